@@ -1,2 +1,3 @@
 # SPC700 core and APU tests.
 quillon_test(spc_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/spc_test.cpp LIBS quillon_audio)
+quillon_test(apu_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/apu_test.cpp LIBS quillon_audio)
