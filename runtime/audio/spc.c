@@ -43,17 +43,17 @@ static SpcTraceEntry* g_trace;
 static uint32_t g_trace_index;
 static uint32_t g_trace_count;
 
-static int trace_enabled(void) {
-  if (g_trace_on < 0) {
-    const char* v = getenv("QUILLON_SPC_TRACE");
-    g_trace_on = v && *v;
-    if (g_trace_on) {
-      g_trace = (SpcTraceEntry*)calloc(SPC_TRACE_SIZE, sizeof *g_trace);
-      if (!g_trace) g_trace_on = 0;
-    }
+static int trace_check(void) {
+  const char* v = getenv("QUILLON_SPC_TRACE");
+  g_trace_on = v && *v;
+  if (g_trace_on) {
+    g_trace = (SpcTraceEntry*)calloc(SPC_TRACE_SIZE, sizeof *g_trace);
+    if (!g_trace) g_trace_on = 0;
   }
   return g_trace_on;
 }
+
+static inline int trace_enabled(void) { return g_trace_on >= 0 ? g_trace_on : trace_check(); }
 
 static void trace_add(uint16_t address, uint8_t opcode) {
   g_trace[g_trace_index & (SPC_TRACE_SIZE - 1)] = (SpcTraceEntry){address, opcode};
@@ -139,21 +139,27 @@ void spc_set_psw(Spc* s, uint8_t psw) {
 
 /* ---- counted accesses ---- */
 
+/* Read numbering adjustments by opcode: 1 = dp,dp forms, which fetch both
+ * operand bytes first although the hardware reads the source between
+ * them (indexes 2 and 3 swap); 2 = word reads, with an idle cycle between
+ * the two bytes (index 3 becomes 4). */
+static uint8_t read_adjust(uint8_t opcode) {
+  switch (opcode) {
+    case 0x09: case 0x29: case 0x49: case 0x69: case 0x89: case 0xA9: case 0xFA:
+      return 1;
+    case 0x5A: case 0x7A: case 0x9A: case 0xBA:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
 uint8_t spc_read(Spc* s, uint16_t address) {
   uint8_t cycle = s->access_index++;
-  switch (s->opcode) {
-    /* dp,dp forms fetch both operand bytes first, but the hardware reads
-     * the source between them. */
-    case 0x09: case 0x29: case 0x49: case 0x69: case 0x89: case 0xA9: case 0xFA:
-      if (cycle == 2) cycle = 3;
-      else if (cycle == 3) cycle = 2;
-      break;
-    /* Word reads: an idle cycle sits between the two bytes. */
-    case 0x5A: case 0x7A: case 0x9A: case 0xBA:
-      if (cycle == 3) cycle = 4;
-      break;
-    default:
-      break;
+  if (cycle >= 2 && cycle <= 3) {
+    uint8_t adj = read_adjust(s->opcode);
+    if (adj == 1) cycle ^= 1;
+    else if (adj == 2 && cycle == 3) cycle = 4;
   }
   if (s->dry_run) {
     if (address >= 0x00F4 && address <= 0x00F7) {
@@ -164,6 +170,12 @@ uint8_t spc_read(Spc* s, uint16_t address) {
     return bus_read(s, address);
   }
   s->access_cycle = cycle;
+  if (!s->bus) {
+    /* Plain audio RAM needs no trip through the I/O decoder. */
+    const Apu* apu = s->apu;
+    if ((address & 0xFFF0) != 0x00F0 && !(address >= 0xFFC0 && apu->rom_enabled))
+      return apu->aram[address];
+  }
   return bus_read(s, address);
 }
 
@@ -176,6 +188,10 @@ void spc_write(Spc* s, uint16_t address, uint8_t value) {
     return;
   }
   s->access_cycle = cycle;
+  if (!s->bus && (address & 0xFFF0) != 0x00F0) {
+    s->apu->aram[address] = value;
+    return;
+  }
   bus_write(s, address, value);
 }
 
