@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "runtime/audio/apu.h"
@@ -260,6 +261,23 @@ TEST(ApuIo, PortsRomAndClearBits) {
   EXPECT_EQ(apu_io_read(f.apu, 0xF6), 0x56);
   EXPECT_EQ(apu_io_read(f.apu, 0xFFC0), 0x99);
   EXPECT_EQ(apu_io_read(f.apu, 0xF1), 0);
+}
+
+TEST(ApuIo, PortLogLines) {
+  KnobGuard g;
+  apu_knobs()->port_log = 1;
+  ApuFixture f;
+  f.program({0xE4, 0xF5,   // mov a,$F5
+             0xC4, 0xF6}); // mov $F6,a
+  apu_set_input_port(f.apu, 1, 0x42);
+  testing::internal::CaptureStderr();
+  apu_run_cycles(f.apu, 7);
+  std::string err = testing::internal::GetCapturedStderr();
+  // The store's dummy read of $F6 is a port read too.
+  EXPECT_EQ(err,
+            "[pl] SR 42 2 0200 E4 2 1\n"
+            "[pl] SR 00 5 0202 C4 2 2\n"
+            "[pl] SW 42 6 0202 C4 3 2\n");
 }
 
 // A CPU side that talks to the boot program only through the queue and
