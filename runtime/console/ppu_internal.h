@@ -23,6 +23,8 @@ int ppu_sprite_pass(Ppu* ppu, int line);
 /* Whether BG layer n loses its extra columns on this line. */
 int ppu_layer_cut(const Ppu* ppu, int layer, int line);
 
+static inline int32_t sext13(uint16_t v) { return (int32_t)((v & 0x1FFF) ^ 0x1000) - 0x1000; }
+
 static inline int ppu_floor_mod(int a, int n) {
   int m = a % n;
   return m < 0 ? m + n : m;

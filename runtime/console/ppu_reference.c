@@ -183,8 +183,8 @@ static int mode7_column(const Ppu* p, int x, int mosaic_bit) {
 
 static void mode7_start(Ppu* p, int y) {
   const PpuRegs* g = &p->r;
-  int32_t X0 = ((int32_t)g->m7x << 19) >> 19, Y0 = ((int32_t)g->m7y << 19) >> 19;
-  int32_t H = ((int32_t)g->m7hofs << 19) >> 19, V = ((int32_t)g->m7vofs << 19) >> 19;
+  int32_t X0 = sext13(g->m7x), Y0 = sext13(g->m7y);
+  int32_t H = sext13(g->m7hofs), V = sext13(g->m7vofs);
   int32_t dx = H - X0, dy = V - Y0;
   dx = (dx & 0x2000) ? (dx | ~0x3FF) : (dx & 0x3FF);
   dy = (dy & 0x2000) ? (dy | ~0x3FF) : (dy & 0x3FF);

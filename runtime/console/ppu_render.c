@@ -397,8 +397,8 @@ static void draw_layer_opt(Ppu* p, uint16_t* line, int screen, int L, int layer,
 /* Plain mode 7 over BG1's visible spans. */
 static void draw_mode7(Ppu* p, uint16_t* line, int screen, int L) {
   const PpuRegs* g = &p->r;
-  int32_t hofs = ((int32_t)g->m7hofs << 19) >> 19, vofs = ((int32_t)g->m7vofs << 19) >> 19;
-  int32_t cx = ((int32_t)g->m7x << 19) >> 19, cy = ((int32_t)g->m7y << 19) >> 19;
+  int32_t hofs = sext13(g->m7hofs), vofs = sext13(g->m7vofs);
+  int32_t cx = sext13(g->m7x), cy = sext13(g->m7y);
   int32_t dx = hofs - cx, dy = vofs - cy;
   dx = (dx & 0x2000) ? (dx | ~0x3FF) : (dx & 0x3FF);
   dy = (dy & 0x2000) ? (dy | ~0x3FF) : (dy & 0x3FF);

@@ -108,3 +108,48 @@ inline uint32_t out_of(uint16_t c, unsigned bright = 15) {
 }
 
 }  // namespace ppu_test
+
+#ifdef PPU_TEST_HAVE_PNG
+#include "runtime/console/png_writer.h"
+#endif
+
+namespace ppu_test {
+
+// Standard CRC-32 of rows 1..lines of the picture.
+inline uint32_t picture_crc(const Scene& s, int lines = 224) {
+  static uint32_t table[256];
+  if (!table[1])
+    for (uint32_t i = 0; i < 256; i++) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+  uint32_t crc = 0xFFFFFFFFu;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(s.picture.data());
+  size_t n = (size_t)lines * s.stride * 4;
+  for (size_t i = 0; i < n; i++) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+// Writes the picture next to the test when it does not match.
+inline void write_picture(const Scene& s, const std::string& name, int lines = 224) {
+#ifdef PPU_TEST_HAVE_PNG
+  std::string path = name + ".png";
+  png_write_xrgb32(path.c_str(), s.picture.data(), s.stride * 4, s.stride, (uint32_t)lines);
+  std::fprintf(stderr, "picture written to %s\n", path.c_str());
+#else
+  (void)s;
+  (void)name;
+  (void)lines;
+#endif
+}
+
+}  // namespace ppu_test
+
+#define EXPECT_PICTURE(scene, name, crc)                                             \
+  do {                                                                               \
+    uint32_t got_crc_ = ppu_test::picture_crc(scene);                                \
+    EXPECT_EQ(got_crc_, (uint32_t)(crc)) << name << " crc 0x" << std::hex << got_crc_; \
+    if (got_crc_ != (uint32_t)(crc) || std::getenv("PPU_TEST_WRITE_PICTURES"))        \
+      ppu_test::write_picture(scene, name);                                          \
+  } while (0)
