@@ -149,7 +149,7 @@ inline void write_picture(const Scene& s, const std::string& name, int lines = 2
 #define EXPECT_PICTURE(scene, name, crc)                                             \
   do {                                                                               \
     uint32_t got_crc_ = ppu_test::picture_crc(scene);                                \
-    EXPECT_EQ(got_crc_, (uint32_t)(crc)) << name << " crc 0x" << std::hex << got_crc_; \
+    EXPECT_EQ(got_crc_, (uint32_t)(crc)) << (name) << " crc 0x" << std::hex << got_crc_; \
     if (got_crc_ != (uint32_t)(crc) || std::getenv("PPU_TEST_WRITE_PICTURES"))        \
-      ppu_test::write_picture(scene, name);                                          \
+      ppu_test::write_picture(scene, (name));                                          \
   } while (0)

@@ -1,0 +1,228 @@
+// Pictures of scenes built here: hand-computed pixels, plus a CRC of the
+// whole picture against a reference made by this renderer and checked by eye.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/console/ppu.h"
+#include "tests/runtime/console/ppu_test_util.h"
+
+using ppu_test::out_of;
+using ppu_test::rgb;
+using ppu_test::Scene;
+
+namespace {
+
+// Distinct colours for CGRAM index i.
+uint16_t hue(int i) { return rgb((i * 7 + 3) & 31, (i * 13 + 5) & 31, (i * 3 + 11) & 31); }
+
+// The picture colour of CGRAM entry i at full brightness.
+uint32_t cg(const Scene& s, int i) { return out_of(s.p->cgram[i]); }
+
+void palette(Scene& s) {
+  for (int i = 0; i < 256; i++) s.colour(i, hue(i));
+  s.colour(0, rgb(2, 4, 6));
+}
+
+// Maps at $0000/$0400/$0800/$0C00, character data at $2000/$3000/$4000/$5000.
+void layout(Scene& s) {
+  s.w(0x00, 0x0F);
+  s.w(0x07, 0x00);
+  s.w(0x08, 0x04);
+  s.w(0x09, 0x08);
+  s.w(0x0A, 0x0C);
+  s.w(0x0B, 0x32);
+  s.w(0x0C, 0x54);
+  s.hide_all_sprites();
+}
+
+TEST(PpuRender, Mode0LayersUseTheirOwnPaletteBlockAndDepth) {
+  Scene s;
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x00);
+  s.w(0x2C, 0x0F);
+  const unsigned base[4] = {0x2000, 0x3000, 0x4000, 0x5000};
+  const unsigned value[4] = {1, 2, 3, 1};
+  for (int l = 0; l < 4; l++) {
+    s.solid_tile(base[l], 1, 2, value[l]);
+    for (int ty = 0; ty < 32; ty++)
+      for (int k = 0; k < 4; k++) s.map(l, 2 * l + k, ty, (uint16_t)(1 | (l << 10)));
+  }
+  // BG4's tile column 7 with priority lies over BG3's low tiles.
+  for (int ty = 0; ty < 32; ty++) s.map(3, 7, ty, (uint16_t)(1 | (3 << 10) | 0x2000));
+  s.frame();
+  const struct {
+    int x;
+    int index;
+  } cases[] = {{0, 1}, {31, 1}, {32, 32 + 4 + 2}, {47, 38}, {48, 64 + 8 + 3}, {55, 75},
+               {56, 96 + 12 + 1}, {63, 109}, {64, 109}, {79, 109}, {80, 0}};
+  for (auto c : cases) EXPECT_EQ(s.px(c.x, 100), cg(s, c.index)) << c.x;
+  EXPECT_PICTURE(s, "mode0_layers", 0xd781dc48);
+}
+
+
+TEST(PpuRender, Mode1Bg3PriorityBitAndSprites) {
+  for (int bit3 = 0; bit3 < 2; bit3++) {
+    Scene s;
+    palette(s);
+    layout(s);
+    s.w(0x05, (uint8_t)(0x01 | (bit3 << 3)));
+    s.w(0x2C, 0x15);  // BG1, BG3, sprites
+    s.w(0x01, 0x03);  // sprite tiles at $6000
+    s.tile(0x2000, 1, 4, [](int x, int) { return x < 4 ? 5 : 0; });
+    s.solid_tile(0x4000, 1, 2, 2);
+    s.solid_tile(0x6000, 0, 4, 9);
+    s.fill_map(0, 1 | (2 << 10), 32, 32);       // BG1 low, palette 2: index 37 at x&7 < 4
+    s.fill_map(2, 1 | (1 << 10) | 0x2000, 32, 32);  // BG3 high, palette 1: index 6
+    s.sprite(0, 16, 49, 0, 0x30 | (3 << 1));    // priority 3, palette 3: index 128+48+9
+    s.frame();
+    EXPECT_EQ(s.px(0, 52), cg(s, bit3 ? 6 : 37));   // BG1 low over BG3 high only without bit 3
+    EXPECT_EQ(s.px(4, 52), cg(s, 6));               // BG3 where BG1 is transparent
+    EXPECT_EQ(s.px(16, 52), cg(s, bit3 ? 6 : 185));  // bit 3 puts BG3 high over sprites
+    EXPECT_EQ(s.px(23, 57), cg(s, bit3 ? 6 : 185));
+    EXPECT_EQ(s.px(16, 49), cg(s, bit3 ? 6 : 37));   // the sprite starts at line Y + 1
+    EXPECT_EQ(s.px(16, 58), cg(s, bit3 ? 6 : 37));
+    EXPECT_PICTURE(s, bit3 ? "mode1_bg3_front" : "mode1_bg3_back", bit3 ? 0x40d9843d : 0x141f33);
+  }
+}
+
+TEST(PpuRender, Mode2OffsetPerTileStartsAfterTheFirstPartialTile) {
+  Scene s;
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x02);
+  s.w(0x2C, 0x01);
+  for (int t = 0; t < 64; t++) s.solid_tile(0x2000, t, 4, 1 + (t % 15));
+  for (int ty = 0; ty < 64; ty++)
+    for (int tx = 0; tx < 32; tx++) s.map(0, tx, ty, (uint16_t)((tx + 2 * ty) & 63));
+  s.w16(0x0D, 5);  // BG1 HOFS 5
+  // BG3 row for horizontal offsets (BG3VOFS - 1 = map row 31) and vertical
+  // offsets (row 0): column 0 moves BG1 by 16 pixels and 8 lines.
+  s.map(2, 0, 31, (uint16_t)(0x2000 | 16));
+  s.map(2, 0, 0, (uint16_t)(0x2000 | 7));
+  s.frame();
+  // Line 1: map row 0 at columns 0-2 (tile (0 + 5) / 8 = 0), then column 3
+  // reads map column (3 + 16 + 5) / 8 = 3 on map row (1 + 8) / 8 = 1.
+  EXPECT_EQ(s.px(0, 1), cg(s, 1 + 0));
+  EXPECT_EQ(s.px(2, 1), cg(s, 1 + 0));
+  EXPECT_EQ(s.px(3, 1), cg(s, 1 + ((3 + 2 * 1) % 15)));
+  // Column 11 starts the next tile: BG3 column (11 - 1) / 8 = 1 holds nothing.
+  EXPECT_EQ(s.px(11, 1), cg(s, 1 + 2));
+  EXPECT_PICTURE(s, "mode2_offset_per_tile", 0xdd6247c8);
+}
+
+TEST(PpuRender, Mode3EightBitLayerOverFourBitLayer) {
+  Scene s;
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x03);
+  s.w(0x2C, 0x03);
+  s.tile(0x2000, 1, 8, [](int x, int y) { return x < 4 ? 0 : 200 + y; });
+  s.solid_tile(0x3000, 1, 4, 3);
+  s.fill_map(0, 1 | (5 << 10), 32, 32);  // the palette does not move an 8-bit pixel
+  s.fill_map(1, 1 | (2 << 10), 32, 32);
+  s.frame();
+  EXPECT_EQ(s.px(4, 1), cg(s, 201));  // line L shows pixel row L
+  EXPECT_EQ(s.px(5, 3), cg(s, 203));
+  EXPECT_EQ(s.px(0, 1), cg(s, 32 + 3));
+  EXPECT_PICTURE(s, "mode3_layers", 0xe0ba5c54);
+}
+
+TEST(PpuRender, Mode7WrapTransparentAndTileZero) {
+  const struct {
+    uint8_t m7sel;
+    int outside_index;  // -1 backdrop
+    const char* name;
+    uint32_t crc;
+  } cases[] = {{0x00, 11, "mode7_wrap", 0xf4b90c4},
+      {0x80, -1, "mode7_transparent", 0xe0bb258b},
+      {0xC0, 9, "mode7_tile0", 0x746eff17}};
+  for (auto c : cases) {
+    Scene s;
+    palette(s);
+    layout(s);
+    s.w(0x05, 0x07);
+    s.w(0x2C, 0x01);
+    s.w(0x1A, c.m7sel);
+    s.w16(0x1B, 0x0100);
+    s.w16(0x1E, 0x0100);
+    s.w16(0x0D, (uint16_t)(-8 & 0x1FFF));  // M7HOFS = -8
+    for (int i = 0; i < 128 * 128; i++) s.p->vram[i] = 2;  // map: tile 2 everywhere
+    s.p->vram[0] = 1;                                       // map (0, 0): tile 1
+    for (int i = 0; i < 64; i++) {
+      s.p->vram[0 * 64 + i] |= (uint16_t)(9 << 8);
+      s.p->vram[1 * 64 + i] |= (uint16_t)(7 << 8);
+      s.p->vram[2 * 64 + i] |= (uint16_t)(11 << 8);
+    }
+    s.frame();
+    uint32_t outside = c.outside_index < 0 ? cg(s, 0) : cg(s, c.outside_index);
+    EXPECT_EQ(s.px(0, 1), outside) << c.name;
+    EXPECT_EQ(s.px(7, 1), outside) << c.name;
+    EXPECT_EQ(s.px(8, 1), cg(s, 7)) << c.name;
+    EXPECT_EQ(s.px(16, 1), cg(s, 11)) << c.name;
+    EXPECT_EQ(s.px(8, 7), cg(s, 7)) << c.name;   // line L shows texel row L
+    EXPECT_EQ(s.px(8, 8), cg(s, 11)) << c.name;  // row 8: the next map row
+    EXPECT_PICTURE(s, c.name, c.crc);
+  }
+}
+
+TEST(PpuRender, MapWrapsIntoTheWideColumns) {
+  Scene s(64);
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x01);
+  s.w(0x2C, 0x01);
+  for (int t = 0; t < 32; t++) s.solid_tile(0x2000, t, 4, 1 + t % 15);
+  for (int ty = 0; ty < 32; ty++)
+    for (int tx = 0; tx < 32; tx++) s.map(0, tx, ty, (uint16_t)(tx | ((tx / 15) << 10)));
+  s.w16(0x0D, 3);
+  s.frame();
+  auto index_at = [](int map_x) {
+    int tx = (map_x & 255) / 8;
+    return 16 * (tx / 15) + 1 + tx % 15;
+  };
+  EXPECT_EQ(s.px(-1, 10), cg(s, index_at(255 + 3)));
+  EXPECT_EQ(s.px(256, 10), cg(s, index_at(3)));
+  EXPECT_EQ(s.px(-64, 10), cg(s, index_at(-64 + 3)));
+  EXPECT_EQ(s.px(319, 10), cg(s, index_at(319 + 3)));
+  EXPECT_EQ(s.width(), 384);
+  EXPECT_PICTURE(s, "map_wrap_wide", 0x83d2576);
+}
+
+TEST(PpuRender, BigTilesAndFlips) {
+  Scene s;
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x11);  // mode 1, BG1 16x16
+  s.w(0x2C, 0x03);
+  s.solid_tile(0x2000, 0x20, 4, 1);
+  s.solid_tile(0x2000, 0x21, 4, 2);
+  s.solid_tile(0x2000, 0x30, 4, 3);
+  s.solid_tile(0x2000, 0x31, 4, 4);
+  s.map(0, 0, 0, 0x20);
+  s.map(0, 1, 0, 0x20 | 0x4000);
+  s.map(0, 2, 0, 0x20 | 0x8000);
+  s.map(0, 3, 0, 0x20 | 0xC000);
+  // BG2 8x8: pixel x has colour x + 1; flips reverse rows and columns.
+  s.tile(0x3000, 1, 4, [](int x, int y) { return y == 0 ? x + 1 : 9; });
+  for (int tx = 0; tx < 4; tx++) s.map(1, 8 + tx, 4, (uint16_t)(1 | (tx << 14)));
+  s.frame();
+  const struct {
+    int x, line, value;
+  } cases[] = {{0, 1, 1},   {8, 1, 2},   {0, 9, 3},   {15, 15, 4},  // plain
+               {16, 1, 2},  {24, 1, 1},  {16, 9, 4},               // h flip
+               {32, 1, 3},  {40, 1, 4},  {32, 9, 1},               // v flip
+               {48, 1, 4},  {56, 1, 3},  {48, 15, 2}};             // both
+  for (auto c : cases) EXPECT_EQ(s.px(c.x, c.line), cg(s, c.value)) << c.x << "," << c.line;
+  // BG2 map row 4 (lines 32-39): tile column 9 is mirrored, 10 flipped
+  // vertically.
+  EXPECT_EQ(s.px(64 + 0, 32), cg(s, 1));
+  EXPECT_EQ(s.px(64 + 8 + 0, 32), cg(s, 8));
+  EXPECT_EQ(s.px(64 + 16, 32), cg(s, 9));
+  EXPECT_EQ(s.px(64 + 16 + 2, 39), cg(s, 3));
+  EXPECT_PICTURE(s, "big_tiles_flips", 0xf9958660);
+}
+
+}  // namespace
