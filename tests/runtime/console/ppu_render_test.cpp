@@ -225,4 +225,160 @@ TEST(PpuRender, BigTilesAndFlips) {
   EXPECT_PICTURE(s, "big_tiles_flips", 0xf9958660);
 }
 
+
+// Mode 1 with BG1 of one solid colour (index 1) on the main screen.
+void solid_bg1(Scene& s) {
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x01);
+  s.w(0x2C, 0x01);
+  s.solid_tile(0x2000, 1, 4, 1);
+  s.fill_map(0, 1, 32, 32);
+}
+
+TEST(PpuRender, WindowEdgesReachIntoTheWideColumns) {
+  const struct {
+    int wide;
+    uint8_t w12sel;
+    int hidden_from, hidden_to;  // inclusive
+    uint32_t crc;
+  } cases[] = {{64, 0x02, -64, 100, 0x63c4e20f},
+               {0, 0x02, 0, 100, 0xb427e51},
+               {64, 0x03, 101, 319, 0x6d81ee52}};
+  for (auto c : cases) {
+    Scene s(c.wide);
+    solid_bg1(s);
+    s.w(0x2E, 0x01);
+    s.w(0x23, c.w12sel);
+    s.w(0x26, 0);
+    s.w(0x27, 100);
+    s.frame();
+    for (int x = -c.wide; x < 256 + c.wide; x++) {
+      bool hidden = x >= c.hidden_from && x <= c.hidden_to;
+      ASSERT_EQ(s.px(x, 50), cg(s, hidden ? 0 : 1)) << c.wide << " " << x;
+    }
+    EXPECT_PICTURE(s, "window_" + std::to_string(c.wide) + "_" + std::to_string(c.w12sel), c.crc);
+  }
+}
+
+TEST(PpuRender, TwoWindowsCombineByTheLayerLogic) {
+  // Window 1 covers 50..100, window 2 covers 80..200.
+  const struct {
+    uint8_t logic;
+    bool hidden_at[4];  // columns 60, 90, 150, 250
+  } cases[] = {{0, {true, true, true, false}},
+               {1, {false, true, false, false}},
+               {2, {true, false, true, false}},
+               {3, {false, true, false, true}}};
+  for (auto c : cases) {
+    Scene s;
+    solid_bg1(s);
+    s.w(0x2E, 0x01);
+    s.w(0x23, 0x0A);
+    s.w(0x26, 50);
+    s.w(0x27, 100);
+    s.w(0x28, 80);
+    s.w(0x29, 200);
+    s.w(0x2A, c.logic);
+    s.frame(60);
+    const int xs[4] = {60, 90, 150, 250};
+    for (int i = 0; i < 4; i++)
+      EXPECT_EQ(s.px(xs[i], 60), cg(s, c.hidden_at[i] ? 0 : 1)) << int(c.logic) << " " << xs[i];
+  }
+}
+
+TEST(PpuRender, ColourMaths) {
+  const uint16_t M = rgb(20, 10, 4), S = rgb(8, 30, 2), F = rgb(1, 2, 3);
+  const struct {
+    uint8_t cgwsel, cgadsub;
+    uint16_t with_sub, over_sub_backdrop, backdrop;
+  } cases[] = {
+      {0x02, 0x01, rgb(28, 31, 6), rgb(21, 12, 7), rgb(2, 4, 6)},   // add the sub screen
+      {0x02, 0x41, rgb(14, 20, 3), rgb(21, 12, 7), rgb(2, 4, 6)},   // half, not over the backdrop
+      {0x02, 0x81, rgb(12, 0, 2), rgb(19, 8, 1), rgb(2, 4, 6)},     // subtract, floor 0
+      {0x02, 0xC1, rgb(6, 0, 1), rgb(19, 8, 1), rgb(2, 4, 6)},      // subtract and halve
+      {0x00, 0x41, rgb(10, 6, 3), rgb(10, 6, 3), rgb(2, 4, 6)},     // fixed colour, halved
+      {0xC0, 0x00, 0, 0, 0},                                        // clip everything
+      {0xC2, 0x41, S, F, 0},                                        // clipped main plus sub, whole
+      {0x32, 0x01, M, M, rgb(2, 4, 6)},                             // maths never
+      {0x00, 0x20, M, M, rgb(3, 6, 9)},                             // backdrop only
+  };
+  for (auto c : cases) {
+    Scene s;
+    solid_bg1(s);
+    s.colour(1, M);
+    s.colour(17, S);
+    s.solid_tile(0x3000, 1, 4, 1);
+    for (int ty = 0; ty < 32; ty++)
+      for (int tx = 0; tx < 8; tx++) s.map(1, tx, ty, (uint16_t)(1 | (1 << 10)));  // BG2: x 0-63
+    for (int ty = 0; ty < 32; ty++)
+      for (int tx = 24; tx < 32; tx++) s.map(0, tx, ty, 0);  // BG1 leaves x 192-255 to the backdrop
+    s.w(0x2D, 0x02);
+    s.w(0x32, 0x20 | 1);
+    s.w(0x32, 0x40 | 2);
+    s.w(0x32, 0x80 | 3);
+    s.w(0x30, c.cgwsel);
+    s.w(0x31, c.cgadsub);
+    s.frame(20);
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.cgwsel) << " " << int(c.cgadsub));
+    EXPECT_EQ(s.px(10, 20), out_of(c.with_sub));
+    EXPECT_EQ(s.px(80, 20), out_of(c.over_sub_backdrop));
+    EXPECT_EQ(s.px(200, 20), out_of(c.backdrop));
+    // The reference renderer agrees.
+    uint32_t span[3] = {s.px(10, 20), s.px(80, 20), s.px(200, 20)};
+    ppu_reference_line(s.p, 20);
+    EXPECT_EQ(s.px(10, 20), span[0]);
+    EXPECT_EQ(s.px(80, 20), span[1]);
+    EXPECT_EQ(s.px(200, 20), span[2]);
+  }
+}
+
+TEST(PpuRender, BrightnessAndForcedBlank) {
+  const struct {
+    uint8_t inidisp;
+    uint32_t expected;
+  } cases[] = {{0x0F, 0xFF0800}, {0x08, 0x8C0800}, {0x00, 0x000000}, {0x8F, 0x000000}};
+  for (auto c : cases) {
+    Scene s(64);
+    layout(s);
+    s.colour(0, rgb(31, 1, 0));
+    s.w(0x00, c.inidisp);
+    // 40 sprites on line 10: the sprite pass does not run under forced blank.
+    for (int n = 0; n < 40; n++) s.sprite(n, 6 * n, 9, 0, 0);
+    s.w(0x2C, 0x10);
+    s.frame(20);
+    for (int x = -64; x < 320; x++) ASSERT_EQ(s.px(x, 10), c.expected) << x;
+    EXPECT_EQ(ppu_read(s.p, 0x3E), (c.inidisp & 0x80) ? 0x01 : 0x41);
+  }
+  EXPECT_EQ(ppu_colour_value(31, 15), 255);
+  EXPECT_EQ(ppu_colour_value(1, 15), 8);
+  EXPECT_EQ(ppu_colour_value(31, 8), 140);
+}
+
+TEST(PpuRender, MosaicBlocks) {
+  const struct {
+    uint8_t mosaic;
+    int line;
+    int x;
+    int value;
+  } cases[] = {
+      {0x31, 5, 0, 1},  {0x31, 5, 3, 1},  {0x31, 5, 4, 5},  {0x31, 7, 9, 1},  {0x31, 3, 6, 5},
+      {0x21, 4, 0, 8},  {0x21, 4, 2, 8},  {0x21, 4, 3, 11}, {0x21, 5, 5, 11}, {0x21, 6, 6, 7},
+      {0x01, 5, 3, 11}, {0x30, 5, 3, 11},  // size 1, or no layer bit: no mosaic
+  };
+  for (auto c : cases) {
+    Scene s;
+    palette(s);
+    layout(s);
+    s.w(0x05, 0x01);
+    s.w(0x2C, 0x01);
+    s.w(0x06, c.mosaic);
+    s.tile(0x2000, 1, 4, [](int x, int y) { return 1 + x + (y & 1) * 7; });
+    s.fill_map(0, 1, 32, 32);
+    s.frame(10);
+    EXPECT_EQ(s.px(c.x, c.line), cg(s, c.value))
+        << std::hex << int(c.mosaic) << std::dec << " line " << c.line << " x " << c.x;
+  }
+}
+
 }  // namespace
