@@ -381,4 +381,133 @@ TEST(PpuRender, MosaicBlocks) {
   }
 }
 
+
+// Sprites only, tiles at $6000: tile 0 solid colour 1, tiles 0-1 and
+// 16-17 make a solid 16x16 sprite.
+void sprite_scene(Scene& s) {
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x01);
+  s.w(0x01, 0x03);
+  s.w(0x2C, 0x10);
+  for (int t : {0, 1, 16, 17}) s.solid_tile(0x6000, (unsigned)t, 4, 1);
+}
+int sprite_index(int palette) { return 128 + 16 * palette + 1; }
+
+TEST(PpuSprites, ThirtyThreeSpritesOnALine) {
+  for (int wide : {0, 64}) {
+    Scene s(wide);
+    sprite_scene(s);
+    for (int n = 0; n < 33; n++) s.sprite(n, 7 * n, 9, 0, (n & 7) << 1);
+    s.sprite(33, 260, 9, 0, 5 << 1);  // wholly in the right columns: not counted
+    s.frame(20);
+    SCOPED_TRACE(wide);
+    EXPECT_EQ(s.px(0, 10), cg(s, sprite_index(0)));
+    EXPECT_EQ(s.px(224, 10), cg(s, sprite_index(31 & 7)));
+    EXPECT_EQ(s.px(225, 10), cg(s, 0));  // sprite 32, the 33rd, is dropped
+    EXPECT_EQ(s.px(231, 10), cg(s, 0));
+    if (wide) {
+      EXPECT_EQ(s.px(260, 10), cg(s, sprite_index(5)));
+    }
+    EXPECT_EQ(ppu_read(s.p, 0x3E), 0x41);  // range over
+    EXPECT_PICTURE(s, wide ? "sprites33_wide" : "sprites33", wide ? 0xeb865943 : 0x6aafdcbd);
+  }
+}
+
+TEST(PpuSprites, ThirtyFiveSlicesOnALine) {
+  const struct {
+    int wide;
+    uint32_t render_flags;
+    bool first_drawn, left_drawn;
+    uint8_t stat77;
+  } cases[] = {{0, 0, false, false, 0x81}, {64, 0, false, true, 0x81}, {0, 8, true, false, 0x01}};
+  for (auto c : cases) {
+    Scene s(c.wide);
+    ppu_set_output(s.p, s.picture.data(), s.stride * 4, c.render_flags);
+    sprite_scene(s);
+    s.sprite(0, -40, 9, 0, 0, true);  // left columns only: never counted
+    for (int n = 1; n <= 18; n++) s.sprite(n, 14 * (n - 1), 9, 0, (n & 7) << 1, true);
+    s.frame(20);
+    SCOPED_TRACE(testing::Message() << c.wide << " " << c.render_flags);
+    // Slices are counted from the last sprite: sprite 1's two slices are the
+    // 35th and 36th.
+    EXPECT_EQ(s.px(0, 10), cg(s, c.first_drawn ? sprite_index(1) : 0));
+    EXPECT_EQ(s.px(16, 10), cg(s, sprite_index(2)));
+    EXPECT_EQ(s.px(253, 10), cg(s, sprite_index(18 & 7)));
+    if (c.wide) {
+      EXPECT_EQ(s.px(-40, 10), cg(s, c.left_drawn ? sprite_index(0) : 0));
+    }
+    EXPECT_EQ(ppu_read(s.p, 0x3E), c.stat77);
+  }
+}
+
+TEST(PpuSprites, PlacementPastColumn255) {
+  for (int wide : {0, 64}) {
+    Scene s(wide);
+    sprite_scene(s);
+    s.sprite(0, 300, 9, 0, 3 << 1);
+    s.frame(20);
+    EXPECT_EQ(sprite_x(s.p, 0), wide ? 300 : -212);
+    for (int x = -wide; x < 256 + wide; x++)
+      ASSERT_EQ(s.px(x, 10), cg(s, (wide && x >= 300 && x < 308) ? sprite_index(3) : 0)) << x;
+  }
+}
+
+TEST(PpuSprites, LowerIndexWinsWhatEverThePriority) {
+  for (bool with_bg : {false, true}) {
+    Scene s;
+    sprite_scene(s);
+    if (with_bg) {
+      s.w(0x2C, 0x11);
+      s.solid_tile(0x2000, 1, 4, 2);
+      s.fill_map(0, 1, 32, 32);  // BG1 low priority
+    }
+    s.sprite(0, 10, 9, 0, (0 << 4) | (1 << 1));  // priority 0, palette 1
+    s.sprite(1, 14, 9, 0, (3 << 4) | (2 << 1));  // priority 3, palette 2
+    s.frame(20);
+    SCOPED_TRACE(with_bg);
+    EXPECT_EQ(s.px(12, 10), cg(s, with_bg ? 2 : sprite_index(1)));
+    EXPECT_EQ(s.px(15, 10), cg(s, with_bg ? 2 : sprite_index(1)));  // sprite 0 hides sprite 1
+    EXPECT_EQ(s.px(20, 10), cg(s, sprite_index(2)));
+    EXPECT_PICTURE(s, with_bg ? "sprite_order_bg" : "sprite_order",
+                   with_bg ? 0xc0ce9183 : 0x3ec5f321);
+  }
+}
+
+TEST(PpuSprites, PriorityRotationStartsAtTheOamAddress) {
+  Scene s;
+  sprite_scene(s);
+  for (int n = 0; n < 33; n++) s.sprite(n, 7 * n, 9, 0, (n & 7) << 1);
+  s.w(0x02, 10);
+  s.w(0x03, 0x80);  // first sprite 5
+  s.frame(20);
+  EXPECT_EQ(s.px(225, 10), cg(s, sprite_index(32 & 7)));  // sprite 32 is drawn now
+  EXPECT_EQ(s.px(30, 10), cg(s, 0));                      // sprite 4 is the 33rd
+  EXPECT_EQ(s.px(28, 10), cg(s, sprite_index(3)));
+  EXPECT_EQ(s.px(35, 10), cg(s, sprite_index(5)));
+  EXPECT_EQ(ppu_read(s.p, 0x3E), 0x41);
+}
+
+TEST(PpuSprites, InterlaceShowsEveryOtherRow) {
+  Scene s;
+  sprite_scene(s);
+  s.w(0x33, 0x02);
+  s.tile(0x6000, 2, 4, [](int, int y) { return 1 + y; });
+  s.tile(0x6000, 3, 4, [](int, int y) { return 1 + y; });
+  s.tile(0x6000, 18, 4, [](int, int y) { return 8 + y; });
+  s.tile(0x6000, 19, 4, [](int, int y) { return 8 + y; });
+  s.sprite(0, 0, 19, 2, 0, true);
+  s.frame(40);
+  // The first frame start leaves the field flag at 1: even rows.
+  EXPECT_EQ(s.p->field, 1);
+  const struct {
+    int line, value;
+  } cases[] = {{19, 0}, {20, 1}, {21, 3}, {23, 7}, {24, 8}, {27, 14}, {28, 0}};
+  for (auto c : cases)
+    EXPECT_EQ(s.px(3, c.line), cg(s, c.value ? 128 + c.value : 0)) << c.line;
+  s.frame(40);  // the other field: odd rows
+  EXPECT_EQ(s.px(3, 20), cg(s, 128 + 2));
+  EXPECT_EQ(s.px(3, 27), cg(s, 128 + 15));
+}
+
 }  // namespace
