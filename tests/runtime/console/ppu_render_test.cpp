@@ -510,4 +510,104 @@ TEST(PpuSprites, InterlaceShowsEveryOtherRow) {
   EXPECT_EQ(s.px(3, 27), cg(s, 128 + 15));
 }
 
+
+TEST(PpuReference, Mode5HiresMainAndSubPixels) {
+  Scene s;
+  palette(s);
+  layout(s);
+  std::vector<uint32_t> hires(256 * 240, 0xDEADBEEF);
+  ASSERT_EQ(ppu_set_hires_output(s.p, hires.data(), 1024), 1);
+  EXPECT_EQ(ppu_set_hires_output(s.p, hires.data(), 1000), 0);
+  s.w(0x05, 0x05);
+  s.w(0x2C, 0x01);
+  s.w(0x2D, 0x01);
+  s.tile(0x2000, 2, 4, [](int x, int) { return 1 + x; });
+  s.tile(0x2000, 3, 4, [](int x, int) { return 8 + x; });
+  s.fill_map(0, 2, 32, 32);
+  uint64_t before = ppu_frame_services.reference_lines;
+  s.frame();
+  EXPECT_EQ(ppu_frame_services.reference_lines - before, 224u);
+  // Main: hi-res column 2x + 1; sub: 2x.
+  EXPECT_EQ(s.px(0, 1), cg(s, 2));
+  EXPECT_EQ(s.px(3, 1), cg(s, 8));
+  EXPECT_EQ(s.px(4, 1), cg(s, 9));
+  EXPECT_EQ(hires[0], cg(s, 1));
+  EXPECT_EQ(hires[4], cg(s, 8));
+  EXPECT_EQ(hires[256 * 5 + 7], cg(s, 14));
+  EXPECT_EQ(ppu_hires_lines_present(s.p), 1);
+  EXPECT_EQ(ppu_hires_line_flag(s.p, 1), 1);
+  EXPECT_EQ(ppu_hires_line_flag(s.p, 225), 0);
+  EXPECT_PICTURE(s, "mode5_hires", 0x6dc9aae);
+}
+
+TEST(PpuReference, Modes4And6) {
+  const struct {
+    uint8_t mode;
+    int x, index;
+    const char* name;
+    uint32_t crc;
+  } cases[] = {{4, 2, 77, "mode4", 0x38f72895}, {6, 2, 5 + 16, "mode6", 0xc21e8886}};
+  for (auto c : cases) {
+    Scene s;
+    palette(s);
+    layout(s);
+    s.w(0x05, c.mode);
+    s.w(0x2C, 0x01);
+    if (c.mode == 4)
+      s.tile(0x2000, 1, 8, [](int, int) { return 77; });
+    else
+      s.tile(0x2000, 1, 4, [](int x, int) { return x; });
+    s.fill_map(0, c.mode == 4 ? 1 : (1 | (1 << 10)), 32, 32);
+    s.frame();
+    EXPECT_EQ(s.px(c.x, 10), cg(s, c.index)) << c.name;
+    EXPECT_PICTURE(s, c.name, c.crc);
+  }
+}
+
+TEST(PpuReference, Mode3DirectColour) {
+  Scene s;
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x03);
+  s.w(0x2C, 0x01);
+  s.w(0x30, 0x01);
+  s.tile(0x2000, 1, 8, [](int x, int) { return x < 4 ? 0xFF : 0x49; });
+  s.tile(0x2000, 2, 8, [](int x, int) { return x < 4 ? 0xFF : 0x49; });
+  for (int ty = 0; ty < 32; ty++) {
+    s.map(0, 0, ty, (uint16_t)(1 | (7 << 10)));
+    s.map(0, 1, ty, 2);
+  }
+  uint64_t before = ppu_frame_services.reference_lines;
+  s.frame(10);
+  EXPECT_EQ(ppu_frame_services.reference_lines - before, 10u);
+  EXPECT_EQ(s.px(0, 5), ppu_test::out_colour(30, 30, 28));  // $FF with palette 7
+  EXPECT_EQ(s.px(4, 5), ppu_test::out_colour(6, 6, 12));    // $49 with palette 7
+  EXPECT_EQ(s.px(8, 5), ppu_test::out_colour(28, 28, 24));  // $FF with palette 0
+  EXPECT_EQ(s.px(12, 5), ppu_test::out_colour(4, 4, 8));    // $49 with palette 0
+}
+
+TEST(PpuReference, Mode7ExtbgPriorityAgainstSprites) {
+  for (bool bg2 : {false, true}) {
+    Scene s;
+    palette(s);
+    layout(s);
+    s.w(0x05, 0x07);
+    s.w(0x33, 0x40);
+    s.w(0x2C, bg2 ? 0x13 : 0x11);
+    s.w(0x01, 0x03);
+    s.w16(0x1B, 0x0100);
+    s.w16(0x1E, 0x0100);
+    for (int i = 0; i < 64; i++) s.p->vram[i] = (uint16_t)(0x85 << 8);  // tile 0: $85
+    s.solid_tile(0x6000, 0, 4, 1);
+    s.hide_all_sprites();
+    s.sprite(0, 0, 9, 0, (1 << 4) | (1 << 1));  // priority 1
+    s.sprite(1, 8, 9, 0, (2 << 4) | (2 << 1));  // priority 2
+    s.frame(20);
+    SCOPED_TRACE(bg2);
+    EXPECT_EQ(s.px(0, 10), cg(s, bg2 ? 5 : sprite_index(1)));  // BG2.1 ranks above OBJ.1
+    EXPECT_EQ(s.px(8, 10), cg(s, sprite_index(2)));
+    EXPECT_EQ(s.px(16, 10), cg(s, bg2 ? 5 : 0x85));
+  }
+}
+
 }  // namespace
