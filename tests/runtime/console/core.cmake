@@ -5,3 +5,4 @@ add_library(quillon_console_cpu_stub STATIC ${CMAKE_CURRENT_LIST_DIR}/cpu_stub.c
 target_include_directories(quillon_console_cpu_stub PUBLIC ${CMAKE_SOURCE_DIR})
 
 quillon_test(console_cart_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cart_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_beam_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/beam_test.cpp LIBS ${CONSOLE_TEST_LIBS})
