@@ -6,3 +6,4 @@ target_include_directories(quillon_console_cpu_stub PUBLIC ${CMAKE_SOURCE_DIR})
 
 quillon_test(console_cart_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cart_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_test(console_beam_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/beam_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_bus_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bus_test.cpp LIBS ${CONSOLE_TEST_LIBS})

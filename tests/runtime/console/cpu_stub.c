@@ -1,6 +1,4 @@
-/* The live CPU record and FastROM flag for tests built without the
- * execution core. */
+/* The FastROM flag for tests built without the execution core's bus. */
 #include "runtime/console/console_cpu.h"
 
-CpuState g_cpu;
 uint8_t g_fastrom;
