@@ -133,14 +133,28 @@ static inline uint16_t aram_word(const uint8_t* aram, uint16_t a) {
 
 static inline uint16_t rate(uint8_t index) { return dsp_rate_period[index & 31]; }
 
-static const int16_t* gauss_table = nullptr;
+/* The interpolation table regrouped by phase: the four weights of phase i
+ * (G[255 - i], G[511 - i], G[256 + i], G[i]) side by side. */
+static int16_t gauss_by_phase[256][4];
+static bool gauss_ready = false;
+
+static void build_gauss_by_phase() {
+  const int16_t* G = dsp_gauss_table();
+  for (int i = 0; i < 256; ++i) {
+    gauss_by_phase[i][0] = G[255 - i];
+    gauss_by_phase[i][1] = G[511 - i];
+    gauss_by_phase[i][2] = G[256 + i];
+    gauss_by_phase[i][3] = G[i];
+  }
+  gauss_ready = true;
+}
 
 /* ---- Lifecycle ------------------------------------------------------------ */
 
 Dsp* dsp_create(uint8_t* aram) {
   Dsp* d = (Dsp*)calloc(1, sizeof(Dsp));
   if (!d) return nullptr;
-  if (!gauss_table) gauss_table = dsp_gauss_table();
+  if (!gauss_ready) build_gauss_by_phase();
   d->aram = aram;
   /* The shadow mixer is not part of this build: the pointer stays null. */
   dsp_reset(d);
@@ -266,28 +280,34 @@ uint8_t dsp_read(Dsp* d, uint8_t reg) {
  * each sample are its filter history; the first group's are the last two of
  * the previous block (samples[1], samples[2]). Shifts and filters as in the
  * public BRR description (nocash fullsnes, "SNES APU DSP BRR Samples"). */
-void dsp_brr_decode(int16_t* samples, const uint8_t* block, int first_group) {
-  int shift = block[0] >> 4;
-  int filter = (block[0] >> 2) & 3;
-  for (int i = first_group * 4; i < 16; ++i) {
+template <int Filter>
+static void brr_decode_filtered(int16_t* samples, const uint8_t* block, int shift, int first) {
+  int old = samples[3 + first - 1];
+  int older = samples[3 + first - 2];
+  for (int i = first; i < 16; ++i) {
     int byte = block[1 + (i >> 1)];
     int nibble = (i & 1) ? (byte & 15) : (byte >> 4);
     nibble = (nibble ^ 8) - 8;
-    int s;
-    if (shift <= 12)
-      s = (nibble << shift) >> 1;
-    else
-      s = nibble < 0 ? -2048 : 0;
-    int old = samples[3 + i - 1];
-    int older = samples[3 + i - 2];
-    switch (filter) {
-      case 0: break;
-      case 1: s += old + ((-old) >> 4); break;
-      case 2: s += 2 * old + ((-3 * old) >> 5) - older + (older >> 4); break;
-      case 3: s += 2 * old + ((-13 * old) >> 6) - older + ((3 * older) >> 4); break;
-    }
+    int s = shift <= 12 ? (nibble << shift) >> 1 : (nibble < 0 ? -2048 : 0);
+    if (Filter == 1) s += old + ((-old) >> 4);
+    if (Filter == 2) s += 2 * old + ((-3 * old) >> 5) - older + (older >> 4);
+    if (Filter == 3) s += 2 * old + ((-13 * old) >> 6) - older + ((3 * older) >> 4);
     s = clamp16(s);
-    samples[3 + i] = (int16_t)((int16_t)(s * 2) >> 1); /* 15-bit wrap */
+    s = (int16_t)(s * 2) >> 1; /* 15-bit wrap */
+    samples[3 + i] = (int16_t)s;
+    older = old;
+    old = s;
+  }
+}
+
+void dsp_brr_decode(int16_t* samples, const uint8_t* block, int first_group) {
+  const int shift = block[0] >> 4;
+  const int first = first_group * 4;
+  switch ((block[0] >> 2) & 3) {
+    case 0: brr_decode_filtered<0>(samples, block, shift, first); break;
+    case 1: brr_decode_filtered<1>(samples, block, shift, first); break;
+    case 2: brr_decode_filtered<2>(samples, block, shift, first); break;
+    case 3: brr_decode_filtered<3>(samples, block, shift, first); break;
   }
 }
 
@@ -342,10 +362,18 @@ static void live_refresh(Dsp* d, int v) {
   uint8_t* snap = d->miss.block_snapshot[v];
   uint16_t base = (uint16_t)(voice->brr_address - 9);
   const uint8_t* aram = d->aram;
-  int i = 0;
-  for (; i < 9; ++i)
-    if (aram[(uint16_t)(base + i)] != snap[i]) break;
-  if (i == 9) return;
+  if (base <= 0xFFF7) {
+    /* The common case, a block that does not wrap: two loads compare. */
+    uint64_t a, b;
+    memcpy(&a, aram + base, 8);
+    memcpy(&b, snap, 8);
+    if (a == b && aram[base + 8] == snap[8]) return;
+  } else {
+    int i = 0;
+    for (; i < 9; ++i)
+      if (aram[(uint16_t)(base + i)] != snap[i]) break;
+    if (i == 9) return;
+  }
   DspMissRecord r;
   fill_record(d, v, &r);
   int diff = (int16_t)(uint16_t)(voice->pitch_counter - voice->last_step);
@@ -373,20 +401,34 @@ static void live_refresh(Dsp* d, int v) {
 
 /* ---- Rate timing ---------------------------------------------------------- */
 
+/* Every period is 2^k, 3 x 2^k or 5 x 2^k: the test splits into a mask and
+ * a division by a constant. */
 static inline bool period_fires(const Dsp* d, uint16_t period) {
   if (period == 0) return false;
-  return (d->global_counter + dsp_period_offset(period)) % period == 0;
+  int k = __builtin_ctz(period);
+  uint32_t m = period >> k;
+  uint32_t x = d->global_counter + dsp_period_offset(period);
+  if (x & ((1u << k) - 1)) return false;
+  x >>= k;
+  return m == 1 || (m == 3 ? x % 3 == 0 : x % 5 == 0);
 }
 
 /* ---- Echo ----------------------------------------------------------------- */
 
-static int fir_output(const DspNativeGlobals* g, const int16_t* hist) {
-  int idx = g->fir_index;
-  int sum = 0;
-  for (int k = 0; k < 7; ++k) sum += (g->fir[k] * hist[(idx + k + 1) & 7]) >> 6;
-  sum = (int16_t)sum;
-  sum += (g->fir[7] * hist[idx]) >> 6;
-  return clamp16(sum) & ~1;
+/* The 8-tap filter over both channels' histories: taps 0-6 summed with
+ * 16-bit wrap-around, then the newest sample's tap, clamped, bit 0 clear. */
+static void fir_output(const DspNativeGlobals* g, int* out_left, int* out_right) {
+  const int idx = g->fir_index;
+  int sl = 0, sr = 0;
+  for (int k = 0; k < 7; ++k) {
+    const int h = (idx + k + 1) & 7;
+    sl += (g->fir[k] * g->fir_left[h]) >> 6;
+    sr += (g->fir[k] * g->fir_right[h]) >> 6;
+  }
+  sl = (int16_t)sl + ((g->fir[7] * g->fir_left[idx]) >> 6);
+  sr = (int16_t)sr + ((g->fir[7] * g->fir_right[idx]) >> 6);
+  *out_left = clamp16(sl) & ~1;
+  *out_right = clamp16(sr) & ~1;
 }
 
 static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_right) {
@@ -395,8 +437,8 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   uint16_t a = (uint16_t)(g->echo_base + 4 * g->echo_position);
   g->fir_left[g->fir_index] = (int16_t)((int16_t)aram_word(aram, a) >> 1);
   g->fir_right[g->fir_index] = (int16_t)((int16_t)aram_word(aram, (uint16_t)(a + 2)) >> 1);
-  int fl = fir_output(g, g->fir_left);
-  int fr = fir_output(g, g->fir_right);
+  int fl, fr;
+  fir_output(g, &fl, &fr);
   *left = clamp16(*left + ((fl * g->evoll) >> 7));
   *right = clamp16(*right + ((fr * g->evolr) >> 7));
   if (g->echo_write_enable) {
@@ -580,17 +622,23 @@ void dsp_run(Dsp* d) {
   const DspKnobs* k = dsp_knobs();
   const bool global = k->global_counter;
   DspNativeGlobals* g = &d->g;
-  uint8_t* aram = d->aram;
   dsp_counters.sample_calls++;
   d->miss.samples++;
   d->global_counter = d->global_counter == 0 ? 30719 : d->global_counter - 1;
 
   int left = 0, right = 0, echo_left = 0, echo_right = 0;
   int prev_output = 0;
-  const int16_t* G = gauss_table;
+  /* ENVX/OUTX and ENDX changes are gathered and stored after the loop, so
+   * byte stores into the register file do not force the voice fields to be
+   * reloaded on every use. */
+  uint8_t envx[8], outx[8];
+  uint8_t endx_set = 0, endx_clear = 0;
+  const int endx_at = k->endx_at;
+  const uint8_t kon_delay = k->kon_delay;
   for (int v = 0; v < 8; ++v) {
     DspVoice* voice = &d->voices[v];
-    uint8_t bit = (uint8_t)(1 << v);
+    const uint8_t bit = (uint8_t)(1 << v);
+    envx[v] = outx[v] = 0;
     do {
       if (d->kon_delay[v]) {
         voice->output = 0;
@@ -600,13 +648,12 @@ void dsp_run(Dsp* d) {
           voice->pitch_counter = 0;
           load_block(d, v);
         }
-        d->registers[v * 16 + 8] = 0;
-        d->registers[v * 16 + 9] = 0;
         break;
       }
-      int step = voice->pitch;
+      const int pitch = voice->pitch;
+      int step = pitch;
       if (v > 0 && voice->pmon) {
-        step = (((prev_output >> 4) + 1024) * voice->pitch) >> 10;
+        step = (((prev_output >> 4) + 1024) * pitch) >> 10;
         if (step > 16383) step = 16383;
         if (step < 0) step = 0;
       }
@@ -615,22 +662,22 @@ void dsp_run(Dsp* d) {
       voice->last_step = (uint16_t)step;
       voice->pitch_counter = (uint16_t)sum;
       if (sum > 0xFFFF) load_block(d, v);
-      if (d->endx_pending[v] && (voice->pitch_counter >> 12) >= k->endx_at) {
-        d->registers[0x7C] |= bit;
+      const uint16_t counter = voice->pitch_counter;
+      if (d->endx_pending[v] && (counter >> 12) >= endx_at) {
+        endx_set |= bit;
         d->endx_pending[v] = 0;
       }
       int sample;
       if (voice->non) {
         sample = g->noise;
       } else {
-        int idx = voice->pitch_counter >> 12;
-        int i = (voice->pitch_counter >> 4) & 255;
-        const int16_t* s = &voice->samples[idx];
-        int out = (G[255 - i] * s[0]) >> 10;
-        out += (G[511 - i] * s[1]) >> 10;
-        out += (G[256 + i] * s[2]) >> 10;
+        const int16_t* w = gauss_by_phase[(counter >> 4) & 255];
+        const int16_t* s = &voice->samples[counter >> 12];
+        int out = (w[0] * s[0]) >> 10;
+        out += (w[1] * s[1]) >> 10;
+        out += (w[2] * s[2]) >> 10;
         out = (int16_t)out;
-        out += (G[i] * s[3]) >> 10;
+        out += (w[3] * s[3]) >> 10;
         sample = clamp16(out) >> 1;
       }
       if (g->poll_parity) {
@@ -638,27 +685,26 @@ void dsp_run(Dsp* d) {
           voice->envelope_mode = DSP_ENV_RELEASE;
         } else if (voice->kon_pending) {
           key_on(d, v);
-          if (k->kon_delay) {
-            d->kon_delay[v] = k->kon_delay;
-            d->registers[0x7C] &= (uint8_t)~bit;
+          if (kon_delay) {
+            d->kon_delay[v] = kon_delay;
+            endx_clear |= bit;
+            endx_set &= (uint8_t)~bit;
             d->endx_pending[v] = 0;
             voice->output = 0;
-            d->registers[v * 16 + 8] = 0;
-            d->registers[v * 16 + 9] = 0;
             break;
           }
         }
       }
       envelope_step(d, voice, global);
-      int level = voice->envelope_level;
-      d->registers[v * 16 + 8] = (uint8_t)(level >> 4);
-      d->registers[v * 16 + 9] = (uint8_t)((level * sample) >> 18);
+      const int level = voice->envelope_level;
+      envx[v] = (uint8_t)(level >> 4);
+      outx[v] = (uint8_t)((level * sample) >> 18);
       voice->output = (int16_t)((level * sample) >> 11);
     } while (0);
-    int out = voice->output;
+    const int out = voice->output;
     prev_output = out;
-    int l = (out * voice->voll) >> 6;
-    int r = (out * voice->volr) >> 6;
+    const int l = (out * voice->voll) >> 6;
+    const int r = (out * voice->volr) >> 6;
     left = clamp16(left + l);
     right = clamp16(right + r);
     if (voice->eon) {
@@ -666,7 +712,11 @@ void dsp_run(Dsp* d) {
       echo_right = clamp16(echo_right + r);
     }
   }
-  (void)aram;
+  for (int v = 0; v < 8; ++v) {
+    d->registers[v * 16 + 8] = envx[v];
+    d->registers[v * 16 + 9] = outx[v];
+  }
+  d->registers[0x7C] = (uint8_t)((d->registers[0x7C] | endx_set) & ~endx_clear);
 
   left = clamp16((left * g->mvoll) >> 7);
   right = clamp16((right * g->mvolr) >> 7);
