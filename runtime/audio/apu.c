@@ -371,6 +371,38 @@ static void native_sample(Apu* apu) {
   }
 }
 
+/* The common case of the loop below without its per-chunk bookkeeping:
+ * whole instructions that end before the next sample, the next queued
+ * event and the end of the run (native mixer, no live check, no logs).
+ * An instruction that does not fit is left to the loop with its cycles. */
+static void run_whole_instructions(Apu* apu, uint64_t* cycles) {
+  if (apu->live || g_knobs.exec_log) return;
+  if (apu->timer_lag[0] | apu->timer_lag[1] | apu->timer_lag[2]) return;
+  uint64_t limit = 32 - (apu->cycle_phase & 31);
+  if (*cycles < limit) limit = *cycles;
+  if (apu->read_index != apu->write_index) {
+    uint64_t t = apu->queue[apu->read_index & QUEUE_MASK].time;
+    if (t <= apu->counter) return;
+    if (t - apu->counter < limit) limit = t - apu->counter;
+  }
+  while (limit > 0) {
+    uint8_t c = (uint8_t)spc_step(apu->spc);
+    if (c > limit) {
+      apu->cycles_left = c;
+      return;
+    }
+    for (int i = 0; i < 3; ++i) {
+      uint8_t lag = apu->timer_lag[i] < c ? apu->timer_lag[i] : c;
+      apu->timer_pending[i] += (uint64_t)(c - lag);
+      apu->timer_lag[i] = 0;
+    }
+    apu->cycle_phase += c;
+    apu->counter += c;
+    *cycles -= c;
+    limit -= c;
+  }
+}
+
 void apu_run_cycles(Apu* apu, uint64_t cycles) {
   /* The step core only takes over inside dsp_run, so the mode is looked up
    * once per run and again after each native sample. */
@@ -430,6 +462,8 @@ void apu_run_cycles(Apu* apu, uint64_t cycles) {
     apu->cycle_phase += (uint32_t)d;
     apu->counter += d;
     cycles -= d;
+    if (apu->cycles_left == 0 && !step_core && (apu->cycle_phase & 31) != 0)
+      run_whole_instructions(apu, &cycles);
   }
   timers_flush(apu);
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,45 @@ TEST(ApuState, ImageRoundTripsByteExact) {
   apu_state(h.apu, &v);
   EXPECT_FALSE(v.failed);
   EXPECT_EQ(save(h.apu), fresh);
+}
+
+// The run loop's shortcut for whole instructions between samples must give
+// the same machine as the cycle-chunked path (which the instruction log's
+// switch forces; an empty range prints nothing).
+TEST(ApuRun, WholeInstructionShortcutMatchesChunkedRuns) {
+  auto drive = [](bool chunked, const std::vector<uint64_t>& runs) {
+    KnobGuard g;
+    if (chunked) {
+      apu_knobs()->exec_log = 1;
+      apu_knobs()->exec_from = 1;
+      apu_knobs()->exec_to = 0;
+    }
+    ApuFixture f;
+    f.program({0x8F, 0x03, 0xFA,  // mov $FA,#3
+               0x8F, 0x09, 0xFC,  // mov $FC,#9
+               0x8F, 0x05, 0xF1,  // mov $F1,#5
+               0xE4, 0xFD,        // loop: mov a,$FD
+               0xC4, 0xF5,        // mov $F5,a
+               0xEB, 0xFF,        // mov y,$FF
+               0xCB, 0xF6,        // mov $F6,y
+               0xE4, 0xF4,        // mov a,$F4
+               0x8F, 0x0C, 0xF2,  // mov $F2,#$0C
+               0xC4, 0xF3,        // mov $F3,a
+               0x9E,              // div ya,x
+               0x2F, 0xEE});      // bra loop
+    uint64_t cpu = 500;
+    for (uint64_t n : runs) {
+      apu_port_queue_push(f.apu, 0, (uint8_t)n, cpu);
+      cpu += n / 2;
+      apu_run_cycles(f.apu, n);
+    }
+    return std::make_pair(save(f.apu), f.apu->counter);
+  };
+  const std::vector<uint64_t> runs = {1, 7, 31, 32, 33, 100, 5, 999, 2, 64, 3000, 17};
+  auto a = drive(false, runs);
+  auto b = drive(true, runs);
+  EXPECT_EQ(a.second, b.second);
+  EXPECT_TRUE(a.first == b.first);
 }
 
 }  // namespace
