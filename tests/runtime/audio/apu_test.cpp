@@ -416,7 +416,7 @@ TEST(ApuState, ImageRoundTripsByteExact) {
 // the same machine as the cycle-chunked path (which the instruction log's
 // switch forces; an empty range prints nothing).
 TEST(ApuRun, WholeInstructionShortcutMatchesChunkedRuns) {
-  auto drive = [](bool chunked, const std::vector<uint64_t>& runs) {
+  auto drive = [](bool chunked, const std::vector<uint64_t>& runs, bool halt = false) {
     KnobGuard g;
     if (chunked) {
       apu_knobs()->exec_log = 1;
@@ -424,7 +424,8 @@ TEST(ApuRun, WholeInstructionShortcutMatchesChunkedRuns) {
       apu_knobs()->exec_to = 0;
     }
     ApuFixture f;
-    f.program({0x8F, 0x03, 0xFA,  // mov $FA,#3
+    if (halt) f.program({0x8F, 0x03, 0xFA, 0x8F, 0x01, 0xF1, 0xEF});  // timer 0 on, then SLEEP
+    else f.program({0x8F, 0x03, 0xFA,  // mov $FA,#3
                0x8F, 0x09, 0xFC,  // mov $FC,#9
                0x8F, 0x05, 0xF1,  // mov $F1,#5
                0xE4, 0xFD,        // loop: mov a,$FD
@@ -449,6 +450,11 @@ TEST(ApuRun, WholeInstructionShortcutMatchesChunkedRuns) {
   auto b = drive(true, runs);
   EXPECT_EQ(a.second, b.second);
   EXPECT_TRUE(a.first == b.first);
+  // A halted core keeps the timers and samples going.
+  auto ha = drive(false, runs, true);
+  auto hb = drive(true, runs, true);
+  EXPECT_TRUE(ha.first == hb.first);
+  EXPECT_NE(ha.first[65536 + 18 + 3], 0);  // timer 0's output moved
   // Single cycles (the timers' stepwise rule) against the same total in
   // runs of the sizes above.
   uint64_t total = 0;
