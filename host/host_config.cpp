@@ -867,7 +867,7 @@ bool dropped_line(const char* section, const char* line) {
 }
 
 bool write_atomically(const char* path, const std::string& text) {
-  std::string tmp = std::string(path) + ".tmp";
+  std::string tmp = std::string(path) + ".tmp" + std::to_string((long)getpid());
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
