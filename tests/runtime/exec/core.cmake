@@ -7,3 +7,7 @@ target_include_directories(exec_fake_machine PUBLIC ${CMAKE_SOURCE_DIR})
 quillon_test(exec_recomp_stack_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/recomp_stack_test.cpp
   LIBS exec_fake_machine quillon_exec)
+
+quillon_test(exec_bus_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bus_test.cpp
+  LIBS exec_fake_machine quillon_exec)
