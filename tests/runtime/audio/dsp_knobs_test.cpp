@@ -1,0 +1,57 @@
+// S-DSP switches read from the environment once: a key-on delay of 0 and
+// the retired per-clock switch. They run in a process of their own so the
+// cached values of the other tests stay at their defaults.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "runtime/audio/dsp.h"
+#include "tests/runtime/audio/dsp_test_util.h"
+
+namespace {
+
+// Before any S-DSP use: the switches are read at first use. The per-clock
+// switch is left alone when a death test's child inherits it.
+const bool g_env = [] {
+  setenv("QUILLON_DSP_KON_DELAY", "0", 1);
+  setenv("QUILLON_DSP_PER_CLOCK", "", 0);
+  return true;
+}();
+
+TEST(DspKnobs, ZeroKonDelayStartsAtOnceAndLoadsAtFirstOverflow) {
+  ASSERT_TRUE(g_env);
+  dsptest::Machine m;
+  m.basic_setup();
+  int8_t a[16];
+  for (int i = 0; i < 16; ++i) a[i] = 3;
+  m.block(0x1000, 0xC3, a);
+  m.directory(0, 0x1000, 0x1000);
+  m.voice(0, 0, 0x1000, 0x8F, 0xE0, 0);
+  m.key_on(0x01);
+  EXPECT_EQ(m.d->kon_delay[0], 0);
+  EXPECT_GT(dsp_read(m.d, 0x08), 0);  // the envelope runs from the key-on sample
+  EXPECT_EQ(m.d->miss.block_loaded & 1, 0);
+  int samples = 0;
+  while (!(m.d->miss.block_loaded & 1) && samples < 100) {
+    dsp_run(m.d);
+    ++samples;
+  }
+  // The pitch counter ran on from where it was; 16 steps of $1000 overflow it.
+  EXPECT_LE(samples, 16);
+  EXPECT_EQ(m.d->voices[0].brr_address, 0x1009);
+}
+
+TEST(DspKnobs, EmptyPerClockSwitchIsIgnored) {
+  dsptest::Machine m;
+  EXPECT_FALSE(dsp_step_core_active(m.d));  // runs the provider check
+}
+
+TEST(DspKnobsDeathTest, RetiredPerClockSwitchExitsWithTwo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("QUILLON_DSP_PER_CLOCK", "1", 1);
+  EXPECT_EXIT(dsp_provider_check(), ::testing::ExitedWithCode(2),
+              "QUILLON_DSP_PER_CLOCK is retired; select the named hle or lle build");
+  setenv("QUILLON_DSP_PER_CLOCK", "", 1);
+}
+
+}  // namespace
