@@ -636,6 +636,7 @@ struct ToneCase {
   const char* name;
   uint16_t pitch;
   int run_before;  // native samples before the hand-over (moves the block position)
+  bool echo;       // the voice also feeds a 2-unit echo with feedback
 };
 
 class StepCoreTone : public DspTest, public ::testing::WithParamInterface<ToneCase> {};
@@ -647,6 +648,18 @@ TEST_P(StepCoreTone, HandOverKeepsPeriodAndLevel) {
     m->basic_setup();
     square_wave(*m, 0x1000, 4);
     m->voice(0, 0, c.pitch, 0x00, 0x00, 0x7F);
+    if (c.echo) {
+      m->w(0x0C, 64);
+      m->w(0x1C, 64);
+      m->w(0x4D, 0x01);
+      m->w(0x6D, 0x40);
+      m->w(0x7D, 2);
+      m->w(0x0D, 0x30);
+      m->w(0x0F, 0x40);  // FIR[0]
+      m->w(0x2C, 0x40);
+      m->w(0x3C, 0x40);
+      m->w(0x6C, 0x00);
+    }
     m->key_on(0x01);
     m->run(c.run_before);
     drain(m->d);
@@ -671,13 +684,23 @@ TEST_P(StepCoreTone, HandOverKeepsPeriodAndLevel) {
   EXPECT_NEAR(ls, ln, ln * 0.02);
   // No jump at the hand-over: the first step-core frames follow on.
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(fs[i].left, fn[i].left, 16002 * 0.02) << i;
+  if (c.echo) {
+    double en = 0, es = 0;  // the echo's share: energy of the whole mix
+    for (size_t i = 0; i < fn.size(); ++i) {
+      en += double(fn[i].left) * fn[i].left;
+      es += double(fs[i].left) * fs[i].left;
+    }
+    EXPECT_NEAR(std::sqrt(es / en), 1.0, 0.02);
+  }
   EXPECT_GT(dsp_reference_clocks(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, StepCoreTone,
-                         ::testing::Values(ToneCase{"early", 0x1000, 7}, ToneCase{"mid", 0x1000, 12},
-                                           ToneCase{"late", 0x1000, 20}, ToneCase{"fast", 0x1C00, 31},
-                                           ToneCase{"slow", 0x0500, 40}));
+                         ::testing::Values(ToneCase{"early", 0x1000, 7, false}, ToneCase{"mid", 0x1000, 12, false},
+                                           ToneCase{"late", 0x1000, 20, false},
+                                           ToneCase{"fast", 0x1C00, 31, false},
+                                           ToneCase{"slow", 0x0500, 40, false},
+                                           ToneCase{"echo", 0x1000, 3000, true}));
 
 TEST_F(DspTest, StepCoreTakesRegisterWritesAndKeyOn) {
   Machine m;
