@@ -702,6 +702,58 @@ INSTANTIATE_TEST_SUITE_P(Positions, StepCoreTone,
                                            ToneCase{"slow", 0x0500, 40, false},
                                            ToneCase{"echo", 0x1000, 3000, true}));
 
+// Every voice through the step core: eight voices on different pitches and
+// envelopes (one on noise, one pitch-modulated, one with GAIN) play after a
+// hand-over as they do in the native mixer, voice by voice.
+TEST_F(DspTest, StepCoreEightVoicesFollowTheNativeMixer) {
+  Machine nat, alt;
+  for (Machine* m : {&nat, &alt}) {
+    m->basic_setup();
+    for (int k = 0; k < 8; ++k) {
+      uint16_t at = (uint16_t)(0x1000 + 0x20 * k);
+      square_wave(*m, at, (int8_t)(2 + (k % 5)));
+      m->directory(k, at, at);
+      m->voice(k, k, (uint16_t)(0x0600 + 0x1A0 * k), k == 5 ? 0x00 : 0xDA, 0x7C, k == 5 ? 0xDC : 0);
+      m->w((uint8_t)(k << 4), (uint8_t)(20 + 10 * k));
+      m->w((uint8_t)(k << 4 | 1), (uint8_t)(100 - 10 * k));
+    }
+    m->w(0x3D, 0x40);  // voice 6 on noise
+    m->w(0x6C, 0x3A);  // noise rate 26
+    m->w(0x2D, 0x08);  // voice 3 modulated by voice 2
+    m->w(0x0C, 24);    // main volume low enough that the mix never clips
+    m->w(0x1C, 24);
+    m->key_on(0xFF);
+    m->run(100);
+    drain(m->d);
+  }
+  restore_with_miss(alt, 0x83);
+  dsp_run(alt.d);
+  ASSERT_TRUE(dsp_step_core_active(alt.d));
+  nat.run(1);
+  for (int s = 0; s < 2000; ++s) {
+    for (int i = 0; i < 32; ++i) dsp_step(alt.d);
+    dsp_run(nat.d);
+    if (s % 250 != 249) continue;
+    for (int v = 0; v < 8; ++v) {
+      // Envelopes step on the same counter; ENVX may trail by a step.
+      int en = nat.d->voices[v].envelope_level, es = alt.d->step_core.voices[v].envelope;
+      EXPECT_NEAR(es, en, 40) << "voice " << v << " sample " << s;
+    }
+  }
+  std::vector<DspFrame> fn = drain(nat.d), fs = drain(alt.d);
+  ASSERT_EQ(fn.size(), fs.size());
+  double en = 0, es = 0;
+  int peak = 0;
+  for (size_t i = 0; i < fn.size(); ++i) {
+    en += double(fn[i].left) * fn[i].left + double(fn[i].right) * fn[i].right;
+    es += double(fs[i].left) * fs[i].left + double(fs[i].right) * fs[i].right;
+    peak = std::max({peak, std::abs((int)fn[i].left), std::abs((int)fn[i].right)});
+  }
+  ASSERT_LT(peak, 32767);
+  EXPECT_NEAR(std::sqrt(es / en), 1.0, 0.03);
+  EXPECT_EQ(g_produced.fallbacks, 1);
+}
+
 TEST_F(DspTest, StepCoreTakesRegisterWritesAndKeyOn) {
   Machine m;
   m.basic_setup();
