@@ -111,10 +111,11 @@ void audio_services_report(FILE* f) {
   fputs("]}}\n", f);
 }
 
+static bool provider_checked = false;
+
 void dsp_provider_check(void) {
-  static bool checked = false;
-  if (checked) return;
-  checked = true;
+  if (provider_checked) return;
+  provider_checked = true;
   const char* v = getenv("QUILLON_DSP_PER_CLOCK");
   if (v && *v) {
     fputs("[dsp] QUILLON_DSP_PER_CLOCK is retired; select the named hle or lle build\n", stderr);
@@ -186,8 +187,8 @@ void dsp_reset(Dsp* d) {
 }
 
 bool dsp_step_core_active(Dsp* d) {
-  dsp_provider_check();
-  return d->miss.coverage_miss >= 1 && d->miss.coverage_miss <= 127;
+  if (__builtin_expect(!provider_checked, 0)) dsp_provider_check();
+  return (uint8_t)(d->miss.coverage_miss - 1) < 127; /* 1..127 */
 }
 
 /* ---- Registers ------------------------------------------------------------ */
