@@ -438,6 +438,20 @@ TEST_F(DspTest, EchoEdlOneWrapsAfter512Frames) {
   EXPECT_EQ(m.d->g.echo_position, (pos + 600) % 512);
 }
 
+TEST_F(DspTest, EchoLengthChangeWaitsForTheRestart) {
+  Machine m;
+  echo_machine(m, 1, 100);
+  int pos = m.d->g.echo_position;
+  ASSERT_GT(pos, 50);
+  m.w(0x7D, 0);  // EDL 0 from now, but the current 512-frame pass finishes
+  m.run(511 - pos);
+  EXPECT_EQ(m.d->g.echo_position, 511);
+  m.run(1);
+  EXPECT_EQ(m.d->g.echo_position, 0);
+  m.run(5);
+  EXPECT_EQ(m.d->g.echo_position, 0);
+}
+
 TEST_F(DspTest, EchoFeedsBackThroughTheFir) {
   Machine m;
   echo_machine(m, 0, 0);
