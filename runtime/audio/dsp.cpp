@@ -111,10 +111,11 @@ void audio_services_report(FILE* f) {
   fputs("]}}\n", f);
 }
 
+static bool provider_checked = false;
+
 void dsp_provider_check(void) {
-  static bool checked = false;
-  if (checked) return;
-  checked = true;
+  if (provider_checked) return;
+  provider_checked = true;
   const char* v = getenv("QUILLON_DSP_PER_CLOCK");
   if (v && *v) {
     fputs("[dsp] QUILLON_DSP_PER_CLOCK is retired; select the named hle or lle build\n", stderr);
@@ -186,8 +187,8 @@ void dsp_reset(Dsp* d) {
 }
 
 bool dsp_step_core_active(Dsp* d) {
-  dsp_provider_check();
-  return d->miss.coverage_miss >= 1 && d->miss.coverage_miss <= 127;
+  if (__builtin_expect(!provider_checked, 0)) dsp_provider_check();
+  return (uint8_t)(d->miss.coverage_miss - 1) < 127; /* 1..127 */
 }
 
 /* ---- Registers ------------------------------------------------------------ */
@@ -418,7 +419,7 @@ static inline bool period_fires(const Dsp* d, uint16_t period) {
 /* The 8-tap filter over both channels' histories: taps 0-6 summed with
  * 16-bit wrap-around, then the newest sample's tap, clamped, bit 0 clear. */
 static void fir_output(const DspNativeGlobals* g, int* out_left, int* out_right) {
-  const int idx = g->fir_index;
+  const int idx = g->fir_index & 7;
   int sl = 0, sr = 0;
   for (int k = 0; k < 7; ++k) {
     const int h = (idx + k + 1) & 7;
@@ -435,6 +436,7 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   DspNativeGlobals* g = &d->g;
   uint8_t* aram = d->aram;
   uint16_t a = (uint16_t)(g->echo_base + 4 * g->echo_position);
+  g->fir_index &= 7; /* a loaded state may hold any byte */
   g->fir_left[g->fir_index] = (int16_t)((int16_t)aram_word(aram, a) >> 1);
   g->fir_right[g->fir_index] = (int16_t)((int16_t)aram_word(aram, (uint16_t)(a + 2)) >> 1);
   int fl, fr;
@@ -487,6 +489,13 @@ uint32_t dsp_ring_advance(Dsp* d, uint32_t n) {
   d->ring_read += n;
   if (dsp_services.stats_consume) dsp_services.stats_consume(before, n, fill - n);
   return n;
+}
+
+uint32_t dsp_ring_read(Dsp* d, DspFrame* out, uint32_t n) {
+  uint32_t fill = dsp_ring_fill(d);
+  if (n > fill) n = fill;
+  for (uint32_t i = 0; i < n; ++i) out[i] = dsp_ring_peek(d, i);
+  return dsp_ring_advance(d, n);
 }
 
 uint32_t dsp_ring_drop_to(Dsp* d, uint32_t n) {

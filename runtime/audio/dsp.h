@@ -223,6 +223,8 @@ uint32_t dsp_ring_fill(const Dsp* d);
 DspFrame dsp_ring_peek(const Dsp* d, uint32_t offset); /* frame at read + offset */
 /* Consumes min(n, fill) frames; returns how many. */
 uint32_t dsp_ring_advance(Dsp* d, uint32_t n);
+/* Copies up to n frames out and consumes them; returns how many. */
+uint32_t dsp_ring_read(Dsp* d, DspFrame* out, uint32_t n);
 /* Drops the oldest frames so that at most n remain; returns how many went. */
 uint32_t dsp_ring_drop_to(Dsp* d, uint32_t n);
 uint32_t dsp_ring_write_count(const Dsp* d);

@@ -80,8 +80,9 @@ static void decode_group(const uint8_t* aram, DspStepVoice* sv, uint8_t header) 
 
 static int interpolate(const DspStepVoice* sv) {
   const int16_t* G = dsp_gauss_table();
-  int base = sv->ring_position + (sv->interp_position >> 12);
-  int i = (sv->interp_position >> 4) & 255;
+  const int position = sv->interp_position & 0x7FFF; /* loaded states may hold any value */
+  int base = sv->ring_position + (position >> 12);
+  int i = (position >> 4) & 255;
   int s0 = sv->ring[base % 12], s1 = sv->ring[(base + 1) % 12];
   int s2 = sv->ring[(base + 2) % 12], s3 = sv->ring[(base + 3) % 12];
   int out = (G[255 - i] * s0) >> 10;
@@ -289,6 +290,7 @@ static int fir_tap(const DspStepCore* c, int ch, int k) {
 
 static void echo_read(Dsp* d, int ch) {
   DspStepCore* c = &d->step_core;
+  c->echo_history_index &= 7;
   uint16_t a = (uint16_t)(c->echo_pointer + 2 * ch);
   c->echo_history[c->echo_history_index][ch] = (int16_t)((int16_t)word_at(d->aram, a) >> 1);
 }

@@ -12,14 +12,15 @@ const uint16_t dsp_rate_offset[32] = {
     0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 0, 0,
 };
 
-/* The chip's interpolation kernel is a bell curve sampled at 1/256 of a
- * sample over two samples of distance, scaled so that the four taps of a
- * phase sum to about 2048 (nocash fullsnes, "SNES APU DSP BRR Pitch",
- * describes the four-tap use and the table's shape: zero at the far end,
- * about 1305 at the centre, about 370 one sample away). The table here is
- * generated from that description with a Gaussian of sigma 0.63 samples;
- * entry k weighs a sample (511 - k) / 256 samples away. It is not a copy
- * of the chip's ROM, so single values may differ from it by a few units. */
+/* The interpolation table. The chip's own table (listed in nocash
+ * fullsnes, "SNES APU DSP BRR Pitch") is a bell-shaped kernel sampled at
+ * 1/256 of a sample over two samples of distance, its four taps of a phase
+ * summing to about 2048: about 1305 at the centre, about 370 one sample
+ * away, near zero two samples away. This table is not a copy of it: it is
+ * generated from a Gaussian of sigma 0.63 samples fitted to those values
+ * and scaled so that the taps of phase 0 sum to 2048, so single entries
+ * differ from the chip's. Entry k weighs a sample (511 - k) / 256 samples
+ * away from the interpolation point. */
 namespace {
 struct GaussTable {
   int16_t v[512];

@@ -12,6 +12,7 @@
 #include "runtime/console/console_settings.h"
 #include "runtime/console/ppu_seam.h"
 #include "runtime/console/snes.h"
+#include "runtime/console/snes_inline.h"
 
 _Static_assert(sizeof(DmaChannel) == 26, "channel record is 26 bytes");
 _Static_assert(offsetof(DmaChannel, hdmaTableAdr) == 10, "channel record layout");
@@ -164,18 +165,27 @@ void dma_enable_channels(Dma* d, uint8_t mask, bool hdma) {
   if (mask) d->tickBudget += 16;
 }
 
-/* One byte between the A-bus and the B-bus. */
-static void transfer_unit(Dma* d, uint16_t adr, uint8_t bank, uint8_t badr, bool fromB) {
+/* One byte between the A-bus and the B-bus. Work RAM sources and PPU
+ * targets, the common case, are decoded here without the bus walk. */
+static inline void transfer_unit(Dma* d, uint16_t adr, uint8_t bank, uint8_t badr, bool fromB) {
   Snes* s = d->owner;
   uint32_t a = (uint32_t)bank << 16 | adr;
   if (fromB) {
     snes_write(s, a, snes_read_bbus(s, badr));
+    return;
+  }
+  uint8_t v;
+  if ((bank & 0xFE) == 0x7E) v = s->wram[a & 0x1FFFF];
+  else if (!(bank & 0x40) && adr < 0x2000) v = s->wram[adr];
+  else v = snes_read(s, a);
+  if (badr < 0x40) {
+    if (s->ppu) ppu_write(s->ppu, badr, v);
   } else {
-    snes_write_bbus(s, badr, snes_read(s, a));
+    snes_write_bbus(s, badr, v);
   }
 }
 
-void dma_step(Dma* d, DmaClockFn clock, int* last) {
+static inline void step_unit(Dma* d, DmaClockFn clock, int* last) {
   int n = 0;
   while (n < 8 && !d->channel[n].dmaActive) ++n;
   if (n == 8) {
@@ -207,6 +217,8 @@ void dma_step(Dma* d, DmaClockFn clock, int* last) {
   }
 }
 
+void dma_step(Dma* d, DmaClockFn clock, int* last) { step_unit(d, clock, last); }
+
 void dma_tick(Dma* d) {
   if (d->tickBudget) d->tickBudget -= d->tickBudget >= 2 ? 2 : d->tickBudget;
   else dma_step(d, NULL, NULL);
@@ -218,11 +230,51 @@ bool dma_poll(Dma* d) {
   return was;
 }
 
+/* Each unit as dma_step moves it, channel by channel; the tick budget that
+ * dma_step keeps is reset after every unit here, so it is not kept. */
+/* Every charge of the loop is 8 clocks. */
+static inline void charge(Dma* d, DmaClockFn clock, uint64_t scaled8) {
+  if (clock == snes_charge_cycles) snes_charge_cycles_scaled(d->owner, 8, scaled8);
+  else clock(d->owner, 8);
+}
+
 void dma_run_all(Dma* d, DmaClockFn clock) {
+  const uint64_t scaled8 = clock == snes_charge_cycles ? overclock_scale_cycles(8) : 8;
   d->tickBudget = 0;
   int last = -1;
   while (d->busy) {
-    dma_step(d, clock, &last);
+    int n = 0;
+    while (n < 8 && !d->channel[n].dmaActive) ++n;
+    if (n == 8) {
+      d->busy = 0;
+      break;
+    }
+    DmaChannel* c = &d->channel[n];
+    if (clock && last != n) {
+      last = n;
+      charge(d, clock, scaled8);
+    }
+    const uint8_t* pattern = dma_unit_offsets[c->mode];
+    for (;;) {
+      if (clock) charge(d, clock, scaled8);
+      ppu_write_source = 1;
+      uint8_t badr = (uint8_t)(c->bAdr + pattern[c->unitIndex & 3]);
+      c->unitIndex = (uint8_t)((c->unitIndex + 1) & 3);
+      transfer_unit(d, c->aAdr, c->aBank, badr, c->fromB);
+      ppu_write_source = 0;
+      if (!c->fixed) c->aAdr = (uint16_t)(c->dec ? c->aAdr - 1 : c->aAdr + 1);
+      if (--c->size == 0) {
+        c->unitIndex = 0;
+        c->dmaActive = 0;
+        break;
+      }
+      /* A unit written into the DMA registers may have started a lower
+       * channel; the lowest active channel always goes first. */
+      int lower = 0;
+      for (int k = 0; k < n; ++k) lower |= d->channel[k].dmaActive;
+      if (lower || !c->dmaActive) break;
+      pattern = dma_unit_offsets[c->mode];
+    }
     d->tickBudget = 0;
   }
 }

@@ -46,6 +46,7 @@ Ppu* ppu_create(void) {
   p->tracking_enabled = 1;
   p->last_tracked_line = -1;
   p->vram_step = 1;
+  p->palette_dirty = 1;
   return p;
 }
 
@@ -73,6 +74,7 @@ void ppu_reset(Ppu* ppu) {
   ppu->vram_step = 1;
   ppu->tracking_enabled = 1;
   ppu->last_tracked_line = -1;
+  ppu->palette_dirty = 1;
 }
 
 void ppu_set_vram_write_callback(Ppu* ppu, PpuVramWriteFn fn) {
@@ -261,6 +263,7 @@ void ppu_write(Ppu* ppu, uint8_t r, uint8_t v) {
       } else {
         ppu->cgram[ppu->cg_addr] = (uint16_t)((v << 8) | ppu->cg_latch);
         ppu->cg_addr++;
+        ppu->palette_dirty = 1;
       }
       ppu->cg_toggle ^= 1;
       break;
@@ -424,6 +427,7 @@ void ppu_state(Ppu* ppu, StateStream* s) {
   memcpy(oam_copy, ppu->oam, sizeof ppu->oam);
   memcpy(oam_copy + sizeof ppu->oam, ppu->oam_hi, sizeof ppu->oam_hi);
   state_transfer(s, ppu->cgram, sizeof ppu->cgram);
+  ppu->palette_dirty = 1;
   state_transfer(s, ppu->oam, sizeof ppu->oam);
   state_transfer(s, ppu->oam_hi, sizeof ppu->oam_hi);
   state_transfer(s, ppu->vram, sizeof ppu->vram);
@@ -569,6 +573,7 @@ void ppu_restore_snapshot(Ppu* p, const PpuFrameSnapshot* s) {
   p->vram_write_count = get32(s->bytes, 67612);
   p->oam_change_count = get32(s->bytes, 67616);
   p->brightness_cached = 255;
+  p->palette_dirty = 1;
 }
 
 /* ---- scanline event ---- */

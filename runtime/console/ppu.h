@@ -127,6 +127,10 @@ struct Ppu {
   uint8_t clamp_table[63];
   uint8_t half_table[64];
   uint8_t mosaic_table[256];
+  /* Output colour of each CGRAM entry at the cached brightness; rebuilt
+   * when CGRAM changes (palette_dirty) or the brightness does. */
+  uint32_t out_palette[256];
+  uint8_t palette_dirty;
   /* 11. Post-layer callback. */
   PpuPostLayerFn post_layer;
   void* post_layer_user;

@@ -1,6 +1,7 @@
 /* The span renderer: window span lists, background layers of modes 0-3 and
  * plain mode 7, sprites, and the composition of main and sub screen with
  * colour maths and brightness. */
+#include <emmintrin.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -66,10 +67,20 @@ void ppu_update_mosaic_table(Ppu* p) {
 
 static void update_colour_tables(Ppu* p) {
   unsigned b = p->r.inidisp & 15;
-  if (p->brightness_cached == b) return;
-  for (int c = 0; c < 63; c++) p->clamp_table[c] = ppu_colour_value(c < 32 ? c : 31, b);
-  for (int m = 0; m < 64; m++) p->half_table[m] = ppu_colour_value((unsigned)m >> 1, b);
-  p->brightness_cached = (uint8_t)b;
+  if (p->brightness_cached != b) {
+    for (int c = 0; c < 63; c++) p->clamp_table[c] = ppu_colour_value(c < 32 ? c : 31, b);
+    for (int m = 0; m < 64; m++) p->half_table[m] = ppu_colour_value((unsigned)m >> 1, b);
+    p->brightness_cached = (uint8_t)b;
+    p->palette_dirty = 1;
+  }
+  if (p->palette_dirty) {
+    const uint8_t* t = p->clamp_table;
+    for (int i = 0; i < 256; i++) {
+      uint16_t c = p->cgram[i];
+      p->out_palette[i] = ((uint32_t)t[c & 31] << 16) | ((uint32_t)t[(c >> 5) & 31] << 8) | t[(c >> 10) & 31];
+    }
+    p->palette_dirty = 0;
+  }
 }
 
 /* ---- window span lists ---- */
@@ -184,12 +195,16 @@ static void spans_for(const Ppu* p, int layer, int line, int screen, SpanList* s
 
 /* ---- background layers ---- */
 
-uint16_t tilemap_entry_address(const Ppu* p, int layer, int tx, int ty) {
+static inline uint16_t map_address(const Ppu* p, int layer, int tx, int ty) {
   uint8_t sc = p->r.bgsc[layer];
   unsigned a = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5) | ((unsigned)tx & 31);
   if ((ty & 32) && (sc & 2)) a += 0x400u * ((sc & 1) + 1);
   if ((tx & 32) && (sc & 1)) a += 0x400u;
   return (uint16_t)(a & 0x7FFF);
+}
+
+uint16_t tilemap_entry_address(const Ppu* p, int layer, int tx, int ty) {
+  return map_address(p, layer, tx, ty);
 }
 
 uint16_t tilemap_entry(const Ppu* p, int layer, int tx, int ty) {
@@ -230,21 +245,43 @@ static void bg_setup(const Ppu* p, Bg* bg, int layer, int bpp, uint8_t hi, uint8
     bg->ws = ppu_title.ws_scene_has_source(layer) != 0;
 }
 
-/* One 8-pixel row of an 8x8 tile in screen order (flip applied). */
-static inline void decode8(const uint16_t* vram, unsigned addr, int bpp, int hflip, uint8_t* out) {
-  unsigned w0 = vram[addr & 0x7FFF];
-  unsigned w1 = bpp > 2 ? vram[(addr + 8) & 0x7FFF] : 0;
-  unsigned w2 = bpp > 4 ? vram[(addr + 16) & 0x7FFF] : 0;
-  unsigned w3 = bpp > 4 ? vram[(addr + 24) & 0x7FFF] : 0;
-  for (int i = 0; i < 8; i++) {
-    int bit = hflip ? i : 7 - i;
-    unsigned c = ((w0 >> bit) & 1) | (((w0 >> (bit + 8)) & 1) << 1);
-    if (bpp > 2) c |= (((w1 >> bit) & 1) << 2) | (((w1 >> (bit + 8)) & 1) << 3);
-    if (bpp > 4)
-      c |= (((w2 >> bit) & 1) << 4) | (((w2 >> (bit + 8)) & 1) << 5) | (((w3 >> bit) & 1) << 6) |
-           (((w3 >> (bit + 8)) & 1) << 7);
-    out[i] = (uint8_t)c;
+/* Plane byte -> eight pixel bytes holding that plane's bit, in screen
+ * order (bit 7 first) and mirrored. */
+static uint64_t plane_spread[2][256];
+
+static void build_plane_spread(void) {
+  if (plane_spread[0][1]) return;
+  for (int v = 0; v < 256; v++) {
+    uint64_t a = 0, b = 0;
+    for (int i = 0; i < 8; i++) {
+      if ((v >> (7 - i)) & 1) a |= 1ull << (8 * i);
+      if ((v >> i) & 1) b |= 1ull << (8 * i);
+    }
+    plane_spread[0][v] = a;
+    plane_spread[1][v] = b;
   }
+}
+
+/* One 8-pixel row of an 8x8 tile in screen order (flip applied), as eight
+ * bytes of a little-endian word. */
+static inline uint64_t decode8w(const uint16_t* vram, unsigned addr, int bpp, int hflip) {
+  const uint64_t* t = plane_spread[hflip];
+  unsigned w0 = vram[addr & 0x7FFF];
+  uint64_t px = t[w0 & 0xFF] | (t[w0 >> 8] << 1);
+  if (bpp > 2) {
+    unsigned w1 = vram[(addr + 8) & 0x7FFF];
+    px |= (t[w1 & 0xFF] << 2) | (t[w1 >> 8] << 3);
+    if (bpp > 4) {
+      unsigned w2 = vram[(addr + 16) & 0x7FFF], w3 = vram[(addr + 24) & 0x7FFF];
+      px |= (t[w2 & 0xFF] << 4) | (t[w2 >> 8] << 5) | (t[w3 & 0xFF] << 6) | (t[w3 >> 8] << 7);
+    }
+  }
+  return px;
+}
+
+static inline void decode8(const uint16_t* vram, unsigned addr, int bpp, int hflip, uint8_t* out) {
+  uint64_t px = decode8w(vram, addr, bpp, hflip);
+  memcpy(out, &px, 8);
 }
 
 /* Pixels of the tile row holding map pixel row py, for the tile whose entry
@@ -267,22 +304,35 @@ static inline void tile_pixels(const Ppu* p, const Bg* bg, uint16_t entry, int p
   decode8(p->vram, bg->charbase + words * tb + (y16 & 7), bg->bpp, hf, out + 8);
 }
 
-static inline int colour_index(const Bg* bg, uint16_t entry, int c) {
-  int pal = (entry >> 10) & 7;
-  switch (bg->bpp) {
-    case 2: return bg->colour_base + 4 * pal + c;
-    case 4: return 16 * pal + c;
-    default: return c;
-  }
-}
-
 static inline uint16_t fetch_entry(const Ppu* p, const Bg* bg, int px, int py, int column) {
   int sh = bg->big ? 4 : 3;
-  uint16_t addr = tilemap_entry_address(p, bg->layer, px >> sh, py >> sh);
+  uint16_t addr = map_address(p, bg->layer, px >> sh, py >> sh);
   uint16_t entry = p->vram[addr];
   if (bg->ws)
     entry = ppu_title.ws_fetch_columns(bg->layer, column, py, bg->hofs, addr, entry);
   return entry;
+}
+
+static inline int palette_add(const Bg* bg, uint16_t entry) {
+  int pal = (entry >> 10) & 7;
+  switch (bg->bpp) {
+    case 2: return bg->colour_base + 4 * pal;
+    case 4: return 16 * pal;
+    default: return 0;
+  }
+}
+
+/* Eight pixels of one tile row by the depth rule: a pixel c != 0 becomes
+ * word + c where the line holds less than depth. */
+static inline void write8(uint16_t* dst, uint64_t row, uint16_t depth, uint16_t word) {
+  const __m128i bias = _mm_set1_epi16((short)0x8000);
+  __m128i c = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)row), _mm_setzero_si128());
+  __m128i d = _mm_loadu_si128((const __m128i*)dst);
+  __m128i below = _mm_cmplt_epi16(_mm_xor_si128(d, bias), _mm_set1_epi16((short)(depth ^ 0x8000)));
+  __m128i opaque = _mm_xor_si128(_mm_cmpeq_epi16(c, _mm_setzero_si128()), _mm_set1_epi16(-1));
+  __m128i take = _mm_and_si128(below, opaque);
+  __m128i v = _mm_add_epi16(c, _mm_set1_epi16((short)word));
+  _mm_storeu_si128((__m128i*)dst, _mm_or_si128(_mm_and_si128(take, v), _mm_andnot_si128(take, d)));
 }
 
 /* A run of columns [a, b) with one scroll pair. */
@@ -290,6 +340,38 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
   int tw = bg->big ? 16 : 8;
   uint8_t pix[16];
   int x = a;
+  if (!bg->big) {
+    /* 8x8 tiles: one entry and one row fetch per tile, eight pixels from
+     * one word. */
+    unsigned words = 4u * (unsigned)bg->bpp;
+    while (x < b) {
+      int px = (x + hofs) & bg->wmask;
+      int fine = px & 7;
+      int run = 8 - fine;
+      if (run > b - x) run = b - x;
+      uint16_t entry = fetch_entry(p, bg, px, py, x - fine);
+      int vf = (entry >> 15) & 1;
+      int r = vf ? 7 - (py & 7) : (py & 7);
+      uint64_t row = decode8w(p->vram, bg->charbase + words * (entry & 0x3FF) + (unsigned)r, bg->bpp,
+                              (entry >> 14) & 1);
+      x += run;
+      if (!row) continue;
+      int hi = (entry & 0x2000) != 0;
+      uint16_t depth = hi ? bg->depth_hi : bg->depth_lo;
+      uint16_t word = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + palette_add(bg, entry));
+      uint16_t* dst = line + (x - run) + PPU_LINE_ORIGIN;
+      row >>= 8 * fine;
+      if (run == 8) {
+        write8(dst, row, depth, word);
+      } else {
+        for (int i = 0; i < run; i++) {
+          unsigned c = (unsigned)(row >> (8 * i)) & 0xFF;
+          if (c && dst[i] < depth) dst[i] = (uint16_t)(word + c);
+        }
+      }
+    }
+    return;
+  }
   while (x < b) {
     int px = (x + hofs) & bg->wmask;
     int fine = px & (tw - 1);
@@ -297,12 +379,21 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
     if (run > b - x) run = b - x;
     uint16_t entry = fetch_entry(p, bg, px, py, x - fine);
     tile_pixels(p, bg, entry, py, pix);
-    uint16_t depth = (entry & 0x2000) ? bg->depth_hi : bg->depth_lo;
-    uint16_t word = (uint16_t)((entry & 0x2000) ? bg->word_hi : bg->word_lo);
+    int hi = (entry & 0x2000) != 0;
+    uint16_t depth = hi ? bg->depth_hi : bg->depth_lo;
+    uint16_t word = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + palette_add(bg, entry));
     uint16_t* dst = line + x + PPU_LINE_ORIGIN;
-    for (int i = 0; i < run; i++) {
-      int c = pix[fine + i];
-      if (c && dst[i] < depth) dst[i] = (uint16_t)(word + colour_index(bg, entry, c));
+    const uint8_t* src = pix + fine;
+    if (run == 8) {
+      for (int i = 0; i < 8; i++) {
+        unsigned c = src[i];
+        dst[i] = (c && dst[i] < depth) ? (uint16_t)(word + c) : dst[i];
+      }
+    } else {
+      for (int i = 0; i < run; i++) {
+        unsigned c = src[i];
+        if (c && dst[i] < depth) dst[i] = (uint16_t)(word + c);
+      }
     }
     x += run;
   }
@@ -325,7 +416,7 @@ static void draw_run_mosaic(const Ppu* p, uint16_t* line, const Bg* bg, int a, i
     if (c) {
       uint16_t depth = (entry & 0x2000) ? bg->depth_hi : bg->depth_lo;
       uint16_t word = (uint16_t)(((entry & 0x2000) ? bg->word_hi : bg->word_lo) +
-                                 colour_index(bg, entry, c));
+                                 palette_add(bg, entry) + c);
       for (int i = x; i < end; i++) {
         uint16_t* d = line + i + PPU_LINE_ORIGIN;
         if (*d < depth) *d = word;
@@ -536,13 +627,16 @@ int ppu_sprite_pass(Ppu* p, int L) {
   int sz = g->obsel >> 5;
   uint8_t list[128];
   int n = 0, counted = 0;
+  const int size_of[2] = {sprite_small[sz], sprite_large[sz]};
+  const int height_of[2] = {interlace ? size_of[0] >> 1 : size_of[0],
+                            interlace ? size_of[1] >> 1 : size_of[1]};
+  const unsigned row_line = (unsigned)(L - 1);
   for (int k = 0; k < 128; k++) {
     int i = (first + k) & 127;
     int big = (p->oam_hi[i >> 2] >> (2 * (i & 3) + 1)) & 1;
-    int size = big ? sprite_large[sz] : sprite_small[sz];
-    int y = p->oam[2 * i] >> 8;
-    int height = interlace ? size >> 1 : size;
-    if (((L - 1 - y) & 0xFF) >= height) continue;
+    unsigned y = p->oam[2 * i] >> 8;
+    if (((row_line - y) & 0xFF) >= (unsigned)height_of[big]) continue;
+    int size = size_of[big];
     int x = sprite_x(p, 2 * i);
     if (x + size <= -left) continue;
     if (x <= 255 && x + size > 0) {
@@ -603,7 +697,11 @@ int ppu_sprite_pass(Ppu* p, int L) {
 
 /* ---- the line ---- */
 
+static uint16_t backdrop_line[PPU_LINE_WORDS];
+
 static void fill_line(uint16_t* line, int left, int right) {
+  if (!backdrop_line[0])
+    for (int i = 0; i < PPU_LINE_WORDS; i++) backdrop_line[i] = 0x0500;
   if (left > 544) left = 544;
   if (right > 544) right = 544;
   int a = -left - ppu_floor_mod(-left, 4);
@@ -611,7 +709,7 @@ static void fill_line(uint16_t* line, int left, int right) {
   b += (4 - ppu_floor_mod(b, 4)) % 4;
   if (a < -544) a = -544;
   if (b > 799) b = 799;
-  for (int x = a; x <= b; x++) line[x + PPU_LINE_ORIGIN] = 0x0500;
+  memcpy(line + a + PPU_LINE_ORIGIN, backdrop_line, (size_t)(b - a + 1) * 2);
 }
 
 static inline int layer_id(int mode, uint16_t w) {
@@ -644,27 +742,36 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
     uint32_t* out = row + p->pic_left + a;
     const uint16_t* mline = p->main_line + PPU_LINE_ORIGIN + a;
     const uint16_t* sline = p->sub_line + PPU_LINE_ORIGIN + a;
+    if (!maths) {
+      if (m)
+        for (int x = 0; x < b - a; x++) out[x] = p->out_palette[mline[x] & 0xFF];
+      else
+        memset(out, 0, (size_t)(b - a) * 4);
+      continue;
+    }
+    /* Sub-screen colours with the fixed colour standing in for the sub
+     * backdrop, and which layer ids take part. */
+    const uint8_t* T_sub = (half && kept) ? p->half_table : clamp;
+    uint8_t on[16];
+    for (int id = 0; id < 16; id++) on[id] = id <= 5 && ((g->cgadsub >> id) & 1);
     for (int x = 0; x < b - a; x++) {
       uint16_t M = mline[x];
-      uint16_t c = p->cgram[M & 0xFF];
-      unsigned r = c & 31 & m, gg = (c >> 5) & 31 & m, bb = (c >> 10) & 31 & m;
       int id = layer_id(mode, M);
-      if (!maths || id > 5 || !((g->cgadsub >> id) & 1)) {
-        out[x] = ((uint32_t)clamp[r] << 16) | ((uint32_t)clamp[gg] << 8) | clamp[bb];
+      if (!on[id]) {
+        out[x] = m ? p->out_palette[M & 0xFF] : 0;
         continue;
       }
+      uint16_t c = p->cgram[M & 0xFF];
+      unsigned r = c & 31 & m, gg = (c >> 5) & 31 & m, bb = (c >> 10) & 31 & m;
       unsigned ar = fr, ag = fg, ab = fb;
-      const uint8_t* T = (half && kept) ? p->half_table : clamp;
+      const uint8_t* T = T_sub;
       if (use_sub) {
-        uint16_t S = sline[x];
-        if (S & 0xFF) {
-          uint16_t sc = p->cgram[S & 0xFF];
-          ar = sc & 31;
-          ag = (sc >> 5) & 31;
-          ab = (sc >> 10) & 31;
-        } else {
-          T = clamp;
-        }
+        unsigned si = sline[x] & 0xFF;
+        uint16_t sc = p->cgram[si];
+        ar = si ? (sc & 31u) : fr;
+        ag = si ? ((sc >> 5) & 31u) : fg;
+        ab = si ? ((sc >> 10) & 31u) : fb;
+        T = si ? T_sub : clamp;
       }
       unsigned or_, og, ob;
       if (sub_op) {
@@ -693,6 +800,7 @@ static void note_reference(int mode, int extbg, int pseudo, int direct) {
 void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   (void)capture;
   if (!p || L < 1 || L > 240) return;
+  build_plane_spread();
   const PpuRegs* g = &p->r;
   ppu_update_mosaic_table(p);
   update_colour_tables(p);

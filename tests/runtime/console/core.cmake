@@ -9,3 +9,4 @@ quillon_test(console_beam_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/beam_test.cpp L
 quillon_test(console_bus_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bus_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_test(console_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_test(console_dma_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/dma_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_bench(console_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_bench.cpp LIBS ${CONSOLE_TEST_LIBS})
