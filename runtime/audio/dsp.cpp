@@ -265,11 +265,13 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
     default: break;
   }
   d->registers[reg] = value;
-  if (dsp_step_core_active(d)) dsp_step_core_write(d, reg, reg == 0x7C ? 0 : value);
+  if (dsp_step_core_active(d)) dsp_step_core_write(d, reg, value);
 }
 
 uint8_t dsp_read(Dsp* d, uint8_t reg) {
   reg &= 0x7F;
+  /* While the step core runs, its copy is the one that tracks ENVX, OUTX
+   * and ENDX. */
   if (dsp_step_core_active(d)) return d->step_core.regs[reg];
   return d->registers[reg];
 }
