@@ -10,6 +10,9 @@
 
 #define QUEUE_MASK (APU_QUEUE_CAPACITY - 1)
 
+_Static_assert(sizeof(ApuPortEvent) == 16, "queue events are 16-byte records");
+_Static_assert(sizeof(ApuPortQueueSnapshot) == 16440, "the queue snapshot is a 16,440-byte image");
+
 static const uint8_t k_timer_period[3] = {128, 128, 16};
 
 /* ---- switches ---- */

@@ -449,6 +449,17 @@ TEST(ApuRun, WholeInstructionShortcutMatchesChunkedRuns) {
   auto b = drive(true, runs);
   EXPECT_EQ(a.second, b.second);
   EXPECT_TRUE(a.first == b.first);
+  // Single cycles (the timers' stepwise rule) against the same total in
+  // runs of the sizes above.
+  uint64_t total = 0;
+  for (uint64_t n : runs) total += n;
+  auto c = drive(false, {total});
+  std::vector<uint64_t> single(total, 1);
+  auto d = drive(false, single);
+  EXPECT_EQ(c.second, d.second);
+  // The queue pushes differ (one per run), so compare the timers only.
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(c.first[65536 + 18 + 5 * i + k], d.first[65536 + 18 + 5 * i + k]) << i << "," << k;
 }
 
 }  // namespace
