@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "runtime/audio/apu.h"
+#include "runtime/audio/ipl.h"
 
 /* Cycles per opcode, from the published SPC700 instruction timings
  * (nocash's fullsnes, "SPC700 CPU"; anomie's SPC700 document). Taken
@@ -171,10 +172,11 @@ static inline __attribute__((always_inline)) uint8_t rd(Spc* s, uint16_t address
   }
   s->access_cycle = cycle;
   if (!s->bus) {
-    /* Plain audio RAM needs no trip through the I/O decoder. */
+    /* Plain audio RAM and the boot program need no trip through the I/O
+     * decoder. */
     const Apu* apu = s->apu;
-    if ((address & 0xFFF0) != 0x00F0 && !(address >= 0xFFC0 && apu->rom_enabled))
-      return apu->aram[address];
+    if (address >= IPL_ROM_BASE && apu->rom_enabled) return ipl_rom[address - IPL_ROM_BASE];
+    if ((address & 0xFFF0) != 0x00F0) return apu->aram[address];
   }
   return bus_read(s, address);
 }
@@ -200,7 +202,7 @@ void spc_write(Spc* s, uint16_t address, uint8_t value) { wr(s, address, value);
 
 /* ---- addressing ---- */
 
-static inline uint8_t fetch(Spc* s) { return rd(s, s->pc++); }
+static inline __attribute__((always_inline)) uint8_t fetch(Spc* s) { return rd(s, s->pc++); }
 static inline uint16_t fetch16(Spc* s) {
   uint16_t lo = fetch(s);
   return (uint16_t)(lo | fetch(s) << 8);
