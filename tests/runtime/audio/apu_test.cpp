@@ -134,6 +134,33 @@ TEST(ApuRun, SamplesEvery32CyclesAndHaltedCoreCountsCycles) {
   EXPECT_EQ(f.apu->cycle_phase, 320u);
 }
 
+// Once the S-DSP's step core has taken over (here from a restored
+// coverage-miss state), the APU clocks it once per SPC cycle, $F3 accesses
+// included: they run it ahead to their access cycle and the loop skips
+// what was run early.
+TEST(ApuRun, StepCoreRunsOneStepPerCycle) {
+  ApuFixture f;
+  f.program({0x8F, 0x0C, 0xF2,  // mov $F2,#$0C
+             0xE4, 0xF3,        // loop: mov a,$F3
+             0xC4, 0xF3,        // mov $F3,a
+             0x2F, 0xFA});      // bra loop
+  f.apu->dsp->miss.coverage_miss = 0x80;  // hand-over at the next sample
+  testing::internal::CaptureStderr();
+  apu_run_cycles(f.apu, 64);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(dsp_step_core_active(f.apu->dsp));
+  int lag_seen = 0;
+  for (uint64_t n : {1u, 5u, 32u, 100u, 333u, 2u, 3u}) {
+    uint64_t before = dsp_reference_clocks();
+    int lag_before = f.apu->dsp_lag;
+    apu_run_cycles(f.apu, n);
+    // Steps run ahead inside an instruction in progress are owed back.
+    EXPECT_EQ(dsp_reference_clocks() - before, n + f.apu->dsp_lag - lag_before) << n;
+    lag_seen |= f.apu->dsp_lag;
+  }
+  EXPECT_NE(lag_seen, 0);  // some run ended inside a $F3 access
+}
+
 // With the target 2 cycles ahead, MOV A,$F4 (port read at access 2) runs
 // when both biases are 0 and waits when either bias is 1.
 TEST(ApuRun, PortAccessCheckHoldsBackLatePortReads) {
