@@ -114,8 +114,9 @@ int32_t recomp_yield(CpuState*, uint32_t resume_pc24) {
 
 int yield_pending(void) { return g_fake->yield_flag; }
 
-int32_t tier_down(CpuState*, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind) {
+int32_t tier_down(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind) {
   rec("tier_down", pc24, pc16, entry_s, entry_kind);
+  if (g_fake->tier_down_returns) cpu->s = (uint16_t)(entry_s + entry_kind);
   return g_fake->tier_down_result;
 }
 int32_t interp_call(CpuState*, uint32_t target24, uint32_t site, uint8_t ret_size, int32_t) {

@@ -49,6 +49,8 @@ struct FakeMachine {
   // Bridge doubles.
   std::vector<BridgeCall> calls;
   int32_t tier_down_result = 0;
+  // tier_down acts as if the rest of the routine returned: S = entry S + kind.
+  bool tier_down_returns = false;
   int32_t interp_result = 0;
   int bounce_owner = 0;
   int bounce_yield = 0;
