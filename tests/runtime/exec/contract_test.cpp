@@ -490,7 +490,8 @@ TEST_F(ContractTest, IndexAndBranchPenalties) {
     uint64_t cycles;
   } cases[] = {
       {1, 0x7E10F0, 0x7E10FF, 0}, {1, 0x7E10F0, 0x7E1100, 1},
-      {0, 0x7E10F0, 0x7E10F1, 1}, {1, 0x7EFFFF, 0x7F0000, 1},
+      {0, 0x7E10F0, 0x7E1100, 0},  // with 16-bit X the addition is static
+      {1, 0x7EFFFF, 0x7F0000, 1},
   };
   for (const Case& k : cases) {
     g_cpu.cycles = 0;
@@ -506,6 +507,35 @@ TEST_F(ContractTest, IndexAndBranchPenalties) {
   EXPECT_EQ(g_cpu.master, 6u);
 }
 
+TEST_F(ContractTest, NativeChargesMatchTheInterpretersRules) {
+  // Static count plus the run-time helpers equals the interpreter's count for
+  // every opcode, width, direct page, page crossing and branch outcome.
+  for (int op = 0; op < 256; op++) {
+    const OpcodeInfo* o = opcode_info((uint8_t)op);
+    for (int m = 0; m <= 1; m++)
+      for (int x = 0; x <= 1; x++)
+        for (int dp = 0; dp <= 1; dp++)
+          for (int cross = 0; cross <= 1; cross++)
+            for (int taken = 0; taken <= 1; taken++) {
+              g_cpu.cycles = 0;
+              g_cpu.master = 0;
+              g_cpu.flag_x = (uint8_t)x;
+              g_cpu.d = dp ? 0x0001 : 0x0100;
+              g_cpu.cycles += rh_cycles((uint8_t)op, m, x);
+              if (o->penalties & OPC_PEN_DP) rh_dp_penalty(&g_cpu);
+              if (o->penalties & OPC_PEN_INDEX)
+                rh_index_penalty(&g_cpu, 0x7E1080, cross ? 0x7E1100 : 0x7E1081);
+              if ((o->penalties & OPC_PEN_BRANCH) && taken) rh_branch_taken(&g_cpu);
+              int uses_dp = (o->penalties & OPC_PEN_DP) ? dp : 0;
+              int uses_cross = (o->penalties & OPC_PEN_INDEX) ? cross : 0;
+              int uses_taken = (o->penalties & OPC_PEN_BRANCH) ? taken : 0;
+              unsigned want = opcode_cycles((uint8_t)op, m, x, 0, uses_dp, uses_cross, uses_taken);
+              ASSERT_EQ(g_cpu.cycles, want) << std::hex << op << " m" << m << " x" << x;
+              ASSERT_EQ(g_cpu.master, 6u * (want - rh_cycles((uint8_t)op, m, x)));
+            }
+  }
+}
+
 TEST_F(ContractTest, BlockMoveRepeatsPerByte) {
   // MVN $7E,$7E moving 3 bytes from $7E:1000 to $7E:2000, one byte per run.
   for (int i = 0; i < 3; i++) g_ram[0x1000 + i] = (uint8_t)(0xA0 + i);
@@ -515,7 +545,7 @@ TEST_F(ContractTest, BlockMoveRepeatsPerByte) {
   g_cpu.a = 2;
   int runs = 0;
   do {
-    rh_insn(&g_cpu, 0x8000, 3, 0x7E, 7, 2);
+    rh_insn(&g_cpu, 0x8000, 3, 0x7E, rh_cycles(0x54, 1, 0), 2);
     runs++;
   } while (rh_block_move(&g_cpu, 0x7E, 0x7E, +1));
   EXPECT_EQ(runs, 3);
