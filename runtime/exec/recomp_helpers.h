@@ -250,7 +250,12 @@ static inline void rh_insn(CpuState* c, uint16_t pc, unsigned len, uint8_t last_
   if (g_exec_hot.insn_hook_on) insn_hook(c, pc);
   c->cycles += cycles;
   uint32_t bank = (uint32_t)c->pb << 16, clocks = 6 * internal;
-  for (unsigned i = 0; i < len; i++) clocks += rh_access_cycles(bank | (uint16_t)(pc + i));
+  if (RH_LIKELY(pc >= 0x8000 && pc <= 0x10000 - len)) {
+    /* Every byte in the same ROM half of the bank: one speed. */
+    clocks += len * rh_access_cycles(bank | pc);
+  } else {
+    for (unsigned i = 0; i < len; i++) clocks += rh_access_cycles(bank | (uint16_t)(pc + i));
+  }
   rh_master_advance(c, clocks);
 }
 

@@ -97,7 +97,9 @@ static void rec(const char* name, uint32_t target, uint32_t site, uint32_t extra
   g_fake->calls.push_back({name, target, site, extra, kind});
 }
 
-void insn_hook(CpuState*, uint16_t pc16) { g_fake->insn_pcs.push_back(pc16); }
+void insn_hook(CpuState*, uint16_t pc16) {
+  if (g_fake->record_insns) g_fake->insn_pcs.push_back(pc16);
+}
 
 int deadline_reached(CpuState*) {
   long n = g_fake->deadline_calls++;

@@ -60,6 +60,7 @@ struct FakeMachine {
   long deadline_at = -1;
   long deadline_calls = 0;
   std::vector<uint16_t> insn_pcs;
+  bool record_insns = true;
   uint64_t hook8 = 0, hook16 = 0;
 };
 
