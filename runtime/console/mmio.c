@@ -88,7 +88,7 @@ void mmio_write(uint16_t a, uint8_t v) {
     snes_write_reg(s, a, v);
   } else if (a >= 0x4200 && a <= 0x421F) {
     if (a == 0x420C) snes_last_hdmaen = v;
-    if (a == 0x420D) console_set_fastrom(v & 1);
+    if (a == 0x420D) console_set_fastrom(v);
     snes_write_reg(s, a, v);
   } else if (a >= 0x4300 && a <= 0x437F) {
     dma_write_register(s->dma, (uint8_t)a, v);
