@@ -159,7 +159,8 @@ uint8_t* guest_rom_ptr(uint32_t address) {
       const CpuState* cpu = console_cpu();
       fprintf(stderr,
               "[off-rails-romptr] addr=$%06X PB=$%02X DB=$%02X S=$%04X func=%s interp=$%06X\n",
-              address & 0xFFFFFF, cpu->pb, cpu->db, cpu->s, "<none>", 0u);
+              address & 0xFFFFFF, cpu->pb, cpu->db, cpu->s,
+              recomp_current_func ? recomp_current_func : "<none>", interp_insn_pc);
     }
   }
   return c->rom;
