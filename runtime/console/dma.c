@@ -183,12 +183,34 @@ static inline void bbus_write(Snes* s, uint8_t badr, uint8_t v) {
   }
 }
 
+/* QUILLON_DMA_DEBUG, cached for the unit loop. */
+static int8_t g_dma_debug = -1;
+static bool dma_debug(void) {
+  if (g_dma_debug < 0) g_dma_debug = console_settings()->dma_debug;
+  return g_dma_debug;
+}
+
+static void debug_cgram_unit(int ch, uint8_t badr, uint8_t v, uint8_t bank, uint16_t adr) {
+  static int lines;
+  if (lines >= 30) return;
+  lines++;
+  fprintf(stderr, "[DMA_CGRAM] ch%d bAdr=$%02X val=$%02X src=%02X:%04X fullAddr=%06X\n", ch, badr,
+          v, bank, adr, (unsigned)bank << 16 | adr);
+}
+
 /* One byte between the A-bus and the B-bus. */
-static inline void transfer_unit(Dma* d, uint16_t adr, uint8_t bank, uint8_t badr, bool fromB) {
+static inline void transfer_unit(Dma* d, uint16_t adr, uint8_t bank, uint8_t badr, bool fromB,
+                                 int ch) {
   Snes* s = d->owner;
   uint32_t a = (uint32_t)bank << 16 | adr;
-  if (fromB) snes_write(s, a, snes_read_bbus(s, badr));
-  else bbus_write(s, badr, abus_read(s, a));
+  if (fromB) {
+    snes_write(s, a, snes_read_bbus(s, badr));
+    return;
+  }
+  uint8_t v = abus_read(s, a);
+  if (__builtin_expect(g_dma_debug != 0, 0) && dma_debug() && (badr == 0x21 || badr == 0x22))
+    debug_cgram_unit(ch, badr, v, bank, adr);
+  bbus_write(s, badr, v);
 }
 
 static inline void step_unit(Dma* d, DmaClockFn clock, int* last) {
@@ -209,7 +231,7 @@ static inline void step_unit(Dma* d, DmaClockFn clock, int* last) {
   ppu_write_source = 1;
   uint8_t badr = (uint8_t)(c->bAdr + dma_unit_offsets[c->mode][c->unitIndex & 3]);
   c->unitIndex++;
-  transfer_unit(d, c->aAdr, c->aBank, badr, c->fromB);
+  transfer_unit(d, c->aAdr, c->aBank, badr, c->fromB, n);
   ppu_write_source = 0;
   c->unitIndex &= 3;
   uint32_t before = d->tickBudget;
@@ -266,7 +288,7 @@ void dma_run_all(Dma* d, DmaClockFn clock) {
       ppu_write_source = 1;
       uint8_t badr = (uint8_t)(c->bAdr + pattern[c->unitIndex & 3]);
       c->unitIndex = (uint8_t)((c->unitIndex + 1) & 3);
-      transfer_unit(d, c->aAdr, c->aBank, badr, c->fromB);
+      transfer_unit(d, c->aAdr, c->aBank, badr, c->fromB, n);
       ppu_write_source = 0;
       if (!c->fixed) c->aAdr = (uint16_t)(c->dec ? c->aAdr - 1 : c->aAdr + 1);
       if (--c->size == 0) {
