@@ -11,3 +11,7 @@ quillon_test(exec_recomp_stack_test
 quillon_test(exec_bus_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bus_test.cpp
   LIBS exec_fake_machine quillon_exec)
+
+quillon_test(exec_dispatch_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dispatch_test.cpp
+  LIBS exec_fake_machine quillon_exec)
