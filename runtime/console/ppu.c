@@ -322,6 +322,36 @@ static int render_position(const Ppu* ppu, uint8_t reg, int32_t* h, int32_t* v) 
   return machine.beam_at_access((uint16_t)(0x2100 + reg), h, v);
 }
 
+static uint8_t oam_byte(const Ppu* ppu, int c) {
+  uint16_t word = ppu->oam[(c >> 1) & 255];
+  return (c & 1) ? (uint8_t)(word >> 8) : (uint8_t)word;
+}
+
+/* The OAM byte the sprite unit is looking at when a read lands inside the
+ * drawn part of a line, or -1. */
+static int oam_render_override(const Ppu* ppu) {
+  int32_t h, v;
+  if (!render_position(ppu, 0x38, &h, &v)) return -1;
+  int limit = ppu->overscan ? 240 : 225;
+  if (v < 0 || v >= limit) return -1;
+  if (h <= 1020) {
+    int dot = h / 4;
+    int base = 0;
+    if (ppu->r.oamaddh & 0x80) {
+      int a2 = ppu->oam_addr * 2;
+      if (ppu->oam_high) a2 &= 31;
+      base = ((a2 + ppu->oam_toggle) / 4) & 127;
+    }
+    return 4 * (((dot + 1) / 2 + base) & 127);
+  }
+  int dot = h <= 1292 ? h / 4 : (h > 1310 ? h / 4 - 1 : (h - 2) / 4);
+  int b = 0;
+  for (int line = 0; line < v; line++) b = sprite_fetch_at_dot(ppu, line, 69, b);
+  if (dot <= 269) return 4 * b;
+  int step = (dot < 339 ? dot : 339) - 270;
+  return 4 * sprite_fetch_at_dot(ppu, v, step, b);
+}
+
 uint8_t ppu_read(Ppu* ppu, uint8_t reg) {
   if (ppu == machine.main && machine.journal_record && machine.journal_beam_mode &&
       machine.journal_beam_mode() && reg >= 0x38 && reg <= 0x3B)
@@ -349,6 +379,7 @@ uint8_t ppu_read(Ppu* ppu, uint8_t reg) {
       }
       return 0;
     case 0x38: {
+      int override_byte = oam_render_override(ppu);
       uint8_t value;
       if (ppu->oam_high) {
         value = ppu->oam_hi[((ppu->oam_addr * 2) & 30) | ppu->oam_toggle];
@@ -365,6 +396,8 @@ uint8_t ppu_read(Ppu* ppu, uint8_t reg) {
         }
       }
       ppu->oam_toggle ^= 1;
+      if (override_byte >= 0)
+        value = override_byte > 511 ? ppu->oam_hi[override_byte & 31] : oam_byte(ppu, override_byte);
       return value;
     }
     case 0x39: case 0x3A: {

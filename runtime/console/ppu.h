@@ -241,6 +241,8 @@ uint16_t bg3_offset_entry(const Ppu* ppu, int t, int row);
 /* Sprites. */
 int sprite_x(const Ppu* ppu, int word_index);
 void sprite_attributes(const Ppu* ppu, int n, int* x, int* y, int* width, int* height);
+/* The sprite whose data the sprite unit fetches at a step of the line. */
+int sprite_fetch_at_dot(const Ppu* ppu, int line, int step, int fallback);
 
 /* Widescreen configuration. */
 void ppu_set_wide_columns(Ppu* ppu, int n);

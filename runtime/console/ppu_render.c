@@ -618,6 +618,43 @@ void sprite_attributes(const Ppu* p, int n, int* x, int* y, int* width, int* hei
   if (height) *height = big ? hl[sz] : hs[sz];
 }
 
+int sprite_fetch_at_dot(const Ppu* p, int line, int step, int fallback) {
+  int first = (p->r.oamaddh & 0x80) ? ((p->oam_addr >> 1) & 127) : 0;
+  int list[32], xs[32], ws[32];
+  int n = 0;
+  for (int k = 0; k < 128 && n < 32; k++) {
+    int i = (first + k) & 127;
+    int x, y, w, h;
+    sprite_attributes(p, i, &x, &y, &w, &h);
+    if (((line - 1 - y) & 0xFF) >= h) continue;
+    if (x != -256 && (x + w <= 0 || x > 255)) continue;
+    list[n] = i;
+    xs[n] = x;
+    ws[n] = w;
+    n++;
+  }
+  if (n == 0) return fallback;
+  int cur = n - 1, fresh = 1, slices = 0, skipped = 0, k = 0;
+  for (int s = 0; s < step; s++) {
+    if (cur < 0) return fallback;
+    if ((s & 1) == 0) {
+      if (fresh) {
+        skipped = (xs[cur] < -7 && xs[cur] != -256) ? (-xs[cur]) / 8 : 0;
+        slices = ws[cur] / 8 - skipped;
+        k = 0;
+        fresh = 0;
+      }
+    } else {
+      k++;
+      if (k >= slices || xs[cur] + 8 * (skipped + k) >= 256) {
+        cur--;
+        fresh = 1;
+      }
+    }
+  }
+  return cur < 0 ? fallback : list[cur];
+}
+
 int ppu_sprite_pass(Ppu* p, int L) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;

@@ -397,6 +397,80 @@ TEST(PpuLogs, FrameServicesLineAndRegisterRing) {
   EXPECT_EQ(line.find(' '), std::string::npos);
 }
 
+int32_t beam_h = 0, beam_v = 0;
+int test_beam_at_access(uint16_t, int32_t* h, int32_t* v) {
+  *h = beam_h;
+  *v = beam_v;
+  return 1;
+}
+
+TEST(PpuReads, RenderTimeOverridesFollowTheBeam) {
+  Scene s;
+  for (int i = 0; i < 256; i++) s.p->oam[i] = (uint16_t)(0x0100 * (i & 0xFF) + i);
+  s.p->cgram[0] = 0x1234;
+  s.p->cgram[7] = 0x5678;
+  PpuMachineHooks hooks = {};
+  hooks.main = s.p;
+  hooks.beam_at_access = test_beam_at_access;
+  ppu_set_machine_hooks(&hooks);
+  struct Case {
+    uint8_t inidisp, ts;
+    int32_t h, v;
+    uint8_t cg_low, oam;
+  } cases[] = {
+      {0x0F, 0x00, 400, 10, 0x34, 100},   // sprite evaluation, dot 100: byte 4 x 50
+      {0x0F, 0x00, 80, 10, 0x78, 20},     // dot 20: byte 40; H below 88: CGRAM by address
+      {0x0F, 0x01, 400, 10, 0x78, 100},   // a sub-screen layer keeps the address
+      {0x0F, 0x00, 400, 0, 0x78, 100},    // line 0: CGRAM follows the address
+      {0x0F, 0x00, 400, 230, 0x78, 5},    // vertical blank: both follow the registers
+      {0x8F, 0x00, 400, 10, 0x78, 5},     // forced blank: likewise
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.h << " " << c.v << " " << int(c.inidisp));
+    s.w(0x00, c.inidisp);
+    s.w(0x2D, c.ts);
+    s.w(0x21, 7);
+    s.w(0x02, 5);  // OAM word 5: bytes 10, 11
+    s.w(0x03, 0);
+    beam_h = c.h;
+    beam_v = c.v;
+    EXPECT_EQ(ppu_read(s.p, 0x3B), c.cg_low);
+    EXPECT_EQ(ppu_read(s.p, 0x38), c.oam);  // OAM word n holds n in its low byte
+    EXPECT_EQ(s.p->oam_toggle, 1);          // the address moves as for a plain read
+  }
+  ppu_set_machine_hooks(nullptr);
+}
+
+TEST(PpuReads, OamReadDuringTheSpriteFetchPhase) {
+  Scene s;
+  s.hide_all_sprites();
+  s.sprite(3, 10, 5, 0, 0);
+  s.sprite(9, 20, 5, 0, 0);
+  for (int i = 2; i < 256; i += 2) s.p->oam[i] = (uint16_t)((s.p->oam[i] & 0xFF00) | (i / 2));
+  PpuMachineHooks hooks = {};
+  hooks.main = s.p;
+  hooks.beam_at_access = test_beam_at_access;
+  ppu_set_machine_hooks(&hooks);
+  s.w(0x00, 0x0F);
+  // Line 10 fetches sprite 9 (the last in range) first, then sprite 3.
+  const struct {
+    int32_t h;
+    uint8_t value;
+  } cases[] = {{1050, 0}, {1090, 3}, {1082, 9}};
+  for (auto c : cases) {
+    s.w(0x02, 0);
+    s.w(0x03, 0);
+    beam_h = c.h;
+    beam_v = 10;
+    EXPECT_EQ(ppu_read(s.p, 0x38), c.value) << c.h;  // low byte of the sprite's first word
+  }
+  EXPECT_EQ(sprite_fetch_at_dot(s.p, 10, 0, 77), 9);
+  EXPECT_EQ(sprite_fetch_at_dot(s.p, 10, 2, 77), 3);
+  EXPECT_EQ(sprite_fetch_at_dot(s.p, 10, 4, 77), 77);
+  EXPECT_EQ(sprite_fetch_at_dot(s.p, 30, 0, 77), 77);
+  ppu_set_machine_hooks(nullptr);
+}
+
 uint32_t ring_frame = 9;
 uint32_t test_frame() { return ring_frame; }
 
