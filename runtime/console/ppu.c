@@ -94,6 +94,69 @@ void ppu_set_wide_columns(Ppu* ppu, int n) {
   ppu->asymmetric = 0;
 }
 
+void ppu_set_capture_columns(Ppu* ppu, int n) {
+  if (!ppu) return;
+  int m = n < 0 ? 0 : (n > PPU_MAX_COLUMNS ? PPU_MAX_COLUMNS : n);
+  ppu->configured = ppu->pic_left = ppu->pic_right = (uint16_t)m;
+  ppu->bg_left = ppu->bg_right = 0;
+  ppu->asymmetric = 0;
+}
+
+static int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void ppu_set_column_split(Ppu* ppu, int left, int right, int bias) {
+  if (!ppu) return;
+  if (left < 0) left = 0;
+  if (right < 0) right = 0;
+  int conf = ppu->configured;
+  if (!ppu->asymmetric) {
+    ppu->bg_left = (uint16_t)(left < conf ? left : conf);
+    ppu->bg_right = (uint16_t)(right < conf ? right : conf);
+    ppu->pic_left = ppu->pic_right = (uint16_t)conf;
+  } else {
+    int t = 2 * conf;
+    if (t > 544) t = 544;
+    int bl = left < t ? left : t;
+    int br = right < t - bl ? right : t - bl;
+    int pl = clampi(bl + (t - bl - br) / 2, t - 544, 544);
+    if (pl > PPU_MAX_COLUMNS) pl = PPU_MAX_COLUMNS;
+    if (t - pl > PPU_MAX_COLUMNS) pl = t - PPU_MAX_COLUMNS;
+    ppu->bg_left = (uint16_t)bl;
+    ppu->bg_right = (uint16_t)br;
+    ppu->pic_left = (uint16_t)pl;
+    ppu->pic_right = (uint16_t)(t - pl);
+  }
+  ppu->bias = (uint8_t)clampi(bias, 0, 16);
+}
+
+void ppu_set_column_asymmetric(Ppu* ppu, int flag) {
+  if (!ppu) return;
+  ppu->asymmetric = flag != 0;
+  ppu_set_column_split(ppu, ppu->bg_left, ppu->bg_right, ppu->bias);
+}
+
+int ws_extra_columns_env(void) {
+  static int cached = -2;
+  if (cached == -2) {
+    const char* e = getenv("QUILLON_WS_EXTRA");
+    if (!e || !e[0]) {
+      cached = -1;
+    } else {
+      long v = strtol(e, NULL, 10);
+      cached = v < 0 ? 0 : (v > PPU_MAX_COLUMNS ? PPU_MAX_COLUMNS : (int)v);
+    }
+  }
+  return cached;
+}
+
+void column_layer_mask(Ppu* ppu, uint8_t mask) {
+  if (ppu) ppu->column_layer_mask = mask & 15;
+}
+
+void bg3_columns_first_line(Ppu* ppu, uint8_t line) {
+  if (ppu) ppu->bg3_first_line = line;
+}
+
 /* ---- register writes ---- */
 
 uint16_t vram_remap_address(uint16_t a, uint8_t mode) {

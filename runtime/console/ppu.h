@@ -246,6 +246,16 @@ int sprite_fetch_at_dot(const Ppu* ppu, int line, int step, int fallback);
 
 /* Widescreen configuration. */
 void ppu_set_wide_columns(Ppu* ppu, int n);
+void ppu_set_capture_columns(Ppu* ppu, int n);
+void ppu_set_column_split(Ppu* ppu, int left, int right, int bias);
+void ppu_set_column_asymmetric(Ppu* ppu, int flag);
+int ws_extra_columns_env(void);
+void column_layer_mask(Ppu* ppu, uint8_t mask);
+void bg3_columns_first_line(Ppu* ppu, uint8_t line);
+
+/* Drawing of a Ppu other than the machine's (no caller in this program). */
+void ppu_render_line_side(Ppu* ppu, int line);
+void ppu_draw_secondary_line(Ppu* ppu, int line, int draw);
 
 /* Counters, logs and the exit line. */
 typedef struct PpuFrameServices {

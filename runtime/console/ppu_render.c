@@ -2,6 +2,7 @@
  * plain mode 7, sprites, and the composition of main and sub screen with
  * colour maths and brightness. */
 #include <emmintrin.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -220,6 +221,7 @@ typedef struct Bg {
   uint16_t word_hi, word_lo;   /* depth byte << 8 */
   int colour_base;             /* mode 0: 32 x layer */
   int ws;                      /* ask the title layer for entries */
+  int ws_column;               /* column handed to it instead of the tile's, unless INT32_MIN */
 } Bg;
 
 static void bg_setup(const Ppu* p, Bg* bg, int layer, int bpp, uint8_t hi, uint8_t lo, int mode) {
@@ -240,8 +242,9 @@ static void bg_setup(const Ppu* p, Bg* bg, int layer, int bpp, uint8_t hi, uint8
   bg->depth_hi = (uint16_t)(bg->word_hi + bg->colour_base);
   bg->depth_lo = (uint16_t)(bg->word_lo + bg->colour_base);
   bg->ws = 0;
-  if (layer < 2 && bpp == 4 && ppu_title.ws_scene_has_source && ppu_title.ws_fetch_columns &&
-      ppu_side_depth == 0)
+  bg->ws_column = INT32_MIN;
+  if (layer < 2 && bpp == 4 && !bg->big && ppu_title.ws_scene_has_source &&
+      ppu_title.ws_fetch_columns && ppu_side_depth == 0)
     bg->ws = ppu_title.ws_scene_has_source(layer) != 0;
 }
 
@@ -309,7 +312,8 @@ static inline uint16_t fetch_entry(const Ppu* p, const Bg* bg, int px, int py, i
   uint16_t addr = map_address(p, bg->layer, px >> sh, py >> sh);
   uint16_t entry = p->vram[addr];
   if (bg->ws)
-    entry = ppu_title.ws_fetch_columns(bg->layer, column, py, bg->hofs, addr, entry);
+    entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : column,
+                                       py, bg->hofs, addr, entry);
   return entry;
 }
 
@@ -460,6 +464,8 @@ static void draw_layer_opt(Ppu* p, uint16_t* line, int screen, int L, int layer,
   uint16_t enable = layer == 0 ? 0x2000 : 0x4000;
   int tw = bg.big ? 16 : 8;
   int own = 8 - (bg.hofs & 7);
+  int ws = layer < 2 && ppu_title.ws_scene_has_source && ppu_title.ws_fetch_columns &&
+           ppu_side_depth == 0 && ppu_title.ws_scene_has_source(layer);
   SpanList s;
   spans_for(p, layer, L, screen, &s);
   for (int i = 0; i < s.count; i++) {
@@ -479,7 +485,11 @@ static void draw_layer_opt(Ppu* p, uint16_t* line, int screen, int L, int layer,
       if (x < own && x + run > own) run = own - x;
       if (run > b - x) run = b - x;
       int py = (L + vs) & bg.hmask;
-      draw_run(p, line, &bg, x, x + run, hs, py);
+      /* The title layer is asked only for runs outside the console's columns. */
+      Bg run_bg = bg;
+      run_bg.ws = ws && (x < 0 || x + run > 256);
+      run_bg.ws_column = x < 0 ? x : (x < 256 ? 256 : x);
+      draw_run(p, line, &run_bg, x, x + run, hs, py);
       x += run;
     }
   }
@@ -843,7 +853,7 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   update_colour_tables(p);
   fill_line(p->obj_line, p->pic_left, p->pic_right);
   p->sprites_present = (g->inidisp & 0x80) ? 0 : (uint8_t)ppu_sprite_pass(p, L);
-  if (!draw || !draw_enabled) {
+  if (!draw || !draw_enabled || !p->picture) {
     if (ppu_side_depth == 0) ppu_frame_services.state_only_lines++;
     return;
   }
@@ -880,6 +890,33 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   SpanList cw;
   layer_spans(p, 5, L, &cw);
   compose(p, L, sub_drawn, &cw);
+}
+
+void ppu_render_line_side(Ppu* p, int L) {
+  if (!p || p == main_ppu() || !draw_enabled || L > 240) return;
+  if (L == 0) {
+    ppu_update_mosaic_table(p);
+    p->mosaic_start_line = 1;
+    return;
+  }
+  if (L < 1 || !p->picture) return;
+  uint8_t range_over = p->range_over, time_over = p->time_over;
+  PpuPostLayerFn post = p->post_layer;
+  void* user = p->post_layer_user;
+  ppu_side_depth++;
+  ppu_render_line(p, L, 1, 0);
+  ppu_side_depth--;
+  p->range_over = range_over;
+  p->time_over = time_over;
+  p->post_layer = post;
+  p->post_layer_user = user;
+}
+
+void ppu_draw_secondary_line(Ppu* p, int L, int draw) {
+  if (!p || p == main_ppu()) return;
+  ppu_side_depth++;
+  ppu_scanline_quiet(p, L, draw);
+  ppu_side_depth--;
 }
 
 void ppu_draw_line(Ppu* p, int L) {

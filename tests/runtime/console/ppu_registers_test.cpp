@@ -359,6 +359,44 @@ TEST(PpuObject, ResetKeepsTheOutputAndClearsTheRest) {
   EXPECT_EQ(s.p->configured, 272);
 }
 
+TEST(PpuScanline, StateEventsDrawNothingAndCountStateOnlyLines) {
+  Scene s;
+  s.w(0x00, 0x0F);
+  s.colour(0, ppu_test::rgb(31, 31, 31));
+  uint64_t state = ppu_frame_services.state_only_lines, span = ppu_frame_services.span_lines;
+  ppu_scanline_state(s.p, 0);
+  for (int l = 1; l <= 224; l++) ppu_scanline_state(s.p, l);
+  EXPECT_EQ(ppu_frame_services.state_only_lines - state, 224u);
+  EXPECT_EQ(ppu_frame_services.span_lines, span);
+  EXPECT_EQ(s.picture[0], 0xDEADBEEFu);
+  // With the thread's draw flag off, drawing events count as state-only too.
+  EXPECT_EQ(ppu_set_draw_enabled(0), 1);
+  ppu_scanline_draw(s.p, 1);
+  EXPECT_EQ(ppu_frame_services.state_only_lines - state, 225u);
+  EXPECT_EQ(ppu_set_draw_enabled(1), 0);
+  ppu_scanline_draw(s.p, 1);
+  EXPECT_EQ(ppu_frame_services.span_lines - span, 1u);
+  EXPECT_EQ(s.picture[0], 0xFFFFFFu);
+}
+
+TEST(PpuColumns, SplitRules) {
+  Scene s;
+  ppu_set_wide_columns(s.p, 64);
+  ppu_set_column_split(s.p, 80, -5, 20);
+  EXPECT_EQ(s.p->bg_left, 64);
+  EXPECT_EQ(s.p->bg_right, 0);
+  EXPECT_EQ(s.p->pic_left, 64);
+  EXPECT_EQ(s.p->bias, 16);
+  ppu_set_column_asymmetric(s.p, 1);  // T = 128: BG 64 / 0, picture 96 / 32
+  EXPECT_EQ(s.p->bg_left, 64);
+  EXPECT_EQ(s.p->bg_right, 0);
+  EXPECT_EQ(s.p->pic_left, 96);
+  EXPECT_EQ(s.p->pic_right, 32);
+  ppu_set_capture_columns(s.p, 40);
+  EXPECT_EQ(s.p->bg_left, 0);
+  EXPECT_EQ(s.p->pic_right, 40);
+}
+
 TEST(PpuScanline, MotionTrackingOncePerFrame) {
   Scene s;
   s.hide_all_sprites();
@@ -469,6 +507,56 @@ TEST(PpuReads, OamReadDuringTheSpriteFetchPhase) {
   EXPECT_EQ(sprite_fetch_at_dot(s.p, 10, 4, 77), 77);
   EXPECT_EQ(sprite_fetch_at_dot(s.p, 30, 0, 77), 77);
   ppu_set_machine_hooks(nullptr);
+}
+
+int xlate_calls, observe_calls, line_hook_calls, fetch_calls;
+uint16_t observed_word, observed_value;
+void t_xlate(uint16_t) { xlate_calls++; }
+void t_observe(uint16_t w, uint16_t v) {
+  observe_calls++;
+  observed_word = w;
+  observed_value = v;
+}
+void t_line_hook(Ppu*, int, int, int) { line_hook_calls++; }
+int t_has_source(int slot) { return slot == 0; }
+uint16_t t_fetch(int, int column, int, int, uint16_t, uint16_t entry) {
+  fetch_calls++;
+  return column < 0 ? (uint16_t)1 : entry;  // tile 1 in the left columns
+}
+
+TEST(PpuTitleHooks, VramWritesLineEventsAndWideTiles) {
+  Scene s(16);
+  PpuTitleHooks hooks = {t_has_source, t_fetch, t_observe, t_xlate, t_line_hook};
+  ppu_set_title_hooks(&hooks);
+  s.w(0x15, 0x80);
+  s.vmadd(0x8123);
+  s.w(0x18, 0x34);
+  s.w(0x19, 0x12);
+  EXPECT_EQ(xlate_calls, 2);
+  EXPECT_EQ(observe_calls, 2);
+  EXPECT_EQ(observed_word, 0x0123);
+  EXPECT_EQ(observed_value, 0x1234);
+  ppu_write_source = 3;  // journal replay: the title layer is not told
+  s.w(0x18, 0);
+  ppu_write_source = 0;
+  EXPECT_EQ(xlate_calls, 2);
+  ppu_scanline_quiet(s.p, 0, 0);
+  EXPECT_EQ(line_hook_calls, 0);
+  ppu_scanline_state(s.p, 0);
+  EXPECT_EQ(line_hook_calls, 1);
+  // BG1 (4 bits, 8x8) asks for every tile; the title layer puts tile 1 left
+  // of column 0.
+  s.w(0x00, 0x0F);
+  s.w(0x05, 0x01);
+  s.w(0x0B, 0x02);
+  s.w(0x2C, 0x01);
+  s.solid_tile(0x2000, 1, 4, 3);
+  s.colour(3, ppu_test::rgb(31, 0, 0));
+  s.line(1);
+  EXPECT_EQ(fetch_calls, (256 + 32) / 8);
+  EXPECT_EQ(s.px(-1, 1), ppu_test::out_of(ppu_test::rgb(31, 0, 0)));
+  EXPECT_EQ(s.px(0, 1), 0u);
+  ppu_set_title_hooks(nullptr);
 }
 
 uint32_t ring_frame = 9;
