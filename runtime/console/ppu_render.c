@@ -346,23 +346,36 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
   int x = a;
   if (!bg->big) {
     /* 8x8 tiles: one entry and one row fetch per tile, eight pixels from
-     * one word. */
+     * one word. The map row and the tile row are the same for the run. */
     unsigned words = 4u * (unsigned)bg->bpp;
+    uint8_t sc = p->r.bgsc[bg->layer];
+    int ty = py >> 3;
+    unsigned row_base = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5);
+    if ((ty & 32) && (sc & 2)) row_base += 0x400u * ((sc & 1) + 1);
+    unsigned right_half = (sc & 1) ? 0x400u : 0;
+    unsigned fine_y = (unsigned)(py & 7);
+    unsigned pal_shift = bg->bpp == 2 ? 2 : 4;
+    unsigned pal_mask = bg->bpp == 8 ? 0 : 7;
     while (x < b) {
       int px = (x + hofs) & bg->wmask;
       int fine = px & 7;
       int run = 8 - fine;
       if (run > b - x) run = b - x;
-      uint16_t entry = fetch_entry(p, bg, px, py, x - fine);
-      int vf = (entry >> 15) & 1;
-      int r = vf ? 7 - (py & 7) : (py & 7);
-      uint64_t row = decode8w(p->vram, bg->charbase + words * (entry & 0x3FF) + (unsigned)r, bg->bpp,
+      int tx = px >> 3;
+      uint16_t addr = (uint16_t)((row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF);
+      uint16_t entry = p->vram[addr];
+      if (bg->ws)
+        entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : x - fine,
+                                           py, bg->hofs, addr, entry);
+      unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
+      uint64_t row = decode8w(p->vram, bg->charbase + words * (entry & 0x3FF) + r, bg->bpp,
                               (entry >> 14) & 1);
       x += run;
       if (!row) continue;
       int hi = (entry & 0x2000) != 0;
       uint16_t depth = hi ? bg->depth_hi : bg->depth_lo;
-      uint16_t word = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + palette_add(bg, entry));
+      uint16_t word = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + bg->colour_base +
+                                 ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
       uint16_t* dst = line + (x - run) + PPU_LINE_ORIGIN;
       row >>= 8 * fine;
       if (run == 8) {
