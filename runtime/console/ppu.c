@@ -92,6 +92,31 @@ void ppu_set_wide_columns(Ppu* ppu, int n) {
   int m = n < 0 ? 0 : (n > PPU_MAX_COLUMNS ? PPU_MAX_COLUMNS : n);
   ppu->bg_left = ppu->bg_right = ppu->configured = ppu->pic_left = ppu->pic_right = (uint16_t)m;
   ppu->asymmetric = 0;
+  ppu->x_override_enabled = 0;
+}
+
+void sprite_edge_exempt_mask(Ppu* ppu, const uint8_t* mask16) {
+  if (!ppu) return;
+  ppu->exempt_enabled = mask16 != NULL;
+  memset(ppu->exempt_mask, 0, sizeof ppu->exempt_mask);
+  if (mask16) memcpy(ppu->exempt_mask, mask16, sizeof ppu->exempt_mask);
+}
+
+void sprite_right_mask(Ppu* ppu, const uint8_t* mask16) {
+  if (!ppu) return;
+  ppu->right_enabled = mask16 != NULL;
+  memset(ppu->right_mask, 0, sizeof ppu->right_mask);
+  if (mask16) memcpy(ppu->right_mask, mask16, sizeof ppu->right_mask);
+}
+
+void sprite_x_override_enable(Ppu* ppu, int on) {
+  if (ppu) ppu->x_override_enabled = on != 0;
+}
+
+void sprite_x_override(Ppu* ppu, int n, int x) {
+  if (!ppu || n < 0 || n > 127) return;
+  ppu->x_override[n] = (int16_t)x;
+  ppu->x_override_valid[n >> 3] |= (uint8_t)(1u << (n & 7));
 }
 
 void ppu_set_capture_columns(Ppu* ppu, int n) {
@@ -223,6 +248,10 @@ static void oam_port(Ppu* ppu, uint8_t v) {
     ppu->oam_latch = v;
   } else {
     ppu->oam[ppu->oam_addr] = (uint16_t)((v << 8) | ppu->oam_latch);
+    if (!(ppu->oam_addr & 1) && ppu_write_source != 3) {
+      int n = ppu->oam_addr >> 1;
+      ppu->x_override_valid[n >> 3] &= (uint8_t)~(1u << (n & 7));
+    }
     ppu->oam_change_count++;
     ppu->oam_addr++;
     if (ppu->oam_addr == 0) ppu->oam_high = 1;

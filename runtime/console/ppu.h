@@ -105,6 +105,13 @@ struct Ppu {
   uint32_t prev_attr[128];
   uint8_t seen[16];
   uint8_t motion[128];
+  uint8_t exempt_enabled;
+  uint8_t exempt_mask[16];
+  uint8_t right_enabled;
+  uint8_t right_mask[16];
+  uint8_t x_override_enabled;
+  int16_t x_override[128];
+  uint8_t x_override_valid[16];
   /* 7. Renderer caches. */
   uint8_t mosaic_built_size;
   uint8_t brightness_cached;
@@ -241,6 +248,12 @@ uint16_t bg3_offset_entry(const Ppu* ppu, int t, int row);
 /* Sprites. */
 int sprite_x(const Ppu* ppu, int word_index);
 void sprite_attributes(const Ppu* ppu, int n, int* x, int* y, int* width, int* height);
+/* Widescreen sprite rules (no caller in this program): 128-bit masks, bit
+ * n = sprite n; a null mask disables the rule. */
+void sprite_edge_exempt_mask(Ppu* ppu, const uint8_t* mask16);
+void sprite_right_mask(Ppu* ppu, const uint8_t* mask16);
+void sprite_x_override_enable(Ppu* ppu, int on);
+void sprite_x_override(Ppu* ppu, int n, int x);
 /* The sprite whose data the sprite unit fetches at a step of the line. */
 int sprite_fetch_at_dot(const Ppu* ppu, int line, int step, int fallback);
 

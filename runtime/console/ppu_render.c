@@ -621,11 +621,27 @@ void ppu_render_bgs(Ppu* p, int L, int screen) {
 static const uint8_t sprite_small[8] = {8, 8, 8, 16, 16, 32, 16, 16};
 static const uint8_t sprite_large[8] = {16, 32, 64, 32, 64, 64, 32, 32};
 
+static inline int mask_bit(const uint8_t* mask, int n) { return (mask[n >> 3] >> (n & 7)) & 1; }
+
 int sprite_x(const Ppu* p, int word_index) {
   int n = (word_index >> 1) & 127;
-  int c = (((p->oam_hi[n >> 2] >> (2 * (n & 3))) & 1) << 8) | (p->oam[word_index & 255] & 0xFF);
-  if (c > 255 + p->bg_right) return c - 512;
+  int high = (p->oam_hi[n >> 2] >> (2 * (n & 3))) & 1;
+  int c = (high << 8) | (p->oam[word_index & 255] & 0xFF);
+  if (p->x_override_enabled && mask_bit(p->x_override_valid, n) && (p->x_override[n] & 0x1FF) == c)
+    return p->x_override[n];
+  if (c > 255 + p->bg_right || (high && p->right_enabled && !mask_bit(p->right_mask, n)))
+    return c - 512;
   return c;
+}
+
+/* QUILLON_WS_OBJ_EDGE_CLIP: on unless it begins with "0". */
+static int edge_clip_enabled(void) {
+  static int cached = -1;
+  if (cached < 0) {
+    const char* e = getenv("QUILLON_WS_OBJ_EDGE_CLIP");
+    cached = !(e && e[0] == '0');
+  }
+  return cached;
 }
 
 void sprite_attributes(const Ppu* p, int n, int* x, int* y, int* width, int* height) {
@@ -699,6 +715,9 @@ int ppu_sprite_pass(Ppu* p, int L) {
     int size = size_of[big];
     int x = sprite_x(p, 2 * i);
     if (x + size <= -left) continue;
+    if (p->exempt_enabled && x + size <= 0 && !mask_bit(p->exempt_mask, i) &&
+        !(p->tracking_enabled && p->motion[i]))
+      continue;
     if (x <= 255 && x + size > 0) {
       counted++;
       if (counted > 32 && !unlimited) {
@@ -727,6 +746,10 @@ int ppu_sprite_pass(Ppu* p, int L) {
     int pal = (attr >> 9) & 7, prio = (attr >> 12) & 3, hf = (attr >> 14) & 1;
     uint16_t word = (uint16_t)(((0x40 * prio + 0x24 + (pal < 4 ? 2 : 0)) << 8) | (0x80 + 16 * pal));
     int nsl = size / 8;
+    /* Exemption masks in force: sprites outside the mask that do not move
+     * smoothly are cut at column 0. */
+    int clip_left = p->exempt_enabled && !mask_bit(p->exempt_mask, i) &&
+                    !(p->tracking_enabled && p->motion[i]) && edge_clip_enabled();
     for (int k = 0; k < nsl; k++) {
       int sx = x + 8 * k;
       if (!(-8 - left < sx && sx <= right + 255)) continue;
@@ -747,7 +770,7 @@ int ppu_sprite_pass(Ppu* p, int L) {
       drawn = 1;
       for (int px = 0; px < 8; px++) {
         int col = sx + px;
-        if (!pix[px] || col < -544 || col > 799) continue;
+        if (!pix[px] || col < -544 || col > 799 || (clip_left && col < 0)) continue;
         p->obj_line[col + PPU_LINE_ORIGIN] = (uint16_t)(word | pix[px]);
       }
     }

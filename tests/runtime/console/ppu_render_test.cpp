@@ -453,6 +453,35 @@ TEST(PpuSprites, PlacementPastColumn255) {
   }
 }
 
+TEST(PpuSprites, WidescreenPlacementRules) {
+  Scene s(64);
+  sprite_scene(s);
+  s.sprite(0, 300, 9, 0, 1 << 1);   // X 300 with bit 8
+  s.sprite(1, 260, 29, 0, 2 << 1);  // X 260 with bit 8
+  s.sprite(2, 500, 49, 0, 3 << 1, true);  // 16 wide at -12: partly left of column 0
+  uint8_t right[16] = {0x02};       // only sprite 1 may stand on the right
+  sprite_right_mask(s.p, right);
+  uint8_t exempt[16] = {0};
+  sprite_edge_exempt_mask(s.p, exempt);
+  s.frame(60);
+  EXPECT_EQ(sprite_x(s.p, 0), 300 - 512);
+  EXPECT_EQ(s.px(300, 10), cg(s, 0));
+  EXPECT_EQ(s.px(260, 30), cg(s, sprite_index(2)));
+  EXPECT_EQ(s.px(-12, 50), cg(s, 0));  // cut at column 0
+  EXPECT_EQ(s.px(0, 50), cg(s, sprite_index(3)));
+  // An override gives an unwrapped X while the written X matches its low 9
+  // bits; a CPU write of the position word drops it.
+  sprite_right_mask(s.p, nullptr);
+  sprite_x_override_enable(s.p, 1);
+  sprite_x_override(s.p, 0, 300 + 512);
+  EXPECT_EQ(sprite_x(s.p, 0), 812);
+  s.w(0x02, 0);
+  s.w(0x03, 0);
+  s.w(0x04, 44);
+  s.w(0x04, 9);
+  EXPECT_EQ(sprite_x(s.p, 0), 300);
+}
+
 TEST(PpuSprites, LowerIndexWinsWhatEverThePriority) {
   for (bool with_bg : {false, true}) {
     Scene s;
