@@ -191,6 +191,45 @@ TEST(PpuRender, MapWrapsIntoTheWideColumns) {
   EXPECT_PICTURE(s, "map_wrap_wide", 0x83d2576);
 }
 
+TEST(PpuRender, Bg3StaysInsideTheConsoleColumns) {
+  Scene s(64);
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x01);
+  s.w(0x2C, 0x04);
+  s.solid_tile(0x4000, 1, 2, 1);
+  s.fill_map(2, 1, 32, 32);
+  s.frame(10);
+  EXPECT_EQ(s.px(-1, 5), cg(s, 0));
+  EXPECT_EQ(s.px(0, 5), cg(s, 1));
+  EXPECT_EQ(s.px(255, 5), cg(s, 1));
+  EXPECT_EQ(s.px(256, 5), cg(s, 0));
+}
+
+TEST(PpuRender, Mode0Bg4TakesItsOwnColourMathsBit) {
+  Scene s;
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x00);
+  s.w(0x2C, 0x0A);  // BG2 and BG4
+  s.solid_tile(0x3000, 1, 2, 1);
+  s.solid_tile(0x5000, 1, 2, 1);
+  for (int ty = 0; ty < 32; ty++) {
+    s.map(1, 0, ty, 1);  // BG2 at x 0-7 ($71 depth, low nibble 1)
+    s.map(3, 1, ty, 1);  // BG4 at x 8-15 ($11, low nibble 1 too)
+  }
+  s.colour(32 + 1, rgb(10, 10, 10));
+  s.colour(96 + 1, rgb(10, 10, 10));
+  s.w(0x32, 0xE0 | 5);
+  s.w(0x31, 0x08);  // maths on BG4 only
+  s.frame(10);
+  EXPECT_EQ(s.px(0, 5), out_of(rgb(10, 10, 10)));
+  EXPECT_EQ(s.px(8, 5), out_of(rgb(15, 15, 15)));
+  uint32_t span = s.px(8, 5);
+  ppu_reference_line(s.p, 5);
+  EXPECT_EQ(s.px(8, 5), span);
+}
+
 TEST(PpuRender, BigTilesAndFlips) {
   Scene s;
   palette(s);
