@@ -788,6 +788,46 @@ TEST_F(DspTest, StepCoreTakesRegisterWritesAndKeyOn) {
   EXPECT_GT(peak, 8000);
 }
 
+// Key-off, ENDX and end-without-loop in the step core, on a voice keyed on
+// after the hand-over.
+TEST_F(DspTest, StepCoreKeyOffEndxAndOneShotEnd) {
+  struct Case {
+    uint8_t end_header;  // header of the sample's second (last) block
+    bool key_off;
+    bool want_endx;
+    bool want_silent;    // envelope 0 at the end
+  } cases[] = {
+      {0xC3, false, true, false},  // end + loop: ENDX, keeps playing
+      {0xC1, false, true, true},   // end without loop: ENDX, silent
+      {0xC3, true, true, true},    // key-off: released by 8 per sample to 0
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.basic_setup();
+    int8_t a[16];
+    for (int i = 0; i < 16; ++i) a[i] = 3;
+    m.block(0x1000, 0xC0, a);
+    m.block(0x1009, c.end_header, a);
+    m.directory(0, 0x1000, 0x1000);
+    m.voice(0, 0, 0x1000, 0x00, 0x00, 0x7F);
+    restore_with_miss(m, 0x80);
+    dsp_run(m.d);
+    m.w(0x7C, 0);
+    m.w(0x4C, 0x01);
+    for (int i = 0; i < 32 * 12; ++i) dsp_step(m.d);
+    m.w(0x4C, 0x00);
+    EXPECT_EQ(m.d->step_core.voices[0].envelope, 2032);
+    EXPECT_EQ(dsp_read(m.d, 0x7C) & 1, 0);
+    if (c.key_off) m.w(0x5C, 0x01);
+    for (int i = 0; i < 32 * 300; ++i) dsp_step(m.d);
+    EXPECT_EQ((dsp_read(m.d, 0x7C) & 1) != 0, c.want_endx) << std::hex << int(c.end_header);
+    EXPECT_EQ(m.d->step_core.voices[0].envelope == 0, c.want_silent) << std::hex << int(c.end_header);
+    if (c.key_off) {
+      EXPECT_EQ(m.d->step_core.voices[0].envelope_mode, 0);  // release
+    }
+  }
+}
+
 // ---- Exit report -----------------------------------------------------------
 
 TEST_F(DspTest, ExitReportShape) {
