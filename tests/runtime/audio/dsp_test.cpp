@@ -336,7 +336,7 @@ TEST_F(DspTest, KeyOnGivesFiveSilentSamples) {
   m.voice(0, 0, 0x1000, 0x8F, 0xE0, 0);
   m.key_on(0x01);  // the sample that takes the key-on
   for (int s = 1; s <= 5; ++s) {
-    ASSERT_EQ(m.d->miss.block_loaded & 1, s == 1 ? 0 : 0) << s;
+    ASSERT_EQ(m.d->miss.block_loaded & 1, 0) << s;
     dsp_run(m.d);
     EXPECT_EQ(m.d->voices[0].output, 0) << s;
     EXPECT_EQ(dsp_read(m.d, 0x08), 0) << s;
@@ -423,10 +423,7 @@ TEST_F(DspTest, EchoEdlOneWrapsAfter512Frames) {
   Machine m;
   echo_machine(m, 1, 0);
   // The initial countdown of 1 restarts at the first sample with EDL 1.
-  int before = (int)m.d->miss.samples;
   m.run(300);
-  int done = (int)m.d->miss.samples - before;
-  (void)done;
   EXPECT_EQ(m.aram[0x4000 + 2048], 0xEE);
   // Frames up to the current position have been written, the next has not.
   int pos = m.d->g.echo_position;
