@@ -1,4 +1,5 @@
-/* The S-DSP's native mixer: one whole output sample per call. */
+/* The S-DSP: register file, native mixer, output ring, state, records and
+ * the exit report. The step core lives in dsp_step.cpp. */
 #include "runtime/audio/dsp.h"
 
 #include <stddef.h>
@@ -776,4 +777,5 @@ void dsp_state(Dsp* d, StateStream* s) {
   state_transfer(s, d->endx_pending, sizeof d->endx_pending);
   state_transfer(s, &d->step_core, DSP_STEP_CORE_STATE_SIZE);
   state_transfer(s, &d->miss, DSP_MISS_BLOCK_SIZE);
+  if (!s->writing && !s->failed && s->kind != STATE_STREAM_VALIDATE) dsp_step_core_after_load(d);
 }
