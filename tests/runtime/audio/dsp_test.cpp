@@ -616,6 +616,35 @@ TEST_F(DspTest, ValidatingStreamChecksTheStepCoreBlock) {
   }
 }
 
+// A state file may hold any bytes in the step core's wide fields; loading it
+// and running must stay within the arithmetic's ranges (the sanitizers of
+// the test build catch an overflow).
+TEST_F(DspTest, LoadedStepCoreWithExtremeFieldsRuns) {
+  Machine m;
+  StateStream count;
+  state_stream_memory(&count, nullptr, 0, true);
+  dsp_state(m.d, &count);
+  std::vector<uint8_t> buf(count.position);
+  const size_t block = 33680 + 8 + 4 + 8;
+  for (uint8_t fill : {0x7F, 0x80, 0xFF}) {
+    StateStream save;
+    state_stream_memory(&save, buf.data(), buf.size(), true);
+    dsp_state(m.d, &save);
+    memset(&buf[block], fill, 588);
+    buf[block + 128] = 31;
+    buf[block + 230] = 7;
+    for (int v = 0; v < 8; ++v) buf[block + 255 + 44 * v] = 8;
+    buf[block + 588 + offsetof(DspMissBlock, coverage_miss)] = 1;
+    StateStream load;
+    state_stream_memory(&load, buf.data(), buf.size(), false);
+    dsp_state(m.d, &load);
+    ASSERT_TRUE(dsp_step_core_active(m.d));
+    for (int i = 0; i < 32 * 50; ++i) dsp_step(m.d);
+    EXPECT_GE(dsp_ring_fill(m.d), 49u);
+    drain(m.d);
+  }
+}
+
 // ---- Step core -------------------------------------------------------------
 
 TEST_F(DspTest, StepCoreResetCopiesFlgE0WhileF3ReadsZero) {
