@@ -13,7 +13,7 @@
 #include <string>
 
 class HostTempDir : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     char tmpl[] = "/tmp/quillon_host_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

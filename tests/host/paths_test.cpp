@@ -77,17 +77,23 @@ TEST_F(Paths, AnchorChangesIntoAWritableExecutableDirectory) {
   EXPECT_FALSE(exists(path("bin/.quillon_write_probe")));
 }
 
-TEST_F(Paths, AnchorRefusesAReadOnlyDirectory) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
-  mkdir(path("ro").c_str(), 0555);
-  setenv("APPIMAGE", path("ro/game.AppImage").c_str(), 1);
+TEST_F(Paths, AnchorRefusesADirectoryItCannotWrite) {
+  // A directory that does not exist cannot take the probe either; it also
+  // works when the tests run as root, who writes into read-only directories.
+  setenv("APPIMAGE", path("missing/game.AppImage").c_str(), 1);
   testing::internal::CaptureStdout();
   EXPECT_FALSE(anchor_to_exe_dir());
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("is not writable; config and saves stay in the current directory."), std::string::npos);
+  EXPECT_EQ(out, "[Launcher] Executable directory '" + dir_ +
+                     "/missing/' is not writable; config and saves stay in the current directory.\n");
   char cwd[1024];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(std::string(cwd), dir_);
+  // A relative executable directory is never used, silently.
+  setenv("APPIMAGE", "game.AppImage", 1);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(anchor_to_exe_dir());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(Paths, UpwardSearchForConfig) {
