@@ -15,20 +15,23 @@
  *     <effect, through rh_read8/rh_write8/... and the RH_ call macros>
  *   }
  *
- * Cycle charging, so that native and interpreted runs charge the same
- * cycles and master clocks for the same instruction:
- *  - CYCLES is the interpreter's static count: the base-table entry plus
- *    its static additions (16-bit data +1, 16-bit read-modify-write +2,
- *    16-bit PHA/PLA/PHX/PLX/PHY/PLY +1, native BRK/COP/RTI +1).
+ * Cycle charging follows the interpreter's rules (the shared opcode table),
+ * so that native and interpreted runs charge the same cycles and master
+ * clocks for the same instruction:
+ *  - CYCLES is the static count of the variant, rh_cycles(opcode, m, x):
+ *    the base count with every addition known before the instruction runs
+ *    (16-bit data, 16-bit read-modify-write, 16-bit X on an indexed read,
+ *    native BRK, COP, RTI).
  *  - INTERNAL is CYCLES minus the bus transfers of the instruction (every
  *    byte fetched, read, written, pushed or pulled counts as one); each
- *    internal cycle costs 6 master clocks, each transfer its access_cycles.
- *  - Run-time additions, each one cycle and 6 master clocks:
- *    rh_dp_penalty (d low byte non-zero, every direct-page form),
- *    rh_index_penalty (indexed reads only: (dp),Y, abs,X, abs,Y when the
- *    indexed address leaves the base page or X is 16-bit),
- *    rh_branch_taken (a taken conditional branch; BRA and BRL never: their
- *    counts are static; no page-crossing penalty).
+ *    internal cycle costs 6 master clocks, each transfer its access_cycles,
+ *    as the interpreter charges them.
+ *  - Run-time additions, each one cycle and 6 master clocks (an internal
+ *    cycle): rh_dp_penalty (OPC_PEN_DP opcodes: d low byte non-zero),
+ *    rh_index_penalty (OPC_PEN_INDEX opcodes: the indexed address leaves the
+ *    base page; the 16-bit X part is static), rh_branch_taken (OPC_PEN_BRANCH
+ *    opcodes: a taken conditional branch, no page-crossing addition; BRA and
+ *    BRL have no addition).
  *  - MVN/MVP move one byte per execution of the instruction: the generated
  *    code runs the boundary and rh_insn(c, PC, 3, srcbank, 7, 2) again for
  *    every byte and loops while rh_block_move returns 1.
@@ -48,6 +51,7 @@
 #include "runtime/exec/console_link.h"
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/dispatch.h"
+#include "runtime/exec/opcode_table.h"
 #include "runtime/exec/recomp_stack.h"
 
 #ifdef __cplusplus
@@ -246,8 +250,18 @@ static inline void rh_insn(CpuState* c, uint16_t pc, unsigned len, uint8_t last_
   if (g_exec_hot.insn_hook_on) insn_hook(c, pc);
   c->cycles += cycles;
   uint32_t bank = (uint32_t)c->pb << 16, clocks = 6 * internal;
-  for (unsigned i = 0; i < len; i++) clocks += rh_access_cycles(bank | (uint16_t)(pc + i));
+  if (RH_LIKELY(pc >= 0x8000 && pc <= 0x10000 - len)) {
+    /* Every byte in the same ROM half of the bank: one speed. */
+    clocks += len * rh_access_cycles(bank | pc);
+  } else {
+    for (unsigned i = 0; i < len; i++) clocks += rh_access_cycles(bank | (uint16_t)(pc + i));
+  }
   rh_master_advance(c, clocks);
+}
+
+/* Static cycles of an opcode for the variant's M and X (native mode). */
+static inline unsigned rh_cycles(uint8_t opcode, int m, int x) {
+  return opcode_cycles(opcode, m, x, 0, 0, 0, 0);
 }
 
 static inline void rh_penalty(CpuState* c) {
@@ -258,7 +272,7 @@ static inline void rh_dp_penalty(CpuState* c) {
   if (c->d & 0xFF) rh_penalty(c);
 }
 static inline void rh_index_penalty(CpuState* c, uint32_t base24, uint32_t indexed24) {
-  if (!c->flag_x || ((base24 ^ indexed24) & 0xFFFF00u)) rh_penalty(c);
+  if (c->flag_x && ((base24 ^ indexed24) & 0xFFFF00u)) rh_penalty(c);
 }
 static inline void rh_branch_taken(CpuState* c) { rh_penalty(c); }
 

@@ -387,4 +387,25 @@ TEST_F(BusTest, CallLogFollowsTheShadowStack) {
             "# EXIT 0 A=1234 X=0000 Y=0000 M=1 Xf=1 DB=00\n");
 }
 
+TEST_F(BusTest, PaceLogNamesEveryTimedAccess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QUILLON_PACELOG", "", 1);  // present means on
+        fake_reset();
+        g_fake->frame = 3;
+        bus_read8_timed(&g_cpu, 0x7E, 0x0010);
+        rh_read16(&g_cpu, 0x004016);
+        rh_write8(&g_cpu, 0x000020, 1);
+        bus_write16_timed(&g_cpu, 0x80, 0x8000, 0);
+        fflush(stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[pace\\] f=3 r8 b=\\$7E a=\\$0010 sp=8\n"
+      "\\[pace\\] f=3 r16 b=\\$00 a=\\$4016 sp=24\n"
+      "\\[pace\\] f=3 w8 b=\\$00 a=\\$0020 sp=8\n"
+      "\\[pace\\] f=3 w16 b=\\$80 a=\\$8000 sp=16\n");
+}
+
 }  // namespace

@@ -15,3 +15,11 @@ quillon_test(exec_bus_test
 quillon_test(exec_dispatch_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dispatch_test.cpp
   LIBS exec_fake_machine quillon_exec)
+
+quillon_test(exec_contract_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/contract_test.cpp
+  LIBS exec_fake_machine quillon_exec)
+
+quillon_bench(exec_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/exec_bench.cpp
+  LIBS exec_fake_machine quillon_exec)

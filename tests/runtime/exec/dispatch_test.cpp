@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/checksum/checksum.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "tests/runtime/exec/fake_machine.h"
 
@@ -312,6 +313,14 @@ TEST(ProgramModuleTest, MatchesRefusesMissingOrWrongSizedImages) {
   EXPECT_EQ(program_module_matches(&m, nullptr, 16), 0);
   EXPECT_EQ(program_module_matches(&m, image, 0), 0);
   EXPECT_EQ(program_module_matches(&m, image, 15), 0);
+  for (int i = 0; i < 16; i++) image[i] = (uint8_t)(i * 3);
+  sha256_buffer(image, 16, m.image_sha256);
+  EXPECT_EQ(program_module_matches(&m, image, 16), 1);
+  image[5] ^= 1;
+  EXPECT_EQ(program_module_matches(&m, image, 16), 0);
+  image[5] ^= 1;
+  m.image_size = 0;  // any size
+  EXPECT_EQ(program_module_matches(&m, image, 16), 1);
 }
 
 }  // namespace

@@ -97,7 +97,9 @@ static void rec(const char* name, uint32_t target, uint32_t site, uint32_t extra
   g_fake->calls.push_back({name, target, site, extra, kind});
 }
 
-void insn_hook(CpuState*, uint16_t pc16) { g_fake->insn_pcs.push_back(pc16); }
+void insn_hook(CpuState*, uint16_t pc16) {
+  if (g_fake->record_insns) g_fake->insn_pcs.push_back(pc16);
+}
 
 int deadline_reached(CpuState*) {
   long n = g_fake->deadline_calls++;
@@ -114,8 +116,9 @@ int32_t recomp_yield(CpuState*, uint32_t resume_pc24) {
 
 int yield_pending(void) { return g_fake->yield_flag; }
 
-int32_t tier_down(CpuState*, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind) {
+int32_t tier_down(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind) {
   rec("tier_down", pc24, pc16, entry_s, entry_kind);
+  if (g_fake->tier_down_returns) cpu->s = (uint16_t)(entry_s + entry_kind);
   return g_fake->tier_down_result;
 }
 int32_t interp_call(CpuState*, uint32_t target24, uint32_t site, uint8_t ret_size, int32_t) {

@@ -49,6 +49,8 @@ struct FakeMachine {
   // Bridge doubles.
   std::vector<BridgeCall> calls;
   int32_t tier_down_result = 0;
+  // tier_down acts as if the rest of the routine returned: S = entry S + kind.
+  bool tier_down_returns = false;
   int32_t interp_result = 0;
   int bounce_owner = 0;
   int bounce_yield = 0;
@@ -58,6 +60,7 @@ struct FakeMachine {
   long deadline_at = -1;
   long deadline_calls = 0;
   std::vector<uint16_t> insn_pcs;
+  bool record_insns = true;
   uint64_t hook8 = 0, hook16 = 0;
 };
 

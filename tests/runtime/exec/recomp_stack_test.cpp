@@ -154,6 +154,28 @@ TEST_F(RecompStackTest, StackCapAbortsWhenAsked) {
       "\\[recomp-stack-cap\\] next=bank_01_9000_M0X0 depth=64");
 }
 
+TEST_F(RecompStackTest, AncestorTrapTracesMatchingSearches) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QUILLON_TRAP_ANCESTOR", ",nomatch,8230", 1);
+        setenv("QUILLON_TRAP_ANCESTOR_FRAMES", "5-9", 1);
+        fake_reset();
+        g_fake->frame = 4;  // outside the range: silent
+        push_frame("bank_00_8230_M1X1", 0x01F0, ENTRY_JSR, false);
+        push_frame("bank_00_9000_M1X1", 0x01EC, ENTRY_JSR, false);
+        recomp_stack_find_ancestor(0x01F0);
+        g_fake->frame = 6;
+        recomp_stack_find_ancestor(0x01F0);
+        fflush(stderr);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^\\[trap-anc\\] f6 ret_s=\\$01F0 top=2 -> skip=1\n"
+      "    \\[ 1\\] entry_s=\\$01EC hrv=2 bank_00_9000_M1X1   <- innermost\n"
+      "    \\[ 0\\] entry_s=\\$01F0 hrv=2 bank_00_8230_M1X1   <== MATCH\n$");
+}
+
 TEST_F(RecompStackTest, HostReturnHandOver) {
   uint16_t s = 0;
   uint8_t k = 0;
