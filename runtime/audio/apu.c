@@ -10,7 +10,11 @@
 
 #define QUEUE_MASK (APU_QUEUE_CAPACITY - 1)
 
+_Static_assert(sizeof(ApuPortEvent) == 16, "queue events are 16-byte records");
+_Static_assert(sizeof(ApuPortQueueSnapshot) == 16440, "the queue snapshot is a 16,440-byte image");
+
 static const uint8_t k_timer_period[3] = {128, 128, 16};
+static const uint8_t k_timer_shift[3] = {7, 7, 4};
 
 /* ---- switches ---- */
 
@@ -113,14 +117,15 @@ void apu_reset(Apu* apu) {
 
 /* ---- timers ---- */
 
-static inline void timer_advance(ApuTimer* t, uint8_t period, uint64_t n) {
+static inline void timer_advance(ApuTimer* t, int i, uint64_t n) {
   /* Ticks fall on the cycles where the countdown is 0 before it moves. */
   uint64_t c = t->countdown;
   if (n <= c) {
     t->countdown = (uint8_t)(c - n);
     return;
   }
-  uint64_t ticks = 1 + (n - 1 - c) / period;
+  uint64_t period = k_timer_period[i];
+  uint64_t ticks = 1 + ((n - 1 - c) >> k_timer_shift[i]);
   uint64_t last = c + (ticks - 1) * period;
   t->countdown = (uint8_t)(period - 1 - (n - 1 - last));
   if (!t->enabled) return;
@@ -135,7 +140,7 @@ static inline void timer_advance(ApuTimer* t, uint8_t period, uint64_t n) {
 
 static inline void timer_flush(Apu* apu, int i) {
   if (apu->timer_pending[i]) {
-    timer_advance(&apu->timer[i], k_timer_period[i], apu->timer_pending[i]);
+    timer_advance(&apu->timer[i], i, apu->timer_pending[i]);
     apu->timer_pending[i] = 0;
   }
 }
@@ -151,7 +156,7 @@ static void timer_catch_up(Apu* apu, int i) {
   if (!g_knobs.access_cycles) return;
   uint8_t a = apu->spc->access_cycle;
   if (a > apu->timer_lag[i]) {
-    timer_advance(&apu->timer[i], k_timer_period[i], a - apu->timer_lag[i]);
+    timer_advance(&apu->timer[i], i, a - apu->timer_lag[i]);
     apu->timer_lag[i] = a;
   }
 }
@@ -384,6 +389,16 @@ static void run_whole_instructions(Apu* apu, uint64_t* cycles) {
     uint64_t t = apu->queue[apu->read_index & QUEUE_MASK].time;
     if (t <= apu->counter) return;
     if (t - apu->counter < limit) limit = t - apu->counter;
+  }
+  if (apu->spc->halted) {
+    /* A halted core counts one cycle per step: take them all at once. */
+    Spc* spc = apu->spc;
+    spc->cycles = spc->access_index = spc->access_cycle = 0;
+    for (int i = 0; i < 3; ++i) apu->timer_pending[i] += limit;
+    apu->cycle_phase += (uint32_t)limit;
+    apu->counter += limit;
+    *cycles -= limit;
+    return;
   }
   while (limit > 0) {
     uint8_t c = (uint8_t)spc_step(apu->spc);

@@ -211,7 +211,8 @@ void dsp_step(Dsp* d);
 bool dsp_step_core_active(Dsp* d);
 
 /* $F3 writes and reads (register = DSP address; reads take it & $7F;
- * writes of $80-$FF do nothing). */
+ * writes of $80-$FF do nothing). While the step core runs, reads come from
+ * its register copy, which it keeps current. */
 void dsp_write(Dsp* d, uint8_t reg, uint8_t value);
 uint8_t dsp_read(Dsp* d, uint8_t reg);
 

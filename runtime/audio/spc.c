@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "runtime/audio/apu.h"
+#include "runtime/audio/ipl.h"
 
 /* Cycles per opcode, from the published SPC700 instruction timings
  * (nocash's fullsnes, "SPC700 CPU"; anomie's SPC700 document). Taken
@@ -84,7 +85,7 @@ Spc* spc_create(Apu* apu) {
 
 void spc_free(Spc* spc) { free(spc); }
 
-static uint8_t bus_read(Spc* s, uint16_t address) {
+static inline uint8_t bus_read(Spc* s, uint16_t address) {
   if (s->bus) return s->bus->read(s->bus->ctx, address);
   return apu_io_read(s->apu, address);
 }
@@ -143,7 +144,7 @@ void spc_set_psw(Spc* s, uint8_t psw) {
  * operand bytes first although the hardware reads the source between
  * them (indexes 2 and 3 swap); 2 = word reads, with an idle cycle between
  * the two bytes (index 3 becomes 4). */
-static uint8_t read_adjust(uint8_t opcode) {
+static inline __attribute__((always_inline)) uint8_t read_adjust(uint8_t opcode) {
   switch (opcode) {
     case 0x09: case 0x29: case 0x49: case 0x69: case 0x89: case 0xA9: case 0xFA:
       return 1;
@@ -171,10 +172,11 @@ static inline __attribute__((always_inline)) uint8_t rd(Spc* s, uint16_t address
   }
   s->access_cycle = cycle;
   if (!s->bus) {
-    /* Plain audio RAM needs no trip through the I/O decoder. */
+    /* Plain audio RAM and the boot program need no trip through the I/O
+     * decoder. */
     const Apu* apu = s->apu;
-    if ((address & 0xFFF0) != 0x00F0 && !(address >= 0xFFC0 && apu->rom_enabled))
-      return apu->aram[address];
+    if (address >= IPL_ROM_BASE && apu->rom_enabled) return ipl_rom[address - IPL_ROM_BASE];
+    if ((address & 0xFFF0) != 0x00F0) return apu->aram[address];
   }
   return bus_read(s, address);
 }
@@ -200,7 +202,7 @@ void spc_write(Spc* s, uint16_t address, uint8_t value) { wr(s, address, value);
 
 /* ---- addressing ---- */
 
-static inline uint8_t fetch(Spc* s) { return rd(s, s->pc++); }
+static inline __attribute__((always_inline)) uint8_t fetch(Spc* s) { return rd(s, s->pc++); }
 static inline uint16_t fetch16(Spc* s) {
   uint16_t lo = fetch(s);
   return (uint16_t)(lo | fetch(s) << 8);
@@ -209,7 +211,7 @@ static inline uint16_t dpa(const Spc* s, uint8_t d) { return (uint16_t)(s->p << 
 
 enum { M_DP, M_DPX, M_DPY, M_ABS, M_ABSX, M_ABSY, M_IX, M_IDX, M_IDY };
 
-static uint16_t ea(Spc* s, int mode) {
+static inline __attribute__((always_inline)) uint16_t ea(Spc* s, int mode) {
   switch (mode) {
     case M_DP: return dpa(s, fetch(s));
     case M_DPX: return dpa(s, (uint8_t)(fetch(s) + s->x));
@@ -248,7 +250,7 @@ static inline uint8_t pop(Spc* s) {
   return rd(s, (uint16_t)(0x100 | s->sp));
 }
 
-static inline void branch(Spc* s, int taken) {
+static inline __attribute__((always_inline)) void branch(Spc* s, int taken) {
   int8_t rel = (int8_t)fetch(s);
   if (taken) {
     s->pc = (uint16_t)(s->pc + rel);

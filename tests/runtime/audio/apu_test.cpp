@@ -134,6 +134,33 @@ TEST(ApuRun, SamplesEvery32CyclesAndHaltedCoreCountsCycles) {
   EXPECT_EQ(f.apu->cycle_phase, 320u);
 }
 
+// Once the S-DSP's step core has taken over (here from a restored
+// coverage-miss state), the APU clocks it once per SPC cycle, $F3 accesses
+// included: they run it ahead to their access cycle and the loop skips
+// what was run early.
+TEST(ApuRun, StepCoreRunsOneStepPerCycle) {
+  ApuFixture f;
+  f.program({0x8F, 0x0C, 0xF2,  // mov $F2,#$0C
+             0xE4, 0xF3,        // loop: mov a,$F3
+             0xC4, 0xF3,        // mov $F3,a
+             0x2F, 0xFA});      // bra loop
+  f.apu->dsp->miss.coverage_miss = 0x80;  // hand-over at the next sample
+  testing::internal::CaptureStderr();
+  apu_run_cycles(f.apu, 64);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(dsp_step_core_active(f.apu->dsp));
+  int lag_seen = 0;
+  for (uint64_t n : {1u, 5u, 32u, 100u, 333u, 2u, 3u}) {
+    uint64_t before = dsp_reference_clocks();
+    int lag_before = f.apu->dsp_lag;
+    apu_run_cycles(f.apu, n);
+    // Steps run ahead inside an instruction in progress are owed back.
+    EXPECT_EQ(dsp_reference_clocks() - before, n + f.apu->dsp_lag - lag_before) << n;
+    lag_seen |= f.apu->dsp_lag;
+  }
+  EXPECT_NE(lag_seen, 0);  // some run ended inside a $F3 access
+}
+
 // With the target 2 cycles ahead, MOV A,$F4 (port read at access 2) runs
 // when both biases are 0 and waits when either bias is 1.
 TEST(ApuRun, PortAccessCheckHoldsBackLatePortReads) {
@@ -416,7 +443,7 @@ TEST(ApuState, ImageRoundTripsByteExact) {
 // the same machine as the cycle-chunked path (which the instruction log's
 // switch forces; an empty range prints nothing).
 TEST(ApuRun, WholeInstructionShortcutMatchesChunkedRuns) {
-  auto drive = [](bool chunked, const std::vector<uint64_t>& runs) {
+  auto drive = [](bool chunked, const std::vector<uint64_t>& runs, bool halt = false) {
     KnobGuard g;
     if (chunked) {
       apu_knobs()->exec_log = 1;
@@ -424,7 +451,8 @@ TEST(ApuRun, WholeInstructionShortcutMatchesChunkedRuns) {
       apu_knobs()->exec_to = 0;
     }
     ApuFixture f;
-    f.program({0x8F, 0x03, 0xFA,  // mov $FA,#3
+    if (halt) f.program({0x8F, 0x03, 0xFA, 0x8F, 0x01, 0xF1, 0xEF});  // timer 0 on, then SLEEP
+    else f.program({0x8F, 0x03, 0xFA,  // mov $FA,#3
                0x8F, 0x09, 0xFC,  // mov $FC,#9
                0x8F, 0x05, 0xF1,  // mov $F1,#5
                0xE4, 0xFD,        // loop: mov a,$FD
@@ -449,6 +477,22 @@ TEST(ApuRun, WholeInstructionShortcutMatchesChunkedRuns) {
   auto b = drive(true, runs);
   EXPECT_EQ(a.second, b.second);
   EXPECT_TRUE(a.first == b.first);
+  // A halted core keeps the timers and samples going.
+  auto ha = drive(false, runs, true);
+  auto hb = drive(true, runs, true);
+  EXPECT_TRUE(ha.first == hb.first);
+  EXPECT_NE(ha.first[65536 + 18 + 3], 0);  // timer 0's output moved
+  // Single cycles (the timers' stepwise rule) against the same total in
+  // runs of the sizes above.
+  uint64_t total = 0;
+  for (uint64_t n : runs) total += n;
+  auto c = drive(false, {total});
+  std::vector<uint64_t> single(total, 1);
+  auto d = drive(false, single);
+  EXPECT_EQ(c.second, d.second);
+  // The queue pushes differ (one per run), so compare the timers only.
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(c.first[65536 + 18 + 5 * i + k], d.first[65536 + 18 + 5 * i + k]) << i << "," << k;
 }
 
 }  // namespace
