@@ -593,8 +593,6 @@ constexpr int kSectionNone = -1, kSectionOther = -2;
 // Only keys of this section are applied when >= 0 (section reloads).
 int g_only_section = -1;
 bool g_skip_switches = false;
-// Keeps every read buffer alive for the run.
-std::vector<char*> g_buffers;
 
 int section_index(const char* line) {
   static const char* const kNames[] = {"[KeyMap]", "[Graphics]", "[Sound]", "[General]",
@@ -614,7 +612,10 @@ bool read_file(const char* path, int depth) {
   size_t size = 0;
   char* buf = read_whole_file(path, &size);
   if (!buf) return false;
-  g_buffers.push_back(buf);
+  struct Free {
+    char* p;
+    ~Free() { std::free(p); }
+  } release{buf};
   char* cursor = buf;
   int section = kSectionNone;
   char section_name[64] = "";
@@ -845,15 +846,21 @@ void add_extra_rows(std::vector<ConfigRow>& rows) {
   }
 }
 
+// Appends the section's rows not yet written, before the blank lines that
+// end the section so they stay with its other keys.
 void append_missing(std::string& out, std::vector<ConfigRow>& rows, const char* section) {
+  size_t at = out.size();
+  while (at >= 2 && out[at - 1] == '\n' && out[at - 2] == '\n') --at;
+  std::string add;
   for (ConfigRow& r : rows) {
     if (r.emitted || !equal_nocase(r.section, section)) continue;
-    out += r.key;
-    out += " = ";
-    out += r.value;
-    out += '\n';
+    add += r.key;
+    add += " = ";
+    add += r.value;
+    add += '\n';
     r.emitted = true;
   }
+  out.insert(at, add);
 }
 
 bool dropped_line(const char* section, const char* line) {
@@ -1201,7 +1208,8 @@ void host_config_save(const char* path) {
   if (in_section) append_missing(out, rows, section.c_str());
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].emitted) continue;
-    out += "\n[";
+    if (!out.empty()) out += '\n';
+    out += '[';
     out += rows[i].section;
     out += "]\n";
     append_missing(out, rows, rows[i].section);

@@ -1,4 +1,5 @@
-/* The S-DSP's native mixer: one whole output sample per call. */
+/* The S-DSP: register file, native mixer, output ring, state, records and
+ * the exit report. The step core lives in dsp_step.cpp. */
 #include "runtime/audio/dsp.h"
 
 #include <stddef.h>
@@ -436,14 +437,26 @@ static inline bool period_fires(const Dsp* d, uint16_t period) {
  * 16-bit wrap-around, then the newest sample's tap, clamped, bit 0 clear. */
 static void fir_output(const DspNativeGlobals* g, int* out_left, int* out_right) {
   const int idx = g->fir_index & 7;
+  const int8_t* c = g->fir;
+  const int16_t* hl = g->fir_left;
+  const int16_t* hr = g->fir_right;
   int sl = 0, sr = 0;
-  for (int k = 0; k < 7; ++k) {
-    const int h = (idx + k + 1) & 7;
-    sl += (g->fir[k] * g->fir_left[h]) >> 6;
-    sr += (g->fir[k] * g->fir_right[h]) >> 6;
-  }
-  sl = (int16_t)sl + ((g->fir[7] * g->fir_left[idx]) >> 6);
-  sr = (int16_t)sr + ((g->fir[7] * g->fir_right[idx]) >> 6);
+#define QUILLON_FIR_TAP(k)                        \
+  do {                                            \
+    const int h = (idx + (k) + 1) & 7;            \
+    sl += (c[k] * hl[h]) >> 6;                    \
+    sr += (c[k] * hr[h]) >> 6;                    \
+  } while (0)
+  QUILLON_FIR_TAP(0);
+  QUILLON_FIR_TAP(1);
+  QUILLON_FIR_TAP(2);
+  QUILLON_FIR_TAP(3);
+  QUILLON_FIR_TAP(4);
+  QUILLON_FIR_TAP(5);
+  QUILLON_FIR_TAP(6);
+#undef QUILLON_FIR_TAP
+  sl = (int16_t)sl + ((c[7] * hl[idx]) >> 6);
+  sr = (int16_t)sr + ((c[7] * hr[idx]) >> 6);
   *out_left = clamp16(sl) & ~1;
   *out_right = clamp16(sr) & ~1;
 }
@@ -776,4 +789,5 @@ void dsp_state(Dsp* d, StateStream* s) {
   state_transfer(s, d->endx_pending, sizeof d->endx_pending);
   state_transfer(s, &d->step_core, DSP_STEP_CORE_STATE_SIZE);
   state_transfer(s, &d->miss, DSP_MISS_BLOCK_SIZE);
+  if (!s->writing && !s->failed && s->kind != STATE_STREAM_VALIDATE) dsp_step_core_after_load(d);
 }

@@ -568,6 +568,36 @@ void dsp_step_core_handover(Dsp* d) {
   c->skip_echo_until_30 = 1;
 }
 
+/* ---- Loaded states ------------------------------------------------------- */
+
+static int32_t clamp_range(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+/* A state read from a file may hold any bytes; the step core's wide fields
+ * are brought into the ranges its arithmetic assumes (the validating stream
+ * checks only the indexes). Values a real run produces are left as they are. */
+void dsp_step_core_after_load(Dsp* d) {
+  DspStepCore* c = &d->step_core;
+  c->step &= 31;
+  c->echo_history_index &= 7;
+  c->noise &= 0x7FFF;
+  c->pitch &= 0x7FFF;
+  c->counter = (uint16_t)(c->counter % 30720);
+  c->voice_output = clamp_range(c->voice_output, -32768, 32767);
+  c->main_left = clamp_range(c->main_left, -32768, 32767);
+  c->main_right = clamp_range(c->main_right, -32768, 32767);
+  c->echo_out_left = clamp_range(c->echo_out_left, -32768, 32767);
+  c->echo_out_right = clamp_range(c->echo_out_right, -32768, 32767);
+  c->echo_in_left = clamp_range(c->echo_in_left, -32768, 32767);
+  c->echo_in_right = clamp_range(c->echo_in_right, -32768, 32767);
+  for (int v = 0; v < 8; ++v) {
+    DspStepVoice* sv = &c->voices[v];
+    sv->envelope = clamp_range(sv->envelope, 0, 2047);
+    sv->hidden_envelope = clamp_range(sv->hidden_envelope, 0, 2047);
+    sv->interp_position &= 0x7FFF;
+    sv->ring_position = (uint8_t)(sv->ring_position % 12 / 4 * 4);
+  }
+}
+
 /* ---- Fallback report ------------------------------------------------------ */
 
 static bool same_record(const DspMissRecord* a, const DspMissRecord* b) {

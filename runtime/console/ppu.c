@@ -92,6 +92,94 @@ void ppu_set_wide_columns(Ppu* ppu, int n) {
   int m = n < 0 ? 0 : (n > PPU_MAX_COLUMNS ? PPU_MAX_COLUMNS : n);
   ppu->bg_left = ppu->bg_right = ppu->configured = ppu->pic_left = ppu->pic_right = (uint16_t)m;
   ppu->asymmetric = 0;
+  ppu->x_override_enabled = 0;
+}
+
+void sprite_edge_exempt_mask(Ppu* ppu, const uint8_t* mask16) {
+  if (!ppu) return;
+  ppu->exempt_enabled = mask16 != NULL;
+  memset(ppu->exempt_mask, 0, sizeof ppu->exempt_mask);
+  if (mask16) memcpy(ppu->exempt_mask, mask16, sizeof ppu->exempt_mask);
+}
+
+void sprite_right_mask(Ppu* ppu, const uint8_t* mask16) {
+  if (!ppu) return;
+  ppu->right_enabled = mask16 != NULL;
+  memset(ppu->right_mask, 0, sizeof ppu->right_mask);
+  if (mask16) memcpy(ppu->right_mask, mask16, sizeof ppu->right_mask);
+}
+
+void sprite_x_override_enable(Ppu* ppu, int on) {
+  if (ppu) ppu->x_override_enabled = on != 0;
+}
+
+void sprite_x_override(Ppu* ppu, int n, int x) {
+  if (!ppu || n < 0 || n > 127) return;
+  ppu->x_override[n] = (int16_t)x;
+  ppu->x_override_valid[n >> 3] |= (uint8_t)(1u << (n & 7));
+}
+
+void ppu_set_capture_columns(Ppu* ppu, int n) {
+  if (!ppu) return;
+  int m = n < 0 ? 0 : (n > PPU_MAX_COLUMNS ? PPU_MAX_COLUMNS : n);
+  ppu->configured = ppu->pic_left = ppu->pic_right = (uint16_t)m;
+  ppu->bg_left = ppu->bg_right = 0;
+  ppu->asymmetric = 0;
+}
+
+static int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void ppu_set_column_split(Ppu* ppu, int left, int right, int bias) {
+  if (!ppu) return;
+  if (left < 0) left = 0;
+  if (right < 0) right = 0;
+  int conf = ppu->configured;
+  if (!ppu->asymmetric) {
+    ppu->bg_left = (uint16_t)(left < conf ? left : conf);
+    ppu->bg_right = (uint16_t)(right < conf ? right : conf);
+    ppu->pic_left = ppu->pic_right = (uint16_t)conf;
+  } else {
+    int t = 2 * conf;
+    if (t > 544) t = 544;
+    int bl = left < t ? left : t;
+    int br = right < t - bl ? right : t - bl;
+    int pl = clampi(bl + (t - bl - br) / 2, t - 544, 544);
+    if (pl > PPU_MAX_COLUMNS) pl = PPU_MAX_COLUMNS;
+    if (t - pl > PPU_MAX_COLUMNS) pl = t - PPU_MAX_COLUMNS;
+    ppu->bg_left = (uint16_t)bl;
+    ppu->bg_right = (uint16_t)br;
+    ppu->pic_left = (uint16_t)pl;
+    ppu->pic_right = (uint16_t)(t - pl);
+  }
+  ppu->bias = (uint8_t)clampi(bias, 0, 16);
+}
+
+void ppu_set_column_asymmetric(Ppu* ppu, int flag) {
+  if (!ppu) return;
+  ppu->asymmetric = flag != 0;
+  ppu_set_column_split(ppu, ppu->bg_left, ppu->bg_right, ppu->bias);
+}
+
+int ws_extra_columns_env(void) {
+  static int cached = -2;
+  if (cached == -2) {
+    const char* e = getenv("QUILLON_WS_EXTRA");
+    if (!e || !e[0]) {
+      cached = -1;
+    } else {
+      long v = strtol(e, NULL, 10);
+      cached = v < 0 ? 0 : (v > PPU_MAX_COLUMNS ? PPU_MAX_COLUMNS : (int)v);
+    }
+  }
+  return cached;
+}
+
+void column_layer_mask(Ppu* ppu, uint8_t mask) {
+  if (ppu) ppu->column_layer_mask = mask & 15;
+}
+
+void bg3_columns_first_line(Ppu* ppu, uint8_t line) {
+  if (ppu) ppu->bg3_first_line = line;
 }
 
 /* ---- register writes ---- */
@@ -160,6 +248,10 @@ static void oam_port(Ppu* ppu, uint8_t v) {
     ppu->oam_latch = v;
   } else {
     ppu->oam[ppu->oam_addr] = (uint16_t)((v << 8) | ppu->oam_latch);
+    if (!(ppu->oam_addr & 1) && ppu_write_source != 3) {
+      int n = ppu->oam_addr >> 1;
+      ppu->x_override_valid[n >> 3] &= (uint8_t)~(1u << (n & 7));
+    }
     ppu->oam_change_count++;
     ppu->oam_addr++;
     if (ppu->oam_addr == 0) ppu->oam_high = 1;
@@ -322,6 +414,36 @@ static int render_position(const Ppu* ppu, uint8_t reg, int32_t* h, int32_t* v) 
   return machine.beam_at_access((uint16_t)(0x2100 + reg), h, v);
 }
 
+static uint8_t oam_byte(const Ppu* ppu, int c) {
+  uint16_t word = ppu->oam[(c >> 1) & 255];
+  return (c & 1) ? (uint8_t)(word >> 8) : (uint8_t)word;
+}
+
+/* The OAM byte the sprite unit is looking at when a read lands inside the
+ * drawn part of a line, or -1. */
+static int oam_render_override(const Ppu* ppu) {
+  int32_t h, v;
+  if (!render_position(ppu, 0x38, &h, &v)) return -1;
+  int limit = ppu->overscan ? 240 : 225;
+  if (v < 0 || v >= limit) return -1;
+  if (h <= 1020) {
+    int dot = h / 4;
+    int base = 0;
+    if (ppu->r.oamaddh & 0x80) {
+      int a2 = ppu->oam_addr * 2;
+      if (ppu->oam_high) a2 &= 31;
+      base = ((a2 + ppu->oam_toggle) / 4) & 127;
+    }
+    return 4 * (((dot + 1) / 2 + base) & 127);
+  }
+  int dot = h <= 1292 ? h / 4 : (h > 1310 ? h / 4 - 1 : (h - 2) / 4);
+  int b = 0;
+  for (int line = 0; line < v; line++) b = sprite_fetch_at_dot(ppu, line, 69, b);
+  if (dot <= 269) return 4 * b;
+  int step = (dot < 339 ? dot : 339) - 270;
+  return 4 * sprite_fetch_at_dot(ppu, v, step, b);
+}
+
 uint8_t ppu_read(Ppu* ppu, uint8_t reg) {
   if (ppu == machine.main && machine.journal_record && machine.journal_beam_mode &&
       machine.journal_beam_mode() && reg >= 0x38 && reg <= 0x3B)
@@ -349,6 +471,7 @@ uint8_t ppu_read(Ppu* ppu, uint8_t reg) {
       }
       return 0;
     case 0x38: {
+      int override_byte = oam_render_override(ppu);
       uint8_t value;
       if (ppu->oam_high) {
         value = ppu->oam_hi[((ppu->oam_addr * 2) & 30) | ppu->oam_toggle];
@@ -365,6 +488,8 @@ uint8_t ppu_read(Ppu* ppu, uint8_t reg) {
         }
       }
       ppu->oam_toggle ^= 1;
+      if (override_byte >= 0)
+        value = override_byte > 511 ? ppu->oam_hi[override_byte & 31] : oam_byte(ppu, override_byte);
       return value;
     }
     case 0x39: case 0x3A: {

@@ -105,6 +105,13 @@ struct Ppu {
   uint32_t prev_attr[128];
   uint8_t seen[16];
   uint8_t motion[128];
+  uint8_t exempt_enabled;
+  uint8_t exempt_mask[16];
+  uint8_t right_enabled;
+  uint8_t right_mask[16];
+  uint8_t x_override_enabled;
+  int16_t x_override[128];
+  uint8_t x_override_valid[16];
   /* 7. Renderer caches. */
   uint8_t mosaic_built_size;
   uint8_t brightness_cached;
@@ -241,9 +248,27 @@ uint16_t bg3_offset_entry(const Ppu* ppu, int t, int row);
 /* Sprites. */
 int sprite_x(const Ppu* ppu, int word_index);
 void sprite_attributes(const Ppu* ppu, int n, int* x, int* y, int* width, int* height);
+/* Widescreen sprite rules (no caller in this program): 128-bit masks, bit
+ * n = sprite n; a null mask disables the rule. */
+void sprite_edge_exempt_mask(Ppu* ppu, const uint8_t* mask16);
+void sprite_right_mask(Ppu* ppu, const uint8_t* mask16);
+void sprite_x_override_enable(Ppu* ppu, int on);
+void sprite_x_override(Ppu* ppu, int n, int x);
+/* The sprite whose data the sprite unit fetches at a step of the line. */
+int sprite_fetch_at_dot(const Ppu* ppu, int line, int step, int fallback);
 
 /* Widescreen configuration. */
 void ppu_set_wide_columns(Ppu* ppu, int n);
+void ppu_set_capture_columns(Ppu* ppu, int n);
+void ppu_set_column_split(Ppu* ppu, int left, int right, int bias);
+void ppu_set_column_asymmetric(Ppu* ppu, int flag);
+int ws_extra_columns_env(void);
+void column_layer_mask(Ppu* ppu, uint8_t mask);
+void bg3_columns_first_line(Ppu* ppu, uint8_t line);
+
+/* Drawing of a Ppu other than the machine's (no caller in this program). */
+void ppu_render_line_side(Ppu* ppu, int line);
+void ppu_draw_secondary_line(Ppu* ppu, int line, int draw);
 
 /* Counters, logs and the exit line. */
 typedef struct PpuFrameServices {

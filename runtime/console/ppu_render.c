@@ -2,6 +2,7 @@
  * plain mode 7, sprites, and the composition of main and sub screen with
  * colour maths and brightness. */
 #include <emmintrin.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -220,6 +221,7 @@ typedef struct Bg {
   uint16_t word_hi, word_lo;   /* depth byte << 8 */
   int colour_base;             /* mode 0: 32 x layer */
   int ws;                      /* ask the title layer for entries */
+  int ws_column;               /* column handed to it instead of the tile's, unless INT32_MIN */
 } Bg;
 
 static void bg_setup(const Ppu* p, Bg* bg, int layer, int bpp, uint8_t hi, uint8_t lo, int mode) {
@@ -240,8 +242,9 @@ static void bg_setup(const Ppu* p, Bg* bg, int layer, int bpp, uint8_t hi, uint8
   bg->depth_hi = (uint16_t)(bg->word_hi + bg->colour_base);
   bg->depth_lo = (uint16_t)(bg->word_lo + bg->colour_base);
   bg->ws = 0;
-  if (layer < 2 && bpp == 4 && ppu_title.ws_scene_has_source && ppu_title.ws_fetch_columns &&
-      ppu_side_depth == 0)
+  bg->ws_column = INT32_MIN;
+  if (layer < 2 && bpp == 4 && !bg->big && ppu_title.ws_scene_has_source &&
+      ppu_title.ws_fetch_columns && ppu_side_depth == 0)
     bg->ws = ppu_title.ws_scene_has_source(layer) != 0;
 }
 
@@ -309,7 +312,8 @@ static inline uint16_t fetch_entry(const Ppu* p, const Bg* bg, int px, int py, i
   uint16_t addr = map_address(p, bg->layer, px >> sh, py >> sh);
   uint16_t entry = p->vram[addr];
   if (bg->ws)
-    entry = ppu_title.ws_fetch_columns(bg->layer, column, py, bg->hofs, addr, entry);
+    entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : column,
+                                       py, bg->hofs, addr, entry);
   return entry;
 }
 
@@ -342,23 +346,36 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
   int x = a;
   if (!bg->big) {
     /* 8x8 tiles: one entry and one row fetch per tile, eight pixels from
-     * one word. */
+     * one word. The map row and the tile row are the same for the run. */
     unsigned words = 4u * (unsigned)bg->bpp;
+    uint8_t sc = p->r.bgsc[bg->layer];
+    int ty = py >> 3;
+    unsigned row_base = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5);
+    if ((ty & 32) && (sc & 2)) row_base += 0x400u * ((sc & 1) + 1);
+    unsigned right_half = (sc & 1) ? 0x400u : 0;
+    unsigned fine_y = (unsigned)(py & 7);
+    unsigned pal_shift = bg->bpp == 2 ? 2 : 4;
+    unsigned pal_mask = bg->bpp == 8 ? 0 : 7;
     while (x < b) {
       int px = (x + hofs) & bg->wmask;
       int fine = px & 7;
       int run = 8 - fine;
       if (run > b - x) run = b - x;
-      uint16_t entry = fetch_entry(p, bg, px, py, x - fine);
-      int vf = (entry >> 15) & 1;
-      int r = vf ? 7 - (py & 7) : (py & 7);
-      uint64_t row = decode8w(p->vram, bg->charbase + words * (entry & 0x3FF) + (unsigned)r, bg->bpp,
+      int tx = px >> 3;
+      uint16_t addr = (uint16_t)((row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF);
+      uint16_t entry = p->vram[addr];
+      if (bg->ws)
+        entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : x - fine,
+                                           py, bg->hofs, addr, entry);
+      unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
+      uint64_t row = decode8w(p->vram, bg->charbase + words * (entry & 0x3FF) + r, bg->bpp,
                               (entry >> 14) & 1);
       x += run;
       if (!row) continue;
       int hi = (entry & 0x2000) != 0;
       uint16_t depth = hi ? bg->depth_hi : bg->depth_lo;
-      uint16_t word = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + palette_add(bg, entry));
+      uint16_t word = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + bg->colour_base +
+                                 ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
       uint16_t* dst = line + (x - run) + PPU_LINE_ORIGIN;
       row >>= 8 * fine;
       if (run == 8) {
@@ -460,6 +477,8 @@ static void draw_layer_opt(Ppu* p, uint16_t* line, int screen, int L, int layer,
   uint16_t enable = layer == 0 ? 0x2000 : 0x4000;
   int tw = bg.big ? 16 : 8;
   int own = 8 - (bg.hofs & 7);
+  int ws = layer < 2 && ppu_title.ws_scene_has_source && ppu_title.ws_fetch_columns &&
+           ppu_side_depth == 0 && ppu_title.ws_scene_has_source(layer);
   SpanList s;
   spans_for(p, layer, L, screen, &s);
   for (int i = 0; i < s.count; i++) {
@@ -479,7 +498,11 @@ static void draw_layer_opt(Ppu* p, uint16_t* line, int screen, int L, int layer,
       if (x < own && x + run > own) run = own - x;
       if (run > b - x) run = b - x;
       int py = (L + vs) & bg.hmask;
-      draw_run(p, line, &bg, x, x + run, hs, py);
+      /* The title layer is asked only for runs outside the console's columns. */
+      Bg run_bg = bg;
+      run_bg.ws = ws && (x < 0 || x + run > 256);
+      run_bg.ws_column = x < 0 ? x : (x < 256 ? 256 : x);
+      draw_run(p, line, &run_bg, x, x + run, hs, py);
       x += run;
     }
   }
@@ -598,11 +621,27 @@ void ppu_render_bgs(Ppu* p, int L, int screen) {
 static const uint8_t sprite_small[8] = {8, 8, 8, 16, 16, 32, 16, 16};
 static const uint8_t sprite_large[8] = {16, 32, 64, 32, 64, 64, 32, 32};
 
+static inline int mask_bit(const uint8_t* mask, int n) { return (mask[n >> 3] >> (n & 7)) & 1; }
+
 int sprite_x(const Ppu* p, int word_index) {
   int n = (word_index >> 1) & 127;
-  int c = (((p->oam_hi[n >> 2] >> (2 * (n & 3))) & 1) << 8) | (p->oam[word_index & 255] & 0xFF);
-  if (c > 255 + p->bg_right) return c - 512;
+  int high = (p->oam_hi[n >> 2] >> (2 * (n & 3))) & 1;
+  int c = (high << 8) | (p->oam[word_index & 255] & 0xFF);
+  if (p->x_override_enabled && mask_bit(p->x_override_valid, n) && (p->x_override[n] & 0x1FF) == c)
+    return p->x_override[n];
+  if (c > 255 + p->bg_right || (high && p->right_enabled && !mask_bit(p->right_mask, n)))
+    return c - 512;
   return c;
+}
+
+/* QUILLON_WS_OBJ_EDGE_CLIP: on unless it begins with "0". */
+static int edge_clip_enabled(void) {
+  static int cached = -1;
+  if (cached < 0) {
+    const char* e = getenv("QUILLON_WS_OBJ_EDGE_CLIP");
+    cached = !(e && e[0] == '0');
+  }
+  return cached;
 }
 
 void sprite_attributes(const Ppu* p, int n, int* x, int* y, int* width, int* height) {
@@ -616,6 +655,43 @@ void sprite_attributes(const Ppu* p, int n, int* x, int* y, int* width, int* hei
   if (y) *y = p->oam[2 * n] >> 8;
   if (width) *width = big ? wl[sz] : ws[sz];
   if (height) *height = big ? hl[sz] : hs[sz];
+}
+
+int sprite_fetch_at_dot(const Ppu* p, int line, int step, int fallback) {
+  int first = (p->r.oamaddh & 0x80) ? ((p->oam_addr >> 1) & 127) : 0;
+  int list[32], xs[32], ws[32];
+  int n = 0;
+  for (int k = 0; k < 128 && n < 32; k++) {
+    int i = (first + k) & 127;
+    int x, y, w, h;
+    sprite_attributes(p, i, &x, &y, &w, &h);
+    if (((line - 1 - y) & 0xFF) >= h) continue;
+    if (x != -256 && (x + w <= 0 || x > 255)) continue;
+    list[n] = i;
+    xs[n] = x;
+    ws[n] = w;
+    n++;
+  }
+  if (n == 0) return fallback;
+  int cur = n - 1, fresh = 1, slices = 0, skipped = 0, k = 0;
+  for (int s = 0; s < step; s++) {
+    if (cur < 0) return fallback;
+    if ((s & 1) == 0) {
+      if (fresh) {
+        skipped = (xs[cur] < -7 && xs[cur] != -256) ? (-xs[cur]) / 8 : 0;
+        slices = ws[cur] / 8 - skipped;
+        k = 0;
+        fresh = 0;
+      }
+    } else {
+      k++;
+      if (k >= slices || xs[cur] + 8 * (skipped + k) >= 256) {
+        cur--;
+        fresh = 1;
+      }
+    }
+  }
+  return cur < 0 ? fallback : list[cur];
 }
 
 int ppu_sprite_pass(Ppu* p, int L) {
@@ -639,6 +715,9 @@ int ppu_sprite_pass(Ppu* p, int L) {
     int size = size_of[big];
     int x = sprite_x(p, 2 * i);
     if (x + size <= -left) continue;
+    if (p->exempt_enabled && x + size <= 0 && !mask_bit(p->exempt_mask, i) &&
+        !(p->tracking_enabled && p->motion[i]))
+      continue;
     if (x <= 255 && x + size > 0) {
       counted++;
       if (counted > 32 && !unlimited) {
@@ -667,6 +746,10 @@ int ppu_sprite_pass(Ppu* p, int L) {
     int pal = (attr >> 9) & 7, prio = (attr >> 12) & 3, hf = (attr >> 14) & 1;
     uint16_t word = (uint16_t)(((0x40 * prio + 0x24 + (pal < 4 ? 2 : 0)) << 8) | (0x80 + 16 * pal));
     int nsl = size / 8;
+    /* Exemption masks in force: sprites outside the mask that do not move
+     * smoothly are cut at column 0. */
+    int clip_left = p->exempt_enabled && !mask_bit(p->exempt_mask, i) &&
+                    !(p->tracking_enabled && p->motion[i]) && edge_clip_enabled();
     for (int k = 0; k < nsl; k++) {
       int sx = x + 8 * k;
       if (!(-8 - left < sx && sx <= right + 255)) continue;
@@ -687,7 +770,7 @@ int ppu_sprite_pass(Ppu* p, int L) {
       drawn = 1;
       for (int px = 0; px < 8; px++) {
         int col = sx + px;
-        if (!pix[px] || col < -544 || col > 799) continue;
+        if (!pix[px] || col < -544 || col > 799 || (clip_left && col < 0)) continue;
         p->obj_line[col + PPU_LINE_ORIGIN] = (uint16_t)(word | pix[px]);
       }
     }
@@ -806,7 +889,7 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   update_colour_tables(p);
   fill_line(p->obj_line, p->pic_left, p->pic_right);
   p->sprites_present = (g->inidisp & 0x80) ? 0 : (uint8_t)ppu_sprite_pass(p, L);
-  if (!draw || !draw_enabled) {
+  if (!draw || !draw_enabled || !p->picture) {
     if (ppu_side_depth == 0) ppu_frame_services.state_only_lines++;
     return;
   }
@@ -843,6 +926,33 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   SpanList cw;
   layer_spans(p, 5, L, &cw);
   compose(p, L, sub_drawn, &cw);
+}
+
+void ppu_render_line_side(Ppu* p, int L) {
+  if (!p || p == main_ppu() || !draw_enabled || L > 240) return;
+  if (L == 0) {
+    ppu_update_mosaic_table(p);
+    p->mosaic_start_line = 1;
+    return;
+  }
+  if (L < 1 || !p->picture) return;
+  uint8_t range_over = p->range_over, time_over = p->time_over;
+  PpuPostLayerFn post = p->post_layer;
+  void* user = p->post_layer_user;
+  ppu_side_depth++;
+  ppu_render_line(p, L, 1, 0);
+  ppu_side_depth--;
+  p->range_over = range_over;
+  p->time_over = time_over;
+  p->post_layer = post;
+  p->post_layer_user = user;
+}
+
+void ppu_draw_secondary_line(Ppu* p, int L, int draw) {
+  if (!p || p == main_ppu()) return;
+  ppu_side_depth++;
+  ppu_scanline_quiet(p, L, draw);
+  ppu_side_depth--;
 }
 
 void ppu_draw_line(Ppu* p, int L) {

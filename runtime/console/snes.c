@@ -97,6 +97,8 @@ static void hook_beam_position(int32_t* h, int32_t* line) {
   *line = g_snes ? g_snes->vpos : 0;
 }
 static int32_t hook_beam_line(void) { return g_snes ? g_snes->vpos : 0; }
+static uint32_t hook_frame_number(void) { return (uint32_t)runtime_frame_number(); }
+static uint32_t hook_guest_pc(void) { return interp_insn_pc; }
 
 void snes_reset(Snes* s, bool clear_wram) {
   if (s->cart) cart_reset(s->cart);
@@ -129,6 +131,8 @@ void snes_reset(Snes* s, bool clear_wram) {
   hooks.beam_position = hook_beam_position;
   hooks.beam_line = hook_beam_line;
   hooks.journal_record = journal_record;
+  hooks.frame_number = hook_frame_number;
+  hooks.guest_pc = hook_guest_pc;
   ppu_set_machine_hooks(&hooks);
   s->wrmpya = 255;
   s->rdmpy = 65025;

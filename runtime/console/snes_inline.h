@@ -19,11 +19,15 @@ extern uint64_t snes_g_dma_charged;
 static inline bool snes_beam_quiet_step(Snes* s, uint32_t n, bool events) {
   const uint32_t h0 = s->hpos, end = h0 + n;
   const int line0 = s->vpos;
-  if (end >= SNES_SHORT_LINE_CLOCKS || s->autoJoypadBusy || (h0 == 0 && line0 == 225)) return false;
-  if (events && (s->hIrqEnable || s->vIrqEnable)) return false;
-  if (events && !s->hdmaOff && line0 <= SNES_LAST_VISIBLE_LINE && h0 < SNES_HDMA_POINT &&
-      end >= SNES_HDMA_POINT)
-    return false;
+  /* Events: the line's end (1360 is the shortest line), the auto-joypad
+   * start and window, the IRQ points and the HDMA point. */
+  bool busy = end >= SNES_SHORT_LINE_CLOCKS || s->autoJoypadBusy || (h0 == 0 && line0 == 225);
+  if (events) {
+    busy |= (s->hIrqEnable | s->vIrqEnable) != 0;
+    busy |= !s->hdmaOff && line0 <= SNES_LAST_VISIBLE_LINE && h0 < SNES_HDMA_POINT &&
+            end >= SNES_HDMA_POINT;
+  }
+  if (__builtin_expect(busy, 0)) return false;
   s->hpos = (uint16_t)end;
   s->inVblank = line0 > SNES_LAST_VISIBLE_LINE;
   return true;
@@ -33,8 +37,8 @@ static inline bool snes_beam_quiet_step(Snes* s, uint32_t n, bool events) {
  * caller gives the overclock's scaling of n (a pure function of n while the
  * overclock setting stands, so a loop charging the same n asks once). */
 static inline void snes_charge_cycles_scaled(Snes* s, uint32_t n, uint64_t scaled) {
-  if (!n) return;
-  if (snes_g_cycle_charge != cycle_charge) {
+  if (__builtin_expect(!n, 0)) return;
+  if (__builtin_expect(snes_g_cycle_charge != cycle_charge, 0)) {
     snes_charge_cycles(s, n);
     return;
   }
@@ -42,9 +46,10 @@ static inline void snes_charge_cycles_scaled(Snes* s, uint32_t n, uint64_t scale
   CpuState* cpu = console_cpu();
   cpu->master += scaled;
   uint64_t t = cpu->master;
-  if (snes_g_clock_map) t = snes_g_clock_map(t);
-  if (!s->catchUpGuard && !snes_g_beam_frozen && t >= s->beamClock &&
-      t - s->beamClock < SNES_SHORT_LINE_CLOCKS &&
+  if (__builtin_expect(snes_g_clock_map != NULL, 0)) t = snes_g_clock_map(t);
+  if (__builtin_expect(!s->catchUpGuard && !snes_g_beam_frozen && t >= s->beamClock &&
+                           t - s->beamClock < SNES_SHORT_LINE_CLOCKS,
+                       1) &&
       snes_beam_quiet_step(s, (uint32_t)(t - s->beamClock), true)) {
     s->beamClock = t;
     return;

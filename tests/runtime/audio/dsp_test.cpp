@@ -336,7 +336,7 @@ TEST_F(DspTest, KeyOnGivesFiveSilentSamples) {
   m.voice(0, 0, 0x1000, 0x8F, 0xE0, 0);
   m.key_on(0x01);  // the sample that takes the key-on
   for (int s = 1; s <= 5; ++s) {
-    ASSERT_EQ(m.d->miss.block_loaded & 1, s == 1 ? 0 : 0) << s;
+    ASSERT_EQ(m.d->miss.block_loaded & 1, 0) << s;
     dsp_run(m.d);
     EXPECT_EQ(m.d->voices[0].output, 0) << s;
     EXPECT_EQ(dsp_read(m.d, 0x08), 0) << s;
@@ -423,10 +423,7 @@ TEST_F(DspTest, EchoEdlOneWrapsAfter512Frames) {
   Machine m;
   echo_machine(m, 1, 0);
   // The initial countdown of 1 restarts at the first sample with EDL 1.
-  int before = (int)m.d->miss.samples;
   m.run(300);
-  int done = (int)m.d->miss.samples - before;
-  (void)done;
   EXPECT_EQ(m.aram[0x4000 + 2048], 0xEE);
   // Frames up to the current position have been written, the next has not.
   int pos = m.d->g.echo_position;
@@ -619,6 +616,35 @@ TEST_F(DspTest, ValidatingStreamChecksTheStepCoreBlock) {
   }
 }
 
+// A state file may hold any bytes in the step core's wide fields; loading it
+// and running must stay within the arithmetic's ranges (the sanitizers of
+// the test build catch an overflow).
+TEST_F(DspTest, LoadedStepCoreWithExtremeFieldsRuns) {
+  Machine m;
+  StateStream count;
+  state_stream_memory(&count, nullptr, 0, true);
+  dsp_state(m.d, &count);
+  std::vector<uint8_t> buf(count.position);
+  const size_t block = 33680 + 8 + 4 + 8;
+  for (uint8_t fill : {0x7F, 0x80, 0xFF}) {
+    StateStream save;
+    state_stream_memory(&save, buf.data(), buf.size(), true);
+    dsp_state(m.d, &save);
+    memset(&buf[block], fill, 588);
+    buf[block + 128] = 31;
+    buf[block + 230] = 7;
+    for (int v = 0; v < 8; ++v) buf[block + 255 + 44 * v] = 8;
+    buf[block + 588 + offsetof(DspMissBlock, coverage_miss)] = 1;
+    StateStream load;
+    state_stream_memory(&load, buf.data(), buf.size(), false);
+    dsp_state(m.d, &load);
+    ASSERT_TRUE(dsp_step_core_active(m.d));
+    for (int i = 0; i < 32 * 50; ++i) dsp_step(m.d);
+    EXPECT_GE(dsp_ring_fill(m.d), 49u);
+    drain(m.d);
+  }
+}
+
 // ---- Step core -------------------------------------------------------------
 
 TEST_F(DspTest, StepCoreResetCopiesFlgE0WhileF3ReadsZero) {
@@ -786,6 +812,46 @@ TEST_F(DspTest, StepCoreTakesRegisterWritesAndKeyOn) {
   int peak = 0;
   for (const DspFrame& x : f) peak = std::max(peak, std::abs((int)x.left));
   EXPECT_GT(peak, 8000);
+}
+
+// Key-off, ENDX and end-without-loop in the step core, on a voice keyed on
+// after the hand-over.
+TEST_F(DspTest, StepCoreKeyOffEndxAndOneShotEnd) {
+  struct Case {
+    uint8_t end_header;  // header of the sample's second (last) block
+    bool key_off;
+    bool want_endx;
+    bool want_silent;    // envelope 0 at the end
+  } cases[] = {
+      {0xC3, false, true, false},  // end + loop: ENDX, keeps playing
+      {0xC1, false, true, true},   // end without loop: ENDX, silent
+      {0xC3, true, true, true},    // key-off: released by 8 per sample to 0
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.basic_setup();
+    int8_t a[16];
+    for (int i = 0; i < 16; ++i) a[i] = 3;
+    m.block(0x1000, 0xC0, a);
+    m.block(0x1009, c.end_header, a);
+    m.directory(0, 0x1000, 0x1000);
+    m.voice(0, 0, 0x1000, 0x00, 0x00, 0x7F);
+    restore_with_miss(m, 0x80);
+    dsp_run(m.d);
+    m.w(0x7C, 0);
+    m.w(0x4C, 0x01);
+    for (int i = 0; i < 32 * 12; ++i) dsp_step(m.d);
+    m.w(0x4C, 0x00);
+    EXPECT_EQ(m.d->step_core.voices[0].envelope, 2032);
+    EXPECT_EQ(dsp_read(m.d, 0x7C) & 1, 0);
+    if (c.key_off) m.w(0x5C, 0x01);
+    for (int i = 0; i < 32 * 300; ++i) dsp_step(m.d);
+    EXPECT_EQ((dsp_read(m.d, 0x7C) & 1) != 0, c.want_endx) << std::hex << int(c.end_header);
+    EXPECT_EQ(m.d->step_core.voices[0].envelope == 0, c.want_silent) << std::hex << int(c.end_header);
+    if (c.key_off) {
+      EXPECT_EQ(m.d->step_core.voices[0].envelope_mode, 0);  // release
+    }
+  }
 }
 
 // ---- Exit report -----------------------------------------------------------

@@ -13,12 +13,12 @@
 namespace {
 
 struct Machine {
-  std::vector<uint8_t> wram = std::vector<uint8_t>(SNES_WRAM_SIZE);
+  uint8_t* wram = g_ram;
   Snes* snes;
   Machine() {
     std::memset(&g_cpu, 0, sizeof g_cpu);
-    g_cpu.wram = wram.data();
-    snes = snes_create(wram.data());
+    g_cpu.wram = wram;
+    snes = snes_create(wram);
     std::vector<uint8_t> img(0x8000, 0);
     img[0x7FC0 + 0x15] = 0x20;
     snes_load(snes, img.data(), (uint32_t)img.size());

@@ -11,3 +11,9 @@ endif()
 quillon_test(ppu_screen_profile_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_screen_profile_test.cpp
   LIBS quillon_ppu quillon_screen_profile)
 quillon_bench(ppu_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_bench.cpp LIBS quillon_ppu)
+if(TARGET quillon_png)
+  quillon_test(png_writer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/png_writer_test.cpp
+    LIBS quillon_png quillon_checksum)
+endif()
+quillon_test(ppu_layer_mask_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_layer_mask_test.cpp
+  LIBS quillon_ppu)

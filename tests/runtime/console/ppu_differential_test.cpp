@@ -106,3 +106,39 @@ TEST(PpuDifferential, ReferenceMatchesSpanRenderer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any register setting, any column count: every line stays inside its row
+// of the picture (the tail of each row is a canary) and of the hi-res row.
+TEST(PpuRobustness, RandomScenesStayInsideTheirRows) {
+  std::mt19937 rng(777);
+  for (int seed = 0; seed < 40; seed++) {
+    int wide = (int)(rng() % 300);
+    Scene s;
+    random_scene(s, rng, (int)(rng() % 8));
+    PpuRegs& g = s.p->r;
+    g.bgmode = (uint8_t)rng();
+    g.mosaic = (uint8_t)rng();
+    g.setini = (uint8_t)rng();
+    g.cgwsel = (uint8_t)rng();
+    if (rng() & 1) g.inidisp |= 0x80;
+    int m = wide > 272 ? 272 : wide;
+    int width = 256 + 2 * m;
+    int stride = width + 16;
+    std::vector<uint32_t> picture((size_t)stride * 240, 0xC0FFEE);
+    std::vector<uint32_t> hires((size_t)stride * 240, 0xC0FFEE);
+    ppu_set_output(s.p, picture.data(), (uint32_t)stride * 4, rng() & 8);
+    ppu_set_wide_columns(s.p, wide);
+    if (rng() & 1) ppu_set_hires_output(s.p, hires.data(), (uint32_t)stride * 4);
+    ppu_scanline_draw(s.p, 0);
+    for (int line = 1; line <= 240; line++) ppu_scanline_draw(s.p, line);
+    for (int y = 0; y < 240; y++)
+      for (int x = width; x < stride; x++) {
+        ASSERT_EQ(picture[(size_t)y * stride + x], 0xC0FFEEu) << seed << " " << y << " " << x;
+        ASSERT_EQ(hires[(size_t)y * stride + x], 0xC0FFEEu) << seed << " " << y << " " << x;
+      }
+  }
+}
+
+}  // namespace

@@ -359,6 +359,44 @@ TEST(PpuObject, ResetKeepsTheOutputAndClearsTheRest) {
   EXPECT_EQ(s.p->configured, 272);
 }
 
+TEST(PpuScanline, StateEventsDrawNothingAndCountStateOnlyLines) {
+  Scene s;
+  s.w(0x00, 0x0F);
+  s.colour(0, ppu_test::rgb(31, 31, 31));
+  uint64_t state = ppu_frame_services.state_only_lines, span = ppu_frame_services.span_lines;
+  ppu_scanline_state(s.p, 0);
+  for (int l = 1; l <= 224; l++) ppu_scanline_state(s.p, l);
+  EXPECT_EQ(ppu_frame_services.state_only_lines - state, 224u);
+  EXPECT_EQ(ppu_frame_services.span_lines, span);
+  EXPECT_EQ(s.picture[0], 0xDEADBEEFu);
+  // With the thread's draw flag off, drawing events count as state-only too.
+  EXPECT_EQ(ppu_set_draw_enabled(0), 1);
+  ppu_scanline_draw(s.p, 1);
+  EXPECT_EQ(ppu_frame_services.state_only_lines - state, 225u);
+  EXPECT_EQ(ppu_set_draw_enabled(1), 0);
+  ppu_scanline_draw(s.p, 1);
+  EXPECT_EQ(ppu_frame_services.span_lines - span, 1u);
+  EXPECT_EQ(s.picture[0], 0xFFFFFFu);
+}
+
+TEST(PpuColumns, SplitRules) {
+  Scene s;
+  ppu_set_wide_columns(s.p, 64);
+  ppu_set_column_split(s.p, 80, -5, 20);
+  EXPECT_EQ(s.p->bg_left, 64);
+  EXPECT_EQ(s.p->bg_right, 0);
+  EXPECT_EQ(s.p->pic_left, 64);
+  EXPECT_EQ(s.p->bias, 16);
+  ppu_set_column_asymmetric(s.p, 1);  // T = 128: BG 64 / 0, picture 96 / 32
+  EXPECT_EQ(s.p->bg_left, 64);
+  EXPECT_EQ(s.p->bg_right, 0);
+  EXPECT_EQ(s.p->pic_left, 96);
+  EXPECT_EQ(s.p->pic_right, 32);
+  ppu_set_capture_columns(s.p, 40);
+  EXPECT_EQ(s.p->bg_left, 0);
+  EXPECT_EQ(s.p->pic_right, 40);
+}
+
 TEST(PpuScanline, MotionTrackingOncePerFrame) {
   Scene s;
   s.hide_all_sprites();
@@ -395,6 +433,130 @@ TEST(PpuLogs, FrameServicesLineAndRegisterRing) {
   EXPECT_NE(line.find("\"reference_lines\":"), std::string::npos);
   EXPECT_EQ(line.back(), '\n');
   EXPECT_EQ(line.find(' '), std::string::npos);
+}
+
+int32_t beam_h = 0, beam_v = 0;
+int test_beam_at_access(uint16_t, int32_t* h, int32_t* v) {
+  *h = beam_h;
+  *v = beam_v;
+  return 1;
+}
+
+TEST(PpuReads, RenderTimeOverridesFollowTheBeam) {
+  Scene s;
+  for (int i = 0; i < 256; i++) s.p->oam[i] = (uint16_t)(0x0100 * (i & 0xFF) + i);
+  s.p->cgram[0] = 0x1234;
+  s.p->cgram[7] = 0x5678;
+  PpuMachineHooks hooks = {};
+  hooks.main = s.p;
+  hooks.beam_at_access = test_beam_at_access;
+  ppu_set_machine_hooks(&hooks);
+  struct Case {
+    uint8_t inidisp, ts;
+    int32_t h, v;
+    uint8_t cg_low, oam;
+  } cases[] = {
+      {0x0F, 0x00, 400, 10, 0x34, 100},   // sprite evaluation, dot 100: byte 4 x 50
+      {0x0F, 0x00, 80, 10, 0x78, 20},     // dot 20: byte 40; H below 88: CGRAM by address
+      {0x0F, 0x01, 400, 10, 0x78, 100},   // a sub-screen layer keeps the address
+      {0x0F, 0x00, 400, 0, 0x78, 100},    // line 0: CGRAM follows the address
+      {0x0F, 0x00, 400, 230, 0x78, 5},    // vertical blank: both follow the registers
+      {0x8F, 0x00, 400, 10, 0x78, 5},     // forced blank: likewise
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.h << " " << c.v << " " << int(c.inidisp));
+    s.w(0x00, c.inidisp);
+    s.w(0x2D, c.ts);
+    s.w(0x21, 7);
+    s.w(0x02, 5);  // OAM word 5: bytes 10, 11
+    s.w(0x03, 0);
+    beam_h = c.h;
+    beam_v = c.v;
+    EXPECT_EQ(ppu_read(s.p, 0x3B), c.cg_low);
+    EXPECT_EQ(ppu_read(s.p, 0x38), c.oam);  // OAM word n holds n in its low byte
+    EXPECT_EQ(s.p->oam_toggle, 1);          // the address moves as for a plain read
+  }
+  ppu_set_machine_hooks(nullptr);
+}
+
+TEST(PpuReads, OamReadDuringTheSpriteFetchPhase) {
+  Scene s;
+  s.hide_all_sprites();
+  s.sprite(3, 10, 5, 0, 0);
+  s.sprite(9, 20, 5, 0, 0);
+  for (int i = 2; i < 256; i += 2) s.p->oam[i] = (uint16_t)((s.p->oam[i] & 0xFF00) | (i / 2));
+  PpuMachineHooks hooks = {};
+  hooks.main = s.p;
+  hooks.beam_at_access = test_beam_at_access;
+  ppu_set_machine_hooks(&hooks);
+  s.w(0x00, 0x0F);
+  // Line 10 fetches sprite 9 (the last in range) first, then sprite 3.
+  const struct {
+    int32_t h;
+    uint8_t value;
+  } cases[] = {{1050, 0}, {1090, 3}, {1082, 9}};
+  for (auto c : cases) {
+    s.w(0x02, 0);
+    s.w(0x03, 0);
+    beam_h = c.h;
+    beam_v = 10;
+    EXPECT_EQ(ppu_read(s.p, 0x38), c.value) << c.h;  // low byte of the sprite's first word
+  }
+  EXPECT_EQ(sprite_fetch_at_dot(s.p, 10, 0, 77), 9);
+  EXPECT_EQ(sprite_fetch_at_dot(s.p, 10, 2, 77), 3);
+  EXPECT_EQ(sprite_fetch_at_dot(s.p, 10, 4, 77), 77);
+  EXPECT_EQ(sprite_fetch_at_dot(s.p, 30, 0, 77), 77);
+  ppu_set_machine_hooks(nullptr);
+}
+
+int xlate_calls, observe_calls, line_hook_calls, fetch_calls;
+uint16_t observed_word, observed_value;
+void t_xlate(uint16_t) { xlate_calls++; }
+void t_observe(uint16_t w, uint16_t v) {
+  observe_calls++;
+  observed_word = w;
+  observed_value = v;
+}
+void t_line_hook(Ppu*, int, int, int) { line_hook_calls++; }
+int t_has_source(int slot) { return slot == 0; }
+uint16_t t_fetch(int, int column, int, int, uint16_t, uint16_t entry) {
+  fetch_calls++;
+  return column < 0 ? (uint16_t)1 : entry;  // tile 1 in the left columns
+}
+
+TEST(PpuTitleHooks, VramWritesLineEventsAndWideTiles) {
+  Scene s(16);
+  PpuTitleHooks hooks = {t_has_source, t_fetch, t_observe, t_xlate, t_line_hook};
+  ppu_set_title_hooks(&hooks);
+  s.w(0x15, 0x80);
+  s.vmadd(0x8123);
+  s.w(0x18, 0x34);
+  s.w(0x19, 0x12);
+  EXPECT_EQ(xlate_calls, 2);
+  EXPECT_EQ(observe_calls, 2);
+  EXPECT_EQ(observed_word, 0x0123);
+  EXPECT_EQ(observed_value, 0x1234);
+  ppu_write_source = 3;  // journal replay: the title layer is not told
+  s.w(0x18, 0);
+  ppu_write_source = 0;
+  EXPECT_EQ(xlate_calls, 2);
+  ppu_scanline_quiet(s.p, 0, 0);
+  EXPECT_EQ(line_hook_calls, 0);
+  ppu_scanline_state(s.p, 0);
+  EXPECT_EQ(line_hook_calls, 1);
+  // BG1 (4 bits, 8x8) asks for every tile; the title layer puts tile 1 left
+  // of column 0.
+  s.w(0x00, 0x0F);
+  s.w(0x05, 0x01);
+  s.w(0x0B, 0x02);
+  s.w(0x2C, 0x01);
+  s.solid_tile(0x2000, 1, 4, 3);
+  s.colour(3, ppu_test::rgb(31, 0, 0));
+  s.line(1);
+  EXPECT_EQ(fetch_calls, (256 + 32) / 8);
+  EXPECT_EQ(s.px(-1, 1), ppu_test::out_of(ppu_test::rgb(31, 0, 0)));
+  EXPECT_EQ(s.px(0, 1), 0u);
+  ppu_set_title_hooks(nullptr);
 }
 
 uint32_t ring_frame = 9;

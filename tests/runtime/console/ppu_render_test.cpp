@@ -191,6 +191,45 @@ TEST(PpuRender, MapWrapsIntoTheWideColumns) {
   EXPECT_PICTURE(s, "map_wrap_wide", 0x83d2576);
 }
 
+TEST(PpuRender, Bg3StaysInsideTheConsoleColumns) {
+  Scene s(64);
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x01);
+  s.w(0x2C, 0x04);
+  s.solid_tile(0x4000, 1, 2, 1);
+  s.fill_map(2, 1, 32, 32);
+  s.frame(10);
+  EXPECT_EQ(s.px(-1, 5), cg(s, 0));
+  EXPECT_EQ(s.px(0, 5), cg(s, 1));
+  EXPECT_EQ(s.px(255, 5), cg(s, 1));
+  EXPECT_EQ(s.px(256, 5), cg(s, 0));
+}
+
+TEST(PpuRender, Mode0Bg4TakesItsOwnColourMathsBit) {
+  Scene s;
+  palette(s);
+  layout(s);
+  s.w(0x05, 0x00);
+  s.w(0x2C, 0x0A);  // BG2 and BG4
+  s.solid_tile(0x3000, 1, 2, 1);
+  s.solid_tile(0x5000, 1, 2, 1);
+  for (int ty = 0; ty < 32; ty++) {
+    s.map(1, 0, ty, 1);  // BG2 at x 0-7 ($71 depth, low nibble 1)
+    s.map(3, 1, ty, 1);  // BG4 at x 8-15 ($11, low nibble 1 too)
+  }
+  s.colour(32 + 1, rgb(10, 10, 10));
+  s.colour(96 + 1, rgb(10, 10, 10));
+  s.w(0x32, 0xE0 | 5);
+  s.w(0x31, 0x08);  // maths on BG4 only
+  s.frame(10);
+  EXPECT_EQ(s.px(0, 5), out_of(rgb(10, 10, 10)));
+  EXPECT_EQ(s.px(8, 5), out_of(rgb(15, 15, 15)));
+  uint32_t span = s.px(8, 5);
+  ppu_reference_line(s.p, 5);
+  EXPECT_EQ(s.px(8, 5), span);
+}
+
 TEST(PpuRender, BigTilesAndFlips) {
   Scene s;
   palette(s);
@@ -451,6 +490,35 @@ TEST(PpuSprites, PlacementPastColumn255) {
     for (int x = -wide; x < 256 + wide; x++)
       ASSERT_EQ(s.px(x, 10), cg(s, (wide && x >= 300 && x < 308) ? sprite_index(3) : 0)) << x;
   }
+}
+
+TEST(PpuSprites, WidescreenPlacementRules) {
+  Scene s(64);
+  sprite_scene(s);
+  s.sprite(0, 300, 9, 0, 1 << 1);   // X 300 with bit 8
+  s.sprite(1, 260, 29, 0, 2 << 1);  // X 260 with bit 8
+  s.sprite(2, 500, 49, 0, 3 << 1, true);  // 16 wide at -12: partly left of column 0
+  uint8_t right[16] = {0x02};       // only sprite 1 may stand on the right
+  sprite_right_mask(s.p, right);
+  uint8_t exempt[16] = {0};
+  sprite_edge_exempt_mask(s.p, exempt);
+  s.frame(60);
+  EXPECT_EQ(sprite_x(s.p, 0), 300 - 512);
+  EXPECT_EQ(s.px(300, 10), cg(s, 0));
+  EXPECT_EQ(s.px(260, 30), cg(s, sprite_index(2)));
+  EXPECT_EQ(s.px(-12, 50), cg(s, 0));  // cut at column 0
+  EXPECT_EQ(s.px(0, 50), cg(s, sprite_index(3)));
+  // An override gives an unwrapped X while the written X matches its low 9
+  // bits; a CPU write of the position word drops it.
+  sprite_right_mask(s.p, nullptr);
+  sprite_x_override_enable(s.p, 1);
+  sprite_x_override(s.p, 0, 300 + 512);
+  EXPECT_EQ(sprite_x(s.p, 0), 812);
+  s.w(0x02, 0);
+  s.w(0x03, 0);
+  s.w(0x04, 44);
+  s.w(0x04, 9);
+  EXPECT_EQ(sprite_x(s.p, 0), 300);
 }
 
 TEST(PpuSprites, LowerIndexWinsWhatEverThePriority) {
