@@ -127,7 +127,6 @@ static inline void copy_out(const InterpCpu* ic, CpuState* c) {
 
 /* ---- interpreter callbacks ---- */
 
-static uint8_t cb_read8(void* h, uint32_t a) { return interp_bus_read((CpuState*)h, a); }
 static void cb_write8(void* h, uint32_t a, uint8_t v) { interp_bus_write((CpuState*)h, a, v); }
 static bool cb_read16(void* h, uint32_t lo, uint32_t hi, uint16_t* out) {
   return interp_bus_read16((CpuState*)h, lo, hi, out) != 0;
@@ -241,6 +240,22 @@ static inline uint64_t snap_hash(const Snap* s) {
 
 /* ---- small helpers ---- */
 
+/* The refresh catch-up with the common case (no refresh due) inline. */
+static inline void refresh_catch_up(void) {
+  if (g_bus_hot.refresh_fast) {
+    uint64_t m = g_cpu.master, last = g_bus_hot.refresh_last_seen;
+    if (last != 0 && m >= last) {
+      uint64_t acc = m + g_bus_hot.refresh_accumulated - last;
+      if (acc <= 1363) {
+        g_bus_hot.refresh_accumulated = acc;
+        g_bus_hot.refresh_last_seen = m;
+        return;
+      }
+    }
+  }
+  dram_refresh_catch_up();
+}
+
 static inline uint32_t pc_of(const InterpCpu* ic) { return (uint32_t)ic->pb << 16 | ic->pc; }
 static inline void set_pc(InterpCpu* ic, uint32_t pc24) {
   ic->pb = (uint8_t)(pc24 >> 16);
@@ -347,28 +362,51 @@ static int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step, 
                        uint64_t stop_t, uint64_t* k_out) {
   int feed = !bridge_machine_apu_unfed();
   uint64_t thresh = apu_flush_threshold();
-  uint64_t k = 0;
+  uint64_t k = 0, j = 0; /* j = k mod len */
+  const uint64_t deadline = g_bridge.bridge_deadline;
+  const int64_t cap = g_bridge.step_cap;
+  /* Clocks, cycles and the refresh count live in locals; they are written
+   * back before anything outside the loop looks at them. */
+  uint64_t m = cpu->master, cycles = cpu->cycles;
+  uint8_t open_bus = cpu->open_bus;
+  const int fast = g_bus_hot.refresh_fast;
   int why;
   for (;; k++) {
-    if ((int64_t)(step + (int64_t)k) >= g_bridge.step_cap) { why = REPLAY_CAP; break; }
-    if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline) { why = REPLAY_DEADLINE; break; }
-    if (stop_t && cpu->master >= stop_t) { why = REPLAY_IRQ; break; }
-    g_bridge_counters.steps++;
-    const CycleSlot* e = &L->cyc[(p + k % len) & 63];
-    cpu->cycles += e->cycles;
-    cpu->master += e->clocks;
-    dram_refresh_catch_up();
-    cpu->open_bus = e->open_bus;
+    if (step + (int64_t)k >= cap) { why = REPLAY_CAP; break; }
+    if (deadline && m >= deadline) { why = REPLAY_DEADLINE; break; }
+    if (stop_t && m >= stop_t) { why = REPLAY_IRQ; break; }
+    const CycleSlot* e = &L->cyc[(p + j) & 63];
+    if (++j == len) j = 0;
+    cycles += e->cycles;
+    m += e->clocks;
+    open_bus = e->open_bus;
+    uint64_t last = g_bus_hot.refresh_last_seen;
+    uint64_t acc = m + g_bus_hot.refresh_accumulated - last;
+    if (fast && last != 0 && m >= last && acc <= 1363) {
+      g_bus_hot.refresh_accumulated = acc;
+      g_bus_hot.refresh_last_seen = m;
+    } else {
+      cpu->master = m;
+      dram_refresh_catch_up();
+      m = cpu->master;
+    }
     if (feed) {
       g_bridge_bus.apu_pending += e->clocks;
       if (g_bridge_bus.apu_pending >= thresh) {
-        cpu->insn_master = cpu->master;
+        cpu->master = cpu->insn_master = m;
+        cpu->cycles = cycles;
+        cpu->open_bus = open_bus;
         bridge_machine_catch_up(cpu);
         apu_catch_up(cpu);
+        m = cpu->master;
       }
     }
   }
-  snap_restore(ic, &L->hist[(p + k % len) & 63]);
+  cpu->master = m;
+  cpu->cycles = cycles;
+  cpu->open_bus = open_bus;
+  g_bridge_counters.steps += k;
+  snap_restore(ic, &L->hist[(p + j) & 63]);
   cpu->insn_master = cpu->master;
   bridge_machine_catch_up(cpu);
   g_bridge_counters.replays++;
@@ -390,7 +428,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
   InterpCpu ic;
   memset(&ic, 0, sizeof ic);
   ic.handle = cpu;
-  ic.read8 = cb_read8;
+  ic.read8 = bridge_cb_read8;
   ic.write8 = cb_write8;
   ic.read16 = cb_read16;
   ic.write16 = cb_write16;
@@ -398,6 +436,10 @@ int32_t interp_bridge_run(BridgeRun* r) {
   copy_in(&ic, cpu);
   set_pc(&ic, r->entry_pc & 0xFFFFFFu);
   edge_record(0, r->entry_pc, EDGE_ENTRY, 0, ic.s);
+  bridge_rom_cache_check();
+  g_step_frame = runtime_frame_number();
+  const int apu_fed = !bridge_machine_apu_unfed();
+  int refresh_due = 1;
 
   const int scheduled = r->mode == BRIDGE_MODE_SCHEDULED;
   const int yield_mode = r->mode != 0;
@@ -429,7 +471,11 @@ int32_t interp_bridge_run(BridgeRun* r) {
       step = 0;
     }
     if (step >= g_bridge.step_cap) return step_cap_exit(r, &ic, &L, op);
-    dram_refresh_catch_up();
+    /* The previous step ended with the catch-up unless native code ran. */
+    if (refresh_due) {
+      refresh_catch_up();
+      refresh_due = 0;
+    }
     uint32_t pc24 = pc_of(&ic);
 
     if (scheduled) {
@@ -496,6 +542,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
                 if (why == REPLAY_DEADLINE) return exit_set(&ic, cpu, RESUME_DEADLINE, pc_of(&ic));
                 step += (int64_t)k;
                 replayed = 1;
+                refresh_due = 1;
                 break;
               }
             }
@@ -539,6 +586,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
         g_redirect_set = g_redirect_return = 0;
         set_pc(&ic, target);
         prev_cli = 0;
+        refresh_due = 1;
         if (ret && plain && ic.s > r->entry_s) {
           if (r->exit_pc_out) *r->exit_pc_out = target;
           copy_out(&ic, cpu);
@@ -626,7 +674,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
       }
     }
 
-    op = interp_bus_read(cpu, pc24);
+    op = bridge_fetch_opcode(cpu, pc24);
     if (L.head_count < 8) {
       L.head_pc[L.head_count] = pc24;
       L.head_op[L.head_count] = op;
@@ -656,10 +704,10 @@ int32_t interp_bridge_run(BridgeRun* r) {
     cpu->cycles += c;
     uint64_t clocks = in->clocks + (c > in->transfers ? 6ull * (c - in->transfers) : 0);
     cpu->master += clocks;
-    dram_refresh_catch_up();
+    refresh_catch_up();
     cpu->insn_master = cpu->master;
     bridge_machine_catch_up(cpu);
-    if (!bridge_machine_apu_unfed()) {
+    if (apu_fed) {
       g_bridge_bus.apu_pending += clocks;
       if (g_bridge_bus.apu_pending >= thresh) apu_catch_up(cpu);
     }
@@ -787,6 +835,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
           }
           set_pc(&ic, fallthrough);
         }
+        refresh_due = 1;
         if (r->reset_steps_after_call) step = -1;
         fall = pc_of(&ic);
       }

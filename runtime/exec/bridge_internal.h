@@ -49,6 +49,35 @@ extern uint64_t g_insn_mark_master;
 extern int32_t g_resume_stack_count;
 
 int bridge_is_volatile(uint32_t address);
+/* Drops the ROM lookups when the cartridge or its ROM changed. */
+void bridge_rom_cache_check(void);
+uint8_t bridge_cb_read8(void* handle, uint32_t address);
+/* ROM chunks of 8 KiB at $8000-$FFFF of LoROM/HiROM cartridges, looked up
+ * once: instruction fetches from ROM are the commonest access. */
+typedef struct RomChunk {
+  const uint8_t* base; /* null: not looked up yet */
+  uint8_t direct;      /* 1: the whole chunk maps to base[0..8191] */
+} RomChunk;
+extern RomChunk g_rom_chunks[256 * 4];
+extern const struct Cart* g_rom_cart;
+void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a);
+static inline const RomChunk* rom_chunk(uint8_t bank, uint16_t a) {
+  RomChunk* ch = &g_rom_chunks[(uint32_t)bank << 2 | ((a >> 13) & 3)];
+  if (!ch->base) bridge_rom_chunk_fill(ch, bank, a);
+  return ch;
+}
+/* The opcode at pc24, as the read callback gives it (ROM straight from the
+ * cartridge: the interpreter's own fetch has the side effects). */
+static inline uint8_t bridge_fetch_opcode(CpuState* cpu, uint32_t pc24) {
+  uint16_t a = (uint16_t)pc24;
+  if (a >= 0x8000 && g_rom_cart) {
+    const RomChunk* ch = rom_chunk((uint8_t)(pc24 >> 16), a);
+    if (ch->direct) return ch->base[a & 0x1FFF];
+  }
+  return interp_bus_read(cpu, pc24);
+}
+/* Frame number noted at the start of each run for the step ring. */
+extern int32_t g_step_frame;
 int bridge_forced_target(uint32_t pc24);
 int bridge_idle_poll_at(uint32_t pc24);
 /* Step ring append. */

@@ -74,10 +74,12 @@ void edge_record(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t 
   g_edge_total++;
 }
 
+int32_t g_step_frame;
+
 void step_record(uint32_t pc, uint16_t s, uint8_t opcode) {
   StepEntry* e = &g_steps[g_step_total & (STEP_CAP - 1)];
   e->pc = pc;
-  e->frame = (uint32_t)runtime_frame_number();
+  e->frame = (uint32_t)g_step_frame;
   e->s = s;
   e->opcode = opcode;
   g_step_total++;
@@ -158,6 +160,11 @@ void interp_trace_print(uint32_t entry_pc, const uint32_t* head_pc, const uint8_
     const StepEntry* e = &g_steps[i & (STEP_CAP - 1)];
     fprintf(stderr, "    $%06X op=$%02X\n", e->pc, e->opcode);
   }
+}
+
+/* The post-mortem dump is available from the start. */
+__attribute__((constructor)) static void install_post_mortem(void) {
+  if (!post_mortem_hook) post_mortem_hook = interp_post_mortem;
 }
 
 /* ---- save block ---- */
