@@ -3,6 +3,7 @@
 // the differential check, the save block and the idle detection.
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <vector>
 
@@ -64,11 +65,15 @@ int32_t n_8160(CpuState* c) {
   RH_RTS(c, &f, 0x8163);
 }
 
-// $8180: returns g_nlr without running anything.
+// $8180: returns g_nlr without running anything, or escapes to g_escape
+// the way the watchdog leaves a field.
 int32_t g_nlr;
+bool g_do_escape;
+std::jmp_buf g_escape;
 int32_t n_8180(CpuState* c) {
   RhFrame f;
   RH_PROLOGUE(c, &f, "bank_00_8180_M1X1", 0x8180);
+  if (g_do_escape) std::longjmp(g_escape, 1);
   recomp_stack_pop_return();
   return g_nlr;
 }
@@ -528,6 +533,43 @@ TEST_F(Bridge, JoypadWaitCountsOnlyWhereItMayHandOver) {
   g_bridge.step_cap = cap;
   EXPECT_FALSE(ring_has(RESUME_JOYPAD_WAIT, RESUME_KIND_UNWIND_ARM, 0x008300, since));
   EXPECT_EQ(g_cpu.s, 0x01FF);
+}
+
+uint64_t no_irq() { return 0; }
+void ignore_pc(uint32_t, uint8_t, uint8_t) {}
+
+TEST_F(Bridge, RecoveryAfterAnEscapeClearsEveryRunLeftover) {
+  interp_set_irq_time_fn(no_irq);
+  g_bridge.pc_hook = ignore_pc;
+  interp_set_deadline(g_cpu.master + 1000000);
+  g_do_escape = true;
+  if (setjmp(g_escape) == 0) {
+    interp_run_scheduled(&g_cpu, 0x008080);
+    FAIL() << "the native body should have escaped";
+  }
+  g_do_escape = false;
+  // What the escape leaves behind.
+  EXPECT_FALSE(interp_bridge_idle());
+  EXPECT_GT(recomp_stack_depth(), 0);
+
+  interp_bridge_recover();
+  EXPECT_TRUE(interp_bridge_idle());
+  EXPECT_EQ(g_bridge.in_bridge_run, 0);
+  EXPECT_EQ(g_bridge.bridge_deadline, 0u);
+  EXPECT_EQ(g_bridge.owner_frame, -1);
+  EXPECT_EQ(g_bridge.run_entry_s, 0);
+  EXPECT_FALSE(g_bridge.exit_armed);
+  EXPECT_EQ(g_bridge.current_interp_pc, 0u);
+  EXPECT_EQ(g_bridge.pc_hook, nullptr);
+  EXPECT_EQ(recomp_stack_depth(), 0);
+  EXPECT_STREQ(recomp_current_func, "(none)");
+  EXPECT_EQ(g_bridge_insn.mark, 0);
+
+  // The next field runs normally.
+  tm_reset(BRIDGE_IMAGE_PATH);
+  EXPECT_EQ(interp_run_scheduled(&g_cpu, 0x008050), 1);
+  EXPECT_TRUE(interp_take_wai_exit());
+  EXPECT_TRUE(interp_bridge_idle());
 }
 
 // ---- hooks ----
