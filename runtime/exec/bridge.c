@@ -58,6 +58,31 @@ static int pollgate_on(void) {
   return v;
 }
 
+/* Diagnostic switches of the step loop, read once. */
+typedef struct StepDiag {
+  int any;
+  long pctrace;
+  int badpb, wlog_state, yield_diag, xce, dtrace;
+} StepDiag;
+
+static const StepDiag* step_diag(void) {
+  static StepDiag d;
+  static int read;
+  if (!read) {
+    read = 1;
+    const char* v = getenv("QUILLON_INTERP_PCTRACE");
+    d.pctrace = v ? strtol(v, NULL, 10) : 0;
+    if (d.pctrace < 0) d.pctrace = 0;
+    d.badpb = getenv("QUILLON_TRAP_BADPB") != NULL;
+    d.wlog_state = getenv("QUILLON_WLOG_STATE") != NULL;
+    d.yield_diag = getenv("QUILLON_YIELD_DIAG") != NULL;
+    d.xce = getenv("QUILLON_XCE_TRACE") != NULL;
+    d.dtrace = getenv("QUILLON_INTERP_DTRACE") != NULL;
+    d.any = d.pctrace || d.badpb || d.wlog_state || d.yield_diag || d.xce || d.dtrace;
+  }
+  return &d;
+}
+
 /* ---- site names ---- */
 
 typedef struct SiteSlot {
@@ -435,10 +460,11 @@ int32_t interp_bridge_run(BridgeRun* r) {
   ic.brk_report = 1;
   copy_in(&ic, cpu);
   set_pc(&ic, r->entry_pc & 0xFFFFFFu);
+  g_step_frame = runtime_frame_number();
   edge_record(0, r->entry_pc, EDGE_ENTRY, 0, ic.s);
   bridge_rom_cache_check();
-  g_step_frame = runtime_frame_number();
   const int apu_fed = !bridge_machine_apu_unfed();
+  const StepDiag* diag = step_diag();
   int refresh_due = 1;
 
   const int scheduled = r->mode == BRIDGE_MODE_SCHEDULED;
@@ -644,6 +670,12 @@ int32_t interp_bridge_run(BridgeRun* r) {
       if (spin && flag != r->flag_want) {
         ic.mflag = 1;
         ic.db = ic.pb;
+        static int yield_diag_lines;
+        if (diag->yield_diag && step >= 16 && yield_diag_lines < 64) {
+          yield_diag_lines++;
+          fprintf(stderr, "[yield_diag] pc=$%06X flag=$%02X want=$%02X m=%u x=%u db=$%02X sp=$%04X a=$%04X z=%u\n", pc24,
+                  flag, r->flag_want, ic.mflag, ic.xflag, ic.db, ic.s, ic.a, ic.z);
+        }
         if (step >= 16) {
           copy_out(&ic, cpu);
           apu_catch_up(cpu);
@@ -675,6 +707,26 @@ int32_t interp_bridge_run(BridgeRun* r) {
     }
 
     op = bridge_fetch_opcode(cpu, pc24);
+    if (diag->any) {
+      uint8_t bank = (uint8_t)(pc24 >> 16);
+      if (diag->badpb && ((bank >= 0x40 && bank <= 0x7D) || bank >= 0xC0)) {
+        fprintf(stderr,
+                "[trap-badpb] interp entered PB=$%02X at pc=$%06X op=$%02X frame=%d sp=$%04X \xE2\x80\x94 corrupted "
+                "control transfer\n",
+                bank, pc24, op, (int)runtime_frame_number(), ic.s);
+        interp_trace_print(r->entry_pc & 0xFFFFFFu, L.head_pc, L.head_op, L.head_count, (long)step);
+        interp_recent_print(512, stderr);
+        interp_edges_print(128, stderr);
+        interp_resume_print(64, stderr);
+        fflush(stderr);
+        exit(43);
+      }
+      if (diag->pctrace && step % diag->pctrace == 0)
+        fprintf(stderr, "[pctrace] step=%ld pc=%06X op=%02X\n", (long)step, pc24, op);
+      if (diag->xce && op == 0xFB)
+        fprintf(stderr, "[xce] f=%d pc=$%06X e=%d->%d sp=$%04X\n", (int)runtime_frame_number(), pc24, ic.e, ic.c,
+                ic.s);
+    }
     if (L.head_count < 8) {
       L.head_pc[L.head_count] = pc24;
       L.head_op[L.head_count] = op;
@@ -695,8 +747,21 @@ int32_t interp_bridge_run(BridgeRun* r) {
     if (g_bridge.pc_hook) g_bridge.pc_hook(pc24, ic.mflag, ic.xflag);
     if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
 
+    uint16_t d_before = ic.d, s_before = ic.s;
+    if (diag->any) {
+      if (diag->wlog_state) copy_out(&ic, cpu);
+      if (diag->pctrace && L.head_count <= 4 && step < 4)
+        fprintf(stderr, "[pctrace] step=%ld pre-runOpcode pc=%06X\n", (long)step, pc24);
+    }
     int n = interp_step(&ic);
     in->mark = 0;
+    if (diag->any) {
+      if (diag->pctrace && L.head_count <= 4 && step < 4)
+        fprintf(stderr, "[pctrace] step=%ld post-runOpcode cyc=%d pc=%02X:%04X\n", (long)step, n, ic.pb, ic.pc);
+      if (diag->dtrace && ic.d != d_before)
+        fprintf(stderr, "[interp_d] f=%d pc=$%06X op=$%02X D=$%04X->$%04X S=$%04X->$%04X\n",
+                (int)runtime_frame_number(), pc24, op, d_before, ic.d, s_before, ic.s);
+    }
     g_idle_poll_mark = 0;
     g_bridge_counters.steps++;
 

@@ -59,7 +59,7 @@ void resume_arm(uint32_t pc, int32_t owner_depth, int on_deadline, int reason, u
 void edge_record(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s) {
   from &= 0xFFFFFFu;
   to &= 0xFFFFFFu;
-  uint32_t frame = (uint32_t)runtime_frame_number();
+  uint32_t frame = (uint32_t)g_step_frame;
   uint64_t look = g_edge_total < 8 ? g_edge_total : 8;
   for (uint64_t k = 1; k <= look; k++) {
     BridgeEdgeEntry* e = &g_edges[(g_edge_total - k) & (EDGE_CAP - 1)];

@@ -149,6 +149,10 @@ pad_wait:
 .res $8340 - *
     rts
 
+.res $8350 - *
+; A long jump into a bank this code never runs in.
+    jml $C08000
+
 .res $8400 - *
 ; Work-RAM loop for the benchmark: 16-bit X counts down.
 bench_loop:

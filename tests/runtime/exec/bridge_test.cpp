@@ -572,6 +572,16 @@ TEST_F(Bridge, RecoveryAfterAnEscapeClearsEveryRunLeftover) {
   EXPECT_TRUE(interp_bridge_idle());
 }
 
+TEST_F(Bridge, BadBankTrapEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QUILLON_TRAP_BADPB", "1", 1);
+        call(0x008350);
+      },
+      ::testing::ExitedWithCode(43), "trap-badpb\\] interp entered PB=\\$C0 at pc=\\$C08000");
+}
+
 // ---- hooks ----
 
 int g_hook_a, g_hook_b;
