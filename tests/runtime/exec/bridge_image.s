@@ -167,6 +167,24 @@ bench_loop:
 .i8
     rts
 
+.res $849E - *
+; Banks $C0-$CF mirror this bank: $C0:849E waits for the vertical blank.
+    lda $4212
+    bpl $849E
+    wai
+
+.res $84B2 - *
+; $C0:84B2: the poll of $D9.
+    lda $D9
+    beq $84B2
+    wai
+
+.res $8B51 - *
+; $C2:0B51 (mirrored here): waits for the end of the vertical blank.
+    lda $4212
+    bmi $8B51
+    wai
+
 irq:
     rti
 

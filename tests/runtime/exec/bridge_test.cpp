@@ -582,6 +582,73 @@ TEST_F(Bridge, BadBankTrapEndsTheProcess) {
       ::testing::ExitedWithCode(43), "trap-badpb\\] interp entered PB=\\$C0 at pc=\\$C08000");
 }
 
+TEST_F(Bridge, VblankWaitsJumpToTheBoundary) {
+  struct Case {
+    uint32_t pc;
+    int line;
+    uint8_t flag;   // $4212 before the jump
+    uint64_t w;     // clocks per iteration
+    uint64_t edge;  // the beam point waited for, within the frame
+  } cases[] = {{0xC0849E, 100, 0x00, 42, 306900}, {0xC20B51, 230, 0x80, 42, 357368}};
+  for (const Case& k : cases) {
+    SetUp();
+    g_tm->frame = 11;
+    g_tm->line = k.line;
+    g_tm->regs[0x4212 - 0x2000] = k.flag;
+    g_cpu.flag_i = 0;
+    uint64_t m = g_cpu.master;
+    uint64_t r = m % 357368;
+    EXPECT_EQ(interp_run_scheduled(&g_cpu, k.pc), 1);
+    EXPECT_TRUE(interp_take_wai_exit());
+    ASSERT_EQ(g_tm->plain_runs, 1u) << std::hex << k.pc;
+    uint64_t t = g_tm->plain_target;
+    EXPECT_EQ((t - m) % k.w, 0u);
+    if (k.edge == 306900) {
+      EXPECT_GE(t % 357368, 306900u);  // first boundary at or after line 225
+      EXPECT_LT(t % 357368, 306900u + k.w);
+    } else {
+      EXPECT_EQ(t - m, k.w * ((357368 - r) / k.w));  // last boundary before the frame ends
+    }
+    EXPECT_GT(g_cpu.master, t);
+  }
+  // Before frame 11 nothing is skipped.
+  SetUp();
+  g_tm->line = 100;
+  g_cpu.flag_i = 0;
+  g_tm->regs[0x4212 - 0x2000] = 0x80;
+  interp_run_scheduled(&g_cpu, 0xC0849E);
+  EXPECT_EQ(g_tm->plain_runs, 0u);
+}
+
+TEST_F(Bridge, PollOfD9RunsWithoutTheInterpreter) {
+  struct Case {
+    uint8_t d9;
+    bool irq;
+    int reason;
+    uint32_t resume;
+  } cases[] = {{0, false, RESUME_D9_DEADLINE, 0}, {0, true, RESUME_D9_IRQ, 0}, {5, false, RESUME_WAI, 0xC084B7}};
+  for (const Case& k : cases) {
+    SetUp();
+    g_tm->virq_line = 216;
+    g_cpu.flag_i = 0;
+    g_ram[0xD9] = k.d9;
+    uint64_t steps = g_bridge_counters.steps;
+    interp_set_deadline(g_cpu.master + 5000);
+    g_tm->irq_line = k.irq;
+    interp_run_scheduled(&g_cpu, 0xC084B2);
+    interp_set_deadline(0);
+    EXPECT_EQ(last_reason(), k.reason) << int(k.d9) << k.irq;
+    if (k.resume) {
+      EXPECT_EQ(interp_last_resume_pc(), k.resume);
+    }
+    if (k.reason == RESUME_D9_DEADLINE) {
+      EXPECT_GE(g_cpu.master, g_cpu.insn_master);
+      EXPECT_EQ(g_bridge_counters.steps, steps);  // nothing interpreted
+    }
+    interp_take_wai_exit();
+  }
+}
+
 // ---- hooks ----
 
 int g_hook_a, g_hook_b;
