@@ -894,7 +894,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
       L.head_count++;
     }
     step_record(pc24, ic.s, op);
-    if (step > 0 && pc24 != fall_prev) edge_record(prev_pc, pc24, edge_kind_of(prev_op), prev_op, ic.s);
+    if (step > 0 && pc24 != fall_prev) edge_note(prev_pc, pc24, edge_kind_of(prev_op), prev_op, ic.s);
 
     uint32_t fall = (pc24 & 0xFF0000u) | (uint16_t)(ic.pc + insn_length(op, &ic));
     int is_call = op == 0x20 || op == 0x22 || op == 0xFC;

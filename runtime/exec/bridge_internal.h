@@ -76,12 +76,43 @@ static inline uint8_t bridge_fetch_opcode(CpuState* cpu, uint32_t pc24) {
   }
   return interp_bus_read(cpu, pc24);
 }
-/* Frame number noted at the start of each run for the step ring. */
-extern int32_t g_step_frame;
+
 int bridge_forced_target(uint32_t pc24);
 int bridge_idle_poll_at(uint32_t pc24);
-/* Step ring append. */
-void step_record(uint32_t pc, uint16_t s, uint8_t opcode);
+/* Step ring. */
+typedef struct StepEntry {
+  uint32_t pc, frame;
+  uint16_t s;
+  uint8_t opcode;
+} StepEntry;
+#define BRIDGE_STEP_RING 8192u
+#define BRIDGE_EDGE_RING 16384u
+extern StepEntry g_steps[BRIDGE_STEP_RING];
+extern uint64_t g_step_total;
+extern int32_t g_step_frame;
+static inline void step_record(uint32_t pc, uint16_t s, uint8_t opcode) {
+  StepEntry* e = &g_steps[g_step_total & (BRIDGE_STEP_RING - 1)];
+  e->pc = pc;
+  e->frame = (uint32_t)g_step_frame;
+  e->s = s;
+  e->opcode = opcode;
+  g_step_total++;
+}
+/* Edge ring: a repeat of the newest edge is counted inline. */
+extern BridgeEdgeEntry g_edges[BRIDGE_EDGE_RING];
+extern uint64_t g_edge_total;
+void edge_record_slow(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s);
+static inline void edge_note(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s) {
+  if (g_edge_total) {
+    BridgeEdgeEntry* e = &g_edges[(g_edge_total - 1) & (BRIDGE_EDGE_RING - 1)];
+    if (e->to == (to & 0xFFFFFFu) && e->from == (from & 0xFFFFFFu) && e->kind == kind) {
+      e->count++;
+      e->last_frame = (uint32_t)g_step_frame;
+      return;
+    }
+  }
+  edge_record_slow(from, to, kind, opcode, s);
+}
 /* Environment helpers, read once by their callers. */
 int env_on_unless_zero(const char* name);   /* on unless it begins with "0" */
 int env_set_not_zero(const char* name);     /* set to anything but "" or "0" */

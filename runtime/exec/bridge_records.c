@@ -9,18 +9,13 @@
 #define EDGE_CAP 16384u
 #define STEP_CAP 8192u
 
-typedef struct StepEntry {
-  uint32_t pc, frame;
-  uint16_t s;
-  uint8_t opcode;
-} StepEntry;
 
 static BridgeResumeEntry g_resume[RESUME_CAP];
 static uint64_t g_resume_total;
-static BridgeEdgeEntry g_edges[EDGE_CAP];
-static uint64_t g_edge_total;
-static StepEntry g_steps[STEP_CAP];
-static uint64_t g_step_total;
+BridgeEdgeEntry g_edges[EDGE_CAP];
+uint64_t g_edge_total;
+StepEntry g_steps[STEP_CAP];
+uint64_t g_step_total;
 
 static const char* const k_reason[] = {"irq_pending", "deadline", "d9_irq", "d9_deadline", "quiescent",
                                        "stable_poll", "joypad_wait", "nested_handoff", "yield_flag", "wai",
@@ -56,7 +51,12 @@ void resume_arm(uint32_t pc, int32_t owner_depth, int on_deadline, int reason, u
   g_bridge.yield_on_deadline = on_deadline != 0;
 }
 
+void edge_record_slow(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s);
 void edge_record(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s) {
+  edge_record_slow(from, to, kind, opcode, s);
+}
+
+void edge_record_slow(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s) {
   from &= 0xFFFFFFu;
   to &= 0xFFFFFFu;
   uint32_t frame = (uint32_t)g_step_frame;
@@ -75,15 +75,6 @@ void edge_record(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t 
 }
 
 int32_t g_step_frame;
-
-void step_record(uint32_t pc, uint16_t s, uint8_t opcode) {
-  StepEntry* e = &g_steps[g_step_total & (STEP_CAP - 1)];
-  e->pc = pc;
-  e->frame = (uint32_t)g_step_frame;
-  e->s = s;
-  e->opcode = opcode;
-  g_step_total++;
-}
 
 uint64_t interp_resume_total(void) { return g_resume_total; }
 uint32_t interp_resume_capacity(void) { return RESUME_CAP; }

@@ -649,6 +649,42 @@ TEST_F(Bridge, PollOfD9RunsWithoutTheInterpreter) {
   }
 }
 
+uint64_t g_next_irq;
+uint64_t next_irq() { return g_next_irq; }
+
+TEST_F(Bridge, DeadlineReachedOnlyBelowAScheduledRun) {
+  struct Case {
+    int32_t sched, owner;
+    int64_t deadline_delta;  // deadline - master; 0 = none
+    bool irq_fn, mark, flag_i;
+    int64_t irq_delta;       // IRQ time - master
+    int want;
+  } cases[] = {
+      {0, 0, -10, false, false, false, 0, 0},  // past, but nobody below a scheduled run
+      {1, 0, -10, false, false, false, 0, 0},
+      {1, 1, -10, false, false, false, 0, 1},
+      {1, 1, 100, false, false, false, 0, 0},
+      {1, 1, 0, true, true, false, -5, 1},     // IRQ due at this boundary
+      {1, 1, 0, true, false, false, -5, 0},    // boundary not marked
+      {1, 1, 0, true, true, true, -5, 0},      // I set
+      {1, 1, 0, true, true, false, 50, 0},     // IRQ later
+  };
+  for (const Case& k : cases) {
+    interp_bridge_recover();
+    g_bridge.sched_depth = k.sched;
+    g_bridge.owner_depth = k.owner;
+    interp_set_deadline(k.deadline_delta ? g_cpu.master + k.deadline_delta : 0);
+    g_next_irq = g_cpu.master + k.irq_delta;
+    interp_set_irq_time_fn(k.irq_fn ? next_irq : nullptr);
+    g_cpu.flag_i = k.flag_i;
+    if (k.mark) bridge_insn_hook(&g_cpu);
+    EXPECT_EQ(deadline_reached(&g_cpu), k.want) << k.sched << k.owner << k.deadline_delta << k.irq_fn << k.mark;
+    EXPECT_EQ(g_bridge.deadline_fired, k.want == 1);
+  }
+  interp_bridge_recover();
+  EXPECT_EQ(deadline_reached(nullptr), 0);
+}
+
 // ---- hooks ----
 
 int g_hook_a, g_hook_b;
