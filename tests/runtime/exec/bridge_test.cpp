@@ -159,13 +159,15 @@ int32_t n_81a0(CpuState* c) {
   RH_RTS(c, &f, 0x81B7);
 }
 
-// $8340: runs the joypad wait at $8300 nested, as if a JSR from $833D.
+// $8340: runs g_nested_target (the joypad wait at $8300 unless changed)
+// nested, as if a JSR from $833D.
+uint32_t g_nested_target = 0x008300;
 int32_t n_8340(CpuState* c) {
   RhFrame f;
   RH_PROLOGUE(c, &f, "bank_00_8340_M1X1", 0x8340);
   rh_push8(c, 0x83);
   rh_push8(c, 0x3F);
-  int32_t r = interp_call(c, 0x008300, 0x8340, 2, 0);
+  int32_t r = interp_call(c, g_nested_target, 0x8340, 2, 0);
   if (r) {
     recomp_stack_pop_yield();
     return r;
@@ -683,6 +685,48 @@ TEST_F(Bridge, DeadlineReachedOnlyBelowAScheduledRun) {
   }
   interp_bridge_recover();
   EXPECT_EQ(deadline_reached(nullptr), 0);
+}
+
+TEST_F(Bridge, NestedRunPastTheDeadlineHandsItToTheScheduledRun) {
+  g_nested_target = 0x008400;  // a counting loop that writes every round
+  interp_set_deadline(g_cpu.master + 20000);
+  EXPECT_EQ(interp_run_scheduled(&g_cpu, 0x008320), 1);
+  interp_set_deadline(0);
+  g_nested_target = 0x008300;
+  BridgeResumeEntry arm{}, unwind{};
+  interp_resume_entry(interp_resume_total() - 2, &arm);
+  interp_resume_entry(interp_resume_total() - 1, &unwind);
+  EXPECT_EQ(arm.reason, RESUME_DEADLINE);
+  EXPECT_EQ(arm.kind, RESUME_KIND_UNWIND_ARM);
+  EXPECT_EQ(arm.depth, 2);
+  EXPECT_EQ(unwind.reason, RESUME_DEADLINE_UNWIND);
+  EXPECT_EQ(unwind.to, arm.to);
+  EXPECT_EQ(interp_last_resume_pc(), arm.to);
+  EXPECT_GE(arm.to, 0x008405u);  // inside the loop
+  EXPECT_LE(arm.to, 0x008409u);
+  EXPECT_FALSE(yield_pending());
+  EXPECT_TRUE(interp_bridge_idle());
+}
+
+TEST_F(Bridge, YieldTargetRunEndsWhenTheFlagHasItsValue) {
+  g_ram[0x50] = 1;
+  EXPECT_EQ(interp_run_yield_target(&g_cpu, 0x008120, 0x008122, 0x0050, 1), 1);
+  EXPECT_EQ(last_reason(), RESUME_YIELD_FLAG);
+  EXPECT_EQ(interp_last_resume_pc(), 0x008122u);
+  EXPECT_EQ(g_ram[0x22], 0x00);  // stopped before the store
+}
+
+TEST_F(Bridge, AccessOffsetsWithinAWordAccess) {
+  g_bridge_insn = {};
+  g_bridge_insn.mark = 1;
+  uint16_t w;
+  ASSERT_TRUE(interp_bus_read16(&g_cpu, 0x002140, 0x002141, &w));
+  uint32_t first = interp_access_offset(0x2140, 999);
+  EXPECT_EQ(interp_access_offset(0x2141, 999), first + access_cycles(0x002140));
+  EXPECT_EQ(interp_access_offset(0x2150, 999), 999u);
+  EXPECT_EQ(g_bridge_insn.transfers, 2u);
+  g_bridge_insn.mark = 0;
+  EXPECT_EQ(interp_access_offset(0x2140, 999), 999u);
 }
 
 // ---- hooks ----
