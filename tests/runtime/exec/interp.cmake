@@ -2,3 +2,7 @@
 quillon_test(interp_step_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/interp_step_test.cpp
   LIBS quillon_interp)
+
+quillon_test(interp_cpu_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/interp_cpu_test.cpp
+  LIBS quillon_interp)
