@@ -19,3 +19,7 @@ quillon_test(interp_program_test
 add_dependencies(interp_program_test interp_arith interp_blockmove interp_stack)
 target_compile_definitions(interp_program_test PRIVATE
   INTERP_ROM_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+quillon_bench(interp_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/interp_bench.cpp
+  LIBS quillon_interp)
