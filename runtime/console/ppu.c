@@ -93,6 +93,56 @@ void ppu_set_wide_columns(Ppu* ppu, int n) {
   ppu->bg_left = ppu->bg_right = ppu->configured = ppu->pic_left = ppu->pic_right = (uint16_t)m;
   ppu->asymmetric = 0;
   ppu->x_override_enabled = 0;
+  ppu->blank_mask = ppu->mirror_mask = ppu->wrap_mask = 0;
+  memset(ppu->blank_lines, 0, sizeof ppu->blank_lines);
+  memset(ppu->mirror_lines, 0, sizeof ppu->mirror_lines);
+  memset(ppu->stretch_lines, 0, sizeof ppu->stretch_lines);
+  memset(ppu->nudge, 0, sizeof ppu->nudge);
+  memset(ppu->clip, 0, sizeof ppu->clip);
+  ppu->stretch_layers = ppu->stretch_windows = 0;
+}
+
+void column_blank_mask(Ppu* ppu, uint8_t mask) {
+  if (ppu) ppu->blank_mask = mask;
+}
+void column_mirror_mask(Ppu* ppu, uint8_t mask) {
+  if (ppu) ppu->mirror_mask = mask;
+}
+void column_wrap_mask(Ppu* ppu, uint8_t mask) {
+  if (ppu) ppu->wrap_mask = mask;
+}
+
+static void set_lines(uint8_t (*ranges)[2], int layer, int start, int end) {
+  if (layer < 0 || layer > 3) return;
+  if (start < 0) start = 0;
+  if (end > 255) end = 255;
+  if (end < start || (start == 0 && end == 0)) start = end = 0;
+  ranges[layer][0] = (uint8_t)start;
+  ranges[layer][1] = (uint8_t)end;
+}
+void column_blank_lines(Ppu* ppu, int layer, int start, int end) {
+  if (ppu) set_lines(ppu->blank_lines, layer, start, end);
+}
+void column_mirror_lines(Ppu* ppu, int layer, int start, int end) {
+  if (ppu) set_lines(ppu->mirror_lines, layer, start, end);
+}
+void column_stretch_lines(Ppu* ppu, int layer, int start, int end) {
+  if (ppu) set_lines(ppu->stretch_lines, layer, start, end);
+}
+void column_nudge_set(Ppu* ppu, int layer, uint8_t left, uint8_t right) {
+  if (!ppu || layer < 0 || layer > 3) return;
+  ppu->nudge[layer][0] = left;
+  ppu->nudge[layer][1] = right;
+}
+void column_clip_set(Ppu* ppu, int layer, uint8_t left, uint8_t right) {
+  if (!ppu || layer < 0 || layer > 3) return;
+  ppu->clip[layer][0] = left;
+  ppu->clip[layer][1] = right;
+}
+void window_stretch_set(Ppu* ppu, uint8_t layer_mask, uint8_t window_bits) {
+  if (!ppu) return;
+  ppu->stretch_layers = layer_mask & 0x3F;
+  ppu->stretch_windows = window_bits & 3;
 }
 
 void sprite_edge_exempt_mask(Ppu* ppu, const uint8_t* mask16) {

@@ -98,6 +98,12 @@ struct Ppu {
   uint8_t bias, asymmetric;
   uint16_t pic_left, pic_right;
   uint8_t bg3_first_line, column_layer_mask;
+  /* 5. Extra-column rules (layers 0-3 = BG1-BG4); line ranges inclusive. */
+  uint8_t blank_mask, mirror_mask, wrap_mask;
+  uint8_t blank_lines[4][2], mirror_lines[4][2], stretch_lines[4][2];
+  uint8_t nudge[4][2]; /* left, right */
+  uint8_t clip[4][2];  /* left, right */
+  uint8_t stretch_layers, stretch_windows;
   /* 6. Sprite tracking. */
   uint8_t tracking_enabled;
   int16_t last_tracked_line;
@@ -121,6 +127,7 @@ struct Ppu {
   uint16_t main_line[PPU_LINE_WORDS];
   uint16_t sub_line[PPU_LINE_WORDS];
   uint16_t obj_line[PPU_LINE_WORDS];
+  uint16_t bg_scratch[PPU_LINE_WORDS]; /* a layer drawn alone, for the fill rules */
   /* 9. Output. */
   uint32_t pitch;
   uint32_t* picture;
@@ -264,6 +271,15 @@ void ppu_set_column_split(Ppu* ppu, int left, int right, int bias);
 void ppu_set_column_asymmetric(Ppu* ppu, int flag);
 int ws_extra_columns_env(void);
 void column_layer_mask(Ppu* ppu, uint8_t mask);
+void column_blank_mask(Ppu* ppu, uint8_t mask);
+void column_mirror_mask(Ppu* ppu, uint8_t mask);
+void column_wrap_mask(Ppu* ppu, uint8_t mask);
+void column_blank_lines(Ppu* ppu, int layer, int start, int end);
+void column_mirror_lines(Ppu* ppu, int layer, int start, int end);
+void column_stretch_lines(Ppu* ppu, int layer, int start, int end);
+void column_nudge_set(Ppu* ppu, int layer, uint8_t left, uint8_t right);
+void column_clip_set(Ppu* ppu, int layer, uint8_t left, uint8_t right);
+void window_stretch_set(Ppu* ppu, uint8_t layer_mask, uint8_t window_bits);
 void bg3_columns_first_line(Ppu* ppu, uint8_t line);
 
 /* Drawing of a Ppu other than the machine's (no caller in this program). */

@@ -57,6 +57,8 @@ int ppu_hires_line_flag(const Ppu* p, int line) {
   return p->hires_flags[line % 240];
 }
 
+static void fill_line(uint16_t* line, int left, int right);
+
 /* ---- caches ---- */
 
 void ppu_update_mosaic_table(Ppu* p) {
@@ -86,9 +88,17 @@ static void update_colour_tables(Ppu* p) {
 
 /* ---- window span lists ---- */
 
+static inline int in_lines(const uint8_t r[2], int line) {
+  return (r[0] || r[1]) && line >= r[0] && line <= r[1];
+}
+
 int ppu_layer_cut(const Ppu* p, int layer, int line) {
   if (p->bg_left == 0 && p->bg_right == 0) return 1;
   if (p->column_layer_mask && !((p->column_layer_mask >> layer) & 1)) return 1;
+  if (((p->blank_mask | p->mirror_mask | p->wrap_mask) >> layer) & 1) return 1;
+  if (in_lines(p->blank_lines[layer], line) || in_lines(p->mirror_lines[layer], line) ||
+      in_lines(p->stretch_lines[layer], line))
+    return 1;
   if (layer == 2 && (p->bg3_first_line == 0 || p->bg3_first_line > line)) return 1;
   return 0;
 }
@@ -135,6 +145,16 @@ void layer_spans(const Ppu* p, int layer, int line, SpanList* out) {
     if (r1 == 255) r1 = end - 1;
     if (l2 == 0) l2 = start;
     if (r2 == 255) r2 = end - 1;
+  }
+  if ((p->stretch_layers >> layer) & 1) {
+    if (p->stretch_windows & 1) {
+      l1 -= p->bg_left;
+      r1 += p->bg_right;
+    }
+    if (p->stretch_windows & 2) {
+      l2 -= p->bg_left;
+      r2 += p->bg_right;
+    }
   }
   int n = 2;
   out->points[0] = (int16_t)start;
@@ -443,6 +463,46 @@ static void draw_run_mosaic(const Ppu* p, uint16_t* line, const Bg* bg, int a, i
   }
 }
 
+/* While a post-layer callback is installed, the clip bytes keep the 4-bit
+ * and mode-2 layers inside a column range. */
+static void clip_columns(const Ppu* p, int layer, int* a, int* b) {
+  if (!p->post_layer) return;
+  int l = p->clip[layer][0], r = p->clip[layer][1];
+  if (l == 0 && r == 0 && layer != 0) return;
+  if (*a < l) *a = l;
+  if (*b > 256 - r) *b = 256 - r;
+}
+
+/* Copies a layer drawn alone into the screen line, filling the extra
+ * columns from the centre ones by the mirror, wrap or stretch rule. */
+static void fill_extra_columns(Ppu* p, uint16_t* line, int layer, int L) {
+  const uint16_t* src = p->bg_scratch + PPU_LINE_ORIGIN;
+  uint16_t* dst = line + PPU_LINE_ORIGIN;
+  for (int x = 0; x < 256; x++)
+    if (src[x] > dst[x]) dst[x] = src[x];
+  int mirror_line = in_lines(p->mirror_lines[layer], L);
+  int stretch = in_lines(p->stretch_lines[layer], L);
+  int wrap = ((p->wrap_mask >> layer) & 1) || mirror_line;
+  int left = mirror_line ? p->pic_left : p->bg_left;
+  int right = mirror_line ? p->pic_right : p->bg_right;
+  int width = p->pic_left + 256 + p->pic_right;
+  for (int x = -left; x < 256 + right; x++) {
+    if (x >= 0 && x < 256) continue;
+    int from;
+    if (stretch) {
+      from = (256 * (x + p->pic_left)) / width;
+      if (from < 0) from = 0;
+      if (from > 255) from = 255;
+    } else if (wrap) {
+      from = x < 0 ? x + 256 : x - 256;
+    } else {
+      from = x < 0 ? -x : 510 - x;
+    }
+    if (from < 0 || from > 255) continue;
+    if (src[from] > dst[x]) dst[x] = src[from];
+  }
+}
+
 static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int bpp, uint8_t hi,
                        uint8_t lo, int mode) {
   Bg bg;
@@ -451,15 +511,35 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
   int mosaic = mode <= 1 && size > 1 && ((p->r.mosaic >> layer) & 1);
   int y = mosaic ? p->mosaic_table[L & 255] : L;
   int py = (y + bg.vofs) & bg.hmask;
+  int fill = mode <= 1 && (p->bg_left || p->bg_right) &&
+             ((((p->mirror_mask | p->wrap_mask) >> layer) & 1) || in_lines(p->mirror_lines[layer], L) ||
+              in_lines(p->stretch_lines[layer], L));
+  uint16_t* target = line;
+  if (fill) {
+    fill_line(p->bg_scratch, p->pic_left, p->pic_right);
+    target = p->bg_scratch;
+  }
+  int nudge = !bg.big && (p->bg_left || p->bg_right) && (p->nudge[layer][0] || p->nudge[layer][1]);
   SpanList s;
   spans_for(p, layer, L, screen, &s);
   for (int i = 0; i < s.count; i++) {
     if ((s.mask >> i) & 1) continue;
-    if (mosaic)
-      draw_run_mosaic(p, line, &bg, s.points[i], s.points[i + 1], py, size);
-    else
-      draw_run(p, line, &bg, s.points[i], s.points[i + 1], bg.hofs, py);
+    int a = s.points[i], b = s.points[i + 1];
+    if (bpp == 4) clip_columns(p, layer, &a, &b);
+    if (a >= b) continue;
+    if (mosaic) {
+      draw_run_mosaic(p, target, &bg, a, b, py, size);
+    } else if (!nudge) {
+      draw_run(p, target, &bg, a, b, bg.hofs, py);
+    } else {
+      /* Nudged layers scroll their left and right columns apart. */
+      int cuts[4] = {a, a < 0 ? (b < 0 ? b : 0) : a, b > 256 ? (a > 256 ? a : 256) : b, b};
+      int hofs[3] = {bg.hofs - p->nudge[layer][0], bg.hofs, bg.hofs + p->nudge[layer][1]};
+      for (int k = 0; k < 3; k++)
+        if (cuts[k] < cuts[k + 1]) draw_run(p, target, &bg, cuts[k], cuts[k + 1], hofs[k], py);
+    }
   }
+  if (fill) fill_extra_columns(p, line, layer, L);
 }
 
 /* Mode 2: BG3's tilemap supplies per-tile scroll values. */
@@ -484,6 +564,7 @@ static void draw_layer_opt(Ppu* p, uint16_t* line, int screen, int L, int layer,
   for (int i = 0; i < s.count; i++) {
     if ((s.mask >> i) & 1) continue;
     int x = s.points[i], b = s.points[i + 1];
+    clip_columns(p, layer, &x, &b);
     while (x < b) {
       int hs = bg.hofs, vs = bg.vofs;
       if (x >= own) {

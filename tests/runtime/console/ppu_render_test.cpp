@@ -230,6 +230,48 @@ TEST(PpuRender, Mode0Bg4TakesItsOwnColourMathsBit) {
   EXPECT_EQ(s.px(8, 5), span);
 }
 
+TEST(PpuRender, ExtraColumnRules) {
+  // BG1's map column c (8 pixels) shows index 1 + c % 15 in palette c / 15.
+  auto index_at = [](int map_x) {
+    int tx = (map_x & 255) / 8;
+    return 16 * (tx / 15) + 1 + tx % 15;
+  };
+  enum Rule { kBlank, kMirror, kWrapLines, kNudge };
+  const struct {
+    Rule rule;
+    int x;
+    int map_x;  // -1: backdrop
+  } cases[] = {
+      {kBlank, -1, -1},     {kBlank, 256, -1},      {kBlank, 0, 0},
+      {kMirror, -1, 1},     {kMirror, -64, 64},     {kMirror, 256, 254},
+      {kWrapLines, -1, 255}, {kWrapLines, 300, 44},
+      {kNudge, -1, 255 - 16}, {kNudge, 0, 0},       {kNudge, 256, 256 + 8},
+  };
+  for (auto c : cases) {
+    Scene s(64);
+    palette(s);
+    layout(s);
+    s.w(0x05, 0x01);
+    s.w(0x2C, 0x01);
+    for (int t = 0; t < 32; t++) s.solid_tile(0x2000, t, 4, 1 + t % 15);
+    for (int ty = 0; ty < 32; ty++)
+      for (int tx = 0; tx < 32; tx++) s.map(0, tx, ty, (uint16_t)(tx | ((tx / 15) << 10)));
+    switch (c.rule) {
+      case kBlank: column_blank_mask(s.p, 0x01); break;
+      case kMirror: column_mirror_mask(s.p, 0x01); break;
+      case kWrapLines: column_mirror_lines(s.p, 0, 5, 20); break;
+      case kNudge: column_nudge_set(s.p, 0, 16, 8); break;
+    }
+    s.frame(30);
+    SCOPED_TRACE(testing::Message() << int(c.rule) << " " << c.x);
+    EXPECT_EQ(s.px(c.x, 10), cg(s, c.map_x < 0 ? 0 : index_at(c.map_x)));
+    // Outside the mirror lines the layer is drawn natively again.
+    if (c.rule == kWrapLines) {
+      EXPECT_EQ(s.px(c.x, 25), cg(s, index_at(c.x)));
+    }
+  }
+}
+
 TEST(PpuRender, BigTilesAndFlips) {
   Scene s;
   palette(s);
