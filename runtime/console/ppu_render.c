@@ -121,8 +121,7 @@ void layer_spans_unwindowed(const Ppu* p, int layer, int line, SpanList* out) {
   out->count = 1;
 }
 
-static void insert_point(SpanList* s, int npoints, int v, int start, int end, int* n) {
-  (void)npoints;
+static void insert_point(SpanList* s, int v, int start, int end, int* n) {
   if (v <= start || v >= end) return;
   int i = 0;
   while (i < *n && s->points[i] < v) i++;
@@ -160,12 +159,12 @@ void layer_spans(const Ppu* p, int layer, int line, SpanList* out) {
   out->points[0] = (int16_t)start;
   out->points[1] = (int16_t)end;
   if (en1 && r1 >= l1) {
-    insert_point(out, n, l1, start, end, &n);
-    insert_point(out, n, r1 + 1, start, end, &n);
+    insert_point(out, l1, start, end, &n);
+    insert_point(out, r1 + 1, start, end, &n);
   }
   if (en2 && r2 >= l2) {
-    insert_point(out, n, l2, start, end, &n);
-    insert_point(out, n, r2 + 1, start, end, &n);
+    insert_point(out, l2, start, end, &n);
+    insert_point(out, r2 + 1, start, end, &n);
   }
   out->count = (uint8_t)(n - 1);
   unsigned logic;
