@@ -10,7 +10,11 @@
 
 #define QUEUE_MASK (APU_QUEUE_CAPACITY - 1)
 
+_Static_assert(sizeof(ApuPortEvent) == 16, "queue events are 16-byte records");
+_Static_assert(sizeof(ApuPortQueueSnapshot) == 16440, "the queue snapshot is a 16,440-byte image");
+
 static const uint8_t k_timer_period[3] = {128, 128, 16};
+static const uint8_t k_timer_shift[3] = {7, 7, 4};
 
 /* ---- switches ---- */
 
@@ -31,26 +35,28 @@ static int env_int(const char* name, int dflt) {
   return (int)strtol(v, NULL, 10);
 }
 
+static ApuKnobs g_knobs;
+
 ApuKnobs* apu_knobs(void) {
-  static ApuKnobs k;
   static int loaded;
   if (!loaded) {
     loaded = 1;
-    k.access_cycles = (uint8_t)env_on("QUILLON_SPC_ACCESS_CYCLES", 1);
-    k.read_bias = env_int("QUILLON_SPC_READ_BIAS", 0);
-    k.write_bias = env_int("QUILLON_SPC_WRITE_BIAS", 0);
-    k.timer_phase = env_int("QUILLON_SPC_TIMER_PHASE", k.access_cycles ? 1 : 0);
-    k.port_log = (uint8_t)env_flag("QUILLON_PORT_LOG");
-    k.dsp_log = (uint8_t)env_flag("QUILLON_DSP_LOG");
+    g_knobs.access_cycles = (uint8_t)env_on("QUILLON_SPC_ACCESS_CYCLES", 1);
+    g_knobs.read_bias = env_int("QUILLON_SPC_READ_BIAS", 0);
+    g_knobs.write_bias = env_int("QUILLON_SPC_WRITE_BIAS", 0);
+    g_knobs.timer_phase = env_int("QUILLON_SPC_TIMER_PHASE", g_knobs.access_cycles ? 1 : 0);
+    g_knobs.port_log = (uint8_t)env_flag("QUILLON_PORT_LOG");
+    g_knobs.dsp_log = (uint8_t)env_flag("QUILLON_DSP_LOG");
     const char* r = getenv("QUILLON_SPC_EXEC_LOG");
-    if (r && *r && sscanf(r, "%lld-%lld", &k.exec_from, &k.exec_to) == 2) k.exec_log = 1;
+    if (r && *r && sscanf(r, "%lld-%lld", &g_knobs.exec_from, &g_knobs.exec_to) == 2) g_knobs.exec_log = 1;
   }
-  return &k;
+  return &g_knobs;
 }
 
 /* ---- lifecycle ---- */
 
 Apu* apu_create(void) {
+  apu_knobs(); /* the hot paths below read the switches directly */
   Apu* apu = (Apu*)calloc(1, sizeof *apu);
   if (!apu) return NULL;
   apu->spc = spc_create(apu);
@@ -102,6 +108,7 @@ void apu_reset(Apu* apu) {
   apu->live = apu->stop = 0;
   apu->target = 0;
   memset(apu->timer_lag, 0, sizeof apu->timer_lag);
+  memset(apu->timer_pending, 0, sizeof apu->timer_pending);
   apu->dsp_lag = 0;
   queue_clear(apu);
   spc_reset(apu->spc);
@@ -110,19 +117,19 @@ void apu_reset(Apu* apu) {
 
 /* ---- timers ---- */
 
-static void timer_advance(ApuTimer* t, uint8_t period, uint64_t n) {
-  if (n == 0) return;
+static inline void timer_advance(ApuTimer* t, int i, uint64_t n) {
   /* Ticks fall on the cycles where the countdown is 0 before it moves. */
   uint64_t c = t->countdown;
   if (n <= c) {
     t->countdown = (uint8_t)(c - n);
     return;
   }
-  uint64_t ticks = 1 + (n - 1 - c) / period;
+  uint64_t period = k_timer_period[i];
+  uint64_t ticks = 1 + ((n - 1 - c) >> k_timer_shift[i]);
   uint64_t last = c + (ticks - 1) * period;
   t->countdown = (uint8_t)(period - 1 - (n - 1 - last));
   if (!t->enabled) return;
-  for (uint64_t k = 0; k < ticks; ++k) {
+  for (uint64_t j = 0; j < ticks; ++j) {
     t->stage++;
     if (t->stage == t->target) {
       t->stage = 0;
@@ -131,21 +138,35 @@ static void timer_advance(ApuTimer* t, uint8_t period, uint64_t n) {
   }
 }
 
-/* Brings the timers to the current access cycle of the running
- * instruction ahead of the run loop, which later skips what was done. */
-static void timers_catch_up(Apu* apu) {
-  if (!apu_knobs()->access_cycles) return;
-  uint8_t a = apu->spc->access_cycle;
-  for (int i = 0; i < 3; ++i) {
-    if (a > apu->timer_lag[i]) {
-      timer_advance(&apu->timer[i], k_timer_period[i], a - apu->timer_lag[i]);
-      apu->timer_lag[i] = a;
-    }
+static inline void timer_flush(Apu* apu, int i) {
+  if (apu->timer_pending[i]) {
+    timer_advance(&apu->timer[i], i, apu->timer_pending[i]);
+    apu->timer_pending[i] = 0;
   }
 }
 
+static void timers_flush(Apu* apu) {
+  for (int i = 0; i < 3; ++i) timer_flush(apu, i);
+}
+
+/* Brings a timer to the current access cycle of the running instruction
+ * ahead of the run loop, which later skips what was done early. */
+static void timer_catch_up(Apu* apu, int i) {
+  timer_flush(apu, i);
+  if (!g_knobs.access_cycles) return;
+  uint8_t a = apu->spc->access_cycle;
+  if (a > apu->timer_lag[i]) {
+    timer_advance(&apu->timer[i], i, a - apu->timer_lag[i]);
+    apu->timer_lag[i] = a;
+  }
+}
+
+static void timers_catch_up(Apu* apu) {
+  for (int i = 0; i < 3; ++i) timer_catch_up(apu, i);
+}
+
 static void dsp_catch_up(Apu* apu) {
-  if (!apu_knobs()->access_cycles || !dsp_step_core_active(apu->dsp)) return;
+  if (!g_knobs.access_cycles || !dsp_step_core_active(apu->dsp)) return;
   uint8_t a = apu->spc->access_cycle;
   while (apu->dsp_lag < a) {
     dsp_step(apu->dsp);
@@ -259,7 +280,7 @@ uint8_t apu_io_read(Apu* apu, uint16_t address) {
       case 0xFD: case 0xFE: case 0xFF: {
         ApuTimer* t = &apu->timer[address - 0xFD];
         if (dry) return 0;
-        timers_catch_up(apu);
+        timer_catch_up(apu, address - 0xFD);
         uint8_t v = t->output;
         t->output = 0;
         return v;
@@ -313,7 +334,7 @@ void apu_io_write(Apu* apu, uint16_t address, uint8_t value) {
       apu->aux[address - 0xF8] = value;
       break;
     case 0xFA: case 0xFB: case 0xFC:
-      timers_catch_up(apu);
+      timer_catch_up(apu, address - 0xFA);
       apu->timer[address - 0xFA].target = value;
       break;
     default: /* $F0 and $FD-$FF: audio RAM only */
@@ -355,36 +376,79 @@ static void native_sample(Apu* apu) {
   }
 }
 
+/* The common case of the loop below without its per-chunk bookkeeping:
+ * whole instructions that end before the next sample, the next queued
+ * event and the end of the run (native mixer, no live check, no logs).
+ * An instruction that does not fit is left to the loop with its cycles. */
+static void run_whole_instructions(Apu* apu, uint64_t* cycles) {
+  if (apu->live || g_knobs.exec_log) return;
+  if (apu->timer_lag[0] | apu->timer_lag[1] | apu->timer_lag[2]) return;
+  uint64_t limit = 32 - (apu->cycle_phase & 31);
+  if (*cycles < limit) limit = *cycles;
+  if (apu->read_index != apu->write_index) {
+    uint64_t t = apu->queue[apu->read_index & QUEUE_MASK].time;
+    if (t <= apu->counter) return;
+    if (t - apu->counter < limit) limit = t - apu->counter;
+  }
+  if (apu->spc->halted) {
+    /* A halted core counts one cycle per step: take them all at once. */
+    Spc* spc = apu->spc;
+    spc->cycles = spc->access_index = spc->access_cycle = 0;
+    for (int i = 0; i < 3; ++i) apu->timer_pending[i] += limit;
+    apu->cycle_phase += (uint32_t)limit;
+    apu->counter += limit;
+    *cycles -= limit;
+    return;
+  }
+  while (limit > 0) {
+    uint8_t c = (uint8_t)spc_step(apu->spc);
+    if (c > limit) {
+      apu->cycles_left = c;
+      return;
+    }
+    for (int i = 0; i < 3; ++i) {
+      uint8_t lag = apu->timer_lag[i] < c ? apu->timer_lag[i] : c;
+      apu->timer_pending[i] += (uint64_t)(c - lag);
+      apu->timer_lag[i] = 0;
+    }
+    apu->cycle_phase += c;
+    apu->counter += c;
+    *cycles -= c;
+    limit -= c;
+  }
+}
+
 void apu_run_cycles(Apu* apu, uint64_t cycles) {
-  const ApuKnobs* k = apu_knobs();
+  /* The step core only takes over inside dsp_run, so the mode is looked up
+   * once per run and again after each native sample. */
+  int step_core = dsp_step_core_active(apu->dsp);
   while (cycles > 0) {
-    apply_due(apu, apu->counter);
+    if (apu->read_index != apu->write_index) apply_due(apu, apu->counter);
     if (apu->cycles_left == 0) {
       if (apu->live && port_check_stops(apu)) {
         apu->stop = 1;
-        return;
+        break;
       }
-      if (k->exec_log) exec_log(apu);
+      if (g_knobs.exec_log) exec_log(apu);
       apu->cycles_left = (uint8_t)spc_step(apu->spc);
     }
     uint64_t d = cycles < apu->cycles_left ? cycles : apu->cycles_left;
-    int step_core = dsp_step_core_active(apu->dsp);
+    int chunk_step_core = step_core;
     if (!step_core) {
-      int switched = 0;
       if ((apu->cycle_phase & 31) == 0) {
         native_sample(apu);
-        switched = dsp_step_core_active(apu->dsp);
+        step_core = dsp_step_core_active(apu->dsp);
       }
       uint64_t to_sample = 32 - (apu->cycle_phase & 31);
       if (to_sample < d) d = to_sample;
-      if (switched) d = 1;
+      if (step_core) d = 1; /* switched during that sample */
     }
     if (apu->read_index != apu->write_index) {
       uint64_t t = apu->queue[apu->read_index & QUEUE_MASK].time;
       if (t > apu->counter && t - apu->counter < d) d = t - apu->counter;
     }
     if (d == 0) d = 1;
-    if (step_core) {
+    if (chunk_step_core) {
       uint64_t n = d;
       if (apu->dsp_lag >= n) {
         apu->dsp_lag = (uint8_t)(apu->dsp_lag - n);
@@ -395,22 +459,28 @@ void apu_run_cycles(Apu* apu, uint64_t cycles) {
       }
       while (n--) dsp_step(apu->dsp);
     }
-    for (int i = 0; i < 3; ++i) {
-      uint64_t n = d;
-      if (apu->timer_lag[i] >= n) {
-        apu->timer_lag[i] = (uint8_t)(apu->timer_lag[i] - n);
-        n = 0;
-      } else {
-        n -= apu->timer_lag[i];
-        apu->timer_lag[i] = 0;
+    if ((apu->timer_lag[0] | apu->timer_lag[1] | apu->timer_lag[2]) == 0) {
+      apu->timer_pending[0] += d;
+      apu->timer_pending[1] += d;
+      apu->timer_pending[2] += d;
+    } else {
+      for (int i = 0; i < 3; ++i) {
+        if (apu->timer_lag[i] >= d) {
+          apu->timer_lag[i] = (uint8_t)(apu->timer_lag[i] - d);
+        } else {
+          apu->timer_pending[i] += d - apu->timer_lag[i];
+          apu->timer_lag[i] = 0;
+        }
       }
-      timer_advance(&apu->timer[i], k_timer_period[i], n);
     }
     apu->cycles_left = (uint8_t)(apu->cycles_left - d);
     apu->cycle_phase += (uint32_t)d;
     apu->counter += d;
     cycles -= d;
+    if (apu->cycles_left == 0 && !step_core && (apu->cycle_phase & 31) != 0)
+      run_whole_instructions(apu, &cycles);
   }
+  timers_flush(apu);
 }
 
 void apu_step(Apu* apu) { apu_run_cycles(apu, 1); }
@@ -582,6 +652,7 @@ void apu_state(Apu* apu, StateStream* s) {
   /* The packed blocks start from the current values, so a validating
    * stream (which moves no bytes) leaves the unit as it was. */
   uint8_t io[APU_IO_BLOCK_SIZE];
+  timers_flush(apu);
   io_pack(apu, io);
   uint8_t lags[4] = {apu->timer_lag[0], apu->timer_lag[1], apu->timer_lag[2], apu->dsp_lag};
   state_transfer(s, apu->aram, sizeof apu->aram);
@@ -589,6 +660,7 @@ void apu_state(Apu* apu, StateStream* s) {
   state_transfer(s, lags, sizeof lags);
   if (!s->writing && !s->failed) {
     io_unpack(apu, io);
+    memset(apu->timer_pending, 0, sizeof apu->timer_pending);
     memcpy(apu->timer_lag, lags, 3);
     apu->dsp_lag = lags[3];
   }

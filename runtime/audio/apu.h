@@ -67,6 +67,10 @@ typedef struct Apu {
   /* Cycles of the running instruction already applied early. */
   uint8_t timer_lag[3];
   uint8_t dsp_lag;
+  /* Cycles run but not yet applied to each timer: the run loop only counts
+   * them; an access to a timer register, the end of every run and a state
+   * save apply them in bulk. */
+  uint64_t timer_pending[3];
 } Apu;
 
 /* The queue and time mapping as carried by the runtime record. */

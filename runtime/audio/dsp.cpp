@@ -1,4 +1,5 @@
-/* The S-DSP's native mixer: one whole output sample per call. */
+/* The S-DSP: register file, native mixer, output ring, state, records and
+ * the exit report. The step core lives in dsp_step.cpp. */
 #include "runtime/audio/dsp.h"
 
 #include <stddef.h>
@@ -111,10 +112,11 @@ void audio_services_report(FILE* f) {
   fputs("]}}\n", f);
 }
 
+static bool provider_checked = false;
+
 void dsp_provider_check(void) {
-  static bool checked = false;
-  if (checked) return;
-  checked = true;
+  if (provider_checked) return;
+  provider_checked = true;
   const char* v = getenv("QUILLON_DSP_PER_CLOCK");
   if (v && *v) {
     fputs("[dsp] QUILLON_DSP_PER_CLOCK is retired; select the named hle or lle build\n", stderr);
@@ -186,8 +188,8 @@ void dsp_reset(Dsp* d) {
 }
 
 bool dsp_step_core_active(Dsp* d) {
-  dsp_provider_check();
-  return d->miss.coverage_miss >= 1 && d->miss.coverage_miss <= 127;
+  if (__builtin_expect(!provider_checked, 0)) dsp_provider_check();
+  return (uint8_t)(d->miss.coverage_miss - 1) < 127; /* 1..127 */
 }
 
 /* ---- Registers ------------------------------------------------------------ */
@@ -264,11 +266,13 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
     default: break;
   }
   d->registers[reg] = value;
-  if (dsp_step_core_active(d)) dsp_step_core_write(d, reg, reg == 0x7C ? 0 : value);
+  if (dsp_step_core_active(d)) dsp_step_core_write(d, reg, value);
 }
 
 uint8_t dsp_read(Dsp* d, uint8_t reg) {
   reg &= 0x7F;
+  /* While the step core runs, its copy is the one that tracks ENVX, OUTX
+   * and ENDX. */
   if (dsp_step_core_active(d)) return d->step_core.regs[reg];
   return d->registers[reg];
 }
@@ -281,22 +285,32 @@ uint8_t dsp_read(Dsp* d, uint8_t reg) {
  * the previous block (samples[1], samples[2]). Shifts and filters as in the
  * public BRR description (nocash fullsnes, "SNES APU DSP BRR Samples"). */
 template <int Filter>
+static inline int brr_filter(int s, int old, int older) {
+  if (Filter == 1) s += old + ((-old) >> 4);
+  if (Filter == 2) s += 2 * old + ((-3 * old) >> 5) - older + (older >> 4);
+  if (Filter == 3) s += 2 * old + ((-13 * old) >> 6) - older + ((3 * older) >> 4);
+  s = clamp16(s);
+  return (int16_t)(s * 2) >> 1; /* 15-bit wrap */
+}
+
+/* Nibble n (sign-extended) scaled by the range: shifts 13-15 give 0 or
+ * -2048. */
+static inline int brr_scale(int n, int shift) {
+  return shift <= 12 ? (n * (1 << shift)) >> 1 : (n < 0 ? -2048 : 0);
+}
+
+template <int Filter>
 static void brr_decode_filtered(int16_t* samples, const uint8_t* block, int shift, int first) {
   int old = samples[3 + first - 1];
   int older = samples[3 + first - 2];
-  for (int i = first; i < 16; ++i) {
-    int byte = block[1 + (i >> 1)];
-    int nibble = (i & 1) ? (byte & 15) : (byte >> 4);
-    nibble = (nibble ^ 8) - 8;
-    int s = shift <= 12 ? (nibble << shift) >> 1 : (nibble < 0 ? -2048 : 0);
-    if (Filter == 1) s += old + ((-old) >> 4);
-    if (Filter == 2) s += 2 * old + ((-3 * old) >> 5) - older + (older >> 4);
-    if (Filter == 3) s += 2 * old + ((-13 * old) >> 6) - older + ((3 * older) >> 4);
-    s = clamp16(s);
-    s = (int16_t)(s * 2) >> 1; /* 15-bit wrap */
-    samples[3 + i] = (int16_t)s;
-    older = old;
-    old = s;
+  for (int i = first; i < 16; i += 2) {
+    const int byte = block[1 + (i >> 1)];
+    int hi = brr_filter<Filter>(brr_scale((int8_t)byte >> 4, shift), old, older);
+    int lo = brr_filter<Filter>(brr_scale((int8_t)(byte << 4) >> 4, shift), hi, old);
+    samples[3 + i] = (int16_t)hi;
+    samples[4 + i] = (int16_t)lo;
+    older = hi;
+    old = lo;
   }
 }
 
@@ -312,6 +326,10 @@ void dsp_brr_decode(int16_t* samples, const uint8_t* block, int first_group) {
 }
 
 static void copy_block(const uint8_t* aram, uint16_t address, uint8_t* out) {
+  if (address <= 0xFFF7) {
+    memcpy(out, aram + address, 9);
+    return;
+  }
   for (int i = 0; i < 9; ++i) out[i] = aram[(uint16_t)(address + i)];
 }
 
@@ -418,15 +436,27 @@ static inline bool period_fires(const Dsp* d, uint16_t period) {
 /* The 8-tap filter over both channels' histories: taps 0-6 summed with
  * 16-bit wrap-around, then the newest sample's tap, clamped, bit 0 clear. */
 static void fir_output(const DspNativeGlobals* g, int* out_left, int* out_right) {
-  const int idx = g->fir_index;
+  const int idx = g->fir_index & 7;
+  const int8_t* c = g->fir;
+  const int16_t* hl = g->fir_left;
+  const int16_t* hr = g->fir_right;
   int sl = 0, sr = 0;
-  for (int k = 0; k < 7; ++k) {
-    const int h = (idx + k + 1) & 7;
-    sl += (g->fir[k] * g->fir_left[h]) >> 6;
-    sr += (g->fir[k] * g->fir_right[h]) >> 6;
-  }
-  sl = (int16_t)sl + ((g->fir[7] * g->fir_left[idx]) >> 6);
-  sr = (int16_t)sr + ((g->fir[7] * g->fir_right[idx]) >> 6);
+#define QUILLON_FIR_TAP(k)                        \
+  do {                                            \
+    const int h = (idx + (k) + 1) & 7;            \
+    sl += (c[k] * hl[h]) >> 6;                    \
+    sr += (c[k] * hr[h]) >> 6;                    \
+  } while (0)
+  QUILLON_FIR_TAP(0);
+  QUILLON_FIR_TAP(1);
+  QUILLON_FIR_TAP(2);
+  QUILLON_FIR_TAP(3);
+  QUILLON_FIR_TAP(4);
+  QUILLON_FIR_TAP(5);
+  QUILLON_FIR_TAP(6);
+#undef QUILLON_FIR_TAP
+  sl = (int16_t)sl + ((c[7] * hl[idx]) >> 6);
+  sr = (int16_t)sr + ((c[7] * hr[idx]) >> 6);
   *out_left = clamp16(sl) & ~1;
   *out_right = clamp16(sr) & ~1;
 }
@@ -435,6 +465,7 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   DspNativeGlobals* g = &d->g;
   uint8_t* aram = d->aram;
   uint16_t a = (uint16_t)(g->echo_base + 4 * g->echo_position);
+  g->fir_index &= 7; /* a loaded state may hold any byte */
   g->fir_left[g->fir_index] = (int16_t)((int16_t)aram_word(aram, a) >> 1);
   g->fir_right[g->fir_index] = (int16_t)((int16_t)aram_word(aram, (uint16_t)(a + 2)) >> 1);
   int fl, fr;
@@ -487,6 +518,13 @@ uint32_t dsp_ring_advance(Dsp* d, uint32_t n) {
   d->ring_read += n;
   if (dsp_services.stats_consume) dsp_services.stats_consume(before, n, fill - n);
   return n;
+}
+
+uint32_t dsp_ring_read(Dsp* d, DspFrame* out, uint32_t n) {
+  uint32_t fill = dsp_ring_fill(d);
+  if (n > fill) n = fill;
+  for (uint32_t i = 0; i < n; ++i) out[i] = dsp_ring_peek(d, i);
+  return dsp_ring_advance(d, n);
 }
 
 uint32_t dsp_ring_drop_to(Dsp* d, uint32_t n) {
@@ -628,17 +666,16 @@ void dsp_run(Dsp* d) {
 
   int left = 0, right = 0, echo_left = 0, echo_right = 0;
   int prev_output = 0;
-  /* ENVX/OUTX and ENDX changes are gathered and stored after the loop, so
-   * byte stores into the register file do not force the voice fields to be
-   * reloaded on every use. */
-  uint8_t envx[8], outx[8];
+  /* ENDX changes are gathered and stored after the loop, ENVX/OUTX at the
+   * end of each voice, so byte stores into the register file do not force
+   * the voice fields to be reloaded. */
   uint8_t endx_set = 0, endx_clear = 0;
   const int endx_at = k->endx_at;
   const uint8_t kon_delay = k->kon_delay;
   for (int v = 0; v < 8; ++v) {
     DspVoice* voice = &d->voices[v];
     const uint8_t bit = (uint8_t)(1 << v);
-    envx[v] = outx[v] = 0;
+    uint8_t envx = 0, outx = 0;
     do {
       if (d->kon_delay[v]) {
         voice->output = 0;
@@ -697,8 +734,8 @@ void dsp_run(Dsp* d) {
       }
       envelope_step(d, voice, global);
       const int level = voice->envelope_level;
-      envx[v] = (uint8_t)(level >> 4);
-      outx[v] = (uint8_t)((level * sample) >> 18);
+      envx = (uint8_t)(level >> 4);
+      outx = (uint8_t)((level * sample) >> 18);
       voice->output = (int16_t)((level * sample) >> 11);
     } while (0);
     const int out = voice->output;
@@ -711,10 +748,8 @@ void dsp_run(Dsp* d) {
       echo_left = clamp16(echo_left + l);
       echo_right = clamp16(echo_right + r);
     }
-  }
-  for (int v = 0; v < 8; ++v) {
-    d->registers[v * 16 + 8] = envx[v];
-    d->registers[v * 16 + 9] = outx[v];
+    d->registers[v * 16 + 8] = envx;
+    d->registers[v * 16 + 9] = outx;
   }
   d->registers[0x7C] = (uint8_t)((d->registers[0x7C] | endx_set) & ~endx_clear);
 
@@ -754,4 +789,5 @@ void dsp_state(Dsp* d, StateStream* s) {
   state_transfer(s, d->endx_pending, sizeof d->endx_pending);
   state_transfer(s, &d->step_core, DSP_STEP_CORE_STATE_SIZE);
   state_transfer(s, &d->miss, DSP_MISS_BLOCK_SIZE);
+  if (!s->writing && !s->failed && s->kind != STATE_STREAM_VALIDATE) dsp_step_core_after_load(d);
 }

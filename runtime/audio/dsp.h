@@ -211,7 +211,8 @@ void dsp_step(Dsp* d);
 bool dsp_step_core_active(Dsp* d);
 
 /* $F3 writes and reads (register = DSP address; reads take it & $7F;
- * writes of $80-$FF do nothing). */
+ * writes of $80-$FF do nothing). While the step core runs, reads come from
+ * its register copy, which it keeps current. */
 void dsp_write(Dsp* d, uint8_t reg, uint8_t value);
 uint8_t dsp_read(Dsp* d, uint8_t reg);
 
@@ -223,6 +224,8 @@ uint32_t dsp_ring_fill(const Dsp* d);
 DspFrame dsp_ring_peek(const Dsp* d, uint32_t offset); /* frame at read + offset */
 /* Consumes min(n, fill) frames; returns how many. */
 uint32_t dsp_ring_advance(Dsp* d, uint32_t n);
+/* Copies up to n frames out and consumes them; returns how many. */
+uint32_t dsp_ring_read(Dsp* d, DspFrame* out, uint32_t n);
 /* Drops the oldest frames so that at most n remain; returns how many went. */
 uint32_t dsp_ring_drop_to(Dsp* d, uint32_t n);
 uint32_t dsp_ring_write_count(const Dsp* d);

@@ -39,4 +39,7 @@ void dsp_ring_push(Dsp* d, int left, int right);
  * with samples[1..2] (and the groups before) as the filter history. */
 void dsp_brr_decode(int16_t* samples, const uint8_t* block, int first_group);
 
+/* Brings a loaded step-core state into the ranges its arithmetic assumes. */
+void dsp_step_core_after_load(Dsp* d);
+
 #endif

@@ -80,8 +80,9 @@ static void decode_group(const uint8_t* aram, DspStepVoice* sv, uint8_t header) 
 
 static int interpolate(const DspStepVoice* sv) {
   const int16_t* G = dsp_gauss_table();
-  int base = sv->ring_position + (sv->interp_position >> 12);
-  int i = (sv->interp_position >> 4) & 255;
+  const int position = sv->interp_position & 0x7FFF; /* loaded states may hold any value */
+  int base = sv->ring_position + (position >> 12);
+  int i = (position >> 4) & 255;
   int s0 = sv->ring[base % 12], s1 = sv->ring[(base + 1) % 12];
   int s2 = sv->ring[(base + 2) % 12], s3 = sv->ring[(base + 3) % 12];
   int out = (G[255 - i] * s0) >> 10;
@@ -289,6 +290,7 @@ static int fir_tap(const DspStepCore* c, int ch, int k) {
 
 static void echo_read(Dsp* d, int ch) {
   DspStepCore* c = &d->step_core;
+  c->echo_history_index &= 7;
   uint16_t a = (uint16_t)(c->echo_pointer + 2 * ch);
   c->echo_history[c->echo_history_index][ch] = (int16_t)((int16_t)word_at(d->aram, a) >> 1);
 }
@@ -564,6 +566,36 @@ void dsp_step_core_handover(Dsp* d) {
   c->srcn = d->registers[0x14];
   c->skip_noise_once = 1;
   c->skip_echo_until_30 = 1;
+}
+
+/* ---- Loaded states ------------------------------------------------------- */
+
+static int32_t clamp_range(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+/* A state read from a file may hold any bytes; the step core's wide fields
+ * are brought into the ranges its arithmetic assumes (the validating stream
+ * checks only the indexes). Values a real run produces are left as they are. */
+void dsp_step_core_after_load(Dsp* d) {
+  DspStepCore* c = &d->step_core;
+  c->step &= 31;
+  c->echo_history_index &= 7;
+  c->noise &= 0x7FFF;
+  c->pitch &= 0x7FFF;
+  c->counter = (uint16_t)(c->counter % 30720);
+  c->voice_output = clamp_range(c->voice_output, -32768, 32767);
+  c->main_left = clamp_range(c->main_left, -32768, 32767);
+  c->main_right = clamp_range(c->main_right, -32768, 32767);
+  c->echo_out_left = clamp_range(c->echo_out_left, -32768, 32767);
+  c->echo_out_right = clamp_range(c->echo_out_right, -32768, 32767);
+  c->echo_in_left = clamp_range(c->echo_in_left, -32768, 32767);
+  c->echo_in_right = clamp_range(c->echo_in_right, -32768, 32767);
+  for (int v = 0; v < 8; ++v) {
+    DspStepVoice* sv = &c->voices[v];
+    sv->envelope = clamp_range(sv->envelope, 0, 2047);
+    sv->hidden_envelope = clamp_range(sv->hidden_envelope, 0, 2047);
+    sv->interp_position &= 0x7FFF;
+    sv->ring_position = (uint8_t)(sv->ring_position % 12 / 4 * 4);
+  }
 }
 
 /* ---- Fallback report ------------------------------------------------------ */

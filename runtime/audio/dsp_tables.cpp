@@ -1,7 +1,5 @@
 #include "runtime/audio/dsp_tables.h"
 
-#include <cmath>
-
 const uint16_t dsp_rate_period[32] = {
     0,   2048, 1536, 1280, 1024, 768, 640, 512, 384, 320, 256, 192, 160, 128, 96, 80,
     64,  48,   40,   32,   24,   20,  16,  12,  10,  8,   6,   5,   4,   3,   2,  1,
@@ -12,29 +10,50 @@ const uint16_t dsp_rate_offset[32] = {
     0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 536, 0, 1040, 0, 0,
 };
 
-/* The chip's interpolation kernel is a bell curve sampled at 1/256 of a
- * sample over two samples of distance, scaled so that the four taps of a
- * phase sum to about 2048 (nocash fullsnes, "SNES APU DSP BRR Pitch",
- * describes the four-tap use and the table's shape: zero at the far end,
- * about 1305 at the centre, about 370 one sample away). The table here is
- * generated from that description with a Gaussian of sigma 0.63 samples;
- * entry k weighs a sample (511 - k) / 256 samples away. It is not a copy
- * of the chip's ROM, so single values may differ from it by a few units. */
-namespace {
-struct GaussTable {
-  int16_t v[512];
-  GaussTable() {
-    const double sigma = 0.63;
-    auto kernel = [&](double d) { return std::exp(-(d * d) / (2.0 * sigma * sigma)); };
-    /* Taps of phase 0: distances 0, 1, 1 - 1/256, 2 - 1/256. */
-    double sum0 = kernel(0.0) + kernel(1.0) + kernel(255.0 / 256.0) + kernel(511.0 / 256.0);
-    double scale = 2048.0 / sum0;
-    for (int k = 0; k < 512; ++k) v[k] = (int16_t)std::floor(kernel((511 - k) / 256.0) * scale + 0.5);
-  }
+/* The interpolation table. The chip's own table (listed in nocash
+ * fullsnes, "SNES APU DSP BRR Pitch") is a bell-shaped kernel sampled at
+ * 1/256 of a sample over two samples of distance, its four taps of a phase
+ * summing to about 2048: about 1305 at the centre, about 370 one sample
+ * away, near zero two samples away. This table is not a copy of it: it was
+ * generated from a Gaussian fitted to those values,
+ *   G[k] = round(exp(-d^2 / (2 x 0.63^2)) x S),  d = (511 - k) / 256,
+ * with S chosen so that the four taps of phase 0 (d = 0, 1, 255/256 and
+ * 511/256) sum to 2048, so single entries differ from the chip's. Entry k
+ * weighs a sample d samples away from the interpolation point; the taps of
+ * a phase sum to 2048..2055. */
+static const int16_t gauss[512] = {
+    9,   9,   9,   9,   9,   9,  10,  10,  10,  10,  10,  11,  11,  11,  11,  11,
+    12,  12,  12,  12,  13,  13,  13,  13,  14,  14,  14,  14,  15,  15,  15,  15,
+    16,  16,  16,  17,  17,  17,  18,  18,  18,  19,  19,  19,  20,  20,  20,  21,
+    21,  21,  22,  22,  23,  23,  23,  24,  24,  25,  25,  26,  26,  26,  27,  27,
+    28,  28,  29,  29,  30,  30,  31,  31,  32,  33,  33,  34,  34,  35,  35,  36,
+    37,  37,  38,  38,  39,  40,  40,  41,  42,  42,  43,  44,  44,  45,  46,  47,
+    47,  48,  49,  50,  51,  51,  52,  53,  54,  55,  55,  56,  57,  58,  59,  60,
+    61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,
+    77,  79,  80,  81,  82,  83,  85,  86,  87,  88,  90,  91,  92,  93,  95,  96,
+    98,  99, 100, 102, 103, 105, 106, 108, 109, 111, 112, 114, 115, 117, 118, 120,
+    122, 123, 125, 127, 128, 130, 132, 134, 135, 137, 139, 141, 143, 144, 146, 148,
+    150, 152, 154, 156, 158, 160, 162, 164, 166, 168, 171, 173, 175, 177, 179, 181,
+    184, 186, 188, 191, 193, 195, 198, 200, 202, 205, 207, 210, 212, 215, 217, 220,
+    222, 225, 228, 230, 233, 236, 238, 241, 244, 247, 249, 252, 255, 258, 261, 264,
+    267, 270, 273, 276, 279, 282, 285, 288, 291, 294, 297, 300, 304, 307, 310, 313,
+    317, 320, 323, 327, 330, 333, 337, 340, 344, 347, 351, 354, 358, 361, 365, 368,
+    372, 376, 379, 383, 387, 391, 394, 398, 402, 406, 410, 414, 417, 421, 425, 429,
+    433, 437, 441, 445, 449, 453, 457, 462, 466, 470, 474, 478, 482, 487, 491, 495,
+    499, 504, 508, 512, 517, 521, 525, 530, 534, 539, 543, 547, 552, 556, 561, 565,
+    570, 574, 579, 584, 588, 593, 597, 602, 607, 611, 616, 621, 625, 630, 635, 639,
+    644, 649, 654, 658, 663, 668, 673, 677, 682, 687, 692, 697, 702, 706, 711, 716,
+    721, 726, 731, 735, 740, 745, 750, 755, 760, 765, 770, 774, 779, 784, 789, 794,
+    799, 804, 809, 814, 818, 823, 828, 833, 838, 843, 848, 852, 857, 862, 867, 872,
+    877, 881, 886, 891, 896, 901, 905, 910, 915, 920, 924, 929, 934, 939, 943, 948,
+    953, 957, 962, 966, 971, 976, 980, 985, 989, 994, 998,1003,1007,1012,1016,1021,
+    1025,1029,1034,1038,1042,1046,1051,1055,1059,1063,1068,1072,1076,1080,1084,1088,
+    1092,1096,1100,1104,1108,1112,1115,1119,1123,1127,1130,1134,1138,1141,1145,1148,
+    1152,1155,1159,1162,1166,1169,1172,1176,1179,1182,1185,1188,1191,1194,1197,1200,
+    1203,1206,1209,1212,1215,1217,1220,1223,1225,1228,1231,1233,1235,1238,1240,1243,
+    1245,1247,1249,1251,1253,1255,1257,1259,1261,1263,1265,1267,1269,1270,1272,1273,
+    1275,1277,1278,1279,1281,1282,1283,1284,1286,1287,1288,1289,1290,1291,1292,1292,
+    1293,1294,1295,1295,1296,1296,1297,1297,1298,1298,1298,1298,1299,1299,1299,1299,
 };
-}  // namespace
 
-const int16_t* dsp_gauss_table(void) {
-  static const GaussTable table;
-  return table.v;
-}
+const int16_t* dsp_gauss_table(void) { return gauss; }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "runtime/audio/apu.h"
+#include "runtime/audio/ipl.h"
 
 /* Cycles per opcode, from the published SPC700 instruction timings
  * (nocash's fullsnes, "SPC700 CPU"; anomie's SPC700 document). Taken
@@ -43,17 +44,17 @@ static SpcTraceEntry* g_trace;
 static uint32_t g_trace_index;
 static uint32_t g_trace_count;
 
-static int trace_enabled(void) {
-  if (g_trace_on < 0) {
-    const char* v = getenv("QUILLON_SPC_TRACE");
-    g_trace_on = v && *v;
-    if (g_trace_on) {
-      g_trace = (SpcTraceEntry*)calloc(SPC_TRACE_SIZE, sizeof *g_trace);
-      if (!g_trace) g_trace_on = 0;
-    }
+static int trace_check(void) {
+  const char* v = getenv("QUILLON_SPC_TRACE");
+  g_trace_on = v && *v;
+  if (g_trace_on) {
+    g_trace = (SpcTraceEntry*)calloc(SPC_TRACE_SIZE, sizeof *g_trace);
+    if (!g_trace) g_trace_on = 0;
   }
   return g_trace_on;
 }
+
+static inline int trace_enabled(void) { return g_trace_on >= 0 ? g_trace_on : trace_check(); }
 
 static void trace_add(uint16_t address, uint8_t opcode) {
   g_trace[g_trace_index & (SPC_TRACE_SIZE - 1)] = (SpcTraceEntry){address, opcode};
@@ -84,7 +85,7 @@ Spc* spc_create(Apu* apu) {
 
 void spc_free(Spc* spc) { free(spc); }
 
-static uint8_t bus_read(Spc* s, uint16_t address) {
+static inline uint8_t bus_read(Spc* s, uint16_t address) {
   if (s->bus) return s->bus->read(s->bus->ctx, address);
   return apu_io_read(s->apu, address);
 }
@@ -139,21 +140,27 @@ void spc_set_psw(Spc* s, uint8_t psw) {
 
 /* ---- counted accesses ---- */
 
-uint8_t spc_read(Spc* s, uint16_t address) {
-  uint8_t cycle = s->access_index++;
-  switch (s->opcode) {
-    /* dp,dp forms fetch both operand bytes first, but the hardware reads
-     * the source between them. */
+/* Read numbering adjustments by opcode: 1 = dp,dp forms, which fetch both
+ * operand bytes first although the hardware reads the source between
+ * them (indexes 2 and 3 swap); 2 = word reads, with an idle cycle between
+ * the two bytes (index 3 becomes 4). */
+static inline __attribute__((always_inline)) uint8_t read_adjust(uint8_t opcode) {
+  switch (opcode) {
     case 0x09: case 0x29: case 0x49: case 0x69: case 0x89: case 0xA9: case 0xFA:
-      if (cycle == 2) cycle = 3;
-      else if (cycle == 3) cycle = 2;
-      break;
-    /* Word reads: an idle cycle sits between the two bytes. */
+      return 1;
     case 0x5A: case 0x7A: case 0x9A: case 0xBA:
-      if (cycle == 3) cycle = 4;
-      break;
+      return 2;
     default:
-      break;
+      return 0;
+  }
+}
+
+static inline __attribute__((always_inline)) uint8_t rd(Spc* s, uint16_t address) {
+  uint8_t cycle = s->access_index++;
+  if (cycle >= 2 && cycle <= 3) {
+    uint8_t adj = read_adjust(s->opcode);
+    if (adj == 1) cycle ^= 1;
+    else if (adj == 2 && cycle == 3) cycle = 4;
   }
   if (s->dry_run) {
     if (address >= 0x00F4 && address <= 0x00F7) {
@@ -164,10 +171,17 @@ uint8_t spc_read(Spc* s, uint16_t address) {
     return bus_read(s, address);
   }
   s->access_cycle = cycle;
+  if (!s->bus) {
+    /* Plain audio RAM and the boot program need no trip through the I/O
+     * decoder. */
+    const Apu* apu = s->apu;
+    if (address >= IPL_ROM_BASE && apu->rom_enabled) return ipl_rom[address - IPL_ROM_BASE];
+    if ((address & 0xFFF0) != 0x00F0) return apu->aram[address];
+  }
   return bus_read(s, address);
 }
 
-void spc_write(Spc* s, uint16_t address, uint8_t value) {
+static inline __attribute__((always_inline)) void wr(Spc* s, uint16_t address, uint8_t value) {
   uint8_t cycle = s->access_index++;
   if (s->dry_run) {
     if (address >= 0x00F4 && address <= 0x00F7 && s->port_write_count < 4)
@@ -176,12 +190,19 @@ void spc_write(Spc* s, uint16_t address, uint8_t value) {
     return;
   }
   s->access_cycle = cycle;
+  if (!s->bus && (address & 0xFFF0) != 0x00F0) {
+    s->apu->aram[address] = value;
+    return;
+  }
   bus_write(s, address, value);
 }
 
+uint8_t spc_read(Spc* s, uint16_t address) { return rd(s, address); }
+void spc_write(Spc* s, uint16_t address, uint8_t value) { wr(s, address, value); }
+
 /* ---- addressing ---- */
 
-static inline uint8_t fetch(Spc* s) { return spc_read(s, s->pc++); }
+static inline __attribute__((always_inline)) uint8_t fetch(Spc* s) { return rd(s, s->pc++); }
 static inline uint16_t fetch16(Spc* s) {
   uint16_t lo = fetch(s);
   return (uint16_t)(lo | fetch(s) << 8);
@@ -190,7 +211,7 @@ static inline uint16_t dpa(const Spc* s, uint8_t d) { return (uint16_t)(s->p << 
 
 enum { M_DP, M_DPX, M_DPY, M_ABS, M_ABSX, M_ABSY, M_IX, M_IDX, M_IDY };
 
-static uint16_t ea(Spc* s, int mode) {
+static inline __attribute__((always_inline)) uint16_t ea(Spc* s, int mode) {
   switch (mode) {
     case M_DP: return dpa(s, fetch(s));
     case M_DPX: return dpa(s, (uint8_t)(fetch(s) + s->x));
@@ -201,14 +222,14 @@ static uint16_t ea(Spc* s, int mode) {
     case M_IX: return dpa(s, s->x);
     case M_IDX: {
       uint8_t d = (uint8_t)(fetch(s) + s->x);
-      uint16_t lo = spc_read(s, dpa(s, d));
-      uint16_t hi = spc_read(s, dpa(s, (uint8_t)(d + 1)));
+      uint16_t lo = rd(s, dpa(s, d));
+      uint16_t hi = rd(s, dpa(s, (uint8_t)(d + 1)));
       return (uint16_t)(lo | hi << 8);
     }
     default: { /* M_IDY */
       uint8_t d = fetch(s);
-      uint16_t lo = spc_read(s, dpa(s, d));
-      uint16_t hi = spc_read(s, dpa(s, (uint8_t)(d + 1)));
+      uint16_t lo = rd(s, dpa(s, d));
+      uint16_t hi = rd(s, dpa(s, (uint8_t)(d + 1)));
       return (uint16_t)((lo | hi << 8) + s->y);
     }
   }
@@ -220,16 +241,16 @@ static inline void set_nz(Spc* s, uint8_t v) {
 }
 
 static inline void push(Spc* s, uint8_t v) {
-  spc_write(s, (uint16_t)(0x100 | s->sp), v);
+  wr(s, (uint16_t)(0x100 | s->sp), v);
   s->sp--;
 }
 
 static inline uint8_t pop(Spc* s) {
   s->sp++;
-  return spc_read(s, (uint16_t)(0x100 | s->sp));
+  return rd(s, (uint16_t)(0x100 | s->sp));
 }
 
-static inline void branch(Spc* s, int taken) {
+static inline __attribute__((always_inline)) void branch(Spc* s, int taken) {
   int8_t rel = (int8_t)fetch(s);
   if (taken) {
     s->pc = (uint16_t)(s->pc + rel);
@@ -239,8 +260,8 @@ static inline void branch(Spc* s, int taken) {
 
 /* Stores of A, X or Y read their target first, then write it. */
 static inline void store(Spc* s, uint16_t address, uint8_t value) {
-  (void)spc_read(s, address);
-  spc_write(s, address, value);
+  (void)rd(s, address);
+  wr(s, address, value);
 }
 
 /* ---- arithmetic ---- */
@@ -283,8 +304,8 @@ static uint8_t shift_op(Spc* s, int op, uint8_t v) {
 }
 
 static uint16_t read_word_dp(Spc* s, uint8_t d) {
-  uint16_t lo = spc_read(s, dpa(s, d));
-  uint16_t hi = spc_read(s, dpa(s, (uint8_t)(d + 1)));
+  uint16_t lo = rd(s, dpa(s, d));
+  uint16_t hi = rd(s, dpa(s, (uint8_t)(d + 1)));
   return (uint16_t)(lo | hi << 8);
 }
 
@@ -295,8 +316,8 @@ static void do_call(Spc* s, uint16_t target) {
 }
 
 static uint16_t read_vector(Spc* s, uint16_t address) {
-  uint16_t lo = spc_read(s, address);
-  uint16_t hi = spc_read(s, (uint16_t)(address + 1));
+  uint16_t lo = rd(s, address);
+  uint16_t hi = rd(s, (uint16_t)(address + 1));
   return (uint16_t)(lo | hi << 8);
 }
 
@@ -323,33 +344,33 @@ static void alu_group(Spc* s, uint8_t op) {
   AluFn fn = alu_ops[row >> 1];
   int is_cmp = (row >> 1) == 3;
   switch (col) {
-    case 4: s->a = fn(s, s->a, spc_read(s, ea(s, odd ? M_DPX : M_DP))); break;
-    case 5: s->a = fn(s, s->a, spc_read(s, ea(s, odd ? M_ABSX : M_ABS))); break;
-    case 6: s->a = fn(s, s->a, spc_read(s, ea(s, odd ? M_ABSY : M_IX))); break;
-    case 7: s->a = fn(s, s->a, spc_read(s, ea(s, odd ? M_IDY : M_IDX))); break;
+    case 4: s->a = fn(s, s->a, rd(s, ea(s, odd ? M_DPX : M_DP))); break;
+    case 5: s->a = fn(s, s->a, rd(s, ea(s, odd ? M_ABSX : M_ABS))); break;
+    case 6: s->a = fn(s, s->a, rd(s, ea(s, odd ? M_ABSY : M_IX))); break;
+    case 7: s->a = fn(s, s->a, rd(s, ea(s, odd ? M_IDY : M_IDX))); break;
     case 8:
       if (!odd) {
         s->a = fn(s, s->a, fetch(s));
       } else { /* dp,#imm */
         uint8_t imm = fetch(s);
         uint16_t addr = ea(s, M_DP);
-        uint8_t r = fn(s, spc_read(s, addr), imm);
-        if (!is_cmp) spc_write(s, addr, r);
+        uint8_t r = fn(s, rd(s, addr), imm);
+        if (!is_cmp) wr(s, addr, r);
       }
       break;
     default: /* 9 */
       if (!odd) { /* dp,dp: source byte first in the encoding */
         uint8_t src = fetch(s);
         uint8_t dst = fetch(s);
-        uint8_t sv = spc_read(s, dpa(s, src));
-        uint8_t dv = spc_read(s, dpa(s, dst));
+        uint8_t sv = rd(s, dpa(s, src));
+        uint8_t dv = rd(s, dpa(s, dst));
         uint8_t r = fn(s, dv, sv);
-        if (!is_cmp) spc_write(s, dpa(s, dst), r);
+        if (!is_cmp) wr(s, dpa(s, dst), r);
       } else { /* (X),(Y) */
-        uint8_t vy = spc_read(s, dpa(s, s->y));
-        uint8_t vx = spc_read(s, dpa(s, s->x));
+        uint8_t vy = rd(s, dpa(s, s->y));
+        uint8_t vx = rd(s, dpa(s, s->x));
         uint8_t r = fn(s, vx, vy);
-        if (!is_cmp) spc_write(s, dpa(s, s->x), r);
+        if (!is_cmp) wr(s, dpa(s, s->x), r);
       }
       break;
   }
@@ -359,7 +380,7 @@ static void mem_bit_op(Spc* s, uint8_t op) {
   uint16_t w = fetch16(s);
   uint16_t addr = w & 0x1FFF;
   int bit = w >> 13;
-  uint8_t v = spc_read(s, addr);
+  uint8_t v = rd(s, addr);
   uint8_t m = (v >> bit) & 1;
   switch (op) {
     case 0x0A: s->c |= m; break;
@@ -368,8 +389,8 @@ static void mem_bit_op(Spc* s, uint8_t op) {
     case 0x6A: s->c &= !m; break;
     case 0x8A: s->c ^= m; break;
     case 0xAA: s->c = m; break;
-    case 0xCA: spc_write(s, addr, (uint8_t)((v & ~(1 << bit)) | s->c << bit)); break;
-    default: /* 0xEA NOT1 */ spc_write(s, addr, (uint8_t)(v ^ (1 << bit))); break;
+    case 0xCA: wr(s, addr, (uint8_t)((v & ~(1 << bit)) | s->c << bit)); break;
+    default: /* 0xEA NOT1 */ wr(s, addr, (uint8_t)(v ^ (1 << bit))); break;
   }
 }
 
@@ -385,7 +406,7 @@ void spc_execute(Spc* s, uint8_t op) {
       s->a = shift_op(s, kind, s->a);
     } else {
       uint16_t addr = ea(s, col == 0xC ? M_ABS : ((row & 1) ? M_DPX : M_DP));
-      spc_write(s, addr, shift_op(s, kind, spc_read(s, addr)));
+      wr(s, addr, shift_op(s, kind, rd(s, addr)));
     }
     return;
   }
@@ -396,13 +417,13 @@ void spc_execute(Spc* s, uint8_t op) {
       return;
     case 0x2: { /* SET1 / CLR1 dp.bit */
       uint16_t addr = ea(s, M_DP);
-      uint8_t v = spc_read(s, addr);
+      uint8_t v = rd(s, addr);
       uint8_t m = (uint8_t)(1 << (row >> 1));
-      spc_write(s, addr, (row & 1) ? (uint8_t)(v & ~m) : (uint8_t)(v | m));
+      wr(s, addr, (row & 1) ? (uint8_t)(v & ~m) : (uint8_t)(v | m));
       return;
     }
     case 0x3: { /* BBS / BBC dp.bit,rel */
-      uint8_t v = spc_read(s, ea(s, M_DP));
+      uint8_t v = rd(s, ea(s, M_DP));
       int set = (v >> (row >> 1)) & 1;
       branch(s, (row & 1) ? !set : set);
       return;
@@ -438,22 +459,22 @@ void spc_execute(Spc* s, uint8_t op) {
     case 0xD6: store(s, ea(s, M_ABSY), s->a); break;
     case 0xC7: store(s, ea(s, M_IDX), s->a); break;
     case 0xD7: store(s, ea(s, M_IDY), s->a); break;
-    case 0xE4: s->a = spc_read(s, ea(s, M_DP)); set_nz(s, s->a); break;
-    case 0xF4: s->a = spc_read(s, ea(s, M_DPX)); set_nz(s, s->a); break;
-    case 0xE5: s->a = spc_read(s, ea(s, M_ABS)); set_nz(s, s->a); break;
-    case 0xF5: s->a = spc_read(s, ea(s, M_ABSX)); set_nz(s, s->a); break;
-    case 0xE6: s->a = spc_read(s, ea(s, M_IX)); set_nz(s, s->a); break;
-    case 0xF6: s->a = spc_read(s, ea(s, M_ABSY)); set_nz(s, s->a); break;
-    case 0xE7: s->a = spc_read(s, ea(s, M_IDX)); set_nz(s, s->a); break;
-    case 0xF7: s->a = spc_read(s, ea(s, M_IDY)); set_nz(s, s->a); break;
+    case 0xE4: s->a = rd(s, ea(s, M_DP)); set_nz(s, s->a); break;
+    case 0xF4: s->a = rd(s, ea(s, M_DPX)); set_nz(s, s->a); break;
+    case 0xE5: s->a = rd(s, ea(s, M_ABS)); set_nz(s, s->a); break;
+    case 0xF5: s->a = rd(s, ea(s, M_ABSX)); set_nz(s, s->a); break;
+    case 0xE6: s->a = rd(s, ea(s, M_IX)); set_nz(s, s->a); break;
+    case 0xF6: s->a = rd(s, ea(s, M_ABSY)); set_nz(s, s->a); break;
+    case 0xE7: s->a = rd(s, ea(s, M_IDX)); set_nz(s, s->a); break;
+    case 0xF7: s->a = rd(s, ea(s, M_IDY)); set_nz(s, s->a); break;
     case 0xC8: op_cmp(s, s->x, fetch(s)); break;
     case 0xD8: store(s, ea(s, M_DP), s->x); break;
     case 0xE8: s->a = fetch(s); set_nz(s, s->a); break;
-    case 0xF8: s->x = spc_read(s, ea(s, M_DP)); set_nz(s, s->x); break;
+    case 0xF8: s->x = rd(s, ea(s, M_DP)); set_nz(s, s->x); break;
     case 0xC9: store(s, ea(s, M_ABS), s->x); break;
     case 0xD9: store(s, ea(s, M_DPY), s->x); break;
-    case 0xE9: s->x = spc_read(s, ea(s, M_ABS)); set_nz(s, s->x); break;
-    case 0xF9: s->x = spc_read(s, ea(s, M_DPY)); set_nz(s, s->x); break;
+    case 0xE9: s->x = rd(s, ea(s, M_ABS)); set_nz(s, s->x); break;
+    case 0xF9: s->x = rd(s, ea(s, M_DPY)); set_nz(s, s->x); break;
 
     /* Column A. */
     case 0x0A: case 0x2A: case 0x4A: case 0x6A: case 0x8A: case 0xAA: case 0xCA: case 0xEA:
@@ -462,12 +483,12 @@ void spc_execute(Spc* s, uint8_t op) {
     case 0x1A: case 0x3A: { /* DECW / INCW dp */
       uint8_t d = fetch(s);
       uint16_t a0 = dpa(s, d), a1 = dpa(s, (uint8_t)(d + 1));
-      uint8_t lo = spc_read(s, a0);
+      uint8_t lo = rd(s, a0);
       uint8_t nlo = op == 0x3A ? (uint8_t)(lo + 1) : (uint8_t)(lo - 1);
-      spc_write(s, a0, nlo);
-      uint8_t hi = spc_read(s, a1);
+      wr(s, a0, nlo);
+      uint8_t hi = rd(s, a1);
       uint8_t nhi = op == 0x3A ? (uint8_t)(hi + (nlo == 0)) : (uint8_t)(hi - (lo == 0));
-      spc_write(s, a1, nhi);
+      wr(s, a1, nhi);
       s->n = nhi >> 7;
       s->z = (nlo | nhi) == 0;
       break;
@@ -512,25 +533,25 @@ void spc_execute(Spc* s, uint8_t op) {
     }
     case 0xDA: { /* MOVW dp,YA */
       uint8_t d = fetch(s);
-      spc_write(s, dpa(s, d), s->a);
-      spc_write(s, dpa(s, (uint8_t)(d + 1)), s->y);
+      wr(s, dpa(s, d), s->a);
+      wr(s, dpa(s, (uint8_t)(d + 1)), s->y);
       break;
     }
     case 0xFA: { /* MOV dp,dp: reads only its source */
       uint8_t src = fetch(s);
       uint8_t dst = fetch(s);
-      spc_write(s, dpa(s, dst), spc_read(s, dpa(s, src)));
+      wr(s, dpa(s, dst), rd(s, dpa(s, src)));
       break;
     }
 
     /* Rows C-F, columns B-C. */
     case 0xCB: store(s, ea(s, M_DP), s->y); break;
     case 0xDB: store(s, ea(s, M_DPX), s->y); break;
-    case 0xEB: s->y = spc_read(s, ea(s, M_DP)); set_nz(s, s->y); break;
-    case 0xFB: s->y = spc_read(s, ea(s, M_DPX)); set_nz(s, s->y); break;
+    case 0xEB: s->y = rd(s, ea(s, M_DP)); set_nz(s, s->y); break;
+    case 0xFB: s->y = rd(s, ea(s, M_DPX)); set_nz(s, s->y); break;
     case 0xCC: store(s, ea(s, M_ABS), s->y); break;
     case 0xDC: s->y--; set_nz(s, s->y); break;
-    case 0xEC: s->y = spc_read(s, ea(s, M_ABS)); set_nz(s, s->y); break;
+    case 0xEC: s->y = rd(s, ea(s, M_ABS)); set_nz(s, s->y); break;
     case 0xFC: s->y++; set_nz(s, s->y); break;
 
     /* Column D. */
@@ -554,25 +575,25 @@ void spc_execute(Spc* s, uint8_t op) {
     /* Column E. */
     case 0x0E: case 0x4E: { /* TSET1 / TCLR1 !abs */
       uint16_t addr = ea(s, M_ABS);
-      uint8_t v = spc_read(s, addr);
+      uint8_t v = rd(s, addr);
       set_nz(s, (uint8_t)(s->a - v));
-      spc_write(s, addr, op == 0x0E ? (uint8_t)(v | s->a) : (uint8_t)(v & ~s->a));
+      wr(s, addr, op == 0x0E ? (uint8_t)(v | s->a) : (uint8_t)(v & ~s->a));
       break;
     }
     case 0x2E: { /* CBNE dp,rel */
-      uint8_t v = spc_read(s, ea(s, M_DP));
+      uint8_t v = rd(s, ea(s, M_DP));
       branch(s, s->a != v);
       break;
     }
     case 0xDE: { /* CBNE dp+X,rel */
-      uint8_t v = spc_read(s, ea(s, M_DPX));
+      uint8_t v = rd(s, ea(s, M_DPX));
       branch(s, s->a != v);
       break;
     }
     case 0x6E: { /* DBNZ dp,rel */
       uint16_t addr = ea(s, M_DP);
-      uint8_t v = (uint8_t)(spc_read(s, addr) - 1);
-      spc_write(s, addr, v);
+      uint8_t v = (uint8_t)(rd(s, addr) - 1);
+      wr(s, addr, v);
       branch(s, v != 0);
       break;
     }
@@ -581,10 +602,10 @@ void spc_execute(Spc* s, uint8_t op) {
     case 0xAE: s->a = pop(s); break;
     case 0xCE: s->x = pop(s); break;
     case 0xEE: s->y = pop(s); break;
-    case 0x1E: op_cmp(s, s->x, spc_read(s, ea(s, M_ABS))); break;
-    case 0x3E: op_cmp(s, s->x, spc_read(s, ea(s, M_DP))); break;
-    case 0x5E: op_cmp(s, s->y, spc_read(s, ea(s, M_ABS))); break;
-    case 0x7E: op_cmp(s, s->y, spc_read(s, ea(s, M_DP))); break;
+    case 0x1E: op_cmp(s, s->x, rd(s, ea(s, M_ABS))); break;
+    case 0x3E: op_cmp(s, s->x, rd(s, ea(s, M_DP))); break;
+    case 0x5E: op_cmp(s, s->y, rd(s, ea(s, M_ABS))); break;
+    case 0x7E: op_cmp(s, s->y, rd(s, ea(s, M_DP))); break;
     case 0x9E: do_div(s); break;
     case 0xBE: /* DAS */
       if (!s->c || s->a > 0x99) {
@@ -619,12 +640,12 @@ void spc_execute(Spc* s, uint8_t op) {
     }
     case 0x8F: { /* MOV dp,#imm */
       uint8_t imm = fetch(s);
-      spc_write(s, ea(s, M_DP), imm);
+      wr(s, ea(s, M_DP), imm);
       break;
     }
     case 0x9F: s->a = (uint8_t)(s->a >> 4 | s->a << 4); set_nz(s, s->a); break;
-    case 0xAF: spc_write(s, dpa(s, s->x), s->a); s->x++; break;
-    case 0xBF: s->a = spc_read(s, dpa(s, s->x)); s->x++; set_nz(s, s->a); break;
+    case 0xAF: wr(s, dpa(s, s->x), s->a); s->x++; break;
+    case 0xBF: s->a = rd(s, dpa(s, s->x)); s->x++; set_nz(s, s->a); break;
     case 0xCF: {
       uint16_t r = (uint16_t)(s->y * s->a);
       s->a = (uint8_t)r;
@@ -653,8 +674,16 @@ int spc_step(Spc* s) {
   s->access_cycle = 0;
   if (s->halted) return 1;
   s->instr_address = s->pc;
-  s->opcode = bus_peek(s, s->pc);
-  uint8_t op = fetch(s);
+  uint8_t op;
+  if (!s->bus && (s->pc & 0xFFF0) != 0x00F0) {
+    /* Outside the I/O page the counted fetch itself has no side effects,
+     * so it can name the instruction. */
+    op = fetch(s);
+    s->opcode = op;
+  } else {
+    s->opcode = bus_peek(s, s->pc);
+    op = fetch(s);
+  }
   int tracing = trace_enabled();
   if (tracing) trace_add(s->instr_address, op);
   s->cycles = spc_cycle_table[op];
@@ -671,7 +700,7 @@ int spc_peek_access(Spc* s) {
   s->last_port_read = -1;
   s->write_count = 0;
   s->port_write_count = 0;
-  s->opcode = spc_read(s, s->pc);
+  s->opcode = rd(s, s->pc);
   s->access_index = 0;
   uint8_t op = fetch(s);
   s->cycles = spc_cycle_table[op];

@@ -8,9 +8,4 @@ target_sources(quillon_audio PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/global_lock.c
   ${CMAKE_CURRENT_LIST_DIR}/audio_stats.c
 )
-# Until the S-DSP's own rules are in the tree, a bare register file stands
-# in for it so that the APU links.
-if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/dsp.cmake)
-  target_sources(quillon_audio PRIVATE ${CMAKE_CURRENT_LIST_DIR}/apu_dsp_stub.c)
-endif()
 target_link_libraries(quillon_audio PUBLIC quillon_state Threads::Threads)

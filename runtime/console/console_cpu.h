@@ -6,16 +6,15 @@
 
 #include <stdint.h>
 
+#include "runtime/exec/bus.h"
 #include "runtime/exec/cpu_state.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-extern uint8_t g_fastrom;
-
 static inline CpuState* console_cpu(void) { return &g_cpu; }
-static inline void console_set_fastrom(uint8_t on) { g_fastrom = on; }
+static inline void console_set_fastrom(uint8_t memsel) { bus_set_fastrom(memsel); }
 static inline uint8_t console_fastrom(void) { return g_fastrom; }
 
 #ifdef __cplusplus

@@ -10,8 +10,7 @@ add_library(quillon_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/dma.c
   ${CMAKE_CURRENT_LIST_DIR}/mmio.c
   ${CMAKE_CURRENT_LIST_DIR}/hdma_walker.c
-  ${CMAKE_CURRENT_LIST_DIR}/console_settings.c
-  ${CMAKE_CURRENT_LIST_DIR}/exec_link.c)
+  ${CMAKE_CURRENT_LIST_DIR}/console_settings.c)
 target_include_directories(quillon_console PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec)
 

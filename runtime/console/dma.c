@@ -12,6 +12,7 @@
 #include "runtime/console/console_settings.h"
 #include "runtime/console/ppu_seam.h"
 #include "runtime/console/snes.h"
+#include "runtime/console/snes_inline.h"
 
 _Static_assert(sizeof(DmaChannel) == 26, "channel record is 26 bytes");
 _Static_assert(offsetof(DmaChannel, hdmaTableAdr) == 10, "channel record layout");
@@ -164,18 +165,55 @@ void dma_enable_channels(Dma* d, uint8_t mask, bool hdma) {
   if (mask) d->tickBudget += 16;
 }
 
+/* The CPU bus read and the B-bus write, with work RAM sources and PPU
+ * targets (the common cases) decoded here without the bus walk. */
+static inline uint8_t abus_read(Snes* s, uint32_t a) {
+  const uint8_t bank = (uint8_t)(a >> 16);
+  const uint16_t adr = (uint16_t)a;
+  if ((bank & 0xFE) == 0x7E) return s->wram[a & 0x1FFFF];
+  if (!(bank & 0x40) && adr < 0x2000) return s->wram[adr];
+  return snes_read(s, a);
+}
+
+static inline void bbus_write(Snes* s, uint8_t badr, uint8_t v) {
+  if (badr < 0x40) {
+    if (s->ppu) ppu_write(s->ppu, badr, v);
+  } else {
+    snes_write_bbus(s, badr, v);
+  }
+}
+
+/* QUILLON_DMA_DEBUG, cached for the unit loop. */
+static int8_t g_dma_debug = -1;
+static bool dma_debug(void) {
+  if (g_dma_debug < 0) g_dma_debug = console_settings()->dma_debug;
+  return g_dma_debug;
+}
+
+static void debug_cgram_unit(int ch, uint8_t badr, uint8_t v, uint8_t bank, uint16_t adr) {
+  static int lines;
+  if (lines >= 30) return;
+  lines++;
+  fprintf(stderr, "[DMA_CGRAM] ch%d bAdr=$%02X val=$%02X src=%02X:%04X fullAddr=%06X\n", ch, badr,
+          v, bank, adr, (unsigned)bank << 16 | adr);
+}
+
 /* One byte between the A-bus and the B-bus. */
-static void transfer_unit(Dma* d, uint16_t adr, uint8_t bank, uint8_t badr, bool fromB) {
+static inline void transfer_unit(Dma* d, uint16_t adr, uint8_t bank, uint8_t badr, bool fromB,
+                                 int ch) {
   Snes* s = d->owner;
   uint32_t a = (uint32_t)bank << 16 | adr;
   if (fromB) {
     snes_write(s, a, snes_read_bbus(s, badr));
-  } else {
-    snes_write_bbus(s, badr, snes_read(s, a));
+    return;
   }
+  uint8_t v = abus_read(s, a);
+  if (__builtin_expect(g_dma_debug != 0, 0) && dma_debug() && (badr == 0x21 || badr == 0x22))
+    debug_cgram_unit(ch, badr, v, bank, adr);
+  bbus_write(s, badr, v);
 }
 
-void dma_step(Dma* d, DmaClockFn clock, int* last) {
+static inline void step_unit(Dma* d, DmaClockFn clock, int* last) {
   int n = 0;
   while (n < 8 && !d->channel[n].dmaActive) ++n;
   if (n == 8) {
@@ -193,7 +231,7 @@ void dma_step(Dma* d, DmaClockFn clock, int* last) {
   ppu_write_source = 1;
   uint8_t badr = (uint8_t)(c->bAdr + dma_unit_offsets[c->mode][c->unitIndex & 3]);
   c->unitIndex++;
-  transfer_unit(d, c->aAdr, c->aBank, badr, c->fromB);
+  transfer_unit(d, c->aAdr, c->aBank, badr, c->fromB, n);
   ppu_write_source = 0;
   c->unitIndex &= 3;
   uint32_t before = d->tickBudget;
@@ -207,6 +245,8 @@ void dma_step(Dma* d, DmaClockFn clock, int* last) {
   }
 }
 
+void dma_step(Dma* d, DmaClockFn clock, int* last) { step_unit(d, clock, last); }
+
 void dma_tick(Dma* d) {
   if (d->tickBudget) d->tickBudget -= d->tickBudget >= 2 ? 2 : d->tickBudget;
   else dma_step(d, NULL, NULL);
@@ -218,11 +258,51 @@ bool dma_poll(Dma* d) {
   return was;
 }
 
+/* Each unit as dma_step moves it, channel by channel; the tick budget that
+ * dma_step keeps is reset after every unit here, so it is not kept. */
+/* Every charge of the loop is 8 clocks. */
+static inline void charge(Dma* d, DmaClockFn clock, uint64_t scaled8) {
+  if (clock == snes_charge_cycles) snes_charge_cycles_scaled(d->owner, 8, scaled8);
+  else clock(d->owner, 8);
+}
+
 void dma_run_all(Dma* d, DmaClockFn clock) {
+  const uint64_t scaled8 = clock == snes_charge_cycles ? overclock_scale_cycles(8) : 8;
   d->tickBudget = 0;
   int last = -1;
   while (d->busy) {
-    dma_step(d, clock, &last);
+    int n = 0;
+    while (n < 8 && !d->channel[n].dmaActive) ++n;
+    if (n == 8) {
+      d->busy = 0;
+      break;
+    }
+    DmaChannel* c = &d->channel[n];
+    if (clock && last != n) {
+      last = n;
+      charge(d, clock, scaled8);
+    }
+    const uint8_t* pattern = dma_unit_offsets[c->mode];
+    for (;;) {
+      if (clock) charge(d, clock, scaled8);
+      ppu_write_source = 1;
+      uint8_t badr = (uint8_t)(c->bAdr + pattern[c->unitIndex & 3]);
+      c->unitIndex = (uint8_t)((c->unitIndex + 1) & 3);
+      transfer_unit(d, c->aAdr, c->aBank, badr, c->fromB, n);
+      ppu_write_source = 0;
+      if (!c->fixed) c->aAdr = (uint16_t)(c->dec ? c->aAdr - 1 : c->aAdr + 1);
+      if (--c->size == 0) {
+        c->unitIndex = 0;
+        c->dmaActive = 0;
+        break;
+      }
+      /* A unit written into the DMA registers may have started a lower
+       * channel; the lowest active channel always goes first. */
+      int lower = 0;
+      for (int k = 0; k < n; ++k) lower |= d->channel[k].dmaActive;
+      if (lower || !c->dmaActive) break;
+      pattern = dma_unit_offsets[c->mode];
+    }
     d->tickBudget = 0;
   }
 }
@@ -230,14 +310,14 @@ void dma_run_all(Dma* d, DmaClockFn clock) {
 static uint32_t fetch_entry(Dma* d, DmaChannel* c) {
   Snes* s = d->owner;
   uint32_t cost = 8;
-  uint8_t b = snes_read(s, (uint32_t)c->aBank << 16 | c->hdmaTableAdr);
+  uint8_t b = abus_read(s, (uint32_t)c->aBank << 16 | c->hdmaTableAdr);
   c->hdmaTableAdr++;
   c->hdmaLineCounter = b;
   c->hdmaTerminated = b == 0;
   if (c->indirect && b) {
-    uint8_t lo = snes_read(s, (uint32_t)c->aBank << 16 | c->hdmaTableAdr);
+    uint8_t lo = abus_read(s, (uint32_t)c->aBank << 16 | c->hdmaTableAdr);
     c->hdmaTableAdr++;
-    uint8_t hi = snes_read(s, (uint32_t)c->aBank << 16 | c->hdmaTableAdr);
+    uint8_t hi = abus_read(s, (uint32_t)c->aBank << 16 | c->hdmaTableAdr);
     c->hdmaTableAdr++;
     c->size = (uint16_t)(lo | hi << 8);
     cost = 24;
@@ -283,7 +363,7 @@ uint32_t hdma_run_line(Dma* d) {
         uint32_t a;
         if (c->indirect) a = (uint32_t)c->indBank << 16 | c->size++;
         else a = (uint32_t)c->aBank << 16 | c->hdmaTableAdr++;
-        snes_write_bbus(s, badr, snes_read(s, a));
+        bbus_write(s, badr, abus_read(s, a));
         ppu_write_source = 0;
       }
     }

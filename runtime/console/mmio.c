@@ -88,7 +88,7 @@ void mmio_write(uint16_t a, uint8_t v) {
     snes_write_reg(s, a, v);
   } else if (a >= 0x4200 && a <= 0x421F) {
     if (a == 0x420C) snes_last_hdmaen = v;
-    if (a == 0x420D) console_set_fastrom(v & 1);
+    if (a == 0x420D) console_set_fastrom(v);
     snes_write_reg(s, a, v);
   } else if (a >= 0x4300 && a <= 0x437F) {
     dma_write_register(s->dma, (uint8_t)a, v);
@@ -159,7 +159,8 @@ uint8_t* guest_rom_ptr(uint32_t address) {
       const CpuState* cpu = console_cpu();
       fprintf(stderr,
               "[off-rails-romptr] addr=$%06X PB=$%02X DB=$%02X S=$%04X func=%s interp=$%06X\n",
-              address & 0xFFFFFF, cpu->pb, cpu->db, cpu->s, "<none>", 0u);
+              address & 0xFFFFFF, cpu->pb, cpu->db, cpu->s,
+              recomp_current_func ? recomp_current_func : "<none>", interp_insn_pc);
     }
   }
   return c->rom;

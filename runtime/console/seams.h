@@ -64,8 +64,15 @@ uint64_t overclock_scale_cycles(uint64_t cycles);
 uint32_t snes_mod_requested_audio_block(void);
 int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value);
 
-/* Title layer: every byte stored into work RAM (offset, old, new). */
+/* Title layer: every byte and word stored into work RAM (offset, old, new). */
 void game_hook_wram_write8(uint32_t offset, uint8_t old_value, uint8_t new_value);
+void game_hook_wram_write16(uint32_t offset, uint16_t old_value, uint16_t new_value);
+
+/* Frame driver: frames completed since the last reset. */
+int32_t runtime_frame_number(void);
+
+/* Interpreter: the 24-bit address of the instruction being interpreted. */
+extern uint32_t interp_insn_pc;
 
 /* Cartridge coprocessors (none on this title's board: every create gives
  * null and callers test the pointer). */

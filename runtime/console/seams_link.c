@@ -100,3 +100,14 @@ void game_hook_wram_write8(uint32_t offset, uint8_t old_value, uint8_t new_value
   (void)new_value;
   g_log.wram_hook_calls++;
 }
+
+void game_hook_wram_write16(uint32_t offset, uint16_t old_value, uint16_t new_value) {
+  (void)offset;
+  (void)old_value;
+  (void)new_value;
+  g_log.wram_hook_calls++;
+}
+
+int32_t runtime_frame_number(void) { return 0; }
+
+uint32_t interp_insn_pc;

@@ -14,17 +14,18 @@
 #include "runtime/console/input.h"
 #include "runtime/console/ppu_seam.h"
 #include "runtime/console/seams.h"
+#include "runtime/console/snes_inline.h"
 
 Snes* g_snes;
 uint8_t snes_last_hdmaen;
 
 static bool g_beam_irq_eval = true;
 static bool g_beam_nmi_flag = true;
-static bool g_beam_frozen;
-static SnesCycleChargeHook g_cycle_charge;
-static SnesClockMapHook g_clock_map;
+bool snes_g_beam_frozen;
+SnesCycleChargeHook snes_g_cycle_charge;
+SnesClockMapHook snes_g_clock_map;
 static SnesWramWriteHook g_wram_write_hook;
-static uint64_t g_dma_charged;
+uint64_t snes_g_dma_charged;
 static uint64_t g_apu_pending_runs;
 static uint64_t g_apu_pending_cycles;
 
@@ -96,6 +97,8 @@ static void hook_beam_position(int32_t* h, int32_t* line) {
   *line = g_snes ? g_snes->vpos : 0;
 }
 static int32_t hook_beam_line(void) { return g_snes ? g_snes->vpos : 0; }
+static uint32_t hook_frame_number(void) { return (uint32_t)runtime_frame_number(); }
+static uint32_t hook_guest_pc(void) { return interp_insn_pc; }
 
 void snes_reset(Snes* s, bool clear_wram) {
   if (s->cart) cart_reset(s->cart);
@@ -128,6 +131,8 @@ void snes_reset(Snes* s, bool clear_wram) {
   hooks.beam_position = hook_beam_position;
   hooks.beam_line = hook_beam_line;
   hooks.journal_record = journal_record;
+  hooks.frame_number = hook_frame_number;
+  hooks.guest_pc = hook_guest_pc;
   ppu_set_machine_hooks(&hooks);
   s->wrmpya = 255;
   s->rdmpy = 65025;
@@ -194,6 +199,7 @@ static void frame_end(Snes* s) {
 }
 
 uint32_t snes_advance_beam(Snes* s, uint32_t n, bool events, uint64_t* stall) {
+  if (snes_beam_quiet_step(s, n, events)) return n;
   uint32_t h = s->hpos;
   int line = s->vpos;
   int odd = s->oddField;
@@ -291,9 +297,34 @@ uint32_t snes_advance_beam(Snes* s, uint32_t n, bool events, uint64_t* stall) {
   return total;
 }
 
+static void run_to(Snes* s, uint64_t target, bool charge, bool extend);
+
+static inline void cycle_charge_inline(Snes* s, uint32_t clocks) {
+  CpuState* cpu = console_cpu();
+  cpu->master += overclock_scale_cycles(clocks);
+  uint64_t t = cpu->master;
+  if (snes_g_clock_map) t = snes_g_clock_map(t);
+  if (!s->catchUpGuard && !snes_g_beam_frozen && t >= s->beamClock &&
+      t - s->beamClock < SNES_SHORT_LINE_CLOCKS &&
+      snes_beam_quiet_step(s, (uint32_t)(t - s->beamClock), true)) {
+    s->beamClock = t;
+    return;
+  }
+  run_to(s, t, true, true);
+}
+
 void snes_run_to(Snes* s, uint64_t target, bool charge, bool extend) {
-  if (s->catchUpGuard || g_beam_frozen) return;
+  run_to(s, target, charge, extend);
+}
+
+static void run_to(Snes* s, uint64_t target, bool charge, bool extend) {
+  if (s->catchUpGuard || snes_g_beam_frozen) return;
   if (target < s->beamClock) {
+    s->beamClock = target;
+    return;
+  }
+  if (target - s->beamClock < SNES_SHORT_LINE_CLOCKS &&
+      snes_beam_quiet_step(s, (uint32_t)(target - s->beamClock), true)) {
     s->beamClock = target;
     return;
   }
@@ -305,7 +336,7 @@ void snes_run_to(Snes* s, uint64_t target, bool charge, bool extend) {
     uint32_t got = snes_advance_beam(s, ask, true, &stall);
     s->beamClock += got;
     if (charge && stall) {
-      if (g_cycle_charge) g_cycle_charge(s, (uint32_t)stall);
+      if (snes_g_cycle_charge) snes_g_cycle_charge(s, (uint32_t)stall);
       if (extend) target += stall;
     }
     if (got < ask) break;
@@ -314,12 +345,12 @@ void snes_run_to(Snes* s, uint64_t target, bool charge, bool extend) {
 }
 
 void snes_catch_up(Snes* s, uint64_t t) {
-  if (g_clock_map) t = g_clock_map(t);
-  snes_run_to(s, t, true, true);
+  if (snes_g_clock_map) t = snes_g_clock_map(t);
+  run_to(s, t, true, true);
 }
 
 void snes_catch_up_fixed(Snes* s, uint64_t t) {
-  if (g_clock_map) t = g_clock_map(t);
+  if (snes_g_clock_map) t = snes_g_clock_map(t);
   snes_run_to(s, t, true, false);
 }
 
@@ -338,22 +369,21 @@ void snes_advance_cycles(Snes* s, uint64_t n) {
 
 void snes_charge_cycles(Snes* s, uint32_t n) {
   if (!n) return;
-  g_dma_charged += n;
-  if (g_cycle_charge) g_cycle_charge(s, n);
+  snes_g_dma_charged += n;
+  /* The execution core's hook is called directly so that the per-unit
+   * charge of a general DMA stays cheap. */
+  if (snes_g_cycle_charge == cycle_charge) cycle_charge_inline(s, n);
+  else if (snes_g_cycle_charge) snes_g_cycle_charge(s, n);
   else snes_catch_up(s, s->beamClock + n);
 }
 
-void snes_dma_charged_add(uint64_t n) { g_dma_charged += n; }
-SnesCycleChargeHook snes_cycle_charge_hook(void) { return g_cycle_charge; }
+void snes_dma_charged_add(uint64_t n) { snes_g_dma_charged += n; }
+SnesCycleChargeHook snes_cycle_charge_hook(void) { return snes_g_cycle_charge; }
 
-uint64_t snes_dma_charged_clocks(void) { return g_dma_charged; }
-void snes_dma_charged_reset(void) { g_dma_charged = 0; }
+uint64_t snes_dma_charged_clocks(void) { return snes_g_dma_charged; }
+void snes_dma_charged_reset(void) { snes_g_dma_charged = 0; }
 
-void cycle_charge(Snes* s, uint32_t clocks) {
-  CpuState* cpu = console_cpu();
-  cpu->master += overclock_scale_cycles(clocks);
-  snes_catch_up(s, cpu->master);
-}
+void cycle_charge(Snes* s, uint32_t clocks) { cycle_charge_inline(s, clocks); }
 
 uint64_t snes_cycles_for_lines(const Snes* s, uint32_t k) {
   uint64_t c = (uint64_t)k * SNES_LINE_CLOCKS - s->hpos;
@@ -431,10 +461,10 @@ void snes_set_line_events(bool on) {
 }
 void snes_set_beam_irq(bool on) { g_beam_irq_eval = on; }
 void snes_set_beam_nmi(bool on) { g_beam_nmi_flag = on; }
-void snes_set_beam_frozen(bool on) { g_beam_frozen = on; }
+void snes_set_beam_frozen(bool on) { snes_g_beam_frozen = on; }
 bool snes_beam_nmi_flag(void) { return g_beam_nmi_flag; }
-void snes_set_cycle_charge_hook(SnesCycleChargeHook hook) { g_cycle_charge = hook; }
-void snes_set_clock_map_hook(SnesClockMapHook hook) { g_clock_map = hook; }
+void snes_set_cycle_charge_hook(SnesCycleChargeHook hook) { snes_g_cycle_charge = hook; }
+void snes_set_clock_map_hook(SnesClockMapHook hook) { snes_g_clock_map = hook; }
 void snes_set_wram_write_hook(SnesWramWriteHook hook) { g_wram_write_hook = hook; }
 
 void bus_write_hook(uint32_t offset, uint8_t value, const char* tag) {

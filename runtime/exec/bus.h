@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "runtime/exec/console_link.h"
 #include "runtime/exec/cpu_state.h"
 
 #ifdef __cplusplus
@@ -62,6 +63,8 @@ void wlog_addr_wram_hook(uint32_t offset, uint8_t value, const char* tag);
 /* State the inline fast paths of recomp_helpers.h test. Kept current by the
  * accessors and setters; not for other use. */
 typedef struct BusHot {
+  Snes* snes; /* machine whose cartridge is cached below */
+  Cart* cart;
   uint8_t pacelog;     /* QUILLON_PACELOG on (or not yet read) */
   uint8_t write_slow;  /* a log, filter or watch wants every WRAM write */
   uint8_t refresh_fast; /* the default refresh mode applies (0: ask the function) */

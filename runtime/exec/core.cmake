@@ -9,9 +9,7 @@ add_library(quillon_exec STATIC
   ${CMAKE_CURRENT_LIST_DIR}/main_program_empty.c
 )
 target_include_directories(quillon_exec PUBLIC ${CMAKE_SOURCE_DIR})
-if(TARGET quillon_checksum)
-  target_link_libraries(quillon_exec PUBLIC quillon_checksum)
-endif()
+target_link_libraries(quillon_exec PUBLIC quillon_checksum quillon_opcodes)
 
 # The execution core's view of the console's records. Built once the console
 # core is in the tree; the exec tests link a fake machine instead.

@@ -3,11 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if __has_include("runtime/checksum/checksum.h")
 #include "runtime/checksum/checksum.h"
-#define EXEC_HAVE_SHA256 1
-#endif
-
 #include "runtime/exec/bus.h"
 #include "runtime/exec/console_link.h"
 #include "runtime/exec/recomp_stack.h"
@@ -161,10 +157,10 @@ static inline int power_of_two(uint64_t n) { return n && !(n & (n - 1)); }
 static uint32_t guard_hash(CpuState* cpu, uint32_t address24, uint32_t length) {
   uint8_t bank = (uint8_t)(address24 >> 16);
   uint16_t address = (uint16_t)address24;
-  uint32_t h = 0x811C9DC5u;
+  uint32_t h = FNV1A32_BASIS;
   for (uint32_t i = 0; i < length; i++) {
-    h ^= bus_read8(cpu, bank, (uint16_t)(address + i));
-    h *= 16777619u;
+    uint8_t byte = bus_read8(cpu, bank, (uint16_t)(address + i));
+    h = fnv1a32_update(h, &byte, 1);
   }
   return h;
 }
@@ -401,13 +397,9 @@ const ProgramModule* program_module_at(uint32_t index) {
 int program_module_matches(const ProgramModule* module, const uint8_t* image, uint32_t size) {
   if (!module || !image || size == 0) return 0;
   if (module->image_size != 0 && module->image_size != size) return 0;
-#ifdef EXEC_HAVE_SHA256
   uint8_t digest[32];
   sha256_buffer(image, size, digest);
   return memcmp(digest, module->image_sha256, 32) == 0;
-#else
-  return 0;
-#endif
 }
 
 void program_module_activate(const ProgramModule* module) {

@@ -95,6 +95,9 @@ extern uint64_t dispatch_misses;
 
 const char* dispatch_fallback_reason(uint32_t address24, uint8_t mx);
 void dispatch_log_write(FILE* out);
+/* The dispatch event log is compiled out: both queries answer 0. */
+uint64_t dispatch_log_total(void);
+uint64_t dispatch_log_shown(void);
 void aot_resume(uint32_t mx_key);
 
 int program_module_register(const ProgramModule* module);

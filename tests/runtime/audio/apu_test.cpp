@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
+#include <string>
 #include <vector>
 
 #include "runtime/audio/apu.h"
@@ -130,6 +132,33 @@ TEST(ApuRun, SamplesEvery32CyclesAndHaltedCoreCountsCycles) {
   EXPECT_EQ(f.apu->dsp->miss.samples - s0, 10u);
   EXPECT_TRUE(f.apu->spc->halted);
   EXPECT_EQ(f.apu->cycle_phase, 320u);
+}
+
+// Once the S-DSP's step core has taken over (here from a restored
+// coverage-miss state), the APU clocks it once per SPC cycle, $F3 accesses
+// included: they run it ahead to their access cycle and the loop skips
+// what was run early.
+TEST(ApuRun, StepCoreRunsOneStepPerCycle) {
+  ApuFixture f;
+  f.program({0x8F, 0x0C, 0xF2,  // mov $F2,#$0C
+             0xE4, 0xF3,        // loop: mov a,$F3
+             0xC4, 0xF3,        // mov $F3,a
+             0x2F, 0xFA});      // bra loop
+  f.apu->dsp->miss.coverage_miss = 0x80;  // hand-over at the next sample
+  testing::internal::CaptureStderr();
+  apu_run_cycles(f.apu, 64);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(dsp_step_core_active(f.apu->dsp));
+  int lag_seen = 0;
+  for (uint64_t n : {1u, 5u, 32u, 100u, 333u, 2u, 3u}) {
+    uint64_t before = dsp_reference_clocks();
+    int lag_before = f.apu->dsp_lag;
+    apu_run_cycles(f.apu, n);
+    // Steps run ahead inside an instruction in progress are owed back.
+    EXPECT_EQ(dsp_reference_clocks() - before, n + f.apu->dsp_lag - lag_before) << n;
+    lag_seen |= f.apu->dsp_lag;
+  }
+  EXPECT_NE(lag_seen, 0);  // some run ended inside a $F3 access
 }
 
 // With the target 2 cycles ahead, MOV A,$F4 (port read at access 2) runs
@@ -262,6 +291,23 @@ TEST(ApuIo, PortsRomAndClearBits) {
   EXPECT_EQ(apu_io_read(f.apu, 0xF1), 0);
 }
 
+TEST(ApuIo, PortLogLines) {
+  KnobGuard g;
+  apu_knobs()->port_log = 1;
+  ApuFixture f;
+  f.program({0xE4, 0xF5,   // mov a,$F5
+             0xC4, 0xF6}); // mov $F6,a
+  apu_set_input_port(f.apu, 1, 0x42);
+  testing::internal::CaptureStderr();
+  apu_run_cycles(f.apu, 7);
+  std::string err = testing::internal::GetCapturedStderr();
+  // The store's dummy read of $F6 is a port read too.
+  EXPECT_EQ(err,
+            "[pl] SR 42 2 0200 E4 2 1\n"
+            "[pl] SR 00 5 0202 C4 2 2\n"
+            "[pl] SW 42 6 0202 C4 3 2\n");
+}
+
 // A CPU side that talks to the boot program only through the queue and
 // run-to-time calls, a few SPC cycles per access.
 struct Cpu {
@@ -391,6 +437,62 @@ TEST(ApuState, ImageRoundTripsByteExact) {
   apu_state(h.apu, &v);
   EXPECT_FALSE(v.failed);
   EXPECT_EQ(save(h.apu), fresh);
+}
+
+// The run loop's shortcut for whole instructions between samples must give
+// the same machine as the cycle-chunked path (which the instruction log's
+// switch forces; an empty range prints nothing).
+TEST(ApuRun, WholeInstructionShortcutMatchesChunkedRuns) {
+  auto drive = [](bool chunked, const std::vector<uint64_t>& runs, bool halt = false) {
+    KnobGuard g;
+    if (chunked) {
+      apu_knobs()->exec_log = 1;
+      apu_knobs()->exec_from = 1;
+      apu_knobs()->exec_to = 0;
+    }
+    ApuFixture f;
+    if (halt) f.program({0x8F, 0x03, 0xFA, 0x8F, 0x01, 0xF1, 0xEF});  // timer 0 on, then SLEEP
+    else f.program({0x8F, 0x03, 0xFA,  // mov $FA,#3
+               0x8F, 0x09, 0xFC,  // mov $FC,#9
+               0x8F, 0x05, 0xF1,  // mov $F1,#5
+               0xE4, 0xFD,        // loop: mov a,$FD
+               0xC4, 0xF5,        // mov $F5,a
+               0xEB, 0xFF,        // mov y,$FF
+               0xCB, 0xF6,        // mov $F6,y
+               0xE4, 0xF4,        // mov a,$F4
+               0x8F, 0x0C, 0xF2,  // mov $F2,#$0C
+               0xC4, 0xF3,        // mov $F3,a
+               0x9E,              // div ya,x
+               0x2F, 0xEE});      // bra loop
+    uint64_t cpu = 500;
+    for (uint64_t n : runs) {
+      apu_port_queue_push(f.apu, 0, (uint8_t)n, cpu);
+      cpu += n / 2;
+      apu_run_cycles(f.apu, n);
+    }
+    return std::make_pair(save(f.apu), f.apu->counter);
+  };
+  const std::vector<uint64_t> runs = {1, 7, 31, 32, 33, 100, 5, 999, 2, 64, 3000, 17};
+  auto a = drive(false, runs);
+  auto b = drive(true, runs);
+  EXPECT_EQ(a.second, b.second);
+  EXPECT_TRUE(a.first == b.first);
+  // A halted core keeps the timers and samples going.
+  auto ha = drive(false, runs, true);
+  auto hb = drive(true, runs, true);
+  EXPECT_TRUE(ha.first == hb.first);
+  EXPECT_NE(ha.first[65536 + 18 + 3], 0);  // timer 0's output moved
+  // Single cycles (the timers' stepwise rule) against the same total in
+  // runs of the sizes above.
+  uint64_t total = 0;
+  for (uint64_t n : runs) total += n;
+  auto c = drive(false, {total});
+  std::vector<uint64_t> single(total, 1);
+  auto d = drive(false, single);
+  EXPECT_EQ(c.second, d.second);
+  // The queue pushes differ (one per run), so compare the timers only.
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(c.first[65536 + 18 + 5 * i + k], d.first[65536 + 18 + 5 * i + k]) << i << "," << k;
 }
 
 }  // namespace

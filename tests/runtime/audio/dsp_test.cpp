@@ -336,7 +336,7 @@ TEST_F(DspTest, KeyOnGivesFiveSilentSamples) {
   m.voice(0, 0, 0x1000, 0x8F, 0xE0, 0);
   m.key_on(0x01);  // the sample that takes the key-on
   for (int s = 1; s <= 5; ++s) {
-    ASSERT_EQ(m.d->miss.block_loaded & 1, s == 1 ? 0 : 0) << s;
+    ASSERT_EQ(m.d->miss.block_loaded & 1, 0) << s;
     dsp_run(m.d);
     EXPECT_EQ(m.d->voices[0].output, 0) << s;
     EXPECT_EQ(dsp_read(m.d, 0x08), 0) << s;
@@ -423,10 +423,7 @@ TEST_F(DspTest, EchoEdlOneWrapsAfter512Frames) {
   Machine m;
   echo_machine(m, 1, 0);
   // The initial countdown of 1 restarts at the first sample with EDL 1.
-  int before = (int)m.d->miss.samples;
   m.run(300);
-  int done = (int)m.d->miss.samples - before;
-  (void)done;
   EXPECT_EQ(m.aram[0x4000 + 2048], 0xEE);
   // Frames up to the current position have been written, the next has not.
   int pos = m.d->g.echo_position;
@@ -436,6 +433,20 @@ TEST_F(DspTest, EchoEdlOneWrapsAfter512Frames) {
   EXPECT_EQ(m.aram[0x4000 + 2048], 0xEE);  // never beyond 512 frames
   EXPECT_LT(m.d->g.echo_position, 512);
   EXPECT_EQ(m.d->g.echo_position, (pos + 600) % 512);
+}
+
+TEST_F(DspTest, EchoLengthChangeWaitsForTheRestart) {
+  Machine m;
+  echo_machine(m, 1, 100);
+  int pos = m.d->g.echo_position;
+  ASSERT_GT(pos, 50);
+  m.w(0x7D, 0);  // EDL 0 from now, but the current 512-frame pass finishes
+  m.run(511 - pos);
+  EXPECT_EQ(m.d->g.echo_position, 511);
+  m.run(1);
+  EXPECT_EQ(m.d->g.echo_position, 0);
+  m.run(5);
+  EXPECT_EQ(m.d->g.echo_position, 0);
 }
 
 TEST_F(DspTest, EchoFeedsBackThroughTheFir) {
@@ -605,6 +616,35 @@ TEST_F(DspTest, ValidatingStreamChecksTheStepCoreBlock) {
   }
 }
 
+// A state file may hold any bytes in the step core's wide fields; loading it
+// and running must stay within the arithmetic's ranges (the sanitizers of
+// the test build catch an overflow).
+TEST_F(DspTest, LoadedStepCoreWithExtremeFieldsRuns) {
+  Machine m;
+  StateStream count;
+  state_stream_memory(&count, nullptr, 0, true);
+  dsp_state(m.d, &count);
+  std::vector<uint8_t> buf(count.position);
+  const size_t block = 33680 + 8 + 4 + 8;
+  for (uint8_t fill : {0x7F, 0x80, 0xFF}) {
+    StateStream save;
+    state_stream_memory(&save, buf.data(), buf.size(), true);
+    dsp_state(m.d, &save);
+    memset(&buf[block], fill, 588);
+    buf[block + 128] = 31;
+    buf[block + 230] = 7;
+    for (int v = 0; v < 8; ++v) buf[block + 255 + 44 * v] = 8;
+    buf[block + 588 + offsetof(DspMissBlock, coverage_miss)] = 1;
+    StateStream load;
+    state_stream_memory(&load, buf.data(), buf.size(), false);
+    dsp_state(m.d, &load);
+    ASSERT_TRUE(dsp_step_core_active(m.d));
+    for (int i = 0; i < 32 * 50; ++i) dsp_step(m.d);
+    EXPECT_GE(dsp_ring_fill(m.d), 49u);
+    drain(m.d);
+  }
+}
+
 // ---- Step core -------------------------------------------------------------
 
 TEST_F(DspTest, StepCoreResetCopiesFlgE0WhileF3ReadsZero) {
@@ -636,6 +676,7 @@ struct ToneCase {
   const char* name;
   uint16_t pitch;
   int run_before;  // native samples before the hand-over (moves the block position)
+  bool echo;       // the voice also feeds a 2-unit echo with feedback
 };
 
 class StepCoreTone : public DspTest, public ::testing::WithParamInterface<ToneCase> {};
@@ -647,6 +688,18 @@ TEST_P(StepCoreTone, HandOverKeepsPeriodAndLevel) {
     m->basic_setup();
     square_wave(*m, 0x1000, 4);
     m->voice(0, 0, c.pitch, 0x00, 0x00, 0x7F);
+    if (c.echo) {
+      m->w(0x0C, 64);
+      m->w(0x1C, 64);
+      m->w(0x4D, 0x01);
+      m->w(0x6D, 0x40);
+      m->w(0x7D, 2);
+      m->w(0x0D, 0x30);
+      m->w(0x0F, 0x40);  // FIR[0]
+      m->w(0x2C, 0x40);
+      m->w(0x3C, 0x40);
+      m->w(0x6C, 0x00);
+    }
     m->key_on(0x01);
     m->run(c.run_before);
     drain(m->d);
@@ -671,13 +724,75 @@ TEST_P(StepCoreTone, HandOverKeepsPeriodAndLevel) {
   EXPECT_NEAR(ls, ln, ln * 0.02);
   // No jump at the hand-over: the first step-core frames follow on.
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(fs[i].left, fn[i].left, 16002 * 0.02) << i;
+  if (c.echo) {
+    double en = 0, es = 0;  // the echo's share: energy of the whole mix
+    for (size_t i = 0; i < fn.size(); ++i) {
+      en += double(fn[i].left) * fn[i].left;
+      es += double(fs[i].left) * fs[i].left;
+    }
+    EXPECT_NEAR(std::sqrt(es / en), 1.0, 0.02);
+  }
   EXPECT_GT(dsp_reference_clocks(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, StepCoreTone,
-                         ::testing::Values(ToneCase{"early", 0x1000, 7}, ToneCase{"mid", 0x1000, 12},
-                                           ToneCase{"late", 0x1000, 20}, ToneCase{"fast", 0x1C00, 31},
-                                           ToneCase{"slow", 0x0500, 40}));
+                         ::testing::Values(ToneCase{"early", 0x1000, 7, false}, ToneCase{"mid", 0x1000, 12, false},
+                                           ToneCase{"late", 0x1000, 20, false},
+                                           ToneCase{"fast", 0x1C00, 31, false},
+                                           ToneCase{"slow", 0x0500, 40, false},
+                                           ToneCase{"echo", 0x1000, 3000, true}));
+
+// Every voice through the step core: eight voices on different pitches and
+// envelopes (one on noise, one pitch-modulated, one with GAIN) play after a
+// hand-over as they do in the native mixer, voice by voice.
+TEST_F(DspTest, StepCoreEightVoicesFollowTheNativeMixer) {
+  Machine nat, alt;
+  for (Machine* m : {&nat, &alt}) {
+    m->basic_setup();
+    for (int k = 0; k < 8; ++k) {
+      uint16_t at = (uint16_t)(0x1000 + 0x20 * k);
+      square_wave(*m, at, (int8_t)(2 + (k % 5)));
+      m->directory(k, at, at);
+      m->voice(k, k, (uint16_t)(0x0600 + 0x1A0 * k), k == 5 ? 0x00 : 0xDA, 0x7C, k == 5 ? 0xDC : 0);
+      m->w((uint8_t)(k << 4), (uint8_t)(20 + 10 * k));
+      m->w((uint8_t)(k << 4 | 1), (uint8_t)(100 - 10 * k));
+    }
+    m->w(0x3D, 0x40);  // voice 6 on noise
+    m->w(0x6C, 0x3A);  // noise rate 26
+    m->w(0x2D, 0x08);  // voice 3 modulated by voice 2
+    m->w(0x0C, 24);    // main volume low enough that the mix never clips
+    m->w(0x1C, 24);
+    m->key_on(0xFF);
+    m->run(100);
+    drain(m->d);
+  }
+  restore_with_miss(alt, 0x83);
+  dsp_run(alt.d);
+  ASSERT_TRUE(dsp_step_core_active(alt.d));
+  nat.run(1);
+  for (int s = 0; s < 2000; ++s) {
+    for (int i = 0; i < 32; ++i) dsp_step(alt.d);
+    dsp_run(nat.d);
+    if (s % 250 != 249) continue;
+    for (int v = 0; v < 8; ++v) {
+      // Envelopes step on the same counter; ENVX may trail by a step.
+      int en = nat.d->voices[v].envelope_level, es = alt.d->step_core.voices[v].envelope;
+      EXPECT_NEAR(es, en, 40) << "voice " << v << " sample " << s;
+    }
+  }
+  std::vector<DspFrame> fn = drain(nat.d), fs = drain(alt.d);
+  ASSERT_EQ(fn.size(), fs.size());
+  double en = 0, es = 0;
+  int peak = 0;
+  for (size_t i = 0; i < fn.size(); ++i) {
+    en += double(fn[i].left) * fn[i].left + double(fn[i].right) * fn[i].right;
+    es += double(fs[i].left) * fs[i].left + double(fs[i].right) * fs[i].right;
+    peak = std::max({peak, std::abs((int)fn[i].left), std::abs((int)fn[i].right)});
+  }
+  ASSERT_LT(peak, 32767);
+  EXPECT_NEAR(std::sqrt(es / en), 1.0, 0.03);
+  EXPECT_EQ(g_produced.fallbacks, 1);
+}
 
 TEST_F(DspTest, StepCoreTakesRegisterWritesAndKeyOn) {
   Machine m;
@@ -697,6 +812,46 @@ TEST_F(DspTest, StepCoreTakesRegisterWritesAndKeyOn) {
   int peak = 0;
   for (const DspFrame& x : f) peak = std::max(peak, std::abs((int)x.left));
   EXPECT_GT(peak, 8000);
+}
+
+// Key-off, ENDX and end-without-loop in the step core, on a voice keyed on
+// after the hand-over.
+TEST_F(DspTest, StepCoreKeyOffEndxAndOneShotEnd) {
+  struct Case {
+    uint8_t end_header;  // header of the sample's second (last) block
+    bool key_off;
+    bool want_endx;
+    bool want_silent;    // envelope 0 at the end
+  } cases[] = {
+      {0xC3, false, true, false},  // end + loop: ENDX, keeps playing
+      {0xC1, false, true, true},   // end without loop: ENDX, silent
+      {0xC3, true, true, true},    // key-off: released by 8 per sample to 0
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.basic_setup();
+    int8_t a[16];
+    for (int i = 0; i < 16; ++i) a[i] = 3;
+    m.block(0x1000, 0xC0, a);
+    m.block(0x1009, c.end_header, a);
+    m.directory(0, 0x1000, 0x1000);
+    m.voice(0, 0, 0x1000, 0x00, 0x00, 0x7F);
+    restore_with_miss(m, 0x80);
+    dsp_run(m.d);
+    m.w(0x7C, 0);
+    m.w(0x4C, 0x01);
+    for (int i = 0; i < 32 * 12; ++i) dsp_step(m.d);
+    m.w(0x4C, 0x00);
+    EXPECT_EQ(m.d->step_core.voices[0].envelope, 2032);
+    EXPECT_EQ(dsp_read(m.d, 0x7C) & 1, 0);
+    if (c.key_off) m.w(0x5C, 0x01);
+    for (int i = 0; i < 32 * 300; ++i) dsp_step(m.d);
+    EXPECT_EQ((dsp_read(m.d, 0x7C) & 1) != 0, c.want_endx) << std::hex << int(c.end_header);
+    EXPECT_EQ(m.d->step_core.voices[0].envelope == 0, c.want_silent) << std::hex << int(c.end_header);
+    if (c.key_off) {
+      EXPECT_EQ(m.d->step_core.voices[0].envelope_mode, 0);  // release
+    }
+  }
 }
 
 // ---- Exit report -----------------------------------------------------------

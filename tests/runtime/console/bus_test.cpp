@@ -1,3 +1,7 @@
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/runtime/console/console_fixture.h"
 
 TEST_F(ConsoleTest, BusDecodesWorkRamRegistersAndCartridge) {
@@ -207,4 +211,33 @@ TEST_F(ConsoleTest, HvbjoyExactWindows) {
   }
   snes->autoJoypadEnable = 0;
   EXPECT_EQ(snes_read_reg(snes, 0x4212), 0x80);
+}
+
+namespace {
+std::vector<std::pair<uint32_t, std::string>> g_hooked;
+void record_wram_write(uint32_t offset, uint8_t, const char* tag) { g_hooked.emplace_back(offset, tag); }
+uint64_t halve(uint64_t t) { return t / 2; }
+}  // namespace
+
+TEST_F(ConsoleTest, WramWriteHookSeesEveryStoreWithItsTag) {
+  g_hooked.clear();
+  snes_set_wram_write_hook(record_wram_write);
+  snes_write(snes, 0x7F0002, 1);
+  snes_write(snes, 0x000010, 2);
+  snes->wramAddress = 0x1FFFF;
+  snes_write_bbus(snes, 0x80, 3);
+  snes_set_wram_write_hook(nullptr);
+  snes_write(snes, 0x7E0000, 4);
+  using P = std::pair<uint32_t, std::string>;
+  EXPECT_EQ(g_hooked, (std::vector<P>{P{0x10002, "snes_write"}, P{0x10, "snes_write_mirror"},
+                                      P{0x1FFFF, "wmdata"}}));
+}
+
+TEST_F(ConsoleTest, ClockMapHookMapsTheCatchUpTime) {
+  snes_set_clock_map_hook(halve);
+  snes_catch_up(snes, 2000);
+  EXPECT_EQ(snes->beamClock, 1000u);
+  snes_catch_up_raw(snes, 1500);
+  EXPECT_EQ(snes->beamClock, 1500u);
+  snes_set_clock_map_hook(nullptr);
 }

@@ -217,6 +217,6 @@ TEST_F(ConsoleTest, GuestRomPointerFindsTheMirrorAndFallsBackOffRails) {
   EXPECT_FALSE(guest_offrails_flag());
   EXPECT_EQ(guest_rom_ptr(0x7E0000), snes->cart->rom);
   EXPECT_TRUE(guest_offrails_flag());
-  EXPECT_EQ(guest_ptr(0x7F0010), wram.data() + 0x10010);
-  EXPECT_EQ(guest_ptr(0x801234), wram.data() + 0x1234);
+  EXPECT_EQ(guest_ptr(0x7F0010), wram + 0x10010);
+  EXPECT_EQ(guest_ptr(0x801234), wram + 0x1234);
 }

@@ -49,9 +49,9 @@ class ConsoleTest : public ::testing::Test {
     console_seam_log_clear();
     ppu_seam_log_clear();
     std::memset(&g_cpu, 0, sizeof g_cpu);
-    g_cpu.wram = wram.data();
+    g_cpu.wram = wram;
     g_fastrom = 0;
-    snes = snes_create(wram.data());
+    snes = snes_create(wram);
     ASSERT_NE(snes, nullptr);
     snes_set_cycle_charge_hook(cycle_charge);
     snes_set_clock_map_hook(nullptr);
@@ -76,6 +76,7 @@ class ConsoleTest : public ::testing::Test {
     console_settings_reload();
   }
 
-  std::vector<uint8_t> wram = std::vector<uint8_t>(SNES_WRAM_SIZE);
+  // The machine works on the process's work RAM, as the execution core does.
+  uint8_t* wram = g_ram;
   Snes* snes = nullptr;
 };

@@ -1,0 +1,1338 @@
+#include "host/host_config.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/game_descriptor.h"
+#include "host/host_keys.h"
+#include "host/host_log.h"
+#include "host/host_paths.h"
+#include "host/text_util.h"
+
+HostSettings g_settings;
+bool g_settings_changed = false;
+
+namespace {
+
+// ---- Feature switches and flags -------------------------------------------
+
+bool g_save_menu_pad = false;
+bool g_function_keys = false;
+bool g_launcher_shortcut = false;
+bool g_game_menu_shortcut = false;
+int32_t g_player_count = 2;
+int32_t g_game_actions = 0;
+bool g_rewind_settings = false;
+const char* g_default_text = nullptr;
+bool g_volume_migrated = false;
+bool g_deadzone_migrated = false;
+std::string g_config_path;
+bool g_config_path_set = false;
+
+const ExtraConfigBinding* g_extra = nullptr;
+int g_extra_count = 0;
+
+// ---- Action rows -----------------------------------------------------------
+
+struct ActionRow {
+  const char* name;
+  int first;
+  int count;
+};
+const ActionRow kRows[] = {
+    {"Null", 0, 65535},        {"Controls", 1, 12},       {"ControlsP2", 13, 12},
+    {"ControlsP3", 81, 12},    {"ControlsP4", 93, 12},    {"ControlsP5", 105, 12},
+    {"ControlsP6", 117, 12},   {"ControlsP7", 129, 12},   {"ControlsP8", 141, 12},
+    {"Load", 25, 20},          {"Save", 45, 20},          {"Fullscreen", 65, 1},
+    {"Reset", 66, 1},          {"Pause", 67, 1},          {"PauseDimmed", 68, 1},
+    {"Turbo", 69, 1},          {"WindowBigger", 70, 1},   {"WindowSmaller", 71, 1},
+    {"VolumeUp", 75, 1},       {"VolumeDown", 76, 1},     {"DisplayPerf", 72, 1},
+    {"ToggleRenderer", 73, 1}, {"ToggleWidescreen", 74, 1}, {"SaveStateMenu", 77, 1},
+    {"Rewind", 78, 1},         {"Screenshot", 79, 1},     {"OpenLauncher", 80, 1},
+    {"ToggleVSync", 153, 1},   {"ToggleFrameBlend", 154, 1}, {"ToggleRunAhead", 155, 1},
+    {"PresentationDebug", 156, 1}, {"PresentationStepForward", 157, 1},
+    {"PresentationStepBack", 158, 1}, {"GameMenu", 159, 1},
+};
+constexpr int kRowCount = (int)(sizeof kRows / sizeof kRows[0]);
+enum { ROW_NULL = 0, ROW_CONTROLS = 1, ROW_CONTROLS_P8 = 8, ROW_LOAD = 9, ROW_SAVE = 10 };
+
+constexpr int ACTION_VOLUME_UP = 75, ACTION_VOLUME_DOWN = 76;
+constexpr int ACTION_SAVE_STATE_MENU = 77, ACTION_REWIND = 78;
+
+bool g_key_row_given[kRowCount];
+bool g_pad_player_given[HOST_MAX_PLAYERS];
+
+int find_row(const char* name) {
+  for (int i = 0; i < kRowCount; ++i)
+    if (equal_nocase(kRows[i].name, name)) return i;
+  return -1;
+}
+
+// ---- Key table --------------------------------------------------------------
+
+struct KeyEntry {
+  uint16_t code;
+  uint16_t action;
+  int32_t next;
+};
+constexpr int kBuckets = 255;
+std::vector<KeyEntry> g_keys;
+int32_t g_key_heads[kBuckets];
+
+void key_table_clear() {
+  g_keys.clear();
+  g_keys.shrink_to_fit();
+  for (int32_t& h : g_key_heads) h = -1;
+}
+
+KeyEntry* key_find(uint16_t code) {
+  for (int32_t i = g_key_heads[code % kBuckets]; i >= 0; i = g_keys[(size_t)i].next)
+    if (g_keys[(size_t)i].code == code) return &g_keys[(size_t)i];
+  return nullptr;
+}
+
+bool is_menu_action(int a) { return a == ACTION_SAVE_STATE_MENU || a == ACTION_REWIND; }
+bool is_slot_action(int a) { return a >= 25 && a <= 64; }
+
+void key_bind(uint16_t code, int action, const char* text, bool report) {
+  if (KeyEntry* e = key_find(code)) {
+    if (is_menu_action(e->action) && is_slot_action(action)) return;
+    if (is_slot_action(e->action) && is_menu_action(action)) {
+      e->action = (uint16_t)action;
+      return;
+    }
+    if (report) std::fprintf(stderr, "Duplicate key: '%s'\n", text);
+    return;
+  }
+  if (g_keys.size() == g_keys.capacity()) {
+    if (g_keys.size() + 256 > 10000) host_fatal("Too many keys");
+    g_keys.reserve(g_keys.size() + 256);
+  }
+  int32_t b = code % kBuckets;
+  g_keys.push_back(KeyEntry{code, (uint16_t)action, g_key_heads[b]});
+  g_key_heads[b] = (int32_t)g_keys.size() - 1;
+}
+
+// Parses one key entry; 0 for a skipped entry, -1 for an unknown name.
+int parse_key_entry(const char* entry, uint16_t* code_out) {
+  while (*entry == ' ' || *entry == '\t') ++entry;
+  std::string text(entry);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  if (text.empty() || equal_nocase(text.c_str(), "None") || equal_nocase(text.c_str(), "(unbound)")) return 0;
+  uint16_t mods = 0;
+  const char* p = text.c_str();
+  for (;;) {
+    if (const char* r = prefix_nocase(p, "Shift+")) {
+      mods |= HOST_KEY_SHIFT;
+      p = r;
+    } else if (const char* r2 = prefix_nocase(p, "Ctrl+")) {
+      mods |= HOST_KEY_CTRL;
+      p = r2;
+    } else if (const char* r3 = prefix_nocase(p, "Alt+")) {
+      mods |= HOST_KEY_ALT;
+      p = r3;
+    } else {
+      break;
+    }
+  }
+  uint32_t key = host_key_from_name(p);
+  if (!key) return -1;
+  *code_out = (uint16_t)((key & 0x1FF) | ((key & HOST_KEY_SCANCODE_MASK) ? 0x200 : 0) | mods);
+  return 1;
+}
+
+uint16_t key_code_of(const char* name) {
+  uint16_t c = 0;
+  return parse_key_entry(name, &c) == 1 ? c : 0;
+}
+
+void bind_key_row(int row, const char* value, bool from_file) {
+  const ActionRow& r = kRows[row];
+  std::string v(value);
+  char* cursor = v.data();
+  int n = 0;
+  while (cursor) {
+    char* entry = split_at_char(&cursor, ',');
+    int index = n++;
+    if (r.count != 65535 && r.count > 1 && index >= r.count) continue;
+    int action = row == ROW_NULL ? 0 : r.count == 1 ? r.first : r.first + index;
+    uint16_t code = 0;
+    int got = parse_key_entry(entry, &code);
+    if (got < 0) {
+      std::fprintf(stderr, "Unknown key: '%s'\n", entry);
+      continue;
+    }
+    if (got == 0) continue;
+    if (from_file) {
+      if (g_function_keys && row == ROW_LOAD && index == 6 && code == key_code_of("F7")) code = key_code_of("F11");
+      if (g_function_keys && row == ROW_LOAD && index == 7 && code == key_code_of("F8")) code = key_code_of("F12");
+      if (action == ACTION_VOLUME_UP && code == key_code_of("Shift+=")) {
+        code = key_code_of("Keypad +");
+        g_volume_migrated = true;
+      }
+      if (action == ACTION_VOLUME_DOWN && code == key_code_of("Shift+-")) {
+        code = key_code_of("Keypad -");
+        g_volume_migrated = true;
+      }
+    }
+    key_bind(code, action, entry, from_file);
+  }
+}
+
+void bind_default_keys() {
+  struct Def {
+    const char* row;
+    const char* keys;
+  };
+  const char* load_keys = g_function_keys ? "F1,F2,F3,F4,F5,F6,F11,F12,F9,F10" : "F1,F2,F3,F4,F5,F6,F7,F8,F9,F10";
+  const Def defs[] = {
+      {"Controls", "Up,Down,Left,Right,Right Shift,Return,x,z,s,a,c,v"},
+      {"Load", load_keys},
+      {"Save", "Shift+F1,Shift+F2,Shift+F3,Shift+F4,Shift+F5,Shift+F6,Shift+F7,Shift+F8,Shift+F9,Shift+F10"},
+      {"Fullscreen", "Alt+Return"},
+      {"Reset", "Ctrl+r"},
+      {"Pause", "Shift+p"},
+      {"PauseDimmed", "p"},
+      {"Turbo", "Tab"},
+      {"DisplayPerf", "f"},
+      {"ToggleRenderer", "r"},
+      {"ToggleWidescreen", "Alt+w"},
+      {"VolumeUp", "Keypad +"},
+      {"VolumeDown", "Keypad -"},
+      {"SaveStateMenu", g_function_keys ? "F7" : "F11"},
+      {"Rewind", g_function_keys ? "F8" : "F12"},
+      {"Screenshot", "PrintScreen"},
+      {"OpenLauncher", g_launcher_shortcut ? "Ctrl+l" : ""},
+      {"GameMenu", g_game_menu_shortcut ? "Ctrl+m" : ""},
+  };
+  for (const Def& d : defs) {
+    int row = find_row(d.row);
+    if (row < 0 || g_key_row_given[row] || !d.keys[0]) continue;
+    bind_key_row(row, d.keys, false);
+  }
+}
+
+// ---- Pad tables -------------------------------------------------------------
+
+constexpr int kPadSlots = 17;
+struct PadEntry {
+  uint32_t held;
+  uint16_t action;
+  uint16_t next;
+};
+constexpr uint16_t kNoEntry = 0xFFFF;
+std::vector<PadEntry> g_pads;
+uint16_t g_pad_heads[HOST_MAX_PLAYERS][kPadSlots];
+
+void pad_tables_clear() {
+  g_pads.clear();
+  g_pads.shrink_to_fit();
+  for (auto& p : g_pad_heads)
+    for (uint16_t& h : p) h = kNoEntry;
+}
+
+void pad_bind(int player, int button, uint32_t held, int action) {
+  if (g_pads.size() == g_pads.capacity()) {
+    if (g_pads.size() + 64 > 1000) host_fatal("Too many joypad keys");
+    g_pads.reserve(g_pads.size() + 64);
+  }
+  int weight = __builtin_popcount(held);
+  uint16_t idx = (uint16_t)g_pads.size();
+  g_pads.push_back(PadEntry{held, (uint16_t)action, kNoEntry});
+  uint16_t* link = &g_pad_heads[player][button];
+  while (*link != kNoEntry && __builtin_popcount(g_pads[*link].held) > weight) link = &g_pads[*link].next;
+  g_pads[idx].next = *link;
+  *link = idx;
+}
+
+struct PadName {
+  const char* name;
+  int button;
+};
+const PadName kPadNames[] = {
+    {"Back", 4},      {"Guide", 5},      {"Start", 6},     {"L3", 7},     {"R3", 8},
+    {"L1", 9},        {"R1", 10},        {"DpadUp", 11},   {"DpadDown", 12}, {"DpadLeft", 13},
+    {"DpadRight", 14}, {"L2", 15},       {"R2", 16},       {"Lb", 9},     {"Rb", 10},
+    {"A", 0},         {"B", 1},          {"X", 2},         {"Y", 3},
+};
+
+bool parse_pad_entry(const char* entry, int* button, uint32_t* held) {
+  std::string e(entry);
+  char* cursor = e.data();
+  *held = 0;
+  int last = -1;
+  while (cursor) {
+    char* tok = split_at_char(&cursor, '+');
+    size_t n = std::strlen(tok);
+    while (n > 0 && (tok[n - 1] == ' ' || tok[n - 1] == '\t')) tok[--n] = 0;
+    int found = -1;
+    for (const PadName& p : kPadNames)
+      if (prefix_nocase(tok, p.name)) {
+        found = p.button;
+        break;
+      }
+    if (found < 0) return false;
+    if (last >= 0) *held |= 1u << last;
+    last = found;
+  }
+  *button = last;
+  return last >= 0;
+}
+
+void bind_pad_row(int row, const char* value) {
+  const ActionRow& r = kRows[row];
+  int player = row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8 ? row - ROW_CONTROLS : 0;
+  if (row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8) g_pad_player_given[player] = true;
+  std::string v(value);
+  char* cursor = v.data();
+  int n = 0;
+  while (cursor) {
+    char* entry = split_at_char(&cursor, ',');
+    int index = n++;
+    if (r.count != 65535 && index >= r.count) continue;
+    size_t len = std::strlen(entry);
+    while (len > 0 && (entry[len - 1] == ' ' || entry[len - 1] == '\t')) entry[--len] = 0;
+    if (!entry[0]) continue;
+    int button = 0;
+    uint32_t held = 0;
+    if (!parse_pad_entry(entry, &button, &held)) {
+      std::fprintf(stderr, "Unknown gamepad button: '%s'\n", entry);
+      continue;
+    }
+    int action = row == ROW_NULL ? 0 : r.first + index;
+    pad_bind(player, button, held, action);
+  }
+}
+
+void bind_default_pads() {
+  static const int kDefault[12] = {11, 12, 13, 14, 4, 6, 1, 0, 3, 2, 9, 10};
+  for (int p = 0; p < g_player_count && p < HOST_MAX_PLAYERS; ++p) {
+    if (g_pad_player_given[p]) continue;
+    const ActionRow& r = kRows[ROW_CONTROLS + p];
+    for (int i = 0; i < 12; ++i) pad_bind(p, kDefault[i], 0, r.first + i);
+  }
+}
+
+// ---- Value parsing ------------------------------------------------------------
+
+bool parse_int(const char* v, int32_t* out) {
+  *out = (int32_t)std::atoi(v);
+  return true;
+}
+
+bool parse_int_checked(const char* v, long lo, long hi, int32_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(v, &end, 10);
+  if (end == v || errno) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end) return false;
+  if (n < lo || n > hi) return false;
+  *out = (int32_t)n;
+  return true;
+}
+
+bool parse_pad_code(const char* v, bool allow_minus_one, int32_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(v, &end, 10);
+  if (end == v || errno) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end && *end != ';') return false;
+  if (n == -1 && allow_minus_one) {
+    *out = 0;
+    return true;
+  }
+  if (n < 0) return false;
+  if ((n >= 33 && n <= 99) || (n >= 112 && n <= 1000) || n > 0x7FFFFFFFL) return false;
+  *out = (int32_t)n;
+  return true;
+}
+
+bool parse_text(const char* v, char* out, size_t cap) {
+  size_t n = std::strlen(v);
+  if (n >= cap) return false;
+  std::memcpy(out, v, n + 1);
+  return true;
+}
+
+bool parse_bool(const char* v, bool* out) { return parse_bool_word(v, out); }
+
+// Trailing "<n>" of a key such as GuidP3, 1-based; -1 when absent.
+int key_slot(const char* key, const char* prefix) {
+  const char* rest = prefix_nocase(key, prefix);
+  if (!rest || rest[0] < '1' || rest[0] > '8' || rest[1]) return -1;
+  return rest[0] - '1';
+}
+
+bool apply_graphics(const char* key, const char* v) {
+  HostSettings& s = g_settings;
+  if (equal_nocase(key, "WindowSize")) {
+    if (equal_nocase(v, "Auto")) {
+      s.window_width = s.window_height = 0;
+      return true;
+    }
+    const char* x = std::strchr(v, 'x');
+    if (!x) return false;
+    s.window_width = std::atoi(v);
+    s.window_height = std::atoi(x + 1);
+    return true;
+  }
+  if (equal_nocase(key, "Fullscreen")) return parse_int(v, &s.fullscreen);
+  if (equal_nocase(key, "WindowScale")) return parse_int(v, &s.window_scale);
+  if (equal_nocase(key, "NewRenderer")) return parse_bool(v, &s.new_renderer);
+  if (equal_nocase(key, "Mode7Enabled")) return parse_bool(v, &s.mode7_enabled);
+  if (equal_nocase(key, "Mode7Supersample")) return parse_int_checked(v, 1, 4, &s.mode7_supersample);
+  if (equal_nocase(key, "Mode7Scale")) return parse_int_checked(v, 1, 64, &s.mode7_scale);
+  if (equal_nocase(key, "IgnoreAspectRatio")) return parse_bool(v, &s.ignore_aspect_ratio);
+  if (equal_nocase(key, "DisplayAspect")) {
+    static const char* const kNames[3][3] = {{"4:3", "CRT", "0"}, {"8:7", "SquarePixels", "1"},
+                                             {"1:1", "SquareFrame", "2"}};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        if (equal_nocase(v, kNames[i][j])) {
+          s.display_aspect = i;
+          return true;
+        }
+    return false;
+  }
+  if (equal_nocase(key, "OutputMethod")) {
+    s.output_method = equal_nocase(v, "SDL-Software") ? 1 : equal_nocase(v, "OpenGL") ? 2 : 0;
+    return true;
+  }
+  if (equal_nocase(key, "LinearFiltering")) return parse_bool(v, &s.linear_filtering);
+  if (equal_nocase(key, "NoSpriteLimits")) return parse_bool(v, &s.no_sprite_limits);
+  if (equal_nocase(key, "Widescreen")) return parse_bool(v, &s.widescreen);
+  if (equal_nocase(key, "Shader")) return parse_text(v, s.shader, sizeof s.shader);
+  if (equal_nocase(key, "FrameBlend")) return parse_bool(v, &s.frame_blend);
+  if (equal_nocase(key, "VSync")) {
+    if (equal_nocase(v, "adaptive") || std::strcmp(v, "2") == 0) {
+      s.vsync = 2;
+      return true;
+    }
+    bool b;
+    if (!parse_bool(v, &b)) return false;
+    s.vsync = b ? 1 : 0;
+    return true;
+  }
+  if (equal_nocase(key, "Renderer")) return parse_text(v, s.renderer, sizeof s.renderer);
+  return false;
+}
+
+bool apply_sound(const char* key, const char* v) {
+  HostSettings& s = g_settings;
+  if (equal_nocase(key, "EnableAudio")) return parse_bool(v, &s.enable_audio);
+  if (equal_nocase(key, "Volume")) {
+    int32_t n = std::atoi(v);
+    s.volume = n < 0 ? 0 : n > 100 ? 100 : n;
+    return true;
+  }
+  if (equal_nocase(key, "AudioFreq")) return parse_int(v, &s.audio_freq);
+  if (equal_nocase(key, "AudioChannels")) return parse_int(v, &s.audio_channels);
+  if (equal_nocase(key, "AudioSamples")) return parse_int(v, &s.audio_samples);
+  return false;
+}
+
+bool apply_general(const char* key, const char* v) {
+  HostSettings& s = g_settings;
+  if (equal_nocase(key, "Autosave")) return parse_int(v, &s.autosave);
+  if (equal_nocase(key, "DisableFrameDelay")) return parse_bool(v, &s.disable_frame_delay);
+  if (equal_nocase(key, "RunAhead")) return parse_int(v, &s.run_ahead);
+  if (equal_nocase(key, "DisplayPerfInTitle")) return parse_bool(v, &s.display_perf_in_title);
+  if (equal_nocase(key, "EnableSnes9xOracle")) return parse_bool(v, &s.enable_snes9x_oracle);
+  if (equal_nocase(key, "SkipLauncher")) return parse_bool(v, &s.skip_launcher);
+  return false;
+}
+
+bool apply_gamepad_map(const char* key, const char* v) {
+  HostSettings& s = g_settings;
+  int slot = key_slot(key, "EnableGamepad");
+  if (slot >= 0) return parse_bool(v, &s.enable_gamepad[slot]);
+  if (equal_nocase(key, "GamepadDeadzone")) {
+    s.gamepad_deadzone = std::atoi(v);
+    if (s.gamepad_deadzone == 10000) {
+      s.gamepad_deadzone = 3277;
+      g_deadzone_migrated = true;
+    }
+    return true;
+  }
+  int row = find_row(key);
+  if (row < 0) return false;
+  bind_pad_row(row, v);
+  return true;
+}
+
+bool apply_keymap(const char* key, const char* v) {
+  int row = find_row(key);
+  if (row < 0) return false;
+  g_key_row_given[row] = true;
+  bind_key_row(row, v, true);
+  return true;
+}
+
+bool apply_controller(const char* key, const char* v) {
+  HostSettings& s = g_settings;
+  int slot;
+  if ((slot = key_slot(key, "SourceP")) >= 0) {
+    if (!parse_int_checked(v, 0, 2, &s.source[slot])) return false;
+    s.source_explicit[slot] = true;
+    return true;
+  }
+  if ((slot = key_slot(key, "GuidP")) >= 0) return set_player_guid(slot, v);
+  if ((slot = key_slot(key, "DeadzoneP")) >= 0) {
+    int32_t pct;
+    if (!parse_int_checked(v, 0, 100, &pct)) return false;
+    s.deadzone[slot] = (pct * 32767 + 50) / 100;
+    return true;
+  }
+  for (int i = 0; i < 3; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Action%dKey", i + 1);
+    if (equal_nocase(key, name)) {
+      int32_t code;
+      if (!parse_int_checked(v, 0, 517, &code) || code == 512) return false;
+      s.action_key[i] = code;
+      return true;
+    }
+    std::snprintf(name, sizeof name, "Action%dPad", i + 1);
+    if (equal_nocase(key, name)) return parse_pad_code(v, false, &s.action_pad[i]);
+  }
+  if (equal_nocase(key, "SaveStateMenuPad")) return parse_pad_code(v, true, &s.save_state_menu_pad);
+  if (equal_nocase(key, "RewindGesture")) return parse_text(v, s.rewind_gesture, sizeof s.rewind_gesture);
+  if (equal_nocase(key, "LauncherGesture")) return parse_text(v, s.launcher_gesture, sizeof s.launcher_gesture);
+  return true;  // other keys of [Controller] are accepted and ignored
+}
+
+bool apply_video(const char* key, const char* v) {
+  if (equal_nocase(key, "FrameBlend") || equal_nocase(key, "Vsync") || equal_nocase(key, "Renderer"))
+    return apply_graphics(key, v);
+  if (equal_nocase(key, "LinearFilter")) return apply_graphics("LinearFiltering", v);
+  if (equal_nocase(key, "RunAhead")) return apply_general(key, v);
+  return true;
+}
+
+bool apply_rewind(const char* key, const char* v) {
+  HostSettings& s = g_settings;
+  if (equal_nocase(key, "Enabled")) return parse_bool(v, &s.rewind_enabled);
+  if (equal_nocase(key, "Depth")) return parse_int(v, &s.rewind_depth);
+  if (equal_nocase(key, "Interval")) return parse_int(v, &s.rewind_interval);
+  return true;
+}
+
+bool apply_diagnostics(const char* key, const char* v) {
+  bool b;
+  if (!parse_bool(v, &b)) return false;
+  if (equal_nocase(key, "ExposeCoverageMod")) {
+    g_settings.expose_coverage_mod = b;
+    return true;
+  }
+  if (equal_nocase(key, "CoverageCapture")) {
+    g_settings.coverage_capture = b ? 1 : 0;
+    return true;
+  }
+  return false;
+}
+
+// ---- Extra bindings -----------------------------------------------------------
+
+const ExtraConfigBinding* find_extra(const char* section, const char* key) {
+  for (int i = 0; i < g_extra_count; ++i)
+    if (equal_nocase(g_extra[i].section, section) && (!key || equal_nocase(g_extra[i].key, key))) return &g_extra[i];
+  return nullptr;
+}
+
+bool apply_extra(const ExtraConfigBinding& b, const char* v) {
+  if (b.parse) return b.parse(b.target, v);
+  if (!b.target) return false;
+  char* end = nullptr;
+  errno = 0;
+  switch (b.type) {
+    case 0: {
+      bool x;
+      if (!parse_bool_word(v, &x)) return false;
+      *(bool*)b.target = x;
+      return true;
+    }
+    case 1: case 2: case 3: {
+      long long n = std::strtoll(v, &end, 0);
+      if (end == v || *end || errno) return false;
+      if (b.type == 1 && (n < 0 || n > 0xFF)) return false;
+      if (b.type == 2 && (n < 0 || n > 0xFFFF)) return false;
+      if (b.type == 3 && (n < INT32_MIN || n > INT32_MAX)) return false;
+      if (b.type == 1) *(uint8_t*)b.target = (uint8_t)n;
+      else if (b.type == 2) *(uint16_t*)b.target = (uint16_t)n;
+      else *(int32_t*)b.target = (int32_t)n;
+      return true;
+    }
+    case 4: case 5: {
+      double d = std::strtod(v, &end);
+      if (end == v || *end) return false;
+      if (b.type == 4) *(float*)b.target = (float)d;
+      else *(double*)b.target = d;
+      return true;
+    }
+    case 6:
+      return b.text_capacity > 0 && parse_text(v, (char*)b.target, b.text_capacity);
+    default:
+      return false;
+  }
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+constexpr int kSectionNone = -1, kSectionOther = -2;
+// Only keys of this section are applied when >= 0 (section reloads).
+int g_only_section = -1;
+bool g_skip_switches = false;
+
+int section_index(const char* line) {
+  static const char* const kNames[] = {"[KeyMap]", "[Graphics]", "[Sound]", "[General]",
+                                       "[Features]", "[GamepadMap]", "[Netplay]", "[Controller]"};
+  for (int i = 0; i < 8; ++i)
+    if (equal_nocase(line, kNames[i])) return i;
+  if (prefix_nocase(line, "[Controller.")) return CONFIG_SECTION_CONTROLLER_SUB;
+  if (equal_nocase(line, "[Video]") || equal_nocase(line, "[Emulation]") || equal_nocase(line, "[Comfort]"))
+    return CONFIG_SECTION_VIDEO;
+  if (equal_nocase(line, "[Rewind]")) return CONFIG_SECTION_REWIND;
+  if (equal_nocase(line, "[Diagnostics]")) return CONFIG_SECTION_DIAGNOSTICS;
+  return kSectionOther;
+}
+
+bool read_file(const char* path, int depth) {
+  if (depth > 10) return false;
+  size_t size = 0;
+  char* buf = read_whole_file(path, &size);
+  if (!buf) return false;
+  struct Free {
+    char* p;
+    ~Free() { std::free(p); }
+  } release{buf};
+  char* cursor = buf;
+  int section = kSectionNone;
+  char section_name[64] = "";
+  int line_no = 0;
+  while (cursor) {
+    char* line = next_config_line(&cursor);
+    ++line_no;
+    if (!line || !line[0]) continue;
+    if (line[0] == '[') {
+      const char* close = std::strchr(line + 1, ']');
+      size_t n = close ? (size_t)(close - line - 1) : std::strlen(line + 1);
+      if (n > 63) n = 63;
+      std::memcpy(section_name, line + 1, n);
+      section_name[n] = 0;
+      section = section_index(line);
+      if (section == kSectionOther && !find_extra(section_name, nullptr))
+        std::fprintf(stderr, "%s:%d: Invalid .ini section %s\n", path, line_no, line);
+      continue;
+    }
+    if (const char* inc = skip_literal_prefix(line, "!include ")) {
+      std::string rest(inc);
+      char* rc = rest.data();
+      char* name = next_token(&rc);
+      char* full = path_beside_file(path, name ? name : "");
+      if (!read_file(full, depth + 1)) std::fprintf(stderr, "Warning: Unable to read %s\n", full);
+      std::free(full);
+      continue;
+    }
+    if (section == kSectionNone) {
+      std::fprintf(stderr, "%s:%d: Expecting [section]\n", path, line_no);
+      continue;
+    }
+    char* value = split_key_value(line);
+    if (!value) {
+      std::fprintf(stderr, "%s:%d: Expecting 'key=value'\n", path, line_no);
+      continue;
+    }
+    const char* key = line;
+    if (g_only_section >= 0 && section != g_only_section) continue;
+    if (g_skip_switches && (equal_nocase(key, "EnableGamepad1") || equal_nocase(key, "EnableGamepad2") ||
+                            equal_nocase(key, "GamepadDeadzone")))
+      continue;
+    bool ok;
+    if (const ExtraConfigBinding* b = find_extra(section_name, key))
+      ok = apply_extra(*b, value);
+    else if (section == kSectionOther || section == CONFIG_SECTION_CONTROLLER_SUB)
+      ok = true;
+    else
+      ok = config_apply_key(section, key, value);
+    if (!ok) std::fprintf(stderr, "%s:%d: Can't parse '%s'\n", path, line_no, key);
+  }
+  return true;
+}
+
+void reset_marks() {
+  for (bool& b : g_key_row_given) b = false;
+  for (bool& b : g_pad_player_given) b = false;
+}
+
+// ---- Writing ---------------------------------------------------------------------
+
+const char* aspect_text(int a) { return a == 1 ? "8:7" : a == 2 ? "1:1" : "4:3"; }
+const char* output_text(int m) { return m == 1 ? "SDL-Software" : m == 2 ? "OpenGL" : "SDL"; }
+
+void set_row(std::vector<ConfigRow>& rows, const char* section, const char* key, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+void set_row(std::vector<ConfigRow>& rows, const char* section, const char* key, const char* fmt, ...) {
+  ConfigRow* r = WriteConfigFile(rows.data(), (int)rows.size(), section, key);
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(r->value, sizeof r->value, fmt, ap);
+  va_end(ap);
+}
+void hide_row(std::vector<ConfigRow>& rows, const char* section, const char* key) {
+  WriteConfigFile(rows.data(), (int)rows.size(), section, key)->emitted = true;
+}
+
+// Row names live for the run: the fixed rows' names are built once.
+struct RowName {
+  char section[16];
+  char key[32];
+};
+RowName g_row_names[64];
+
+std::vector<ConfigRow> fixed_rows() {
+  std::vector<ConfigRow> rows;
+  int n = 0;
+  auto add = [&](const char* section, const char* key) {
+    RowName& nm = g_row_names[n++];
+    std::snprintf(nm.section, sizeof nm.section, "%s", section);
+    std::snprintf(nm.key, sizeof nm.key, "%s", key);
+    ConfigRow r{};
+    r.section = nm.section;
+    r.key = nm.key;
+    rows.push_back(r);
+  };
+  for (const char* k : {"Mode7Enabled", "Mode7Scale", "Mode7Supersample", "WindowScale", "Fullscreen",
+                        "DisplayAspect", "OutputMethod", "LinearFiltering", "Shader", "Widescreen"})
+    add("Graphics", k);
+  add("Sound", "EnableAudio");
+  add("Sound", "AudioFreq");
+  add("GamepadMap", "EnableGamepad1");
+  add("GamepadMap", "EnableGamepad2");
+  add("General", "SkipLauncher");
+  add("GamepadMap", "GamepadDeadzone");
+  add("Netplay", "PlayerName");
+  add("Graphics", "FrameBlend");
+  add("Graphics", "VSync");
+  add("Graphics", "Renderer");
+  add("General", "RunAhead");
+  add("Sound", "Volume");
+  for (const char* k : {"SourceP1", "SaveStateMenuPad", "Action1Key", "Action1Pad", "Action2Key", "Action2Pad",
+                        "Action3Key", "Action3Pad", "SourceP2"})
+    add("Controller", k);
+  char key[32];
+  for (int i = 1; i <= 8; ++i) {
+    std::snprintf(key, sizeof key, "DeadzoneP%d", i);
+    add("Controller", key);
+  }
+  for (int i = 1; i <= 8; ++i) {
+    std::snprintf(key, sizeof key, "GuidP%d", i);
+    add("Controller", key);
+  }
+  for (int i = 3; i <= 8; ++i) {
+    std::snprintf(key, sizeof key, "EnableGamepad%d", i);
+    add("GamepadMap", key);
+    std::snprintf(key, sizeof key, "SourceP%d", i);
+    add("Controller", key);
+  }
+  add("Rewind", "Enabled");
+  add("Rewind", "Depth");
+  add("Rewind", "Interval");
+  add("KeyMap", "VolumeUp");
+  add("KeyMap", "VolumeDown");
+  return rows;
+}
+
+void fill_rows(std::vector<ConfigRow>& rows) {
+  const HostSettings& s = g_settings;
+  set_row(rows, "Graphics", "Mode7Enabled", "%d", s.mode7_enabled ? 1 : 0);
+  set_row(rows, "Graphics", "Mode7Scale", "%d", s.mode7_scale);
+  set_row(rows, "Graphics", "Mode7Supersample", "%d", s.mode7_supersample);
+  set_row(rows, "Graphics", "WindowScale", "%d", s.window_scale == 0 ? 3 : s.window_scale);
+  set_row(rows, "Graphics", "Fullscreen", "%d", s.fullscreen);
+  set_row(rows, "Graphics", "DisplayAspect", "%s", aspect_text(s.display_aspect));
+  set_row(rows, "Graphics", "OutputMethod", "%s", output_text(s.output_method));
+  set_row(rows, "Graphics", "LinearFiltering", "%d", s.linear_filtering ? 1 : 0);
+  set_row(rows, "Graphics", "Shader", "%s", s.shader);
+  set_row(rows, "Graphics", "Widescreen", "%d", s.widescreen ? 1 : 0);
+  set_row(rows, "Sound", "EnableAudio", "%d", s.enable_audio ? 1 : 0);
+  set_row(rows, "Sound", "AudioFreq", "%d", s.audio_freq);
+  set_row(rows, "General", "SkipLauncher", "%d", s.skip_launcher ? 1 : 0);
+  set_row(rows, "GamepadMap", "GamepadDeadzone", "%d", s.gamepad_deadzone);
+  set_row(rows, "Netplay", "PlayerName", "%s", s.player_name);
+  set_row(rows, "Graphics", "FrameBlend", "%d", s.frame_blend ? 1 : 0);
+  set_row(rows, "Graphics", "VSync", "%s", s.vsync == 2 ? "adaptive" : s.vsync ? "1" : "0");
+  set_row(rows, "Graphics", "Renderer", "%s", s.renderer[0] ? s.renderer : "auto");
+  set_row(rows, "General", "RunAhead", "%d", s.run_ahead);
+  set_row(rows, "Sound", "Volume", "%d", s.volume);
+  set_row(rows, "Controller", "SaveStateMenuPad", "%d", s.save_state_menu_pad);
+  char key[32];
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(key, sizeof key, "Action%dKey", i + 1);
+    set_row(rows, "Controller", key, "%d", s.action_key[i]);
+    if (i >= g_game_actions) hide_row(rows, "Controller", key);
+    std::snprintf(key, sizeof key, "Action%dPad", i + 1);
+    set_row(rows, "Controller", key, "%d", s.action_pad[i]);
+    if (i >= g_game_actions) hide_row(rows, "Controller", key);
+  }
+  if (!g_save_menu_pad) hide_row(rows, "Controller", "SaveStateMenuPad");
+  for (int i = 0; i < 8; ++i) {
+    std::snprintf(key, sizeof key, "DeadzoneP%d", i + 1);
+    set_row(rows, "Controller", key, "%d", (player_deadzone(i) * 100 + 16383) / 32767);
+    std::snprintf(key, sizeof key, "GuidP%d", i + 1);
+    set_row(rows, "Controller", key, "%s", s.guid[i]);
+    if (i >= g_player_count) hide_row(rows, "Controller", key);
+    std::snprintf(key, sizeof key, "SourceP%d", i + 1);
+    set_row(rows, "Controller", key, "%d", s.source[i]);
+    if (i >= g_player_count) hide_row(rows, "Controller", key);
+    std::snprintf(key, sizeof key, "EnableGamepad%d", i + 1);
+    set_row(rows, "GamepadMap", key, "%s", s.enable_gamepad[i] ? "true" : "false");
+    if (i >= g_player_count) hide_row(rows, "GamepadMap", key);
+  }
+  set_row(rows, "Rewind", "Enabled", "%d", s.rewind_enabled ? 1 : 0);
+  set_row(rows, "Rewind", "Depth", "%d", s.rewind_depth);
+  set_row(rows, "Rewind", "Interval", "%d", s.rewind_interval);
+  if (!g_rewind_settings) {
+    hide_row(rows, "Rewind", "Enabled");
+    hide_row(rows, "Rewind", "Depth");
+    hide_row(rows, "Rewind", "Interval");
+  }
+  set_row(rows, "KeyMap", "VolumeUp", "%s", "Keypad +");
+  set_row(rows, "KeyMap", "VolumeDown", "%s", "Keypad -");
+  if (!g_volume_migrated) {
+    hide_row(rows, "KeyMap", "VolumeUp");
+    hide_row(rows, "KeyMap", "VolumeDown");
+  }
+}
+
+void add_extra_rows(std::vector<ConfigRow>& rows) {
+  for (int i = 0; i < g_extra_count; ++i) {
+    const ExtraConfigBinding& b = g_extra[i];
+    bool present = false;
+    for (const ConfigRow& r : rows)
+      if (equal_nocase(r.section, b.section) && equal_nocase(r.key, b.key)) present = true;
+    if (present) continue;
+    ConfigRow r{};
+    r.section = b.section;
+    r.key = b.key;
+    int n = -1;
+    if (b.write) {
+      if (!b.write(b.target, r.value, sizeof r.value)) host_fatal("Unable to save an extra configuration setting");
+      n = (int)std::strlen(r.value);
+    } else if (b.target) {
+      switch (b.type) {
+        case 0: n = std::snprintf(r.value, sizeof r.value, "%d", *(const bool*)b.target ? 1 : 0); break;
+        case 1: n = std::snprintf(r.value, sizeof r.value, "%u", *(const uint8_t*)b.target); break;
+        case 2: n = std::snprintf(r.value, sizeof r.value, "%u", *(const uint16_t*)b.target); break;
+        case 3: n = std::snprintf(r.value, sizeof r.value, "%d", *(const int32_t*)b.target); break;
+        case 4: n = std::snprintf(r.value, sizeof r.value, "%.9g", (double)*(const float*)b.target); break;
+        case 5: n = std::snprintf(r.value, sizeof r.value, "%.17g", *(const double*)b.target); break;
+        case 6: n = std::snprintf(r.value, sizeof r.value, "%s", (const char*)b.target); break;
+        default: break;
+      }
+    }
+    if (n < 0 || n > 1023) host_fatal("Unable to save an extra configuration setting");
+    rows.push_back(r);
+  }
+}
+
+// Appends the section's rows not yet written, before the blank lines that
+// end the section so they stay with its other keys.
+void append_missing(std::string& out, std::vector<ConfigRow>& rows, const char* section) {
+  size_t at = out.size();
+  while (at >= 2 && out[at - 1] == '\n' && out[at - 2] == '\n') --at;
+  std::string add;
+  for (ConfigRow& r : rows) {
+    if (r.emitted || !equal_nocase(r.section, section)) continue;
+    add += r.key;
+    add += " = ";
+    add += r.value;
+    add += '\n';
+    r.emitted = true;
+  }
+  out.insert(at, add);
+}
+
+bool dropped_line(const char* section, const char* line) {
+  if (equal_nocase(section, "Sound"))
+    return config_line_is_commented_key(line, "Msu1Enabled") || config_line_is_commented_key(line, "Msu1Dir");
+  if (equal_nocase(section, "Video") || equal_nocase(section, "Emulation")) {
+    for (const char* k : {"FrameBlend", "Vsync", "Renderer", "LinearFilter", "RunAhead"})
+      if (config_line_is_commented_key(line, k)) return true;
+  }
+  return false;
+}
+
+bool write_atomically(const char* path, const std::string& text) {
+  std::string tmp = std::string(path) + ".tmp" + std::to_string((long)getpid());
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (ok && std::rename(tmp.c_str(), path) == 0) return true;
+  std::remove(tmp.c_str());
+  return false;
+}
+
+// Built-in default text. Four values here differ on purpose from the defaults
+// the reader starts from (first-run choices written into a new file):
+//   WindowScale 3 (reader: 0, used as 2), NewRenderer 1 (reader: 0),
+//   NoSpriteLimits 1 (reader: 0), AudioFreq 32000 (reader: 32040).
+#define DEFAULT_HEAD                                                                   \
+  "# Settings of the game. Lines starting with # are comments.\n"                    \
+  "\n"                                                                                 \
+  "[General]\n"                                                                        \
+  "# Save to and load from the first save-state slot automatically (1) or not (0).\n" \
+  "Autosave = 0\n"                                                                     \
+  "# Run as fast as possible, without waiting for the next frame (1).\n"             \
+  "DisableFrameDelay = 0\n"                                                            \
+  "\n"                                                                                 \
+  "[Graphics]\n"                                                                       \
+  "# Window size in pixels as WIDTHxHEIGHT, or Auto.\n"                              \
+  "WindowSize = Auto\n"                                                                \
+  "# 0 windowed, 1 desktop fullscreen, 2 fullscreen with a mode change.\n"           \
+  "Fullscreen = 0\n"                                                                   \
+  "# Window size as a multiple of the picture (1 to 10).\n"                          \
+  "WindowScale = 3\n"                                                                  \
+  "# Use the faster scanline renderer (1) or the reference renderer (0).\n"          \
+  "NewRenderer = 1\n"                                                                  \
+  "# Stretch the picture to the window instead of keeping its shape.\n"              \
+  "IgnoreAspectRatio = 0\n"                                                            \
+  "# Draw every sprite on a line instead of the console's limit of 32.\n"            \
+  "NoSpriteLimits = 1\n"                                                               \
+  "\n"                                                                                 \
+  "[Sound]\n"                                                                          \
+  "# Play sound (1) or not (0).\n"                                                   \
+  "EnableAudio = 1\n"                                                                  \
+  "# Volume in percent, 0 to 100.\n"                                                 \
+  "Volume = 100\n"                                                                     \
+  "# Output rate in Hz (11025 to 48000).\n"                                          \
+  "AudioFreq = 32000\n"                                                                \
+  "# 1 mono, 2 stereo.\n"                                                            \
+  "AudioChannels = 2\n"                                                                \
+  "# Output buffer size in sample frames, a power of two.\n"                         \
+  "AudioSamples = 512\n"                                                               \
+  "\n"                                                                                 \
+  "[KeyMap]\n"                                                                         \
+  "# Shortcut keys. The 12 SNES controller buttons live in keybinds.ini next to\n"   \
+  "# the executable. Modifiers: Shift+, Ctrl+, Alt+.\n"                              \
+  "Fullscreen = Alt+Return\n"                                                          \
+  "Reset = Ctrl+r\n"                                                                   \
+  "# Pause, and pause with a dimmed picture.\n"                                      \
+  "Pause = Shift+p\n"                                                                  \
+  "PauseDimmed = p\n"                                                                  \
+  "# Hold to run fast.\n"                                                            \
+  "Turbo = Tab\n"                                                                      \
+  "WindowBigger = Ctrl+Up\n"                                                           \
+  "WindowSmaller = Ctrl+Down\n"                                                        \
+  "VolumeUp = Keypad +\n"                                                              \
+  "VolumeDown = Keypad -\n"                                                            \
+  "# Show the frame rate.\n"                                                         \
+  "DisplayPerf = f\n"                                                                  \
+  "# Switch between the two renderers.\n"                                            \
+  "ToggleRenderer = r\n"
+#define DEFAULT_TAIL                                                                   \
+  "\n"                                                                                 \
+  "[GamepadMap]\n"                                                                     \
+  "# Use the first and second gamepads.\n"                                           \
+  "EnableGamepad1 = true\n"                                                            \
+  "EnableGamepad2 = true\n"                                                            \
+  "# Pad buttons for Up, Down, Left, Right, Select, Start, A, B, X, Y, L, R.\n"      \
+  "Controls = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n" \
+  "ControlsP2 = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n"
+
+const char kDefaultText[] = DEFAULT_HEAD
+    "# Open the save-state menu.\n"
+    "SaveStateMenu = F11\n"
+    "# Hold to rewind.\n"
+    "Rewind = F12\n"
+    "Screenshot = PrintScreen\n"
+    "# Load and save slots 1 to 10.\n"
+    "Load = F1,     F2,     F3,     F4,     F5,     F6,     F7,     F8,     F9,     F10\n"
+    "Save = Shift+F1,Shift+F2,Shift+F3,Shift+F4,Shift+F5,Shift+F6,Shift+F7,Shift+F8,Shift+F9,Shift+F10\n"
+    DEFAULT_TAIL;
+
+const char kDefaultTextFunctionKeys[] = DEFAULT_HEAD
+    "# Open the save-state menu.\n"
+    "SaveStateMenu = F7\n"
+    "# Hold to rewind.\n"
+    "Rewind = F8\n"
+    "Screenshot = PrintScreen\n"
+    "# Load and save slots 1 to 10.\n"
+    "Load = F1,F2,F3,F4,F5,F6,F11,F12,F9,F10\n"
+    "Save = Shift+F1,Shift+F2,Shift+F3,Shift+F4,Shift+F5,Shift+F6,Shift+F7,Shift+F8,Shift+F9,Shift+F10\n"
+    DEFAULT_TAIL;
+
+}  // namespace
+
+extern "C" {
+
+void enable_save_menu_pad(bool on) { g_save_menu_pad = on; }
+void use_function_key_layout(bool on) { g_function_keys = on; }
+void enable_launcher_shortcut(bool on) { g_launcher_shortcut = on; }
+void enable_game_menu_shortcut(bool on) { g_game_menu_shortcut = on; }
+void set_player_count(int32_t count) { g_player_count = count < 2 ? 2 : count > 8 ? 8 : count; }
+void set_game_action_count(int32_t count) { g_game_actions = count >= 0 && count <= 3 ? count : 0; }
+void enable_rewind_settings(bool on) { g_rewind_settings = on; }
+void set_default_config_text(const char* text) { g_default_text = text; }
+
+void config_defaults(HostSettings* s) {
+  std::memset(s, 0, sizeof *s);
+  s->mode7_enabled = true;
+  s->mode7_supersample = 1;
+  s->mode7_scale = 8;
+  s->vsync = 1;
+  s->enable_audio = true;
+  s->volume = 100;
+  s->audio_freq = 32040;
+  s->audio_channels = 2;
+  s->audio_samples = 512;
+  s->enable_snes9x_oracle = true;
+  s->enable_gamepad[0] = s->enable_gamepad[1] = true;
+  s->gamepad_deadzone = 3277;
+  s->source[0] = 1;
+  for (int32_t& d : s->deadzone) d = -1;
+  std::snprintf(s->rewind_gesture, sizeof s->rewind_gesture, "%s", "Select+R3");
+  std::snprintf(s->launcher_gesture, sizeof s->launcher_gesture, "%s", "Select+L3");
+  s->rewind_enabled = true;
+  s->rewind_depth = 60;
+  s->rewind_interval = 6;
+  s->rewind_present = g_rewind_settings;
+  s->coverage_capture = -1;
+}
+
+bool config_read_file(const char* path, int include_depth) { return read_file(path, include_depth); }
+
+bool config_apply_key(int section, const char* key, const char* value) {
+  switch (section) {
+    case CONFIG_SECTION_KEYMAP: return apply_keymap(key, value);
+    case CONFIG_SECTION_GRAPHICS: return apply_graphics(key, value);
+    case CONFIG_SECTION_SOUND: return apply_sound(key, value);
+    case CONFIG_SECTION_GENERAL: return apply_general(key, value);
+    case CONFIG_SECTION_FEATURES: return false;
+    case CONFIG_SECTION_GAMEPADMAP: return apply_gamepad_map(key, value);
+    case CONFIG_SECTION_NETPLAY:
+      if (equal_nocase(key, "PlayerName")) return parse_text(value, g_settings.player_name, sizeof g_settings.player_name);
+      return false;
+    case CONFIG_SECTION_CONTROLLER: return apply_controller(key, value);
+    case CONFIG_SECTION_CONTROLLER_SUB: return true;
+    case CONFIG_SECTION_VIDEO: return apply_video(key, value);
+    case CONFIG_SECTION_REWIND: return apply_rewind(key, value);
+    case CONFIG_SECTION_DIAGNOSTICS: return apply_diagnostics(key, value);
+    default: return false;
+  }
+}
+
+void config_load(const char* path) {
+  const char* file = path ? path : "config.ini";
+  config_defaults(&g_settings);
+  key_table_clear();
+  pad_tables_clear();
+  reset_marks();
+  g_volume_migrated = g_deadzone_migrated = false;
+  if (!read_file(file, 0)) std::fprintf(stderr, "Warning: Unable to read config file %s\n", file);
+  bind_default_keys();
+  bind_default_pads();
+  if (FILE* f = std::fopen("config.local.ini", "rb")) {
+    std::fclose(f);
+    read_file("config.local.ini", 0);
+    bind_default_keys();
+    bind_default_pads();
+  }
+  if (g_save_menu_pad && g_settings.save_state_menu_pad == 0) g_settings.save_state_menu_pad = 1384;
+}
+
+void config_overlay_section(const char* path, const char* header, int section, bool skip_switches) {
+  (void)header;
+  int saved_only = g_only_section;
+  bool saved_skip = g_skip_switches;
+  g_only_section = section;
+  g_skip_switches = skip_switches;
+  read_file(path ? path : "config.ini", 0);
+  read_file("config.local.ini", 0);
+  g_only_section = saved_only;
+  g_skip_switches = saved_skip;
+}
+
+void reload_keymap_section(const char* path) {
+  key_table_clear();
+  for (bool& b : g_key_row_given) b = false;
+  config_overlay_section(path, "[KeyMap]", CONFIG_SECTION_KEYMAP, false);
+  bind_default_keys();
+}
+
+void reload_gamepad_map_section(const char* path) {
+  pad_tables_clear();
+  for (bool& b : g_pad_player_given) b = false;
+  config_overlay_section(path, "[GamepadMap]", CONFIG_SECTION_GAMEPADMAP, true);
+  bind_default_pads();
+}
+
+void config_ini_path_set(const char* path) {
+  g_config_path_set = path != nullptr;
+  g_config_path = path ? path : "";
+}
+const char* config_ini_path(void) { return g_config_path_set ? g_config_path.c_str() : "config.ini"; }
+
+bool config_volume_keys_migrated(void) { return g_volume_migrated; }
+bool config_deadzone_migrated(void) { return g_deadzone_migrated; }
+
+int32_t player_deadzone(int slot) {
+  if (slot < 0 || slot >= HOST_MAX_PLAYERS) return g_settings.gamepad_deadzone;
+  return g_settings.deadzone[slot] >= 0 ? g_settings.deadzone[slot] : g_settings.gamepad_deadzone;
+}
+
+bool player_source_explicit(int slot) {
+  return slot >= 0 && slot < HOST_MAX_PLAYERS && g_settings.source_explicit[slot];
+}
+
+bool set_player_guid(int slot, const char* text) {
+  if (slot < 0 || slot >= HOST_MAX_PLAYERS || !text) return false;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  char guid[33];
+  int n = 0;
+  while (std::isxdigit((unsigned char)p[n]) && n < 33) ++n;
+  if (n != 0 && n != 32) return false;
+  for (int i = 0; i < n; ++i) guid[i] = (char)std::tolower((unsigned char)p[i]);
+  guid[n] = 0;
+  const char* rest = p + n;
+  while (*rest == ' ' || *rest == '\t') ++rest;
+  if (*rest && *rest != '#' && *rest != ';') return false;
+  std::memcpy(g_settings.guid[slot], guid, (size_t)n + 1);
+  return true;
+}
+
+uint16_t host_key_code(uint32_t key, uint32_t mod) {
+  uint16_t c = (uint16_t)((key & 0x1FF) | ((key & HOST_KEY_SCANCODE_MASK) ? 0x200 : 0));
+  if (mod & 0x0003) c |= HOST_KEY_SHIFT;
+  if (mod & 0x00C0) c |= HOST_KEY_CTRL;
+  if (mod & 0x0300) c |= HOST_KEY_ALT;
+  return c;
+}
+
+int keymap_lookup_code(uint16_t code) {
+  const KeyEntry* e = key_find(code);
+  return e ? e->action : 0;
+}
+
+int keymap_lookup(uint32_t key, uint32_t mod) { return keymap_lookup_code(host_key_code(key, mod)); }
+
+int padmap_lookup_player(int player, int slot, uint32_t held) {
+  if (player < 0 || player >= HOST_MAX_PLAYERS || slot < 0 || slot >= kPadSlots) return 0;
+  for (uint16_t i = g_pad_heads[player][slot]; i != kNoEntry; i = g_pads[i].next)
+    if ((g_pads[i].held & held) == g_pads[i].held) return g_pads[i].action;
+  return 0;
+}
+
+int padmap_lookup(int slot, uint32_t held) { return padmap_lookup_player(0, slot, held); }
+
+ConfigRow* WriteConfigFile(ConfigRow* rows, int count, const char* section, const char* key) {
+  for (int i = 0; i < count; ++i)
+    if (equal_nocase(rows[i].section, section) && equal_nocase(rows[i].key, key)) return &rows[i];
+  host_fatal("WriteConfigFile: no kvs row for the requested key");
+}
+
+bool config_line_is_commented_key(const char* line, const char* key) {
+  const char* p = line;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '#') ++p;
+  while (*p == ' ' || *p == '\t') ++p;
+  p = prefix_nocase(p, key);
+  if (!p) return false;
+  while (*p == ' ' || *p == '\t') ++p;
+  return *p == '=';
+}
+
+void host_config_save(const char* path) {
+  const char* file = path ? path : "config.ini";
+  std::vector<ConfigRow> rows = fixed_rows();
+  add_extra_rows(rows);
+  fill_rows(rows);
+
+  size_t size = 0;
+  char* old = read_whole_file(file, &size);
+  std::string out;
+  std::string section;
+  bool in_section = false;
+  // Lines of any length are kept whole: a longer line is never cut or split
+  // into two, so nothing of it can turn into a stray key line.
+  size_t pos = 0;
+  while (old && pos < size) {
+    size_t nl = pos;
+    while (nl < size && old[nl] != '\n') ++nl;
+    std::string line(old + pos, nl - pos);
+    pos = nl < size ? nl + 1 : nl;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '[') {
+      if (in_section) append_missing(out, rows, section.c_str());
+      size_t close = line.find(']', first + 1);
+      section = line.substr(first + 1, (close == std::string::npos ? line.size() : close) - first - 1);
+      if (section.size() > 63) section.resize(63);
+      in_section = true;
+      out += line;
+      out += '\n';
+      continue;
+    }
+    if (in_section) {
+      if (dropped_line(section.c_str(), line.c_str())) continue;
+      bool replaced = false;
+      for (ConfigRow& r : rows) {
+        if (r.emitted || !equal_nocase(r.section, section.c_str())) continue;
+        if (!config_line_is_commented_key(line.c_str(), r.key)) continue;
+        out += r.key;
+        out += " = ";
+        out += r.value;
+        out += '\n';
+        r.emitted = true;
+        replaced = true;
+        break;
+      }
+      if (replaced) continue;
+    }
+    out += line;
+    out += '\n';
+  }
+  std::free(old);
+  if (in_section) append_missing(out, rows, section.c_str());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].emitted) continue;
+    if (!out.empty()) out += '\n';
+    out += '[';
+    out += rows[i].section;
+    out += "]\n";
+    append_missing(out, rows, rows[i].section);
+  }
+  if (!write_atomically(file, out)) std::fprintf(stderr, "Warning: unable to write config file %s\n", file);
+}
+
+const char* default_config_text_get(void) {
+  const GameDescriptor* d = host_descriptor();
+  if (g_default_text) return g_default_text;
+  if (d && d->default_config_text) return d->default_config_text;
+  return g_function_keys ? kDefaultTextFunctionKeys : kDefaultText;
+}
+
+void write_default_config_beside_exe(const char* argv0) {
+  if (!argv0) return;
+  size_t dir = 0;
+  for (size_t i = 0; argv0[i]; ++i)
+    if (argv0[i] == '/' || argv0[i] == '\\') dir = i;
+  if (dir == 0 && argv0[0] != '/') return;
+  if (dir >= 1012) return;
+  std::string d(argv0, dir == 0 ? 1 : dir);
+  std::string file = d + "/config.ini";
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) {
+    std::printf("Warning: could not write default config.ini to %s\n", file.c_str());
+    return;
+  }
+  const char* text = default_config_text_get();
+  std::fwrite(text, 1, std::strlen(text), f);
+  std::fclose(f);
+  std::printf("[config.ini] Generated %s\n", file.c_str());
+  if (chdir(d.c_str()) != 0) std::printf("Warning: could not chdir to %s\n", d.c_str());
+}
+
+int parse_pad_gesture(const char* text, PadGesture* out, const char* tag, const char* key) {
+  out->button_mask = out->stick_mask = 0;
+  char lower[64];
+  std::snprintf(lower, sizeof lower, "%s", text ? text : "");
+  for (char* p = lower; *p; ++p) *p = (char)std::tolower((unsigned char)*p);
+  struct Name {
+    const char* name;
+    uint32_t bit;
+  };
+  static const Name kButtons[] = {{"b", 0x1},      {"y", 0x2},     {"select", 0x4}, {"back", 0x4},
+                                  {"start", 0x8},  {"up", 0x10},   {"down", 0x20},  {"left", 0x40},
+                                  {"right", 0x80}, {"a", 0x100},   {"x", 0x200},    {"l", 0x400},
+                                  {"r", 0x800}};
+  int count = 0;
+  const char* p = lower;
+  while (*p) {
+    while (*p == '+' || *p == ' ' || *p == '\t') ++p;
+    if (!*p) break;
+    char tok[24];
+    size_t n = 0;
+    while (p[n] && p[n] != '+' && p[n] != ' ' && p[n] != '\t') ++n;
+    bool too_long = n > 23;
+    std::snprintf(tok, sizeof tok, "%.*s", (int)(too_long ? 23 : n), p);
+    p += n;
+    bool found = false;
+    if (!too_long) {
+      if (!std::strcmp(tok, "l3")) {
+        out->stick_mask |= 0x80;
+        found = true;
+      } else if (!std::strcmp(tok, "r3")) {
+        out->stick_mask |= 0x100;
+        found = true;
+      } else {
+        for (const Name& b : kButtons)
+          if (!std::strcmp(tok, b.name)) {
+            out->button_mask |= b.bit;
+            found = true;
+            break;
+          }
+      }
+    }
+    if (!found) {
+      std::fprintf(stderr, "[%s] unknown button \"%s\" in [Controller] %s\n", tag, tok, key);
+      return -1;
+    }
+    ++count;
+  }
+  return count;
+}
+
+void load_pad_gesture(PadGesture* target, const char* setting, const char* default_text, const char* tag,
+                      const char* key) {
+  const char* text = setting && setting[0] ? setting : default_text;
+  char lower[64];
+  std::snprintf(lower, sizeof lower, "%s", text);
+  for (char* p = lower; *p; ++p) *p = (char)std::tolower((unsigned char)*p);
+  if (!std::strcmp(lower, "none")) {
+    target->enabled = false;
+    target->button_mask = target->stick_mask = 0;
+    std::fprintf(stderr, "[%s] pad gesture disabled ([Controller] %s = none)\n", tag, key);
+    return;
+  }
+  int n = parse_pad_gesture(lower, target, tag, key);
+  if (n < 2) {
+    std::fprintf(stderr, "[%s] \"%s\" is not a usable gesture; using %s\n", tag, text, default_text);
+    parse_pad_gesture(default_text, target, tag, key);
+  }
+  target->enabled = true;
+}
+
+void config_register_extra_bindings(const ExtraConfigBinding* bindings, int count) {
+  if (count < 0 || count > 64 || (count > 0 && !bindings)) host_fatal("Invalid extra configuration bindings");
+  g_extra = bindings;
+  g_extra_count = count;
+}
+
+int32_t settings_window_scale(const HostSettings* s) {
+  return s->window_scale == 0 ? 2 : s->window_scale > 10 ? 10 : s->window_scale;
+}
+int32_t settings_audio_freq(const HostSettings* s) {
+  return s->audio_freq < 11025 || s->audio_freq > 48000 ? 44100 : s->audio_freq;
+}
+int32_t settings_audio_channels(const HostSettings* s) {
+  return s->audio_channels == 1 || s->audio_channels == 2 ? s->audio_channels : 2;
+}
+int32_t settings_audio_samples(const HostSettings* s) {
+  int32_t n = s->audio_samples;
+  return n <= 0 || (n & (n - 1)) ? 2048 : n;
+}
+
+}  // extern "C"

@@ -1,0 +1,666 @@
+#include "host/host_log.h"
+
+#include <cpuid.h>
+#include <fcntl.h>
+#include <link.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/utsname.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host_paths.h"
+
+namespace {
+
+struct Crumb {
+  uint32_t t_ms;
+  char msg[HOST_LOG_MSG];
+};
+
+pthread_mutex_t g_log_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t g_pm_mutex = PTHREAD_MUTEX_INITIALIZER;
+Crumb g_ring[HOST_LOG_RING];
+uint32_t g_write_idx = 0;
+bool g_have_first = false;
+uint64_t g_first_ms = 0;
+char g_fatal_msg[512];
+bool g_fatal = false;
+char g_game[64] = "unknown";
+char g_version[64] = "dev";
+char g_report_dir[512] = ".";
+char g_window_title[128] = "";
+PostMortemWriter g_extra = nullptr;
+HostCrashSource g_source = {};
+
+// Facts the crash handler reads but cannot gather itself.
+struct Module {
+  unsigned long long base;
+  char path[256];
+};
+constexpr int kMaxModules = 64;
+Module g_modules[kMaxModules];
+int g_module_count = 0;
+char g_cpu_brand[49] = "";
+bool g_have_uname = false;
+struct utsname g_uname;
+unsigned g_sdl_compiled = 0, g_sdl_linked = 0;
+char g_video_driver[64] = "(none)";
+char g_audio_driver[64] = "(none)";
+
+void default_message_box(const char* title, const char* message) {
+  std::fprintf(stderr, "%s: %s\n", title, message);
+}
+HostMessageBoxFn g_message_box = default_message_box;
+
+uint64_t monotonic_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
+}
+
+void copy_text(char* dst, size_t size, const char* src) {
+  size_t n = 0;
+  while (src[n] && n + 1 < size) {
+    dst[n] = src[n];
+    ++n;
+  }
+  dst[n] = 0;
+}
+
+// UTC calendar fields without gmtime, which the crash handler may not call.
+struct Utc {
+  int year, month, day, hour, minute, second;
+};
+bool utc_now(Utc* out) {
+  struct timespec ts;
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0 || ts.tv_sec < 0) return false;
+  int64_t t = ts.tv_sec;
+  int64_t days = t / 86400, secs = t % 86400;
+  out->hour = (int)(secs / 3600);
+  out->minute = (int)(secs / 60 % 60);
+  out->second = (int)(secs % 60);
+  // Days since 1970-01-01 to a proleptic Gregorian date (era arithmetic).
+  int64_t z = days + 719468;
+  int64_t era = z / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t y = yoe + era * 400;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  out->day = (int)(doy - (153 * mp + 2) / 5 + 1);
+  out->month = (int)(mp < 10 ? mp + 3 : mp - 9);
+  out->year = (int)(y + (out->month <= 2));
+  return true;
+}
+
+// Writes n decimal digits of v, zero-padded.
+char* put_digits(char* p, int v, int n) {
+  for (int i = n - 1; i >= 0; --i) {
+    p[i] = (char)('0' + v % 10);
+    v /= 10;
+  }
+  return p + n;
+}
+
+void fd_write_all(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += w;
+    n -= (size_t)w;
+  }
+}
+
+void pm_flush(PmOut* out) {
+  if (out->used) fd_write_all(out->fd, out->buf, out->used);
+  out->used = 0;
+}
+
+void fd_puts(int fd, const char* s) { fd_write_all(fd, s, std::strlen(s)); }
+
+void fd_put_hex(int fd, unsigned v, int digits) {
+  char b[8];
+  for (int i = digits - 1; i >= 0; --i) {
+    b[i] = "0123456789ABCDEF"[v & 15];
+    v >>= 4;
+  }
+  fd_write_all(fd, b, (size_t)digits);
+}
+
+void fd_put_dec(int fd, unsigned long long v) {
+  char b[24];
+  int i = 24;
+  do {
+    b[--i] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  fd_write_all(fd, b + i, (size_t)(24 - i));
+}
+
+int modules_cb(struct dl_phdr_info* info, size_t, void*) {
+  if (g_module_count >= kMaxModules) return 1;
+  Module& m = g_modules[g_module_count++];
+  m.base = (unsigned long long)info->dlpi_addr;
+  copy_text(m.path, sizeof m.path, info->dlpi_name && info->dlpi_name[0] ? info->dlpi_name : "(main)");
+  return 0;
+}
+
+void write_wram(PmOut* o, const char* name, const uint8_t* wram, uint32_t off, uint32_t n) {
+  pm_puts(o, "    \"");
+  pm_puts(o, name);
+  pm_puts(o, "\": [");
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i) pm_puts(o, ",");
+    pm_putu(o, wram ? wram[off + i] : 0);
+  }
+  pm_puts(o, "]");
+}
+
+// The whole report; async-signal-safe when in_signal is set (trylocks only,
+// no stdio, no allocation, no locale or time-zone lookups).
+void write_report(const char* reason, bool in_signal) {
+  bool pm_locked = in_signal ? pthread_mutex_trylock(&g_pm_mutex) == 0
+                             : pthread_mutex_lock(&g_pm_mutex) == 0;
+  bool crash = reason && (std::strcmp(reason, "seh") == 0 || std::strcmp(reason, "signal") == 0);
+  const char* file = "last_run_report.json";
+  int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int err = errno;
+    fd_puts(2, "[post_mortem] cannot write ");
+    fd_puts(2, file);
+    fd_puts(2, ": ");
+    // strerror is not async-signal-safe; the crash path gives the number.
+    if (in_signal) {
+      fd_puts(2, "errno ");
+      fd_put_dec(2, (unsigned)err);
+    } else {
+      fd_puts(2, std::strerror(err));
+    }
+    fd_puts(2, "\n");
+    if (pm_locked) pthread_mutex_unlock(&g_pm_mutex);
+    return;
+  }
+  static PmOut out;  // static: the crash may have a small stack left
+  PmOut* o = &out;
+  o->fd = fd;
+  o->used = 0;
+
+  Utc now;
+  bool have_time = utc_now(&now);
+  char stamp[24] = "?";
+  if (have_time) {
+    char* p = stamp;
+    p = put_digits(p, now.year, 4);
+    *p++ = '-';
+    p = put_digits(p, now.month, 2);
+    *p++ = '-';
+    p = put_digits(p, now.day, 2);
+    *p++ = 'T';
+    p = put_digits(p, now.hour, 2);
+    *p++ = ':';
+    p = put_digits(p, now.minute, 2);
+    *p++ = ':';
+    p = put_digits(p, now.second, 2);
+    *p++ = 'Z';
+    *p = 0;
+  }
+
+  pm_puts(o, "{\n  \"reason\": \"");
+  pm_put_escaped(o, reason ? reason : "unknown", 128);
+  pm_puts(o, "\",\n  \"timestamp\": \"");
+  pm_puts(o, stamp);
+  pm_puts(o, "\",\n  \"build\": {\"game\": \"");
+  pm_put_escaped(o, g_game, 192);
+  pm_puts(o, "\", \"version\": \"");
+  pm_put_escaped(o, g_version, 192);
+  pm_puts(o, "\", \"pe_timestamp\": 0},\n");
+  if (g_have_uname) {
+    pm_puts(o, "  \"os\": {\"platform\": \"");
+    pm_put_escaped(o, g_uname.sysname, 256);
+    pm_puts(o, "\", \"version\": \"");
+    pm_put_escaped(o, g_uname.release, 256);
+    pm_puts(o, "\", \"arch\": \"");
+    pm_put_escaped(o, g_uname.machine, 256);
+    pm_puts(o, "\", \"cpu_brand\": \"");
+  } else {
+    pm_puts(o, "  \"os\": {\"platform\": \"posix\", \"cpu_brand\": \"");
+  }
+  pm_put_escaped(o, g_cpu_brand, 128);
+  pm_puts(o, "\"},\n");
+  unsigned vers[2] = {g_sdl_compiled, g_sdl_linked};
+  pm_puts(o, "  \"sdl\": {");
+  for (int i = 0; i < 2; ++i) {
+    pm_puts(o, i ? ", \"linked\": \"" : "\"compiled\": \"");
+    pm_putu(o, vers[i] / 1000000u);
+    pm_puts(o, ".");
+    pm_putu(o, vers[i] / 1000u % 1000u);
+    pm_puts(o, ".");
+    pm_putu(o, vers[i] % 1000u);
+    pm_puts(o, "\"");
+  }
+  pm_puts(o, ", \"video_driver\": \"");
+  pm_put_escaped(o, g_video_driver, 128);
+  pm_puts(o, "\", \"audio_driver\": \"");
+  pm_put_escaped(o, g_audio_driver, 128);
+  pm_puts(o, "\"},\n");
+
+  pm_puts(o, "  \"modules\": [");
+  for (int i = 0; i < g_module_count; ++i) {
+    pm_puts(o, i ? ",\n    {\"base\": " : "\n    {\"base\": ");
+    pm_putu(o, g_modules[i].base);
+    pm_puts(o, ", \"path\": \"");
+    pm_put_escaped(o, g_modules[i].path, 600);
+    pm_puts(o, "\"}");
+  }
+  pm_puts(o, "\n  ],\n");
+
+  // A crash on a thread that holds the log mutex must not wait for it.
+  bool log_locked = in_signal ? pthread_mutex_trylock(&g_log_mutex) == 0
+                              : pthread_mutex_lock(&g_log_mutex) == 0;
+  pm_puts(o, "  \"breadcrumbs\": {\"write_idx\": ");
+  pm_putu(o, g_write_idx);
+  pm_puts(o, ", \"events\": [");
+  if (log_locked) {
+    uint32_t count = g_write_idx < HOST_LOG_RING ? g_write_idx : HOST_LOG_RING;
+    for (uint32_t i = 0; i < count; ++i) {
+      const Crumb& c = g_ring[(g_write_idx - count + i) % HOST_LOG_RING];
+      pm_puts(o, i ? ",\n    {\"t_ms\": " : "\n    {\"t_ms\": ");
+      pm_putu(o, c.t_ms);
+      pm_puts(o, ", \"msg\": \"");
+      pm_put_escaped(o, c.msg, 384);
+      pm_puts(o, "\"}");
+    }
+  }
+  pm_puts(o, "\n  ]},\n");
+  bool fatal = g_fatal;
+  if (fatal) {
+    pm_puts(o, "  \"fatal\": \"");
+    pm_put_escaped(o, g_fatal_msg, 1100);
+    pm_puts(o, "\",\n");
+  }
+  if (log_locked) pthread_mutex_unlock(&g_log_mutex);
+  pm_puts(o, "  \"seh\": null,\n");
+
+  const HostCrashSource& s = g_source;
+  pm_puts(o, "  \"status\": {\n    \"frame\": ");
+  pm_puti(o, s.frame ? s.frame() : 0);
+  pm_puts(o, ",\n    \"main_cycles\": ");
+  pm_putu(o, s.main_cycles ? s.main_cycles() : 0);
+  pm_puts(o, ",\n    \"trace_write_idx\": 0,\n    \"dbpb_write_idx\": 0\n  },\n");
+
+  HostCpuRegs r = {};
+  if (s.cpu_regs) s.cpu_regs(&r);
+  pm_puts(o, "  \"cpu\": {\n    \"A\": ");
+  pm_putu(o, r.a);
+  pm_puts(o, ", \"X\": ");
+  pm_putu(o, r.x);
+  pm_puts(o, ", \"Y\": ");
+  pm_putu(o, r.y);
+  pm_puts(o, ", \"S\": ");
+  pm_putu(o, r.s);
+  pm_puts(o, ", \"D\": ");
+  pm_putu(o, r.d);
+  pm_puts(o, ",\n    \"DB\": ");
+  pm_putu(o, r.db);
+  pm_puts(o, ", \"PB\": ");
+  pm_putu(o, r.pb);
+  pm_puts(o, ", \"P\": ");
+  pm_putu(o, r.p);
+  pm_puts(o, ",\n    \"m_flag\": ");
+  pm_putu(o, r.m);
+  pm_puts(o, ", \"x_flag\": ");
+  pm_putu(o, r.xf);
+  pm_puts(o, ", \"emulation\": ");
+  pm_putu(o, r.e);
+  pm_puts(o, "\n  },\n");
+
+  const uint8_t* wram = s.wram ? s.wram() : nullptr;
+  pm_puts(o, "  \"wram\": {\n");
+  write_wram(o, "GameMode_0100", wram, 0x0100, 16);
+  pm_puts(o, ",\n");
+  write_wram(o, "DP_0080", wram, 0x0080, 32);
+  pm_puts(o, ",\n");
+  write_wram(o, "DP_low_0000", wram, 0x0000, 32);
+  pm_puts(o, ",\n");
+  write_wram(o, "sprite_type_009E", wram, 0x009E, 12);
+  pm_puts(o, ",\n");
+  write_wram(o, "sprite_status_14C8", wram, 0x14C8, 12);
+  pm_puts(o, ",\n");
+  write_wram(o, "player_state_1925", wram, 0x1925, 32);
+  pm_puts(o, ",\n");
+  write_wram(o, "init_sig_7F8000", wram, 0x18000, 4);
+  pm_puts(o, "\n  },\n");
+
+  int32_t depth = s.stack_depth ? s.stack_depth() : 0;
+  const char* last = s.current_func ? s.current_func() : nullptr;
+  pm_puts(o, "  \"recomp_stack\": {\n    \"top\": ");
+  pm_puti(o, depth);
+  pm_puts(o, ",\n    \"last_func\": \"");
+  pm_put_escaped(o, last ? last : "(none)", 256);
+  pm_puts(o, "\",\n    \"frames\": [");
+  for (int32_t i = 0; i < depth && i < 64; ++i) {
+    const char* name = s.stack_name ? s.stack_name(depth - 1 - i) : nullptr;
+    pm_puts(o, i ? ",\"" : "\"");
+    pm_put_escaped(o, name ? name : "?", 256);
+    pm_puts(o, "\"");
+  }
+  pm_puts(o, "]\n  },\n");
+
+  if (g_extra) g_extra(o);
+  if (s.stack_balance) s.stack_balance(o);
+  if (s.unresolved_abandons) s.unresolved_abandons(o);
+  if (s.dispatch_log) s.dispatch_log(o);
+  pm_puts(o, "  \"ppu_frames\": {\"disabled\":true,\"snaps\":[]},\n");
+  pm_puts(o, "  \"wram_probes\": {\"disabled\":true},\n");
+  pm_puts(o, "  \"dma_events\": {\"disabled\":true,\"events\":[]},\n");
+  if (s.execution_share) s.execution_share(o);
+  // QUILLON_POSTMORTEM_TRACE_N is read and changes nothing; getenv itself is
+  // not safe in a signal handler, so only the atexit report reads it.
+  if (!in_signal) (void)host_env("POSTMORTEM_TRACE_N");
+  pm_puts(o, "  \"trace_recent\": {\"disabled\": true},\n");
+  pm_puts(o, "  \"dbpb_recent\": {\"disabled\": true},\n");
+  pm_puts(o, "  \"scoped_tripwire\": {\"disabled\": true},\n");
+  pm_puts(o, "  \"px_tripwire\": {\"disabled\": true},\n");
+  pm_puts(o, "  \"threads\": []\n}\n");
+  pm_flush(o);
+  close(fd);
+
+  if (crash || fatal) {
+    char name[64] = "crash_report_unknown.json";
+    if (have_time) {
+      char* p = name + std::strlen("crash_report_");
+      p = put_digits(p, now.year, 4);
+      p = put_digits(p, now.month, 2);
+      p = put_digits(p, now.day, 2);
+      *p++ = '_';
+      p = put_digits(p, now.hour, 2);
+      p = put_digits(p, now.minute, 2);
+      p = put_digits(p, now.second, 2);
+      copy_text(p, 8, ".json");
+    }
+    char dest[600];
+    size_t dl = std::strlen(g_report_dir), nl = std::strlen(name);
+    if (dl + 1 + nl < sizeof dest) {
+      std::memcpy(dest, g_report_dir, dl);
+      dest[dl] = '/';
+      std::memcpy(dest + dl + 1, name, nl + 1);
+      int in = open(file, O_RDONLY | O_CLOEXEC);
+      int outfd = in >= 0 ? open(dest, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+      bool ok = in >= 0 && outfd >= 0;
+      char chunk[4096];
+      while (ok) {
+        ssize_t n = read(in, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        ssize_t off = 0;
+        while (off < n) {
+          ssize_t w = write(outfd, chunk + off, (size_t)(n - off));
+          if (w < 0 && errno == EINTR) continue;
+          if (w <= 0) {
+            ok = false;
+            break;
+          }
+          off += w;
+        }
+      }
+      if (in >= 0) close(in);
+      if (outfd >= 0 && close(outfd) != 0) ok = false;
+      if (ok) {
+        fd_puts(2, "[post_mortem] crash report preserved: ");
+        fd_puts(2, dest);
+        fd_puts(2, "\n");
+      }
+    }
+  }
+  if (pm_locked) pthread_mutex_unlock(&g_pm_mutex);
+}
+
+}  // namespace
+
+extern "C" {
+
+void pm_puts(PmOut* out, const char* text) {
+  if (!text) return;
+  for (; *text; ++text) {
+    if (out->used == sizeof out->buf) pm_flush(out);
+    out->buf[out->used++] = *text;
+  }
+}
+
+void pm_putu(PmOut* out, uint64_t v) {
+  char b[24];
+  int i = 23;
+  b[i] = 0;
+  do {
+    b[--i] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  pm_puts(out, b + i);
+}
+
+void pm_puti(PmOut* out, int64_t v) {
+  if (v < 0) {
+    pm_puts(out, "-");
+    pm_putu(out, (uint64_t)0 - (uint64_t)v);
+  } else {
+    pm_putu(out, (uint64_t)v);
+  }
+}
+
+void pm_put_escaped(PmOut* out, const char* text, size_t limit) {
+  char tmp[1200];
+  if (limit > sizeof tmp) limit = sizeof tmp;
+  json_escape(text, tmp, limit);
+  pm_puts(out, tmp);
+}
+
+void json_escape(const char* text, char* out, size_t size) {
+  if (!out || size == 0) return;
+  size_t o = 0;
+  if (text) {
+    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
+      if (size - o < 7) break;
+      unsigned char c = *p;
+      if (c == '\\' || c == '"') {
+        out[o++] = '\\';
+        out[o++] = (char)c;
+      } else if (c == '\n') {
+        out[o++] = '\\';
+        out[o++] = 'n';
+      } else if (c == '\r') {
+        out[o++] = '\\';
+        out[o++] = 'r';
+      } else if (c == '\t') {
+        out[o++] = '\\';
+        out[o++] = 't';
+      } else if (c < 0x20) {
+        out[o++] = '\\';
+        out[o++] = 'u';
+        out[o++] = '0';
+        out[o++] = '0';
+        out[o++] = "0123456789abcdef"[c >> 4];
+        out[o++] = "0123456789abcdef"[c & 15];
+      } else {
+        out[o++] = (char)c;
+      }
+    }
+  }
+  out[o] = 0;
+}
+
+void host_log(const char* fmt, ...) {
+  char msg[HOST_LOG_MSG];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  va_end(ap);
+  pthread_mutex_lock(&g_log_mutex);
+  uint64_t now = monotonic_ms();
+  if (!g_have_first) {
+    g_have_first = true;
+    g_first_ms = now;
+  }
+  uint32_t t = (uint32_t)(now - g_first_ms);
+  Crumb& c = g_ring[g_write_idx % HOST_LOG_RING];
+  c.t_ms = t;
+  std::memcpy(c.msg, msg, sizeof msg);
+  ++g_write_idx;
+  pthread_mutex_unlock(&g_log_mutex);
+  std::fprintf(stderr, "[host +%u.%03us] %s\n", t / 1000u, t % 1000u, msg);
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+void host_report_identity(const char* game, const char* version) {
+  if (game) copy_text(g_game, sizeof g_game, game);
+  if (version) copy_text(g_version, sizeof g_version, version);
+  host_log("host_report: %s %s", g_game, g_version);
+}
+
+void fatal_record(const char* message) {
+  pthread_mutex_lock(&g_log_mutex);
+  copy_text(g_fatal_msg, sizeof g_fatal_msg, message ? message : "(null)");
+  g_fatal = true;
+  pthread_mutex_unlock(&g_log_mutex);
+  host_log("FATAL: %s", message ? message : "(null)");
+}
+
+bool fatal_recorded(void) {
+  pthread_mutex_lock(&g_log_mutex);
+  bool f = g_fatal;
+  pthread_mutex_unlock(&g_log_mutex);
+  return f;
+}
+
+void crash_report_dir_set(const char* path) {
+  if (path && path[0] && std::strlen(path) < sizeof g_report_dir)
+    copy_text(g_report_dir, sizeof g_report_dir, path);
+}
+
+void host_crash_source_set(const HostCrashSource* source) {
+  if (source)
+    g_source = *source;
+  else
+    g_source = HostCrashSource{};
+}
+
+void post_mortem_set_sdl(uint32_t compiled, uint32_t linked, const char* video, const char* audio) {
+  g_sdl_compiled = compiled;
+  g_sdl_linked = linked;
+  copy_text(g_video_driver, sizeof g_video_driver, video && video[0] ? video : "(none)");
+  copy_text(g_audio_driver, sizeof g_audio_driver, audio && audio[0] ? audio : "(none)");
+}
+
+void post_mortem_gather_facts(void) {
+  g_have_uname = uname(&g_uname) == 0;
+  unsigned a, b, c, d;
+  g_cpu_brand[0] = 0;
+  if (__get_cpuid(0x80000000u, &a, &b, &c, &d) && a > 0x80000003u) {
+    unsigned words[12];
+    for (unsigned leaf = 0; leaf < 3; ++leaf)
+      __get_cpuid(0x80000002u + leaf, &words[leaf * 4], &words[leaf * 4 + 1], &words[leaf * 4 + 2],
+                  &words[leaf * 4 + 3]);
+    std::memcpy(g_cpu_brand, words, 48);
+    g_cpu_brand[48] = 0;
+  }
+  g_module_count = 0;
+  dl_iterate_phdr(modules_cb, nullptr);
+}
+
+void post_mortem_hook_set(PostMortemWriter writer) { g_extra = writer; }
+
+void post_mortem(const char* reason, const void*) {
+  bool signal_path = reason && std::strcmp(reason, "signal") == 0;
+  if (!signal_path) post_mortem_gather_facts();
+  write_report(reason, signal_path);
+}
+
+void host_crash_signal(int sig) {
+  const char* func = g_source.current_func ? g_source.current_func() : nullptr;
+  fd_puts(2, "\n*** CRASH (signal ");
+  fd_put_dec(2, (unsigned)sig);
+  fd_puts(2, ") in recomp func: ");
+  fd_puts(2, func ? func : "(unknown)");
+  fd_puts(2, " ***\n");
+  HostCpuRegs r = {};
+  if (g_source.cpu_regs) g_source.cpu_regs(&r);
+  fd_puts(2, "  CpuState: A=");
+  fd_put_hex(2, r.a, 4);
+  fd_puts(2, " X=");
+  fd_put_hex(2, r.x, 4);
+  fd_puts(2, " Y=");
+  fd_put_hex(2, r.y, 4);
+  fd_puts(2, " S=");
+  fd_put_hex(2, r.s, 4);
+  fd_puts(2, " D=");
+  fd_put_hex(2, r.d, 4);
+  fd_puts(2, " DB=");
+  fd_put_hex(2, r.db, 2);
+  fd_puts(2, " PB=");
+  fd_put_hex(2, r.pb, 2);
+  fd_puts(2, " P=");
+  fd_put_hex(2, r.p, 2);
+  fd_puts(2, " m=");
+  fd_put_dec(2, r.m);
+  fd_puts(2, " x=");
+  fd_put_dec(2, r.xf);
+  fd_puts(2, " e=");
+  fd_put_dec(2, r.e);
+  fd_puts(2, "\n");
+  if (g_source.print_stack) g_source.print_stack(2);
+  write_report("signal", true);
+  _exit(128 + sig);
+}
+
+void host_exit_hook(void) { post_mortem("atexit", nullptr); }
+
+void host_install_crash_handlers(void) {
+  post_mortem_gather_facts();
+  signal(SIGSEGV, host_crash_signal);
+  signal(SIGABRT, host_crash_signal);
+  std::atexit(host_exit_hook);
+}
+
+void crash_drill_tick(void) {
+  static bool read = false;
+  static char mode[64];
+  static uint32_t calls = 0;
+  if (!read) {
+    read = true;
+    const char* v = host_env("CRASH_TEST");
+    copy_text(mode, sizeof mode, v ? v : "");
+  }
+  if (!mode[0]) return;
+  if (++calls != 120) return;
+  host_log("QUILLON_CRASH_TEST firing (mode=%s)", mode);
+  if (std::strcmp(mode, "die") == 0) host_fatal("QUILLON_CRASH_TEST=die drill");
+  raise(SIGSEGV);
+}
+
+int ppu_snapshot_query(uint32_t, void*) { return 0; }
+
+void host_message_box_set(HostMessageBoxFn fn) { g_message_box = fn ? fn : default_message_box; }
+
+void host_window_title_set(const char* title) {
+  copy_text(g_window_title, sizeof g_window_title, title ? title : "");
+}
+
+void host_fatal(const char* message) {
+  fatal_record(message);
+  g_message_box(g_window_title, message ? message : "(null)");
+  std::fprintf(stderr, "Error: %s\n", message ? message : "(null)");
+  std::exit(1);
+}
+
+}  // extern "C"

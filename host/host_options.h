@@ -1,0 +1,54 @@
+/* The host's command line: the options record, the parser, the refusal of
+ * leftover options and the usage text. */
+#ifndef QUILLON_HOST_OPTIONS_H
+#define QUILLON_HOST_OPTIONS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct HostOptions {
+  const char* image_path;
+  const char* config_path;
+  const char* script_path;
+  const char* framedump_dir;
+  const char* load_state_path;
+  const char* resume_state_path;
+  int32_t paused;
+  int32_t launcher;
+  int32_t no_launcher;
+  const char* capture_out_dir;
+  const char* capture_wav_path;
+  const char* input_script_path;
+  int32_t capture_width, capture_height; /* 0, 0: native */
+  int64_t capture_from;                  /* -1: unset */
+  int64_t capture_to;                    /* -1: unset */
+  int32_t capture_every;
+  int64_t exit_at_frame; /* -1: unset */
+  int32_t expose_coverage_mod;
+  int32_t coverage_capture; /* -1 unset, 1 on, 0 off */
+  int32_t help;
+  char image_buf[1024];
+  char config_buf[1024];
+  char script_buf[1024];
+  char framedump_buf[1024];
+  char resume_state_buf[1024];
+  char load_state_buf[1024];
+  char capture_out_buf[1024];
+  char capture_wav_buf[1024];
+  char input_script_buf[1024];
+} HostOptions;
+
+/* 1 on success (argv compacted to argv[0] and the unconsumed arguments),
+ * 0 on an error (the host then exits with status 2). */
+int parse_command_line(int* argc, char*** argv, HostOptions* out);
+int reject_unknown_options(int argc, char** argv, const char* program, const char* extra);
+void print_usage(const char* program, const char* extra);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,38 @@
+/* Where the executable lives, absolute paths, files beside the executable,
+ * anchoring the working directory, and the host's environment lookup. */
+#ifndef QUILLON_HOST_PATHS_H
+#define QUILLON_HOST_PATHS_H
+
+#include <stdbool.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define HOST_PATH_MAX 1024
+
+bool exe_path(char* buf, size_t size, bool allow_appimage);
+bool exe_path_checked(char* buf, size_t size);
+/* The executable's directory with its trailing separator, "./" when unknown. */
+void exe_dir(char* buf, size_t size);
+bool absolute_path(const char* path, char* buf, size_t size);
+bool exe_name(char* buf, size_t size);
+bool path_in_exe_dir(const char* name, char* buf, size_t size);
+bool path_in_real_exe_dir(const char* name, char* buf, size_t size);
+bool anchor_to_exe_dir(void);
+/* Looks for config.ini in the working directory, its parent and grandparent,
+ * and changes into the first directory above the working one that has it. */
+void config_search_upward(void);
+/* QUILLON_<name>, then <title prefix>_<name>; null when neither is set and
+ * non-empty. */
+const char* host_env(const char* name);
+/* The same with an explicit title prefix (null or empty: none). */
+const char* host_env_with_prefix(const char* name, const char* prefix);
+void make_dir(const char* path);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

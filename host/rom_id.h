@@ -1,0 +1,72 @@
+/* Choosing the game image (command line, rom.cfg, a graphical file chooser)
+ * and deciding whether it is the dump the title was built for. */
+#ifndef QUILLON_HOST_ROM_ID_H
+#define QUILLON_HOST_ROM_ID_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "host/game_descriptor.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct RomCheck {
+  const char* expected_sha256; /* null or empty: no check */
+  const KnownRomEntry* known;
+  int32_t known_count;
+  const char* game_name; /* null or empty shows "This game" */
+  const char* note;      /* appended to long messages */
+} RomCheck;
+
+enum {
+  ROM_VERIFIED = 0,
+  ROM_WRONG_DUMP = 1,
+  ROM_NOT_RECOGNIZED = 2,
+  ROM_ARCHIVE = 3,
+  ROM_UNREADABLE = 4,
+};
+
+typedef struct RomIdentity {
+  int32_t verdict;
+  const char* archive_kind; /* "ZIP", "7-Zip", "RAR", "gzip" or null */
+  int32_t known_index;      /* -1 for none */
+  char sha256[65];          /* lower-case hex */
+  char sha1[41];            /* lower-case hex */
+  char crc32[9];            /* upper-case hex */
+} RomIdentity;
+
+typedef bool (*RomValidator)(const char* path, bool forced, void* context);
+
+bool rom_choose(int argc, char** argv, char* buf, size_t size, RomValidator validator, void* context);
+bool rom_choose_with_known(int argc, char** argv, char* buf, size_t size, const RomCheck* check);
+bool rom_cfg_read(char* buf, size_t size);
+/* Written to a temporary name beside rom.cfg and moved into place. */
+bool rom_cfg_write(const char* path);
+bool rom_file_chooser(char* buf, size_t size);
+int32_t rom_identify(const uint8_t* data, size_t size, const KnownRomEntry* known, int32_t known_count,
+                     const char* expected_sha256, const char* game_name, const char* note, RomIdentity* out,
+                     char* msg, size_t msg_size);
+int32_t rom_identify_file(const char* path, const KnownRomEntry* known, int32_t known_count,
+                          const char* expected_sha256, const char* game_name, const char* note,
+                          RomIdentity* out, char* msg, size_t msg_size);
+bool rom_header_describe(const uint8_t* image, size_t size, bool short_style, char* buf, size_t buf_size);
+bool rom_header_summary(const uint8_t* image, size_t size, char* buf, size_t buf_size);
+int32_t known_rom_find_sha256(const KnownRomEntry* known, int32_t count, const char* sha256);
+
+/* The known-image table of start-up: the descriptor's list plus, when
+ * expected_sha256 is 64 characters and not yet listed, the title's own dump.
+ * Free with known_images_free. */
+KnownRomEntry* known_images_build(const GameDescriptor* desc, int32_t* count_out);
+void known_images_free(KnownRomEntry* table, int32_t count);
+/* Both texts must parse: 64 and 8 hexadecimal digits. */
+bool parse_expected_digests(const char* sha256_text, const char* crc32_text, uint8_t sha256_out[32],
+                            uint32_t* crc32_out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,175 @@
+#include "host/session_log.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host_paths.h"
+
+namespace {
+
+bool make_dirs(char* path) {
+  for (char* p = path + 1; *p; ++p) {
+    if (*p != '/') continue;
+    *p = 0;
+    int r = mkdir(path, 0755);
+    int err = errno;
+    *p = '/';
+    if (r != 0 && err != EEXIST) return false;
+  }
+  if (mkdir(path, 0755) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool all_digits(const char* s, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// Deletes week-old session logs of processes that no longer run.
+void prune(const char* dir) {
+  DIR* d = opendir(dir);
+  if (!d) return;
+  time_t now = time(nullptr);
+  while (struct dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    size_t len = std::strlen(n);
+    if (len < 29 || len > 48) continue;
+    if (std::strncmp(n, "session-", 8) != 0 || std::strcmp(n + len - 4, ".log") != 0) continue;
+    if (n[16] != '-' || n[23] != '-') continue;
+    if (!all_digits(n, 8, 16) || !all_digits(n, 17, 23) || !all_digits(n, 24, len - 4)) continue;
+    long long pid = 0;
+    for (size_t i = 24; i < len - 4; ++i) {
+      pid = pid * 10 + (n[i] - '0');
+      if (pid > 2147483647LL) break;
+    }
+    if (pid < 1 || pid > 2147483647LL) continue;
+    char full[1400];
+    int w = std::snprintf(full, sizeof full, "%s/%s", dir, n);
+    if (w < 0 || (size_t)w >= sizeof full) continue;
+    struct stat st;
+    if (lstat(full, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_mtime >= now - 604800) continue;
+    if (kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+    unlink(full);
+  }
+  closedir(d);
+}
+
+bool console_from_logging_ini() {
+  char path[1024];
+  if (!path_in_exe_dir("logging.ini", path, sizeof path)) return false;
+  FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  bool console = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    const char* p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (std::strncmp(p, "Console", 7) != 0) continue;
+    p += 7;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p != '=') continue;
+    ++p;
+    while (*p == ' ' || *p == '\t') ++p;
+    console = *p != '0' && *p != 0 && *p != '\n' && *p != '\r';
+  }
+  std::fclose(f);
+  return console;
+}
+
+}  // namespace
+
+extern "C" {
+
+bool fd_is_file_or_pipe(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  return S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+int session_log_create_file(const char* dir, char* out, size_t size) {
+  char d[1200];
+  if (!dir || !out || std::strlen(dir) >= sizeof d) return -1;
+  std::strcpy(d, dir);
+  if (!make_dirs(d)) return -1;
+  prune(d);
+  char stamp[32] = "unknown-time";
+  time_t now = time(nullptr);
+  struct tm tm;
+  if (localtime_r(&now, &tm)) strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  int n = std::snprintf(out, size, "%s/session-%s-%ld.log", d, stamp, (long)getpid());
+  if (n < 0 || (size_t)n >= size) return -1;
+  return open(out, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
+void session_log_open(const char* name, const char* prefix) {
+  if (!name) name = "quillon";
+  bool console = console_from_logging_ini();
+  const char* env = nullptr;
+  if (prefix && prefix[0]) {
+    char var[128];
+    std::snprintf(var, sizeof var, "%s_LOG_CONSOLE", prefix);
+    env = std::getenv(var);
+    if (env && !env[0]) env = nullptr;
+  }
+  if (!env) {
+    env = std::getenv("QUILLON_LOG_CONSOLE");
+    if (env && !env[0]) env = nullptr;
+  }
+  if (env) console = env[0] != '0';
+
+  bool out_file = fd_is_file_or_pipe(1);
+  bool err_file = fd_is_file_or_pipe(2);
+  const char* decision = "off";
+  if (console) {
+    decision = "enabled";
+  } else if (!(out_file && err_file)) {
+    char dirs[3][1200];
+    int count = 0;
+    if (path_in_exe_dir("logs", dirs[count], sizeof dirs[count])) ++count;
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    int n = -1;
+    if (xdg && xdg[0])
+      n = std::snprintf(dirs[count], sizeof dirs[count], "%s/%s/logs", xdg, name);
+    else if (home && home[0])
+      n = std::snprintf(dirs[count], sizeof dirs[count], "%s/.local/state/%s/logs", home, name);
+    if (n >= 0 && (size_t)n < sizeof dirs[count]) ++count;
+    const char* tmp = std::getenv("TMPDIR");
+    n = std::snprintf(dirs[count], sizeof dirs[count], "%s/%s", tmp && tmp[0] ? tmp : "/tmp", name);
+    if (n >= 0 && (size_t)n < sizeof dirs[count]) ++count;
+    char path[1400];
+    int fd = -1;
+    for (int i = 0; i < count && fd < 0; ++i) fd = session_log_create_file(dirs[i], path, sizeof path);
+    if (fd >= 0) {
+      if (err_file && !out_file) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(fd, 1);
+      } else {
+        if (isatty(2)) std::fprintf(stderr, "[%s] logging to %s\n", name, path);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (!out_file) dup2(fd, 1);
+        dup2(fd, 2);
+      }
+      close(fd);
+    }
+  }
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  std::fprintf(stderr, "[%s] session pid=%ld; console=%s\n", name, (long)getpid(), decision);
+}
+
+}  // extern "C"

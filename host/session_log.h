@@ -1,0 +1,21 @@
+/* Where stdout and stderr go: on a terminal both are redirected into a
+ * per-process session log unless console output is asked for. */
+#ifndef QUILLON_HOST_SESSION_LOG_H
+#define QUILLON_HOST_SESSION_LOG_H
+
+#include <stdbool.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void session_log_open(const char* session_name, const char* title_prefix);
+int session_log_create_file(const char* dir, char* out_path, size_t size);
+bool fd_is_file_or_pipe(int fd);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

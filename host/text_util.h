@@ -1,0 +1,41 @@
+/* Small text and file helpers of the settings reader and other host parts. */
+#ifndef QUILLON_HOST_TEXT_UTIL_H
+#define QUILLON_HOST_TEXT_UTIL_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Heap buffer with a terminating NUL, or null when the file cannot be opened. */
+char* read_whole_file(const char* path, size_t* size_out);
+/* The next line (cut at '#', trimmed); *cursor moves past it or becomes null. */
+char* next_config_line(char** cursor);
+/* Cuts line at the first '=' and returns the trimmed value, or null. */
+char* split_key_value(char* line);
+char* split_at_char(char** cursor, char c);
+char* next_token(char** cursor);
+bool equal_nocase(const char* a, const char* b);
+const char* prefix_nocase(const char* text, const char* prefix);
+const char* skip_literal_prefix(const char* text, const char* prefix);
+bool parse_bool_word(const char* text, bool* out);
+char* path_beside_file(const char* file_path, const char* name);
+void replace_with_copy(char** target, const char* text);
+
+typedef struct ByteBuffer {
+  uint8_t* data;
+  size_t size;
+  size_t capacity;
+} ByteBuffer;
+void byte_buffer_resize(ByteBuffer* b, size_t size);
+void byte_buffer_append(ByteBuffer* b, const void* data, size_t n);
+void byte_buffer_free(ByteBuffer* b);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

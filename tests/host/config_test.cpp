@@ -1,0 +1,405 @@
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host_config.h"
+#include "host/host_keys.h"
+#include "host/text_util.h"
+#include "host_test_util.h"
+
+namespace {
+
+using Config = HostTempDir;
+
+uint16_t code(const char* name) {
+  uint32_t mods = 0;
+  std::string n = name;
+  for (;;) {
+    if (n.rfind("Shift+", 0) == 0) {
+      mods |= 0x0001;
+      n = n.substr(6);
+    } else if (n.rfind("Ctrl+", 0) == 0) {
+      mods |= 0x0040;
+      n = n.substr(5);
+    } else if (n.rfind("Alt+", 0) == 0) {
+      mods |= 0x0100;
+      n = n.substr(4);
+    } else {
+      break;
+    }
+  }
+  return host_key_code(host_key_from_name(n.c_str()), mods);
+}
+int key_action(const char* name) { return keymap_lookup_code(code(name)); }
+
+struct Case {
+  const char* name;
+  std::string config;
+  std::map<std::string, std::string> files;  // config.local.ini, included files
+  std::function<void(const HostSettings&)> check;
+  std::vector<std::string> diagnostics;  // each must appear, in this order
+};
+
+
+std::map<std::string, std::string> include_chain(int last) {
+  // inc/1.ini includes 2.ini ... up to <last>.ini, which sets Volume = 42.
+  std::map<std::string, std::string> files;
+  for (int i = 1; i <= last; ++i) {
+    std::string text = i < last ? "!include \"" + std::to_string(i + 1) + ".ini\"\n" : "[Sound]\nVolume = 42\n";
+    files["inc/" + std::to_string(i) + ".ini"] = text;
+  }
+  return files;
+}
+
+const Case kCases[] = {
+    {"defaults when empty", "",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.window_scale, 0);
+       EXPECT_FALSE(s.new_renderer);
+       EXPECT_FALSE(s.no_sprite_limits);
+       EXPECT_EQ(s.audio_freq, 32040);
+       EXPECT_TRUE(s.mode7_enabled);
+       EXPECT_EQ(s.vsync, 1);
+       EXPECT_EQ(s.gamepad_deadzone, 3277);
+       EXPECT_EQ(s.source[0], 1);
+       EXPECT_EQ(s.source[1], 0);
+       EXPECT_STREQ(s.rewind_gesture, "Select+R3");
+       EXPECT_EQ(key_action("F11"), 77);
+       EXPECT_EQ(key_action("Shift+F3"), 47);
+       EXPECT_EQ(key_action("Keypad +"), 75);
+       EXPECT_EQ(key_action("Alt+Return"), 65);
+       EXPECT_EQ(key_action("x"), 7);
+       EXPECT_EQ(padmap_lookup_player(0, 1, 0), 7);   // pad B position is SNES A
+       EXPECT_EQ(padmap_lookup_player(1, 11, 0), 13); // player 2 up
+       EXPECT_EQ(padmap_lookup_player(2, 11, 0), 0);  // only two players
+     },
+     {}},
+    {"section aliases and case", "[graphics]\nWindowScale = 4\n[VIDEO]\nVsync = Adaptive\nLinearFilter = on\n"
+     "RunAhead = 2\nSomethingElse = 1\n[Emulation]\nFrameBlend = yes\n[Comfort]\nAnything = x\n"
+     "[Controller.P1]\nWhatever = 1\n[Rewind]\nDepth = 30\nUnknown = 1\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.window_scale, 4);
+       EXPECT_EQ(s.vsync, 2);
+       EXPECT_TRUE(s.linear_filtering);
+       EXPECT_EQ(s.run_ahead, 2);
+       EXPECT_TRUE(s.frame_blend);
+       EXPECT_EQ(s.rewind_depth, 30);
+     },
+     {}},
+    {"CRLF and comments", "[Graphics]\r\nWindowScale = 5\r\nShader = crt/a#b.glslp\r\n  # whole comment\r\n"
+     "WindowSize = 640 x 480\r\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.window_scale, 5);
+       EXPECT_STREQ(s.shader, "crt/a");
+       EXPECT_EQ(s.window_width, 640);
+       EXPECT_EQ(s.window_height, 480);
+     },
+     {}},
+    {"parse problems", "Stray = 1\n[Graphics]\nNoEquals\nMode7Scale = 0\nMode7Supersample = 5\nBogus = 1\n"
+     "WindowSize = 640\n[Features]\nAnything = 1\n[Mystery]\nKey = 1\n[Diagnostics]\nExposeCoverageMod = 2\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.mode7_scale, 8);
+       EXPECT_EQ(s.mode7_supersample, 1);
+       EXPECT_FALSE(s.expose_coverage_mod);
+     },
+     {"config.ini:1: Expecting [section]", "config.ini:3: Expecting 'key=value'", "config.ini:4: Can't parse 'Mode7Scale'",
+      "config.ini:5: Can't parse 'Mode7Supersample'", "config.ini:6: Can't parse 'Bogus'",
+      "config.ini:7: Can't parse 'WindowSize'", "config.ini:9: Can't parse 'Anything'",
+      "config.ini:10: Invalid .ini section [Mystery]", "config.ini:13: Can't parse 'ExposeCoverageMod'"}},
+    {"clamps and conversions", "[Sound]\nVolume = 150\n[Controller]\nDeadzoneP3 = 25\nDeadzoneP4 = 101\n"
+     "GuidP1 = 0123456789abcdef\nGuidP2 = 0123456789ABCDEF0123456789ABCDEF\nSourceP2 = 2\nSaveStateMenuPad = -1\n"
+     "Action1Pad = 1384 ; chord\nAction2Pad = 50\nAction1Key = 512\nAction3Key = 517\n[Graphics]\n"
+     "DisplayAspect = squarepixels\nOutputMethod = OpenGL\n[GamepadMap]\nGamepadDeadzone = 10000\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.volume, 100);
+       EXPECT_EQ(s.deadzone[2], 8192);
+       EXPECT_EQ(s.deadzone[3], -1);
+       EXPECT_EQ(player_deadzone(3), 3277);
+       EXPECT_STREQ(s.guid[0], "");
+       EXPECT_STREQ(s.guid[1], "0123456789abcdef0123456789abcdef");
+       EXPECT_TRUE(player_source_explicit(1));
+       EXPECT_FALSE(player_source_explicit(2));
+       EXPECT_EQ(s.save_state_menu_pad, 0);
+       EXPECT_EQ(s.action_pad[0], 1384);
+       EXPECT_EQ(s.action_pad[1], 0);
+       EXPECT_EQ(s.action_key[0], 0);
+       EXPECT_EQ(s.action_key[2], 517);
+       EXPECT_EQ(s.display_aspect, 1);
+       EXPECT_EQ(s.output_method, 2);
+       EXPECT_EQ(s.gamepad_deadzone, 3277);
+       EXPECT_TRUE(config_deadzone_migrated());
+     },
+     {"Can't parse 'DeadzoneP4'", "Can't parse 'GuidP1'", "Can't parse 'Action2Pad'", "Can't parse 'Action1Key'"}},
+    {"negative volume", "[Sound]\nVolume = -5\n", {}, [](const HostSettings& s) { EXPECT_EQ(s.volume, 0); }, {}},
+    {"key rows", "[KeyMap]\nLoad = F5\nReset = q\nPause = q\nSave = Shift+F1, Bogus\nVolumeUp = Shift+=\n"
+     "Turbo = None, (unbound)\n",
+     {},
+     [](const HostSettings&) {
+       EXPECT_EQ(key_action("F5"), 25);
+       EXPECT_EQ(key_action("F1"), 0);
+       EXPECT_EQ(key_action("F2"), 0);
+       EXPECT_EQ(key_action("q"), 66);
+       EXPECT_EQ(key_action("Shift+F2"), 0);
+       EXPECT_EQ(key_action("Keypad +"), 75);
+       EXPECT_EQ(key_action("Shift+="), 0);
+       EXPECT_EQ(key_action("Tab"), 0);
+       EXPECT_TRUE(config_volume_keys_migrated());
+     },
+     {"Duplicate key: 'q'", "Unknown key: 'Bogus'"}},
+    {"menu keys win over slots", "[KeyMap]\nRewind = F2\nLoad = F11, F12\nSave = F2\n",
+     {},
+     [](const HostSettings&) {
+       EXPECT_EQ(key_action("F11"), 77);  // the default SaveStateMenu key takes it from Load slot 1
+       EXPECT_EQ(key_action("F12"), 26);  // Rewind was named, so its default is not bound
+       EXPECT_EQ(key_action("F2"), 78);   // Rewind keeps its key against Save slot 1, silently
+     },
+     {}},
+    {"pad rows and chords", "[GamepadMap]\nControls = DpadUp, DpadDown, dpadleft, DpadRight, Back, Start, A, B\n"
+     "Turbo = Lb+Back+A, Rb\nPause = Guide\nReset = Nope\n",
+     {},
+     [](const HostSettings&) {
+       EXPECT_EQ(padmap_lookup_player(0, 0, 0), 7);                           // A is SNES A now
+       EXPECT_EQ(padmap_lookup_player(0, 0, (1u << 9) | (1u << 4)), 69);     // the chord comes first
+       EXPECT_EQ(padmap_lookup_player(0, 0, 1u << 9), 7);                      // not fully held
+       EXPECT_EQ(padmap_lookup_player(0, 10, 0), 0);                           // one-action row: first entry only
+       EXPECT_EQ(padmap_lookup(5, 0), 67);
+       EXPECT_EQ(padmap_lookup_player(1, 6, 0), 18);                           // player 2 keeps the default pads
+     },
+     {"Unknown gamepad button: 'Nope'"}},
+    {"booleans in every spelling",
+     "[Graphics]\nNewRenderer = TRUE\nIgnoreAspectRatio = Yes\nNoSpriteLimits = on\nWidescreen = 1\n"
+     "Mode7Enabled = False\nLinearFiltering = NO\nFrameBlend = Off\n[General]\nSkipLauncher = 0\n"
+     "DisplayPerfInTitle = maybe\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_TRUE(s.new_renderer);
+       EXPECT_TRUE(s.ignore_aspect_ratio);
+       EXPECT_TRUE(s.no_sprite_limits);
+       EXPECT_TRUE(s.widescreen);
+       EXPECT_FALSE(s.mode7_enabled);
+       EXPECT_FALSE(s.linear_filtering);
+       EXPECT_FALSE(s.frame_blend);
+       EXPECT_FALSE(s.skip_launcher);
+       EXPECT_FALSE(s.display_perf_in_title);
+     },
+     {"Can't parse 'DisplayPerfInTitle'"}},
+    {"local overlay", "[Graphics]\nWindowScale = 4\nFullscreen = 0\n[KeyMap]\nReset = q\n",
+     {{"config.local.ini", "[Graphics]\nFullscreen = 1\n[KeyMap]\nPause = q\nTurbo = F9\n"}},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.fullscreen, 1);
+       EXPECT_EQ(s.window_scale, 4);
+       EXPECT_EQ(key_action("q"), 66);  // config.ini's binding stays
+       EXPECT_EQ(key_action("F9"), 33);  // already taken by the default Load slot 9
+     },
+     {"Duplicate key: 'q'", "Duplicate key: 'F9'"}},
+    {"include depth 10 is read", "!include inc/1.ini\n", include_chain(10),
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 42); }, {}},
+    {"include depth 11 is refused", "!include inc/1.ini\n", include_chain(11),
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 100); }, {"Warning: Unable to read inc/11.ini"}},
+    {"missing include", "[Sound]\n!include nothere.ini\nVolume = 7\n", {},
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 7); }, {"Warning: Unable to read nothere.ini"}},
+};
+
+TEST_F(Config, CaseTable) {
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // Each case in a fresh directory of its own.
+    std::string here = dir_ + "/case" + std::to_string(n++);
+    std::filesystem::create_directories(here + "/inc");
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    write("config.ini", c.config);
+    for (const auto& f : c.files) write(f.first, f.second);
+    testing::internal::CaptureStderr();
+    config_load("config.ini");
+    std::string err = testing::internal::GetCapturedStderr();
+    c.check(g_settings);
+    size_t at = 0;
+    for (const std::string& d : c.diagnostics) {
+      size_t hit = err.find(d, at);
+      EXPECT_NE(hit, std::string::npos) << "missing '" << d << "' in:\n" << err;
+      if (hit != std::string::npos) at = hit + d.size();
+    }
+    if (c.diagnostics.empty()) {
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
+TEST_F(Config, MissingFileWarnsAndKeepsDefaults) {
+  testing::internal::CaptureStderr();
+  config_load("nope.ini");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Unable to read config file nope.ini\n");
+  EXPECT_EQ(g_settings.volume, 100);
+  EXPECT_EQ(key_action("F12"), 78);
+}
+
+TEST_F(Config, FeatureSwitches) {
+  use_function_key_layout(true);
+  enable_launcher_shortcut(true);
+  enable_save_menu_pad(true);
+  write(path("config.ini"), "[KeyMap]\nLoad = F1,F2,F3,F4,F5,F6,F7,F8\n");
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(key_action("F11"), 31);  // F7 on slot 7 reads as F11
+  EXPECT_EQ(key_action("F12"), 32);
+  EXPECT_EQ(key_action("F7"), 77);
+  EXPECT_EQ(key_action("F8"), 78);
+  EXPECT_EQ(key_action("Ctrl+l"), 80);
+  EXPECT_EQ(g_settings.save_state_menu_pad, 1384);
+  EXPECT_NE(std::string(default_config_text_get()).find("Load = F1,F2,F3,F4,F5,F6,F11,F12,F9,F10\n"),
+            std::string::npos);
+  use_function_key_layout(false);
+  enable_launcher_shortcut(false);
+  enable_save_menu_pad(false);
+}
+
+TEST_F(Config, DefaultTextReadsBackCleanly) {
+  write(path("config.ini"), default_config_text_get());
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // The four first-run values of the default text.
+  EXPECT_EQ(g_settings.window_scale, 3);
+  EXPECT_TRUE(g_settings.new_renderer);
+  EXPECT_TRUE(g_settings.no_sprite_limits);
+  EXPECT_EQ(g_settings.audio_freq, 32000);
+  EXPECT_EQ(key_action("Ctrl+Up"), 70);
+  EXPECT_EQ(key_action("F10"), 34);
+}
+
+TEST_F(Config, StartupValues) {
+  HostSettings s;
+  config_defaults(&s);
+  s.audio_freq = 96000;
+  s.audio_samples = 1000;
+  s.window_scale = 0;
+  s.audio_channels = 6;
+  EXPECT_EQ(settings_audio_freq(&s), 44100);
+  EXPECT_EQ(settings_audio_samples(&s), 2048);
+  EXPECT_EQ(settings_window_scale(&s), 2);
+  EXPECT_EQ(settings_audio_channels(&s), 2);
+  s.window_scale = 12;
+  EXPECT_EQ(settings_window_scale(&s), 10);
+}
+
+TEST_F(Config, Gestures) {
+  struct G {
+    const char* text;
+    bool enabled;
+    uint32_t buttons, sticks;
+    const char* message;
+  };
+  const G cases[] = {
+      {"Select+R3", true, 0x4, 0x100, ""},
+      {"start + SELECT", true, 0xC, 0, ""},
+      {"none", false, 0, 0, "[rewind] pad gesture disabled ([Controller] RewindGesture = none)\n"},
+      {"A", true, 0x4, 0x100, "[rewind] \"A\" is not a usable gesture; using Select+R3\n"},
+      {"A+Turbo", true, 0x4, 0x100,
+       "[rewind] unknown button \"turbo\" in [Controller] RewindGesture\n"
+       "[rewind] \"A+Turbo\" is not a usable gesture; using Select+R3\n"},
+      {"", true, 0x4, 0x100, ""},
+  };
+  for (const G& g : cases) {
+    PadGesture p{};
+    testing::internal::CaptureStderr();
+    load_pad_gesture(&p, g.text, "Select+R3", "rewind", "RewindGesture");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), g.message) << g.text;
+    EXPECT_EQ(p.enabled, g.enabled) << g.text;
+    EXPECT_EQ(p.button_mask, g.buttons) << g.text;
+    EXPECT_EQ(p.stick_mask, g.sticks) << g.text;
+  }
+}
+
+TEST(TextHelpers, LinesTokensAndWords) {
+  char text[] = "  key = value # note\t \r\nsecond\n";
+  char* cursor = text;
+  char* line = next_config_line(&cursor);
+  EXPECT_STREQ(line, "key = value");
+  char* value = split_key_value(line);
+  EXPECT_STREQ(line, "key");
+  EXPECT_STREQ(value, "value");
+  EXPECT_STREQ(next_config_line(&cursor), "second");
+  EXPECT_STREQ(next_config_line(&cursor), "");
+  EXPECT_EQ(cursor, nullptr);
+
+  char toks[] = "  \"a b\"  plain  ";
+  char* c = toks;
+  EXPECT_STREQ(next_token(&c), "a b");
+  EXPECT_STREQ(next_token(&c), "plain");
+
+  bool b = false;
+  for (const char* t : {"1", "true", "YES", "On"}) EXPECT_TRUE(parse_bool_word(t, &b) && b) << t;
+  for (const char* t : {"0", "False", "no", "OFF"}) EXPECT_TRUE(parse_bool_word(t, &b) && !b) << t;
+  for (const char* t : {"", "2", "yess", "enabled"}) EXPECT_FALSE(parse_bool_word(t, &b)) << t;
+
+  EXPECT_STREQ(prefix_nocase("Shift+F1", "shift+"), "F1");
+  EXPECT_EQ(skip_literal_prefix("Shift+F1", "shift+"), nullptr);
+  char* p = path_beside_file("dir/sub/config.ini", "x.ini");
+  EXPECT_STREQ(p, "dir/sub/x.ini");
+  free(p);
+  p = path_beside_file("config.ini", "x.ini");
+  EXPECT_STREQ(p, "x.ini");
+  free(p);
+}
+
+// ---- Writer -----------------------------------------------------------------
+
+std::string golden(const std::string& name) {
+  return HostTempDir::read(std::string(QUILLON_HOST_GOLDEN_DIR) + "/" + name);
+}
+
+TEST_F(Config, WriterKeepsCommentsAndOrder) {
+  write(path("config.ini"), golden("writer_in.ini"));
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  testing::internal::GetCapturedStderr();
+  g_settings.window_scale = 6;
+  g_settings.vsync = 2;
+  host_config_save("config.ini");
+  EXPECT_EQ(read(path("config.ini")), golden("writer_out.ini"));
+  EXPECT_FALSE(exists(path("config.ini.tmp")));
+}
+
+TEST_F(Config, WriterAppendsEverythingToAnEmptyFile) {
+  config_defaults(&g_settings);
+  host_config_save("fresh.ini");
+  EXPECT_EQ(read(path("fresh.ini")), golden("writer_fresh.ini"));
+}
+
+TEST_F(Config, WriterKeepsLongLinesWhole) {
+  // Lines past 2,047 characters are copied whole, never cut or split: a split
+  // would turn the tail into a line of its own, here a key line.
+  std::string comment = "#" + std::string(2046, 'c') + "WindowScale = 9";
+  std::string unknown = "UnknownLongKey = " + std::string(2500, 'v');
+  write(path("config.ini"), "[Graphics]\n" + comment + "\n" + unknown + "\n");
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  testing::internal::GetCapturedStderr();
+  g_settings.window_scale = 2;
+  host_config_save("config.ini");
+  std::string out = read(path("config.ini"));
+  EXPECT_NE(out.find("\n" + comment + "\n"), std::string::npos);
+  EXPECT_NE(out.find("\n" + unknown + "\n"), std::string::npos);
+  EXPECT_NE(out.find("\nWindowScale = 2\n"), std::string::npos);
+  EXPECT_EQ(out.find("\nWindowScale = 9"), std::string::npos);
+}
+
+TEST_F(Config, WriterFailureKeepsTheOldFile) {
+  std::filesystem::create_directories(path("ro.ini.tmp" + std::to_string((long)getpid())));
+  write(path("ro.ini"), "[Graphics]\nWindowScale = 4\n");
+  config_defaults(&g_settings);
+  testing::internal::CaptureStderr();
+  host_config_save("ro.ini");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: unable to write config file ro.ini\n");
+  EXPECT_EQ(read(path("ro.ini")), "[Graphics]\nWindowScale = 4\n");
+}
+
+}  // namespace

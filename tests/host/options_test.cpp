@@ -1,0 +1,140 @@
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host_options.h"
+#include "host_test_util.h"
+
+namespace {
+
+using Options = HostTempDir;
+
+struct Parsed {
+  int ok;
+  HostOptions o;
+  std::vector<std::string> left;
+  std::string err;
+};
+
+Parsed parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "quillon");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int argc = (int)args.size();
+  char** av = argv.data();
+  Parsed p;
+  testing::internal::CaptureStderr();
+  p.ok = parse_command_line(&argc, &av, &p.o);
+  p.err = testing::internal::GetCapturedStderr();
+  for (int i = 0; i < argc; ++i) p.left.push_back(av[i]);
+  EXPECT_EQ(av[argc], nullptr);
+  return p;
+}
+
+TEST_F(Options, Refusals) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    bool usage;
+  };
+  const Case cases[] = {
+      {{"--capture-size", "15x100"}, "--capture-size expects WxH, got '15x100'\n", false},
+      {{"--capture-size", "100x16385"}, "--capture-size expects WxH, got '100x16385'\n", false},
+      {{"--capture-size", "abc"}, "--capture-size expects WxH, got 'abc'\n", false},
+      {{"--config"}, "--config requires a path\n\n", true},
+      {{"--exit-at-frame"}, "--exit-at-frame requires a value\n\n", true},
+      {{"--coverage-capture=maybe"}, "--coverage-capture requires on or off\n", false},
+      {{"--launcher", "--no-launcher"}, "--launcher and --no-launcher are mutually exclusive\n\n", true},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_EQ(p.ok, 0) << c.args[0];
+    EXPECT_EQ(p.err.rfind(c.message, 0), 0u) << p.err;
+    EXPECT_EQ(p.err.find("usage: quillon [options] [<rom>]") != std::string::npos, c.usage) << c.args[0];
+  }
+}
+
+TEST_F(Options, ValuesAndDefaults) {
+  Parsed d = parse({});
+  ASSERT_EQ(d.ok, 1);
+  EXPECT_EQ(d.o.image_path, nullptr);
+  EXPECT_EQ(d.o.capture_from, -1);
+  EXPECT_EQ(d.o.capture_to, -1);
+  EXPECT_EQ(d.o.exit_at_frame, -1);
+  EXPECT_EQ(d.o.capture_every, 1);
+  EXPECT_EQ(d.o.coverage_capture, -1);
+  EXPECT_EQ(d.o.capture_width, 0);
+
+  Parsed p = parse({"--capture-size", "16x16384", "--capture-every", "0", "--capture-from", "5", "--capture-to",
+                    "9", "--exit-at-frame", "120", "--coverage-capture=off", "--paused", "--config", "t.ini",
+                    "--config", "/abs/u.ini", "--capture-out", "d", "--input-script", "s", "--capture-wav",
+                    "a.wav", "--load-state", "x.sav"});
+  ASSERT_EQ(p.ok, 1) << p.err;
+  EXPECT_EQ(p.o.capture_width, 16);
+  EXPECT_EQ(p.o.capture_height, 16384);
+  EXPECT_EQ(p.o.capture_every, 1);
+  EXPECT_EQ(p.o.capture_from, 5);
+  EXPECT_EQ(p.o.capture_to, 9);
+  EXPECT_EQ(p.o.exit_at_frame, 120);
+  EXPECT_EQ(p.o.coverage_capture, 0);
+  EXPECT_EQ(p.o.paused, 1);
+  EXPECT_STREQ(p.o.config_path, "/abs/u.ini");  // the last one wins
+  EXPECT_EQ(std::string(p.o.capture_out_dir), dir_ + "/d");
+  EXPECT_EQ(std::string(p.o.input_script_path), dir_ + "/s");
+  EXPECT_EQ(std::string(p.o.capture_wav_path), dir_ + "/a.wav");
+  EXPECT_EQ(std::string(p.o.load_state_path), dir_ + "/x.sav");
+}
+
+TEST_F(Options, ImagesAndLeftovers) {
+  Parsed p = parse({"one.sfc", "-x", "two.sfc", "-", "", "--launcher"});
+  ASSERT_EQ(p.ok, 1);
+  EXPECT_EQ(std::string(p.o.image_path), dir_ + "/one.sfc");
+  EXPECT_EQ(p.o.launcher, 1);
+  EXPECT_EQ(p.left, (std::vector<std::string>{"quillon", "-x", "two.sfc", "-", ""}));
+
+  Parsed r = parse({"pos.sfc", "--rom", "/r/rom.sfc"});
+  ASSERT_EQ(r.ok, 1);
+  EXPECT_STREQ(r.o.image_path, "/r/rom.sfc");
+  EXPECT_EQ(r.err, "note: --rom /r/rom.sfc overrides the positional ROM pos.sfc\n");
+  Parsed same = parse({"/r/rom.sfc", "--rom", "/r/rom.sfc"});
+  EXPECT_EQ(same.err, "");
+}
+
+TEST_F(Options, HelpSkipsTheExclusionCheck) {
+  Parsed p = parse({"--launcher", "--no-launcher", "-h", "-zz"});
+  EXPECT_EQ(p.ok, 1);
+  EXPECT_EQ(p.o.help, 1);
+  EXPECT_EQ(p.err, "");
+}
+
+TEST_F(Options, UnknownOptionsAndUsage) {
+  std::string a0 = "quillon", x = "-x", dash = "-", img = "img.sfc";
+  char* lone[] = {a0.data(), dash.data(), img.data(), nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(reject_unknown_options(3, lone, nullptr, nullptr), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  char* bad[] = {a0.data(), dash.data(), x.data(), nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(reject_unknown_options(3, bad, nullptr, "extra text\n"), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("unknown option: -x\n\nusage: quillon [options] [<rom>]\n\n", 0), 0u) << err;
+  EXPECT_NE(err.find("  --capture-size WxH    drawable size a window would have (default 1920x1080).\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("  <rom>                 ROM to run. Optional: the launcher or a\n"
+                     "                        cached rom.cfg supplies one otherwise.\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("  --coverage-capture=on|off override capture for this run.\n"), std::string::npos);
+  EXPECT_NE(err.find("  --capture-from/--capture-to N, --capture-every K   frame range.\n"), std::string::npos);
+  EXPECT_NE(err.find("  --input-script <file> frame-indexed input: '<frame> [P:]BUTTONS'.\n"), std::string::npos);
+  EXPECT_EQ(err.substr(err.size() - 11), "extra text\n");
+
+  testing::internal::CaptureStderr();
+  print_usage("", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("usage: <game> [options] [<rom>]\n\n", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host/game_descriptor.h"
+#include "host/host_paths.h"
+#include "host_test_util.h"
+
+namespace {
+
+using Paths = HostTempDir;
+
+TEST_F(Paths, AppImageMovesTheExecutableDirectory) {
+  char buf[1024];
+  exe_dir(buf, sizeof buf);
+  EXPECT_EQ(std::string(buf), dir_ + "/");
+  ASSERT_TRUE(path_in_exe_dir("rom.cfg", buf, sizeof buf));
+  EXPECT_EQ(std::string(buf), dir_ + "/rom.cfg");
+  // The real executable is still found through /proc.
+  ASSERT_TRUE(path_in_real_exe_dir("x", buf, sizeof buf));
+  EXPECT_NE(std::string(buf), dir_ + "/x");
+  // Too small a buffer fails instead of cutting.
+  char small[8];
+  EXPECT_FALSE(path_in_exe_dir("rom.cfg", small, sizeof small));
+  EXPECT_FALSE(exe_path(small, sizeof small, true));
+}
+
+TEST_F(Paths, ExeName) {
+  const char* cases[][2] = {{"/opt/game.EXE", "game"}, {"/opt/.exe", ".exe"}, {"/opt/run.exe", "run"},
+                            {"/opt/vornhollow", "vornhollow"}};
+  for (const auto& c : cases) {
+    setenv("APPIMAGE", c[0], 1);
+    char buf[64];
+    ASSERT_TRUE(exe_name(buf, sizeof buf));
+    EXPECT_STREQ(buf, c[1]) << c[0];
+  }
+}
+
+TEST_F(Paths, AbsolutePath) {
+  char buf[1024];
+  ASSERT_TRUE(absolute_path("/a/b", buf, sizeof buf));
+  EXPECT_STREQ(buf, "/a/b");
+  ASSERT_TRUE(absolute_path("img.sfc", buf, sizeof buf));
+  EXPECT_EQ(std::string(buf), dir_ + "/img.sfc");
+  EXPECT_FALSE(absolute_path("", buf, sizeof buf));
+  EXPECT_FALSE(absolute_path(nullptr, buf, sizeof buf));
+  char small[4];
+  EXPECT_FALSE(absolute_path("img.sfc", small, sizeof small));
+}
+
+TEST_F(Paths, EnvironmentLookupOrder) {
+  GameDescriptor d{};
+  d.env_prefix = "VHLW";
+  host_descriptor_install(&d);
+  setenv("QUILLON_OSD_FPS", "", 1);
+  setenv("VHLW_OSD_FPS", "1", 1);
+  EXPECT_STREQ(host_env("OSD_FPS"), "1");
+  setenv("QUILLON_OSD_FPS", "7", 1);
+  EXPECT_STREQ(host_env("OSD_FPS"), "7");
+  unsetenv("QUILLON_OSD_FPS");
+  unsetenv("VHLW_OSD_FPS");
+  EXPECT_EQ(host_env("OSD_FPS"), nullptr);
+  host_descriptor_install(nullptr);
+}
+
+TEST_F(Paths, AnchorChangesIntoAWritableExecutableDirectory) {
+  mkdir(path("bin").c_str(), 0755);
+  setenv("APPIMAGE", path("bin/game.AppImage").c_str(), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(anchor_to_exe_dir());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("[Launcher] Config/saves anchored to '" + dir_ + "/bin/'."), std::string::npos) << out;
+  char cwd[1024];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), dir_ + "/bin");
+  EXPECT_FALSE(exists(path("bin/.quillon_write_probe")));
+}
+
+TEST_F(Paths, AnchorRefusesADirectoryItCannotWrite) {
+  // A directory that does not exist cannot take the probe either; it also
+  // works when the tests run as root, who writes into read-only directories.
+  setenv("APPIMAGE", path("missing/game.AppImage").c_str(), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(anchor_to_exe_dir());
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "[Launcher] Executable directory '" + dir_ +
+                     "/missing/' is not writable; config and saves stay in the current directory.\n");
+  char cwd[1024];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), dir_);
+  // A relative executable directory is never used, silently.
+  setenv("APPIMAGE", "game.AppImage", 1);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(anchor_to_exe_dir());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(Paths, UpwardSearchForConfig) {
+  mkdir(path("a").c_str(), 0755);
+  mkdir(path("a/b").c_str(), 0755);
+  mkdir(path("a/b/c").c_str(), 0755);
+  write(path("a/config.ini"), "[General]\n");
+  ASSERT_EQ(chdir(path("a/b/c").c_str()), 0);
+  testing::internal::CaptureStdout();
+  config_search_upward();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "Found config.ini in " + dir_ + "/a\n");
+  char cwd[1024];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), dir_ + "/a");
+  // Found in the working directory itself: silent, no change.
+  testing::internal::CaptureStdout();
+  config_search_upward();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // Three levels up is too far.
+  remove(path("a/config.ini").c_str());
+  write(path("config.ini"), "");
+  ASSERT_EQ(chdir(path("a/b/c").c_str()), 0);
+  config_search_upward();
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), dir_ + "/a/b/c");
+}
+
+}  // namespace
