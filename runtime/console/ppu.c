@@ -14,6 +14,8 @@ uint8_t ppu_write_source;
 PpuFrameServices ppu_frame_services;
 
 static PpuMachineHooks machine;
+/* Speculative runs leave no trace in the ring or the journal. */
+static int speculative;
 PpuTitleHooks ppu_title;
 
 /* Stamp of the last scanline event, for the register-write ring. */
@@ -312,7 +314,7 @@ static void oam_port(Ppu* ppu, uint8_t v) {
 void ppu_write(Ppu* ppu, uint8_t r, uint8_t v) {
   if (r <= 0x33 && r != 0x04 && r != 0x18 && r != 0x19 && r != 0x22)
     ppu_reglog_append((uint16_t)(0x2100 + r), v);
-  if (ppu == machine.main && machine.journal_record)
+  if (ppu == machine.main && machine.journal_record && !speculative)
     machine.journal_record((uint16_t)(0x2100 + r), machine.beam_line ? machine.beam_line() : 0,
                            v);
   PpuRegs* g = &ppu->r;
@@ -495,7 +497,7 @@ static int oam_render_override(const Ppu* ppu) {
 }
 
 uint8_t ppu_read(Ppu* ppu, uint8_t reg) {
-  if (ppu == machine.main && machine.journal_record && machine.journal_beam_mode &&
+  if (ppu == machine.main && machine.journal_record && !speculative && machine.journal_beam_mode &&
       machine.journal_beam_mode() && reg >= 0x38 && reg <= 0x3B)
     machine.journal_record((uint16_t)(0xA100 + reg), machine.beam_line ? machine.beam_line() : 0,
                            0);
@@ -789,8 +791,8 @@ void ppu_scanline(Ppu* p, int line, int draw, int event) {
   }
   if (p->tracking_enabled) track_sprites(p, line);
   if (line == 0) {
-    if (event && p == machine.main && machine.journal_record && machine.journal_beam_mode &&
-        machine.journal_beam_mode())
+    if (event && p == machine.main && machine.journal_record && !speculative &&
+        machine.journal_beam_mode && machine.journal_beam_mode())
       machine.journal_record(0x2000, machine.beam_line ? machine.beam_line() : 0, 0);
     ppu_update_mosaic_table(p);
     p->mosaic_start_line = 1;
@@ -815,8 +817,11 @@ void ppu_scanline_quiet(Ppu* p, int line, int draw) { ppu_scanline(p, line, draw
 static PpuRegLogEntry reglog[PPU_REGLOG_SIZE];
 static uint32_t reglog_count;
 
+void ppu_set_speculative(int on) { speculative = on != 0; }
+int ppu_speculative(void) { return speculative; }
+
 void ppu_reglog_append(uint16_t address, uint8_t value) {
-  if (ppu_write_source == 3) return;
+  if (speculative || ppu_write_source == 3) return;
   uint32_t frame = current_frame();
   PpuRegLogEntry* e = &reglog[reglog_count & (PPU_REGLOG_SIZE - 1)];
   e->frame = frame;

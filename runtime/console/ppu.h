@@ -297,6 +297,9 @@ uint32_t ppu_reglog_collect_frame(uint32_t frame, PpuRegLogEntry* out, uint32_t 
                                   int* overflow);
 void ppu_beam_position(uint32_t* frame, int16_t* line);
 int ppu_render_reads_enabled(void);
+/* While on, the register-write ring and the journal ignore everything. */
+void ppu_set_speculative(int on);
+int ppu_speculative(void);
 
 /* Colour of a 5-bit component at a brightness, as the picture shows it. */
 static inline uint8_t ppu_colour_value(unsigned c, unsigned brightness) {

@@ -579,6 +579,9 @@ TEST(PpuLogs, CollectingAFrameTakesTheTailOfThePreviousOne) {
   s.w(0x2C, 0x04);
   ppu_scanline_state(s.p, 229);
   s.w(0x2C, 0x05);  // frame 10 at line 230: belongs to frame 11
+  ppu_set_speculative(1);
+  s.w(0x2C, 0x06);  // a speculative run leaves no entry
+  ppu_set_speculative(0);
   PpuRegLogEntry out[8];
   int overflow = -1;
   uint32_t n = ppu_reglog_collect_frame(10, out, 8, &overflow);
