@@ -144,6 +144,8 @@ struct Ppu {
   /* Output colour of each CGRAM entry at the cached brightness; rebuilt
    * when CGRAM changes (palette_dirty) or the brightness does. */
   uint32_t out_palette[256];
+  /* The same entries as red | green << 10 | blue << 20, for colour maths. */
+  uint32_t spread_palette[256];
   uint8_t palette_dirty;
   /* 11. Post-layer callback. */
   PpuPostLayerFn post_layer;

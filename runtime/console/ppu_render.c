@@ -68,6 +68,10 @@ void ppu_update_mosaic_table(Ppu* p) {
   p->mosaic_built_size = (uint8_t)size;
 }
 
+static inline uint32_t spread(uint16_t c) {
+  return (uint32_t)(c & 31) | ((uint32_t)((c >> 5) & 31) << 10) | ((uint32_t)((c >> 10) & 31) << 20);
+}
+
 static void update_colour_tables(Ppu* p) {
   unsigned b = p->r.inidisp & 15;
   if (p->brightness_cached != b) {
@@ -81,6 +85,7 @@ static void update_colour_tables(Ppu* p) {
     for (int i = 0; i < 256; i++) {
       uint16_t c = p->cgram[i];
       p->out_palette[i] = ((uint32_t)t[c & 31] << 16) | ((uint32_t)t[(c >> 5) & 31] << 8) | t[(c >> 10) & 31];
+      p->spread_palette[i] = spread(c);
     }
     p->palette_dirty = 0;
   }
@@ -891,8 +896,7 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
   for (int i = bg_end; i < width; i++) row[i] = 0;
   unsigned math_sel = (g->cgwsel >> 4) & 3, keep_sel = (g->cgwsel >> 6) & 3;
   const uint8_t* clamp = p->clamp_table;
-  uint16_t fixed = g->fixed_colour;
-  unsigned fr = fixed & 31, fg = (fixed >> 5) & 31, fb = (fixed >> 10) & 31;
+  uint16_t fixed = g->fixed_colour & 0x7FFF;
   int use_sub = (g->cgwsel >> 1) & 1;
   int sub_op = g->cgadsub >> 7, half = (g->cgadsub >> 6) & 1;
   for (int s = 0; s < cw->count; s++) {
@@ -917,6 +921,8 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
     const uint8_t* T_sub = (half && kept) ? p->half_table : clamp;
     uint8_t on[16];
     for (int id = 0; id < 16; id++) on[id] = id <= 5 && ((g->cgadsub >> id) & 1);
+    const uint32_t keep = m ? 0x1F07C1Fu : 0;
+    const uint32_t fixed_spread = spread(fixed);
     for (int x = 0; x < b - a; x++) {
       uint16_t M = mline[x];
       int id = layer_id(mode, M);
@@ -924,29 +930,24 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
         out[x] = m ? p->out_palette[M & 0xFF] : 0;
         continue;
       }
-      uint16_t c = p->cgram[M & 0xFF];
-      unsigned r = c & 31 & m, gg = (c >> 5) & 31 & m, bb = (c >> 10) & 31 & m;
-      unsigned ar = fr, ag = fg, ab = fb;
+      uint32_t main_c = p->spread_palette[M & 0xFF] & keep;
+      uint32_t add = fixed_spread;
       const uint8_t* T = T_sub;
       if (use_sub) {
         unsigned si = sline[x] & 0xFF;
-        uint16_t sc = p->cgram[si];
-        ar = si ? (sc & 31u) : fr;
-        ag = si ? ((sc >> 5) & 31u) : fg;
-        ab = si ? ((sc >> 10) & 31u) : fb;
+        add = si ? p->spread_palette[si] : fixed_spread;
         T = si ? T_sub : clamp;
       }
-      unsigned or_, og, ob;
+      uint32_t v;
       if (sub_op) {
-        or_ = r > ar ? r - ar : 0;
-        og = gg > ag ? gg - ag : 0;
-        ob = bb > ab ? bb - ab : 0;
+        /* Per-field subtraction with a guard bit; negative fields become 0. */
+        uint32_t d = (main_c | 0x20080200u) - add;
+        uint32_t ok = (d >> 9) & 0x100401u;
+        v = d & (ok * 0x1FFu);
       } else {
-        or_ = r + ar;
-        og = gg + ag;
-        ob = bb + ab;
+        v = main_c + add;
       }
-      out[x] = ((uint32_t)T[or_] << 16) | ((uint32_t)T[og] << 8) | T[ob];
+      out[x] = ((uint32_t)T[v & 0x3F] << 16) | ((uint32_t)T[(v >> 10) & 0x3F] << 8) | T[(v >> 20) & 0x3F];
     }
   }
 }
