@@ -71,6 +71,19 @@ typedef struct PpuRegLogEntry {
 
 typedef struct Ppu Ppu;
 
+/* A sprite drawn from a bitmap with the sprite layer (no caller in this
+ * program). Bitmap pixels are 16-bit: bit 15 opaque, 15-bit BGR below. */
+typedef struct PpuOverlaySprite {
+  int16_t x, y;
+  uint16_t width, height;
+  uint16_t stride; /* pixels per bitmap row */
+  uint8_t priority; /* 0-3 */
+  uint8_t colour_maths;
+  uint8_t order; /* 0-127, ranks like a sprite index */
+  uint32_t key;
+  const uint16_t* bitmap;
+} PpuOverlaySprite;
+
 typedef void (*PpuPostLayerFn)(Ppu* ppu, int line, int screen, void* user);
 typedef void (*PpuVramWriteFn)(uint32_t byte_address, uint8_t value);
 
@@ -128,6 +141,11 @@ struct Ppu {
   uint16_t sub_line[PPU_LINE_WORDS];
   uint16_t obj_line[PPU_LINE_WORDS];
   uint16_t bg_scratch[PPU_LINE_WORDS]; /* a layer drawn alone, for the fill rules */
+  const PpuOverlaySprite* overlay;
+  int overlay_count;
+  uint16_t overlay_colour[PPU_LINE_WORDS]; /* bit 15: written this line */
+  uint64_t overlay_key[PPU_LINE_WORDS];
+  uint8_t overlay_line; /* the overlay wrote on this line */
   /* 9. Output. */
   uint32_t pitch;
   uint32_t* picture;
@@ -263,6 +281,7 @@ void sprite_edge_exempt_mask(Ppu* ppu, const uint8_t* mask16);
 void sprite_right_mask(Ppu* ppu, const uint8_t* mask16);
 void sprite_x_override_enable(Ppu* ppu, int on);
 void sprite_x_override(Ppu* ppu, int n, int x);
+void ppu_set_sprite_overlay(Ppu* ppu, const PpuOverlaySprite* list, int count);
 /* The sprite whose data the sprite unit fetches at a step of the line. */
 int sprite_fetch_at_dot(const Ppu* ppu, int line, int step, int fallback);
 

@@ -234,7 +234,11 @@ int reference_pixel(const Ppu* p, int x, int y, int screen, uint32_t* r, uint32_
       uint16_t e = p->obj_line[x + PPU_LINE_ORIGIN];
       if ((e >> 12) != 4u * row[i].prio + 2u) continue;
       int index = e & 0xFF;
-      colour_of(p->cgram[index], r, g, b);
+      uint16_t over = p->overlay_line ? p->overlay_colour[x + PPU_LINE_ORIGIN] : 0;
+      if ((over & 0x8000) && (e & 0x400) && !(e & 0x900))
+        colour_of(over & 0x7FFF, r, g, b);
+      else
+        colour_of(p->cgram[index], r, g, b);
       return index < 192 ? 6 : 4;
     }
     if (!have[n]) {

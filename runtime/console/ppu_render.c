@@ -779,6 +779,45 @@ int sprite_fetch_at_dot(const Ppu* p, int line, int step, int fallback) {
   return cur < 0 ? fallback : list[cur];
 }
 
+void ppu_set_sprite_overlay(Ppu* p, const PpuOverlaySprite* list, int count) {
+  if (!p) return;
+  p->overlay = count > 0 ? list : NULL;
+  p->overlay_count = list && count > 0 ? count : 0;
+}
+
+/* Overlay sprites: a lower ordering key wins a column; they write the
+ * sprite line and their own colour line. Returns whether any pixel was
+ * written. */
+static int draw_overlay(Ppu* p, int L, int first) {
+  p->overlay_line = 0;
+  if (!p->overlay_count) return 0;
+  for (int i = 0; i < PPU_LINE_WORDS; i++) {
+    p->overlay_colour[i] = 0;
+    p->overlay_key[i] = ~0ull;
+  }
+  int wrote = 0;
+  for (int n = 0; n < p->overlay_count; n++) {
+    const PpuOverlaySprite* o = &p->overlay[n];
+    int row = L - 1 - o->y;
+    if (!o->bitmap || row < 0 || row >= o->height) continue;
+    uint64_t key = ((uint64_t)((o->order - first) & 127) << 32) | o->key;
+    uint16_t word = (uint16_t)((o->priority & 3) * 0x4000 + (o->colour_maths ? 0x24C0 : 0x2680));
+    const uint16_t* src = o->bitmap + (size_t)row * o->stride;
+    for (int k = 0; k < o->width; k++) {
+      int col = o->x + k;
+      if (col < -544 || col > 799 || !(src[k] & 0x8000)) continue;
+      int i = col + PPU_LINE_ORIGIN;
+      if (key >= p->overlay_key[i]) continue;
+      p->overlay_key[i] = key;
+      p->obj_line[i] = word;
+      p->overlay_colour[i] = src[k];
+      wrote = 1;
+    }
+  }
+  p->overlay_line = (uint8_t)wrote;
+  return wrote;
+}
+
 int ppu_sprite_pass(Ppu* p, int L) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
@@ -842,7 +881,7 @@ int ppu_sprite_pass(Ppu* p, int L) {
         slices++;
         if (slices > 34 && !unlimited) {
           p->time_over = 1;
-          if (p->configured == 0) return drawn;
+          if (p->configured == 0) goto done;
           continue;
         }
       }
@@ -860,7 +899,8 @@ int ppu_sprite_pass(Ppu* p, int L) {
       }
     }
   }
-  return drawn;
+done:
+  return draw_overlay(p, L, first) | drawn;
 }
 
 /* ---- the line ---- */
@@ -886,6 +926,48 @@ static inline int layer_id(int mode, uint16_t w) {
   return depth & 15;
 }
 
+/* The colour of a line word: overlay sprites bring their own. */
+static inline uint16_t word_colour(const Ppu* p, uint16_t w, int i) {
+  if ((p->overlay_colour[i] & 0x8000) && ((w >> 8) & 0xD) == 4) return p->overlay_colour[i] & 0x7FFF;
+  return p->cgram[w & 0xFF] & 0x7FFF;
+}
+
+/* Composition of one span on a line with overlay sprites (plain code, no
+ * caller in this program draws them). */
+static void compose_overlay_span(const Ppu* p, uint32_t* out, int a, int b, unsigned m, int maths,
+                                 int kept) {
+  const PpuRegs* g = &p->r;
+  int mode = g->bgmode & 7;
+  int use_sub = (g->cgwsel >> 1) & 1, sub_op = g->cgadsub >> 7, half = (g->cgadsub >> 6) & 1;
+  uint32_t fixed = spread(g->fixed_colour & 0x7FFF);
+  for (int x = a; x < b; x++) {
+    int i = x + PPU_LINE_ORIGIN;
+    uint16_t M = p->main_line[i];
+    uint32_t c = spread(word_colour(p, M, i)) & (m ? 0x1F07C1Fu : 0);
+    int id = layer_id(mode, M);
+    const uint8_t* T = p->clamp_table;
+    uint32_t v = c;
+    if (maths && id <= 5 && ((g->cgadsub >> id) & 1)) {
+      uint32_t add = fixed;
+      T = (half && kept) ? p->half_table : p->clamp_table;
+      if (use_sub) {
+        uint16_t S = p->sub_line[i];
+        if (S & 0xFF)
+          add = spread(word_colour(p, S, i));
+        else
+          T = p->clamp_table;
+      }
+      if (sub_op) {
+        uint32_t d = (c | 0x20080200u) - add;
+        v = d & (((d >> 9) & 0x100401u) * 0x1FFu);
+      } else {
+        v = c + add;
+      }
+    }
+    out[x - a] = ((uint32_t)T[v & 0x3F] << 16) | ((uint32_t)T[(v >> 10) & 0x3F] << 8) | T[(v >> 20) & 0x3F];
+  }
+}
+
 static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
   const PpuRegs* g = &p->r;
   uint32_t* row = p->picture + (size_t)(L - 1) * (p->pitch / 4);
@@ -909,6 +991,10 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
     uint32_t* out = row + p->pic_left + a;
     const uint16_t* mline = p->main_line + PPU_LINE_ORIGIN + a;
     const uint16_t* sline = p->sub_line + PPU_LINE_ORIGIN + a;
+    if (p->overlay_line) {
+      compose_overlay_span(p, out, a, b, m, maths, kept);
+      continue;
+    }
     if (!maths) {
       if (m)
         for (int x = 0; x < b - a; x++) out[x] = p->out_palette[mline[x] & 0xFF];
@@ -969,6 +1055,7 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   ppu_update_mosaic_table(p);
   update_colour_tables(p);
   fill_line(p->obj_line, p->pic_left, p->pic_right);
+  p->overlay_line = 0;
   p->sprites_present = (g->inidisp & 0x80) ? 0 : (uint8_t)ppu_sprite_pass(p, L);
   if (!draw || !draw_enabled || !p->picture) {
     if (ppu_side_depth == 0) ppu_frame_services.state_only_lines++;

@@ -563,6 +563,33 @@ TEST(PpuSprites, WidescreenPlacementRules) {
   EXPECT_EQ(sprite_x(s.p, 0), 300);
 }
 
+TEST(PpuSprites, OverlaySpritesBringTheirOwnColours) {
+  Scene s;
+  sprite_scene(s);
+  s.sprite(0, 0, 9, 0, 0);  // an ordinary sprite at columns 0-7
+  std::vector<uint16_t> red(16 * 4, (uint16_t)(0x8000 | rgb(31, 0, 0)));
+  std::vector<uint16_t> blue(16 * 4, (uint16_t)(0x8000 | rgb(0, 0, 31)));
+  blue[1] = 0;  // transparent pixel at column 5 of the first row
+  PpuOverlaySprite list[2] = {};
+  list[0] = {4, 9, 16, 4, 16, 1, 1, 3, 0, red.data()};
+  list[1] = {4, 9, 16, 4, 16, 1, 0, 2, 0, blue.data()};  // ordered first: on top
+  ppu_set_sprite_overlay(s.p, list, 2);
+  s.w(0x32, 0xE0 | 4);
+  s.w(0x31, 0x10);  // colour maths on sprites of palettes 4-7
+  s.frame(20);
+  EXPECT_EQ(s.px(2, 10), cg(s, sprite_index(0)));
+  EXPECT_EQ(s.px(4, 10), out_of(rgb(0, 0, 31)));  // no maths for the blue one
+  EXPECT_EQ(s.px(5, 10), out_of(rgb(31, 4, 4)));  // red shows through, with maths
+  EXPECT_EQ(s.px(9, 13), out_of(rgb(0, 0, 31)));
+  EXPECT_EQ(s.px(9, 14), cg(s, 0));  // four rows only
+  s.line(10);
+  uint32_t span[2] = {s.px(4, 10), s.px(5, 10)};
+  ppu_reference_line(s.p, 10);
+  EXPECT_EQ(s.px(4, 10), span[0]);
+  EXPECT_EQ(s.px(5, 10), span[1]);
+  ppu_set_sprite_overlay(s.p, nullptr, 0);
+}
+
 TEST(PpuSprites, LowerIndexWinsWhatEverThePriority) {
   for (bool with_bg : {false, true}) {
     Scene s;
