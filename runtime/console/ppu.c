@@ -102,6 +102,27 @@ void ppu_set_wide_columns(Ppu* ppu, int n) {
   memset(ppu->nudge, 0, sizeof ppu->nudge);
   memset(ppu->clip, 0, sizeof ppu->clip);
   ppu->stretch_layers = ppu->stretch_windows = 0;
+  memset(ppu->remap, 0, sizeof ppu->remap);
+}
+
+void column_remap_set(Ppu* ppu, int slot, int layer, int start_line, int end_line,
+                      const PpuRemapSegment* segments, int count) {
+  if (!ppu || slot < 0 || slot > 5 || layer < 0 || layer > 3) return;
+  PpuRemapSlot* r = &ppu->remap[layer][slot];
+  memset(r, 0, sizeof *r);
+  if (!segments || count < 1 || count > 8 || start_line < 0 || end_line > 255 || end_line < start_line)
+    return;
+  int previous_end = -32768;
+  for (int i = 0; i < count; i++) {
+    const PpuRemapSegment* g = &segments[i];
+    if (!(g->src_x0 < g->src_x1 && g->src_x0 >= 0 && g->src_x1 <= 256)) return;
+    if (!(g->dst_x0 < g->dst_x1 && g->dst_x0 >= previous_end)) return;
+    previous_end = g->dst_x1;
+  }
+  r->start_line = (uint8_t)start_line;
+  r->end_line = (uint8_t)end_line;
+  r->count = (uint8_t)count;
+  memcpy(r->seg, segments, (size_t)count * sizeof *segments);
 }
 
 void column_blank_mask(Ppu* ppu, uint8_t mask) {

@@ -71,6 +71,17 @@ typedef struct PpuRegLogEntry {
 
 typedef struct Ppu Ppu;
 
+/* One segment of a column remap: destination columns [dst_x0, dst_x1) show
+ * centre columns [src_x0, src_x1) scaled. */
+typedef struct PpuRemapSegment {
+  int16_t src_x0, src_x1, dst_x0, dst_x1;
+} PpuRemapSegment;
+
+typedef struct PpuRemapSlot {
+  uint8_t start_line, end_line, count;
+  PpuRemapSegment seg[8];
+} PpuRemapSlot;
+
 /* A sprite drawn from a bitmap with the sprite layer (no caller in this
  * program). Bitmap pixels are 16-bit: bit 15 opaque, 15-bit BGR below. */
 typedef struct PpuOverlaySprite {
@@ -117,6 +128,7 @@ struct Ppu {
   uint8_t nudge[4][2]; /* left, right */
   uint8_t clip[4][2];  /* left, right */
   uint8_t stretch_layers, stretch_windows;
+  PpuRemapSlot remap[4][6];
   /* 6. Sprite tracking. */
   uint8_t tracking_enabled;
   int16_t last_tracked_line;
@@ -301,6 +313,9 @@ void column_stretch_lines(Ppu* ppu, int layer, int start, int end);
 void column_nudge_set(Ppu* ppu, int layer, uint8_t left, uint8_t right);
 void column_clip_set(Ppu* ppu, int layer, uint8_t left, uint8_t right);
 void window_stretch_set(Ppu* ppu, uint8_t layer_mask, uint8_t window_bits);
+/* Slot 0-5 of BG layer 0-3; invalid segments clear the slot. */
+void column_remap_set(Ppu* ppu, int slot, int layer, int start_line, int end_line,
+                      const PpuRemapSegment* segments, int count);
 void bg3_columns_first_line(Ppu* ppu, uint8_t line);
 
 /* Drawing of a Ppu other than the machine's (no caller in this program). */

@@ -477,6 +477,26 @@ static void clip_columns(const Ppu* p, int layer, int* a, int* b) {
   if (*b > 256 - r) *b = 256 - r;
 }
 
+static const PpuRemapSlot* remap_for_line(const Ppu* p, int layer, int L) {
+  for (int k = 0; k < 6; k++) {
+    const PpuRemapSlot* r = &p->remap[layer][k];
+    if (r->count && L >= r->start_line && L <= r->end_line) return r;
+  }
+  return NULL;
+}
+
+/* Centre column a remap slot shows at column x, or -1. */
+static int remap_source(const PpuRemapSlot* r, int x) {
+  for (int i = 0; i < r->count; i++) {
+    const PpuRemapSegment* g = &r->seg[i];
+    if (x < g->dst_x0 || x >= g->dst_x1) continue;
+    int k = x - g->dst_x0;
+    int from = g->src_x0 + ((2 * k + 1) * (g->src_x1 - g->src_x0)) / (2 * (g->dst_x1 - g->dst_x0));
+    return from >= 0 && from <= 255 ? from : -1;
+  }
+  return -1;
+}
+
 /* Copies a layer drawn alone into the screen line, filling the extra
  * columns from the centre ones by the mirror, wrap or stretch rule. */
 static void fill_extra_columns(Ppu* p, uint16_t* line, int layer, int L) {
@@ -490,10 +510,13 @@ static void fill_extra_columns(Ppu* p, uint16_t* line, int layer, int L) {
   int left = mirror_line ? p->pic_left : p->bg_left;
   int right = mirror_line ? p->pic_right : p->bg_right;
   int width = p->pic_left + 256 + p->pic_right;
+  const PpuRemapSlot* remap = ppu_layer_cut(p, layer, L) ? NULL : remap_for_line(p, layer, L);
   for (int x = -left; x < 256 + right; x++) {
     if (x >= 0 && x < 256) continue;
     int from;
-    if (stretch) {
+    if (remap) {
+      from = remap_source(remap, x);
+    } else if (stretch) {
       from = (256 * (x + p->pic_left)) / width;
       if (from < 0) from = 0;
       if (from > 255) from = 255;
@@ -515,9 +538,11 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
   int mosaic = mode <= 1 && size > 1 && ((p->r.mosaic >> layer) & 1);
   int y = mosaic ? p->mosaic_table[L & 255] : L;
   int py = (y + bg.vofs) & bg.hmask;
+  int cut = ppu_layer_cut(p, layer, L);
+  int remapped = !cut && remap_for_line(p, layer, L) != NULL;
   int fill = mode <= 1 && (p->bg_left || p->bg_right) &&
              ((((p->mirror_mask | p->wrap_mask) >> layer) & 1) || in_lines(p->mirror_lines[layer], L) ||
-              in_lines(p->stretch_lines[layer], L));
+              in_lines(p->stretch_lines[layer], L) || remapped);
   uint16_t* target = line;
   if (fill) {
     fill_line(p->bg_scratch, p->pic_left, p->pic_right);
@@ -530,6 +555,10 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
     if ((s.mask >> i) & 1) continue;
     int a = s.points[i], b = s.points[i + 1];
     if (bpp == 4) clip_columns(p, layer, &a, &b);
+    if (fill && remapped) {  /* drawn over the centre columns only */
+      if (a < 0) a = 0;
+      if (b > 256) b = 256;
+    }
     if (a >= b) continue;
     if (mosaic) {
       draw_run_mosaic(p, target, &bg, a, b, py, size);

@@ -236,7 +236,7 @@ TEST(PpuRender, ExtraColumnRules) {
     int tx = (map_x & 255) / 8;
     return 16 * (tx / 15) + 1 + tx % 15;
   };
-  enum Rule { kBlank, kMirror, kWrapLines, kNudge };
+  enum Rule { kBlank, kMirror, kWrapLines, kNudge, kRemap };
   const struct {
     Rule rule;
     int x;
@@ -246,6 +246,8 @@ TEST(PpuRender, ExtraColumnRules) {
       {kMirror, -1, 1},     {kMirror, -64, 64},     {kMirror, 256, 254},
       {kWrapLines, -1, 255}, {kWrapLines, 300, 44},
       {kNudge, -1, 255 - 16}, {kNudge, 0, 0},       {kNudge, 256, 256 + 8},
+      // Columns -64..-1 show centre columns 0..31 doubled; 256..319 nothing.
+      {kRemap, -64, 0},     {kRemap, -61, 1},       {kRemap, -1, 31},  {kRemap, 256, -1},
   };
   for (auto c : cases) {
     Scene s(64);
@@ -261,6 +263,11 @@ TEST(PpuRender, ExtraColumnRules) {
       case kMirror: column_mirror_mask(s.p, 0x01); break;
       case kWrapLines: column_mirror_lines(s.p, 0, 5, 20); break;
       case kNudge: column_nudge_set(s.p, 0, 16, 8); break;
+      case kRemap: {
+        const PpuRemapSegment seg = {0, 32, -64, 0};
+        column_remap_set(s.p, 2, 0, 1, 30, &seg, 1);
+        break;
+      }
     }
     s.frame(30);
     SCOPED_TRACE(testing::Message() << int(c.rule) << " " << c.x);
