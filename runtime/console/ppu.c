@@ -103,6 +103,21 @@ void ppu_set_wide_columns(Ppu* ppu, int n) {
   memset(ppu->clip, 0, sizeof ppu->clip);
   ppu->stretch_layers = ppu->stretch_windows = 0;
   memset(ppu->remap, 0, sizeof ppu->remap);
+  memset(ppu->hud_rect, 0, sizeof ppu->hud_rect);
+}
+
+void hud_rect_set(Ppu* ppu, int slot, int layer, int start_line, int end_line, int left_x,
+                  int right_x) {
+  if (!ppu || slot < 0 || slot > 1 || layer < 0 || layer > 3) return;
+  uint8_t* r = ppu->hud_rect[layer][slot];
+  memset(r, 0, 4);
+  if (start_line <= 0 || end_line < start_line || end_line > 255 || left_x < 0 || right_x > 255 ||
+      right_x <= left_x)
+    return;
+  r[0] = (uint8_t)start_line;
+  r[1] = (uint8_t)end_line;
+  r[2] = (uint8_t)left_x;
+  r[3] = (uint8_t)right_x;
 }
 
 void column_remap_set(Ppu* ppu, int slot, int layer, int start_line, int end_line,

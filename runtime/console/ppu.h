@@ -129,6 +129,8 @@ struct Ppu {
   uint8_t clip[4][2];  /* left, right */
   uint8_t stretch_layers, stretch_windows;
   PpuRemapSlot remap[4][6];
+  /* HUD rectangles, two per BG layer: start line, end line, left x, right x. */
+  uint8_t hud_rect[4][2][4];
   /* 6. Sprite tracking. */
   uint8_t tracking_enabled;
   int16_t last_tracked_line;
@@ -313,6 +315,10 @@ void column_stretch_lines(Ppu* ppu, int layer, int start, int end);
 void column_nudge_set(Ppu* ppu, int layer, uint8_t left, uint8_t right);
 void column_clip_set(Ppu* ppu, int layer, uint8_t left, uint8_t right);
 void window_stretch_set(Ppu* ppu, uint8_t layer_mask, uint8_t window_bits);
+/* Slot 0-1 of BG layer 0-3: content left of left_x is anchored to the
+ * left picture edge, content right of right_x to the right edge. */
+void hud_rect_set(Ppu* ppu, int slot, int layer, int start_line, int end_line, int left_x,
+                  int right_x);
 /* Slot 0-5 of BG layer 0-3; invalid segments clear the slot. */
 void column_remap_set(Ppu* ppu, int slot, int layer, int start_line, int end_line,
                       const PpuRemapSegment* segments, int count);

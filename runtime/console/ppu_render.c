@@ -530,6 +530,19 @@ static void fill_extra_columns(Ppu* p, uint16_t* line, int layer, int L) {
   }
 }
 
+/* The HUD rectangle of a layer on a line: its x range, or 0. */
+static int hud_rect_for(const Ppu* p, int layer, int L, int* x0, int* x1) {
+  for (int k = 0; k < 2; k++) {
+    const uint8_t* r = p->hud_rect[layer][k];
+    if (r[0] && L >= r[0] && L <= r[1] && r[2] != 0) {
+      *x0 = r[2];
+      *x1 = r[3];
+      return 1;
+    }
+  }
+  return 0;
+}
+
 static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int bpp, uint8_t hi,
                        uint8_t lo, int mode) {
   Bg bg;
@@ -548,9 +561,19 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
     fill_line(p->bg_scratch, p->pic_left, p->pic_right);
     target = p->bg_scratch;
   }
-  int nudge = !bg.big && (p->bg_left || p->bg_right) && (p->nudge[layer][0] || p->nudge[layer][1]);
   SpanList s;
   spans_for(p, layer, L, screen, &s);
+  int hx0, hx1;
+  if (bpp == 4 && !bg.big && !mosaic && !cut && !remapped && s.count == 1 && !(s.mask & 1) &&
+      hud_rect_for(p, layer, L, &hx0, &hx1)) {
+    /* The HUD's edges move out to the picture's edges. */
+    int left = p->bg_left, right = p->bg_right;
+    draw_run(p, target, &bg, -left, hx0 - left, bg.hofs + left, py);
+    draw_run(p, target, &bg, hx0, hx1, bg.hofs, py);
+    draw_run(p, target, &bg, hx1 + right, 256 + right, bg.hofs - right, py);
+    return;
+  }
+  int nudge = !bg.big && (p->bg_left || p->bg_right) && (p->nudge[layer][0] || p->nudge[layer][1]);
   for (int i = 0; i < s.count; i++) {
     if ((s.mask >> i) & 1) continue;
     int a = s.points[i], b = s.points[i + 1];

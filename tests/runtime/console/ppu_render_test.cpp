@@ -236,7 +236,7 @@ TEST(PpuRender, ExtraColumnRules) {
     int tx = (map_x & 255) / 8;
     return 16 * (tx / 15) + 1 + tx % 15;
   };
-  enum Rule { kBlank, kMirror, kWrapLines, kNudge, kRemap };
+  enum Rule { kBlank, kMirror, kWrapLines, kNudge, kRemap, kHud };
   const struct {
     Rule rule;
     int x;
@@ -248,6 +248,10 @@ TEST(PpuRender, ExtraColumnRules) {
       {kNudge, -1, 255 - 16}, {kNudge, 0, 0},       {kNudge, 256, 256 + 8},
       // Columns -64..-1 show centre columns 0..31 doubled; 256..319 nothing.
       {kRemap, -64, 0},     {kRemap, -61, 1},       {kRemap, -1, 31},  {kRemap, 256, -1},
+      // A HUD from 16 to 240: its left part moves to -64, its right part to 304.
+      {kHud, -64, 0},       {kHud, -49, 15},        {kHud, -48, -1},   {kHud, 15, -1},
+      {kHud, 16, 16},       {kHud, 239, 239},       {kHud, 240, -1},   {kHud, 304, 240},
+      {kHud, 319, 255},
   };
   for (auto c : cases) {
     Scene s(64);
@@ -263,6 +267,7 @@ TEST(PpuRender, ExtraColumnRules) {
       case kMirror: column_mirror_mask(s.p, 0x01); break;
       case kWrapLines: column_mirror_lines(s.p, 0, 5, 20); break;
       case kNudge: column_nudge_set(s.p, 0, 16, 8); break;
+      case kHud: hud_rect_set(s.p, 1, 0, 5, 20, 16, 240); break;
       case kRemap: {
         const PpuRemapSegment seg = {0, 32, -64, 0};
         column_remap_set(s.p, 2, 0, 1, 30, &seg, 1);
@@ -272,6 +277,12 @@ TEST(PpuRender, ExtraColumnRules) {
     s.frame(30);
     SCOPED_TRACE(testing::Message() << int(c.rule) << " " << c.x);
     EXPECT_EQ(s.px(c.x, 10), cg(s, c.map_x < 0 ? 0 : index_at(c.map_x)));
+    if (c.rule == kHud) {  // the reference renderer places the HUD alike
+      uint32_t span = s.px(c.x, 10);
+      s.line(10);
+      ppu_reference_line(s.p, 10);
+      EXPECT_EQ(s.px(c.x, 10), span);
+    }
     // Outside the mirror lines the layer is drawn natively again.
     if (c.rule == kWrapLines) {
       EXPECT_EQ(s.px(c.x, 25), cg(s, index_at(c.x)));
