@@ -2,9 +2,18 @@
  * renderers (span renderer for the common modes, per-pixel reference renderer
  * for the rest), register reads and the scanline event.
  *
- * Everything runs on the emulation thread. The machine owns one Ppu and
- * installs its beam callbacks with ppu_set_machine_hooks(); the library needs
- * nothing else from the machine. */
+ * Everything runs on the emulation thread. The machine owns one Ppu:
+ *   create/reset:  ppu_create, ppu_reset, then ppu_set_machine_hooks with
+ *                  .main = the Ppu and its beam callbacks;
+ *   registers:     ppu_write / ppu_read with the low byte of $21xx, and
+ *                  ppu_write_source set around DMA (1), HDMA (2) writes;
+ *   beam:          ppu_scanline_state for lines 0-224, then at line 225
+ *                  ppu_vblank_latch_overscan and ppu_vblank_reload;
+ *   drawing:       the host calls ppu_set_draw_enabled(1) on the emulation
+ *                  thread and ppu_set_output (and ppu_set_wide_columns)
+ *                  before lines are drawn with ppu_scanline_draw or
+ *                  ppu_draw_line.
+ * The library needs nothing else from the machine. */
 #ifndef QUILLON_CONSOLE_PPU_H
 #define QUILLON_CONSOLE_PPU_H
 
