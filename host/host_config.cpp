@@ -1335,4 +1335,34 @@ int32_t settings_audio_samples(const HostSettings* s) {
   return n <= 0 || (n & (n - 1)) ? 2048 : n;
 }
 
+void host_prepare_settings_dir(const char* config_option, const char* argv0) {
+  if (config_option) return;
+  bool anchored = anchor_to_exe_dir();
+  if (!anchored) config_search_upward();
+  if (FILE* f = std::fopen("config.ini", "r")) {
+    std::fclose(f);
+  } else if (FILE* w = std::fopen("config.ini", "wb")) {
+    const char* text = default_config_text_get();
+    std::fwrite(text, 1, std::strlen(text), w);
+    std::fclose(w);
+    std::printf("[config.ini] Generated config.ini in the anchored directory\n");
+  } else {
+    write_default_config_beside_exe(argv0);
+  }
+  char cwd[HOST_PATH_MAX];
+  host_log("config dir anchored: %s (exe-dir anchor: %s)", getcwd(cwd, sizeof cwd) ? cwd : "(unknown)",
+           anchored ? "ok" : "declined");
+}
+
+static bool g_tv_60hz = false;
+void effective_vsync_tv_mode(bool tv_60hz) { g_tv_60hz = tv_60hz; }
+
+int effective_vsync_mode(void) {
+  const GameDescriptor* d = host_descriptor();
+  bool decoupled = d && d->presentation_rate && d->presentation_rate(0.0) > 0;
+  if (decoupled || g_settings.disable_frame_delay) return 0;
+  if (g_tv_60hz) return 1;
+  return g_settings.vsync;
+}
+
 }  // extern "C"
