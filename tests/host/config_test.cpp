@@ -511,3 +511,80 @@ TEST(ConfigDeath, FatalMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+void bps_number(std::vector<uint8_t>& o, uint64_t v) {
+  for (;;) {
+    uint8_t x = v & 0x7F;
+    v >>= 7;
+    if (v == 0) {
+      o.push_back(0x80 | x);
+      return;
+    }
+    o.push_back(x);
+    --v;
+  }
+}
+void le32(std::vector<uint8_t>& o, uint32_t v) {
+  for (int i = 0; i < 4; ++i) o.push_back((uint8_t)(v >> (8 * i)));
+}
+
+TEST(Bps, AppliesAndChecks) {
+  const std::string src = "ABCDEFGH", want = "ABCDxyxyxyEFGH";
+  std::vector<uint8_t> p = {'B', 'P', 'S', '1'};
+  bps_number(p, src.size());
+  bps_number(p, want.size());
+  bps_number(p, 3);
+  p.insert(p.end(), {'m', 'e', 't'});
+  bps_number(p, (3 << 2) | 0);  // source read 4
+  bps_number(p, (1 << 2) | 1);  // target read 2
+  p.insert(p.end(), {'x', 'y'});
+  bps_number(p, (3 << 2) | 3);  // target copy 4 from +4 (overlapping)
+  bps_number(p, 4 << 1);
+  bps_number(p, (3 << 2) | 2);  // source copy 4 from +4
+  bps_number(p, 4 << 1);
+  le32(p, crc32_bitwise(src.data(), src.size()));
+  le32(p, crc32_bitwise(want.data(), want.size()));
+  le32(p, crc32_bitwise(p.data(), p.size()));
+  EXPECT_EQ(crc32_bitwise("123456789", 9), 0xCBF43926u);
+
+  const uint8_t* s = (const uint8_t*)src.data();
+  uint8_t* out = nullptr;
+  size_t n = 0;
+  ASSERT_TRUE(bps_apply(s, src.size(), p.data(), p.size(), &out, &n));
+  EXPECT_EQ(std::string((char*)out, n), want);
+  free(out);
+
+  std::vector<uint8_t> flipped = p;
+  flipped[12] ^= 1;
+  EXPECT_FALSE(bps_apply(s, src.size(), flipped.data(), flipped.size(), &out, &n));
+  EXPECT_FALSE(bps_apply((const uint8_t*)"ABCDEFGX", 8, p.data(), p.size(), &out, &n));
+  EXPECT_FALSE(bps_apply(s, src.size(), p.data(), p.size() - 1, &out, &n));
+  std::vector<uint8_t> magic = p;
+  magic[3] = '2';
+  EXPECT_FALSE(bps_apply(s, src.size(), magic.data(), magic.size(), &out, &n));
+
+  // Well-formed checksums around actions that reach outside their buffers.
+  struct Bad {
+    const char* name;
+    uint64_t action, offset;
+  };
+  const Bad bad[] = {{"target copy before any output", (3 << 2) | 3, 0},
+                     {"source copy before the source", (3 << 2) | 2, (1 << 1) | 1},
+                     {"source read past the source", (11 << 2) | 0, 0}};
+  for (const Bad& b : bad) {
+    std::vector<uint8_t> q = {'B', 'P', 'S', '1'};
+    bps_number(q, src.size());
+    bps_number(q, 12);
+    bps_number(q, 0);
+    bps_number(q, b.action);
+    if ((b.action & 3) >= 2) bps_number(q, b.offset);
+    le32(q, crc32_bitwise(src.data(), src.size()));
+    le32(q, 0);
+    le32(q, crc32_bitwise(q.data(), q.size()));
+    EXPECT_FALSE(bps_apply(s, src.size(), q.data(), q.size(), &out, &n)) << b.name;
+  }
+}
+
+}  // namespace
