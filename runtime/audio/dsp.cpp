@@ -1,0 +1,793 @@
+/* The S-DSP: register file, native mixer, output ring, state, records and
+ * the exit report. The step core lives in dsp_step.cpp. */
+#include "runtime/audio/dsp.h"
+
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "runtime/audio/dsp_internal.h"
+#include "runtime/audio/dsp_tables.h"
+
+static_assert(sizeof(DspStepCore) == DSP_STEP_CORE_STATE_SIZE, "step-core block size");
+static_assert(offsetof(DspStepCore, step) == 128 && offsetof(DspStepCore, counter) == 130 &&
+                  offsetof(DspStepCore, noise) == 132 && offsetof(DspStepCore, outx_buffer) == 136 &&
+                  offsetof(DspStepCore, voice_output) == 140 && offsetof(DspStepCore, pitch) == 152 &&
+                  offsetof(DspStepCore, dir_address) == 156 && offsetof(DspStepCore, dir) == 160 &&
+                  offsetof(DspStepCore, kon) == 164 && offsetof(DspStepCore, srcn) == 168 &&
+                  offsetof(DspStepCore, adsr1) == 172 && offsetof(DspStepCore, echo_out_left) == 176 &&
+                  offsetof(DspStepCore, echo_history) == 192 && offsetof(DspStepCore, echo_pointer) == 224 &&
+                  offsetof(DspStepCore, echo_history_index) == 230 &&
+                  offsetof(DspStepCore, skip_echo_until_30) == 234 && offsetof(DspStepCore, voices) == 236 &&
+                  offsetof(DspStepCore, voices[0].ring_position) == 255,
+              "step-core block offsets");
+static_assert(sizeof(DspMissBlock) == DSP_MISS_BLOCK_SIZE, "miss block size");
+static_assert(sizeof(Dsp) - offsetof(Dsp, registers) == DSP_MAIN_BLOCK_SIZE, "main block size");
+
+DspServices dsp_services = {nullptr, nullptr, nullptr, nullptr, nullptr};
+
+/* ---- Knobs ---------------------------------------------------------------- */
+
+static int knob_int(const char* name, int fallback) {
+  const char* v = getenv(name);
+  if (!v || !*v) return fallback;
+  char* end = nullptr;
+  long x = strtol(v, &end, 10);
+  if (end == v) return fallback;
+  if (x < -1000000) x = -1000000;
+  if (x > 1000000) x = 1000000;
+  return (int)x;
+}
+
+const DspKnobs* dsp_knobs(void) {
+  static const DspKnobs k = [] {
+    DspKnobs r;
+    int delay = knob_int("QUILLON_DSP_KON_DELAY", 5);
+    r.kon_delay = (uint8_t)(delay < 0 ? 0 : delay > 255 ? 255 : delay);
+    r.endx_at = knob_int("QUILLON_DSP_ENDX_AT", 4);
+    const char* g = getenv("QUILLON_DSP_GLOBAL_COUNTER");
+    r.global_counter = !(g && g[0] == '0');
+    return r;
+  }();
+  return &k;
+}
+
+/* ---- Process-wide counters and records ------------------------------------ */
+
+DspCounters dsp_counters;
+
+static void hex9(char* out, const uint8_t* b) {
+  static const char digits[] = "0123456789abcdef";
+  for (int i = 0; i < 9; ++i) {
+    out[2 * i] = digits[b[i] >> 4];
+    out[2 * i + 1] = digits[b[i] & 15];
+  }
+  out[18] = 0;
+}
+
+static void record_json(FILE* f, const DspMissRecord* r) {
+  char oldb[19], newb[19];
+  hex9(oldb, r->old_bytes);
+  hex9(newb, r->new_bytes);
+  fprintf(f,
+          "{\"sample_index\":%llu,\"frame\":%d,\"voice\":%u,\"block\":%u,\"groups_read\":%u,\"mode\":%u,"
+          "\"envelope\":%u,\"flags_before\":%u,\"flags_after\":%u,\"old_bytes\":\"%s\",\"new_bytes\":\"%s\"}",
+          (unsigned long long)r->sample_index, r->frame, r->voice, r->block_address, r->groups_read,
+          r->envelope_mode, r->envelope_level, r->flags_before, r->flags_after, oldb, newb);
+}
+
+void dsp_note_record(int kind, const DspMissRecord* r) {
+  DspRecordList* list = kind == DSP_RECORD_LIVE ? &dsp_counters.live : &dsp_counters.misses;
+  if (list->count < 16) {
+    list->records[list->count] = *r;
+    fprintf(stderr, "[dsp] %s ", kind == DSP_RECORD_LIVE ? "live BRR refresh" : "coverage miss");
+    record_json(stderr, r);
+    fputc('\n', stderr);
+  }
+  list->count++;
+}
+
+uint64_t dsp_reference_clocks(void) { return dsp_counters.reference_clocks; }
+
+void audio_services_report(FILE* f) {
+  const DspCounters* c = &dsp_counters;
+  fprintf(f,
+          "{\"quillon_audio_services\":{\"provider\":\"%s\",\"sample_calls\":%llu,\"reference_clocks\":%llu,"
+          "\"transitions\":%llu,\"fallbacks\":{\"native_coverage_miss\":%llu},\"silent_brr_refreshes\":%llu,"
+          "\"live_brr_refreshes\":%llu,\"live_brr_records\":[",
+          DSP_PROVIDER_NAME, (unsigned long long)c->sample_calls, (unsigned long long)c->reference_clocks,
+          (unsigned long long)c->transitions, (unsigned long long)c->transitions,
+          (unsigned long long)c->silent_refreshes, (unsigned long long)c->live_refreshes);
+  uint32_t n = c->live.count < 16 ? c->live.count : 16;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i) fputc(',', f);
+    record_json(f, &c->live.records[i]);
+  }
+  fputs("],\"miss_records\":[", f);
+  n = c->misses.count < 16 ? c->misses.count : 16;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i) fputc(',', f);
+    record_json(f, &c->misses.records[i]);
+  }
+  fputs("]}}\n", f);
+}
+
+static bool provider_checked = false;
+
+void dsp_provider_check(void) {
+  if (provider_checked) return;
+  provider_checked = true;
+  const char* v = getenv("QUILLON_DSP_PER_CLOCK");
+  if (v && *v) {
+    fputs("[dsp] QUILLON_DSP_PER_CLOCK is retired; select the named hle or lle build\n", stderr);
+    exit(2);
+  }
+  fprintf(stderr, "[dsp] provider=%s\n", DSP_PROVIDER_NAME);
+}
+
+/* ---- Helpers -------------------------------------------------------------- */
+
+static inline int clamp16(int v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; }
+
+static inline uint16_t aram_word(const uint8_t* aram, uint16_t a) {
+  return (uint16_t)(aram[a] | aram[(uint16_t)(a + 1)] << 8);
+}
+
+static inline uint16_t rate(uint8_t index) { return dsp_rate_period[index & 31]; }
+
+/* The interpolation table regrouped by phase: the four weights of phase i
+ * (G[255 - i], G[511 - i], G[256 + i], G[i]) side by side. */
+static int16_t gauss_by_phase[256][4];
+static bool gauss_ready = false;
+
+static void build_gauss_by_phase() {
+  const int16_t* G = dsp_gauss_table();
+  for (int i = 0; i < 256; ++i) {
+    gauss_by_phase[i][0] = G[255 - i];
+    gauss_by_phase[i][1] = G[511 - i];
+    gauss_by_phase[i][2] = G[256 + i];
+    gauss_by_phase[i][3] = G[i];
+  }
+  gauss_ready = true;
+}
+
+/* ---- Lifecycle ------------------------------------------------------------ */
+
+Dsp* dsp_create(uint8_t* aram) {
+  Dsp* d = (Dsp*)calloc(1, sizeof(Dsp));
+  if (!d) return nullptr;
+  if (!gauss_ready) build_gauss_by_phase();
+  d->aram = aram;
+  /* The shadow mixer is not part of this build: the pointer stays null. */
+  dsp_reset(d);
+  return d;
+}
+
+void dsp_free(Dsp* d) { free(d); }
+
+void dsp_reset(Dsp* d) {
+  d->speculative = 0;
+  d->fallback_reported = 0;
+  memset(d->registers, 0, sizeof d->registers);
+  d->registers[0x7C] = 0xFF;
+  memset(d->voices, 0, sizeof d->voices);
+  DspNativeGlobals* g = &d->g;
+  memset(g, 0, sizeof *g);
+  g->mute = 1;
+  g->soft_reset = 1;
+  g->noise = 0x4000;
+  g->echo_write_enable = 0;
+  g->echo_length = 1;
+  g->echo_countdown = 1;
+  d->ring_write = d->ring_read = 0;
+  memset(d->kon_delay, 0, sizeof d->kon_delay);
+  d->global_counter = 0;
+  memset(d->endx_pending, 0, sizeof d->endx_pending);
+  memset(&d->miss, 0, sizeof d->miss);
+  dsp_step_core_reset(d);
+}
+
+bool dsp_step_core_active(Dsp* d) {
+  if (__builtin_expect(!provider_checked, 0)) dsp_provider_check();
+  return (uint8_t)(d->miss.coverage_miss - 1) < 127; /* 1..127 */
+}
+
+/* ---- Registers ------------------------------------------------------------ */
+
+void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
+  if (dsp_services.stats_dsp_write) dsp_services.stats_dsp_write(reg, value);
+  if (reg >= 0x80) return;
+  DspNativeGlobals* g = &d->g;
+  int v = reg >> 4;
+  DspVoice* voice = &d->voices[v];
+  switch (reg & 15) {
+    case 0x0: voice->voll = (int8_t)value; break;
+    case 0x1: voice->volr = (int8_t)value; break;
+    case 0x2: voice->pitch = (uint16_t)((voice->pitch & 0x3F00) | value); break;
+    case 0x3: voice->pitch = (uint16_t)(((value & 0x3F) << 8) | (voice->pitch & 0xFF)); break;
+    case 0x4: voice->srcn = value; break;
+    case 0x5:
+      voice->attack_period = rate((uint8_t)(2 * (value & 15) + 1));
+      voice->decay_period = rate((uint8_t)(2 * ((value >> 4) & 7) + 16));
+      voice->use_gain = !(value & 0x80);
+      break;
+    case 0x6:
+      voice->sustain_period = rate(value & 31);
+      voice->sustain_level = (uint16_t)(((value >> 5) + 1) * 256);
+      break;
+    case 0x7:
+      voice->direct_gain = !(value & 0x80);
+      if (value & 0x80) {
+        voice->gain_shape = (value >> 5) & 3;
+        voice->gain_period = rate(value & 31);
+      } else {
+        voice->direct_gain_level = (uint16_t)((value & 127) * 16);
+      }
+      break;
+    case 0xF: g->fir[v] = (int8_t)value; break;
+    case 0xC:
+      switch (v) {
+        case 0: g->mvoll = (int8_t)value; break;
+        case 1: g->mvolr = (int8_t)value; break;
+        case 2: g->evoll = (int8_t)value; break;
+        case 3: g->evolr = (int8_t)value; break;
+        case 4:
+          for (int i = 0; i < 8; ++i) d->voices[i].kon_pending = (value >> i) & 1;
+          break;
+        case 5:
+          for (int i = 0; i < 8; ++i) d->voices[i].koff = (value >> i) & 1;
+          break;
+        case 6:
+          g->soft_reset = (value >> 7) & 1;
+          g->mute = (value >> 6) & 1;
+          g->echo_write_enable = !(value & 0x20);
+          g->noise_period = rate(value & 31);
+          break;
+        case 7: value = 0; break; /* ENDX: any write clears it */
+      }
+      break;
+    case 0xD:
+      switch (v) {
+        case 0: g->efb = (int8_t)value; break;
+        case 2:
+          for (int i = 0; i < 8; ++i) d->voices[i].pmon = (value >> i) & 1;
+          break;
+        case 3:
+          for (int i = 0; i < 8; ++i) d->voices[i].non = (value >> i) & 1;
+          break;
+        case 4:
+          for (int i = 0; i < 8; ++i) d->voices[i].eon = (value >> i) & 1;
+          break;
+        case 5: g->table_base = (uint16_t)(value << 8); break;
+        case 6: g->echo_base = (uint16_t)(value << 8); break;
+        case 7: g->echo_length = (value & 15) ? (uint16_t)((value & 15) * 512) : 1; break;
+      }
+      break;
+    default: break;
+  }
+  d->registers[reg] = value;
+  if (dsp_step_core_active(d)) dsp_step_core_write(d, reg, value);
+}
+
+uint8_t dsp_read(Dsp* d, uint8_t reg) {
+  reg &= 0x7F;
+  /* While the step core runs, its copy is the one that tracks ENVX, OUTX
+   * and ENDX. */
+  if (dsp_step_core_active(d)) return d->step_core.regs[reg];
+  return d->registers[reg];
+}
+
+/* ---- BRR ------------------------------------------------------------------ */
+
+/* Decodes the 4-sample groups from `first_group` to 3 of the block whose
+ * 9 bytes are `block` into samples[3 + 4 g ...]. The two previous samples of
+ * each sample are its filter history; the first group's are the last two of
+ * the previous block (samples[1], samples[2]). Shifts and filters as in the
+ * public BRR description (nocash fullsnes, "SNES APU DSP BRR Samples"). */
+template <int Filter>
+static inline int brr_filter(int s, int old, int older) {
+  if (Filter == 1) s += old + ((-old) >> 4);
+  if (Filter == 2) s += 2 * old + ((-3 * old) >> 5) - older + (older >> 4);
+  if (Filter == 3) s += 2 * old + ((-13 * old) >> 6) - older + ((3 * older) >> 4);
+  s = clamp16(s);
+  return (int16_t)(s * 2) >> 1; /* 15-bit wrap */
+}
+
+/* Nibble n (sign-extended) scaled by the range: shifts 13-15 give 0 or
+ * -2048. */
+static inline int brr_scale(int n, int shift) {
+  return shift <= 12 ? (n * (1 << shift)) >> 1 : (n < 0 ? -2048 : 0);
+}
+
+template <int Filter>
+static void brr_decode_filtered(int16_t* samples, const uint8_t* block, int shift, int first) {
+  int old = samples[3 + first - 1];
+  int older = samples[3 + first - 2];
+  for (int i = first; i < 16; i += 2) {
+    const int byte = block[1 + (i >> 1)];
+    int hi = brr_filter<Filter>(brr_scale((int8_t)byte >> 4, shift), old, older);
+    int lo = brr_filter<Filter>(brr_scale((int8_t)(byte << 4) >> 4, shift), hi, old);
+    samples[3 + i] = (int16_t)hi;
+    samples[4 + i] = (int16_t)lo;
+    older = hi;
+    old = lo;
+  }
+}
+
+void dsp_brr_decode(int16_t* samples, const uint8_t* block, int first_group) {
+  const int shift = block[0] >> 4;
+  const int first = first_group * 4;
+  switch ((block[0] >> 2) & 3) {
+    case 0: brr_decode_filtered<0>(samples, block, shift, first); break;
+    case 1: brr_decode_filtered<1>(samples, block, shift, first); break;
+    case 2: brr_decode_filtered<2>(samples, block, shift, first); break;
+    case 3: brr_decode_filtered<3>(samples, block, shift, first); break;
+  }
+}
+
+static void copy_block(const uint8_t* aram, uint16_t address, uint8_t* out) {
+  if (address <= 0xFFF7) {
+    memcpy(out, aram + address, 9);
+    return;
+  }
+  for (int i = 0; i < 9; ++i) out[i] = aram[(uint16_t)(address + i)];
+}
+
+/* Step f of a sample: moves to the voice's next block and decodes it. */
+static void load_block(Dsp* d, int v) {
+  DspVoice* voice = &d->voices[v];
+  const DspKnobs* k = dsp_knobs();
+  voice->samples[0] = voice->samples[16];
+  voice->samples[1] = voice->samples[17];
+  voice->samples[2] = voice->samples[18];
+  if (voice->header_flags & 1) {
+    voice->brr_address = aram_word(d->aram, (uint16_t)(d->g.table_base + 4 * voice->srcn + 2));
+    if (voice->header_flags == 1) {
+      voice->envelope_mode = DSP_ENV_RELEASE;
+      voice->envelope_level = 0;
+    }
+    if (k->endx_at < 0) d->registers[0x7C] |= (uint8_t)(1 << v);
+  }
+  uint8_t* snap = d->miss.block_snapshot[v];
+  copy_block(d->aram, voice->brr_address, snap);
+  d->miss.block_loaded |= (uint8_t)(1 << v);
+  voice->header_flags = snap[0] & 3;
+  if ((snap[0] & 1) && k->endx_at >= 0) d->endx_pending[v] = 1;
+  dsp_brr_decode(voice->samples, snap, 0);
+  voice->filter_history[0] = voice->samples[18];
+  voice->filter_history[1] = voice->samples[17];
+  voice->brr_address = (uint16_t)(voice->brr_address + 9);
+}
+
+static void fill_record(Dsp* d, int v, DspMissRecord* r) {
+  DspVoice* voice = &d->voices[v];
+  memset(r, 0, sizeof *r);
+  r->sample_index = d->miss.samples;
+  r->block_address = (uint16_t)(voice->brr_address - 9);
+  r->envelope_level = voice->envelope_level;
+  r->voice = (uint8_t)v;
+  r->envelope_mode = voice->envelope_mode;
+  r->flags_before = voice->header_flags;
+  r->flags_after = voice->header_flags;
+  memcpy(r->old_bytes, d->miss.block_snapshot[v], 9);
+  copy_block(d->aram, r->block_address, r->new_bytes);
+  r->frame = dsp_services.frame_number ? dsp_services.frame_number() : 0;
+}
+
+/* Step c: the game rewrote bytes of the block the voice is playing. */
+static void live_refresh(Dsp* d, int v) {
+  DspVoice* voice = &d->voices[v];
+  uint8_t* snap = d->miss.block_snapshot[v];
+  uint16_t base = (uint16_t)(voice->brr_address - 9);
+  const uint8_t* aram = d->aram;
+  if (base <= 0xFFF7) {
+    /* The common case, a block that does not wrap: two loads compare. */
+    uint64_t a, b;
+    memcpy(&a, aram + base, 8);
+    memcpy(&b, snap, 8);
+    if (a == b && aram[base + 8] == snap[8]) return;
+  } else {
+    int i = 0;
+    for (; i < 9; ++i)
+      if (aram[(uint16_t)(base + i)] != snap[i]) break;
+    if (i == 9) return;
+  }
+  DspMissRecord r;
+  fill_record(d, v, &r);
+  int diff = (int16_t)(uint16_t)(voice->pitch_counter - voice->last_step);
+  int groups = diff < -32768 ? 0 : diff < -16384 ? 1 : diff < 0 ? 2 : diff < 16384 ? 3 : 4;
+  r.groups_read = (uint8_t)groups;
+  bool silent = voice->envelope_mode == DSP_ENV_RELEASE && voice->envelope_level == 0;
+  if (!silent) {
+    if (groups < 4) {
+      dsp_brr_decode(voice->samples, r.new_bytes, groups);
+      uint8_t old_flags = voice->header_flags;
+      voice->header_flags = r.new_bytes[0] & 3;
+      r.flags_after = voice->header_flags;
+      if (dsp_knobs()->endx_at >= 0 && ((old_flags ^ voice->header_flags) & 1))
+        d->endx_pending[v] = voice->header_flags & 1;
+    }
+    if (!d->speculative) {
+      dsp_counters.live_refreshes++;
+      dsp_note_record(DSP_RECORD_LIVE, &r);
+    }
+  } else if (!d->speculative) {
+    dsp_counters.silent_refreshes++;
+  }
+  memcpy(snap, r.new_bytes, 9);
+}
+
+/* ---- Rate timing ---------------------------------------------------------- */
+
+/* Every period is 2^k, 3 x 2^k or 5 x 2^k: the test splits into a mask and
+ * a division by a constant. */
+static inline bool period_fires(const Dsp* d, uint16_t period) {
+  if (period == 0) return false;
+  int k = __builtin_ctz(period);
+  uint32_t m = period >> k;
+  uint32_t x = d->global_counter + dsp_period_offset(period);
+  if (x & ((1u << k) - 1)) return false;
+  x >>= k;
+  return m == 1 || (m == 3 ? x % 3 == 0 : x % 5 == 0);
+}
+
+/* ---- Echo ----------------------------------------------------------------- */
+
+/* The 8-tap filter over both channels' histories: taps 0-6 summed with
+ * 16-bit wrap-around, then the newest sample's tap, clamped, bit 0 clear. */
+static void fir_output(const DspNativeGlobals* g, int* out_left, int* out_right) {
+  const int idx = g->fir_index & 7;
+  const int8_t* c = g->fir;
+  const int16_t* hl = g->fir_left;
+  const int16_t* hr = g->fir_right;
+  int sl = 0, sr = 0;
+#define QUILLON_FIR_TAP(k)                        \
+  do {                                            \
+    const int h = (idx + (k) + 1) & 7;            \
+    sl += (c[k] * hl[h]) >> 6;                    \
+    sr += (c[k] * hr[h]) >> 6;                    \
+  } while (0)
+  QUILLON_FIR_TAP(0);
+  QUILLON_FIR_TAP(1);
+  QUILLON_FIR_TAP(2);
+  QUILLON_FIR_TAP(3);
+  QUILLON_FIR_TAP(4);
+  QUILLON_FIR_TAP(5);
+  QUILLON_FIR_TAP(6);
+#undef QUILLON_FIR_TAP
+  sl = (int16_t)sl + ((c[7] * hl[idx]) >> 6);
+  sr = (int16_t)sr + ((c[7] * hr[idx]) >> 6);
+  *out_left = clamp16(sl) & ~1;
+  *out_right = clamp16(sr) & ~1;
+}
+
+static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_right) {
+  DspNativeGlobals* g = &d->g;
+  uint8_t* aram = d->aram;
+  uint16_t a = (uint16_t)(g->echo_base + 4 * g->echo_position);
+  g->fir_index &= 7; /* a loaded state may hold any byte */
+  g->fir_left[g->fir_index] = (int16_t)((int16_t)aram_word(aram, a) >> 1);
+  g->fir_right[g->fir_index] = (int16_t)((int16_t)aram_word(aram, (uint16_t)(a + 2)) >> 1);
+  int fl, fr;
+  fir_output(g, &fl, &fr);
+  *left = clamp16(*left + ((fl * g->evoll) >> 7));
+  *right = clamp16(*right + ((fr * g->evolr) >> 7));
+  if (g->echo_write_enable) {
+    int wl = clamp16(echo_left + ((fl * g->efb) >> 7)) & ~1;
+    int wr = clamp16(echo_right + ((fr * g->efb) >> 7)) & ~1;
+    aram[a] = (uint8_t)wl;
+    aram[(uint16_t)(a + 1)] = (uint8_t)(wl >> 8);
+    aram[(uint16_t)(a + 2)] = (uint8_t)wr;
+    aram[(uint16_t)(a + 3)] = (uint8_t)(wr >> 8);
+  }
+  g->fir_index = (g->fir_index + 1) & 7;
+  g->echo_position++;
+  if (g->echo_countdown <= 1) {
+    g->echo_countdown = g->echo_length;
+    g->echo_position = 0;
+  } else {
+    g->echo_countdown--;
+  }
+}
+
+/* ---- Ring ----------------------------------------------------------------- */
+
+void dsp_ring_push(Dsp* d, int left, int right) {
+  uint32_t fill = d->ring_write - d->ring_read;
+  bool dropped = fill >= DSP_RING_FRAMES;
+  if (!dropped) {
+    DspFrame* f = &d->ring[d->ring_write & (DSP_RING_FRAMES - 1)];
+    f->left = (int16_t)left;
+    f->right = (int16_t)right;
+    d->ring_write++;
+    fill++;
+  }
+  if (dsp_services.stats_produce) dsp_services.stats_produce((int16_t)left, (int16_t)right, dropped, fill);
+}
+
+uint32_t dsp_ring_fill(const Dsp* d) { return d->ring_write - d->ring_read; }
+
+DspFrame dsp_ring_peek(const Dsp* d, uint32_t offset) {
+  return d->ring[(d->ring_read + offset) & (DSP_RING_FRAMES - 1)];
+}
+
+uint32_t dsp_ring_advance(Dsp* d, uint32_t n) {
+  uint32_t fill = dsp_ring_fill(d);
+  if (n > fill) n = fill;
+  uint32_t before = d->ring_read;
+  d->ring_read += n;
+  if (dsp_services.stats_consume) dsp_services.stats_consume(before, n, fill - n);
+  return n;
+}
+
+uint32_t dsp_ring_read(Dsp* d, DspFrame* out, uint32_t n) {
+  uint32_t fill = dsp_ring_fill(d);
+  if (n > fill) n = fill;
+  for (uint32_t i = 0; i < n; ++i) out[i] = dsp_ring_peek(d, i);
+  return dsp_ring_advance(d, n);
+}
+
+uint32_t dsp_ring_drop_to(Dsp* d, uint32_t n) {
+  uint32_t fill = dsp_ring_fill(d);
+  if (fill <= n) return 0;
+  d->ring_read += fill - n;
+  return fill - n;
+}
+
+uint32_t dsp_ring_write_count(const Dsp* d) { return d->ring_write; }
+
+void dsp_ring_set_write(Dsp* d, uint32_t count) {
+  /* Free-running counts: "below" is judged on the distance, so a count just
+   * past a wrap is still ahead of the read count. */
+  d->ring_write = (int32_t)(count - d->ring_read) < 0 ? d->ring_read : count;
+}
+
+void dsp_ring_save(const Dsp* d, DspRingSnapshot* out) {
+  if (!d || !out) return;
+  memcpy(out->frames, d->ring, sizeof out->frames);
+  out->write_count = d->ring_write;
+  out->read_count = d->ring_read;
+}
+
+void dsp_ring_load(Dsp* d, const DspRingSnapshot* in) {
+  if (!d || !in) return;
+  memcpy(d->ring, in->frames, sizeof d->ring);
+  d->ring_write = in->write_count;
+  d->ring_read = in->read_count;
+}
+
+void dsp_set_speculative(Dsp* d, bool on) {
+  d->speculative = on;
+  if (!on) dsp_note_fallback(d);
+}
+
+/* ---- The native sample ---------------------------------------------------- */
+
+static void key_on(Dsp* d, int v) {
+  DspVoice* voice = &d->voices[v];
+  voice->kon_pending = 0;
+  voice->header_flags = 0;
+  d->miss.block_loaded &= (uint8_t)~(1 << v);
+  voice->brr_address = aram_word(d->aram, (uint16_t)(d->g.table_base + 4 * voice->srcn));
+  memset(voice->samples, 0, sizeof voice->samples);
+  voice->filter_history[0] = voice->filter_history[1] = 0;
+  voice->envelope_level = 0;
+  voice->envelope_mode = DSP_ENV_ATTACK;
+}
+
+static void envelope_step(Dsp* d, DspVoice* voice, bool global) {
+  int level = voice->envelope_level;
+  if (d->g.soft_reset) {
+    voice->envelope_mode = DSP_ENV_RELEASE;
+    voice->envelope_level = 0;
+    return;
+  }
+  if (voice->envelope_mode == DSP_ENV_RELEASE) {
+    level -= 8;
+    voice->envelope_level = (uint16_t)(level < 0 ? 0 : level);
+    return;
+  }
+  if (voice->use_gain && voice->direct_gain) {
+    voice->envelope_level = voice->direct_gain_level;
+    return;
+  }
+  uint16_t period;
+  if (voice->use_gain)
+    period = voice->gain_period;
+  else if (voice->envelope_mode == DSP_ENV_ATTACK)
+    period = voice->attack_period;
+  else if (voice->envelope_mode == DSP_ENV_DECAY)
+    period = voice->decay_period;
+  else
+    period = voice->sustain_period;
+  bool fire;
+  if (global) {
+    fire = period_fires(d, period);
+  } else {
+    fire = false;
+    if (period) {
+      if (++voice->envelope_counter >= period) {
+        voice->envelope_counter = 0;
+        fire = true;
+      }
+    }
+  }
+  if (!fire) return;
+  if (voice->use_gain) {
+    switch (voice->gain_shape) {
+      case 0: level -= 32; break;
+      case 1: level -= ((level - 1) >> 8) + 1; break;
+      case 2: level += 32; break;
+      case 3: level += level < 1536 ? 32 : 8; break;
+    }
+  } else if (voice->envelope_mode == DSP_ENV_ATTACK) {
+    level += voice->attack_period == 1 ? 1024 : 32;
+  } else {
+    level -= ((level - 1) >> 8) + 1;
+  }
+  level = level < 0 ? 0 : level > 2047 ? 2047 : level;
+  voice->envelope_level = (uint16_t)level;
+  if (!voice->use_gain) {
+    if (voice->envelope_mode == DSP_ENV_ATTACK && level >= 2016)
+      voice->envelope_mode = DSP_ENV_DECAY;
+    else if (voice->envelope_mode == DSP_ENV_DECAY && level < voice->sustain_level)
+      voice->envelope_mode = DSP_ENV_SUSTAIN;
+  }
+}
+
+static void fill_miss_record(Dsp* d) {
+  int v = d->miss.miss_voice & 7;
+  fill_record(d, v, &d->miss.current);
+}
+
+void dsp_run(Dsp* d) {
+  if (d->miss.coverage_miss & 0x80) {
+    fill_miss_record(d);
+    d->last_handover = d->miss.current;
+    dsp_step_core_handover(d);
+    /* A hand-over always leaves the step core running: a bare request
+     * ($80) would otherwise build its state and throw it away. */
+    d->miss.coverage_miss &= 0x7F;
+    if (!d->miss.coverage_miss) d->miss.coverage_miss = 1;
+    dsp_note_fallback(d);
+    for (int i = 0; i < 32; ++i) dsp_step(d);
+    return;
+  } else if (d->miss.coverage_miss) {
+    for (int i = 0; i < 32; ++i) dsp_step(d);
+    return;
+  }
+
+  const DspKnobs* k = dsp_knobs();
+  const bool global = k->global_counter;
+  DspNativeGlobals* g = &d->g;
+  dsp_counters.sample_calls++;
+  d->miss.samples++;
+  d->global_counter = d->global_counter == 0 ? 30719 : d->global_counter - 1;
+
+  int left = 0, right = 0, echo_left = 0, echo_right = 0;
+  int prev_output = 0;
+  /* ENDX changes are gathered and stored after the loop, ENVX/OUTX at the
+   * end of each voice, so byte stores into the register file do not force
+   * the voice fields to be reloaded. */
+  uint8_t endx_set = 0, endx_clear = 0;
+  const int endx_at = k->endx_at;
+  const uint8_t kon_delay = k->kon_delay;
+  for (int v = 0; v < 8; ++v) {
+    DspVoice* voice = &d->voices[v];
+    const uint8_t bit = (uint8_t)(1 << v);
+    uint8_t envx = 0, outx = 0;
+    do {
+      if (d->kon_delay[v]) {
+        voice->output = 0;
+        voice->envelope_level = 0;
+        voice->last_step = 0;
+        if (d->kon_delay[v]-- == 1) {
+          voice->pitch_counter = 0;
+          load_block(d, v);
+        }
+        break;
+      }
+      const int pitch = voice->pitch;
+      int step = pitch;
+      if (v > 0 && voice->pmon) {
+        step = (((prev_output >> 4) + 1024) * pitch) >> 10;
+        if (step > 16383) step = 16383;
+        if (step < 0) step = 0;
+      }
+      if (d->miss.block_loaded & bit) live_refresh(d, v);
+      uint32_t sum = (uint32_t)voice->pitch_counter + (uint32_t)step;
+      voice->last_step = (uint16_t)step;
+      voice->pitch_counter = (uint16_t)sum;
+      if (sum > 0xFFFF) load_block(d, v);
+      const uint16_t counter = voice->pitch_counter;
+      if (d->endx_pending[v] && (counter >> 12) >= endx_at) {
+        endx_set |= bit;
+        d->endx_pending[v] = 0;
+      }
+      int sample;
+      if (voice->non) {
+        sample = g->noise;
+      } else {
+        const int16_t* w = gauss_by_phase[(counter >> 4) & 255];
+        const int16_t* s = &voice->samples[counter >> 12];
+        int out = (w[0] * s[0]) >> 10;
+        out += (w[1] * s[1]) >> 10;
+        out += (w[2] * s[2]) >> 10;
+        out = (int16_t)out;
+        out += (w[3] * s[3]) >> 10;
+        sample = clamp16(out) >> 1;
+      }
+      if (g->poll_parity) {
+        if (voice->koff) {
+          voice->envelope_mode = DSP_ENV_RELEASE;
+        } else if (voice->kon_pending) {
+          key_on(d, v);
+          if (kon_delay) {
+            d->kon_delay[v] = kon_delay;
+            endx_clear |= bit;
+            endx_set &= (uint8_t)~bit;
+            d->endx_pending[v] = 0;
+            voice->output = 0;
+            break;
+          }
+        }
+      }
+      envelope_step(d, voice, global);
+      const int level = voice->envelope_level;
+      envx = (uint8_t)(level >> 4);
+      outx = (uint8_t)((level * sample) >> 18);
+      voice->output = (int16_t)((level * sample) >> 11);
+    } while (0);
+    const int out = voice->output;
+    prev_output = out;
+    const int l = (out * voice->voll) >> 6;
+    const int r = (out * voice->volr) >> 6;
+    left = clamp16(left + l);
+    right = clamp16(right + r);
+    if (voice->eon) {
+      echo_left = clamp16(echo_left + l);
+      echo_right = clamp16(echo_right + r);
+    }
+    d->registers[v * 16 + 8] = envx;
+    d->registers[v * 16 + 9] = outx;
+  }
+  d->registers[0x7C] = (uint8_t)((d->registers[0x7C] | endx_set) & ~endx_clear);
+
+  left = clamp16((left * g->mvoll) >> 7);
+  right = clamp16((right * g->mvolr) >> 7);
+  native_echo(d, &left, &right, echo_left, echo_right);
+  if (g->mute) left = right = 0;
+
+  bool noise_fires;
+  if (global) {
+    noise_fires = period_fires(d, g->noise_period);
+  } else {
+    noise_fires = false;
+    if (g->noise_period && ++g->noise_counter > g->noise_period - 1) {
+      g->noise_counter = 0;
+      noise_fires = true;
+    }
+  }
+  if (noise_fires) {
+    int n = g->noise & 0x7FFF;
+    int fb = (n ^ (n >> 1)) & 1;
+    n = (n >> 1) | (fb << 14);
+    g->noise = (int16_t)((int16_t)(n << 1) >> 1);
+  }
+
+  if (!d->speculative) dsp_ring_push(d, left, right);
+  g->poll_parity ^= 1;
+  dsp_note_fallback(d);
+}
+
+/* ---- State ---------------------------------------------------------------- */
+
+void dsp_state(Dsp* d, StateStream* s) {
+  state_transfer(s, d->registers, DSP_MAIN_BLOCK_SIZE);
+  state_transfer(s, d->kon_delay, sizeof d->kon_delay);
+  state_transfer(s, &d->global_counter, sizeof d->global_counter);
+  state_transfer(s, d->endx_pending, sizeof d->endx_pending);
+  state_transfer(s, &d->step_core, DSP_STEP_CORE_STATE_SIZE);
+  state_transfer(s, &d->miss, DSP_MISS_BLOCK_SIZE);
+  if (!s->writing && !s->failed && s->kind != STATE_STREAM_VALIDATE) dsp_step_core_after_load(d);
+}

@@ -1,0 +1,379 @@
+/* Cartridge: header scoring and board rules, the power-of-two ROM image and
+ * SRAM, and the CPU address decoding by board. */
+#include "runtime/console/cart.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "runtime/console/snes.h"
+
+static const char* const k_type_names[] = {"unknown", "lorom", "hirom",      "superfx", "cx4",
+                                           "dsp1",    "dsp1_hirom", "sa1", "sdd1"};
+
+const char* cart_type_name(unsigned kind) { return kind <= 8 ? k_type_names[kind] : "unknown"; }
+
+static void filter_text(char* dst, const uint8_t* src, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = (src[i] < 32 || src[i] > 126) ? '.' : (char)src[i];
+  dst[n] = 0;
+}
+
+void snes_score_header(const uint8_t* img, uint32_t len, uint32_t p, CartHeader* h) {
+  memset(h, 0, sizeof *h);
+  const uint8_t* b = img + p;
+  h->maker = b[0x1A];
+  h->headerVersion = h->maker == 0x33 ? 3 : (b[0x14] == 0 ? 2 : 1);
+  filter_text(h->title, b, 21);
+  h->mapSpeed = b[0x15] >> 4;
+  h->mapMode = b[0x15] & 0xF;
+  h->chipClass = b[0x16] >> 4;
+  h->chips = b[0x16] & 0xF;
+  /* The shift wraps as a 32-bit shift does. */
+  h->romSize = (uint32_t)1024 << (b[0x17] & 31);
+  h->sramSize = (uint32_t)1024 << (b[0x18] & 31);
+  h->region = b[0x19];
+  h->pal = (h->region >= 2 && h->region <= 12) || h->region == 17;
+  h->version = b[0x1B];
+  h->complement = (uint16_t)(b[0x1C] | b[0x1D] << 8);
+  h->checksum = (uint16_t)(b[0x1E] | b[0x1F] << 8);
+  if (h->headerVersion == 3) {
+    filter_text(h->makerCode, b - 16, 2);
+    filter_text(h->gameCode, b - 14, 4);
+    h->extFlashSize = (uint32_t)1024 << (b[-4] & 31);
+    h->extRamSize = (uint32_t)1024 << (b[-3] & 31);
+    h->extSpecial = b[-2];
+    h->subType = b[-1];
+  } else if (h->headerVersion == 2) {
+    h->subType = b[-1];
+  }
+  h->positionKind = p < 0x9000 ? 1 : 2;
+
+  int score = 0;
+  score += (h->mapSpeed == 2 || h->mapSpeed == 3) ? 5 : -4;
+  score += (h->mapMode <= 3 || h->mapMode == 5) ? 5 : -2;
+  score += (h->chipClass >= 6 && h->chipClass <= 13) ? -2 : 5;
+  score += (h->chips <= 6 || h->chips == 9 || h->chips == 10) ? 5 : -2;
+  score += h->region < 21 ? 5 : -2;
+  score += (uint16_t)(h->checksum + h->complement) == 0xFFFF ? 8 : -6;
+  uint16_t vector = (uint16_t)(b[0x3C] | b[0x3D] << 8);
+  score += (vector & 0x8000) ? 8 : -20;
+  uint64_t target = (uint64_t)(vector & 0x7FFF) + p - 0x7FC0;
+  uint8_t op = 0xFF;
+  if (target >= len) score -= 14;
+  else op = img[target];
+  if (op == 0x4C || op == 0x5C || op == 0x9C) score += 3;
+  else if (op == 0x78 || op == 0x18) score += 6;
+  else if (op == 0x00 || op == 0xFF || op == 0xDB) score -= 6;
+  h->score = (int16_t)score;
+}
+
+int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
+  if (length < 32768) {
+    printf("Failed to load rom: rom to small (%d bytes)\n", (int)length);
+    return 0;
+  }
+  static const uint32_t places[4] = {0x7FC0, 0x81C0, 0xFFC0, 0x101C0};
+  const bool examined[4] = {true, length > 33279, length > 65535, length > 66047};
+  CartHeader cand[4];
+  int best = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (examined[i]) {
+      snes_score_header(image, length, places[i], &cand[i]);
+    } else {
+      memset(&cand[i], 0, sizeof cand[i]);
+      cand[i].score = -50;
+    }
+    if (cand[i].score > 0 && (best < 0 || cand[i].score > cand[best].score)) best = i;
+  }
+  if (best < 0) best = 0;
+  const CartHeader* h = &cand[best];
+  if (best == 1 || best == 3) {
+    image += 512;
+    length -= 512;
+  }
+
+  uint8_t kind = h->positionKind;
+  const uint8_t c = h->chipClass, k = h->chips, sp = h->mapSpeed, m = h->mapMode;
+  if (c == 1) {
+    kind = CART_SUPERFX;
+  } else if (c == 3) {
+    kind = CART_SA1;
+  } else if (c == 15) {
+    if (h->subType == 0x10) kind = CART_CX4;
+    else
+      printf("Warning! Unmodelled custom coprocessor ($FFBF sub-type %02x) \xE2\x80\x94 its "
+             "register window is unbacked; expect off-rails reads.\n",
+             h->subType);
+  } else if (c == 0 && (k == 3 || k == 5)) {
+    if (sp == 2 && m == 0 && k == 3) {
+      kind = CART_DSP1;
+    } else if (sp == 3 && m == 1 && k == 5 && strcmp(h->title, "SUPER MARIO KART     ") == 0) {
+      kind = CART_DSP1_HIROM;
+    } else {
+      printf("Failed to load rom: unsupported NEC DSP board (map=%x, cartridge type=%02x)\n",
+             sp << 4 | m, c << 4 | k);
+      return 0;
+    }
+  }
+  if (strncmp(h->title, "STAR OCEAN", 10) == 0 ||
+      strncmp(h->title, "STREET FIGHTER ALPHA2", 21) == 0 ||
+      strncmp(h->title, "STREET FIGHTER ZERO2", 20) == 0 ||
+      (c == 4 && (k == 3 || k == 5) && h->maker == 0x33))
+    kind = CART_SDD1;
+  printf("[snes_load] name=%s coproc=%d chips=%d maker=%02x -> cartType=%d\n", h->title, c, k,
+         h->maker, kind);
+
+  uint32_t size = 32768;
+  while (size < length) size <<= 1;
+  uint8_t* rom = (uint8_t*)malloc(size);
+  if (!rom) return 0;
+  memcpy(rom, image, length);
+  uint32_t e = length;
+  for (uint32_t n = 1; e < size; n <<= 1) {
+    if (e & n) {
+      memcpy(rom + e, rom + e - n, n);
+      e += n;
+    }
+  }
+
+  uint32_t sram;
+  const uint32_t mod = snes_mod_requested_audio_block();
+  switch (kind) {
+    case CART_SUPERFX:
+      if (h->headerVersion == 3 && h->extRamSize >= 1025 && h->extRamSize <= 262144)
+        sram = h->extRamSize;
+      else
+        sram = h->sramSize <= 1024 ? 65536 : h->sramSize;
+      break;
+    case CART_CX4: sram = mod; break;
+    case CART_DSP1:
+    case CART_DSP1_HIROM:
+    case CART_SA1:
+    case CART_SDD1: sram = h->sramSize <= 1024 ? mod : h->sramSize; break;
+    default: sram = (k == 0 || h->sramSize == 0) ? mod : h->sramSize; break;
+  }
+  cart_load(snes->cart, kind, rom, size, sram);
+  free(rom);
+  snes->cart->romLoaded = length;
+  return 1;
+}
+
+Cart* cart_create(Snes* owner) {
+  Cart* c = (Cart*)calloc(1, sizeof(Cart));
+  if (!c) return NULL;
+  c->owner = owner;
+  c->clockSource = owner ? &owner->beamClock : NULL;
+  return c;
+}
+
+static void free_parts(Cart* c) {
+  gsu_destroy(c->gsu);
+  cx4_destroy(c->cx4);
+  dsp1_destroy(c->dsp1);
+  sa1_destroy(c->sa1);
+  sdd1_destroy(c->sdd1);
+  c->gsu = NULL;
+  c->cx4 = NULL;
+  c->dsp1 = NULL;
+  c->sa1 = NULL;
+  c->sdd1 = NULL;
+  free(c->rom);
+  free(c->sram);
+  c->rom = c->sram = NULL;
+  c->romSize = c->romLoaded = c->sramSize = 0;
+}
+
+void cart_free(Cart* c) {
+  if (!c) return;
+  free_parts(c);
+  free(c);
+}
+
+void cart_load(Cart* c, uint8_t kind, const uint8_t* rom, uint32_t rom_size, uint32_t sram_size) {
+  free_parts(c);
+  c->kind = kind;
+  c->rom = (uint8_t*)malloc(rom_size ? rom_size : 1);
+  if (c->rom) {
+    memcpy(c->rom, rom, rom_size);
+    c->romSize = c->romLoaded = rom_size;
+  }
+  if (sram_size) {
+    c->sram = (uint8_t*)calloc(1, sram_size);
+    if (c->sram) c->sramSize = sram_size;
+  }
+  switch (kind) {
+    case CART_SUPERFX: c->gsu = gsu_create(c->rom, c->romSize, c->sram, c->sramSize); break;
+    case CART_CX4:
+      c->cx4 = cx4_create(c->rom, c->romSize, c->sram, c->sramSize);
+      if (c->cx4) cx4_load_firmware(c->cx4, NULL);
+      break;
+    case CART_DSP1:
+    case CART_DSP1_HIROM:
+      c->dsp1 = dsp1_create();
+      if (c->dsp1) dsp1_init(c->dsp1, 0);
+      break;
+    case CART_SDD1: c->sdd1 = sdd1_create(c->rom, c->romSize, c->sram, c->sramSize); break;
+    case CART_SA1: c->sa1 = sa1_create(c->rom, c->romSize, c->sram, c->sramSize); break;
+    default: break;
+  }
+}
+
+void cart_reset(Cart* c) {
+  if (c->gsu) gsu_reset(c->gsu);
+  if (c->cx4) cx4_reset(c->cx4);
+  if (c->dsp1) dsp1_reset(c->dsp1);
+  if (c->sa1) sa1_reset(c->sa1);
+  if (c->sdd1) sdd1_reset(c->sdd1);
+}
+
+void cart_state(Cart* c, StateStream* s) {
+  if (c->sramSize) state_transfer(s, c->sram, c->sramSize);
+  if (c->sa1) state_transfer(s, &c->accessAddress, 4);
+}
+
+/* No coprocessor object exists on a supported board yet, so there is nothing
+ * to run; the boards that have one still come here before each access. */
+void cart_catch_up(Cart* c, uint64_t time) {
+  (void)c;
+  (void)time;
+}
+
+uint64_t cart_clock(const Cart* c) { return c->clockSource ? *c->clockSource : 0; }
+void cart_set_clock_source(Cart* c, uint64_t* source) { c->clockSource = source; }
+
+void cart_note_access(Cart* c, uint8_t bank, uint16_t offset) {
+  c->accessAddress = (uint32_t)bank << 16 | offset;
+}
+
+static inline uint32_t rom_index(const Cart* c, uint32_t off) {
+  return (c->romSize & (c->romSize - 1)) ? off % c->romSize : off & (c->romSize - 1);
+}
+
+static inline uint32_t lo_offset(uint8_t bank, uint16_t off) {
+  return (uint32_t)(bank & 0x7F) << 15 | (off & 0x7FFF);
+}
+static inline uint32_t hi_offset(uint8_t bank, uint16_t off) {
+  return (uint32_t)(bank & 0x3F) << 16 | off;
+}
+
+uint8_t* cart_map(Cart* c, uint8_t bank, uint16_t off) {
+  if (!c || !c->rom || !c->romSize) return NULL;
+  if ((bank & 0xFE) == 0x7E) return NULL;
+  const bool upper = off >= 0x8000 || (bank & 0x40);
+  uint32_t at;
+  switch (c->kind) {
+    case CART_LOROM:
+      if (!upper) return NULL;
+      if (off < 0x8000 && c->sram && ((bank >= 0x70 && bank <= 0x7D) || bank >= 0xF0)) return NULL;
+      at = lo_offset(bank, off);
+      break;
+    case CART_HIROM:
+    case CART_DSP1_HIROM:
+      if (!upper) return NULL;
+      at = hi_offset(bank, off);
+      break;
+    case CART_CX4:
+    case CART_DSP1:
+      if (!upper) return NULL;
+      at = lo_offset(bank, off);
+      break;
+    case CART_SDD1:
+      /* Without the S-DD1 object there is neither its MMC map nor its bank
+       * map: banks $C0-$FF have no ROM and the rest maps as LoROM. */
+      if (bank >= 0xC0 || !upper) return NULL;
+      if (!(bank & 0x40) && off >= 0x4800 && off <= 0x4807) return NULL;
+      at = lo_offset(bank, off);
+      break;
+    default: return NULL;
+  }
+  return c->rom + rom_index(c, at);
+}
+
+/* Offset into SRAM of a LoROM-style ($70-$7D, $F0-$FF below $8000) or a
+ * HiROM-style ($6000-$7FFF of banks with bit 6 clear) window, or -1. */
+static int64_t sram_l(const Cart* c, uint8_t bank, uint16_t off) {
+  if (!c->sram || off >= 0x8000) return -1;
+  if (!((bank >= 0x70 && bank <= 0x7D) || bank >= 0xF0)) return -1;
+  return (int64_t)(((uint32_t)(bank & 0xF) << 15 | off) & (c->sramSize - 1));
+}
+static int64_t sram_h(const Cart* c, uint8_t bank, uint16_t off) {
+  if (!c->sram || (bank & 0x40) || off < 0x6000 || off >= 0x8000) return -1;
+  return (int64_t)((((uint32_t)bank << 13 | (off & 0x1FFF)) & 0xFFFFF) & (c->sramSize - 1));
+}
+
+static uint8_t rom_byte(Cart* c, uint8_t bank, uint16_t off) {
+  const uint8_t* p = cart_map(c, bank, off);
+  return p ? *p : 0;
+}
+
+static bool has_coprocessor_board(uint8_t kind) {
+  return kind == CART_CX4 || kind == CART_DSP1 || kind == CART_DSP1_HIROM || kind == CART_SA1 ||
+         kind == CART_SDD1;
+}
+
+uint8_t cart_read(Cart* c, uint8_t bank, uint16_t off) {
+  if (!c) return 0;
+  if (has_coprocessor_board(c->kind)) cart_catch_up(c, cart_clock(c));
+  int64_t at;
+  switch (c->kind) {
+    case CART_LOROM:
+      at = sram_l(c, bank, off);
+      return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
+    case CART_HIROM:
+      at = sram_h(c, bank, off);
+      return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
+    case CART_SUPERFX: {
+      /* Game-pak ROM is read straight from the image; the GSU's RAM and
+       * registers answer 0 without the GSU object. */
+      if (!c->romSize) return 0;
+      uint8_t b7 = bank & 0x7F;
+      if (b7 == 0x70 || b7 == 0x71) return 0;
+      if (bank & 0x40) return c->rom[rom_index(c, (uint32_t)(b7 - 0x40) << 16 | off)];
+      if (off >= 0x8000) return c->rom[rom_index(c, lo_offset(bank, off))];
+      return 0;
+    }
+    case CART_CX4:
+      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) return 0;
+      at = sram_l(c, bank, off);
+      return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
+    case CART_DSP1:
+    case CART_DSP1_HIROM:
+      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
+        if (!(bank & 0x20)) return 0;
+        return c->sram ? c->sram[off & 0x1FFF & (c->sramSize - 1)] : 0;
+      }
+      at = c->kind == CART_DSP1 ? sram_l(c, bank, off) : sram_h(c, bank, off);
+      return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
+    case CART_SDD1:
+      if (!(bank & 0x40) && off >= 0x4800 && off <= 0x4807) return 0;
+      at = sram_l(c, bank, off);
+      return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
+    default: return 0;
+  }
+}
+
+void cart_write(Cart* c, uint8_t bank, uint16_t off, uint8_t v) {
+  if (!c) return;
+  if (has_coprocessor_board(c->kind)) cart_catch_up(c, cart_clock(c));
+  int64_t at = -1;
+  switch (c->kind) {
+    case CART_LOROM:
+    case CART_CX4:
+    case CART_SDD1:
+      if (c->kind == CART_CX4 && !(bank & 0x40) && off >= 0x6000 && off < 0x8000) return;
+      if (c->kind == CART_SDD1 && !(bank & 0x40) && off >= 0x4800 && off <= 0x4807) return;
+      at = sram_l(c, bank, off);
+      break;
+    case CART_HIROM: at = sram_h(c, bank, off); break;
+    case CART_DSP1:
+    case CART_DSP1_HIROM:
+      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
+        if ((bank & 0x20) && c->sram) c->sram[off & 0x1FFF & (c->sramSize - 1)] = v;
+        return;
+      }
+      at = c->kind == CART_DSP1 ? sram_l(c, bank, off) : sram_h(c, bank, off);
+      break;
+    default: return;
+  }
+  if (at >= 0) c->sram[at] = v;
+}

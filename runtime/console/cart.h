@@ -1,0 +1,93 @@
+/* The cartridge: the game image (ROM), battery RAM (SRAM), the board kind
+ * decided from the internal header, and the CPU address decoding. */
+#ifndef QUILLON_CONSOLE_CART_H
+#define QUILLON_CONSOLE_CART_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#include "runtime/console/seams.h"
+#include "runtime/state/state_stream.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct Snes Snes;
+
+typedef enum CartType {
+  CART_UNKNOWN = 0,
+  CART_LOROM = 1,
+  CART_HIROM = 2,
+  CART_SUPERFX = 3,
+  CART_CX4 = 4,
+  CART_DSP1 = 5,
+  CART_DSP1_HIROM = 6,
+  CART_SA1 = 7,
+  CART_SDD1 = 8,
+} CartType;
+
+typedef struct Cart {
+  Snes* owner;
+  uint8_t kind; /* CartType */
+  uint8_t* rom;
+  uint32_t romSize;
+  uint32_t romLoaded;
+  uint8_t* sram;
+  uint32_t sramSize;
+  uint64_t* clockSource;
+  uint32_t accessAddress;
+  SuperFx* gsu;
+  Cx4* cx4;
+  Dsp1* dsp1;
+  Sa1* sa1;
+  Sdd1* sdd1;
+} Cart;
+
+/* One examined header place. */
+typedef struct CartHeader {
+  uint8_t headerVersion;
+  char title[22];
+  uint8_t mapSpeed, mapMode;
+  uint8_t chipClass, chips;
+  uint32_t romSize;
+  uint32_t sramSize;
+  uint8_t region;
+  bool pal;
+  uint8_t maker;
+  uint8_t version;
+  uint16_t complement, checksum;
+  char makerCode[3];
+  char gameCode[5];
+  uint32_t extFlashSize;
+  uint32_t extRamSize;
+  uint8_t extSpecial;
+  uint8_t subType;
+  uint8_t positionKind; /* 1 lorom, 2 hirom */
+  int16_t score;
+} CartHeader;
+
+/* "unknown", "lorom", ... by kind; "unknown" above 8. */
+const char* cart_type_name(unsigned kind);
+
+int snes_load(Snes* snes, const uint8_t* image, uint32_t length);
+void snes_score_header(const uint8_t* image, uint32_t length, uint32_t place, CartHeader* out);
+
+Cart* cart_create(Snes* owner);
+void cart_free(Cart* cart);
+void cart_load(Cart* cart, uint8_t kind, const uint8_t* rom, uint32_t rom_size, uint32_t sram_size);
+void cart_reset(Cart* cart);
+void cart_state(Cart* cart, StateStream* s);
+void cart_catch_up(Cart* cart, uint64_t time);
+uint64_t cart_clock(const Cart* cart);
+void cart_set_clock_source(Cart* cart, uint64_t* source);
+void cart_note_access(Cart* cart, uint8_t bank, uint16_t offset);
+uint8_t* cart_map(Cart* cart, uint8_t bank, uint16_t offset);
+uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t offset);
+void cart_write(Cart* cart, uint8_t bank, uint16_t offset, uint8_t value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,35 @@
+/* The hardware-register entries that recompiled code and the interpreter
+ * reach for $2000-$5FFF of banks with bit 6 clear: each catches the beam up
+ * to the CPU's time, then dispatches by address. Also the host pointers into
+ * ROM and WRAM, and the speculation switch. */
+#ifndef QUILLON_CONSOLE_MMIO_H
+#define QUILLON_CONSOLE_MMIO_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+uint8_t mmio_read(uint16_t address, uint8_t open_bus);
+void mmio_write(uint16_t address, uint8_t value);
+uint16_t mmio_read16(uint16_t address);
+void mmio_write16(uint16_t address, uint16_t value);
+
+bool apu_master_clock_mode(void);
+
+uint8_t* guest_rom_ptr(uint32_t address);
+uint8_t* guest_ptr(uint32_t address);
+/* Set by the first ROM-pointer fallback; the frame driver clears it. */
+bool guest_offrails_flag(void);
+void guest_offrails_clear(void);
+
+void speculation_set_active(bool on);
+bool speculation_active(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

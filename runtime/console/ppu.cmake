@@ -1,0 +1,18 @@
+# The picture processor and its helpers.
+add_library(quillon_ppu STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ppu.c
+  ${CMAKE_CURRENT_LIST_DIR}/ppu_render.c
+  ${CMAKE_CURRENT_LIST_DIR}/ppu_reference.c)
+target_include_directories(quillon_ppu PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillon_ppu PUBLIC quillon_state)
+
+add_library(quillon_screen_profile STATIC ${CMAKE_CURRENT_LIST_DIR}/ppu_screen_profile.c)
+target_include_directories(quillon_screen_profile PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillon_screen_profile PUBLIC m)
+
+# The PNG writer needs the checksum module's CRC-32.
+if(TARGET quillon_checksum)
+  add_library(quillon_png STATIC ${CMAKE_CURRENT_LIST_DIR}/png_writer.c)
+  target_include_directories(quillon_png PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quillon_png PUBLIC quillon_checksum)
+endif()

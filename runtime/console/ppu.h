@@ -1,0 +1,295 @@
+/* The picture processor: registers, video/palette/sprite memory, the line
+ * renderers (span renderer for the common modes, per-pixel reference renderer
+ * for the rest), register reads and the scanline event.
+ *
+ * Everything runs on the emulation thread. The machine owns one Ppu and
+ * installs its beam callbacks with ppu_set_machine_hooks(); the library needs
+ * nothing else from the machine. */
+#ifndef QUILLON_CONSOLE_PPU_H
+#define QUILLON_CONSOLE_PPU_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "runtime/state/state_stream.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define PPU_LINE_WORDS 1344 /* columns -544 .. 799 */
+#define PPU_LINE_ORIGIN 544
+#define PPU_MAX_COLUMNS 272
+#define PPU_STATE_PAYLOAD 66656u
+#define PPU_LATCH_STATE_SIZE 956
+#define PPU_FRAME_SNAPSHOT_SIZE 67620
+
+/* Bytes 0-63 of the Ppu, of the "PPU0" payload and of PpuFrameSnapshot. */
+typedef struct PpuRegs {
+  uint8_t inidisp, obsel, oamaddl, oamaddh, bgmode, mosaic;
+  uint8_t bgsc[4];
+  uint8_t bg12nba, bg34nba, m7sel, setini;
+  uint16_t hofs[4];
+  uint16_t vofs[4];
+  uint16_t m7a, m7b, m7c, m7d, m7x, m7y, m7hofs, m7vofs;
+  uint16_t fixed_colour;
+  uint8_t w12sel, w34sel, wobjsel, reserved;
+  uint8_t wh[4];
+  uint8_t wbglog, wobjlog, tm, ts, tmw, tsw, cgadsub, cgwsel;
+} PpuRegs;
+
+typedef struct PpuLatchState {
+  uint8_t bytes[PPU_LATCH_STATE_SIZE];
+} PpuLatchState;
+
+typedef struct PpuFrameSnapshot {
+  uint8_t bytes[PPU_FRAME_SNAPSHOT_SIZE];
+} PpuFrameSnapshot;
+
+typedef struct PpuStateHeader {
+  uint8_t tag[4]; /* "PPU0" */
+  uint32_t size;  /* 66656 */
+} PpuStateHeader;
+
+/* Split points of one layer's windowed column range on one line. */
+typedef struct SpanList {
+  int16_t points[8];
+  uint8_t count; /* spans, up to 7 */
+  uint8_t mask;  /* bit i: the window is in force over span i */
+} SpanList;
+
+typedef struct PpuRegLogEntry {
+  uint32_t frame;
+  int16_t line;
+  uint16_t address;
+  uint8_t value;
+  uint8_t source;
+} PpuRegLogEntry;
+
+#define PPU_REGLOG_SIZE 131072u
+
+typedef struct Ppu Ppu;
+
+typedef void (*PpuPostLayerFn)(Ppu* ppu, int line, int screen, void* user);
+typedef void (*PpuVramWriteFn)(uint32_t byte_address, uint8_t value);
+
+struct Ppu {
+  /* 1. Register block. */
+  PpuRegs r;
+  /* 2. Port latches and flags. */
+  uint16_t vram_addr;
+  uint8_t vram_inc_on_high;
+  uint8_t vram_remap;
+  uint8_t vram_step;
+  uint16_t vram_read_latch;
+  uint8_t cg_addr, cg_toggle, cg_latch;
+  uint8_t oam_addr, oam_high, oam_toggle, oam_latch;
+  uint8_t time_over, range_over;
+  uint8_t scroll_latch, hscroll_latch;
+  uint8_t mosaic_start_line;
+  uint8_t m7_latch;
+  int32_t m7_start_x, m7_start_y;
+  uint8_t field, overscan, screen_interlace;
+  uint16_t h_latch, v_latch;
+  uint8_t h_toggle, v_toggle, counter_latched;
+  /* 3. Widescreen column counts. */
+  uint16_t bg_left, bg_right, configured;
+  uint8_t bias, asymmetric;
+  uint16_t pic_left, pic_right;
+  uint8_t bg3_first_line, column_layer_mask;
+  /* 6. Sprite tracking. */
+  uint8_t tracking_enabled;
+  int16_t last_tracked_line;
+  int16_t prev_x[128];
+  uint32_t prev_attr[128];
+  uint8_t seen[16];
+  uint8_t motion[128];
+  uint8_t exempt_enabled;
+  uint8_t exempt_mask[16];
+  uint8_t right_enabled;
+  uint8_t right_mask[16];
+  uint8_t x_override_enabled;
+  int16_t x_override[128];
+  uint8_t x_override_valid[16];
+  /* 7. Renderer caches. */
+  uint8_t mosaic_built_size;
+  uint8_t brightness_cached;
+  uint8_t sprites_present;
+  uint32_t render_flags;
+  /* 8. Line buffers. */
+  uint16_t main_line[PPU_LINE_WORDS];
+  uint16_t sub_line[PPU_LINE_WORDS];
+  uint16_t obj_line[PPU_LINE_WORDS];
+  /* 9. Output. */
+  uint32_t pitch;
+  uint32_t* picture;
+  void* line_history;
+  void* line_capture;
+  uint32_t* hires;
+  uint32_t hires_pitch;
+  uint8_t hires_flags[240];
+  uint8_t hires_any;
+  /* 10. Colour tables and the mosaic column table. */
+  uint8_t clamp_table[63];
+  uint8_t half_table[64];
+  uint8_t mosaic_table[256];
+  /* Output colour of each CGRAM entry at the cached brightness; rebuilt
+   * when CGRAM changes (palette_dirty) or the brightness does. */
+  uint32_t out_palette[256];
+  uint8_t palette_dirty;
+  /* 11. Post-layer callback. */
+  PpuPostLayerFn post_layer;
+  void* post_layer_user;
+  PpuVramWriteFn vram_write_cb;
+  /* 12. Counts. */
+  uint32_t vram_write_count;
+  uint32_t oam_change_count;
+  /* 13-15. Memories. */
+  uint16_t cgram[256];
+  uint16_t oam[256];
+  uint8_t oam_hi[32];
+  uint16_t vram[32768];
+};
+
+/* Who performs the current register access: 0 CPU, 1 general DMA, 2 HDMA,
+ * 3 journal replay. Set by the writers around their calls. */
+extern uint8_t ppu_write_source;
+
+/* What the machine provides. Every member may be null. */
+typedef struct PpuMachineHooks {
+  Ppu* main; /* the machine's Ppu */
+  /* Beam position of an access to `address`: H in master clocks within the
+   * line and the line; returns 0 when it cannot say. */
+  int (*beam_at_access)(uint16_t address, int32_t* h_clocks, int32_t* line);
+  /* H/V counter latch ($2137): the dot and the line. */
+  void (*hv_latch)(uint16_t* dot, uint16_t* line);
+  /* WRIO bit 7, the counter-latch enable. */
+  int (*counter_latch_enabled)(void);
+  /* The beam's H position in master clocks and its line (for $2137 without
+   * hv_latch). */
+  void (*beam_position)(int32_t* h_clocks, int32_t* line);
+  /* Frame number, for the register-write ring. */
+  uint32_t (*frame_number)(void);
+  /* Current beam line, for the journal. */
+  int32_t (*beam_line)(void);
+  /* The register-write journal's recorder (address, beam line, value). */
+  void (*journal_record)(uint16_t address, int32_t line, uint8_t value);
+  /* Whether the journal is armed in beam mode. */
+  int (*journal_beam_mode)(void);
+  /* Guest program counter, for the VRAM trace. */
+  uint32_t (*guest_pc)(void);
+} PpuMachineHooks;
+
+void ppu_set_machine_hooks(const PpuMachineHooks* hooks);
+Ppu* main_ppu(void);
+
+/* The title layer's hooks; every member may be null. */
+typedef struct PpuTitleHooks {
+  int (*ws_scene_has_source)(int slot);
+  uint16_t (*ws_fetch_columns)(int slot, int column, int map_row, int hscroll,
+                               uint16_t entry_address, uint16_t entry);
+  void (*ws_observe_vram)(uint16_t word_address, uint16_t value);
+  void (*xlate_note_vram_write)(uint16_t word_address);
+  void (*line_hook)(Ppu* ppu, int line, int draw, int event);
+} PpuTitleHooks;
+
+void ppu_set_title_hooks(const PpuTitleHooks* hooks);
+
+/* Object, registers and state. */
+Ppu* ppu_create(void);
+void ppu_destroy(Ppu* ppu);
+void ppu_reset(Ppu* ppu);
+void ppu_write(Ppu* ppu, uint8_t reg, uint8_t value);
+uint8_t ppu_read(Ppu* ppu, uint8_t reg);
+uint16_t vram_remap_address(uint16_t address, uint8_t mode);
+void ppu_vblank_latch_overscan(Ppu* ppu);
+void ppu_vblank_reload(Ppu* ppu);
+void ppu_state(Ppu* ppu, StateStream* s);
+void ppu_save_latches(const Ppu* ppu, PpuLatchState* out);
+void ppu_load_latches(Ppu* ppu, const PpuLatchState* in);
+void ppu_reset_sprite_tracking(Ppu* ppu);
+void ppu_snapshot_frame(PpuFrameSnapshot* s, const Ppu* ppu);
+void ppu_restore_snapshot(Ppu* ppu, const PpuFrameSnapshot* s);
+void ppu_set_vram_write_callback(Ppu* ppu, PpuVramWriteFn fn);
+
+/* Scanline events. */
+void ppu_scanline(Ppu* ppu, int line, int draw, int event);
+void ppu_scanline_draw(Ppu* ppu, int line);
+void ppu_scanline_state(Ppu* ppu, int line);
+void ppu_scanline_quiet(Ppu* ppu, int line, int draw);
+void ppu_update_mosaic_table(Ppu* ppu);
+
+/* Line renderer. */
+void ppu_render_line(Ppu* ppu, int line, int draw, int capture);
+void ppu_draw_line(Ppu* ppu, int line);
+void ppu_set_output(Ppu* ppu, uint32_t* picture, uint32_t pitch, uint32_t render_flags);
+int ppu_set_hires_output(Ppu* ppu, uint32_t* buffer, uint32_t pitch);
+int ppu_hires_lines_present(const Ppu* ppu);
+int ppu_hires_line_flag(const Ppu* ppu, int line);
+int ppu_set_draw_enabled(int flag);
+int ppu_draw_enabled(void);
+int ppu_span_renderer_active(void);
+void ppu_render_bgs(Ppu* ppu, int line, int screen);
+void layer_spans(const Ppu* ppu, int layer, int line, SpanList* out);
+void layer_spans_unwindowed(const Ppu* ppu, int layer, int line, SpanList* out);
+void span_mask_fill(uint8_t* line, const SpanList* spans, uint8_t bit, int visible);
+uint16_t tilemap_entry_address(const Ppu* ppu, int layer, int tile_x, int tile_y);
+uint16_t tilemap_entry(const Ppu* ppu, int layer, int tile_x, int tile_y);
+void ppu_set_post_layer_callback(Ppu* ppu, PpuPostLayerFn fn, void* user);
+
+/* Reference renderer. */
+void ppu_reference_line(Ppu* ppu, int y);
+int reference_pixel(const Ppu* ppu, int x, int y, int screen, uint32_t* r, uint32_t* g,
+                    uint32_t* b);
+int window_test(const Ppu* ppu, int layer, int x);
+uint16_t bg3_offset_entry(const Ppu* ppu, int t, int row);
+
+/* Sprites. */
+int sprite_x(const Ppu* ppu, int word_index);
+void sprite_attributes(const Ppu* ppu, int n, int* x, int* y, int* width, int* height);
+/* Widescreen sprite rules (no caller in this program): 128-bit masks, bit
+ * n = sprite n; a null mask disables the rule. */
+void sprite_edge_exempt_mask(Ppu* ppu, const uint8_t* mask16);
+void sprite_right_mask(Ppu* ppu, const uint8_t* mask16);
+void sprite_x_override_enable(Ppu* ppu, int on);
+void sprite_x_override(Ppu* ppu, int n, int x);
+/* The sprite whose data the sprite unit fetches at a step of the line. */
+int sprite_fetch_at_dot(const Ppu* ppu, int line, int step, int fallback);
+
+/* Widescreen configuration. */
+void ppu_set_wide_columns(Ppu* ppu, int n);
+void ppu_set_capture_columns(Ppu* ppu, int n);
+void ppu_set_column_split(Ppu* ppu, int left, int right, int bias);
+void ppu_set_column_asymmetric(Ppu* ppu, int flag);
+int ws_extra_columns_env(void);
+void column_layer_mask(Ppu* ppu, uint8_t mask);
+void bg3_columns_first_line(Ppu* ppu, uint8_t line);
+
+/* Drawing of a Ppu other than the machine's (no caller in this program). */
+void ppu_render_line_side(Ppu* ppu, int line);
+void ppu_draw_secondary_line(Ppu* ppu, int line, int draw);
+
+/* Counters, logs and the exit line. */
+typedef struct PpuFrameServices {
+  uint64_t span_lines, reference_lines, state_only_lines;
+} PpuFrameServices;
+extern PpuFrameServices ppu_frame_services;
+void ppu_frame_services_report(FILE* out);
+void ppu_reglog_append(uint16_t address, uint8_t value);
+uint32_t ppu_reglog_collect_frame(uint32_t frame, PpuRegLogEntry* out, uint32_t capacity,
+                                  int* overflow);
+void ppu_beam_position(uint32_t* frame, int16_t* line);
+int ppu_render_reads_enabled(void);
+
+/* Colour of a 5-bit component at a brightness, as the picture shows it. */
+static inline uint8_t ppu_colour_value(unsigned c, unsigned brightness) {
+  unsigned t = 15 + 2 * brightness * c;
+  return (uint8_t)(((t / 30) << 3) | (t / 120));
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

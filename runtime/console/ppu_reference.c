@@ -1,0 +1,354 @@
+/* The per-pixel reference renderer: every BG mode, hi-res, EXTBG, direct
+ * colour and pseudo-hires, composed pixel by pixel from the registers. */
+#include <string.h>
+
+#include "runtime/console/ppu.h"
+#include "runtime/console/ppu_internal.h"
+
+/* Priority rows, front to back: layer (0-3 BG, 4 OBJ) and priority
+ * (2 = either, for mode-7 BG1). */
+typedef struct RefEntry {
+  uint8_t layer, prio;
+} RefEntry;
+
+static const RefEntry row0[] = {{4, 3}, {0, 1}, {1, 1}, {4, 2}, {0, 0}, {1, 0},
+                                {4, 1}, {2, 1}, {3, 1}, {4, 0}, {2, 0}, {3, 0}};
+static const RefEntry row1[] = {{4, 3}, {0, 1}, {1, 1}, {4, 2}, {0, 0},
+                                {1, 0}, {4, 1}, {2, 1}, {4, 0}, {2, 0}};
+static const RefEntry row8[] = {{2, 1}, {4, 3}, {0, 1}, {1, 1}, {4, 2},
+                                {0, 0}, {1, 0}, {4, 1}, {4, 0}, {2, 0}};
+static const RefEntry row2[] = {{4, 3}, {0, 1}, {4, 2}, {1, 1}, {4, 1}, {0, 0}, {4, 0}, {1, 0}};
+static const RefEntry row6[] = {{4, 3}, {0, 1}, {4, 2}, {4, 1}, {0, 0}, {4, 0}};
+static const RefEntry row7[] = {{4, 3}, {4, 2}, {4, 1}, {0, 2}, {4, 0}};
+static const RefEntry row9[] = {{4, 3}, {4, 2}, {1, 1}, {4, 1}, {0, 2}, {4, 0}, {1, 0}};
+
+/* Bits per pixel of BG1-BG4 by row (0 = no such layer). */
+static const uint8_t row_bpp[10][4] = {
+    {2, 2, 2, 2}, {4, 4, 2, 0}, {4, 4, 0, 0}, {8, 4, 0, 0}, {8, 2, 0, 0},
+    {4, 2, 0, 0}, {4, 0, 0, 0}, {8, 0, 0, 0}, {4, 4, 2, 0}, {8, 7, 0, 0}};
+
+int window_test(const Ppu* p, int layer, int x) {
+  uint32_t sel = (uint32_t)p->r.w12sel | ((uint32_t)p->r.w34sel << 8) | ((uint32_t)p->r.wobjsel << 16);
+  unsigned nib = (sel >> (4 * layer)) & 15;
+  int en1 = (nib >> 1) & 1, inv1 = nib & 1, en2 = (nib >> 3) & 1, inv2 = (nib >> 2) & 1;
+  int w1 = (x >= p->r.wh[0] && x <= p->r.wh[1]) ^ inv1;
+  int w2 = (x >= p->r.wh[2] && x <= p->r.wh[3]) ^ inv2;
+  if (!en1 && !en2) return 0;
+  if (en1 && !en2) return w1;
+  if (en2 && !en1) return w2;
+  unsigned logic;
+  if (layer < 4)
+    logic = (p->r.wbglog >> (2 * layer)) & 3;
+  else if (layer == 4)
+    logic = p->r.wobjlog & 3;
+  else
+    logic = (p->r.wobjlog >> 2) & 3;
+  switch (logic) {
+    case 0: return w1 | w2;
+    case 1: return w1 & w2;
+    case 2: return w1 ^ w2;
+    default: return !(w1 ^ w2);
+  }
+}
+
+static inline int floor_div8(int v) { return v >= 0 ? v / 8 : -((-v + 7) / 8); }
+
+/* Tilemap word address for layer n at a (wrapped) pixel column and line. */
+static uint16_t ref_map_address(const Ppu* p, int n, int column, int line, int tw, int th) {
+  uint8_t sc = p->r.bgsc[n];
+  unsigned a = (unsigned)(sc >> 2) * 1024u + (unsigned)((line / th) % 32) * 32u +
+               (unsigned)((column / tw) % 32);
+  int hbit = tw == 16 ? 0x200 : 0x100, vbit = th == 16 ? 0x200 : 0x100;
+  if (column & hbit) a += (sc & 1) * 1024u;
+  if ((sc & 2) && (line & vbit)) a += (sc & 1) * 1024u + 1024u;
+  return (uint16_t)(a & 0x7FFF);
+}
+
+uint16_t bg3_offset_entry(const Ppu* p, int t, int row) {
+  int big = (p->r.bgmode >> 6) & 1;
+  int ts = big ? 16 : 8;
+  int column = (p->r.hofs[2] + 8 * t) & 0x3FF;
+  int line = (p->r.vofs[2] + 8 * row) & 0x3FF;
+  return p->vram[ref_map_address(p, 2, column, line, ts, ts)];
+}
+
+typedef struct BgPixel {
+  int index; /* 0 transparent */
+  int prio;
+  int palette;
+} BgPixel;
+
+static BgPixel bg_pixel(const Ppu* p, int n, int bpp, int x, int y, int screen) {
+  BgPixel out = {0, 0, 0};
+  const PpuRegs* g = &p->r;
+  int mode = g->bgmode & 7;
+  int X = x, Y = y;
+  int s = g->mosaic >> 4;
+  int mos = ((g->mosaic >> n) & 1) && s != 0;
+  if (mos) {
+    int blk = s + 1;
+    Y = y - ((y - p->mosaic_start_line) % blk);
+    X = X - (X % blk);
+  }
+  int hscroll = g->hofs[n], vscroll = g->vofs[n];
+  int hires = mode == 5 || mode == 6;
+  int column, line;
+  if (hires) {
+    column = 2 * (X + hscroll) + ((screen == 0 && !mos) ? 1 : 0);
+    int ly = Y;
+    if (g->setini & 1) ly = (p->field || mos) ? 2 * Y : 2 * Y + 1;
+    line = ly + vscroll;
+  } else {
+    column = X + hscroll;
+    line = Y + vscroll;
+  }
+  if (mode == 2 || mode == 4 || mode == 6) {
+    int t = floor_div8(X + hscroll) - floor_div8(hscroll);
+    if (t > 0) {
+      uint16_t applies = n == 0 ? 0x2000 : 0x4000;
+      uint16_t w0 = bg3_offset_entry(p, t - 1, 0);
+      if (mode == 4) {
+        if (w0 & applies) {
+          if (w0 & 0x8000)
+            line = (w0 & 0x3FF) + Y;
+          else
+            column = ((w0 & 0x3F8) + 8 * t) | (column & 7);
+        }
+      } else {
+        uint16_t w1 = bg3_offset_entry(p, t - 1, 1);
+        if (w1 & applies) line = (w1 & 0x3FF) + Y + (mode == 6 ? vscroll : 0);
+        if (w0 & applies) {
+          if (mode == 2)
+            column = ((w0 & 0x3F8) + 8 * t) | (column & 7);
+          else
+            column = ((t + ((w0 >> 3) & 0x7F)) * 16) | (column & 15);
+        }
+      }
+    }
+  }
+  column &= 0x3FF;
+  line &= 0x3FF;
+  int big = (g->bgmode >> (4 + n)) & 1;
+  int th = big ? 16 : 8;
+  int tw = (hires || big) ? 16 : 8;
+  uint16_t word = p->vram[ref_map_address(p, n, column, line, tw, th)];
+  int prio = (word >> 13) & 1;
+  int hf = (word >> 14) & 1, vf = (word >> 15) & 1;
+  unsigned tile = word & 0x3FF;
+  if (tw == 16 && hf != ((column >> 3) & 1)) tile = (tile + 1) & 0x3FF;
+  if (th == 16 && vf != ((line >> 3) & 1)) tile = (tile + 16) & 0x3FF;
+  unsigned nba = (unsigned)g->bg12nba | ((unsigned)g->bg34nba << 8);
+  unsigned charbase = (nba >> (4 * n)) & 15;
+  unsigned addr = tile * bpp * 4 + charbase * 4096 + (unsigned)(vf ? 7 - (line & 7) : (line & 7));
+  int bit = hf ? (column & 7) : 7 - (column & 7);
+  unsigned c = 0;
+  for (int plane = 0; plane < bpp; plane += 2) {
+    uint16_t w = p->vram[(addr + 4 * plane) & 0x7FFF];
+    c |= ((w >> bit) & 1u) << plane;
+    c |= ((w >> (bit + 8)) & 1u) << (plane + 1);
+  }
+  if (!c) return out;
+  int pal = (word >> 10) & 7;
+  out.prio = prio;
+  out.palette = pal;
+  /* An 8-bit pixel is its own CGRAM index; the palette bits only feed
+   * direct colour. */
+  if (bpp == 8)
+    out.index = (int)c;
+  else
+    out.index = (int)c + pal * (bpp == 2 ? 4 : 16) + (mode == 0 ? 32 * n : 0);
+  return out;
+}
+
+/* Mode-7 texel at screen column X (after mosaic), 0 = transparent. */
+static int mode7_texel(const Ppu* p, int X) {
+  const PpuRegs* g = &p->r;
+  int c = (g->m7sel & 1) ? 255 - X : X;
+  int32_t A = (int16_t)g->m7a, C = (int16_t)g->m7c;
+  int32_t X7 = p->m7_start_x + c * A, Y7 = p->m7_start_y + c * C;
+  int xs = X7 >> 8, ys = Y7 >> 8;
+  if (!(g->m7sel & 0x80) || (xs >= 0 && xs <= 1023 && ys >= 0 && ys <= 1023)) {
+    unsigned tile = p->vram[(((Y7 >> 11) & 127) * 128 + ((X7 >> 11) & 127)) & 0x7FFF] & 0xFF;
+    return p->vram[(tile * 64 + ((Y7 >> 8) & 7) * 8 + ((X7 >> 8) & 7)) & 0x7FFF] >> 8;
+  }
+  if (g->m7sel & 0x40) return p->vram[((Y7 >> 8) & 7) * 8 + ((X7 >> 8) & 7)] >> 8;
+  return 0;
+}
+
+static int mode7_column(const Ppu* p, int x, int mosaic_bit) {
+  int s = p->r.mosaic >> 4;
+  if (((p->r.mosaic >> mosaic_bit) & 1) && s != 0) x -= x % (s + 1);
+  return x;
+}
+
+static void mode7_start(Ppu* p, int y) {
+  const PpuRegs* g = &p->r;
+  int32_t X0 = sext13(g->m7x), Y0 = sext13(g->m7y);
+  int32_t H = sext13(g->m7hofs), V = sext13(g->m7vofs);
+  int32_t dx = H - X0, dy = V - Y0;
+  dx = (dx & 0x2000) ? (dx | ~0x3FF) : (dx & 0x3FF);
+  dy = (dy & 0x2000) ? (dy | ~0x3FF) : (dy & 0x3FF);
+  int l = y;
+  int s = g->mosaic >> 4;
+  if ((g->mosaic & 1) && s != 0) l = y - ((y - p->mosaic_start_line) % (s + 1));
+  l &= 0xFF;
+  if (g->m7sel & 2) l = 255 - l;
+  int32_t A = (int16_t)g->m7a, B = (int16_t)g->m7b, C = (int16_t)g->m7c, D = (int16_t)g->m7d;
+  p->m7_start_x = ((dx * A) & ~63) + ((B * l) & ~63) + ((dy * B) & ~63) + X0 * 256;
+  p->m7_start_y = ((dx * C) & ~63) + ((l * D) & ~63) + ((dy * D) & ~63) + Y0 * 256;
+}
+
+static void colour_of(uint16_t c, uint32_t* r, uint32_t* g, uint32_t* b) {
+  *r = c & 31;
+  *g = (c >> 5) & 31;
+  *b = (c >> 10) & 31;
+}
+
+int reference_pixel(const Ppu* p, int x, int y, int screen, uint32_t* r, uint32_t* g,
+                    uint32_t* b) {
+  const PpuRegs* rg = &p->r;
+  int mode = rg->bgmode & 7;
+  int rowno = mode;
+  if ((rg->bgmode & 15) == 9) rowno = 8;
+  if (mode == 7 && (rg->setini & 0x40)) rowno = 9;
+  const RefEntry* row;
+  int count;
+  switch (rowno) {
+    case 0: row = row0; count = (int)(sizeof row0 / sizeof row0[0]); break;
+    case 1: row = row1; count = (int)(sizeof row1 / sizeof row1[0]); break;
+    case 8: row = row8; count = (int)(sizeof row8 / sizeof row8[0]); break;
+    case 6: row = row6; count = (int)(sizeof row6 / sizeof row6[0]); break;
+    case 7: row = row7; count = (int)(sizeof row7 / sizeof row7[0]); break;
+    case 9: row = row9; count = (int)(sizeof row9 / sizeof row9[0]); break;
+    default: row = row2; count = (int)(sizeof row2 / sizeof row2[0]); break;
+  }
+  uint8_t en = (screen ? rg->ts : rg->tm) & ppu_layer_mask;
+  uint8_t win = screen ? rg->tsw : rg->tmw;
+  BgPixel cache[4];
+  uint8_t have[4] = {0, 0, 0, 0};
+  for (int i = 0; i < count; i++) {
+    int n = row[i].layer;
+    if (!((en >> n) & 1)) continue;
+    if (((win >> n) & 1) && window_test(p, n, x)) continue;
+    if (n == 4) {
+      uint16_t e = p->obj_line[x + PPU_LINE_ORIGIN];
+      if ((e >> 12) != 4u * row[i].prio + 2u) continue;
+      int index = e & 0xFF;
+      colour_of(p->cgram[index], r, g, b);
+      return index < 192 ? 6 : 4;
+    }
+    if (!have[n]) {
+      have[n] = 1;
+      if (mode == 7) {
+        int t = mode7_texel(p, mode7_column(p, x, n));
+        BgPixel px = {0, 0, 0};
+        if (n == 0) {
+          px.index = t;
+        } else {
+          px.index = t & 0x7F;
+          px.prio = t >> 7;
+        }
+        cache[n] = px;
+      } else {
+        int bpp = row_bpp[rowno][n];
+        BgPixel none = {0, 0, 0};
+        cache[n] = bpp ? bg_pixel(p, n, bpp, x, y, screen) : none;
+      }
+    }
+    BgPixel px = cache[n];
+    if (!px.index) continue;
+    if (row[i].prio != 2 && px.prio != row[i].prio) continue;
+    int bpp = row_bpp[rowno][n];
+    if (bpp == 8 && (rg->cgwsel & 1)) {
+      unsigned c = (unsigned)px.index;
+      unsigned pal = mode == 7 ? 0u : (unsigned)px.palette;
+      *r = ((c & 7) << 2) | ((pal & 1) << 1);
+      *g = (((c >> 3) & 7) << 2) | (((pal >> 1) & 1) << 1);
+      *b = (((c >> 6) & 3) << 3) | (((pal >> 2) & 1) << 2);
+    } else {
+      colour_of(p->cgram[px.index & 0xFF], r, g, b);
+    }
+    return n;
+  }
+  colour_of(p->cgram[0], r, g, b);
+  return 5;
+}
+
+static inline uint32_t out_pixel(uint32_t r, uint32_t g, uint32_t b, unsigned bright) {
+  return ((uint32_t)ppu_colour_value(r, bright) << 16) |
+         ((uint32_t)ppu_colour_value(g, bright) << 8) | ppu_colour_value(b, bright);
+}
+
+void ppu_reference_line(Ppu* p, int y) {
+  const PpuRegs* g = &p->r;
+  int mode = g->bgmode & 7;
+  int pseudo = (g->setini >> 3) & 1;
+  int flagged = 0;
+  if (p->hires && y >= 1 && y <= 240 && (pseudo || mode == 5 || mode == 6)) {
+    p->hires_flags[y % 240] = 1;
+    p->hires_any = 1;
+    flagged = 1;
+  }
+  if (mode == 7) mode7_start(p, y);
+  uint32_t* row = p->picture + (size_t)(y - 1) * (p->pitch / 4);
+  uint32_t* hrow = flagged ? p->hires + (size_t)(y - 1) * (p->hires_pitch / 4) : NULL;
+  unsigned bright = g->inidisp & 15;
+  int L = p->bg_left, R = p->bg_right;
+  unsigned keep_sel = (g->cgwsel >> 6) & 3, math_sel = (g->cgwsel >> 4) & 3;
+  int use_sub = (g->cgwsel >> 1) & 1;
+  uint32_t fr = g->fixed_colour & 31, fg = (g->fixed_colour >> 5) & 31,
+           fb = (g->fixed_colour >> 10) & 31;
+  for (int x = -L; x <= 255 + R; x++) {
+    uint32_t mr = 0, mg = 0, mb = 0, sr = 0, sg = 0, sb = 0;
+    if (!(g->inidisp & 0x80)) {
+      int ml = reference_pixel(p, x, y, 0, &mr, &mg, &mb);
+      int in = window_test(p, 5, x);
+      int clipped = keep_sel == 3 || (keep_sel == 2 && in) || (keep_sel == 1 && !in);
+      if (clipped) mr = mg = mb = 0;
+      int maths = ml < 6 && ((g->cgadsub >> ml) & 1) &&
+                  (math_sel == 0 || (math_sel == 1 && in) || (math_sel == 2 && !in));
+      int sl = 5;
+      int need_sub = pseudo || mode == 5 || mode == 6 || (maths && use_sub);
+      if (need_sub) sl = reference_pixel(p, x, y, 1, &sr, &sg, &sb);
+      if (maths) {
+        uint32_t ar, ag, ab;
+        int backdrop_operand = !use_sub || sl == 5;
+        if (backdrop_operand) {
+          ar = fr;
+          ag = fg;
+          ab = fb;
+        } else {
+          ar = sr;
+          ag = sg;
+          ab = sb;
+        }
+        int32_t cr, cg, cb;
+        if (g->cgadsub & 0x80) {
+          cr = (int32_t)mr - (int32_t)ar;
+          cg = (int32_t)mg - (int32_t)ag;
+          cb = (int32_t)mb - (int32_t)ab;
+        } else {
+          cr = (int32_t)(mr + ar);
+          cg = (int32_t)(mg + ag);
+          cb = (int32_t)(mb + ab);
+        }
+        int halve = (g->cgadsub & 0x40) && !clipped && !(use_sub && sl == 5);
+        if (halve) {
+          cr >>= 1;
+          cg >>= 1;
+          cb >>= 1;
+        }
+        mr = (uint32_t)(cr < 0 ? 0 : (cr > 31 ? 31 : cr));
+        mg = (uint32_t)(cg < 0 ? 0 : (cg > 31 ? 31 : cg));
+        mb = (uint32_t)(cb < 0 ? 0 : (cb > 31 ? 31 : cb));
+      }
+      if (!(pseudo || mode == 5 || mode == 6)) {
+        sr = mr;
+        sg = mg;
+        sb = mb;
+      }
+    }
+    row[p->pic_left + x] = out_pixel(mr, mg, mb, bright);
+    if (hrow) hrow[p->pic_left + x] = out_pixel(sr, sg, sb, bright);
+  }
+}

@@ -1,0 +1,133 @@
+/* What the machine calls of modules that are not part of it: the register
+ * journal, the audio unit's port latch, the interpreter, the global lock, the
+ * audio statistics, MSU-1, the port observers and the overclock, the mod
+ * runtime, the title layer's WRAM hook and the cartridge coprocessors. Each is
+ * the function of its own module; seams_*.c (library quillon_console_seams)
+ * hold small stand-ins until those modules land. */
+#ifndef QUILLON_CONSOLE_SEAMS_H
+#define QUILLON_CONSOLE_SEAMS_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#include "runtime/state/state_stream.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct Apu Apu;
+typedef struct Ppu Ppu;
+
+/* Register-write journal. */
+void journal_reset(void);
+void journal_record(uint16_t reg, int32_t line, uint8_t value);
+void journal_swap(void);
+
+/* Audio unit. */
+Apu* apu_create(void);
+void apu_free(Apu* apu);
+void apu_reset(Apu* apu);
+/* Byte the SPC700 last wrote to port 0-3. */
+uint8_t apu_spc_port(const Apu* apu, int port);
+/* Runs the audio unit for that many SPC700 cycles. */
+void apu_run_cycles(Apu* apu, uint32_t cycles);
+/* CPU side of the ports: bring the APU to the CPU's instant before a read;
+ * a CPU write to $2140-$217F. */
+void apu_port_sync(void);
+void apu_port_write(uint16_t address, uint8_t value);
+
+/* Interpreter. */
+uint32_t interp_access_offset(uint32_t address, uint32_t dflt);
+/* 1 while interpreted code runs (the bridge's in_bridge_run). */
+int interp_in_bridge_run(void);
+
+/* Global lock shared with the audio thread. */
+void global_lock(void);
+void global_unlock(void);
+
+/* Audio statistics. */
+void audio_stats_cpu_port_read(int port, uint8_t value);
+void audio_stats_set_producer(int mark);
+
+/* MSU-1 at $2000-$2007. */
+bool msu_active(void);
+uint8_t msu_read(uint16_t address);
+void msu_write(uint16_t address, uint8_t value);
+
+/* Port observers and the overclock. */
+uint8_t port_read_observe(uint16_t address, uint8_t value);
+bool port_write_observe(uint16_t address, uint8_t value);
+uint64_t overclock_scale_cycles(uint64_t cycles);
+
+/* Mod runtime. */
+uint32_t snes_mod_requested_audio_block(void);
+int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value);
+
+/* Title layer: every byte and word stored into work RAM (offset, old, new). */
+void game_hook_wram_write8(uint32_t offset, uint8_t old_value, uint8_t new_value);
+void game_hook_wram_write16(uint32_t offset, uint16_t old_value, uint16_t new_value);
+
+/* Frame driver: frames completed since the last reset. */
+int32_t runtime_frame_number(void);
+
+/* Interpreter: the 24-bit address of the instruction being interpreted. */
+extern uint32_t interp_insn_pc;
+
+/* Cartridge coprocessors (none on this title's board: every create gives
+ * null and callers test the pointer). */
+typedef struct SuperFx SuperFx;
+typedef struct Cx4 Cx4;
+typedef struct Dsp1 Dsp1;
+typedef struct Sa1 Sa1;
+typedef struct Sdd1 Sdd1;
+SuperFx* gsu_create(uint8_t* rom, uint32_t rom_size, uint8_t* ram, uint32_t ram_size);
+Cx4* cx4_create(uint8_t* rom, uint32_t rom_size, uint8_t* sram, uint32_t sram_size);
+void cx4_load_firmware(Cx4* cx4, const char* path);
+Dsp1* dsp1_create(void);
+void dsp1_init(Dsp1* dsp1, int mode);
+Sdd1* sdd1_create(uint8_t* rom, uint32_t rom_size, uint8_t* sram, uint32_t sram_size);
+Sa1* sa1_create(uint8_t* rom, uint32_t rom_size, uint8_t* bwram, uint32_t bwram_size);
+void gsu_destroy(SuperFx* p);
+void cx4_destroy(Cx4* p);
+void dsp1_destroy(Dsp1* p);
+void sa1_destroy(Sa1* p);
+void sdd1_destroy(Sdd1* p);
+void gsu_reset(SuperFx* p);
+void cx4_reset(Cx4* p);
+void dsp1_reset(Dsp1* p);
+void sa1_reset(Sa1* p);
+void sdd1_reset(Sdd1* p);
+
+/* Recording stand-ins only (seams_*.c): what tests inspect. */
+typedef struct ConsoleSeamLog {
+  uint32_t journal_resets;
+  uint32_t journal_swaps;
+  uint32_t journal_records;
+  uint16_t last_journal_reg;
+  int32_t last_journal_line;
+  uint8_t last_journal_value;
+  uint32_t apu_writes;
+  uint16_t apu_write_address[16];
+  uint8_t apu_write_value[16];
+  uint8_t apu_out[4];      /* what the SPC700 side answers */
+  uint32_t apu_syncs;
+  uint32_t apu_cycles_run;
+  uint32_t lock_depth;
+  uint32_t lock_count;
+  uint32_t port_reads_counted;
+  uint32_t wram_hook_calls;
+  uint32_t interp_offset; /* what interp_access_offset answers when set */
+  int interp_offset_set;
+  int bridge_running;
+  uint32_t mod_audio_block;
+} ConsoleSeamLog;
+
+ConsoleSeamLog* console_seam_log(void);
+void console_seam_log_clear(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,222 @@
+#include <string>
+
+#include "tests/runtime/console/console_fixture.h"
+
+namespace {
+
+// Writes a well-scoring header at file offset `place` (LoROM-style reset
+// vector $8000 whose target holds SEI).
+void put_header(std::vector<uint8_t>& img, uint32_t place, uint8_t map, uint8_t type,
+                const char* title = "CONSOLE TEST IMAGE   ", uint8_t maker = 0x01) {
+  uint8_t* h = img.data() + place;
+  std::memcpy(h, title, 21);
+  h[0x15] = map;
+  h[0x16] = type;
+  h[0x17] = 0x08;
+  h[0x18] = 0x00;
+  h[0x19] = 0x01;
+  h[0x1A] = maker;
+  h[0x1C] = 0xFF;
+  h[0x1D] = 0xFF;
+  h[0x1E] = 0x00;
+  h[0x1F] = 0x00;
+  h[0x3C] = 0x00;
+  h[0x3D] = 0x80;
+  img[place - 0x7FC0] = 0x78;
+}
+
+std::string load_capturing(Snes* snes, const std::vector<uint8_t>& img, int* result) {
+  testing::internal::CaptureStdout();
+  *result = snes_load(snes, img.data(), (uint32_t)img.size());
+  return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST_F(ConsoleTest, SmallImageScoresOnlyItsFirstPlace) {
+  std::vector<uint8_t> img = make_lorom(0x8000);
+  CartHeader h;
+  snes_score_header(img.data(), (uint32_t)img.size(), 0x7FC0, &h);
+  EXPECT_EQ(h.score, 5 + 5 + 5 + 5 + 5 + 8 + 8 + 6);
+  EXPECT_EQ(h.positionKind, 1);
+  int r;
+  load_capturing(snes, img, &r);
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(snes->cart->kind, CART_LOROM);
+  EXPECT_EQ(snes->cart->romSize, 0x8000u);
+  EXPECT_EQ(snes->cart->romLoaded, 0x8000u);
+  // A reset target outside the image costs 14 and counts as opcode $FF.
+  img[0x7FC0 + 0x3D] = 0xFF;  // vector $FF00 -> offset $7F00, inside
+  img[0x7F00] = 0xFF;
+  snes_score_header(img.data(), (uint32_t)img.size(), 0x7FC0, &h);
+  EXPECT_EQ(h.score, 5 + 5 + 5 + 5 + 5 + 8 + 8 - 6);
+}
+
+TEST_F(ConsoleTest, CopierHeaderIsSkippedAndTheImageMirrored) {
+  std::vector<uint8_t> img(0x60200, 0xEA);
+  for (uint32_t bank = 0; bank < 12; ++bank)
+    std::memset(img.data() + 512 + bank * 0x8000, (int)(bank + 1), 0x100);
+  put_header(img, 0x81C0, 0x20, 0x00);
+  int r;
+  load_capturing(snes, img, &r);
+  ASSERT_EQ(r, 1);
+  Cart* c = snes->cart;
+  EXPECT_EQ(c->romLoaded, 0x60000u);
+  ASSERT_EQ(c->romSize, 0x80000u);
+  EXPECT_EQ(c->rom[1], 1);
+  // The last 128 KiB repeat the 128 KiB before them.
+  EXPECT_EQ(std::memcmp(c->rom + 0x60000, c->rom + 0x40000, 0x20000), 0);
+  EXPECT_EQ(c->rom[0x60000], 9);
+  EXPECT_EQ(*cart_map(c, 0x0C, 0x8000), 9);
+}
+
+TEST_F(ConsoleTest, BestPlaceWinsTiesGoToTheEarlierAndAllNegativeFallsBack) {
+  struct Case {
+    const char* name;
+    bool lo_header, hi_header, hi_better;
+    uint8_t kind;
+  } cases[] = {
+      {"tie", true, true, false, CART_LOROM},
+      {"hirom better", true, true, true, CART_HIROM},
+      {"only hirom", false, true, false, CART_HIROM},
+      {"all negative", false, false, false, CART_LOROM},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<uint8_t> img(0x20000, 0x00);
+    if (k.lo_header) put_header(img, 0x7FC0, k.hi_better ? 0x20 : 0x21, 0x00);
+    if (k.hi_header) put_header(img, 0xFFC0, 0x21, 0x00);
+    if (k.hi_better) img[0x7FC0 + 0x1C] = 0;  // break the LoROM checksum
+    if (!k.lo_header && !k.hi_header) {
+      // $FFC0 is less bad than $7FC0 but still negative.
+      img[0xFFC0 + 0x1C] = 0xFF;
+      img[0xFFC0 + 0x1D] = 0xFF;
+      CartHeader h;
+      snes_score_header(img.data(), (uint32_t)img.size(), 0xFFC0, &h);
+      ASSERT_LT(h.score, 0);
+    }
+    int r;
+    load_capturing(snes, img, &r);
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(snes->cart->kind, k.kind);
+  }
+}
+
+TEST_F(ConsoleTest, BoardDetection) {
+  struct Case {
+    const char* name;
+    uint8_t map, type, maker, sub;
+    const char* title;
+    int result;
+    uint8_t kind;
+    const char* message;
+  } cases[] = {
+      {"superfx", 0x20, 0x13, 0x01, 0, nullptr, 1, CART_SUPERFX, nullptr},
+      {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr},
+      {"cx4", 0x20, 0xF3, 0x33, 0x10, nullptr, 1, CART_CX4, nullptr},
+      {"custom chip warns", 0x20, 0xF3, 0x33, 0x02, nullptr, 1, CART_HIROM,
+       "Warning! Unmodelled custom coprocessor ($FFBF sub-type 02)"},
+      {"sdd1 by title", 0x22, 0x02, 0x01, 0, "STAR OCEAN           ", 1, CART_SDD1, nullptr},
+      {"sdd1 by chip", 0x22, 0x45, 0x33, 0, nullptr, 1, CART_SDD1, nullptr},
+      {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr},
+      {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr},
+      {"other dsp board", 0x20, 0x05, 0x01, 0, nullptr, 0, CART_LOROM,
+       "Failed to load rom: unsupported NEC DSP board (map=20, cartridge type=05)\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<uint8_t> img(0x20000, 0x00);
+    put_header(img, 0xFFC0, k.map, k.type, k.title ? k.title : "CONSOLE TEST IMAGE   ", k.maker);
+    img[0xFFC0 - 1] = k.sub;
+    int r;
+    std::string out = load_capturing(snes, img, &r);
+    EXPECT_EQ(r, k.result);
+    // A refusal leaves the previous cartridge (the fixture's LoROM) in place.
+    EXPECT_EQ(snes->cart->kind, k.kind);
+    if (k.message) {
+      EXPECT_NE(out.find(k.message), std::string::npos) << out;
+    }
+    EXPECT_EQ(snes->cart->gsu, nullptr);
+    EXPECT_EQ(snes->cart->sa1, nullptr);
+    EXPECT_EQ(snes->cart->sdd1, nullptr);
+    if (r) {
+      ASSERT_EQ(snes_load(snes, make_lorom().data(), 0x8000), 1);
+    }
+  }
+}
+
+TEST_F(ConsoleTest, ImagesUnder32KiBAreRefused) {
+  std::vector<uint8_t> img(32767, 0);
+  int r;
+  std::string out = load_capturing(snes, img, &r);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(out, "Failed to load rom: rom to small (32767 bytes)\n");
+  EXPECT_EQ(snes->cart->romSize, 0x8000u);
+}
+
+TEST_F(ConsoleTest, LoRomSramIsMaskedToItsSize) {
+  std::vector<uint8_t> img = make_lorom(0x20000, 3, 0x02);
+  int r;
+  load_capturing(snes, img, &r);
+  ASSERT_EQ(r, 1);
+  Cart* c = snes->cart;
+  ASSERT_EQ(c->sramSize, 8192u);
+  snes_write(snes, 0x700000, 0x11);
+  EXPECT_EQ(c->sram[0], 0x11);
+  snes_write(snes, 0x702000, 0x22);
+  EXPECT_EQ(c->sram[0], 0x22);
+  EXPECT_EQ(snes_read(snes, 0xF00000), 0x22);
+  // With SRAM present the low half of banks $70-$7D has no ROM.
+  EXPECT_EQ(cart_map(c, 0x70, 0x0000), nullptr);
+  EXPECT_NE(cart_map(c, 0x70, 0x8000), nullptr);
+}
+
+TEST_F(ConsoleTest, RomOnlyBoardTakesTheModSizeForSram) {
+  console_seam_log()->mod_audio_block = 4096;
+  std::vector<uint8_t> img = make_lorom(0x8000, 3, 0x00);
+  int r;
+  load_capturing(snes, img, &r);
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(snes->cart->sramSize, 4096u);
+}
+
+TEST_F(ConsoleTest, LoRomAndHiRomAddressDecoding) {
+  std::vector<uint8_t> img(0x40000, 0);
+  for (uint32_t i = 0; i < img.size(); i += 0x100) img[i] = (uint8_t)(i >> 12);
+  struct Case {
+    uint8_t kind;
+    uint8_t bank;
+    uint16_t off;
+    int64_t rom_offset;  // -1: no ROM
+  } cases[] = {
+      {CART_LOROM, 0x00, 0x8000, 0x00000}, {CART_LOROM, 0x80, 0x8230, 0x00230},
+      {CART_LOROM, 0x01, 0x8000, 0x08000}, {CART_LOROM, 0x00, 0x6000, -1},
+      {CART_LOROM, 0x7E, 0x8000, -1},      {CART_LOROM, 0x40, 0x1000, 0x01000},
+      {CART_LOROM, 0x08, 0x8000, 0x00000} /* mirrored past 256 KiB */,
+      {CART_HIROM, 0xC0, 0x0000, 0x00000}, {CART_HIROM, 0x00, 0x8000, 0x08000},
+      {CART_HIROM, 0x03, 0x9000, 0x39000}, {CART_HIROM, 0x00, 0x7000, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.kind) << " " << std::hex << int(k.bank) << ":"
+                                    << k.off);
+    cart_load(snes->cart, k.kind, img.data(), (uint32_t)img.size(), 0);
+    uint8_t* p = cart_map(snes->cart, k.bank, k.off);
+    if (k.rom_offset < 0) {
+      EXPECT_EQ(p, nullptr);
+      EXPECT_EQ(cart_read(snes->cart, k.bank, k.off), 0);
+    } else {
+      EXPECT_EQ(p, snes->cart->rom + k.rom_offset);
+    }
+  }
+}
+
+TEST_F(ConsoleTest, GuestRomPointerFindsTheMirrorAndFallsBackOffRails) {
+  guest_offrails_clear();
+  EXPECT_EQ(guest_rom_ptr(0x808230), guest_rom_ptr(0x008230));
+  EXPECT_EQ(guest_rom_ptr(0x808230), snes->cart->rom + 0x230);
+  EXPECT_FALSE(guest_offrails_flag());
+  EXPECT_EQ(guest_rom_ptr(0x7E0000), snes->cart->rom);
+  EXPECT_TRUE(guest_offrails_flag());
+  EXPECT_EQ(guest_ptr(0x7F0010), wram + 0x10010);
+  EXPECT_EQ(guest_ptr(0x801234), wram + 0x1234);
+}

@@ -1,0 +1,15 @@
+# Tests of the machine around the CPU, linked with the PPU register sink and
+# the stand-ins of the neighbouring modules.
+# The execution core's bus and the machine call each other; the machine is
+# listed again after the bus so that either side resolves the other.
+set(CONSOLE_TEST_LIBS quillon_console quillon_ppu_seam quillon_console_seams
+  quillon_exec_console_link quillon_exec quillon_console quillon_console_seams
+  quillon_exec quillon_exec_console_link)
+
+quillon_test(console_cart_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cart_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_beam_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/beam_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_bus_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bus_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_dma_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/dma_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_wiring_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wiring_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_bench(console_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_bench.cpp LIBS ${CONSOLE_TEST_LIBS})
