@@ -1365,4 +1365,29 @@ int effective_vsync_mode(void) {
   return g_settings.vsync;
 }
 
+void config_keymap_dump(void) {
+  struct Named {
+    const char* name;
+    int action;
+  };
+  static const Named kActions[] = {{"VolumeUp", 75},  {"VolumeDown", 76}, {"SaveStateMenu", 77},
+                                   {"Rewind", 78},    {"Screenshot", 79}, {"DisplayPerf", 72},
+                                   {"Pause", 67},     {"Reset", 66},      {"OpenLauncher", 80}};
+  static const char* const kProbes[] = {"Keypad +", "Keypad -", "F11", "F12", "f", "p",
+                                        "=",        "-",        "F7",  "F8",  "r", "l"};
+  static const uint32_t kMods[3] = {0, 0x0001, 0x0040};
+  static const char* const kPrefix[3] = {"", "Shift+", "Ctrl+"};
+  for (const Named& a : kActions) {
+    char found[80] = "(unbound among the probed keys)";
+    for (const char* probe : kProbes) {
+      uint32_t key = host_key_from_name(probe);
+      if (!key) continue;
+      for (int m = 0; m < 3; ++m)
+        if (keymap_lookup(key, kMods[m]) == a.action)
+          std::snprintf(found, sizeof found, "%s%.63s", kPrefix[m], host_key_name(key));
+    }
+    std::printf("[keymap] %s = %s\n", a.name, found);
+  }
+}
+
 }  // extern "C"

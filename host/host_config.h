@@ -174,6 +174,9 @@ void host_prepare_settings_dir(const char* config_option, const char* argv0);
 int effective_vsync_mode(void);
 void effective_vsync_tv_mode(bool tv_60hz);
 
+/* QUILLON_KEYMAP_DUMP's lines: the shortcut keys found by probing. */
+void config_keymap_dump(void);
+
 /* Values as start-up uses them. */
 int32_t settings_window_scale(const HostSettings* s); /* 0 -> 2, above 10 -> 10 */
 int32_t settings_audio_freq(const HostSettings* s);   /* outside 11025..48000 -> 44100 */

@@ -588,3 +588,26 @@ TEST(Bps, AppliesAndChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Config, KeymapDump) {
+  write(path("config.ini"), "[KeyMap]\nReset = Ctrl+p\nRewind = None\nPause = Shift+=\n");
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStdout();
+  config_keymap_dump();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[keymap] VolumeUp = Keypad +\n"
+            "[keymap] VolumeDown = Keypad -\n"
+            "[keymap] SaveStateMenu = F11\n"
+            "[keymap] Rewind = (unbound among the probed keys)\n"
+            "[keymap] Screenshot = (unbound among the probed keys)\n"
+            "[keymap] DisplayPerf = F\n"
+            "[keymap] Pause = Shift+=\n"
+            "[keymap] Reset = Ctrl+P\n"
+            "[keymap] OpenLauncher = (unbound among the probed keys)\n");
+}
+
+}  // namespace
