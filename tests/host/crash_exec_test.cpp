@@ -17,6 +17,7 @@ TEST_F(CrashExec, ReportCarriesTheLiveCpuAndShadowStack) {
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    alarm(20);  // a hung child fails the test instead of stalling it
     int fd = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
     close(fd);
