@@ -3,3 +3,6 @@
 target_sources(quillon_audio PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/audio_out.c
 )
+target_sources(quillon_audio PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/audio_out_host.c
+)
