@@ -40,6 +40,8 @@ void audio_host_set_ops(const AudioHostOps* ops) {
   else memset(&g_ops, 0, sizeof g_ops);
 }
 
+const AudioHostOps* audio_host_ops(void) { return &g_ops; }
+
 static void host_logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 #include <stdarg.h>
 static void host_logf(const char* fmt, ...) {

@@ -39,6 +39,7 @@ typedef struct AudioHostOps {
 } AudioHostOps;
 
 void audio_host_set_ops(const AudioHostOps* ops);
+const AudioHostOps* audio_host_ops(void);
 
 /* After the device stream opened at `rate`: channels 2, the back-pressure
  * wait installed as the unlock hook, the output rate set, the block buffer
