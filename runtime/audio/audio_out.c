@@ -227,3 +227,9 @@ void audio_output_mute(bool mute) {
 }
 
 bool audio_output_muted(void) { return g_muted; }
+
+void audio_output_clear_mute(void) {
+  global_lock();
+  g_muted = false;
+  global_unlock();
+}
