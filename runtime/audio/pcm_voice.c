@@ -192,6 +192,9 @@ static int channel_value(const PcmSample* s, uint32_t index, uint32_t frac, int 
 void pcm_voice_mix(int16_t* buf, int frames, int rate, int channels) {
   if (!buf || frames <= 0 || rate < 8000 || rate > 192000 || (channels != 1 && channels != 2))
     return;
+  int any = 0;
+  for (int vi = 0; vi < PCM_VOICES; ++vi) any |= g_voices[vi].sample_id;
+  if (!any) return; /* nothing plays: the buffer stays as it is */
   for (int f = 0; f < frames; ++f) {
     int acc[2];
     for (int c = 0; c < channels; ++c) acc[c] = buf[f * channels + c];
