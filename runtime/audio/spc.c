@@ -756,6 +756,40 @@ int spc_step(Spc* s) {
   return s->cycles;
 }
 
+uint8_t spc_run(Spc* s, uint32_t limit) {
+  Apu* apu = s->apu;
+  if (s->bus || s->dry_run || trace_enabled()) {
+    while (limit) {
+      uint32_t c = (uint32_t)spc_step(s);
+      if (c > limit) return (uint8_t)c;
+      apu->counter += c;
+      apu->timer_common += c;
+      limit -= c;
+    }
+    return 0;
+  }
+  while (limit) {
+    uint32_t c;
+    if (__builtin_expect(s->halted || (s->pc & 0xFFF0) == 0x00F0, 0)) {
+      c = (uint32_t)spc_step(s);
+    } else {
+      s->access_index = 0;
+      s->access_cycle = 0;
+      s->instr_address = s->pc;
+      uint8_t op = fetch(s, 1);
+      s->opcode = op;
+      s->cycles = spc_cycle_table[op];
+      execute(s, 1, op);
+      c = s->cycles;
+    }
+    if (c > limit) return (uint8_t)c;
+    apu->counter += c;
+    apu->timer_common += c;
+    limit -= c;
+  }
+  return 0;
+}
+
 int spc_peek_access(Spc* s) {
   if (s->halted) return -1;
   Spc saved = *s;
