@@ -65,12 +65,13 @@ typedef struct Apu {
   uint8_t stop;
   uint64_t target;
   /* Cycles of the running instruction already applied early. */
-  uint8_t timer_lag[3];
   uint8_t dsp_lag;
-  /* Cycles run but not yet applied to each timer: the run loop only counts
-   * them; an access to a timer register, the end of every run and a state
-   * save apply them in bulk. */
-  uint64_t timer_pending[3];
+  /* Timer i's state lags the counter by timer_common + timer_own[i] cycles
+   * (a negative sum: ahead, applied early by an access inside the running
+   * instruction). The run loop only counts timer_common; an access to a
+   * timer register, the end of every run and a state save apply it. */
+  uint64_t timer_common;
+  int64_t timer_own[3];
 } Apu;
 
 /* The queue and time mapping as carried by the runtime record. */

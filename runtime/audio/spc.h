@@ -38,6 +38,7 @@ typedef struct Spc {
   uint8_t access_cycle;
   /* Dry-run bookkeeping. */
   uint8_t dry_run;
+  uint8_t adjust; /* read numbering of the running opcode (0-2) */
   int8_t last_port_read;
   uint8_t write_count;
   uint8_t port_write_pos[4];
@@ -55,6 +56,11 @@ void spc_reset(Spc* spc);
 /* Executes one instruction and returns its cycle count; a halted core
  * returns 1. */
 int spc_step(Spc* spc);
+/* Runs whole instructions on the APU while they fit in limit cycles,
+ * moving the APU's counter (and its timers' pending count) after each.
+ * Returns the cycle count of an instruction that did not fit (it has run;
+ * its cycles are the caller's to count), or 0. */
+uint8_t spc_run(Spc* spc, uint32_t limit);
 /* Dry run of the next instruction: the access cycle of its last port
  * access ($F4-$F7), or -1. The core and memory are left unchanged. */
 int spc_peek_access(Spc* spc);
