@@ -2,6 +2,7 @@
 // paths, the touch credit, the frame boundary, the unlock hook and the
 // high-level upload, all on the real APU.
 #include <cstring>
+#include <string>
 
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/dsp.h"
@@ -109,6 +110,16 @@ TEST_F(ApuSyncTest, AnchoredReadRunsTheApuToTheCpuInstant) {
   EXPECT_EQ(snes->apu->counter, 17088u);
   audio_stats_snapshot(&s0);
   EXPECT_EQ(s0.sync_clocks_frame - s1.sync_clocks_frame, 17088u - 8544u);
+}
+
+TEST_F(ApuSyncTest, GuestClockSyncStopsAtItsBudget) {
+  console_seam_log()->frame_number = 100;  // 1.7 M cycles ahead of the APU
+  apu_frame_start();
+  testing::internal::CaptureStderr();
+  (void)mmio_read(0x2140, 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(snes->apu->counter, 1048576u);
+  EXPECT_NE(err.find("[apu] CPU-port guest-clock sync timed out\n"), std::string::npos);
 }
 
 struct TouchCase {
