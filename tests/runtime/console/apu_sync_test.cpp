@@ -184,7 +184,7 @@ TEST_F(ApuSyncTest, MasterClockModeReanchorsAndQueuesWritesAhead) {
   EXPECT_EQ(apu_spc_time(0), 0);
   // A write is timed 4 master clocks late and 3 half cycles ahead.
   g_cpu.master += 21477270 / 100;  // 10 ms
-  int64_t expect = apu_spc_time(3 + 2 * 0) ;  // without the write's 4 clocks
+  int64_t expect = apu_spc_time(3);  // k = KR + 3, without the write's 4 clocks
   mmio_write(0x2143, 0x99);
   ASSERT_EQ(apu_port_queue_depth(snes->apu), 1u);
   EXPECT_GE((int64_t)newest().time, expect);
