@@ -20,3 +20,7 @@ struct SaveStateMachine {
 };
 
 void savestate_test_frame_set(int32_t frame);
+
+// The cartridge's SRAM (savestate_cart.cpp: the cartridge header cannot meet
+// the audio unit's in one file).
+bool savestate_test_cart_sram(uint8_t** sram, uint32_t* size);
