@@ -11,3 +11,7 @@ if(TARGET quillon_savestate AND TARGET quillon_audio AND TARGET quillon_ppu)
     ${CMAKE_CURRENT_LIST_DIR}/savestate_machine.cpp ${CMAKE_CURRENT_LIST_DIR}/savestate_cart.cpp
     LIBS ${SAVESTATE_TEST_LIBS})
 endif()
+if(TARGET quillon_savestate AND TARGET quillon_audio AND TARGET quillon_ppu)
+  quillon_bench(savestate_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/savestate_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/savestate_machine.cpp LIBS ${SAVESTATE_TEST_LIBS})
+endif()
