@@ -144,7 +144,7 @@ void spc_set_psw(Spc* s, uint8_t psw) {
  * operand bytes first although the hardware reads the source between
  * them (indexes 2 and 3 swap); 2 = word reads, with an idle cycle between
  * the two bytes (index 3 becomes 4). */
-static inline __attribute__((always_inline)) uint8_t read_adjust(uint8_t opcode) {
+static uint8_t read_adjust(uint8_t opcode) {
   switch (opcode) {
     case 0x09: case 0x29: case 0x49: case 0x69: case 0x89: case 0xA9: case 0xFA:
       return 1;
@@ -155,14 +155,15 @@ static inline __attribute__((always_inline)) uint8_t read_adjust(uint8_t opcode)
   }
 }
 
-static inline __attribute__((always_inline)) uint8_t rd(Spc* s, uint16_t address) {
+/* F (a constant after inlining) selects the fast form for the APU's own
+ * bus outside a dry run; the other form checks both at each access. */
+static inline __attribute__((always_inline)) uint8_t rd(Spc* s, const int F, uint16_t address) {
   uint8_t cycle = s->access_index++;
-  if (cycle >= 2 && cycle <= 3) {
-    uint8_t adj = read_adjust(s->opcode);
-    if (adj == 1) cycle ^= 1;
-    else if (adj == 2 && cycle == 3) cycle = 4;
+  if (__builtin_expect(s->adjust != 0, 0) && (uint8_t)(cycle - 2) <= 1) {
+    if (s->adjust == 1) cycle ^= 1;
+    else if (cycle == 3) cycle = 4;
   }
-  if (s->dry_run) {
+  if (!F && s->dry_run) {
     if (address >= 0x00F4 && address <= 0x00F7) {
       s->last_port_read = (int8_t)cycle;
     } else if (address >= 0x00FD && address <= 0x00FF) {
@@ -171,65 +172,70 @@ static inline __attribute__((always_inline)) uint8_t rd(Spc* s, uint16_t address
     return bus_read(s, address);
   }
   s->access_cycle = cycle;
-  if (!s->bus) {
+  if (F || !s->bus) {
     /* Plain audio RAM and the boot program need no trip through the I/O
      * decoder. */
-    const Apu* apu = s->apu;
+    Apu* apu = s->apu;
+    if (__builtin_expect((address & 0xFFF0) == 0x00F0, 0)) return apu_io_read(apu, address);
     if (address >= IPL_ROM_BASE && apu->rom_enabled) return ipl_rom[address - IPL_ROM_BASE];
-    if ((address & 0xFFF0) != 0x00F0) return apu->aram[address];
+    return apu->aram[address];
   }
   return bus_read(s, address);
 }
 
-static inline __attribute__((always_inline)) void wr(Spc* s, uint16_t address, uint8_t value) {
+static inline __attribute__((always_inline)) void wr(Spc* s, const int F, uint16_t address, uint8_t value) {
   uint8_t cycle = s->access_index++;
-  if (s->dry_run) {
+  if (!F && s->dry_run) {
     if (address >= 0x00F4 && address <= 0x00F7 && s->port_write_count < 4)
       s->port_write_pos[s->port_write_count++] = s->write_count;
     s->write_count++;
     return;
   }
   s->access_cycle = cycle;
-  if (!s->bus && (address & 0xFFF0) != 0x00F0) {
-    s->apu->aram[address] = value;
+  if (F || !s->bus) {
+    if (__builtin_expect((address & 0xFFF0) != 0x00F0, 1)) {
+      s->apu->aram[address] = value;
+      return;
+    }
+    apu_io_write(s->apu, address, value);
     return;
   }
   bus_write(s, address, value);
 }
 
-uint8_t spc_read(Spc* s, uint16_t address) { return rd(s, address); }
-void spc_write(Spc* s, uint16_t address, uint8_t value) { wr(s, address, value); }
+uint8_t spc_read(Spc* s, uint16_t address) { return rd(s, 0, address); }
+void spc_write(Spc* s, uint16_t address, uint8_t value) { wr(s, 0, address, value); }
 
 /* ---- addressing ---- */
 
-static inline __attribute__((always_inline)) uint8_t fetch(Spc* s) { return rd(s, s->pc++); }
-static inline uint16_t fetch16(Spc* s) {
-  uint16_t lo = fetch(s);
-  return (uint16_t)(lo | fetch(s) << 8);
+static inline __attribute__((always_inline)) uint8_t fetch(Spc* s, const int F) { return rd(s, F, s->pc++); }
+static inline __attribute__((always_inline)) uint16_t fetch16(Spc* s, const int F) {
+  uint16_t lo = fetch(s, F);
+  return (uint16_t)(lo | fetch(s, F) << 8);
 }
 static inline uint16_t dpa(const Spc* s, uint8_t d) { return (uint16_t)(s->p << 8 | d); }
 
 enum { M_DP, M_DPX, M_DPY, M_ABS, M_ABSX, M_ABSY, M_IX, M_IDX, M_IDY };
 
-static inline __attribute__((always_inline)) uint16_t ea(Spc* s, int mode) {
+static inline __attribute__((always_inline)) uint16_t ea(Spc* s, const int F, int mode) {
   switch (mode) {
-    case M_DP: return dpa(s, fetch(s));
-    case M_DPX: return dpa(s, (uint8_t)(fetch(s) + s->x));
-    case M_DPY: return dpa(s, (uint8_t)(fetch(s) + s->y));
-    case M_ABS: return fetch16(s);
-    case M_ABSX: return (uint16_t)(fetch16(s) + s->x);
-    case M_ABSY: return (uint16_t)(fetch16(s) + s->y);
+    case M_DP: return dpa(s, fetch(s, F));
+    case M_DPX: return dpa(s, (uint8_t)(fetch(s, F) + s->x));
+    case M_DPY: return dpa(s, (uint8_t)(fetch(s, F) + s->y));
+    case M_ABS: return fetch16(s, F);
+    case M_ABSX: return (uint16_t)(fetch16(s, F) + s->x);
+    case M_ABSY: return (uint16_t)(fetch16(s, F) + s->y);
     case M_IX: return dpa(s, s->x);
     case M_IDX: {
-      uint8_t d = (uint8_t)(fetch(s) + s->x);
-      uint16_t lo = rd(s, dpa(s, d));
-      uint16_t hi = rd(s, dpa(s, (uint8_t)(d + 1)));
+      uint8_t d = (uint8_t)(fetch(s, F) + s->x);
+      uint16_t lo = rd(s, F, dpa(s, d));
+      uint16_t hi = rd(s, F, dpa(s, (uint8_t)(d + 1)));
       return (uint16_t)(lo | hi << 8);
     }
     default: { /* M_IDY */
-      uint8_t d = fetch(s);
-      uint16_t lo = rd(s, dpa(s, d));
-      uint16_t hi = rd(s, dpa(s, (uint8_t)(d + 1)));
+      uint8_t d = fetch(s, F);
+      uint16_t lo = rd(s, F, dpa(s, d));
+      uint16_t hi = rd(s, F, dpa(s, (uint8_t)(d + 1)));
       return (uint16_t)((lo | hi << 8) + s->y);
     }
   }
@@ -240,18 +246,18 @@ static inline void set_nz(Spc* s, uint8_t v) {
   s->z = v == 0;
 }
 
-static inline void push(Spc* s, uint8_t v) {
-  wr(s, (uint16_t)(0x100 | s->sp), v);
+static inline __attribute__((always_inline)) void push(Spc* s, const int F, uint8_t v) {
+  wr(s, F, (uint16_t)(0x100 | s->sp), v);
   s->sp--;
 }
 
-static inline uint8_t pop(Spc* s) {
+static inline __attribute__((always_inline)) uint8_t pop(Spc* s, const int F) {
   s->sp++;
-  return rd(s, (uint16_t)(0x100 | s->sp));
+  return rd(s, F, (uint16_t)(0x100 | s->sp));
 }
 
-static inline __attribute__((always_inline)) void branch(Spc* s, int taken) {
-  int8_t rel = (int8_t)fetch(s);
+static inline __attribute__((always_inline)) void branch(Spc* s, const int F, int taken) {
+  int8_t rel = (int8_t)fetch(s, F);
   if (taken) {
     s->pc = (uint16_t)(s->pc + rel);
     s->cycles += 2;
@@ -259,23 +265,23 @@ static inline __attribute__((always_inline)) void branch(Spc* s, int taken) {
 }
 
 /* Stores of A, X or Y read their target first, then write it. */
-static inline void store(Spc* s, uint16_t address, uint8_t value) {
-  (void)rd(s, address);
-  wr(s, address, value);
+static inline __attribute__((always_inline)) void store(Spc* s, const int F, uint16_t address, uint8_t value) {
+  (void)rd(s, F, address);
+  wr(s, F, address, value);
 }
 
 /* ---- arithmetic ---- */
 
-static uint8_t op_or(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a | b; set_nz(s, r); return r; }
-static uint8_t op_and(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a & b; set_nz(s, r); return r; }
-static uint8_t op_eor(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a ^ b; set_nz(s, r); return r; }
-static uint8_t op_cmp(Spc* s, uint8_t a, uint8_t b) {
+static inline __attribute__((always_inline)) uint8_t op_or(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a | b; set_nz(s, r); return r; }
+static inline __attribute__((always_inline)) uint8_t op_and(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a & b; set_nz(s, r); return r; }
+static inline __attribute__((always_inline)) uint8_t op_eor(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a ^ b; set_nz(s, r); return r; }
+static inline __attribute__((always_inline)) uint8_t op_cmp(Spc* s, uint8_t a, uint8_t b) {
   int r = a - b;
   s->c = r >= 0;
   set_nz(s, (uint8_t)r);
   return a;
 }
-static uint8_t op_adc(Spc* s, uint8_t a, uint8_t b) {
+static inline __attribute__((always_inline)) uint8_t op_adc(Spc* s, uint8_t a, uint8_t b) {
   int r = a + b + s->c;
   s->c = r > 0xFF;
   s->h = ((a ^ b ^ r) >> 4) & 1;
@@ -283,13 +289,21 @@ static uint8_t op_adc(Spc* s, uint8_t a, uint8_t b) {
   set_nz(s, (uint8_t)r);
   return (uint8_t)r;
 }
-static uint8_t op_sbc(Spc* s, uint8_t a, uint8_t b) { return op_adc(s, a, (uint8_t)~b); }
+static inline __attribute__((always_inline)) uint8_t op_sbc(Spc* s, uint8_t a, uint8_t b) { return op_adc(s, a, (uint8_t)~b); }
 
-typedef uint8_t (*AluFn)(Spc*, uint8_t, uint8_t);
-static const AluFn alu_ops[6] = {op_or, op_and, op_eor, op_cmp, op_adc, op_sbc};
+static inline __attribute__((always_inline)) uint8_t alu(Spc* s, int kind, uint8_t a, uint8_t b) {
+  switch (kind) {
+    case 0: return op_or(s, a, b);
+    case 1: return op_and(s, a, b);
+    case 2: return op_eor(s, a, b);
+    case 3: return op_cmp(s, a, b);
+    case 4: return op_adc(s, a, b);
+    default: return op_sbc(s, a, b);
+  }
+}
 
 /* ASL, ROL, LSR, ROR, DEC, INC. */
-static uint8_t shift_op(Spc* s, int op, uint8_t v) {
+static inline __attribute__((always_inline)) uint8_t shift_op(Spc* s, int op, uint8_t v) {
   uint8_t c;
   switch (op) {
     case 0: s->c = v >> 7; v = (uint8_t)(v << 1); break;
@@ -303,26 +317,26 @@ static uint8_t shift_op(Spc* s, int op, uint8_t v) {
   return v;
 }
 
-static uint16_t read_word_dp(Spc* s, uint8_t d) {
-  uint16_t lo = rd(s, dpa(s, d));
-  uint16_t hi = rd(s, dpa(s, (uint8_t)(d + 1)));
+static inline __attribute__((always_inline)) uint16_t read_word_dp(Spc* s, const int F, uint8_t d) {
+  uint16_t lo = rd(s, F, dpa(s, d));
+  uint16_t hi = rd(s, F, dpa(s, (uint8_t)(d + 1)));
   return (uint16_t)(lo | hi << 8);
 }
 
-static void do_call(Spc* s, uint16_t target) {
-  push(s, s->pc >> 8);
-  push(s, s->pc & 0xFF);
+static inline __attribute__((always_inline)) void do_call(Spc* s, const int F, uint16_t target) {
+  push(s, F, s->pc >> 8);
+  push(s, F, s->pc & 0xFF);
   s->pc = target;
 }
 
-static uint16_t read_vector(Spc* s, uint16_t address) {
-  uint16_t lo = rd(s, address);
-  uint16_t hi = rd(s, (uint16_t)(address + 1));
+static inline __attribute__((always_inline)) uint16_t read_vector(Spc* s, const int F, uint16_t address) {
+  uint16_t lo = rd(s, F, address);
+  uint16_t hi = rd(s, F, (uint16_t)(address + 1));
   return (uint16_t)(lo | hi << 8);
 }
 
 /* The hardware's divider: nine shift-subtract steps on the 17-bit YA. */
-static void do_div(Spc* s) {
+static inline __attribute__((always_inline)) void do_div(Spc* s) {
   uint32_t ya = (uint32_t)s->y << 8 | s->a;
   uint32_t sub = (uint32_t)s->x << 9;
   s->h = (s->y & 15) >= (s->x & 15);
@@ -339,48 +353,49 @@ static void do_div(Spc* s) {
 }
 
 /* The generic rows 0-B, columns 4-9: OR, AND, EOR, CMP, ADC, SBC. */
-static void alu_group(Spc* s, uint8_t op) {
+static inline __attribute__((always_inline)) void alu_group(Spc* s, const int F, const uint8_t op) {
   int row = op >> 4, col = op & 15, odd = row & 1;
-  AluFn fn = alu_ops[row >> 1];
+#define fn(s_, a_, b_) alu(s_, row >> 1, a_, b_)
   int is_cmp = (row >> 1) == 3;
   switch (col) {
-    case 4: s->a = fn(s, s->a, rd(s, ea(s, odd ? M_DPX : M_DP))); break;
-    case 5: s->a = fn(s, s->a, rd(s, ea(s, odd ? M_ABSX : M_ABS))); break;
-    case 6: s->a = fn(s, s->a, rd(s, ea(s, odd ? M_ABSY : M_IX))); break;
-    case 7: s->a = fn(s, s->a, rd(s, ea(s, odd ? M_IDY : M_IDX))); break;
+    case 4: s->a = fn(s, s->a, rd(s, F, ea(s, F, odd ? M_DPX : M_DP))); break;
+    case 5: s->a = fn(s, s->a, rd(s, F, ea(s, F, odd ? M_ABSX : M_ABS))); break;
+    case 6: s->a = fn(s, s->a, rd(s, F, ea(s, F, odd ? M_ABSY : M_IX))); break;
+    case 7: s->a = fn(s, s->a, rd(s, F, ea(s, F, odd ? M_IDY : M_IDX))); break;
     case 8:
       if (!odd) {
-        s->a = fn(s, s->a, fetch(s));
+        s->a = fn(s, s->a, fetch(s, F));
       } else { /* dp,#imm */
-        uint8_t imm = fetch(s);
-        uint16_t addr = ea(s, M_DP);
-        uint8_t r = fn(s, rd(s, addr), imm);
-        if (!is_cmp) wr(s, addr, r);
+        uint8_t imm = fetch(s, F);
+        uint16_t addr = ea(s, F, M_DP);
+        uint8_t r = fn(s, rd(s, F, addr), imm);
+        if (!is_cmp) wr(s, F, addr, r);
       }
       break;
     default: /* 9 */
       if (!odd) { /* dp,dp: source byte first in the encoding */
-        uint8_t src = fetch(s);
-        uint8_t dst = fetch(s);
-        uint8_t sv = rd(s, dpa(s, src));
-        uint8_t dv = rd(s, dpa(s, dst));
+        uint8_t src = fetch(s, F);
+        uint8_t dst = fetch(s, F);
+        uint8_t sv = rd(s, F, dpa(s, src));
+        uint8_t dv = rd(s, F, dpa(s, dst));
         uint8_t r = fn(s, dv, sv);
-        if (!is_cmp) wr(s, dpa(s, dst), r);
+        if (!is_cmp) wr(s, F, dpa(s, dst), r);
       } else { /* (X),(Y) */
-        uint8_t vy = rd(s, dpa(s, s->y));
-        uint8_t vx = rd(s, dpa(s, s->x));
+        uint8_t vy = rd(s, F, dpa(s, s->y));
+        uint8_t vx = rd(s, F, dpa(s, s->x));
         uint8_t r = fn(s, vx, vy);
-        if (!is_cmp) wr(s, dpa(s, s->x), r);
+        if (!is_cmp) wr(s, F, dpa(s, s->x), r);
       }
       break;
   }
+#undef fn
 }
 
-static void mem_bit_op(Spc* s, uint8_t op) {
-  uint16_t w = fetch16(s);
+static inline __attribute__((always_inline)) void mem_bit_op(Spc* s, const int F, const uint8_t op) {
+  uint16_t w = fetch16(s, F);
   uint16_t addr = w & 0x1FFF;
   int bit = w >> 13;
-  uint8_t v = rd(s, addr);
+  uint8_t v = rd(s, F, addr);
   uint8_t m = (v >> bit) & 1;
   switch (op) {
     case 0x0A: s->c |= m; break;
@@ -389,15 +404,18 @@ static void mem_bit_op(Spc* s, uint8_t op) {
     case 0x6A: s->c &= !m; break;
     case 0x8A: s->c ^= m; break;
     case 0xAA: s->c = m; break;
-    case 0xCA: wr(s, addr, (uint8_t)((v & ~(1 << bit)) | s->c << bit)); break;
-    default: /* 0xEA NOT1 */ wr(s, addr, (uint8_t)(v ^ (1 << bit))); break;
+    case 0xCA: wr(s, F, addr, (uint8_t)((v & ~(1 << bit)) | s->c << bit)); break;
+    default: /* 0xEA NOT1 */ wr(s, F, addr, (uint8_t)(v ^ (1 << bit))); break;
   }
 }
 
-void spc_execute(Spc* s, uint8_t op) {
+/* One opcode; op is a constant wherever this is inlined, so only its own
+ * case remains. */
+static inline __attribute__((always_inline)) void exec_op(Spc* s, const int F, const uint8_t op) {
   int row = op >> 4, col = op & 15;
+  s->adjust = read_adjust(op);
   if (row <= 0xB && col >= 4 && col <= 9) {
-    alu_group(s, op);
+    alu_group(s, F, op);
     return;
   }
   if (row <= 0xB && (col == 0xB || col == 0xC)) {
@@ -405,27 +423,27 @@ void spc_execute(Spc* s, uint8_t op) {
     if (col == 0xC && (row & 1)) {
       s->a = shift_op(s, kind, s->a);
     } else {
-      uint16_t addr = ea(s, col == 0xC ? M_ABS : ((row & 1) ? M_DPX : M_DP));
-      wr(s, addr, shift_op(s, kind, rd(s, addr)));
+      uint16_t addr = ea(s, F, col == 0xC ? M_ABS : ((row & 1) ? M_DPX : M_DP));
+      wr(s, F, addr, shift_op(s, kind, rd(s, F, addr)));
     }
     return;
   }
   switch (col) {
     case 0x1: /* TCALL n */
-      do_call(s, 0);
-      s->pc = read_vector(s, (uint16_t)(0xFFDE - 2 * row));
+      do_call(s, F, 0);
+      s->pc = read_vector(s, F, (uint16_t)(0xFFDE - 2 * row));
       return;
     case 0x2: { /* SET1 / CLR1 dp.bit */
-      uint16_t addr = ea(s, M_DP);
-      uint8_t v = rd(s, addr);
+      uint16_t addr = ea(s, F, M_DP);
+      uint8_t v = rd(s, F, addr);
       uint8_t m = (uint8_t)(1 << (row >> 1));
-      wr(s, addr, (row & 1) ? (uint8_t)(v & ~m) : (uint8_t)(v | m));
+      wr(s, F, addr, (row & 1) ? (uint8_t)(v & ~m) : (uint8_t)(v | m));
       return;
     }
     case 0x3: { /* BBS / BBC dp.bit,rel */
-      uint8_t v = rd(s, ea(s, M_DP));
+      uint8_t v = rd(s, F, ea(s, F, M_DP));
       int set = (v >> (row >> 1)) & 1;
-      branch(s, (row & 1) ? !set : set);
+      branch(s, F, (row & 1) ? !set : set);
       return;
     }
     default:
@@ -434,67 +452,67 @@ void spc_execute(Spc* s, uint8_t op) {
   switch (op) {
     /* Column 0: flags and conditional branches. */
     case 0x00: break;
-    case 0x10: branch(s, !s->n); break;
+    case 0x10: branch(s, F, !s->n); break;
     case 0x20: s->p = 0; break;
-    case 0x30: branch(s, s->n); break;
+    case 0x30: branch(s, F, s->n); break;
     case 0x40: s->p = 1; break;
-    case 0x50: branch(s, !s->v); break;
+    case 0x50: branch(s, F, !s->v); break;
     case 0x60: s->c = 0; break;
-    case 0x70: branch(s, s->v); break;
+    case 0x70: branch(s, F, s->v); break;
     case 0x80: s->c = 1; break;
-    case 0x90: branch(s, !s->c); break;
+    case 0x90: branch(s, F, !s->c); break;
     case 0xA0: s->i = 1; break;
-    case 0xB0: branch(s, s->c); break;
+    case 0xB0: branch(s, F, s->c); break;
     case 0xC0: s->i = 0; break;
-    case 0xD0: branch(s, !s->z); break;
+    case 0xD0: branch(s, F, !s->z); break;
     case 0xE0: s->v = 0; s->h = 0; break;
-    case 0xF0: branch(s, s->z); break;
+    case 0xF0: branch(s, F, s->z); break;
 
     /* Rows C-F, columns 4-9: moves. */
-    case 0xC4: store(s, ea(s, M_DP), s->a); break;
-    case 0xD4: store(s, ea(s, M_DPX), s->a); break;
-    case 0xC5: store(s, ea(s, M_ABS), s->a); break;
-    case 0xD5: store(s, ea(s, M_ABSX), s->a); break;
-    case 0xC6: store(s, ea(s, M_IX), s->a); break;
-    case 0xD6: store(s, ea(s, M_ABSY), s->a); break;
-    case 0xC7: store(s, ea(s, M_IDX), s->a); break;
-    case 0xD7: store(s, ea(s, M_IDY), s->a); break;
-    case 0xE4: s->a = rd(s, ea(s, M_DP)); set_nz(s, s->a); break;
-    case 0xF4: s->a = rd(s, ea(s, M_DPX)); set_nz(s, s->a); break;
-    case 0xE5: s->a = rd(s, ea(s, M_ABS)); set_nz(s, s->a); break;
-    case 0xF5: s->a = rd(s, ea(s, M_ABSX)); set_nz(s, s->a); break;
-    case 0xE6: s->a = rd(s, ea(s, M_IX)); set_nz(s, s->a); break;
-    case 0xF6: s->a = rd(s, ea(s, M_ABSY)); set_nz(s, s->a); break;
-    case 0xE7: s->a = rd(s, ea(s, M_IDX)); set_nz(s, s->a); break;
-    case 0xF7: s->a = rd(s, ea(s, M_IDY)); set_nz(s, s->a); break;
-    case 0xC8: op_cmp(s, s->x, fetch(s)); break;
-    case 0xD8: store(s, ea(s, M_DP), s->x); break;
-    case 0xE8: s->a = fetch(s); set_nz(s, s->a); break;
-    case 0xF8: s->x = rd(s, ea(s, M_DP)); set_nz(s, s->x); break;
-    case 0xC9: store(s, ea(s, M_ABS), s->x); break;
-    case 0xD9: store(s, ea(s, M_DPY), s->x); break;
-    case 0xE9: s->x = rd(s, ea(s, M_ABS)); set_nz(s, s->x); break;
-    case 0xF9: s->x = rd(s, ea(s, M_DPY)); set_nz(s, s->x); break;
+    case 0xC4: store(s, F, ea(s, F, M_DP), s->a); break;
+    case 0xD4: store(s, F, ea(s, F, M_DPX), s->a); break;
+    case 0xC5: store(s, F, ea(s, F, M_ABS), s->a); break;
+    case 0xD5: store(s, F, ea(s, F, M_ABSX), s->a); break;
+    case 0xC6: store(s, F, ea(s, F, M_IX), s->a); break;
+    case 0xD6: store(s, F, ea(s, F, M_ABSY), s->a); break;
+    case 0xC7: store(s, F, ea(s, F, M_IDX), s->a); break;
+    case 0xD7: store(s, F, ea(s, F, M_IDY), s->a); break;
+    case 0xE4: s->a = rd(s, F, ea(s, F, M_DP)); set_nz(s, s->a); break;
+    case 0xF4: s->a = rd(s, F, ea(s, F, M_DPX)); set_nz(s, s->a); break;
+    case 0xE5: s->a = rd(s, F, ea(s, F, M_ABS)); set_nz(s, s->a); break;
+    case 0xF5: s->a = rd(s, F, ea(s, F, M_ABSX)); set_nz(s, s->a); break;
+    case 0xE6: s->a = rd(s, F, ea(s, F, M_IX)); set_nz(s, s->a); break;
+    case 0xF6: s->a = rd(s, F, ea(s, F, M_ABSY)); set_nz(s, s->a); break;
+    case 0xE7: s->a = rd(s, F, ea(s, F, M_IDX)); set_nz(s, s->a); break;
+    case 0xF7: s->a = rd(s, F, ea(s, F, M_IDY)); set_nz(s, s->a); break;
+    case 0xC8: op_cmp(s, s->x, fetch(s, F)); break;
+    case 0xD8: store(s, F, ea(s, F, M_DP), s->x); break;
+    case 0xE8: s->a = fetch(s, F); set_nz(s, s->a); break;
+    case 0xF8: s->x = rd(s, F, ea(s, F, M_DP)); set_nz(s, s->x); break;
+    case 0xC9: store(s, F, ea(s, F, M_ABS), s->x); break;
+    case 0xD9: store(s, F, ea(s, F, M_DPY), s->x); break;
+    case 0xE9: s->x = rd(s, F, ea(s, F, M_ABS)); set_nz(s, s->x); break;
+    case 0xF9: s->x = rd(s, F, ea(s, F, M_DPY)); set_nz(s, s->x); break;
 
     /* Column A. */
     case 0x0A: case 0x2A: case 0x4A: case 0x6A: case 0x8A: case 0xAA: case 0xCA: case 0xEA:
-      mem_bit_op(s, op);
+      mem_bit_op(s, F, op);
       break;
     case 0x1A: case 0x3A: { /* DECW / INCW dp */
-      uint8_t d = fetch(s);
+      uint8_t d = fetch(s, F);
       uint16_t a0 = dpa(s, d), a1 = dpa(s, (uint8_t)(d + 1));
-      uint8_t lo = rd(s, a0);
+      uint8_t lo = rd(s, F, a0);
       uint8_t nlo = op == 0x3A ? (uint8_t)(lo + 1) : (uint8_t)(lo - 1);
-      wr(s, a0, nlo);
-      uint8_t hi = rd(s, a1);
+      wr(s, F, a0, nlo);
+      uint8_t hi = rd(s, F, a1);
       uint8_t nhi = op == 0x3A ? (uint8_t)(hi + (nlo == 0)) : (uint8_t)(hi - (lo == 0));
-      wr(s, a1, nhi);
+      wr(s, F, a1, nhi);
       s->n = nhi >> 7;
       s->z = (nlo | nhi) == 0;
       break;
     }
     case 0x5A: { /* CMPW YA,dp */
-      uint16_t w = read_word_dp(s, fetch(s));
+      uint16_t w = read_word_dp(s, F, fetch(s, F));
       int ya = s->y << 8 | s->a;
       int r = ya - w;
       s->c = r >= 0;
@@ -503,7 +521,7 @@ void spc_execute(Spc* s, uint8_t op) {
       break;
     }
     case 0x7A: case 0x9A: { /* ADDW / SUBW YA,dp */
-      uint16_t w = read_word_dp(s, fetch(s));
+      uint16_t w = read_word_dp(s, F, fetch(s, F));
       int ya = s->y << 8 | s->a;
       int r;
       if (op == 0x7A) {
@@ -524,7 +542,7 @@ void spc_execute(Spc* s, uint8_t op) {
       break;
     }
     case 0xBA: { /* MOVW YA,dp */
-      uint16_t w = read_word_dp(s, fetch(s));
+      uint16_t w = read_word_dp(s, F, fetch(s, F));
       s->a = (uint8_t)w;
       s->y = (uint8_t)(w >> 8);
       s->n = w >> 15;
@@ -532,36 +550,36 @@ void spc_execute(Spc* s, uint8_t op) {
       break;
     }
     case 0xDA: { /* MOVW dp,YA */
-      uint8_t d = fetch(s);
-      wr(s, dpa(s, d), s->a);
-      wr(s, dpa(s, (uint8_t)(d + 1)), s->y);
+      uint8_t d = fetch(s, F);
+      wr(s, F, dpa(s, d), s->a);
+      wr(s, F, dpa(s, (uint8_t)(d + 1)), s->y);
       break;
     }
     case 0xFA: { /* MOV dp,dp: reads only its source */
-      uint8_t src = fetch(s);
-      uint8_t dst = fetch(s);
-      wr(s, dpa(s, dst), rd(s, dpa(s, src)));
+      uint8_t src = fetch(s, F);
+      uint8_t dst = fetch(s, F);
+      wr(s, F, dpa(s, dst), rd(s, F, dpa(s, src)));
       break;
     }
 
     /* Rows C-F, columns B-C. */
-    case 0xCB: store(s, ea(s, M_DP), s->y); break;
-    case 0xDB: store(s, ea(s, M_DPX), s->y); break;
-    case 0xEB: s->y = rd(s, ea(s, M_DP)); set_nz(s, s->y); break;
-    case 0xFB: s->y = rd(s, ea(s, M_DPX)); set_nz(s, s->y); break;
-    case 0xCC: store(s, ea(s, M_ABS), s->y); break;
+    case 0xCB: store(s, F, ea(s, F, M_DP), s->y); break;
+    case 0xDB: store(s, F, ea(s, F, M_DPX), s->y); break;
+    case 0xEB: s->y = rd(s, F, ea(s, F, M_DP)); set_nz(s, s->y); break;
+    case 0xFB: s->y = rd(s, F, ea(s, F, M_DPX)); set_nz(s, s->y); break;
+    case 0xCC: store(s, F, ea(s, F, M_ABS), s->y); break;
     case 0xDC: s->y--; set_nz(s, s->y); break;
-    case 0xEC: s->y = rd(s, ea(s, M_ABS)); set_nz(s, s->y); break;
+    case 0xEC: s->y = rd(s, F, ea(s, F, M_ABS)); set_nz(s, s->y); break;
     case 0xFC: s->y++; set_nz(s, s->y); break;
 
     /* Column D. */
-    case 0x0D: push(s, spc_get_psw(s)); break;
-    case 0x2D: push(s, s->a); break;
-    case 0x4D: push(s, s->x); break;
-    case 0x6D: push(s, s->y); break;
-    case 0x8D: s->y = fetch(s); set_nz(s, s->y); break;
-    case 0xAD: op_cmp(s, s->y, fetch(s)); break;
-    case 0xCD: s->x = fetch(s); set_nz(s, s->x); break;
+    case 0x0D: push(s, F, spc_get_psw(s)); break;
+    case 0x2D: push(s, F, s->a); break;
+    case 0x4D: push(s, F, s->x); break;
+    case 0x6D: push(s, F, s->y); break;
+    case 0x8D: s->y = fetch(s, F); set_nz(s, s->y); break;
+    case 0xAD: op_cmp(s, s->y, fetch(s, F)); break;
+    case 0xCD: s->x = fetch(s, F); set_nz(s, s->x); break;
     case 0xED: s->c ^= 1; break;
     case 0x1D: s->x--; set_nz(s, s->x); break;
     case 0x3D: s->x++; set_nz(s, s->x); break;
@@ -574,38 +592,38 @@ void spc_execute(Spc* s, uint8_t op) {
 
     /* Column E. */
     case 0x0E: case 0x4E: { /* TSET1 / TCLR1 !abs */
-      uint16_t addr = ea(s, M_ABS);
-      uint8_t v = rd(s, addr);
+      uint16_t addr = ea(s, F, M_ABS);
+      uint8_t v = rd(s, F, addr);
       set_nz(s, (uint8_t)(s->a - v));
-      wr(s, addr, op == 0x0E ? (uint8_t)(v | s->a) : (uint8_t)(v & ~s->a));
+      wr(s, F, addr, op == 0x0E ? (uint8_t)(v | s->a) : (uint8_t)(v & ~s->a));
       break;
     }
     case 0x2E: { /* CBNE dp,rel */
-      uint8_t v = rd(s, ea(s, M_DP));
-      branch(s, s->a != v);
+      uint8_t v = rd(s, F, ea(s, F, M_DP));
+      branch(s, F, s->a != v);
       break;
     }
     case 0xDE: { /* CBNE dp+X,rel */
-      uint8_t v = rd(s, ea(s, M_DPX));
-      branch(s, s->a != v);
+      uint8_t v = rd(s, F, ea(s, F, M_DPX));
+      branch(s, F, s->a != v);
       break;
     }
     case 0x6E: { /* DBNZ dp,rel */
-      uint16_t addr = ea(s, M_DP);
-      uint8_t v = (uint8_t)(rd(s, addr) - 1);
-      wr(s, addr, v);
-      branch(s, v != 0);
+      uint16_t addr = ea(s, F, M_DP);
+      uint8_t v = (uint8_t)(rd(s, F, addr) - 1);
+      wr(s, F, addr, v);
+      branch(s, F, v != 0);
       break;
     }
-    case 0xFE: s->y--; branch(s, s->y != 0); break;
-    case 0x8E: spc_set_psw(s, pop(s)); break;
-    case 0xAE: s->a = pop(s); break;
-    case 0xCE: s->x = pop(s); break;
-    case 0xEE: s->y = pop(s); break;
-    case 0x1E: op_cmp(s, s->x, rd(s, ea(s, M_ABS))); break;
-    case 0x3E: op_cmp(s, s->x, rd(s, ea(s, M_DP))); break;
-    case 0x5E: op_cmp(s, s->y, rd(s, ea(s, M_ABS))); break;
-    case 0x7E: op_cmp(s, s->y, rd(s, ea(s, M_DP))); break;
+    case 0xFE: s->y--; branch(s, F, s->y != 0); break;
+    case 0x8E: spc_set_psw(s, pop(s, F)); break;
+    case 0xAE: s->a = pop(s, F); break;
+    case 0xCE: s->x = pop(s, F); break;
+    case 0xEE: s->y = pop(s, F); break;
+    case 0x1E: op_cmp(s, s->x, rd(s, F, ea(s, F, M_ABS))); break;
+    case 0x3E: op_cmp(s, s->x, rd(s, F, ea(s, F, M_DP))); break;
+    case 0x5E: op_cmp(s, s->y, rd(s, F, ea(s, F, M_ABS))); break;
+    case 0x7E: op_cmp(s, s->y, rd(s, F, ea(s, F, M_DP))); break;
     case 0x9E: do_div(s); break;
     case 0xBE: /* DAS */
       if (!s->c || s->a > 0x99) {
@@ -618,34 +636,34 @@ void spc_execute(Spc* s, uint8_t op) {
 
     /* Column F. */
     case 0x0F: { /* BRK */
-      do_call(s, s->pc);
-      push(s, spc_get_psw(s));
-      s->pc = read_vector(s, 0xFFDE);
+      do_call(s, F, s->pc);
+      push(s, F, spc_get_psw(s));
+      s->pc = read_vector(s, F, 0xFFDE);
       s->b = 1;
       s->i = 0;
       break;
     }
-    case 0x1F: s->pc = read_vector(s, ea(s, M_ABSX)); break;
-    case 0x2F: branch(s, 1); s->cycles -= 2; break; /* BRA: 4 in the table */
-    case 0x3F: { uint16_t t = fetch16(s); do_call(s, t); break; }
-    case 0x4F: { uint8_t u = fetch(s); do_call(s, (uint16_t)(0xFF00 | u)); break; }
-    case 0x5F: s->pc = fetch16(s); break;
-    case 0x6F: { uint16_t lo = pop(s); uint16_t hi = pop(s); s->pc = (uint16_t)(lo | hi << 8); break; }
+    case 0x1F: s->pc = read_vector(s, F, ea(s, F, M_ABSX)); break;
+    case 0x2F: branch(s, F, 1); s->cycles -= 2; break; /* BRA: 4 in the table */
+    case 0x3F: { uint16_t t = fetch16(s, F); do_call(s, F, t); break; }
+    case 0x4F: { uint8_t u = fetch(s, F); do_call(s, F, (uint16_t)(0xFF00 | u)); break; }
+    case 0x5F: s->pc = fetch16(s, F); break;
+    case 0x6F: { uint16_t lo = pop(s, F); uint16_t hi = pop(s, F); s->pc = (uint16_t)(lo | hi << 8); break; }
     case 0x7F: {
-      spc_set_psw(s, pop(s));
-      uint16_t lo = pop(s);
-      uint16_t hi = pop(s);
+      spc_set_psw(s, pop(s, F));
+      uint16_t lo = pop(s, F);
+      uint16_t hi = pop(s, F);
       s->pc = (uint16_t)(lo | hi << 8);
       break;
     }
     case 0x8F: { /* MOV dp,#imm */
-      uint8_t imm = fetch(s);
-      wr(s, ea(s, M_DP), imm);
+      uint8_t imm = fetch(s, F);
+      wr(s, F, ea(s, F, M_DP), imm);
       break;
     }
     case 0x9F: s->a = (uint8_t)(s->a >> 4 | s->a << 4); set_nz(s, s->a); break;
-    case 0xAF: wr(s, dpa(s, s->x), s->a); s->x++; break;
-    case 0xBF: s->a = rd(s, dpa(s, s->x)); s->x++; set_nz(s, s->a); break;
+    case 0xAF: wr(s, F, dpa(s, s->x), s->a); s->x++; break;
+    case 0xBF: s->a = rd(s, F, dpa(s, s->x)); s->x++; set_nz(s, s->a); break;
     case 0xCF: {
       uint16_t r = (uint16_t)(s->y * s->a);
       s->a = (uint8_t)r;
@@ -666,6 +684,50 @@ void spc_execute(Spc* s, uint8_t op) {
   }
 }
 
+#define C(o) case o: exec_op(s, F, o); return;
+static inline __attribute__((always_inline)) void execute(Spc* s, const int F, uint8_t op) {
+  switch (op) {
+    C(0x00) C(0x01) C(0x02) C(0x03) C(0x04) C(0x05) C(0x06) C(0x07)
+    C(0x08) C(0x09) C(0x0A) C(0x0B) C(0x0C) C(0x0D) C(0x0E) C(0x0F)
+    C(0x10) C(0x11) C(0x12) C(0x13) C(0x14) C(0x15) C(0x16) C(0x17)
+    C(0x18) C(0x19) C(0x1A) C(0x1B) C(0x1C) C(0x1D) C(0x1E) C(0x1F)
+    C(0x20) C(0x21) C(0x22) C(0x23) C(0x24) C(0x25) C(0x26) C(0x27)
+    C(0x28) C(0x29) C(0x2A) C(0x2B) C(0x2C) C(0x2D) C(0x2E) C(0x2F)
+    C(0x30) C(0x31) C(0x32) C(0x33) C(0x34) C(0x35) C(0x36) C(0x37)
+    C(0x38) C(0x39) C(0x3A) C(0x3B) C(0x3C) C(0x3D) C(0x3E) C(0x3F)
+    C(0x40) C(0x41) C(0x42) C(0x43) C(0x44) C(0x45) C(0x46) C(0x47)
+    C(0x48) C(0x49) C(0x4A) C(0x4B) C(0x4C) C(0x4D) C(0x4E) C(0x4F)
+    C(0x50) C(0x51) C(0x52) C(0x53) C(0x54) C(0x55) C(0x56) C(0x57)
+    C(0x58) C(0x59) C(0x5A) C(0x5B) C(0x5C) C(0x5D) C(0x5E) C(0x5F)
+    C(0x60) C(0x61) C(0x62) C(0x63) C(0x64) C(0x65) C(0x66) C(0x67)
+    C(0x68) C(0x69) C(0x6A) C(0x6B) C(0x6C) C(0x6D) C(0x6E) C(0x6F)
+    C(0x70) C(0x71) C(0x72) C(0x73) C(0x74) C(0x75) C(0x76) C(0x77)
+    C(0x78) C(0x79) C(0x7A) C(0x7B) C(0x7C) C(0x7D) C(0x7E) C(0x7F)
+    C(0x80) C(0x81) C(0x82) C(0x83) C(0x84) C(0x85) C(0x86) C(0x87)
+    C(0x88) C(0x89) C(0x8A) C(0x8B) C(0x8C) C(0x8D) C(0x8E) C(0x8F)
+    C(0x90) C(0x91) C(0x92) C(0x93) C(0x94) C(0x95) C(0x96) C(0x97)
+    C(0x98) C(0x99) C(0x9A) C(0x9B) C(0x9C) C(0x9D) C(0x9E) C(0x9F)
+    C(0xA0) C(0xA1) C(0xA2) C(0xA3) C(0xA4) C(0xA5) C(0xA6) C(0xA7)
+    C(0xA8) C(0xA9) C(0xAA) C(0xAB) C(0xAC) C(0xAD) C(0xAE) C(0xAF)
+    C(0xB0) C(0xB1) C(0xB2) C(0xB3) C(0xB4) C(0xB5) C(0xB6) C(0xB7)
+    C(0xB8) C(0xB9) C(0xBA) C(0xBB) C(0xBC) C(0xBD) C(0xBE) C(0xBF)
+    C(0xC0) C(0xC1) C(0xC2) C(0xC3) C(0xC4) C(0xC5) C(0xC6) C(0xC7)
+    C(0xC8) C(0xC9) C(0xCA) C(0xCB) C(0xCC) C(0xCD) C(0xCE) C(0xCF)
+    C(0xD0) C(0xD1) C(0xD2) C(0xD3) C(0xD4) C(0xD5) C(0xD6) C(0xD7)
+    C(0xD8) C(0xD9) C(0xDA) C(0xDB) C(0xDC) C(0xDD) C(0xDE) C(0xDF)
+    C(0xE0) C(0xE1) C(0xE2) C(0xE3) C(0xE4) C(0xE5) C(0xE6) C(0xE7)
+    C(0xE8) C(0xE9) C(0xEA) C(0xEB) C(0xEC) C(0xED) C(0xEE) C(0xEF)
+    C(0xF0) C(0xF1) C(0xF2) C(0xF3) C(0xF4) C(0xF5) C(0xF6) C(0xF7)
+    C(0xF8) C(0xF9) C(0xFA) C(0xFB) C(0xFC) C(0xFD) C(0xFE) C(0xFF)
+  }
+}
+#undef C
+
+void spc_execute(Spc* s, uint8_t op) { execute(s, 0, op); }
+
+/* The APU's own bus outside a dry run: no bus or dry-run checks. */
+static void execute_fast(Spc* s, uint8_t op) { execute(s, 1, op); }
+
 /* ---- step and dry run ---- */
 
 int spc_step(Spc* s) {
@@ -675,20 +737,22 @@ int spc_step(Spc* s) {
   if (s->halted) return 1;
   s->instr_address = s->pc;
   uint8_t op;
-  if (!s->bus && (s->pc & 0xFFF0) != 0x00F0) {
+  int fast = !s->bus && !s->dry_run;
+  if (fast && (s->pc & 0xFFF0) != 0x00F0) {
     /* Outside the I/O page the counted fetch itself has no side effects,
      * so it can name the instruction. */
-    op = fetch(s);
+    op = fetch(s, 1);
     s->opcode = op;
   } else {
     s->opcode = bus_peek(s, s->pc);
-    op = fetch(s);
+    op = fetch(s, 0);
   }
   int tracing = trace_enabled();
-  if (tracing) trace_add(s->instr_address, op);
+  if (__builtin_expect(tracing, 0)) trace_add(s->instr_address, op);
   s->cycles = spc_cycle_table[op];
-  spc_execute(s, op);
-  if (s->halted && tracing) trace_dump_halt(s);
+  if (fast) execute_fast(s, op);
+  else execute(s, 0, op);
+  if (__builtin_expect(tracing, 0) && s->halted) trace_dump_halt(s);
   return s->cycles;
 }
 
@@ -700,9 +764,9 @@ int spc_peek_access(Spc* s) {
   s->last_port_read = -1;
   s->write_count = 0;
   s->port_write_count = 0;
-  s->opcode = rd(s, s->pc);
+  s->opcode = rd(s, 0, s->pc);
   s->access_index = 0;
-  uint8_t op = fetch(s);
+  uint8_t op = fetch(s, 0);
   s->cycles = spc_cycle_table[op];
   spc_execute(s, op);
   int cycles = s->cycles;

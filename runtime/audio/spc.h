@@ -38,6 +38,7 @@ typedef struct Spc {
   uint8_t access_cycle;
   /* Dry-run bookkeeping. */
   uint8_t dry_run;
+  uint8_t adjust; /* read numbering of the running opcode (0-2) */
   int8_t last_port_read;
   uint8_t write_count;
   uint8_t port_write_pos[4];

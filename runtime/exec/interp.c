@@ -36,6 +36,7 @@ static int32_t g_brk_reports;
 
 /* Diagnostics switched on by the environment, read once. */
 static int g_env_ready;
+static int g_diag_on = 1; /* phase sampler or histogram, or the environment unread */
 static int g_phase_on;
 static int g_hist_on;
 static struct {
@@ -53,6 +54,7 @@ static void read_env(void) {
   const char* h = getenv("QUILLON_INTERP_OPCODE_HIST");
   g_hist_on = h != NULL && h[0] != '0';
   g_env_ready = 1;
+  g_diag_on = g_phase_on || g_hist_on;
 }
 
 uint64_t monotonic_ns(void) {
@@ -707,8 +709,8 @@ static void take_interrupt(InterpCpu* c, uint16_t vec) {
 int interp_step(InterpCpu* c) {
   g_override.owner = NULL;
   c->cycles = 0;
-  if (UNLIKELY(!g_env_ready)) read_env();
-  if (UNLIKELY(g_phase_on)) {
+  if (UNLIKELY(g_diag_on) && !g_env_ready) read_env();
+  if (UNLIKELY(g_diag_on) && g_phase_on) {
     if (++g_phase_step >= 8) {
       g_phase_step = 0;
       uint32_t pc = (uint32_t)c->pb << 16 | c->pc;
@@ -718,8 +720,8 @@ int interp_step(InterpCpu* c) {
       g_phase_samples++;
     }
   }
-  if (UNLIKELY(c->stopped)) return 1;
-  if (UNLIKELY(c->nmi_pending | c->waiting | c->irq_pending)) {
+  if (UNLIKELY(c->stopped | c->nmi_pending | c->waiting | c->irq_pending)) {
+    if (c->stopped) return 1;
     if (c->nmi_pending) {
       c->waiting = 0;
       c->nmi_pending = 0;
@@ -745,7 +747,7 @@ int interp_step(InterpCpu* c) {
 
   uint64_t t0 = 0;
   int timed = 0;
-  if (UNLIKELY(g_hist_on) && (++g_hist_calls & 63) == 0) {
+  if (UNLIKELY(g_diag_on) && g_hist_on && (++g_hist_calls & 63) == 0) {
     timed = 1;
     t0 = monotonic_ns();
   }
