@@ -1,5 +1,5 @@
 # Save-state and save-folder tests: a machine with the real audio unit and
-# PPU; the neighbours' stand-ins are in savestate_machine.cpp.
+# PPU, and the console's stand-ins of the other neighbours.
 if(TARGET quillon_savestate AND TARGET quillon_audio AND TARGET quillon_ppu)
   set(SAVESTATE_TEST_LIBS quillon_savestate quillon_console quillon_ppu quillon_audio
     quillon_exec_console_link quillon_exec quillon_console quillon_console_seams
