@@ -417,6 +417,28 @@ bool savestate_snapshot_restore(const uint8_t* buffer, uint64_t length) {
   return true;
 }
 
+bool savestate_snapshot_busy(void) { return g_snapshot_busy != 0; }
+
+uint64_t savestate_snapshot_quiet(uint8_t* buffer, uint64_t capacity) {
+  if (!g_snes) return 0;
+  global_lock();
+  savestate_ring_silence(g_snes->apu);
+  uint64_t n = savestate_snapshot(buffer, capacity);
+  savestate_ring_put_back(g_snes->apu);
+  global_unlock();
+  return n;
+}
+
+bool savestate_save_file_quiet(const char* path) {
+  if (!g_snes) return false;
+  global_lock();
+  savestate_ring_silence(g_snes->apu);
+  bool ok = savestate_save_file(path);
+  savestate_ring_put_back(g_snes->apu);
+  global_unlock();
+  return ok;
+}
+
 /* ---- runtime record ---- */
 
 void rbrs_capture(RbrsRecord* r) {
