@@ -157,7 +157,7 @@ void snes_state(Snes* snes, StateStream* s) {
   state_transfer(s, snes->wram, SNES_WRAM_SIZE);
   uint32_t wram_address = snes->wramAddress;
   state_transfer(s, &wram_address, 4);
-  if (loads(s)) snes->wramAddress = wram_address & 0x1FFFF;
+  if (loads(s)) snes->wramAddress = wram_address;
 
   uint8_t pads[7] = {snes->joypadStrobe, snes->serialCount[0], snes->serialCount[1]};
   put16(pads, 3, snes->latchedButtons[0]);
@@ -415,6 +415,28 @@ bool savestate_snapshot_restore(const uint8_t* buffer, uint64_t length) {
   rbrs_restore(&record);
   global_unlock();
   return true;
+}
+
+bool savestate_snapshot_busy(void) { return g_snapshot_busy != 0; }
+
+uint64_t savestate_snapshot_quiet(uint8_t* buffer, uint64_t capacity) {
+  if (!g_snes) return 0;
+  global_lock();
+  savestate_ring_silence(g_snes->apu);
+  uint64_t n = savestate_snapshot(buffer, capacity);
+  savestate_ring_put_back(g_snes->apu);
+  global_unlock();
+  return n;
+}
+
+bool savestate_save_file_quiet(const char* path) {
+  if (!g_snes) return false;
+  global_lock();
+  savestate_ring_silence(g_snes->apu);
+  bool ok = savestate_save_file(path);
+  savestate_ring_put_back(g_snes->apu);
+  global_unlock();
+  return ok;
 }
 
 /* ---- runtime record ---- */

@@ -70,6 +70,13 @@ void savestate_set_size_hook(SaveStateSizeHook hook);
 uint64_t savestate_snapshot(uint8_t* buffer, uint64_t capacity);
 bool savestate_snapshot_restore(const uint8_t* buffer, uint64_t length);
 
+/* The same, with the S-DSP output ring replaced by silence while the state
+ * is written and put back afterwards. */
+uint64_t savestate_snapshot_quiet(uint8_t* buffer, uint64_t capacity);
+bool savestate_save_file_quiet(const char* path);
+/* True while savestate_snapshot writes its body. */
+bool savestate_snapshot_busy(void);
+
 void rbrs_capture(RbrsRecord* record);
 void rbrs_restore(const RbrsRecord* record);
 uint32_t rbrs_block_size(void);

@@ -56,3 +56,12 @@ void savestate_ring_put_back(Apu* apu) {
   if (g_ring_kept && apu && apu->dsp) dsp_ring_load(apu->dsp, &g_ring);
   g_ring_kept = 0;
 }
+
+void savestate_ring_silence(Apu* apu) {
+  savestate_ring_keep(apu);
+  if (!g_ring_kept) return;
+  static DspRingSnapshot silent;
+  silent.write_count = g_ring.write_count;
+  silent.read_count = g_ring.read_count;
+  dsp_ring_load(apu->dsp, &silent);
+}

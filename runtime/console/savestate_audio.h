@@ -31,6 +31,8 @@ void savestate_queue_load(Apu* apu, const uint8_t in[SAVESTATE_QUEUE_IMAGE_SIZE]
 /* Keeps the S-DSP output ring aside and puts it back (snapshot restores). */
 void savestate_ring_keep(const Apu* apu);
 void savestate_ring_put_back(Apu* apu);
+/* Keeps the ring aside and leaves a silent one (same counts) in its place. */
+void savestate_ring_silence(Apu* apu);
 
 #ifdef __cplusplus
 }

@@ -4,51 +4,26 @@
 
 #include "runtime/audio/apu.h"
 #include "runtime/audio/dsp.h"
+#include "runtime/console/cart.h"
 #include "runtime/console/console_settings.h"
 #include "runtime/console/dma.h"
 #include "runtime/console/input.h"
+#include "runtime/console/seams.h"
 #include "runtime/exec/bus.h"
 #include "runtime/exec/cpu_state.h"
 
-static int32_t g_frame;
-
-extern "C" {
-// From the cartridge header, which cannot meet the audio unit's header.
-int snes_load(Snes* snes, const uint8_t* image, uint32_t length);
-
-void journal_reset(void) {}
-void journal_record(uint16_t, int32_t, uint8_t) {}
-void journal_swap(void) {}
-uint8_t apu_spc_port(const Apu* apu, int port) { return apu->spc_to_cpu[port & 3]; }
-void apu_port_sync(void) {}
-void apu_port_write(uint16_t address, uint8_t value) {
-  if (g_snes && g_snes->apu) apu_set_input_port(g_snes->apu, address & 3, value);
-}
-uint32_t interp_access_offset(uint32_t, uint32_t dflt) { return dflt; }
-int interp_in_bridge_run(void) { return 0; }
-bool msu_active(void) { return false; }
-uint8_t msu_read(uint16_t) { return 0; }
-void msu_write(uint16_t, uint8_t) {}
-uint8_t port_read_observe(uint16_t, uint8_t value) { return value; }
-bool port_write_observe(uint16_t, uint8_t) { return false; }
-uint64_t overclock_scale_cycles(uint64_t cycles) { return cycles; }
-uint32_t snes_mod_requested_audio_block(void) { return 0; }
-int snes_mod_runtime_filter_apu_write_c(uint16_t, uint8_t) { return 0; }
-void game_hook_wram_write8(uint32_t, uint8_t, uint8_t) {}
-void game_hook_wram_write16(uint32_t, uint16_t, uint16_t) {}
-int32_t runtime_frame_number(void) { return g_frame; }
-void runtime_frame_number_set(int32_t frame) { g_frame = frame; }
-uint32_t interp_insn_pc;
+// The frame counter lives with the console's stand-in of the frame driver.
+extern "C" void runtime_frame_number_set(int32_t frame) {
+  console_seam_log()->frame_number = frame;
 }
 
-void savestate_test_frame_set(int32_t frame) { g_frame = frame; }
 
 void SaveStateMachine::create(uint32_t sram_shift) {
   console_settings_reload();
   std::memset(&g_cpu, 0, sizeof g_cpu);
   g_cpu.wram = g_ram;
   g_fastrom = 0;
-  g_frame = 0;
+  console_seam_log_clear();
   snes = snes_create(g_ram);
   snes_set_cycle_charge_hook(cycle_charge);
   snes_set_clock_map_hook(nullptr);
@@ -144,6 +119,6 @@ void SaveStateMachine::run_fields(int n) {
       snes_catch_up(snes, g_cpu.master);
     }
     apu_run_cycles(snes->apu, 17088);
-    ++g_frame;
+    ++console_seam_log()->frame_number;
   }
 }

@@ -19,7 +19,6 @@ struct SaveStateMachine {
   void run_fields(int n);
 };
 
-void savestate_test_frame_set(int32_t frame);
 
 // The cartridge's SRAM (savestate_cart.cpp: the cartridge header cannot meet
 // the audio unit's in one file).

@@ -300,6 +300,41 @@ TEST_F(SaveStateTest, SnapshotRestoresTheRuntimeRecordAndKeepsTheEpoch) {
   EXPECT_FALSE(savestate_snapshot_restore(snap.data(), RBRS_RECORD_SIZE + 4));
 }
 
+TEST_F(SaveStateTest, QuietSnapshotCarriesSilenceAndKeepsTheLiveRing) {
+  Dsp* dsp = g_snes->apu->dsp;
+  ASSERT_GT(dsp_ring_fill(dsp), 0u);
+  DspRingSnapshot live;
+  dsp_ring_save(dsp, &live);
+  Bytes loud(savestate_size_bound()), quiet(savestate_size_bound());
+  save_state();  // the first save clears the E flag of the register record
+  loud.resize(savestate_snapshot(loud.data(), loud.size()));
+  quiet.resize(savestate_snapshot_quiet(quiet.data(), quiet.size()));
+  ASSERT_EQ(loud.size(), quiet.size());
+  DspRingSnapshot after;
+  dsp_ring_save(dsp, &after);
+  EXPECT_EQ(std::memcmp(&live, &after, sizeof live), 0);
+  // The bodies differ only in the ring's frames, which are all zero.
+  uint64_t length = 0;
+  const void* block = savestate_dsp_main_block(g_snes->apu, &length);
+  const uint64_t at = GUARD_HEADER_SIZE + body_offset_of(block, length);
+  ASSERT_GT(at, GUARD_HEADER_SIZE);
+  const uint64_t ring = at + savestate_dsp_ring_offset();
+  const uint64_t frames_end = at + length - 8;
+  bool silent = true, loud_has_sound = false;
+  for (uint64_t i = ring; i < frames_end; ++i) {
+    silent = silent && quiet[i] == 0;
+    loud_has_sound = loud_has_sound || loud[i] != 0;
+  }
+  EXPECT_TRUE(silent);
+  EXPECT_TRUE(loud_has_sound);
+  std::memcpy(quiet.data() + ring, loud.data() + ring, frames_end - ring);
+  // The container's CRC differs with the frames; the bodies are otherwise equal.
+  uint64_t payload = 0;
+  std::memcpy(&payload, loud.data() + 8, 8);
+  EXPECT_EQ(std::memcmp(quiet.data(), loud.data(), GUARD_HEADER_SIZE + payload), 0);
+
+}
+
 TEST_F(SaveStateTest, RuntimeRecordChecks) {
   StateStream s;
   const uint32_t size = rbrs_block_size();
