@@ -147,8 +147,9 @@ void comfort_settings_load_from(const char* config_path) {
 
 void comfort_settings_load(void) { comfort_settings_load_from(config_ini_path()); }
 
-int comfort_config_write(const char* path, const char* key, const char* text) {
-  if (!path || !key || !text) return 0;
+namespace {
+
+int config_write(const char* path, const char* key, const char* text) {
   char tmp[1200];
   int n = std::snprintf(tmp, sizeof tmp, "%s.comfort.tmp", path);
   if (n < 0 || (size_t)n >= sizeof tmp) return 0;
@@ -208,6 +209,17 @@ int comfort_config_write(const char* path, const char* key, const char* text) {
     return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int comfort_config_write(const char* path, const char* key, const char* text) {
+  if (!path || !key || !text) return 0;
+  try {
+    return config_write(path, key, text);
+  } catch (...) {  // out of memory: the file stays as it was
+    return 0;
+  }
 }
 
 }  // extern "C"

@@ -62,11 +62,16 @@ static bool length_ok(const char* label, const char* t) {
   return ok;
 }
 
-/* Copies t into a scratch buffer with the separators stripped; false when it
- * cannot be held (the caller has length-checked it first). */
+/* Copies t into a scratch buffer with the separators stripped; a text too
+ * long for the folder buffer is refused as the length check words it. */
 static bool prepare(const char* label, const char* t, char out[SAVE_FOLDER_SIZE]) {
-  if (!length_ok(label, t)) return false;
-  memcpy(out, t, strlen(t) + 1);
+  const size_t n = strlen(t);
+  if (n >= SAVE_FOLDER_SIZE) {
+    printf("[saves] %s folder is too long (%lu bytes); keeping the previous folder\n", label,
+           (unsigned long)n);
+    return false;
+  }
+  memcpy(out, t, n + 1);
   strip_trailing(out);
   return true;
 }

@@ -157,7 +157,7 @@ void snes_state(Snes* snes, StateStream* s) {
   state_transfer(s, snes->wram, SNES_WRAM_SIZE);
   uint32_t wram_address = snes->wramAddress;
   state_transfer(s, &wram_address, 4);
-  if (loads(s)) snes->wramAddress = wram_address & 0x1FFFF;
+  if (loads(s)) snes->wramAddress = wram_address;
 
   uint8_t pads[7] = {snes->joypadStrobe, snes->serialCount[0], snes->serialCount[1]};
   put16(pads, 3, snes->latchedButtons[0]);

@@ -134,6 +134,14 @@ TEST_F(SaveFolderTest, TooLongFoldersAreRefusedNotCut) {
   save_folder_set_active(f184.c_str());
   EXPECT_EQ(save_folder_active(), f184);
   EXPECT_FALSE(save_folder_set_session(f185.c_str()));
+  // Only the folder that results is checked: a long text outside the scope
+  // gives the session folder.
+  ASSERT_TRUE(save_folder_set_session("saves/run"));
+  ::testing::internal::CaptureStdout();
+  save_folder_set_active(f185.c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] Save folder kept inside the protected session scope\n");
+  EXPECT_STREQ(save_folder_active(), "saves/run");
 }
 
 TEST_F(SaveFolderTest, SlotNames) {
