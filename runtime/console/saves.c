@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,15 +244,31 @@ static void sync_folder_of(const char* path) {
   }
 }
 
-/* The whole file written, flushed to the disk and closed, or false. */
-static bool write_whole_file(const char* path, const uint8_t* bytes, size_t length) {
-  FILE* f = fopen(path, "wb");
-  if (!f) return false;
-  bool ok = length == 0 || fwrite(bytes, 1, length, f) == length;
-  ok = fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = fclose(f) == 0 && ok;
-  return ok;
+/* Writes the bytes to a uniquely named file beside path (created
+ * exclusively, mode 0600), flushes it to the disk and renames it over path:
+ * path is then either absent, as it was, or complete. */
+static bool write_file_atomically(const char* path, const uint8_t* bytes, size_t length) {
+  char tmp[SAVE_SLOT_PATH_SIZE * 2 + 8];
+  if (!path || !*path || (!bytes && length)) return false;
+  if (!join(tmp, sizeof tmp, path, ".XXXXXX")) return false;
+  int fd = mkstemp(tmp);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < length;) {
+    ssize_t n = write(fd, bytes + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += (size_t)n;
+  }
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(tmp, path) == 0;
+  if (!ok) {
+    remove(tmp);
+    return false;
+  }
+  sync_folder_of(path);
+  return true;
 }
 
 static bool crash_after(int step) { return g_fault && g_fault(step); }
@@ -261,7 +278,7 @@ bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length) 
   if (!path || !*path || (!bytes && length)) return false;
   if (!join(tmp, sizeof tmp, path, ".tmp") || !join(bak, sizeof bak, path, ".bak")) return false;
   if (crash_after(1)) return false;
-  if (!write_whole_file(tmp, bytes, length)) {
+  if (!write_file_atomically(tmp, bytes, length)) {
     printf("Unable to write %s\n", tmp);
     return false;
   }
@@ -285,19 +302,7 @@ bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length) 
 }
 
 bool file_replace_atomic(const char* path, const uint8_t* bytes, size_t length) {
-  char tmp[SAVE_SLOT_PATH_SIZE * 2];
-  if (!path || !*path || (!bytes && length)) return false;
-  if (!join(tmp, sizeof tmp, path, ".tmp")) return false;
-  if (!write_whole_file(tmp, bytes, length)) {
-    remove(tmp);
-    return false;
-  }
-  if (rename(tmp, path) != 0) {
-    remove(tmp);
-    return false;
-  }
-  sync_folder_of(path);
-  return true;
+  return write_file_atomically(path, bytes, length);
 }
 
 /* ---- battery save ---- */

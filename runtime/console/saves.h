@@ -40,8 +40,9 @@ bool battery_flush(void);
 
 /* Publishes bytes at path keeping the previous file as path + ".bak". */
 bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length);
-/* Replaces path with bytes through path + ".tmp" (fsync, rename), keeping no
- * backup: a crash leaves either the old file or the new one. */
+/* Replaces path with bytes through a unique temporary file beside it (fsync,
+ * rename), keeping no backup: a crash leaves either the old file or the new
+ * one. */
 bool file_replace_atomic(const char* path, const uint8_t* bytes, size_t length);
 
 /* Test seam: called after each step (1-4) of file_publish_atomic; returning

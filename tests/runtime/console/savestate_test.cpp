@@ -3,6 +3,10 @@
 // with the machine left as it was, snapshots, sizes and the runtime record.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -243,16 +247,26 @@ TEST_F(SaveStateTest, FilesUpToSixteenMebibytesAreRead) {
 }
 
 TEST_F(SaveStateTest, SlotFileIsReplacedWhole) {
-  const std::string path = ::testing::TempDir() + "savestate_slot_case.sav";
+  const std::string dir = ::testing::TempDir() + "savestate_slot_" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0755);
+  const std::string path = dir + "/save1.sav";
+  ASSERT_TRUE(savestate_save_file(path.c_str()));
+  m.run_fields(1);
   ASSERT_TRUE(savestate_save_file(path.c_str()));
   const Bytes expected = save_state();
   m.run_fields(1);
   ASSERT_TRUE(savestate_load_file(path.c_str()));
   EXPECT_EQ(save_state(), expected);
-  std::FILE* tmp = std::fopen((path + ".tmp").c_str(), "rb");
-  EXPECT_EQ(tmp, nullptr);
-  if (tmp) std::fclose(tmp);
+  // Nothing but the slot file is left beside it.
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"save1.sav"});
   std::remove(path.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST_F(SaveStateTest, CountingAndLayout) {
