@@ -8,6 +8,7 @@
 
 #include "runtime/audio/dsp_internal.h"
 #include "runtime/audio/dsp_tables.h"
+#include "runtime/audio/shadow_mixer.h"
 
 static_assert(sizeof(DspStepCore) == DSP_STEP_CORE_STATE_SIZE, "step-core block size");
 static_assert(offsetof(DspStepCore, step) == 128 && offsetof(DspStepCore, counter) == 130 &&
@@ -158,12 +159,16 @@ Dsp* dsp_create(uint8_t* aram) {
   if (!d) return nullptr;
   if (!gauss_ready) build_gauss_by_phase();
   d->aram = aram;
-  /* The shadow mixer is not part of this build: the pointer stays null. */
+  d->shadow = shadow_create(); /* null unless switched on */
   dsp_reset(d);
   return d;
 }
 
-void dsp_free(Dsp* d) { free(d); }
+void dsp_free(Dsp* d) {
+  if (!d) return;
+  shadow_free(d->shadow);
+  free(d);
+}
 
 void dsp_reset(Dsp* d) {
   d->speculative = 0;
@@ -790,6 +795,7 @@ void dsp_run(Dsp* d) {
 
   left = clamp16((left * g->mvoll) >> 7);
   right = clamp16((right * g->mvolr) >> 7);
+  if (d->shadow) shadow_mix(d, &left, &right);
   native_echo(d, &left, &right, echo_left, echo_right);
   if (g->mute) left = right = 0;
 
