@@ -18,6 +18,12 @@ int host_descriptor_valid(const GameDescriptor* desc) {
   return desc && desc->game_info && desc->display_name ? 1 : 0;
 }
 
+int host_descriptor_check(const GameDescriptor* desc) {
+  if (host_descriptor_valid(desc)) return 0;
+  std::fprintf(stderr, "quillon_desktop_main: descriptor needs display_name and game_info\n");
+  return 2;
+}
+
 void host_identity_derive(const GameDescriptor* desc, HostIdentity* out) {
   std::memset(out, 0, sizeof *out);
   const char* name = desc && desc->display_name ? desc->display_name : "";

@@ -178,6 +178,9 @@ typedef struct HostIdentity {
 
 /* 1 when the descriptor, its game_info and its display_name are present. */
 int host_descriptor_valid(const GameDescriptor* desc);
+/* Start-up's first check: 0 when valid, else prints its line and gives exit
+ * status 2. */
+int host_descriptor_check(const GameDescriptor* desc);
 /* Keeps the pointer (null forgets it) and derives the identity from it. */
 void host_descriptor_install(const GameDescriptor* desc);
 const GameDescriptor* host_descriptor(void);

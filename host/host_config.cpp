@@ -1335,4 +1335,59 @@ int32_t settings_audio_samples(const HostSettings* s) {
   return n <= 0 || (n & (n - 1)) ? 2048 : n;
 }
 
+void host_prepare_settings_dir(const char* config_option, const char* argv0) {
+  if (config_option) return;
+  bool anchored = anchor_to_exe_dir();
+  if (!anchored) config_search_upward();
+  if (FILE* f = std::fopen("config.ini", "r")) {
+    std::fclose(f);
+  } else if (FILE* w = std::fopen("config.ini", "wb")) {
+    const char* text = default_config_text_get();
+    std::fwrite(text, 1, std::strlen(text), w);
+    std::fclose(w);
+    std::printf("[config.ini] Generated config.ini in the anchored directory\n");
+  } else {
+    write_default_config_beside_exe(argv0);
+  }
+  char cwd[HOST_PATH_MAX];
+  host_log("config dir anchored: %s (exe-dir anchor: %s)", getcwd(cwd, sizeof cwd) ? cwd : "(unknown)",
+           anchored ? "ok" : "declined");
+}
+
+static bool g_tv_60hz = false;
+void effective_vsync_tv_mode(bool tv_60hz) { g_tv_60hz = tv_60hz; }
+
+int effective_vsync_mode(void) {
+  const GameDescriptor* d = host_descriptor();
+  bool decoupled = d && d->presentation_rate && d->presentation_rate(0.0) > 0;
+  if (decoupled || g_settings.disable_frame_delay) return 0;
+  if (g_tv_60hz) return 1;
+  return g_settings.vsync;
+}
+
+void config_keymap_dump(void) {
+  struct Named {
+    const char* name;
+    int action;
+  };
+  static const Named kActions[] = {{"VolumeUp", 75},  {"VolumeDown", 76}, {"SaveStateMenu", 77},
+                                   {"Rewind", 78},    {"Screenshot", 79}, {"DisplayPerf", 72},
+                                   {"Pause", 67},     {"Reset", 66},      {"OpenLauncher", 80}};
+  static const char* const kProbes[] = {"Keypad +", "Keypad -", "F11", "F12", "f", "p",
+                                        "=",        "-",        "F7",  "F8",  "r", "l"};
+  static const uint32_t kMods[3] = {0, 0x0001, 0x0040};
+  static const char* const kPrefix[3] = {"", "Shift+", "Ctrl+"};
+  for (const Named& a : kActions) {
+    char found[80] = "(unbound among the probed keys)";
+    for (const char* probe : kProbes) {
+      uint32_t key = host_key_from_name(probe);
+      if (!key) continue;
+      for (int m = 0; m < 3; ++m)
+        if (keymap_lookup(key, kMods[m]) == a.action)
+          std::snprintf(found, sizeof found, "%s%.63s", kPrefix[m], host_key_name(key));
+    }
+    std::printf("[keymap] %s = %s\n", a.name, found);
+  }
+}
+
 }  // extern "C"

@@ -164,6 +164,19 @@ typedef struct ExtraConfigBinding {
 } ExtraConfigBinding;
 void config_register_extra_bindings(const ExtraConfigBinding* bindings, int count);
 
+/* Start-up's working-directory step: without a --config path, anchor to the
+ * executable's directory (or find config.ini upward) and write the default
+ * config.ini when there is none; with one, nothing happens. */
+void host_prepare_settings_dir(const char* config_option, const char* argv0);
+
+/* 0 when the title decouples presentation or DisableFrameDelay is set, 1 in
+ * 60 Hz TV mode, else the VSync setting. */
+int effective_vsync_mode(void);
+void effective_vsync_tv_mode(bool tv_60hz);
+
+/* QUILLON_KEYMAP_DUMP's lines: the shortcut keys found by probing. */
+void config_keymap_dump(void);
+
 /* Values as start-up uses them. */
 int32_t settings_window_scale(const HostSettings* s); /* 0 -> 2, above 10 -> 10 */
 int32_t settings_audio_freq(const HostSettings* s);   /* outside 11025..48000 -> 44100 */

@@ -195,7 +195,7 @@ void write_report(const char* reason, bool in_signal) {
   o->fd = fd;
   o->used = 0;
 
-  Utc now;
+  Utc now = {};
   bool have_time = utc_now(&now);
   char stamp[24] = "?";
   if (have_time) {

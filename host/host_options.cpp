@@ -185,4 +185,19 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
   return 1;
 }
 
+int host_command_line_step(int* argc, char*** argv, HostOptions* out) {
+  if (!parse_command_line(argc, argv, out)) return 2;
+  const char* program = *argc > 0 ? (*argv)[0] : nullptr;
+  if (out->help) {
+    print_usage(program, nullptr);
+    return 0;
+  }
+  if (!reject_unknown_options(*argc, *argv, program, nullptr)) return 2;
+  if (*argc > 0) {
+    --*argc;
+    ++*argv;
+  }
+  return -1;
+}
+
 }  // extern "C"

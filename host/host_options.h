@@ -46,6 +46,10 @@ typedef struct HostOptions {
 int parse_command_line(int* argc, char*** argv, HostOptions* out);
 int reject_unknown_options(int argc, char** argv, const char* program, const char* extra);
 void print_usage(const char* program, const char* extra);
+/* Start-up's command-line step: parse, answer --help, refuse leftover
+ * options, then drop argv[0]. Returns -1 to go on, else the exit status
+ * (0 after --help, 2 for an error or an unknown option). */
+int host_command_line_step(int* argc, char*** argv, HostOptions* out);
 
 #ifdef __cplusplus
 }

@@ -103,6 +103,24 @@ bool identification_validator(const char* path, bool forced, void* context) {
   return true;
 }
 
+// The image as the validators see it: the whole file with a copier header
+// skipped. Prints its message when the file cannot be opened.
+bool read_image(const char* path, std::string* out, size_t* skip) {
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) {
+    std::fprintf(stderr, "[Launcher] Cannot open '%s'\n", path ? path : "");
+    return false;
+  }
+  out->clear();
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  *skip = out->size() % 1024 == 512 ? 512 : 0;
+  return ok;
+}
+
 char* dup_text(const char* s) {
   char* d = strdup(s ? s : "");
   if (!d) std::abort();
@@ -392,6 +410,73 @@ int32_t rom_identify_file(const char* path, const KnownRomEntry* known, int32_t 
                            out, msg, msg_size);
   std::free(data);
   return v;
+}
+
+bool rom_validate_crc32(const char* path, bool forced, void* context) {
+  uint32_t expected = context ? *(const uint32_t*)context : 0;
+  if (expected == 0) return true;
+  std::string data;
+  size_t skip = 0;
+  if (!read_image(path, &data, &skip)) return false;
+  uint32_t got = crc32_buffer(data.data() + skip, data.size() - skip);
+  if (got == expected) return true;
+  if (forced) {
+    std::fprintf(stderr, "[Launcher] Warning: CRC mismatch for '%s' - continuing anyway\n", path);
+    return true;
+  }
+  std::fprintf(stderr,
+               "[Launcher] ROM CRC32 mismatch.\n\nExpected: %08X\nGot:      %08X\n\nPlease select the correct ROM "
+               "file.\n",
+               expected, got);
+  return false;
+}
+
+bool rom_validate_sha256(const char* path, bool forced, void* context) {
+  if (!context) return true;
+  std::string data;
+  size_t skip = 0;
+  if (!read_image(path, &data, &skip)) return false;
+  uint8_t got[32];
+  sha256_buffer(data.data() + skip, data.size() - skip, got);
+  if (std::memcmp(got, context, 32) == 0) return true;
+  if (forced) {
+    std::fprintf(stderr, "[Launcher] Warning: SHA-256 mismatch for '%s' - continuing anyway\n", path);
+    return true;
+  }
+  char want_hex[65], got_hex[65];
+  to_hex((const uint8_t*)context, 32, want_hex, false);
+  to_hex(got, 32, got_hex, false);
+  std::fprintf(stderr,
+               "[Launcher] ROM SHA-256 mismatch.\n\nExpected:\n%s\nGot:\n%s\n\nPlease select the correct ROM file.\n",
+               want_hex, got_hex);
+  return false;
+}
+
+bool rom_validate_sha256_table(const char* path, bool, void* context) {
+  const RomDigestTable* t = (const RomDigestTable*)context;
+  std::string data;
+  size_t skip = 0;
+  FILE* probe = path ? std::fopen(path, "rb") : nullptr;
+  if (!probe) {
+    std::fprintf(stderr, "[Launcher] '%s' is not readable - pick again.\n", path ? path : "");
+    return false;
+  }
+  std::fclose(probe);
+  if (!read_image(path, &data, &skip)) {
+    std::fprintf(stderr, "[Launcher] '%s' is not readable - pick again.\n", path);
+    return false;
+  }
+  uint8_t got[32];
+  sha256_buffer(data.data() + skip, data.size() - skip, got);
+  for (int32_t i = 0; t && i < t->count; ++i)
+    if (std::memcmp(t->digests[i], got, 32) == 0) return true;
+  char hex[65];
+  to_hex(got, 32, hex, false);
+  std::fprintf(stderr,
+               "[Launcher] ROM SHA-256 %s matches no known hash.\n[Launcher] Warning: '%s' is not a recognized ROM for "
+               "this build - loading anyway; the game may misbehave.\n",
+               hex, path);
+  return true;
 }
 
 KnownRomEntry* known_images_build(const GameDescriptor* desc, int32_t* count_out) {

@@ -56,6 +56,17 @@ bool rom_header_describe(const uint8_t* image, size_t size, bool short_style, ch
 bool rom_header_summary(const uint8_t* image, size_t size, char* buf, size_t buf_size);
 int32_t known_rom_find_sha256(const KnownRomEntry* known, int32_t count, const char* sha256);
 
+/* Further validators for rom_choose (this program calls none of them).
+ * Contexts: a uint32_t expected CRC-32 (0: no check); 32 bytes of expected
+ * SHA-256; a RomDigestTable. */
+bool rom_validate_crc32(const char* path, bool forced, void* expected_crc32);
+bool rom_validate_sha256(const char* path, bool forced, void* expected_sha256);
+typedef struct RomDigestTable {
+  const uint8_t (*digests)[32];
+  int32_t count;
+} RomDigestTable;
+bool rom_validate_sha256_table(const char* path, bool forced, void* table);
+
 /* The known-image table of start-up: the descriptor's list plus, when
  * expected_sha256 is 64 characters and not yet listed, the title's own dump.
  * Free with known_images_free. */

@@ -176,4 +176,114 @@ void byte_buffer_free(ByteBuffer* b) {
   b->size = b->capacity = 0;
 }
 
+uint32_t crc32_bitwise(const void* data, size_t size) {
+  const uint8_t* p = (const uint8_t*)data;
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= p[i];
+    for (int b = 0; b < 8; ++b) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+bool bps_read_number(const uint8_t* data, size_t size, size_t* pos, uint64_t* out) {
+  uint64_t value = 0, shift = 1;
+  for (int i = 0; i < 10; ++i) {
+    if (*pos >= size) return false;
+    uint8_t x = data[(*pos)++];
+    value += (uint64_t)(x & 0x7F) * shift;
+    if (x & 0x80) {
+      *out = value;
+      return true;
+    }
+    shift <<= 7;
+    value += shift;
+  }
+  return false;
+}
+
+static uint32_t read_le32(const uint8_t* p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+bool bps_apply(const uint8_t* source, size_t source_size, const uint8_t* patch, size_t patch_size,
+               uint8_t** target_out, size_t* target_size_out) {
+  if (!patch || !target_out || !target_size_out || patch_size < 4 + 3 + 12) return false;
+  if (std::memcmp(patch, "BPS1", 4) != 0) return false;
+  if (!source && source_size) return false;
+  size_t end = patch_size - 12;
+  if (crc32_bitwise(patch, patch_size - 4) != read_le32(patch + patch_size - 4)) return false;
+  if (crc32_bitwise(source, source_size) != read_le32(patch + end)) return false;
+  size_t pos = 4;
+  uint64_t src_size, tgt_size, meta_size;
+  if (!bps_read_number(patch, end, &pos, &src_size) || !bps_read_number(patch, end, &pos, &tgt_size) ||
+      !bps_read_number(patch, end, &pos, &meta_size))
+    return false;
+  if (src_size != source_size || meta_size > end - pos || tgt_size > (1ull << 31)) return false;
+  pos += (size_t)meta_size;
+  uint8_t* target = (uint8_t*)std::malloc(tgt_size ? (size_t)tgt_size : 1);
+  if (!target) host_fatal("memory allocation failed");
+  size_t out = 0;
+  int64_t src_rel = 0, tgt_rel = 0;
+  bool ok = true;
+  while (ok && pos < end) {
+    uint64_t data;
+    if (!bps_read_number(patch, end, &pos, &data)) {
+      ok = false;
+      break;
+    }
+    uint64_t length = (data >> 2) + 1;
+    if (length > tgt_size - out) {
+      ok = false;
+      break;
+    }
+    switch (data & 3) {
+      case 0:  // source read: the source byte at the same offset
+        if (out + length > source_size) {
+          ok = false;
+          break;
+        }
+        std::memcpy(target + out, source + out, (size_t)length);
+        out += (size_t)length;
+        break;
+      case 1:  // target read: bytes from the patch
+        if (length > end - pos) {
+          ok = false;
+          break;
+        }
+        std::memcpy(target + out, patch + pos, (size_t)length);
+        pos += (size_t)length;
+        out += (size_t)length;
+        break;
+      default: {  // 2 source copy, 3 target copy, from a moving relative offset
+        uint64_t d;
+        if (!bps_read_number(patch, end, &pos, &d)) {
+          ok = false;
+          break;
+        }
+        int64_t delta = (int64_t)(d >> 1) * ((d & 1) ? -1 : 1);
+        int64_t& rel = (data & 3) == 2 ? src_rel : tgt_rel;
+        rel += delta;
+        size_t limit = (data & 3) == 2 ? source_size : out;
+        for (uint64_t i = 0; i < length; ++i) {
+          if (rel < 0 || (uint64_t)rel >= ((data & 3) == 2 ? limit : out)) {
+            ok = false;
+            break;
+          }
+          target[out++] = (data & 3) == 2 ? source[rel] : target[rel];
+          ++rel;
+        }
+        break;
+      }
+    }
+  }
+  if (!ok || out != tgt_size || crc32_bitwise(target, out) != read_le32(patch + end + 4)) {
+    std::free(target);
+    return false;
+  }
+  *target_out = target;
+  *target_size_out = out;
+  return true;
+}
+
 }  // extern "C"

@@ -34,6 +34,16 @@ void byte_buffer_resize(ByteBuffer* b, size_t size);
 void byte_buffer_append(ByteBuffer* b, const void* data, size_t n);
 void byte_buffer_free(ByteBuffer* b);
 
+/* CRC-32 (IEEE 802.3), one bit at a time; for the patch checks only. */
+uint32_t crc32_bitwise(const void* data, size_t size);
+/* One variable-length number of a BPS patch; false past the end. */
+bool bps_read_number(const uint8_t* data, size_t size, size_t* pos, uint64_t* out);
+/* Applies a BPS patch ("BPS1", byuu's published format) to the source; the
+ * target is a new heap buffer. False, with nothing allocated, when the
+ * patch is malformed or a checksum of source, target or patch fails. */
+bool bps_apply(const uint8_t* source, size_t source_size, const uint8_t* patch, size_t patch_size,
+               uint8_t** target_out, size_t* target_size_out);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,7 +7,7 @@ root="$(dirname "$here")"
 
 packages=(
   build-essential g++ cmake ninja-build pkgconf python3 git ca-certificates
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   cc65
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev

@@ -21,28 +21,21 @@ static void sha1_compress(uint32_t h[5], const uint8_t* p) {
   for (int i = 0; i < 16; ++i) w[i] = load_be32(p + 4 * i);
   for (int i = 16; i < 80; ++i) w[i] = rotl32(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
   uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-  for (int i = 0; i < 80; ++i) {
-    uint32_t f, k;
-    if (i < 20) {
-      f = d ^ (b & (c ^ d));
-      k = 0x5A827999u;
-    } else if (i < 40) {
-      f = b ^ c ^ d;
-      k = 0x6ED9EBA1u;
-    } else if (i < 60) {
-      f = (b & c) | (d & (b | c));
-      k = 0x8F1BBCDCu;
-    } else {
-      f = b ^ c ^ d;
-      k = 0xCA62C1D6u;
-    }
-    uint32_t t = rotl32(a, 5) + f + e + k + w[i];
-    e = d;
-    d = c;
-    c = rotl32(b, 30);
-    b = a;
-    a = t;
+  /* Four stages of 20 rounds, each with its own function and constant. */
+#define SHA1_STAGE(from, f, k)                            \
+  for (int i = (from); i < (from) + 20; ++i) {            \
+    uint32_t t = rotl32(a, 5) + (f) + e + (k) + w[i];     \
+    e = d;                                                \
+    d = c;                                                \
+    c = rotl32(b, 30);                                    \
+    b = a;                                                \
+    a = t;                                                \
   }
+  SHA1_STAGE(0, d ^ (b & (c ^ d)), 0x5A827999u)
+  SHA1_STAGE(20, b ^ c ^ d, 0x6ED9EBA1u)
+  SHA1_STAGE(40, (b & c) | (d & (b | c)), 0x8F1BBCDCu)
+  SHA1_STAGE(60, b ^ c ^ d, 0xCA62C1D6u)
+#undef SHA1_STAGE
   h[0] += a;
   h[1] += b;
   h[2] += c;

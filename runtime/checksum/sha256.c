@@ -40,15 +40,11 @@ static inline void store_be32(uint8_t* p, uint32_t v) {
 /* One round with the working variables renamed instead of shifted. */
 #define ROUND(a, b, c, d, e, f, g, h, i)                                    \
   do {                                                                      \
-    uint32_t t1_ = (h) + k_sha256_k[i] + w[(i) & 15] + S1(e) + CH(e, f, g); \
+    uint32_t t1_ = (h) + k_sha256_k[i] + w[i] + S1(e) + CH(e, f, g);        \
     uint32_t t2_ = S0(a) + MAJ(a, b, c);                                    \
     (d) += t1_;                                                             \
     (h) = t1_ + t2_;                                                        \
   } while (0)
-
-/* Schedule word i into the 16-word ring, in place of word i - 16. */
-#define EXPAND(i) \
-  (w[(i) & 15] += s1(w[((i) - 2) & 15]) + w[((i) - 7) & 15] + s0(w[((i) - 15) & 15]))
 
 #define ROUNDS8(i)                         \
   ROUND(a, b, c, d, e, f, g, h, (i) + 0); \
@@ -60,25 +56,23 @@ static inline void store_be32(uint8_t* p, uint32_t v) {
   ROUND(c, d, e, f, g, h, a, b, (i) + 6); \
   ROUND(b, c, d, e, f, g, h, a, (i) + 7)
 
-#define EXPAND_ROUNDS8(i)                                                 \
-  EXPAND((i) + 0); EXPAND((i) + 1); EXPAND((i) + 2); EXPAND((i) + 3);     \
-  EXPAND((i) + 4); EXPAND((i) + 5); EXPAND((i) + 6); EXPAND((i) + 7);     \
-  ROUNDS8(i)
-
+/* The whole message schedule first, then 64 unrolled rounds: the rounds then
+ * read the schedule as plain loads, which keeps them short. */
 static void sha256_compress(uint32_t state[8], const uint8_t* p, size_t blocks) {
-  uint32_t w[16];
+  uint32_t w[64];
   while (blocks--) {
+    for (int i = 0; i < 16; ++i) w[i] = load_be32(p + 4 * i);
+    for (int i = 16; i < 64; ++i) w[i] = s1(w[i - 2]) + w[i - 7] + s0(w[i - 15]) + w[i - 16];
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-    for (int i = 0; i < 16; ++i) w[i] = load_be32(p + 4 * i);
     ROUNDS8(0);
     ROUNDS8(8);
-    EXPAND_ROUNDS8(16);
-    EXPAND_ROUNDS8(24);
-    EXPAND_ROUNDS8(32);
-    EXPAND_ROUNDS8(40);
-    EXPAND_ROUNDS8(48);
-    EXPAND_ROUNDS8(56);
+    ROUNDS8(16);
+    ROUNDS8(24);
+    ROUNDS8(32);
+    ROUNDS8(40);
+    ROUNDS8(48);
+    ROUNDS8(56);
     state[0] += a; state[1] += b; state[2] += c; state[3] += d;
     state[4] += e; state[5] += f; state[6] += g; state[7] += h;
     p += 64;

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "runtime/audio/dsp.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
@@ -13,9 +14,12 @@
 static bool g_speculation;
 static bool g_offrails;
 
-bool apu_master_clock_mode(void) { return console_settings()->apu_master_clock; }
-
-void speculation_set_active(bool on) { g_speculation = on; }
+void speculation_set_active(bool on) {
+  global_lock();
+  g_speculation = on;
+  if (g_snes && g_snes->apu && g_snes->apu->dsp) dsp_set_speculative(g_snes->apu->dsp, on);
+  global_unlock();
+}
 bool speculation_active(void) { return g_speculation; }
 
 static bool is_kind(const Snes* s, uint8_t kind) { return s->cart && s->cart->kind == kind; }
@@ -103,15 +107,19 @@ uint16_t mmio_read16(uint16_t a) {
   if (a >= 0x2140 && a <= 0x217F && g_snes) {
     Snes* s = g_snes;
     global_lock();
-    apu_port_sync();
-    uint8_t lo = s->apu ? apu_spc_port(s->apu, a & 3) : 0;
-    if (apu_master_clock_mode()) apu_port_sync();
-    uint8_t hi = s->apu ? apu_spc_port(s->apu, (a + 1) & 3) : 0;
+    apu_port_sync_at(a);
+    uint8_t lo = s->apu ? s->apu->spc_to_cpu[a & 3] : 0;
+    if (apu_master_clock_mode()) apu_port_sync_at((uint16_t)(a + 1));
+    uint8_t hi = s->apu ? s->apu->spc_to_cpu[(a + 1) & 3] : 0;
     global_unlock();
     lo = port_read_observe(a, lo);
     hi = port_read_observe((uint16_t)(a + 1), hi);
+    global_lock();
     audio_stats_cpu_port_read(a & 3, lo);
     audio_stats_cpu_port_read((a + 1) & 3, hi);
+    apu_port_log('R', a, lo);
+    apu_port_log('R', (uint16_t)(a + 1), hi);
+    global_unlock();
     cpu->open_bus = hi;
     return (uint16_t)(lo | hi << 8);
   }

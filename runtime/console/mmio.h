@@ -17,7 +17,7 @@ void mmio_write(uint16_t address, uint8_t value);
 uint16_t mmio_read16(uint16_t address);
 void mmio_write16(uint16_t address, uint16_t value);
 
-bool apu_master_clock_mode(void);
+/* apu_master_clock_mode: runtime/console/apu_sync.h */
 
 uint8_t* guest_rom_ptr(uint32_t address);
 uint8_t* guest_ptr(uint32_t address);

@@ -14,6 +14,8 @@ uint8_t ppu_write_source;
 PpuFrameServices ppu_frame_services;
 
 static PpuMachineHooks machine;
+/* Speculative runs leave no trace in the ring or the journal. */
+static int speculative;
 PpuTitleHooks ppu_title;
 
 /* Stamp of the last scanline event, for the register-write ring. */
@@ -93,6 +95,92 @@ void ppu_set_wide_columns(Ppu* ppu, int n) {
   ppu->bg_left = ppu->bg_right = ppu->configured = ppu->pic_left = ppu->pic_right = (uint16_t)m;
   ppu->asymmetric = 0;
   ppu->x_override_enabled = 0;
+  ppu->blank_mask = ppu->mirror_mask = ppu->wrap_mask = 0;
+  memset(ppu->blank_lines, 0, sizeof ppu->blank_lines);
+  memset(ppu->mirror_lines, 0, sizeof ppu->mirror_lines);
+  memset(ppu->stretch_lines, 0, sizeof ppu->stretch_lines);
+  memset(ppu->nudge, 0, sizeof ppu->nudge);
+  memset(ppu->clip, 0, sizeof ppu->clip);
+  ppu->stretch_layers = ppu->stretch_windows = 0;
+  memset(ppu->remap, 0, sizeof ppu->remap);
+  memset(ppu->hud_rect, 0, sizeof ppu->hud_rect);
+}
+
+void hud_rect_set(Ppu* ppu, int slot, int layer, int start_line, int end_line, int left_x,
+                  int right_x) {
+  if (!ppu || slot < 0 || slot > 1 || layer < 0 || layer > 3) return;
+  uint8_t* r = ppu->hud_rect[layer][slot];
+  memset(r, 0, 4);
+  if (start_line <= 0 || end_line < start_line || end_line > 255 || left_x < 0 || right_x > 255 ||
+      right_x <= left_x)
+    return;
+  r[0] = (uint8_t)start_line;
+  r[1] = (uint8_t)end_line;
+  r[2] = (uint8_t)left_x;
+  r[3] = (uint8_t)right_x;
+}
+
+void column_remap_set(Ppu* ppu, int slot, int layer, int start_line, int end_line,
+                      const PpuRemapSegment* segments, int count) {
+  if (!ppu || slot < 0 || slot > 5 || layer < 0 || layer > 3) return;
+  PpuRemapSlot* r = &ppu->remap[layer][slot];
+  memset(r, 0, sizeof *r);
+  if (!segments || count < 1 || count > 8 || start_line < 0 || end_line > 255 || end_line < start_line)
+    return;
+  int previous_end = -32768;
+  for (int i = 0; i < count; i++) {
+    const PpuRemapSegment* g = &segments[i];
+    if (!(g->src_x0 < g->src_x1 && g->src_x0 >= 0 && g->src_x1 <= 256)) return;
+    if (!(g->dst_x0 < g->dst_x1 && g->dst_x0 >= previous_end)) return;
+    previous_end = g->dst_x1;
+  }
+  r->start_line = (uint8_t)start_line;
+  r->end_line = (uint8_t)end_line;
+  r->count = (uint8_t)count;
+  memcpy(r->seg, segments, (size_t)count * sizeof *segments);
+}
+
+void column_blank_mask(Ppu* ppu, uint8_t mask) {
+  if (ppu) ppu->blank_mask = mask;
+}
+void column_mirror_mask(Ppu* ppu, uint8_t mask) {
+  if (ppu) ppu->mirror_mask = mask;
+}
+void column_wrap_mask(Ppu* ppu, uint8_t mask) {
+  if (ppu) ppu->wrap_mask = mask;
+}
+
+static void set_lines(uint8_t (*ranges)[2], int layer, int start, int end) {
+  if (layer < 0 || layer > 3) return;
+  if (start < 0) start = 0;
+  if (end > 255) end = 255;
+  if (end < start || (start == 0 && end == 0)) start = end = 0;
+  ranges[layer][0] = (uint8_t)start;
+  ranges[layer][1] = (uint8_t)end;
+}
+void column_blank_lines(Ppu* ppu, int layer, int start, int end) {
+  if (ppu) set_lines(ppu->blank_lines, layer, start, end);
+}
+void column_mirror_lines(Ppu* ppu, int layer, int start, int end) {
+  if (ppu) set_lines(ppu->mirror_lines, layer, start, end);
+}
+void column_stretch_lines(Ppu* ppu, int layer, int start, int end) {
+  if (ppu) set_lines(ppu->stretch_lines, layer, start, end);
+}
+void column_nudge_set(Ppu* ppu, int layer, uint8_t left, uint8_t right) {
+  if (!ppu || layer < 0 || layer > 3) return;
+  ppu->nudge[layer][0] = left;
+  ppu->nudge[layer][1] = right;
+}
+void column_clip_set(Ppu* ppu, int layer, uint8_t left, uint8_t right) {
+  if (!ppu || layer < 0 || layer > 3) return;
+  ppu->clip[layer][0] = left;
+  ppu->clip[layer][1] = right;
+}
+void window_stretch_set(Ppu* ppu, uint8_t layer_mask, uint8_t window_bits) {
+  if (!ppu) return;
+  ppu->stretch_layers = layer_mask & 0x3F;
+  ppu->stretch_windows = window_bits & 3;
 }
 
 void sprite_edge_exempt_mask(Ppu* ppu, const uint8_t* mask16) {
@@ -262,7 +350,7 @@ static void oam_port(Ppu* ppu, uint8_t v) {
 void ppu_write(Ppu* ppu, uint8_t r, uint8_t v) {
   if (r <= 0x33 && r != 0x04 && r != 0x18 && r != 0x19 && r != 0x22)
     ppu_reglog_append((uint16_t)(0x2100 + r), v);
-  if (ppu == machine.main && machine.journal_record)
+  if (ppu == machine.main && machine.journal_record && !speculative)
     machine.journal_record((uint16_t)(0x2100 + r), machine.beam_line ? machine.beam_line() : 0,
                            v);
   PpuRegs* g = &ppu->r;
@@ -445,7 +533,7 @@ static int oam_render_override(const Ppu* ppu) {
 }
 
 uint8_t ppu_read(Ppu* ppu, uint8_t reg) {
-  if (ppu == machine.main && machine.journal_record && machine.journal_beam_mode &&
+  if (ppu == machine.main && machine.journal_record && !speculative && machine.journal_beam_mode &&
       machine.journal_beam_mode() && reg >= 0x38 && reg <= 0x3B)
     machine.journal_record((uint16_t)(0xA100 + reg), machine.beam_line ? machine.beam_line() : 0,
                            0);
@@ -739,8 +827,8 @@ void ppu_scanline(Ppu* p, int line, int draw, int event) {
   }
   if (p->tracking_enabled) track_sprites(p, line);
   if (line == 0) {
-    if (event && p == machine.main && machine.journal_record && machine.journal_beam_mode &&
-        machine.journal_beam_mode())
+    if (event && p == machine.main && machine.journal_record && !speculative &&
+        machine.journal_beam_mode && machine.journal_beam_mode())
       machine.journal_record(0x2000, machine.beam_line ? machine.beam_line() : 0, 0);
     ppu_update_mosaic_table(p);
     p->mosaic_start_line = 1;
@@ -765,8 +853,11 @@ void ppu_scanline_quiet(Ppu* p, int line, int draw) { ppu_scanline(p, line, draw
 static PpuRegLogEntry reglog[PPU_REGLOG_SIZE];
 static uint32_t reglog_count;
 
+void ppu_set_speculative(int on) { speculative = on != 0; }
+int ppu_speculative(void) { return speculative; }
+
 void ppu_reglog_append(uint16_t address, uint8_t value) {
-  if (ppu_write_source == 3) return;
+  if (speculative || ppu_write_source == 3) return;
   uint32_t frame = current_frame();
   PpuRegLogEntry* e = &reglog[reglog_count & (PPU_REGLOG_SIZE - 1)];
   e->frame = frame;

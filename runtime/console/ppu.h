@@ -2,9 +2,18 @@
  * renderers (span renderer for the common modes, per-pixel reference renderer
  * for the rest), register reads and the scanline event.
  *
- * Everything runs on the emulation thread. The machine owns one Ppu and
- * installs its beam callbacks with ppu_set_machine_hooks(); the library needs
- * nothing else from the machine. */
+ * Everything runs on the emulation thread. The machine owns one Ppu:
+ *   create/reset:  ppu_create, ppu_reset, then ppu_set_machine_hooks with
+ *                  .main = the Ppu and its beam callbacks;
+ *   registers:     ppu_write / ppu_read with the low byte of $21xx, and
+ *                  ppu_write_source set around DMA (1), HDMA (2) writes;
+ *   beam:          ppu_scanline_state for lines 0-224, then at line 225
+ *                  ppu_vblank_latch_overscan and ppu_vblank_reload;
+ *   drawing:       the host calls ppu_set_draw_enabled(1) on the emulation
+ *                  thread and ppu_set_output (and ppu_set_wide_columns)
+ *                  before lines are drawn with ppu_scanline_draw or
+ *                  ppu_draw_line.
+ * The library needs nothing else from the machine. */
 #ifndef QUILLON_CONSOLE_PPU_H
 #define QUILLON_CONSOLE_PPU_H
 
@@ -71,6 +80,30 @@ typedef struct PpuRegLogEntry {
 
 typedef struct Ppu Ppu;
 
+/* One segment of a column remap: destination columns [dst_x0, dst_x1) show
+ * centre columns [src_x0, src_x1) scaled. */
+typedef struct PpuRemapSegment {
+  int16_t src_x0, src_x1, dst_x0, dst_x1;
+} PpuRemapSegment;
+
+typedef struct PpuRemapSlot {
+  uint8_t start_line, end_line, count;
+  PpuRemapSegment seg[8];
+} PpuRemapSlot;
+
+/* A sprite drawn from a bitmap with the sprite layer (no caller in this
+ * program). Bitmap pixels are 16-bit: bit 15 opaque, 15-bit BGR below. */
+typedef struct PpuOverlaySprite {
+  int16_t x, y;
+  uint16_t width, height;
+  uint16_t stride; /* pixels per bitmap row */
+  uint8_t priority; /* 0-3 */
+  uint8_t colour_maths;
+  uint8_t order; /* 0-127, ranks like a sprite index */
+  uint32_t key;
+  const uint16_t* bitmap;
+} PpuOverlaySprite;
+
 typedef void (*PpuPostLayerFn)(Ppu* ppu, int line, int screen, void* user);
 typedef void (*PpuVramWriteFn)(uint32_t byte_address, uint8_t value);
 
@@ -98,6 +131,15 @@ struct Ppu {
   uint8_t bias, asymmetric;
   uint16_t pic_left, pic_right;
   uint8_t bg3_first_line, column_layer_mask;
+  /* 5. Extra-column rules (layers 0-3 = BG1-BG4); line ranges inclusive. */
+  uint8_t blank_mask, mirror_mask, wrap_mask;
+  uint8_t blank_lines[4][2], mirror_lines[4][2], stretch_lines[4][2];
+  uint8_t nudge[4][2]; /* left, right */
+  uint8_t clip[4][2];  /* left, right */
+  uint8_t stretch_layers, stretch_windows;
+  PpuRemapSlot remap[4][6];
+  /* HUD rectangles, two per BG layer: start line, end line, left x, right x. */
+  uint8_t hud_rect[4][2][4];
   /* 6. Sprite tracking. */
   uint8_t tracking_enabled;
   int16_t last_tracked_line;
@@ -121,6 +163,12 @@ struct Ppu {
   uint16_t main_line[PPU_LINE_WORDS];
   uint16_t sub_line[PPU_LINE_WORDS];
   uint16_t obj_line[PPU_LINE_WORDS];
+  uint16_t bg_scratch[PPU_LINE_WORDS]; /* a layer drawn alone, for the fill rules */
+  const PpuOverlaySprite* overlay;
+  int overlay_count;
+  uint16_t overlay_colour[PPU_LINE_WORDS]; /* bit 15: written this line */
+  uint64_t overlay_key[PPU_LINE_WORDS];
+  uint8_t overlay_line; /* the overlay wrote on this line */
   /* 9. Output. */
   uint32_t pitch;
   uint32_t* picture;
@@ -137,6 +185,8 @@ struct Ppu {
   /* Output colour of each CGRAM entry at the cached brightness; rebuilt
    * when CGRAM changes (palette_dirty) or the brightness does. */
   uint32_t out_palette[256];
+  /* The same entries as red | green << 10 | blue << 20, for colour maths. */
+  uint32_t spread_palette[256];
   uint8_t palette_dirty;
   /* 11. Post-layer callback. */
   PpuPostLayerFn post_layer;
@@ -254,6 +304,7 @@ void sprite_edge_exempt_mask(Ppu* ppu, const uint8_t* mask16);
 void sprite_right_mask(Ppu* ppu, const uint8_t* mask16);
 void sprite_x_override_enable(Ppu* ppu, int on);
 void sprite_x_override(Ppu* ppu, int n, int x);
+void ppu_set_sprite_overlay(Ppu* ppu, const PpuOverlaySprite* list, int count);
 /* The sprite whose data the sprite unit fetches at a step of the line. */
 int sprite_fetch_at_dot(const Ppu* ppu, int line, int step, int fallback);
 
@@ -264,6 +315,22 @@ void ppu_set_column_split(Ppu* ppu, int left, int right, int bias);
 void ppu_set_column_asymmetric(Ppu* ppu, int flag);
 int ws_extra_columns_env(void);
 void column_layer_mask(Ppu* ppu, uint8_t mask);
+void column_blank_mask(Ppu* ppu, uint8_t mask);
+void column_mirror_mask(Ppu* ppu, uint8_t mask);
+void column_wrap_mask(Ppu* ppu, uint8_t mask);
+void column_blank_lines(Ppu* ppu, int layer, int start, int end);
+void column_mirror_lines(Ppu* ppu, int layer, int start, int end);
+void column_stretch_lines(Ppu* ppu, int layer, int start, int end);
+void column_nudge_set(Ppu* ppu, int layer, uint8_t left, uint8_t right);
+void column_clip_set(Ppu* ppu, int layer, uint8_t left, uint8_t right);
+void window_stretch_set(Ppu* ppu, uint8_t layer_mask, uint8_t window_bits);
+/* Slot 0-1 of BG layer 0-3: content left of left_x is anchored to the
+ * left picture edge, content right of right_x to the right edge. */
+void hud_rect_set(Ppu* ppu, int slot, int layer, int start_line, int end_line, int left_x,
+                  int right_x);
+/* Slot 0-5 of BG layer 0-3; invalid segments clear the slot. */
+void column_remap_set(Ppu* ppu, int slot, int layer, int start_line, int end_line,
+                      const PpuRemapSegment* segments, int count);
 void bg3_columns_first_line(Ppu* ppu, uint8_t line);
 
 /* Drawing of a Ppu other than the machine's (no caller in this program). */
@@ -281,6 +348,9 @@ uint32_t ppu_reglog_collect_frame(uint32_t frame, PpuRegLogEntry* out, uint32_t 
                                   int* overflow);
 void ppu_beam_position(uint32_t* frame, int16_t* line);
 int ppu_render_reads_enabled(void);
+/* While on, the register-write ring and the journal ignore everything. */
+void ppu_set_speculative(int on);
+int ppu_speculative(void);
 
 /* Colour of a 5-bit component at a brightness, as the picture shows it. */
 static inline uint8_t ppu_colour_value(unsigned c, unsigned brightness) {

@@ -83,6 +83,24 @@ static BgPixel bg_pixel(const Ppu* p, int n, int bpp, int x, int y, int screen) 
   const PpuRegs* g = &p->r;
   int mode = g->bgmode & 7;
   int X = x, Y = y;
+  uint8_t win = screen ? g->tsw : g->tmw;
+  if ((p->bg_left || p->bg_right) && !((win >> n) & 1) && n < 4) {
+    /* HUD rectangles anchor the layer's edges to the picture's edges. */
+    const uint8_t* rect = NULL;
+    for (int k = 0; k < 2 && !rect; k++) {
+      const uint8_t* r = p->hud_rect[n][k];
+      if (r[0] && y >= r[0] && y <= r[1]) rect = r;
+    }
+    if (rect && rect[2] != 0 && rect[2] < rect[3]) {
+      int I = rect[2], J = rect[3], Lc = p->bg_left, Rc = p->bg_right;
+      if (x < I - Lc)
+        X = x + Lc;
+      else if ((x >= I - Lc && x < I) || (x >= J && x < J + Rc))
+        return out;
+      else if (x >= J + Rc)
+        X = x - Rc;
+    }
+  }
   int s = g->mosaic >> 4;
   int mos = ((g->mosaic >> n) & 1) && s != 0;
   if (mos) {
@@ -234,7 +252,11 @@ int reference_pixel(const Ppu* p, int x, int y, int screen, uint32_t* r, uint32_
       uint16_t e = p->obj_line[x + PPU_LINE_ORIGIN];
       if ((e >> 12) != 4u * row[i].prio + 2u) continue;
       int index = e & 0xFF;
-      colour_of(p->cgram[index], r, g, b);
+      uint16_t over = p->overlay_line ? p->overlay_colour[x + PPU_LINE_ORIGIN] : 0;
+      if ((over & 0x8000) && (e & 0x400) && !(e & 0x900))
+        colour_of(over & 0x7FFF, r, g, b);
+      else
+        colour_of(p->cgram[index], r, g, b);
       return index < 192 ? 6 : 4;
     }
     if (!have[n]) {
@@ -298,6 +320,13 @@ void ppu_reference_line(Ppu* p, int y) {
   int use_sub = (g->cgwsel >> 1) & 1;
   uint32_t fr = g->fixed_colour & 31, fg = (g->fixed_colour >> 5) & 31,
            fb = (g->fixed_colour >> 10) & 31;
+  /* Picture columns beyond the drawn ones are black. */
+  int width = p->pic_left + 256 + p->pic_right;
+  for (int i = 0; i < width; i++)
+    if (i < p->pic_left - L || i >= p->pic_left + 256 + R) {
+      row[i] = 0;
+      if (hrow) hrow[i] = 0;
+    }
   for (int x = -L; x <= 255 + R; x++) {
     uint32_t mr = 0, mg = 0, mb = 0, sr = 0, sg = 0, sb = 0;
     if (!(g->inidisp & 0x80)) {

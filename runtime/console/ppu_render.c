@@ -57,6 +57,8 @@ int ppu_hires_line_flag(const Ppu* p, int line) {
   return p->hires_flags[line % 240];
 }
 
+static void fill_line(uint16_t* line, int left, int right);
+
 /* ---- caches ---- */
 
 void ppu_update_mosaic_table(Ppu* p) {
@@ -64,6 +66,10 @@ void ppu_update_mosaic_table(Ppu* p) {
   if (p->mosaic_built_size == size) return;
   for (int x = 0; x < 256; x++) p->mosaic_table[x] = (uint8_t)(x - x % size);
   p->mosaic_built_size = (uint8_t)size;
+}
+
+static inline uint32_t spread(uint16_t c) {
+  return (uint32_t)(c & 31) | ((uint32_t)((c >> 5) & 31) << 10) | ((uint32_t)((c >> 10) & 31) << 20);
 }
 
 static void update_colour_tables(Ppu* p) {
@@ -79,6 +85,7 @@ static void update_colour_tables(Ppu* p) {
     for (int i = 0; i < 256; i++) {
       uint16_t c = p->cgram[i];
       p->out_palette[i] = ((uint32_t)t[c & 31] << 16) | ((uint32_t)t[(c >> 5) & 31] << 8) | t[(c >> 10) & 31];
+      p->spread_palette[i] = spread(c);
     }
     p->palette_dirty = 0;
   }
@@ -86,9 +93,17 @@ static void update_colour_tables(Ppu* p) {
 
 /* ---- window span lists ---- */
 
+static inline int in_lines(const uint8_t r[2], int line) {
+  return (r[0] || r[1]) && line >= r[0] && line <= r[1];
+}
+
 int ppu_layer_cut(const Ppu* p, int layer, int line) {
   if (p->bg_left == 0 && p->bg_right == 0) return 1;
   if (p->column_layer_mask && !((p->column_layer_mask >> layer) & 1)) return 1;
+  if (((p->blank_mask | p->mirror_mask | p->wrap_mask) >> layer) & 1) return 1;
+  if (in_lines(p->blank_lines[layer], line) || in_lines(p->mirror_lines[layer], line) ||
+      in_lines(p->stretch_lines[layer], line))
+    return 1;
   if (layer == 2 && (p->bg3_first_line == 0 || p->bg3_first_line > line)) return 1;
   return 0;
 }
@@ -111,8 +126,7 @@ void layer_spans_unwindowed(const Ppu* p, int layer, int line, SpanList* out) {
   out->count = 1;
 }
 
-static void insert_point(SpanList* s, int npoints, int v, int start, int end, int* n) {
-  (void)npoints;
+static void insert_point(SpanList* s, int v, int start, int end, int* n) {
   if (v <= start || v >= end) return;
   int i = 0;
   while (i < *n && s->points[i] < v) i++;
@@ -136,16 +150,26 @@ void layer_spans(const Ppu* p, int layer, int line, SpanList* out) {
     if (l2 == 0) l2 = start;
     if (r2 == 255) r2 = end - 1;
   }
+  if ((p->stretch_layers >> layer) & 1) {
+    if (p->stretch_windows & 1) {
+      l1 -= p->bg_left;
+      r1 += p->bg_right;
+    }
+    if (p->stretch_windows & 2) {
+      l2 -= p->bg_left;
+      r2 += p->bg_right;
+    }
+  }
   int n = 2;
   out->points[0] = (int16_t)start;
   out->points[1] = (int16_t)end;
   if (en1 && r1 >= l1) {
-    insert_point(out, n, l1, start, end, &n);
-    insert_point(out, n, r1 + 1, start, end, &n);
+    insert_point(out, l1, start, end, &n);
+    insert_point(out, r1 + 1, start, end, &n);
   }
   if (en2 && r2 >= l2) {
-    insert_point(out, n, l2, start, end, &n);
-    insert_point(out, n, r2 + 1, start, end, &n);
+    insert_point(out, l2, start, end, &n);
+    insert_point(out, r2 + 1, start, end, &n);
   }
   out->count = (uint8_t)(n - 1);
   unsigned logic;
@@ -443,6 +467,82 @@ static void draw_run_mosaic(const Ppu* p, uint16_t* line, const Bg* bg, int a, i
   }
 }
 
+/* While a post-layer callback is installed, the clip bytes keep the 4-bit
+ * and mode-2 layers inside a column range. */
+static void clip_columns(const Ppu* p, int layer, int* a, int* b) {
+  if (!p->post_layer) return;
+  int l = p->clip[layer][0], r = p->clip[layer][1];
+  if (l == 0 && r == 0 && layer != 0) return;
+  if (*a < l) *a = l;
+  if (*b > 256 - r) *b = 256 - r;
+}
+
+static const PpuRemapSlot* remap_for_line(const Ppu* p, int layer, int L) {
+  for (int k = 0; k < 6; k++) {
+    const PpuRemapSlot* r = &p->remap[layer][k];
+    if (r->count && L >= r->start_line && L <= r->end_line) return r;
+  }
+  return NULL;
+}
+
+/* Centre column a remap slot shows at column x, or -1. */
+static int remap_source(const PpuRemapSlot* r, int x) {
+  for (int i = 0; i < r->count; i++) {
+    const PpuRemapSegment* g = &r->seg[i];
+    if (x < g->dst_x0 || x >= g->dst_x1) continue;
+    int k = x - g->dst_x0;
+    int from = g->src_x0 + ((2 * k + 1) * (g->src_x1 - g->src_x0)) / (2 * (g->dst_x1 - g->dst_x0));
+    return from >= 0 && from <= 255 ? from : -1;
+  }
+  return -1;
+}
+
+/* Copies a layer drawn alone into the screen line, filling the extra
+ * columns from the centre ones by the mirror, wrap or stretch rule. */
+static void fill_extra_columns(Ppu* p, uint16_t* line, int layer, int L) {
+  const uint16_t* src = p->bg_scratch + PPU_LINE_ORIGIN;
+  uint16_t* dst = line + PPU_LINE_ORIGIN;
+  for (int x = 0; x < 256; x++)
+    if (src[x] > dst[x]) dst[x] = src[x];
+  int mirror_line = in_lines(p->mirror_lines[layer], L);
+  int stretch = in_lines(p->stretch_lines[layer], L);
+  int wrap = ((p->wrap_mask >> layer) & 1) || mirror_line;
+  int left = mirror_line ? p->pic_left : p->bg_left;
+  int right = mirror_line ? p->pic_right : p->bg_right;
+  int width = p->pic_left + 256 + p->pic_right;
+  const PpuRemapSlot* remap = ppu_layer_cut(p, layer, L) ? NULL : remap_for_line(p, layer, L);
+  for (int x = -left; x < 256 + right; x++) {
+    if (x >= 0 && x < 256) continue;
+    int from;
+    if (remap) {
+      from = remap_source(remap, x);
+    } else if (stretch) {
+      from = (256 * (x + p->pic_left)) / width;
+      if (from < 0) from = 0;
+      if (from > 255) from = 255;
+    } else if (wrap) {
+      from = x < 0 ? x + 256 : x - 256;
+    } else {
+      from = x < 0 ? -x : 510 - x;
+    }
+    if (from < 0 || from > 255) continue;
+    if (src[from] > dst[x]) dst[x] = src[from];
+  }
+}
+
+/* The HUD rectangle of a layer on a line: its x range, or 0. */
+static int hud_rect_for(const Ppu* p, int layer, int L, int* x0, int* x1) {
+  for (int k = 0; k < 2; k++) {
+    const uint8_t* r = p->hud_rect[layer][k];
+    if (r[0] && L >= r[0] && L <= r[1] && r[2] != 0) {
+      *x0 = r[2];
+      *x1 = r[3];
+      return 1;
+    }
+  }
+  return 0;
+}
+
 static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int bpp, uint8_t hi,
                        uint8_t lo, int mode) {
   Bg bg;
@@ -451,15 +551,51 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
   int mosaic = mode <= 1 && size > 1 && ((p->r.mosaic >> layer) & 1);
   int y = mosaic ? p->mosaic_table[L & 255] : L;
   int py = (y + bg.vofs) & bg.hmask;
+  int cut = ppu_layer_cut(p, layer, L);
+  int remapped = !cut && remap_for_line(p, layer, L) != NULL;
+  int fill = mode <= 1 && (p->bg_left || p->bg_right) &&
+             ((((p->mirror_mask | p->wrap_mask) >> layer) & 1) || in_lines(p->mirror_lines[layer], L) ||
+              in_lines(p->stretch_lines[layer], L) || remapped);
+  uint16_t* target = line;
+  if (fill) {
+    fill_line(p->bg_scratch, p->pic_left, p->pic_right);
+    target = p->bg_scratch;
+  }
   SpanList s;
   spans_for(p, layer, L, screen, &s);
+  int hx0, hx1;
+  if (bpp == 4 && !bg.big && !mosaic && !cut && !remapped && s.count == 1 && !(s.mask & 1) &&
+      hud_rect_for(p, layer, L, &hx0, &hx1)) {
+    /* The HUD's edges move out to the picture's edges. */
+    int left = p->bg_left, right = p->bg_right;
+    draw_run(p, target, &bg, -left, hx0 - left, bg.hofs + left, py);
+    draw_run(p, target, &bg, hx0, hx1, bg.hofs, py);
+    draw_run(p, target, &bg, hx1 + right, 256 + right, bg.hofs - right, py);
+    return;
+  }
+  int nudge = !bg.big && (p->bg_left || p->bg_right) && (p->nudge[layer][0] || p->nudge[layer][1]);
   for (int i = 0; i < s.count; i++) {
     if ((s.mask >> i) & 1) continue;
-    if (mosaic)
-      draw_run_mosaic(p, line, &bg, s.points[i], s.points[i + 1], py, size);
-    else
-      draw_run(p, line, &bg, s.points[i], s.points[i + 1], bg.hofs, py);
+    int a = s.points[i], b = s.points[i + 1];
+    if (bpp == 4) clip_columns(p, layer, &a, &b);
+    if (fill && remapped) {  /* drawn over the centre columns only */
+      if (a < 0) a = 0;
+      if (b > 256) b = 256;
+    }
+    if (a >= b) continue;
+    if (mosaic) {
+      draw_run_mosaic(p, target, &bg, a, b, py, size);
+    } else if (!nudge) {
+      draw_run(p, target, &bg, a, b, bg.hofs, py);
+    } else {
+      /* Nudged layers scroll their left and right columns apart. */
+      int cuts[4] = {a, a < 0 ? (b < 0 ? b : 0) : a, b > 256 ? (a > 256 ? a : 256) : b, b};
+      int hofs[3] = {bg.hofs - p->nudge[layer][0], bg.hofs, bg.hofs + p->nudge[layer][1]};
+      for (int k = 0; k < 3; k++)
+        if (cuts[k] < cuts[k + 1]) draw_run(p, target, &bg, cuts[k], cuts[k + 1], hofs[k], py);
+    }
   }
+  if (fill) fill_extra_columns(p, line, layer, L);
 }
 
 /* Mode 2: BG3's tilemap supplies per-tile scroll values. */
@@ -484,6 +620,7 @@ static void draw_layer_opt(Ppu* p, uint16_t* line, int screen, int L, int layer,
   for (int i = 0; i < s.count; i++) {
     if ((s.mask >> i) & 1) continue;
     int x = s.points[i], b = s.points[i + 1];
+    clip_columns(p, layer, &x, &b);
     while (x < b) {
       int hs = bg.hofs, vs = bg.vofs;
       if (x >= own) {
@@ -694,6 +831,45 @@ int sprite_fetch_at_dot(const Ppu* p, int line, int step, int fallback) {
   return cur < 0 ? fallback : list[cur];
 }
 
+void ppu_set_sprite_overlay(Ppu* p, const PpuOverlaySprite* list, int count) {
+  if (!p) return;
+  p->overlay = count > 0 ? list : NULL;
+  p->overlay_count = list && count > 0 ? count : 0;
+}
+
+/* Overlay sprites: a lower ordering key wins a column; they write the
+ * sprite line and their own colour line. Returns whether any pixel was
+ * written. */
+static int draw_overlay(Ppu* p, int L, int first) {
+  p->overlay_line = 0;
+  if (!p->overlay_count) return 0;
+  for (int i = 0; i < PPU_LINE_WORDS; i++) {
+    p->overlay_colour[i] = 0;
+    p->overlay_key[i] = ~0ull;
+  }
+  int wrote = 0;
+  for (int n = 0; n < p->overlay_count; n++) {
+    const PpuOverlaySprite* o = &p->overlay[n];
+    int row = L - 1 - o->y;
+    if (!o->bitmap || row < 0 || row >= o->height) continue;
+    uint64_t key = ((uint64_t)((o->order - first) & 127) << 32) | o->key;
+    uint16_t word = (uint16_t)((o->priority & 3) * 0x4000 + (o->colour_maths ? 0x24C0 : 0x2680));
+    const uint16_t* src = o->bitmap + (size_t)row * o->stride;
+    for (int k = 0; k < o->width; k++) {
+      int col = o->x + k;
+      if (col < -544 || col > 799 || !(src[k] & 0x8000)) continue;
+      int i = col + PPU_LINE_ORIGIN;
+      if (key >= p->overlay_key[i]) continue;
+      p->overlay_key[i] = key;
+      p->obj_line[i] = word;
+      p->overlay_colour[i] = src[k];
+      wrote = 1;
+    }
+  }
+  p->overlay_line = (uint8_t)wrote;
+  return wrote;
+}
+
 int ppu_sprite_pass(Ppu* p, int L) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
@@ -757,7 +933,7 @@ int ppu_sprite_pass(Ppu* p, int L) {
         slices++;
         if (slices > 34 && !unlimited) {
           p->time_over = 1;
-          if (p->configured == 0) return drawn;
+          if (p->configured == 0) goto done;
           continue;
         }
       }
@@ -775,7 +951,8 @@ int ppu_sprite_pass(Ppu* p, int L) {
       }
     }
   }
-  return drawn;
+done:
+  return draw_overlay(p, L, first) | drawn;
 }
 
 /* ---- the line ---- */
@@ -801,6 +978,48 @@ static inline int layer_id(int mode, uint16_t w) {
   return depth & 15;
 }
 
+/* The colour of a line word: overlay sprites bring their own. */
+static inline uint16_t word_colour(const Ppu* p, uint16_t w, int i) {
+  if ((p->overlay_colour[i] & 0x8000) && ((w >> 8) & 0xD) == 4) return p->overlay_colour[i] & 0x7FFF;
+  return p->cgram[w & 0xFF] & 0x7FFF;
+}
+
+/* Composition of one span on a line with overlay sprites (plain code, no
+ * caller in this program draws them). */
+static void compose_overlay_span(const Ppu* p, uint32_t* out, int a, int b, unsigned m, int maths,
+                                 int kept) {
+  const PpuRegs* g = &p->r;
+  int mode = g->bgmode & 7;
+  int use_sub = (g->cgwsel >> 1) & 1, sub_op = g->cgadsub >> 7, half = (g->cgadsub >> 6) & 1;
+  uint32_t fixed = spread(g->fixed_colour & 0x7FFF);
+  for (int x = a; x < b; x++) {
+    int i = x + PPU_LINE_ORIGIN;
+    uint16_t M = p->main_line[i];
+    uint32_t c = spread(word_colour(p, M, i)) & (m ? 0x1F07C1Fu : 0);
+    int id = layer_id(mode, M);
+    const uint8_t* T = p->clamp_table;
+    uint32_t v = c;
+    if (maths && id <= 5 && ((g->cgadsub >> id) & 1)) {
+      uint32_t add = fixed;
+      T = (half && kept) ? p->half_table : p->clamp_table;
+      if (use_sub) {
+        uint16_t S = p->sub_line[i];
+        if (S & 0xFF)
+          add = spread(word_colour(p, S, i));
+        else
+          T = p->clamp_table;
+      }
+      if (sub_op) {
+        uint32_t d = (c | 0x20080200u) - add;
+        v = d & (((d >> 9) & 0x100401u) * 0x1FFu);
+      } else {
+        v = c + add;
+      }
+    }
+    out[x - a] = ((uint32_t)T[v & 0x3F] << 16) | ((uint32_t)T[(v >> 10) & 0x3F] << 8) | T[(v >> 20) & 0x3F];
+  }
+}
+
 static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
   const PpuRegs* g = &p->r;
   uint32_t* row = p->picture + (size_t)(L - 1) * (p->pitch / 4);
@@ -811,8 +1030,7 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
   for (int i = bg_end; i < width; i++) row[i] = 0;
   unsigned math_sel = (g->cgwsel >> 4) & 3, keep_sel = (g->cgwsel >> 6) & 3;
   const uint8_t* clamp = p->clamp_table;
-  uint16_t fixed = g->fixed_colour;
-  unsigned fr = fixed & 31, fg = (fixed >> 5) & 31, fb = (fixed >> 10) & 31;
+  uint16_t fixed = g->fixed_colour & 0x7FFF;
   int use_sub = (g->cgwsel >> 1) & 1;
   int sub_op = g->cgadsub >> 7, half = (g->cgadsub >> 6) & 1;
   for (int s = 0; s < cw->count; s++) {
@@ -825,6 +1043,10 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
     uint32_t* out = row + p->pic_left + a;
     const uint16_t* mline = p->main_line + PPU_LINE_ORIGIN + a;
     const uint16_t* sline = p->sub_line + PPU_LINE_ORIGIN + a;
+    if (p->overlay_line) {
+      compose_overlay_span(p, out, a, b, m, maths, kept);
+      continue;
+    }
     if (!maths) {
       if (m)
         for (int x = 0; x < b - a; x++) out[x] = p->out_palette[mline[x] & 0xFF];
@@ -837,6 +1059,8 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
     const uint8_t* T_sub = (half && kept) ? p->half_table : clamp;
     uint8_t on[16];
     for (int id = 0; id < 16; id++) on[id] = id <= 5 && ((g->cgadsub >> id) & 1);
+    const uint32_t keep = m ? 0x1F07C1Fu : 0;
+    const uint32_t fixed_spread = spread(fixed);
     for (int x = 0; x < b - a; x++) {
       uint16_t M = mline[x];
       int id = layer_id(mode, M);
@@ -844,29 +1068,24 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
         out[x] = m ? p->out_palette[M & 0xFF] : 0;
         continue;
       }
-      uint16_t c = p->cgram[M & 0xFF];
-      unsigned r = c & 31 & m, gg = (c >> 5) & 31 & m, bb = (c >> 10) & 31 & m;
-      unsigned ar = fr, ag = fg, ab = fb;
+      uint32_t main_c = p->spread_palette[M & 0xFF] & keep;
+      uint32_t add = fixed_spread;
       const uint8_t* T = T_sub;
       if (use_sub) {
         unsigned si = sline[x] & 0xFF;
-        uint16_t sc = p->cgram[si];
-        ar = si ? (sc & 31u) : fr;
-        ag = si ? ((sc >> 5) & 31u) : fg;
-        ab = si ? ((sc >> 10) & 31u) : fb;
+        add = si ? p->spread_palette[si] : fixed_spread;
         T = si ? T_sub : clamp;
       }
-      unsigned or_, og, ob;
+      uint32_t v;
       if (sub_op) {
-        or_ = r > ar ? r - ar : 0;
-        og = gg > ag ? gg - ag : 0;
-        ob = bb > ab ? bb - ab : 0;
+        /* Per-field subtraction with a guard bit; negative fields become 0. */
+        uint32_t d = (main_c | 0x20080200u) - add;
+        uint32_t ok = (d >> 9) & 0x100401u;
+        v = d & (ok * 0x1FFu);
       } else {
-        or_ = r + ar;
-        og = gg + ag;
-        ob = bb + ab;
+        v = main_c + add;
       }
-      out[x] = ((uint32_t)T[or_] << 16) | ((uint32_t)T[og] << 8) | T[ob];
+      out[x] = ((uint32_t)T[v & 0x3F] << 16) | ((uint32_t)T[(v >> 10) & 0x3F] << 8) | T[(v >> 20) & 0x3F];
     }
   }
 }
@@ -888,6 +1107,7 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   ppu_update_mosaic_table(p);
   update_colour_tables(p);
   fill_line(p->obj_line, p->pic_left, p->pic_right);
+  p->overlay_line = 0;
   p->sprites_present = (g->inidisp & 0x80) ? 0 : (uint8_t)ppu_sprite_pass(p, L);
   if (!draw || !draw_enabled || !p->picture) {
     if (ppu_side_depth == 0) ppu_frame_services.state_only_lines++;

@@ -1,7 +1,8 @@
 /* What the machine calls of modules that are not part of it: the register
- * journal, the audio unit's port latch, the interpreter, the global lock, the
- * audio statistics, MSU-1, the port observers and the overclock, the mod
- * runtime, the title layer's WRAM hook and the cartridge coprocessors. Each is
+ * journal, the interpreter, run-ahead, the port observers and the
+ * overclock, the mod runtime, the title layer's WRAM hook and the cartridge
+ * coprocessors (the audio unit, the global lock, the audio statistics and
+ * MSU-1 are the real ones of runtime/audio, included here). Each is
  * the function of its own module; seams_*.c (library quillon_console_seams)
  * hold small stand-ins until those modules land. */
 #ifndef QUILLON_CONSOLE_SEAMS_H
@@ -10,13 +11,17 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/audio/apu.h"
+#include "runtime/audio/audio_stats.h"
+#include "runtime/audio/global_lock.h"
+#include "runtime/audio/msu.h"
+#include "runtime/console/apu_sync.h"
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef struct Apu Apu;
 typedef struct Ppu Ppu;
 
 /* Register-write journal. */
@@ -24,41 +29,26 @@ void journal_reset(void);
 void journal_record(uint16_t reg, int32_t line, uint8_t value);
 void journal_swap(void);
 
-/* Audio unit. */
-Apu* apu_create(void);
-void apu_free(Apu* apu);
-void apu_reset(Apu* apu);
-/* Byte the SPC700 last wrote to port 0-3. */
-uint8_t apu_spc_port(const Apu* apu, int port);
-/* Runs the audio unit for that many SPC700 cycles. */
-void apu_run_cycles(Apu* apu, uint32_t cycles);
-/* CPU side of the ports: bring the APU to the CPU's instant before a read;
- * a CPU write to $2140-$217F. */
-void apu_port_sync(void);
-void apu_port_write(uint16_t address, uint8_t value);
+/* Audio unit: the APU object (runtime/audio/apu.h) and the port paths
+ * (runtime/console/apu_sync.h) are real. */
 
 /* Interpreter. */
 uint32_t interp_access_offset(uint32_t address, uint32_t dflt);
 /* 1 while interpreted code runs (the bridge's in_bridge_run). */
 int interp_in_bridge_run(void);
 
-/* Global lock shared with the audio thread. */
-void global_lock(void);
-void global_unlock(void);
+/* Run-ahead (replay and time travel): speculative frames are being run
+ * ahead of the shown one. */
+bool runahead_active(void);
 
-/* Audio statistics. */
-void audio_stats_cpu_port_read(int port, uint8_t value);
-void audio_stats_set_producer(int mark);
-
-/* MSU-1 at $2000-$2007. */
-bool msu_active(void);
-uint8_t msu_read(uint16_t address);
-void msu_write(uint16_t address, uint8_t value);
+/* MSU-1 at $2000-$2007: runtime/audio/msu.h. */
 
 /* Port observers and the overclock. */
 uint8_t port_read_observe(uint16_t address, uint8_t value);
 bool port_write_observe(uint16_t address, uint8_t value);
 uint64_t overclock_scale_cycles(uint64_t cycles);
+/* The overclock compression of a master-clock instant. */
+uint64_t overclock_compress_clock(uint64_t master);
 
 /* Mod runtime. */
 uint32_t snes_mod_requested_audio_block(void);
@@ -107,20 +97,13 @@ typedef struct ConsoleSeamLog {
   uint16_t last_journal_reg;
   int32_t last_journal_line;
   uint8_t last_journal_value;
-  uint32_t apu_writes;
-  uint16_t apu_write_address[16];
-  uint8_t apu_write_value[16];
-  uint8_t apu_out[4];      /* what the SPC700 side answers */
-  uint32_t apu_syncs;
-  uint32_t apu_cycles_run;
-  uint32_t lock_depth;
-  uint32_t lock_count;
-  uint32_t port_reads_counted;
   uint32_t wram_hook_calls;
   uint32_t interp_offset; /* what interp_access_offset answers when set */
   int interp_offset_set;
   int bridge_running;
   uint32_t mod_audio_block;
+  int32_t frame_number;   /* what runtime_frame_number answers */
+  int runahead;           /* what runahead_active answers */
 } ConsoleSeamLog;
 
 ConsoleSeamLog* console_seam_log(void);

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "runtime/audio/audio_out.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
@@ -73,6 +74,7 @@ Snes* snes_create(uint8_t* wram) {
     return NULL;
   }
   g_snes = s;
+  audio_output_set_dsp(s->apu ? s->apu->dsp : NULL);
   return s;
 }
 
@@ -81,6 +83,7 @@ void snes_free(Snes* s) {
   if (s->cart) cart_free(s->cart);
   if (s->ppu) ppu_destroy(s->ppu);
   if (s->dma) dma_destroy(s->dma);
+  if (s->apu && audio_output_dsp() == s->apu->dsp) audio_output_set_dsp(NULL);
   if (s->apu) apu_free(s->apu);
   free(s->cpuRegs);
   if (g_snes == s) {

@@ -59,10 +59,11 @@ uint8_t snes_read_bbus(Snes* s, uint8_t r) {
   if (r > 0x80) return 0;
   int port = r & 3;
   global_lock();
-  apu_port_sync();
-  uint8_t v = s->apu ? apu_spc_port(s->apu, port) : 0;
+  apu_port_sync_at((uint16_t)(0x2100 | r));
+  uint8_t v = s->apu ? s->apu->spc_to_cpu[port] : 0;
   v = port_read_observe((uint16_t)(0x2100 | r), v);
-  audio_stats_cpu_port_read(port, v);
+  audio_stats_cpu_port_read((uint8_t)port, v);
+  apu_port_log('R', (uint16_t)(0x2100 | r), v);
   global_unlock();
   return v;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_keys.h"
 #include "host/text_util.h"
@@ -400,6 +401,213 @@ TEST_F(Config, WriterFailureKeepsTheOldFile) {
   host_config_save("ro.ini");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: unable to write config file ro.ini\n");
   EXPECT_EQ(read(path("ro.ini")), "[Graphics]\nWindowScale = 4\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Config, WorkingDirectoryStep) {
+  std::filesystem::create_directory(path("bin"));
+  setenv("APPIMAGE", path("bin/game.AppImage").c_str(), 1);
+  // With --config nothing moves and nothing is written.
+  host_prepare_settings_dir("/somewhere/t.ini", "quillon");
+  EXPECT_FALSE(exists(path("config.ini")));
+  EXPECT_FALSE(exists(path("bin/config.ini")));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  host_prepare_settings_dir(nullptr, "quillon");
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("[config.ini] Generated config.ini in the anchored directory\n"), std::string::npos);
+  EXPECT_EQ(read(path("bin/config.ini")), default_config_text_get());
+  EXPECT_NE(err.find("config dir anchored: " + dir_ + "/bin (exe-dir anchor: ok)"), std::string::npos) << err;
+}
+
+TEST_F(Config, DefaultBesideArgv0) {
+  std::filesystem::create_directory(path("exe"));
+  testing::internal::CaptureStdout();
+  write_default_config_beside_exe((dir_ + "/exe/quillon").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[config.ini] Generated " + dir_ + "/exe/config.ini\n");
+  char cwd[1024];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), dir_ + "/exe");
+  // No directory part: nothing happens.
+  write_default_config_beside_exe("quillon");
+  EXPECT_FALSE(exists(dir_ + "/exe/quillon"));
+}
+
+TEST_F(Config, EffectiveVsync) {
+  GameDescriptor d{};
+  host_descriptor_install(&d);
+  config_defaults(&g_settings);
+  g_settings.vsync = 2;
+  EXPECT_EQ(effective_vsync_mode(), 2);
+  effective_vsync_tv_mode(true);
+  EXPECT_EQ(effective_vsync_mode(), 1);
+  g_settings.disable_frame_delay = true;
+  EXPECT_EQ(effective_vsync_mode(), 0);
+  g_settings.disable_frame_delay = false;
+  d.presentation_rate = [](double hz) { return hz == 0 ? 1.0 : 60.0; };
+  EXPECT_EQ(effective_vsync_mode(), 0);
+  effective_vsync_tv_mode(false);
+  host_descriptor_install(nullptr);
+}
+
+TEST_F(Config, SectionReloadsAndExtraBindings) {
+  static int32_t level = 0;
+  static double gain = 0;
+  static char label[8] = "";
+  static bool flag = false;
+  static const ExtraConfigBinding extras[] = {
+      {"Title", "Level", nullptr, &level, 3, 0, nullptr},
+      {"Title", "Gain", nullptr, &gain, 5, 0, nullptr},
+      {"Title", "Label", nullptr, label, 6, sizeof label, nullptr},
+      {"Graphics", "TitleFlag", nullptr, &flag, 0, 0, nullptr},
+  };
+  config_register_extra_bindings(extras, 4);
+  write(path("config.ini"), "[Title]\nLevel = 0x10\nGain = 0.5\nLabel = toolongvalue\n[Graphics]\nTitleFlag = yes\n"
+                            "[KeyMap]\nReset = q\n[GamepadMap]\nEnableGamepad1 = false\nTurbo = L3\n");
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "config.ini:4: Can't parse 'Label'\n");
+  EXPECT_EQ(level, 16);
+  EXPECT_EQ(gain, 0.5);
+  EXPECT_TRUE(flag);
+  EXPECT_FALSE(g_settings.enable_gamepad[0]);
+  EXPECT_EQ(key_action("q"), 66);
+  EXPECT_EQ(padmap_lookup(7, 0), 69);
+
+  // The launcher's reloads re-read one section from both files.
+  write(path("config.ini"), "[KeyMap]\nPause = q\n[GamepadMap]\nEnableGamepad1 = true\nTurbo = R3\n");
+  reload_keymap_section("config.ini");
+  EXPECT_EQ(key_action("q"), 67);
+  EXPECT_EQ(key_action("Ctrl+r"), 66);  // Reset is back on its default
+  reload_gamepad_map_section("config.ini");
+  EXPECT_FALSE(g_settings.enable_gamepad[0]);  // switches are skipped
+  EXPECT_EQ(padmap_lookup(7, 0), 0);
+  EXPECT_EQ(padmap_lookup(8, 0), 69);
+  EXPECT_EQ(padmap_lookup(1, 0), 7);  // default pads are bound again
+
+  // The writer adds the extra rows after the fixed ones.
+  level = -3;
+  host_config_save("config.ini");
+  std::string out = read(path("config.ini"));
+  EXPECT_NE(out.find("[Title]\nLevel = -3\nGain = 0.5\nLabel = \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("TitleFlag = 1\n"), std::string::npos);
+  config_register_extra_bindings(nullptr, 0);
+}
+
+TEST(ConfigDeath, FatalMessages) {
+  EXPECT_EXIT(config_register_extra_bindings(nullptr, 3), testing::ExitedWithCode(1),
+              "Invalid extra configuration bindings");
+  ConfigRow rows[1] = {};
+  rows[0].section = "Graphics";
+  rows[0].key = "VSync";
+  EXPECT_EQ(WriteConfigFile(rows, 1, "graphics", "vsync"), &rows[0]);
+  EXPECT_EXIT(WriteConfigFile(rows, 1, "Graphics", "Nope"), testing::ExitedWithCode(1),
+              "WriteConfigFile: no kvs row for the requested key");
+}
+
+}  // namespace
+
+namespace {
+
+void bps_number(std::vector<uint8_t>& o, uint64_t v) {
+  for (;;) {
+    uint8_t x = v & 0x7F;
+    v >>= 7;
+    if (v == 0) {
+      o.push_back(0x80 | x);
+      return;
+    }
+    o.push_back(x);
+    --v;
+  }
+}
+void le32(std::vector<uint8_t>& o, uint32_t v) {
+  for (int i = 0; i < 4; ++i) o.push_back((uint8_t)(v >> (8 * i)));
+}
+
+TEST(Bps, AppliesAndChecks) {
+  const std::string src = "ABCDEFGH", want = "ABCDxyxyxyEFGH";
+  std::vector<uint8_t> p = {'B', 'P', 'S', '1'};
+  bps_number(p, src.size());
+  bps_number(p, want.size());
+  bps_number(p, 3);
+  p.insert(p.end(), {'m', 'e', 't'});
+  bps_number(p, (3 << 2) | 0);  // source read 4
+  bps_number(p, (1 << 2) | 1);  // target read 2
+  p.insert(p.end(), {'x', 'y'});
+  bps_number(p, (3 << 2) | 3);  // target copy 4 from +4 (overlapping)
+  bps_number(p, 4 << 1);
+  bps_number(p, (3 << 2) | 2);  // source copy 4 from +4
+  bps_number(p, 4 << 1);
+  le32(p, crc32_bitwise(src.data(), src.size()));
+  le32(p, crc32_bitwise(want.data(), want.size()));
+  le32(p, crc32_bitwise(p.data(), p.size()));
+  EXPECT_EQ(crc32_bitwise("123456789", 9), 0xCBF43926u);
+
+  const uint8_t* s = (const uint8_t*)src.data();
+  uint8_t* out = nullptr;
+  size_t n = 0;
+  ASSERT_TRUE(bps_apply(s, src.size(), p.data(), p.size(), &out, &n));
+  EXPECT_EQ(std::string((char*)out, n), want);
+  free(out);
+
+  std::vector<uint8_t> flipped = p;
+  flipped[12] ^= 1;
+  EXPECT_FALSE(bps_apply(s, src.size(), flipped.data(), flipped.size(), &out, &n));
+  EXPECT_FALSE(bps_apply((const uint8_t*)"ABCDEFGX", 8, p.data(), p.size(), &out, &n));
+  EXPECT_FALSE(bps_apply(s, src.size(), p.data(), p.size() - 1, &out, &n));
+  std::vector<uint8_t> magic = p;
+  magic[3] = '2';
+  EXPECT_FALSE(bps_apply(s, src.size(), magic.data(), magic.size(), &out, &n));
+
+  // Well-formed checksums around actions that reach outside their buffers.
+  struct Bad {
+    const char* name;
+    uint64_t action, offset;
+  };
+  const Bad bad[] = {{"target copy before any output", (3 << 2) | 3, 0},
+                     {"source copy before the source", (3 << 2) | 2, (1 << 1) | 1},
+                     {"source read past the source", (11 << 2) | 0, 0}};
+  for (const Bad& b : bad) {
+    std::vector<uint8_t> q = {'B', 'P', 'S', '1'};
+    bps_number(q, src.size());
+    bps_number(q, 12);
+    bps_number(q, 0);
+    bps_number(q, b.action);
+    if ((b.action & 3) >= 2) bps_number(q, b.offset);
+    le32(q, crc32_bitwise(src.data(), src.size()));
+    le32(q, 0);
+    le32(q, crc32_bitwise(q.data(), q.size()));
+    EXPECT_FALSE(bps_apply(s, src.size(), q.data(), q.size(), &out, &n)) << b.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Config, KeymapDump) {
+  write(path("config.ini"), "[KeyMap]\nReset = Ctrl+p\nRewind = None\nPause = Shift+=\n");
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStdout();
+  config_keymap_dump();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[keymap] VolumeUp = Keypad +\n"
+            "[keymap] VolumeDown = Keypad -\n"
+            "[keymap] SaveStateMenu = F11\n"
+            "[keymap] Rewind = (unbound among the probed keys)\n"
+            "[keymap] Screenshot = (unbound among the probed keys)\n"
+            "[keymap] DisplayPerf = F\n"
+            "[keymap] Pause = Shift+=\n"
+            "[keymap] Reset = Ctrl+P\n"
+            "[keymap] OpenLauncher = (unbound among the probed keys)\n");
 }
 
 }  // namespace

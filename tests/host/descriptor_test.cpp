@@ -26,6 +26,12 @@ TEST(Descriptor, ValidNeedsDisplayNameAndGameInfo) {
   d.display_name = nullptr;
   EXPECT_FALSE(host_descriptor_valid(&d));
   EXPECT_FALSE(host_descriptor_valid(nullptr));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(host_descriptor_check(&d), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quillon_desktop_main: descriptor needs display_name and game_info\n");
+  d = base();
+  EXPECT_EQ(host_descriptor_check(&d), 0);
 }
 
 TEST(Descriptor, FieldRateDefaults) {

@@ -31,6 +31,7 @@ int run_child(F body) {
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    alarm(20);  // a hung child fails the test instead of stalling it
     int fd = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
     close(fd);
@@ -85,6 +86,17 @@ TEST_F(HostLog, RingAndReport) {
   std::string report = read(path("last_run_report.json"));
   ASSERT_TRUE(JsonCheck::valid(report)) << report;
   EXPECT_NE(report.find("\"reason\": \"atexit\""), std::string::npos);
+  // The report's own UTC formatting agrees with the C library's.
+  bool stamp_ok = false;
+  for (time_t t = time(nullptr), back = 0; back <= 3 && !stamp_ok; ++back) {
+    time_t when = t - back;
+    struct tm tm;
+    gmtime_r(&when, &tm);
+    char want[64];
+    strftime(want, sizeof want, "\"timestamp\": \"%Y-%m-%dT%H:%M:%SZ\"", &tm);
+    stamp_ok = report.find(want) != std::string::npos;
+  }
+  EXPECT_TRUE(stamp_ok) << report.substr(0, 80);
   EXPECT_NE(report.find("\"build\": {\"game\": \"Vornhollow\", \"version\": \"0.1.0\", \"pe_timestamp\": 0}"),
             std::string::npos);
   EXPECT_NE(report.find("\"write_idx\": 161"), std::string::npos);

@@ -138,3 +138,41 @@ TEST_F(Options, UnknownOptionsAndUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Options, StartupStepExitStatuses) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err_start;
+    int left;
+  };
+  const Case cases[] = {
+      {{"--help", "-x"}, 0, "usage: quillon [options] [<rom>]\n\n", 0},
+      {{"img.sfc", "-x"}, 2, "unknown option: -x\n\nusage: quillon", 0},
+      {{"--config"}, 2, "--config requires a path\n", 0},
+      {{"img.sfc", "second.sfc", "-"}, -1, "", 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "quillon");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = (int)args.size();
+    char** av = argv.data();
+    HostOptions o;
+    testing::internal::CaptureStderr();
+    int status = host_command_line_step(&argc, &av, &o);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status) << c.args[0];
+    EXPECT_EQ(err.rfind(c.err_start, 0), 0u) << err;
+    if (status == -1) {
+      EXPECT_EQ(argc, c.left);
+      EXPECT_STREQ(av[0], "second.sfc");
+    }
+  }
+}
+
+}  // namespace

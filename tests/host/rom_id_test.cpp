@@ -399,3 +399,50 @@ TEST(KnownImages, TableAndDigests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RomChoose, FurtherValidators) {
+  uint32_t good_crc = crc32_buffer(good_.data(), good_.size());
+  uint8_t good_sha[32];
+  sha256_buffer(good_.data(), good_.size(), good_sha);
+  uint32_t no_check = 0;
+  uint8_t table_digests[1][32];
+  std::memcpy(table_digests[0], good_sha, 32);
+  RomDigestTable table = {table_digests, 1};
+  std::string good = path("good.sfc"), bad = path("bad.sfc"), missing = path("missing.sfc");
+  struct Case {
+    const char* name;
+    RomValidator fn;
+    void* ctx;
+    std::string file;
+    bool forced, accepted;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"crc match", rom_validate_crc32, &good_crc, good, false, true, ""},
+      {"crc off", rom_validate_crc32, &no_check, bad, false, true, ""},
+      {"crc mismatch", rom_validate_crc32, &good_crc, bad, false, false, "[Launcher] ROM CRC32 mismatch.\n\nExpected: "},
+      {"crc forced", rom_validate_crc32, &good_crc, bad, true, true,
+       "[Launcher] Warning: CRC mismatch for '" + bad + "' - continuing anyway\n"},
+      {"crc missing", rom_validate_crc32, &good_crc, missing, false, false, "[Launcher] Cannot open '" + missing + "'\n"},
+      {"sha match", rom_validate_sha256, good_sha, good, false, true, ""},
+      {"sha mismatch", rom_validate_sha256, good_sha, bad, false, false, "[Launcher] ROM SHA-256 mismatch.\n\nExpected:\n"},
+      {"table match", rom_validate_sha256_table, &table, good, false, true, ""},
+      {"table unknown", rom_validate_sha256_table, &table, bad, false, true, "[Launcher] ROM SHA-256 "},
+      {"table unreadable", rom_validate_sha256_table, &table, missing, false, false,
+       "[Launcher] '" + missing + "' is not readable - pick again.\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.fn(c.file.c_str(), c.forced, c.ctx), c.accepted) << c.name;
+    std::string err = testing::internal::GetCapturedStderr();
+    if (c.err.empty()) {
+      EXPECT_EQ(err, "") << c.name;
+    } else {
+      EXPECT_EQ(err.rfind(c.err, 0), 0u) << c.name << ": " << err;
+    }
+  }
+}
+
+}  // namespace

@@ -67,6 +67,7 @@ ChildRun run_child(const std::string& dir, Sink out, Sink err, const std::vector
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    alarm(20);  // a hung child fails the test instead of stalling it
     for (auto& e : env) {
       if (e.second.empty())
         unsetenv(e.first.c_str());

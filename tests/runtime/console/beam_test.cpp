@@ -200,16 +200,16 @@ TEST_F(ConsoleTest, ResetValues) {
 TEST_F(ConsoleTest, OwedApuCyclesRunCappedAt10000) {
   snes->pendingApuCycles = 25000;
   snes_run_apu_pending(snes);
-  EXPECT_EQ(console_seam_log()->apu_cycles_run, 10000u);
+  EXPECT_EQ(snes->apu->counter, 10000u);
   EXPECT_EQ(snes->pendingApuCycles, 0.0);
   snes->pendingApuCycles = 12.5;
   snes_run_apu_pending(snes);
-  EXPECT_EQ(console_seam_log()->apu_cycles_run, 10012u);
+  EXPECT_EQ(snes->apu->counter, 10012u);
   EXPECT_EQ(snes->pendingApuCycles, 0.5);
   // In master-clock mode the owed cycles are only dropped.
   set_env("QUILLON_APU_MASTER_CLOCK", "1");
   snes->pendingApuCycles = 500;
   snes_run_apu_pending(snes);
   EXPECT_EQ(snes->pendingApuCycles, 0.0);
-  EXPECT_EQ(console_seam_log()->apu_cycles_run, 10012u);
+  EXPECT_EQ(snes->apu->counter, 10012u);
 }

@@ -90,24 +90,39 @@ TEST_F(ConsoleTest, Reg2137ReadsOpenBusAndLatches) {
 }
 
 TEST_F(ConsoleTest, ApuPortWordsGoHighByteFirstAndReadsTakeTheLock) {
+  uint64_t before = 0;
+  audio_stats_events(0, 0, nullptr, nullptr, &before);
   mmio_write16(0x2140, 0x1234);
-  ConsoleSeamLog* log = console_seam_log();
-  ASSERT_EQ(log->apu_writes, 2u);
-  EXPECT_EQ(log->apu_write_address[0], 0x2141);
-  EXPECT_EQ(log->apu_write_value[0], 0x12);
-  EXPECT_EQ(log->apu_write_address[1], 0x2140);
-  EXPECT_EQ(log->apu_write_value[1], 0x34);
+  AudioEvent ev[8];
+  uint32_t got = 0, n = audio_stats_events(before, 8, ev, nullptr, nullptr);
+  uint8_t order[2][2] = {};
+  for (uint32_t i = 0; i < n; ++i)
+    if (ev[i].kind == AUDIO_EVENT_CPU_PORT_WRITE && got < 2) {
+      order[got][0] = ev[i].port;
+      order[got++][1] = ev[i].value;
+    }
+  ASSERT_EQ(got, 2u);
+  EXPECT_EQ(order[0][0], 1);
+  EXPECT_EQ(order[0][1], 0x12);
+  EXPECT_EQ(order[1][0], 0);
+  EXPECT_EQ(order[1][1], 0x34);
+  // Outside a frame the value is latched at once.
+  EXPECT_EQ(snes->apu->cpu_to_spc[1], 0x12);
+  EXPECT_EQ(snes->apu->cpu_to_spc[0], 0x34);
   mmio_write16(0x2180, 0x5678);  // WMDATA, then WMADDL
   EXPECT_EQ(wram[0], 0x78);
   EXPECT_EQ(snes->wramAddress, 0x56u);
-  log->apu_out[2] = 0xAA;
-  log->apu_out[3] = 0xBB;
+  AudioStats s0, s1;
+  audio_stats_snapshot(&s0);
+  snes->apu->spc_to_cpu[2] = 0xAA;
+  snes->apu->spc_to_cpu[3] = 0xBB;
   EXPECT_EQ(mmio_read16(0x2142), 0xBBAA);
   EXPECT_EQ(g_cpu.open_bus, 0xBB);
-  EXPECT_EQ(mmio_read(0x2146, 0), 0xAA);  // port = address & 3
-  EXPECT_EQ(log->lock_depth, 0u);
-  EXPECT_EQ(log->lock_count, 2u);
-  EXPECT_EQ(log->port_reads_counted, 3u);
+  snes->apu->spc_to_cpu[2] = 0xAC;
+  EXPECT_EQ(mmio_read(0x2146, 0), 0xAC);  // port = address & 3
+  EXPECT_EQ(global_lock_depth(), 0);
+  audio_stats_snapshot(&s1);
+  EXPECT_EQ(s1.cpu_port_reads_new - s0.cpu_port_reads_new, 3u);
 }
 
 TEST_F(ConsoleTest, RegisterEntriesKeepFastRomAndHdmaen) {

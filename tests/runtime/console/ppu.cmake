@@ -15,5 +15,5 @@ if(TARGET quillon_png)
   quillon_test(png_writer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/png_writer_test.cpp
     LIBS quillon_png quillon_checksum)
 endif()
-quillon_test(ppu_layer_mask_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_layer_mask_test.cpp
+quillon_test(ppu_env_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_env_test.cpp
   LIBS quillon_ppu)

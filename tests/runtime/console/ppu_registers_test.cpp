@@ -392,6 +392,15 @@ TEST(PpuColumns, SplitRules) {
   EXPECT_EQ(s.p->bg_right, 0);
   EXPECT_EQ(s.p->pic_left, 96);
   EXPECT_EQ(s.p->pic_right, 32);
+  const PpuRemapSegment good[2] = {{0, 32, -64, -32}, {32, 64, -32, 0}};
+  const PpuRemapSegment overlapping[2] = {{0, 32, -64, -16}, {32, 64, -32, 0}};
+  const PpuRemapSegment outside[1] = {{200, 300, 256, 300}};
+  column_remap_set(s.p, 0, 1, 10, 20, good, 2);
+  EXPECT_EQ(s.p->remap[1][0].count, 2);
+  column_remap_set(s.p, 0, 1, 10, 20, overlapping, 2);
+  EXPECT_EQ(s.p->remap[1][0].count, 0);
+  column_remap_set(s.p, 1, 1, 10, 20, outside, 1);
+  EXPECT_EQ(s.p->remap[1][1].count, 0);
   ppu_set_capture_columns(s.p, 40);
   EXPECT_EQ(s.p->bg_left, 0);
   EXPECT_EQ(s.p->pic_right, 40);
@@ -579,6 +588,9 @@ TEST(PpuLogs, CollectingAFrameTakesTheTailOfThePreviousOne) {
   s.w(0x2C, 0x04);
   ppu_scanline_state(s.p, 229);
   s.w(0x2C, 0x05);  // frame 10 at line 230: belongs to frame 11
+  ppu_set_speculative(1);
+  s.w(0x2C, 0x06);  // a speculative run leaves no entry
+  ppu_set_speculative(0);
   PpuRegLogEntry out[8];
   int overflow = -1;
   uint32_t n = ppu_reglog_collect_frame(10, out, 8, &overflow);

@@ -230,6 +230,66 @@ TEST(PpuRender, Mode0Bg4TakesItsOwnColourMathsBit) {
   EXPECT_EQ(s.px(8, 5), span);
 }
 
+TEST(PpuRender, ExtraColumnRules) {
+  // BG1's map column c (8 pixels) shows index 1 + c % 15 in palette c / 15.
+  auto index_at = [](int map_x) {
+    int tx = (map_x & 255) / 8;
+    return 16 * (tx / 15) + 1 + tx % 15;
+  };
+  enum Rule { kBlank, kMirror, kWrapLines, kNudge, kRemap, kHud };
+  const struct {
+    Rule rule;
+    int x;
+    int map_x;  // -1: backdrop
+  } cases[] = {
+      {kBlank, -1, -1},     {kBlank, 256, -1},      {kBlank, 0, 0},
+      {kMirror, -1, 1},     {kMirror, -64, 64},     {kMirror, 256, 254},
+      {kWrapLines, -1, 255}, {kWrapLines, 300, 44},
+      {kNudge, -1, 255 - 16}, {kNudge, 0, 0},       {kNudge, 256, 256 + 8},
+      // Columns -64..-1 show centre columns 0..31 doubled; 256..319 nothing.
+      {kRemap, -64, 0},     {kRemap, -61, 1},       {kRemap, -1, 31},  {kRemap, 256, -1},
+      // A HUD from 16 to 240: its left part moves to -64, its right part to 304.
+      {kHud, -64, 0},       {kHud, -49, 15},        {kHud, -48, -1},   {kHud, 15, -1},
+      {kHud, 16, 16},       {kHud, 239, 239},       {kHud, 240, -1},   {kHud, 304, 240},
+      {kHud, 319, 255},
+  };
+  for (auto c : cases) {
+    Scene s(64);
+    palette(s);
+    layout(s);
+    s.w(0x05, 0x01);
+    s.w(0x2C, 0x01);
+    for (int t = 0; t < 32; t++) s.solid_tile(0x2000, t, 4, 1 + t % 15);
+    for (int ty = 0; ty < 32; ty++)
+      for (int tx = 0; tx < 32; tx++) s.map(0, tx, ty, (uint16_t)(tx | ((tx / 15) << 10)));
+    switch (c.rule) {
+      case kBlank: column_blank_mask(s.p, 0x01); break;
+      case kMirror: column_mirror_mask(s.p, 0x01); break;
+      case kWrapLines: column_mirror_lines(s.p, 0, 5, 20); break;
+      case kNudge: column_nudge_set(s.p, 0, 16, 8); break;
+      case kHud: hud_rect_set(s.p, 1, 0, 5, 20, 16, 240); break;
+      case kRemap: {
+        const PpuRemapSegment seg = {0, 32, -64, 0};
+        column_remap_set(s.p, 2, 0, 1, 30, &seg, 1);
+        break;
+      }
+    }
+    s.frame(30);
+    SCOPED_TRACE(testing::Message() << int(c.rule) << " " << c.x);
+    EXPECT_EQ(s.px(c.x, 10), cg(s, c.map_x < 0 ? 0 : index_at(c.map_x)));
+    if (c.rule == kHud) {  // the reference renderer places the HUD alike
+      uint32_t span = s.px(c.x, 10);
+      s.line(10);
+      ppu_reference_line(s.p, 10);
+      EXPECT_EQ(s.px(c.x, 10), span);
+    }
+    // Outside the mirror lines the layer is drawn natively again.
+    if (c.rule == kWrapLines) {
+      EXPECT_EQ(s.px(c.x, 25), cg(s, index_at(c.x)));
+    }
+  }
+}
+
 TEST(PpuRender, BigTilesAndFlips) {
   Scene s;
   palette(s);
@@ -519,6 +579,33 @@ TEST(PpuSprites, WidescreenPlacementRules) {
   s.w(0x04, 44);
   s.w(0x04, 9);
   EXPECT_EQ(sprite_x(s.p, 0), 300);
+}
+
+TEST(PpuSprites, OverlaySpritesBringTheirOwnColours) {
+  Scene s;
+  sprite_scene(s);
+  s.sprite(0, 0, 9, 0, 0);  // an ordinary sprite at columns 0-7
+  std::vector<uint16_t> red(16 * 4, (uint16_t)(0x8000 | rgb(31, 0, 0)));
+  std::vector<uint16_t> blue(16 * 4, (uint16_t)(0x8000 | rgb(0, 0, 31)));
+  blue[1] = 0;  // transparent pixel at column 5 of the first row
+  PpuOverlaySprite list[2] = {};
+  list[0] = {4, 9, 16, 4, 16, 1, 1, 3, 0, red.data()};
+  list[1] = {4, 9, 16, 4, 16, 1, 0, 2, 0, blue.data()};  // ordered first: on top
+  ppu_set_sprite_overlay(s.p, list, 2);
+  s.w(0x32, 0xE0 | 4);
+  s.w(0x31, 0x10);  // colour maths on sprites of palettes 4-7
+  s.frame(20);
+  EXPECT_EQ(s.px(2, 10), cg(s, sprite_index(0)));
+  EXPECT_EQ(s.px(4, 10), out_of(rgb(0, 0, 31)));  // no maths for the blue one
+  EXPECT_EQ(s.px(5, 10), out_of(rgb(31, 4, 4)));  // red shows through, with maths
+  EXPECT_EQ(s.px(9, 13), out_of(rgb(0, 0, 31)));
+  EXPECT_EQ(s.px(9, 14), cg(s, 0));  // four rows only
+  s.line(10);
+  uint32_t span[2] = {s.px(4, 10), s.px(5, 10)};
+  ppu_reference_line(s.p, 10);
+  EXPECT_EQ(s.px(4, 10), span[0]);
+  EXPECT_EQ(s.px(5, 10), span[1]);
+  ppu_set_sprite_overlay(s.p, nullptr, 0);
 }
 
 TEST(PpuSprites, LowerIndexWinsWhatEverThePriority) {

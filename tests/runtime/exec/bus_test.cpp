@@ -82,6 +82,41 @@ TEST_F(BusTest, DramRefreshCatchUp) {
   EXPECT_EQ(last, 123u);
 }
 
+TEST_F(BusTest, DramRefreshAtTheBeamSlots) {
+  // The mode is read once per process: run it in a fresh one.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        fake_reset();
+        g_fake->refresh_at_beam = true;
+        int bad = 0;
+        // Slots at 538 + line * 1364 on the 8-clock grid: 1898, 3266, 4626
+        // lie between 1000 and 5092; each adds 40 clocks.
+        dram_refresh_state_set(0, 1000);
+        g_cpu.master = 1000 + 3 * 1364;
+        dram_refresh_catch_up();
+        uint64_t acc = 0;
+        uint64_t last = 0;
+        dram_refresh_state_get(&acc, &last);
+        bad |= g_cpu.master != 5092 + 120;
+        bad |= last != g_cpu.master;
+        // Far beyond the last catch-up: only the mark moves.
+        g_cpu.master += 5586945;
+        uint64_t m = g_cpu.master;
+        dram_refresh_catch_up();
+        dram_refresh_state_get(&acc, &last);
+        bad |= g_cpu.master != m || last != m;
+        // Without a machine the default rule applies.
+        g_snes = nullptr;
+        dram_refresh_state_set(0, 10);
+        g_cpu.master = 10 + 2728;
+        dram_refresh_catch_up();
+        bad |= g_cpu.master != 10 + 2728 + 80;
+        std::exit(bad);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(BusTest, InlineWatchdogAgreesWithTheCatchUp) {
   // The inline boundary check takes over from the function only when no
   // refresh is due; walk time in odd steps and compare with the function.
@@ -333,7 +368,7 @@ std::string read_file(const std::string& path) {
 
 TEST_F(BusTest, WatchedWriteLogsAndHalts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::string path = testing::TempDir() + "exec_wlog_addr.txt";
+  std::string path = std::string("exec_wlog_addr.txt");
   std::remove(path.c_str());
   EXPECT_EXIT(
       {
@@ -359,7 +394,7 @@ TEST_F(BusTest, WatchedWriteLogsAndHalts) {
 
 TEST_F(BusTest, CallLogFollowsTheShadowStack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::string path = testing::TempDir() + "exec_wlog_calls.txt";
+  std::string path = std::string("exec_wlog_calls.txt");
   std::remove(path.c_str());
   EXPECT_EXIT(
       {

@@ -264,6 +264,47 @@ TEST_F(DispatchTest, ResumeTable) {
   program_module_activate(&g_test_module);
 }
 
+TEST_F(DispatchTest, JsrAndKindEntries) {
+  // dispatch_jsr pushes return address + 2 (high, then low) and enters with kind 2.
+  g_cpu.s = 0x01FF;
+  EXPECT_EQ(dispatch_jsr(&g_cpu, 0x009000, 0x8100), 0);
+  EXPECT_EQ(g_ram[0x01FF], 0x81);
+  EXPECT_EQ(g_ram[0x01FE], 0x02);
+  EXPECT_EQ(g_cpu.s, 0x01FD);
+  EXPECT_EQ(g_entered_kind, ENTRY_JSR);
+  g_fake->interp_result = 0;
+  dispatch_jsr(&g_cpu, 0x00A000, 0x8100);  // no variant: the interpreter, size 2
+  ASSERT_EQ(fake_count("interp_call"), 1);
+  EXPECT_EQ(g_fake->calls[0].extra, 2u);
+
+  // dispatch_call_kind with kind 3 runs in the target bank and restores PB.
+  g_cpu.pb = 0x00;
+  EXPECT_EQ(dispatch_call_kind(&g_cpu, 0x808230, 0x8100, ENTRY_JSL, 0), 5);
+  EXPECT_EQ(g_entered_pb, 0x80);
+  EXPECT_EQ(g_entered_kind, ENTRY_JSL);
+  EXPECT_EQ(g_cpu.pb, 0x00);
+  g_fake->calls.clear();
+  dispatch_call_kind(&g_cpu, 0x00A000, 0x8100, ENTRY_JSL, 0);
+  ASSERT_EQ(fake_count("interp_call"), 1);
+  EXPECT_EQ(g_fake->calls[0].extra, 3u);
+}
+
+TEST_F(DispatchTest, ImageOffsetMaps) {
+  struct Case {
+    uint32_t address, offset, count;
+    int maps;
+  } cases[] = {
+      {0x008000, 0, 4, 1},      {0x808001, 1, 3, 1},   {0x018000, 0x8000, 2, 1},
+      {0x008000, 1, 1, 0},      {0x008000, 0, 0, 0},   {0x008000, 0, 5, 0},
+      {0x0FFFFE, 0x7FFFE, 2, 1}, {0x008000, 0x7FFFF, 2, 0}, {0x7E0000, 0, 1, 0},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(image_offset_maps(k.address, k.offset, k.count), k.maps)
+        << std::hex << k.address << " " << k.offset << " " << k.count;
+  fake_reset(EXEC_CART_LOROM, 0x80000, 0, false);
+  EXPECT_EQ(image_offset_maps(0x008000, 0, 1), 0);
+}
+
 TEST(ProgramModuleTest, RegistryRefusals) {
   testing::internal::CaptureStderr();
   ProgramModule none{};

@@ -1,5 +1,6 @@
-// QUILLON_LAYER_MASK is read once, by the first ppu_set_output: this test
-// runs in a process of its own.
+// Switches read once from the environment (QUILLON_LAYER_MASK at the first
+// ppu_set_output, QUILLON_VRAM_PC_LOG at the first VRAM data write): these
+// tests run in a process of their own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,6 +39,28 @@ TEST(PpuLayerMask, OnlySpritesOverTheBackdrop) {
   ppu_set_output(s.p, s.picture.data(), s.stride * 4, 0);
   s.frame(20);
   EXPECT_EQ(s.px(100, 10), out_of(rgb(0, 31, 0)));
+}
+
+uint32_t test_pc() { return 0x80ABCD; }
+
+TEST(PpuVramTrace, PrintsTheFirstWritesIntoTheRange) {
+  setenv("QUILLON_VRAM_PC_LOG", "7000-70FF:2", 1);
+  ppu_test::Scene s;
+  PpuMachineHooks hooks = {};
+  hooks.guest_pc = test_pc;
+  ppu_set_machine_hooks(&hooks);
+  s.w(0x15, 0x80);
+  s.vmadd(0x6FFF);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 4; i++) {
+    s.w(0x18, (uint8_t)(0x10 + i));
+    s.w(0x19, (uint8_t)(0x20 + i));
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "[vram_pc] f=0 pc=$80ABCD $2118 word=$7000 val=$11 ptr=$7000 inc=1 onHigh=1 remap=0\n"
+            "[vram_pc] f=0 pc=$80ABCD $2119 word=$7000 val=$21 ptr=$7000 inc=1 onHigh=1 remap=0\n");
+  ppu_set_machine_hooks(nullptr);
 }
 
 }  // namespace
