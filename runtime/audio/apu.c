@@ -117,7 +117,7 @@ void apu_reset(Apu* apu) {
 
 /* ---- timers ---- */
 
-static inline void timer_advance(ApuTimer* t, int i, uint64_t n) {
+static inline __attribute__((always_inline)) void timer_advance(ApuTimer* t, int i, uint64_t n) {
   /* Ticks fall on the cycles where the countdown is 0 before it moves. */
   uint64_t c = t->countdown;
   if (n <= c) {
@@ -139,7 +139,7 @@ static inline void timer_advance(ApuTimer* t, int i, uint64_t n) {
 }
 
 /* Brings timer i up to the counter unless it is already there or ahead. */
-static inline void timer_flush(Apu* apu, int i) {
+static inline __attribute__((always_inline)) void timer_flush(Apu* apu, int i) {
   int64_t behind = (int64_t)apu->timer_common + apu->timer_own[i];
   if (behind > 0) {
     timer_advance(&apu->timer[i], i, (uint64_t)behind);
@@ -162,7 +162,7 @@ static void timers_flush(Apu* apu) {
 
 /* Brings a timer to the current access cycle of the running instruction
  * ahead of the run loop, which later skips what was done early. */
-static void timer_catch_up(Apu* apu, int i) {
+static inline __attribute__((always_inline)) void timer_catch_up(Apu* apu, int i) {
   if (!g_knobs.access_cycles) {
     timer_flush(apu, i);
     return;
@@ -265,7 +265,7 @@ static void port_log(const Apu* apu, char kind, uint16_t address, uint8_t value)
 
 uint8_t apu_io_read(Apu* apu, uint16_t address) {
   if (address >= 0x00F0 && address <= 0x00FF) {
-    const ApuKnobs* k = apu_knobs();
+    const ApuKnobs* k = &g_knobs; /* loaded by apu_create */
     int dry = apu->spc->dry_run;
     switch (address) {
       case 0xF2:
@@ -305,6 +305,14 @@ uint8_t apu_io_read(Apu* apu, uint16_t address) {
   }
   if (apu->rom_enabled && address >= IPL_ROM_BASE) return ipl_rom[address - IPL_ROM_BASE];
   return apu->aram[address];
+}
+
+uint8_t apu_timer_read(Apu* apu, int i) {
+  ApuTimer* t = &apu->timer[i];
+  timer_catch_up(apu, i);
+  uint8_t v = t->output;
+  t->output = 0;
+  return v;
 }
 
 void apu_io_write(Apu* apu, uint16_t address, uint8_t value) {

@@ -128,6 +128,8 @@ void apu_state(Apu* apu, StateStream* s);
 /* The SPC700's bus; called by the SPC700 core only. */
 uint8_t apu_io_read(Apu* apu, uint16_t address);
 void apu_io_write(Apu* apu, uint16_t address, uint8_t value);
+/* The read of timer i's counter ($FD + i) outside a dry run. */
+uint8_t apu_timer_read(Apu* apu, int i);
 
 #ifdef __cplusplus
 }

@@ -176,7 +176,11 @@ static inline __attribute__((always_inline)) uint8_t rd(Spc* s, const int F, uin
     /* Plain audio RAM and the boot program need no trip through the I/O
      * decoder. */
     Apu* apu = s->apu;
-    if (__builtin_expect((address & 0xFFF0) == 0x00F0, 0)) return apu_io_read(apu, address);
+    if (__builtin_expect((address & 0xFFF0) == 0x00F0, 0)) {
+      /* Timer counters are the registers drivers poll most. */
+      if (F && address >= 0x00FD) return apu_timer_read(apu, address - 0x00FD);
+      return apu_io_read(apu, address);
+    }
     if (address >= IPL_ROM_BASE && apu->rom_enabled) return ipl_rom[address - IPL_ROM_BASE];
     return apu->aram[address];
   }
