@@ -320,6 +320,13 @@ void ppu_reference_line(Ppu* p, int y) {
   int use_sub = (g->cgwsel >> 1) & 1;
   uint32_t fr = g->fixed_colour & 31, fg = (g->fixed_colour >> 5) & 31,
            fb = (g->fixed_colour >> 10) & 31;
+  /* Picture columns beyond the drawn ones are black. */
+  int width = p->pic_left + 256 + p->pic_right;
+  for (int i = 0; i < width; i++)
+    if (i < p->pic_left - L || i >= p->pic_left + 256 + R) {
+      row[i] = 0;
+      if (hrow) hrow[i] = 0;
+    }
   for (int x = -L; x <= 255 + R; x++) {
     uint32_t mr = 0, mg = 0, mb = 0, sr = 0, sg = 0, sb = 0;
     if (!(g->inidisp & 0x80)) {

@@ -58,6 +58,31 @@ static int pollgate_on(void) {
   return v;
 }
 
+/* Diagnostic switches of the step loop, read once. */
+typedef struct StepDiag {
+  int any;
+  long pctrace;
+  int badpb, wlog_state, yield_diag, xce, dtrace;
+} StepDiag;
+
+static const StepDiag* step_diag(void) {
+  static StepDiag d;
+  static int read;
+  if (!read) {
+    read = 1;
+    const char* v = getenv("QUILLON_INTERP_PCTRACE");
+    d.pctrace = v ? strtol(v, NULL, 10) : 0;
+    if (d.pctrace < 0) d.pctrace = 0;
+    d.badpb = getenv("QUILLON_TRAP_BADPB") != NULL;
+    d.wlog_state = getenv("QUILLON_WLOG_STATE") != NULL;
+    d.yield_diag = getenv("QUILLON_YIELD_DIAG") != NULL;
+    d.xce = getenv("QUILLON_XCE_TRACE") != NULL;
+    d.dtrace = getenv("QUILLON_INTERP_DTRACE") != NULL;
+    d.any = d.pctrace || d.badpb || d.wlog_state || d.yield_diag || d.xce || d.dtrace;
+  }
+  return &d;
+}
+
 /* ---- site names ---- */
 
 typedef struct SiteSlot {
@@ -127,7 +152,6 @@ static inline void copy_out(const InterpCpu* ic, CpuState* c) {
 
 /* ---- interpreter callbacks ---- */
 
-static uint8_t cb_read8(void* h, uint32_t a) { return interp_bus_read((CpuState*)h, a); }
 static void cb_write8(void* h, uint32_t a, uint8_t v) { interp_bus_write((CpuState*)h, a, v); }
 static bool cb_read16(void* h, uint32_t lo, uint32_t hi, uint16_t* out) {
   return interp_bus_read16((CpuState*)h, lo, hi, out) != 0;
@@ -241,6 +265,22 @@ static inline uint64_t snap_hash(const Snap* s) {
 
 /* ---- small helpers ---- */
 
+/* The refresh catch-up with the common case (no refresh due) inline. */
+static inline void refresh_catch_up(void) {
+  if (g_bus_hot.refresh_fast) {
+    uint64_t m = g_cpu.master, last = g_bus_hot.refresh_last_seen;
+    if (last != 0 && m >= last) {
+      uint64_t acc = m + g_bus_hot.refresh_accumulated - last;
+      if (acc <= 1363) {
+        g_bus_hot.refresh_accumulated = acc;
+        g_bus_hot.refresh_last_seen = m;
+        return;
+      }
+    }
+  }
+  dram_refresh_catch_up();
+}
+
 static inline uint32_t pc_of(const InterpCpu* ic) { return (uint32_t)ic->pb << 16 | ic->pc; }
 static inline void set_pc(InterpCpu* ic, uint32_t pc24) {
   ic->pb = (uint8_t)(pc24 >> 16);
@@ -347,28 +387,51 @@ static int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step, 
                        uint64_t stop_t, uint64_t* k_out) {
   int feed = !bridge_machine_apu_unfed();
   uint64_t thresh = apu_flush_threshold();
-  uint64_t k = 0;
+  uint64_t k = 0, j = 0; /* j = k mod len */
+  const uint64_t deadline = g_bridge.bridge_deadline;
+  const int64_t cap = g_bridge.step_cap;
+  /* Clocks, cycles and the refresh count live in locals; they are written
+   * back before anything outside the loop looks at them. */
+  uint64_t m = cpu->master, cycles = cpu->cycles;
+  uint8_t open_bus = cpu->open_bus;
+  const int fast = g_bus_hot.refresh_fast;
   int why;
   for (;; k++) {
-    if ((int64_t)(step + (int64_t)k) >= g_bridge.step_cap) { why = REPLAY_CAP; break; }
-    if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline) { why = REPLAY_DEADLINE; break; }
-    if (stop_t && cpu->master >= stop_t) { why = REPLAY_IRQ; break; }
-    g_bridge_counters.steps++;
-    const CycleSlot* e = &L->cyc[(p + k % len) & 63];
-    cpu->cycles += e->cycles;
-    cpu->master += e->clocks;
-    dram_refresh_catch_up();
-    cpu->open_bus = e->open_bus;
+    if (step + (int64_t)k >= cap) { why = REPLAY_CAP; break; }
+    if (deadline && m >= deadline) { why = REPLAY_DEADLINE; break; }
+    if (stop_t && m >= stop_t) { why = REPLAY_IRQ; break; }
+    const CycleSlot* e = &L->cyc[(p + j) & 63];
+    if (++j == len) j = 0;
+    cycles += e->cycles;
+    m += e->clocks;
+    open_bus = e->open_bus;
+    uint64_t last = g_bus_hot.refresh_last_seen;
+    uint64_t acc = m + g_bus_hot.refresh_accumulated - last;
+    if (fast && last != 0 && m >= last && acc <= 1363) {
+      g_bus_hot.refresh_accumulated = acc;
+      g_bus_hot.refresh_last_seen = m;
+    } else {
+      cpu->master = m;
+      dram_refresh_catch_up();
+      m = cpu->master;
+    }
     if (feed) {
       g_bridge_bus.apu_pending += e->clocks;
       if (g_bridge_bus.apu_pending >= thresh) {
-        cpu->insn_master = cpu->master;
+        cpu->master = cpu->insn_master = m;
+        cpu->cycles = cycles;
+        cpu->open_bus = open_bus;
         bridge_machine_catch_up(cpu);
         apu_catch_up(cpu);
+        m = cpu->master;
       }
     }
   }
-  snap_restore(ic, &L->hist[(p + k % len) & 63]);
+  cpu->master = m;
+  cpu->cycles = cycles;
+  cpu->open_bus = open_bus;
+  g_bridge_counters.steps += k;
+  snap_restore(ic, &L->hist[(p + j) & 63]);
   cpu->insn_master = cpu->master;
   bridge_machine_catch_up(cpu);
   g_bridge_counters.replays++;
@@ -383,6 +446,145 @@ static int heavy_coprocessor(void) {
   return kind == EXEC_CART_SUPERFX || kind == EXEC_CART_CX4 || kind == EXEC_CART_SA1;
 }
 
+/* ---- fixed-address accelerators (banks $C0-$CC) ---- */
+
+static int vff_on(void) {
+  static int v = -1;
+  if (v < 0) v = !env_set_not_zero("QUILLON_NO_VBLANK_FF");
+  return v;
+}
+
+static int d9_on(void) {
+  static int v = -1;
+  if (v < 0) v = !env_set_not_zero("QUILLON_NO_D9FF");
+  return v;
+}
+
+static const uint32_t k_vff_pcs[] = {0xC0849E, 0xC084A1, 0xC084A3, 0xC084A6, 0xC20B51, 0xC20B57, 0xC20B82, 0xC20B87,
+                                     0xC2DB39, 0xC2DB3E, 0xC618D1, 0xC618D6, 0xC8F40F, 0xC8F414, 0xC8F425, 0xC8F42A,
+                                     0xCA6D13, 0xCA6D18, 0xCC0538, 0xCC053D, 0xCC054E, 0xCC0553};
+
+/* Moves the clocks over a wait on the vertical blank flag when the beam
+ * says how long it will last; the instruction then runs normally. */
+static void vblank_fast_forward(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
+  int listed = 0;
+  for (size_t i = 0; i < sizeof k_vff_pcs / sizeof k_vff_pcs[0]; i++) listed |= k_vff_pcs[i] == pc24;
+  if (!listed) return;
+  static int log = -1;
+  if (log < 0) log = getenv("QUILLON_VFF_LOG") != NULL;
+  uint64_t m = cpu->master;
+  int v = bridge_machine_line();
+  if (log)
+    fprintf(stderr, "[VFF] entry f=%d pc=%06X m=%llu intra=%llu v=%u h=%u beamML=%llu apu_pend=%llu\n",
+            (int)runtime_frame_number(), pc24, (unsigned long long)m, (unsigned long long)(m % 357368u), v,
+            bridge_machine_dot(), (unsigned long long)bridge_machine_beam_clock(),
+            (unsigned long long)g_bridge_bus.apu_pending);
+  uint32_t bank = pc24 & 0xFF0000u;
+  uint8_t b[5];
+  for (int i = 0; i < 5; i++) b[i] = interp_bus_peek(cpu, bank | (uint16_t)(pc24 + i));
+  uint64_t w;
+  uint8_t branch;
+  if (b[0] == 0xAD && b[1] == 0x12 && b[2] == 0x42) {
+    w = 42;
+    branch = b[3];
+  } else if (b[0] == 0xAF && b[1] == 0x12 && b[2] == 0x42) {
+    w = 48;
+    branch = b[4];
+  } else {
+    return;
+  }
+  if (branch != 0x10 && branch != 0x30) return;
+  bridge_overclock_compress();
+  uint64_t r = m % 357368u, target = 0;
+  int vt = bridge_machine_virq_line();
+  if (branch == 0x10 && v >= 1 && v <= 224) {
+    if (vt > v && vt < 225) {
+      uint64_t line_start = (uint64_t)vt * 1364u;
+      if (r < line_start) {
+        uint64_t q = (line_start - r - 1) / w;
+        if (q > 0) target = m + w * q;
+      }
+    } else if (306900u >= r + w) {
+      target = m + w * ((306900u - r + w - 1) / w);
+    }
+  } else if (branch == 0x30 && v >= 225 && v <= 261 && !(vt >= v && vt <= 261)) {
+    if (357368u - r >= w) target = m + w * ((357368u - r) / w);
+  }
+  (void)ic;
+  if (target <= m) return;
+  if (log)
+    fprintf(stderr, "[VFF] fire f=%d pc=%06X m=%llu v=%u h=%u d=%llu target=%llu skip=%llu\n",
+            (int)runtime_frame_number(), pc24, (unsigned long long)m, v, bridge_machine_dot(),
+            (unsigned long long)g_bridge.bridge_deadline, (unsigned long long)target,
+            (unsigned long long)(target - m));
+  uint64_t owed = g_bridge_bus.apu_pending + (target - m);
+  for (int i = 0; i < 64 && owed; i++) {
+    uint64_t chunk = owed < 188220u ? owed : 188220u;
+    g_bridge_bus.apu_pending = chunk;
+    apu_catch_up(cpu);
+    owed -= chunk;
+  }
+  g_bridge_bus.apu_pending = owed;
+  cpu->master = target;
+  bridge_machine_run_to_plain(target);
+  bridge_overclock_rebase();
+}
+
+enum { D9_LEFT, D9_IRQ, D9_DEADLINE };
+
+/* The poll of $C0:84B2 (LDA $D9 / BEQ -4) run without the interpreter. */
+static int d9_accelerate(InterpCpu* ic, CpuState* cpu) {
+  static int checked;
+  static int ok;
+  if (!checked) {
+    checked = 1;
+    ok = interp_bus_peek(cpu, 0xC084B2) == 0xA5 && interp_bus_peek(cpu, 0xC084B3) == 0xD9 &&
+         interp_bus_peek(cpu, 0xC084B4) == 0xF0 && interp_bus_peek(cpu, 0xC084B5) == 0xFC;
+  }
+  if (!ok) return -1;
+  for (;;) {
+    if (bridge_machine_irq_line()) return D9_IRQ;
+    if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline) return D9_DEADLINE;
+    if (ic->pc == 0x84B4) {
+      if (ic->z) {
+        cpu->cycles += 3;
+        cpu->master += 18;
+        ic->pc = 0x84B2;
+      } else {
+        cpu->cycles += 2;
+        cpu->master += 12;
+        ic->pc = 0x84B6;
+      }
+      bridge_machine_catch_up(cpu);
+      cpu->insn_master = cpu->master;
+      if (ic->pc == 0x84B6) return D9_LEFT;
+      continue;
+    }
+    cpu->cycles += 3;
+    cpu->master += 18;
+    uint8_t v = g_ram[0x00D9];
+    ic->a = (uint16_t)((ic->a & 0xFF00) | v);
+    ic->z = v == 0;
+    ic->n = v >> 7;
+    bridge_machine_catch_up(cpu);
+    cpu->insn_master = cpu->master;
+    if (bridge_machine_irq_line() || (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline)) {
+      ic->pc = 0x84B4;
+      return bridge_machine_irq_line() ? D9_IRQ : D9_DEADLINE;
+    }
+    if (!ic->z) {
+      /* The BEQ falls through to the instruction after its two bytes. */
+      cpu->cycles += 2;
+      cpu->master += 12;
+      ic->pc = 0x84B6;
+      return D9_LEFT;
+    }
+    cpu->cycles += 3;
+    cpu->master += 18;
+    ic->pc = 0x84B2;
+  }
+}
+
 /* ---- the loop ---- */
 
 int32_t interp_bridge_run(BridgeRun* r) {
@@ -390,14 +592,19 @@ int32_t interp_bridge_run(BridgeRun* r) {
   InterpCpu ic;
   memset(&ic, 0, sizeof ic);
   ic.handle = cpu;
-  ic.read8 = cb_read8;
+  ic.read8 = bridge_cb_read8;
   ic.write8 = cb_write8;
   ic.read16 = cb_read16;
   ic.write16 = cb_write16;
   ic.brk_report = 1;
   copy_in(&ic, cpu);
   set_pc(&ic, r->entry_pc & 0xFFFFFFu);
+  g_step_frame = runtime_frame_number();
   edge_record(0, r->entry_pc, EDGE_ENTRY, 0, ic.s);
+  bridge_rom_cache_check();
+  const int apu_fed = !bridge_machine_apu_unfed();
+  const StepDiag* diag = step_diag();
+  int refresh_due = 1;
 
   const int scheduled = r->mode == BRIDGE_MODE_SCHEDULED;
   const int yield_mode = r->mode != 0;
@@ -429,7 +636,11 @@ int32_t interp_bridge_run(BridgeRun* r) {
       step = 0;
     }
     if (step >= g_bridge.step_cap) return step_cap_exit(r, &ic, &L, op);
-    dram_refresh_catch_up();
+    /* The previous step ended with the catch-up unless native code ran. */
+    if (refresh_due) {
+      refresh_catch_up();
+      refresh_due = 0;
+    }
     uint32_t pc24 = pc_of(&ic);
 
     if (scheduled) {
@@ -444,6 +655,28 @@ int32_t interp_bridge_run(BridgeRun* r) {
       if ((bridge_machine_irq_line() && !ic.i && !prev_cli) ||
           (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline))
         return exit_arm(&ic, cpu, pc24, 1, RESUME_DEADLINE);
+    }
+
+    if (scheduled && (ic.pb & 0xF0) == 0xC0) {
+      if (d9_on() && pc24 >= 0xC084B2 && pc24 <= 0xC084B4 && pc24 != 0xC084B3 && !ic.i && ic.mflag && !ic.e &&
+          !ic.d && bridge_machine_present() && bridge_machine_virq_line() == 216) {
+        int got = d9_accelerate(&ic, cpu);
+        if (got == D9_IRQ) return exit_set(&ic, cpu, RESUME_D9_IRQ, pc_of(&ic));
+        if (got == D9_DEADLINE) return exit_set(&ic, cpu, RESUME_D9_DEADLINE, pc_of(&ic));
+        if (got == D9_LEFT) {
+          refresh_due = 1;
+          prev_cli = 0;
+          prev_pc = pc24;
+          fall_prev = pc_of(&ic);
+          step++;
+          continue;
+        }
+      }
+      if (vff_on() && !ic.i && !g_bridge.bridge_deadline && runtime_frame_number() >= 11 &&
+          bridge_machine_present() && !bridge_machine_hirq_enabled()) {
+        vblank_fast_forward(&ic, cpu, pc24);
+        pc24 = pc_of(&ic);
+      }
     }
 
     if (scheduled) {
@@ -496,6 +729,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
                 if (why == REPLAY_DEADLINE) return exit_set(&ic, cpu, RESUME_DEADLINE, pc_of(&ic));
                 step += (int64_t)k;
                 replayed = 1;
+                refresh_due = 1;
                 break;
               }
             }
@@ -539,6 +773,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
         g_redirect_set = g_redirect_return = 0;
         set_pc(&ic, target);
         prev_cli = 0;
+        refresh_due = 1;
         if (ret && plain && ic.s > r->entry_s) {
           if (r->exit_pc_out) *r->exit_pc_out = target;
           copy_out(&ic, cpu);
@@ -596,6 +831,12 @@ int32_t interp_bridge_run(BridgeRun* r) {
       if (spin && flag != r->flag_want) {
         ic.mflag = 1;
         ic.db = ic.pb;
+        static int yield_diag_lines;
+        if (diag->yield_diag && step >= 16 && yield_diag_lines < 64) {
+          yield_diag_lines++;
+          fprintf(stderr, "[yield_diag] pc=$%06X flag=$%02X want=$%02X m=%u x=%u db=$%02X sp=$%04X a=$%04X z=%u\n", pc24,
+                  flag, r->flag_want, ic.mflag, ic.xflag, ic.db, ic.s, ic.a, ic.z);
+        }
         if (step >= 16) {
           copy_out(&ic, cpu);
           apu_catch_up(cpu);
@@ -626,14 +867,34 @@ int32_t interp_bridge_run(BridgeRun* r) {
       }
     }
 
-    op = interp_bus_read(cpu, pc24);
+    op = bridge_fetch_opcode(cpu, pc24);
+    if (diag->any) {
+      uint8_t bank = (uint8_t)(pc24 >> 16);
+      if (diag->badpb && ((bank >= 0x40 && bank <= 0x7D) || bank >= 0xC0)) {
+        fprintf(stderr,
+                "[trap-badpb] interp entered PB=$%02X at pc=$%06X op=$%02X frame=%d sp=$%04X \xE2\x80\x94 corrupted "
+                "control transfer\n",
+                bank, pc24, op, (int)runtime_frame_number(), ic.s);
+        interp_trace_print(r->entry_pc & 0xFFFFFFu, L.head_pc, L.head_op, L.head_count, (long)step);
+        interp_recent_print(512, stderr);
+        interp_edges_print(128, stderr);
+        interp_resume_print(64, stderr);
+        fflush(stderr);
+        exit(43);
+      }
+      if (diag->pctrace && step % diag->pctrace == 0)
+        fprintf(stderr, "[pctrace] step=%ld pc=%06X op=%02X\n", (long)step, pc24, op);
+      if (diag->xce && op == 0xFB)
+        fprintf(stderr, "[xce] f=%d pc=$%06X e=%d->%d sp=$%04X\n", (int)runtime_frame_number(), pc24, ic.e, ic.c,
+                ic.s);
+    }
     if (L.head_count < 8) {
       L.head_pc[L.head_count] = pc24;
       L.head_op[L.head_count] = op;
       L.head_count++;
     }
     step_record(pc24, ic.s, op);
-    if (step > 0 && pc24 != fall_prev) edge_record(prev_pc, pc24, edge_kind_of(prev_op), prev_op, ic.s);
+    if (step > 0 && pc24 != fall_prev) edge_note(prev_pc, pc24, edge_kind_of(prev_op), prev_op, ic.s);
 
     uint32_t fall = (pc24 & 0xFF0000u) | (uint16_t)(ic.pc + insn_length(op, &ic));
     int is_call = op == 0x20 || op == 0x22 || op == 0xFC;
@@ -647,8 +908,21 @@ int32_t interp_bridge_run(BridgeRun* r) {
     if (g_bridge.pc_hook) g_bridge.pc_hook(pc24, ic.mflag, ic.xflag);
     if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
 
+    uint16_t d_before = ic.d, s_before = ic.s;
+    if (diag->any) {
+      if (diag->wlog_state) copy_out(&ic, cpu);
+      if (diag->pctrace && L.head_count <= 4 && step < 4)
+        fprintf(stderr, "[pctrace] step=%ld pre-runOpcode pc=%06X\n", (long)step, pc24);
+    }
     int n = interp_step(&ic);
     in->mark = 0;
+    if (diag->any) {
+      if (diag->pctrace && L.head_count <= 4 && step < 4)
+        fprintf(stderr, "[pctrace] step=%ld post-runOpcode cyc=%d pc=%02X:%04X\n", (long)step, n, ic.pb, ic.pc);
+      if (diag->dtrace && ic.d != d_before)
+        fprintf(stderr, "[interp_d] f=%d pc=$%06X op=$%02X D=$%04X->$%04X S=$%04X->$%04X\n",
+                (int)runtime_frame_number(), pc24, op, d_before, ic.d, s_before, ic.s);
+    }
     g_idle_poll_mark = 0;
     g_bridge_counters.steps++;
 
@@ -656,10 +930,10 @@ int32_t interp_bridge_run(BridgeRun* r) {
     cpu->cycles += c;
     uint64_t clocks = in->clocks + (c > in->transfers ? 6ull * (c - in->transfers) : 0);
     cpu->master += clocks;
-    dram_refresh_catch_up();
+    refresh_catch_up();
     cpu->insn_master = cpu->master;
     bridge_machine_catch_up(cpu);
-    if (!bridge_machine_apu_unfed()) {
+    if (apu_fed) {
       g_bridge_bus.apu_pending += clocks;
       if (g_bridge_bus.apu_pending >= thresh) apu_catch_up(cpu);
     }
@@ -787,6 +1061,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
           }
           set_pc(&ic, fallthrough);
         }
+        refresh_due = 1;
         if (r->reset_steps_after_call) step = -1;
         fall = pc_of(&ic);
       }

@@ -9,6 +9,7 @@
 #include "runtime/exec/bridge_machine.h"
 #include "runtime/exec/bus.h"
 #include "runtime/exec/console_link.h"
+#include "runtime/exec/recomp_helpers.h"
 
 BridgeInsn g_bridge_insn;
 BridgeMemoSlot g_bridge_memo[64];
@@ -16,13 +17,15 @@ BridgeBusCounters g_bridge_bus;
 
 static int cart_kind(void) { return g_snes ? exec_link_cart_kind(exec_link_cart()) : EXEC_CART_UNKNOWN; }
 
-int bridge_is_volatile(uint32_t address) {
+static inline int is_volatile(uint32_t address) {
   uint8_t bank = (uint8_t)(address >> 16);
   if (bank & 0x40) return cart_kind() == EXEC_CART_SDD1;
   uint16_t a = (uint16_t)address;
   return a < 0x2000 || (a >= 0x2134 && a <= 0x217F) || (a >= 0x3000 && a <= 0x32FF) || a == 0x4016 ||
          a == 0x4017 || a == 0x4212;
 }
+
+int bridge_is_volatile(uint32_t address) { return is_volatile(address); }
 
 static inline int is_apu_port(uint32_t address) {
   uint16_t a = (uint16_t)address;
@@ -56,8 +59,8 @@ static inline void charge(uint32_t address, uint32_t address2, int word) {
     in->last_address = 0;
     return;
   }
-  uint32_t c1 = access_cycles(address);
-  uint32_t c2 = word ? access_cycles(address2) : 0;
+  uint32_t c1 = rh_access_cycles(address);
+  uint32_t c2 = word ? rh_access_cycles(address2) : 0;
   in->transfers += word ? 2u : 1u;
   in->clocks += c1 + c2;
   in->last_address = (uint16_t)address;
@@ -85,12 +88,64 @@ static inline void memo_update(uint32_t address, uint8_t value) {
   }
 }
 
-static uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
+/* ROM chunks of 8 KiB at $8000-$FFFF of LoROM/HiROM cartridges, looked up
+ * once: instruction fetches from ROM are the commonest access. */
+RomChunk g_rom_chunks[256 * 4];
+const Cart* g_rom_cart;
+static const uint8_t* g_rom_data;
+
+void bridge_rom_cache_check(void) {
+  const Cart* cart = g_snes ? exec_link_cart() : NULL;
+  const uint8_t* rom = cart ? exec_link_cart_rom(cart, NULL) : NULL;
+  if (cart != g_rom_cart || rom != g_rom_data) {
+    memset(g_rom_chunks, 0, sizeof g_rom_chunks);
+    g_rom_cart = cart;
+    g_rom_data = rom;
+  }
+}
+
+void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a) {
+  {
+    Cart* cart = (Cart*)g_rom_cart;
+    int kind = cart ? exec_link_cart_kind(cart) : EXEC_CART_UNKNOWN;
+    uint16_t start = (uint16_t)(a & 0xE000);
+    const uint8_t* first = (kind == EXEC_CART_LOROM || kind == EXEC_CART_HIROM) && bank != 0x7E && bank != 0x7F
+                               ? cart_map(cart, bank, start)
+                               : NULL;
+    const uint8_t* last = first ? cart_map(cart, bank, (uint16_t)(start + 0x1FFF)) : NULL;
+    ch->direct = first && last == first + 0x1FFF;
+    ch->base = ch->direct ? first : (const uint8_t*)1;
+  }
+}
+
+static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
   uint8_t bank = (uint8_t)(address >> 16);
   uint16_t a = (uint16_t)address;
   charge(address, 0, 0);
   uint8_t v = 0;
   int served = 0;
+  if (a >= 0x8000 && g_rom_cart) {
+    const RomChunk* ch = rom_chunk(bank, a);
+    if (ch->direct) {
+      /* LoROM/HiROM space: neither volatile nor a port. */
+      cart_note_access((Cart*)g_rom_cart, bank, a);
+      v = ch->base[a & 0x1FFF];
+      cpu->open_bus = v;
+      return v;
+    }
+  }
+  if (bank == 0x7E || bank == 0x7F || (a < 0x2000 && !(bank & 0x40))) {
+    /* Work RAM, as the untimed read does it. */
+    if (g_rom_cart) cart_note_access((Cart*)g_rom_cart, bank, a);
+    v = g_ram[(bank == 0x7F ? 0x10000u : 0u) + a];
+    cpu->open_bus = v;
+    if (is_volatile(address)) {
+      g_bridge_bus.volatile_reads++;
+      if (!g_idle_poll_mark) g_bridge_bus.nonpoll_volatile_reads++;
+      memo_update(address, v);
+    }
+    return v;
+  }
   if ((bank & 0x40) || a >= 0x8000) served = bus_rom_read_fast(cpu, bank, a, &v);
   if (!served && count_io && bank != 0x7E && bank != 0x7F && (a >= 0x2000 || (bank & 0x40))) {
     Cart* cart = g_snes ? exec_link_cart() : NULL;
@@ -98,7 +153,7 @@ static uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
         (exec_link_cart_kind(cart) == EXEC_CART_SDD1 && bank >= 0xC0) || !cart_map(cart, bank, a))
       g_bridge_bus.io_reads++;
   }
-  int vol = bridge_is_volatile(address);
+  int vol = is_volatile(address);
   if (vol) {
     g_bridge_bus.volatile_reads++;
     if (!g_idle_poll_mark) g_bridge_bus.nonpoll_volatile_reads++;
@@ -110,6 +165,9 @@ static uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
 }
 
 uint8_t interp_bus_read(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 1); }
+
+
+uint8_t bridge_cb_read8(void* handle, uint32_t address) { return read_byte((CpuState*)handle, address, 1); }
 uint8_t interp_bus_peek(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 0); }
 
 static int regwrite_diag(void) {
@@ -209,7 +267,8 @@ void apu_catch_up(CpuState* cpu) {
     return;
   }
   if (g_bridge_bus.apu_pending == 0) return;
-  if (bridge_machine_present()) {
+  /* Without an audio unit there is nothing to run or synchronise. */
+  if (bridge_machine_present() && bridge_machine_has_apu()) {
     global_lock();
     if (bridge_machine_apu_note_only()) {
       bridge_machine_apu_note(cpu->master);

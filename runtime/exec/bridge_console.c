@@ -41,3 +41,15 @@ void bridge_machine_apu_run(uint64_t master_clocks, uint64_t cpu_master) {
 void bridge_machine_apu_note(uint64_t cpu_master) { (void)cpu_master; }
 
 void bridge_machine_apu_port_sync(void) { apu_port_sync(); }
+
+int bridge_machine_line(void) { return g_snes ? g_snes->vpos : 0; }
+int bridge_machine_dot(void) { return g_snes ? g_snes->hpos : 0; }
+uint64_t bridge_machine_beam_clock(void) { return g_snes ? g_snes->beamClock : 0; }
+int bridge_machine_hirq_enabled(void) { return g_snes && g_snes->hIrqEnable; }
+int bridge_machine_virq_line(void) { return g_snes && g_snes->vIrqEnable ? g_snes->vtime : -1; }
+void bridge_machine_run_to_plain(uint64_t master) {
+  if (g_snes) snes_catch_up_raw(g_snes, master);
+}
+/* The overclock is not part of this tree yet: nothing to compress or rebase. */
+void bridge_overclock_compress(void) {}
+void bridge_overclock_rebase(void) {}

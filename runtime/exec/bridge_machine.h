@@ -33,6 +33,19 @@ void bridge_machine_apu_note(uint64_t cpu_master);
 /* CPU-side port synchronisation (under the global lock). */
 void bridge_machine_apu_port_sync(void);
 
+/* Beam: line and dot at the machine's present time, and its clock. */
+int bridge_machine_line(void);
+int bridge_machine_dot(void);
+uint64_t bridge_machine_beam_clock(void);
+int bridge_machine_hirq_enabled(void);
+/* VTIME when the V-IRQ is enabled, else -1. */
+int bridge_machine_virq_line(void);
+/* Beam to that time without the clock-map hook and without HDMA stalls. */
+void bridge_machine_run_to_plain(uint64_t master);
+/* The overclock clock: compressed before a fast-forward, rebased after. */
+void bridge_overclock_compress(void);
+void bridge_overclock_rebase(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,18 +9,13 @@
 #define EDGE_CAP 16384u
 #define STEP_CAP 8192u
 
-typedef struct StepEntry {
-  uint32_t pc, frame;
-  uint16_t s;
-  uint8_t opcode;
-} StepEntry;
 
 static BridgeResumeEntry g_resume[RESUME_CAP];
 static uint64_t g_resume_total;
-static BridgeEdgeEntry g_edges[EDGE_CAP];
-static uint64_t g_edge_total;
-static StepEntry g_steps[STEP_CAP];
-static uint64_t g_step_total;
+BridgeEdgeEntry g_edges[EDGE_CAP];
+uint64_t g_edge_total;
+StepEntry g_steps[STEP_CAP];
+uint64_t g_step_total;
 
 static const char* const k_reason[] = {"irq_pending", "deadline", "d9_irq", "d9_deadline", "quiescent",
                                        "stable_poll", "joypad_wait", "nested_handoff", "yield_flag", "wai",
@@ -56,10 +51,15 @@ void resume_arm(uint32_t pc, int32_t owner_depth, int on_deadline, int reason, u
   g_bridge.yield_on_deadline = on_deadline != 0;
 }
 
+void edge_record_slow(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s);
 void edge_record(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s) {
+  edge_record_slow(from, to, kind, opcode, s);
+}
+
+void edge_record_slow(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s) {
   from &= 0xFFFFFFu;
   to &= 0xFFFFFFu;
-  uint32_t frame = (uint32_t)runtime_frame_number();
+  uint32_t frame = (uint32_t)g_step_frame;
   uint64_t look = g_edge_total < 8 ? g_edge_total : 8;
   for (uint64_t k = 1; k <= look; k++) {
     BridgeEdgeEntry* e = &g_edges[(g_edge_total - k) & (EDGE_CAP - 1)];
@@ -74,14 +74,7 @@ void edge_record(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t 
   g_edge_total++;
 }
 
-void step_record(uint32_t pc, uint16_t s, uint8_t opcode) {
-  StepEntry* e = &g_steps[g_step_total & (STEP_CAP - 1)];
-  e->pc = pc;
-  e->frame = (uint32_t)runtime_frame_number();
-  e->s = s;
-  e->opcode = opcode;
-  g_step_total++;
-}
+int32_t g_step_frame;
 
 uint64_t interp_resume_total(void) { return g_resume_total; }
 uint32_t interp_resume_capacity(void) { return RESUME_CAP; }
@@ -158,6 +151,11 @@ void interp_trace_print(uint32_t entry_pc, const uint32_t* head_pc, const uint8_
     const StepEntry* e = &g_steps[i & (STEP_CAP - 1)];
     fprintf(stderr, "    $%06X op=$%02X\n", e->pc, e->opcode);
   }
+}
+
+/* The post-mortem dump is available from the start. */
+__attribute__((constructor)) static void install_post_mortem(void) {
+  if (!post_mortem_hook) post_mortem_hook = interp_post_mortem;
 }
 
 /* ---- save block ---- */

@@ -12,7 +12,10 @@
 namespace {
 
 struct Env {
-  Env() { setenv("QUILLON_INTERP_STEP_CAP", "10", 1); }
+  Env() {
+    setenv("QUILLON_INTERP_STEP_CAP", "10", 1);
+    setenv("QUILLON_LLE_APU_FLUSH_THRESH", "0", 1);
+  }
 } g_env;
 
 TEST(BridgeKnobs, SiteTableFullAfter4096Names) {
@@ -38,6 +41,19 @@ TEST(BridgeKnobs, StepCapOfTenBecomesAThousand) {
   EXPECT_EQ(g_bridge_counters.steps - steps0, 1000u);
   EXPECT_EQ(g_bridge_counters.cap_hits, 1u);
   EXPECT_EQ(g_cpu.s, 0x01FF);
+}
+
+TEST(BridgeKnobs, FlushThresholdZeroFlushesEveryInstruction) {
+  tm_reset(BRIDGE_IMAGE_PATH);
+  interp_bridge_recover();
+  g_ram[0x1FF] = 0x7F;
+  g_ram[0x1FE] = 0xFF;
+  g_cpu.s = 0x01FD;
+  uint64_t steps0 = g_bridge_counters.steps;
+  EXPECT_EQ(interp_call(&g_cpu, 0x008120, 0x7FFD, 2, 0), 0);  // LDA / STA / RTS
+  EXPECT_EQ(g_bridge_counters.steps - steps0, 3u);
+  EXPECT_EQ(g_tm->apu_runs, 3u);
+  EXPECT_EQ(apu_flush_threshold(), 0u);
 }
 
 }  // namespace

@@ -149,6 +149,10 @@ pad_wait:
 .res $8340 - *
     rts
 
+.res $8350 - *
+; A long jump into a bank this code never runs in.
+    jml $C08000
+
 .res $8400 - *
 ; Work-RAM loop for the benchmark: 16-bit X counts down.
 bench_loop:
@@ -162,6 +166,24 @@ bench_loop:
     sep #$10
 .i8
     rts
+
+.res $849E - *
+; Banks $C0-$CF mirror this bank: $C0:849E waits for the vertical blank.
+    lda $4212
+    bpl $849E
+    wai
+
+.res $84B2 - *
+; $C0:84B2: the poll of $D9.
+    lda $D9
+    beq $84B2
+    wai
+
+.res $8B51 - *
+; $C2:0B51 (mirrored here): waits for the end of the vertical blank.
+    lda $4212
+    bmi $8B51
+    wai
 
 irq:
     rti

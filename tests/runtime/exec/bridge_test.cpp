@@ -3,6 +3,7 @@
 // the differential check, the save block and the idle detection.
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <vector>
 
@@ -64,11 +65,15 @@ int32_t n_8160(CpuState* c) {
   RH_RTS(c, &f, 0x8163);
 }
 
-// $8180: returns g_nlr without running anything.
+// $8180: returns g_nlr without running anything, or escapes to g_escape
+// the way the watchdog leaves a field.
 int32_t g_nlr;
+bool g_do_escape;
+std::jmp_buf g_escape;
 int32_t n_8180(CpuState* c) {
   RhFrame f;
   RH_PROLOGUE(c, &f, "bank_00_8180_M1X1", 0x8180);
+  if (g_do_escape) std::longjmp(g_escape, 1);
   recomp_stack_pop_return();
   return g_nlr;
 }
@@ -154,13 +159,15 @@ int32_t n_81a0(CpuState* c) {
   RH_RTS(c, &f, 0x81B7);
 }
 
-// $8340: runs the joypad wait at $8300 nested, as if a JSR from $833D.
+// $8340: runs g_nested_target (the joypad wait at $8300 unless changed)
+// nested, as if a JSR from $833D.
+uint32_t g_nested_target = 0x008300;
 int32_t n_8340(CpuState* c) {
   RhFrame f;
   RH_PROLOGUE(c, &f, "bank_00_8340_M1X1", 0x8340);
   rh_push8(c, 0x83);
   rh_push8(c, 0x3F);
-  int32_t r = interp_call(c, 0x008300, 0x8340, 2, 0);
+  int32_t r = interp_call(c, g_nested_target, 0x8340, 2, 0);
   if (r) {
     recomp_stack_pop_yield();
     return r;
@@ -528,6 +535,198 @@ TEST_F(Bridge, JoypadWaitCountsOnlyWhereItMayHandOver) {
   g_bridge.step_cap = cap;
   EXPECT_FALSE(ring_has(RESUME_JOYPAD_WAIT, RESUME_KIND_UNWIND_ARM, 0x008300, since));
   EXPECT_EQ(g_cpu.s, 0x01FF);
+}
+
+uint64_t no_irq() { return 0; }
+void ignore_pc(uint32_t, uint8_t, uint8_t) {}
+
+TEST_F(Bridge, RecoveryAfterAnEscapeClearsEveryRunLeftover) {
+  interp_set_irq_time_fn(no_irq);
+  g_bridge.pc_hook = ignore_pc;
+  interp_set_deadline(g_cpu.master + 1000000);
+  g_do_escape = true;
+  if (setjmp(g_escape) == 0) {
+    interp_run_scheduled(&g_cpu, 0x008080);
+    FAIL() << "the native body should have escaped";
+  }
+  g_do_escape = false;
+  // What the escape leaves behind.
+  EXPECT_FALSE(interp_bridge_idle());
+  EXPECT_GT(recomp_stack_depth(), 0);
+
+  interp_bridge_recover();
+  EXPECT_TRUE(interp_bridge_idle());
+  EXPECT_EQ(g_bridge.in_bridge_run, 0);
+  EXPECT_EQ(g_bridge.bridge_deadline, 0u);
+  EXPECT_EQ(g_bridge.owner_frame, -1);
+  EXPECT_EQ(g_bridge.run_entry_s, 0);
+  EXPECT_FALSE(g_bridge.exit_armed);
+  EXPECT_EQ(g_bridge.current_interp_pc, 0u);
+  EXPECT_EQ(g_bridge.pc_hook, nullptr);
+  EXPECT_EQ(recomp_stack_depth(), 0);
+  EXPECT_STREQ(recomp_current_func, "(none)");
+  EXPECT_EQ(g_bridge_insn.mark, 0);
+
+  // The next field runs normally.
+  tm_reset(BRIDGE_IMAGE_PATH);
+  EXPECT_EQ(interp_run_scheduled(&g_cpu, 0x008050), 1);
+  EXPECT_TRUE(interp_take_wai_exit());
+  EXPECT_TRUE(interp_bridge_idle());
+}
+
+TEST_F(Bridge, BadBankTrapEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QUILLON_TRAP_BADPB", "1", 1);
+        call(0x008350);
+      },
+      ::testing::ExitedWithCode(43), "trap-badpb\\] interp entered PB=\\$C0 at pc=\\$C08000");
+}
+
+TEST_F(Bridge, VblankWaitsJumpToTheBoundary) {
+  struct Case {
+    uint32_t pc;
+    int line;
+    uint8_t flag;   // $4212 before the jump
+    uint64_t w;     // clocks per iteration
+    uint64_t edge;  // the beam point waited for, within the frame
+  } cases[] = {{0xC0849E, 100, 0x00, 42, 306900}, {0xC20B51, 230, 0x80, 42, 357368}};
+  for (const Case& k : cases) {
+    SetUp();
+    g_tm->frame = 11;
+    g_tm->line = k.line;
+    g_tm->regs[0x4212 - 0x2000] = k.flag;
+    g_cpu.flag_i = 0;
+    uint64_t m = g_cpu.master;
+    uint64_t r = m % 357368;
+    EXPECT_EQ(interp_run_scheduled(&g_cpu, k.pc), 1);
+    EXPECT_TRUE(interp_take_wai_exit());
+    ASSERT_EQ(g_tm->plain_runs, 1u) << std::hex << k.pc;
+    uint64_t t = g_tm->plain_target;
+    EXPECT_EQ((t - m) % k.w, 0u);
+    if (k.edge == 306900) {
+      EXPECT_GE(t % 357368, 306900u);  // first boundary at or after line 225
+      EXPECT_LT(t % 357368, 306900u + k.w);
+    } else {
+      EXPECT_EQ(t - m, k.w * ((357368 - r) / k.w));  // last boundary before the frame ends
+    }
+    EXPECT_GT(g_cpu.master, t);
+  }
+  // Before frame 11 nothing is skipped.
+  SetUp();
+  g_tm->line = 100;
+  g_cpu.flag_i = 0;
+  g_tm->regs[0x4212 - 0x2000] = 0x80;
+  interp_run_scheduled(&g_cpu, 0xC0849E);
+  EXPECT_EQ(g_tm->plain_runs, 0u);
+}
+
+TEST_F(Bridge, PollOfD9RunsWithoutTheInterpreter) {
+  struct Case {
+    uint8_t d9;
+    bool irq;
+    int reason;
+    uint32_t resume;
+  } cases[] = {{0, false, RESUME_D9_DEADLINE, 0}, {0, true, RESUME_D9_IRQ, 0}, {5, false, RESUME_WAI, 0xC084B7}};
+  for (const Case& k : cases) {
+    SetUp();
+    g_tm->virq_line = 216;
+    g_cpu.flag_i = 0;
+    g_ram[0xD9] = k.d9;
+    uint64_t steps = g_bridge_counters.steps;
+    interp_set_deadline(g_cpu.master + 5000);
+    g_tm->irq_line = k.irq;
+    interp_run_scheduled(&g_cpu, 0xC084B2);
+    interp_set_deadline(0);
+    EXPECT_EQ(last_reason(), k.reason) << int(k.d9) << k.irq;
+    if (k.resume) {
+      EXPECT_EQ(interp_last_resume_pc(), k.resume);
+    }
+    if (k.reason == RESUME_D9_DEADLINE) {
+      EXPECT_GE(g_cpu.master, g_cpu.insn_master);
+      EXPECT_EQ(g_bridge_counters.steps, steps);  // nothing interpreted
+    }
+    interp_take_wai_exit();
+  }
+}
+
+uint64_t g_next_irq;
+uint64_t next_irq() { return g_next_irq; }
+
+TEST_F(Bridge, DeadlineReachedOnlyBelowAScheduledRun) {
+  struct Case {
+    int32_t sched, owner;
+    int64_t deadline_delta;  // deadline - master; 0 = none
+    bool irq_fn, mark, flag_i;
+    int64_t irq_delta;       // IRQ time - master
+    int want;
+  } cases[] = {
+      {0, 0, -10, false, false, false, 0, 0},  // past, but nobody below a scheduled run
+      {1, 0, -10, false, false, false, 0, 0},
+      {1, 1, -10, false, false, false, 0, 1},
+      {1, 1, 100, false, false, false, 0, 0},
+      {1, 1, 0, true, true, false, -5, 1},     // IRQ due at this boundary
+      {1, 1, 0, true, false, false, -5, 0},    // boundary not marked
+      {1, 1, 0, true, true, true, -5, 0},      // I set
+      {1, 1, 0, true, true, false, 50, 0},     // IRQ later
+  };
+  for (const Case& k : cases) {
+    interp_bridge_recover();
+    g_bridge.sched_depth = k.sched;
+    g_bridge.owner_depth = k.owner;
+    interp_set_deadline(k.deadline_delta ? g_cpu.master + k.deadline_delta : 0);
+    g_next_irq = g_cpu.master + k.irq_delta;
+    interp_set_irq_time_fn(k.irq_fn ? next_irq : nullptr);
+    g_cpu.flag_i = k.flag_i;
+    if (k.mark) bridge_insn_hook(&g_cpu);
+    EXPECT_EQ(deadline_reached(&g_cpu), k.want) << k.sched << k.owner << k.deadline_delta << k.irq_fn << k.mark;
+    EXPECT_EQ(g_bridge.deadline_fired, k.want == 1);
+  }
+  interp_bridge_recover();
+  EXPECT_EQ(deadline_reached(nullptr), 0);
+}
+
+TEST_F(Bridge, NestedRunPastTheDeadlineHandsItToTheScheduledRun) {
+  g_nested_target = 0x008400;  // a counting loop that writes every round
+  interp_set_deadline(g_cpu.master + 20000);
+  EXPECT_EQ(interp_run_scheduled(&g_cpu, 0x008320), 1);
+  interp_set_deadline(0);
+  g_nested_target = 0x008300;
+  BridgeResumeEntry arm{}, unwind{};
+  interp_resume_entry(interp_resume_total() - 2, &arm);
+  interp_resume_entry(interp_resume_total() - 1, &unwind);
+  EXPECT_EQ(arm.reason, RESUME_DEADLINE);
+  EXPECT_EQ(arm.kind, RESUME_KIND_UNWIND_ARM);
+  EXPECT_EQ(arm.depth, 2);
+  EXPECT_EQ(unwind.reason, RESUME_DEADLINE_UNWIND);
+  EXPECT_EQ(unwind.to, arm.to);
+  EXPECT_EQ(interp_last_resume_pc(), arm.to);
+  EXPECT_GE(arm.to, 0x008405u);  // inside the loop
+  EXPECT_LE(arm.to, 0x008409u);
+  EXPECT_FALSE(yield_pending());
+  EXPECT_TRUE(interp_bridge_idle());
+}
+
+TEST_F(Bridge, YieldTargetRunEndsWhenTheFlagHasItsValue) {
+  g_ram[0x50] = 1;
+  EXPECT_EQ(interp_run_yield_target(&g_cpu, 0x008120, 0x008122, 0x0050, 1), 1);
+  EXPECT_EQ(last_reason(), RESUME_YIELD_FLAG);
+  EXPECT_EQ(interp_last_resume_pc(), 0x008122u);
+  EXPECT_EQ(g_ram[0x22], 0x00);  // stopped before the store
+}
+
+TEST_F(Bridge, AccessOffsetsWithinAWordAccess) {
+  g_bridge_insn = {};
+  g_bridge_insn.mark = 1;
+  uint16_t w;
+  ASSERT_TRUE(interp_bus_read16(&g_cpu, 0x002140, 0x002141, &w));
+  uint32_t first = interp_access_offset(0x2140, 999);
+  EXPECT_EQ(interp_access_offset(0x2141, 999), first + access_cycles(0x002140));
+  EXPECT_EQ(interp_access_offset(0x2150, 999), 999u);
+  EXPECT_EQ(g_bridge_insn.transfers, 2u);
+  g_bridge_insn.mark = 0;
+  EXPECT_EQ(interp_access_offset(0x2140, 999), 999u);
 }
 
 // ---- hooks ----

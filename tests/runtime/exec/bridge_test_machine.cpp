@@ -57,7 +57,7 @@ void mmio_write16(uint16_t address, uint16_t value) {
 uint8_t* guest_rom_ptr(uint32_t address) {
   return cart_map(&g_tm->cart, (uint8_t)(address >> 16), (uint16_t)address);
 }
-int32_t runtime_frame_number(void) { return 0; }
+int32_t runtime_frame_number(void) { return g_tm->frame; }
 void game_hook_wram_write8(uint32_t, uint8_t, uint8_t) {}
 void game_hook_wram_write16(uint32_t, uint16_t, uint16_t) {}
 
@@ -99,6 +99,10 @@ void tm_reset(const std::string& path) {
   g_tm->apu = true;
   g_tm->catch_ups = g_tm->apu_runs = g_tm->apu_clocks = g_tm->port_syncs = 0;
   g_tm->lock_depth_at_sync = -1;
+  g_tm->line = 0;
+  g_tm->virq_line = -1;
+  g_tm->plain_runs = 0;
+  g_tm->frame = 0;
   g_tm->writes.clear();
   g_snes = &g_tm->snes;
   std::memset(g_ram, 0, WRAM_SIZE);
@@ -112,4 +116,19 @@ void tm_reset(const std::string& path) {
   g_cpu.master = 1000;
   g_cpu.cycles = 0;
   dram_refresh_state_set(0, 0);
+}
+
+extern "C" {
+int bridge_machine_line(void) { return g_tm->line; }
+int bridge_machine_dot(void) { return 0; }
+uint64_t bridge_machine_beam_clock(void) { return 0; }
+int bridge_machine_hirq_enabled(void) { return 0; }
+int bridge_machine_virq_line(void) { return g_tm->virq_line; }
+void bridge_machine_run_to_plain(uint64_t t) {
+  g_tm->plain_runs++;
+  g_tm->plain_target = t;
+  g_tm->regs[0x4212 - 0x2000] ^= 0x80;  // the blank flag changes at the target
+}
+void bridge_overclock_compress(void) {}
+void bridge_overclock_rebase(void) {}
 }

@@ -31,6 +31,11 @@ struct BridgeTestMachine {
   uint64_t apu_clocks = 0;
   uint64_t port_syncs = 0;
   int lock_depth_at_sync = -1;
+  int line = 0;
+  int virq_line = -1;
+  uint64_t plain_runs = 0;
+  uint64_t plain_target = 0;
+  int32_t frame = 0;
   std::vector<std::pair<uint16_t, uint8_t>> writes;  // register writes
 };
 

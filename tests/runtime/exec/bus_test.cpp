@@ -368,7 +368,7 @@ std::string read_file(const std::string& path) {
 
 TEST_F(BusTest, WatchedWriteLogsAndHalts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::string path = testing::TempDir() + "exec_wlog_addr.txt";
+  std::string path = std::string("exec_wlog_addr.txt");
   std::remove(path.c_str());
   EXPECT_EXIT(
       {
@@ -394,7 +394,7 @@ TEST_F(BusTest, WatchedWriteLogsAndHalts) {
 
 TEST_F(BusTest, CallLogFollowsTheShadowStack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::string path = testing::TempDir() + "exec_wlog_calls.txt";
+  std::string path = std::string("exec_wlog_calls.txt");
   std::remove(path.c_str());
   EXPECT_EXIT(
       {
