@@ -62,7 +62,8 @@ static int pollgate_on(void) {
 typedef struct StepDiag {
   int any;
   long pctrace;
-  int badpb, wlog_state, yield_diag, xce, dtrace;
+  int badpb, wlog_state, yield_diag, xce, dtrace, trace, yield_stack;
+  uint32_t cyc_lo, cyc_hi;
 } StepDiag;
 
 static const StepDiag* step_diag(void) {
@@ -78,7 +79,18 @@ static const StepDiag* step_diag(void) {
     d.yield_diag = getenv("QUILLON_YIELD_DIAG") != NULL;
     d.xce = getenv("QUILLON_XCE_TRACE") != NULL;
     d.dtrace = getenv("QUILLON_INTERP_DTRACE") != NULL;
-    d.any = d.pctrace || d.badpb || d.wlog_state || d.yield_diag || d.xce || d.dtrace;
+    d.trace = getenv("QUILLON_INTERP_TRACE") != NULL;
+    d.yield_stack = getenv("QUILLON_YIELD_STACK_DIAG") != NULL;
+    d.cyc_lo = 1;
+    d.cyc_hi = 0;
+    const char* cw = getenv("QUILLON_CYC_WATCH");
+    unsigned long lo, hi;
+    if (cw && sscanf(cw, "%lx-%lx", &lo, &hi) == 2) {
+      d.cyc_lo = (uint32_t)lo;
+      d.cyc_hi = (uint32_t)hi;
+    }
+    d.any = d.pctrace || d.badpb || d.wlog_state || d.yield_diag || d.xce || d.dtrace || d.trace ||
+            d.yield_stack || d.cyc_lo <= d.cyc_hi;
   }
   return &d;
 }
@@ -194,6 +206,10 @@ typedef struct RunLocal {
   uint32_t head_pc[8];
   uint8_t head_op[8];
   int head_count;
+  /* With QUILLON_INTERP_TRACE: the last 256 (PC, opcode) pairs. */
+  uint32_t ring_pc[256];
+  uint8_t ring_op[256];
+  uint32_t ring_count;
 } RunLocal;
 
 static inline void snap_take(Snap* s, const InterpCpu* ic) {
@@ -377,6 +393,14 @@ static int32_t step_cap_exit(BridgeRun* r, InterpCpu* ic, RunLocal* L, uint8_t o
     }
   }
   return BRIDGE_STEP_CAP;
+}
+
+/* The pairs before the present step, oldest first. */
+static void trace_prior(const RunLocal* L, uint32_t n) {
+  uint32_t k = L->ring_count < n ? L->ring_count : n;
+  for (uint32_t i = L->ring_count - k; i < L->ring_count; i++)
+    fprintf(stderr, " $%06X/%02X", L->ring_pc[i & 255], L->ring_op[i & 255]);
+  fprintf(stderr, "\n");
 }
 
 /* ---- idle replay ---- */
@@ -614,6 +638,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
 
   RunLocal L;
   L.head_count = 0;
+  L.ring_count = 0;
   L.gate_next = 0;
   memset(L.gate, 0, sizeof L.gate);
   if (scheduled) {
@@ -884,6 +909,24 @@ int32_t interp_bridge_run(BridgeRun* r) {
       }
       if (diag->pctrace && step % diag->pctrace == 0)
         fprintf(stderr, "[pctrace] step=%ld pc=%06X op=%02X\n", (long)step, pc24, op);
+      if (diag->trace) {
+        static int low_lines, cop_lines;
+        if (step > 0 && (uint16_t)prev_pc >= 0x8000 && (uint16_t)pc24 < 0x8000 && low_lines < 8) {
+          low_lines++;
+          fprintf(stderr, "[interp_low_exec] from=$%06X/%02X to=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:",
+                  prev_pc, prev_op, pc24, ic.mflag, ic.xflag, ic.db, ic.s, ic.a);
+          trace_prior(&L, 64);
+        }
+        if (op == 0x02 && cop_lines < 8) {
+          cop_lines++;
+          fprintf(stderr, "[interp_cop] pc=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:", pc24, ic.mflag,
+                  ic.xflag, ic.db, ic.s, ic.a);
+          trace_prior(&L, 16);
+        }
+        L.ring_pc[L.ring_count & 255] = pc24;
+        L.ring_op[L.ring_count & 255] = op;
+        L.ring_count++;
+      }
       if (diag->xce && op == 0xFB)
         fprintf(stderr, "[xce] f=%d pc=$%06X e=%d->%d sp=$%04X\n", (int)runtime_frame_number(), pc24, ic.e, ic.c,
                 ic.s);
@@ -919,6 +962,15 @@ int32_t interp_bridge_run(BridgeRun* r) {
     if (diag->any) {
       if (diag->pctrace && L.head_count <= 4 && step < 4)
         fprintf(stderr, "[pctrace] step=%ld post-runOpcode cyc=%d pc=%02X:%04X\n", (long)step, n, ic.pb, ic.pc);
+      if (pc24 >= diag->cyc_lo && pc24 <= diag->cyc_hi) {
+        unsigned cc = n > 1 ? (unsigned)n : 1u;
+        unsigned internal = cc > in->transfers ? cc - in->transfers : 0;
+        fprintf(stderr,
+                "[cyc] f=%d pc=$%06X op=$%02X cyc=%d bus_xfers=%u bus_master=%llu internal=%u master_delta=%llu "
+                "now=%llu\n",
+                (int)runtime_frame_number(), pc24, op, (int)cc, in->transfers, (unsigned long long)in->clocks, internal,
+                (unsigned long long)(in->clocks + 6ull * internal), (unsigned long long)cpu->master);
+      }
       if (diag->dtrace && ic.d != d_before)
         fprintf(stderr, "[interp_d] f=%d pc=$%06X op=$%02X D=$%04X->$%04X S=$%04X->$%04X\n",
                 (int)runtime_frame_number(), pc24, op, d_before, ic.d, s_before, ic.s);
@@ -1024,6 +1076,9 @@ int32_t interp_bridge_run(BridgeRun* r) {
           }
           if (g_bridge.yield_owner_depth == g_bridge.depth) {
             uint32_t rp = g_bridge.resume_pc;
+            if (diag->yield_stack && runtime_frame_number() > 5389)
+              fprintf(stderr, "[yield_stack] frame=%d bounce=$%06X sp_pre=$%04X sp_unwind=$%04X resume=$%06X\n",
+                      (int)runtime_frame_number(), target, s_pre, ic.s, rp);
             resume_record(RESUME_YIELD_UNWIND, RESUME_KIND_UNWIND_CONSUME, pc24, rp, ic.s);
             g_bridge.yield_pending = 0;
             g_bridge.yield_owner_depth = 0;

@@ -63,16 +63,16 @@ extern const struct Cart* g_rom_cart;
 void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a);
 static inline const RomChunk* rom_chunk(uint8_t bank, uint16_t a) {
   RomChunk* ch = &g_rom_chunks[(uint32_t)bank << 2 | ((a >> 13) & 3)];
-  if (!ch->base) bridge_rom_chunk_fill(ch, bank, a);
+  if (__builtin_expect(!ch->base, 0)) bridge_rom_chunk_fill(ch, bank, a);
   return ch;
 }
 /* The opcode at pc24, as the read callback gives it (ROM straight from the
  * cartridge: the interpreter's own fetch has the side effects). */
 static inline uint8_t bridge_fetch_opcode(CpuState* cpu, uint32_t pc24) {
   uint16_t a = (uint16_t)pc24;
-  if (a >= 0x8000 && g_rom_cart) {
+  if (__builtin_expect(a >= 0x8000 && g_rom_cart != 0, 1)) {
     const RomChunk* ch = rom_chunk((uint8_t)(pc24 >> 16), a);
-    if (ch->direct) return ch->base[a & 0x1FFF];
+    if (__builtin_expect(ch->direct, 1)) return ch->base[a & 0x1FFF];
   }
   return interp_bus_read(cpu, pc24);
 }
