@@ -19,6 +19,9 @@ uint64_t line_start(int line) { return (uint64_t)line * SNES_LINE_CLOCKS; }
 
 TEST_F(ConsoleTest, LineTwoTwentyFourEndsTheFrameOnce) {
   snes_set_line_events(true);
+  snes_write_bbus(snes, 0x02, 0x05);  // OAMADD, then two data pairs move on
+  for (int i = 0; i < 4; i++) snes_write_bbus(snes, 0x04, 0x00);
+  ASSERT_EQ(snes->ppu->oam_addr, 0x07);
   catch_up_in_steps(snes, line_start(224) + 1300, 97);
   EXPECT_EQ(snes->nmiFlag, 0);
   EXPECT_EQ(console_seam_log()->journal_swaps, 0u);
@@ -27,11 +30,11 @@ TEST_F(ConsoleTest, LineTwoTwentyFourEndsTheFrameOnce) {
   EXPECT_EQ(snes->nmiFlag, 1);
   EXPECT_TRUE(snes->inVblank);
   EXPECT_EQ(console_seam_log()->journal_swaps, 1u);
-  EXPECT_EQ(ppu_seam_log()->vblank_latches, 1u);
-  EXPECT_EQ(ppu_seam_log()->vblank_reloads, 1u);
+  // The vblank reload put the OAM address back to OAMADD.
+  EXPECT_EQ(snes->ppu->oam_addr, 0x05);
   // Scanline events for lines 1-224 (line 0 was the start).
-  EXPECT_EQ(ppu_seam_log()->scanlines, 224u);
-  EXPECT_EQ(ppu_seam_log()->last_scanline, 224);
+  EXPECT_EQ(ppu_watch_log()->scanlines, 224u);
+  EXPECT_EQ(ppu_watch_log()->last_scanline, 224);
   snes_set_line_events(false);
 }
 
