@@ -23,3 +23,7 @@ target_compile_definitions(interp_program_test PRIVATE
 quillon_bench(interp_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/interp_bench.cpp
   LIBS quillon_interp)
+
+quillon_test(interp_diag_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/interp_diag_test.cpp
+  LIBS quillon_interp)

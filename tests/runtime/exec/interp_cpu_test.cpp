@@ -369,6 +369,50 @@ TEST(InterpOverride, ImmediateOperandTakesTheOverrideForOneInstruction) {
   EXPECT_EQ(f.cpu->a, 0x8899);
 }
 
+// ---- decimal mode against plain decimal arithmetic -----------------------------
+
+unsigned to_bcd(unsigned v, int digits) {
+  unsigned out = 0;
+  for (int k = 0; k < digits; ++k, v /= 10) out |= (v % 10) << (4 * k);
+  return out;
+}
+
+TEST(InterpDecimal, ValidBcdOperandsGiveDecimalSumsAndDifferences) {
+  Fixture f;
+  // 8 bits: every pair of two-digit values, both carries, ADC and SBC.
+  for (unsigned a = 0; a < 100; ++a)
+    for (unsigned b = 0; b < 100; ++b)
+      for (unsigned carry = 0; carry < 2; ++carry)
+        for (bool sub : {false, true}) {
+          f.native(PM | PX | PD | (carry ? PC : 0));
+          f.cpu->a = (uint16_t)to_bcd(a, 2);
+          f.cpu->pc = 0x8000;
+          f.bus.load(0x8000, {sub ? (uint8_t)0xE9 : (uint8_t)0x69, (uint8_t)to_bcd(b, 2)});
+          interp_step(f.cpu);
+          int r = sub ? (int)a - (int)b - (1 - (int)carry) : (int)(a + b + carry);
+          unsigned want = to_bcd((unsigned)((r + 100) % 100), 2);
+          unsigned want_c = sub ? r >= 0 : r >= 100;
+          ASSERT_EQ(f.cpu->a, want) << a << (sub ? " - " : " + ") << b << " c=" << carry;
+          ASSERT_EQ(f.cpu->c, want_c) << a << (sub ? " - " : " + ") << b << " c=" << carry;
+          ASSERT_EQ(f.cpu->z, want == 0);
+          ASSERT_EQ(f.cpu->n, (want >> 7) & 1);
+        }
+  // 16 bits: a spread of four-digit values.
+  for (unsigned a = 0; a < 10000; a += 97)
+    for (unsigned b = 0; b < 10000; b += 89)
+      for (bool sub : {false, true}) {
+        f.native(PX | PD | (sub ? PC : 0));
+        f.cpu->a = (uint16_t)to_bcd(a, 4);
+        f.cpu->pc = 0x8000;
+        unsigned bb = to_bcd(b, 4);
+        f.bus.load(0x8000, {sub ? (uint8_t)0xE9 : (uint8_t)0x69, (uint8_t)bb, (uint8_t)(bb >> 8)});
+        interp_step(f.cpu);
+        int r = sub ? (int)a - (int)b : (int)(a + b);
+        ASSERT_EQ(f.cpu->a, to_bcd((unsigned)((r + 10000) % 10000), 4)) << a << (sub ? " - " : " + ") << b;
+        ASSERT_EQ(f.cpu->c, sub ? r >= 0 : r >= 10000) << a << (sub ? " - " : " + ") << b;
+      }
+}
+
 // ---- state block, reset, statistics ---------------------------------------------------------
 
 TEST(InterpState, BlockIs28BytesInOrderAndRoundTrips) {
