@@ -10,6 +10,8 @@ add_library(quillon_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mmio.c
   ${CMAKE_CURRENT_LIST_DIR}/apu_sync.c
   ${CMAKE_CURRENT_LIST_DIR}/hdma_walker.c
+  ${CMAKE_CURRENT_LIST_DIR}/journal.c
+  ${CMAKE_CURRENT_LIST_DIR}/journal_render.c
   ${CMAKE_CURRENT_LIST_DIR}/console_settings.c)
 target_include_directories(quillon_console PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio quillon_ppu)

@@ -134,6 +134,7 @@ void snes_reset(Snes* s, bool clear_wram) {
   hooks.beam_position = hook_beam_position;
   hooks.beam_line = hook_beam_line;
   hooks.journal_record = journal_record;
+  hooks.journal_beam_mode = journal_beam_mode;
   hooks.frame_number = hook_frame_number;
   hooks.guest_pc = hook_guest_pc;
   ppu_set_machine_hooks(&hooks);

@@ -124,6 +124,7 @@ TEST_F(ConsoleTest, ApuPortWordsGoHighByteFirstAndReadsTakeTheLock) {
 }
 
 TEST_F(ConsoleTest, RegisterEntriesKeepFastRomAndHdmaen) {
+  journal_arm_registers(snes->ppu);
   g_cpu.master = 2000;
   EXPECT_EQ(bus_access_time(0x80, 0x8000), 8u);
   mmio_write(0x420D, 0x01);
@@ -133,8 +134,13 @@ TEST_F(ConsoleTest, RegisterEntriesKeepFastRomAndHdmaen) {
   EXPECT_EQ(snes->beamClock, 2000u);  // every entry catches the beam up first
   mmio_write(0x420C, 0x05);
   EXPECT_EQ(snes_last_hdmaen, 0x05);
-  EXPECT_EQ(console_seam_log()->last_journal_reg, 0x420C);
-  EXPECT_EQ(console_seam_log()->last_journal_line, 1);
+  {
+    const JournalBuffer* j = journal_recording_buffer();
+    ASSERT_GT(j->count, 0u);
+    EXPECT_EQ(j->entries[j->count - 1].reg, 0x420C);
+    EXPECT_EQ(j->entries[j->count - 1].line, journal_line_of(1));
+    EXPECT_EQ(j->entries[j->count - 1].value, 0x05);
+  }
   {
     std::vector<PpuRegLogEntry> ring(PPU_REGLOG_SIZE);
     int overflow = 0;
