@@ -82,7 +82,7 @@ void journal_reset(void) {
 }
 
 void journal_record(uint16_t reg, int32_t line, uint8_t value) {
-  if (suspended() || !J.armed || J.replaying || ppu_write_source == 3) return;
+  if (!J.armed || J.replaying || ppu_write_source == 3 || suspended()) return;
   if (!journal_filter(reg, J.mode)) return;
   JournalBuffer* b = &J.buffers[J.recording];
   if (b->count >= JOURNAL_ENTRIES) {

@@ -359,8 +359,10 @@ static void ppu_write_register(Ppu* ppu, uint8_t r, uint8_t v);
 
 void ppu_write(Ppu* ppu, uint8_t r, uint8_t v) {
   if ((r & 0xFE) == 0x18) {
-    /* VRAM data: not in the register-write log. */
-    if (ppu == machine.main && machine.journal_record && !speculative)
+    /* VRAM data: not in the register-write log, and journaled only in
+     * beam mode. */
+    if (ppu == machine.main && machine.journal_record && !speculative &&
+        (!machine.journal_beam_mode || machine.journal_beam_mode()))
       machine.journal_record((uint16_t)(0x2100 + r), machine.beam_line ? machine.beam_line() : 0,
                              v);
     vram_port(ppu, r & 1, v);
