@@ -1,0 +1,4 @@
+#include "host/present_state.h"
+
+PictureGeometry g_picture = {256, 224, 1};
+uint32_t g_host_field_counter = 0;
