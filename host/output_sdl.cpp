@@ -10,8 +10,6 @@
 #include "host/output_method.h"
 #include "host/present_state.h"
 
-OutputMethodOps g_output_ops = {};
-
 namespace {
 
 SDL_Renderer* g_renderer = nullptr;
