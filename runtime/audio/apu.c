@@ -107,8 +107,8 @@ void apu_reset(Apu* apu) {
   apu->counter = 0;
   apu->live = apu->stop = 0;
   apu->target = 0;
-  memset(apu->timer_lag, 0, sizeof apu->timer_lag);
-  memset(apu->timer_pending, 0, sizeof apu->timer_pending);
+  apu->timer_common = 0;
+  memset(apu->timer_own, 0, sizeof apu->timer_own);
   apu->dsp_lag = 0;
   queue_clear(apu);
   spc_reset(apu->spc);
@@ -117,7 +117,7 @@ void apu_reset(Apu* apu) {
 
 /* ---- timers ---- */
 
-static inline void timer_advance(ApuTimer* t, int i, uint64_t n) {
+static inline __attribute__((always_inline)) void timer_advance(ApuTimer* t, int i, uint64_t n) {
   /* Ticks fall on the cycles where the countdown is 0 before it moves. */
   uint64_t c = t->countdown;
   if (n <= c) {
@@ -138,26 +138,40 @@ static inline void timer_advance(ApuTimer* t, int i, uint64_t n) {
   }
 }
 
-static inline void timer_flush(Apu* apu, int i) {
-  if (apu->timer_pending[i]) {
-    timer_advance(&apu->timer[i], i, apu->timer_pending[i]);
-    apu->timer_pending[i] = 0;
+/* Brings timer i up to the counter unless it is already there or ahead. */
+static inline __attribute__((always_inline)) void timer_flush(Apu* apu, int i) {
+  int64_t behind = (int64_t)apu->timer_common + apu->timer_own[i];
+  if (behind > 0) {
+    timer_advance(&apu->timer[i], i, (uint64_t)behind);
+    apu->timer_own[i] = -(int64_t)apu->timer_common;
   }
 }
 
+/* All three timers to the counter; what stays is how far each is ahead. */
 static void timers_flush(Apu* apu) {
-  for (int i = 0; i < 3; ++i) timer_flush(apu, i);
+  for (int i = 0; i < 3; ++i) {
+    int64_t behind = (int64_t)apu->timer_common + apu->timer_own[i];
+    if (behind > 0) {
+      timer_advance(&apu->timer[i], i, (uint64_t)behind);
+      behind = 0;
+    }
+    apu->timer_own[i] = behind;
+  }
+  apu->timer_common = 0;
 }
 
 /* Brings a timer to the current access cycle of the running instruction
  * ahead of the run loop, which later skips what was done early. */
-static void timer_catch_up(Apu* apu, int i) {
-  timer_flush(apu, i);
-  if (!g_knobs.access_cycles) return;
+static inline __attribute__((always_inline)) void timer_catch_up(Apu* apu, int i) {
+  if (!g_knobs.access_cycles) {
+    timer_flush(apu, i);
+    return;
+  }
   uint8_t a = apu->spc->access_cycle;
-  if (a > apu->timer_lag[i]) {
-    timer_advance(&apu->timer[i], i, a - apu->timer_lag[i]);
-    apu->timer_lag[i] = a;
+  int64_t behind = (int64_t)apu->timer_common + apu->timer_own[i] + a;
+  if (behind > 0) {
+    timer_advance(&apu->timer[i], i, (uint64_t)behind);
+    apu->timer_own[i] = -(int64_t)(apu->timer_common + a);
   }
 }
 
@@ -251,7 +265,7 @@ static void port_log(const Apu* apu, char kind, uint16_t address, uint8_t value)
 
 uint8_t apu_io_read(Apu* apu, uint16_t address) {
   if (address >= 0x00F0 && address <= 0x00FF) {
-    const ApuKnobs* k = apu_knobs();
+    const ApuKnobs* k = &g_knobs; /* loaded by apu_create */
     int dry = apu->spc->dry_run;
     switch (address) {
       case 0xF2:
@@ -291,6 +305,14 @@ uint8_t apu_io_read(Apu* apu, uint16_t address) {
   }
   if (apu->rom_enabled && address >= IPL_ROM_BASE) return ipl_rom[address - IPL_ROM_BASE];
   return apu->aram[address];
+}
+
+uint8_t apu_timer_read(Apu* apu, int i) {
+  ApuTimer* t = &apu->timer[i];
+  timer_catch_up(apu, i);
+  uint8_t v = t->output;
+  t->output = 0;
+  return v;
 }
 
 void apu_io_write(Apu* apu, uint16_t address, uint8_t value) {
@@ -382,7 +404,6 @@ static void native_sample(Apu* apu) {
  * An instruction that does not fit is left to the loop with its cycles. */
 static void run_whole_instructions(Apu* apu, uint64_t* cycles) {
   if (apu->live || g_knobs.exec_log) return;
-  if (apu->timer_lag[0] | apu->timer_lag[1] | apu->timer_lag[2]) return;
   uint64_t limit = 32 - (apu->cycle_phase & 31);
   if (*cycles < limit) limit = *cycles;
   if (apu->read_index != apu->write_index) {
@@ -390,32 +411,20 @@ static void run_whole_instructions(Apu* apu, uint64_t* cycles) {
     if (t <= apu->counter) return;
     if (t - apu->counter < limit) limit = t - apu->counter;
   }
+  uint64_t start = apu->counter;
   if (apu->spc->halted) {
     /* A halted core counts one cycle per step: take them all at once. */
     Spc* spc = apu->spc;
     spc->cycles = spc->access_index = spc->access_cycle = 0;
-    for (int i = 0; i < 3; ++i) apu->timer_pending[i] += limit;
-    apu->cycle_phase += (uint32_t)limit;
+    apu->timer_common += limit;
     apu->counter += limit;
-    *cycles -= limit;
-    return;
+  } else {
+    uint8_t over = spc_run(apu->spc, (uint32_t)limit);
+    if (over) apu->cycles_left = over;
   }
-  while (limit > 0) {
-    uint8_t c = (uint8_t)spc_step(apu->spc);
-    if (c > limit) {
-      apu->cycles_left = c;
-      return;
-    }
-    for (int i = 0; i < 3; ++i) {
-      uint8_t lag = apu->timer_lag[i] < c ? apu->timer_lag[i] : c;
-      apu->timer_pending[i] += (uint64_t)(c - lag);
-      apu->timer_lag[i] = 0;
-    }
-    apu->cycle_phase += c;
-    apu->counter += c;
-    *cycles -= c;
-    limit -= c;
-  }
+  uint64_t ran = apu->counter - start;
+  apu->cycle_phase += (uint32_t)ran;
+  *cycles -= ran;
 }
 
 void apu_run_cycles(Apu* apu, uint64_t cycles) {
@@ -459,20 +468,7 @@ void apu_run_cycles(Apu* apu, uint64_t cycles) {
       }
       while (n--) dsp_step(apu->dsp);
     }
-    if ((apu->timer_lag[0] | apu->timer_lag[1] | apu->timer_lag[2]) == 0) {
-      apu->timer_pending[0] += d;
-      apu->timer_pending[1] += d;
-      apu->timer_pending[2] += d;
-    } else {
-      for (int i = 0; i < 3; ++i) {
-        if (apu->timer_lag[i] >= d) {
-          apu->timer_lag[i] = (uint8_t)(apu->timer_lag[i] - d);
-        } else {
-          apu->timer_pending[i] += d - apu->timer_lag[i];
-          apu->timer_lag[i] = 0;
-        }
-      }
-    }
+    apu->timer_common += d;
     apu->cycles_left = (uint8_t)(apu->cycles_left - d);
     apu->cycle_phase += (uint32_t)d;
     apu->counter += d;
@@ -654,14 +650,16 @@ void apu_state(Apu* apu, StateStream* s) {
   uint8_t io[APU_IO_BLOCK_SIZE];
   timers_flush(apu);
   io_pack(apu, io);
-  uint8_t lags[4] = {apu->timer_lag[0], apu->timer_lag[1], apu->timer_lag[2], apu->dsp_lag};
+  /* After the flush a timer is at most one instruction ahead. */
+  uint8_t lags[4] = {(uint8_t)-apu->timer_own[0], (uint8_t)-apu->timer_own[1],
+                     (uint8_t)-apu->timer_own[2], apu->dsp_lag};
   state_transfer(s, apu->aram, sizeof apu->aram);
   state_transfer(s, io, sizeof io);
   state_transfer(s, lags, sizeof lags);
   if (!s->writing && !s->failed) {
     io_unpack(apu, io);
-    memset(apu->timer_pending, 0, sizeof apu->timer_pending);
-    memcpy(apu->timer_lag, lags, 3);
+    apu->timer_common = 0;
+    for (int i = 0; i < 3; ++i) apu->timer_own[i] = -(int64_t)lags[i];
     apu->dsp_lag = lags[3];
   }
   dsp_state(apu->dsp, s);

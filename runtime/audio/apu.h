@@ -65,12 +65,13 @@ typedef struct Apu {
   uint8_t stop;
   uint64_t target;
   /* Cycles of the running instruction already applied early. */
-  uint8_t timer_lag[3];
   uint8_t dsp_lag;
-  /* Cycles run but not yet applied to each timer: the run loop only counts
-   * them; an access to a timer register, the end of every run and a state
-   * save apply them in bulk. */
-  uint64_t timer_pending[3];
+  /* Timer i's state lags the counter by timer_common + timer_own[i] cycles
+   * (a negative sum: ahead, applied early by an access inside the running
+   * instruction). The run loop only counts timer_common; an access to a
+   * timer register, the end of every run and a state save apply it. */
+  uint64_t timer_common;
+  int64_t timer_own[3];
 } Apu;
 
 /* The queue and time mapping as carried by the runtime record. */
@@ -127,6 +128,8 @@ void apu_state(Apu* apu, StateStream* s);
 /* The SPC700's bus; called by the SPC700 core only. */
 uint8_t apu_io_read(Apu* apu, uint16_t address);
 void apu_io_write(Apu* apu, uint16_t address, uint8_t value);
+/* The read of timer i's counter ($FD + i) outside a dry run. */
+uint8_t apu_timer_read(Apu* apu, int i);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,8 @@
 #include "runtime/audio/audio_stats.h"
 #include "runtime/audio/dsp.h"
 #include "runtime/audio/global_lock.h"
+#include "runtime/audio/msu.h"
+#include "runtime/audio/pcm_voice.h"
 
 #define SMOOTHING 0.05
 #define GAIN 0.05
@@ -170,7 +172,8 @@ void audio_output_pull(int16_t* buffer, int n, int channels) {
   } else {
     audio_resample(g_dsp, buffer, n);
   }
-  (void)channels;
+  msu_mix(buffer, n);
+  pcm_voice_mix(buffer, n, (int)(g_rate + 0.5), channels);
   for (int i = 0; i < n && g_crossfade > 0; ++i) {
     int r = g_crossfade;
     for (int c = 0; c < 2; ++c)
@@ -224,3 +227,9 @@ void audio_output_mute(bool mute) {
 }
 
 bool audio_output_muted(void) { return g_muted; }
+
+void audio_output_clear_mute(void) {
+  global_lock();
+  g_muted = false;
+  global_unlock();
+}

@@ -38,8 +38,12 @@ uint64_t audio_underrun_count(void);
 uint32_t audio_ring_mark(void);
 void audio_ring_truncate(uint32_t count);
 
+/* Mute, or unmute with a 128-frame crossfade from the last output frame
+ * and 30 ring trims on the following unmute calls. */
 void audio_output_mute(bool mute);
 bool audio_output_muted(void);
+/* The machine reset's part: the mute flag cleared without a crossfade. */
+void audio_output_clear_mute(void);
 
 /* The step of the last resample call (ring frames per output frame). */
 double audio_resample_last_step(void);

@@ -1,6 +1,7 @@
 #define _POSIX_C_SOURCE 200809L
 #include "runtime/audio/audio_out_host.h"
 
+#include <stdarg.h>
 #include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -43,7 +44,6 @@ void audio_host_set_ops(const AudioHostOps* ops) {
 const AudioHostOps* audio_host_ops(void) { return &g_ops; }
 
 static void host_logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-#include <stdarg.h>
 static void host_logf(const char* fmt, ...) {
   if (!g_ops.log) return;
   char text[256];

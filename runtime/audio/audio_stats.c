@@ -37,11 +37,21 @@ static int g_out_header;
 static int g_out_any;
 static uint64_t g_out_last_ms;
 
+/* The sample history: every produced frame (dropped ones too) by its
+ * produced index, for the DSP capture's sample-span reads. */
+static int16_t g_history[AUDIO_SAMPLE_HISTORY_FRAMES][2];
+
+static uint32_t g_largest_consume = 534;
+static AudioStatsClockFn g_clock;
+
 static uint64_t monotonic_ms(void) {
+  if (g_clock) return g_clock();
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
 }
+
+void audio_stats_set_clock(AudioStatsClockFn fn) { g_clock = fn; }
 
 static FILE* stats_output(void) {
   if (!g_out_checked) {
@@ -83,6 +93,9 @@ void audio_stats_produce(int16_t left, int16_t right, bool dropped, uint32_t fil
   } else {
     close_drop_run();
   }
+  int16_t* h = g_history[g_stats.produced & (AUDIO_SAMPLE_HISTORY_FRAMES - 1)];
+  h[0] = left;
+  h[1] = right;
   g_stats.produced++;
   if (g_producer == 1) g_stats.produced_cpu++;
   else if (g_producer == 2) g_stats.produced_audio++;
@@ -122,6 +135,7 @@ void audio_stats_dsp_write(uint8_t reg, uint8_t value) {
 
 void audio_stats_consume(uint32_t read_count_before, uint32_t frames, uint32_t fill_after) {
   (void)read_count_before;
+  if (frames > g_largest_consume) g_largest_consume = frames;
   g_stats.consumed += frames;
   g_stats.consume_calls++;
   g_stats.occupancy_last = fill_after;
@@ -223,15 +237,24 @@ void audio_stats_snapshot(AudioStats* out) {
 
 uint32_t audio_stats_produced(uint64_t first, uint32_t count, int16_t* buffer, uint64_t* oldest,
                               uint64_t* produced) {
-  (void)first;
-  (void)count;
-  (void)buffer;
   global_lock();
   uint64_t p = g_stats.produced;
+  uint64_t old = p > AUDIO_SAMPLE_HISTORY_FRAMES ? p - AUDIO_SAMPLE_HISTORY_FRAMES : 0;
+  uint32_t n = 0;
+  /* A span that starts before the oldest retained frame was overwritten. */
+  if (buffer && first >= old && first < p) {
+    uint64_t avail = p - first;
+    n = count < avail ? count : (uint32_t)avail;
+    for (uint32_t i = 0; i < n; ++i) {
+      const int16_t* h = g_history[(first + i) & (AUDIO_SAMPLE_HISTORY_FRAMES - 1)];
+      buffer[2 * i] = h[0];
+      buffer[2 * i + 1] = h[1];
+    }
+  }
   global_unlock();
-  if (oldest) *oldest = p;
+  if (oldest) *oldest = old;
   if (produced) *produced = p;
-  return 0;
+  return n;
 }
 
 uint32_t audio_stats_events(uint64_t first, uint32_t max_n, AudioEvent* out, uint64_t* oldest,
@@ -250,3 +273,28 @@ uint32_t audio_stats_events(uint64_t first, uint32_t max_n, AudioEvent* out, uin
   if (total) *total = t;
   return n;
 }
+
+uint64_t audio_stats_event_count(void) { return g_stats.event_count; }
+uint64_t audio_stats_reserved(void) { return g_stats.reserved; }
+int audio_stats_unused_query(void) { return -1; }
+void audio_stats_compare(AudioCompareAccum out[4]) {
+  if (out) memcpy(out, g_stats.compare, sizeof g_stats.compare);
+}
+uint32_t audio_stats_largest_consume(void) { return g_largest_consume; }
+void audio_stats_produced_consumed(uint64_t* produced, uint64_t* consumed) {
+  global_lock();
+  if (produced) *produced = g_stats.produced;
+  if (consumed) *consumed = g_stats.consumed;
+  global_unlock();
+}
+uint64_t audio_stats_now_ns(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
+}
+
+/* Crash-report probes: nothing to record in this build. */
+void audio_probe_dma_trigger(int channel) { (void)channel; }
+void audio_probe_frame(void) {}
+void audio_probe_interrupt(void) {}
+void audio_probe_spare(void) {}

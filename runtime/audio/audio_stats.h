@@ -69,6 +69,7 @@ typedef struct AudioEvent {
 } AudioEvent;
 
 #define AUDIO_EVENT_RING_SIZE 65536
+#define AUDIO_SAMPLE_HISTORY_FRAMES 65536
 
 enum {
   AUDIO_EVENT_DSP_WRITE = 1,
@@ -103,14 +104,35 @@ void audio_stats_set_beam_source(AudioBeamSourceFn fn);
 
 /* Reading (each takes the global lock). */
 void audio_stats_snapshot(AudioStats* out);
-/* Writes the produced count to both outputs (either may be null) and
- * returns 0: no sample history is kept. */
+/* Copies up to count stereo frames of the sample history from produced
+ * index first into buffer and returns how many; a span that starts before
+ * the oldest retained index (or at the produced count) gives 0. Writes the
+ * oldest retained index and the produced count (either may be null). */
 uint32_t audio_stats_produced(uint64_t first, uint32_t count, int16_t* buffer,
                               uint64_t* oldest, uint64_t* produced);
 /* Copies events numbered from max(first, oldest retained) up to the total,
  * at most max_n; returns the number copied. */
 uint32_t audio_stats_events(uint64_t first, uint32_t max_n, AudioEvent* out, uint64_t* oldest,
                             uint64_t* total);
+
+/* Unreferenced readers kept with the counters. */
+uint64_t audio_stats_event_count(void);
+uint64_t audio_stats_reserved(void);
+int audio_stats_unused_query(void); /* -1 */
+void audio_stats_compare(AudioCompareAccum out[4]);
+uint32_t audio_stats_largest_consume(void); /* at least 534 */
+void audio_stats_produced_consumed(uint64_t* produced, uint64_t* consumed);
+uint64_t audio_stats_now_ns(void);
+
+/* The millisecond clock of the statistics line (null: monotonic). */
+typedef uint64_t (*AudioStatsClockFn)(void);
+void audio_stats_set_clock(AudioStatsClockFn fn);
+
+/* Crash-report probes (empty). */
+void audio_probe_dma_trigger(int channel);
+void audio_probe_frame(void);
+void audio_probe_interrupt(void);
+void audio_probe_spare(void);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,9 @@ target_sources(quillon_audio PRIVATE
 )
 target_sources(quillon_audio PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/audio_out_host.c
+  ${CMAKE_CURRENT_LIST_DIR}/msu.c
+  ${CMAKE_CURRENT_LIST_DIR}/pcm_voice.c
+  ${CMAKE_CURRENT_LIST_DIR}/audio_window.c
 )
 # The SDL3 device stream, when SDL3 is available.
 if(TARGET SDL3::SDL3)

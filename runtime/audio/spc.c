@@ -176,7 +176,11 @@ static inline __attribute__((always_inline)) uint8_t rd(Spc* s, const int F, uin
     /* Plain audio RAM and the boot program need no trip through the I/O
      * decoder. */
     Apu* apu = s->apu;
-    if (__builtin_expect((address & 0xFFF0) == 0x00F0, 0)) return apu_io_read(apu, address);
+    if (__builtin_expect((address & 0xFFF0) == 0x00F0, 0)) {
+      /* Timer counters are the registers drivers poll most. */
+      if (F && address >= 0x00FD) return apu_timer_read(apu, address - 0x00FD);
+      return apu_io_read(apu, address);
+    }
     if (address >= IPL_ROM_BASE && apu->rom_enabled) return ipl_rom[address - IPL_ROM_BASE];
     return apu->aram[address];
   }
@@ -754,6 +758,40 @@ int spc_step(Spc* s) {
   else execute(s, 0, op);
   if (__builtin_expect(tracing, 0) && s->halted) trace_dump_halt(s);
   return s->cycles;
+}
+
+uint8_t spc_run(Spc* s, uint32_t limit) {
+  Apu* apu = s->apu;
+  if (s->bus || s->dry_run || trace_enabled()) {
+    while (limit) {
+      uint32_t c = (uint32_t)spc_step(s);
+      if (c > limit) return (uint8_t)c;
+      apu->counter += c;
+      apu->timer_common += c;
+      limit -= c;
+    }
+    return 0;
+  }
+  while (limit) {
+    uint32_t c;
+    if (__builtin_expect(s->halted || (s->pc & 0xFFF0) == 0x00F0, 0)) {
+      c = (uint32_t)spc_step(s);
+    } else {
+      s->access_index = 0;
+      s->access_cycle = 0;
+      s->instr_address = s->pc;
+      uint8_t op = fetch(s, 1);
+      s->opcode = op;
+      s->cycles = spc_cycle_table[op];
+      execute(s, 1, op);
+      c = s->cycles;
+    }
+    if (c > limit) return (uint8_t)c;
+    apu->counter += c;
+    apu->timer_common += c;
+    limit -= c;
+  }
+  return 0;
 }
 
 int spc_peek_access(Spc* s) {

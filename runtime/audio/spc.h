@@ -56,6 +56,11 @@ void spc_reset(Spc* spc);
 /* Executes one instruction and returns its cycle count; a halted core
  * returns 1. */
 int spc_step(Spc* spc);
+/* Runs whole instructions on the APU while they fit in limit cycles,
+ * moving the APU's counter (and its timers' pending count) after each.
+ * Returns the cycle count of an instruction that did not fit (it has run;
+ * its cycles are the caller's to count), or 0. */
+uint8_t spc_run(Spc* spc, uint32_t limit);
 /* Dry run of the next instruction: the access cycle of its last port
  * access ($F4-$F7), or -1. The core and memory are left unchanged. */
 int spc_peek_access(Spc* spc);

@@ -10,6 +10,7 @@
 #include "runtime/audio/audio_stats.h"
 #include "runtime/audio/dsp.h"
 #include "runtime/audio/global_lock.h"
+#include "runtime/audio/pcm_voice.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
 #include "runtime/console/mmio.h"
@@ -368,6 +369,7 @@ void apu_timing_reset(void) {
   g_touch_last_count = 0;
   g_touch_last_clock = m;
   g_offset = 0;
+  pcm_voice_reset_all();
 }
 
 void frame_start_get(uint64_t* clock, bool* anchored) {

@@ -53,7 +53,8 @@ bool apu_clock_anchored(void);
 
 /* The frame driver's side: the frame start, the catch-up to the frame
  * boundary after the frame counter moved (frame_counter is its new value),
- * and the timing reset. */
+ * and the runtime timing reset's APU and audio part (anchoring, the paced
+ * values, the touch counters, the host PCM voices). */
 void apu_frame_start(void);
 void apu_frame_boundary_sync(int32_t frame_counter);
 void apu_timing_reset(void);

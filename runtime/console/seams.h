@@ -1,8 +1,8 @@
 /* What the machine calls of modules that are not part of it: the register
- * journal, the interpreter, run-ahead, MSU-1, the port observers and the
+ * journal, the interpreter, run-ahead, the port observers and the
  * overclock, the mod runtime, the title layer's WRAM hook and the cartridge
- * coprocessors (the audio unit, the global lock and the audio statistics
- * are the real ones of runtime/audio, included here). Each is
+ * coprocessors (the audio unit, the global lock, the audio statistics and
+ * MSU-1 are the real ones of runtime/audio, included here). Each is
  * the function of its own module; seams_*.c (library quillon_console_seams)
  * hold small stand-ins until those modules land. */
 #ifndef QUILLON_CONSOLE_SEAMS_H
@@ -14,6 +14,7 @@
 #include "runtime/audio/apu.h"
 #include "runtime/audio/audio_stats.h"
 #include "runtime/audio/global_lock.h"
+#include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
 #include "runtime/state/state_stream.h"
 
@@ -40,10 +41,7 @@ int interp_in_bridge_run(void);
  * ahead of the shown one. */
 bool runahead_active(void);
 
-/* MSU-1 at $2000-$2007. */
-bool msu_active(void);
-uint8_t msu_read(uint16_t address);
-void msu_write(uint16_t address, uint8_t value);
+/* MSU-1 at $2000-$2007: runtime/audio/msu.h. */
 
 /* Port observers and the overclock. */
 uint8_t port_read_observe(uint16_t address, uint8_t value);

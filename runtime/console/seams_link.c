@@ -1,6 +1,6 @@
-/* Stand-ins for the journal, the audio port latch, the interpreter queries,
- * MSU-1, the observers, the overclock,
- * the mod runtime and the title's WRAM hook. They record what tests check. */
+/* Stand-ins for the journal, the interpreter queries, run-ahead, the
+ * observers, the overclock, the mod runtime and the title's WRAM hook. They
+ * record what tests check. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -25,16 +25,6 @@ uint32_t interp_access_offset(uint32_t address, uint32_t dflt) {
   return g_log.interp_offset_set ? g_log.interp_offset : dflt;
 }
 int interp_in_bridge_run(void) { return g_log.bridge_running; }
-
-bool msu_active(void) { return false; }
-uint8_t msu_read(uint16_t address) {
-  (void)address;
-  return 0;
-}
-void msu_write(uint16_t address, uint8_t value) {
-  (void)address;
-  (void)value;
-}
 
 uint8_t port_read_observe(uint16_t address, uint8_t value) {
   (void)address;

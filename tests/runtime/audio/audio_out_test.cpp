@@ -181,6 +181,44 @@ TEST_F(AudioOutTest, RampInFadeOutAndTheOneFrameRing) {
   EXPECT_EQ(out[4], L / 64 * 2);
 }
 
+TEST_F(AudioOutTest, UnmuteCrossfadesFromTheLastFrameAndTrimsTheRing) {
+  const int16_t L = 8000, M = 800;
+  fill(4000, L, L);
+  std::vector<int16_t> out(2 * 200);
+  audio_output_pull(out.data(), 200, 2);  // ramp-in done, last frame L
+  ASSERT_EQ(out[2 * 199], L);
+  audio_output_mute(true);
+  EXPECT_TRUE(audio_output_muted());
+  audio_output_mute(false);
+  EXPECT_FALSE(audio_output_muted());
+  dsp_ring_drop_to(dsp, 0);
+  fill(3000, M, M);
+  audio_output_pull(out.data(), 200, 2);
+  for (int i = 0; i < 128; ++i) ASSERT_EQ(out[2 * i], (L * (127 - i) + M * (1 + i)) / 128) << i;
+  for (int i = 128; i < 200; ++i) ASSERT_EQ(out[2 * i], M) << i;
+  // Later unmute calls trim the ring back to 2,136 frames.
+  fill_to(5000, M);
+  audio_output_mute(false);
+  EXPECT_EQ(dsp_ring_fill(dsp), 2136u);
+  audio_output_mute(false);
+  EXPECT_EQ(dsp_ring_fill(dsp), 2136u);
+}
+
+TEST_F(AudioOutTest, RingMarkAndTruncate) {
+  fill(100, 1, 1);
+  uint32_t mark = audio_ring_mark();
+  EXPECT_EQ(mark, dsp_ring_write_count(dsp));
+  fill(50, 2, 2);
+  audio_ring_truncate(mark);
+  EXPECT_EQ(dsp_ring_fill(dsp), 100u);
+  dsp_ring_advance(dsp, 80);
+  audio_ring_truncate(mark - 60);  // never below the read count
+  EXPECT_EQ(dsp_ring_fill(dsp), 0u);
+  audio_output_set_dsp(nullptr);
+  EXPECT_EQ(audio_ring_mark(), 0u);
+  audio_output_set_dsp(dsp);
+}
+
 class AudioCallbackTest : public AudioOutTest {
  protected:
   void SetUp() override {

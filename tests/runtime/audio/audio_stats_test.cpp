@@ -124,3 +124,41 @@ TEST(AudioStats, EventsCarryTheBeamPosition) {
 }
 
 }  // namespace
+
+TEST(AudioStats, SampleHistoryReturnsWhatWasProducedAndRefusesOverwrittenSpans) {
+  uint64_t oldest = 0, produced = 0;
+  audio_stats_produced(0, 0, nullptr, &oldest, &produced);
+  const uint64_t start = produced;
+  // 70,000 frames, one dropped among them: dropped frames keep their index.
+  for (uint32_t i = 0; i < 70000; ++i)
+    audio_stats_produce((int16_t)i, (int16_t)~i, i == 69990, 100);
+  std::vector<int16_t> buf(2 * 16, 0x5555);
+  uint32_t n = audio_stats_produced(start + 69985, 16, buf.data(), &oldest, &produced);
+  EXPECT_EQ(produced, start + 70000);
+  EXPECT_EQ(oldest, produced - AUDIO_SAMPLE_HISTORY_FRAMES);
+  ASSERT_EQ(n, 15u);  // only up to the produced count
+  for (uint32_t k = 0; k < n; ++k) {
+    EXPECT_EQ(buf[2 * k], (int16_t)(69985 + k));
+    EXPECT_EQ(buf[2 * k + 1], (int16_t)~(69985 + k));
+  }
+  EXPECT_EQ(audio_stats_produced(oldest, 1, buf.data(), nullptr, nullptr), 1u);
+  EXPECT_EQ(buf[0], (int16_t)(oldest - start));
+  EXPECT_EQ(audio_stats_produced(oldest - 1, 4, buf.data(), nullptr, nullptr), 0u);
+  EXPECT_EQ(audio_stats_produced(start, 4, buf.data(), nullptr, nullptr), 0u);
+  EXPECT_EQ(audio_stats_produced(produced, 4, buf.data(), nullptr, nullptr), 0u);
+}
+
+TEST(AudioStats, UnreferencedReaders) {
+  EXPECT_EQ(audio_stats_unused_query(), -1);
+  EXPECT_EQ(audio_stats_reserved(), 0u);
+  EXPECT_GE(audio_stats_largest_consume(), 534u);
+  audio_stats_consume(0, 2000, 10);
+  EXPECT_EQ(audio_stats_largest_consume(), 2000u);
+  uint64_t p = 0, c = 0;
+  audio_stats_produced_consumed(&p, &c);
+  AudioStats s;
+  audio_stats_snapshot(&s);
+  EXPECT_EQ(p, s.produced);
+  EXPECT_EQ(c, s.consumed);
+  EXPECT_EQ(audio_stats_event_count(), s.event_count);
+}

@@ -2,6 +2,7 @@
 // paths, the touch credit, the frame boundary, the unlock hook and the
 // high-level upload, all on the real APU.
 #include <cstring>
+#include <string>
 
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/dsp.h"
@@ -111,6 +112,16 @@ TEST_F(ApuSyncTest, AnchoredReadRunsTheApuToTheCpuInstant) {
   EXPECT_EQ(s0.sync_clocks_frame - s1.sync_clocks_frame, 17088u - 8544u);
 }
 
+TEST_F(ApuSyncTest, GuestClockSyncStopsAtItsBudget) {
+  console_seam_log()->frame_number = 100;  // 1.7 M cycles ahead of the APU
+  apu_frame_start();
+  testing::internal::CaptureStderr();
+  (void)mmio_read(0x2140, 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(snes->apu->counter, 1048576u);
+  EXPECT_NE(err.find("[apu] CPU-port guest-clock sync timed out\n"), std::string::npos);
+}
+
 struct TouchCase {
   const char* name;
   uint64_t frozen_ms;     // how long the ring's read count has stood still
@@ -173,7 +184,7 @@ TEST_F(ApuSyncTest, MasterClockModeReanchorsAndQueuesWritesAhead) {
   EXPECT_EQ(apu_spc_time(0), 0);
   // A write is timed 4 master clocks late and 3 half cycles ahead.
   g_cpu.master += 21477270 / 100;  // 10 ms
-  int64_t expect = apu_spc_time(3 + 2 * 0) ;  // without the write's 4 clocks
+  int64_t expect = apu_spc_time(3);  // k = KR + 3, without the write's 4 clocks
   mmio_write(0x2143, 0x99);
   ASSERT_EQ(apu_port_queue_depth(snes->apu), 1u);
   EXPECT_GE((int64_t)newest().time, expect);

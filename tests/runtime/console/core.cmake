@@ -13,4 +13,6 @@ quillon_test(console_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp
 quillon_test(console_dma_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/dma_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_test(console_wiring_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wiring_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_test(console_apu_sync_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/apu_sync_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_audio_path_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_path_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_port_log_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/port_log_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_bench(console_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_bench.cpp LIBS ${CONSOLE_TEST_LIBS})

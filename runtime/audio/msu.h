@@ -1,0 +1,36 @@
+/* MSU-1: the cartridge extension with a data file and streamed 44,100 Hz
+ * stereo tracks, registers $2000-$2007, switched on by QUILLON_MSU1. The
+ * pack is "<base>.msu" and "<base>-<n>.pcm"; a track may begin with "MSU1"
+ * and a u32 loop point in frames. Register access and mixing run under the
+ * global lock. */
+#ifndef QUILLON_AUDIO_MSU_H
+#define QUILLON_AUDIO_MSU_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void msu_init(void);
+void msu_set_rom_path(const char* path);
+bool msu_active(void);
+uint8_t msu_read(uint16_t address);
+void msu_write(uint16_t address, uint8_t value);
+/* Adds the playing track into count host-rate stereo frames (lock held). */
+void msu_mix(int16_t* frames, int count);
+
+/* Scans a directory for "<prefix>-<digits>.pcm" and makes the prefix with
+ * the most tracks the base; returns its track count (0: base unchanged). */
+int msu_detect_pack(const char* dir);
+
+/* The base path ("" while unknown) and the input frames played. */
+const char* msu_base(void);
+uint64_t msu_frames_played(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

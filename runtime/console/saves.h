@@ -1,0 +1,56 @@
+/* Where save states and the battery save live: the application, session and
+ * active save folders (plus an optional quick-save folder), the file name of
+ * each save-state slot, the slot save/load command, and the battery save
+ * "save.srm" published crash-safely (temporary file, fsync, backup, rename). */
+#ifndef QUILLON_CONSOLE_SAVES_H
+#define QUILLON_CONSOLE_SAVES_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SAVE_FOLDER_SIZE 256
+#define SAVE_SLOT_QUICK 12
+#define SAVE_SLOT_PATH_SIZE 512
+
+bool save_folder_set_application(const char* folder);
+bool save_folder_set_session(const char* folder);
+void save_folder_set_active(const char* folder);
+void save_folder_set_quick(const char* folder);
+const char* save_folder_application(void);
+const char* save_folder_session(void);
+const char* save_folder_active(void);
+const char* save_folder_quick(void);
+
+/* Creates the active folder and a differing quick folder, with parents. */
+void save_folders_create(void);
+/* The slot's file path, or an empty buffer when it does not fit. */
+void save_slot_path(int slot, char* buffer, size_t size);
+/* action 1 saves, anything else loads. */
+void save_slot_action(int action, int slot);
+
+void battery_save_path(char* buffer, size_t size);
+void battery_load(void);
+bool battery_save(void);
+bool battery_flush(void);
+
+/* Publishes bytes at path keeping the previous file as path + ".bak". */
+bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length);
+/* Replaces path with bytes through path + ".tmp" (fsync, rename), keeping no
+ * backup: a crash leaves either the old file or the new one. */
+bool file_replace_atomic(const char* path, const uint8_t* bytes, size_t length);
+
+/* Test seam: called after each step (1-4) of file_publish_atomic; returning
+ * true stops the publication there as a crash would, touching nothing more. */
+typedef bool (*PublishFaultFn)(int step);
+void file_publish_set_fault(PublishFaultFn fn);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,11 @@
+# Save states, save folders and the battery save. The program links the real
+# PPU (quillon_ppu) and audio unit (quillon_audio) beside it.
+if(TARGET quillon_checksum)
+  add_library(quillon_savestate STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/savestate.c
+    ${CMAKE_CURRENT_LIST_DIR}/savestate_audio.c
+    ${CMAKE_CURRENT_LIST_DIR}/saves.c
+    ${CMAKE_CURRENT_LIST_DIR}/savestate_seams.c)
+  target_include_directories(quillon_savestate PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quillon_savestate PUBLIC quillon_console quillon_checksum quillon_state)
+endif()

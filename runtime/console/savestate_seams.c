@@ -1,0 +1,60 @@
+/* Weak stand-ins for the neighbouring modules (see savestate_seams.h). They
+ * keep the values they are given, so a round trip through a state works
+ * before the real modules land. */
+#include "runtime/console/savestate_seams.h"
+
+#include <stdarg.h>
+#include <string.h>
+
+#include "runtime/exec/game_ops.h"
+
+#define WEAK __attribute__((weak))
+
+WEAK const GameOps* g_game_ops = NULL;
+
+WEAK void host_log(const char* fmt, ...) { (void)fmt; }
+
+WEAK void audio_resample_reset(void) {}
+WEAK void pcm_voice_reset_all(void) {}
+WEAK void replay_note_state_load(void) {}
+
+static int32_t s_frame;
+static uint64_t s_epoch;
+WEAK void runtime_frame_number_set(int32_t frame) { s_frame = frame; }
+WEAK uint64_t machine_epoch(void) { return s_epoch; }
+WEAK void machine_epoch_set(uint64_t epoch) { s_epoch = epoch; }
+
+static uint64_t s_touch_count, s_touch_clock, s_frame_start, s_paced[4];
+static bool s_anchored;
+WEAK void apu_touch_state_get(uint64_t* count, uint64_t* clock) {
+  *count = s_touch_count;
+  *clock = s_touch_clock;
+}
+WEAK void apu_touch_state_set(uint64_t count, uint64_t clock) {
+  s_touch_count = count;
+  s_touch_clock = clock;
+}
+WEAK void frame_start_get(uint64_t* clock, bool* anchored) {
+  *clock = s_frame_start;
+  *anchored = s_anchored;
+}
+WEAK void frame_start_set(uint64_t clock, bool anchored) {
+  s_frame_start = clock;
+  s_anchored = anchored;
+}
+WEAK void apu_paced_state_get(uint64_t values[4]) { memcpy(values, s_paced, sizeof s_paced); }
+WEAK void apu_paced_state_set(const uint64_t values[4]) { memcpy(s_paced, values, sizeof s_paced); }
+
+static uint8_t s_bridge[SAVESTATE_BRIDGE_BLOCK_SIZE];
+static int s_bridge_running;
+WEAK void interp_bridge_state_save(struct InterpBridgeState* block) {
+  memcpy(block, s_bridge, sizeof s_bridge);
+}
+WEAK int interp_bridge_state_valid(const struct InterpBridgeState* block, uint32_t size) {
+  (void)block;
+  return size == SAVESTATE_BRIDGE_BLOCK_SIZE;
+}
+WEAK void interp_bridge_state_load(const struct InterpBridgeState* block) {
+  memcpy(s_bridge, block, sizeof s_bridge);
+}
+WEAK void interp_bridge_running_set(int running) { s_bridge_running = running; }

@@ -1,0 +1,314 @@
+/* The interpreter's bus callbacks inside bridge runs: every access is passed
+ * to the untimed bus, charged to the running instruction, counted for the
+ * idle detection, and the APU is caught up before any port access. */
+#include <stdlib.h>
+#include <string.h>
+
+#include "runtime/audio/global_lock.h"
+#include "runtime/exec/bridge_internal.h"
+#include "runtime/exec/bridge_machine.h"
+#include "runtime/exec/bus.h"
+#include "runtime/exec/console_link.h"
+#include "runtime/exec/recomp_helpers.h"
+
+BridgeInsn g_bridge_insn;
+BridgeMemoSlot g_bridge_memo[64];
+BridgeBusCounters g_bridge_bus;
+
+static int cart_kind(void) { return g_snes ? exec_link_cart_kind(exec_link_cart()) : EXEC_CART_UNKNOWN; }
+
+static inline int is_volatile(uint32_t address) {
+  uint8_t bank = (uint8_t)(address >> 16);
+  if (bank & 0x40) return cart_kind() == EXEC_CART_SDD1;
+  uint16_t a = (uint16_t)address;
+  return a < 0x2000 || (a >= 0x2134 && a <= 0x217F) || (a >= 0x3000 && a <= 0x32FF) || a == 0x4016 ||
+         a == 0x4017 || a == 0x4212;
+}
+
+int bridge_is_volatile(uint32_t address) { return is_volatile(address); }
+
+static inline int is_apu_port(uint32_t address) {
+  uint16_t a = (uint16_t)address;
+  return !(address & 0x400000u) && a >= 0x2140 && a <= 0x217F;
+}
+
+uint64_t apu_flush_threshold(void) {
+  static int read;
+  static uint64_t value = 1024;
+  if (!read) {
+    const char* v = getenv("QUILLON_LLE_APU_FLUSH_THRESH");
+    if (v && *v) {
+      long long n = strtoll(v, NULL, 0);
+      value = n < 0 ? 0 : (uint64_t)n;
+    }
+    read = 1;
+  }
+  return value;
+}
+
+int apu_port_diag_enabled(void) {
+  static int state = -1;
+  if (state < 0) state = getenv("QUILLON_APU_PORT_DIAG") != NULL;
+  return state;
+}
+
+/* Charges one access (word accesses pass the second byte's address). */
+static inline void charge(uint32_t address, uint32_t address2, int word) {
+  BridgeInsn* in = &g_bridge_insn;
+  if (!in->mark) {
+    in->last_address = 0;
+    return;
+  }
+  uint32_t c1 = rh_access_cycles(address);
+  uint32_t c2 = word ? rh_access_cycles(address2) : 0;
+  in->transfers += word ? 2u : 1u;
+  in->clocks += c1 + c2;
+  in->last_address = (uint16_t)address;
+  in->offset[0] = (uint32_t)(in->clocks + 2 - c1 - c2);
+  in->offset[1] = in->offset[0] + c1;
+}
+
+uint32_t interp_access_offset(uint32_t address, uint32_t dflt) {
+  const BridgeInsn* in = &g_bridge_insn;
+  if (!in->mark || in->last_address == 0) return dflt;
+  uint16_t a = (uint16_t)address;
+  if (a == in->last_address) return in->offset[0];
+  if (a == (uint16_t)(in->last_address + 1)) return in->offset[1];
+  return dflt;
+}
+
+static inline void memo_update(uint32_t address, uint8_t value) {
+  address &= 0xFFFFFFu;
+  BridgeMemoSlot* m = &g_bridge_memo[(address ^ address >> 8 ^ address >> 16) & 63];
+  if (!m->valid || m->address != address || m->value != value) {
+    m->valid = 1;
+    m->address = address;
+    m->value = value;
+    g_bridge_bus.changed_reads++;
+  }
+}
+
+/* ROM chunks of 8 KiB at $8000-$FFFF of LoROM/HiROM cartridges, looked up
+ * once: instruction fetches from ROM are the commonest access. */
+RomChunk g_rom_chunks[256 * 4];
+const Cart* g_rom_cart;
+static const uint8_t* g_rom_data;
+
+void bridge_rom_cache_check(void) {
+  const Cart* cart = g_snes ? exec_link_cart() : NULL;
+  const uint8_t* rom = cart ? exec_link_cart_rom(cart, NULL) : NULL;
+  if (cart != g_rom_cart || rom != g_rom_data) {
+    memset(g_rom_chunks, 0, sizeof g_rom_chunks);
+    g_rom_cart = cart;
+    g_rom_data = rom;
+  }
+}
+
+void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a) {
+  {
+    Cart* cart = (Cart*)g_rom_cart;
+    int kind = cart ? exec_link_cart_kind(cart) : EXEC_CART_UNKNOWN;
+    uint16_t start = (uint16_t)(a & 0xE000);
+    const uint8_t* first = (kind == EXEC_CART_LOROM || kind == EXEC_CART_HIROM) && bank != 0x7E && bank != 0x7F
+                               ? cart_map(cart, bank, start)
+                               : NULL;
+    const uint8_t* last = first ? cart_map(cart, bank, (uint16_t)(start + 0x1FFF)) : NULL;
+    ch->direct = first && last == first + 0x1FFF;
+    ch->base = ch->direct ? first : (const uint8_t*)1;
+  }
+}
+
+static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
+  uint8_t bank = (uint8_t)(address >> 16);
+  uint16_t a = (uint16_t)address;
+  charge(address, 0, 0);
+  uint8_t v = 0;
+  int served = 0;
+  if (a >= 0x8000 && g_rom_cart) {
+    const RomChunk* ch = rom_chunk(bank, a);
+    if (ch->direct) {
+      /* LoROM/HiROM space: neither volatile nor a port. */
+      cart_note_access((Cart*)g_rom_cart, bank, a);
+      v = ch->base[a & 0x1FFF];
+      cpu->open_bus = v;
+      return v;
+    }
+  }
+  if (bank == 0x7E || bank == 0x7F || (a < 0x2000 && !(bank & 0x40))) {
+    /* Work RAM, as the untimed read does it. */
+    if (g_rom_cart) cart_note_access((Cart*)g_rom_cart, bank, a);
+    v = g_ram[(bank == 0x7F ? 0x10000u : 0u) + a];
+    cpu->open_bus = v;
+    if (is_volatile(address)) {
+      g_bridge_bus.volatile_reads++;
+      if (!g_idle_poll_mark) g_bridge_bus.nonpoll_volatile_reads++;
+      memo_update(address, v);
+    }
+    return v;
+  }
+  if ((bank & 0x40) || a >= 0x8000) served = bus_rom_read_fast(cpu, bank, a, &v);
+  if (!served && count_io && bank != 0x7E && bank != 0x7F && (a >= 0x2000 || (bank & 0x40))) {
+    Cart* cart = g_snes ? exec_link_cart() : NULL;
+    if ((a < 0x8000 && !(bank & 0x40)) || !cart ||
+        (exec_link_cart_kind(cart) == EXEC_CART_SDD1 && bank >= 0xC0) || !cart_map(cart, bank, a))
+      g_bridge_bus.io_reads++;
+  }
+  int vol = is_volatile(address);
+  if (vol) {
+    g_bridge_bus.volatile_reads++;
+    if (!g_idle_poll_mark) g_bridge_bus.nonpoll_volatile_reads++;
+  }
+  if (is_apu_port(address)) apu_catch_up(cpu);
+  if (!served) v = bus_read8(cpu, bank, a);
+  if (vol) memo_update(address, v);
+  return v;
+}
+
+uint8_t interp_bus_read(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 1); }
+
+
+uint8_t bridge_cb_read8(void* handle, uint32_t address) { return read_byte((CpuState*)handle, address, 1); }
+uint8_t interp_bus_peek(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 0); }
+
+static int regwrite_diag(void) {
+  static int state = -1;
+  if (state < 0) state = getenv("QUILLON_REGWRITE_DIAG") != NULL;
+  return state;
+}
+
+static void port_sync_locked(void) {
+  if (!bridge_machine_present() || !bridge_machine_has_apu()) return;
+  global_lock();
+  bridge_machine_apu_port_sync();
+  global_unlock();
+}
+
+void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) {
+  uint16_t a = (uint16_t)address;
+  int diag = regwrite_diag() && a >= 0x2100 && a <= 0x43FF;
+  if (diag) fprintf(stderr, "[regwrite] -> $%04X = %02X\n", a, value);
+  charge(address, 0, 0);
+  g_bridge_bus.bus_writes++;
+  if (is_apu_port(address)) {
+    static uint32_t printed;
+    if (apu_port_diag_enabled() && printed < 131072) {
+      printed++;
+      fprintf(stderr, "[apu_port] write $%04X=%02X master=%llu\n", a, value,
+              (unsigned long long)cpu->master);
+    }
+    apu_catch_up(cpu);
+    bus_write8(cpu, (uint8_t)(address >> 16), a, value);
+    port_sync_locked();
+  } else {
+    bus_write8(cpu, (uint8_t)(address >> 16), a, value);
+  }
+  if (diag) fprintf(stderr, "[regwrite]    $%04X done\n", a);
+}
+
+static inline int io_word(uint32_t low, uint32_t high) {
+  uint16_t a = (uint16_t)low;
+  return high == low + 1 && a >= 0x2000 && a <= 0x5FFE && !(low & 0x400000u);
+}
+
+int interp_bus_read16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t* out) {
+  if (!io_word(low, high)) return 0;
+  charge(low, high, 1);
+  g_bridge_bus.io_reads++;
+  int vol = bridge_is_volatile(low) || bridge_is_volatile(high);
+  if (vol) g_bridge_bus.volatile_reads++;
+  if (is_apu_port(low)) apu_catch_up(cpu);
+  uint16_t w = bus_read16(cpu, (uint8_t)(low >> 16), (uint16_t)low);
+  if (apu_port_diag_enabled() && (uint16_t)low == 0x2140) {
+    static uint32_t printed;
+    static int32_t last = -1;
+    if (printed < 256 && (int32_t)w != last) {
+      printed++;
+      last = w;
+      fprintf(stderr, "[apu_port] read $2140=%04X pc-master=%llu pending=%llu\n", w,
+              (unsigned long long)cpu->master, (unsigned long long)g_bridge_bus.apu_pending);
+    }
+  }
+  if (vol) {
+    memo_update(low, (uint8_t)w);
+    memo_update(high, (uint8_t)(w >> 8));
+  }
+  *out = w;
+  return 1;
+}
+
+int interp_bus_write16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t value, int high_first) {
+  if (high_first || !io_word(low, high)) return 0;
+  charge(low, high, 1);
+  g_bridge_bus.bus_writes++;
+  if (!is_apu_port(low)) {
+    bus_write16(cpu, (uint8_t)(low >> 16), (uint16_t)low, value);
+    return 1;
+  }
+  static uint32_t printed;
+  if (apu_port_diag_enabled() && printed < 131072) {
+    printed++;
+    fprintf(stderr, "[apu_port] writew $%04X=%04X master=%llu\n", (uint16_t)low, value,
+            (unsigned long long)cpu->master);
+  }
+  apu_catch_up(cpu);
+  bus_write16(cpu, (uint8_t)(low >> 16), (uint16_t)low, value);
+  port_sync_locked();
+  return 1;
+}
+
+/* 17088 APU cycles per 357368 master clocks. */
+#define APU_PER_MASTER 0.0478162566318193
+
+void apu_catch_up(CpuState* cpu) {
+  static int noapu = -1;
+  if (noapu < 0) noapu = getenv("QUILLON_INTERP_NOAPU") != NULL;
+  if (noapu) {
+    g_bridge_bus.apu_pending = 0;
+    return;
+  }
+  if (g_bridge_bus.apu_pending == 0) return;
+  /* Without an audio unit there is nothing to run or synchronise. */
+  if (bridge_machine_present() && bridge_machine_has_apu()) {
+    global_lock();
+    if (bridge_machine_apu_note_only()) {
+      bridge_machine_apu_note(cpu->master);
+    } else {
+      bridge_machine_apu_run(g_bridge_bus.apu_pending, cpu->master);
+    }
+    bridge_machine_apu_port_sync();
+    global_unlock();
+  }
+  g_bridge_bus.apu_pending = 0;
+}
+
+void bridge_master_hook(CpuState* cpu, uint32_t clocks) {
+  (void)cpu;
+  if (g_bridge.depth <= 0 || !bridge_machine_present()) return;
+  if (!bridge_machine_apu_unfed()) g_bridge_bus.apu_pending += clocks;
+}
+
+void bridge_insn_hook(CpuState* cpu) {
+  if (g_bridge.depth > 0 && bridge_machine_present() && g_bridge_bus.apu_pending >= apu_flush_threshold()) {
+    bridge_machine_catch_up(cpu);
+    apu_catch_up(cpu);
+  }
+  if (g_irq_time_fn) {
+    g_insn_mark_set = 1;
+    g_insn_mark_master = cpu->master;
+  }
+}
+
+void interp_counters_reset(void) {
+  memset(g_bridge_memo, 0, sizeof g_bridge_memo);
+  g_bridge_bus.bus_writes = g_bridge_bus.io_reads = g_bridge_bus.volatile_reads = 0;
+  g_bridge_bus.nonpoll_volatile_reads = g_bridge_bus.changed_reads = 0;
+}
+
+void guest_read_block(uint32_t address, uint8_t* buffer, uint16_t* out_length) {
+  uint8_t bank = (uint8_t)(address >> 16);
+  uint16_t a = (uint16_t)address;
+  uint8_t saved = g_cpu.open_bus;
+  for (int i = 0; i < 512; i++) buffer[i] = bus_read8(&g_cpu, bank, (uint16_t)(a + i));
+  g_cpu.open_bus = saved;
+  if (out_length) *out_length = 0;
+}

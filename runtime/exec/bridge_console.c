@@ -1,0 +1,55 @@
+/* The bridge's view of the machine, over the console core's records. */
+#include "runtime/console/dma.h"
+#include "runtime/console/seams.h"
+#include "runtime/console/snes.h"
+#include "runtime/exec/bridge_machine.h"
+#include "runtime/exec/console_link.h"
+
+int bridge_machine_present(void) { return g_snes != NULL; }
+
+void bridge_machine_catch_up(CpuState* cpu) {
+  if (g_snes) snes_catch_up(g_snes, cpu->master);
+}
+
+int bridge_machine_irq_line(void) { return g_snes && g_snes->irqFlag; }
+
+int bridge_machine_hv_irq_enabled(void) { return g_snes && (g_snes->hIrqEnable || g_snes->vIrqEnable); }
+
+int bridge_machine_hdma_wram_risk(void) {
+  if (!g_snes || !g_snes->dma) return 0;
+  for (int i = 0; i < 8; i++) {
+    const DmaChannel* ch = &g_snes->dma->channel[i];
+    if (ch->hdmaActive && !ch->hdmaTerminated && ch->bAdr >= 0x7D && ch->bAdr <= 0x83) return 1;
+  }
+  return 0;
+}
+
+int bridge_machine_has_apu(void) { return g_snes && g_snes->apu; }
+
+/* The console keeps the APU behind on its own clock; the bridge credits and
+ * runs it. */
+int bridge_machine_apu_note_only(void) { return 0; }
+int bridge_machine_apu_unfed(void) { return 0; }
+
+void bridge_machine_apu_run(uint64_t master_clocks, uint64_t cpu_master) {
+  (void)cpu_master;
+  if (!g_snes) return;
+  g_snes->pendingApuCycles += (double)master_clocks * 0.0478162566318193;
+  snes_run_apu_pending(g_snes);
+}
+
+void bridge_machine_apu_note(uint64_t cpu_master) { (void)cpu_master; }
+
+void bridge_machine_apu_port_sync(void) { apu_port_sync(); }
+
+int bridge_machine_line(void) { return g_snes ? g_snes->vpos : 0; }
+int bridge_machine_dot(void) { return g_snes ? g_snes->hpos : 0; }
+uint64_t bridge_machine_beam_clock(void) { return g_snes ? g_snes->beamClock : 0; }
+int bridge_machine_hirq_enabled(void) { return g_snes && g_snes->hIrqEnable; }
+int bridge_machine_virq_line(void) { return g_snes && g_snes->vIrqEnable ? g_snes->vtime : -1; }
+void bridge_machine_run_to_plain(uint64_t master) {
+  if (g_snes) snes_catch_up_raw(g_snes, master);
+}
+/* The overclock is not part of this tree yet: nothing to compress or rebase. */
+void bridge_overclock_compress(void) {}
+void bridge_overclock_rebase(void) {}

@@ -1,0 +1,124 @@
+/* Bridge internals shared by its source files. */
+#ifndef QUILLON_EXEC_BRIDGE_INTERNAL_H
+#define QUILLON_EXEC_BRIDGE_INTERNAL_H
+
+#include <stdint.h>
+
+#include "runtime/exec/bridge.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Per-instruction accounting of the memory callbacks. */
+typedef struct BridgeInsn {
+  int32_t mark;
+  uint32_t transfers;
+  uint64_t clocks;
+  uint16_t last_address;
+  uint32_t offset[2];
+} BridgeInsn;
+extern BridgeInsn g_bridge_insn;
+
+/* Read memo. */
+typedef struct BridgeMemoSlot {
+  uint32_t address;
+  uint8_t value;
+  uint8_t valid;
+} BridgeMemoSlot;
+extern BridgeMemoSlot g_bridge_memo[64];
+
+/* Set while the current instruction is a declared idle poll. */
+extern int32_t g_idle_poll_mark;
+extern uint32_t g_idle_polls[8];
+extern int32_t g_idle_poll_count;
+
+/* Hooks: bitmap bit of the low 16 bits, and the redirect state. */
+extern uint8_t g_hook_bitmap[8192];
+extern int32_t g_hook_count;
+extern int32_t g_redirect_set;
+extern uint32_t g_redirect_target;
+extern int32_t g_redirect_return;
+
+/* IRQ-time function and the insn mark. */
+extern BridgeIrqTimeFn g_irq_time_fn;
+extern int g_insn_mark_set;
+extern uint64_t g_insn_mark_master;
+
+/* Resume stack count (the resume feature is inactive in this program). */
+extern int32_t g_resume_stack_count;
+
+int bridge_is_volatile(uint32_t address);
+/* Drops the ROM lookups when the cartridge or its ROM changed. */
+void bridge_rom_cache_check(void);
+uint8_t bridge_cb_read8(void* handle, uint32_t address);
+/* ROM chunks of 8 KiB at $8000-$FFFF of LoROM/HiROM cartridges, looked up
+ * once: instruction fetches from ROM are the commonest access. */
+typedef struct RomChunk {
+  const uint8_t* base; /* null: not looked up yet */
+  uint8_t direct;      /* 1: the whole chunk maps to base[0..8191] */
+} RomChunk;
+extern RomChunk g_rom_chunks[256 * 4];
+extern const struct Cart* g_rom_cart;
+void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a);
+static inline const RomChunk* rom_chunk(uint8_t bank, uint16_t a) {
+  RomChunk* ch = &g_rom_chunks[(uint32_t)bank << 2 | ((a >> 13) & 3)];
+  if (!ch->base) bridge_rom_chunk_fill(ch, bank, a);
+  return ch;
+}
+/* The opcode at pc24, as the read callback gives it (ROM straight from the
+ * cartridge: the interpreter's own fetch has the side effects). */
+static inline uint8_t bridge_fetch_opcode(CpuState* cpu, uint32_t pc24) {
+  uint16_t a = (uint16_t)pc24;
+  if (a >= 0x8000 && g_rom_cart) {
+    const RomChunk* ch = rom_chunk((uint8_t)(pc24 >> 16), a);
+    if (ch->direct) return ch->base[a & 0x1FFF];
+  }
+  return interp_bus_read(cpu, pc24);
+}
+
+int bridge_forced_target(uint32_t pc24);
+int bridge_idle_poll_at(uint32_t pc24);
+/* Step ring. */
+typedef struct StepEntry {
+  uint32_t pc, frame;
+  uint16_t s;
+  uint8_t opcode;
+} StepEntry;
+#define BRIDGE_STEP_RING 8192u
+#define BRIDGE_EDGE_RING 16384u
+extern StepEntry g_steps[BRIDGE_STEP_RING];
+extern uint64_t g_step_total;
+extern int32_t g_step_frame;
+static inline void step_record(uint32_t pc, uint16_t s, uint8_t opcode) {
+  StepEntry* e = &g_steps[g_step_total & (BRIDGE_STEP_RING - 1)];
+  e->pc = pc;
+  e->frame = (uint32_t)g_step_frame;
+  e->s = s;
+  e->opcode = opcode;
+  g_step_total++;
+}
+/* Edge ring: a repeat of the newest edge is counted inline. */
+extern BridgeEdgeEntry g_edges[BRIDGE_EDGE_RING];
+extern uint64_t g_edge_total;
+void edge_record_slow(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s);
+static inline void edge_note(uint32_t from, uint32_t to, int kind, uint8_t opcode, uint16_t s) {
+  if (g_edge_total) {
+    BridgeEdgeEntry* e = &g_edges[(g_edge_total - 1) & (BRIDGE_EDGE_RING - 1)];
+    if (e->to == (to & 0xFFFFFFu) && e->from == (from & 0xFFFFFFu) && e->kind == kind) {
+      e->count++;
+      e->last_frame = (uint32_t)g_step_frame;
+      return;
+    }
+  }
+  edge_record_slow(from, to, kind, opcode, s);
+}
+/* Environment helpers, read once by their callers. */
+int env_on_unless_zero(const char* name);   /* on unless it begins with "0" */
+int env_set_not_zero(const char* name);     /* set to anything but "" or "0" */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,108 @@
+// Running generated game functions on the execution core's fake machine:
+// a clean CPU and work RAM, boundaries recorded (and DRAM refresh held off so
+// that clock totals are the instructions' own), the game image's tables
+// written into the fake cartridge, and JSR/JSL entries as a caller makes them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game_functions.h"
+#include "runtime/exec/bus.h"
+#include "runtime/exec/recomp_helpers.h"
+#include "runtime/exec/recomp_stack.h"
+#include "tests/runtime/exec/fake_machine.h"
+
+namespace gametest {
+
+struct Mark {
+  uint64_t master, cycles;
+  std::string func;
+};
+inline std::vector<Mark> g_marks;
+
+inline void mark_boundary(CpuState* c) {
+  g_marks.push_back({c->master, c->cycles, recomp_current_func});
+  dram_refresh_state_set(0, 0);
+}
+
+// Resets the machine: native mode, M = 0, X = 0, every other flag 0, DB = $7E,
+// D = 0, S = $01F0, PB = 0; every deadline test asked; tier_down behaves as if
+// the interpreter returned from the routine.
+inline void reset_machine() {
+  fake_reset();
+  g_cpu.flag_e = 0;
+  rh_unpack_p(&g_cpu, 0x00);
+  g_cpu.db = 0x7E;
+  g_cpu.d = 0;
+  g_cpu.s = 0x01F0;
+  g_cpu.pb = 0;
+  g_exec_hot.deadline_from = 0;
+  g_exec_hot.insn_hook_on = 1;
+  cpu_insn_callback = mark_boundary;
+  g_marks.clear();
+  g_fake->tier_down_returns = true;
+}
+
+// LoROM offset of a ROM address in the fake cartridge.
+inline uint8_t& rom(uint32_t a24) {
+  uint32_t off = ((a24 >> 16) & 0x7F) * 0x8000 + (a24 & 0x7FFF);
+  return g_fake->cart.rom[off % g_fake->cart.rom.size()];
+}
+inline void rom_word(uint32_t a24, uint16_t v) {
+  rom(a24) = (uint8_t)v;
+  rom(a24 + 1) = (uint8_t)(v >> 8);
+}
+
+inline uint16_t ram_word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
+inline void set_ram_word(uint32_t off, uint16_t v) {
+  g_ram[off] = (uint8_t)v;
+  g_ram[off + 1] = (uint8_t)(v >> 8);
+}
+
+// Enters fn as a JSR at $00:8000 would (return address $8002 pushed), with S
+// as given before the push; the matching return leaves S at that value.
+inline int32_t call_jsr(RecompFn fn, uint16_t s = 0x01F0) {
+  g_ram[s] = 0x80;
+  g_ram[(uint16_t)(s - 1)] = 0x02;
+  g_cpu.s = (uint16_t)(s - 2);
+  g_cpu.entry_kind = ENTRY_JSR;
+  return fn(&g_cpu);
+}
+
+// Enters fn as a JSL at $0C:8000 would (return $0C:8003).
+inline int32_t call_jsl(RecompFn fn, uint16_t s = 0x01F0) {
+  g_ram[s] = 0x0C;
+  g_ram[(uint16_t)(s - 1)] = 0x80;
+  g_ram[(uint16_t)(s - 2)] = 0x03;
+  g_cpu.s = (uint16_t)(s - 3);
+  g_cpu.entry_kind = ENTRY_JSL;
+  return fn(&g_cpu);
+}
+
+// The fake bridge's entries of one name.
+inline std::vector<BridgeCall> calls_of(const std::string& name) {
+  std::vector<BridgeCall> out;
+  for (auto& c : g_fake->calls)
+    if (c.name == name) out.push_back(c);
+  return out;
+}
+
+// PC of the only tier-down so far, or -1 when none happened.
+inline long tier_pc() {
+  auto t = calls_of("tier_down");
+  if (t.empty()) return -1;
+  EXPECT_EQ(t.size(), 1u);
+  return (long)t[0].site;
+}
+
+inline long yield_pc() {
+  auto y = calls_of("recomp_yield");
+  if (y.empty()) return -1;
+  return (long)y[0].target;
+}
+
+}  // namespace gametest

@@ -1,0 +1,159 @@
+// The unit $00:9800-$9FFF as generated: its dispatch rows in the program's
+// table, the names its functions register, its void aliases.
+#include <cstdio>
+#include <set>
+
+#include "tests/game/game_test_util.h"
+
+using namespace gametest;
+
+namespace {
+
+std::vector<uint32_t> expected_native() {
+  std::vector<uint32_t> v = {0x9891, 0x98F1, 0x9994, 0x9998, 0x99BD};
+  for (uint32_t a = 0x99C0; a <= 0x9A1D; a += 3) v.push_back(a);
+  for (uint32_t a : {0x9B8A, 0x9CEF, 0x9CF0, 0x9DBD}) v.push_back(a);
+  return v;
+}
+const std::set<uint32_t> kInterpOnly = {0x9AEC, 0x9B02, 0x9B2F, 0x9B45, 0x9B59,
+                                        0x9BA4, 0x9BC4, 0x9D6B, 0x9D75};
+
+class UnitStructure : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_machine(); }
+};
+
+TEST_F(UnitStructure, RowsMatchTheEntryTable) {
+  // The whole table is sorted with unique addresses.
+  ASSERT_GT(recomp_main_dispatch_count, 0u);
+  for (uint32_t i = 1; i < recomp_main_dispatch_count; i++)
+    ASSERT_LT(recomp_main_dispatch[i - 1].address, recomp_main_dispatch[i].address);
+
+  std::vector<const DispatchEntry*> run;
+  for (uint32_t i = 0; i < recomp_main_dispatch_count; i++) {
+    uint32_t a = recomp_main_dispatch[i].address;
+    if (a >= 0x009800 && a <= 0x009FFF) run.push_back(&recomp_main_dispatch[i]);
+  }
+  ASSERT_EQ(run.size(), 50u);
+  EXPECT_EQ(run.front()->address, 0x009891u);
+  EXPECT_EQ(run.back()->address, 0x009DBDu);
+
+  const std::vector<uint32_t> listed = expected_native();
+  std::set<uint32_t> native(listed.begin(), listed.end());
+  ASSERT_EQ(native.size(), 41u);
+  std::set<RecompFn> functions;
+  for (const DispatchEntry* r : run) {
+    uint16_t a = (uint16_t)r->address;
+    SCOPED_TRACE(a);
+    EXPECT_EQ(r->flags, 0);
+    EXPECT_EQ(r->variants[1], nullptr);
+    EXPECT_EQ(r->variants[3], nullptr);
+    if (kInterpOnly.count(a)) {
+      EXPECT_EQ(r->variants[0], nullptr);
+      EXPECT_EQ(r->variants[2], nullptr);
+      continue;
+    }
+    ASSERT_TRUE(native.count(a));
+    ASSERT_NE(r->variants[0], nullptr);
+    functions.insert(r->variants[0]);
+    if (a == 0x99EA) {
+      ASSERT_NE(r->variants[2], nullptr);
+      functions.insert(r->variants[2]);
+    } else {
+      EXPECT_EQ(r->variants[2], nullptr);
+    }
+    EXPECT_EQ(dispatch_row(r->address), r);
+  }
+  EXPECT_EQ(functions.size(), 42u);
+
+  // The unit's own run of rows is the same run.
+  ASSERT_EQ(bank_00_9800_row_count, 50u);
+  for (uint32_t i = 0; i < 50; i++) {
+    EXPECT_EQ(bank_00_9800_rows[i].address, run[i]->address);
+    for (int v = 0; v < 4; v++) EXPECT_EQ(bank_00_9800_rows[i].variants[v], run[i]->variants[v]);
+  }
+  EXPECT_EQ(dispatch_row(0x009AEC)->variants[0], nullptr);
+  EXPECT_EQ(dispatch_row(0x009AED), nullptr);
+}
+
+// Every function registers its own name: bank_00_AAAA_MmX0.
+TEST_F(UnitStructure, FunctionsRegisterTheirNames) {
+  for (uint32_t i = 0; i < bank_00_9800_row_count; i++) {
+    const DispatchEntry& r = bank_00_9800_rows[i];
+    for (int v : {0, 2}) {
+      if (!r.variants[v]) continue;
+      reset_machine();
+      rh_unpack_p(&g_cpu, v == 2 ? 0x20 : 0x00);
+      g_fake->deadline_at = 1;  // the first boundary yields
+      EXPECT_EQ(r.variants[v](&g_cpu), RECOMP_YIELD);
+      char want[32];
+      std::snprintf(want, sizeof want, "bank_00_%04X_M%dX0", r.address & 0xFFFF, v >> 1);
+      ASSERT_EQ(g_marks.size(), 1u);
+      EXPECT_EQ(g_marks[0].func, want);
+      EXPECT_EQ(yield_pc(), (long)r.address);
+      EXPECT_EQ(recomp_stack_depth(), 0);
+    }
+  }
+}
+
+// The void aliases pick the variant by M * 2 + X, else the interpreter.
+TEST_F(UnitStructure, AliasesPickTheVariantOrTheInterpreter) {
+  struct Case {
+    int32_t (*alias)(CpuState*);
+    uint32_t entry;
+    uint8_t p;
+    bool native;
+  } cases[] = {
+      {bank_00_99EA, 0x99EA, 0x00, true},  {bank_00_99EA, 0x99EA, 0x20, true},
+      {bank_00_99EA, 0x99EA, 0x10, false}, {bank_00_99EA, 0x99EA, 0x30, false},
+      {bank_00_9891, 0x9891, 0x00, true},  {bank_00_9891, 0x9891, 0x10, false},
+      {bank_00_9891, 0x9891, 0x20, false}, {bank_00_9891, 0x9891, 0x30, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.entry << " p=" << (int)k.p);
+    reset_machine();
+    rh_unpack_p(&g_cpu, k.p);
+    g_cpu.y = 0x1000;
+    g_cpu.x = 0x1100;
+    g_cpu.entry_kind = ENTRY_DISPATCH;
+    EXPECT_EQ(k.alias(&g_cpu), 0);
+    auto fb = calls_of("interp_alias_fallback");
+    if (k.native) {
+      EXPECT_TRUE(fb.empty());
+      EXPECT_FALSE(g_fake->insn_pcs.empty());
+    } else {
+      ASSERT_EQ(fb.size(), 1u);
+      EXPECT_EQ(fb[0].target, k.entry);
+      EXPECT_TRUE(g_fake->insn_pcs.empty());
+    }
+  }
+}
+
+TEST_F(UnitStructure, AliasAbortsOnALeakedYield) {
+  EXPECT_DEATH(
+      {
+        reset_machine();
+        rh_unpack_p(&g_cpu, 0x30);
+        g_fake->interp_result = RECOMP_YIELD;
+        bank_00_9891(&g_cpu);
+      },
+      "\\[recomp\\] non-local-return SKIP_1073741824 leaked past void alias bank_00_9891");
+}
+
+// A row without variants continues in the interpreter; an address without a
+// row only sets S.
+TEST_F(UnitStructure, DispatchToRowsWithoutVariants) {
+  g_cpu.s = 0x01E0;
+  EXPECT_EQ(dispatch_call(&g_cpu, 0x009AEC, 0x01F2, 0x8000), g_fake->interp_result);
+  auto g = calls_of("interp_indirect_goto");
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].target, 0x009AECu);
+
+  reset_machine();
+  g_cpu.s = 0x01E0;
+  EXPECT_EQ(dispatch_call(&g_cpu, 0x009AED, 0x01F2, 0x8000), 0);
+  EXPECT_EQ(g_cpu.s, 0x01F2);
+  EXPECT_TRUE(g_fake->calls.empty());
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+/* Screen, picture rate and second-core set-up: decided once at start-up from
+ * the environment the comfort settings exported. */
+#ifndef QUILLON_TITLE_SCREEN_H
+#define QUILLON_TITLE_SCREEN_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SCREEN_HOST_FIELD_RATE 60.098811862
+#define SCREEN_FIELD_RATE_240 59.94
+
+/* What the set-up asks of the host; a null slot is skipped. */
+typedef struct ScreenHost {
+  void (*tv_mode_set)(bool on);
+  /* The renderer setting ("" or "auto" unless the user chose one). */
+  const char* (*renderer)(void);
+  /* Renderer "opengl" and the OpenGL presenter for this session only: the
+   * switch must never reach config.ini. */
+  void (*use_opengl_for_session)(void);
+  uint64_t (*audio_underruns)(void);
+  /* Replays, replays stopped at an IRQ latch, steps replayed, all steps. */
+  void (*idle_replay_counters)(uint64_t out[4]);
+} ScreenHost;
+
+void screen_host_set(const ScreenHost* host);
+
+void screen_setup(void);
+int screen_pictures_per_second(void);
+bool screen_tv_mode(void);
+bool screen_tv_fill(void);
+bool screen_tv_layers_wanted(void);
+double screen_picture_fraction(void);
+double screen_field_rate(void);
+double screen_presentation_rate(double display_hz);
+int screen_use_second_core(void);
+void screen_exit_report(void);
+
+/* Back to the state before set-up (the exit report stays registered). */
+void screen_reset_for_test(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

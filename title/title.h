@@ -1,0 +1,29 @@
+/* This title's constant descriptor and game operations, and the hooks they
+ * name that live in no other title file. */
+#ifndef QUILLON_TITLE_TITLE_H
+#define QUILLON_TITLE_TITLE_H
+
+#include "host/game_descriptor.h"
+#include "runtime/exec/game_ops.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+extern const GameDescriptor g_title_descriptor;
+extern const GameOps g_title_ops;
+
+/* Comfort settings, then the screen set-up that reads what they exported. */
+void title_on_start(void);
+/* After a pass's guest fields; the frame-timing record is not used. */
+void title_after_frame(const FrameStats* stats);
+/* The GPU-layer picture hooks: no layer pictures yet, so both decline and the
+ * host shows the PPU's own picture. */
+int title_compose_picture(struct ComposeRequest* request);
+int title_compose_in_between(struct InBetweenRequest* request);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

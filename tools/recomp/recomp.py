@@ -1,0 +1,918 @@
+#!/usr/bin/env python3
+"""The project's static recompiler.
+
+Reads the opcode table exported from runtime/exec/opcode_table.h (by
+opcode_export), the synthetic image assembled from the guest listings and one
+metadata file per unit; decodes the 65816 code of every compiled entry from
+the image bytes, tracks M/X, checks the decode against the metadata's anchors
+and emits one C++ source per 2 KB window, a header declaring every generated
+function and the program-wide dispatch table.
+
+Output is deterministic: the same inputs give byte-identical files, and a file
+whose content would not change is left untouched.
+"""
+
+import argparse
+import os
+import sys
+
+
+class GenError(Exception):
+    pass
+
+
+def hx(v, n=4):
+    return format(v, "0%dX" % n)
+
+
+# ---------------------------------------------------------------- inputs
+
+class Opcode:
+    def __init__(self, fields):
+        self.op = int(fields[0], 16)
+        self.mnem = fields[1]
+        self.mode = fields[2]
+        self.pen = int(fields[3])
+        self.lengths = [int(v) for v in fields[4:8]]
+        self.cycles = [int(v) for v in fields[8:12]]
+
+
+PEN_DP = 1 << 3
+PEN_INDEX = 1 << 4
+PEN_BRANCH = 1 << 5
+
+
+def load_opcodes(path):
+    table = {}
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            o = Opcode(line.split())
+            table[o.op] = o
+    if len(table) != 256:
+        raise GenError("%s: expected 256 opcodes, found %d" % (path, len(table)))
+    return table
+
+
+def variant_name(m, x):
+    return "M%dX%d" % (m, x)
+
+
+def parse_variant(text, where):
+    if len(text) != 4 or text[0] != "M" or text[2] != "X" or text[1] not in "01" or text[3] not in "01":
+        raise GenError("%s: bad variant %r" % (where, text))
+    return int(text[1]), int(text[3])
+
+
+class Unit:
+    def __init__(self, path):
+        self.path = path
+        self.dir = os.path.dirname(path)
+        self.bank = None
+        self.first = self.last = None
+        self.listings = []
+        self.entries = {}  # addr -> [(m, x)]
+        self.rows = []  # addresses of rows without variants
+        self.handovers = set()
+        self.reconstructed = []
+        self.foreign = {}  # addr24 -> [(m, x)]
+        self.after_call = {}  # target addr24 -> (m, x)
+        self.after_plp = {}  # pc -> (m, x)
+        self.same_code = {}  # (addr, (m, x)) -> (m, x)
+        self.anchors = {}  # (pc, (m, x)) -> (bytes, cycles, internal)
+        self.exits = []  # (entry, (m, x), kind, pc)
+        self.parse()
+
+    def parse(self):
+        with open(self.path) as f:
+            for n, raw in enumerate(f, 1):
+                line = raw.split("#", 1)[0].split()
+                if not line:
+                    continue
+                where = "%s:%d" % (self.path, n)
+                k, a = line[0], line[1:]
+                try:
+                    self.parse_line(k, a, where)
+                except (ValueError, IndexError):
+                    raise GenError("%s: malformed line" % where)
+        if self.bank is None:
+            raise GenError("%s: no unit line" % self.path)
+
+    def parse_line(self, k, a, where):
+        h = lambda s: int(s, 16)
+        if k == "unit":
+            self.bank, self.first, self.last = h(a[0]), h(a[1]), h(a[2])
+        elif k == "listing":
+            self.listings.append(os.path.join(self.dir, a[0]))
+        elif k == "entry":
+            addr = h(a[0])
+            if addr in self.entries:
+                raise GenError("%s: entry %s twice" % (where, a[0]))
+            self.entries[addr] = [parse_variant(v, where) for v in a[1:]]
+            if not self.entries[addr]:
+                raise GenError("%s: entry without variants (use row)" % where)
+        elif k == "row":
+            self.rows.append(h(a[0]))
+        elif k == "handover":
+            self.handovers.add(h(a[0]))
+        elif k == "reconstructed":
+            self.reconstructed.append((h(a[0]), h(a[1])))
+        elif k == "foreign":
+            bank, addr = a[0].split(":")
+            self.foreign[h(bank) << 16 | h(addr)] = [parse_variant(v, where) for v in a[1:]]
+        elif k == "after_call":
+            self.after_call[self.addr24(a[0])] = parse_variant(a[1], where)
+        elif k == "after_plp":
+            self.after_plp[h(a[0])] = parse_variant(a[1], where)
+        elif k == "same_code":
+            self.same_code[(h(a[0]), parse_variant(a[1], where))] = parse_variant(a[2], where)
+        elif k == "anchor":
+            mx = parse_variant(a[0], where)
+            self.anchors[(h(a[1]), mx)] = (int(a[2]), int(a[3]), int(a[4]))
+        elif k == "anchors":
+            mx = parse_variant(a[0], where)
+            pc, last, step = h(a[1]), h(a[2]), int(a[3])
+            while pc <= last:
+                self.anchors[(pc, mx)] = (int(a[4]), int(a[5]), int(a[6]))
+                pc += step
+        elif k == "exit":
+            if a[2] not in ("rts", "rtl", "tail", "tier"):
+                raise GenError("%s: exit kind %r" % (where, a[2]))
+            self.exits.append((h(a[0]), parse_variant(a[1], where), a[2], h(a[3])))
+        else:
+            raise GenError("%s: unknown key %r" % (where, k))
+
+    def addr24(self, text):
+        if ":" in text:
+            bank, addr = text.split(":")
+            return int(bank, 16) << 16 | int(addr, 16)
+        return self.bank << 16 | int(text, 16)
+
+    @property
+    def name(self):
+        return "bank_%02X_%s" % (self.bank, hx(self.first))
+
+
+class Image:
+    """The synthetic LoROM image: $BB:8000-$FFFF at offset BB * $8000."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = f.read()
+
+    def offset(self, a24):
+        bank, addr = (a24 >> 16) & 0x7F, a24 & 0xFFFF
+        if addr < 0x8000:
+            raise GenError("$%06X is not ROM of the image" % a24)
+        return bank * 0x8000 + (addr - 0x8000)
+
+    def byte(self, a24):
+        off = self.offset(a24)
+        if off >= len(self.data):
+            raise GenError("$%06X lies past the image" % a24)
+        return self.data[off]
+
+
+# ---------------------------------------------------------------- program
+
+class Program:
+    def __init__(self, opcodes, image, units):
+        self.op = opcodes
+        self.image = image
+        self.units = units
+        self.variants = {}  # addr24 -> {(m, x): fn name}
+        self.rows = set()  # addr24 of every dispatch row
+        self.handovers = set()
+        self.after_call = {}
+        self.after_plp = {}
+        self.notes = []
+        for u in units:
+            for addr, vs in u.entries.items():
+                a24 = u.bank << 16 | addr
+                if not (u.first <= addr <= u.last):
+                    raise GenError("%s: entry $%s outside the unit" % (u.path, hx(addr)))
+                if a24 in self.rows:
+                    raise GenError("entry $%06X in two units" % a24)
+                self.rows.add(a24)
+                self.variants[a24] = {mx: fn_name(a24, mx) for mx in vs}
+            for addr in u.rows:
+                a24 = u.bank << 16 | addr
+                if a24 in self.rows:
+                    raise GenError("row $%06X twice" % a24)
+                self.rows.add(a24)
+                self.variants[a24] = {}
+            for pc in u.handovers:
+                self.handovers.add(u.bank << 16 | pc)
+            self.after_call.update(u.after_call)
+            for pc, mx in u.after_plp.items():
+                self.after_plp[u.bank << 16 | pc] = mx
+        # Facts about entries of units that are not generated in this run:
+        # their variants do not exist in this program yet, so calls go to the
+        # interpreter and jumps there hand over.
+        for u in units:
+            for a24, vs in u.foreign.items():
+                if a24 in self.variants:
+                    have = set(self.variants[a24])
+                    if not set(vs) <= have:
+                        raise GenError("%s: $%06X has no variant %s" % (
+                            u.path, a24, ", ".join(variant_name(*mx) for mx in set(vs) - have)))
+                else:
+                    self.notes.append("$%06X (%s) is not generated yet" % (
+                        a24, " ".join(variant_name(*mx) for mx in vs)))
+
+    def native(self, a24, mx):
+        return self.variants.get(a24, {}).get(mx)
+
+
+def fn_name(a24, mx):
+    return "bank_%02X_%s_%s" % (a24 >> 16, hx(a24 & 0xFFFF), variant_name(*mx))
+
+
+def alias_name(a24):
+    return "bank_%02X_%s" % (a24 >> 16, hx(a24 & 0xFFFF))
+
+
+# ---------------------------------------------------------------- decoding
+
+READS = {"LDA", "ADC", "SBC", "AND", "ORA", "EOR", "CMP", "BIT", "LDX", "LDY", "CPX", "CPY"}
+WRITES = {"STA", "STX", "STY", "STZ"}
+RMW = {"INC", "DEC", "ASL", "LSR", "ROL", "ROR", "TSB", "TRB"}
+XWIDE = {"LDX", "LDY", "STX", "STY", "CPX", "CPY"}
+BRANCHES = {"BCC": "!c->flag_c", "BCS": "c->flag_c", "BEQ": "c->flag_z", "BNE": "!c->flag_z",
+            "BMI": "c->flag_n", "BPL": "!c->flag_n", "BVC": "!c->flag_v", "BVS": "c->flag_v",
+            "BRA": None, "BRL": None}
+PUSH_BYTES = {"PHP": 1, "PHB": 1, "PHK": 1, "PHD": 2, "PEA": 2}
+PULL_BYTES = {"PLP": 1, "PLB": 1, "PLD": 2}
+STACK_OPS = {"PHA", "PHX", "PHY", "PHP", "PHB", "PHK", "PHD", "PEA", "PLA", "PLX", "PLY", "PLP",
+             "PLB", "PLD", "JSR", "JSL", "RTS", "RTL"}
+MEM_MODES = {"DP", "DP_X", "DP_Y", "SR", "ABS", "ABS_X", "ABS_Y", "LONG", "LONG_X", "DP_IND",
+             "DP_IND_LONG"}
+POINTER_BYTES = {"DP_IND": 2, "DP_IND_LONG": 3}
+IMPLIED = {"TAX", "TAY", "TXA", "TYA", "TXY", "TYX", "TSX", "TXS", "TCD", "TDC", "TCS", "TSC",
+           "XBA", "INX", "INY", "DEX", "DEY", "CLC", "SEC", "CLI", "SEI", "CLD", "SED", "CLV",
+           "NOP"}
+ACC_OPS = {"ASL", "LSR", "ROL", "ROR", "INC", "DEC"}
+
+
+def emitted(o):
+    """True for the opcodes this generator translates."""
+    m, mode = o.mnem, o.mode
+    if mode in ("IMM_M", "IMM_X") and m in READS:
+        return True
+    if mode == "IMM8" and m in ("REP", "SEP"):
+        return True
+    if mode in MEM_MODES and (m in READS or m in WRITES or m in RMW):
+        if m in RMW and mode not in ("DP", "DP_X", "ABS", "ABS_X"):
+            return False
+        if mode == "DP_Y" and m not in ("LDX", "STX"):
+            return False
+        return m not in ("TSB", "TRB")
+    if mode == "ACC" and m in ACC_OPS:
+        return True
+    if mode == "IMP" and (m in IMPLIED or m in STACK_OPS):
+        return True
+    if mode == "IMM16" and m == "PEA":
+        return True
+    if m in ("JSR", "JMP") and mode == "ABS":
+        return True
+    if m in ("JSL", "JML") and mode == "LONG":
+        return m == "JSL"
+    if mode == "REL8" and m in BRANCHES:
+        return True
+    if mode == "REL16" and m == "BRL":
+        return True
+    return False
+
+
+class Insn:
+    def __init__(self, prog, pc24, mx):
+        self.pc24 = pc24
+        self.pc = pc24 & 0xFFFF
+        self.mx = mx
+        self.opc = prog.image.byte(pc24)
+        self.o = prog.op[self.opc]
+        vi = mx[0] * 2 + mx[1]
+        self.len = self.o.lengths[vi]
+        self.cycles = self.o.cycles[vi]
+        self.bytes = [prog.image.byte((pc24 & 0xFF0000) | ((self.pc + i) & 0xFFFF))
+                      for i in range(self.len)]
+        self.operand = 0
+        for i, b in enumerate(self.bytes[1:]):
+            self.operand |= b << (8 * i)
+
+    @property
+    def mnem(self):
+        return self.o.mnem
+
+    @property
+    def mode(self):
+        return self.o.mode
+
+    def width(self):
+        m, x = self.mx
+        if self.mnem in XWIDE:
+            return 1 if x else 2
+        return 1 if m else 2
+
+    def data_bytes(self):
+        m, x = self.mx
+        mn, mode = self.mnem, self.mode
+        data_op = mn in READS or mn in WRITES or mn in RMW
+        n = POINTER_BYTES.get(mode, 0) if data_op else 0
+        if mode in MEM_MODES and data_op:
+            w = self.width()
+            n += 2 * w if mn in RMW else w
+        elif mn == "PHA" or mn == "PLA":
+            n += 1 if m else 2
+        elif mn in ("PHX", "PHY", "PLX", "PLY"):
+            n += 1 if x else 2
+        elif mn in PUSH_BYTES:
+            n += PUSH_BYTES[mn]
+        elif mn in PULL_BYTES:
+            n += PULL_BYTES[mn]
+        elif mn == "JSR":
+            n += 2
+        elif mn in ("JSL", "RTL"):
+            n += 3
+        elif mn == "RTS":
+            n += 2
+        return n
+
+    def internal(self):
+        return self.cycles - self.len - self.data_bytes()
+
+    def target(self):
+        bank = self.pc24 & 0xFF0000
+        if self.mode == "REL8":
+            off = self.operand - 0x100 if self.operand & 0x80 else self.operand
+            return bank | ((self.pc + 2 + off) & 0xFFFF)
+        if self.mode == "REL16":
+            off = self.operand - 0x10000 if self.operand & 0x8000 else self.operand
+            return bank | ((self.pc + 3 + off) & 0xFFFF)
+        if self.mode == "ABS":
+            return bank | self.operand
+        if self.mode == "LONG":
+            return self.operand
+        raise GenError("no static target")
+
+
+class Function:
+    """One recompiled function: every instruction reachable from its entry."""
+
+    def __init__(self, prog, unit, entry24, mx, decode_mx):
+        self.prog = prog
+        self.unit = unit
+        self.entry24 = entry24
+        self.mx = mx
+        self.name = fn_name(entry24, mx)
+        self.insns = {}  # (pc24, mx) -> Insn
+        self.kinds = {}  # (pc24, mx) -> "handover" | "insn"
+        self.exits = set()  # (kind, pc)
+        self.decode(decode_mx)
+
+    def decode(self, start_mx):
+        prog = self.prog
+        work = [(self.entry24, start_mx)]
+        while work:
+            key = work.pop()
+            if key in self.insns:
+                continue
+            pc24, mx = key
+            ins = Insn(prog, pc24, mx)
+            self.insns[key] = ins
+            where = "%s at $%06X" % (self.name, pc24)
+            if pc24 in prog.handovers:
+                if emitted(ins.o):
+                    raise GenError("%s: the hand-over instruction decodes as %s %s, which the "
+                                   "generator translates: the listing is wrong" % (
+                                       where, ins.mnem, ins.mode))
+                ins.kind = "handover"
+                self.exits.add(("tier", ins.pc))
+                continue
+            if not emitted(ins.o):
+                raise GenError("%s: %s (%s, $%02X) is not translated and no hand-over is "
+                               "declared there" % (where, ins.mnem, ins.mode, ins.opc))
+            ins.kind = "insn"
+            self.check_anchor(ins, where)
+            mn = ins.mnem
+            nxt = (pc24 & 0xFF0000) | ((ins.pc + ins.len) & 0xFFFF)
+            if mn in ("RTS", "RTL"):
+                self.exits.add((mn.lower(), ins.pc))
+                continue
+            if mn in ("JMP", "BRA", "BRL") or mn in BRANCHES:
+                t = ins.target()
+                ins.tail = None
+                if t in prog.rows:
+                    ins.tail = prog.native(t, mx)
+                    self.exits.add(("tail", ins.pc))
+                else:
+                    work.append((t, mx))
+                if mn in ("JMP", "BRA", "BRL"):
+                    continue
+                work.append((nxt, mx))
+                continue
+            if mn in ("REP", "SEP"):
+                m, x = mx
+                if ins.operand & 0x20:
+                    m = 1 if mn == "SEP" else 0
+                if ins.operand & 0x10:
+                    x = 1 if mn == "SEP" else 0
+                work.append((nxt, (m, x)))
+                continue
+            if mn == "PLP":
+                if pc24 not in prog.after_plp:
+                    raise GenError("%s: PLP without an after_plp width" % where)
+                work.append((nxt, prog.after_plp[pc24]))
+                continue
+            if mn in ("JSR", "JSL"):
+                t = ins.target() if mn == "JSL" else ins.target()
+                work.append((nxt, prog.after_call.get(t, mx)))
+                continue
+            work.append((nxt, mx))
+
+    def check_anchor(self, ins, where):
+        a = self.unit_anchor(ins)
+        if a is None:
+            return
+        want_len, want_cyc, want_int = a
+        got = (ins.len, ins.cycles, ins.internal())
+        if got != (want_len, want_cyc, want_int):
+            raise GenError("%s: %s %s decodes as %d bytes, %d cycles, %d internal; the anchor "
+                           "says %d, %d, %d" % ((where, ins.mnem, ins.mode) + got + a))
+
+    def unit_anchor(self, ins):
+        for u in self.prog.units:
+            if u.bank == ins.pc24 >> 16 and (ins.pc, ins.mx) in u.anchors:
+                return u.anchors[(ins.pc, ins.mx)]
+        return None
+
+
+# ---------------------------------------------------------------- emission
+
+def label(key):
+    pc24, mx = key
+    return "L_%s_%s" % (hx(pc24 & 0xFFFF), variant_name(*mx))
+
+
+class Emitter:
+    def __init__(self, fn):
+        self.fn = fn
+        self.lines = []
+        self.callees = {}  # table name -> addr24
+
+    def w(self, s=""):
+        self.lines.append(s)
+
+    def tier(self, pc, ind="    "):
+        self.w("%sRH_TIER_DOWN(c, &f, 0x%s);" % (ind, hx(pc)))
+
+    def emit(self):
+        fn = self.fn
+        entry_key = (fn.entry24, fn.first_insn.mx)
+        # Instructions in address order after the entry; an instruction whose
+        # successor is not the next one emitted ends in a goto.
+        order = [entry_key] + sorted(k for k in fn.insns if k != entry_key)
+        self.w("int32_t %s(CpuState* c) {" % fn.name)
+        self.w("  RhFrame f;")
+        self.w('  RH_PROLOGUE(c, &f, "%s", 0x%s);' % (fn.name, hx(fn.entry24 & 0xFFFF)))
+        for i, key in enumerate(order):
+            ins = fn.insns[key]
+            nxt = order[i + 1] if i + 1 < len(order) else None
+            code, succ = self.insn(ins)
+            self.w("%s:" % label(key))
+            self.w("  RH_BOUNDARY(c, 0x%s);  // %s %s %s" % (hx(ins.pc), ins.mnem, ins.mode, self.asm(ins)))
+            self.w("  {")
+            self.lines.extend(code)
+            self.w("  }")
+            if succ is not None and succ != nxt:
+                self.w("  goto %s;" % label(succ))
+        self.w("}")
+        text = "\n".join(self.lines)
+        self.lines = [l for l in self.lines
+                      if not (l.startswith("L_") and l.endswith(":") and ("goto %s;" % l[:-1]) not in text)]
+        return self.lines
+
+    def asm(self, ins):
+        if ins.len == 1:
+            return ""
+        return "$" + hx(ins.operand, 2 * (ins.len - 1))
+
+    # -- one instruction: (lines, fallthrough successor key or None)
+    def insn(self, ins):
+        L = []
+        a = L.append
+        pc = ins.pc
+        m, x = ins.mx
+        nxt24 = (ins.pc24 & 0xFF0000) | ((pc + ins.len) & 0xFFFF)
+        succ = (nxt24, ins.mx)
+        a("    rh_insn_start(c);")
+        if ins.kind == "handover":
+            a("    // not translated: the interpreter runs it")
+            a("    RH_TIER_DOWN(c, &f, 0x%s);" % hx(pc))
+            return L, None
+        mn, mode = ins.mnem, ins.mode
+        last = ins.bytes[-1]
+        charge = "    rh_insn(c, 0x%s, %d, 0x%02X, %d, %d);" % (hx(pc), ins.len, last, ins.cycles,
+                                                              ins.internal())
+        if mn in STACK_OPS:
+            a("    if (rh_stack_unsafe(c)) RH_TIER_DOWN(c, &f, 0x%s);" % hx(pc))
+        # ---- control flow
+        if mn == "RTS" or mn == "RTL":
+            a(charge)
+            a("    RH_%s(c, &f, 0x%s);" % (mn, hx(pc)))
+            return L, None
+        if mn == "JSR" or mn == "JSL":
+            t = ins.target()
+            tbl = self.callee_table(t)
+            a(charge)
+            if mn == "JSR":
+                a("    RH_JSR(c, 0x%s, 0x%s, rh_variant(c, %s));" % (hx(pc), hx(t & 0xFFFF), tbl))
+            else:
+                a("    RH_JSL(c, 0x%s, 0x%06X, rh_variant(c, %s));" % (hx(pc), t, tbl))
+            after = self.fn.prog.after_call.get(t, ins.mx)
+            return L, (nxt24, after)
+        if mn == "JMP" or mn in BRANCHES:
+            t = ins.target()
+            uncond = mn in ("JMP", "BRA", "BRL")
+            cond = None if uncond else BRANCHES[mn]
+            if t in self.fn.prog.rows and ins.tail is None:
+                # An entry without a native variant for these widths: the
+                # interpreter takes the jump.
+                a("    // no native %s" % fn_name(t, ins.mx))
+                if uncond:
+                    a("    RH_TIER_DOWN(c, &f, 0x%s);" % hx(pc))
+                    return L, None
+                a("    if (%s) RH_TIER_DOWN(c, &f, 0x%s);" % (cond, hx(pc)))
+                a(charge)
+                return L, succ
+            if t in self.fn.prog.rows:
+                taken = "RH_TAIL(c, &f, %s);" % ins.tail
+            else:
+                taken = "goto %s;" % label((t, ins.mx))
+            a(charge)
+            pen = "rh_branch_taken(c); " if ins.o.pen & PEN_BRANCH else ""
+            if uncond:
+                a("    %s%s" % (pen, taken))
+                return L, None
+            a("    if (%s) { %s%s }" % (cond, pen, taken))
+            return L, succ
+        # ---- status
+        if mn in ("REP", "SEP"):
+            a(charge)
+            op = "&= (uint8_t)~0x%02X" % ins.operand if mn == "REP" else "|= 0x%02X" % ins.operand
+            a("    pack_p(c);")
+            a("    c->p %s;" % op)
+            a("    unpack_p(c);")
+            m2, x2 = m, x
+            if ins.operand & 0x20:
+                m2 = 1 if mn == "SEP" else 0
+            if ins.operand & 0x10:
+                x2 = 1 if mn == "SEP" else 0
+            return L, (nxt24, (m2, x2))
+        # ---- memory operand
+        if mode in MEM_MODES:
+            self.mem(ins, L, charge)
+            return L, succ
+        if mode in ("IMM_M", "IMM_X"):
+            a(charge)
+            w = 2 if ins.len == 3 else 1
+            self.alu(ins, L, "0x%s" % hx(ins.operand, 2 * w), w)
+            return L, succ
+        a(charge)
+        self.implied(ins, L)
+        if mn == "PLP":
+            return L, (nxt24, self.fn.prog.after_plp[ins.pc24])
+        return L, succ
+
+    def callee_table(self, t):
+        name = "callee_%02X_%s" % (t >> 16, hx(t & 0xFFFF))
+        self.callees[name] = t
+        return name
+
+    def mem(self, ins, L, charge):
+        a = L.append
+        pc, o, mode, mn = ins.pc, ins.operand, ins.mode, ins.mnem
+        w = ins.width()
+        td = "RH_TIER_DOWN(c, &f, 0x%s)" % hx(pc)
+        dp = False
+        ptr = False
+        if mode in ("DP", "DP_X", "DP_Y", "SR"):
+            base = {"DP": "c->d", "DP_X": "c->d + c->x", "DP_Y": "c->d + c->y", "SR": "c->s"}[mode]
+            a("    uint16_t ea = (uint16_t)(%s + 0x%02X);" % (base, o))
+            a("    if (rh_dp_unsafe(ea, %d)) %s;" % (w, td))
+            addr, kind = "ea", "d"
+            dp = mode != "SR"
+        elif mode in ("ABS", "ABS_X", "ABS_Y"):
+            if mode == "ABS":
+                a("    uint32_t ea = (uint32_t)c->db << 16 | 0x%s;" % hx(o))
+            else:
+                r = "x" if mode == "ABS_X" else "y"
+                a("    uint32_t ea = (((uint32_t)c->db << 16) + 0x%s + c->%s) & 0xFFFFFFu;" % (hx(o), r))
+            self.guard24(L, w, td)
+            addr, kind = "ea", "24"
+        elif mode == "LONG":
+            a("    const uint32_t ea = 0x%06X;" % o)
+            if unsafe24(o, w):
+                L[:] = L[:1]
+                a("    %s;  // a byte of the operand is a hardware register" % td)
+                return
+            addr, kind = "ea", "24"
+        elif mode == "LONG_X":
+            a("    uint32_t ea = (0x%06Xu + c->x) & 0xFFFFFFu;" % o)
+            self.guard24(L, w, td)
+            addr, kind = "ea", "24"
+        elif mode in ("DP_IND", "DP_IND_LONG"):
+            n = POINTER_BYTES[mode]
+            a("    uint16_t pa = (uint16_t)(c->d + 0x%02X);" % o)
+            a("    if (pa > 0x%04X) %s;" % (0x2000 - n, td))
+            if mode == "DP_IND_LONG":
+                a("    uint32_t ea = (uint32_t)g_ram[pa] | (uint32_t)g_ram[pa + 1] << 8 | "
+                  "(uint32_t)g_ram[pa + 2] << 16;")
+            else:
+                a("    uint32_t ea = (uint32_t)c->db << 16 | g_ram[pa] | g_ram[pa + 1] << 8;")
+            self.guard24(L, w, td)
+            addr, kind = "ea", "24"
+            dp = ptr = True
+        a(charge)
+        if ptr:
+            # The pointer is read again through the timed bus for the instruction itself.
+            if mode == "DP_IND_LONG":
+                a("    uint16_t plo = rh_read16_d(c, pa);")
+                a("    ea = (uint32_t)rh_read8(c, (uint16_t)(pa + 2)) << 16 | plo;")
+            else:
+                a("    ea = (uint32_t)c->db << 16 | rh_read16_d(c, pa);")
+        if dp and ins.o.pen & PEN_DP:
+            a("    rh_dp_penalty(c);")
+        if ins.o.pen & PEN_INDEX and ins.mx[1] == 1 and mode in ("ABS_X", "ABS_Y", "LONG_X"):
+            base = "(uint32_t)c->db << 16 | 0x%s" % hx(o) if mode != "LONG_X" else "0x%06Xu" % o
+            a("    rh_index_penalty(c, %s, ea);" % base)
+        rd = lambda: ("rh_read8(c, %s)" % addr) if w == 1 else (
+            "rh_read16_d(c, %s)" % addr if kind == "d" else "rh_read16(c, %s)" % addr)
+        wr = lambda v: ("rh_write8(c, %s, (uint8_t)(%s))" % (addr, v)) if w == 1 else (
+            "rh_write16_d(c, %s, (uint16_t)(%s))" % (addr, v) if kind == "d"
+            else "rh_write16(c, %s, (uint16_t)(%s))" % (addr, v))
+        if mn in WRITES:
+            src = {"STA": "c->a", "STX": "c->x", "STY": "c->y", "STZ": "0"}[mn]
+            a("    %s;" % wr(src))
+        elif mn in READS:
+            a("    uint16_t v = %s;" % rd())
+            self.alu(ins, L, "v", w)
+        elif mn in RMW:
+            a("    uint16_t v = %s;" % rd())
+            a("    v = %s;" % self.shift_expr(mn, "v", w))
+            a("    %s;" % wr("v"))
+
+    def guard24(self, L, w, td):
+        if w == 2:
+            L.append("    if (rh_unsafe24(ea, 2) || (ea & 0xFFFF) == 0xFFFF) %s;" % td)
+        else:
+            L.append("    if (rh_io24(ea)) %s;" % td)
+
+    def shift_expr(self, mn, v, w):
+        return {"INC": "gm_inc(c, %s, %d)", "DEC": "gm_dec(c, %s, %d)", "ASL": "gm_asl(c, %s, %d)",
+                "LSR": "gm_lsr(c, %s, %d)", "ROL": "gm_rol(c, %s, %d)",
+                "ROR": "gm_ror(c, %s, %d)"}[mn] % (v, w)
+
+    def alu(self, ins, L, v, w):
+        a = L.append
+        mn = ins.mnem
+        if mn == "LDA":
+            a("    gm_load_a(c, %s, %d);" % (v, w))
+        elif mn == "LDX":
+            a("    gm_load_x(c, &c->x, %s, %d);" % (v, w))
+        elif mn == "LDY":
+            a("    gm_load_x(c, &c->y, %s, %d);" % (v, w))
+        elif mn in ("AND", "ORA", "EOR"):
+            op = {"AND": "&", "ORA": "|", "EOR": "^"}[mn]
+            a("    gm_load_a(c, (uint16_t)(c->a %s %s), %d);" % (op, v, w))
+        elif mn == "ADC":
+            a("    gm_adc(c, %s, %d);" % (v, w))
+        elif mn == "SBC":
+            a("    gm_sbc(c, %s, %d);" % (v, w))
+        elif mn in ("CMP", "CPX", "CPY"):
+            r = {"CMP": "c->a", "CPX": "c->x", "CPY": "c->y"}[mn]
+            a("    gm_compare(c, %s, %s, %d);" % (r, v, w))
+        elif mn == "BIT":
+            a("    gm_bit(c, %s, %d, %d);" % (v, w, 1 if ins.mode in ("IMM_M",) else 0))
+        else:
+            raise GenError("no ALU form for %s" % mn)
+
+    def implied(self, ins, L):
+        a = L.append
+        mn = ins.mnem
+        m, x = ins.mx
+        simple = {
+            "TAX": "gm_transfer_x(c, &c->x, c->a);", "TAY": "gm_transfer_x(c, &c->y, c->a);",
+            "TXY": "gm_transfer_x(c, &c->y, c->x);", "TYX": "gm_transfer_x(c, &c->x, c->y);",
+            "TSX": "gm_transfer_x(c, &c->x, c->s);",
+            "TXA": "gm_transfer_a(c, c->x);", "TYA": "gm_transfer_a(c, c->y);",
+            "TXS": "c->s = c->x;", "TCS": "c->s = c->a;",
+            "TCD": "c->d = c->a; rh_set_nz16(c, c->d);", "TDC": "c->a = c->d; rh_set_nz16(c, c->a);",
+            "TSC": "c->a = c->s; rh_set_nz16(c, c->a);",
+            "XBA": "c->a = (uint16_t)(c->a >> 8 | c->a << 8); rh_set_nz8(c, (uint8_t)c->a);",
+            "INX": "gm_step_x(c, &c->x, 1);", "INY": "gm_step_x(c, &c->y, 1);",
+            "DEX": "gm_step_x(c, &c->x, -1);", "DEY": "gm_step_x(c, &c->y, -1);",
+            "CLC": "rh_set_c(c, 0);", "SEC": "rh_set_c(c, 1);", "CLV": "rh_set_v(c, 0);",
+            "CLI": "gm_set_i(c, 0);", "SEI": "gm_set_i(c, 1);",
+            "CLD": "gm_set_d(c, 0);", "SED": "gm_set_d(c, 1);", "NOP": "",
+            "PHP": "pack_p(c); rh_push8(c, c->p);", "PHB": "rh_push8(c, c->db);",
+            "PHK": "rh_push8(c, c->pb);", "PHD": "rh_push16(c, c->d);",
+            "PLP": "c->p = rh_pull8(c); unpack_p(c);",
+            "PLB": "c->db = rh_pull8(c); rh_set_nz8(c, c->db);",
+            "PLD": "c->d = rh_pull16(c); rh_set_nz16(c, c->d);",
+        }
+        if ins.mode == "ACC":
+            a("    if (c->flag_m) gm_acc(c, %s);" % self.shift_expr(ins.mnem, "c->a", 1))
+            a("    else c->a = %s;" % self.shift_expr(ins.mnem, "c->a", 2))
+            return
+        if mn in simple:
+            if simple[mn]:
+                a("    " + simple[mn])
+            return
+        if mn == "PEA":
+            a("    rh_push16(c, 0x%s);" % hx(ins.operand))
+        elif mn == "PHA":
+            a("    rh_push8(c, (uint8_t)c->a);" if m else "    rh_push16(c, c->a);")
+        elif mn in ("PHX", "PHY"):
+            r = "c->x" if mn == "PHX" else "c->y"
+            a("    rh_push8(c, (uint8_t)%s);" % r if x else "    rh_push16(c, %s);" % r)
+        elif mn == "PLA":
+            a("    gm_load_a(c, %s, %d);" % ("rh_pull8(c)" if m else "rh_pull16(c)", 1 if m else 2))
+        elif mn in ("PLX", "PLY"):
+            r = "&c->x" if mn == "PLX" else "&c->y"
+            a("    gm_load_x(c, %s, %s, %d);" % (r, "rh_pull8(c)" if x else "rh_pull16(c)", 1 if x else 2))
+        else:
+            raise GenError("no form for %s" % mn)
+
+
+def unsafe24(a24, w):
+    def io(v):
+        return not (v & 0x400000) and 0x2000 <= (v & 0xFFFF) <= 0x5FFF
+    return io(a24) or (w == 2 and (io((a24 + 1) & 0xFFFFFF) or (a24 & 0xFFFF) == 0xFFFF))
+
+
+# ---------------------------------------------------------------- files
+
+HEADER_NOTE = "// Generated by tools/recomp/recomp.py from the guest listings; do not edit.\n"
+
+
+def write_if_changed(path, text):
+    if os.path.exists(path):
+        with open(path) as f:
+            if f.read() == text:
+                return
+    tmp = path + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def build(prog, out_dir):
+    functions = {}  # unit name -> [Function]
+    for u in prog.units:
+        fns = []
+        for addr in sorted(u.entries):
+            a24 = u.bank << 16 | addr
+            for mx in u.entries[addr]:
+                decode_mx = u.same_code.get((addr, mx), mx)
+                fn = Function(prog, u, a24, mx, decode_mx)
+                fn.first_insn = fn.insns[(a24, decode_mx)]
+                check_exits(u, fn)
+                fns.append(fn)
+        functions[u.name] = fns
+    for u in prog.units:
+        for (entry, mx, kind, pc) in u.exits:
+            fn = [f for f in functions[u.name] if f.entry24 == (u.bank << 16 | entry) and f.mx == mx]
+            if not fn:
+                raise GenError("%s: exit of $%s %s, which is not generated" % (
+                    u.path, hx(entry), variant_name(*mx)))
+            if (kind, pc) not in fn[0].exits:
+                raise GenError("%s: %s has no %s exit at $%s (decoded exits: %s)" % (
+                    u.path, fn[0].name, kind, hx(pc),
+                    ", ".join("%s $%s" % (k, hx(p)) for k, p in sorted(fn[0].exits))))
+
+    all_names = []
+    for u in prog.units:
+        for fn in functions[u.name]:
+            all_names.append(fn.name)
+    # Program-wide header.
+    h = [HEADER_NOTE, "#pragma once\n", '#include "runtime/exec/cpu_state.h"\n',
+         '#include "runtime/exec/dispatch.h"\n', '\nextern "C" {\n']
+    for u in prog.units:
+        if not functions[u.name] and not u.rows:
+            continue
+        h.append("\n// %s\n" % u.name)
+        for fn in functions[u.name]:
+            h.append("int32_t %s(CpuState* c);\n" % fn.name)
+        for addr in sorted(u.entries):
+            h.append("int32_t %s(CpuState* c);\n" % alias_name(u.bank << 16 | addr))
+        h.append("extern const DispatchEntry %s_rows[];\nextern const uint32_t %s_row_count;\n" % (
+            u.name, u.name))
+    h.append("}\n")
+    write_if_changed(os.path.join(out_dir, "game_functions.h"), "".join(h))
+
+    outputs = []
+    for u in prog.units:
+        if not functions[u.name] and not u.rows:
+            continue
+        text = unit_source(prog, u, functions[u.name])
+        path = os.path.join(out_dir, u.name + ".cpp")
+        write_if_changed(path, text)
+        outputs.append(path)
+
+    rows = sorted(prog.rows)
+    d = [HEADER_NOTE, '#include "game_functions.h"\n\n',
+         "// Every dispatch row of the program, sorted by address.\n",
+         'extern "C" {\n',
+         "const DispatchEntry recomp_main_dispatch[%d] = {\n" % max(1, len(rows))]
+    for a24 in rows:
+        d.append("    %s,\n" % row_text(prog, a24))
+    if not rows:
+        d.append("    {0, {nullptr, nullptr, nullptr, nullptr}, 0},\n")
+    d.append("};\nconst uint32_t recomp_main_dispatch_count = %d;\n" % len(rows))
+    d.append("const RamGuardEntry recomp_main_ram_guard[1] = {{0xFFFFFFFFu, 0, 0}};\n"
+             "const uint32_t recomp_main_ram_guard_count = 1;\n"
+             "const ResumeEntry* const recomp_main_resume = nullptr;\n"
+             "const uint32_t recomp_main_resume_count = 0;\n"
+             "const uint8_t recomp_main_image_sha256[32] = {0};\n"
+             'const char* const recomp_main_program_digest = "";\n'
+             'const char* const recomp_main_generation_digest = "";\n}\n')
+    write_if_changed(os.path.join(out_dir, "game_dispatch.cpp"), "".join(d))
+    for n in prog.notes:
+        print("recomp: note: " + n)
+
+
+def row_text(prog, a24):
+    vs = prog.variants.get(a24, {})
+    cells = []
+    for i in range(4):
+        mx = (i >> 1, i & 1)
+        cells.append(vs.get(mx, "nullptr"))
+    return "{0x%06X, {%s}, 0}" % (a24, ", ".join(cells))
+
+
+def check_exits(u, fn):
+    pass
+
+
+def unit_source(prog, u, fns):
+    out = [HEADER_NOTE,
+           "// Guest window $%02X:%s-$%02X:%s.\n" % (u.bank, hx(u.first), u.bank, hx(u.last)),
+           '#include "game/recomp_game.h"\n#include "game_functions.h"\n\n',
+           "namespace {\n\n",
+           "// The unit's own P-flag helpers.\n",
+           "[[maybe_unused]] void unpack_p(CpuState* c) { rh_unpack_p(c, c->p); }\n",
+           "[[maybe_unused]] void pack_p(CpuState* c) {\n"
+           "  c->p = (uint8_t)((c->flag_n != 0) << 7 | (c->flag_v != 0) << 6 | (c->flag_m != 0) << 5 |\n"
+           "                   (c->flag_x != 0) << 4 | (c->flag_d != 0) << 3 | (c->flag_i != 0) << 2 |\n"
+           "                   (c->flag_z != 0) << 1 | (c->flag_c != 0));\n}\n\n"]
+    bodies = []
+    callees = {}
+    for fn in fns:
+        e = Emitter(fn)
+        bodies.append("\n".join(e.emit()) + "\n")
+        callees.update(e.callees)
+    for name in sorted(callees):
+        t = callees[name]
+        cells = [prog.native(t, (i >> 1, i & 1)) or "nullptr" for i in range(4)]
+        out.append("RecompFn const %s[4] = {%s};\n" % (name, ", ".join(cells)))
+    out.append("\n}  // namespace\n\nextern \"C\" {\n\n")
+    out.append("\n".join(bodies))
+    out.append("\n// Void aliases, in address order.\n")
+    for addr in sorted(u.entries):
+        a24 = u.bank << 16 | addr
+        cells = [prog.native(a24, (i >> 1, i & 1)) or "nullptr" for i in range(4)]
+        out.append("int32_t %s(CpuState* c) {\n"
+                   "  static RecompFn const variants[4] = {%s};\n"
+                   '  rh_alias(c, "%s", 0x%06X, variants);\n'
+                   "  return 0;\n}\n" % (alias_name(a24), ", ".join(cells), alias_name(a24), a24))
+    rows = sorted([u.bank << 16 | a for a in u.entries] + [u.bank << 16 | a for a in u.rows])
+    out.append("\n// The unit's run of dispatch rows.\n")
+    out.append("const DispatchEntry %s_rows[%d] = {\n" % (u.name, max(1, len(rows))))
+    for a24 in rows:
+        out.append("    %s,\n" % row_text(prog, a24))
+    out.append("};\nconst uint32_t %s_row_count = %d;\n\n}  // extern \"C\"\n" % (u.name, len(rows)))
+    return "".join(out)
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--opcodes", required=True)
+    ap.add_argument("--image", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("meta", nargs="+")
+    args = ap.parse_args(argv)
+    try:
+        prog = Program(load_opcodes(args.opcodes), Image(args.image), [Unit(p) for p in args.meta])
+        os.makedirs(args.out, exist_ok=True)
+        build(prog, args.out)
+    except GenError as e:
+        print("recomp: error: %s" % e, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
