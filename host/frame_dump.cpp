@@ -56,6 +56,9 @@ extern "C" void framedump_start(const char* directory) {
   fflush(stdout);
 }
 
+extern "C" bool framedump_pixels_on(void) { return g_fd.pixels; }
+extern "C" const char* framedump_directory(void) { return g_fd.dir; }
+
 extern "C" void framedump_stop(void) { g_fd.active = false; }
 extern "C" bool framedump_active(void) { return g_fd.active; }
 

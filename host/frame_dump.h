@@ -23,6 +23,12 @@ void framedump_wram(uint32_t frame, const uint8_t* wram);
 /* 32-bit top-down BMP of the presented picture (pixel dumps only). */
 void framedump_picture(uint32_t frame, const uint32_t* pixels, int32_t pitch, int32_t width,
                        int32_t height);
+/* VRAM, CGRAM and a register summary (pixel dumps with
+ * QUILLON_FRAMEDUMP_VIDEO=1 only). */
+struct Ppu;
+void framedump_ppu(uint32_t frame, const struct Ppu* ppu);
+bool framedump_pixels_on(void);
+const char* framedump_directory(void);
 /* The 54-byte header of that BMP. */
 void framedump_bmp_header(uint8_t out[54], int32_t width, int32_t height);
 

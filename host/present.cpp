@@ -189,6 +189,7 @@ extern "C" void present_picture(void) {
   uint32_t frame = g_source.frame_counter ? g_source.frame_counter() : g_host_field_counter;
   if (frame > 0) frame--;
   framedump_picture(frame, target, target_pitch, width, height);
+  if (g_source.ppu) framedump_ppu(frame, g_source.ppu());
 
   if (staged) copy_rows(buffer, pitch, target, target_pitch, width, height);
   if (g_compose_only) return;

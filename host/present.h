@@ -52,6 +52,8 @@ typedef struct PresentSource {
   bool (*hires_field)(HiresField* out);
   /* Frames the runtime has run. */
   uint32_t (*frame_counter)(void);
+  /* The machine's PPU, for the PPU frame dump. */
+  const struct Ppu* (*ppu)(void);
 } PresentSource;
 
 void present_source_set(const PresentSource* source);

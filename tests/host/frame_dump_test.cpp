@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/frame_dump.h"
+#include "runtime/console/ppu.h"
 #include "tests/host/host_test_util.h"
 
 namespace {
@@ -116,6 +117,57 @@ TEST_F(FrameDumpTest, PictureBmpOnlyWithPixelDumps) {
   framedump_picture(12, nullptr, 256 * 4, 256, 224);
   for (const char* n : {"dump/frame_000010.bmp", "dump/frame_000011.bmp", "dump/frame_000012.bmp"})
     EXPECT_FALSE(exists(path(n))) << n;
+}
+
+TEST_F(FrameDumpTest, PpuDumpWithVideoDumpsOnly) {
+  Ppu* ppu = (Ppu*)calloc(1, sizeof(Ppu));
+  ASSERT_NE(ppu, nullptr);
+  ppu->vram[0] = 0x1234;
+  ppu->vram[32767] = 0xBEEF;
+  ppu->cgram[255] = 0x7C1F;
+  PpuRegs& r = ppu->r;
+  r.bgmode = 1;
+  r.bg12nba = 0x21;
+  r.bg34nba = 0x03;
+  const uint8_t sc[4] = {0x10, 0x14, 0x18, 0x1C};
+  for (int i = 0; i < 4; i++) {
+    r.bgsc[i] = sc[i];
+    r.hofs[i] = (uint16_t)(100 + i);
+    r.vofs[i] = (uint16_t)(200 + i);
+    r.wh[i] = (uint8_t)(10 * i);
+  }
+  r.tm = 0x17;
+  r.ts = 0x02;
+  r.tmw = 0x01;
+  r.tsw = 0x04;
+  r.cgadsub = 0x81;
+  r.cgwsel = 0x02;
+  r.fixed_colour = 0x7FFF;
+  r.w12sel = 0x03;
+  r.w34sel = 0x30;
+  r.wobjsel = 0x0C;
+  setenv("QUILLON_FRAMEDUMP_PIXELS", "1", 1);
+  start();
+  framedump_ppu(3, ppu);  // without QUILLON_FRAMEDUMP_VIDEO: nothing
+  EXPECT_FALSE(exists(path("dump/frame_000003_ppu.json")));
+  setenv("QUILLON_FRAMEDUMP_VIDEO", "1", 1);
+  framedump_ppu(4, ppu);
+  unsetenv("QUILLON_FRAMEDUMP_VIDEO");
+  EXPECT_EQ(read(path("dump/frame_000004_ppu.json")),
+            "{\"frame\":4,\"bgmode\":1,\"bg_tile_address\":801,\"bg_maps\":[16,20,24,28],"
+            "\"hscroll\":[100,101,102,103],\"vscroll\":[200,201,202,203],\"screen_enabled\":[23,2],"
+            "\"screen_windowed\":[1,4],\"cgadsub\":129,\"cgwsel\":2,\"fixed_color\":32767,"
+            "\"windowsel\":798723,\"window_positions\":[0,10,20,30]}\n");
+  const std::string vram = read(path("dump/frame_000004_vram.bin"));
+  ASSERT_EQ(vram.size(), 65536u);
+  EXPECT_EQ((uint8_t)vram[0], 0x34);
+  EXPECT_EQ((uint8_t)vram[1], 0x12);
+  EXPECT_EQ((uint8_t)vram[65535], 0xBE);
+  const std::string cgram = read(path("dump/frame_000004_cgram.bin"));
+  ASSERT_EQ(cgram.size(), 512u);
+  EXPECT_EQ((uint8_t)cgram[510], 0x1F);
+  EXPECT_EQ((uint8_t)cgram[511], 0x7C);
+  free(ppu);
 }
 
 TEST(StateDumpName, NamesThatLeaveTheFolderAreRefused) {

@@ -3,11 +3,14 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/capture.h"
 #include "host/host_config.h"
 #include "host/output_method.h"
+#include "host/present.h"
 #include "host/present_state.h"
 #include "tests/host/host_test_util.h"
 
@@ -175,6 +178,41 @@ TEST_F(SdlOutputTest, TextureFollowsThePictureSize) {
   ASSERT_NE(px, nullptr);
   g_output_ops.present();
   g_output_ops.apply_settings();
+}
+
+std::vector<uint32_t> g_field(256 * 224);
+const uint32_t* field_picture(int32_t* pitch) {
+  *pitch = 256 * 4;
+  return g_field.data();
+}
+
+TEST_F(SdlOutputTest, PresentedFieldsReachThePngFiles) {
+  g_settings.display_aspect = 1;
+  CaptureOptions o = {};
+  const std::string dir = path("frames");
+  o.png_dir = dir.c_str();
+  o.width = 256;
+  o.height = 224;
+  o.from = o.to = o.exit_frame = -1;
+  ASSERT_TRUE(capture_start(&o));
+  PresentSource source = {};
+  source.picture = field_picture;
+  present_source_set(&source);
+  const uint32_t colours[3] = {0x00336699, 0x00336699, 0x00FF8000};
+  for (uint32_t field = 1; field <= 3; field++) {
+    std::fill(g_field.begin(), g_field.end(), colours[field - 1]);
+    g_host_field_counter = field;
+    present_picture();
+  }
+  present_source_set(nullptr);
+  present_shutdown();
+  for (uint32_t field = 1; field <= 3; field++) {
+    char name[64];
+    snprintf(name, sizeof name, "/frame_%06u.png", field);
+    const std::string png = read(dir + name);
+    ASSERT_FALSE(png.empty()) << name;
+    for (uint32_t xy : {0u, 100u, 223u}) EXPECT_EQ(png_pixel(png, xy, xy), colours[field - 1]) << name << " " << xy;
+  }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ class PresentTest : public HostTempDir {
     g_picture = {256, 224, 1};
     g_hires = false;
     g_host_field_counter = 1;
-    const PresentSource source = {fake_picture, nullptr, fake_hires, fake_frames};
+    const PresentSource source = {fake_picture, nullptr, fake_hires, fake_frames, nullptr};
     present_source_set(&source);
     fill_ppu(0x00123456);
   }
