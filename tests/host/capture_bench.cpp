@@ -1,6 +1,7 @@
 // Host-side cost of headless capture per field: the unpaced loop with WAV
-// output through the SDL software renderer on the offscreen driver, over a
-// machine that does no work (what is left is the host's own share).
+// output through the SDL software renderer (the offscreen video driver unless
+// SDL_VIDEODRIVER names another), over a machine that does no work, so what
+// is measured is the host's own share.
 #include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -30,7 +31,7 @@ size_t silent_pull(int16_t* stereo, size_t frames, int32_t) {
 }
 
 void BM_Capture600FieldsWav(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);  // another driver may be chosen from outside
   if (!SDL_Init(SDL_INIT_VIDEO)) {
     state.SkipWithError("SDL video unavailable");
     return;

@@ -1,5 +1,5 @@
 // The SDL renderer path: viewport maths, and a picture presented through the
-// software renderer on the offscreen video driver, read back by the capture.
+// software renderer on the dummy video driver, read back by the capture.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ class SdlOutputTest : public HostTempDir {
  protected:
   void SetUp() override {
     HostTempDir::SetUp();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     config_defaults(&g_settings);
     g_settings.output_method = 1;
