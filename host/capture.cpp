@@ -76,8 +76,12 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // One script line (without its end); false when the line is skipped.
 bool parse_script_line(const char* p, const char* end, CaptureScriptEntry* out) {
-  const char* hash = (const char*)memchr(p, '#', (size_t)(end - p));
-  if (hash) end = hash;
+  for (const char* q = p; q < end; q++) {
+    if (*q == '#') {
+      end = q;
+      break;
+    }
+  }
   while (p < end && is_blank(*p)) p++;
   if (p >= end || !isdigit((unsigned char)*p)) return false;
   int64_t frame = 0;

@@ -281,13 +281,7 @@ uint8_t apu_io_read(Apu* apu, uint16_t address) {
       case 0xF4: case 0xF5: case 0xF6: case 0xF7: {
         uint8_t port = (uint8_t)(address - 0xF4);
         if (dry) return apu->cpu_to_spc[port];
-        uint8_t a = apu->spc->access_cycle;
-        if (k->access_cycles && a > 0)
-          apply_due(apu, apu->counter + a + (uint64_t)(int64_t)k->read_bias);
-        uint8_t v = apu->cpu_to_spc[port];
-        if (k->port_log) port_log(apu, 'R', address, v);
-        audio_stats_spc_port_read(port, v);
-        return v;
+        return apu_port_read(apu, port);
       }
       case 0xF8: case 0xF9:
         return apu->aux[address - 0xF8];
@@ -305,6 +299,17 @@ uint8_t apu_io_read(Apu* apu, uint16_t address) {
   }
   if (apu->rom_enabled && address >= IPL_ROM_BASE) return ipl_rom[address - IPL_ROM_BASE];
   return apu->aram[address];
+}
+
+uint8_t apu_port_read(Apu* apu, int port) {
+  /* Writes the CPU queued for this access cycle or before are seen. */
+  uint8_t a = apu->spc->access_cycle;
+  if (g_knobs.access_cycles && a > 0 && apu->read_index != apu->write_index)
+    apply_due(apu, apu->counter + a + (uint64_t)(int64_t)g_knobs.read_bias);
+  uint8_t v = apu->cpu_to_spc[port];
+  if (g_knobs.port_log) port_log(apu, 'R', (uint16_t)(0xF4 + port), v);
+  audio_stats_spc_port_read((uint8_t)port, v);
+  return v;
 }
 
 uint8_t apu_timer_read(Apu* apu, int i) {

@@ -128,7 +128,9 @@ void apu_state(Apu* apu, StateStream* s);
 /* The SPC700's bus; called by the SPC700 core only. */
 uint8_t apu_io_read(Apu* apu, uint16_t address);
 void apu_io_write(Apu* apu, uint16_t address, uint8_t value);
-/* The read of timer i's counter ($FD + i) outside a dry run. */
+/* The reads of port $F4 + port and of timer i's counter ($FD + i) outside
+ * a dry run. */
+uint8_t apu_port_read(Apu* apu, int port);
 uint8_t apu_timer_read(Apu* apu, int i);
 
 #ifdef __cplusplus

@@ -8,6 +8,7 @@
 
 #include "runtime/audio/dsp_internal.h"
 #include "runtime/audio/dsp_tables.h"
+#include "runtime/audio/shadow_mixer.h"
 
 static_assert(sizeof(DspStepCore) == DSP_STEP_CORE_STATE_SIZE, "step-core block size");
 static_assert(offsetof(DspStepCore, step) == 128 && offsetof(DspStepCore, counter) == 130 &&
@@ -158,12 +159,16 @@ Dsp* dsp_create(uint8_t* aram) {
   if (!d) return nullptr;
   if (!gauss_ready) build_gauss_by_phase();
   d->aram = aram;
-  /* The shadow mixer is not part of this build: the pointer stays null. */
+  d->shadow = shadow_create(); /* null unless switched on */
   dsp_reset(d);
   return d;
 }
 
-void dsp_free(Dsp* d) { free(d); }
+void dsp_free(Dsp* d) {
+  if (!d) return;
+  shadow_free(d->shadow);
+  free(d);
+}
 
 void dsp_reset(Dsp* d) {
   d->speculative = 0;
@@ -294,24 +299,31 @@ static inline int brr_filter(int s, int old, int older) {
 }
 
 /* Nibble n (sign-extended) scaled by the range: shifts 13-15 give 0 or
- * -2048. */
-static inline int brr_scale(int n, int shift) {
-  return shift <= 12 ? (n * (1 << shift)) >> 1 : (n < 0 ? -2048 : 0);
+ * -2048, so they are decoded by a loop of their own. */
+template <bool Large>
+static inline int brr_scaled(int n, int shift) {
+  return Large ? (n < 0 ? -2048 : 0) : (n * (1 << shift)) >> 1;
 }
 
-template <int Filter>
-static void brr_decode_filtered(int16_t* samples, const uint8_t* block, int shift, int first) {
+template <int Filter, bool Large>
+static void brr_decode_range(int16_t* samples, const uint8_t* block, int shift, int first) {
   int old = samples[3 + first - 1];
   int older = samples[3 + first - 2];
   for (int i = first; i < 16; i += 2) {
     const int byte = block[1 + (i >> 1)];
-    int hi = brr_filter<Filter>(brr_scale((int8_t)byte >> 4, shift), old, older);
-    int lo = brr_filter<Filter>(brr_scale((int8_t)(byte << 4) >> 4, shift), hi, old);
+    int hi = brr_filter<Filter>(brr_scaled<Large>((int8_t)byte >> 4, shift), old, older);
+    int lo = brr_filter<Filter>(brr_scaled<Large>((int8_t)(byte << 4) >> 4, shift), hi, old);
     samples[3 + i] = (int16_t)hi;
     samples[4 + i] = (int16_t)lo;
     older = hi;
     old = lo;
   }
+}
+
+template <int Filter>
+static void brr_decode_filtered(int16_t* samples, const uint8_t* block, int shift, int first) {
+  if (shift <= 12) brr_decode_range<Filter, false>(samples, block, shift, first);
+  else brr_decode_range<Filter, true>(samples, block, shift, first);
 }
 
 void dsp_brr_decode(int16_t* samples, const uint8_t* block, int first_group) {
@@ -374,8 +386,20 @@ static void fill_record(Dsp* d, int v, DspMissRecord* r) {
   r->frame = dsp_services.frame_number ? dsp_services.frame_number() : 0;
 }
 
+/* The common case of the check below, kept inline in the mixer: the block
+ * does not wrap and is unchanged. */
+static inline bool block_unchanged(const Dsp* d, int v) {
+  uint16_t base = (uint16_t)(d->voices[v].brr_address - 9);
+  if (base > 0xFFF7) return false;
+  const uint8_t* snap = d->miss.block_snapshot[v];
+  uint64_t a, b;
+  memcpy(&a, d->aram + base, 8);
+  memcpy(&b, snap, 8);
+  return a == b && d->aram[base + 8] == snap[8];
+}
+
 /* Step c: the game rewrote bytes of the block the voice is playing. */
-static void live_refresh(Dsp* d, int v) {
+static void __attribute__((noinline)) live_refresh(Dsp* d, int v) {
   DspVoice* voice = &d->voices[v];
   uint8_t* snap = d->miss.block_snapshot[v];
   uint16_t base = (uint16_t)(voice->brr_address - 9);
@@ -575,7 +599,22 @@ static void key_on(Dsp* d, int v) {
   voice->envelope_mode = DSP_ENV_ATTACK;
 }
 
-static void envelope_step(Dsp* d, DspVoice* voice, bool global) {
+/* The last period tested in this sample and its answer: voices often
+ * share their rates. */
+struct PeriodMemo {
+  uint32_t period; /* > 0xFFFF: none yet */
+  bool fires;
+};
+
+static inline bool period_fires_memo(const Dsp* d, PeriodMemo* m, uint16_t period) {
+  if (m->period != period) {
+    m->period = period;
+    m->fires = period_fires(d, period);
+  }
+  return m->fires;
+}
+
+static inline void envelope_step(Dsp* d, DspVoice* voice, bool global, PeriodMemo* memo) {
   int level = voice->envelope_level;
   if (d->g.soft_reset) {
     voice->envelope_mode = DSP_ENV_RELEASE;
@@ -602,7 +641,7 @@ static void envelope_step(Dsp* d, DspVoice* voice, bool global) {
     period = voice->sustain_period;
   bool fire;
   if (global) {
-    fire = period_fires(d, period);
+    fire = period_fires_memo(d, memo, period);
   } else {
     fire = false;
     if (period) {
@@ -670,6 +709,7 @@ void dsp_run(Dsp* d) {
    * end of each voice, so byte stores into the register file do not force
    * the voice fields to be reloaded. */
   uint8_t endx_set = 0, endx_clear = 0;
+  PeriodMemo memo = {0x10000u, false};
   const int endx_at = k->endx_at;
   const uint8_t kon_delay = k->kon_delay;
   for (int v = 0; v < 8; ++v) {
@@ -694,7 +734,7 @@ void dsp_run(Dsp* d) {
         if (step > 16383) step = 16383;
         if (step < 0) step = 0;
       }
-      if (d->miss.block_loaded & bit) live_refresh(d, v);
+      if ((d->miss.block_loaded & bit) && !block_unchanged(d, v)) live_refresh(d, v);
       uint32_t sum = (uint32_t)voice->pitch_counter + (uint32_t)step;
       voice->last_step = (uint16_t)step;
       voice->pitch_counter = (uint16_t)sum;
@@ -732,7 +772,7 @@ void dsp_run(Dsp* d) {
           }
         }
       }
-      envelope_step(d, voice, global);
+      envelope_step(d, voice, global, &memo);
       const int level = voice->envelope_level;
       envx = (uint8_t)(level >> 4);
       outx = (uint8_t)((level * sample) >> 18);
@@ -755,6 +795,7 @@ void dsp_run(Dsp* d) {
 
   left = clamp16((left * g->mvoll) >> 7);
   right = clamp16((right * g->mvolr) >> 7);
+  if (d->shadow) shadow_mix(d, &left, &right);
   native_echo(d, &left, &right, echo_left, echo_right);
   if (g->mute) left = right = 0;
 

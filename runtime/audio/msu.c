@@ -43,6 +43,17 @@ typedef struct Msu {
 } Msu;
 
 static Msu g_msu = {.volume = 255};
+static MsuTrackPathFn g_provider;
+static void* g_provider_user;
+
+_Static_assert(sizeof(MsuPlaybackRecord) == 32, "the playback record is 32 bytes");
+
+void msu_set_track_path_provider(MsuTrackPathFn fn, void* user) {
+  global_lock();
+  g_provider = fn;
+  g_provider_user = user;
+  global_unlock();
+}
 
 static void close_files(void) {
   if (g_msu.data) fclose(g_msu.data);
@@ -173,8 +184,15 @@ static void open_track(uint16_t n) {
   g_msu.carry_count = 0;
   g_msu.frames_played = 0;
   char path[MSU_PATH];
-  int w = snprintf(path, sizeof path, "%s-%u.pcm", g_msu.base, (unsigned)n);
-  FILE* f = (w >= 0 && w < MSU_PATH) ? fopen(path, "rb") : NULL;
+  FILE* f = NULL;
+  if (g_provider) {
+    path[0] = 0;
+    bool ok = g_provider(g_provider_user, n, path, sizeof path);
+    if (ok && path[0] && memchr(path, 0, sizeof path)) f = fopen(path, "rb");
+  } else {
+    int w = snprintf(path, sizeof path, "%s-%u.pcm", g_msu.base, (unsigned)n);
+    if (w >= 0 && w < MSU_PATH) f = fopen(path, "rb");
+  }
   if (!f) {
     g_msu.error = 1;
     return;
@@ -332,4 +350,76 @@ void msu_mix(int16_t* out, int count) {
     memcpy(g_msu.carry, in + 2 * consumed, k * 2 * sizeof *in);
     g_msu.carry_count = (int)k;
   }
+}
+
+void msu_record_save(MsuPlaybackRecord* out) {
+  if (!out) return;
+  global_lock();
+  memset(out, 0, sizeof *out);
+  memcpy(out->magic, "MSUP", 4);
+  out->version = 1;
+  out->flags = (uint8_t)(g_msu.track_loaded | g_msu.playing << 1 | g_msu.repeat << 2 |
+                         g_msu.error << 3);
+  out->volume = g_msu.volume;
+  out->track_low = g_msu.track_low;
+  out->track = g_msu.current_track;
+  out->frames_played = g_msu.frames_played;
+  out->fraction = g_msu.fraction;
+  global_unlock();
+}
+
+bool msu_record_valid(const MsuPlaybackRecord* r) {
+  if (!r || memcmp(r->magic, "MSUP", 4) != 0 || r->version != 1 || r->flags > 15) return false;
+  for (int i = 0; i < 6; ++i)
+    if (r->zero[i]) return false;
+  bool loaded = r->flags & 1, playing = r->flags & 2, error = r->flags & 8;
+  if (playing && error) return false;
+  if (!playing && error && !loaded) return false;
+  return r->fraction >= 0.0 && r->fraction < 1.0;
+}
+
+bool msu_record_load(const MsuPlaybackRecord* r) {
+  if (!msu_record_valid(r)) return false;
+  global_lock();
+  g_msu.volume = r->volume;
+  g_msu.track_low = r->track_low;
+  uint8_t repeat = (r->flags >> 2) & 1;
+  if (r->flags & 1) {
+    open_track(r->track);
+    g_msu.repeat = repeat;
+    if (g_msu.track) {
+      fseek(g_msu.track, 0, SEEK_END);
+      uint64_t frames = ((uint64_t)ftell(g_msu.track) - g_msu.data_offset) / 4;
+      uint64_t pos = r->frames_played;
+      if (pos >= frames) {
+        if (repeat && frames > g_msu.loop_point)
+          pos = (pos - frames) % (frames - g_msu.loop_point) + g_msu.loop_point;
+        else
+          pos = frames;
+      }
+      fseeko(g_msu.track, (off_t)(g_msu.data_offset + 4 * pos), SEEK_SET);
+      g_msu.frames_played = pos;
+      g_msu.fraction = r->fraction;
+      g_msu.playing = (r->flags & 2) && pos < frames;
+    }
+  } else {
+    if (g_msu.track) fclose(g_msu.track);
+    g_msu.track = NULL;
+    g_msu.track_loaded = 0;
+    g_msu.playing = 0;
+    g_msu.repeat = repeat;
+    g_msu.error = (r->flags >> 3) & 1;
+    g_msu.current_track = r->track;
+    g_msu.carry_count = 0;
+  }
+  global_unlock();
+  return true;
+}
+
+bool msu_seek(uint64_t frame) {
+  MsuPlaybackRecord r;
+  msu_record_save(&r);
+  r.frames_played = frame;
+  r.fraction = 0.0;
+  return msu_record_load(&r);
 }

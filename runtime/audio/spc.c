@@ -179,6 +179,7 @@ static inline __attribute__((always_inline)) uint8_t rd(Spc* s, const int F, uin
     if (__builtin_expect((address & 0xFFF0) == 0x00F0, 0)) {
       /* Timer counters are the registers drivers poll most. */
       if (F && address >= 0x00FD) return apu_timer_read(apu, address - 0x00FD);
+      if (F && address >= 0x00F4 && address <= 0x00F7) return apu_port_read(apu, address - 0x00F4);
       return apu_io_read(apu, address);
     }
     if (address >= IPL_ROM_BASE && apu->rom_enabled) return ipl_rom[address - IPL_ROM_BASE];

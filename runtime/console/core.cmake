@@ -1,7 +1,6 @@
-# The machine around the CPU (quillon_console), without the PPU: tests and
-# programs link either the PPU library or the register sink quillon_ppu_seam,
-# and the stand-ins of quillon_console_seams until the neighbouring modules
-# land. The audio unit (quillon_audio) is real.
+# The machine around the CPU (quillon_console) with its picture processor;
+# tests and programs link the stand-ins of quillon_console_seams until the
+# neighbouring modules land. The audio unit (quillon_audio) is real.
 add_library(quillon_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/snes.c
   ${CMAKE_CURRENT_LIST_DIR}/snes_bus.c
@@ -11,12 +10,11 @@ add_library(quillon_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mmio.c
   ${CMAKE_CURRENT_LIST_DIR}/apu_sync.c
   ${CMAKE_CURRENT_LIST_DIR}/hdma_walker.c
+  ${CMAKE_CURRENT_LIST_DIR}/journal.c
+  ${CMAKE_CURRENT_LIST_DIR}/journal_render.c
   ${CMAKE_CURRENT_LIST_DIR}/console_settings.c)
 target_include_directories(quillon_console PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio)
-
-add_library(quillon_ppu_seam STATIC ${CMAKE_CURRENT_LIST_DIR}/ppu_seam.c)
-target_include_directories(quillon_ppu_seam PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio quillon_ppu)
 
 add_library(quillon_console_seams STATIC
   ${CMAKE_CURRENT_LIST_DIR}/seams_link.c

@@ -10,7 +10,7 @@
 #include "runtime/console/cart.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
-#include "runtime/console/ppu_seam.h"
+#include "runtime/console/ppu.h"
 #include "runtime/console/snes.h"
 #include "runtime/console/snes_inline.h"
 

@@ -4,7 +4,7 @@
 
 #include "runtime/console/cart.h"
 #include "runtime/console/mmio.h"
-#include "runtime/console/ppu_seam.h"
+#include "runtime/console/ppu.h"
 #include "runtime/console/snes.h"
 
 /* n bytes from p lie wholly inside work RAM or the ROM image. */

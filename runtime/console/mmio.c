@@ -7,7 +7,7 @@
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
 #include "runtime/console/dma.h"
-#include "runtime/console/ppu_seam.h"
+#include "runtime/console/ppu.h"
 #include "runtime/console/seams.h"
 #include "runtime/console/snes.h"
 

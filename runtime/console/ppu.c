@@ -281,9 +281,11 @@ uint16_t vram_remap_address(uint16_t a, uint8_t mode) {
   }
 }
 
-/* QUILLON_VRAM_PC_LOG: "lo-hi[:count]" word range traced to stderr. */
+/* QUILLON_VRAM_PC_LOG: "lo-hi[:count]" word range traced to stderr. The
+ * state is file-level so that the data port tests it without a call. */
+static int vram_pc_log_state = -1; /* -1 unread, 0 off, 1 on */
 static void vram_pc_log(const Ppu* ppu, uint8_t reg, uint16_t word, uint8_t v) {
-  static int state = -1; /* -1 unread, 0 off, 1 on */
+#define state vram_pc_log_state
   static unsigned lo, hi;
   static long remaining;
   if (state < 0) {
@@ -305,18 +307,24 @@ static void vram_pc_log(const Ppu* ppu, uint8_t reg, uint16_t word, uint8_t v) {
           (int)current_frame(), machine.guest_pc ? (unsigned)machine.guest_pc() : 0u, reg, w,
           v, ppu->vram_addr, ppu->vram_step, ppu->vram_inc_on_high, ppu->vram_remap);
   remaining--;
+#undef state
 }
 
-static void vram_port(Ppu* ppu, int high, uint8_t v) {
-  uint16_t w = vram_remap_address(ppu->vram_addr, ppu->vram_remap);
-  vram_pc_log(ppu, high ? 0x19 : 0x18, w, v);
+/* The data port is the hot path of every VRAM DMA: it is kept inline with
+ * the tracing and the title layer's hooks behind cheap tests. */
+static inline __attribute__((always_inline)) void vram_port(Ppu* ppu, int high, uint8_t v) {
+  uint16_t w = ppu->vram_remap ? vram_remap_address(ppu->vram_addr, ppu->vram_remap)
+                               : ppu->vram_addr;
+  if (__builtin_expect(vram_pc_log_state != 0, 0)) vram_pc_log(ppu, high ? 0x19 : 0x18, w, v);
   uint16_t* cell = &ppu->vram[w & 0x7FFF];
   if (high)
     *cell = (uint16_t)((*cell & 0x00FF) | (v << 8));
   else
     *cell = (uint16_t)((*cell & 0xFF00) | v);
   ppu->vram_write_count++;
-  if (ppu_write_source != 3) {
+  if (ppu_write_source != 3 && __builtin_expect((ppu->vram_write_cb != NULL) |
+                                                    (ppu_title.xlate_note_vram_write != NULL) |
+                                                    (ppu_title.ws_observe_vram != NULL), 0)) {
     if (ppu->vram_write_cb) ppu->vram_write_cb(high ? (2u * w + 1) : ((2u * w) & 0xFFFE), v);
     if (ppu_title.xlate_note_vram_write) ppu_title.xlate_note_vram_write(w);
     if (ppu_title.ws_observe_vram) ppu_title.ws_observe_vram(w & 0x7FFF, *cell);
@@ -347,7 +355,23 @@ static void oam_port(Ppu* ppu, uint8_t v) {
   ppu->oam_toggle ^= 1;
 }
 
+static void ppu_write_register(Ppu* ppu, uint8_t r, uint8_t v);
+
 void ppu_write(Ppu* ppu, uint8_t r, uint8_t v) {
+  if ((r & 0xFE) == 0x18) {
+    /* VRAM data: not in the register-write log, and journaled only in
+     * beam mode. */
+    if (ppu == machine.main && machine.journal_record && !speculative &&
+        (!machine.journal_beam_mode || machine.journal_beam_mode()))
+      machine.journal_record((uint16_t)(0x2100 + r), machine.beam_line ? machine.beam_line() : 0,
+                             v);
+    vram_port(ppu, r & 1, v);
+    return;
+  }
+  ppu_write_register(ppu, r, v);
+}
+
+static void ppu_write_register(Ppu* ppu, uint8_t r, uint8_t v) {
   if (r <= 0x33 && r != 0x04 && r != 0x18 && r != 0x19 && r != 0x22)
     ppu_reglog_append((uint16_t)(0x2100 + r), v);
   if (ppu == machine.main && machine.journal_record && !speculative)
@@ -414,8 +438,6 @@ void ppu_write(Ppu* ppu, uint8_t r, uint8_t v) {
         ppu->vram_addr = (uint16_t)((ppu->vram_addr & 0x00FF) | (v << 8));
       ppu->vram_read_latch = ppu->vram[vram_remap_address(ppu->vram_addr, ppu->vram_remap) & 0x7FFF];
       break;
-    case 0x18: vram_port(ppu, 0, v); break;
-    case 0x19: vram_port(ppu, 1, v); break;
     case 0x1A: g->m7sel = v; break;
     case 0x1B: case 0x1C: case 0x1D: case 0x1E: {
       uint16_t val = (uint16_t)((v << 8) | ppu->m7_latch);

@@ -16,6 +16,7 @@
 #include "runtime/audio/global_lock.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
+#include "runtime/console/journal.h" /* the register-write journal */
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -24,10 +25,6 @@ extern "C" {
 
 typedef struct Ppu Ppu;
 
-/* Register-write journal. */
-void journal_reset(void);
-void journal_record(uint16_t reg, int32_t line, uint8_t value);
-void journal_swap(void);
 
 /* Audio unit: the APU object (runtime/audio/apu.h) and the port paths
  * (runtime/console/apu_sync.h) are real. */
@@ -91,12 +88,6 @@ void sdd1_reset(Sdd1* p);
 
 /* Recording stand-ins only (seams_*.c): what tests inspect. */
 typedef struct ConsoleSeamLog {
-  uint32_t journal_resets;
-  uint32_t journal_swaps;
-  uint32_t journal_records;
-  uint16_t last_journal_reg;
-  int32_t last_journal_line;
-  uint8_t last_journal_value;
   uint32_t wram_hook_calls;
   uint32_t interp_offset; /* what interp_access_offset answers when set */
   int interp_offset_set;

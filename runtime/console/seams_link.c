@@ -1,4 +1,4 @@
-/* Stand-ins for the journal, the interpreter queries, run-ahead, the
+/* Stand-ins for the interpreter queries, run-ahead, the
  * observers, the overclock, the mod runtime and the title's WRAM hook. They
  * record what tests check. */
 #include <stdlib.h>
@@ -10,15 +10,6 @@ static ConsoleSeamLog g_log;
 
 ConsoleSeamLog* console_seam_log(void) { return &g_log; }
 void console_seam_log_clear(void) { memset(&g_log, 0, sizeof g_log); }
-
-void journal_reset(void) { g_log.journal_resets++; }
-void journal_record(uint16_t reg, int32_t line, uint8_t value) {
-  g_log.journal_records++;
-  g_log.last_journal_reg = reg;
-  g_log.last_journal_line = line;
-  g_log.last_journal_value = value;
-}
-void journal_swap(void) { g_log.journal_swaps++; }
 
 uint32_t interp_access_offset(uint32_t address, uint32_t dflt) {
   (void)address;

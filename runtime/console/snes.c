@@ -13,7 +13,7 @@
 #include "runtime/console/console_settings.h"
 #include "runtime/console/dma.h"
 #include "runtime/console/input.h"
-#include "runtime/console/ppu_seam.h"
+#include "runtime/console/ppu.h"
 #include "runtime/console/seams.h"
 #include "runtime/console/snes_inline.h"
 
@@ -134,6 +134,7 @@ void snes_reset(Snes* s, bool clear_wram) {
   hooks.beam_position = hook_beam_position;
   hooks.beam_line = hook_beam_line;
   hooks.journal_record = journal_record;
+  hooks.journal_beam_mode = journal_beam_mode;
   hooks.frame_number = hook_frame_number;
   hooks.guest_pc = hook_guest_pc;
   ppu_set_machine_hooks(&hooks);
@@ -147,7 +148,7 @@ bool snes_short_lines(void) { return console_settings()->short_lines; }
 
 uint32_t snes_line_cycles(const Snes* s, int line, int odd_field) {
   if (line != 240 || !odd_field || !snes_short_lines()) return SNES_LINE_CLOCKS;
-  if (s && s->ppu) return (ppu_setini_byte(s->ppu) & 1) ? SNES_LINE_CLOCKS : SNES_SHORT_LINE_CLOCKS;
+  if (s && s->ppu) return (s->ppu->r.setini & 1) ? SNES_LINE_CLOCKS : SNES_SHORT_LINE_CLOCKS;
   return SNES_SHORT_LINE_CLOCKS;
 }
 

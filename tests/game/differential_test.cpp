@@ -136,6 +136,19 @@ std::vector<Scenario> scenarios() {
   s.push_back({"decode command", 0x009DBD, false, 0x00, [] { decoder_state(0x2F, 0); }});
   s.push_back({"decode string", 0x009DBD, false, 0x00, [] { decoder_state(0x32, 0); }});
   s.push_back({"decode string 0", 0x009DBD, false, 0x00, [] { decoder_state(0x30, 0); }});
+  // Guards on both sides of their thresholds.
+  s.push_back({"copy x FFC1", 0x009891, false, 0x00, [] { fill(0xFFC0, 0x80, 5); set_regs(0, 0xFFC1, 0x1000); }});
+  s.push_back({"copy x FFC2", 0x009891, false, 0x00, [] { fill(0xFFC0, 0x80, 6); set_regs(0, 0xFFC2, 0x1000); }});
+  s.push_back({"chain y FFC1", 0x0099BD, false, 0x00, [] { set_regs(0x7531, 0, 0xFFC1); }});
+  s.push_back({"chain y FFC3", 0x0099BD, false, 0x00, [] { set_regs(0x7531, 0, 0xFFC3); }});
+  s.push_back({"select d 1FE6", 0x009B8A, false, 0x00, [] { g_cpu.d = 0x1FE6; }});
+  s.push_back({"select x 2A1A", 0x009B8A, false, 0x00, [] { set_rom(0x03D5E5, {0}); g_ram[0x20] = 0x0D, g_ram[0x21] = 0x15; }});
+  s.push_back({"decode d 1FE7", 0x009DBD, false, 0x00, [] { decoder_state(0x85, 0x1FE7); }});
+  s.push_back({"decode out 2116", 0x009DBD, false, 0x00, [] {
+    decoder_state(0x85, 0);
+    g_ram[0x1A] = 0x16, g_ram[0x1B] = 0x21, g_ram[0x1C] = 0x00;
+  }});
+  s.push_back({"store params d FF9D", 0x00A7F9, false, 0x00, [] { g_cpu.d = 0xFF9D; set_regs(0x0340, 0x1234, 0); }});
   s.push_back({"store params", 0x00A7F9, false, 0x00, [] { set_regs(0x0340, 0x1234, 0x1234); }});
   return s;
 }

@@ -307,6 +307,19 @@ TEST_F(Routines, BlockFillLongEntry) {
   EXPECT_EQ(g_ram[0x100DE], 0);
 }
 
+// A yield two calls down ($9994 -> $9998 -> $99BD) comes out of the outermost
+// frame decreased by one per call level.
+TEST_F(Routines, YieldTwoCallsDown) {
+  // Deadline tests: $9994 (0, 1), $9998 (2, 3-16), $99BD (17, 18), $99C0 (19).
+  g_fake->deadline_at = 19;
+  g_cpu.a = 0x0040;
+  g_cpu.y = 0x1000;
+  EXPECT_EQ(call_jsl(bank_00_9994_M0X0), RECOMP_YIELD - 2);
+  EXPECT_EQ(yield_pc(), 0x0099C0);
+  EXPECT_TRUE(yield_pending());
+  EXPECT_EQ(recomp_stack_depth(), 0);
+}
+
 TEST_F(Routines, BlockFillYieldsAfterAPass) {
   // Deadline tests: 9998 prologue (0) and boundaries $9998-$99A9 (1-14), the
   // chain's prologue (15) and its 33 boundaries (16-48), then $99AC (49).
@@ -349,6 +362,8 @@ TEST_F(Routines, ScriptSelection) {
       {0x0000, 0x450D, 0x9B96, 0x8A1A, 0, 0, 0},  // $04:5FFF
       {0x0000, 0x450E, -1, 0x8A1C, 0, 0, 35},
       {0x1FE6, 0x0000, 0x9B92, 0x0000, 0, 0, 0},  // DP $20 word at $2006
+      {0xFFE8, 0x0000, 0x9B9A, 0x0000, 0, 0, 0},  // DP $17 word would wrap past $FFFF
+      {0xFFE9, 0x0000, -1, 0x0000, 0, 0x03D5E5, 38},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "d=" << k.d << " n=" << k.n);
@@ -625,6 +640,16 @@ TEST_F(Routines, ParameterStore) {
   EXPECT_EQ(g_cpu.a, 0x0340);
   EXPECT_EQ(g_cpu.flag_m, 1);
   EXPECT_EQ(g_cpu.cycles, 14u);
+
+  // As its other caller passes them: A = $7E05, X = $35D9.
+  reset_machine();
+  g_cpu.a = 0x7E05;
+  g_cpu.x = 0x35D9;
+  EXPECT_EQ(call_jsr(bank_00_A7F9_M0X0), 0);
+  const uint8_t want2[] = {0xD9, 0x35, 0x05, 0x7E};
+  for (int i = 0; i < 4; i++) EXPECT_EQ(g_ram[0x62 + i], want2[i]);
+  EXPECT_EQ(g_cpu.x, 0x00D9);
+  EXPECT_EQ(g_cpu.a, 0x7E05);
 
   struct Case {
     uint16_t d;

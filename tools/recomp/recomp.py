@@ -435,12 +435,23 @@ class Function:
     def check_anchor(self, ins, where):
         a = self.unit_anchor(ins)
         if a is None:
+            others = self.anchored_widths(ins)
+            if others:
+                raise GenError("%s: decoded with %s, but the anchors there are for %s" % (
+                    where, variant_name(*ins.mx), ", ".join(variant_name(*mx) for mx in others)))
             return
         want_len, want_cyc, want_int = a
         got = (ins.len, ins.cycles, ins.internal())
         if got != (want_len, want_cyc, want_int):
             raise GenError("%s: %s %s decodes as %d bytes, %d cycles, %d internal; the anchor "
                            "says %d, %d, %d" % ((where, ins.mnem, ins.mode) + got + a))
+
+    def anchored_widths(self, ins):
+        out = []
+        for u in self.prog.units:
+            if u.bank == ins.pc24 >> 16:
+                out += sorted(mx for (pc, mx) in u.anchors if pc == ins.pc)
+        return out
 
     def unit_anchor(self, ins):
         for u in self.prog.units:

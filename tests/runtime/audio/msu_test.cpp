@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,73 @@ TEST_F(MsuTest, ResamplesFrom44100AndScalesByVolume) {
   msu_mix(loud.data(), 10);
   EXPECT_EQ(loud[0], 32000 + 128 * 7350 / 255 > 32767 ? 32767 : 32000 + 128 * 7350 / 255);
   EXPECT_EQ(loud[1], 32000 - 128 * 7350 / 255);
+}
+
+TEST_F(MsuTest, PlaybackRecordSeekAndWrap) {
+  write_track("t-4.pcm", 100, 40);  // loop point at frame 40
+  init_with(dir + "/t");
+  play_track(4, 3);
+  std::vector<int16_t> out(2 * 10, 0);
+  msu_mix(out.data(), 10);
+  MsuPlaybackRecord rec;
+  msu_record_save(&rec);
+  EXPECT_TRUE(msu_record_valid(&rec));
+  EXPECT_EQ(rec.flags, 1 | 2 | 4);
+  EXPECT_EQ(rec.track, 4);
+  EXPECT_EQ(rec.frames_played, 10u);
+  // Seeking plays on from the new frame.
+  ASSERT_TRUE(msu_seek(70));
+  std::fill(out.begin(), out.end(), 0);
+  msu_mix(out.data(), 2);
+  EXPECT_EQ(out[0], 700);
+  EXPECT_EQ(out[2], 710);
+  // Past the end a repeating track wraps into its loop region:
+  // (130 - 100) mod (100 - 40) + 40 = 70.
+  ASSERT_TRUE(msu_seek(130));
+  EXPECT_EQ(msu_frames_played(), 70u);
+  EXPECT_EQ(msu_read(0x2000) & 0x10, 0x10);
+  // Without repeat it stops at the end.
+  msu_write(0x2007, 1);
+  ASSERT_TRUE(msu_seek(130));
+  EXPECT_EQ(msu_frames_played(), 100u);
+  EXPECT_EQ(msu_read(0x2000) & 0x10, 0);
+  // Records that do not hold together are refused.
+  struct {
+    const char* what;
+    void (*spoil)(MsuPlaybackRecord&);
+  } bad[] = {
+      {"magic", [](MsuPlaybackRecord& r) { r.magic[0] = 'X'; }},
+      {"version", [](MsuPlaybackRecord& r) { r.version = 2; }},
+      {"flags", [](MsuPlaybackRecord& r) { r.flags = 16; }},
+      {"zero bytes", [](MsuPlaybackRecord& r) { r.zero[5] = 1; }},
+      {"playing with error", [](MsuPlaybackRecord& r) { r.flags = 1 | 2 | 8; }},
+      {"error without track", [](MsuPlaybackRecord& r) { r.flags = 8; }},
+      {"fraction", [](MsuPlaybackRecord& r) { r.fraction = 1.0; }},
+  };
+  for (auto& b : bad) {
+    MsuPlaybackRecord r = rec;
+    b.spoil(r);
+    EXPECT_FALSE(msu_record_valid(&r)) << b.what;
+    EXPECT_FALSE(msu_record_load(&r)) << b.what;
+  }
+}
+
+bool provide(void* user, uint16_t track, char* out, size_t size) {
+  const std::string* d = static_cast<const std::string*>(user);
+  if (track == 9) return false;  // declines
+  snprintf(out, size, "%s/custom-%u.pcm", d->c_str(), (unsigned)track);
+  return true;
+}
+
+TEST_F(MsuTest, TrackPathProvider) {
+  write_track("custom-5.pcm", 10, -1);
+  init_with(dir + "/t");
+  msu_set_track_path_provider(provide, &dir);
+  play_track(5, 1);
+  EXPECT_EQ(msu_read(0x2000), 0x01 | 0x10);
+  play_track(9, 1);
+  EXPECT_EQ(msu_read(0x2000), 0x01 | 0x08);
+  msu_set_track_path_provider(nullptr, nullptr);
 }
 
 }  // namespace

@@ -19,19 +19,26 @@ uint64_t line_start(int line) { return (uint64_t)line * SNES_LINE_CLOCKS; }
 
 TEST_F(ConsoleTest, LineTwoTwentyFourEndsTheFrameOnce) {
   snes_set_line_events(true);
+  journal_arm_registers(snes->ppu);
+  snes_write_reg(snes, 0x420C, 0x00);  // one journal entry in this field
+  snes_write_bbus(snes, 0x02, 0x05);  // OAMADD, then two data pairs move on
+  for (int i = 0; i < 4; i++) snes_write_bbus(snes, 0x04, 0x00);
+  ASSERT_EQ(snes->ppu->oam_addr, 0x07);
   catch_up_in_steps(snes, line_start(224) + 1300, 97);
   EXPECT_EQ(snes->nmiFlag, 0);
-  EXPECT_EQ(console_seam_log()->journal_swaps, 0u);
+  EXPECT_EQ(journal_recording_buffer()->count, 1u);  // not swapped yet
   catch_up_in_steps(snes, line_start(6), 97);
   EXPECT_EQ(snes->vpos, 230);
   EXPECT_EQ(snes->nmiFlag, 1);
   EXPECT_TRUE(snes->inVblank);
-  EXPECT_EQ(console_seam_log()->journal_swaps, 1u);
-  EXPECT_EQ(ppu_seam_log()->vblank_latches, 1u);
-  EXPECT_EQ(ppu_seam_log()->vblank_reloads, 1u);
+  // Swapped once at line 225: the entry is in the completed field.
+  EXPECT_EQ(journal_completed_buffer()->count, 1u);
+  EXPECT_EQ(journal_recording_buffer()->count, 0u);
+  // The vblank reload put the OAM address back to OAMADD.
+  EXPECT_EQ(snes->ppu->oam_addr, 0x05);
   // Scanline events for lines 1-224 (line 0 was the start).
-  EXPECT_EQ(ppu_seam_log()->scanlines, 224u);
-  EXPECT_EQ(ppu_seam_log()->last_scanline, 224);
+  EXPECT_EQ(ppu_watch_log()->scanlines, 224u);
+  EXPECT_EQ(ppu_watch_log()->last_scanline, 224);
   snes_set_line_events(false);
 }
 
@@ -187,6 +194,7 @@ TEST_F(ConsoleTest, AutoJoypadReadStartsAtLine225) {
 
 TEST_F(ConsoleTest, ResetValues) {
   snes_write_reg(snes, 0x4203, 3);
+  journal_arm_beam(snes->ppu);
   snes_reset(snes, false);
   EXPECT_EQ(snes_read_reg(snes, 0x4216) | snes_read_reg(snes, 0x4217) << 8, 65025);
   EXPECT_EQ(snes_read_reg(snes, 0x4214) | snes_read_reg(snes, 0x4215) << 8, 257);
@@ -194,7 +202,7 @@ TEST_F(ConsoleTest, ResetValues) {
   EXPECT_EQ(snes->wrioBit7, 1);
   EXPECT_EQ(snes->cpuRegs->s, 0x0100);
   EXPECT_EQ(snes_cpu_regs_pack(snes->cpuRegs), 0x34);
-  EXPECT_GE(console_seam_log()->journal_resets, 1u);
+  EXPECT_FALSE(journal_armed());  // the reset disarms the journal
 }
 
 TEST_F(ConsoleTest, OwedApuCyclesRunCappedAt10000) {

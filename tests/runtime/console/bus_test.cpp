@@ -70,21 +70,19 @@ TEST_F(ConsoleTest, WramPortWrapsAt17Bits) {
 TEST_F(ConsoleTest, WrioLatchesTheCountersOnAFallingBit7) {
   struct Step {
     uint8_t value;
-    uint32_t latches;
-  } steps[] = {{0x80, 0}, {0x00, 1}, {0x00, 1}, {0x80, 1}, {0x7F, 2}};
+    uint8_t latched;  // $213F bit 6 after the write (the read clears it)
+  } steps[] = {{0x80, 0}, {0x00, 0x40}, {0x00, 0}, {0x80, 0}, {0x7F, 0x40}};
   for (const Step& k : steps) {
     snes_write_reg(snes, 0x4201, k.value);
-    EXPECT_EQ(ppu_seam_log()->counter_latches, k.latches) << std::hex << int(k.value);
+    EXPECT_EQ(snes_read_bbus(snes, 0x3F) & 0x40, k.latched) << std::hex << int(k.value);
   }
   EXPECT_EQ(snes_read_reg(snes, 0x4213), 0x40);
 }
 
 TEST_F(ConsoleTest, Reg2137ReadsOpenBusAndLatches) {
-  ppu_seam_log()->read_value[0x37] = 0x11;
-  ppu_seam_log()->read_value[0x3F] = 0x22;
   EXPECT_EQ(mmio_read(0x2137, 0x5A), 0x5A);
-  EXPECT_EQ(ppu_seam_log()->counter_latches, 1u);
-  EXPECT_EQ(mmio_read(0x213F, 0x5A), 0x22);
+  EXPECT_EQ(mmio_read(0x213F, 0x5A) & 0x40, 0x40);  // the read latched the counters
+  EXPECT_EQ(mmio_read(0x213F, 0x5A) & 0x40, 0x00);
   EXPECT_EQ(mmio_read(0x2000, 0x77), 0x77);  // MSU-1 inactive
   EXPECT_EQ(mmio_read(0x5000, 0x66), 0x66);
 }
@@ -126,6 +124,7 @@ TEST_F(ConsoleTest, ApuPortWordsGoHighByteFirstAndReadsTakeTheLock) {
 }
 
 TEST_F(ConsoleTest, RegisterEntriesKeepFastRomAndHdmaen) {
+  journal_arm_registers(snes->ppu);
   g_cpu.master = 2000;
   EXPECT_EQ(bus_access_time(0x80, 0x8000), 8u);
   mmio_write(0x420D, 0x01);
@@ -135,9 +134,22 @@ TEST_F(ConsoleTest, RegisterEntriesKeepFastRomAndHdmaen) {
   EXPECT_EQ(snes->beamClock, 2000u);  // every entry catches the beam up first
   mmio_write(0x420C, 0x05);
   EXPECT_EQ(snes_last_hdmaen, 0x05);
-  EXPECT_EQ(console_seam_log()->last_journal_reg, 0x420C);
-  EXPECT_EQ(console_seam_log()->last_journal_line, 1);
-  EXPECT_EQ(ppu_seam_log()->last_reglog_address, 0x420C);
+  {
+    const JournalBuffer* j = journal_recording_buffer();
+    ASSERT_GT(j->count, 0u);
+    EXPECT_EQ(j->entries[j->count - 1].reg, 0x420C);
+    EXPECT_EQ(j->entries[j->count - 1].line, journal_line_of(1));
+    EXPECT_EQ(j->entries[j->count - 1].value, 0x05);
+  }
+  {
+    std::vector<PpuRegLogEntry> ring(PPU_REGLOG_SIZE);
+    int overflow = 0;
+    uint32_t n = ppu_reglog_collect_frame((uint32_t)runtime_frame_number(), ring.data(),
+                                          PPU_REGLOG_SIZE, &overflow);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(ring[n - 1].address, 0x420C);  // the register-write log takes HDMAEN too
+    EXPECT_EQ(ring[n - 1].value, 0x05);
+  }
   EXPECT_EQ(snes->dma->channel[2].hdmaActive, 1);
   mmio_write(0x420D, 0x00);
 }

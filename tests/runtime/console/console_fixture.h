@@ -1,5 +1,5 @@
-// A machine over a small in-memory LoROM image, with the register sink and
-// the recording stand-ins, and the CPU's cycle-charge hook installed.
+// A machine over a small in-memory LoROM image, with the real PPU watched
+// from outside and the recording stand-ins, and the CPU's cycle-charge hook installed.
 #pragma once
 
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "runtime/console/dma.h"
 #include "runtime/console/input.h"
 #include "runtime/console/mmio.h"
-#include "runtime/console/ppu_seam.h"
+#include "tests/runtime/console/ppu_watch.h"
 #include "runtime/console/seams.h"
 #include "runtime/console/snes.h"
 
@@ -47,7 +47,7 @@ class ConsoleTest : public ::testing::Test {
       unsetenv(v);
     console_settings_reload();
     console_seam_log_clear();
-    ppu_seam_log_clear();
+    ppu_watch_clear();
     std::memset(&g_cpu, 0, sizeof g_cpu);
     g_cpu.wram = wram;
     g_fastrom = 0;
@@ -62,10 +62,12 @@ class ConsoleTest : public ::testing::Test {
     std::vector<uint8_t> img = make_lorom();
     ASSERT_EQ(snes_load(snes, img.data(), (uint32_t)img.size()), 1);
     snes_reset(snes, true);
+    ppu_watch_install(snes);
     snes->beamClock = g_cpu.master;
     snes_dma_charged_reset();
   }
   void TearDown() override {
+    ppu_watch_remove();
     snes_free(snes);
     snes_set_cycle_charge_hook(nullptr);
   }

@@ -1,8 +1,8 @@
-# Tests of the machine around the CPU, linked with the PPU register sink and
-# the stand-ins of the neighbouring modules.
+# Tests of the machine around the CPU, linked with the real PPU and the
+# stand-ins of the neighbouring modules.
 # The execution core's bus and the machine call each other; the machine is
 # listed again after the bus so that either side resolves the other.
-set(CONSOLE_TEST_LIBS quillon_console quillon_ppu_seam quillon_console_seams
+set(CONSOLE_TEST_LIBS quillon_console quillon_ppu quillon_console_seams
   quillon_exec_console_link quillon_exec quillon_console quillon_console_seams
   quillon_exec quillon_exec_console_link)
 
@@ -16,3 +16,4 @@ quillon_test(console_apu_sync_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/apu_sync_te
 quillon_test(console_audio_path_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_path_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_test(console_port_log_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/port_log_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_bench(console_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_bench.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_journal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/journal_test.cpp LIBS ${CONSOLE_TEST_LIBS})

@@ -20,9 +20,9 @@ void set_channel(DmaChannel* c, uint8_t dmap, uint8_t badr, uint32_t src, uint16
 }
 
 // PPU writes recorded by the register sink since the last clear.
-std::vector<PpuSeamWrite> ppu_writes() {
-  PpuSeamLog* log = ppu_seam_log();
-  return std::vector<PpuSeamWrite>(log->writes, log->writes + log->count);
+std::vector<PpuWatchWrite> ppu_writes() {
+  PpuWatchLog* log = ppu_watch_log();
+  return std::vector<PpuWatchWrite>(log->writes, log->writes + log->count);
 }
 
 std::vector<uint32_t> g_clock_calls;
@@ -40,10 +40,10 @@ TEST_F(ConsoleTest, UnitPatternsOfEveryMode) {
   for (int i = 0; i < 8; ++i) wram[0x100 + i] = (uint8_t)(0xA0 + i);
   for (int mode = 0; mode < 8; ++mode) {
     SCOPED_TRACE(mode);
-    ppu_seam_log_clear();
+    ppu_watch_clear();
     set_channel(&snes->dma->channel[1], (uint8_t)mode, 0x10, 0x7E0100, 8);
     snes_write_reg(snes, 0x420B, 0x02);
-    std::vector<PpuSeamWrite> w = ppu_writes();
+    std::vector<PpuWatchWrite> w = ppu_writes();
     ASSERT_EQ(w.size(), 8u);
     for (int i = 0; i < 8; ++i) {
       EXPECT_EQ(w[i].reg, expect[mode][i]);
@@ -75,14 +75,14 @@ TEST_F(ConsoleTest, AddressStepsAndWraps) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    ppu_seam_log_clear();
+    ppu_watch_clear();
     set_channel(&snes->dma->channel[0], k.dmap, k.badr, k.src, (uint16_t)(k.badr == 0xFE ? 4 : k.regs.size()));
     if (k.badr == 0xFE) {
       // Mode 4 from $7E:FFFE: $21FE, $21FF (not PPU), $2100, $2101.
       snes->dma->channel[0].aAdr = 0xFFFE;
     }
     snes_write_reg(snes, 0x420B, 0x01);
-    std::vector<PpuSeamWrite> w = ppu_writes();
+    std::vector<PpuWatchWrite> w = ppu_writes();
     ASSERT_EQ(w.size(), k.regs.size());
     for (size_t i = 0; i < w.size(); ++i) {
       EXPECT_EQ(w[i].reg, k.regs[i]);
@@ -98,12 +98,27 @@ TEST_F(ConsoleTest, AddressStepsAndWraps) {
 }
 
 TEST_F(ConsoleTest, BusToMemoryDirection) {
-  ppu_seam_log()->read_value[0x39] = 0x5C;
+  // VRAM words $5C01, $5C02, ... read back through the low port, which
+  // advances on the low byte ($2115 = 0); the prefetched first word comes
+  // twice.
+  snes_write_bbus(snes, 0x15, 0x80);
+  snes_write_bbus(snes, 0x16, 0x00);
+  snes_write_bbus(snes, 0x17, 0x00);
+  for (int i = 1; i <= 5; i++) {
+    snes_write_bbus(snes, 0x18, (uint8_t)i);
+    snes_write_bbus(snes, 0x19, 0x5C);
+  }
+  snes_write_bbus(snes, 0x15, 0x00);
+  snes_write_bbus(snes, 0x16, 0x00);
+  snes_write_bbus(snes, 0x17, 0x00);
   set_channel(&snes->dma->channel[3], 0x80, 0x39, 0x7E0200, 4);
   snes_write_reg(snes, 0x420B, 0x08);
-  EXPECT_EQ(wram[0x200], 0x5C);
-  EXPECT_EQ(wram[0x203], 0x5C);
+  EXPECT_EQ(wram[0x200], 0x01);
+  EXPECT_EQ(wram[0x201], 0x01);
+  EXPECT_EQ(wram[0x202], 0x02);
+  EXPECT_EQ(wram[0x203], 0x03);
   EXPECT_EQ(wram[0x204], 0x00);
+  EXPECT_EQ(snes->ppu->vram[4], 0x5C05);
 }
 
 TEST_F(ConsoleTest, SizeZeroMovesWholeBankAndChargesMaster) {
@@ -137,10 +152,10 @@ TEST_F(ConsoleTest, TwoChannelsLowerFirstSecondCostsEightMore) {
   set_channel(&snes->dma->channel[2], 0x00, 0x21, 0x7E0000, 3);
   dma_enable_channels(snes->dma, 0x24, false);
   g_clock_calls.clear();
-  ppu_seam_log_clear();
+  ppu_watch_clear();
   dma_run_all(snes->dma, record_clock);
   EXPECT_EQ(g_clock_calls, (std::vector<uint32_t>{8, 8, 8, 8, 8, 8, 8}));
-  std::vector<PpuSeamWrite> w = ppu_writes();
+  std::vector<PpuWatchWrite> w = ppu_writes();
   ASSERT_EQ(w.size(), 5u);
   EXPECT_EQ(w[0].reg, 0x21);
   EXPECT_EQ(w[2].reg, 0x21);
@@ -168,9 +183,9 @@ std::vector<int> hdma_lines(Snes* snes, int lines) {
   std::vector<int> per_line;
   hdma_init(snes->dma);
   for (int l = 0; l < lines; ++l) {
-    ppu_seam_log_clear();
+    ppu_watch_clear();
     hdma_run_line(snes->dma);
-    per_line.push_back((int)ppu_seam_log()->count);
+    per_line.push_back((int)ppu_watch_log()->count);
   }
   return per_line;
 }
@@ -215,11 +230,11 @@ TEST_F(ConsoleTest, HdmaLineCounts) {
   c->indBank = 0x7E;
   dma_enable_channels(snes->dma, 0x01, true);
   hdma_init(snes->dma);
-  ppu_seam_log_clear();
+  ppu_watch_clear();
   hdma_run_line(snes->dma);
-  ASSERT_EQ(ppu_seam_log()->count, 1u);
-  EXPECT_EQ(ppu_seam_log()->writes[0].value, 0x11);
-  EXPECT_EQ(ppu_seam_log()->writes[0].source, 2);
+  ASSERT_EQ(ppu_watch_log()->count, 1u);
+  EXPECT_EQ(ppu_watch_log()->writes[0].value, 0x11);
+  EXPECT_EQ(ppu_watch_log()->writes[0].source, 2);
 }
 
 TEST_F(ConsoleTest, Hdma80CoversOneHundredTwentyEightLines) {
@@ -243,10 +258,10 @@ TEST_F(ConsoleTest, HdmaCostsAndTheFromBFlag) {
   set_channel(c, 0x84, 0x10, 0x7E0400, 0);  // mode 4, fromB set
   dma_enable_channels(snes->dma, 0x01, true);
   EXPECT_EQ(hdma_init(snes->dma), 8u + 18);
-  ppu_seam_log_clear();
+  ppu_watch_clear();
   // 8 + 4 units x 8, then the next entry (8) minus 8, plus 18.
   EXPECT_EQ(hdma_run_line(snes->dma), 8u + 32 + 0 + 18);
-  EXPECT_EQ(ppu_seam_log()->count, 4u);  // written to the B-bus whatever fromB says
+  EXPECT_EQ(ppu_watch_log()->count, 4u);  // written to the B-bus whatever fromB says
   EXPECT_EQ(hdma_run_line(snes->dma), 0u);  // terminated
   dma_enable_channels(snes->dma, 0x00, true);
   EXPECT_EQ(hdma_init(snes->dma), 0u);
@@ -263,14 +278,14 @@ TEST_F(ConsoleTest, HdmaenMidFrame) {
   // transferred on line 1 and ended by its 0 entry at line 5.
   EXPECT_EQ(snes->dma->channel[0].hdmaTableAdr, 0x403);
   EXPECT_EQ(snes->dma->channel[0].hdmaTerminated, 1);
-  ppu_seam_log_clear();
+  ppu_watch_clear();
   snes_write_reg(snes, 0x420C, 0x03);  // channel 0 already on: no re-initialisation
   EXPECT_EQ(snes->dma->hdmaInitPending, 0x02);
   snes_catch_up_raw(snes, 11 * 1364);  // line 10: channel 1 reads its first entry
-  EXPECT_EQ(ppu_seam_log()->count, 0u);
+  EXPECT_EQ(ppu_watch_log()->count, 0u);
   EXPECT_EQ(snes->dma->channel[1].hdmaTableAdr, 0x601);
   snes_catch_up_raw(snes, 13 * 1364);  // lines 11 and 12 transfer
-  std::vector<PpuSeamWrite> w = ppu_writes();
+  std::vector<PpuWatchWrite> w = ppu_writes();
   ASSERT_EQ(w.size(), 2u);
   EXPECT_EQ(w[0].reg, 0x0E);
   EXPECT_EQ(w[0].value, 0xCC);
@@ -378,7 +393,7 @@ TEST_F(ConsoleTest, AccessProbe) {
   g_cpu.y = 0x02;
   wram[0x20] = 0x14;  // pointer $4014, plus Y = $4016
   wram[0x21] = 0x40;
-  ppu_seam_log_clear();
+  ppu_watch_clear();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     uint32_t pc = k.pc;
@@ -392,7 +407,7 @@ TEST_F(ConsoleTest, AccessProbe) {
     EXPECT_EQ(insn_access_cycles(pc, k.next), k.clocks);
   }
   g_fastrom = 0;
-  EXPECT_EQ(ppu_seam_log()->count, 0u);
+  EXPECT_EQ(ppu_watch_log()->count, 0u);
   EXPECT_EQ(snes->irqFlag, 0);
 }
 
@@ -424,9 +439,9 @@ TEST_F(ConsoleTest, HdmaWalker) {
     EXPECT_EQ(snes->hdmaOff, 1);
     std::vector<int> per_line;
     for (int l = 0; l < k.lines; ++l) {
-      ppu_seam_log_clear();
+      ppu_watch_clear();
       hdma_walker_step(&w);
-      per_line.push_back((int)ppu_seam_log()->count);
+      per_line.push_back((int)ppu_watch_log()->count);
     }
     EXPECT_EQ(per_line, k.writes);
   }

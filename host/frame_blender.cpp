@@ -1,0 +1,72 @@
+#include "host/frame_blender.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+extern "C" FrameBlender* frame_blender_create(void) {
+  return (FrameBlender*)calloc(1, sizeof(FrameBlender));
+}
+
+extern "C" void frame_blender_destroy(FrameBlender* b) {
+  if (!b) return;
+  free(b->pixels);
+  free(b->prior);
+  free(b);
+}
+
+extern "C" void frame_blender_reset(FrameBlender* b) {
+  if (b) b->has_frame = b->has_prior = false;
+}
+
+extern "C" bool frame_blender_blend_new(FrameBlender* b, uint32_t* picture, int32_t width,
+                                        int32_t height, int32_t pitch) {
+  if (!b || !picture || width <= 0 || height <= 0) return false;
+  const size_t n = (size_t)width * (size_t)height;
+  const bool blend = b->has_frame && b->width == width && b->height == height;
+  if (n > b->capacity) {
+    uint32_t* grown = (uint32_t*)realloc(b->pixels, n * sizeof(uint32_t));
+    if (grown) b->pixels = grown;
+    uint32_t* grown_prior = grown ? (uint32_t*)realloc(b->prior, n * sizeof(uint32_t)) : nullptr;
+    if (grown_prior) b->prior = grown_prior;
+    if (!grown || !grown_prior) {
+      b->has_frame = b->has_prior = false;
+      return false;
+    }
+    b->capacity = n;
+  }
+  // The kept frame becomes the prior one; the new picture is kept below.
+  if (blend) {
+    uint32_t* t = b->prior;
+    b->prior = b->pixels;
+    b->pixels = t;
+  }
+  b->has_prior = blend;
+  for (int32_t y = 0; y < height; y++) {
+    uint32_t* row = (uint32_t*)((uint8_t*)picture + (size_t)y * (size_t)pitch);
+    uint32_t* kept = b->pixels + (size_t)y * (size_t)width;
+    const uint32_t* before = b->prior + (size_t)y * (size_t)width;
+    if (blend) {
+      for (int32_t x = 0; x < width; x++) {
+        const uint32_t fresh = row[x];
+        row[x] = frame_blend_pixel(before[x], fresh);
+        kept[x] = fresh;
+      }
+    } else {
+      memcpy(kept, row, (size_t)width * sizeof(uint32_t));
+    }
+  }
+  b->width = width;
+  b->height = height;
+  b->has_frame = true;
+  return true;
+}
+
+extern "C" void frame_blender_blend_repeat(FrameBlender* b, uint32_t* picture, int32_t width,
+                                           int32_t height, int32_t pitch) {
+  if (!b || !picture || !b->has_prior || b->width != width || b->height != height) return;
+  for (int32_t y = 0; y < height; y++) {
+    uint32_t* row = (uint32_t*)((uint8_t*)picture + (size_t)y * (size_t)pitch);
+    const uint32_t* kept = b->prior + (size_t)y * (size_t)width;
+    for (int32_t x = 0; x < width; x++) row[x] = frame_blend_pixel(kept[x], row[x]);
+  }
+}

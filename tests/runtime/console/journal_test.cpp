@@ -1,0 +1,248 @@
+// The register-write journal on a standalone PPU made the machine's main one:
+// recording by beam line, replay drawing, the full-buffer refusal and the
+// "PJR2" chunk.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/console/journal.h"
+#include "runtime/console/journal_render.h"
+#include "tests/runtime/console/ppu_test_util.h"
+
+namespace {
+
+int32_t g_line;
+
+class JournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    journal_reset();
+    PpuMachineHooks hooks;
+    std::memset(&hooks, 0, sizeof hooks);
+    hooks.main = scene.p;
+    hooks.beam_line = [] { return g_line; };
+    hooks.journal_record = journal_record;
+    hooks.journal_beam_mode = journal_beam_mode;
+    ppu_set_machine_hooks(&hooks);
+    frame_driver_stale_field = 0;
+    // Mode 1, BG1 of tile 1 whose colour index follows the column, so the
+    // horizontal scroll shows.
+    scene.w(0x05, 0x01);
+    scene.w(0x07, 0x00);
+    scene.w(0x0B, 0x01);
+    scene.tile(0x1000, 1, 4, [](int x, int) { return (unsigned)(x + 1); });
+    scene.fill_map(0, 0x0001, 32, 32);
+    for (int i = 0; i < 16; i++) scene.colour(i, ppu_test::rgb(i * 2, 31 - i * 2, i));
+    scene.w(0x2C, 0x01);
+    scene.w(0x00, 0x0F);
+  }
+  void TearDown() override {
+    journal_reset();
+    ppu_set_machine_hooks(nullptr);
+  }
+  void clear_picture() { std::fill(scene.picture.begin(), scene.picture.end(), 0xDEADBEEFu); }
+
+  // A whole chunk image of the journal as it stands.
+  std::vector<uint8_t> save_chunk() {
+    std::vector<uint8_t> buf(JOURNAL_CHUNK_SIZE);
+    StateStream s;
+    state_stream_memory(&s, buf.data(), buf.size(), true);
+    EXPECT_TRUE(journal_save(&s));
+    return buf;
+  }
+
+  ppu_test::Scene scene;
+};
+
+TEST_F(JournalTest, JournalLinesRunFromVblankInTimeOrder) {
+  struct Case {
+    int32_t beam;
+    uint16_t journal;
+  } cases[] = {{225, 0}, {261, 36}, {0, 37}, {100, 137}, {224, 261}};
+  for (const Case& c : cases) EXPECT_EQ(journal_line_of(c.beam), c.journal) << c.beam;
+}
+
+TEST_F(JournalTest, FilterByMode) {
+  struct Case {
+    uint16_t address;
+    bool beam, registers;
+  } cases[] = {{0x2000, true, false}, {0xA138, true, false}, {0xA13B, true, false},
+               {0x420C, true, true},  {0x2100, true, true},  {0x2133, true, true},
+               {0x2104, true, false}, {0x2115, true, false}, {0x2119, true, false},
+               {0x2121, true, false}, {0x2122, true, false}, {0x2134, false, false},
+               {0xA13C, false, false}, {0x4200, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(journal_filter(c.address, 1), c.beam) << std::hex << c.address;
+    EXPECT_EQ(journal_filter(c.address, 0), c.registers) << std::hex << c.address;
+  }
+}
+
+TEST_F(JournalTest, SplitScrollReplayedEqualsDrawnAtOnce) {
+  // Drawn at once: the scroll changes during line 99, so line 100 shows it.
+  for (int line = 1; line <= 224; line++) {
+    if (line == 100) scene.w16(0x0D, 3);
+    ppu_draw_line(scene.p, line);
+  }
+  std::vector<uint32_t> at_once = scene.picture;
+  ASSERT_NE(scene.px(0, 99), scene.px(0, 100));
+
+  // Recorded: the same field, then drawn afterwards from the journal while
+  // the PPU already holds the next field's scroll.
+  scene.w16(0x0D, 0);
+  g_line = 225;
+  journal_arm_beam(scene.p);
+  g_line = 99;
+  scene.w16(0x0D, 3);
+  g_line = 225;
+  journal_swap();
+  scene.w16(0x0D, 7);
+  ASSERT_TRUE(journal_frame_ready());
+  clear_picture();
+  frame_driver_render();
+  EXPECT_EQ(scene.picture, at_once);
+  EXPECT_EQ(frame_driver_stale_field, 0);
+  // The replay leaves the PPU as it found it.
+  EXPECT_EQ(scene.p->r.hofs[0], 7);
+  // Writes made by the replay are not journaled again.
+  EXPECT_EQ(journal_recording_buffer()->count, 2u);
+}
+
+TEST_F(JournalTest, ReplayToLineZeroAppliesVblankAndLineZero) {
+  g_line = 225;
+  journal_arm_beam(scene.p);
+  g_line = 230;
+  scene.w(0x2C, 0x02);
+  g_line = 0;
+  scene.w(0x2D, 0x03);
+  g_line = 1;
+  scene.w(0x2C, 0x04);
+  g_line = 225;
+  journal_swap();
+  journal_replay_begin(scene.p);
+  journal_replay_to_line(scene.p, 0);
+  EXPECT_EQ(scene.p->r.tm, 0x02);
+  EXPECT_EQ(scene.p->r.ts, 0x03);
+  journal_replay_to_line(scene.p, 1);
+  EXPECT_EQ(scene.p->r.tm, 0x04);
+  journal_replay_end(scene.p);
+  EXPECT_EQ(scene.p->r.tm, 0x04);  // the live value of the next field
+}
+
+TEST_F(JournalTest, FullFieldIsNotReadyAndIsRefused) {
+  g_line = 225;
+  journal_arm_beam(scene.p);
+  g_line = 10;
+  for (uint32_t i = 0; i < JOURNAL_ENTRIES + 1; i++) journal_record(0x2100, 10, 0x0F);
+  EXPECT_EQ(journal_recording_buffer()->count, JOURNAL_ENTRIES);
+  EXPECT_EQ(journal_recording_buffer()->dropped, 1u);
+  EXPECT_FALSE(journal_frame_ready());
+  g_line = 225;
+  journal_swap();
+  EXPECT_FALSE(journal_frame_ready());
+  clear_picture();
+  testing::internal::CaptureStderr();
+  frame_driver_render();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "[snes] incomplete beam picture history; refusing a stale field\n");
+  EXPECT_EQ(frame_driver_stale_field, 1);
+  for (uint32_t px : scene.picture) ASSERT_EQ(px, 0xDEADBEEFu);
+  // Nor can it be saved.
+  std::vector<uint8_t> buf(JOURNAL_CHUNK_SIZE);
+  StateStream s;
+  state_stream_memory(&s, buf.data(), buf.size(), true);
+  EXPECT_FALSE(journal_save(&s));
+  EXPECT_EQ(s.position, 0u);
+}
+
+TEST_F(JournalTest, ChunkValidation) {
+  g_line = 225;
+  journal_arm_beam(scene.p);
+  g_line = 10;
+  scene.w(0x18, 0x55);  // a data-port write: beam mode only
+  const std::vector<uint8_t> good = save_chunk();
+  ASSERT_TRUE(journal_validate(good.data(), good.size()));
+  EXPECT_EQ(std::memcmp(good.data(), "PJR2", 4), 0);
+
+  const size_t buffer0 = 24;
+  const size_t entries = buffer0 + offsetof(JournalBuffer, entries);
+  const size_t count = buffer0 + offsetof(JournalBuffer, count);
+  const size_t dropped = buffer0 + offsetof(JournalBuffer, dropped);
+  struct Case {
+    const char* what;
+    size_t offset;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"register mode with a data-port entry", 20, {0}},
+      {"journal line 262", entries, {6, 1}},
+      {"count past the buffer", count, {1, 0, 1, 0}},
+      {"dropped entries in beam mode", dropped, {1}},
+      {"tag", 0, {'P', 'J', 'R', '1'}},
+      {"size field", 4, {0}},
+      {"armed flag 2", 12, {2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = good;
+    std::memcpy(bad.data() + c.offset, c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(journal_validate(bad.data(), bad.size())) << c.what;
+  }
+  EXPECT_FALSE(journal_validate(good.data(), good.size() - 1));
+  EXPECT_FALSE(journal_validate(nullptr, good.size()));
+}
+
+TEST_F(JournalTest, SaveLoadRoundTripAndRefusals) {
+  g_line = 225;
+  journal_arm_beam(scene.p);
+  g_line = 50;
+  scene.w(0x2C, 0x11);
+  const std::vector<uint8_t> chunk = save_chunk();
+
+  // A refused load leaves the journal untouched.
+  journal_reset();
+  std::vector<uint8_t> bad = chunk;
+  bad[0] = 'X';
+  StateStream s;
+  state_stream_memory(&s, bad.data(), bad.size(), false);
+  EXPECT_FALSE(journal_load(&s));
+  EXPECT_FALSE(journal_armed());
+
+  std::vector<uint8_t> copy = chunk;
+  state_stream_memory(&s, copy.data(), copy.size(), false);
+  ASSERT_TRUE(journal_load(&s));
+  EXPECT_TRUE(journal_beam_mode());
+  ASSERT_EQ(journal_recording_buffer()->count, 1u);
+  EXPECT_EQ(journal_recording_buffer()->entries[0].reg, 0x212C);
+  EXPECT_EQ(journal_recording_buffer()->entries[0].line, journal_line_of(50));
+  EXPECT_EQ(save_chunk(), chunk);
+
+  // Saving during a replay writes nothing.
+  journal_replay_begin(scene.p);
+  std::vector<uint8_t> buf(JOURNAL_CHUNK_SIZE);
+  state_stream_memory(&s, buf.data(), buf.size(), true);
+  EXPECT_FALSE(journal_save(&s));
+  EXPECT_EQ(s.position, 0u);
+  journal_replay_end(scene.p);
+}
+
+TEST_F(JournalTest, StatusJson) {
+  g_line = 225;
+  journal_arm_beam(scene.p);
+  g_line = 0;
+  scene.w(0x2C, 0x11);
+  g_line = 230;
+  scene.w(0x00, 0x80);
+  char out[512];
+  int n = journal_status_json(out, sizeof out, "recording", journal_recording_buffer());
+  EXPECT_EQ(std::string(out, (size_t)n),
+            "\"recording\":{\"count\":2,\"dropped\":0,\"base\":{\"inidisp\":\"0x0F\","
+            "\"tm\":\"0x01\",\"tmw\":\"0x00\",\"cgadsub\":\"0x00\",\"bg1h\":0,\"bg1v\":0},"
+            "\"entries\":[{\"l\":0,\"r\":\"0x212C\",\"v\":\"0x11\"},"
+            "{\"l\":230,\"r\":\"0x2100\",\"v\":\"0x80\"}]}");
+  // A small buffer still closes the array and the object.
+  n = journal_status_json(out, 200, "recording", journal_recording_buffer());
+  EXPECT_LT(n, 200);
+  EXPECT_EQ(std::string(out, (size_t)n).substr((size_t)n - 2), "]}");
+}
+
+}  // namespace

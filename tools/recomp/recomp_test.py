@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Tests of the recompiler on a small hand-made program: widths after a call
+and after PLP, a jump into another window copied inline, a tail jump, a callee
+of a unit not generated yet, two variants with the same code, and the checks
+that make a wrong reconstruction fail. Usage: recomp_test.py <opcodes file>."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import recomp  # noqa: E402
+
+OPCODES = None
+
+# $00:8000 (entry, M0X0): JSR $8100 (leaves M = 1); LDA #$12; REP #$20; PHP;
+# PLP; LDA #$3456; JSR $C000 (a unit not generated); JMP $8805 (no entry: the
+# code at $8805 in the next window is copied in); $8805 NOP; $8806 JMP $8200
+# (an entry: a tail jump).
+# $00:8100 (entry, M0X0): SEP #$20; RTS.
+# $00:8200 (entry, M0X0, and M1X0 as the same code): REP #$30; RTS.
+PROGRAM = {
+    0x8000: [0x20, 0x00, 0x81, 0xA9, 0x12, 0xC2, 0x20, 0x08, 0x28, 0xA9, 0x56, 0x34,
+             0x20, 0x00, 0xC0, 0x4C, 0x05, 0x88],
+    0x8100: [0xE2, 0x20, 0x60],
+    0x8200: [0xC2, 0x30, 0x60],
+    0x8805: [0xEA, 0x4C, 0x00, 0x82],
+}
+
+META_8000 = """unit 00 8000 87FF
+entry 8000 M0X0
+entry 8100 M0X0
+entry 8200 M0X0 M1X0
+same_code 8200 M1X0 M0X0
+foreign 00:C000 M0X0
+after_call 8100 M1X0
+after_plp 8008 M0X0
+anchor M1X0 8003 2 2 0
+anchor M0X0 8009 3 3 0
+anchor M0X0 8007 1 3 1
+exit 8000 M0X0 tail 8806
+exit 8100 M0X0 rts 8102
+"""
+
+
+class RecompTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.image = bytearray([0xFF] * 0x20000)
+        for addr, code in PROGRAM.items():
+            self.image[addr - 0x8000:addr - 0x8000 + len(code)] = bytes(code)
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def run_gen(self, meta=META_8000, out="out"):
+        d = self.dir.name
+        with open(os.path.join(d, "image.sfc"), "wb") as f:
+            f.write(self.image)
+        with open(os.path.join(d, "u.meta"), "w") as f:
+            f.write(meta)
+        prog = recomp.Program(recomp.load_opcodes(OPCODES), recomp.Image(os.path.join(d, "image.sfc")),
+                              [recomp.Unit(os.path.join(d, "u.meta"))])
+        outdir = os.path.join(d, out)
+        os.makedirs(outdir, exist_ok=True)
+        recomp.build(prog, outdir)
+        files = {}
+        for n in sorted(os.listdir(outdir)):
+            with open(os.path.join(outdir, n)) as f:
+                files[n] = f.read()
+        return files
+
+    def function(self, text, name):
+        start = text.index("int32_t %s(CpuState* c) {" % name)
+        return text[start:text.index("\n}\n", start) + 3]
+
+    def test_program(self):
+        files = self.run_gen()
+        src = files["bank_00_8000.cpp"]
+        main = self.function(src, "bank_00_8000_M0X0")
+        # The width after the call and after PLP follow the metadata (the
+        # anchors at $8003 and $8009 would fail otherwise).
+        self.assertIn("RH_JSR(c, 0x8000, 0x8100, rh_variant(c, callee_00_8100));", main)
+        self.assertIn("RecompFn const callee_00_8100[4] = {bank_00_8100_M0X0, nullptr, nullptr, nullptr};", src)
+        # The callee of a unit not generated yet goes to the interpreter.
+        self.assertIn("RecompFn const callee_00_C000[4] = {nullptr, nullptr, nullptr, nullptr};", src)
+        # The code at $8805 (next window) is copied into the function; the jump
+        # to the entry $8200 is a tail jump.
+        self.assertIn("RH_BOUNDARY(c, 0x8805);", main)
+        self.assertIn("RH_TAIL(c, &f, bank_00_8200_M0X0);", main)
+        # Two names, one code.
+        a = self.function(src, "bank_00_8200_M0X0")
+        b = self.function(src, "bank_00_8200_M1X0")
+        self.assertEqual(a.replace("M0X0", "MxXx"), b.replace("M1X0", "MxXx"))
+        # Aliases in address order, and the rows.
+        self.assertLess(src.index("int32_t bank_00_8000(CpuState"), src.index("int32_t bank_00_8100(CpuState"))
+        self.assertLess(src.index("int32_t bank_00_8100(CpuState"), src.index("int32_t bank_00_8200(CpuState"))
+        self.assertIn("{0x008200, {bank_00_8200_M0X0, nullptr, bank_00_8200_M1X0, nullptr}, 0}",
+                      files["game_dispatch.cpp"])
+        self.assertNotIn("bank_00_8800.cpp", files)
+
+    def test_output_is_deterministic(self):
+        self.assertEqual(self.run_gen(out="a"), self.run_gen(out="b"))
+
+    def test_wrong_reconstructions_fail(self):
+        cases = [
+            ("an anchor that does not fit", META_8000.replace("anchor M1X0 8003 2 2 0", "anchor M1X0 8003 2 3 0"),
+             "the anchor says"),
+            ("a width lost after the call", META_8000.replace("after_call 8100 M1X0\n", ""),
+             "but the anchors there are for M1X0"),
+            ("a hand-over on a translated opcode", META_8000 + "handover 800F\n", "which the generator translates"),
+            ("PLP without its widths", META_8000.replace("after_plp 8008 M0X0\n", ""), "PLP without"),
+            ("an exit that is not there", META_8000 + "exit 8100 M0X0 rtl 8102\n", "has no rtl exit"),
+        ]
+        for what, meta, message in cases:
+            with self.subTest(what):
+                with self.assertRaises(recomp.GenError) as e:
+                    self.run_gen(meta)
+                self.assertIn(message, str(e.exception))
+
+    def test_untranslated_opcode_needs_a_hand_over(self):
+        self.image[0x8806 - 0x8000] = 0x54  # MVN where the tail jump was
+        with self.assertRaises(recomp.GenError) as e:
+            self.run_gen(META_8000.replace("exit 8000 M0X0 tail 8806\n", ""))
+        self.assertIn("no hand-over is declared", str(e.exception))
+        files = self.run_gen(META_8000.replace("exit 8000 M0X0 tail 8806\n", "handover 8806\n"))
+        self.assertIn("RH_TIER_DOWN(c, &f, 0x8806);", files["bank_00_8000.cpp"])
+
+
+if __name__ == "__main__":
+    OPCODES = sys.argv.pop(1)
+    unittest.main()
