@@ -654,6 +654,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
   int prev_cli = 0;
   int first_done = 0;
   const uint64_t thresh = apu_flush_threshold();
+  const int nested_wait = nested_wait_on(), pollgate = pollgate_on();
 
   for (;;) {
     if (g_bridge.host_call_count != host_calls) {
@@ -675,7 +676,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
         return exit_set(&ic, cpu, RESUME_DEADLINE, pc24);
     }
 
-    if (plain && nested_wait_on() && g_bridge.depth > 1 && g_bridge.sched_depth > 0 && !g_bridge.yield_target_pc &&
+    if (plain && nested_wait && g_bridge.depth > 1 && g_bridge.sched_depth > 0 && !g_bridge.yield_target_pc &&
         bridge_machine_present()) {
       if ((bridge_machine_irq_line() && !ic.i && !prev_cli) ||
           (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline))
@@ -809,8 +810,8 @@ int32_t interp_bridge_run(BridgeRun* r) {
       }
     }
 
-    if (pollgate_on() && (yield_target || (!yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2 &&
-                                           (g_bridge.yield_target_pc || nested_wait_on())))) {
+    if (pollgate && (yield_target || (!yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2 &&
+                                      (g_bridge.yield_target_pc || nested_wait)))) {
       uint8_t o = interp_bus_peek(cpu, pc24);
       if (step > 0 && (prev_pc >> 16) == (pc24 >> 16) && prev_pc > pc24 && prev_pc - pc24 <= 64) {
         GateSlot* g = NULL;
