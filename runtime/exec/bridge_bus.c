@@ -193,7 +193,20 @@ static void port_sync_locked(void) {
   global_unlock();
 }
 
+static __attribute__((noinline)) void write_slow(CpuState* cpu, uint32_t address, uint8_t value);
+
 void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) {
+  if (__builtin_expect(regwrite_diag() || is_apu_port(address), 0)) {
+    write_slow(cpu, address, value);
+    return;
+  }
+  charge(address, 0, 0);
+  g_bridge_bus.bus_writes++;
+  bus_write8(cpu, (uint8_t)(address >> 16), (uint16_t)address, value);
+}
+
+/* Port writes and the register-write log. */
+static void write_slow(CpuState* cpu, uint32_t address, uint8_t value) {
   uint16_t a = (uint16_t)address;
   int diag = regwrite_diag() && a >= 0x2100 && a <= 0x43FF;
   if (diag) fprintf(stderr, "[regwrite] -> $%04X = %02X\n", a, value);
