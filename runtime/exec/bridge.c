@@ -328,8 +328,13 @@ static int edge_kind_of(uint8_t op) {
 
 /* Length for the fall-through PC: the table's length with the immediate
  * widths of the current M and X. */
+static uint8_t g_insn_lengths[4][256]; /* [M << 1 | X]; zero until filled */
+static void insn_lengths_fill(void) {
+  for (int mx = 0; mx < 4; mx++)
+    for (int op = 0; op < 256; op++) g_insn_lengths[mx][op] = (uint8_t)opcode_length((uint8_t)op, mx >> 1, mx & 1);
+}
 static inline unsigned insn_length(uint8_t op, const InterpCpu* ic) {
-  return opcode_length(op, ic->mflag, ic->xflag);
+  return g_insn_lengths[(ic->mflag != 0) << 1 | (ic->xflag != 0)][op];
 }
 
 /* Ends the run here with a resume record. */
@@ -655,6 +660,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
   int first_done = 0;
   const uint64_t thresh = apu_flush_threshold();
   const int nested_wait = nested_wait_on(), pollgate = pollgate_on();
+  if (!g_insn_lengths[0][0]) insn_lengths_fill();
 
   for (;;) {
     if (g_bridge.host_call_count != host_calls) {
