@@ -816,8 +816,9 @@ int32_t interp_bridge_run(BridgeRun* r) {
       }
     }
 
-    if (pollgate && (yield_target || (!yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2 &&
-                                      (g_bridge.yield_target_pc || nested_wait)))) {
+    /* Nested in a scheduled run: the poll gate and the handoff apply. */
+    const int nested = !yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2;
+    if (pollgate && (yield_target || (nested && (g_bridge.yield_target_pc || nested_wait)))) {
       uint8_t o = interp_bus_peek(cpu, pc24);
       if (step > 0 && (prev_pc >> 16) == (pc24 >> 16) && prev_pc > pc24 && prev_pc - pc24 <= 64) {
         GateSlot* g = NULL;
@@ -877,8 +878,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
       } else if (flag == r->flag_want) {
         return exit_set(&ic, cpu, RESUME_YIELD_FLAG, pc24);
       }
-    } else if (!yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2 && g_bridge.yield_target_pc &&
-               same23(pc24, g_bridge.yield_target_pc)) {
+    } else if (nested && g_bridge.yield_target_pc && same23(pc24, g_bridge.yield_target_pc)) {
       if (interp_bus_peek(cpu, g_bridge.yield_flag_addr) == g_bridge.yield_flag_want)
         return exit_arm(&ic, cpu, pc24, 0, RESUME_NESTED_HANDOFF);
     }
