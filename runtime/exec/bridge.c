@@ -633,6 +633,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
   bridge_rom_cache_check();
   const int apu_fed = !bridge_machine_apu_unfed();
   const StepDiag* diag = step_diag();
+  const int diag_any = diag->any;
   int refresh_due = 1;
 
   const int scheduled = r->mode == BRIDGE_MODE_SCHEDULED;
@@ -900,7 +901,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
     }
 
     op = bridge_fetch_opcode(cpu, pc24);
-    if (diag->any) {
+    if (diag_any) {
       uint8_t bank = (uint8_t)(pc24 >> 16);
       if (diag->badpb && ((bank >= 0x40 && bank <= 0x7D) || bank >= 0xC0)) {
         fprintf(stderr,
@@ -959,14 +960,14 @@ int32_t interp_bridge_run(BridgeRun* r) {
     if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
 
     uint16_t d_before = ic.d, s_before = ic.s;
-    if (diag->any) {
+    if (diag_any) {
       if (diag->wlog_state) copy_out(&ic, cpu);
       if (diag->pctrace && L.head_count <= 4 && step < 4)
         fprintf(stderr, "[pctrace] step=%ld pre-runOpcode pc=%06X\n", (long)step, pc24);
     }
     int n = interp_step(&ic);
     in->mark = 0;
-    if (diag->any) {
+    if (diag_any) {
       if (diag->pctrace && L.head_count <= 4 && step < 4)
         fprintf(stderr, "[pctrace] step=%ld post-runOpcode cyc=%d pc=%02X:%04X\n", (long)step, n, ic.pb, ic.pc);
       if (pc24 >= diag->cyc_lo && pc24 <= diag->cyc_hi) {
