@@ -328,8 +328,13 @@ static int edge_kind_of(uint8_t op) {
 
 /* Length for the fall-through PC: the table's length with the immediate
  * widths of the current M and X. */
+static uint8_t g_insn_lengths[4][256]; /* [M << 1 | X]; zero until filled */
+static void insn_lengths_fill(void) {
+  for (int mx = 0; mx < 4; mx++)
+    for (int op = 0; op < 256; op++) g_insn_lengths[mx][op] = (uint8_t)opcode_length((uint8_t)op, mx >> 1, mx & 1);
+}
 static inline unsigned insn_length(uint8_t op, const InterpCpu* ic) {
-  return opcode_length(op, ic->mflag, ic->xflag);
+  return g_insn_lengths[(ic->mflag != 0) << 1 | (ic->xflag != 0)][op];
 }
 
 /* Ends the run here with a resume record. */
@@ -628,6 +633,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
   bridge_rom_cache_check();
   const int apu_fed = !bridge_machine_apu_unfed();
   const StepDiag* diag = step_diag();
+  const int diag_any = diag->any;
   int refresh_due = 1;
 
   const int scheduled = r->mode == BRIDGE_MODE_SCHEDULED;
@@ -654,6 +660,8 @@ int32_t interp_bridge_run(BridgeRun* r) {
   int prev_cli = 0;
   int first_done = 0;
   const uint64_t thresh = apu_flush_threshold();
+  const int nested_wait = nested_wait_on(), pollgate = pollgate_on();
+  if (!g_insn_lengths[0][0]) insn_lengths_fill();
 
   for (;;) {
     if (g_bridge.host_call_count != host_calls) {
@@ -675,7 +683,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
         return exit_set(&ic, cpu, RESUME_DEADLINE, pc24);
     }
 
-    if (plain && nested_wait_on() && g_bridge.depth > 1 && g_bridge.sched_depth > 0 && !g_bridge.yield_target_pc &&
+    if (plain && nested_wait && g_bridge.depth > 1 && g_bridge.sched_depth > 0 && !g_bridge.yield_target_pc &&
         bridge_machine_present()) {
       if ((bridge_machine_irq_line() && !ic.i && !prev_cli) ||
           (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline))
@@ -809,8 +817,9 @@ int32_t interp_bridge_run(BridgeRun* r) {
       }
     }
 
-    if (pollgate_on() && (yield_target || (!yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2 &&
-                                           (g_bridge.yield_target_pc || nested_wait_on())))) {
+    /* Nested in a scheduled run: the poll gate and the handoff apply. */
+    const int nested = !yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2;
+    if (pollgate && (yield_target || (nested && (g_bridge.yield_target_pc || nested_wait)))) {
       uint8_t o = interp_bus_peek(cpu, pc24);
       if (step > 0 && (prev_pc >> 16) == (pc24 >> 16) && prev_pc > pc24 && prev_pc - pc24 <= 64) {
         GateSlot* g = NULL;
@@ -870,8 +879,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
       } else if (flag == r->flag_want) {
         return exit_set(&ic, cpu, RESUME_YIELD_FLAG, pc24);
       }
-    } else if (!yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2 && g_bridge.yield_target_pc &&
-               same23(pc24, g_bridge.yield_target_pc)) {
+    } else if (nested && g_bridge.yield_target_pc && same23(pc24, g_bridge.yield_target_pc)) {
       if (interp_bus_peek(cpu, g_bridge.yield_flag_addr) == g_bridge.yield_flag_want)
         return exit_arm(&ic, cpu, pc24, 0, RESUME_NESTED_HANDOFF);
     }
@@ -893,7 +901,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
     }
 
     op = bridge_fetch_opcode(cpu, pc24);
-    if (diag->any) {
+    if (diag_any) {
       uint8_t bank = (uint8_t)(pc24 >> 16);
       if (diag->badpb && ((bank >= 0x40 && bank <= 0x7D) || bank >= 0xC0)) {
         fprintf(stderr,
@@ -952,14 +960,14 @@ int32_t interp_bridge_run(BridgeRun* r) {
     if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
 
     uint16_t d_before = ic.d, s_before = ic.s;
-    if (diag->any) {
+    if (diag_any) {
       if (diag->wlog_state) copy_out(&ic, cpu);
       if (diag->pctrace && L.head_count <= 4 && step < 4)
         fprintf(stderr, "[pctrace] step=%ld pre-runOpcode pc=%06X\n", (long)step, pc24);
     }
     int n = interp_step(&ic);
     in->mark = 0;
-    if (diag->any) {
+    if (diag_any) {
       if (diag->pctrace && L.head_count <= 4 && step < 4)
         fprintf(stderr, "[pctrace] step=%ld post-runOpcode cyc=%d pc=%02X:%04X\n", (long)step, n, ic.pb, ic.pc);
       if (pc24 >= diag->cyc_lo && pc24 <= diag->cyc_hi) {

@@ -118,34 +118,19 @@ void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a) {
   }
 }
 
-static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
+/* Counts a volatile read and memoises its value. */
+static __attribute__((noinline)) void note_volatile(uint32_t address, uint8_t v) {
+  g_bridge_bus.volatile_reads++;
+  if (!g_idle_poll_mark) g_bridge_bus.nonpoll_volatile_reads++;
+  memo_update(address, v);
+}
+
+/* Everything but direct ROM and work RAM; the access is charged already. */
+static __attribute__((noinline)) uint8_t read_other(CpuState* cpu, uint32_t address, int count_io) {
   uint8_t bank = (uint8_t)(address >> 16);
   uint16_t a = (uint16_t)address;
-  charge(address, 0, 0);
   uint8_t v = 0;
   int served = 0;
-  if (a >= 0x8000 && g_rom_cart) {
-    const RomChunk* ch = rom_chunk(bank, a);
-    if (ch->direct) {
-      /* LoROM/HiROM space: neither volatile nor a port. */
-      cart_note_access((Cart*)g_rom_cart, bank, a);
-      v = ch->base[a & 0x1FFF];
-      cpu->open_bus = v;
-      return v;
-    }
-  }
-  if (bank == 0x7E || bank == 0x7F || (a < 0x2000 && !(bank & 0x40))) {
-    /* Work RAM, as the untimed read does it. */
-    if (g_rom_cart) cart_note_access((Cart*)g_rom_cart, bank, a);
-    v = g_ram[(bank == 0x7F ? 0x10000u : 0u) + a];
-    cpu->open_bus = v;
-    if (is_volatile(address)) {
-      g_bridge_bus.volatile_reads++;
-      if (!g_idle_poll_mark) g_bridge_bus.nonpoll_volatile_reads++;
-      memo_update(address, v);
-    }
-    return v;
-  }
   if ((bank & 0x40) || a >= 0x8000) served = bus_rom_read_fast(cpu, bank, a, &v);
   if (!served && count_io && bank != 0x7E && bank != 0x7F && (a >= 0x2000 || (bank & 0x40))) {
     Cart* cart = g_snes ? exec_link_cart() : NULL;
@@ -164,8 +149,33 @@ static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, ui
   return v;
 }
 
-uint8_t interp_bus_read(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 1); }
+static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
+  uint8_t bank = (uint8_t)(address >> 16);
+  uint16_t a = (uint16_t)address;
+  charge(address, 0, 0);
+  if (a >= 0x8000 && g_rom_cart) {
+    const RomChunk* ch = rom_chunk(bank, a);
+    if (ch->direct) {
+      /* LoROM/HiROM space: neither volatile nor a port. */
+      cart_note_access((Cart*)g_rom_cart, bank, a);
+      uint8_t v = ch->base[a & 0x1FFF];
+      cpu->open_bus = v;
+      return v;
+    }
+  }
+  if (bank == 0x7E || bank == 0x7F || (a < 0x2000 && !(bank & 0x40))) {
+    /* Work RAM, as the untimed read does it. Below $2000 of the low banks
+     * it is always volatile; the full banks only on an S-DD1 cartridge. */
+    if (g_rom_cart) cart_note_access((Cart*)g_rom_cart, bank, a);
+    uint8_t v = g_ram[(bank == 0x7F ? 0x10000u : 0u) + a];
+    cpu->open_bus = v;
+    if (!(bank & 0x40) || cart_kind() == EXEC_CART_SDD1) note_volatile(address, v);
+    return v;
+  }
+  return read_other(cpu, address, count_io);
+}
 
+uint8_t interp_bus_read(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 1); }
 
 uint8_t bridge_cb_read8(void* handle, uint32_t address) { return read_byte((CpuState*)handle, address, 1); }
 uint8_t interp_bus_peek(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 0); }
@@ -183,7 +193,20 @@ static void port_sync_locked(void) {
   global_unlock();
 }
 
+static __attribute__((noinline)) void write_slow(CpuState* cpu, uint32_t address, uint8_t value);
+
 void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) {
+  if (__builtin_expect(regwrite_diag() || is_apu_port(address), 0)) {
+    write_slow(cpu, address, value);
+    return;
+  }
+  charge(address, 0, 0);
+  g_bridge_bus.bus_writes++;
+  bus_write8(cpu, (uint8_t)(address >> 16), (uint16_t)address, value);
+}
+
+/* Port writes and the register-write log. */
+static void write_slow(CpuState* cpu, uint32_t address, uint8_t value) {
   uint16_t a = (uint16_t)address;
   int diag = regwrite_diag() && a >= 0x2100 && a <= 0x43FF;
   if (diag) fprintf(stderr, "[regwrite] -> $%04X = %02X\n", a, value);
