@@ -7,6 +7,22 @@
 #include "runtime/audio/apu.h"
 #include "runtime/audio/ipl.h"
 
+/* The opcode switch is flattened into one body per opcode for speed. Under
+ * the sanitizers that costs minutes and gigabytes to compile and buys
+ * nothing, so sanitized builds leave inlining to the compiler. */
+#if defined(__SANITIZE_ADDRESS__)
+#define SPC_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SPC_SANITIZED 1
+#endif
+#endif
+#ifdef SPC_SANITIZED
+#define SPC_INLINE
+#else
+#define SPC_INLINE __attribute__((always_inline))
+#endif
+
 /* Cycles per opcode, from the published SPC700 instruction timings
  * (nocash's fullsnes, "SPC700 CPU"; anomie's SPC700 document). Taken
  * conditional branches, CBNE, DBNZ and BBS/BBC add 2 at run time. */
@@ -157,7 +173,7 @@ static uint8_t read_adjust(uint8_t opcode) {
 
 /* F (a constant after inlining) selects the fast form for the APU's own
  * bus outside a dry run; the other form checks both at each access. */
-static inline __attribute__((always_inline)) uint8_t rd(Spc* s, const int F, uint16_t address) {
+static inline SPC_INLINE uint8_t rd(Spc* s, const int F, uint16_t address) {
   uint8_t cycle = s->access_index++;
   if (__builtin_expect(s->adjust != 0, 0) && (uint8_t)(cycle - 2) <= 1) {
     if (s->adjust == 1) cycle ^= 1;
@@ -188,7 +204,7 @@ static inline __attribute__((always_inline)) uint8_t rd(Spc* s, const int F, uin
   return bus_read(s, address);
 }
 
-static inline __attribute__((always_inline)) void wr(Spc* s, const int F, uint16_t address, uint8_t value) {
+static inline SPC_INLINE void wr(Spc* s, const int F, uint16_t address, uint8_t value) {
   uint8_t cycle = s->access_index++;
   if (!F && s->dry_run) {
     if (address >= 0x00F4 && address <= 0x00F7 && s->port_write_count < 4)
@@ -213,8 +229,8 @@ void spc_write(Spc* s, uint16_t address, uint8_t value) { wr(s, 0, address, valu
 
 /* ---- addressing ---- */
 
-static inline __attribute__((always_inline)) uint8_t fetch(Spc* s, const int F) { return rd(s, F, s->pc++); }
-static inline __attribute__((always_inline)) uint16_t fetch16(Spc* s, const int F) {
+static inline SPC_INLINE uint8_t fetch(Spc* s, const int F) { return rd(s, F, s->pc++); }
+static inline SPC_INLINE uint16_t fetch16(Spc* s, const int F) {
   uint16_t lo = fetch(s, F);
   return (uint16_t)(lo | fetch(s, F) << 8);
 }
@@ -222,7 +238,7 @@ static inline uint16_t dpa(const Spc* s, uint8_t d) { return (uint16_t)(s->p << 
 
 enum { M_DP, M_DPX, M_DPY, M_ABS, M_ABSX, M_ABSY, M_IX, M_IDX, M_IDY };
 
-static inline __attribute__((always_inline)) uint16_t ea(Spc* s, const int F, int mode) {
+static inline SPC_INLINE uint16_t ea(Spc* s, const int F, int mode) {
   switch (mode) {
     case M_DP: return dpa(s, fetch(s, F));
     case M_DPX: return dpa(s, (uint8_t)(fetch(s, F) + s->x));
@@ -251,17 +267,17 @@ static inline void set_nz(Spc* s, uint8_t v) {
   s->z = v == 0;
 }
 
-static inline __attribute__((always_inline)) void push(Spc* s, const int F, uint8_t v) {
+static inline SPC_INLINE void push(Spc* s, const int F, uint8_t v) {
   wr(s, F, (uint16_t)(0x100 | s->sp), v);
   s->sp--;
 }
 
-static inline __attribute__((always_inline)) uint8_t pop(Spc* s, const int F) {
+static inline SPC_INLINE uint8_t pop(Spc* s, const int F) {
   s->sp++;
   return rd(s, F, (uint16_t)(0x100 | s->sp));
 }
 
-static inline __attribute__((always_inline)) void branch(Spc* s, const int F, int taken) {
+static inline SPC_INLINE void branch(Spc* s, const int F, int taken) {
   int8_t rel = (int8_t)fetch(s, F);
   if (taken) {
     s->pc = (uint16_t)(s->pc + rel);
@@ -270,23 +286,23 @@ static inline __attribute__((always_inline)) void branch(Spc* s, const int F, in
 }
 
 /* Stores of A, X or Y read their target first, then write it. */
-static inline __attribute__((always_inline)) void store(Spc* s, const int F, uint16_t address, uint8_t value) {
+static inline SPC_INLINE void store(Spc* s, const int F, uint16_t address, uint8_t value) {
   (void)rd(s, F, address);
   wr(s, F, address, value);
 }
 
 /* ---- arithmetic ---- */
 
-static inline __attribute__((always_inline)) uint8_t op_or(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a | b; set_nz(s, r); return r; }
-static inline __attribute__((always_inline)) uint8_t op_and(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a & b; set_nz(s, r); return r; }
-static inline __attribute__((always_inline)) uint8_t op_eor(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a ^ b; set_nz(s, r); return r; }
-static inline __attribute__((always_inline)) uint8_t op_cmp(Spc* s, uint8_t a, uint8_t b) {
+static inline SPC_INLINE uint8_t op_or(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a | b; set_nz(s, r); return r; }
+static inline SPC_INLINE uint8_t op_and(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a & b; set_nz(s, r); return r; }
+static inline SPC_INLINE uint8_t op_eor(Spc* s, uint8_t a, uint8_t b) { uint8_t r = a ^ b; set_nz(s, r); return r; }
+static inline SPC_INLINE uint8_t op_cmp(Spc* s, uint8_t a, uint8_t b) {
   int r = a - b;
   s->c = r >= 0;
   set_nz(s, (uint8_t)r);
   return a;
 }
-static inline __attribute__((always_inline)) uint8_t op_adc(Spc* s, uint8_t a, uint8_t b) {
+static inline SPC_INLINE uint8_t op_adc(Spc* s, uint8_t a, uint8_t b) {
   int r = a + b + s->c;
   s->c = r > 0xFF;
   s->h = ((a ^ b ^ r) >> 4) & 1;
@@ -294,9 +310,9 @@ static inline __attribute__((always_inline)) uint8_t op_adc(Spc* s, uint8_t a, u
   set_nz(s, (uint8_t)r);
   return (uint8_t)r;
 }
-static inline __attribute__((always_inline)) uint8_t op_sbc(Spc* s, uint8_t a, uint8_t b) { return op_adc(s, a, (uint8_t)~b); }
+static inline SPC_INLINE uint8_t op_sbc(Spc* s, uint8_t a, uint8_t b) { return op_adc(s, a, (uint8_t)~b); }
 
-static inline __attribute__((always_inline)) uint8_t alu(Spc* s, int kind, uint8_t a, uint8_t b) {
+static inline SPC_INLINE uint8_t alu(Spc* s, int kind, uint8_t a, uint8_t b) {
   switch (kind) {
     case 0: return op_or(s, a, b);
     case 1: return op_and(s, a, b);
@@ -308,7 +324,7 @@ static inline __attribute__((always_inline)) uint8_t alu(Spc* s, int kind, uint8
 }
 
 /* ASL, ROL, LSR, ROR, DEC, INC. */
-static inline __attribute__((always_inline)) uint8_t shift_op(Spc* s, int op, uint8_t v) {
+static inline SPC_INLINE uint8_t shift_op(Spc* s, int op, uint8_t v) {
   uint8_t c;
   switch (op) {
     case 0: s->c = v >> 7; v = (uint8_t)(v << 1); break;
@@ -322,26 +338,26 @@ static inline __attribute__((always_inline)) uint8_t shift_op(Spc* s, int op, ui
   return v;
 }
 
-static inline __attribute__((always_inline)) uint16_t read_word_dp(Spc* s, const int F, uint8_t d) {
+static inline SPC_INLINE uint16_t read_word_dp(Spc* s, const int F, uint8_t d) {
   uint16_t lo = rd(s, F, dpa(s, d));
   uint16_t hi = rd(s, F, dpa(s, (uint8_t)(d + 1)));
   return (uint16_t)(lo | hi << 8);
 }
 
-static inline __attribute__((always_inline)) void do_call(Spc* s, const int F, uint16_t target) {
+static inline SPC_INLINE void do_call(Spc* s, const int F, uint16_t target) {
   push(s, F, s->pc >> 8);
   push(s, F, s->pc & 0xFF);
   s->pc = target;
 }
 
-static inline __attribute__((always_inline)) uint16_t read_vector(Spc* s, const int F, uint16_t address) {
+static inline SPC_INLINE uint16_t read_vector(Spc* s, const int F, uint16_t address) {
   uint16_t lo = rd(s, F, address);
   uint16_t hi = rd(s, F, (uint16_t)(address + 1));
   return (uint16_t)(lo | hi << 8);
 }
 
 /* The hardware's divider: nine shift-subtract steps on the 17-bit YA. */
-static inline __attribute__((always_inline)) void do_div(Spc* s) {
+static inline SPC_INLINE void do_div(Spc* s) {
   uint32_t ya = (uint32_t)s->y << 8 | s->a;
   uint32_t sub = (uint32_t)s->x << 9;
   s->h = (s->y & 15) >= (s->x & 15);
@@ -358,7 +374,7 @@ static inline __attribute__((always_inline)) void do_div(Spc* s) {
 }
 
 /* The generic rows 0-B, columns 4-9: OR, AND, EOR, CMP, ADC, SBC. */
-static inline __attribute__((always_inline)) void alu_group(Spc* s, const int F, const uint8_t op) {
+static inline SPC_INLINE void alu_group(Spc* s, const int F, const uint8_t op) {
   int row = op >> 4, col = op & 15, odd = row & 1;
 #define fn(s_, a_, b_) alu(s_, row >> 1, a_, b_)
   int is_cmp = (row >> 1) == 3;
@@ -396,7 +412,7 @@ static inline __attribute__((always_inline)) void alu_group(Spc* s, const int F,
 #undef fn
 }
 
-static inline __attribute__((always_inline)) void mem_bit_op(Spc* s, const int F, const uint8_t op) {
+static inline SPC_INLINE void mem_bit_op(Spc* s, const int F, const uint8_t op) {
   uint16_t w = fetch16(s, F);
   uint16_t addr = w & 0x1FFF;
   int bit = w >> 13;
@@ -416,7 +432,7 @@ static inline __attribute__((always_inline)) void mem_bit_op(Spc* s, const int F
 
 /* One opcode; op is a constant wherever this is inlined, so only its own
  * case remains. */
-static inline __attribute__((always_inline)) void exec_op(Spc* s, const int F, const uint8_t op) {
+static inline SPC_INLINE void exec_op(Spc* s, const int F, const uint8_t op) {
   int row = op >> 4, col = op & 15;
   s->adjust = read_adjust(op);
   if (row <= 0xB && col >= 4 && col <= 9) {
@@ -690,7 +706,7 @@ static inline __attribute__((always_inline)) void exec_op(Spc* s, const int F, c
 }
 
 #define C(o) case o: exec_op(s, F, o); return;
-static inline __attribute__((always_inline)) void execute(Spc* s, const int F, uint8_t op) {
+static inline SPC_INLINE void execute(Spc* s, const int F, uint8_t op) {
   switch (op) {
     C(0x00) C(0x01) C(0x02) C(0x03) C(0x04) C(0x05) C(0x06) C(0x07)
     C(0x08) C(0x09) C(0x0A) C(0x0B) C(0x0C) C(0x0D) C(0x0E) C(0x0F)
