@@ -373,7 +373,6 @@ uint32_t hdma_init(Dma* d) {
 }
 
 uint32_t hdma_run_line(Dma* d) {
-  Snes* s = d->owner;
   uint32_t sum = 0;
   for (int n = 0; n < 8; ++n) {
     DmaChannel* c = &d->channel[n];
@@ -393,10 +392,8 @@ uint32_t hdma_run_line(Dma* d) {
       for (int j = 0; j < units; ++j) {
         ppu_write_source = 2;
         uint8_t badr = (uint8_t)(c->bAdr + dma_unit_offsets[c->mode][j]);
-        uint32_t a;
-        if (c->indirect) a = (uint32_t)c->indBank << 16 | c->size++;
-        else a = (uint32_t)c->aBank << 16 | c->hdmaTableAdr++;
-        bbus_write(s, badr, abus_read(s, a));
+        if (c->indirect) transfer_unit(d, c->size++, c->indBank, badr, false, n);
+        else transfer_unit(d, c->hdmaTableAdr++, c->aBank, badr, false, n);
         ppu_write_source = 0;
       }
     }
@@ -408,7 +405,6 @@ uint32_t hdma_run_line(Dma* d) {
 }
 
 void hdma_transfer_only(Dma* d) {
-  Snes* s = d->owner;
   DmaChannel saved[8];
   memcpy(saved, d->channel, sizeof saved);
   for (int n = 0; n < 8; ++n) {
@@ -417,10 +413,8 @@ void hdma_transfer_only(Dma* d) {
     for (int j = 0; j < dma_unit_count[c->mode]; ++j) {
       ppu_write_source = 2;
       uint8_t badr = (uint8_t)(c->bAdr + dma_unit_offsets[c->mode][j]);
-      uint32_t a;
-      if (c->indirect) a = (uint32_t)c->indBank << 16 | c->size++;
-      else a = (uint32_t)c->aBank << 16 | c->hdmaTableAdr++;
-      bbus_write(s, badr, abus_read(s, a));
+      if (c->indirect) transfer_unit(d, c->size++, c->indBank, badr, false, n);
+      else transfer_unit(d, c->hdmaTableAdr++, c->aBank, badr, false, n);
       ppu_write_source = 0;
     }
   }

@@ -565,3 +565,22 @@ TEST_F(ConsoleTest, HdmaTransferOnlyLeavesTheChannelsAsTheyWere) {
   dma_enable_channels(snes->dma, 0x00, true);
   EXPECT_EQ(hdma_frame_estimate(snes->dma), 0u);
 }
+
+TEST_F(ConsoleTest, OamObserverSeesHdmaUnitsToo) {
+  g_oam_seen.clear();
+  g_oam_snes = snes;
+  std::memcpy(&wram[0x400], (const uint8_t[]){0x01, 0x31, 0x32, 0x00}, 4);
+  ppu_write(snes->ppu, 0x02, 0x06);  // sprite 3
+  ppu_write(snes->ppu, 0x03, 0x00);
+  set_channel(&snes->dma->channel[4], 0x02, 0x04, 0x7E0400, 0);
+  dma_enable_channels(snes->dma, 0x10, true);
+  dma_set_oam_observer(note_oam);
+  hdma_init(snes->dma);
+  hdma_run_line(snes->dma);
+  dma_set_oam_observer(nullptr);
+  dma_enable_channels(snes->dma, 0x00, true);
+  ASSERT_EQ(g_oam_seen.size(), 1u);
+  EXPECT_EQ(g_oam_seen[0].sprite, 3);
+  EXPECT_EQ(g_oam_seen[0].adr, 0x0402);
+  EXPECT_EQ(g_oam_seen[0].word, 0x3231);
+}
