@@ -127,11 +127,26 @@ void dma_write_register(Dma* d, uint8_t reg, uint8_t v) {
   }
 }
 
+static DmaVramObserverFn g_vram_observer;
+static DmaOamObserverFn g_oam_observer;
+void dma_set_vram_observer(DmaVramObserverFn fn) { g_vram_observer = fn; }
+void dma_set_oam_observer(DmaOamObserverFn fn) { g_oam_observer = fn; }
+
 static bool source_not_rom(const Dma* d, const DmaChannel* c) {
   const Cart* cart = d->owner ? d->owner->cart : NULL;
   if (c->fromB || !cart) return false;
   if (cart->kind != CART_LOROM && cart->kind != CART_DSP1) return false;
   return c->aBank >= 0x80 && c->aAdr < 0x8000;
+}
+
+static void debug_channel_line(int n, const DmaChannel* c, uint16_t vmadd) {
+  static int lines;
+  if (!console_settings()->dma_debug || lines >= 50) return;
+  lines++;
+  fprintf(stderr,
+          "[DMA_CH%d] mode=%d bAdr=$%02X src=%02X:%04X size=$%04X vmadd=$%04X fixed=%d dec=%d "
+          "fromB=%d\n",
+          n, c->mode, c->bAdr, c->aBank, c->aAdr, c->size, vmadd, c->fixed, c->dec, c->fromB);
 }
 
 void dma_enable_channels(Dma* d, uint8_t mask, bool hdma) {
@@ -163,6 +178,16 @@ void dma_enable_channels(Dma* d, uint8_t mask, bool hdma) {
   if (hdma) return;
   d->busy = mask != 0;
   if (mask) d->tickBudget += 16;
+  const Ppu* ppu = d->owner ? d->owner->ppu : NULL;
+  if (!mask || !ppu) return;
+  for (int n = 0; n < 8; ++n) {
+    const DmaChannel* c = &d->channel[n];
+    if (!(mask >> n & 1)) continue;
+    if (c->bAdr == 0x18 || c->bAdr == 0x19 || c->bAdr == 0x21 || c->bAdr == 0x22)
+      debug_channel_line(n, c, ppu->vram_addr);
+    if (g_vram_observer && (c->bAdr == 0x18 || c->bAdr == 0x19))
+      g_vram_observer(c->aBank, c->aAdr, ppu->vram_addr, c->size);
+  }
 }
 
 /* The CPU bus read and the B-bus write, with work RAM sources and PPU
@@ -210,6 +235,14 @@ static inline void transfer_unit(Dma* d, uint16_t adr, uint8_t bank, uint8_t bad
   uint8_t v = abus_read(s, a);
   if (__builtin_expect(g_dma_debug != 0, 0) && dma_debug() && (badr == 0x21 || badr == 0x22))
     debug_cgram_unit(ch, badr, v, bank, adr);
+  if (__builtin_expect(g_oam_observer != NULL, 0) && badr == 0x04 && s->ppu) {
+    const Ppu* p = s->ppu;
+    const bool first_word = !p->oam_high && p->oam_toggle && !(p->oam_addr & 1);
+    const uint8_t sprite = (uint8_t)(p->oam_addr >> 1);
+    bbus_write(s, badr, v);
+    if (first_word) g_oam_observer(bank, adr, sprite);
+    return;
+  }
   bbus_write(s, badr, v);
 }
 
@@ -340,7 +373,6 @@ uint32_t hdma_init(Dma* d) {
 }
 
 uint32_t hdma_run_line(Dma* d) {
-  Snes* s = d->owner;
   uint32_t sum = 0;
   for (int n = 0; n < 8; ++n) {
     DmaChannel* c = &d->channel[n];
@@ -360,10 +392,8 @@ uint32_t hdma_run_line(Dma* d) {
       for (int j = 0; j < units; ++j) {
         ppu_write_source = 2;
         uint8_t badr = (uint8_t)(c->bAdr + dma_unit_offsets[c->mode][j]);
-        uint32_t a;
-        if (c->indirect) a = (uint32_t)c->indBank << 16 | c->size++;
-        else a = (uint32_t)c->aBank << 16 | c->hdmaTableAdr++;
-        bbus_write(s, badr, abus_read(s, a));
+        if (c->indirect) transfer_unit(d, c->size++, c->indBank, badr, false, n);
+        else transfer_unit(d, c->hdmaTableAdr++, c->aBank, badr, false, n);
         ppu_write_source = 0;
       }
     }
@@ -372,6 +402,23 @@ uint32_t hdma_run_line(Dma* d) {
     if (!(c->hdmaLineCounter & 0x7F)) sum += fetch_entry(d, c) - 8;
   }
   return sum ? sum + 18 : 0;
+}
+
+void hdma_transfer_only(Dma* d) {
+  DmaChannel saved[8];
+  memcpy(saved, d->channel, sizeof saved);
+  for (int n = 0; n < 8; ++n) {
+    DmaChannel* c = &d->channel[n];
+    if (!c->hdmaActive || c->hdmaTerminated || !c->hdmaDoTransfer) continue;
+    for (int j = 0; j < dma_unit_count[c->mode]; ++j) {
+      ppu_write_source = 2;
+      uint8_t badr = (uint8_t)(c->bAdr + dma_unit_offsets[c->mode][j]);
+      if (c->indirect) transfer_unit(d, c->size++, c->indBank, badr, false, n);
+      else transfer_unit(d, c->hdmaTableAdr++, c->aBank, badr, false, n);
+      ppu_write_source = 0;
+    }
+  }
+  memcpy(d->channel, saved, sizeof saved);
 }
 
 uint8_t dma_get_init_pending(const Dma* d) { return d ? d->hdmaInitPending : 0; }

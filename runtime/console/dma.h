@@ -81,8 +81,21 @@ uint32_t bus_access_time(uint8_t bank, uint16_t address);
 /* Clocks of the first data access of the instruction at pc: 6, 8 or 12. */
 uint32_t insn_access_cycles(uint32_t pc, uint32_t next_pc);
 
+/* Optional observers; nothing in this program installs them. */
+typedef void (*DmaVramObserverFn)(uint8_t bank, uint16_t address, uint16_t vram_address,
+                                  uint16_t bytes);
+typedef void (*DmaOamObserverFn)(uint8_t bank, uint16_t address, uint8_t sprite);
+/* Called from dma_enable_channels for each channel of a non-zero MDMAEN mask
+ * aimed at $2118/$2119. */
+void dma_set_vram_observer(DmaVramObserverFn fn);
+/* Called after a DMA byte completes the first word of a low-table sprite. */
+void dma_set_oam_observer(DmaOamObserverFn fn);
+
 /* Unused by this program: HDMA cost estimate of a frame. */
 uint32_t hdma_frame_estimate(const Dma* dma);
+/* Unused by this program: the B-bus writes of one HDMA line, with every
+ * channel field left as it was. */
+void hdma_transfer_only(Dma* dma);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 #include "runtime/console/mmio.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "runtime/audio/dsp.h"
 #include "runtime/console/cart.h"
@@ -8,6 +9,7 @@
 #include "runtime/console/console_settings.h"
 #include "runtime/console/dma.h"
 #include "runtime/console/ppu.h"
+#include "runtime/console/ppu_internal.h"
 #include "runtime/console/seams.h"
 #include "runtime/console/snes.h"
 
@@ -130,7 +132,27 @@ uint16_t mmio_read16(uint16_t a) {
   return (uint16_t)(lo | hi << 8);
 }
 
+/* QUILLON_VRAM_WORD_SHORTCUT: word stores to VMDATAL skip the beam and the
+ * journal and land in VRAM at once. */
+static bool vram_word_shortcut(void) {
+  static int8_t on = -1;
+  if (on < 0) {
+    const char* v = getenv("QUILLON_VRAM_WORD_SHORTCUT");
+    on = v && v[0] == '1';
+  }
+  return on;
+}
+
 void mmio_write16(uint16_t a, uint16_t w) {
+  if (a == 0x2118 && g_snes && g_snes->ppu && vram_word_shortcut()) {
+    Ppu* p = g_snes->ppu;
+    const uint16_t at = p->vram_addr & 0x7FFF;
+    p->vram[at] = w;
+    p->vram_write_count++;
+    if (ppu_title.ws_observe_vram) ppu_title.ws_observe_vram(at, w);
+    p->vram_addr += p->vram_step;
+    return;
+  }
   if (a >= 0x2140 && a <= 0x217F) {
     mmio_write((uint16_t)(a + 1), (uint8_t)(w >> 8));
     mmio_write(a, (uint8_t)w);

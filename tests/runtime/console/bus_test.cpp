@@ -1,3 +1,7 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -267,4 +271,51 @@ TEST_F(ConsoleTest, ClockMapHookMapsTheCatchUpTime) {
   snes_catch_up_raw(snes, 1500);
   EXPECT_EQ(snes->beamClock, 1500u);
   snes_set_clock_map_hook(nullptr);
+}
+
+namespace {
+std::vector<std::pair<uint16_t, uint16_t>> g_ws_vram;
+void note_ws_vram(uint16_t word_address, uint16_t value) { g_ws_vram.push_back({word_address, value}); }
+}  // namespace
+
+// The switch is read once per run, so the shortcut runs in a child process.
+TEST_F(ConsoleTest, VramWordShortcutStoresTheWholeWord) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("QUILLON_VRAM_WORD_SHORTCUT", "1x", 1);
+    PpuTitleHooks title{};
+    title.ws_observe_vram = note_ws_vram;
+    ppu_set_title_hooks(&title);
+    Ppu* p = snes->ppu;
+    ppu_write(p, 0x15, 0x01);  // step 32
+    ppu_write(p, 0x16, 0x01);
+    ppu_write(p, 0x17, 0x90);  // $9001: the shortcut masks it to $1001
+    ppu_watch_clear();
+    const uint32_t count = p->vram_write_count;
+    mmio_write16(0x2118, 0xBEEF);
+    int bad = 0;
+    if (p->vram[0x1001] != 0xBEEF) bad |= 1;
+    if (p->vram_write_count != count + 1) bad |= 2;
+    if (p->vram_addr != 0x9021) bad |= 4;
+    if (g_ws_vram.size() != 1 || g_ws_vram[0] != std::make_pair<uint16_t, uint16_t>(0x1001, 0xBEEF))
+      bad |= 8;
+    if (ppu_watch_log()->count != 0) bad |= 16;  // no journal entry
+    // Other registers keep the byte path.
+    mmio_write16(0x2116, 0x0040);
+    if (p->vram_addr != 0x0040) bad |= 32;
+    _exit(bad);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Without the switch the word goes through the two byte writes.
+  Ppu* p = snes->ppu;
+  ppu_write(p, 0x15, 0x80);
+  ppu_write(p, 0x16, 0x10);
+  ppu_write(p, 0x17, 0x00);
+  mmio_write16(0x2118, 0x1234);
+  EXPECT_EQ(p->vram[0x0010], 0x1234);
+  EXPECT_EQ(p->vram_addr, 0x0011);
 }

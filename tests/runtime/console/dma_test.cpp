@@ -447,3 +447,140 @@ TEST_F(ConsoleTest, HdmaWalker) {
   }
   snes_set_beam_hdma(true);
 }
+
+namespace {
+struct VramSeen {
+  uint8_t bank;
+  uint16_t adr, vram, bytes;
+};
+std::vector<VramSeen> g_vram_seen;
+void note_vram(uint8_t bank, uint16_t adr, uint16_t vram, uint16_t bytes) {
+  g_vram_seen.push_back({bank, adr, vram, bytes});
+}
+struct OamSeen {
+  uint8_t bank;
+  uint16_t adr;
+  uint8_t sprite;
+  uint16_t word;  // the OAM word as it stands when the observer runs
+};
+std::vector<OamSeen> g_oam_seen;
+Snes* g_oam_snes;
+void note_oam(uint8_t bank, uint16_t adr, uint8_t sprite) {
+  g_oam_seen.push_back({bank, adr, sprite, g_oam_snes->ppu->oam[2 * sprite]});
+}
+}  // namespace
+
+TEST_F(ConsoleTest, VramObserverSeesChannelsAimedAtTheDataPort) {
+  g_vram_seen.clear();
+  dma_set_vram_observer(note_vram);
+  ppu_write(snes->ppu, 0x16, 0x34);
+  ppu_write(snes->ppu, 0x17, 0x12);
+  set_channel(&snes->dma->channel[0], 0x01, 0x18, 0x7E0200, 4);
+  set_channel(&snes->dma->channel[1], 0x00, 0x22, 0x7E0300, 2);
+  set_channel(&snes->dma->channel[2], 0x00, 0x19, 0x7F0400, 2);
+  snes_write_reg(snes, 0x420B, 0x07);
+  // An empty mask calls nothing.
+  snes_write_reg(snes, 0x420B, 0x00);
+  dma_set_vram_observer(nullptr);
+  ASSERT_EQ(g_vram_seen.size(), 2u);
+  EXPECT_EQ(g_vram_seen[0].bank, 0x7E);
+  EXPECT_EQ(g_vram_seen[0].adr, 0x0200);
+  EXPECT_EQ(g_vram_seen[0].vram, 0x1234);
+  EXPECT_EQ(g_vram_seen[0].bytes, 4);
+  // Both are reported before any byte moves.
+  EXPECT_EQ(g_vram_seen[1].bank, 0x7F);
+  EXPECT_EQ(g_vram_seen[1].adr, 0x0400);
+  EXPECT_EQ(g_vram_seen[1].vram, 0x1234);
+  EXPECT_EQ(g_vram_seen[1].bytes, 2);
+}
+
+TEST_F(ConsoleTest, OamObserverAfterTheFirstWordOfEachLowTableSprite) {
+  g_oam_seen.clear();
+  g_oam_snes = snes;
+  for (int i = 0; i < 8; ++i) wram[0x500 + i] = (uint8_t)(0x10 + i);
+  dma_set_oam_observer(note_oam);
+  // Word address 2 = sprite 1; eight bytes cover words 2-5 (sprites 1 and 2).
+  ppu_write(snes->ppu, 0x02, 0x02);
+  ppu_write(snes->ppu, 0x03, 0x00);
+  set_channel(&snes->dma->channel[3], 0x00, 0x04, 0x7E0500, 8);
+  snes_write_reg(snes, 0x420B, 0x08);
+  dma_set_oam_observer(nullptr);
+  ASSERT_EQ(g_oam_seen.size(), 2u);
+  EXPECT_EQ(g_oam_seen[0].sprite, 1);
+  EXPECT_EQ(g_oam_seen[0].bank, 0x7E);
+  EXPECT_EQ(g_oam_seen[0].adr, 0x0501);
+  EXPECT_EQ(g_oam_seen[0].word, 0x1110);
+  EXPECT_EQ(g_oam_seen[1].sprite, 2);
+  EXPECT_EQ(g_oam_seen[1].adr, 0x0505);
+  EXPECT_EQ(g_oam_seen[1].word, 0x1514);
+}
+
+TEST_F(ConsoleTest, ChannelDebugLineUpToItsLimit) {
+  set_env("QUILLON_DMA_DEBUG", "");
+  ppu_write(snes->ppu, 0x16, 0x00);
+  ppu_write(snes->ppu, 0x17, 0x30);
+  testing::internal::CaptureStderr();
+  set_channel(&snes->dma->channel[2], 0x19, 0x18, 0x7E1234, 0x0010);
+  set_channel(&snes->dma->channel[3], 0x00, 0x04, 0x7E0000, 1);  // not a traced target
+  snes_write_reg(snes, 0x420B, 0x0C);
+  for (int i = 0; i < 60; ++i) {
+    set_channel(&snes->dma->channel[0], 0x00, 0x22, 0x7E0000, 1);
+    snes_write_reg(snes, 0x420B, 0x01);
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  set_env("QUILLON_DMA_DEBUG", nullptr);
+  EXPECT_EQ(err.find("[DMA_CH2] mode=1 bAdr=$18 src=7E:1234 size=$0010 vmadd=$3000 fixed=1 dec=1 "
+                     "fromB=0\n"),
+            0u);
+  EXPECT_EQ(err.find("[DMA_CH3]"), std::string::npos);
+  size_t lines = 0;
+  for (size_t p = err.find("[DMA_CH"); p != std::string::npos; p = err.find("[DMA_CH", p + 1)) lines++;
+  EXPECT_EQ(lines, 50u);
+}
+
+TEST_F(ConsoleTest, HdmaTransferOnlyLeavesTheChannelsAsTheyWere) {
+  std::memcpy(&wram[0x400], (const uint8_t[]){0x82, 0x11, 0x22, 0x00}, 4);
+  std::memcpy(&wram[0x600], (const uint8_t[]){0x00}, 1);
+  set_channel(&snes->dma->channel[0], 0x01, 0x0D, 0x7E0400, 0);
+  set_channel(&snes->dma->channel[1], 0x00, 0x0E, 0x7E0600, 0);  // ends at once: silent
+  dma_enable_channels(snes->dma, 0x03, true);
+  hdma_init(snes->dma);
+  DmaChannel before[8];
+  std::memcpy(before, snes->dma->channel, sizeof before);
+  ppu_watch_clear();
+  hdma_transfer_only(snes->dma);
+  std::vector<PpuWatchWrite> w = ppu_writes();
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(w[0].reg, 0x0D);
+  EXPECT_EQ(w[0].value, 0x11);
+  EXPECT_EQ(w[1].reg, 0x0E);
+  EXPECT_EQ(w[1].value, 0x22);
+  EXPECT_EQ(w[0].source, 2);
+  EXPECT_EQ(ppu_write_source, 0);
+  EXPECT_EQ(std::memcmp(before, snes->dma->channel, sizeof before), 0);
+  // Mode 1 direct (8 + 16) and mode 0 direct (8 + 8) over 224 lines.
+  EXPECT_EQ(hdma_frame_estimate(snes->dma), (24u + 16u) * 224 + 4160);
+  snes->dma->channel[1].indirect = 1;
+  EXPECT_EQ(hdma_frame_estimate(snes->dma), (24u + 32u) * 224 + 4160);
+  dma_enable_channels(snes->dma, 0x00, true);
+  EXPECT_EQ(hdma_frame_estimate(snes->dma), 0u);
+}
+
+TEST_F(ConsoleTest, OamObserverSeesHdmaUnitsToo) {
+  g_oam_seen.clear();
+  g_oam_snes = snes;
+  std::memcpy(&wram[0x400], (const uint8_t[]){0x01, 0x31, 0x32, 0x00}, 4);
+  ppu_write(snes->ppu, 0x02, 0x06);  // sprite 3
+  ppu_write(snes->ppu, 0x03, 0x00);
+  set_channel(&snes->dma->channel[4], 0x02, 0x04, 0x7E0400, 0);
+  dma_enable_channels(snes->dma, 0x10, true);
+  dma_set_oam_observer(note_oam);
+  hdma_init(snes->dma);
+  hdma_run_line(snes->dma);
+  dma_set_oam_observer(nullptr);
+  dma_enable_channels(snes->dma, 0x00, true);
+  ASSERT_EQ(g_oam_seen.size(), 1u);
+  EXPECT_EQ(g_oam_seen[0].sprite, 3);
+  EXPECT_EQ(g_oam_seen[0].adr, 0x0402);
+  EXPECT_EQ(g_oam_seen[0].word, 0x3231);
+}
