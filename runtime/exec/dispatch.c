@@ -1,5 +1,6 @@
 #include "runtime/exec/dispatch.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -50,32 +51,34 @@ static inline const RamGuardEntry* cur_guard(uint32_t* count) {
 
 /* ---- lookups ---- */
 
-const DispatchEntry* dispatch_row(uint32_t address24) {
-  uint32_t count;
-  const DispatchEntry* t = cur_dispatch(&count);
-  if (!t) return NULL;
+/* Binary search over rows sorted by a leading u32 guest address. */
+static const void* find_row(const void* rows, uint32_t count, size_t stride, uint32_t address24) {
+  if (!rows) return NULL;
   uint32_t key = address24 & 0xFFFFFFu, lo = 0, hi = count;
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
-    if (t[mid].address == key) return &t[mid];
-    if (t[mid].address < key) lo = mid + 1;
+    const void* row = (const uint8_t*)rows + (size_t)mid * stride;
+    uint32_t address = *(const uint32_t*)row;
+    if (address == key) return row;
+    if (address < key) lo = mid + 1;
     else hi = mid;
   }
   return NULL;
 }
 
+_Static_assert(offsetof(DispatchEntry, address) == 0, "rows are searched by a leading address");
+_Static_assert(offsetof(RamGuardEntry, address) == 0, "rows are searched by a leading address");
+
+const DispatchEntry* dispatch_row(uint32_t address24) {
+  uint32_t count;
+  const DispatchEntry* t = cur_dispatch(&count);
+  return (const DispatchEntry*)find_row(t, count, sizeof *t, address24);
+}
+
 const RamGuardEntry* ram_guard_row(uint32_t address24) {
   uint32_t count;
   const RamGuardEntry* t = cur_guard(&count);
-  if (!t) return NULL;
-  uint32_t key = address24 & 0xFFFFFFu, lo = 0, hi = count;
-  while (lo < hi) {
-    uint32_t mid = lo + (hi - lo) / 2;
-    if (t[mid].address == key) return &t[mid];
-    if (t[mid].address < key) lo = mid + 1;
-    else hi = mid;
-  }
-  return NULL;
+  return (const RamGuardEntry*)find_row(t, count, sizeof *t, address24);
 }
 
 ResumeFn resume_row(uint32_t pc24, uint8_t mx) {
