@@ -965,7 +965,14 @@ int32_t interp_bridge_run(BridgeRun* r) {
       if (diag->pctrace && L.head_count <= 4 && step < 4)
         fprintf(stderr, "[pctrace] step=%ld pre-runOpcode pc=%06X\n", (long)step, pc24);
     }
-    int n = interp_step(&ic);
+    int n;
+    if (__builtin_expect(!(ic.stopped | ic.nmi_pending | ic.waiting | ic.irq_pending) && bridge_fetch_direct(pc24), 1)) {
+      /* The opcode is in hand: give the interpreter it with its fetch's effects. */
+      bridge_fetch_effects(cpu, pc24, op);
+      n = interp_step_op(&ic, op);
+    } else {
+      n = interp_step(&ic);
+    }
     in->mark = 0;
     if (diag_any) {
       if (diag->pctrace && L.head_count <= 4 && step < 4)

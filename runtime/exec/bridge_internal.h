@@ -20,6 +20,49 @@ typedef struct BridgeInsn {
 } BridgeInsn;
 extern BridgeInsn g_bridge_insn;
 
+/* Access observer (null: none). */
+extern BridgeAccessObserver g_access_observer;
+extern void* g_access_observer_user;
+/* Reports an access of the running instruction; one untaken branch when no
+ * observer is installed. */
+static inline void observe(uint32_t address, uint8_t value, int is_write) {
+  if (__builtin_expect(g_access_observer != NULL, 0) && g_bridge_insn.mark)
+    g_access_observer(g_access_observer_user, address & 0xFFFFFFu, value, is_write);
+}
+
+/* Access clocks by 8 KiB chunk, [FastROM][bank << 3 | address >> 13], as
+ * rh_access_cycles gives them; 0 marks the $4000-$5FFF chunk of the low
+ * banks, which is split at $4200. Filled by the first bridge_rom_cache_check. */
+extern uint8_t g_chunk_clocks[2][2048];
+extern uint8_t g_fastrom;
+static inline uint32_t access_clocks(uint32_t address) {
+  uint32_t c = g_chunk_clocks[g_fastrom & 1][(address >> 13) & 0x7FF];
+  if (__builtin_expect(c != 0, 1)) return c;
+  return (uint16_t)address < 0x4200 ? 12 : 6;
+}
+
+/* Charges one access (word accesses pass the second byte's address). */
+static inline void charge(uint32_t address, uint32_t address2, int word) {
+  BridgeInsn* in = &g_bridge_insn;
+  if (!in->mark) {
+    in->last_address = 0;
+    return;
+  }
+  uint32_t c1 = access_clocks(address);
+  uint32_t c2 = word ? access_clocks(address2) : 0;
+  in->transfers += word ? 2u : 1u;
+  uint64_t before = in->clocks;
+  in->clocks = before + c1 + c2;
+  in->last_address = (uint16_t)address;
+  in->offset[0] = (uint32_t)(before + 2);
+  in->offset[1] = (uint32_t)(before + 2 + c1);
+}
+
+/* The cartridge's last-access word, written in place of a cart_note_access
+ * call (a dummy without a cartridge). */
+extern uint32_t* g_access_slot;
+static inline void note_access(uint8_t bank, uint16_t a) { *g_access_slot = (uint32_t)bank << 16 | a; }
+
 /* Read memo. */
 typedef struct BridgeMemoSlot {
   uint32_t address;
@@ -75,6 +118,20 @@ static inline uint8_t bridge_fetch_opcode(CpuState* cpu, uint32_t pc24) {
     if (__builtin_expect(ch->direct, 1)) return ch->base[a & 0x1FFF];
   }
   return interp_bus_read(cpu, pc24);
+}
+
+/* The interpreter's own fetch of an opcode that bridge_fetch_opcode found in
+ * a direct ROM chunk: its bus effects without reading again. */
+static inline void bridge_fetch_effects(CpuState* cpu, uint32_t pc24, uint8_t op) {
+  charge(pc24, 0, 0);
+  note_access((uint8_t)(pc24 >> 16), (uint16_t)pc24);
+  cpu->open_bus = op;
+  observe(pc24, op, 0);
+}
+/* 1 when the opcode at pc24 comes from a direct ROM chunk. */
+static inline int bridge_fetch_direct(uint32_t pc24) {
+  uint16_t a = (uint16_t)pc24;
+  return a >= 0x8000 && g_rom_chunks[(pc24 >> 16 & 0xFF) << 2 | ((a >> 13) & 3)].direct;
 }
 
 int bridge_forced_target(uint32_t pc24);
