@@ -120,6 +120,7 @@ void bridge_rom_cache_check(void) {
 
 
 void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a) {
+  if (!g_chunk_clocks[0][0]) chunk_clocks_fill();
   {
     Cart* cart = (Cart*)g_rom_cart;
     int kind = cart ? exec_link_cart_kind(cart) : EXEC_CART_UNKNOWN;
@@ -130,6 +131,9 @@ void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a) {
     const uint8_t* last = first ? cart_map(cart, bank, (uint16_t)(start + 0x1FFF)) : NULL;
     ch->direct = first && last == first + 0x1FFF;
     ch->base = ch->direct ? first : (const uint8_t*)1;
+    uint32_t i = (uint32_t)bank << 3 | (start >> 13);
+    ch->clocks[0] = g_chunk_clocks[0][i];
+    ch->clocks[1] = g_chunk_clocks[1][i];
   }
 }
 
@@ -208,7 +212,10 @@ static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, ui
        * belongs to the present cartridge. */
       const RomChunk* ch = &g_rom_chunks[(uint32_t)bank << 2 | ((a >> 13) & 3)];
       if (__builtin_expect(ch->direct, 1)) {
-        charge(address, 0, 0);
+        if (g_bridge_insn.mark)
+          charge_clocks(address, ch->clocks[g_fastrom & 1]);
+        else
+          g_bridge_insn.last_address = 0;
         note_access(bank, a);
         uint8_t v = ch->base[a & 0x1FFF];
         cpu->open_bus = v;
@@ -248,7 +255,7 @@ static void port_sync_locked(void) {
 
 static __attribute__((noinline)) void write_slow(CpuState* cpu, uint32_t address, uint8_t value);
 
-void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) {
+static inline __attribute__((always_inline)) void write_byte(CpuState* cpu, uint32_t address, uint8_t value) {
   if (__builtin_expect(regwrite_diag() || is_apu_port(address), 0)) {
     write_slow(cpu, address, value);
     return;
@@ -270,6 +277,9 @@ void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) {
   }
   bus_write8(cpu, bank, a, value);
 }
+
+void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) { write_byte(cpu, address, value); }
+void bridge_cb_write8(void* handle, uint32_t address, uint8_t value) { write_byte((CpuState*)handle, address, value); }
 
 /* Port writes and the register-write log. */
 static void write_slow(CpuState* cpu, uint32_t address, uint8_t value) {
@@ -405,4 +415,11 @@ void guest_read_block(uint32_t address, uint8_t* buffer, uint16_t* out_length) {
   for (int i = 0; i < 512; i++) buffer[i] = bus_read8(&g_cpu, bank, (uint16_t)(a + i));
   g_cpu.open_bus = saved;
   if (out_length) *out_length = 0;
+}
+
+bool bridge_cb_read16(void* handle, uint32_t low, uint32_t high, uint16_t* out) {
+  return interp_bus_read16((CpuState*)handle, low, high, out) != 0;
+}
+bool bridge_cb_write16(void* handle, uint32_t low, uint32_t high, uint16_t value, bool high_first) {
+  return interp_bus_write16((CpuState*)handle, low, high, value, high_first) != 0;
 }
