@@ -2,8 +2,13 @@
 
 #include <unistd.h>
 
+#include <thread>
+
 #include "runtime/checksum/checksum.h"
+#include "runtime/console/ppu.h"
 #include "runtime/console/savestate.h"
+#include "runtime/console/speculative_run.h"
+#include "runtime/exec/recomp_helpers.h"
 #include "runtime/exec/init_seams.h"
 #include "replay/replay.h"
 
@@ -242,4 +247,71 @@ TEST(ExecutionShare, PercentagesOfInterpretedCycles) {
       << line;
   EXPECT_EQ(std::string(line).rfind("  \"execution_share\": {\"frame\": ", 0), 0u) << line;
   g_cpu.cycles = cycles;
+}
+
+// ---- speculative runs ----
+
+struct SpecLog {
+  int calls = 0;
+  int nested = -1;
+};
+
+int spec_body(void* arg) {
+  auto* log = static_cast<SpecLog*>(arg);
+  log->calls++;
+  log->nested = speculative_run(spec_body, arg, 10);  // refused: already running
+  g_ram[0x40] = 0x99;
+  g_ram[0x1F000] = 0x5A;
+  g_cpu.a = 0x1234;
+  g_cpu.master += 5000;
+  runtime_frame_number_set(77);
+  ppu_write(g_snes->ppu, 0x00, 0x0F);  // INIDISP
+  g_snes->padButtons[0] = 0x0ABC;
+  return 42;
+}
+
+int spec_endless(void* arg) {
+  static_cast<SpecLog*>(arg)->calls++;
+  g_ram[0x41] = 0x11;
+  for (;;) WatchdogCheck();
+}
+
+TEST_F(RunFrameTest, SpeculativeRunPutsTheMachineBack) {
+  run_frame(0);  // this thread is now the frame thread
+  g_ram[0x40] = 0x01;
+  const std::vector<uint8_t> wram(g_ram, g_ram + WRAM_SIZE);
+  const CpuState cpu = g_cpu;
+  std::vector<uint8_t> ppu(sizeof(Ppu));
+  std::memcpy(ppu.data(), g_snes->ppu, sizeof(Ppu));
+  const int32_t frame = runtime_frame_number();
+
+  SpecLog log;
+  EXPECT_EQ(speculative_run(spec_body, &log, 1000), 42);
+  EXPECT_EQ(log.calls, 1);
+  EXPECT_EQ(log.nested, 0);
+  EXPECT_FALSE(speculative_run_active());
+  EXPECT_EQ(std::memcmp(g_ram, wram.data(), WRAM_SIZE), 0);
+  EXPECT_EQ(g_cpu.a, cpu.a);
+  EXPECT_EQ(g_cpu.master, cpu.master);
+  EXPECT_EQ(runtime_frame_number(), frame);
+  EXPECT_EQ(std::memcmp(g_snes->ppu, ppu.data(), sizeof(Ppu)), 0);
+  EXPECT_EQ(g_snes->padButtons[0], 0);
+
+  // Out of budget: abandoned, 0, and the machine put back just the same.
+  SpecLog endless;
+  EXPECT_EQ(speculative_run(spec_endless, &endless, 500), 0);
+  EXPECT_EQ(endless.calls, 1);
+  EXPECT_EQ(g_ram[0x41], wram[0x41]);
+  EXPECT_EQ(g_cpu.master, cpu.master);
+  EXPECT_EQ(g_speculative_budget.active, 0);
+  EXPECT_EQ(g_exec_hot.watchdog_slow, g_watchdog.armed ? 1 : 0);
+  EXPECT_TRUE(interp_bridge_idle());
+
+  // Refusals never call the function.
+  SpecLog refused;
+  EXPECT_EQ(speculative_run(nullptr, &refused, 10), 0);
+  EXPECT_EQ(speculative_run(spec_body, &refused, 0), 0);
+  std::thread other([&] { EXPECT_EQ(speculative_run(spec_body, &refused, 10), 0); });
+  other.join();
+  EXPECT_EQ(refused.calls, 0);
 }
