@@ -315,3 +315,18 @@ TEST_F(RunFrameTest, SpeculativeRunPutsTheMachineBack) {
   other.join();
   EXPECT_EQ(refused.calls, 0);
 }
+
+TEST_F(RunFrameTest, MasterClockModeRunsTheApuToTheCpuInstantAtTheFieldEnd) {
+  apu_master_clock_set(true, 0);
+  ASSERT_TRUE(apu_master_clock_mode());
+  machine_reset(0);
+  g_ops_log.master_step = 357368;
+  for (int i = 0; i < 2; i++) {
+    run_frame(0);
+    const int64_t target = apu_spc_time(0);
+    // Within an SPC instruction of the CPU's instant (not the guest clock's
+    // field count, which is 17,088 per field).
+    EXPECT_NEAR((double)g_snes->apu->counter, (double)target, 4.0);
+  }
+  apu_sync_reload();
+}
