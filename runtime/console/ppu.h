@@ -222,6 +222,10 @@ struct Ppu {
   /* The same entries as red | green << 10 | blue << 20, for colour maths. */
   uint32_t spread_palette[256];
   uint8_t palette_dirty;
+  /* Whether colour maths takes a pixel, by its depth byte, for the
+   * CGADSUB layer bits and mode-0-ness in maths_key (bit 8: built). */
+  uint8_t maths_on[256];
+  uint16_t maths_key;
   /* 11. Post-layer callback. */
   PpuPostLayerFn post_layer;
   void* post_layer_user;

@@ -1328,6 +1328,55 @@ static void compose_overlay_span(const Ppu* p, uint32_t* out, int a, int b, unsi
   }
 }
 
+/* Which depth bytes colour maths takes on this line (CGADSUB bits 0-5 by
+ * layer id; sprites of palettes 0-3 never). */
+static const uint8_t* maths_layers(Ppu* p, int mode) {
+  uint16_t key = (uint16_t)(0x100 | (p->r.cgadsub & 0x3F) | ((mode == 0) << 6));
+  if (p->maths_key != key) {
+    for (int d = 0; d < 256; d++) {
+      int id = layer_id(mode == 0 ? 0 : 1, (uint16_t)(d << 8));
+      p->maths_on[d] = id <= 5 && ((p->r.cgadsub >> id) & 1);
+    }
+    p->maths_key = key;
+  }
+  return p->maths_on;
+}
+
+/* One span through colour maths, without branches on the pixel data: a
+ * pixel whose layer takes no maths adds nothing and uses the clamped table,
+ * which is the plain path. */
+static inline __attribute__((always_inline)) void maths_span(
+    const Ppu* p, uint32_t* out, const uint16_t* mline, const uint16_t* sline, int n,
+    const uint8_t* on, uint32_t keep, uint32_t fixed_spread, const uint8_t* T_sub, int use_sub,
+    int sub_op) {
+  const uint8_t* clamp = p->clamp_table;
+  const uint32_t* pal = p->spread_palette;
+  for (int x = 0; x < n; x++) {
+    uint16_t M = mline[x];
+    uint32_t use = on[M >> 8];
+    uint32_t main_c = pal[M & 0xFF] & keep;
+    uint32_t add = fixed_spread;
+    const uint8_t* T = use ? T_sub : clamp;
+    if (use_sub) {
+      unsigned si = sline[x] & 0xFF;
+      uint32_t sc = pal[si];
+      add = si ? sc : fixed_spread;
+      T = (use && si) ? T_sub : clamp;
+    }
+    add &= 0u - use;
+    uint32_t v;
+    if (sub_op) {
+      /* Per-field subtraction with a guard bit; negative fields become 0. */
+      uint32_t d = (main_c | 0x20080200u) - add;
+      uint32_t ok = (d >> 9) & 0x100401u;
+      v = d & (ok * 0x1FFu);
+    } else {
+      v = main_c + add;
+    }
+    out[x] = ((uint32_t)T[v & 0x3F] << 16) | ((uint32_t)T[(v >> 10) & 0x3F] << 8) | T[(v >> 20) & 0x3F];
+  }
+}
+
 static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
   const PpuRegs* g = &p->r;
   uint32_t* row = p->picture + (size_t)(L - 1) * (p->pitch / 4);
@@ -1362,38 +1411,20 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
         memset(out, 0, (size_t)(b - a) * 4);
       continue;
     }
-    /* Sub-screen colours with the fixed colour standing in for the sub
-     * backdrop, and which layer ids take part. */
     const uint8_t* T_sub = (half && kept) ? p->half_table : clamp;
-    uint8_t on[16];
-    for (int id = 0; id < 16; id++) on[id] = id <= 5 && ((g->cgadsub >> id) & 1);
     const uint32_t keep = m ? 0x1F07C1Fu : 0;
     const uint32_t fixed_spread = spread(fixed);
-    for (int x = 0; x < b - a; x++) {
-      uint16_t M = mline[x];
-      int id = layer_id(mode, M);
-      if (!on[id]) {
-        out[x] = m ? p->out_palette[M & 0xFF] : 0;
-        continue;
-      }
-      uint32_t main_c = p->spread_palette[M & 0xFF] & keep;
-      uint32_t add = fixed_spread;
-      const uint8_t* T = T_sub;
-      if (use_sub) {
-        unsigned si = sline[x] & 0xFF;
-        add = si ? p->spread_palette[si] : fixed_spread;
-        T = si ? T_sub : clamp;
-      }
-      uint32_t v;
-      if (sub_op) {
-        /* Per-field subtraction with a guard bit; negative fields become 0. */
-        uint32_t d = (main_c | 0x20080200u) - add;
-        uint32_t ok = (d >> 9) & 0x100401u;
-        v = d & (ok * 0x1FFu);
-      } else {
-        v = main_c + add;
-      }
-      out[x] = ((uint32_t)T[v & 0x3F] << 16) | ((uint32_t)T[(v >> 10) & 0x3F] << 8) | T[(v >> 20) & 0x3F];
+    const uint8_t* on = maths_layers(p, mode);
+    if (use_sub) {
+      if (sub_op)
+        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 1);
+      else
+        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 0);
+    } else {
+      if (sub_op)
+        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 0, 1);
+      else
+        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 0, 0);
     }
   }
 }
