@@ -563,8 +563,13 @@ static inline int32_t rh_return(CpuState* c, RhFrame* f, uint16_t site, uint8_t 
 
 /* ---- void alias stub bank_BB_AAAA ---- */
 
-static inline void rh_alias(CpuState* c, const char* base_name, uint32_t entry24,
-                            RecompFn const variants[4]) {
+/* The alias runs the entry's variant for flag_m * 2 + flag_x, or the
+ * interpreter when that variant is missing, and returns 0 like a recompiled
+ * function's normal return (RecompAliasFn); any other result cannot be
+ * passed on and ends the program. Nothing in the program calls the
+ * aliases. */
+static inline int32_t rh_alias(CpuState* c, const char* base_name, uint32_t entry24,
+                               RecompFn const variants[4]) {
   RecompFn fn = rh_variant(c, variants);
   int32_t r = fn ? fn(c) : interp_alias_fallback(c, entry24);
   if (r != 0) {

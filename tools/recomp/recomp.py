@@ -897,8 +897,8 @@ def unit_source(prog, u, fns):
         cells = [prog.native(a24, (i >> 1, i & 1)) or "nullptr" for i in range(4)]
         out.append("int32_t %s(CpuState* c) {\n"
                    "  static RecompFn const variants[4] = {%s};\n"
-                   '  rh_alias(c, "%s", 0x%06X, variants);\n'
-                   "  return 0;\n}\n" % (alias_name(a24), ", ".join(cells), alias_name(a24), a24))
+                   '  return rh_alias(c, "%s", 0x%06X, variants);\n'
+                   "}\n" % (alias_name(a24), ", ".join(cells), alias_name(a24), a24))
     rows = sorted([u.bank << 16 | a for a in u.entries] + [u.bank << 16 | a for a in u.rows])
     out.append("\n// The unit's run of dispatch rows.\n")
     out.append("const DispatchEntry %s_rows[%d] = {\n" % (u.name, max(1, len(rows))))
