@@ -39,6 +39,24 @@
  * 16-bit data accesses: rh_read16/rh_write16 take a 24-bit address and carry
  * the second byte into the next bank (absolute and long operands, pointers);
  * rh_read16_d/rh_write16_d wrap within bank 0 (direct page, stack relative).
+ *
+ * Rules of the generated code beyond the fixed sequences:
+ *  - p moves in step with the flag bytes at every instruction that changes a
+ *    flag, the ALU operations included (not only REP/SEP/PLP), so a push of
+ *    P never packs and a test expecting p sees every flag change.
+ *  - (dp) and [dp] pointers: the pointer bytes must lie in $00:0000-$1FFF
+ *    (else the instruction tiers down); the guard reads them from work RAM
+ *    untimed, then the instruction reads them again through the timed bus.
+ *    The direct-page penalty is charged after those pointer reads.
+ *  - A taken conditional branch costs one more cycle and 6 clocks (no
+ *    page-crossing addition); so does an 8-bit-index page crossing.
+ *  - Register-only instructions (transfers, INX/DEX and the like) test the
+ *    widths at run time rather than trusting the widths assumed by the
+ *    generator; memory operands use the assumed widths.
+ *  - A JSR/JSL picks the callee's variant by the widths at run time
+ *    (rh_variant); a tail jump goes to the variant of the widths assumed at
+ *    the jump, or hands over when that variant does not exist.
+ *  - MVN/MVP and jumps through tables are left to the interpreter.
  */
 #ifndef QUILLON_EXEC_RECOMP_HELPERS_H
 #define QUILLON_EXEC_RECOMP_HELPERS_H
@@ -189,6 +207,9 @@ static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_
   f->entry_s = c->s;
   f->entry_kind = c->entry_kind;
   if (host_return_take(&f->entry_s, &f->entry_kind)) c->entry_kind = f->entry_kind;
+  /* The stack test is on the entry S (after a tail jump, the jumping
+   * routine's), not on the current S: the routine's own pushes are guarded
+   * instruction by instruction. */
   if (c->flag_e || (f->entry_s >= 0x1FFB && f->entry_s <= 0x6004)) {
     recomp_stack_pop_return();
     *result = tier_down(c, (uint32_t)c->pb << 16 | entry, entry, f->entry_s, f->entry_kind);
@@ -577,6 +598,7 @@ static inline int32_t rh_alias(CpuState* c, const char* base_name, uint32_t entr
     fflush(stderr);
     abort();
   }
+  return 0;
 }
 
 #ifdef __cplusplus
