@@ -3,21 +3,31 @@
 // owns the bounces, so deadlines can fire); once with no dispatch rows at all
 // (everything interpreted) and once with the program's rows. Both must reach
 // the stub's next instruction in the same state: registers, flag bytes, p,
-// cycles, master clock and work RAM (insn_master and entry_kind are not
-// compared). Then the native run is cut by a deadline at each of its
-// instruction boundaries: it must yield with that instruction's PC and,
-// resumed in the interpreter, end in the same state.
+// cycles, master clock, work RAM, battery RAM and the register file
+// (insn_master and entry_kind are not compared). Each natively run
+// instruction must also make the same bus accesses (address, value, read or
+// write; as a multiset, so the byte order of a 16-bit push does not matter)
+// as the same instruction of a reference run on a bare interpreter whose bus
+// callbacks record every access but the instruction fetches. Then the native
+// run is cut by a deadline at each of its instruction boundaries: it must
+// yield with that instruction's PC and, resumed in the interpreter, end in
+// the same state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game_functions.h"
 #include "runtime/exec/bridge.h"
+#include "runtime/exec/bus.h"
 #include "runtime/exec/dispatch.h"
+#include "runtime/exec/interp.h"
+#include "runtime/exec/opcode_table.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "runtime/exec/recomp_stack.h"
 #include "tests/runtime/exec/bridge_test_machine.h"
@@ -28,9 +38,14 @@ const DispatchEntry k_no_rows[1] = {{0xFFFFFF, {nullptr, nullptr, nullptr, nullp
 const ProgramModule k_interpreted = {"interpreted only", "", k_no_rows, 0, nullptr, 0, 0, {}, "", "",
                                      nullptr, 0};
 
+// Battery RAM at $00:6000-$7FFF for the cases whose stack lies there.
+uint8_t g_sram[0x2000];
+
 struct Outcome {
   CpuState cpu;
   std::vector<uint8_t> wram;
+  std::vector<uint8_t> sram;
+  std::vector<uint8_t> regs;
   uint32_t exit_pc;
 };
 
@@ -44,8 +59,61 @@ struct Scenario {
 
 // Native instruction starts seen in a run: (pc24, master).
 std::vector<std::pair<uint32_t, uint64_t>> g_native_pcs;
+
+struct Access {
+  uint32_t address;
+  uint8_t value;
+  uint8_t write;
+  auto operator<=>(const Access&) const = default;
+};
+// One executed instruction and the bus accesses recorded for it.
+struct Step {
+  uint32_t pc;
+  bool native;
+  std::vector<Access> accesses;
+};
+std::vector<Step> g_steps;
+
 void record_pc(uint32_t pc, uint8_t, uint8_t) {
   if (g_recomp_stack.depth > 0) g_native_pcs.push_back({pc, g_cpu.master});
+  g_steps.push_back({pc & 0xFFFFFF, interp_in_bridge_run() == 0, {}});
+}
+
+// The timed bus reports only what native code does (the bridge's own
+// accesses are untimed).
+void record_native_access(void*, uint32_t address, uint8_t value, int is_write) {
+  if (!g_steps.empty()) g_steps.back().accesses.push_back({address & 0xFFFFFF, value, (uint8_t)(is_write != 0)});
+}
+
+// The reference: a bare interpreter on the untimed bus. The first read of
+// each byte of the instruction's own encoding is its fetch, which native
+// code does not make.
+struct Reference {
+  InterpCpu* ic = nullptr;
+  std::vector<uint32_t> fetches;  // bytes of the encoding not read yet
+};
+uint8_t ref_read8(void* handle, uint32_t address) {
+  Reference* r = static_cast<Reference*>(handle);
+  uint8_t v = bus_read8(&g_cpu, (uint8_t)(address >> 16), (uint16_t)address);
+  auto f = std::find(r->fetches.begin(), r->fetches.end(), address & 0xFFFFFF);
+  if (f != r->fetches.end()) {
+    r->fetches.erase(f);
+    return v;
+  }
+  g_steps.back().accesses.push_back({address & 0xFFFFFF, v, 0});
+  return v;
+}
+void ref_write8(void*, uint32_t address, uint8_t value) {
+  bus_write8(&g_cpu, (uint8_t)(address >> 16), (uint16_t)address, value);
+  g_steps.back().accesses.push_back({address & 0xFFFFFF, value, 1});
+}
+
+std::string text(std::vector<Access> list) {
+  std::sort(list.begin(), list.end());
+  std::ostringstream o;
+  o << std::hex;
+  for (const Access& a : list) o << (a.write ? " w$" : " r$") << a.address << "=" << unsigned(a.value);
+  return list.empty() ? " (none)" : o.str();
 }
 
 // The stub: JSR/JSL to the routine, then WAI (which ends the scheduled run).
@@ -60,9 +128,13 @@ void install_stub(const Scenario& k) {
     std::memcpy(rom.data(), stub_jsr, sizeof stub_jsr);
 }
 
+uint32_t stub_next(const Scenario& k) { return k.jsl ? 0x008004 : 0x008003; }
+
 void start(const Scenario& k, const ProgramModule* module) {
   tm_reset(GAME_LISTING_IMAGE);
   ASSERT_GE(g_tm->cart.rom.size(), 0x20000u);
+  bus_set_sram(nullptr, 0);
+  std::memset(g_sram, 0, sizeof g_sram);
   program_module_activate(module);
   interp_bridge_recover();
   install_stub(k);
@@ -76,7 +148,58 @@ Outcome finish(uint32_t pc) {
   EXPECT_EQ(interp_run_scheduled(&g_cpu, pc), 1);
   EXPECT_TRUE(interp_take_wai_exit());
   EXPECT_FALSE(yield_pending());
-  return {g_cpu, std::vector<uint8_t>(g_ram, g_ram + WRAM_SIZE), interp_last_resume_pc()};
+  return {g_cpu, std::vector<uint8_t>(g_ram, g_ram + WRAM_SIZE),
+          std::vector<uint8_t>(g_sram, g_sram + sizeof g_sram),
+          std::vector<uint8_t>(g_tm->regs, g_tm->regs + sizeof g_tm->regs), interp_last_resume_pc()};
+}
+
+// Runs the scenario on the bare interpreter from the stub to its next
+// instruction, recording every instruction's accesses.
+std::vector<Step> reference_steps(const Scenario& k) {
+  start(k, &k_interpreted);
+  Reference r;
+  r.ic = interp_create(&r, ref_read8, ref_write8);
+  InterpCpu& ic = *r.ic;
+  const CpuState& c = g_cpu;
+  ic.a = c.a, ic.x = c.x, ic.y = c.y, ic.s = c.s, ic.d = c.d, ic.db = c.db;
+  ic.pb = 0, ic.pc = 0x8000;
+  ic.c = c.flag_c, ic.z = c.flag_z, ic.v = c.flag_v, ic.n = c.flag_n, ic.i = c.flag_i;
+  ic.dflag = c.flag_d, ic.xflag = c.flag_x, ic.mflag = c.flag_m, ic.e = c.flag_e;
+  g_steps.clear();
+  for (int n = 0; n < 100000; n++) {
+    uint32_t pc24 = (uint32_t)ic.pb << 16 | ic.pc;
+    if (pc24 == stub_next(k)) break;
+    uint8_t bus = g_cpu.open_bus;
+    uint8_t op = bus_read8(&g_cpu, ic.pb, ic.pc);
+    g_cpu.open_bus = bus;
+    r.fetches.clear();
+    for (unsigned i = 0; i < opcode_length(op, ic.mflag, ic.xflag); i++)
+      r.fetches.push_back((uint32_t)ic.pb << 16 | (uint16_t)(ic.pc + i));
+    g_steps.push_back({pc24, false, {}});
+    interp_step(&ic);
+  }
+  EXPECT_EQ((uint32_t)ic.pb << 16 | ic.pc, stub_next(k)) << "the reference run never returned";
+  interp_free(r.ic);
+  return std::move(g_steps);
+}
+
+// Every natively run instruction made the accesses of the same instruction
+// of the reference run.
+// Returns the number of instructions compared.
+size_t expect_same_accesses(const std::vector<Step>& ref, std::vector<Step> nat, uint32_t next) {
+  while (!nat.empty() && nat.back().pc == next) nat.pop_back();  // the stub's WAI
+  EXPECT_EQ(nat.size(), ref.size()) << "instructions run";
+  size_t native = 0;
+  for (size_t i = 0; i < nat.size() && i < ref.size(); i++) {
+    EXPECT_EQ(nat[i].pc, ref[i].pc) << "instruction " << i;
+    if (nat[i].pc != ref[i].pc) break;
+    if (!nat[i].native) continue;
+    native++;
+    std::string a = text(nat[i].accesses), b = text(ref[i].accesses);
+    EXPECT_EQ(a, b) << std::hex << "accesses of the instruction at $" << nat[i].pc << " (step "
+                    << std::dec << i << ")";
+  }
+  return native;
 }
 
 void expect_same(const Outcome& a, const Outcome& b, const std::string& what) {
@@ -90,6 +213,8 @@ void expect_same(const Outcome& a, const Outcome& b, const std::string& what) {
   size_t diff = 0;
   for (size_t i = 0; i < a.wram.size(); i++) diff += a.wram[i] != b.wram[i];
   EXPECT_EQ(diff, 0u) << "work-RAM bytes differ";
+  EXPECT_TRUE(a.sram == b.sram) << "battery RAM differs";
+  EXPECT_TRUE(a.regs == b.regs) << "the register file differs";
 }
 
 void fill(uint32_t off, uint32_t n, uint8_t seed) {
@@ -148,6 +273,14 @@ std::vector<Scenario> scenarios() {
     decoder_state(0x85, 0);
     g_ram[0x1A] = 0x16, g_ram[0x1B] = 0x21, g_ram[0x1C] = 0x00;
   }});
+  s.push_back({"save S 6006", 0x009CF0, false, 0x00, [] {
+    // The stack in battery RAM: entered with S = $6006, the routine tiers
+    // down at its third push ($9CF4) and the interpreter finishes there.
+    g_tm->cart.kind = EXEC_CART_HIROM;
+    bus_set_sram(g_sram, sizeof g_sram);
+    g_cpu.s = 0x6008;
+    set_regs(0x1234, 0x5678, 0x9ABC);
+  }});
   s.push_back({"store params d FF9D", 0x00A7F9, false, 0x00, [] { g_cpu.d = 0xFF9D; set_regs(0x0340, 0x1234, 0); }});
   s.push_back({"store params", 0x00A7F9, false, 0x00, [] { set_regs(0x0340, 0x1234, 0x1234); }});
   return s;
@@ -163,15 +296,17 @@ class Differential : public ::testing::Test {
   }
   void TearDown() override {
     g_bridge.pc_hook = nullptr;
+    bus_set_access_observer(nullptr, nullptr);
+    bus_set_sram(nullptr, 0);
     interp_set_deadline(0);
   }
   const ProgramModule* main_ = nullptr;
 };
 
 TEST_F(Differential, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
+  size_t compared = 0;
   for (const Scenario& k : scenarios()) {
-    std::string what = std::string(k.name) + " $" + std::to_string(k.target);
-    SCOPED_TRACE(what);
+    SCOPED_TRACE(testing::Message() << k.name << " $" << std::hex << k.target);
     start(k, &k_interpreted);
     uint64_t native0 = g_bridge_counters.native_calls;
     Outcome ref = finish(0x008000);
@@ -185,10 +320,23 @@ TEST_F(Differential, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
     EXPECT_GT(g_bridge_counters.native_calls, native0);
     ASSERT_FALSE(g_native_pcs.empty());
     expect_same(ref, nat, "native");
+    const auto boundaries = g_native_pcs;
+
+    // Again with the accesses observed (which sends native code through the
+    // timed accessors instead of its inline fast paths).
+    std::vector<Step> ref_steps = reference_steps(k);
+    start(k, main_);
+    g_steps.clear();
+    g_bridge.pc_hook = record_pc;
+    bus_set_access_observer(record_native_access, nullptr);
+    Outcome observed = finish(0x008000);
+    bus_set_access_observer(nullptr, nullptr);
+    g_bridge.pc_hook = nullptr;
+    expect_same(ref, observed, "native, observed");
+    compared += expect_same_accesses(ref_steps, std::move(g_steps), stub_next(k));
 
     // A deadline at each native boundary: the yield names that instruction,
     // and the interpreter finishes the same way.
-    auto boundaries = g_native_pcs;
     for (auto [pc, master] : boundaries) {
       SCOPED_TRACE(testing::Message() << std::hex << "deadline before $" << pc);
       start(k, main_);
@@ -204,6 +352,8 @@ TEST_F(Differential, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
       if (::testing::Test::HasFailure()) return;
     }
   }
+  // The observer saw the native code at all (not only guards that tier down).
+  EXPECT_GT(compared, 1000u);
 }
 
 }  // namespace
