@@ -107,11 +107,15 @@ typedef struct RhFrame {
 
 /* ---- P pack and unpack; flag updates keep p in step ---- */
 
+/* A flag byte counts as set when it is not 0. E is not part of P. */
 static inline uint8_t rh_pack_p(const CpuState* c) {
-  return (uint8_t)(c->flag_n << 7 | c->flag_v << 6 | c->flag_m << 5 | c->flag_x << 4 |
-                   c->flag_d << 3 | c->flag_i << 2 | c->flag_z << 1 | c->flag_c);
+  return (uint8_t)((c->flag_n != 0) << 7 | (c->flag_v != 0) << 6 | (c->flag_m != 0) << 5 |
+                   (c->flag_x != 0) << 4 | (c->flag_d != 0) << 3 | (c->flag_i != 0) << 2 |
+                   (c->flag_z != 0) << 1 | (c->flag_c != 0));
 }
 
+/* Sets p and every flag byte but E; X = 1 clears the high bytes of x and y.
+ * A keeps its high byte. */
 static inline void rh_unpack_p(CpuState* c, uint8_t p) {
   c->p = p;
   c->flag_n = (p >> 7) & 1;

@@ -875,10 +875,7 @@ def unit_source(prog, u, fns):
            "namespace {\n\n",
            "// The unit's own P-flag helpers.\n",
            "[[maybe_unused]] void unpack_p(CpuState* c) { rh_unpack_p(c, c->p); }\n",
-           "[[maybe_unused]] void pack_p(CpuState* c) {\n"
-           "  c->p = (uint8_t)((c->flag_n != 0) << 7 | (c->flag_v != 0) << 6 | (c->flag_m != 0) << 5 |\n"
-           "                   (c->flag_x != 0) << 4 | (c->flag_d != 0) << 3 | (c->flag_i != 0) << 2 |\n"
-           "                   (c->flag_z != 0) << 1 | (c->flag_c != 0));\n}\n\n"]
+           "[[maybe_unused]] void pack_p(CpuState* c) { c->p = rh_pack_p(c); }\n\n"]
     bodies = []
     callees = {}
     for fn in fns:
