@@ -188,4 +188,9 @@ bench_loop:
 irq:
     rti
 
+.res $FC40 - *
+; Seen as $C2:FC40 by the diagnostic line of that range.
+    lda #$12
+    rtl
+
 lorom_header "BRIDGE TEST          ", $8000, irq, irq

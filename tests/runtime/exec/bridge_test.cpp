@@ -9,6 +9,7 @@
 
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/bridge_internal.h"
+#include "runtime/exec/init.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "tests/runtime/exec/bridge_test_machine.h"
 
@@ -816,7 +817,7 @@ TEST_F(Bridge, AccessObserverSeesEveryAccessOfInterpretedInstructionsInOrder) {
   (void)interp_bus_peek(&g_cpu, 0x008000);
   bridge_set_access_observer(nullptr, nullptr);
   const std::vector<Access> words = {
-      {0x004300, 0xEF, 1}, {0x004301, 0xBE, 1}, {0x004300, w & 0xFF, 0}, {0x004301, (uint8_t)(w >> 8), 0}};
+      {0x004300, 0xEF, 1}, {0x004301, 0xBE, 1}, {0x004300, (uint8_t)(w & 0xFF), 0}, {0x004301, (uint8_t)(w >> 8), 0}};
   EXPECT_EQ(g_accesses, words);
 
   // Removed: nothing more is reported; the cartridge still notes every
@@ -827,6 +828,115 @@ TEST_F(Bridge, AccessObserverSeesEveryAccessOfInterpretedInstructionsInOrder) {
   EXPECT_TRUE(g_accesses.empty());
   EXPECT_EQ(g_tm->cart.access_address, 0x0001FFu);
   EXPECT_EQ(g_ram[0x22], 0x33);
+}
+
+}  // namespace
+
+// ---- speculative budget, cost capture, diagnostic lines ----
+
+namespace {
+
+TEST_F(Bridge, SpeculativeBudgetCountsInterpretedSteps) {
+  static std::jmp_buf jump;
+  uint64_t before = g_bridge_counters.steps;
+  bool escaped = false;
+  if (setjmp(jump) == 0) {
+    watchdog_speculative_arm(&jump, 100);
+    call(0x008400);  // the 196,609-step work-RAM loop
+  } else {
+    escaped = true;
+  }
+  watchdog_speculative_disarm();
+  EXPECT_TRUE(escaped);
+  EXPECT_EQ(g_bridge_counters.steps - before, 99u);  // the 100th check jumps before its step
+  interp_bridge_recover();
+  EXPECT_TRUE(interp_bridge_idle());
+}
+
+struct Cost {
+  uint32_t pc;
+  int mx, e;
+  uint32_t cycles;
+  bool operator==(const Cost& o) const { return pc == o.pc && mx == o.mx && e == o.e && cycles == o.cycles; }
+};
+std::vector<Cost> g_costs;
+int g_upkeeps;
+void cost_sample(uint32_t pc, uint8_t mx, uint8_t e, uint32_t cycles) { g_costs.push_back({pc, mx, e, cycles}); }
+void cost_upkeep() { g_upkeeps++; }
+
+TEST_F(Bridge, CostCaptureSamplesEachInterpretedInstruction) {
+  g_costs.clear();
+  g_upkeeps = 0;
+  bridge_set_cost_capture(cost_sample, cost_upkeep);
+  EXPECT_EQ(call(0x008010), 0);
+  const std::vector<Cost> want = {
+      {0x008010, 3, 0, 6}, {0x008120, 3, 0, 2}, {0x008122, 3, 0, 3}, {0x008124, 3, 0, 6}, {0x008013, 3, 0, 6}};
+  EXPECT_EQ(g_costs, want);
+  EXPECT_EQ(g_upkeeps, 0);
+
+  // The loop's 16-bit index shows in the mx of its body.
+  EXPECT_EQ(call(0x008400), 0);
+  EXPECT_EQ(g_costs.size(), 5u + 196609u);
+  EXPECT_EQ(g_upkeeps, (int)((5 + 196609) / 16384));
+  EXPECT_EQ(g_costs[5 + 2].pc, 0x008405u);  // INC $10 with X 16 bits
+  EXPECT_EQ(g_costs[5 + 2].mx, 2);
+
+  bridge_set_cost_capture(nullptr, nullptr);
+  size_t n = g_costs.size();
+  EXPECT_EQ(call(0x008010), 0);
+  EXPECT_EQ(g_costs.size(), n);
+}
+
+TEST_F(Bridge, WatchedRunsReportCallsAndReturns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QUILLON_IBRWATCH", "8000-8010", 1);
+        call(0x008000);  // native JSR
+        call(0x008010);  // interpreted JSR
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[ibr\\] ENTER frame=0 pc=\\$008000 s_exit=\\$01FD cpu->S=\\$01FD\n"
+      "\\[ibr\\] call op=\\$20 pc=\\$008000 -> \\$008100 sp_pre=\\$01FB aot_ret=0 sp_post=\\$01FD\n"
+      "\\[ibr\\] ret  op=\\$60 pc=\\$008000 sp=\\$01FF \\(s_enter=\\$01FD exit=1\\)\n"
+      "\\[ibr\\] ENTER frame=0 pc=\\$008010 s_exit=\\$01FD cpu->S=\\$01FD\n"
+      "\\[ibr\\] call op=\\$20 pc=\\$008010 -> \\$008120 \\(interp into target\\) sp=\\$01FB\n"
+      "\\[ibr\\] ret  op=\\$60 pc=\\$008013 sp=\\$01FD \\(s_enter=\\$01FD exit=0\\)\n"
+      "\\[ibr\\] ret  op=\\$60 pc=\\$008000 sp=\\$01FF \\(s_enter=\\$01FD exit=1\\)\n");
+}
+
+TEST_F(Bridge, WatchedFrameOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QUILLON_IBRWATCH", "8000-8010", 1);
+        setenv("QUILLON_IBRWATCH_FRAME", "0x3", 1);
+        call(0x008010);
+        g_tm->frame = 3;
+        call(0x008000);
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^\\[ibr\\] ENTER frame=3 pc=\\$008000");
+}
+
+TEST_F(Bridge, C2RangeStateLines) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QUILLON_C2WATCH", "1", 1);
+        g_ram[0x1FF] = 0x00;
+        g_ram[0x1FE] = 0x7F;
+        g_ram[0x1FD] = 0xFF;
+        g_cpu.s = 0x01FC;
+        interp_run_plain(&g_cpu, 0xC2FC40);
+        exit(g_cpu.s == 0x01FF ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "^\\[c2w\\] f=0 pc=\\$C2FC40 m=1 x=1 e=0 db=\\$00 sp=\\$01FC a=\\$0000 b=A9 12 6B .. r4804=FF r4805=FF "
+      "r4806=FF r4807=FF\n"
+      "\\[c2w\\] f=0 pc=\\$C2FC42 m=1 x=1 e=0 db=\\$00 sp=\\$01FC a=\\$0012 b=6B .. .. .. r4804=FF r4805=FF "
+      "r4806=FF r4807=FF\n$");
 }
 
 }  // namespace
