@@ -22,7 +22,6 @@ BridgeCounters g_bridge_counters;
 BridgeIrqTimeFn g_irq_time_fn;
 int g_insn_mark_set;
 uint64_t g_insn_mark_master;
-int32_t g_resume_stack_count;
 
 static BridgeCoverageFn g_coverage;
 void bridge_set_coverage_fn(BridgeCoverageFn fn) { g_coverage = fn; }
@@ -822,6 +821,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
   const int yield_target = yield_mode && !scheduled;
   const int handler = r->until_rti;
   const int plain = !yield_mode && !handler;
+  const int resume_on = scheduled && resume_feature_active();
 
   RunLocal L;
   L.head_count = 0;
@@ -1141,6 +1141,31 @@ int32_t interp_bridge_run(BridgeRun* r) {
     uint32_t fall = (pc24 & 0xFF0000u) | (uint16_t)(ic.pc + insn_length(op, &ic));
     const unsigned cls = g_op_class[op];
 
+    BridgeResumeRecord rec;
+    if (__builtin_expect(resume_on, 0) && resume_stack_take(pc24, ic.s, ic.e, &rec)) {
+      copy_out(&ic, cpu);
+      ResumeFn body = resume_lookup(cpu, pc24);
+      if (body) {
+        /* Back into native code where the abandoned frame would have gone on;
+         * it returns to the frame's caller, whose address is on the stack. */
+        uint16_t es = rec.entry_s;
+        uint16_t ret = (uint16_t)((g_ram[(uint16_t)(es + 2) & 0x1FFF] << 8 | g_ram[(uint16_t)(es + 1) & 0x1FFF]) + 1);
+        uint8_t bank = rec.kind == 3 ? g_ram[(uint16_t)(es + 3) & 0x1FFF] : ic.pb;
+        NativeCall nc = {pc24, op, pc24, body, es, rec.kind, (uint32_t)bank << 16 | ret, ibr, yield_mode, plain,
+                         diag->yield_stack, 0};
+        int32_t result;
+        if (native_call(r, &ic, cpu, &nc, &result)) return result;
+        refresh_due = 1;
+        if (r->reset_steps_after_call) step = -1;
+        prev_op = op;
+        prev_pc = pc24;
+        prev_cli = 0;
+        fall_prev = pc_of(&ic);
+        step++;
+        continue;
+      }
+    }
+
     BridgeInsn* in = &g_bridge_insn;
     in->mark = 1;
     in->transfers = 0;
@@ -1394,7 +1419,16 @@ int32_t interp_tier_down_run(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16
 
 int32_t interp_fallback(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind,
                         int site_kind) {
-  if (g_bridge.owner_depth > 0) return recomp_yield(cpu, pc24);
+  int resume = resume_feature_active();
+  if (resume) {
+    /* The run that takes over starts here: no resume body for this very PC. */
+    uint32_t a = pc24 & 0xFFFFFFu;
+    if (a == pc16 || ((a ^ pc16) == 0x800000u && mirror_equivalent(a))) g_resume_match = (int32_t)a;
+  }
+  if (g_bridge.owner_depth > 0) {
+    if (resume) resume_stack_build_tier_down(pc24, cpu->s, entry_s, entry_kind);
+    return recomp_yield(cpu, pc24);
+  }
   if (entry_kind != 0 || !interp_floor_active())
     return interp_tier_down_run(cpu, pc24, pc16, entry_s, entry_kind, site_kind);
   return interp_floor_run(cpu, pc24);
@@ -1574,6 +1608,8 @@ int32_t recomp_yield(CpuState* cpu, uint32_t pc) {
             g_bridge.deadline_fired, g_bridge.owner_depth);
     fflush(stderr);
   }
+  if (!g_resume_built && resume_feature_active()) resume_stack_build_yield(p, cpu->s);
+  g_resume_built = 0;
   host_return_take(NULL, NULL);
   resume_arm(p, g_bridge.owner_depth, g_bridge.deadline_fired, RESUME_YIELD_PRIMITIVE, cpu->s);
   g_bridge.deadline_fired = 0;
@@ -1737,6 +1773,7 @@ void interp_resume_external(uint32_t pc24) { resume_set(pc24 & 0xFFFFFFu, RESUME
 
 int32_t recomp_yield_scheduled(CpuState* cpu, uint32_t pc24) {
   if (g_bridge.depth <= 0 || !g_bridge.run_scheduled) return 0;
+  g_resume_built = 1;
   return recomp_yield(cpu, pc24 & 0xFFFFFFu);
 }
 
@@ -1744,10 +1781,14 @@ void interp_host_call(CpuState* cpu, void (*fn)(void* data), void* data) {
   apu_catch_up(cpu);
   BridgeState saved = g_bridge;
   int32_t saved_stack = g_resume_stack_count;
+  BridgeResumeRecord saved_records[BRIDGE_RESUME_CAP];
+  memcpy(saved_records, g_resume_stack, sizeof saved_records);
+  int32_t saved_match = g_resume_match;
   int32_t rs = g_redirect_set, rr = g_redirect_return;
   uint32_t rt = g_redirect_target;
   interp_bridge_reset();
   g_bridge.in_bridge_run = 0;
+  g_resume_match = -1;
   g_redirect_set = g_redirect_return = 0;
   run_host_in_guest_context(fn, data);
   if (!interp_bridge_idle()) {
@@ -1758,6 +1799,8 @@ void interp_host_call(CpuState* cpu, void (*fn)(void* data), void* data) {
   g_bridge = saved;
   g_bridge.host_call_count = calls + 1;
   g_resume_stack_count = saved_stack;
+  memcpy(g_resume_stack, saved_records, sizeof saved_records);
+  g_resume_match = saved_match;
   g_redirect_set = rs;
   g_redirect_return = rr;
   g_redirect_target = rt;

@@ -940,3 +940,148 @@ TEST_F(Bridge, C2RangeStateLines) {
 }
 
 }  // namespace
+
+// ---- resume stack ----
+
+namespace {
+
+// $8520 (B): LDA #$01 natively, then the rest in the interpreter.
+int32_t n_8520(CpuState* c) {
+  RhFrame f;
+  RH_PROLOGUE(c, &f, "bank_00_8520_M1X1", 0x8520);
+  RH_BOUNDARY(c, 0x8520);
+  rh_insn_start(c);
+  rh_insn(c, 0x8520, 2, 0x01, 2, 0);
+  c->a = (uint16_t)((c->a & 0xFF00) | 0x01);
+  rh_set_nz8(c, 0x01);
+  RH_BOUNDARY(c, 0x8522);
+  RH_TIER_DOWN(c, &f, 0x8522);
+}
+
+// $8500 (A): JSR $8520 natively; a yield unwinds through it.
+int32_t n_8500(CpuState* c) {
+  RhFrame f;
+  RH_PROLOGUE(c, &f, "bank_00_8500_M1X1", 0x8500);
+  RH_BOUNDARY(c, 0x8500);
+  rh_insn_start(c);
+  rh_insn(c, 0x8500, 3, 0x85, 6, 1);
+  int32_t r = rh_jsr(c, 0x8500, 0x8520, n_8520);
+  if (r) {
+    recomp_stack_pop_yield();
+    return r;
+  }
+  ADD_FAILURE() << "B is expected to yield";
+  recomp_stack_pop_return();
+  return 0;
+}
+
+// A's resume body after its JSR: LDA #$11 / STA $30 / RTS.
+int g_resumed;
+int32_t r_8503(CpuState* c, uint16_t entry_s, uint8_t kind, uint8_t) {
+  g_resumed++;
+  recomp_stack_push("bank_00_8500_M1X1@8503");
+  RhFrame f;
+  f.entry_s = entry_s;
+  f.entry_kind = kind;
+  f.expected = (uint32_t)c->pb << 16 |
+               (uint16_t)((g_ram[(uint16_t)(entry_s + 2)] << 8 | g_ram[(uint16_t)(entry_s + 1)]) + 1);
+  RH_BOUNDARY(c, 0x8503);
+  rh_insn_start(c);
+  rh_insn(c, 0x8503, 2, 0x11, 2, 0);
+  c->a = (uint16_t)((c->a & 0xFF00) | 0x11);
+  rh_set_nz8(c, 0x11);
+  RH_BOUNDARY(c, 0x8505);
+  rh_insn_start(c);
+  rh_insn(c, 0x8505, 2, 0x30, 3, 0);
+  rh_write8(c, (uint16_t)(c->d + 0x30), (uint8_t)c->a);
+  RH_BOUNDARY(c, 0x8507);
+  rh_insn_start(c);
+  rh_insn(c, 0x8507, 1, 0x60, 6, 3);
+  RH_RTS(c, &f, 0x8507);
+}
+
+const DispatchEntry k_resume_dispatch[] = {
+    {0x008500, {nullptr, nullptr, nullptr, n_8500}, 0},
+    {0x008520, {nullptr, nullptr, nullptr, n_8520}, 0},
+};
+const ResumeEntry k_resume_rows[] = {{0x008503, 3, r_8503}};
+const ProgramModule k_resume_module = {
+    "bridge_resume_test", "", k_resume_dispatch, 2, nullptr, 0, 0, {}, "", "", k_resume_rows, 1};
+const ProgramModule k_no_resume_module = {
+    "bridge_no_resume_test", "", k_resume_dispatch, 2, nullptr, 0, 0, {}, "", "", nullptr, 0};
+
+TEST_F(Bridge, ResumeBodyTakesOverWhereTheAbandonedFrameWentOn) {
+  struct Result {
+    uint8_t r30, r31, r33;
+    uint16_t s, a;
+    int resumed;
+    uint64_t native_calls;
+  };
+  auto run = [](const ProgramModule* m) {
+    tm_reset(BRIDGE_IMAGE_PATH);
+    static bool registered = program_module_register(&k_resume_module) && program_module_register(&k_no_resume_module);
+    (void)registered;
+    program_module_activate(m);
+    g_resumed = 0;
+    g_bridge_counters = {};
+    EXPECT_EQ(interp_run_scheduled(&g_cpu, 0x008580), 1);
+    EXPECT_TRUE(interp_take_wai_exit());
+    EXPECT_TRUE(interp_bridge_idle());
+    EXPECT_EQ(g_resume_stack_count, 0);  // the record below was dropped on the way
+    return Result{g_ram[0x30], g_ram[0x31], g_ram[0x33], g_cpu.s, g_cpu.a, g_resumed, g_bridge_counters.native_calls};
+  };
+  Result with = run(&k_resume_module);
+  EXPECT_EQ(with.resumed, 1);
+  EXPECT_EQ(with.native_calls, 2u);  // A, then A's resume body
+  Result without = run(&k_no_resume_module);
+  EXPECT_EQ(without.resumed, 0);
+  EXPECT_EQ(without.native_calls, 1u);
+  // Either way the guest sees the same thing.
+  for (const Result& x : {with, without}) {
+    EXPECT_EQ(x.r30, 0x11);
+    EXPECT_EQ(x.r31, 0x01);
+    EXPECT_EQ(x.r33, 0x44);
+    EXPECT_EQ(x.s, 0x01FF);
+    EXPECT_EQ(x.a & 0xFF, 0x44);
+  }
+  program_module_activate(&k_module);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bridge, ResumeRecordsAreTakenOnlyAtTheirStackPointer) {
+  struct Case {
+    uint32_t pc;
+    uint16_t s;
+    int e;
+    int32_t match;
+    int taken;
+    int32_t left;  // records left afterwards
+  };
+  const Case cases[] = {
+      {0x009000, 0x01E0, 0, -1, 1, 1},        // the $1D0 record below is dropped, the $1E0 one taken
+      {0x009000, 0x01E8, 0, -1, 0, 1},        // between records: the two below go
+      {0x009000, 0x01F0, 0, -1, 1, 0},        // the outermost, after both inner ones
+      {0x009000, 0x01D0, 0, 0x009000, 0, 3},  // the PC just handed to the interpreter
+      {0x009000, 0x01D0, 1, -1, 0, 3},        // emulation mode
+      {0x009000, 0x01D0, 0, -1, 0, 2},        // a resume PC of its own that differs: dropped
+      {0x008000, 0x01D0, 0, -1, 1, 2},        // ... or that matches
+  };
+  for (const Case& c : cases) {
+    g_resume_stack[0] = {0, 0x01F0, 0x01EE, 2};
+    g_resume_stack[1] = {0, 0x01E0, 0x01DE, 2};
+    g_resume_stack[2] = {0x008000, 0x01D0, 0x01CE, 3};
+    g_resume_stack_count = 3;
+    g_resume_match = c.match;
+    BridgeResumeRecord out{};
+    EXPECT_EQ(resume_stack_take(c.pc, c.s, c.e, &out), c.taken) << std::hex << c.pc << " " << c.s;
+    EXPECT_EQ(g_resume_stack_count, c.left) << std::hex << c.pc << " " << c.s;
+    if (c.taken) EXPECT_EQ(out.s, c.s);
+    EXPECT_EQ(g_resume_match, -1);
+  }
+  g_resume_stack_count = 0;
+}
+
+}  // namespace
