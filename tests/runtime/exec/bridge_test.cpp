@@ -1078,7 +1078,9 @@ TEST_F(Bridge, ResumeRecordsAreTakenOnlyAtTheirStackPointer) {
     BridgeResumeRecord out{};
     EXPECT_EQ(resume_stack_take(c.pc, c.s, c.e, &out), c.taken) << std::hex << c.pc << " " << c.s;
     EXPECT_EQ(g_resume_stack_count, c.left) << std::hex << c.pc << " " << c.s;
-    if (c.taken) EXPECT_EQ(out.s, c.s);
+    if (c.taken) {
+      EXPECT_EQ(out.s, c.s);
+    }
     EXPECT_EQ(g_resume_match, -1);
   }
   g_resume_stack_count = 0;
