@@ -324,7 +324,7 @@ TEST_F(RunFrameTest, SpeculativeRunPutsTheMachineBack) {
   EXPECT_EQ(g_ram[0x41], wram[0x41]);
   EXPECT_EQ(g_cpu.master, cpu.master);
   EXPECT_EQ(g_speculative_budget.active, 0);
-  EXPECT_EQ(g_exec_hot.watchdog_slow, g_watchdog.armed ? 1 : 0);
+  EXPECT_EQ(g_exec_hot.watchdog_slow, g_watchdog.armed && runtime_frame_number() != 0 ? 1 : 0);
   EXPECT_TRUE(interp_bridge_idle());
 
   // Refusals never call the function.
