@@ -10,6 +10,7 @@
 #include "runtime/console/speculative_run.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "runtime/exec/init_seams.h"
+#include "runtime/exec/interp.h"
 #include "replay/replay.h"
 
 TEST_F(RunFrameTest, OppositeDirectionsCancelOnBothPorts) {
@@ -237,16 +238,35 @@ TEST_F(RunFrameTest, SpeculativeBudgetJumpsBackAtZeroAndSkipsTheWatchdog) {
   runtime_frame_number_set(0);
 }
 
-TEST(ExecutionShare, PercentagesOfInterpretedCycles) {
-  const uint64_t cycles = g_cpu.cycles;
-  char line[512];
-  g_cpu.cycles = 0;
-  exec_execution_share_format(line, sizeof line);
-  EXPECT_NE(std::string(line).find("\"interp_cycle_pct\": 0.0000, \"aot_cycle_pct\": 0.0000},\n"),
-            std::string::npos)
-      << line;
-  EXPECT_EQ(std::string(line).rfind("  \"execution_share\": {\"frame\": ", 0), 0u) << line;
-  g_cpu.cycles = cycles;
+TEST_F(RunFrameTest, ExecutionShareLineMatchesItsPrintfForm) {
+  run_nmi_handler();  // some interpreted cycles
+  const uint64_t interp = interp_executed_cycles();
+  ASSERT_GT(interp, 0u);
+  runtime_frame_number_set(-3);
+  g_cpu.master = 123456789;
+  const uint64_t cycles_cases[] = {0, interp / 2, interp, interp * 3, interp * 7 + 1, 1ull << 40};
+  for (uint64_t cycles : cycles_cases) {
+    SCOPED_TRACE(cycles);
+    g_cpu.cycles = cycles;
+    double pct = cycles ? (double)interp * 100.0 / (double)cycles : 0.0;
+    if (pct > 100.0) pct = 100.0;
+    const double aot = cycles ? 100.0 - pct : 0.0;
+    char want[512];
+    snprintf(want, sizeof want,
+             "  \"execution_share\": {\"frame\": %d, \"interp_insns\": %llu, \"interp_cycles\": %llu, "
+             "\"cpu_cycles\": %llu, \"master_cycles\": %llu, \"interp_cycle_pct\": %.4f, "
+             "\"aot_cycle_pct\": %.4f},\n",
+             -3, (unsigned long long)interp_executed_count(), (unsigned long long)interp,
+             (unsigned long long)cycles, 123456789ull, pct, aot);
+    char got[512];
+    EXPECT_EQ(exec_execution_share_format(got, sizeof got), (int)strlen(want));
+    EXPECT_STREQ(got, want);
+  }
+  char small[16];
+  const int need = exec_execution_share_format(small, sizeof small);
+  EXPECT_GT(need, 15);
+  EXPECT_EQ(strlen(small), 15u);  // cut, still terminated
+  runtime_frame_number_set(0);
 }
 
 // ---- speculative runs ----
@@ -314,4 +334,19 @@ TEST_F(RunFrameTest, SpeculativeRunPutsTheMachineBack) {
   std::thread other([&] { EXPECT_EQ(speculative_run(spec_body, &refused, 10), 0); });
   other.join();
   EXPECT_EQ(refused.calls, 0);
+}
+
+TEST_F(RunFrameTest, MasterClockModeRunsTheApuToTheCpuInstantAtTheFieldEnd) {
+  apu_master_clock_set(true, 0);
+  ASSERT_TRUE(apu_master_clock_mode());
+  machine_reset(0);
+  g_ops_log.master_step = 357368;
+  for (int i = 0; i < 2; i++) {
+    run_frame(0);
+    const int64_t target = apu_spc_time(0);
+    // Within an SPC instruction of the CPU's instant (not the guest clock's
+    // field count, which is 17,088 per field).
+    EXPECT_NEAR((double)g_snes->apu->counter, (double)target, 4.0);
+  }
+  apu_sync_reload();
 }
