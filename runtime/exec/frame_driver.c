@@ -385,6 +385,10 @@ static void beam_exact(Snes* s) {
     }
   }
 
+  /* Iterations spent on single steps and refresh slots count too: a field
+   * that used them all is cut at its deadline like any other. */
+  if (cpu->master < C) advance_to(C);
+
   for (int i = 0; i < FRAME_MAX_COMPLETION_STEPS && s->beamClock < C; i++) {
     const uint64_t before = s->beamClock;
     snes_advance_cycles(s, min64(C - s->beamClock, 0xFFFFFFFFull));
@@ -397,6 +401,11 @@ void frame_driver_beam(void) {
   Snes* s = g_snes;
   if (!s) return;
   settings();
+  /* A field the watchdog left mid-slice leaves the slice's hook and bounds
+   * behind. */
+  if (g_bridge.pc_hook == slice_pc_hook) g_bridge.pc_hook = F.saved_pc_hook;
+  F.saved_pc_hook = NULL;
+  F.slice_deadline = F.slice_field_end = 0;
   if (S.beam_exact) beam_exact(s);
   else beam_default(s);
 }
