@@ -348,7 +348,8 @@ static void beam_exact(Snes* s) {
        * DMA still belongs to this field. */
       if (!F.waiting && F.last_slice_pc && cpu->master >= E) {
         const uint64_t w = insn_access_cycles(F.last_slice_pc, F.resume);
-        if (F.stall_at_last_pc + cpu->master - stall_total() - w < C + 6)
+        const uint64_t stalled = stall_total() - F.stall_at_last_pc;
+        if (cpu->master - stalled - w < C + 6)
           slice(F.resume, cpu->master + 1, C);
       }
 

@@ -77,12 +77,17 @@ class FrameDriverTest : public ::testing::Test {
 };
 
 TEST_F(FrameDriverTest, FirstFieldStartsAtTheResetVectorAndClock) {
+  // Unset, the reset-clock rule follows the APU master-clock mode.
   struct Case {
     const char* reset_clock;
+    const char* apu_master_clock;
     uint64_t first_master;
-  } cases[] = {{"1", FRAME_RESET_CLOCK}, {"0", 0}, {nullptr, 0}};
+  } cases[] = {{"1", nullptr, FRAME_RESET_CLOCK}, {"0", nullptr, 0}, {nullptr, nullptr, 0},
+               {nullptr, "1", FRAME_RESET_CLOCK}, {"0", "1", 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reset_clock ? c.reset_clock : "unset");
+    SCOPED_TRACE(testing::Message() << (c.reset_clock ? c.reset_clock : "unset") << " / "
+                                    << (c.apu_master_clock ? c.apu_master_clock : "unset"));
+    fd::set_env("QUILLON_APU_MASTER_CLOCK", c.apu_master_clock);
     fd::set_env("QUILLON_RESET_CLOCK", c.reset_clock);
     boot("fd_wait");
     ASSERT_EQ(vector(FRAME_VECTOR_RESET), 0x8000);
@@ -97,6 +102,7 @@ TEST_F(FrameDriverTest, FirstFieldStartsAtTheResetVectorAndClock) {
     EXPECT_EQ(waiting, 1) << "the main loop idles on WAI";
     expect_field_end(225ull * SNES_LINE_CLOCKS);
   }
+  fd::set_env("QUILLON_APU_MASTER_CLOCK", nullptr);
 }
 
 TEST_F(FrameDriverTest, InterruptPushOrderAndFlags) {
