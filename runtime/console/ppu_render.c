@@ -693,7 +693,7 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
     }
     return;
   }
-  if (edge && edge->mode) {
+  if (edge && edge->mode && !remapped) {
     /* Drawn natively, with the extra columns limited to the record's range. */
     int ea, eb;
     edge_columns(p, edge, layer, &ea, &eb);
