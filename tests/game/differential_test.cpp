@@ -295,6 +295,8 @@ std::vector<Scenario> scenarios() {
     set_regs(0x1234, 0x5678, 0x9ABC);
   }});
   s.back().tier = 0x009CF5;
+  s.push_back({"command A06E", 0x00A06E, false, 0x00, [] {}});
+  s.push_back({"command A06E d 0001", 0x00A06E, false, 0x00, [] { g_cpu.d = 0x0001; }});
   s.push_back({"store params d FF9D", 0x00A7F9, false, 0x00, [] { g_cpu.d = 0xFF9D; set_regs(0x0340, 0x1234, 0); }});
   s.push_back({"store params", 0x00A7F9, false, 0x00, [] { set_regs(0x0340, 0x1234, 0x1234); }});
   return s;
