@@ -12,7 +12,7 @@
 
 #include "runtime/exec/recomp_helpers.h"
 
-RH_HOT void gm_nz(CpuState* c, uint16_t v, int w) {
+static inline void gm_nz(CpuState* c, uint16_t v, int w) {
   if (w == 1)
     rh_set_nz8(c, (uint8_t)v);
   else
@@ -20,7 +20,7 @@ RH_HOT void gm_nz(CpuState* c, uint16_t v, int w) {
 }
 
 /* A gets v (only its low byte with an 8-bit access; B stays). */
-RH_HOT void gm_load_a(CpuState* c, uint16_t v, int w) {
+static inline void gm_load_a(CpuState* c, uint16_t v, int w) {
   if (w == 1) {
     c->a = (uint16_t)((c->a & 0xFF00) | (v & 0xFF));
   } else {
@@ -29,60 +29,60 @@ RH_HOT void gm_load_a(CpuState* c, uint16_t v, int w) {
   gm_nz(c, v, w);
 }
 /* 8-bit accumulator result of a shift or step of A. */
-RH_HOT void gm_acc(CpuState* c, uint16_t v) { c->a = (uint16_t)((c->a & 0xFF00) | (v & 0xFF)); }
+static inline void gm_acc(CpuState* c, uint16_t v) { c->a = (uint16_t)((c->a & 0xFF00) | (v & 0xFF)); }
 
 /* X or Y gets v at the assumed index width. */
-RH_HOT void gm_load_x(CpuState* c, uint16_t* r, uint16_t v, int w) {
+static inline void gm_load_x(CpuState* c, uint16_t* r, uint16_t v, int w) {
   *r = w == 1 ? (uint16_t)(v & 0xFF) : v;
   gm_nz(c, *r, w);
 }
 
 /* Register-only instructions: the widths are tested at run time. */
-RH_HOT void gm_transfer_x(CpuState* c, uint16_t* r, uint16_t v) {
+static inline void gm_transfer_x(CpuState* c, uint16_t* r, uint16_t v) {
   gm_load_x(c, r, v, c->flag_x ? 1 : 2);
 }
-RH_HOT void gm_transfer_a(CpuState* c, uint16_t v) { gm_load_a(c, v, c->flag_m ? 1 : 2); }
-RH_HOT void gm_step_x(CpuState* c, uint16_t* r, int step) {
+static inline void gm_transfer_a(CpuState* c, uint16_t v) { gm_load_a(c, v, c->flag_m ? 1 : 2); }
+static inline void gm_step_x(CpuState* c, uint16_t* r, int step) {
   gm_load_x(c, r, (uint16_t)(*r + step), c->flag_x ? 1 : 2);
 }
 
-RH_HOT void gm_set_i(CpuState* c, uint8_t on) {
+static inline void gm_set_i(CpuState* c, uint8_t on) {
   c->flag_i = on;
   c->p = (uint8_t)((c->p & 0xFB) | on << 2);
 }
-RH_HOT void gm_set_d(CpuState* c, uint8_t on) {
+static inline void gm_set_d(CpuState* c, uint8_t on) {
   c->flag_d = on;
   c->p = (uint8_t)((c->p & 0xF7) | on << 3);
 }
 
-RH_HOT uint16_t gm_mask(int w) { return w == 1 ? 0xFF : 0xFFFF; }
-RH_HOT uint16_t gm_sign(int w) { return w == 1 ? 0x80 : 0x8000; }
+static inline uint16_t gm_mask(int w) { return w == 1 ? 0xFF : 0xFFFF; }
+static inline uint16_t gm_sign(int w) { return w == 1 ? 0x80 : 0x8000; }
 
-RH_HOT uint16_t gm_inc(CpuState* c, uint16_t v, int w) {
+static inline uint16_t gm_inc(CpuState* c, uint16_t v, int w) {
   v = (uint16_t)((v + 1) & gm_mask(w));
   gm_nz(c, v, w);
   return v;
 }
-RH_HOT uint16_t gm_dec(CpuState* c, uint16_t v, int w) {
+static inline uint16_t gm_dec(CpuState* c, uint16_t v, int w) {
   v = (uint16_t)((v - 1) & gm_mask(w));
   gm_nz(c, v, w);
   return v;
 }
-RH_HOT uint16_t gm_asl(CpuState* c, uint16_t v, int w) {
+static inline uint16_t gm_asl(CpuState* c, uint16_t v, int w) {
   v &= gm_mask(w);
   rh_set_c(c, (v & gm_sign(w)) != 0);
   v = (uint16_t)((v << 1) & gm_mask(w));
   gm_nz(c, v, w);
   return v;
 }
-RH_HOT uint16_t gm_lsr(CpuState* c, uint16_t v, int w) {
+static inline uint16_t gm_lsr(CpuState* c, uint16_t v, int w) {
   v &= gm_mask(w);
   rh_set_c(c, v & 1);
   v = (uint16_t)(v >> 1);
   gm_nz(c, v, w);
   return v;
 }
-RH_HOT uint16_t gm_rol(CpuState* c, uint16_t v, int w) {
+static inline uint16_t gm_rol(CpuState* c, uint16_t v, int w) {
   v &= gm_mask(w);
   uint16_t in = c->flag_c ? 1 : 0;
   rh_set_c(c, (v & gm_sign(w)) != 0);
@@ -90,7 +90,7 @@ RH_HOT uint16_t gm_rol(CpuState* c, uint16_t v, int w) {
   gm_nz(c, v, w);
   return v;
 }
-RH_HOT uint16_t gm_ror(CpuState* c, uint16_t v, int w) {
+static inline uint16_t gm_ror(CpuState* c, uint16_t v, int w) {
   v &= gm_mask(w);
   uint16_t in = c->flag_c ? gm_sign(w) : 0;
   rh_set_c(c, v & 1);
@@ -99,7 +99,7 @@ RH_HOT uint16_t gm_ror(CpuState* c, uint16_t v, int w) {
   return v;
 }
 
-RH_HOT void gm_compare(CpuState* c, uint16_t r, uint16_t v, int w) {
+static inline void gm_compare(CpuState* c, uint16_t r, uint16_t v, int w) {
   uint16_t m = gm_mask(w);
   r &= m;
   v &= m;
@@ -108,7 +108,7 @@ RH_HOT void gm_compare(CpuState* c, uint16_t r, uint16_t v, int w) {
 }
 
 /* BIT: Z from A AND v; the memory forms also take N and V from v. */
-RH_HOT void gm_bit(CpuState* c, uint16_t v, int w, int immediate) {
+static inline void gm_bit(CpuState* c, uint16_t v, int w, int immediate) {
   uint16_t m = gm_mask(w);
   uint16_t z = (uint16_t)(c->a & v & m) == 0;
   c->flag_z = (uint8_t)z;
@@ -123,7 +123,7 @@ RH_HOT void gm_bit(CpuState* c, uint16_t v, int w, int immediate) {
 /* ADC and SBC (v already complemented for SBC): binary, or decimal digit by
  * digit when D is set (W65C816S data sheet; V from the sum before the top
  * digit's adjustment). */
-RH_HOT void gm_add(CpuState* c, uint16_t v, int w, int subtract) {
+static inline void gm_add(CpuState* c, uint16_t v, int w, int subtract) {
   uint32_t m = gm_mask(w), a = c->a & m, b = v & m, carry = c->flag_c ? 1 : 0, r;
   uint32_t sign = gm_sign(w);
   int overflow;
@@ -155,7 +155,7 @@ RH_HOT void gm_add(CpuState* c, uint16_t v, int w, int subtract) {
   rh_set_v(c, (uint8_t)overflow);
   gm_load_a(c, (uint16_t)r, w);
 }
-RH_HOT void gm_adc(CpuState* c, uint16_t v, int w) { gm_add(c, v, w, 0); }
-RH_HOT void gm_sbc(CpuState* c, uint16_t v, int w) { gm_add(c, (uint16_t)~v, w, 1); }
+static inline void gm_adc(CpuState* c, uint16_t v, int w) { gm_add(c, v, w, 0); }
+static inline void gm_sbc(CpuState* c, uint16_t v, int w) { gm_add(c, (uint16_t)~v, w, 1); }
 
 #endif

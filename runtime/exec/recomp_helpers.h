@@ -105,17 +105,6 @@ typedef struct RhFrame {
 #define RH_UNLIKELY(x) (x)
 #endif
 
-/* The per-instruction helpers must be inlined even into the longest
- * generated functions, where the compiler's size limits would otherwise
- * leave them as calls (about a third of a native run's time). Sanitized
- * builds leave it to the compiler: forced inlining there costs compile time
- * out of proportion. */
-#if defined(__GNUC__) && defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
-#define RH_HOT static inline __attribute__((always_inline))
-#else
-#define RH_HOT static inline
-#endif
-
 /* ---- P pack and unpack; flag updates keep p in step ---- */
 
 /* A flag byte counts as set when it is not 0. E is not part of P. */
@@ -143,31 +132,31 @@ static inline void rh_unpack_p(CpuState* c, uint8_t p) {
   }
 }
 
-RH_HOT void rh_set_nz8(CpuState* c, uint8_t v) {
+static inline void rh_set_nz8(CpuState* c, uint8_t v) {
   c->flag_n = v >> 7;
   c->flag_z = v == 0;
   c->p = (uint8_t)((c->p & 0x7D) | (v & 0x80) | (v == 0) << 1);
 }
 
-RH_HOT void rh_set_nz16(CpuState* c, uint16_t v) {
+static inline void rh_set_nz16(CpuState* c, uint16_t v) {
   c->flag_n = (uint8_t)(v >> 15);
   c->flag_z = v == 0;
   c->p = (uint8_t)((c->p & 0x7D) | (v >> 8 & 0x80) | (v == 0) << 1);
 }
 
-RH_HOT void rh_set_c(CpuState* c, uint8_t on) {
+static inline void rh_set_c(CpuState* c, uint8_t on) {
   c->flag_c = on ? 1 : 0;
   c->p = (uint8_t)((c->p & 0xFE) | c->flag_c);
 }
 
-RH_HOT void rh_set_v(CpuState* c, uint8_t on) {
+static inline void rh_set_v(CpuState* c, uint8_t on) {
   c->flag_v = on ? 1 : 0;
   c->p = (uint8_t)((c->p & 0xBF) | c->flag_v << 6);
 }
 
 /* ---- timing ---- */
 
-RH_HOT uint32_t rh_access_cycles(uint32_t a24) {
+static inline uint32_t rh_access_cycles(uint32_t a24) {
   uint8_t bank = (uint8_t)(a24 >> 16);
   uint16_t addr = (uint16_t)a24;
   if (bank >= 0x40 && bank <= 0x7F) return 8;
@@ -180,13 +169,13 @@ RH_HOT uint32_t rh_access_cycles(uint32_t a24) {
   return 8;
 }
 
-RH_HOT void rh_master_advance(CpuState* c, uint32_t clocks) {
+static inline void rh_master_advance(CpuState* c, uint32_t clocks) {
   c->master += clocks;
   if (RH_UNLIKELY(cpu_master_callback != NULL)) cpu_master_callback(c, clocks);
 }
 
 /* WatchdogCheck with the common refresh case inline (no refresh due). */
-RH_HOT void rh_watchdog(void) {
+static inline void rh_watchdog(void) {
   if (RH_LIKELY(!g_exec_hot.watchdog_slow && g_bus_hot.refresh_fast)) {
     uint64_t m = g_cpu.master, last = g_bus_hot.refresh_last_seen;
     if (RH_LIKELY(last != 0 && m >= last)) {
@@ -201,7 +190,7 @@ RH_HOT void rh_watchdog(void) {
   WatchdogCheck();
 }
 
-RH_HOT int rh_deadline(CpuState* c) {
+static inline int rh_deadline(CpuState* c) {
   return c->master >= g_exec_hot.deadline_from && deadline_reached(c);
 }
 
@@ -251,7 +240,7 @@ static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_
 
 /* Tail of the previous instruction boundary; returns 1 with the yield
  * result when the routine must stop before the instruction at pc. */
-RH_HOT int rh_boundary(CpuState* c, uint16_t pc, int32_t* result) {
+static inline int rh_boundary(CpuState* c, uint16_t pc, int32_t* result) {
   rh_watchdog();
   if (RH_UNLIKELY(cpu_insn_callback != NULL)) cpu_insn_callback(c);
   if (rh_deadline(c)) {
@@ -268,7 +257,7 @@ RH_HOT int rh_boundary(CpuState* c, uint16_t pc, int32_t* result) {
     if (rh_boundary((c), (pc), &rh_r_)) return rh_r_;         \
   } while (0)
 
-RH_HOT void rh_insn_start(CpuState* c) { c->insn_master = c->master; }
+static inline void rh_insn_start(CpuState* c) { c->insn_master = c->master; }
 
 /* Hands the rest of the routine to the interpreter at pc. */
 #define RH_TIER_DOWN(c, f, pc)                                                          \
@@ -280,7 +269,7 @@ RH_HOT void rh_insn_start(CpuState* c) { c->insn_master = c->master; }
 
 /* Open bus, instruction hook, cycles and the fetch and internal time of the
  * instruction at pc. */
-RH_HOT void rh_insn(CpuState* c, uint16_t pc, unsigned len, uint8_t last_byte,
+static inline void rh_insn(CpuState* c, uint16_t pc, unsigned len, uint8_t last_byte,
                            unsigned cycles, unsigned internal) {
   c->open_bus = last_byte;
   if (g_exec_hot.insn_hook_on) insn_hook(c, pc);
@@ -296,37 +285,37 @@ RH_HOT void rh_insn(CpuState* c, uint16_t pc, unsigned len, uint8_t last_byte,
 }
 
 /* Static cycles of an opcode for the variant's M and X (native mode). */
-RH_HOT unsigned rh_cycles(uint8_t opcode, int m, int x) {
+static inline unsigned rh_cycles(uint8_t opcode, int m, int x) {
   return opcode_cycles(opcode, m, x, 0, 0, 0, 0);
 }
 
-RH_HOT void rh_penalty(CpuState* c) {
+static inline void rh_penalty(CpuState* c) {
   c->cycles += 1;
   rh_master_advance(c, 6);
 }
-RH_HOT void rh_dp_penalty(CpuState* c) {
+static inline void rh_dp_penalty(CpuState* c) {
   if (c->d & 0xFF) rh_penalty(c);
 }
-RH_HOT void rh_index_penalty(CpuState* c, uint32_t base24, uint32_t indexed24) {
+static inline void rh_index_penalty(CpuState* c, uint32_t base24, uint32_t indexed24) {
   if (c->flag_x && ((base24 ^ indexed24) & 0xFFFF00u)) rh_penalty(c);
 }
-RH_HOT void rh_branch_taken(CpuState* c) { rh_penalty(c); }
+static inline void rh_branch_taken(CpuState* c) { rh_penalty(c); }
 
 /* ---- guards ---- */
 
-RH_HOT int rh_stack_unsafe(const CpuState* c) { return c->s >= 0x1FFB && c->s <= 0x6004; }
+static inline int rh_stack_unsafe(const CpuState* c) { return c->s >= 0x1FFB && c->s <= 0x6004; }
 
 /* A byte in the hardware-register window ($2000-$5FFF of a bank without bit 6). */
-RH_HOT int rh_io24(uint32_t a24) {
+static inline int rh_io24(uint32_t a24) {
   uint16_t a = (uint16_t)a24;
   return !(a24 & 0x400000u) && a >= 0x2000 && a <= 0x5FFF;
 }
 /* Absolute/long/pointer operand of width 1 or 2 (second byte carried). */
-RH_HOT int rh_unsafe24(uint32_t a24, unsigned width) {
+static inline int rh_unsafe24(uint32_t a24, unsigned width) {
   return rh_io24(a24) || (width == 2 && rh_io24((a24 + 1) & 0xFFFFFFu));
 }
 /* Direct-page operand at effective address ea (bank 0) of width 1 or 2. */
-RH_HOT int rh_dp_unsafe(uint16_t ea, unsigned width) {
+static inline int rh_dp_unsafe(uint16_t ea, unsigned width) {
   if (rh_io24(ea)) return 1;
   if (width == 2) return ea == 0xFFFF || rh_io24((uint16_t)(ea + 1));
   return 0;
@@ -334,7 +323,7 @@ RH_HOT int rh_dp_unsafe(uint16_t ea, unsigned width) {
 
 /* ---- data accesses ---- */
 
-RH_HOT Cart* rh_cart(void) {
+static inline Cart* rh_cart(void) {
   if (RH_UNLIKELY(g_bus_hot.snes != g_snes || (g_snes && !g_bus_hot.cart))) {
     g_bus_hot.snes = g_snes;
     g_bus_hot.cart = g_snes ? exec_link_cart() : NULL;
@@ -343,14 +332,14 @@ RH_HOT Cart* rh_cart(void) {
 }
 
 /* Work-RAM offset of a plain WRAM address, or -1. */
-RH_HOT int32_t rh_wram_offset(uint8_t bank, uint16_t addr) {
+static inline int32_t rh_wram_offset(uint8_t bank, uint16_t addr) {
   if (bank == 0x7E) return addr;
   if (bank == 0x7F) return 0x10000 | addr;
   if (!(bank & 0x40) && addr < 0x2000) return addr;
   return -1;
 }
 
-RH_HOT uint8_t rh_read8(CpuState* c, uint32_t a24) {
+static inline uint8_t rh_read8(CpuState* c, uint32_t a24) {
   uint8_t bank = (uint8_t)(a24 >> 16);
   uint16_t addr = (uint16_t)a24;
   int32_t off = rh_wram_offset(bank, addr);
@@ -363,7 +352,7 @@ RH_HOT uint8_t rh_read8(CpuState* c, uint32_t a24) {
   return v;
 }
 
-RH_HOT void rh_write8(CpuState* c, uint32_t a24, uint8_t v) {
+static inline void rh_write8(CpuState* c, uint32_t a24, uint8_t v) {
   uint8_t bank = (uint8_t)(a24 >> 16);
   uint16_t addr = (uint16_t)a24;
   int32_t off = rh_wram_offset(bank, addr);
@@ -382,7 +371,7 @@ RH_HOT void rh_write8(CpuState* c, uint32_t a24, uint8_t v) {
 
 /* 16-bit read of an absolute, long or pointer operand: at offset $FFFF the
  * second byte comes from the next bank, as the interpreter reads it. */
-RH_HOT uint16_t rh_read16(CpuState* c, uint32_t a24) {
+static inline uint16_t rh_read16(CpuState* c, uint32_t a24) {
   uint8_t bank = (uint8_t)(a24 >> 16);
   uint16_t addr = (uint16_t)a24;
   if (RH_UNLIKELY(addr == 0xFFFF)) {
@@ -401,7 +390,7 @@ RH_HOT uint16_t rh_read16(CpuState* c, uint32_t a24) {
   return v;
 }
 
-RH_HOT void rh_write16(CpuState* c, uint32_t a24, uint16_t v) {
+static inline void rh_write16(CpuState* c, uint32_t a24, uint16_t v) {
   uint8_t bank = (uint8_t)(a24 >> 16);
   uint16_t addr = (uint16_t)a24;
   if (RH_UNLIKELY(addr == 0xFFFF)) {
@@ -425,11 +414,11 @@ RH_HOT void rh_write16(CpuState* c, uint32_t a24, uint16_t v) {
 }
 
 /* 16-bit direct-page or stack-relative access: wraps within bank 0. */
-RH_HOT uint16_t rh_read16_d(CpuState* c, uint16_t ea) {
+static inline uint16_t rh_read16_d(CpuState* c, uint16_t ea) {
   if (ea == 0xFFFF) return bus_read16_timed(c, 0, ea);
   return rh_read16(c, ea);
 }
-RH_HOT void rh_write16_d(CpuState* c, uint16_t ea, uint16_t v) {
+static inline void rh_write16_d(CpuState* c, uint16_t ea, uint16_t v) {
   if (ea == 0xFFFF) {
     bus_write16_timed(c, 0, ea, v);
     return;
@@ -438,19 +427,19 @@ RH_HOT void rh_write16_d(CpuState* c, uint16_t ea, uint16_t v) {
 }
 
 /* Pushes and pulls: data accesses in bank 0 at S. */
-RH_HOT void rh_push8(CpuState* c, uint8_t v) {
+static inline void rh_push8(CpuState* c, uint8_t v) {
   rh_write8(c, c->s, v);
   c->s--;
 }
-RH_HOT void rh_push16(CpuState* c, uint16_t v) {
+static inline void rh_push16(CpuState* c, uint16_t v) {
   rh_push8(c, (uint8_t)(v >> 8));
   rh_push8(c, (uint8_t)v);
 }
-RH_HOT uint8_t rh_pull8(CpuState* c) {
+static inline uint8_t rh_pull8(CpuState* c) {
   c->s++;
   return rh_read8(c, c->s);
 }
-RH_HOT uint16_t rh_pull16(CpuState* c) {
+static inline uint16_t rh_pull16(CpuState* c) {
   uint8_t lo = rh_pull8(c);
   uint8_t hi = rh_pull8(c);
   return (uint16_t)(lo | hi << 8);
@@ -478,7 +467,7 @@ static inline int rh_block_move_unsafe(const CpuState* c, uint8_t dst_bank, uint
 
 /* ---- calls ---- */
 
-RH_HOT RecompFn rh_variant(const CpuState* c, RecompFn const variants[4]) {
+static inline RecompFn rh_variant(const CpuState* c, RecompFn const variants[4]) {
   return variants[(c->flag_m & 1) * 2 + (c->flag_x & 1)];
 }
 
