@@ -69,7 +69,7 @@ static int c2_watch_on(void) {
   if (v < 0) v = getenv("QUILLON_C2WATCH") != NULL;
   return v;
 }
-static void c2_watch(CpuState* cpu, const InterpCpu* ic, uint32_t pc24) {
+static __attribute__((noinline)) void c2_watch(CpuState* cpu, const InterpCpu* ic, uint32_t pc24) {
   static int lines;
   if (pc24 < 0xC2FC40 || pc24 > 0xC2FF00 || lines >= 3000) return;
   lines++;
@@ -479,7 +479,7 @@ static void trace_prior(const RunLocal* L, uint32_t n) {
 
 enum { REPLAY_CAP, REPLAY_DEADLINE, REPLAY_IRQ };
 
-static int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step, uint64_t p, uint64_t len,
+static __attribute__((noinline)) int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step, uint64_t p, uint64_t len,
                        uint64_t stop_t, uint64_t* k_out) {
   int feed = !bridge_machine_apu_unfed();
   uint64_t thresh = apu_flush_threshold();
@@ -562,7 +562,7 @@ static const uint32_t k_vff_pcs[] = {0xC0849E, 0xC084A1, 0xC084A3, 0xC084A6, 0xC
 
 /* Moves the clocks over a wait on the vertical blank flag when the beam
  * says how long it will last; the instruction then runs normally. */
-static void vblank_fast_forward(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
+static __attribute__((noinline)) void vblank_fast_forward(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
   int listed = 0;
   for (size_t i = 0; i < sizeof k_vff_pcs / sizeof k_vff_pcs[0]; i++) listed |= k_vff_pcs[i] == pc24;
   if (!listed) return;
@@ -629,7 +629,7 @@ static void vblank_fast_forward(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
 enum { D9_LEFT, D9_IRQ, D9_DEADLINE };
 
 /* The poll of $C0:84B2 (LDA $D9 / BEQ -4) run without the interpreter. */
-static int d9_accelerate(InterpCpu* ic, CpuState* cpu) {
+static __attribute__((noinline)) int d9_accelerate(InterpCpu* ic, CpuState* cpu) {
   static int checked;
   static int ok;
   if (!checked) {
