@@ -1154,8 +1154,21 @@ int32_t interp_bridge_run(BridgeRun* r) {
         NativeCall nc = {pc24, op, pc24, body, es, rec.kind, (uint32_t)bank << 16 | ret, ibr, yield_mode, plain,
                          diag->yield_stack, 0};
         int32_t result;
+        uint64_t m0 = cpu->master, c0 = cpu->cycles;
         if (native_call(r, &ic, cpu, &nc, &result)) return result;
         refresh_due = 1;
+        /* The step's cost for the cycle ring is the body's, and its stores
+         * count as progress like an interpreted instruction's. */
+        CycleSlot* cs = &L.cyc[step & 63];
+        cs->clocks = cpu->master - m0;
+        cs->cycles = (uint8_t)(cpu->cycles - c0);
+        cs->open_bus = cpu->open_bus;
+        if (g_bridge_bus.bus_writes != noted_writes || g_bridge_bus.changed_reads != noted_changed) {
+          noted_writes = g_bridge_bus.bus_writes;
+          noted_changed = g_bridge_bus.changed_reads;
+          apu_catch_up(cpu);
+          step = -1;
+        }
         if (r->reset_steps_after_call) step = -1;
         prev_op = op;
         prev_pc = pc24;
