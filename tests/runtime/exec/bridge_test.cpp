@@ -839,7 +839,7 @@ namespace {
 TEST_F(Bridge, SpeculativeBudgetCountsInterpretedSteps) {
   static std::jmp_buf jump;
   uint64_t before = g_bridge_counters.steps;
-  bool escaped = false;
+  volatile bool escaped = false;
   if (setjmp(jump) == 0) {
     watchdog_speculative_arm(&jump, 100);
     call(0x008400);  // the 196,609-step work-RAM loop
