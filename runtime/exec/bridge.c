@@ -791,7 +791,12 @@ static int native_call(BridgeRun* r, InterpCpu* ic, CpuState* cpu, NativeCall* n
   return 0;
 }
 
-int32_t interp_bridge_run(BridgeRun* r) {
+/* The step loop, compiled twice: once for quiet plain runs (no yield mode,
+ * no handler, no diagnostics, not watched), with everything those cannot
+ * need folded away, and once for every run. */
+enum { LOOP_QUIET_PLAIN, LOOP_ANY };
+static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, const int kind) {
+  const int quiet = kind == LOOP_QUIET_PLAIN;
   CpuState* cpu = r->cpu;
   InterpCpu ic;
   memset(&ic, 0, sizeof ic);
@@ -808,18 +813,18 @@ int32_t interp_bridge_run(BridgeRun* r) {
   bridge_rom_cache_check();
   const int apu_fed = !bridge_machine_apu_unfed();
   const StepDiag* diag = step_diag();
-  const int diag_any = diag->any;
-  const int ibr = ibr_watched(r->entry_pc);
+  const int diag_any = quiet ? 0 : diag->any;
+  const int ibr = quiet ? 0 : ibr_watched(r->entry_pc);
   uint16_t ibr_sp = 0;
   if (ibr)
     fprintf(stderr, "[ibr] ENTER frame=%d pc=$%06X s_exit=$%04X cpu->S=$%04X\n", (int)runtime_frame_number(),
             r->entry_pc & 0xFFFFFFu, r->entry_s, cpu->s);
   int refresh_due = 1;
 
-  const int scheduled = r->mode == BRIDGE_MODE_SCHEDULED;
-  const int yield_mode = r->mode != 0;
+  const int scheduled = quiet ? 0 : r->mode == BRIDGE_MODE_SCHEDULED;
+  const int yield_mode = quiet ? 0 : r->mode != 0;
   const int yield_target = yield_mode && !scheduled;
-  const int handler = r->until_rti;
+  const int handler = quiet ? 0 : r->until_rti;
   const int plain = !yield_mode && !handler;
   const int resume_on = scheduled && resume_feature_active();
 
@@ -1326,6 +1331,12 @@ int32_t interp_bridge_run(BridgeRun* r) {
     fall_prev = fall;
     step++;
   }
+}
+
+int32_t interp_bridge_run(BridgeRun* r) {
+  if (r->mode == 0 && !r->until_rti && !step_diag()->any && !ibr_watched(r->entry_pc))
+    return bridge_loop(r, LOOP_QUIET_PLAIN);
+  return bridge_loop(r, LOOP_ANY);
 }
 
 /* ---- enter ---- */
