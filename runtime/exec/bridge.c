@@ -791,12 +791,12 @@ static int native_call(BridgeRun* r, InterpCpu* ic, CpuState* cpu, NativeCall* n
   return 0;
 }
 
-/* The step loop, compiled twice: once for quiet plain runs (no yield mode,
- * no handler, no diagnostics, not watched), with everything those cannot
- * need folded away, and once for every run. */
-enum { LOOP_QUIET_PLAIN, LOOP_ANY };
+/* The step loop, compiled three times: for quiet plain runs and quiet
+ * scheduled runs (no handler, no diagnostics, not watched), with what those
+ * cannot need folded away, and once for every run. */
+enum { LOOP_QUIET_PLAIN, LOOP_QUIET_SCHEDULED, LOOP_ANY };
 static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, const int kind) {
-  const int quiet = kind == LOOP_QUIET_PLAIN;
+  const int quiet = kind != LOOP_ANY;
   CpuState* cpu = r->cpu;
   InterpCpu ic;
   memset(&ic, 0, sizeof ic);
@@ -821,8 +821,8 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
             r->entry_pc & 0xFFFFFFu, r->entry_s, cpu->s);
   int refresh_due = 1;
 
-  const int scheduled = quiet ? 0 : r->mode == BRIDGE_MODE_SCHEDULED;
-  const int yield_mode = quiet ? 0 : r->mode != 0;
+  const int scheduled = quiet ? kind == LOOP_QUIET_SCHEDULED : r->mode == BRIDGE_MODE_SCHEDULED;
+  const int yield_mode = quiet ? kind == LOOP_QUIET_SCHEDULED : r->mode != 0;
   const int yield_target = yield_mode && !scheduled;
   const int handler = quiet ? 0 : r->until_rti;
   const int plain = !yield_mode && !handler;
@@ -1334,8 +1334,10 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
 }
 
 int32_t interp_bridge_run(BridgeRun* r) {
-  if (r->mode == 0 && !r->until_rti && !step_diag()->any && !ibr_watched(r->entry_pc))
-    return bridge_loop(r, LOOP_QUIET_PLAIN);
+  if (!r->until_rti && !step_diag()->any && !ibr_watched(r->entry_pc)) {
+    if (r->mode == 0) return bridge_loop(r, LOOP_QUIET_PLAIN);
+    if (r->mode == BRIDGE_MODE_SCHEDULED) return bridge_loop(r, LOOP_QUIET_SCHEDULED);
+  }
   return bridge_loop(r, LOOP_ANY);
 }
 
