@@ -479,8 +479,8 @@ static void trace_prior(const RunLocal* L, uint32_t n) {
 
 enum { REPLAY_CAP, REPLAY_DEADLINE, REPLAY_IRQ };
 
-static __attribute__((noinline)) int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step, uint64_t p, uint64_t len,
-                       uint64_t stop_t, uint64_t* k_out) {
+static __attribute__((noinline)) int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step,
+                                                 uint64_t p, uint64_t len, uint64_t stop_t, uint64_t* k_out) {
   int feed = !bridge_machine_apu_unfed();
   uint64_t thresh = apu_flush_threshold();
   uint64_t k = 0, j = 0; /* j = k mod len */
