@@ -1791,6 +1791,8 @@ void interp_bridge_recover(void) {
   g_idle_poll_mark = 0;
   g_redirect_set = g_redirect_return = 0;
   g_redirect_target = 0;
+  g_resume_match = -1;
+  g_resume_built = 0;
   recomp_context_reset();
   recomp_current_func = "(none)";
 }
