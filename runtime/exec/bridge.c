@@ -473,8 +473,32 @@ static __attribute__((noinline)) int idle_replay(InterpCpu* ic, CpuState* cpu, R
   uint64_t m = cpu->master, cycles = cpu->cycles;
   uint8_t open_bus = cpu->open_bus;
   const int fast = g_bus_hot.refresh_fast;
+  /* One pass of the loop, for whole passes that cross none of the limits
+   * below: the same sums the steps one by one would make. */
+  uint64_t pass_clocks = 0, pass_cycles = 0;
+  for (uint64_t i = 0; i < len; i++) {
+    pass_clocks += L->cyc[(p + i) & 63].clocks;
+    pass_cycles += L->cyc[(p + i) & 63].cycles;
+  }
   int why;
   for (;; k++) {
+    int passed = 0;
+    for (;;) {
+      uint64_t last = g_bus_hot.refresh_last_seen, accum = g_bus_hot.refresh_accumulated;
+      uint64_t end = m + pass_clocks;
+      if (!(step + (int64_t)(k + len) <= cap && (!deadline || end < deadline) && (!stop_t || end < stop_t) &&
+            fast && last != 0 && m >= last && end + accum - last <= 1363 &&
+            (!feed || g_bridge_bus.apu_pending + pass_clocks < thresh)))
+        break;
+      cycles += pass_cycles;
+      m = end;
+      g_bus_hot.refresh_accumulated = end + accum - last;
+      g_bus_hot.refresh_last_seen = end;
+      if (feed) g_bridge_bus.apu_pending += pass_clocks;
+      k += len;
+      passed = 1;
+    }
+    if (passed) open_bus = L->cyc[(p + (j + len - 1) % len) & 63].open_bus;
     if (step + (int64_t)k >= cap) { why = REPLAY_CAP; break; }
     if (deadline && m >= deadline) { why = REPLAY_DEADLINE; break; }
     if (stop_t && m >= stop_t) { why = REPLAY_IRQ; break; }
