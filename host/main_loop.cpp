@@ -502,6 +502,7 @@ extern "C" int host_main_loop(void) {
     if (g_frame == 1) host_log("first frame simulated");
     if (g_frame % 3600 == 0) host_log("heartbeat: frame=%u", g_frame);
     g_render_skip = g_turbo && g_frame % 16 != 0;
+    if (g_ops.render_skip_set) g_ops.render_skip_set(g_render_skip);
     if (g_ops.hud_turbo) g_ops.hud_turbo(g_turbo);
     if (!ran_ahead && m && m->render_field_picture && !g_render_skip) m->render_field_picture(g_frame);
     if (g_ops.after_field_capture) g_ops.after_field_capture();

@@ -76,6 +76,8 @@ typedef struct HostLoopOps {
   const uint8_t* (*wram)(void);
   /* Asked for by a command since the last call. */
   bool (*game_menu_command)(void);
+  /* The machine's render-skip byte (turbo draws every 16th field). */
+  void (*render_skip_set)(bool skip);
 } HostLoopOps;
 void host_loop_ops_set(const HostLoopOps* ops);
 
