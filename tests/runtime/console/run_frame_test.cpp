@@ -324,7 +324,7 @@ TEST_F(RunFrameTest, SpeculativeRunPutsTheMachineBack) {
   EXPECT_EQ(g_ram[0x41], wram[0x41]);
   EXPECT_EQ(g_cpu.master, cpu.master);
   EXPECT_EQ(g_speculative_budget.active, 0);
-  EXPECT_EQ(g_exec_hot.watchdog_slow, g_watchdog.armed ? 1 : 0);
+  EXPECT_EQ(g_exec_hot.watchdog_slow, g_watchdog.armed && runtime_frame_number() != 0 ? 1 : 0);
   EXPECT_TRUE(interp_bridge_idle());
 
   // Refusals never call the function.
@@ -349,4 +349,49 @@ TEST_F(RunFrameTest, MasterClockModeRunsTheApuToTheCpuInstantAtTheFieldEnd) {
     EXPECT_NEAR((double)g_snes->apu->counter, (double)target, 4.0);
   }
   apu_sync_reload();
+}
+
+uint64_t big_size_hook() { return 5000; }
+
+TEST_F(RunFrameTest, AttachClearsTheSnapshotSizeHookAndSetsTheCoverageDefault) {
+  const uint64_t base = savestate_size_bound();
+  savestate_set_size_hook(big_size_hook);
+  ASSERT_EQ(savestate_size_bound(), base + 5000);
+  ops_.coverage_default = 1;
+  testing::internal::CaptureStderr();
+  runtime_attach_ops(&ops_);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_game_ops, &ops_);
+  EXPECT_EQ(savestate_size_bound(), base);
+  EXPECT_EQ(coverage_seam_log()->default_on, 1);
+  ops_.coverage_default = 0;
+  runtime_attach_ops(&ops_);
+  EXPECT_EQ(coverage_seam_log()->default_on, 0);
+  runtime_attach_ops(nullptr);
+  EXPECT_EQ(coverage_seam_log()->default_on, 0);
+  EXPECT_EQ(g_game_ops, nullptr);
+}
+
+TEST_F(RunFrameTest, FarPointerInWorkRamResolvesToWorkRamOrRom) {
+  g_cpu.d = 0x0100;
+  struct Case {
+    uint32_t pointer;
+    uint16_t index;
+    const uint8_t* want;
+  } cases[] = {
+      {0x7E1234, 0, g_ram + 0x1234},
+      {0x7F0010, 2, g_ram + 0x10012},
+      {0x000100, 0x20, g_ram + 0x120},  // low RAM mirror in bank $00
+      {0x808000, 4, g_snes->cart->rom + 4},
+      {0x7EFFFF, 1, g_ram + 0x10000},  // the index carries into the next bank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointer);
+    g_ram[0x0110] = (uint8_t)c.pointer;  // direct-page offset $10 with D = $0100
+    g_ram[0x0111] = (uint8_t)(c.pointer >> 8);
+    g_ram[0x0112] = (uint8_t)(c.pointer >> 16);
+    EXPECT_EQ(runtime_resolve_far_ptr(0x10, c.index), c.want);
+  }
+  EXPECT_EQ(runtime_rom_ptr(0x008010), g_snes->cart->rom + 0x10);
+  g_cpu.d = 0;
 }

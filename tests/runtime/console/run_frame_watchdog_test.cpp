@@ -3,15 +3,16 @@
 // (the limit is processor time). The fields run through the frame driver.
 #include "runtime/exec/frame_driver.h"
 #include "tests/runtime/console/run_frame_fixture.h"
+#include "runtime/exec/recomp_helpers.h"
 #include "tests/runtime/console/run_frame_child.h"
 
 namespace {
 
 int32_t spin_forever(CpuState* c) {
   recomp_stack_push("bank_00_8200_M1X1");
-  for (;;) {
+  for (;;) {  // the check as generated code makes it, inline fast path first
     c->master += 6;
-    WatchdogCheck();
+    rh_watchdog();
   }
 }
 
