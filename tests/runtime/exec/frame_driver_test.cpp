@@ -260,7 +260,7 @@ TEST_F(FrameDriverTest, NmiEntryCostsTimeOnlyOnTheBeamExactPath) {
     EXPECT_EQ(g_log.first_pc, g_log.watch_pc) << "the field begins in the NMI handler";
     EXPECT_EQ(g_log.first_master, start + c.clocks);
     EXPECT_EQ(fd::wram16(kNmi), 1);
-    EXPECT_GE(g_log.first_cycles - cycles, c.cycles);
+    EXPECT_EQ(g_log.first_cycles - cycles, c.cycles);
   }
 }
 
