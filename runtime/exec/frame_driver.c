@@ -63,7 +63,7 @@ static inline void settings(void) {
 
 void frame_driver_settings_reload(void) { read_settings(); }
 
-/* ---- small pieces ---- */
+/* ---- state and helpers ---- */
 
 void frame_driver_beam_reset(void) {
   F.resume = 0;
