@@ -2,3 +2,10 @@
 add_library(quillon_host_state STATIC host_state.cpp)
 target_include_directories(quillon_host_state PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_host_state PUBLIC quillon_host_base)
+
+if(TARGET quillon_host_output AND TARGET quillon_host_capture_loop AND TARGET quillon_audio_sdl)
+  add_library(quillon_host_main STATIC host_main.cpp content_prep.cpp relaunch.cpp)
+  target_include_directories(quillon_host_main PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quillon_host_main PUBLIC quillon_host_state quillon_host_config quillon_host_rom
+    quillon_host_output quillon_host_capture_loop quillon_host_dump quillon_audio_sdl SDL3::SDL3)
+endif()

@@ -1,0 +1,124 @@
+// The host's start-up and shutdown as a process sees them: exit statuses,
+// the messages that go with them, and headless capture end to end over a
+// fake machine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/host/entry_test_util.h"
+
+namespace {
+
+class EntryProcess : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    write(path("t.ini"), entry_test_config());
+    write(path("image.sfc"), std::string(65536, '\0'));
+  }
+  ChildResult run(std::vector<std::string> args, const std::vector<std::pair<std::string, const char*>>& env = {}) {
+    return run_child(ENTRY_FAKE_HOST, args, dir_, env);
+  }
+  std::vector<std::string> capture_args(int frames) {
+    return {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224", "--exit-at-frame",
+            std::to_string(frames), "image.sfc"};
+  }
+};
+
+TEST_F(EntryProcess, ExitStatuses) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, const char*>> env;
+    int status;
+    const char* text;  // expected in stdout + stderr
+  };
+  const std::vector<std::string> cap = capture_args(3);
+  std::vector<std::string> load_state = cap;
+  load_state.insert(load_state.begin(), {"--load-state", "missing.state"});
+  std::vector<std::string> bad_script = cap;
+  bad_script.insert(bad_script.begin(), {"--input-script", "missing.txt"});
+  const Case cases[] = {
+      {"descriptor without game_info", cap, {{"QUILLON_TEST_DESCRIPTOR", "no_game_info"}}, 2,
+       "quillon_desktop_main: descriptor needs display_name and game_info"},
+      {"help", {"--help"}, {}, 0, "--capture-out"},
+      {"help wins over a leftover option", {"--help", "--bogus"}, {}, 0, "--capture-out"},
+      {"unknown option", {"--config", "t.ini", "--bogus"}, {}, 2, "unknown option: --bogus"},
+      {"missing image file", {"--config", "t.ini", "--capture-wav", "a.wav", "no/such/image.sfc"}, {}, 1,
+       "Error: unable to load rom"},
+      // No image, no rom.cfg and no file chooser on PATH.
+      {"no image at all", {"--config", "t.ini", "--capture-wav", "a.wav"}, {{"PATH", "/nonexistent"}}, 1,
+       "You must legally own a copy of Entry Test."},
+      {"unreadable input script", bad_script, {}, 3, "capture: could not read input script '"},
+      {"load state fails in capture mode", load_state, {}, 3, "load state FAILED to load: "},
+      {"lua port", cap, {{"QUILLON_LUA_PORT", "0"}}, 1, "[lua] This build does not include local scripting control"},
+      {"capture runs to its exit frame", cap, {}, 0, "exit: RUN_FRAMES reached after 3 frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove(path("rom.cfg").c_str());  // each case chooses its image afresh
+    const ChildResult r = run(c.args, c.env);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << r.out << r.err;
+  }
+}
+
+TEST_F(EntryProcess, ConfigOptionLeavesDirectoryAlone) {
+  // With --config no default config.ini is written and nothing anchors.
+  const ChildResult r = run(capture_args(1));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(exists(path("config.ini")));
+  // Without it the default file is created in the anchored directory (the
+  // executable's directory is this one through APPIMAGE).
+  const ChildResult r2 = run({"--capture-wav", "b.wav", "--exit-at-frame", "1", "image.sfc"},
+                             {{"QUILLON_NO_LAUNCHER", "1"}});
+  EXPECT_TRUE(exists(path("config.ini"))) << r2.out << r2.err;
+}
+
+TEST_F(EntryProcess, WrongImageForcedWarnsAndLoads) {
+  const ChildResult r = run(capture_args(1), {{"QUILLON_TEST_DESCRIPTOR", "expected_sha"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("continuing anyway with an unverified ROM"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("SnesInit: ok"), std::string::npos) << r.err;
+}
+
+TEST_F(EntryProcess, CapturesFramesSoundAndScriptedInput) {
+  write(path("s.txt"), "# press A from field 60\n60 1:A\n");
+  const ChildResult r = run({"--config", "t.ini", "--capture-out", "d", "--capture-wav", "a.wav", "--input-script",
+                             "s.txt", "--capture-size", "256x224", "--exit-at-frame", "120", "image.sfc"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // 120 frames: blue before the press, green from the field that sees it.
+  for (int f = 1; f <= 120; ++f) {
+    char name[64];
+    snprintf(name, sizeof name, "d/frame_%06d.png", f);
+    ASSERT_TRUE(exists(path(name))) << name;
+  }
+  EXPECT_FALSE(exists(path("d/frame_000121.png")));
+  struct Pixel {
+    int frame;
+    uint32_t rgb;
+  };
+  for (const Pixel& p : {Pixel{1, 0x0000FF}, Pixel{59, 0x0000FF}, Pixel{60, 0x00FF00}, Pixel{120, 0x00FF00}}) {
+    char name[64];
+    snprintf(name, sizeof name, "d/frame_%06d.png", p.frame);
+    uint32_t w, h;
+    const std::string rgb = entry_png_rgb(read(path(name)), &w, &h);
+    ASSERT_EQ(w, 256u);
+    ASSERT_EQ(h, 224u);
+    ASSERT_EQ(rgb.size(), 256u * 224u * 3u);
+    for (size_t at : {size_t(0), (size_t)(112 * 256 + 128) * 3, rgb.size() - 3}) {
+      const uint32_t got = (uint32_t)(uint8_t)rgb[at] << 16 | (uint32_t)(uint8_t)rgb[at + 1] << 8 | (uint8_t)rgb[at + 2];
+      EXPECT_EQ(got, p.rgb) << name << " at " << at;
+    }
+  }
+  // The WAV holds round(120 x 48000 / 60.0988) sample frames.
+  const std::string wav = read(path("a.wav"));
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(entry_le32(wav, 40), 383368u);
+  EXPECT_EQ(wav.size(), 44u + 383368u);
+  EXPECT_NE(r.out.find("capture: 120 frames written, 95842 audio samples, present size 256x224"), std::string::npos)
+      << r.out;
+}
+
+}  // namespace
