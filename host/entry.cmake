@@ -9,3 +9,10 @@ if(TARGET quillon_host_output AND TARGET quillon_host_capture_loop AND TARGET qu
   target_link_libraries(quillon_host_main PUBLIC quillon_host_state quillon_host_config quillon_host_rom
     quillon_host_output quillon_host_capture_loop quillon_host_dump quillon_audio_sdl SDL3::SDL3)
 endif()
+
+# The state dump over the console.
+if(TARGET quillon_console AND TARGET quillon_ppu AND TARGET quillon_audio)
+  add_library(quillon_host_state_dump STATIC state_dump.cpp)
+  target_include_directories(quillon_host_state_dump PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quillon_host_state_dump PUBLIC quillon_host_dump quillon_console quillon_ppu quillon_audio)
+endif()

@@ -12,3 +12,11 @@ if(TARGET quillon_host_main)
   # SDL and the video driver keep allocations past the leak check.
   set_property(TEST host_entry_exit_status_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+if(TARGET quillon_host_state_dump)
+  quillon_test(host_entry_state_dump_test
+    SOURCES entry_state_dump_test.cpp
+    LIBS quillon_host_state_dump quillon_console quillon_ppu quillon_console_seams
+      quillon_exec_console_link quillon_exec quillon_console quillon_console_seams
+      quillon_exec quillon_exec_console_link quillon_audio)
+endif()
