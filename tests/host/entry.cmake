@@ -20,3 +20,7 @@ if(TARGET quillon_host_state_dump)
       quillon_exec_console_link quillon_exec quillon_console quillon_console_seams
       quillon_exec quillon_exec_console_link quillon_audio)
 endif()
+
+quillon_test(host_entry_session_output_test
+  SOURCES entry_session_output_test.cpp
+  LIBS quillon_host_config)
