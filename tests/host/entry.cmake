@@ -24,3 +24,7 @@ endif()
 quillon_test(host_entry_session_output_test
   SOURCES entry_session_output_test.cpp
   LIBS quillon_host_config)
+
+# The ca65 image of the end-to-end capture test.
+snes_test_image(entry_capture CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/entry_capture.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
