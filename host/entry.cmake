@@ -16,3 +16,11 @@ if(TARGET quillon_console AND TARGET quillon_ppu AND TARGET quillon_audio)
   target_include_directories(quillon_host_state_dump PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_host_state_dump PUBLIC quillon_host_dump quillon_console quillon_ppu quillon_audio)
 endif()
+
+# The start-up table over the real machine.
+if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_driver)
+  add_library(quillon_host_machine STATIC host_main_runtime.cpp)
+  target_include_directories(quillon_host_machine PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_init quillon_run_frame
+    quillon_savestate quillon_console quillon_ppu quillon_audio)
+endif()
