@@ -24,8 +24,7 @@ WEAK void runtime_frame_number_set(int32_t frame) { s_frame = frame; }
 WEAK uint64_t machine_epoch(void) { return s_epoch; }
 WEAK void machine_epoch_set(uint64_t epoch) { s_epoch = epoch; }
 
-static uint64_t s_touch_count, s_touch_clock, s_frame_start, s_paced[4];
-static bool s_anchored;
+static uint64_t s_touch_count, s_touch_clock, s_paced[4];
 WEAK void apu_touch_state_get(uint64_t* count, uint64_t* clock) {
   *count = s_touch_count;
   *clock = s_touch_clock;
@@ -33,14 +32,6 @@ WEAK void apu_touch_state_get(uint64_t* count, uint64_t* clock) {
 WEAK void apu_touch_state_set(uint64_t count, uint64_t clock) {
   s_touch_count = count;
   s_touch_clock = clock;
-}
-WEAK void frame_start_get(uint64_t* clock, bool* anchored) {
-  *clock = s_frame_start;
-  *anchored = s_anchored;
-}
-WEAK void frame_start_set(uint64_t clock, bool anchored) {
-  s_frame_start = clock;
-  s_anchored = anchored;
 }
 WEAK void apu_paced_state_get(uint64_t values[4]) { memcpy(values, s_paced, sizeof s_paced); }
 WEAK void apu_paced_state_set(const uint64_t values[4]) { memcpy(s_paced, values, sizeof s_paced); }

@@ -1,0 +1,5 @@
+/* Stand-ins for neighbours of run_frame that land later; the real
+ * definitions replace them at link time. */
+#include "runtime/console/run_frame.h"
+
+__attribute__((weak)) void snes_mod_runtime_frame_tick(void) {}
