@@ -21,6 +21,15 @@ endif()
 if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_driver)
   add_library(quillon_host_machine STATIC host_main_runtime.cpp)
   target_include_directories(quillon_host_machine PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_init quillon_run_frame
-    quillon_savestate quillon_console quillon_ppu quillon_audio)
+  # The whole machine as a program links it: the libraries call each other,
+  # so the list repeats them; the console's stand-ins cover the modules not
+  # built yet (observers, overclock, coprocessors, mods, the title's WRAM
+  # hooks).
+  add_library(quillon_machine INTERFACE)
+  target_link_libraries(quillon_machine INTERFACE quillon_init quillon_run_frame
+    quillon_frame_driver quillon_bridge_console quillon_savestate quillon_console quillon_ppu
+    quillon_bridge quillon_interp quillon_audio quillon_exec_console_link quillon_exec quillon_console
+    quillon_exec quillon_init quillon_run_frame quillon_bridge quillon_checksum quillon_state
+    quillon_console_seams)
+  target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_machine)
 endif()

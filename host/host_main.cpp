@@ -721,10 +721,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   fflush(stdout);
   fflush(stderr);
   bool no_loop = false;
-  if (g_main_loop) {
-    g_main_loop();
-  } else if (g_host.capture_mode) {
+  // Headless capture runs the unpaced capture loop; a window runs the main
+  // loop of the window host.
+  if (g_host.capture_mode) {
     run_capture_loop();
+  } else if (g_main_loop) {
+    g_main_loop();
   } else {
     fprintf(stderr, "[host] window main loop not built; run with --capture-out or --capture-wav\n");
     no_loop = true;

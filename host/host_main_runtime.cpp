@@ -30,6 +30,9 @@ bool init(const uint8_t* image, uint64_t size) {
   Snes* s = SnesInit(image, (uint32_t)size);
   if (!s) return false;
   if (s->ppu) ppu_set_output(s->ppu, g_picture_buf, 256 * 4, g_render_flags);
+  // Drawing is per thread: start-up's thread runs the fields (a guest
+  // worker turns it on for itself).
+  ppu_set_draw_enabled(1);
   return true;
 }
 

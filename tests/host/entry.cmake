@@ -37,3 +37,14 @@ if(TARGET quillon_host_machine AND TARGET quillon_host_window)
     quillon_host_main)
   set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
+
+if(TARGET host-test)
+  quillon_test(host_entry_capture_e2e_test
+    SOURCES entry_capture_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_entry_capture_e2e_test host-test entry_capture)
+  target_compile_definitions(host_entry_capture_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
+  set_property(TEST host_entry_capture_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
