@@ -48,3 +48,20 @@ if(TARGET host-test)
     ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
   set_property(TEST host_entry_capture_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+if(TARGET host-test)
+  quillon_bench(host_entry_capture_bench SOURCES entry_capture_bench.cpp LIBS quillon_host_base)
+  if(TARGET host_entry_capture_bench)
+    add_dependencies(host_entry_capture_bench host-test entry_capture)
+    target_compile_definitions(host_entry_capture_bench PRIVATE
+      HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+      ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
+  endif()
+endif()
+
+if(TARGET quillon_host_main)
+  quillon_test(host_entry_relaunch_test
+    SOURCES entry_relaunch_test.cpp
+    LIBS quillon_host_main)
+  set_property(TEST host_entry_relaunch_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
