@@ -93,6 +93,9 @@ void renderer_select_startup() {
   }
 }
 
+void audio_log(const char* text) { host_log("%s", text); }
+void audio_settings_changed() { g_settings_changed = true; }
+
 void message_box_sdl(const char* title, const char* message) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, g_host.window);
 }
@@ -347,7 +350,14 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     if (r > 0) host_field_rate_set(r);
   }
 
-  // 12.
+  // 12. The audio path logs through the host log and marks a volume change
+  // as a setting to keep.
+  {
+    AudioHostOps ops = *audio_host_ops();
+    ops.log = audio_log;
+    ops.settings_changed = audio_settings_changed;
+    audio_host_set_ops(&ops);
+  }
   volume_set_setting(g_settings.volume);
   if (host_env("KEYMAP_DUMP")) config_keymap_dump();
 
