@@ -15,6 +15,19 @@ BridgeInsn g_bridge_insn;
 BridgeMemoSlot g_bridge_memo[64];
 BridgeBusCounters g_bridge_bus;
 
+static BridgeAccessObserver g_access_observer;
+static void* g_access_observer_user;
+void bridge_set_access_observer(BridgeAccessObserver fn, void* user) {
+  g_access_observer = fn;
+  g_access_observer_user = user;
+}
+/* Reports an access of the running instruction; one untaken branch when no
+ * observer is installed. */
+static inline void observe(uint32_t address, uint8_t value, int is_write) {
+  if (__builtin_expect(g_access_observer != NULL, 0) && g_bridge_insn.mark)
+    g_access_observer(g_access_observer_user, address & 0xFFFFFFu, value, is_write);
+}
+
 static int cart_kind(void) { return g_snes ? exec_link_cart_kind(exec_link_cart()) : EXEC_CART_UNKNOWN; }
 
 static inline int is_volatile(uint32_t address) {
@@ -149,7 +162,7 @@ static __attribute__((noinline)) uint8_t read_other(CpuState* cpu, uint32_t addr
   return v;
 }
 
-static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
+static inline __attribute__((always_inline)) uint8_t read_byte_raw(CpuState* cpu, uint32_t address, int count_io) {
   uint8_t bank = (uint8_t)(address >> 16);
   uint16_t a = (uint16_t)address;
   charge(address, 0, 0);
@@ -173,6 +186,12 @@ static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, ui
     return v;
   }
   return read_other(cpu, address, count_io);
+}
+
+static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
+  uint8_t v = read_byte_raw(cpu, address, count_io);
+  observe(address, v, 0);
+  return v;
 }
 
 uint8_t interp_bus_read(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 1); }
@@ -202,6 +221,7 @@ void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) {
   }
   charge(address, 0, 0);
   g_bridge_bus.bus_writes++;
+  observe(address, value, 1);
   bus_write8(cpu, (uint8_t)(address >> 16), (uint16_t)address, value);
 }
 
@@ -212,6 +232,7 @@ static void write_slow(CpuState* cpu, uint32_t address, uint8_t value) {
   if (diag) fprintf(stderr, "[regwrite] -> $%04X = %02X\n", a, value);
   charge(address, 0, 0);
   g_bridge_bus.bus_writes++;
+  observe(address, value, 1);
   if (is_apu_port(address)) {
     static uint32_t printed;
     if (apu_port_diag_enabled() && printed < 131072) {
@@ -255,6 +276,8 @@ int interp_bus_read16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t* out)
     memo_update(low, (uint8_t)w);
     memo_update(high, (uint8_t)(w >> 8));
   }
+  observe(low, (uint8_t)w, 0);
+  observe(high, (uint8_t)(w >> 8), 0);
   *out = w;
   return 1;
 }
@@ -263,6 +286,8 @@ int interp_bus_write16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t valu
   if (high_first || !io_word(low, high)) return 0;
   charge(low, high, 1);
   g_bridge_bus.bus_writes++;
+  observe(low, (uint8_t)value, 1);
+  observe(high, (uint8_t)(value >> 8), 1);
   if (!is_apu_port(low)) {
     bus_write16(cpu, (uint8_t)(low >> 16), (uint16_t)low, value);
     return 1;

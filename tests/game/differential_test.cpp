@@ -3,21 +3,31 @@
 // owns the bounces, so deadlines can fire); once with no dispatch rows at all
 // (everything interpreted) and once with the program's rows. Both must reach
 // the stub's next instruction in the same state: registers, flag bytes, p,
-// cycles, master clock and work RAM (insn_master and entry_kind are not
-// compared). Then the native run is cut by a deadline at each of its
-// instruction boundaries: it must yield with that instruction's PC and,
-// resumed in the interpreter, end in the same state.
+// cycles, master clock, work RAM, battery RAM and the register file
+// (insn_master and entry_kind are not compared). Each natively run
+// instruction must also make the same bus accesses (address, value, read or
+// write; as a multiset, so the byte order of a 16-bit push does not matter)
+// as the same instruction of a reference run on a bare interpreter whose bus
+// callbacks record every access but the instruction fetches. Then the native
+// run is cut by a deadline at each of its instruction boundaries: it must
+// yield with that instruction's PC and, resumed in the interpreter, end in
+// the same state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game_functions.h"
 #include "runtime/exec/bridge.h"
+#include "runtime/exec/bus.h"
 #include "runtime/exec/dispatch.h"
+#include "runtime/exec/interp.h"
+#include "runtime/exec/opcode_table.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "runtime/exec/recomp_stack.h"
 #include "tests/runtime/exec/bridge_test_machine.h"
@@ -28,9 +38,14 @@ const DispatchEntry k_no_rows[1] = {{0xFFFFFF, {nullptr, nullptr, nullptr, nullp
 const ProgramModule k_interpreted = {"interpreted only", "", k_no_rows, 0, nullptr, 0, 0, {}, "", "",
                                      nullptr, 0};
 
+// Battery RAM at $00:6000-$7FFF for the cases whose stack lies there.
+uint8_t g_sram[0x2000];
+
 struct Outcome {
   CpuState cpu;
   std::vector<uint8_t> wram;
+  std::vector<uint8_t> sram;
+  std::vector<uint8_t> regs;
   uint32_t exit_pc;
 };
 
@@ -40,12 +55,69 @@ struct Scenario {
   bool jsl;
   uint8_t p;  // flags at the call (M/X among them)
   std::function<void()> setup;
+  // Where the native code hands over to the interpreter: the first
+  // instruction after the stub's call that the interpreter runs (-1: none,
+  // the routine returns natively; -2: not checked).
+  long tier = -2;
 };
 
 // Native instruction starts seen in a run: (pc24, master).
 std::vector<std::pair<uint32_t, uint64_t>> g_native_pcs;
+
+struct Access {
+  uint32_t address;
+  uint8_t value;
+  uint8_t write;
+  auto operator<=>(const Access&) const = default;
+};
+// One executed instruction and the bus accesses recorded for it.
+struct Step {
+  uint32_t pc;
+  bool native;
+  std::vector<Access> accesses;
+};
+std::vector<Step> g_steps;
+
 void record_pc(uint32_t pc, uint8_t, uint8_t) {
   if (g_recomp_stack.depth > 0) g_native_pcs.push_back({pc, g_cpu.master});
+  g_steps.push_back({pc & 0xFFFFFF, interp_in_bridge_run() == 0, {}});
+}
+
+// The timed bus reports only what native code does (the bridge's own
+// accesses are untimed).
+void record_native_access(void*, uint32_t address, uint8_t value, int is_write) {
+  if (!g_steps.empty()) g_steps.back().accesses.push_back({address & 0xFFFFFF, value, (uint8_t)(is_write != 0)});
+}
+
+// The reference: a bare interpreter on the untimed bus. The first read of
+// each byte of the instruction's own encoding is its fetch, which native
+// code does not make.
+struct Reference {
+  InterpCpu* ic = nullptr;
+  std::vector<uint32_t> fetches;  // bytes of the encoding not read yet
+};
+uint8_t ref_read8(void* handle, uint32_t address) {
+  Reference* r = static_cast<Reference*>(handle);
+  uint8_t v = bus_read8(&g_cpu, (uint8_t)(address >> 16), (uint16_t)address);
+  auto f = std::find(r->fetches.begin(), r->fetches.end(), address & 0xFFFFFF);
+  if (f != r->fetches.end()) {
+    r->fetches.erase(f);
+    return v;
+  }
+  g_steps.back().accesses.push_back({address & 0xFFFFFF, v, 0});
+  return v;
+}
+void ref_write8(void*, uint32_t address, uint8_t value) {
+  bus_write8(&g_cpu, (uint8_t)(address >> 16), (uint16_t)address, value);
+  g_steps.back().accesses.push_back({address & 0xFFFFFF, value, 1});
+}
+
+std::string text(std::vector<Access> list) {
+  std::sort(list.begin(), list.end());
+  std::ostringstream o;
+  o << std::hex;
+  for (const Access& a : list) o << (a.write ? " w$" : " r$") << a.address << "=" << unsigned(a.value);
+  return list.empty() ? " (none)" : o.str();
 }
 
 // The stub: JSR/JSL to the routine, then WAI (which ends the scheduled run).
@@ -60,9 +132,13 @@ void install_stub(const Scenario& k) {
     std::memcpy(rom.data(), stub_jsr, sizeof stub_jsr);
 }
 
+uint32_t stub_next(const Scenario& k) { return k.jsl ? 0x008004 : 0x008003; }
+
 void start(const Scenario& k, const ProgramModule* module) {
   tm_reset(GAME_LISTING_IMAGE);
   ASSERT_GE(g_tm->cart.rom.size(), 0x20000u);
+  bus_set_sram(nullptr, 0);
+  std::memset(g_sram, 0, sizeof g_sram);
   program_module_activate(module);
   interp_bridge_recover();
   install_stub(k);
@@ -76,7 +152,66 @@ Outcome finish(uint32_t pc) {
   EXPECT_EQ(interp_run_scheduled(&g_cpu, pc), 1);
   EXPECT_TRUE(interp_take_wai_exit());
   EXPECT_FALSE(yield_pending());
-  return {g_cpu, std::vector<uint8_t>(g_ram, g_ram + WRAM_SIZE), interp_last_resume_pc()};
+  return {g_cpu, std::vector<uint8_t>(g_ram, g_ram + WRAM_SIZE),
+          std::vector<uint8_t>(g_sram, g_sram + sizeof g_sram),
+          std::vector<uint8_t>(g_tm->regs, g_tm->regs + sizeof g_tm->regs), interp_last_resume_pc()};
+}
+
+// Runs the scenario on the bare interpreter from the stub to its next
+// instruction, recording every instruction's accesses.
+std::vector<Step> reference_steps(const Scenario& k) {
+  start(k, &k_interpreted);
+  Reference r;
+  r.ic = interp_create(&r, ref_read8, ref_write8);
+  InterpCpu& ic = *r.ic;
+  const CpuState& c = g_cpu;
+  ic.a = c.a, ic.x = c.x, ic.y = c.y, ic.s = c.s, ic.d = c.d, ic.db = c.db;
+  ic.pb = 0, ic.pc = 0x8000;
+  ic.c = c.flag_c, ic.z = c.flag_z, ic.v = c.flag_v, ic.n = c.flag_n, ic.i = c.flag_i;
+  ic.dflag = c.flag_d, ic.xflag = c.flag_x, ic.mflag = c.flag_m, ic.e = c.flag_e;
+  g_steps.clear();
+  for (int n = 0; n < 100000; n++) {
+    uint32_t pc24 = (uint32_t)ic.pb << 16 | ic.pc;
+    if (pc24 == stub_next(k)) break;
+    uint8_t bus = g_cpu.open_bus;
+    uint8_t op = bus_read8(&g_cpu, ic.pb, ic.pc);
+    g_cpu.open_bus = bus;
+    r.fetches.clear();
+    for (unsigned i = 0; i < opcode_length(op, ic.mflag, ic.xflag); i++)
+      r.fetches.push_back((uint32_t)ic.pb << 16 | (uint16_t)(ic.pc + i));
+    g_steps.push_back({pc24, false, {}});
+    interp_step(&ic);
+  }
+  EXPECT_EQ((uint32_t)ic.pb << 16 | ic.pc, stub_next(k)) << "the reference run never returned";
+  interp_free(r.ic);
+  return std::move(g_steps);
+}
+
+// Every natively run instruction made the accesses of the same instruction
+// of the reference run.
+// PC of the first instruction after the stub's call that the interpreter
+// ran, or -1 when the routine ran natively up to its return.
+long first_interpreted(const std::vector<Step>& steps, uint32_t next) {
+  for (size_t i = 1; i < steps.size(); i++)
+    if (!steps[i].native) return steps[i].pc == next ? -1 : (long)steps[i].pc;
+  return -1;
+}
+
+// Returns the number of instructions compared.
+size_t expect_same_accesses(const std::vector<Step>& ref, std::vector<Step> nat, uint32_t next) {
+  while (!nat.empty() && nat.back().pc == next) nat.pop_back();  // the stub's WAI
+  EXPECT_EQ(nat.size(), ref.size()) << "instructions run";
+  size_t native = 0;
+  for (size_t i = 0; i < nat.size() && i < ref.size(); i++) {
+    EXPECT_EQ(nat[i].pc, ref[i].pc) << "instruction " << i;
+    if (nat[i].pc != ref[i].pc) break;
+    if (!nat[i].native) continue;
+    native++;
+    std::string a = text(nat[i].accesses), b = text(ref[i].accesses);
+    EXPECT_EQ(a, b) << std::hex << "accesses of the instruction at $" << nat[i].pc << " (step "
+                    << std::dec << i << ")";
+  }
+  return native;
 }
 
 void expect_same(const Outcome& a, const Outcome& b, const std::string& what) {
@@ -90,6 +225,8 @@ void expect_same(const Outcome& a, const Outcome& b, const std::string& what) {
   size_t diff = 0;
   for (size_t i = 0; i < a.wram.size(); i++) diff += a.wram[i] != b.wram[i];
   EXPECT_EQ(diff, 0u) << "work-RAM bytes differ";
+  EXPECT_TRUE(a.sram == b.sram) << "battery RAM differs";
+  EXPECT_TRUE(a.regs == b.regs) << "the register file differs";
 }
 
 void fill(uint32_t off, uint32_t n, uint8_t seed) {
@@ -117,37 +254,84 @@ void decoder_state(uint8_t byte, uint16_t d) {
 std::vector<Scenario> scenarios() {
   std::vector<Scenario> s;
   s.push_back({"copy 9891", 0x009891, false, 0x00, [] { fill(0x1000, 0x80, 1); set_regs(0, 0x1008, 0x1000); }});
+  s.back().tier = -1;
   s.push_back({"copy 98F1", 0x0098F1, false, 0x00, [] { fill(0x1000, 0x80, 2); set_regs(0, 0x1000, 0x1010); }});
   s.push_back({"copy straddle", 0x009891, false, 0x00, [] { fill(0xFFC0, 0x80, 3); set_regs(0, 0xFFFF, 0x0000); }});
   for (uint32_t e = 0x99BD; e <= 0x9A1D; e += 3)
     s.push_back({"chain", e, false, 0x00, [] { set_regs(0xA55A, 0, 0x1000); }});
   s.push_back({"chain 99EA M1", 0x0099EA, false, 0x20, [] { fill(0x1000, 0x40, 4); set_regs(0x12C3, 0, 0x1000); }});
   s.push_back({"chain io", 0x0099BD, false, 0x00, [] { g_cpu.db = 0; set_regs(0x1234, 0, 0x5FD0); }});
+  s.back().tier = 0x0099D5;
   s.push_back({"fill 0", 0x009998, false, 0x00, [] { set_regs(0x0000, 0xABCD, 0x1000); }});
+  s.back().tier = 0x0099BA;
   s.push_back({"fill 46", 0x009998, false, 0x00, [] { set_regs(0x0046, 0xABCD, 0x1000); }});
   s.push_back({"fill long", 0x009994, true, 0x00, [] { g_cpu.db = 0x7F; set_regs(0x00C0, 0x4000, 0x001E); }});
   s.push_back({"select", 0x009B8A, false, 0x00, [] { g_ram[0x20] = 5; set_rom(0x03D5EF, {0x34, 0x12}); }});
   s.push_back({"select d", 0x009B8A, false, 0x00, [] { g_cpu.d = 0x0010; g_ram[0x30] = 2; }});
   s.push_back({"select tier", 0x009B8A, false, 0x00, [] { g_cpu.d = 0x1FE7; }});
+  s.back().tier = 0x009B8E;
   s.push_back({"empty", 0x009CEF, false, 0x00, [] {}});
   s.push_back({"save", 0x009CF0, false, 0x00, [] { set_regs(0x1234, 0x5678, 0x9ABC); g_ram[0x3367] = 0x44; }});
+  s.back().tier = 0x009D03;
   s.push_back({"decode out", 0x009DBD, false, 0x00, [] { decoder_state(0x85, 0); }});
   s.push_back({"decode out d", 0x009DBD, false, 0x00, [] { decoder_state(0x85, 0x1F10); }});
+  s.back().tier = -1;
   s.push_back({"decode command", 0x009DBD, false, 0x00, [] { decoder_state(0x2F, 0); }});
+  s.back().tier = 0x009DD9;
   s.push_back({"decode string", 0x009DBD, false, 0x00, [] { decoder_state(0x32, 0); }});
   s.push_back({"decode string 0", 0x009DBD, false, 0x00, [] { decoder_state(0x30, 0); }});
   // Guards on both sides of their thresholds.
   s.push_back({"copy x FFC1", 0x009891, false, 0x00, [] { fill(0xFFC0, 0x80, 5); set_regs(0, 0xFFC1, 0x1000); }});
+  s.back().tier = 0x009891;
   s.push_back({"copy x FFC2", 0x009891, false, 0x00, [] { fill(0xFFC0, 0x80, 6); set_regs(0, 0xFFC2, 0x1000); }});
+  s.back().tier = -1;
+  s.push_back({"copy db 0 x 1FC1", 0x009891, false, 0x00, [] { g_cpu.db = 0; fill(0x1F80, 0x80, 7); set_regs(0, 0x1FC1, 0x1000); }});
+  s.back().tier = 0x009891;
+  s.push_back({"copy db 0 x 1FC0", 0x009891, false, 0x00, [] { g_cpu.db = 0; fill(0x1F80, 0x80, 8); set_regs(0, 0x1FC0, 0x1000); }});
+  s.back().tier = -1;
+  s.push_back({"copy db 0 y 20C2", 0x009891, false, 0x00, [] { g_cpu.db = 0; fill(0, 0x40, 9); set_regs(0, 0, 0x20C2); }});
+  s.back().tier = 0x009894;
+  s.push_back({"chain db 0 y 1FC1", 0x0099BD, false, 0x00, [] { g_cpu.db = 0; set_regs(0x2468, 0, 0x1FC1); }});
+  s.back().tier = 0x0099BD;
+  s.push_back({"chain db 0 y 1FC0", 0x0099BD, false, 0x00, [] { g_cpu.db = 0; set_regs(0x2468, 0, 0x1FC0); }});
+  s.back().tier = -1;
+  s.push_back({"chain 99EA M1 db 0 y 1FDF", 0x0099EA, false, 0x20, [] { g_cpu.db = 0; set_regs(0x13C5, 0, 0x1FDF); }});
+  s.back().tier = -1;
+  s.push_back({"chain 99EA M0 db 0 y 1FDF", 0x0099EA, false, 0x00, [] { g_cpu.db = 0; set_regs(0x13C5, 0, 0x1FDF); }});
+  s.back().tier = 0x0099EA;
+  s.push_back({"fill wrap", 0x009998, false, 0x00, [] { set_regs(0x00C0, 0x5A5A, 0xFFE0); }});
   s.push_back({"chain y FFC1", 0x0099BD, false, 0x00, [] { set_regs(0x7531, 0, 0xFFC1); }});
+  s.back().tier = 0x0099BD;
   s.push_back({"chain y FFC3", 0x0099BD, false, 0x00, [] { set_regs(0x7531, 0, 0xFFC3); }});
+  s.back().tier = 0x0099C0;
   s.push_back({"select d 1FE6", 0x009B8A, false, 0x00, [] { g_cpu.d = 0x1FE6; }});
   s.push_back({"select x 2A1A", 0x009B8A, false, 0x00, [] { set_rom(0x03D5E5, {0}); g_ram[0x20] = 0x0D, g_ram[0x21] = 0x15; }});
+  s.back().tier = 0x009B96;
   s.push_back({"decode d 1FE7", 0x009DBD, false, 0x00, [] { decoder_state(0x85, 0x1FE7); }});
+  s.back().tier = 0x009DBD;
   s.push_back({"decode out 2116", 0x009DBD, false, 0x00, [] {
     decoder_state(0x85, 0);
     g_ram[0x1A] = 0x16, g_ram[0x1B] = 0x21, g_ram[0x1C] = 0x00;
   }});
+  s.back().tier = 0x009DCB;
+  s.push_back({"save S 6006", 0x009CF0, false, 0x00, [] {
+    // The stack in battery RAM: entered with S = $6006, the routine tiers
+    // down at its third push ($9CF4) and the interpreter finishes there.
+    g_tm->cart.kind = EXEC_CART_HIROM;
+    bus_set_sram(g_sram, sizeof g_sram);
+    g_cpu.s = 0x6008;
+    set_regs(0x1234, 0x5678, 0x9ABC);
+  }});
+  s.back().tier = 0x009CF4;
+  s.push_back({"save S 6007", 0x009CF0, false, 0x00, [] {
+    // One byte further: the push of A still runs natively ($9CF4), the push
+    // of D tiers down.
+    g_tm->cart.kind = EXEC_CART_HIROM;
+    bus_set_sram(g_sram, sizeof g_sram);
+    g_cpu.s = 0x6009;
+    set_regs(0x1234, 0x5678, 0x9ABC);
+  }});
+  s.back().tier = 0x009CF5;
   s.push_back({"store params d FF9D", 0x00A7F9, false, 0x00, [] { g_cpu.d = 0xFF9D; set_regs(0x0340, 0x1234, 0); }});
   s.push_back({"store params", 0x00A7F9, false, 0x00, [] { set_regs(0x0340, 0x1234, 0x1234); }});
   return s;
@@ -163,15 +347,17 @@ class Differential : public ::testing::Test {
   }
   void TearDown() override {
     g_bridge.pc_hook = nullptr;
+    bus_set_access_observer(nullptr, nullptr);
+    bus_set_sram(nullptr, 0);
     interp_set_deadline(0);
   }
   const ProgramModule* main_ = nullptr;
 };
 
 TEST_F(Differential, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
+  size_t compared = 0;
   for (const Scenario& k : scenarios()) {
-    std::string what = std::string(k.name) + " $" + std::to_string(k.target);
-    SCOPED_TRACE(what);
+    SCOPED_TRACE(testing::Message() << k.name << " $" << std::hex << k.target);
     start(k, &k_interpreted);
     uint64_t native0 = g_bridge_counters.native_calls;
     Outcome ref = finish(0x008000);
@@ -185,10 +371,26 @@ TEST_F(Differential, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
     EXPECT_GT(g_bridge_counters.native_calls, native0);
     ASSERT_FALSE(g_native_pcs.empty());
     expect_same(ref, nat, "native");
+    const auto boundaries = g_native_pcs;
+
+    // Again with the accesses observed (which sends native code through the
+    // timed accessors instead of its inline fast paths).
+    std::vector<Step> ref_steps = reference_steps(k);
+    start(k, main_);
+    g_steps.clear();
+    g_bridge.pc_hook = record_pc;
+    bus_set_access_observer(record_native_access, nullptr);
+    Outcome observed = finish(0x008000);
+    bus_set_access_observer(nullptr, nullptr);
+    g_bridge.pc_hook = nullptr;
+    expect_same(ref, observed, "native, observed");
+    if (k.tier != -2) {
+      EXPECT_EQ(first_interpreted(g_steps, stub_next(k)), k.tier) << "hand-over";
+    }
+    compared += expect_same_accesses(ref_steps, std::move(g_steps), stub_next(k));
 
     // A deadline at each native boundary: the yield names that instruction,
     // and the interpreter finishes the same way.
-    auto boundaries = g_native_pcs;
     for (auto [pc, master] : boundaries) {
       SCOPED_TRACE(testing::Message() << std::hex << "deadline before $" << pc);
       start(k, main_);
@@ -204,6 +406,8 @@ TEST_F(Differential, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
       if (::testing::Test::HasFailure()) return;
     }
   }
+  // The observer saw the native code at all (not only guards that tier down).
+  EXPECT_GT(compared, 1000u);
 }
 
 }  // namespace

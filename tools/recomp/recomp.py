@@ -875,10 +875,7 @@ def unit_source(prog, u, fns):
            "namespace {\n\n",
            "// The unit's own P-flag helpers.\n",
            "[[maybe_unused]] void unpack_p(CpuState* c) { rh_unpack_p(c, c->p); }\n",
-           "[[maybe_unused]] void pack_p(CpuState* c) {\n"
-           "  c->p = (uint8_t)((c->flag_n != 0) << 7 | (c->flag_v != 0) << 6 | (c->flag_m != 0) << 5 |\n"
-           "                   (c->flag_x != 0) << 4 | (c->flag_d != 0) << 3 | (c->flag_i != 0) << 2 |\n"
-           "                   (c->flag_z != 0) << 1 | (c->flag_c != 0));\n}\n\n"]
+           "[[maybe_unused]] void pack_p(CpuState* c) { c->p = rh_pack_p(c); }\n\n"]
     bodies = []
     callees = {}
     for fn in fns:
@@ -897,8 +894,8 @@ def unit_source(prog, u, fns):
         cells = [prog.native(a24, (i >> 1, i & 1)) or "nullptr" for i in range(4)]
         out.append("int32_t %s(CpuState* c) {\n"
                    "  static RecompFn const variants[4] = {%s};\n"
-                   '  rh_alias(c, "%s", 0x%06X, variants);\n'
-                   "  return 0;\n}\n" % (alias_name(a24), ", ".join(cells), alias_name(a24), a24))
+                   '  return rh_alias(c, "%s", 0x%06X, variants);\n'
+                   "}\n" % (alias_name(a24), ", ".join(cells), alias_name(a24), a24))
     rows = sorted([u.bank << 16 | a for a in u.entries] + [u.bank << 16 | a for a in u.rows])
     out.append("\n// The unit's run of dispatch rows.\n")
     out.append("const DispatchEntry %s_rows[%d] = {\n" % (u.name, max(1, len(rows))))
