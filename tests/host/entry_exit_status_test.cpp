@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/host/entry_test_util.h"
+#include "tests/host/json_check.h"
 
 namespace {
 
@@ -119,6 +120,32 @@ TEST_F(EntryProcess, CapturesFramesSoundAndScriptedInput) {
   EXPECT_EQ(wav.size(), 44u + 383368u);
   EXPECT_NE(r.out.find("capture: 120 frames written, 95842 audio samples, present size 256x224"), std::string::npos)
       << r.out;
+}
+
+// The crash drill fires on the 120th pass of the loop: a crash ends the
+// process from the signal handler (no exit handlers) and leaves its report;
+// the fatal drill exits 1 and keeps the report.
+TEST_F(EntryProcess, CrashDrillLeavesAReport) {
+  struct Case {
+    const char* mode;
+    int status;
+    const char* text;
+  };
+  for (const Case& c : {Case{"segv", 128 + 11, "*** CRASH (signal 11)"}, Case{"die", 1, "Error: QUILLON_CRASH_TEST=die drill"}}) {
+    SCOPED_TRACE(c.mode);
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("crash_report_", 0) == 0) std::filesystem::remove(e.path());
+    const ChildResult r = run(capture_args(200), {{"QUILLON_CRASH_TEST", c.mode}, {"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"}});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << r.err;
+    std::string report;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("crash_report_", 0) == 0) report = read(e.path().string());
+    ASSERT_FALSE(report.empty()) << r.err;
+    EXPECT_TRUE(JsonCheck::valid(report)) << report;
+    // No field after the drill ran: the run stopped at the 120th pass.
+    EXPECT_EQ(r.err.find("exit: RUN_FRAMES reached"), std::string::npos);
+  }
 }
 
 }  // namespace
