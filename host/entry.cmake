@@ -3,11 +3,13 @@ add_library(quillon_host_state STATIC host_state.cpp)
 target_include_directories(quillon_host_state PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_host_state PUBLIC quillon_host_base)
 
-if(TARGET quillon_host_output AND TARGET quillon_host_capture_loop AND TARGET quillon_audio_sdl)
+if(TARGET quillon_host_output AND TARGET quillon_audio_sdl AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/window.cmake)
   add_library(quillon_host_main STATIC host_main.cpp content_prep.cpp relaunch.cpp)
   target_include_directories(quillon_host_main PUBLIC ${CMAKE_SOURCE_DIR})
+  # The window host's main loop, input and worker (host/window.cmake, read
+  # after this file).
   target_link_libraries(quillon_host_main PUBLIC quillon_host_state quillon_host_config quillon_host_rom
-    quillon_host_output quillon_host_capture_loop quillon_host_dump quillon_audio_sdl SDL3::SDL3)
+    quillon_host_window quillon_host_output quillon_host_dump quillon_audio_sdl SDL3::SDL3)
 endif()
 
 # The state dump over the console.

@@ -17,8 +17,12 @@
 #include "host/host_options.h"
 #include "host/host_paths.h"
 #include "host/host_state.h"
+#include "host/guest_worker.h"
+#include "host/host_input.h"
 #include "host/keybinds.h"
+#include "host/main_loop.h"
 #include "host/output_method.h"
+#include "host/output_sdl_renderer.h"
 #include "host/present.h"
 #include "host/present_state.h"
 #include "host/rom_id.h"
@@ -30,7 +34,6 @@
 namespace {
 
 HostRuntime g_runtime;
-HostMainLoopFn g_main_loop = nullptr;
 
 bool nonempty(const char* s) { return s && s[0]; }
 
@@ -52,45 +55,8 @@ void gl_output_install(OutputMethodOps* ops) {
   ops->apply_settings = gl_noop;
 }
 
-// The renderer choice at start-up: the Renderer setting, else the name the
-// output method implies; "auto" with Mode 7 enabled asks for OpenGL.
-void renderer_select_startup() {
-  HostSettings& s = g_settings;
-  const char* want = s.renderer[0] ? s.renderer
-                     : s.output_method == HOST_OUTPUT_OPENGL       ? "opengl"
-                     : s.output_method == HOST_OUTPUT_SDL_SOFTWARE ? "software"
-                                                                   : "auto";
-  bool known = strcmp(want, "auto") == 0 || strcmp(want, "opengl") == 0 || strcmp(want, "software") == 0;
-  if (!known) {
-    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n && !known; ++i) {
-      const char* d = SDL_GetRenderDriver(i);
-      known = d && strcmp(d, want) == 0 && strcmp(d, "opengl") && strcmp(d, "opengles2") &&
-              strcmp(d, "opengles");
-    }
-    if (!known) {
-      fprintf(stderr, "[video] Renderer '%s' is not available in this build; using Auto\n", want);
-      want = "auto";
-    }
-  }
-  // Driver names are short; the setting's buffer bounds the copy.
-  char id[sizeof s.renderer];
-  const size_t n = strnlen(want, sizeof id - 1);
-  memcpy(id, want, n);
-  id[n] = 0;
-  memcpy(s.renderer, id, sizeof id);
-  if (strcmp(id, "opengl") == 0) {
-    s.output_method = HOST_OUTPUT_OPENGL;
-  } else if (strcmp(id, "software") == 0) {
-    s.output_method = HOST_OUTPUT_SDL_SOFTWARE;
-  } else {
-    s.output_method = HOST_OUTPUT_SDL;
-    if (strcmp(id, "auto") == 0) {
-      if (s.mode7_enabled) s.output_method = HOST_OUTPUT_OPENGL;
-    } else {
-      SDL_SetHint(SDL_HINT_RENDER_DRIVER, id);
-      host_log("renderer request: %s ([Graphics] Renderer)", id);
-    }
-  }
+SDL_HitTestResult SDLCALL hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
+  return (SDL_HitTestResult)window_hit_test(window, point, data);
 }
 
 void audio_log(const char* text) { host_log("%s", text); }
@@ -157,15 +123,10 @@ void save_folder_step(const GameDescriptor* d) {
     host_fatal("Invalid application save folder");
 }
 
-void run_capture_loop() {
-  uint32_t frames = 0;
-  g_host.exit_reason = capture_loop_run(g_host.machine, 0, &frames);
-  g_host.frame_counter = frames;
-}
-
 int shutdown_sequence(const GameDescriptor* d) {
-  // 1-2: the worker, the end time.
+  // 1-2: the worker (joined, stopped, its statistics), the end time.
   if (g_host.worker_shutdown) g_host.worker_shutdown();
+  if (guest_worker_stats()->jobs > 0) guest_worker_report();
   g_host.end_time = host_now_seconds();
   g_host.end_cpu_time = host_thread_cpu_seconds();
   if (g_host.state_trace) {
@@ -206,6 +167,7 @@ int shutdown_sequence(const GameDescriptor* d) {
     audio_device_pause(true);
     audio_device_close();
     g_host.audio_device = 0;
+    g_host.audio_stream = nullptr;
   }
   free(g_host.audio_block);
   g_host.audio_block = nullptr;
@@ -253,7 +215,6 @@ extern "C" {
 
 void host_runtime_set(const HostRuntime* runtime) { g_runtime = runtime ? *runtime : HostRuntime{}; }
 const HostRuntime* host_runtime(void) { return &g_runtime; }
-void host_main_loop_set(HostMainLoopFn loop) { g_main_loop = loop; }
 
 void host_platform_shutdown_hook(void) {}
 void host_platform_present_hook(void) {}
@@ -494,7 +455,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   SDL_SetMainReady();
   bool sdl_ok;
   if (g_host.capture_mode) {
-    renderer_select_startup();
+    renderer_select(renderer_requested_index());
     capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL);
     if (g_settings.output_method != HOST_OUTPUT_OPENGL) g_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
     sdl_ok = SDL_Init(SDL_INIT_VIDEO);
@@ -528,7 +489,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (g_host.capture_mode) capture_size_get(&g_host.window_width, &g_host.window_height);
 
   // 31.
-  if (!g_host.capture_mode) renderer_select_startup();
+  if (!g_host.capture_mode) renderer_select(renderer_requested_index());
   g_host.output_method = g_settings.output_method;
   if (g_host.output_method == HOST_OUTPUT_OPENGL) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -612,6 +573,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   // 38.
   g_host.window = window;
   if (d->on_window_created) d->on_window_created(window);
+  SDL_SetWindowHitTest(window, hit_test, nullptr);
   host_log("window created: %dx%d flags=0x%x", g_host.window_width, g_host.window_height, g_host.window_flags);
   if (!g_output_ops.init(window)) {
     if (g_host.capture_mode || g_host.output_method != HOST_OUTPUT_OPENGL) {
@@ -636,6 +598,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       return 1;
     }
     g_host.window = window;
+    SDL_SetWindowHitTest(window, hit_test, nullptr);
   }
   host_log("renderer initialized: %s", method_name(g_host.output_method));
 
@@ -663,7 +626,10 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     // back-pressure hook, sets the output rate and the block buffer.
     g_host.audio_rate = audio_device_open(g_settings.audio_freq, g_settings.audio_samples);
     audio_device_pause(true);  // the main loop's first pass resumes it
-    g_host.audio_device = 1;  // the stream itself lives in the audio module
+    // The stream lives in the audio module; the host keeps a mark.
+    static char stream_mark;
+    g_host.audio_stream = (SDL_AudioStream*)&stream_mark;
+    g_host.audio_device = 1;
     g_host.audio_mode = HOST_AUDIO_RUNNING;
     g_host.audio_channels = 2;
     g_host.frames_per_block = audio_frames_per_block();
@@ -676,16 +642,20 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_picture.hmul = 1;
   make_dir("saves");
   if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
+  // The virtual-pad self-test is not part of this build.
+  gamepads_open_all();
   if (g_settings.autosave && g_runtime.slot_action) g_runtime.slot_action(25, 1);
 
   // 42.
   if (opt.resume_state_path) {
     const bool ok = g_runtime.load_state && g_runtime.load_state(opt.resume_state_path);
+    if (ok) timeline_changed();
     host_log("resume state %s: %s", ok ? "loaded" : "FAILED to load (kept)", opt.resume_state_path);
     if (ok) remove(opt.resume_state_path);
   }
   if (opt.load_state_path) {
     const bool ok = g_runtime.load_state && g_runtime.load_state(opt.load_state_path);
+    if (ok) timeline_changed();
     host_log("load state %s: %s", ok ? "loaded" : "FAILED to load", opt.load_state_path);
     if (!ok && g_host.capture_mode) {
       capture_finish();
@@ -730,20 +700,9 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   host_log("entering main loop");
   fflush(stdout);
   fflush(stderr);
-  bool no_loop = false;
-  // Headless capture runs the unpaced capture loop; a window runs the main
-  // loop of the window host.
-  if (g_host.capture_mode) {
-    run_capture_loop();
-  } else if (g_main_loop) {
-    g_main_loop();
-  } else {
-    fprintf(stderr, "[host] window main loop not built; run with --capture-out or --capture-wav\n");
-    no_loop = true;
-  }
+  host_main_loop();
 
-  int status = shutdown_sequence(d);
-  if (no_loop && status == 0) status = 1;
+  const int status = shutdown_sequence(d);
   free(g_host.rom_bytes);
   g_host.rom_bytes = nullptr;
   fflush(stdout);

@@ -49,11 +49,6 @@ typedef struct HostRuntime {
 void host_runtime_set(const HostRuntime* runtime);
 const HostRuntime* host_runtime(void);
 
-/* The main loop of the window host; when none is linked, capture mode runs
- * the unpaced capture loop and a windowed run stops with one line. */
-typedef int (*HostMainLoopFn)(void);
-void host_main_loop_set(HostMainLoopFn loop);
-
 int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** argv);
 int quillon_desktop_main(const GameDescriptor* descriptor, int argc, char** argv);
 

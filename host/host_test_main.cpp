@@ -3,7 +3,6 @@
 // and can be captured headlessly.
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
-#include "host/main_loop.h"
 #include "runtime/console/journal_render.h"
 #include "runtime/exec/frame_driver.h"
 #include "runtime/exec/game_ops.h"
@@ -43,6 +42,5 @@ const GameDescriptor kDescriptor = [] {
 
 int main(int argc, char** argv) {
   host_runtime_use_machine();
-  host_main_loop_set(host_main_loop);
   return quillon_desktop_entry(&kDescriptor, argc, argv);
 }

@@ -1,7 +1,6 @@
 // The program's entry: this title's descriptor goes to the desktop host.
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
-#include "host/main_loop.h"
 #include "title/title.h"
 #include "title/title_runtime.h"
 
@@ -9,7 +8,6 @@ int main(int argc, char** argv) {
   // The machine and main loop the host runs, and the title's view of the
   // machine; nothing of the title runs before the host calls it.
   host_runtime_use_machine();
-  host_main_loop_set(host_main_loop);
   title_runtime_install();
   return quillon_desktop_entry(&g_title_descriptor, argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "title/title_runtime.h"
 
 #include "host/host_config.h"
+#include "host/guest_worker.h"
 #include "host/host_main.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/exec/bridge.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-void tv_mode(bool on) { effective_vsync_tv_mode(on); }
+void tv_mode(bool on) { tv_mode_set(on); }
 
 uint64_t underruns() { return audio_underrun_count(); }
 

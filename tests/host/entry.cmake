@@ -31,10 +31,9 @@ snes_test_image(entry_capture CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
 
 # host-test (build/<type>/host-test): the host with a title-independent
 # descriptor, running any LoROM test image on the beam frame driver.
-if(TARGET quillon_host_machine AND TARGET quillon_host_window)
+if(TARGET quillon_host_machine)
   add_executable(host-test ${CMAKE_SOURCE_DIR}/host/host_test_main.cpp)
-  target_link_libraries(host-test PRIVATE quillon_host_machine quillon_host_window quillon_frame_driver
-    quillon_host_main)
+  target_link_libraries(host-test PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
   set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 

@@ -6,17 +6,12 @@
 
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
-#include "host/main_loop.h"
 #include "title/title.h"
 #include "title/title_runtime.h"
 
 extern "C" {
 
-double g_blend_factor = 1.0;
 void host_runtime_use_machine(void) {}
-void host_main_loop_set(HostMainLoopFn) {}
-int host_main_loop(void) { return 0; }
-void host_resync_request(void) {}
 void title_runtime_install(void) {}
 
 int quillon_desktop_entry(const GameDescriptor* d, int argc, char** argv) {
