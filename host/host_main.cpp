@@ -17,7 +17,6 @@
 #include "host/host_options.h"
 #include "host/host_paths.h"
 #include "host/host_state.h"
-#include "host/guest_worker.h"
 #include "host/host_input.h"
 #include "host/keybinds.h"
 #include "host/main_loop.h"
@@ -124,9 +123,9 @@ void save_folder_step(const GameDescriptor* d) {
 }
 
 int shutdown_sequence(const GameDescriptor* d) {
-  // 1-2: the worker (joined, stopped, its statistics), the end time.
+  // 1-2: the worker's own shutdown joins, stops and reports it; the end
+  // time.
   if (g_host.worker_shutdown) g_host.worker_shutdown();
-  if (guest_worker_stats()->jobs > 0) guest_worker_report();
   g_host.end_time = host_now_seconds();
   g_host.end_cpu_time = host_thread_cpu_seconds();
   if (g_host.state_trace) {
@@ -142,7 +141,7 @@ int shutdown_sequence(const GameDescriptor* d) {
                          ? g_host.end_cpu_time - g_host.start_cpu_time
                          : -1.0;
   host_log("video totals: simulations=%u presentations=%llu seconds=%.3f", g_host.frame_counter,
-           (unsigned long long)capture_frames_written(), seconds);
+           (unsigned long long)host_presentations(), seconds);
   host_log("frame service: implementation=%s seconds=%.9f fps=%.3f cpu_seconds=%.9f",
            g_runtime.renderer_name ? g_runtime.renderer_name() : "span-ppu", seconds,
            seconds > 0 ? g_host.frame_counter / seconds : 0.0, cpu);
@@ -160,7 +159,7 @@ int shutdown_sequence(const GameDescriptor* d) {
           "{\"quillon_frame_outputs\":{\"enhanced_fields_produced\":0,\"enhanced_compositions\":0,"
           "\"game_compositions\":0,\"ppu_compositions\":%llu,\"external_compositions\":0,"
           "\"hires_compositions\":0}}\n",
-          (unsigned long long)g_host.frame_counter);
+          (unsigned long long)host_presentations());
   // 10-11: release in order.
   present_shutdown();
   if (g_host.audio_device) {
