@@ -122,6 +122,44 @@ TEST_F(EntryProcess, CapturesFramesSoundAndScriptedInput) {
       << r.out;
 }
 
+// The launcher decision in a windowed run (the launcher itself is not part
+// of this build: where it would open, the resolver decides). SDL's dummy
+// video driver alone skips the launcher, so these runs use the offscreen one.
+TEST_F(EntryProcess, LauncherDecision) {
+  write(path("w.ini"), std::string(entry_test_config()) + "[General]\nSkipLauncher = 1\n");
+  write(path("n.ini"), entry_test_config());
+  write(path("s.txt"), "1 1:A\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* no_launcher;  // QUILLON_NO_LAUNCHER
+    const char* want;
+    const char* unwanted;
+  };
+  const char* kOpen = "launcher: not part of this build";
+  const char* kCached = "launcher skipped (SkipLauncher=1, cached rom)";
+  const Case cases[] = {
+      {"SkipLauncher with a remembered image", {"--config", "w.ini"}, nullptr, kCached, kOpen},
+      {"QUILLON_NO_LAUNCHER=0 still skips", {"--config", "w.ini"}, "0", "rom resolved", kCached},
+      {"no image, no SkipLauncher", {"--config", "n.ini"}, nullptr, kOpen, kCached},
+      {"an image without --launcher", {"--config", "n.ini", "image.sfc"}, nullptr, "rom resolved", kOpen},
+      {"--launcher with an image", {"--config", "n.ini", "--launcher", "image.sfc"}, nullptr, kOpen, kCached},
+      {"an input script never opens it", {"--config", "n.ini", "--input-script", "s.txt"}, nullptr, "rom resolved",
+       kOpen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(path("rom.cfg"), path("image.sfc") + "\n");
+    const ChildResult r = run(c.args, {{"SDL_VIDEODRIVER", "offscreen"},
+                                       {"QUILLON_RUN_FRAMES", "2"},
+                                       {"QUILLON_NO_LAUNCHER", c.no_launcher}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.want), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(c.unwanted), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("rom resolved: " + path("image.sfc")), std::string::npos) << r.err;
+  }
+}
+
 // The crash drill fires on the 120th pass of the loop: a crash ends the
 // process from the signal handler (no exit handlers) and leaves its report;
 // the fatal drill exits 1 and keeps the report.
