@@ -4,11 +4,11 @@
 // (everything interpreted) and once with the program's rows. Both must reach
 // the stub's next instruction in the same state: registers, flag bytes, p,
 // cycles, master clock, work RAM, battery RAM and the register file
-// (insn_master and entry_kind are not compared). Each natively run
-// instruction must also make the same bus accesses (address, value, read or
-// write; as a multiset, so the byte order of a 16-bit push does not matter)
-// as the same instruction of a reference run on a bare interpreter whose bus
-// callbacks record every access but the instruction fetches. Then the native
+// (insn_master and entry_kind are not compared). Both must also run the same
+// instructions, each making the same bus accesses (address, value, read or
+// write, fetches left out; as a multiset, so the byte order of a 16-bit push
+// does not matter): native code is watched through the timed bus, the
+// interpreter through the bridge's access observer. Then the native
 // run is cut by a deadline at each of its instruction boundaries: it must
 // yield with that instruction's PC and, resumed in the interpreter, end in
 // the same state.
@@ -26,7 +26,6 @@
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/bus.h"
 #include "runtime/exec/dispatch.h"
-#include "runtime/exec/interp.h"
 #include "runtime/exec/opcode_table.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "runtime/exec/recomp_stack.h"
@@ -77,10 +76,16 @@ struct Step {
   std::vector<Access> accesses;
 };
 std::vector<Step> g_steps;
+std::vector<uint32_t> g_fetches;  // bytes of the current encoding not read yet
 
-void record_pc(uint32_t pc, uint8_t, uint8_t) {
+void record_pc(uint32_t pc, uint8_t m, uint8_t x) {
   if (g_recomp_stack.depth > 0) g_native_pcs.push_back({pc, g_cpu.master});
-  g_steps.push_back({pc & 0xFFFFFF, interp_in_bridge_run() == 0, {}});
+  pc &= 0xFFFFFF;
+  g_steps.push_back({pc, interp_in_bridge_run() == 0, {}});
+  g_fetches.clear();
+  if (const uint8_t* op = guest_rom_ptr(pc))
+    for (unsigned i = 0; i < opcode_length(*op, m, x); i++)
+      g_fetches.push_back((pc & 0xFF0000) | (uint16_t)(pc + i));
 }
 
 // The timed bus reports only what native code does (the bridge's own
@@ -89,27 +94,18 @@ void record_native_access(void*, uint32_t address, uint8_t value, int is_write) 
   if (!g_steps.empty()) g_steps.back().accesses.push_back({address & 0xFFFFFF, value, (uint8_t)(is_write != 0)});
 }
 
-// The reference: a bare interpreter on the untimed bus. The first read of
-// each byte of the instruction's own encoding is its fetch, which native
-// code does not make.
-struct Reference {
-  InterpCpu* ic = nullptr;
-  std::vector<uint32_t> fetches;  // bytes of the encoding not read yet
-};
-uint8_t ref_read8(void* handle, uint32_t address) {
-  Reference* r = static_cast<Reference*>(handle);
-  uint8_t v = bus_read8(&g_cpu, (uint8_t)(address >> 16), (uint16_t)address);
-  auto f = std::find(r->fetches.begin(), r->fetches.end(), address & 0xFFFFFF);
-  if (f != r->fetches.end()) {
-    r->fetches.erase(f);
-    return v;
+// Interpreted instructions: the bridge reports their fetches too, which
+// native code does not make; the first read of each byte of the encoding is
+// taken for its fetch.
+void record_interpreted_access(void*, uint32_t address, uint8_t value, int is_write) {
+  if (g_steps.empty()) return;
+  address &= 0xFFFFFF;
+  auto f = std::find(g_fetches.begin(), g_fetches.end(), address);
+  if (!is_write && f != g_fetches.end()) {
+    g_fetches.erase(f);
+    return;
   }
-  g_steps.back().accesses.push_back({address & 0xFFFFFF, v, 0});
-  return v;
-}
-void ref_write8(void*, uint32_t address, uint8_t value) {
-  bus_write8(&g_cpu, (uint8_t)(address >> 16), (uint16_t)address, value);
-  g_steps.back().accesses.push_back({address & 0xFFFFFF, value, 1});
+  g_steps.back().accesses.push_back({address, value, (uint8_t)(is_write != 0)});
 }
 
 std::string text(std::vector<Access> list) {
@@ -157,38 +153,8 @@ Outcome finish(uint32_t pc) {
           std::vector<uint8_t>(g_tm->regs, g_tm->regs + sizeof g_tm->regs), interp_last_resume_pc()};
 }
 
-// Runs the scenario on the bare interpreter from the stub to its next
-// instruction, recording every instruction's accesses.
-std::vector<Step> reference_steps(const Scenario& k) {
-  start(k, &k_interpreted);
-  Reference r;
-  r.ic = interp_create(&r, ref_read8, ref_write8);
-  InterpCpu& ic = *r.ic;
-  const CpuState& c = g_cpu;
-  ic.a = c.a, ic.x = c.x, ic.y = c.y, ic.s = c.s, ic.d = c.d, ic.db = c.db;
-  ic.pb = 0, ic.pc = 0x8000;
-  ic.c = c.flag_c, ic.z = c.flag_z, ic.v = c.flag_v, ic.n = c.flag_n, ic.i = c.flag_i;
-  ic.dflag = c.flag_d, ic.xflag = c.flag_x, ic.mflag = c.flag_m, ic.e = c.flag_e;
-  g_steps.clear();
-  for (int n = 0; n < 100000; n++) {
-    uint32_t pc24 = (uint32_t)ic.pb << 16 | ic.pc;
-    if (pc24 == stub_next(k)) break;
-    uint8_t bus = g_cpu.open_bus;
-    uint8_t op = bus_read8(&g_cpu, ic.pb, ic.pc);
-    g_cpu.open_bus = bus;
-    r.fetches.clear();
-    for (unsigned i = 0; i < opcode_length(op, ic.mflag, ic.xflag); i++)
-      r.fetches.push_back((uint32_t)ic.pb << 16 | (uint16_t)(ic.pc + i));
-    g_steps.push_back({pc24, false, {}});
-    interp_step(&ic);
-  }
-  EXPECT_EQ((uint32_t)ic.pb << 16 | ic.pc, stub_next(k)) << "the reference run never returned";
-  interp_free(r.ic);
-  return std::move(g_steps);
-}
-
-// Every natively run instruction made the accesses of the same instruction
-// of the reference run.
+// The two runs made the same instructions, each with the same accesses;
+// returns the number of natively run instructions among them.
 // PC of the first instruction after the stub's call that the interpreter
 // ran, or -1 when the routine ran natively up to its return.
 long first_interpreted(const std::vector<Step>& steps, uint32_t next) {
@@ -197,16 +163,13 @@ long first_interpreted(const std::vector<Step>& steps, uint32_t next) {
   return -1;
 }
 
-// Returns the number of instructions compared.
-size_t expect_same_accesses(const std::vector<Step>& ref, std::vector<Step> nat, uint32_t next) {
-  while (!nat.empty() && nat.back().pc == next) nat.pop_back();  // the stub's WAI
+size_t expect_same_accesses(const std::vector<Step>& ref, const std::vector<Step>& nat) {
   EXPECT_EQ(nat.size(), ref.size()) << "instructions run";
   size_t native = 0;
   for (size_t i = 0; i < nat.size() && i < ref.size(); i++) {
     EXPECT_EQ(nat[i].pc, ref[i].pc) << "instruction " << i;
     if (nat[i].pc != ref[i].pc) break;
-    if (!nat[i].native) continue;
-    native++;
+    native += nat[i].native;
     std::string a = text(nat[i].accesses), b = text(ref[i].accesses);
     EXPECT_EQ(a, b) << std::hex << "accesses of the instruction at $" << nat[i].pc << " (step "
                     << std::dec << i << ")";
@@ -332,6 +295,8 @@ std::vector<Scenario> scenarios() {
     set_regs(0x1234, 0x5678, 0x9ABC);
   }});
   s.back().tier = 0x009CF5;
+  s.push_back({"command A06E", 0x00A06E, false, 0x00, [] {}});
+  s.push_back({"command A06E d 0001", 0x00A06E, false, 0x00, [] { g_cpu.d = 0x0001; }});
   s.push_back({"store params d FF9D", 0x00A7F9, false, 0x00, [] { g_cpu.d = 0xFF9D; set_regs(0x0340, 0x1234, 0); }});
   s.push_back({"store params", 0x00A7F9, false, 0x00, [] { set_regs(0x0340, 0x1234, 0x1234); }});
   return s;
@@ -348,6 +313,7 @@ class Differential : public ::testing::Test {
   void TearDown() override {
     g_bridge.pc_hook = nullptr;
     bus_set_access_observer(nullptr, nullptr);
+    bridge_set_access_observer(nullptr, nullptr);
     bus_set_sram(nullptr, 0);
     interp_set_deadline(0);
   }
@@ -360,8 +326,14 @@ TEST_F(Differential, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
     SCOPED_TRACE(testing::Message() << k.name << " $" << std::hex << k.target);
     start(k, &k_interpreted);
     uint64_t native0 = g_bridge_counters.native_calls;
+    g_steps.clear();
+    g_bridge.pc_hook = record_pc;
+    bridge_set_access_observer(record_interpreted_access, nullptr);
     Outcome ref = finish(0x008000);
+    bridge_set_access_observer(nullptr, nullptr);
+    g_bridge.pc_hook = nullptr;
     EXPECT_EQ(g_bridge_counters.native_calls, native0);
+    const std::vector<Step> ref_steps = std::move(g_steps);
 
     start(k, main_);
     g_native_pcs.clear();
@@ -375,19 +347,20 @@ TEST_F(Differential, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
 
     // Again with the accesses observed (which sends native code through the
     // timed accessors instead of its inline fast paths).
-    std::vector<Step> ref_steps = reference_steps(k);
     start(k, main_);
     g_steps.clear();
     g_bridge.pc_hook = record_pc;
     bus_set_access_observer(record_native_access, nullptr);
+    bridge_set_access_observer(record_interpreted_access, nullptr);
     Outcome observed = finish(0x008000);
+    bridge_set_access_observer(nullptr, nullptr);
     bus_set_access_observer(nullptr, nullptr);
     g_bridge.pc_hook = nullptr;
     expect_same(ref, observed, "native, observed");
     if (k.tier != -2) {
       EXPECT_EQ(first_interpreted(g_steps, stub_next(k)), k.tier) << "hand-over";
     }
-    compared += expect_same_accesses(ref_steps, std::move(g_steps), stub_next(k));
+    compared += expect_same_accesses(ref_steps, g_steps);
 
     // A deadline at each native boundary: the yield names that instruction,
     // and the interpreter finishes the same way.
