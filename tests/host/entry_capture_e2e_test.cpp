@@ -84,4 +84,27 @@ TEST_F(CaptureE2E, FramesSoundAndAScriptedPress) {
   EXPECT_GT(peak, 4000.0);
 }
 
+// --framedump on the real machine: each field's record and work RAM from
+// the machine's per-frame hook, and the presented picture as a BMP.
+TEST_F(CaptureE2E, FrameDumpFromTheMachine) {
+  write(path("t.ini"), entry_test_config());
+  const ChildResult r = run_child(HOST_TEST_EXE,
+                                  {"--config", "t.ini", "--framedump", "fd", "--capture-wav", "a.wav", "--capture-size",
+                                   "256x224", "--exit-at-frame", "20", ENTRY_CAPTURE_IMAGE},
+                                  dir_, {{"QUILLON_FRAMEDUMP_PIXELS", "1"}, {"QUILLON_FRAMEDUMP_START", "0x10"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("/fd' frames 16..4294967295"), std::string::npos) << r.out;
+  EXPECT_FALSE(exists(path("fd/frame_000015.json")));
+  const std::string json = read(path("fd/frame_000016.json"));
+  EXPECT_EQ(json.rfind("{\n  \"frame\": 16,\n  \"wram_size\": 131072,\n  \"crc32_wram\": \"0x", 0), 0u) << json;
+  EXPECT_EQ(read(path("fd/frame_000016_wram.bin")).size(), 131072u);
+  const std::string bmp = read(path("fd/frame_000016.bmp"));
+  ASSERT_EQ(bmp.size(), 229430u);
+  EXPECT_EQ((int32_t)entry_le32(bmp, 22), -224);
+  // The picture is the blue backdrop: B, G, R, X.
+  EXPECT_EQ((uint8_t)bmp[54], 255);
+  EXPECT_EQ((uint8_t)bmp[55], 0);
+  EXPECT_EQ((uint8_t)bmp[56], 0);
+}
+
 }  // namespace
