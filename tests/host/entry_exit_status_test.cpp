@@ -122,6 +122,32 @@ TEST_F(EntryProcess, CapturesFramesSoundAndScriptedInput) {
       << r.out;
 }
 
+// A resume state that loads is deleted; one that fails is kept. A load state
+// is always kept.
+TEST_F(EntryProcess, ResumeAndLoadStates) {
+  struct Case {
+    const char* option;
+    const char* content;
+    const char* log;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"--resume-state", "OK state", "resume state loaded: ", false},
+      {"--resume-state", "broken", "resume state FAILED to load (kept): ", true},
+      {"--load-state", "OK state", "load state loaded: ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.content);
+    write(path("x.state"), c.content);
+    std::vector<std::string> args = capture_args(1);
+    args.insert(args.begin(), {c.option, "x.state"});
+    const ChildResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.log), std::string::npos) << r.err;
+    EXPECT_EQ(exists(path("x.state")), c.kept);
+  }
+}
+
 // The launcher decision in a windowed run (the launcher itself is not part
 // of this build: where it would open, the resolver decides). SDL's dummy
 // video driver alone skips the launcher, so these runs use the offscreen one.

@@ -4,6 +4,7 @@
 // console. QUILLON_TEST_DESCRIPTOR picks the descriptor: "no_game_info",
 // "expected_sha" (an expected digest no test image has), else the plain one.
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -45,7 +46,15 @@ const uint32_t* fake_picture(int32_t* pitch) {
 uint32_t fake_frame_counter() { return g_frames; }
 
 bool fake_init(const uint8_t*, uint64_t size) { return size > 0; }
-bool fake_load_state(const char*) { return false; }
+// A state file "loads" when it begins with "OK".
+bool fake_load_state(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return false;
+  char head[2] = {0, 0};
+  const bool ok = fread(head, 1, 2, f) == 2 && head[0] == 'O' && head[1] == 'K';
+  fclose(f);
+  return ok;
+}
 
 const HostLoopMachine kMachine = {fake_run_frame, fake_audio_pull, fake_render, nullptr, nullptr};
 const PresentSource kSource = {fake_picture, nullptr, nullptr, fake_frame_counter, nullptr};
