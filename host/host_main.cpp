@@ -146,7 +146,7 @@ int shutdown_sequence(const GameDescriptor* d) {
            g_runtime.renderer_name ? g_runtime.renderer_name() : "span-ppu", seconds,
            seconds > 0 ? g_host.frame_counter / seconds : 0.0, cpu);
   // 6: autosave into the first slot.
-  if (g_settings.autosave && g_runtime.slot_action) g_runtime.slot_action(45, 1);
+  if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(45);
   // 7: settings changed during the run.
   if (g_settings_changed) host_config_save(g_host.config_path);
   // 8: the battery save (the only place it is written).
@@ -643,7 +643,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
   // The virtual-pad self-test is not part of this build.
   gamepads_open_all();
-  if (g_settings.autosave && g_runtime.slot_action) g_runtime.slot_action(25, 1);
+  if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(25);
 
   // 42.
   if (opt.resume_state_path) {

@@ -31,8 +31,9 @@ typedef struct HostRuntime {
   bool (*save_folder_set)(const char* folder);
   void (*battery_load)(void);
   bool (*battery_save)(void);
-  /* Save-state slot commands: action 25 loads, 45 saves the given slot. */
-  void (*slot_action)(int action, int slot);
+  /* A save-state slot command: 25-44 load slot (command - 25), 45-64 save
+   * slot (command - 45). */
+  void (*slot_command)(int command);
   bool (*load_state)(const char* path);
   /* Frame-paced APU crediting on/off. */
   void (*frame_paced_crediting)(bool on);

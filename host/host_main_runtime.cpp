@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "host/host_main.h"
+#include "host/main_loop.h"
 #include "host/present.h"
 #include "host/present_state.h"
 #include "runtime/audio/audio_out.h"
@@ -42,6 +43,15 @@ void renderer_flags(uint32_t flags) {
 }
 
 const char* renderer_name() { return ppu_span_renderer_active() ? "span-ppu" : "reference"; }
+
+void slot_command(int command) {
+  if (command >= 45 && command <= 64) {
+    save_slot_action(1, command - 45);
+  } else if (command >= 25 && command <= 44) {
+    save_slot_action(0, command - 25);
+    timeline_changed();
+  }
+}
 
 void frame_paced(bool on) { apu_frame_paced_enable(on); }
 
@@ -91,7 +101,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.save_folder_set = save_folder_set_application;
   rt.battery_load = battery_load;
   rt.battery_save = battery_save;
-  rt.slot_action = save_slot_action;
+  rt.slot_command = slot_command;
   rt.load_state = savestate_load_file;
   rt.frame_paced_crediting = frame_paced;
   rt.frame_dump_hook_set = dump_hook;

@@ -84,6 +84,22 @@ TEST_F(CaptureE2E, FramesSoundAndAScriptedPress) {
   EXPECT_GT(peak, 4000.0);
 }
 
+// Autosave: shutdown saves the first slot and the next start loads it back
+// on the real machine; the battery save is written at shutdown.
+TEST_F(CaptureE2E, AutosaveRoundTrip) {
+  write(path("t.ini"), std::string(entry_test_config()) + "[General]\nAutosave = 1\n");
+  const std::vector<std::string> args = {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
+                                         "--exit-at-frame", "5", ENTRY_CAPTURE_IMAGE};
+  const ChildResult first = run_child(HOST_TEST_EXE, args, dir_);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("*** Saving slot 0: saves/save0.sav"), std::string::npos) << first.out;
+  ASSERT_TRUE(exists(path("saves/save0.sav")));
+  const ChildResult second = run_child(HOST_TEST_EXE, args, dir_);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("*** Loading slot 0: saves/save0.sav"), std::string::npos) << second.out;
+  EXPECT_EQ(second.err.find("FAILED"), std::string::npos) << second.err;
+}
+
 // --framedump on the real machine: each field's record and work RAM from
 // the machine's per-frame hook, and the presented picture as a BMP.
 TEST_F(CaptureE2E, FrameDumpFromTheMachine) {
