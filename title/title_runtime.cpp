@@ -1,16 +1,21 @@
 #include "title/title_runtime.h"
 
-#include "host/host_config.h"
 #include "host/guest_worker.h"
 #include "host/host_main.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/exec/bridge.h"
+#include "title/gl_stubs.h"
 #include "title/screen.h"
 #include "title/title_machine_runtime.h"
 
 namespace {
 
-void tv_mode(bool on) { tv_mode_set(on); }
+// TV mode also asks the presenter for whole-number scaling (a stand-in until
+// the GPU presenter exists).
+void tv_mode(bool on) {
+  tv_mode_set(on);
+  gl_set_whole_pixel_scaling(on);
+}
 
 uint64_t underruns() { return audio_underrun_count(); }
 
