@@ -38,6 +38,9 @@ TEST_F(EntryProcess, ExitStatuses) {
   const std::vector<std::string> cap = capture_args(3);
   std::vector<std::string> load_state = cap;
   load_state.insert(load_state.begin(), {"--load-state", "missing.state"});
+  write(path("m7.ini"), "[Graphics]\nMode7Enabled = 1\n[Sound]\nEnableAudio = 0\n");
+  std::vector<std::string> m7 = cap;
+  m7[1] = "m7.ini";
   std::vector<std::string> bad_script = cap;
   bad_script.insert(bad_script.begin(), {"--input-script", "missing.txt"});
   const Case cases[] = {
@@ -55,6 +58,9 @@ TEST_F(EntryProcess, ExitStatuses) {
       {"load state fails in capture mode", load_state, {}, 3, "load state FAILED to load: "},
       {"lua port", cap, {{"QUILLON_LUA_PORT", "0"}}, 1, "[lua] This build does not include local scripting control"},
       {"capture runs to its exit frame", cap, {}, 0, "exit: RUN_FRAMES reached after 3 frames"},
+      // Mode 7 on (the default) makes capture choose the OpenGL presenter,
+      // which this build lacks: capture never falls back.
+      {"capture with the OpenGL presenter", m7, {}, 1, "Failed to create window"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
