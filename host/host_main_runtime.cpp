@@ -74,8 +74,6 @@ void machine_render(uint32_t) {
 
 uint32_t machine_epoch32() { return (uint32_t)machine_epoch(); }
 
-void machine_epoch_changed() { frame_blend_apply(); }
-
 const uint32_t* source_picture(int32_t* pitch) {
   *pitch = 256 * 4;
   return g_picture_buf;
@@ -85,8 +83,9 @@ uint32_t source_frame_counter() { return (uint32_t)runtime_frame_number(); }
 
 const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
 
-const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32,
-                                  machine_epoch_changed};
+// An epoch change needs nothing of the machine here: the loop clears the
+// audio stream, and no HD line capture or rewind exists yet.
+const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32, nullptr};
 const PresentSource kSource = {source_picture, nullptr, nullptr, source_frame_counter, source_ppu};
 
 }  // namespace
