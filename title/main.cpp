@@ -5,8 +5,8 @@
 #include "title/title_runtime.h"
 
 int main(int argc, char** argv) {
-  // The machine and main loop the host runs, and the title's view of the
-  // machine; nothing of the title runs before the host calls it.
+  // Wiring only: the machine the host runs and the title's view of it;
+  // nothing of the title runs before the host calls it.
   host_runtime_use_machine();
   title_runtime_install();
   return quillon_desktop_entry(&g_title_descriptor, argc, argv);
