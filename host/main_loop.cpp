@@ -290,6 +290,7 @@ extern "C" int host_main_loop(void) {
   int last_n = 1;
   const char* demo = host_env("VOLUME_DEMO");
   const long volume_demo = demo && *demo ? strtol(demo, nullptr, 10) : -1;
+  bool volume_demo_done = false;
   uint32_t prev_menu_combo = 0;
   double last_sample = loop_start, last_sample_cpu = thread_cpu_seconds();
   if (telemetry_active()) telemetry_emit(TELEMETRY_LOOP_START, 0, nullptr, loop_start, 0, -1, -1);
@@ -333,7 +334,11 @@ extern "C" int host_main_loop(void) {
     // 6.
     if (!g_running) break;
     if (g_ops.selftest_step) g_ops.selftest_step(g_frame);
-    if (volume_demo >= 0 && (long)g_frame == volume_demo) volume_step(-1);
+    // Several passes can see the same frame counter: step once.
+    if (volume_demo >= 0 && (long)g_frame == volume_demo && !volume_demo_done) {
+      volume_demo_done = true;
+      volume_step(-1);
+    }
     stage_end(STAGE_EVENT_PUMP, events_mark);
     if (g_paused != prev_paused) {
       if (audio_open()) audio_device_pause(g_paused);

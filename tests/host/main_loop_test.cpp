@@ -24,6 +24,7 @@
 #include "host/present.h"
 #include "host/present_state.h"
 #include "host/present_timing.h"
+#include "runtime/audio/audio_out_host.h"
 
 namespace {
 
@@ -356,6 +357,15 @@ TEST_F(MainLoop, ScreenshotAtItsFieldOnceAndThePresentLog) {
   for (auto& e : std::filesystem::directory_iterator(dir, ec)) files += e.is_regular_file();
   EXPECT_EQ(files, 2u);  // no per-present pictures without SCREENSHOT_DIR
   std::filesystem::remove_all(dir, ec);
+}
+
+TEST_F(MainLoop, VolumeDemoStepsDownOnceAtItsFrame) {
+  volume_set_setting(100);
+  setenv("QUILLON_VOLUME_DEMO", "10", 1);
+  run(20);  // paced: many passes see frame 10
+  unsetenv("QUILLON_VOLUME_DEMO");
+  EXPECT_EQ(volume_setting(), 95);
+  volume_set_setting(100);
 }
 
 TEST_F(MainLoop, QuitEventEndsTheLoop) {
