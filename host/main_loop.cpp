@@ -252,6 +252,7 @@ extern "C" bool host_render_skip(void) { return g_render_skip; }
 extern "C" void host_loop_ops_set(const HostLoopOps* ops) { g_ops = ops ? *ops : HostLoopOps{}; }
 extern "C" void host_main_loop_pass_hook_set(void (*hook)(uint32_t)) { g_pass_hook = hook; }
 extern "C" void host_main_loop_max_passes_set(uint32_t passes) { g_max_passes = passes; }
+extern "C" bool host_event_can_wait(const SDL_Event* e) { return event_can_wait(*e); }
 extern "C" const FramePacer* host_frame_pacer(void) { return &g_pacer; }
 extern "C" uint64_t host_presentations(void) { return g_presentations; }
 

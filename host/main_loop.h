@@ -86,6 +86,10 @@ void host_loop_ops_set(const HostLoopOps* ops);
 void host_main_loop_pass_hook_set(void (*hook)(uint32_t pass));
 void host_main_loop_max_passes_set(uint32_t passes);
 
+/* Whether a queued event may stay queued while the guest worker runs a
+ * field (it touches nothing the field uses). */
+bool host_event_can_wait(const union SDL_Event* event);
+
 /* The pacer of the loop (read-only outside it). */
 struct FramePacer;
 const struct FramePacer* host_frame_pacer(void);

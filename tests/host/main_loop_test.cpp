@@ -368,6 +368,55 @@ TEST_F(MainLoop, VolumeDemoStepsDownOnceAtItsFrame) {
   volume_set_setting(100);
 }
 
+TEST_F(MainLoop, EventsThatMayWaitForTheWorker) {
+  g_pad_slots[0].instance_id = 7;  // a gamepad in player 1's slot
+  g_pad_slots[1].instance_id = 9;  // a raw joystick in player 2's
+  g_pad_slots[1].raw = 1;
+  g_pad_slots[0].raw_buttons = 1u << PAD_TRIGGER_RIGHT;  // right trigger held
+  auto gaxis = [](uint32_t which, uint8_t axis, int16_t value) {
+    SDL_Event e = {};
+    e.type = SDL_EVENT_GAMEPAD_AXIS_MOTION;
+    e.gaxis.which = which;
+    e.gaxis.axis = axis;
+    e.gaxis.value = value;
+    return e;
+  };
+  auto jaxis = [](uint32_t which, uint8_t axis, int16_t value) {
+    SDL_Event e = {};
+    e.type = SDL_EVENT_JOYSTICK_AXIS_MOTION;
+    e.jaxis.which = which;
+    e.jaxis.axis = axis;
+    e.jaxis.value = value;
+    return e;
+  };
+  auto plain = [](uint32_t type) {
+    SDL_Event e = {};
+    e.type = type;
+    return e;
+  };
+  struct Case {
+    SDL_Event e;
+    bool can_wait;
+    const char* what;
+  };
+  const Case cases[] = {
+      {plain(SDL_EVENT_MOUSE_MOTION), true, "mouse motion"},
+      {plain(SDL_EVENT_SENSOR_UPDATE), true, "sensor"},
+      {plain(SDL_EVENT_KEY_DOWN), false, "key down"},
+      {plain(SDL_EVENT_QUIT), false, "quit"},
+      {gaxis(7, PAD_AXIS_LX, 30000), true, "stick"},
+      {gaxis(7, PAD_AXIS_LT, 20000), false, "left trigger pressed"},
+      {gaxis(7, PAD_AXIS_LT, 14000), true, "left trigger between the thresholds"},
+      {gaxis(7, PAD_AXIS_LT, 5000), true, "left trigger stays released"},
+      {gaxis(7, PAD_AXIS_RT, 5000), false, "right trigger released"},
+      {gaxis(7, PAD_AXIS_RT, 30000), true, "right trigger stays pressed"},
+      {jaxis(9, PAD_AXIS_LT, 20000), false, "raw joystick trigger pressed"},
+      {jaxis(7, PAD_AXIS_LT, 20000), true, "a gamepad's own joystick event"},
+      {gaxis(42, PAD_AXIS_LT, 20000), true, "a pad in no slot"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host_event_can_wait(&c.e), c.can_wait) << c.what;
+}
+
 TEST_F(MainLoop, QuitEventEndsTheLoop) {
   ASSERT_TRUE(SDL_Init(SDL_INIT_EVENTS));
   SDL_Event quit = {};
