@@ -67,10 +67,11 @@ int fields_per_picture() { return g_turbo ? 1 : host_fields_per_picture(); }
 
 // One presentation with the blend factor; the loop counts it and logs it.
 void present(double blend, bool between) {
+  // The presentation alpha is the blend factor itself; -1 tells the title's
+  // compose hook that this is the worker's finished field.
   g_blend_factor = blend;
-  const float alpha = blend < 0 ? 1.0f : (float)blend;
-  present_alpha_set(alpha);
-  picture_log_alpha_set(alpha);
+  present_alpha_set((float)blend);
+  picture_log_alpha_set((float)blend);
   if (between)
     present_between();
   else
@@ -84,7 +85,7 @@ void present(double blend, bool between) {
 // in-between pictures.
 void compose_finished_field() {
   g_blend_factor = -1;
-  present_alpha_set(1.0f);
+  present_alpha_set(-1.0f);
   present_compose_only_set(true);
   present_picture();
   present_compose_only_set(false);
