@@ -340,6 +340,8 @@ extern "C" int host_main_loop(void) {
     if (volume_demo >= 0 && (long)g_frame == volume_demo && !volume_demo_done) {
       volume_demo_done = true;
       volume_step(-1);
+      // The settings record is what shutdown writes back to config.ini.
+      g_settings.volume = volume_setting();
     }
     stage_end(STAGE_EVENT_PUMP, events_mark);
     if (g_paused != prev_paused) {

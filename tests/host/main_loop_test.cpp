@@ -365,6 +365,7 @@ TEST_F(MainLoop, VolumeDemoStepsDownOnceAtItsFrame) {
   run(20);  // paced: many passes see frame 10
   unsetenv("QUILLON_VOLUME_DEMO");
   EXPECT_EQ(volume_setting(), 95);
+  EXPECT_EQ(g_settings.volume, 95);  // what shutdown writes to config.ini
   volume_set_setting(100);
 }
 
