@@ -153,8 +153,6 @@ Outcome finish(uint32_t pc) {
           std::vector<uint8_t>(g_tm->regs, g_tm->regs + sizeof g_tm->regs), interp_last_resume_pc()};
 }
 
-// The two runs made the same instructions, each with the same accesses;
-// returns the number of natively run instructions among them.
 // PC of the first instruction after the stub's call that the interpreter
 // ran, or -1 when the routine ran natively up to its return.
 long first_interpreted(const std::vector<Step>& steps, uint32_t next) {
@@ -163,6 +161,8 @@ long first_interpreted(const std::vector<Step>& steps, uint32_t next) {
   return -1;
 }
 
+// The two runs made the same instructions, each with the same accesses;
+// returns the number of natively run instructions among them.
 size_t expect_same_accesses(const std::vector<Step>& ref, const std::vector<Step>& nat) {
   EXPECT_EQ(nat.size(), ref.size()) << "instructions run";
   size_t native = 0;
