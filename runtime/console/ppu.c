@@ -49,6 +49,7 @@ Ppu* ppu_create(void) {
   p->last_tracked_line = -1;
   p->vram_step = 1;
   p->palette_dirty = 1;
+  p->obj_dirty = 1;
   return p;
 }
 
@@ -84,6 +85,7 @@ void ppu_reset(Ppu* ppu) {
   ppu->tracking_enabled = 1;
   ppu->last_tracked_line = -1;
   ppu->palette_dirty = 1;
+  ppu->obj_dirty = 1;
 }
 
 void ppu_set_vram_write_callback(Ppu* ppu, PpuVramWriteFn fn) {

@@ -188,6 +188,10 @@ struct Ppu {
   uint8_t mosaic_built_size;
   uint8_t brightness_cached;
   uint8_t sprites_present;
+  /* The sprite line holds only the backdrop over obj_fill_left/right
+   * columns unless obj_dirty is set. */
+  uint8_t obj_dirty;
+  uint16_t obj_fill_left, obj_fill_right;
   uint32_t render_flags;
   /* 8. Line buffers. */
   uint16_t main_line[PPU_LINE_WORDS];

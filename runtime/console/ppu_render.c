@@ -378,53 +378,72 @@ static inline void write8(uint16_t* dst, uint64_t row, uint16_t depth, uint16_t 
   _mm_storeu_si128((__m128i*)dst, _mm_or_si128(_mm_and_si128(take, v), _mm_andnot_si128(take, d)));
 }
 
+/* 8x8 tiles: one entry and one row fetch per tile, eight pixels from one
+ * word. The map row and the tile row are the same for the run. Inlined per
+ * bit depth and title source so the tile loop has no such tests. */
+static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16_t* line,
+                                                            const Bg* bg, int x, int b, int hofs,
+                                                            int py, const int bpp, const int ws) {
+  const unsigned words = 4u * (unsigned)bpp;
+  uint8_t sc = p->r.bgsc[bg->layer];
+  int ty = py >> 3;
+  unsigned row_base = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5);
+  if ((ty & 32) && (sc & 2)) row_base += 0x400u * ((sc & 1) + 1);
+  const unsigned right_half = (sc & 1) ? 0x400u : 0;
+  const unsigned fine_y = (unsigned)(py & 7);
+  const unsigned pal_shift = bpp == 2 ? 2 : 4;
+  const unsigned pal_mask = bpp == 8 ? 0 : 7;
+  const unsigned charbase = bg->charbase;
+  const int wmask = bg->wmask;
+  const uint16_t* vram = p->vram;
+  const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
+  const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
+  while (x < b) {
+    int px = (x + hofs) & wmask;
+    int fine = px & 7;
+    int run = 8 - fine;
+    if (run > b - x) run = b - x;
+    int tx = px >> 3;
+    uint16_t addr = (uint16_t)((row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF);
+    uint16_t entry = vram[addr];
+    if (ws)
+      entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : x - fine,
+                                         py, bg->hofs, addr, entry);
+    unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
+    uint64_t row = decode8w(vram, charbase + words * (entry & 0x3FF) + r, bpp, (entry >> 14) & 1);
+    uint16_t* dst = line + x + PPU_LINE_ORIGIN;
+    x += run;
+    if (!row) continue;
+    int hi = (entry & 0x2000) != 0;
+    uint16_t depth = hi ? bg->depth_hi : bg->depth_lo;
+    uint16_t word = (uint16_t)((hi ? word_hi : word_lo) +
+                               ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
+    if (run == 8) {
+      write8(dst, row, depth, word);
+    } else {
+      row >>= 8 * fine;
+      for (int i = 0; i < run; i++) {
+        unsigned c = (unsigned)(row >> (8 * i)) & 0xFF;
+        if (c && dst[i] < depth) dst[i] = (uint16_t)(word + c);
+      }
+    }
+  }
+}
+
 /* A run of columns [a, b) with one scroll pair. */
 static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) {
   int tw = bg->big ? 16 : 8;
   uint8_t pix[16];
   int x = a;
   if (!bg->big) {
-    /* 8x8 tiles: one entry and one row fetch per tile, eight pixels from
-     * one word. The map row and the tile row are the same for the run. */
-    unsigned words = 4u * (unsigned)bg->bpp;
-    uint8_t sc = p->r.bgsc[bg->layer];
-    int ty = py >> 3;
-    unsigned row_base = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5);
-    if ((ty & 32) && (sc & 2)) row_base += 0x400u * ((sc & 1) + 1);
-    unsigned right_half = (sc & 1) ? 0x400u : 0;
-    unsigned fine_y = (unsigned)(py & 7);
-    unsigned pal_shift = bg->bpp == 2 ? 2 : 4;
-    unsigned pal_mask = bg->bpp == 8 ? 0 : 7;
-    while (x < b) {
-      int px = (x + hofs) & bg->wmask;
-      int fine = px & 7;
-      int run = 8 - fine;
-      if (run > b - x) run = b - x;
-      int tx = px >> 3;
-      uint16_t addr = (uint16_t)((row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF);
-      uint16_t entry = p->vram[addr];
-      if (bg->ws)
-        entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : x - fine,
-                                           py, bg->hofs, addr, entry);
-      unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
-      uint64_t row = decode8w(p->vram, bg->charbase + words * (entry & 0x3FF) + r, bg->bpp,
-                              (entry >> 14) & 1);
-      x += run;
-      if (!row) continue;
-      int hi = (entry & 0x2000) != 0;
-      uint16_t depth = hi ? bg->depth_hi : bg->depth_lo;
-      uint16_t word = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + bg->colour_base +
-                                 ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
-      uint16_t* dst = line + (x - run) + PPU_LINE_ORIGIN;
-      row >>= 8 * fine;
-      if (run == 8) {
-        write8(dst, row, depth, word);
-      } else {
-        for (int i = 0; i < run; i++) {
-          unsigned c = (unsigned)(row >> (8 * i)) & 0xFF;
-          if (c && dst[i] < depth) dst[i] = (uint16_t)(word + c);
-        }
-      }
+    if (bg->ws) {
+      draw_run8(p, line, bg, a, b, hofs, py, 4, 1);
+      return;
+    }
+    switch (bg->bpp) {
+      case 2: draw_run8(p, line, bg, a, b, hofs, py, 2, 0); break;
+      case 4: draw_run8(p, line, bg, a, b, hofs, py, 4, 0); break;
+      default: draw_run8(p, line, bg, a, b, hofs, py, 8, 0); break;
     }
     return;
   }
@@ -674,7 +693,7 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
     }
     return;
   }
-  if (edge && edge->mode) {
+  if (edge && edge->mode && !remapped) {
     /* Drawn natively, with the extra columns limited to the record's range. */
     int ea, eb;
     edge_columns(p, edge, layer, &ea, &eb);
@@ -1116,6 +1135,7 @@ static int draw_overlay(Ppu* p, int L, int first) {
       if (key >= p->overlay_key[i]) continue;
       p->overlay_key[i] = key;
       p->obj_line[i] = word;
+      p->obj_dirty = 1;
       p->overlay_colour[i] = src[k];
       wrote = 1;
     }
@@ -1156,7 +1176,24 @@ int ppu_sprite_pass(Ppu* p, int L) {
   const int height_of[2] = {interlace ? size_of[0] >> 1 : size_of[0],
                             interlace ? size_of[1] >> 1 : size_of[1]};
   const unsigned row_line = (unsigned)(L - 1);
-  for (int k = 0; k < 128; k++) {
+  /* Sprites whose Y may cover the line, four at a time, by the taller
+   * size; the exact test follows in visiting order. */
+  const __m128i rowv = _mm_set1_epi32((int)(row_line & 0xFF));
+  const __m128i tallest =
+      _mm_set1_epi32(height_of[0] > height_of[1] ? height_of[0] : height_of[1]);
+  const __m128i low8 = _mm_set1_epi32(0xFF);
+  unsigned __int128 cand = 0;
+  for (int q = 0; q < 32; q++) {
+    __m128i v = _mm_loadu_si128((const __m128i*)(p->oam + 8 * q));
+    __m128i d = _mm_and_si128(_mm_sub_epi32(rowv, _mm_srli_epi32(v, 8)), low8);
+    unsigned bits = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(d, tallest)));
+    cand |= (unsigned __int128)bits << (4 * q);
+  }
+  if (first) cand = (cand >> first) | (cand << (128 - first));
+  while (cand) {
+    uint64_t lo = (uint64_t)cand;
+    int k = lo ? __builtin_ctzll(lo) : 64 + __builtin_ctzll((uint64_t)(cand >> 64));
+    cand &= cand - 1;
     int i = (first + k) & 127;
     unsigned y = p->oam[2 * i] >> 8;
     unsigned big = (p->oam_hi[i >> 2] >> (2 * (i & 3) + 1)) & 1;
@@ -1184,6 +1221,7 @@ int ppu_sprite_pass(Ppu* p, int L) {
     list[n++] = (uint8_t)i;
   }
   if (n == 0) return draw_overlay(p, L, first);
+  p->obj_dirty = 1;
   unsigned base = (unsigned)(g->obsel & 7) << 13;
   unsigned name_offset = (((unsigned)(g->obsel >> 3) & 3) + 1) << 12;
   /* Columns outside 0-255 that an edge record of the sprite layer keeps. */
@@ -1470,7 +1508,12 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   const PpuRegs* g = &p->r;
   ppu_update_mosaic_table(p);
   update_colour_tables(p);
-  fill_line(p->obj_line, p->pic_left, p->pic_right);
+  if (p->obj_dirty || p->obj_fill_left != p->pic_left || p->obj_fill_right != p->pic_right) {
+    fill_line(p->obj_line, p->pic_left, p->pic_right);
+    p->obj_fill_left = p->pic_left;
+    p->obj_fill_right = p->pic_right;
+    p->obj_dirty = 0;
+  }
   if (p->plane[4].buffer) memset(p->obj_scratch, 0, sizeof p->obj_scratch);
   p->overlay_line = 0;
   p->sprites_present = (g->inidisp & 0x80) ? 0 : (uint8_t)ppu_sprite_pass(p, L);

@@ -166,7 +166,7 @@ int run_frame(uint32_t input) {
   t_frame_thread = 1;
   const GameOps* ops = g_game_ops;
   if (ops && ops->input_filter && !ops->input_filter(&input)) return 0;
-
+  dsp_capture_arm();
   input = cancel_opposites(input);
   if (!g_multitap_read) {
     g_multitap_read = 1;
@@ -197,6 +197,7 @@ int run_frame(uint32_t input) {
   g_frame++;
   coverage_frame_upkeep();
   if (!speculation_active()) frame_boundary_catch_up();
+  dsp_capture();
   if (!speculation_active()) snes_mod_runtime_frame_tick();
   fps_count();
   if (ops && ops->end_of_frame) ops->end_of_frame();

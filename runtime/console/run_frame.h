@@ -55,8 +55,12 @@ void run_frame_set_reset_listener(RunFrameResetListenerFn fn);
  * catch-up and the number of times it was measured. */
 void run_frame_phase_stats(uint64_t* total_ns, uint64_t* count);
 
-/* Mod runtime's per-field tick (a no-op until the mod runtime is linked). */
+/* Neighbours called once per field; no-ops until their modules are linked:
+ * the mod runtime's tick, and the S-DSP output capture (armed at the start
+ * of the field, written at its end). */
 void snes_mod_runtime_frame_tick(void);
+void dsp_capture_arm(void);
+void dsp_capture(void);
 
 #ifdef __cplusplus
 }

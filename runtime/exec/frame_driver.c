@@ -348,7 +348,8 @@ static void beam_exact(Snes* s) {
        * DMA still belongs to this field. */
       if (!F.waiting && F.last_slice_pc && cpu->master >= E) {
         const uint64_t w = insn_access_cycles(F.last_slice_pc, F.resume);
-        if (F.stall_at_last_pc + cpu->master - stall_total() - w < C + 6)
+        const uint64_t stalled = stall_total() - F.stall_at_last_pc;
+        if (cpu->master - stalled - w < C + 6)
           slice(F.resume, cpu->master + 1, C);
       }
 
@@ -385,6 +386,10 @@ static void beam_exact(Snes* s) {
     }
   }
 
+  /* Iterations spent on single steps and refresh slots count too: a field
+   * that used them all is cut at its deadline like any other. */
+  if (cpu->master < C) advance_to(C);
+
   for (int i = 0; i < FRAME_MAX_COMPLETION_STEPS && s->beamClock < C; i++) {
     const uint64_t before = s->beamClock;
     snes_advance_cycles(s, min64(C - s->beamClock, 0xFFFFFFFFull));
@@ -397,6 +402,11 @@ void frame_driver_beam(void) {
   Snes* s = g_snes;
   if (!s) return;
   settings();
+  /* A field the watchdog left mid-slice leaves the slice's hook and bounds
+   * behind. */
+  if (g_bridge.pc_hook == slice_pc_hook) g_bridge.pc_hook = F.saved_pc_hook;
+  F.saved_pc_hook = NULL;
+  F.slice_deadline = F.slice_field_end = 0;
   if (S.beam_exact) beam_exact(s);
   else beam_default(s);
 }

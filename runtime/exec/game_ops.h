@@ -39,7 +39,8 @@ typedef struct GameOps {
   void (*end_of_frame)(void);
 } GameOps;
 
-/* The attached table (null until the title attaches one). */
+/* The attached table (null until the title attaches one with
+ * runtime_attach_ops, runtime/exec/init.h). */
 extern const GameOps* g_game_ops;
 
 #ifdef __cplusplus

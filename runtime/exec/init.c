@@ -176,6 +176,50 @@ void exec_exit_report(void) {
   fflush(stderr);
 }
 
+/* The crash handler uses this: no stdio, only plain appends. */
+typedef struct TextOut {
+  char* out;
+  size_t size;
+  size_t used; /* what the whole text needs */
+} TextOut;
+
+static void put_text(TextOut* t, const char* text) {
+  for (; *text; text++, t->used++)
+    if (t->used + 1 < t->size) t->out[t->used] = *text;
+}
+
+static void put_u64(TextOut* t, uint64_t v) {
+  char b[24];
+  int i = 23;
+  b[i] = 0;
+  do {
+    b[--i] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  put_text(t, b + i);
+}
+
+static void put_i32(TextOut* t, int32_t v) {
+  if (v < 0) {
+    put_text(t, "-");
+    put_u64(t, (uint64_t)0 - (uint64_t)(int64_t)v);
+  } else {
+    put_u64(t, (uint64_t)v);
+  }
+}
+
+/* A percentage in [0, 100] with four decimals, as "%.4f" would print it. */
+static void put_pct(TextOut* t, double pct) {
+  uint64_t scaled = (uint64_t)(pct * 10000.0 + 0.5);
+  put_u64(t, scaled / 10000);
+  char frac[6] = {'.', 0, 0, 0, 0, 0};
+  for (int i = 4; i >= 1; i--) {
+    frac[i] = (char)('0' + scaled % 10);
+    scaled /= 10;
+  }
+  put_text(t, frac);
+}
+
 int exec_execution_share_format(char* out, size_t size) {
   const uint64_t interp_cycles = interp_executed_cycles();
   const uint64_t cycles = g_cpu.cycles;
@@ -185,11 +229,22 @@ int exec_execution_share_format(char* out, size_t size) {
     if (interp_pct > 100.0) interp_pct = 100.0;
     aot_pct = 100.0 - interp_pct;
   }
-  return snprintf(out, size,
-                  "  \"execution_share\": {\"frame\": %d, \"interp_insns\": %llu, \"interp_cycles\": %llu, "
-                  "\"cpu_cycles\": %llu, \"master_cycles\": %llu, \"interp_cycle_pct\": %.4f, "
-                  "\"aot_cycle_pct\": %.4f},\n",
-                  (int)runtime_frame_number(), (unsigned long long)interp_executed_count(),
-                  (unsigned long long)interp_cycles, (unsigned long long)cycles,
-                  (unsigned long long)g_cpu.master, interp_pct, aot_pct);
+  TextOut t = {out, size, 0};
+  put_text(&t, "  \"execution_share\": {\"frame\": ");
+  put_i32(&t, runtime_frame_number());
+  put_text(&t, ", \"interp_insns\": ");
+  put_u64(&t, interp_executed_count());
+  put_text(&t, ", \"interp_cycles\": ");
+  put_u64(&t, interp_cycles);
+  put_text(&t, ", \"cpu_cycles\": ");
+  put_u64(&t, cycles);
+  put_text(&t, ", \"master_cycles\": ");
+  put_u64(&t, g_cpu.master);
+  put_text(&t, ", \"interp_cycle_pct\": ");
+  put_pct(&t, interp_pct);
+  put_text(&t, ", \"aot_cycle_pct\": ");
+  put_pct(&t, aot_pct);
+  put_text(&t, "},\n");
+  if (size > 0) out[t.used < size ? t.used : size - 1] = 0;
+  return (int)t.used;
 }

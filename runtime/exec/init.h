@@ -75,7 +75,7 @@ void beam_position_get(int32_t* line, int32_t* dot);
 void exec_exit_report(void);
 /* The crash report's "execution_share" member (one line with its leading
  * indentation and trailing ",\n"), cut to size; returns the length it
- * needed. */
+ * needed. Safe in a signal handler (no stdio). */
 int exec_execution_share_format(char* out, size_t size);
 /* Host pointer of a ROM address (forwards to the ROM-pointer lookup). */
 uint8_t* runtime_rom_ptr(uint32_t address24);

@@ -14,9 +14,10 @@ SpeculativeBudget g_speculative_budget;
 static jmp_buf* g_frame_jump;
 
 /* The inline fast path of rh_watchdog must step aside while either needs
- * every call. */
+ * every call (the watchdog never watches frame 0). */
 static void update_slow(void) {
-  g_exec_hot.watchdog_slow = (uint8_t)(g_watchdog.armed || g_speculative_budget.active);
+  g_exec_hot.watchdog_slow =
+      (uint8_t)((g_watchdog.armed && runtime_frame_number() != 0) || g_speculative_budget.active);
 }
 
 void watchdog_set_jump(jmp_buf* jump) { g_frame_jump = jump; }

@@ -14,5 +14,17 @@ if(TARGET quillon_init AND TARGET quillon_run_frame)
     target_compile_definitions(${t} PRIVATE
       RUN_FRAME_IMAGE_PATH="${CMAKE_CURRENT_BINARY_DIR}/run_frame_image.sfc")
   endforeach()
+  if(TARGET quillon_frame_driver)
+    target_link_libraries(run_frame_watchdog_test PRIVATE quillon_frame_driver ${RUN_FRAME_TEST_LIBS})
+  endif()
   set_tests_properties(run_frame_watchdog_test PROPERTIES LABELS slow)
+endif()
+if(TARGET quillon_init AND TARGET quillon_run_frame)
+  quillon_bench(run_frame_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_frame_bench.cpp
+    LIBS ${RUN_FRAME_TEST_LIBS})
+  if(TARGET run_frame_bench)
+    add_dependencies(run_frame_bench run_frame_image)
+    target_compile_definitions(run_frame_bench PRIVATE
+      RUN_FRAME_IMAGE_PATH="${CMAKE_CURRENT_BINARY_DIR}/run_frame_image.sfc")
+  endif()
 endif()

@@ -1,5 +1,5 @@
-; A field loop for the run_frame tests: reset to native mode and idle on
-; WAI; the NMI handler at $8100 calls $8200 once when $10 is set (the tests
+; A field loop for the run_frame tests: reset to native mode, enable NMI and
+; idle on WAI; the NMI handler at $8100 calls $8200 once when $10 is set (the tests
 ; give $8200 a native body) and counts its runs in $11.
 .p816
 .smart -
@@ -19,6 +19,8 @@ reset:
     sep #$30
 .a8
 .i8
+    lda #$80
+    sta $4200                   ; NMI on
 idle:
     wai
     bra idle

@@ -78,3 +78,14 @@ TEST_F(RunFrameTest, TraceFileThatCannotBeOpenedSwitchesTheTraceOff) {
   });
   EXPECT_EQ(r.status, 0) << r.err;
 }
+
+TEST_F(RunFrameTest, PhaseTimingCountsEveryGuestClockCatchUp) {
+  ChildResult r = run_in_child([] {
+    setenv("QUILLON_PHASE_MS", "1", 1);
+    for (int i = 0; i < 3; i++) run_frame(0);
+    uint64_t ns = 0, count = 0;
+    run_frame_phase_stats(&ns, &count);
+    return count == 3 ? 0 : 1;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+}

@@ -10,6 +10,7 @@
 #include "runtime/console/speculative_run.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "runtime/exec/init_seams.h"
+#include "runtime/exec/interp.h"
 #include "replay/replay.h"
 
 TEST_F(RunFrameTest, OppositeDirectionsCancelOnBothPorts) {
@@ -237,16 +238,35 @@ TEST_F(RunFrameTest, SpeculativeBudgetJumpsBackAtZeroAndSkipsTheWatchdog) {
   runtime_frame_number_set(0);
 }
 
-TEST(ExecutionShare, PercentagesOfInterpretedCycles) {
-  const uint64_t cycles = g_cpu.cycles;
-  char line[512];
-  g_cpu.cycles = 0;
-  exec_execution_share_format(line, sizeof line);
-  EXPECT_NE(std::string(line).find("\"interp_cycle_pct\": 0.0000, \"aot_cycle_pct\": 0.0000},\n"),
-            std::string::npos)
-      << line;
-  EXPECT_EQ(std::string(line).rfind("  \"execution_share\": {\"frame\": ", 0), 0u) << line;
-  g_cpu.cycles = cycles;
+TEST_F(RunFrameTest, ExecutionShareLineMatchesItsPrintfForm) {
+  run_nmi_handler();  // some interpreted cycles
+  const uint64_t interp = interp_executed_cycles();
+  ASSERT_GT(interp, 0u);
+  runtime_frame_number_set(-3);
+  g_cpu.master = 123456789;
+  const uint64_t cycles_cases[] = {0, interp / 2, interp, interp * 3, interp * 7 + 1, 1ull << 40};
+  for (uint64_t cycles : cycles_cases) {
+    SCOPED_TRACE(cycles);
+    g_cpu.cycles = cycles;
+    double pct = cycles ? (double)interp * 100.0 / (double)cycles : 0.0;
+    if (pct > 100.0) pct = 100.0;
+    const double aot = cycles ? 100.0 - pct : 0.0;
+    char want[512];
+    snprintf(want, sizeof want,
+             "  \"execution_share\": {\"frame\": %d, \"interp_insns\": %llu, \"interp_cycles\": %llu, "
+             "\"cpu_cycles\": %llu, \"master_cycles\": %llu, \"interp_cycle_pct\": %.4f, "
+             "\"aot_cycle_pct\": %.4f},\n",
+             -3, (unsigned long long)interp_executed_count(), (unsigned long long)interp,
+             (unsigned long long)cycles, 123456789ull, pct, aot);
+    char got[512];
+    EXPECT_EQ(exec_execution_share_format(got, sizeof got), (int)strlen(want));
+    EXPECT_STREQ(got, want);
+  }
+  char small[16];
+  const int need = exec_execution_share_format(small, sizeof small);
+  EXPECT_GT(need, 15);
+  EXPECT_EQ(strlen(small), 15u);  // cut, still terminated
+  runtime_frame_number_set(0);
 }
 
 // ---- speculative runs ----
@@ -304,7 +324,7 @@ TEST_F(RunFrameTest, SpeculativeRunPutsTheMachineBack) {
   EXPECT_EQ(g_ram[0x41], wram[0x41]);
   EXPECT_EQ(g_cpu.master, cpu.master);
   EXPECT_EQ(g_speculative_budget.active, 0);
-  EXPECT_EQ(g_exec_hot.watchdog_slow, g_watchdog.armed ? 1 : 0);
+  EXPECT_EQ(g_exec_hot.watchdog_slow, g_watchdog.armed && runtime_frame_number() != 0 ? 1 : 0);
   EXPECT_TRUE(interp_bridge_idle());
 
   // Refusals never call the function.
@@ -314,4 +334,64 @@ TEST_F(RunFrameTest, SpeculativeRunPutsTheMachineBack) {
   std::thread other([&] { EXPECT_EQ(speculative_run(spec_body, &refused, 10), 0); });
   other.join();
   EXPECT_EQ(refused.calls, 0);
+}
+
+TEST_F(RunFrameTest, MasterClockModeRunsTheApuToTheCpuInstantAtTheFieldEnd) {
+  apu_master_clock_set(true, 0);
+  ASSERT_TRUE(apu_master_clock_mode());
+  machine_reset(0);
+  g_ops_log.master_step = 357368;
+  for (int i = 0; i < 2; i++) {
+    run_frame(0);
+    const int64_t target = apu_spc_time(0);
+    // Within an SPC instruction of the CPU's instant (not the guest clock's
+    // field count, which is 17,088 per field).
+    EXPECT_NEAR((double)g_snes->apu->counter, (double)target, 4.0);
+  }
+  apu_sync_reload();
+}
+
+uint64_t big_size_hook() { return 5000; }
+
+TEST_F(RunFrameTest, AttachClearsTheSnapshotSizeHookAndSetsTheCoverageDefault) {
+  const uint64_t base = savestate_size_bound();
+  savestate_set_size_hook(big_size_hook);
+  ASSERT_EQ(savestate_size_bound(), base + 5000);
+  ops_.coverage_default = 1;
+  testing::internal::CaptureStderr();
+  runtime_attach_ops(&ops_);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_game_ops, &ops_);
+  EXPECT_EQ(savestate_size_bound(), base);
+  EXPECT_EQ(coverage_seam_log()->default_on, 1);
+  ops_.coverage_default = 0;
+  runtime_attach_ops(&ops_);
+  EXPECT_EQ(coverage_seam_log()->default_on, 0);
+  runtime_attach_ops(nullptr);
+  EXPECT_EQ(coverage_seam_log()->default_on, 0);
+  EXPECT_EQ(g_game_ops, nullptr);
+}
+
+TEST_F(RunFrameTest, FarPointerInWorkRamResolvesToWorkRamOrRom) {
+  g_cpu.d = 0x0100;
+  struct Case {
+    uint32_t pointer;
+    uint16_t index;
+    const uint8_t* want;
+  } cases[] = {
+      {0x7E1234, 0, g_ram + 0x1234},
+      {0x7F0010, 2, g_ram + 0x10012},
+      {0x000100, 0x20, g_ram + 0x120},  // low RAM mirror in bank $00
+      {0x808000, 4, g_snes->cart->rom + 4},
+      {0x7EFFFF, 1, g_ram + 0x10000},  // the index carries into the next bank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pointer);
+    g_ram[0x0110] = (uint8_t)c.pointer;  // direct-page offset $10 with D = $0100
+    g_ram[0x0111] = (uint8_t)(c.pointer >> 8);
+    g_ram[0x0112] = (uint8_t)(c.pointer >> 16);
+    EXPECT_EQ(runtime_resolve_far_ptr(0x10, c.index), c.want);
+  }
+  EXPECT_EQ(runtime_rom_ptr(0x008010), g_snes->cart->rom + 0x10);
+  g_cpu.d = 0;
 }

@@ -1,16 +1,18 @@
 // The watchdog escape from a field that never ends: a native body that loops
 // forever, called from the NMI handler, in a single-threaded child process
-// (the limit is processor time).
+// (the limit is processor time). The fields run through the frame driver.
+#include "runtime/exec/frame_driver.h"
 #include "tests/runtime/console/run_frame_fixture.h"
+#include "runtime/exec/recomp_helpers.h"
 #include "tests/runtime/console/run_frame_child.h"
 
 namespace {
 
 int32_t spin_forever(CpuState* c) {
   recomp_stack_push("bank_00_8200_M1X1");
-  for (;;) {
+  for (;;) {  // the check as generated code makes it, inline fast path first
     c->master += 6;
-    WatchdogCheck();
+    rh_watchdog();
   }
 }
 
@@ -24,22 +26,23 @@ TEST_F(RunFrameTest, WatchdogEscapesAFieldThatNeverEndsAndTheNextFieldRuns) {
   ChildResult r = run_in_child([this] {
     program_module_register(&k_module);
     program_module_activate(&k_module);
-    g_ops_log.run_handler = true;
+    ops_.run_one_frame = frame_driver_beam;
+    frame_driver_beam_reset();  // the first field boots from the reset vector
     g_ram[0x10] = 0;  // frame 0 is never watched: it must not spin
-    run_frame(0);
-    if (g_ram[0x11] != 1) return 10;
+    run_frame(0);     // boots; NMI is enabled during this field
+    if (g_ram[0x11] != 0 || runtime_frame_number() != 1) return 10;
     g_ram[0x10] = 1;  // frame 1: the handler calls the endless body
     const clock_t t0 = clock();
     run_frame(0);
     const double spent = (double)(clock() - t0) / CLOCKS_PER_SEC;
     if (spent < 5.0) return 11;
     if (!g_watchdog.fired || g_watchdog.armed) return 12;
-    if (g_ram[0x11] != 1) return 13;  // the handler never got past the call
+    if (g_ram[0x11] != 0) return 13;  // the handler never got past the call
     if (runtime_frame_number() != 2) return 14;  // the field was closed all the same
     if (g_bridge.in_bridge_run || !interp_bridge_idle()) return 15;
     if (recomp_stack_depth() != 0) return 16;
     run_frame(0);  // the next field runs normally, watched again
-    if (g_ram[0x11] != 2) return 17;
+    if (g_ram[0x11] != 1) return 17;
     if (!g_watchdog.armed || g_watchdog.fired) return 18;
     return 0;
   });

@@ -819,10 +819,14 @@ TEST_F(Bridge, AccessObserverSeesEveryAccessOfInterpretedInstructionsInOrder) {
       {0x004300, 0xEF, 1}, {0x004301, 0xBE, 1}, {0x004300, w & 0xFF, 0}, {0x004301, (uint8_t)(w >> 8), 0}};
   EXPECT_EQ(g_accesses, words);
 
-  // Removed: nothing more is reported.
+  // Removed: nothing more is reported; the cartridge still notes every
+  // access (the last one pulls the caller's return address).
   g_accesses.clear();
+  g_tm->cart.access_address = 0;
   EXPECT_EQ(call(0x008010), 0);
   EXPECT_TRUE(g_accesses.empty());
+  EXPECT_EQ(g_tm->cart.access_address, 0x0001FFu);
+  EXPECT_EQ(g_ram[0x22], 0x33);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 static const GameOps g_test_ops = {
     .id = "quillon-test",
+    .after_load = frame_driver_beam_reset,
     .run_one_frame = frame_driver_beam,
     .render_frame = frame_driver_render,
     .save_prefix = "save",

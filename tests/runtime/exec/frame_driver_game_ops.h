@@ -1,7 +1,7 @@
 /* A title-independent GameOps over the frame driver: run one frame is the
  * driver, render is the journal replay, the five save slots are the
- * driver's, and attaching or resetting sends the next field to the reset
- * vector. Any LoROM test image runs under it. */
+ * driver's, and loading, attaching or resetting sends the next field to the
+ * reset vector. Any LoROM test image runs under it. */
 #ifndef QUILLON_TESTS_FRAME_DRIVER_GAME_OPS_H
 #define QUILLON_TESTS_FRAME_DRIVER_GAME_OPS_H
 

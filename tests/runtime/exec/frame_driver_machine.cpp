@@ -8,16 +8,14 @@
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/console_settings.h"
-#include "runtime/console/input.h"
 #include "runtime/console/ppu.h"
+#include "runtime/console/run_frame.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/bridge.h"
-#include "runtime/exec/bus.h"
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/frame_driver.h"
+#include "runtime/exec/init.h"
 #include "tests/runtime/exec/frame_driver_game_ops.h"
-
-int32_t fd_frame_count;
 
 namespace fd {
 namespace {
@@ -32,26 +30,14 @@ std::vector<uint8_t> image(const std::string& name) {
 
 bool start(const std::vector<uint8_t>& rom, const GameOps* ops) {
   stop();
-  interp_bridge_recover();
-  cpu_state_init(&g_cpu, g_ram);
-  Snes* s = snes_create(g_ram);
-  if (!s) return false;
-  snes_set_cycle_charge_hook(cycle_charge);
-  snes_set_clock_map_hook(nullptr);
-  cart_set_clock_source(s->cart, &g_cpu.master);
-  if (rom.empty() || snes_load(s, rom.data(), (uint32_t)rom.size()) != 1) return false;
   g_ops = ops ? ops : test_game_ops();
   g_game_ops = g_ops;
-  if (g_ops->after_load) g_ops->after_load();
-  snes_reset(s, true);
-  s->beamClock = g_cpu.master;
-  dram_refresh_state_set(0, g_cpu.master);
-  bus_set_sram(s->cart->sram, s->cart->sramSize);
   if (g_ops->on_attach) g_ops->on_attach();
-  fd_frame_count = 0;
+  if (rom.empty() || !SnesInit(rom.data(), (uint32_t)rom.size())) return false;
+  interp_bridge_recover();
   std::fill(g_picture.begin(), g_picture.end(), 0);
   ppu_set_draw_enabled(1);
-  ppu_set_output(s->ppu, g_picture.data(), kWidth * 4, 0);
+  ppu_set_output(g_snes->ppu, g_picture.data(), kWidth * 4, 0);
   return true;
 }
 
@@ -64,12 +50,7 @@ void stop() {
   interp_bridge_recover();
 }
 
-void field(uint16_t pad) {
-  g_snes->padButtons[0] = pad & 0x0FFF;
-  input_set_pad(0, pad & 0x0FFF);
-  if (g_ops && g_ops->run_one_frame) g_ops->run_one_frame();
-  fd_frame_count++;
-}
+void field(uint16_t pad) { run_frame(pad & 0x0FFFu); }
 
 void render() {
   if (g_ops && g_ops->render_frame) g_ops->render_frame();

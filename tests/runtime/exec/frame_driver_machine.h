@@ -1,21 +1,10 @@
-/* The machine the frame driver tests run: created, loaded and reset the way
- * start-up does it, with the test GameOps attached and a 256 x 224 picture
- * drawn by the render slot. */
+// The machine the frame driver tests run: SnesInit over a test image with
+// the test GameOps attached, fields run by run_frame and a 256 x 224 picture
+// drawn by the render slot.
 #ifndef QUILLON_TESTS_FRAME_DRIVER_MACHINE_H
 #define QUILLON_TESTS_FRAME_DRIVER_MACHINE_H
 
-#include <stdint.h>
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-/* Fields run since the machine was started. */
-extern int32_t fd_frame_count;
-
-#ifdef __cplusplus
-}
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,13 +18,13 @@ constexpr int kHeight = 224;
 // The bytes of an assembled test image (FD_IMAGE_DIR/<name>.sfc).
 std::vector<uint8_t> image(const std::string& name);
 
-// Creates and resets the machine over `rom`, attaches `ops` (the test GameOps
-// when null) and points the PPU's output at picture().
+// Attaches `ops` (the test GameOps when null), starts the machine over `rom`
+// with SnesInit and points the PPU's output at picture().
 bool start(const std::vector<uint8_t>& rom, const GameOps* ops = nullptr);
 // Frees the machine and clears what start set.
 void stop();
 
-// One field with pad 1 = `pad` (12 bits, B first): the GameOps' run-one-frame.
+// One field (run_frame) with pad 1 = `pad` (12 bits, B first).
 void field(uint16_t pad = 0);
 // Draws the completed field into picture() through the render slot.
 void render();
@@ -53,6 +42,5 @@ uint32_t rgb_of(uint16_t bgr555);
 void set_env(const char* name, const char* value);
 
 }  // namespace fd
-#endif
 
 #endif

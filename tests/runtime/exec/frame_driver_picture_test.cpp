@@ -43,18 +43,29 @@ void expect_picture(const std::function<uint32_t(int x, int row)>& f) {
   EXPECT_EQ(fd::picture_crc(), expected_crc(f)) << first_difference(f);
 }
 
-class FramePictureTest : public ::testing::TestWithParam<const char*> {
+// The driver's paths: the default one, the beam-exact one, and the APU
+// master-clock mode, which the unset switches follow (beam-exact path,
+// reset clock, DRAM refresh at its beam position, short lines).
+struct Path {
+  const char* name;
+  const char* beam_exact;
+  const char* apu_master_clock;
+};
+const Path kPaths[] = {{"Default", "0", nullptr}, {"BeamExact", "1", nullptr}, {"MasterClock", nullptr, "1"}};
+const char* const kSwitches[] = {"QUILLON_BEAM_EXACT", "QUILLON_RESET_CLOCK", "QUILLON_IRQ_AS_SLICE",
+                                 "QUILLON_APU_MASTER_CLOCK", "QUILLON_SHORT_LINE", "QUILLON_REFRESH_AT_BEAM"};
+
+class FramePictureTest : public ::testing::TestWithParam<Path> {
  protected:
   void SetUp() override {
-    for (const char* v : {"QUILLON_RESET_CLOCK", "QUILLON_IRQ_AS_SLICE", "QUILLON_APU_MASTER_CLOCK",
-                          "QUILLON_SHORT_LINE", "QUILLON_REFRESH_AT_BEAM"})
-      fd::set_env(v, nullptr);
-    fd::set_env("QUILLON_BEAM_EXACT", GetParam());
+    for (const char* v : kSwitches) fd::set_env(v, nullptr);
+    fd::set_env("QUILLON_BEAM_EXACT", GetParam().beam_exact);
+    fd::set_env("QUILLON_APU_MASTER_CLOCK", GetParam().apu_master_clock);
     frame_driver_stale_field = 0;
   }
   void TearDown() override {
     fd::stop();
-    fd::set_env("QUILLON_BEAM_EXACT", nullptr);
+    for (const char* v : kSwitches) fd::set_env(v, nullptr);
   }
   void run(const char* name, int fields, uint16_t pad = 0) {
     std::vector<uint8_t> rom = fd::image(name);
@@ -116,7 +127,7 @@ TEST_P(FramePictureTest, AutoJoypadWordAsSquares) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FramePictureTest, ::testing::Values("0", "1"),
-                         [](const auto& info) { return std::string(info.param[0] == '1' ? "BeamExact" : "Default"); });
+INSTANTIATE_TEST_SUITE_P(Paths, FramePictureTest, ::testing::ValuesIn(kPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,6 +20,7 @@ struct PcLog {
   uint64_t count = 0;
   uint32_t first_pc = 0;
   uint64_t first_master = 0;
+  uint64_t first_cycles = 0;
   uint64_t max_master = 0;
   uint32_t watch_pc = 0;
   int watch_line = -1;
@@ -30,6 +31,7 @@ void log_pc(uint32_t pc, uint8_t, uint8_t) {
   if (g_log.count++ == 0) {
     g_log.first_pc = pc;
     g_log.first_master = g_cpu.master;
+    g_log.first_cycles = g_cpu.cycles;
   }
   if (g_cpu.master > g_log.max_master) g_log.max_master = g_cpu.master;
   if (pc == g_log.watch_pc && g_log.watch_line < 0) g_log.watch_line = g_snes->vpos;
@@ -59,11 +61,11 @@ class FrameDriverTest : public ::testing::Test {
   uint16_t vector(uint16_t address) const {
     return (uint16_t)(rom[address - 0x8000] | rom[address - 0x8000 + 1] << 8);
   }
-  // The field deadline when the beam stands at the start of line 225.
+  // The next field's deadline: the start of line 225 ahead of the beam.
   uint64_t next_deadline() const {
-    EXPECT_EQ(g_snes->vpos, 225);
-    EXPECT_EQ(g_snes->hpos, 0);
-    return g_snes->beamClock + SNES_FRAME_CLOCKS;
+    uint64_t to = snes_cycles_to_line(g_snes, 225);
+    if (!to) to = snes_cycles_to_line(g_snes, 224) + SNES_LINE_CLOCKS;
+    return g_snes->beamClock + to;
   }
   void expect_field_end(uint64_t deadline) {
     EXPECT_EQ(g_cpu.master, deadline);
@@ -75,12 +77,17 @@ class FrameDriverTest : public ::testing::Test {
 };
 
 TEST_F(FrameDriverTest, FirstFieldStartsAtTheResetVectorAndClock) {
+  // Unset, the reset-clock rule follows the APU master-clock mode.
   struct Case {
     const char* reset_clock;
+    const char* apu_master_clock;
     uint64_t first_master;
-  } cases[] = {{"1", FRAME_RESET_CLOCK}, {"0", 0}, {nullptr, 0}};
+  } cases[] = {{"1", nullptr, FRAME_RESET_CLOCK}, {"0", nullptr, 0}, {nullptr, nullptr, 0},
+               {nullptr, "1", FRAME_RESET_CLOCK}, {"0", "1", 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reset_clock ? c.reset_clock : "unset");
+    SCOPED_TRACE(testing::Message() << (c.reset_clock ? c.reset_clock : "unset") << " / "
+                                    << (c.apu_master_clock ? c.apu_master_clock : "unset"));
+    fd::set_env("QUILLON_APU_MASTER_CLOCK", c.apu_master_clock);
     fd::set_env("QUILLON_RESET_CLOCK", c.reset_clock);
     boot("fd_wait");
     ASSERT_EQ(vector(FRAME_VECTOR_RESET), 0x8000);
@@ -95,6 +102,7 @@ TEST_F(FrameDriverTest, FirstFieldStartsAtTheResetVectorAndClock) {
     EXPECT_EQ(waiting, 1) << "the main loop idles on WAI";
     expect_field_end(225ull * SNES_LINE_CLOCKS);
   }
+  fd::set_env("QUILLON_APU_MASTER_CLOCK", nullptr);
 }
 
 TEST_F(FrameDriverTest, InterruptPushOrderAndFlags) {
@@ -199,18 +207,137 @@ TEST_F(FrameDriverTest, RaisedIrqLineReleasesWai) {
 }
 
 TEST_F(FrameDriverTest, FieldIsCutAfter1024Iterations) {
-  boot("fd_cut");
-  fd::field();
-  EXPECT_EQ(fd::wram16(kIrq), FRAME_MAX_ITERATIONS);
-  for (int f = 2; f <= 3; f++) {
-    const uint16_t before = fd::wram16(kIrq);
-    const uint64_t C = next_deadline();
-    watch();
+  for (const char* exact : {"0", "1"}) {
+    SCOPED_TRACE(testing::Message() << "beam exact " << exact);
+    fd::set_env("QUILLON_BEAM_EXACT", exact);
+    boot("fd_cut");
     fd::field();
-    EXPECT_EQ(fd::wram16(kIrq) - before, FRAME_MAX_ITERATIONS) << "one IRQ entry per iteration";
-    EXPECT_LT(g_log.max_master + 100000, C) << "the cut came well before the deadline";
-    expect_field_end(C);
+    EXPECT_EQ(fd::wram16(kIrq), FRAME_MAX_ITERATIONS);
+    for (int f = 2; f <= 3; f++) {
+      const uint16_t before = fd::wram16(kIrq);
+      const uint64_t C = next_deadline();
+      watch();
+      fd::field();
+      EXPECT_EQ(fd::wram16(kIrq) - before, FRAME_MAX_ITERATIONS) << "one IRQ entry per iteration";
+      EXPECT_LT(g_log.max_master + 100000, C) << "the cut came well before the deadline";
+      expect_field_end(C);
+    }
   }
+}
+
+TEST_F(FrameDriverTest, NmiEntryCostsTimeOnlyOnTheBeamExactPath) {
+  struct Case {
+    const char* exact;
+    uint64_t clocks, cycles;
+  } cases[] = {{"0", 0, 0}, {"1", 60, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "beam exact " << c.exact);
+    fd::set_env("QUILLON_BEAM_EXACT", c.exact);
+    boot("fd_wait");
+    fd::field();
+    const uint64_t start = g_cpu.master, cycles = g_cpu.cycles;
+    ASSERT_EQ(start, next_deadline() - SNES_FRAME_CLOCKS) << "the last field ended halted at its deadline";
+    watch();
+    g_log.watch_pc = vector(FRAME_VECTOR_NMI);
+    fd::field();
+    EXPECT_EQ(g_log.first_pc, g_log.watch_pc) << "the field begins in the NMI handler";
+    EXPECT_EQ(g_log.first_master, start + c.clocks);
+    EXPECT_EQ(fd::wram16(kNmi), 1);
+    EXPECT_GE(g_log.first_cycles - cycles, c.cycles);
+  }
+}
+
+TEST_F(FrameDriverTest, PollingRdnmiWithoutNmiSeesEachVblankOnce) {
+  for (const char* exact : {"0", "1"}) {
+    SCOPED_TRACE(testing::Message() << "beam exact " << exact);
+    fd::set_env("QUILLON_BEAM_EXACT", exact);
+    boot("fd_poll");
+    fd::field();
+    EXPECT_EQ(fd::wram16(kMain), 0) << "the cold-start field ends as vblank begins";
+    for (int f = 1; f <= 4; f++) {
+      const uint64_t C = next_deadline();
+      fd::field();
+      EXPECT_EQ(fd::wram16(kMain), f);
+      // A running CPU stops at the first instruction boundary at or past C.
+      EXPECT_GE(g_cpu.master, C);
+      EXPECT_LT(g_cpu.master, C + 64);
+      EXPECT_GE(g_snes->beamClock, C);
+      EXPECT_EQ(g_snes->vpos, 225);
+    }
+  }
+}
+
+// Frame hooks: what the beam-exact path reports through them.
+struct HookLog {
+  int begins = 0, firsts = 0, before = 0, nmis = 0, slices = 0;
+  uint64_t deadline = 0;
+  bool gate = false;  // skip the NMI
+  uint64_t bound_seen = 0, field_end_seen = 0;
+};
+HookLog g_hooks;
+
+TEST_F(FrameDriverTest, FrameHooksOnTheBeamExactPath) {
+  static const FrameHooks hooks = {
+      [](uint64_t deadline, bool first) {
+        g_hooks.begins++;
+        g_hooks.firsts += first;
+        g_hooks.deadline = deadline;
+      },
+      [](bool, uint64_t, bool) { g_hooks.before++; },
+      [] { g_hooks.nmis++; },
+      [](uint64_t) { return g_hooks.gate; },
+      [] {
+        g_hooks.slices++;
+        return false;
+      },
+  };
+  fd::set_env("QUILLON_BEAM_EXACT", "1");
+  boot("fd_wait");
+  g_hooks = HookLog{};
+  frame_hooks_set(&hooks);
+  fd::field();
+  EXPECT_EQ(g_hooks.begins, 1);
+  EXPECT_EQ(g_hooks.firsts, 1);
+  EXPECT_EQ(g_hooks.deadline, 225ull * SNES_LINE_CLOCKS);
+  EXPECT_EQ(g_hooks.nmis, 0);
+  const uint64_t C = next_deadline();
+  fd::field();
+  EXPECT_EQ(g_hooks.deadline, C);
+  EXPECT_EQ(g_hooks.nmis, 1);
+  EXPECT_EQ(g_hooks.before, 1);
+  EXPECT_GE(g_hooks.slices, 2);
+  EXPECT_EQ(fd::wram16(kNmi), 1);
+  g_hooks.gate = true;  // the gate skips the next NMI
+  fd::field();
+  EXPECT_EQ(g_hooks.nmis, 1);
+  EXPECT_EQ(fd::wram16(kNmi), 1);
+  frame_hooks_set(nullptr);
+  uint64_t bound = 1, end = 1;
+  frame_driver_slice_bounds(&bound, &end);
+  EXPECT_EQ(bound, 0u);
+  EXPECT_EQ(end, 0u);
+}
+
+void read_bounds(uint32_t, uint8_t, uint8_t) {
+  uint64_t bound = 0, end = 0;
+  frame_driver_slice_bounds(&bound, &end);
+  if (bound) g_hooks.bound_seen = bound;
+  if (end) g_hooks.field_end_seen = end;
+}
+
+TEST_F(FrameDriverTest, SliceBoundsAndLastPcWhileASliceRuns) {
+  fd::set_env("QUILLON_BEAM_EXACT", "1");
+  boot("fd_wait");
+  fd::field();
+  g_hooks = HookLog{};
+  g_bridge.pc_hook = read_bounds;
+  const uint64_t C = next_deadline();
+  fd::field();
+  EXPECT_EQ(g_hooks.field_end_seen, C);
+  EXPECT_GT(g_hooks.bound_seen, C - SNES_FRAME_CLOCKS);
+  EXPECT_LE(g_hooks.bound_seen, C + 12);
+  EXPECT_EQ(g_bridge.pc_hook, &read_bounds) << "the slice puts the hook back";
+  EXPECT_NE(frame_driver_last_slice_pc(), 0u);
 }
 
 TEST_F(FrameDriverTest, EmulationModeInterruptRoundTrip) {

@@ -8,6 +8,7 @@
 reset:
     boot_native
     upload_palette
+    hide_sprites
     upload_bars
     bars_layer
     wr $2100, $0F

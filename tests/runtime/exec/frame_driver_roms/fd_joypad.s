@@ -10,6 +10,7 @@
 reset:
     boot_native
     upload_palette
+    hide_sprites
     wr $2115, $80
     ldx #$1000
     stx $2116
