@@ -408,9 +408,15 @@ extern "C" int host_main_loop(void) {
 
     // 11. Input and modal screens.
     keyboard_scan(nullptr);
-    if (g_ops.selftest_load) g_ops.selftest_load(g_frame);
+    if (g_ops.selftest_load)
+      g_ops.selftest_load(g_frame);
+    else
+      overlay_selftest_load_step(g_frame);
     const uint32_t pad = input_unsuppressed(ports_word() | ((uint32_t)player_stick_bits(1) << 12));
-    if (g_ops.selftest_browser) g_ops.selftest_browser(g_frame);
+    if (g_ops.selftest_browser)
+      g_ops.selftest_browser(g_frame);
+    else
+      overlay_selftest_browser_step(g_frame);
     if (want_rewind && !rewind_is_active() && !save_menu_is_open()) {
       if (rw->enter && rw->enter()) filmstrip_modal();
       continue;
