@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "host/crash_source_exec.h"
+#include "host/host_log.h"
 #include "host/host_main.h"
 #include "host/main_loop.h"
 #include "host/present.h"
@@ -18,6 +20,12 @@
 #include "runtime/exec/init.h"
 
 namespace {
+
+// Runs inside the crash handler: the line is formatted without stdio.
+void execution_share(PmOut* out) {
+  static char line[512];
+  if (exec_execution_share_format(line, sizeof line) > 0) pm_puts(out, line);
+}
 
 // The PPU draws into this picture: 256 columns, row = line - 1 for lines
 // 1-240; the host shows the first 224 rows.
@@ -108,4 +116,9 @@ extern "C" void host_runtime_use_machine(void) {
   rt.machine = &kMachine;
   rt.present_source = &kSource;
   host_runtime_set(&rt);
+
+  HostCrashSource crash;
+  host_crash_source_exec(&crash);
+  crash.execution_share = execution_share;
+  host_crash_source_set(&crash);
 }
