@@ -186,6 +186,10 @@ typedef struct Dsp {
   uint8_t kon_delay[8];
   uint32_t global_counter;
   uint8_t endx_pending[8];
+  /* The mixer's volumes by voice (left, right, and the same two again when
+   * EON is set, else 0), derived from the voice fields whenever they change
+   * or are loaded; not saved. */
+  int16_t mix_volume[8][4];
   DspStepCore step_core;
   DspMissBlock miss;
   /* From here to the end: the main saved block. */
