@@ -138,6 +138,7 @@ static inline uint16_t aram_word(const uint8_t* aram, uint16_t a) {
 
 static void mix_cache_voice(Dsp* d, int v);
 static void mix_cache_rebuild(Dsp* d);
+static void fir_cache_rebuild(Dsp* d);
 
 static inline uint16_t rate(uint8_t index) { return dsp_rate_period[index & 31]; }
 
@@ -195,6 +196,7 @@ void dsp_reset(Dsp* d) {
   memset(d->endx_pending, 0, sizeof d->endx_pending);
   memset(&d->miss, 0, sizeof d->miss);
   mix_cache_rebuild(d);
+  fir_cache_rebuild(d);
   dsp_step_core_reset(d);
 }
 
@@ -241,7 +243,10 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
         voice->direct_gain_level = (uint16_t)((value & 127) * 16);
       }
       break;
-    case 0xF: g->fir[v] = (int8_t)value; break;
+    case 0xF:
+      g->fir[v] = (int8_t)value;
+      fir_cache_rebuild(d);
+      break;
     case 0xC:
       switch (v) {
         case 0: g->mvoll = (int8_t)value; break;
@@ -470,39 +475,32 @@ static inline bool period_fires(const Dsp* d, uint16_t period) {
 
 /* ---- Echo ----------------------------------------------------------------- */
 
-/* One channel of the 8-tap filter. h holds the history rotated so that
- * lane k is the sample tap k weighs (oldest first, the newest in lane 7);
- * c the taps as 16-bit lanes. Each product is shifted down by 6, taps 0-6
- * are summed with 16-bit wrap-around, then the newest sample's tap is
- * added; the result is clamped with bit 0 clear. */
-static inline int fir_channel(__m128i c, __m128i h) {
-  const __m128i lo = _mm_mullo_epi16(c, h);
-  const __m128i hi = _mm_mulhi_epi16(c, h);
-  const __m128i p03 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 6);
-  const __m128i p47 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 6);
-  const int last = _mm_cvtsi128_si32(_mm_srli_si128(p47, 12));
-  __m128i sum = _mm_add_epi32(p03, _mm_srli_si128(_mm_slli_si128(p47, 4), 4)); /* tap 7 left out */
-  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 8));
-  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 4));
-  return clamp16((int16_t)_mm_cvtsi128_si32(sum) + last) & ~1;
+/* Lane masks: lane i all ones. */
+alignas(16) static const uint16_t k_lane_mask[8][8] = {
+    {0xFFFF, 0, 0, 0, 0, 0, 0, 0}, {0, 0xFFFF, 0, 0, 0, 0, 0, 0}, {0, 0, 0xFFFF, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0xFFFF, 0, 0, 0, 0}, {0, 0, 0, 0, 0xFFFF, 0, 0, 0}, {0, 0, 0, 0, 0, 0xFFFF, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0xFFFF, 0}, {0, 0, 0, 0, 0, 0, 0, 0xFFFF},
+};
+
+static void fir_cache_rebuild(Dsp* d) {
+  for (int start = 0; start < 8; ++start)
+    for (int j = 0; j < 8; ++j) d->fir_rotated[start][j] = d->g.fir[(j - start) & 7];
 }
 
-/* The 8-tap filter over both channels' histories. */
-static void fir_output(const DspNativeGlobals* g, int* out_left, int* out_right) {
-  const int start = (g->fir_index + 1) & 7; /* the oldest sample */
-  /* Each history twice in a row, so that 8 lanes from the oldest sample
-   * on are one unaligned load. */
-  alignas(16) int16_t twice[2][16];
-  const __m128i hl = _mm_loadu_si128((const __m128i*)g->fir_left);
-  const __m128i hr = _mm_loadu_si128((const __m128i*)g->fir_right);
-  _mm_store_si128((__m128i*)&twice[0][0], hl);
-  _mm_store_si128((__m128i*)&twice[0][8], hl);
-  _mm_store_si128((__m128i*)&twice[1][0], hr);
-  _mm_store_si128((__m128i*)&twice[1][8], hr);
-  const __m128i c8 = _mm_loadl_epi64((const __m128i*)g->fir);
-  const __m128i c = _mm_srai_epi16(_mm_unpacklo_epi8(c8, c8), 8); /* sign-extended */
-  *out_left = fir_channel(c, _mm_loadu_si128((const __m128i*)&twice[0][start]));
-  *out_right = fir_channel(c, _mm_loadu_si128((const __m128i*)&twice[1][start]));
+/* One channel of the 8-tap filter over history h (slot idx holding the
+ * newest sample, `newest`), taps rotated to the slots: each product is
+ * shifted down by 6, taps 0-6 are summed with 16-bit wrap-around, then the
+ * newest sample's tap is added; the result is clamped with bit 0 clear. */
+static inline int fir_channel(__m128i taps, __m128i h, int tap7, int newest) {
+  const __m128i lo = _mm_mullo_epi16(taps, h);
+  const __m128i hi = _mm_mulhi_epi16(taps, h);
+  __m128i sum = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 6),
+                              _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 6));
+  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 8));
+  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 4));
+  const int last = (tap7 * newest) >> 6;
+  const int first7 = _mm_cvtsi128_si32(sum) - last;
+  return clamp16((int16_t)first7 + last) & ~1;
 }
 
 static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_right) {
@@ -510,10 +508,21 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   uint8_t* aram = d->aram;
   uint16_t a = (uint16_t)(g->echo_base + 4 * g->echo_position);
   g->fir_index &= 7; /* a loaded state may hold any byte */
-  g->fir_left[g->fir_index] = (int16_t)((int16_t)aram_word(aram, a) >> 1);
-  g->fir_right[g->fir_index] = (int16_t)((int16_t)aram_word(aram, (uint16_t)(a + 2)) >> 1);
-  int fl, fr;
-  fir_output(g, &fl, &fr);
+  const int idx = g->fir_index;
+  const int16_t new_l = (int16_t)((int16_t)aram_word(aram, a) >> 1);
+  const int16_t new_r = (int16_t)((int16_t)aram_word(aram, (uint16_t)(a + 2)) >> 1);
+  /* The histories are read whole before the new samples go in and merged
+   * in registers: a wide load right after a narrow store stalls. */
+  const __m128i mask = _mm_load_si128((const __m128i*)k_lane_mask[idx]);
+  __m128i hl = _mm_loadu_si128((const __m128i*)g->fir_left);
+  __m128i hr = _mm_loadu_si128((const __m128i*)g->fir_right);
+  hl = _mm_or_si128(_mm_andnot_si128(mask, hl), _mm_and_si128(mask, _mm_set1_epi16(new_l)));
+  hr = _mm_or_si128(_mm_andnot_si128(mask, hr), _mm_and_si128(mask, _mm_set1_epi16(new_r)));
+  g->fir_left[idx] = new_l;
+  g->fir_right[idx] = new_r;
+  const __m128i taps = _mm_loadu_si128((const __m128i*)d->fir_rotated[(idx + 1) & 7]);
+  const int fl = fir_channel(taps, hl, g->fir[7], new_l);
+  const int fr = fir_channel(taps, hr, g->fir[7], new_r);
   *left = clamp16(*left + ((fl * g->evoll) >> 7));
   *right = clamp16(*right + ((fr * g->evolr) >> 7));
   if (g->echo_write_enable) {
@@ -727,17 +736,6 @@ static void mix_cache_rebuild(Dsp* d) {
   for (int v = 0; v < 8; ++v) mix_cache_voice(d, v);
 }
 
-/* Two voices' outputs times their left, right, echo-left and echo-right
- * volumes (the echo ones 0 unless EON), shifted down by 6: voice a's four
- * products in *pa, voice b's in *pb. */
-static inline void mix_products(__m128i outs4, const int16_t* vol, __m128i* pa, __m128i* pb) {
-  const __m128i v = _mm_loadu_si128((const __m128i*)vol);
-  const __m128i lo = _mm_mullo_epi16(outs4, v);
-  const __m128i hi = _mm_mulhi_epi16(outs4, v);
-  *pa = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 6);
-  *pb = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 6);
-}
-
 /* acc + x in each 32-bit lane, clamped to 16 bits (a saturating pack and
  * a sign-extending unpack). */
 static inline __m128i add_clamp16(__m128i acc, __m128i x) {
@@ -746,40 +744,32 @@ static inline __m128i add_clamp16(__m128i acc, __m128i x) {
   return _mm_srai_epi32(_mm_unpacklo_epi16(p, p), 16);
 }
 
-/* Sums the eight voice outputs into the main and echo mixes, voice by
- * voice with a clamp after each, as the chip's accumulators do. */
-static inline void mix_voices(const Dsp* d, const int16_t outs[8], int* left, int* right, int* echo_left,
-                              int* echo_right) {
-  const __m128i o = _mm_loadu_si128((const __m128i*)outs);
-  const __m128i o_lo = _mm_unpacklo_epi16(o, o);
-  const __m128i o_hi = _mm_unpackhi_epi16(o, o);
-  __m128i p[8];
-  mix_products(_mm_unpacklo_epi32(o_lo, o_lo), d->mix_volume[0], &p[0], &p[1]);
-  mix_products(_mm_unpackhi_epi32(o_lo, o_lo), d->mix_volume[2], &p[2], &p[3]);
-  mix_products(_mm_unpacklo_epi32(o_hi, o_hi), d->mix_volume[4], &p[4], &p[5]);
-  mix_products(_mm_unpackhi_epi32(o_hi, o_hi), d->mix_volume[6], &p[6], &p[7]);
-  __m128i acc = _mm_setzero_si128();
-  for (int v = 0; v < 8; ++v) acc = add_clamp16(acc, p[v]);
-  *left = _mm_cvtsi128_si32(acc);
-  *right = _mm_cvtsi128_si32(_mm_srli_si128(acc, 4));
-  *echo_left = _mm_cvtsi128_si32(_mm_srli_si128(acc, 8));
-  *echo_right = _mm_cvtsi128_si32(_mm_srli_si128(acc, 12));
+/* Adds one voice's output times its left, right, echo-left and echo-right
+ * volumes (the echo ones 0 unless EON), each shifted down by 6, to the four
+ * accumulators, clamping after each voice as the chip's accumulators do. */
+static inline __m128i mix_voice(__m128i acc, int output, const int16_t* volume) {
+  const __m128i o = _mm_set1_epi16((int16_t)output);
+  const __m128i v = _mm_loadl_epi64((const __m128i*)volume);
+  const __m128i p = _mm_unpacklo_epi16(_mm_mullo_epi16(o, v), _mm_mulhi_epi16(o, v));
+  return add_clamp16(acc, _mm_srai_epi32(p, 6));
 }
 
 /* The voices of one native sample. Poll: this sample polls KON/KOFF;
  * Global: rate periods fire from the global counter. */
 template <bool Global, bool Poll>
-static void run_voices(Dsp* d, int16_t outs[8], uint8_t* endx_set_out, uint8_t* endx_clear_out) {
+static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out) {
   const DspKnobs* k = dsp_knobs();
   DspNativeGlobals* g = &d->g;
-  /* ENDX changes are gathered and stored after the loop, ENVX/OUTX at the
-   * end of each voice, so byte stores into the register file do not force
-   * the voice fields to be reloaded. */
+  /* ENDX changes are gathered and stored after the loop. */
   uint8_t endx_set = 0, endx_clear = 0;
   PeriodMemo memo = {0x10000u, false};
   const int endx_at = k->endx_at;
   const uint8_t kon_delay = k->kon_delay;
   int prev_output = 0;
+  __m128i mix = _mm_setzero_si128(); /* left, right, echo left, echo right */
+  /* ENVX and OUTX by voice, stored after the loop: byte stores into the
+   * register file would make every voice field be read again. */
+  uint16_t envx_outx[8];
   for (int v = 0; v < 8; ++v) {
     DspVoice* voice = &d->voices[v];
     const uint8_t bit = (uint8_t)(1 << v);
@@ -835,13 +825,14 @@ static void run_voices(Dsp* d, int16_t outs[8], uint8_t* endx_set_out, uint8_t* 
       output = (int16_t)((level * sample) >> 11);
     } while (0);
     voice->output = (int16_t)output;
-    outs[v] = (int16_t)output;
+    if (output) mix = mix_voice(mix, output, d->mix_volume[v]); /* 0 adds nothing */
     prev_output = output;
-    d->registers[v * 16 + 8] = envx;
-    d->registers[v * 16 + 9] = outx;
+    envx_outx[v] = (uint16_t)(envx | outx << 8);
   }
+  for (int v = 0; v < 8; ++v) memcpy(&d->registers[v * 16 + 8], &envx_outx[v], 2);
   *endx_set_out = endx_set;
   *endx_clear_out = endx_clear;
+  return mix;
 }
 
 void dsp_run(Dsp* d) {
@@ -867,19 +858,21 @@ void dsp_run(Dsp* d) {
   d->miss.samples++;
   d->global_counter = d->global_counter == 0 ? 30719 : d->global_counter - 1;
 
-  alignas(16) int16_t outs[8];
   uint8_t endx_set, endx_clear;
+  __m128i mix;
   if (global) {
-    if (g->poll_parity) run_voices<true, true>(d, outs, &endx_set, &endx_clear);
-    else run_voices<true, false>(d, outs, &endx_set, &endx_clear);
+    if (g->poll_parity) mix = run_voices<true, true>(d, &endx_set, &endx_clear);
+    else mix = run_voices<true, false>(d, &endx_set, &endx_clear);
   } else {
-    if (g->poll_parity) run_voices<false, true>(d, outs, &endx_set, &endx_clear);
-    else run_voices<false, false>(d, outs, &endx_set, &endx_clear);
+    if (g->poll_parity) mix = run_voices<false, true>(d, &endx_set, &endx_clear);
+    else mix = run_voices<false, false>(d, &endx_set, &endx_clear);
   }
   d->registers[0x7C] = (uint8_t)((d->registers[0x7C] | endx_set) & ~endx_clear);
 
-  int left, right, echo_left, echo_right;
-  mix_voices(d, outs, &left, &right, &echo_left, &echo_right);
+  int left = _mm_cvtsi128_si32(mix);
+  int right = _mm_cvtsi128_si32(_mm_srli_si128(mix, 4));
+  const int echo_left = _mm_cvtsi128_si32(_mm_srli_si128(mix, 8));
+  const int echo_right = _mm_cvtsi128_si32(_mm_srli_si128(mix, 12));
   left = clamp16((left * g->mvoll) >> 7);
   right = clamp16((right * g->mvolr) >> 7);
   if (d->shadow) shadow_mix(d, &left, &right);
@@ -916,6 +909,8 @@ void dsp_state(Dsp* d, StateStream* s) {
   state_transfer(s, &d->step_core, DSP_STEP_CORE_STATE_SIZE);
   state_transfer(s, &d->miss, DSP_MISS_BLOCK_SIZE);
   if (s->writing || s->kind == STATE_STREAM_VALIDATE) return;
-  mix_cache_rebuild(d); /* also after a failed load: the voices may be partly loaded */
+  /* Also after a failed load: the fields may be partly loaded. */
+  mix_cache_rebuild(d);
+  fir_cache_rebuild(d);
   if (!s->failed) dsp_step_core_after_load(d);
 }

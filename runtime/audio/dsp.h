@@ -190,6 +190,9 @@ typedef struct Dsp {
    * EON is set, else 0), derived from the voice fields whenever they change
    * or are loaded; not saved. */
   int16_t mix_volume[8][4];
+  /* The FIR taps rotated to the history slots: [s][j] = tap (j - s) & 7,
+   * for s the slot of the oldest sample; derived like mix_volume. */
+  int16_t fir_rotated[8][8];
   DspStepCore step_core;
   DspMissBlock miss;
   /* From here to the end: the main saved block. */
