@@ -2,26 +2,8 @@
  * register and ALU effects of single instructions. The fixed sequences
  * (prologue, boundary, guards, calls, tail jumps, returns, aliases) come from
  * the helper header and are never re-implemented here.
- *
- * Decisions the generator follows where the descriptions of the game code
- * and of the contract differ (recorded once, here):
- *  (a) A void alias bank_BB_AAAA returns int 0 (nothing calls it), not
- *      "no result"; its variant index is flag_m * 2 + flag_x.
- *  (b) The packed p is kept in step with the flag bytes by every instruction
- *      that changes a flag (the contract's invariant), including the ALU
- *      operations that the routine descriptions leave to the flag bytes. Test
- *      expectations of p follow this, not those descriptions.
- *  (c) The prologue's stack test uses the entry S, as the helper header does.
- *  (d) Where the contract is silent or coarser, the routine descriptions
- *      hold: pointer bytes of [dp] and (dp) must lie in $00:0000-$1FFF and are
- *      read untimed for the guard; the direct-page penalty comes after the
- *      pointer reads; a taken branch adds 1 cycle and 6 clocks, and so does an
- *      8-bit-index page crossing; register-only instructions test the widths at
- *      run time; a JSR/JSL picks the callee's variant at run time, a tail jump
- *      by the widths assumed at the jump; MVN/MVP and table jumps are handed to
- *      the interpreter.
- *  $00:A7F9: one description keeps M = 0 at $A801, the routine's own one sets
- *  M = 1 and X = 1 there (SEP #$20, SEP #$10); the routine's own holds.
+ * The rules the generated code follows beyond those sequences are listed
+ * at the top of the helper header.
  */
 #ifndef QUILLON_GAME_RECOMP_GAME_H
 #define QUILLON_GAME_RECOMP_GAME_H

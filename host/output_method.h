@@ -11,6 +11,7 @@ extern "C" {
 #endif
 
 struct SDL_Window;
+struct SDL_Renderer;
 
 typedef struct OutputMethodOps {
   bool (*init)(struct SDL_Window* window);
@@ -52,6 +53,8 @@ void sdl_output_apply_settings(void);
 /* The viewport of the last acquired picture. */
 OutputRect sdl_output_viewport(void);
 double display_refresh_hz(void);
+/* The SDL renderer of the path (null before init and after destroy). */
+struct SDL_Renderer* sdl_output_renderer(void);
 
 #ifdef __cplusplus
 }

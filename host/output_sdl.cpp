@@ -231,3 +231,5 @@ extern "C" void sdl_output_apply_settings(void) {
 }
 
 extern "C" OutputRect sdl_output_viewport(void) { return g_viewport; }
+
+extern "C" SDL_Renderer* sdl_output_renderer(void) { return g_renderer; }

@@ -1,6 +1,8 @@
 #include "host/present.h"
 
+#include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <new>
@@ -12,7 +14,9 @@
 #include "host/host_config.h"
 #include "host/host_log.h"
 #include "host/output_method.h"
+#include "host/host_paths.h"
 #include "host/present_state.h"
+#include "runtime/checksum/checksum.h"
 
 namespace {
 
@@ -27,6 +31,95 @@ bool g_compose_only = false;
 std::vector<uint32_t> g_compose_only_buf;
 int32_t g_compose_only_w = 0, g_compose_only_h = 0;
 float g_alpha = 1.0f;
+
+OverlaysDrawFn g_overlays = nullptr;
+bool g_headless = false;
+void (*g_mark)(int) = nullptr;
+ModalOverlaySources g_modal_sources = {};
+std::vector<uint32_t> g_between;
+std::vector<uint32_t> g_modal_buf;
+
+void mark(int m) {
+  if (g_mark) g_mark(m);
+}
+
+// Screenshot and present-log settings, read at the first presentation.
+struct DumpSettings {
+  bool read = false;
+  const char* shot = nullptr;
+  unsigned long shot_frame = 1;
+  bool shot_done = false;
+  const char* dir = nullptr;
+  const char* log = nullptr;
+  unsigned long from = 0;
+  unsigned long to = ~0ul;
+  FILE* log_file = nullptr;
+  bool log_failed = false;
+  uint32_t index = 0;
+} g_dumps;
+
+const char* env_text(const char* name) {
+  const char* v = host_env(name);
+  return v && *v ? v : nullptr;
+}
+
+unsigned long env_number(const char* name, unsigned long fallback) {
+  const char* v = env_text(name);
+  return v ? strtoul(v, nullptr, 0) : fallback;
+}
+
+void dumps_read() {
+  if (g_dumps.read) return;
+  g_dumps.read = true;
+  g_dumps.shot = env_text("SCREENSHOT");
+  g_dumps.shot_frame = env_number("SCREENSHOT_FRAME", 1);
+  g_dumps.dir = env_text("SCREENSHOT_DIR");
+  g_dumps.log = env_text("PRESENT_LOG");
+  g_dumps.from = env_number("SCREENSHOT_FROM", 0);
+  g_dumps.to = env_number("SCREENSHOT_TO", ~0ul);
+}
+
+void screenshots(const uint32_t* px, int32_t pitch, int32_t width, int32_t height) {
+  dumps_read();
+  const uint32_t counter = g_host_field_counter;
+  if (g_dumps.shot && !g_dumps.shot_done && counter >= g_dumps.shot_frame) {
+    g_dumps.shot_done = true;
+    ppm_write(g_dumps.shot, px, pitch, width, height, counter, true);
+  }
+  if (!(g_dumps.dir || g_dumps.log) || counter < g_dumps.from || counter > g_dumps.to) return;
+  if (!g_dumps.log_file && !g_dumps.log_failed) {
+    char path[1024];
+    if (g_dumps.log) {
+      snprintf(path, sizeof path, "%s", g_dumps.log);
+    } else if (snprintf(path, sizeof path, "%s/presents.csv", g_dumps.dir) >= (int)sizeof path) {
+      path[0] = 0;
+    }
+    g_dumps.log_file = path[0] ? fopen(path, "w") : nullptr;
+    if (g_dumps.log_file)
+      fputs("present,frame,alpha,crc32,luma\n", g_dumps.log_file);
+    else
+      g_dumps.log_failed = true;
+  }
+  if (g_dumps.log_file) {
+    uint32_t crc = 0;
+    uint64_t sum = 0;
+    for (int32_t y = 0; y < height; y++) {
+      const uint32_t* row = (const uint32_t*)((const uint8_t*)px + (size_t)y * (size_t)pitch);
+      crc = crc32_update(crc, row, (size_t)width * 4);
+      for (int32_t x = 0; x < width; x++)
+        sum += ((row[x] >> 16) & 0xFF) + ((row[x] >> 8) & 0xFF) + (row[x] & 0xFF);
+    }
+    const double luma = width > 0 && height > 0 ? (double)sum / ((double)width * 3.0 * height) : 0.0;
+    fprintf(g_dumps.log_file, "%u,%u,%.4f,%08x,%.3f\n", g_dumps.index, counter, (double)g_alpha, crc, luma);
+    fflush(g_dumps.log_file);
+  }
+  if (g_dumps.dir) {
+    char path[1024];
+    if (snprintf(path, sizeof path, "%s/present_%06u.ppm", g_dumps.dir, g_dumps.index) < (int)sizeof path)
+      ppm_write(path, px, pitch, width, height, counter, false);
+  }
+  g_dumps.index++;
+}
 
 constexpr int32_t kMaxComposeOnlyWidth = 2048;
 constexpr int32_t kMaxComposeOnlyHeight = 480;
@@ -140,6 +233,7 @@ extern "C" void compose_picture_into(uint32_t* destination, int32_t pitch) {
 }
 
 extern "C" void present_picture(void) {
+  mark(PRESENT_MARK_BEGIN);
   const int32_t m = hires_wanted() ? 2 : 1;
   g_picture.hmul = m;
   const int32_t width = g_picture.width * m;
@@ -158,6 +252,7 @@ extern "C" void present_picture(void) {
   } else if (g_output_ops.acquire_buffer) {
     g_output_ops.acquire_buffer(width, height, &buffer, &pitch);
   }
+  mark(2);
   if (!buffer) {
     if (!g_compose_only && g_output_ops.present) g_output_ops.present();
     return;
@@ -186,14 +281,19 @@ extern "C" void present_picture(void) {
     g_last_h = height;
   }
 
+  if (!g_headless) overlays_draw(target, target_pitch, width, height, 2);
+
   uint32_t frame = g_source.frame_counter ? g_source.frame_counter() : g_host_field_counter;
   if (frame > 0) frame--;
   framedump_picture(frame, target, target_pitch, width, height);
   if (g_source.ppu) framedump_ppu(frame, g_source.ppu());
+  screenshots(target, target_pitch, width, height);
 
   if (staged) copy_rows(buffer, pitch, target, target_pitch, width, height);
+  mark(3);
   if (g_compose_only) return;
   if (g_output_ops.present) g_output_ops.present();
+  mark(4);
 }
 
 extern "C" void present_compose_only_set(bool on) { g_compose_only = on; }
@@ -221,4 +321,154 @@ extern "C" void present_shutdown(void) {
   std::vector<uint32_t>().swap(g_compose_only_buf);
   g_last_w = g_last_h = 0;
   g_compose_only_w = g_compose_only_h = 0;
+}
+
+extern "C" void present_timing_hook_set(void (*hook)(int)) { g_mark = hook; }
+extern "C" void present_headless_set(bool on) { g_headless = on; }
+extern "C" void overlays_hook_set(OverlaysDrawFn fn) { g_overlays = fn; }
+
+extern "C" void overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t divisor) {
+  if (g_overlays && picture) g_overlays(picture, pitch, width, height, g_picture.hmul > 0 ? g_picture.hmul : 1, divisor);
+}
+
+extern "C" void present_between(void) {
+  mark(PRESENT_MARK_BEGIN);
+  if (g_last_w <= 0 || g_last_h <= 0) return;
+  uint32_t* buffer = nullptr;
+  int32_t pitch = 0;
+  if (g_output_ops.acquire_buffer) g_output_ops.acquire_buffer(g_last_w, g_last_h, &buffer, &pitch);
+  mark(2);
+  if (!buffer) {
+    if (g_output_ops.present) g_output_ops.present();
+    return;
+  }
+  const GameDescriptor* d = host_descriptor();
+  const int32_t pw = g_picture.width, ph = g_picture.height;
+  const bool size_ok = ((g_last_w == pw && g_last_h == ph) || (g_last_w == 2 * pw && g_last_h == 2 * ph)) &&
+                       g_last_w <= kMaxComposeOnlyWidth && g_last_h <= kMaxComposeOnlyHeight;
+  bool drawn = false;
+  if (d && d->compose_in_between && size_ok &&
+      grow(g_between, (size_t)kMaxComposeOnlyWidth * kMaxComposeOnlyHeight)) {
+    InBetweenRequest req = {g_between.data(), g_last_w * 4, g_last_w, g_last_h, g_alpha};
+    if (d->compose_in_between(&req)) {
+      overlays_draw(g_between.data(), g_last_w * 4, g_last_w, g_last_h, g_last_w == 2 * pw ? 1 : 2);
+      copy_rows(buffer, pitch, g_between.data(), g_last_w * 4, g_last_w, g_last_h);
+      drawn = true;
+    }
+  }
+  // The last picture is kept before the overlays are drawn, so it shows
+  // without them here.
+  if (!drawn) copy_rows(buffer, pitch, g_last.data(), g_last_w * 4, g_last_w, g_last_h);
+  mark(3);
+  if (g_output_ops.present) g_output_ops.present();
+  mark(4);
+}
+
+extern "C" bool ppm_write(const char* path, const uint32_t* px, int32_t pitch, int32_t width, int32_t height,
+                          uint32_t counter, bool announce) {
+  FILE* f = fopen(path, "wb");
+  if (!f) {
+    host_log("screenshot: cannot open %s", path);
+    return false;
+  }
+  fprintf(f, "P6\n%d %d\n255\n", width, height);
+  std::vector<uint8_t> row((size_t)width * 3);
+  for (int32_t y = 0; y < height; y++) {
+    const uint32_t* src = (const uint32_t*)((const uint8_t*)px + (size_t)y * (size_t)pitch);
+    for (int32_t x = 0; x < width; x++) {
+      row[(size_t)x * 3] = (uint8_t)(src[x] >> 16);
+      row[(size_t)x * 3 + 1] = (uint8_t)(src[x] >> 8);
+      row[(size_t)x * 3 + 2] = (uint8_t)src[x];
+    }
+    fwrite(row.data(), 1, row.size(), f);
+  }
+  const bool ok = fclose(f) == 0;
+  if (announce) host_log("screenshot: wrote %s (%dx%d) at frame %u", path, width, height, counter);
+  return ok;
+}
+
+extern "C" void present_dumps_reset(void) {
+  if (g_dumps.log_file) fclose(g_dumps.log_file);
+  g_dumps = DumpSettings{};
+}
+
+extern "C" void alpha_blit_scaled(uint32_t* dst, int32_t dst_pitch, int32_t dst_w, int32_t dst_h, const uint32_t* src,
+                                  int32_t src_pitch, int32_t src_w, int32_t src_h, int32_t x0, int32_t y0, int32_t w,
+                                  int32_t h) {
+  if (!dst || !src || src_w <= 0 || src_h <= 0 || w <= 0 || h <= 0) return;
+  for (int32_t y = y0 < 0 ? 0 : y0; y < y0 + h && y < dst_h; y++) {
+    uint32_t* out = (uint32_t*)((uint8_t*)dst + (size_t)y * (size_t)dst_pitch);
+    const int32_t sy = (int32_t)((int64_t)(y - y0) * src_h / h);
+    const uint32_t* in = (const uint32_t*)((const uint8_t*)src + (size_t)sy * (size_t)src_pitch);
+    for (int32_t x = x0 < 0 ? 0 : x0; x < x0 + w && x < dst_w; x++) {
+      const uint32_t s = in[(int64_t)(x - x0) * src_w / w];
+      const uint32_t a = s >> 24;
+      if (a == 0) continue;
+      const uint32_t d = out[x];
+      uint32_t r = 0;
+      for (int sh = 0; sh < 24; sh += 8) {
+        const uint32_t c = (((s >> sh) & 0xFF) * a + ((d >> sh) & 0xFF) * (255 - a)) / 255;
+        r |= c << sh;
+      }
+      const uint32_t da = d >> 24;
+      const uint32_t ra = a + da * (255 - a) / 255;
+      out[x] = r | (ra << 24);
+    }
+  }
+}
+
+extern "C" void modal_overlay_sources_set(const ModalOverlaySources* s) { g_modal_sources = s ? *s : ModalOverlaySources{}; }
+
+extern "C" void modal_overlay_present(void) {
+  const GameDescriptor* d = host_descriptor();
+  ModalOverlay ov = {};
+  if (d && d->game_menu && d->game_menu->is_open && d->game_menu->is_open() && d->game_menu->get_overlay) {
+    const uint32_t* px = nullptr;
+    int32_t w = 0, h = 0;
+    if (d->game_menu->get_overlay(&px, &w, &h)) ov = {px, w, h, MODAL_OVERLAY_MENU};
+  } else if (!(g_modal_sources.save_menu && g_modal_sources.save_menu(&ov))) {
+    ov = {};
+    if (!(g_modal_sources.filmstrip && g_modal_sources.filmstrip(&ov))) ov = {};
+  }
+  const int32_t prev_m = g_picture.hmul > 0 ? g_picture.hmul : 1;
+  const int32_t base_w = g_last_w > 0 ? g_last_w / prev_m : g_picture.width;
+  const int32_t base_h = g_last_h > 0 ? g_last_h : g_picture.height;
+  const int32_t ow = base_w * 2, oh = base_h * 2;
+  g_picture.hmul = 1;
+  uint32_t* buf = nullptr;
+  int32_t pitch = 0;
+  if (g_output_ops.acquire_buffer) g_output_ops.acquire_buffer(ow, oh, &buf, &pitch);
+  if (buf) {
+    for (int32_t y = 0; y < oh; y++) {
+      uint32_t* row = (uint32_t*)((uint8_t*)buf + (size_t)y * (size_t)pitch);
+      if (g_last_w > 0) {
+        const uint32_t* src = g_last.data() + (size_t)(y * g_last_h / oh) * (size_t)g_last_w;
+        for (int32_t x = 0; x < ow; x++) row[x] = src[(int64_t)x * g_last_w / ow];
+      } else {
+        memset(row, 0, (size_t)ow * 4);
+      }
+    }
+    if (ov.pixels && ov.width > 0 && ov.height > 0) {
+      if (ov.kind == MODAL_OVERLAY_FILMSTRIP) {
+        const int32_t band = ov.height > base_h ? oh / 3 : ov.height;
+        alpha_blit_scaled(buf, pitch, ow, oh, ov.pixels, ov.width * 4, ov.width, ov.height, 0, oh - band, ow, band);
+      } else {
+        const double s = fmin((double)ow / ov.width, (double)oh / ov.height);
+        const int32_t w = (int32_t)(ov.width * s), h = (int32_t)(ov.height * s);
+        alpha_blit_scaled(buf, pitch, ow, oh, ov.pixels, ov.width * 4, ov.width, ov.height, (ow - w) / 2, (oh - h) / 2,
+                          w, h);
+      }
+    }
+    if (!g_headless) overlays_draw(buf, pitch, ow, oh, ow < 511 ? 2 : 1);
+    static bool dumped[2];
+    const char* dump = ov.pixels ? env_text(ov.kind == MODAL_OVERLAY_FILMSTRIP ? "REWIND_DUMP" : "OVERLAY_DUMP") : nullptr;
+    const int k = ov.kind == MODAL_OVERLAY_FILMSTRIP ? 1 : 0;
+    if (dump && !dumped[k]) {
+      dumped[k] = true;
+      if (ppm_write(dump, buf, pitch, ow, oh, g_host_field_counter, false))
+        fprintf(stderr, "[overlay_dump] wrote %s (%dx%d, %s)\n", dump, ow, oh, k ? "rewind filmstrip" : "save-state browser");
+    }
+  }
+  if (g_output_ops.present) g_output_ops.present();
+  g_picture.hmul = prev_m;
 }

@@ -78,6 +78,64 @@ void present_alpha_set(float alpha);
 /* Frees the buffers and the blender. */
 void present_shutdown(void);
 
+/* The title's in-between hook: draws the picture between the last two
+ * fields for the presentation alpha. */
+struct InBetweenRequest {
+  uint32_t* destination;
+  int32_t pitch;
+  int32_t width, height;
+  float alpha;
+};
+
+/* The in-between picture of decoupled presentation: the last picture again
+ * (or the title's in-between drawing), presented. */
+void present_between(void);
+
+/* Overlays (the HUD's toast/FPS box and volume bar) drawn onto a picture;
+ * divisor 2 for a picture at twice the HUD's size. The HUD installs the
+ * drawing; without it nothing is drawn. */
+typedef void (*OverlaysDrawFn)(uint32_t* picture, int32_t pitch, int32_t width, int32_t height,
+                               int32_t hmul, int32_t divisor);
+void overlays_hook_set(OverlaysDrawFn fn);
+void overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t divisor);
+
+/* Stage marks of a presentation: PRESENT_MARK_BEGIN, then the index of
+ * the stage that just ended (2 surface-acquire, 3 compose, 4
+ * upload-present). Presentation timing installs it. */
+#define PRESENT_MARK_BEGIN (-1)
+void present_timing_hook_set(void (*hook)(int mark));
+
+/* Headless capture is running: no overlays on its pictures. */
+void present_headless_set(bool on);
+
+/* Binary PPM; announce logs the write with the counter. */
+bool ppm_write(const char* path, const uint32_t* pixels, int32_t pitch, int32_t width,
+               int32_t height, uint32_t counter, bool announce);
+/* Forgets the once-per-run screenshot and present-log settings (tests). */
+void present_dumps_reset(void);
+
+/* Over-operator blit of an ARGB picture scaled (nearest) into a rectangle
+ * of the destination; the menus' alpha blit. */
+void alpha_blit_scaled(uint32_t* dst, int32_t dst_pitch, int32_t dst_w, int32_t dst_h,
+                       const uint32_t* src, int32_t src_pitch, int32_t src_w, int32_t src_h,
+                       int32_t x, int32_t y, int32_t w, int32_t h);
+
+/* A modal screen's picture over the last picture. */
+enum { MODAL_OVERLAY_MENU = 0, MODAL_OVERLAY_FILMSTRIP = 1 };
+typedef struct ModalOverlay {
+  const uint32_t* pixels; /* null: none */
+  int32_t width, height;
+  int32_t kind;
+} ModalOverlay;
+/* Where the save-state menu's and the film strip's pictures come from (the
+ * game menu's is the title's). */
+typedef struct ModalOverlaySources {
+  bool (*save_menu)(ModalOverlay* out);
+  bool (*filmstrip)(ModalOverlay* out);
+} ModalOverlaySources;
+void modal_overlay_sources_set(const ModalOverlaySources* sources);
+void modal_overlay_present(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -31,6 +31,8 @@ at $A7F9
 .a8
 .i8
   .assert * = $A801, error, "parameter store"
+; The routine hands over at $A801 with M = 1 and X = 1, as the two SEPs
+; above leave them (the interpreter resumes with 8-bit A and index).
 ; STAND-IN for the code at $A801 (not translated): back to 16 bits, return.
   jmp ($A804)
   .word $A806

@@ -20,3 +20,4 @@ add_library(quillon_console_seams STATIC
   ${CMAKE_CURRENT_LIST_DIR}/seams_link.c
   ${CMAKE_CURRENT_LIST_DIR}/seams_coproc.c)
 target_include_directories(quillon_console_seams PUBLIC ${CMAKE_SOURCE_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/run_frame.cmake)

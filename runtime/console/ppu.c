@@ -49,6 +49,7 @@ Ppu* ppu_create(void) {
   p->last_tracked_line = -1;
   p->vram_step = 1;
   p->palette_dirty = 1;
+  p->obj_dirty = 1;
   return p;
 }
 
@@ -66,7 +67,14 @@ void ppu_reset(Ppu* ppu) {
   void* capture = ppu->line_capture;
   uint32_t* hires = ppu->hires;
   uint32_t hires_pitch = ppu->hires_pitch;
+  PpuLayerPlane planes[5];
+  for (int i = 0; i < 5; i++) {
+    memset(&planes[i], 0, sizeof planes[i]);
+    planes[i].buffer = ppu->plane[i].buffer;
+    planes[i].pitch = ppu->plane[i].pitch;
+  }
   memset(ppu, 0, sizeof *ppu);
+  memcpy(ppu->plane, planes, sizeof planes);
   ppu->picture = picture;
   ppu->pitch = pitch;
   ppu->render_flags = flags;
@@ -77,6 +85,7 @@ void ppu_reset(Ppu* ppu) {
   ppu->tracking_enabled = 1;
   ppu->last_tracked_line = -1;
   ppu->palette_dirty = 1;
+  ppu->obj_dirty = 1;
 }
 
 void ppu_set_vram_write_callback(Ppu* ppu, PpuVramWriteFn fn) {
@@ -89,10 +98,10 @@ void ppu_set_post_layer_callback(Ppu* ppu, PpuPostLayerFn fn, void* user) {
   ppu->post_layer_user = user;
 }
 
-void ppu_set_wide_columns(Ppu* ppu, int n) {
-  if (!ppu) return;
-  int m = n < 0 ? 0 : (n > PPU_MAX_COLUMNS ? PPU_MAX_COLUMNS : n);
-  ppu->bg_left = ppu->bg_right = ppu->configured = ppu->pic_left = ppu->pic_right = (uint16_t)m;
+static int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+/* The per-layer extra-column rules a new column count starts without. */
+static void clear_column_rules(Ppu* ppu) {
   ppu->asymmetric = 0;
   ppu->x_override_enabled = 0;
   ppu->blank_mask = ppu->mirror_mask = ppu->wrap_mask = 0;
@@ -104,6 +113,14 @@ void ppu_set_wide_columns(Ppu* ppu, int n) {
   ppu->stretch_layers = ppu->stretch_windows = 0;
   memset(ppu->remap, 0, sizeof ppu->remap);
   memset(ppu->hud_rect, 0, sizeof ppu->hud_rect);
+  memset(ppu->edge, 0, sizeof ppu->edge);
+}
+
+void ppu_set_wide_columns(Ppu* ppu, int n) {
+  if (!ppu) return;
+  int m = n < 0 ? 0 : (n > PPU_MAX_COLUMNS ? PPU_MAX_COLUMNS : n);
+  ppu->bg_left = ppu->bg_right = ppu->configured = ppu->pic_left = ppu->pic_right = (uint16_t)m;
+  clear_column_rules(ppu);
 }
 
 void hud_rect_set(Ppu* ppu, int slot, int layer, int start_line, int end_line, int left_x,
@@ -138,6 +155,211 @@ void column_remap_set(Ppu* ppu, int slot, int layer, int start_line, int end_lin
   r->end_line = (uint8_t)end_line;
   r->count = (uint8_t)count;
   memcpy(r->seg, segments, (size_t)count * sizeof *segments);
+}
+
+void hud_rect_set0(Ppu* ppu, int slot, int layer, int start_row, int end_row, int left_x,
+                   int right_x) {
+  hud_rect_set(ppu, slot, layer, start_row < 0 ? 0 : start_row + 1, end_row + 1, left_x, right_x);
+}
+
+void column_remap_set0(Ppu* ppu, int slot, int layer, int start_row, int end_row,
+                       const PpuRemapSegment* segments, int count) {
+  if (start_row < 0 || end_row < start_row) {
+    column_remap_set(ppu, slot, layer, 0, -1, NULL, 0);
+    return;
+  }
+  column_remap_set(ppu, slot, layer, start_row + 1, end_row + 1, segments, count);
+}
+
+int column_remap_hud(Ppu* ppu, int slot, int layer, int start_line, int end_line, int h, int l,
+                     int m, int o) {
+  if (!ppu || slot < 0 || slot > 5 || layer < 0 || layer > 3) return 0;
+  if (!(0 <= h && h < l && l <= m && m < o && o <= 256)) {
+    memset(&ppu->remap[layer][slot], 0, sizeof ppu->remap[layer][slot]);
+    return 0;
+  }
+  int L = ppu->bg_left, R = ppu->bg_right;
+  PpuRemapSegment seg[5];
+  int n = 0;
+  const int parts[5][4] = {
+      {0, h, -L, h - L},                /* left of h: at the left edge */
+      {h, l, h - L, l},                 /* [h, l) stretched over the gap */
+      {l, m, l, m},                     /* the middle stays */
+      {m, o, m, o + R},                 /* [m, o) stretched */
+      {o, 256, o + R, 256 + R},         /* right of o: at the right edge */
+  };
+  for (int i = 0; i < 5; i++) {
+    if (parts[i][0] >= parts[i][1]) continue;
+    seg[n].src_x0 = (int16_t)parts[i][0];
+    seg[n].src_x1 = (int16_t)parts[i][1];
+    seg[n].dst_x0 = (int16_t)parts[i][2];
+    seg[n].dst_x1 = (int16_t)parts[i][3];
+    n++;
+  }
+  column_remap_set(ppu, slot, layer, start_line, end_line, seg, n);
+  return ppu->remap[layer][slot].count == n;
+}
+
+static PpuEdgeRecord* edge_record_store(Ppu* ppu, int record, int layer, int start_line,
+                                        int end_line, int x0, int x1) {
+  if (!ppu || record < 0 || record > 1 || layer < 0 || layer > 4) return NULL;
+  PpuEdgeRecord* e = &ppu->edge[layer][record];
+  memset(e, 0, sizeof *e);
+  if (start_line <= 0 || end_line < start_line || end_line > 255 || x1 <= x0 || x0 < -32768 ||
+      x1 > 32767)
+    return e;
+  e->start_line = (uint8_t)start_line;
+  e->end_line = (uint8_t)end_line;
+  e->x0 = (int16_t)x0;
+  e->x1 = (int16_t)x1;
+  return e;
+}
+
+void edge_record_set(Ppu* ppu, int record, int layer, int start_line, int end_line, int x0,
+                     int x1) {
+  edge_record_store(ppu, record, layer, start_line, end_line, x0, x1);
+}
+
+void edge_record_set_bg(Ppu* ppu, int record, int layer, int start_line, int end_line, int x0,
+                        int x1) {
+  if (layer < 0 || layer > 3) return;
+  edge_record_store(ppu, record, layer, start_line, end_line, x0, x1);
+}
+
+void edge_record_set_bg0(Ppu* ppu, int record, int layer, int start_row, int end_row, int x0,
+                         int x1) {
+  edge_record_set_bg(ppu, record, layer, start_row < 0 ? 0 : start_row + 1, end_row + 1, x0, x1);
+}
+
+void edge_record_set_source(Ppu* ppu, int record, int layer, int start_line, int end_line, int x0,
+                            int x1, int source) {
+  PpuEdgeRecord* e = edge_record_store(ppu, record, layer, start_line, end_line, x0, x1);
+  if (!e || !e->start_line) return;
+  e->mode = 1;
+  e->source = (uint8_t)(source >= 0 && source <= 3 ? source + 1 : 0);
+}
+
+void edge_record_set_source0(Ppu* ppu, int record, int layer, int start_row, int end_row, int x0,
+                             int x1, int source) {
+  edge_record_set_source(ppu, record, layer, start_row < 0 ? 0 : start_row + 1, end_row + 1, x0,
+                         x1, source);
+}
+
+void edge_record_set_period(Ppu* ppu, int record, int layer, int start_line, int end_line, int x0,
+                            int x1, int period) {
+  PpuEdgeRecord* e = edge_record_store(ppu, record, layer, start_line, end_line, x0, x1);
+  if (!e || !e->start_line || period <= 0) return;
+  int width = e->x1 - e->x0;
+  int v = period < width ? period : width;
+  e->period = (uint8_t)(v > 255 ? 255 : v);
+}
+
+void edge_record_set_period0(Ppu* ppu, int record, int layer, int start_row, int end_row, int x0,
+                             int x1, int period) {
+  edge_record_set_period(ppu, record, layer, start_row < 0 ? 0 : start_row + 1, end_row + 1, x0,
+                         x1, period);
+}
+
+static uint8_t hud_limit(int limit, int left_x, int right_x) {
+  if (left_x <= 0 || left_x >= right_x) return 0;
+  return (uint8_t)(limit & 0x7F);
+}
+
+void hud_strip_set(Ppu* ppu, int limit, int left_x, int right_x) {
+  if (!ppu) return;
+  ppu->hud_strip_limit = ppu->hud_sprite_limit = hud_limit(limit, left_x, right_x);
+  ppu->hud_left_x = (uint8_t)clampi(left_x, 0, 255);
+  ppu->hud_right_x = (uint8_t)clampi(right_x, 0, 255);
+}
+
+void hud_line_limit_set(Ppu* ppu, int limit, int left_x, int right_x) {
+  if (!ppu) return;
+  ppu->hud_sprite_limit = hud_limit(limit, left_x, right_x);
+  ppu->hud_left_x = (uint8_t)clampi(left_x, 0, 255);
+  ppu->hud_right_x = (uint8_t)clampi(right_x, 0, 255);
+}
+
+void hud_sprites_use_picture_edges(Ppu* ppu, int on) {
+  if (ppu) ppu->hud_picture_edges = on != 0;
+}
+
+static void hud_set(Ppu* ppu, int set, int first, int count) {
+  if (!ppu || first < 0 || first > 127) return;
+  ppu->hud_set_first[set] = (uint8_t)first;
+  ppu->hud_set_count[set] = (uint8_t)clampi(count, 0, 128 - first);
+}
+
+void hud_sprite_set_a(Ppu* ppu, int first, int count) { hud_set(ppu, 0, first, count); }
+void hud_sprite_set_a_count(Ppu* ppu, int count) {
+  if (ppu) hud_set(ppu, 0, ppu->hud_set_first[0], count);
+}
+void hud_sprite_set_b(Ppu* ppu, int first, int count) { hud_set(ppu, 1, first, count); }
+
+int layer_plane_set(Ppu* ppu, int layer, uint32_t* buffer, uint32_t pitch) {
+  if (!ppu || layer < 0 || layer > 4) return 0;
+  PpuLayerPlane* pl = &ppu->plane[layer];
+  if (!buffer) {
+    pl->buffer = NULL;
+    pl->pitch = 0;
+    return 1;
+  }
+  if (pitch < 1024 || pitch > 5376 || (pitch & 3)) return 0;
+  pl->buffer = buffer;
+  pl->pitch = pitch;
+  return 1;
+}
+
+int layer_plane_rect_set(Ppu* ppu, int layer, int x, int row, int width, int height,
+                         int exclusive) {
+  if (!ppu || layer < 0 || layer > 4) return 0;
+  if (width <= 0 || height <= 0 || x < -544 || x + width > 800 || row < 0 || row + height > 240)
+    return 0;
+  PpuLayerPlane* pl = &ppu->plane[layer];
+  pl->x = (int16_t)x;
+  pl->y = (int16_t)row;
+  pl->width = (int16_t)width;
+  pl->height = (int16_t)height;
+  pl->exclusive = exclusive != 0;
+  return 1;
+}
+
+void layer_plane_rects_clear(Ppu* ppu) {
+  if (!ppu) return;
+  for (int i = 0; i < 5; i++) {
+    ppu->plane[i].x = ppu->plane[i].y = ppu->plane[i].width = ppu->plane[i].height = 0;
+    ppu->plane[i].exclusive = 0;
+  }
+}
+
+void layer_planes_clear(Ppu* ppu) {
+  if (!ppu) return;
+  for (int i = 0; i < 5; i++) {
+    ppu->plane[i].buffer = NULL;
+    ppu->plane[i].pitch = 0;
+  }
+}
+
+void obj_plane_sprite_range(Ppu* ppu, int first, int count) {
+  if (!ppu || first < 0 || first > 127) return;
+  ppu->obj_plane_first = (uint8_t)first;
+  ppu->obj_plane_count = (uint8_t)clampi(count, 0, 128 - first);
+}
+
+int layer_plane_active(const Ppu* ppu, int layer, int line) {
+  if (!ppu || layer < 0 || layer > 4) return 0;
+  const PpuLayerPlane* pl = &ppu->plane[layer];
+  int row = line - 1;
+  return pl->buffer && pl->pitch && pl->width > 0 && row >= pl->y && row < pl->y + pl->height;
+}
+
+void tile_capture_layer(Ppu* ppu, int layer) {
+  if (ppu) ppu->tile_capture = (uint8_t)(layer == 0 || layer == 1 ? layer + 1 : 0);
+}
+void tile_capture_plane(Ppu* ppu, uint8_t* plane) {
+  if (ppu) ppu->tile_pixel_plane = plane;
+}
+void tile_capture_attr_plane(Ppu* ppu, uint8_t* plane) {
+  if (ppu) ppu->tile_attr_plane = plane;
 }
 
 void column_blank_mask(Ppu* ppu, uint8_t mask) {
@@ -212,10 +434,8 @@ void ppu_set_capture_columns(Ppu* ppu, int n) {
   int m = n < 0 ? 0 : (n > PPU_MAX_COLUMNS ? PPU_MAX_COLUMNS : n);
   ppu->configured = ppu->pic_left = ppu->pic_right = (uint16_t)m;
   ppu->bg_left = ppu->bg_right = 0;
-  ppu->asymmetric = 0;
+  clear_column_rules(ppu);
 }
-
-static int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void ppu_set_column_split(Ppu* ppu, int left, int right, int bias) {
   if (!ppu) return;

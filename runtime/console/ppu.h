@@ -104,6 +104,25 @@ typedef struct PpuOverlaySprite {
   const uint16_t* bitmap;
 } PpuOverlaySprite;
 
+/* Extra columns of a layer filled from a range of its own rendering: on
+ * lines start..end, map columns [x0, x1) less the source layer's scroll. */
+typedef struct PpuEdgeRecord {
+  uint8_t start_line, end_line;
+  int16_t x0, x1;
+  uint8_t mode;   /* draw natively, extra columns limited to the range */
+  uint8_t period; /* repeat this many columns of the range's ends */
+  uint8_t source; /* 0 the layer itself, else the scroll of layer source - 1 */
+} PpuEdgeRecord;
+
+/* Where a layer's colours are also written: a picture-like buffer and the
+ * rectangle of columns and rows (0-239) it takes. */
+typedef struct PpuLayerPlane {
+  uint32_t* buffer;
+  uint32_t pitch;
+  int16_t x, y, width, height;
+  uint8_t exclusive; /* the rectangle's pixels leave the screen */
+} PpuLayerPlane;
+
 typedef void (*PpuPostLayerFn)(Ppu* ppu, int line, int screen, void* user);
 typedef void (*PpuVramWriteFn)(uint32_t byte_address, uint8_t value);
 
@@ -131,6 +150,15 @@ struct Ppu {
   uint8_t bias, asymmetric;
   uint16_t pic_left, pic_right;
   uint8_t bg3_first_line, column_layer_mask;
+  /* HUD strip: BG3 lines below strip_limit keep their status bar at the
+   * picture edges; sprites of sets A and B above sprite_limit move with it. */
+  uint8_t hud_strip_limit, hud_sprite_limit, hud_left_x, hud_right_x;
+  uint8_t hud_picture_edges;
+  uint8_t hud_set_first[2], hud_set_count[2]; /* sets A and B */
+  uint8_t tile_capture; /* 0 off, else the captured layer + 1 */
+  /* 4. Tile capture planes, 224 rows of 256 bytes each (optional). */
+  uint8_t* tile_pixel_plane;
+  uint8_t* tile_attr_plane;
   /* 5. Extra-column rules (layers 0-3 = BG1-BG4); line ranges inclusive. */
   uint8_t blank_mask, mirror_mask, wrap_mask;
   uint8_t blank_lines[4][2], mirror_lines[4][2], stretch_lines[4][2];
@@ -140,6 +168,8 @@ struct Ppu {
   PpuRemapSlot remap[4][6];
   /* HUD rectangles, two per BG layer: start line, end line, left x, right x. */
   uint8_t hud_rect[4][2][4];
+  /* Edge records, two per layer (BG1-BG4, sprites). */
+  PpuEdgeRecord edge[5][2];
   /* 6. Sprite tracking. */
   uint8_t tracking_enabled;
   int16_t last_tracked_line;
@@ -158,18 +188,26 @@ struct Ppu {
   uint8_t mosaic_built_size;
   uint8_t brightness_cached;
   uint8_t sprites_present;
+  /* The sprite line holds only the backdrop over obj_fill_left/right
+   * columns unless obj_dirty is set. */
+  uint8_t obj_dirty;
+  uint16_t obj_fill_left, obj_fill_right;
   uint32_t render_flags;
   /* 8. Line buffers. */
   uint16_t main_line[PPU_LINE_WORDS];
   uint16_t sub_line[PPU_LINE_WORDS];
   uint16_t obj_line[PPU_LINE_WORDS];
   uint16_t bg_scratch[PPU_LINE_WORDS]; /* a layer drawn alone, for the fill rules */
+  uint16_t plane_scratch[4][PPU_LINE_WORDS]; /* BG layers drawn for their planes */
+  uint16_t obj_scratch[PPU_LINE_WORDS];      /* sprites drawn for the sprite plane */
   const PpuOverlaySprite* overlay;
   int overlay_count;
   uint16_t overlay_colour[PPU_LINE_WORDS]; /* bit 15: written this line */
   uint64_t overlay_key[PPU_LINE_WORDS];
   uint8_t overlay_line; /* the overlay wrote on this line */
   /* 9. Output. */
+  PpuLayerPlane plane[5]; /* BG1-BG4, sprites */
+  uint8_t obj_plane_first, obj_plane_count;
   uint32_t pitch;
   uint32_t* picture;
   void* line_history;
@@ -188,6 +226,10 @@ struct Ppu {
   /* The same entries as red | green << 10 | blue << 20, for colour maths. */
   uint32_t spread_palette[256];
   uint8_t palette_dirty;
+  /* Whether colour maths takes a pixel, by its depth byte, for the
+   * CGADSUB layer bits and mode-0-ness in maths_key (bit 8: built). */
+  uint8_t maths_on[256];
+  uint16_t maths_key;
   /* 11. Post-layer callback. */
   PpuPostLayerFn post_layer;
   void* post_layer_user;
@@ -331,6 +373,62 @@ void hud_rect_set(Ppu* ppu, int slot, int layer, int start_line, int end_line, i
 /* Slot 0-5 of BG layer 0-3; invalid segments clear the slot. */
 void column_remap_set(Ppu* ppu, int slot, int layer, int start_line, int end_line,
                       const PpuRemapSegment* segments, int count);
+/* The "0" variants take rows counted from 0 (line - 1). */
+void hud_rect_set0(Ppu* ppu, int slot, int layer, int start_row, int end_row, int left_x,
+                   int right_x);
+void column_remap_set0(Ppu* ppu, int slot, int layer, int start_row, int end_row,
+                       const PpuRemapSegment* segments, int count);
+/* A remap slot that keeps a HUD at the picture edges: content left of h
+ * moves to the left edge, [h, l) stretches into the gap, [l, m) stays,
+ * [m, o) stretches, content right of o moves to the right edge. Returns 1
+ * when the slot took every segment, 0 when the ranges were invalid and the
+ * slot was cleared. */
+int column_remap_hud(Ppu* ppu, int slot, int layer, int start_line, int end_line, int h, int l,
+                     int m, int o);
+/* Edge record 0-1 of layer 0-4 (4 = sprites); an empty range stores zeros.
+ * The _bg variants take BG layers only; the "0" variants rows from 0. */
+void edge_record_set(Ppu* ppu, int record, int layer, int start_line, int end_line, int x0,
+                     int x1);
+void edge_record_set_bg(Ppu* ppu, int record, int layer, int start_line, int end_line, int x0,
+                        int x1);
+void edge_record_set_bg0(Ppu* ppu, int record, int layer, int start_row, int end_row, int x0,
+                         int x1);
+/* Native drawing limited to the range, scrolled by `source` (0-3; others:
+ * the layer itself). */
+void edge_record_set_source(Ppu* ppu, int record, int layer, int start_line, int end_line, int x0,
+                            int x1, int source);
+void edge_record_set_source0(Ppu* ppu, int record, int layer, int start_row, int end_row, int x0,
+                             int x1, int source);
+void edge_record_set_period(Ppu* ppu, int record, int layer, int start_line, int end_line, int x0,
+                            int x1, int period);
+void edge_record_set_period0(Ppu* ppu, int record, int layer, int start_row, int end_row, int x0,
+                             int x1, int period);
+/* HUD strip: lines below `limit` (7 bits); 0 when left_x is 0 or not left
+ * of right_x. Sets the HUD sprite line limit too. */
+void hud_strip_set(Ppu* ppu, int limit, int left_x, int right_x);
+/* The HUD sprite line limit and the x range only. */
+void hud_line_limit_set(Ppu* ppu, int limit, int left_x, int right_x);
+void hud_sprites_use_picture_edges(Ppu* ppu, int on);
+void hud_sprite_set_a(Ppu* ppu, int first, int count);
+void hud_sprite_set_a_count(Ppu* ppu, int count);
+void hud_sprite_set_b(Ppu* ppu, int first, int count);
+/* Layer colour planes (0-3 BG1-BG4, 4 sprites): rows indexed like the
+ * picture (column 0 at the picture's left columns). The pitch must be
+ * 1024-5376 and a multiple of 4 (result 0 otherwise); a null buffer
+ * detaches. */
+int layer_plane_set(Ppu* ppu, int layer, uint32_t* buffer, uint32_t pitch);
+int layer_plane_rect_set(Ppu* ppu, int layer, int x, int row, int width, int height,
+                         int exclusive);
+void layer_plane_rects_clear(Ppu* ppu);
+void layer_planes_clear(Ppu* ppu);
+void obj_plane_sprite_range(Ppu* ppu, int first, int count);
+/* Whether a plane is attached to the layer and its rectangle covers line L. */
+int layer_plane_active(const Ppu* ppu, int layer, int line);
+/* Tile capture of BG1 (0) or BG2 (1) in modes 1 and 2; other values stop it.
+ * The planes hold 224 rows of 256 bytes. */
+void tile_capture_layer(Ppu* ppu, int layer);
+void tile_capture_plane(Ppu* ppu, uint8_t* plane);
+void tile_capture_attr_plane(Ppu* ppu, uint8_t* plane);
 void bg3_columns_first_line(Ppu* ppu, uint8_t line);
 
 /* Drawing of a Ppu other than the machine's (no caller in this program). */

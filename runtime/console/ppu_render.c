@@ -136,9 +136,8 @@ static void insert_point(SpanList* s, int v, int start, int end, int* n) {
   (*n)++;
 }
 
-void layer_spans(const Ppu* p, int layer, int line, SpanList* out) {
-  int start, end;
-  span_range(p, layer, line, &start, &end);
+/* The window span list over [start, end). */
+static void layer_spans_in(const Ppu* p, int layer, int start, int end, SpanList* out) {
   memset(out, 0, sizeof *out);
   uint32_t sel = (uint32_t)p->r.w12sel | ((uint32_t)p->r.w34sel << 8) | ((uint32_t)p->r.wobjsel << 16);
   unsigned nib = (sel >> (4 * layer)) & 15;
@@ -200,6 +199,22 @@ void layer_spans(const Ppu* p, int layer, int line, SpanList* out) {
     }
     if (m) out->mask |= (uint8_t)(1u << i);
   }
+}
+
+void layer_spans(const Ppu* p, int layer, int line, SpanList* out) {
+  int start, end;
+  span_range(p, layer, line, &start, &end);
+  layer_spans_in(p, layer, start, end, out);
+}
+
+/* HUD strip lines: BG3's status bar keeps to the picture edges. */
+static inline int hud_strip_line(const Ppu* p, int L) {
+  return p->hud_strip_limit && p->configured && L < p->hud_strip_limit;
+}
+
+/* The picture reaches past the BG columns on at least one side. */
+static inline int picture_wider(const Ppu* p) {
+  return p->pic_left > p->bg_left || p->pic_right > p->bg_right;
 }
 
 void span_mask_fill(uint8_t* line, const SpanList* s, uint8_t bit, int visible) {
@@ -363,53 +378,72 @@ static inline void write8(uint16_t* dst, uint64_t row, uint16_t depth, uint16_t 
   _mm_storeu_si128((__m128i*)dst, _mm_or_si128(_mm_and_si128(take, v), _mm_andnot_si128(take, d)));
 }
 
+/* 8x8 tiles: one entry and one row fetch per tile, eight pixels from one
+ * word. The map row and the tile row are the same for the run. Inlined per
+ * bit depth and title source so the tile loop has no such tests. */
+static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16_t* line,
+                                                            const Bg* bg, int x, int b, int hofs,
+                                                            int py, const int bpp, const int ws) {
+  const unsigned words = 4u * (unsigned)bpp;
+  uint8_t sc = p->r.bgsc[bg->layer];
+  int ty = py >> 3;
+  unsigned row_base = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5);
+  if ((ty & 32) && (sc & 2)) row_base += 0x400u * ((sc & 1) + 1);
+  const unsigned right_half = (sc & 1) ? 0x400u : 0;
+  const unsigned fine_y = (unsigned)(py & 7);
+  const unsigned pal_shift = bpp == 2 ? 2 : 4;
+  const unsigned pal_mask = bpp == 8 ? 0 : 7;
+  const unsigned charbase = bg->charbase;
+  const int wmask = bg->wmask;
+  const uint16_t* vram = p->vram;
+  const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
+  const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
+  while (x < b) {
+    int px = (x + hofs) & wmask;
+    int fine = px & 7;
+    int run = 8 - fine;
+    if (run > b - x) run = b - x;
+    int tx = px >> 3;
+    uint16_t addr = (uint16_t)((row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF);
+    uint16_t entry = vram[addr];
+    if (ws)
+      entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : x - fine,
+                                         py, bg->hofs, addr, entry);
+    unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
+    uint64_t row = decode8w(vram, charbase + words * (entry & 0x3FF) + r, bpp, (entry >> 14) & 1);
+    uint16_t* dst = line + x + PPU_LINE_ORIGIN;
+    x += run;
+    if (!row) continue;
+    int hi = (entry & 0x2000) != 0;
+    uint16_t depth = hi ? bg->depth_hi : bg->depth_lo;
+    uint16_t word = (uint16_t)((hi ? word_hi : word_lo) +
+                               ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
+    if (run == 8) {
+      write8(dst, row, depth, word);
+    } else {
+      row >>= 8 * fine;
+      for (int i = 0; i < run; i++) {
+        unsigned c = (unsigned)(row >> (8 * i)) & 0xFF;
+        if (c && dst[i] < depth) dst[i] = (uint16_t)(word + c);
+      }
+    }
+  }
+}
+
 /* A run of columns [a, b) with one scroll pair. */
 static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) {
   int tw = bg->big ? 16 : 8;
   uint8_t pix[16];
   int x = a;
   if (!bg->big) {
-    /* 8x8 tiles: one entry and one row fetch per tile, eight pixels from
-     * one word. The map row and the tile row are the same for the run. */
-    unsigned words = 4u * (unsigned)bg->bpp;
-    uint8_t sc = p->r.bgsc[bg->layer];
-    int ty = py >> 3;
-    unsigned row_base = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5);
-    if ((ty & 32) && (sc & 2)) row_base += 0x400u * ((sc & 1) + 1);
-    unsigned right_half = (sc & 1) ? 0x400u : 0;
-    unsigned fine_y = (unsigned)(py & 7);
-    unsigned pal_shift = bg->bpp == 2 ? 2 : 4;
-    unsigned pal_mask = bg->bpp == 8 ? 0 : 7;
-    while (x < b) {
-      int px = (x + hofs) & bg->wmask;
-      int fine = px & 7;
-      int run = 8 - fine;
-      if (run > b - x) run = b - x;
-      int tx = px >> 3;
-      uint16_t addr = (uint16_t)((row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF);
-      uint16_t entry = p->vram[addr];
-      if (bg->ws)
-        entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : x - fine,
-                                           py, bg->hofs, addr, entry);
-      unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
-      uint64_t row = decode8w(p->vram, bg->charbase + words * (entry & 0x3FF) + r, bg->bpp,
-                              (entry >> 14) & 1);
-      x += run;
-      if (!row) continue;
-      int hi = (entry & 0x2000) != 0;
-      uint16_t depth = hi ? bg->depth_hi : bg->depth_lo;
-      uint16_t word = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + bg->colour_base +
-                                 ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
-      uint16_t* dst = line + (x - run) + PPU_LINE_ORIGIN;
-      row >>= 8 * fine;
-      if (run == 8) {
-        write8(dst, row, depth, word);
-      } else {
-        for (int i = 0; i < run; i++) {
-          unsigned c = (unsigned)(row >> (8 * i)) & 0xFF;
-          if (c && dst[i] < depth) dst[i] = (uint16_t)(word + c);
-        }
-      }
+    if (bg->ws) {
+      draw_run8(p, line, bg, a, b, hofs, py, 4, 1);
+      return;
+    }
+    switch (bg->bpp) {
+      case 2: draw_run8(p, line, bg, a, b, hofs, py, 2, 0); break;
+      case 4: draw_run8(p, line, bg, a, b, hofs, py, 4, 0); break;
+      default: draw_run8(p, line, bg, a, b, hofs, py, 8, 0); break;
     }
     return;
   }
@@ -497,8 +531,49 @@ static int remap_source(const PpuRemapSlot* r, int x) {
   return -1;
 }
 
+/* The edge record of a layer that covers line L, or null. */
+static const PpuEdgeRecord* edge_for(const Ppu* p, int layer, int L) {
+  for (int k = 0; k < 2; k++) {
+    const PpuEdgeRecord* e = &p->edge[layer][k];
+    if (e->start_line && L >= e->start_line && L <= e->end_line) return e;
+  }
+  return NULL;
+}
+
+/* The screen columns [a, b) an edge record's map range shows. */
+static void edge_columns(const Ppu* p, const PpuEdgeRecord* e, int layer, int* a, int* b) {
+  int src = e->source ? e->source - 1 : layer;
+  int hofs = src < 4 ? p->r.hofs[src] : 0;
+  *a = e->x0 - hofs;
+  *b = e->x1 - hofs;
+}
+
+/* Centre column an edge record fills extra column x from, or -1. */
+static int edge_source(const PpuEdgeRecord* e, int a, int b, int x) {
+  int from;
+  if (e->period) {
+    if (x < a)
+      from = a + ppu_floor_mod(x - a, e->period);
+    else if (x >= b)
+      from = b - e->period + ppu_floor_mod(x - b, e->period);
+    else
+      return -1;
+  } else if (e->mode) {
+    from = x >= a && x < b ? x : -1;
+  } else {
+    if (x < a)
+      from = 2 * a - x - 1;
+    else if (x >= b)
+      from = 2 * b - x - 1;
+    else
+      return -1;
+  }
+  return from >= a && from < b && from >= 0 && from <= 255 ? from : -1;
+}
+
 /* Copies a layer drawn alone into the screen line, filling the extra
- * columns from the centre ones by the mirror, wrap or stretch rule. */
+ * columns from the centre ones by the remap, edge, stretch, mirror or wrap
+ * rule. */
 static void fill_extra_columns(Ppu* p, uint16_t* line, int layer, int L) {
   const uint16_t* src = p->bg_scratch + PPU_LINE_ORIGIN;
   uint16_t* dst = line + PPU_LINE_ORIGIN;
@@ -510,12 +585,18 @@ static void fill_extra_columns(Ppu* p, uint16_t* line, int layer, int L) {
   int left = mirror_line ? p->pic_left : p->bg_left;
   int right = mirror_line ? p->pic_right : p->bg_right;
   int width = p->pic_left + 256 + p->pic_right;
-  const PpuRemapSlot* remap = ppu_layer_cut(p, layer, L) ? NULL : remap_for_line(p, layer, L);
+  int cut = ppu_layer_cut(p, layer, L);
+  const PpuRemapSlot* remap = cut ? NULL : remap_for_line(p, layer, L);
+  const PpuEdgeRecord* edge = cut ? NULL : edge_for(p, layer, L);
+  int ea = 0, eb = 0;
+  if (edge) edge_columns(p, edge, layer, &ea, &eb);
   for (int x = -left; x < 256 + right; x++) {
     if (x >= 0 && x < 256) continue;
     int from;
     if (remap) {
       from = remap_source(remap, x);
+    } else if (edge) {
+      from = edge_source(edge, ea, eb, x);
     } else if (stretch) {
       from = (256 * (x + p->pic_left)) / width;
       if (from < 0) from = 0;
@@ -543,6 +624,23 @@ static int hud_rect_for(const Ppu* p, int layer, int L, int* x0, int* x1) {
   return 0;
 }
 
+/* Column counts a HUD rectangle moves its edges by. */
+static void hud_counts(const Ppu* p, int* left, int* right) {
+  int pic = p->hud_picture_edges && p->configured;
+  *left = pic ? p->pic_left : p->bg_left;
+  *right = pic ? p->pic_right : p->bg_right;
+}
+
+/* Columns [a, b) of a span drawn normally, or by mosaic blocks. */
+static inline void draw_piece(const Ppu* p, uint16_t* target, const Bg* bg, int a, int b, int py,
+                              int mosaic, int size) {
+  if (a >= b) return;
+  if (mosaic)
+    draw_run_mosaic(p, target, bg, a, b, py, size);
+  else
+    draw_run(p, target, bg, a, b, bg->hofs, py);
+}
+
 static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int bpp, uint8_t hi,
                        uint8_t lo, int mode) {
   Bg bg;
@@ -551,42 +649,95 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
   int mosaic = mode <= 1 && size > 1 && ((p->r.mosaic >> layer) & 1);
   int y = mosaic ? p->mosaic_table[L & 255] : L;
   int py = (y + bg.vofs) & bg.hmask;
+  SpanList s;
+  spans_for(p, layer, L, screen, &s);
+  int wide = p->bg_left || p->bg_right;
+  if (!wide && !p->hud_strip_limit) {
+    /* The console's own columns: no extra-column rules can apply. */
+    for (int i = 0; i < s.count; i++) {
+      if ((s.mask >> i) & 1) continue;
+      int a = s.points[i], b = s.points[i + 1];
+      if (bpp == 4) clip_columns(p, layer, &a, &b);
+      draw_piece(p, line, &bg, a, b, py, mosaic, size);
+    }
+    return;
+  }
   int cut = ppu_layer_cut(p, layer, L);
   int remapped = !cut && remap_for_line(p, layer, L) != NULL;
-  int fill = mode <= 1 && (p->bg_left || p->bg_right) &&
+  const PpuEdgeRecord* edge = !cut && mode <= 1 ? edge_for(p, layer, L) : NULL;
+  int hx0, hx1;
+  if (bpp == 4 && !bg.big && !mosaic && !cut && !remapped && s.count == 1 && !(s.mask & 1) &&
+      hud_rect_for(p, layer, L, &hx0, &hx1)) {
+    /* The HUD's edges move out to the picture's edges. */
+    int left, right;
+    hud_counts(p, &left, &right);
+    draw_run(p, line, &bg, -left, hx0 - left, bg.hofs + left, py);
+    draw_run(p, line, &bg, hx0, hx1, bg.hofs, py);
+    draw_run(p, line, &bg, hx1 + right, 256 + right, bg.hofs - right, py);
+    return;
+  }
+  if (layer == 2 && screen == 0 && hud_strip_line(p, L)) {
+    /* The status strip: its sides go to the picture edges. */
+    const int from[3] = {0, p->hud_left_x, p->hud_right_x};
+    const int to[3] = {p->hud_left_x, p->hud_right_x, 256};
+    const int shift[3] = {-(int)p->pic_left, (int)p->configured - (int)p->pic_left, p->pic_right};
+    for (int i = 0; i < s.count; i++) {
+      if ((s.mask >> i) & 1) continue;
+      for (int k = 0; k < 3; k++) {
+        int a = s.points[i] > from[k] ? s.points[i] : from[k];
+        int b = s.points[i + 1] < to[k] ? s.points[i + 1] : to[k];
+        Bg moved = bg;
+        moved.hofs -= shift[k];
+        draw_piece(p, line, &moved, a + shift[k], b + shift[k], py, mosaic, size);
+      }
+    }
+    return;
+  }
+  if (edge && edge->mode && !remapped) {
+    /* Drawn natively, with the extra columns limited to the record's range. */
+    int ea, eb;
+    edge_columns(p, edge, layer, &ea, &eb);
+    int lo_[2], hi_[2], n = 0;
+    if (ea <= 256 && eb >= 0) {
+      lo_[n] = ea < 0 ? ea : 0;
+      hi_[n++] = eb > 256 ? eb : 256;
+    } else {
+      lo_[n] = 0;
+      hi_[n++] = 256;
+      lo_[n] = ea;
+      hi_[n++] = eb;
+    }
+    for (int i = 0; i < s.count; i++) {
+      if ((s.mask >> i) & 1) continue;
+      for (int k = 0; k < n; k++) {
+        int a = s.points[i] > lo_[k] ? s.points[i] : lo_[k];
+        int b = s.points[i + 1] < hi_[k] ? s.points[i + 1] : hi_[k];
+        if (bpp == 4) clip_columns(p, layer, &a, &b);
+        draw_piece(p, line, &bg, a, b, py, mosaic, size);
+      }
+    }
+    return;
+  }
+  int fill = mode <= 1 && wide &&
              ((((p->mirror_mask | p->wrap_mask) >> layer) & 1) || in_lines(p->mirror_lines[layer], L) ||
-              in_lines(p->stretch_lines[layer], L) || remapped);
+              in_lines(p->stretch_lines[layer], L) || remapped || edge);
   uint16_t* target = line;
   if (fill) {
     fill_line(p->bg_scratch, p->pic_left, p->pic_right);
     target = p->bg_scratch;
   }
-  SpanList s;
-  spans_for(p, layer, L, screen, &s);
-  int hx0, hx1;
-  if (bpp == 4 && !bg.big && !mosaic && !cut && !remapped && s.count == 1 && !(s.mask & 1) &&
-      hud_rect_for(p, layer, L, &hx0, &hx1)) {
-    /* The HUD's edges move out to the picture's edges. */
-    int left = p->bg_left, right = p->bg_right;
-    draw_run(p, target, &bg, -left, hx0 - left, bg.hofs + left, py);
-    draw_run(p, target, &bg, hx0, hx1, bg.hofs, py);
-    draw_run(p, target, &bg, hx1 + right, 256 + right, bg.hofs - right, py);
-    return;
-  }
-  int nudge = !bg.big && (p->bg_left || p->bg_right) && (p->nudge[layer][0] || p->nudge[layer][1]);
+  int nudge = !bg.big && wide && (p->nudge[layer][0] || p->nudge[layer][1]);
   for (int i = 0; i < s.count; i++) {
     if ((s.mask >> i) & 1) continue;
     int a = s.points[i], b = s.points[i + 1];
     if (bpp == 4) clip_columns(p, layer, &a, &b);
-    if (fill && remapped) {  /* drawn over the centre columns only */
+    if (fill) { /* drawn over the centre columns only */
       if (a < 0) a = 0;
       if (b > 256) b = 256;
     }
     if (a >= b) continue;
-    if (mosaic) {
-      draw_run_mosaic(p, target, &bg, a, b, py, size);
-    } else if (!nudge) {
-      draw_run(p, target, &bg, a, b, bg.hofs, py);
+    if (mosaic || !nudge) {
+      draw_piece(p, target, &bg, a, b, py, mosaic, size);
     } else {
       /* Nudged layers scroll their left and right columns apart. */
       int cuts[4] = {a, a < 0 ? (b < 0 ? b : 0) : a, b > 256 ? (a > 256 ? a : 256) : b, b};
@@ -598,49 +749,110 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
   if (fill) fill_extra_columns(p, line, layer, L);
 }
 
+/* Offset-per-tile state of one mode-2 layer on one line. */
+typedef struct Opt {
+  Bg bg;
+  int ts3, w3, hrow, vrow, own, tw, ws;
+  uint16_t enable;
+} Opt;
+
+static void opt_setup(const Ppu* p, Opt* o, int layer, uint8_t hi, uint8_t lo) {
+  bg_setup(p, &o->bg, layer, 4, hi, lo, 2);
+  int big3 = (p->r.bgmode >> 6) & 1;
+  o->ts3 = big3 ? 16 : 8;
+  uint8_t sc3 = p->r.bgsc[2];
+  o->w3 = o->ts3 * 32 * ((sc3 & 1) ? 2 : 1) - 1;
+  int h3 = o->ts3 * 32 * ((sc3 & 2) ? 2 : 1) - 1;
+  o->hrow = (((int)p->r.vofs[2] - 1) & h3) / o->ts3;
+  o->vrow = (((int)p->r.vofs[2] + 7) & h3) / o->ts3;
+  o->enable = layer == 0 ? 0x2000 : 0x4000;
+  o->tw = o->bg.big ? 16 : 8;
+  o->own = 8 - (o->bg.hofs & 7);
+  o->ws = layer < 2 && ppu_title.ws_scene_has_source && ppu_title.ws_fetch_columns &&
+          ppu_side_depth == 0 && ppu_title.ws_scene_has_source(layer);
+}
+
+/* The scroll pair of content column c. */
+static inline void opt_scroll(const Ppu* p, const Opt* o, int c, int* hs, int* vs) {
+  *hs = o->bg.hofs;
+  *vs = o->bg.vofs;
+  if (c < o->own) return;
+  int col3 = ((c + (int)p->r.hofs[2] - 1) & o->w3) / o->ts3;
+  uint16_t he = tilemap_entry(p, 2, col3, o->hrow);
+  uint16_t ve = tilemap_entry(p, 2, col3, o->vrow);
+  if (he & o->enable) *hs = (he & 0xFFF8) | (o->bg.hofs & 7);
+  if (ve & o->enable) *vs = (uint16_t)(ve + 1);
+}
+
+/* Screen columns [x, b) showing content columns [x + off, b + off). */
+static void opt_span(const Ppu* p, uint16_t* line, const Opt* o, int L, int x, int b, int off) {
+  while (x < b) {
+    int c = x + off;
+    int hs, vs;
+    opt_scroll(p, o, c, &hs, &vs);
+    int px = (c + hs) & o->bg.wmask;
+    int run = o->tw - (px & (o->tw - 1));
+    if (c < o->own && c + run > o->own) run = o->own - c;
+    if (run > b - x) run = b - x;
+    int py = (L + vs) & o->bg.hmask;
+    /* The title layer is asked only for runs outside the console's columns. */
+    Bg run_bg = o->bg;
+    run_bg.ws = o->ws && (x < 0 || x + run > 256);
+    run_bg.ws_column = x < 0 ? x : (x < 256 ? 256 : x);
+    draw_run(p, line, &run_bg, x, x + run, hs + off, py);
+    x += run;
+  }
+}
+
 /* Mode 2: BG3's tilemap supplies per-tile scroll values. */
 static void draw_layer_opt(Ppu* p, uint16_t* line, int screen, int L, int layer, uint8_t hi,
                            uint8_t lo) {
-  Bg bg;
-  bg_setup(p, &bg, layer, 4, hi, lo, 2);
-  int big3 = (p->r.bgmode >> 6) & 1;
-  int ts3 = big3 ? 16 : 8;
-  uint8_t sc3 = p->r.bgsc[2];
-  int w3 = ts3 * 32 * ((sc3 & 1) ? 2 : 1) - 1;
-  int h3 = ts3 * 32 * ((sc3 & 2) ? 2 : 1) - 1;
-  int hrow = (((int)p->r.vofs[2] - 1) & h3) / ts3;
-  int vrow = (((int)p->r.vofs[2] + 7) & h3) / ts3;
-  uint16_t enable = layer == 0 ? 0x2000 : 0x4000;
-  int tw = bg.big ? 16 : 8;
-  int own = 8 - (bg.hofs & 7);
-  int ws = layer < 2 && ppu_title.ws_scene_has_source && ppu_title.ws_fetch_columns &&
-           ppu_side_depth == 0 && ppu_title.ws_scene_has_source(layer);
+  Opt o;
+  opt_setup(p, &o, layer, hi, lo);
   SpanList s;
   spans_for(p, layer, L, screen, &s);
+  int hx0, hx1;
+  if ((p->bg_left || p->bg_right) && s.count == 1 && !(s.mask & 1) && !ppu_layer_cut(p, layer, L) &&
+      !remap_for_line(p, layer, L) && hud_rect_for(p, layer, L, &hx0, &hx1)) {
+    int left, right;
+    hud_counts(p, &left, &right);
+    opt_span(p, line, &o, L, -left, hx0 - left, left);
+    opt_span(p, line, &o, L, hx0, hx1, 0);
+    opt_span(p, line, &o, L, hx1 + right, 256 + right, -right);
+    return;
+  }
   for (int i = 0; i < s.count; i++) {
     if ((s.mask >> i) & 1) continue;
     int x = s.points[i], b = s.points[i + 1];
     clip_columns(p, layer, &x, &b);
-    while (x < b) {
-      int hs = bg.hofs, vs = bg.vofs;
-      if (x >= own) {
-        int col3 = (((x + (int)p->r.hofs[2] - 1) & w3)) / ts3;
-        uint16_t he = tilemap_entry(p, 2, col3, hrow);
-        uint16_t ve = tilemap_entry(p, 2, col3, vrow);
-        if (he & enable) hs = (he & 0xFFF8) | (bg.hofs & 7);
-        if (ve & enable) vs = (uint16_t)(ve + 1);
-      }
-      int px = (x + hs) & bg.wmask;
-      int run = tw - (px & (tw - 1));
-      if (x < own && x + run > own) run = own - x;
-      if (run > b - x) run = b - x;
-      int py = (L + vs) & bg.hmask;
-      /* The title layer is asked only for runs outside the console's columns. */
-      Bg run_bg = bg;
-      run_bg.ws = ws && (x < 0 || x + run > 256);
-      run_bg.ws_column = x < 0 ? x : (x < 256 ? 256 : x);
-      draw_run(p, line, &run_bg, x, x + run, hs, py);
-      x += run;
+    opt_span(p, line, &o, L, x, b, 0);
+  }
+}
+
+/* Tile capture: palette and pixel of the captured layer for columns 0-255,
+ * and BG1's palette, into row L - 1 of the capture planes. */
+static void tile_capture_pass(Ppu* p, int L, int mode) {
+  uint8_t* pix_row = p->tile_pixel_plane ? p->tile_pixel_plane + (size_t)(L - 1) * 256 : NULL;
+  uint8_t* attr_row = p->tile_attr_plane ? p->tile_attr_plane + (size_t)(L - 1) * 256 : NULL;
+  if (pix_row) memset(pix_row, 0, 256);
+  if (attr_row) memset(attr_row, 0, 256);
+  for (int layer = 0; layer < 2; layer++) {
+    int chosen = layer == p->tile_capture - 1;
+    if (!chosen && !(layer == 0 && attr_row)) continue;
+    Opt o;
+    opt_setup(p, &o, layer, 0, 0);
+    o.bg.ws = 0;
+    for (int x = 0; x < 256; x++) {
+      int hs = o.bg.hofs, vs = o.bg.vofs;
+      if (mode == 2) opt_scroll(p, &o, x, &hs, &vs);
+      int px = (x + hs) & o.bg.wmask, py = (L + vs) & o.bg.hmask;
+      uint16_t entry = fetch_entry(p, &o.bg, px, py, x);
+      uint8_t tp[16];
+      tile_pixels(p, &o.bg, entry, py, tp);
+      unsigned pal16 = 16u * ((entry >> 10) & 7);
+      unsigned c = tp[px & (o.tw - 1)];
+      if (chosen && pix_row && c) pix_row[x] = (uint8_t)(pal16 + c);
+      if (layer == 0 && attr_row) attr_row[x] = (uint8_t)pal16;
     }
   }
 }
@@ -705,7 +917,20 @@ static void draw_mode7(Ppu* p, uint16_t* line, int screen, int L) {
 
 static void sprite_copy(Ppu* p, uint16_t* line, int screen, int L, int merge) {
   SpanList s;
-  spans_for(p, 4, L, screen, &s);
+  if (p->hud_picture_edges && hud_strip_line(p, L) && picture_wider(p)) {
+    /* HUD sprites may stand at the picture edges, past the BG columns. */
+    int start = -(int)p->pic_left, end = 256 + p->pic_right;
+    if (((screen ? p->r.tsw : p->r.tmw) >> 4) & 1) {
+      layer_spans_in(p, 4, start, end, &s);
+    } else {
+      memset(&s, 0, sizeof s);
+      s.points[0] = (int16_t)start;
+      s.points[1] = (int16_t)end;
+      s.count = 1;
+    }
+  } else {
+    spans_for(p, 4, L, screen, &s);
+  }
   for (int i = 0; i < s.count; i++) {
     if ((s.mask >> i) & 1) continue;
     int a = s.points[i] + PPU_LINE_ORIGIN, b = s.points[i + 1] + PPU_LINE_ORIGIN;
@@ -718,39 +943,87 @@ static void sprite_copy(Ppu* p, uint16_t* line, int screen, int L, int merge) {
   }
 }
 
+/* A row of a layer plane, with the picture's column origin. */
+static inline uint32_t* plane_row(const PpuLayerPlane* pl, int L) {
+  return pl->buffer + (size_t)(L - 1) * (pl->pitch / 4);
+}
+
+/* Writes the rectangle's columns of a scratch line into the plane row:
+ * opaque colours through the current colour table, 0 where transparent. */
+static void plane_write(const Ppu* p, const PpuLayerPlane* pl, const uint16_t* scratch, int L) {
+  uint32_t* row = plane_row(pl, L);
+  int cols = (int)(pl->pitch / 4);
+  int a = pl->x < -544 ? -544 : pl->x, b = pl->x + pl->width > 800 ? 800 : pl->x + pl->width;
+  for (int x = a; x < b; x++) {
+    int i = p->pic_left + x;
+    if (i < 0 || i >= cols) continue;
+    uint16_t w = scratch[x + PPU_LINE_ORIGIN];
+    row[i] = w ? 0xFF000000u | p->out_palette[w & 0xFF] : 0;
+  }
+}
+
+/* A layer drawn for its plane: into the plane (main screen), then into the
+ * screen line by keeping the higher word, outside an exclusive rectangle. */
+static void plane_finish(Ppu* p, uint16_t* line, int layer, int screen, int L) {
+  const PpuLayerPlane* pl = &p->plane[layer];
+  const uint16_t* src = p->plane_scratch[layer];
+  if (screen == 0) plane_write(p, pl, src, L);
+  int a = -(int)p->pic_left, b = 256 + p->pic_right;
+  for (int x = a; x < b; x++) {
+    if (pl->exclusive && x >= pl->x && x < pl->x + pl->width) continue;
+    uint16_t w = src[x + PPU_LINE_ORIGIN];
+    if (w > line[x + PPU_LINE_ORIGIN]) line[x + PPU_LINE_ORIGIN] = w;
+  }
+}
+
+/* Draws BG layer `layer` of the current mode, through its plane when one
+ * covers the line. */
+static void draw_bg(Ppu* p, uint16_t* line, int screen, int L, int layer, int mode) {
+  int planed = layer_plane_active(p, layer, L);
+  uint16_t* target = line;
+  if (planed) {
+    target = p->plane_scratch[layer];
+    memset(target, 0, sizeof p->plane_scratch[layer]);
+  }
+  switch (mode) {
+    case 0: {
+      static const uint8_t hi[4] = {0xC0, 0xB1, 0x32, 0x31}, lo[4] = {0x80, 0x71, 0x12, 0x11};
+      draw_layer(p, target, screen, L, layer, 2, hi[layer], lo[layer], 0);
+      break;
+    }
+    case 1:
+      if (layer < 2)
+        draw_layer(p, target, screen, L, layer, 4, layer ? 0xB1 : 0xC0, layer ? 0x71 : 0x80, 1);
+      else
+        draw_layer(p, target, screen, L, 2, 2, (p->r.bgmode & 8) ? 0xF2 : 0x32, 0x12, 1);
+      break;
+    case 2:
+      draw_layer_opt(p, target, screen, L, layer, layer ? 0x81 : 0xC0, layer ? 0x11 : 0x40);
+      break;
+    case 3:
+      draw_layer(p, target, screen, L, layer, layer ? 4 : 8, layer ? 0x81 : 0xC0, layer ? 0x11 : 0x40,
+                 3);
+      break;
+    default:
+      draw_mode7(p, target, screen, L);
+      break;
+  }
+  if (planed) plane_finish(p, line, layer, screen, L);
+}
+
 void ppu_render_bgs(Ppu* p, int L, int screen) {
   uint16_t* line = screen ? p->sub_line : p->main_line;
   uint8_t en = (screen ? p->r.ts : p->r.tm) & ppu_layer_mask;
   int mode = p->r.bgmode & 7;
   int sprites = p->sprites_present && (en & 0x10);
   if (mode <= 3 && sprites) sprite_copy(p, line, screen, L, 0);
-  switch (mode) {
-    case 0:
-      if (en & 1) draw_layer(p, line, screen, L, 0, 2, 0xC0, 0x80, 0);
-      if (en & 2) draw_layer(p, line, screen, L, 1, 2, 0xB1, 0x71, 0);
-      if (en & 4) draw_layer(p, line, screen, L, 2, 2, 0x32, 0x12, 0);
-      if (en & 8) draw_layer(p, line, screen, L, 3, 2, 0x31, 0x11, 0);
-      break;
-    case 1:
-      if (en & 1) draw_layer(p, line, screen, L, 0, 4, 0xC0, 0x80, 1);
-      if (en & 2) draw_layer(p, line, screen, L, 1, 4, 0xB1, 0x71, 1);
-      if (en & 4)
-        draw_layer(p, line, screen, L, 2, 2, (p->r.bgmode & 8) ? 0xF2 : 0x32, 0x12, 1);
-      break;
-    case 2:
-      if (en & 1) draw_layer_opt(p, line, screen, L, 0, 0xC0, 0x40);
-      if (en & 2) draw_layer_opt(p, line, screen, L, 1, 0x81, 0x11);
-      break;
-    case 3:
-      if (en & 1) draw_layer(p, line, screen, L, 0, 8, 0xC0, 0x40, 3);
-      if (en & 2) draw_layer(p, line, screen, L, 1, 4, 0x81, 0x11, 3);
-      break;
-    case 7:
-      if (en & 1) draw_mode7(p, line, screen, L);
-      if (sprites) sprite_copy(p, line, screen, L, 1);
-      break;
-    default: break;
-  }
+  if ((mode == 1 || mode == 2) && screen == 0 && p->tile_capture && L <= 224)
+    tile_capture_pass(p, L, mode);
+  static const uint8_t layers_of[8] = {15, 7, 3, 3, 0, 0, 0, 1};
+  uint8_t draw = en & layers_of[mode];
+  for (int layer = 0; layer < 4; layer++)
+    if ((draw >> layer) & 1) draw_bg(p, line, screen, L, layer, mode);
+  if (mode == 7 && sprites) sprite_copy(p, line, screen, L, 1);
 }
 
 /* ---- sprites ---- */
@@ -862,6 +1135,7 @@ static int draw_overlay(Ppu* p, int L, int first) {
       if (key >= p->overlay_key[i]) continue;
       p->overlay_key[i] = key;
       p->obj_line[i] = word;
+      p->obj_dirty = 1;
       p->overlay_colour[i] = src[k];
       wrote = 1;
     }
@@ -870,27 +1144,68 @@ static int draw_overlay(Ppu* p, int L, int first) {
   return wrote;
 }
 
+/* HUD sprite sets: membership while the HUD sprite rule is on. */
+static inline int hud_sprite(const Ppu* p, int n) {
+  for (int k = 0; k < 2; k++)
+    if (n >= p->hud_set_first[k] && n < p->hud_set_first[k] + p->hud_set_count[k]) return 1;
+  return 0;
+}
+
+/* X of a HUD sprite moved with the strip: its sides go to the edges. */
+static int hud_sprite_x(const Ppu* p, int x, int y) {
+  if (!(y < p->hud_sprite_limit || y >= 224)) return x;
+  int pic = p->hud_picture_edges;
+  if (x < p->hud_left_x) return x - (pic ? p->pic_left : p->bg_left);
+  if (x < p->hud_right_x) return x + ((int)p->configured - (int)p->pic_left);
+  if (x < 256) return x + (pic ? p->pic_right : p->bg_right);
+  return x;
+}
+
 int ppu_sprite_pass(Ppu* p, int L) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
   int interlace = (g->setini >> 1) & 1;
   int unlimited = (p->render_flags >> 3) & 1;
   int left = p->bg_left, right = p->bg_right;
+  int hud = p->hud_sprite_limit != 0;
   int sz = g->obsel >> 5;
   uint8_t list[128];
+  int16_t xs[128];
   int n = 0, counted = 0;
   const int size_of[2] = {sprite_small[sz], sprite_large[sz]};
   const int height_of[2] = {interlace ? size_of[0] >> 1 : size_of[0],
                             interlace ? size_of[1] >> 1 : size_of[1]};
   const unsigned row_line = (unsigned)(L - 1);
-  for (int k = 0; k < 128; k++) {
+  /* Sprites whose Y may cover the line, four at a time, by the taller
+   * size; the exact test follows in visiting order. */
+  const __m128i rowv = _mm_set1_epi32((int)(row_line & 0xFF));
+  const __m128i tallest =
+      _mm_set1_epi32(height_of[0] > height_of[1] ? height_of[0] : height_of[1]);
+  const __m128i low8 = _mm_set1_epi32(0xFF);
+  unsigned __int128 cand = 0;
+  for (int q = 0; q < 32; q++) {
+    __m128i v = _mm_loadu_si128((const __m128i*)(p->oam + 8 * q));
+    __m128i d = _mm_and_si128(_mm_sub_epi32(rowv, _mm_srli_epi32(v, 8)), low8);
+    unsigned bits = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(d, tallest)));
+    cand |= (unsigned __int128)bits << (4 * q);
+  }
+  if (first) cand = (cand >> first) | (cand << (128 - first));
+  while (cand) {
+    uint64_t lo = (uint64_t)cand;
+    int k = lo ? __builtin_ctzll(lo) : 64 + __builtin_ctzll((uint64_t)(cand >> 64));
+    cand &= cand - 1;
     int i = (first + k) & 127;
-    int big = (p->oam_hi[i >> 2] >> (2 * (i & 3) + 1)) & 1;
     unsigned y = p->oam[2 * i] >> 8;
+    unsigned big = (p->oam_hi[i >> 2] >> (2 * (i & 3) + 1)) & 1;
     if (((row_line - y) & 0xFF) >= (unsigned)height_of[big]) continue;
     int size = size_of[big];
     int x = sprite_x(p, 2 * i);
-    if (x + size <= -left) continue;
+    int xm = x, edge_left = left;
+    if (hud && hud_sprite(p, i)) {
+      xm = hud_sprite_x(p, x, (int)y);
+      if (p->hud_picture_edges) edge_left = p->pic_left;
+    }
+    if (xm + size <= -edge_left) continue;
     if (p->exempt_enabled && x + size <= 0 && !mask_bit(p->exempt_mask, i) &&
         !(p->tracking_enabled && p->motion[i]))
       continue;
@@ -902,17 +1217,31 @@ int ppu_sprite_pass(Ppu* p, int L) {
         continue;
       }
     }
+    xs[n] = (int16_t)xm;
     list[n++] = (uint8_t)i;
   }
+  if (n == 0) return draw_overlay(p, L, first);
+  p->obj_dirty = 1;
   unsigned base = (unsigned)(g->obsel & 7) << 13;
   unsigned name_offset = (((unsigned)(g->obsel >> 3) & 3) + 1) << 12;
+  /* Columns outside 0-255 that an edge record of the sprite layer keeps. */
+  const PpuEdgeRecord* edge = (left || right) ? edge_for(p, 4, L) : NULL;
+  int ea = -544, eb = 800;
+  if (edge) edge_columns(p, edge, 4, &ea, &eb);
+  const PpuLayerPlane* pl = &p->plane[4];
+  int planed = layer_plane_active(p, 4, L);
   int slices = 0, drawn = 0;
   for (int j = n - 1; j >= 0; j--) {
     int i = list[j];
     int big = (p->oam_hi[i >> 2] >> (2 * (i & 3) + 1)) & 1;
     int size = big ? sprite_large[sz] : sprite_small[sz];
     int y = p->oam[2 * i] >> 8;
-    int x = sprite_x(p, 2 * i);
+    int x = xs[j];
+    int edge_left = left, edge_right = right;
+    if (hud && p->hud_picture_edges && hud_sprite(p, i)) {
+      edge_left = p->pic_left;
+      edge_right = p->pic_right;
+    }
     uint16_t attr = p->oam[2 * i + 1];
     int row = (L - 1 - y) & 0xFF;
     if (interlace) row = 2 * row + (p->field ^ 1);
@@ -926,9 +1255,11 @@ int ppu_sprite_pass(Ppu* p, int L) {
      * smoothly are cut at column 0. */
     int clip_left = p->exempt_enabled && !mask_bit(p->exempt_mask, i) &&
                     !(p->tracking_enabled && p->motion[i]) && edge_clip_enabled();
+    int to_plane = planed && i >= p->obj_plane_first && i < p->obj_plane_first + p->obj_plane_count;
+    int special = edge || to_plane;
     for (int k = 0; k < nsl; k++) {
       int sx = x + 8 * k;
-      if (!(-8 - left < sx && sx <= right + 255)) continue;
+      if (!(-8 - edge_left < sx && sx <= edge_right + 255)) continue;
       if (sx >= -7 && sx <= 255) {
         slices++;
         if (slices > 34 && !unlimited) {
@@ -941,13 +1272,28 @@ int ppu_sprite_pass(Ppu* p, int L) {
       /* The row of tiles wraps inside the 256-tile name table. */
       unsigned t = ((((unsigned)row >> 3) * 16 + (tile & 0xF0)) & 0xF0) | ((tile + kk) & 15);
       unsigned addr = (t * 16 + tbase + (row & 7)) & 0x7FFF;
-      uint8_t pix[8];
-      decode8(p->vram, addr, 4, hf, pix);
+      uint64_t px8 = decode8w(p->vram, addr, 4, hf);
       drawn = 1;
+      if (!px8) continue;
+      if (!special && !clip_left && sx >= -544 && sx + 8 <= 800) {
+        uint16_t* dst = p->obj_line + sx + PPU_LINE_ORIGIN;
+        for (int px = 0; px < 8; px++) {
+          unsigned c = (unsigned)(px8 >> (8 * px)) & 0xFF;
+          if (c) dst[px] = (uint16_t)(word | c);
+        }
+        continue;
+      }
       for (int px = 0; px < 8; px++) {
+        unsigned c = (unsigned)(px8 >> (8 * px)) & 0xFF;
         int col = sx + px;
-        if (!pix[px] || col < -544 || col > 799 || (clip_left && col < 0)) continue;
-        p->obj_line[col + PPU_LINE_ORIGIN] = (uint16_t)(word | pix[px]);
+        if (!c || col < -544 || col > 799 || (clip_left && col < 0)) continue;
+        if (edge && (col < 0 || col > 255) && (col < ea || col >= eb)) continue;
+        uint16_t v = (uint16_t)(word | c);
+        if (to_plane && col >= pl->x && col < pl->x + pl->width) {
+          p->obj_scratch[col + PPU_LINE_ORIGIN] = v;
+          if (pl->exclusive) continue;
+        }
+        p->obj_line[col + PPU_LINE_ORIGIN] = v;
       }
     }
   }
@@ -1020,6 +1366,55 @@ static void compose_overlay_span(const Ppu* p, uint32_t* out, int a, int b, unsi
   }
 }
 
+/* Which depth bytes colour maths takes on this line (CGADSUB bits 0-5 by
+ * layer id; sprites of palettes 0-3 never). */
+static const uint8_t* maths_layers(Ppu* p, int mode) {
+  uint16_t key = (uint16_t)(0x100 | (p->r.cgadsub & 0x3F) | ((mode == 0) << 6));
+  if (p->maths_key != key) {
+    for (int d = 0; d < 256; d++) {
+      int id = layer_id(mode == 0 ? 0 : 1, (uint16_t)(d << 8));
+      p->maths_on[d] = id <= 5 && ((p->r.cgadsub >> id) & 1);
+    }
+    p->maths_key = key;
+  }
+  return p->maths_on;
+}
+
+/* One span through colour maths, without branches on the pixel data: a
+ * pixel whose layer takes no maths adds nothing and uses the clamped table,
+ * which is the plain path. */
+static inline __attribute__((always_inline)) void maths_span(
+    const Ppu* p, uint32_t* out, const uint16_t* mline, const uint16_t* sline, int n,
+    const uint8_t* on, uint32_t keep, uint32_t fixed_spread, const uint8_t* T_sub, int use_sub,
+    int sub_op) {
+  const uint8_t* clamp = p->clamp_table;
+  const uint32_t* pal = p->spread_palette;
+  for (int x = 0; x < n; x++) {
+    uint16_t M = mline[x];
+    uint32_t use = on[M >> 8];
+    uint32_t main_c = pal[M & 0xFF] & keep;
+    uint32_t add = fixed_spread;
+    const uint8_t* T = use ? T_sub : clamp;
+    if (use_sub) {
+      unsigned si = sline[x] & 0xFF;
+      uint32_t sc = pal[si];
+      add = si ? sc : fixed_spread;
+      T = (use && si) ? T_sub : clamp;
+    }
+    add &= 0u - use;
+    uint32_t v;
+    if (sub_op) {
+      /* Per-field subtraction with a guard bit; negative fields become 0. */
+      uint32_t d = (main_c | 0x20080200u) - add;
+      uint32_t ok = (d >> 9) & 0x100401u;
+      v = d & (ok * 0x1FFu);
+    } else {
+      v = main_c + add;
+    }
+    out[x] = ((uint32_t)T[v & 0x3F] << 16) | ((uint32_t)T[(v >> 10) & 0x3F] << 8) | T[(v >> 20) & 0x3F];
+  }
+}
+
 static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
   const PpuRegs* g = &p->r;
   uint32_t* row = p->picture + (size_t)(L - 1) * (p->pitch / 4);
@@ -1054,39 +1449,46 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
         memset(out, 0, (size_t)(b - a) * 4);
       continue;
     }
-    /* Sub-screen colours with the fixed colour standing in for the sub
-     * backdrop, and which layer ids take part. */
     const uint8_t* T_sub = (half && kept) ? p->half_table : clamp;
-    uint8_t on[16];
-    for (int id = 0; id < 16; id++) on[id] = id <= 5 && ((g->cgadsub >> id) & 1);
     const uint32_t keep = m ? 0x1F07C1Fu : 0;
     const uint32_t fixed_spread = spread(fixed);
-    for (int x = 0; x < b - a; x++) {
-      uint16_t M = mline[x];
-      int id = layer_id(mode, M);
-      if (!on[id]) {
-        out[x] = m ? p->out_palette[M & 0xFF] : 0;
-        continue;
-      }
-      uint32_t main_c = p->spread_palette[M & 0xFF] & keep;
-      uint32_t add = fixed_spread;
-      const uint8_t* T = T_sub;
-      if (use_sub) {
-        unsigned si = sline[x] & 0xFF;
-        add = si ? p->spread_palette[si] : fixed_spread;
-        T = si ? T_sub : clamp;
-      }
-      uint32_t v;
-      if (sub_op) {
-        /* Per-field subtraction with a guard bit; negative fields become 0. */
-        uint32_t d = (main_c | 0x20080200u) - add;
-        uint32_t ok = (d >> 9) & 0x100401u;
-        v = d & (ok * 0x1FFu);
-      } else {
-        v = main_c + add;
-      }
-      out[x] = ((uint32_t)T[v & 0x3F] << 16) | ((uint32_t)T[(v >> 10) & 0x3F] << 8) | T[(v >> 20) & 0x3F];
+    const uint8_t* on = maths_layers(p, mode);
+    if (use_sub) {
+      if (sub_op)
+        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 1);
+      else
+        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 0);
+    } else {
+      if (sub_op)
+        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 0, 1);
+      else
+        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 0, 0);
     }
+  }
+}
+
+/* Whether any BG layer's HUD rectangle covers line L. */
+static int hud_rect_line(const Ppu* p, int L) {
+  int x0, x1;
+  for (int layer = 0; layer < 4; layer++)
+    if (hud_rect_for(p, layer, L, &x0, &x1)) return 1;
+  return 0;
+}
+
+/* Outside the BG columns the picture keeps only HUD pixels: layers whose
+ * HUD rectangle covers the line and, on strip lines at the picture edges,
+ * sprites. */
+static void hud_outside_columns(Ppu* p, int L, int strip) {
+  uint32_t* row = p->picture + (size_t)(L - 1) * (p->pitch / 4);
+  int mode = p->r.bgmode & 7;
+  int sprites = strip && p->hud_picture_edges;
+  int hud[4], x0, x1;
+  for (int layer = 0; layer < 4; layer++) hud[layer] = hud_rect_for(p, layer, L, &x0, &x1);
+  for (int x = -(int)p->pic_left; x < 256 + p->pic_right; x++) {
+    if (x >= -(int)p->bg_left && x < 256 + p->bg_right) continue;
+    int id = layer_id(mode, p->main_line[x + PPU_LINE_ORIGIN]);
+    int keep = (id < 4 && hud[id]) || (sprites && (id == 4 || id == 6));
+    if (!keep) row[p->pic_left + x] = 0;
   }
 }
 
@@ -1106,7 +1508,13 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   const PpuRegs* g = &p->r;
   ppu_update_mosaic_table(p);
   update_colour_tables(p);
-  fill_line(p->obj_line, p->pic_left, p->pic_right);
+  if (p->obj_dirty || p->obj_fill_left != p->pic_left || p->obj_fill_right != p->pic_right) {
+    fill_line(p->obj_line, p->pic_left, p->pic_right);
+    p->obj_fill_left = p->pic_left;
+    p->obj_fill_right = p->pic_right;
+    p->obj_dirty = 0;
+  }
+  if (p->plane[4].buffer) memset(p->obj_scratch, 0, sizeof p->obj_scratch);
   p->overlay_line = 0;
   p->sprites_present = (g->inidisp & 0x80) ? 0 : (uint8_t)ppu_sprite_pass(p, L);
   if (!draw || !draw_enabled || !p->picture) {
@@ -1127,6 +1535,9 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
     return;
   }
   if (ppu_side_depth == 0) ppu_frame_services.span_lines++;
+  for (int k = 0; k < 5; k++)
+    if (p->plane[k].buffer && p->plane[k].pitch)
+      memset(plane_row(&p->plane[k], L), 0, p->plane[k].pitch);
   if (g->inidisp & 0x80) {
     memset(p->picture + (size_t)(L - 1) * (p->pitch / 4), 0, (256u + 2u * p->configured) * 4u);
     return;
@@ -1144,8 +1555,15 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
     }
   }
   SpanList cw;
-  layer_spans(p, 5, L, &cw);
+  int strip = hud_strip_line(p, L);
+  int hud_edges = picture_wider(p) && (strip || hud_rect_line(p, L));
+  if (strip || hud_edges)
+    layer_spans_in(p, 5, -(int)p->pic_left, 256 + p->pic_right, &cw);
+  else
+    layer_spans(p, 5, L, &cw);
   compose(p, L, sub_drawn, &cw);
+  if (hud_edges) hud_outside_columns(p, L, strip);
+  if (layer_plane_active(p, 4, L)) plane_write(p, &p->plane[4], p->obj_scratch, L);
 }
 
 void ppu_render_line_side(Ppu* p, int L) {

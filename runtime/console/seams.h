@@ -55,7 +55,7 @@ int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value);
 void game_hook_wram_write8(uint32_t offset, uint8_t old_value, uint8_t new_value);
 void game_hook_wram_write16(uint32_t offset, uint16_t old_value, uint16_t new_value);
 
-/* Frame driver: frames completed since the last reset. */
+/* Frames completed since the last reset (runtime/console/run_frame.h). */
 int32_t runtime_frame_number(void);
 
 /* Interpreter: the 24-bit address of the instruction being interpreted. */

@@ -1,6 +1,8 @@
 /* Stand-ins for the interpreter queries, run-ahead, the
  * observers, the overclock, the mod runtime and the title's WRAM hook. They
- * record what tests check. */
+ * record what tests check. The interpreter queries, the interpreter PC and
+ * the frame number are weak: programs and tests that link the interpreter
+ * bridge and run_frame get the real ones. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -11,11 +13,12 @@ static ConsoleSeamLog g_log;
 ConsoleSeamLog* console_seam_log(void) { return &g_log; }
 void console_seam_log_clear(void) { memset(&g_log, 0, sizeof g_log); }
 
-uint32_t interp_access_offset(uint32_t address, uint32_t dflt) {
+/* Weak: the interpreter bridge and the field loop define the real ones. */
+__attribute__((weak)) uint32_t interp_access_offset(uint32_t address, uint32_t dflt) {
   (void)address;
   return g_log.interp_offset_set ? g_log.interp_offset : dflt;
 }
-int interp_in_bridge_run(void) { return g_log.bridge_running; }
+__attribute__((weak)) int interp_in_bridge_run(void) { return g_log.bridge_running; }
 
 uint8_t port_read_observe(uint16_t address, uint8_t value) {
   (void)address;
@@ -51,6 +54,6 @@ void game_hook_wram_write16(uint32_t offset, uint16_t old_value, uint16_t new_va
   g_log.wram_hook_calls++;
 }
 
-int32_t runtime_frame_number(void) { return g_log.frame_number; }
+__attribute__((weak)) int32_t runtime_frame_number(void) { return g_log.frame_number; }
 
-uint32_t interp_insn_pc;
+__attribute__((weak)) uint32_t interp_insn_pc;

@@ -164,13 +164,6 @@ static inline void copy_out(const InterpCpu* ic, CpuState* c) {
 
 /* ---- interpreter callbacks ---- */
 
-static void cb_write8(void* h, uint32_t a, uint8_t v) { interp_bus_write((CpuState*)h, a, v); }
-static bool cb_read16(void* h, uint32_t lo, uint32_t hi, uint16_t* out) {
-  return interp_bus_read16((CpuState*)h, lo, hi, out) != 0;
-}
-static bool cb_write16(void* h, uint32_t lo, uint32_t hi, uint16_t v, bool high_first) {
-  return interp_bus_write16((CpuState*)h, lo, hi, v, high_first) != 0;
-}
 
 /* ---- run-local records ---- */
 
@@ -328,14 +321,31 @@ static int edge_kind_of(uint8_t op) {
 
 /* Length for the fall-through PC: the table's length with the immediate
  * widths of the current M and X. */
+/* What the step loop does after an opcode: one table load, so that the
+ * common opcodes pass with a single branch. */
+enum { OPC_CALL = 1, OPC_GOTO = 2, OPC_RET = 4, OPC_RTI = 8, OPC_CLI = 16 };
+static uint8_t op_class(uint8_t op) {
+  switch (op) {
+    case 0x20: case 0x22: case 0xFC: return OPC_CALL;
+    case 0x4C: case 0x7C: case 0xDC: return OPC_GOTO;
+    case 0x60: case 0x6B: return OPC_RET;
+    case 0x40: return OPC_RTI;
+    case 0x58: return OPC_CLI;
+    default: return 0;
+  }
+}
+static uint8_t g_op_class[256];
+
 static uint8_t g_insn_lengths[4][256]; /* [M << 1 | X]; zero until filled */
 static void insn_lengths_fill(void) {
   for (int mx = 0; mx < 4; mx++)
     for (int op = 0; op < 256; op++) g_insn_lengths[mx][op] = (uint8_t)opcode_length((uint8_t)op, mx >> 1, mx & 1);
+  for (int op = 0; op < 256; op++) g_op_class[op] = op_class((uint8_t)op);
 }
 static inline unsigned insn_length(uint8_t op, const InterpCpu* ic) {
-  return g_insn_lengths[(ic->mflag != 0) << 1 | (ic->xflag != 0)][op];
+  return g_insn_lengths[ic->mflag << 1 | ic->xflag][op];
 }
+
 
 /* Ends the run here with a resume record. */
 static int32_t exit_set(InterpCpu* ic, CpuState* cpu, int reason, uint32_t pc) {
@@ -622,9 +632,9 @@ int32_t interp_bridge_run(BridgeRun* r) {
   memset(&ic, 0, sizeof ic);
   ic.handle = cpu;
   ic.read8 = bridge_cb_read8;
-  ic.write8 = cb_write8;
-  ic.read16 = cb_read16;
-  ic.write16 = cb_write16;
+  ic.write8 = bridge_cb_write8;
+  ic.read16 = bridge_cb_read16;
+  ic.write16 = bridge_cb_write16;
   ic.brk_report = 1;
   copy_in(&ic, cpu);
   set_pc(&ic, r->entry_pc & 0xFFFFFFu);
@@ -900,7 +910,8 @@ int32_t interp_bridge_run(BridgeRun* r) {
       }
     }
 
-    op = bridge_fetch_opcode(cpu, pc24);
+    const RomChunk* fetch_chunk = bridge_fetch_chunk(pc24);
+    op = fetch_chunk ? fetch_chunk->base[pc24 & 0x1FFF] : interp_bus_read(cpu, pc24);
     if (diag_any) {
       uint8_t bank = (uint8_t)(pc24 >> 16);
       if (diag->badpb && ((bank >= 0x40 && bank <= 0x7D) || bank >= 0xC0)) {
@@ -948,7 +959,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
     if (step > 0 && pc24 != fall_prev) edge_note(prev_pc, pc24, edge_kind_of(prev_op), prev_op, ic.s);
 
     uint32_t fall = (pc24 & 0xFF0000u) | (uint16_t)(ic.pc + insn_length(op, &ic));
-    int is_call = op == 0x20 || op == 0x22 || op == 0xFC;
+    const unsigned cls = g_op_class[op];
 
     BridgeInsn* in = &g_bridge_insn;
     in->mark = 1;
@@ -959,13 +970,22 @@ int32_t interp_bridge_run(BridgeRun* r) {
     if (g_bridge.pc_hook) g_bridge.pc_hook(pc24, ic.mflag, ic.xflag);
     if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
 
-    uint16_t d_before = ic.d, s_before = ic.s;
+    uint16_t d_before = 0, s_before = 0;
     if (diag_any) {
+      d_before = ic.d;
+      s_before = ic.s;
       if (diag->wlog_state) copy_out(&ic, cpu);
       if (diag->pctrace && L.head_count <= 4 && step < 4)
         fprintf(stderr, "[pctrace] step=%ld pre-runOpcode pc=%06X\n", (long)step, pc24);
     }
-    int n = interp_step(&ic);
+    int n;
+    if (__builtin_expect(fetch_chunk != NULL && !(ic.stopped | ic.nmi_pending | ic.waiting | ic.irq_pending), 1)) {
+      /* The opcode is in hand: give the interpreter it with its fetch's effects. */
+      bridge_fetch_effects(cpu, fetch_chunk, pc24, op);
+      n = interp_step_op(&ic, op);
+    } else {
+      n = interp_step(&ic);
+    }
     in->mark = 0;
     if (diag_any) {
       if (diag->pctrace && L.head_count <= 4 && step < 4)
@@ -1022,20 +1042,20 @@ int32_t interp_bridge_run(BridgeRun* r) {
       }
     }
 
-    if (handler && op == 0x40) {
+    if (__builtin_expect(cls & OPC_RTI, 0) && handler) {
       copy_out(&ic, cpu);
       apu_catch_up(cpu);
       return BRIDGE_ENDED;
     }
-    if (!first_done) {
+    if (__builtin_expect(!first_done, 0)) {
       first_done = 1;
       if (r->first_pc_out) *r->first_pc_out = pc_of(&ic);
     }
 
-    if ((op == 0x4C || op == 0x7C || op == 0xDC) && !dispatch_has_native(cpu, pc_of(&ic)))
+    if (__builtin_expect(cls & OPC_GOTO, 0) && !dispatch_has_native(cpu, pc_of(&ic)))
       coverage(pc24, pc_of(&ic), COVERAGE_GOTO_GAP, 2);
 
-    if (is_call) {
+    if (__builtin_expect(cls & OPC_CALL, 0)) {
       uint32_t target = pc_of(&ic);
       copy_out(&ic, cpu);
       int allowed = !yield_mode || lle_bounce_enabled();
@@ -1130,7 +1150,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
       }
     }
 
-    if (plain && (op == 0x60 || op == 0x6B) && ic.s > r->entry_s) {
+    if (__builtin_expect(cls & OPC_RET, 0) && plain && ic.s > r->entry_s) {
       if (r->exit_pc_out) *r->exit_pc_out = pc_of(&ic);
       copy_out(&ic, cpu);
       apu_catch_up(cpu);
@@ -1139,7 +1159,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
 
     prev_op = op;
     prev_pc = pc24;
-    prev_cli = op == 0x58;
+    prev_cli = (cls & OPC_CLI) != 0;
     fall_prev = fall;
     step++;
   }

@@ -140,6 +140,12 @@ void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value);
 int interp_bus_read16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t* out);
 int interp_bus_write16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t value, int high_first);
 uint8_t interp_bus_peek(CpuState* cpu, uint32_t address);
+/* Access observer: sees every bus access an interpreted instruction makes
+ * (opcode and operand fetches, data, stack), a word access as its two bytes,
+ * low first, in the order they happen. Peeks outside an instruction are not
+ * reported. Null removes it. */
+typedef void (*BridgeAccessObserver)(void* user, uint32_t address, uint8_t value, int is_write);
+void bridge_set_access_observer(BridgeAccessObserver fn, void* user);
 uint32_t interp_access_offset(uint32_t address, uint32_t dflt);
 void apu_catch_up(CpuState* cpu);
 void bridge_master_hook(CpuState* cpu, uint32_t clocks);

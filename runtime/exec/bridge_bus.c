@@ -15,6 +15,28 @@ BridgeInsn g_bridge_insn;
 BridgeMemoSlot g_bridge_memo[64];
 BridgeBusCounters g_bridge_bus;
 
+BridgeAccessObserver g_access_observer;
+void* g_access_observer_user;
+void bridge_set_access_observer(BridgeAccessObserver fn, void* user) {
+  g_access_observer = fn;
+  g_access_observer_user = user;
+}
+
+uint8_t g_chunk_clocks[2][2048];
+static void chunk_clocks_fill(void) {
+  uint8_t saved = g_fastrom;
+  for (int f = 0; f < 2; f++) {
+    g_fastrom = (uint8_t)f;
+    for (uint32_t i = 0; i < 2048; i++) {
+      uint32_t a = i << 13;
+      uint8_t bank = (uint8_t)(a >> 16);
+      uint16_t off = (uint16_t)a;
+      g_chunk_clocks[f][i] = !(bank & 0x40) && off == 0x4000 ? 0 : (uint8_t)rh_access_cycles(a);
+    }
+  }
+  g_fastrom = saved;
+}
+
 static int cart_kind(void) { return g_snes ? exec_link_cart_kind(exec_link_cart()) : EXEC_CART_UNKNOWN; }
 
 static inline int is_volatile(uint32_t address) {
@@ -52,22 +74,6 @@ int apu_port_diag_enabled(void) {
   return state;
 }
 
-/* Charges one access (word accesses pass the second byte's address). */
-static inline void charge(uint32_t address, uint32_t address2, int word) {
-  BridgeInsn* in = &g_bridge_insn;
-  if (!in->mark) {
-    in->last_address = 0;
-    return;
-  }
-  uint32_t c1 = rh_access_cycles(address);
-  uint32_t c2 = word ? rh_access_cycles(address2) : 0;
-  in->transfers += word ? 2u : 1u;
-  in->clocks += c1 + c2;
-  in->last_address = (uint16_t)address;
-  in->offset[0] = (uint32_t)(in->clocks + 2 - c1 - c2);
-  in->offset[1] = in->offset[0] + c1;
-}
-
 uint32_t interp_access_offset(uint32_t address, uint32_t dflt) {
   const BridgeInsn* in = &g_bridge_insn;
   if (!in->mark || in->last_address == 0) return dflt;
@@ -93,18 +99,28 @@ static inline void memo_update(uint32_t address, uint8_t value) {
 RomChunk g_rom_chunks[256 * 4];
 const Cart* g_rom_cart;
 static const uint8_t* g_rom_data;
+/* The cartridge's last-access word, written in place of a cart_note_access
+ * call (a dummy without a cartridge). */
+static uint32_t g_no_slot;
+uint32_t* g_access_slot = &g_no_slot;
 
 void bridge_rom_cache_check(void) {
+  if (!g_chunk_clocks[0][0]) chunk_clocks_fill();
   const Cart* cart = g_snes ? exec_link_cart() : NULL;
   const uint8_t* rom = cart ? exec_link_cart_rom(cart, NULL) : NULL;
   if (cart != g_rom_cart || rom != g_rom_data) {
     memset(g_rom_chunks, 0, sizeof g_rom_chunks);
     g_rom_cart = cart;
     g_rom_data = rom;
+    uint32_t* slot = cart ? bridge_machine_access_slot((Cart*)cart) : NULL;
+    g_access_slot = slot ? slot : &g_no_slot;
   }
 }
 
+
+
 void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a) {
+  if (!g_chunk_clocks[0][0]) chunk_clocks_fill();
   {
     Cart* cart = (Cart*)g_rom_cart;
     int kind = cart ? exec_link_cart_kind(cart) : EXEC_CART_UNKNOWN;
@@ -115,6 +131,9 @@ void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a) {
     const uint8_t* last = first ? cart_map(cart, bank, (uint16_t)(start + 0x1FFF)) : NULL;
     ch->direct = first && last == first + 0x1FFF;
     ch->base = ch->direct ? first : (const uint8_t*)1;
+    uint32_t i = (uint32_t)bank << 3 | (start >> 13);
+    ch->clocks[0] = g_chunk_clocks[0][i];
+    ch->clocks[1] = g_chunk_clocks[1][i];
   }
 }
 
@@ -149,7 +168,7 @@ static __attribute__((noinline)) uint8_t read_other(CpuState* cpu, uint32_t addr
   return v;
 }
 
-static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
+static inline __attribute__((always_inline)) uint8_t read_byte_raw(CpuState* cpu, uint32_t address, int count_io) {
   uint8_t bank = (uint8_t)(address >> 16);
   uint16_t a = (uint16_t)address;
   charge(address, 0, 0);
@@ -157,7 +176,7 @@ static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, ui
     const RomChunk* ch = rom_chunk(bank, a);
     if (ch->direct) {
       /* LoROM/HiROM space: neither volatile nor a port. */
-      cart_note_access((Cart*)g_rom_cart, bank, a);
+      note_access(bank, a);
       uint8_t v = ch->base[a & 0x1FFF];
       cpu->open_bus = v;
       return v;
@@ -166,13 +185,54 @@ static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, ui
   if (bank == 0x7E || bank == 0x7F || (a < 0x2000 && !(bank & 0x40))) {
     /* Work RAM, as the untimed read does it. Below $2000 of the low banks
      * it is always volatile; the full banks only on an S-DD1 cartridge. */
-    if (g_rom_cart) cart_note_access((Cart*)g_rom_cart, bank, a);
+    note_access(bank, a);
     uint8_t v = g_ram[(bank == 0x7F ? 0x10000u : 0u) + a];
     cpu->open_bus = v;
     if (!(bank & 0x40) || cart_kind() == EXEC_CART_SDD1) note_volatile(address, v);
     return v;
   }
   return read_other(cpu, address, count_io);
+}
+
+/* The whole read, for everything the fast path leaves. */
+static __attribute__((noinline)) uint8_t read_full(CpuState* cpu, uint32_t address, int count_io) {
+  uint8_t v = read_byte_raw(cpu, address, count_io);
+  observe(address, v, 0);
+  return v;
+}
+
+/* Direct ROM chunks and low work RAM without an observer, with nothing
+ * live across a call; the rest goes to read_full. Same effects. */
+static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
+  uint16_t a = (uint16_t)address;
+  uint8_t bank = (uint8_t)(address >> 16);
+  if (__builtin_expect(g_access_observer == NULL, 1)) {
+    if (a >= 0x8000) {
+      /* Chunks are cleared whenever the cartridge changes, so a direct one
+       * belongs to the present cartridge. */
+      const RomChunk* ch = &g_rom_chunks[(uint32_t)bank << 2 | ((a >> 13) & 3)];
+      if (__builtin_expect(ch->direct, 1)) {
+        if (g_bridge_insn.mark)
+          charge_clocks(address, ch->clocks[g_fastrom & 1]);
+        else
+          g_bridge_insn.last_address = 0;
+        note_access(bank, a);
+        uint8_t v = ch->base[a & 0x1FFF];
+        cpu->open_bus = v;
+        return v;
+      }
+    } else if (a < 0x2000 && !(bank & 0x40)) {
+      charge(address, 0, 0);
+      note_access(bank, a);
+      uint8_t v = g_ram[a];
+      cpu->open_bus = v;
+      g_bridge_bus.volatile_reads++;
+      if (!g_idle_poll_mark) g_bridge_bus.nonpoll_volatile_reads++;
+      memo_update(address, v);
+      return v;
+    }
+  }
+  return read_full(cpu, address, count_io);
 }
 
 uint8_t interp_bus_read(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 1); }
@@ -195,15 +255,31 @@ static void port_sync_locked(void) {
 
 static __attribute__((noinline)) void write_slow(CpuState* cpu, uint32_t address, uint8_t value);
 
-void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) {
+static inline __attribute__((always_inline)) void write_byte(CpuState* cpu, uint32_t address, uint8_t value) {
   if (__builtin_expect(regwrite_diag() || is_apu_port(address), 0)) {
     write_slow(cpu, address, value);
     return;
   }
   charge(address, 0, 0);
   g_bridge_bus.bus_writes++;
-  bus_write8(cpu, (uint8_t)(address >> 16), (uint16_t)address, value);
+  observe(address, value, 1);
+  uint8_t bank = (uint8_t)(address >> 16);
+  uint16_t a = (uint16_t)address;
+  if (g_bridge_insn.mark && !g_bus_hot.write_slow && (bank == 0x7E || bank == 0x7F || (a < 0x2000 && !(bank & 0x40)))) {
+    /* Work RAM with no log, filter or watch: bus_write8's store, inline. */
+    uint32_t off = (bank == 0x7F ? 0x10000u : 0u) + a;
+    note_access(bank, a);
+    cpu->open_bus = value;
+    uint8_t old = g_ram[off];
+    g_ram[off] = value;
+    game_hook_wram_write8(off, old, value);
+    return;
+  }
+  bus_write8(cpu, bank, a, value);
 }
+
+void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) { write_byte(cpu, address, value); }
+void bridge_cb_write8(void* handle, uint32_t address, uint8_t value) { write_byte((CpuState*)handle, address, value); }
 
 /* Port writes and the register-write log. */
 static void write_slow(CpuState* cpu, uint32_t address, uint8_t value) {
@@ -212,6 +288,7 @@ static void write_slow(CpuState* cpu, uint32_t address, uint8_t value) {
   if (diag) fprintf(stderr, "[regwrite] -> $%04X = %02X\n", a, value);
   charge(address, 0, 0);
   g_bridge_bus.bus_writes++;
+  observe(address, value, 1);
   if (is_apu_port(address)) {
     static uint32_t printed;
     if (apu_port_diag_enabled() && printed < 131072) {
@@ -255,6 +332,8 @@ int interp_bus_read16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t* out)
     memo_update(low, (uint8_t)w);
     memo_update(high, (uint8_t)(w >> 8));
   }
+  observe(low, (uint8_t)w, 0);
+  observe(high, (uint8_t)(w >> 8), 0);
   *out = w;
   return 1;
 }
@@ -263,6 +342,8 @@ int interp_bus_write16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t valu
   if (high_first || !io_word(low, high)) return 0;
   charge(low, high, 1);
   g_bridge_bus.bus_writes++;
+  observe(low, (uint8_t)value, 1);
+  observe(high, (uint8_t)(value >> 8), 1);
   if (!is_apu_port(low)) {
     bus_write16(cpu, (uint8_t)(low >> 16), (uint16_t)low, value);
     return 1;
@@ -334,4 +415,11 @@ void guest_read_block(uint32_t address, uint8_t* buffer, uint16_t* out_length) {
   for (int i = 0; i < 512; i++) buffer[i] = bus_read8(&g_cpu, bank, (uint16_t)(a + i));
   g_cpu.open_bus = saved;
   if (out_length) *out_length = 0;
+}
+
+bool bridge_cb_read16(void* handle, uint32_t low, uint32_t high, uint16_t* out) {
+  return interp_bus_read16((CpuState*)handle, low, high, out) != 0;
+}
+bool bridge_cb_write16(void* handle, uint32_t low, uint32_t high, uint16_t value, bool high_first) {
+  return interp_bus_write16((CpuState*)handle, low, high, value, high_first) != 0;
 }

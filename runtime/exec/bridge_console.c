@@ -1,4 +1,5 @@
 /* The bridge's view of the machine, over the console core's records. */
+#include "runtime/console/cart.h"
 #include "runtime/console/dma.h"
 #include "runtime/console/seams.h"
 #include "runtime/console/snes.h"
@@ -6,6 +7,8 @@
 #include "runtime/exec/console_link.h"
 
 int bridge_machine_present(void) { return g_snes != NULL; }
+
+uint32_t* bridge_machine_access_slot(Cart* cart) { return cart ? &cart->accessAddress : NULL; }
 
 void bridge_machine_catch_up(CpuState* cpu) {
   if (g_snes) snes_catch_up(g_snes, cpu->master);

@@ -2,6 +2,7 @@
 #ifndef QUILLON_EXEC_BRIDGE_INTERNAL_H
 #define QUILLON_EXEC_BRIDGE_INTERNAL_H
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #include "runtime/exec/bridge.h"
@@ -19,6 +20,60 @@ typedef struct BridgeInsn {
   uint32_t offset[2];
 } BridgeInsn;
 extern BridgeInsn g_bridge_insn;
+
+/* Access observer (null: none). */
+extern BridgeAccessObserver g_access_observer;
+extern void* g_access_observer_user;
+/* Reports an access of the running instruction; one untaken branch when no
+ * observer is installed. */
+static inline void observe(uint32_t address, uint8_t value, int is_write) {
+  if (__builtin_expect(g_access_observer != NULL, 0) && g_bridge_insn.mark)
+    g_access_observer(g_access_observer_user, address & 0xFFFFFFu, value, is_write);
+}
+
+/* Access clocks by 8 KiB chunk, [FastROM][bank << 3 | address >> 13], as
+ * rh_access_cycles gives them; 0 marks the $4000-$5FFF chunk of the low
+ * banks, which is split at $4200. Filled by the first bridge_rom_cache_check. */
+extern uint8_t g_chunk_clocks[2][2048];
+extern uint8_t g_fastrom;
+static inline uint32_t access_clocks(uint32_t address) {
+  uint32_t c = g_chunk_clocks[g_fastrom & 1][(address >> 13) & 0x7FF];
+  if (__builtin_expect(c != 0, 1)) return c;
+  return (uint16_t)address < 0x4200 ? 12 : 6;
+}
+
+/* Charges one access (word accesses pass the second byte's address). */
+static inline void charge(uint32_t address, uint32_t address2, int word) {
+  BridgeInsn* in = &g_bridge_insn;
+  if (!in->mark) {
+    in->last_address = 0;
+    return;
+  }
+  uint32_t c1 = access_clocks(address);
+  uint32_t c2 = word ? access_clocks(address2) : 0;
+  in->transfers += word ? 2u : 1u;
+  uint64_t before = in->clocks;
+  in->clocks = before + c1 + c2;
+  in->last_address = (uint16_t)address;
+  in->offset[0] = (uint32_t)(before + 2);
+  in->offset[1] = (uint32_t)(before + 2 + c1);
+}
+
+/* charge for one byte whose clocks are known, inside an instruction. */
+static inline void charge_clocks(uint32_t address, uint32_t c1) {
+  BridgeInsn* in = &g_bridge_insn;
+  in->transfers += 1;
+  uint64_t before = in->clocks;
+  in->clocks = before + c1;
+  in->last_address = (uint16_t)address;
+  in->offset[0] = (uint32_t)(before + 2);
+  in->offset[1] = (uint32_t)(before + 2 + c1);
+}
+
+/* The cartridge's last-access word, written in place of a cart_note_access
+ * call (a dummy without a cartridge). */
+extern uint32_t* g_access_slot;
+static inline void note_access(uint8_t bank, uint16_t a) { *g_access_slot = (uint32_t)bank << 16 | a; }
 
 /* Read memo. */
 typedef struct BridgeMemoSlot {
@@ -51,12 +106,17 @@ extern int32_t g_resume_stack_count;
 int bridge_is_volatile(uint32_t address);
 /* Drops the ROM lookups when the cartridge or its ROM changed. */
 void bridge_rom_cache_check(void);
+/* The interpreter's bus callbacks (handle: the CpuState). */
 uint8_t bridge_cb_read8(void* handle, uint32_t address);
+void bridge_cb_write8(void* handle, uint32_t address, uint8_t value);
+bool bridge_cb_read16(void* handle, uint32_t low, uint32_t high, uint16_t* out);
+bool bridge_cb_write16(void* handle, uint32_t low, uint32_t high, uint16_t value, bool high_first);
 /* ROM chunks of 8 KiB at $8000-$FFFF of LoROM/HiROM cartridges, looked up
  * once: instruction fetches from ROM are the commonest access. */
 typedef struct RomChunk {
   const uint8_t* base; /* null: not looked up yet */
   uint8_t direct;      /* 1: the whole chunk maps to base[0..8191] */
+  uint8_t clocks[2];   /* access clocks, [FastROM] */
 } RomChunk;
 extern RomChunk g_rom_chunks[256 * 4];
 extern const struct Cart* g_rom_cart;
@@ -66,15 +126,23 @@ static inline const RomChunk* rom_chunk(uint8_t bank, uint16_t a) {
   if (__builtin_expect(!ch->base, 0)) bridge_rom_chunk_fill(ch, bank, a);
   return ch;
 }
-/* The opcode at pc24, as the read callback gives it (ROM straight from the
- * cartridge: the interpreter's own fetch has the side effects). */
-static inline uint8_t bridge_fetch_opcode(CpuState* cpu, uint32_t pc24) {
+/* The direct ROM chunk holding pc24, or null. */
+static inline const RomChunk* bridge_fetch_chunk(uint32_t pc24) {
   uint16_t a = (uint16_t)pc24;
   if (__builtin_expect(a >= 0x8000 && g_rom_cart != 0, 1)) {
     const RomChunk* ch = rom_chunk((uint8_t)(pc24 >> 16), a);
-    if (__builtin_expect(ch->direct, 1)) return ch->base[a & 0x1FFF];
+    if (__builtin_expect(ch->direct, 1)) return ch;
   }
-  return interp_bus_read(cpu, pc24);
+  return 0;
+}
+
+/* The interpreter's own fetch of an opcode that bridge_fetch_opcode found in
+ * a direct ROM chunk: its bus effects without reading again. */
+static inline void bridge_fetch_effects(CpuState* cpu, const RomChunk* ch, uint32_t pc24, uint8_t op) {
+  charge_clocks(pc24, ch->clocks[g_fastrom & 1]);
+  note_access((uint8_t)(pc24 >> 16), (uint16_t)pc24);
+  cpu->open_bus = op;
+  observe(pc24, op, 0);
 }
 
 int bridge_forced_target(uint32_t pc24);

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "runtime/exec/console_link.h"
 #include "runtime/exec/cpu_state.h"
 
 #ifdef __cplusplus
@@ -14,6 +15,9 @@ extern "C" {
 #endif
 
 int bridge_machine_present(void);
+/* The cartridge's last-access word, which cart_note_access sets: the bridge
+ * stores into it directly on its fast paths. Null: it calls nothing. */
+uint32_t* bridge_machine_access_slot(Cart* cart);
 /* Beam and the cartridge's coprocessors up to cpu->master. */
 void bridge_machine_catch_up(CpuState* cpu);
 /* The S-CPU IRQ line, or a coprocessor's IRQ request to the S-CPU. */

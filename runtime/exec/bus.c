@@ -574,12 +574,35 @@ void bus_write16(CpuState* cpu, uint8_t bank, uint16_t address, uint16_t value) 
 
 /* ---- timed accessors ---- */
 
+static BusAccessObserver g_observer;
+static void* g_observer_user;
+
 static int pacelog_on(void) {
   if (g_pacelog < 0) {
     g_pacelog = getenv("QUILLON_PACELOG") ? 1 : 0;
-    g_bus_hot.pacelog = (uint8_t)g_pacelog;
+    g_bus_hot.pacelog = (uint8_t)(g_pacelog || g_observer);
   }
   return g_pacelog;
+}
+
+void bus_set_access_observer(BusAccessObserver fn, void* user) {
+  pacelog_on();
+  g_observer = fn;
+  g_observer_user = fn ? user : NULL;
+  g_bus_hot.pacelog = (uint8_t)(g_pacelog || fn);
+}
+
+static inline void observe(uint8_t bank, uint16_t address, uint8_t value, int is_write) {
+  if (__builtin_expect(g_observer != NULL, 0))
+    g_observer(g_observer_user, (uint32_t)bank << 16 | address, value, is_write);
+}
+
+static inline void observe16(uint8_t bank, uint16_t address, uint16_t value, int is_write) {
+  if (__builtin_expect(g_observer != NULL, 0)) {
+    g_observer(g_observer_user, (uint32_t)bank << 16 | address, (uint8_t)value, is_write);
+    g_observer(g_observer_user, (uint32_t)bank << 16 | (uint16_t)(address + 1),
+               (uint8_t)(value >> 8), is_write);
+  }
 }
 
 static inline void pace(const char* kind, uint8_t bank, uint16_t address, uint32_t clocks) {
@@ -603,9 +626,12 @@ uint8_t bus_read8_timed(CpuState* cpu, uint8_t bank, uint16_t address) {
     if (flag) *flag = 1;
     uint8_t v = bus_read8(cpu, bank, address);
     if (flag) *flag = prev;
+    observe(bank, address, v, 0);
     return v;
   }
-  return bus_read8(cpu, bank, address);
+  uint8_t v = bus_read8(cpu, bank, address);
+  observe(bank, address, v, 0);
+  return v;
 }
 
 uint16_t bus_read16_timed(CpuState* cpu, uint8_t bank, uint16_t address) {
@@ -618,9 +644,12 @@ uint16_t bus_read16_timed(CpuState* cpu, uint8_t bank, uint16_t address) {
     if (flag) *flag = 1;
     uint16_t v = bus_read16(cpu, bank, address);
     if (flag) *flag = prev;
+    observe16(bank, address, v, 0);
     return v;
   }
-  return bus_read16(cpu, bank, address);
+  uint16_t v = bus_read16(cpu, bank, address);
+  observe16(bank, address, v, 0);
+  return v;
 }
 
 void bus_write8_timed(CpuState* cpu, uint8_t bank, uint16_t address, uint8_t value) {
@@ -628,6 +657,7 @@ void bus_write8_timed(CpuState* cpu, uint8_t bank, uint16_t address, uint8_t val
   master_advance(cpu, clocks);
   pace("w8", bank, address, clocks);
   bus_write8(cpu, bank, address, value);
+  observe(bank, address, value, 1);
 }
 
 void bus_write16_timed(CpuState* cpu, uint8_t bank, uint16_t address, uint16_t value) {
@@ -635,6 +665,7 @@ void bus_write16_timed(CpuState* cpu, uint8_t bank, uint16_t address, uint16_t v
   master_advance(cpu, clocks);
   pace("w16", bank, address, clocks);
   bus_write16(cpu, bank, address, value);
+  observe16(bank, address, value, 1);
 }
 
 /* ---- ROM fast path for the interpreter ---- */

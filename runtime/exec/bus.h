@@ -60,12 +60,21 @@ void wlog_end(void);
  * at a 17-bit work-RAM offset, with the hook's tag as the via text. */
 void wlog_addr_wram_hook(uint32_t offset, uint8_t value, const char* tag);
 
+/* Access observer: while one is installed, every timed access is reported
+ * byte by byte after it is made (a 16-bit access as its two bytes, the second
+ * one at the next offset of the same bank). Installing one also sends the
+ * inline fast paths of recomp_helpers.h through the timed accessors, so the
+ * generated code is observed too at no cost when none is installed. Untimed
+ * peeks (bus_read8 and friends) are not reported. A null fn removes it. */
+typedef void (*BusAccessObserver)(void* user, uint32_t address24, uint8_t value, int is_write);
+void bus_set_access_observer(BusAccessObserver fn, void* user);
+
 /* State the inline fast paths of recomp_helpers.h test. Kept current by the
  * accessors and setters; not for other use. */
 typedef struct BusHot {
   Snes* snes; /* machine whose cartridge is cached below */
   Cart* cart;
-  uint8_t pacelog;     /* QUILLON_PACELOG on (or not yet read) */
+  uint8_t pacelog;     /* QUILLON_PACELOG on (or not yet read), or an access observer */
   uint8_t write_slow;  /* a log, filter or watch wants every WRAM write */
   uint8_t refresh_fast; /* the default refresh mode applies (0: ask the function) */
   uint64_t refresh_accumulated;

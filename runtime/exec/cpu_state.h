@@ -75,8 +75,9 @@ enum {
 
 /* A recompiled function bank_<BB>_<AAAA>_M<m>X<x>. */
 typedef int32_t (*RecompFn)(CpuState* cpu);
-/* A void alias stub bank_<BB>_<AAAA>. */
-typedef void (*RecompAliasFn)(CpuState* cpu);
+/* A void alias stub bank_<BB>_<AAAA>: always returns 0 (a non-zero result
+ * of the routine aborts the program instead). */
+typedef int32_t (*RecompAliasFn)(CpuState* cpu);
 
 /* Hook slots, all initially empty. */
 typedef void (*CpuInsnCallback)(CpuState* cpu);

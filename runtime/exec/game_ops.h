@@ -35,11 +35,12 @@ typedef struct GameOps {
   const char* (*state_tag)(void); /* non-null: states go in the guarded container */
   bool (*state_validate)(const uint8_t* data, uint64_t size, uint32_t version);
   bool (*state_gate)(const void* buffer_or_path, uint64_t size);
-  bool (*input_filter)(uint16_t* input);
+  bool (*input_filter)(uint32_t* input); /* run_frame's input word; false skips the frame */
   void (*end_of_frame)(void);
 } GameOps;
 
-/* The attached table (null until the title attaches one). */
+/* The attached table (null until the title attaches one with
+ * runtime_attach_ops, runtime/exec/init.h). */
 extern const GameOps* g_game_ops;
 
 #ifdef __cplusplus

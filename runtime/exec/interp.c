@@ -706,7 +706,10 @@ static void take_interrupt(InterpCpu* c, uint16_t vec) {
   c->pc = vector(c, vec);
 }
 
-int interp_step(InterpCpu* c) {
+static int exec_fetched(InterpCpu* c, uint8_t op);
+
+/* What every step does before the opcode is read. */
+INLINE void step_begin(InterpCpu* c) {
   g_override.owner = NULL;
   c->cycles = 0;
   if (UNLIKELY(g_diag_on) && !g_env_ready) read_env();
@@ -720,6 +723,10 @@ int interp_step(InterpCpu* c) {
       g_phase_samples++;
     }
   }
+}
+
+int interp_step(InterpCpu* c) {
+  step_begin(c);
   if (UNLIKELY(c->stopped | c->nmi_pending | c->waiting | c->irq_pending)) {
     if (c->stopped) return 1;
     if (c->nmi_pending) {
@@ -739,8 +746,17 @@ int interp_step(InterpCpu* c) {
     }
   }
 
+  return exec_fetched(c, rd8(c, (uint32_t)c->pb << 16 | c->pc));
+}
+
+int interp_step_op(InterpCpu* c, uint8_t op) {
+  step_begin(c);
+  return exec_fetched(c, op);
+}
+
+/* The instruction at PB:PC, its opcode read. */
+static int exec_fetched(InterpCpu* c, uint8_t op) {
   const uint32_t insn = (uint32_t)c->pb << 16 | c->pc;
-  const uint8_t op = rd8(c, insn);
   c->pc++;
   interp_insn_pc = insn;
   unsigned cyc = opcode_table[op].cycles;

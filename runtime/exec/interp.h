@@ -65,6 +65,10 @@ void interp_write16(InterpCpu* cpu, uint32_t low, uint32_t high, uint16_t value,
 /* One step: 1 while stopped or waiting without a request, 8 for an
  * interrupt entry, else the instruction's cycles. */
 int interp_step(InterpCpu* cpu);
+/* interp_step for a caller that has read the opcode at PB:PC itself, with
+ * the read's bus effects; only while no interrupt, WAI or STP is pending
+ * (stopped, nmi_pending, waiting and irq_pending all 0). */
+int interp_step_op(InterpCpu* cpu, uint8_t opcode);
 
 uint8_t interp_pack_p(const InterpCpu* cpu);
 void interp_unpack_p(InterpCpu* cpu, uint8_t p);

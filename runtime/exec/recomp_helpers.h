@@ -39,6 +39,25 @@
  * 16-bit data accesses: rh_read16/rh_write16 take a 24-bit address and carry
  * the second byte into the next bank (absolute and long operands, pointers);
  * rh_read16_d/rh_write16_d wrap within bank 0 (direct page, stack relative).
+ *
+ * Rules of the generated code beyond the fixed sequences:
+ *  - p moves in step with the flag bytes at every instruction that changes a
+ *    flag, the ALU operations included (not only REP/SEP/PLP), so a push of
+ *    P never packs and a test expecting p sees every flag change.
+ *  - (dp) and [dp] pointers: the pointer bytes must lie in $00:0000-$1FFF
+ *    (else the instruction tiers down); the guard reads them from work RAM
+ *    untimed, then the instruction reads them again through the timed bus.
+ *    The direct-page penalty is charged after those pointer reads.
+ *  - A taken conditional branch costs one more cycle and 6 clocks (no
+ *    page-crossing addition); so does an 8-bit-index page crossing.
+ *  - Register-only instructions (transfers, INX/DEX and the like) test the
+ *    widths at run time rather than trusting the widths assumed by the
+ *    generator; memory operands use the assumed widths.
+ *  - A JSR/JSL picks the callee's variant by the widths at run time
+ *    (rh_variant); a tail jump goes to the variant of the widths assumed at
+ *    the jump, or hands over when that variant does not exist.
+ *  - The game's generator hands MVN/MVP and jumps through tables to the
+ *    interpreter; it does not use the block-move form described above.
  */
 #ifndef QUILLON_EXEC_RECOMP_HELPERS_H
 #define QUILLON_EXEC_RECOMP_HELPERS_H
@@ -89,11 +108,15 @@ typedef struct RhFrame {
 
 /* ---- P pack and unpack; flag updates keep p in step ---- */
 
+/* A flag byte counts as set when it is not 0. E is not part of P. */
 static inline uint8_t rh_pack_p(const CpuState* c) {
-  return (uint8_t)(c->flag_n << 7 | c->flag_v << 6 | c->flag_m << 5 | c->flag_x << 4 |
-                   c->flag_d << 3 | c->flag_i << 2 | c->flag_z << 1 | c->flag_c);
+  return (uint8_t)((c->flag_n != 0) << 7 | (c->flag_v != 0) << 6 | (c->flag_m != 0) << 5 |
+                   (c->flag_x != 0) << 4 | (c->flag_d != 0) << 3 | (c->flag_i != 0) << 2 |
+                   (c->flag_z != 0) << 1 | (c->flag_c != 0));
 }
 
+/* Sets p and every flag byte but E; X = 1 clears the high bytes of x and y.
+ * A keeps its high byte. */
 static inline void rh_unpack_p(CpuState* c, uint8_t p) {
   c->p = p;
   c->flag_n = (p >> 7) & 1;
@@ -189,6 +212,9 @@ static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_
   f->entry_s = c->s;
   f->entry_kind = c->entry_kind;
   if (host_return_take(&f->entry_s, &f->entry_kind)) c->entry_kind = f->entry_kind;
+  /* The stack test is on the entry S (after a tail jump, the jumping
+   * routine's), not on the current S: the routine's own pushes are guarded
+   * instruction by instruction. */
   if (c->flag_e || (f->entry_s >= 0x1FFB && f->entry_s <= 0x6004)) {
     recomp_stack_pop_return();
     *result = tier_down(c, (uint32_t)c->pb << 16 | entry, entry, f->entry_s, f->entry_kind);
@@ -563,8 +589,13 @@ static inline int32_t rh_return(CpuState* c, RhFrame* f, uint16_t site, uint8_t 
 
 /* ---- void alias stub bank_BB_AAAA ---- */
 
-static inline void rh_alias(CpuState* c, const char* base_name, uint32_t entry24,
-                            RecompFn const variants[4]) {
+/* The alias runs the entry's variant for flag_m * 2 + flag_x, or the
+ * interpreter when that variant is missing, and returns 0 like a recompiled
+ * function's normal return (RecompAliasFn); any other result cannot be
+ * passed on and ends the program. Nothing in the program calls the
+ * aliases. */
+static inline int32_t rh_alias(CpuState* c, const char* base_name, uint32_t entry24,
+                               RecompFn const variants[4]) {
   RecompFn fn = rh_variant(c, variants);
   int32_t r = fn ? fn(c) : interp_alias_fallback(c, entry24);
   if (r != 0) {
@@ -572,6 +603,7 @@ static inline void rh_alias(CpuState* c, const char* base_name, uint32_t entry24
     fflush(stderr);
     abort();
   }
+  return 0;
 }
 
 #ifdef __cplusplus

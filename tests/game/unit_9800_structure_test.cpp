@@ -96,10 +96,66 @@ TEST_F(UnitStructure, FunctionsRegisterTheirNames) {
   }
 }
 
+// The unit's P helpers are rh_unpack_p and rh_pack_p (on c->p).
+TEST_F(UnitStructure, UnpackSetsTheFlagBytesAndClearsTheIndexHighBytes) {
+  struct Case {
+    uint8_t p;
+    uint16_t x, y;  // after
+    uint8_t n, v, m, xf, d, i, z, c;
+  } cases[] = {
+      {0x30, 0x0034, 0x0080, 0, 0, 1, 1, 0, 0, 0, 0},
+      {0x20, 0x1234, 0xFF80, 0, 0, 1, 0, 0, 0, 0, 0},
+      {0x10, 0x0034, 0x0080, 0, 0, 0, 1, 0, 0, 0, 0},
+      {0x00, 0x1234, 0xFF80, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0xCF, 0x1234, 0xFF80, 1, 1, 0, 0, 1, 1, 1, 1},
+      {0xFF, 0x0034, 0x0080, 1, 1, 1, 1, 1, 1, 1, 1},
+  };
+  for (const Case& k : cases) {
+    for (uint8_t e : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << std::hex << "p=" << (int)k.p << " e=" << (int)e);
+      g_cpu.flag_n = g_cpu.flag_v = g_cpu.flag_m = g_cpu.flag_x = 1;
+      g_cpu.flag_d = g_cpu.flag_i = g_cpu.flag_z = g_cpu.flag_c = 1;
+      g_cpu.flag_e = e;
+      g_cpu.a = 0xABCD;
+      g_cpu.x = 0x1234;
+      g_cpu.y = 0xFF80;
+      rh_unpack_p(&g_cpu, k.p);
+      EXPECT_EQ(g_cpu.p, k.p);
+      EXPECT_EQ(g_cpu.x, k.x);
+      EXPECT_EQ(g_cpu.y, k.y);
+      EXPECT_EQ(g_cpu.a, 0xABCD);
+      EXPECT_EQ(g_cpu.flag_e, e);
+      const uint8_t got[8] = {g_cpu.flag_n, g_cpu.flag_v, g_cpu.flag_m, g_cpu.flag_x,
+                              g_cpu.flag_d, g_cpu.flag_i, g_cpu.flag_z, g_cpu.flag_c};
+      const uint8_t want[8] = {k.n, k.v, k.m, k.xf, k.d, k.i, k.z, k.c};
+      for (int b = 0; b < 8; b++) EXPECT_EQ(got[b], want[b]) << "flag bit " << 7 - b;
+    }
+  }
+}
+
+TEST_F(UnitStructure, PackBuildsPFromTheFlagBytes) {
+  struct Case {
+    uint8_t n, v, m, x, d, i, z, c, e;
+    uint8_t p;
+  } cases[] = {
+      {1, 0, 0, 0, 0, 0, 1, 1, 0, 0x83}, {1, 0, 0, 0, 0, 0, 1, 1, 1, 0x83},
+      {0, 1, 1, 1, 1, 1, 0, 0, 1, 0x7C}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0x00},
+      // A byte that is not 0 counts as set.
+      {2, 0, 0, 0x80, 0, 0, 0, 0xFF, 0, 0x91},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "p=" << (int)k.p);
+    g_cpu.flag_n = k.n, g_cpu.flag_v = k.v, g_cpu.flag_m = k.m, g_cpu.flag_x = k.x;
+    g_cpu.flag_d = k.d, g_cpu.flag_i = k.i, g_cpu.flag_z = k.z, g_cpu.flag_c = k.c;
+    g_cpu.flag_e = k.e;
+    EXPECT_EQ(rh_pack_p(&g_cpu), k.p);
+  }
+}
+
 // The void aliases pick the variant by M * 2 + X, else the interpreter.
 TEST_F(UnitStructure, AliasesPickTheVariantOrTheInterpreter) {
   struct Case {
-    int32_t (*alias)(CpuState*);
+    RecompAliasFn alias;
     uint32_t entry;
     uint8_t p;
     bool native;

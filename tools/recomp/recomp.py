@@ -211,6 +211,7 @@ class Program:
         # Facts about entries of units that are not generated in this run:
         # their variants do not exist in this program yet, so calls go to the
         # interpreter and jumps there hand over.
+        self.foreign = set()
         for u in units:
             for a24, vs in u.foreign.items():
                 if a24 in self.variants:
@@ -219,11 +220,16 @@ class Program:
                         raise GenError("%s: $%06X has no variant %s" % (
                             u.path, a24, ", ".join(variant_name(*mx) for mx in set(vs) - have)))
                 else:
+                    self.foreign.add(a24)
                     self.notes.append("$%06X (%s) is not generated yet" % (
                         a24, " ".join(variant_name(*mx) for mx in vs)))
 
     def native(self, a24, mx):
         return self.variants.get(a24, {}).get(mx)
+
+    def is_entry(self, a24):
+        """A routine entry: a jump there leaves the function (tail jump or hand-over)."""
+        return a24 in self.rows or a24 in self.foreign
 
 
 def fn_name(a24, mx):
@@ -404,9 +410,9 @@ class Function:
             if mn in ("JMP", "BRA", "BRL") or mn in BRANCHES:
                 t = ins.target()
                 ins.tail = None
-                if t in prog.rows:
+                if prog.is_entry(t):
                     ins.tail = prog.native(t, mx)
-                    self.exits.add(("tail", ins.pc))
+                    self.exits.add(("tail" if ins.tail else "tier", ins.pc))
                 else:
                     work.append((t, mx))
                 if mn in ("JMP", "BRA", "BRL"):
@@ -548,7 +554,7 @@ class Emitter:
             t = ins.target()
             uncond = mn in ("JMP", "BRA", "BRL")
             cond = None if uncond else BRANCHES[mn]
-            if t in self.fn.prog.rows and ins.tail is None:
+            if self.fn.prog.is_entry(t) and ins.tail is None:
                 # An entry without a native variant for these widths: the
                 # interpreter takes the jump.
                 a("    // no native %s" % fn_name(t, ins.mx))
@@ -558,7 +564,7 @@ class Emitter:
                 a("    if (%s) RH_TIER_DOWN(c, &f, 0x%s);" % (cond, hx(pc)))
                 a(charge)
                 return L, succ
-            if t in self.fn.prog.rows:
+            if self.fn.prog.is_entry(t):
                 taken = "RH_TAIL(c, &f, %s);" % ins.tail
             else:
                 taken = "goto %s;" % label((t, ins.mx))
@@ -875,10 +881,7 @@ def unit_source(prog, u, fns):
            "namespace {\n\n",
            "// The unit's own P-flag helpers.\n",
            "[[maybe_unused]] void unpack_p(CpuState* c) { rh_unpack_p(c, c->p); }\n",
-           "[[maybe_unused]] void pack_p(CpuState* c) {\n"
-           "  c->p = (uint8_t)((c->flag_n != 0) << 7 | (c->flag_v != 0) << 6 | (c->flag_m != 0) << 5 |\n"
-           "                   (c->flag_x != 0) << 4 | (c->flag_d != 0) << 3 | (c->flag_i != 0) << 2 |\n"
-           "                   (c->flag_z != 0) << 1 | (c->flag_c != 0));\n}\n\n"]
+           "[[maybe_unused]] void pack_p(CpuState* c) { c->p = rh_pack_p(c); }\n\n"]
     bodies = []
     callees = {}
     for fn in fns:
@@ -897,8 +900,8 @@ def unit_source(prog, u, fns):
         cells = [prog.native(a24, (i >> 1, i & 1)) or "nullptr" for i in range(4)]
         out.append("int32_t %s(CpuState* c) {\n"
                    "  static RecompFn const variants[4] = {%s};\n"
-                   '  rh_alias(c, "%s", 0x%06X, variants);\n'
-                   "  return 0;\n}\n" % (alias_name(a24), ", ".join(cells), alias_name(a24), a24))
+                   '  return rh_alias(c, "%s", 0x%06X, variants);\n'
+                   "}\n" % (alias_name(a24), ", ".join(cells), alias_name(a24), a24))
     rows = sorted([u.bank << 16 | a for a in u.entries] + [u.bank << 16 | a for a in u.rows])
     out.append("\n// The unit's run of dispatch rows.\n")
     out.append("const DispatchEntry %s_rows[%d] = {\n" % (u.name, max(1, len(rows))))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Tests of the recompiler on a small hand-made program: widths after a call
 and after PLP, a jump into another window copied inline, a tail jump, a callee
-of a unit not generated yet, two variants with the same code, and the checks
-that make a wrong reconstruction fail. Usage: recomp_test.py <opcodes file>."""
+and a jump target of a unit not generated yet, two units in one dispatch
+table, two variants with the same code, and the checks that make a wrong
+reconstruction fail. Usage: recomp_test.py <opcodes file>."""
 
 import os
 import sys
@@ -54,14 +55,14 @@ class RecompTest(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def run_gen(self, meta=META_8000, out="out"):
+    def run_gen(self, meta=META_8000, out="out", extra=()):
         d = self.dir.name
         with open(os.path.join(d, "image.sfc"), "wb") as f:
             f.write(self.image)
         with open(os.path.join(d, "u.meta"), "w") as f:
             f.write(meta)
-        prog = recomp.Program(recomp.load_opcodes(OPCODES), recomp.Image(os.path.join(d, "image.sfc")),
-                              [recomp.Unit(os.path.join(d, "u.meta"))])
+        units = [recomp.Unit(p) for p in [os.path.join(d, "u.meta")] + list(extra)]
+        prog = recomp.Program(recomp.load_opcodes(OPCODES), recomp.Image(os.path.join(d, "image.sfc")), units)
         outdir = os.path.join(d, out)
         os.makedirs(outdir, exist_ok=True)
         recomp.build(prog, outdir)
@@ -99,6 +100,26 @@ class RecompTest(unittest.TestCase):
         self.assertIn("{0x008200, {bank_00_8200_M0X0, nullptr, bank_00_8200_M1X0, nullptr}, 0}",
                       files["game_dispatch.cpp"])
         self.assertNotIn("bank_00_8800.cpp", files)
+
+    def test_units_share_one_table_and_jumps_to_ungenerated_entries_hand_over(self):
+        # $00:8300 (entry): JMP to $C100, an entry of a unit not generated
+        # yet (whose bytes are not there); a second unit $00:8800-$8FFF with
+        # an entry at $8900 and a row without variants at $8850.
+        self.image[0x8300 - 0x8000:0x8303 - 0x8000] = bytes([0x4C, 0x00, 0xC1])
+        self.image[0x8900 - 0x8000] = 0x60
+        meta = META_8000 + "entry 8300 M0X0\nforeign 00:C100 M0X0\n"
+        d = self.dir.name
+        with open(os.path.join(d, "v.meta"), "w") as f:
+            f.write("unit 00 8800 8FFF\nentry 8900 M1X1\nrow 8850\nexit 8900 M1X1 rts 8900\n")
+        files = self.run_gen(meta, extra=[os.path.join(d, "v.meta")])
+        f = self.function(files["bank_00_8000.cpp"], "bank_00_8300_M0X0")
+        self.assertIn("RH_TIER_DOWN(c, &f, 0x8300);", f)
+        self.assertNotIn("RH_BOUNDARY(c, 0xC100)", f)
+        table = files["game_dispatch.cpp"]
+        rows = [table.index("{0x%06X," % a) for a in (0x8000, 0x8100, 0x8200, 0x8300, 0x8850, 0x8900)]
+        self.assertEqual(rows, sorted(rows))
+        self.assertIn("recomp_main_dispatch_count = 6;", table)
+        self.assertIn("bank_00_8900_M1X1", files["bank_00_8800.cpp"])
 
     def test_output_is_deterministic(self):
         self.assertEqual(self.run_gen(out="a"), self.run_gen(out="b"))

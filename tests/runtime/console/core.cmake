@@ -17,3 +17,4 @@ quillon_test(console_audio_path_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_pat
 quillon_test(console_port_log_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/port_log_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_bench(console_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_bench.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_test(console_journal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/journal_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+include(${CMAKE_CURRENT_LIST_DIR}/run_frame.cmake)

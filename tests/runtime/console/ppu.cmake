@@ -17,3 +17,5 @@ if(TARGET quillon_png)
 endif()
 quillon_test(ppu_env_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_env_test.cpp
   LIBS quillon_ppu)
+quillon_test(ppu_widescreen_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_widescreen_test.cpp
+  LIBS quillon_ppu)

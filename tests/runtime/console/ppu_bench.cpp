@@ -36,7 +36,9 @@ struct Bench {
       p->oam[2 * n] = (uint16_t)((rng() % 256) | ((on ? rng() % 224 : 240) << 8));
       p->oam[2 * n + 1] = (uint16_t)rng();
     }
-    for (auto& b : p->oam_hi) b = (uint8_t)(rng() & 0xAA);  // some large, all X < 256
+    // Heavy: some large, all X < 256. Light: all small at Y 240, so that
+    // no sprite reaches a visible line.
+    for (auto& b : p->oam_hi) b = heavy ? (uint8_t)(rng() & 0xAA) : 0;
     w(0x2C, heavy ? 0x17 : 0x01);
     if (heavy) {
       w(0x2D, 0x02);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "runtime/console/ppu.h"
 #include "tests/runtime/console/ppu_test_util.h"
@@ -15,6 +16,21 @@ using ppu_test::Scene;
 namespace {
 
 // Distinct colours for CGRAM index i.
+// References of the scene pictures below, made by this renderer and
+// checked by eye once (PPU_TEST_WRITE_PICTURES=1 writes them).
+const uint32_t CRC_WINDOWS[4] = {0x5b243d22, 0x2ec1ff36, 0x19fea89a, 0x156d11b};
+const uint32_t CRC_MATHS[9] = {0x9f6a3ca2, 0xa4c64139, 0x1c973c67, 0x5ee1f6eb, 0x5ba6fe5a,
+                               0x32d44019, 0x4ca8869f, 0x49a980fc, 0x17613095};
+const uint32_t CRC_BRIGHTNESS[4] = {0xf7b7f56, 0x7865e9fc, 0x4914d16e, 0x4914d16e};
+const uint32_t CRC_MOSAIC[12] = {0xbfc8ac01, 0xbfc8ac01, 0xbfc8ac01, 0xbfc8ac01, 0xbfc8ac01, 0x494ef27b,
+                                 0x494ef27b, 0x494ef27b, 0x494ef27b, 0x494ef27b, 0xd23e1f57, 0xd23e1f57};
+const uint32_t CRC_SLICES[3] = {0xb0e7b325, 0x46f52628, 0xb2606fc};
+const uint32_t CRC_X300[2] = {0x6f9d154b, 0x9118b4c};
+const uint32_t CRC_ROTATION = 0x93431c59;
+const uint32_t CRC_INTERLACE[2] = {0xaf5a47f6, 0x793737d4};
+const uint32_t CRC_DIRECT = 0xf6169537;
+const uint32_t CRC_EXTBG[2] = {0x84ba66d, 0x757bbbf};
+
 uint16_t hue(int i) { return rgb((i * 7 + 3) & 31, (i * 13 + 5) & 31, (i * 3 + 11) & 31); }
 
 // The picture colour of CGRAM entry i at full brightness.
@@ -383,6 +399,7 @@ TEST(PpuRender, TwoWindowsCombineByTheLayerLogic) {
     const int xs[4] = {60, 90, 150, 250};
     for (int i = 0; i < 4; i++)
       EXPECT_EQ(s.px(xs[i], 60), cg(s, c.hidden_at[i] ? 0 : 1)) << int(c.logic) << " " << xs[i];
+    EXPECT_PICTURE(s, "window_logic_" + std::to_string(c.logic), CRC_WINDOWS[c.logic]);
   }
 }
 
@@ -402,7 +419,8 @@ TEST(PpuRender, ColourMaths) {
       {0x32, 0x01, M, M, rgb(2, 4, 6)},                             // maths never
       {0x00, 0x20, M, M, rgb(3, 6, 9)},                             // backdrop only
   };
-  for (auto c : cases) {
+  for (const auto& c : cases) {
+    const int k = int(&c - cases);
     Scene s;
     solid_bg1(s);
     s.colour(1, M);
@@ -423,6 +441,7 @@ TEST(PpuRender, ColourMaths) {
     EXPECT_EQ(s.px(10, 20), out_of(c.with_sub));
     EXPECT_EQ(s.px(80, 20), out_of(c.over_sub_backdrop));
     EXPECT_EQ(s.px(200, 20), out_of(c.backdrop));
+    EXPECT_PICTURE(s, "colour_maths_" + std::to_string(k), CRC_MATHS[k]);
     // The reference renderer agrees.
     uint32_t span[3] = {s.px(10, 20), s.px(80, 20), s.px(200, 20)};
     ppu_reference_line(s.p, 20);
@@ -437,7 +456,8 @@ TEST(PpuRender, BrightnessAndForcedBlank) {
     uint8_t inidisp;
     uint32_t expected;
   } cases[] = {{0x0F, 0xFF0800}, {0x08, 0x8C0800}, {0x00, 0x000000}, {0x8F, 0x000000}};
-  for (auto c : cases) {
+  for (const auto& c : cases) {
+    const int k = int(&c - cases);
     Scene s(64);
     layout(s);
     s.colour(0, rgb(31, 1, 0));
@@ -448,6 +468,7 @@ TEST(PpuRender, BrightnessAndForcedBlank) {
     s.frame(20);
     for (int x = -64; x < 320; x++) ASSERT_EQ(s.px(x, 10), c.expected) << x;
     EXPECT_EQ(ppu_read(s.p, 0x3E), (c.inidisp & 0x80) ? 0x01 : 0x41);
+    EXPECT_PICTURE(s, "brightness_" + std::to_string(k), CRC_BRIGHTNESS[k]);
   }
   EXPECT_EQ(ppu_colour_value(31, 15), 255);
   EXPECT_EQ(ppu_colour_value(1, 15), 8);
@@ -465,7 +486,8 @@ TEST(PpuRender, MosaicBlocks) {
       {0x21, 4, 0, 8},  {0x21, 4, 2, 8},  {0x21, 4, 3, 11}, {0x21, 5, 5, 11}, {0x21, 6, 6, 7},
       {0x01, 5, 3, 11}, {0x30, 5, 3, 11},  // size 1, or no layer bit: no mosaic
   };
-  for (auto c : cases) {
+  for (const auto& c : cases) {
+    const int k = int(&c - cases);
     Scene s;
     palette(s);
     layout(s);
@@ -477,6 +499,7 @@ TEST(PpuRender, MosaicBlocks) {
     s.frame(10);
     EXPECT_EQ(s.px(c.x, c.line), cg(s, c.value))
         << std::hex << int(c.mosaic) << std::dec << " line " << c.line << " x " << c.x;
+    EXPECT_PICTURE(s, "mosaic_" + std::to_string(k), CRC_MOSAIC[k]);
   }
 }
 
@@ -520,7 +543,8 @@ TEST(PpuSprites, ThirtyFiveSlicesOnALine) {
     bool first_drawn, left_drawn;
     uint8_t stat77;
   } cases[] = {{0, 0, false, false, 0x81}, {64, 0, false, true, 0x81}, {0, 8, true, false, 0x01}};
-  for (auto c : cases) {
+  for (const auto& c : cases) {
+    const int k = int(&c - cases);
     Scene s(c.wide);
     ppu_set_output(s.p, s.picture.data(), s.stride * 4, c.render_flags);
     sprite_scene(s);
@@ -537,6 +561,7 @@ TEST(PpuSprites, ThirtyFiveSlicesOnALine) {
       EXPECT_EQ(s.px(-40, 10), cg(s, c.left_drawn ? sprite_index(0) : 0));
     }
     EXPECT_EQ(ppu_read(s.p, 0x3E), c.stat77);
+    EXPECT_PICTURE(s, "slices_" + std::to_string(k), CRC_SLICES[k]);
   }
 }
 
@@ -549,6 +574,7 @@ TEST(PpuSprites, PlacementPastColumn255) {
     EXPECT_EQ(sprite_x(s.p, 0), wide ? 300 : -212);
     for (int x = -wide; x < 256 + wide; x++)
       ASSERT_EQ(s.px(x, 10), cg(s, (wide && x >= 300 && x < 308) ? sprite_index(3) : 0)) << x;
+    EXPECT_PICTURE(s, "sprite_x300_" + std::to_string(wide), wide ? CRC_X300[1] : CRC_X300[0]);
   }
 }
 
@@ -641,6 +667,7 @@ TEST(PpuSprites, PriorityRotationStartsAtTheOamAddress) {
   EXPECT_EQ(s.px(28, 10), cg(s, sprite_index(3)));
   EXPECT_EQ(s.px(35, 10), cg(s, sprite_index(5)));
   EXPECT_EQ(ppu_read(s.p, 0x3E), 0x41);
+  EXPECT_PICTURE(s, "sprite_rotation", CRC_ROTATION);
 }
 
 TEST(PpuSprites, InterlaceShowsEveryOtherRow) {
@@ -660,9 +687,11 @@ TEST(PpuSprites, InterlaceShowsEveryOtherRow) {
   } cases[] = {{19, 0}, {20, 1}, {21, 3}, {23, 7}, {24, 8}, {27, 14}, {28, 0}};
   for (auto c : cases)
     EXPECT_EQ(s.px(3, c.line), cg(s, c.value ? 128 + c.value : 0)) << c.line;
+  EXPECT_PICTURE(s, "sprite_interlace_even", CRC_INTERLACE[0]);
   s.frame(40);  // the other field: odd rows
   EXPECT_EQ(s.px(3, 20), cg(s, 128 + 2));
   EXPECT_EQ(s.px(3, 27), cg(s, 128 + 15));
+  EXPECT_PICTURE(s, "sprite_interlace_odd", CRC_INTERLACE[1]);
 }
 
 
@@ -739,6 +768,7 @@ TEST(PpuReference, Mode3DirectColour) {
   EXPECT_EQ(s.px(4, 5), ppu_test::out_colour(6, 6, 12));    // $49 with palette 7
   EXPECT_EQ(s.px(8, 5), ppu_test::out_colour(28, 28, 24));  // $FF with palette 0
   EXPECT_EQ(s.px(12, 5), ppu_test::out_colour(4, 4, 8));    // $49 with palette 0
+  EXPECT_PICTURE(s, "mode3_direct", CRC_DIRECT);
 }
 
 TEST(PpuReference, Mode7ExtbgPriorityAgainstSprites) {
@@ -762,6 +792,7 @@ TEST(PpuReference, Mode7ExtbgPriorityAgainstSprites) {
     EXPECT_EQ(s.px(0, 10), cg(s, bg2 ? 5 : sprite_index(1)));  // BG2.1 ranks above OBJ.1
     EXPECT_EQ(s.px(8, 10), cg(s, sprite_index(2)));
     EXPECT_EQ(s.px(16, 10), cg(s, bg2 ? 5 : 0x85));
+    EXPECT_PICTURE(s, bg2 ? "mode7_extbg_bg2" : "mode7_extbg", CRC_EXTBG[bg2]);
   }
 }
 

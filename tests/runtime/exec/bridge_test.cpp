@@ -765,3 +765,68 @@ TEST_F(Bridge, HooksRegisterOnceAndRedirect) {
 }
 
 }  // namespace
+
+// ---- access observer ----
+
+namespace {
+
+struct Access {
+  uint32_t address;
+  uint8_t value;
+  int is_write;
+  bool operator==(const Access& o) const {
+    return address == o.address && value == o.value && is_write == o.is_write;
+  }
+};
+std::vector<Access> g_accesses;
+void record_access(void* user, uint32_t address, uint8_t value, int is_write) {
+  *static_cast<int*>(user) += 1;
+  g_accesses.push_back({address, value, is_write});
+}
+
+TEST_F(Bridge, AccessObserverSeesEveryAccessOfInterpretedInstructionsInOrder) {
+  int calls = 0;
+  g_accesses.clear();
+  bridge_set_access_observer(record_access, &calls);
+  // $8010: JSR $8120 / RTS; $8120: LDA #$33 / STA $22 / RTS. The caller's
+  // return address $7FFF sits at $01FE/$01FF.
+  EXPECT_EQ(call(0x008010), 0);
+  bridge_set_access_observer(nullptr, nullptr);
+  const std::vector<Access> want = {
+      {0x008010, 0x20, 0}, {0x008011, 0x20, 0}, {0x008012, 0x81, 0},  // JSR $8120
+      {0x0001FD, 0x80, 1}, {0x0001FC, 0x12, 1},                       // return address, high first
+      {0x008120, 0xA9, 0}, {0x008121, 0x33, 0},                       // LDA #$33
+      {0x008122, 0x85, 0}, {0x008123, 0x22, 0}, {0x000022, 0x33, 1},  // STA $22
+      {0x008124, 0x60, 0}, {0x0001FC, 0x12, 0}, {0x0001FD, 0x80, 0},  // RTS
+      {0x008013, 0x60, 0}, {0x0001FE, 0xFF, 0}, {0x0001FF, 0x7F, 0},  // RTS to the caller
+  };
+  EXPECT_EQ(g_accesses, want);
+  EXPECT_EQ(calls, (int)want.size());
+
+  // Word accesses in the register window are reported as their two bytes,
+  // low first; peeks outside an instruction are not reported.
+  g_accesses.clear();
+  bridge_set_access_observer(record_access, &calls);
+  g_bridge_insn = {};
+  g_bridge_insn.mark = 1;
+  ASSERT_TRUE(interp_bus_write16(&g_cpu, 0x004300, 0x004301, 0xBEEF, 0));
+  uint16_t w = 0;
+  ASSERT_TRUE(interp_bus_read16(&g_cpu, 0x004300, 0x004301, &w));
+  g_bridge_insn.mark = 0;
+  (void)interp_bus_peek(&g_cpu, 0x008000);
+  bridge_set_access_observer(nullptr, nullptr);
+  const std::vector<Access> words = {
+      {0x004300, 0xEF, 1}, {0x004301, 0xBE, 1}, {0x004300, w & 0xFF, 0}, {0x004301, (uint8_t)(w >> 8), 0}};
+  EXPECT_EQ(g_accesses, words);
+
+  // Removed: nothing more is reported; the cartridge still notes every
+  // access (the last one pulls the caller's return address).
+  g_accesses.clear();
+  g_tm->cart.access_address = 0;
+  EXPECT_EQ(call(0x008010), 0);
+  EXPECT_TRUE(g_accesses.empty());
+  EXPECT_EQ(g_tm->cart.access_address, 0x0001FFu);
+  EXPECT_EQ(g_ram[0x22], 0x33);
+}
+
+}  // namespace

@@ -28,7 +28,9 @@ uint64_t snes_next_refresh(const Snes*, uint64_t t) {
 }
 bool snes_refresh_at_beam(void) { return false; }
 
-void cart_note_access(Cart*, uint8_t, uint16_t) {}
+void cart_note_access(Cart* cart, uint8_t bank, uint16_t offset) {
+  cart->access_address = (uint32_t)bank << 16 | offset;
+}
 uint8_t* cart_map(Cart* cart, uint8_t bank, uint16_t offset) {
   if (!cart || cart->rom.empty() || bank == 0x7E || bank == 0x7F) return nullptr;
   if (offset < 0x8000 && !(bank & 0x40)) return nullptr;
@@ -63,6 +65,7 @@ void game_hook_wram_write16(uint32_t, uint16_t, uint16_t) {}
 
 // ---- the bridge's machine ----
 int bridge_machine_present(void) { return g_snes != nullptr; }
+uint32_t* bridge_machine_access_slot(Cart* cart) { return cart ? &cart->access_address : nullptr; }
 void bridge_machine_catch_up(CpuState*) { g_tm->catch_ups++; }
 int bridge_machine_irq_line(void) { return g_tm->irq_line; }
 int bridge_machine_hv_irq_enabled(void) { return g_tm->hv_irq; }

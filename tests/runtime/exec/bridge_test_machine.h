@@ -17,6 +17,7 @@ struct Snes {
 struct Cart {
   int kind;
   std::vector<uint8_t> rom;
+  uint32_t access_address = 0;  // what cart_note_access last noted
 };
 
 struct BridgeTestMachine {

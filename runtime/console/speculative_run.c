@@ -1,0 +1,64 @@
+#include "runtime/console/speculative_run.h"
+
+#include <setjmp.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "runtime/console/dma.h"
+#include "runtime/console/ppu.h"
+#include "runtime/console/run_frame.h"
+#include "runtime/console/savestate.h"
+#include "runtime/console/snes.h"
+#include "runtime/exec/bridge.h"
+#include "runtime/exec/init.h"
+#include "runtime/exec/recomp_stack.h"
+
+static jmp_buf g_speculative_jump;
+static volatile int g_in_progress;
+
+bool speculative_run_active(void) { return g_in_progress != 0; }
+
+int speculative_run(SpeculativeFn fn, void* argument, uint64_t budget) {
+  Snes* s = g_snes;
+  if (!fn || budget == 0 || !s || !s->ppu || !s->dma) return 0;
+  if (!runtime_on_frame_thread() || g_in_progress) return 0;
+  if (recomp_stack_depth() != 0 || interp_floor_active() || !interp_bridge_idle()) return 0;
+
+  const uint64_t bound = savestate_size_bound();
+  if (bound == UINT64_MAX) return 0;
+  uint8_t* snapshot = (uint8_t*)malloc(bound);
+  Ppu* ppu_copy = (Ppu*)malloc(sizeof(Ppu));
+  RbrsRecord* record = (RbrsRecord*)malloc(sizeof(RbrsRecord));
+  int result = 0;
+  uint64_t size = 0;
+  if (snapshot && ppu_copy && record) size = savestate_snapshot(snapshot, bound);
+  if (size != 0) {
+    memcpy(ppu_copy, s->ppu, sizeof(Ppu));
+    rbrs_capture(record);
+    const Snes snes_copy = *s;
+    const Dma dma_copy = *s->dma;
+
+    g_in_progress = 1;
+    volatile int value = 0;
+    if (setjmp(g_speculative_jump) == 0) {
+      watchdog_speculative_arm(&g_speculative_jump, budget);
+      value = fn(argument);
+    } else {
+      /* Out of budget: the native frames it left are gone. */
+      interp_bridge_recover();
+    }
+    watchdog_speculative_disarm();
+
+    const bool restored = savestate_snapshot_restore(snapshot, size);
+    *s = snes_copy;
+    *s->dma = dma_copy;
+    memcpy(s->ppu, ppu_copy, sizeof(Ppu));
+    rbrs_restore(record);
+    g_in_progress = 0;
+    result = restored ? value : 0;
+  }
+  free(record);
+  free(ppu_copy);
+  free(snapshot);
+  return result;
+}

@@ -1,0 +1,41 @@
+# Tests of the frame driver on the real machine (console core, PPU, bridge)
+# with assembled test images.
+if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_frame)
+  set(FD_ROMS ${CMAKE_CURRENT_LIST_DIR}/frame_driver_roms)
+  foreach(img fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll)
+    snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+      SOURCES ${FD_ROMS}/${img}.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms ${FD_ROMS})
+  endforeach()
+
+  # A title-independent GameOps over the frame driver, for any LoROM test
+  # image.
+  add_library(quillon_test_game_ops STATIC ${CMAKE_CURRENT_LIST_DIR}/frame_driver_game_ops.c)
+  target_include_directories(quillon_test_game_ops PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quillon_test_game_ops PUBLIC quillon_frame_driver)
+
+  # The machine the tests run.
+  add_library(frame_driver_test_machine STATIC ${CMAKE_CURRENT_LIST_DIR}/frame_driver_machine.cpp)
+  target_include_directories(frame_driver_test_machine PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(frame_driver_test_machine PUBLIC quillon_test_game_ops quillon_frame_driver
+    quillon_init quillon_run_frame)
+  target_compile_definitions(frame_driver_test_machine PUBLIC
+    FD_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+  # The stand-ins of the neighbours that are not in the tree yet come from
+  # quillon_console_seams, as for the run_frame tests.
+  set(FD_TEST_LIBS frame_driver_test_machine quillon_test_game_ops quillon_frame_driver
+    quillon_init quillon_run_frame quillon_bridge_console quillon_bridge quillon_savestate
+    quillon_console quillon_ppu quillon_audio quillon_console_seams quillon_exec_console_link
+    quillon_exec quillon_interp quillon_console quillon_console_seams quillon_exec
+    quillon_exec_console_link quillon_checksum quillon_replay quillon_state)
+  foreach(t frame_driver_test frame_driver_picture_test frame_driver_state_test)
+    quillon_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp LIBS ${FD_TEST_LIBS})
+    add_dependencies(${t} fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll)
+  endforeach()
+
+  quillon_bench(frame_driver_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_driver_bench.cpp
+    LIBS ${FD_TEST_LIBS})
+  if(TARGET frame_driver_bench)
+    add_dependencies(frame_driver_bench fd_bars)
+  endif()
+endif()
