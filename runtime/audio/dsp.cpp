@@ -723,6 +723,13 @@ static inline int gauss_sample(const int16_t* w, const int16_t* s) {
   return clamp16((int16_t)first3 + last) >> 1;
 }
 
+/* The voice's input sample: the noise generator, or the interpolation of
+ * its decoded samples at the pitch counter. */
+static inline int voice_sample(const DspNativeGlobals* g, const DspVoice* voice, uint16_t counter) {
+  if (voice->non) return g->noise;
+  return gauss_sample(gauss_by_phase[(counter >> 4) & 255], &voice->samples[counter >> 12]);
+}
+
 static void mix_cache_voice(Dsp* d, int v) {
   const DspVoice* voice = &d->voices[v];
   int16_t* m = d->mix_volume[v];
@@ -802,12 +809,18 @@ static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out
         endx_set |= bit;
         d->endx_pending[v] = 0;
       }
-      const int sample =
-          voice->non ? g->noise : gauss_sample(gauss_by_phase[(counter >> 4) & 255], &voice->samples[counter >> 12]);
+      /* The sample is read from the block as it stands before a key-on;
+       * a voice whose envelope ends at 0 needs none. */
+      int sample = 0;
+      bool have_sample = false;
       if (Poll) {
         if (voice->koff) {
           voice->envelope_mode = DSP_ENV_RELEASE;
         } else if (voice->kon_pending) {
+          if (!kon_delay) {
+            sample = voice_sample(g, voice, counter);
+            have_sample = true;
+          }
           key_on(d, v);
           if (kon_delay) {
             d->kon_delay[v] = kon_delay;
@@ -820,6 +833,8 @@ static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out
       }
       envelope_step<Global>(d, voice, &memo);
       const int level = voice->envelope_level;
+      if (level == 0) break; /* ENVX, OUTX and the output are 0 */
+      if (!have_sample) sample = voice_sample(g, voice, counter);
       envx = (uint8_t)(level >> 4);
       outx = (uint8_t)((level * sample) >> 18);
       output = (int16_t)((level * sample) >> 11);
