@@ -467,7 +467,6 @@ extern "C" int host_main_loop(void) {
     if (port2_connected()) input |= 1u << 31;
     const double frame_start = wall_seconds();
     players_3_to_8_apply(g_frame + 1);
-    if (d && d->on_field_begin) d->on_field_begin();
     const bool producer = pace && audio_open();
     if (producer) global_lock_set_audio_producer(1);
 
@@ -483,14 +482,20 @@ extern "C" int host_main_loop(void) {
                              d->use_guest_worker && d->use_guest_worker() && !g_turbo && !run_ahead &&
                              !guest_worker_unavailable();
     bool ran_ahead = false;
+    // The field-begin hook touches guest memory: it runs right before the
+    // fields it begins, here or at job preparation, never while a job runs.
     if (worker_path) {
       const bool had_job = guest_worker_state() != GUEST_IDLE;
       guest_job_join(false);
       guest_worker_mark_idle();
-      if (!had_job) run_fields_inline(input, n, &ran_ahead);
+      if (!had_job) {
+        if (d && d->on_field_begin) d->on_field_begin();
+        run_fields_inline(input, n, &ran_ahead);
+      }
     } else {
       guest_job_join(false);
       guest_worker_mark_idle();
+      if (d && d->on_field_begin) d->on_field_begin();
       run_fields_inline(input, n, &ran_ahead);
     }
 

@@ -82,6 +82,11 @@ int g_fields_per_picture = 1;
 int fields_per_picture() { return g_fields_per_picture; }
 int g_use_worker = 0;
 int use_worker() { return g_use_worker; }
+uint32_t g_field_begins = 0, g_field_begins_during_job = 0;
+void field_begin() {
+  g_field_begins++;
+  if (guest_worker_state() == GUEST_RUNNING) g_field_begins_during_job++;
+}
 
 std::vector<uint32_t> g_pause_at, g_resume_at;
 void pass_hook(uint32_t pass) {
@@ -108,6 +113,7 @@ class MainLoop : public ::testing::Test {
     g_presentation_rate = 0;
     g_fields_per_picture = 1;
     g_use_worker = 0;
+    g_field_begins = g_field_begins_during_job = 0;
     g_pause_at.clear();
     g_resume_at.clear();
     g_script = 0;
@@ -121,6 +127,7 @@ class MainLoop : public ::testing::Test {
     desc_.presentation_rate = presentation_rate;
     desc_.fields_per_picture = fields_per_picture;
     desc_.use_guest_worker = use_worker;
+    desc_.on_field_begin = field_begin;
     host_descriptor_install(&desc_);
     const GuestWorkerOps worker = {run_frame, nullptr};
     guest_worker_ops_set(&worker);
@@ -296,6 +303,15 @@ TEST_F(MainLoop, GuestWorkerRunsTheFieldsWhilePicturesContinue) {
   EXPECT_EQ(on_worker, 59u);
   EXPECT_GE(g_presents.size(), 110u);
   EXPECT_EQ(guest_worker_state(), GUEST_IDLE);
+  // Once per job (one field each), and never while the worker runs one.
+  EXPECT_EQ(g_field_begins, 60u);
+  EXPECT_EQ(g_field_begins_during_job, 0u);
+}
+
+TEST_F(MainLoop, FieldBeginOncePerFieldOnTheMainThread) {
+  run(30);
+  ASSERT_EQ(g_fields.size(), 30u);
+  EXPECT_EQ(g_field_begins, 30u);
 }
 
 std::vector<uint32_t> g_field_px(256 * 224, 0x00204080);
