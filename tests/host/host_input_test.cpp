@@ -228,11 +228,13 @@ TEST_F(VirtualPads, AssignsInOrderAndHonoursGuidLocks) {
   gamepad_open(a);  // already assigned: stays where it is
   EXPECT_EQ(pad_slot_find(a), 0);
 
-  // Player 1 locked to pad B: pad A goes to player 2.
-  host_input_reset();
+  // Player 1 locked to pad B: the pads are assigned again and pad A goes to
+  // player 2.
   ASSERT_TRUE(set_player_guid(0, guid(b).c_str()));
-  gamepad_open(a);
-  gamepad_open(b);
+  testing::internal::CaptureStdout();
+  gamepads_reassign();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("[Gamepad] SDL reports 2 joystick(s). enable_gamepad=[1,1,0,0,0]"), std::string::npos) << out;
   EXPECT_EQ(pad_slot_find(a), 1);
   EXPECT_EQ(pad_slot_find(b), 0);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,44 @@ TEST(ModalOverlay, MenuScaledOverTheDoubledLastPicture) {
   present_source_set(nullptr);
   present_shutdown();
   g_output_ops = OutputMethodOps{};
+}
+
+// Thumbnails: the field's picture at single width.
+std::vector<uint32_t> g_main_px(256 * 224), g_second_px(256 * 224);
+uint8_t g_line_hires[240];
+bool g_hires = false;
+bool hires_field(HiresField* out) {
+  if (!g_hires) return false;
+  *out = {g_main_px.data(), g_second_px.data(), g_line_hires, 256 * 4, 256 * 4, 256};
+  return true;
+}
+
+TEST(PictureSnapshot, PlainFieldsAndAveragedHiresPairs) {
+  g_picture = {256, 224, 1};
+  PresentSource src = {};
+  src.picture = field;
+  src.hires_field = hires_field;
+  present_source_set(&src);
+  std::vector<uint32_t> out(256 * 224);
+  int32_t w = 0, h = 0;
+  EXPECT_FALSE(picture_snapshot(out.data(), out.size() - 1, &w, &h));  // too small
+  g_hires = false;
+  ASSERT_TRUE(picture_snapshot(out.data(), out.size(), &w, &h));
+  EXPECT_EQ(w, 256);
+  EXPECT_EQ(h, 224);
+  EXPECT_EQ(out[1000], 0x00000080u);
+  // Hi-res: every pair averaged per channel, rounding down, carry-free.
+  g_hires = true;
+  std::fill(g_main_px.begin(), g_main_px.end(), 0x00FF0203);
+  std::fill(g_second_px.begin(), g_second_px.end(), 0x00010001);
+  std::fill(std::begin(g_line_hires), std::end(g_line_hires), 1);
+  ASSERT_TRUE(picture_snapshot(out.data(), out.size(), &w, &h));
+  EXPECT_EQ(out[0], 0x00800102u);  // (0xFF+0x01)/2, (0x02+0x00)/2, (0x03+0x01)/2
+  std::fill(std::begin(g_line_hires), std::end(g_line_hires), 0);
+  ASSERT_TRUE(picture_snapshot(out.data(), out.size(), &w, &h));
+  EXPECT_EQ(out[0], 0x00FF0203u);  // lines not drawn in hi-res: main picture twice
+  g_hires = false;
+  present_source_set(nullptr);
 }
 
 }  // namespace
