@@ -2,3 +2,36 @@
 add_library(quillon_host_state STATIC host_state.cpp)
 target_include_directories(quillon_host_state PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_host_state PUBLIC quillon_host_base)
+
+if(TARGET quillon_host_output AND TARGET quillon_audio_sdl AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/window.cmake)
+  add_library(quillon_host_main STATIC host_main.cpp content_prep.cpp relaunch.cpp)
+  target_include_directories(quillon_host_main PUBLIC ${CMAKE_SOURCE_DIR})
+  # The window host's main loop, input and worker (host/window.cmake, read
+  # after this file).
+  target_link_libraries(quillon_host_main PUBLIC quillon_host_state quillon_host_config quillon_host_rom
+    quillon_host_window quillon_host_output quillon_host_dump quillon_audio_sdl SDL3::SDL3)
+endif()
+
+# The state dump over the console.
+if(TARGET quillon_console AND TARGET quillon_ppu AND TARGET quillon_audio)
+  add_library(quillon_host_state_dump STATIC state_dump.cpp)
+  target_include_directories(quillon_host_state_dump PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quillon_host_state_dump PUBLIC quillon_host_dump quillon_console quillon_ppu quillon_audio)
+endif()
+
+# The start-up table over the real machine.
+if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_driver)
+  add_library(quillon_host_machine STATIC host_main_runtime.cpp)
+  target_include_directories(quillon_host_machine PUBLIC ${CMAKE_SOURCE_DIR})
+  # The whole machine as a program links it: the libraries call each other,
+  # so the list repeats them; the console's stand-ins cover the modules not
+  # built yet (observers, overclock, coprocessors, mods, the title's WRAM
+  # hooks).
+  add_library(quillon_machine INTERFACE)
+  target_link_libraries(quillon_machine INTERFACE quillon_init quillon_run_frame
+    quillon_frame_driver quillon_bridge_console quillon_savestate quillon_console quillon_ppu
+    quillon_bridge quillon_interp quillon_audio quillon_exec_console_link quillon_exec quillon_console
+    quillon_exec quillon_init quillon_run_frame quillon_bridge quillon_checksum quillon_state
+    quillon_console_seams)
+  target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_host_crash_exec quillon_machine)
+endif()

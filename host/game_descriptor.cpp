@@ -56,6 +56,10 @@ void host_descriptor_install(const GameDescriptor* desc) {
 
 const GameDescriptor* host_descriptor(void) { return g_desc; }
 
+void host_field_rate_set(double rate) {
+  if (rate > 0) g_identity.field_rate = rate;
+}
+
 const HostIdentity* host_identity(void) {
   if (!g_identity_set) {
     host_identity_derive(nullptr, &g_identity);

@@ -185,6 +185,9 @@ int host_descriptor_check(const GameDescriptor* desc);
 void host_descriptor_install(const GameDescriptor* desc);
 const GameDescriptor* host_descriptor(void);
 const HostIdentity* host_identity(void);
+/* The title's field-rate override replaces the rate (values of 0 or less
+ * are ignored). */
+void host_field_rate_set(double rate);
 /* The identity a descriptor gives, without installing it. */
 void host_identity_derive(const GameDescriptor* desc, HostIdentity* out);
 

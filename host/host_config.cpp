@@ -753,8 +753,19 @@ std::vector<ConfigRow> fixed_rows() {
   return rows;
 }
 
+// A session-only switch of the output method and renderer: the rows keep
+// what the settings held before it, so a rewrite of config.ini for any other
+// reason cannot persist it.
+bool g_session_output = false;
+int32_t g_file_output_method = 0;
+char g_file_renderer[32] = "";
+
 void fill_rows(std::vector<ConfigRow>& rows) {
-  const HostSettings& s = g_settings;
+  HostSettings s = g_settings;
+  if (g_session_output) {
+    s.output_method = g_file_output_method;
+    std::memcpy(s.renderer, g_file_renderer, sizeof s.renderer);
+  }
   set_row(rows, "Graphics", "Mode7Enabled", "%d", s.mode7_enabled ? 1 : 0);
   set_row(rows, "Graphics", "Mode7Scale", "%d", s.mode7_scale);
   set_row(rows, "Graphics", "Mode7Supersample", "%d", s.mode7_supersample);
@@ -1153,6 +1164,18 @@ bool config_line_is_commented_key(const char* line, const char* key) {
   while (*p == ' ' || *p == '\t') ++p;
   return *p == '=';
 }
+
+void config_session_output_set(int32_t output_method, const char* renderer) {
+  if (!g_session_output) {
+    g_file_output_method = g_settings.output_method;
+    std::memcpy(g_file_renderer, g_settings.renderer, sizeof g_file_renderer);
+    g_session_output = true;
+  }
+  g_settings.output_method = output_method;
+  std::snprintf(g_settings.renderer, sizeof g_settings.renderer, "%s", renderer ? renderer : "");
+}
+
+void config_session_output_clear(void) { g_session_output = false; }
 
 void host_config_save(const char* path) {
   const char* file = path ? path : "config.ini";

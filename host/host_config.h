@@ -138,6 +138,10 @@ typedef struct ConfigRow {
 ConfigRow* WriteConfigFile(ConfigRow* rows, int count, const char* section, const char* key);
 bool config_line_is_commented_key(const char* line, const char* key);
 void host_config_save(const char* path);
+/* Switches the output method and renderer for this run only: every later
+ * rewrite of config.ini keeps the values the settings held before. */
+void config_session_output_set(int32_t output_method, const char* renderer);
+void config_session_output_clear(void);
 
 const char* default_config_text_get(void);
 void write_default_config_beside_exe(const char* argv0);

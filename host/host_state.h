@@ -50,7 +50,6 @@ typedef struct HostState {
   /* Known images: the descriptor's plus the title's own expected dump. */
   KnownRomEntry* known_images;
   int32_t known_image_count;
-  char own_image_name[160];
   /* Expected digests; valid only when expected_parsed. */
   uint8_t expected_sha256[32];
   uint32_t expected_crc32;
@@ -75,7 +74,10 @@ typedef struct HostState {
   struct SDL_Window* window;
 
   /* Audio: the stream (null in capture mode and without audio), the mode
-   * byte, frames per block and the block buffer (frames x channels). */
+   * byte, frames per block and the block buffer (frames x channels). The
+   * audio module keeps the SDL stream to itself: audio_stream is only a
+   * non-null mark while the device is open and is never dereferenced; use
+   * audio_device_pause/audio_stream_clear on it. */
   struct SDL_AudioStream* audio_stream;
   uint32_t audio_device;
   uint8_t audio_mode;
@@ -93,8 +95,6 @@ typedef struct HostState {
   uint32_t stop_frame;       /* 0: none */
   FILE* state_trace;         /* QUILLON_STATE_TRACE, or null */
   uint32_t state_trace_start_frame;
-  void* frame_timing;        /* QUILLON_FRAME_TIMING rows, or null (owner: the loop) */
-  uint32_t frame_timing_rows;
   bool profiling;
   uint32_t profile_start_frame;
   double start_time;         /* monotonic seconds */

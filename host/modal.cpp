@@ -1,10 +1,13 @@
 #include "host/modal.h"
 
 #include <SDL3/SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 #include "host/game_descriptor.h"
 #include "host/host_input.h"
 #include "host/host_log.h"
+#include "host/host_paths.h"
 #include "host/host_state.h"
 #include "host/main_loop.h"
 #include "host/present.h"
@@ -22,13 +25,27 @@ void stop_program() {
   if (g_running) *g_running = false;
 }
 
-uint32_t pad_word() { return g_host_ops.pad_word ? g_host_ops.pad_word() : ports_word(); }
+// The combined pad word of ports 1 and 2, with the keyboard read afresh.
+uint32_t pad_word() {
+  if (g_host_ops.pad_word) return g_host_ops.pad_word();
+  keyboard_scan(nullptr);
+  return ports_word() | ((uint32_t)player_stick_bits(1) << 12);
+}
 
 void pump_sleep() {
   if (g_host_ops.sleep_ms)
     g_host_ops.sleep_ms(8);
   else
     SDL_Delay(8);
+}
+
+uint64_t ticks() { return g_host_ops.ticks_ms ? g_host_ops.ticks_ms() : SDL_GetTicks(); }
+
+void run_timeline_changed() {
+  if (g_host_ops.timeline_changed)
+    g_host_ops.timeline_changed();
+  else
+    timeline_changed();
 }
 
 void modal_open() {
@@ -90,7 +107,7 @@ extern "C" uint32_t save_state_browser_modal(void) {
       if (g_menu.close) g_menu.close();
       break;
     }
-    if (g_menu.pad) g_menu.pad(pad_word(), SDL_GetTicks());
+    if (g_menu.pad) g_menu.pad(pad_word(), ticks());
     modal_overlay_present();
     pump_sleep();
   }
@@ -119,10 +136,8 @@ extern "C" uint32_t filmstrip_modal(void) {
   host_log("rewind filmstrip OPEN - guest frozen until it closes (pad B, or Escape; Left/Right scrub, A or Enter commits)");
   modal_open();
   uint32_t pumps = 0;
-  uint32_t prev = pad_word();
+  uint32_t prev = 0;
   HoldRepeat hold = {};
-  hold.direction = (prev & SNES_LEFT) && !(prev & SNES_RIGHT) ? -1 : (prev & SNES_RIGHT) && !(prev & SNES_LEFT) ? 1 : 0;
-  hold.next_ms = ~0ull;  // a direction held on entry waits for its release
   while (rewind_is_active() && running()) {
     pumps++;
     route_events(g_rewind.key);
@@ -141,7 +156,7 @@ extern "C" uint32_t filmstrip_modal(void) {
     } else {
       const bool l = now & SNES_LEFT, r = now & SNES_RIGHT;
       const int dir = l == r ? 0 : (l ? -1 : 1);
-      const int steps = hold_repeat_step(&hold, dir, SDL_GetTicks());
+      const int steps = hold_repeat_step(&hold, dir, ticks());
       for (int i = 0; i < steps && g_rewind.step; i++) g_rewind.step(dir);
     }
     modal_overlay_present();
@@ -150,7 +165,7 @@ extern "C" uint32_t filmstrip_modal(void) {
   modal_close();
   if (g_host_ops.epoch_remember) g_host_ops.epoch_remember();
   host_log("rewind filmstrip CLOSED after %u pumps - guest resuming", pumps);
-  if (g_host_ops.timeline_changed) g_host_ops.timeline_changed();
+  run_timeline_changed();
   return pumps;
 }
 
@@ -175,7 +190,7 @@ extern "C" uint32_t game_menu_modal(void) {
       if (m->close) m->close();
       break;
     }
-    if (m->pad) m->pad(pad_word(), SDL_GetTicks(), player_stick_bits(0));
+    if (m->pad) m->pad(pad_word(), ticks(), player_stick_bits(0));
     modal_overlay_present();
     pump_sleep();
   }
@@ -184,4 +199,84 @@ extern "C" uint32_t game_menu_modal(void) {
   host_resync_request();
   host_log("game menu CLOSED after %u pumps - guest resuming", pumps);
   return pumps;
+}
+
+namespace {
+
+struct SelftestVars {
+  bool read = false;
+  long load_at = -1;
+  long browser_at = -1;
+  bool save_only = false;
+  bool save_load = false;
+} g_selftest;
+
+long env_frame(const char* name) {
+  const char* v = host_env(name);
+  return v && *v ? strtol(v, nullptr, 0) : -1;
+}
+
+void selftest_read() {
+  if (g_selftest.read) return;
+  g_selftest.read = true;
+  g_selftest.load_at = env_frame("OVERLAY_SELFTEST_LOADAT");
+  g_selftest.browser_at = env_frame("OVERLAY_SELFTEST");
+  g_selftest.save_only = host_env("OVERLAY_SELFTEST_SAVEONLY") != nullptr;
+  g_selftest.save_load = host_env("OVERLAY_SELFTEST_SAVELOAD") != nullptr;
+}
+
+// Select + R, as the menu's gesture sees it.
+constexpr uint32_t kMenuGesture = SNES_SELECT | SNES_R;
+
+void press(uint32_t button, uint64_t at) {
+  if (!g_menu.pad) return;
+  g_menu.pad(button, at);
+  g_menu.pad(0, at + 1);
+}
+
+void close_menu_and_resume() {
+  if (g_menu.close) g_menu.close();
+  run_timeline_changed();
+}
+
+}  // namespace
+
+extern "C" void overlay_selftests_reset(void) { g_selftest = SelftestVars{}; }
+
+extern "C" void overlay_selftest_load_step(uint32_t frame) {
+  selftest_read();
+  if (g_selftest.load_at < 0 || (long)frame != g_selftest.load_at) return;
+  fprintf(stderr, "[overlay_selftest] loading the state saved earlier, at frame %ld\n", (long)frame);
+  if (g_menu.gesture) g_menu.gesture(kMenuGesture);
+  if (!save_menu_is_open()) return;
+  press(SNES_A, ticks());
+  close_menu_and_resume();
+  fprintf(stderr, "[overlay_selftest] load issued\n");
+}
+
+extern "C" void overlay_selftest_browser_step(uint32_t frame) {
+  selftest_read();
+  if (g_selftest.browser_at < 0 || (long)frame != g_selftest.browser_at) return;
+  fprintf(stderr, "[overlay_selftest] opening save-state browser at frame %ld\n", (long)frame);
+  if (g_menu.gesture) g_menu.gesture(kMenuGesture);
+  if (!save_menu_is_open()) {
+    fprintf(stderr, "[overlay_selftest] FAILED: gesture did not open it\n");
+    return;
+  }
+  for (int i = 0; i < 30; i++) modal_overlay_present();
+  if (g_selftest.save_only) {
+    fprintf(stderr, "[overlay_selftest] pad X (save) only\n");
+    press(SNES_X, ticks());
+  } else if (g_selftest.save_load) {
+    fprintf(stderr, "[overlay_selftest] pad X (save)...\n");
+    const uint64_t t = ticks();
+    press(SNES_X, t);
+    modal_overlay_present();
+    fprintf(stderr, "[overlay_selftest] pad A (load)...\n");
+    press(SNES_A, t + 2);
+    fprintf(stderr, "[overlay_selftest] after load, menu is %s\n", save_menu_is_open() ? "open" : "closed");
+  }
+  if (g_menu.close) g_menu.close();
+  fprintf(stderr, "[overlay_selftest] pumped 30 present passes, closed: %s\n", save_menu_is_open() ? "STILL OPEN" : "ok");
+  run_timeline_changed();
 }

@@ -26,6 +26,8 @@ typedef struct SaveMenuOps {
   /* Polls player 1's pad for the menu's shortcut; true when it asked for the
    * menu. */
   bool (*pad_shortcut)(void);
+  /* The menu's gesture input (the Select + R combination opens it). */
+  void (*gesture)(uint32_t pad_word);
 } SaveMenuOps;
 
 typedef struct RewindOps {
@@ -49,8 +51,9 @@ typedef struct ModalHostOps {
   /* Runs after a state load or reset. */
   void (*timeline_changed)(void);
   void (*selftest_step)(void);
-  /* The 8 ms sleep between pumps (tests replace it). */
+  /* The 8 ms sleep between pumps and SDL's ticks (tests replace them). */
   void (*sleep_ms)(uint32_t ms);
+  uint64_t (*ticks_ms)(void);
   /* The machine epoch, remembered when the film strip closes. */
   void (*epoch_remember)(void);
 } ModalHostOps;
@@ -71,6 +74,14 @@ void modal_running_set(bool* running);
 uint32_t save_state_browser_modal(void);
 uint32_t filmstrip_modal(void);
 uint32_t game_menu_modal(void);
+
+/* The overlay self-tests (QUILLON_OVERLAY_SELFTEST_LOADAT and
+ * QUILLON_OVERLAY_SELFTEST with their SAVEONLY/SAVELOAD variants), run by
+ * the main loop at their frames. */
+void overlay_selftest_load_step(uint32_t frame);
+void overlay_selftest_browser_step(uint32_t frame);
+/* Forgets the variables read (tests). */
+void overlay_selftests_reset(void);
 
 /* Held-direction repeat of the film strip: returns how many steps a pump at
  * now_ms takes for a direction held since held_since_ms (first press

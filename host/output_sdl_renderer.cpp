@@ -8,6 +8,8 @@
 #include "host/host_config.h"
 #include "host/host_log.h"
 #include "host/host_state.h"
+#include "host/output_method.h"
+#include "host/present.h"
 #include "host/present_state.h"
 
 namespace {
@@ -18,7 +20,12 @@ int g_count = 0;
 bool g_built = false;
 int32_t g_scale = 0;
 
-void copy_text(char* dst, size_t size, const char* src) { snprintf(dst, size, "%s", src); }
+// Entries hold at most 31 characters; longer driver names are cut there.
+void copy_text(char* dst, size_t size, const char* src) {
+  const size_t n = strnlen(src, size - 1);
+  memcpy(dst, src, n);
+  dst[n] = 0;
+}
 
 void add_entry(const char* id, const char* label) {
   if (g_count >= RENDERER_LIST_MAX) return;
@@ -204,4 +211,24 @@ extern "C" void window_scale_set(int32_t scale) {
   }
   g_settings.window_scale = scale;
   g_settings_changed = true;
+}
+
+extern "C" void vsync_mode_set(int32_t mode) {
+  g_settings.vsync = mode < 0 ? 0 : mode > 2 ? 2 : mode;
+  g_settings_changed = true;
+  if (g_output_ops.apply_settings) g_output_ops.apply_settings();
+}
+
+extern "C" void fullscreen_set(bool on) {
+  g_settings.fullscreen = on ? 1 : 0;
+  g_settings_changed = true;
+  if (g_host.window) SDL_SetWindowFullscreen(g_host.window, on);
+}
+
+extern "C" void frame_blend_set(bool on) {
+  const GameDescriptor* d = host_descriptor();
+  if (d && d->no_frame_blend) return;
+  g_settings.frame_blend = on;
+  g_settings_changed = true;
+  frame_blend_apply();
 }

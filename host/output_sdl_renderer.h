@@ -55,6 +55,12 @@ void window_rescale(int32_t delta);
 void window_scale_set(int32_t scale);
 int32_t window_scale_current(void);
 
+/* Settings the commands change during play: each stores the setting, marks
+ * the settings changed and applies it. */
+void vsync_mode_set(int32_t mode);    /* clamped to 0..2 */
+void fullscreen_set(bool on);
+void frame_blend_set(bool on);        /* ignored when the title forbids it */
+
 #ifdef __cplusplus
 }
 #endif

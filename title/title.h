@@ -22,6 +22,13 @@ void title_after_frame(const FrameStats* stats);
 int title_compose_picture(struct ComposeRequest* request);
 int title_compose_in_between(struct InBetweenRequest* request);
 
+/* The game operations on the beam frame driver: one guest field; draw the
+ * finished field into the PPU's picture; the next field starts from the
+ * reset vector (on attach and after every reset). */
+void title_run_frame(void);
+void title_render_frame(void);
+void title_reset_driver(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include "runtime/console/ppu.h"
 #include "runtime/console/snes.h"
+#include "runtime/exec/bridge.h"
 #include "runtime/exec/bus.h"
 #include "runtime/exec/console_link.h"
 #include "runtime/exec/recomp_stack.h"
@@ -33,6 +34,7 @@ static int runtime_ppu(uint8_t* bgmode, uint8_t* tm) {
 void title_machine_use_runtime(void) {
   TitleMachine m = {0};
   m.rom_ptr = guest_rom_ptr;
+  m.idle_poll_add = interp_idle_poll_add;
   m.wram = runtime_wram;
   m.port1_buttons = runtime_port1;
   m.interp_last_pc = runtime_last_pc;

@@ -6,8 +6,7 @@
 extern "C" {
 #endif
 
-/* Everything but the idle-poll slot, which waits for the interpreter bridge's
- * poll list. */
+/* Every slot, the idle polls going to the interpreter bridge's poll list. */
 void title_machine_use_runtime(void);
 
 #ifdef __cplusplus

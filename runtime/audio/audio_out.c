@@ -233,3 +233,12 @@ void audio_output_clear_mute(void) {
   g_muted = false;
   global_unlock();
 }
+
+void audio_output_fade_reset(void) {
+  global_lock();
+  g_held[0] = g_held[1] = 0;
+  g_out_last[0] = g_out_last[1] = 0;
+  g_crossfade = 0;
+  g_trim_passes = 0;
+  global_unlock();
+}

@@ -44,6 +44,10 @@ void audio_output_mute(bool mute);
 bool audio_output_muted(void);
 /* The machine reset's part: the mute flag cleared without a crossfade. */
 void audio_output_clear_mute(void);
+/* The machine reset's part too: the held and last output frames, the
+ * crossfade and the trim passes back to zero, so nothing of the previous
+ * run blends into the next unmute. */
+void audio_output_fade_reset(void);
 
 /* The step of the last resample call (ring frames per output frame). */
 double audio_resample_last_step(void);

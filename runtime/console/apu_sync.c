@@ -382,6 +382,30 @@ void frame_start_set(uint64_t clock, bool anchored) {
   g_anchored = anchored;
 }
 
+void apu_touch_state_get(uint64_t* count, uint64_t* clock) {
+  if (count) *count = g_touch_last_count;
+  if (clock) *clock = g_touch_last_clock;
+}
+
+void apu_touch_state_set(uint64_t count, uint64_t clock) {
+  g_touch_last_count = count;
+  g_touch_last_clock = clock;
+}
+
+void apu_paced_state_get(uint64_t values[4]) {
+  values[0] = g_paced_start_clock;
+  values[1] = g_paced_start_target;
+  values[2] = g_paced_end_target;
+  values[3] = g_paced_credited;
+}
+
+void apu_paced_state_set(const uint64_t values[4]) {
+  g_paced_start_clock = values[0];
+  g_paced_start_target = values[1];
+  g_paced_end_target = values[2];
+  g_paced_credited = values[3];
+}
+
 void apu_clock_map_set(ApuClockMapFn fn) { g_clock_map = fn; }
 
 /* ---- unlock hook ---- */

@@ -62,6 +62,16 @@ void apu_timing_reset(void);
 void frame_start_get(uint64_t* clock, bool* anchored);
 void frame_start_set(uint64_t clock, bool anchored);
 
+/* What a save state carries of the touch: the APU-port access counter at
+ * the last touch and the CPU master clock then. */
+void apu_touch_state_get(uint64_t* count_at_touch, uint64_t* clock_at_touch);
+void apu_touch_state_set(uint64_t count_at_touch, uint64_t clock_at_touch);
+/* The four frame-paced values, in this order: the paced frame-start clock,
+ * the APU target at frame start, the APU target at frame end, the APU cycles
+ * credited to the last frame. */
+void apu_paced_state_get(uint64_t values[4]);
+void apu_paced_state_set(const uint64_t values[4]);
+
 /* The optional APU clock map (master clock + lead -> master clock). */
 typedef uint64_t (*ApuClockMapFn)(uint64_t master, uint32_t lead, bool write);
 void apu_clock_map_set(ApuClockMapFn fn);

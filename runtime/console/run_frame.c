@@ -229,6 +229,7 @@ void machine_reset(uint32_t flags) {
   global_lock();
   audio_output_clear_mute();
   audio_resample_reset();
+  audio_output_fade_reset();
   if (g_reset_listener) g_reset_listener();
   global_unlock();
   const GameOps* ops = g_game_ops;

@@ -14,8 +14,6 @@ WEAK const GameOps* g_game_ops = NULL;
 
 WEAK void host_log(const char* fmt, ...) { (void)fmt; }
 
-WEAK void audio_resample_reset(void) {}
-WEAK void pcm_voice_reset_all(void) {}
 WEAK void replay_note_state_load(void) {}
 
 static int32_t s_frame;
@@ -23,18 +21,6 @@ static uint64_t s_epoch;
 WEAK void runtime_frame_number_set(int32_t frame) { s_frame = frame; }
 WEAK uint64_t machine_epoch(void) { return s_epoch; }
 WEAK void machine_epoch_set(uint64_t epoch) { s_epoch = epoch; }
-
-static uint64_t s_touch_count, s_touch_clock, s_paced[4];
-WEAK void apu_touch_state_get(uint64_t* count, uint64_t* clock) {
-  *count = s_touch_count;
-  *clock = s_touch_clock;
-}
-WEAK void apu_touch_state_set(uint64_t count, uint64_t clock) {
-  s_touch_count = count;
-  s_touch_clock = clock;
-}
-WEAK void apu_paced_state_get(uint64_t values[4]) { memcpy(values, s_paced, sizeof s_paced); }
-WEAK void apu_paced_state_set(const uint64_t values[4]) { memcpy(s_paced, values, sizeof s_paced); }
 
 static uint8_t s_bridge[SAVESTATE_BRIDGE_BLOCK_SIZE];
 static int s_bridge_running;

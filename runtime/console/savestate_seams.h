@@ -5,7 +5,8 @@
  * frame-paced values, and the interpreter bridge's save block. Each is the
  * function of its own module; savestate_seams.c holds weak stand-ins that the
  * real definitions replace at link time (the frame counter and the epoch:
- * run_frame.h; the frame-start clock: apu_sync.h). */
+ * run_frame.h). The output resampler, the PCM voices and the APU clock
+ * synchronisation always link with the machine, so they have none. */
 #ifndef QUILLON_CONSOLE_SAVESTATE_SEAMS_H
 #define QUILLON_CONSOLE_SAVESTATE_SEAMS_H
 

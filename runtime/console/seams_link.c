@@ -40,14 +40,14 @@ int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value) {
   return 0;
 }
 
-void game_hook_wram_write8(uint32_t offset, uint8_t old_value, uint8_t new_value) {
+__attribute__((weak)) void game_hook_wram_write8(uint32_t offset, uint8_t old_value, uint8_t new_value) {
   (void)offset;
   (void)old_value;
   (void)new_value;
   g_log.wram_hook_calls++;
 }
 
-void game_hook_wram_write16(uint32_t offset, uint16_t old_value, uint16_t new_value) {
+__attribute__((weak)) void game_hook_wram_write16(uint32_t offset, uint16_t old_value, uint16_t new_value) {
   (void)offset;
   (void)old_value;
   (void)new_value;

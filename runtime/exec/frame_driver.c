@@ -63,7 +63,7 @@ static inline void settings(void) {
 
 void frame_driver_settings_reload(void) { read_settings(); }
 
-/* ---- small pieces ---- */
+/* ---- state and helpers ---- */
 
 void frame_driver_beam_reset(void) {
   F.resume = 0;
@@ -270,7 +270,7 @@ static void beam_default(Snes* s) {
       F.waiting = 0;
       if (S.irq_as_slice) {
         frame_driver_push_interrupt(cpu, F.resume);
-        slice(vector_read(FRAME_VECTOR_IRQ), C, C);
+        if (slice(vector_read(FRAME_VECTOR_IRQ), C, C)) n++;
       } else {
         handler_run(FRAME_VECTOR_IRQ, C);
       }
@@ -278,7 +278,7 @@ static void beam_default(Snes* s) {
       skip_ahead(s, C);
     }
     if (cpu->master >= C) break;
-    if (n == FRAME_MAX_ITERATIONS) advance_to(C);
+    if (n >= FRAME_MAX_ITERATIONS) advance_to(C);
   }
 
   for (int i = 0; i < FRAME_MAX_COMPLETION_STEPS && s->beamClock < C; i++) {

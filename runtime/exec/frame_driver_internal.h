@@ -1,4 +1,4 @@
-/* Pieces of the frame driver shared between its files and its tests. */
+/* What the frame driver shares between its files and its tests. */
 #ifndef QUILLON_EXEC_FRAME_DRIVER_INTERNAL_H
 #define QUILLON_EXEC_FRAME_DRIVER_INTERNAL_H
 

@@ -56,7 +56,8 @@
  *  - A JSR/JSL picks the callee's variant by the widths at run time
  *    (rh_variant); a tail jump goes to the variant of the widths assumed at
  *    the jump, or hands over when that variant does not exist.
- *  - MVN/MVP and jumps through tables are left to the interpreter.
+ *  - The game's generator hands MVN/MVP and jumps through tables to the
+ *    interpreter; it does not use the block-move form described above.
  */
 #ifndef QUILLON_EXEC_RECOMP_HELPERS_H
 #define QUILLON_EXEC_RECOMP_HELPERS_H

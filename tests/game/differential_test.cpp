@@ -153,8 +153,6 @@ Outcome finish(uint32_t pc) {
           std::vector<uint8_t>(g_tm->regs, g_tm->regs + sizeof g_tm->regs), interp_last_resume_pc()};
 }
 
-// The two runs made the same instructions, each with the same accesses;
-// returns the number of natively run instructions among them.
 // PC of the first instruction after the stub's call that the interpreter
 // ran, or -1 when the routine ran natively up to its return.
 long first_interpreted(const std::vector<Step>& steps, uint32_t next) {
@@ -163,6 +161,8 @@ long first_interpreted(const std::vector<Step>& steps, uint32_t next) {
   return -1;
 }
 
+// The two runs made the same instructions, each with the same accesses;
+// returns the number of natively run instructions among them.
 size_t expect_same_accesses(const std::vector<Step>& ref, const std::vector<Step>& nat) {
   EXPECT_EQ(nat.size(), ref.size()) << "instructions run";
   size_t native = 0;
@@ -268,8 +268,15 @@ std::vector<Scenario> scenarios() {
   s.push_back({"chain y FFC3", 0x0099BD, false, 0x00, [] { set_regs(0x7531, 0, 0xFFC3); }});
   s.back().tier = 0x0099C0;
   s.push_back({"select d 1FE6", 0x009B8A, false, 0x00, [] { g_cpu.d = 0x1FE6; }});
+  s.back().tier = 0x009B92;  // DP $19 at $1FFF is written, DP $20 lies at $2006
   s.push_back({"select x 2A1A", 0x009B8A, false, 0x00, [] { set_rom(0x03D5E5, {0}); g_ram[0x20] = 0x0D, g_ram[0x21] = 0x15; }});
   s.back().tier = 0x009B96;
+  s.push_back({"decode d 1FE6", 0x009DBD, false, 0x00, [] { decoder_state(0x85, 0x1FE6); }});
+  s.back().tier = 0x009DC9;  // the pointer at $1FFD-$1FFF is read, DP $1D lies at $2003
+  s.push_back({"chain io 5FD1", 0x0099BD, false, 0x00, [] { g_cpu.db = 0; set_regs(0x1234, 0, 0x5FD1); }});
+  s.back().tier = 0x0099D5;
+  s.push_back({"chain io 5FD2", 0x0099BD, false, 0x00, [] { g_cpu.db = 0; set_regs(0x1234, 0, 0x5FD2); }});
+  s.back().tier = 0x0099D8;
   s.push_back({"decode d 1FE7", 0x009DBD, false, 0x00, [] { decoder_state(0x85, 0x1FE7); }});
   s.back().tier = 0x009DBD;
   s.push_back({"decode out 2116", 0x009DBD, false, 0x00, [] {

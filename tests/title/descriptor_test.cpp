@@ -10,6 +10,7 @@
 #include "title/rom_patches.h"
 #include "title/screen.h"
 #include "title/title.h"
+#include "runtime/exec/frame_driver.h"
 
 namespace {
 
@@ -91,6 +92,34 @@ TEST(TitleOps, Slots) {
   EXPECT_EQ(o.state_gate, nullptr);
   EXPECT_EQ(o.input_filter, nullptr);
   EXPECT_EQ(o.end_of_frame, nullptr);
+}
+
+TEST(TitleOps, FrameDriverSlots) {
+  const GameOps& o = g_title_ops;
+  EXPECT_EQ(o.run_one_frame, &title_run_frame);
+  EXPECT_EQ(o.render_frame, &title_render_frame);
+  EXPECT_EQ(o.on_attach, &title_reset_driver);
+  EXPECT_EQ(o.after_reset, &title_reset_driver);
+  EXPECT_EQ(o.state_write_extra, &frame_driver_state_write);
+  EXPECT_EQ(o.state_read_extra, &frame_driver_state_read);
+  EXPECT_EQ(o.state_loaded, &frame_driver_state_loaded);
+  EXPECT_EQ(o.state_validate, &frame_driver_state_validate);
+  ASSERT_NE(o.state_tag, nullptr);
+  EXPECT_STREQ(o.state_tag(), "beam-frame-state-v1");
+}
+
+TEST(TitleOps, AfterResetStartsTheNextFieldFromTheResetVector) {
+  // A field left waiting at a resume address...
+  frame_driver_state_set(0x008123, 1);
+  uint32_t resume = 0;
+  uint8_t waiting = 0;
+  frame_driver_state_get(&resume, &waiting);
+  ASSERT_EQ(resume, 0x008123u);
+  // ...is forgotten by the reset hook.
+  g_title_ops.after_reset();
+  frame_driver_state_get(&resume, &waiting);
+  EXPECT_EQ(resume, 0u);
+  EXPECT_EQ(waiting, 0u);
 }
 
 }  // namespace

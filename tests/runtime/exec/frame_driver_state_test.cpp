@@ -187,6 +187,16 @@ TEST_F(FrameStateTest, ReadFailsTheStreamOnABadRecord) {
   frame_driver_state_loaded(SAVESTATE_VERSION);
 }
 
+TEST_F(FrameStateTest, FieldWithLostJournalEntriesCannotBeSaved) {
+  boot(&untagged, 2);
+  for (uint32_t i = 0; i <= JOURNAL_ENTRIES; i++) journal_record(0x2100, 10, 0x0F);
+  StateStream s;
+  state_stream_memory(&s, nullptr, 0, true);
+  frame_driver_state_write(&s);
+  EXPECT_TRUE(s.failed);
+  EXPECT_EQ(savestate_serialize(nullptr, 0), 0u);
+}
+
 TEST_F(FrameStateTest, InstalledRecordHoldsTheDriverSlots) {
   const GameOps ops = frame_driver_install("id", "save");
   EXPECT_STREQ(ops.id, "id");

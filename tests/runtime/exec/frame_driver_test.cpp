@@ -206,6 +206,23 @@ TEST_F(FrameDriverTest, RaisedIrqLineReleasesWai) {
   }
 }
 
+TEST_F(FrameDriverTest, IrqLineWithInterruptsMaskedResumesAfterWaiWithoutTheHandler) {
+  boot("fd_wait");
+  fd::field();
+  g_cpu.flag_i = 1;
+  g_cpu.p |= 0x04;
+  snes_write(g_snes, 0x4209, 100);
+  snes_write(g_snes, 0x420A, 0);
+  snes_write(g_snes, 0x4200, 0x20);
+  watch();
+  g_log.watch_pc = vector(FRAME_VECTOR_IRQ);
+  fd::field();
+  EXPECT_EQ(g_log.watch_line, -1) << "no IRQ handler with I set";
+  EXPECT_EQ(fd::wram16(kIrq), 0);
+  EXPECT_GE(fd::wram16(kMain), 1) << "WAI ended when the line rose";
+  EXPECT_EQ(g_snes->irqFlag, 1) << "nobody acknowledged it";
+}
+
 TEST_F(FrameDriverTest, FieldIsCutAfter1024Iterations) {
   for (const char* exact : {"0", "1"}) {
     SCOPED_TRACE(testing::Message() << "beam exact " << exact);
@@ -243,7 +260,7 @@ TEST_F(FrameDriverTest, NmiEntryCostsTimeOnlyOnTheBeamExactPath) {
     EXPECT_EQ(g_log.first_pc, g_log.watch_pc) << "the field begins in the NMI handler";
     EXPECT_EQ(g_log.first_master, start + c.clocks);
     EXPECT_EQ(fd::wram16(kNmi), 1);
-    EXPECT_GE(g_log.first_cycles - cycles, c.cycles);
+    EXPECT_EQ(g_log.first_cycles - cycles, c.cycles);
   }
 }
 

@@ -1,0 +1,712 @@
+#include "host/host_main.h"
+
+#include <SDL3/SDL.h>
+#define SDL_MAIN_HANDLED
+#include <SDL3/SDL_main.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "host/capture.h"
+#include "host/frame_dump.h"
+#include "host/host_config.h"
+#include "host/host_log.h"
+#include "host/host_options.h"
+#include "host/host_paths.h"
+#include "host/host_state.h"
+#include "host/host_input.h"
+#include "host/keybinds.h"
+#include "host/main_loop.h"
+#include "host/output_method.h"
+#include "host/output_sdl_renderer.h"
+#include "host/present.h"
+#include "host/present_state.h"
+#include "host/rom_id.h"
+#include "host/session_log.h"
+#include "host/text_util.h"
+#include "runtime/audio/audio_out_host.h"
+#include "runtime/audio/audio_out_sdl.h"
+
+namespace {
+
+HostRuntime g_runtime;
+
+bool nonempty(const char* s) { return s && s[0]; }
+
+// The OpenGL presenter is not part of this build: its table fails to start,
+// which start-up answers with the SDL path (or, in capture mode, an error).
+bool gl_unavailable_init(SDL_Window*) { return false; }
+void gl_noop() {}
+bool gl_no_size(int32_t*, int32_t*) { return false; }
+void gl_no_buffer(int32_t, int32_t, uint32_t** pixels, int32_t* pitch) {
+  *pixels = nullptr;
+  *pitch = 0;
+}
+void gl_output_install(OutputMethodOps* ops) {
+  ops->init = gl_unavailable_init;
+  ops->destroy = gl_noop;
+  ops->drawable_size = gl_no_size;
+  ops->acquire_buffer = gl_no_buffer;
+  ops->present = gl_noop;
+  ops->apply_settings = gl_noop;
+}
+
+SDL_HitTestResult SDLCALL hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
+  return (SDL_HitTestResult)window_hit_test(window, point, data);
+}
+
+void audio_log(const char* text) { host_log("%s", text); }
+void audio_settings_changed() { g_settings_changed = true; }
+
+void message_box_sdl(const char* title, const char* message) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, g_host.window);
+}
+
+void print_usage_default() { print_usage(g_host.argv0 ? g_host.argv0 : "quillon", nullptr); }
+
+// argv[0]-less forms of the steps that read a file beside the executable.
+const char* argv0_or_default() { return g_host.argv0 ? g_host.argv0 : "quillon"; }
+
+const char* method_name(int32_t m) {
+  return m == HOST_OUTPUT_OPENGL ? "opengl" : m == HOST_OUTPUT_SDL_SOFTWARE ? "sdl-software" : "sdl";
+}
+
+bool parse_debug_port(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  long v = strtol(text, &end, 0);
+  return errno == 0 && end != text && *end == 0 && v >= 1 && v <= 65535;
+}
+
+uint32_t parse_u32_env(const char* name, uint32_t fallback) {
+  const char* v = host_env(name);
+  if (!v) return fallback;
+  return (uint32_t)strtoul(v, nullptr, 10);
+}
+
+// Step 20: the title's expected file beside the executable, then in the
+// working directory.
+bool find_default_image(const char* name, char* out, size_t size) {
+  char path[HOST_PATH_MAX];
+  if (path_in_exe_dir(name, path, sizeof path)) {
+    if (FILE* f = fopen(path, "rb")) {
+      fclose(f);
+      snprintf(out, size, "%s", path);
+      return true;
+    }
+  }
+  if (FILE* f = fopen(name, "rb")) {
+    fclose(f);
+    snprintf(out, size, "%s", name);
+    return true;
+  }
+  return false;
+}
+
+// Step 10: the application save folder.
+void save_folder_step(const GameDescriptor* d) {
+  char folder[512] = "saves";
+  if (nonempty(d->save_folder)) {
+    if (strlen(d->save_folder) <= 511) snprintf(folder, sizeof folder, "%s", d->save_folder);
+  } else if (nonempty(d->battery_save_file)) {
+    const char* f = d->battery_save_file;
+    const char* cut = nullptr;
+    for (const char* p = f; *p; ++p)
+      if (*p == '/' || *p == '\\') cut = p;
+    if (cut && cut > f && (size_t)(cut - f) <= 511) snprintf(folder, sizeof folder, "%.*s", (int)(cut - f), f);
+  }
+  if (g_runtime.save_folder_set && !g_runtime.save_folder_set(folder))
+    host_fatal("Invalid application save folder");
+}
+
+int shutdown_sequence(const GameDescriptor* d) {
+  // 1-2: the worker's own shutdown joins, stops and reports it; the end
+  // time.
+  if (g_host.worker_shutdown) g_host.worker_shutdown();
+  g_host.end_time = host_now_seconds();
+  g_host.end_cpu_time = host_thread_cpu_seconds();
+  if (g_host.state_trace) {
+    fclose(g_host.state_trace);
+    g_host.state_trace = nullptr;
+  }
+  // 4-5: capture, the totals.
+  capture_finish();
+  host_log("exit: %s after %u frames", g_host.exit_reason ? g_host.exit_reason : "loop ended",
+           g_host.frame_counter);
+  const double seconds = g_host.end_time - g_host.start_time;
+  const double cpu = g_host.end_cpu_time >= 0 && g_host.start_cpu_time >= 0
+                         ? g_host.end_cpu_time - g_host.start_cpu_time
+                         : -1.0;
+  host_log("video totals: simulations=%u presentations=%llu seconds=%.3f", g_host.frame_counter,
+           (unsigned long long)host_presentations(), seconds);
+  host_log("frame service: implementation=%s seconds=%.9f fps=%.3f cpu_seconds=%.9f",
+           g_runtime.renderer_name ? g_runtime.renderer_name() : "span-ppu", seconds,
+           seconds > 0 ? g_host.frame_counter / seconds : 0.0, cpu);
+  // 6: autosave into the first slot.
+  if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(45);
+  // 7: settings changed during the run.
+  if (g_settings_changed) host_config_save(g_host.config_path);
+  // 8: the battery save (the only place it is written).
+  if (d->before_battery_save) d->before_battery_save();
+  if (!(d->save_battery && d->save_battery() == 0) && g_runtime.battery_save) g_runtime.battery_save();
+  // 9: the frame-output counters of the present step. No enhanced, game,
+  // external or hi-res composition path exists in this build: every field
+  // is composed from the PPU picture.
+  fprintf(stderr,
+          "{\"quillon_frame_outputs\":{\"enhanced_fields_produced\":0,\"enhanced_compositions\":0,"
+          "\"game_compositions\":0,\"ppu_compositions\":%llu,\"external_compositions\":0,"
+          "\"hires_compositions\":0}}\n",
+          (unsigned long long)host_presentations());
+  // 10-11: release in order.
+  present_shutdown();
+  if (g_host.audio_device) {
+    audio_device_pause(true);
+    audio_device_close();
+    g_host.audio_device = 0;
+    g_host.audio_stream = nullptr;
+  }
+  free(g_host.audio_block);
+  g_host.audio_block = nullptr;
+  if (g_output_ops.destroy) g_output_ops.destroy();
+  if (g_host.window) {
+    SDL_ShowCursor();
+    SDL_DestroyWindow(g_host.window);
+    g_host.window = nullptr;
+  }
+  SDL_Quit();
+  host_platform_shutdown_hook();
+  known_images_free(g_host.known_images, g_host.known_image_count);
+  g_host.known_images = nullptr;
+  g_host.known_image_count = 0;
+  // 12: the in-game launcher's restart.
+  if (g_host.restart) {
+    const char* args[8];
+    int n = 0;
+    args[n++] = g_host.restart_into_launcher ? "--launcher" : "--no-launcher";
+    if (g_host.options.config_path) {
+      args[n++] = "--config";
+      args[n++] = g_host.options.config_path;
+    }
+    if (g_host.restart_resume) {
+      args[n++] = "--resume-state";
+      args[n++] = g_host.restart_resume_path;
+    }
+    args[n++] = "--rom";
+    args[n++] = g_host.restart_rom;
+    if (!host_relaunch(n, args)) {
+      host_log("in-game launcher: restart FAILED; start the game again");
+      return 1;
+    }
+    host_log("in-game launcher: restarted");
+  }
+  // 13.
+  if (g_host.script_failed || capture_failed()) return 3;
+  if (g_host.selftest_failed) return 4;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void host_runtime_set(const HostRuntime* runtime) { g_runtime = runtime ? *runtime : HostRuntime{}; }
+const HostRuntime* host_runtime(void) { return &g_runtime; }
+
+void host_platform_shutdown_hook(void) {}
+void host_platform_present_hook(void) {}
+void host_platform_command_hook(int which, int command) {
+  (void)which;
+  (void)command;
+}
+bool host_external_picture(const uint32_t** pixels, int32_t* width, int32_t* height) {
+  (void)pixels;
+  (void)width;
+  (void)height;
+  return false;
+}
+
+void host_use_opengl_for_session(void) { config_session_output_set(HOST_OUTPUT_OPENGL, "opengl"); }
+const char* host_renderer_setting(void) { return g_settings.renderer; }
+
+int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** argv) {
+  session_log_open("quillon", descriptor ? descriptor->env_prefix : nullptr);
+  // No replay module in this build: the status passes unchanged.
+  return quillon_desktop_main(descriptor, argc, argv);
+}
+
+int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
+  // 1.
+  if (host_descriptor_check(d) != 0) return 2;
+
+  // 2. Run-ahead, the presenter's hooks and the replay module are not part of
+  // this build; what the descriptor gives the host is derived once.
+  host_descriptor_install(d);
+  set_game_action_count(d->game_action_count);
+  const HostIdentity* id = host_identity();
+  host_window_title_set(id->window_title);
+  host_message_box_set(message_box_sdl);
+  g_host.exit_reason = "loop ended";
+
+  // 3.
+  host_install_crash_handlers();
+  static char out_buf[4096], err_buf[4096];
+  setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
+  setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
+  host_report_identity(d->display_name, id->version);  // logs "host_report: ..."
+
+  // 4.
+  g_host.argv0 = argc > 0 && argv ? argv[0] : nullptr;
+
+  // 5.
+  {
+    int status = host_command_line_step(&argc, &argv, &g_host.options);
+    if (status >= 0) {
+      fflush(stdout);
+      fflush(stderr);
+      return status;
+    }
+  }
+  const HostOptions& opt = g_host.options;
+
+  // 6.
+  {
+    CaptureOptions co;
+    capture_options_from_host(&opt, &co);
+    g_host.capture_mode = capture_start(&co);
+    if (capture_failed()) {
+      capture_finish();
+      fflush(stderr);
+      return 3;
+    }
+  }
+
+  // 7.
+  host_prepare_settings_dir(opt.config_path, g_host.argv0);
+
+  // 8.
+  enable_save_menu_pad(d->save_menu_pad != 0);
+  use_function_key_layout(d->function_key_layout != 0);
+  enable_launcher_shortcut(d->ingame_launcher != 0);
+  enable_game_menu_shortcut(d->game_menu != nullptr);
+  set_player_count(d->player_count);
+  set_default_config_text(d->default_config_text);
+
+  // 9.
+  g_host.config_path = opt.config_path ? opt.config_path : "config.ini";
+  config_ini_path_set(opt.config_path);
+  config_load(g_host.config_path);
+  if (d->has_rewind) g_settings.rewind_present = true;
+
+  // 10.
+  save_folder_step(d);
+
+  // 11.
+  if (d->on_start) d->on_start();
+  if (d->field_rate_override) {
+    const double r = d->field_rate_override();
+    if (r > 0) host_field_rate_set(r);
+  }
+
+  // 12. The audio path logs through the host log and marks a volume change
+  // as a setting to keep.
+  {
+    AudioHostOps ops = *audio_host_ops();
+    ops.log = audio_log;
+    ops.settings_changed = audio_settings_changed;
+    audio_host_set_ops(&ops);
+  }
+  volume_set_setting(g_settings.volume);
+  if (host_env("KEYMAP_DUMP")) config_keymap_dump();
+
+  // 13.
+  if (config_volume_keys_migrated()) {
+    host_log("config: VolumeUp/VolumeDown moved from Shift+= / Shift+- to Keypad + / Keypad - "
+             "(rewriting config.ini)");
+    host_config_save(g_host.config_path);
+  }
+  if (config_deadzone_migrated()) {
+    host_log("config: GamepadDeadzone moved from the former default 10000 (30%%) to %d (10%%) "
+             "(rewriting config.ini)",
+             3277);
+    host_config_save(g_host.config_path);
+  }
+
+  // 14.
+  host_log("config parsed: output=%d new_renderer=%d scale=%d fullscreen=%d audio=%d freq=%d samples=%d",
+           g_settings.output_method, g_settings.new_renderer ? 1 : 0, g_settings.window_scale,
+           g_settings.fullscreen, g_settings.enable_audio ? 1 : 0, g_settings.audio_freq,
+           g_settings.audio_samples);
+  {
+    static PadGesture rewind_gesture, launcher_gesture;
+    load_pad_gesture(&rewind_gesture, g_settings.rewind_gesture, "Select+R3", "rewind", "RewindGesture");
+    if (d->ingame_launcher)
+      load_pad_gesture(&launcher_gesture, g_settings.launcher_gesture, "Select+L3", "launcher",
+                       "LauncherGesture");
+  }
+
+  // 15. Coverage capture is not part of this build; the values are taken so
+  // a later coverage module finds them where start-up leaves them.
+  if (opt.expose_coverage_mod) g_settings.expose_coverage_mod = true;
+  if (opt.coverage_capture >= 0) g_settings.coverage_capture = opt.coverage_capture;
+
+  // 16.
+  g_host.known_images = known_images_build(d, &g_host.known_image_count);
+
+  // 17-18. The mod runtime is not part of this build.
+  g_host.mods_available = false;
+  if (nonempty(d->game_id)) printf("mods: unavailable: %s\n", "the mod runtime is not part of this build");
+  if (d->required_features) host_fatal("Unable to start Mods: the mod runtime is not part of this build");
+
+  // 19.
+  if (d->before_image_resolve) d->before_image_resolve();
+  g_host.expected_parsed =
+      parse_expected_digests(d->expected_sha256, d->expected_crc32, g_host.expected_sha256, &g_host.expected_crc32);
+
+  // 20.
+  const char* cli_image = nonempty(opt.image_path) ? opt.image_path : nullptr;
+  static char default_image[HOST_PATH_MAX];
+  default_image[0] = 0;
+  if (!cli_image && nonempty(d->expected_file_name))
+    find_default_image(d->expected_file_name, default_image, sizeof default_image);
+
+  // 21. Launcher decision. The launcher is not part of this build: where it
+  // would open, the resolver decides instead.
+  bool resolved = false;
+  {
+    const bool never = opt.input_script_path || opt.script_path || opt.framedump_dir || opt.paused;
+    const char* nl = getenv("QUILLON_NO_LAUNCHER");
+    const char* vd = getenv("SDL_VIDEODRIVER");
+    const bool skip = never || (vd && strcmp(vd, "dummy") == 0) || opt.no_launcher || g_host.capture_mode ||
+                      (nl && nl[0]) || (!opt.launcher && cli_image);
+    if (!skip && !opt.launcher && !cli_image && g_settings.skip_launcher) {
+      char cached[HOST_PATH_MAX];
+      if (rom_cfg_read(cached, sizeof cached) && cached[0]) {
+        if (FILE* f = fopen(cached, "rb")) {
+          fclose(f);
+          snprintf(g_host.rom_path, sizeof g_host.rom_path, "%s", cached);
+          host_log("launcher skipped (SkipLauncher=1, cached rom)");
+          resolved = true;
+        }
+      }
+    }
+    if (!skip && !resolved) host_log("launcher: not part of this build; choosing the image without it");
+  }
+
+  // 22.
+  if (!resolved) {
+    const char* image = cli_image ? cli_image : default_image[0] ? default_image : "";
+    char* args[2] = {(char*)argv0_or_default(), (char*)image};
+    RomCheck check = {};
+    check.expected_sha256 = g_host.expected_parsed ? d->expected_sha256 : nullptr;
+    check.known = g_host.known_images;
+    check.known_count = g_host.known_image_count;
+    check.game_name = d->display_name;
+    check.note = nonempty(d->image_hint) ? d->image_hint : HOST_DEFAULT_IMAGE_HINT;
+    if (!rom_choose_with_known(image[0] ? 2 : 1, args, g_host.rom_path, sizeof g_host.rom_path, &check)) {
+      print_usage_default();
+      fprintf(stderr, "\nYou must legally own a copy of %s.\n", d->display_name);
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+  }
+
+  // 23.
+  host_log("rom resolved: %s", g_host.rom_path);
+
+  // 24.
+  if (const char* port = getenv("QUILLON_DEBUG_PORT")) {
+    if (port[0] && !parse_debug_port(port)) fprintf(stderr, "[main] Ignoring invalid QUILLON_DEBUG_PORT='%s'\n", port);
+  }
+
+  // 25.
+  g_host.paused = opt.paused != 0;
+  if (g_runtime.renderer_flags)
+    g_runtime.renderer_flags((g_settings.new_renderer ? 1u : 0u) | (g_settings.no_sprite_limits ? 8u : 0u));
+
+  // 26.
+  bool gl_fallback_allowed = false;
+  g_host.window_flags = HOST_WINDOW_RESIZABLE;
+  if (g_host.capture_mode) {
+    g_settings.fullscreen = 0;
+    g_host.window_flags = HOST_WINDOW_HIDDEN;
+  } else {
+    if (g_settings.fullscreen == 1 || g_settings.fullscreen == 2) g_host.window_flags ^= HOST_WINDOW_FULLSCREEN;
+    const char* hidden = host_env("WINDOW_HIDDEN");
+    if (hidden && strtol(hidden, nullptr, 0) != 0) {
+      g_settings.fullscreen = 0;
+      g_host.window_flags = (g_host.window_flags & ~HOST_WINDOW_FULLSCREEN) | HOST_WINDOW_HIDDEN;
+    }
+    gl_fallback_allowed = true;
+  }
+
+  // 27.
+  g_settings.window_scale = settings_window_scale(&g_settings);
+  g_settings.audio_freq = settings_audio_freq(&g_settings);
+  g_settings.audio_channels = settings_audio_channels(&g_settings);
+  g_settings.audio_samples = settings_audio_samples(&g_settings);
+
+  // 28.
+  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+  SDL_SetMainReady();
+  bool sdl_ok;
+  if (g_host.capture_mode) {
+    renderer_select(renderer_requested_index());
+    capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL);
+    if (g_settings.output_method != HOST_OUTPUT_OPENGL) g_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
+    sdl_ok = SDL_Init(SDL_INIT_VIDEO);
+  } else {
+    sdl_ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
+  }
+  if (!sdl_ok) {
+    host_log("SDL_Init FAILED: %s", SDL_GetError());
+    printf("Failed to init SDL: %s\n", SDL_GetError());
+    fflush(stdout);
+    return 1;
+  }
+  {
+    const char* v = SDL_GetCurrentVideoDriver();
+    const char* a = SDL_GetCurrentAudioDriver();
+    host_log("SDL init ok: video=%s audio=%s", v ? v : "(none)", a ? a : "(none)");
+    post_mortem_set_sdl(SDL_VERSION, (uint32_t)SDL_GetVersion(), v, a);
+  }
+
+  // 29.
+  keybinds_load(g_host.argv0);
+
+  // 30.
+  if (g_settings.window_width && g_settings.window_height) {
+    g_host.window_width = g_settings.window_width;
+    g_host.window_height = g_settings.window_height;
+  } else {
+    g_host.window_width = g_settings.window_scale * host_window_unit_width(id->picture_width);
+    g_host.window_height = g_settings.window_scale * host_window_unit_height();
+  }
+  if (g_host.capture_mode) capture_size_get(&g_host.window_width, &g_host.window_height);
+
+  // 31.
+  if (!g_host.capture_mode) renderer_select(renderer_requested_index());
+  g_host.output_method = g_settings.output_method;
+  if (g_host.output_method == HOST_OUTPUT_OPENGL) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    g_host.window_flags |= HOST_WINDOW_OPENGL;
+    gl_output_install(&g_output_ops);
+  } else {
+    sdl_output_install(&g_output_ops);
+  }
+
+  // 32.
+  {
+    size_t size = 0;
+    char* bytes = read_whole_file(g_host.rom_path, &size);
+    if (!bytes) host_fatal("unable to load rom");
+    g_host.rom_bytes = (uint8_t*)bytes;
+    g_host.rom_size = size;
+    host_log("rom loaded: %u bytes", (unsigned)size);
+  }
+
+  // 33.
+  if (d->prepare_content) {
+    if (run_content_preparation(d->prepare_content_title, g_host.rom_path, d->prepare_content,
+                                d->prepare_content_start_hidden != 0) == 0) {
+      free(g_host.rom_bytes);
+      g_host.rom_bytes = nullptr;
+      return 0;
+    }
+  }
+
+  // 34.
+  if (d->on_image_loaded) d->on_image_loaded(g_host.rom_bytes, (uint32_t)g_host.rom_size);
+  if (d->transform_image) {
+    uint8_t* bytes = g_host.rom_bytes;
+    uint64_t size = g_host.rom_size;
+    const int ok = d->transform_image(&bytes, &size, g_host.rom_path, (uint32_t)g_host.rom_size);
+    if (!ok || !bytes || size < 1 || size > 2147483647ull) {
+      free(bytes);
+      g_host.rom_bytes = nullptr;
+      host_fatal("Unable to prepare the selected cartridge content");
+    }
+    g_host.rom_bytes = bytes;
+    g_host.rom_size = size;
+  }
+
+  // 35.
+  {
+    const GameOps* ops = d->game_ops_getter ? d->game_ops_getter() : d->game_info;
+    if (g_runtime.attach_ops) g_runtime.attach_ops(ops);
+    if (g_runtime.msu_set_path) g_runtime.msu_set_path(g_host.rom_path);
+    const bool ok = g_runtime.init && g_runtime.init(g_host.rom_bytes, g_host.rom_size);
+    host_log("SnesInit: %s", ok ? "ok" : "FAILED");
+    if (!ok) host_fatal("unable to load rom");
+  }
+  g_host.machine = g_runtime.machine;
+  if (g_runtime.present_source) present_source_set(g_runtime.present_source);
+
+  // 36. No mods, no coverage bundle, no run-ahead in this build.
+  if (d->after_init) d->after_init();
+  frame_blend_apply();
+
+  // 37.
+  SDL_Window* window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
+                                        (SDL_WindowFlags)g_host.window_flags);
+  if (!window && gl_fallback_allowed && g_host.output_method == HOST_OUTPUT_OPENGL) {
+    g_host.window_flags &= ~HOST_WINDOW_OPENGL;
+    g_host.output_method = HOST_OUTPUT_SDL;
+    g_settings.output_method = HOST_OUTPUT_SDL;
+    sdl_output_install(&g_output_ops);
+    window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
+                              (SDL_WindowFlags)g_host.window_flags);
+  }
+  if (!window) {
+    host_log("SDL_CreateWindow FAILED: %s", SDL_GetError());
+    printf("Failed to create window: %s\n", SDL_GetError());
+    fflush(stdout);
+    return 1;
+  }
+
+  // 38.
+  g_host.window = window;
+  if (d->on_window_created) d->on_window_created(window);
+  SDL_SetWindowHitTest(window, hit_test, nullptr);
+  host_log("window created: %dx%d flags=0x%x", g_host.window_width, g_host.window_height, g_host.window_flags);
+  if (!g_output_ops.init(window)) {
+    if (g_host.capture_mode || g_host.output_method != HOST_OUTPUT_OPENGL) {
+      host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+    host_log("desktop GL unavailable; native SDL presentation");
+    SDL_DestroyWindow(window);
+    g_host.window = nullptr;
+    g_host.window_flags &= ~HOST_WINDOW_OPENGL;
+    window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
+                              (SDL_WindowFlags)g_host.window_flags);
+    g_host.output_method = HOST_OUTPUT_SDL;
+    g_settings.output_method = HOST_OUTPUT_SDL;
+    sdl_output_install(&g_output_ops);
+    if (!window || !g_output_ops.init(window)) {
+      host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+    g_host.window = window;
+    SDL_SetWindowHitTest(window, hit_test, nullptr);
+  }
+  host_log("renderer initialized: %s", method_name(g_host.output_method));
+
+  // 39. The global lock is a process-wide recursive mutex that exists from
+  // the start; no SPC player factory is offered by this build's titles.
+
+  // 40. Audio.
+  if (g_host.capture_mode) {
+    g_host.audio_mode = HOST_AUDIO_RUNNING;
+    g_host.audio_rate = CAPTURE_SAMPLE_RATE;
+    if (g_runtime.audio_output_rate) g_runtime.audio_output_rate(CAPTURE_SAMPLE_RATE);
+    host_log("capture mode: audio mixed per frame at %d Hz", CAPTURE_SAMPLE_RATE);
+  } else if (!g_settings.enable_audio) {
+    host_log("audio disabled in config");
+  } else {
+    int count = 0;
+    SDL_AudioDeviceID* devices = SDL_GetAudioPlaybackDevices(&count);
+    host_log("audio outputs: %d device(s)", count);
+    for (int i = 0; i < count && i < 8; ++i) {
+      const char* name = SDL_GetAudioDeviceName(devices[i]);
+      host_log("audio output[%d]: %s", i, name ? name : "(unnamed)");
+    }
+    SDL_free(devices);
+    // Opens the stream (or ends the run with status 1), installs the
+    // back-pressure hook, sets the output rate and the block buffer.
+    g_host.audio_rate = audio_device_open(g_settings.audio_freq, g_settings.audio_samples);
+    audio_device_pause(true);  // the main loop's first pass resumes it
+    // The stream lives in the audio module; the host keeps a mark.
+    static char stream_mark;
+    g_host.audio_stream = (SDL_AudioStream*)&stream_mark;
+    g_host.audio_device = 1;
+    g_host.audio_mode = HOST_AUDIO_RUNNING;
+    g_host.audio_channels = 2;
+    g_host.frames_per_block = audio_frames_per_block();
+    if (g_runtime.audio_output_rate) g_runtime.audio_output_rate(g_host.audio_rate);
+  }
+
+  // 41.
+  g_picture.width = id->picture_width;
+  g_picture.height = id->picture_height;
+  g_picture.hmul = 1;
+  make_dir("saves");
+  if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
+  // The virtual-pad self-test is not part of this build.
+  gamepads_open_all();
+  if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(25);
+
+  // 42.
+  if (opt.resume_state_path) {
+    const bool ok = g_runtime.load_state && g_runtime.load_state(opt.resume_state_path);
+    if (ok) timeline_changed();
+    host_log("resume state %s: %s", ok ? "loaded" : "FAILED to load (kept)", opt.resume_state_path);
+    if (ok) remove(opt.resume_state_path);
+  }
+  if (opt.load_state_path) {
+    const bool ok = g_runtime.load_state && g_runtime.load_state(opt.load_state_path);
+    if (ok) timeline_changed();
+    host_log("load state %s: %s", ok ? "loaded" : "FAILED to load", opt.load_state_path);
+    if (!ok && g_host.capture_mode) {
+      capture_finish();
+      fflush(stdout);
+      fflush(stderr);
+      return 3;
+    }
+  }
+
+  // 43.
+  if (const char* lua = host_env("LUA_PORT")) {
+    if (lua[0]) {
+      fprintf(stderr, "[lua] This build does not include local scripting control\n");
+      fflush(stderr);
+      return 1;
+    }
+  }
+
+  // 44. The scripted-command input script is a later piece; the frame dump
+  // hooks into the machine's per-frame work-RAM hook.
+  if (opt.script_path) host_log("input script %s: not part of this build", opt.script_path);
+  if (opt.framedump_dir) {
+    framedump_start(opt.framedump_dir);
+    if (g_runtime.frame_dump_hook_set) g_runtime.frame_dump_hook_set(framedump_wram);
+  }
+  if (g_runtime.frame_paced_crediting) g_runtime.frame_paced_crediting(true);
+
+  // 45.
+  g_host.frame_counter = 0;
+  g_host.stop_frame = parse_u32_env("RUN_FRAMES", 0);
+  if (opt.exit_at_frame > 0) g_host.stop_frame = (uint32_t)opt.exit_at_frame;
+  if (const char* trace = host_env("STATE_TRACE")) g_host.state_trace = fopen(trace, "w");
+  g_host.state_trace_start_frame = parse_u32_env("STATE_TRACE_START_FRAME", 1);
+  if (const char* profile = host_env("HOST_PROFILE")) g_host.profiling = strtol(profile, nullptr, 10) != 0;
+  if (host_env("FRAME_TIMING")) g_host.profiling = true;
+  g_host.profile_start_frame = parse_u32_env("HOST_PROFILE_START_FRAME", 1);
+  if (g_host.profile_start_frame == 0) g_host.profile_start_frame = 1;
+  g_host.start_time = host_now_seconds();
+  g_host.start_cpu_time = host_thread_cpu_seconds();
+
+  // 46-47. The pacer, rewind and the HUD belong to the main loop.
+  host_log("entering main loop");
+  fflush(stdout);
+  fflush(stderr);
+  host_main_loop();
+
+  const int status = shutdown_sequence(d);
+  free(g_host.rom_bytes);
+  g_host.rom_bytes = nullptr;
+  fflush(stdout);
+  fflush(stderr);
+  return status;
+}
+
+}  // extern "C"

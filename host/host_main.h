@@ -1,0 +1,83 @@
+/* The desktop host's entry: start-up, the hand-over to the main loop and
+ * shutdown, the content-preparation window, the relaunch of the executable
+ * and the platform's empty hooks. */
+#ifndef QUILLON_HOST_HOST_MAIN_H
+#define QUILLON_HOST_HOST_MAIN_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#include "host/capture_loop.h"
+#include "host/game_descriptor.h"
+#include "host/present.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What start-up needs of the machine and its services. The real runtime fills
+ * it (host_runtime_use_machine, host/host_main_runtime.h); tests fill it with
+ * fakes. Every slot may be null: a null init fails like a refused image, the
+ * other nulls skip their step. */
+typedef struct HostRuntime {
+  void (*attach_ops)(const struct GameOps* ops);
+  /* SnesInit over the image; false when it returned no machine. */
+  bool (*init)(const uint8_t* image, uint64_t size);
+  void (*msu_set_path)(const char* image_path);
+  /* PPU renderer flags: bit 0 NewRenderer, bit 3 NoSpriteLimits. */
+  void (*renderer_flags)(uint32_t flags);
+  /* "span-ppu" or "reference" for the exit totals. */
+  const char* (*renderer_name)(void);
+  bool (*save_folder_set)(const char* folder);
+  void (*battery_load)(void);
+  bool (*battery_save)(void);
+  /* A save-state slot command: 25-44 load slot (command - 25), 45-64 save
+   * slot (command - 45). */
+  void (*slot_command)(int command);
+  bool (*load_state)(const char* path);
+  /* Frame-paced APU crediting on/off. */
+  void (*frame_paced_crediting)(bool on);
+  /* Installs (or with null removes) the machine's per-frame work-RAM hook. */
+  void (*frame_dump_hook_set)(void (*hook)(uint32_t frame, const uint8_t* wram));
+  /* Output rate of the audio path, and the capture's mute-free reset. */
+  void (*audio_output_rate)(double hz);
+  /* The machine as the loops reach it, and the picture source of the
+   * present step. */
+  const HostLoopMachine* machine;
+  const PresentSource* present_source;
+} HostRuntime;
+
+void host_runtime_set(const HostRuntime* runtime);
+const HostRuntime* host_runtime(void);
+
+int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** argv);
+int quillon_desktop_main(const GameDescriptor* descriptor, int argc, char** argv);
+
+/* The content-preparation window: runs job(image_path) on its own thread and
+ * shows a small window while it works. 0 when the user closed the window
+ * (the run then ends), 1 otherwise. */
+int run_content_preparation(const char* title, const char* image_path, int (*job)(const char*),
+                            bool start_hidden);
+
+/* Starts this executable again with the given arguments (at most 32) without
+ * waiting; 1 when the new process started. */
+int host_relaunch(int argc, const char* const* argv);
+
+/* The platform's hooks; all empty on this platform. */
+void host_platform_shutdown_hook(void);
+void host_platform_present_hook(void);
+void host_platform_command_hook(int which, int command);
+/* The external picture source: never offers a picture here. */
+bool host_external_picture(const uint32_t** pixels, int32_t* width, int32_t* height);
+
+/* The OpenGL-for-this-session switch the title's screen set-up asks for: the
+ * OpenGL presenter and the "opengl" renderer for this run only, never
+ * written to config.ini. */
+void host_use_opengl_for_session(void);
+const char* host_renderer_setting(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,124 @@
+#include "host/host_main_runtime.h"
+
+#include <string.h>
+
+#include "host/crash_source_exec.h"
+#include "host/host_log.h"
+#include "host/host_main.h"
+#include "host/main_loop.h"
+#include "host/present.h"
+#include "host/present_state.h"
+#include "runtime/audio/audio_out.h"
+#include "runtime/audio/msu.h"
+#include "runtime/console/apu_sync.h"
+#include "runtime/console/ppu.h"
+#include "runtime/console/run_frame.h"
+#include "runtime/console/saves.h"
+#include "runtime/console/savestate.h"
+#include "runtime/console/snes.h"
+#include "runtime/exec/game_ops.h"
+#include "runtime/exec/init.h"
+
+namespace {
+
+// Runs inside the crash handler: the line is formatted without stdio.
+void execution_share(PmOut* out) {
+  static char line[512];
+  if (exec_execution_share_format(line, sizeof line) > 0) pm_puts(out, line);
+}
+
+// The PPU draws into this picture: 256 columns, row = line - 1 for lines
+// 1-240; the host shows the first 224 rows.
+uint32_t g_picture_buf[256 * 240];
+uint32_t g_render_flags = 0;
+
+void attach(const GameOps* ops) { runtime_attach_ops(ops); }
+
+bool init(const uint8_t* image, uint64_t size) {
+  if (size > 0xFFFFFFFFull) return false;
+  Snes* s = SnesInit(image, (uint32_t)size);
+  if (!s) return false;
+  if (s->ppu) ppu_set_output(s->ppu, g_picture_buf, 256 * 4, g_render_flags);
+  // Drawing is per thread: start-up's thread runs the fields (a guest
+  // worker turns it on for itself).
+  ppu_set_draw_enabled(1);
+  return true;
+}
+
+void renderer_flags(uint32_t flags) {
+  g_render_flags = flags;
+  if (g_snes && g_snes->ppu) ppu_set_output(g_snes->ppu, g_picture_buf, 256 * 4, flags);
+}
+
+const char* renderer_name() { return ppu_span_renderer_active() ? "span-ppu" : "reference"; }
+
+void slot_command(int command) {
+  if (command >= 45 && command <= 64) {
+    save_slot_action(1, command - 45);
+  } else if (command >= 25 && command <= 44) {
+    save_slot_action(0, command - 25);
+    timeline_changed();
+  }
+}
+
+void frame_paced(bool on) { apu_frame_paced_enable(on); }
+
+void dump_hook(void (*hook)(uint32_t, const uint8_t*)) { run_frame_set_dump_hook(hook); }
+
+void output_rate(double hz) { audio_set_output_rate(hz); }
+
+void machine_run_frame(uint32_t input) { run_frame(input); }
+
+size_t machine_audio_pull(int16_t* stereo, size_t frames, int32_t) {
+  // The output rate was set at start-up; the pull resamples to it and always
+  // delivers the frames asked for.
+  audio_output_pull(stereo, (int)frames, 2);
+  return frames;
+}
+
+void machine_render(uint32_t) {
+  if (g_game_ops && g_game_ops->render_frame) g_game_ops->render_frame();
+}
+
+uint32_t machine_epoch32() { return (uint32_t)machine_epoch(); }
+
+const uint32_t* source_picture(int32_t* pitch) {
+  *pitch = 256 * 4;
+  return g_picture_buf;
+}
+
+uint32_t source_frame_counter() { return (uint32_t)runtime_frame_number(); }
+
+const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
+
+// An epoch change needs nothing of the machine here: the loop clears the
+// audio stream, and no HD line capture or rewind exists yet.
+const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32, nullptr};
+const PresentSource kSource = {source_picture, nullptr, nullptr, source_frame_counter, source_ppu};
+
+}  // namespace
+
+extern "C" void host_runtime_use_machine(void) {
+  HostRuntime rt{};
+  rt.attach_ops = attach;
+  rt.init = init;
+  rt.msu_set_path = msu_set_rom_path;
+  rt.renderer_flags = renderer_flags;
+  rt.renderer_name = renderer_name;
+  rt.save_folder_set = save_folder_set_application;
+  rt.battery_load = battery_load;
+  rt.battery_save = battery_save;
+  rt.slot_command = slot_command;
+  rt.load_state = savestate_load_file;
+  rt.frame_paced_crediting = frame_paced;
+  rt.frame_dump_hook_set = dump_hook;
+  rt.audio_output_rate = output_rate;
+  rt.machine = &kMachine;
+  rt.present_source = &kSource;
+  host_runtime_set(&rt);
+
+  HostCrashSource crash;
+  host_crash_source_exec(&crash);
+  crash.execution_share = execution_share;
+  host_crash_source_set(&crash);
+}

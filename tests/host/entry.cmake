@@ -1,0 +1,66 @@
+# Start-up and shutdown as a process: a host over a fake machine, run as a
+# child by the tests.
+if(TARGET quillon_host_main)
+  add_executable(entry_fake_host entry_fake_host.cpp)
+  target_link_libraries(entry_fake_host PRIVATE quillon_host_main)
+  quillon_test(host_entry_exit_status_test
+    SOURCES entry_exit_status_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_entry_exit_status_test entry_fake_host)
+  target_compile_definitions(host_entry_exit_status_test PRIVATE
+    ENTRY_FAKE_HOST="$<TARGET_FILE:entry_fake_host>")
+  # SDL and the video driver keep allocations past the leak check.
+  set_property(TEST host_entry_exit_status_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
+if(TARGET quillon_host_state_dump)
+  quillon_test(host_entry_state_dump_test
+    SOURCES entry_state_dump_test.cpp
+    LIBS quillon_host_state_dump quillon_console quillon_ppu quillon_console_seams
+      quillon_exec_console_link quillon_exec quillon_console quillon_console_seams
+      quillon_exec quillon_exec_console_link quillon_audio)
+endif()
+
+quillon_test(host_entry_session_output_test
+  SOURCES entry_session_output_test.cpp
+  LIBS quillon_host_config)
+
+# The ca65 image of the end-to-end capture test.
+snes_test_image(entry_capture CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/entry_capture.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+
+# host-test (build/<type>/host-test): the host with a title-independent
+# descriptor, running any LoROM test image on the beam frame driver.
+if(TARGET quillon_host_machine)
+  add_executable(host-test ${CMAKE_SOURCE_DIR}/host/host_test_main.cpp)
+  target_link_libraries(host-test PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
+  set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
+
+if(TARGET host-test)
+  quillon_test(host_entry_capture_e2e_test
+    SOURCES entry_capture_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_entry_capture_e2e_test host-test entry_capture)
+  target_compile_definitions(host_entry_capture_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
+  set_property(TEST host_entry_capture_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
+if(TARGET host-test)
+  quillon_bench(host_entry_capture_bench SOURCES entry_capture_bench.cpp LIBS quillon_host_base)
+  if(TARGET host_entry_capture_bench)
+    add_dependencies(host_entry_capture_bench host-test entry_capture)
+    target_compile_definitions(host_entry_capture_bench PRIVATE
+      HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+      ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
+  endif()
+endif()
+
+if(TARGET quillon_host_main)
+  quillon_test(host_entry_relaunch_test
+    SOURCES entry_relaunch_test.cpp
+    LIBS quillon_host_main)
+  set_property(TEST host_entry_relaunch_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

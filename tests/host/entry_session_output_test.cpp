@@ -1,0 +1,53 @@
+// The OpenGL-for-this-session switch never reaches config.ini: a rewrite for
+// another setting keeps the file's Renderer and OutputMethod.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/host_config.h"
+#include "tests/host/host_test_util.h"
+
+namespace {
+
+class SessionOutput : public HostTempDir {
+ protected:
+  void TearDown() override {
+    config_session_output_clear();
+    HostTempDir::TearDown();
+  }
+};
+
+std::string value_of(const std::string& text, const std::string& key) {
+  const size_t at = text.find("\n" + key + " = ");
+  if (at == std::string::npos) return "(missing)";
+  const size_t start = at + key.size() + 4;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+TEST_F(SessionOutput, RewriteKeepsTheFileRenderer) {
+  struct Case {
+    const char* output;
+    const char* renderer;
+  };
+  for (const Case& c : {Case{"SDL", "auto"}, Case{"SDL-Software", "software"}}) {
+    SCOPED_TRACE(c.output);
+    const std::string file = path("config.ini");
+    write(file, std::string("[Graphics]\nOutputMethod = ") + c.output + "\nRenderer = " + c.renderer +
+                    "\nFullscreen = 0\n");
+    config_session_output_clear();
+    config_load(file.c_str());
+    config_session_output_set(2, "opengl");
+    EXPECT_EQ(g_settings.output_method, 2);
+    EXPECT_STREQ(g_settings.renderer, "opengl");
+    g_settings.fullscreen = 1;  // the toggle that makes the host rewrite the file
+    host_config_save(file.c_str());
+    const std::string text = read(file);
+    EXPECT_EQ(value_of(text, "OutputMethod"), c.output) << text;
+    EXPECT_EQ(value_of(text, "Renderer"), c.renderer) << text;
+    EXPECT_EQ(value_of(text, "Fullscreen"), "1") << text;
+    // The running session keeps OpenGL.
+    EXPECT_EQ(g_settings.output_method, 2);
+  }
+}
+
+}  // namespace

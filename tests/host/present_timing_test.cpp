@@ -1,0 +1,169 @@
+// Presentation timing: the pacing sleep's split, the picture statistics, the
+// profile stages and telemetry.
+#include "host/present_timing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/game_descriptor.h"
+
+namespace {
+
+double g_clock = 0;
+std::vector<uint32_t> g_delays;
+double fake_now() { return g_clock; }
+void fake_delay(uint32_t ms) {
+  g_delays.push_back(ms);
+  // A zero-length delay yields; the scheduler gives back 0.1 ms later.
+  g_clock += ms ? ms / 1000.0 : 0.0001;
+}
+
+class PresentTiming : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_clock = 100.0;
+    g_delays.clear();
+    present_timing_clock_set(fake_now, fake_delay);
+    picture_log_clear();
+  }
+  void TearDown() override {
+    present_timing_clock_set(nullptr, nullptr);
+    picture_log_clear();
+    profile_configure(false, 1);
+    host_descriptor_install(nullptr);
+  }
+};
+
+TEST_F(PresentTiming, ShortWaitsOnlyYield) {
+  pacing_sleep_until(g_clock + 0.0012);
+  ASSERT_FALSE(g_delays.empty());
+  for (uint32_t d : g_delays) EXPECT_EQ(d, 0u);
+  EXPECT_GE(g_clock, 100.0012);
+}
+
+TEST_F(PresentTiming, LongWaitsSleepHalfAMillisecondShortThenYield) {
+  pacing_sleep_until(g_clock + 0.010);
+  ASSERT_GE(g_delays.size(), 2u);
+  EXPECT_EQ(g_delays[0], 9u);  // 10 - 0.5 truncated
+  // 1 ms left: too little for another sleep.
+  for (size_t i = 1; i < g_delays.size(); i++) EXPECT_EQ(g_delays[i], 0u) << i;
+  EXPECT_GE(g_clock, 100.010);
+  EXPECT_LT(g_clock, 100.0102);
+}
+
+TEST_F(PresentTiming, PastDeadlineDoesNotSleep) {
+  pacing_sleep_until(g_clock - 1.0);
+  EXPECT_TRUE(g_delays.empty());
+}
+
+TEST_F(PresentTiming, PercentilesOfHundredIntervals) {
+  // 2.5 s of warm-up rows, then 101 rows: 100 intervals of 10 + i ms for
+  // i = 0..99, shuffled in time order by a stride.
+  double t = 0;
+  picture_log_row_at(t, 0, 1.0f);
+  picture_log_row_at(t += 2.5, 1, 1.0f);
+  uint32_t field = 2;
+  for (int k = 0; k < 100; k++) {
+    const int i = (k * 37) % 100;
+    t += (10.0 + i) / 1000.0;
+    picture_log_row_at(t, field++, 1.0f);
+  }
+  PictureStats s;
+  ASSERT_TRUE(picture_stats_compute(100.0, &s));  // period 10 ms
+  EXPECT_EQ(s.pictures, 101u);
+  ASSERT_EQ(s.intervals, 100u);
+  EXPECT_NEAR(s.p1, 11.0, 1e-6);   // element 1
+  EXPECT_NEAR(s.p99, 108.0, 1e-6);  // element 98
+  EXPECT_NEAR(s.median, 60.0, 1e-6);
+  EXPECT_NEAR(s.max, 109.0, 1e-6);
+  EXPECT_EQ(s.over, 100u - 6u);  // above 15 ms: 16..109
+  EXPECT_EQ(s.under, 0u);
+}
+
+TEST_F(PresentTiming, EachFieldShownTwiceFillsBucketTwo) {
+  // 60 fields/s, 120 pictures/s for 4 s.
+  for (int i = 0; i < 480; i++) picture_log_row_at(i / 120.0, (uint32_t)(i / 2), 0.5f);
+  PictureStats s;
+  ASSERT_TRUE(picture_stats_compute(120.0, &s));
+  EXPECT_EQ(s.buckets[2], 120u);  // the 240 rows after the first 2 s
+  for (int b = 0; b < 10; b++)
+    if (b != 2) {
+      EXPECT_EQ(s.buckets[b], 0u) << b;
+    }
+  EXPECT_EQ(s.over + s.under, 0u);
+}
+
+TEST_F(PresentTiming, TooFewRowsGiveNoStatistics) {
+  picture_log_row_at(0, 0, 1);
+  picture_log_row_at(1, 1, 1);
+  PictureStats s;
+  EXPECT_FALSE(picture_stats_compute(60, &s));
+}
+
+std::vector<HostTelemetryEvent> g_events;
+void sink(const HostTelemetryEvent* e) { g_events.push_back(*e); }
+
+TEST_F(PresentTiming, StagesCountOnlyFromTheProfileStartFrame) {
+  profile_configure(true, 5);
+  profile_frame_set(4);
+  StageMark m = stage_begin();
+  g_clock += 0.002;
+  stage_end(STAGE_COMPOSE, m);
+  EXPECT_EQ(stage_stats(STAGE_COMPOSE)->count, 0u);
+  profile_frame_set(5);
+  m = stage_begin();
+  g_clock += 0.003;
+  stage_end(STAGE_COMPOSE, m);
+  profile_frame_set(6);
+  m = stage_begin();
+  g_clock += 0.001;
+  stage_end(STAGE_COMPOSE, m);
+  const StageStats* s = stage_stats(STAGE_COMPOSE);
+  EXPECT_EQ(s->count, 2u);
+  EXPECT_NEAR(s->total, 0.004, 1e-9);
+  EXPECT_NEAR(s->longest, 0.003, 1e-9);
+  EXPECT_EQ(s->longest_frame, 5u);
+}
+
+TEST_F(PresentTiming, TelemetryNeedsTheSinkAndItsSwitch) {
+  static GameDescriptor desc = {};
+  desc.display_name = "t";
+  host_descriptor_install(&desc);
+  profile_configure(true, 1);
+  profile_frame_set(1);
+  g_events.clear();
+  // No sink: nothing, even with the profile on.
+  stage_end(STAGE_COMPOSE, stage_begin());
+  EXPECT_TRUE(g_events.empty());
+  desc.telemetry_sink = sink;
+  g_clock += 0.0;
+  const StageMark m = stage_begin();
+  g_clock += 0.004;
+  stage_end(STAGE_EVENT_PUMP, m);
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].kind, (uint32_t)TELEMETRY_STAGE);
+  EXPECT_EQ(g_events[0].stage, (uint32_t)STAGE_EVENT_PUMP);
+  EXPECT_NEAR(g_events[0].duration, 0.004, 1e-9);
+  EXPECT_EQ(g_events[0].wait, -1.0);
+  EXPECT_STREQ(g_events[0].output_name, "SDL");
+  // A pacing request carries the wait asked for.
+  g_events.clear();
+  pacing_sleep_until(g_clock + 0.005);
+  ASSERT_GE(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].kind, (uint32_t)TELEMETRY_PACING);
+  EXPECT_STREQ(g_events[0].note, "pacing request");
+  EXPECT_NEAR(g_events[0].wait, 0.005, 1e-9);
+  desc.telemetry_sink = nullptr;
+}
+
+static_assert(sizeof(HostTelemetryEvent) == 184, "the sink's record is 184 bytes");
+static_assert(offsetof(HostTelemetryEvent, pictures) == 16);
+static_assert(offsetof(HostTelemetryEvent, display_hz) == 64);
+static_assert(offsetof(HostTelemetryEvent, drawable_width) == 88);
+static_assert(offsetof(HostTelemetryEvent, pad_buttons) == 124);
+static_assert(offsetof(HostTelemetryEvent, gl_start) == 144);
+static_assert(offsetof(HostTelemetryEvent, gl_frame) == 176);
+
+}  // namespace

@@ -1,0 +1,145 @@
+; End-to-end capture image: uploads a square-wave player to the SPC700
+; through the boot ROM, shows a blue backdrop, and turns it green while any
+; button of pad 1 is held (read from the previous field's auto-read).
+.p816
+.smart -
+.include "lorom_header.inc"
+
+.segment "CODE"
+reset:
+    sei
+    clc
+    xce                         ; native mode
+    rep #$30
+.a16
+.i16
+    ldx #$01FF
+    txs
+    sep #$20
+.a8
+    lda #$80
+    sta $2100                   ; forced blank while setting up
+    stz $4200
+    jsr spc_upload
+    lda #$00
+    sta $2121
+    lda #$00                    ; blue: $7C00
+    sta $2122
+    lda #$7C
+    sta $2122
+    stz $212C                   ; no layers: the backdrop fills the picture
+    stz $212D
+    lda #$0F
+    sta $2100                   ; display on, full brightness
+    lda #$81
+    sta $4200                   ; NMI and auto-joypad read
+main:
+    wai
+    bra main
+
+; The boot ROM's transfer protocol: one block to $0200, then run it.
+spc_upload:
+    rep #$10
+.i16
+@ready:
+    ldx $2140
+    cpx #$BBAA
+    bne @ready
+    lda #$01
+    sta $2141
+    lda #$00
+    sta $2142
+    lda #$02
+    sta $2143
+    lda #$CC
+    sta $2140
+@ack:
+    cmp $2140
+    bne @ack
+    ldx #$0000
+@byte:
+    lda spc_program,x
+    sta $2141
+    txa                         ; counter = low byte of the index
+    sta $2140
+@echo:
+    cmp $2140
+    bne @echo
+    inx
+    cpx #spc_program_end - spc_program
+    bne @byte
+    txa
+    clc
+    adc #$02                    ; the kick: counter + 2 (never 0 for this size)
+    stz $2141                   ; entry follows
+    ldy #$0200
+    sty $2142
+    sta $2140
+@kick:
+    cmp $2140
+    bne @kick
+    rts
+
+nmi:
+    rep #$30
+    pha
+    sep #$20
+.a8
+    lda $4210                   ; acknowledge
+    stz $2121
+    lda $4218
+    ora $4219
+    beq @blue
+    lda #$E0                    ; green: $03E0
+    sta $2122
+    lda #$03
+    sta $2122
+    bra @done
+@blue:
+    lda #$00
+    sta $2122
+    lda #$7C
+    sta $2122
+@done:
+    rep #$30
+    pla
+    rti
+
+irq:
+    rti
+
+.segment "RODATA"
+; SPC700 program at $0200: DSP set-up for voice 0 playing the square wave
+; (sample directory at $0300, BRR blocks at $0400), then spin.
+spc_program:
+.macro dsp reg, value
+    .byte $8F, reg, $F2, $8F, value, $F3
+.endmacro
+    dsp $6C, $20                ; FLG: echo writes off, not muted
+    dsp $0C, $7F                ; main volume
+    dsp $1C, $7F
+    dsp $2C, $00                ; echo volume
+    dsp $3C, $00
+    dsp $5D, $03                ; directory at $0300
+    dsp $2D, $00
+    dsp $3D, $00
+    dsp $4D, $00
+    dsp $00, $7F                ; voice 0 volume
+    dsp $01, $7F
+    dsp $02, $00                ; pitch $1000: one BRR sample per output sample
+    dsp $03, $10
+    dsp $04, $00                ; source 0
+    dsp $05, $00                ; direct gain
+    dsp $07, $7F
+    dsp $5C, $00
+    dsp $4C, $01                ; key on voice 0
+    .byte $2F, $FE              ; BRA to itself
+    .res $0300 - $0200 - (* - spc_program), 0
+    .byte $00, $04, $00, $04    ; directory entry 0: start and loop $0400
+    .res $0400 - $0300 - 4, 0
+    ; 16 samples of +7, 16 of -7 (end, loop): a 32-sample period.
+    .byte $B0, $77, $77, $77, $77, $77, $77, $77, $77
+    .byte $B3, $99, $99, $99, $99, $99, $99, $99, $99
+spc_program_end:
+
+lorom_header "ENTRY CAPTURE TEST   ", reset, nmi, irq
