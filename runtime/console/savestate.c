@@ -529,6 +529,9 @@ uint32_t rbrs_block_size(void) {
 
 static bool flag(uint8_t v) { return v <= 1; }
 
+/* Sixteen fields of master clocks. */
+#define RBRS_MAX_BEAM_GAP (16ull * 357368ull)
+
 bool rbrs_block_validate(const uint8_t* block, uint64_t size) {
   if (!block || size != rbrs_block_size()) return false;
   if (get32(block, 0) != RBRS_RECORD_SIZE) return false;
@@ -550,6 +553,10 @@ bool rbrs_block_validate(const uint8_t* block, uint64_t size) {
   for (unsigned i = 0; i < sizeof flags; ++i)
     if (!flag(l[flags[i]])) return false;
   if (l[5] > 3 || (l[6] != 1 && l[6] != 32 && l[6] != 128)) return false;
+  /* The beam trails the CPU by at most a field or so (a long DMA included);
+   * catching up a damaged gap of years would hang the next field. */
+  const uint64_t master = get64(cpu, 40), beam = get64(r, RBRS_OFF_BEAM_CLOCK);
+  if ((master > beam ? master - beam : beam - master) > RBRS_MAX_BEAM_GAP) return false;
   return interp_bridge_state_valid((const struct InterpBridgeState*)(r + RBRS_OFF_BRIDGE),
                                    SAVESTATE_BRIDGE_BLOCK_SIZE) != 0;
 }

@@ -427,6 +427,8 @@ TEST_F(SaveStateTest, RuntimeRecordChecks) {
       {"latch flag 37", 4 + RBRS_OFF_PPU_LATCH + 37, 2},
       {"latch byte 5", 4 + RBRS_OFF_PPU_LATCH + 5, 4},
       {"VRAM increment", 4 + RBRS_OFF_PPU_LATCH + 6, 2},
+      {"CPU clock far past the beam", 4 + RBRS_OFF_CPU + 40 + 6, 1},
+      {"beam far past the CPU clock", 4 + RBRS_OFF_BEAM_CLOCK + 4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
