@@ -316,42 +316,55 @@ static inline int brr_filter(int s, int old, int older) {
   return (int16_t)(s * 2) >> 1; /* 15-bit wrap */
 }
 
-/* Nibble n (sign-extended) scaled by the range: shifts 13-15 give 0 or
- * -2048, so they are decoded by a loop of their own. */
-template <bool Large>
-static inline int brr_scaled(int n, int shift) {
-  return Large ? (n < 0 ? -2048 : 0) : (n * (1 << shift)) >> 1;
-}
-
-template <int Filter, bool Large>
-static void brr_decode_range(int16_t* samples, const uint8_t* block, int shift, int first) {
-  int old = samples[3 + first - 1];
-  int older = samples[3 + first - 2];
-  for (int i = first; i < 16; i += 2) {
-    const int byte = block[1 + (i >> 1)];
-    int hi = brr_filter<Filter>(brr_scaled<Large>((int8_t)byte >> 4, shift), old, older);
-    int lo = brr_filter<Filter>(brr_scaled<Large>((int8_t)(byte << 4) >> 4, shift), hi, old);
-    samples[3 + i] = (int16_t)hi;
-    samples[4 + i] = (int16_t)lo;
-    older = hi;
-    old = lo;
+/* The 16 nibbles of a block's data bytes, sign-extended and scaled by the
+ * range: (n << shift) >> 1 for shifts 0-12; shifts 13-15 give -2048 for a
+ * negative nibble and 0 otherwise. */
+static inline void brr_scaled(const uint8_t* block, int shift, int16_t out[16]) {
+  const __m128i bytes = _mm_loadl_epi64((const __m128i*)(block + 1));
+  const __m128i x = _mm_unpacklo_epi8(_mm_setzero_si128(), bytes); /* byte << 8 */
+  const __m128i hi = _mm_srai_epi16(x, 12);
+  const __m128i lo = _mm_srai_epi16(_mm_slli_epi16(x, 4), 12);
+  __m128i n0 = _mm_unpacklo_epi16(hi, lo); /* the high nibble comes first */
+  __m128i n1 = _mm_unpackhi_epi16(hi, lo);
+  if (shift <= 12) {
+    const __m128i c = _mm_cvtsi32_si128(shift);
+    n0 = _mm_srai_epi16(_mm_sll_epi16(n0, c), 1);
+    n1 = _mm_srai_epi16(_mm_sll_epi16(n1, c), 1);
+  } else {
+    const __m128i m = _mm_set1_epi16(-2048);
+    n0 = _mm_and_si128(_mm_srai_epi16(n0, 15), m);
+    n1 = _mm_and_si128(_mm_srai_epi16(n1, 15), m);
   }
+  _mm_storeu_si128((__m128i*)out, n0);
+  _mm_storeu_si128((__m128i*)(out + 8), n1);
 }
 
 template <int Filter>
-static void brr_decode_filtered(int16_t* samples, const uint8_t* block, int shift, int first) {
-  if (shift <= 12) brr_decode_range<Filter, false>(samples, block, shift, first);
-  else brr_decode_range<Filter, true>(samples, block, shift, first);
+static void brr_decode_filtered(int16_t* samples, const int16_t* scaled, int first) {
+  if (Filter == 0) {
+    /* Scaled nibbles are within 15 bits: nothing to clamp or wrap. */
+    memcpy(samples + 3 + first, scaled + first, (size_t)(16 - first) * sizeof *samples);
+    return;
+  }
+  int old = samples[3 + first - 1];
+  int older = samples[3 + first - 2];
+  for (int i = first; i < 16; ++i) {
+    const int x = brr_filter<Filter>(scaled[i], old, older);
+    samples[3 + i] = (int16_t)x;
+    older = old;
+    old = x;
+  }
 }
 
 void dsp_brr_decode(int16_t* samples, const uint8_t* block, int first_group) {
-  const int shift = block[0] >> 4;
+  alignas(16) int16_t scaled[16];
+  brr_scaled(block, block[0] >> 4, scaled);
   const int first = first_group * 4;
   switch ((block[0] >> 2) & 3) {
-    case 0: brr_decode_filtered<0>(samples, block, shift, first); break;
-    case 1: brr_decode_filtered<1>(samples, block, shift, first); break;
-    case 2: brr_decode_filtered<2>(samples, block, shift, first); break;
-    case 3: brr_decode_filtered<3>(samples, block, shift, first); break;
+    case 0: brr_decode_filtered<0>(samples, scaled, first); break;
+    case 1: brr_decode_filtered<1>(samples, scaled, first); break;
+    case 2: brr_decode_filtered<2>(samples, scaled, first); break;
+    case 3: brr_decode_filtered<3>(samples, scaled, first); break;
   }
 }
 
