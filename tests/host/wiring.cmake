@@ -17,3 +17,20 @@ if(TARGET quillon_host_machine)
     WIRING_PADS_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/wiring_pads.sfc")
   set_property(TEST host_wiring_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+if(TARGET quillon_host_machine)
+  quillon_test(host_wiring_machine_test
+    SOURCES wiring_machine_test.cpp
+    LIBS quillon_host_machine quillon_frame_driver)
+  add_dependencies(host_wiring_machine_test wiring_pads)
+  target_compile_definitions(host_wiring_machine_test PRIVATE
+    WIRING_PADS_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/wiring_pads.sfc")
+  set_property(TEST host_wiring_machine_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
+if(TARGET quillon_audio_sdl)
+  quillon_test(host_wiring_audio_test
+    SOURCES wiring_audio_test.cpp
+    LIBS quillon_audio_sdl)
+  set_property(TEST host_wiring_audio_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
