@@ -39,6 +39,14 @@ void execution_share(PmOut* out) {
 uint32_t g_picture_buf[256 * 240];
 uint32_t g_render_flags = 0;
 
+// Players 3-8: the main thread sets their words while a guest worker may be
+// running a field, so the words wait here and the thread that runs the next
+// field hands them to the console (bit 16 marks a new word). The port count
+// is read back the same way.
+constexpr uint32_t kSeatNew = 0x10000;
+std::atomic<uint32_t> g_seat_words[8];
+std::atomic<int> g_seat_ports{2};
+
 void attach(const GameOps* ops) { runtime_attach_ops(ops); }
 
 bool init(const uint8_t* image, uint64_t size) {
@@ -46,6 +54,7 @@ bool init(const uint8_t* image, uint64_t size) {
   Snes* s = SnesInit(image, (uint32_t)size);
   if (!s) return false;
   if (s->ppu) ppu_set_output(s->ppu, g_picture_buf, 256 * 4, g_render_flags);
+  g_seat_ports.store(input_pad_count(), std::memory_order_relaxed);
   // Drawing is per thread: start-up's thread runs the fields (a guest
   // worker turns it on for itself).
   ppu_set_draw_enabled(1);
@@ -83,9 +92,18 @@ void render_skip_set(bool skip) {
   ppu_set_draw_enabled(!skip);
 }
 
+void seats_apply() {
+  for (int seat = 0; seat < 8; seat++) {
+    const uint32_t w = g_seat_words[seat].exchange(0, std::memory_order_acq_rel);
+    if (w & kSeatNew) input_set_pad(seat, (uint16_t)w);
+  }
+}
+
 void machine_run_frame(uint32_t input) {
   ppu_set_draw_enabled(!g_render_skip.load(std::memory_order_relaxed));
+  seats_apply();
   run_frame(input);
+  g_seat_ports.store(input_pad_count(), std::memory_order_relaxed);
 }
 
 size_t machine_audio_pull(int16_t* stereo, size_t frames, int32_t) {
@@ -115,9 +133,10 @@ const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
 const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32, nullptr};
 const PresentSource kSource = {source_picture, nullptr, nullptr, source_frame_counter, source_ppu};
 
-// Players 3-8: the console's extra seats, as many as its ports connect.
-void seat_set(int seat, uint16_t word) { input_set_pad(seat, word); }
-int seat_ports() { return input_pad_count(); }
+void seat_set(int seat, uint16_t word) {
+  if (seat >= 0 && seat < 8) g_seat_words[seat].store(kSeatNew | word, std::memory_order_release);
+}
+int seat_ports() { return g_seat_ports.load(std::memory_order_relaxed); }
 uint32_t seat_script(int seat, uint32_t frame) {
   return capture_active() ? input_script_buttons(seat, (int64_t)frame) : 0;
 }

@@ -124,6 +124,8 @@ TEST_F(WiringMachine, FrameStretchIsOneUnlessPaced) {
   rt_->frame_paced_crediting(false);
 }
 
+// The words and the port count pass through the thread that runs the
+// fields: a word set now reaches the console with the next field.
 TEST_F(WiringMachine, SeatsFollowTheConsolesPorts) {
   const PadSeatSink* seats = host_runtime_seat_sink();
   const struct {
@@ -133,16 +135,29 @@ TEST_F(WiringMachine, SeatsFollowTheConsolesPorts) {
   for (const auto& c : cases) {
     input_multitap_set(0, c.tap1);
     input_multitap_set(1, c.tap2);
+    fields(1);
     EXPECT_EQ(seats->connected_ports(), c.ports);
   }
   // The console cancels opposite directions of a seat's word.
   seats->set_pad(6, SNES_UP | SNES_DOWN | SNES_A);
+  EXPECT_EQ(input_get_pad(6), 0);
+  std::thread([] { fields(1); }).join();
   EXPECT_EQ(input_get_pad(6), SNES_A);
+  // The latest word of a seat wins; an unchanged seat keeps its word.
+  seats->set_pad(5, SNES_X);
+  seats->set_pad(5, SNES_L);
+  fields(1);
+  EXPECT_EQ(input_get_pad(5), SNES_L);
+  EXPECT_EQ(input_get_pad(6), SNES_A);
+  seats->set_pad(5, 0);
   seats->set_pad(6, 0);
+  fields(1);
+  EXPECT_EQ(input_get_pad(6), 0);
   // No capture runs: no script presses.
   EXPECT_EQ(seats->script_word(2, 10), 0u);
   input_multitap_set(0, false);
   input_multitap_set(1, false);
+  fields(1);
 }
 
 }  // namespace
