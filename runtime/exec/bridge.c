@@ -3,6 +3,7 @@
  * deadline, an IRQ, WAI, an idle condition or the step cap. Also the entries
  * native code and the frame driver use to reach it. */
 #include <inttypes.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -224,10 +225,13 @@ static inline void copy_out(const InterpCpu* ic, CpuState* c) {
 
 /* ---- run-local records ---- */
 
+/* A snapshot keeps the registers as the InterpCpu holds them, a to e, in
+ * one block: taken, compared and put back with block copies. */
+#define SNAP_REGS_AT offsetof(InterpCpu, a)
+#define SNAP_REGS_LEN (offsetof(InterpCpu, e) + 1 - offsetof(InterpCpu, a))
+_Static_assert(SNAP_REGS_LEN == 23, "the InterpCpu registers a to e are contiguous");
 typedef struct Snap {
-  uint32_t pc;
-  uint16_t a, x, y, s, d;
-  uint8_t db, pb, c, z, v, n, i, dflag, m, xf, e;
+  uint8_t regs[24];
   uint64_t writes, vol, nonpoll, io;
   uint64_t step;
   uint32_t qrep, irep;
@@ -262,24 +266,18 @@ typedef struct RunLocal {
   uint32_t ring_count;
 } RunLocal;
 
+static inline uint16_t snap_u16(const Snap* s, size_t at) {
+  uint16_t v;
+  memcpy(&v, s->regs + at - SNAP_REGS_AT, 2);
+  return v;
+}
+#define SNAP16(s, f) snap_u16((s), offsetof(InterpCpu, f))
+#define SNAP8(s, f) ((s)->regs[offsetof(InterpCpu, f) - SNAP_REGS_AT])
+static inline uint32_t snap_pc(const Snap* s) { return (uint32_t)SNAP8(s, pb) << 16 | SNAP16(s, pc); }
+
 static inline void snap_take(Snap* s, const InterpCpu* ic) {
-  s->pc = (uint32_t)ic->pb << 16 | ic->pc;
-  s->a = ic->a;
-  s->x = ic->x;
-  s->y = ic->y;
-  s->s = ic->s;
-  s->d = ic->d;
-  s->db = ic->db;
-  s->pb = ic->pb;
-  s->c = ic->c;
-  s->z = ic->z;
-  s->v = ic->v;
-  s->n = ic->n;
-  s->i = ic->i;
-  s->dflag = ic->dflag;
-  s->m = ic->mflag;
-  s->xf = ic->xflag;
-  s->e = ic->e;
+  memcpy(s->regs, (const uint8_t*)ic + SNAP_REGS_AT, SNAP_REGS_LEN);
+  s->regs[SNAP_REGS_LEN] = 0;
   s->writes = g_bridge_bus.bus_writes;
   s->vol = g_bridge_bus.volatile_reads;
   s->nonpoll = g_bridge_bus.nonpoll_volatile_reads;
@@ -289,41 +287,25 @@ static inline void snap_take(Snap* s, const InterpCpu* ic) {
 }
 
 static inline int snap_regs_equal(const Snap* a, const Snap* b) {
-  return a->pc == b->pc && a->a == b->a && a->x == b->x && a->y == b->y && a->s == b->s && a->d == b->d &&
-         a->db == b->db && a->pb == b->pb && a->c == b->c && a->z == b->z && a->v == b->v && a->n == b->n &&
-         a->i == b->i && a->dflag == b->dflag && a->m == b->m && a->xf == b->xf && a->e == b->e &&
-         a->writes == b->writes;
+  return memcmp(a->regs, b->regs, SNAP_REGS_LEN) == 0 && a->writes == b->writes;
 }
 
 static inline void snap_restore(InterpCpu* ic, const Snap* s) {
-  ic->pb = (uint8_t)(s->pc >> 16);
-  ic->pc = (uint16_t)s->pc;
-  ic->a = s->a;
-  ic->x = s->x;
-  ic->y = s->y;
-  ic->s = s->s;
-  ic->d = s->d;
-  ic->db = s->db;
-  ic->c = s->c;
-  ic->z = s->z;
-  ic->v = s->v;
-  ic->n = s->n;
-  ic->i = s->i;
-  ic->dflag = s->dflag;
-  ic->mflag = s->m;
-  ic->xflag = s->xf;
-  ic->e = s->e;
+  memcpy((uint8_t*)ic + SNAP_REGS_AT, s->regs, SNAP_REGS_LEN);
 }
 
 static inline uint64_t snap_hash(const Snap* s) {
   const uint64_t K = 0x9E3779B97F4A7C15ull;
-  uint64_t h = (uint64_t)s->pc * K;
-  h = (h ^ ((uint64_t)s->a << 32 | (uint64_t)s->x << 16 | s->y)) * K;
-  h = (h ^ ((uint64_t)s->s << 32 | (uint64_t)s->d << 16 | (uint64_t)s->db << 8 | s->pb)) * K;
-  h = (h ^ ((uint64_t)s->c | (uint64_t)s->z << 8 | (uint64_t)s->v << 16 | (uint64_t)s->n << 24 |
-            (uint64_t)s->i << 32 | (uint64_t)s->dflag << 40 | (uint64_t)s->m << 48 | (uint64_t)s->xf << 56)) *
+  uint64_t h = (uint64_t)snap_pc(s) * K;
+  h = (h ^ ((uint64_t)SNAP16(s, a) << 32 | (uint64_t)SNAP16(s, x) << 16 | SNAP16(s, y))) * K;
+  h = (h ^ ((uint64_t)SNAP16(s, s) << 32 | (uint64_t)SNAP16(s, d) << 16 | (uint64_t)SNAP8(s, db) << 8 |
+            SNAP8(s, pb))) *
       K;
-  h = (h ^ s->e) * K;
+  h = (h ^ ((uint64_t)SNAP8(s, c) | (uint64_t)SNAP8(s, z) << 8 | (uint64_t)SNAP8(s, v) << 16 |
+            (uint64_t)SNAP8(s, n) << 24 | (uint64_t)SNAP8(s, i) << 32 | (uint64_t)SNAP8(s, dflag) << 40 |
+            (uint64_t)SNAP8(s, mflag) << 48 | (uint64_t)SNAP8(s, xflag) << 56)) *
+      K;
+  h = (h ^ SNAP8(s, e)) * K;
   h = (h ^ s->writes) * K;
   h = (h ^ s->nonpoll) * K;
   return h;
@@ -491,8 +473,32 @@ static __attribute__((noinline)) int idle_replay(InterpCpu* ic, CpuState* cpu, R
   uint64_t m = cpu->master, cycles = cpu->cycles;
   uint8_t open_bus = cpu->open_bus;
   const int fast = g_bus_hot.refresh_fast;
+  /* One pass of the loop, for whole passes that cross none of the limits
+   * below: the same sums the steps one by one would make. */
+  uint64_t pass_clocks = 0, pass_cycles = 0;
+  for (uint64_t i = 0; i < len; i++) {
+    pass_clocks += L->cyc[(p + i) & 63].clocks;
+    pass_cycles += L->cyc[(p + i) & 63].cycles;
+  }
   int why;
   for (;; k++) {
+    int passed = 0;
+    for (;;) {
+      uint64_t last = g_bus_hot.refresh_last_seen, accum = g_bus_hot.refresh_accumulated;
+      uint64_t end = m + pass_clocks;
+      if (!(step + (int64_t)(k + len) <= cap && (!deadline || end < deadline) && (!stop_t || end < stop_t) &&
+            fast && last != 0 && m >= last && end + accum - last <= 1363 &&
+            (!feed || g_bridge_bus.apu_pending + pass_clocks < thresh)))
+        break;
+      cycles += pass_cycles;
+      m = end;
+      g_bus_hot.refresh_accumulated = end + accum - last;
+      g_bus_hot.refresh_last_seen = end;
+      if (feed) g_bridge_bus.apu_pending += pass_clocks;
+      k += len;
+      passed = 1;
+    }
+    if (passed) open_bus = L->cyc[(p + (j + len - 1) % len) & 63].open_bus;
     if (step + (int64_t)k >= cap) { why = REPLAY_CAP; break; }
     if (deadline && m >= deadline) { why = REPLAY_DEADLINE; break; }
     if (stop_t && m >= stop_t) { why = REPLAY_IRQ; break; }
@@ -927,8 +933,8 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
               int poll_hit = 0, i_clear = 0;
               for (uint64_t j = 0; j < len; j++) {
                 const Snap* h = &L.hist[(p + j) & 63];
-                if (bridge_idle_poll_at(h->pc)) poll_hit = 1;
-                if (!h->i) i_clear = 1;
+                if (bridge_idle_poll_at(snap_pc(h))) poll_hit = 1;
+                if (!SNAP8(h, i)) i_clear = 1;
               }
               uint64_t stop_t = 0;
               int go = 0;
@@ -1791,6 +1797,8 @@ void interp_bridge_recover(void) {
   g_idle_poll_mark = 0;
   g_redirect_set = g_redirect_return = 0;
   g_redirect_target = 0;
+  g_resume_match = -1;
+  g_resume_built = 0;
   recomp_context_reset();
   recomp_current_func = "(none)";
 }

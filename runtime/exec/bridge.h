@@ -118,7 +118,8 @@ void interp_bridge_reset(void);
 /* Everything a run leaves behind, for the recovery after the watchdog has
  * escaped from a field: interp_bridge_reset, in_bridge_run, the deadline,
  * the IRQ-time function, the per-instruction marks, the pc_hook, the
- * redirect state, recomp_current_func and the shadow stack. */
+ * redirect state, the pending resume match, recomp_current_func and the
+ * shadow stack. */
 void interp_bridge_recover(void);
 void interp_resume_external(uint32_t pc24);
 void interp_host_call(CpuState* cpu, void (*fn)(void* data), void* data);

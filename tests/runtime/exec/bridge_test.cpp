@@ -463,6 +463,21 @@ TEST_F(Bridge, DeclaredPollIsReplayedToTheDeadlineLikeRunningItOut) {
   expect_same(skipped.cpu, full.cpu);
 }
 
+TEST_F(Bridge, ReplayEndsLikeRunningItOutForManySpans) {
+  // Deadlines that fall at different places of a pass, of a refresh line
+  // and of the APU flush, for a 2-step and a 32-step loop.
+  for (uint32_t pc : {0x008200u, 0x008220u}) {
+    for (uint64_t span : {3000ull, 4099ull, 50001ull, 123457ull, 357368ull}) {
+      IdleRun skipped = idle_run(pc, true, span);
+      IdleRun full = idle_run(pc, false, span);
+      SCOPED_TRACE(testing::Message() << std::hex << pc << " span " << std::dec << span);
+      EXPECT_GT(skipped.replays, 0u);
+      EXPECT_EQ(skipped.reason, full.reason);
+      expect_same(skipped.cpu, full.cpu);
+    }
+  }
+}
+
 TEST_F(Bridge, LoopLengthDecidesTheReplay) {
   IdleRun l32 = idle_run(0x008220, true, 200000);
   IdleRun l33 = idle_run(0x008260, true, 200000);
