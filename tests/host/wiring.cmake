@@ -21,7 +21,8 @@ endif()
 if(TARGET quillon_host_machine)
   quillon_test(host_wiring_machine_test
     SOURCES wiring_machine_test.cpp
-    LIBS quillon_host_machine quillon_frame_driver)
+    LIBS quillon_host_machine quillon_frame_driver
+    LABELS unit tsan)
   add_dependencies(host_wiring_machine_test wiring_pads)
   target_compile_definitions(host_wiring_machine_test PRIVATE
     WIRING_PADS_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/wiring_pads.sfc")

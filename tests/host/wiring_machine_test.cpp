@@ -4,6 +4,7 @@
 // frame stretch, and players 3-8 reach the console's seats.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -157,6 +158,30 @@ TEST_F(WiringMachine, SeatsFollowTheConsolesPorts) {
   EXPECT_EQ(seats->script_word(2, 10), 0u);
   input_multitap_set(0, false);
   input_multitap_set(1, false);
+  fields(1);
+}
+
+// The guest worker's case: the main thread sets the words and reads the
+// port count while another thread runs fields (clean under ThreadSanitizer).
+TEST_F(WiringMachine, SeatWordsCrossToARunningField) {
+  const PadSeatSink* seats = host_runtime_seat_sink();
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    fields(20);
+    done = true;
+  });
+  uint16_t last = 0;
+  int ports = 0;
+  for (uint16_t i = 0; !done; i = (uint16_t)((i + 1) & 0x0F0F)) {
+    seats->set_pad(3, i);
+    last = i;
+    ports = seats->connected_ports();
+  }
+  worker.join();
+  EXPECT_EQ(ports, 2);
+  fields(1);
+  EXPECT_EQ(input_get_pad(3), last);
+  seats->set_pad(3, 0);
   fields(1);
 }
 
