@@ -55,8 +55,8 @@ bool init(const uint8_t* image, uint64_t size) {
   if (!s) return false;
   if (s->ppu) ppu_set_output(s->ppu, g_picture_buf, 256 * 4, g_render_flags);
   g_seat_ports.store(input_pad_count(), std::memory_order_relaxed);
-  // Drawing is per thread: start-up's thread runs the fields (a guest
-  // worker turns it on for itself).
+  // Drawing is per thread: start-up's thread draws the pictures (every
+  // field's thread sets it for itself, see machine_run_frame).
   ppu_set_draw_enabled(1);
   return true;
 }
