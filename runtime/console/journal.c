@@ -96,6 +96,25 @@ void journal_record(uint16_t reg, int32_t line, uint8_t value) {
   e->zero = 0;
 }
 
+void journal_record_vram_run(uint8_t high_ports, unsigned phase, const uint8_t* src,
+                             ptrdiff_t step, uint32_t n, int32_t line) {
+  if (!n || !J.armed || J.replaying || ppu_write_source == 3 || suspended()) return;
+  if (!journal_filter(0x2118, J.mode)) return; /* $2119 is journaled alike */
+  JournalBuffer* b = &J.buffers[J.recording];
+  const uint32_t room = JOURNAL_ENTRIES - b->count;
+  const uint32_t take = n < room ? n : room;
+  const uint16_t jl = journal_line_of(line);
+  JournalEntry* e = &b->entries[b->count];
+  for (uint32_t k = 0; k < take; k++, src += step) {
+    e[k].line = jl;
+    e[k].reg = (uint16_t)(0x2118 | ((high_ports >> ((phase + k) & 3)) & 1));
+    e[k].value = *src;
+    e[k].zero = 0;
+  }
+  b->count += take;
+  b->dropped += n - take;
+}
+
 void journal_swap(void) {
   if (suspended() || !J.armed) return;
   Ppu* ppu = main_ppu();
@@ -163,9 +182,18 @@ void journal_replay_to_line(Ppu* ppu, int32_t beam_line) {
   if (!J.armed || !J.source || beam_line < 0 || !ppu) return;
   const uint16_t upto = journal_line_of(beam_line);
   const JournalBuffer* src = J.source;
+  /* VRAM data entries, most of a field's, go straight to the port when
+   * ppu_write would hand them to nobody but this (replaying) journal. */
+  const PpuJournalRecordFn rec = ppu_vram_journal_recorder(ppu);
+  const bool direct_vram = !rec || rec == journal_record;
   while (J.cursor < src->count && src->entries[J.cursor].line <= upto) {
     const JournalEntry* e = &src->entries[J.cursor];
-    if (e->reg == 0x420C) {
+    if ((e->reg & 0xFFFE) == 0x2118 && direct_vram) {
+      const uint8_t before = ppu_write_source;
+      ppu_write_source = 3;
+      ppu_vram_port_write(ppu, e->reg & 1, e->value);
+      ppu_write_source = before;
+    } else if (e->reg == 0x420C) {
       J.hdmaen_value = e->value;
       J.hdmaen_pending = 1;
     } else {

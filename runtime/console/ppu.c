@@ -552,6 +552,23 @@ static inline __attribute__((always_inline)) void vram_port(Ppu* ppu, int high, 
   if ((ppu->vram_inc_on_high != 0) == (high != 0)) ppu->vram_addr += ppu->vram_step;
 }
 
+void ppu_vram_port_run(Ppu* ppu, uint8_t high_ports, unsigned phase, const uint8_t* src,
+                       ptrdiff_t step, uint32_t n) {
+  for (uint32_t k = 0; k < n; k++, src += step)
+    vram_port(ppu, (high_ports >> ((phase + k) & 3)) & 1, *src);
+}
+
+void ppu_vram_port_write(Ppu* ppu, int high, uint8_t v) { vram_port(ppu, high != 0, v); }
+
+PpuJournalRecordFn ppu_vram_journal_recorder(const Ppu* ppu) {
+  if (ppu == machine.main && machine.journal_record && !speculative &&
+      (!machine.journal_beam_mode || machine.journal_beam_mode()))
+    return machine.journal_record;
+  return NULL;
+}
+
+int32_t ppu_journal_line(void) { return machine.beam_line ? machine.beam_line() : 0; }
+
 static void oam_port(Ppu* ppu, uint8_t v) {
   if (ppu->oam_high) {
     ppu->oam_hi[((2 * ppu->oam_addr) & 0x1E) | ppu->oam_toggle] = v;
@@ -581,10 +598,8 @@ void ppu_write(Ppu* ppu, uint8_t r, uint8_t v) {
   if ((r & 0xFE) == 0x18) {
     /* VRAM data: not in the register-write log, and journaled only in
      * beam mode. */
-    if (ppu == machine.main && machine.journal_record && !speculative &&
-        (!machine.journal_beam_mode || machine.journal_beam_mode()))
-      machine.journal_record((uint16_t)(0x2100 + r), machine.beam_line ? machine.beam_line() : 0,
-                             v);
+    PpuJournalRecordFn record = ppu_vram_journal_recorder(ppu);
+    if (record) record((uint16_t)(0x2100 + r), ppu_journal_line(), v);
     vram_port(ppu, r & 1, v);
     return;
   }
