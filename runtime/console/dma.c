@@ -326,6 +326,9 @@ static bool source_window(Snes* s, uint8_t bank, uint16_t adr, const uint8_t** a
  * move H, and the bytes go to the PPU and the journal in one run. Clocks,
  * beam, VRAM, journal and channel end as the unit loop leaves them.
  * Returns the units moved; 0 leaves the next unit to that loop. */
+static uint64_t g_bulk_units;
+uint64_t dma_bulk_units(void) { return g_bulk_units; }
+
 static uint32_t vram_units_bulk(Dma* d, DmaChannel* c, uint64_t scaled8) {
   Snes* s = d->owner;
   Ppu* ppu = s->ppu;
@@ -375,6 +378,7 @@ static uint32_t vram_units_bulk(Dma* d, DmaChannel* c, uint64_t scaled8) {
   s->beamClock = t;
   s->hpos = (uint16_t)(end + (uint64_t)(n - 1) * scaled8);
   snes_g_dma_charged += 8ull * n;
+  g_bulk_units += n;
 
   const unsigned phase = c->unitIndex & 3;
   ppu_write_source = 1;
