@@ -299,7 +299,10 @@ void ppu_write(Ppu* ppu, uint8_t reg, uint8_t value);
  * high_ports is set, else to $2118. */
 void ppu_vram_port_run(Ppu* ppu, uint8_t high_ports, unsigned phase, const uint8_t* src,
                        ptrdiff_t step, uint32_t n);
-void ppu_vram_port_write(Ppu* ppu, int high, uint8_t value);
+/* The same for n writes whose register low bytes ($18/$19) and values are
+ * regs[k * stride] and values[k * stride]. */
+void ppu_vram_port_writes(Ppu* ppu, const uint8_t* regs, const uint8_t* values, size_t stride,
+                          uint32_t n);
 /* The recorder that ppu_write hands a VRAM data-port write to right now
  * (NULL: none), and the beam line it gives with it. */
 typedef void (*PpuJournalRecordFn)(uint16_t address, int32_t line, uint8_t value);
