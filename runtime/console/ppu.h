@@ -242,6 +242,12 @@ struct Ppu {
   uint16_t oam[256];
   uint8_t oam_hi[32];
   uint16_t vram[32768];
+  /* 16. Sprite rows: bit r is set when some sprite's Y may cover row r at
+   * the taller size, for the low OAM table and height it was built from
+   * (height 0: not built). */
+  uint16_t sprite_rows_oam[256];
+  uint8_t sprite_rows_height;
+  uint64_t sprite_rows[4];
 };
 
 /* Who performs the current register access: 0 CPU, 1 general DMA, 2 HDMA,
