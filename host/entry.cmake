@@ -33,5 +33,5 @@ if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_dri
     quillon_bridge quillon_interp quillon_audio quillon_exec_console_link quillon_exec quillon_console
     quillon_exec quillon_init quillon_run_frame quillon_bridge quillon_checksum quillon_state
     quillon_console_seams)
-  target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_machine)
+  target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_host_crash_exec quillon_machine)
 endif()

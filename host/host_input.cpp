@@ -354,6 +354,11 @@ extern "C" void gamepads_open_all(void) {
   fflush(stdout);
 }
 
+extern "C" void gamepads_reassign(void) {
+  host_input_reset();
+  gamepads_open_all();
+}
+
 extern "C" bool pad_event(const SDL_Event* e) {
   slots_init();
   switch (e->type) {

@@ -94,6 +94,10 @@ void pad_axis_change(int slot, int axis, int32_t value);
 void gamepad_open(uint32_t joystick_id);
 void raw_joystick_open(uint32_t joystick_id);
 void gamepads_open_all(void);
+/* After new settings changed a slot's source, requested pad, enabled flag
+ * or GUID lock: every slot closed and freed, every word cleared, the pads
+ * enumerated again. */
+void gamepads_reassign(void);
 bool gamepad_slot_busy(int slot);
 int pad_slot_find(uint32_t instance_id); /* -1 none */
 /* A slot's requested pad (SDL instance id, -1 none). */

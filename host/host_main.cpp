@@ -59,7 +59,12 @@ SDL_HitTestResult SDLCALL hit_test(SDL_Window* window, const SDL_Point* point, v
 }
 
 void audio_log(const char* text) { host_log("%s", text); }
-void audio_settings_changed() { g_settings_changed = true; }
+// A volume key changed the level: the settings record is what shutdown
+// writes back to config.ini.
+void audio_settings_changed() {
+  g_settings.volume = volume_setting();
+  g_settings_changed = true;
+}
 
 void message_box_sdl(const char* title, const char* message) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, g_host.window);
@@ -424,6 +429,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
 
   // 25.
   g_host.paused = opt.paused != 0;
+  for (PadSlot& slot : g_pad_slots) slot.instance_id = -1;
   if (g_runtime.renderer_flags)
     g_runtime.renderer_flags((g_settings.new_renderer ? 1u : 0u) | (g_settings.no_sprite_limits ? 8u : 0u));
 
@@ -623,11 +629,14 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     SDL_free(devices);
     // Opens the stream (or ends the run with status 1), installs the
     // back-pressure hook, sets the output rate and the block buffer.
-    g_host.audio_rate = audio_device_open(g_settings.audio_freq, g_settings.audio_samples);
-    audio_device_pause(true);  // the main loop's first pass resumes it
-    // The stream lives in the audio module; the host keeps a mark.
-    static char stream_mark;
-    g_host.audio_stream = (SDL_AudioStream*)&stream_mark;
+    // The device stays paused until the main loop's first pass resumes it.
+    g_host.audio_rate = audio_device_open_paused(g_settings.audio_freq, g_settings.audio_samples);
+    if (g_host.audio_rate <= 0) {
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+    g_host.audio_stream = audio_device_stream();
     g_host.audio_device = 1;
     g_host.audio_mode = HOST_AUDIO_RUNNING;
     g_host.audio_channels = 2;

@@ -2,6 +2,13 @@
 
 #include <string.h>
 
+#include <atomic>
+
+#include "host/capture.h"
+#include "host/crash_source_exec.h"
+#include "host/guest_worker.h"
+#include "host/host_input.h"
+#include "host/host_log.h"
 #include "host/host_main.h"
 #include "host/main_loop.h"
 #include "host/present.h"
@@ -9,20 +16,36 @@
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
+#include "runtime/console/input.h"
 #include "runtime/console/ppu.h"
 #include "runtime/console/run_frame.h"
 #include "runtime/console/saves.h"
 #include "runtime/console/savestate.h"
 #include "runtime/console/snes.h"
+#include "runtime/exec/bridge.h"
 #include "runtime/exec/game_ops.h"
 #include "runtime/exec/init.h"
 
 namespace {
 
+// Runs inside the crash handler: the line is formatted without stdio.
+void execution_share(PmOut* out) {
+  static char line[512];
+  if (exec_execution_share_format(line, sizeof line) > 0) pm_puts(out, line);
+}
+
 // The PPU draws into this picture: 256 columns, row = line - 1 for lines
 // 1-240; the host shows the first 224 rows.
 uint32_t g_picture_buf[256 * 240];
 uint32_t g_render_flags = 0;
+
+// Players 3-8: the main thread sets their words while a guest worker may be
+// running a field, so the words wait here and the thread that runs the next
+// field hands them to the console (bit 16 marks a new word). The port count
+// is read back the same way.
+constexpr uint32_t kSeatNew = 0x10000;
+std::atomic<uint32_t> g_seat_words[8];
+std::atomic<int> g_seat_ports{2};
 
 void attach(const GameOps* ops) { runtime_attach_ops(ops); }
 
@@ -31,8 +54,9 @@ bool init(const uint8_t* image, uint64_t size) {
   Snes* s = SnesInit(image, (uint32_t)size);
   if (!s) return false;
   if (s->ppu) ppu_set_output(s->ppu, g_picture_buf, 256 * 4, g_render_flags);
-  // Drawing is per thread: start-up's thread runs the fields (a guest
-  // worker turns it on for itself).
+  g_seat_ports.store(input_pad_count(), std::memory_order_relaxed);
+  // Drawing is per thread: start-up's thread draws the pictures (every
+  // field's thread sets it for itself, see machine_run_frame).
   ppu_set_draw_enabled(1);
   return true;
 }
@@ -59,7 +83,28 @@ void dump_hook(void (*hook)(uint32_t, const uint8_t*)) { run_frame_set_dump_hook
 
 void output_rate(double hz) { audio_set_output_rate(hz); }
 
-void machine_run_frame(uint32_t input) { run_frame(input); }
+// The render-skip byte: hidden turbo fields draw no picture. Drawing is
+// switched per thread, so the thread that runs a field applies it.
+std::atomic<bool> g_render_skip{false};
+
+void render_skip_set(bool skip) {
+  g_render_skip.store(skip, std::memory_order_relaxed);
+  ppu_set_draw_enabled(!skip);
+}
+
+void seats_apply() {
+  for (int seat = 0; seat < 8; seat++) {
+    const uint32_t w = g_seat_words[seat].exchange(0, std::memory_order_acq_rel);
+    if (w & kSeatNew) input_set_pad(seat, (uint16_t)w);
+  }
+}
+
+void machine_run_frame(uint32_t input) {
+  ppu_set_draw_enabled(!g_render_skip.load(std::memory_order_relaxed));
+  seats_apply();
+  run_frame(input);
+  g_seat_ports.store(input_pad_count(), std::memory_order_relaxed);
+}
 
 size_t machine_audio_pull(int16_t* stereo, size_t frames, int32_t) {
   // The output rate was set at start-up; the pull resamples to it and always
@@ -88,7 +133,32 @@ const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
 const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32, nullptr};
 const PresentSource kSource = {source_picture, nullptr, nullptr, source_frame_counter, source_ppu};
 
+void seat_set(int seat, uint16_t word) {
+  if (seat >= 0 && seat < 8) g_seat_words[seat].store(kSeatNew | word, std::memory_order_release);
+}
+int seat_ports() { return g_seat_ports.load(std::memory_order_relaxed); }
+uint32_t seat_script(int seat, uint32_t frame) {
+  return capture_active() ? input_script_buttons(seat, (int64_t)frame) : 0;
+}
+const PadSeatSink kSeats = {seat_set, seat_ports, seat_script};
+
+double frame_stretch() { return apu_frame_stretch(); }
+
+HostLoopOps g_loop_ops = {};
+
+// The worker's job statistics: interpreted steps (replays included) and the
+// replayed ones.
+void bridge_counters(uint64_t* interpreted, uint64_t* replayed) {
+  *interpreted = g_bridge_counters.steps;
+  *replayed = g_bridge_counters.replayed_steps;
+}
+const GuestWorkerOps kWorker = {nullptr, bridge_counters};
+
 }  // namespace
+
+extern "C" const HostLoopOps* host_runtime_loop_ops(void) { return &g_loop_ops; }
+extern "C" const PadSeatSink* host_runtime_seat_sink(void) { return &kSeats; }
+extern "C" const GuestWorkerOps* host_runtime_worker_ops(void) { return &kWorker; }
 
 extern "C" void host_runtime_use_machine(void) {
   HostRuntime rt{};
@@ -108,4 +178,20 @@ extern "C" void host_runtime_use_machine(void) {
   rt.machine = &kMachine;
   rt.present_source = &kSource;
   host_runtime_set(&rt);
+
+  HostCrashSource crash;
+  host_crash_source_exec(&crash);
+  crash.execution_share = execution_share;
+  host_crash_source_set(&crash);
+
+  // The state trace reads the same registers and work RAM as the crash
+  // report.
+  g_loop_ops = HostLoopOps{};
+  g_loop_ops.cpu_regs = crash.cpu_regs;
+  g_loop_ops.wram = crash.wram;
+  g_loop_ops.frame_stretch = frame_stretch;
+  g_loop_ops.render_skip_set = render_skip_set;
+  host_loop_ops_set(&g_loop_ops);
+  pad_seat_sink_set(&kSeats);
+  guest_worker_ops_set(&kWorker);
 }

@@ -75,9 +75,8 @@ typedef struct HostState {
 
   /* Audio: the stream (null in capture mode and without audio), the mode
    * byte, frames per block and the block buffer (frames x channels). The
-   * audio module keeps the SDL stream to itself: audio_stream is only a
-   * non-null mark while the device is open and is never dereferenced; use
-   * audio_device_pause/audio_stream_clear on it. */
+   * audio module owns the stream: pause and clear it through
+   * audio_device_pause/audio_stream_clear, not through SDL directly. */
   struct SDL_AudioStream* audio_stream;
   uint32_t audio_device;
   uint8_t audio_mode;

@@ -67,10 +67,11 @@ int fields_per_picture() { return g_turbo ? 1 : host_fields_per_picture(); }
 
 // One presentation with the blend factor; the loop counts it and logs it.
 void present(double blend, bool between) {
+  // The presentation alpha is the blend factor itself; -1 tells the title's
+  // compose hook that this is the worker's finished field.
   g_blend_factor = blend;
-  const float alpha = blend < 0 ? 1.0f : (float)blend;
-  present_alpha_set(alpha);
-  picture_log_alpha_set(alpha);
+  present_alpha_set((float)blend);
+  picture_log_alpha_set((float)blend);
   if (between)
     present_between();
   else
@@ -84,7 +85,7 @@ void present(double blend, bool between) {
 // in-between pictures.
 void compose_finished_field() {
   g_blend_factor = -1;
-  present_alpha_set(1.0f);
+  present_alpha_set(-1.0f);
   present_compose_only_set(true);
   present_picture();
   present_compose_only_set(false);
@@ -252,6 +253,7 @@ extern "C" bool host_render_skip(void) { return g_render_skip; }
 extern "C" void host_loop_ops_set(const HostLoopOps* ops) { g_ops = ops ? *ops : HostLoopOps{}; }
 extern "C" void host_main_loop_pass_hook_set(void (*hook)(uint32_t)) { g_pass_hook = hook; }
 extern "C" void host_main_loop_max_passes_set(uint32_t passes) { g_max_passes = passes; }
+extern "C" bool host_event_can_wait(const SDL_Event* e) { return event_can_wait(*e); }
 extern "C" const FramePacer* host_frame_pacer(void) { return &g_pacer; }
 extern "C" uint64_t host_presentations(void) { return g_presentations; }
 
@@ -290,6 +292,7 @@ extern "C" int host_main_loop(void) {
   int last_n = 1;
   const char* demo = host_env("VOLUME_DEMO");
   const long volume_demo = demo && *demo ? strtol(demo, nullptr, 10) : -1;
+  bool volume_demo_done = false;
   uint32_t prev_menu_combo = 0;
   double last_sample = loop_start, last_sample_cpu = thread_cpu_seconds();
   if (telemetry_active()) telemetry_emit(TELEMETRY_LOOP_START, 0, nullptr, loop_start, 0, -1, -1);
@@ -333,7 +336,13 @@ extern "C" int host_main_loop(void) {
     // 6.
     if (!g_running) break;
     if (g_ops.selftest_step) g_ops.selftest_step(g_frame);
-    if (volume_demo >= 0 && (long)g_frame == volume_demo) volume_step(-1);
+    // Several passes can see the same frame counter: step once.
+    if (volume_demo >= 0 && (long)g_frame == volume_demo && !volume_demo_done) {
+      volume_demo_done = true;
+      volume_step(-1);
+      // The settings record is what shutdown writes back to config.ini.
+      g_settings.volume = volume_setting();
+    }
     stage_end(STAGE_EVENT_PUMP, events_mark);
     if (g_paused != prev_paused) {
       if (audio_open()) audio_device_pause(g_paused);
@@ -458,7 +467,6 @@ extern "C" int host_main_loop(void) {
     if (port2_connected()) input |= 1u << 31;
     const double frame_start = wall_seconds();
     players_3_to_8_apply(g_frame + 1);
-    if (d && d->on_field_begin) d->on_field_begin();
     const bool producer = pace && audio_open();
     if (producer) global_lock_set_audio_producer(1);
 
@@ -474,14 +482,20 @@ extern "C" int host_main_loop(void) {
                              d->use_guest_worker && d->use_guest_worker() && !g_turbo && !run_ahead &&
                              !guest_worker_unavailable();
     bool ran_ahead = false;
+    // The field-begin hook touches guest memory: it runs right before the
+    // fields it begins, here or at job preparation, never while a job runs.
     if (worker_path) {
       const bool had_job = guest_worker_state() != GUEST_IDLE;
       guest_job_join(false);
       guest_worker_mark_idle();
-      if (!had_job) run_fields_inline(input, n, &ran_ahead);
+      if (!had_job) {
+        if (d && d->on_field_begin) d->on_field_begin();
+        run_fields_inline(input, n, &ran_ahead);
+      }
     } else {
       guest_job_join(false);
       guest_worker_mark_idle();
+      if (d && d->on_field_begin) d->on_field_begin();
       run_fields_inline(input, n, &ran_ahead);
     }
 
@@ -502,6 +516,7 @@ extern "C" int host_main_loop(void) {
     if (g_frame == 1) host_log("first frame simulated");
     if (g_frame % 3600 == 0) host_log("heartbeat: frame=%u", g_frame);
     g_render_skip = g_turbo && g_frame % 16 != 0;
+    if (g_ops.render_skip_set) g_ops.render_skip_set(g_render_skip);
     if (g_ops.hud_turbo) g_ops.hud_turbo(g_turbo);
     if (!ran_ahead && m && m->render_field_picture && !g_render_skip) m->render_field_picture(g_frame);
     if (g_ops.after_field_capture) g_ops.after_field_capture();

@@ -76,6 +76,8 @@ typedef struct HostLoopOps {
   const uint8_t* (*wram)(void);
   /* Asked for by a command since the last call. */
   bool (*game_menu_command)(void);
+  /* The machine's render-skip byte (turbo draws every 16th field). */
+  void (*render_skip_set)(bool skip);
 } HostLoopOps;
 void host_loop_ops_set(const HostLoopOps* ops);
 
@@ -83,6 +85,10 @@ void host_loop_ops_set(const HostLoopOps* ops);
  * (0: none). */
 void host_main_loop_pass_hook_set(void (*hook)(uint32_t pass));
 void host_main_loop_max_passes_set(uint32_t passes);
+
+/* Whether a queued event may stay queued while the guest worker runs a
+ * field (it touches nothing the field uses). */
+bool host_event_can_wait(const union SDL_Event* event);
 
 /* The pacer of the loop (read-only outside it). */
 struct FramePacer;

@@ -25,7 +25,12 @@ void stop_program() {
   if (g_running) *g_running = false;
 }
 
-uint32_t pad_word() { return g_host_ops.pad_word ? g_host_ops.pad_word() : ports_word(); }
+// The combined pad word of ports 1 and 2, with the keyboard read afresh.
+uint32_t pad_word() {
+  if (g_host_ops.pad_word) return g_host_ops.pad_word();
+  keyboard_scan(nullptr);
+  return ports_word() | ((uint32_t)player_stick_bits(1) << 12);
+}
 
 void pump_sleep() {
   if (g_host_ops.sleep_ms)

@@ -20,7 +20,12 @@ int g_count = 0;
 bool g_built = false;
 int32_t g_scale = 0;
 
-void copy_text(char* dst, size_t size, const char* src) { snprintf(dst, size, "%s", src); }
+// Entries hold at most 31 characters; longer driver names are cut there.
+void copy_text(char* dst, size_t size, const char* src) {
+  const size_t n = strnlen(src, size - 1);
+  memcpy(dst, src, n);
+  dst[n] = 0;
+}
 
 void add_entry(const char* id, const char* label) {
   if (g_count >= RENDERER_LIST_MAX) return;

@@ -472,3 +472,39 @@ extern "C" void modal_overlay_present(void) {
   if (g_output_ops.present) g_output_ops.present();
   g_picture.hmul = prev_m;
 }
+
+extern "C" bool picture_snapshot(uint32_t* dst, size_t capacity, int32_t* width, int32_t* height) {
+  const int32_t w = g_picture.width, h = g_picture.height;
+  *width = w;
+  *height = h;
+  if (!dst || w <= 0 || h <= 0 || capacity < (size_t)w * (size_t)h) return false;
+  if (hires_wanted()) {
+    static std::vector<uint32_t> scratch;
+    if (!grow(scratch, (size_t)w * 2 * (size_t)h)) return false;
+    if (!hires_pair_compose(scratch.data(), w * 8)) return false;
+    for (int32_t y = 0; y < h; y++) {
+      const uint32_t* row = scratch.data() + (size_t)y * (size_t)w * 2;
+      for (int32_t x = 0; x < w; x++) {
+        const uint32_t p = row[2 * x], q = row[2 * x + 1];
+        dst[(size_t)y * w + x] = ((p >> 1) & 0x7F7F7F) + ((q >> 1) & 0x7F7F7F) + (p & q & 0x010101);
+      }
+    }
+    return true;
+  }
+  const GameDescriptor* d = host_descriptor();
+  int32_t src_pitch = 0;
+  const uint32_t* ppu = g_source.picture ? g_source.picture(&src_pitch) : nullptr;
+  if (d && d->compose_picture) {
+    ComposeRequest req = {dst, w * 4, ppu, w, h, 1.0f};
+    if (d->compose_picture(&req)) return true;
+  }
+  // A hook that declines (or none) leaves the PPU picture, as presentation
+  // does; otherwise no thumbnail could ever be taken of a plain field.
+  if (g_source.copy_picture) {
+    g_source.copy_picture(dst, w * 4, w, h);
+    return true;
+  }
+  if (!ppu) return false;
+  copy_rows(dst, w * 4, ppu, src_pitch, w, h);
+  return true;
+}

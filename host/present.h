@@ -87,6 +87,11 @@ struct InBetweenRequest {
   float alpha;
 };
 
+/* The current picture at single width (save-state thumbnails): a hi-res
+ * pair averaged per channel, else the title's compose hook at alpha 1, else
+ * the PPU picture. False when capacity (pixels) is too small. */
+bool picture_snapshot(uint32_t* destination, size_t capacity, int32_t* width, int32_t* height);
+
 /* The in-between picture of decoupled presentation: the last picture again
  * (or the title's in-between drawing), presented. */
 void present_between(void);

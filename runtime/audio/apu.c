@@ -312,6 +312,22 @@ uint8_t apu_port_read(Apu* apu, int port) {
   return v;
 }
 
+uint32_t apu_timer_zero_rounds(const Apu* apu, int i, uint32_t round, uint32_t read_at, uint32_t max_rounds) {
+  const ApuTimer* t = &apu->timer[i];
+  if (t->output) return 0;
+  if (!t->enabled || max_rounds == 0) return max_rounds;
+  if (!g_knobs.access_cycles) read_at = 0; /* reads then catch up to the instruction's start */
+  /* The first counter step comes after countdown + 1 cycles, then one per
+   * period; the counter steps until it meets the target. */
+  const int64_t steps = (int64_t)(uint8_t)(t->target - t->stage - 1) + 1;
+  const int64_t first_nonzero = (int64_t)t->countdown + 1 + (steps - 1) * k_timer_period[i];
+  const int64_t behind = (int64_t)apu->timer_common + apu->timer_own[i] + read_at;
+  const int64_t room = first_nonzero - behind; /* reads this many cycles from now on still give 0 */
+  if (room <= 0) return 0;
+  const uint64_t rounds = ((uint64_t)room + round - 1) / round;
+  return rounds < max_rounds ? (uint32_t)rounds : max_rounds;
+}
+
 uint8_t apu_timer_read(Apu* apu, int i) {
   ApuTimer* t = &apu->timer[i];
   timer_catch_up(apu, i);
@@ -405,12 +421,20 @@ static void native_sample(Apu* apu) {
 
 /* The common case of the loop below without its per-chunk bookkeeping:
  * whole instructions that end before the next sample, the next queued
- * event and the end of the run (native mixer, no live check, no logs).
+ * event and the end of the run (native mixer, no logs; a live run stops
+ * this 16 cycles short of its target, where its stop check begins).
  * An instruction that does not fit is left to the loop with its cycles. */
 static void run_whole_instructions(Apu* apu, uint64_t* cycles) {
-  if (apu->live || g_knobs.exec_log) return;
+  if (g_knobs.exec_log) return;
   uint64_t limit = 32 - (apu->cycle_phase & 31);
   if (*cycles < limit) limit = *cycles;
+  if (apu->live) {
+    /* The stop check of a live run looks at instructions that start
+     * within 16 cycles of the target; everything before is plain. */
+    if (apu->target < apu->counter + 16) return;
+    uint64_t room = apu->target - 16 - apu->counter;
+    if (room < limit) limit = room;
+  }
   if (apu->read_index != apu->write_index) {
     uint64_t t = apu->queue[apu->read_index & QUEUE_MASK].time;
     if (t <= apu->counter) return;
@@ -430,6 +454,49 @@ static void run_whole_instructions(Apu* apu, uint64_t* cycles) {
   uint64_t ran = apu->counter - start;
   apu->cycle_phase += (uint32_t)ran;
   *cycles -= ran;
+}
+
+/* The SPC700 waiting on a timer across many samples: the rounds of its
+ * wait loop that are known to read 0 are counted rather than run, with the
+ * samples that fall among them. The loop touches neither audio RAM nor the
+ * S-DSP, and the S-DSP never looks at the timers or the core, so only the
+ * counts matter. The last such round is left to the plain run: its read
+ * brings the timer up to date. Stops short of the next queued event and,
+ * in a live run, of the stop check's window; a sample on the last cycle is
+ * left to the loop too. */
+static void run_idle_rounds(Apu* apu, uint64_t* cycles) {
+  if (g_knobs.exec_log || (apu->dsp->miss.coverage_miss & 0x80)) return;
+  uint32_t round;
+  int timer = spc_idle_poll_timer(apu->spc, &round);
+  if (timer < 0) return;
+  uint64_t limit = *cycles;
+  if (apu->read_index != apu->write_index) {
+    uint64_t t = apu->queue[apu->read_index & QUEUE_MASK].time;
+    if (t <= apu->counter) return;
+    if (t - apu->counter < limit) limit = t - apu->counter;
+  }
+  if (apu->live) {
+    if (apu->target < apu->counter + 16) return;
+    uint64_t room = apu->target - 16 - apu->counter;
+    if (room < limit) limit = room;
+  }
+  uint64_t max = limit / round;
+  if (max > 0x100000) max = 0x100000;
+  uint32_t zero = apu_timer_zero_rounds(apu, timer, round, 2, (uint32_t)max);
+  if (zero < 2) return;
+  uint64_t n = (uint64_t)(zero - 1) * round;
+  spc_idle_poll_skip(apu->spc);
+  *cycles -= n;
+  for (;;) {
+    uint64_t to_sample = 32 - (apu->cycle_phase & 31);
+    uint64_t d = to_sample < n ? to_sample : n;
+    apu->timer_common += d;
+    apu->cycle_phase += (uint32_t)d;
+    apu->counter += d;
+    n -= d;
+    if (n == 0) break;
+    native_sample(apu);
+  }
 }
 
 void apu_run_cycles(Apu* apu, uint64_t cycles) {
@@ -478,8 +545,10 @@ void apu_run_cycles(Apu* apu, uint64_t cycles) {
     apu->cycle_phase += (uint32_t)d;
     apu->counter += d;
     cycles -= d;
-    if (apu->cycles_left == 0 && !step_core && (apu->cycle_phase & 31) != 0)
-      run_whole_instructions(apu, &cycles);
+    if (apu->cycles_left == 0 && !step_core && (apu->cycle_phase & 31) != 0) {
+      run_idle_rounds(apu, &cycles);
+      if ((apu->cycle_phase & 31) != 0) run_whole_instructions(apu, &cycles);
+    }
   }
   timers_flush(apu);
 }

@@ -27,7 +27,8 @@ static void sdl_mix(uint8_t* dst, const uint8_t* src, uint32_t bytes, float volu
 static uint64_t sdl_ticks(void) { return SDL_GetTicks(); }
 static void sdl_delay(uint32_t ms) { SDL_Delay(ms); }
 
-int audio_device_open(int freq, int samples) {
+/* SDL opens the device stream paused. */
+int audio_device_open_paused(int freq, int samples) {
   AudioHostOps ops = *audio_host_ops();
   SDL_AudioSpec want;
   want.format = SDL_AUDIO_S16;
@@ -40,7 +41,7 @@ int audio_device_open(int freq, int samples) {
     snprintf(text, sizeof text, "audio device open FAILED: %s", SDL_GetError());
     if (ops.log) ops.log(text);
     printf("Failed to open audio device: %s\n", SDL_GetError());
-    exit(1);
+    return 0;
   }
   SDL_AudioSpec got = want;
   SDL_GetAudioStreamFormat(s, &got, NULL);
@@ -54,11 +55,20 @@ int audio_device_open(int freq, int samples) {
   g_sdl_stream = s;
   if (!audio_host_stream_opened(s, got.freq, freq, samples)) {
     printf("Failed to open audio device: %s\n", "out of memory");
-    exit(1);
+    audio_device_close();
+    return 0;
   }
-  SDL_ResumeAudioStreamDevice(s);
   return got.freq;
 }
+
+int audio_device_open(int freq, int samples) {
+  const int rate = audio_device_open_paused(freq, samples);
+  if (rate <= 0) exit(1);
+  SDL_ResumeAudioStreamDevice(g_sdl_stream);
+  return rate;
+}
+
+struct SDL_AudioStream* audio_device_stream(void) { return g_sdl_stream; }
 
 void audio_device_close(void) {
   if (!g_sdl_stream) return;

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <emmintrin.h>
+
 #include "runtime/audio/dsp_internal.h"
 #include "runtime/audio/dsp_tables.h"
 #include "runtime/audio/shadow_mixer.h"
@@ -134,6 +136,10 @@ static inline uint16_t aram_word(const uint8_t* aram, uint16_t a) {
   return (uint16_t)(aram[a] | aram[(uint16_t)(a + 1)] << 8);
 }
 
+static void mix_cache_voice(Dsp* d, int v);
+static void mix_cache_rebuild(Dsp* d);
+static void fir_cache_rebuild(Dsp* d);
+
 static inline uint16_t rate(uint8_t index) { return dsp_rate_period[index & 31]; }
 
 /* The interpolation table regrouped by phase: the four weights of phase i
@@ -189,6 +195,8 @@ void dsp_reset(Dsp* d) {
   d->global_counter = 0;
   memset(d->endx_pending, 0, sizeof d->endx_pending);
   memset(&d->miss, 0, sizeof d->miss);
+  mix_cache_rebuild(d);
+  fir_cache_rebuild(d);
   dsp_step_core_reset(d);
 }
 
@@ -206,8 +214,14 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
   int v = reg >> 4;
   DspVoice* voice = &d->voices[v];
   switch (reg & 15) {
-    case 0x0: voice->voll = (int8_t)value; break;
-    case 0x1: voice->volr = (int8_t)value; break;
+    case 0x0:
+      voice->voll = (int8_t)value;
+      mix_cache_voice(d, v);
+      break;
+    case 0x1:
+      voice->volr = (int8_t)value;
+      mix_cache_voice(d, v);
+      break;
     case 0x2: voice->pitch = (uint16_t)((voice->pitch & 0x3F00) | value); break;
     case 0x3: voice->pitch = (uint16_t)(((value & 0x3F) << 8) | (voice->pitch & 0xFF)); break;
     case 0x4: voice->srcn = value; break;
@@ -229,7 +243,10 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
         voice->direct_gain_level = (uint16_t)((value & 127) * 16);
       }
       break;
-    case 0xF: g->fir[v] = (int8_t)value; break;
+    case 0xF:
+      g->fir[v] = (int8_t)value;
+      fir_cache_rebuild(d);
+      break;
     case 0xC:
       switch (v) {
         case 0: g->mvoll = (int8_t)value; break;
@@ -262,6 +279,7 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
           break;
         case 4:
           for (int i = 0; i < 8; ++i) d->voices[i].eon = (value >> i) & 1;
+          mix_cache_rebuild(d);
           break;
         case 5: g->table_base = (uint16_t)(value << 8); break;
         case 6: g->echo_base = (uint16_t)(value << 8); break;
@@ -298,42 +316,55 @@ static inline int brr_filter(int s, int old, int older) {
   return (int16_t)(s * 2) >> 1; /* 15-bit wrap */
 }
 
-/* Nibble n (sign-extended) scaled by the range: shifts 13-15 give 0 or
- * -2048, so they are decoded by a loop of their own. */
-template <bool Large>
-static inline int brr_scaled(int n, int shift) {
-  return Large ? (n < 0 ? -2048 : 0) : (n * (1 << shift)) >> 1;
-}
-
-template <int Filter, bool Large>
-static void brr_decode_range(int16_t* samples, const uint8_t* block, int shift, int first) {
-  int old = samples[3 + first - 1];
-  int older = samples[3 + first - 2];
-  for (int i = first; i < 16; i += 2) {
-    const int byte = block[1 + (i >> 1)];
-    int hi = brr_filter<Filter>(brr_scaled<Large>((int8_t)byte >> 4, shift), old, older);
-    int lo = brr_filter<Filter>(brr_scaled<Large>((int8_t)(byte << 4) >> 4, shift), hi, old);
-    samples[3 + i] = (int16_t)hi;
-    samples[4 + i] = (int16_t)lo;
-    older = hi;
-    old = lo;
+/* The 16 nibbles of a block's data bytes, sign-extended and scaled by the
+ * range: (n << shift) >> 1 for shifts 0-12; shifts 13-15 give -2048 for a
+ * negative nibble and 0 otherwise. */
+static inline void brr_scaled(const uint8_t* block, int shift, int16_t out[16]) {
+  const __m128i bytes = _mm_loadl_epi64((const __m128i*)(block + 1));
+  const __m128i x = _mm_unpacklo_epi8(_mm_setzero_si128(), bytes); /* byte << 8 */
+  const __m128i hi = _mm_srai_epi16(x, 12);
+  const __m128i lo = _mm_srai_epi16(_mm_slli_epi16(x, 4), 12);
+  __m128i n0 = _mm_unpacklo_epi16(hi, lo); /* the high nibble comes first */
+  __m128i n1 = _mm_unpackhi_epi16(hi, lo);
+  if (shift <= 12) {
+    const __m128i c = _mm_cvtsi32_si128(shift);
+    n0 = _mm_srai_epi16(_mm_sll_epi16(n0, c), 1);
+    n1 = _mm_srai_epi16(_mm_sll_epi16(n1, c), 1);
+  } else {
+    const __m128i m = _mm_set1_epi16(-2048);
+    n0 = _mm_and_si128(_mm_srai_epi16(n0, 15), m);
+    n1 = _mm_and_si128(_mm_srai_epi16(n1, 15), m);
   }
+  _mm_storeu_si128((__m128i*)out, n0);
+  _mm_storeu_si128((__m128i*)(out + 8), n1);
 }
 
 template <int Filter>
-static void brr_decode_filtered(int16_t* samples, const uint8_t* block, int shift, int first) {
-  if (shift <= 12) brr_decode_range<Filter, false>(samples, block, shift, first);
-  else brr_decode_range<Filter, true>(samples, block, shift, first);
+static void brr_decode_filtered(int16_t* samples, const int16_t* scaled, int first) {
+  if (Filter == 0) {
+    /* Scaled nibbles are within 15 bits: nothing to clamp or wrap. */
+    memcpy(samples + 3 + first, scaled + first, (size_t)(16 - first) * sizeof *samples);
+    return;
+  }
+  int old = samples[3 + first - 1];
+  int older = samples[3 + first - 2];
+  for (int i = first; i < 16; ++i) {
+    const int x = brr_filter<Filter>(scaled[i], old, older);
+    samples[3 + i] = (int16_t)x;
+    older = old;
+    old = x;
+  }
 }
 
 void dsp_brr_decode(int16_t* samples, const uint8_t* block, int first_group) {
-  const int shift = block[0] >> 4;
+  alignas(16) int16_t scaled[16];
+  brr_scaled(block, block[0] >> 4, scaled);
   const int first = first_group * 4;
   switch ((block[0] >> 2) & 3) {
-    case 0: brr_decode_filtered<0>(samples, block, shift, first); break;
-    case 1: brr_decode_filtered<1>(samples, block, shift, first); break;
-    case 2: brr_decode_filtered<2>(samples, block, shift, first); break;
-    case 3: brr_decode_filtered<3>(samples, block, shift, first); break;
+    case 0: brr_decode_filtered<0>(samples, scaled, first); break;
+    case 1: brr_decode_filtered<1>(samples, scaled, first); break;
+    case 2: brr_decode_filtered<2>(samples, scaled, first); break;
+    case 3: brr_decode_filtered<3>(samples, scaled, first); break;
   }
 }
 
@@ -457,32 +488,32 @@ static inline bool period_fires(const Dsp* d, uint16_t period) {
 
 /* ---- Echo ----------------------------------------------------------------- */
 
-/* The 8-tap filter over both channels' histories: taps 0-6 summed with
- * 16-bit wrap-around, then the newest sample's tap, clamped, bit 0 clear. */
-static void fir_output(const DspNativeGlobals* g, int* out_left, int* out_right) {
-  const int idx = g->fir_index & 7;
-  const int8_t* c = g->fir;
-  const int16_t* hl = g->fir_left;
-  const int16_t* hr = g->fir_right;
-  int sl = 0, sr = 0;
-#define QUILLON_FIR_TAP(k)                        \
-  do {                                            \
-    const int h = (idx + (k) + 1) & 7;            \
-    sl += (c[k] * hl[h]) >> 6;                    \
-    sr += (c[k] * hr[h]) >> 6;                    \
-  } while (0)
-  QUILLON_FIR_TAP(0);
-  QUILLON_FIR_TAP(1);
-  QUILLON_FIR_TAP(2);
-  QUILLON_FIR_TAP(3);
-  QUILLON_FIR_TAP(4);
-  QUILLON_FIR_TAP(5);
-  QUILLON_FIR_TAP(6);
-#undef QUILLON_FIR_TAP
-  sl = (int16_t)sl + ((c[7] * hl[idx]) >> 6);
-  sr = (int16_t)sr + ((c[7] * hr[idx]) >> 6);
-  *out_left = clamp16(sl) & ~1;
-  *out_right = clamp16(sr) & ~1;
+/* Lane masks: lane i all ones. */
+alignas(16) static const uint16_t k_lane_mask[8][8] = {
+    {0xFFFF, 0, 0, 0, 0, 0, 0, 0}, {0, 0xFFFF, 0, 0, 0, 0, 0, 0}, {0, 0, 0xFFFF, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0xFFFF, 0, 0, 0, 0}, {0, 0, 0, 0, 0xFFFF, 0, 0, 0}, {0, 0, 0, 0, 0, 0xFFFF, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0xFFFF, 0}, {0, 0, 0, 0, 0, 0, 0, 0xFFFF},
+};
+
+static void fir_cache_rebuild(Dsp* d) {
+  for (int start = 0; start < 8; ++start)
+    for (int j = 0; j < 8; ++j) d->fir_rotated[start][j] = d->g.fir[(j - start) & 7];
+}
+
+/* One channel of the 8-tap filter over history h (slot idx holding the
+ * newest sample, `newest`), taps rotated to the slots: each product is
+ * shifted down by 6, taps 0-6 are summed with 16-bit wrap-around, then the
+ * newest sample's tap is added; the result is clamped with bit 0 clear. */
+static inline int fir_channel(__m128i taps, __m128i h, int tap7, int newest) {
+  const __m128i lo = _mm_mullo_epi16(taps, h);
+  const __m128i hi = _mm_mulhi_epi16(taps, h);
+  __m128i sum = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 6),
+                              _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 6));
+  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 8));
+  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 4));
+  const int last = (tap7 * newest) >> 6;
+  const int first7 = _mm_cvtsi128_si32(sum) - last;
+  return clamp16((int16_t)first7 + last) & ~1;
 }
 
 static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_right) {
@@ -490,10 +521,21 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   uint8_t* aram = d->aram;
   uint16_t a = (uint16_t)(g->echo_base + 4 * g->echo_position);
   g->fir_index &= 7; /* a loaded state may hold any byte */
-  g->fir_left[g->fir_index] = (int16_t)((int16_t)aram_word(aram, a) >> 1);
-  g->fir_right[g->fir_index] = (int16_t)((int16_t)aram_word(aram, (uint16_t)(a + 2)) >> 1);
-  int fl, fr;
-  fir_output(g, &fl, &fr);
+  const int idx = g->fir_index;
+  const int16_t new_l = (int16_t)((int16_t)aram_word(aram, a) >> 1);
+  const int16_t new_r = (int16_t)((int16_t)aram_word(aram, (uint16_t)(a + 2)) >> 1);
+  /* The histories are read whole before the new samples go in and merged
+   * in registers: a wide load right after a narrow store stalls. */
+  const __m128i mask = _mm_load_si128((const __m128i*)k_lane_mask[idx]);
+  __m128i hl = _mm_loadu_si128((const __m128i*)g->fir_left);
+  __m128i hr = _mm_loadu_si128((const __m128i*)g->fir_right);
+  hl = _mm_or_si128(_mm_andnot_si128(mask, hl), _mm_and_si128(mask, _mm_set1_epi16(new_l)));
+  hr = _mm_or_si128(_mm_andnot_si128(mask, hr), _mm_and_si128(mask, _mm_set1_epi16(new_r)));
+  g->fir_left[idx] = new_l;
+  g->fir_right[idx] = new_r;
+  const __m128i taps = _mm_loadu_si128((const __m128i*)d->fir_rotated[(idx + 1) & 7]);
+  const int fl = fir_channel(taps, hl, g->fir[7], new_l);
+  const int fr = fir_channel(taps, hr, g->fir[7], new_r);
   *left = clamp16(*left + ((fl * g->evoll) >> 7));
   *right = clamp16(*right + ((fr * g->evolr) >> 7));
   if (g->echo_write_enable) {
@@ -614,33 +656,34 @@ static inline bool period_fires_memo(const Dsp* d, PeriodMemo* m, uint16_t perio
   return m->fires;
 }
 
-static inline void envelope_step(Dsp* d, DspVoice* voice, bool global, PeriodMemo* memo) {
+template <bool Global>
+static inline __attribute__((always_inline)) void envelope_step(Dsp* d, DspVoice* voice, PeriodMemo* memo) {
   int level = voice->envelope_level;
   if (d->g.soft_reset) {
     voice->envelope_mode = DSP_ENV_RELEASE;
     voice->envelope_level = 0;
     return;
   }
-  if (voice->envelope_mode == DSP_ENV_RELEASE) {
+  const uint8_t mode = voice->envelope_mode;
+  if (mode == DSP_ENV_RELEASE) {
     level -= 8;
     voice->envelope_level = (uint16_t)(level < 0 ? 0 : level);
     return;
   }
-  if (voice->use_gain && voice->direct_gain) {
-    voice->envelope_level = voice->direct_gain_level;
-    return;
-  }
   uint16_t period;
-  if (voice->use_gain)
+  if (voice->use_gain) {
+    if (voice->direct_gain) {
+      voice->envelope_level = voice->direct_gain_level;
+      return;
+    }
     period = voice->gain_period;
-  else if (voice->envelope_mode == DSP_ENV_ATTACK)
-    period = voice->attack_period;
-  else if (voice->envelope_mode == DSP_ENV_DECAY)
-    period = voice->decay_period;
-  else
-    period = voice->sustain_period;
+  } else {
+    period = mode == DSP_ENV_ATTACK ? voice->attack_period
+             : mode == DSP_ENV_DECAY ? voice->decay_period
+                                     : voice->sustain_period;
+  }
   bool fire;
-  if (global) {
+  if (Global) {
     fire = period_fires_memo(d, memo, period);
   } else {
     fire = false;
@@ -659,7 +702,7 @@ static inline void envelope_step(Dsp* d, DspVoice* voice, bool global, PeriodMem
       case 2: level += 32; break;
       case 3: level += level < 1536 ? 32 : 8; break;
     }
-  } else if (voice->envelope_mode == DSP_ENV_ATTACK) {
+  } else if (mode == DSP_ENV_ATTACK) {
     level += voice->attack_period == 1 ? 1024 : 32;
   } else {
     level -= ((level - 1) >> 8) + 1;
@@ -667,9 +710,9 @@ static inline void envelope_step(Dsp* d, DspVoice* voice, bool global, PeriodMem
   level = level < 0 ? 0 : level > 2047 ? 2047 : level;
   voice->envelope_level = (uint16_t)level;
   if (!voice->use_gain) {
-    if (voice->envelope_mode == DSP_ENV_ATTACK && level >= 2016)
+    if (mode == DSP_ENV_ATTACK && level >= 2016)
       voice->envelope_mode = DSP_ENV_DECAY;
-    else if (voice->envelope_mode == DSP_ENV_DECAY && level < voice->sustain_level)
+    else if (mode == DSP_ENV_DECAY && level < voice->sustain_level)
       voice->envelope_mode = DSP_ENV_SUSTAIN;
   }
 }
@@ -677,6 +720,147 @@ static inline void envelope_step(Dsp* d, DspVoice* voice, bool global, PeriodMem
 static void fill_miss_record(Dsp* d) {
   int v = d->miss.miss_voice & 7;
   fill_record(d, v, &d->miss.current);
+}
+
+/* The four interpolation taps of one voice: products of 16-bit weights and
+ * samples taken whole in 32 bits, each shifted down by 10, the first three
+ * summed with 16-bit wrap-around, then the last added and clamped. */
+static inline int gauss_sample(const int16_t* w, const int16_t* s) {
+  const __m128i wv = _mm_loadl_epi64((const __m128i*)w);
+  const __m128i sv = _mm_loadl_epi64((const __m128i*)s);
+  __m128i p = _mm_unpacklo_epi16(_mm_mullo_epi16(wv, sv), _mm_mulhi_epi16(wv, sv));
+  p = _mm_srai_epi32(p, 10);
+  const __m128i q = _mm_add_epi32(_mm_add_epi32(p, _mm_srli_si128(p, 4)), _mm_srli_si128(p, 8));
+  const int first3 = _mm_cvtsi128_si32(q);
+  const int last = _mm_cvtsi128_si32(_mm_srli_si128(p, 12));
+  return clamp16((int16_t)first3 + last) >> 1;
+}
+
+/* The voice's input sample: the noise generator, or the interpolation of
+ * its decoded samples at the pitch counter. */
+static inline int voice_sample(const DspNativeGlobals* g, const DspVoice* voice, uint16_t counter) {
+  if (voice->non) return g->noise;
+  return gauss_sample(gauss_by_phase[(counter >> 4) & 255], &voice->samples[counter >> 12]);
+}
+
+static void mix_cache_voice(Dsp* d, int v) {
+  const DspVoice* voice = &d->voices[v];
+  int16_t* m = d->mix_volume[v];
+  m[0] = voice->voll;
+  m[1] = voice->volr;
+  m[2] = voice->eon ? voice->voll : 0;
+  m[3] = voice->eon ? voice->volr : 0;
+}
+
+static void mix_cache_rebuild(Dsp* d) {
+  for (int v = 0; v < 8; ++v) mix_cache_voice(d, v);
+}
+
+/* acc + x in each 32-bit lane, clamped to 16 bits (a saturating pack and
+ * a sign-extending unpack). */
+static inline __m128i add_clamp16(__m128i acc, __m128i x) {
+  const __m128i s = _mm_add_epi32(acc, x);
+  const __m128i p = _mm_packs_epi32(s, s);
+  return _mm_srai_epi32(_mm_unpacklo_epi16(p, p), 16);
+}
+
+/* Adds one voice's output times its left, right, echo-left and echo-right
+ * volumes (the echo ones 0 unless EON), each shifted down by 6, to the four
+ * accumulators, clamping after each voice as the chip's accumulators do. */
+static inline __m128i mix_voice(__m128i acc, int output, const int16_t* volume) {
+  const __m128i o = _mm_set1_epi16((int16_t)output);
+  const __m128i v = _mm_loadl_epi64((const __m128i*)volume);
+  const __m128i p = _mm_unpacklo_epi16(_mm_mullo_epi16(o, v), _mm_mulhi_epi16(o, v));
+  return add_clamp16(acc, _mm_srai_epi32(p, 6));
+}
+
+/* The voices of one native sample. Poll: this sample polls KON/KOFF;
+ * Global: rate periods fire from the global counter. */
+template <bool Global, bool Poll>
+static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out) {
+  const DspKnobs* k = dsp_knobs();
+  DspNativeGlobals* g = &d->g;
+  /* ENDX changes are gathered and stored after the loop. */
+  uint8_t endx_set = 0, endx_clear = 0;
+  PeriodMemo memo = {0x10000u, false};
+  const int endx_at = k->endx_at;
+  const uint8_t kon_delay = k->kon_delay;
+  int prev_output = 0;
+  __m128i mix = _mm_setzero_si128(); /* left, right, echo left, echo right */
+  /* ENVX and OUTX by voice, stored after the loop: byte stores into the
+   * register file would make every voice field be read again. */
+  uint16_t envx_outx[8];
+  for (int v = 0; v < 8; ++v) {
+    DspVoice* voice = &d->voices[v];
+    const uint8_t bit = (uint8_t)(1 << v);
+    uint8_t envx = 0, outx = 0;
+    int output = 0;
+    do {
+      const uint8_t delay = d->kon_delay[v];
+      if (__builtin_expect(delay != 0, 0)) {
+        voice->envelope_level = 0;
+        voice->last_step = 0;
+        d->kon_delay[v] = (uint8_t)(delay - 1);
+        if (delay == 1) {
+          voice->pitch_counter = 0;
+          load_block(d, v);
+        }
+        break;
+      }
+      int step = voice->pitch;
+      if (v > 0 && voice->pmon) {
+        step = (((prev_output >> 4) + 1024) * step) >> 10;
+        step = step > 16383 ? 16383 : step < 0 ? 0 : step;
+      }
+      if ((d->miss.block_loaded & bit) && !block_unchanged(d, v)) live_refresh(d, v);
+      const uint32_t sum = (uint32_t)voice->pitch_counter + (uint32_t)step;
+      voice->last_step = (uint16_t)step;
+      voice->pitch_counter = (uint16_t)sum;
+      if (sum > 0xFFFF) load_block(d, v);
+      const uint16_t counter = voice->pitch_counter;
+      if (__builtin_expect(d->endx_pending[v] != 0, 0) && (counter >> 12) >= endx_at) {
+        endx_set |= bit;
+        d->endx_pending[v] = 0;
+      }
+      /* The sample is read from the block as it stands before a key-on;
+       * a voice whose envelope ends at 0 needs none. */
+      int sample = 0;
+      bool have_sample = false;
+      if (Poll) {
+        if (voice->koff) {
+          voice->envelope_mode = DSP_ENV_RELEASE;
+        } else if (voice->kon_pending) {
+          if (!kon_delay) {
+            sample = voice_sample(g, voice, counter);
+            have_sample = true;
+          }
+          key_on(d, v);
+          if (kon_delay) {
+            d->kon_delay[v] = kon_delay;
+            endx_clear |= bit;
+            endx_set &= (uint8_t)~bit;
+            d->endx_pending[v] = 0;
+            break;
+          }
+        }
+      }
+      envelope_step<Global>(d, voice, &memo);
+      const int level = voice->envelope_level;
+      if (level == 0) break; /* ENVX, OUTX and the output are 0 */
+      if (!have_sample) sample = voice_sample(g, voice, counter);
+      envx = (uint8_t)(level >> 4);
+      outx = (uint8_t)((level * sample) >> 18);
+      output = (int16_t)((level * sample) >> 11);
+    } while (0);
+    voice->output = (int16_t)output;
+    if (output) mix = mix_voice(mix, output, d->mix_volume[v]); /* 0 adds nothing */
+    prev_output = output;
+    envx_outx[v] = (uint16_t)(envx | outx << 8);
+  }
+  for (int v = 0; v < 8; ++v) memcpy(&d->registers[v * 16 + 8], &envx_outx[v], 2);
+  *endx_set_out = endx_set;
+  *endx_clear_out = endx_clear;
+  return mix;
 }
 
 void dsp_run(Dsp* d) {
@@ -696,103 +880,27 @@ void dsp_run(Dsp* d) {
     return;
   }
 
-  const DspKnobs* k = dsp_knobs();
-  const bool global = k->global_counter;
+  const bool global = dsp_knobs()->global_counter;
   DspNativeGlobals* g = &d->g;
   dsp_counters.sample_calls++;
   d->miss.samples++;
   d->global_counter = d->global_counter == 0 ? 30719 : d->global_counter - 1;
 
-  int left = 0, right = 0, echo_left = 0, echo_right = 0;
-  int prev_output = 0;
-  /* ENDX changes are gathered and stored after the loop, ENVX/OUTX at the
-   * end of each voice, so byte stores into the register file do not force
-   * the voice fields to be reloaded. */
-  uint8_t endx_set = 0, endx_clear = 0;
-  PeriodMemo memo = {0x10000u, false};
-  const int endx_at = k->endx_at;
-  const uint8_t kon_delay = k->kon_delay;
-  for (int v = 0; v < 8; ++v) {
-    DspVoice* voice = &d->voices[v];
-    const uint8_t bit = (uint8_t)(1 << v);
-    uint8_t envx = 0, outx = 0;
-    do {
-      if (d->kon_delay[v]) {
-        voice->output = 0;
-        voice->envelope_level = 0;
-        voice->last_step = 0;
-        if (d->kon_delay[v]-- == 1) {
-          voice->pitch_counter = 0;
-          load_block(d, v);
-        }
-        break;
-      }
-      const int pitch = voice->pitch;
-      int step = pitch;
-      if (v > 0 && voice->pmon) {
-        step = (((prev_output >> 4) + 1024) * pitch) >> 10;
-        if (step > 16383) step = 16383;
-        if (step < 0) step = 0;
-      }
-      if ((d->miss.block_loaded & bit) && !block_unchanged(d, v)) live_refresh(d, v);
-      uint32_t sum = (uint32_t)voice->pitch_counter + (uint32_t)step;
-      voice->last_step = (uint16_t)step;
-      voice->pitch_counter = (uint16_t)sum;
-      if (sum > 0xFFFF) load_block(d, v);
-      const uint16_t counter = voice->pitch_counter;
-      if (d->endx_pending[v] && (counter >> 12) >= endx_at) {
-        endx_set |= bit;
-        d->endx_pending[v] = 0;
-      }
-      int sample;
-      if (voice->non) {
-        sample = g->noise;
-      } else {
-        const int16_t* w = gauss_by_phase[(counter >> 4) & 255];
-        const int16_t* s = &voice->samples[counter >> 12];
-        int out = (w[0] * s[0]) >> 10;
-        out += (w[1] * s[1]) >> 10;
-        out += (w[2] * s[2]) >> 10;
-        out = (int16_t)out;
-        out += (w[3] * s[3]) >> 10;
-        sample = clamp16(out) >> 1;
-      }
-      if (g->poll_parity) {
-        if (voice->koff) {
-          voice->envelope_mode = DSP_ENV_RELEASE;
-        } else if (voice->kon_pending) {
-          key_on(d, v);
-          if (kon_delay) {
-            d->kon_delay[v] = kon_delay;
-            endx_clear |= bit;
-            endx_set &= (uint8_t)~bit;
-            d->endx_pending[v] = 0;
-            voice->output = 0;
-            break;
-          }
-        }
-      }
-      envelope_step(d, voice, global, &memo);
-      const int level = voice->envelope_level;
-      envx = (uint8_t)(level >> 4);
-      outx = (uint8_t)((level * sample) >> 18);
-      voice->output = (int16_t)((level * sample) >> 11);
-    } while (0);
-    const int out = voice->output;
-    prev_output = out;
-    const int l = (out * voice->voll) >> 6;
-    const int r = (out * voice->volr) >> 6;
-    left = clamp16(left + l);
-    right = clamp16(right + r);
-    if (voice->eon) {
-      echo_left = clamp16(echo_left + l);
-      echo_right = clamp16(echo_right + r);
-    }
-    d->registers[v * 16 + 8] = envx;
-    d->registers[v * 16 + 9] = outx;
+  uint8_t endx_set, endx_clear;
+  __m128i mix;
+  if (global) {
+    if (g->poll_parity) mix = run_voices<true, true>(d, &endx_set, &endx_clear);
+    else mix = run_voices<true, false>(d, &endx_set, &endx_clear);
+  } else {
+    if (g->poll_parity) mix = run_voices<false, true>(d, &endx_set, &endx_clear);
+    else mix = run_voices<false, false>(d, &endx_set, &endx_clear);
   }
   d->registers[0x7C] = (uint8_t)((d->registers[0x7C] | endx_set) & ~endx_clear);
 
+  int left = _mm_cvtsi128_si32(mix);
+  int right = _mm_cvtsi128_si32(_mm_srli_si128(mix, 4));
+  const int echo_left = _mm_cvtsi128_si32(_mm_srli_si128(mix, 8));
+  const int echo_right = _mm_cvtsi128_si32(_mm_srli_si128(mix, 12));
   left = clamp16((left * g->mvoll) >> 7);
   right = clamp16((right * g->mvolr) >> 7);
   if (d->shadow) shadow_mix(d, &left, &right);
@@ -818,9 +926,7 @@ void dsp_run(Dsp* d) {
 
   if (!d->speculative) dsp_ring_push(d, left, right);
   g->poll_parity ^= 1;
-  dsp_note_fallback(d);
 }
-
 /* ---- State ---------------------------------------------------------------- */
 
 void dsp_state(Dsp* d, StateStream* s) {
@@ -830,5 +936,9 @@ void dsp_state(Dsp* d, StateStream* s) {
   state_transfer(s, d->endx_pending, sizeof d->endx_pending);
   state_transfer(s, &d->step_core, DSP_STEP_CORE_STATE_SIZE);
   state_transfer(s, &d->miss, DSP_MISS_BLOCK_SIZE);
-  if (!s->writing && !s->failed && s->kind != STATE_STREAM_VALIDATE) dsp_step_core_after_load(d);
+  if (s->writing || s->kind == STATE_STREAM_VALIDATE) return;
+  /* Also after a failed load: the fields may be partly loaded. */
+  mix_cache_rebuild(d);
+  fir_cache_rebuild(d);
+  if (!s->failed) dsp_step_core_after_load(d);
 }

@@ -186,6 +186,13 @@ typedef struct Dsp {
   uint8_t kon_delay[8];
   uint32_t global_counter;
   uint8_t endx_pending[8];
+  /* The mixer's volumes by voice (left, right, and the same two again when
+   * EON is set, else 0), derived from the voice fields whenever they change
+   * or are loaded; not saved. */
+  int16_t mix_volume[8][4];
+  /* The FIR taps rotated to the history slots: [s][j] = tap (j - s) & 7,
+   * for s the slot of the oldest sample; derived like mix_volume. */
+  int16_t fir_rotated[8][8];
   DspStepCore step_core;
   DspMissBlock miss;
   /* From here to the end: the main saved block. */

@@ -777,6 +777,90 @@ int spc_step(Spc* s) {
   return s->cycles;
 }
 
+/* "mov a|x|y,$FD-$FF ; beq back", the timer wait of most sound drivers:
+ * the register of the mov (0 a, 1 x, 2 y), or -1. Only outside the I/O
+ * page and the boot ROM, with the direct page at 0, where both
+ * instructions are plain audio RAM. */
+static inline int idle_poll_register(const Spc* s) {
+  const uint16_t pc = s->pc;
+  if (pc < 0x0100 || pc > 0xFFBC || s->p) return -1;
+  const uint8_t* m = s->apu->aram + pc;
+  if (m[2] != 0xF0 || m[3] != 0xFC || m[1] < 0xFD) return -1;
+  return m[0] == 0xE4 ? 0 : m[0] == 0xF8 ? 1 : m[0] == 0xEB ? 2 : -1;
+}
+
+/* Runs whole rounds of that loop while the timer reads 0 and a round fits
+ * in limit; every round does what the two instructions do (the timer read
+ * at the mov's access 2 included). A non-zero read completes the mov and
+ * leaves the branch to the caller. Returns the cycles run. */
+static uint32_t run_idle_poll(Spc* s, int reg, uint32_t limit) {
+  Apu* apu = s->apu;
+  const uint16_t pc = s->pc;
+  const uint8_t op = apu->aram[pc];
+  const int timer = apu->aram[pc + 1] - 0xFD;
+  const uint32_t c_mov = spc_cycle_table[op];
+  const uint32_t c_branch = spc_cycle_table[0xF0] + 2u;
+  uint8_t* r = reg == 0 ? &s->a : reg == 1 ? &s->x : &s->y;
+  const uint32_t round = c_mov + c_branch;
+  uint32_t ran = 0;
+  s->adjust = 0;
+  /* Rounds whose reads are known to give 0 are only counted; the last of
+   * them runs below, and its read brings the timer up to date as the
+   * skipped reads would have. */
+  const uint32_t zero = apu_timer_zero_rounds(apu, timer, round, 2, limit / round);
+  if (zero > 1) {
+    ran = (zero - 1) * round;
+    apu->counter += ran;
+    apu->timer_common += ran;
+  }
+  while (limit - ran >= round) {
+    s->instr_address = pc;
+    s->opcode = op;
+    s->access_index = 3;
+    s->access_cycle = 2;
+    const uint8_t v = apu_timer_read(apu, timer);
+    *r = v;
+    set_nz(s, v);
+    if (v) {
+      s->pc = (uint16_t)(pc + 2);
+      s->cycles = (uint8_t)c_mov;
+      apu->counter += c_mov;
+      apu->timer_common += c_mov;
+      return ran + c_mov;
+    }
+    s->instr_address = (uint16_t)(pc + 2);
+    s->opcode = 0xF0;
+    s->access_index = 2;
+    s->access_cycle = 1;
+    s->cycles = (uint8_t)c_branch;
+    apu->counter += round;
+    apu->timer_common += round;
+    ran += round;
+  }
+  return ran;
+}
+
+int spc_idle_poll_timer(Spc* s, uint32_t* round) {
+  if (s->halted || s->bus || s->dry_run || trace_enabled()) return -1;
+  if (idle_poll_register(s) < 0) return -1;
+  *round = spc_cycle_table[s->apu->aram[s->pc]] + spc_cycle_table[0xF0] + 2u;
+  return s->apu->aram[s->pc + 1] - 0xFD;
+}
+
+void spc_idle_poll_skip(Spc* s) {
+  const int reg = idle_poll_register(s);
+  if (reg < 0) return;
+  uint8_t* r = reg == 0 ? &s->a : reg == 1 ? &s->x : &s->y;
+  *r = 0;
+  set_nz(s, 0);
+  s->adjust = 0;
+  s->instr_address = (uint16_t)(s->pc + 2);
+  s->opcode = 0xF0;
+  s->access_index = 2;
+  s->access_cycle = 1;
+  s->cycles = (uint8_t)(spc_cycle_table[0xF0] + 2);
+}
+
 uint8_t spc_run(Spc* s, uint32_t limit) {
   Apu* apu = s->apu;
   if (s->bus || s->dry_run || trace_enabled()) {
@@ -794,6 +878,14 @@ uint8_t spc_run(Spc* s, uint32_t limit) {
     if (__builtin_expect(s->halted || (s->pc & 0xFFF0) == 0x00F0, 0)) {
       c = (uint32_t)spc_step(s);
     } else {
+      const int reg = idle_poll_register(s);
+      if (reg >= 0) {
+        const uint32_t ran = run_idle_poll(s, reg, limit);
+        if (ran) {
+          limit -= ran;
+          continue;
+        }
+      }
       s->access_index = 0;
       s->access_cycle = 0;
       s->instr_address = s->pc;

@@ -74,6 +74,19 @@ void spc_write(Spc* spc, uint16_t address, uint8_t value);
 uint8_t spc_get_psw(const Spc* spc);
 void spc_set_psw(Spc* spc, uint8_t psw);
 
+/* The timer wait loop ("mov a|x|y,$FD-$FF ; beq back") at the core's PC,
+ * when the core runs plainly on the APU (no bus, dry run or trace): the
+ * timer it reads (0-2), with the cycles of one round in *round; else -1. */
+int spc_idle_poll_timer(Spc* s, uint32_t* round);
+/* Leaves the core as rounds of that loop that read 0 leave it (register,
+ * flags and the branch's access record); the caller counts the cycles. */
+void spc_idle_poll_skip(Spc* s);
+
+/* For the timer wait loop (the APU's side, in apu.c): how many rounds of
+ * `round` cycles, each reading timer i `read_at` cycles in, still read 0,
+ * counted from the APU's current cycle, at most max_rounds. */
+uint32_t apu_timer_zero_rounds(const Apu* apu, int i, uint32_t round, uint32_t read_at, uint32_t max_rounds);
+
 /* The cycle count of each opcode before taken-branch extras. */
 extern const uint8_t spc_cycle_table[256];
 

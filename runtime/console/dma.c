@@ -559,7 +559,13 @@ void dma_serialize(Dma* d, StateStream* s) {
   bool old = state_peek(s, DMA_STATE_SIZE_OLD, next, sizeof next) && memcmp(next, "PPU0", 4) == 0 &&
              get32(next + 4) == 66656;
   const uint32_t len = old ? DMA_STATE_SIZE_OLD : DMA_STATE_SIZE;
+  /* The validating stream moves no bytes: look at them first. */
+  if (s->kind == STATE_STREAM_VALIDATE && !state_peek(s, 0, buf, len)) memset(buf, 0, sizeof buf);
   state_transfer(s, buf, len);
+  /* A transfer mode past 7 indexes past the unit tables: such a block can
+   * only come from a damaged state, so refuse it (also when validating). */
+  for (int n = 0; n < 8 && !s->failed; ++n)
+    if (buf[n * sizeof(DmaChannel) + offsetof(DmaChannel, mode)] > 7) state_stream_fail(s);
   /* A validating pass only checks bounds and must leave the unit alone. */
   if (s->failed || s->kind == STATE_STREAM_VALIDATE) return;
   memcpy(d->channel, buf, sizeof d->channel);

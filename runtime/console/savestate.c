@@ -31,6 +31,8 @@ _Static_assert(sizeof(PpuLatchState) == 956, "PPU latch image is 956 bytes");
 
 static SaveStateSizeHook g_size_hook;
 static int g_snapshot_busy;
+static int g_keep_audio;          /* a snapshot restore is loading */
+static uint64_t g_extra_room;     /* while a snapshot's extra data is written */
 
 static void put16(uint8_t* b, uint32_t o, uint16_t v) { memcpy(b + o, &v, 2); }
 static void put32(uint8_t* b, uint32_t o, uint32_t v) { memcpy(b + o, &v, 4); }
@@ -286,11 +288,13 @@ static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) 
     return false;
   }
   if (snapshot) savestate_ring_keep(g_snes->apu);
+  g_keep_audio = snapshot;
   StateStream s;
   state_stream_memory(&s, (uint8_t*)core, core_length, false);
   snes_state(g_snes, &s);
   if (ops() && ops()->state_read_extra && !s.failed && state_stream_remaining(&s) > 0)
     ops()->state_read_extra(&s, SAVESTATE_VERSION);
+  g_keep_audio = 0;
   if (snapshot) savestate_ring_put_back(g_snes->apu);
   else if (!s.failed) audio_resample_reset();
   global_unlock();
@@ -384,7 +388,9 @@ uint64_t savestate_snapshot(uint8_t* buffer, uint64_t capacity) {
   if (!body) return 0;
   uint64_t extra = 0;
   if (ops() && ops()->extra_write) {
+    g_extra_room = room - body;
     extra = ops()->extra_write(buffer + body, room - body);
+    g_extra_room = 0;
     if (!extra || extra > room - body || extra > UINT32_MAX) return 0;
   }
   put32(buffer + body + extra, 0, (uint32_t)extra);
@@ -418,6 +424,10 @@ bool savestate_snapshot_restore(const uint8_t* buffer, uint64_t length) {
 }
 
 bool savestate_snapshot_busy(void) { return g_snapshot_busy != 0; }
+
+uint64_t savestate_snapshot_extra_room(void) { return g_extra_room; }
+
+bool savestate_keep_audio(void) { return g_keep_audio != 0; }
 
 uint64_t savestate_snapshot_quiet(uint8_t* buffer, uint64_t capacity) {
   if (!g_snes) return 0;
@@ -519,6 +529,9 @@ uint32_t rbrs_block_size(void) {
 
 static bool flag(uint8_t v) { return v <= 1; }
 
+/* Sixteen fields of master clocks. */
+#define RBRS_MAX_BEAM_GAP (16ull * 357368ull)
+
 bool rbrs_block_validate(const uint8_t* block, uint64_t size) {
   if (!block || size != rbrs_block_size()) return false;
   if (get32(block, 0) != RBRS_RECORD_SIZE) return false;
@@ -540,6 +553,10 @@ bool rbrs_block_validate(const uint8_t* block, uint64_t size) {
   for (unsigned i = 0; i < sizeof flags; ++i)
     if (!flag(l[flags[i]])) return false;
   if (l[5] > 3 || (l[6] != 1 && l[6] != 32 && l[6] != 128)) return false;
+  /* The beam trails the CPU by at most a field or so (a long DMA included);
+   * catching up a damaged gap of years would hang the next field. */
+  const uint64_t master = get64(cpu, 40), beam = get64(r, RBRS_OFF_BEAM_CLOCK);
+  if ((master > beam ? master - beam : beam - master) > RBRS_MAX_BEAM_GAP) return false;
   return interp_bridge_state_valid((const struct InterpBridgeState*)(r + RBRS_OFF_BRIDGE),
                                    SAVESTATE_BRIDGE_BLOCK_SIZE) != 0;
 }

@@ -76,6 +76,13 @@ uint64_t savestate_snapshot_quiet(uint8_t* buffer, uint64_t capacity);
 bool savestate_save_file_quiet(const char* path);
 /* True while savestate_snapshot writes its body. */
 bool savestate_snapshot_busy(void);
+/* While savestate_snapshot has the title write its snapshot extra data: the
+ * capacity left for it, after the body and the room kept for the RBRS
+ * block; 0 at any other time. */
+uint64_t savestate_snapshot_extra_room(void);
+/* True while a snapshot restore loads the machine: the S-DSP output ring
+ * being loaded is thrown away and the live one kept. */
+bool savestate_keep_audio(void);
 
 void rbrs_capture(RbrsRecord* record);
 void rbrs_restore(const RbrsRecord* record);

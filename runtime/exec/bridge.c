@@ -3,6 +3,7 @@
  * deadline, an IRQ, WAI, an idle condition or the step cap. Also the entries
  * native code and the frame driver use to reach it. */
 #include <inttypes.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +13,7 @@
 #include "runtime/exec/bus.h"
 #include "runtime/exec/console_link.h"
 #include "runtime/exec/dispatch.h"
+#include "runtime/exec/init.h"
 #include "runtime/exec/interp.h"
 #include "runtime/exec/opcode_table.h"
 #include "runtime/exec/recomp_stack.h"
@@ -21,7 +23,6 @@ BridgeCounters g_bridge_counters;
 BridgeIrqTimeFn g_irq_time_fn;
 int g_insn_mark_set;
 uint64_t g_insn_mark_master;
-int32_t g_resume_stack_count;
 
 static BridgeCoverageFn g_coverage;
 void bridge_set_coverage_fn(BridgeCoverageFn fn) { g_coverage = fn; }
@@ -30,6 +31,62 @@ static inline void coverage(uint32_t site, uint32_t target, int kind, int outcom
 }
 
 int interp_in_bridge_run(void) { return g_bridge.in_bridge_run; }
+
+static BridgeCostFn g_cost_sample;
+static BridgeUpkeepFn g_cost_upkeep;
+static uint64_t g_cost_samples;
+void bridge_set_cost_capture(BridgeCostFn sample, BridgeUpkeepFn upkeep) {
+  g_cost_sample = sample;
+  g_cost_upkeep = sample ? upkeep : NULL;
+  g_cost_samples = 0;
+}
+
+/* QUILLON_IBRWATCH: the runs whose entry PC lies in the range (and, with
+ * QUILLON_IBRWATCH_FRAME not negative, only in that frame) report their
+ * calls, returns and yields. */
+static int ibr_watched(uint32_t entry_pc) {
+  static int read;
+  static unsigned long lo = 1, hi = 0;
+  static long frame = -1;
+  if (!read) {
+    read = 1;
+    const char* v = getenv("QUILLON_IBRWATCH");
+    unsigned long a, b;
+    if (v && sscanf(v, "%lx-%lx", &a, &b) == 2) {
+      lo = a;
+      hi = b;
+    }
+    const char* f = getenv("QUILLON_IBRWATCH_FRAME");
+    if (f && *f) frame = strtol(f, NULL, 0);
+  }
+  entry_pc &= 0xFFFFFFu;
+  return entry_pc >= lo && entry_pc <= hi && (frame < 0 || frame == (long)runtime_frame_number());
+}
+
+/* QUILLON_C2WATCH: a state line for each of the first 3000 instructions
+ * interpreted at $C2:FC40-$C2:FF00. */
+static int c2_watch_on(void) {
+  static int v = -1;
+  if (v < 0) v = getenv("QUILLON_C2WATCH") != NULL;
+  return v;
+}
+static __attribute__((noinline)) void c2_watch(CpuState* cpu, const InterpCpu* ic, uint32_t pc24) {
+  static int lines;
+  if (pc24 < 0xC2FC40 || pc24 > 0xC2FF00 || lines >= 3000) return;
+  lines++;
+  uint8_t b[4];
+  for (int i = 0; i < 4; i++) b[i] = interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + i));
+  int r[4];
+  for (int i = 0; i < 4; i++) {
+    int v = bridge_machine_sdd1_register((uint16_t)(0x4804 + i));
+    r[i] = v < 0 ? 0xFF : v;
+  }
+  fprintf(stderr,
+          "[c2w] f=%d pc=$%06X m=%u x=%u e=%u db=$%02X sp=$%04X a=$%04X b=%02X %02X %02X %02X r4804=%02X r4805=%02X "
+          "r4806=%02X r4807=%02X\n",
+          (int)runtime_frame_number(), pc24, ic->mflag, ic->xflag, ic->e, ic->db, ic->s, ic->a, b[0], b[1], b[2], b[3],
+          r[0], r[1], r[2], r[3]);
+}
 
 /* ---- knobs ---- */
 
@@ -62,7 +119,7 @@ static int pollgate_on(void) {
 typedef struct StepDiag {
   int any;
   long pctrace;
-  int badpb, wlog_state, yield_diag, xce, dtrace, trace, yield_stack;
+  int badpb, wlog_state, yield_diag, xce, dtrace, trace, yield_stack, c2;
   uint32_t cyc_lo, cyc_hi;
 } StepDiag;
 
@@ -89,8 +146,9 @@ static const StepDiag* step_diag(void) {
       d.cyc_lo = (uint32_t)lo;
       d.cyc_hi = (uint32_t)hi;
     }
+    d.c2 = c2_watch_on();
     d.any = d.pctrace || d.badpb || d.wlog_state || d.yield_diag || d.xce || d.dtrace || d.trace ||
-            d.yield_stack || d.cyc_lo <= d.cyc_hi;
+            d.yield_stack || d.cyc_lo <= d.cyc_hi || d.c2;
   }
   return &d;
 }
@@ -167,10 +225,13 @@ static inline void copy_out(const InterpCpu* ic, CpuState* c) {
 
 /* ---- run-local records ---- */
 
+/* A snapshot keeps the registers as the InterpCpu holds them, a to e, in
+ * one block: taken, compared and put back with block copies. */
+#define SNAP_REGS_AT offsetof(InterpCpu, a)
+#define SNAP_REGS_LEN (offsetof(InterpCpu, e) + 1 - offsetof(InterpCpu, a))
+_Static_assert(SNAP_REGS_LEN == 23, "the InterpCpu registers a to e are contiguous");
 typedef struct Snap {
-  uint32_t pc;
-  uint16_t a, x, y, s, d;
-  uint8_t db, pb, c, z, v, n, i, dflag, m, xf, e;
+  uint8_t regs[24];
   uint64_t writes, vol, nonpoll, io;
   uint64_t step;
   uint32_t qrep, irep;
@@ -205,24 +266,18 @@ typedef struct RunLocal {
   uint32_t ring_count;
 } RunLocal;
 
+static inline uint16_t snap_u16(const Snap* s, size_t at) {
+  uint16_t v;
+  memcpy(&v, s->regs + at - SNAP_REGS_AT, 2);
+  return v;
+}
+#define SNAP16(s, f) snap_u16((s), offsetof(InterpCpu, f))
+#define SNAP8(s, f) ((s)->regs[offsetof(InterpCpu, f) - SNAP_REGS_AT])
+static inline uint32_t snap_pc(const Snap* s) { return (uint32_t)SNAP8(s, pb) << 16 | SNAP16(s, pc); }
+
 static inline void snap_take(Snap* s, const InterpCpu* ic) {
-  s->pc = (uint32_t)ic->pb << 16 | ic->pc;
-  s->a = ic->a;
-  s->x = ic->x;
-  s->y = ic->y;
-  s->s = ic->s;
-  s->d = ic->d;
-  s->db = ic->db;
-  s->pb = ic->pb;
-  s->c = ic->c;
-  s->z = ic->z;
-  s->v = ic->v;
-  s->n = ic->n;
-  s->i = ic->i;
-  s->dflag = ic->dflag;
-  s->m = ic->mflag;
-  s->xf = ic->xflag;
-  s->e = ic->e;
+  memcpy(s->regs, (const uint8_t*)ic + SNAP_REGS_AT, SNAP_REGS_LEN);
+  s->regs[SNAP_REGS_LEN] = 0;
   s->writes = g_bridge_bus.bus_writes;
   s->vol = g_bridge_bus.volatile_reads;
   s->nonpoll = g_bridge_bus.nonpoll_volatile_reads;
@@ -232,41 +287,25 @@ static inline void snap_take(Snap* s, const InterpCpu* ic) {
 }
 
 static inline int snap_regs_equal(const Snap* a, const Snap* b) {
-  return a->pc == b->pc && a->a == b->a && a->x == b->x && a->y == b->y && a->s == b->s && a->d == b->d &&
-         a->db == b->db && a->pb == b->pb && a->c == b->c && a->z == b->z && a->v == b->v && a->n == b->n &&
-         a->i == b->i && a->dflag == b->dflag && a->m == b->m && a->xf == b->xf && a->e == b->e &&
-         a->writes == b->writes;
+  return memcmp(a->regs, b->regs, SNAP_REGS_LEN) == 0 && a->writes == b->writes;
 }
 
 static inline void snap_restore(InterpCpu* ic, const Snap* s) {
-  ic->pb = (uint8_t)(s->pc >> 16);
-  ic->pc = (uint16_t)s->pc;
-  ic->a = s->a;
-  ic->x = s->x;
-  ic->y = s->y;
-  ic->s = s->s;
-  ic->d = s->d;
-  ic->db = s->db;
-  ic->c = s->c;
-  ic->z = s->z;
-  ic->v = s->v;
-  ic->n = s->n;
-  ic->i = s->i;
-  ic->dflag = s->dflag;
-  ic->mflag = s->m;
-  ic->xflag = s->xf;
-  ic->e = s->e;
+  memcpy((uint8_t*)ic + SNAP_REGS_AT, s->regs, SNAP_REGS_LEN);
 }
 
 static inline uint64_t snap_hash(const Snap* s) {
   const uint64_t K = 0x9E3779B97F4A7C15ull;
-  uint64_t h = (uint64_t)s->pc * K;
-  h = (h ^ ((uint64_t)s->a << 32 | (uint64_t)s->x << 16 | s->y)) * K;
-  h = (h ^ ((uint64_t)s->s << 32 | (uint64_t)s->d << 16 | (uint64_t)s->db << 8 | s->pb)) * K;
-  h = (h ^ ((uint64_t)s->c | (uint64_t)s->z << 8 | (uint64_t)s->v << 16 | (uint64_t)s->n << 24 |
-            (uint64_t)s->i << 32 | (uint64_t)s->dflag << 40 | (uint64_t)s->m << 48 | (uint64_t)s->xf << 56)) *
+  uint64_t h = (uint64_t)snap_pc(s) * K;
+  h = (h ^ ((uint64_t)SNAP16(s, a) << 32 | (uint64_t)SNAP16(s, x) << 16 | SNAP16(s, y))) * K;
+  h = (h ^ ((uint64_t)SNAP16(s, s) << 32 | (uint64_t)SNAP16(s, d) << 16 | (uint64_t)SNAP8(s, db) << 8 |
+            SNAP8(s, pb))) *
       K;
-  h = (h ^ s->e) * K;
+  h = (h ^ ((uint64_t)SNAP8(s, c) | (uint64_t)SNAP8(s, z) << 8 | (uint64_t)SNAP8(s, v) << 16 |
+            (uint64_t)SNAP8(s, n) << 24 | (uint64_t)SNAP8(s, i) << 32 | (uint64_t)SNAP8(s, dflag) << 40 |
+            (uint64_t)SNAP8(s, mflag) << 48 | (uint64_t)SNAP8(s, xflag) << 56)) *
+      K;
+  h = (h ^ SNAP8(s, e)) * K;
   h = (h ^ s->writes) * K;
   h = (h ^ s->nonpoll) * K;
   return h;
@@ -422,8 +461,8 @@ static void trace_prior(const RunLocal* L, uint32_t n) {
 
 enum { REPLAY_CAP, REPLAY_DEADLINE, REPLAY_IRQ };
 
-static int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step, uint64_t p, uint64_t len,
-                       uint64_t stop_t, uint64_t* k_out) {
+static __attribute__((noinline)) int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step,
+                                                 uint64_t p, uint64_t len, uint64_t stop_t, uint64_t* k_out) {
   int feed = !bridge_machine_apu_unfed();
   uint64_t thresh = apu_flush_threshold();
   uint64_t k = 0, j = 0; /* j = k mod len */
@@ -434,8 +473,32 @@ static int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step, 
   uint64_t m = cpu->master, cycles = cpu->cycles;
   uint8_t open_bus = cpu->open_bus;
   const int fast = g_bus_hot.refresh_fast;
+  /* One pass of the loop, for whole passes that cross none of the limits
+   * below: the same sums the steps one by one would make. */
+  uint64_t pass_clocks = 0, pass_cycles = 0;
+  for (uint64_t i = 0; i < len; i++) {
+    pass_clocks += L->cyc[(p + i) & 63].clocks;
+    pass_cycles += L->cyc[(p + i) & 63].cycles;
+  }
   int why;
   for (;; k++) {
+    int passed = 0;
+    for (;;) {
+      uint64_t last = g_bus_hot.refresh_last_seen, accum = g_bus_hot.refresh_accumulated;
+      uint64_t end = m + pass_clocks;
+      if (!(step + (int64_t)(k + len) <= cap && (!deadline || end < deadline) && (!stop_t || end < stop_t) &&
+            fast && last != 0 && m >= last && end + accum - last <= 1363 &&
+            (!feed || g_bridge_bus.apu_pending + pass_clocks < thresh)))
+        break;
+      cycles += pass_cycles;
+      m = end;
+      g_bus_hot.refresh_accumulated = end + accum - last;
+      g_bus_hot.refresh_last_seen = end;
+      if (feed) g_bridge_bus.apu_pending += pass_clocks;
+      k += len;
+      passed = 1;
+    }
+    if (passed) open_bus = L->cyc[(p + (j + len - 1) % len) & 63].open_bus;
     if (step + (int64_t)k >= cap) { why = REPLAY_CAP; break; }
     if (deadline && m >= deadline) { why = REPLAY_DEADLINE; break; }
     if (stop_t && m >= stop_t) { why = REPLAY_IRQ; break; }
@@ -505,7 +568,7 @@ static const uint32_t k_vff_pcs[] = {0xC0849E, 0xC084A1, 0xC084A3, 0xC084A6, 0xC
 
 /* Moves the clocks over a wait on the vertical blank flag when the beam
  * says how long it will last; the instruction then runs normally. */
-static void vblank_fast_forward(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
+static __attribute__((noinline)) void vblank_fast_forward(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
   int listed = 0;
   for (size_t i = 0; i < sizeof k_vff_pcs / sizeof k_vff_pcs[0]; i++) listed |= k_vff_pcs[i] == pc24;
   if (!listed) return;
@@ -572,7 +635,7 @@ static void vblank_fast_forward(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
 enum { D9_LEFT, D9_IRQ, D9_DEADLINE };
 
 /* The poll of $C0:84B2 (LDA $D9 / BEQ -4) run without the interpreter. */
-static int d9_accelerate(InterpCpu* ic, CpuState* cpu) {
+static __attribute__((noinline)) int d9_accelerate(InterpCpu* ic, CpuState* cpu) {
   static int checked;
   static int ok;
   if (!checked) {
@@ -626,7 +689,120 @@ static int d9_accelerate(InterpCpu* ic, CpuState* cpu) {
 
 /* ---- the loop ---- */
 
-int32_t interp_bridge_run(BridgeRun* r) {
+/* A native call from the loop: a JSR/JSL target's body, or a resume body
+ * with its fall-through read from the guest stack. */
+typedef struct NativeCall {
+  uint32_t site;
+  uint8_t op;
+  uint32_t target;
+  ResumeFn body; /* null: the target's dispatch */
+  uint16_t body_entry_s;
+  uint8_t body_kind;
+  uint32_t fallthrough; /* resume bodies only */
+  int ibr, yield_mode, plain, yield_stack;
+  int32_t res;
+} NativeCall;
+
+/* The native-call sequence: 0 when the run goes on at ic's PC, 1 when it
+ * ends with *result. */
+static int native_call(BridgeRun* r, InterpCpu* ic, CpuState* cpu, NativeCall* nc, int32_t* result) {
+  uint16_t s_pre = cpu->s;
+  const uint32_t pc24 = nc->site, target = nc->target;
+  const uint8_t op = nc->op;
+  if (g_bridge_bus.apu_pending >= apu_flush_threshold()) apu_catch_up(cpu);
+  int32_t saved_in = g_bridge.in_bridge_run;
+  int32_t saved_frame = g_bridge.owner_frame, saved_depth = g_bridge.owner_depth;
+  g_bridge.in_bridge_run = 0;
+  g_bridge.owner_frame = recomp_stack_depth();
+  g_bridge.owner_depth = g_bridge.depth;
+  g_bridge_counters.native_calls++;
+  if (g_bridge.pre_call_hook) g_bridge.pre_call_hook(target, cpu->flag_m, cpu->flag_x);
+  g_bridge.deadline_fired = 0;
+  edge_record(pc24, target, EDGE_AOT_CALL, op, cpu->s);
+  g_bridge.current_interp_pc = 0;
+  int32_t res = nc->body ? resume_call(cpu, target, nc->body_entry_s, nc->body_kind, nc->body)
+                         : dispatch_native_call(cpu, target, op == 0x22 ? ENTRY_JSL : ENTRY_JSR);
+  nc->res = res;
+  if (g_bridge_bus.apu_pending) {
+    dram_refresh_catch_up();
+    insn_boundary_hook(cpu);
+  }
+  g_bridge.owner_depth = saved_depth;
+  g_bridge.owner_frame = saved_frame;
+  g_bridge.in_bridge_run = saved_in;
+  bridge_machine_catch_up(cpu);
+  copy_in(ic, cpu);
+  uint32_t fallthrough =
+      nc->body ? nc->fallthrough
+               : (pc24 & 0xFF0000u) | (uint16_t)((uint16_t)pc24 + (op == 0x22 ? 4 : 3) + dispatch_flags(target));
+  if (res == 0) {
+    set_pc(ic, fallthrough);
+  } else if (g_bridge.yield_pending) {
+    if (g_bridge.yield_on_deadline) {
+      if (nc->yield_mode) {
+        resume_set(g_bridge.resume_pc, RESUME_DEADLINE_UNWIND, ic->s);
+        g_bridge.yield_pending = 0;
+        g_bridge.yield_owner_depth = 0;
+        g_bridge.yield_on_deadline = 0;
+      }
+      copy_out(ic, cpu);
+      apu_catch_up(cpu);
+      return *result = BRIDGE_ENDED, 1;
+    }
+    if (g_bridge.yield_owner_depth == g_bridge.depth) {
+      uint32_t rp = g_bridge.resume_pc;
+      if (nc->ibr)
+        fprintf(stderr, "[ibr] yield-unwind -> $%06X sp=$%04X yield_pc=$%06X sched=%d depth=%d\n", rp, ic->s,
+                g_bridge.yield_target_pc, g_bridge.sched_depth, g_bridge.depth);
+      if (nc->yield_stack && runtime_frame_number() > 5389)
+        fprintf(stderr, "[yield_stack] frame=%d bounce=$%06X sp_pre=$%04X sp_unwind=$%04X resume=$%06X\n",
+                (int)runtime_frame_number(), target, s_pre, ic->s, rp);
+      resume_record(RESUME_YIELD_UNWIND, RESUME_KIND_UNWIND_CONSUME, pc24, rp, ic->s);
+      g_bridge.yield_pending = 0;
+      g_bridge.yield_owner_depth = 0;
+      g_bridge.yield_on_deadline = 0;
+      if (nc->plain && ic->s > r->entry_s) {
+        if (r->exit_pc_out) *r->exit_pc_out = rp;
+        copy_out(ic, cpu);
+        apu_catch_up(cpu);
+        return *result = BRIDGE_ENDED, 1;
+      }
+      set_pc(ic, rp);
+      edge_record(pc24, rp, EDGE_EXTERNAL, op, ic->s);
+    } else {
+      copy_out(ic, cpu);
+      return *result = BRIDGE_ENDED, 1;
+    }
+  } else {
+    if (res != 1 || s_above_run_entry(cpu->s)) {
+      if (nc->yield_mode) {
+        static int told;
+        if (told < 8) {
+          told++;
+          fprintf(stderr,
+                  "[interp_bridge] yield-mode NLR exit (non-unwind) _air=%d target=$%06X frame=%d site=$%06X "
+                  "sp_pre=$%04X sp=$%04X s_enter=$%04X - contained bail\n",
+                  (int)res, target, (int)runtime_frame_number(), pc24, s_pre, cpu->s, r->entry_s);
+        }
+        copy_out(ic, cpu);
+        apu_catch_up(cpu);
+        return *result = BRIDGE_STEP_CAP, 1;
+      }
+      copy_out(ic, cpu);
+      apu_catch_up(cpu);
+      return *result = g_bridge.depth < 2 ? BRIDGE_ENDED : res + 2, 1;
+    }
+    set_pc(ic, fallthrough);
+  }
+  return 0;
+}
+
+/* The step loop, compiled three times: for quiet plain runs and quiet
+ * scheduled runs (no handler, no diagnostics, not watched), with what those
+ * cannot need folded away, and once for every run. */
+enum { LOOP_QUIET_PLAIN, LOOP_QUIET_SCHEDULED, LOOP_ANY };
+static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, const int kind) {
+  const int quiet = kind != LOOP_ANY;
   CpuState* cpu = r->cpu;
   InterpCpu ic;
   memset(&ic, 0, sizeof ic);
@@ -643,14 +819,20 @@ int32_t interp_bridge_run(BridgeRun* r) {
   bridge_rom_cache_check();
   const int apu_fed = !bridge_machine_apu_unfed();
   const StepDiag* diag = step_diag();
-  const int diag_any = diag->any;
+  const int diag_any = quiet ? 0 : diag->any;
+  const int ibr = quiet ? 0 : ibr_watched(r->entry_pc);
+  uint16_t ibr_sp = 0;
+  if (ibr)
+    fprintf(stderr, "[ibr] ENTER frame=%d pc=$%06X s_exit=$%04X cpu->S=$%04X\n", (int)runtime_frame_number(),
+            r->entry_pc & 0xFFFFFFu, r->entry_s, cpu->s);
   int refresh_due = 1;
 
-  const int scheduled = r->mode == BRIDGE_MODE_SCHEDULED;
-  const int yield_mode = r->mode != 0;
+  const int scheduled = quiet ? kind == LOOP_QUIET_SCHEDULED : r->mode == BRIDGE_MODE_SCHEDULED;
+  const int yield_mode = quiet ? kind == LOOP_QUIET_SCHEDULED : r->mode != 0;
   const int yield_target = yield_mode && !scheduled;
-  const int handler = r->until_rti;
+  const int handler = quiet ? 0 : r->until_rti;
   const int plain = !yield_mode && !handler;
+  const int resume_on = scheduled && resume_feature_active();
 
   RunLocal L;
   L.head_count = 0;
@@ -679,6 +861,9 @@ int32_t interp_bridge_run(BridgeRun* r) {
       step = 0;
     }
     if (step >= g_bridge.step_cap) return step_cap_exit(r, &ic, &L, op);
+    /* A speculative run's budget counts interpreted steps too (and may jump
+     * back to the speculative runner). */
+    if (__builtin_expect(g_speculative_budget.active, 0)) WatchdogCheck();
     /* The previous step ended with the catch-up unless native code ran. */
     if (refresh_due) {
       refresh_catch_up();
@@ -748,8 +933,8 @@ int32_t interp_bridge_run(BridgeRun* r) {
               int poll_hit = 0, i_clear = 0;
               for (uint64_t j = 0; j < len; j++) {
                 const Snap* h = &L.hist[(p + j) & 63];
-                if (bridge_idle_poll_at(h->pc)) poll_hit = 1;
-                if (!h->i) i_clear = 1;
+                if (bridge_idle_poll_at(snap_pc(h))) poll_hit = 1;
+                if (!SNAP8(h, i)) i_clear = 1;
               }
               uint64_t stop_t = 0;
               int go = 0;
@@ -890,8 +1075,13 @@ int32_t interp_bridge_run(BridgeRun* r) {
         return exit_set(&ic, cpu, RESUME_YIELD_FLAG, pc24);
       }
     } else if (nested && g_bridge.yield_target_pc && same23(pc24, g_bridge.yield_target_pc)) {
-      if (interp_bus_peek(cpu, g_bridge.yield_flag_addr) == g_bridge.yield_flag_want)
+      uint8_t flag = interp_bus_peek(cpu, g_bridge.yield_flag_addr);
+      if (flag == g_bridge.yield_flag_want) {
+        if (ibr)
+          fprintf(stderr, "[ibr] nested yield hand-off -> $%06X sp=$%04X flag=$%02X owner_depth=%d\n", pc24, ic.s,
+                  flag, g_bridge.depth - 1);
         return exit_arm(&ic, cpu, pc24, 0, RESUME_NESTED_HANDOFF);
+      }
     }
 
     if (r->stop_count > 0) {
@@ -946,6 +1136,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
         L.ring_op[L.ring_count & 255] = op;
         L.ring_count++;
       }
+      if (diag->c2) c2_watch(cpu, &ic, pc24);
       if (diag->xce && op == 0xFB)
         fprintf(stderr, "[xce] f=%d pc=$%06X e=%d->%d sp=$%04X\n", (int)runtime_frame_number(), pc24, ic.e, ic.c,
                 ic.s);
@@ -961,6 +1152,44 @@ int32_t interp_bridge_run(BridgeRun* r) {
     uint32_t fall = (pc24 & 0xFF0000u) | (uint16_t)(ic.pc + insn_length(op, &ic));
     const unsigned cls = g_op_class[op];
 
+    BridgeResumeRecord rec;
+    if (__builtin_expect(resume_on, 0) && resume_stack_take(pc24, ic.s, ic.e, &rec)) {
+      copy_out(&ic, cpu);
+      ResumeFn body = resume_lookup(cpu, pc24);
+      if (body) {
+        /* Back into native code where the abandoned frame would have gone on;
+         * it returns to the frame's caller, whose address is on the stack. */
+        uint16_t es = rec.entry_s;
+        uint16_t ret = (uint16_t)((g_ram[(uint16_t)(es + 2) & 0x1FFF] << 8 | g_ram[(uint16_t)(es + 1) & 0x1FFF]) + 1);
+        uint8_t bank = rec.kind == 3 ? g_ram[(uint16_t)(es + 3) & 0x1FFF] : ic.pb;
+        NativeCall nc = {pc24, op, pc24, body, es, rec.kind, (uint32_t)bank << 16 | ret, ibr, yield_mode, plain,
+                         diag->yield_stack, 0};
+        int32_t result;
+        uint64_t m0 = cpu->master, c0 = cpu->cycles;
+        if (native_call(r, &ic, cpu, &nc, &result)) return result;
+        refresh_due = 1;
+        /* The step's cost for the cycle ring is the body's, and its stores
+         * count as progress like an interpreted instruction's. */
+        CycleSlot* cs = &L.cyc[step & 63];
+        cs->clocks = cpu->master - m0;
+        cs->cycles = (uint8_t)(cpu->cycles - c0);
+        cs->open_bus = cpu->open_bus;
+        if (g_bridge_bus.bus_writes != noted_writes || g_bridge_bus.changed_reads != noted_changed) {
+          noted_writes = g_bridge_bus.bus_writes;
+          noted_changed = g_bridge_bus.changed_reads;
+          apu_catch_up(cpu);
+          step = -1;
+        }
+        if (r->reset_steps_after_call) step = -1;
+        prev_op = op;
+        prev_pc = pc24;
+        prev_cli = 0;
+        fall_prev = pc_of(&ic);
+        step++;
+        continue;
+      }
+    }
+
     BridgeInsn* in = &g_bridge_insn;
     in->mark = 1;
     in->transfers = 0;
@@ -971,6 +1200,11 @@ int32_t interp_bridge_run(BridgeRun* r) {
     if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
 
     uint16_t d_before = 0, s_before = 0;
+    uint8_t cost_mx = 0, cost_e = 0;
+    if (__builtin_expect(g_cost_sample != NULL, 0)) {
+      cost_mx = (uint8_t)(ic.mflag << 1 | ic.xflag);
+      cost_e = ic.e;
+    }
     if (diag_any) {
       d_before = ic.d;
       s_before = ic.s;
@@ -1021,6 +1255,10 @@ int32_t interp_bridge_run(BridgeRun* r) {
     cs->clocks = clocks;
     cs->cycles = (uint8_t)c;
     cs->open_bus = cpu->open_bus;
+    if (__builtin_expect(g_cost_sample != NULL, 0)) {
+      g_cost_sample(pc24, cost_mx, cost_e, c);
+      if ((++g_cost_samples & 16383) == 0 && g_cost_upkeep) g_cost_upkeep();
+    }
 
     if (scheduled) {
       if (g_bridge_bus.bus_writes != noted_writes || g_bridge_bus.changed_reads != noted_changed) {
@@ -1062,99 +1300,35 @@ int32_t interp_bridge_run(BridgeRun* r) {
       int native = allowed && !bridge_forced_target(target) && dispatch_has_native(cpu, target);
       if (!native) {
         if (!dispatch_has_native(cpu, target)) coverage(pc24, target, COVERAGE_CALL_GAP, 2);
+        if (ibr)
+          fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X (interp into target) sp=$%04X\n", op, pc24, target,
+                  ic.s);
       } else {
-        uint16_t s_pre = cpu->s;
-        (void)s_pre;
-        if (g_bridge_bus.apu_pending >= thresh) apu_catch_up(cpu);
-        int32_t saved_in = g_bridge.in_bridge_run;
-        int32_t saved_frame = g_bridge.owner_frame, saved_depth = g_bridge.owner_depth;
-        g_bridge.in_bridge_run = 0;
-        g_bridge.owner_frame = recomp_stack_depth();
-        g_bridge.owner_depth = g_bridge.depth;
-        g_bridge_counters.native_calls++;
-        if (g_bridge.pre_call_hook) g_bridge.pre_call_hook(target, cpu->flag_m, cpu->flag_x);
-        g_bridge.deadline_fired = 0;
-        edge_record(pc24, target, EDGE_AOT_CALL, op, cpu->s);
-        g_bridge.current_interp_pc = 0;
-        int32_t res = dispatch_native_call(cpu, target, op == 0x22 ? ENTRY_JSL : ENTRY_JSR);
-        if (g_bridge_bus.apu_pending) {
-          dram_refresh_catch_up();
-          insn_boundary_hook(cpu);
-        }
-        g_bridge.owner_depth = saved_depth;
-        g_bridge.owner_frame = saved_frame;
-        g_bridge.in_bridge_run = saved_in;
-        bridge_machine_catch_up(cpu);
-        copy_in(&ic, cpu);
-        uint32_t fallthrough =
-            (pc24 & 0xFF0000u) | (uint16_t)((uint16_t)pc24 + (op == 0x22 ? 4 : 3) + dispatch_flags(target));
-        if (res == 0) {
-          set_pc(&ic, fallthrough);
-        } else if (g_bridge.yield_pending) {
-          if (g_bridge.yield_on_deadline) {
-            if (yield_mode) {
-              resume_set(g_bridge.resume_pc, RESUME_DEADLINE_UNWIND, ic.s);
-              g_bridge.yield_pending = 0;
-              g_bridge.yield_owner_depth = 0;
-              g_bridge.yield_on_deadline = 0;
-            }
-            copy_out(&ic, cpu);
-            apu_catch_up(cpu);
-            return BRIDGE_ENDED;
-          }
-          if (g_bridge.yield_owner_depth == g_bridge.depth) {
-            uint32_t rp = g_bridge.resume_pc;
-            if (diag->yield_stack && runtime_frame_number() > 5389)
-              fprintf(stderr, "[yield_stack] frame=%d bounce=$%06X sp_pre=$%04X sp_unwind=$%04X resume=$%06X\n",
-                      (int)runtime_frame_number(), target, s_pre, ic.s, rp);
-            resume_record(RESUME_YIELD_UNWIND, RESUME_KIND_UNWIND_CONSUME, pc24, rp, ic.s);
-            g_bridge.yield_pending = 0;
-            g_bridge.yield_owner_depth = 0;
-            g_bridge.yield_on_deadline = 0;
-            if (plain && ic.s > r->entry_s) {
-              if (r->exit_pc_out) *r->exit_pc_out = rp;
-              copy_out(&ic, cpu);
-              apu_catch_up(cpu);
-              return BRIDGE_ENDED;
-            }
-            set_pc(&ic, rp);
-            edge_record(pc24, rp, EDGE_EXTERNAL, op, ic.s);
-          } else {
-            copy_out(&ic, cpu);
-            return BRIDGE_ENDED;
-          }
-        } else {
-          if (res != 1 || s_above_run_entry(cpu->s)) {
-            if (yield_mode) {
-              static int told;
-              if (told < 8) {
-                told++;
-                fprintf(stderr,
-                        "[interp_bridge] yield-mode NLR exit (non-unwind) _air=%d target=$%06X frame=%d site=$%06X "
-                        "sp_pre=$%04X sp=$%04X s_enter=$%04X - contained bail\n",
-                        (int)res, target, (int)runtime_frame_number(), pc24, s_pre, cpu->s, r->entry_s);
-              }
-              copy_out(&ic, cpu);
-              apu_catch_up(cpu);
-              return BRIDGE_STEP_CAP;
-            }
-            copy_out(&ic, cpu);
-            apu_catch_up(cpu);
-            return g_bridge.depth < 2 ? BRIDGE_ENDED : res + 2;
-          }
-          set_pc(&ic, fallthrough);
-        }
+        if (ibr) ibr_sp = cpu->s;
+        NativeCall nc = {pc24, op, target, NULL, 0, 0, 0, ibr, yield_mode, plain, diag->yield_stack, 0};
+        int32_t result;
+        int ended = native_call(r, &ic, cpu, &nc, &result);
+        if (ibr)
+          fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X sp_pre=$%04X aot_ret=%d sp_post=$%04X\n", op, pc24,
+                  target, ibr_sp, (int)nc.res, cpu->s);
+        if (ended) return result;
         refresh_due = 1;
         if (r->reset_steps_after_call) step = -1;
         fall = pc_of(&ic);
       }
     }
 
-    if (__builtin_expect(cls & OPC_RET, 0) && plain && ic.s > r->entry_s) {
-      if (r->exit_pc_out) *r->exit_pc_out = pc_of(&ic);
-      copy_out(&ic, cpu);
-      apu_catch_up(cpu);
-      return BRIDGE_ENDED;
+    if (__builtin_expect(cls & OPC_RET, 0)) {
+      int leaves = plain && ic.s > r->entry_s;
+      if (ibr)
+        fprintf(stderr, "[ibr] ret  op=$%02X pc=$%06X sp=$%04X (s_enter=$%04X exit=%d)\n", op, pc_of(&ic), ic.s,
+                r->entry_s, leaves);
+      if (leaves) {
+        if (r->exit_pc_out) *r->exit_pc_out = pc_of(&ic);
+        copy_out(&ic, cpu);
+        apu_catch_up(cpu);
+        return BRIDGE_ENDED;
+      }
     }
 
     prev_op = op;
@@ -1163,6 +1337,14 @@ int32_t interp_bridge_run(BridgeRun* r) {
     fall_prev = fall;
     step++;
   }
+}
+
+int32_t interp_bridge_run(BridgeRun* r) {
+  if (!r->until_rti && !step_diag()->any && !ibr_watched(r->entry_pc)) {
+    if (r->mode == 0) return bridge_loop(r, LOOP_QUIET_PLAIN);
+    if (r->mode == BRIDGE_MODE_SCHEDULED) return bridge_loop(r, LOOP_QUIET_SCHEDULED);
+  }
+  return bridge_loop(r, LOOP_ANY);
 }
 
 /* ---- enter ---- */
@@ -1269,7 +1451,16 @@ int32_t interp_tier_down_run(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16
 
 int32_t interp_fallback(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind,
                         int site_kind) {
-  if (g_bridge.owner_depth > 0) return recomp_yield(cpu, pc24);
+  int resume = resume_feature_active();
+  if (resume) {
+    /* The run that takes over starts here: no resume body for this very PC. */
+    uint32_t a = pc24 & 0xFFFFFFu;
+    if (a == pc16 || ((a ^ pc16) == 0x800000u && mirror_equivalent(a))) g_resume_match = (int32_t)a;
+  }
+  if (g_bridge.owner_depth > 0) {
+    if (resume) resume_stack_build_tier_down(pc24, cpu->s, entry_s, entry_kind);
+    return recomp_yield(cpu, pc24);
+  }
   if (entry_kind != 0 || !interp_floor_active())
     return interp_tier_down_run(cpu, pc24, pc16, entry_s, entry_kind, site_kind);
   return interp_floor_run(cpu, pc24);
@@ -1449,6 +1640,8 @@ int32_t recomp_yield(CpuState* cpu, uint32_t pc) {
             g_bridge.deadline_fired, g_bridge.owner_depth);
     fflush(stderr);
   }
+  if (!g_resume_built && resume_feature_active()) resume_stack_build_yield(p, cpu->s);
+  g_resume_built = 0;
   host_return_take(NULL, NULL);
   resume_arm(p, g_bridge.owner_depth, g_bridge.deadline_fired, RESUME_YIELD_PRIMITIVE, cpu->s);
   g_bridge.deadline_fired = 0;
@@ -1604,6 +1797,8 @@ void interp_bridge_recover(void) {
   g_idle_poll_mark = 0;
   g_redirect_set = g_redirect_return = 0;
   g_redirect_target = 0;
+  g_resume_match = -1;
+  g_resume_built = 0;
   recomp_context_reset();
   recomp_current_func = "(none)";
 }
@@ -1612,6 +1807,7 @@ void interp_resume_external(uint32_t pc24) { resume_set(pc24 & 0xFFFFFFu, RESUME
 
 int32_t recomp_yield_scheduled(CpuState* cpu, uint32_t pc24) {
   if (g_bridge.depth <= 0 || !g_bridge.run_scheduled) return 0;
+  g_resume_built = 1;
   return recomp_yield(cpu, pc24 & 0xFFFFFFu);
 }
 
@@ -1619,10 +1815,14 @@ void interp_host_call(CpuState* cpu, void (*fn)(void* data), void* data) {
   apu_catch_up(cpu);
   BridgeState saved = g_bridge;
   int32_t saved_stack = g_resume_stack_count;
+  BridgeResumeRecord saved_records[BRIDGE_RESUME_CAP];
+  memcpy(saved_records, g_resume_stack, sizeof saved_records);
+  int32_t saved_match = g_resume_match;
   int32_t rs = g_redirect_set, rr = g_redirect_return;
   uint32_t rt = g_redirect_target;
   interp_bridge_reset();
   g_bridge.in_bridge_run = 0;
+  g_resume_match = -1;
   g_redirect_set = g_redirect_return = 0;
   run_host_in_guest_context(fn, data);
   if (!interp_bridge_idle()) {
@@ -1633,6 +1833,8 @@ void interp_host_call(CpuState* cpu, void (*fn)(void* data), void* data) {
   g_bridge = saved;
   g_bridge.host_call_count = calls + 1;
   g_resume_stack_count = saved_stack;
+  memcpy(g_resume_stack, saved_records, sizeof saved_records);
+  g_resume_match = saved_match;
   g_redirect_set = rs;
   g_redirect_return = rr;
   g_redirect_target = rt;

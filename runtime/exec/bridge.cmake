@@ -5,7 +5,8 @@ add_library(quillon_bridge STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bridge.c
   ${CMAKE_CURRENT_LIST_DIR}/bridge_bus.c
   ${CMAKE_CURRENT_LIST_DIR}/bridge_hooks.c
-  ${CMAKE_CURRENT_LIST_DIR}/bridge_records.c)
+  ${CMAKE_CURRENT_LIST_DIR}/bridge_records.c
+  ${CMAKE_CURRENT_LIST_DIR}/bridge_resume.c)
 target_include_directories(quillon_bridge PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_bridge PUBLIC quillon_exec quillon_interp quillon_audio)
 

@@ -118,7 +118,8 @@ void interp_bridge_reset(void);
 /* Everything a run leaves behind, for the recovery after the watchdog has
  * escaped from a field: interp_bridge_reset, in_bridge_run, the deadline,
  * the IRQ-time function, the per-instruction marks, the pc_hook, the
- * redirect state, recomp_current_func and the shadow stack. */
+ * redirect state, the pending resume match, recomp_current_func and the
+ * shadow stack. */
 void interp_bridge_recover(void);
 void interp_resume_external(uint32_t pc24);
 void interp_host_call(CpuState* cpu, void (*fn)(void* data), void* data);
@@ -133,6 +134,12 @@ enum { COVERAGE_INDIRECT_DISPATCH, COVERAGE_INDIRECT_GOTO, COVERAGE_BANK_MISS, C
        COVERAGE_GOTO_GAP };
 typedef void (*BridgeCoverageFn)(uint32_t site, uint32_t target, int kind, int outcome);
 void bridge_set_coverage_fn(BridgeCoverageFn fn);
+/* Tier-2 cost capture: while a sample function is installed every
+ * interpreted instruction gives one sample (24-bit PC, M*2+X, E, cycles),
+ * and after every 16,384th sample the upkeep runs (may be null). Null: off. */
+typedef void (*BridgeCostFn)(uint32_t pc24, uint8_t mx, uint8_t e, uint32_t cycles);
+typedef void (*BridgeUpkeepFn)(void);
+void bridge_set_cost_capture(BridgeCostFn sample, BridgeUpkeepFn upkeep);
 
 /* ---- memory callbacks and APU sync ---- */
 uint8_t interp_bus_read(CpuState* cpu, uint32_t address);

@@ -117,8 +117,6 @@ void bridge_rom_cache_check(void) {
   }
 }
 
-
-
 void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a) {
   if (!g_chunk_clocks[0][0]) chunk_clocks_fill();
   {

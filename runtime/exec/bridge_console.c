@@ -56,3 +56,9 @@ void bridge_machine_run_to_plain(uint64_t master) {
 /* The overclock is not part of this tree yet: nothing to compress or rebase. */
 void bridge_overclock_compress(void) {}
 void bridge_overclock_rebase(void) {}
+
+/* The S-DD1 has no register model yet: nothing to read back. */
+int bridge_machine_sdd1_register(uint16_t address) {
+  (void)address;
+  return -1;
+}

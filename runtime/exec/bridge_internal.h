@@ -100,8 +100,28 @@ extern BridgeIrqTimeFn g_irq_time_fn;
 extern int g_insn_mark_set;
 extern uint64_t g_insn_mark_master;
 
-/* Resume stack count (the resume feature is inactive in this program). */
+/* The resume stack (bridge_resume.c): records of {resume pc (0 but in the
+ * innermost record), S to resume at, the frame's entry S and kind}, the
+ * built flag of a tier-down, and the pending resume match (-1: none). */
+#define BRIDGE_RESUME_CAP 64
+typedef struct BridgeResumeRecord {
+  uint32_t pc;
+  uint16_t s;
+  uint16_t entry_s;
+  uint8_t kind;
+} BridgeResumeRecord;
+extern BridgeResumeRecord g_resume_stack[BRIDGE_RESUME_CAP];
 extern int32_t g_resume_stack_count;
+extern int g_resume_built;
+extern int32_t g_resume_match;
+/* QUILLON_AOT_RESUME not "0...", no interpreter target file, native calls
+ * from the bridge allowed, and the active program has resume bodies. */
+int resume_feature_active(void);
+void resume_stack_build_yield(uint32_t pc, uint16_t s);
+void resume_stack_build_tier_down(uint32_t pc24, uint16_t s, uint16_t entry_s, uint8_t kind);
+/* Before an instruction of a scheduled run: 1 with the record whose resume
+ * body may run natively for pc24 at S; drops the records it passes. */
+int resume_stack_take(uint32_t pc24, uint16_t s, int e, BridgeResumeRecord* out);
 
 int bridge_is_volatile(uint32_t address);
 /* Drops the ROM lookups when the cartridge or its ROM changed. */

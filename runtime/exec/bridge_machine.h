@@ -46,6 +46,9 @@ int bridge_machine_hirq_enabled(void);
 int bridge_machine_virq_line(void);
 /* Beam to that time without the clock-map hook and without HDMA stalls. */
 void bridge_machine_run_to_plain(uint64_t master);
+/* S-DD1 register $4804-$4807 as the chip would read back, or -1 without one
+ * (the diagnostic line of QUILLON_C2WATCH). */
+int bridge_machine_sdd1_register(uint16_t address);
 /* The overclock clock: compressed before a fast-forward, rebased after. */
 void bridge_overclock_compress(void);
 void bridge_overclock_rebase(void);

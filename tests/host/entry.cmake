@@ -64,3 +64,6 @@ if(TARGET quillon_host_main)
     LIBS quillon_host_main)
   set_property(TEST host_entry_relaunch_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# The host wired to the machine (tests/host/wiring.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/wiring.cmake)

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/host/entry_test_util.h"
+#include "tests/host/json_check.h"
 
 namespace {
 
@@ -121,6 +123,28 @@ TEST_F(CaptureE2E, FrameDumpFromTheMachine) {
   EXPECT_EQ((uint8_t)bmp[54], 255);
   EXPECT_EQ((uint8_t)bmp[55], 0);
   EXPECT_EQ((uint8_t)bmp[56], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A crash on the real machine: the report carries the execution core's view
+// (registers, shadow stack, execution share), not just the host's.
+TEST_F(CaptureE2E, CrashReportFromTheMachine) {
+  write(path("t.ini"), entry_test_config());
+  const ChildResult r = run_child(HOST_TEST_EXE,
+                                  {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
+                                   "--exit-at-frame", "200", ENTRY_CAPTURE_IMAGE},
+                                  dir_, {{"QUILLON_CRASH_TEST", "segv"}, {"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"}});
+  EXPECT_EQ(r.status, 128 + 11) << r.err;
+  EXPECT_NE(r.err.find("  CpuState: A="), std::string::npos) << r.err;
+  std::string report;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("crash_report_", 0) == 0) report = read(e.path().string());
+  ASSERT_FALSE(report.empty()) << r.err;
+  EXPECT_TRUE(JsonCheck::valid(report)) << report;
+  EXPECT_NE(report.find("\"execution_share\": {\"frame\": "), std::string::npos) << report;
 }
 
 }  // namespace

@@ -121,6 +121,40 @@ TEST_F(InputTest, GesturesFireOncePerHold) {
   EXPECT_FALSE(gesture_fired(&g));
 }
 
+std::vector<std::pair<int, uint16_t>> g_seat_writes;
+void set_pad(int seat, uint16_t word) { g_seat_writes.push_back({seat, word}); }
+int g_ports = 2;
+int connected_ports() { return g_ports; }
+uint32_t script_word(int seat, uint32_t frame) { return seat == 3 && frame == 9 ? SNES_START : 0; }
+
+TEST_F(InputTest, PlayersThreeToEightReachTheConnectedSeats) {
+  static GameDescriptor desc = {};
+  desc.display_name = "input test";
+  desc.player_count = 8;
+  host_descriptor_install(&desc);
+  const PadSeatSink sink = {set_pad, connected_ports, script_word};
+  pad_seat_sink_set(&sink);
+  g_settings.gamepad_deadzone = 3277;
+  pad_axis_change(2, PAD_AXIS_LX, -20000);  // player 3 holds Left
+  player_command_word_set(4, SNES_Y);       // player 5 by a key command
+  const struct {
+    int ports;
+    std::vector<std::pair<int, uint16_t>> want;
+  } cases[] = {
+      {2, {}},  // only the two plain ports
+      {4, {{2, SNES_LEFT}, {3, SNES_START}}},
+      {8, {{2, SNES_LEFT}, {3, SNES_START}, {4, SNES_Y}, {5, 0}, {6, 0}, {7, 0}}},
+  };
+  for (const auto& c : cases) {
+    g_ports = c.ports;
+    g_seat_writes.clear();
+    players_3_to_8_apply(9);
+    EXPECT_EQ(g_seat_writes, c.want) << c.ports << " ports";
+  }
+  pad_seat_sink_set(nullptr);
+  host_descriptor_install(nullptr);
+}
+
 TEST(PadBinding, Codes) {
   const int16_t axes[PAD_AXES] = {20000, -20000, 0, 0, 0, 0};
   struct Case {
@@ -194,11 +228,13 @@ TEST_F(VirtualPads, AssignsInOrderAndHonoursGuidLocks) {
   gamepad_open(a);  // already assigned: stays where it is
   EXPECT_EQ(pad_slot_find(a), 0);
 
-  // Player 1 locked to pad B: pad A goes to player 2.
-  host_input_reset();
+  // Player 1 locked to pad B: the pads are assigned again and pad A goes to
+  // player 2.
   ASSERT_TRUE(set_player_guid(0, guid(b).c_str()));
-  gamepad_open(a);
-  gamepad_open(b);
+  testing::internal::CaptureStdout();
+  gamepads_reassign();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("[Gamepad] SDL reports 2 joystick(s). enable_gamepad=[1,1,0,0,0]"), std::string::npos) << out;
   EXPECT_EQ(pad_slot_find(a), 1);
   EXPECT_EQ(pad_slot_find(b), 0);
 }
@@ -244,6 +280,48 @@ TEST_F(VirtualPads, RemovingAPadReleasesItsHeldButtons) {
   drain();
   EXPECT_EQ(pad_slot_find(a), -1);
   EXPECT_EQ(gamepad_word(), 0u);
+}
+
+int g_saves = 0, g_loads = 0;
+void quick_save() { g_saves++; }
+void quick_load() { g_loads++; }
+
+TEST_F(VirtualPads, GameActionsFromThePadAndTheQuickSlot) {
+  static const char* const kNames[] = {"Dash", "Quick save", "Quick load"};
+  static GameDescriptor desc = {};
+  desc.display_name = "input test";
+  desc.game_action_names = kNames;
+  desc.game_action_count = 3;
+  host_descriptor_install(&desc);
+  g_settings.source[0] = 2;
+  g_settings.action_pad[0] = 1 + SDL_GAMEPAD_BUTTON_NORTH;
+  g_settings.action_pad[1] = 1 + SDL_GAMEPAD_BUTTON_WEST;
+  g_settings.action_pad[2] = 101;  // left stick beyond +16,384 on X
+  const SDL_JoystickID a = attach("pad A", 0x1234, 0x0001);
+  gamepad_open(a);
+  ASSERT_EQ(pad_slot_find(a), 0);
+  SDL_Joystick* j = SDL_OpenJoystick(a);
+  ASSERT_NE(j, nullptr);
+  handles_.push_back(j);
+  EXPECT_EQ(game_actions_poll(), 0u);
+  SDL_SetJoystickVirtualButton(j, SDL_GAMEPAD_BUTTON_NORTH, true);
+  SDL_SetJoystickVirtualAxis(j, SDL_GAMEPAD_AXIS_LEFTX, 30000);
+  SDL_UpdateJoysticks();
+  EXPECT_EQ(game_actions_poll(), 0x1000u | 0x4000u);
+  // With quick-state actions, actions 1 and 2 save and load the quick slot
+  // once per press and leave the word; action 3 stays.
+  desc.quick_state_actions = 1;
+  const QuickStateOps ops = {quick_save, quick_load, nullptr, nullptr};
+  quick_state_ops_set(&ops);
+  EXPECT_EQ(game_actions_poll(), 0x4000u);
+  EXPECT_EQ(game_actions_poll(), 0x4000u);
+  SDL_SetJoystickVirtualButton(j, SDL_GAMEPAD_BUTTON_WEST, true);
+  SDL_UpdateJoysticks();
+  EXPECT_EQ(game_actions_poll(), 0x4000u);
+  EXPECT_EQ(g_saves, 1);
+  EXPECT_EQ(g_loads, 1);
+  quick_state_ops_set(nullptr);
+  host_descriptor_install(nullptr);
 }
 
 }  // namespace

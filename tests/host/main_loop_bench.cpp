@@ -36,7 +36,7 @@ void BM_WindowedLoop60Hz(benchmark::State& state) {
     return;
   }
   config_defaults(&g_settings);
-  g_settings.output_method = 0;
+  g_settings.output_method = (int32_t)state.range(1);
   g_settings.vsync = 1;
   g_settings.display_aspect = 1;
   static GameDescriptor desc = {};
@@ -73,6 +73,6 @@ void BM_WindowedLoop60Hz(benchmark::State& state) {
   SDL_DestroyWindow(window);
   SDL_Quit();
 }
-BENCHMARK(BM_WindowedLoop60Hz)->Arg(1)->Arg(3)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowedLoop60Hz)->Args({1, 0})->Args({3, 0})->Args({1, 1})->Args({3, 1})->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "host/present.h"
 #include "host/present_state.h"
 #include "host/present_timing.h"
+#include "runtime/audio/audio_out_host.h"
 
 namespace {
 
@@ -81,6 +82,11 @@ int g_fields_per_picture = 1;
 int fields_per_picture() { return g_fields_per_picture; }
 int g_use_worker = 0;
 int use_worker() { return g_use_worker; }
+uint32_t g_field_begins = 0, g_field_begins_during_job = 0;
+void field_begin() {
+  g_field_begins++;
+  if (guest_worker_state() == GUEST_RUNNING) g_field_begins_during_job++;
+}
 
 std::vector<uint32_t> g_pause_at, g_resume_at;
 void pass_hook(uint32_t pass) {
@@ -107,6 +113,7 @@ class MainLoop : public ::testing::Test {
     g_presentation_rate = 0;
     g_fields_per_picture = 1;
     g_use_worker = 0;
+    g_field_begins = g_field_begins_during_job = 0;
     g_pause_at.clear();
     g_resume_at.clear();
     g_script = 0;
@@ -120,6 +127,7 @@ class MainLoop : public ::testing::Test {
     desc_.presentation_rate = presentation_rate;
     desc_.fields_per_picture = fields_per_picture;
     desc_.use_guest_worker = use_worker;
+    desc_.on_field_begin = field_begin;
     host_descriptor_install(&desc_);
     const GuestWorkerOps worker = {run_frame, nullptr};
     guest_worker_ops_set(&worker);
@@ -295,6 +303,15 @@ TEST_F(MainLoop, GuestWorkerRunsTheFieldsWhilePicturesContinue) {
   EXPECT_EQ(on_worker, 59u);
   EXPECT_GE(g_presents.size(), 110u);
   EXPECT_EQ(guest_worker_state(), GUEST_IDLE);
+  // Once per job (one field each), and never while the worker runs one.
+  EXPECT_EQ(g_field_begins, 60u);
+  EXPECT_EQ(g_field_begins_during_job, 0u);
+}
+
+TEST_F(MainLoop, FieldBeginOncePerFieldOnTheMainThread) {
+  run(30);
+  ASSERT_EQ(g_fields.size(), 30u);
+  EXPECT_EQ(g_field_begins, 30u);
 }
 
 std::vector<uint32_t> g_field_px(256 * 224, 0x00204080);
@@ -356,6 +373,65 @@ TEST_F(MainLoop, ScreenshotAtItsFieldOnceAndThePresentLog) {
   for (auto& e : std::filesystem::directory_iterator(dir, ec)) files += e.is_regular_file();
   EXPECT_EQ(files, 2u);  // no per-present pictures without SCREENSHOT_DIR
   std::filesystem::remove_all(dir, ec);
+}
+
+TEST_F(MainLoop, VolumeDemoStepsDownOnceAtItsFrame) {
+  volume_set_setting(100);
+  setenv("QUILLON_VOLUME_DEMO", "10", 1);
+  run(20);  // paced: many passes see frame 10
+  unsetenv("QUILLON_VOLUME_DEMO");
+  EXPECT_EQ(volume_setting(), 95);
+  EXPECT_EQ(g_settings.volume, 95);  // what shutdown writes to config.ini
+  volume_set_setting(100);
+}
+
+TEST_F(MainLoop, EventsThatMayWaitForTheWorker) {
+  g_pad_slots[0].instance_id = 7;  // a gamepad in player 1's slot
+  g_pad_slots[1].instance_id = 9;  // a raw joystick in player 2's
+  g_pad_slots[1].raw = 1;
+  g_pad_slots[0].raw_buttons = 1u << PAD_TRIGGER_RIGHT;  // right trigger held
+  auto gaxis = [](uint32_t which, uint8_t axis, int16_t value) {
+    SDL_Event e = {};
+    e.type = SDL_EVENT_GAMEPAD_AXIS_MOTION;
+    e.gaxis.which = which;
+    e.gaxis.axis = axis;
+    e.gaxis.value = value;
+    return e;
+  };
+  auto jaxis = [](uint32_t which, uint8_t axis, int16_t value) {
+    SDL_Event e = {};
+    e.type = SDL_EVENT_JOYSTICK_AXIS_MOTION;
+    e.jaxis.which = which;
+    e.jaxis.axis = axis;
+    e.jaxis.value = value;
+    return e;
+  };
+  auto plain = [](uint32_t type) {
+    SDL_Event e = {};
+    e.type = type;
+    return e;
+  };
+  struct Case {
+    SDL_Event e;
+    bool can_wait;
+    const char* what;
+  };
+  const Case cases[] = {
+      {plain(SDL_EVENT_MOUSE_MOTION), true, "mouse motion"},
+      {plain(SDL_EVENT_SENSOR_UPDATE), true, "sensor"},
+      {plain(SDL_EVENT_KEY_DOWN), false, "key down"},
+      {plain(SDL_EVENT_QUIT), false, "quit"},
+      {gaxis(7, PAD_AXIS_LX, 30000), true, "stick"},
+      {gaxis(7, PAD_AXIS_LT, 20000), false, "left trigger pressed"},
+      {gaxis(7, PAD_AXIS_LT, 14000), true, "left trigger between the thresholds"},
+      {gaxis(7, PAD_AXIS_LT, 5000), true, "left trigger stays released"},
+      {gaxis(7, PAD_AXIS_RT, 5000), false, "right trigger released"},
+      {gaxis(7, PAD_AXIS_RT, 30000), true, "right trigger stays pressed"},
+      {jaxis(9, PAD_AXIS_LT, 20000), false, "raw joystick trigger pressed"},
+      {jaxis(7, PAD_AXIS_LT, 20000), true, "a gamepad's own joystick event"},
+      {gaxis(42, PAD_AXIS_LT, 20000), true, "a pad in no slot"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host_event_can_wait(&c.e), c.can_wait) << c.what;
 }
 
 TEST_F(MainLoop, QuitEventEndsTheLoop) {

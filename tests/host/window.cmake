@@ -17,7 +17,8 @@ if(TARGET quillon_host_window)
     LABELS unit tsan)
   quillon_test(host_main_loop_test
     SOURCES main_loop_test.cpp
-    LIBS quillon_host_window)
+    LIBS quillon_host_window
+    LABELS unit tsan)
   quillon_test(host_output_sdl_renderer_test
     SOURCES output_sdl_renderer_test.cpp
     LIBS quillon_host_window)

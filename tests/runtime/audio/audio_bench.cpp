@@ -56,7 +56,7 @@ void setup(Apu* apu) {
     dsp_write(d, b | 3, pitch >> 8);
     dsp_write(d, b | 4, (uint8_t)v);
     dsp_write(d, b | 5, 0xDA);
-    dsp_write(d, b | 6, 0x7C);
+    dsp_write(d, b | 6, 0x60);  // sustain level 3, no sustain decay: all 8 keep sounding
     dsp_write(d, (uint8_t)(b | 0xF), (uint8_t)(v == 0 ? 0x7F : 0));  // FIR
   }
   dsp_write(d, 0x5D, dir >> 8);

@@ -39,7 +39,7 @@ void setup_voices(Dsp* d, uint8_t* aram) {
     w(b | 3, pitch >> 8);
     w(b | 4, (uint8_t)k);
     w(b | 5, 0xDA);
-    w(b | 6, 0x7C);
+    w(b | 6, 0x60);  // sustain level 3, no sustain decay: all 8 keep sounding
     w(b | 0xF, (uint8_t)(k == 0 ? 0x7F : 0));
   }
   w(0x2D, 0x04);  // pitch modulation on voice 2

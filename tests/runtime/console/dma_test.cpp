@@ -360,6 +360,17 @@ TEST_F(ConsoleTest, StateBlockRoundTripAndOlderForm) {
   dma_serialize(d, &s);
   EXPECT_FALSE(s.failed);
   EXPECT_EQ(d->channel[6].aAdr, 0xFFFF);
+
+  // A transfer mode past 7 is refused, by the validating pass too, and the
+  // unit is left alone.
+  buf[6 * 26 + 16] = 8;
+  state_stream_validate(&s, buf, sizeof buf, nullptr);
+  dma_serialize(d, &s);
+  EXPECT_TRUE(s.failed);
+  state_stream_memory(&s, buf, sizeof buf, false);
+  dma_serialize(d, &s);
+  EXPECT_TRUE(s.failed);
+  EXPECT_EQ(d->channel[6].aAdr, 0xFFFF);
 }
 
 TEST_F(ConsoleTest, AccessProbe) {

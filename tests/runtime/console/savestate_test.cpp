@@ -314,6 +314,61 @@ TEST_F(SaveStateTest, SnapshotRestoresTheRuntimeRecordAndKeepsTheEpoch) {
   EXPECT_FALSE(savestate_snapshot_restore(snap.data(), RBRS_RECORD_SIZE + 4));
 }
 
+// What the title's hooks see of the two snapshot queries: the room for its
+// snapshot extra data while it writes them, and whether the load under way
+// keeps the live output ring.
+struct SnapshotQueries {
+  uint64_t room = UINT64_MAX;
+  bool busy_in_extra = true;
+  int loads = 0;
+  bool keep_in_load = false;
+};
+SnapshotQueries g_queries;
+
+uint64_t query_extra_write(uint8_t* buffer, uint64_t capacity) {
+  g_queries.room = savestate_snapshot_extra_room();
+  g_queries.busy_in_extra = savestate_snapshot_busy();
+  if (capacity < 4) return 0;
+  std::memcpy(buffer, "XTRA", 4);
+  return 4;
+}
+bool query_extra_read(const uint8_t* data, uint64_t length) {
+  return length == 4 && std::memcmp(data, "XTRA", 4) == 0;
+}
+void query_read_extra(StateStream* s, uint32_t version) {
+  ++g_queries.loads;
+  g_queries.keep_in_load = savestate_keep_audio();
+  read_extra(s, version);
+}
+
+TEST_F(SaveStateTest, SnapshotQueriesReportRoomAndKeptAudio) {
+  ops.extra_write = query_extra_write;
+  ops.extra_read = query_extra_read;
+  ops.state_read_extra = query_read_extra;
+  g_queries = SnapshotQueries{};
+  EXPECT_EQ(savestate_snapshot_extra_room(), 0u);
+  EXPECT_FALSE(savestate_keep_audio());
+  const Bytes state = save_state();
+  Bytes snap(savestate_size_bound() + 4);
+  const uint64_t n = savestate_snapshot(snap.data(), snap.size());
+  ASSERT_GT(n, 0u);
+  // The body, the extra data, then the length and the record.
+  const uint64_t body = n - 4 - (4 + RBRS_RECORD_SIZE);
+  EXPECT_EQ(g_queries.room, snap.size() - (4 + RBRS_RECORD_SIZE) - body);
+  EXPECT_FALSE(g_queries.busy_in_extra);
+  EXPECT_EQ(savestate_snapshot_extra_room(), 0u);
+  snap.resize(n);
+
+  ASSERT_TRUE(savestate_snapshot_restore(snap.data(), snap.size()));
+  EXPECT_EQ(g_queries.loads, 1);
+  EXPECT_TRUE(g_queries.keep_in_load);
+  EXPECT_FALSE(savestate_keep_audio());
+  ASSERT_TRUE(savestate_restore(state.data(), state.size()));
+  EXPECT_EQ(g_queries.loads, 2);
+  EXPECT_FALSE(g_queries.keep_in_load);
+  EXPECT_FALSE(savestate_keep_audio());
+}
+
 TEST_F(SaveStateTest, QuietSnapshotCarriesSilenceAndKeepsTheLiveRing) {
   Dsp* dsp = g_snes->apu->dsp;
   ASSERT_GT(dsp_ring_fill(dsp), 0u);
@@ -372,6 +427,8 @@ TEST_F(SaveStateTest, RuntimeRecordChecks) {
       {"latch flag 37", 4 + RBRS_OFF_PPU_LATCH + 37, 2},
       {"latch byte 5", 4 + RBRS_OFF_PPU_LATCH + 5, 4},
       {"VRAM increment", 4 + RBRS_OFF_PPU_LATCH + 6, 2},
+      {"CPU clock far past the beam", 4 + RBRS_OFF_CPU + 40 + 6, 1},
+      {"beam far past the CPU clock", 4 + RBRS_OFF_BEAM_CLOCK + 4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -179,6 +179,28 @@ bench_loop:
     beq $84B2
     wai
 
+.res $8500 - *
+; Native A calls native B, which hands the rest of itself to the
+; interpreter; A then goes on through its resume body at $8503.
+resume_a:
+    jsr $8520
+    lda #$11
+    sta $30
+    rts
+
+.res $8520 - *
+resume_b:
+    lda #$01
+    sta $31
+    rts
+
+.res $8580 - *
+; Scheduled entry for the resume scenario.
+    jsr $8500
+    lda #$44
+    sta $33
+    wai
+
 .res $8B51 - *
 ; $C2:0B51 (mirrored here): waits for the end of the vertical blank.
     lda $4212
@@ -187,5 +209,10 @@ bench_loop:
 
 irq:
     rti
+
+.res $FC40 - *
+; Seen as $C2:FC40 by the diagnostic line of that range.
+    lda #$12
+    rtl
 
 lorom_header "BRIDGE TEST          ", $8000, irq, irq

@@ -9,6 +9,7 @@
 
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/bridge_internal.h"
+#include "runtime/exec/init.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "tests/runtime/exec/bridge_test_machine.h"
 
@@ -462,6 +463,21 @@ TEST_F(Bridge, DeclaredPollIsReplayedToTheDeadlineLikeRunningItOut) {
   expect_same(skipped.cpu, full.cpu);
 }
 
+TEST_F(Bridge, ReplayEndsLikeRunningItOutForManySpans) {
+  // Deadlines that fall at different places of a pass, of a refresh line
+  // and of the APU flush, for a 2-step and a 32-step loop.
+  for (uint32_t pc : {0x008200u, 0x008220u}) {
+    for (uint64_t span : {3000ull, 4099ull, 50001ull, 123457ull, 357368ull}) {
+      IdleRun skipped = idle_run(pc, true, span);
+      IdleRun full = idle_run(pc, false, span);
+      SCOPED_TRACE(testing::Message() << std::hex << pc << " span " << std::dec << span);
+      EXPECT_GT(skipped.replays, 0u);
+      EXPECT_EQ(skipped.reason, full.reason);
+      expect_same(skipped.cpu, full.cpu);
+    }
+  }
+}
+
 TEST_F(Bridge, LoopLengthDecidesTheReplay) {
   IdleRun l32 = idle_run(0x008220, true, 200000);
   IdleRun l33 = idle_run(0x008260, true, 200000);
@@ -816,7 +832,7 @@ TEST_F(Bridge, AccessObserverSeesEveryAccessOfInterpretedInstructionsInOrder) {
   (void)interp_bus_peek(&g_cpu, 0x008000);
   bridge_set_access_observer(nullptr, nullptr);
   const std::vector<Access> words = {
-      {0x004300, 0xEF, 1}, {0x004301, 0xBE, 1}, {0x004300, w & 0xFF, 0}, {0x004301, (uint8_t)(w >> 8), 0}};
+      {0x004300, 0xEF, 1}, {0x004301, 0xBE, 1}, {0x004300, (uint8_t)(w & 0xFF), 0}, {0x004301, (uint8_t)(w >> 8), 0}};
   EXPECT_EQ(g_accesses, words);
 
   // Removed: nothing more is reported; the cartridge still notes every
@@ -827,6 +843,262 @@ TEST_F(Bridge, AccessObserverSeesEveryAccessOfInterpretedInstructionsInOrder) {
   EXPECT_TRUE(g_accesses.empty());
   EXPECT_EQ(g_tm->cart.access_address, 0x0001FFu);
   EXPECT_EQ(g_ram[0x22], 0x33);
+}
+
+}  // namespace
+
+// ---- speculative budget, cost capture, diagnostic lines ----
+
+namespace {
+
+TEST_F(Bridge, SpeculativeBudgetCountsInterpretedSteps) {
+  static std::jmp_buf jump;
+  uint64_t before = g_bridge_counters.steps;
+  volatile bool escaped = false;
+  if (setjmp(jump) == 0) {
+    watchdog_speculative_arm(&jump, 100);
+    call(0x008400);  // the 196,609-step work-RAM loop
+  } else {
+    escaped = true;
+  }
+  watchdog_speculative_disarm();
+  EXPECT_TRUE(escaped);
+  EXPECT_EQ(g_bridge_counters.steps - before, 99u);  // the 100th check jumps before its step
+  interp_bridge_recover();
+  EXPECT_TRUE(interp_bridge_idle());
+}
+
+struct Cost {
+  uint32_t pc;
+  int mx, e;
+  uint32_t cycles;
+  bool operator==(const Cost& o) const { return pc == o.pc && mx == o.mx && e == o.e && cycles == o.cycles; }
+};
+std::vector<Cost> g_costs;
+int g_upkeeps;
+void cost_sample(uint32_t pc, uint8_t mx, uint8_t e, uint32_t cycles) { g_costs.push_back({pc, mx, e, cycles}); }
+void cost_upkeep() { g_upkeeps++; }
+
+TEST_F(Bridge, CostCaptureSamplesEachInterpretedInstruction) {
+  g_costs.clear();
+  g_upkeeps = 0;
+  bridge_set_cost_capture(cost_sample, cost_upkeep);
+  EXPECT_EQ(call(0x008010), 0);
+  const std::vector<Cost> want = {
+      {0x008010, 3, 0, 6}, {0x008120, 3, 0, 2}, {0x008122, 3, 0, 3}, {0x008124, 3, 0, 6}, {0x008013, 3, 0, 6}};
+  EXPECT_EQ(g_costs, want);
+  EXPECT_EQ(g_upkeeps, 0);
+
+  // The loop's 16-bit index shows in the mx of its body.
+  EXPECT_EQ(call(0x008400), 0);
+  EXPECT_EQ(g_costs.size(), 5u + 196609u);
+  EXPECT_EQ(g_upkeeps, (int)((5 + 196609) / 16384));
+  EXPECT_EQ(g_costs[5 + 2].pc, 0x008405u);  // INC $10 with X 16 bits
+  EXPECT_EQ(g_costs[5 + 2].mx, 2);
+
+  bridge_set_cost_capture(nullptr, nullptr);
+  size_t n = g_costs.size();
+  EXPECT_EQ(call(0x008010), 0);
+  EXPECT_EQ(g_costs.size(), n);
+}
+
+TEST_F(Bridge, WatchedRunsReportCallsAndReturns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QUILLON_IBRWATCH", "8000-8010", 1);
+        call(0x008000);  // native JSR
+        call(0x008010);  // interpreted JSR
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[ibr\\] ENTER frame=0 pc=\\$008000 s_exit=\\$01FD cpu->S=\\$01FD\n"
+      "\\[ibr\\] call op=\\$20 pc=\\$008000 -> \\$008100 sp_pre=\\$01FB aot_ret=0 sp_post=\\$01FD\n"
+      "\\[ibr\\] ret  op=\\$60 pc=\\$008000 sp=\\$01FF \\(s_enter=\\$01FD exit=1\\)\n"
+      "\\[ibr\\] ENTER frame=0 pc=\\$008010 s_exit=\\$01FD cpu->S=\\$01FD\n"
+      "\\[ibr\\] call op=\\$20 pc=\\$008010 -> \\$008120 \\(interp into target\\) sp=\\$01FB\n"
+      "\\[ibr\\] ret  op=\\$60 pc=\\$008013 sp=\\$01FD \\(s_enter=\\$01FD exit=0\\)\n"
+      "\\[ibr\\] ret  op=\\$60 pc=\\$008000 sp=\\$01FF \\(s_enter=\\$01FD exit=1\\)\n");
+}
+
+TEST_F(Bridge, WatchedFrameOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QUILLON_IBRWATCH", "8000-8010", 1);
+        setenv("QUILLON_IBRWATCH_FRAME", "0x3", 1);
+        call(0x008010);
+        g_tm->frame = 3;
+        call(0x008000);
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^\\[ibr\\] ENTER frame=3 pc=\\$008000");
+}
+
+TEST_F(Bridge, C2RangeStateLines) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("QUILLON_C2WATCH", "1", 1);
+        g_ram[0x1FF] = 0x00;
+        g_ram[0x1FE] = 0x7F;
+        g_ram[0x1FD] = 0xFF;
+        g_cpu.s = 0x01FC;
+        interp_run_plain(&g_cpu, 0xC2FC40);
+        exit(g_cpu.s == 0x01FF ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "^\\[c2w\\] f=0 pc=\\$C2FC40 m=1 x=1 e=0 db=\\$00 sp=\\$01FC a=\\$0000 b=A9 12 6B .. r4804=FF r4805=FF "
+      "r4806=FF r4807=FF\n"
+      "\\[c2w\\] f=0 pc=\\$C2FC42 m=1 x=1 e=0 db=\\$00 sp=\\$01FC a=\\$0012 b=6B .. .. .. r4804=FF r4805=FF "
+      "r4806=FF r4807=FF\n$");
+}
+
+}  // namespace
+
+// ---- resume stack ----
+
+namespace {
+
+// $8520 (B): LDA #$01 natively, then the rest in the interpreter.
+int32_t n_8520(CpuState* c) {
+  RhFrame f;
+  RH_PROLOGUE(c, &f, "bank_00_8520_M1X1", 0x8520);
+  RH_BOUNDARY(c, 0x8520);
+  rh_insn_start(c);
+  rh_insn(c, 0x8520, 2, 0x01, 2, 0);
+  c->a = (uint16_t)((c->a & 0xFF00) | 0x01);
+  rh_set_nz8(c, 0x01);
+  RH_BOUNDARY(c, 0x8522);
+  RH_TIER_DOWN(c, &f, 0x8522);
+}
+
+// $8500 (A): JSR $8520 natively; a yield unwinds through it.
+int32_t n_8500(CpuState* c) {
+  RhFrame f;
+  RH_PROLOGUE(c, &f, "bank_00_8500_M1X1", 0x8500);
+  RH_BOUNDARY(c, 0x8500);
+  rh_insn_start(c);
+  rh_insn(c, 0x8500, 3, 0x85, 6, 1);
+  int32_t r = rh_jsr(c, 0x8500, 0x8520, n_8520);
+  if (r) {
+    recomp_stack_pop_yield();
+    return r;
+  }
+  ADD_FAILURE() << "B is expected to yield";
+  recomp_stack_pop_return();
+  return 0;
+}
+
+// A's resume body after its JSR: LDA #$11 / STA $30 / RTS.
+int g_resumed;
+int32_t r_8503(CpuState* c, uint16_t entry_s, uint8_t kind, uint8_t) {
+  g_resumed++;
+  recomp_stack_push("bank_00_8500_M1X1@8503");
+  RhFrame f;
+  f.entry_s = entry_s;
+  f.entry_kind = kind;
+  f.expected = (uint32_t)c->pb << 16 |
+               (uint16_t)((g_ram[(uint16_t)(entry_s + 2)] << 8 | g_ram[(uint16_t)(entry_s + 1)]) + 1);
+  RH_BOUNDARY(c, 0x8503);
+  rh_insn_start(c);
+  rh_insn(c, 0x8503, 2, 0x11, 2, 0);
+  c->a = (uint16_t)((c->a & 0xFF00) | 0x11);
+  rh_set_nz8(c, 0x11);
+  RH_BOUNDARY(c, 0x8505);
+  rh_insn_start(c);
+  rh_insn(c, 0x8505, 2, 0x30, 3, 0);
+  rh_write8(c, (uint16_t)(c->d + 0x30), (uint8_t)c->a);
+  RH_BOUNDARY(c, 0x8507);
+  rh_insn_start(c);
+  rh_insn(c, 0x8507, 1, 0x60, 6, 3);
+  RH_RTS(c, &f, 0x8507);
+}
+
+const DispatchEntry k_resume_dispatch[] = {
+    {0x008500, {nullptr, nullptr, nullptr, n_8500}, 0},
+    {0x008520, {nullptr, nullptr, nullptr, n_8520}, 0},
+};
+const ResumeEntry k_resume_rows[] = {{0x008503, 3, r_8503}};
+const ProgramModule k_resume_module = {
+    "bridge_resume_test", "", k_resume_dispatch, 2, nullptr, 0, 0, {}, "", "", k_resume_rows, 1};
+const ProgramModule k_no_resume_module = {
+    "bridge_no_resume_test", "", k_resume_dispatch, 2, nullptr, 0, 0, {}, "", "", nullptr, 0};
+
+TEST_F(Bridge, ResumeBodyTakesOverWhereTheAbandonedFrameWentOn) {
+  struct Result {
+    uint8_t r30, r31, r33;
+    uint16_t s, a;
+    int resumed;
+    uint64_t native_calls;
+  };
+  auto run = [](const ProgramModule* m) {
+    tm_reset(BRIDGE_IMAGE_PATH);
+    static bool registered = program_module_register(&k_resume_module) && program_module_register(&k_no_resume_module);
+    (void)registered;
+    program_module_activate(m);
+    g_resumed = 0;
+    g_bridge_counters = {};
+    EXPECT_EQ(interp_run_scheduled(&g_cpu, 0x008580), 1);
+    EXPECT_TRUE(interp_take_wai_exit());
+    EXPECT_TRUE(interp_bridge_idle());
+    EXPECT_EQ(g_resume_stack_count, 0);  // the record below was dropped on the way
+    return Result{g_ram[0x30], g_ram[0x31], g_ram[0x33], g_cpu.s, g_cpu.a, g_resumed, g_bridge_counters.native_calls};
+  };
+  Result with = run(&k_resume_module);
+  EXPECT_EQ(with.resumed, 1);
+  EXPECT_EQ(with.native_calls, 2u);  // A, then A's resume body
+  Result without = run(&k_no_resume_module);
+  EXPECT_EQ(without.resumed, 0);
+  EXPECT_EQ(without.native_calls, 1u);
+  // Either way the guest sees the same thing.
+  for (const Result& x : {with, without}) {
+    EXPECT_EQ(x.r30, 0x11);
+    EXPECT_EQ(x.r31, 0x01);
+    EXPECT_EQ(x.r33, 0x44);
+    EXPECT_EQ(x.s, 0x01FF);
+    EXPECT_EQ(x.a & 0xFF, 0x44);
+  }
+  program_module_activate(&k_module);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bridge, ResumeRecordsAreTakenOnlyAtTheirStackPointer) {
+  struct Case {
+    uint32_t pc;
+    uint16_t s;
+    int e;
+    int32_t match;
+    int taken;
+    int32_t left;  // records left afterwards
+  };
+  const Case cases[] = {
+      {0x009000, 0x01E0, 0, -1, 1, 1},        // the $1D0 record below is dropped, the $1E0 one taken
+      {0x009000, 0x01E8, 0, -1, 0, 1},        // between records: the two below go
+      {0x009000, 0x01F0, 0, -1, 1, 0},        // the outermost, after both inner ones
+      {0x009000, 0x01D0, 0, 0x009000, 0, 3},  // the PC just handed to the interpreter
+      {0x009000, 0x01D0, 1, -1, 0, 3},        // emulation mode
+      {0x009000, 0x01D0, 0, -1, 0, 2},        // a resume PC of its own that differs: dropped
+      {0x008000, 0x01D0, 0, -1, 1, 2},        // ... or that matches
+  };
+  for (const Case& c : cases) {
+    g_resume_stack[0] = {0, 0x01F0, 0x01EE, 2};
+    g_resume_stack[1] = {0, 0x01E0, 0x01DE, 2};
+    g_resume_stack[2] = {0x008000, 0x01D0, 0x01CE, 3};
+    g_resume_stack_count = 3;
+    g_resume_match = c.match;
+    BridgeResumeRecord out{};
+    EXPECT_EQ(resume_stack_take(c.pc, c.s, c.e, &out), c.taken) << std::hex << c.pc << " " << c.s;
+    EXPECT_EQ(g_resume_stack_count, c.left) << std::hex << c.pc << " " << c.s;
+    if (c.taken) {
+      EXPECT_EQ(out.s, c.s);
+    }
+    EXPECT_EQ(g_resume_match, -1);
+  }
+  g_resume_stack_count = 0;
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ void game_hook_wram_write16(uint32_t, uint16_t, uint16_t) {}
 
 // ---- the bridge's machine ----
 int bridge_machine_present(void) { return g_snes != nullptr; }
+int bridge_machine_sdd1_register(uint16_t) { return -1; }
 uint32_t* bridge_machine_access_slot(Cart* cart) { return cart ? &cart->access_address : nullptr; }
 void bridge_machine_catch_up(CpuState*) { g_tm->catch_ups++; }
 int bridge_machine_irq_line(void) { return g_tm->irq_line; }

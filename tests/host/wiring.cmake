@@ -1,0 +1,37 @@
+# The seams between the window host and the machine: players 3-8, the state
+# trace, the render-skip byte, the APU frame stretch, the worker's counters
+# and the paused audio open.
+snes_test_image(wiring_pads CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/wiring_pads.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+
+if(TARGET quillon_host_machine)
+  add_executable(wiring_host wiring_host.cpp)
+  target_link_libraries(wiring_host PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
+
+  quillon_test(host_wiring_e2e_test
+    SOURCES wiring_e2e_test.cpp
+    LIBS quillon_host_base quillon_checksum)
+  add_dependencies(host_wiring_e2e_test wiring_host wiring_pads)
+  target_compile_definitions(host_wiring_e2e_test PRIVATE
+    WIRING_HOST_EXE="$<TARGET_FILE:wiring_host>"
+    WIRING_PADS_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/wiring_pads.sfc")
+  set_property(TEST host_wiring_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
+if(TARGET quillon_host_machine)
+  quillon_test(host_wiring_machine_test
+    SOURCES wiring_machine_test.cpp
+    LIBS quillon_host_machine quillon_frame_driver
+    LABELS unit tsan)
+  add_dependencies(host_wiring_machine_test wiring_pads)
+  target_compile_definitions(host_wiring_machine_test PRIVATE
+    WIRING_PADS_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/wiring_pads.sfc")
+  set_property(TEST host_wiring_machine_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
+if(TARGET quillon_audio_sdl)
+  quillon_test(host_wiring_audio_test
+    SOURCES wiring_audio_test.cpp
+    LIBS quillon_audio_sdl)
+  set_property(TEST host_wiring_audio_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
