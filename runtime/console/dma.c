@@ -10,6 +10,7 @@
 #include "runtime/console/cart.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
+#include "runtime/console/journal.h"
 #include "runtime/console/ppu.h"
 #include "runtime/console/snes.h"
 #include "runtime/console/snes_inline.h"
@@ -291,6 +292,109 @@ bool dma_poll(Dma* d) {
   return was;
 }
 
+/* ---- general DMA to the VRAM data ports in bulk ---- */
+
+/* Where a run of source bytes can be read without the bus walk: ROM and work
+ * RAM, whose reads have no side effects. `at` is the byte at `adr`; the run
+ * may cover offsets lo-hi of the bank. */
+static bool source_window(Snes* s, uint8_t bank, uint16_t adr, const uint8_t** at, uint32_t* lo,
+                          uint32_t* hi) {
+  if ((bank & 0xFE) == 0x7E) {
+    *at = s->wram + ((uint32_t)(bank & 1) << 16 | adr);
+    *lo = 0;
+    *hi = 0xFFFF;
+    return true;
+  }
+  if (!(bank & 0x40) && adr < 0x2000) {
+    *at = s->wram + adr;
+    *lo = 0;
+    *hi = 0x1FFF;
+    return true;
+  }
+  /* Plain boards only: the others catch their coprocessor up on each read. */
+  Cart* c = s->cart;
+  if (adr < 0x8000 || !c || (c->kind != CART_LOROM && c->kind != CART_HIROM)) return false;
+  *at = cart_map(c, bank, adr);
+  *lo = 0x8000;
+  *hi = 0xFFFF;
+  return *at != NULL;
+}
+
+/* Moves the channel's next units while the beam meets no event, when they
+ * all go to the VRAM data ports from ROM or work RAM: the first unit's
+ * charge is the quiet step of snes_charge_cycles_scaled, the others only
+ * move H, and the bytes go to the PPU and the journal in one run. Clocks,
+ * beam, VRAM, journal and channel end as the unit loop leaves them.
+ * Returns the units moved; 0 leaves the next unit to that loop. */
+static uint64_t g_bulk_units;
+uint64_t dma_bulk_units(void) { return g_bulk_units; }
+
+static uint32_t vram_units_bulk(Dma* d, DmaChannel* c, uint64_t scaled8) {
+  Snes* s = d->owner;
+  Ppu* ppu = s->ppu;
+  if (!ppu || c->fromB || !scaled8 || scaled8 >= SNES_SHORT_LINE_CLOCKS) return 0;
+  if (snes_g_cycle_charge != cycle_charge || snes_g_clock_map) return 0;
+  const uint8_t* pattern = dma_unit_offsets[c->mode];
+  uint8_t high = 0;
+  for (int i = 0; i < 4; i++) {
+    const uint8_t badr = (uint8_t)(c->bAdr + pattern[i]);
+    if ((badr & 0xFE) != 0x18) return 0;
+    high |= (uint8_t)((badr & 1) << i);
+  }
+  /* A recorder other than the journal sees each write as it happens. */
+  const PpuJournalRecordFn rec = ppu_vram_journal_recorder(ppu);
+  if (rec && rec != journal_record) return 0;
+  const uint8_t* at;
+  uint32_t lo, hi;
+  if (!source_window(s, c->aBank, c->aAdr, &at, &lo, &hi)) return 0;
+  const int step = c->fixed ? 0 : c->dec ? -1 : 1;
+  uint32_t room = c->size ? c->size : 0x10000u;
+  if (step > 0 && hi - c->aAdr + 1 < room) room = hi - c->aAdr + 1;
+  if (step < 0 && c->aAdr - lo + 1 < room) room = c->aAdr - lo + 1;
+  /* A ROM whose size is no power of two wraps inside a bank: the run must
+   * not cross the wrap. */
+  if (lo == 0x8000 && step && room > 1) {
+    const uint16_t last = (uint16_t)(c->aAdr + step * (int)(room - 1));
+    const uint8_t* end_at = cart_map(s->cart, c->aBank, last);
+    if (!end_at || end_at - at != step * (ptrdiff_t)(room - 1)) return 0;
+  }
+
+  CpuState* cpu = console_cpu();
+  uint64_t t = cpu->master + scaled8;
+  if (s->catchUpGuard || snes_g_beam_frozen || t < s->beamClock ||
+      t - s->beamClock >= SNES_SHORT_LINE_CLOCKS)
+    return 0;
+  if (!snes_beam_quiet_step(s, (uint32_t)(t - s->beamClock), true)) return 0;
+  /* Later units start where the last ended; they stay quiet while they end
+   * before the line's end and do not reach the HDMA point from before it. */
+  const uint32_t end = s->hpos;
+  uint32_t limit = SNES_SHORT_LINE_CLOCKS;
+  if (!s->hdmaOff && s->vpos <= SNES_LAST_VISIBLE_LINE && end < SNES_HDMA_POINT)
+    limit = SNES_HDMA_POINT;
+  const uint64_t more = end < limit ? (limit - 1 - end) / scaled8 : 0;
+  const uint32_t n = 1 + (uint32_t)(more < room - 1 ? more : room - 1);
+  t += (uint64_t)(n - 1) * scaled8;
+  cpu->master = t;
+  s->beamClock = t;
+  s->hpos = (uint16_t)(end + (uint64_t)(n - 1) * scaled8);
+  snes_g_dma_charged += 8ull * n;
+  g_bulk_units += n;
+
+  const unsigned phase = c->unitIndex & 3;
+  ppu_write_source = 1;
+  if (rec) journal_record_vram_run(high, phase, at, step, n, ppu_journal_line());
+  ppu_vram_port_run(ppu, high, phase, at, step, n);
+  ppu_write_source = 0;
+  c->unitIndex = (uint8_t)((c->unitIndex + n) & 3);
+  c->aAdr = (uint16_t)(c->aAdr + step * (int)n);
+  c->size = (uint16_t)(c->size - n);
+  if (c->size == 0) {
+    c->unitIndex = 0;
+    c->dmaActive = 0;
+  }
+  return n;
+}
+
 /* Each unit as dma_step moves it, channel by channel; the tick budget that
  * dma_step keeps is reset after every unit here, so it is not kept. */
 /* Every charge of the loop is 8 clocks. */
@@ -317,6 +421,10 @@ void dma_run_all(Dma* d, DmaClockFn clock) {
     }
     const uint8_t* pattern = dma_unit_offsets[c->mode];
     for (;;) {
+      if (clock == snes_charge_cycles && vram_units_bulk(d, c, scaled8)) {
+        if (!c->dmaActive) break;
+        continue;
+      }
       if (clock) charge(d, clock, scaled8);
       ppu_write_source = 1;
       uint8_t badr = (uint8_t)(c->bAdr + pattern[c->unitIndex & 3]);

@@ -70,6 +70,9 @@ void dma_step(Dma* dma, DmaClockFn clock, int* last_channel);
 void dma_tick(Dma* dma);
 bool dma_poll(Dma* dma);
 void dma_run_all(Dma* dma, DmaClockFn clock);
+/* Units that dma_run_all moved to the VRAM data ports in bulk (its fast
+ * path, for tests and diagnostics). */
+uint64_t dma_bulk_units(void);
 uint32_t hdma_init(Dma* dma);
 uint32_t hdma_run_line(Dma* dma);
 uint8_t dma_get_init_pending(const Dma* dma);

@@ -8,6 +8,7 @@
 #include "runtime/console/snes.h"
 
 _Static_assert(sizeof(JournalEntry) == 6, "journal entry image");
+_Static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "entry register read by its low byte");
 _Static_assert(sizeof(JournalBuffer) == 460848, "journal buffer image");
 
 static struct {
@@ -96,6 +97,30 @@ void journal_record(uint16_t reg, int32_t line, uint8_t value) {
   e->zero = 0;
 }
 
+void journal_record_vram_run(uint8_t high_ports, unsigned phase, const uint8_t* src,
+                             ptrdiff_t step, uint32_t n, int32_t line) {
+  if (!n || !J.armed || J.replaying || ppu_write_source == 3 || suspended()) return;
+  if (!journal_filter(0x2118, J.mode)) return; /* $2119 is journaled alike */
+  JournalBuffer* b = &J.buffers[J.recording];
+  const uint32_t room = JOURNAL_ENTRIES - b->count;
+  const uint32_t take = n < room ? n : room;
+  const uint16_t jl = journal_line_of(line);
+  JournalEntry head[4];
+  for (int i = 0; i < 4; i++) {
+    head[i].line = jl;
+    head[i].reg = (uint16_t)(0x2118 | ((high_ports >> i) & 1));
+    head[i].value = 0;
+    head[i].zero = 0;
+  }
+  JournalEntry* e = &b->entries[b->count];
+  for (uint32_t k = 0; k < take; k++, src += step) {
+    e[k] = head[(phase + k) & 3];
+    e[k].value = *src;
+  }
+  b->count += take;
+  b->dropped += n - take;
+}
+
 void journal_swap(void) {
   if (suspended() || !J.armed) return;
   Ppu* ppu = main_ppu();
@@ -163,9 +188,25 @@ void journal_replay_to_line(Ppu* ppu, int32_t beam_line) {
   if (!J.armed || !J.source || beam_line < 0 || !ppu) return;
   const uint16_t upto = journal_line_of(beam_line);
   const JournalBuffer* src = J.source;
+  /* VRAM data entries, most of a field's, go straight to the port when
+   * ppu_write would hand them to nobody but this (replaying) journal. */
+  const PpuJournalRecordFn rec = ppu_vram_journal_recorder(ppu);
+  const bool direct_vram = !rec || rec == journal_record;
   while (J.cursor < src->count && src->entries[J.cursor].line <= upto) {
     const JournalEntry* e = &src->entries[J.cursor];
-    if (e->reg == 0x420C) {
+    if ((e->reg & 0xFFFE) == 0x2118 && direct_vram) {
+      uint32_t end = J.cursor + 1;
+      while (end < src->count && (src->entries[end].reg & 0xFFFE) == 0x2118 &&
+             src->entries[end].line <= upto)
+        end++;
+      const uint8_t before = ppu_write_source;
+      ppu_write_source = 3;
+      /* The register's low byte comes first in the little-endian entry. */
+      ppu_vram_port_writes(ppu, (const uint8_t*)&e->reg, &e->value, sizeof *e, end - J.cursor);
+      ppu_write_source = before;
+      J.cursor = end;
+      continue;
+    } else if (e->reg == 0x420C) {
       J.hdmaen_value = e->value;
       J.hdmaen_pending = 1;
     } else {

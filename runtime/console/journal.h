@@ -60,6 +60,11 @@ int journal_armed(void);
 
 void journal_reset(void);
 void journal_record(uint16_t reg, int32_t line, uint8_t value);
+/* n writes of the VRAM data ports at one beam line, as n journal_record
+ * calls: byte k is src[k * step], to $2119 when bit (phase + k) & 3 of
+ * high_ports is set, else to $2118. */
+void journal_record_vram_run(uint8_t high_ports, unsigned phase, const uint8_t* src,
+                             ptrdiff_t step, uint32_t n, int32_t line);
 void journal_swap(void);
 
 bool journal_frame_ready(void);

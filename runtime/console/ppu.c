@@ -552,6 +552,88 @@ static inline __attribute__((always_inline)) void vram_port(Ppu* ppu, int high, 
   if ((ppu->vram_inc_on_high != 0) == (high != 0)) ppu->vram_addr += ppu->vram_step;
 }
 
+/* Whether a data-port write has more to do than the store and the address
+ * step: tracing, address remapping or a hook to call. */
+static inline int vram_port_plain(const Ppu* ppu) {
+  return vram_pc_log_state == 0 && !ppu->vram_remap &&
+         (ppu_write_source == 3 || ((ppu->vram_write_cb == NULL) &
+                                    (ppu_title.xlate_note_vram_write == NULL) &
+                                    (ppu_title.ws_observe_vram == NULL)));
+}
+
+void ppu_vram_port_run(Ppu* ppu, uint8_t high_ports, unsigned phase, const uint8_t* src,
+                       ptrdiff_t step, uint32_t n) {
+  if (!vram_port_plain(ppu)) {
+    for (uint32_t k = 0; k < n; k++, src += step)
+      vram_port(ppu, (high_ports >> ((phase + k) & 3)) & 1, *src);
+    return;
+  }
+  uint16_t addr = ppu->vram_addr;
+  const uint16_t inc = ppu->vram_step;
+  const unsigned inc_port = ppu->vram_inc_on_high != 0;
+  uint32_t k = 0;
+  /* Low then high with the step after the high byte (a mode 1 upload): each
+   * pair makes one whole word. */
+  if (high_ports == 0xA && inc_port) {
+    if (phase & 1) {
+      uint16_t* cell = &ppu->vram[addr & 0x7FFF];
+      *cell = (uint16_t)((*cell & 0x00FF) | (*src << 8));
+      addr = (uint16_t)(addr + inc);
+      src += step;
+      k = 1;
+    }
+    for (; k + 1 < n; k += 2, src += 2 * step) {
+      ppu->vram[addr & 0x7FFF] = (uint16_t)(src[0] | src[step] << 8);
+      addr = (uint16_t)(addr + inc);
+    }
+  }
+  for (; k < n; k++, src += step) {
+    const unsigned high = (high_ports >> ((phase + k) & 3)) & 1;
+    uint16_t* cell = &ppu->vram[addr & 0x7FFF];
+    *cell = high ? (uint16_t)((*cell & 0x00FF) | (*src << 8)) : (uint16_t)((*cell & 0xFF00) | *src);
+    if (high == inc_port) addr = (uint16_t)(addr + inc);
+  }
+  ppu->vram_addr = addr;
+  ppu->vram_write_count += n;
+}
+
+void ppu_vram_port_writes(Ppu* ppu, const uint8_t* regs, const uint8_t* values, size_t stride,
+                          uint32_t n) {
+  if (!vram_port_plain(ppu)) {
+    for (uint32_t k = 0; k < n; k++) vram_port(ppu, regs[k * stride] & 1, values[k * stride]);
+    return;
+  }
+  uint16_t addr = ppu->vram_addr;
+  const uint16_t inc = ppu->vram_step;
+  const unsigned inc_port = ppu->vram_inc_on_high != 0;
+  for (uint32_t k = 0; k < n;) {
+    const unsigned high = regs[k * stride] & 1;
+    /* A low byte, then the high byte that steps: one whole word. */
+    if (inc_port && !high && k + 1 < n && (regs[(k + 1) * stride] & 1)) {
+      ppu->vram[addr & 0x7FFF] = (uint16_t)(values[k * stride] | values[(k + 1) * stride] << 8);
+      addr = (uint16_t)(addr + inc);
+      k += 2;
+      continue;
+    }
+    const uint8_t v = values[k * stride];
+    uint16_t* cell = &ppu->vram[addr & 0x7FFF];
+    *cell = high ? (uint16_t)((*cell & 0x00FF) | (v << 8)) : (uint16_t)((*cell & 0xFF00) | v);
+    if (high == inc_port) addr = (uint16_t)(addr + inc);
+    k++;
+  }
+  ppu->vram_addr = addr;
+  ppu->vram_write_count += n;
+}
+
+PpuJournalRecordFn ppu_vram_journal_recorder(const Ppu* ppu) {
+  if (ppu == machine.main && machine.journal_record && !speculative &&
+      (!machine.journal_beam_mode || machine.journal_beam_mode()))
+    return machine.journal_record;
+  return NULL;
+}
+
+int32_t ppu_journal_line(void) { return machine.beam_line ? machine.beam_line() : 0; }
+
 static void oam_port(Ppu* ppu, uint8_t v) {
   if (ppu->oam_high) {
     ppu->oam_hi[((2 * ppu->oam_addr) & 0x1E) | ppu->oam_toggle] = v;
@@ -581,10 +663,8 @@ void ppu_write(Ppu* ppu, uint8_t r, uint8_t v) {
   if ((r & 0xFE) == 0x18) {
     /* VRAM data: not in the register-write log, and journaled only in
      * beam mode. */
-    if (ppu == machine.main && machine.journal_record && !speculative &&
-        (!machine.journal_beam_mode || machine.journal_beam_mode()))
-      machine.journal_record((uint16_t)(0x2100 + r), machine.beam_line ? machine.beam_line() : 0,
-                             v);
+    PpuJournalRecordFn record = ppu_vram_journal_recorder(ppu);
+    if (record) record((uint16_t)(0x2100 + r), ppu_journal_line(), v);
     vram_port(ppu, r & 1, v);
     return;
   }
@@ -1009,15 +1089,19 @@ static void copy_memories_in(Ppu* p, const uint8_t* src) {
 }
 
 void ppu_snapshot_frame(PpuFrameSnapshot* s, const Ppu* p) {
-  memset(s->bytes, 0, sizeof s->bytes);
+  /* Every byte is written once: the parts left out are zero. */
   memcpy(s->bytes, &p->r, 64);
   PpuLatchState latches;
   ppu_save_latches(p, &latches);
   memcpy(s->bytes + 66656, latches.bytes, 40);
+  memset(s->bytes + 66696, 0, 67612 - 66696);
   if (machine.journal_beam_mode && machine.journal_beam_mode()) {
     copy_memories_out(s->bytes + 64, p);
     put32(s->bytes, 67612, p->vram_write_count);
     put32(s->bytes, 67616, p->oam_change_count);
+  } else {
+    memset(s->bytes + 64, 0, 66656 - 64);
+    memset(s->bytes + 67612, 0, 8);
   }
 }
 

@@ -242,6 +242,12 @@ struct Ppu {
   uint16_t oam[256];
   uint8_t oam_hi[32];
   uint16_t vram[32768];
+  /* 16. Sprite rows: bit r is set when some sprite's Y may cover row r at
+   * the taller size, for the low OAM table and height it was built from
+   * (height 0: not built). */
+  uint16_t sprite_rows_oam[256];
+  uint8_t sprite_rows_height;
+  uint64_t sprite_rows[4];
 };
 
 /* Who performs the current register access: 0 CPU, 1 general DMA, 2 HDMA,
@@ -293,6 +299,21 @@ Ppu* ppu_create(void);
 void ppu_destroy(Ppu* ppu);
 void ppu_reset(Ppu* ppu);
 void ppu_write(Ppu* ppu, uint8_t reg, uint8_t value);
+/* VRAM data-port writes for DMA and the journal replay: the VRAM, address and
+ * hook work of ppu_write to $2118/$2119, without the journal, which the caller
+ * keeps. Byte k, src[k * step], goes to $2119 when bit (phase + k) & 3 of
+ * high_ports is set, else to $2118. */
+void ppu_vram_port_run(Ppu* ppu, uint8_t high_ports, unsigned phase, const uint8_t* src,
+                       ptrdiff_t step, uint32_t n);
+/* The same for n writes whose register low bytes ($18/$19) and values are
+ * regs[k * stride] and values[k * stride]. */
+void ppu_vram_port_writes(Ppu* ppu, const uint8_t* regs, const uint8_t* values, size_t stride,
+                          uint32_t n);
+/* The recorder that ppu_write hands a VRAM data-port write to right now
+ * (NULL: none), and the beam line it gives with it. */
+typedef void (*PpuJournalRecordFn)(uint16_t address, int32_t line, uint8_t value);
+PpuJournalRecordFn ppu_vram_journal_recorder(const Ppu* ppu);
+int32_t ppu_journal_line(void);
 uint8_t ppu_read(Ppu* ppu, uint8_t reg);
 uint16_t vram_remap_address(uint16_t address, uint8_t mode);
 void ppu_vblank_latch_overscan(Ppu* ppu);

@@ -1161,6 +1161,27 @@ static int hud_sprite_x(const Ppu* p, int x, int y) {
   return x;
 }
 
+/* Whether a sprite's Y may cover row `row` at height `tallest`; most lines
+ * of most fields have none, and the OAM rarely changes within a field. */
+static int sprite_row_possible(Ppu* p, unsigned row, int tallest) {
+  if (p->sprite_rows_height != tallest ||
+      memcmp(p->sprite_rows_oam, p->oam, sizeof p->oam) != 0) {
+    memcpy(p->sprite_rows_oam, p->oam, sizeof p->oam);
+    p->sprite_rows_height = (uint8_t)tallest;
+    memset(p->sprite_rows, 0, sizeof p->sprite_rows);
+    for (int i = 0; i < 128; i++) {
+      unsigned a = p->oam[2 * i] >> 8, left = (unsigned)tallest;
+      while (left) {
+        const unsigned bit = a & 63, take = left < 64 - bit ? left : 64 - bit;
+        p->sprite_rows[a >> 6] |= (take == 64 ? ~0ull : ((1ull << take) - 1)) << bit;
+        a = (a + take) & 255;
+        left -= take;
+      }
+    }
+  }
+  return (int)((p->sprite_rows[row >> 6] >> (row & 63)) & 1);
+}
+
 int ppu_sprite_pass(Ppu* p, int L) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
@@ -1176,19 +1197,28 @@ int ppu_sprite_pass(Ppu* p, int L) {
   const int height_of[2] = {interlace ? size_of[0] >> 1 : size_of[0],
                             interlace ? size_of[1] >> 1 : size_of[1]};
   const unsigned row_line = (unsigned)(L - 1);
-  /* Sprites whose Y may cover the line, four at a time, by the taller
-   * size; the exact test follows in visiting order. */
-  const __m128i rowv = _mm_set1_epi32((int)(row_line & 0xFF));
-  const __m128i tallest =
-      _mm_set1_epi32(height_of[0] > height_of[1] ? height_of[0] : height_of[1]);
-  const __m128i low8 = _mm_set1_epi32(0xFF);
-  unsigned __int128 cand = 0;
-  for (int q = 0; q < 32; q++) {
-    __m128i v = _mm_loadu_si128((const __m128i*)(p->oam + 8 * q));
-    __m128i d = _mm_and_si128(_mm_sub_epi32(rowv, _mm_srli_epi32(v, 8)), low8);
-    unsigned bits = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(d, tallest)));
-    cand |= (unsigned __int128)bits << (4 * q);
+  /* Sprites whose Y may cover the line, sixteen at a time, by the taller
+   * size; the exact test follows in visiting order. Each 32-bit lane of OAM
+   * is one sprite's X/Y word and attribute word. */
+  const __m128i rowv = _mm_set1_epi16((short)(row_line & 0xFF));
+  const __m128i low8_32 = _mm_set1_epi32(0xFF);
+  const __m128i low8_16 = _mm_set1_epi16(0xFF);
+  const int tallest_height = height_of[0] > height_of[1] ? height_of[0] : height_of[1];
+  uint64_t cand_half[2] = {0, 0};
+  const int any = sprite_row_possible(p, row_line & 0xFF, tallest_height);
+  const __m128i tallest = _mm_set1_epi16((short)tallest_height);
+  for (int q = 0; any && q < 8; q++) {
+    const __m128i* o = (const __m128i*)(p->oam + 32 * q);
+    __m128i y0 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o), 8), low8_32),
+                                 _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o + 1), 8), low8_32));
+    __m128i y1 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o + 2), 8), low8_32),
+                                 _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o + 3), 8), low8_32));
+    __m128i m0 = _mm_cmplt_epi16(_mm_and_si128(_mm_sub_epi16(rowv, y0), low8_16), tallest);
+    __m128i m1 = _mm_cmplt_epi16(_mm_and_si128(_mm_sub_epi16(rowv, y1), low8_16), tallest);
+    uint64_t bits = (uint64_t)(unsigned)_mm_movemask_epi8(_mm_packs_epi16(m0, m1));
+    cand_half[q >> 2] |= bits << (16 * (q & 3));
   }
+  unsigned __int128 cand = (unsigned __int128)cand_half[1] << 64 | cand_half[0];
   if (first) cand = (cand >> first) | (cand << (128 - first));
   while (cand) {
     uint64_t lo = (uint64_t)cand;

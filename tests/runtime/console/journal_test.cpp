@@ -246,3 +246,79 @@ TEST_F(JournalTest, StatusJson) {
 }
 
 }  // namespace
+
+namespace {
+// A recorder that is not the journal itself, so that ppu_write hands every
+// replayed write to it one by one: the unit-by-unit reference.
+void forward_record(uint16_t address, int32_t line, uint8_t value) {
+  journal_record(address, line, value);
+}
+}  // namespace
+
+TEST_F(JournalTest, ReplayedVramEqualsTheWritesOneByOne) {
+  // Data-port writes of every kind, spread over lines, with the settings
+  // and the address changing between them.
+  struct Step {
+    int32_t line;
+    uint8_t vmain;
+    uint16_t address;
+    const char* ports;  // 'l' $2118, 'h' $2119
+  } steps[] = {
+      {230, 0x80, 0x1000, "lhlhlhlhlhlh"}, {240, 0x00, 0x2000, "hlhlhlhl"},
+      {250, 0x80, 0x3000, "hhhhlll"},      {0, 0x81, 0x0100, "lhlhlh"},
+      {5, 0x82, 0x0200, "hlhlh"},          {9, 0x84, 0x4000, "lhlhlhlhlhlhlhlh"},
+      {20, 0x88, 0x4100, "lhlhlhlh"},      {40, 0x8C, 0x4200, "lhlhlhlhhl"},
+      {100, 0x80, 0x7FFE, "lhlhlhlh"},     {223, 0x0C, 0x5000, "llhhlhlh"},
+  };
+  auto record_field = [&](PpuJournalRecordFn recorder) {
+    journal_reset();
+    PpuMachineHooks hooks;
+    std::memset(&hooks, 0, sizeof hooks);
+    hooks.main = scene.p;
+    hooks.beam_line = [] { return g_line; };
+    hooks.journal_record = recorder;
+    hooks.journal_beam_mode = journal_beam_mode;
+    ppu_set_machine_hooks(&hooks);
+    std::memset(scene.p->vram, 0x5A, sizeof scene.p->vram);
+    scene.w(0x15, 0x80);
+    scene.vmadd(0x0000);
+    g_line = 225;
+    journal_arm_beam(scene.p);
+    uint8_t v = 1;
+    for (const Step& s : steps) {
+      g_line = s.line;
+      scene.w(0x15, s.vmain);
+      scene.vmadd(s.address);
+      for (const char* p = s.ports; *p; p++) scene.w(*p == 'l' ? 0x18 : 0x19, v += 37);
+    }
+    g_line = 225;
+    journal_swap();
+    // The next field's uploads, which the replay must not show.
+    scene.vmadd(0x1000);
+    for (int i = 0; i < 64; i++) scene.w(0x18, 0xEE);
+  };
+  // VRAM after replaying to each beam line, and after the end.
+  auto replay = [&]() {
+    std::vector<std::vector<uint16_t>> seen;
+    const std::vector<uint16_t> live(scene.p->vram, scene.p->vram + 32768);
+    journal_replay_begin(scene.p);
+    for (int32_t line : {225, 240, 250, 255, 0, 5, 9, 20, 39, 40, 100, 224}) {
+      journal_replay_to_line(scene.p, line);
+      seen.emplace_back(scene.p->vram, scene.p->vram + 32768);
+      seen.back().push_back(scene.p->vram_addr);
+    }
+    journal_replay_end(scene.p);
+    EXPECT_TRUE(std::equal(live.begin(), live.end(), scene.p->vram));
+    return seen;
+  };
+  record_field(journal_record);
+  const std::vector<std::vector<uint16_t>> direct = replay();
+  const uint32_t count = journal_completed_buffer()->count;
+  record_field(forward_record);
+  const std::vector<std::vector<uint16_t>> one_by_one = replay();
+  EXPECT_EQ(journal_completed_buffer()->count, count);
+  ASSERT_EQ(direct.size(), one_by_one.size());
+  for (size_t i = 0; i < direct.size(); i++) EXPECT_TRUE(direct[i] == one_by_one[i]) << i;
+  // The end of the replay is the field as it was written.
+  EXPECT_NE(direct.back(), direct.front());
+}

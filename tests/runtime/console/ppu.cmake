@@ -19,3 +19,5 @@ quillon_test(ppu_env_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_env_test.cpp
   LIBS quillon_ppu)
 quillon_test(ppu_widescreen_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_widescreen_test.cpp
   LIBS quillon_ppu)
+quillon_test(ppu_sprite_rows_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_sprite_rows_test.cpp
+  LIBS quillon_ppu)
