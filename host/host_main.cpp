@@ -18,6 +18,7 @@
 #include "host/host_paths.h"
 #include "host/host_state.h"
 #include "host/host_input.h"
+#include "host/input_script_cmd.h"
 #include "host/keybinds.h"
 #include "host/main_loop.h"
 #include "host/output_method.h"
@@ -682,9 +683,9 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     }
   }
 
-  // 44. The scripted-command input script is a later piece; the frame dump
+  // 44. The input script is parsed once, before the loop; the frame dump
   // hooks into the machine's per-frame work-RAM hook.
-  if (opt.script_path) host_log("input script %s: not part of this build", opt.script_path);
+  if (opt.script_path) script_load(opt.script_path);
   if (opt.framedump_dir) {
     framedump_start(opt.framedump_dir);
     if (g_runtime.frame_dump_hook_set) g_runtime.frame_dump_hook_set(framedump_wram);

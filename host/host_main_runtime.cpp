@@ -5,14 +5,18 @@
 #include <atomic>
 
 #include "host/capture.h"
+#include "host/commands.h"
 #include "host/crash_source_exec.h"
 #include "host/guest_worker.h"
 #include "host/host_input.h"
 #include "host/host_log.h"
 #include "host/host_main.h"
+#include "host/host_state.h"
+#include "host/input_script_cmd.h"
 #include "host/main_loop.h"
 #include "host/present.h"
 #include "host/present_state.h"
+#include "host/state_dump.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
@@ -154,6 +158,39 @@ void bridge_counters(uint64_t* interpreted, uint64_t* replayed) {
 }
 const GuestWorkerOps kWorker = {nullptr, bridge_counters};
 
+// The commands and the input script over the machine.
+void command_reset() { machine_reset(MACHINE_RESET_KEEP_SRAM); }
+// The commands mark the timeline changed themselves after a load.
+void command_slot(int command) {
+  if (command >= 45 && command <= 64)
+    save_slot_action(1, command - 45);
+  else if (command >= 25 && command <= 44)
+    save_slot_action(0, command - 25);
+}
+uint8_t* command_wram() { return g_snes ? g_snes->wram : nullptr; }
+uint32_t command_frame() { return (uint32_t)runtime_frame_number(); }
+int command_dump(const char* directory, const char* name, uint32_t frame) {
+  return state_dump(directory, name, g_picture_buf, 256 * 4, 0, 224, frame);
+}
+const CommandMachineOps kCommandMachine = {command_slot, command_reset, timeline_changed, command_wram,
+                                           command_frame, command_dump, nullptr, nullptr, nullptr};
+
+void loop_key_binding(const SDL_Event* event) { key_event_route(event); }
+void loop_command(int action) { command_dispatch(action, true); }
+bool loop_route_event(const SDL_Event*) {
+  update_cursor_visibility(false);
+  return false;
+}
+// The key commands of ports 1-2 join the frame's word beside the script's
+// presses.
+uint32_t loop_script_word(uint32_t) { return script_step() | command_key_word(); }
+int loop_script_state() {
+  if (!script_quit_requested()) return 0;
+  if (script_failed()) g_host.script_failed = true;
+  return script_failed() ? 2 : 1;
+}
+bool loop_game_menu() { return command_game_menu_take(); }
+
 }  // namespace
 
 extern "C" const HostLoopOps* host_runtime_loop_ops(void) { return &g_loop_ops; }
@@ -191,6 +228,15 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops.wram = crash.wram;
   g_loop_ops.frame_stretch = frame_stretch;
   g_loop_ops.render_skip_set = render_skip_set;
+  g_loop_ops.key_binding = loop_key_binding;
+  g_loop_ops.command = loop_command;
+  g_loop_ops.route_event = loop_route_event;
+  g_loop_ops.script_word = loop_script_word;
+  g_loop_ops.script_state = loop_script_state;
+  g_loop_ops.script_pokes = script_pokes_apply;
+  g_loop_ops.game_menu_command = loop_game_menu;
+  command_machine_ops_set(&kCommandMachine);
+  commands_install();
   host_loop_ops_set(&g_loop_ops);
   pad_seat_sink_set(&kSeats);
   guest_worker_ops_set(&kWorker);

@@ -1,0 +1,203 @@
+// The command dispatcher over a fake machine: keys and pad buttons through
+// their bindings, the press/release rules, the request flags, the
+// screenshot rate limit and the game-image comparison.
+#include "host/commands.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/host_config.h"
+#include "host/host_input.h"
+#include "host/main_loop.h"
+#include "host_test_util.h"
+
+namespace {
+
+struct Fake {
+  std::vector<int> slots;
+  int resets = 0;
+  int timeline = 0;
+  double now = 100.0;
+};
+Fake g_fake;
+
+const CommandMachineOps kFakeOps = {
+    [](int c) { g_fake.slots.push_back(c); },
+    [] { g_fake.resets++; },
+    [] { g_fake.timeline++; },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    [] { return g_fake.now; },
+};
+
+class Commands : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    g_fake = Fake{};
+    config_defaults(&g_settings);
+    set_player_count(2);
+    reload_keymap_section("no-such-config.ini");
+    reload_gamepad_map_section("no-such-config.ini");
+    host_input_reset();
+    commands_reset();
+    commands_install();
+    command_machine_ops_set(&kFakeOps);
+    host_pause_set(false);
+    host_turbo_set(false);
+  }
+  void TearDown() override {
+    host_modal_set(false);
+    host_input_reset();
+    command_machine_ops_set(nullptr);
+    HostTempDir::TearDown();
+  }
+};
+
+TEST_F(Commands, KeysThroughTheKeyMap) {
+  ASSERT_TRUE(config_apply_key(CONFIG_SECTION_KEYMAP, "Load", "F1, F2"));
+  ASSERT_TRUE(config_apply_key(CONFIG_SECTION_KEYMAP, "Save", "Shift+F1, Shift+F2"));
+  struct Case {
+    const char* what;
+    uint32_t key, mod;
+    std::vector<int> slots;
+    int resets, timeline;
+    bool paused;
+  };
+  const Case cases[] = {
+      {"F2 loads slot 1", SDLK_F2, 0, {26}, 0, 1, false},
+      {"F1 loads slot 0", SDLK_F1, 0, {25}, 0, 1, false},
+      {"Shift+F2 saves slot 1", SDLK_F2, SDL_KMOD_LSHIFT, {46}, 0, 0, false},
+      {"Ctrl+r resets", SDLK_R, SDL_KMOD_LCTRL, {}, 1, 1, false},
+      {"p pauses", SDLK_P, 0, {}, 0, 0, true},
+      {"Shift+p pauses too", SDLK_P, SDL_KMOD_LSHIFT, {}, 0, 0, true},
+      {"an unbound key does nothing", SDLK_F11 + 100, 0, {}, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    g_fake = Fake{};
+    host_pause_set(false);
+    key_event_command(c.key, c.mod, true);
+    key_event_command(c.key, c.mod, false);  // releases act on nothing here
+    EXPECT_EQ(g_fake.slots, c.slots) << c.what;
+    EXPECT_EQ(g_fake.resets, c.resets) << c.what;
+    EXPECT_EQ(g_fake.timeline, c.timeline) << c.what;
+    EXPECT_EQ(host_paused(), c.paused) << c.what;
+  }
+}
+
+TEST_F(Commands, HeldCommandsFollowPressAndRelease) {
+  // Turbo from its key (Tab by default) and from a pad button.
+  ASSERT_TRUE(config_apply_key(CONFIG_SECTION_GAMEPADMAP, "Turbo", "Rb"));
+  key_event_command(SDLK_TAB, 0, true);
+  EXPECT_TRUE(host_turbo());
+  key_event_command(SDLK_TAB, 0, false);
+  EXPECT_FALSE(host_turbo());
+  pad_button_change(0, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, true);
+  EXPECT_TRUE(host_turbo());
+  pad_button_change(0, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, false);
+  EXPECT_FALSE(host_turbo());
+
+  // Player 1's Up (the Up key) and player 2's A through the key word.
+  ASSERT_TRUE(config_apply_key(CONFIG_SECTION_KEYMAP, "ControlsP2", ",,,,,,k"));
+  key_event_command(SDLK_UP, 0, true);
+  key_event_command(SDLK_K, 0, true);
+  EXPECT_EQ(command_key_word(), (uint32_t)SNES_UP | (uint32_t)SNES_A << 12);
+  key_event_command(SDLK_UP, 0, false);
+  EXPECT_EQ(command_key_word(), (uint32_t)SNES_A << 12);
+  key_event_command(SDLK_K, 0, false);
+  EXPECT_EQ(command_key_word(), 0u);
+}
+
+TEST_F(Commands, PadResetIgnoredWhileAModalScreenHoldsTheInput) {
+  ASSERT_TRUE(config_apply_key(CONFIG_SECTION_GAMEPADMAP, "Reset", "Back"));
+  host_modal_set(true);
+  pad_button_change(0, SDL_GAMEPAD_BUTTON_BACK, true);
+  pad_button_change(0, SDL_GAMEPAD_BUTTON_BACK, false);
+  EXPECT_EQ(g_fake.resets, 0);
+  host_modal_set(false);
+  pad_button_change(0, SDL_GAMEPAD_BUTTON_BACK, true);
+  EXPECT_EQ(g_fake.resets, 1);
+  EXPECT_EQ(g_fake.timeline, 1);
+}
+
+TEST_F(Commands, KeyRepeatsDoNotToggleAgain) {
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_EVENT_KEY_DOWN;
+  e.key.key = SDLK_P;
+  key_event_route(&e);
+  e.key.repeat = true;
+  key_event_route(&e);
+  key_event_route(&e);
+  EXPECT_TRUE(host_paused());
+}
+
+TEST_F(Commands, OnePressActions) {
+  // Six presses of ToggleRunAhead count the setting on to 6.
+  for (int i = 0; i < 6; i++) command_dispatch(155, true);
+  EXPECT_EQ(g_settings.run_ahead, 6);
+  EXPECT_TRUE(g_settings_changed);
+
+  // Requests are taken once.
+  command_dispatch(77, true);
+  EXPECT_TRUE(command_state_menu_take());
+  EXPECT_FALSE(command_state_menu_take());
+  command_dispatch(78, false);  // a release asks for nothing
+  EXPECT_FALSE(command_rewind_take());
+  command_dispatch(78, true);
+  EXPECT_TRUE(command_rewind_take());
+  // No in-game launcher and no game menu without a title that has them.
+  command_dispatch(80, true);
+  command_dispatch(159, true);
+  EXPECT_FALSE(command_launcher_take());
+  EXPECT_FALSE(command_game_menu_take());
+
+  testing::internal::CaptureStdout();
+  command_dispatch(73, true);
+  command_dispatch(74, true);
+  for (int c : {0, 156, 157, 158, 160, -3, 1000}) command_dispatch(c, true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "New renderer = 1\n"
+            "Widescreen is a per-title presentation setting; see the launcher's Mods page.\n");
+  EXPECT_TRUE(g_fake.slots.empty());
+  EXPECT_EQ(g_fake.resets, 0);
+}
+
+TEST_F(Commands, ScreenshotsAtMostTwiceASecond) {
+  const std::string msg =
+      "Screenshots require OutputMethod = OpenGL in config.ini (shaders share the same limitation).\n";
+  testing::internal::CaptureStderr();
+  command_dispatch(79, true);
+  g_fake.now += 0.3;
+  command_dispatch(79, true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), msg);
+  testing::internal::CaptureStderr();
+  g_fake.now += 0.25;
+  command_dispatch(79, true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), msg);
+}
+
+TEST_F(Commands, SameGameImage) {
+  write(path("a.sfc"), "ABCD");
+  write(path("b.sfc"), "ABCD");
+  write(path("c.sfc"), "ABCE");
+  write(path("d.sfc"), "ABC");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"", "x.sfc", true},         {"a.sfc", "", true},       {"a.sfc", "a.sfc", true},
+      {"a.sfc", "b.sfc", true},    {"a.sfc", "c.sfc", false}, {"a.sfc", "d.sfc", false},
+      {"a.sfc", "none.sfc", false}, {"none.sfc", "none2.sfc", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(same_game_image(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+}  // namespace
