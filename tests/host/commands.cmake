@@ -5,3 +5,17 @@ if(TARGET quillon_host_commands)
     LIBS quillon_host_commands)
   set_property(TEST host_commands_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# The input script end to end on host-test.
+snes_test_image(script_e2e CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/script_e2e.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+if(TARGET host-test)
+  quillon_test(host_script_e2e_test
+    SOURCES script_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_script_e2e_test host-test script_e2e)
+  target_compile_definitions(host_script_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    SCRIPT_E2E_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/script_e2e.sfc")
+  set_property(TEST host_script_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
