@@ -28,6 +28,8 @@ bool g_state_menu = false, g_rewind = false, g_launcher = false, g_game_menu = f
 bool g_modal_open = false;
 bool g_cursor_known = false, g_cursor_shown = true;
 double g_last_screenshot = -1.0;
+StateMenuSeam g_menu = {};
+bool g_pad_request = false, g_pad_armed = false, g_pad_last = false;
 
 double now_seconds() {
   if (g_ops.now_seconds) return g_ops.now_seconds();
@@ -267,6 +269,36 @@ void modal_set(bool open) {
   update_cursor_visibility(true);
 }
 
+void state_menu_seam_set(const StateMenuSeam* seam) { g_menu = seam ? *seam : StateMenuSeam{}; }
+
+bool state_menu_request(uint32_t ports) {
+  const GameDescriptor* d = host_descriptor();
+  if (d && d->save_menu_pad) {
+    const bool wanted = g_state_menu || g_pad_request;
+    g_state_menu = g_pad_request = false;
+    if (!wanted) return false;
+    if (g_menu.open) g_menu.open(ports);
+    return true;
+  }
+  const bool opened = g_menu.gesture && g_menu.gesture(ports);
+  if (!g_state_menu) return opened;
+  g_state_menu = false;
+  if (!opened && g_menu.open) g_menu.open(ports);
+  return true;
+}
+
+void state_menu_pad_poll(void) {
+  const GameDescriptor* d = host_descriptor();
+  if (!d || !d->save_menu_pad) return;
+  const PadSlot& p = g_pad_slots[0];
+  const bool active = pad_binding_active(g_settings.save_state_menu_pad, p.raw_buttons, p.axes);
+  if (!active)
+    g_pad_armed = true;
+  else if (!g_pad_last && g_pad_armed)
+    g_pad_request = true;
+  g_pad_last = active;
+}
+
 void commands_install(void) { host_command_dispatch_set(dispatch_pad); }
 
 void commands_reset(void) {
@@ -277,6 +309,7 @@ void commands_reset(void) {
   g_modal_open = false;
   g_cursor_known = false;
   g_last_screenshot = -1.0;
+  g_pad_request = g_pad_armed = g_pad_last = false;
 }
 
 }  // extern "C"

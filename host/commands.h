@@ -73,6 +73,21 @@ bool same_game_image(const char* a, const char* b);
 void update_cursor_visibility(bool force);
 void modal_set(bool open);
 
+/* The save-state menu as the requests reach it: open with the frame's
+ * ports word as its held state, and the Select+R gesture fed each frame's
+ * word (true when it just opened the menu). */
+typedef struct StateMenuSeam {
+  void (*open)(uint32_t ports);
+  bool (*gesture)(uint32_t ports);
+} StateMenuSeam;
+void state_menu_seam_set(const StateMenuSeam* seam);
+/* Once per frame with the frame's ports word; true when the menu opened. */
+bool state_menu_request(uint32_t ports);
+/* Every frame and modal pump, with the title's pad binding for the menu:
+ * a press of the SaveStateMenuPad binding asks for the menu (one already
+ * held when polling starts counts only after a release). */
+void state_menu_pad_poll(void);
+
 /* Installs the dispatcher for pad buttons and forgets every flag (tests). */
 void commands_install(void);
 void commands_reset(void);

@@ -14,6 +14,7 @@
 #include "host/host_state.h"
 #include "host/input_script_cmd.h"
 #include "host/main_loop.h"
+#include "host/modal.h"
 #include "host/present.h"
 #include "host/present_state.h"
 #include "host/state_dump.h"
@@ -190,6 +191,8 @@ int loop_script_state() {
   return script_failed() ? 2 : 1;
 }
 bool loop_game_menu() { return command_game_menu_take(); }
+// Key ups during a modal screen still release held commands.
+const ModalHostOps kModalHost = {key_event_route, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -237,6 +240,7 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops.game_menu_command = loop_game_menu;
   command_machine_ops_set(&kCommandMachine);
   commands_install();
+  modal_host_ops_set(&kModalHost);
   host_loop_ops_set(&g_loop_ops);
   pad_seat_sink_set(&kSeats);
   guest_worker_ops_set(&kWorker);

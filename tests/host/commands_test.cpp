@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_input.h"
 #include "host/main_loop.h"
@@ -181,6 +182,61 @@ TEST_F(Commands, ScreenshotsAtMostTwiceASecond) {
   g_fake.now += 0.25;
   command_dispatch(79, true);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), msg);
+}
+
+// The menu fakes: what opened it and with which word.
+std::vector<uint32_t> g_opened;
+bool g_gesture_opens = false;
+const StateMenuSeam kMenu = {[](uint32_t p) { g_opened.push_back(p); },
+                             [](uint32_t) { return g_gesture_opens; }};
+
+TEST_F(Commands, StateMenuFromTheCommandAndTheGesture) {
+  g_opened.clear();
+  state_menu_seam_set(&kMenu);
+  struct Step {
+    bool command, gesture;
+    bool opened;
+    size_t opens;  // open calls so far (the gesture opens the menu itself)
+  } steps[] = {
+      {false, false, false, 0},
+      {false, true, true, 0},   // Select+R just pressed
+      {true, false, true, 1},   // the command opens it as if pressed
+      {true, true, true, 1},    // both at once: one opening
+      {false, false, false, 1}, // the command was taken
+  };
+  for (const Step& s : steps) {
+    if (s.command) command_dispatch(77, true);
+    g_gesture_opens = s.gesture;
+    EXPECT_EQ(state_menu_request(0x123), s.opened);
+    EXPECT_EQ(g_opened.size(), s.opens);
+  }
+  state_menu_seam_set(nullptr);
+}
+
+TEST_F(Commands, StateMenuFromThePadBinding) {
+  g_opened.clear();
+  state_menu_seam_set(&kMenu);
+  GameDescriptor d{};
+  d.save_menu_pad = 1;
+  host_descriptor_install(&d);
+  g_settings.save_state_menu_pad = 5;  // raw pad button 4
+  g_pad_slots[0].raw_buttons = 1u << 4;  // already held when polling starts
+  state_menu_pad_poll();
+  EXPECT_FALSE(state_menu_request(0));
+  g_pad_slots[0].raw_buttons = 0;
+  state_menu_pad_poll();
+  EXPECT_FALSE(state_menu_request(0));
+  g_pad_slots[0].raw_buttons = 1u << 4;
+  state_menu_pad_poll();
+  state_menu_pad_poll();  // still held: one request
+  EXPECT_TRUE(state_menu_request(0x800));
+  EXPECT_FALSE(state_menu_request(0x800));
+  command_dispatch(77, true);
+  EXPECT_TRUE(state_menu_request(0x4));
+  EXPECT_EQ(g_opened, (std::vector<uint32_t>{0x800, 0x4}));
+  g_pad_slots[0].raw_buttons = 0;
+  host_descriptor_install(nullptr);
+  state_menu_seam_set(nullptr);
 }
 
 TEST_F(Commands, SameGameImage) {
