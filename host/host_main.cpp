@@ -685,7 +685,11 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
 
   // 44. The input script is parsed once, before the loop; the frame dump
   // hooks into the machine's per-frame work-RAM hook.
-  if (opt.script_path) script_load(opt.script_path);
+  if (opt.script_path) {
+    script_load(opt.script_path);
+    // The pad the script presses counts as connected.
+    if (script_ports() & 1u) port1_presence_set(true);
+  }
   if (opt.framedump_dir) {
     framedump_start(opt.framedump_dir);
     if (g_runtime.frame_dump_hook_set) g_runtime.frame_dump_hook_set(framedump_wram);
