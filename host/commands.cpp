@@ -9,7 +9,9 @@
 #include "host/host_input.h"
 #include "host/host_log.h"
 #include "host/host_state.h"
+#include "host/keybinds.h"
 #include "host/main_loop.h"
+#include "host/modal.h"
 #include "host/output_sdl_renderer.h"
 #include "host/present.h"
 #include "runtime/audio/audio_out_host.h"
@@ -297,6 +299,26 @@ void state_menu_pad_poll(void) {
   else if (!g_pad_last && g_pad_armed)
     g_pad_request = true;
   g_pad_last = active;
+}
+
+void film_strip_key(uint32_t key) {
+  const RewindOps* rw = rewind_ops();
+  if (key == SDLK_RETURN || key == SDLK_SPACE) {
+    if (rw->commit) rw->commit();
+    return;
+  }
+  if (key == SDLK_ESCAPE) {
+    if (rw->cancel) rw->cancel();
+    return;
+  }
+  if (key != SDLK_RIGHT && key != SDLK_LEFT) return;
+  // The strip reads player 1's keyboard buttons as pad input then.
+  if (g_settings.source[0] == 1) {
+    const int32_t scancode = (int32_t)SDL_GetScancodeFromKey(key, nullptr);
+    for (int i = 0; i < KEYBINDS_KEYS; i++)
+      if (keybinds_get(1, i) == scancode) return;
+  }
+  if (rw->step) rw->step(key == SDLK_RIGHT ? 1 : -1);
 }
 
 void commands_install(void) { host_command_dispatch_set(dispatch_pad); }

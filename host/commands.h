@@ -88,6 +88,11 @@ bool state_menu_request(uint32_t ports);
  * held when polling starts counts only after a release). */
 void state_menu_pad_poll(void);
 
+/* The rewind film strip's keys (SDL key codes): Return or Space commits,
+ * Escape closes, Right and Left step a snapshot unless player 1 plays on
+ * the keyboard with the key bound to one of its SNES buttons. */
+void film_strip_key(uint32_t key);
+
 /* Installs the dispatcher for pad buttons and forgets every flag (tests). */
 void commands_install(void);
 void commands_reset(void);

@@ -12,7 +12,9 @@
 #include "host/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_input.h"
+#include "host/keybinds.h"
 #include "host/main_loop.h"
+#include "host/modal.h"
 #include "host_test_util.h"
 
 namespace {
@@ -237,6 +239,45 @@ TEST_F(Commands, StateMenuFromThePadBinding) {
   g_pad_slots[0].raw_buttons = 0;
   host_descriptor_install(nullptr);
   state_menu_seam_set(nullptr);
+}
+
+std::vector<std::string> g_strip;
+const RewindOps kStrip = {nullptr,
+                          nullptr,
+                          nullptr,
+                          [](int d) { g_strip.push_back(d > 0 ? "+1" : "-1"); },
+                          [] { g_strip.push_back("commit"); },
+                          [] { g_strip.push_back("cancel"); },
+                          nullptr,
+                          nullptr};
+
+TEST_F(Commands, FilmStripKeys) {
+  rewind_ops_set(&kStrip);
+  keybinds_restore_defaults(1);  // player 1's Left and Right are the arrow keys
+  struct Case {
+    int32_t source;
+    uint32_t key;
+    const char* want;  // empty: ignored
+  } cases[] = {
+      {2, SDLK_RETURN, "commit"}, {2, SDLK_SPACE, "commit"}, {2, SDLK_ESCAPE, "cancel"},
+      {2, SDLK_RIGHT, "+1"},      {2, SDLK_LEFT, "-1"},      {1, SDLK_RIGHT, ""},
+      {1, SDLK_LEFT, ""},         {1, SDLK_RETURN, "commit"}, {2, SDLK_A, ""},
+  };
+  for (const Case& c : cases) {
+    g_strip.clear();
+    g_settings.source[0] = c.source;
+    film_strip_key(c.key);
+    EXPECT_EQ(g_strip, c.want[0] ? std::vector<std::string>{c.want} : std::vector<std::string>{})
+        << c.source << " " << c.key;
+  }
+  // Keys not bound to player 1 still step on the keyboard.
+  keybinds_set(1, 10, 4);  // player 1's left moves to the A key
+  g_strip.clear();
+  g_settings.source[0] = 1;
+  film_strip_key(SDLK_LEFT);
+  EXPECT_EQ(g_strip, std::vector<std::string>{"-1"});
+  keybinds_restore_defaults(1);
+  rewind_ops_set(nullptr);
 }
 
 TEST_F(Commands, SameGameImage) {
