@@ -27,7 +27,6 @@ CommandMachineOps g_ops = {};
 uint32_t g_key_word = 0;         // ports 1-2 from key commands 1-24
 uint16_t g_player_words[8] = {};  // players 3-8 from commands 81-152
 bool g_state_menu = false, g_rewind = false, g_launcher = false, g_game_menu = false;
-bool g_modal_open = false;
 bool g_cursor_known = false, g_cursor_shown = true;
 double g_last_screenshot = -1.0;
 StateMenuSeam g_menu = {};
@@ -255,7 +254,7 @@ void update_cursor_visibility(bool force) {
   SDL_Window* w = g_host.window;
   if (!w) return;
   bool show = true;
-  if (!g_modal_open && SDL_GetKeyboardFocus() == w) show = SDL_GetMouseFocus() != w;
+  if (!host_modal_active() && SDL_GetKeyboardFocus() == w) show = SDL_GetMouseFocus() != w;
   if (!force && g_cursor_known && show == g_cursor_shown) return;
   if (show)
     SDL_ShowCursor();
@@ -266,7 +265,6 @@ void update_cursor_visibility(bool force) {
 }
 
 void modal_set(bool open) {
-  g_modal_open = open;
   host_modal_set(open);
   update_cursor_visibility(true);
 }
@@ -328,7 +326,6 @@ void commands_reset(void) {
   memset(g_player_words, 0, sizeof g_player_words);
   for (int p = 2; p < 8; p++) player_command_word_set(p, 0);
   g_state_menu = g_rewind = g_launcher = g_game_menu = false;
-  g_modal_open = false;
   g_cursor_known = false;
   g_last_screenshot = -1.0;
   g_pad_request = g_pad_armed = g_pad_last = false;
