@@ -1,0 +1,7 @@
+# Overlay drawing, the HUD and the save-state menu with its thumbnails.
+add_library(quillon_host_overlay STATIC overlay.cpp overlay_font.cpp)
+target_include_directories(quillon_host_overlay PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_library(quillon_host_hud STATIC hud.cpp)
+target_include_directories(quillon_host_hud PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillon_host_hud PUBLIC quillon_host_overlay quillon_host_config)
