@@ -187,6 +187,7 @@ extern "C" void hud_text_refresh(void) {
 }
 
 extern "C" const char* hud_fps_text(void) { return g_hud.fps_text; }
+extern "C" const char* hud_toast_text(void) { return g_hud.toast; }
 
 extern "C" void toast_show(const char* text, int32_t ms) {
   if (!text || !text[0]) return;

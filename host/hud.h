@@ -41,8 +41,9 @@ const uint32_t* hud_box_canvas(int32_t* width, int32_t* height);
 const uint32_t* volume_bar_canvas(int32_t* width, int32_t* height);
 bool hud_needs_redraw(void);
 void hud_redraw_done(void);
-/* The current FPS/turbo text. */
+/* The current FPS/turbo text and toast text. */
 const char* hud_fps_text(void);
+const char* hud_toast_text(void);
 
 /* The presentation's overlay drawing (install with overlays_hook_set). */
 void hud_overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t hmul,

@@ -5,3 +5,7 @@ target_include_directories(quillon_host_overlay PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(quillon_host_hud STATIC hud.cpp)
 target_include_directories(quillon_host_hud PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_host_hud PUBLIC quillon_host_overlay quillon_host_config)
+
+add_library(quillon_host_save_menu STATIC save_menu.cpp thumbnail.cpp)
+target_include_directories(quillon_host_save_menu PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillon_host_save_menu PUBLIC quillon_host_hud quillon_host_overlay)

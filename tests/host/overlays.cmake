@@ -4,3 +4,6 @@ quillon_test(host_overlay_test
 quillon_test(host_hud_test
   SOURCES hud_test.cpp
   LIBS quillon_host_hud)
+quillon_test(host_save_menu_test
+  SOURCES save_menu_test.cpp
+  LIBS quillon_host_save_menu)
