@@ -13,6 +13,9 @@
 #include "host/main_loop.h"
 #include "host/present.h"
 #include "host/present_state.h"
+#include "host/hud.h"
+#include "host/save_menu.h"
+#include "host/save_menu_host.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
@@ -154,6 +157,18 @@ void bridge_counters(uint64_t* interpreted, uint64_t* replayed) {
 }
 const GuestWorkerOps kWorker = {nullptr, bridge_counters};
 
+// The overlays: the HUD's frame-rate meter and turbo display, the field's
+// picture for the save-state thumbnails, and the save-state menu.
+void field_capture() { field_thumbnail(g_picture_buf, 256, 224); }
+void use_overlays() {
+  static const SaveMenuFileOps files = {save_folders_create, save_slot_path, savestate_save_file, savestate_load_file};
+  state_menu_file_ops_set(&files);
+  g_loop_ops.frame_rate_tick = hud_frame_tick;
+  g_loop_ops.hud_turbo = turbo_indicator_set;
+  g_loop_ops.after_field_capture = field_capture;
+  save_menu_host_install();
+}
+
 }  // namespace
 
 extern "C" const HostLoopOps* host_runtime_loop_ops(void) { return &g_loop_ops; }
@@ -191,6 +206,7 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops.wram = crash.wram;
   g_loop_ops.frame_stretch = frame_stretch;
   g_loop_ops.render_skip_set = render_skip_set;
+  use_overlays();
   host_loop_ops_set(&g_loop_ops);
   pad_seat_sink_set(&kSeats);
   guest_worker_ops_set(&kWorker);
