@@ -49,6 +49,11 @@ const char* hud_toast_text(void);
 void hud_overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t hmul,
                        int32_t divisor);
 
+/* Uploads the box into a blended streaming texture and draws it at (8, 8)
+ * (in the window host's library, with SDL). */
+struct SDL_Renderer;
+void hud_box_render(struct SDL_Renderer* renderer);
+
 /* Test seams: the millisecond clock, the performance counter and its
  * frequency (null restores the monotonic clock), and a full reset. */
 void hud_clock_set(uint64_t (*ms)(void));

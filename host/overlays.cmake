@@ -12,7 +12,7 @@ target_link_libraries(quillon_host_save_menu PUBLIC quillon_host_hud quillon_hos
 
 # The menu and the HUD in the window host.
 if(TARGET quillon_host_window)
-  add_library(quillon_host_save_menu_host STATIC save_menu_host.cpp)
+  add_library(quillon_host_save_menu_host STATIC save_menu_host.cpp hud_sdl.cpp)
   target_include_directories(quillon_host_save_menu_host PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_host_save_menu_host PUBLIC quillon_host_save_menu quillon_host_window
     quillon_host_present SDL3::SDL3)

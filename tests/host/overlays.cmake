@@ -7,3 +7,8 @@ quillon_test(host_hud_test
 quillon_test(host_save_menu_test
   SOURCES save_menu_test.cpp
   LIBS quillon_host_save_menu)
+if(TARGET quillon_host_save_menu_host)
+  quillon_test(host_hud_sdl_test
+    SOURCES hud_sdl_test.cpp
+    LIBS quillon_host_save_menu_host)
+endif()
