@@ -12,3 +12,8 @@ if(TARGET quillon_host_save_menu_host)
     SOURCES hud_sdl_test.cpp
     LIBS quillon_host_save_menu_host)
 endif()
+if(TARGET quillon_host_save_menu_host)
+  quillon_test(host_save_menu_host_test
+    SOURCES save_menu_host_test.cpp
+    LIBS quillon_host_save_menu_host)
+endif()
