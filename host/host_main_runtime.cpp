@@ -18,6 +18,9 @@
 #include "host/present.h"
 #include "host/present_state.h"
 #include "host/state_dump.h"
+#include "host/hud.h"
+#include "host/save_menu.h"
+#include "host/save_menu_host.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
@@ -174,7 +177,7 @@ int command_dump(const char* directory, const char* name, uint32_t frame) {
   return state_dump(directory, name, g_picture_buf, 256 * 4, 0, 224, frame);
 }
 const CommandMachineOps kCommandMachine = {command_slot, command_reset, timeline_changed, command_wram,
-                                           command_frame, command_dump, nullptr, nullptr, nullptr};
+                                           command_frame, command_dump, nullptr, fps_display_toggle, nullptr};
 
 void loop_key_binding(const SDL_Event* event) { key_event_route(event); }
 void loop_command(int action) { command_dispatch(action, true); }
@@ -193,6 +196,17 @@ int loop_script_state() {
 bool loop_game_menu() { return command_game_menu_take(); }
 // Key ups during a modal screen still release held commands.
 const ModalHostOps kModalHost = {key_event_route, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// The overlays: the HUD's frame-rate meter and turbo display, the field's
+// picture for the save-state thumbnails, and the save-state menu.
+void field_capture() { field_thumbnail(g_picture_buf, 256, 224); }
+void use_overlays() {
+  static const SaveMenuFileOps files = {save_folders_create, save_slot_path, savestate_save_file, savestate_load_file};
+  state_menu_file_ops_set(&files);
+  g_loop_ops.frame_rate_tick = hud_frame_tick;
+  g_loop_ops.hud_turbo = turbo_indicator_set;
+  g_loop_ops.after_field_capture = field_capture;
+  save_menu_host_install();
+}
 
 }  // namespace
 
@@ -241,6 +255,7 @@ extern "C" void host_runtime_use_machine(void) {
   command_machine_ops_set(&kCommandMachine);
   commands_install();
   modal_host_ops_set(&kModalHost);
+  use_overlays();
   host_loop_ops_set(&g_loop_ops);
   pad_seat_sink_set(&kSeats);
   guest_worker_ops_set(&kWorker);

@@ -1,0 +1,22 @@
+# Overlay drawing, the HUD and the save-state menu with its thumbnails.
+add_library(quillon_host_overlay STATIC overlay.cpp overlay_font.cpp)
+target_include_directories(quillon_host_overlay PUBLIC ${CMAKE_SOURCE_DIR})
+
+add_library(quillon_host_hud STATIC hud.cpp)
+target_include_directories(quillon_host_hud PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillon_host_hud PUBLIC quillon_host_overlay quillon_host_config)
+
+add_library(quillon_host_save_menu STATIC save_menu.cpp thumbnail.cpp)
+target_include_directories(quillon_host_save_menu PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillon_host_save_menu PUBLIC quillon_host_hud quillon_host_overlay)
+
+# The menu and the HUD in the window host.
+if(TARGET quillon_host_window)
+  add_library(quillon_host_save_menu_host STATIC save_menu_host.cpp hud_sdl.cpp)
+  target_include_directories(quillon_host_save_menu_host PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quillon_host_save_menu_host PUBLIC quillon_host_save_menu quillon_host_commands quillon_host_window
+    quillon_host_present SDL3::SDL3)
+  if(TARGET quillon_host_machine)
+    target_link_libraries(quillon_host_machine PUBLIC quillon_host_save_menu_host)
+  endif()
+endif()

@@ -1,0 +1,19 @@
+quillon_test(host_overlay_test
+  SOURCES overlay_test.cpp
+  LIBS quillon_host_overlay)
+quillon_test(host_hud_test
+  SOURCES hud_test.cpp
+  LIBS quillon_host_hud)
+quillon_test(host_save_menu_test
+  SOURCES save_menu_test.cpp
+  LIBS quillon_host_save_menu)
+if(TARGET quillon_host_save_menu_host)
+  quillon_test(host_hud_sdl_test
+    SOURCES hud_sdl_test.cpp
+    LIBS quillon_host_save_menu_host)
+endif()
+if(TARGET quillon_host_save_menu_host)
+  quillon_test(host_save_menu_host_test
+    SOURCES save_menu_host_test.cpp
+    LIBS quillon_host_save_menu_host)
+endif()
