@@ -22,6 +22,7 @@
 #include "host/save_menu.h"
 #include "host/save_menu_host.h"
 #include "runtime/audio/audio_out.h"
+#include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
 #include "runtime/console/input.h"
@@ -206,6 +207,10 @@ void use_overlays() {
   g_loop_ops.hud_turbo = turbo_indicator_set;
   g_loop_ops.after_field_capture = field_capture;
   save_menu_host_install();
+  // A volume change shows the volume bar.
+  AudioHostOps audio = *audio_host_ops();
+  audio.hud_show_volume = hud_show_volume;
+  audio_host_set_ops(&audio);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "host/host_input.h"
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
+#include "host/hud.h"
+#include "runtime/audio/audio_out_host.h"
 #include "runtime/console/input.h"
 #include "runtime/console/ppu.h"
 #include "runtime/exec/frame_driver.h"
@@ -183,6 +185,19 @@ TEST_F(WiringMachine, SeatWordsCrossToARunningField) {
   EXPECT_EQ(input_get_pad(3), last);
   seats->set_pad(3, 0);
   fields(1);
+}
+
+}  // namespace
+
+namespace {
+
+// A volume step shows the HUD's volume bar.
+TEST_F(WiringMachine, VolumeStepShowsTheVolumeBar) {
+  hud_reset();
+  EXPECT_FALSE(volume_bar_visible());
+  volume_step(-1);
+  EXPECT_TRUE(volume_bar_visible());
+  volume_step(1);
 }
 
 }  // namespace
