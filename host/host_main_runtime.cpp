@@ -21,6 +21,7 @@
 #include "host/hud.h"
 #include "host/save_menu.h"
 #include "host/save_menu_host.h"
+#include "host/selftest.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/msu.h"
@@ -213,6 +214,23 @@ void use_overlays() {
   audio_host_set_ops(&audio);
 }
 
+// The virtual-pad self-test: its frame step in the loop, its pump steps in
+// the save-state browser and the film strip, port 1's latched buttons.
+uint16_t latched_port1() { return g_snes ? g_snes->latchedButtons[0] : 0; }
+void use_pad_selftest() {
+  static ModalHostOps modal;
+  modal = kModalHost;
+  modal.selftest_step = selftest_pad_browser_step;
+  modal_host_ops_set(&modal);
+  g_loop_ops.selftest_step = selftest_pad_loop_step;
+  selftest_pad_latched_source_set(latched_port1);
+  RewindOps rewind = *rewind_ops();
+  if (!rewind.selftest_step) {
+    rewind.selftest_step = selftest_pad_rewind_step;
+    rewind_ops_set(&rewind);
+  }
+}
+
 }  // namespace
 
 extern "C" const HostLoopOps* host_runtime_loop_ops(void) { return &g_loop_ops; }
@@ -261,6 +279,7 @@ extern "C" void host_runtime_use_machine(void) {
   commands_install();
   modal_host_ops_set(&kModalHost);
   use_overlays();
+  use_pad_selftest();
   host_loop_ops_set(&g_loop_ops);
   pad_seat_sink_set(&kSeats);
   guest_worker_ops_set(&kWorker);

@@ -1,0 +1,73 @@
+// selftest-host: host-test with a stand-in rewind film strip (Select+R3
+// opens it; B or A closes it), so the virtual-pad self-test's gesture script
+// can see both modal screens. Built with SELFTEST_PAD_BINDING the title
+// binds the save-state menu to a pad input instead and the self-test takes
+// its pad-binding script. Any LoROM test image boots.
+#include "host/host_main.h"
+#include "host/host_input.h"
+#include "host/host_main_runtime.h"
+#include "host/modal.h"
+#include "runtime/console/journal_render.h"
+#include "runtime/exec/frame_driver.h"
+#include "runtime/exec/game_ops.h"
+
+namespace {
+
+const GameOps kOps = [] {
+  GameOps o{};
+  o.id = "host-test";
+  o.run_one_frame = frame_driver_beam;
+  o.render_frame = frame_driver_render;
+  o.save_prefix = "save";
+  o.state_write_extra = frame_driver_state_write;
+  o.state_read_extra = frame_driver_state_read;
+  o.state_loaded = frame_driver_state_loaded;
+  o.on_attach = frame_driver_beam_reset;
+  o.after_reset = frame_driver_beam_reset;
+  o.state_tag = frame_driver_state_tag;
+  o.state_validate = frame_driver_state_validate;
+  return o;
+}();
+
+const GameDescriptor kDescriptor = [] {
+  GameDescriptor d{};
+  d.display_name = "Host Test";
+  d.window_title = "host-test";
+  d.game_id = "host-test";
+  d.version = "test";
+  d.env_prefix = "";
+  d.battery_save_file = "saves/save.srm";
+  d.game_info = &kOps;
+  d.player_count = 2;
+#ifdef SELFTEST_PAD_BINDING
+  d.save_menu_pad = 1;
+#endif
+  return d;
+}();
+
+// The film strip: two snapshots are always there; leaving it by either way
+// just closes it.
+PadGestureState g_rewind_gesture = {{true, SNES_SELECT, 0x100}, false};
+bool g_rewinding = false;
+bool rewind_requested() { return gesture_fired(&g_rewind_gesture); }
+bool rewind_active() { return g_rewinding; }
+bool rewind_enter() { return g_rewinding = true; }
+void rewind_leave() { g_rewinding = false; }
+void rewind_step(int) {}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host_runtime_use_machine();
+#ifndef SELFTEST_PAD_BINDING
+  RewindOps rw = *rewind_ops();
+  rw.requested = rewind_requested;
+  rw.active = rewind_active;
+  rw.enter = rewind_enter;
+  rw.step = rewind_step;
+  rw.commit = rewind_leave;
+  rw.cancel = rewind_leave;
+  rewind_ops_set(&rw);
+#endif
+  return quillon_desktop_entry(&kDescriptor, argc, argv);
+}
