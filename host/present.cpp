@@ -14,7 +14,9 @@
 #include "host/host_config.h"
 #include "host/host_log.h"
 #include "host/output_method.h"
+#include "host/player_view.h"
 #include "host/host_paths.h"
+#include "host/host_state.h"
 #include "host/present_state.h"
 #include "runtime/checksum/checksum.h"
 
@@ -232,6 +234,14 @@ extern "C" void compose_picture_into(uint32_t* destination, int32_t pitch) {
   }
 }
 
+// The title's extra windows see the picture just presented.
+void present_player_views() {
+  const GameDescriptor* d = host_descriptor();
+  if (!d || !d->player_view || g_headless || g_last_w <= 0) return;
+  if (!player_views_present(g_host.window, g_last.data(), g_last_w, g_last_h, d->player_view))
+    host_fatal("Unable to present a player view");
+}
+
 extern "C" void present_picture(void) {
   mark(PRESENT_MARK_BEGIN);
   const int32_t m = hires_wanted() ? 2 : 1;
@@ -293,6 +303,7 @@ extern "C" void present_picture(void) {
   mark(3);
   if (g_compose_only) return;
   if (g_output_ops.present) g_output_ops.present();
+  present_player_views();
   mark(4);
 }
 

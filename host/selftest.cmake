@@ -12,3 +12,9 @@ if(TARGET quillon_host_window)
     target_link_libraries(quillon_host_machine PUBLIC quillon_host_selftest)
   endif()
 endif()
+
+# Player views, driven by the present routine after every presentation.
+add_library(quillon_host_player_view STATIC player_view.cpp)
+target_include_directories(quillon_host_player_view PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillon_host_player_view PUBLIC SDL3::SDL3)
+target_link_libraries(quillon_host_present PUBLIC quillon_host_player_view quillon_host_state)

@@ -22,3 +22,9 @@ if(TARGET host-test)
     SELFTEST_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/script_e2e.sfc")
   set_property(TEST host_selftest_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+quillon_test(host_player_view_test
+  SOURCES player_view_test.cpp
+  LIBS quillon_host_player_view)
+# SDL's video drivers keep allocations past the leak check.
+set_property(TEST host_player_view_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
