@@ -16,6 +16,7 @@
 #include "host/main_loop.h"
 #include "host/modal.h"
 #include "host/present.h"
+#include "host/player_view.h"
 #include "host/present_state.h"
 #include "host/state_dump.h"
 #include "host/hud.h"
@@ -215,7 +216,8 @@ void use_overlays() {
 }
 
 // The virtual-pad self-test: its frame step in the loop, its pump steps in
-// the save-state browser and the film strip, port 1's latched buttons.
+// the save-state browser and the film strip, port 1's latched buttons; and
+// the player views' close requests.
 uint16_t latched_port1() { return g_snes ? g_snes->latchedButtons[0] : 0; }
 void use_pad_selftest() {
   static ModalHostOps modal;
@@ -229,6 +231,8 @@ void use_pad_selftest() {
     rewind.selftest_step = selftest_pad_rewind_step;
     rewind_ops_set(&rewind);
   }
+  // A player view's close request is the view's, before command routing.
+  g_loop_ops.route_event = [](const SDL_Event* event) { return player_view_close_event(event) || loop_route_event(event); };
 }
 
 }  // namespace

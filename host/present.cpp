@@ -324,6 +324,7 @@ extern "C" const uint32_t* present_last_picture(int32_t* width, int32_t* height)
 extern "C" void present_alpha_set(float alpha) { g_alpha = alpha; }
 
 extern "C" void present_shutdown(void) {
+  player_views_destroy();
   frame_blender_destroy(g_blender);
   g_blender = nullptr;
   g_have_blend_counter = false;
