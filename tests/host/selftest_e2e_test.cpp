@@ -12,7 +12,8 @@ namespace {
 
 class SelftestE2E : public HostTempDir {
  protected:
-  ChildResult run(const char* exe, const char* start, const char* frames, const char* expect_rewind = nullptr) {
+  ChildResult run(const char* exe, const char* start, const char* frames, const char* expect_rewind = nullptr,
+                  const char* stuck_strip = nullptr) {
     write(path("t.ini"), entry_test_config());
     return run_child(exe, {"--config", "t.ini", SELFTEST_IMAGE}, dir_,
                      {{"SDL_VIDEODRIVER", "offscreen"},
@@ -20,7 +21,8 @@ class SelftestE2E : public HostTempDir {
                       {"QUILLON_NO_LAUNCHER", "1"},
                       {"QUILLON_RUN_FRAMES", frames},
                       {"QUILLON_OVERLAY_SELFTEST_PAD", start},
-                      {"STATE_MENU_PAD_EXPECT_REWIND", expect_rewind}});
+                      {"STATE_MENU_PAD_EXPECT_REWIND", expect_rewind},
+                      {"SELFTEST_HOST_STUCK_STRIP", stuck_strip}});
   }
   static bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 };
@@ -63,6 +65,17 @@ TEST_F(SelftestE2E, AScreenThatNeverOpensFailsWithStatusFour) {
   EXPECT_TRUE(has(r.err, "[overlay_selftest_pad] FAIL: rewind never opened from the pad gesture\n"
                          "[overlay_selftest_pad] FAIL\n"))
       << r.err;
+}
+
+// A film strip that ignores B is closed by force at the 40th pump.
+TEST_F(SelftestE2E, AScreenThatDoesNotCloseIsClosedByForceAndFails) {
+  const ChildResult r = run(SELFTEST_HOST_EXE, "2", "124", nullptr, "1");
+  EXPECT_EQ(r.status, 4) << r.err;
+  EXPECT_TRUE(has(r.err, "[overlay_selftest_pad] FAIL: rewind did not close from the pad within 40 pumps\n")) << r.err;
+  EXPECT_TRUE(has(r.err, "rewind filmstrip CLOSED after 41 pumps")) << r.err;
+  // Both screens did open, so the verdict is the earlier failure's.
+  EXPECT_TRUE(has(r.err, "[overlay_selftest_pad] FAIL\n")) << r.err;
+  EXPECT_FALSE(has(r.err, "never opened")) << r.err;
 }
 
 // Expecting the film strip from the binding while it opens the menu fails.

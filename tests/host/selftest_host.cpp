@@ -4,6 +4,8 @@
 // binds the save-state menu to a pad input instead and the self-test takes
 // its pad-binding script. Any LoROM test image boots.
 #include "host/host_main.h"
+#include <stdlib.h>
+
 #include "host/host_input.h"
 #include "host/host_main_runtime.h"
 #include "host/modal.h"
@@ -45,15 +47,25 @@ const GameDescriptor kDescriptor = [] {
   return d;
 }();
 
+#ifndef SELFTEST_PAD_BINDING
 // The film strip: two snapshots are always there; leaving it by either way
-// just closes it.
+// just closes it. With SELFTEST_HOST_STUCK_STRIP set it ignores the first
+// request to leave (the pad's B), so only the self-test's forced close ends
+// it.
 PadGestureState g_rewind_gesture = {{true, SNES_SELECT, 0x100}, false};
 bool g_rewinding = false;
+int g_ignore_leaves = 0;
 bool rewind_requested() { return gesture_fired(&g_rewind_gesture); }
 bool rewind_active() { return g_rewinding; }
 bool rewind_enter() { return g_rewinding = true; }
-void rewind_leave() { g_rewinding = false; }
+void rewind_leave() {
+  if (g_ignore_leaves > 0)
+    g_ignore_leaves--;
+  else
+    g_rewinding = false;
+}
 void rewind_step(int) {}
+#endif
 
 }  // namespace
 
@@ -61,6 +73,7 @@ int main(int argc, char** argv) {
   host_runtime_use_machine();
 #ifndef SELFTEST_PAD_BINDING
   RewindOps rw = *rewind_ops();
+  if (getenv("SELFTEST_HOST_STUCK_STRIP")) g_ignore_leaves = 1;
   rw.requested = rewind_requested;
   rw.active = rewind_active;
   rw.enter = rewind_enter;
