@@ -197,7 +197,16 @@ TEST_F(WiringMachine, SaveCommandWritesTheSlotThumbnail) {
   char tmpl[] = "/tmp/wiring_save_XXXXXX";
   const char* dir = mkdtemp(tmpl);
   ASSERT_NE(dir, nullptr);
-  const std::string old_folder = save_folder_application() ? save_folder_application() : "";
+  // The folder goes and the save folder comes back even when a check stops
+  // the test early.
+  struct Restore {
+    std::string dir, folder;
+    ~Restore() {
+      save_folder_set_application(folder.c_str());
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } restore{dir, save_folder_application()};
   ASSERT_TRUE(rt_->save_folder_set(dir));
   fields(2);
   rt_->machine->render_field_picture(0);
@@ -223,9 +232,6 @@ TEST_F(WiringMachine, SaveCommandWritesTheSlotThumbnail) {
   uint32_t first = 0;
   for (int i = 0; i < 4; i++) first |= (uint32_t)bytes[12 + i] << (8 * i);
   EXPECT_EQ(first, backdrop);
-  thumb.close();
-  save_folder_set_application(old_folder.c_str());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
