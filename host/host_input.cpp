@@ -29,6 +29,7 @@ uint32_t g_selftest_pad = 0;
 bool g_modal = false;
 uint32_t g_suppressed = 0;
 bool g_port1_presence = false;
+bool g_port2_presence = false;
 PadSeatSink g_seats = {};
 QuickStateOps g_quick = {};
 void (*g_dispatch)(int, bool) = nullptr;
@@ -532,6 +533,7 @@ extern "C" bool port1_connected(void) {
 }
 extern "C" bool port2_connected(void) {
   slots_init();
-  return g_settings.source[1] == 1 || g_pad_slots[1].instance_id >= 0;
+  return g_settings.source[1] == 1 || g_pad_slots[1].instance_id >= 0 || g_port2_presence;
 }
 extern "C" void port1_presence_set(bool on) { g_port1_presence = on; }
+extern "C" void port2_presence_set(bool on) { g_port2_presence = on; }

@@ -143,10 +143,12 @@ typedef struct PadInfo {
 } PadInfo;
 void host_input_player_pad(int slot, PadInfo* out);
 
-/* Port presence bits of the frame's input word. */
+/* Port presence bits of the frame's input word; the setters mark a port
+ * connected when the input script drives it. */
 bool port1_connected(void);
 bool port2_connected(void);
 void port1_presence_set(bool on);
+void port2_presence_set(bool on);
 
 #ifdef __cplusplus
 }

@@ -687,8 +687,9 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   // hooks into the machine's per-frame work-RAM hook.
   if (opt.script_path) {
     script_load(opt.script_path);
-    // The pad the script presses counts as connected.
+    // The pads the script presses count as connected.
     if (script_ports() & 1u) port1_presence_set(true);
+    if (script_ports() & 2u) port2_presence_set(true);
   }
   if (opt.framedump_dir) {
     framedump_start(opt.framedump_dir);

@@ -168,9 +168,11 @@ const GuestWorkerOps kWorker = {nullptr, bridge_counters};
 // The commands and the input script over the machine.
 void command_reset() { machine_reset(MACHINE_RESET_KEEP_SRAM); }
 // The commands mark the timeline changed themselves after a load.
+// A save command writes the slot's thumbnail beside the state, as the menu
+// does.
 void command_slot(int command) {
   if (command >= 45 && command <= 64)
-    save_slot_action(1, command - 45);
+    slot_save(command - 45);
   else if (command >= 25 && command <= 44)
     save_slot_action(0, command - 25);
 }

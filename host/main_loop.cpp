@@ -20,6 +20,7 @@
 #include "host/present.h"
 #include "host/present_state.h"
 #include "host/present_timing.h"
+#include "runtime/audio/audio_out.h"
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/global_lock.h"
 #include "runtime/checksum/checksum.h"
@@ -474,7 +475,10 @@ extern "C" int host_main_loop(void) {
     const StageMark guest_mark = stage_begin();
     const int n = fields_per_picture();
     if (n != last_n) {
-      host_log("[ff] %d guest field%s per shown field", n, n >= 2 ? "s" : "");
+      // The sound of n fields plays in one shown field's time.
+      audio_set_speed(n);
+      fprintf(stderr, "[ff] %d guest field%s per shown field\n", n, n >= 2 ? "s" : "");
+      fflush(stderr);
       last_n = n;
     }
     const bool run_ahead = g_ops.run_ahead_active && g_ops.run_ahead_active();

@@ -24,6 +24,7 @@
 #include "host/present.h"
 #include "host/present_state.h"
 #include "host/present_timing.h"
+#include "runtime/audio/audio_out.h"
 #include "runtime/audio/audio_out_host.h"
 
 namespace {
@@ -270,6 +271,43 @@ TEST_F(MainLoop, StopFrameIsExactAndTheLastFieldIsPresented) {
   EXPECT_NE(log_.find("[ff] 2 guest fields per shown field"), std::string::npos);
 }
 
+// The field count per picture sets the audio speed multiple and prints its
+// line on stderr; a count of 1 from the start changes nothing.
+TEST_F(MainLoop, FieldsPerPictureSetTheAudioSpeed) {
+  const struct {
+    int hook;
+    int speed;
+    const char* line;
+  } cases[] = {{2, 2, "[ff] 2 guest fields per shown field\n"},
+               {9, 4, "[ff] 4 guest fields per shown field\n"},
+               {0, 1, nullptr},
+               {1, 1, nullptr}};
+  for (const auto& c : cases) {
+    audio_set_speed(1);
+    g_host.frame_counter = 0;
+    g_fields.clear();
+    g_fields_per_picture = c.hook;
+    run(3);
+    EXPECT_EQ(audio_speed(), c.speed) << c.hook;
+    const size_t at = log_.find("[ff] ");
+    if (!c.line) {
+      EXPECT_EQ(at, std::string::npos) << log_;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << log_;
+    EXPECT_TRUE(at == 0 || log_[at - 1] == '\n') << log_;
+    EXPECT_EQ(log_.compare(at, strlen(c.line), c.line), 0) << log_;
+  }
+  // Turbo runs one field per picture at normal speed.
+  audio_set_speed(1);
+  g_fields_per_picture = 3;
+  host_turbo_set(true);
+  run(2);
+  EXPECT_EQ(audio_speed(), 1);
+  host_turbo_set(false);
+  audio_set_speed(1);
+}
+
 TEST_F(MainLoop, InputWordLayout) {
   ASSERT_TRUE(config_apply_key(CONFIG_SECTION_GAMEPADMAP, "Controls",
                                "DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb"));
@@ -290,6 +328,26 @@ TEST_F(MainLoop, InputWordLayout) {
   ASSERT_EQ(g_fields.size(), 1u);
   const uint32_t want = SNES_A | ((uint32_t)SNES_DOWN << 12) | 0x008000u | (1u << 30);
   EXPECT_EQ(g_fields[0].input, want) << std::hex << g_fields[0].input;
+}
+
+// A port the input script drives counts as connected without a pad.
+TEST_F(MainLoop, ScriptDrivenPortsAreMarkedConnected) {
+  g_settings.source[0] = 0;
+  g_settings.source[1] = 0;
+  const struct {
+    bool port1, port2;
+    uint32_t bits;
+  } cases[] = {{false, false, 0}, {true, false, 1u << 30}, {false, true, 1u << 31}, {true, true, 3u << 30}};
+  for (const auto& c : cases) {
+    g_fields.clear();
+    port1_presence_set(c.port1);
+    port2_presence_set(c.port2);
+    run(1);
+    ASSERT_EQ(g_fields.size(), 1u);
+    EXPECT_EQ(g_fields[0].input & (3u << 30), c.bits) << c.port1 << c.port2;
+  }
+  port1_presence_set(false);
+  port2_presence_set(false);
 }
 
 TEST_F(MainLoop, GuestWorkerRunsTheFieldsWhilePicturesContinue) {

@@ -5,18 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
 
+#include "host/commands.h"
 #include "host/host_input.h"
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
 #include "host/hud.h"
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/console/input.h"
+#include "runtime/console/saves.h"
 #include "runtime/console/ppu.h"
 #include "runtime/exec/frame_driver.h"
 #include "runtime/exec/game_ops.h"
@@ -185,6 +189,49 @@ TEST_F(WiringMachine, SeatWordsCrossToARunningField) {
   EXPECT_EQ(input_get_pad(3), last);
   seats->set_pad(3, 0);
   fields(1);
+}
+
+// A Save command (45-64), as the input script and the keys issue it, writes
+// the slot's thumbnail file beside the state file, taken from the last field.
+TEST_F(WiringMachine, SaveCommandWritesTheSlotThumbnail) {
+  char tmpl[] = "/tmp/wiring_save_XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  ASSERT_NE(dir, nullptr);
+  // The folder goes and the save folder comes back even when a check stops
+  // the test early.
+  struct Restore {
+    std::string dir, folder;
+    ~Restore() {
+      save_folder_set_application(folder.c_str());
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } restore{dir, save_folder_application()};
+  ASSERT_TRUE(rt_->save_folder_set(dir));
+  fields(2);
+  rt_->machine->render_field_picture(0);
+  const HostLoopOps* loop = host_runtime_loop_ops();
+  ASSERT_NE(loop->after_field_capture, nullptr);
+  loop->after_field_capture();
+  int32_t pitch = 0;
+  const uint32_t backdrop = rt_->present_source->picture(&pitch)[0] | 0xFF000000u;
+  const CommandMachineOps* cmd = command_machine_ops();
+  ASSERT_NE(cmd->slot_command, nullptr);
+  testing::internal::CaptureStdout();
+  cmd->slot_command(45 + 3);
+  testing::internal::GetCapturedStdout();
+  char path[SAVE_SLOT_PATH_SIZE];
+  save_slot_path(3, path, sizeof path);
+  ASSERT_NE(path[0], 0);
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+  std::ifstream thumb(std::string(path) + ".thumb", std::ios::binary);
+  ASSERT_TRUE(thumb.good()) << path << ".thumb";
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(thumb)), {});
+  ASSERT_EQ(bytes.size(), 12u + 128u * 112u * 4u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "STHB");
+  uint32_t first = 0;
+  for (int i = 0; i < 4; i++) first |= (uint32_t)bytes[12 + i] << (8 * i);
+  EXPECT_EQ(first, backdrop);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,11 +34,16 @@ class Comfort : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const ComfortRow& r : g_comfort_rows) unsetenv(r.env);
-    dir_ = std::string(::testing::TempDir()) + "comfort_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string cmd = "rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string tmpl = std::string(::testing::TempDir()) + "comfort_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
     path_ = dir_ + "/config.ini";
+  }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    EXPECT_FALSE(ec) << dir_ << ": " << ec.message();
   }
   void load(const char* text) {
     if (text) spit(path_, text);

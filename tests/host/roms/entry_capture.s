@@ -4,22 +4,11 @@
 .p816
 .smart -
 .include "lorom_header.inc"
+.include "native_start.inc"
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce                         ; native mode
-    rep #$30
-.a16
-.i16
-    ldx #$01FF
-    txs
-    sep #$20
-.a8
-    lda #$80
-    sta $2100                   ; forced blank while setting up
-    stz $4200
+    native_start
     jsr spc_upload
     lda #$00
     sta $2121

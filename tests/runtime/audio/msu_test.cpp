@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ class MsuTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("QUILLON_MSU1");
     msu_init();
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_FALSE(ec) << dir << ": " << ec.message();
   }
   void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
