@@ -11,16 +11,19 @@ if(TARGET host-test)
   foreach(t selftest-host selftest-binding-host)
     target_link_libraries(${t} PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
   endforeach()
-  quillon_test(host_selftest_e2e_test
-    SOURCES selftest_e2e_test.cpp
-    LIBS quillon_host_base)
-  add_dependencies(host_selftest_e2e_test host-test selftest-host selftest-binding-host script_e2e)
-  target_compile_definitions(host_selftest_e2e_test PRIVATE
-    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
-    SELFTEST_HOST_EXE="$<TARGET_FILE:selftest-host>"
-    SELFTEST_BINDING_HOST_EXE="$<TARGET_FILE:selftest-binding-host>"
-    SELFTEST_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/script_e2e.sfc")
-  set_property(TEST host_selftest_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  foreach(t host_selftest_e2e_test host_selftest_failure_e2e_test)
+    string(REPLACE "host_" "" file ${t})
+    quillon_test(${t}
+      SOURCES ${file}.cpp
+      LIBS quillon_host_base)
+    add_dependencies(${t} host-test selftest-host selftest-binding-host script_e2e)
+    target_compile_definitions(${t} PRIVATE
+      HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+      SELFTEST_HOST_EXE="$<TARGET_FILE:selftest-host>"
+      SELFTEST_BINDING_HOST_EXE="$<TARGET_FILE:selftest-binding-host>"
+      SELFTEST_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/script_e2e.sfc")
+    set_property(TEST ${t} PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
 endif()
 
 quillon_test(host_player_view_test
