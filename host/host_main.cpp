@@ -651,7 +651,8 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_picture.hmul = 1;
   make_dir("saves");
   if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
-  // The virtual-pad self-test is not part of this build.
+  // The virtual-pad self-test attaches its pad at the main loop's first step
+  // and reassigns the pads then.
   gamepads_open_all();
   if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(25);
 

@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include "host/commands.h"
+#include "host/game_descriptor.h"
 #include "host/hud.h"
 #include "host/modal.h"
 #include "host/present.h"
@@ -33,16 +34,21 @@ void key(const SDL_Event* e) {
 }
 // While closed the word only feeds the gesture; while open it drives the
 // menu.
+// A title with its own pad binding for the menu leaves Select+R to the game.
+bool gesture_opens() {
+  const GameDescriptor* d = host_descriptor();
+  return !(d && d->save_menu_pad);
+}
 void pad(uint32_t word, uint64_t ticks) {
   g_ports = word;
   if (state_menu_is_open())
     state_menu_pump(word, ticks);
-  else
+  else if (gesture_opens())
     state_menu_gesture(word);
 }
 void gesture(uint32_t word) {
   g_ports = word;
-  state_menu_gesture(word);
+  if (gesture_opens()) state_menu_gesture(word);
 }
 
 bool menu_picture(ModalOverlay* out) {

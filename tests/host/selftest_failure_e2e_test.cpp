@@ -28,7 +28,7 @@ TEST_F(SelftestE2E, BindingThatOpensTheWrongScreenFails) {
 // Disabled: the save-state menu's own Select+R gesture still opens it on a
 // title that binds the menu to a pad input, so the ordinary-press check
 // fails there today.
-TEST_F(SelftestE2E, DISABLED_BindingOpensTheMenuAndPlainSelectRReachesTheGuest) {
+TEST_F(SelftestE2E, BindingOpensTheMenuAndPlainSelectRReachesTheGuest) {
   const ChildResult r = run(SELFTEST_BINDING_HOST_EXE, "2", "39");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r.err, "[state_menu_pad_selftest] ordinary Select+R reached the guest without opening a menu\n"))
