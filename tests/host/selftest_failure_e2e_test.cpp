@@ -5,9 +5,11 @@
 
 namespace {
 
-// A film strip that ignores B is closed by force at the 40th pump.
+// A film strip that ignores B is closed by force at the 40th pump. The
+// script starts at frame 20, once the virtual pad has surely been assigned
+// on a busy machine.
 TEST_F(SelftestE2E, AScreenThatDoesNotCloseIsClosedByForceAndFails) {
-  const ChildResult r = run(SELFTEST_HOST_EXE, "2", "124", nullptr, "1");
+  const ChildResult r = run(SELFTEST_HOST_EXE, "20", "142", nullptr, "1");
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_TRUE(has(r.err, "[overlay_selftest_pad] FAIL: rewind did not close from the pad within 40 pumps\n")) << r.err;
   EXPECT_TRUE(has(r.err, "rewind filmstrip CLOSED after 41 pumps")) << r.err;
@@ -18,18 +20,17 @@ TEST_F(SelftestE2E, AScreenThatDoesNotCloseIsClosedByForceAndFails) {
 
 // Expecting the film strip from the binding while it opens the menu fails.
 TEST_F(SelftestE2E, BindingThatOpensTheWrongScreenFails) {
-  const ChildResult r = run(SELFTEST_BINDING_HOST_EXE, "2", "39", "1");
+  const ChildResult r = run(SELFTEST_BINDING_HOST_EXE, "20", "57", "1");
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_TRUE(has(r.err, "[state_menu_pad_selftest] actual modals save=1 rewind=0\n"
                          "[state_menu_pad_selftest] binding=1384 FAIL: opened=1 held-navigation-guard=1\n"))
       << r.err;
 }
 
-// Disabled: the save-state menu's own Select+R gesture still opens it on a
-// title that binds the menu to a pad input, so the ordinary-press check
-// fails there today.
+// On a title that binds the menu to a pad input, an ordinary Select+R
+// reaches the game and the binding opens the menu.
 TEST_F(SelftestE2E, BindingOpensTheMenuAndPlainSelectRReachesTheGuest) {
-  const ChildResult r = run(SELFTEST_BINDING_HOST_EXE, "2", "39");
+  const ChildResult r = run(SELFTEST_BINDING_HOST_EXE, "20", "57");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r.err, "[state_menu_pad_selftest] ordinary Select+R reached the guest without opening a menu\n"))
       << r.err;
