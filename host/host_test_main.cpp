@@ -3,25 +3,17 @@
 // and can be captured headlessly.
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
-#include "runtime/console/journal_render.h"
 #include "runtime/exec/frame_driver.h"
 #include "runtime/exec/game_ops.h"
 
 namespace {
 
+// The frame driver's own record; a machine reset also restarts the beam
+// driver, and nothing needs resetting after the image loads.
 const GameOps kOps = [] {
-  GameOps o{};
-  o.id = "host-test";
-  o.run_one_frame = frame_driver_beam;
-  o.render_frame = frame_driver_render;
-  o.save_prefix = "save";
-  o.state_write_extra = frame_driver_state_write;
-  o.state_read_extra = frame_driver_state_read;
-  o.state_loaded = frame_driver_state_loaded;
-  o.on_attach = frame_driver_beam_reset;
+  GameOps o = frame_driver_install("host-test", "save");
+  o.after_load = nullptr;
   o.after_reset = frame_driver_beam_reset;
-  o.state_tag = frame_driver_state_tag;
-  o.state_validate = frame_driver_state_validate;
   return o;
 }();
 
