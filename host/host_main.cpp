@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/capture.h"
+#include "host/capture_output.h"
 #include "host/frame_dump.h"
 #include "host/host_config.h"
 #include "host/host_log.h"
@@ -456,18 +457,32 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_settings.audio_channels = settings_audio_channels(&g_settings);
   g_settings.audio_samples = settings_audio_samples(&g_settings);
 
-  // 28.
-  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
-  SDL_SetMainReady();
-  bool sdl_ok;
+  // 28. Capture settles its output method and video driver first: SDL reads
+  // its own copy of the environment, so the driver also goes in as a hint.
   if (g_host.capture_mode) {
     renderer_select(renderer_requested_index());
-    capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL);
+    char settings_file[HOST_PATH_MAX + 16] = "config.ini";
+    char cwd[HOST_PATH_MAX];
+    if (opt.config_path) snprintf(settings_file, sizeof settings_file, "%s", opt.config_path);
+    else if (getcwd(cwd, sizeof cwd)) snprintf(settings_file, sizeof settings_file, "%s/config.ini", cwd);
+    char refusal[2 * HOST_PATH_MAX];
+    if (capture_output_refusal(g_settings.output_method == HOST_OUTPUT_OPENGL, g_settings.renderer, settings_file,
+                               refusal, sizeof refusal)) {
+      fprintf(stderr, "%s\n", refusal);
+      capture_finish();
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+    if (const char* driver = capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL))
+      SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, driver,
+                              strcmp(driver, "dummy") == 0 ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
     if (g_settings.output_method != HOST_OUTPUT_OPENGL) g_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
-    sdl_ok = SDL_Init(SDL_INIT_VIDEO);
-  } else {
-    sdl_ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
   }
+  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+  SDL_SetMainReady();
+  const bool sdl_ok = g_host.capture_mode ? SDL_Init(SDL_INIT_VIDEO)
+                                          : SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
   if (!sdl_ok) {
     host_log("SDL_Init FAILED: %s", SDL_GetError());
     printf("Failed to init SDL: %s\n", SDL_GetError());

@@ -29,14 +29,6 @@ quillon_test(host_entry_session_output_test
 snes_test_image(entry_capture CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
   SOURCES roms/entry_capture.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
 
-# host-test (build/<type>/host-test): the host with a title-independent
-# descriptor, running any LoROM test image on the beam frame driver.
-if(TARGET quillon_host_machine)
-  add_executable(host-test ${CMAKE_SOURCE_DIR}/host/host_test_main.cpp)
-  target_link_libraries(host-test PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
-  set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-endif()
-
 if(TARGET host-test)
   quillon_test(host_entry_capture_e2e_test
     SOURCES entry_capture_e2e_test.cpp
