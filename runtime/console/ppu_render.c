@@ -1028,8 +1028,12 @@ void ppu_render_bgs(Ppu* p, int L, int screen) {
 
 /* ---- sprites ---- */
 
+/* Widths and heights by OBSEL size; sizes 6 and 7 are twice as tall as
+ * wide (7's large size is square). */
 static const uint8_t sprite_small[8] = {8, 8, 8, 16, 16, 32, 16, 16};
 static const uint8_t sprite_large[8] = {16, 32, 64, 32, 64, 64, 32, 32};
+static const uint8_t sprite_small_h[8] = {8, 8, 8, 16, 16, 32, 32, 32};
+static const uint8_t sprite_large_h[8] = {16, 32, 64, 32, 64, 64, 64, 32};
 
 static inline int mask_bit(const uint8_t* mask, int n) { return (mask[n >> 3] >> (n & 7)) & 1; }
 
@@ -1055,16 +1059,14 @@ static int edge_clip_enabled(void) {
 }
 
 void sprite_attributes(const Ppu* p, int n, int* x, int* y, int* width, int* height) {
-  static const uint8_t ws[8] = {8, 8, 8, 16, 16, 32, 16, 16}, wl[8] = {16, 32, 64, 32, 64, 64, 32, 32};
-  static const uint8_t hs[8] = {8, 8, 8, 16, 16, 32, 32, 32}, hl[8] = {16, 32, 64, 32, 64, 64, 64, 32};
   n &= 127;
   int big = (p->oam_hi[n >> 2] >> (2 * (n & 3) + 1)) & 1;
   int sz = p->r.obsel >> 5;
   int c = (((p->oam_hi[n >> 2] >> (2 * (n & 3))) & 1) << 8) | (p->oam[2 * n] & 0xFF);
   if (x) *x = c >= 256 ? c - 512 : c;
   if (y) *y = p->oam[2 * n] >> 8;
-  if (width) *width = big ? wl[sz] : ws[sz];
-  if (height) *height = big ? hl[sz] : hs[sz];
+  if (width) *width = big ? sprite_large[sz] : sprite_small[sz];
+  if (height) *height = big ? sprite_large_h[sz] : sprite_small_h[sz];
 }
 
 int sprite_fetch_at_dot(const Ppu* p, int line, int step, int fallback) {
@@ -1194,8 +1196,9 @@ int ppu_sprite_pass(Ppu* p, int L) {
   int16_t xs[128];
   int n = 0, counted = 0;
   const int size_of[2] = {sprite_small[sz], sprite_large[sz]};
-  const int height_of[2] = {interlace ? size_of[0] >> 1 : size_of[0],
-                            interlace ? size_of[1] >> 1 : size_of[1]};
+  const int tall_of[2] = {sprite_small_h[sz], sprite_large_h[sz]};
+  const int height_of[2] = {interlace ? tall_of[0] >> 1 : tall_of[0],
+                            interlace ? tall_of[1] >> 1 : tall_of[1]};
   const unsigned row_line = (unsigned)(L - 1);
   /* Sprites whose Y may cover the line, sixteen at a time, by the taller
    * size; the exact test follows in visiting order. Each 32-bit lane of OAM
@@ -1275,7 +1278,8 @@ int ppu_sprite_pass(Ppu* p, int L) {
     uint16_t attr = p->oam[2 * i + 1];
     int row = (L - 1 - y) & 0xFF;
     if (interlace) row = 2 * row + (p->field ^ 1);
-    if (attr & 0x8000) row = size - 1 - row;
+    /* A tall sprite flips each of its square halves in place. */
+    if (attr & 0x8000) row = (row & ~(size - 1)) + (size - 1 - (row & (size - 1)));
     unsigned tile = attr & 0xFF;
     unsigned tbase = base + ((attr & 0x100) ? name_offset : 0);
     int pal = (attr >> 9) & 7, prio = (attr >> 12) & 3, hf = (attr >> 14) & 1;
