@@ -1456,6 +1456,8 @@ int32_t interp_bridge_enter(BridgeRun* r) {
   recomp_stack_pop_return();
   recomp_current_func = saved_func;
   g_bridge.depth--;
+  /* The APU time booked during the run is run at its end. */
+  if (g_bridge.depth == 0 && bridge_machine_present()) bridge_machine_apu_flush();
   g_bridge.run_entry_s = s_res;
   g_bridge.exit_armed = s_arm;
   g_bridge.run_scheduled = s_sched;
