@@ -17,6 +17,7 @@
 #include "host/modal.h"
 #include "host/present.h"
 #include "host/player_view.h"
+#include "host/rewind_request.h"
 #include "host/present_state.h"
 #include "host/state_dump.h"
 #include "host/hud.h"
@@ -297,6 +298,7 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops.game_menu_command = loop_game_menu;
   command_machine_ops_set(&kCommandMachine);
   commands_install();
+  rewind_request_install();
   modal_host_ops_set(&kModalHost);
   use_overlays();
   use_pad_selftest();
