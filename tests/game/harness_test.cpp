@@ -85,6 +85,11 @@ std::vector<Scenario> scenarios() {
       return stored;
     };
   }, 0x008882);
+  // After the PLP each variant goes on with its own widths.
+  auto widths = [] { word(0x20, 0x8765); word(0x26, 0x4321); set_regs(0x1111, 0x2222, 0x3333); };
+  add("plp entry M0X0", 0x008890, 0x00, widths, -1);
+  add("plp entry M1X0", 0x008890, 0x20, widths, -1);
+  add("plp entry M1X1", 0x008890, 0x30, widths, -1);
   // Stubs in other banks: a JSR from the routine's own bank $04, a JSL from $07.
   add("bank 04", 0x048800, 0x00, [] {}, -1)->stub = 0x049000;
   s.push_back({"bank 05 from 07", 0x058800, true, 0x00, [] {}});

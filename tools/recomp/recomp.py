@@ -125,7 +125,8 @@ class Unit:
         elif k == "after_call":
             self.after_call[self.addr24(a[0])] = parse_variant(a[1], where)
         elif k == "after_plp":
-            self.after_plp[h(a[0])] = parse_variant(a[1], where)
+            # "entry": each variant goes on with its own entry widths.
+            self.after_plp[h(a[0])] = "entry" if a[1] == "entry" else parse_variant(a[1], where)
         elif k == "same_code":
             self.same_code[(h(a[0]), parse_variant(a[1], where))] = parse_variant(a[2], where)
         elif k == "anchor":
@@ -380,6 +381,7 @@ class Function:
         self.insns = {}  # (pc24, mx) -> Insn
         self.kinds = {}  # (pc24, mx) -> "handover" | "insn"
         self.exits = set()  # (kind, pc)
+        self.decode_mx = decode_mx
         self.decode(decode_mx)
 
     def decode(self, start_mx):
@@ -434,13 +436,17 @@ class Function:
             if mn == "PLP":
                 if pc24 not in prog.after_plp:
                     raise GenError("%s: PLP without an after_plp width" % where)
-                work.append((nxt, prog.after_plp[pc24]))
+                work.append((nxt, self.after_plp(pc24)))
                 continue
             if mn in ("JSR", "JSL"):
                 t = ins.target() if mn == "JSL" else ins.target()
                 work.append((nxt, prog.after_call.get(t, mx)))
                 continue
             work.append((nxt, mx))
+
+    def after_plp(self, pc24):
+        mx = self.prog.after_plp[pc24]
+        return self.decode_mx if mx == "entry" else mx
 
     def check_anchor(self, ins, where):
         a = self.unit_anchor(ins)
@@ -604,7 +610,7 @@ class Emitter:
         a(charge)
         self.implied(ins, L)
         if mn == "PLP":
-            return L, (nxt24, self.fn.prog.after_plp[ins.pc24])
+            return L, (nxt24, self.fn.after_plp(ins.pc24))
         return L, succ
 
     def callee_table(self, t):

@@ -178,6 +178,27 @@ class RecompTest(unittest.TestCase):
                 with self.assertRaises(recomp.GenError):
                     self.run_gen(wrong)
 
+    def test_plp_restores_each_variants_entry_widths(self):
+        # $8400 (M0X0, M1X0, M1X1): PHP; SEP #$30; PLP; LDA #imm; (NOP;) RTS.
+        # The immediate after the PLP is one or two bytes by the entry's M.
+        self.image[0x400:0x408] = bytes([0x08, 0xE2, 0x30, 0x28, 0xA9, 0x12, 0xEA, 0x60])
+        meta = META_8000 + ("entry 8400 M0X0 M1X0 M1X1\nafter_plp 8403 entry\n"
+                            "anchor M0X0 8404 3 3 0\nanchor M1X0 8404 2 2 0\nanchor M1X1 8404 2 2 0\n")
+        src = self.run_gen(meta)["bank_00_8000.cpp"]
+        f = self.function(src, "bank_00_8400_M0X0")
+        self.assertIn("gm_load_a(c, 0xEA12, 2);", f)
+        self.assertNotIn("RH_BOUNDARY(c, 0x8406)", f)
+        for v in ("M1X0", "M1X1"):
+            f = self.function(src, "bank_00_8400_" + v)
+            self.assertIn("gm_load_a(c, 0x12, 1);", f)
+            self.assertIn("RH_BOUNDARY(c, 0x8406);  // NOP", f)
+        # One width for all: the M0X0 variant would go on with 8-bit A.
+        src = self.run_gen(meta.replace("after_plp 8403 entry", "after_plp 8403 M1X1"))["bank_00_8000.cpp"]
+        self.assertIn("gm_load_a(c, 0x12, 1);", self.function(src, "bank_00_8400_M0X0"))
+        with self.assertRaises(recomp.GenError) as e:
+            self.run_gen(meta.replace("after_plp 8403 entry", "after_plp 8403 entrance"))
+        self.assertIn("bad variant", str(e.exception))
+
     def test_untranslated_opcode_needs_a_hand_over(self):
         self.image[0x8806 - 0x8000] = 0x54  # MVN where the tail jump was
         with self.assertRaises(recomp.GenError) as e:
