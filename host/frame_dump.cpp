@@ -79,7 +79,7 @@ extern "C" void framedump_wram(uint32_t frame, const uint8_t* wram) {
   write_file(path, wram, FRAMEDUMP_WRAM_BYTES);
 }
 
-extern "C" void framedump_bmp_header(uint8_t out[54], int32_t width, int32_t height) {
+extern "C" void bmp32_header(uint8_t out[54], int32_t width, int32_t height, bool top_down) {
   memset(out, 0, 54);
   const uint32_t image = (uint32_t)width * (uint32_t)height * 4;
   out[0] = 'B';
@@ -88,10 +88,14 @@ extern "C" void framedump_bmp_header(uint8_t out[54], int32_t width, int32_t hei
   put_u32(out + 10, 54);
   put_u32(out + 14, 40);
   put_u32(out + 18, (uint32_t)width);
-  put_u32(out + 22, (uint32_t)-height);  // negative: rows top to bottom
+  put_u32(out + 22, top_down ? (uint32_t)-height : (uint32_t)height);  // negative: rows top to bottom
   put_u16(out + 26, 1);
   put_u16(out + 28, 32);
   put_u32(out + 34, image);
+}
+
+extern "C" void framedump_bmp_header(uint8_t out[54], int32_t width, int32_t height) {
+  bmp32_header(out, width, height, true);
 }
 
 extern "C" void framedump_picture(uint32_t frame, const uint32_t* pixels, int32_t pitch, int32_t width,
