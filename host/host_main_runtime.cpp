@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "gpu/presenter.h"
 #include "host/capture.h"
 #include "host/commands.h"
 #include "host/crash_source_exec.h"
@@ -197,7 +198,8 @@ int command_dump(const char* directory, const char* name, uint32_t frame) {
   return state_dump(directory, name, g_picture_buf, 256 * 4, 0, 224, frame);
 }
 const CommandMachineOps kCommandMachine = {command_slot, command_reset, timeline_changed, command_wram,
-                                           command_frame, command_dump, nullptr, fps_display_toggle, nullptr};
+                                           command_frame, command_dump, gl_request_screenshot,
+                                           fps_display_toggle, nullptr};
 
 void loop_key_binding(const SDL_Event* event) { key_event_route(event); }
 void loop_command(int action) { command_dispatch(action, true); }
