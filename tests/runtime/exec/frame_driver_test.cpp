@@ -117,6 +117,7 @@ TEST_F(FrameDriverTest, InterruptPushOrderAndFlags) {
       {0, 0x1000, {0x1000, 0x0FFF, 0x0FFE, 0x0FFD}, 0x0FFC},
       {1, 0x01FF, {0x01FF, 0x01FE, 0x01FD, 0x01FC}, 0x01FB},
       {1, 0x0101, {0x0101, 0x0100, 0x01FF, 0x01FE}, 0x01FD},  // page $01 wraps
+      {1, 0x00FF, {0x01FF, 0x01FE, 0x01FD, 0x01FC}, 0x01FB},  // S outside page $01 (16-bit TCS)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "e=" << int(c.e) << " s=" << c.s);
