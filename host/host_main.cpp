@@ -582,6 +582,16 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     const bool ok = g_runtime.init && g_runtime.init(g_host.rom_bytes, g_host.rom_size);
     host_log("SnesInit: %s", ok ? "ok" : "FAILED");
     if (!ok) host_fatal("unable to load rom");
+    // The load has said which chip is missing; a capture of such an image
+    // would only record garbage.
+    const char* missing = g_runtime.missing_coprocessor ? g_runtime.missing_coprocessor() : nullptr;
+    if (missing && g_host.capture_mode) {
+      host_log("capture: the image needs the %s coprocessor, which this build lacks", missing);
+      capture_finish();
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
   }
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);

@@ -45,6 +45,8 @@ typedef struct HostRuntime {
    * present step. */
   const HostLoopMachine* machine;
   const PresentSource* present_source;
+  /* The coprocessor the loaded image needs and this build lacks, or null. */
+  const char* (*missing_coprocessor)(void);
 } HostRuntime;
 
 void host_runtime_set(const HostRuntime* runtime);

@@ -29,6 +29,7 @@
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
+#include "runtime/console/cart.h"
 #include "runtime/console/input.h"
 #include "runtime/console/ppu.h"
 #include "runtime/console/run_frame.h"
@@ -74,6 +75,8 @@ bool init(const uint8_t* image, uint64_t size) {
   ppu_set_draw_enabled(1);
   return true;
 }
+
+const char* missing_coprocessor() { return g_snes ? cart_missing_coprocessor(g_snes->cart) : nullptr; }
 
 void renderer_flags(uint32_t flags) {
   g_render_flags = flags;
@@ -277,6 +280,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.audio_output_rate = output_rate;
   rt.machine = &kMachine;
   rt.present_source = &kSource;
+  rt.missing_coprocessor = missing_coprocessor;
   host_runtime_set(&rt);
 
   HostCrashSource crash;

@@ -40,6 +40,21 @@ if(TARGET host-test)
   set_property(TEST host_entry_capture_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
+# Pictures and boards of the hardware as host-test shows them: hi-res and
+# interlaced fields, and a board whose coprocessor this build lacks.
+snes_test_image(superfx_board CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/superfx_board.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+if(TARGET host-test)
+  quillon_test(host_entry_hardware_e2e_test
+    SOURCES entry_hardware_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_entry_hardware_e2e_test host-test superfx_board entry_capture)
+  target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    HW_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  set_property(TEST host_entry_hardware_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
 if(TARGET host-test)
   quillon_bench(host_entry_capture_bench SOURCES entry_capture_bench.cpp LIBS quillon_host_base)
   if(TARGET host_entry_capture_bench)
