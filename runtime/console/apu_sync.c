@@ -144,7 +144,7 @@ int64_t apu_spc_time(int64_t k) {
 }
 
 uint64_t apu_anchored_target(void) {
-  uint64_t clock = overclock_compress_clock(console_cpu()->master);
+  uint64_t clock = overclock_map(console_cpu()->master);
   if (g_frame_paced) {
     uint64_t e = clock > g_paced_start_clock ? clock - g_paced_start_clock : 0;
     return e * APU_FRAME_CYCLES / SNES_FRAME_CLOCKS + g_paced_start_target;

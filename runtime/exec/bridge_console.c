@@ -57,9 +57,8 @@ int bridge_machine_virq_line(void) { return g_snes && g_snes->vIrqEnable ? g_sne
 void bridge_machine_run_to_plain(uint64_t master) {
   if (g_snes) snes_catch_up_raw(g_snes, master);
 }
-/* The overclock is not part of this tree yet: nothing to compress or rebase. */
-void bridge_overclock_compress(void) {}
-void bridge_overclock_rebase(void) {}
+void bridge_overclock_compress(void) { overclock_compress_clock(); }
+void bridge_overclock_rebase(void) { overclock_rebase(); }
 
 /* The S-DD1 has no register model yet: nothing to read back. */
 int bridge_machine_sdd1_register(uint16_t address) {
