@@ -45,6 +45,13 @@ typedef struct HostRuntime {
    * present step. */
   const HostLoopMachine* machine;
   const PresentSource* present_source;
+  /* Coverage capture: its settings (expose, config and launch values, -1
+   * unset), and the normal-play bundle named after the game's id and save
+   * prefix, opened after SnesInit (true when opened) and closed at shutdown
+   * with the frame count. */
+  void (*coverage_configure)(int expose, int config_value, int launch_value);
+  bool (*coverage_bundle_begin)(const struct GameOps* game_info);
+  void (*coverage_bundle_end)(uint32_t frames);
 } HostRuntime;
 
 void host_runtime_set(const HostRuntime* runtime);

@@ -40,3 +40,9 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
     add_dependencies(frame_driver_bench fd_bars)
   endif()
 endif()
+
+# Tier-2 coverage and its bundle, on the same machine.
+if(TARGET frame_driver_test_machine)
+  quillon_test(coverage_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/coverage_test.cpp LIBS ${FD_TEST_LIBS})
+  add_dependencies(coverage_test fd_bars)
+endif()
