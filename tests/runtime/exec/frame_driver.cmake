@@ -46,3 +46,12 @@ if(TARGET frame_driver_test_machine)
   quillon_test(coverage_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/coverage_test.cpp LIBS ${FD_TEST_LIBS})
   add_dependencies(coverage_test fd_bars)
 endif()
+
+# Mod hooks, operands and the composed provider.
+if(TARGET frame_driver_test_machine AND TARGET quillon_modhooks)
+  quillon_test(modhooks_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/modhooks_test.cpp
+    LIBS quillon_modhooks ${FD_TEST_LIBS})
+  add_dependencies(modhooks_test fd_busy)
+  quillon_test(modhooks_compose_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/modhooks_compose_test.cpp
+    LIBS quillon_modhooks ${FD_TEST_LIBS})
+endif()
