@@ -55,3 +55,10 @@ if(TARGET frame_driver_test_machine AND TARGET quillon_modhooks)
   quillon_test(modhooks_compose_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/modhooks_compose_test.cpp
     LIBS quillon_modhooks ${FD_TEST_LIBS})
 endif()
+
+# The slice frame driver for game variants.
+if(TARGET frame_driver_test_machine AND TARGET quillon_variant_driver)
+  quillon_test(variant_driver_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/variant_driver_test.cpp
+    LIBS quillon_variant_driver ${FD_TEST_LIBS})
+  add_dependencies(variant_driver_test fd_busy fd_cut fd_emul fd_split)
+endif()
