@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "gpu/presenter.h"
 #include "host/capture.h"
 #include "host/commands.h"
 #include "host/crash_source_exec.h"
@@ -17,6 +18,7 @@
 #include "host/modal.h"
 #include "host/present.h"
 #include "host/player_view.h"
+#include "host/rewind_request.h"
 #include "host/present_state.h"
 #include "host/state_dump.h"
 #include "host/hud.h"
@@ -201,7 +203,8 @@ int command_dump(const char* directory, const char* name, uint32_t frame) {
   return state_dump(directory, name, g_picture_buf, 256 * 4, 0, 224, frame);
 }
 const CommandMachineOps kCommandMachine = {command_slot, command_reset, timeline_changed, command_wram,
-                                           command_frame, command_dump, nullptr, fps_display_toggle, nullptr};
+                                           command_frame, command_dump, gl_request_screenshot,
+                                           fps_display_toggle, nullptr};
 
 void loop_key_binding(const SDL_Event* event) { key_event_route(event); }
 void loop_command(int action) { command_dispatch(action, true); }
@@ -305,6 +308,7 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops.game_menu_command = loop_game_menu;
   command_machine_ops_set(&kCommandMachine);
   commands_install();
+  rewind_request_install();
   modal_host_ops_set(&kModalHost);
   use_overlays();
   use_pad_selftest();

@@ -1,4 +1,5 @@
 /* The bridge's view of the machine, over the console core's records. */
+#include "runtime/console/apu_sync.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/dma.h"
 #include "runtime/console/seams.h"
@@ -37,9 +38,12 @@ int bridge_machine_apu_unfed(void) { return 0; }
 void bridge_machine_apu_run(uint64_t master_clocks, uint64_t cpu_master) {
   (void)cpu_master;
   if (!g_snes) return;
-  g_snes->pendingApuCycles += (double)master_clocks * 0.0478162566318193;
+  snes_credit_apu_clocks(g_snes, master_clocks);
   snes_run_apu_pending(g_snes);
 }
+
+int bridge_machine_apu_defer(uint64_t master_clocks) { return apu_sync_defer(master_clocks); }
+void bridge_machine_apu_flush(void) { apu_sync_flush(); }
 
 void bridge_machine_apu_note(uint64_t cpu_master) { (void)cpu_master; }
 

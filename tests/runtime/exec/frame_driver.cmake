@@ -2,7 +2,7 @@
 # with assembled test images.
 if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_frame)
   set(FD_ROMS ${CMAKE_CURRENT_LIST_DIR}/frame_driver_roms)
-  foreach(img fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll fd_busy)
+  foreach(img fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll fd_straddle fd_busy)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
       SOURCES ${FD_ROMS}/${img}.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms ${FD_ROMS})
   endforeach()
@@ -31,7 +31,8 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
   foreach(t frame_driver_test frame_driver_picture_test frame_driver_state_test frame_driver_services_test
     frame_driver_dsp_capture_test)
     quillon_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp LIBS ${FD_TEST_LIBS})
-    add_dependencies(${t} fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll fd_busy)
+    add_dependencies(${t} fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll
+      fd_straddle fd_busy)
   endforeach()
 
   quillon_bench(frame_driver_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_driver_bench.cpp
