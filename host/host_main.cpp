@@ -184,6 +184,7 @@ int shutdown_sequence(const GameDescriptor* d) {
           "\"hires_compositions\":0}}\n",
           (unsigned long long)host_presentations());
   // 10-11: release in order.
+  if (g_runtime.coverage_bundle_end) g_runtime.coverage_bundle_end(g_host.frame_counter);
   present_shutdown();
   if (g_host.audio_device) {
     audio_device_pause(true);
@@ -372,10 +373,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
                        "LauncherGesture");
   }
 
-  // 15. Coverage capture is not part of this build; the values are taken so
-  // a later coverage module finds them where start-up leaves them.
+  // 15. Coverage capture: the command line's expose flag wins over the
+  // config's, and its capture value over CoverageCapture.
   if (opt.expose_coverage_mod) g_settings.expose_coverage_mod = true;
-  if (opt.coverage_capture >= 0) g_settings.coverage_capture = opt.coverage_capture;
+  if (g_runtime.coverage_configure)
+    g_runtime.coverage_configure(g_settings.expose_coverage_mod ? 1 : 0, g_settings.coverage_capture,
+                                 opt.coverage_capture);
 
   // 16.
   g_host.known_images = known_images_build(d, &g_host.known_image_count);
@@ -596,7 +599,11 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);
 
-  // 36. No mods, no coverage bundle, no run-ahead in this build.
+  // 36. No mods and no run-ahead in this build.
+  if (d->coverage_bundle_wanted && d->coverage_bundle_wanted()) {
+    const bool opened = g_runtime.coverage_bundle_begin && g_runtime.coverage_bundle_begin(d->game_info);
+    if (!opened) host_fatal("Unable to create the coverage capture folder");
+  }
   if (d->after_init) d->after_init();
   frame_blend_apply();
 

@@ -38,6 +38,7 @@
 #include "runtime/console/services.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/bridge.h"
+#include "runtime/exec/coverage.h"
 #include "runtime/exec/game_ops.h"
 #include "runtime/exec/init.h"
 
@@ -152,6 +153,10 @@ void source_copy_picture(uint32_t* destination, int32_t pitch, int32_t width, in
   for (int32_t y = 0; y < height && y < 240; y++)
     memcpy((uint8_t*)destination + (size_t)y * (size_t)pitch, g_picture_buf + (size_t)y * 256,
            (size_t)(width < 256 ? width : 256) * 4);
+}
+
+bool bundle_begin(const GameOps* info) {
+  return info && coverage_bundle_begin(info->id ? info->id : "", info->save_prefix ? info->save_prefix : "") != 0;
 }
 
 uint32_t source_frame_counter() { return (uint32_t)runtime_frame_number(); }
@@ -281,6 +286,9 @@ extern "C" void host_runtime_use_machine(void) {
   rt.machine = &kMachine;
   rt.present_source = &kSource;
   rt.missing_coprocessor = missing_coprocessor;
+  rt.coverage_configure = coverage_configure;
+  rt.coverage_bundle_begin = bundle_begin;
+  rt.coverage_bundle_end = coverage_bundle_end;
   host_runtime_set(&rt);
 
   HostCrashSource crash;

@@ -23,7 +23,7 @@
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/dispatch.h"
 #include "runtime/exec/exec_mode.h"
-#include "runtime/exec/init_seams.h"
+#include "runtime/exec/coverage.h"
 #include "runtime/exec/interp.h"
 
 /* An image-less machine still has battery RAM for the title to use. */
@@ -76,7 +76,7 @@ static void audio_beam_source(uint32_t* frame, int16_t* line, uint16_t* dot) {
   if (dot) *dot = (uint16_t)d;
 }
 
-static void coverage_game_manifest(void) { coverage_write_manifest(runtime_game_id()); }
+static void coverage_game_manifest(void) { coverage_manifest_write(runtime_game_id()); }
 
 static void hex64(const uint8_t digest[32], char out[65]) {
   static const char k[] = "0123456789abcdef";
@@ -123,8 +123,8 @@ Snes* SnesInit(const uint8_t* image, uint32_t size) {
       snes_free(s);
       return NULL;
     }
-    coverage_set_fallback_reason(dispatch_fallback_reason);
-    coverage_set_manifest_writer(coverage_game_manifest);
+    coverage_set_reason_function(dispatch_fallback_reason);
+    coverage_set_disable_function(coverage_game_manifest);
     if (!g_manifest_registered) {
       g_manifest_registered = 1;
       atexit(coverage_game_manifest);

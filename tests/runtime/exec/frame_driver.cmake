@@ -50,3 +50,25 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
     add_dependencies(frame_driver_bench fd_bars)
   endif()
 endif()
+
+# Tier-2 coverage and its bundle, on the same machine.
+if(TARGET frame_driver_test_machine)
+  quillon_test(coverage_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/coverage_test.cpp LIBS ${FD_TEST_LIBS})
+  add_dependencies(coverage_test fd_bars)
+endif()
+
+# Mod hooks, operands and the composed provider.
+if(TARGET frame_driver_test_machine AND TARGET quillon_modhooks)
+  quillon_test(modhooks_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/modhooks_test.cpp
+    LIBS quillon_modhooks ${FD_TEST_LIBS})
+  add_dependencies(modhooks_test fd_busy)
+  quillon_test(modhooks_compose_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/modhooks_compose_test.cpp
+    LIBS quillon_modhooks ${FD_TEST_LIBS})
+endif()
+
+# The slice frame driver for game variants.
+if(TARGET frame_driver_test_machine AND TARGET quillon_variant_driver)
+  quillon_test(variant_driver_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/variant_driver_test.cpp
+    LIBS quillon_variant_driver ${FD_TEST_LIBS})
+  add_dependencies(variant_driver_test fd_busy fd_cut fd_emul fd_split)
+endif()
