@@ -167,6 +167,7 @@ int shutdown_sequence(const GameDescriptor* d) {
           "\"hires_compositions\":0}}\n",
           (unsigned long long)host_presentations());
   // 10-11: release in order.
+  if (g_runtime.time_travel_stop) g_runtime.time_travel_stop();
   present_shutdown();
   if (g_host.audio_device) {
     audio_device_pause(true);
@@ -556,9 +557,10 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);
 
-  // 36. No mods, no coverage bundle, no run-ahead in this build.
+  // 36. No mods, no coverage bundle in this build.
   if (d->after_init) d->after_init();
   frame_blend_apply();
+  if (g_runtime.time_travel_start) g_runtime.time_travel_start(d);
 
   // 37.
   SDL_Window* window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,

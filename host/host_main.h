@@ -45,6 +45,10 @@ typedef struct HostRuntime {
    * present step. */
   const HostLoopMachine* machine;
   const PresentSource* present_source;
+  /* Run-ahead and rewind: set up after the machine exists, released at
+   * shutdown. */
+  void (*time_travel_start)(const GameDescriptor* descriptor);
+  void (*time_travel_stop)(void);
 } HostRuntime;
 
 void host_runtime_set(const HostRuntime* runtime);

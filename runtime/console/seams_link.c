@@ -31,7 +31,8 @@ bool port_write_observe(uint16_t address, uint8_t value) {
 }
 uint64_t overclock_scale_cycles(uint64_t cycles) { return cycles; }
 uint64_t overclock_compress_clock(uint64_t master) { return master; }
-bool runahead_active(void) { return g_log.runahead != 0; }
+/* Weak: run-ahead (replay/runahead.cpp) defines the real one. */
+__attribute__((weak)) bool runahead_active(void) { return g_log.runahead != 0; }
 
 uint32_t snes_mod_requested_audio_block(void) { return g_log.mod_audio_block; }
 int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value) {
