@@ -11,3 +11,13 @@ if(TARGET host-test)
     RUNAHEAD_E2E_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/runahead_e2e.sfc")
   set_property(TEST host_runahead_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+if(TARGET quillon_host_machine)
+  quillon_test(host_time_travel_test
+    SOURCES time_travel_host_test.cpp
+    LIBS quillon_host_machine quillon_frame_driver)
+  add_dependencies(host_time_travel_test runahead_e2e)
+  target_compile_definitions(host_time_travel_test PRIVATE
+    RUNAHEAD_E2E_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/runahead_e2e.sfc")
+  set_property(TEST host_time_travel_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
