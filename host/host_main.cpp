@@ -185,6 +185,7 @@ int shutdown_sequence(const GameDescriptor* d) {
           (unsigned long long)host_presentations());
   // 10-11: release in order.
   if (g_runtime.coverage_bundle_end) g_runtime.coverage_bundle_end(g_host.frame_counter);
+  if (g_runtime.time_travel_stop) g_runtime.time_travel_stop();
   present_shutdown();
   if (g_host.audio_device) {
     audio_device_pause(true);
@@ -599,13 +600,14 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);
 
-  // 36. No mods and no run-ahead in this build.
+  // 36. No mods in this build.
   if (d->coverage_bundle_wanted && d->coverage_bundle_wanted()) {
     const bool opened = g_runtime.coverage_bundle_begin && g_runtime.coverage_bundle_begin(d->game_info);
     if (!opened) host_fatal("Unable to create the coverage capture folder");
   }
   if (d->after_init) d->after_init();
   frame_blend_apply();
+  if (g_runtime.time_travel_start) g_runtime.time_travel_start(d);
 
   // 37.
   SDL_Window* window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,

@@ -54,6 +54,10 @@ typedef struct HostRuntime {
   void (*coverage_configure)(int expose, int config_value, int launch_value);
   bool (*coverage_bundle_begin)(const struct GameOps* game_info);
   void (*coverage_bundle_end)(uint32_t frames);
+  /* Run-ahead and rewind: set up after the machine exists, released at
+   * shutdown. */
+  void (*time_travel_start)(const GameDescriptor* descriptor);
+  void (*time_travel_stop)(void);
 } HostRuntime;
 
 void host_runtime_set(const HostRuntime* runtime);

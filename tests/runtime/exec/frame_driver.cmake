@@ -44,8 +44,13 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
   target_compile_definitions(fast_paths_diff_test PRIVATE BENCH_IMAGE_DIR="${CMAKE_BINARY_DIR}/tests/roms")
   set_tests_properties(fast_paths_diff_test PROPERTIES TIMEOUT 900)
 
+  # With run-ahead and rewind over the real console.
+  set(FD_BENCH_LIBS ${FD_TEST_LIBS})
+  if(TARGET quillon_time_travel_console)
+    set(FD_BENCH_LIBS quillon_time_travel_console ${FD_TEST_LIBS})
+  endif()
   quillon_bench(frame_driver_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_driver_bench.cpp
-    LIBS ${FD_TEST_LIBS})
+    LIBS ${FD_BENCH_LIBS})
   if(TARGET frame_driver_bench)
     add_dependencies(frame_driver_bench fd_bars)
   endif()
