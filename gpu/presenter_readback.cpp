@@ -10,6 +10,7 @@
 #include "host/capture.h"
 #include "host/frame_dump.h"
 #include "host/host_paths.h"
+#include "runtime/console/services.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void gl_presenter_screenshot_step(int32_t width, int32_t height) {
     return;
   }
   uint8_t header[54];
-  bmp32_header(header, width, height, false);
+  bmp_header_rows(header, width, height, false);
   bool ok = fwrite(header, 1, sizeof header, f) == sizeof header && fwrite(pixels, 1, bytes, f) == bytes;
   ok = fclose(f) == 0 && ok;
   free(pixels);

@@ -362,8 +362,10 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
            g_settings.fullscreen, g_settings.enable_audio ? 1 : 0, g_settings.audio_freq,
            g_settings.audio_samples);
   {
-    static PadGesture rewind_gesture, launcher_gesture;
-    load_pad_gesture(&rewind_gesture, g_settings.rewind_gesture, "Select+R3", "rewind", "RewindGesture");
+    static PadGesture launcher_gesture;
+    g_host.rewind_gesture.held = false;
+    load_pad_gesture(&g_host.rewind_gesture.gesture, g_settings.rewind_gesture, "Select+R3", "rewind",
+                     "RewindGesture");
     if (d->ingame_launcher)
       load_pad_gesture(&launcher_gesture, g_settings.launcher_gesture, "Select+L3", "launcher",
                        "LauncherGesture");

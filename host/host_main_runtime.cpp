@@ -18,6 +18,7 @@
 #include "host/modal.h"
 #include "host/present.h"
 #include "host/player_view.h"
+#include "host/rewind_request.h"
 #include "host/present_state.h"
 #include "host/state_dump.h"
 #include "host/hud.h"
@@ -33,6 +34,7 @@
 #include "runtime/console/run_frame.h"
 #include "runtime/console/saves.h"
 #include "runtime/console/savestate.h"
+#include "runtime/console/services.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/game_ops.h"
@@ -136,6 +138,19 @@ const uint32_t* source_picture(int32_t* pitch) {
   return g_picture_buf;
 }
 
+// The PPU's own picture goes through the runtime's copy-and-dump, which
+// writes the BMP dumps of QUILLON_FRAME_BMP*; other sizes are copied as the
+// rows stand.
+void source_copy_picture(uint32_t* destination, int32_t pitch, int32_t width, int32_t height) {
+  if (width == 256 && height > 0 && height <= 240) {
+    frame_copy_and_dump(destination, pitch, g_picture_buf, width, height);
+    return;
+  }
+  for (int32_t y = 0; y < height && y < 240; y++)
+    memcpy((uint8_t*)destination + (size_t)y * (size_t)pitch, g_picture_buf + (size_t)y * 256,
+           (size_t)(width < 256 ? width : 256) * 4);
+}
+
 uint32_t source_frame_counter() { return (uint32_t)runtime_frame_number(); }
 
 const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
@@ -143,7 +158,7 @@ const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
 // An epoch change needs nothing of the machine here: the loop clears the
 // audio stream, and no HD line capture or rewind exists yet.
 const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32, nullptr};
-const PresentSource kSource = {source_picture, nullptr, nullptr, source_frame_counter, source_ppu};
+const PresentSource kSource = {source_picture, source_copy_picture, nullptr, source_frame_counter, source_ppu};
 
 void seat_set(int seat, uint16_t word) {
   if (seat >= 0 && seat < 8) g_seat_words[seat].store(kSeatNew | word, std::memory_order_release);
@@ -285,6 +300,7 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops.game_menu_command = loop_game_menu;
   command_machine_ops_set(&kCommandMachine);
   commands_install();
+  rewind_request_install();
   modal_host_ops_set(&kModalHost);
   use_overlays();
   use_pad_selftest();
