@@ -58,6 +58,16 @@
  *    the jump, or hands over when that variant does not exist.
  *  - The game's generator hands MVN/MVP and jumps through tables to the
  *    interpreter; it does not use the block-move form described above.
+ *  - A jump or branch to an entry that has no variant for the widths of its
+ *    path hands over at the jump's own PC (RH_TIER_DOWN, nothing charged),
+ *    or, where a unit's metadata asks for it, is charged and hands over at
+ *    the target with the jump's PC as the site (RH_TIER_DOWN_AT).
+ *
+ * Sites: the site given to tier_down, interp_call, interp_indirect_dispatch,
+ * interp_indirect_goto and dispatch_call is always the 16-bit PC of the
+ * instruction (the bank is PB, known to the receiver), even where the
+ * descriptions of single routines write it bank-qualified; the 24-bit form
+ * is used only for targets and resume points.
  */
 #ifndef QUILLON_EXEC_RECOMP_HELPERS_H
 #define QUILLON_EXEC_RECOMP_HELPERS_H
@@ -266,6 +276,18 @@ static inline void rh_insn_start(CpuState* c) { c->insn_master = c->master; }
     recomp_stack_pop_return();                                                          \
     return tier_down((c), (uint32_t)(c)->pb << 16 | (uint16_t)(pc), (uint16_t)(pc),    \
                      (f)->entry_s, (f)->entry_kind);                                   \
+  } while (0)
+
+/* A jump to an entry without a variant, already charged: the interpreter
+ * continues the routine at the target as part of the same call, under this
+ * function's entry S and kind; the frame is popped only afterwards. */
+#define RH_TIER_DOWN_AT(c, f, target, site)                                             \
+  do {                                                                                  \
+    (c)->entry_kind = (f)->entry_kind;                                                  \
+    int32_t rh_r_ = tier_down((c), (uint32_t)(c)->pb << 16 | (uint16_t)(target),       \
+                              (uint16_t)(site), (f)->entry_s, (f)->entry_kind);         \
+    recomp_stack_pop_return();                                                          \
+    return rh_r_;                                                                       \
   } while (0)
 
 /* Open bus, instruction hook, cycles and the fetch and internal time of the
