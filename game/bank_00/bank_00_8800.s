@@ -1,8 +1,9 @@
 ; Guest code of $00:8800-$8FFF as far as it is reconstructed: the save-slot
 ; sprite animation $89C6 with its flip $8A2A, the four entries of the bounded
 ; index step $8A55-$8A61, the short entries $8B08 and $8B68, the gates of the
-; work-RAM routines $8B69 and $8B88, the auto-repeat counter $8BFD and the
-; cell-address routines $8C1B and $8D8A. Bytes outside them are unknown here
+; work-RAM routines $8B69 and $8B88, the auto-repeat counter $8BFD, the
+; cell-address routines $8C1B and $8D8A, the tilemap builders $8C3D and $8D29
+; and the flag-group pick $8DA8. Bytes outside them are unknown here
 ; and left as filler; code marked STAND-IN only gives the interpreter
 ; something to run where the game's own code goes on (it is never translated
 ; and never compared with the game image).
@@ -252,10 +253,202 @@ cell_8C1B:
   rts
   .assert * = $8C3D, error, "cell number to address"
 
-; STAND-IN code at the rows $8C3D and $8D29, rebuilt later.
+; ---- $8C3D: the tilemap words of the cell at $1031 (bit 1 of $00D8 set:
+; four words in the bank-$7F buffer; clear: its graphics address at $00F2 and
+; its attribute byte x 4 at $00F4), then the count display of the byte at
+; $00:1030 and the upload request (bit 7 of $00D4).
+.a16
+.i16
+metatile_8C3D:
+  php
+  sep #$30
+.a8
+.i8
+  ldx a:$1031
+  cpx #$FF
+  beq @none
+  lda #$02
+  and a:$00D8
+  beq @upload
+  lda f:$049800,x
+  adc #$0A
+  xba
+  txa
+  and #$38
+  asl a
+  pha
+  txa
+  and #$07
+  ora $01,s
+  plx
+  asl a
+  rep #$30
+.a16
+.i16
+  sta f:$7F075A
+  inc a
+  sta f:$7F075C
+  adc #$000F
+  sta f:$7F079A
+  inc a
+  sta f:$7F079C
+  sep #$20
+.a8
+  ldx #$17DA
+  lda #$7F
+  bra @count
+@none:
+  plp
   rts
-at $8D29
+.i8
+@upload:
+  lda f:$049800,x
+  asl a
+  asl a
+  sta a:$00F4
+  rep #$10
+.i16
+  lda a:$1031
+  jsr $8D8A
+  stx a:$00F2
+  ldx #$2D1A
+  lda #$7E
+@count:
+  pha
+  lda a:$00DA
+  and #$04
+  beq @p88
+  lda a:$0014
+  dec a
+  beq @p88
+  lda a:$00DA
+  and #$10
+  bne @p9C
+  plb
+  lda a:$0001,x
+  and #$E3
+  ora #$94
+  bra @digits
+@p9C:
+  plb
+  lda a:$0001,x
+  and #$E3
+  ora #$9C
+  bra @digits
+@p88:
+  plb
+  lda a:$0001,x
+  and #$E3
+  ora #$88
+@digits:
+  xba
+  lda f:$001031
+  cmp #$29
+  bcc @blank
+  cmp #$2C
+  beq @blank
+  lda a:$0001,x
+  and #$63
+  ora #$08
+  sta a:$0001,x
+  sta a:$0003,x
+  lda f:$001030
+  ldy #$FFFF
+  sec
+: iny
+  sbc #$0A
+  bcs :-
+  adc #$8A
+  sta a:$0002,x
+  cpy #$0000
+  beq @single
+  tya
+  adc #$7F
+  sta a:$0000,x
+  bra @done
+@single:
+  lda #$45
+  sta a:$0000,x
+  xba
+  sta a:$0001,x
+  bra @done
+@blank:
+  xba
+  sta a:$0001,x
+  sta a:$0003,x
+  lda #$45
+  sta a:$0000,x
+  sta a:$0002,x
+@done:
+  phk
+  plb
+  lda #$80
+  tsb a:$00D4
+  plp
   rts
+  .assert * = $8D29, error, "metatile tilemap words"
+
+; ---- $8D29: the block at $10B1: four map words in the bank-$7F buffer (bit
+; 1 of $00D8 set) or its attribute byte x 4 at $00F7 and its graphics address
+; at $00F5 (clear); then the upload request.
+.a16
+.i16
+block_8D29:
+  php
+  sep #$30
+.a8
+.i8
+  lda #$02
+  and a:$00D8
+  beq @upload
+  ldx a:$10B1
+  cpx #$FF
+  beq @end
+  lda f:$049800,x
+  adc #$0A
+  xba
+  txa
+  and #$38
+  asl a
+  pha
+  txa
+  and #$07
+  ora $01,s
+  plx
+  asl a
+  rep #$30
+.a16
+.i16
+  sta f:$7F0778
+  inc a
+  sta f:$7F077A
+  adc #$000F
+  sta f:$7F07B8
+  inc a
+  sta f:$7F07BA
+  lda #$0080
+  tsb a:$00D4
+@end:
+  plp
+  rts
+.a8
+.i8
+@upload:
+  ldx a:$10B1
+  lda f:$049800,x
+  asl a
+  asl a
+  sta a:$00F7
+  rep #$10
+.i16
+  lda a:$10B1
+  jsr $8D8A
+  stx a:$00F5
+  lda #$80
+  tsb a:$00D4
+  plp
+  rts
+  .assert * = $8D8A, error, "single-block tilemap"
 
 ; ---- $8D8A: cell address in X (C = 0), or X = $FFFF with C = 1 for the
 ; cell number $FF (no cell).
@@ -273,6 +466,51 @@ cell_8D8A:
   rts
   .assert * = $8D97, error, "cell address"
 
-; STAND-IN code at the row $8DA8, rebuilt later.
+; ---- $8DA8: group n (low byte of A) of the flag word $1032:$1033 (flag 0
+; the top bit of $1032): $1031 = $20 + the highest set flag of 3n .. 3n + 2,
+; or $FF.
 at $8DA8
+.a16
+.i16
+flags_8DA8:
+  php
+  sep #$30
+.a8
+.i8
+  pha
+  clc
+  adc $01,s
+  adc $01,s
+  adc #$22
+  tay
+  pla
+  eor #$FF
+  sec
+  adc #$04
+  tax
+  lda a:$1032
+  xba
+  lda a:$1033
+  rep #$20
+.a16
+  sep #$10
+  lsr a
+: lsr a
+  lsr a
+  lsr a
+  dex
+  bne :-
+  lsr a
+  bcs @store
+  dey
+  lsr a
+  bcs @store
+  dey
+  lsr a
+  bcs @store
+  ldy #$FF
+@store:
+  sty a:$1031
+  plp
   rts
+  .assert * = $8DDF, error, "flag-group pick"

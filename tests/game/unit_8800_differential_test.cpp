@@ -240,6 +240,92 @@ void cell_address(Table& t) {
   stack_sweep(t, "cell number", 0x008C1B, kM1X0, [] { set_regs(0x0009, 0, 0); }, 5);
 }
 
+
+// ---------------------------------------------------------------- $8C3D-$8DA8
+
+// The cell attribute table at $04:9800 (synthetic values).
+void cell_table() {
+  for (unsigned i = 0; i < 0x100; i++) *machine_rom(0x049800 + i) = (uint8_t)(i * 7 + 0x35);
+}
+
+void metatile(Table& t) {
+  struct Case {
+    uint8_t d8, i, da, b14, c;
+  } cases[] = {
+      {0x02, 0xFF, 0x00, 0, 0},  {0x00, 0xFF, 0x14, 1, 9},  {0x02, 0x00, 0x00, 0, 3},  {0x02, 0x3F, 0x04, 1, 7},
+      {0x00, 0x09, 0x14, 0, 10}, {0x00, 0x28, 0x04, 0, 99}, {0x02, 0x2C, 0x14, 2, 55}, {0x02, 0x29, 0x04, 0, 100},
+      {0x00, 0x2B, 0x10, 0, 255}, {0x02, 0x47, 0x14, 1, 0}, {0x00, 0xC7, 0x04, 5, 42}, {0x02, 0x07, 0x00, 0, 1},
+  };
+  for (const Case& c : cases)
+    for (uint8_t p : {kM0X0, kM1X0})
+      for (uint8_t db : {0x7E, 0x00}) {
+        Scenario& k = t.add("metatile " + hex(c.d8) + " i " + hex(c.i) + " da " + hex(c.da) + " c " + hex(c.c) +
+                                " p " + hex(p) + " db " + hex(db),
+                            0x008C3D, (uint8_t)(p | 0xC3), [c] {
+                              set_regs(0x1357, 0xAAAA, 0xBB77);
+                              cell_table();
+                              g_ram[0x00D8] = (uint8_t)(c.d8 | 0x71), g_ram[0x1031] = c.i, g_ram[0x1030] = c.c;
+                              g_ram[0x00DA] = c.da, g_ram[0x0014] = c.b14, g_ram[0x00D4] = 0x15;
+                              fill(0x117D0, 0x10, 0x9C), fill(0x2D10, 0x10, 0x63);
+                            });
+        k.db = db;
+        k.tier = -1;
+      }
+  // Decimal mode as the caller left it.
+  t.add("metatile decimal", 0x008C3D, 0x08, [] {
+     cell_table();
+     g_ram[0x00D8] = 0x02, g_ram[0x1031] = 0x35, g_ram[0x1030] = 77;
+   }).tier = -1;
+  for (uint8_t d8 : {0x02, 0x00})
+    stack_sweep(t, "metatile " + hex(d8), 0x008C3D, kM1X0, [d8] {
+      cell_table();
+      g_ram[0x00D8] = d8, g_ram[0x1031] = 0x31, g_ram[0x1030] = 12;
+    }, 8);
+}
+
+void single_block(Table& t) {
+  for (uint8_t d8 : {0x02, 0x00})
+    for (uint8_t i : {0xFF, 0x09, 0x49, 0x3F, 0x00})
+      for (uint8_t p : {kM0X0, kM1X0}) {
+        Scenario& k = t.add("block " + hex(d8) + " i " + hex(i) + " p " + hex(p), 0x008D29, (uint8_t)(p | 0x41),
+                            [d8, i] {
+                              set_regs(0x4321, 0x8888, 0xBB77);
+                              cell_table();
+                              g_ram[0x00D8] = (uint8_t)(d8 | 0xC4), g_ram[0x10B1] = i;
+                              g_ram[0x00D4] = 0x15, g_ram[0x00D5] = 0xC3;
+                            });
+        k.tier = -1;
+      }
+  t.add("block decimal", 0x008D29, 0x08, [] {
+     cell_table();
+     g_ram[0x00D8] = 0x02, g_ram[0x10B1] = 0x1B;
+   }).tier = -1;
+  for (uint8_t d8 : {0x02, 0x00})
+    stack_sweep(t, "block " + hex(d8), 0x008D29, kM0X0, [d8] {
+      cell_table();
+      g_ram[0x00D8] = d8, g_ram[0x10B1] = 0x12;
+    }, 8);
+}
+
+void flag_pick(Table& t) {
+  struct Case {
+    uint8_t n, b32, b33;
+  } cases[] = {{0, 0xA0, 0}, {0, 0x80, 0}, {0, 0x1F, 0xFF}, {1, 0x10, 0}, {2, 0x03, 0}, {2, 0x03, 0x80},
+               {3, 0, 0x70}, {3, 0xFF, 0x8F}, {4, 0xFF, 0xFF}, {5, 0xFF, 0xFF}, {200, 0x12, 0x34}, {255, 0, 0}};
+  for (const Case& c : cases)
+    for (uint16_t high : {0x0000, 0xAB00}) {
+      Scenario& k = t.add("pick " + hex(c.n) + " " + hex(c.b32) + hex(c.b33) + " a " + hex(high), 0x008DA8,
+                          (uint8_t)(kM0X0 | 0x41), [c, high] {
+                            set_regs((uint16_t)(high | c.n), 0x1234, 0x5678);
+                            g_ram[0x1032] = c.b32, g_ram[0x1033] = c.b33, g_ram[0x1031] = 0x77;
+                          });
+      k.tier = -1;
+      k.db = high ? 0x00 : 0x7E;
+    }
+  t.add("pick decimal", 0x008DA8, 0x08, [] { set_regs(0x0003, 0, 0), g_ram[0x1033] = 0x50; }).tier = -1;
+  stack_sweep(t, "pick", 0x008DA8, kM0X0, [] { set_regs(0x0001, 0, 0), g_ram[0x1032] = 0x08; }, 2);
+}
+
 void check(void (*group)(Table&), size_t min_native) {
   Table t;
   group(t);
@@ -262,5 +348,16 @@ TEST(Unit8800Differential, RepeatCounterAndCellAddress) {
   check(repeat_counter, 120);
   check(cell_address, 1000);
 }
+
+}  // namespace
+
+namespace {
+
+TEST(Unit8800Differential, TilemapBuilders) {
+  check(metatile, 2000);
+  check(single_block, 1000);
+}
+
+TEST(Unit8800Differential, FlagGroupPick) { check(flag_pick, 2000); }
 
 }  // namespace

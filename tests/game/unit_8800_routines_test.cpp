@@ -526,6 +526,248 @@ TEST_F(Unit8800, CellNumberStackRelativeGuard) {
   }
 }
 
+
+// ---------------------------------------------------------------- $8C3D
+
+uint16_t far_word(uint32_t a24) { return ram_word(a24 - 0x7E0000); }
+
+// A count-display case: the road (bit 1 of $00D8), the cell, its table
+// byte, the palette inputs, the old high byte b at X + 1, the count.
+struct Display {
+  uint8_t d8, i, t, da, b14, b, c;
+};
+
+// What the display words must be, as the routine's rule gives them.
+void expect_display(const Display& k) {
+  uint32_t x = k.d8 & 2 ? 0x7F17DA : 0x7E2D1A;
+  uint8_t p = !(k.da & 4) || k.b14 == 1 ? 0x88 : k.da & 0x10 ? 0x9C : 0x94;
+  uint8_t u = (uint8_t)((k.b & 0xE3) | p), v = (uint8_t)((k.b & 0x63) | 0x08);
+  uint8_t q = k.c / 10;
+  uint8_t w[4];
+  if (k.i < 0x29 || k.i == 0x2C) w[0] = 0x45, w[1] = u, w[2] = 0x45, w[3] = u;
+  else if (q == 0) w[0] = 0x45, w[1] = u, w[2] = (uint8_t)(0x80 + k.c), w[3] = v;
+  else w[0] = (uint8_t)(0x80 + q), w[1] = v, w[2] = (uint8_t)(0x80 + k.c % 10), w[3] = v;
+  for (int j = 0; j < 4; j++) EXPECT_EQ(g_ram[x - 0x7E0000 + j], w[j]) << "display byte " << j;
+  EXPECT_EQ(g_cpu.x, (uint16_t)x);
+  uint8_t high = k.i < 0x29 || k.i == 0x2C ? k.i : q == 0 ? 0x45 : u;
+  EXPECT_EQ(g_cpu.a, (uint16_t)(high << 8 | 0x80));
+}
+
+void set_display(const Display& k, uint32_t fn_p) {
+  reset_machine();
+  rh_unpack_p(&g_cpu, (uint8_t)fn_p);
+  g_cpu.a = 0x1357, g_cpu.x = 0xAAAA, g_cpu.y = 0xBB77;
+  g_cpu.db = 0x7E;
+  g_ram[0x00D8] = (uint8_t)(k.d8 | 0xF5);
+  g_ram[0x1031] = k.i, g_ram[0x1030] = k.c;
+  g_ram[0x00DA] = k.da, g_ram[0x0014] = k.b14;
+  g_ram[0x00D4] = 0x15;
+  rom(0x049800 + k.i) = k.t;
+  uint32_t x = k.d8 & 2 ? 0x117DA : 0x2D1A;
+  for (int j = 0; j < 4; j++) g_ram[x + j] = 0x5A;
+  g_ram[x + 1] = k.b;
+}
+
+TEST_F(Unit8800, MetatileCountDisplay) {
+  const Display cases[] = {
+      {0x02, 0x28, 0, 0x00, 0, 0xFF, 33},  {0x02, 0x2C, 0, 0x04, 1, 0xFF, 33},  {0x00, 0x29, 0, 0x14, 0, 0xFF, 0},
+      {0x00, 0x2B, 0, 0x04, 0, 0xFF, 7},   {0x02, 0x2D, 0, 0x10, 0, 0x00, 10},  {0x02, 0x30, 0, 0x04, 2, 0x00, 99},
+      {0x00, 0x3F, 0, 0x14, 1, 0x00, 100}, {0x02, 0x31, 0, 0x14, 3, 0x9C, 255}, {0x00, 0x05, 0, 0x14, 0, 0x00, 5},
+  };
+  for (const Display& k : cases)
+    for (uint8_t p : {0x00, 0x20}) {
+      SCOPED_TRACE(testing::Message() << std::hex << "i " << (int)k.i << " c " << std::dec << (int)k.c << " p " << (int)p);
+      set_display(k, p | 0xC3);
+      ASSERT_EQ(call_jsr(p ? bank_00_8C3D_M1X0 : bank_00_8C3D_M0X0), 0);
+      EXPECT_EQ(tier_pc(), -1);
+      expect_display(k);
+      uint8_t q = k.c / 10;
+      bool shown = !(k.i < 0x29 || k.i == 0x2C);
+      EXPECT_EQ(g_cpu.y, !shown ? 0x0077 : q);
+      EXPECT_EQ(g_cpu.p, p | 0xC3);
+      EXPECT_EQ(g_cpu.db, 0x00) << "DB = PB";
+      EXPECT_EQ(g_ram[0x00D4], 0x95);
+      EXPECT_EQ(g_cpu.s, 0x01F0);
+    }
+}
+
+TEST_F(Unit8800, MetatileTilemapWords) {
+  struct Case {
+    uint8_t i, t;
+    uint16_t w;
+  } cases[] = {{0x00, 0x00, 0x0A00}, {0x3F, 0x04, 0x0EEE}, {0x07, 0xF6, 0x000E}, {0x40, 0x31, 0x3B00}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << (int)k.i);
+    Display d{0x02, k.i, k.t, 0x00, 0, 0x00, 0};
+    set_display(d, 0x20);
+    ASSERT_EQ(call_jsr(bank_00_8C3D_M1X0), 0);
+    EXPECT_EQ(far_word(0x7F075A), k.w);
+    EXPECT_EQ(far_word(0x7F075C), k.w + 1);
+    EXPECT_EQ(far_word(0x7F079A), k.w + 0x10);
+    EXPECT_EQ(far_word(0x7F079C), k.w + 0x11);
+    EXPECT_EQ(ram_word(0x00F2), 0);
+    // Bit 2 of $00DA clear; 188 without a count, 232 with a count of 0.
+    EXPECT_EQ(g_cpu.cycles, k.i < 0x29 ? 188u : 232u);
+  }
+  // Bit 1 clear: the graphics address and the table byte x 4, no cell words.
+  Display d{0x00, 0x09, 0xC5, 0x00, 0, 0x00, 0};
+  set_display(d, 0x00);
+  ASSERT_EQ(call_jsr(bank_00_8C3D_M0X0), 0);
+  EXPECT_EQ(ram_word(0x00F2), 0x8330);
+  EXPECT_EQ(g_ram[0x00F4], 0x14);
+  for (uint32_t a = 0x1075A; a <= 0x1079D; a++) ASSERT_EQ(g_ram[a], 0) << std::hex << a;
+  EXPECT_EQ(g_cpu.cycles, 240u);
+}
+
+// The count's own cost: 66 cycles with one digit, 59 + 7q with two.
+TEST_F(Unit8800, MetatileCountCycles) {
+  for (uint8_t c : {0, 9, 10, 45, 255}) {
+    Display d{0x02, 0x30, 0, 0x00, 0, 0, c};
+    set_display(d, 0x00);
+    ASSERT_EQ(call_jsr(bank_00_8C3D_M0X0), 0);
+    uint8_t q = c / 10;
+    EXPECT_EQ(g_cpu.cycles, 166u + (q ? 59u + 7u * q : 66u)) << (int)c;
+  }
+}
+
+TEST_F(Unit8800, MetatileWithoutACell) {
+  for (RecompFn fn : {bank_00_8C3D_M0X0, bank_00_8C3D_M1X0}) {
+    reset_machine();
+    rh_unpack_p(&g_cpu, fn == bank_00_8C3D_M1X0 ? 0xA1 : 0x81);
+    const uint8_t p = g_cpu.p;
+    g_cpu.a = 0x1357, g_cpu.x = 0xAAAA, g_cpu.y = 0xBB77, g_cpu.db = 0x7E;
+    g_ram[0x1031] = 0xFF;
+    g_ram[0x00D4] = 0x15;
+    ASSERT_EQ(call_jsr(fn), 0);
+    EXPECT_EQ(g_cpu.cycles, 25u);
+    EXPECT_EQ(g_cpu.a, 0x1357);
+    EXPECT_EQ(g_cpu.x, 0x00FF);
+    EXPECT_EQ(g_cpu.y, 0x0077);
+    EXPECT_EQ(g_cpu.db, 0x7E);
+    EXPECT_EQ(g_cpu.p, p);
+    EXPECT_EQ(g_ram[0x00D4], 0x15);
+    EXPECT_EQ(g_ram[0x01EE], p) << "the saved status byte";
+  }
+}
+
+// S = $6005 at entry: the status save runs natively, the next stack
+// instruction hands over.
+TEST_F(Unit8800, MetatileStackWindow) {
+  for (uint8_t d8 : {0x02, 0x00}) {
+    reset_machine();
+    g_ram[0x00D8] = d8;
+    g_ram[0x1031] = 0x10;
+    ASSERT_EQ(call_jsr(bank_00_8C3D_M0X0, 0x6007), 0);
+    EXPECT_EQ(tier_pc(), d8 ? 0x8C59 : 0x8C91);
+  }
+}
+
+// ---------------------------------------------------------------- $8D29
+
+TEST_F(Unit8800, SingleBlockMapForm) {
+  struct Case {
+    uint8_t i, a;
+    uint16_t w;
+  } cases[] = {{0x09, 0x35, 0x3F22}, {0x49, 0x10, 0x1A22}, {0x3F, 0xF6, 0x00EE}};
+  for (const Case& k : cases)
+    for (RecompFn fn : {bank_00_8D29_M0X0, bank_00_8D29_M1X0}) {
+      SCOPED_TRACE(testing::Message() << std::hex << (int)k.i);
+      reset_machine();
+      rh_unpack_p(&g_cpu, fn == bank_00_8D29_M1X0 ? 0x63 : 0x43);
+      const uint8_t p = g_cpu.p;
+      g_cpu.y = 0xBB77;
+      g_ram[0x00D8] = 0xFE, g_ram[0x10B1] = k.i, g_ram[0x00D4] = 0x15, g_ram[0x00D5] = 0xC3;
+      rom(0x049800 + k.i) = k.a;
+      ASSERT_EQ(call_jsr(fn), 0);
+      EXPECT_EQ(far_word(0x7F0778), k.w);
+      EXPECT_EQ(far_word(0x7F077A), k.w + 1);
+      EXPECT_EQ(far_word(0x7F07B8), k.w + 0x10);
+      EXPECT_EQ(far_word(0x7F07BA), k.w + 0x11);
+      EXPECT_EQ(g_ram[0x00D4], 0x95);
+      EXPECT_EQ(g_ram[0x00D5], 0xC3);
+      EXPECT_EQ(g_cpu.a, 0x0080);
+      EXPECT_EQ(g_cpu.x, (k.i & 0x38) * 2);
+      EXPECT_EQ(g_cpu.y, 0x0077);
+      EXPECT_EQ(g_cpu.p, p);
+      EXPECT_EQ(g_cpu.cycles, 110u);
+    }
+  // No block: nothing but the stack.
+  reset_machine();
+  g_cpu.a = 0x4321, g_cpu.y = 0xBB77;
+  g_ram[0x00D8] = 0x02, g_ram[0x10B1] = 0xFF;
+  ASSERT_EQ(call_jsr(bank_00_8D29_M0X0), 0);
+  EXPECT_EQ(g_cpu.x, 0x00FF);
+  EXPECT_EQ(g_cpu.a, 0x4302);
+  EXPECT_EQ(g_cpu.y, 0x0077);
+  EXPECT_EQ(g_ram[0x00D4], 0);
+  for (uint32_t a = 0x10778; a <= 0x107BB; a++) ASSERT_EQ(g_ram[a], 0);
+  EXPECT_EQ(g_cpu.cycles, 33u);
+}
+
+TEST_F(Unit8800, SingleBlockUploadForm) {
+  struct Case {
+    uint8_t i, a;
+    uint16_t address;
+    uint64_t cycles;
+  } cases[] = {{0xFF, 0x47, 0xFFFF, 68 + 14}, {0x09, 0x35, 0x8330, 68 + 93}};
+  for (const Case& k : cases)
+    for (RecompFn fn : {bank_00_8D29_M0X0, bank_00_8D29_M1X0}) {
+      reset_machine();
+      rh_unpack_p(&g_cpu, fn == bank_00_8D29_M1X0 ? 0x20 : 0x00);
+      g_cpu.y = 0xBB77;
+      g_ram[0x00D8] = 0xFD, g_ram[0x10B1] = k.i, g_ram[0x00D4] = 0x15;
+      rom(0x049800 + k.i) = k.a;
+      ASSERT_EQ(call_jsr(fn), 0);
+      EXPECT_EQ(g_ram[0x00F7], (uint8_t)(k.a * 4));
+      EXPECT_EQ(ram_word(0x00F5), k.address);
+      EXPECT_EQ(g_ram[0x00D4], 0x95);
+      EXPECT_EQ(g_cpu.x, k.address);
+      EXPECT_EQ(g_cpu.a & 0xFF, 0x80);
+      EXPECT_EQ(g_cpu.y, 0x0077);
+      EXPECT_EQ(g_cpu.cycles, k.cycles);
+      EXPECT_EQ(g_cpu.flag_m, fn == bank_00_8D29_M1X0);
+      EXPECT_EQ(g_cpu.flag_x, 0);
+    }
+}
+
+// ---------------------------------------------------------------- $8DA8
+
+TEST_F(Unit8800, FlagGroupPick) {
+  struct Case {
+    uint8_t n, b32, b33, result;
+    uint64_t cycles;  // 0: not checked
+  } cases[] = {
+      {0, 0xA0, 0x00, 0x22, 116}, {0, 0x80, 0x00, 0x20, 0},    {0, 0x1F, 0xFF, 0xFF, 0}, {1, 0x10, 0x00, 0x23, 0},
+      {2, 0x03, 0x00, 0x27, 0},   {2, 0x03, 0x80, 0x28, 0},    {3, 0x00, 0x70, 0x2B, 0}, {3, 0xFF, 0x8F, 0xFF, 0},
+      {4, 0xFF, 0xFF, 0xFF, 6 + 21 + 8 + 17 + 2817 + 18 + 14},  {5, 0xFF, 0xFF, 0xFF, 6 + 21 + 8 + 17 + 11 * 255 + 1 + 18 + 14},
+      {255, 0xFF, 0xFF, 0xFF, 6 + 21 + 8 + 17 + 11 * 5 + 1 + 18 + 14},
+  };
+  for (const Case& k : cases)
+    for (uint16_t high : {0x0000, 0xAB00}) {
+      SCOPED_TRACE(testing::Message() << "n " << (int)k.n << " high " << high);
+      reset_machine();
+      rh_unpack_p(&g_cpu, 0x41);
+      g_cpu.a = (uint16_t)(high | k.n), g_cpu.x = 0x1234, g_cpu.y = 0x5678;
+      g_ram[0x1032] = k.b32, g_ram[0x1033] = k.b33, g_ram[0x1031] = 0x77;
+      ASSERT_EQ(call_jsr(bank_00_8DA8_M0X0), 0);
+      EXPECT_EQ(g_ram[0x1031], k.result);
+      EXPECT_EQ(g_cpu.y, k.result);
+      EXPECT_EQ(g_cpu.x, 0);
+      EXPECT_EQ(g_cpu.p, 0x41);
+      EXPECT_EQ(g_cpu.s, 0x01F0);
+      if (k.cycles) EXPECT_EQ(g_cpu.cycles, k.cycles);
+    }
+}
+
+// A deadline inside the shift loop resumes at its head.
+TEST_F(Unit8800, FlagGroupLoopYields) {
+  g_cpu.a = 0x0004;
+  g_fake->deadline_at = 40;
+  ASSERT_EQ(call_jsr(bank_00_8DA8_M0X0), RECOMP_YIELD);
+  long pc = yield_pc();
+  EXPECT_TRUE(pc >= 0x8DC7 && pc <= 0x8DCB) << std::hex << pc;
+}
+
 // ---------------------------------------------------------------- every function
 
 struct Fn {
@@ -538,7 +780,8 @@ const Fn kFunctions[] = {
     {bank_00_8A59_M1X1, 0x8A59, 0x30}, {bank_00_8A5D_M1X1, 0x8A5D, 0x30}, {bank_00_8A61_M1X1, 0x8A61, 0x30},
     {bank_00_8B08_M0X0, 0x8B08, 0x00}, {bank_00_8B68_M1X1, 0x8B68, 0x30}, {bank_00_8B69_M0X0, 0x8B69, 0x00},
     {bank_00_8B88_M0X0, 0x8B88, 0x00}, {bank_00_8BFD_M0X0, 0x8BFD, 0x00}, {bank_00_8C1B_M1X0, 0x8C1B, 0x20},
-    {bank_00_8D8A_M1X0, 0x8D8A, 0x20},
+    {bank_00_8D8A_M1X0, 0x8D8A, 0x20}, {bank_00_8C3D_M0X0, 0x8C3D, 0x00}, {bank_00_8C3D_M1X0, 0x8C3D, 0x20},
+    {bank_00_8D29_M0X0, 0x8D29, 0x00}, {bank_00_8D29_M1X0, 0x8D29, 0x20}, {bank_00_8DA8_M0X0, 0x8DA8, 0x00},
 };
 
 // S in $1FFB-$6004 or E = 1 at entry: the interpreter runs the whole routine.
