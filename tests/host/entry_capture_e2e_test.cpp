@@ -121,30 +121,23 @@ TEST_F(CaptureE2E, ReadmeCaptureCommandNeedsNoDisplay) {
   }
 }
 
-// With the settings a fresh checkout writes, capture cannot present yet: it
-// stops before anything runs, with one line naming the setting to change.
-TEST_F(CaptureE2E, DefaultSettingsStopWithTheSettingToChange) {
-  struct Case {
-    const char* config;  // null: none, the default config.ini is written
-    std::string line;
-  } cases[] = {
-      {nullptr, "set Mode7Enabled = 0 under [Graphics] in " + dir_ + "/config.ini"},
-      {"[Graphics]\nRenderer = opengl\nMode7Enabled = 0\n",
-       "set Renderer = auto and Mode7Enabled = 0 under [Graphics] in " + dir_ + "/t.ini"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+// With the settings a fresh checkout writes (OpenGL, as Mode7Enabled is
+// on), and with OpenGL named outright, capture presents and writes frames.
+TEST_F(CaptureE2E, DefaultSettingsCaptureThroughOpenGL) {
+  const char* configs[] = {nullptr, "[Graphics]\nRenderer = opengl\nMode7Enabled = 0\n"};
+  for (const char* config : configs) {
+    SCOPED_TRACE(config ? config : "defaults");
+    remove(path("d/frame_000001.png").c_str());
     std::vector<std::string> args = {"--capture-out", "d", "--capture-size", "256x224", "--exit-at-frame", "5",
                                      ENTRY_CAPTURE_IMAGE};
-    if (c.config) {
-      write(path("t.ini"), c.config);
+    if (config) {
+      write(path("t.ini"), config);
       args.insert(args.begin(), {"--config", "t.ini"});
     }
     const ChildResult r = run_child(HOST_TEST_EXE, args, dir_, {{"SDL_VIDEODRIVER", nullptr}});
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(count_lines_with(r.err, c.line), 1) << r.err;
-    EXPECT_EQ(count_lines_with(r.err, "capture:"), 1) << r.err;
-    EXPECT_FALSE(exists(path("d/frame_000001.png")));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("renderer initialized: opengl"), std::string::npos) << r.err;
+    EXPECT_TRUE(exists(path("d/frame_000001.png"))) << r.err;
   }
   EXPECT_TRUE(exists(path("config.ini"))) << "the run without --config wrote the defaults";
 }
