@@ -59,10 +59,13 @@ TEST_F(EntryProcess, ExitStatuses) {
       {"lua port", cap, {{"QUILLON_LUA_PORT", "0"}}, 1, "[lua] This build does not include local scripting control"},
       {"capture runs to its exit frame", cap, {}, 0, "exit: RUN_FRAMES reached after 3 frames"},
       // Mode 7 on (the default) makes capture choose the OpenGL presenter,
-      // which the dummy video driver cannot host: capture never falls back,
-      // it names the setting that would.
-      {"capture with the OpenGL presenter", m7, {}, 1, "Failed to create window"},
-      {"capture with the OpenGL presenter names the setting", m7, {}, 1,
+      // which reads its window back: the offscreen driver gives it one, the
+      // dummy driver none, and then capture never falls back: it names the
+      // setting that would.
+      {"capture with the OpenGL presenter", m7, {{"SDL_VIDEODRIVER", "offscreen"}}, 0,
+       "exit: RUN_FRAMES reached after 3 frames"},
+      {"OpenGL capture on the dummy video driver", m7, {}, 1, "Failed to create window"},
+      {"OpenGL capture on the dummy video driver names the setting", m7, {}, 1,
        "capture: the OpenGL output cannot start here; to capture through the SDL output, set Mode7Enabled = 0 "
        "under [Graphics] in "},
   };
