@@ -64,7 +64,6 @@ TEST_F(EntryProcess, ExitStatuses) {
       // setting that would.
       {"capture with the OpenGL presenter", m7, {{"SDL_VIDEODRIVER", "offscreen"}}, 0,
        "exit: RUN_FRAMES reached after 3 frames"},
-      {"OpenGL capture on the dummy video driver", m7, {}, 1, "Failed to create window"},
       {"OpenGL capture on the dummy video driver names the setting", m7, {}, 1,
        "capture: the OpenGL output cannot start here; to capture through the SDL output, set Mode7Enabled = 0 "
        "under [Graphics] in "},
