@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "runtime/audio/dsp.h"
+#include "runtime/console/apu_sync.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
@@ -17,6 +18,7 @@ static bool g_speculation;
 static bool g_offrails;
 
 void speculation_set_active(bool on) {
+  apu_sync_flush(); /* owed cycles belong to the mode they were booked in */
   global_lock();
   g_speculation = on;
   if (g_snes && g_snes->apu && g_snes->apu->dsp) dsp_set_speculative(g_snes->apu->dsp, on);
