@@ -187,14 +187,15 @@ int shutdown_sequence(const GameDescriptor* d) {
   // 8: the battery save (the only place it is written).
   if (d->before_battery_save) d->before_battery_save();
   if (!(d->save_battery && d->save_battery() == 0) && g_runtime.battery_save) g_runtime.battery_save();
-  // 9: the frame-output counters of the present step. No enhanced, game,
-  // external or hi-res composition path exists in this build: every field
-  // is composed from the PPU picture.
+  // 9: the frame-output counters of the present step. No enhanced, game or
+  // external composition path exists in this build: a field is composed
+  // from the PPU picture, or from its two pictures when it has hi-res lines.
+  const uint64_t hires = present_hires_compositions(), presented = host_presentations();
   fprintf(stderr,
           "{\"quillon_frame_outputs\":{\"enhanced_fields_produced\":0,\"enhanced_compositions\":0,"
           "\"game_compositions\":0,\"ppu_compositions\":%llu,\"external_compositions\":0,"
-          "\"hires_compositions\":0}}\n",
-          (unsigned long long)host_presentations());
+          "\"hires_compositions\":%llu}}\n",
+          (unsigned long long)(presented > hires ? presented - hires : 0), (unsigned long long)hires);
   // 10-11: release in order.
   if (g_runtime.coverage_bundle_end) g_runtime.coverage_bundle_end(g_host.frame_counter);
   if (g_runtime.time_travel_stop) g_runtime.time_travel_stop();
@@ -701,6 +702,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_picture.width = id->picture_width;
   g_picture.height = id->picture_height;
   g_picture.hmul = 1;
+  g_picture.vmul = 1;
   make_dir("saves");
   if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
   // The virtual-pad self-test attaches its pad at the main loop's first step

@@ -31,6 +31,7 @@ void ppu_set_output(Ppu* p, uint32_t* picture, uint32_t pitch, uint32_t render_f
   p->picture = picture;
   p->pitch = pitch;
   p->render_flags = render_flags;
+  p->interlace_any = 0;
   if (p->hires) {
     memset(p->hires_flags, 0, sizeof p->hires_flags);
     p->hires_any = 0;
@@ -52,6 +53,7 @@ int ppu_set_hires_output(Ppu* p, uint32_t* buffer, uint32_t pitch) {
 }
 
 int ppu_hires_lines_present(const Ppu* p) { return p ? p->hires_any : 0; }
+int ppu_interlace_field(const Ppu* p) { return p && p->interlace_any ? p->interlace_field : -1; }
 int ppu_hires_line_flag(const Ppu* p, int line) {
   if (!p || line < 1 || line > 240) return 0;
   return p->hires_flags[line % 240];
@@ -1599,6 +1601,10 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   if (!draw || !draw_enabled || !p->picture) {
     if (ppu_side_depth == 0) ppu_frame_services.state_only_lines++;
     return;
+  }
+  if (g->setini & 1) {
+    p->interlace_any = 1;
+    p->interlace_field = p->field;
   }
   int mode = g->bgmode & 7;
   int extbg = (g->setini >> 6) & 1, pseudo = (g->setini >> 3) & 1;
