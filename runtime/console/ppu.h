@@ -341,6 +341,9 @@ int ppu_set_hires_output(Ppu* ppu, uint32_t* buffer, uint32_t pitch);
 int ppu_hires_lines_present(const Ppu* ppu);
 int ppu_hires_line_flag(const Ppu* ppu, int line);
 int ppu_set_draw_enabled(int flag);
+/* Test seam: 1 makes lines that are kept in step but not drawn fetch and
+ * draw their sprites as drawn lines do (the reference form). */
+void ppu_set_sprite_state_lines_draw(int on);
 int ppu_draw_enabled(void);
 int ppu_span_renderer_active(void);
 void ppu_render_bgs(Ppu* ppu, int line, int screen);

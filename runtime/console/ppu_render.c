@@ -1229,7 +1229,19 @@ static int sprite_row_possible(Ppu* p, unsigned row, int tallest) {
   return (int)((p->sprite_rows[row >> 6] >> (row & 63)) & 1);
 }
 
-int ppu_sprite_pass(Ppu* p, int L) {
+/* Test seam: 1 makes lines that are not drawn fetch and draw their sprites
+ * too, as drawn lines do. */
+static int g_sprite_state_lines_draw;
+void ppu_set_sprite_state_lines_draw(int on) { g_sprite_state_lines_draw = on != 0; }
+
+/* The sprite pass of a line; with draw 0 (a line that is only kept in step)
+ * it makes the same decisions, flags and result but fetches no pixels: the
+ * sprite line is filled again before any line is drawn. */
+static int sprite_pass(Ppu* p, int L, int draw);
+
+int ppu_sprite_pass(Ppu* p, int L) { return sprite_pass(p, L, 1); }
+
+static int sprite_pass(Ppu* p, int L, int draw) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
   int interlace = (g->setini >> 1) & 1;
@@ -1346,6 +1358,10 @@ int ppu_sprite_pass(Ppu* p, int L) {
           if (p->configured == 0) goto done;
           continue;
         }
+      }
+      if (!draw) {
+        drawn = 1;
+        continue;
       }
       int kk = hf ? nsl - 1 - k : k;
       /* The row of tiles wraps inside the 256-tile name table. */
@@ -1595,8 +1611,10 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   }
   if (p->plane[4].buffer) memset(p->obj_scratch, 0, sizeof p->obj_scratch);
   p->overlay_line = 0;
-  p->sprites_present = (g->inidisp & 0x80) ? 0 : (uint8_t)ppu_sprite_pass(p, L);
-  if (!draw || !draw_enabled || !p->picture) {
+  const int drawing = draw && draw_enabled && p->picture;
+  p->sprites_present =
+      (g->inidisp & 0x80) ? 0 : (uint8_t)sprite_pass(p, L, drawing || g_sprite_state_lines_draw);
+  if (!drawing) {
     if (ppu_side_depth == 0) ppu_frame_services.state_only_lines++;
     return;
   }

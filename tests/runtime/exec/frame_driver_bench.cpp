@@ -5,7 +5,18 @@
 //                   journal replay that draws the picture;
 //   BM_FieldOnly:   run_frame without drawing;
 //   BM_DriverDrawn: the driver alone (no APU catch-up) and the drawing.
+// And the interpreted CPU in the driver's scheduled runs, end to end (beam,
+// APU with eight voices, lines kept in step but not drawn), on the busy
+// backdrop form of the field benchmark image:
+//   BM_ScheduledBusyCpu: guest instructions per second.
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/exec/bridge.h"
 
 #include "runtime/exec/frame_driver.h"
 #include "tests/runtime/exec/frame_driver_machine.h"
@@ -33,8 +44,24 @@ void BM_FieldDrawn(benchmark::State& state) { run_fields(state, kDrawn); }
 void BM_FieldOnly(benchmark::State& state) { run_fields(state, kOnly); }
 void BM_DriverDrawn(benchmark::State& state) { run_fields(state, kDriverDrawn); }
 
+void BM_ScheduledBusyCpu(benchmark::State& state) {
+  std::ifstream f(std::string(BENCH_IMAGE_DIR) + "/bench_busy_backdrop.sfc", std::ios::binary);
+  const std::vector<uint8_t> rom{std::istreambuf_iterator<char>(f), {}};
+  if (!fd::start(rom)) {
+    state.SkipWithError("bench_busy_backdrop did not load");
+    return;
+  }
+  for (int i = 0; i < 60; i++) fd::field();  // past the start-up's uploads
+  const uint64_t steps = g_bridge_counters.steps;
+  for (auto _ : state) fd::field();
+  state.counters["guest_instructions_per_s"] =
+      benchmark::Counter((double)(g_bridge_counters.steps - steps), benchmark::Counter::kIsRate);
+  fd::stop();
+}
+
 BENCHMARK(BM_FieldDrawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DriverDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScheduledBusyCpu)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
