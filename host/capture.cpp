@@ -270,13 +270,14 @@ extern "C" bool capture_start(const CaptureOptions* options) {
 extern "C" bool capture_active(void) { return g_cap.active; }
 extern "C" bool capture_failed(void) { return g_cap.failed; }
 
-extern "C" void capture_video_driver(bool flag) {
+extern "C" const char* capture_video_driver(bool flag) {
+  const char* driver = "dummy";
   if (flag) {
-    if (!getenv("SDL_VIDEODRIVER") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  } else {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (getenv("SDL_VIDEODRIVER") || getenv("DISPLAY") || getenv("WAYLAND_DISPLAY")) return nullptr;
+    driver = "offscreen";
   }
+  setenv("SDL_VIDEODRIVER", driver, 1);
+  return driver;
 }
 
 namespace {
