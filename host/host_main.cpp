@@ -12,6 +12,7 @@
 
 #include "gpu/presenter.h"
 #include "host/capture.h"
+#include "host/capture_output.h"
 #include "host/frame_dump.h"
 #include "host/host_config.h"
 #include "host/host_log.h"
@@ -184,6 +185,7 @@ int shutdown_sequence(const GameDescriptor* d) {
           (unsigned long long)host_presentations());
   // 10-11: release in order.
   if (g_runtime.coverage_bundle_end) g_runtime.coverage_bundle_end(g_host.frame_counter);
+  if (g_runtime.time_travel_stop) g_runtime.time_travel_stop();
   present_shutdown();
   if (g_host.audio_device) {
     audio_device_pause(true);
@@ -477,18 +479,32 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_settings.audio_channels = settings_audio_channels(&g_settings);
   g_settings.audio_samples = settings_audio_samples(&g_settings);
 
-  // 28.
-  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
-  SDL_SetMainReady();
-  bool sdl_ok;
+  // 28. Capture settles its output method and video driver first: SDL reads
+  // its own copy of the environment, so the driver also goes in as a hint.
   if (g_host.capture_mode) {
     renderer_select(renderer_requested_index());
-    capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL);
+    char settings_file[HOST_PATH_MAX + 16] = "config.ini";
+    char cwd[HOST_PATH_MAX];
+    if (opt.config_path) snprintf(settings_file, sizeof settings_file, "%s", opt.config_path);
+    else if (getcwd(cwd, sizeof cwd)) snprintf(settings_file, sizeof settings_file, "%s/config.ini", cwd);
+    char refusal[2 * HOST_PATH_MAX];
+    if (capture_output_refusal(g_settings.output_method == HOST_OUTPUT_OPENGL, g_settings.renderer, settings_file,
+                               refusal, sizeof refusal)) {
+      fprintf(stderr, "%s\n", refusal);
+      capture_finish();
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+    if (const char* driver = capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL))
+      SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, driver,
+                              strcmp(driver, "dummy") == 0 ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
     if (g_settings.output_method != HOST_OUTPUT_OPENGL) g_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
-    sdl_ok = SDL_Init(SDL_INIT_VIDEO);
-  } else {
-    sdl_ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
   }
+  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+  SDL_SetMainReady();
+  const bool sdl_ok = g_host.capture_mode ? SDL_Init(SDL_INIT_VIDEO)
+                                          : SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
   if (!sdl_ok) {
     host_log("SDL_Init FAILED: %s", SDL_GetError());
     printf("Failed to init SDL: %s\n", SDL_GetError());
@@ -570,17 +586,28 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     const bool ok = g_runtime.init && g_runtime.init(g_host.rom_bytes, g_host.rom_size);
     host_log("SnesInit: %s", ok ? "ok" : "FAILED");
     if (!ok) host_fatal("unable to load rom");
+    // The load has said which chip is missing; a capture of such an image
+    // would only record garbage.
+    const char* missing = g_runtime.missing_coprocessor ? g_runtime.missing_coprocessor() : nullptr;
+    if (missing && g_host.capture_mode) {
+      host_log("capture: the image needs the %s coprocessor, which this build lacks", missing);
+      capture_finish();
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
   }
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);
 
-  // 36. No mods and no run-ahead in this build.
+  // 36. No mods in this build.
   if (d->coverage_bundle_wanted && d->coverage_bundle_wanted()) {
     const bool opened = g_runtime.coverage_bundle_begin && g_runtime.coverage_bundle_begin(d->game_info);
     if (!opened) host_fatal("Unable to create the coverage capture folder");
   }
   if (d->after_init) d->after_init();
   frame_blend_apply();
+  if (g_runtime.time_travel_start) g_runtime.time_travel_start(d);
 
   // 37.
   SDL_Window* window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,

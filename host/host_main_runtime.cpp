@@ -25,11 +25,14 @@
 #include "host/save_menu.h"
 #include "host/save_menu_host.h"
 #include "host/selftest.h"
+#include "host/time_travel_host.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
+#include "runtime/console/cart.h"
 #include "runtime/console/input.h"
+#include "runtime/console/mmio.h"
 #include "runtime/console/ppu.h"
 #include "runtime/console/run_frame.h"
 #include "runtime/console/saves.h"
@@ -76,6 +79,8 @@ bool init(const uint8_t* image, uint64_t size) {
   return true;
 }
 
+const char* missing_coprocessor() { return g_snes ? cart_missing_coprocessor(g_snes->cart) : nullptr; }
+
 void renderer_flags(uint32_t flags) {
   g_render_flags = flags;
   if (g_snes && g_snes->ppu) ppu_set_output(g_snes->ppu, g_picture_buf, 256 * 4, flags);
@@ -114,11 +119,16 @@ void seats_apply() {
   }
 }
 
-void machine_run_frame(uint32_t input) {
-  ppu_set_draw_enabled(!g_render_skip.load(std::memory_order_relaxed));
+// A field without the drawing switch: run-ahead sets drawing per frame.
+void machine_run_frame_only(uint32_t input) {
   seats_apply();
   run_frame(input);
   g_seat_ports.store(input_pad_count(), std::memory_order_relaxed);
+}
+
+void machine_run_frame(uint32_t input) {
+  ppu_set_draw_enabled(!g_render_skip.load(std::memory_order_relaxed));
+  machine_run_frame_only(input);
 }
 
 size_t machine_audio_pull(int16_t* stereo, size_t frames, int32_t) {
@@ -160,9 +170,10 @@ uint32_t source_frame_counter() { return (uint32_t)runtime_frame_number(); }
 
 const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
 
-// An epoch change needs nothing of the machine here: the loop clears the
-// audio stream, and no HD line capture or rewind exists yet.
-const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32, nullptr};
+// An epoch change (the loop clears the audio stream itself) starts a fresh
+// rewind ring; no HD line capture exists yet.
+const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32,
+                                  time_travel_host_epoch_changed};
 const PresentSource kSource = {source_picture, source_copy_picture, nullptr, source_frame_counter, source_ppu};
 
 void seat_set(int seat, uint16_t word) {
@@ -202,9 +213,11 @@ uint32_t command_frame() { return (uint32_t)runtime_frame_number(); }
 int command_dump(const char* directory, const char* name, uint32_t frame) {
   return state_dump(directory, name, g_picture_buf, 256 * 4, 0, 224, frame);
 }
-const CommandMachineOps kCommandMachine = {command_slot, command_reset, timeline_changed, command_wram,
-                                           command_frame, command_dump, gl_request_screenshot,
-                                           fps_display_toggle, nullptr};
+bool command_speculating() { return speculation_active(); }
+const CommandMachineOps kCommandMachine = {command_slot,       command_reset,       timeline_changed,
+                                           command_wram,       command_frame,       command_dump,
+                                           gl_request_screenshot, fps_display_toggle,  nullptr,
+                                           time_travel_host_run_ahead_set, command_speculating};
 
 void loop_key_binding(const SDL_Event* event) { key_event_route(event); }
 void loop_command(int action) { command_dispatch(action, true); }
@@ -282,9 +295,12 @@ extern "C" void host_runtime_use_machine(void) {
   rt.audio_output_rate = output_rate;
   rt.machine = &kMachine;
   rt.present_source = &kSource;
+  rt.missing_coprocessor = missing_coprocessor;
   rt.coverage_configure = coverage_configure;
   rt.coverage_bundle_begin = bundle_begin;
   rt.coverage_bundle_end = coverage_bundle_end;
+  rt.time_travel_start = time_travel_host_start;
+  rt.time_travel_stop = time_travel_host_stop;
   host_runtime_set(&rt);
 
   HostCrashSource crash;
@@ -312,6 +328,8 @@ extern "C" void host_runtime_use_machine(void) {
   modal_host_ops_set(&kModalHost);
   use_overlays();
   use_pad_selftest();
+  // Run-ahead's fields are the host's own (players 3-8 and the port count).
+  time_travel_host_install(&g_loop_ops, machine_run_frame_only, g_picture_buf, 256, 224);
   host_loop_ops_set(&g_loop_ops);
   pad_seat_sink_set(&kSeats);
   guest_worker_ops_set(&kWorker);

@@ -42,6 +42,7 @@ bool g_turbo = false;
 bool g_render_skip = false;
 uint64_t g_presentations = 0;
 uint32_t g_frame = 0;
+uint32_t g_epoch = 0;
 HostLoopOps g_ops = {};
 void (*g_pass_hook)(uint32_t) = nullptr;
 uint32_t g_max_passes = 0;
@@ -241,6 +242,10 @@ void run_fields_inline(uint32_t input, int n, bool* ran_ahead) {
 }  // namespace
 
 extern "C" void host_resync_request(void) { g_resync = true; }
+extern "C" void host_epoch_remember(void) {
+  const HostLoopMachine* m = g_host.machine;
+  g_epoch = m && m->epoch ? m->epoch() : 0;
+}
 extern "C" void host_main_loop_stop(const char* reason) {
   g_running = false;
   if (reason) g_reason = reason;
@@ -289,7 +294,7 @@ extern "C" int host_main_loop(void) {
   bool prev_paused = true;
   const double loop_start = wall_seconds();
   frame_pacer_reset(&g_pacer, loop_start, grate, display_rate);
-  uint32_t epoch = m && m->epoch ? m->epoch() : 0;
+  g_epoch = m && m->epoch ? m->epoch() : 0;
   int last_n = 1;
   const char* demo = host_env("VOLUME_DEMO");
   const long volume_demo = demo && *demo ? strtol(demo, nullptr, 10) : -1;
@@ -318,10 +323,10 @@ extern "C" int host_main_loop(void) {
     // 2. A reset or state load.
     if (m && m->epoch) {
       const uint32_t e = m->epoch();
-      if (e != epoch) {
+      if (e != g_epoch) {
         if (audio_open()) audio_stream_clear();
         if (m->epoch_changed) m->epoch_changed();
-        epoch = e;
+        g_epoch = e;
       }
     }
     // 3.

@@ -20,7 +20,8 @@ __attribute__((weak)) uint32_t interp_access_offset(uint32_t address, uint32_t d
 }
 __attribute__((weak)) int interp_in_bridge_run(void) { return g_log.bridge_running; }
 
-bool runahead_active(void) { return g_log.runahead != 0; }
+/* Weak: run-ahead (replay/runahead.cpp) defines the real one. */
+__attribute__((weak)) bool runahead_active(void) { return g_log.runahead != 0; }
 
 uint32_t snes_mod_requested_audio_block(void) { return g_log.mod_audio_block; }
 int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value) {

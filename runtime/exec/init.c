@@ -25,6 +25,7 @@
 #include "runtime/exec/exec_mode.h"
 #include "runtime/exec/coverage.h"
 #include "runtime/exec/interp.h"
+#include "runtime/exec/recomp_check.h"
 
 /* An image-less machine still has battery RAM for the title to use. */
 #define IMAGELESS_SRAM_SIZE 2048u
@@ -104,6 +105,12 @@ static void coverage_identity(const Cart* cart) {
   }
 }
 
+/* The byte the cartridge maps at an address, as the CPU would fetch it. */
+static int mapped_rom_byte(uint32_t address24) {
+  const uint8_t* p = guest_rom_ptr(address24);
+  return p ? *p : -1;
+}
+
 Snes* SnesInit(const uint8_t* image, uint32_t size) {
   Snes* s = snes_create(g_ram);
   if (!s) return NULL;
@@ -137,7 +144,11 @@ Snes* SnesInit(const uint8_t* image, uint32_t size) {
     runtime_timing_reset();
     s->beamClock = g_cpu.master;
     snes_cpu_regs_set_native();
+    /* Every generated function against the loaded image: one that differs
+     * runs in the interpreter. */
+    recomp_image_check(mapped_rom_byte);
   } else {
+    recomp_image_check_clear();
     Cart* c = s->cart;
     free(c->sram);
     c->sram = (uint8_t*)calloc(1, IMAGELESS_SRAM_SIZE);

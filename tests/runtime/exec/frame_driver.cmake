@@ -35,8 +35,22 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
       fd_straddle fd_busy)
   endforeach()
 
+  # The fast paths against their reference forms over 600 fields of every
+  # image here and of the field benchmark images.
+  quillon_test(fast_paths_diff_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fast_paths_diff_test.cpp
+    LIBS ${FD_TEST_LIBS} LABELS slow)
+  add_dependencies(fast_paths_diff_test fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll
+    bench_busy_layers bench_busy_backdrop bench_idle_layers)
+  target_compile_definitions(fast_paths_diff_test PRIVATE BENCH_IMAGE_DIR="${CMAKE_BINARY_DIR}/tests/roms")
+  set_tests_properties(fast_paths_diff_test PROPERTIES TIMEOUT 900)
+
+  # With run-ahead and rewind over the real console.
+  set(FD_BENCH_LIBS ${FD_TEST_LIBS})
+  if(TARGET quillon_time_travel_console)
+    set(FD_BENCH_LIBS quillon_time_travel_console ${FD_TEST_LIBS})
+  endif()
   quillon_bench(frame_driver_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_driver_bench.cpp
-    LIBS ${FD_TEST_LIBS})
+    LIBS ${FD_BENCH_LIBS})
   if(TARGET frame_driver_bench)
     add_dependencies(frame_driver_bench fd_bars)
   endif()
