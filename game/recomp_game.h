@@ -120,6 +120,15 @@ static inline void gm_bit(CpuState* c, uint16_t v, int w, int immediate) {
   }
 }
 
+/* TSB and TRB: Z from A AND v; the result sets or clears A's bits in v. */
+static inline uint16_t gm_test_bits(CpuState* c, uint16_t v, int w, int set) {
+  uint16_t m = gm_mask(w);
+  uint16_t z = (uint16_t)(c->a & v & m) == 0;
+  c->flag_z = (uint8_t)z;
+  c->p = (uint8_t)((c->p & 0xFD) | z << 1);
+  return (uint16_t)((set ? v | c->a : v & ~c->a) & m);
+}
+
 /* ADC and SBC (v already complemented for SBC): binary, or decimal digit by
  * digit when D is set (W65C816S data sheet; V from the sum before the top
  * digit's adjustment). */

@@ -267,6 +267,14 @@ extern "C" void capture_video_driver(bool flag) {
   }
 }
 
+namespace {
+void (*g_read_back_request)(uint32_t) = nullptr;
+}
+extern "C" void capture_read_back_hook_set(void (*request)(uint32_t)) { g_read_back_request = request; }
+extern "C" void capture_read_back_request(uint32_t frame) {
+  if (g_read_back_request && capture_active()) g_read_back_request(frame);
+}
+
 extern "C" void capture_size_get(int32_t* width, int32_t* height) {
   *width = g_cap.width;
   *height = g_cap.height;

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "gpu/presenter.h"
 #include "host/capture.h"
 #include "host/frame_dump.h"
 #include "host/host_config.h"
@@ -25,6 +26,7 @@
 #include "host/output_sdl_renderer.h"
 #include "host/present.h"
 #include "host/present_state.h"
+#include "host/present_timing.h"
 #include "host/rom_id.h"
 #include "host/session_log.h"
 #include "host/text_util.h"
@@ -37,22 +39,36 @@ HostRuntime g_runtime;
 
 bool nonempty(const char* s) { return s && s[0]; }
 
-// The OpenGL presenter is not part of this build: its table fails to start,
-// which start-up answers with the SDL path (or, in capture mode, an error).
-bool gl_unavailable_init(SDL_Window*) { return false; }
-void gl_noop() {}
-bool gl_no_size(int32_t*, int32_t*) { return false; }
-void gl_no_buffer(int32_t, int32_t, uint32_t** pixels, int32_t* pitch) {
-  *pixels = nullptr;
-  *pitch = 0;
+// The presenter learns the picture's horizontal multiplier with each buffer
+// (2 while a hi-res pair is composed), so it fits half the buffer's width.
+void gl_acquire_with_divisor(int32_t width, int32_t height, uint32_t** pixels, int32_t* pitch) {
+  gl_set_width_divisor(g_picture.hmul);
+  gl_output_acquire_buffer(width, height, pixels, pitch);
 }
-void gl_output_install(OutputMethodOps* ops) {
-  ops->init = gl_unavailable_init;
-  ops->destroy = gl_noop;
-  ops->drawable_size = gl_no_size;
-  ops->acquire_buffer = gl_no_buffer;
-  ops->present = gl_noop;
-  ops->apply_settings = gl_noop;
+
+// The settings' VSync wish becomes the presenter's swap interval (none
+// while capturing) before it re-applies its settings.
+int32_t gl_swap_interval_wish() {
+  const int vsync = effective_vsync_mode();
+  return g_host.capture_mode ? 0 : vsync == 2 ? -1 : vsync;
+}
+void gl_apply_settings() {
+  gl_set_swap_interval(gl_swap_interval_wish());
+  gl_output_make_current();
+}
+
+void use_opengl_presenter() {
+  gl_output_install(&g_output_ops);
+  g_output_ops.acquire_buffer = gl_acquire_with_divisor;
+  g_output_ops.apply_settings = gl_apply_settings;
+  capture_read_back_hook_set(gl_request_capture_frame);
+  telemetry_gl_source_set(gl_query_info, gl_shader_preset_loaded);
+}
+
+void use_sdl_output() {
+  sdl_output_install(&g_output_ops);
+  capture_read_back_hook_set(nullptr);
+  telemetry_gl_source_set(nullptr, nullptr);
 }
 
 SDL_HitTestResult SDLCALL hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
@@ -501,13 +517,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!g_host.capture_mode) renderer_select(renderer_requested_index());
   g_host.output_method = g_settings.output_method;
   if (g_host.output_method == HOST_OUTPUT_OPENGL) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    // The presenter's install sets the core-profile 3.3 attributes.
     g_host.window_flags |= HOST_WINDOW_OPENGL;
-    gl_output_install(&g_output_ops);
+    gl_set_swap_interval(gl_swap_interval_wish());
+    use_opengl_presenter();
   } else {
-    sdl_output_install(&g_output_ops);
+    use_sdl_output();
   }
 
   // 32.
@@ -569,7 +584,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     g_host.window_flags &= ~HOST_WINDOW_OPENGL;
     g_host.output_method = HOST_OUTPUT_SDL;
     g_settings.output_method = HOST_OUTPUT_SDL;
-    sdl_output_install(&g_output_ops);
+    use_sdl_output();
     window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
                               (SDL_WindowFlags)g_host.window_flags);
   }
@@ -600,7 +615,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
                               (SDL_WindowFlags)g_host.window_flags);
     g_host.output_method = HOST_OUTPUT_SDL;
     g_settings.output_method = HOST_OUTPUT_SDL;
-    sdl_output_install(&g_output_ops);
+    use_sdl_output();
     if (!window || !g_output_ops.init(window)) {
       host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
       fflush(stdout);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "gpu/presenter.h"
 #include "host/capture.h"
 #include "host/commands.h"
 #include "host/crash_source_exec.h"
@@ -35,6 +36,7 @@
 #include "runtime/console/run_frame.h"
 #include "runtime/console/saves.h"
 #include "runtime/console/savestate.h"
+#include "runtime/console/services.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/game_ops.h"
@@ -143,6 +145,19 @@ const uint32_t* source_picture(int32_t* pitch) {
   return g_picture_buf;
 }
 
+// The PPU's own picture goes through the runtime's copy-and-dump, which
+// writes the BMP dumps of QUILLON_FRAME_BMP*; other sizes are copied as the
+// rows stand.
+void source_copy_picture(uint32_t* destination, int32_t pitch, int32_t width, int32_t height) {
+  if (width == 256 && height > 0 && height <= 240) {
+    frame_copy_and_dump(destination, pitch, g_picture_buf, width, height);
+    return;
+  }
+  for (int32_t y = 0; y < height && y < 240; y++)
+    memcpy((uint8_t*)destination + (size_t)y * (size_t)pitch, g_picture_buf + (size_t)y * 256,
+           (size_t)(width < 256 ? width : 256) * 4);
+}
+
 uint32_t source_frame_counter() { return (uint32_t)runtime_frame_number(); }
 
 const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
@@ -151,7 +166,7 @@ const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
 // rewind ring; no HD line capture exists yet.
 const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32,
                                   time_travel_host_epoch_changed};
-const PresentSource kSource = {source_picture, nullptr, nullptr, source_frame_counter, source_ppu};
+const PresentSource kSource = {source_picture, source_copy_picture, nullptr, source_frame_counter, source_ppu};
 
 void seat_set(int seat, uint16_t word) {
   if (seat >= 0 && seat < 8) g_seat_words[seat].store(kSeatNew | word, std::memory_order_release);
@@ -191,9 +206,9 @@ int command_dump(const char* directory, const char* name, uint32_t frame) {
   return state_dump(directory, name, g_picture_buf, 256 * 4, 0, 224, frame);
 }
 bool command_speculating() { return speculation_active(); }
-const CommandMachineOps kCommandMachine = {command_slot,       command_reset,       timeline_changed,
-                                           command_wram,       command_frame,       command_dump,
-                                           nullptr,            fps_display_toggle,  nullptr,
+const CommandMachineOps kCommandMachine = {command_slot,       command_reset,         timeline_changed,
+                                           command_wram,       command_frame,         command_dump,
+                                           gl_request_screenshot, fps_display_toggle, nullptr,
                                            time_travel_host_run_ahead_set, command_speculating};
 
 void loop_key_binding(const SDL_Event* event) { key_event_route(event); }

@@ -523,7 +523,10 @@ extern "C" int host_main_loop(void) {
     g_host.frame_counter = g_frame;
     g_host_field_counter = g_frame;
     const StageMark raster_mark = stage_begin();
-    if (headless && capture_active()) capture_audio();
+    if (headless && capture_active()) {
+      capture_read_back_request(g_frame);
+      capture_audio();
+    }
     if (d && d->on_frame_stats) {
       const double t = wall_seconds();
       const FrameStats stats = {g_frame, t - loop_start, t - frame_start, g_host.audio_rate};

@@ -13,6 +13,12 @@
   .res addr - *, $FF
 .endmacro
 
+; STAND-IN mask words of the bit routines at $00:97DA (the table starts at
+; $97FB in bank_00_9000.s): the high byte of the bit-5 word, then bits 4-0.
+  .byte $04
+  .word $0810, $1008, $2004, $4002, $8001
+  .assert * = $980B, error, "mask words"
+
 ; ---- $9891: unrolled word copy, DB:X -> DB:Y, 32 words, highest first;
 ; $98F1 enters it sixteen pairs before the end.
 at $9891

@@ -84,6 +84,11 @@ typedef struct BridgeCounters {
 } BridgeCounters;
 extern BridgeCounters g_bridge_counters;
 
+/* Test seam: 1 runs the plainer reference forms of the bridge's fast paths
+ * (the idle detection's snapshot in memory, the APU caught up at once), which
+ * must decide and compute exactly what the fast paths do. */
+void bridge_set_reference_paths(int on);
+
 /* ---- bridge loop ---- */
 int32_t interp_bridge_enter(BridgeRun* run);
 int32_t interp_bridge_run(BridgeRun* run);

@@ -112,6 +112,10 @@ Snes* SnesInit(const uint8_t* image, uint32_t size) {
   cpu_state_init(&g_cpu, g_ram);
   cart_set_clock_source(s->cart, &g_cpu.master);
   audio_stats_set_beam_source(audio_beam_source);
+  /* The S-DSP's hand-over to its step core counts as an execution fall-back,
+   * and its records carry the field they happened in. */
+  if (!dsp_services.note_fallback) dsp_services.note_fallback = execution_mode_note_fallback;
+  if (!dsp_services.frame_number) dsp_services.frame_number = runtime_frame_number;
 
   const GameOps* ops = g_game_ops;
   if (size != 0) {

@@ -67,3 +67,17 @@ endif()
 
 # The host wired to the machine (tests/host/wiring.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/wiring.cmake)
+
+# The headless benchmark of whole fields over the three forms of the field
+# benchmark image (tests/roms/bench_field.inc).
+if(TARGET host-test)
+  quillon_bench(host_field_bench SOURCES field_bench.cpp LIBS quillon_host_base)
+  if(TARGET host_field_bench)
+    add_dependencies(host_field_bench host-test bench_busy_layers bench_busy_backdrop bench_idle_layers)
+    target_compile_definitions(host_field_bench PRIVATE
+      HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+      BENCH_BUSY_LAYERS_IMAGE="$<TARGET_PROPERTY:bench_busy_layers,IMAGE>"
+      BENCH_BUSY_BACKDROP_IMAGE="$<TARGET_PROPERTY:bench_busy_backdrop,IMAGE>"
+      BENCH_IDLE_LAYERS_IMAGE="$<TARGET_PROPERTY:bench_idle_layers,IMAGE>")
+  endif()
+endif()

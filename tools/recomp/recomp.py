@@ -125,7 +125,8 @@ class Unit:
         elif k == "after_call":
             self.after_call[self.addr24(a[0])] = parse_variant(a[1], where)
         elif k == "after_plp":
-            self.after_plp[h(a[0])] = parse_variant(a[1], where)
+            # "entry": each variant goes on with its own entry widths.
+            self.after_plp[h(a[0])] = "entry" if a[1] == "entry" else parse_variant(a[1], where)
         elif k == "same_code":
             self.same_code[(h(a[0]), parse_variant(a[1], where))] = parse_variant(a[2], where)
         elif k == "anchor":
@@ -254,8 +255,10 @@ PULL_BYTES = {"PLP": 1, "PLB": 1, "PLD": 2}
 STACK_OPS = {"PHA", "PHX", "PHY", "PHP", "PHB", "PHK", "PHD", "PEA", "PLA", "PLX", "PLY", "PLP",
              "PLB", "PLD", "JSR", "JSL", "RTS", "RTL"}
 MEM_MODES = {"DP", "DP_X", "DP_Y", "SR", "ABS", "ABS_X", "ABS_Y", "LONG", "LONG_X", "DP_IND",
-             "DP_IND_LONG"}
-POINTER_BYTES = {"DP_IND": 2, "DP_IND_LONG": 3}
+             "DP_IND_LONG", "DP_IND_Y", "DP_IND_LONG_Y", "SR_IND_Y"}
+POINTER_BYTES = {"DP_IND": 2, "DP_IND_LONG": 3, "DP_IND_Y": 2, "DP_IND_LONG_Y": 3, "SR_IND_Y": 2}
+# Modes whose pointer lies in bank 0 at D + offset or S + offset.
+POINTER_MODES = set(POINTER_BYTES)
 IMPLIED = {"TAX", "TAY", "TXA", "TYA", "TXY", "TYX", "TSX", "TXS", "TCD", "TDC", "TCS", "TSC",
            "XBA", "INX", "INY", "DEX", "DEY", "CLC", "SEC", "CLI", "SEI", "CLD", "SED", "CLV",
            "NOP"}
@@ -272,9 +275,11 @@ def emitted(o):
     if mode in MEM_MODES and (m in READS or m in WRITES or m in RMW):
         if m in RMW and mode not in ("DP", "DP_X", "ABS", "ABS_X"):
             return False
+        if m in ("TSB", "TRB") and mode not in ("DP", "ABS"):
+            return False
         if mode == "DP_Y" and m not in ("LDX", "STX"):
             return False
-        return m not in ("TSB", "TRB")
+        return True
     if mode == "ACC" and m in ACC_OPS:
         return True
     if mode == "IMP" and (m in IMPLIED or m in STACK_OPS):
@@ -376,6 +381,7 @@ class Function:
         self.insns = {}  # (pc24, mx) -> Insn
         self.kinds = {}  # (pc24, mx) -> "handover" | "insn"
         self.exits = set()  # (kind, pc)
+        self.decode_mx = decode_mx
         self.decode(decode_mx)
 
     def decode(self, start_mx):
@@ -430,13 +436,17 @@ class Function:
             if mn == "PLP":
                 if pc24 not in prog.after_plp:
                     raise GenError("%s: PLP without an after_plp width" % where)
-                work.append((nxt, prog.after_plp[pc24]))
+                work.append((nxt, self.after_plp(pc24)))
                 continue
             if mn in ("JSR", "JSL"):
                 t = ins.target() if mn == "JSL" else ins.target()
                 work.append((nxt, prog.after_call.get(t, mx)))
                 continue
             work.append((nxt, mx))
+
+    def after_plp(self, pc24):
+        mx = self.prog.after_plp[pc24]
+        return self.decode_mx if mx == "entry" else mx
 
     def check_anchor(self, ins, where):
         a = self.unit_anchor(ins)
@@ -600,7 +610,7 @@ class Emitter:
         a(charge)
         self.implied(ins, L)
         if mn == "PLP":
-            return L, (nxt24, self.fn.prog.after_plp[ins.pc24])
+            return L, (nxt24, self.fn.after_plp(ins.pc24))
         return L, succ
 
     def callee_table(self, t):
@@ -640,28 +650,47 @@ class Emitter:
             a("    uint32_t ea = (0x%06Xu + c->x) & 0xFFFFFFu;" % o)
             self.guard24(L, w, td)
             addr, kind = "ea", "24"
-        elif mode in ("DP_IND", "DP_IND_LONG"):
+        elif mode in POINTER_MODES:
+            # The pointer bytes must lie in $00:0000-$1FFF; the guard reads
+            # them untimed, the target is tested as an absolute or long one.
             n = POINTER_BYTES[mode]
-            a("    uint16_t pa = (uint16_t)(c->d + 0x%02X);" % o)
+            long_ptr = mode in ("DP_IND_LONG", "DP_IND_LONG_Y")
+            plus_y = " + c->y" if mode.endswith("_Y") else ""
+            base = "c->s" if mode == "SR_IND_Y" else "c->d"
+            a("    uint16_t pa = (uint16_t)(%s + 0x%02X);" % (base, o))
             a("    if (pa > 0x%04X) %s;" % (0x2000 - n, td))
-            if mode == "DP_IND_LONG":
-                a("    uint32_t ea = (uint32_t)g_ram[pa] | (uint32_t)g_ram[pa + 1] << 8 | "
-                  "(uint32_t)g_ram[pa + 2] << 16;")
+            if long_ptr:
+                ptr_expr = ("(uint32_t)g_ram[pa] | (uint32_t)g_ram[pa + 1] << 8 | "
+                            "(uint32_t)g_ram[pa + 2] << 16")
             else:
-                a("    uint32_t ea = (uint32_t)c->db << 16 | g_ram[pa] | g_ram[pa + 1] << 8;")
+                ptr_expr = "(uint32_t)c->db << 16 | g_ram[pa] | g_ram[pa + 1] << 8"
+            if plus_y:
+                a("    uint32_t ea = ((%s)%s) & 0xFFFFFFu;" % (ptr_expr, plus_y))
+            else:
+                a("    uint32_t ea = %s;" % ptr_expr)
             self.guard24(L, w, td)
             addr, kind = "ea", "24"
-            dp = ptr = True
+            dp = mode != "SR_IND_Y"
+            ptr = True
         a(charge)
         if ptr:
             # The pointer is read again through the timed bus for the instruction itself.
-            if mode == "DP_IND_LONG":
+            long_ptr = mode in ("DP_IND_LONG", "DP_IND_LONG_Y")
+            plus_y = " + c->y" if mode.endswith("_Y") else ""
+            if long_ptr:
                 a("    uint16_t plo = rh_read16_d(c, pa);")
-                a("    ea = (uint32_t)rh_read8(c, (uint16_t)(pa + 2)) << 16 | plo;")
+                ptr_expr = "(uint32_t)rh_read8(c, (uint16_t)(pa + 2)) << 16 | plo"
             else:
-                a("    ea = (uint32_t)c->db << 16 | rh_read16_d(c, pa);")
+                ptr_expr = "(uint32_t)c->db << 16 | rh_read16_d(c, pa)"
+            if plus_y:
+                a("    const uint32_t pointer = %s;" % ptr_expr)
+                a("    ea = (pointer%s) & 0xFFFFFFu;" % plus_y)
+            else:
+                a("    ea = %s;" % ptr_expr)
         if dp and ins.o.pen & PEN_DP:
             a("    rh_dp_penalty(c);")
+        if ins.o.pen & PEN_INDEX and ins.mx[1] == 1 and mode == "DP_IND_Y":
+            a("    rh_index_penalty(c, pointer, ea);")
         if ins.o.pen & PEN_INDEX and ins.mx[1] == 1 and mode in ("ABS_X", "ABS_Y", "LONG_X"):
             base = "(uint32_t)c->db << 16 | 0x%s" % hx(o) if mode != "LONG_X" else "0x%06Xu" % o
             a("    rh_index_penalty(c, %s, ea);" % base)
@@ -676,6 +705,10 @@ class Emitter:
         elif mn in READS:
             a("    uint16_t v = %s;" % rd())
             self.alu(ins, L, "v", w)
+        elif mn in ("TSB", "TRB"):
+            a("    uint16_t v = %s;" % rd())
+            a("    v = gm_test_bits(c, v, %d, %d);" % (w, 1 if mn == "TSB" else 0))
+            a("    %s;" % wr("v"))
         elif mn in RMW:
             a("    uint16_t v = %s;" % rd())
             a("    v = %s;" % self.shift_expr(mn, "v", w))

@@ -140,6 +140,65 @@ class RecompTest(unittest.TestCase):
                     self.run_gen(meta)
                 self.assertIn(message, str(e.exception))
 
+    def test_indirect_indexed_modes_and_test_and_set(self):
+        # Each case: opcode bytes at $8300 (then RTS), the variant, the anchor
+        # (bytes, cycles, internal) and lines the function must hold.
+        cases = [
+            ("TSB dp", [0x04, 0x10], (0, 0), (2, 7, 1),
+             ["if (rh_dp_unsafe(ea, 2))", "rh_dp_penalty(c);", "v = gm_test_bits(c, v, 2, 1);"]),
+            ("TRB dp", [0x14, 0x10], (1, 0), (2, 5, 1), ["v = gm_test_bits(c, v, 1, 0);"]),
+            ("TSB abs", [0x0C, 0x00, 0x03], (1, 0), (3, 6, 1),
+             ["if (rh_io24(ea))", "v = gm_test_bits(c, v, 1, 1);"]),
+            ("TRB abs", [0x1C, 0x00, 0x03], (0, 0), (3, 8, 1), ["v = gm_test_bits(c, v, 2, 0);"]),
+            # The pointer's two bytes must end by $1FFF: $1FFE passes, $1FFF hands over.
+            ("(sr,S),Y", [0xB3, 0x05], (0, 0), (2, 8, 2),
+             ["uint16_t pa = (uint16_t)(c->s + 0x05);", "if (pa > 0x1FFE) RH_TIER_DOWN",
+              "ea = (pointer + c->y) & 0xFFFFFFu;"]),
+            ("(dp),Y", [0xB1, 0xF0], (1, 1), (2, 5, 0),
+             ["uint16_t pa = (uint16_t)(c->d + 0xF0);", "if (pa > 0x1FFE) RH_TIER_DOWN",
+              "rh_dp_penalty(c);", "rh_index_penalty(c, pointer, ea);"]),
+            ("(dp),Y 16-bit X", [0xB1, 0xF0], (0, 0), (2, 7, 1), ["if (pa > 0x1FFE) RH_TIER_DOWN"]),
+            # Three pointer bytes: $1FFD passes, $1FFE hands over.
+            ("[dp],Y", [0xB7, 0xF0], (0, 0), (2, 7, 0),
+             ["if (pa > 0x1FFD) RH_TIER_DOWN", "(uint32_t)g_ram[pa + 2] << 16) + c->y) & 0xFFFFFFu;",
+              "if (rh_unsafe24(ea, 2) || (ea & 0xFFFF) == 0xFFFF) RH_TIER_DOWN"]),
+        ]
+        for what, code, mx, anchor, lines in cases:
+            with self.subTest(what):
+                self.image[0x300:0x300 + len(code) + 1] = bytes(code + [0x60])
+                v = recomp.variant_name(*mx)
+                meta = META_8000 + "entry 8300 %s\nanchor %s 8300 %d %d %d\n" % ((v, v) + anchor)
+                f = self.function(self.run_gen(meta)["bank_00_8000.cpp"], "bank_00_8300_" + v)
+                for line in lines:
+                    self.assertIn(line, f)
+                if what != "(dp),Y":
+                    self.assertNotIn("rh_index_penalty", f)
+                wrong = META_8000 + "entry 8300 %s\nanchor %s 8300 %d %d %d\n" % (
+                    v, v, anchor[0], anchor[1] + 1, anchor[2])
+                with self.assertRaises(recomp.GenError):
+                    self.run_gen(wrong)
+
+    def test_plp_restores_each_variants_entry_widths(self):
+        # $8400 (M0X0, M1X0, M1X1): PHP; SEP #$30; PLP; LDA #imm; (NOP;) RTS.
+        # The immediate after the PLP is one or two bytes by the entry's M.
+        self.image[0x400:0x408] = bytes([0x08, 0xE2, 0x30, 0x28, 0xA9, 0x12, 0xEA, 0x60])
+        meta = META_8000 + ("entry 8400 M0X0 M1X0 M1X1\nafter_plp 8403 entry\n"
+                            "anchor M0X0 8404 3 3 0\nanchor M1X0 8404 2 2 0\nanchor M1X1 8404 2 2 0\n")
+        src = self.run_gen(meta)["bank_00_8000.cpp"]
+        f = self.function(src, "bank_00_8400_M0X0")
+        self.assertIn("gm_load_a(c, 0xEA12, 2);", f)
+        self.assertNotIn("RH_BOUNDARY(c, 0x8406)", f)
+        for v in ("M1X0", "M1X1"):
+            f = self.function(src, "bank_00_8400_" + v)
+            self.assertIn("gm_load_a(c, 0x12, 1);", f)
+            self.assertIn("RH_BOUNDARY(c, 0x8406);  // NOP", f)
+        # One width for all: the M0X0 variant would go on with 8-bit A.
+        src = self.run_gen(meta.replace("after_plp 8403 entry", "after_plp 8403 M1X1"))["bank_00_8000.cpp"]
+        self.assertIn("gm_load_a(c, 0x12, 1);", self.function(src, "bank_00_8400_M0X0"))
+        with self.assertRaises(recomp.GenError) as e:
+            self.run_gen(meta.replace("after_plp 8403 entry", "after_plp 8403 entrance"))
+        self.assertIn("bad variant", str(e.exception))
+
     def test_untranslated_opcode_needs_a_hand_over(self):
         self.image[0x8806 - 0x8000] = 0x54  # MVN where the tail jump was
         with self.assertRaises(recomp.GenError) as e:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/audio/dsp.h"
+#include "runtime/audio/dsp_tables.h"
 #include "tests/runtime/audio/dsp_test_util.h"
 
 using dsptest::Machine;
@@ -71,6 +72,24 @@ void measure(const std::vector<DspFrame>& f, double* period, int* peak) {
     *peak = std::max(*peak, std::abs((int)f[i].left));
   }
   *period = rises.size() < 2 ? 0 : double(rises.back() - rises.front()) / double(rises.size() - 1);
+}
+
+// ---- Interpolation table ---------------------------------------------------
+
+// The chip's table: flat zero in its first 16 entries, never decreasing, its
+// peak 1305 in the last two, and every phase's four taps near unity gain.
+TEST_F(DspTest, InterpolationTableHasTheChipsShape) {
+  const int16_t* G = dsp_gauss_table();
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(G[k], 0) << "entry " << k;
+  for (int k = 1; k < 512; ++k) ASSERT_LE(G[k - 1], G[k]) << "entry " << k;
+  EXPECT_EQ(G[509], 1304);
+  EXPECT_EQ(G[510], 1305);
+  EXPECT_EQ(G[511], 1305);
+  for (int i = 0; i < 256; ++i) {
+    const int sum = G[255 - i] + G[511 - i] + G[256 + i] + G[i];
+    EXPECT_GE(sum, 2047) << "phase " << i;
+    EXPECT_LE(sum, 2049) << "phase " << i;
+  }
 }
 
 // ---- Registers -------------------------------------------------------------
@@ -538,7 +557,8 @@ TEST_F(DspTest, OneSecondSquareWavePeriodLevelAndCrc) {
   // 8192 x 2032 >> 11 = 8128; x 127 >> 6 = 16129; x 127 >> 7 = 16002.
   EXPECT_NEAR(peak, 16002, 16002 * 0.01);
   for (const DspFrame& f : out) ASSERT_EQ(f.left, f.right);
-  EXPECT_EQ(dsptest::crc32(out.data(), out.size() * sizeof(DspFrame)), 0x838895DEu);
+  // A regression value, taken once with the chip's interpolation table.
+  EXPECT_EQ(dsptest::crc32(out.data(), out.size() * sizeof(DspFrame)), 0xDA7009B0u);
 }
 
 // ---- State -----------------------------------------------------------------

@@ -43,11 +43,13 @@ uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t offset) {
 void cart_write(Cart*, uint8_t, uint16_t, uint8_t) {}
 
 uint8_t mmio_read(uint16_t address, uint8_t) {
-  return address >= 0x2000 && address < 0x6000 ? g_tm->regs[address - 0x2000] : 0;
+  uint8_t v = address >= 0x2000 && address < 0x6000 ? g_tm->regs[address - 0x2000] : 0;
+  return g_tm->on_read ? g_tm->on_read(address, v) : v;
 }
 void mmio_write(uint16_t address, uint8_t value) {
   g_tm->writes.push_back({address, value});
   if (address >= 0x2000 && address < 0x6000) g_tm->regs[address - 0x2000] = value;
+  if (g_tm->on_write) g_tm->on_write(address, value);
 }
 uint16_t mmio_read16(uint16_t address) {
   return (uint16_t)(mmio_read(address, 0) | mmio_read((uint16_t)(address + 1), 0) << 8);
@@ -79,6 +81,9 @@ void bridge_machine_apu_run(uint64_t clocks, uint64_t) {
   g_tm->apu_clocks += clocks;
 }
 void bridge_machine_apu_note(uint64_t) {}
+// Nothing is booked: every catch-up runs at once.
+int bridge_machine_apu_defer(uint64_t) { return 0; }
+void bridge_machine_apu_flush(void) {}
 void bridge_machine_apu_port_sync(void) {
   g_tm->port_syncs++;
   g_tm->lock_depth_at_sync = global_lock_depth();
@@ -108,6 +113,8 @@ void tm_reset(const std::string& path) {
   g_tm->plain_runs = 0;
   g_tm->frame = 0;
   g_tm->writes.clear();
+  g_tm->on_read = nullptr;
+  g_tm->on_write = nullptr;
   g_snes = &g_tm->snes;
   std::memset(g_ram, 0, WRAM_SIZE);
   cpu_state_init(&g_cpu, g_ram);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct BridgeTestMachine {
   uint64_t plain_target = 0;
   int32_t frame = 0;
   std::vector<std::pair<uint16_t, uint8_t>> writes;  // register writes
+  // Scripted registers: a read gives on_read(address, stored byte) and a
+  // write is passed to on_write after it is stored (an APU port echo, a
+  // status bit that changes). Cleared by tm_reset.
+  std::function<uint8_t(uint16_t address, uint8_t stored)> on_read;
+  std::function<void(uint16_t address, uint8_t value)> on_write;
 };
 
 extern BridgeTestMachine* g_tm;

@@ -2,7 +2,7 @@
 # with assembled test images.
 if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_frame)
   set(FD_ROMS ${CMAKE_CURRENT_LIST_DIR}/frame_driver_roms)
-  foreach(img fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll)
+  foreach(img fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll fd_straddle fd_busy)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
       SOURCES ${FD_ROMS}/${img}.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms ${FD_ROMS})
   endforeach()
@@ -28,9 +28,11 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
     quillon_console quillon_ppu quillon_audio quillon_console_seams quillon_exec_console_link
     quillon_exec quillon_interp quillon_console quillon_console_seams quillon_exec
     quillon_exec_console_link quillon_checksum quillon_replay quillon_state)
-  foreach(t frame_driver_test frame_driver_picture_test frame_driver_state_test)
+  foreach(t frame_driver_test frame_driver_picture_test frame_driver_state_test frame_driver_services_test
+    frame_driver_dsp_capture_test)
     quillon_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp LIBS ${FD_TEST_LIBS})
-    add_dependencies(${t} fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll)
+    add_dependencies(${t} fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll
+      fd_straddle fd_busy)
   endforeach()
 
   # With run-ahead and rewind over the real console.

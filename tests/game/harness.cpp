@@ -1,0 +1,363 @@
+#include "tests/game/harness.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "runtime/exec/bridge.h"
+#include "runtime/exec/bus.h"
+#include "runtime/exec/console_link.h"
+#include "runtime/exec/dispatch.h"
+#include "runtime/exec/opcode_table.h"
+#include "runtime/exec/recomp_helpers.h"
+#include "runtime/exec/recomp_stack.h"
+
+namespace harness {
+
+uint8_t g_sram[0x8000];
+
+namespace {
+
+const DispatchEntry k_no_rows[1] = {{0xFFFFFF, {nullptr, nullptr, nullptr, nullptr}, 0}};
+const ProgramModule k_interpreted = {"interpreted only", "", k_no_rows, 0, nullptr, 0, 0, {}, "", "",
+                                     nullptr, 0};
+
+struct Outcome {
+  CpuState cpu;
+  std::vector<uint8_t> wram;
+  std::vector<uint8_t> sram;
+  std::vector<uint8_t> io;
+  uint32_t exit_pc;
+};
+
+// Native instruction starts seen in a run: (pc24, master).
+std::vector<std::pair<uint32_t, uint64_t>> g_native_pcs;
+
+struct Access {
+  uint32_t address;
+  uint8_t value;
+  uint8_t write;
+  auto operator<=>(const Access&) const = default;
+};
+// One executed instruction and the bus accesses recorded for it.
+struct Step {
+  uint32_t pc;
+  bool native;
+  std::vector<Access> accesses;
+};
+std::vector<Step> g_steps;
+std::vector<uint32_t> g_fetches;  // bytes of the current encoding not read yet
+
+void record_pc(uint32_t pc, uint8_t m, uint8_t x) {
+  if (g_recomp_stack.depth > 0) g_native_pcs.push_back({pc, g_cpu.master});
+  pc &= 0xFFFFFF;
+  g_steps.push_back({pc, interp_in_bridge_run() == 0, {}});
+  g_fetches.clear();
+  if (const uint8_t* op = guest_rom_ptr(pc))
+    for (unsigned i = 0; i < opcode_length(*op, m, x); i++)
+      g_fetches.push_back((pc & 0xFF0000) | (uint16_t)(pc + i));
+}
+
+// The timed bus reports only what native code does (the bridge's own
+// accesses are untimed).
+void record_native_access(void*, uint32_t address, uint8_t value, int is_write) {
+  if (!g_steps.empty()) g_steps.back().accesses.push_back({address & 0xFFFFFF, value, (uint8_t)(is_write != 0)});
+}
+
+// Interpreted instructions: the bridge reports their fetches too, which
+// native code does not make; the first read of each byte of the encoding is
+// taken for its fetch.
+void record_interpreted_access(void*, uint32_t address, uint8_t value, int is_write) {
+  if (g_steps.empty()) return;
+  address &= 0xFFFFFF;
+  auto f = std::find(g_fetches.begin(), g_fetches.end(), address);
+  if (!is_write && f != g_fetches.end()) {
+    g_fetches.erase(f);
+    return;
+  }
+  g_steps.back().accesses.push_back({address, value, (uint8_t)(is_write != 0)});
+}
+
+std::string text(std::vector<Access> list) {
+  std::sort(list.begin(), list.end());
+  std::ostringstream o;
+  o << std::hex;
+  for (const Access& a : list) o << (a.write ? " w$" : " r$") << a.address << "=" << unsigned(a.value);
+  return list.empty() ? " (none)" : o.str();
+}
+
+uint32_t stub_of(const Scenario& k) {
+  if (k.stub) return k.stub;
+  return k.call.kind == Entry::Jsl ? 0x008000 : (k.target & 0xFF0000) | 0x8000;
+}
+uint32_t stub_next(const Scenario& k) {
+  uint32_t s = stub_of(k);
+  return (s & 0xFF0000) | (uint16_t)(s + (k.call.kind == Entry::Jsl ? 4 : 3));
+}
+
+// The stub: JSR/JSL to the routine, then WAI (which ends the scheduled run).
+void install_stub(const Scenario& k) {
+  uint32_t s = stub_of(k);
+  if (k.call.kind == Entry::Jsl) {
+    set_rom(s, {0x22, (uint8_t)k.target, (uint8_t)(k.target >> 8), (uint8_t)(k.target >> 16), 0xCB});
+  } else {
+    EXPECT_EQ(s >> 16, k.target >> 16) << "a JSR stub lies in the routine's bank";
+    set_rom(s, {0x20, (uint8_t)k.target, (uint8_t)(k.target >> 8), 0xCB});
+  }
+}
+
+const char* g_image = nullptr;
+
+void start(const Scenario& k, const ProgramModule* module) {
+  machine_reset(g_image);
+  bus_set_sram(nullptr, 0);
+  std::memset(g_sram, 0, sizeof g_sram);
+  program_module_activate(module);
+  BridgePcHook hook = g_bridge.pc_hook;  // the recovery clears it
+  interp_bridge_recover();
+  g_bridge.pc_hook = hook;
+  interp_set_deadline(0);
+  install_stub(k);
+  if (k.end_pc) set_rom(k.end_pc, {0xCB});
+  if (k.sram == Sram::LoRom) {
+    machine_set_cart_kind(EXEC_CART_LOROM);
+    bus_set_sram(g_sram, sizeof g_sram);
+  } else if (k.sram == Sram::HiRom) {
+    machine_set_cart_kind(EXEC_CART_HIROM);
+    bus_set_sram(g_sram, 0x2000);
+  }
+  g_cpu.s = k.s;
+  g_cpu.d = k.d;
+  rh_unpack_p(&g_cpu, k.p);
+  g_cpu.db = k.db;
+  k.setup();
+}
+
+Outcome outcome(uint32_t exit_pc) {
+  return {g_cpu, std::vector<uint8_t>(g_ram, g_ram + WRAM_SIZE), std::vector<uint8_t>(g_sram, g_sram + sizeof g_sram),
+          machine_io_state(), exit_pc};
+}
+
+// A run under the bounce owner, from the stub. `cut` (non-zero) is a
+// deadline at a native boundary: the run yields there, *cut_pc gets the
+// resume PC, and the rest runs interpreted only.
+Outcome run_owner(const Scenario& k, const ProgramModule* module, uint64_t cut = 0, uint32_t* cut_pc = nullptr) {
+  start(k, module);
+  const uint64_t m0 = g_cpu.master;
+  const uint64_t end = k.end_after ? m0 + k.end_after : 0;
+  uint64_t next_yield = k.yield_every ? m0 + k.yield_every : 0;
+  int yields = 0;
+  uint32_t pc = stub_of(k);
+  bool at_wai = false;
+  for (int runs = 0; runs < 1000000 && !::testing::Test::HasFatalFailure(); runs++) {
+    uint64_t deadline = 0;
+    for (uint64_t t : {end, next_yield, cut})
+      if (t && (!deadline || t < deadline)) deadline = t;
+    interp_set_deadline(deadline);
+    EXPECT_EQ(interp_run_scheduled(&g_cpu, pc), 1);
+    EXPECT_FALSE(yield_pending());
+    if (interp_take_wai_exit()) {
+      at_wai = true;
+      break;
+    }
+    pc = interp_last_resume_pc();
+    if (cut && g_cpu.master >= cut) {
+      if (cut_pc) *cut_pc = pc;
+      cut = 0;
+      program_module_activate(&k_interpreted);
+    }
+    if (end && g_cpu.master >= end) break;
+    while (next_yield && g_cpu.master >= next_yield) {
+      yields++;
+      for (const YieldWrite& w : k.yield_writes)
+        if (w.k == yields) g_ram[w.wram & 0x1FFFF] = w.value;
+      next_yield += k.yield_every;
+    }
+    if (!deadline) break;
+  }
+  interp_set_deadline(0);
+  EXPECT_EQ(at_wai, k.end_after == 0) << (at_wai ? "ended at a WAI" : "ended at the deadline");
+  if (k.end_pc && at_wai) {
+    EXPECT_EQ(g_cpu.s, k.end_s) << "S where the unbalanced return ends";
+  }
+  return outcome(at_wai ? interp_last_resume_pc() : pc);
+}
+
+// A run as a native caller makes it: the stub's call by hand, no owner.
+Outcome run_direct(const Scenario& k, const ProgramModule* module) {
+  start(k, module);
+  uint32_t s = stub_of(k);
+  const bool jsl = k.call.kind == Entry::Jsl;
+  uint16_t ret = (uint16_t)(s + (jsl ? 3 : 2));
+  auto push = [](uint8_t v) { bus_write8(&g_cpu, 0, g_cpu.s--, v); };
+  if (jsl) push((uint8_t)(s >> 16));
+  push((uint8_t)(ret >> 8));
+  push((uint8_t)ret);
+  g_cpu.pb = (uint8_t)(k.target >> 16);
+  RecompFn fn = module == &k_interpreted ? nullptr : dispatch_lookup(&g_cpu, k.target);
+  int32_t r;
+  if (fn) {
+    g_cpu.entry_kind = jsl ? ENTRY_JSL : ENTRY_JSR;
+    r = fn(&g_cpu);
+  } else {
+    r = interp_call(&g_cpu, k.target, (uint16_t)s, jsl ? 3 : 2, 0);
+  }
+  // A refresh that fell due at the last instruction is charged at the
+  // caller's next boundary: charge it here for both.
+  dram_refresh_catch_up();
+  EXPECT_EQ(r, 0) << "the routine returns to its caller";
+  EXPECT_FALSE(yield_pending());
+  if (fn) {
+    EXPECT_EQ(g_cpu.pb, k.target >> 16);
+  }
+  g_cpu.pb = (uint8_t)(s >> 16);
+  return outcome(0);
+}
+
+// PC of the first instruction after the stub's call that the interpreter
+// ran, or -1 when the routine ran natively up to its return.
+long first_interpreted(const std::vector<Step>& steps, uint32_t next) {
+  for (size_t i = 1; i < steps.size(); i++)
+    if (!steps[i].native) return steps[i].pc == next ? -1 : (long)steps[i].pc;
+  return -1;
+}
+
+// The two runs made the same instructions, each with the same accesses;
+// returns the number of natively run instructions among them.
+size_t expect_same_accesses(const std::vector<Step>& ref, const std::vector<Step>& nat) {
+  EXPECT_EQ(nat.size(), ref.size()) << "instructions run";
+  size_t native = 0;
+  for (size_t i = 0; i < nat.size() && i < ref.size(); i++) {
+    EXPECT_EQ(nat[i].pc, ref[i].pc) << "instruction " << i;
+    if (nat[i].pc != ref[i].pc) break;
+    native += nat[i].native;
+    std::string a = text(nat[i].accesses), b = text(ref[i].accesses);
+    EXPECT_EQ(a, b) << std::hex << "accesses of the instruction at $" << nat[i].pc << " (step " << std::dec << i
+                    << ")";
+  }
+  return native;
+}
+
+void expect_same(const Outcome& a, const Outcome& b, const std::string& what) {
+  SCOPED_TRACE(what);
+#define SAME(f) EXPECT_EQ(a.cpu.f, b.cpu.f) << #f
+  SAME(a); SAME(x); SAME(y); SAME(s); SAME(d); SAME(db); SAME(pb); SAME(p);
+  SAME(flag_m); SAME(flag_x); SAME(flag_e); SAME(flag_n); SAME(flag_v); SAME(flag_z);
+  SAME(flag_c); SAME(flag_i); SAME(flag_d); SAME(cycles); SAME(master);
+#undef SAME
+  EXPECT_EQ(a.exit_pc, b.exit_pc);
+  size_t diff = 0;
+  for (size_t i = 0; i < a.wram.size(); i++) diff += a.wram[i] != b.wram[i];
+  EXPECT_EQ(diff, 0u) << "work-RAM bytes differ";
+  EXPECT_TRUE(a.sram == b.sram) << "save RAM differs";
+  EXPECT_TRUE(a.io == b.io) << machine_io_name() << " differs";
+}
+
+struct Cleanup {
+  ~Cleanup() {
+    g_bridge.pc_hook = nullptr;
+    bus_set_access_observer(nullptr, nullptr);
+    bridge_set_access_observer(nullptr, nullptr);
+    bus_set_sram(nullptr, 0);
+    interp_set_deadline(0);
+    machine_teardown();
+  }
+};
+
+size_t check_owner(const Scenario& k, const ProgramModule* main) {
+  uint64_t native0 = g_bridge_counters.native_calls;
+  g_steps.clear();
+  g_bridge.pc_hook = record_pc;
+  bridge_set_access_observer(record_interpreted_access, nullptr);
+  Outcome ref = run_owner(k, &k_interpreted);
+  bridge_set_access_observer(nullptr, nullptr);
+  g_bridge.pc_hook = nullptr;
+  EXPECT_EQ(g_bridge_counters.native_calls, native0);
+  const std::vector<Step> ref_steps = std::move(g_steps);
+
+  g_native_pcs.clear();
+  g_bridge.pc_hook = record_pc;
+  Outcome nat = run_owner(k, main);
+  g_bridge.pc_hook = nullptr;
+  EXPECT_GT(g_bridge_counters.native_calls, native0);
+  EXPECT_FALSE(g_native_pcs.empty());
+  expect_same(ref, nat, "native");
+  const auto boundaries = g_native_pcs;
+
+  // Again with the accesses observed (which sends native code through the
+  // timed accessors instead of its inline fast paths).
+  g_steps.clear();
+  g_bridge.pc_hook = record_pc;
+  bus_set_access_observer(record_native_access, nullptr);
+  bridge_set_access_observer(record_interpreted_access, nullptr);
+  Outcome observed = run_owner(k, main);
+  bridge_set_access_observer(nullptr, nullptr);
+  bus_set_access_observer(nullptr, nullptr);
+  g_bridge.pc_hook = nullptr;
+  expect_same(ref, observed, "native, observed");
+  if (k.tier != -2) {
+    EXPECT_EQ(first_interpreted(g_steps, stub_next(k)), k.tier) << "hand-over";
+  }
+  size_t compared = expect_same_accesses(ref_steps, g_steps);
+
+  // A deadline at each native boundary: the yield names that instruction,
+  // and the interpreter finishes the same way.
+  for (auto [pc, master] : boundaries) {
+    SCOPED_TRACE(testing::Message() << std::hex << "deadline before $" << pc);
+    uint32_t resume = 0;
+    Outcome cut = run_owner(k, main, master, &resume);
+    EXPECT_EQ(resume, pc);
+    expect_same(ref, cut, "resumed");
+    if (::testing::Test::HasFailure()) break;
+  }
+  return compared;
+}
+
+void check_direct(const Scenario& k) {
+  Outcome ref = run_direct(k, &k_interpreted);
+  Outcome nat = run_direct(k, program_module_lookup("main"));
+  expect_same(ref, nat, "called without an owner");
+}
+
+}  // namespace
+
+void fill(uint32_t off, uint32_t n, uint8_t seed) {
+  for (uint32_t i = 0; i < n; i++) g_ram[(off + i) & 0x1FFFF] = (uint8_t)(seed + 13 * i);
+}
+
+void set_regs(uint16_t a, uint16_t x, uint16_t y) {
+  g_cpu.a = a;
+  g_cpu.x = x;
+  g_cpu.y = y;
+}
+
+void set_rom(uint32_t a24, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) {
+    uint8_t* p = machine_rom(a24);
+    EXPECT_NE(p, nullptr) << std::hex << "ROM write at $" << a24 << " outside the image";
+    if (!p) return;
+    *p = b;
+    a24 = (a24 & 0xFF0000) | (uint16_t)(a24 + 1);
+  }
+}
+
+void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t min_native) {
+  static bool registered = program_module_register(&k_interpreted);
+  (void)registered;
+  const ProgramModule* main = program_module_lookup("main");
+  ASSERT_NE(main, nullptr);
+  g_image = image;
+  Cleanup cleanup;
+  size_t compared = 0;
+  for (const Scenario& k : scenarios) {
+    SCOPED_TRACE(testing::Message() << k.name << " $" << std::hex << k.target);
+    compared += check_owner(k, main);
+    if (::testing::Test::HasFailure()) return;
+    if (k.direct && !k.end_after && !k.end_pc && k.yield_writes.empty()) check_direct(k);
+    if (::testing::Test::HasFailure()) return;
+  }
+  // The observer saw the native code at all (not only guards that tier down).
+  EXPECT_GE(compared, min_native);
+}
+
+}  // namespace harness

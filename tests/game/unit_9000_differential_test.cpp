@@ -1,0 +1,291 @@
+// Differential runs of the functions of $00:9000-$97FF through the harness
+// (tests/game/harness.h): interpreted only against native, under the bridge's
+// bounce owner with a deadline at every native boundary, and called directly
+// without an owner. Every variant, the states without one (the interpreter
+// runs them), the register windows on both sides of each guard, and the
+// stack on both sides of $1FFB and $6004 at every push, pull and call.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/exec/dispatch.h"
+#include "tests/game/harness.h"
+#include "tests/runtime/exec/bridge_test_machine.h"
+
+namespace {
+
+using namespace harness;
+
+constexpr uint8_t kM0X0 = 0x00, kM0X1 = 0x10, kM1X0 = 0x20, kM1X1 = 0x30;
+constexpr uint8_t kStates[] = {kM0X0, kM0X1, kM1X0, kM1X1};
+
+struct Table {
+  std::vector<Scenario> s;
+  std::deque<std::string> names;  // the scenarios keep pointers to these
+
+  Scenario& add(std::string name, uint32_t target, bool jsl, uint8_t p, std::function<void()> setup) {
+    names.push_back(std::move(name));
+    s.push_back({names.back().c_str(), target, jsl, p, std::move(setup)});
+    return s.back();
+  }
+};
+
+// The program has a native function for the entry in this M/X state (the
+// scenarios are about native code: a state without one is interpreted on
+// both sides).
+bool native(uint32_t entry, uint8_t p) {
+  const DispatchEntry* r = dispatch_row(entry);
+  return r && r->variants[(p >> 5 & 1) * 2 + (p >> 4 & 1)];
+}
+
+// A, X and Y at the call; with X = 1 only the index registers' low bytes.
+void regs(uint16_t a, uint16_t x, uint16_t y) {
+  uint16_t m = g_cpu.flag_x ? 0xFF : 0xFFFF;
+  set_regs(a, x & m, y & m);
+}
+void word(uint32_t off, uint16_t v) {
+  g_ram[off] = (uint8_t)v;
+  g_ram[off + 1] = (uint8_t)(v >> 8);
+}
+void sram_word(uint16_t off, uint16_t v) {
+  g_sram[off] = (uint8_t)v;
+  g_sram[off + 1] = (uint8_t)(v >> 8);
+}
+std::string hex(unsigned v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%X", v);
+  return b;
+}
+
+// The stack on both sides of the window $1FFB-$6004 at every push, pull and
+// call of a routine: S at the stub from `low` to `high` (the $6004 side runs
+// with its stack in the HiROM save-RAM window).
+void stack_sweep(Table& t, const std::string& what, uint32_t target, bool jsl, uint8_t p,
+                 std::function<void()> setup, uint16_t depth) {
+  for (uint16_t s = (uint16_t)(0x1FFF - depth); s <= 0x1FFF; s++)
+    t.add(what + " s " + hex(s), target, jsl, p, setup).s = s;
+  for (uint16_t s = 0x6005; s <= 0x6005 + depth + 3; s++) {
+    Scenario& k = t.add(what + " s " + hex(s), target, jsl, p, setup);
+    k.s = s;
+    k.sram = Sram::HiRom;
+  }
+}
+
+// ---------------------------------------------------------------- arithmetic
+
+void multiply(Table& t) {
+  struct Case {
+    uint16_t f1, f2, high;
+  } cases[] = {{0xFFFF, 0xFFFF, 0x1234}, {0, 0x1234, 0xFFFF}, {0x1234, 0, 0}, {0x8001, 0x0003, 0x5555}};
+  for (const Case& c : cases)
+    for (uint8_t p : {kM0X0, kM1X0}) {
+      auto setup = [c] {
+        word(0x98, c.f1), word(0x9C, c.f2), word(0xA0, c.high);
+        regs(0x1357, 0x2468, 0x9ABC);
+      };
+      t.add("mul " + hex(c.f1) + "x" + hex(c.f2) + " p " + hex(p), 0x0096B3, true, p, setup).d = 0x0230;
+    }
+  stack_sweep(t, "mul", 0x0096B3, true, kM0X0, [] { word(0x98, 0x1111), word(0x9C, 0x0202); }, 20);
+}
+
+void divide(Table& t) {
+  struct Case {
+    uint32_t dividend;
+    uint16_t divisor;
+  } cases[] = {{0x00010000, 3}, {0xFFFFFFFF, 0xFFFF}, {0x12345678, 0}, {0xFFFFFFFF, 0x8000}};
+  for (const Case& c : cases)
+    for (uint8_t p : {kM0X0, kM1X0}) {
+      auto setup = [c] {
+        word(0x98, (uint16_t)c.dividend), word(0x9A, (uint16_t)(c.dividend >> 16)), word(0x9C, c.divisor);
+        word(0x9E, 0xAAAA), word(0xA0, 0xBBBB), word(0xA2, 0xCCCC);
+        regs(0xFEDC, 0x0123, 0x4567);
+      };
+      Scenario& k = t.add("div " + hex(c.dividend) + "/" + hex(c.divisor) + " p " + hex(p), 0x0096E4, true,
+                          p | 0x01, setup);
+      k.tier = -1;
+      k.d = 0x1F00;
+    }
+  // Decimal mode as the caller left it: the subtractions are decimal too.
+  t.add("div decimal", 0x0096E4, true, 0x08, [] { word(0x98, 0x9999), word(0x9A, 0x0001), word(0x9C, 0x0033); });
+  stack_sweep(t, "div", 0x0096E4, true, kM1X0, [] { word(0x98, 0x4321), word(0x9C, 0x0007); }, 20);
+}
+
+void scan(Table& t) {
+  for (uint16_t a : {0x0001, 0x8000, 0x0050, 0x0020, 0x1200})
+    for (uint8_t p : {kM0X0, kM1X1})
+      t.add("scan " + hex(a) + " p " + hex(p), 0x009730, true, (uint8_t)(p | 0x82),
+            [a] { regs(a, 0x0042, 0x0017); }).tier = -1;
+  // No set bit: the scan never ends; the run ends at a deadline in its loop.
+  for (uint8_t p : {kM0X0, kM1X1}) {
+    Scenario& k = t.add("scan 0 p " + hex(p), 0x009730, true, p, [] { regs(0, 0x0042, 0x0017); });
+    k.end_after = 6000;
+  }
+  stack_sweep(t, "scan", 0x009730, true, kM1X1, [] { regs(0x0400, 0x0033, 0x0044); }, 10);
+}
+
+void hardware(Table& t) {
+  // The register write with DB on both sides of each I/O window: a non-I/O
+  // bank makes it a plain memory write, done natively.
+  struct Db {
+    uint8_t db;
+    bool io;
+  } dbs[] = {{0x3F, true}, {0x40, false}, {0x7F, false}, {0x80, true}, {0xBF, true}, {0xC0, false}, {0x00, true}};
+  for (const Db& d : dbs) {
+    Scenario& m = t.add("mul hw db " + hex(d.db), 0x00971E, true, kM1X0, [] { regs(0x5A07, 1, 2); });
+    m.db = d.db;
+    m.tier = d.io ? 0x9721 : -1;
+    Scenario& v = t.add("div hw db " + hex(d.db), 0x009726, true, kM1X0 | 0x83, [] { regs(0x3407, 1, 2); });
+    v.db = d.db;
+    v.tier = d.io ? 0x9729 : -1;
+  }
+  stack_sweep(t, "mul hw", 0x00971E, true, kM1X0, [] { g_cpu.db = 0x7E; }, 6);
+  stack_sweep(t, "div hw", 0x009726, true, kM1X0, [] { g_cpu.db = 0x7E; }, 6);
+}
+
+// ---------------------------------------------------------------- random
+
+void random(Table& t) {
+  struct Case {
+    uint16_t state, mix;
+    uint8_t bound, db;
+    long tier;
+  } cases[] = {
+      {0x0000, 0x0000, 10, 0x00, 0x97A5}, {0x0000, 0x0000, 0, 0x00, 0x97A5}, {0x1234, 0x0102, 6, 0x80, 0x97A5},
+      {0x0000, 0xFFFF, 1, 0x3F, 0x97A5},  {0xFFFF, 0x0000, 255, 0xBF, 0x97A5}, {0x4000, 0x0000, 0, 0x7E, -1},
+      {0x1234, 0x0102, 6, 0x40, -1},      {0x0000, 0x0000, 10, 0x7F, -1},   {0xBEEF, 0x1111, 3, 0xC0, -1},
+  };
+  for (const Case& c : cases) {
+    auto setup = [c] {
+      sram_word(0x1FFE, c.state);
+      word(c.db == 0x7F ? 0x10E96 : 0x0E96, c.mix);
+      g_ram[0xA8] = c.bound;
+      g_ram[0xA9] = 0xEE;
+      regs(0xBEEF, 0x1111, 0x2222);
+    };
+    Scenario& k = t.add("random " + hex(c.state) + " n " + hex(c.bound) + " db " + hex(c.db), 0x009783, true,
+                        kM1X0 | 0xC3, setup);
+    k.sram = Sram::LoRom;
+    k.db = c.db;
+    k.d = 0x0300;
+    k.tier = c.tier;
+  }
+  // Interpreted in another state, the routine still calls $9726 natively.
+  for (uint8_t p : {kM0X0, kM0X1, kM1X1}) {
+    Scenario& k = t.add("random p " + hex(p), 0x009783, true, p, [] { g_ram[0xA8] = 7; });
+    k.sram = Sram::LoRom;
+    k.tier = 0x9783;
+  }
+  // The stack window on the work-RAM side only (the save RAM is at bank $70).
+  for (uint16_t s = 0x1FF0; s <= 0x1FFF; s++) {
+    Scenario& k = t.add("random s " + hex(s), 0x009783, true, kM1X0, [] { g_ram[0xA8] = 0; });
+    k.sram = Sram::LoRom;
+    k.s = s;
+  }
+
+  struct Second {
+    uint16_t state;
+    uint8_t after;
+  } seconds[] = {{0x0000, 0x42}, {0xFFFF, 0x00}, {0x4000, 0x9C}};
+  for (const Second& c : seconds) {
+    Scenario& k = t.add("second " + hex(c.state), 0x00963D, false, kM0X0, [c] {
+      sram_word(0x1FFB, c.state);
+      g_sram[0x1FFD] = c.after;
+      regs(0x7777, 0x1234, 0x5678);
+    });
+    k.sram = Sram::LoRom;
+    k.tier = -1;
+  }
+  for (uint8_t p : {kM0X0, kM1X0}) t.add("empty p " + hex(p), 0x00969F, true, p, [] {}).tier = -1;
+}
+
+// ---------------------------------------------------------------- bit flags
+
+// The D-relative operations: bit n of the array at D, with the moved D (base
+// + n >> 3) on both sides of each direct-page guard.
+void bits_at_d(Table& t, const std::vector<uint32_t>& entries) {
+  struct Case {
+    uint16_t base;
+    uint16_t n;  // A at the call
+    long tier_m0, tier_m1;  // hand-over for 16-bit and 8-bit access; 0: the bit step's own PC
+  } cases[] = {
+      {0x1000, 0x0000, -1, -1}, {0x1000, 0x0007, -1, -1}, {0x1000, 0x0008, -1, -1}, {0x1000, 0x00FF, -1, -1},
+      {0x1000, 0x1203, -1, -1}, {0x1FF0, 0x0070, -1, -1}, {0x1FF0, 0x0078, 0, -1},  {0x1FFF, 0x0005, 0, -1},
+      {0x1FF8, 0x0040, 0, 0},   {0x5FF0, 0x007F, 0, 0},   {0x5FF8, 0x0040, -1, -1}, {0x0EA8, 0x00FF, -1, -1},
+  };
+  for (uint32_t e : entries)
+    for (const Case& c : cases)
+      for (uint8_t p : kStates) {
+        if (!native(e, p)) continue;
+        Scenario& k = t.add("bit " + hex(e) + " d " + hex(c.base) + " n " + hex(c.n) + " p " + hex(p), e, true,
+                            (uint8_t)(p | 0x03), [c] {
+                              fill(0x0EA0, 0x40, 0x35);
+                              fill(0x1000, 0x40, 0x5B);
+                              fill(0x1FE0, 0x20, 0x91);
+                              regs(c.n, 0x4321, 0x8765);
+                            });
+        k.d = c.base;
+        long tier = p & 0x20 ? c.tier_m1 : c.tier_m0;
+        k.tier = !native(0x97DA, p) ? 0x97DA : tier == 0 ? (long)(e + 3) : tier;
+      }
+  for (uint32_t e : entries) {
+    if (!native(e, kM0X0)) continue;
+    stack_sweep(t, "bit " + hex(e), e, true, kM0X0, [] { regs(0x0033, 0x11, 0x22); }, 12);
+  }
+}
+
+void flag_wrappers(Table& t, const std::vector<uint32_t>& entries) {
+  for (uint32_t e : entries)
+    for (uint16_t n : {0x0000, 0x0007, 0x0008, 0x00FF, 0x1203, 0x0080})
+      for (uint8_t p : kStates) {
+        if (!native(e, p)) continue;
+        Scenario& k = t.add("flag " + hex(e) + " n " + hex(n) + " p " + hex(p), e, true, (uint8_t)(p | 0xC1), [n] {
+          fill(0x0EA0, 0x30, 0x6D);
+          regs(n, 0x0101, 0x0202);
+        });
+        k.d = 0x0420;
+        // The wrapper calls $974E, $9754 or $975A, which call $97DA.
+        uint32_t op = e == 0x9760 ? 0x974E : e == 0x976B ? 0x9754 : 0x975A;
+        k.tier = !native(op, p) ? (long)op : !native(0x97DA, p) ? 0x97DA : -1;
+      }
+  for (uint32_t e : entries) {
+    if (!native(e, kM1X0)) continue;
+    stack_sweep(t, "flag " + hex(e), e, true, kM1X0, [] { regs(0x0021, 0x11, 0x22); }, 18);
+  }
+}
+
+void bit_address(Table& t) {
+  for (uint16_t n : {0x0000, 0x0007, 0x0008, 0x00FF, 0x1203})
+    for (uint8_t p : kStates) {
+      if (!native(0x97DA, p)) continue;
+      Scenario& k = t.add("address n " + hex(n) + " p " + hex(p), 0x0097DA, false, (uint8_t)(p | 0x08 * (n == 0xFF)),
+                          [n] { regs(n, 0x0066, 0x0077); });
+      k.d = 0x1F98;  // n = 255 adds its offset in decimal mode
+    }
+  for (uint16_t i = 0; i < 8; i++)
+    t.add("mask " + hex(i), 0x0097F2, false, kM0X0, [i] { regs(i, 0x0055, 0x0044); }).tier = -1;
+  stack_sweep(t, "address", 0x0097DA, false, kM0X0, [] { regs(0x0042, 0x11, 0x22); }, 10);
+}
+
+std::vector<Scenario> scenarios(Table& t) {
+  multiply(t);
+  divide(t);
+  scan(t);
+  hardware(t);
+  random(t);
+  bits_at_d(t, {0x974E, 0x9754, 0x975A});
+  flag_wrappers(t, {0x9760, 0x976B, 0x9776});
+  bit_address(t);
+  return t.s;
+}
+
+TEST(Unit9000Differential, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
+  Table t;
+  check_all(GAME_LISTING_IMAGE, scenarios(t), 5000);
+}
+
+}  // namespace
