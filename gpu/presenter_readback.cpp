@@ -8,7 +8,6 @@
 
 #include "gpu/presenter_state.h"
 #include "host/capture.h"
-#include "host/frame_dump.h"
 #include "host/host_paths.h"
 #include "runtime/console/services.h"
 

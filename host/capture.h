@@ -40,7 +40,11 @@ void capture_options_from_host(const struct HostOptions* host, CaptureOptions* o
 bool capture_start(const CaptureOptions* options);
 bool capture_active(void);
 bool capture_failed(void);
-void capture_video_driver(bool flag);
+/* Sets SDL_VIDEODRIVER for a hidden run ("offscreen" with the flag, unless a
+ * driver or a display is named already; "dummy" without it) and returns the
+ * name it set, or null when it left the choice alone. SDL reads its own copy
+ * of the environment, so the caller hands the name to SDL as a hint too. */
+const char* capture_video_driver(bool flag);
 void capture_size_get(int32_t* width, int32_t* height);
 int32_t capture_sample_rate(void);
 bool capture_frame_wanted(uint32_t frame);

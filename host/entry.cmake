@@ -38,3 +38,12 @@ if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_dri
   target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_host_crash_exec
     quillon_time_travel_console quillon_machine)
 endif()
+
+# host-test (build/<type>/host-test): the host with a title-independent
+# descriptor, running any LoROM test image on the beam frame driver. It is
+# the documented headless tool, so every build makes it, tests or not.
+if(TARGET quillon_host_machine)
+  add_executable(host-test host_test_main.cpp)
+  target_link_libraries(host-test PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
+  set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()

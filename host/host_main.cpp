@@ -183,6 +183,7 @@ int shutdown_sequence(const GameDescriptor* d) {
           "\"hires_compositions\":0}}\n",
           (unsigned long long)host_presentations());
   // 10-11: release in order.
+  if (g_runtime.coverage_bundle_end) g_runtime.coverage_bundle_end(g_host.frame_counter);
   if (g_runtime.time_travel_stop) g_runtime.time_travel_stop();
   present_shutdown();
   if (g_host.audio_device) {
@@ -372,10 +373,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
                        "LauncherGesture");
   }
 
-  // 15. Coverage capture is not part of this build; the values are taken so
-  // a later coverage module finds them where start-up leaves them.
+  // 15. Coverage capture: the command line's expose flag wins over the
+  // config's, and its capture value over CoverageCapture.
   if (opt.expose_coverage_mod) g_settings.expose_coverage_mod = true;
-  if (opt.coverage_capture >= 0) g_settings.coverage_capture = opt.coverage_capture;
+  if (g_runtime.coverage_configure)
+    g_runtime.coverage_configure(g_settings.expose_coverage_mod ? 1 : 0, g_settings.coverage_capture,
+                                 opt.coverage_capture);
 
   // 16.
   g_host.known_images = known_images_build(d, &g_host.known_image_count);
@@ -475,18 +478,19 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_settings.audio_channels = settings_audio_channels(&g_settings);
   g_settings.audio_samples = settings_audio_samples(&g_settings);
 
-  // 28.
-  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
-  SDL_SetMainReady();
-  bool sdl_ok;
+  // 28. Capture settles its output method and video driver first: SDL reads
+  // its own copy of the environment, so the driver also goes in as a hint.
   if (g_host.capture_mode) {
     renderer_select(renderer_requested_index());
-    capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL);
+    if (const char* driver = capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL))
+      SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, driver,
+                              strcmp(driver, "dummy") == 0 ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
     if (g_settings.output_method != HOST_OUTPUT_OPENGL) g_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
-    sdl_ok = SDL_Init(SDL_INIT_VIDEO);
-  } else {
-    sdl_ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
   }
+  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+  SDL_SetMainReady();
+  const bool sdl_ok = g_host.capture_mode ? SDL_Init(SDL_INIT_VIDEO)
+                                          : SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
   if (!sdl_ok) {
     host_log("SDL_Init FAILED: %s", SDL_GetError());
     printf("Failed to init SDL: %s\n", SDL_GetError());
@@ -568,11 +572,25 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     const bool ok = g_runtime.init && g_runtime.init(g_host.rom_bytes, g_host.rom_size);
     host_log("SnesInit: %s", ok ? "ok" : "FAILED");
     if (!ok) host_fatal("unable to load rom");
+    // The load has said which chip is missing; a capture of such an image
+    // would only record garbage.
+    const char* missing = g_runtime.missing_coprocessor ? g_runtime.missing_coprocessor() : nullptr;
+    if (missing && g_host.capture_mode) {
+      host_log("capture: the image needs the %s coprocessor, which this build lacks", missing);
+      capture_finish();
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
   }
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);
 
-  // 36. No mods, no coverage bundle in this build.
+  // 36. No mods in this build.
+  if (d->coverage_bundle_wanted && d->coverage_bundle_wanted()) {
+    const bool opened = g_runtime.coverage_bundle_begin && g_runtime.coverage_bundle_begin(d->game_info);
+    if (!opened) host_fatal("Unable to create the coverage capture folder");
+  }
   if (d->after_init) d->after_init();
   frame_blend_apply();
   if (g_runtime.time_travel_start) g_runtime.time_travel_start(d);

@@ -30,6 +30,7 @@
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
+#include "runtime/console/cart.h"
 #include "runtime/console/input.h"
 #include "runtime/console/mmio.h"
 #include "runtime/console/ppu.h"
@@ -39,6 +40,7 @@
 #include "runtime/console/services.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/bridge.h"
+#include "runtime/exec/coverage.h"
 #include "runtime/exec/game_ops.h"
 #include "runtime/exec/init.h"
 
@@ -76,6 +78,8 @@ bool init(const uint8_t* image, uint64_t size) {
   ppu_set_draw_enabled(1);
   return true;
 }
+
+const char* missing_coprocessor() { return g_snes ? cart_missing_coprocessor(g_snes->cart) : nullptr; }
 
 void renderer_flags(uint32_t flags) {
   g_render_flags = flags;
@@ -158,6 +162,10 @@ void source_copy_picture(uint32_t* destination, int32_t pitch, int32_t width, in
            (size_t)(width < 256 ? width : 256) * 4);
 }
 
+bool bundle_begin(const GameOps* info) {
+  return info && coverage_bundle_begin(info->id ? info->id : "", info->save_prefix ? info->save_prefix : "") != 0;
+}
+
 uint32_t source_frame_counter() { return (uint32_t)runtime_frame_number(); }
 
 const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
@@ -206,9 +214,9 @@ int command_dump(const char* directory, const char* name, uint32_t frame) {
   return state_dump(directory, name, g_picture_buf, 256 * 4, 0, 224, frame);
 }
 bool command_speculating() { return speculation_active(); }
-const CommandMachineOps kCommandMachine = {command_slot,       command_reset,         timeline_changed,
-                                           command_wram,       command_frame,         command_dump,
-                                           gl_request_screenshot, fps_display_toggle, nullptr,
+const CommandMachineOps kCommandMachine = {command_slot,       command_reset,       timeline_changed,
+                                           command_wram,       command_frame,       command_dump,
+                                           gl_request_screenshot, fps_display_toggle,  nullptr,
                                            time_travel_host_run_ahead_set, command_speculating};
 
 void loop_key_binding(const SDL_Event* event) { key_event_route(event); }
@@ -287,6 +295,10 @@ extern "C" void host_runtime_use_machine(void) {
   rt.audio_output_rate = output_rate;
   rt.machine = &kMachine;
   rt.present_source = &kSource;
+  rt.missing_coprocessor = missing_coprocessor;
+  rt.coverage_configure = coverage_configure;
+  rt.coverage_bundle_begin = bundle_begin;
+  rt.coverage_bundle_end = coverage_bundle_end;
   rt.time_travel_start = time_travel_host_start;
   rt.time_travel_stop = time_travel_host_stop;
   host_runtime_set(&rt);

@@ -1034,6 +1034,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
           if (sl->qrep >= 1) {
             resume_set(pc24, RESUME_QUIESCENT, ic.s);
             g_bridge.quiescent_exit = 1;
+            g_bridge_counters.quiescent_exits++;
             apu_catch_up(cpu);
             copy_out(&ic, cpu);
             return BRIDGE_ENDED;

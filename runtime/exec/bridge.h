@@ -81,6 +81,7 @@ typedef struct BridgeCounters {
   uint64_t replayed_steps;
   uint64_t cap_hits;
   uint64_t tier_downs;
+  uint64_t quiescent_exits; /* scheduled runs ended by the idle detection */
 } BridgeCounters;
 extern BridgeCounters g_bridge_counters;
 

@@ -58,6 +58,16 @@
  *    the jump, or hands over when that variant does not exist.
  *  - The game's generator hands MVN/MVP and jumps through tables to the
  *    interpreter; it does not use the block-move form described above.
+ *  - A jump or branch to an entry that has no variant for the widths of its
+ *    path hands over at the jump's own PC (RH_TIER_DOWN, nothing charged),
+ *    or, where a unit's metadata asks for it, is charged and hands over at
+ *    the target with the jump's PC as the site (RH_TIER_DOWN_AT).
+ *
+ * Sites: the site given to tier_down, interp_call, interp_indirect_dispatch,
+ * interp_indirect_goto and dispatch_call is always the 16-bit PC of the
+ * instruction (the bank is PB, known to the receiver), even where the
+ * descriptions of single routines write it bank-qualified; the 24-bit form
+ * is used only for targets and resume points.
  */
 #ifndef QUILLON_EXEC_RECOMP_HELPERS_H
 #define QUILLON_EXEC_RECOMP_HELPERS_H
@@ -71,6 +81,7 @@
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/dispatch.h"
 #include "runtime/exec/opcode_table.h"
+#include "runtime/exec/recomp_check.h"
 #include "runtime/exec/recomp_stack.h"
 
 #ifdef __cplusplus
@@ -197,10 +208,23 @@ static inline int rh_deadline(CpuState* c) {
 
 /* ---- guest frame ---- */
 
+/* The function's flag from the check against the loaded image: the first
+ * call resolves it by name (every function starts on the unresolved flag,
+ * which reads 0), later calls cost one load and one predictable test. */
+static inline int rh_native_allowed(uint8_t** flag, const char* name) {
+  uint8_t* p = __atomic_load_n(flag, __ATOMIC_RELAXED);
+  if (RH_LIKELY(*p)) return 1;
+  if (p == &g_recomp_flag_unresolved) {
+    p = recomp_fn_flag(name);
+    __atomic_store_n(flag, p, __ATOMIC_RELAXED);
+  }
+  return *p;
+}
+
 /* Prologue; returns 1 with the function's result in *result when the
  * routine must not run natively. */
 static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_t entry,
-                              int32_t* result) {
+                              int32_t* result, uint8_t** flag) {
   recomp_current_func = name;
   recomp_stack_push(name);
   recomp_enter_hook(name);
@@ -214,8 +238,9 @@ static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_
   if (host_return_take(&f->entry_s, &f->entry_kind)) c->entry_kind = f->entry_kind;
   /* The stack test is on the entry S (after a tail jump, the jumping
    * routine's), not on the current S: the routine's own pushes are guarded
-   * instruction by instruction. */
-  if (c->flag_e || (f->entry_s >= 0x1FFB && f->entry_s <= 0x6004)) {
+   * instruction by instruction. A function whose bytes differ from the
+   * loaded image hands over here as well. */
+  if (c->flag_e || (f->entry_s >= 0x1FFB && f->entry_s <= 0x6004) || RH_UNLIKELY(!rh_native_allowed(flag, name))) {
     recomp_stack_pop_return();
     *result = tier_down(c, (uint32_t)c->pb << 16 | entry, entry, f->entry_s, f->entry_kind);
     return 1;
@@ -233,10 +258,11 @@ static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_
   return 0;
 }
 
-#define RH_PROLOGUE(c, f, name, entry)                        \
-  do {                                                        \
-    int32_t rh_r_;                                            \
-    if (rh_prologue((c), (f), (name), (entry), &rh_r_)) return rh_r_; \
+#define RH_PROLOGUE(c, f, name, entry)                                        \
+  do {                                                                        \
+    static uint8_t* rh_flag_ = &g_recomp_flag_unresolved;                     \
+    int32_t rh_r_;                                                            \
+    if (rh_prologue((c), (f), (name), (entry), &rh_r_, &rh_flag_)) return rh_r_; \
   } while (0)
 
 /* Tail of the previous instruction boundary; returns 1 with the yield
@@ -266,6 +292,18 @@ static inline void rh_insn_start(CpuState* c) { c->insn_master = c->master; }
     recomp_stack_pop_return();                                                          \
     return tier_down((c), (uint32_t)(c)->pb << 16 | (uint16_t)(pc), (uint16_t)(pc),    \
                      (f)->entry_s, (f)->entry_kind);                                   \
+  } while (0)
+
+/* A jump to an entry without a variant, already charged: the interpreter
+ * continues the routine at the target as part of the same call, under this
+ * function's entry S and kind; the frame is popped only afterwards. */
+#define RH_TIER_DOWN_AT(c, f, target, site)                                             \
+  do {                                                                                  \
+    (c)->entry_kind = (f)->entry_kind;                                                  \
+    int32_t rh_r_ = tier_down((c), (uint32_t)(c)->pb << 16 | (uint16_t)(target),       \
+                              (uint16_t)(site), (f)->entry_s, (f)->entry_kind);         \
+    recomp_stack_pop_return();                                                          \
+    return rh_r_;                                                                       \
   } while (0)
 
 /* Open bus, instruction hook, cycles and the fetch and internal time of the

@@ -49,6 +49,8 @@ std::vector<Step> g_steps;
 std::vector<uint32_t> g_fetches;  // bytes of the current encoding not read yet
 
 void record_pc(uint32_t pc, uint8_t m, uint8_t x) {
+  // Every bridge run keeps a shadow frame of its own: native code is what
+  // runs outside the bridge's interpreter.
   if (g_recomp_stack.depth > 0) g_native_pcs.push_back({pc, g_cpu.master});
   pc &= 0xFFFFFF;
   g_steps.push_back({pc, interp_in_bridge_run() == 0, {}});
@@ -110,7 +112,7 @@ const char* g_image = nullptr;
 
 void start(const Scenario& k, const ProgramModule* module) {
   machine_reset(g_image);
-  bus_set_sram(nullptr, 0);
+  machine_set_sram(nullptr, 0);
   std::memset(g_sram, 0, sizeof g_sram);
   program_module_activate(module);
   BridgePcHook hook = g_bridge.pc_hook;  // the recovery clears it
@@ -121,10 +123,10 @@ void start(const Scenario& k, const ProgramModule* module) {
   if (k.end_pc) set_rom(k.end_pc, {0xCB});
   if (k.sram == Sram::LoRom) {
     machine_set_cart_kind(EXEC_CART_LOROM);
-    bus_set_sram(g_sram, sizeof g_sram);
+    machine_set_sram(g_sram, sizeof g_sram);
   } else if (k.sram == Sram::HiRom) {
     machine_set_cart_kind(EXEC_CART_HIROM);
-    bus_set_sram(g_sram, 0x2000);
+    machine_set_sram(g_sram, 0x2000);
   }
   g_cpu.s = k.s;
   g_cpu.d = k.d;
@@ -138,10 +140,11 @@ Outcome outcome(uint32_t exit_pc) {
           machine_io_state(), exit_pc};
 }
 
-// A run under the bounce owner, from the stub. `cut` (non-zero) is a
+// A run under the bounce owner, from the stub. With cut_pc, `cut` is a
 // deadline at a native boundary: the run yields there, *cut_pc gets the
 // resume PC, and the rest runs interpreted only.
 Outcome run_owner(const Scenario& k, const ProgramModule* module, uint64_t cut = 0, uint32_t* cut_pc = nullptr) {
+  bool cutting = cut_pc != nullptr;
   start(k, module);
   const uint64_t m0 = g_cpu.master;
   const uint64_t end = k.end_after ? m0 + k.end_after : 0;
@@ -151,8 +154,9 @@ Outcome run_owner(const Scenario& k, const ProgramModule* module, uint64_t cut =
   bool at_wai = false;
   for (int runs = 0; runs < 1000000 && !::testing::Test::HasFatalFailure(); runs++) {
     uint64_t deadline = 0;
-    for (uint64_t t : {end, next_yield, cut})
+    for (uint64_t t : {end, next_yield})
       if (t && (!deadline || t < deadline)) deadline = t;
+    if (cutting && (!deadline || cut < deadline)) deadline = cut;
     interp_set_deadline(deadline);
     EXPECT_EQ(interp_run_scheduled(&g_cpu, pc), 1);
     EXPECT_FALSE(yield_pending());
@@ -161,9 +165,9 @@ Outcome run_owner(const Scenario& k, const ProgramModule* module, uint64_t cut =
       break;
     }
     pc = interp_last_resume_pc();
-    if (cut && g_cpu.master >= cut) {
-      if (cut_pc) *cut_pc = pc;
-      cut = 0;
+    if (cutting && g_cpu.master >= cut) {
+      *cut_pc = pc;
+      cutting = false;
       program_module_activate(&k_interpreted);
     }
     if (end && g_cpu.master >= end) break;
@@ -197,7 +201,7 @@ Outcome run_direct(const Scenario& k, const ProgramModule* module) {
   RecompFn fn = module == &k_interpreted ? nullptr : dispatch_lookup(&g_cpu, k.target);
   int32_t r;
   if (fn) {
-    g_cpu.entry_kind = jsl ? ENTRY_JSL : ENTRY_JSR;
+    g_cpu.entry_kind = jsl ? ENTRY_JSL : k.call.kind == Entry::Dispatch ? ENTRY_DISPATCH : ENTRY_JSR;
     r = fn(&g_cpu);
   } else {
     r = interp_call(&g_cpu, k.target, (uint16_t)s, jsl ? 3 : 2, 0);
@@ -258,7 +262,7 @@ struct Cleanup {
     g_bridge.pc_hook = nullptr;
     bus_set_access_observer(nullptr, nullptr);
     bridge_set_access_observer(nullptr, nullptr);
-    bus_set_sram(nullptr, 0);
+    machine_set_sram(nullptr, 0);
     interp_set_deadline(0);
     machine_teardown();
   }
@@ -341,6 +345,11 @@ void set_rom(uint32_t a24, std::initializer_list<uint8_t> bytes) {
   }
 }
 
+void run_native(const char* image, const Scenario& k) {
+  g_image = image;
+  run_owner(k, program_module_lookup("main"));
+}
+
 void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t min_native) {
   static bool registered = program_module_register(&k_interpreted);
   (void)registered;
@@ -351,9 +360,11 @@ void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t
   size_t compared = 0;
   for (const Scenario& k : scenarios) {
     SCOPED_TRACE(testing::Message() << k.name << " $" << std::hex << k.target);
-    compared += check_owner(k, main);
+    if (k.call.kind != Entry::Dispatch) compared += check_owner(k, main);
     if (::testing::Test::HasFailure()) return;
-    if (k.direct && !k.end_after && !k.end_pc && k.yield_writes.empty()) check_direct(k);
+    bool direct = k.direct && !k.end_after && !k.end_pc && k.yield_writes.empty();
+    EXPECT_TRUE(direct || k.call.kind != Entry::Dispatch) << "a dispatch entry runs only directly";
+    if (direct) check_direct(k);
     if (::testing::Test::HasFailure()) return;
   }
   // The observer saw the native code at all (not only guards that tier down).

@@ -32,7 +32,10 @@
 
 namespace harness {
 
-enum class Entry { Jsr, Jsl };
+// Dispatch: entered as a dispatch row is (entry kind 0) with a JSR's return
+// address on the stack; only called directly (the bridge enters natives only
+// for its calls).
+enum class Entry { Jsr, Jsl, Dispatch };
 // The stub's call; a plain bool reads as "JSL?".
 struct Call {
   Entry kind;
@@ -99,12 +102,18 @@ extern uint8_t g_sram[0x8000];
 // over all scenarios (the native code ran, not only guards that hand over).
 void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t min_native);
 
+// Runs one scenario natively under the bounce owner and leaves the machine
+// as the run ends, for a test's own assertions.
+void run_native(const char* image, const Scenario& k);
+
 // ---- the harness machine (one implementation per machine) ----
 // Loads the image, clears work RAM and the machine.
 void machine_reset(const char* image);
 // The ROM byte at a LoROM address, or nullptr outside the image.
 uint8_t* machine_rom(uint32_t a24);
 void machine_set_cart_kind(int kind);
+// Save RAM seen by the bus (nullptr: none).
+void machine_set_sram(uint8_t* sram, uint32_t size);
 // What the comparison adds for the machine, and its name for messages.
 std::vector<uint8_t> machine_io_state();
 const char* machine_io_name();

@@ -1,5 +1,6 @@
 // The harness on the bridge tests' small machine: a flat LoROM cartridge and
 // a register file for $2000-$5FFF, which the comparison includes.
+#include "runtime/exec/bus.h"
 #include "tests/game/harness.h"
 #include "tests/runtime/exec/bridge_test_machine.h"
 
@@ -17,6 +18,8 @@ uint8_t* machine_rom(uint32_t a24) {
 }
 
 void machine_set_cart_kind(int kind) { g_tm->cart.kind = kind; }
+
+void machine_set_sram(uint8_t* sram, uint32_t size) { bus_set_sram(sram, size); }
 
 std::vector<uint8_t> machine_io_state() { return std::vector<uint8_t>(g_tm->regs, g_tm->regs + sizeof g_tm->regs); }
 

@@ -36,6 +36,7 @@ std::vector<Scenario> scenarios() {
   };
   add("tsb trb 16", 0x008800, 0x00, bits, -1);
   add("tsb trb 8", 0x008800, 0x20, bits, -1);
+  s.push_back({"tsb trb dispatched", 0x008800, Entry::Dispatch, 0x00, bits});
   add("tsb trb zero", 0x008800, 0x00, [] { set_regs(0x0000, 0, 0); }, -1);
   add("tsb d 1FF0", 0x008800, 0x00, [=] { bits(); g_cpu.d = 0x1FF0; }, 0x008800);
   add("trb d 1FEE", 0x008800, 0x00, [=] { bits(); g_cpu.d = 0x1FEE; }, 0x008802);
@@ -90,6 +91,14 @@ std::vector<Scenario> scenarios() {
   add("plp entry M0X0", 0x008890, 0x00, widths, -1);
   add("plp entry M1X0", 0x008890, 0x20, widths, -1);
   add("plp entry M1X1", 0x008890, 0x30, widths, -1);
+  // A stop, a loop back to the own entry, an inline copy of another entry.
+  add("stop", 0x008940, 0x00, [] {}, 0x008945);
+  add("own entry loop", 0x008950, 0x00, [] { set_regs(0, 6, 0); }, -1);
+  add("inline", 0x008960, 0x00, [] {}, -1);
+  // Jumps to an entry without the variant: charged, then the interpreter
+  // goes on at the target (taken branch and jump).
+  add("jump without variant, branch", 0x009000, 0x02, [] { set_regs(0x00AB, 0, 0); }, 0x009010);
+  add("jump without variant, jump", 0x009000, 0x00, [] { set_regs(0x00CD, 0, 0); }, 0x009010);
   // Stubs in other banks: a JSR from the routine's own bank $04, a JSL from $07.
   add("bank 04", 0x048800, 0x00, [] {}, -1)->stub = 0x049000;
   s.push_back({"bank 05 from 07", 0x058800, true, 0x00, [] {}});

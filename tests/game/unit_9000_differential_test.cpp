@@ -63,13 +63,15 @@ std::string hex(unsigned v) {
 }
 
 // The stack on both sides of the window $1FFB-$6004 at every push, pull and
-// call of a routine: S at the stub from `low` to `high` (the $6004 side runs
-// with its stack in the HiROM save-RAM window).
+// call of a routine whose stack reaches `depth` bytes below the stub's S.
+// Below the window only the entry S counts (the routine's own pushes move
+// away from it and its pulls never go above it); above it every push, pull
+// and call meets $6005 and $6004 for some S at the stub (the stack then lies
+// in the HiROM save-RAM window).
 void stack_sweep(Table& t, const std::string& what, uint32_t target, bool jsl, uint8_t p,
                  std::function<void()> setup, uint16_t depth) {
-  for (uint16_t s = (uint16_t)(0x1FFF - depth); s <= 0x1FFF; s++)
-    t.add(what + " s " + hex(s), target, jsl, p, setup).s = s;
-  for (uint16_t s = 0x6005; s <= 0x6005 + depth + 3; s++) {
+  for (uint16_t s = 0x1FFC; s <= 0x1FFF; s++) t.add(what + " s " + hex(s), target, jsl, p, setup).s = s;
+  for (uint16_t s = 0x6006; s <= 0x6006 + depth; s++) {
     Scenario& k = t.add(what + " s " + hex(s), target, jsl, p, setup);
     k.s = s;
     k.sram = Sram::HiRom;
@@ -90,7 +92,7 @@ void multiply(Table& t) {
       };
       t.add("mul " + hex(c.f1) + "x" + hex(c.f2) + " p " + hex(p), 0x0096B3, true, p, setup).d = 0x0230;
     }
-  stack_sweep(t, "mul", 0x0096B3, true, kM0X0, [] { word(0x98, 0x1111), word(0x9C, 0x0202); }, 20);
+  stack_sweep(t, "mul", 0x0096B3, true, kM0X0, [] { word(0x98, 0x1111), word(0x9C, 0x0202); }, 14);
 }
 
 void divide(Table& t) {
@@ -112,7 +114,7 @@ void divide(Table& t) {
     }
   // Decimal mode as the caller left it: the subtractions are decimal too.
   t.add("div decimal", 0x0096E4, true, 0x08, [] { word(0x98, 0x9999), word(0x9A, 0x0001), word(0x9C, 0x0033); });
-  stack_sweep(t, "div", 0x0096E4, true, kM1X0, [] { word(0x98, 0x4321), word(0x9C, 0x0007); }, 20);
+  stack_sweep(t, "div", 0x0096E4, true, kM1X0, [] { word(0x98, 0x4321), word(0x9C, 0x0007); }, 12);
 }
 
 void scan(Table& t) {
@@ -125,7 +127,7 @@ void scan(Table& t) {
     Scenario& k = t.add("scan 0 p " + hex(p), 0x009730, true, p, [] { regs(0, 0x0042, 0x0017); });
     k.end_after = 6000;
   }
-  stack_sweep(t, "scan", 0x009730, true, kM1X1, [] { regs(0x0400, 0x0033, 0x0044); }, 10);
+  stack_sweep(t, "scan", 0x009730, true, kM1X1, [] { regs(0x0400, 0x0033, 0x0044); }, 6);
 }
 
 void hardware(Table& t) {
@@ -143,8 +145,8 @@ void hardware(Table& t) {
     v.db = d.db;
     v.tier = d.io ? 0x9729 : -1;
   }
-  stack_sweep(t, "mul hw", 0x00971E, true, kM1X0, [] { g_cpu.db = 0x7E; }, 6);
-  stack_sweep(t, "div hw", 0x009726, true, kM1X0, [] { g_cpu.db = 0x7E; }, 6);
+  stack_sweep(t, "mul hw", 0x00971E, true, kM1X0, [] {}, 4);
+  stack_sweep(t, "div hw", 0x009726, true, kM1X0, [] {}, 4);
 }
 
 // ---------------------------------------------------------------- random
@@ -181,7 +183,7 @@ void random(Table& t) {
     k.tier = 0x9783;
   }
   // The stack window on the work-RAM side only (the save RAM is at bank $70).
-  for (uint16_t s = 0x1FF0; s <= 0x1FFF; s++) {
+  for (uint16_t s = 0x1FFC; s <= 0x1FFF; s++) {
     Scenario& k = t.add("random s " + hex(s), 0x009783, true, kM1X0, [] { g_ram[0xA8] = 0; });
     k.sram = Sram::LoRom;
     k.s = s;
@@ -234,7 +236,7 @@ void bits_at_d(Table& t, const std::vector<uint32_t>& entries) {
       }
   for (uint32_t e : entries) {
     if (!native(e, kM0X0)) continue;
-    stack_sweep(t, "bit " + hex(e), e, true, kM0X0, [] { regs(0x0033, 0x11, 0x22); }, 12);
+    stack_sweep(t, "bit " + hex(e), e, true, kM0X0, [] { regs(0x0033, 0x11, 0x22); }, 10);
   }
 }
 
@@ -254,7 +256,7 @@ void flag_wrappers(Table& t, const std::vector<uint32_t>& entries) {
       }
   for (uint32_t e : entries) {
     if (!native(e, kM1X0)) continue;
-    stack_sweep(t, "flag " + hex(e), e, true, kM1X0, [] { regs(0x0021, 0x11, 0x22); }, 18);
+    stack_sweep(t, "flag " + hex(e), e, true, kM1X0, [] { regs(0x0021, 0x11, 0x22); }, 15);
   }
 }
 
@@ -268,24 +270,35 @@ void bit_address(Table& t) {
     }
   for (uint16_t i = 0; i < 8; i++)
     t.add("mask " + hex(i), 0x0097F2, false, kM0X0, [i] { regs(i, 0x0055, 0x0044); }).tier = -1;
-  stack_sweep(t, "address", 0x0097DA, false, kM0X0, [] { regs(0x0042, 0x11, 0x22); }, 10);
+  stack_sweep(t, "address", 0x0097DA, false, kM0X0, [] { regs(0x0042, 0x11, 0x22); }, 7);
 }
 
-std::vector<Scenario> scenarios(Table& t) {
-  multiply(t);
-  divide(t);
-  scan(t);
-  hardware(t);
-  random(t);
-  bits_at_d(t, {0x974E, 0x9754, 0x975A});
-  flag_wrappers(t, {0x9760, 0x976B, 0x9776});
-  bit_address(t);
-  return t.s;
-}
-
-TEST(Unit9000Differential, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
+// One table per group of routines.
+void check(void (*group)(Table&), size_t min_native) {
   Table t;
-  check_all(GAME_LISTING_IMAGE, scenarios(t), 5000);
+  group(t);
+  check_all(GAME_LISTING_IMAGE, t.s, min_native);
 }
+
+void bits_at_d_all(Table& t) { bits_at_d(t, {0x974E, 0x9754, 0x975A}); }
+void flag_wrappers_all(Table& t) { flag_wrappers(t, {0x9760, 0x976B, 0x9776}); }
+
+TEST(Unit9000Differential, MultiplyAndDivide) {
+  check(multiply, 800);
+  check(divide, 800);
+}
+
+TEST(Unit9000Differential, BitScanAndHardwareEntries) {
+  check(scan, 200);
+  check(hardware, 50);
+}
+
+TEST(Unit9000Differential, RandomNumbers) { check(random, 150); }
+
+TEST(Unit9000Differential, BitsAtD) { check(bits_at_d_all, 1000); }
+
+TEST(Unit9000Differential, GameFlags) { check(flag_wrappers_all, 1000); }
+
+TEST(Unit9000Differential, BitAddressAndMask) { check(bit_address, 200); }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(UserImageCheck, ReconstructedBytesMatchTheImage) {
   if (!user || !*user) GTEST_SKIP() << "QUILLON_GAME_IMAGE is not set";
   std::vector<uint8_t> image = read_file(user);
   ASSERT_FALSE(image.empty()) << "cannot read the image named by QUILLON_GAME_IMAGE";
-  uint32_t header = image.size() % 0x8000 == 512 ? 512 : 0;  // copier header
+  uint32_t header = image.size() % 1024 == 512 ? 512 : 0;  // copier header, as the host skips it
   std::vector<uint8_t> listing = read_file(GAME_LISTING_IMAGE);
   ASSERT_FALSE(listing.empty());
 

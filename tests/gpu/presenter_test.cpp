@@ -217,6 +217,33 @@ TEST_F(Presenter, NoBufferMeansNoUpload) {
   EXPECT_EQ(g_swaps, 2);
 }
 
+std::vector<std::pair<int32_t, int32_t>> g_pre_present;
+void record_pre_present(int32_t scale, int32_t effective) { g_pre_present.push_back({scale, effective}); }
+
+// Line history and overlay for the HD renderer, which does not exist yet:
+// the frame buffer is presented, and the pre-present hook hears Mode7Scale
+// with no HD scale.
+TEST_F(Presenter, HdInputsWithoutARendererShowTheFrameBuffer) {
+  open(512, 448);
+  g_pre_present.clear();
+  gl_set_pre_present_hook(record_pre_present);
+  std::vector<uint32_t> overlay(kW * kH, 0x80FFFFFFu);
+  uint32_t* px = nullptr;
+  int32_t pitch = 0;
+  gl_output_acquire_buffer(kW, kH, &px, &pitch);
+  for (int y = 0; y < kH; y++)
+    for (int x = 0; x < kW; x++) px[(size_t)y * kW + x] = pattern(x, y);
+  gl_set_hd_inputs((LineHistory*)overlay.data(), overlay.data(), kW * 4);
+  g_settings.mode7_scale = 6;
+  gl_output_present();
+  gl_set_pre_present_hook(nullptr);
+  EXPECT_TRUE(gl_test_same_picture(g_swapped, nearest(512, 448, 0, 0, 512, 448), 512, 448, "hd_fallback"));
+  ASSERT_EQ(g_pre_present.size(), 1u);
+  EXPECT_EQ(g_pre_present[0], std::make_pair(6, 0));
+  HdGpuStats stats;
+  EXPECT_FALSE(gl_read_hd_gpu_stats(&stats));
+}
+
 TEST_F(Presenter, InitLogsFiveLinesOnceAndSurvivesABadShader) {
   testing::internal::CaptureStderr();
   open(256, 224);

@@ -83,6 +83,12 @@ class Unit:
         self.same_code = {}  # (addr, (m, x)) -> (m, x)
         self.anchors = {}  # (pc, (m, x)) -> (bytes, cycles, internal)
         self.exits = []  # (entry, (m, x), kind, pc)
+        self.stops = {}  # pc -> reason
+        self.inline = set()  # pcs of jumps that continue inside the function
+        # A jump to an entry without a variant for its widths: "site" hands
+        # over at the jump's own PC; "target" charges the jump and hands over
+        # at the target, the jump's PC being the site.
+        self.missing_variant_jump = "site"
         self.parse()
 
     def parse(self):
@@ -138,6 +144,16 @@ class Unit:
             while pc <= last:
                 self.anchors[(pc, mx)] = (int(a[4]), int(a[5]), int(a[6]))
                 pc += step
+        elif k == "stop":
+            if len(a) < 2:
+                raise GenError("%s: stop needs a PC and a reason" % where)
+            self.stops[h(a[0])] = " ".join(a[1:])
+        elif k == "inline":
+            self.inline.add(h(a[0]))
+        elif k == "missing_variant_jump":
+            if a[0] not in ("site", "target"):
+                raise GenError("%s: missing_variant_jump is site or target, not %r" % (where, a[0]))
+            self.missing_variant_jump = a[0]
         elif k == "exit":
             if a[2] not in ("rts", "rtl", "tail", "tier"):
                 raise GenError("%s: exit kind %r" % (where, a[2]))
@@ -188,6 +204,8 @@ class Program:
         self.handovers = set()
         self.after_call = {}
         self.after_plp = {}
+        self.stops = {}  # pc24 -> reason
+        self.inline = set()  # pc24
         self.notes = []
         for u in units:
             for addr, vs in u.entries.items():
@@ -209,6 +227,10 @@ class Program:
             self.after_call.update(u.after_call)
             for pc, mx in u.after_plp.items():
                 self.after_plp[u.bank << 16 | pc] = mx
+            for pc, why in u.stops.items():
+                self.stops[u.bank << 16 | pc] = why
+            for pc in u.inline:
+                self.inline.add(u.bank << 16 | pc)
         # Facts about entries of units that are not generated in this run:
         # their variants do not exist in this program yet, so calls go to the
         # interpreter and jumps there hand over.
@@ -406,6 +428,11 @@ class Function:
             if not emitted(ins.o):
                 raise GenError("%s: %s (%s, $%02X) is not translated and no hand-over is "
                                "declared there" % (where, ins.mnem, ins.mode, ins.opc))
+            if pc24 in prog.stops:
+                # Translatable, but the function ends here on every path.
+                ins.kind = "stop"
+                self.exits.add(("tier", ins.pc))
+                continue
             ins.kind = "insn"
             self.check_anchor(ins, where)
             mn = ins.mnem
@@ -416,7 +443,10 @@ class Function:
             if mn in ("JMP", "BRA", "BRL") or mn in BRANCHES:
                 t = ins.target()
                 ins.tail = None
-                if prog.is_entry(t):
+                # A jump back to this function's own entry for the same
+                # widths is a loop; an inline site continues inside too.
+                ins.inside = pc24 in prog.inline or (t == self.entry24 and mx == self.decode_mx)
+                if prog.is_entry(t) and not ins.inside:
                     ins.tail = prog.native(t, mx)
                     self.exits.add(("tail" if ins.tail else "tier", ins.pc))
                 else:
@@ -539,6 +569,10 @@ class Emitter:
             a("    // not translated: the interpreter runs it")
             a("    RH_TIER_DOWN(c, &f, 0x%s);" % hx(pc))
             return L, None
+        if ins.kind == "stop":
+            a("    // stop: %s" % self.fn.prog.stops[ins.pc24])
+            a("    RH_TIER_DOWN(c, &f, 0x%s);" % hx(pc))
+            return L, None
         mn, mode = ins.mnem, ins.mode
         last = ins.bytes[-1]
         charge = "    rh_insn(c, 0x%s, %d, 0x%02X, %d, %d);" % (hx(pc), ins.len, last, ins.cycles,
@@ -564,7 +598,20 @@ class Emitter:
             t = ins.target()
             uncond = mn in ("JMP", "BRA", "BRL")
             cond = None if uncond else BRANCHES[mn]
-            if self.fn.prog.is_entry(t) and ins.tail is None:
+            leaves = self.fn.prog.is_entry(t) and not ins.inside
+            if leaves and ins.tail is None and self.fn.unit.missing_variant_jump == "target":
+                # An entry without a native variant for these widths: the jump
+                # is charged and the interpreter goes on at the target.
+                a("    // no native %s" % fn_name(t, ins.mx))
+                a(charge)
+                pen = "rh_branch_taken(c); " if ins.o.pen & PEN_BRANCH else ""
+                taken = "RH_TIER_DOWN_AT(c, &f, 0x%s, 0x%s);" % (hx(t & 0xFFFF), hx(pc))
+                if uncond:
+                    a("    %s%s" % (pen, taken))
+                    return L, None
+                a("    if (%s) { %s%s }" % (cond, pen, taken))
+                return L, succ
+            if leaves and ins.tail is None:
                 # An entry without a native variant for these widths: the
                 # interpreter takes the jump.
                 a("    // no native %s" % fn_name(t, ins.mx))
@@ -574,7 +621,7 @@ class Emitter:
                 a("    if (%s) RH_TIER_DOWN(c, &f, 0x%s);" % (cond, hx(pc)))
                 a(charge)
                 return L, succ
-            if self.fn.prog.is_entry(t):
+            if leaves:
                 taken = "RH_TAIL(c, &f, %s);" % ins.tail
             else:
                 taken = "goto %s;" % label((t, ins.mx))
@@ -832,6 +879,20 @@ def build(prog, out_dir):
                 check_exits(u, fn)
                 fns.append(fn)
         functions[u.name] = fns
+    decoded = {}
+    for fns in functions.values():
+        for fn in fns:
+            for (pc24, _), ins in fn.insns.items():
+                decoded.setdefault(pc24, []).append(ins)
+    for pc24, why in sorted(prog.stops.items()):
+        if pc24 not in decoded:
+            raise GenError("stop at $%06X (%s): no function decodes that PC" % (pc24, why))
+    for pc24 in sorted(prog.inline):
+        if pc24 not in decoded:
+            raise GenError("inline at $%06X: no function decodes that PC" % pc24)
+        for ins in decoded[pc24]:
+            if ins.kind != "insn" or not (ins.mnem in ("JMP", "BRA", "BRL") or ins.mnem in BRANCHES):
+                raise GenError("inline at $%06X: %s is no jump or branch" % (pc24, ins.mnem))
     for u in prog.units:
         for (entry, mx, kind, pc) in u.exits:
             fn = [f for f in functions[u.name] if f.entry24 == (u.bank << 16 | entry) and f.mx == mx]
@@ -849,7 +910,8 @@ def build(prog, out_dir):
             all_names.append(fn.name)
     # Program-wide header.
     h = [HEADER_NOTE, "#pragma once\n", '#include "runtime/exec/cpu_state.h"\n',
-         '#include "runtime/exec/dispatch.h"\n', '\nextern "C" {\n']
+         '#include "runtime/exec/dispatch.h"\n', '#include "runtime/exec/recomp_check.h"\n',
+         '\nextern "C" {\n']
     for u in prog.units:
         if not functions[u.name] and not u.rows:
             continue
@@ -860,6 +922,9 @@ def build(prog, out_dir):
             h.append("int32_t %s(CpuState* c);\n" % alias_name(u.bank << 16 | addr))
         h.append("extern const DispatchEntry %s_rows[];\nextern const uint32_t %s_row_count;\n" % (
             u.name, u.name))
+        if functions[u.name]:
+            h.append("extern RecompFnCheck %s_checks[];\nextern const RecompCodeSpan %s_code_spans[];\n"
+                     "extern const uint8_t %s_code_bytes[];\n" % (u.name, u.name, u.name))
     h.append("}\n")
     write_if_changed(os.path.join(out_dir, "game_functions.h"), "".join(h))
 
@@ -882,6 +947,16 @@ def build(prog, out_dir):
     if not rows:
         d.append("    {0, {nullptr, nullptr, nullptr, nullptr}, 0},\n")
     d.append("};\nconst uint32_t recomp_main_dispatch_count = %d;\n" % len(rows))
+    checked = [u for u in prog.units if functions[u.name]]
+    d.append("\n// Every unit's functions with the guest bytes they embody, for the check\n"
+             "// against the loaded image.\n")
+    d.append("const RecompUnitCheck recomp_main_checks[%d] = {\n" % max(1, len(checked)))
+    for u in checked:
+        d.append("    {%s_checks, %d, %s_code_spans, %s_code_bytes},\n" % (
+            u.name, len(functions[u.name]), u.name, u.name))
+    if not checked:
+        d.append("    {nullptr, 0, nullptr, nullptr},\n")
+    d.append("};\nconst uint32_t recomp_main_check_count = %d;\n" % len(checked))
     d.append("const RamGuardEntry recomp_main_ram_guard[1] = {{0xFFFFFFFFu, 0, 0}};\n"
              "const uint32_t recomp_main_ram_guard_count = 1;\n"
              "const ResumeEntry* const recomp_main_resume = nullptr;\n"
@@ -905,6 +980,44 @@ def row_text(prog, a24):
 
 def check_exits(u, fn):
     pass
+
+
+def embodied_spans(fn):
+    """The guest bytes the function's body embodies, as (address24, length)
+    runs in address order: every instruction it translates (copies and
+    inlined code included), not the ones it hands over at."""
+    addrs = set()
+    for ins in fn.insns.values():
+        if ins.kind == "insn":
+            for i in range(ins.len):
+                addrs.add((ins.pc24 & 0xFF0000) | ((ins.pc + i) & 0xFFFF))
+    spans = []
+    for a in sorted(addrs):
+        if spans and spans[-1][0] + spans[-1][1] == a and (a & 0xFFFF) != 0:
+            spans[-1][1] += 1
+        else:
+            spans.append([a, 1])
+    return [tuple(s) for s in spans]
+
+
+def code_tables(prog, u, fns):
+    span_rows, fn_rows, data = [], [], []
+    for fn in fns:
+        spans = embodied_spans(fn)
+        fn_rows.append('    {"%s", %d, %d, 1},\n' % (fn.name, len(span_rows), len(spans)))
+        for a24, n in spans:
+            span_rows.append("    {0x%06X, %d, %d},\n" % (a24, n, len(data)))
+            data.extend(prog.image.byte((a24 & 0xFF0000) | ((a24 + i) & 0xFFFF)) for i in range(n))
+    out = ["\n// The guest bytes each function embodies, checked against the loaded image.\n",
+           "const uint8_t %s_code_bytes[%d] = {" % (u.name, max(1, len(data)))]
+    for i, b in enumerate(data):
+        out.append(("\n    " if i % 16 == 0 else " ") + "0x%02X," % b)
+    out.append("\n};\nconst RecompCodeSpan %s_code_spans[%d] = {\n" % (u.name, max(1, len(span_rows))))
+    out.extend(span_rows or ["    {0, 0, 0},\n"])
+    out.append("};\nRecompFnCheck %s_checks[%d] = {\n" % (u.name, len(fn_rows)))
+    out.extend(fn_rows)
+    out.append("};\n")
+    return "".join(out)
 
 
 def unit_source(prog, u, fns):
@@ -935,6 +1048,8 @@ def unit_source(prog, u, fns):
                    "  static RecompFn const variants[4] = {%s};\n"
                    '  return rh_alias(c, "%s", 0x%06X, variants);\n'
                    "}\n" % (alias_name(a24), ", ".join(cells), alias_name(a24), a24))
+    if fns:
+        out.append(code_tables(prog, u, fns))
     rows = sorted([u.bank << 16 | a for a in u.entries] + [u.bank << 16 | a for a in u.rows])
     out.append("\n// The unit's run of dispatch rows.\n")
     out.append("const DispatchEntry %s_rows[%d] = {\n" % (u.name, max(1, len(rows))))

@@ -199,6 +199,89 @@ class RecompTest(unittest.TestCase):
             self.run_gen(meta.replace("after_plp 8403 entry", "after_plp 8403 entrance"))
         self.assertIn("bad variant", str(e.exception))
 
+    def put(self, addr, code):
+        self.image[addr - 0x8000:addr - 0x8000 + len(code)] = bytes(code)
+
+    def test_stop_ends_the_function_at_a_translatable_instruction(self):
+        # $8500: LDA #$1234; STA $10 (the stop); RTS.
+        self.put(0x8500, [0xA9, 0x34, 0x12, 0x85, 0x10, 0x60])
+        meta = META_8000 + "entry 8500 M0X0\nstop 8503 a port access on every run\nexit 8500 M0X0 tier 8503\n"
+        f = self.function(self.run_gen(meta)["bank_00_8000.cpp"], "bank_00_8500_M0X0")
+        self.assertIn("// stop: a port access on every run\n    RH_TIER_DOWN(c, &f, 0x8503);", f)
+        self.assertNotIn("rh_insn(c, 0x8503", f)
+        self.assertNotIn("0x8505", f)
+        for what, bad, message in [("a PC not decoded", "stop 8504 inside an instruction", "no function decodes"),
+                                   ("no reason", "stop 8503", "needs a PC and a reason")]:
+            with self.subTest(what):
+                with self.assertRaises(recomp.GenError) as e:
+                    self.run_gen(META_8000 + "entry 8500 M0X0\n" + bad + "\n")
+                self.assertIn(message, str(e.exception))
+
+    def test_jumps_back_to_the_own_entry_loop_and_inline_sites_stay_inside(self):
+        # $8600: DEX; BNE $8600; RTS (a loop). $8610 (M0X0, M1X0): SEP #$20;
+        # BRA $8610: a loop for M1X0, a tail jump to the M1X0 variant from
+        # M0X0. $8620: BRA $8200 with `inline`: the code of the entry $8200
+        # is copied in.
+        self.put(0x8600, [0xCA, 0xD0, 0xFD, 0x60])
+        self.put(0x8610, [0xE2, 0x20, 0x80, 0xFC])
+        self.put(0x8620, [0x82] + list(((0x8200 - 0x8623) & 0xFFFF).to_bytes(2, "little")))
+        meta = META_8000 + "entry 8600 M0X0\nentry 8610 M0X0 M1X0\nentry 8620 M0X0\ninline 8620\n"
+        src = self.run_gen(meta)["bank_00_8000.cpp"]
+        loop = self.function(src, "bank_00_8600_M0X0")
+        self.assertIn("if (!c->flag_z) { rh_branch_taken(c); goto L_8600_M0X0; }", loop)
+        self.assertNotIn("RH_TAIL", loop)
+        self.assertIn("goto L_8610_M1X0;", self.function(src, "bank_00_8610_M1X0"))
+        self.assertIn("RH_TAIL(c, &f, bank_00_8610_M1X0);", self.function(src, "bank_00_8610_M0X0"))
+        inl = self.function(src, "bank_00_8620_M0X0")
+        self.assertIn("RH_BOUNDARY(c, 0x8200);", inl)
+        self.assertNotIn("RH_TAIL", inl)
+        without = self.function(self.run_gen(meta.replace("inline 8620\n", ""))["bank_00_8000.cpp"],
+                                "bank_00_8620_M0X0")
+        self.assertIn("RH_TAIL(c, &f, bank_00_8200_M0X0);", without)
+        for what, bad, message in [("a site that is no jump", "inline 8000", "is no jump or branch"),
+                                   ("a PC not decoded", "inline 8621", "no function decodes")]:
+            with self.subTest(what):
+                with self.assertRaises(recomp.GenError) as e:
+                    self.run_gen(meta.replace("inline 8620", bad))
+                self.assertIn(message, str(e.exception))
+
+    def test_jump_to_an_entry_without_the_variant(self):
+        # $8420 (M1X1): JMP $8200, which has no M1X1 variant; $8430 (M1X1):
+        # BNE $8433; RTS; $8433 JMP $8200.
+        self.put(0x8420, [0x4C, 0x00, 0x82])
+        self.put(0x8430, [0xD0, 0x01, 0x60, 0x4C, 0x00, 0x82])
+        meta = META_8000 + "entry 8420 M1X1\nentry 8430 M1X1\n"
+        src = self.run_gen(meta)["bank_00_8000.cpp"]
+        self.assertIn("// no native bank_00_8200_M1X1\n    RH_TIER_DOWN(c, &f, 0x8420);",
+                      self.function(src, "bank_00_8420_M1X1"))
+        src = self.run_gen(meta + "missing_variant_jump target\n")["bank_00_8000.cpp"]
+        f = self.function(src, "bank_00_8420_M1X1")
+        self.assertIn("rh_insn(c, 0x8420, 3, 0x82, 3, 0);\n    RH_TIER_DOWN_AT(c, &f, 0x8200, 0x8420);", f)
+        self.assertIn("RH_TIER_DOWN_AT(c, &f, 0x8200, 0x8433);", self.function(src, "bank_00_8430_M1X1"))
+        with self.assertRaises(recomp.GenError) as e:
+            self.run_gen(meta + "missing_variant_jump both\n")
+        self.assertIn("site or target", str(e.exception))
+
+    def test_each_function_records_the_bytes_it_embodies(self):
+        # $8000's function embodies its own instructions and the copy of
+        # $8805-$8806 from the next window; $8200 M1X0 is the same code as
+        # M0X0 and embodies the same bytes. A hand-over instruction is not
+        # embodied.
+        meta = META_8000.replace("exit 8000 M0X0 tail 8806\n", "") + "handover 8806\n"
+        self.image[0x806] = 0x54  # MVN, not translated
+        files = self.run_gen(meta)
+        src = files["bank_00_8000.cpp"]
+        spans = src[src.index("bank_00_8000_code_spans"):src.index("RecompFnCheck bank_00_8000_checks")]
+        self.assertIn("{0x008000, 18, 0},", spans)
+        self.assertIn("{0x008805, 1, 18},", spans)
+        self.assertIn('{"bank_00_8000_M0X0", 0, 2, 1},', src)
+        self.assertIn('{"bank_00_8200_M1X0", 4, 1, 1},', src)
+        data = src[src.index("bank_00_8000_code_bytes"):]
+        self.assertIn("0x20, 0x00, 0x81, 0xA9, 0x12,", data)
+        self.assertIn("{bank_00_8000_checks, 4, bank_00_8000_code_spans, bank_00_8000_code_bytes},",
+                      files["game_dispatch.cpp"])
+        self.assertIn("recomp_main_check_count = 1;", files["game_dispatch.cpp"])
+
     def test_untranslated_opcode_needs_a_hand_over(self):
         self.image[0x8806 - 0x8000] = 0x54  # MVN where the tail jump was
         with self.assertRaises(recomp.GenError) as e:

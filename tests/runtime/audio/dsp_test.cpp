@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,29 @@ TEST_F(DspTest, ResetRegisterFileAndEndx) {
   m.w(0x03, 0xFF);
   m.w(0x02, 0xFF);
   EXPECT_EQ(m.d->voices[0].pitch, 0x3FFF);
+}
+
+// The voices' decoded envelope state after reset is what writing the reset
+// register values gives: GAIN mode (ADSR1 = 0), direct level 0, sustain
+// boundary at the top of SL 0's range; also after a later dsp_reset.
+TEST_F(DspTest, ResetVoicesDecodeTheirZeroRegisters) {
+  Machine fresh, written;
+  for (int v = 0; v < 8; ++v)
+    for (uint8_t r = 0x5; r <= 0x7; ++r) written.w((uint8_t)(v * 16 + r), 0x00);
+  for (int v = 0; v < 8; ++v) {
+    SCOPED_TRACE(v);
+    const DspVoice& a = fresh.d->voices[v];
+    const DspVoice& b = written.d->voices[v];
+    EXPECT_EQ(a.use_gain, 1);
+    EXPECT_EQ(a.direct_gain, 1);
+    EXPECT_EQ(a.sustain_level, 0x100);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+  }
+  fresh.w(0x05, 0xFF);
+  fresh.w(0x06, 0xFF);
+  fresh.w(0x07, 0xFF);
+  dsp_reset(fresh.d);
+  EXPECT_EQ(std::memcmp(fresh.d->voices, written.d->voices, sizeof fresh.d->voices), 0);
 }
 
 TEST_F(DspTest, KonWriteWithBitClearCancelsPendingKeyOn) {

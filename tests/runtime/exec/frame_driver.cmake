@@ -35,6 +35,15 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
       fd_straddle fd_busy)
   endforeach()
 
+  # The fast paths against their reference forms over 600 fields of every
+  # image here and of the field benchmark images.
+  quillon_test(fast_paths_diff_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fast_paths_diff_test.cpp
+    LIBS ${FD_TEST_LIBS} LABELS slow)
+  add_dependencies(fast_paths_diff_test fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll
+    bench_busy_layers bench_busy_backdrop bench_idle_layers)
+  target_compile_definitions(fast_paths_diff_test PRIVATE BENCH_IMAGE_DIR="${CMAKE_BINARY_DIR}/tests/roms")
+  set_tests_properties(fast_paths_diff_test PROPERTIES TIMEOUT 900)
+
   # With run-ahead and rewind over the real console.
   set(FD_BENCH_LIBS ${FD_TEST_LIBS})
   if(TARGET quillon_time_travel_console)
@@ -45,4 +54,26 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
   if(TARGET frame_driver_bench)
     add_dependencies(frame_driver_bench fd_bars)
   endif()
+endif()
+
+# Tier-2 coverage and its bundle, on the same machine.
+if(TARGET frame_driver_test_machine)
+  quillon_test(coverage_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/coverage_test.cpp LIBS ${FD_TEST_LIBS})
+  add_dependencies(coverage_test fd_bars)
+endif()
+
+# Mod hooks, operands and the composed provider.
+if(TARGET frame_driver_test_machine AND TARGET quillon_modhooks)
+  quillon_test(modhooks_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/modhooks_test.cpp
+    LIBS quillon_modhooks ${FD_TEST_LIBS})
+  add_dependencies(modhooks_test fd_busy)
+  quillon_test(modhooks_compose_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/modhooks_compose_test.cpp
+    LIBS quillon_modhooks ${FD_TEST_LIBS})
+endif()
+
+# The slice frame driver for game variants.
+if(TARGET frame_driver_test_machine AND TARGET quillon_variant_driver)
+  quillon_test(variant_driver_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/variant_driver_test.cpp
+    LIBS quillon_variant_driver ${FD_TEST_LIBS})
+  add_dependencies(variant_driver_test fd_busy fd_cut fd_emul fd_split)
 endif()

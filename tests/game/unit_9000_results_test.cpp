@@ -1,0 +1,445 @@
+// What the routines of $00:9000-$97FF give back, in every M/X state: a state
+// with a function runs natively, the others run in the interpreter, and both
+// must give the same results. Each routine is called through its void alias
+// as a native caller calls it (return address pushed, no bounce owner), on
+// the bridge tests' machine with the synthetic image; the multiplier and
+// divider are scripted on its register file as the console answers them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+#include "game_functions.h"
+#include "runtime/exec/bridge.h"
+#include "runtime/exec/bus.h"
+#include "runtime/exec/console_link.h"
+#include "runtime/exec/dispatch.h"
+#include "runtime/exec/recomp_helpers.h"
+#include "tests/runtime/exec/bridge_test_machine.h"
+
+namespace {
+
+uint8_t g_save[0x8000];  // save RAM, LoROM banks $70-$7D
+
+uint8_t& reg(uint16_t a) { return g_tm->regs[a - 0x2000]; }
+
+// The console's multiplier and divider: results readable at once.
+void hardware_arithmetic(uint16_t address, uint8_t value) {
+  if (address == 0x4203) {
+    uint16_t product = (uint16_t)(reg(0x4202) * value);
+    reg(0x4216) = (uint8_t)product, reg(0x4217) = (uint8_t)(product >> 8);
+  } else if (address == 0x4206) {
+    uint16_t dividend = (uint16_t)(reg(0x4204) | reg(0x4205) << 8);
+    uint16_t q = value ? (uint16_t)(dividend / value) : 0xFFFF;
+    uint16_t r = value ? (uint16_t)(dividend % value) : dividend;
+    reg(0x4214) = (uint8_t)q, reg(0x4215) = (uint8_t)(q >> 8);
+    reg(0x4216) = (uint8_t)r, reg(0x4217) = (uint8_t)(r >> 8);
+  }
+}
+
+uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
+void set_word(uint32_t off, uint16_t v) {
+  g_ram[off] = (uint8_t)v;
+  g_ram[off + 1] = (uint8_t)(v >> 8);
+}
+uint16_t save_word(uint16_t off) { return (uint16_t)(g_save[off] | g_save[off + 1] << 8); }
+void set_save_word(uint16_t off, uint16_t v) {
+  g_save[off] = (uint8_t)v;
+  g_save[off + 1] = (uint8_t)(v >> 8);
+}
+
+// The stand-in mask word of bit b (the listing's table at $00:97FB).
+uint16_t mask_of(unsigned b) { return (uint16_t)(1u << b | (0x80u >> b) << 8); }
+
+struct Regs {
+  uint16_t a, x, y, d;
+  uint8_t db, p;
+};
+
+class Results : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { main_ = program_module_lookup("main"); }
+
+  // A fresh machine in state v (M * 2 + X) with the other flags from `flags`.
+  void reset(int v, uint8_t flags = 0) {
+    tm_reset(GAME_LISTING_IMAGE);
+    ASSERT_NE(main_, nullptr);
+    program_module_activate(main_);
+    interp_bridge_recover();
+    interp_set_deadline(0);
+    g_tm->cart.kind = EXEC_CART_LOROM;
+    std::memset(g_save, 0, sizeof g_save);
+    bus_set_sram(g_save, sizeof g_save);
+    g_tm->on_write = hardware_arithmetic;
+    g_cpu.flag_e = 0;
+    rh_unpack_p(&g_cpu, (uint8_t)((flags & 0xCF) | (v >> 1) << 5 | (v & 1) << 4));
+    g_cpu.s = 0x01F0;
+    g_cpu.d = 0;
+    g_cpu.db = 0x7E;
+    g_cpu.pb = 0;
+    state_ = v;
+  }
+  void TearDown() override {
+    bus_set_sram(nullptr, 0);
+    g_tm->on_write = nullptr;
+  }
+
+  // Registers that fit the state (X = 1 keeps only the index low bytes).
+  void set_regs(uint16_t a, uint16_t x, uint16_t y) {
+    uint16_t m = g_cpu.flag_x ? 0xFF : 0xFFFF;
+    g_cpu.a = a, g_cpu.x = x & m, g_cpu.y = y & m;
+  }
+  Regs snap() const { return {g_cpu.a, g_cpu.x, g_cpu.y, g_cpu.d, g_cpu.db, g_cpu.p}; }
+
+  // Calls the alias as a JSL (or JSR) from $00:8000 would and checks that
+  // it returned there, with S back.
+  void call(RecompAliasFn alias, bool jsl = true) {
+    const uint16_t s = g_cpu.s;
+    if (jsl) bus_write8(&g_cpu, 0, g_cpu.s--, 0x00);
+    bus_write8(&g_cpu, 0, g_cpu.s--, 0x80);
+    bus_write8(&g_cpu, 0, g_cpu.s--, jsl ? 0x03 : 0x02);
+    g_cpu.entry_kind = jsl ? ENTRY_JSL : ENTRY_JSR;
+    EXPECT_EQ(alias(&g_cpu), 0);
+    EXPECT_EQ(g_cpu.s, s) << "S after the return";
+    EXPECT_EQ(g_cpu.pb, 0);
+    EXPECT_EQ(g_cpu.flag_e, 0);
+  }
+
+  void expect_regs(const Regs& r, bool a = true) const {
+    if (a) {
+      EXPECT_EQ(g_cpu.a, r.a) << "A";
+    }
+    EXPECT_EQ(g_cpu.x, r.x) << "X";
+    EXPECT_EQ(g_cpu.y, r.y) << "Y";
+    EXPECT_EQ(g_cpu.d, r.d) << "D";
+    EXPECT_EQ(g_cpu.db, r.db) << "DB";
+    EXPECT_EQ(g_cpu.p, r.p) << "P";
+  }
+
+  static inline const ProgramModule* main_ = nullptr;
+  int state_ = 0;
+};
+
+const int kAll[] = {0, 1, 2, 3};
+
+// ---------------------------------------------------------------- arithmetic
+
+TEST_F(Results, SoftwareMultiplyInEveryState) {
+  struct Case {
+    uint16_t f1, f2, high;
+    uint32_t product;
+  } cases[] = {{0xFFFF, 0xFFFF, 0x0000, 0xFFFE0001}, {0xFFFF, 0xFFFF, 0x9999, 0xFFFE0001},
+               {0, 0xBEEF, 0x1234, 0},              {0xBEEF, 0, 0xFFFF, 0}};
+  for (int v : kAll)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << std::hex << k.f1 << " x " << k.f2 << " state " << v);
+      reset(v, 0xC3);
+      set_regs(0x1357, 0x2468, 0x9ABC);
+      g_cpu.d = 0x0400;
+      g_cpu.db = 0x00;
+      set_word(0x98, k.f1), set_word(0x9C, k.f2), set_word(0xA0, k.high), set_word(0xA4, 0x5555);
+      Regs r = snap();
+      call(bank_00_96B3);
+      EXPECT_EQ(word(0x9E), (uint16_t)k.product);
+      EXPECT_EQ(word(0xA0), (uint16_t)(k.product >> 16));
+      EXPECT_EQ(word(0xA4), 0);
+      EXPECT_EQ(word(0x98), k.f1);
+      EXPECT_EQ(word(0x9C), k.f2);
+      expect_regs(r);
+    }
+}
+
+TEST_F(Results, SoftwareDivideInEveryState) {
+  struct Case {
+    uint32_t dividend;
+    uint16_t divisor;
+    uint32_t quotient;
+    uint16_t remainder;
+  } cases[] = {{0x00010000, 3, 0x5555, 1}, {0xFFFFFFFF, 0xFFFF, 0x00010001, 0}, {0x12345678, 0, 0xFFFFFFFF, 0x5678}};
+  for (int v : kAll)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << std::hex << k.dividend << " / " << k.divisor << " state " << v);
+      reset(v, 0x42);
+      set_regs(0xFEDC, 0x0123, 0x4567);
+      g_cpu.d = 0x1234;
+      set_word(0x98, (uint16_t)k.dividend), set_word(0x9A, (uint16_t)(k.dividend >> 16));
+      set_word(0x9C, k.divisor), set_word(0xA6, 0x7777);
+      Regs r = snap();
+      call(bank_00_96E4);
+      EXPECT_EQ(word(0x9E), (uint16_t)k.quotient);
+      EXPECT_EQ(word(0xA0), (uint16_t)(k.quotient >> 16));
+      EXPECT_EQ(word(0xA2), k.remainder);
+      EXPECT_EQ(word(0xA4), 0);
+      EXPECT_EQ(word(0xA6), 0);
+      EXPECT_EQ(word(0x98), (uint16_t)k.dividend);
+      EXPECT_EQ(word(0x9A), (uint16_t)(k.dividend >> 16));
+      EXPECT_EQ(word(0x9C), k.divisor);
+      expect_regs(r);
+    }
+}
+
+TEST_F(Results, LowestSetBitInEveryState) {
+  struct Case {
+    uint16_t a, result;
+  } cases[] = {{0x0001, 0}, {0x8000, 15}, {0x0050, 4}, {0x0020, 5}, {0x3400, 10}};
+  for (int v : kAll)
+    for (uint8_t flags : {0x00, 0x82, 0x03})
+      for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "a=" << k.a << " state " << v << " flags " << (int)flags);
+        reset(v, flags);
+        set_regs(k.a, 0x0042, 0x0017);
+        Regs r = snap();
+        call(bank_00_9730);
+        EXPECT_EQ(g_cpu.a, k.result);  // a 16-bit value, whatever M
+        expect_regs(r, false);         // N and Z as at the call
+      }
+}
+
+TEST_F(Results, HardwareMultiplyAndDivideInEveryState) {
+  for (int v : kAll)
+    for (uint8_t db : {0x00, 0x80, 0x7E}) {
+      SCOPED_TRACE(testing::Message() << std::hex << "state " << v << " db " << (int)db);
+      // 100 / 7 and 12 x 7: the caller wrote the other operand.
+      reset(v, 0x81);
+      g_cpu.db = db;
+      set_regs(0x3407, 0x0011, 0x0022);
+      reg(0x4204) = 100, reg(0x4205) = 0;
+      Regs r = snap();
+      call(bank_00_9726);
+      expect_regs(r);
+      if (db == 0x7E) {
+        EXPECT_EQ(g_ram[0x4206], 7);  // a plain memory write
+        continue;
+      }
+      EXPECT_EQ(reg(0x4214) | reg(0x4215) << 8, 14);
+      EXPECT_EQ(reg(0x4216) | reg(0x4217) << 8, 2);
+
+      reset(v, 0x40);
+      g_cpu.db = db;
+      set_regs(0x5A07, 0x0011, 0x0022);
+      reg(0x4202) = 12;
+      r = snap();
+      call(bank_00_971E);
+      expect_regs(r);
+      EXPECT_EQ(reg(0x4216) | reg(0x4217) << 8, 84);
+    }
+}
+
+// ---------------------------------------------------------------- random
+
+TEST_F(Results, RandomByteBelowABound) {
+  struct Case {
+    uint16_t state, mix;
+    uint8_t bound;
+    uint16_t next;
+    uint8_t result;
+  } cases[] = {
+      {0x0000, 0x0000, 10, 0x3711, 5},    {0x0000, 0x0000, 0, 0x3711, 55},  {0x1234, 0x0102, 6, 0x9317, 3},
+      {0x0000, 0xFFFF, 0, 0x3710, 0x37},  {0x1234, 0x0102, 1, 0x9317, 0},   {0x1234, 0x0102, 255, 0x9317, 147},
+      {0x1234, 0x0102, 147, 0x9317, 0},   {0x27FD, 0x0000, 255, 0xFF02, 0}, {0x27FD, 0x0000, 0, 0xFF02, 0xFF},
+  };
+  for (int v : kAll)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << std::hex << "state " << k.state << " n " << (int)k.bound << " in " << v);
+      reset(v, 0xC3);
+      g_cpu.db = 0x80;
+      set_regs(0xBEEF, 0x0033, 0x0044);
+      g_cpu.d = 0x0120;
+      set_save_word(0x1FFE, k.state);
+      set_word(0x0E96, k.mix);
+      g_ram[0xA8] = k.bound;
+      Regs r = snap();
+      call(bank_00_9783);
+      EXPECT_EQ(save_word(0x1FFE), k.next);
+      EXPECT_EQ(g_ram[0xA9], k.result);
+      EXPECT_EQ(g_ram[0xA8], k.bound);
+      expect_regs(r);
+    }
+}
+
+TEST_F(Results, SecondGenerator) {
+  struct Case {
+    uint16_t state, next;
+  } cases[] = {{0x0000, 0x3711}, {0xFFFF, 0x370E}, {0x4000, 0x7712}};
+  for (int v : {0, 1})  // it runs with 16-bit A
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << std::hex << "state " << k.state << " in " << v);
+      reset(v);
+      set_regs(0x1111, 0x0022, 0x0033);
+      g_cpu.d = 0x0500;
+      set_save_word(0x1FFB, k.state);
+      g_save[0x1FFD] = 0xA6;
+      call(bank_00_963D, false);
+      EXPECT_EQ(save_word(0x1FFB), k.next);
+      uint16_t a = (uint16_t)(k.next >> 8 | 0xA6 << 8);
+      EXPECT_EQ(g_cpu.a, a);
+      EXPECT_EQ(g_cpu.flag_n, 1);
+      EXPECT_EQ(g_cpu.flag_z, 0);
+      EXPECT_EQ(g_cpu.x, 0x0022);
+      EXPECT_EQ(g_cpu.y, 0x0033);
+      EXPECT_EQ(g_cpu.d, 0x0500);
+    }
+}
+
+TEST_F(Results, EmptyLongRoutine) {
+  for (int v : kAll) {
+    reset(v, 0xC3);
+    set_regs(0x1234, 0x0056, 0x0078);
+    Regs r = snap();
+    call(bank_00_969F);
+    expect_regs(r);
+  }
+}
+
+// ---------------------------------------------------------------- bit flags
+
+// Bit n of the array at base, as the routines see it: the byte (M = 1) or
+// word (M = 0) at base + (n >> 3) and the mask of bit n AND 7.
+struct Bit {
+  uint16_t at, mask;
+  int w;
+};
+Bit bit_of(uint16_t base, uint16_t a, int v) {
+  uint8_t n = (uint8_t)a;
+  int w = v < 2 ? 2 : 1;
+  uint16_t mask = mask_of(n & 7);
+  return {(uint16_t)(base + (n >> 3)), w == 2 ? mask : (uint16_t)(mask & 0xFF), w};
+}
+uint16_t value_at(const Bit& b) { return b.w == 2 ? word(b.at) : g_ram[b.at]; }
+
+enum Op { kSet, kClear, kTest };
+
+TEST_F(Results, SetClearAndTestAtD) {
+  struct Entry {
+    RecompAliasFn alias;
+    Op op;
+  } entries[] = {{bank_00_974E, kSet}, {bank_00_9754, kClear}, {bank_00_975A, kTest}};
+  for (const Entry& e : entries)
+    for (int v : kAll)
+      for (uint16_t a : {0x0000, 0x0007, 0x0008, 0x00FF, 0x1203, 0x0041})
+        for (uint8_t fill : {0x00, 0xFF, 0x5A}) {
+          SCOPED_TRACE(testing::Message() << std::hex << "op " << e.op << " a " << a << " state " << v << " fill "
+                                          << (int)fill);
+          reset(v, 0x03);  // Z and C set at the call
+          set_regs(a, 0x00C5, 0x0011);
+          const uint16_t base = 0x1040;
+          g_cpu.d = base;
+          std::memset(g_ram + base, fill, 0x28);
+          Bit b = bit_of(base, a, v);
+          uint16_t old = value_at(b);
+          Regs r = snap();
+          call(e.alias);
+          uint16_t now = value_at(b);
+          uint16_t want = e.op == kSet ? (uint16_t)(old | b.mask) : e.op == kClear ? (uint16_t)(old & ~b.mask) : old;
+          EXPECT_EQ(now, want);
+          EXPECT_EQ(g_cpu.d, b.at) << "D moved to the bit's byte";
+          if (e.op == kTest) {
+            uint16_t res = (uint16_t)(old & b.mask);
+            EXPECT_EQ(g_cpu.a, res);
+            EXPECT_EQ(g_cpu.flag_z, res == 0);
+            EXPECT_EQ(g_cpu.flag_n, (res >> (8 * b.w - 1)) & 1);
+          } else {
+            EXPECT_EQ(g_cpu.a, b.mask);
+            EXPECT_EQ(g_cpu.flag_z, (old & b.mask) == 0);
+            EXPECT_EQ(g_cpu.flag_n, (g_cpu.x >> (g_cpu.flag_x ? 7 : 15)) & 1) << "N describes X";
+          }
+          EXPECT_EQ(g_cpu.flag_c, 0);
+          EXPECT_EQ(g_cpu.x, r.x);
+          EXPECT_EQ(g_cpu.y, r.y);
+          EXPECT_EQ(g_cpu.db, r.db);
+          EXPECT_EQ(g_cpu.flag_m, r.p >> 5 & 1);
+          EXPECT_EQ(g_cpu.flag_x, r.p >> 4 & 1);
+          for (uint16_t i = 0; i < 0x28; i++)
+            if (base + i != b.at && !(b.w == 2 && base + i == b.at + 1)) {
+              EXPECT_EQ(g_ram[base + i], fill) << "byte " << i;
+            }
+        }
+}
+
+TEST_F(Results, GameFlags) {
+  struct Entry {
+    RecompAliasFn alias;
+    Op op;
+  } entries[] = {{bank_00_9760, kSet}, {bank_00_976B, kClear}, {bank_00_9776, kTest}};
+  for (const Entry& e : entries)
+    for (int v : kAll)
+      for (uint16_t a : {0x0000, 0x0007, 0x0008, 0x00FF, 0x1203, 0x0092})
+        for (uint8_t fill : {0x00, 0xFF, 0xA5}) {
+          SCOPED_TRACE(testing::Message() << std::hex << "op " << e.op << " a " << a << " state " << v << " fill "
+                                          << (int)fill);
+          reset(v, 0x01);
+          set_regs(a, 0x0099, 0x0088);
+          g_cpu.d = 0x8123;  // negative: N after the set and clear comes from it
+          std::memset(g_ram + 0x0EA8, fill, 0x21);  // the flags and $0EC8
+          Bit b = bit_of(0x0EA8, a, v);
+          uint16_t old = value_at(b);
+          Regs r = snap();
+          call(e.alias);
+          uint16_t want = e.op == kSet ? (uint16_t)(old | b.mask) : e.op == kClear ? (uint16_t)(old & ~b.mask) : old;
+          EXPECT_EQ(value_at(b), want);
+          EXPECT_EQ(g_cpu.d, r.d) << "D as at the call";
+          if (e.op == kTest) {
+            uint16_t res = (uint16_t)(old & b.mask);
+            EXPECT_EQ(g_cpu.a, res);
+            EXPECT_EQ(g_cpu.flag_z, res == 0);
+            EXPECT_EQ(g_cpu.flag_n, (res >> (8 * b.w - 1)) & 1);
+          } else {
+            EXPECT_EQ(g_cpu.a, b.mask);
+            EXPECT_EQ(g_cpu.flag_z, 0) << "Z of the restored D";
+            EXPECT_EQ(g_cpu.flag_n, 1) << "N of the restored D";
+          }
+          EXPECT_EQ(g_cpu.flag_c, 0);
+          EXPECT_EQ(g_cpu.x, r.x);
+          EXPECT_EQ(g_cpu.y, r.y);
+          EXPECT_EQ(g_cpu.db, r.db);
+          if (b.w == 2 && (uint8_t)a == 0xFF && e.op != kTest) {
+            EXPECT_EQ(b.at, 0x0EC7);
+            EXPECT_EQ(g_ram[0x0EC8], (uint8_t)(want >> 8)) << "flag 255 with M = 0 writes $0EC8 too";
+          }
+        }
+}
+
+// A set bit set again: memory stays, Z = 0.
+TEST_F(Results, SettingASetBitKeepsMemory) {
+  for (int v : kAll) {
+    reset(v);
+    set_regs(0x0003, 0, 0);
+    g_cpu.d = 0x1100;
+    g_ram[0x1100] = 0xFF, g_ram[0x1101] = 0xFF;
+    call(bank_00_974E);
+    EXPECT_EQ(g_ram[0x1100], 0xFF);
+    EXPECT_EQ(g_ram[0x1101], 0xFF);
+    EXPECT_EQ(g_cpu.flag_z, 0);
+  }
+}
+
+TEST_F(Results, BitAddressAndMaskLookup) {
+  for (int v : kAll)
+    for (uint16_t a : {0x0000, 0x0007, 0x0008, 0x00FF, 0x1203}) {
+      SCOPED_TRACE(testing::Message() << std::hex << "a " << a << " state " << v);
+      reset(v, 0x41);
+      set_regs(a, 0x00B0, 0x0007);
+      g_cpu.d = 0x0200;
+      Regs r = snap();
+      call(bank_00_97DA, false);
+      Bit b = bit_of(0x0200, a, v);
+      EXPECT_EQ(g_cpu.d, b.at);
+      EXPECT_EQ(g_cpu.a, b.mask);
+      EXPECT_EQ(g_cpu.flag_n, (g_cpu.x >> (g_cpu.flag_x ? 7 : 15)) & 1) << "N describes X";
+      EXPECT_EQ(g_cpu.flag_z, 0);
+      EXPECT_EQ(g_cpu.flag_c, 0);
+      EXPECT_EQ(g_cpu.flag_v, 1);
+      EXPECT_EQ(g_cpu.x, r.x);
+      EXPECT_EQ(g_cpu.y, r.y);
+    }
+  for (uint16_t i = 0; i < 8; i++) {
+    reset(0);
+    set_regs(i, 0x0000, 0x0000);
+    call(bank_00_97F2, false);
+    EXPECT_EQ(g_cpu.a, mask_of(7 - i)) << i;
+    EXPECT_EQ(g_cpu.flag_z, 1) << "Z describes X";
+  }
+}
+
+}  // namespace
