@@ -12,7 +12,6 @@
 
 #include "gpu/presenter.h"
 #include "host/capture.h"
-#include "host/capture_output.h"
 #include "host/frame_dump.h"
 #include "host/host_config.h"
 #include "host/host_log.h"
@@ -483,19 +482,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   // its own copy of the environment, so the driver also goes in as a hint.
   if (g_host.capture_mode) {
     renderer_select(renderer_requested_index());
-    char settings_file[HOST_PATH_MAX + 16] = "config.ini";
-    char cwd[HOST_PATH_MAX];
-    if (opt.config_path) snprintf(settings_file, sizeof settings_file, "%s", opt.config_path);
-    else if (getcwd(cwd, sizeof cwd)) snprintf(settings_file, sizeof settings_file, "%s/config.ini", cwd);
-    char refusal[2 * HOST_PATH_MAX];
-    if (capture_output_refusal(g_settings.output_method == HOST_OUTPUT_OPENGL, g_settings.renderer, settings_file,
-                               refusal, sizeof refusal)) {
-      fprintf(stderr, "%s\n", refusal);
-      capture_finish();
-      fflush(stdout);
-      fflush(stderr);
-      return 1;
-    }
     if (const char* driver = capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL))
       SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, driver,
                               strcmp(driver, "dummy") == 0 ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
