@@ -365,4 +365,47 @@ TEST_F(Results, BitAddressAndMaskLookup) {
   }
 }
 
+// The bit step aimed at a hardware-register page runs in the interpreter;
+// called without a bounce owner, the caller then goes on natively.
+TEST_F(Results, BitStepOnARegisterPage) {
+  for (int v : kAll) {
+    SCOPED_TRACE(v);
+    reset(v);
+    set_regs(0x0003, 0x0012, 0x0034);
+    g_cpu.d = 0x4300;
+    g_tm->regs[0x4300 - 0x2000] = 0x40;
+    call(bank_00_974E);
+    uint16_t mask = v < 2 ? mask_of(3) : (uint16_t)(mask_of(3) & 0xFF);
+    EXPECT_EQ(g_tm->regs[0x4300 - 0x2000], 0x48);
+    EXPECT_EQ(g_cpu.a, mask);
+    EXPECT_EQ(g_cpu.d, 0x4300);
+    EXPECT_EQ(g_cpu.flag_z, 1);
+    EXPECT_EQ(g_cpu.x, 0x0012);
+  }
+}
+
+// A game-flag wrapper whose stack reaches $6004 hands over at that push or
+// pull (before its inner call could meet the window): the interpreter ends
+// it with the same results.
+TEST_F(Results, GameFlagWithItsStackAtTheWindow) {
+  static uint8_t stack[0x2000];
+  for (uint16_t s : {0x6009, 0x600A, 0x600B}) {
+    SCOPED_TRACE(s);
+    reset(0);
+    g_tm->cart.kind = EXEC_CART_HIROM;
+    std::memset(stack, 0, sizeof stack);
+    bus_set_sram(stack, sizeof stack);
+    g_cpu.s = s;
+    set_regs(0x0021, 0x0005, 0x0006);
+    g_cpu.d = 0x0123;
+    g_ram[0x0EAC] = 0x10;
+    call(bank_00_9760);
+    EXPECT_EQ(g_ram[0x0EAC], (uint8_t)(0x10 | mask_of(1)));
+    EXPECT_EQ(g_ram[0x0EAD], mask_of(1) >> 8);
+    EXPECT_EQ(g_cpu.a, mask_of(1));
+    EXPECT_EQ(g_cpu.d, 0x0123);
+    EXPECT_EQ(g_cpu.flag_c, 0);
+  }
+}
+
 }  // namespace
