@@ -2,6 +2,7 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,6 +27,13 @@ struct CaptureState {
   int64_t every = 1;
   int64_t exit_frame = -1;
   std::vector<uint8_t> canvas;
+  // The canvas column each source column lands in is the same every frame:
+  // the source x of each canvas column (-1: not covered), for the sizes in key.
+  std::vector<int32_t> source_x;
+  int64_t source_x_key[4] = {-1, -1, -1, -1};
+  // The encoded file, reused across frames.
+  uint8_t* png_buffer = nullptr;
+  size_t png_capacity = 0;
   WavWriter wav = {};
   bool wav_open = false;
   uint64_t frames_written = 0;
@@ -237,6 +245,10 @@ extern "C" bool capture_start(const CaptureOptions* options) {
     }
     snprintf(g_cap.png_dir, sizeof g_cap.png_dir, "%s", png_dir);
     g_cap.have_png_dir = true;
+    // The renderer's read-back makes a surface of the whole picture every
+    // frame: kept in the heap rather than mapped and faulted in afresh.
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     try {
       g_cap.canvas.assign((size_t)g_cap.width * (size_t)g_cap.height * 3, 0);
     } catch (...) {
@@ -258,13 +270,22 @@ extern "C" bool capture_start(const CaptureOptions* options) {
 extern "C" bool capture_active(void) { return g_cap.active; }
 extern "C" bool capture_failed(void) { return g_cap.failed; }
 
-extern "C" void capture_video_driver(bool flag) {
+extern "C" const char* capture_video_driver(bool flag) {
+  const char* driver = "dummy";
   if (flag) {
-    if (!getenv("SDL_VIDEODRIVER") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  } else {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (getenv("SDL_VIDEODRIVER") || getenv("DISPLAY") || getenv("WAYLAND_DISPLAY")) return nullptr;
+    driver = "offscreen";
   }
+  setenv("SDL_VIDEODRIVER", driver, 1);
+  return driver;
+}
+
+namespace {
+void (*g_read_back_request)(uint32_t) = nullptr;
+}
+extern "C" void capture_read_back_hook_set(void (*request)(uint32_t)) { g_read_back_request = request; }
+extern "C" void capture_read_back_request(uint32_t frame) {
+  if (g_read_back_request && capture_active()) g_read_back_request(frame);
 }
 
 extern "C" void capture_size_get(int32_t* width, int32_t* height) {
@@ -290,22 +311,34 @@ extern "C" void capture_write_png(const uint32_t* pixels, int32_t pitch, int32_t
     return;
   }
   const int32_t cw = g_cap.width, ch = g_cap.height;
-  std::fill(g_cap.canvas.begin(), g_cap.canvas.end(), 0);
   if (dst_w < 1 || dst_h <= 0) {
     dst_x = dst_y = 0;
     dst_w = cw;
     dst_h = ch;
   }
-  for (int32_t i = 0; i < dst_h; i++) {
-    const int64_t y = (int64_t)dst_y + i;
-    if (y < 0 || y >= ch) continue;
-    const int64_t sy = (int64_t)i * height / dst_h;
-    const uint32_t* src = (const uint32_t*)((const uint8_t*)pixels + sy * (int64_t)pitch);
-    uint8_t* row = &g_cap.canvas[(size_t)y * (size_t)cw * 3];
+  const int64_t key[4] = {width, cw, dst_x, dst_w};
+  if (!std::equal(key, key + 4, g_cap.source_x_key)) {
+    g_cap.source_x.assign((size_t)cw, -1);
     for (int32_t k = 0; k < dst_w; k++) {
       const int64_t x = (int64_t)dst_x + k;
-      if (x < 0 || x >= cw) continue;
-      const uint32_t p = src[(int64_t)width * k / dst_w];
+      if (x >= 0 && x < cw) g_cap.source_x[(size_t)x] = (int32_t)((int64_t)width * k / dst_w);
+    }
+    std::copy(key, key + 4, g_cap.source_x_key);
+  }
+  // Every canvas byte is written once: the picture where it lands, black
+  // around it.
+  const int32_t* sx = g_cap.source_x.data();
+  for (int32_t y = 0; y < ch; y++) {
+    uint8_t* row = &g_cap.canvas[(size_t)y * (size_t)cw * 3];
+    const int64_t i = (int64_t)y - dst_y;
+    if (i < 0 || i >= dst_h) {
+      memset(row, 0, (size_t)cw * 3);
+      continue;
+    }
+    const int64_t sy = i * height / dst_h;
+    const uint32_t* src = (const uint32_t*)((const uint8_t*)pixels + sy * (int64_t)pitch);
+    for (int32_t x = 0; x < cw; x++) {
+      const uint32_t p = sx[x] >= 0 ? src[sx[x]] : 0;
       row[x * 3 + 0] = (uint8_t)(p >> 16);
       row[x * 3 + 1] = (uint8_t)(p >> 8);
       row[x * 3 + 2] = (uint8_t)p;
@@ -313,7 +346,8 @@ extern "C" void capture_write_png(const uint32_t* pixels, int32_t pitch, int32_t
   }
   char path[1100];
   snprintf(path, sizeof path, "%s/frame_%06u.png", g_cap.png_dir, frame);
-  if (png_write_rgb(path, g_cap.canvas.data(), (size_t)cw * 3, (uint32_t)cw, (uint32_t)ch) != 0) {
+  if (png_write_rgb_reusing(path, g_cap.canvas.data(), (size_t)cw * 3, (uint32_t)cw, (uint32_t)ch,
+                            &g_cap.png_buffer, &g_cap.png_capacity) != 0) {
     fprintf(stderr, "capture: failed to write frame '%s'\n", path);
     g_cap.failed = true;
     return;
@@ -355,6 +389,11 @@ extern "C" void capture_finish(void) {
   input_script_free();
   g_cap.canvas.clear();
   g_cap.canvas.shrink_to_fit();
+  g_cap.source_x.clear();
+  std::fill(g_cap.source_x_key, g_cap.source_x_key + 4, -1);
+  free(g_cap.png_buffer);
+  g_cap.png_buffer = nullptr;
+  g_cap.png_capacity = 0;
   if (g_cap.active) {
     printf("capture: %llu frames written, %llu audio samples, present size %dx%d\n",
            (unsigned long long)g_cap.frames_written, (unsigned long long)g_cap.samples_written,

@@ -40,7 +40,11 @@ void capture_options_from_host(const struct HostOptions* host, CaptureOptions* o
 bool capture_start(const CaptureOptions* options);
 bool capture_active(void);
 bool capture_failed(void);
-void capture_video_driver(bool flag);
+/* Sets SDL_VIDEODRIVER for a hidden run ("offscreen" with the flag, unless a
+ * driver or a display is named already; "dummy" without it) and returns the
+ * name it set, or null when it left the choice alone. SDL reads its own copy
+ * of the environment, so the caller hands the name to SDL as a hint too. */
+const char* capture_video_driver(bool flag);
 void capture_size_get(int32_t* width, int32_t* height);
 int32_t capture_sample_rate(void);
 bool capture_frame_wanted(uint32_t frame);
@@ -50,6 +54,11 @@ bool capture_frame_wanted(uint32_t frame);
 void capture_write_png(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                        int32_t dst_x, int32_t dst_y, int32_t dst_w, int32_t dst_h,
                        uint32_t frame);
+/* The output method that reads the window back itself (the OpenGL
+ * presenter) is asked before each present of a captured field; null: the
+ * output method reads back on its own. */
+void capture_read_back_hook_set(void (*request)(uint32_t frame));
+void capture_read_back_request(uint32_t frame);
 uint32_t capture_samples_for_frame(uint32_t frame);
 void capture_write_audio(const int16_t* stereo, size_t count, uint32_t frame);
 int64_t capture_exit_frame(void);

@@ -67,6 +67,7 @@ extern "C" const char* capture_loop_run(const HostLoopMachine* m, uint32_t max_p
     frame++;
     g_host_field_counter = frame;
     if (capture_active()) {
+      capture_read_back_request(frame);
       size_t want = capture_samples_for_frame(frame);
       if (want > CAPTURE_LOOP_MAX_PULL) want = CAPTURE_LOOP_MAX_PULL;
       size_t got = m && m->audio_pull ? m->audio_pull(samples, want, capture_sample_rate()) : 0;

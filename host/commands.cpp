@@ -156,8 +156,10 @@ void command_dispatch(int command, bool pressed) {
     case 155:
       // Run-ahead itself never uses more than 4 frames; the setting counts
       // on.
+      if (d && d->no_run_ahead) break;
       g_settings.run_ahead += 1;
       g_settings_changed = true;
+      if (g_ops.run_ahead_set) g_ops.run_ahead_set(g_settings.run_ahead);
       break;
     case 159:
       if (d && d->game_menu) g_game_menu = true;
@@ -219,7 +221,8 @@ void screenshot_request(void) {
 }
 
 void host_exit_request(void) {
-  // No run-ahead speculation exists in this build, so the quit always goes.
+  // A speculative field is undone by its rollback: its quit must not go.
+  if (g_ops.speculating && g_ops.speculating()) return;
   SDL_Event e;
   SDL_zero(e);
   e.type = SDL_EVENT_QUIT;

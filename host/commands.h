@@ -33,6 +33,10 @@ typedef struct CommandMachineOps {
   void (*fps_display_toggle)(void);
   /* Wall clock in seconds (null: SDL's). */
   double (*now_seconds)(void);
+  /* Run-ahead's depth from the RunAhead setting (it uses at most 4), and
+   * whether its speculative fields are running now. */
+  void (*run_ahead_set)(int frames);
+  bool (*speculating)(void);
 } CommandMachineOps;
 void command_machine_ops_set(const CommandMachineOps* ops);
 const CommandMachineOps* command_machine_ops(void);

@@ -21,7 +21,7 @@ endif()
 
 # The start-up table over the real machine.
 if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_driver)
-  add_library(quillon_host_machine STATIC host_main_runtime.cpp)
+  add_library(quillon_host_machine STATIC host_main_runtime.cpp time_travel_host.cpp)
   target_include_directories(quillon_host_machine PUBLIC ${CMAKE_SOURCE_DIR})
   # The whole machine as a program links it: the libraries call each other,
   # so the list repeats them; the console's stand-ins cover the modules not
@@ -33,5 +33,17 @@ if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_dri
     quillon_bridge quillon_interp quillon_audio quillon_exec_console_link quillon_exec quillon_console
     quillon_exec quillon_init quillon_run_frame quillon_bridge quillon_checksum quillon_state
     quillon_console_seams)
-  target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_host_crash_exec quillon_machine)
+  # Run-ahead and rewind (replay/, read later) come before the machine they
+  # call.
+  target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_host_crash_exec
+    quillon_time_travel_console quillon_machine)
+endif()
+
+# host-test (build/<type>/host-test): the host with a title-independent
+# descriptor, running any LoROM test image on the beam frame driver. It is
+# the documented headless tool, so every build makes it, tests or not.
+if(TARGET quillon_host_machine)
+  add_executable(host-test host_test_main.cpp)
+  target_link_libraries(host-test PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
+  set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "runtime/checksum/checksum.h"
+#include "runtime/console/services.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ uint32_t env_number(const char* name, uint32_t fallback) {
   const char* v = getenv(name);
   if (!v || !*v) return fallback;
   return (uint32_t)strtoul(v, nullptr, 0);
-}
-
-void put_u16(uint8_t* p, uint16_t v) {
-  p[0] = (uint8_t)v;
-  p[1] = (uint8_t)(v >> 8);
-}
-void put_u32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 
 bool write_file(const char* path, const void* data, size_t size) {
@@ -79,21 +72,6 @@ extern "C" void framedump_wram(uint32_t frame, const uint8_t* wram) {
   write_file(path, wram, FRAMEDUMP_WRAM_BYTES);
 }
 
-extern "C" void framedump_bmp_header(uint8_t out[54], int32_t width, int32_t height) {
-  memset(out, 0, 54);
-  const uint32_t image = (uint32_t)width * (uint32_t)height * 4;
-  out[0] = 'B';
-  out[1] = 'M';
-  put_u32(out + 2, image + 54);
-  put_u32(out + 10, 54);
-  put_u32(out + 14, 40);
-  put_u32(out + 18, (uint32_t)width);
-  put_u32(out + 22, (uint32_t)-height);  // negative: rows top to bottom
-  put_u16(out + 26, 1);
-  put_u16(out + 28, 32);
-  put_u32(out + 34, image);
-}
-
 extern "C" void framedump_picture(uint32_t frame, const uint32_t* pixels, int32_t pitch, int32_t width,
                                   int32_t height) {
   if (!g_fd.pixels || !pixels || width < 1 || width > 16384 || height < 1 || height > 16384 ||
@@ -104,7 +82,7 @@ extern "C" void framedump_picture(uint32_t frame, const uint32_t* pixels, int32_
   FILE* f = fopen(path, "wb");
   if (!f) return;
   uint8_t header[54];
-  framedump_bmp_header(header, width, height);
+  bmp_header(header, width, height);
   bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
   for (int32_t y = 0; ok && y < height; y++) {
     const uint8_t* row = (const uint8_t*)pixels + (size_t)y * (size_t)pitch;

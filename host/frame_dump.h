@@ -29,8 +29,6 @@ struct Ppu;
 void framedump_ppu(uint32_t frame, const struct Ppu* ppu);
 bool framedump_pixels_on(void);
 const char* framedump_directory(void);
-/* The 54-byte header of that BMP. */
-void framedump_bmp_header(uint8_t out[54], int32_t width, int32_t height);
 
 /* A state dump's base name must stay inside its folder: not empty, no "/"
  * and no "..". Prints the refusal when it does not. */

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "gpu/presenter.h"
 #include "host/capture.h"
 #include "host/frame_dump.h"
 #include "host/host_config.h"
@@ -25,6 +26,7 @@
 #include "host/output_sdl_renderer.h"
 #include "host/present.h"
 #include "host/present_state.h"
+#include "host/present_timing.h"
 #include "host/rom_id.h"
 #include "host/session_log.h"
 #include "host/text_util.h"
@@ -37,22 +39,36 @@ HostRuntime g_runtime;
 
 bool nonempty(const char* s) { return s && s[0]; }
 
-// The OpenGL presenter is not part of this build: its table fails to start,
-// which start-up answers with the SDL path (or, in capture mode, an error).
-bool gl_unavailable_init(SDL_Window*) { return false; }
-void gl_noop() {}
-bool gl_no_size(int32_t*, int32_t*) { return false; }
-void gl_no_buffer(int32_t, int32_t, uint32_t** pixels, int32_t* pitch) {
-  *pixels = nullptr;
-  *pitch = 0;
+// The presenter learns the picture's horizontal multiplier with each buffer
+// (2 while a hi-res pair is composed), so it fits half the buffer's width.
+void gl_acquire_with_divisor(int32_t width, int32_t height, uint32_t** pixels, int32_t* pitch) {
+  gl_set_width_divisor(g_picture.hmul);
+  gl_output_acquire_buffer(width, height, pixels, pitch);
 }
-void gl_output_install(OutputMethodOps* ops) {
-  ops->init = gl_unavailable_init;
-  ops->destroy = gl_noop;
-  ops->drawable_size = gl_no_size;
-  ops->acquire_buffer = gl_no_buffer;
-  ops->present = gl_noop;
-  ops->apply_settings = gl_noop;
+
+// The settings' VSync wish becomes the presenter's swap interval (none
+// while capturing) before it re-applies its settings.
+int32_t gl_swap_interval_wish() {
+  const int vsync = effective_vsync_mode();
+  return g_host.capture_mode ? 0 : vsync == 2 ? -1 : vsync;
+}
+void gl_apply_settings() {
+  gl_set_swap_interval(gl_swap_interval_wish());
+  gl_output_make_current();
+}
+
+void use_opengl_presenter() {
+  gl_output_install(&g_output_ops);
+  g_output_ops.acquire_buffer = gl_acquire_with_divisor;
+  g_output_ops.apply_settings = gl_apply_settings;
+  capture_read_back_hook_set(gl_request_capture_frame);
+  telemetry_gl_source_set(gl_query_info, gl_shader_preset_loaded);
+}
+
+void use_sdl_output() {
+  sdl_output_install(&g_output_ops);
+  capture_read_back_hook_set(nullptr);
+  telemetry_gl_source_set(nullptr, nullptr);
 }
 
 SDL_HitTestResult SDLCALL hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
@@ -167,6 +183,8 @@ int shutdown_sequence(const GameDescriptor* d) {
           "\"hires_compositions\":0}}\n",
           (unsigned long long)host_presentations());
   // 10-11: release in order.
+  if (g_runtime.coverage_bundle_end) g_runtime.coverage_bundle_end(g_host.frame_counter);
+  if (g_runtime.time_travel_stop) g_runtime.time_travel_stop();
   present_shutdown();
   if (g_host.audio_device) {
     audio_device_pause(true);
@@ -346,17 +364,21 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
            g_settings.fullscreen, g_settings.enable_audio ? 1 : 0, g_settings.audio_freq,
            g_settings.audio_samples);
   {
-    static PadGesture rewind_gesture, launcher_gesture;
-    load_pad_gesture(&rewind_gesture, g_settings.rewind_gesture, "Select+R3", "rewind", "RewindGesture");
+    static PadGesture launcher_gesture;
+    g_host.rewind_gesture.held = false;
+    load_pad_gesture(&g_host.rewind_gesture.gesture, g_settings.rewind_gesture, "Select+R3", "rewind",
+                     "RewindGesture");
     if (d->ingame_launcher)
       load_pad_gesture(&launcher_gesture, g_settings.launcher_gesture, "Select+L3", "launcher",
                        "LauncherGesture");
   }
 
-  // 15. Coverage capture is not part of this build; the values are taken so
-  // a later coverage module finds them where start-up leaves them.
+  // 15. Coverage capture: the command line's expose flag wins over the
+  // config's, and its capture value over CoverageCapture.
   if (opt.expose_coverage_mod) g_settings.expose_coverage_mod = true;
-  if (opt.coverage_capture >= 0) g_settings.coverage_capture = opt.coverage_capture;
+  if (g_runtime.coverage_configure)
+    g_runtime.coverage_configure(g_settings.expose_coverage_mod ? 1 : 0, g_settings.coverage_capture,
+                                 opt.coverage_capture);
 
   // 16.
   g_host.known_images = known_images_build(d, &g_host.known_image_count);
@@ -456,18 +478,19 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_settings.audio_channels = settings_audio_channels(&g_settings);
   g_settings.audio_samples = settings_audio_samples(&g_settings);
 
-  // 28.
-  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
-  SDL_SetMainReady();
-  bool sdl_ok;
+  // 28. Capture settles its output method and video driver first: SDL reads
+  // its own copy of the environment, so the driver also goes in as a hint.
   if (g_host.capture_mode) {
     renderer_select(renderer_requested_index());
-    capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL);
+    if (const char* driver = capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL))
+      SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, driver,
+                              strcmp(driver, "dummy") == 0 ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
     if (g_settings.output_method != HOST_OUTPUT_OPENGL) g_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
-    sdl_ok = SDL_Init(SDL_INIT_VIDEO);
-  } else {
-    sdl_ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
   }
+  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+  SDL_SetMainReady();
+  const bool sdl_ok = g_host.capture_mode ? SDL_Init(SDL_INIT_VIDEO)
+                                          : SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
   if (!sdl_ok) {
     host_log("SDL_Init FAILED: %s", SDL_GetError());
     printf("Failed to init SDL: %s\n", SDL_GetError());
@@ -498,13 +521,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!g_host.capture_mode) renderer_select(renderer_requested_index());
   g_host.output_method = g_settings.output_method;
   if (g_host.output_method == HOST_OUTPUT_OPENGL) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    // The presenter's install sets the core-profile 3.3 attributes.
     g_host.window_flags |= HOST_WINDOW_OPENGL;
-    gl_output_install(&g_output_ops);
+    gl_set_swap_interval(gl_swap_interval_wish());
+    use_opengl_presenter();
   } else {
-    sdl_output_install(&g_output_ops);
+    use_sdl_output();
   }
 
   // 32.
@@ -550,13 +572,28 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     const bool ok = g_runtime.init && g_runtime.init(g_host.rom_bytes, g_host.rom_size);
     host_log("SnesInit: %s", ok ? "ok" : "FAILED");
     if (!ok) host_fatal("unable to load rom");
+    // The load has said which chip is missing; a capture of such an image
+    // would only record garbage.
+    const char* missing = g_runtime.missing_coprocessor ? g_runtime.missing_coprocessor() : nullptr;
+    if (missing && g_host.capture_mode) {
+      host_log("capture: the image needs the %s coprocessor, which this build lacks", missing);
+      capture_finish();
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
   }
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);
 
-  // 36. No mods, no coverage bundle, no run-ahead in this build.
+  // 36. No mods in this build.
+  if (d->coverage_bundle_wanted && d->coverage_bundle_wanted()) {
+    const bool opened = g_runtime.coverage_bundle_begin && g_runtime.coverage_bundle_begin(d->game_info);
+    if (!opened) host_fatal("Unable to create the coverage capture folder");
+  }
   if (d->after_init) d->after_init();
   frame_blend_apply();
+  if (g_runtime.time_travel_start) g_runtime.time_travel_start(d);
 
   // 37.
   SDL_Window* window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
@@ -565,7 +602,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     g_host.window_flags &= ~HOST_WINDOW_OPENGL;
     g_host.output_method = HOST_OUTPUT_SDL;
     g_settings.output_method = HOST_OUTPUT_SDL;
-    sdl_output_install(&g_output_ops);
+    use_sdl_output();
     window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
                               (SDL_WindowFlags)g_host.window_flags);
   }
@@ -596,7 +633,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
                               (SDL_WindowFlags)g_host.window_flags);
     g_host.output_method = HOST_OUTPUT_SDL;
     g_settings.output_method = HOST_OUTPUT_SDL;
-    sdl_output_install(&g_output_ops);
+    use_sdl_output();
     if (!window || !g_output_ops.init(window)) {
       host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
       fflush(stdout);

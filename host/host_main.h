@@ -45,6 +45,19 @@ typedef struct HostRuntime {
    * present step. */
   const HostLoopMachine* machine;
   const PresentSource* present_source;
+  /* The coprocessor the loaded image needs and this build lacks, or null. */
+  const char* (*missing_coprocessor)(void);
+  /* Coverage capture: its settings (expose, config and launch values, -1
+   * unset), and the normal-play bundle named after the game's id and save
+   * prefix, opened after SnesInit (true when opened) and closed at shutdown
+   * with the frame count. */
+  void (*coverage_configure)(int expose, int config_value, int launch_value);
+  bool (*coverage_bundle_begin)(const struct GameOps* game_info);
+  void (*coverage_bundle_end)(uint32_t frames);
+  /* Run-ahead and rewind: set up after the machine exists, released at
+   * shutdown. */
+  void (*time_travel_start)(const GameDescriptor* descriptor);
+  void (*time_travel_stop)(void);
 } HostRuntime;
 
 void host_runtime_set(const HostRuntime* runtime);

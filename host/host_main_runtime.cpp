@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "gpu/presenter.h"
 #include "host/capture.h"
 #include "host/commands.h"
 #include "host/crash_source_exec.h"
@@ -17,23 +18,29 @@
 #include "host/modal.h"
 #include "host/present.h"
 #include "host/player_view.h"
+#include "host/rewind_request.h"
 #include "host/present_state.h"
 #include "host/state_dump.h"
 #include "host/hud.h"
 #include "host/save_menu.h"
 #include "host/save_menu_host.h"
 #include "host/selftest.h"
+#include "host/time_travel_host.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
+#include "runtime/console/cart.h"
 #include "runtime/console/input.h"
+#include "runtime/console/mmio.h"
 #include "runtime/console/ppu.h"
 #include "runtime/console/run_frame.h"
 #include "runtime/console/saves.h"
 #include "runtime/console/savestate.h"
+#include "runtime/console/services.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/bridge.h"
+#include "runtime/exec/coverage.h"
 #include "runtime/exec/game_ops.h"
 #include "runtime/exec/init.h"
 
@@ -71,6 +78,8 @@ bool init(const uint8_t* image, uint64_t size) {
   ppu_set_draw_enabled(1);
   return true;
 }
+
+const char* missing_coprocessor() { return g_snes ? cart_missing_coprocessor(g_snes->cart) : nullptr; }
 
 void renderer_flags(uint32_t flags) {
   g_render_flags = flags;
@@ -110,11 +119,16 @@ void seats_apply() {
   }
 }
 
-void machine_run_frame(uint32_t input) {
-  ppu_set_draw_enabled(!g_render_skip.load(std::memory_order_relaxed));
+// A field without the drawing switch: run-ahead sets drawing per frame.
+void machine_run_frame_only(uint32_t input) {
   seats_apply();
   run_frame(input);
   g_seat_ports.store(input_pad_count(), std::memory_order_relaxed);
+}
+
+void machine_run_frame(uint32_t input) {
+  ppu_set_draw_enabled(!g_render_skip.load(std::memory_order_relaxed));
+  machine_run_frame_only(input);
 }
 
 size_t machine_audio_pull(int16_t* stereo, size_t frames, int32_t) {
@@ -135,14 +149,32 @@ const uint32_t* source_picture(int32_t* pitch) {
   return g_picture_buf;
 }
 
+// The PPU's own picture goes through the runtime's copy-and-dump, which
+// writes the BMP dumps of QUILLON_FRAME_BMP*; other sizes are copied as the
+// rows stand.
+void source_copy_picture(uint32_t* destination, int32_t pitch, int32_t width, int32_t height) {
+  if (width == 256 && height > 0 && height <= 240) {
+    frame_copy_and_dump(destination, pitch, g_picture_buf, width, height);
+    return;
+  }
+  for (int32_t y = 0; y < height && y < 240; y++)
+    memcpy((uint8_t*)destination + (size_t)y * (size_t)pitch, g_picture_buf + (size_t)y * 256,
+           (size_t)(width < 256 ? width : 256) * 4);
+}
+
+bool bundle_begin(const GameOps* info) {
+  return info && coverage_bundle_begin(info->id ? info->id : "", info->save_prefix ? info->save_prefix : "") != 0;
+}
+
 uint32_t source_frame_counter() { return (uint32_t)runtime_frame_number(); }
 
 const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
 
-// An epoch change needs nothing of the machine here: the loop clears the
-// audio stream, and no HD line capture or rewind exists yet.
-const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32, nullptr};
-const PresentSource kSource = {source_picture, nullptr, nullptr, source_frame_counter, source_ppu};
+// An epoch change (the loop clears the audio stream itself) starts a fresh
+// rewind ring; no HD line capture exists yet.
+const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32,
+                                  time_travel_host_epoch_changed};
+const PresentSource kSource = {source_picture, source_copy_picture, nullptr, source_frame_counter, source_ppu};
 
 void seat_set(int seat, uint16_t word) {
   if (seat >= 0 && seat < 8) g_seat_words[seat].store(kSeatNew | word, std::memory_order_release);
@@ -181,8 +213,11 @@ uint32_t command_frame() { return (uint32_t)runtime_frame_number(); }
 int command_dump(const char* directory, const char* name, uint32_t frame) {
   return state_dump(directory, name, g_picture_buf, 256 * 4, 0, 224, frame);
 }
-const CommandMachineOps kCommandMachine = {command_slot, command_reset, timeline_changed, command_wram,
-                                           command_frame, command_dump, nullptr, fps_display_toggle, nullptr};
+bool command_speculating() { return speculation_active(); }
+const CommandMachineOps kCommandMachine = {command_slot,       command_reset,       timeline_changed,
+                                           command_wram,       command_frame,       command_dump,
+                                           gl_request_screenshot, fps_display_toggle,  nullptr,
+                                           time_travel_host_run_ahead_set, command_speculating};
 
 void loop_key_binding(const SDL_Event* event) { key_event_route(event); }
 void loop_command(int action) { command_dispatch(action, true); }
@@ -260,6 +295,12 @@ extern "C" void host_runtime_use_machine(void) {
   rt.audio_output_rate = output_rate;
   rt.machine = &kMachine;
   rt.present_source = &kSource;
+  rt.missing_coprocessor = missing_coprocessor;
+  rt.coverage_configure = coverage_configure;
+  rt.coverage_bundle_begin = bundle_begin;
+  rt.coverage_bundle_end = coverage_bundle_end;
+  rt.time_travel_start = time_travel_host_start;
+  rt.time_travel_stop = time_travel_host_stop;
   host_runtime_set(&rt);
 
   HostCrashSource crash;
@@ -283,9 +324,12 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops.game_menu_command = loop_game_menu;
   command_machine_ops_set(&kCommandMachine);
   commands_install();
+  rewind_request_install();
   modal_host_ops_set(&kModalHost);
   use_overlays();
   use_pad_selftest();
+  // Run-ahead's fields are the host's own (players 3-8 and the port count).
+  time_travel_host_install(&g_loop_ops, machine_run_frame_only, g_picture_buf, 256, 224);
   host_loop_ops_set(&g_loop_ops);
   pad_seat_sink_set(&kSeats);
   guest_worker_ops_set(&kWorker);

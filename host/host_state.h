@@ -13,6 +13,7 @@
 
 #include "host/capture_loop.h"
 #include "host/game_descriptor.h"
+#include "host/host_input.h"
 #include "host/host_options.h"
 
 #ifdef __cplusplus
@@ -116,6 +117,10 @@ typedef struct HostState {
   char restart_rom[1024];
   bool restart_resume;
   char restart_resume_path[1024];
+
+  /* The RewindGesture ([Controller] RewindGesture, loaded at start-up) and
+   * whether it is being held; the rewind request tests it every pass. */
+  PadGestureState rewind_gesture;
 
   /* Exit-status flags read at the end (the capture error is capture_failed()). */
   bool script_failed;

@@ -42,6 +42,7 @@ bool g_turbo = false;
 bool g_render_skip = false;
 uint64_t g_presentations = 0;
 uint32_t g_frame = 0;
+uint32_t g_epoch = 0;
 HostLoopOps g_ops = {};
 void (*g_pass_hook)(uint32_t) = nullptr;
 uint32_t g_max_passes = 0;
@@ -241,6 +242,10 @@ void run_fields_inline(uint32_t input, int n, bool* ran_ahead) {
 }  // namespace
 
 extern "C" void host_resync_request(void) { g_resync = true; }
+extern "C" void host_epoch_remember(void) {
+  const HostLoopMachine* m = g_host.machine;
+  g_epoch = m && m->epoch ? m->epoch() : 0;
+}
 extern "C" void host_main_loop_stop(const char* reason) {
   g_running = false;
   if (reason) g_reason = reason;
@@ -289,12 +294,13 @@ extern "C" int host_main_loop(void) {
   bool prev_paused = true;
   const double loop_start = wall_seconds();
   frame_pacer_reset(&g_pacer, loop_start, grate, display_rate);
-  uint32_t epoch = m && m->epoch ? m->epoch() : 0;
+  g_epoch = m && m->epoch ? m->epoch() : 0;
   int last_n = 1;
   const char* demo = host_env("VOLUME_DEMO");
   const long volume_demo = demo && *demo ? strtol(demo, nullptr, 10) : -1;
   bool volume_demo_done = false;
   uint32_t prev_menu_combo = 0;
+  bool rewind_pending = false;
   double last_sample = loop_start, last_sample_cpu = thread_cpu_seconds();
   if (telemetry_active()) telemetry_emit(TELEMETRY_LOOP_START, 0, nullptr, loop_start, 0, -1, -1);
 
@@ -317,10 +323,10 @@ extern "C" int host_main_loop(void) {
     // 2. A reset or state load.
     if (m && m->epoch) {
       const uint32_t e = m->epoch();
-      if (e != epoch) {
+      if (e != g_epoch) {
         if (audio_open()) audio_stream_clear();
         if (m->epoch_changed) m->epoch_changed();
-        epoch = e;
+        g_epoch = e;
       }
     }
     // 3.
@@ -353,7 +359,10 @@ extern "C" int host_main_loop(void) {
     const RewindOps* rw = rewind_ops();
     bool want_menu = menu->requested && menu->requested();
     if (menu->pad_shortcut && menu->pad_shortcut()) want_menu = true;
-    const bool want_rewind = rw->requested && rw->requested();
+    // A request stays pending over passes that only wait for the deadline,
+    // until the pass that runs the field takes it.
+    if (rw->requested && rw->requested()) rewind_pending = true;
+    const bool want_rewind = rewind_pending;
     const GameMenuOps* gm = d ? d->game_menu : nullptr;
     bool want_game_menu = g_ops.game_menu_command && g_ops.game_menu_command();
 
@@ -427,8 +436,11 @@ extern "C" int host_main_loop(void) {
       g_ops.selftest_browser(g_frame);
     else
       overlay_selftest_browser_step(g_frame);
-    if (want_rewind && !rewind_is_active() && !save_menu_is_open()) {
-      if (rw->enter && rw->enter()) filmstrip_modal();
+    // Without a ring, or with fewer than two snapshots, the request does
+    // nothing and the field runs.
+    rewind_pending = false;
+    if (want_rewind && !rewind_is_active() && !save_menu_is_open() && rw->enter && rw->enter()) {
+      filmstrip_modal();
       continue;
     }
     if (menu->pad) menu->pad(pad, SDL_GetTicks());
@@ -511,7 +523,10 @@ extern "C" int host_main_loop(void) {
     g_host.frame_counter = g_frame;
     g_host_field_counter = g_frame;
     const StageMark raster_mark = stage_begin();
-    if (headless && capture_active()) capture_audio();
+    if (headless && capture_active()) {
+      capture_read_back_request(g_frame);
+      capture_audio();
+    }
     if (d && d->on_frame_stats) {
       const double t = wall_seconds();
       const FrameStats stats = {g_frame, t - loop_start, t - frame_start, g_host.audio_rate};

@@ -21,6 +21,10 @@ int host_main_loop(void);
  * a state load, closing a modal screen). */
 void host_resync_request(void);
 
+/* Takes the machine epoch afresh, so a load the film strip made itself does
+ * not count as a timeline change that empties the rewind ring. */
+void host_epoch_remember(void);
+
 /* Stops the loop with this exit reason (modal screens, commands). */
 void host_main_loop_stop(const char* reason);
 bool host_main_loop_running(void);

@@ -163,7 +163,10 @@ extern "C" uint32_t filmstrip_modal(void) {
     pump_sleep();
   }
   modal_close();
-  if (g_host_ops.epoch_remember) g_host_ops.epoch_remember();
+  if (g_host_ops.epoch_remember)
+    g_host_ops.epoch_remember();
+  else
+    host_epoch_remember();
   host_log("rewind filmstrip CLOSED after %u pumps - guest resuming", pumps);
   run_timeline_changed();
   return pumps;

@@ -430,6 +430,7 @@ extern "C" void alpha_blit_scaled(uint32_t* dst, int32_t dst_pitch, int32_t dst_
 }
 
 extern "C" void modal_overlay_sources_set(const ModalOverlaySources* s) { g_modal_sources = s ? *s : ModalOverlaySources{}; }
+extern "C" const ModalOverlaySources* modal_overlay_sources(void) { return &g_modal_sources; }
 
 extern "C" void modal_overlay_present(void) {
   const GameDescriptor* d = host_descriptor();

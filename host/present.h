@@ -139,6 +139,7 @@ typedef struct ModalOverlaySources {
   bool (*filmstrip)(ModalOverlay* out);
 } ModalOverlaySources;
 void modal_overlay_sources_set(const ModalOverlaySources* sources);
+const ModalOverlaySources* modal_overlay_sources(void);
 void modal_overlay_present(void);
 
 #ifdef __cplusplus

@@ -135,6 +135,16 @@ extern "C" void stage_end(int index, StageMark begin) {
   }
 }
 
+namespace {
+TelemetryGlQuery g_gl_query = nullptr;
+bool (*g_gl_shader_loaded)(void) = nullptr;
+}  // namespace
+
+extern "C" void telemetry_gl_source_set(TelemetryGlQuery query, bool (*shader_loaded)(void)) {
+  g_gl_query = query;
+  g_gl_shader_loaded = shader_loaded;
+}
+
 extern "C" void telemetry_emit(uint32_t kind, uint32_t index, const char* note, double time,
                                double duration, double cpu, double extra) {
   const GameDescriptor* d = host_descriptor();
@@ -186,6 +196,15 @@ extern "C" void telemetry_emit(uint32_t kind, uint32_t index, const char* note, 
   e.output_name = g_host.output_method == HOST_OUTPUT_OPENGL       ? "OpenGL"
                   : g_host.output_method == HOST_OUTPUT_SDL_SOFTWARE ? "SDL software"
                                                                      : "SDL";
+  if (g_host.output_method == HOST_OUTPUT_OPENGL) {
+    e.shader_loaded = g_gl_shader_loaded && g_gl_shader_loaded() ? 1 : 0;
+    TelemetryGlStart& b = e.gl_start;
+    if (kind == TELEMETRY_LOOP_START && g_gl_query &&
+        g_gl_query(&b.renderer, &b.vendor, &b.version, &b.swap_interval))
+      b.valid = 1;
+    else
+      b = TelemetryGlStart{};
+  }
   d->telemetry_sink(&e);
 }
 

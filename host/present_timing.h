@@ -40,6 +40,16 @@ enum {
   TELEMETRY_LOOP_END = 4,
 };
 
+/* The OpenGL presenter's start information in the loop-start event; empty
+ * (all zero) without the presenter. */
+typedef struct TelemetryGlStart {
+  const char* renderer;
+  const char* vendor;
+  const char* version;
+  int32_t swap_interval;
+  int32_t valid;
+} TelemetryGlStart;
+
 /* What the title's telemetry sink receives (184 bytes, zero-filled). */
 typedef struct HostTelemetryEvent {
   uint32_t kind;
@@ -65,7 +75,7 @@ typedef struct HostTelemetryEvent {
   uint32_t pad_buttons;
   const char* output_name;
   const char* note;
-  uint8_t gl_start[32];
+  TelemetryGlStart gl_start;
   const void* gl_frame;
 } HostTelemetryEvent;
 typedef HostTelemetryEvent PresentationEvent;
@@ -112,6 +122,10 @@ typedef struct TelemetryContext {
 extern TelemetryContext g_telemetry_ctx;
 
 bool telemetry_active(void);
+/* The OpenGL presenter's queries for its blocks of the event (null: none). */
+typedef bool (*TelemetryGlQuery)(const char** renderer, const char** vendor, const char** version,
+                                 int32_t* swap_interval);
+void telemetry_gl_source_set(TelemetryGlQuery query, bool (*shader_loaded)(void));
 void telemetry_emit(uint32_t kind, uint32_t index, const char* note, double time, double duration,
                     double cpu, double extra);
 

@@ -11,7 +11,7 @@ packages=(
   cc65
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
-  xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libglx-dev mesa-utils
+  xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libglx-dev mesa-utils libepoxy-dev
   libfreetype-dev libharfbuzz-dev libstb-dev
   # For building SDL3 and Dear ImGui from Debian's source packages.
   dpkg-dev xz-utils debian-archive-keyring gpgv

@@ -1,5 +1,6 @@
-/* The presenter's scaling switches the title sets at start-up. Until the GPU
- * presenter exists these are stubs that only keep the last value. */
+/* The presenter's scaling switches the title sets at start-up. The title's
+ * own tests link these stand-ins, which only keep the last value; the
+ * program links the OpenGL presenter's (gpu/presenter.h). */
 #ifndef QUILLON_TITLE_GL_STUBS_H
 #define QUILLON_TITLE_GL_STUBS_H
 

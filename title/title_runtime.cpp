@@ -10,8 +10,7 @@
 
 namespace {
 
-// TV mode also asks the presenter for whole-number scaling (a stand-in until
-// the GPU presenter exists).
+// TV mode also asks the presenter for whole-number scaling.
 void tv_mode(bool on) {
   tv_mode_set(on);
   gl_set_whole_pixel_scaling(on);

@@ -142,6 +142,31 @@ static void fir_cache_rebuild(Dsp* d);
 
 static inline uint16_t rate(uint8_t index) { return dsp_rate_period[index & 31]; }
 
+/* ADSR1, ADSR2 or GAIN (r = 5, 6, 7) into the voice's envelope fields. */
+static void decode_envelope_register(DspVoice* voice, unsigned r, uint8_t value) {
+  switch (r) {
+    case 0x5:
+      voice->attack_period = rate((uint8_t)(2 * (value & 15) + 1));
+      voice->decay_period = rate((uint8_t)(2 * ((value >> 4) & 7) + 16));
+      voice->use_gain = !(value & 0x80);
+      break;
+    case 0x6:
+      voice->sustain_period = rate(value & 31);
+      voice->sustain_level = (uint16_t)(((value >> 5) + 1) * 256);
+      break;
+    case 0x7:
+      voice->direct_gain = !(value & 0x80);
+      if (value & 0x80) {
+        voice->gain_shape = (value >> 5) & 3;
+        voice->gain_period = rate(value & 31);
+      } else {
+        voice->direct_gain_level = (uint16_t)((value & 127) * 16);
+      }
+      break;
+    default: break;
+  }
+}
+
 /* The interpolation table regrouped by phase: the four weights of phase i
  * (G[255 - i], G[511 - i], G[256 + i], G[i]) side by side. */
 static int16_t gauss_by_phase[256][4];
@@ -182,6 +207,10 @@ void dsp_reset(Dsp* d) {
   memset(d->registers, 0, sizeof d->registers);
   d->registers[0x7C] = 0xFF;
   memset(d->voices, 0, sizeof d->voices);
+  /* The voices' envelope fields say what the zeroed registers mean: GAIN
+   * mode with a direct level of 0, ADSR rates and sustain level of 0. */
+  for (int v = 0; v < 8; ++v)
+    for (unsigned r = 0x5; r <= 0x7; ++r) decode_envelope_register(&d->voices[v], r, d->registers[v * 16 + r]);
   DspNativeGlobals* g = &d->g;
   memset(g, 0, sizeof *g);
   g->mute = 1;
@@ -226,23 +255,8 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
     case 0x3: voice->pitch = (uint16_t)(((value & 0x3F) << 8) | (voice->pitch & 0xFF)); break;
     case 0x4: voice->srcn = value; break;
     case 0x5:
-      voice->attack_period = rate((uint8_t)(2 * (value & 15) + 1));
-      voice->decay_period = rate((uint8_t)(2 * ((value >> 4) & 7) + 16));
-      voice->use_gain = !(value & 0x80);
-      break;
     case 0x6:
-      voice->sustain_period = rate(value & 31);
-      voice->sustain_level = (uint16_t)(((value >> 5) + 1) * 256);
-      break;
-    case 0x7:
-      voice->direct_gain = !(value & 0x80);
-      if (value & 0x80) {
-        voice->gain_shape = (value >> 5) & 3;
-        voice->gain_period = rate(value & 31);
-      } else {
-        voice->direct_gain_level = (uint16_t)((value & 127) * 16);
-      }
-      break;
+    case 0x7: decode_envelope_register(voice, reg & 15, value); break;
     case 0xF:
       g->fir[v] = (int8_t)value;
       fir_cache_rebuild(d);

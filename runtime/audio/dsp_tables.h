@@ -13,7 +13,7 @@ extern const uint16_t dsp_rate_period[32];
  * family 536; indexes 30 and 31 use 0. */
 extern const uint16_t dsp_rate_offset[32];
 
-/* The 512-entry interpolation table (see dsp_tables.cpp for its origin). */
+/* The chip's 512-entry interpolation table (see dsp_tables.cpp for its source). */
 extern const int16_t* dsp_gauss_table(void);
 
 /* Offset of a period as stored in a voice record (periods are unique per

@@ -19,6 +19,11 @@ extern "C" {
 uint32_t crc32_update(uint32_t crc, const void* data, size_t length);
 /* The finished checksum: NOT crc32_update(NOT 0, ...); equal to zlib's crc32. */
 uint32_t crc32_buffer(const void* data, size_t length);
+/* 1 while long inputs take the carry-less multiply path (the CPU has it and
+ * the tables are not forced). */
+int crc32_folding_active(void);
+/* Test seam: 1 makes every input take the table path. */
+void crc32_force_tables(int on);
 
 /* ---- SHA-1 (FIPS 180-4), digest big-endian ------------------------------ */
 

@@ -1,7 +1,12 @@
-// CRC-32 with the slicing-by-8 method over tables fixed at compile time.
+// CRC-32: carry-less multiplication folding 64 bytes a round where the CPU
+// has it (chosen at run time), else slicing-by-8 over tables fixed at
+// compile time; short inputs and the tail of long ones take the tables.
 #include "runtime/checksum/checksum.h"
 
+#include <immintrin.h>
+
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -30,10 +35,7 @@ inline uint32_t load_le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-}  // namespace
-
-extern "C" uint32_t crc32_update(uint32_t crc, const void* data, size_t length) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
+uint32_t crc32_tables(uint32_t crc, const uint8_t* p, size_t length) {
   const auto& t = kTables;
   while (length >= 8) {
     uint32_t lo = crc ^ load_le32(p);
@@ -45,6 +47,70 @@ extern "C" uint32_t crc32_update(uint32_t crc, const void* data, size_t length) 
   }
   while (length--) crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
   return crc;
+}
+
+// Folding constants of the reflected polynomial: x^(k) mod P for the fold
+// distances of 512 and 128 bits and the 64-to-32-bit step, then P and the
+// Barrett quotient, each as bit-reflected 33-bit values.
+#define CRC_TARGET __attribute__((target("pclmul,sse2")))
+
+CRC_TARGET inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// The raw register over a whole number of 16-byte blocks, at least four.
+CRC_TARGET uint32_t crc32_folded(uint32_t crc, const uint8_t* p, size_t blocks) {
+  const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596ll, 0x154442bd4ll);
+  const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009ell, 0x1751997d0ll);
+  const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124ll);
+  const __m128i poly = _mm_set_epi64x(0x1f7011641ll, 0x1db710641ll);
+  const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+  auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+  __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128((int)crc));
+  __m128i x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
+  p += 64;
+  blocks -= 4;
+  for (; blocks >= 4; blocks -= 4, p += 64) {
+    x0 = fold(x0, k1k2, load(p));
+    x1 = fold(x1, k1k2, load(p + 16));
+    x2 = fold(x2, k1k2, load(p + 32));
+    x3 = fold(x3, k1k2, load(p + 48));
+  }
+  // Four lanes into one, then the remaining blocks one at a time.
+  x1 = fold(x0, k3k4, x1);
+  x2 = fold(x1, k3k4, x2);
+  __m128i x = fold(x2, k3k4, x3);
+  for (; blocks > 0; blocks--, p += 16) x = fold(x, k3k4, load(p));
+  // 128 bits to 64 (with 32 zero bits appended), 64 to 32, then Barrett.
+  x = _mm_xor_si128(_mm_clmulepi64_si128(x, k3k4, 0x10), _mm_srli_si128(x, 8));
+  x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, mask32), k5, 0x00), _mm_srli_si128(x, 4));
+  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), poly, 0x10);
+  t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), poly, 0x00);
+  return (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(_mm_xor_si128(x, t), 4));
+}
+
+bool cpu_folds() {
+  static const bool yes = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+  return yes;
+}
+
+std::atomic<bool> g_tables_only{false};
+
+}  // namespace
+
+extern "C" void crc32_force_tables(int on) { g_tables_only.store(on != 0, std::memory_order_relaxed); }
+
+extern "C" int crc32_folding_active(void) { return cpu_folds() && !g_tables_only.load(std::memory_order_relaxed); }
+
+extern "C" uint32_t crc32_update(uint32_t crc, const void* data, size_t length) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  if (length >= 64 && crc32_folding_active()) {
+    const size_t blocks = length / 16;
+    crc = crc32_folded(crc, p, blocks);
+    p += blocks * 16;
+    length -= blocks * 16;
+  }
+  return crc32_tables(crc, p, length);
 }
 
 extern "C" uint32_t crc32_buffer(const void* data, size_t length) {

@@ -144,7 +144,7 @@ int64_t apu_spc_time(int64_t k) {
 }
 
 uint64_t apu_anchored_target(void) {
-  uint64_t clock = overclock_compress_clock(console_cpu()->master);
+  uint64_t clock = overclock_map(console_cpu()->master);
   if (g_frame_paced) {
     uint64_t e = clock > g_paced_start_clock ? clock - g_paced_start_clock : 0;
     return e * APU_FRAME_CYCLES / SNES_FRAME_CLOCKS + g_paced_start_target;
@@ -191,6 +191,7 @@ void apu_touch(void) {
 
 void apu_port_log(char kind, uint16_t address, uint8_t value) {
   if (address < 0x2140 || address > 0x2143 || !apu_knobs()->port_log) return;
+  apu_sync_flush();
   Apu* apu = machine_apu();
   uint64_t t;
   if (apu_master_clock_mode() || g_anchored) t = g_recorded_target;
@@ -233,6 +234,7 @@ void apu_port_sync(void) {
   Snes* s = g_snes;
   Apu* apu = machine_apu();
   if (!s || !apu) return;
+  apu_sync_flush();
   if (apu_master_clock_mode()) {
     SyncKnobs* kn = knobs();
     uint64_t master = console_cpu()->master;
@@ -279,6 +281,7 @@ void apu_port_write(uint16_t address, uint8_t value) {
   Apu* apu = machine_apu();
   if (!s || !apu) return;
   uint8_t port = (uint8_t)(address & 3);
+  apu_sync_flush();
   global_lock();
   if (apu_master_clock_mode()) {
     audio_stats_cpu_port_write(port, value);
@@ -306,6 +309,66 @@ void apu_port_write(uint16_t address, uint8_t value) {
   }
   apu_port_log('W', address, value);
   global_unlock();
+}
+
+/* ---- deferred catch-up ---- */
+
+static Apu* g_owed_apu; /* null: nothing owed */
+static uint64_t g_owed_to;
+static bool g_deferral_off;
+
+void apu_sync_set_deferral(bool on) {
+  apu_sync_flush();
+  g_deferral_off = !on;
+}
+
+void apu_sync_flush(void) {
+  Apu* owed = g_owed_apu;
+  if (!owed) return;
+  g_owed_apu = NULL;
+  Apu* apu = machine_apu();
+  if (apu != owed || apu->counter >= g_owed_to) return;
+  global_lock();
+  audio_stats_set_producer(1);
+  run_guest_chunks(apu, g_owed_to, UINT64_MAX);
+  audio_stats_set_producer(0);
+  global_unlock();
+}
+
+bool apu_sync_defer(uint64_t master_clocks) {
+  Snes* s = g_snes;
+  Apu* apu = machine_apu();
+  if (g_deferral_off || !s || !apu || !g_anchored || console_settings()->apu_master_clock ||
+      apu_master_clock_mode())
+    return false;
+  if (g_owed_apu != apu) g_owed_apu = NULL;
+  uint64_t to = g_owed_apu ? g_owed_to : apu->counter;
+  /* The credit and its run, as snes_run_apu_pending makes them. */
+  snes_credit_apu_clocks(s, master_clocks);
+  to += snes_take_apu_pending(s);
+  /* The anchored port sync: up to the CPU's instant, within its budget. */
+  uint64_t target = apu_anchored_target();
+  if (target > to && target - to > APU_SYNC_GUEST_BUDGET) {
+    g_owed_apu = apu;
+    g_owed_to = to;
+    global_lock();
+    apu_port_sync();
+    global_unlock();
+    return true;
+  }
+  g_recorded_target = target;
+  uint64_t ran = 0;
+  if (to < target) {
+    ran = target - to;
+    to = target;
+  }
+  audio_stats_sync_clocks(0, ran);
+  if (to > apu->counter) {
+    g_owed_apu = apu;
+    g_owed_to = to;
+    if (to - apu->counter >= APU_OWED_BOUND) apu_sync_flush();
+  }
+  return true;
 }
 
 /* ---- frames ---- */
@@ -339,6 +402,7 @@ static void paced_end_target(void) {
 void apu_frame_boundary_sync(int32_t frame_counter) {
   Apu* apu = machine_apu();
   if (!apu || speculation_active()) return;
+  apu_sync_flush();
   global_lock();
   if (apu_master_clock_mode()) {
     if (g_frame_paced) paced_end_target();
@@ -361,6 +425,7 @@ void apu_frame_boundary_sync(int32_t frame_counter) {
 }
 
 void apu_timing_reset(void) {
+  apu_sync_flush();
   uint64_t m = console_cpu()->master;
   g_anchored = false;
   g_paced_start_clock = g_paced_start_target = g_paced_end_target = g_paced_credited = 0;
@@ -435,6 +500,7 @@ int spc_upload_hle(const SpcUploadDesc* desc, bool reset_registers, bool handsha
   uint32_t stream = (uint32_t)s->wram[pa] | (uint32_t)s->wram[(pa + 1) & 0x1FFFF] << 8 |
                     (uint32_t)s->wram[(pa + 2) & 0x1FFFF] << 16;
   int ok = 1;
+  apu_sync_flush();
   global_lock();
   if (!apu_port_queue_drain(apu, APU_SYNC_MASTER_BUDGET))
     fprintf(stderr, "[apu] queued port events did not reach upload boundary\n");

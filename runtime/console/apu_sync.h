@@ -45,6 +45,21 @@ void apu_touch(void);
 /* "[pl]" line of a CPU port access (QUILLON_PORT_LOG; $2140-$2143 only). */
 void apu_port_log(char kind, uint16_t address, uint8_t value);
 
+/* Deferred catch-up of the bridge. Between two port accesses the SPC700
+ * sees nothing of the CPU, so a catch-up there only has to be booked: the
+ * cycles it would run (its pending credit and its anchored port sync, with
+ * the same arithmetic and statistics) move the APU's owed counter, and the
+ * APU runs to it when anything can observe it: a port access, the frame
+ * boundary, a state, a reset, or a lag of APU_OWED_BOUND cycles.
+ * apu_sync_defer returns false where the catch-up cannot be booked (master
+ * clock mode, clock not anchored, deferral off); the caller then catches up
+ * at once. */
+#define APU_OWED_BOUND 2048u
+bool apu_sync_defer(uint64_t master_clocks);
+void apu_sync_flush(void);
+/* Test seam: false books nothing (every catch-up runs at once). */
+void apu_sync_set_deferral(bool on);
+
 /* Frame-paced APU mode (on for this title). */
 void apu_frame_paced_enable(bool on);
 bool apu_frame_paced(void);

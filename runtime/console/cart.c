@@ -155,7 +155,24 @@ int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
   cart_load(snes->cart, kind, rom, size, sram);
   free(rom);
   snes->cart->romLoaded = length;
+  const char* missing = cart_missing_coprocessor(snes->cart);
+  if (missing)
+    printf("Warning! This image needs the %s coprocessor, which this build lacks; it cannot run.\n",
+           missing);
   return 1;
+}
+
+const char* cart_missing_coprocessor(const Cart* c) {
+  if (!c) return NULL;
+  switch (c->kind) {
+    case CART_SUPERFX: return c->gsu ? NULL : "SuperFX (GSU)";
+    case CART_CX4: return c->cx4 ? NULL : "Cx4";
+    case CART_DSP1:
+    case CART_DSP1_HIROM: return c->dsp1 ? NULL : "DSP-1";
+    case CART_SA1: return c->sa1 ? NULL : "SA-1";
+    case CART_SDD1: return c->sdd1 ? NULL : "S-DD1";
+    default: return NULL;
+  }
 }
 
 Cart* cart_create(Snes* owner) {

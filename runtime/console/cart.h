@@ -71,6 +71,9 @@ typedef struct CartHeader {
 const char* cart_type_name(unsigned kind);
 
 int snes_load(Snes* snes, const uint8_t* image, uint32_t length);
+/* The coprocessor the board needs and this build lacks ("SuperFX (GSU)",
+ * "Cx4", "DSP-1", "SA-1", "S-DD1"), or null. */
+const char* cart_missing_coprocessor(const Cart* cart);
 void snes_score_header(const uint8_t* image, uint32_t length, uint32_t place, CartHeader* out);
 
 Cart* cart_create(Snes* owner);

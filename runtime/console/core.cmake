@@ -12,9 +12,17 @@ add_library(quillon_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/hdma_walker.c
   ${CMAKE_CURRENT_LIST_DIR}/journal.c
   ${CMAKE_CURRENT_LIST_DIR}/journal_render.c
-  ${CMAKE_CURRENT_LIST_DIR}/console_settings.c)
+  ${CMAKE_CURRENT_LIST_DIR}/console_settings.c
+  ${CMAKE_CURRENT_LIST_DIR}/services_overclock.c
+  ${CMAKE_CURRENT_LIST_DIR}/services_observers.c
+  ${CMAKE_CURRENT_LIST_DIR}/services_dsp_capture.c
+  ${CMAKE_CURRENT_LIST_DIR}/services_frame.c)
 target_include_directories(quillon_console PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio quillon_ppu)
+target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio quillon_ppu quillon_bmp)
+
+# The one BMP writer, shared with the host's frame dump.
+add_library(quillon_bmp STATIC ${CMAKE_CURRENT_LIST_DIR}/services_bmp.c)
+target_include_directories(quillon_bmp PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(quillon_console_seams STATIC
   ${CMAKE_CURRENT_LIST_DIR}/seams_link.c

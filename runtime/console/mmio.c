@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "runtime/audio/dsp.h"
+#include "runtime/console/apu_sync.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
@@ -17,6 +18,7 @@ static bool g_speculation;
 static bool g_offrails;
 
 void speculation_set_active(bool on) {
+  apu_sync_flush(); /* owed cycles belong to the mode they were booked in */
   global_lock();
   g_speculation = on;
   if (g_snes && g_snes->apu && g_snes->apu->dsp) dsp_set_speculative(g_snes->apu->dsp, on);
@@ -54,6 +56,12 @@ uint8_t mmio_read(uint16_t a, uint8_t open_bus) {
   }
   if (a >= 0x2140 && a <= 0x217F) return snes_read(s, a);
   if (a == 0x2180) return snes_read_bbus(s, 0x80);
+  if (a >= 0x4210 && a <= 0x4212) {
+    /* Bits these registers do not drive read as the bus's last byte. */
+    static const uint8_t driven[3] = {0x8F, 0x80, 0xC1};
+    uint8_t m = driven[a - 0x4210];
+    return (uint8_t)((snes_read_reg(s, a) & m) | (open_bus & (uint8_t)~m));
+  }
   if (a == 0x4016 || a == 0x4017 || (a >= 0x4200 && a <= 0x421F)) return snes_read_reg(s, a);
   if (a >= 0x4300 && a <= 0x437F) return dma_read_register(s->dma, (uint8_t)a);
   if (is_kind(s, CART_SDD1) && a >= 0x4800 && a <= 0x4807) {

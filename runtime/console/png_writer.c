@@ -8,7 +8,10 @@
 
 #include "runtime/checksum/checksum.h"
 
-uint32_t adler32_update(uint32_t adler, const uint8_t* data, size_t length) {
+#include <emmintrin.h>
+
+/* The plain loop: the reference form and the tails. */
+static uint32_t adler32_bytes(uint32_t adler, const uint8_t* data, size_t length) {
   uint32_t a = adler & 0xFFFF, b = adler >> 16;
   while (length) {
     /* 5552 bytes keep b below 2^32 before the reduction. */
@@ -22,6 +25,44 @@ uint32_t adler32_update(uint32_t adler, const uint8_t* data, size_t length) {
     b %= 65521;
   }
   return (b << 16) | a;
+}
+
+static int g_adler_plain;
+void adler32_force_plain(int on) { g_adler_plain = on != 0; }
+
+static uint32_t lanes_sum(__m128i v) {
+  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0x4E));
+  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0xB1));
+  return (uint32_t)_mm_cvtsi128_si32(v);
+}
+
+/* 16 bytes a step with SSE2: the byte sums by SAD, the position-weighted
+ * sums by multiply-add of the bytes widened to words; every 5552 bytes
+ * (a multiple of 16) both sums are reduced, as the plain loop does. */
+uint32_t adler32_update(uint32_t adler, const uint8_t* data, size_t length) {
+  if (g_adler_plain || length < 64) return adler32_bytes(adler, data, length);
+  uint64_t a = adler & 0xFFFF, b = adler >> 16;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w_lo = _mm_set_epi16(9, 10, 11, 12, 13, 14, 15, 16);
+  const __m128i w_hi = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+  while (length >= 16) {
+    size_t n = length < 5552 ? length & ~(size_t)15 : 5552;
+    length -= n;
+    b += a * n;
+    __m128i v_a = zero, v_prev = zero, v_b = zero;
+    for (size_t k = n / 16; k--; data += 16) {
+      const __m128i bytes = _mm_loadu_si128((const __m128i*)data);
+      v_prev = _mm_add_epi32(v_prev, v_a);
+      v_a = _mm_add_epi32(v_a, _mm_sad_epu8(bytes, zero));
+      v_b = _mm_add_epi32(v_b, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), w_lo));
+      v_b = _mm_add_epi32(v_b, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), w_hi));
+    }
+    a += lanes_sum(v_a);
+    b += 16 * (uint64_t)lanes_sum(v_prev) + lanes_sum(v_b);
+    a %= 65521;
+    b %= 65521;
+  }
+  return adler32_bytes((uint32_t)(b << 16 | a), data, length);
 }
 
 static uint64_t raw_size(uint32_t width, uint32_t height) {
@@ -124,20 +165,32 @@ size_t png_encode_rgb(const uint8_t* rgb, size_t stride, uint32_t width, uint32_
   return (size_t)(p - out);
 }
 
-int png_write_rgb(const char* path, const uint8_t* rgb, size_t stride, uint32_t width,
-                  uint32_t height) {
+int png_write_rgb_reusing(const char* path, const uint8_t* rgb, size_t stride, uint32_t width,
+                          uint32_t height, uint8_t** buffer, size_t* capacity) {
   size_t size = png_encoded_size(width, height);
-  uint8_t* buffer = (uint8_t*)malloc(size);
-  if (!buffer) return -1;
-  size_t n = png_encode_rgb(rgb, stride, width, height, buffer, size);
+  if (*capacity < size) {
+    uint8_t* grown = (uint8_t*)realloc(*buffer, size);
+    if (!grown) return -1;
+    *buffer = grown;
+    *capacity = size;
+  }
+  size_t n = png_encode_rgb(rgb, stride, width, height, *buffer, *capacity);
   int result = -1;
   if (n) {
     FILE* f = fopen(path, "wb");
     if (f) {
-      if (fwrite(buffer, 1, n, f) == n) result = 0;
+      if (fwrite(*buffer, 1, n, f) == n) result = 0;
       if (fclose(f) != 0) result = -1;
     }
   }
+  return result;
+}
+
+int png_write_rgb(const char* path, const uint8_t* rgb, size_t stride, uint32_t width,
+                  uint32_t height) {
+  uint8_t* buffer = NULL;
+  size_t capacity = 0;
+  int result = png_write_rgb_reusing(path, rgb, stride, width, height, &buffer, &capacity);
   free(buffer);
   return result;
 }

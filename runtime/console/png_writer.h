@@ -10,7 +10,10 @@
 extern "C" {
 #endif
 
+/* Adler-32 as zlib computes it (SSE2 for long inputs). */
 uint32_t adler32_update(uint32_t adler, const uint8_t* data, size_t length);
+/* Test seam: 1 makes every input take the plain byte loop. */
+void adler32_force_plain(int on);
 
 /* Bytes of the PNG file for a width x height RGB image. */
 size_t png_encoded_size(uint32_t width, uint32_t height);
@@ -25,6 +28,12 @@ size_t png_encode_rgb(const uint8_t* rgb, size_t stride, uint32_t width, uint32_
  * failure. */
 int png_write_rgb(const char* path, const uint8_t* rgb, size_t stride, uint32_t width,
                   uint32_t height);
+
+/* The same, encoding into *buffer (*capacity bytes, grown with realloc when
+ * too small; the caller frees it), so that a run of frames reuses one
+ * buffer. */
+int png_write_rgb_reusing(const char* path, const uint8_t* rgb, size_t stride, uint32_t width,
+                          uint32_t height, uint8_t** buffer, size_t* capacity);
 
 /* Writes a picture of 32-bit 0x00RRGGBB pixels (pitch in bytes); 0 on
  * success, -1 on failure. */

@@ -105,8 +105,8 @@ static BgPixel bg_pixel(const Ppu* p, int n, int bpp, int x, int y, int screen) 
   int mos = ((g->mosaic >> n) & 1) && s != 0;
   if (mos) {
     int blk = s + 1;
-    Y = y - ((y - p->mosaic_start_line) % blk);
-    X = X - (X % blk);
+    Y = y - y % blk; /* blocks count from line 0, as in the span renderer */
+    X = X - ppu_floor_mod(X, blk);
   }
   int hscroll = g->hofs[n], vscroll = g->vofs[n];
   int hires = mode == 5 || mode == 6;
@@ -195,7 +195,7 @@ static int mode7_texel(const Ppu* p, int X) {
 
 static int mode7_column(const Ppu* p, int x, int mosaic_bit) {
   int s = p->r.mosaic >> 4;
-  if (((p->r.mosaic >> mosaic_bit) & 1) && s != 0) x -= x % (s + 1);
+  if (((p->r.mosaic >> mosaic_bit) & 1) && s != 0) x -= ppu_floor_mod(x, s + 1);
   return x;
 }
 
@@ -208,7 +208,8 @@ static void mode7_start(Ppu* p, int y) {
   dy = (dy & 0x2000) ? (dy | ~0x3FF) : (dy & 0x3FF);
   int l = y;
   int s = g->mosaic >> 4;
-  if ((g->mosaic & 1) && s != 0) l = y - ((y - p->mosaic_start_line) % (s + 1));
+  /* BG1's bit gives the vertical mosaic of EXTBG's BG2 as well. */
+  if ((g->mosaic & 1) && s != 0) l = y - y % (s + 1);
   l &= 0xFF;
   if (g->m7sel & 2) l = 255 - l;
   int32_t A = (int16_t)g->m7a, B = (int16_t)g->m7b, C = (int16_t)g->m7c, D = (int16_t)g->m7d;

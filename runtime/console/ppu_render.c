@@ -646,7 +646,7 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
   Bg bg;
   bg_setup(p, &bg, layer, bpp, hi, lo, mode);
   int size = (p->r.mosaic >> 4) + 1;
-  int mosaic = mode <= 1 && size > 1 && ((p->r.mosaic >> layer) & 1);
+  int mosaic = size > 1 && ((p->r.mosaic >> layer) & 1);
   int y = mosaic ? p->mosaic_table[L & 255] : L;
   int py = (y + bg.vofs) & bg.hmask;
   SpanList s;
@@ -804,11 +804,47 @@ static void opt_span(const Ppu* p, uint16_t* line, const Opt* o, int L, int x, i
   }
 }
 
+/* Mosaic blocks over screen columns [x, b): each block repeats the pixel of
+ * its aligned first column, scrolled by that column's offset-per-tile
+ * entries. */
+static void opt_span_mosaic(const Ppu* p, uint16_t* line, const Opt* o, int L, int x, int b,
+                            int size) {
+  uint8_t pix[16];
+  while (x < b) {
+    int block = x - ppu_floor_mod(x, size);
+    int end = block + size;
+    if (end > b) end = b;
+    int hs, vs;
+    opt_scroll(p, o, block, &hs, &vs);
+    int px = (block + hs) & o->bg.wmask;
+    int py = (L + vs) & o->bg.hmask;
+    Bg run_bg = o->bg;
+    run_bg.ws = o->ws && (block < 0 || block >= 256);
+    run_bg.ws_column = block < 0 ? block : (block < 256 ? 256 : block);
+    uint16_t entry = fetch_entry(p, &run_bg, px, py, block - (px & (o->tw - 1)));
+    tile_pixels(p, &run_bg, entry, py, pix);
+    int c = pix[px & (o->tw - 1)];
+    if (c) {
+      uint16_t depth = (entry & 0x2000) ? o->bg.depth_hi : o->bg.depth_lo;
+      uint16_t word = (uint16_t)(((entry & 0x2000) ? o->bg.word_hi : o->bg.word_lo) +
+                                 palette_add(&o->bg, entry) + c);
+      for (int i = x; i < end; i++) {
+        uint16_t* d = line + i + PPU_LINE_ORIGIN;
+        if (*d < depth) *d = word;
+      }
+    }
+    x = end;
+  }
+}
+
 /* Mode 2: BG3's tilemap supplies per-tile scroll values. */
 static void draw_layer_opt(Ppu* p, uint16_t* line, int screen, int L, int layer, uint8_t hi,
                            uint8_t lo) {
   Opt o;
   opt_setup(p, &o, layer, hi, lo);
+  int size = (p->r.mosaic >> 4) + 1;
+  int mosaic = size > 1 && ((p->r.mosaic >> layer) & 1);
+  if (mosaic) L = p->mosaic_table[L & 255];
   SpanList s;
   spans_for(p, layer, L, screen, &s);
   int hx0, hx1;
@@ -825,7 +861,10 @@ static void draw_layer_opt(Ppu* p, uint16_t* line, int screen, int L, int layer,
     if ((s.mask >> i) & 1) continue;
     int x = s.points[i], b = s.points[i + 1];
     clip_columns(p, layer, &x, &b);
-    opt_span(p, line, &o, L, x, b, 0);
+    if (mosaic)
+      opt_span_mosaic(p, line, &o, L, x, b, size);
+    else
+      opt_span(p, line, &o, L, x, b, 0);
   }
 }
 
@@ -894,17 +933,23 @@ static void draw_mode7(Ppu* p, uint16_t* line, int screen, int L) {
     int x = w;
     while (x < b) {
       int run = 1;
+      int32_t TX = X, TY = Y;
       if (mosaic) {
-        run = size - ppu_floor_mod(x, size);
+        /* The block's pixel is the one at its aligned first column, also
+         * when the span starts inside the block. */
+        int into = ppu_floor_mod(x, size);
+        run = size - into;
         if (run > b - x) run = b - x;
+        TX -= sa * into;
+        TY -= sc * into;
       }
       int pix = -1;
-      int inside = !(outside_mode & 2) || ((uint32_t)X <= 0x3FFFF && (uint32_t)Y <= 0x3FFFF);
+      int inside = !(outside_mode & 2) || ((uint32_t)TX <= 0x3FFFF && (uint32_t)TY <= 0x3FFFF);
       if (inside) {
-        unsigned tile = p->vram[((Y >> 4) & 0x3F80) | ((X >> 11) & 0x7F)] & 0xFF;
-        pix = p->vram[(((X >> 8) & 7) | ((Y >> 5) & 0x38) | (tile << 6)) & 0x7FFF] >> 8;
+        unsigned tile = p->vram[((TY >> 4) & 0x3F80) | ((TX >> 11) & 0x7F)] & 0xFF;
+        pix = p->vram[(((TX >> 8) & 7) | ((TY >> 5) & 0x38) | (tile << 6)) & 0x7FFF] >> 8;
       } else if (outside_mode & 1) {
-        pix = p->vram[((X >> 8) & 7) | ((Y >> 5) & 0x38)] >> 8;
+        pix = p->vram[((TX >> 8) & 7) | ((TY >> 5) & 0x38)] >> 8;
       }
       if (pix > 0)
         for (int k = 0; k < run; k++) line[x + k + PPU_LINE_ORIGIN] = (uint16_t)(0x5000 + pix);
@@ -1028,8 +1073,12 @@ void ppu_render_bgs(Ppu* p, int L, int screen) {
 
 /* ---- sprites ---- */
 
+/* Widths and heights by OBSEL size; sizes 6 and 7 are twice as tall as
+ * wide (7's large size is square). */
 static const uint8_t sprite_small[8] = {8, 8, 8, 16, 16, 32, 16, 16};
 static const uint8_t sprite_large[8] = {16, 32, 64, 32, 64, 64, 32, 32};
+static const uint8_t sprite_small_h[8] = {8, 8, 8, 16, 16, 32, 32, 32};
+static const uint8_t sprite_large_h[8] = {16, 32, 64, 32, 64, 64, 64, 32};
 
 static inline int mask_bit(const uint8_t* mask, int n) { return (mask[n >> 3] >> (n & 7)) & 1; }
 
@@ -1055,16 +1104,14 @@ static int edge_clip_enabled(void) {
 }
 
 void sprite_attributes(const Ppu* p, int n, int* x, int* y, int* width, int* height) {
-  static const uint8_t ws[8] = {8, 8, 8, 16, 16, 32, 16, 16}, wl[8] = {16, 32, 64, 32, 64, 64, 32, 32};
-  static const uint8_t hs[8] = {8, 8, 8, 16, 16, 32, 32, 32}, hl[8] = {16, 32, 64, 32, 64, 64, 64, 32};
   n &= 127;
   int big = (p->oam_hi[n >> 2] >> (2 * (n & 3) + 1)) & 1;
   int sz = p->r.obsel >> 5;
   int c = (((p->oam_hi[n >> 2] >> (2 * (n & 3))) & 1) << 8) | (p->oam[2 * n] & 0xFF);
   if (x) *x = c >= 256 ? c - 512 : c;
   if (y) *y = p->oam[2 * n] >> 8;
-  if (width) *width = big ? wl[sz] : ws[sz];
-  if (height) *height = big ? hl[sz] : hs[sz];
+  if (width) *width = big ? sprite_large[sz] : sprite_small[sz];
+  if (height) *height = big ? sprite_large_h[sz] : sprite_small_h[sz];
 }
 
 int sprite_fetch_at_dot(const Ppu* p, int line, int step, int fallback) {
@@ -1194,8 +1241,9 @@ int ppu_sprite_pass(Ppu* p, int L) {
   int16_t xs[128];
   int n = 0, counted = 0;
   const int size_of[2] = {sprite_small[sz], sprite_large[sz]};
-  const int height_of[2] = {interlace ? size_of[0] >> 1 : size_of[0],
-                            interlace ? size_of[1] >> 1 : size_of[1]};
+  const int tall_of[2] = {sprite_small_h[sz], sprite_large_h[sz]};
+  const int height_of[2] = {interlace ? tall_of[0] >> 1 : tall_of[0],
+                            interlace ? tall_of[1] >> 1 : tall_of[1]};
   const unsigned row_line = (unsigned)(L - 1);
   /* Sprites whose Y may cover the line, sixteen at a time, by the taller
    * size; the exact test follows in visiting order. Each 32-bit lane of OAM
@@ -1275,7 +1323,8 @@ int ppu_sprite_pass(Ppu* p, int L) {
     uint16_t attr = p->oam[2 * i + 1];
     int row = (L - 1 - y) & 0xFF;
     if (interlace) row = 2 * row + (p->field ^ 1);
-    if (attr & 0x8000) row = size - 1 - row;
+    /* A tall sprite flips each of its square halves in place. */
+    if (attr & 0x8000) row = (row & ~(size - 1)) + (size - 1 - (row & (size - 1)));
     unsigned tile = attr & 0xFF;
     unsigned tbase = base + ((attr & 0x100) ? name_offset : 0);
     int pal = (attr >> 9) & 7, prio = (attr >> 12) & 3, hf = (attr >> 14) & 1;

@@ -21,7 +21,7 @@
 #include "runtime/exec/bus.h"
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/init.h"
-#include "runtime/exec/init_seams.h"
+#include "runtime/exec/coverage.h"
 
 const GameOps* g_game_ops;
 
@@ -195,7 +195,7 @@ int run_frame(uint32_t input) {
   if (g_dump_hook) g_dump_hook((uint32_t)g_frame, g_ram);
   for (int i = 0; i < 3; i++) trace_field(i);
   g_frame++;
-  coverage_frame_upkeep();
+  coverage_tick();
   if (!speculation_active()) frame_boundary_catch_up();
   dsp_capture();
   if (!speculation_active()) snes_mod_runtime_frame_tick();

@@ -8,6 +8,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/console/services.h"
 #include "runtime/exec/game_ops.h"
 
 #ifdef __cplusplus
@@ -55,12 +56,9 @@ void run_frame_set_reset_listener(RunFrameResetListenerFn fn);
  * catch-up and the number of times it was measured. */
 void run_frame_phase_stats(uint64_t* total_ns, uint64_t* count);
 
-/* Neighbours called once per field; no-ops until their modules are linked:
- * the mod runtime's tick, and the S-DSP output capture (armed at the start
- * of the field, written at its end). */
+/* The mod runtime's tick, once per field (a no-op until the mod runtime is
+ * linked). The S-DSP output capture it also calls is in services.h. */
 void snes_mod_runtime_frame_tick(void);
-void dsp_capture_arm(void);
-void dsp_capture(void);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "runtime/console/apu_sync.h"
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/dma.h"
@@ -145,6 +146,7 @@ static bool loads(const StateStream* s) {
 }
 
 void snes_state(Snes* snes, StateStream* s) {
+  apu_sync_flush();
   state_transfer(s, snes->cpuRegs, sizeof *snes->cpuRegs);
   savestate_apu_state(snes->apu, s);
   dma_serialize(snes->dma, s);
@@ -189,6 +191,7 @@ static bool gate_allows(const void* what, uint64_t size) {
 }
 
 uint64_t savestate_serialize(uint8_t* buffer, uint64_t capacity) {
+  apu_sync_flush();
   if (!g_snes || !gate_allows(buffer, capacity)) return 0;
   const char* tag = state_tag();
   uint64_t start = 0;
@@ -267,6 +270,7 @@ static bool dry_run(const uint8_t* core, uint64_t length) {
 }
 
 static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) {
+  apu_sync_flush();
   if (!buffer || length > SAVESTATE_MAX_SIZE || !g_snes) return false;
   if (!gate_allows(buffer, length)) return false;
   const uint8_t* body;
@@ -380,6 +384,7 @@ uint64_t savestate_size_bound(void) {
 /* ---- snapshots ---- */
 
 uint64_t savestate_snapshot(uint8_t* buffer, uint64_t capacity) {
+  apu_sync_flush();
   if (!g_snes || !buffer || capacity <= RBRS_BLOCK_TAIL) return 0;
   const uint64_t room = capacity - RBRS_BLOCK_TAIL;
   g_snapshot_busy = 1;
@@ -452,6 +457,7 @@ bool savestate_save_file_quiet(const char* path) {
 /* ---- runtime record ---- */
 
 void rbrs_capture(RbrsRecord* r) {
+  apu_sync_flush();
   uint8_t* b = r->bytes;
   memset(b, 0, RBRS_RECORD_SIZE);
   memcpy(b, "RBRS", 4);
@@ -490,6 +496,7 @@ void rbrs_capture(RbrsRecord* r) {
 }
 
 void rbrs_restore(const RbrsRecord* r) {
+  apu_sync_flush();
   const uint8_t* b = r->bytes;
   uint8_t* wram = g_cpu.wram;
   memcpy(&g_cpu, b + RBRS_OFF_CPU, CPU_STATE_IMAGE_SIZE);

@@ -1,6 +1,6 @@
 /* What the machine calls of modules that are not part of it: the register
- * journal, the interpreter, run-ahead, the port observers and the
- * overclock, the mod runtime, the title layer's WRAM hook and the cartridge
+ * journal, the interpreter, run-ahead, the console services (port
+ * observers, overclock), the mod runtime, the title layer's WRAM hook and the cartridge
  * coprocessors (the audio unit, the global lock, the audio statistics and
  * MSU-1 are the real ones of runtime/audio, included here). Each is
  * the function of its own module; seams_*.c (library quillon_console_seams)
@@ -17,6 +17,7 @@
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
 #include "runtime/console/journal.h" /* the register-write journal */
+#include "runtime/console/services.h"
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -40,12 +41,7 @@ bool runahead_active(void);
 
 /* MSU-1 at $2000-$2007: runtime/audio/msu.h. */
 
-/* Port observers and the overclock. */
-uint8_t port_read_observe(uint16_t address, uint8_t value);
-bool port_write_observe(uint16_t address, uint8_t value);
-uint64_t overclock_scale_cycles(uint64_t cycles);
-/* The overclock compression of a master-clock instant. */
-uint64_t overclock_compress_clock(uint64_t master);
+/* Port observers and the overclock: runtime/console/services.h. */
 
 /* Mod runtime. */
 uint32_t snes_mod_requested_audio_block(void);
@@ -55,8 +51,11 @@ int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value);
 void game_hook_wram_write8(uint32_t offset, uint8_t old_value, uint8_t new_value);
 void game_hook_wram_write16(uint32_t offset, uint16_t old_value, uint16_t new_value);
 
-/* Frames completed since the last reset (runtime/console/run_frame.h). */
+/* Frames completed since the last reset, the frame-thread mark and the
+ * speculative run (runtime/console/run_frame.h, speculative_run.h). */
 int32_t runtime_frame_number(void);
+bool runtime_on_frame_thread(void);
+bool speculative_run_active(void);
 
 /* Interpreter: the 24-bit address of the instruction being interpreted. */
 extern uint32_t interp_insn_pc;
@@ -95,6 +94,8 @@ typedef struct ConsoleSeamLog {
   uint32_t mod_audio_block;
   int32_t frame_number;   /* what runtime_frame_number answers */
   int runahead;           /* what runahead_active answers */
+  int frame_thread;       /* what runtime_on_frame_thread answers */
+  int speculative;        /* what speculative_run_active answers */
 } ConsoleSeamLog;
 
 ConsoleSeamLog* console_seam_log(void);

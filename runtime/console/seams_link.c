@@ -1,5 +1,5 @@
-/* Stand-ins for the interpreter queries, run-ahead, the
- * observers, the overclock, the mod runtime and the title's WRAM hook. They
+/* Stand-ins for the interpreter queries, run-ahead, the mod runtime, the
+ * title's WRAM hook and the field loop's frame thread and speculative run. They
  * record what tests check. The interpreter queries, the interpreter PC and
  * the frame number are weak: programs and tests that link the interpreter
  * bridge and run_frame get the real ones. */
@@ -20,18 +20,8 @@ __attribute__((weak)) uint32_t interp_access_offset(uint32_t address, uint32_t d
 }
 __attribute__((weak)) int interp_in_bridge_run(void) { return g_log.bridge_running; }
 
-uint8_t port_read_observe(uint16_t address, uint8_t value) {
-  (void)address;
-  return value;
-}
-bool port_write_observe(uint16_t address, uint8_t value) {
-  (void)address;
-  (void)value;
-  return false;
-}
-uint64_t overclock_scale_cycles(uint64_t cycles) { return cycles; }
-uint64_t overclock_compress_clock(uint64_t master) { return master; }
-bool runahead_active(void) { return g_log.runahead != 0; }
+/* Weak: run-ahead (replay/runahead.cpp) defines the real one. */
+__attribute__((weak)) bool runahead_active(void) { return g_log.runahead != 0; }
 
 uint32_t snes_mod_requested_audio_block(void) { return g_log.mod_audio_block; }
 int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value) {
@@ -55,5 +45,7 @@ __attribute__((weak)) void game_hook_wram_write16(uint32_t offset, uint16_t old_
 }
 
 __attribute__((weak)) int32_t runtime_frame_number(void) { return g_log.frame_number; }
+__attribute__((weak)) bool runtime_on_frame_thread(void) { return g_log.frame_thread != 0; }
+__attribute__((weak)) bool speculative_run_active(void) { return g_log.speculative != 0; }
 
 __attribute__((weak)) uint32_t interp_insn_pc;

@@ -8,6 +8,8 @@
 #include <string.h>
 
 #include "runtime/audio/audio_out.h"
+#include "runtime/audio/audio_stats.h"
+#include "runtime/console/apu_sync.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
@@ -80,6 +82,7 @@ Snes* snes_create(uint8_t* wram) {
 
 void snes_free(Snes* s) {
   if (!s) return;
+  apu_sync_flush(); /* nothing owed may outlive the machine */
   if (s->cart) cart_free(s->cart);
   if (s->ppu) ppu_destroy(s->ppu);
   if (s->dma) dma_destroy(s->dma);
@@ -106,6 +109,7 @@ static uint32_t hook_guest_pc(void) { return interp_insn_pc; }
 void snes_reset(Snes* s, bool clear_wram) {
   if (s->cart) cart_reset(s->cart);
   snes_cpu_regs_reset(s->cpuRegs);
+  apu_sync_flush();
   if (s->apu) apu_reset(s->apu);
   dma_reset(s->dma);
   if (s->ppu) ppu_reset(s->ppu);
@@ -439,21 +443,32 @@ uint64_t snes_next_refresh(const Snes* s, uint64_t t) {
 
 bool snes_refresh_at_beam(void) { return console_settings()->refresh_at_beam; }
 
+void snes_credit_apu_clocks(Snes* s, uint64_t master_clocks) {
+  s->pendingApuCycles += (double)master_clocks * 0.0478162566318193;
+}
+
+uint32_t snes_take_apu_pending(Snes* s) {
+  if (s->pendingApuCycles > 10000) s->pendingApuCycles = 10000;
+  uint32_t whole = (uint32_t)s->pendingApuCycles;
+  if (!whole || !s->apu) return 0;
+  s->pendingApuCycles -= whole;
+  if (s->pendingApuCycles < 0) s->pendingApuCycles = 0;
+  g_apu_pending_runs++;
+  g_apu_pending_cycles += whole;
+  return whole;
+}
+
 void snes_run_apu_pending(Snes* s) {
   if (console_settings()->apu_master_clock) {
     s->pendingApuCycles = 0;
     return;
   }
-  if (s->pendingApuCycles > 10000) s->pendingApuCycles = 10000;
-  uint32_t whole = (uint32_t)s->pendingApuCycles;
-  if (whole && s->apu) {
+  apu_sync_flush();
+  uint32_t whole = snes_take_apu_pending(s);
+  if (whole) {
     audio_stats_set_producer(1);
     apu_run_cycles(s->apu, whole);
     audio_stats_set_producer(0);
-    s->pendingApuCycles -= whole;
-    if (s->pendingApuCycles < 0) s->pendingApuCycles = 0;
-    g_apu_pending_runs++;
-    g_apu_pending_cycles += whole;
   }
 }
 

@@ -122,6 +122,11 @@ uint32_t snes_cycles_to_irq(const Snes* snes);
 uint64_t snes_next_refresh(const Snes* snes, uint64_t time);
 bool snes_refresh_at_beam(void);
 void snes_run_apu_pending(Snes* snes);
+/* The two halves of the bridge's APU credit: master clocks added to
+ * pendingApuCycles, and the whole cycles taken out of it (capped at 10,000;
+ * 0 without an APU) for the caller to run. */
+void snes_credit_apu_clocks(Snes* snes, uint64_t master_clocks);
+uint32_t snes_take_apu_pending(Snes* snes);
 
 void snes_set_beam_hdma(bool on);
 void snes_set_line_events(bool on);

@@ -21,6 +21,8 @@
 BridgeState g_bridge = {.owner_frame = -1};
 BridgeCounters g_bridge_counters;
 BridgeIrqTimeFn g_irq_time_fn;
+int g_bridge_reference_paths;
+void bridge_set_reference_paths(int on) { g_bridge_reference_paths = on != 0; }
 int g_insn_mark_set;
 uint64_t g_insn_mark_master;
 
@@ -286,8 +288,49 @@ static inline void snap_take(Snap* s, const InterpCpu* ic) {
   s->qrep = s->irep = 0;
 }
 
-static inline int snap_regs_equal(const Snap* a, const Snap* b) {
-  return memcmp(a->regs, b->regs, SNAP_REGS_LEN) == 0 && a->writes == b->writes;
+/* The registers a to e as the three little-endian words a snapshot keeps
+ * (the block's last byte is 0), read field by field: the interpreter has
+ * just written them a byte or a word at a time, and a block copy of them
+ * would wait on those stores. */
+typedef struct SnapWords {
+  uint64_t w[3];
+} SnapWords;
+static inline SnapWords snap_words_of(const InterpCpu* ic) {
+  SnapWords r;
+  r.w[0] = (uint64_t)ic->a | (uint64_t)ic->x << 16 | (uint64_t)ic->y << 32 | (uint64_t)ic->s << 48;
+  r.w[1] = (uint64_t)ic->pc | (uint64_t)ic->d << 16 | (uint64_t)ic->pb << 32 | (uint64_t)ic->db << 40 |
+           (uint64_t)ic->c << 48 | (uint64_t)ic->z << 56;
+  r.w[2] = (uint64_t)ic->v | (uint64_t)ic->n << 8 | (uint64_t)ic->i << 16 | (uint64_t)ic->dflag << 24 |
+           (uint64_t)ic->xflag << 32 | (uint64_t)ic->mflag << 40 | (uint64_t)ic->e << 48;
+  return r;
+}
+_Static_assert(offsetof(InterpCpu, x) == offsetof(InterpCpu, a) + 2 && offsetof(InterpCpu, y) == offsetof(InterpCpu, a) + 4 &&
+                   offsetof(InterpCpu, s) == offsetof(InterpCpu, a) + 6 && offsetof(InterpCpu, pc) == offsetof(InterpCpu, a) + 8 &&
+                   offsetof(InterpCpu, d) == offsetof(InterpCpu, a) + 10 && offsetof(InterpCpu, pb) == offsetof(InterpCpu, a) + 12 &&
+                   offsetof(InterpCpu, db) == offsetof(InterpCpu, a) + 13 && offsetof(InterpCpu, c) == offsetof(InterpCpu, a) + 14 &&
+                   offsetof(InterpCpu, z) == offsetof(InterpCpu, a) + 15 && offsetof(InterpCpu, v) == offsetof(InterpCpu, a) + 16 &&
+                   offsetof(InterpCpu, n) == offsetof(InterpCpu, a) + 17 && offsetof(InterpCpu, i) == offsetof(InterpCpu, a) + 18 &&
+                   offsetof(InterpCpu, dflag) == offsetof(InterpCpu, a) + 19 &&
+                   offsetof(InterpCpu, xflag) == offsetof(InterpCpu, a) + 20 &&
+                   offsetof(InterpCpu, mflag) == offsetof(InterpCpu, a) + 21 && offsetof(InterpCpu, e) == offsetof(InterpCpu, a) + 22,
+               "the snapshot words follow the InterpCpu layout");
+
+static inline SnapWords snap_words_load(const Snap* s) {
+  SnapWords r;
+  memcpy(r.w, s->regs, sizeof r.w);
+  return r;
+}
+
+/* The bucket of a snapshot from its words and write count: three products
+ * side by side instead of snap_hash's chain. Only entries whose registers
+ * and write count equal the step's are ever acted on, and among those the
+ * ones with another non-poll count never are (the volatile count differs
+ * too), so any function of the registers and the write count picks the
+ * same entries as snap_hash does. */
+static inline unsigned snap_words_bucket(SnapWords r, uint64_t writes) {
+  uint64_t h = r.w[0] * 0x9E3779B97F4A7C15ull ^ r.w[1] * 0xC2B2AE3D27D4EB4Full ^
+               (r.w[2] ^ writes << 8) * 0x165667B19E3779F9ull;
+  return (unsigned)(h >> 58);
 }
 
 static inline void snap_restore(InterpCpu* ic, const Snap* s) {
@@ -908,9 +951,30 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     }
 
     if (scheduled) {
+      /* The idle detection's snapshot of this step, as words and counters
+       * in registers (the reference path takes it into memory first). */
+      const int reference = g_bridge_reference_paths;
       Snap now;
-      snap_take(&now, &ic);
-      unsigned bucket = (unsigned)(snap_hash(&now) >> 58);
+      SnapWords nw;
+      uint64_t now_writes, now_vol, now_nonpoll, now_io;
+      uint32_t now_qrep = 0, now_irep = 0;
+      unsigned bucket;
+      if (__builtin_expect(reference, 0)) {
+        snap_take(&now, &ic);
+        bucket = (unsigned)(snap_hash(&now) >> 58);
+        nw = snap_words_load(&now);
+      } else {
+        nw = snap_words_of(&ic);
+        now_writes = g_bridge_bus.bus_writes;
+        now_nonpoll = g_bridge_bus.nonpoll_volatile_reads;
+        bucket = snap_words_bucket(nw, now_writes);
+      }
+      if (__builtin_expect(reference, 0)) {
+        now_writes = now.writes;
+        now_nonpoll = now.nonpoll;
+      }
+      now_vol = g_bridge_bus.volatile_reads;
+      now_io = g_bridge_bus.io_reads;
       uint64_t mask = L.masks[bucket];
       int idle_decided = 0;
       int replayed = 0;
@@ -919,9 +983,11 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
         mask &= mask - 1;
         const Snap* sl = &L.hist[i];
         uint64_t dist = (uint64_t)step - sl->step;
-        if (!sl->step || dist > 256 || dist >= 64 || !snap_regs_equal(sl, &now)) continue;
-        if (g_idle_poll_count && !idle_decided && sl->nonpoll == now.nonpoll && sl->io == now.io) {
-          now.irep = sl->irep + 1;
+        if (!sl->step || dist > 256 || dist >= 64 || sl->writes != now_writes) continue;
+        SnapWords sw = snap_words_load(sl);
+        if (sw.w[0] != nw.w[0] || sw.w[1] != nw.w[1] || sw.w[2] != nw.w[2]) continue;
+        if (g_idle_poll_count && !idle_decided && sl->nonpoll == now_nonpoll && sl->io == now_io) {
+          now_irep = sl->irep + 1;
           idle_decided = 1;
           if (sl->irep >= 1 && g_bridge.bridge_deadline) {
             uint64_t len = dist, p = sl->step;
@@ -963,11 +1029,12 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
             }
           }
         }
-        if (sl->vol == now.vol) {
-          now.qrep = sl->qrep + 1;
+        if (sl->vol == now_vol) {
+          now_qrep = sl->qrep + 1;
           if (sl->qrep >= 1) {
             resume_set(pc24, RESUME_QUIESCENT, ic.s);
             g_bridge.quiescent_exit = 1;
+            g_bridge_counters.quiescent_exits++;
             apu_catch_up(cpu);
             copy_out(&ic, cpu);
             return BRIDGE_ENDED;
@@ -977,8 +1044,15 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       }
       if (replayed) continue;
       unsigned slot = (unsigned)step & 63;
-      now.step = (uint64_t)step;
-      L.hist[slot] = now;
+      Snap* h = &L.hist[slot];
+      memcpy(h->regs, nw.w, sizeof nw.w);
+      h->writes = now_writes;
+      h->vol = now_vol;
+      h->nonpoll = now_nonpoll;
+      h->io = now_io;
+      h->step = (uint64_t)step;
+      h->qrep = now_qrep;
+      h->irep = now_irep;
       if (L.slot_bucket[slot] != 255) L.masks[L.slot_bucket[slot]] &= ~(1ull << slot);
       L.masks[bucket] |= 1ull << slot;
       L.slot_bucket[slot] = (uint8_t)bucket;
@@ -1383,6 +1457,8 @@ int32_t interp_bridge_enter(BridgeRun* r) {
   recomp_stack_pop_return();
   recomp_current_func = saved_func;
   g_bridge.depth--;
+  /* The APU time booked during the run is run at its end. */
+  if (g_bridge.depth == 0 && bridge_machine_present()) bridge_machine_apu_flush();
   g_bridge.run_entry_s = s_res;
   g_bridge.exit_armed = s_arm;
   g_bridge.run_scheduled = s_sched;

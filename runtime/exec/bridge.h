@@ -81,8 +81,14 @@ typedef struct BridgeCounters {
   uint64_t replayed_steps;
   uint64_t cap_hits;
   uint64_t tier_downs;
+  uint64_t quiescent_exits; /* scheduled runs ended by the idle detection */
 } BridgeCounters;
 extern BridgeCounters g_bridge_counters;
+
+/* Test seam: 1 runs the plainer reference forms of the bridge's fast paths
+ * (the idle detection's snapshot in memory, the APU caught up at once), which
+ * must decide and compute exactly what the fast paths do. */
+void bridge_set_reference_paths(int on);
 
 /* ---- bridge loop ---- */
 int32_t interp_bridge_enter(BridgeRun* run);

@@ -1,4 +1,5 @@
 /* The bridge's view of the machine, over the console core's records. */
+#include "runtime/console/apu_sync.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/dma.h"
 #include "runtime/console/seams.h"
@@ -37,9 +38,12 @@ int bridge_machine_apu_unfed(void) { return 0; }
 void bridge_machine_apu_run(uint64_t master_clocks, uint64_t cpu_master) {
   (void)cpu_master;
   if (!g_snes) return;
-  g_snes->pendingApuCycles += (double)master_clocks * 0.0478162566318193;
+  snes_credit_apu_clocks(g_snes, master_clocks);
   snes_run_apu_pending(g_snes);
 }
+
+int bridge_machine_apu_defer(uint64_t master_clocks) { return apu_sync_defer(master_clocks); }
+void bridge_machine_apu_flush(void) { apu_sync_flush(); }
 
 void bridge_machine_apu_note(uint64_t cpu_master) { (void)cpu_master; }
 
@@ -53,9 +57,8 @@ int bridge_machine_virq_line(void) { return g_snes && g_snes->vIrqEnable ? g_sne
 void bridge_machine_run_to_plain(uint64_t master) {
   if (g_snes) snes_catch_up_raw(g_snes, master);
 }
-/* The overclock is not part of this tree yet: nothing to compress or rebase. */
-void bridge_overclock_compress(void) {}
-void bridge_overclock_rebase(void) {}
+void bridge_overclock_compress(void) { overclock_compress_clock(); }
+void bridge_overclock_rebase(void) { overclock_rebase(); }
 
 /* The S-DD1 has no register model yet: nothing to read back. */
 int bridge_machine_sdd1_register(uint16_t address) {

@@ -87,6 +87,7 @@ extern BridgeMemoSlot g_bridge_memo[64];
 extern int32_t g_idle_poll_mark;
 extern uint32_t g_idle_polls[8];
 extern int32_t g_idle_poll_count;
+extern int g_bridge_reference_paths;
 
 /* Hooks: bitmap bit of the low 16 bits, and the redirect state. */
 extern uint8_t g_hook_bitmap[8192];

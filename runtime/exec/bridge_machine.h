@@ -34,6 +34,12 @@ int bridge_machine_apu_unfed(void);
 void bridge_machine_apu_run(uint64_t master_clocks, uint64_t cpu_master);
 /* Note-only path: record the CPU time of the sync. */
 void bridge_machine_apu_note(uint64_t cpu_master);
+/* Books a catch-up of that many master clocks to run when the APU can be
+ * observed, with the same effects as the run path and the port sync; 0
+ * when it cannot be booked (the caller runs it at once). */
+int bridge_machine_apu_defer(uint64_t master_clocks);
+/* Runs what is booked. */
+void bridge_machine_apu_flush(void);
 /* CPU-side port synchronisation (under the global lock). */
 void bridge_machine_apu_port_sync(void);
 

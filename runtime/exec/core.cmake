@@ -5,6 +5,7 @@ add_library(quillon_exec STATIC
   ${CMAKE_CURRENT_LIST_DIR}/recomp_stack.c
   ${CMAKE_CURRENT_LIST_DIR}/bus.c
   ${CMAKE_CURRENT_LIST_DIR}/dispatch.c
+  ${CMAKE_CURRENT_LIST_DIR}/recomp_check.c
   ${CMAKE_CURRENT_LIST_DIR}/watchdog.c
   ${CMAKE_CURRENT_LIST_DIR}/main_program_empty.c
 )

@@ -138,8 +138,8 @@ static inline uint8_t pack_p(const CpuState* c) {
 }
 
 static inline void push8(CpuState* c, uint8_t v) {
-  bus_write8(c, 0, c->s, v);
   /* The stack stays in page $01 in emulation mode, as the interpreter keeps it. */
+  bus_write8(c, 0, c->flag_e ? (uint16_t)(0x0100 | (c->s & 0xFF)) : c->s, v);
   c->s = c->flag_e ? (uint16_t)(0x0100 | ((c->s - 1) & 0xFF)) : (uint16_t)(c->s - 1);
 }
 

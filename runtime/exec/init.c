@@ -23,8 +23,9 @@
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/dispatch.h"
 #include "runtime/exec/exec_mode.h"
-#include "runtime/exec/init_seams.h"
+#include "runtime/exec/coverage.h"
 #include "runtime/exec/interp.h"
+#include "runtime/exec/recomp_check.h"
 
 /* An image-less machine still has battery RAM for the title to use. */
 #define IMAGELESS_SRAM_SIZE 2048u
@@ -76,7 +77,7 @@ static void audio_beam_source(uint32_t* frame, int16_t* line, uint16_t* dot) {
   if (dot) *dot = (uint16_t)d;
 }
 
-static void coverage_game_manifest(void) { coverage_write_manifest(runtime_game_id()); }
+static void coverage_game_manifest(void) { coverage_manifest_write(runtime_game_id()); }
 
 static void hex64(const uint8_t digest[32], char out[65]) {
   static const char k[] = "0123456789abcdef";
@@ -104,6 +105,12 @@ static void coverage_identity(const Cart* cart) {
   }
 }
 
+/* The byte the cartridge maps at an address, as the CPU would fetch it. */
+static int mapped_rom_byte(uint32_t address24) {
+  const uint8_t* p = guest_rom_ptr(address24);
+  return p ? *p : -1;
+}
+
 Snes* SnesInit(const uint8_t* image, uint32_t size) {
   Snes* s = snes_create(g_ram);
   if (!s) return NULL;
@@ -112,6 +119,10 @@ Snes* SnesInit(const uint8_t* image, uint32_t size) {
   cpu_state_init(&g_cpu, g_ram);
   cart_set_clock_source(s->cart, &g_cpu.master);
   audio_stats_set_beam_source(audio_beam_source);
+  /* The S-DSP's hand-over to its step core counts as an execution fall-back,
+   * and its records carry the field they happened in. */
+  if (!dsp_services.note_fallback) dsp_services.note_fallback = execution_mode_note_fallback;
+  if (!dsp_services.frame_number) dsp_services.frame_number = runtime_frame_number;
 
   const GameOps* ops = g_game_ops;
   if (size != 0) {
@@ -119,8 +130,8 @@ Snes* SnesInit(const uint8_t* image, uint32_t size) {
       snes_free(s);
       return NULL;
     }
-    coverage_set_fallback_reason(dispatch_fallback_reason);
-    coverage_set_manifest_writer(coverage_game_manifest);
+    coverage_set_reason_function(dispatch_fallback_reason);
+    coverage_set_disable_function(coverage_game_manifest);
     if (!g_manifest_registered) {
       g_manifest_registered = 1;
       atexit(coverage_game_manifest);
@@ -133,7 +144,11 @@ Snes* SnesInit(const uint8_t* image, uint32_t size) {
     runtime_timing_reset();
     s->beamClock = g_cpu.master;
     snes_cpu_regs_set_native();
+    /* Every generated function against the loaded image: one that differs
+     * runs in the interpreter. */
+    recomp_image_check(mapped_rom_byte);
   } else {
+    recomp_image_check_clear();
     Cart* c = s->cart;
     free(c->sram);
     c->sram = (uint8_t*)calloc(1, IMAGELESS_SRAM_SIZE);

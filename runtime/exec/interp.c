@@ -190,8 +190,10 @@ INLINE uint16_t fetch16(InterpCpu* c) {
   return (uint16_t)(l | fetch8(c) << 8);
 }
 
+/* In emulation mode a push writes where the matching pull reads: page 1,
+ * also when the 16-bit TXS/TCS left S outside it. */
 INLINE void push8(InterpCpu* c, uint8_t v) {
-  wr8(c, c->s, v);
+  wr8(c, c->e ? (uint16_t)(0x0100 | (c->s & 0xFF)) : c->s, v);
   c->s = c->e ? (uint16_t)(0x0100 | ((c->s - 1) & 0xFF)) : (uint16_t)(c->s - 1);
 }
 

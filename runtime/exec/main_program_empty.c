@@ -3,6 +3,7 @@
  * defines the same names with its generated data, which replaces this file's
  * definitions when it is linked. */
 #include "runtime/exec/dispatch.h"
+#include "runtime/exec/recomp_check.h"
 
 const DispatchEntry recomp_main_dispatch[1] = {{0, {0, 0, 0, 0}, 0}};
 const uint32_t recomp_main_dispatch_count = 0;
@@ -13,3 +14,5 @@ const uint32_t recomp_main_resume_count = 0;
 const uint8_t recomp_main_image_sha256[32] = {0};
 const char* const recomp_main_program_digest = "";
 const char* const recomp_main_generation_digest = "";
+const RecompUnitCheck recomp_main_checks[1] = {{0, 0, 0, 0}};
+const uint32_t recomp_main_check_count = 0;

@@ -81,6 +81,7 @@
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/dispatch.h"
 #include "runtime/exec/opcode_table.h"
+#include "runtime/exec/recomp_check.h"
 #include "runtime/exec/recomp_stack.h"
 
 #ifdef __cplusplus
@@ -207,10 +208,23 @@ static inline int rh_deadline(CpuState* c) {
 
 /* ---- guest frame ---- */
 
+/* The function's flag from the check against the loaded image: the first
+ * call resolves it by name (every function starts on the unresolved flag,
+ * which reads 0), later calls cost one load and one predictable test. */
+static inline int rh_native_allowed(uint8_t** flag, const char* name) {
+  uint8_t* p = __atomic_load_n(flag, __ATOMIC_RELAXED);
+  if (RH_LIKELY(*p)) return 1;
+  if (p == &g_recomp_flag_unresolved) {
+    p = recomp_fn_flag(name);
+    __atomic_store_n(flag, p, __ATOMIC_RELAXED);
+  }
+  return *p;
+}
+
 /* Prologue; returns 1 with the function's result in *result when the
  * routine must not run natively. */
 static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_t entry,
-                              int32_t* result) {
+                              int32_t* result, uint8_t** flag) {
   recomp_current_func = name;
   recomp_stack_push(name);
   recomp_enter_hook(name);
@@ -224,8 +238,9 @@ static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_
   if (host_return_take(&f->entry_s, &f->entry_kind)) c->entry_kind = f->entry_kind;
   /* The stack test is on the entry S (after a tail jump, the jumping
    * routine's), not on the current S: the routine's own pushes are guarded
-   * instruction by instruction. */
-  if (c->flag_e || (f->entry_s >= 0x1FFB && f->entry_s <= 0x6004)) {
+   * instruction by instruction. A function whose bytes differ from the
+   * loaded image hands over here as well. */
+  if (c->flag_e || (f->entry_s >= 0x1FFB && f->entry_s <= 0x6004) || RH_UNLIKELY(!rh_native_allowed(flag, name))) {
     recomp_stack_pop_return();
     *result = tier_down(c, (uint32_t)c->pb << 16 | entry, entry, f->entry_s, f->entry_kind);
     return 1;
@@ -243,10 +258,11 @@ static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_
   return 0;
 }
 
-#define RH_PROLOGUE(c, f, name, entry)                        \
-  do {                                                        \
-    int32_t rh_r_;                                            \
-    if (rh_prologue((c), (f), (name), (entry), &rh_r_)) return rh_r_; \
+#define RH_PROLOGUE(c, f, name, entry)                                        \
+  do {                                                                        \
+    static uint8_t* rh_flag_ = &g_recomp_flag_unresolved;                     \
+    int32_t rh_r_;                                                            \
+    if (rh_prologue((c), (f), (name), (entry), &rh_r_, &rh_flag_)) return rh_r_; \
   } while (0)
 
 /* Tail of the previous instruction boundary; returns 1 with the yield

@@ -201,7 +201,7 @@ Outcome run_direct(const Scenario& k, const ProgramModule* module) {
   RecompFn fn = module == &k_interpreted ? nullptr : dispatch_lookup(&g_cpu, k.target);
   int32_t r;
   if (fn) {
-    g_cpu.entry_kind = jsl ? ENTRY_JSL : ENTRY_JSR;
+    g_cpu.entry_kind = jsl ? ENTRY_JSL : k.call.kind == Entry::Dispatch ? ENTRY_DISPATCH : ENTRY_JSR;
     r = fn(&g_cpu);
   } else {
     r = interp_call(&g_cpu, k.target, (uint16_t)s, jsl ? 3 : 2, 0);
@@ -360,9 +360,11 @@ void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t
   size_t compared = 0;
   for (const Scenario& k : scenarios) {
     SCOPED_TRACE(testing::Message() << k.name << " $" << std::hex << k.target);
-    compared += check_owner(k, main);
+    if (k.call.kind != Entry::Dispatch) compared += check_owner(k, main);
     if (::testing::Test::HasFailure()) return;
-    if (k.direct && !k.end_after && !k.end_pc && k.yield_writes.empty()) check_direct(k);
+    bool direct = k.direct && !k.end_after && !k.end_pc && k.yield_writes.empty();
+    EXPECT_TRUE(direct || k.call.kind != Entry::Dispatch) << "a dispatch entry runs only directly";
+    if (direct) check_direct(k);
     if (::testing::Test::HasFailure()) return;
   }
   // The observer saw the native code at all (not only guards that tier down).

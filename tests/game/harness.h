@@ -32,7 +32,10 @@
 
 namespace harness {
 
-enum class Entry { Jsr, Jsl };
+// Dispatch: entered as a dispatch row is (entry kind 0) with a JSR's return
+// address on the stack; only called directly (the bridge enters natives only
+// for its calls).
+enum class Entry { Jsr, Jsl, Dispatch };
 // The stub's call; a plain bool reads as "JSL?".
 struct Call {
   Entry kind;

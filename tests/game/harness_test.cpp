@@ -36,6 +36,7 @@ std::vector<Scenario> scenarios() {
   };
   add("tsb trb 16", 0x008800, 0x00, bits, -1);
   add("tsb trb 8", 0x008800, 0x20, bits, -1);
+  s.push_back({"tsb trb dispatched", 0x008800, Entry::Dispatch, 0x00, bits});
   add("tsb trb zero", 0x008800, 0x00, [] { set_regs(0x0000, 0, 0); }, -1);
   add("tsb d 1FF0", 0x008800, 0x00, [=] { bits(); g_cpu.d = 0x1FF0; }, 0x008800);
   add("trb d 1FEE", 0x008800, 0x00, [=] { bits(); g_cpu.d = 0x1FEE; }, 0x008802);

@@ -37,7 +37,15 @@ void fake_acquire(int32_t, int32_t, uint32_t** px, int32_t* pitch) {
   *px = g_out.data();
   *pitch = 256 * 4;
 }
-void fake_present() { g_presents++; }
+// The frame the output method was asked to read back, and what it was when
+// each present ran.
+uint32_t g_read_back = 0;
+std::vector<uint32_t> g_read_back_at_present;
+void fake_present() {
+  g_presents++;
+  g_read_back_at_present.push_back(g_read_back);
+}
+void fake_read_back(uint32_t frame) { g_read_back = frame; }
 
 uint32_t le32(const std::string& s, size_t at) {
   return (uint32_t)(uint8_t)s[at] | (uint32_t)(uint8_t)s[at + 1] << 8 |
@@ -53,6 +61,8 @@ class CaptureLoopTest : public HostTempDir {
     g_epoch = 0;
     g_epoch_changes = 0;
     g_presents = 0;
+    g_read_back = 0;
+    g_read_back_at_present.clear();
     g_output_ops = {};
     g_output_ops.acquire_buffer = fake_acquire;
     g_output_ops.present = fake_present;
@@ -63,6 +73,7 @@ class CaptureLoopTest : public HostTempDir {
     capture_finish();
     testing::internal::GetCapturedStdout();
     present_shutdown();
+    capture_read_back_hook_set(nullptr);
     g_output_ops = {};
     HostTempDir::TearDown();
   }
@@ -97,6 +108,21 @@ TEST_F(CaptureLoopTest, RunsToTheExitFrameWithScriptInputAndAudio) {
   ASSERT_EQ(f.size(), 44u + 383368u);
   EXPECT_EQ(le32(f, 40), 383368u);
   EXPECT_EQ(le32(f, 44), 1000u | 1001u << 16);
+}
+
+// An output method that reads back itself is asked for each field before
+// that field is presented.
+TEST_F(CaptureLoopTest, AsksTheReadBackBeforeEachPresent) {
+  capture_read_back_hook_set(fake_read_back);
+  const std::string dir = path("frames");
+  CaptureOptions o = {};
+  o.png_dir = dir.c_str();
+  o.from = o.to = -1;
+  o.exit_frame = 3;
+  ASSERT_TRUE(capture_start(&o));
+  uint32_t frames = 0;
+  capture_loop_run(&machine_, 10, &frames);
+  EXPECT_EQ(g_read_back_at_present, (std::vector<uint32_t>{1, 2, 3}));
 }
 
 TEST_F(CaptureLoopTest, CaptureErrorEndsTheLoopBeforeAnyField) {

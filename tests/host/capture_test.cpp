@@ -281,14 +281,14 @@ TEST_F(CaptureTest, VideoDriverChoice) {
   unsetenv("SDL_VIDEODRIVER");
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  capture_video_driver(true);
+  EXPECT_STREQ(capture_video_driver(true), "offscreen");
   EXPECT_STREQ(getenv("SDL_VIDEODRIVER"), "offscreen");
   unsetenv("SDL_VIDEODRIVER");
   setenv("DISPLAY", ":9", 1);
-  capture_video_driver(true);
+  EXPECT_EQ(capture_video_driver(true), nullptr);
   EXPECT_EQ(getenv("SDL_VIDEODRIVER"), nullptr);
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  capture_video_driver(false);
+  EXPECT_STREQ(capture_video_driver(false), "dummy");
   EXPECT_STREQ(getenv("SDL_VIDEODRIVER"), "dummy");
   const char* names[3] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
   for (int i = 0; i < 3; i++) {

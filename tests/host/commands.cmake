@@ -4,6 +4,11 @@ if(TARGET quillon_host_commands)
     SOURCES commands_test.cpp script_test.cpp
     LIBS quillon_host_commands)
   set_property(TEST host_commands_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # The rewind request and the film strip's keys in the main loop.
+  quillon_test(host_rewind_request_test
+    SOURCES rewind_request_test.cpp
+    LIBS quillon_host_commands)
+  set_property(TEST host_rewind_request_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
 # The input script end to end on host-test.

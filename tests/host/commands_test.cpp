@@ -24,6 +24,8 @@ struct Fake {
   int resets = 0;
   int timeline = 0;
   double now = 100.0;
+  std::vector<int> run_ahead;
+  bool speculating = false;
 };
 Fake g_fake;
 
@@ -37,6 +39,8 @@ const CommandMachineOps kFakeOps = {
     nullptr,
     nullptr,
     [] { return g_fake.now; },
+    [](int frames) { g_fake.run_ahead.push_back(frames); },
+    [] { return g_fake.speculating; },
 };
 
 class Commands : public HostTempDir {
@@ -129,6 +133,23 @@ TEST_F(Commands, PadResetIgnoredWhileAModalScreenHoldsTheInput) {
   EXPECT_EQ(g_fake.timeline, 1);
 }
 
+// A quit asked for inside a speculative field would be undone by the
+// rollback: it is not queued then.
+TEST_F(Commands, ExitRequestIsNotQueuedDuringSpeculation) {
+  ASSERT_TRUE(SDL_Init(SDL_INIT_EVENTS));
+  SDL_Event e;
+  for (const bool speculating : {true, false}) {
+    while (SDL_PollEvent(&e)) {
+    }
+    g_fake.speculating = speculating;
+    host_exit_request();
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_EVENT_QUIT, SDL_EVENT_QUIT), speculating ? 0 : 1)
+        << speculating;
+  }
+  SDL_Quit();
+}
+
 TEST_F(Commands, KeyRepeatsDoNotToggleAgain) {
   SDL_Event e;
   SDL_zero(e);
@@ -143,9 +164,20 @@ TEST_F(Commands, KeyRepeatsDoNotToggleAgain) {
 
 TEST_F(Commands, OnePressActions) {
   // Six presses of ToggleRunAhead count the setting on to 6.
+  // Each press hands the setting to run-ahead, which clamps it itself.
   for (int i = 0; i < 6; i++) command_dispatch(155, true);
   EXPECT_EQ(g_settings.run_ahead, 6);
   EXPECT_TRUE(g_settings_changed);
+  EXPECT_EQ(g_fake.run_ahead, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  // A title that forbids run-ahead ignores the command.
+  static GameDescriptor no_run_ahead = {};
+  no_run_ahead.display_name = "no run-ahead";
+  no_run_ahead.no_run_ahead = 1;
+  host_descriptor_install(&no_run_ahead);
+  command_dispatch(155, true);
+  EXPECT_EQ(g_settings.run_ahead, 6);
+  EXPECT_EQ(g_fake.run_ahead.size(), 6u);
+  host_descriptor_install(nullptr);
 
   // Requests are taken once.
   command_dispatch(77, true);

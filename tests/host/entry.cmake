@@ -29,14 +29,6 @@ quillon_test(host_entry_session_output_test
 snes_test_image(entry_capture CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
   SOURCES roms/entry_capture.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
 
-# host-test (build/<type>/host-test): the host with a title-independent
-# descriptor, running any LoROM test image on the beam frame driver.
-if(TARGET quillon_host_machine)
-  add_executable(host-test ${CMAKE_SOURCE_DIR}/host/host_test_main.cpp)
-  target_link_libraries(host-test PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
-  set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-endif()
-
 if(TARGET host-test)
   quillon_test(host_entry_capture_e2e_test
     SOURCES entry_capture_e2e_test.cpp
@@ -46,6 +38,21 @@ if(TARGET host-test)
     HOST_TEST_EXE="$<TARGET_FILE:host-test>"
     ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
   set_property(TEST host_entry_capture_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
+# Pictures and boards of the hardware as host-test shows them: hi-res and
+# interlaced fields, and a board whose coprocessor this build lacks.
+snes_test_image(superfx_board CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/superfx_board.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+if(TARGET host-test)
+  quillon_test(host_entry_hardware_e2e_test
+    SOURCES entry_hardware_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_entry_hardware_e2e_test host-test superfx_board entry_capture)
+  target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    HW_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  set_property(TEST host_entry_hardware_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
 if(TARGET host-test)
@@ -67,3 +74,17 @@ endif()
 
 # The host wired to the machine (tests/host/wiring.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/wiring.cmake)
+
+# The headless benchmark of whole fields over the three forms of the field
+# benchmark image (tests/roms/bench_field.inc).
+if(TARGET host-test)
+  quillon_bench(host_field_bench SOURCES field_bench.cpp LIBS quillon_host_base)
+  if(TARGET host_field_bench)
+    add_dependencies(host_field_bench host-test bench_busy_layers bench_busy_backdrop bench_idle_layers)
+    target_compile_definitions(host_field_bench PRIVATE
+      HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+      BENCH_BUSY_LAYERS_IMAGE="$<TARGET_PROPERTY:bench_busy_layers,IMAGE>"
+      BENCH_BUSY_BACKDROP_IMAGE="$<TARGET_PROPERTY:bench_busy_backdrop,IMAGE>"
+      BENCH_IDLE_LAYERS_IMAGE="$<TARGET_PROPERTY:bench_idle_layers,IMAGE>")
+  endif()
+endif()

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ double goertzel(const std::vector<double>& x, double freq, double rate) {
 }
 
 class CaptureE2E : public HostTempDir {};
+
+// Lines of `text` that hold `what`.
+int count_lines_with(const std::string& text, const std::string& what) {
+  int n = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) n += line.find(what) != std::string::npos;
+  return n;
+}
 
 TEST_F(CaptureE2E, FramesSoundAndAScriptedPress) {
   write(path("t.ini"), entry_test_config());
@@ -84,6 +93,60 @@ TEST_F(CaptureE2E, FramesSoundAndAScriptedPress) {
   double peak = 0;
   for (double v : tail) peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 4000.0);
+}
+
+// The README's capture command (the same arguments), as a new user runs
+// it: no video driver named, with and without a display.
+TEST_F(CaptureE2E, ReadmeCaptureCommandNeedsNoDisplay) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, const char*>> env;
+  } cases[] = {
+      {"no display", {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}},
+      {"the test's own display", {{"SDL_VIDEODRIVER", nullptr}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path("frames"));
+    write(path("capture.ini"), "[Graphics]\nMode7Enabled = 0\n");
+    const ChildResult r = run_child(HOST_TEST_EXE,
+                                    {"--config", "capture.ini", "--capture-out", "frames", "--capture-wav", "sound.wav",
+                                     "--capture-size", "256x224", "--exit-at-frame", "60", ENTRY_CAPTURE_IMAGE},
+                                    dir_, c.env);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("capture: 60 frames written"), std::string::npos) << r.out;
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(entry_png_rgb(read(path("frames/frame_000060.png")), &w, &h).size(), 256u * 224u * 3u);
+    EXPECT_EQ(entry_le32(read(path("sound.wav")), 24), 48000u);
+  }
+}
+
+// With the settings a fresh checkout writes, capture cannot present yet: it
+// stops before anything runs, with one line naming the setting to change.
+TEST_F(CaptureE2E, DefaultSettingsStopWithTheSettingToChange) {
+  struct Case {
+    const char* config;  // null: none, the default config.ini is written
+    std::string line;
+  } cases[] = {
+      {nullptr, "set Mode7Enabled = 0 under [Graphics] in " + dir_ + "/config.ini"},
+      {"[Graphics]\nRenderer = opengl\nMode7Enabled = 0\n",
+       "set Renderer = auto and Mode7Enabled = 0 under [Graphics] in " + dir_ + "/t.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"--capture-out", "d", "--capture-size", "256x224", "--exit-at-frame", "5",
+                                     ENTRY_CAPTURE_IMAGE};
+    if (c.config) {
+      write(path("t.ini"), c.config);
+      args.insert(args.begin(), {"--config", "t.ini"});
+    }
+    const ChildResult r = run_child(HOST_TEST_EXE, args, dir_, {{"SDL_VIDEODRIVER", nullptr}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(count_lines_with(r.err, c.line), 1) << r.err;
+    EXPECT_EQ(count_lines_with(r.err, "capture:"), 1) << r.err;
+    EXPECT_FALSE(exists(path("d/frame_000001.png")));
+  }
+  EXPECT_TRUE(exists(path("config.ini"))) << "the run without --config wrote the defaults";
 }
 
 // Autosave: shutdown saves the first slot and the next start loads it back

@@ -59,8 +59,11 @@ TEST_F(EntryProcess, ExitStatuses) {
       {"lua port", cap, {{"QUILLON_LUA_PORT", "0"}}, 1, "[lua] This build does not include local scripting control"},
       {"capture runs to its exit frame", cap, {}, 0, "exit: RUN_FRAMES reached after 3 frames"},
       // Mode 7 on (the default) makes capture choose the OpenGL presenter,
-      // which this build lacks: capture never falls back.
-      {"capture with the OpenGL presenter", m7, {}, 1, "Failed to create window"},
+      // which reads its window back: the offscreen driver gives it one, the
+      // dummy driver none.
+      {"capture with the OpenGL presenter", m7, {{"SDL_VIDEODRIVER", "offscreen"}}, 0,
+       "exit: RUN_FRAMES reached after 3 frames"},
+      {"OpenGL capture on the dummy video driver", m7, {}, 1, "Failed to create window"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

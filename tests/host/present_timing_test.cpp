@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/game_descriptor.h"
+#include "host/host_state.h"
 
 namespace {
 
@@ -158,6 +159,48 @@ TEST_F(PresentTiming, TelemetryNeedsTheSinkAndItsSwitch) {
   desc.telemetry_sink = nullptr;
 }
 
+bool fake_gl_query(const char** renderer, const char** vendor, const char** version, int32_t* swap) {
+  *renderer = "fake renderer";
+  *vendor = "fake vendor";
+  *version = "3.3 fake";
+  *swap = 1;
+  return true;
+}
+bool fake_preset_loaded() { return true; }
+
+// With OpenGL the loop-start event carries the presenter's start block and
+// every event the shader-preset flag; other kinds leave the block empty.
+TEST_F(PresentTiming, OpenGlBlocksFromThePresenter) {
+  static GameDescriptor desc = {};
+  desc.display_name = "t";
+  desc.telemetry_sink = sink;
+  host_descriptor_install(&desc);
+  telemetry_gl_source_set(fake_gl_query, fake_preset_loaded);
+  const int32_t method = g_host.output_method;
+  g_events.clear();
+  telemetry_emit(TELEMETRY_LOOP_START, 0, nullptr, 1.0, 0, -1, -1);
+  g_host.output_method = HOST_OUTPUT_OPENGL;
+  telemetry_emit(TELEMETRY_LOOP_START, 0, nullptr, 1.0, 0, -1, -1);
+  telemetry_emit(TELEMETRY_LOOP_END, 0, nullptr, 2.0, 0, -1, -1);
+  g_host.output_method = method;
+  telemetry_gl_source_set(nullptr, nullptr);
+  desc.telemetry_sink = nullptr;
+  ASSERT_EQ(g_events.size(), 3u);
+  EXPECT_EQ(g_events[0].gl_start.valid, 0);
+  EXPECT_EQ(g_events[0].gl_start.renderer, nullptr);
+  EXPECT_EQ(g_events[0].shader_loaded, 0);
+  EXPECT_EQ(g_events[1].gl_start.valid, 1);
+  EXPECT_STREQ(g_events[1].gl_start.renderer, "fake renderer");
+  EXPECT_STREQ(g_events[1].gl_start.vendor, "fake vendor");
+  EXPECT_STREQ(g_events[1].gl_start.version, "3.3 fake");
+  EXPECT_EQ(g_events[1].gl_start.swap_interval, 1);
+  EXPECT_EQ(g_events[1].shader_loaded, 1);
+  EXPECT_STREQ(g_events[1].output_name, "OpenGL");
+  EXPECT_EQ(g_events[2].gl_start.valid, 0);
+  EXPECT_EQ(g_events[2].shader_loaded, 1);
+}
+
+static_assert(sizeof(TelemetryGlStart) == 32, "the start block is 32 bytes");
 static_assert(sizeof(HostTelemetryEvent) == 184, "the sink's record is 184 bytes");
 static_assert(offsetof(HostTelemetryEvent, pictures) == 16);
 static_assert(offsetof(HostTelemetryEvent, display_hz) == 64);

@@ -35,6 +35,8 @@ const CommandMachineOps kOps = {
     nullptr,
     nullptr,
     [] { return 0.0; },
+    nullptr,
+    nullptr,
 };
 
 class Script : public HostTempDir {

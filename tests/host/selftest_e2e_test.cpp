@@ -28,6 +28,24 @@ TEST_F(SelftestE2E, GesturesOpenAndCloseBothScreens) {
   EXPECT_FALSE(has(r.err, "FAIL")) << r.err;
 }
 
+// The program's own ring: by frame 160 it holds snapshots, so Select+R3
+// opens the real film strip, and B closes it.
+TEST_F(SelftestE2E, TheRealFilmStripOpensAndClosesFromThePad) {
+  const ChildResult r = run(HOST_TEST_EXE, "100", "222");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const char* lines[] = {
+      "[overlay_selftest_pad] frame 160: holding Select+R3 on the pad\n",
+      "rewind filmstrip CLOSED after 16 pumps",
+      "[overlay_selftest_pad] ok: browser and rewind both opened and closed from the pad\n",
+  };
+  size_t at = 0;
+  for (const char* line : lines) {
+    const size_t found = r.err.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << r.err;
+    at = found;
+  }
+}
+
 TEST_F(SelftestE2E, NegativeStartAttachesNothing) {
   const ChildResult r = run(HOST_TEST_EXE, "-1", "3");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -35,9 +53,10 @@ TEST_F(SelftestE2E, NegativeStartAttachesNothing) {
   EXPECT_TRUE(has(r.err, "exit: RUN_FRAMES reached after 3 frames")) << r.err;
 }
 
-// host-test has no film strip: the gesture never opens it, which fails the
-// test (exit status 4) after the browser half worked.
+// With rewind switched off the gesture never opens the film strip, which
+// fails the test (exit status 4) after the browser half worked.
 TEST_F(SelftestE2E, AScreenThatNeverOpensFailsWithStatusFour) {
+  rewind_ = "0";
   const ChildResult r = run(HOST_TEST_EXE, "2", "124");
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_TRUE(has(r.err, "save-state browser CLOSED after 16 pumps")) << r.err;

@@ -19,7 +19,10 @@ class SelftestE2E : public HostTempDir {
                       {"QUILLON_RUN_FRAMES", frames},
                       {"QUILLON_OVERLAY_SELFTEST_PAD", start},
                       {"STATE_MENU_PAD_EXPECT_REWIND", expect_rewind},
-                      {"SELFTEST_HOST_STUCK_STRIP", stuck_strip}});
+                      {"SELFTEST_HOST_STUCK_STRIP", stuck_strip},
+                      {"QUILLON_REWIND", rewind_}});
   }
+  // QUILLON_REWIND for the next runs (null: unset).
+  const char* rewind_ = nullptr;
   static bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 };

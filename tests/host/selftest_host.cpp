@@ -1,12 +1,12 @@
-// selftest-host: host-test with a stand-in rewind film strip (Select+R3
-// opens it; B or A closes it), so the virtual-pad self-test's gesture script
-// can see both modal screens. Built with SELFTEST_PAD_BINDING the title
+// selftest-host: host-test with a stand-in rewind ring (two snapshots are
+// always there; B or A closes the strip), so the virtual-pad self-test's
+// gesture script reaches both modal screens through the host's own rewind
+// request (the RewindGesture, Select+R3 by default). Built with SELFTEST_PAD_BINDING the title
 // binds the save-state menu to a pad input instead and the self-test takes
 // its pad-binding script. Any LoROM test image boots.
 #include "host/host_main.h"
 #include <stdlib.h>
 
-#include "host/host_input.h"
 #include "host/host_main_runtime.h"
 #include "host/modal.h"
 #include "runtime/exec/frame_driver.h"
@@ -44,10 +44,8 @@ const GameDescriptor kDescriptor = [] {
 // just closes it. With SELFTEST_HOST_STUCK_STRIP set it ignores the first
 // request to leave (the pad's B), so only the self-test's forced close ends
 // it.
-PadGestureState g_rewind_gesture = {{true, SNES_SELECT, 0x100}, false};
 bool g_rewinding = false;
 int g_ignore_leaves = 0;
-bool rewind_requested() { return gesture_fired(&g_rewind_gesture); }
 bool rewind_active() { return g_rewinding; }
 bool rewind_enter() { return g_rewinding = true; }
 void rewind_leave() {
@@ -66,7 +64,6 @@ int main(int argc, char** argv) {
 #ifndef SELFTEST_PAD_BINDING
   RewindOps rw = *rewind_ops();
   if (getenv("SELFTEST_HOST_STUCK_STRIP")) g_ignore_leaves = 1;
-  rw.requested = rewind_requested;
   rw.active = rewind_active;
   rw.enter = rewind_enter;
   rw.step = rewind_step;

@@ -1,7 +1,7 @@
 // The program itself: vornhollow boots a test image in a window (SDL's
-// offscreen driver) with the default comfort settings. The screen set-up
-// asks for the OpenGL presenter, which this build lacks, so the host falls
-// back to SDL presentation, and the guest worker runs the fields.
+// offscreen driver, GL through EGL) with the default comfort settings. The
+// screen set-up asks for the OpenGL presenter for this session, which
+// presents, and the guest worker runs the fields.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,9 +20,10 @@ TEST_F(Program, BootsWithTheTitleDefaults) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const char* line : {"[comfort] menu: Ctrl+M or Select+L. Settings: ",
                            "[vhlw] OpenGL presenter for this session (GPU layers)",
-                           "desktop GL unavailable; native SDL presentation", "renderer initialized: sdl",
+                           "video GL renderer: ", "renderer initialized: opengl",
                            "second core: guest worker thread started", "exit: RUN_FRAMES reached after 30 frames"})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  EXPECT_EQ(r.err.find("desktop GL unavailable"), std::string::npos) << r.err;
   // The switch to OpenGL was for this session only.
   EXPECT_EQ(read(path("t.ini")), ini);
 }

@@ -910,7 +910,8 @@ def build(prog, out_dir):
             all_names.append(fn.name)
     # Program-wide header.
     h = [HEADER_NOTE, "#pragma once\n", '#include "runtime/exec/cpu_state.h"\n',
-         '#include "runtime/exec/dispatch.h"\n', '\nextern "C" {\n']
+         '#include "runtime/exec/dispatch.h"\n', '#include "runtime/exec/recomp_check.h"\n',
+         '\nextern "C" {\n']
     for u in prog.units:
         if not functions[u.name] and not u.rows:
             continue
@@ -921,6 +922,9 @@ def build(prog, out_dir):
             h.append("int32_t %s(CpuState* c);\n" % alias_name(u.bank << 16 | addr))
         h.append("extern const DispatchEntry %s_rows[];\nextern const uint32_t %s_row_count;\n" % (
             u.name, u.name))
+        if functions[u.name]:
+            h.append("extern RecompFnCheck %s_checks[];\nextern const RecompCodeSpan %s_code_spans[];\n"
+                     "extern const uint8_t %s_code_bytes[];\n" % (u.name, u.name, u.name))
     h.append("}\n")
     write_if_changed(os.path.join(out_dir, "game_functions.h"), "".join(h))
 
@@ -943,6 +947,16 @@ def build(prog, out_dir):
     if not rows:
         d.append("    {0, {nullptr, nullptr, nullptr, nullptr}, 0},\n")
     d.append("};\nconst uint32_t recomp_main_dispatch_count = %d;\n" % len(rows))
+    checked = [u for u in prog.units if functions[u.name]]
+    d.append("\n// Every unit's functions with the guest bytes they embody, for the check\n"
+             "// against the loaded image.\n")
+    d.append("const RecompUnitCheck recomp_main_checks[%d] = {\n" % max(1, len(checked)))
+    for u in checked:
+        d.append("    {%s_checks, %d, %s_code_spans, %s_code_bytes},\n" % (
+            u.name, len(functions[u.name]), u.name, u.name))
+    if not checked:
+        d.append("    {nullptr, 0, nullptr, nullptr},\n")
+    d.append("};\nconst uint32_t recomp_main_check_count = %d;\n" % len(checked))
     d.append("const RamGuardEntry recomp_main_ram_guard[1] = {{0xFFFFFFFFu, 0, 0}};\n"
              "const uint32_t recomp_main_ram_guard_count = 1;\n"
              "const ResumeEntry* const recomp_main_resume = nullptr;\n"
@@ -966,6 +980,44 @@ def row_text(prog, a24):
 
 def check_exits(u, fn):
     pass
+
+
+def embodied_spans(fn):
+    """The guest bytes the function's body embodies, as (address24, length)
+    runs in address order: every instruction it translates (copies and
+    inlined code included), not the ones it hands over at."""
+    addrs = set()
+    for ins in fn.insns.values():
+        if ins.kind == "insn":
+            for i in range(ins.len):
+                addrs.add((ins.pc24 & 0xFF0000) | ((ins.pc + i) & 0xFFFF))
+    spans = []
+    for a in sorted(addrs):
+        if spans and spans[-1][0] + spans[-1][1] == a and (a & 0xFFFF) != 0:
+            spans[-1][1] += 1
+        else:
+            spans.append([a, 1])
+    return [tuple(s) for s in spans]
+
+
+def code_tables(prog, u, fns):
+    span_rows, fn_rows, data = [], [], []
+    for fn in fns:
+        spans = embodied_spans(fn)
+        fn_rows.append('    {"%s", %d, %d, 1},\n' % (fn.name, len(span_rows), len(spans)))
+        for a24, n in spans:
+            span_rows.append("    {0x%06X, %d, %d},\n" % (a24, n, len(data)))
+            data.extend(prog.image.byte((a24 & 0xFF0000) | ((a24 + i) & 0xFFFF)) for i in range(n))
+    out = ["\n// The guest bytes each function embodies, checked against the loaded image.\n",
+           "const uint8_t %s_code_bytes[%d] = {" % (u.name, max(1, len(data)))]
+    for i, b in enumerate(data):
+        out.append(("\n    " if i % 16 == 0 else " ") + "0x%02X," % b)
+    out.append("\n};\nconst RecompCodeSpan %s_code_spans[%d] = {\n" % (u.name, max(1, len(span_rows))))
+    out.extend(span_rows or ["    {0, 0, 0},\n"])
+    out.append("};\nRecompFnCheck %s_checks[%d] = {\n" % (u.name, len(fn_rows)))
+    out.extend(fn_rows)
+    out.append("};\n")
+    return "".join(out)
 
 
 def unit_source(prog, u, fns):
@@ -996,6 +1048,8 @@ def unit_source(prog, u, fns):
                    "  static RecompFn const variants[4] = {%s};\n"
                    '  return rh_alias(c, "%s", 0x%06X, variants);\n'
                    "}\n" % (alias_name(a24), ", ".join(cells), alias_name(a24), a24))
+    if fns:
+        out.append(code_tables(prog, u, fns))
     rows = sorted([u.bank << 16 | a for a in u.entries] + [u.bank << 16 | a for a in u.rows])
     out.append("\n// The unit's run of dispatch rows.\n")
     out.append("const DispatchEntry %s_rows[%d] = {\n" % (u.name, max(1, len(rows))))

@@ -262,6 +262,26 @@ class RecompTest(unittest.TestCase):
             self.run_gen(meta + "missing_variant_jump both\n")
         self.assertIn("site or target", str(e.exception))
 
+    def test_each_function_records_the_bytes_it_embodies(self):
+        # $8000's function embodies its own instructions and the copy of
+        # $8805-$8806 from the next window; $8200 M1X0 is the same code as
+        # M0X0 and embodies the same bytes. A hand-over instruction is not
+        # embodied.
+        meta = META_8000.replace("exit 8000 M0X0 tail 8806\n", "") + "handover 8806\n"
+        self.image[0x806] = 0x54  # MVN, not translated
+        files = self.run_gen(meta)
+        src = files["bank_00_8000.cpp"]
+        spans = src[src.index("bank_00_8000_code_spans"):src.index("RecompFnCheck bank_00_8000_checks")]
+        self.assertIn("{0x008000, 18, 0},", spans)
+        self.assertIn("{0x008805, 1, 18},", spans)
+        self.assertIn('{"bank_00_8000_M0X0", 0, 2, 1},', src)
+        self.assertIn('{"bank_00_8200_M1X0", 4, 1, 1},', src)
+        data = src[src.index("bank_00_8000_code_bytes"):]
+        self.assertIn("0x20, 0x00, 0x81, 0xA9, 0x12,", data)
+        self.assertIn("{bank_00_8000_checks, 4, bank_00_8000_code_spans, bank_00_8000_code_bytes},",
+                      files["game_dispatch.cpp"])
+        self.assertIn("recomp_main_check_count = 1;", files["game_dispatch.cpp"])
+
     def test_untranslated_opcode_needs_a_hand_over(self):
         self.image[0x8806 - 0x8000] = 0x54  # MVN where the tail jump was
         with self.assertRaises(recomp.GenError) as e:

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "runtime/audio/dsp.h"
+#include "runtime/audio/dsp_tables.h"
 #include "tests/runtime/audio/dsp_test_util.h"
 
 using dsptest::Machine;
@@ -73,6 +75,24 @@ void measure(const std::vector<DspFrame>& f, double* period, int* peak) {
   *period = rises.size() < 2 ? 0 : double(rises.back() - rises.front()) / double(rises.size() - 1);
 }
 
+// ---- Interpolation table ---------------------------------------------------
+
+// The chip's table: flat zero in its first 16 entries, never decreasing, its
+// peak 1305 in the last two, and every phase's four taps near unity gain.
+TEST_F(DspTest, InterpolationTableHasTheChipsShape) {
+  const int16_t* G = dsp_gauss_table();
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(G[k], 0) << "entry " << k;
+  for (int k = 1; k < 512; ++k) ASSERT_LE(G[k - 1], G[k]) << "entry " << k;
+  EXPECT_EQ(G[509], 1304);
+  EXPECT_EQ(G[510], 1305);
+  EXPECT_EQ(G[511], 1305);
+  for (int i = 0; i < 256; ++i) {
+    const int sum = G[255 - i] + G[511 - i] + G[256 + i] + G[i];
+    EXPECT_GE(sum, 2047) << "phase " << i;
+    EXPECT_LE(sum, 2049) << "phase " << i;
+  }
+}
+
 // ---- Registers -------------------------------------------------------------
 
 TEST_F(DspTest, ResetRegisterFileAndEndx) {
@@ -87,6 +107,29 @@ TEST_F(DspTest, ResetRegisterFileAndEndx) {
   m.w(0x03, 0xFF);
   m.w(0x02, 0xFF);
   EXPECT_EQ(m.d->voices[0].pitch, 0x3FFF);
+}
+
+// The voices' decoded envelope state after reset is what writing the reset
+// register values gives: GAIN mode (ADSR1 = 0), direct level 0, sustain
+// boundary at the top of SL 0's range; also after a later dsp_reset.
+TEST_F(DspTest, ResetVoicesDecodeTheirZeroRegisters) {
+  Machine fresh, written;
+  for (int v = 0; v < 8; ++v)
+    for (uint8_t r = 0x5; r <= 0x7; ++r) written.w((uint8_t)(v * 16 + r), 0x00);
+  for (int v = 0; v < 8; ++v) {
+    SCOPED_TRACE(v);
+    const DspVoice& a = fresh.d->voices[v];
+    const DspVoice& b = written.d->voices[v];
+    EXPECT_EQ(a.use_gain, 1);
+    EXPECT_EQ(a.direct_gain, 1);
+    EXPECT_EQ(a.sustain_level, 0x100);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+  }
+  fresh.w(0x05, 0xFF);
+  fresh.w(0x06, 0xFF);
+  fresh.w(0x07, 0xFF);
+  dsp_reset(fresh.d);
+  EXPECT_EQ(std::memcmp(fresh.d->voices, written.d->voices, sizeof fresh.d->voices), 0);
 }
 
 TEST_F(DspTest, KonWriteWithBitClearCancelsPendingKeyOn) {
@@ -538,7 +581,8 @@ TEST_F(DspTest, OneSecondSquareWavePeriodLevelAndCrc) {
   // 8192 x 2032 >> 11 = 8128; x 127 >> 6 = 16129; x 127 >> 7 = 16002.
   EXPECT_NEAR(peak, 16002, 16002 * 0.01);
   for (const DspFrame& f : out) ASSERT_EQ(f.left, f.right);
-  EXPECT_EQ(dsptest::crc32(out.data(), out.size() * sizeof(DspFrame)), 0x838895DEu);
+  // A regression value, taken once with the chip's interpolation table.
+  EXPECT_EQ(dsptest::crc32(out.data(), out.size() * sizeof(DspFrame)), 0xDA7009B0u);
 }
 
 // ---- State -----------------------------------------------------------------

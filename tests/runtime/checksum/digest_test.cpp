@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -159,6 +160,32 @@ TEST(Crc32, MatchesZlibOnRandomBuffersAtEveryAlignment) {
       ASSERT_EQ(launcher_crc32(p, length), want) << "length " << length << " offset " << offset;
     }
   }
+}
+
+// Both paths against zlib: lengths around the folded path's 64-byte lanes,
+// its 16-byte blocks and its table tail, at every offset of a block.
+TEST(Crc32, FoldedAndTablePathsMatchZlib) {
+  std::mt19937 rng(777);
+  std::vector<uint8_t> data(5000);
+  for (auto& b : data) b = uint8_t(rng());
+  for (int tables : {0, 1}) {
+    crc32_force_tables(tables);
+    if (!tables) std::printf("folded path %s\n", crc32_folding_active() ? "active" : "not available");
+    for (size_t length : {63u, 64u, 65u, 79u, 80u, 127u, 128u, 129u, 143u, 191u, 192u, 257u, 4099u}) {
+      for (size_t offset = 0; offset < 16; ++offset) {
+        const uint8_t* p = data.data() + offset;
+        ASSERT_EQ(crc32_buffer(p, length), uint32_t(::crc32(0L, p, uInt(length))))
+            << "length " << length << " offset " << offset << " tables " << tables;
+        // A register that is not the start value goes into the first block.
+        const uint32_t reg = crc32_update(0x12345678u, p, length);
+        crc32_force_tables(1);
+        const uint32_t want = crc32_update(0x12345678u, p, length);
+        crc32_force_tables(tables);
+        ASSERT_EQ(reg, want) << "length " << length << " offset " << offset;
+      }
+    }
+  }
+  crc32_force_tables(0);
 }
 
 TEST(Crc32, UpdateContinuesTheRegisterAcrossPieces) {

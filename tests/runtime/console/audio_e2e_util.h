@@ -35,10 +35,13 @@ struct ClockMode {
 inline const ClockMode kClockModes[] = {
     {"GuestClock", false, false}, {"GuestClockPaced", true, false}, {"MasterClock", false, true}};
 
-inline std::vector<uint8_t> image() {
-  std::ifstream f(E2E_IMAGE_PATH, std::ios::binary);
+inline std::vector<uint8_t> read_image(const char* path) {
+  std::ifstream f(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
+#ifdef E2E_IMAGE_PATH
+inline std::vector<uint8_t> image() { return read_image(E2E_IMAGE_PATH); }
+#endif
 
 inline void clear_switches() {
   for (const char* v : kSwitches) fd::set_env(v, nullptr);
@@ -46,13 +49,12 @@ inline void clear_switches() {
   apu_frame_paced_enable(false);
 }
 
-// Starts the image in a clock mode with the host side at 48 kHz, speed 1,
+// Starts an image in a clock mode with the host side at 48 kHz, speed 1,
 // unmuted, the resampler fresh.
-inline bool start(const ClockMode& mode) {
+inline bool start_image(const ClockMode& mode, const std::vector<uint8_t>& rom) {
   clear_switches();
   if (mode.master_clock) fd::set_env("QUILLON_APU_MASTER_CLOCK", "1");
   apu_sync_reload();
-  std::vector<uint8_t> rom = image();
   if (rom.empty() || !fd::start(rom)) return false;
   apu_frame_paced_enable(mode.paced);
   audio_set_output_rate(48000);
@@ -62,6 +64,9 @@ inline bool start(const ClockMode& mode) {
   audio_resample_reset();
   return true;
 }
+#ifdef E2E_IMAGE_PATH
+inline bool start(const ClockMode& mode) { return start_image(mode, image()); }
+#endif
 
 inline void stop() {
   fd::stop();

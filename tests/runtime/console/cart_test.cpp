@@ -110,18 +110,20 @@ TEST_F(ConsoleTest, BoardDetection) {
     int result;
     uint8_t kind;
     const char* message;
+    const char* missing;  // the coprocessor this build lacks
   } cases[] = {
-      {"superfx", 0x20, 0x13, 0x01, 0, nullptr, 1, CART_SUPERFX, nullptr},
-      {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr},
-      {"cx4", 0x20, 0xF3, 0x33, 0x10, nullptr, 1, CART_CX4, nullptr},
+      {"superfx", 0x20, 0x13, 0x01, 0, nullptr, 1, CART_SUPERFX, nullptr, "SuperFX (GSU)"},
+      {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr, "SA-1"},
+      {"cx4", 0x20, 0xF3, 0x33, 0x10, nullptr, 1, CART_CX4, nullptr, "Cx4"},
       {"custom chip warns", 0x20, 0xF3, 0x33, 0x02, nullptr, 1, CART_HIROM,
-       "Warning! Unmodelled custom coprocessor ($FFBF sub-type 02)"},
-      {"sdd1 by title", 0x22, 0x02, 0x01, 0, "STAR OCEAN           ", 1, CART_SDD1, nullptr},
-      {"sdd1 by chip", 0x22, 0x45, 0x33, 0, nullptr, 1, CART_SDD1, nullptr},
-      {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr},
-      {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr},
+       "Warning! Unmodelled custom coprocessor ($FFBF sub-type 02)", nullptr},
+      {"sdd1 by title", 0x22, 0x02, 0x01, 0, "STAR OCEAN           ", 1, CART_SDD1, nullptr, "S-DD1"},
+      {"sdd1 by chip", 0x22, 0x45, 0x33, 0, nullptr, 1, CART_SDD1, nullptr, "S-DD1"},
+      {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr, "DSP-1"},
+      {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr, "DSP-1"},
       {"other dsp board", 0x20, 0x05, 0x01, 0, nullptr, 0, CART_LOROM,
-       "Failed to load rom: unsupported NEC DSP board (map=20, cartridge type=05)\n"},
+       "Failed to load rom: unsupported NEC DSP board (map=20, cartridge type=05)\n", nullptr},
+      {"plain hirom", 0x21, 0x02, 0x01, 0, nullptr, 1, CART_HIROM, nullptr, nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -135,6 +137,18 @@ TEST_F(ConsoleTest, BoardDetection) {
     EXPECT_EQ(snes->cart->kind, k.kind);
     if (k.message) {
       EXPECT_NE(out.find(k.message), std::string::npos) << out;
+    }
+    // One start-up line names the chip the image needs.
+    const std::string line = std::string("Warning! This image needs the ") + (k.missing ? k.missing : "") +
+                             " coprocessor, which this build lacks; it cannot run.\n";
+    if (k.missing) {
+      EXPECT_NE(out.find(line), std::string::npos) << out;
+      EXPECT_STREQ(cart_missing_coprocessor(snes->cart), k.missing);
+    } else {
+      EXPECT_EQ(out.find("This image needs the"), std::string::npos) << out;
+      if (r) {
+        EXPECT_EQ(cart_missing_coprocessor(snes->cart), nullptr);
+      }
     }
     EXPECT_EQ(snes->cart->gsu, nullptr);
     EXPECT_EQ(snes->cart->sa1, nullptr);

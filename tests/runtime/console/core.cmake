@@ -19,3 +19,4 @@ quillon_bench(console_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_bench.cpp 
 quillon_test(console_journal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/journal_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 include(${CMAKE_CURRENT_LIST_DIR}/run_frame.cmake)
 quillon_test(console_dma_bulk_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/dma_bulk_test.cpp LIBS ${CONSOLE_TEST_LIBS})
+quillon_test(console_services_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/services_test.cpp LIBS ${CONSOLE_TEST_LIBS})

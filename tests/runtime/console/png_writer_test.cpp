@@ -1,6 +1,10 @@
 // The PNG writer: chunk layout, CRCs, stored deflate blocks and Adler-32.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,6 +72,63 @@ TEST(PngWriter, Adler32) {
   uint32_t whole = adler32_update(1, big.data(), big.size());
   uint32_t split = adler32_update(adler32_update(1, big.data(), 7000), big.data() + 7000, 93000);
   EXPECT_EQ(whole, split);
+}
+
+// The SSE2 sums against the plain byte loop: lengths around the 16-byte
+// steps and the 5552-byte reductions, every offset of a step, start values up
+// to the largest sums, all-0xFF bytes for the largest partial sums.
+TEST(PngWriter, Adler32VectorSumsMatchThePlainLoop) {
+  std::vector<uint8_t> noise(20000), ones(20000, 0xFF);
+  uint32_t x = 99;
+  for (uint8_t& b : noise) b = (uint8_t)((x = x * 1103515245u + 12345u) >> 23);
+  for (const std::vector<uint8_t>* data : {&noise, &ones}) {
+    for (size_t length : {63u, 64u, 65u, 80u, 5551u, 5552u, 5553u, 5568u, 11104u, 16700u, 19984u}) {
+      for (size_t offset : {0u, 1u, 7u, 15u}) {
+        for (uint32_t start : {1u, 0xFFF0FFF0u, 0x12345678u % (65521u << 16)}) {
+          const uint8_t* p = data->data() + offset;
+          const uint32_t fast = adler32_update(start, p, length);
+          adler32_force_plain(1);
+          const uint32_t plain = adler32_update(start, p, length);
+          adler32_force_plain(0);
+          ASSERT_EQ(fast, plain) << "length " << length << " offset " << offset << " start " << start;
+        }
+      }
+    }
+  }
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::vector<uint8_t> out;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    fclose(f);
+  }
+  return out;
+}
+
+// A reused buffer gives the same file as a fresh one and grows only when a
+// larger image needs it.
+TEST(PngWriter, ReusedBufferWritesTheSameFiles) {
+  char tmpl[] = "/tmp/quillon_png_reuse_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  uint8_t* buffer = nullptr;
+  size_t capacity = 0;
+  for (uint32_t size : {40u, 8u, 64u}) {
+    std::vector<uint8_t> rgb(size * size * 3);
+    for (size_t i = 0; i < rgb.size(); i++) rgb[i] = (uint8_t)(i * 7 + size);
+    const std::string a = dir + "/a.png", b = dir + "/b.png";
+    ASSERT_EQ(png_write_rgb(a.c_str(), rgb.data(), size * 3, size, size), 0);
+    const size_t before = capacity;
+    ASSERT_EQ(png_write_rgb_reusing(b.c_str(), rgb.data(), size * 3, size, size, &buffer, &capacity), 0);
+    EXPECT_EQ(capacity, std::max(before, png_encoded_size(size, size))) << size;
+    EXPECT_EQ(read_file(a), read_file(b)) << size;
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+  }
+  free(buffer);
+  rmdir(dir.c_str());
 }
 
 TEST(PngWriter, ImageRoundTripsThroughStoredBlocks) {

@@ -21,3 +21,7 @@ quillon_test(ppu_widescreen_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_widescree
   LIBS quillon_ppu)
 quillon_test(ppu_sprite_rows_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_sprite_rows_test.cpp
   LIBS quillon_ppu)
+quillon_test(ppu_sprite_sizes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_sprite_sizes_test.cpp
+  LIBS quillon_ppu)
+quillon_test(ppu_mosaic_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_mosaic_test.cpp
+  LIBS quillon_ppu)

@@ -47,7 +47,7 @@ TEST(PpuSpriteRows, LinesFollowYAndSizeAsTheyChange) {
       {0x00, 0x00, 10, false, 8, 16},  {0x00, 0x00, 10, true, 8, 16},   {0xA0, 0x00, 100, true, 32, 64},
       {0xA0, 0x00, 128, true, 32, 64}, {0x60, 0x00, 250, false, 16, 32}, {0x60, 0x00, 250, true, 16, 32},
       {0x00, 0x00, 255, false, 8, 16}, {0xA0, 0x02, 200, true, 16, 32},  {0x00, 0x00, 238, false, 8, 16},
-      {0xC0, 0x00, 0, true, 16, 32},   {0xE0, 0x00, 64, false, 16, 32},  {0x80, 0x00, 191, true, 16, 64},
+      {0xC0, 0x00, 0, true, 32, 64},   {0xE0, 0x00, 64, false, 32, 32},  {0x80, 0x00, 191, true, 16, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "obsel " << (int)c.obsel << " y " << c.y);

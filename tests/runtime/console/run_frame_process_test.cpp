@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "runtime/audio/dsp.h"
+#include "runtime/console/savestate.h"
+#include "runtime/exec/exec_mode.h"
+
 TEST_F(RunFrameTest, ExitPrintsTheServiceLinesThenTheExecutionLineOnce) {
   ChildResult r = run_in_child([this] {
     runtime_attach_ops(&ops_);
@@ -88,4 +92,40 @@ TEST_F(RunFrameTest, PhaseTimingCountsEveryGuestClockCatchUp) {
     return count == 3 ? 0 : 1;
   });
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A state whose S-DSP asks for its step core: the machine hands over at the
+// first sample after the load, reports the fall-back once, and the miss
+// record names the field it happened in.
+TEST_F(RunFrameTest, RestoredCoverageMissFallsBackOnceAndReportsItsFrame) {
+  char path[] = "/tmp/run_frame_dsp_miss_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ChildResult r = run_in_child([&] {
+    runtime_attach_ops(&ops_);
+    for (int i = 0; i < 4; i++) run_frame(0);
+    Dsp* d = g_snes->apu->dsp;
+    d->miss.coverage_miss = 0x80;
+    d->miss.miss_voice = 2;
+    if (!savestate_save_file(path)) return 10;
+    d->miss.coverage_miss = 0;  // only the loaded state asks for the hand-over
+    if (!savestate_load_file(path)) return 12;
+    // The next field moves the counter to 5, then catches its audio up.
+    for (int i = 0; i < 3; i++) run_frame(0);
+    return dsp_step_core_active(d) ? 0 : 13;
+  });
+  unlink(path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(count_of(r.err, "[execution_mode] FALLBACK to floor: dsp.native_coverage_miss (total 1)\n"), 1)
+      << r.err;
+  EXPECT_EQ(count_of(r.err, "[execution_mode] FALLBACK"), 1) << r.err;
+  EXPECT_EQ(count_of(r.err, "\"native_service_fallbacks\":1}}"), 1) << r.err;
+  const size_t report = r.err.find("{\"quillon_audio_services\":");
+  ASSERT_NE(report, std::string::npos) << r.err;
+  const std::string line = r.err.substr(report, r.err.find('\n', report) - report);
+  EXPECT_NE(line.find("\"transitions\":1,"), std::string::npos) << line;
+  const size_t misses = line.find("\"miss_records\":[{");
+  ASSERT_NE(misses, std::string::npos) << line;
+  EXPECT_NE(line.find("\"frame\":5,\"voice\":2,", misses), std::string::npos) << r.err;
 }

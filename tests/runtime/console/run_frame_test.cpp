@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "runtime/checksum/checksum.h"
@@ -9,7 +10,7 @@
 #include "runtime/console/savestate.h"
 #include "runtime/console/speculative_run.h"
 #include "runtime/exec/recomp_helpers.h"
-#include "runtime/exec/init_seams.h"
+#include "runtime/exec/coverage.h"
 #include "runtime/exec/interp.h"
 #include "replay/replay.h"
 
@@ -156,11 +157,15 @@ TEST_F(RunFrameTest, SnesInitLoadsTheImageAndNamesItsIdentity) {
   sha256_buffer(image_.data(), image_.size(), digest);
   char hex[65];
   for (int i = 0; i < 32; i++) snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-  const CoverageSeamLog* cov = coverage_seam_log();
-  EXPECT_STREQ(cov->image_sha256, hex);
-  EXPECT_STREQ(cov->mapper, "lorom");
-  EXPECT_STREQ(cov->module_id, "main");
-  EXPECT_NE(cov->manifest, nullptr);
+  CoverageIdentity id;
+  coverage_identity_get(&id);
+  EXPECT_STREQ(id.image_sha256, hex);
+  EXPECT_STREQ(id.mapper, "lorom");
+  EXPECT_STREQ(id.module_id, "main");
+  CoverageInputs in;
+  coverage_inputs(&in);
+  EXPECT_TRUE(in.has_disable_function);
+  EXPECT_TRUE(in.has_reason_function);
   size_t size = 0;
   EXPECT_EQ(replay_rom(&size), image_.data());
   EXPECT_EQ(size, image_.size());
@@ -357,18 +362,29 @@ TEST_F(RunFrameTest, AttachClearsTheSnapshotSizeHookAndSetsTheCoverageDefault) {
   const uint64_t base = savestate_size_bound();
   savestate_set_size_hook(big_size_hook);
   ASSERT_EQ(savestate_size_bound(), base + 5000);
+  // The default turns capture on and off again, which writes a manifest:
+  // into a folder of this test's own.
+  char cov_dir[] = "/tmp/run_frame_cov_XXXXXX";
+  ASSERT_NE(mkdtemp(cov_dir), nullptr);
+  setenv("QUILLON_COVERAGE_DIR", cov_dir, 1);
   ops_.coverage_default = 1;
   testing::internal::CaptureStderr();
   runtime_attach_ops(&ops_);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(g_game_ops, &ops_);
   EXPECT_EQ(savestate_size_bound(), base);
-  EXPECT_EQ(coverage_seam_log()->default_on, 1);
+  CoverageInputs in;
+  coverage_inputs(&in);
+  EXPECT_TRUE(in.default_request);
   ops_.coverage_default = 0;
   runtime_attach_ops(&ops_);
-  EXPECT_EQ(coverage_seam_log()->default_on, 0);
+  coverage_inputs(&in);
+  EXPECT_FALSE(in.default_request);
   runtime_attach_ops(nullptr);
-  EXPECT_EQ(coverage_seam_log()->default_on, 0);
+  coverage_inputs(&in);
+  EXPECT_FALSE(in.default_request);
+  unsetenv("QUILLON_COVERAGE_DIR");
+  EXPECT_EQ(std::system((std::string("rm -rf ") + cov_dir).c_str()), 0);
   EXPECT_EQ(g_game_ops, nullptr);
 }
 

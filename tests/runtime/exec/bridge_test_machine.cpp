@@ -81,6 +81,9 @@ void bridge_machine_apu_run(uint64_t clocks, uint64_t) {
   g_tm->apu_clocks += clocks;
 }
 void bridge_machine_apu_note(uint64_t) {}
+// Nothing is booked: every catch-up runs at once.
+int bridge_machine_apu_defer(uint64_t) { return 0; }
+void bridge_machine_apu_flush(void) {}
 void bridge_machine_apu_port_sync(void) {
   g_tm->port_syncs++;
   g_tm->lock_depth_at_sync = global_lock_depth();

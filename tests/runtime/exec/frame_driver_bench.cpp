@@ -5,8 +5,16 @@
 //                   journal replay that draws the picture;
 //   BM_FieldOnly:   run_frame without drawing;
 //   BM_DriverDrawn: the driver alone (no APU catch-up) and the drawing.
+//   BM_FieldRunAhead4: one shown field with run-ahead at depth 4 (the real
+//                   field, a snapshot, four speculative fields, the drawing of
+//                   the last, the rollback);
+//   BM_RewindCapture: one rewind snapshot, serialised into its ring slot.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include "replay/rewind.h"
+#include "replay/runahead.h"
+#include "replay/time_travel_console.h"
 #include "runtime/exec/frame_driver.h"
 #include "tests/runtime/exec/frame_driver_machine.h"
 
@@ -33,8 +41,48 @@ void BM_FieldDrawn(benchmark::State& state) { run_fields(state, kDrawn); }
 void BM_FieldOnly(benchmark::State& state) { run_fields(state, kOnly); }
 void BM_DriverDrawn(benchmark::State& state) { run_fields(state, kDriverDrawn); }
 
+void shown(void*, int flag) {
+  if (flag) fd::render();
+}
+
+void BM_FieldRunAhead4(benchmark::State& state) {
+  if (!fd::start(fd::image("fd_bars"))) {
+    state.SkipWithError("fd_bars did not load");
+    return;
+  }
+  time_travel_machine_set(time_travel_console_machine());
+  runahead_set_frame_capture(shown, nullptr);
+  runahead_set_frames(4);
+  for (int i = 0; i < 4; i++) runahead_frame(0);
+  for (auto _ : state)
+    if (!runahead_frame(0) || runahead_frames() != 4) state.SkipWithError("run-ahead switched itself off");
+  state.counters["fields_per_s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  runahead_reset();
+  fd::stop();
+}
+
+void BM_RewindCapture(benchmark::State& state) {
+  if (!fd::start(fd::image("fd_bars"))) {
+    state.SkipWithError("fd_bars did not load");
+    return;
+  }
+  time_travel_machine_set(time_travel_console_machine());
+  setenv("QUILLON_REWIND_INTERVAL", "1", 1);
+  snes_rewind_init();
+  for (int i = 0; i < 60; i++) rewind_capture();  // every slot allocated
+  for (auto _ : state) rewind_capture();
+  RewindInfo info;
+  snes_rewind_info(&info);
+  state.counters["state_bytes"] = (double)info.state_size;
+  snes_rewind_shutdown();
+  unsetenv("QUILLON_REWIND_INTERVAL");
+  fd::stop();
+}
+
 BENCHMARK(BM_FieldDrawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DriverDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldRunAhead4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RewindCapture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -117,6 +117,7 @@ TEST_F(FrameDriverTest, InterruptPushOrderAndFlags) {
       {0, 0x1000, {0x1000, 0x0FFF, 0x0FFE, 0x0FFD}, 0x0FFC},
       {1, 0x01FF, {0x01FF, 0x01FE, 0x01FD, 0x01FC}, 0x01FB},
       {1, 0x0101, {0x0101, 0x0100, 0x01FF, 0x01FE}, 0x01FD},  // page $01 wraps
+      {1, 0x00FF, {0x01FF, 0x01FE, 0x01FD, 0x01FC}, 0x01FB},  // S outside page $01 (16-bit TCS)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "e=" << int(c.e) << " s=" << c.s);
@@ -385,4 +386,64 @@ TEST_F(FrameDriverTest, ResetSendsTheNextFieldToTheResetVector) {
   EXPECT_EQ(g_log.first_pc, 0x008000u);
 }
 
+// What the straddle test sees of the MDMAEN write: where its instruction
+// starts (the clock does not move inside an instruction) and its PC.
+struct WriteLog {
+  uint32_t pc = 0;        // of the instruction being run
+  uint32_t write_pc = 0;  // of the MDMAEN write
+  uint64_t write_start = 0;
+};
+WriteLog g_write;
+
+void note_pc(uint32_t pc, uint8_t, uint8_t) { g_write.pc = pc; }
+void note_mdmaen(void*, uint32_t address, uint8_t value, int is_write) {
+  if (is_write && (address & 0xFFFF) == 0x420B && value) {
+    g_write.write_pc = g_write.pc;
+    g_write.write_start = g_cpu.master;
+  }
+}
+
+TEST_F(FrameDriverTest, DmaStraddlingTheFieldEndKeepsTheNextInstructionInTheField) {
+  constexpr uint32_t kMarker = 0x20, kSeen = 0x22;
+  // The H/V IRQ comes before line 224's refresh slot, which cuts the
+  // handler's first slice there; the scheduled slice that follows runs it up
+  // to the MDMAEN write, whose DMA ends far past the field's end + 12. Each
+  // HTIME step moves the write by 4 clocks.
+  struct Case {
+    int htime;
+    bool in_field;  // the write's access begins before the field's end + 6
+  } cases[] = {{46, true}, {48, true}, {49, false}, {51, false}};
+  fd::set_env("QUILLON_BEAM_EXACT", "1");
+  fd::set_env("QUILLON_REFRESH_AT_BEAM", "1");
+  for (const Case& c : cases) {
+    boot("fd_straddle");
+    fd::field();
+    snes_write(g_snes, 0x4207, (uint8_t)c.htime);
+    snes_write(g_snes, 0x4208, 0);
+    snes_write(g_snes, 0x4209, 224);
+    snes_write(g_snes, 0x420A, 0);
+    snes_write(g_snes, 0x4200, 0xB0);  // NMI, H and V IRQ
+    const uint64_t C = next_deadline();
+    g_write = WriteLog{};
+    g_bridge.pc_hook = note_pc;
+    bridge_set_access_observer(note_mdmaen, nullptr);
+    fd::field();
+    bridge_set_access_observer(nullptr, nullptr);
+    g_bridge.pc_hook = nullptr;
+    // STA abs from slow ROM: three 8-clock fetches, then the write.
+    const int64_t access = (int64_t)(g_write.write_start + 24) - (int64_t)(C + 6);
+    SCOPED_TRACE(testing::Message() << "HTIME " << c.htime << ", access at end + 6 + " << access);
+    ASSERT_NE(g_write.write_pc, 0u) << "the handler wrote MDMAEN in this field";
+    EXPECT_EQ(access < 0, c.in_field);
+    EXPECT_GT(g_cpu.master, C + 12) << "the DMA ran past the field's end + 12";
+    const uint32_t store_pc = g_write.write_pc + 3;  // STX dp after STA abs
+    uint32_t resume = 0;
+    frame_driver_state_get(&resume, nullptr);
+    EXPECT_EQ(resume, c.in_field ? store_pc + 2 : store_pc);
+    fd::field();
+    EXPECT_EQ(fd::wram16(kSeen), c.in_field ? 1 : 0) << "the marker the NMI handler found";
+    EXPECT_GE(fd::wram16(kMarker), 1) << "the store ran in the end";
+  }
+  fd::set_env("QUILLON_REFRESH_AT_BEAM", nullptr);
+}
 }  // namespace

@@ -108,4 +108,30 @@ TEST(InterpProgram, StackJuggling) {
   EXPECT_EQ(p.word(0x0030), 0x4321);
 }
 
+// S = $00FF in emulation mode: pushes go to page 1 as the pulls do, so
+// every round trip returns to its caller with S at $01FF.
+TEST(InterpProgram, EmulationStackStaysInPageOne) {
+  Program p("interp_page1.sfc");
+  int raised = 0;
+  p.run([&] {
+    if (p.cpu->waiting && !raised) {
+      p.cpu->irq_pending = 1;
+      ++raised;
+    }
+  });
+  EXPECT_EQ(p.word(0x0012), 0) << "first failed check";
+  EXPECT_EQ(p.word(0x0010), 0xA55A);
+  EXPECT_EQ(p.word(0x002A), 0x00FD);  // X low byte of S inside the subroutine: $01FD
+  const struct {
+    const char* what;
+    uint32_t at;
+  } cases[] = {{"JSR/RTS", 0x0020}, {"PHA/PLA", 0x0022}, {"BRK/RTI", 0x0024}, {"IRQ/RTI", 0x0026}};
+  for (auto c : cases) EXPECT_EQ(p.word(c.at), 0x00FF) << c.what;  // of S = $01FF
+  EXPECT_EQ(p.bus.mem[0x0028], 1);  // BRK handler ran once
+  EXPECT_EQ(p.bus.mem[0x0029], 1);  // IRQ handler ran once
+  EXPECT_EQ(p.bus.mem[0x00FF], 0xC3);
+  EXPECT_EQ(p.cpu->s, 0x01FF);
+  EXPECT_EQ(p.bus.mem[0x01FF], 0x00);  // PB of the IRQ's frame, the last push at $01FF
+}
+
 }  // namespace

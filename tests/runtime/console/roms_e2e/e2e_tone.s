@@ -5,6 +5,7 @@
 .p816
 .smart -
 .include "fd_common.inc"
+.include "spc_upload.inc"
 
 UPLOADED = $20                  ; 1 once the sound program has been started
 
@@ -39,50 +40,7 @@ main:
     sep #$20
     bra main
 
-; The boot ROM's transfer: wait for $BBAA, announce one block at SPC_BASE
-; with $CC, send each byte with its running index in port 0 and wait for
-; the echo, then start the program at SPC_BASE with an index two past the
-; last. A 8-bit, X/Y 16-bit.
-upload_spc:
-@ready:
-    ldx $2140
-    cpx #$BBAA
-    bne @ready
-    ldx #SPC_BASE
-    stx $2142
-    lda #$01
-    sta $2141
-    lda #$CC
-    sta $2140
-@announced:
-    cmp $2140
-    bne @announced
-    ldx #$0000
-@byte:
-    lda spc_data,x
-    sta $2141
-    txa                         ; the index: X's low byte
-    sta $2140
-@echo:
-    cmp $2140
-    bne @echo
-    inx
-    cpx #spc_data_end - spc_data
-    bne @byte
-    txa
-    clc
-    adc #$02
-    bne @kick
-    inc a                       ; port 0 must not be 0 here
-@kick:
-    stz $2141
-    ldy #SPC_BASE
-    sty $2142
-    sta $2140
-@started:
-    cmp $2140
-    bne @started
-    rts
+spc_upload_routine
 
 nmi:
     rep #$30

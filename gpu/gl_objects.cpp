@@ -1,0 +1,52 @@
+#include "gpu/gl_objects.h"
+
+namespace {
+int64_t g_live[GPU_GL_KIND_COUNT];
+}
+
+extern "C" GLuint gpu_gl_new(enum GpuGlKind kind) {
+  GLuint name = 0;
+  switch (kind) {
+    case GPU_GL_TEXTURE: glGenTextures(1, &name); break;
+    case GPU_GL_BUFFER: glGenBuffers(1, &name); break;
+    case GPU_GL_VERTEX_ARRAY: glGenVertexArrays(1, &name); break;
+    case GPU_GL_FRAMEBUFFER: glGenFramebuffers(1, &name); break;
+    case GPU_GL_RENDERBUFFER: glGenRenderbuffers(1, &name); break;
+    case GPU_GL_PROGRAM: name = glCreateProgram(); break;
+    case GPU_GL_QUERY: glGenQueries(1, &name); break;
+    case GPU_GL_SHADER:
+    case GPU_GL_KIND_COUNT: return 0;
+  }
+  if (name) g_live[kind]++;
+  return name;
+}
+
+extern "C" GLuint gpu_gl_new_shader(GLenum type) {
+  const GLuint name = glCreateShader(type);
+  if (name) g_live[GPU_GL_SHADER]++;
+  return name;
+}
+
+extern "C" void gpu_gl_delete(enum GpuGlKind kind, GLuint* name) {
+  if (!name || !*name || kind >= GPU_GL_KIND_COUNT) return;
+  switch (kind) {
+    case GPU_GL_TEXTURE: glDeleteTextures(1, name); break;
+    case GPU_GL_BUFFER: glDeleteBuffers(1, name); break;
+    case GPU_GL_VERTEX_ARRAY: glDeleteVertexArrays(1, name); break;
+    case GPU_GL_FRAMEBUFFER: glDeleteFramebuffers(1, name); break;
+    case GPU_GL_RENDERBUFFER: glDeleteRenderbuffers(1, name); break;
+    case GPU_GL_SHADER: glDeleteShader(*name); break;
+    case GPU_GL_PROGRAM: glDeleteProgram(*name); break;
+    case GPU_GL_QUERY: glDeleteQueries(1, name); break;
+    case GPU_GL_KIND_COUNT: return;
+  }
+  g_live[kind]--;
+  *name = 0;
+}
+
+extern "C" int64_t gpu_gl_live(enum GpuGlKind kind) {
+  if (kind < GPU_GL_KIND_COUNT) return g_live[kind];
+  int64_t sum = 0;
+  for (int64_t n : g_live) sum += n;
+  return sum;
+}

@@ -1,0 +1,88 @@
+// Small test images of this project's own, run on the whole machine under
+// the frame driver, each showing one piece of hardware behaviour through
+// the results it stores or the picture it draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "runtime/audio/apu.h"
+#include "runtime/console/snes.h"
+#include "runtime/exec/cpu_state.h"
+#include "tests/runtime/console/audio_e2e_util.h"
+#include "tests/runtime/exec/frame_driver_machine.h"
+
+namespace {
+
+std::vector<uint8_t> hw_image(const std::string& name) {
+  return e2e::read_image((std::string(HW_IMAGE_DIR) + "/" + name + ".sfc").c_str());
+}
+
+class HardwareImage : public ::testing::Test {
+ protected:
+  void TearDown() override { fd::stop(); }
+  void boot(const std::string& name, int fields) {
+    ASSERT_TRUE(fd::start(hw_image(name))) << name;
+    for (int f = 0; f < fields; f++) fd::field();
+  }
+};
+
+// Bits $4210-$4212 do not drive read as the last byte on the bus: $42 after
+// an absolute operand ($42 is its high byte), $00 after a long one.
+TEST_F(HardwareImage, UndrivenBitsOfTheCpuStatusRegistersAreOpenBus) {
+  boot("hw_openbus", 3);
+  ASSERT_EQ(g_ram[0x27], 1) << "the image did not finish";
+  EXPECT_TRUE(g_ram[0x20] & 0x40) << "BIT $4210 takes V from the open bus";
+  const struct {
+    const char* read;
+    int at;
+    uint8_t undriven, want;
+  } cases[] = {
+      {"LDA $4210", 0x21, 0x70, 0x40}, {"LDA $4211", 0x22, 0x7F, 0x42}, {"LDA $4212", 0x23, 0x3E, 0x02},
+      {"LDA $004210", 0x24, 0x70, 0x00}, {"LDA $004211", 0x25, 0x7F, 0x00}, {"LDA $004212", 0x26, 0x3E, 0x00},
+  };
+  for (auto c : cases) EXPECT_EQ(g_ram[c.at] & c.undriven, c.want) << c.read;
+  EXPECT_EQ(g_ram[0x21] & 0x0F, 0x02) << "the CPU version stays driven";
+}
+
+// After reset ADSR1 is 0, which selects GAIN: a voice keyed with only GAIN
+// written (linear increase, one step of 32 every 64 samples) sounds, and its
+// ENVX climbs by that rule to the top.
+class VoiceAfterReset : public ::testing::TestWithParam<e2e::ClockMode> {
+ protected:
+  void TearDown() override { e2e::stop(); }
+};
+
+TEST_P(VoiceAfterReset, GainAloneKeysAnAudibleVoice) {
+  ASSERT_TRUE(e2e::start_image(GetParam(), hw_image("hw_gain")));
+  std::vector<int16_t> out;
+  std::vector<int> envx;  // port 1 after each field, once uploaded
+  int upload_fields = -1;
+  for (int f = 0; f < 60; ++f) {
+    e2e::field(&out);
+    if (upload_fields < 0 && e2e::uploaded()) upload_fields = f + 1;
+    if (upload_fields > 0) envx.push_back(g_snes->apu->spc_to_cpu[1]);
+  }
+  ASSERT_GT(upload_fields, 0) << "the image never finished its upload";
+  ASSERT_GT(envx.size(), 20u);
+  // 2047 / 32 steps of 64 samples: about 4,100 samples, eight fields.
+  EXPECT_TRUE(std::is_sorted(envx.begin(), envx.end()));
+  EXPECT_GT(envx[2], 0);
+  EXPECT_LT(envx[2], 0x7F);
+  EXPECT_EQ(envx.back(), 0x7F);
+
+  const size_t skip = (size_t)(upload_fields + 14) * e2e::kPullFrames;
+  ASSERT_LT(skip, out.size() / 2);
+  std::vector<double> left;
+  for (size_t i = skip; i < out.size() / 2; ++i) left.push_back(out[2 * i]);
+  const double tone = 32040.0 / 32;
+  const double at_tone = e2e::goertzel_power(left, tone, 48000);
+  EXPECT_GT(at_tone, 1e12) << "the voice is silent";
+  EXPECT_GT(at_tone, 100 * e2e::goertzel_power(left, 1400, 48000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VoiceAfterReset, ::testing::ValuesIn(e2e::kClockModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
