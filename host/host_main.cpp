@@ -12,6 +12,7 @@
 
 #include "gpu/presenter.h"
 #include "host/capture.h"
+#include "host/capture_output.h"
 #include "host/frame_dump.h"
 #include "host/host_config.h"
 #include "host/host_log.h"
@@ -69,6 +70,18 @@ void use_sdl_output() {
   sdl_output_install(&g_output_ops);
   capture_read_back_hook_set(nullptr);
   telemetry_gl_source_set(nullptr, nullptr);
+}
+
+// A capture on the OpenGL output that cannot start it: one line naming the
+// setting (and the file it lives in) that captures through the SDL output.
+void report_capture_gl_unavailable() {
+  char settings_file[HOST_PATH_MAX + 16] = "config.ini";
+  char cwd[HOST_PATH_MAX];
+  if (g_host.options.config_path) snprintf(settings_file, sizeof settings_file, "%s", g_host.options.config_path);
+  else if (getcwd(cwd, sizeof cwd)) snprintf(settings_file, sizeof settings_file, "%s/config.ini", cwd);
+  char line[2 * HOST_PATH_MAX + 256];
+  capture_gl_unavailable_line(g_settings.renderer, settings_file, line, sizeof line);
+  fprintf(stderr, "%s\n", line);
 }
 
 SDL_HitTestResult SDLCALL hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
@@ -610,6 +623,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!window) {
     host_log("SDL_CreateWindow FAILED: %s", SDL_GetError());
     printf("Failed to create window: %s\n", SDL_GetError());
+    if (g_host.capture_mode && g_host.output_method == HOST_OUTPUT_OPENGL) report_capture_gl_unavailable();
     fflush(stdout);
     return 1;
   }
@@ -622,6 +636,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!g_output_ops.init(window)) {
     if (g_host.capture_mode || g_host.output_method != HOST_OUTPUT_OPENGL) {
       host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
+      if (g_host.capture_mode && g_host.output_method == HOST_OUTPUT_OPENGL) report_capture_gl_unavailable();
       fflush(stdout);
       fflush(stderr);
       return 1;

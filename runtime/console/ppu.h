@@ -348,6 +348,12 @@ int ppu_hires_line_flag(const Ppu* ppu, int line);
  * picture, 0 the odd ones. */
 int ppu_interlace_field(const Ppu* ppu);
 int ppu_set_draw_enabled(int flag);
+/* Test seam: 1 makes lines that are kept in step but not drawn fetch and
+ * draw their sprites as drawn lines do (the reference form). */
+void ppu_set_sprite_state_lines_draw(int on);
+/* Test seam: 1 composes colour maths pixel by pixel (the reference form of
+ * the SSE2 spans). */
+void ppu_set_compose_reference(int on);
 int ppu_draw_enabled(void);
 int ppu_span_renderer_active(void);
 void ppu_render_bgs(Ppu* ppu, int line, int screen);
