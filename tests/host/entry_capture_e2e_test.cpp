@@ -143,8 +143,8 @@ TEST_F(CaptureE2E, OpenGlOutputThatCannotStartNamesTheSetting) {
     SCOPED_TRACE(c.line);
     std::vector<std::string> args = {"--capture-out", "d", "--capture-size", "256x224", "--exit-at-frame", "5",
                                      ENTRY_CAPTURE_IMAGE};
-    if (config) {
-      write(path("t.ini"), config);
+    if (c.config) {
+      write(path("t.ini"), c.config);
       args.insert(args.begin(), {"--config", "t.ini"});
     }
     const ChildResult r = run_child(HOST_TEST_EXE, args, dir_, {{"SDL_VIDEODRIVER", "dummy"}});
