@@ -1,3 +1,4 @@
+#include "host/interlace_weave.h"
 #include "host/main_loop.h"
 
 #include <SDL3/SDL.h>
@@ -267,6 +268,7 @@ extern "C" void timeline_changed(void) {
   const GameDescriptor* d = host_descriptor();
   if (d && d->on_timeline_change) d->on_timeline_change();
   frame_blend_apply();
+  interlace_weave_reset();  // the kept field belongs to the old timeline
   g_resync = true;
 }
 

@@ -135,7 +135,7 @@ class MainLoop : public ::testing::Test {
     g_host = HostState{};
     g_host.machine = &kMachine;
     g_output_ops = OutputMethodOps{nullptr, nullptr, drawable, acquire, present_fn, nullptr};
-    g_picture = {256, 224, 1};
+    g_picture = {256, 224, 1, 1};
     host_main_loop_pass_hook_set(pass_hook);
     host_main_loop_max_passes_set(20000);
     host_turbo_set(false);

@@ -54,10 +54,12 @@ TEST_F(SelftestE2E, NegativeStartAttachesNothing) {
 }
 
 // With rewind switched off the gesture never opens the film strip, which
-// fails the test (exit status 4) after the browser half worked.
+// fails the test (exit status 4) after the browser half worked. The script
+// starts at frame 20, once the virtual pad has surely been assigned on a
+// busy machine.
 TEST_F(SelftestE2E, AScreenThatNeverOpensFailsWithStatusFour) {
   rewind_ = "0";
-  const ChildResult r = run(HOST_TEST_EXE, "2", "124");
+  const ChildResult r = run(HOST_TEST_EXE, "20", "142");
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_TRUE(has(r.err, "save-state browser CLOSED after 16 pumps")) << r.err;
   EXPECT_TRUE(has(r.err, "[overlay_selftest_pad] FAIL: rewind never opened from the pad gesture\n"
