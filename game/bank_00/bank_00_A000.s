@@ -115,6 +115,18 @@ at $A11D
   sta $2A
   rts
 
+; ---- $A13C: working value = a byte operand, then the nested script at
+; $03:A7F6.
+at $A13C
+  lda [$17]
+  inc $17
+  and #$00FF
+  sta $9E
+  stz $A0
+  lda #$0003
+  ldx #$A7F6
+  jmp $A71C
+
 ; ---- $A150, $A15C: the script goes on at a fixed address of bank $03
 ; (bank byte first, then the low word).
 .repeat 2, k
@@ -129,6 +141,24 @@ at $A150 + 12 * k
   rts
 .endrepeat
 .a16
+
+; ---- $A168, $A17E: DP $4F = a byte operand, then the nested script at
+; $03:A831 or $03:A895.
+.repeat 2, k
+at $A168 + 22 * k
+.a16
+  lda [$17]
+  inc $17
+  and #$00FF
+  sep #$20
+.a8
+  sta $4F
+  rep #$30
+.a16
+  lda #$0003
+  ldx #(k = 0) * $A831 + (k = 1) * $A895
+  jmp $A71C
+.endrepeat
 
 ; ---- $A1AB: DP $9E-$9F = the word at offset B of the table that the long
 ; pointer at DB:W addresses (operands: word W, byte B). The bank byte of the
@@ -155,6 +185,147 @@ at $A1AB
   plb
   stx $9E
   rts
+
+; ---- $A3D5-$A3FC: compare the working value with a byte operand n (through
+; $B1C3: C = value >= n, Z = value = n), then jump to the word operand that
+; follows (at $A406) or step over it (at $A401).
+at $A3D5
+  jsr $B1C3          ; > n
+  bcc skip
+  beq skip
+  bra jump
+  jsr $B1C3          ; >= n
+  bcc skip
+  bra jump
+  jsr $B1C3          ; < n
+  bcs skip
+  bra jump
+  jsr $B1C3          ; <= n
+  bcc jump
+  beq jump
+  bra skip
+  jsr $B1C3          ; = n
+  bne skip
+  bra jump
+  jsr $B1C3          ; /= n
+  bne jump
+skip:
+  inc $17
+  inc $17
+  rts
+jump:
+  lda [$17]
+  sta $17
+  rts
+
+; ---- $A519: the script goes on at the word operand, in its own bank.
+at $A519
+  lda [$17]
+  sta $17
+  rts
+
+; ---- $A51E: the script goes on at a long address (word, then bank byte).
+  lda [$17]
+  inc $17
+  inc $17
+  tax
+  sep #$20
+.a8
+  lda [$17]
+  sta $19
+  stx $17
+  rts
+.a16
+
+; ---- $A52E: the script goes on at the long address in DP $9E-$A0.
+  lda $9E
+  sta $17
+  sep #$20
+.a8
+  lda $A0
+  sta $19
+  rts
+.a16
+
+; ---- $A563, $A572: test game flag n (a byte operand) in the array at $0EA8
+; and jump when it is set ($A563) or clear ($A572); else step over the target.
+at $A563
+  lda [$17]
+  inc $17
+  and #$00FF
+  jsl $009776
+flag_set:
+  bne $A519
+  bra step_over
+  lda [$17]
+  inc $17
+  and #$00FF
+  jsl $009776
+flag_clear:
+  beq $A519
+  bra step_over
+
+; ---- $A581, $A586: the test routine $B1A1 decides (Z clear: $A581 jumps,
+; Z set: $A586 jumps).
+  jsr $B1A1
+  bra flag_set
+  jsr $B1A1
+  bra flag_clear
+at $A597
+step_over:
+  inc $17
+  inc $17
+  rts
+
+; ---- $A708: the nested script at a long address operand.
+at $A708
+  lda [$17]
+  inc $17
+  inc $17
+  tax
+  lda [$17]
+  inc $17
+  and #$00FF
+  bra $A71C
+
+; ---- $A71C: run the nested script at bank A, address X through the script
+; runner $9D75; the outer pointer waits in B (bank) and Y (low word). Bit 3
+; of $00DB is clear during the run and set again afterwards if it was set.
+at $A71C
+  sep #$20
+.a8
+  xba
+  lda $19
+  ldy $17
+  xba
+  sta $19
+  stx $17
+  lda #$08
+  and a:$00DB
+  php
+  lda #$08
+  trb a:$00DB
+  jsr $9D75
+  plp
+  beq restore
+  lda #$08
+  tsb a:$00DB
+restore:
+  xba
+  sta $19
+  sty $17
+  rts
+.a16
+
+; ---- $A755: the nested script at a word operand in the current bank (the
+; word at DP $19: its low byte is the bank byte).
+at $A755
+  lda [$17]
+  inc $17
+  inc $17
+  tax
+  lda $19
+  bra $A71C
 
 ; ---- $A7F9: DP $64-$65 = A, DP $62-$63 = X, then 8-bit A and index.
 at $A7F9
