@@ -1,4 +1,3 @@
-#include "host/interlace_weave.h"
 #include "host/main_loop.h"
 
 #include <SDL3/SDL.h>
@@ -15,6 +14,7 @@
 #include "host/host_log.h"
 #include "host/host_paths.h"
 #include "host/host_state.h"
+#include "host/interlace_weave.h"
 #include "host/modal.h"
 #include "host/output_method.h"
 #include "host/output_sdl_renderer.h"
