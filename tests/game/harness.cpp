@@ -212,7 +212,10 @@ Outcome run_direct(const Scenario& k, const ProgramModule* module) {
   EXPECT_EQ(r, 0) << "the routine returns to its caller";
   EXPECT_FALSE(yield_pending());
   if (fn) {
-    EXPECT_EQ(g_cpu.pb, k.target >> 16);
+    // A native return leaves the routine's bank (its native caller restores
+    // its own); after a hand-over the interpreted return is already back in
+    // the caller's bank.
+    EXPECT_TRUE(g_cpu.pb == k.target >> 16 || g_cpu.pb == (uint8_t)(s >> 16)) << "PB " << +g_cpu.pb;
   }
   g_cpu.pb = (uint8_t)(s >> 16);
   return outcome(0);
