@@ -265,7 +265,9 @@ TEST_F(ScriptCommands, FixedScriptJumps) {
     EXPECT_EQ(call_jsr(bank_00_A150_M0X0), 0);
     EXPECT_EQ(tier_pc(), d == 0xFFE8 ? 0xA159 : -1);
     EXPECT_EQ(g_ram[(uint16_t)(d + 0x19)], 0x03);
-    if (d == 0xFFE9) EXPECT_EQ(ram_word(0x0000), 0xAEA7);
+    if (d == 0xFFE9) {
+      EXPECT_EQ(ram_word(0x0000), 0xAEA7);
+    }
   }
 }
 
