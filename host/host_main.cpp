@@ -40,10 +40,12 @@ HostRuntime g_runtime;
 
 bool nonempty(const char* s) { return s && s[0]; }
 
-// The presenter learns the picture's horizontal multiplier with each buffer
-// (2 while a hi-res pair is composed), so it fits half the buffer's width.
+// The presenter learns the picture's multipliers with each buffer (2 while a
+// hi-res pair is composed, 2 while interlaced fields are woven), so it fits
+// the picture as one field of single width.
 void gl_acquire_with_divisor(int32_t width, int32_t height, uint32_t** pixels, int32_t* pitch) {
   gl_set_width_divisor(g_picture.hmul);
+  gl_set_height_divisor(g_picture.vmul);
   gl_output_acquire_buffer(width, height, pixels, pitch);
 }
 

@@ -8,6 +8,7 @@
 #include "host/capture.h"
 #include "host/commands.h"
 #include "host/crash_source_exec.h"
+#include "host/game_descriptor.h"
 #include "host/guest_worker.h"
 #include "host/host_input.h"
 #include "host/host_log.h"
@@ -61,10 +62,13 @@ uint32_t g_hires_buf[256 * 240];
 uint32_t g_render_flags = 0;
 
 // The PPU's outputs, handed over before every field is drawn: its picture,
-// then the hi-res picture (which also clears the field's hi-res flags).
+// then the hi-res picture (which also clears the field's hi-res flags). A
+// title that composes the picture itself without a hi-res hook gets none.
 void picture_outputs_set(Ppu* ppu) {
   ppu_set_output(ppu, g_picture_buf, 256 * 4, g_render_flags);
-  ppu_set_hires_output(ppu, g_hires_buf, 256 * 4);
+  const GameDescriptor* d = host_descriptor();
+  const bool second = !(d && d->compose_picture && !d->compose_hires);
+  ppu_set_hires_output(ppu, second ? g_hires_buf : nullptr, 256 * 4);
 }
 
 // Players 3-8: the main thread sets their words while a guest worker may be

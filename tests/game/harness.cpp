@@ -353,6 +353,11 @@ void run_native(const char* image, const Scenario& k) {
   run_owner(k, program_module_lookup("main"));
 }
 
+void run_called(const char* image, const Scenario& k) {
+  g_image = image;
+  run_direct(k, program_module_lookup("main"));
+}
+
 void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t min_native) {
   static bool registered = program_module_register(&k_interpreted);
   (void)registered;

@@ -97,7 +97,8 @@ TEST_F(CaptureE2E, FramesSoundAndAScriptedPress) {
 
 // The README's capture command (the same arguments), as a new user runs
 // it on the settings a fresh checkout writes: no video driver named, with
-// and without a display; and through the SDL output its line points to.
+// and without a display; through the SDL output its line points to; and
+// with OpenGL named outright.
 TEST_F(CaptureE2E, ReadmeCaptureCommandNeedsNoDisplay) {
   using Env = std::vector<std::pair<std::string, const char*>>;
   const Env no_display = {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
@@ -109,6 +110,7 @@ TEST_F(CaptureE2E, ReadmeCaptureCommandNeedsNoDisplay) {
       {"no display", nullptr, no_display},
       {"the test's own display", nullptr, {{"SDL_VIDEODRIVER", nullptr}}},
       {"SDL output, no display", "[Graphics]\nMode7Enabled = 0\n", no_display},
+      {"OpenGL named outright, no display", "[Graphics]\nRenderer = opengl\nMode7Enabled = 0\n", no_display},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
