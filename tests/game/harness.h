@@ -105,6 +105,9 @@ void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t
 // Runs one scenario natively under the bounce owner and leaves the machine
 // as the run ends, for a test's own assertions.
 void run_native(const char* image, const Scenario& k);
+// The same as a native caller calls it, without a bounce owner (a callee's
+// hand-over runs the interpreter up to its return).
+void run_called(const char* image, const Scenario& k);
 
 // ---- the harness machine (one implementation per machine) ----
 // Loads the image, clears work RAM and the machine.
