@@ -231,7 +231,7 @@ extern "C" void gl_output_present(void) {
   gl_output_drawable_size(&W, &H);
   GpuLayerFrame* layers = gpu_layers_take_pending();
 
-  int32_t nw = g_gl.frame_width / g_gl.width_divisor, nh = g_gl.frame_height;
+  int32_t nw = g_gl.frame_width / g_gl.width_divisor, nh = g_gl.frame_height / g_gl.height_divisor;
   int32_t lw = 0, lh = 0;
   if (gpu_layers_native_size(&lw, &lh) && lw > 0 && lh > 0 && g_gl.frame_width % lw == 0 &&
       g_gl.frame_height % lh == 0 && g_gl.frame_width / lw == g_gl.frame_height / lh) {
@@ -306,6 +306,7 @@ extern "C" void gl_output_compute_viewport(int32_t nw, int32_t nh, int32_t W, in
 }
 
 extern "C" void gl_set_width_divisor(int32_t n) { g_gl.width_divisor = n == 2 ? 2 : 1; }
+extern "C" void gl_set_height_divisor(int32_t n) { g_gl.height_divisor = n == 2 ? 2 : 1; }
 extern "C" void gl_set_swap_interval(int32_t interval) {
   g_gl.swap_interval = interval;
   g_gl.swap_requested = true;

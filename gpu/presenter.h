@@ -32,6 +32,8 @@ void gl_output_make_current(void);
 
 /* Setters and queries the host and the title call directly. */
 void gl_set_width_divisor(int32_t n);
+/* 2 while interlaced fields are woven into one buffer of twice the lines. */
+void gl_set_height_divisor(int32_t n);
 void gl_set_swap_interval(int32_t interval); /* 1 on, 0 off, -1 adaptive */
 void gl_request_screenshot(void);
 void gl_request_capture_frame(uint32_t frame); /* 0 = none */

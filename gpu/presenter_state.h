@@ -25,6 +25,7 @@ struct GlPresenterState {
   GLuint overlay_texture = 0;
 
   int32_t width_divisor = 1;
+  int32_t height_divisor = 1;
   bool whole_pixels = false, tv_fill = false;
   int32_t swap_interval = 0;
   bool swap_requested = false;

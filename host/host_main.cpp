@@ -12,6 +12,7 @@
 
 #include "gpu/presenter.h"
 #include "host/capture.h"
+#include "host/capture_output.h"
 #include "host/frame_dump.h"
 #include "host/host_config.h"
 #include "host/host_log.h"
@@ -39,10 +40,12 @@ HostRuntime g_runtime;
 
 bool nonempty(const char* s) { return s && s[0]; }
 
-// The presenter learns the picture's horizontal multiplier with each buffer
-// (2 while a hi-res pair is composed), so it fits half the buffer's width.
+// The presenter learns the picture's multipliers with each buffer (2 while a
+// hi-res pair is composed, 2 while interlaced fields are woven), so it fits
+// the picture as one field of single width.
 void gl_acquire_with_divisor(int32_t width, int32_t height, uint32_t** pixels, int32_t* pitch) {
   gl_set_width_divisor(g_picture.hmul);
+  gl_set_height_divisor(g_picture.vmul);
   gl_output_acquire_buffer(width, height, pixels, pitch);
 }
 
@@ -69,6 +72,18 @@ void use_sdl_output() {
   sdl_output_install(&g_output_ops);
   capture_read_back_hook_set(nullptr);
   telemetry_gl_source_set(nullptr, nullptr);
+}
+
+// A capture on the OpenGL output that cannot start it: one line naming the
+// setting (and the file it lives in) that captures through the SDL output.
+void report_capture_gl_unavailable() {
+  char settings_file[HOST_PATH_MAX + 16] = "config.ini";
+  char cwd[HOST_PATH_MAX];
+  if (g_host.options.config_path) snprintf(settings_file, sizeof settings_file, "%s", g_host.options.config_path);
+  else if (getcwd(cwd, sizeof cwd)) snprintf(settings_file, sizeof settings_file, "%s/config.ini", cwd);
+  char line[2 * HOST_PATH_MAX + 256];
+  capture_gl_unavailable_line(g_settings.renderer, settings_file, line, sizeof line);
+  fprintf(stderr, "%s\n", line);
 }
 
 SDL_HitTestResult SDLCALL hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
@@ -174,14 +189,15 @@ int shutdown_sequence(const GameDescriptor* d) {
   // 8: the battery save (the only place it is written).
   if (d->before_battery_save) d->before_battery_save();
   if (!(d->save_battery && d->save_battery() == 0) && g_runtime.battery_save) g_runtime.battery_save();
-  // 9: the frame-output counters of the present step. No enhanced, game,
-  // external or hi-res composition path exists in this build: every field
-  // is composed from the PPU picture.
+  // 9: the frame-output counters of the present step. No enhanced, game or
+  // external composition path exists in this build: a field is composed
+  // from the PPU picture, or from its two pictures when it has hi-res lines.
+  const uint64_t hires = present_hires_compositions(), presented = host_presentations();
   fprintf(stderr,
           "{\"quillon_frame_outputs\":{\"enhanced_fields_produced\":0,\"enhanced_compositions\":0,"
           "\"game_compositions\":0,\"ppu_compositions\":%llu,\"external_compositions\":0,"
-          "\"hires_compositions\":0}}\n",
-          (unsigned long long)host_presentations());
+          "\"hires_compositions\":%llu}}\n",
+          (unsigned long long)(presented > hires ? presented - hires : 0), (unsigned long long)hires);
   // 10-11: release in order.
   if (g_runtime.coverage_bundle_end) g_runtime.coverage_bundle_end(g_host.frame_counter);
   if (g_runtime.time_travel_stop) g_runtime.time_travel_stop();
@@ -609,6 +625,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!window) {
     host_log("SDL_CreateWindow FAILED: %s", SDL_GetError());
     printf("Failed to create window: %s\n", SDL_GetError());
+    if (g_host.capture_mode && g_host.output_method == HOST_OUTPUT_OPENGL) report_capture_gl_unavailable();
     fflush(stdout);
     return 1;
   }
@@ -621,6 +638,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!g_output_ops.init(window)) {
     if (g_host.capture_mode || g_host.output_method != HOST_OUTPUT_OPENGL) {
       host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
+      if (g_host.capture_mode && g_host.output_method == HOST_OUTPUT_OPENGL) report_capture_gl_unavailable();
       fflush(stdout);
       fflush(stderr);
       return 1;
@@ -686,6 +704,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_picture.width = id->picture_width;
   g_picture.height = id->picture_height;
   g_picture.hmul = 1;
+  g_picture.vmul = 1;
   make_dir("saves");
   if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
   // The virtual-pad self-test attaches its pad at the main loop's first step

@@ -8,6 +8,7 @@
 #include "host/capture.h"
 #include "host/commands.h"
 #include "host/crash_source_exec.h"
+#include "host/game_descriptor.h"
 #include "host/guest_worker.h"
 #include "host/host_input.h"
 #include "host/host_log.h"
@@ -55,7 +56,20 @@ void execution_share(PmOut* out) {
 // The PPU draws into this picture: 256 columns, row = line - 1 for lines
 // 1-240; the host shows the first 224 rows.
 uint32_t g_picture_buf[256 * 240];
+// The second picture of hi-res lines: the even (sub-screen) column of each
+// pair, the main picture holding the odd one.
+uint32_t g_hires_buf[256 * 240];
 uint32_t g_render_flags = 0;
+
+// The PPU's outputs, handed over before every field is drawn: its picture,
+// then the hi-res picture (which also clears the field's hi-res flags). A
+// title that composes the picture itself without a hi-res hook gets none.
+void picture_outputs_set(Ppu* ppu) {
+  ppu_set_output(ppu, g_picture_buf, 256 * 4, g_render_flags);
+  const GameDescriptor* d = host_descriptor();
+  const bool second = !(d && d->compose_picture && !d->compose_hires);
+  ppu_set_hires_output(ppu, second ? g_hires_buf : nullptr, 256 * 4);
+}
 
 // Players 3-8: the main thread sets their words while a guest worker may be
 // running a field, so the words wait here and the thread that runs the next
@@ -71,7 +85,7 @@ bool init(const uint8_t* image, uint64_t size) {
   if (size > 0xFFFFFFFFull) return false;
   Snes* s = SnesInit(image, (uint32_t)size);
   if (!s) return false;
-  if (s->ppu) ppu_set_output(s->ppu, g_picture_buf, 256 * 4, g_render_flags);
+  if (s->ppu) picture_outputs_set(s->ppu);
   g_seat_ports.store(input_pad_count(), std::memory_order_relaxed);
   // Drawing is per thread: start-up's thread draws the pictures (every
   // field's thread sets it for itself, see machine_run_frame).
@@ -83,7 +97,7 @@ const char* missing_coprocessor() { return g_snes ? cart_missing_coprocessor(g_s
 
 void renderer_flags(uint32_t flags) {
   g_render_flags = flags;
-  if (g_snes && g_snes->ppu) ppu_set_output(g_snes->ppu, g_picture_buf, 256 * 4, flags);
+  if (g_snes && g_snes->ppu) picture_outputs_set(g_snes->ppu);
 }
 
 const char* renderer_name() { return ppu_span_renderer_active() ? "span-ppu" : "reference"; }
@@ -139,6 +153,7 @@ size_t machine_audio_pull(int16_t* stereo, size_t frames, int32_t) {
 }
 
 void machine_render(uint32_t) {
+  if (g_snes && g_snes->ppu) picture_outputs_set(g_snes->ppu);
   if (g_game_ops && g_game_ops->render_frame) g_game_ops->render_frame();
 }
 
@@ -170,11 +185,21 @@ uint32_t source_frame_counter() { return (uint32_t)runtime_frame_number(); }
 
 const Ppu* source_ppu() { return g_snes ? g_snes->ppu : nullptr; }
 
+bool source_hires_field(HiresField* out) {
+  const Ppu* ppu = source_ppu();
+  if (!ppu || !ppu_hires_lines_present(ppu)) return false;
+  *out = HiresField{g_picture_buf, g_hires_buf, ppu->hires_flags, 256 * 4, 256 * 4, 256};
+  return true;
+}
+
+int source_interlace_field() { return ppu_interlace_field(source_ppu()); }
+
 // An epoch change (the loop clears the audio stream itself) starts a fresh
 // rewind ring; no HD line capture exists yet.
 const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32,
                                   time_travel_host_epoch_changed};
-const PresentSource kSource = {source_picture, source_copy_picture, nullptr, source_frame_counter, source_ppu};
+const PresentSource kSource = {source_picture,       source_copy_picture, source_hires_field,
+                               source_frame_counter, source_ppu,          source_interlace_field};
 
 void seat_set(int seat, uint16_t word) {
   if (seat >= 0 && seat < 8) g_seat_words[seat].store(kSeatNew | word, std::memory_order_release);

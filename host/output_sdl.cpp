@@ -182,11 +182,13 @@ extern "C" void sdl_output_acquire(int32_t width, int32_t height, uint32_t** pix
   }
   int32_t out_w = 0, out_h = 0;
   sdl_output_drawable_size(&out_w, &out_h);
-  OutputRect vp = output_viewport(width, height, g_picture.hmul, out_w, out_h,
+  // An interlaced picture has the shape of one field of half its rows.
+  const int32_t field_height = height / (g_picture.vmul > 0 ? g_picture.vmul : 1);
+  OutputRect vp = output_viewport(width, field_height, g_picture.hmul, out_w, out_h,
                                   g_settings.display_aspect, g_settings.ignore_aspect_ratio);
   const GameDescriptor* d = host_descriptor();
   if (d && d->adjust_viewport) {
-    ViewportRequest req = {width / (g_picture.hmul > 0 ? g_picture.hmul : 1), height,
+    ViewportRequest req = {width / (g_picture.hmul > 0 ? g_picture.hmul : 1), field_height,
                            out_w < 1 ? 1 : out_w, out_h < 1 ? 1 : out_h, &vp};
     d->adjust_viewport(&req);
   }

@@ -17,6 +17,7 @@
 #include "host/player_view.h"
 #include "host/host_paths.h"
 #include "host/host_state.h"
+#include "host/interlace_weave.h"
 #include "host/present_state.h"
 #include "runtime/checksum/checksum.h"
 
@@ -33,6 +34,8 @@ bool g_compose_only = false;
 std::vector<uint32_t> g_compose_only_buf;
 int32_t g_compose_only_w = 0, g_compose_only_h = 0;
 float g_alpha = 1.0f;
+uint64_t g_hires_compositions = 0;
+std::vector<uint32_t> g_field;  // one field of an interlaced picture
 
 OverlaysDrawFn g_overlays = nullptr;
 bool g_headless = false;
@@ -178,6 +181,14 @@ extern "C" bool hires_wanted(void) {
   return !(d && d->compose_picture) || (d && d->compose_hires);
 }
 
+extern "C" int interlace_wanted(void) {
+  const GameDescriptor* d = host_descriptor();
+  if (!g_source.interlace_field || (d && d->compose_picture && !d->compose_hires)) return -1;
+  return g_source.interlace_field();
+}
+
+extern "C" uint64_t present_hires_compositions(void) { return g_hires_compositions; }
+
 extern "C" bool hires_pair_compose(uint32_t* destination, int32_t pitch) {
   HiresField f = {};
   if (!g_source.hires_field || !g_source.hires_field(&f)) return false;
@@ -212,10 +223,14 @@ extern "C" bool hires_pair_compose(uint32_t* destination, int32_t pitch) {
   return true;
 }
 
-extern "C" void compose_picture_into(uint32_t* destination, int32_t pitch) {
+namespace {
+
+// One field's picture, (width x hmul) x height.
+void compose_field_into(uint32_t* destination, int32_t pitch) {
   const GameDescriptor* d = host_descriptor();
   if (g_picture.hmul == 2 && hires_wanted()) {
     if (!hires_pair_compose(destination, pitch)) host_fatal("Invalid hi-res frame surface");
+    g_hires_compositions++;
     return;
   }
   int32_t src_pitch = 0;
@@ -234,6 +249,34 @@ extern "C" void compose_picture_into(uint32_t* destination, int32_t pitch) {
   }
 }
 
+}  // namespace
+
+extern "C" void compose_picture_into(uint32_t* destination, int32_t pitch) {
+  const int field = g_picture.vmul == 2 ? interlace_wanted() : -1;
+  if (field < 0) {
+    compose_field_into(destination, pitch);
+    return;
+  }
+  // Interlace: this field's rows between the previous field's.
+  const int32_t w = g_picture.width * (g_picture.hmul > 0 ? g_picture.hmul : 1), h = g_picture.height;
+  int32_t ww = 0, wh = 0;
+  const uint32_t* woven = nullptr;
+  if (grow(g_field, (size_t)w * (size_t)h)) {
+    compose_field_into(g_field.data(), w * 4);
+    if (interlace_weave_field(g_field.data(), w * 4, w, h, field == 1)) woven = interlace_weave_picture(&ww, &wh);
+  }
+  if (woven && ww == w && wh == 2 * h) {
+    copy_rows(destination, pitch, woven, w * 4, w, 2 * h);
+    return;
+  }
+  // Without memory for the weave each row is shown twice.
+  compose_field_into(destination, 2 * pitch);
+  for (int32_t i = 0; i < h; i++) {
+    uint8_t* row = (uint8_t*)destination + (size_t)(2 * i) * (size_t)pitch;
+    memcpy(row + pitch, row, (size_t)w * 4);
+  }
+}
+
 // The title's extra windows see the picture just presented.
 void present_player_views() {
   const GameDescriptor* d = host_descriptor();
@@ -245,9 +288,12 @@ void present_player_views() {
 extern "C" void present_picture(void) {
   mark(PRESENT_MARK_BEGIN);
   const int32_t m = hires_wanted() ? 2 : 1;
+  const int32_t v = interlace_wanted() >= 0 ? 2 : 1;
   g_picture.hmul = m;
+  g_picture.vmul = v;
+  if (v == 1) interlace_weave_reset();
   const int32_t width = g_picture.width * m;
-  const int32_t height = g_picture.height;
+  const int32_t height = g_picture.height * v;
 
   uint32_t* buffer = nullptr;
   int32_t pitch = 0;
@@ -331,6 +377,8 @@ extern "C" void present_shutdown(void) {
   std::vector<uint32_t>().swap(g_staging);
   std::vector<uint32_t>().swap(g_last);
   std::vector<uint32_t>().swap(g_compose_only_buf);
+  std::vector<uint32_t>().swap(g_field);
+  interlace_weave_reset();
   g_last_w = g_last_h = 0;
   g_compose_only_w = g_compose_only_h = 0;
 }
@@ -444,10 +492,12 @@ extern "C" void modal_overlay_present(void) {
     if (!(g_modal_sources.filmstrip && g_modal_sources.filmstrip(&ov))) ov = {};
   }
   const int32_t prev_m = g_picture.hmul > 0 ? g_picture.hmul : 1;
+  const int32_t prev_v = g_picture.vmul > 0 ? g_picture.vmul : 1;
   const int32_t base_w = g_last_w > 0 ? g_last_w / prev_m : g_picture.width;
-  const int32_t base_h = g_last_h > 0 ? g_last_h : g_picture.height;
+  const int32_t base_h = g_last_h > 0 ? g_last_h / prev_v : g_picture.height;
   const int32_t ow = base_w * 2, oh = base_h * 2;
   g_picture.hmul = 1;
+  g_picture.vmul = 1;
   uint32_t* buf = nullptr;
   int32_t pitch = 0;
   if (g_output_ops.acquire_buffer) g_output_ops.acquire_buffer(ow, oh, &buf, &pitch);
@@ -484,6 +534,7 @@ extern "C" void modal_overlay_present(void) {
   }
   if (g_output_ops.present) g_output_ops.present();
   g_picture.hmul = prev_m;
+  g_picture.vmul = prev_v;
 }
 
 extern "C" bool picture_snapshot(uint32_t* dst, size_t capacity, int32_t* width, int32_t* height) {

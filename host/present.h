@@ -54,6 +54,9 @@ typedef struct PresentSource {
   uint32_t (*frame_counter)(void);
   /* The machine's PPU, for the PPU frame dump. */
   const struct Ppu* (*ppu)(void);
+  /* -1 for a progressive field; else which line set of the 448-line
+   * interlaced picture the field drew: 1 the even rows, 0 the odd rows. */
+  int (*interlace_field)(void);
 } PresentSource;
 
 void present_source_set(const PresentSource* source);
@@ -64,6 +67,11 @@ bool frame_blend_active(void);
 /* Creates or resets the blender after the FrameBlend setting changed. */
 void frame_blend_apply(void);
 bool hires_wanted(void);
+/* The field woven with the previous one into a 448-line interlaced picture:
+ * its field's line set, or -1 for a progressive field. */
+int interlace_wanted(void);
+/* Hi-res pairs composed so far. */
+uint64_t present_hires_compositions(void);
 bool hires_pair_compose(uint32_t* destination, int32_t pitch);
 void compose_picture_into(uint32_t* destination, int32_t pitch);
 void present_picture(void);

@@ -13,6 +13,7 @@ typedef struct PictureGeometry {
   int32_t width;  /* guest picture width (256 when unset) */
   int32_t height; /* 224 when unset */
   int32_t hmul;   /* horizontal multiplier: 2 while a hi-res pair is composed */
+  int32_t vmul;   /* vertical multiplier: 2 while interlaced fields are woven */
 } PictureGeometry;
 
 extern PictureGeometry g_picture;

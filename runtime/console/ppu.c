@@ -1166,6 +1166,7 @@ void ppu_scanline(Ppu* p, int line, int draw, int event) {
   if (line == 1) {
     memset(p->hires_flags, 0, sizeof p->hires_flags);
     p->hires_any = 0;
+    p->interlace_any = 0;
   }
   if (line <= 240) ppu_render_line(p, line, draw, event);
 }

@@ -216,6 +216,9 @@ struct Ppu {
   uint32_t hires_pitch;
   uint8_t hires_flags[240];
   uint8_t hires_any;
+  /* A line of this field was drawn with screen interlace, and the field
+   * flag it was drawn with (which of the two line sets it shows). */
+  uint8_t interlace_any, interlace_field;
   /* 10. Colour tables and the mosaic column table. */
   uint8_t clamp_table[63];
   uint8_t half_table[64];
@@ -340,7 +343,17 @@ void ppu_set_output(Ppu* ppu, uint32_t* picture, uint32_t pitch, uint32_t render
 int ppu_set_hires_output(Ppu* ppu, uint32_t* buffer, uint32_t pitch);
 int ppu_hires_lines_present(const Ppu* ppu);
 int ppu_hires_line_flag(const Ppu* ppu, int line);
+/* -1 when no line of the field was drawn with screen interlace (SETINI bit
+ * 0), else the field flag then: 1 draws the even rows of the 448-line
+ * picture, 0 the odd ones. */
+int ppu_interlace_field(const Ppu* ppu);
 int ppu_set_draw_enabled(int flag);
+/* Test seam: 1 makes lines that are kept in step but not drawn fetch and
+ * draw their sprites as drawn lines do (the reference form). */
+void ppu_set_sprite_state_lines_draw(int on);
+/* Test seam: 1 composes colour maths pixel by pixel (the reference form of
+ * the SSE2 spans). */
+void ppu_set_compose_reference(int on);
 int ppu_draw_enabled(void);
 int ppu_span_renderer_active(void);
 void ppu_render_bgs(Ppu* ppu, int line, int screen);

@@ -31,6 +31,7 @@ void ppu_set_output(Ppu* p, uint32_t* picture, uint32_t pitch, uint32_t render_f
   p->picture = picture;
   p->pitch = pitch;
   p->render_flags = render_flags;
+  p->interlace_any = 0;
   if (p->hires) {
     memset(p->hires_flags, 0, sizeof p->hires_flags);
     p->hires_any = 0;
@@ -52,6 +53,7 @@ int ppu_set_hires_output(Ppu* p, uint32_t* buffer, uint32_t pitch) {
 }
 
 int ppu_hires_lines_present(const Ppu* p) { return p ? p->hires_any : 0; }
+int ppu_interlace_field(const Ppu* p) { return p && p->interlace_any ? p->interlace_field : -1; }
 int ppu_hires_line_flag(const Ppu* p, int line) {
   if (!p || line < 1 || line > 240) return 0;
   return p->hires_flags[line % 240];
@@ -1229,7 +1231,19 @@ static int sprite_row_possible(Ppu* p, unsigned row, int tallest) {
   return (int)((p->sprite_rows[row >> 6] >> (row & 63)) & 1);
 }
 
-int ppu_sprite_pass(Ppu* p, int L) {
+/* Test seam: 1 makes lines that are not drawn fetch and draw their sprites
+ * too, as drawn lines do. */
+static int g_sprite_state_lines_draw;
+void ppu_set_sprite_state_lines_draw(int on) { g_sprite_state_lines_draw = on != 0; }
+
+/* The sprite pass of a line; with draw 0 (a line that is only kept in step)
+ * it makes the same decisions, flags and result but fetches no pixels: the
+ * sprite line is filled again before any line is drawn. */
+static int sprite_pass(Ppu* p, int L, int draw);
+
+int ppu_sprite_pass(Ppu* p, int L) { return sprite_pass(p, L, 1); }
+
+static int sprite_pass(Ppu* p, int L, int draw) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
   int interlace = (g->setini >> 1) & 1;
@@ -1346,6 +1360,10 @@ int ppu_sprite_pass(Ppu* p, int L) {
           if (p->configured == 0) goto done;
           continue;
         }
+      }
+      if (!draw) {
+        drawn = 1;
+        continue;
       }
       int kk = hf ? nsl - 1 - k : k;
       /* The row of tiles wraps inside the 256-tile name table. */
@@ -1494,6 +1512,69 @@ static inline __attribute__((always_inline)) void maths_span(
   }
 }
 
+/* Test seam: 1 composes every span with the scalar loop above. */
+static int g_compose_reference;
+void ppu_set_compose_reference(int on) { g_compose_reference = on != 0; }
+
+/* One 6-bit sum of every 32-bit lane (at `shift`) to its output byte: the
+ * clamp table's or the half table's value, computed as the tables are
+ * (ppu_colour_value: (15 + 2 b c) / 30 gives the top five bits, that / 4
+ * the low three). */
+static inline __m128i channel_value(__m128i v, int shift, __m128i half, __m128i twice_b) {
+  const __m128i c = _mm_and_si128(_mm_srli_epi32(v, shift), _mm_set1_epi32(63));
+  const __m128i over = _mm_cmpgt_epi32(c, _mm_set1_epi32(31));
+  const __m128i clamped = _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, _mm_set1_epi32(31)));
+  const __m128i sel = _mm_or_si128(_mm_andnot_si128(half, clamped), _mm_and_si128(half, _mm_srli_epi32(c, 1)));
+  const __m128i t = _mm_add_epi32(_mm_mullo_epi16(sel, twice_b), _mm_set1_epi32(15));
+  const __m128i q = _mm_mulhi_epu16(t, _mm_set1_epi32(2185)); /* t / 30 for t < 946 */
+  return _mm_or_si128(_mm_slli_epi32(q, 3), _mm_srli_epi32(q, 2));
+}
+
+/* maths_span four pixels at a time with SSE2: the palette and layer look-ups
+ * stay scalar, the sums, the guarded subtraction and the output tables are
+ * computed in the lanes; the pixels left over go to maths_span. */
+static inline __attribute__((always_inline)) void maths_span4(
+    const Ppu* p, uint32_t* out, const uint16_t* mline, const uint16_t* sline, int n,
+    const uint8_t* on, uint32_t keep, uint32_t fixed_spread, const uint8_t* T_sub, int use_sub,
+    int sub_op) {
+  const uint32_t* pal = p->spread_palette;
+  const __m128i keepv = _mm_set1_epi32((int)keep), fixedv = _mm_set1_epi32((int)fixed_spread);
+  const __m128i half_sub = _mm_set1_epi32(T_sub == p->half_table ? -1 : 0);
+  const __m128i twice_b = _mm_set1_epi32(2 * (int)(p->brightness_cached & 15));
+  const __m128i zero = _mm_setzero_si128();
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const uint16_t* M = mline + x;
+    const __m128i use = _mm_cmpgt_epi32(_mm_set_epi32(on[M[3] >> 8], on[M[2] >> 8], on[M[1] >> 8], on[M[0] >> 8]), zero);
+    const __m128i main_c = _mm_and_si128(
+        _mm_set_epi32((int)pal[M[3] & 0xFF], (int)pal[M[2] & 0xFF], (int)pal[M[1] & 0xFF], (int)pal[M[0] & 0xFF]), keepv);
+    __m128i add = fixedv, half = _mm_and_si128(half_sub, use);
+    if (use_sub) {
+      const uint16_t* S = sline + x;
+      const __m128i si = _mm_set_epi32(S[3] & 0xFF, S[2] & 0xFF, S[1] & 0xFF, S[0] & 0xFF);
+      const __m128i sc = _mm_set_epi32((int)pal[S[3] & 0xFF], (int)pal[S[2] & 0xFF], (int)pal[S[1] & 0xFF],
+                                       (int)pal[S[0] & 0xFF]);
+      const __m128i none = _mm_cmpeq_epi32(si, zero);
+      add = _mm_or_si128(_mm_andnot_si128(none, sc), _mm_and_si128(none, fixedv));
+      half = _mm_andnot_si128(none, half);
+    }
+    add = _mm_and_si128(add, use);
+    __m128i v;
+    if (sub_op) {
+      const __m128i d = _mm_sub_epi32(_mm_or_si128(main_c, _mm_set1_epi32(0x20080200)), add);
+      const __m128i ok = _mm_and_si128(_mm_srli_epi32(d, 9), _mm_set1_epi32(0x100401));
+      v = _mm_and_si128(d, _mm_sub_epi32(_mm_slli_epi32(ok, 9), ok));
+    } else {
+      v = _mm_add_epi32(main_c, add);
+    }
+    const __m128i r = channel_value(v, 0, half, twice_b), g = channel_value(v, 10, half, twice_b),
+                  b = channel_value(v, 20, half, twice_b);
+    _mm_storeu_si128((__m128i*)(out + x),
+                     _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b));
+  }
+  maths_span(p, out + x, mline + x, sline + x, n - x, on, keep, fixed_spread, T_sub, use_sub, sub_op);
+}
+
 static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
   const PpuRegs* g = &p->r;
   uint32_t* row = p->picture + (size_t)(L - 1) * (p->pitch / 4);
@@ -1532,16 +1613,18 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
     const uint32_t keep = m ? 0x1F07C1Fu : 0;
     const uint32_t fixed_spread = spread(fixed);
     const uint8_t* on = maths_layers(p, mode);
-    if (use_sub) {
+    if (g_compose_reference) {
+      maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, use_sub, sub_op);
+    } else if (use_sub) {
       if (sub_op)
-        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 1);
+        maths_span4(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 1);
       else
-        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 0);
+        maths_span4(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 0);
     } else {
       if (sub_op)
-        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 0, 1);
+        maths_span4(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 0, 1);
       else
-        maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 0, 0);
+        maths_span4(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 0, 0);
     }
   }
 }
@@ -1595,10 +1678,16 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   }
   if (p->plane[4].buffer) memset(p->obj_scratch, 0, sizeof p->obj_scratch);
   p->overlay_line = 0;
-  p->sprites_present = (g->inidisp & 0x80) ? 0 : (uint8_t)ppu_sprite_pass(p, L);
-  if (!draw || !draw_enabled || !p->picture) {
+  const int drawing = draw && draw_enabled && p->picture;
+  p->sprites_present =
+      (g->inidisp & 0x80) ? 0 : (uint8_t)sprite_pass(p, L, drawing || g_sprite_state_lines_draw);
+  if (!drawing) {
     if (ppu_side_depth == 0) ppu_frame_services.state_only_lines++;
     return;
+  }
+  if (g->setini & 1) {
+    p->interlace_any = 1;
+    p->interlace_field = p->field;
   }
   int mode = g->bgmode & 7;
   int extbg = (g->setini >> 6) & 1, pseudo = (g->setini >> 3) & 1;

@@ -94,19 +94,22 @@ static bool copy_file(const char* from, const char* to) {
   return ok;
 }
 
+/* Copies one save into the folder under its own base name; a name that
+ * does not fit is not copied. */
+static int copy_save(const char* saves, const char* path) {
+  if (!path[0]) return 0;
+  char target[COVERAGE_PATH_MAX + SAVE_SLOT_PATH_SIZE + 2];
+  const int n = snprintf(target, sizeof target, "%s/%s", saves, base_name(path));
+  return n > 0 && (size_t)n < sizeof target && copy_file(path, target);
+}
+
 static int copy_saves(const char* saves) {
-  int copies = 0;
-  char path[SAVE_SLOT_PATH_SIZE], target[COVERAGE_PATH_MAX + SAVE_SLOT_PATH_SIZE];
+  char path[SAVE_SLOT_PATH_SIZE];
   battery_save_path(path, sizeof path);
-  if (path[0]) {
-    snprintf(target, sizeof target, "%s/%s", saves, base_name(path));
-    copies += copy_file(path, target);
-  }
+  int copies = copy_save(saves, path);
   for (int slot = 0; slot < 12; slot++) {
     save_slot_path(slot, path, sizeof path);
-    if (!path[0]) continue;
-    snprintf(target, sizeof target, "%s/%s", saves, base_name(path));
-    copies += copy_file(path, target);
+    copies += copy_save(saves, path);
   }
   return copies;
 }

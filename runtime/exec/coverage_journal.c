@@ -1,5 +1,6 @@
 /* Tier-2 coverage: the table of sites with their outcomes, the journal
  * rows, the work-RAM routines, the cost table and the checkpoint. */
+#include <fcntl.h>
 #include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -72,6 +73,17 @@ static const char* game_title(void) { return runtime_game_id(); }
 
 /* ---- journal file ---- */
 
+/* The capture's files are private to the user, and a symbolic link planted
+ * at their name (the manifest may be pointed into a shared folder) is
+ * refused rather than followed. */
+static FILE* open_private(const char* path, int flags, const char* mode) {
+  const int fd = open(path, flags | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return NULL;
+  FILE* f = fdopen(fd, mode);
+  if (!f) close(fd);
+  return f;
+}
+
 void coverage_journal_flush(void) {
   if (g_journal && fflush(g_journal) != 0) {
     fprintf(stderr, "[coverage] journal flush failed\n");
@@ -102,7 +114,7 @@ static FILE* journal_open(void) {
   if (g_journal) return g_journal;
   const char* path = coverage_journal_path(game_title());
   if (!path[0]) return NULL;
-  g_journal = fopen(path, "a");
+  g_journal = open_private(path, O_WRONLY | O_APPEND, "a");
   if (!g_journal) {
     fprintf(stderr, "[coverage] cannot open journal: %s\n", path);
     g_coverage.journal_error = true;
@@ -363,7 +375,7 @@ void coverage_checkpoint(const char* path, const char* title) {
   char tmp[1100];
   const int n = snprintf(tmp, sizeof tmp, "%s.tmp", path);
   if (n < 0 || (size_t)n >= sizeof tmp) return;
-  FILE* f = fopen(tmp, "w");
+  FILE* f = open_private(tmp, O_WRONLY | O_TRUNC, "w");
   bool ok = f != NULL;
   if (ok) {
     g_coverage.sequence++;

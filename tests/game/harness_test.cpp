@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "runtime/exec/cpu_state.h"
@@ -77,11 +78,16 @@ std::vector<Scenario> scenarios() {
   Scenario* u = add("unbalanced", 0x008870, 0x00, [] { word(0x1F1, 0x89FF); }, -2);
   u->end_pc = 0x008A00;
   u->end_s = 0x01F2;
-  // A register-file echo: the port answers on the third read.
+  // A register-file echo: the port gives back what was written to it from
+  // its third read on; before that it reads 0.
   add("port echo", 0x008880, 0x30, [] {
     g_cpu.db = 0;
-    g_tm->on_read = [n = 0](uint16_t address, uint8_t stored) mutable -> uint8_t {
-      if (address == 0x2140) return ++n >= 3 ? 0xAA : 0x00;
+    auto written = std::make_shared<uint8_t>(0);
+    g_tm->on_write = [written](uint16_t address, uint8_t value) {
+      if (address == 0x2140) *written = value;
+    };
+    g_tm->on_read = [written, n = 0](uint16_t address, uint8_t stored) mutable -> uint8_t {
+      if (address == 0x2140) return ++n >= 3 ? *written : 0x00;
       if (address == 0x2141) return 0x5C;
       return stored;
     };

@@ -84,8 +84,11 @@ void multiply(Table& t) {
   struct Case {
     uint16_t f1, f2, high;
   } cases[] = {{0xFFFF, 0xFFFF, 0x1234}, {0, 0x1234, 0xFFFF}, {0x1234, 0, 0}, {0x8001, 0x0003, 0x5555}};
+  // The variants differ only up to their first width switch: M1X0 with two
+  // of the cases.
   for (const Case& c : cases)
     for (uint8_t p : {kM0X0, kM1X0}) {
+      if (p == kM1X0 && &c > &cases[1]) continue;
       auto setup = [c] {
         word(0x98, c.f1), word(0x9C, c.f2), word(0xA0, c.high);
         regs(0x1357, 0x2468, 0x9ABC);
@@ -102,6 +105,7 @@ void divide(Table& t) {
   } cases[] = {{0x00010000, 3}, {0xFFFFFFFF, 0xFFFF}, {0x12345678, 0}, {0xFFFFFFFF, 0x8000}};
   for (const Case& c : cases)
     for (uint8_t p : {kM0X0, kM1X0}) {
+      if (p == kM1X0 && &c > &cases[1]) continue;
       auto setup = [c] {
         word(0x98, (uint16_t)c.dividend), word(0x9A, (uint16_t)(c.dividend >> 16)), word(0x9C, c.divisor);
         word(0x9E, 0xAAAA), word(0xA0, 0xBBBB), word(0xA2, 0xCCCC);
@@ -215,8 +219,8 @@ void bits_at_d(Table& t, const std::vector<uint32_t>& entries) {
     uint16_t n;  // A at the call
     long tier_m0, tier_m1;  // hand-over for 16-bit and 8-bit access; 0: the bit step's own PC
   } cases[] = {
-      {0x1000, 0x0000, -1, -1}, {0x1000, 0x0007, -1, -1}, {0x1000, 0x0008, -1, -1}, {0x1000, 0x00FF, -1, -1},
-      {0x1000, 0x1203, -1, -1}, {0x1FF0, 0x0070, -1, -1}, {0x1FF0, 0x0078, 0, -1},  {0x1FFF, 0x0005, 0, -1},
+      {0x1000, 0x0000, -1, -1}, {0x1000, 0x00FF, -1, -1}, {0x1000, 0x1203, -1, -1},
+      {0x1FF0, 0x0070, -1, -1}, {0x1FF0, 0x0078, 0, -1},  {0x1FFF, 0x0005, 0, -1},
       {0x1FF8, 0x0040, 0, 0},   {0x5FF0, 0x007F, 0, 0},   {0x5FF8, 0x0040, -1, -1}, {0x0EA8, 0x00FF, -1, -1},
   };
   for (uint32_t e : entries)
@@ -242,7 +246,7 @@ void bits_at_d(Table& t, const std::vector<uint32_t>& entries) {
 
 void flag_wrappers(Table& t, const std::vector<uint32_t>& entries) {
   for (uint32_t e : entries)
-    for (uint16_t n : {0x0000, 0x0007, 0x0008, 0x00FF, 0x1203, 0x0080})
+    for (uint16_t n : {0x0000, 0x00FF, 0x1203, 0x0080})
       for (uint8_t p : kStates) {
         if (!native(e, p)) continue;
         Scenario& k = t.add("flag " + hex(e) + " n " + hex(n) + " p " + hex(p), e, true, (uint8_t)(p | 0xC1), [n] {

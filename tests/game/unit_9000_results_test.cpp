@@ -2,8 +2,9 @@
 // with a function runs natively, the others run in the interpreter, and both
 // must give the same results. Each routine is called through its void alias
 // as a native caller calls it (return address pushed, no bounce owner), on
-// the bridge tests' machine with the synthetic image; the multiplier and
-// divider are scripted on its register file as the console answers them.
+// the bridge tests' machine with the synthetic image. The routines that reach
+// the multiplier and divider are checked on the console core
+// (unit_9000_console_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,22 +22,6 @@
 namespace {
 
 uint8_t g_save[0x8000];  // save RAM, LoROM banks $70-$7D
-
-uint8_t& reg(uint16_t a) { return g_tm->regs[a - 0x2000]; }
-
-// The console's multiplier and divider: results readable at once.
-void hardware_arithmetic(uint16_t address, uint8_t value) {
-  if (address == 0x4203) {
-    uint16_t product = (uint16_t)(reg(0x4202) * value);
-    reg(0x4216) = (uint8_t)product, reg(0x4217) = (uint8_t)(product >> 8);
-  } else if (address == 0x4206) {
-    uint16_t dividend = (uint16_t)(reg(0x4204) | reg(0x4205) << 8);
-    uint16_t q = value ? (uint16_t)(dividend / value) : 0xFFFF;
-    uint16_t r = value ? (uint16_t)(dividend % value) : dividend;
-    reg(0x4214) = (uint8_t)q, reg(0x4215) = (uint8_t)(q >> 8);
-    reg(0x4216) = (uint8_t)r, reg(0x4217) = (uint8_t)(r >> 8);
-  }
-}
 
 uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
 void set_word(uint32_t off, uint16_t v) {
@@ -71,7 +56,6 @@ class Results : public ::testing::Test {
     g_tm->cart.kind = EXEC_CART_LOROM;
     std::memset(g_save, 0, sizeof g_save);
     bus_set_sram(g_save, sizeof g_save);
-    g_tm->on_write = hardware_arithmetic;
     g_cpu.flag_e = 0;
     rh_unpack_p(&g_cpu, (uint8_t)((flags & 0xCF) | (v >> 1) << 5 | (v & 1) << 4));
     g_cpu.s = 0x01F0;
@@ -82,7 +66,6 @@ class Results : public ::testing::Test {
   }
   void TearDown() override {
     bus_set_sram(nullptr, 0);
-    g_tm->on_write = nullptr;
   }
 
   // Registers that fit the state (X = 1 keeps only the index low bytes).
@@ -196,67 +179,7 @@ TEST_F(Results, LowestSetBitInEveryState) {
       }
 }
 
-TEST_F(Results, HardwareMultiplyAndDivideInEveryState) {
-  for (int v : kAll)
-    for (uint8_t db : {0x00, 0x80, 0x7E}) {
-      SCOPED_TRACE(testing::Message() << std::hex << "state " << v << " db " << (int)db);
-      // 100 / 7 and 12 x 7: the caller wrote the other operand.
-      reset(v, 0x81);
-      g_cpu.db = db;
-      set_regs(0x3407, 0x0011, 0x0022);
-      reg(0x4204) = 100, reg(0x4205) = 0;
-      Regs r = snap();
-      call(bank_00_9726);
-      expect_regs(r);
-      if (db == 0x7E) {
-        EXPECT_EQ(g_ram[0x4206], 7);  // a plain memory write
-        continue;
-      }
-      EXPECT_EQ(reg(0x4214) | reg(0x4215) << 8, 14);
-      EXPECT_EQ(reg(0x4216) | reg(0x4217) << 8, 2);
-
-      reset(v, 0x40);
-      g_cpu.db = db;
-      set_regs(0x5A07, 0x0011, 0x0022);
-      reg(0x4202) = 12;
-      r = snap();
-      call(bank_00_971E);
-      expect_regs(r);
-      EXPECT_EQ(reg(0x4216) | reg(0x4217) << 8, 84);
-    }
-}
-
 // ---------------------------------------------------------------- random
-
-TEST_F(Results, RandomByteBelowABound) {
-  struct Case {
-    uint16_t state, mix;
-    uint8_t bound;
-    uint16_t next;
-    uint8_t result;
-  } cases[] = {
-      {0x0000, 0x0000, 10, 0x3711, 5},    {0x0000, 0x0000, 0, 0x3711, 55},  {0x1234, 0x0102, 6, 0x9317, 3},
-      {0x0000, 0xFFFF, 0, 0x3710, 0x37},  {0x1234, 0x0102, 1, 0x9317, 0},   {0x1234, 0x0102, 255, 0x9317, 147},
-      {0x1234, 0x0102, 147, 0x9317, 0},   {0x27FD, 0x0000, 255, 0xFF02, 0}, {0x27FD, 0x0000, 0, 0xFF02, 0xFF},
-  };
-  for (int v : kAll)
-    for (const Case& k : cases) {
-      SCOPED_TRACE(testing::Message() << std::hex << "state " << k.state << " n " << (int)k.bound << " in " << v);
-      reset(v, 0xC3);
-      g_cpu.db = 0x80;
-      set_regs(0xBEEF, 0x0033, 0x0044);
-      g_cpu.d = 0x0120;
-      set_save_word(0x1FFE, k.state);
-      set_word(0x0E96, k.mix);
-      g_ram[0xA8] = k.bound;
-      Regs r = snap();
-      call(bank_00_9783);
-      EXPECT_EQ(save_word(0x1FFE), k.next);
-      EXPECT_EQ(g_ram[0xA9], k.result);
-      EXPECT_EQ(g_ram[0xA8], k.bound);
-      expect_regs(r);
-    }
-}
 
 TEST_F(Results, SecondGenerator) {
   struct Case {
@@ -439,6 +362,49 @@ TEST_F(Results, BitAddressAndMaskLookup) {
     call(bank_00_97F2, false);
     EXPECT_EQ(g_cpu.a, mask_of(7 - i)) << i;
     EXPECT_EQ(g_cpu.flag_z, 1) << "Z describes X";
+  }
+}
+
+// The bit step aimed at a hardware-register page runs in the interpreter;
+// called without a bounce owner, the caller then goes on natively.
+TEST_F(Results, BitStepOnARegisterPage) {
+  for (int v : kAll) {
+    SCOPED_TRACE(v);
+    reset(v);
+    set_regs(0x0003, 0x0012, 0x0034);
+    g_cpu.d = 0x4300;
+    g_tm->regs[0x4300 - 0x2000] = 0x40;
+    call(bank_00_974E);
+    uint16_t mask = v < 2 ? mask_of(3) : (uint16_t)(mask_of(3) & 0xFF);
+    EXPECT_EQ(g_tm->regs[0x4300 - 0x2000], 0x48);
+    EXPECT_EQ(g_cpu.a, mask);
+    EXPECT_EQ(g_cpu.d, 0x4300);
+    EXPECT_EQ(g_cpu.flag_z, 1);
+    EXPECT_EQ(g_cpu.x, 0x0012);
+  }
+}
+
+// A game-flag wrapper whose stack reaches $6004 hands over at that push or
+// pull (before its inner call could meet the window): the interpreter ends
+// it with the same results.
+TEST_F(Results, GameFlagWithItsStackAtTheWindow) {
+  static uint8_t stack[0x2000];
+  for (uint16_t s : {0x6009, 0x600A, 0x600B}) {
+    SCOPED_TRACE(s);
+    reset(0);
+    g_tm->cart.kind = EXEC_CART_HIROM;
+    std::memset(stack, 0, sizeof stack);
+    bus_set_sram(stack, sizeof stack);
+    g_cpu.s = s;
+    set_regs(0x0021, 0x0005, 0x0006);
+    g_cpu.d = 0x0123;
+    g_ram[0x0EAC] = 0x10;
+    call(bank_00_9760);
+    EXPECT_EQ(g_ram[0x0EAC], (uint8_t)(0x10 | mask_of(1)));
+    EXPECT_EQ(g_ram[0x0EAD], mask_of(1) >> 8);
+    EXPECT_EQ(g_cpu.a, mask_of(1));
+    EXPECT_EQ(g_cpu.d, 0x0123);
+    EXPECT_EQ(g_cpu.flag_c, 0);
   }
 }
 

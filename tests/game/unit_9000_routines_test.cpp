@@ -334,4 +334,22 @@ TEST_F(Library, EmptyLongRoutine) {
   }
 }
 
+// In emulation mode every function hands the routine to the interpreter at
+// its entry, before any instruction.
+TEST_F(Library, EmulationModeHandsOverAtTheEntry) {
+  for (uint32_t i = 0; i < bank_00_9000_row_count; i++) {
+    const DispatchEntry& r = bank_00_9000_rows[i];
+    for (int v = 0; v < 4; v++) {
+      if (!r.variants[v]) continue;
+      SCOPED_TRACE(testing::Message() << std::hex << r.address << " state " << v);
+      reset_machine();
+      rh_unpack_p(&g_cpu, 0x30);
+      g_cpu.flag_e = 1;
+      EXPECT_EQ(call_jsl(r.variants[v]), 0);
+      EXPECT_EQ(tier_pc(), (long)(r.address & 0xFFFF));
+      EXPECT_TRUE(g_fake->insn_pcs.empty());
+    }
+  }
+}
+
 }  // namespace

@@ -139,6 +139,23 @@ TEST_F(Presenter, HiResBufferWithTheDivisorFitsLikeSingleWidth) {
   gl_set_width_divisor(1);
 }
 
+TEST_F(Presenter, WovenInterlacedBufferWithTheDivisorFitsLikeOneField) {
+  open(1920, 1080);
+  g_settings.display_aspect = 0;
+  gl_set_width_divisor(2);
+  gl_set_height_divisor(2);
+  present_pattern(512, 448);
+  // Fitted like 256 x 224 (4:3): 1440 wide at x = 240, the full height.
+  EXPECT_EQ(g_swapped[540 * 1920 + 239], 0xFF000000u);
+  EXPECT_NE(g_swapped[540 * 1920 + 240], 0xFF000000u);
+  EXPECT_NE(g_swapped[540 * 1920 + 1679], 0xFF000000u);
+  EXPECT_EQ(g_swapped[540 * 1920 + 1680], 0xFF000000u);
+  EXPECT_NE(g_swapped[0 * 1920 + 960], 0xFF000000u);
+  EXPECT_NE(g_swapped[1079 * 1920 + 960], 0xFF000000u);
+  gl_set_width_divisor(1);
+  gl_set_height_divisor(1);
+}
+
 TEST_F(Presenter, ExactNearestForGpuPictures) {
   open(1920, 1080);
   // A GPU picture four times the native size, one colour per texel.

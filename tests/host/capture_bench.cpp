@@ -42,7 +42,7 @@ void BM_Capture600FieldsWav(benchmark::State& state) {
   g_settings.vsync = 0;
   SDL_Window* window = SDL_CreateWindow("bench", 256, 224, 0);
   sdl_output_install(&g_output_ops);
-  g_picture = {256, 224, 1};
+  g_picture = {256, 224, 1, 1};
   if (!window || !g_output_ops.init(window)) {
     state.SkipWithError("renderer unavailable");
     return;

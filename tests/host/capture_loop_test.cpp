@@ -66,7 +66,7 @@ class CaptureLoopTest : public HostTempDir {
     g_output_ops = {};
     g_output_ops.acquire_buffer = fake_acquire;
     g_output_ops.present = fake_present;
-    g_picture = {256, 224, 1};
+    g_picture = {256, 224, 1, 1};
   }
   void TearDown() override {
     testing::internal::CaptureStdout();

@@ -93,6 +93,8 @@ TEST_F(CoverageE2E, LaunchValueOffOverridesTheEnvironment) {
 }
 
 TEST_F(CoverageE2E, DescriptorBundleSpansTheRun) {
+  // Autosave writes the first slot at shutdown, before the bundle closes.
+  write(path("t.ini"), std::string(entry_test_config()) + "[General]\nAutosave = 1\n");
   const ChildResult r = run(COVERAGE_HOST_EXE, 30, env());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("[coverage] normal-play bundle: " + bundles_ + "/save_"), std::string::npos) << r.err;
@@ -102,7 +104,9 @@ TEST_F(CoverageE2E, DescriptorBundleSpansTheRun) {
   EXPECT_EQ(folder.substr(folder.size() - 3), "_00");
   const std::string text = read(summary);
   EXPECT_TRUE(JsonCheck::valid(text)) << text;
-  EXPECT_NE(text.find("\"frames\":30,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"frames\":30,\"saves_copied\":1,"), std::string::npos) << text;
+  ASSERT_FALSE(read(path("saves/save0.sav")).empty());
+  EXPECT_EQ(read(folder + "/saves/save0.sav"), read(path("saves/save0.sav")));
   EXPECT_NE((r.out + r.err).find("after 30 frames"), std::string::npos);
   EXPECT_TRUE(JsonCheck::valid(read(folder + "/tier2_coverage-host.json")));
   EXPECT_TRUE(fs::exists(folder + "/tier2_coverage-host.jsonl"));

@@ -96,23 +96,32 @@ TEST_F(CaptureE2E, FramesSoundAndAScriptedPress) {
 }
 
 // The README's capture command (the same arguments), as a new user runs
-// it: no video driver named, with and without a display.
+// it on the settings a fresh checkout writes: no video driver named, with
+// and without a display; through the SDL output its line points to; and
+// with OpenGL named outright.
 TEST_F(CaptureE2E, ReadmeCaptureCommandNeedsNoDisplay) {
+  using Env = std::vector<std::pair<std::string, const char*>>;
+  const Env no_display = {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
   struct Case {
     const char* name;
-    std::vector<std::pair<std::string, const char*>> env;
+    const char* config;  // null: the defaults, written as config.ini
+    Env env;
   } cases[] = {
-      {"no display", {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}},
-      {"the test's own display", {{"SDL_VIDEODRIVER", nullptr}}},
+      {"no display", nullptr, no_display},
+      {"the test's own display", nullptr, {{"SDL_VIDEODRIVER", nullptr}}},
+      {"SDL output, no display", "[Graphics]\nMode7Enabled = 0\n", no_display},
+      {"OpenGL named outright, no display", "[Graphics]\nRenderer = opengl\nMode7Enabled = 0\n", no_display},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(path("frames"));
-    write(path("capture.ini"), "[Graphics]\nMode7Enabled = 0\n");
-    const ChildResult r = run_child(HOST_TEST_EXE,
-                                    {"--config", "capture.ini", "--capture-out", "frames", "--capture-wav", "sound.wav",
-                                     "--capture-size", "256x224", "--exit-at-frame", "60", ENTRY_CAPTURE_IMAGE},
-                                    dir_, c.env);
+    std::vector<std::string> args = {"--capture-out", "frames", "--capture-wav", "sound.wav", "--capture-size",
+                                     "256x224", "--exit-at-frame", "60", ENTRY_CAPTURE_IMAGE};
+    if (c.config) {
+      write(path("sdl.ini"), c.config);
+      args.insert(args.begin(), {"--config", "sdl.ini"});
+    }
+    const ChildResult r = run_child(HOST_TEST_EXE, args, dir_, c.env);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("capture: 60 frames written"), std::string::npos) << r.out;
     uint32_t w = 0, h = 0;
@@ -121,9 +130,9 @@ TEST_F(CaptureE2E, ReadmeCaptureCommandNeedsNoDisplay) {
   }
 }
 
-// With the settings a fresh checkout writes, capture cannot present yet: it
-// stops before anything runs, with one line naming the setting to change.
-TEST_F(CaptureE2E, DefaultSettingsStopWithTheSettingToChange) {
+// Where the OpenGL output cannot start (the dummy video driver has no
+// OpenGL), capture stops with one line naming the setting to change.
+TEST_F(CaptureE2E, OpenGlOutputThatCannotStartNamesTheSetting) {
   struct Case {
     const char* config;  // null: none, the default config.ini is written
     std::string line;
@@ -140,7 +149,7 @@ TEST_F(CaptureE2E, DefaultSettingsStopWithTheSettingToChange) {
       write(path("t.ini"), c.config);
       args.insert(args.begin(), {"--config", "t.ini"});
     }
-    const ChildResult r = run_child(HOST_TEST_EXE, args, dir_, {{"SDL_VIDEODRIVER", nullptr}});
+    const ChildResult r = run_child(HOST_TEST_EXE, args, dir_, {{"SDL_VIDEODRIVER", "dummy"}});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(count_lines_with(r.err, c.line), 1) << r.err;
     EXPECT_EQ(count_lines_with(r.err, "capture:"), 1) << r.err;

@@ -60,10 +60,13 @@ TEST_F(EntryProcess, ExitStatuses) {
       {"capture runs to its exit frame", cap, {}, 0, "exit: RUN_FRAMES reached after 3 frames"},
       // Mode 7 on (the default) makes capture choose the OpenGL presenter,
       // which reads its window back: the offscreen driver gives it one, the
-      // dummy driver none.
+      // dummy driver none, and then capture never falls back: it names the
+      // setting that would.
       {"capture with the OpenGL presenter", m7, {{"SDL_VIDEODRIVER", "offscreen"}}, 0,
        "exit: RUN_FRAMES reached after 3 frames"},
-      {"OpenGL capture on the dummy video driver", m7, {}, 1, "Failed to create window"},
+      {"OpenGL capture on the dummy video driver names the setting", m7, {}, 1,
+       "capture: the OpenGL output cannot start here; to capture through the SDL output, set Mode7Enabled = 0 "
+       "under [Graphics] in "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

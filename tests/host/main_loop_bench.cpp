@@ -44,7 +44,7 @@ void BM_WindowedLoop60Hz(benchmark::State& state) {
   host_descriptor_install(&desc);
   SDL_Window* window = SDL_CreateWindow("bench", 256 * scale, 224 * scale, 0);
   sdl_output_install(&g_output_ops);
-  g_picture = {256, 224, 1};
+  g_picture = {256, 224, 1, 1};
   if (!window || !g_output_ops.init(window)) {
     state.SkipWithError("no window");
     return;

@@ -198,7 +198,7 @@ TEST_F(DefaultRenderer, PresentsAKnownPictureThatReadsBack) {
   SDL_Window* window = SDL_CreateWindow("renderer test", 512, 448, 0);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   sdl_output_install(&g_output_ops);
-  g_picture = {256, 224, 1};
+  g_picture = {256, 224, 1, 1};
   ASSERT_TRUE(g_output_ops.init(window));
   const char* name = SDL_GetRendererName(sdl_output_renderer());
   RecordProperty("renderer", name ? name : "?");

@@ -57,7 +57,7 @@ class SdlOutputTest : public HostTempDir {
     window_ = SDL_CreateWindow("output test", 256, 224, 0);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     sdl_output_install(&g_output_ops);
-    g_picture = {256, 224, 1};
+    g_picture = {256, 224, 1, 1};
     ASSERT_TRUE(g_output_ops.init(window_));
   }
   void TearDown() override {

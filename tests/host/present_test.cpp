@@ -72,6 +72,9 @@ bool fake_hires(HiresField* f) {
 }
 uint32_t g_frames = 0;
 uint32_t fake_frames() { return g_frames; }
+// Interlace: -1 progressive, else the field's line set.
+int g_interlace = -1;
+int fake_interlace() { return g_interlace; }
 
 void fill_ppu(uint32_t value, int32_t w = 256, int32_t h = 224) {
   g_ppu_pitch = w * 4;
@@ -88,10 +91,11 @@ class PresentTest : public HostTempDir {
     g_output_ops = {};
     g_output_ops.acquire_buffer = fake_acquire;
     g_output_ops.present = fake_present;
-    g_picture = {256, 224, 1};
+    g_picture = {256, 224, 1, 1};
     g_hires = false;
+    g_interlace = -1;
     g_host_field_counter = 1;
-    const PresentSource source = {fake_picture, nullptr, fake_hires, fake_frames, nullptr};
+    const PresentSource source = {fake_picture, nullptr, fake_hires, fake_frames, nullptr, fake_interlace};
     present_source_set(&source);
     fill_ppu(0x00123456);
   }
@@ -181,12 +185,58 @@ TEST_F(PresentTest, HiresFieldIsComposedAsPairs) {
   }
 }
 
+// Interlaced fields, hi-res or not: the picture has twice the rows, each
+// field fills its own row set and keeps the other field's; the first field
+// (and the first after a progressive one) fills both.
+TEST_F(PresentTest, InterlacedFieldsAreWovenIntoTwiceTheRows) {
+  for (bool hires : {false, true}) {
+    SCOPED_TRACE(hires ? "hi-res" : "single width");
+    g_hires = hires;
+    memset(g_lines, 1, sizeof g_lines);
+    const int32_t w = hires ? 512 : 256;
+    struct Step {
+      int field;            // -1 progressive
+      uint32_t picture;     // the field's colour
+      uint32_t even, odd;   // rows 2i and 2i + 1 shown
+      int32_t height;
+    } steps[] = {
+        {1, 0x00000011, 0x00000011, 0x00000011, 448},  // first field: both row sets
+        {0, 0x00000022, 0x00000011, 0x00000022, 448},
+        {1, 0x00000033, 0x00000033, 0x00000022, 448},
+        {-1, 0x00000044, 0x00000044, 0x00000044, 224},  // progressive
+        {0, 0x00000055, 0x00000055, 0x00000055, 448},  // starts afresh
+    };
+    for (const Step& st : steps) {
+      g_interlace = st.field;
+      fill_ppu(st.picture);
+      g_second.assign(g_ppu.size(), st.picture);
+      present_picture();
+      ASSERT_EQ(g_fake.width, w);
+      ASSERT_EQ(g_fake.height, st.height);
+      EXPECT_EQ(g_picture.vmul, st.height / 224);
+      const int32_t pairs = st.height == 448 ? 224 : 112;
+      for (int32_t i = 0; i < pairs; i += 37) {
+        const uint32_t* row0 = &g_fake.shown[(size_t)(2 * i) * w];
+        const uint32_t* row1 = row0 + w;
+        EXPECT_EQ(row0[0], st.even) << "pair " << i;
+        EXPECT_EQ(row0[w - 1], st.even) << "pair " << i;
+        EXPECT_EQ(row1[w - 1], st.odd) << "pair " << i;
+      }
+    }
+    int32_t lw, lh;
+    present_last_picture(&lw, &lh);
+    EXPECT_EQ(lw, w);
+    EXPECT_EQ(lh, 448);
+  }
+  EXPECT_GE(present_hires_compositions(), 5u);
+}
+
 TEST_F(PresentTest, OversizedPictureGoesStraightToTheOutput) {
   g_settings.frame_blend = true;
   frame_blend_apply();
   fill_ppu(0x00ABCDEF);
   present_picture();  // a normal field first, kept as the last picture
-  g_picture = {2100, 480, 1};
+  g_picture = {2100, 480, 1, 1};
   fill_ppu(0x00000011, 2100, 480);
   g_host_field_counter = 2;
   present_picture();
@@ -211,7 +261,7 @@ TEST_F(PresentTest, ComposeOnlyModeNeitherAcquiresNorPresents) {
   EXPECT_EQ(w, 256);
   EXPECT_EQ(h, 224);
   EXPECT_EQ(pic[256 * 224 - 1], 0x00123456u);
-  g_picture = {2100, 480, 1};
+  g_picture = {2100, 480, 1, 1};
   fill_ppu(0, 2100, 480);
   present_picture();  // too large for compose-only: nothing at all
   EXPECT_EQ(g_fake.presents, 0);

@@ -136,7 +136,7 @@ class RewindRequest : public HostTempDir {
     g_host.machine = &kMachine;
     gesture("");  // the default, Select+R3
     g_output_ops = OutputMethodOps{nullptr, nullptr, drawable, acquire, present_fn, nullptr};
-    g_picture = {256, 224, 1};
+    g_picture = {256, 224, 1, 1};
     HostLoopOps loop = {};
     loop.key_binding = key_event_route;
     loop.command = [](int action) { command_dispatch(action, true); };

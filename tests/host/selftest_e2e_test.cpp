@@ -54,7 +54,8 @@ TEST_F(SelftestE2E, NegativeStartAttachesNothing) {
 }
 
 // With rewind switched off the gesture never opens the film strip, which
-// fails the test (exit status 4) after the browser half worked.
+// fails the test (exit status 4) after the browser half worked. The pad is
+// assigned as it attaches, so the script can start at frame 2.
 TEST_F(SelftestE2E, AScreenThatNeverOpensFailsWithStatusFour) {
   rewind_ = "0";
   const ChildResult r = run(HOST_TEST_EXE, "2", "124");

@@ -142,7 +142,7 @@ TEST_F(TimeTravelHost, TheFilmStripLoadsASnapshotAndTheRingSurvivesIt) {
   modal.sleep_ms = [](uint32_t) {};
   modal_host_ops_set(&modal);
   g_output_ops = OutputMethodOps{nullptr, nullptr, drawable, acquire, present_fn, nullptr};
-  g_picture = {256, 224, 1};
+  g_picture = {256, 224, 1, 1};
   g_settings.disable_frame_delay = true;
   uint64_t size = savestate_serialize(nullptr, 0);
   g_state.resize(size);

@@ -46,6 +46,30 @@ TEST_F(HardwareImage, UndrivenBitsOfTheCpuStatusRegistersAreOpenBus) {
   EXPECT_EQ(g_ram[0x21] & 0x0F, 0x02) << "the CPU version stays driven";
 }
 
+// Mode 3 with mosaic size 4 on BG1: each 4 x 4 block repeats the pixel of
+// its first column and line; and a 16x32 sprite of OBSEL size 6 covers all
+// of its 32 lines.
+TEST_F(HardwareImage, MosaicInMode3AndATallSprite) {
+  boot("hw_ppu", 3);
+  fd::render();
+  auto grey = [](int level) { return fd::rgb_of((uint16_t)(level * 0x0421)); };
+  const uint32_t white = fd::rgb_of(0x7FFF);
+  int wrong = 0;
+  for (int row = 0; row < 100 && wrong < 4; row++) {
+    const int line = row + 1, from_line = line - line % 4;
+    for (int x = 0; x < 256 && wrong < 4; x++) {
+      const bool sprite = x >= 100 && x < 116 && line >= 51 && line <= 82;
+      const int from_x = x - x % 4;
+      const uint32_t want = sprite ? white : grey(1 + (from_x & 7) + 8 * (from_line & 1));
+      if (fd::pixel(x, row) != want) {
+        ADD_FAILURE() << "x " << x << " line " << line << std::hex << " got " << fd::pixel(x, row) << " want "
+                      << want;
+        wrong++;
+      }
+    }
+  }
+}
+
 // After reset ADSR1 is 0, which selects GAIN: a voice keyed with only GAIN
 // written (linear increase, one step of 32 every 64 samples) sounds, and its
 // ENVX climbs by that rule to the top.

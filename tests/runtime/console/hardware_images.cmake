@@ -2,7 +2,7 @@
 # under the frame driver: open-bus register bits, S-DSP voices after reset,
 # and PPU pictures (roms_hw/).
 if(TARGET frame_driver_test_machine)
-  set(HW_IMAGES hw_openbus hw_gain)
+  set(HW_IMAGES hw_openbus hw_gain hw_ppu)
   foreach(img IN LISTS HW_IMAGES)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/roms_hw/${img}.s

@@ -25,3 +25,5 @@ quillon_test(ppu_sprite_sizes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_sprite_
   LIBS quillon_ppu)
 quillon_test(ppu_mosaic_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_mosaic_test.cpp
   LIBS quillon_ppu)
+quillon_test(ppu_hires_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_hires_test.cpp
+  LIBS quillon_ppu)

@@ -1,5 +1,6 @@
-// Frame rendering cost: a mode-1 frame with three layers and 64 sprites,
-// the same with 64 wide columns per side, and a light frame.
+// Frame rendering cost: a mode-1 frame with three layers and 64 sprites
+// (colour maths by SSE2 spans, and pixel by pixel for comparison), the same
+// with 64 wide columns per side, and a light frame.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -58,6 +59,14 @@ void BM_Mode1Frame3Layers64Sprites(benchmark::State& state) {
   for (auto _ : state) b.frame();
 }
 BENCHMARK(BM_Mode1Frame3Layers64Sprites)->Unit(benchmark::kMicrosecond);
+
+void BM_Mode1Frame3Layers64SpritesScalarMaths(benchmark::State& state) {
+  Bench b(0, true);
+  ppu_set_compose_reference(1);
+  for (auto _ : state) b.frame();
+  ppu_set_compose_reference(0);
+}
+BENCHMARK(BM_Mode1Frame3Layers64SpritesScalarMaths)->Unit(benchmark::kMicrosecond);
 
 void BM_Mode1FrameWide64(benchmark::State& state) {
   Bench b(64, true);

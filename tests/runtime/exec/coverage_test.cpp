@@ -241,6 +241,24 @@ TEST_F(CoverageTest, AKillBetweenWriteAndRenameKeepsThePreviousCheckpoint) {
   unlink(tmp.c_str());
 }
 
+TEST_F(CoverageTest, PlantedLinksAreNotFollowed) {
+  capture_on();
+  const std::string manifest = dir_ + "/m.json";
+  setenv("QUILLON_TIER2_MANIFEST", manifest.c_str(), 1);
+  fresh_identity();
+  std::ofstream(dir_ + "/victim") << "keep";
+  ASSERT_EQ(symlink((dir_ + "/victim").c_str(), (manifest + ".tmp").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "/victim").c_str(), (manifest + "l").c_str()), 0);  // the journal
+  testing::internal::CaptureStderr();
+  coverage_site(0x008000, 0x009000, 3, 0, -1);
+  coverage_manifest_write("unknown");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[coverage] checkpoint failed; previous export retained: " + manifest), std::string::npos);
+  EXPECT_NE(err.find("[coverage] cannot open journal: " + manifest + "l"), std::string::npos) << err;
+  EXPECT_EQ(slurp(dir_ + "/victim"), "keep");
+  EXPECT_FALSE(fs::exists(manifest));
+}
+
 TEST_F(CoverageTest, WithCaptureOffNothingIsCreated) {
   setenv("QUILLON_TIER2", "0", 1);
   coverage_configure(0, 1, -1);
@@ -280,6 +298,10 @@ TEST_F(CoverageTest, TheSixtyFifthWorkRamRoutineIsOnlyCounted) {
 TEST_F(CoverageTest, BundlesOfOneSecondGetNumberedNames) {
   std::vector<std::string> names;
   for (int attempt = 0; attempt < 3; attempt++) {
+    // A folder per attempt: an attempt cut by a change of second leaves its
+    // bundles behind, and they would be counted with the next attempt's.
+    const std::string base = dir_ + "/bundles" + std::to_string(attempt);
+    setenv("QUILLON_COVERAGE_BUNDLE_DIR", base.c_str(), 1);
     names.clear();
     const time_t start = time(nullptr);
     for (int i = 0; i < 2; i++) {
@@ -289,7 +311,7 @@ TEST_F(CoverageTest, BundlesOfOneSecondGetNumberedNames) {
       testing::internal::GetCapturedStderr();
     }
     if (time(nullptr) != start) continue;  // the second changed in between
-    for (const auto& e : fs::directory_iterator(dir_ + "/bundles")) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(base)) names.push_back(e.path().filename());
     break;
   }
   ASSERT_EQ(names.size(), 2u);

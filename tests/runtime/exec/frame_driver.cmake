@@ -40,6 +40,7 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
   quillon_test(fast_paths_diff_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fast_paths_diff_test.cpp
     LIBS ${FD_TEST_LIBS} LABELS slow)
   add_dependencies(fast_paths_diff_test fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll
+    fd_straddle fd_busy
     bench_busy_layers bench_busy_backdrop bench_idle_layers)
   target_compile_definitions(fast_paths_diff_test PRIVATE BENCH_IMAGE_DIR="${CMAKE_BINARY_DIR}/tests/roms")
   set_tests_properties(fast_paths_diff_test PROPERTIES TIMEOUT 900)
@@ -52,7 +53,8 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
   quillon_bench(frame_driver_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_driver_bench.cpp
     LIBS ${FD_BENCH_LIBS})
   if(TARGET frame_driver_bench)
-    add_dependencies(frame_driver_bench fd_bars)
+    add_dependencies(frame_driver_bench fd_bars bench_busy_backdrop)
+    target_compile_definitions(frame_driver_bench PRIVATE BENCH_IMAGE_DIR="${CMAKE_BINARY_DIR}/tests/roms")
   endif()
 endif()
 

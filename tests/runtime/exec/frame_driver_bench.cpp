@@ -9,12 +9,23 @@
 //                   field, a snapshot, four speculative fields, the drawing of
 //                   the last, the rollback);
 //   BM_RewindCapture: one rewind snapshot, serialised into its ring slot.
+// And the interpreted CPU in the driver's scheduled runs, end to end (beam,
+// APU with eight voices, lines kept in step but not drawn), on the busy
+// backdrop form of the field benchmark image:
+//   BM_ScheduledBusyCpu/0: guest instructions per second; /1 the same with
+//                   the bridge's reference paths, for comparison.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "replay/rewind.h"
 #include "replay/runahead.h"
 #include "replay/time_travel_console.h"
+#include "runtime/exec/bridge.h"
 #include "runtime/exec/frame_driver.h"
 #include "tests/runtime/exec/frame_driver_machine.h"
 
@@ -40,6 +51,23 @@ void run_fields(benchmark::State& state, Mode mode) {
 void BM_FieldDrawn(benchmark::State& state) { run_fields(state, kDrawn); }
 void BM_FieldOnly(benchmark::State& state) { run_fields(state, kOnly); }
 void BM_DriverDrawn(benchmark::State& state) { run_fields(state, kDriverDrawn); }
+
+void BM_ScheduledBusyCpu(benchmark::State& state) {
+  std::ifstream f(std::string(BENCH_IMAGE_DIR) + "/bench_busy_backdrop.sfc", std::ios::binary);
+  const std::vector<uint8_t> rom{std::istreambuf_iterator<char>(f), {}};
+  if (!fd::start(rom)) {
+    state.SkipWithError("bench_busy_backdrop did not load");
+    return;
+  }
+  bridge_set_reference_paths((int)state.range(0));
+  for (int i = 0; i < 60; i++) fd::field();  // past the start-up's uploads
+  const uint64_t steps = g_bridge_counters.steps;
+  for (auto _ : state) fd::field();
+  state.counters["guest_instructions_per_s"] =
+      benchmark::Counter((double)(g_bridge_counters.steps - steps), benchmark::Counter::kIsRate);
+  fd::stop();
+  bridge_set_reference_paths(0);
+}
 
 void shown(void*, int flag) {
   if (flag) fd::render();
@@ -82,6 +110,7 @@ void BM_RewindCapture(benchmark::State& state) {
 BENCHMARK(BM_FieldDrawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DriverDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScheduledBusyCpu)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_FieldRunAhead4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RewindCapture)->Unit(benchmark::kMicrosecond);
 
