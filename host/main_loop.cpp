@@ -302,7 +302,8 @@ extern "C" int host_main_loop(void) {
   const long volume_demo = demo && *demo ? strtol(demo, nullptr, 10) : -1;
   bool volume_demo_done = false;
   uint32_t prev_menu_combo = 0;
-  bool rewind_pending = false;
+  bool menu_pending = false, rewind_pending = false;
+  bool game_menu_pending = false;
   double last_sample = loop_start, last_sample_cpu = thread_cpu_seconds();
   if (telemetry_active()) telemetry_emit(TELEMETRY_LOOP_START, 0, nullptr, loop_start, 0, -1, -1);
 
@@ -359,14 +360,16 @@ extern "C" int host_main_loop(void) {
     }
     const SaveMenuOps* menu = save_menu_ops();
     const RewindOps* rw = rewind_ops();
-    bool want_menu = menu->requested && menu->requested();
-    if (menu->pad_shortcut && menu->pad_shortcut()) want_menu = true;
     // A request stays pending over passes that only wait for the deadline,
-    // until the pass that runs the field takes it.
+    // until the pass that runs the field takes it: asking consumes it.
+    if (menu->requested && menu->requested()) menu_pending = true;
+    if (menu->pad_shortcut && menu->pad_shortcut()) menu_pending = true;
+    const bool want_menu = menu_pending;
     if (rw->requested && rw->requested()) rewind_pending = true;
     const bool want_rewind = rewind_pending;
     const GameMenuOps* gm = d ? d->game_menu : nullptr;
-    bool want_game_menu = g_ops.game_menu_command && g_ops.game_menu_command();
+    if (g_ops.game_menu_command && g_ops.game_menu_command()) game_menu_pending = true;
+    const bool want_game_menu = game_menu_pending;
 
     // 7. Paused: keep the window fresh, keep the pacer at now.
     if (g_paused && !want_menu && !want_rewind && !want_game_menu && !save_menu_is_open()) {
@@ -440,7 +443,8 @@ extern "C" int host_main_loop(void) {
       overlay_selftest_browser_step(g_frame);
     // Without a ring, or with fewer than two snapshots, the request does
     // nothing and the field runs.
-    rewind_pending = false;
+    menu_pending = rewind_pending = false;
+    game_menu_pending = false;
     if (want_rewind && !rewind_is_active() && !save_menu_is_open() && rw->enter && rw->enter()) {
       filmstrip_modal();
       continue;

@@ -108,6 +108,10 @@ void binding_frame(long r) {
 }
 
 void gesture_frame(long r, uint32_t f) {
+  // A chord stays down over the next frame number too: the counter moves on
+  // at the end of the pass that read the field's input, so a press made on
+  // that pass reaches only the next field's input.
+  if (r == 1 || r == 61) return;
   if (r == 0) {
     fprintf(stderr, "[overlay_selftest_pad] frame %u: holding Select+R on the pad\n", f);
     g.mode = kMenu;

@@ -1,5 +1,6 @@
 // This title's constant descriptor and game operations.
 #include "title/build_inputs.h"
+#include "title/comfort_menu.h"
 #include "title/dash.h"
 #include "title/pin.h"
 #include "title/rom_patches.h"
@@ -55,7 +56,7 @@ const GameDescriptor g_title_descriptor = [] {
   d.compose_in_between = title_compose_in_between;
   d.pin_thread = pin_current_thread;
   d.field_rate_override = screen_field_rate;
-  d.game_menu = nullptr;  // the comfort menu comes later
+  d.game_menu = &g_comfort_menu_ops;
   d.fields_per_picture = battle_speed_fields;
   return d;
 }();

@@ -344,8 +344,7 @@ bool apu_sync_defer(uint64_t master_clocks) {
   if (g_owed_apu != apu) g_owed_apu = NULL;
   uint64_t to = g_owed_apu ? g_owed_to : apu->counter;
   /* The credit and its run, as snes_run_apu_pending makes them. */
-  snes_credit_apu_clocks(s, master_clocks);
-  to += snes_take_apu_pending(s);
+  to += snes_book_apu_clocks(s, master_clocks);
   /* The anchored port sync: up to the CPU's instant, within its budget. */
   uint64_t target = apu_anchored_target();
   if (target > to && target - to > APU_SYNC_GUEST_BUDGET) {

@@ -443,11 +443,11 @@ uint64_t snes_next_refresh(const Snes* s, uint64_t t) {
 
 bool snes_refresh_at_beam(void) { return console_settings()->refresh_at_beam; }
 
-void snes_credit_apu_clocks(Snes* s, uint64_t master_clocks) {
+static inline void credit_apu_clocks(Snes* s, uint64_t master_clocks) {
   s->pendingApuCycles += (double)master_clocks * 0.0478162566318193;
 }
 
-uint32_t snes_take_apu_pending(Snes* s) {
+static inline uint32_t take_apu_pending(Snes* s) {
   if (s->pendingApuCycles > 10000) s->pendingApuCycles = 10000;
   uint32_t whole = (uint32_t)s->pendingApuCycles;
   if (!whole || !s->apu) return 0;
@@ -458,13 +458,20 @@ uint32_t snes_take_apu_pending(Snes* s) {
   return whole;
 }
 
+void snes_credit_apu_clocks(Snes* s, uint64_t master_clocks) { credit_apu_clocks(s, master_clocks); }
+
+uint32_t snes_book_apu_clocks(Snes* s, uint64_t master_clocks) {
+  credit_apu_clocks(s, master_clocks);
+  return take_apu_pending(s);
+}
+
 void snes_run_apu_pending(Snes* s) {
   if (console_settings()->apu_master_clock) {
     s->pendingApuCycles = 0;
     return;
   }
   apu_sync_flush();
-  uint32_t whole = snes_take_apu_pending(s);
+  uint32_t whole = take_apu_pending(s);
   if (whole) {
     audio_stats_set_producer(1);
     apu_run_cycles(s->apu, whole);

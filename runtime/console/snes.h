@@ -122,11 +122,12 @@ uint32_t snes_cycles_to_irq(const Snes* snes);
 uint64_t snes_next_refresh(const Snes* snes, uint64_t time);
 bool snes_refresh_at_beam(void);
 void snes_run_apu_pending(Snes* snes);
-/* The two halves of the bridge's APU credit: master clocks added to
- * pendingApuCycles, and the whole cycles taken out of it (capped at 10,000;
- * 0 without an APU) for the caller to run. */
+/* The bridge's APU credit: master clocks added to pendingApuCycles (which
+ * snes_run_apu_pending then runs); and the same credit with the whole
+ * cycles taken out at once (capped at 10,000; 0 without an APU), as
+ * snes_run_apu_pending takes them, for the caller to run or book. */
 void snes_credit_apu_clocks(Snes* snes, uint64_t master_clocks);
-uint32_t snes_take_apu_pending(Snes* snes);
+uint32_t snes_book_apu_clocks(Snes* snes, uint64_t master_clocks);
 
 void snes_set_beam_hdma(bool on);
 void snes_set_line_events(bool on);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "runtime/exec/bridge.h"
@@ -212,7 +213,10 @@ Outcome run_direct(const Scenario& k, const ProgramModule* module) {
   EXPECT_EQ(r, 0) << "the routine returns to its caller";
   EXPECT_FALSE(yield_pending());
   if (fn) {
-    EXPECT_EQ(g_cpu.pb, k.target >> 16);
+    // A native return leaves the routine's bank (its native caller restores
+    // its own); after a hand-over the interpreted return is already back in
+    // the caller's bank.
+    EXPECT_TRUE(g_cpu.pb == k.target >> 16 || g_cpu.pb == (uint8_t)(s >> 16)) << "PB " << +g_cpu.pb;
   }
   g_cpu.pb = (uint8_t)(s >> 16);
   return outcome(0);
@@ -306,7 +310,9 @@ size_t check_owner(const Scenario& k, const ProgramModule* main) {
 
   // A deadline at each native boundary: the yield names that instruction,
   // and the interpreter finishes the same way.
+  std::map<uint32_t, uint32_t> cuts;
   for (auto [pc, master] : boundaries) {
+    if (k.cuts_per_pc && ++cuts[pc] > k.cuts_per_pc) continue;
     SCOPED_TRACE(testing::Message() << std::hex << "deadline before $" << pc);
     uint32_t resume = 0;
     Outcome cut = run_owner(k, main, master, &resume);
@@ -348,6 +354,11 @@ void set_rom(uint32_t a24, std::initializer_list<uint8_t> bytes) {
 void run_native(const char* image, const Scenario& k) {
   g_image = image;
   run_owner(k, program_module_lookup("main"));
+}
+
+void run_called(const char* image, const Scenario& k) {
+  g_image = image;
+  run_direct(k, program_module_lookup("main"));
 }
 
 void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t min_native) {

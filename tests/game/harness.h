@@ -85,6 +85,9 @@ struct Scenario {
   // Also run it as a native caller calls it, without a bounce owner (only
   // for runs that end at the stub: no deadline ends a run without an owner).
   bool direct = true;
+  // The deadline cuts at most this many boundaries of one PC (0: every
+  // boundary), for long loops whose every pass another scenario cuts.
+  uint32_t cuts_per_pc = 0;
 };
 
 // ---- set-up helpers for the scenarios ----
@@ -105,6 +108,9 @@ void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t
 // Runs one scenario natively under the bounce owner and leaves the machine
 // as the run ends, for a test's own assertions.
 void run_native(const char* image, const Scenario& k);
+// The same as a native caller calls it, without a bounce owner (a callee's
+// hand-over runs the interpreter up to its return).
+void run_called(const char* image, const Scenario& k);
 
 // ---- the harness machine (one implementation per machine) ----
 // Loads the image, clears work RAM and the machine.

@@ -20,6 +20,7 @@
 #include "host/host_config.h"
 #include "host/host_input.h"
 #include "host/host_state.h"
+#include "host/modal.h"
 #include "host/output_method.h"
 #include "host/present.h"
 #include "host/present_state.h"
@@ -90,7 +91,9 @@ void field_begin() {
 }
 
 std::vector<uint32_t> g_pause_at, g_resume_at;
+std::vector<size_t> g_fields_at_pass;  // fields run before each pass
 void pass_hook(uint32_t pass) {
+  g_fields_at_pass.push_back(g_fields.size());
   for (uint32_t p : g_pause_at)
     if (p == pass) host_pause_set(true);
   for (uint32_t p : g_resume_at)
@@ -117,6 +120,7 @@ class MainLoop : public ::testing::Test {
     g_field_begins = g_field_begins_during_job = 0;
     g_pause_at.clear();
     g_resume_at.clear();
+    g_fields_at_pass.clear();
     g_script = 0;
     present_timing_clock_set(now_s, delay);
     config_defaults(&g_settings);
@@ -148,6 +152,7 @@ class MainLoop : public ::testing::Test {
     host_main_loop_max_passes_set(0);
     host_turbo_set(false);
     host_loop_ops_set(nullptr);
+    save_menu_ops_set(nullptr);
     present_timing_clock_set(nullptr, nullptr);
     g_output_ops = OutputMethodOps{};
     present_shutdown();
@@ -441,6 +446,39 @@ TEST_F(MainLoop, VolumeDemoStepsDownOnceAtItsFrame) {
   EXPECT_EQ(volume_setting(), 95);
   EXPECT_EQ(g_settings.volume, 95);  // what shutdown writes to config.ini
   volume_set_setting(100);
+}
+
+// The save-state menu asked for (its key, or the title's pad binding) on a
+// pass that only waits for the field's deadline: it opens before the next
+// field rather than being lost with that pass.
+int g_ask_pass = -1;
+std::vector<size_t> g_menu_opens;  // fields run when the menu opened
+bool ask_once() {
+  if (g_ask_pass >= 0 || g_fields.size() != 3) return false;
+  g_ask_pass = (int)g_fields_at_pass.size() - 1;
+  return true;
+}
+void menu_open() { g_menu_opens.push_back(g_fields.size()); }
+
+TEST_F(MainLoop, AMenuRequestOnAWaitingPassOpensTheMenuAtTheNextField) {
+  for (const bool shortcut : {false, true}) {
+    SCOPED_TRACE(shortcut ? "pad shortcut" : "request");
+    g_ask_pass = -1;
+    g_menu_opens.clear();
+    g_fields.clear();
+    g_fields_at_pass.clear();
+    SaveMenuOps menu = {};
+    (shortcut ? menu.pad_shortcut : menu.requested) = ask_once;
+    menu.open = menu_open;
+    save_menu_ops_set(&menu);
+    run(6);
+    ASSERT_GE(g_ask_pass, 0);
+    // The pass that asked ran no field: the next one starts after the same
+    // three.
+    ASSERT_LT((size_t)g_ask_pass + 1, g_fields_at_pass.size());
+    EXPECT_EQ(g_fields_at_pass[(size_t)g_ask_pass + 1], 3u);
+    EXPECT_EQ(g_menu_opens, std::vector<size_t>{3u});
+  }
 }
 
 TEST_F(MainLoop, EventsThatMayWaitForTheWorker) {

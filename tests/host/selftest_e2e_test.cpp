@@ -54,12 +54,11 @@ TEST_F(SelftestE2E, NegativeStartAttachesNothing) {
 }
 
 // With rewind switched off the gesture never opens the film strip, which
-// fails the test (exit status 4) after the browser half worked. The script
-// starts at frame 20, once the virtual pad has surely been assigned on a
-// busy machine.
+// fails the test (exit status 4) after the browser half worked. The pad is
+// assigned as it attaches, so the script can start at frame 2.
 TEST_F(SelftestE2E, AScreenThatNeverOpensFailsWithStatusFour) {
   rewind_ = "0";
-  const ChildResult r = run(HOST_TEST_EXE, "20", "142");
+  const ChildResult r = run(HOST_TEST_EXE, "2", "124");
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_TRUE(has(r.err, "save-state browser CLOSED after 16 pumps")) << r.err;
   EXPECT_TRUE(has(r.err, "[overlay_selftest_pad] FAIL: rewind never opened from the pad gesture\n"

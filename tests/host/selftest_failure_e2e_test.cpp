@@ -5,11 +5,9 @@
 
 namespace {
 
-// A film strip that ignores B is closed by force at the 40th pump. The
-// script starts at frame 20, once the virtual pad has surely been assigned
-// on a busy machine.
+// A film strip that ignores B is closed by force at the 40th pump.
 TEST_F(SelftestE2E, AScreenThatDoesNotCloseIsClosedByForceAndFails) {
-  const ChildResult r = run(SELFTEST_HOST_EXE, "20", "142", nullptr, "1");
+  const ChildResult r = run(SELFTEST_HOST_EXE, "2", "124", nullptr, "1");
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_TRUE(has(r.err, "[overlay_selftest_pad] FAIL: rewind did not close from the pad within 40 pumps\n")) << r.err;
   EXPECT_TRUE(has(r.err, "rewind filmstrip CLOSED after 41 pumps")) << r.err;
@@ -20,7 +18,7 @@ TEST_F(SelftestE2E, AScreenThatDoesNotCloseIsClosedByForceAndFails) {
 
 // Expecting the film strip from the binding while it opens the menu fails.
 TEST_F(SelftestE2E, BindingThatOpensTheWrongScreenFails) {
-  const ChildResult r = run(SELFTEST_BINDING_HOST_EXE, "20", "57", "1");
+  const ChildResult r = run(SELFTEST_BINDING_HOST_EXE, "2", "39", "1");
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_TRUE(has(r.err, "[state_menu_pad_selftest] actual modals save=1 rewind=0\n"
                          "[state_menu_pad_selftest] binding=1384 FAIL: opened=1 held-navigation-guard=1\n"))
@@ -30,7 +28,7 @@ TEST_F(SelftestE2E, BindingThatOpensTheWrongScreenFails) {
 // On a title that binds the menu to a pad input, an ordinary Select+R
 // reaches the game and the binding opens the menu.
 TEST_F(SelftestE2E, BindingOpensTheMenuAndPlainSelectRReachesTheGuest) {
-  const ChildResult r = run(SELFTEST_BINDING_HOST_EXE, "20", "57");
+  const ChildResult r = run(SELFTEST_BINDING_HOST_EXE, "2", "39");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(has(r.err, "[state_menu_pad_selftest] ordinary Select+R reached the guest without opening a menu\n"))
       << r.err;

@@ -50,7 +50,8 @@ TEST(TitleDescriptor, TextSlots) {
   EXPECT_EQ(d.field_rate_hz, 0.0);
   EXPECT_EQ(d.picture_width, 0);
   EXPECT_EQ(d.replay_descriptor, nullptr);
-  EXPECT_EQ(d.game_menu, nullptr);  // the comfort menu is not built yet
+  ASSERT_NE(d.game_menu, nullptr);
+  EXPECT_EQ(d.game_menu->open_combo_mask, 0x404u);
 }
 
 TEST(TitleDescriptor, HookSlots) {

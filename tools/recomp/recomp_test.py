@@ -158,6 +158,13 @@ class RecompTest(unittest.TestCase):
              ["uint16_t pa = (uint16_t)(c->d + 0xF0);", "if (pa > 0x1FFE) RH_TIER_DOWN",
               "rh_dp_penalty(c);", "rh_index_penalty(c, pointer, ea);"]),
             ("(dp),Y 16-bit X", [0xB1, 0xF0], (0, 0), (2, 7, 1), ["if (pa > 0x1FFE) RH_TIER_DOWN"]),
+            # Stack-relative data in bank $00: both bytes of a word outside
+            # $2000-$5FFF and not wrapping at $FFFF, with no D penalty.
+            ("sr 16-bit", [0x63, 0x01], (0, 0), (2, 5, 1),
+             ["uint16_t ea = (uint16_t)(c->s + 0x01);",
+              "if (rh_dp_unsafe(ea, 2)) RH_TIER_DOWN(c, &f, 0x8300);", "rh_read16_d(c, ea)"]),
+            ("sr 8-bit", [0x83, 0x03], (1, 0), (2, 4, 1),
+             ["uint16_t ea = (uint16_t)(c->s + 0x03);", "if (rh_dp_unsafe(ea, 1)) RH_TIER_DOWN"]),
             # Three pointer bytes: $1FFD passes, $1FFE hands over.
             ("[dp],Y", [0xB7, 0xF0], (0, 0), (2, 7, 0),
              ["if (pa > 0x1FFD) RH_TIER_DOWN", "(uint32_t)g_ram[pa + 2] << 16) + c->y) & 0xFFFFFFu;",
@@ -173,6 +180,8 @@ class RecompTest(unittest.TestCase):
                     self.assertIn(line, f)
                 if what != "(dp),Y":
                     self.assertNotIn("rh_index_penalty", f)
+                if what.startswith("sr"):
+                    self.assertNotIn("rh_dp_penalty", f)
                 wrong = META_8000 + "entry 8300 %s\nanchor %s 8300 %d %d %d\n" % (
                     v, v, anchor[0], anchor[1] + 1, anchor[2])
                 with self.assertRaises(recomp.GenError):

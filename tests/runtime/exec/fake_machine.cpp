@@ -121,8 +121,9 @@ int32_t tier_down(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s,
   if (g_fake->tier_down_returns) cpu->s = (uint16_t)(entry_s + entry_kind);
   return g_fake->tier_down_result;
 }
-int32_t interp_call(CpuState*, uint32_t target24, uint32_t site, uint8_t ret_size, int32_t) {
+int32_t interp_call(CpuState* cpu, uint32_t target24, uint32_t site, uint8_t ret_size, int32_t) {
   rec("interp_call", target24, site, ret_size, 0);
+  if (g_fake->on_interp_call) g_fake->on_interp_call(cpu);
   return g_fake->interp_result;
 }
 int32_t interp_indirect_dispatch(CpuState*, uint32_t target24, uint32_t site) {

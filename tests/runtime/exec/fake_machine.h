@@ -52,6 +52,8 @@ struct FakeMachine {
   // tier_down acts as if the rest of the routine returned: S = entry S + kind.
   bool tier_down_returns = false;
   int32_t interp_result = 0;
+  // Runs inside interp_call, as the interpreted callee would (nullptr: nothing).
+  std::function<void(CpuState*)> on_interp_call;
   int bounce_owner = 0;
   int bounce_yield = 0;
   int yield_flag = 0;

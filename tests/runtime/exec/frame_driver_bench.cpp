@@ -12,7 +12,8 @@
 // And the interpreted CPU in the driver's scheduled runs, end to end (beam,
 // APU with eight voices, lines kept in step but not drawn), on the busy
 // backdrop form of the field benchmark image:
-//   BM_ScheduledBusyCpu: guest instructions per second.
+//   BM_ScheduledBusyCpu/0: guest instructions per second; /1 the same with
+//                   the bridge's reference paths, for comparison.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -58,12 +59,14 @@ void BM_ScheduledBusyCpu(benchmark::State& state) {
     state.SkipWithError("bench_busy_backdrop did not load");
     return;
   }
+  bridge_set_reference_paths((int)state.range(0));
   for (int i = 0; i < 60; i++) fd::field();  // past the start-up's uploads
   const uint64_t steps = g_bridge_counters.steps;
   for (auto _ : state) fd::field();
   state.counters["guest_instructions_per_s"] =
       benchmark::Counter((double)(g_bridge_counters.steps - steps), benchmark::Counter::kIsRate);
   fd::stop();
+  bridge_set_reference_paths(0);
 }
 
 void shown(void*, int flag) {
@@ -107,7 +110,7 @@ void BM_RewindCapture(benchmark::State& state) {
 BENCHMARK(BM_FieldDrawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DriverDrawn)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScheduledBusyCpu)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_ScheduledBusyCpu)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_FieldRunAhead4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RewindCapture)->Unit(benchmark::kMicrosecond);
 

@@ -1,0 +1,158 @@
+// The units $00:A000-$A7FF, $00:A800-$AFFF and $00:B000-$B7FF as generated:
+// their dispatch rows in the program's table, the names their functions
+// register, their void aliases.
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "tests/game/game_test_util.h"
+
+using namespace gametest;
+
+namespace {
+
+// Every row of the two windows; true: the entry has its M0X0 function so far
+// (the others are run by the interpreter until their routines are rebuilt).
+const std::map<uint32_t, bool> kRows = {
+    {0xA06E, true},  {0xA074, true},  {0xA07D, true},  {0xA089, true},  {0xA09D, true},  {0xA0A9, true},
+    {0xA0B7, true},  {0xA0C0, true},  {0xA0DF, true},  {0xA0FE, true},  {0xA11D, true},  {0xA13C, true},
+    {0xA150, true},  {0xA15C, true},  {0xA168, true}, {0xA17E, true}, {0xA1AB, true},  {0xA342, false},
+    {0xA378, false}, {0xA37F, false}, {0xA39C, false}, {0xA3AB, false}, {0xA3D5, true}, {0xA3DE, true},
+    {0xA3E5, true}, {0xA3EC, true}, {0xA3F5, true}, {0xA3FC, true}, {0xA519, true}, {0xA51E, true},
+    {0xA52E, true}, {0xA563, true}, {0xA572, true}, {0xA581, true}, {0xA586, true}, {0xA708, true},
+    {0xA71C, true}, {0xA744, false}, {0xA755, true}, {0xA7F9, true},
+    {0xA83F, false}, {0xA8BD, false}, {0xA8C0, false}, {0xA8D1, false}, {0xA958, false}, {0xA96C, false},
+    {0xA97D, false}, {0xA9B3, false}, {0xAA22, false}, {0xAACF, false}, {0xAAF6, false}, {0xAB07, false},
+    {0xAB20, false}, {0xAB88, false}, {0xAB9F, false}, {0xABBA, false}, {0xABCE, false}, {0xABE5, false},
+    {0xABFC, false}, {0xAD2D, false}, {0xAD44, false}, {0xAD52, false}, {0xAD64, false}, {0xAD85, false},
+    {0xAEA2, false}, {0xAEB5, false}, {0xAEC7, false}, {0xAEDA, false}, {0xAF2A, true},  {0xAF47, true},
+    {0xAF6B, true},  {0xAF70, true},  {0xAF9A, true},  {0xAFBB, true},  {0xAFD6, true},  {0xAFFE, true},
+    {0xB094, false}, {0xB11B, false}, {0xB188, false}, {0xB196, false}, {0xB1A1, true},  {0xB1B4, true},
+    {0xB1C3, true},  {0xB1D6, true},  {0xB1E8, true},  {0xB204, true},  {0xB21D, true},  {0xB2F4, false},
+    {0xB2F9, false}, {0xB354, false}, {0xB355, false}, {0xB35B, false}, {0xB379, false}, {0xB49E, false},
+    {0xB4A7, false}, {0xB4B0, false},
+};
+
+struct UnitRun {
+  const DispatchEntry* rows;
+  uint32_t count;
+  uint32_t first, last;
+};
+
+class UnitA000Structure : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_machine(); }
+};
+
+TEST_F(UnitA000Structure, RowsMatchTheEntryTable) {
+  const UnitRun units[] = {{bank_00_A000_rows, bank_00_A000_row_count, 0xA000, 0xA7FF},
+                           {bank_00_A800_rows, bank_00_A800_row_count, 0xA800, 0xAFFF},
+                           {bank_00_B000_rows, bank_00_B000_row_count, 0xB000, 0xB7FF}};
+  std::set<RecompFn> functions;
+  size_t seen = 0;
+  for (const UnitRun& u : units) {
+    std::vector<const DispatchEntry*> run;
+    for (uint32_t i = 0; i < recomp_main_dispatch_count; i++) {
+      uint32_t a = recomp_main_dispatch[i].address;
+      if (a >= u.first && a <= u.last) run.push_back(&recomp_main_dispatch[i]);
+    }
+    ASSERT_EQ(run.size(), u.count);
+    for (uint32_t i = 0; i < u.count; i++) {
+      const DispatchEntry* r = run[i];
+      SCOPED_TRACE(testing::Message() << std::hex << r->address);
+      auto want = kRows.find(r->address);
+      ASSERT_NE(want, kRows.end());
+      EXPECT_EQ(r->flags, 0);
+      EXPECT_EQ(r->variants[0] != nullptr, want->second);
+      for (int v = 1; v < 4; v++) EXPECT_EQ(r->variants[v], nullptr);
+      if (r->variants[0]) functions.insert(r->variants[0]);
+      EXPECT_EQ(u.rows[i].address, r->address);
+      for (int v = 0; v < 4; v++) EXPECT_EQ(u.rows[i].variants[v], r->variants[v]);
+      EXPECT_EQ(dispatch_row(r->address), r);
+      seen++;
+    }
+  }
+  EXPECT_EQ(seen, kRows.size());
+  EXPECT_EQ(bank_00_A000_row_count, 40u);
+  EXPECT_EQ(bank_00_A800_row_count, 36u);
+  EXPECT_EQ(bank_00_B000_row_count, 20u);
+  EXPECT_EQ(functions.size(), 49u);  // $A7F9 and the 48 script routines
+}
+
+// Every function registers its own name and yields at its entry when the
+// first boundary is due.
+TEST_F(UnitA000Structure, FunctionsRegisterTheirNames) {
+  for (const auto& [entry, native] : kRows) {
+    if (!native) continue;
+    const DispatchEntry* r = dispatch_row(entry);
+    ASSERT_NE(r, nullptr);
+    reset_machine();
+    g_fake->deadline_at = 1;
+    EXPECT_EQ(r->variants[0](&g_cpu), RECOMP_YIELD);
+    char want[32];
+    std::snprintf(want, sizeof want, "bank_00_%04X_M0X0", entry);
+    ASSERT_EQ(g_marks.size(), 1u);
+    EXPECT_EQ(g_marks[0].func, want);
+    EXPECT_EQ(yield_pc(), (long)entry);
+    EXPECT_TRUE(calls_of("tier_down").empty());
+    EXPECT_EQ(recomp_stack_depth(), 0);
+  }
+}
+
+// The aliases call the M0X0 function for M = 0, X = 0, else the interpreter.
+TEST_F(UnitA000Structure, AliasesPickTheVariantOrTheInterpreter) {
+  const std::map<uint32_t, RecompAliasFn> aliases = {
+      {0xA06E, bank_00_A06E}, {0xA074, bank_00_A074}, {0xA07D, bank_00_A07D}, {0xA089, bank_00_A089},
+      {0xA09D, bank_00_A09D}, {0xA0A9, bank_00_A0A9}, {0xA0B7, bank_00_A0B7}, {0xA0C0, bank_00_A0C0},
+      {0xA0DF, bank_00_A0DF}, {0xA0FE, bank_00_A0FE}, {0xA11D, bank_00_A11D}, {0xA150, bank_00_A150},
+      {0xA15C, bank_00_A15C}, {0xA1AB, bank_00_A1AB}, {0xA7F9, bank_00_A7F9}, {0xAF2A, bank_00_AF2A},
+      {0xAF47, bank_00_AF47}, {0xAF6B, bank_00_AF6B}, {0xAF70, bank_00_AF70}, {0xAF9A, bank_00_AF9A},
+      {0xAFBB, bank_00_AFBB}, {0xAFD6, bank_00_AFD6}, {0xAFFE, bank_00_AFFE}, {0xA13C, bank_00_A13C},
+      {0xA168, bank_00_A168}, {0xA17E, bank_00_A17E}, {0xA3D5, bank_00_A3D5}, {0xA3DE, bank_00_A3DE},
+      {0xA3E5, bank_00_A3E5}, {0xA3EC, bank_00_A3EC}, {0xA3F5, bank_00_A3F5}, {0xA3FC, bank_00_A3FC},
+      {0xA519, bank_00_A519}, {0xA51E, bank_00_A51E}, {0xA52E, bank_00_A52E}, {0xA563, bank_00_A563},
+      {0xA572, bank_00_A572}, {0xA581, bank_00_A581}, {0xA586, bank_00_A586}, {0xA708, bank_00_A708},
+      {0xA71C, bank_00_A71C}, {0xA755, bank_00_A755}, {0xB1A1, bank_00_B1A1}, {0xB1B4, bank_00_B1B4},
+      {0xB1C3, bank_00_B1C3}, {0xB1D6, bank_00_B1D6}, {0xB1E8, bank_00_B1E8}, {0xB204, bank_00_B204},
+      {0xB21D, bank_00_B21D},
+  };
+  for (const auto& [entry, alias] : aliases) {
+    for (int v = 0; v < 4; v++) {
+      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
+      reset_machine();
+      rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4));
+      g_ram[g_cpu.s--] = 0x80;
+      g_ram[g_cpu.s--] = 0x02;
+      g_cpu.entry_kind = ENTRY_JSR;
+      EXPECT_EQ(alias(&g_cpu), 0);
+      auto fb = calls_of("interp_alias_fallback");
+      if (v == 0) {
+        EXPECT_TRUE(fb.empty());
+        ASSERT_FALSE(g_marks.empty());
+        char want[32];
+        std::snprintf(want, sizeof want, "bank_00_%04X_M0X0", entry);
+        EXPECT_EQ(g_marks[0].func, want);
+      } else {
+        ASSERT_EQ(fb.size(), 1u);
+        EXPECT_EQ(fb[0].target, entry);
+        EXPECT_TRUE(g_fake->insn_pcs.empty());
+      }
+    }
+  }
+}
+
+// A row without functions continues in the interpreter.
+TEST_F(UnitA000Structure, RowsWithoutFunctionsRunInTheInterpreter) {
+  for (uint32_t a : {0x00A37Fu, 0x00A3ABu, 0x00A744u, 0x00AACFu, 0x00AB20u, 0x00AB9Fu, 0x00ABBAu, 0x00B355u,
+                     0x00B35Bu}) {
+    reset_machine();
+    g_cpu.s = 0x01E0;
+    EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, 0x8000), g_fake->interp_result);
+    auto g = calls_of("interp_indirect_goto");
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g[0].target, a);
+  }
+}
+
+}  // namespace
