@@ -1,6 +1,8 @@
 ; Guest code of $00:A000-$A7FF, as far as it is reconstructed: the script
 ; commands from $A06E to $A1AB (operand loads, fixed-script jumps, the
-; pointer-table fetch) and the start of the parameter store routine $A7F9
+; pointer-table fetch, the heads of nested scripts), from $A3D5 to $A755
+; (compare-and-jumps, jumps, flag and test jumps, the nested-script routine
+; $A71C) and the start of the parameter store routine $A7F9
 ; (its first four instructions; the code from $A801 on is not translated).
 ; Code marked STAND-IN runs only in the interpreter and is never compared
 ; with the game image.

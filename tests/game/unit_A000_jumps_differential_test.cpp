@@ -380,7 +380,9 @@ TEST(UnitA000JumpsResults, NestedScriptRuns) {
       EXPECT_EQ(g_cpu.flag_x, 0);
       EXPECT_EQ(g_cpu.a & 0xFF, 0x03);
       EXPECT_EQ(g_cpu.y, 0x8000 + c.operands.size());
-      if (c.target == 0x00A168 || c.target == 0x00A17E) EXPECT_EQ(g_ram[0x4F], 0x2A);
+      if (c.target == 0x00A168 || c.target == 0x00A17E) {
+        EXPECT_EQ(g_ram[0x4F], 0x2A);
+      }
     }
 }
 

@@ -222,7 +222,9 @@ TEST_F(ScriptJumps, ComparisonsWithAVariable) {
     EXPECT_EQ(g_cpu.flag_c, k.c);
     EXPECT_EQ(g_cpu.flag_z, k.z);
     EXPECT_EQ(g_cpu.x, 0x0300);
-    if (k.fn == bank_00_B204_M0X0) EXPECT_EQ(ram_word(0x64), 0x0034);
+    if (k.fn == bank_00_B204_M0X0) {
+      EXPECT_EQ(ram_word(0x64), 0x0034);
+    }
   }
   // In an I/O data bank the variable's read hands over for $1FFF and $5FFF
   // and runs natively for $1FFE and $6000.
@@ -291,8 +293,12 @@ TEST_F(ScriptJumps, Jumps) {
       EXPECT_EQ(g_cpu.a & 0xFF, 0x05);
       EXPECT_EQ(g_cpu.x, 0x9000);
     }
-    if (k.fn == bank_00_A52E_M0X0) EXPECT_EQ(g_cpu.a, 0x1203);
-    if (k.fn == bank_00_A519_M0X0) EXPECT_EQ(g_cpu.a, 0x9000);
+    if (k.fn == bank_00_A52E_M0X0) {
+      EXPECT_EQ(g_cpu.a, 0x1203);
+    }
+    if (k.fn == bank_00_A519_M0X0) {
+      EXPECT_EQ(g_cpu.a, 0x9000);
+    }
   }
   // A pointer low word $FFFF: the whole jump runs in the interpreter.
   reset_machine();

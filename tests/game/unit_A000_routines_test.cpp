@@ -140,7 +140,15 @@ TEST_F(ScriptCommands, EmulationModeAndStackWindowHandOverAtEntry) {
       {bank_00_A15C_M0X0, 0xA15C}, {bank_00_A1AB_M0X0, 0xA1AB}, {bank_00_AF2A_M0X0, 0xAF2A},
       {bank_00_AF47_M0X0, 0xAF47}, {bank_00_AF6B_M0X0, 0xAF6B}, {bank_00_AF70_M0X0, 0xAF70},
       {bank_00_AF9A_M0X0, 0xAF9A}, {bank_00_AFBB_M0X0, 0xAFBB}, {bank_00_AFD6_M0X0, 0xAFD6},
-      {bank_00_AFFE_M0X0, 0xAFFE},
+      {bank_00_AFFE_M0X0, 0xAFFE}, {bank_00_A13C_M0X0, 0xA13C}, {bank_00_A168_M0X0, 0xA168},
+      {bank_00_A17E_M0X0, 0xA17E}, {bank_00_A3D5_M0X0, 0xA3D5}, {bank_00_A3DE_M0X0, 0xA3DE},
+      {bank_00_A3E5_M0X0, 0xA3E5}, {bank_00_A3EC_M0X0, 0xA3EC}, {bank_00_A3F5_M0X0, 0xA3F5},
+      {bank_00_A3FC_M0X0, 0xA3FC}, {bank_00_A519_M0X0, 0xA519}, {bank_00_A51E_M0X0, 0xA51E},
+      {bank_00_A52E_M0X0, 0xA52E}, {bank_00_A563_M0X0, 0xA563}, {bank_00_A572_M0X0, 0xA572},
+      {bank_00_A581_M0X0, 0xA581}, {bank_00_A586_M0X0, 0xA586}, {bank_00_A708_M0X0, 0xA708},
+      {bank_00_A71C_M0X0, 0xA71C}, {bank_00_A755_M0X0, 0xA755}, {bank_00_B1A1_M0X0, 0xB1A1},
+      {bank_00_B1B4_M0X0, 0xB1B4}, {bank_00_B1C3_M0X0, 0xB1C3}, {bank_00_B1D6_M0X0, 0xB1D6},
+      {bank_00_B1E8_M0X0, 0xB1E8}, {bank_00_B204_M0X0, 0xB204}, {bank_00_B21D_M0X0, 0xB21D},
   };
   for (const auto& f : fns) {
     SCOPED_TRACE(testing::Message() << std::hex << f.entry);
@@ -257,7 +265,9 @@ TEST_F(ScriptCommands, FixedScriptJumps) {
     EXPECT_EQ(call_jsr(bank_00_A150_M0X0), 0);
     EXPECT_EQ(tier_pc(), d == 0xFFE8 ? 0xA159 : -1);
     EXPECT_EQ(g_ram[(uint16_t)(d + 0x19)], 0x03);
-    if (d == 0xFFE9) EXPECT_EQ(ram_word(0x0000), 0xAEA7);
+    if (d == 0xFFE9) {
+      EXPECT_EQ(ram_word(0x0000), 0xAEA7);
+    }
   }
 }
 
