@@ -1,6 +1,8 @@
 ; Guest code of $00:D800-$DFFF, as far as it is reconstructed: the stock
-; table look-up $DA65 and release $DAA5, the code acquisition $DB3B and the
-; take-one entries $DBF4/$DBF8. The stock table is four slots {code, count}
+; table look-up $DA65 and release $DAA5, the code acquisition $DB3B, the
+; take-one entries $DBF4/$DBF8, the work-page area routines $DC5E, $DDF5
+; and $DF43 (D = $005E: the page $00B3-$00CD) and the table-word set-ups
+; $DEB7 and $DFFA (the latter runs on into bank_00_E000.s). The stock table is four slots {code, count}
 ; at DB:$0E9E, code $FF free. Bytes outside these routines are unknown here
 ; and left as filler; lines marked UNCONFIRMED are one of several encodings
 ; of the same length and effect.
@@ -215,3 +217,142 @@ take_DBF8:
   plp
   rts
   .assert * = $DC16, error, "take one"
+
+; ---- $DC5E: the table word at DB:$DDB3 + (cursor - start) to $00CC, then
+; the registers for the rest (DB = $7F, a byte $00 left on the stack).
+at $DC5E
+setup_DC5E:
+  php
+  phd
+  rep #$30
+.a16
+.i16
+  lda #$005E
+  tcd
+  sec
+  lda $58
+  sbc $5C
+  tax
+  lda a:$DDB3, x
+  sta $6E
+  lda $55
+  and #$00FF
+  tay
+  ldx $5C
+  pea $007F
+  plb
+  clc
+  .assert * = $DC7E, error, "indexed set-up"
+; STAND-IN for the code at $DC7E (not translated): restore and return.
+  jmp ($DC81)
+  .word $DC83
+  plb
+  pld
+  plp
+  rts
+
+; ---- $DDF5: a new area from the end mark; cleared unless it starts at the
+; word $00C0.
+at $DDF5
+start_DDF5:
+  php
+  phd
+  rep #$30
+  pea $005E
+  pld
+  lda $5E
+  sta $5C
+  sta $58
+  stz $5A
+  cmp $62
+  beq @done
+  jsr $DF43
+@done:
+  pld
+  plp
+  rts
+  .assert * = $DE0F, error, "area start"
+
+; STAND-IN code at the interpreter-only dispatch row.
+  rts
+
+; ---- $DEB7: on the caller's page: D+$01 := 0, A = (word at $07:8030 + X,
+; its low byte inverted) AND D+$09, X = D+$0D, then the rest.
+at $DEB7
+mask_DEB7:
+  ldx $0D
+  stz $01
+  lda f:$078030, x
+  eor #$00FF
+  and $09
+  .assert * = $DEC4, error, "table-word mask"
+; STAND-IN for the code at $DEC4 (not translated): return.
+  jmp ($DEC7)
+  .word $DEC9
+  rts
+
+; ---- $DF43: clear the area: [$00B4] x [$00B3] bytes (the hardware
+; multiplier) of $0000 at $7F:start and of $00FF at $7F:start + $2000, then
+; the end marks $00BC and $00BE.
+at $DF43
+clear_DF43:
+  php
+  phd
+  sep #$20
+.a8
+  pea $005E
+  pld
+  lda $56
+  sta a:$4202
+  lda $55
+  jsl $00971E
+  rep #$30
+.a16
+  clc
+  lda $5C
+  adc #$0000
+  tay
+  ldx #$0000
+  lda a:$4216
+  pea $007F
+  plb
+  jsr $9998
+  plb
+  clc
+  lda $5C
+  adc #$2000
+  tay
+  ldx #$00FF
+  .assert * = $DF77, error, "area clear, first fill"
+; The rest, known by its effect (the second fill and the marks); UNCONFIRMED
+; as a whole.
+  lda a:$4216
+  pea $007F
+  plb
+  .assert * = $DF7E, error, "second fill"
+  jsr $9998
+  plb
+  clc
+  lda a:$4216
+  adc $5C
+  sta $5E
+  lda $56
+  adc $5C
+  sta $60
+  pld
+  plp
+  .assert * = $DF92, error, "area clear return"
+  rts
+
+; STAND-IN code at the interpreter-only dispatch rows.
+  rts
+at $DFBE
+  rts
+
+; ---- $DFFA: the word at $00:9952 + D+$07 to $00:00CC, X and Y from the
+; caller's page, D+$09 := 8, $E013 pushed; it runs on into bank_00_E000.s.
+at $DFFA
+setup_DFFA:
+  ldx $07
+  lda f:$009952, x
+  .assert * = $E000, error, "table-word set-up"

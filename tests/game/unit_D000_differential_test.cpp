@@ -1,5 +1,5 @@
 // Differential runs of the battle-support functions of $00:D000-$D7FF and
-// the stock-table functions of $00:D800-$DFFF through the harness
+// the stock-table and area functions of $00:D800-$DFFF through the harness
 // (tests/game/harness.h): interpreted only against native, under the bridge's
 // bounce owner with a deadline at every native boundary, and called directly
 // without an owner. The interpreted callees $00:9111 and $02:8AE0 are not
@@ -219,6 +219,104 @@ void stock_routines(Table& t) {
   stack_sweep(t, "take", 0x00DBF4, true, kM1X0, [] { set_regs(0x12, 0, 0); }, 14);
 }
 
+// ---------------------------------------------------------------- work-page areas
+
+// Deadline cuts per PC in the area clears: the fills' store chains repeat
+// for every 64 bytes (the hardware product the interpreted remainder reads
+// is the machine's), each chain's PCs are cut in its first passes.
+constexpr uint32_t kFillCuts = 3;
+
+void page(uint8_t f3, uint8_t f4, uint16_t cursor, uint16_t start, uint16_t end, uint16_t c0) {
+  g_ram[0xB3] = f3, g_ram[0xB4] = f4;
+  word(0xB6, cursor), word(0xB8, 0x7777), word(0xBA, start), word(0xBC, end), word(0xBE, 0x4444), word(0xC0, c0);
+}
+
+void areas(Table& t) {
+  // The new start at the mark (no clear), or a clear with the registers in
+  // the data bank (the hand-over at $DF4D) or on plain memory (the first
+  // fill's remainder at $99BA yields under the owner).
+  struct Start {
+    uint16_t end, c0;
+    uint8_t db;
+    long tier;
+  } starts[] = {{0x00C0, 0x00C0, 0x7E, -1}, {0x1000, 0x00C0, 0x00, 0xDF4D}, {0x1000, 0x00C0, 0x7E, 0x99BA}};
+  for (const Start& c : starts) {
+    Scenario& k = t.add("area start " + hex(c.end) + " db " + hex(c.db), 0x00DDF5, false, 0x03, [c] {
+      page(0x10, 0x05, 0x1111, 0x2222, c.end, c.c0);
+      word(0x4216, 0x0050);
+      fill(0x10F00, 0x400, 0x21);
+      fill(0x12F00, 0x400, 0x43);
+    });
+    k.db = c.db;
+    k.d = 0x0100;
+    k.tier = c.tier;
+  }
+  struct Clear {
+    uint16_t start, count;
+    uint8_t db;
+    long tier;
+  } clears[] = {{0x1000, 0x0080, 0x7E, 0x99BA}, {0xE100, 0x0030, 0x7E, 0x99BA}, {0x1000, 0x0080, 0x40, 0x99BA},
+                {0x1000, 0x0080, 0x00, 0xDF4D}, {0x1000, 0x0080, 0x80, 0xDF4D},  {0x1000, 0x0080, 0xC0, 0x99BA}};
+  for (const Clear& c : clears) {
+    Scenario& k = t.add("area clear " + hex(c.start) + " db " + hex(c.db), 0x00DF43, false, 0x00, [c] {
+      page(0x10, 0x08, 0, c.start, 0, 0);
+      word(0x4216, c.count);
+      fill(0x10000 + c.start, 0x100, 0x5A);
+      fill(0x10000 + (uint16_t)(c.start + 0x2000), 0x100, 0x6B);
+      set_regs(0x1111, 0x2222, 0x3333);
+    });
+    k.db = c.db;
+    k.tier = c.tier;
+  }
+  stack_sweep(t, "area clear", 0x00DF43, false, 0x00, [] { page(1, 1, 0, 0x1000, 0, 0); }, 12);
+
+  struct Indexed {
+    uint16_t cursor, start;
+    uint8_t db;
+  } indexed[] = {{0x0000, 0x0002, 0x7E}, {0x0010, 0x0004, 0x7E}, {0x0010, 0x0004, 0x00}};
+  for (const Indexed& c : indexed) {
+    Scenario& k = t.add("indexed " + hex(c.cursor) + " " + hex(c.start) + " db " + hex(c.db), 0x00DC5E, false, 0xC3,
+                        [c] {
+                          page(0x9A, 0x05, c.cursor, c.start, 0, 0);
+                          fill(0xDD00, 0x100, 0x17);
+                          fill(0x1DD00, 0x100, 0x29);
+                        });
+    k.db = c.db;
+    k.d = 0x0300;
+    k.tier = 0xDC7E;
+  }
+  stack_sweep(t, "indexed", 0x00DC5E, false, 0x00, [] { page(1, 1, 4, 2, 0, 0); }, 5);
+  for (Scenario& k : t.s) k.cuts_per_pc = kFillCuts;
+}
+
+void table_words(Table& t) {
+  struct Case {
+    uint32_t target;
+    uint16_t d, x;
+    long tier;
+  } cases[] = {
+      {0x00DEB7, 0x0400, 0x0010, 0xDEC4}, {0x00DEB7, 0x0400, 0x8000, 0xDEC4}, {0x00DEB7, 0x0400, 0x7FCE, 0xDEC4},
+      {0x00DEB7, 0x0400, 0x7FCF, 0xDEBB}, {0x00DEB7, 0x0400, 0x9FCF, 0xDEBB}, {0x00DEB7, 0x0400, 0xDFD0, 0xDEC4},
+      {0x00DEB7, 0x1FF5, 0x0000, 0xDEB7}, {0x00DFFA, 0x0400, 0x7000, 0xE011}, {0x00DFFA, 0x0400, 0x66AC, 0xE011},
+      {0x00DFFA, 0x0400, 0x66AD, 0xDFFC}, {0x00DFFA, 0x0400, 0xC6AD, 0xDFFC}, {0x00DFFA, 0x0400, 0xC6AE, 0xE011},
+      {0x00DFFA, 0x1FF5, 0x0000, 0xE011}, {0x00DFFA, 0x1FF9, 0x0000, 0xDFFA},
+  };
+  for (const Case& c : cases) {
+    Scenario& k = t.add("table word " + hex(c.target) + " d " + hex(c.d) + " x " + hex(c.x), c.target, false, 0x01,
+                        [c] {
+                          fill(c.d, 0x10, 0x3C);
+                          word((uint16_t)(c.d + 0x0D), c.x);
+                          word((uint16_t)(c.d + 0x07), c.x);
+                          set_rom(0x078040, {0xF0, 0x12});
+                          fill(0x0000, 0x100, 0x51);
+                          fill(0x0900, 0x100, 0x62);
+                          set_regs(0x1111, 0x2222, 0x3333);
+                        });
+    k.d = c.d;
+    k.tier = c.tier;
+  }
+}
+
 void check(void (*group)(Table&), size_t min_native) {
   Table t;
   group(t);
@@ -227,5 +325,7 @@ void check(void (*group)(Table&), size_t min_native) {
 
 TEST(BattleDifferential, BattleSupport) { check(battle_support, 900); }
 TEST(BattleDifferential, StockRoutines) { check(stock_routines, 2000); }
+TEST(BattleDifferential, WorkPageAreas) { check(areas, 300); }
+TEST(BattleDifferential, TableWordSetUps) { check(table_words, 50); }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The battle-support routines of $00:D000-$D7FF and the stock-table routines
-// of $00:D800-$DFFF as generated, on the fake machine: results, the records
+// The battle-support routines of $00:D000-$D7FF and the stock-table and
+// work-page area routines of $00:D800-$DFFF as generated, on the fake machine: results, the records
 // and tables they change, the registers and flags given back, and the guard
 // thresholds on both sides. The interpreted callees $00:9111 and $02:8AE0
 // are stood in for by the fake's interpreter: they record A and Y and return.
@@ -411,6 +411,212 @@ TEST_F(BattleRoutines, TakeOne) {
       EXPECT_EQ(g_cpu.s, 0x01F0);
     }
   }
+}
+
+// ---------------------------------------------------------------- work-page areas
+
+// Tier-down sites in order.
+std::vector<uint32_t> tier_sites() {
+  std::vector<uint32_t> out;
+  for (const BridgeCall& c : calls_of("tier_down")) out.push_back(c.site);
+  return out;
+}
+
+// The work page at $00B3: factors $00B3/$00B4, cursor $00B6, $00B8, start
+// $00BA, end mark $00BC, second mark $00BE, $00C0.
+void page(uint8_t f3, uint8_t f4, uint16_t cursor, uint16_t start, uint16_t end, uint16_t second, uint16_t c0) {
+  g_ram[0xB3] = f3, g_ram[0xB4] = f4;
+  set_ram_word(0xB6, cursor), set_ram_word(0xB8, 0x7777), set_ram_word(0xBA, start);
+  set_ram_word(0xBC, end), set_ram_word(0xBE, second), set_ram_word(0xC0, c0);
+}
+
+TEST_F(BattleRoutines, AreaStartAtTheMarkSkipsTheClear) {
+  rh_unpack_p(&g_cpu, 0x03);
+  page(4, 5, 0x1111, 0x2222, 0x00C0, 0x4444, 0x00C0);
+  g_cpu.d = 0x0100, g_cpu.db = 0x7E;
+  ASSERT_EQ(call_jsr(bank_00_DDF5_M0X0), 0);
+  EXPECT_EQ(tier_pc(), -1);
+  EXPECT_EQ(ram_word(0xBA), 0x00C0);
+  EXPECT_EQ(ram_word(0xB6), 0x00C0);
+  EXPECT_EQ(ram_word(0xB8), 0x0000);
+  EXPECT_EQ(ram_word(0xBC), 0x00C0);
+  EXPECT_EQ(ram_word(0xBE), 0x4444);
+  EXPECT_EQ(g_cpu.a, 0x00C0);
+  EXPECT_EQ(g_cpu.db, 0x7E);
+  EXPECT_EQ(g_cpu.d, 0x0100);
+  EXPECT_EQ(rh_pack_p(&g_cpu), 0x03);
+  for (const Mark& m : g_marks) EXPECT_NE(m.func, "bank_00_DF43_M0X0") << "no call";
+}
+
+// With the registers in the data bank the clear hands over at its first
+// multiplier access.
+TEST_F(BattleRoutines, AreaClearHandsOverOnTheRegisters) {
+  struct Case {
+    uint8_t db;
+    long tier;
+  } cases[] = {{0x00, 0xDF4D}, {0x3F, 0xDF4D}, {0x80, 0xDF4D}, {0xBF, 0xDF4D}};
+  for (const Case& k : cases) {
+    fresh();
+    rh_unpack_p(&g_cpu, 0x00);
+    page(4, 5, 0, 0x1000, 0x3000, 0, 0x9999);
+    g_cpu.db = k.db;
+    ASSERT_EQ(call_jsr(bank_00_DDF5_M0X0), 0);
+    EXPECT_EQ(tier_sites(), (std::vector<uint32_t>{(uint32_t)k.tier}));
+    EXPECT_EQ(g_ram[0x4202], 0) << "nothing stored natively";
+  }
+}
+
+// DB = $7E: the multiplier's addresses are plain memory; the first fill runs
+// (its remainder handed over at $99BA) and the routine hands over at $DF77.
+TEST_F(BattleRoutines, AreaClearOnPlainMemory) {
+  struct Case {
+    uint16_t start, count, second;
+  } cases[] = {{0x1000, 0x0080, 0x3000}, {0xE100, 0x0040, 0x0100}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.start);
+    fresh();
+    g_fake->tier_down_returns = true;
+    rh_unpack_p(&g_cpu, 0x00);
+    page(0x10, 0x08, 0, k.start, 0, 0, 0);
+    set_ram_word(0x4216, k.count);  // $7E:4216
+    for (unsigned i = 0; i < 0x100; i++) g_ram[0x10000 + (uint16_t)(k.start + i)] = 0xEE;
+    g_cpu.db = 0x7E;
+    ASSERT_EQ(call_jsr(bank_00_DF43_M0X0), 0);
+    EXPECT_EQ(g_ram[0x4202], 0x08);
+    EXPECT_EQ(g_ram[0x4203], 0x10);
+    EXPECT_EQ(tier_sites(), (std::vector<uint32_t>{0x99BA, 0xDF77}));
+    for (unsigned i = 0; i < 0x100; i++)
+      EXPECT_EQ(g_ram[0x10000 + (uint16_t)(k.start + i)], i < (k.count & ~0x3Fu) ? 0x00 : 0xEE) << i;
+    EXPECT_EQ(g_cpu.y, k.second);
+    EXPECT_EQ(g_cpu.x, 0x00FF);
+    EXPECT_EQ(g_cpu.db, 0x00);
+    EXPECT_EQ(g_cpu.d, 0x005E);
+  }
+}
+
+TEST_F(BattleRoutines, IndexedSetUpHandsOverWithItsState) {
+  struct Case {
+    uint16_t cursor, start;
+    uint32_t table;  // work-RAM offset of the word read (DB = $7E): $DDB3 + cursor - start
+  } cases[] = {{0x0000, 0x0002, 0x1DDB1}, {0x0010, 0x0004, 0x0DDBF}};
+  for (const Case& k : cases) {
+    fresh();
+    g_fake->tier_down_returns = false;
+    rh_unpack_p(&g_cpu, 0xC3);
+    page(0x9A, 0x05, k.cursor, k.start, 0, 0, 0);
+    set_ram_word(k.table, 0xCAFE);
+    g_cpu.d = 0x0300, g_cpu.db = 0x7E;
+    call_jsr(bank_00_DC5E_M0X0);
+    EXPECT_EQ(tier_pc(), 0xDC7E);
+    EXPECT_EQ(ram_word(0xCC), 0xCAFE);
+    EXPECT_EQ(g_cpu.a, 0x009A);
+    EXPECT_EQ(g_cpu.y, 0x009A);
+    EXPECT_EQ(g_cpu.x, k.start);
+    EXPECT_EQ(g_cpu.d, 0x005E);
+    EXPECT_EQ(g_cpu.db, 0x7F);
+    EXPECT_EQ(g_cpu.flag_m, 0);
+    EXPECT_EQ(g_cpu.flag_x, 0);
+    EXPECT_EQ(g_cpu.flag_c, 0);
+    EXPECT_EQ(g_cpu.flag_n, 0);
+    EXPECT_EQ(g_cpu.flag_z, 0);
+    // From the top: $00, the caller's D, the caller's P.
+    EXPECT_EQ(g_cpu.s, 0x01EE - 4);
+    EXPECT_EQ(g_ram[0x01EB], 0x00);
+    EXPECT_EQ(ram_word(0x01EC), 0x0300);
+    EXPECT_EQ(g_ram[0x01EE], 0xC3);
+  }
+}
+
+// ---------------------------------------------------------------- table-word set-ups
+
+TEST_F(BattleRoutines, TableWordMask) {
+  struct Case {
+    uint16_t x, table, d09, a;
+    uint32_t at;  // where the word is read: ROM (bank $07) or work RAM (bank $08)
+    bool rom;
+  } cases[] = {{0x0010, 0x12F0, 0xFF0F, 0x120F, 0x078040, true},
+               {0x0010, 0x00FF, 0xFFFF, 0x0000, 0x078040, true},
+               {0x7FCE, 0x8001, 0xFFFF, 0x80FE, 0x07FFFE, true},
+               {0x8000, 0x3456, 0xFFFF, 0x34A9, 0x0030, false},
+               {0xDFD0, 0x0102, 0x0F0F, 0x010D, 0x6000, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.x);
+    fresh();
+    g_fake->tier_down_returns = false;
+    rh_unpack_p(&g_cpu, 0x01);
+    g_cpu.d = 0x0400;
+    set_ram_word(0x040D, k.x);
+    set_ram_word(0x0409, k.d09);
+    set_ram_word(0x0401, 0x5555);
+    if (k.rom) {
+      rom_word(k.at, k.table);
+    } else if (k.at < 0x2000) {
+      set_ram_word(k.at, k.table);
+    }
+    g_cpu.y = 0x7777;
+    call_jsr(bank_00_DEB7_M0X0);
+    EXPECT_EQ(tier_pc(), 0xDEC4);
+    if (k.at >= 0x2000 && !k.rom) continue;  // $08:6000 is the cartridge's, not checked here
+    EXPECT_EQ(g_cpu.a, k.a);
+    EXPECT_EQ(g_cpu.flag_z, k.a == 0);
+    EXPECT_EQ(g_cpu.flag_n, k.a >> 15);
+    EXPECT_EQ(g_cpu.x, k.x);
+    EXPECT_EQ(g_cpu.y, 0x7777);
+    EXPECT_EQ(g_cpu.flag_c, 1);
+    EXPECT_EQ(ram_word(0x0401), 0);
+    EXPECT_EQ(g_cpu.s, 0x01EE);
+  }
+}
+
+TEST_F(BattleRoutines, TableWordGuards) {
+  struct Case {
+    RecompFn fn;
+    uint16_t d, x;
+    long tier;
+  } cases[] = {
+      {bank_00_DEB7_M0X0, 0x0400, 0x7FCF, 0xDEBB}, {bank_00_DEB7_M0X0, 0x0400, 0x9FCF, 0xDEBB},
+      {bank_00_DEB7_M0X0, 0x0400, 0xDFCF, 0xDEBB}, {bank_00_DEB7_M0X0, 0x0400, 0xDFD0, 0xDEC4},
+      {bank_00_DEB7_M0X0, 0x0400, 0x7FCE, 0xDEC4}, {bank_00_DEB7_M0X0, 0x1FF5, 0x0000, 0xDEB7},
+      {bank_00_DFFA_M0X0, 0x0400, 0x66AD, 0xDFFC}, {bank_00_DFFA_M0X0, 0x0400, 0x86AD, 0xDFFC},
+      {bank_00_DFFA_M0X0, 0x0400, 0xC6AD, 0xDFFC}, {bank_00_DFFA_M0X0, 0x0400, 0x66AC, 0xE011},
+      {bank_00_DFFA_M0X0, 0x0400, 0xC6AE, 0xE011}, {bank_00_DFFA_M0X0, 0x1FF5, 0x0000, 0xE011},
+      {bank_00_DFFA_M0X0, 0x1FF9, 0x0000, 0xDFFA},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.d << " " << k.x);
+    fresh();
+    rh_unpack_p(&g_cpu, 0x00);
+    g_cpu.d = k.d;
+    set_ram_word((uint16_t)(k.d + 0x0D), k.x);
+    set_ram_word((uint16_t)(k.d + 0x07), k.x);
+    call_jsr(k.fn);
+    EXPECT_EQ(tier_pc(), k.tier);
+  }
+}
+
+TEST_F(BattleRoutines, TableWordSetUp) {
+  g_fake->tier_down_returns = false;
+  rh_unpack_p(&g_cpu, 0x01);
+  g_cpu.d = 0x0400;
+  g_cpu.db = 0x7E;
+  set_ram_word(0x0407, 0x7000);
+  set_ram_word(0x0403, 0x1357);
+  set_ram_word(0x0405, 0x2468);
+  set_ram_word(0x0952, 0xABCD);  // $01:0952, the low mirror
+  call_jsr(bank_00_DFFA_M0X0);
+  EXPECT_EQ(tier_pc(), 0xE011);
+  EXPECT_EQ(ram_word(0x00CC), 0xABCD);
+  EXPECT_EQ(g_cpu.a, 0x0008);
+  EXPECT_EQ(g_cpu.x, 0x1357);
+  EXPECT_EQ(g_cpu.y, 0x2468);
+  EXPECT_EQ(g_cpu.flag_c, 0);
+  EXPECT_EQ(g_cpu.flag_n, 0);
+  EXPECT_EQ(g_cpu.flag_z, 0);
+  EXPECT_EQ(ram_word(0x0409), 0x0008);
+  EXPECT_EQ(g_cpu.s, 0x01EC);
+  EXPECT_EQ(ram_word(0x01ED), 0xE013);
+  EXPECT_EQ(g_cpu.d, 0x0400);
+  EXPECT_EQ(g_cpu.db, 0x7E);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The battle-support window $00:D000-$D7FF and the stock-table routines of
-// $00:D800-$DFFF as generated: their dispatch rows, the names their functions
+// The battle-support window $00:D000-$D7FF and the stock-table and area
+// routines of $00:D800-$DFFF as generated: their dispatch rows, the names their functions
 // register, their void aliases.
 #include <cstdio>
 #include <map>
@@ -20,11 +20,14 @@ const std::map<uint32_t, std::string> kWindowD000 = {
 };
 const std::map<uint32_t, std::string> kStock = {
     {0xDA65, "23"}, {0xDAA5, "2"}, {0xDB3B, "2"}, {0xDBF4, "2"}, {0xDBF8, "2"},
+    {0xDC5E, "0"},  {0xDDF5, "0"}, {0xDE0F, ""},  {0xDEB7, "0"}, {0xDF43, "0"}, {0xDF93, ""},
+    {0xDFBE, ""},   {0xDFFA, "0"},
 };
 const std::map<uint32_t, RecompAliasFn> kAliases = {
     {0xD189, bank_00_D189}, {0xD397, bank_00_D397}, {0xD3FC, bank_00_D3FC}, {0xD513, bank_00_D513},
     {0xD538, bank_00_D538}, {0xD54D, bank_00_D54D}, {0xDA65, bank_00_DA65}, {0xDAA5, bank_00_DAA5},
-    {0xDB3B, bank_00_DB3B}, {0xDBF4, bank_00_DBF4}, {0xDBF8, bank_00_DBF8},
+    {0xDB3B, bank_00_DB3B}, {0xDBF4, bank_00_DBF4}, {0xDBF8, bank_00_DBF8}, {0xDC5E, bank_00_DC5E},
+    {0xDDF5, bank_00_DDF5}, {0xDEB7, bank_00_DEB7}, {0xDF43, bank_00_DF43}, {0xDFFA, bank_00_DFFA},
 };
 bool has(uint32_t entry, int v) {
   auto it = kWindowD000.count(entry) ? kWindowD000.find(entry) : kStock.find(entry);
@@ -66,9 +69,10 @@ std::set<RecompFn> expect_rows(const std::map<uint32_t, std::string>& table, uin
 TEST_F(BattleWindows, RowsMatchTheEntryTables) {
   std::set<RecompFn> d000 = expect_rows(kWindowD000, 0x00D000, 0x00D7FF);
   EXPECT_EQ(d000.size(), 6u);
-  std::set<RecompFn> stock = expect_rows(kStock, 0x00DA65, 0x00DC15);
-  EXPECT_EQ(stock.size(), 6u);
-  EXPECT_EQ(kAliases.size(), 11u);
+  std::set<RecompFn> stock = expect_rows(kStock, 0x00D800, 0x00DFFF);
+  EXPECT_EQ(stock.size(), 11u);
+  EXPECT_EQ(kAliases.size(), 16u);
+  ASSERT_EQ(bank_00_D800_row_count, kStock.size());
 
   // The $D000 window's own run of rows.
   ASSERT_EQ(bank_00_D000_row_count, kWindowD000.size());
@@ -85,7 +89,7 @@ TEST_F(BattleWindows, FunctionsRegisterTheirNames) {
     (void)alias;
     const DispatchEntry* r = dispatch_row(entry);
     ASSERT_NE(r, nullptr);
-    for (int v : {2, 3}) {
+    for (int v : {0, 2, 3}) {
       if (!r->variants[v]) continue;
       reset_machine();
       rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4));
@@ -135,7 +139,7 @@ TEST_F(BattleWindows, AliasesPickTheVariantOrTheInterpreter) {
 }
 
 TEST_F(BattleWindows, RowsWithoutFunctionsRunInTheInterpreter) {
-  for (uint32_t a : {0x00D009u, 0x00D2A6u, 0x00D424u, 0x00D722u}) {
+  for (uint32_t a : {0x00D009u, 0x00D2A6u, 0x00D424u, 0x00D722u, 0x00DE0Fu, 0x00DF93u, 0x00DFBEu}) {
     reset_machine();
     g_cpu.s = 0x01E0;
     EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, 0x8000), g_fake->interp_result);
