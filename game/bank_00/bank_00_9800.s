@@ -19,6 +19,21 @@
   .word $0810, $1008, $2004, $4002, $8001
   .assert * = $980B, error, "mask words"
 
+; ---- $981B: restore and return, the shared end of routines that saved every
+; register (P, DB, A, D, X, Y pushed in this order); the pulls are 16-bit and
+; the pulled P gives the caller its widths back.
+at $981B
+.a16
+.i16
+  rep #$30
+  ply
+  plx
+  pld
+  pla
+  plb
+  plp
+  rts
+
 ; ---- $9891: unrolled word copy, DB:X -> DB:Y, 32 words, highest first;
 ; $98F1 enters it sixteen pairs before the end.
 at $9891
