@@ -56,6 +56,8 @@ void execution_share(PmOut* out) {
 // The PPU draws into this picture: 256 columns, row = line - 1 for lines
 // 1-240; the host shows the first 224 rows.
 uint32_t g_picture_buf[256 * 240];
+// The title's PPU field dumps copy all 240 rows at this pitch.
+static_assert(sizeof g_picture_buf == 1024 * 240, "the picture keeps 240 rows of 1,024 bytes");
 // The second picture of hi-res lines: the even (sub-screen) column of each
 // pair, the main picture holding the odd one.
 uint32_t g_hires_buf[256 * 240];

@@ -44,7 +44,8 @@ bool run_ahead_frame(uint32_t input) {
 
 void after_field_capture() {
   if (g_capture_before) g_capture_before();
-  snes_rewind_set_thumbnail(g_picture, g_width, g_height);
+  // The thumbnail is only kept with a snapshot: sampled on those fields alone.
+  if (snes_rewind_capture_due()) snes_rewind_set_thumbnail(g_picture, g_width, g_height);
   rewind_capture();
 }
 

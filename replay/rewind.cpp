@@ -190,13 +190,17 @@ void snes_rewind_shutdown(void) {
 
 void snes_rewind_set_thumbnail(const uint32_t* pixels, int32_t width, int32_t height) {
   if (!ready() || !pixels || width < 1 || height < 1 || g.mode) return;
+  // Taken every field: the source columns once, not a division per pixel.
+  int32_t column[REWIND_THUMB_W];
+  for (int32_t x = 0; x < REWIND_THUMB_W; x++) column[x] = x * width / REWIND_THUMB_W;
   for (int32_t y = 0; y < REWIND_THUMB_H; y++) {
     const uint32_t* row = pixels + (size_t)(y * height / REWIND_THUMB_H) * (size_t)width;
-    for (int32_t x = 0; x < REWIND_THUMB_W; x++)
-      g.pending[y * REWIND_THUMB_W + x] = row[x * width / REWIND_THUMB_W] | 0xFF000000u;
+    for (int32_t x = 0; x < REWIND_THUMB_W; x++) g.pending[y * REWIND_THUMB_W + x] = row[column[x]] | 0xFF000000u;
   }
   g.has_pending = true;
 }
+
+bool snes_rewind_capture_due(void) { return ready() && !g.mode && g.countdown + 1 >= g.interval; }
 
 void rewind_capture(void) {
   if (!ready() || g.mode) return;

@@ -37,6 +37,9 @@ void snes_rewind_forget_settings(void);
 void snes_rewind_set_thumbnail(const uint32_t* pixels, int32_t width, int32_t height);
 /* After each field: a snapshot every interval calls. */
 void rewind_capture(void);
+/* True when the next rewind_capture takes a snapshot (the only call that
+ * uses the pending thumbnail). */
+bool snes_rewind_capture_due(void);
 
 /* Enters rewind mode at the newest snapshot; false without two. */
 bool snes_rewind_begin(void);

@@ -10,8 +10,6 @@ void title_on_start(void) {
   screen_setup();
 }
 
-void title_after_frame(const FrameStats* stats) { (void)stats; }
-
 int title_compose_picture(struct ComposeRequest* request) {
   (void)request;
   return 0;

@@ -49,7 +49,9 @@ const GameDescriptor g_title_descriptor = [] {
   d.player_count = 2;
   d.on_start = title_on_start;
   d.on_field_begin = dash_field_step;
+#if TITLE_HAVE_FRAME_DRIVER
   d.on_frame_stats = title_after_frame;
+#endif
   d.compose_picture = title_compose_picture;
   d.presentation_rate = screen_presentation_rate;
   d.use_guest_worker = screen_use_second_core;

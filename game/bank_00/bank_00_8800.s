@@ -2,8 +2,10 @@
 ; sprite animation $89C6 with its flip $8A2A, the four entries of the bounded
 ; index step $8A55-$8A61, the short entries $8B08 and $8B68, the gates of the
 ; work-RAM routines $8B69 and $8B88, the auto-repeat counter $8BFD, the
-; cell-address routines $8C1B and $8D8A, the tilemap builders $8C3D and $8D29
-; and the flag-group pick $8DA8. Bytes outside them are unknown here
+; cell-address routines $8C1B and $8D8A, the tilemap builders $8C3D and $8D29,
+; the flag-group pick $8DA8, the tile streams $8DDF and $8E54, the VRAM and
+; palette set-up $8EC4 and the four-colour palette load $8FB4. Bytes outside
+; them are unknown here
 ; and left as filler; code marked STAND-IN only gives the interpreter
 ; something to run where the game's own code goes on (it is never translated
 ; and never compared with the game image).
@@ -514,3 +516,183 @@ flags_8DA8:
   plp
   rts
   .assert * = $8DDF, error, "flag-group pick"
+
+; ---- $8DDF: Y blocks of 24 bytes from DB:X to VMDATA, 16 words each: the
+; first 16 bytes as 8 words, then the last 8 bytes as low bytes under the
+; high byte of the fill word at DB:$00F0. VMAIN and VMADD are the caller's.
+.a16
+.i16
+tiles_8DDF:
+  php
+  phd
+  rep #$30
+  lda #$2100
+  tcd
+  clc
+@block:
+  phy
+.repeat 8, j
+  lda a:$0000 + 2 * j,x
+  sta $18
+.endrepeat
+  lda a:$00F0
+  sep #$20
+.a8
+.repeat 8, j
+  lda a:$0010 + j,x
+  tay
+  sty $18
+.endrepeat
+  rep #$30
+.a16
+  txa
+  adc #$0018
+  tax
+  ply
+  dey
+  bne @block
+  pld
+  plp
+  rtl
+  .assert * = $8E54, error, "three-plane tile stream"
+
+; ---- $8E54: Y blocks of 16 bytes from DB:X to VMDATA through the 9-bit
+; address rotation (VMAIN $88), each source word followed by the fill word;
+; VMAIN is $80 afterwards.
+tiles_8E54:
+  php
+  phd
+  pea $2100
+  pld
+  sep #$20
+.a8
+  lda #$88
+  sta $15
+  rep #$30
+.a16
+  clc
+@block:
+.repeat 8, j
+  lda a:$0000 + 2 * j,x
+  sta $18
+  lda a:$00F0
+  sta $18
+.endrepeat
+  txa
+  adc #$0010
+  tax
+  dey
+  bne @block
+  sep #$20
+.a8
+  lda #$80
+  sta $15
+  pld
+  plp
+  rtl
+  .assert * = $8EC4, error, "two-plane tile stream"
+
+; ---- $8EC4: the fixed graphics and colours: 4096 bytes from $07:8030 to
+; VRAM word $3000 by DMA channel 5, $100 tiles from $04:8000 to word $2000
+; through $8DDF, colours $08-$0F and $18-$1F from $07:8000 (with $0D and $1D
+; from the word at $0E9C), colours $28-$7F (eight of every sixteen) from
+; $07:D8E4.
+.a16
+.i16
+setup_8EC4:
+  php
+  phd
+  rep #$30
+  lda #$2100
+  tcd
+  sep #$20
+.a8
+  ldx #$1801
+  stx a:$4350
+  ldx #$8030
+  stx a:$4352
+  lda #$07
+  sta a:$4354
+  ldx #$1000
+  stx a:$4355
+  ldx #$3000
+  stx $16
+  lda #$84
+  sta $15
+  lda #$20
+  sta a:$420B
+  lda #$80
+  sta $15
+  rep #$30
+.a16
+  lda #$FF00
+  sta a:$00F0
+  ldx #$2000
+  stx $16
+  pea $0004
+  plb
+  ldx #$8000
+  ldy #$0100
+  jsl tiles_8DDF
+  plb
+  sep #$30
+.a8
+.i8
+  pea $0007
+  plb
+  lda #$08
+  ldx #$00
+  jsr palette_8FB4
+  lda #$0C
+  ldx #$08
+  jsr palette_8FB4
+  lda #$18
+  ldx #$10
+  jsr palette_8FB4
+  lda #$1C
+  ldx #$18
+  jsr palette_8FB4
+  plb
+  ldx a:$0E9C
+  ldy a:$0E9D
+  lda #$0D
+  sta $21
+  stx $22
+  sty $22
+  lda #$1D
+  sta $21
+  stx $22
+  sty $22
+  clc
+  pea $0007
+  plb
+  ldy #$06
+  lda #$00
+@row:
+  tax
+  adc #$28
+  sta $21
+.repeat 16, j
+  lda a:$D8E4 + j,x
+  sta $22
+.endrepeat
+  txa
+  adc #$10
+  dey
+  bne @row
+  plb
+  pld
+  plp
+  rts
+  .assert * = $8FB4, error, "VRAM and palette set-up"
+
+; ---- $8FB4: four colours: CGADD = A, then the eight bytes at DB:$8000 + X
+; to CGDATA (D = $2100 makes the direct page the PPU's).
+palette_8FB4:
+  sta $21
+.repeat 8, j
+  lda a:$8000 + j,x
+  sta $22
+.endrepeat
+  rts
+  .assert * = $8FDF, error, "four-colour palette load"

@@ -1,5 +1,7 @@
 ; Guest code of $00:9000-$97FF, the shared routine library, as far as it is
-; reconstructed: the second random generator $963D, the empty long routine
+; reconstructed: the sound-queue flush $9273 with its wrapper $9264, the
+; condition code $951C and the tests on the record pair $95FB-$9636, the
+; indexed call $97BE, the second random generator $963D, the empty long routine
 ; $969F, the software multiply and divide, the hardware multiply and divide
 ; entries, the bit scan, the bit-flag routines and their game-flag wrappers,
 ; the random byte below a bound $9783 and the bit-address routine $97DA with
@@ -16,6 +18,166 @@
   .assert * <= addr, error, "listing overlaps the next routine"
   .res addr - *, $FF
 .endmacro
+
+; ---- $9264: calls the flush unless it is running (bit 5 of $00D9); leaves
+; A, X and Y 16 bits wide, the index high bytes cleared by the 8-bit switch.
+at $9264
+.a16
+.i16
+flush_wrapper_9264:
+  sep #$30
+.a8
+.i8
+  lda #$20
+  and a:$00D9
+  bne @busy
+  jsr flush_9273
+@busy:
+  rep #$30
+.a16
+.i16
+  rts
+  .assert * = $9273, error, "flush wrapper"
+
+; ---- $9273: sends the pending slots of the queue at $0500 (through D) to
+; the sound routine at $0D:8004 by the block at $0600: slot 0 as class 1,
+; slot 1 as class 2, slot 2 with its own class. The hold bit (bit 2 of
+; $00E2) keeps slot 0, and slot 2 unless its class is 2 or $10-$1F.
+; Interrupts are taken while the slots go out. Leaves D = $0500, 16-bit X/Y.
+.a8
+.i8
+flush_9273:
+  rep #$10
+.i16
+  lda #$20
+  tsb a:$00D9
+  pea $0500
+  pld
+  cli
+  lda a:$00E2         ; UNCONFIRMED: the hold test (LDA #$04 / BIT $00E2 is as long)
+  and #$04
+  bne @slot1
+  lda $00
+  bmi @slot1
+  sta $0601
+  ldx $01
+  stx $0602
+  lda #$01
+  sta $0600
+  jsl $0D8004
+  .assert * = $929B, error, "slot 0 call"
+  lda #$FF
+  sta $00
+  ldx $03
+  stx $01
+@slot1:
+  lda $05
+  bmi @slot2
+  lda $05
+  sta $0601
+  ldx $06
+  stx $0602
+  lda #$02
+  sta $0600
+  jsl $0D8004
+  .assert * = $92BA, error, "slot 1 call"
+  lda #$FF
+  sta $05
+  ldx $08
+  stx $06
+@slot2:
+  lda $0A
+  beq @done
+  cmp #$02            ; UNCONFIRMED: the order of the class tests
+  beq @send
+  cmp #$10
+  bcc @held
+  cmp #$20
+  bcc @send
+@held:
+  lda a:$00E2
+  and #$04
+  bne @done
+@send:
+  ldx $0A
+  stx $0600
+  ldx $0C
+  stx $0602
+  jsl $0D8004
+  .assert * = $92E7, error, "slot 2 call"
+  stz $0A
+@done:
+  sei
+  lda #$20
+  trb a:$00D9
+  rts
+  .assert * = $92F0, error, "flush"
+
+; ---- $951C: the condition code of the record pair at $1000/$1080 in A
+; ($0015, $0016, $0017 or $0000), the first matching test deciding.
+at $951C
+.a16
+.i16
+code_951C:
+  lda $102F
+  and #$0003
+  bne @c15
+  lda $108F
+  bmi @c00
+  lda $10A0
+  bmi @c17
+  and #$7800
+  bne @c16
+  lda $10AF
+  and #$0002
+  bne @c15
+  .assert * = $953B, error, "condition tests"
+@c00:                 ; UNCONFIRMED: the order of the four returns
+  lda #$0000
+  rts
+@c15:
+  lda #$0015
+  rts
+@c16:
+  lda #$0016
+  rts
+@c17:
+  lda #$0017
+  rts
+  .assert * = $954B, error, "condition code"
+
+; ---- $95FB, $960E, $9613, $961D: tests on the record pair, the answer in Z.
+at $95FB
+  lda $102F
+  ora $10AF
+  and #$0003
+  ora $1021
+  ora $10A1
+  and #$00FF
+  rts
+  .assert * = $960E, error, "status bits of both records"
+  jsr pair_961D
+  bne @no
+  .assert * = $9613, error, "offset $21 of both records"
+  lda $1021
+  ora $10A1
+  and #$00FF
+@no:
+  rts
+  .assert * = $961D, error, "offset $21 test end"
+pair_961D:
+  lda $102F
+  ora $10AF
+  and #$0003
+  beq @yes
+  lda $1014
+  cmp $1016
+  bne @yes
+  lda $1094
+  cmp $1096
+@yes:
+  rts
+  .assert * = $9637, error, "equal words test"
 
 ; ---- $963D: second generator. The state at $70:1FFB becomes 4s + s + $3711
 ; with the carries fed forward; A = the word at $70:1FFC (the new high byte
@@ -229,6 +391,37 @@ random_9783:
   plp
   rtl
   .assert * = $97BE, error, "random byte end"
+
+; ---- $97BE: calls entry A (low byte) of the routine table whose address the
+; caller pushed before its JSL, in the caller's bank: the return address is
+; moved over the table address and the entry written in its place, and the
+; return-from-interrupt at $97D9 jumps there with the caller's status byte.
+; The chosen routine's RTS then returns behind the caller's JSL.
+.a8
+.i8
+  php
+  phb
+  rep #$30
+.a16
+.i16
+  phy
+  and #$00FF
+  asl a
+  tay
+  lda $06,s
+  pha
+  plb
+  plb
+  lda ($08,s),y
+  tay
+  lda $05,s
+  sta $08,s
+  tya
+  sta $05,s
+  ply
+  plb
+  .assert * = $97D9, error, "indexed call"
+  rti
 
 ; ---- $97DA: D += n >> 3 (n = low byte of A), A = mask of bit n AND 7 in the
 ; caller's width; $97F2 looks the mask up by its index (7 - (n AND 7)).

@@ -19,9 +19,8 @@
   .word $0810, $1008, $2004, $4002, $8001
   .assert * = $980B, error, "mask words"
 
-; ---- $981B: restore and return, the shared end of routines that saved every
-; register (P, DB, A, D, X, Y pushed in this order); the pulls are 16-bit and
-; the pulled P gives the caller its widths back.
+; ---- $981B: the common register restore: 16-bit registers, pull Y, X, D,
+; A, DB and P, return. Reached by jumps (the three-slot load at $CAB3).
 at $981B
 .a16
 .i16
@@ -33,6 +32,7 @@ at $981B
   plb
   plp
   rts
+  .assert * = $9824, error, "register restore"
 
 ; ---- $9891: unrolled word copy, DB:X -> DB:Y, 32 words, highest first;
 ; $98F1 enters it sixteen pairs before the end.

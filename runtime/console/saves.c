@@ -14,6 +14,7 @@
 #include "runtime/console/savestate_seams.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/game_ops.h"
+#include "replay/atomic_file.h"
 
 static char g_application[SAVE_FOLDER_SIZE] = "saves";
 static char g_session[SAVE_FOLDER_SIZE] = "saves";
@@ -244,29 +245,12 @@ static void sync_folder_of(const char* path) {
   }
 }
 
-/* Writes the bytes to a uniquely named file beside path (created
- * exclusively, mode 0600), flushes it to the disk and renames it over path:
- * path is then either absent, as it was, or complete. */
+/* The whole-file writer publishes the bytes under path: path is then
+ * either as it was or complete; the folder sync makes the new entry
+ * durable too. */
 static bool write_file_atomically(const char* path, const uint8_t* bytes, size_t length) {
-  char tmp[SAVE_SLOT_PATH_SIZE * 2 + 8];
   if (!path || !*path || (!bytes && length)) return false;
-  if (!join(tmp, sizeof tmp, path, ".XXXXXX")) return false;
-  int fd = mkstemp(tmp);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < length;) {
-    ssize_t n = write(fd, bytes + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += (size_t)n;
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(tmp, path) == 0;
-  if (!ok) {
-    remove(tmp);
-    return false;
-  }
+  if (!atomic_file_write(path, bytes, length)) return false;
   sync_folder_of(path);
   return true;
 }

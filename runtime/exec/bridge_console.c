@@ -4,6 +4,8 @@
 #include "runtime/console/dma.h"
 #include "runtime/console/seams.h"
 #include "runtime/console/snes.h"
+#include "runtime/console/snes_inline.h"
+#include "runtime/exec/bridge_internal.h"
 #include "runtime/exec/bridge_machine.h"
 #include "runtime/exec/console_link.h"
 
@@ -11,8 +13,21 @@ int bridge_machine_present(void) { return g_snes != NULL; }
 
 uint32_t* bridge_machine_access_slot(Cart* cart) { return cart ? &cart->accessAddress : NULL; }
 
+/* Called after every interpreted instruction: the common case, a step inside
+ * the line with no event on the way, is done here as the console's catch-up
+ * would do it, without the calls (the reference path always calls). */
 void bridge_machine_catch_up(CpuState* cpu) {
-  if (g_snes) snes_catch_up(g_snes, cpu->master);
+  Snes* s = g_snes;
+  if (!s) return;
+  const uint64_t t = cpu->master;
+  if (__builtin_expect(!g_bridge_reference_paths && !snes_g_clock_map && !s->catchUpGuard && !snes_g_beam_frozen &&
+                           t >= s->beamClock && t - s->beamClock < SNES_SHORT_LINE_CLOCKS,
+                       1) &&
+      snes_beam_quiet_step(s, (uint32_t)(t - s->beamClock), true)) {
+    s->beamClock = t;
+    return;
+  }
+  snes_catch_up(s, t);
 }
 
 int bridge_machine_irq_line(void) { return g_snes && g_snes->irqFlag; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "runtime/exec/bridge.h"
@@ -309,7 +310,9 @@ size_t check_owner(const Scenario& k, const ProgramModule* main) {
 
   // A deadline at each native boundary: the yield names that instruction,
   // and the interpreter finishes the same way.
+  std::map<uint32_t, uint32_t> cuts;
   for (auto [pc, master] : boundaries) {
+    if (k.cuts_per_pc && ++cuts[pc] > k.cuts_per_pc) continue;
     SCOPED_TRACE(testing::Message() << std::hex << "deadline before $" << pc);
     uint32_t resume = 0;
     Outcome cut = run_owner(k, main, master, &resume);

@@ -85,6 +85,9 @@ struct Scenario {
   // Also run it as a native caller calls it, without a bounce owner (only
   // for runs that end at the stub: no deadline ends a run without an owner).
   bool direct = true;
+  // The deadline cuts at most this many boundaries of one PC (0: every
+  // boundary), for long loops whose every pass another scenario cuts.
+  uint32_t cuts_per_pc = 0;
 };
 
 // ---- set-up helpers for the scenarios ----

@@ -429,8 +429,9 @@ TEST_F(Unit8800, AutoRepeatCounterGuards) {
     EXPECT_EQ(tier_pc(), k.tier) << std::hex << k.d;
     // The output word is cleared natively unless its own store hands over
     // (D = $FFxx puts it in ROM).
-    if (k.d < 0x2000)
+    if (k.d < 0x2000) {
       EXPECT_EQ(ram_word((uint16_t)(k.d + 0x07)), k.tier == 0x8BFD ? 0xFFFF : 0) << std::hex << k.d;
+    }
   }
 }
 
@@ -755,7 +756,9 @@ TEST_F(Unit8800, FlagGroupPick) {
       EXPECT_EQ(g_cpu.x, 0);
       EXPECT_EQ(g_cpu.p, 0x41);
       EXPECT_EQ(g_cpu.s, 0x01F0);
-      if (k.cycles) EXPECT_EQ(g_cpu.cycles, k.cycles);
+      if (k.cycles) {
+        EXPECT_EQ(g_cpu.cycles, k.cycles);
+      }
     }
 }
 
@@ -766,6 +769,116 @@ TEST_F(Unit8800, FlagGroupLoopYields) {
   ASSERT_EQ(call_jsr(bank_00_8DA8_M0X0), RECOMP_YIELD);
   long pc = yield_pc();
   EXPECT_TRUE(pc >= 0x8DC7 && pc <= 0x8DCB) << std::hex << pc;
+}
+
+
+// ---------------------------------------------------------------- $8DDF-$8FB4
+
+// The tile streams run their openings natively and hand over at their first
+// register store (D = $2100 set by the routine itself).
+TEST_F(Unit8800, TileStreamsHandOverAtTheFirstRegisterStore) {
+  struct Case {
+    RecompFn fn;
+    uint8_t p, db;
+    uint16_t x;
+    long tier;
+    uint64_t cycles;
+    uint16_t s;  // S at the hand-over
+  } cases[] = {
+      {bank_00_8DDF_M0X0, 0x00, 0x04, 0x8000, 0x8DEC, 27, 0x01E8},
+      {bank_00_8DDF_M1X0, 0x20, 0x04, 0xFFFE, 0x8DEC, 27, 0x01E8},
+      {bank_00_8DDF_M0X0, 0x00, 0x04, 0xFFFF, 0x8DE9, 21, 0x01E8},  // the word would wrap the bank
+      {bank_00_8DDF_M0X0, 0x00, 0x00, 0x1FFE, 0x8DEC, 27, 0x01E8},
+      {bank_00_8DDF_M0X0, 0x00, 0x00, 0x1FFF, 0x8DE9, 21, 0x01E8},  // the word's high byte at $2000
+      {bank_00_8DDF_M0X0, 0x00, 0x40, 0x1FFF, 0x8DEC, 27, 0x01E8},
+      {bank_00_8E54_M0X0, 0x00, 0x04, 0x8000, 0x8E5E, 22, 0x01EA},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.tier << " x " << k.x << " db " << (int)k.db);
+    reset_machine();
+    rh_unpack_p(&g_cpu, k.p);
+    g_cpu.x = k.x, g_cpu.y = 1, g_cpu.d = 0x0420, g_cpu.db = k.db;
+    g_fake->tier_down_returns = false;
+    ASSERT_EQ(call_jsl(k.fn), 0);
+    EXPECT_EQ(tier_pc(), k.tier);
+    EXPECT_EQ(g_cpu.cycles, k.cycles);
+    EXPECT_EQ(g_cpu.d, 0x2100);
+    EXPECT_EQ(g_cpu.s, k.s);
+    EXPECT_EQ(g_ram[0x01ED], k.p) << "the saved status byte";
+    EXPECT_EQ(ram_word(0x01EB), 0x0420) << "the saved D";
+    EXPECT_EQ(g_cpu.flag_x, 0);
+    EXPECT_TRUE(g_fake->regs.empty()) << "no register reached natively";
+  }
+}
+
+TEST_F(Unit8800, PaletteLoad) {
+  struct Case {
+    uint16_t d;
+    uint8_t x;
+    long tier;
+    uint64_t cycles;  // one more per direct-page store while D's low byte is not 0
+  } cases[] = {
+      {0x2100, 0x00, 0x8FB4, 0}, {0x1FDF, 0x00, 0x8FB4, 0}, {0x1FDE, 0x08, 0x8FB9, 8},
+      {0x1FDD, 0x10, -1, 74},    {0x0000, 0x18, -1, 65},    {0x0000, 0xFF, -1, 72},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.d << " x " << (int)k.x);
+    reset_machine();
+    rh_unpack_p(&g_cpu, 0x30);
+    g_cpu.a = 0x5A0C, g_cpu.x = k.x, g_cpu.y = 0x33, g_cpu.d = k.d, g_cpu.db = 0x07;
+    ASSERT_EQ(call_jsr(bank_00_8FB4_M1X1), 0);
+    EXPECT_EQ(tier_pc(), k.tier);
+    EXPECT_EQ(g_cpu.cycles, k.cycles);
+    if (k.tier == 0x8FB9) {
+      EXPECT_EQ(g_ram[0x1FFF], 0x0C);
+    }
+    if (k.tier != -1) continue;
+    uint8_t last = rom(0x078007 + k.x);
+    EXPECT_EQ(g_ram[(uint16_t)(k.d + 0x21)], 0x0C);
+    EXPECT_EQ(g_ram[(uint16_t)(k.d + 0x22)], last);
+    EXPECT_EQ(g_cpu.a, 0x5A00 | last);
+    EXPECT_EQ(g_cpu.flag_n, last >> 7);
+    EXPECT_EQ(g_cpu.flag_z, last == 0);
+    EXPECT_EQ(g_cpu.x, k.x);
+    EXPECT_EQ(g_cpu.y, 0x33);
+  }
+}
+
+// The set-up routine: the channel-5 stores are hardware stores only in an
+// I/O bank; elsewhere they write that bank's memory and the routine hands
+// over at its first direct-page store.
+TEST_F(Unit8800, SetUpOpening) {
+  struct Case {
+    uint8_t db;
+    long tier;
+    uint64_t cycles;
+  } cases[] = {{0x00, 0x8ED1, 21}, {0x3F, 0x8ED1, 21}, {0x40, 0x8EE8, 51}, {0x7E, 0x8EE8, 51},
+               {0xBF, 0x8ED1, 21}, {0xC0, 0x8EE8, 51}, {0x80, 0x8ED1, 21}};
+  for (const Case& k : cases)
+    for (RecompFn fn : {bank_00_8EC4_M0X0, bank_00_8EC4_M1X0}) {
+      SCOPED_TRACE(testing::Message() << std::hex << "db " << (int)k.db);
+      reset_machine();
+      rh_unpack_p(&g_cpu, fn == bank_00_8EC4_M1X0 ? 0x21 : 0x01);
+      g_cpu.d = 0x1234, g_cpu.db = k.db;
+      g_fake->tier_down_returns = false;
+      ASSERT_EQ(call_jsr(fn), 0);
+      EXPECT_EQ(tier_pc(), k.tier);
+      EXPECT_EQ(g_cpu.cycles, k.cycles);
+      EXPECT_EQ(g_cpu.d, 0x2100);
+      EXPECT_EQ(g_cpu.flag_m, 1);
+      EXPECT_EQ(g_cpu.flag_x, 0);
+      EXPECT_EQ(g_cpu.s, 0x01EB);
+      EXPECT_EQ(g_ram[0x01EE], fn == bank_00_8EC4_M1X0 ? 0x21 : 0x01);
+      EXPECT_EQ(ram_word(0x01EC), 0x1234);
+      EXPECT_TRUE(g_fake->regs.empty());
+      if (k.tier == 0x8ED1) {
+        EXPECT_EQ(g_cpu.x, 0x1801);
+      } else if (k.db == 0x7E) {
+        const uint8_t want[] = {0x01, 0x18, 0x30, 0x80, 0x07, 0x00, 0x10};
+        for (int j = 0; j < 7; j++) EXPECT_EQ(g_ram[0x4350 + j], want[j]) << j;
+        EXPECT_EQ(g_cpu.x, 0x3000);
+      }
+    }
 }
 
 // ---------------------------------------------------------------- every function
@@ -782,6 +895,8 @@ const Fn kFunctions[] = {
     {bank_00_8B88_M0X0, 0x8B88, 0x00}, {bank_00_8BFD_M0X0, 0x8BFD, 0x00}, {bank_00_8C1B_M1X0, 0x8C1B, 0x20},
     {bank_00_8D8A_M1X0, 0x8D8A, 0x20}, {bank_00_8C3D_M0X0, 0x8C3D, 0x00}, {bank_00_8C3D_M1X0, 0x8C3D, 0x20},
     {bank_00_8D29_M0X0, 0x8D29, 0x00}, {bank_00_8D29_M1X0, 0x8D29, 0x20}, {bank_00_8DA8_M0X0, 0x8DA8, 0x00},
+    {bank_00_8DDF_M0X0, 0x8DDF, 0x00}, {bank_00_8DDF_M1X0, 0x8DDF, 0x20}, {bank_00_8E54_M0X0, 0x8E54, 0x00},
+    {bank_00_8EC4_M0X0, 0x8EC4, 0x00}, {bank_00_8EC4_M1X0, 0x8EC4, 0x20}, {bank_00_8FB4_M1X1, 0x8FB4, 0x30},
 };
 
 // S in $1FFB-$6004 or E = 1 at entry: the interpreter runs the whole routine.

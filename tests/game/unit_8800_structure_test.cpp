@@ -18,7 +18,8 @@ const std::map<uint32_t, std::string> kTable = {
     {0x0030, ""},  {0x0117, ""},  {0x011F, ""},  {0x012F, ""},  {0x014F, ""},  {0x89C6, "0"},
     {0x8A2A, "3"}, {0x8A55, "3"}, {0x8A59, "3"}, {0x8A5D, "3"}, {0x8A61, "3"}, {0x8B08, "0"},
     {0x8B68, "3"}, {0x8B69, "0"}, {0x8B88, "0"}, {0x8BA0, ""},  {0x8BFD, "0"}, {0x8C1B, "2"},
-    {0x8C3D, "02"}, {0x8D29, "02"}, {0x8D8A, "2"}, {0x8DA8, "0"},
+    {0x8C3D, "02"}, {0x8D29, "02"}, {0x8D8A, "2"}, {0x8DA8, "0"},  {0x8DDF, "02"}, {0x8E54, "0"},
+    {0x8EC4, "02"}, {0x8FB4, "3"},
 };
 bool has(uint32_t entry, int v) { return kTable.at(entry).find((char)('0' + v)) != std::string::npos; }
 bool in_window(uint32_t a) { return a >= 0x8800 && a <= 0x8FFF; }
@@ -32,8 +33,11 @@ TEST_F(Unit8800Structure, RowsMatchTheEntryTable) {
   std::vector<const DispatchEntry*> run;
   for (uint32_t i = 0; i < recomp_main_dispatch_count; i++) {
     uint32_t a = recomp_main_dispatch[i].address;
-    if (kTable.count(a)) run.push_back(&recomp_main_dispatch[i]);
-    else EXPECT_FALSE(in_window(a)) << std::hex << a << " is not a row of the window";
+    if (kTable.count(a)) {
+      run.push_back(&recomp_main_dispatch[i]);
+    } else {
+      EXPECT_FALSE(in_window(a)) << std::hex << a << " is not a row of the window";
+    }
   }
   ASSERT_EQ(run.size(), kTable.size());
   std::set<RecompFn> functions;
@@ -49,7 +53,7 @@ TEST_F(Unit8800Structure, RowsMatchTheEntryTable) {
     EXPECT_EQ(dispatch_row(r->address), r);
     ++want;
   }
-  EXPECT_EQ(functions.size(), 18u);
+  EXPECT_EQ(functions.size(), 24u);
 
   // The unit's own run holds the same rows, in address order.
   ASSERT_EQ(bank_00_8800_row_count, run.size());
@@ -88,7 +92,9 @@ TEST_F(Unit8800Structure, AliasesPickTheVariantOrTheInterpreter) {
       {0x8A5D, bank_00_8A5D}, {0x8A61, bank_00_8A61}, {0x8B08, bank_00_8B08}, {0x8B68, bank_00_8B68},
       {0x8B69, bank_00_8B69}, {0x8B88, bank_00_8B88}, {0x8BFD, bank_00_8BFD}, {0x8C1B, bank_00_8C1B},
       {0x8C3D, bank_00_8C3D}, {0x8D29, bank_00_8D29}, {0x8D8A, bank_00_8D8A}, {0x8DA8, bank_00_8DA8},
+      {0x8DDF, bank_00_8DDF}, {0x8E54, bank_00_8E54}, {0x8EC4, bank_00_8EC4}, {0x8FB4, bank_00_8FB4},
   };
+  ASSERT_EQ(aliases.size(), 20u);
   for (const auto& [entry, alias] : aliases)
     for (int v = 0; v < 4; v++) {
       SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
@@ -96,6 +102,7 @@ TEST_F(Unit8800Structure, AliasesPickTheVariantOrTheInterpreter) {
       rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4));
       g_cpu.d = 0x1000;
       g_ram[0x00D2] = 0x01;  // the gates take their interpreter road
+      g_cpu.db = 0x7E;       // the set-up routine's channel-5 stores reach work RAM
       EXPECT_EQ(call_jsr(alias), 0);
       auto fb = calls_of("interp_alias_fallback");
       if (has(entry, v)) {

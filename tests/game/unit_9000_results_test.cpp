@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "game_functions.h"
 #include "runtime/exec/bridge.h"
@@ -381,6 +384,79 @@ TEST_F(Results, BitStepOnARegisterPage) {
     EXPECT_EQ(g_cpu.d, 0x4300);
     EXPECT_EQ(g_cpu.flag_z, 1);
     EXPECT_EQ(g_cpu.x, 0x0012);
+  }
+}
+
+// ---------------------------------------------------------------- record pair
+
+// The record-pair routines with 16-bit A: natively with 16-bit X, in the
+// interpreter with 8-bit X, the same answers.
+TEST_F(Results, RecordPairWithEitherIndexWidth) {
+  struct Case {
+    RecompAliasFn alias;
+    std::vector<std::pair<uint16_t, uint16_t>> words;
+    uint16_t a;
+    bool z;
+  } cases[] = {
+      {bank_00_951C, {{0x10A0, 0xC000}}, 0x0017, false}, {bank_00_951C, {{0x10AF, 0x0001}}, 0x0000, true},
+      {bank_00_951C, {{0x102F, 0x0002}, {0x108F, 0x8000}}, 0x0015, false},
+      {bank_00_95FB, {{0x10AF, 0x0003}, {0x1021, 0x0040}}, 0x0043, false},
+      {bank_00_9613, {{0x1021, 0xFF00}}, 0x0000, true},
+      {bank_00_961D, {{0x102F, 1}, {0x1014, 500}, {0x1016, 500}, {0x1094, 3}, {0x1096, 7}}, 0x0003, false},
+      {bank_00_960E, {{0x102F, 2}, {0x1014, 5}, {0x1016, 5}, {0x1094, 7}, {0x1096, 7}, {0x10A1, 0x10}}, 0x0010, false},
+      {bank_00_960E, {{0x102F, 2}, {0x1014, 5}, {0x1016, 5}, {0x1094, 7}, {0x1096, 7}}, 0x0000, true},
+  };
+  for (int v : {0, 1})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << "case " << (&k - cases) << " state " << v);
+      reset(v, 0x81);
+      for (auto [off, w] : k.words) set_word(off, w);
+      set_regs(0x5A5A, 0x0012, 0x0034);
+      g_cpu.d = 0x0100;
+      Regs r = snap();
+      call(k.alias, false);
+      EXPECT_EQ(g_cpu.a, k.a);
+      EXPECT_EQ(g_cpu.flag_z, k.z);
+      EXPECT_EQ(g_cpu.x, r.x);
+      EXPECT_EQ(g_cpu.y, r.y);
+      EXPECT_EQ(g_cpu.d, r.d);
+      EXPECT_EQ(g_cpu.db, r.db);
+    }
+}
+
+// ---------------------------------------------------------------- indexed call
+
+// Called as a native caller calls it, without a bounce owner: the routine
+// hands over at $97D9 and the call comes back once the chosen routine's RTS
+// has returned behind the JSL, two bytes above the S of the call.
+TEST_F(Results, IndexedCallWithoutAnOwner) {
+  auto rom = [](uint16_t addr, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) g_tm->cart.rom[addr++ - 0x8000] = b;
+  };
+  for (uint16_t n : {0x0000, 0x0102}) {
+    SCOPED_TRACE(n);
+    reset(3, 0x01);
+    rom(0xC100, {0x40, 0xC1, 0x00, 0x00, 0x50, 0xC1});
+    rom(0xC140, {0xEE, 0x20, 0x07, 0x60});        // INC $0720, RTS
+    rom(0xC150, {0xC8, 0x4B, 0xAB, 0x60});        // INY, PHK, PLB, RTS
+    set_regs(n, 0x0011, 0x0022);
+    const uint16_t s = g_cpu.s;
+    bus_write8(&g_cpu, 0, g_cpu.s--, 0xC1);  // the table address
+    bus_write8(&g_cpu, 0, g_cpu.s--, 0x00);
+    bus_write8(&g_cpu, 0, g_cpu.s--, 0x00);  // JSL from $00:8000
+    bus_write8(&g_cpu, 0, g_cpu.s--, 0x80);
+    bus_write8(&g_cpu, 0, g_cpu.s--, 0x03);
+    g_cpu.entry_kind = ENTRY_JSL;
+    EXPECT_EQ(bank_00_97BE(&g_cpu), 0);
+    EXPECT_EQ(g_cpu.s, s) << "S0 + 5";
+    EXPECT_EQ(g_cpu.pb, 0);
+    EXPECT_EQ(g_ram[0x0720], n == 0 ? 1 : 0);
+    EXPECT_EQ(g_cpu.y, n == 0 ? 0x0022 : 0x0023);
+    EXPECT_EQ(g_cpu.db, n == 0 ? 0x7E : 0x00);
+    EXPECT_EQ(g_cpu.x, 0x0011);
+    EXPECT_EQ(g_cpu.flag_m, 1);
+    EXPECT_EQ(g_cpu.flag_x, 1);
+    EXPECT_EQ(g_cpu.flag_c, 1);
   }
 }
 

@@ -2,6 +2,9 @@
 // machine: results, the registers and flags given back, the work cells,
 // cycle totals, the hand-over points and yields. The interpreter's side of a
 // hand-over is the differential test's business.
+#include <utility>
+#include <vector>
+
 #include "tests/game/game_test_util.h"
 
 using namespace gametest;
@@ -331,6 +334,161 @@ TEST_F(Library, EmptyLongRoutine) {
     expect_regs(before);
     EXPECT_EQ(g_cpu.cycles, 6u);
     EXPECT_EQ(g_cpu.s, 0x01F0);
+  }
+}
+
+// ---------------------------------------------------------------- record pair
+
+// The condition code of the record pair: the first test that matches decides.
+TEST_F(Library, ConditionCodeOfTheRecordPair) {
+  struct Case {
+    std::vector<std::pair<uint16_t, uint8_t>> bytes;
+    uint16_t code;
+  } cases[] = {
+      {{}, 0x0000},
+      {{{0x102F, 0x01}, {0x1090, 0x80}}, 0x0015},
+      {{{0x1090, 0x80}, {0x10A1, 0x80}}, 0x0000},
+      {{{0x10A1, 0xC0}}, 0x0017},
+      {{{0x10A1, 0x40}}, 0x0016},
+      {{{0x10A1, 0x08}}, 0x0016},
+      {{{0x10A1, 0x07}}, 0x0000},
+      {{{0x10A0, 0x80}}, 0x0000},
+      {{{0x10AF, 0x02}}, 0x0015},
+      {{{0x10AF, 0x01}}, 0x0000},
+      {{{0x102F, 0x02}, {0x10A1, 0xFF}}, 0x0015},
+  };
+  for (const Case& k : cases) {
+    reset_machine();
+    rh_unpack_p(&g_cpu, 0x83);  // N and Z set, C set
+    for (auto [off, v] : k.bytes) g_ram[off] = v;
+    SCOPED_TRACE(testing::Message() << std::hex << "code " << k.code << " first byte "
+                                    << (k.bytes.empty() ? 0 : k.bytes[0].first));
+    g_cpu.x = 0x1111, g_cpu.y = 0x2222, g_cpu.d = 0x0300;
+    ASSERT_EQ(call_jsr(bank_00_951C_M0X0), 0);
+    EXPECT_EQ(tier_pc(), -1);
+    EXPECT_EQ(g_cpu.s, 0x01F0);
+    EXPECT_EQ(g_cpu.a, k.code);
+    EXPECT_EQ(g_cpu.flag_z, k.code == 0);
+    EXPECT_EQ(g_cpu.flag_n, 0);
+    EXPECT_EQ(g_cpu.x, 0x1111);
+    EXPECT_EQ(g_cpu.y, 0x2222);
+    EXPECT_EQ(g_cpu.d, 0x0300);
+    EXPECT_EQ(g_cpu.db, 0x7E);
+  }
+}
+
+// The four yes/no tests: A and the flags they give back. C = 2 leaves the
+// flag unchecked (and set at the call).
+TEST_F(Library, TestsOnTheRecordPair) {
+  struct Case {
+    const char* what;
+    RecompFn fn;
+    std::vector<std::pair<uint16_t, uint16_t>> words;
+    uint16_t a;  // 0xFFFF: not checked
+    bool z;
+    int c;
+  } cases[] = {
+      {"95FB zero", bank_00_95FB_M0X0, {}, 0, true, 2},
+      {"9613 zero", bank_00_9613_M0X0, {}, 0, true, 2},
+      {"961D zero", bank_00_961D_M0X0, {}, 0, true, 2},
+      {"960E zero", bank_00_960E_M0X0, {}, 0, true, 2},
+      {"95FB bit 2", bank_00_95FB_M0X0, {{0x102F, 4}, {0x10AF, 4}}, 0, true, 2},
+      {"961D bit 2", bank_00_961D_M0X0, {{0x102F, 4}, {0x10AF, 4}, {0x1014, 1}}, 0, true, 2},
+      {"95FB offset 22", bank_00_95FB_M0X0, {{0x1021, 0xFF00}}, 0, true, 2},
+      {"9613 offset 22", bank_00_9613_M0X0, {{0x1021, 0xFF00}}, 0, true, 2},
+      {"95FB 43", bank_00_95FB_M0X0, {{0x10AF, 3}, {0x1021, 0x0040}}, 0x0043, false, 2},
+      {"9613 both", bank_00_9613_M0X0, {{0x1021, 0x0102}, {0x10A1, 0x0380}}, 0x0082, false, 2},
+      {"961D first differ", bank_00_961D_M0X0,
+       {{0x102F, 1}, {0x1014, 500}, {0x1016, 500}, {0x1094, 3}, {0x1096, 7}}, 3, false, 0},
+      {"961D first larger", bank_00_961D_M0X0, {{0x10AF, 2}, {0x1014, 9}, {0x1016, 4}}, 9, false, 1},
+      {"961D second equal", bank_00_961D_M0X0,
+       {{0x102F, 1}, {0x1014, 6}, {0x1016, 6}, {0x1094, 8}, {0x1096, 8}}, 8, true, 1},
+      {"960E second 21", bank_00_960E_M0X0,
+       {{0x102F, 2}, {0x1014, 5}, {0x1016, 5}, {0x1094, 7}, {0x1096, 7}, {0x10A1, 0x10}}, 0x0010, false, 2},
+      {"960E clear", bank_00_960E_M0X0, {{0x102F, 2}, {0x1014, 5}, {0x1016, 5}, {0x1094, 7}, {0x1096, 7}}, 0,
+       true, 2},
+      {"960E differ", bank_00_960E_M0X0, {{0x102F, 1}, {0x1014, 2}, {0x1016, 3}, {0x10A1, 0x10}}, 2, false, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    reset_machine();
+    rh_unpack_p(&g_cpu, 0x81);
+    for (auto [off, v] : k.words) set_ram_word(off, v);
+    g_cpu.a = 0x5A5A, g_cpu.x = 0x1234, g_cpu.y = 0x4321, g_cpu.d = 0x0100;
+    ASSERT_EQ(call_jsr(k.fn), 0);
+    EXPECT_EQ(tier_pc(), -1);
+    EXPECT_EQ(g_cpu.s, 0x01F0);
+    if (k.a != 0xFFFF) {
+      EXPECT_EQ(g_cpu.a, k.a);
+    }
+    EXPECT_EQ(g_cpu.flag_z, k.z);
+    if (k.c != 2) {
+      EXPECT_EQ(g_cpu.flag_c, k.c);
+    }
+    EXPECT_EQ(g_cpu.x, 0x1234);
+    EXPECT_EQ(g_cpu.y, 0x4321);
+    EXPECT_EQ(g_cpu.d, 0x0100);
+    EXPECT_EQ(g_cpu.db, 0x7E);
+  }
+  // $960E's call of $961D is native in M0X0 and pushes $9610.
+  reset_machine();
+  set_ram_word(0x102F, 1);
+  ASSERT_EQ(call_jsr(bank_00_960E_M0X0), 0);
+  EXPECT_EQ(ram_word(0x01ED), 0x9610);
+  EXPECT_TRUE(calls_of("interp_call").empty());
+}
+
+// ---------------------------------------------------------------- indexed call
+
+// Up to the return-from-interrupt at $97D9: the stack rewritten, the table
+// read in the caller's bank, Y and DB back. The table read hands over where
+// it would touch an I/O register or cross the bank's end.
+TEST_F(Library, IndexedCallRewritesTheStack) {
+  struct Case {
+    uint16_t table, a;
+    long tier;
+  } cases[] = {
+      {0x8010, 0x0000, 0x97D9}, {0x8010, 0x0003, 0x97D9}, {0x8010, 0x0102, 0x97D9},
+      {0x1FFE, 0x0000, 0x97D9}, {0x1FFF, 0x0000, 0x97CD}, {0x1FFA, 0x0002, 0x97D9},
+      {0x1FFB, 0x0002, 0x97CD}, {0x6000, 0x0000, 0x97D9}, {0x5FFF, 0x0000, 0x97CD},
+      {0xFFFE, 0x0000, 0x97D9}, {0xFFFF, 0x0000, 0x97CD}, {0xFFF0, 0x0007, 0x97D9},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "table " << k.table << " a " << k.a);
+    reset_machine();
+    g_fake->tier_down_returns = false;
+    rh_unpack_p(&g_cpu, 0x31);  // M1X1, C set
+    const uint16_t entry = (uint16_t)(k.table + 2 * (k.a & 0xFF));
+    for (int i = 0; i < 2; i++) {
+      uint16_t at = (uint16_t)(entry + i);
+      uint8_t v = i ? 0x91 : (uint8_t)(0x20 + k.a);
+      if (at < 0x2000) g_ram[at] = v;
+      else rom(0x0C0000 | at) = v;
+    }
+    g_ram[0x01F0] = (uint8_t)(k.table >> 8), g_ram[0x01EF] = (uint8_t)k.table;
+    g_cpu.a = k.a, g_cpu.x = 0x0044, g_cpu.y = 0x0055, g_cpu.db = 0x7E;
+    ASSERT_EQ(call_jsl(bank_00_97BE_M1X1, 0x01EE), 0);
+    ASSERT_EQ(tier_pc(), k.tier);
+    if (k.tier != 0x97D9) continue;
+    EXPECT_EQ(g_cpu.s, 0x01EA);
+    EXPECT_EQ(g_ram[0x01EB], 0x31) << "the caller's status byte";
+    if (entry < 0x2000 || entry >= 0x8000) {  // $6000 of bank $0C is no ROM
+      EXPECT_EQ(ram_word(0x01EC), 0x9120 + (k.a & 0xFF)) << "the chosen routine";
+    }
+    EXPECT_EQ(g_ram[0x01EE], 0x0C) << "the caller's bank";
+    EXPECT_EQ(ram_word(0x01EF), 0x8003) << "the return address over the table address";
+    EXPECT_EQ(g_cpu.y, 0x0055);
+    EXPECT_EQ(g_cpu.x, 0x0044);
+    EXPECT_EQ(g_cpu.db, 0x7E);
+  }
+  // The stack guard at the entry: S at the JSL on both sides of $1FFB.
+  for (uint16_t s0 : {0x1FFA, 0x1FFB}) {
+    reset_machine();
+    g_fake->tier_down_returns = false;
+    rh_unpack_p(&g_cpu, 0x30);
+    g_ram[s0 + 4] = 0x80, g_ram[s0 + 5] = 0x10;
+    ASSERT_EQ(call_jsl(bank_00_97BE_M1X1, (uint16_t)(s0 + 3)), 0);
+    EXPECT_EQ(tier_pc(), s0 == 0x1FFA ? 0x97D9 : 0x97BE) << std::hex << s0;
   }
 }
 

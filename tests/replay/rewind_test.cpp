@@ -292,6 +292,21 @@ TEST_F(Rewind, Thumbnails) {
   EXPECT_EQ(t[5 * 128 + 7], 0xFF000000u | (uint32_t)(20 * 512 + 28));
 }
 
+// Due exactly on the calls that take a snapshot, and never in rewind mode.
+TEST_F(Rewind, CaptureDueOnSnapshotFieldsOnly) {
+  setenv("QUILLON_REWIND_INTERVAL", "3", 1);
+  init();
+  std::string due;
+  for (int i = 0; i < 7; i++) {
+    due += snes_rewind_capture_due() ? '1' : '0';
+    fields(1);
+  }
+  EXPECT_EQ(due, "0010010");
+  ASSERT_TRUE(snes_rewind_begin());
+  EXPECT_FALSE(snes_rewind_capture_due());
+  snes_rewind_cancel();
+}
+
 // The film strip over a ring of count snapshots (with interval 6), at a
 // position; the older half was taken before the first thumbnail.
 class FilmStrip : public Rewind {

@@ -298,6 +298,10 @@ TEST_F(CoverageTest, TheSixtyFifthWorkRamRoutineIsOnlyCounted) {
 TEST_F(CoverageTest, BundlesOfOneSecondGetNumberedNames) {
   std::vector<std::string> names;
   for (int attempt = 0; attempt < 3; attempt++) {
+    // A folder per attempt: an attempt cut by a change of second leaves its
+    // bundles behind, and they would be counted with the next attempt's.
+    const std::string base = dir_ + "/bundles" + std::to_string(attempt);
+    setenv("QUILLON_COVERAGE_BUNDLE_DIR", base.c_str(), 1);
     names.clear();
     const time_t start = time(nullptr);
     for (int i = 0; i < 2; i++) {
@@ -307,7 +311,7 @@ TEST_F(CoverageTest, BundlesOfOneSecondGetNumberedNames) {
       testing::internal::GetCapturedStderr();
     }
     if (time(nullptr) != start) continue;  // the second changed in between
-    for (const auto& e : fs::directory_iterator(dir_ + "/bundles")) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(base)) names.push_back(e.path().filename());
     break;
   }
   ASSERT_EQ(names.size(), 2u);

@@ -1,0 +1,240 @@
+#include "replay/atomic_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static FILE* sys_fopen(const char* p, const char* m) { return fopen(p, m); }
+static int sys_open(const char* p, int f, mode_t m) { return open(p, f, m); }
+static FILE* sys_fdopen(int fd, const char* m) { return fdopen(fd, m); }
+static size_t sys_fwrite(const void* d, size_t s, size_t n, FILE* f) { return fwrite(d, s, n, f); }
+static ssize_t sys_write(int fd, const void* d, size_t n) { return write(fd, d, n); }
+static int sys_fflush(FILE* f) { return fflush(f); }
+static int sys_fsync(int fd) { return fsync(fd); }
+static int sys_fclose(FILE* f) { return fclose(f); }
+static int sys_rename(const char* a, const char* b) { return rename(a, b); }
+static int sys_link(const char* a, const char* b) { return link(a, b); }
+static int sys_unlink(const char* p) { return unlink(p); }
+static char* sys_getcwd(char* b, size_t n) { return getcwd(b, n); }
+
+static const AtomicFileCalls k_system = {sys_fopen,  sys_open,   sys_fdopen, sys_fwrite,
+                                         sys_write,  sys_fflush, sys_fsync,  sys_fclose,
+                                         sys_rename, sys_link,   sys_unlink, sys_getcwd};
+static AtomicFileCalls g_calls = {sys_fopen,  sys_open,   sys_fdopen, sys_fwrite,
+                                  sys_write,  sys_fflush, sys_fsync,  sys_fclose,
+                                  sys_rename, sys_link,   sys_unlink, sys_getcwd};
+
+const AtomicFileCalls* atomic_file_system_calls(void) { return &k_system; }
+
+void atomic_file_calls_set(const AtomicFileCalls* calls) {
+  g_calls = k_system;
+  if (!calls) return;
+#define TAKE(slot) \
+  if (calls->slot) g_calls.slot = calls->slot
+  TAKE(fopen_call);
+  TAKE(open_call);
+  TAKE(fdopen_call);
+  TAKE(fwrite_call);
+  TAKE(write_call);
+  TAKE(fflush_call);
+  TAKE(fsync_call);
+  TAKE(fclose_call);
+  TAKE(rename_call);
+  TAKE(link_call);
+  TAKE(unlink_call);
+  TAKE(getcwd_call);
+#undef TAKE
+}
+
+char* atomic_file_absolute(const char* path, const char* cwd) {
+  if (!path || !cwd) return NULL;
+  if (path[0] == '/') return strdup(path);
+  const size_t c = strlen(cwd), p = strlen(path);
+  const int slash = c == 0 || cwd[c - 1] != '/';
+  char* out = malloc(c + (size_t)slash + p + 1);
+  if (!out) return NULL;
+  memcpy(out, cwd, c);
+  if (slash) out[c] = '/';
+  memcpy(out + c + (size_t)slash, path, p + 1);
+  return out;
+}
+
+/* The working folder, in a buffer doubled while getcwd says it is too small. */
+static char* current_folder(void) {
+  size_t size = 256;
+  for (;;) {
+    char* buffer = malloc(size);
+    if (!buffer) return NULL;
+    if (g_calls.getcwd_call(buffer, size)) return buffer;
+    const int err = errno;
+    free(buffer);
+    if (err != ERANGE || size > SIZE_MAX / 2) return NULL;
+    size *= 2;
+  }
+}
+
+void atomic_file_discard(AtomicFile* file) {
+  if (!file) return;
+  if (file->stream) g_calls.fclose_call(file->stream);
+  if (file->remove_temp && file->temp_path) g_calls.unlink_call(file->temp_path);
+  free(file->temp_path);
+  free(file->target);
+  free(file);
+}
+
+/* One exclusive creation; 1 with the stream attached, 0 with errno telling
+ * why. A created file whose stream failed sets *give_up. */
+static int create(AtomicFile* f, int* give_up) {
+  if (f->mode == ATOMIC_PUBLISH_REPLACE) {
+    f->stream = g_calls.fopen_call(f->temp_path, "wbx");
+    if (!f->stream) return 0;
+    f->remove_temp = 1;
+    return 1;
+  }
+  const int fd = g_calls.open_call(f->temp_path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return 0;
+  f->remove_temp = f->mode == ATOMIC_PUBLISH_NO_OVERWRITE;
+  f->stream = g_calls.fdopen_call(fd, "wb");
+  if (!f->stream) {
+    close(fd);
+    *give_up = 1;
+    return 0;
+  }
+  return 1;
+}
+
+AtomicFile* atomic_file_open(const char* path, uint64_t capacity, AtomicPublishMode mode) {
+  if (!path || !*path || (unsigned)mode > ATOMIC_PUBLISH_IN_PLACE) return NULL;
+  AtomicFile* f = calloc(1, sizeof *f);
+  if (!f) return NULL;
+  if (path[0] == '/') {
+    f->target = strdup(path);
+  } else {
+    char* cwd = current_folder();
+    f->target = cwd ? atomic_file_absolute(path, cwd) : NULL;
+    free(cwd);
+  }
+  if (!f->target) {
+    atomic_file_discard(f);
+    return NULL;
+  }
+  f->capacity = capacity;
+  f->mode = (uint32_t)mode;
+  const size_t room = strlen(f->target) + 64;
+  f->temp_path = malloc(room);
+  if (!f->temp_path) {
+    atomic_file_discard(f);
+    return NULL;
+  }
+  int give_up = 0;
+  if (mode == ATOMIC_PUBLISH_IN_PLACE) {
+    memcpy(f->temp_path, f->target, strlen(f->target) + 1);
+    if (create(f, &give_up)) return f;
+  } else {
+    for (unsigned n = 0; n < 16 && !give_up; ++n) {
+      snprintf(f->temp_path, room, "%s.tmp-%lu-%p-%u", f->target, (unsigned long)getpid(), (void*)f, n);
+      if (create(f, &give_up)) return f;
+      if (errno != EEXIST) break;
+    }
+  }
+  atomic_file_discard(f);
+  return NULL;
+}
+
+AtomicFile* atomic_file_open_replace(const char* path, uint64_t capacity) {
+  return atomic_file_open(path, capacity, ATOMIC_PUBLISH_REPLACE);
+}
+
+AtomicFile* atomic_file_open_new(const char* path, uint64_t capacity) {
+  return atomic_file_open(path, capacity, ATOMIC_PUBLISH_NO_OVERWRITE);
+}
+
+int atomic_file_append(AtomicFile* f, const void* data, uint64_t length) {
+  if (!f || f->failed) return 0;
+  if ((!data && length > 0) || length > f->capacity - f->written || !f->stream) {
+    f->failed = 1;
+    return 0;
+  }
+  if (length == 0) return 1;
+  if (f->mode == ATOMIC_PUBLISH_IN_PLACE) {
+    const int fd = fileno(f->stream);
+    const uint8_t* p = data;
+    uint64_t left = length;
+    while (left > 0) {
+      const size_t ask = left > (uint64_t)INT64_MAX ? (size_t)INT64_MAX : (size_t)left;
+      const ssize_t n = g_calls.write_call(fd, p, ask);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        f->failed = 1;
+        return 0;
+      }
+      p += n;
+      left -= (uint64_t)n;
+    }
+  } else if (g_calls.fwrite_call(data, 1, (size_t)length, f->stream) != (size_t)length) {
+    f->failed = 1;
+    return 0;
+  }
+  f->written += length;
+  return 1;
+}
+
+int atomic_file_flush(AtomicFile* f) {
+  if (!f || f->failed || !f->stream) return 0;
+  if (g_calls.fflush_call(f->stream) != 0 || ferror(f->stream)) {
+    f->failed = 1;
+    return 0;
+  }
+  return 1;
+}
+
+int atomic_file_commit(AtomicFile* f) {
+  if (!f) return 0;
+  int ok = atomic_file_flush(f);
+  if (ok && g_calls.fsync_call(fileno(f->stream)) != 0) ok = 0;
+  if (f->stream) {
+    if (g_calls.fclose_call(f->stream) != 0) ok = 0;
+    f->stream = NULL;
+  } else {
+    ok = 0;
+  }
+  if (ok) {
+    if (f->mode == ATOMIC_PUBLISH_REPLACE) {
+      if (g_calls.rename_call(f->temp_path, f->target) == 0)
+        f->remove_temp = 0;
+      else
+        ok = 0;
+    } else if (f->mode == ATOMIC_PUBLISH_NO_OVERWRITE) {
+      /* The temporary name goes in every case. */
+      if (g_calls.link_call(f->temp_path, f->target) != 0) ok = 0;
+    }
+  }
+  atomic_file_discard(f);
+  return ok;
+}
+
+int atomic_file_write_mode(const char* path, const void* data, uint64_t length, AtomicPublishMode mode) {
+  if (!data && length > 0) return 0;
+  AtomicFile* f = atomic_file_open(path, length, mode);
+  if (!f) return 0;
+  if (!atomic_file_append(f, data, length)) {
+    atomic_file_discard(f);
+    return 0;
+  }
+  return atomic_file_commit(f);
+}
+
+int atomic_file_write(const char* path, const void* data, uint64_t length) {
+  return atomic_file_write_mode(path, data, length, ATOMIC_PUBLISH_REPLACE);
+}
+
+int atomic_file_write_new(const char* path, const void* data, uint64_t length) {
+  return atomic_file_write_mode(path, data, length, ATOMIC_PUBLISH_NO_OVERWRITE);
+}
+
+int atomic_file_write_in_place(const char* path, const void* data, uint64_t length) {
+  return atomic_file_write_mode(path, data, length, ATOMIC_PUBLISH_IN_PLACE);
+}

@@ -1,0 +1,300 @@
+// The whole-file writer: the absolute target, the temporary names, the
+// three publish modes, file permissions, and a fault injected at each file
+// call through the writer's own table of calls.
+#include "replay/atomic_file.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+void spit(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+
+// The injected fault: which call fails, and with what.
+enum Fault { NONE, FOPEN, OPEN, FDOPEN, FWRITE, WRITE, FFLUSH, FSYNC, FCLOSE, RENAME, LINK, GETCWD };
+Fault g_fault = NONE;
+int g_errno = EIO;
+int g_calls_made = 0;
+const char* g_cwd = nullptr;
+
+const AtomicFileCalls& sys() { return *atomic_file_system_calls(); }
+FILE* f_fopen(const char* p, const char* m) {
+  g_calls_made++;
+  if (g_fault == FOPEN) return errno = g_errno, nullptr;
+  return sys().fopen_call(p, m);
+}
+int f_open(const char* p, int f, mode_t m) {
+  g_calls_made++;
+  if (g_fault == OPEN) return errno = g_errno, -1;
+  return sys().open_call(p, f, m);
+}
+FILE* f_fdopen(int fd, const char* m) {
+  if (g_fault == FDOPEN) return errno = g_errno, nullptr;
+  return sys().fdopen_call(fd, m);
+}
+size_t f_fwrite(const void* d, size_t s, size_t n, FILE* f) {
+  // A short count: half the bytes reach the file.
+  if (g_fault == FWRITE) return sys().fwrite_call(d, s, n / 2, f);
+  return sys().fwrite_call(d, s, n, f);
+}
+ssize_t f_write(int fd, const void* d, size_t n) {
+  if (g_fault == WRITE) {
+    static bool half = false;
+    half = !half;
+    if (half) return sys().write_call(fd, d, n / 2);  // the partial write, then the failure
+    return errno = g_errno, -1;
+  }
+  return sys().write_call(fd, d, n);
+}
+int f_fflush(FILE* f) {
+  if (g_fault == FFLUSH) return errno = g_errno, EOF;
+  return sys().fflush_call(f);
+}
+int f_fsync(int fd) {
+  if (g_fault == FSYNC) return errno = g_errno, -1;
+  return sys().fsync_call(fd);
+}
+int f_fclose(FILE* f) {
+  const int r = sys().fclose_call(f);  // the stream is released either way
+  if (g_fault == FCLOSE) return errno = g_errno, EOF;
+  return r;
+}
+int f_rename(const char* a, const char* b) {
+  if (g_fault == RENAME) return errno = g_errno, -1;
+  return sys().rename_call(a, b);
+}
+int f_link(const char* a, const char* b) {
+  if (g_fault == LINK) return errno = g_errno, -1;
+  return sys().link_call(a, b);
+}
+char* f_getcwd(char* b, size_t n) {
+  if (g_fault == GETCWD) return errno = g_errno, nullptr;
+  if (g_cwd) {
+    if (std::strlen(g_cwd) + 1 > n) return errno = ERANGE, nullptr;
+    std::strcpy(b, g_cwd);
+    return b;
+  }
+  return sys().getcwd_call(b, n);
+}
+const AtomicFileCalls kFaulty = {f_fopen,  f_open,   f_fdopen, f_fwrite, f_write,  f_fflush,
+                                 f_fsync,  f_fclose, f_rename, f_link,   nullptr,  f_getcwd};
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = std::string(::testing::TempDir()) + "atomic_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    g_fault = NONE;
+    g_errno = EIO;
+    g_calls_made = 0;
+    g_cwd = nullptr;
+    atomic_file_calls_set(&kFaulty);
+  }
+  void TearDown() override {
+    atomic_file_calls_set(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string path(const char* name) const { return dir_ + "/" + name; }
+  // Everything in the folder but the named files.
+  std::vector<std::string> others(const std::vector<std::string>& keep) const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (std::find(keep.begin(), keep.end(), name) == keep.end()) out.push_back(name);
+    }
+    return out;
+  }
+  static unsigned mode_of(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000;
+  }
+  std::string dir_;
+};
+
+TEST(AtomicFileAbsolute, RelativePathsJoinTheWorkingFolderOnce) {
+  const struct {
+    const char* path;
+    const char* cwd;
+    const char* want;
+  } cases[] = {
+      {"saves/save.srm", "/home/u", "/home/u/saves/save.srm"},
+      {"saves/save.srm", "/", "/saves/save.srm"},
+      {"saves/save.srm", "/home/u/", "/home/u/saves/save.srm"},
+      {"/abs/file", "/home/u", "/abs/file"},
+  };
+  for (const auto& c : cases) {
+    char* got = atomic_file_absolute(c.path, c.cwd);
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got, c.want) << c.path << " in " << c.cwd;
+    std::free(got);
+  }
+  EXPECT_EQ(atomic_file_absolute(nullptr, "/"), nullptr);
+}
+
+TEST_F(AtomicFileTest, TheTargetAndTheFirstTemporaryName) {
+  // The working folder as getcwd reports it, here the test folder, so the
+  // temporary file is made there.
+  g_cwd = dir_.c_str();
+  AtomicFile* f = atomic_file_open("save.srm", 10, ATOMIC_PUBLISH_REPLACE);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::string(f->target), dir_ + "/save.srm");
+  char want[512];
+  std::snprintf(want, sizeof want, "%s/save.srm.tmp-%lu-%p-0", dir_.c_str(), (unsigned long)getpid(), (void*)f);
+  EXPECT_STREQ(f->temp_path, want);
+  EXPECT_TRUE(fs::exists(want));
+  atomic_file_discard(f);
+  EXPECT_FALSE(fs::exists(want));
+  EXPECT_TRUE(others({}).empty());
+}
+
+TEST_F(AtomicFileTest, CreationAttemptsStopAt16OrAtTheFirstOtherError) {
+  const struct {
+    Fault fault;
+    int err;
+    AtomicPublishMode mode;
+    int attempts;
+  } cases[] = {{FOPEN, EEXIST, ATOMIC_PUBLISH_REPLACE, 16},   {FOPEN, ENOENT, ATOMIC_PUBLISH_REPLACE, 1},
+               {OPEN, EEXIST, ATOMIC_PUBLISH_NO_OVERWRITE, 16}, {OPEN, EACCES, ATOMIC_PUBLISH_NO_OVERWRITE, 1},
+               {OPEN, EEXIST, ATOMIC_PUBLISH_IN_PLACE, 1}};
+  for (const auto& c : cases) {
+    g_fault = c.fault;
+    g_errno = c.err;
+    g_calls_made = 0;
+    EXPECT_EQ(atomic_file_open(path("t").c_str(), 4, c.mode), nullptr);
+    EXPECT_EQ(g_calls_made, c.attempts) << c.mode << " errno " << c.err;
+  }
+  // A stream that cannot be attached ends the attempts and leaves nothing.
+  g_fault = FDOPEN;
+  EXPECT_EQ(atomic_file_open(path("t").c_str(), 4, ATOMIC_PUBLISH_NO_OVERWRITE), nullptr);
+  // getcwd failing with anything but ERANGE refuses a relative path.
+  g_fault = GETCWD;
+  EXPECT_EQ(atomic_file_open("relative", 4, ATOMIC_PUBLISH_REPLACE), nullptr);
+  g_fault = NONE;
+  EXPECT_TRUE(others({}).empty());
+  EXPECT_EQ(atomic_file_open("", 4, ATOMIC_PUBLISH_REPLACE), nullptr);
+  EXPECT_EQ(atomic_file_open(nullptr, 4, ATOMIC_PUBLISH_REPLACE), nullptr);
+}
+
+TEST_F(AtomicFileTest, OneShotWritesInEachMode) {
+  EXPECT_EQ(atomic_file_write(path("empty").c_str(), nullptr, 0), 1);
+  EXPECT_TRUE(fs::exists(path("empty")));
+  EXPECT_EQ(fs::file_size(path("empty")), 0u);
+  EXPECT_EQ(atomic_file_write(path("a").c_str(), "one", 3), 1);
+  EXPECT_EQ(atomic_file_write(path("a").c_str(), "two!", 4), 1);
+  EXPECT_EQ(slurp(path("a")), "two!");
+  EXPECT_EQ(atomic_file_write(path("a").c_str(), nullptr, 2), 0);
+  // no_overwrite: a new target is made; an existing one keeps its content.
+  EXPECT_EQ(atomic_file_write_new(path("n").c_str(), "new", 3), 1);
+  EXPECT_EQ(slurp(path("n")), "new");
+  EXPECT_EQ(atomic_file_write_new(path("a").c_str(), "over", 4), 0);
+  EXPECT_EQ(slurp(path("a")), "two!");
+  // in_place: only a target that does not exist yet.
+  EXPECT_EQ(atomic_file_write_in_place(path("p").c_str(), "here", 4), 1);
+  EXPECT_EQ(slurp(path("p")), "here");
+  EXPECT_EQ(atomic_file_open(path("a").c_str(), 4, ATOMIC_PUBLISH_IN_PLACE), nullptr);
+  EXPECT_EQ(slurp(path("a")), "two!");
+  EXPECT_EQ(others({"empty", "a", "n", "p"}), std::vector<std::string>{});
+}
+
+TEST_F(AtomicFileTest, AppendingPastTheCapacityPoisonsTheHandle) {
+  spit(path("t"), "old");
+  AtomicFile* f = atomic_file_open_replace(path("t").c_str(), 4);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(atomic_file_append(f, "ab", 2), 1);
+  EXPECT_EQ(atomic_file_append(f, "", 0), 1);
+  EXPECT_EQ(atomic_file_append(f, "cde", 3), 0);
+  EXPECT_EQ(atomic_file_append(f, "c", 1), 0);  // poisoned: even what would fit
+  EXPECT_EQ(atomic_file_flush(f), 0);
+  EXPECT_EQ(atomic_file_commit(f), 0);
+  EXPECT_EQ(slurp(path("t")), "old");
+  EXPECT_EQ(others({"t"}), std::vector<std::string>{});
+  // Appends and flushes in steps, then one commit.
+  f = atomic_file_open_new(path("u").c_str(), 6);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(atomic_file_append(f, "abc", 3), 1);
+  EXPECT_EQ(atomic_file_flush(f), 1);
+  EXPECT_EQ(atomic_file_append(f, "def", 3), 1);
+  EXPECT_EQ(atomic_file_commit(f), 1);
+  EXPECT_EQ(slurp(path("u")), "abcdef");
+  EXPECT_EQ(atomic_file_commit(nullptr), 0);
+  atomic_file_discard(nullptr);
+}
+
+TEST_F(AtomicFileTest, FileModesFollowTheUmaskOnlyWhenReplacing) {
+  const struct {
+    mode_t umask;
+    AtomicPublishMode mode;
+    unsigned want;
+  } cases[] = {{022, ATOMIC_PUBLISH_REPLACE, 0644},      {077, ATOMIC_PUBLISH_REPLACE, 0600},
+               {022, ATOMIC_PUBLISH_NO_OVERWRITE, 0600}, {077, ATOMIC_PUBLISH_NO_OVERWRITE, 0600},
+               {022, ATOMIC_PUBLISH_IN_PLACE, 0600},     {077, ATOMIC_PUBLISH_IN_PLACE, 0600}};
+  int i = 0;
+  for (const auto& c : cases) {
+    const mode_t old = umask(c.umask);
+    const std::string p = path(("m" + std::to_string(i++)).c_str());
+    EXPECT_EQ(atomic_file_write_mode(p.c_str(), "x", 1, c.mode), 1);
+    umask(old);
+    EXPECT_EQ(mode_of(p), c.want) << c.mode << " umask " << std::oct << c.umask;
+  }
+}
+
+// A fault at each call: nothing published, the old target byte-identical,
+// no temporary file left; in place the partial file stays.
+TEST_F(AtomicFileTest, AFaultAtEachCallPublishesNothing) {
+  const std::string data(5000, 'n');
+  for (AtomicPublishMode mode : {ATOMIC_PUBLISH_REPLACE, ATOMIC_PUBLISH_NO_OVERWRITE}) {
+    for (Fault fault : {FWRITE, FFLUSH, FSYNC, FCLOSE, RENAME, LINK}) {
+      if ((fault == RENAME && mode != ATOMIC_PUBLISH_REPLACE) || (fault == LINK && mode == ATOMIC_PUBLISH_REPLACE))
+        continue;
+      // no_overwrite publishes only a new name; replace goes over an old one.
+      const std::string target = path("target");
+      fs::remove(target);
+      if (mode == ATOMIC_PUBLISH_REPLACE) spit(target, "the old bytes");
+      g_fault = fault;
+      EXPECT_EQ(atomic_file_write_mode(target.c_str(), data.data(), data.size(), mode), 0) << mode << "/" << fault;
+      g_fault = NONE;
+      if (mode == ATOMIC_PUBLISH_REPLACE) {
+        EXPECT_EQ(slurp(target), "the old bytes") << fault;
+      } else {
+        EXPECT_FALSE(fs::exists(target)) << fault;
+      }
+      EXPECT_EQ(others({"target"}), std::vector<std::string>{}) << mode << "/" << fault;
+    }
+  }
+  for (Fault fault : {WRITE, FFLUSH, FSYNC, FCLOSE}) {
+    const std::string target = path("inplace");
+    fs::remove(target);
+    g_fault = fault;
+    EXPECT_EQ(atomic_file_write_in_place(target.c_str(), data.data(), data.size()), 0) << fault;
+    g_fault = NONE;
+    EXPECT_TRUE(fs::exists(target)) << fault;
+    if (fault == WRITE) {
+      EXPECT_EQ(fs::file_size(target), data.size() / 2);
+    }
+  }
+}
+
+}  // namespace

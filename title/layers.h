@@ -1,0 +1,20 @@
+/* The GPU layers as the title's render hook sees them: finish the build of
+ * the previous capture, whether layers are built, start the next build. */
+#ifndef QUILLON_TITLE_LAYERS_H
+#define QUILLON_TITLE_LAYERS_H
+
+#include "title/capture.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void layers_finish_pending(void);
+int layers_mode(void);
+void layers_start_field(const FieldCapture* capture);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
