@@ -188,6 +188,69 @@ at $A1AB
   stx $9E
   rts
 
+; ---- $A342: the range of the tile buffer at DP $3F-$41 that was drawn since
+; the last request (DP $44 low, DP $46 high bound) becomes a VRAM transfer:
+; descriptor at $01EB-$01EF, VRAM word address at DP $48, request bits in
+; $00D2, then the range is emptied. Every register is saved and restored by
+; the shared end at $981B. The descriptor is complete before the request
+; bits are set, for a vertical blank that runs in between.
+at $A342
+  php
+  rep #$30
+.a16
+.i16
+  phb
+  pha
+  phd
+  phx
+  phy
+  lda $46
+  beq done_A342
+  lda $40
+  sta a:$01EE
+  lda $44
+  sta a:$01ED
+  sec
+  sbc $3F
+  lsr a
+  adc $42
+  sta $48
+  lda $46
+  sec
+  sbc $44
+  sta a:$01EB
+  lda #$00E0
+  tsb a:$00D2
+  lda #$FFFF
+  sta $44
+  stz $46
+done_A342:
+  jmp $981B
+
+; ---- $A378: set bit 7 of the flag word $00D0 (Z: it was clear).
+  .assert * = $A378, error, "flag bit 7"
+  lda #$0080
+  tsb a:$00D0
+  rts
+
+; STAND-IN code at the interpreter-only row $A37F.
+at $A37F
+  rts
+
+; ---- $A39C: unless bit 6 of $00D0 is set, tile $00FF through the drawing
+; pointer (the store tail of $9DBD at $9DC9).
+at $A39C
+  lda #$0040
+  and a:$00D0
+  beq :+
+  rts
+: lda #$00FF
+  jmp $9DC9
+
+; STAND-IN code at the interpreter-only row $A3AB.
+  .assert * = $A3AB, error, "row after the tile output"
+  rts
+
 ; ---- $A3D5-$A3FC: compare the working value with a byte operand n (through
 ; $B1C3: C = value >= n, Z = value = n), then jump to the word operand that
 ; follows (at $A406) or step over it (at $A401).

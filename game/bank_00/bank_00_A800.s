@@ -1,5 +1,7 @@
 ; Guest code of $00:A800-$AFFF, as far as it is reconstructed: the end of
-; the parameter store routine $A7F9's translated part, the operand
+; the parameter store routine $A7F9's translated part, the far call $A83F,
+; the drawing pointer routines $A8BD-$A8D1, the filled rectangle, the framed
+; boxes and their pieces ($AB07-$AD88), the computed address $ABFC, the operand
 ; value fetches $AF2A and $AF47 and the working-value commands $AF6B-$AFFE.
 ; The working value lies at DP $9E-$A1, the operand value at DP $98-$9B, the
 ; staging bytes at DP $A4-$A7. Code marked STAND-IN runs only in the
@@ -25,6 +27,314 @@
   jmp ($A804)
   .word $A806
   rep #$30
+  rts
+
+; ---- $A83F: far call of the long address in the stream (word, then bank):
+; $FFFF is pushed, then the far return address $00:A85B, and an RTL through
+; the pushed operand - 1 enters the routine. Its RTL comes back at $A85C.
+at $A83F
+.a16
+.i16
+  lda [$17]
+  inc $17
+  inc $17
+  tay
+  lda [$17]
+  inc $17
+  and #$00FF
+  pea $FFFF
+  sep #$20
+.a8
+  dey
+  phk
+  pea $A85B
+  pha
+  phy
+  rep #$30
+.a16
+  .assert * = $A85B, error, "far entry"
+  rtl
+; STAND-IN for the code at $A85C, where the far routine returns (not
+; described): drop the $FFFF and return to the command's caller.
+  rep #$30
+  ply
+  rts
+
+; ---- $A8BD: two row steps of $A8C0 (the second one is $A8C0's own code).
+at $A8BD
+  jsr $A8C0
+; ---- $A8C0: the drawing pointer to column DP $25 (mod 32) of the next row
+; of $40 bytes; the bank byte $1C is kept.
+  lda #$003E
+  trb $1A
+  lsr a
+  and $25
+  asl a
+  ora $1A
+  adc #$0040
+  sta $1A
+  rts
+
+; ---- $A8D1: the drawing pointer to column DP $25, row DP $26 from the base
+; address at DP $3F-$41 (2 bytes a column, $40 a row, 16-bit sum).
+  .assert * = $A8D1, error, "pointer from a position"
+  lda $40
+  sta $1B
+  lda $25
+  and #$00FF
+  asl a
+  sta $1A
+  lda $25
+  and #$FF00
+  lsr a
+  lsr a
+  adc $1A
+  adc $3F
+  sta $1A
+  rts
+
+; ---- $AB07: filled rectangle: DP $2B rows of DP $2A entries of tile $00FE
+; from the box pointer DP $1A on; the pointer is left on the row below.
+at $AB07
+  lda $2B
+  and #$00FF
+  sta $62
+  lda $2A
+  and #$00FF
+  asl a
+  tax
+  ldy $1A
+  lda #$00FE
+  jsr $AD85
+  sty $1A
+  rts
+
+; STAND-IN code at the interpreter-only row $AB20.
+  .assert * = $AB20, error, "row after the rectangle"
+  rts
+
+; ---- $AB88: framed box: top edge, interior, bottom edge (the three row
+; fills), then the corners and sides in its frame block at $ACA6.
+at $AB88
+  lda #$00FC
+  jsr $AD2D
+  lda #$00FF
+  jsr $AD44
+  inc $62
+  lda #$80FC
+  jsr $AD85
+  jmp $ACA6
+
+; STAND-IN code at the interpreter-only rows $AB9F and $ABBA.
+  .assert * = $AB9F, error, "row after the first box"
+  rts
+at $ABBA
+  rts
+
+; ---- $ABCE: framed box: top edge, interior, bottom edge (the three row
+; fills), then the corners and sides in its frame block at $ACD3.
+at $ABCE
+  lda #$0045
+  jsr $AD2D
+  lda #$00FF
+  jsr $AD44
+  inc $62
+  lda #$8045
+  jsr $AD85
+  jmp $ACD3
+
+; ---- $ABE5: framed box: top edge, interior, bottom edge (the three row
+; fills), then the corners and sides in its frame block at $AD00.
+  .assert * = $ABE5, error, "third box"
+  lda #$0075
+  jsr $AD2D
+  lda #$00FF
+  jsr $AD44
+  inc $62
+  lda #$8075
+  jsr $AD85
+  jmp $AD00
+
+; ---- $ABFC: DP $62 = A, DP $64 = $AC96 - 2 X (+ bit 15 of X), X / 2 pushed,
+; the total at $00:015F increased by X / 2 rounded up.
+  .assert * = $ABFC, error, "computed address"
+  sta $62
+  txa
+  asl a
+  eor #$FFFF
+  adc #$AC97
+  sta $64
+  txa
+  lsr a
+  pha
+  adc f:$00015F
+  sta f:$00015F
+  .assert * = $AC13, error, "computed address remainder"
+; STAND-IN for the code at $AC13 (not described): pull the pushed word and
+; return.
+  jmp ($AC16)
+  .word $AC18
+  ply
+  rts
+
+; ---- $ACA6: frame block of $AB88: the corners and the two sides.
+at $ACA6
+  jsr $AD52
+  lda $1D
+  eor #$00F7
+  sta ($1A)
+  lda $1D
+  eor #$00F9
+  sta ($1A), y
+  lda #$00FB
+  jsr $AD64
+  lda $1D
+  eor #$00F8
+  sta ($1A)
+  lda $1D
+  eor #$00FA
+  sta ($1A), y
+  lda $1A
+  adc #$0040
+  sta $1A
+  rts
+
+; ---- $ACD3: frame block of $ABCE: the corners and the two sides.
+at $ACD3
+  jsr $AD52
+  lda $1D
+  eor #$0040
+  sta ($1A)
+  lda $1D
+  eor #$0042
+  sta ($1A), y
+  lda #$0044
+  jsr $AD64
+  lda $1D
+  eor #$0041
+  sta ($1A)
+  lda $1D
+  eor #$0043
+  sta ($1A), y
+  lda $1A
+  adc #$0040
+  sta $1A
+  rts
+
+; ---- $AD00: frame block of $ABE5: the corners and the two sides.
+at $AD00
+  jsr $AD52
+  lda $1D
+  eor #$0070
+  sta ($1A)
+  lda $1D
+  eor #$0072
+  sta ($1A), y
+  lda #$0074
+  jsr $AD64
+  lda $1D
+  eor #$0071
+  sta ($1A)
+  lda $1D
+  eor #$0073
+  sta ($1A), y
+  lda $1A
+  adc #$0040
+  sta $1A
+  rts
+
+; ---- $AD2D: top edge: the row fill from the box pointer + 2, 2 (w - 2)
+; bytes, one row.
+  .assert * = $AD2D, error, "top edge"
+  pha
+  ldy $1A
+  iny
+  iny
+  lda $2A
+  and #$00FF
+  dec a
+  dec a
+  asl a
+  tax
+  lda #$0001
+  sta $62
+  pla
+  jmp $AD85
+
+; ---- $AD44: interior: h - 2 rows on from where the top edge ended.
+  pha
+  lda $2B
+  and #$00FF
+  dec a
+  dec a
+  sta $62
+  pla
+  jmp $AD85
+
+; ---- $AD52: Y = 2 (w - 1), DP $62 = A = h - 2.
+  lda $2A
+  and #$00FF
+  dec a
+  asl a
+  tay
+  lda $2B
+  and #$00FF
+  dec a
+  dec a
+  sta $62
+  rts
+
+; ---- $AD64: the two side columns of DP $62 rows below the box pointer's
+; row (the right one flipped back), the pointer moved on by $40 a row.
+  eor $1D
+  sta $64
+  lda $1A
+  adc #$0040
+  sta $1A
+  ldx $62
+: lda $64
+  sta ($1A)
+  eor #$4000
+  sta ($1A), y
+  lda $1A
+  adc #$0040
+  sta $1A
+  dex
+  bne :-
+  rts
+
+; ---- $AD85: row fill of DP $62 rows of X bytes from DB:Y, rows $40 bytes
+; apart, with the tile A XOR the attribute DP $1D.
+  eor $1D
+  sta $64
+  .assert * = $AD89, error, "row writing"
+; STAND-IN for the row writing at $AD89 (not described): every word of the
+; rows, Y left on the row after the last one, DP $62 = 0, X kept.
+  jmp ($AD8C)
+  .word rowfill_row
+rowfill_row:
+  phy
+  phx
+  cpx #$0000
+  beq rowfill_next
+rowfill_word:
+  sta a:$0000, y
+  iny
+  iny
+  dex
+  dex
+  bne rowfill_word
+rowfill_next:
+  plx
+  ply
+  pha
+  tya
+  clc
+  adc #$0040
+  tay
+  pla
+  dec $62
+  bne rowfill_row
   rts
 
 ; ---- $AF2A: operand value from an immediate operand of A + 1 bytes: the four

@@ -1,7 +1,8 @@
 ; Guest code of $00:B000-$B7FF, as far as it is reconstructed: the end of the
 ; command $AFFE of the window before and the script condition routines
-; $B1A1-$B22E. Each comparison leaves C = (working value >= operand) and
-; Z = (working value = operand), unsigned over the 32 bits at DP $9E-$A1.
+; $B1A1-$B22E and the script text output $B2F4-$B4B0. Each comparison
+; leaves C = (working value >= operand) and Z = (working value = operand),
+; unsigned over the 32 bits at DP $9E-$A1.
 ; Code marked STAND-IN runs only in the interpreter and is never compared
 ; with the game image.
 .p816
@@ -114,3 +115,42 @@ at $B1A1
   cmp a:$0000, x
 : rts
   .assert * = $B22F, error, "end of the condition routines"
+
+; ---- $B2F4: skip one cell of the script text output.
+at $B2F4
+.a16
+.i16
+  inc $1A
+  inc $1A
+  rts
+
+; ---- $B2F9: the script word as a cell, unchanged (the store tail of $9DBD
+; from $9DCB, after the attribute).
+  lda [$17]
+  inc $17
+  inc $17
+  jmp $9DCB
+
+; ---- $B49E, $B4A7: the low mark DP $44 := min($44, output position), the
+; high mark DP $46 := max($46, output position).
+at $B49E
+  lda $1A
+  cmp $44
+  bcs :+
+  sta $44
+: rts
+  lda $1A
+  cmp $46
+  bcc :+
+  sta $46
+: rts
+
+; ---- $B4B0: tile $00FF with the attribute through the output pointer, or a
+; new line at column DP $25 ($A8C0) when bit 5 of the mode word $00DA is set.
+  lda #$0020
+  and a:$00DA
+  beq :+
+  jmp $A8C0
+: lda #$00FF
+  jmp $9DC9
+  .assert * = $B4C1, error, "end of the text output"

@@ -149,6 +149,14 @@ TEST_F(ScriptCommands, EmulationModeAndStackWindowHandOverAtEntry) {
       {bank_00_A71C_M0X0, 0xA71C}, {bank_00_A755_M0X0, 0xA755}, {bank_00_B1A1_M0X0, 0xB1A1},
       {bank_00_B1B4_M0X0, 0xB1B4}, {bank_00_B1C3_M0X0, 0xB1C3}, {bank_00_B1D6_M0X0, 0xB1D6},
       {bank_00_B1E8_M0X0, 0xB1E8}, {bank_00_B204_M0X0, 0xB204}, {bank_00_B21D_M0X0, 0xB21D},
+      {bank_00_A342_M0X0, 0xA342}, {bank_00_A342_M1X0, 0xA342}, {bank_00_A378_M0X0, 0xA378},
+      {bank_00_A39C_M0X0, 0xA39C}, {bank_00_A83F_M0X0, 0xA83F}, {bank_00_A8BD_M0X0, 0xA8BD},
+      {bank_00_A8C0_M0X0, 0xA8C0}, {bank_00_A8D1_M0X0, 0xA8D1}, {bank_00_B2F4_M0X0, 0xB2F4},
+      {bank_00_B2F9_M0X0, 0xB2F9}, {bank_00_B49E_M0X0, 0xB49E}, {bank_00_B4A7_M0X0, 0xB4A7},
+      {bank_00_B4B0_M0X0, 0xB4B0}, {bank_00_AB07_M0X0, 0xAB07}, {bank_00_AB88_M0X0, 0xAB88},
+      {bank_00_ABCE_M0X0, 0xABCE}, {bank_00_ABE5_M0X0, 0xABE5}, {bank_00_ABFC_M0X0, 0xABFC},
+      {bank_00_AD2D_M0X0, 0xAD2D}, {bank_00_AD44_M0X0, 0xAD44}, {bank_00_AD52_M0X0, 0xAD52},
+      {bank_00_AD64_M0X0, 0xAD64}, {bank_00_AD85_M0X0, 0xAD85},
   };
   for (const auto& f : fns) {
     SCOPED_TRACE(testing::Message() << std::hex << f.entry);

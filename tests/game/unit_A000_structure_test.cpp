@@ -17,21 +17,21 @@ namespace {
 const std::map<uint32_t, bool> kRows = {
     {0xA06E, true},  {0xA074, true},  {0xA07D, true},  {0xA089, true},  {0xA09D, true},  {0xA0A9, true},
     {0xA0B7, true},  {0xA0C0, true},  {0xA0DF, true},  {0xA0FE, true},  {0xA11D, true},  {0xA13C, true},
-    {0xA150, true},  {0xA15C, true},  {0xA168, true}, {0xA17E, true}, {0xA1AB, true},  {0xA342, false},
-    {0xA378, false}, {0xA37F, false}, {0xA39C, false}, {0xA3AB, false}, {0xA3D5, true}, {0xA3DE, true},
+    {0xA150, true},  {0xA15C, true},  {0xA168, true}, {0xA17E, true}, {0xA1AB, true},  {0xA342, true},
+    {0xA378, true}, {0xA37F, false}, {0xA39C, true}, {0xA3AB, false}, {0xA3D5, true}, {0xA3DE, true},
     {0xA3E5, true}, {0xA3EC, true}, {0xA3F5, true}, {0xA3FC, true}, {0xA519, true}, {0xA51E, true},
     {0xA52E, true}, {0xA563, true}, {0xA572, true}, {0xA581, true}, {0xA586, true}, {0xA708, true},
     {0xA71C, true}, {0xA744, false}, {0xA755, true}, {0xA7F9, true},
-    {0xA83F, false}, {0xA8BD, false}, {0xA8C0, false}, {0xA8D1, false}, {0xA958, false}, {0xA96C, false},
-    {0xA97D, false}, {0xA9B3, false}, {0xAA22, false}, {0xAACF, false}, {0xAAF6, false}, {0xAB07, false},
-    {0xAB20, false}, {0xAB88, false}, {0xAB9F, false}, {0xABBA, false}, {0xABCE, false}, {0xABE5, false},
-    {0xABFC, false}, {0xAD2D, false}, {0xAD44, false}, {0xAD52, false}, {0xAD64, false}, {0xAD85, false},
+    {0xA83F, true}, {0xA8BD, true}, {0xA8C0, true}, {0xA8D1, true}, {0xA958, false}, {0xA96C, false},
+    {0xA97D, false}, {0xA9B3, false}, {0xAA22, false}, {0xAACF, false}, {0xAAF6, false}, {0xAB07, true},
+    {0xAB20, false}, {0xAB88, true}, {0xAB9F, false}, {0xABBA, false}, {0xABCE, true}, {0xABE5, true},
+    {0xABFC, true}, {0xAD2D, true}, {0xAD44, true}, {0xAD52, true}, {0xAD64, true}, {0xAD85, true},
     {0xAEA2, false}, {0xAEB5, false}, {0xAEC7, false}, {0xAEDA, false}, {0xAF2A, true},  {0xAF47, true},
     {0xAF6B, true},  {0xAF70, true},  {0xAF9A, true},  {0xAFBB, true},  {0xAFD6, true},  {0xAFFE, true},
     {0xB094, false}, {0xB11B, false}, {0xB188, false}, {0xB196, false}, {0xB1A1, true},  {0xB1B4, true},
-    {0xB1C3, true},  {0xB1D6, true},  {0xB1E8, true},  {0xB204, true},  {0xB21D, true},  {0xB2F4, false},
-    {0xB2F9, false}, {0xB354, false}, {0xB355, false}, {0xB35B, false}, {0xB379, false}, {0xB49E, false},
-    {0xB4A7, false}, {0xB4B0, false},
+    {0xB1C3, true},  {0xB1D6, true},  {0xB1E8, true},  {0xB204, true},  {0xB21D, true},  {0xB2F4, true},
+    {0xB2F9, true}, {0xB354, false}, {0xB355, false}, {0xB35B, false}, {0xB379, false}, {0xB49E, true},
+    {0xB4A7, true}, {0xB4B0, true},
 };
 
 struct UnitRun {
@@ -65,7 +65,8 @@ TEST_F(UnitA000Structure, RowsMatchTheEntryTable) {
       ASSERT_NE(want, kRows.end());
       EXPECT_EQ(r->flags, 0);
       EXPECT_EQ(r->variants[0] != nullptr, want->second);
-      for (int v = 1; v < 4; v++) EXPECT_EQ(r->variants[v], nullptr);
+      // Only the drawn-range request has a second variant, for M = 1 (index 2).
+      for (int v = 1; v < 4; v++) EXPECT_EQ(r->variants[v] != nullptr, r->address == 0xA342 && v == 2) << v;
       if (r->variants[0]) functions.insert(r->variants[0]);
       EXPECT_EQ(u.rows[i].address, r->address);
       for (int v = 0; v < 4; v++) EXPECT_EQ(u.rows[i].variants[v], r->variants[v]);
@@ -77,7 +78,9 @@ TEST_F(UnitA000Structure, RowsMatchTheEntryTable) {
   EXPECT_EQ(bank_00_A000_row_count, 40u);
   EXPECT_EQ(bank_00_A800_row_count, 36u);
   EXPECT_EQ(bank_00_B000_row_count, 20u);
-  EXPECT_EQ(functions.size(), 49u);  // $A7F9 and the 48 script routines
+  EXPECT_EQ(functions.size(), 71u);  // $A7F9 and 70 routines (their M0X0 variants)
+  EXPECT_EQ(dispatch_row(0xA342)->variants[0], &bank_00_A342_M0X0);
+  EXPECT_EQ(dispatch_row(0xA342)->variants[2], &bank_00_A342_M1X0);
 }
 
 // Every function registers its own name and yields at its entry when the
@@ -100,7 +103,8 @@ TEST_F(UnitA000Structure, FunctionsRegisterTheirNames) {
   }
 }
 
-// The aliases call the M0X0 function for M = 0, X = 0, else the interpreter.
+// The aliases call the M0X0 function for M = 0, X = 0 ($A342 also its M1X0
+// function for M = 1), else the interpreter.
 TEST_F(UnitA000Structure, AliasesPickTheVariantOrTheInterpreter) {
   const std::map<uint32_t, RecompAliasFn> aliases = {
       {0xA06E, bank_00_A06E}, {0xA074, bank_00_A074}, {0xA07D, bank_00_A07D}, {0xA089, bank_00_A089},
@@ -115,7 +119,12 @@ TEST_F(UnitA000Structure, AliasesPickTheVariantOrTheInterpreter) {
       {0xA572, bank_00_A572}, {0xA581, bank_00_A581}, {0xA586, bank_00_A586}, {0xA708, bank_00_A708},
       {0xA71C, bank_00_A71C}, {0xA755, bank_00_A755}, {0xB1A1, bank_00_B1A1}, {0xB1B4, bank_00_B1B4},
       {0xB1C3, bank_00_B1C3}, {0xB1D6, bank_00_B1D6}, {0xB1E8, bank_00_B1E8}, {0xB204, bank_00_B204},
-      {0xB21D, bank_00_B21D},
+      {0xB21D, bank_00_B21D}, {0xA342, bank_00_A342}, {0xA378, bank_00_A378}, {0xA39C, bank_00_A39C},
+      {0xA83F, bank_00_A83F}, {0xA8BD, bank_00_A8BD}, {0xA8C0, bank_00_A8C0}, {0xA8D1, bank_00_A8D1},
+      {0xB2F4, bank_00_B2F4}, {0xB2F9, bank_00_B2F9}, {0xB49E, bank_00_B49E}, {0xB4A7, bank_00_B4A7},
+      {0xB4B0, bank_00_B4B0}, {0xAB07, bank_00_AB07}, {0xAB88, bank_00_AB88}, {0xABCE, bank_00_ABCE},
+      {0xABE5, bank_00_ABE5}, {0xABFC, bank_00_ABFC}, {0xAD2D, bank_00_AD2D}, {0xAD44, bank_00_AD44},
+      {0xAD52, bank_00_AD52}, {0xAD64, bank_00_AD64}, {0xAD85, bank_00_AD85},
   };
   for (const auto& [entry, alias] : aliases) {
     for (int v = 0; v < 4; v++) {
@@ -127,11 +136,11 @@ TEST_F(UnitA000Structure, AliasesPickTheVariantOrTheInterpreter) {
       g_cpu.entry_kind = ENTRY_JSR;
       EXPECT_EQ(alias(&g_cpu), 0);
       auto fb = calls_of("interp_alias_fallback");
-      if (v == 0) {
+      if (v == 0 || (entry == 0xA342 && v == 2)) {
         EXPECT_TRUE(fb.empty());
         ASSERT_FALSE(g_marks.empty());
         char want[32];
-        std::snprintf(want, sizeof want, "bank_00_%04X_M0X0", entry);
+        std::snprintf(want, sizeof want, "bank_00_%04X_%s", entry, v ? "M1X0" : "M0X0");
         EXPECT_EQ(g_marks[0].func, want);
       } else {
         ASSERT_EQ(fb.size(), 1u);
