@@ -50,7 +50,11 @@ void word(uint32_t off, uint16_t v) {
 }
 // Game-image data the routines read (synthetic values).
 void rom_fill(uint32_t a24, uint32_t n, uint8_t seed) {
-  for (uint32_t i = 0; i < n; i++) *machine_rom(a24 + i) = (uint8_t)(seed + i * 13 + (i >> 8));
+  for (uint32_t i = 0; i < n; i++) {
+    uint8_t* p = machine_rom(a24 + i);
+    ASSERT_NE(p, nullptr) << "no ROM byte at " << hex(a24 + i) << " (machine not set up?)";
+    *p = (uint8_t)(seed + i * 13 + (i >> 8));
+  }
 }
 void reg(uint16_t address, uint8_t value) { bus_write8(&g_cpu, 0, address, value); }
 // VMAIN and VMADD as the callers set them.
