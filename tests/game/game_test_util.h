@@ -18,6 +18,17 @@
 
 namespace gametest {
 
+// The program's dispatch rows whose addresses lie in [first, last], in table
+// order: one unit's rows as the program holds them.
+inline std::vector<const DispatchEntry*> dispatch_rows_between(uint32_t first, uint32_t last) {
+  std::vector<const DispatchEntry*> rows;
+  for (uint32_t i = 0; i < recomp_main_dispatch_count; i++) {
+    const uint32_t a = recomp_main_dispatch[i].address;
+    if (a >= first && a <= last) rows.push_back(&recomp_main_dispatch[i]);
+  }
+  return rows;
+}
+
 struct Mark {
   uint64_t master, cycles;
   std::string func;

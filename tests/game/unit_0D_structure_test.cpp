@@ -23,11 +23,7 @@ class Unit0DStructure : public ::testing::Test {
 };
 
 TEST_F(Unit0DStructure, RowsMatchTheEntryTable) {
-  std::vector<const DispatchEntry*> run;
-  for (uint32_t i = 0; i < recomp_main_dispatch_count; i++) {
-    uint32_t a = recomp_main_dispatch[i].address;
-    if (a >= 0x0D8000 && a <= 0x0D87FF) run.push_back(&recomp_main_dispatch[i]);
-  }
+  const std::vector<const DispatchEntry*> run = dispatch_rows_between(0x0D8000, 0x0D87FF);
   ASSERT_EQ(run.size(), kTable.size());
   std::set<RecompFn> functions;
   auto want = kTable.begin();

@@ -29,11 +29,7 @@ TEST_F(UnitStructure, RowsMatchTheEntryTable) {
   for (uint32_t i = 1; i < recomp_main_dispatch_count; i++)
     ASSERT_LT(recomp_main_dispatch[i - 1].address, recomp_main_dispatch[i].address);
 
-  std::vector<const DispatchEntry*> run;
-  for (uint32_t i = 0; i < recomp_main_dispatch_count; i++) {
-    uint32_t a = recomp_main_dispatch[i].address;
-    if (a >= 0x009800 && a <= 0x009FFF) run.push_back(&recomp_main_dispatch[i]);
-  }
+  const std::vector<const DispatchEntry*> run = dispatch_rows_between(0x009800, 0x009FFF);
   ASSERT_EQ(run.size(), 50u);
   EXPECT_EQ(run.front()->address, 0x009891u);
   EXPECT_EQ(run.back()->address, 0x009DBDu);

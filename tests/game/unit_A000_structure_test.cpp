@@ -52,11 +52,7 @@ TEST_F(UnitA000Structure, RowsMatchTheEntryTable) {
   std::set<RecompFn> functions;
   size_t seen = 0;
   for (const UnitRun& u : units) {
-    std::vector<const DispatchEntry*> run;
-    for (uint32_t i = 0; i < recomp_main_dispatch_count; i++) {
-      uint32_t a = recomp_main_dispatch[i].address;
-      if (a >= u.first && a <= u.last) run.push_back(&recomp_main_dispatch[i]);
-    }
+    const std::vector<const DispatchEntry*> run = dispatch_rows_between(u.first, u.last);
     ASSERT_EQ(run.size(), u.count);
     for (uint32_t i = 0; i < u.count; i++) {
       const DispatchEntry* r = run[i];

@@ -37,11 +37,7 @@ class SlotWindows : public ::testing::Test {
 };
 
 TEST_F(SlotWindows, RowsMatchTheEntryTable) {
-  std::vector<const DispatchEntry*> run;
-  for (uint32_t i = 0; i < recomp_main_dispatch_count; i++) {
-    uint32_t a = recomp_main_dispatch[i].address;
-    if (a >= 0x00B800 && a <= 0x00CFFF) run.push_back(&recomp_main_dispatch[i]);
-  }
+  const std::vector<const DispatchEntry*> run = dispatch_rows_between(0x00B800, 0x00CFFF);
   ASSERT_EQ(run.size(), kTable.size());
   std::set<RecompFn> functions;
   auto want = kTable.begin();

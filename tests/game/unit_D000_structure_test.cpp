@@ -42,11 +42,7 @@ class BattleWindows : public ::testing::Test {
 // The program's rows in [first, last] are the table's, with their variants;
 // returns the distinct functions seen.
 std::set<RecompFn> expect_rows(const std::map<uint32_t, std::string>& table, uint32_t first, uint32_t last) {
-  std::vector<const DispatchEntry*> run;
-  for (uint32_t i = 0; i < recomp_main_dispatch_count; i++) {
-    uint32_t a = recomp_main_dispatch[i].address;
-    if (a >= first && a <= last) run.push_back(&recomp_main_dispatch[i]);
-  }
+  const std::vector<const DispatchEntry*> run = dispatch_rows_between(first, last);
   EXPECT_EQ(run.size(), table.size());
   std::set<RecompFn> functions;
   auto want = table.begin();
