@@ -1,6 +1,7 @@
 # Run-ahead and rewind end to end on host-test.
 snes_test_image(runahead_e2e CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
-  SOURCES roms/runahead_e2e.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+  SOURCES roms/runahead_e2e.s
+  INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms ${CMAKE_SOURCE_DIR}/tests/runtime/console/roms_e2e)
 if(TARGET host-test)
   quillon_test(host_runahead_e2e_test
     SOURCES runahead_e2e_test.cpp

@@ -6,13 +6,16 @@
 .smart -
 .include "lorom_header.inc"
 .include "native_start.inc"
+.include "spc_upload.inc"
+
+SPC_BASE = $0200                ; the program; directory at $0300, samples at $0400
 
 .segment "CODE"
 reset:
     native_start
     stz $10
     stz $11
-    jsr spc_upload
+    jsr upload_spc
     lda #$00
     sta $2121
     lda #$00                    ; blue: $7C00
@@ -29,48 +32,7 @@ main:
     wai
     bra main
 
-; The boot ROM's transfer protocol: one block to $0200, then run it.
-spc_upload:
-    rep #$10
-.i16
-@ready:
-    ldx $2140
-    cpx #$BBAA
-    bne @ready
-    lda #$01
-    sta $2141
-    lda #$00
-    sta $2142
-    lda #$02
-    sta $2143
-    lda #$CC
-    sta $2140
-@ack:
-    cmp $2140
-    bne @ack
-    ldx #$0000
-@byte:
-    lda spc_program,x
-    sta $2141
-    txa                         ; counter = low byte of the index
-    sta $2140
-@echo:
-    cmp $2140
-    bne @echo
-    inx
-    cpx #spc_program_end - spc_program
-    bne @byte
-    txa
-    clc
-    adc #$02                    ; the kick: counter + 2 (never 0 for this size)
-    stz $2141                   ; entry follows
-    ldy #$0200
-    sty $2142
-    sta $2140
-@kick:
-    cmp $2140
-    bne @kick
-    rts
+spc_upload_routine
 
 nmi:
     rep #$30
@@ -112,7 +74,7 @@ irq:
 .segment "RODATA"
 ; SPC700 program at $0200: DSP set-up for voice 0 playing the square wave
 ; (sample directory at $0300, BRR blocks at $0400), then spin.
-spc_program:
+spc_data:
 .macro dsp reg, value
     .byte $8F, reg, $F2, $8F, value, $F3
 .endmacro
@@ -135,12 +97,12 @@ spc_program:
     dsp $5C, $00
     dsp $4C, $01                ; key on voice 0
     .byte $2F, $FE              ; BRA to itself
-    .res $0300 - $0200 - (* - spc_program), 0
+    .res $0300 - $0200 - (* - spc_data), 0
     .byte $00, $04, $00, $04    ; directory entry 0: start and loop $0400
     .res $0400 - $0300 - 4, 0
     ; 16 samples of +7, 16 of -7 (end, loop): a 32-sample period.
     .byte $B0, $77, $77, $77, $77, $77, $77, $77, $77
     .byte $B3, $99, $99, $99, $99, $99, $99, $99, $99
-spc_program_end:
+spc_data_end:
 
 lorom_header "RUNAHEAD E2E TEST    ", reset, nmi, irq
