@@ -29,3 +29,5 @@ quillon_test(ppu_hires_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_hires_test.cpp
   LIBS quillon_ppu)
 quillon_test(line_capture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_capture_test.cpp
   LIBS quillon_ppu)
+quillon_test(line_history_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_history_test.cpp
+  LIBS quillon_ppu)
