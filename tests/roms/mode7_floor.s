@@ -22,31 +22,15 @@ reset:
     ldx #$4000
     stx $2116
     dma0 $01, $18, bar_map, 2048
-    ; Mode-7 map: low bytes, tile 1 + ((column ^ row) & 1).
+    ; Mode-7 map: low bytes, tile 1 + ((column ^ row) & 1), two rows at a
+    ; time.
     stz $2115
     ldx #$0000
     stx $2116
+    ldy #64
 @map:
-    rep #$20
-    .a16
-    txa
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    sta SCRATCH
-    txa
-    eor SCRATCH
-    and #$0001
-    inc a
-    sep #$20
-    .a8
-    sta $2118
-    inx
-    cpx #$4000
+    dma0 $00, $18, map_rows, 256
+    dey
     bne @map
     ; Mode-7 tiles 1 and 2: high bytes from word 64 on.
     wr $2115, $80
@@ -114,6 +98,10 @@ scale_table:
     .word 16384 / (i + 64)
 .endrepeat
     .byte 0
+map_rows:
+.repeat 256, c
+    .byte 1 + (((c & 127) ^ (c >> 7)) & 1)
+.endrepeat
 m7_tiles:
 .repeat 64, p
     .byte 1 + (p & 3)
