@@ -31,3 +31,5 @@ quillon_test(line_capture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_capture_te
   LIBS quillon_ppu)
 quillon_test(line_history_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_history_test.cpp
   LIBS quillon_ppu)
+quillon_bench(line_capture_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_capture_bench.cpp
+  LIBS quillon_ppu)
