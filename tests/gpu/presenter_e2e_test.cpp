@@ -59,6 +59,32 @@ TEST_F(PresenterE2E, CaptureThroughOpenGlEqualsTheSoftwarePath) {
   }
 }
 
+// The mode-7 floor (tests/roms/mode7_floor.s), where the host feeds its HD
+// line capture every field while OpenGL presents, shows the pictures of
+// the software path.
+TEST_F(PresenterE2E, Mode7FloorWithTheLineCaptureEqualsTheSoftwarePath) {
+  for (const bool mode7 : {true, false}) {
+    write(path("t.ini"), config(mode7, true));
+    const ChildResult r = run_child(HOST_TEST_EXE,
+                                    {"--config", "t.ini", "--capture-out", mode7 ? "gl" : "sw", "--capture-size",
+                                     "256x224", "--exit-at-frame", "12", MODE7_FLOOR_IMAGE},
+                                    dir_, {{"SDL_VIDEODRIVER", nullptr}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  for (int f : {4, 12}) {
+    char name[32];
+    snprintf(name, sizeof name, "frame_%06d.png", f);
+    const std::string a = read(path(std::string("gl/") + name)), b = read(path(std::string("sw/") + name));
+    ASSERT_FALSE(a.empty()) << name;
+    EXPECT_TRUE(a == b) << name;
+    uint32_t w = 0, h = 0;
+    const std::string rgb = entry_png_rgb(a, &w, &h);
+    ASSERT_EQ(w * h, 256u * 224u);
+    const std::string floor_row = rgb.substr(3 * 180 * 256, 3 * 256);
+    EXPECT_NE(floor_row.find_first_not_of(floor_row[0]), std::string::npos) << name << ": the floor's checkerboard";
+  }
+}
+
 TEST_F(PresenterE2E, ContextCappedAtThreeThree) {
   write(path("t.ini"), config(true));
   const ChildResult r = capture("d", {{"MESA_GL_VERSION_OVERRIDE", "3.3"}});
