@@ -231,9 +231,7 @@ TEST_F(BufferAndPixel, PixelWriteMergesTheColour) {
   // Pixel 5 of the word: bits $0404; colour 2 sets its high-plane bit only.
   const uint16_t want = (uint16_t)((0x5AA5 & ~0x0404) | (0xFF00 & 0x0404));
   EXPECT_EQ(ram_word(kBitmap + 0x42), want);
-  for (unsigned i = 0; i < 0x80; i += 2) {
-    if (i != 0x42) EXPECT_EQ(ram_word(kBitmap + i), 0x5AA5) << i;
-  }
+  for (unsigned i = 0; i < 0x80; i += 2) EXPECT_EQ(ram_word(kBitmap + i), i == 0x42 ? want : 0x5AA5) << i;
   EXPECT_EQ(ram_word(0x0062), (uint16_t)~0x0404) << "kept bits from $EAB1 + 10";
   EXPECT_EQ(ram_word(0x0064), 0x0400) << "pixel bits from $EAC1 + 10 and the pattern";
   EXPECT_EQ(ram_word(0xC0), 0x0042);
