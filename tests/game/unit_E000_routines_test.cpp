@@ -103,6 +103,12 @@ TEST_F(BufferAndPixel, RecordStoreAtTheBankEnd) {
 
 // ---------------------------------------------------------------- $E1A4
 
+// The values written to the hold flag's byte ($7E:00DD with DB = $7E).
+std::vector<uint8_t> g_hold_writes;
+void see_hold(void*, uint32_t address, uint8_t value, int is_write) {
+  if (is_write && address == 0x7E00DD) g_hold_writes.push_back(value);
+}
+
 TEST_F(BufferAndPixel, FlushWithoutBytesMakesNoCall) {
   for (uint16_t count : {0x0000, 0x0100}) {
     for (uint8_t hold : {0x00, 0x41, 0xC1}) {
@@ -112,7 +118,13 @@ TEST_F(BufferAndPixel, FlushWithoutBytesMakesNoCall) {
       set_ram_word(0xCA, count);
       g_ram[0xDD] = hold;
       g_cpu.d = 0x0300, g_cpu.x = 0x1234, g_cpu.y = 0x5678;
-      ASSERT_EQ(call_jsr(bank_00_E1A4_M0X0), 0);
+      g_hold_writes.clear();
+      bus_set_access_observer(see_hold, nullptr);
+      const int32_t r = call_jsr(bank_00_E1A4_M0X0);
+      bus_set_access_observer(nullptr, nullptr);
+      ASSERT_EQ(r, 0);
+      EXPECT_EQ(g_hold_writes, (std::vector<uint8_t>{(uint8_t)(hold | 0x80), (uint8_t)(hold & 0x7F)}))
+          << "bit 7 set, then cleared";
       EXPECT_EQ(tier_pc(), -1);
       EXPECT_TRUE(calls_of("interp_call").empty());
       for (const Mark& m : g_marks) EXPECT_EQ(m.func, "bank_00_E1A4_M0X0") << "no call";
