@@ -222,9 +222,9 @@ TEST(UnitE000Console, PixelWriteThroughTheMultiplier) {
     }
 }
 
-// The same routines compared with interpreted runs on the console: the I/O
-// banks' edges and one bank of plain memory (the bridge machine's runs
-// cover the others).
+// The same routines compared with interpreted runs on the console: an I/O
+// bank at each end and one bank of plain memory (the bridge machine's runs
+// cover the banks' edges).
 TEST(UnitE000Console, NativeAndInterpretedRunsAgree) {
   std::deque<std::string> names;
   std::vector<Scenario> s;
@@ -235,7 +235,7 @@ TEST(UnitE000Console, NativeAndInterpretedRunsAgree) {
     s.back().cuts_per_pc = 1;  // the fills' store chains repeat
     return s.back();
   };
-  for (uint8_t db : {0x00, 0x3F, 0x7E, 0x80, 0xBF}) {
+  for (uint8_t db : {0x00, 0x7E, 0xBF}) {
     const bool io = !(db & 0x40);
     const Area a = kAreas[0];
     add("area clear", 0x00DF43, 0x00, db, [a] {
