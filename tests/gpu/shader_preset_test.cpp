@@ -387,8 +387,11 @@ TEST_F(ShaderChain, CompileErrorsAndWarnings) {
   EXPECT_EQ(messages.find("vertex"), std::string::npos) << messages;
   EXPECT_EQ(gpu_gl_live(GPU_GL_KIND_COUNT), before) << "the failed load left GL objects";
 
-  // A log with success is a warning: printed, and the load goes on.
-  write(path("warn.glsl"), "#if defined(FRAGMENT)\n#extension GL_QUILLON_no_such_thing : warn\n#endif\n" +
+  // A log with success is a warning: printed, and the load goes on. The
+  // source differs on every run: Mesa's shader cache skips a compile it has
+  // seen, and with it the log.
+  const std::string unique = "// " + std::to_string(getpid()) + " " + std::to_string(SDL_GetTicksNS()) + "\n";
+  write(path("warn.glsl"), "#if defined(FRAGMENT)\n#extension GL_QUILLON_no_such_thing : warn\n#endif\n" + unique +
                                shader("void main() { FragColor = vec4(1.0); }"));
   p = load(path("warn.glsl"), &messages);
   ASSERT_NE(p, nullptr) << messages;
