@@ -4,6 +4,7 @@
 // capture; screenshots of both kinds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,35 @@ TEST_F(PresenterE2E, ScreenshotCommandWritesTheWindow) {
   EXPECT_EQ((uint8_t)bmp[mid], 255);
   EXPECT_EQ((uint8_t)bmp[mid + 1], 0);
   EXPECT_EQ((uint8_t)bmp[mid + 2], 0);
+}
+
+// The Shader setting: a lone pass-through ".glsl" draws the same frames as
+// the plain path; a folder is named as unreadable and the program goes on
+// without a chain.
+TEST_F(PresenterE2E, CaptureThroughAShaderAndWithAFolderAsShader) {
+  write(path("t.ini"), config(true));
+  const ChildResult plain = capture("plain");
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  write(path("pass.glsl"),
+        "#if defined(VERTEX)\nin vec4 VertexCoord;\nin vec2 TexCoord;\nout vec2 vTex;\nuniform mat4 MVPMatrix;\n"
+        "void main() { gl_Position = MVPMatrix * VertexCoord; vTex = TexCoord; }\n"
+        "#elif defined(FRAGMENT)\nin vec2 vTex;\nout vec4 FragColor;\nuniform sampler2D Texture;\n"
+        "void main() { FragColor = texture(Texture, vTex); }\n#endif\n");
+  std::filesystem::create_directories(path("folder.glslp"));
+  for (const char* shader : {"pass.glsl", "folder.glslp"}) {
+    write(path("t.ini"), config(true) + "[Graphics]\nShader = " + shader + "\n");
+    const ChildResult r = capture(std::string("with_") + shader);
+    ASSERT_EQ(r.status, 0) << shader << r.out << r.err;
+    const bool folder = std::string(shader) == "folder.glslp";
+    EXPECT_EQ(r.err.find("Unable to read file 'folder.glslp'") != std::string::npos, folder) << r.err;
+    for (int f = 1; f <= 12; f++) {
+      char name[32];
+      snprintf(name, sizeof name, "frame_%06d.png", f);
+      const std::string a = read(path(std::string("with_") + shader + "/" + name)), b = read(path(std::string("plain/") + name));
+      ASSERT_FALSE(a.empty()) << shader << name;
+      EXPECT_TRUE(a == b) << shader << name;
+    }
+  }
 }
 
 }  // namespace
