@@ -74,6 +74,23 @@ inline void set_ram_word(uint32_t off, uint16_t v) {
   g_ram[off + 1] = (uint8_t)(v >> 8);
 }
 
+// The script pointer at D + $17 and the stream bytes from p on (ROM from
+// $8000, the work-RAM mirror below $2000; the low word wraps in the bank).
+inline void put_script(uint32_t p, const std::vector<uint8_t>& bytes) {
+  for (int i = 0; i < 3; i++) g_ram[(uint16_t)(g_cpu.d + 0x17 + i)] = (uint8_t)(p >> (8 * i));
+  for (size_t i = 0; i < bytes.size(); i++) {
+    uint16_t a = (uint16_t)(p + i);
+    if (a >= 0x8000)
+      rom((p & 0xFF0000) | a) = bytes[i];
+    else if (a < 0x2000)
+      g_ram[a] = bytes[i];
+  }
+}
+inline uint32_t script_pointer() {
+  uint16_t at = (uint16_t)(g_cpu.d + 0x17);
+  return (uint32_t)g_ram[at] | g_ram[(uint16_t)(at + 1)] << 8 | g_ram[(uint16_t)(at + 2)] << 16;
+}
+
 // Enters fn as a JSR at $00:8000 would (return address $8002 pushed), with S
 // as given before the push; the matching return leaves S at that value.
 inline int32_t call_jsr(RecompFn fn, uint16_t s = 0x01F0) {
