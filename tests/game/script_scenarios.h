@@ -48,7 +48,7 @@ inline std::vector<uint8_t> words(const std::vector<uint16_t>& list) {
   return out;
 }
 
-// A scenario whose loops are cut at every pass (see check()).
+// A scenario whose loops are cut at every pass (see check_group()).
 constexpr uint32_t kEveryPass = 0xFFFFFFFF;
 
 // The stack on both sides of the window $1FFB-$6004 at every push, pull and
@@ -87,7 +87,7 @@ inline void pointer_guards(Table& t, const std::string& what, uint32_t target, c
 // Runs a group's scenarios. Every native boundary's PC is cut once per
 // scenario; those marked kEveryPass are cut at each boundary of every pass
 // of their loops.
-inline void check(void (*group)(Table&), size_t min_native) {
+inline void check_group(void (*group)(Table&), size_t min_native) {
   Table t;
   group(t);
   for (Scenario& k : t.s) k.cuts_per_pc = k.cuts_per_pc == kEveryPass ? 0 : 1;

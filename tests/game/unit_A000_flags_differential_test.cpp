@@ -90,8 +90,8 @@ void arithmetic(Table& t) {
   }, 14);
 }
 
-TEST(UnitAEA2Differential, FlagCommands) { check(flag_commands, 1500); }
-TEST(UnitAEA2Differential, AccumulatorArithmetic) { check(arithmetic, 1000); }
+TEST(UnitAEA2Differential, FlagCommands) { check_group(flag_commands, 1500); }
+TEST(UnitAEA2Differential, AccumulatorArithmetic) { check_group(arithmetic, 1000); }
 
 // ---------------------------------------------------------------- results
 

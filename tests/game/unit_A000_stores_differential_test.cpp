@@ -163,10 +163,10 @@ void word_list(Table& t) {
   k.cuts_per_pc = kEveryPass;
 }
 
-TEST(UnitA958Differential, MemoryStores) { check(stores, 1000); }
-TEST(UnitA958Differential, OperandFetches) { check(fetches, 250); }
-TEST(UnitA958Differential, VariableReads) { check(variables, 100); }
-TEST(UnitA958Differential, WordList) { check(word_list, 200); }
+TEST(UnitA958Differential, MemoryStores) { check_group(stores, 1000); }
+TEST(UnitA958Differential, OperandFetches) { check_group(fetches, 250); }
+TEST(UnitA958Differential, VariableReads) { check_group(variables, 100); }
+TEST(UnitA958Differential, WordList) { check_group(word_list, 200); }
 
 // ---------------------------------------------------------------- results
 
