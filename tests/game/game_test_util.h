@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,32 @@ inline std::vector<BridgeCall> calls_of(const std::string& name) {
   for (auto& c : g_fake->calls)
     if (c.name == name) out.push_back(c);
   return out;
+}
+
+// E = 1, or S in $1FFB-$6004 after the caller's push, hands the whole
+// routine to the interpreter at its entry with nothing charged; S = $1FFA
+// runs past the entry. `setup` prepares each run; `always`: the routine hands
+// over at its entry anyway.
+inline void expect_entry_hand_overs(RecompFn fn, uint32_t entry, const std::function<void()>& setup,
+                                    bool always = false) {
+  SCOPED_TRACE(testing::Message() << std::hex << entry);
+  struct Run {
+    uint16_t s;  // before the call's push
+    uint8_t e;
+    bool at_entry;
+  } runs[] = {{0x01F0, 1, true}, {0x1FFD, 0, true}, {0x6006, 0, true}, {0x1FFC, 0, false}};
+  for (const Run& r : runs) {
+    reset_machine();
+    g_cpu.flag_e = r.e;
+    setup();
+    call_jsr(fn, r.s);
+    auto t = calls_of("tier_down");
+    const bool at_entry = !t.empty() && t[0].site == entry;
+    EXPECT_EQ(at_entry, r.at_entry || always) << "s " << r.s << " e " << int(r.e);
+    if (at_entry) {
+      EXPECT_EQ(g_cpu.cycles, 0u);
+    }
+  }
 }
 
 // PC of the only tier-down so far, or -1 when none happened.

@@ -141,26 +141,9 @@ TEST_F(ScriptCommands, EmulationModeAndStackWindowHandOverAtEntry) {
       {bank_00_AD64_M0X0, 0xAD64}, {bank_00_AD85_M0X0, 0xAD85},
   };
   for (const auto& f : fns) {
-    SCOPED_TRACE(testing::Message() << std::hex << f.entry);
-    struct Run {
-      uint16_t s;  // before the call's push
-      uint8_t e;
-      bool at_entry;
-    } runs[] = {{0x01F0, 1, true}, {0x1FFD, 0, true}, {0x6006, 0, true}, {0x1FFC, 0, false}};
-    for (const Run& r : runs) {
-      reset_machine();
-      g_cpu.flag_e = r.e;
-      put_script(0x038000, {});
-      call_jsr(f.fn, r.s);
-      auto t = calls_of("tier_down");
-      bool at_entry = !t.empty() && t[0].site == f.entry;
-      // The three commands run by the interpreter hand over at entry anyway.
-      const bool whole = f.entry == 0xA0C0 || f.entry == 0xA0DF || f.entry == 0xA0FE;
-      EXPECT_EQ(at_entry, r.at_entry || whole) << "s " << r.s << " e " << int(r.e);
-      if (at_entry) {
-        EXPECT_EQ(g_cpu.cycles, 0u);
-      }
-    }
+    // The three commands run by the interpreter hand over at entry anyway.
+    const bool whole = f.entry == 0xA0C0 || f.entry == 0xA0DF || f.entry == 0xA0FE;
+    expect_entry_hand_overs(f.fn, f.entry, [] { put_script(0x038000, {}); }, whole);
   }
 }
 

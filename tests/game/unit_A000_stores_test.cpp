@@ -622,27 +622,11 @@ TEST_F(ScriptStores, EmulationModeAndStackWindowHandOverAtEntry) {
       {bank_00_B188_M0X0, 0xB188}, {bank_00_B196_M0X0, 0xB196}, {bank_00_B354_M0X0, 0xB354},
       {bank_00_B379_M0X0, 0xB379},
   };
-  for (const auto& f : fns) {
-    SCOPED_TRACE(testing::Message() << std::hex << f.entry);
-    struct Run {
-      uint16_t s;  // before the call's push
-      uint8_t e;
-      bool at_entry;
-    } runs[] = {{0x01F0, 1, true}, {0x1FFD, 0, true}, {0x6006, 0, true}, {0x1FFC, 0, false}};
-    for (const Run& r : runs) {
-      reset_machine();
+  for (const auto& f : fns)
+    expect_entry_hand_overs(f.fn, f.entry, [] {
       mask_table();
-      g_cpu.flag_e = r.e;
       put_script(0x038000, {0xFF, 0xFF});
-      call_jsr(f.fn, r.s);
-      auto t = calls_of("tier_down");
-      const bool at_entry = !t.empty() && t[0].site == f.entry;
-      EXPECT_EQ(at_entry, r.at_entry) << "s " << r.s << " e " << int(r.e);
-      if (at_entry) {
-        EXPECT_EQ(g_cpu.cycles, 0u);
-      }
-    }
-  }
+    });
 }
 
 }  // namespace
