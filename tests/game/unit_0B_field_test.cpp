@@ -136,6 +136,40 @@ void setups(Table& t) {
   }
 }
 
+void header_load(Table& t) {
+  struct Case {
+    const char* name;
+    uint8_t pending;
+    bool f3;
+    uint8_t record, word_index, db;
+    long tier;
+    uint32_t cuts;
+  } cases[] = {
+      {"pending", 0x05, false, 0x02, 0x03, 0x7E, -1, 0},
+      {"pending io", 0x05, false, 0x02, 0x03, 0x00, 0x0B81CC, 0},
+      {"f3 set io", 0x00, true, 0x80, 0xFF, 0x00, 0x0B81CC, 0},
+      // The two zeroing loops run 80 passes: two cuts per PC are enough.
+      {"f3 clear", 0x00, false, 0x01, 0x00, 0x7E, -1, 2},
+  };
+  for (const Case& c : cases) {
+    Scenario& k = t.add(std::string("8149 ") + c.name, 0x0B8149, true, [c] {
+      header_world(c.pending, c.f3, c.record, c.word_index, 0xE0, 0xA0);
+      set_word(0x2134, (uint16_t)(10 * (int8_t)c.record));
+    });
+    k.db = c.db;
+    k.tier = c.tier;
+    k.cuts_per_pc = c.cuts;
+  }
+  // The stack guard: S in $1FFB-$6004 at entry (which is S at both JSLs and
+  // at the RTL) hands the whole routine over; $1FFA runs natively.
+  for (auto [s, tier] : {std::pair<uint16_t, long>{0x1FFE, 0x0B8149}, {0x1FFD, -1}}) {
+    Scenario& k = t.add("8149 S " + hex(s - 3u), 0x0B8149, true,
+                        [] { header_world(0x05, false, 0x02, 0x03, 0xE0, 0xA0); });
+    k.s = s;
+    k.tier = tier;
+  }
+}
+
 void display_load(Table& t) {
   struct Case {
     uint8_t k, byte0, o, db;
@@ -197,7 +231,7 @@ void block_copies(Table& t) {
   struct Case {
     uint8_t n, db;
     long tier;
-  } cases[] = {{0x19, 0x00, 0x0B83EB}, {0xFF, 0x7E, 0x0B83D8}, {0x1A, 0x00, 0x0B83BF}};
+  } cases[] = {{0x19, 0x00, 0x0B83EB}, {0x19, 0x7E, 0x0B83EB}, {0xFF, 0x7E, 0x0B83D8}, {0x1A, 0x00, 0x0B83BF}};
   for (const Case& c : cases) {
     Scenario& k = t.add("83B8 " + hex(c.n) + " db " + hex(c.db), 0x0B83B8, true, [c] {
       g_ram[0x1919] = c.n;
@@ -263,6 +297,12 @@ TEST(Unit0BField, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
   setups(t);
   block_copies(t);
   screen(t);
+  check_all(GAME_LISTING_IMAGE, t.s, 100);
+}
+
+TEST(Unit0BField, HeaderLoadRunsAgreeAtEveryBoundary) {
+  Table t;
+  header_load(t);
   check_all(GAME_LISTING_IMAGE, t.s, 100);
 }
 
@@ -492,11 +532,14 @@ TEST(Unit0BField, TheBlockCopiesMoveWhatTheirSetUpsChose) {
 }
 
 // A deadline right after the push of $83F2 yields at $83F3 with the byte on
-// the stack.
+// the stack; the interpreter then finishes the copy.
 TEST(Unit0BField, ADeadlineAfterThePushYieldsAtTheNextInstruction) {
-  Scenario k = one("83F2", 0x0B83F2, true, 0x00, [] {});
-  k.yield_every = 1;
-  run_native(GAME_LISTING_IMAGE, k);
+  Scenario k = one("83F2", 0x0B83F2, true, 0x5A, [] {});
+  CpuState at{};
+  EXPECT_EQ(run_cut(GAME_LISTING_IMAGE, k, 0x0B83F3, &at), 0x0B83F3u);
+  EXPECT_EQ(at.s, k.s - 4) << "the JSL's three bytes and DB";
+  EXPECT_EQ(g_ram[(uint16_t)(k.s - 3)], 0x5A) << "DB pushed";
+  EXPECT_EQ(at.flag_m, 1);
   for (int i = 0; i < 16; i++) ASSERT_EQ(g_ram[0xC568 + i], *machine_rom(0x00D824 + (uint32_t)i)) << i;
 }
 
