@@ -539,7 +539,7 @@ table_857A:
   stx $0904
   stz $0903
   here $85BA
-  jsl expand_86EA
+  jsl $0B86EA
 @done:
   here $85BE
   rts
