@@ -184,15 +184,22 @@ TEST(Unit0BWipe, TheWorkerMergesEachTileUnderTheStepsWindow) {
     EXPECT_EQ(word(kD + 0x42), 0xA080 + 2);
     for (uint32_t i = 0; i < 0x800; i++) ASSERT_EQ(g_ram[kDst + i], (uint8_t)(0xC1 + 13 * i)) << i;
   });
-  // Tile $0640 (X = $C800): source from $7F:0000, destination $7F:4000.
+  // Tile $0640 (X = $C800): source from $7F:0000, destination $7F:4000;
+  // tile $0440 (X = $8800): source $7E:C000, destination $7F:0000; tile
+  // $0801 wraps to X = $0020, tile 1.
   both(worker("bank 7F", 0, 0,
               [] {
-                wipe_world({{0x0640}});
+                wipe_world({{0x0640, 0x0440, 0x0801}});
                 for (int i = 0; i < 8; i++) rom_word(kMasks + 2 * (uint32_t)i, 0xFFFF);
                 fill(0x10000, 32, 0x4D);
+                fill(0x0C000, 32, 0x5E);
               }),
        [] {
-         for (uint32_t i = 0; i < 32; i++) ASSERT_EQ(g_ram[0x14000 + i], (uint8_t)(0x4D + 13 * i)) << i;
+         for (uint32_t i = 0; i < 32; i++) {
+           ASSERT_EQ(g_ram[0x14000 + i], (uint8_t)(0x4D + 13 * i)) << i;
+           ASSERT_EQ(g_ram[0x10000 + i], (uint8_t)(0x5E + 13 * i)) << i;
+           ASSERT_EQ(g_ram[kDst + 32 + i], g_ram[kSrc + 32 + i]) << i;
+         }
        });
 }
 
