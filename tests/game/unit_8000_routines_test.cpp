@@ -264,3 +264,111 @@ TEST_F(Unit8000, EmulationModeAndTheStackWindowHandOverAtEntry) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- $8337
+
+namespace update {
+
+// The update entered by JSL with the stack clear of its parameters.
+int32_t call(uint8_t db) {
+  rh_unpack_p(&g_cpu, 0x30);
+  g_cpu.db = db;
+  return call_jsl(bank_00_8337_M1X1, 0x1F80);
+}
+
+class Unit8000Update : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_machine(); }
+};
+
+// With the I/O data bank the game uses, the four start instructions run and
+// the HDMAEN store hands over: 8-bit A, 16-bit index, D = $4300.
+TEST_F(Unit8000Update, IoBankHandsOverAtTheHdmaenStore) {
+  for (uint8_t db : {0x00, 0x3F, 0x80, 0xBF}) {
+    SCOPED_TRACE(testing::Message() << std::hex << (int)db);
+    reset_machine();
+    g_ram[0x00D2] = 0x80;
+    ASSERT_EQ(call(db), 0);
+    EXPECT_EQ(tier_pc(), 0x833F);
+    EXPECT_EQ(g_fake->insn_pcs, (std::vector<uint16_t>{0x8337, 0x8339, 0x833C, 0x833D}));
+    EXPECT_EQ(g_cpu.flag_m, 1);
+    EXPECT_EQ(g_cpu.flag_x, 0);
+    EXPECT_EQ(g_cpu.d, 0x4300);
+  }
+  for (uint8_t db : {0x40, 0xC0}) {
+    reset_machine();
+    call(db);
+    auto t = calls_of("tier_down");
+    EXPECT_TRUE(t.empty() || t[0].site != 0x833F) << (int)db;
+  }
+}
+
+// With the status bytes in work RAM (DB = $7E) each path runs natively up to
+// its first channel-5 store, its first register store through DB = $04, or
+// the diversion; a call without requests runs wholly natively.
+TEST_F(Unit8000Update, WorkRamBankRunsUpToTheFirstChannelStore) {
+  struct Case {
+    const char* name;
+    uint16_t at;
+    uint8_t value;
+    uint16_t at2;
+    uint8_t value2;
+    std::vector<uint32_t> tiers;
+  } cases[] = {
+      {"no requests", 0, 0, 0, 0, {}},
+      {"finish only", 0x00D2, 0x40, 0, 0, {}},
+      {"finish with OAM", 0x00D2, 0x20, 0, 0, {0x8546}},
+      {"finish with block A", 0x00D2, 0x80, 0, 0, {0x83B7}},
+      {"diversion", 0x00E2, 0xC1, 0x00D4, 0x82, {0x8382}},
+      {"third slot", 0x00D4, 0x02, 0x00D8, 0x80, {0x83F5}},
+      {"block B", 0x00DD, 0x40, 0x00D2, 0xA0, {0x8388}},
+      {"large refresh", 0x00D8, 0x80, 0, 0, {0x85CC}},
+      {"large refresh, bit 4", 0x00D8, 0x80, 0x00DA, 0x10, {0x8580}},
+      {"slot records", 0x00D2, 0x10, 0, 0, {0x86A0}},
+      {"slot records, bit 4", 0x00D2, 0x10, 0x00DA, 0x10, {0x8655}},
+      {"sprite pair", 0x00D4, 0x80, 0, 0, {0x847C}},
+      {"small patch", 0x00D4, 0x80, 0x00D8, 0x02, {0x8443}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    reset_machine();
+    if (k.at) g_ram[k.at] = k.value;
+    if (k.at2) g_ram[k.at2] = k.value2;
+    ASSERT_EQ(call(0x7E), 0);
+    EXPECT_EQ(tier_pcs(), k.tiers);
+    EXPECT_EQ(g_cpu.d, 0x4300);
+    EXPECT_EQ(g_ram[0x420C], 0x00) << "HDMAEN in work RAM";
+  }
+  // The diversion clears bit 6 of $00E2 natively and nothing else.
+  reset_machine();
+  g_ram[0x00E2] = 0xC1, g_ram[0x00D4] = 0x82, g_ram[0x00D2] = 0xB0;
+  call(0x7E);
+  EXPECT_EQ(g_ram[0x00E2], 0x81);
+  EXPECT_EQ(g_ram[0x00D4], 0x82);
+  EXPECT_EQ(g_ram[0x00D2], 0xB0);
+  // Without requests the finish clears its bits and returns by RTL.
+  reset_machine();
+  g_ram[0x00D2] = 0x40, g_ram[0x00DD] = 0x00;
+  ASSERT_EQ(call(0x7E), 0);
+  EXPECT_EQ(g_ram[0x00D2], 0x40);
+  EXPECT_EQ(g_cpu.s, 0x1F80);
+  EXPECT_EQ(g_fake->insn_pcs.back(), 0x83E7);
+}
+
+TEST_F(Unit8000Update, EmulationModeAndTheStackWindowHandOverAtEntry) {
+  rh_unpack_p(&g_cpu, 0x30);
+  g_cpu.flag_e = 1;
+  call_jsl(bank_00_8337_M1X1, 0x1F80);
+  EXPECT_EQ(tier_pc(), 0x8337);
+  reset_machine();
+  rh_unpack_p(&g_cpu, 0x30);
+  call_jsl(bank_00_8337_M1X1, 0x1FFE);  // entry S = $1FFB
+  EXPECT_EQ(tier_pc(), 0x8337);
+  reset_machine();
+  rh_unpack_p(&g_cpu, 0x30);
+  call_jsl(bank_00_8337_M1X1, 0x1FFD);  // entry S = $1FFA
+  EXPECT_EQ(tier_pc(), -1);
+  EXPECT_EQ(g_fake->insn_pcs.back(), 0x83E7);
+}
+
+}  // namespace update

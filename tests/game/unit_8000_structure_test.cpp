@@ -15,13 +15,13 @@ namespace {
 // Each row and the states that have a function ("0" M0X0, "2" M1X0, "3"
 // M1X1); an empty string: a row run by the interpreter.
 const std::map<uint32_t, std::string> kTable = {
-    {0x81F0, ""},  {0x8230, "2"}, {0x8247, "3"}, {0x825C, ""},  {0x8337, ""},  {0x8504, "2"},
+    {0x81F0, ""},  {0x8230, "2"}, {0x8247, "3"}, {0x825C, ""},  {0x8337, "3"},  {0x8504, "2"},
     {0x8520, "0"}, {0x8543, "2"}, {0x8751, "0"}, {0x876C, "0"}, {0x876F, "0"},
 };
 bool has(uint32_t entry, int v) { return kTable.at(entry).find((char)('0' + v)) != std::string::npos; }
 
 const std::map<uint32_t, RecompAliasFn> kAliases = {
-    {0x8230, bank_00_8230}, {0x8247, bank_00_8247}, {0x8504, bank_00_8504}, {0x8520, bank_00_8520},
+    {0x8230, bank_00_8230}, {0x8247, bank_00_8247}, {0x8337, bank_00_8337}, {0x8504, bank_00_8504}, {0x8520, bank_00_8520},
     {0x8543, bank_00_8543}, {0x8751, bank_00_8751}, {0x876C, bank_00_876C}, {0x876F, bank_00_876F},
 };
 
@@ -48,7 +48,8 @@ TEST_F(Unit8000Structure, RowsMatchTheEntryTable) {
     EXPECT_EQ(dispatch_row(r->address), r);
     ++want;
   }
-  EXPECT_EQ(functions.size(), kAliases.size());
+  EXPECT_EQ(functions.size(), 9u);
+  EXPECT_EQ(kAliases.size(), 9u);
 
   // The unit's own run holds the same rows, in address order.
   ASSERT_EQ(bank_00_8000_row_count, run.size());
@@ -74,6 +75,25 @@ TEST_F(Unit8000Structure, FunctionsInAddressOrder) {
     }
   ASSERT_EQ(unit->function_count, want.size());
   for (uint32_t i = 0; i < unit->function_count; i++) EXPECT_EQ(unit->functions[i].name, want[i]);
+}
+
+// The video update embodies its whole extent but the diversion at $8382:
+// the subroutines between and after its two parts are called, not copied.
+TEST_F(Unit8000Structure, VideoUpdateExtent) {
+  const RecompUnitCheck* unit = nullptr;
+  for (uint32_t i = 0; i < recomp_main_check_count; i++)
+    if (recomp_main_checks[i].functions == bank_00_8000_checks) unit = &recomp_main_checks[i];
+  ASSERT_NE(unit, nullptr);
+  const RecompFnCheck* fn = nullptr;
+  for (uint32_t i = 0; i < unit->function_count; i++)
+    if (std::string(unit->functions[i].name) == "bank_00_8337_M1X1") fn = &unit->functions[i];
+  ASSERT_NE(fn, nullptr);
+  ASSERT_EQ(fn->span_count, 3u);
+  const uint32_t want[3][2] = {{0x8337, 0x8381}, {0x8385, 0x8503}, {0x8577, 0x8750}};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(unit->spans[fn->first_span + i].address24, want[i][0]);
+    EXPECT_EQ(unit->spans[fn->first_span + i].length, want[i][1] - want[i][0] + 1);
+  }
 }
 
 // Every function registers its own name and yields at its entry when the
@@ -107,7 +127,9 @@ TEST_F(Unit8000Structure, AliasesPickTheVariantOrTheInterpreter) {
       set_state(v);
       g_cpu.x = 0xFFFF;  // $8520: no tiles
       g_cpu.y = 0x0100;
-      EXPECT_EQ(call_jsr(alias), 0);
+      // The video update is entered by JSL and leaves by RTL; with no
+      // request bit set it runs only its tests and the finish.
+      EXPECT_EQ(entry == 0x8337 ? call_jsl(alias) : call_jsr(alias), 0);
       auto fb = calls_of("interp_alias_fallback");
       if (has(entry, v)) {
         EXPECT_TRUE(fb.empty());
