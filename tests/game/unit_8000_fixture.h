@@ -71,6 +71,62 @@ inline void vram_port(uint8_t vmain, uint16_t vmadd) {
   reg(0x2117, (uint8_t)(vmadd >> 8));
 }
 
+
+// The video update's sources and parameters (synthetic values): the large
+// blocks in banks $7E and $7F, blocks A and B, the three sprite slots, three
+// slot records at $0300, $0306 and $030C, the OAM buffers and their counts.
+inline void update_data() {
+  palette_table();
+  tile_data();
+  harness::fill(0x10040, 0x07C0, 0x13);  // $7F:0040
+  harness::fill(0x11040, 0x07C0, 0x27);  // $7F:1040
+  harness::fill(0x02040, 0x0FC0, 0x3B);  // $7E:2040, $7E:2D1A/$2D1C inside
+  harness::fill(0x10480, 0x0280, 0x4F);  // $7F:0480
+  harness::fill(0x1075A, 0x0062, 0x53);  // $7F:075A
+  word(0x117DA, 0x1357), word(0x117DC, 0x2468);
+  harness::fill(0x1C700, 0x0700, 0x61);  // $7F:C708, $C908, $CA48
+  word(0x01F4, 0x0040), word(0x01F6, 0x2000), word(0x01F8, 0x1000);  // block B
+  harness::fill(0x12000, 0x0040, 0x71);
+  word(0x01EB, 0x0080), word(0x01ED, 0x3000), g_ram[0x01EF] = 0x7F;  // block A
+  word(0x0048, 0x2000);
+  harness::fill(0x13000, 0x0080, 0x85);
+  word(0x0042, 0x0400);
+  word(0x0062, 0x8000), g_ram[0x0064] = 0x30;
+  word(0x00F2, 0x8300), g_ram[0x00F4] = 0x40;
+  word(0x00F5, 0x8600), g_ram[0x00F7] = 0x50;
+  word(0x0107, 0x0300), word(0x0109, 0x0306), word(0x010B, 0x030C);
+  const uint16_t records[9] = {0x8900, 0x8A00, 0xD900, 0x8B00, 0x8C00, 0xD910, 0x8D00, 0x8E00, 0xD920};
+  for (int i = 0; i < 9; i++) word((uint32_t)(0x0300 + 2 * i), records[i]);
+  g_ram[0x010D] = 0x5A;  // read with the slot number and ignored
+  word(0x010E, 0);
+  g_ram[0x1031] = 0x20;
+  harness::fill(0x0C00, 0x0220, 0x19);
+  word(0x01F0, 0x0200), word(0x01F2, 0x0020);
+  vram_port(0x00, 0x1234);
+}
+// Request bytes: $00D2-$00E2 as one call finds them.
+struct Requests {
+  uint8_t d2 = 0, d4 = 0, d6 = 0, d8 = 0, da = 0, dd = 0, de = 0, e2 = 0;
+};
+inline void requests(const Requests& r) {
+  g_ram[0x00D2] = r.d2, g_ram[0x00D4] = r.d4, g_ram[0x00D6] = r.d6, g_ram[0x00D8] = r.d8;
+  g_ram[0x00DA] = r.da, g_ram[0x00DD] = r.dd, g_ram[0x00DE] = r.de, g_ram[0x00E2] = r.e2;
+}
+// A call of the update by JSL from interpreted code; `calls` calls in a row.
+inline harness::Scenario update(const char* name, Requests r, uint8_t db, std::function<void()> more = {},
+                                int calls = 1) {
+  harness::Scenario k{name, 0x008337, true, kM1X1 | 0x01, [r, more, calls] {
+                        update_data();
+                        requests(r);
+                        if (more) more();
+                        if (calls == 2) harness::set_rom(0x008000, {0x22, 0x37, 0x83, 0x00, 0x22, 0x37, 0x83, 0x00, 0xCB});
+                      }};
+  k.db = db;
+  k.d = 0x1234;
+  k.s = 0x1F80;  // clear of the parameters at $0107-$010F and $01EB-$01F9
+  return k;
+}
+
 // ---- the differential tables
 
 struct Table {

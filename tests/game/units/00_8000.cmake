@@ -11,3 +11,8 @@ game_fake_test(game_unit_8000_routines_test unit_8000_routines_test.cpp)
 # VRAM, CGRAM and OAM on the console.
 game_bridge_test(game_unit_8000_transfers_test unit_8000_transfers_test.cpp)
 game_console_test(game_unit_8000_transfers_console_test unit_8000_transfers_test.cpp DEFINES GAME_HARNESS_CONSOLE=1)
+# The video update's paths: register writes on the bridge machine, VRAM,
+# CGRAM and OAM on the console.
+game_bridge_test(game_unit_8000_update_test unit_8000_update_test.cpp)
+game_console_test(game_unit_8000_update_console_test unit_8000_update_test.cpp DEFINES GAME_HARNESS_CONSOLE=1)
+game_bridge_test(game_unit_8000_update_differential_test unit_8000_update_differential_test.cpp)
