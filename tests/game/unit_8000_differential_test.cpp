@@ -40,6 +40,13 @@ void preset_and_display_off(Table& t) {
     k.tier = io_bank(db) ? 0x8249 : -1;
   }
   stack_sweep(t, "8247", 0x008247, false, kM1X1, [] {}, 0x7E, 0, 0);
+  // The rows without a function run in the interpreter; the calls their
+  // code makes reach the callees' native bodies.
+  for (uint32_t row : {0x0081F0u, 0x00825Cu})
+    for (uint8_t p : {kM0X0, kM1X1}) {
+      Scenario& k = t.add("row " + hex(row) + " p " + hex(p), row, false, p, [] { set_regs(0x0101, 0x0202, 0x0303); });
+      k.tier = (long)(row & 0xFFFF);
+    }
 }
 
 // ---------------------------------------------------------------- $8504, $8543
