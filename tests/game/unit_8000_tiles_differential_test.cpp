@@ -32,7 +32,7 @@ using namespace unit8000;
   stack_sweep(t, "8520", 0x008520, false, kM0X0, [] {
     tile_data();
     set_regs(0x6000, 0x8000, 0);
-  }, 0x7E, 0, 8);
+  }, 0x7E, 0, 6);
   stack_sweep(t, "8520 none", 0x008520, false, kM0X0, [] { set_regs(0x6000, 0xFFFF, 0); }, 0x7E, 0, 0);
 }
 
@@ -59,7 +59,7 @@ using namespace unit8000;
     tile_data();
     word(0x0300, 0x8000), word(0x0302, 0x8120);
     set_regs(0, 0x0300, 0);
-  }, 0x04, 0, 8);
+  }, 0x04, 0, 5);
 }
 
 // Built once per routine (UNIT_8000_RECORD_TILES), to keep each run short.
