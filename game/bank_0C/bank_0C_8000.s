@@ -1,7 +1,8 @@
 ; Guest code of $0C:8000-$87FF as far as it is reconstructed: the five-byte
 ; record load and its flag classification ($8013, $8071), the byte-pair step
-; ($83CB), the two short dispatch-only entries ($849E, $87E9) and the start of
-; the bank $7F word table ($87ED, continued in bank_0C_8800.s).
+; ($83CB), the two short dispatch-only entries ($849E, $87E9), the sixteen-byte
+; CGRAM upload step ($8224) and the start of the bank $7F word table ($87ED,
+; continued in bank_0C_8800.s).
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image.
 .p816
@@ -84,6 +85,30 @@ classify_8071:
   lda #$01
 @done:
   here $807F
+  rts
+
+; ---- $8224: sixteen bytes into CGRAM from Y by channel 0 (D = $4300),
+; then Y and A advanced by 16 for the next call.
+at $8224
+.a8
+cgram_8224:
+  pha
+  sta $2121
+  sty $02
+  ldx #$0010
+  stx $05
+  lda #$01
+  sta $420B
+  rep #$30
+.a16
+  tya
+  adc #$0010
+  tay
+  sep #$20
+.a8
+  pla
+  adc #$10
+  here $8240
   rts
 
 ; ---- $83CB: a byte pair at DB:A stepped by the byte at $0200 in the

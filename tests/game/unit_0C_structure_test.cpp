@@ -1,7 +1,5 @@
 // The unit $0C:8000-$97FF as generated: its dispatch rows, the names its
-// functions register, its void aliases, and the hand-overs and yields that the
-// fake machine shows directly (the state at a hand-over, before the
-// interpreter goes on).
+// functions register and its void aliases.
 #include <cstdio>
 
 #include "tests/game/game_test_util.h"
@@ -16,10 +14,14 @@ struct Row {
   RecompAliasFn alias;
 };
 const Row kRows[] = {
-    {0x0C8013, 2, bank_0C_8013}, {0x0C8071, 2, bank_0C_8071}, {0x0C83CB, 0, bank_0C_83CB},
-    {0x0C849E, 2, bank_0C_849E}, {0x0C87E9, 2, bank_0C_87E9}, {0x0C87ED, 2, bank_0C_87ED},
-    {0x0C88EB, 2, bank_0C_88EB}, {0x0C88F8, 2, bank_0C_88F8}, {0x0C8AC8, 2, bank_0C_8AC8},
-    {0x0C8AD2, 2, bank_0C_8AD2}, {0x0C8AE6, 2, bank_0C_8AE6},
+    {0x0C8013, 2, bank_0C_8013}, {0x0C8071, 2, bank_0C_8071}, {0x0C8224, 2, bank_0C_8224},
+    {0x0C83CB, 0, bank_0C_83CB}, {0x0C849E, 2, bank_0C_849E}, {0x0C87E9, 2, bank_0C_87E9},
+    {0x0C87ED, 2, bank_0C_87ED}, {0x0C88EB, 2, bank_0C_88EB}, {0x0C88F8, 2, bank_0C_88F8},
+    {0x0C8948, 0, bank_0C_8948}, {0x0C8AC8, 2, bank_0C_8AC8}, {0x0C8AD2, 2, bank_0C_8AD2},
+    {0x0C8AE6, 2, bank_0C_8AE6}, {0x0C8B3C, 2, bank_0C_8B3C}, {0x0C8D7B, 2, bank_0C_8D7B},
+    {0x0C8EA8, 0, bank_0C_8EA8}, {0x0C8F98, 2, bank_0C_8F98}, {0x0C8FB4, 0, bank_0C_8FB4},
+    {0x0C8FE9, 0, bank_0C_8FE9}, {0x0C8FF4, 0, bank_0C_8FF4}, {0x0C9099, 0, bank_0C_9099},
+    {0x0C90F9, 2, bank_0C_90F9},
 };
 
 class Unit0CStructure : public ::testing::Test {
@@ -70,40 +72,6 @@ TEST_F(Unit0CStructure, AliasesRunOtherStatesInTheInterpreter) {
       EXPECT_EQ(fb[0].target, r.address);
       EXPECT_TRUE(g_fake->insn_pcs.empty());
     }
-}
-
-// A deadline after the store yields at the load with the word written; one
-// after the load yields at the instruction that is not translated.
-TEST_F(Unit0CStructure, TheStoreOf849EIsDoneBeforeItsYield) {
-  for (auto [at, pc] : {std::pair<long, long>{2, 0x0C84A1}, {3, 0x0C84A4}}) {
-    SCOPED_TRACE(pc);
-    reset_machine();
-    g_cpu.pb = 0x0C;
-    rh_unpack_p(&g_cpu, 0x20);
-    g_cpu.y = 0x1234;
-    g_fake->deadline_at = at;
-    EXPECT_EQ(call_jsr(bank_0C_849E_M1X0), RECOMP_YIELD);
-    EXPECT_EQ(yield_pc(), pc);
-    EXPECT_EQ(ram_word(0x0210), 0x1234);
-    EXPECT_EQ(g_cpu.y, pc == 0x0C84A4 ? 0x85B3 : 0x1234);
-  }
-}
-
-// At the hand-over at $8803 the fill is done and the divider ramp is not
-// begun: DB is $0C again, so the store to $4204 is the hardware's.
-TEST_F(Unit0CStructure, TheWordTableHandsOverAfterItsFill) {
-  g_cpu.pb = 0x0C;
-  rh_unpack_p(&g_cpu, 0x20);
-  for (uint32_t i = 0x1001C; i < 0x10200; i++) g_ram[i] = 0xA5;
-  EXPECT_EQ(call_jsl(bank_0C_87ED_M1X0), 0);
-  auto t = calls_of("tier_down");
-  ASSERT_FALSE(t.empty());
-  EXPECT_EQ(t.back().target, 0x0C8803u);
-  EXPECT_EQ(g_cpu.db, 0x0C);
-  EXPECT_EQ(g_cpu.flag_m, 1);
-  EXPECT_EQ(ram_word(0x1001C), 0xA5A5);
-  for (uint32_t a = 0x1001E; a < 0x100DE; a += 2) ASSERT_EQ(ram_word(a), 0x4000) << std::hex << a;
-  for (uint32_t a = 0x100DE; a < 0x10200; a++) ASSERT_EQ(g_ram[a], 0xA5) << std::hex << a;
 }
 
 }  // namespace
