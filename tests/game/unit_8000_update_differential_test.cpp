@@ -34,7 +34,7 @@ void paths(Table& t, const std::vector<Path>& list) {
     }
 }
 
-void finish_and_short_paths(Table& t) {
+[[maybe_unused]] void finish_and_short_paths(Table& t) {
   paths(t, {
                {"no requests", {}, {}, -1},
                {"finish only", {.d2 = 0x40}, {}, -1},
@@ -47,7 +47,7 @@ void finish_and_short_paths(Table& t) {
            });
 }
 
-void large_refresh(Table& t) {
+[[maybe_unused]] void large_refresh(Table& t) {
   paths(t, {
                {"refresh", {.d8 = 0x80}, {}, 0x85CC},
                {"refresh, bit 4", {.d8 = 0x80, .da = 0x10}, {}, 0x8580},
@@ -56,7 +56,7 @@ void large_refresh(Table& t) {
            });
 }
 
-void slot_records(Table& t) {
+[[maybe_unused]] void slot_records(Table& t) {
   paths(t, {
                {"all slots", {.d2 = 0x30}, {}, 0x86A0},
                {"one slot 0", {.d2 = 0x10, .de = 0x40}, {}, 0x86A0},
@@ -80,7 +80,7 @@ void slot_records(Table& t) {
   }
 }
 
-void sprite_pair(Table& t) {
+[[maybe_unused]] void sprite_pair(Table& t) {
   paths(t, {
                {"pair, cell 25", {.d4 = 0x80}, [] { g_ram[0x1031] = 0x25; }, 0x847C},
                {"pair, cell 28", {.d4 = 0x80}, [] { g_ram[0x1031] = 0x28; }, 0x847C},
@@ -92,9 +92,13 @@ void sprite_pair(Table& t) {
            });
 }
 
+// Built twice (UNIT_8000_SLOT_RECORDS), to keep each run short.
+#ifndef UNIT_8000_SLOT_RECORDS
 TEST(Unit8000UpdateDifferential, FinishAndShortPaths) { check(finish_and_short_paths, 40); }
 TEST(Unit8000UpdateDifferential, LargeRefresh) { check(large_refresh, 30); }
-TEST(Unit8000UpdateDifferential, SlotRecords) { check(slot_records, 30); }
 TEST(Unit8000UpdateDifferential, SpritePair) { check(sprite_pair, 30); }
+#else
+TEST(Unit8000UpdateDifferential, SlotRecords) { check(slot_records, 30); }
+#endif
 
 }  // namespace

@@ -25,6 +25,7 @@ namespace {
 using namespace harness;
 using namespace unit8000;
 
+#ifndef UNIT_8000_CONSOLE_RUNS
 uint16_t ram16(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
 
 #ifdef GAME_HARNESS_CONSOLE
@@ -333,9 +334,11 @@ TEST(Unit8000Update, SlotRecords) {
   }
 }
 
-#ifdef GAME_HARNESS_CONSOLE
+#endif  // UNIT_8000_CONSOLE_RUNS
+
+#if defined(GAME_HARNESS_CONSOLE) && defined(UNIT_8000_CONSOLE_RUNS)
 // One path of each kind compared with interpreted runs on the console,
-// VRAM, CGRAM and OAM included.
+// VRAM, CGRAM and OAM included (a build of its own, to keep each run short).
 TEST(Unit8000Update, NativeAndInterpretedRunsAgreeOnTheConsole) {
   std::vector<Scenario> s;
   for (uint8_t db : {0x00, 0x7E}) {
