@@ -341,7 +341,8 @@ TEST(Unit8000Update, SlotRecords) {
 // VRAM, CGRAM and OAM included (a build of its own, to keep each run short).
 TEST(Unit8000Update, NativeAndInterpretedRunsAgreeOnTheConsole) {
   std::vector<Scenario> s;
-  for (uint8_t db : {0x00, 0x7E}) {
+  // One data bank per build: UNIT_8000_CONSOLE_RUNS is the bank.
+  for (uint8_t db : {(uint8_t)UNIT_8000_CONSOLE_RUNS}) {
     s.push_back(update("block B", {.d2 = 0xA0, .dd = 0x40}, db));
     s.push_back(update("third slot", {.d4 = 0x02}, db));
     s.push_back(update("sprite pair", {.d4 = 0x80}, db));
