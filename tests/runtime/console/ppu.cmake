@@ -27,3 +27,5 @@ quillon_test(ppu_mosaic_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_mosaic_test.c
   LIBS quillon_ppu)
 quillon_test(ppu_hires_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_hires_test.cpp
   LIBS quillon_ppu)
+quillon_test(ppu_row_cache_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_row_cache_test.cpp
+  LIBS quillon_ppu)
