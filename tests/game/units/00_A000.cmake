@@ -1,0 +1,8 @@
+# $00:A000-$B7FF: the script commands, jumps, conditions and drawing.
+game_fake_test(game_unit_A000_structure_test unit_A000_structure_test.cpp)
+game_fake_test(game_unit_A000_routines_test unit_A000_routines_test.cpp)
+game_bridge_test(game_unit_A000_differential_test unit_A000_differential_test.cpp)
+game_fake_test(game_unit_A000_jumps_test unit_A000_jumps_test.cpp)
+game_bridge_test(game_unit_A000_jumps_differential_test unit_A000_jumps_differential_test.cpp)
+game_fake_test(game_unit_A000_drawing_test unit_A000_drawing_test.cpp)
+game_bridge_test(game_unit_A000_drawing_differential_test unit_A000_drawing_differential_test.cpp)
