@@ -80,6 +80,8 @@ typedef struct PpuRegLogEntry {
 
 typedef struct Ppu Ppu;
 typedef struct PpuRowCache PpuRowCache;
+struct LineHistory; /* runtime/console/line_capture.h */
+struct LineCapture;
 
 /* One segment of a column remap: destination columns [dst_x0, dst_x1) show
  * centre columns [src_x0, src_x1) scaled. */
@@ -211,8 +213,8 @@ struct Ppu {
   uint8_t obj_plane_first, obj_plane_count;
   uint32_t pitch;
   uint32_t* picture;
-  void* line_history;
-  void* line_capture;
+  struct LineHistory* line_history; /* fed every drawn line directly */
+  struct LineCapture* line_capture; /* the HD renderer's capture */
   uint32_t* hires;
   uint32_t hires_pitch;
   uint8_t hires_flags[240];
