@@ -2,6 +2,8 @@
 game_fake_test(game_unit_9000_structure_test unit_9000_structure_test.cpp)
 game_fake_test(game_unit_9000_routines_test unit_9000_routines_test.cpp)
 game_bridge_test(game_unit_9000_differential_test unit_9000_differential_test.cpp)
+# The sound-queue flush with the bank $0D sound routine.
+game_bridge_test(game_unit_9000_sound_test unit_9000_sound_test.cpp)
 # What the routines give back, in every M/X state (native or interpreted).
 game_bridge_test(game_unit_9000_results_test unit_9000_results_test.cpp)
 # The multiplier, divider and random byte on the console.
