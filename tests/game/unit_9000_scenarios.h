@@ -25,9 +25,9 @@ struct Table {
   std::vector<Scenario> s;
   std::deque<std::string> names;  // the scenarios keep pointers to these
 
-  Scenario& add(std::string name, uint32_t target, bool jsl, uint8_t p, std::function<void()> setup) {
+  Scenario& add(std::string name, uint32_t target, Call call, uint8_t p, std::function<void()> setup) {
     names.push_back(std::move(name));
-    s.push_back({names.back().c_str(), target, jsl, p, std::move(setup)});
+    s.push_back({names.back().c_str(), target, call, p, std::move(setup)});
     return s.back();
   }
 };
@@ -74,6 +74,30 @@ inline void stack_sweep(Table& t, const std::string& what, uint32_t target, bool
     k.sram = Sram::HiRom;
   }
 }
+// The look-up routine at $02:8AE0, written into the harness machine until
+// its unit is rebuilt, keeping its contract: P, DB and D saved, DB = $02 and
+// D = $0400, the chosen bytes at $0438, $04DB-$04DC and $04E3-$04E9 and, when
+// asked, a replacement of the value at $043A; everything given back by RTL.
+struct Lookup {
+  uint8_t b438 = 0x38, db = 0xD1, dc = 0xD2;
+  uint8_t e3_e9[7] = {0xE3, 0x0F, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9};  // $04E4: the flag byte
+  int value = -1;  // the new $043A (-1: kept)
+};
+inline void lookup_routine(const Lookup& l) {
+  std::vector<uint8_t> code = {0x08, 0x8B, 0x0B, 0xE2, 0x30,  // PHP PHB PHD SEP #$30
+                               0xA9, 0x02, 0x48, 0xAB,        // LDA #$02 PHA PLB
+                               0xF4, 0x00, 0x04, 0x2B};       // PEA $0400 PLD
+  auto store = [&](uint8_t v, uint8_t dp) { code.insert(code.end(), {0xA9, v, 0x85, dp}); };  // LDA #v STA dp
+  store(l.b438, 0x38);
+  store(l.db, 0xDB);
+  store(l.dc, 0xDC);
+  for (int i = 0; i < 7; i++) store(l.e3_e9[i], (uint8_t)(0xE3 + i));
+  if (l.value >= 0) store((uint8_t)l.value, 0x3A);
+  code.insert(code.end(), {0x2B, 0xAB, 0x28, 0x6B});  // PLD PLB PLP RTL
+  uint32_t a = 0x028AE0;
+  for (uint8_t b : code) set_rom(a++, {b});
+}
+
 // One table per group of routines.
 inline void check(void (*group)(Table&), size_t min_native) {
   Table t;
