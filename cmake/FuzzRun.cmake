@@ -1,6 +1,6 @@
 # Builds one fuzz target in a clang tree of its own, writes its seeds and
-# runs it for a while. Arguments: -DSRC= -DBIN= -DTARGET= -DSUBDIR= -DSECONDS=
-foreach(v SRC BIN TARGET SUBDIR SECONDS)
+# runs it for a while. Arguments: -DSRC= -DBIN= -DTARGET= -DSUBDIR= -DSECONDS= -DMAX_LEN=
+foreach(v SRC BIN TARGET SUBDIR SECONDS MAX_LEN)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "FuzzRun: ${v} is not set")
   endif()
@@ -33,7 +33,7 @@ endif()
 # fuzzer's own limit.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env
     "ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=64"
-    ${fuzz} -max_total_time=${SECONDS} -max_len=65536 -timeout=20 -rss_limit_mb=4096
+    ${fuzz} -max_total_time=${SECONDS} -max_len=${MAX_LEN} -timeout=20 -rss_limit_mb=4096
     -print_final_stats=1 "${corpus}"
   WORKING_DIRECTORY "${BIN}" RESULT_VARIABLE rc)
 if(rc)

@@ -27,16 +27,19 @@ function(quillon_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# quillon_fuzz(<name> SOURCES <files...> LIBS <libs...> [SECONDS <n>])
+# quillon_fuzz(<name> SOURCES <files...> LIBS <libs...> [SECONDS <n>] [MAX_LEN <bytes>])
 # A libFuzzer target for a parser of outside input. In a clang tree
 # configured with QUILLON_FUZZERS=ON it is the fuzz executable; an ordinary
 # tree runs it as a bounded slow test that builds such a tree of its own
 # (build/<type>/fuzz/<name>), writes the harness's seeds and fuzzes for a
 # while.
 function(quillon_fuzz name)
-  cmake_parse_arguments(F "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT F_SECONDS)
     set(F_SECONDS 60)
+  endif()
+  if(NOT F_MAX_LEN)
+    set(F_MAX_LEN 65536)
   endif()
   if(QUILLON_FUZZERS)
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -53,6 +56,7 @@ function(quillon_fuzz name)
   file(RELATIVE_PATH subdir ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
   add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}
     -DBIN=${CMAKE_BINARY_DIR}/fuzz/${name} -DTARGET=${name} -DSUBDIR=${subdir} -DSECONDS=${F_SECONDS}
+    -DMAX_LEN=${F_MAX_LEN}
     -P ${CMAKE_SOURCE_DIR}/cmake/FuzzRun.cmake)
   set_tests_properties(${name} PROPERTIES LABELS slow TIMEOUT 1800)
 endfunction()
