@@ -141,7 +141,7 @@ fill_9111:
   cmp #$3D
   bcc @step
   ldx #$40
-  clc
+  clc                 ; UNCONFIRMED: the row step by X (TAY and CPY are as long)
 @step:
   txa
   adc $01,s
@@ -243,7 +243,7 @@ totals_91D4:
 .i8
   pea $007E
   plb
-  clc
+  clc                 ; UNCONFIRMED: where the carry is cleared before the sums
   pea $1000
   pld
   ldx #$00
