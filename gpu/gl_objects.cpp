@@ -1,7 +1,19 @@
 #include "gpu/gl_objects.h"
 
+#include <unordered_set>
+
 namespace {
 int64_t g_live[GPU_GL_KIND_COUNT];
+// The live names of each kind: a name deleted twice is caught while it has
+// not been handed out again.
+std::unordered_set<GLuint> g_names[GPU_GL_KIND_COUNT];
+int64_t g_stray = 0;
+
+void made(enum GpuGlKind kind, GLuint name) {
+  if (!name) return;
+  g_live[kind]++;
+  g_names[kind].insert(name);
+}
 }
 
 extern "C" GLuint gpu_gl_new(enum GpuGlKind kind) {
@@ -17,18 +29,19 @@ extern "C" GLuint gpu_gl_new(enum GpuGlKind kind) {
     case GPU_GL_SHADER:
     case GPU_GL_KIND_COUNT: return 0;
   }
-  if (name) g_live[kind]++;
+  made(kind, name);
   return name;
 }
 
 extern "C" GLuint gpu_gl_new_shader(GLenum type) {
   const GLuint name = glCreateShader(type);
-  if (name) g_live[GPU_GL_SHADER]++;
+  made(GPU_GL_SHADER, name);
   return name;
 }
 
 extern "C" void gpu_gl_delete(enum GpuGlKind kind, GLuint* name) {
   if (!name || !*name || kind >= GPU_GL_KIND_COUNT) return;
+  if (g_names[kind].erase(*name) == 0) g_stray++;
   switch (kind) {
     case GPU_GL_TEXTURE: glDeleteTextures(1, name); break;
     case GPU_GL_BUFFER: glDeleteBuffers(1, name); break;
@@ -50,3 +63,5 @@ extern "C" int64_t gpu_gl_live(enum GpuGlKind kind) {
   for (int64_t n : g_live) sum += n;
   return sum;
 }
+
+extern "C" int64_t gpu_gl_stray_deletes(void) { return g_stray; }

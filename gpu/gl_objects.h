@@ -32,6 +32,10 @@ void gpu_gl_delete(enum GpuGlKind kind, GLuint* name);
  * of all. */
 int64_t gpu_gl_live(enum GpuGlKind kind);
 
+/* Deletes of a name that was not live (deleted twice, or never made here),
+ * since the start. */
+int64_t gpu_gl_stray_deletes(void);
+
 #ifdef __cplusplus
 }
 #endif

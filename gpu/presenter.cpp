@@ -33,7 +33,8 @@ const GlSwapIntervalOps kSdlSwap = {sdl_set_swap, sdl_get_swap};
 GlSwapIntervalOps g_swap_ops = kSdlSwap;
 double (*g_now)(void) = performance_seconds;
 void (*g_swap)(SDL_Window*) = sdl_swap;
-const GlPresetOps kPresetOps = {shader_preset_load, shader_preset_run, shader_preset_free};
+const GlPresetOps kPresetOps = {shader_preset_load, shader_preset_run, shader_preset_free,
+                                 shader_preset_history_depth};
 GlPresetOps g_preset_ops = kPresetOps;
 
 const char* or_unavailable(const char* s) { return s ? s : "<unavailable>"; }
@@ -47,11 +48,21 @@ void apply_swap_interval() {
   }
 }
 
+// The presenter's history texture goes with the preset; the chain deletes
+// exactly the textures it holds.
+void free_preset() {
+  gpu_gl_delete(GPU_GL_TEXTURE, &g_gl.history_copy.texture);
+  g_gl.history_copy = {};
+  gpu_gl_delete(GPU_GL_FRAMEBUFFER, &g_gl.copy_framebuffers[0]);
+  gpu_gl_delete(GPU_GL_FRAMEBUFFER, &g_gl.copy_framebuffers[1]);
+  if (g_gl.preset) g_preset_ops.free(g_gl.preset);
+  g_gl.preset = nullptr;
+}
+
 void reload_shader_preset() {
   const char* path = g_settings.shader;
   if (g_gl.preset_path_valid && strcmp(g_gl.preset_path, path) == 0) return;
-  if (g_gl.preset) g_preset_ops.free(g_gl.preset);
-  g_gl.preset = nullptr;
+  free_preset();
   snprintf(g_gl.preset_path, sizeof g_gl.preset_path, "%s", path);
   g_gl.preset_path_valid = true;
   // A failed load leaves no preset; the same path is not tried again.
@@ -96,6 +107,64 @@ void upload_frame() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     g_gl.stats.texture_specifications++;
   }
+}
+
+// The picture into the history texture: the host's buffer is uploaded
+// again, a GPU picture is blitted.
+void copy_for_history(const ShaderFrameTexture& picture, bool from_frame_buffer) {
+  ShaderFrameTexture& copy = g_gl.history_copy;
+  if (!copy.texture) copy = {gpu_gl_new(GPU_GL_TEXTURE), 0, 0};
+  glBindTexture(GL_TEXTURE_2D, copy.texture);
+  const bool same_size = copy.width == picture.width && copy.height == picture.height;
+  if (from_frame_buffer) {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (same_size)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      g_gl.frame);
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_BGRA,
+                   GL_UNSIGNED_INT_8_8_8_8_REV, g_gl.frame);
+  } else {
+    if (!same_size)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
+    for (GLuint& fb : g_gl.copy_framebuffers)
+      if (!fb) fb = gpu_gl_new(GPU_GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g_gl.copy_framebuffers[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g_gl.copy_framebuffers[1]);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy.texture, 0);
+    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, picture.width, picture.height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  if (!same_size) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  copy.width = picture.width;
+  copy.height = picture.height;
+}
+
+// The picture through the loaded chain; false when it drew nothing.
+bool run_preset(const ShaderFrameTexture& picture, bool from_frame_buffer, const int32_t vp[4]) {
+  const int32_t depth = g_preset_ops.history_depth ? g_preset_ops.history_depth(g_gl.preset) : 0;
+  if (depth <= 0) {
+    ShaderFrameTexture handed = picture;
+    return g_preset_ops.run(g_gl.preset, &handed, vp);
+  }
+  copy_for_history(picture, from_frame_buffer);
+  ShaderFrameTexture handed = g_gl.history_copy;
+  const bool drew = g_preset_ops.run(g_gl.preset, &handed, vp);
+  // The chain now holds the copy and gave back the texture that left its
+  // ring: that one receives the next picture.
+  g_gl.history_copy = handed;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, picture.texture);
+  return drew;
 }
 
 // The HD overlay of the buffer's size, premultiplied, over the picture.
@@ -175,7 +244,8 @@ extern "C" void gl_output_destroy(void) {
     gpu_layers_destroy();
     snes_hd_destroy(g_gl.hd);
   }
-  if (g_gl.preset) g_preset_ops.free(g_gl.preset);
+  if (g_gl.context) free_preset();
+  else if (g_gl.preset) g_preset_ops.free(g_gl.preset);
   free(g_gl.frame);
   free(g_gl.capture_buffer);
   if (g_gl.context) SDL_GL_DestroyContext(g_gl.context);
@@ -282,8 +352,8 @@ extern "C" void gl_output_present(void) {
   glViewport(0, 0, W > 0 ? W : 1, H > 0 ? H : 1);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  ShaderFrameTexture copy = picture;
-  if (!(g_gl.preset && g_preset_ops.run(g_gl.preset, copy, vp))) gl_output_draw_picture(picture, gpu_picture, vp);
+  if (!(g_gl.preset && picture.texture && run_preset(picture, !gpu_picture && g_gl.frame_valid, vp)))
+    gl_output_draw_picture(picture, gpu_picture, vp);
   if (overlay_pending && g_gl.overlay) draw_overlay(vp);
 
   gl_presenter_capture_step(W, H);

@@ -78,11 +78,13 @@ void gl_presenter_clock_set(double (*now)(void));
 void gl_presenter_local_time_set(bool (*local_time)(struct tm* out));
 /* The swap at the end of a present (a test reads the back buffer there). */
 void gl_presenter_swap_set(void (*swap)(struct SDL_Window* window));
-/* The shader preset chain's entry points. */
+/* The shader preset chain's entry points (history_depth may be null: no
+ * history). */
 typedef struct GlPresetOps {
   ShaderPreset* (*load)(const char* path);
-  bool (*run)(ShaderPreset* preset, ShaderFrameTexture picture, const int32_t viewport[4]);
+  bool (*run)(ShaderPreset* preset, ShaderFrameTexture* picture, const int32_t viewport[4]);
   void (*free)(ShaderPreset* preset);
+  int32_t (*history_depth)(const ShaderPreset* preset);
 } GlPresetOps;
 void gl_presenter_preset_ops_set(const GlPresetOps* ops);
 /* The fragment source of the quad program at the next init (null: the

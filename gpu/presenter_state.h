@@ -45,6 +45,12 @@ struct GlPresenterState {
   bool hd_attempted = false;
 
   ShaderPreset* preset = nullptr;
+  /* With a history, the chain keeps the pictures it is handed: each present
+   * copies the picture into this texture (its own at first, then the one
+   * the chain handed back) so that the frame texture, the compositor's
+   * result and the HD target never enter the chain's ring. */
+  ShaderFrameTexture history_copy = {};
+  GLuint copy_framebuffers[2] = {};
   char preset_path[1024] = {};
   bool preset_path_valid = false;
 

@@ -211,6 +211,7 @@ int shutdown_sequence(const GameDescriptor* d) {
   free(g_host.audio_block);
   g_host.audio_block = nullptr;
   if (g_output_ops.destroy) g_output_ops.destroy();
+  if (g_runtime.hd_capture_free) g_runtime.hd_capture_free();
   if (g_host.window) {
     SDL_ShowCursor();
     SDL_DestroyWindow(g_host.window);

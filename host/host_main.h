@@ -58,6 +58,8 @@ typedef struct HostRuntime {
    * shutdown. */
   void (*time_travel_start)(const GameDescriptor* descriptor);
   void (*time_travel_stop)(void);
+  /* Frees the HD line capture (shutdown, after the output method). */
+  void (*hd_capture_free)(void);
 } HostRuntime;
 
 void host_runtime_set(const HostRuntime* runtime);

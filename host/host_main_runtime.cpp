@@ -10,6 +10,7 @@
 #include "host/crash_source_exec.h"
 #include "host/game_descriptor.h"
 #include "host/guest_worker.h"
+#include "host/host_config.h"
 #include "host/host_input.h"
 #include "host/host_log.h"
 #include "host/host_main.h"
@@ -18,6 +19,7 @@
 #include "host/main_loop.h"
 #include "host/modal.h"
 #include "host/present.h"
+#include "host/present_state.h"
 #include "host/player_view.h"
 #include "host/rewind_request.h"
 #include "host/present_state.h"
@@ -33,6 +35,7 @@
 #include "runtime/console/apu_sync.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/input.h"
+#include "runtime/console/line_capture.h"
 #include "runtime/console/mmio.h"
 #include "runtime/console/ppu.h"
 #include "runtime/console/run_frame.h"
@@ -63,6 +66,30 @@ static_assert(sizeof g_picture_buf == 1024 * 240, "the picture keeps 240 rows of
 uint32_t g_hires_buf[256 * 240];
 uint32_t g_render_flags = 0;
 
+// The HD renderer's line capture: one, kept attached to the PPU with the
+// picture height while Mode7Enabled is on, the picture goes through OpenGL
+// and the title gives no line history of its own; detached otherwise.
+LineCapture* g_line_capture = nullptr;
+
+int32_t capture_lines() {
+  if (g_picture.height >= 1 && g_picture.height <= 240) return g_picture.height;
+  const GameDescriptor* d = host_descriptor();
+  return d && d->picture_height >= 1 && d->picture_height <= 240 ? d->picture_height : 224;
+}
+
+void line_capture_update(Ppu* ppu) {
+  const GameDescriptor* d = host_descriptor();
+  const bool wanted =
+      g_settings.mode7_enabled && g_host.output_method == HOST_OUTPUT_OPENGL && !(d && d->hd_line_history);
+  if (!wanted) {
+    if (g_line_capture) line_capture_attach(g_line_capture, nullptr, 0);
+    return;
+  }
+  if (!g_line_capture && !(g_line_capture = line_capture_create())) return;
+  line_capture_set_scale(g_line_capture, (uint32_t)g_settings.mode7_supersample);
+  line_capture_attach(g_line_capture, ppu, (uint32_t)capture_lines());
+}
+
 // The PPU's outputs, handed over before every field is drawn: its picture,
 // then the hi-res picture (which also clears the field's hi-res flags). A
 // title that composes the picture itself without a hi-res hook gets none.
@@ -71,6 +98,7 @@ void picture_outputs_set(Ppu* ppu) {
   const GameDescriptor* d = host_descriptor();
   const bool second = !(d && d->compose_picture && !d->compose_hires);
   ppu_set_hires_output(ppu, second ? g_hires_buf : nullptr, 256 * 4);
+  line_capture_update(ppu);
 }
 
 // Players 3-8: the main thread sets their words while a guest worker may be
@@ -196,10 +224,20 @@ bool source_hires_field(HiresField* out) {
 
 int source_interlace_field() { return ppu_interlace_field(source_ppu()); }
 
-// An epoch change (the loop clears the audio stream itself) starts a fresh
-// rewind ring; no HD line capture exists yet.
+// An epoch change (the loop clears the audio stream itself) drops the HD
+// line capture's histories and starts a fresh rewind ring.
+void machine_epoch_changed() {
+  line_capture_clear(g_line_capture);
+  time_travel_host_epoch_changed();
+}
+
+void line_capture_release() {
+  line_capture_free(g_line_capture);
+  g_line_capture = nullptr;
+}
+
 const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32,
-                                  time_travel_host_epoch_changed};
+                                  machine_epoch_changed};
 const PresentSource kSource = {source_picture,       source_copy_picture, source_hires_field,
                                source_frame_counter, source_ppu,          source_interlace_field};
 
@@ -302,6 +340,7 @@ void use_pad_selftest() {
 }  // namespace
 
 extern "C" const HostLoopOps* host_runtime_loop_ops(void) { return &g_loop_ops; }
+extern "C" LineCapture* host_runtime_line_capture(void) { return g_line_capture; }
 extern "C" const PadSeatSink* host_runtime_seat_sink(void) { return &kSeats; }
 extern "C" const GuestWorkerOps* host_runtime_worker_ops(void) { return &kWorker; }
 
@@ -328,6 +367,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.coverage_bundle_end = coverage_bundle_end;
   rt.time_travel_start = time_travel_host_start;
   rt.time_travel_stop = time_travel_host_stop;
+  rt.hd_capture_free = line_capture_release;
   host_runtime_set(&rt);
 
   HostCrashSource crash;

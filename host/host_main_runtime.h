@@ -25,6 +25,9 @@ const HostLoopOps* host_runtime_loop_ops(void);
 const PadSeatSink* host_runtime_seat_sink(void);
 const GuestWorkerOps* host_runtime_worker_ops(void);
 
+/* The HD line capture while it exists (attached or not), else null. */
+struct LineCapture* host_runtime_line_capture(void);
+
 #ifdef __cplusplus
 }
 #endif

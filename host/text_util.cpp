@@ -1,5 +1,9 @@
 #include "host/text_util.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +18,21 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 extern "C" {
 
 char* read_whole_file(const char* path, size_t* size_out) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return nullptr;
+  // Only a regular file: a folder opens on Linux and then fails to read, and
+  // a FIFO or device would block or never end. O_NONBLOCK keeps the open of
+  // a FIFO from waiting for a writer; it changes nothing for a regular file.
+  const int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
   long len = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
   if (len < 0 || std::fseek(f, 0, SEEK_SET) != 0) {

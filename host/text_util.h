@@ -10,7 +10,8 @@
 extern "C" {
 #endif
 
-/* Heap buffer with a terminating NUL, or null when the file cannot be opened. */
+/* Heap buffer with a terminating NUL, or null when the path cannot be opened
+ * or is not a regular file (a folder, a FIFO, a device). */
 char* read_whole_file(const char* path, size_t* size_out);
 /* The next line (cut at '#', trimmed); *cursor moves past it or becomes null. */
 char* next_config_line(char** cursor);

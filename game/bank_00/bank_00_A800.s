@@ -1,8 +1,10 @@
 ; Guest code of $00:A800-$AFFF, as far as it is reconstructed: the end of
 ; the parameter store routine $A7F9's translated part, the far call $A83F,
 ; the drawing pointer routines $A8BD-$A8D1, the filled rectangle, the framed
-; boxes and their pieces ($AB07-$AD88), the computed address $ABFC, the operand
-; value fetches $AF2A and $AF47 and the working-value commands $AF6B-$AFFE.
+; boxes and their pieces ($AB07-$AD88), the computed address $ABFC, the memory
+; stores $A958-$A97D, the operand fetches $A9B3 and $AA22, the script flag
+; commands $AEA2-$AEDA, the operand value fetches $AF2A and $AF47 and the
+; working-value commands $AF6B-$AFFE.
 ; The working value lies at DP $9E-$A1, the operand value at DP $98-$9B, the
 ; staging bytes at DP $A4-$A7. Code marked STAND-IN runs only in the
 ; interpreter and is never compared with the game image.
@@ -91,6 +93,71 @@ at $A8BD
   adc $1A
   adc $3F
   sta $1A
+  rts
+
+; ---- $A958, $A96C, $A97D: store a byte, a word or three bytes of the stream
+; at the address operand in the data bank.
+at $A958
+  lda [$17]
+  inc $17
+  inc $17
+  tax
+  lda [$17]
+  inc $17
+  and #$00FF
+  sep #$20
+.a8
+  sta a:$0000, x
+  rts
+.a16
+  .assert * = $A96C, error, "word store"
+  lda [$17]
+  inc $17
+  inc $17
+  tax
+  lda [$17]
+  inc $17
+  inc $17
+  sta a:$0000, x
+  rts
+  .assert * = $A97D, error, "three-byte store"
+  jsr $A96C
+  lda [$17]
+  inc $17
+  and #$00FF
+  sep #$20
+.a8
+  sta a:$0002, x
+  rts
+.a16
+
+; ---- $A9B3: X = the address operand, A = the word at the long address in
+; the working value's low three bytes (DP $9E-$A0).
+at $A9B3
+  lda [$17]
+  inc $17
+  inc $17
+  tax
+  lda [$9E]
+  rts
+
+; ---- $AA22: X = the address operand, A = the byte operand after it.
+at $AA22
+  lda [$17]
+  inc $17
+  inc $17
+  tax
+  lda [$17]
+  inc $17
+  and #$00FF
+  rts
+
+; STAND-IN code at the interpreter-only row $AACF.
+at $AACF
+  rts
+
+; ---- $AAF6: nothing.
+at $AAF6
   rts
 
 ; ---- $AB07: filled rectangle: DP $2B rows of DP $2A entries of tile $00FE
@@ -335,6 +402,42 @@ rowfill_next:
   pla
   dec $62
   bne rowfill_row
+  rts
+
+; ---- $AEA2, $AEC7: set and clear game flag n (the byte operand) of the array
+; at $0EA8; $AEB5, $AEDA the same on the array at $00D0, reached as the
+; direct page of the bit routines (which leave D on the flag's byte).
+at $AEA2
+  lda [$17]
+  inc $17
+  and #$00FF
+  jsl $009760
+  rts
+at $AEB5
+  lda [$17]
+  inc $17
+  and #$00FF
+  phd
+  pea $00D0
+  pld
+  jsl $00974E
+  pld
+  rts
+  .assert * = $AEC7, error, "flag clear"
+  lda [$17]
+  inc $17
+  and #$00FF
+  jsl $00976B
+  rts
+at $AEDA
+  lda [$17]
+  inc $17
+  and #$00FF
+  phd
+  pea $00D0
+  pld
+  jsl $009754
+  pld
   rts
 
 ; ---- $AF2A: operand value from an immediate operand of A + 1 bytes: the four

@@ -67,6 +67,16 @@ void launcher_sha256(const void* data, size_t length, uint8_t out[32]);
 uint32_t fnv1a32_update(uint32_t hash, const void* data, size_t length);
 uint32_t fnv1a32(const void* data, size_t length);
 
+/* ---- FNV-1a 64-bit ------------------------------------------------------ */
+
+#define FNV1A64_BASIS 14695981039346656037ull
+#define FNV1A64_PRIME 1099511628211ull
+
+/* Continues a hash over bytes (start from FNV1A64_BASIS). */
+uint64_t fnv1a64_update(uint64_t hash, const void* data, size_t length);
+/* The same step taken per 16-bit word: hash ^= word, then hash *= prime. */
+uint64_t fnv1a64_words16(uint64_t hash, const uint16_t* words, size_t count);
+
 /* ---- Little-endian words ------------------------------------------------ */
 
 void write_u32_le(uint8_t* out, uint32_t value);

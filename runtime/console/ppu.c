@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "runtime/console/line_capture.h"
 #include "runtime/console/ppu_internal.h"
 
 _Static_assert(sizeof(PpuRegs) == 64, "register block is 64 bytes");
@@ -55,7 +56,7 @@ Ppu* ppu_create(void) {
 
 void ppu_destroy(Ppu* ppu) {
   if (!ppu) return;
-  ppu->line_capture = NULL;
+  if (ppu->line_capture) line_capture_attach(ppu->line_capture, NULL, 0);
   free(ppu);
 }
 
@@ -64,7 +65,10 @@ void ppu_reset(Ppu* ppu) {
   uint32_t* picture = ppu->picture;
   uint32_t pitch = ppu->pitch;
   uint32_t flags = ppu->render_flags;
-  void* capture = ppu->line_capture;
+  /* The capture stays attached with its histories cleared; a directly
+   * attached history is dropped with the rest. */
+  LineCapture* capture = ppu->line_capture;
+  line_capture_clear(capture);
   uint32_t* hires = ppu->hires;
   uint32_t hires_pitch = ppu->hires_pitch;
   PpuLayerPlane planes[5];

@@ -2,9 +2,14 @@
 add_library(quillon_ppu STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ppu.c
   ${CMAKE_CURRENT_LIST_DIR}/ppu_render.c
-  ${CMAKE_CURRENT_LIST_DIR}/ppu_reference.c)
+  ${CMAKE_CURRENT_LIST_DIR}/ppu_reference.c
+  ${CMAKE_CURRENT_LIST_DIR}/line_capture.c
+  ${CMAKE_CURRENT_LIST_DIR}/line_capture_frame.c
+  ${CMAKE_CURRENT_LIST_DIR}/line_capture_fit.c
+  ${CMAKE_CURRENT_LIST_DIR}/line_capture_sample.c)
 target_include_directories(quillon_ppu PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quillon_ppu PUBLIC quillon_state)
+# The line capture hashes VRAM snapshots with FNV-1a 64.
+target_link_libraries(quillon_ppu PUBLIC quillon_state quillon_checksum m)
 
 add_library(quillon_screen_profile STATIC ${CMAKE_CURRENT_LIST_DIR}/ppu_screen_profile.c)
 target_include_directories(quillon_screen_profile PUBLIC ${CMAKE_SOURCE_DIR})

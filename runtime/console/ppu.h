@@ -79,6 +79,8 @@ typedef struct PpuRegLogEntry {
 #define PPU_REGLOG_SIZE 131072u
 
 typedef struct Ppu Ppu;
+struct LineHistory; /* runtime/console/line_capture.h */
+struct LineCapture;
 
 /* One segment of a column remap: destination columns [dst_x0, dst_x1) show
  * centre columns [src_x0, src_x1) scaled. */
@@ -210,8 +212,8 @@ struct Ppu {
   uint8_t obj_plane_first, obj_plane_count;
   uint32_t pitch;
   uint32_t* picture;
-  void* line_history;
-  void* line_capture;
+  struct LineHistory* line_history; /* fed every drawn line directly */
+  struct LineCapture* line_capture; /* the HD renderer's capture */
   uint32_t* hires;
   uint32_t hires_pitch;
   uint8_t hires_flags[240];

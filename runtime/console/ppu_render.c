@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "runtime/console/line_capture.h"
 #include "runtime/console/ppu.h"
 #include "runtime/console/ppu_internal.h"
 
@@ -1663,9 +1664,8 @@ static void note_reference(int mode, int extbg, int pseudo, int direct) {
           (unsigned)mode, (unsigned)extbg, (unsigned)pseudo);
 }
 
-void ppu_render_line(Ppu* p, int L, int draw, int capture) {
-  (void)capture;
-  if (!p || L < 1 || L > 240) return;
+/* Steps 1-11 of the line: false when the line was kept in step only. */
+static int render_line_pixels(Ppu* p, int L, int draw) {
   build_plane_spread();
   const PpuRegs* g = &p->r;
   ppu_update_mosaic_table(p);
@@ -1683,7 +1683,7 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
       (g->inidisp & 0x80) ? 0 : (uint8_t)sprite_pass(p, L, drawing || g_sprite_state_lines_draw);
   if (!drawing) {
     if (ppu_side_depth == 0) ppu_frame_services.state_only_lines++;
-    return;
+    return 0;
   }
   if (g->setini & 1) {
     p->interlace_any = 1;
@@ -1700,7 +1700,7 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
       note_reference(mode, extbg, pseudo, mode == 3 && direct);
     }
     ppu_reference_line(p, L);
-    return;
+    return 1;
   }
   if (ppu_side_depth == 0) ppu_frame_services.span_lines++;
   for (int k = 0; k < 5; k++)
@@ -1708,7 +1708,7 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
       memset(plane_row(&p->plane[k], L), 0, p->plane[k].pitch);
   if (g->inidisp & 0x80) {
     memset(p->picture + (size_t)(L - 1) * (p->pitch / 4), 0, (256u + 2u * p->configured) * 4u);
-    return;
+    return 1;
   }
   fill_line(p->main_line, p->pic_left, p->pic_right);
   ppu_render_bgs(p, L, 0);
@@ -1732,6 +1732,16 @@ void ppu_render_line(Ppu* p, int L, int draw, int capture) {
   compose(p, L, sub_drawn, &cw);
   if (hud_edges) hud_outside_columns(p, L, strip);
   if (layer_plane_active(p, 4, L)) plane_write(p, &p->plane[4], p->obj_scratch, L);
+  return 1;
+}
+
+void ppu_render_line(Ppu* p, int L, int draw, int capture) {
+  if (!p || L < 1 || L > 240) return;
+  if (!render_line_pixels(p, L, draw)) return;
+  /* Side renders and speculative fields leave the captures alone. */
+  if (ppu_side_depth != 0 || ppu_speculative()) return;
+  if (p->line_history) history_capture_line(p->line_history, (uint32_t)L - 1, p, L, 0, 0);
+  if (p->line_capture && capture) history_capture_frame(p->line_capture, p, L);
 }
 
 void ppu_render_line_side(Ppu* p, int L) {
@@ -1764,4 +1774,5 @@ void ppu_draw_secondary_line(Ppu* p, int L, int draw) {
 void ppu_draw_line(Ppu* p, int L) {
   if (!p || L < 1 || L > 240 || !draw_enabled) return;
   ppu_render_line(p, L, 1, 0);
+  if (p->line_capture && ppu_side_depth == 0 && !ppu_speculative()) history_capture_frame(p->line_capture, p, L);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,23 @@ inline void set_ram_word(uint32_t off, uint16_t v) {
   g_ram[off + 1] = (uint8_t)(v >> 8);
 }
 
+// The script pointer at D + $17 and the stream bytes from p on (ROM from
+// $8000, the work-RAM mirror below $2000; the low word wraps in the bank).
+inline void put_script(uint32_t p, const std::vector<uint8_t>& bytes) {
+  for (int i = 0; i < 3; i++) g_ram[(uint16_t)(g_cpu.d + 0x17 + i)] = (uint8_t)(p >> (8 * i));
+  for (size_t i = 0; i < bytes.size(); i++) {
+    uint16_t a = (uint16_t)(p + i);
+    if (a >= 0x8000)
+      rom((p & 0xFF0000) | a) = bytes[i];
+    else if (a < 0x2000)
+      g_ram[a] = bytes[i];
+  }
+}
+inline uint32_t script_pointer() {
+  uint16_t at = (uint16_t)(g_cpu.d + 0x17);
+  return (uint32_t)g_ram[at] | g_ram[(uint16_t)(at + 1)] << 8 | g_ram[(uint16_t)(at + 2)] << 16;
+}
+
 // Enters fn as a JSR at $00:8000 would (return address $8002 pushed), with S
 // as given before the push; the matching return leaves S at that value.
 inline int32_t call_jsr(RecompFn fn, uint16_t s = 0x01F0) {
@@ -100,6 +118,32 @@ inline std::vector<BridgeCall> calls_of(const std::string& name) {
   for (auto& c : g_fake->calls)
     if (c.name == name) out.push_back(c);
   return out;
+}
+
+// E = 1, or S in $1FFB-$6004 after the caller's push, hands the whole
+// routine to the interpreter at its entry with nothing charged; S = $1FFA
+// runs past the entry. `setup` prepares each run; `always`: the routine hands
+// over at its entry anyway.
+inline void expect_entry_hand_overs(RecompFn fn, uint32_t entry, const std::function<void()>& setup,
+                                    bool always = false) {
+  SCOPED_TRACE(testing::Message() << std::hex << entry);
+  struct Run {
+    uint16_t s;  // before the call's push
+    uint8_t e;
+    bool at_entry;
+  } runs[] = {{0x01F0, 1, true}, {0x1FFD, 0, true}, {0x6006, 0, true}, {0x1FFC, 0, false}};
+  for (const Run& r : runs) {
+    reset_machine();
+    g_cpu.flag_e = r.e;
+    setup();
+    call_jsr(fn, r.s);
+    auto t = calls_of("tier_down");
+    const bool at_entry = !t.empty() && t[0].site == entry;
+    EXPECT_EQ(at_entry, r.at_entry || always) << "s " << r.s << " e " << int(r.e);
+    if (at_entry) {
+      EXPECT_EQ(g_cpu.cycles, 0u);
+    }
+  }
 }
 
 // PC of the only tier-down so far, or -1 when none happened.

@@ -357,6 +357,22 @@ void set_rom(uint32_t a24, std::initializer_list<uint8_t> bytes) {
   }
 }
 
+void put_script(uint32_t p, const std::vector<uint8_t>& bytes) {
+  for (int i = 0; i < 3; i++) {
+    uint16_t at = (uint16_t)(g_cpu.d + 0x17 + i);
+    if (at < 0x2000) g_ram[at] = (uint8_t)(p >> (8 * i));
+  }
+  for (size_t i = 0; i < bytes.size(); i++) {
+    uint16_t a = (uint16_t)(p + i);
+    if (a >= 0x8000)
+      set_rom((p & 0xFF0000) | a, {bytes[i]});
+    else if (a < 0x2000)
+      g_ram[a] = bytes[i];
+  }
+}
+
+uint32_t script_pointer() { return (uint32_t)g_ram[0x17] | g_ram[0x18] << 8 | g_ram[0x19] << 16; }
+
 void run_native(const char* image, const Scenario& k) {
   g_image = image;
   run_owner(k, program_module_lookup("main"));

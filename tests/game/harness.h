@@ -96,6 +96,11 @@ void set_regs(uint16_t a, uint16_t x, uint16_t y);
 // Writes bytes into the harness machine's ROM (LoROM mapping); a write
 // outside the image fails the test.
 void set_rom(uint32_t a24, std::initializer_list<uint8_t> bytes);
+// The script pointer at D + $17 (as far as it lies in work RAM) and the
+// stream bytes from p on: ROM from $8000, the work-RAM mirror below $2000.
+void put_script(uint32_t p, const std::vector<uint8_t>& bytes);
+// The script pointer at $17-$19 (D = 0).
+uint32_t script_pointer();
 // The save RAM buffer the scenarios see (8 KiB HiROM window, or the first
 // 32 KiB bank of LoROM save RAM).
 extern uint8_t g_sram[0x8000];

@@ -15,64 +15,18 @@
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "tests/game/harness.h"
+#include "tests/game/script_scenarios.h"
 #include "tests/runtime/exec/bridge_test_machine.h"
 
 namespace {
 
 using namespace harness;
-
-struct Table {
-  std::vector<Scenario> s;
-  std::deque<std::string> names;  // the scenarios keep pointers to these
-
-  Scenario& add(std::string name, uint32_t target, std::function<void()> setup) {
-    names.push_back(std::move(name));
-    s.push_back({names.back().c_str(), target, false, 0x00, std::move(setup)});
-    return s.back();
-  }
-};
-
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
-void word(uint32_t off, uint16_t v) {
-  g_ram[off & 0x1FFFF] = (uint8_t)v;
-  g_ram[(off + 1) & 0x1FFFF] = (uint8_t)(v >> 8);
-}
-
-// The script pointer at D + $17 (as far as it lies in work RAM) and the
-// stream bytes from p on: ROM from $8000, the work-RAM mirror below $2000.
-void stream(uint32_t p, std::vector<uint8_t> bytes) {
-  for (int i = 0; i < 3; i++) {
-    uint16_t at = (uint16_t)(g_cpu.d + 0x17 + i);
-    if (at < 0x2000) g_ram[at] = (uint8_t)(p >> (8 * i));
-  }
-  for (size_t i = 0; i < bytes.size(); i++) {
-    uint16_t a = (uint16_t)(p + i);
-    if (a >= 0x8000)
-      set_rom((p & 0xFF0000) | a, {bytes[i]});
-    else if (a < 0x2000)
-      g_ram[a] = bytes[i];
-  }
-}
-uint32_t pointer() {
-  return (uint32_t)g_ram[0x17] | g_ram[0x18] << 8 | g_ram[0x19] << 16;
-}
+using scripttable::Table;
+using scripttable::hex;
+using scripttable::word;
+using scripttable::stack;
 
 const std::vector<uint8_t> kBytes = {0x34, 0x12, 0x7E, 0x56, 0x9A};
-
-// The stack on both sides of the window $1FFB-$6004 at every push, pull and
-// call of a command whose stack reaches `depth` bytes below the stub's S.
-void stack(Table& t, const std::string& what, uint32_t target, std::function<void()> setup, uint16_t depth) {
-  for (uint16_t s = 0x1FFC; s <= 0x1FFF; s++) t.add(what + " s " + hex(s), target, setup).s = s;
-  for (uint16_t s = 0x6006; s <= 0x6006 + depth; s++) {
-    Scenario& k = t.add(what + " s " + hex(s), target, setup);
-    k.s = s;
-    k.sram = Sram::HiRom;
-  }
-}
 
 // The operand loads and the pointer's guards: D + $17 at $1FFD and $1FFE,
 // the pointer's low word at $FFFE and $FFFF, a D with a non-zero low byte.
@@ -80,7 +34,7 @@ void operand_loads(Table& t) {
   for (uint32_t e : {0xA074u, 0xA07Du, 0xA089u, 0xA09Du, 0xA0A9u, 0xA0B7u, 0xA11Du}) {
     for (uint16_t d : {0x0000, 0x0001, 0x1FE6, 0x1FE7}) {
       Scenario& k = t.add("load " + hex(e) + " d " + hex(d), e, [] {
-        stream(0x038000, kBytes);
+        put_script(0x038000, kBytes);
         set_regs(0xAAAA, 0x1357, 0x2468);
       });
       k.d = d;
@@ -88,19 +42,19 @@ void operand_loads(Table& t) {
     }
     for (uint16_t low : {0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF})
       t.add("load " + hex(e) + " at " + hex(low), e, [low] {
-        stream(0x030000 | low, kBytes);
+        put_script(0x030000 | low, kBytes);
         g_ram[0x0000] = 0x44, g_ram[0x0001] = 0x55;  // $03:0000 on the next read
       });
   }
   t.add("load A06E d 1FD1", 0x00A06E, [] {}).d = 0x1FD1;
   // The byte read at the pointer's last byte of the bank: handed over there.
-  t.add("load A07D at FFFF", 0x00A07D, [] { stream(0x03FFFF, {0x80}); }).tier = 0xA07D;
+  t.add("load A07D at FFFF", 0x00A07D, [] { put_script(0x03FFFF, {0x80}); }).tier = 0xA07D;
 }
 
 void whole_handovers(Table& t) {
   for (uint32_t e : {0xA0C0u, 0xA0DFu, 0xA0FEu}) {
     t.add("whole " + hex(e), e, [] {
-       stream(0x038000, kBytes);
+       put_script(0x038000, kBytes);
        set_regs(0x1234, 0x5678, 0x9ABC);
      }).tier = e;
     Scenario& k = t.add("whole " + hex(e) + " d", e, [] { set_regs(0x4321, 0x0001, 0x0002); });
@@ -114,7 +68,7 @@ void fixed_jumps(Table& t) {
   for (uint32_t e : {0xA150u, 0xA15Cu})
     for (uint16_t d : {0x0000, 0x0001, 0xFFE8, 0xFFE9, 0x1FE6, 0x1FE7}) {
       Scenario& k = t.add("jump " + hex(e) + " d " + hex(d), e, [] {
-        stream(0x12ABCD, {});
+        put_script(0x12ABCD, {});
         set_regs(0x1234, 0x1111, 0x2222);
       });
       k.d = d;
@@ -160,26 +114,26 @@ void table_fetch(Table& t) {
         fill(0x14000, 0x20, 0x44);
         fill(0x0000, 0x10, 0x55);
         word(0xA0, 0x5A5A);
-        stream(0x038000, {(uint8_t)c.w, (uint8_t)(c.w >> 8), c.b, 0xFF});
+        put_script(0x038000, {(uint8_t)c.w, (uint8_t)(c.w >> 8), c.b, 0xFF});
       });
       k.db = c.db;
       k.d = d;
     }
   stack(t, "table", 0x00A1AB, [] {
     word(0x1000, 0x2000), g_ram[0x1002] = 0x7E;
-    stream(0x038000, {0x00, 0x10, 0x02, 0});
+    put_script(0x038000, {0x00, 0x10, 0x02, 0});
   }, 4);
 }
 
 void operand_values(Table& t) {
   for (uint16_t a : {0, 1, 3, 9}) {
     t.add("AF2A a " + hex(a), 0x00AF2A, [a] {
-       stream(0x038000, kBytes);
+       put_script(0x038000, kBytes);
        fill(0x98, 0x10, 0x66);
        set_regs(a, 0x1111, 0x2222);
      }).tier = 0xAF57;
     t.add("AF47 a " + hex(a), 0x00AF47, [a] {
-       stream(0x038000, {0x00, 0x03});
+       put_script(0x038000, {0x00, 0x03});
        fill(0x98, 0x10, 0x66);
        fill(0x300, 0x10, 0x77);
        set_regs(a, 0x1111, 0x2222);
@@ -188,13 +142,13 @@ void operand_values(Table& t) {
   for (uint16_t low : {0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF})
     for (uint32_t e : {0xAF2Au, 0xAF47u})
       t.add(hex(e) + " at " + hex(low), e, [low] {
-        stream(0x030000 | low, kBytes);
+        put_script(0x030000 | low, kBytes);
         g_ram[0] = 0x03, g_ram[1] = 0x01;
         set_regs(1, 0, 0);
       });
   for (uint16_t d : {0x0001, 0x1F79, 0x1FE6, 0x1FE7})
     for (uint32_t e : {0xAF2Au, 0xAF47u})
-      t.add(hex(e) + " d " + hex(d), e, [] { stream(0x038000, kBytes); }).d = d;
+      t.add(hex(e) + " d " + hex(d), e, [] { put_script(0x038000, kBytes); }).d = d;
 }
 
 void working_values(Table& t) {
@@ -202,18 +156,18 @@ void working_values(Table& t) {
     // The copies at $AF57 (of the callee of $AF9A and $AFFE) and $AF67 are
     // the first interpreted instructions; $AFD6 runs natively to its return.
     t.add(hex(e), e, [] {
-       stream(0x038000, {0x40, 0x03, 0x7E});
+       put_script(0x038000, {0x40, 0x03, 0x7E});
        word(0x340, 0xF00F), word(0x342, 0x1234);
        word(0x9E, 0x5678), word(0xA0, 0x1234);
        set_regs(0x9999, 0x8888, 0x7777);
      }).tier = e == 0xAFD6 ? -1 : e < 0xAF9A ? 0xAF67 : 0xAF57;
     for (uint16_t low : {0xFFFE, 0xFFFF})
       t.add(hex(e) + " at " + hex(low), e, [low] {
-        stream(0x030000 | low, {0x40, 0x03});
+        put_script(0x030000 | low, {0x40, 0x03});
         g_ram[0] = 0x41, g_ram[1] = 0x03;
       });
     for (uint16_t d : {0x0001, 0x1FE6, 0x1FE7})
-      t.add(hex(e) + " d " + hex(d), e, [] { stream(0x038000, {0x40, 0x03}); }).d = d;
+      t.add(hex(e) + " d " + hex(d), e, [] { put_script(0x038000, {0x40, 0x03}); }).d = d;
   }
   struct Long {
     uint32_t address;
@@ -222,17 +176,17 @@ void working_values(Table& t) {
                {0x002000, 0x7E}, {0x001FFF, 0x7E}, {0x001FFE, 0x7E}, {0x001FFC, 0x7E}, {0x03C000, 0x00}};
   for (const Long& l : longs) {
     Scenario& k = t.add("AFBB " + hex(l.address), 0x00AFBB, [l] {
-      stream(0x038000, {(uint8_t)l.address, (uint8_t)(l.address >> 8), (uint8_t)(l.address >> 16), 0xEE});
+      put_script(0x038000, {(uint8_t)l.address, (uint8_t)(l.address >> 8), (uint8_t)(l.address >> 16), 0xEE});
       fill(0x1234, 8, 0x10), fill(0x10200, 8, 0x20), fill(0xFFF8, 0x10, 0x30), fill(0x1FF8, 8, 0x40);
     });
     k.db = l.db;
   }
   for (uint16_t a : {0x2000, 0x1FFF, 0x5FFF, 0x6000}) {
-    Scenario& k = t.add("AFD6 db 0 " + hex(a), 0x00AFD6, [a] { stream(0x038000, {(uint8_t)a, (uint8_t)(a >> 8)}); });
+    Scenario& k = t.add("AFD6 db 0 " + hex(a), 0x00AFD6, [a] { put_script(0x038000, {(uint8_t)a, (uint8_t)(a >> 8)}); });
     k.db = 0x00;
   }
-  stack(t, "AFBB", 0x00AFBB, [] { stream(0x038000, {0x00, 0x10, 0x7E, 0}); }, 4);
-  for (uint32_t e : {0xAF9Au, 0xAFFEu}) stack(t, hex(e), e, [] { stream(0x038000, {0x40, 0x03}); }, 6);
+  stack(t, "AFBB", 0x00AFBB, [] { put_script(0x038000, {0x00, 0x10, 0x7E, 0}); }, 4);
+  for (uint32_t e : {0xAF9Au, 0xAFFEu}) stack(t, hex(e), e, [] { put_script(0x038000, {0x40, 0x03}); }, 6);
 }
 
 void check(void (*group)(Table&), size_t min_native) {
@@ -273,7 +227,7 @@ TEST(UnitA000Results, WorkingValueAfterTheOperandCopy) {
     for (bool owner : {true, false}) {
       SCOPED_TRACE(testing::Message() << c.what << (owner ? " under the owner" : " called"));
       Scenario k = command(c.target, [c] {
-        stream(0x038000, c.stream);
+        put_script(0x038000, c.stream);
         word(0x9E, (uint16_t)c.before), word(0xA0, (uint16_t)(c.before >> 16));
         word(0x98, 0xAAAA), word(0x9A, 0xBBBB);
         word(0x340, 0xBEEF), word(0x342, 0xDEAD);
@@ -286,7 +240,7 @@ TEST(UnitA000Results, WorkingValueAfterTheOperandCopy) {
       EXPECT_EQ(wv, c.after);
       uint32_t ov = (uint32_t)(g_ram[0x98] | g_ram[0x99] << 8 | g_ram[0x9A] << 16 | g_ram[0x9B] << 24);
       EXPECT_EQ(ov, c.target == 0x00AF9A ? c.after : (uint32_t)c.stream[0]);
-      EXPECT_EQ(pointer(), c.p_after);
+      EXPECT_EQ(script_pointer(), c.p_after);
       EXPECT_EQ(g_cpu.a, (uint16_t)(c.after >> 16));
       EXPECT_EQ(g_cpu.s, 0x01F0);
     }
@@ -301,8 +255,8 @@ TEST(UnitA000Results, OperandAtTheBanksLastByte) {
   } cases[] = {{0x00A07D, 0x030000}, {0x00A09D, 0x030000}, {0x00A074, 0x030001}, {0x00A0B7, 0x030001}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.target);
-    run_native(GAME_LISTING_IMAGE, command(c.target, [] { stream(0x03FFFF, {0x42}); }));
-    EXPECT_EQ(pointer(), c.p_after);
+    run_native(GAME_LISTING_IMAGE, command(c.target, [] { put_script(0x03FFFF, {0x42}); }));
+    EXPECT_EQ(script_pointer(), c.p_after);
   }
 }
 
@@ -322,7 +276,7 @@ TEST(UnitA000Results, InterpretedCommandsStartWithTheEntryState) {
     g_seen_pc = e;
     g_bridge.pc_hook = see;
     Scenario k = command(e, [] {
-      stream(0x03ABCD, {});
+      put_script(0x03ABCD, {});
       set_regs(0x1234, 0x5678, 0x9ABC);
     });
     k.d = 0x0000;
@@ -337,7 +291,7 @@ TEST(UnitA000Results, InterpretedCommandsStartWithTheEntryState) {
     EXPECT_EQ(g_seen.d, 0x0000);
     EXPECT_EQ(g_seen.db, 0x7F);
     EXPECT_EQ(rh_pack_p(&g_seen), 0xC3);
-    EXPECT_EQ(pointer(), 0x03ABCDu);
+    EXPECT_EQ(script_pointer(), 0x03ABCDu);
   }
 }
 

@@ -14,32 +14,17 @@
 
 #include "runtime/exec/bridge.h"
 #include "tests/game/harness.h"
+#include "tests/game/script_scenarios.h"
 #include "tests/runtime/exec/bridge_test_machine.h"
 
 namespace {
 
 using namespace harness;
+using scripttable::Table;
+using scripttable::hex;
+using scripttable::word;
+using scripttable::stack;
 
-struct Table {
-  std::vector<Scenario> s;
-  std::deque<std::string> names;  // the scenarios keep pointers to these
-
-  Scenario& add(std::string name, uint32_t target, std::function<void()> setup) {
-    names.push_back(std::move(name));
-    s.push_back({names.back().c_str(), target, false, 0x00, std::move(setup)});
-    return s.back();
-  }
-};
-
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
-void word(uint32_t off, uint16_t v) {
-  g_ram[off & 0x1FFFF] = (uint8_t)v;
-  g_ram[(off + 1) & 0x1FFFF] = (uint8_t)(v >> 8);
-}
 // A direct-page word at D + off, as far as it lies in work RAM.
 void dp(uint16_t d, uint16_t off, uint16_t v) {
   for (int i = 0; i < 2; i++) {
@@ -55,17 +40,6 @@ void dp8(uint16_t d, uint16_t off, uint8_t v) {
 void ptr(uint16_t d, uint16_t off, uint32_t p) {
   dp(d, off, (uint16_t)p);
   dp8(d, off + 2, (uint8_t)(p >> 16));
-}
-
-// The stack on both sides of the window $1FFB-$6004 at every push, pull and
-// call of a routine whose stack reaches `depth` bytes below the stub's S.
-void stack(Table& t, const std::string& what, uint32_t target, std::function<void()> setup, uint16_t depth) {
-  for (uint16_t s = 0x1FFC; s <= 0x1FFF; s++) t.add(what + " s " + hex(s), target, setup).s = s;
-  for (uint16_t s = 0x6006; s <= 0x6006 + depth; s++) {
-    Scenario& k = t.add(what + " s " + hex(s), target, setup);
-    k.s = s;
-    k.sram = Sram::HiRom;
-  }
 }
 
 // ---------------------------------------------------------------- $A342

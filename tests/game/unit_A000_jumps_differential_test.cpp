@@ -16,32 +16,17 @@
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "tests/game/harness.h"
+#include "tests/game/script_scenarios.h"
 #include "tests/runtime/exec/bridge_test_machine.h"
 
 namespace {
 
 using namespace harness;
+using scripttable::Table;
+using scripttable::hex;
+using scripttable::word;
+using scripttable::stack;
 
-struct Table {
-  std::vector<Scenario> s;
-  std::deque<std::string> names;  // the scenarios keep pointers to these
-
-  Scenario& add(std::string name, uint32_t target, std::function<void()> setup) {
-    names.push_back(std::move(name));
-    s.push_back({names.back().c_str(), target, false, 0x00, std::move(setup)});
-    return s.back();
-  }
-};
-
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
-void word(uint32_t off, uint16_t v) {
-  g_ram[off & 0x1FFFF] = (uint8_t)v;
-  g_ram[(off + 1) & 0x1FFFF] = (uint8_t)(v >> 8);
-}
 void working(uint32_t v) {
   word((uint16_t)(g_cpu.d + 0x9E), (uint16_t)v);
   word((uint16_t)(g_cpu.d + 0xA0), (uint16_t)(v >> 16));
@@ -57,45 +42,17 @@ void flag_at(uint32_t base, unsigned n, bool set) {
 }
 void game_flag(unsigned n, bool set) { flag_at(0x0EA8, n, set); }
 
-// The script pointer at D + $17 (as far as it lies in work RAM) and the
-// stream bytes from p on: ROM from $8000, the work-RAM mirror below $2000.
-void stream(uint32_t p, std::vector<uint8_t> bytes) {
-  for (int i = 0; i < 3; i++) {
-    uint16_t at = (uint16_t)(g_cpu.d + 0x17 + i);
-    if (at < 0x2000) g_ram[at] = (uint8_t)(p >> (8 * i));
-  }
-  for (size_t i = 0; i < bytes.size(); i++) {
-    uint16_t a = (uint16_t)(p + i);
-    if (a >= 0x8000)
-      set_rom((p & 0xFF0000) | a, {bytes[i]});
-    else if (a < 0x2000)
-      g_ram[a] = bytes[i];
-  }
-}
-uint32_t pointer() { return (uint32_t)g_ram[0x17] | g_ram[0x18] << 8 | g_ram[0x19] << 16; }
-
-// The stack on both sides of the window $1FFB-$6004 at every push, pull and
-// call of a command whose stack reaches `depth` bytes below the stub's S.
-void stack(Table& t, const std::string& what, uint32_t target, std::function<void()> setup, uint16_t depth) {
-  for (uint16_t s = 0x1FFC; s <= 0x1FFF; s++) t.add(what + " s " + hex(s), target, setup).s = s;
-  for (uint16_t s = 0x6006; s <= 0x6006 + depth; s++) {
-    Scenario& k = t.add(what + " s " + hex(s), target, setup);
-    k.s = s;
-    k.sram = Sram::HiRom;
-  }
-}
-
 // The pointer's guards at a command: D + $17 at $1FFD and $1FFE, a D with a
 // non-zero low byte, the low word at $FFFC-$FFFF.
 void pointer_guards(Table& t, const std::string& what, uint32_t e, std::function<void()> more) {
   for (uint16_t d : {0x0001, 0x1FE6, 0x1FE7})
     t.add(what + " d " + hex(d), e, [more] {
-       stream(0x038000, {0x2A, 0x00, 0x90, 0x05});
+       put_script(0x038000, {0x2A, 0x00, 0x90, 0x05});
        more();
      }).d = d;
   for (uint16_t low : {0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF})
     t.add(what + " at " + hex(low), e, [low, more] {
-      stream(0x030000 | low, {0x2A, 0x00, 0x90, 0x05});
+      put_script(0x030000 | low, {0x2A, 0x00, 0x90, 0x05});
       g_ram[0] = 0x01, g_ram[1] = 0x90, g_ram[2] = 0x03;
       more();
     });
@@ -109,12 +66,12 @@ void compare_jumps(Table& t) {
   for (uint32_t e : {0xA3D5u, 0xA3DEu, 0xA3E5u, 0xA3ECu, 0xA3F5u, 0xA3FCu}) {
     for (const Case& c : cases)
       t.add("compare " + hex(e) + " " + hex(c.value) + " n " + hex(c.n), e, [c] {
-         stream(0x038000, {c.n, 0x34, 0x92});
+         put_script(0x038000, {c.n, 0x34, 0x92});
          working(c.value);
          set_regs(0x1111, 0x2222, 0x3333);
        }).tier = -1;
     pointer_guards(t, "compare " + hex(e), e, [] { working(0x2A); });
-    stack(t, "compare " + hex(e), e, [] { stream(0x038000, {0x2A, 0x00, 0x90}); }, 4);
+    stack(t, "compare " + hex(e), e, [] { put_script(0x038000, {0x2A, 0x00, 0x90}); }, 4);
   }
 }
 
@@ -122,17 +79,17 @@ void conditions(Table& t) {
   for (uint32_t e : {0xB1C3u, 0xB1D6u, 0xB1E8u, 0xB204u, 0xB21Du}) {
     for (uint32_t v : {0x00000000u, 0x0000002Au, 0x0001902Au, 0x00020000u, 0x0000FFFFu})
       t.add("condition " + hex(e) + " " + hex(v), e, [v] {
-        stream(0x038000, {0x2A, 0x90, 0x01, 0x05});
+        put_script(0x038000, {0x2A, 0x90, 0x01, 0x05});
         word(0x902A, 0x002A);  // the variable at $7E:902A
         working(v);
       });
     pointer_guards(t, "condition " + hex(e), e, [] { working(0x2A); });
-    stack(t, "condition " + hex(e), e, [] { stream(0x038000, {0x2A, 0x00, 0x90}); }, 2);
+    stack(t, "condition " + hex(e), e, [] { put_script(0x038000, {0x2A, 0x00, 0x90}); }, 2);
   }
   for (uint32_t e : {0xB204u, 0xB21Du})
     for (uint16_t a : {0x1FFE, 0x1FFF, 0x5FFF, 0x6000}) {
       Scenario& k = t.add("variable " + hex(e) + " " + hex(a), e, [a] {
-        stream(0x038000, {(uint8_t)a, (uint8_t)(a >> 8)});
+        put_script(0x038000, {(uint8_t)a, (uint8_t)(a >> 8)});
         word(0x1FFE, 0x1234);
       });
       k.db = 0x80;
@@ -150,19 +107,19 @@ void conditions(Table& t) {
       });
       k.d = 0x0300;
       Scenario& f = t.add("flag operand " + hex(n & 0xFF) + (set ? " set" : " clear"), 0x00B1A1, [n, set] {
-        stream(0x038000, {(uint8_t)n, 0x00, 0x90});
+        put_script(0x038000, {(uint8_t)n, 0x00, 0x90});
         game_flag(n & 0xFF, set);
       });
       f.tier = 0xB1A9;
     }
   pointer_guards(t, "flag operand", 0x00B1A1, [] {});
   stack(t, "flag at 2E", 0x00B1B4, [] { word(0x2E, 0x1000); }, 8);
-  stack(t, "flag operand", 0x00B1A1, [] { stream(0x038000, {0x2A, 0x00, 0x90}); }, 4);
+  stack(t, "flag operand", 0x00B1A1, [] { put_script(0x038000, {0x2A, 0x00, 0x90}); }, 4);
 }
 
 void jumps(Table& t) {
-  t.add("jump", 0x00A519, [] { stream(0x038000, {0x00, 0x90}); }).tier = -1;
-  t.add("long jump", 0x00A51E, [] { stream(0x038000, {0x00, 0x90, 0x05}); }).tier = -1;
+  t.add("jump", 0x00A519, [] { put_script(0x038000, {0x00, 0x90}); }).tier = -1;
+  t.add("long jump", 0x00A51E, [] { put_script(0x038000, {0x00, 0x90, 0x05}); }).tier = -1;
   t.add("working value jump", 0x00A52E, [] { g_ram[0x9E] = 0x34, g_ram[0x9F] = 0x12, g_ram[0xA0] = 0x03, g_ram[0xA1] = 0xFF; })
       .tier = -1;
   t.add("working value jump d", 0x00A52E, [] { working(0x7E1234); }).d = 0x1F62;  // DP $A0 at $2002
@@ -170,11 +127,11 @@ void jumps(Table& t) {
   for (uint32_t e : {0xA563u, 0xA572u})
     for (bool set : {false, true}) {
       t.add("flag jump " + hex(e) + (set ? " set" : " clear"), e, [set] {
-         stream(0x038000, {0x2A, 0x34, 0x92});
+         put_script(0x038000, {0x2A, 0x34, 0x92});
          game_flag(0x2A, set);
        }).tier = -1;
       t.add("flag jump " + hex(e) + " at FFFE" + (set ? " set" : " clear"), e, [set] {
-        stream(0x03FFFE, {0x2A, 0x34});
+        put_script(0x03FFFE, {0x2A, 0x34});
         g_ram[0] = 0x92;
         game_flag(0x2A, set);
       });
@@ -183,13 +140,13 @@ void jumps(Table& t) {
   for (uint32_t e : {0xA581u, 0xA586u})
     for (bool set : {false, true}) {
       t.add("test jump " + hex(e) + (set ? " set" : " clear"), e, [set] {
-         stream(0x038000, {0x2A, 0x34, 0x92});
+         put_script(0x038000, {0x2A, 0x34, 0x92});
          game_flag(0x2A, set);
        }).tier = 0xB1A9;
       pointer_guards(t, "test jump " + hex(e) + (set ? " set" : " clear"), e, [set] { game_flag(0x2A, set); });
     }
   for (uint32_t e : {0xA563u, 0xA572u, 0xA581u, 0xA586u})
-    stack(t, "cond jump " + hex(e), e, [] { stream(0x038000, {0x2A, 0x34, 0x92}); }, 12);
+    stack(t, "cond jump " + hex(e), e, [] { put_script(0x038000, {0x2A, 0x34, 0x92}); }, 12);
 }
 
 void nested(Table& t) {
@@ -204,7 +161,7 @@ void nested(Table& t) {
   for (const Head& h : heads) {
     for (uint8_t db_byte : {0x00, 0x08, 0xF7, 0xFF}) {
       Scenario& k = t.add("nested " + hex(h.e) + " db " + hex(db_byte), h.e, [h, db_byte] {
-        stream(0x038000, h.operands);
+        put_script(0x038000, h.operands);
         g_ram[0x00DB] = db_byte;
         g_ram[0x1A] = 0x77;
         set_regs(0x1234, 0x5678, 0x9ABC);
@@ -215,7 +172,7 @@ void nested(Table& t) {
   }
   for (uint8_t db : {0x00, 0x7F, 0x80}) {
     Scenario& k = t.add("nested A71C db " + hex(db), 0x00A71C, [] {
-      stream(0x038000, {});
+      put_script(0x038000, {});
       g_ram[0x00DB] = 0x08, g_ram[0x100DB] = 0x08;
       set_regs(0x1203, 0x9000, 0x1111);
     });
@@ -227,7 +184,7 @@ void nested(Table& t) {
   t.add("nested A71C d 1FE7", 0x00A71C, [] { set_regs(0x0005, 0x9000, 0); }).d = 0x1FE7;
   t.add("nested A71C d 0001", 0x00A71C, [] { set_regs(0x0005, 0x9000, 0); }).d = 0x0001;
   stack(t, "nested A71C", 0x00A71C, [] { set_regs(0x0005, 0x9000, 0); g_ram[0xDB] = 0x08; }, 6);
-  stack(t, "nested A13C", 0x00A13C, [] { stream(0x038000, {0x2A}); }, 6);
+  stack(t, "nested A13C", 0x00A13C, [] { put_script(0x038000, {0x2A}); }, 6);
 }
 
 void check(void (*group)(Table&), size_t min_native) {
@@ -260,14 +217,14 @@ TEST(UnitA000JumpsResults, TestJumpsAfterTheInterpretedFlagTest) {
       SCOPED_TRACE(testing::Message() << std::hex << c.target << (c.set ? " set" : " clear")
                                       << (owner ? " under the owner" : " called"));
       Scenario k = command(c.target, [c] {
-        stream(0x038000, {0x2A, 0x34, 0x92});
+        put_script(0x038000, {0x2A, 0x34, 0x92});
         game_flag(0x2A, c.set);
       });
       if (owner)
         run_native(GAME_LISTING_IMAGE, k);
       else
         run_called(GAME_LISTING_IMAGE, k);
-      EXPECT_EQ(pointer(), c.jump ? 0x039234u : 0x038003u);
+      EXPECT_EQ(script_pointer(), c.jump ? 0x039234u : 0x038003u);
       EXPECT_EQ(g_cpu.s, 0x01F0);
       EXPECT_EQ(g_cpu.d, 0x0000);
     }
@@ -288,12 +245,12 @@ TEST(UnitA000JumpsResults, FlagJumps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.target << " p " << c.p << (c.set ? " set" : " clear"));
     run_native(GAME_LISTING_IMAGE, command(c.target, [c] {
-                 stream(c.p, {0x2A, 0x34, 0x92});
+                 put_script(c.p, {0x2A, 0x34, 0x92});
                  g_ram[0] = 0x92;
                  game_flag(0x2A, c.set);
                  game_flag(0x34, !c.set);  // the target's low byte names no flag
                }));
-    EXPECT_EQ(pointer(), c.p_after);
+    EXPECT_EQ(script_pointer(), c.p_after);
     if (c.target == 0x00A572 && c.set) {
       EXPECT_NE(g_cpu.a, 0);
       EXPECT_EQ(g_cpu.flag_m, 0);
@@ -331,7 +288,7 @@ Seen g_seen;
 void at_runner(uint32_t pc, uint8_t, uint8_t) {
   if (pc != 0x009D75) return;
   g_seen.runs++;
-  g_seen.pointer = pointer();
+  g_seen.pointer = script_pointer();
   g_seen.working = (uint32_t)(g_ram[0x9E] | g_ram[0x9F] << 8 | g_ram[0xA0] << 16 | g_ram[0xA1] << 24);
   g_seen.db_byte = g_ram[0xDB];
   if (g_seen.write != 0xFF) g_ram[0xDB] = g_seen.write;
@@ -360,7 +317,7 @@ TEST(UnitA000JumpsResults, NestedScriptRuns) {
       g_seen.write = c.write;
       g_bridge.pc_hook = at_runner;
       Scenario k = command(c.target, [c] {
-        stream(0x038000, c.operands);
+        put_script(0x038000, c.operands);
         g_ram[0x00DB] = c.db_before;
         g_ram[0x1A] = 0x77;
         working(0x12345678);
@@ -374,7 +331,7 @@ TEST(UnitA000JumpsResults, NestedScriptRuns) {
       EXPECT_EQ(g_seen.pointer, c.nested);
       EXPECT_EQ(g_seen.db_byte, c.db_before & ~0x08);
       EXPECT_EQ(g_seen.working, c.target == 0x00A13C ? 0x0000002Au : 0x12345678u);
-      EXPECT_EQ(pointer(), c.p_after);
+      EXPECT_EQ(script_pointer(), c.p_after);
       EXPECT_EQ(g_ram[0xDB], c.db_after);
       EXPECT_EQ(g_cpu.flag_m, 1);
       EXPECT_EQ(g_cpu.flag_x, 0);

@@ -17,23 +17,6 @@ class ScriptJumps : public ::testing::Test {
   void SetUp() override { reset_machine(); }
 };
 
-// The script pointer at D + $17 and the stream bytes from p on (ROM from
-// $8000, the work-RAM mirror below $2000; the low word wraps in the bank).
-void script(uint32_t p, std::vector<uint8_t> bytes) {
-  uint16_t at = (uint16_t)(g_cpu.d + 0x17);
-  g_ram[at] = (uint8_t)p, g_ram[(uint16_t)(at + 1)] = (uint8_t)(p >> 8), g_ram[(uint16_t)(at + 2)] = (uint8_t)(p >> 16);
-  for (size_t i = 0; i < bytes.size(); i++) {
-    uint16_t a = (uint16_t)(p + i);
-    if (a >= 0x8000)
-      rom((p & 0xFF0000) | a) = bytes[i];
-    else if (a < 0x2000)
-      g_ram[a] = bytes[i];
-  }
-}
-uint32_t pointer() {
-  uint16_t at = (uint16_t)(g_cpu.d + 0x17);
-  return (uint32_t)g_ram[at] | g_ram[(uint16_t)(at + 1)] << 8 | g_ram[(uint16_t)(at + 2)] << 16;
-}
 void working(uint32_t v) {
   set_ram_word((uint16_t)(g_cpu.d + 0x9E), (uint16_t)v);
   set_ram_word((uint16_t)(g_cpu.d + 0xA0), (uint16_t)(v >> 16));
@@ -72,7 +55,7 @@ TEST_F(ScriptJumps, CompareAndJumpDecides) {
       SCOPED_TRACE(testing::Message() << kCompares[op].name << std::hex << " value " << k.value << " n " << int(k.n)
                                       << " target low " << int(k.target_low));
       reset_machine();
-      script(0x038000, {k.n, k.target_low, 0x90});
+      put_script(0x038000, {k.n, k.target_low, 0x90});
       working(k.value);
       set_ram_word(0x64, 0xEEEE);
       g_cpu.x = 0x1111, g_cpu.y = 0x2222;
@@ -82,12 +65,12 @@ TEST_F(ScriptJumps, CompareAndJumpDecides) {
       const bool jump = holds(op, k.value, k.n);
       const uint16_t target = (uint16_t)(0x9000 | k.target_low);
       if (jump) {
-        EXPECT_EQ(pointer(), 0x030000u | target);
+        EXPECT_EQ(script_pointer(), 0x030000u | target);
         EXPECT_EQ(g_cpu.a, target);
         EXPECT_EQ(g_cpu.flag_n, 1);
         EXPECT_EQ(g_cpu.flag_z, 0);
       } else {
-        EXPECT_EQ(pointer(), 0x038003u);
+        EXPECT_EQ(script_pointer(), 0x038003u);
         EXPECT_EQ(g_cpu.a, (k.value >> 16) ? (uint16_t)(k.value >> 16) : (uint16_t)k.value);
         EXPECT_EQ(g_cpu.flag_n, 1);  // from the pointer's low word $8003
         EXPECT_EQ(g_cpu.flag_z, 0);
@@ -120,7 +103,7 @@ TEST_F(ScriptJumps, CompareAndJumpCycles) {
   for (const Case& k : cases) {
     reset_machine();
     g_cpu.d = k.d;
-    script(0x038000, {0x42, 0x00, 0x90});
+    put_script(0x038000, {0x42, 0x00, 0x90});
     working(k.value);
     ASSERT_EQ(call_jsr(k.fn), 0);
     EXPECT_EQ(g_cpu.cycles, k.cycles);
@@ -131,24 +114,24 @@ TEST_F(ScriptJumps, CompareAndJumpAtTheBanksEnd) {
   // A skip from $03:FFFE ends at $03:0001; a jump reads its target at
   // $03:FFFF, which the interpreter does.
   reset_machine();
-  script(0x03FFFE, {0x42, 0x00});
+  put_script(0x03FFFE, {0x42, 0x00});
   working(0x42);
   ASSERT_EQ(call_jsr(bank_00_A3FC_M0X0), 0);
-  EXPECT_EQ(pointer(), 0x030001u);
+  EXPECT_EQ(script_pointer(), 0x030001u);
   EXPECT_EQ(tier_pc(), -1);
   reset_machine();
-  script(0x03FFFE, {0x42, 0x00});
+  put_script(0x03FFFE, {0x42, 0x00});
   working(0x42);
   ASSERT_EQ(call_jsr(bank_00_A3F5_M0X0), 0);
   EXPECT_EQ(tier_pc(), 0xA406);
-  EXPECT_EQ(pointer(), 0x03FFFFu);
+  EXPECT_EQ(script_pointer(), 0x03FFFFu);
   EXPECT_EQ(g_cpu.s, 0x01F0);
   // With $1FE6 the pointer is read natively and the store to DP $64 ($204A)
   // hands over; with $1FE7 the first read does.
   for (auto [d, tier] : {std::pair{0x1FE6, 0xB1CAL}, std::pair{0x1FE7, 0xB1C3L}}) {
     reset_machine();
     g_cpu.d = (uint16_t)d;
-    script(0x038000, {0x00, 0x00, 0x90});
+    put_script(0x038000, {0x00, 0x00, 0x90});
     ASSERT_EQ(call_jsr(bank_00_A3DE_M0X0), 0);
     EXPECT_EQ(tier_pc(), tier);
   }
@@ -179,14 +162,14 @@ TEST_F(ScriptJumps, ComparisonRoutines) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     reset_machine();
-    script(0x038000, k.stream);
+    put_script(0x038000, k.stream);
     working(k.value);
     g_cpu.x = 0x1357, g_cpu.y = 0x2468;
     ASSERT_EQ(call_jsr(k.fn), 0);
     EXPECT_EQ(tier_pc(), -1);
     EXPECT_EQ(g_cpu.flag_c, k.c);
     EXPECT_EQ(g_cpu.flag_z, k.z);
-    EXPECT_EQ(pointer(), 0x038000 + k.advance);
+    EXPECT_EQ(script_pointer(), 0x038000 + k.advance);
     EXPECT_EQ(g_cpu.x, 0x1357);
     EXPECT_EQ(g_cpu.y, 0x2468);
     if (k.fn == bank_00_B1C3_M0X0) {
@@ -200,9 +183,9 @@ TEST_F(ScriptJumps, ComparisonRoutines) {
   }
   // The advance wraps in the pointer's bank.
   reset_machine();
-  script(0x12FFFE, {0x00, 0x00});
+  put_script(0x12FFFE, {0x00, 0x00});
   ASSERT_EQ(call_jsr(bank_00_B1D6_M0X0), 0);
-  EXPECT_EQ(pointer(), 0x120000u);
+  EXPECT_EQ(script_pointer(), 0x120000u);
 }
 
 TEST_F(ScriptJumps, ComparisonsWithAVariable) {
@@ -215,7 +198,7 @@ TEST_F(ScriptJumps, ComparisonsWithAVariable) {
                {bank_00_B21D_M0X0, 0x1234, 1, 1}, {bank_00_B21D_M0X0, 0x0034, 0, 0}};
   for (const Case& k : cases) {
     reset_machine();
-    script(0x038000, {0x00, 0x03});
+    put_script(0x038000, {0x00, 0x03});
     set_ram_word(0x0300, 0x1234);
     working(k.value);
     ASSERT_EQ(call_jsr(k.fn), 0);
@@ -240,7 +223,7 @@ TEST_F(ScriptJumps, ComparisonsWithAVariable) {
     SCOPED_TRACE(testing::Message() << std::hex << g.address);
     reset_machine();
     g_cpu.db = 0x80;
-    script(0x038000, {(uint8_t)g.address, (uint8_t)(g.address >> 8)});
+    put_script(0x038000, {(uint8_t)g.address, (uint8_t)(g.address >> 8)});
     working(0x55);
     ASSERT_EQ(call_jsr(g.fn), 0);
     EXPECT_EQ(tier_pc(), g.tier);
@@ -251,11 +234,11 @@ TEST_F(ScriptJumps, FlagTestRoutineHandsOverAfterItsOperand) {
   for (uint16_t d : {0x0000, 0x0001}) {
     reset_machine();
     g_cpu.d = d;
-    script(0x038000, {0x2A, 0x99, 0x90});
+    put_script(0x038000, {0x2A, 0x99, 0x90});
     ASSERT_EQ(call_jsr(bank_00_B1A1_M0X0), 0);
     EXPECT_EQ(tier_pc(), 0xB1A9);
     EXPECT_EQ(g_cpu.a, 0x002A);
-    EXPECT_EQ(pointer(), 0x038001u);
+    EXPECT_EQ(script_pointer(), 0x038001u);
     EXPECT_EQ(ram_word(0x01ED), d);  // the pushed D, below the return address
     EXPECT_EQ(g_cpu.s, 0x01F0);      // the fake interpreter's return
     EXPECT_EQ(g_cpu.cycles, d ? 23u : 21u);
@@ -280,12 +263,12 @@ TEST_F(ScriptJumps, Jumps) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     reset_machine();
-    script(0x038000, k.stream);
+    put_script(0x038000, k.stream);
     g_ram[0x9E] = 0x34, g_ram[0x9F] = 0x12, g_ram[0xA0] = 0x03, g_ram[0xA1] = 0xFF;
     g_cpu.a = 0xABCD, g_cpu.x = 0x1111, g_cpu.y = 0x2222;
     ASSERT_EQ(call_jsr(k.fn), 0);
     EXPECT_EQ(tier_pc(), -1);
-    EXPECT_EQ(pointer(), k.p_after);
+    EXPECT_EQ(script_pointer(), k.p_after);
     EXPECT_EQ(g_cpu.flag_m, k.m);
     EXPECT_EQ(g_cpu.y, 0x2222);
     EXPECT_EQ(g_cpu.cycles, k.cycles);
@@ -302,15 +285,15 @@ TEST_F(ScriptJumps, Jumps) {
   }
   // A pointer low word $FFFF: the whole jump runs in the interpreter.
   reset_machine();
-  script(0x03FFFF, {});
+  put_script(0x03FFFF, {});
   ASSERT_EQ(call_jsr(bank_00_A519_M0X0), 0);
   EXPECT_EQ(tier_pc(), 0xA519);
   // $A51E's bank byte read is 8-bit: at $FFFF it runs natively.
   reset_machine();
-  script(0x03FFFD, {0x00, 0x90, 0x07});
+  put_script(0x03FFFD, {0x00, 0x90, 0x07});
   ASSERT_EQ(call_jsr(bank_00_A51E_M0X0), 0);
   EXPECT_EQ(tier_pc(), -1);
-  EXPECT_EQ(pointer(), 0x079000u);
+  EXPECT_EQ(script_pointer(), 0x079000u);
 }
 
 // The test jumps tail-jump into $A519 on their decision; the fake
@@ -324,12 +307,12 @@ TEST_F(ScriptJumps, TestJumpsGoOnInTheJumpsCode) {
                {bank_00_A586_M0X0, 1, true}, {bank_00_A586_M0X0, 0, false}};
   for (const Case& k : cases) {
     reset_machine();
-    script(0x038000, {0x05, 0x00, 0x90});
+    put_script(0x038000, {0x05, 0x00, 0x90});
     // $B1A1's AND leaves Z from the flag number: 5 gives Z = 0, 0 gives Z = 1.
     if (k.z) rom(0x038000) = 0x00;
     ASSERT_EQ(call_jsr(k.fn), 0);
     EXPECT_EQ(tier_pc(), 0xB1A9);
-    EXPECT_EQ(pointer(), k.jump ? 0x039000u : 0x038003u);
+    EXPECT_EQ(script_pointer(), k.jump ? 0x039000u : 0x038003u);
     EXPECT_EQ(g_cpu.s, 0x01F0);
     auto names = std::vector<std::string>{};
     for (const Mark& m : g_marks) names.push_back(m.func);

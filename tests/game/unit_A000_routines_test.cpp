@@ -15,24 +15,6 @@ class ScriptCommands : public ::testing::Test {
   void SetUp() override { reset_machine(); }
 };
 
-// The script pointer at D + $17 and the stream bytes from p on (ROM from
-// $8000, the work-RAM mirror below $2000; the low word wraps in the bank).
-void script(uint32_t p, std::vector<uint8_t> bytes) {
-  uint16_t at = (uint16_t)(g_cpu.d + 0x17);
-  g_ram[at] = (uint8_t)p, g_ram[(uint16_t)(at + 1)] = (uint8_t)(p >> 8), g_ram[(uint16_t)(at + 2)] = (uint8_t)(p >> 16);
-  for (size_t i = 0; i < bytes.size(); i++) {
-    uint16_t a = (uint16_t)(p + i);
-    if (a >= 0x8000)
-      rom((p & 0xFF0000) | a) = bytes[i];
-    else if (a < 0x2000)
-      g_ram[a] = bytes[i];
-  }
-}
-uint32_t pointer() {
-  uint16_t at = (uint16_t)(g_cpu.d + 0x17);
-  return (uint32_t)g_ram[at] | g_ram[(uint16_t)(at + 1)] << 8 | g_ram[(uint16_t)(at + 2)] << 16;
-}
-
 // ---------------------------------------------------------------- operand loads
 
 TEST_F(ScriptCommands, OperandLoadsStoreAdvanceAndCost) {
@@ -66,7 +48,7 @@ TEST_F(ScriptCommands, OperandLoadsStoreAdvanceAndCost) {
       SCOPED_TRACE(testing::Message() << k.what << " d " << d);
       reset_machine();
       g_cpu.d = d;
-      script(k.p, k.stream);
+      put_script(k.p, k.stream);
       g_ram[(uint16_t)(d + k.dp + k.want.size())] = 0x5C;
       g_cpu.x = 0x1357, g_cpu.y = 0x2468;
       g_cpu.flag_c = 1;
@@ -75,7 +57,7 @@ TEST_F(ScriptCommands, OperandLoadsStoreAdvanceAndCost) {
       EXPECT_EQ(g_cpu.s, 0x01F0);
       for (size_t i = 0; i < k.want.size(); i++) EXPECT_EQ(g_ram[(uint16_t)(d + k.dp + i)], k.want[i]) << i;
       EXPECT_EQ(g_ram[(uint16_t)(d + k.dp + k.want.size())], 0x5C);
-      EXPECT_EQ(pointer(), k.p_after);
+      EXPECT_EQ(script_pointer(), k.p_after);
       EXPECT_EQ(g_cpu.a, k.a);
       EXPECT_EQ(g_cpu.flag_m, k.m);
       EXPECT_EQ(g_cpu.flag_x, 0);
@@ -119,7 +101,7 @@ TEST_F(ScriptCommands, PointerReadGuards) {
     SCOPED_TRACE(testing::Message() << std::hex << k.entry << " d " << k.d << " p " << k.p);
     reset_machine();
     g_cpu.d = k.d;
-    script(k.p, {});
+    put_script(k.p, {});
     g_cpu.db = 0x7E;
     EXPECT_EQ(call_jsr(k.fn), 0);
     EXPECT_EQ(tier_pc(), k.tier);
@@ -159,26 +141,9 @@ TEST_F(ScriptCommands, EmulationModeAndStackWindowHandOverAtEntry) {
       {bank_00_AD64_M0X0, 0xAD64}, {bank_00_AD85_M0X0, 0xAD85},
   };
   for (const auto& f : fns) {
-    SCOPED_TRACE(testing::Message() << std::hex << f.entry);
-    struct Run {
-      uint16_t s;  // before the call's push
-      uint8_t e;
-      bool at_entry;
-    } runs[] = {{0x01F0, 1, true}, {0x1FFD, 0, true}, {0x6006, 0, true}, {0x1FFC, 0, false}};
-    for (const Run& r : runs) {
-      reset_machine();
-      g_cpu.flag_e = r.e;
-      script(0x038000, {});
-      call_jsr(f.fn, r.s);
-      auto t = calls_of("tier_down");
-      bool at_entry = !t.empty() && t[0].site == f.entry;
-      // The three commands run by the interpreter hand over at entry anyway.
-      const bool whole = f.entry == 0xA0C0 || f.entry == 0xA0DF || f.entry == 0xA0FE;
-      EXPECT_EQ(at_entry, r.at_entry || whole) << "s " << r.s << " e " << int(r.e);
-      if (at_entry) {
-        EXPECT_EQ(g_cpu.cycles, 0u);
-      }
-    }
+    // The three commands run by the interpreter hand over at entry anyway.
+    const bool whole = f.entry == 0xA0C0 || f.entry == 0xA0DF || f.entry == 0xA0FE;
+    expect_entry_hand_overs(f.fn, f.entry, [] { put_script(0x038000, {}); }, whole);
   }
 }
 
@@ -191,7 +156,7 @@ TEST_F(ScriptCommands, InterpretedCommandsHandOverAtTheirEntry) {
     reset_machine();
     g_cpu.a = 0x1234, g_cpu.x = 0x5678, g_cpu.y = 0x9ABC, g_cpu.d = 0x0100, g_cpu.db = 0x7F;
     g_cpu.flag_c = 1, g_cpu.flag_v = 1, g_cpu.flag_n = 1;
-    script(0x03A000, {});
+    put_script(0x03A000, {});
     const CpuState before = g_cpu;
     const uint8_t open_bus = g_cpu.open_bus;
     g_cpu.s = 0x01EE;  // as after the call's push
@@ -212,7 +177,7 @@ TEST_F(ScriptCommands, InterpretedCommandsHandOverAtTheirEntry) {
     EXPECT_EQ(g_cpu.db, before.db);
     EXPECT_EQ(rh_pack_p(&g_cpu), rh_pack_p(&before));
     EXPECT_EQ(g_cpu.open_bus, open_bus);
-    EXPECT_EQ(pointer(), 0x03A000u);
+    EXPECT_EQ(script_pointer(), 0x03A000u);
 
     // The deadline already passed at entry: the yield names the entry and
     // nothing is handed over.
@@ -236,12 +201,12 @@ TEST_F(ScriptCommands, FixedScriptJumps) {
       SCOPED_TRACE(testing::Message() << std::hex << k.target << " d " << d);
       reset_machine();
       g_cpu.d = d;
-      script(0x12ABCD, {});
+      put_script(0x12ABCD, {});
       g_cpu.a = 0x1234, g_cpu.y = 0x4321;
       g_cpu.flag_c = 1, g_cpu.flag_v = 1;
       ASSERT_EQ(call_jsr(k.fn), 0);
       EXPECT_EQ(tier_pc(), -1);
-      EXPECT_EQ(pointer(), k.target);
+      EXPECT_EQ(script_pointer(), k.target);
       EXPECT_EQ(g_cpu.a, 0x1203);
       EXPECT_EQ(g_cpu.x, (uint16_t)k.target);
       EXPECT_EQ(g_cpu.y, 0x4321);
@@ -258,12 +223,12 @@ TEST_F(ScriptCommands, FixedScriptJumps) {
   for (const Case& k : cases)
     for (long at : {4L, 5L}) {
       reset_machine();
-      script(0x12ABCD, {});
+      put_script(0x12ABCD, {});
       g_fake->deadline_at = at;
       EXPECT_EQ(call_jsr(k.fn), RECOMP_YIELD);
       long entry = k.fn == bank_00_A15C_M0X0 ? 0xA15C : 0xA150;
       EXPECT_EQ(yield_pc(), entry + (at == 4 ? 6 : 9));  // the load of the low word, or its store
-      EXPECT_EQ(pointer(), 0x03ABCDu);
+      EXPECT_EQ(script_pointer(), 0x03ABCDu);
     }
   // The 16-bit store at DP $17 with D = $FFE8 lies at $FFFF-$0000: handed
   // over after the bank byte's store; D = $FFE9 stays native.
@@ -311,7 +276,7 @@ TEST_F(ScriptCommands, PointerTableFetch) {
       set_ram_word(k.fetch, 0xBEEF);
       set_ram_word(k.next, 0x4321);
       set_ram_word((uint16_t)(d + 0xA0), 0x5A5A);
-      script(0x038000, {(uint8_t)k.w, (uint8_t)(k.w >> 8), k.b, 0xFF});
+      put_script(0x038000, {(uint8_t)k.w, (uint8_t)(k.w >> 8), k.b, 0xFF});
       ASSERT_EQ(call_jsr(bank_00_A1AB_M0X0), 0);
       EXPECT_EQ(tier_pc(), -1);
       EXPECT_EQ(ram_word((uint16_t)(d + 0x9E)), 0xBEEF);
@@ -324,7 +289,7 @@ TEST_F(ScriptCommands, PointerTableFetch) {
       EXPECT_EQ(g_cpu.flag_n, 0);
       EXPECT_EQ(g_cpu.flag_z, 1);
       EXPECT_EQ(g_cpu.s, 0x01F0);
-      EXPECT_EQ(pointer(), 0x038003u);
+      EXPECT_EQ(script_pointer(), 0x038003u);
       EXPECT_EQ(g_cpu.cycles, d ? 101u : 95u);
     }
   // The table reads hand over for an I/O target and for a word at offset
@@ -354,7 +319,7 @@ TEST_F(ScriptCommands, PointerTableFetch) {
       set_ram_word(g.w, (uint16_t)g.table);
       g_ram[g.w + 2] = (uint8_t)(g.table >> 16);
     }
-    script(0x038000, {(uint8_t)g.w, (uint8_t)(g.w >> 8), g.b, 0});
+    put_script(0x038000, {(uint8_t)g.w, (uint8_t)(g.w >> 8), g.b, 0});
     EXPECT_EQ(call_jsr(bank_00_A1AB_M0X0), 0);
     EXPECT_EQ(tier_pc(), g.tier);
     if (g.tier != -1) {
@@ -386,7 +351,7 @@ TEST_F(ScriptCommands, OperandValueFetchesSetUpTheCopy) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     reset_machine();
-    script(k.p, k.stream);
+    put_script(k.p, k.stream);
     auto before = [](uint32_t i) { return (uint8_t)(0xC0 + i); };
     for (uint32_t i = 0x98; i < 0xA8; i++) g_ram[i] = before(i);
     g_cpu.a = k.a, g_cpu.x = 0x7777, g_cpu.y = 0x8888;
@@ -406,7 +371,7 @@ TEST_F(ScriptCommands, OperandValueFetchesSetUpTheCopy) {
       EXPECT_EQ(g_cpu.flag_c, 0);
       EXPECT_EQ(g_ram[0xA4], before(0xA4));
     }
-    EXPECT_EQ(pointer(), k.p_after);
+    EXPECT_EQ(script_pointer(), k.p_after);
     EXPECT_EQ(g_cpu.x, k.x);
     EXPECT_EQ(g_cpu.y, 0x0098);
     EXPECT_EQ(g_cpu.a, k.a);
@@ -419,7 +384,7 @@ TEST_F(ScriptCommands, OperandValueFetchesSetUpTheCopy) {
 }
 
 TEST_F(ScriptCommands, StagingBytesAtTheBanksEndComeFromItsStart) {
-  script(0x03FFFE, {0x11, 0x22});
+  put_script(0x03FFFE, {0x11, 0x22});
   g_ram[0x0000] = 0x33, g_ram[0x0001] = 0x44;
   g_cpu.a = 0;
   EXPECT_EQ(call_jsr(bank_00_AF2A_M0X0), 0);
@@ -427,7 +392,7 @@ TEST_F(ScriptCommands, StagingBytesAtTheBanksEndComeFromItsStart) {
   EXPECT_EQ(g_ram[0xA5], 0x22);
   EXPECT_EQ(g_ram[0xA6], 0x33);
   EXPECT_EQ(g_ram[0xA7], 0x44);
-  EXPECT_EQ(pointer(), 0x03FFFFu);
+  EXPECT_EQ(script_pointer(), 0x03FFFFu);
 }
 
 // A deadline on the last translated instruction yields with the copy's PC.
@@ -442,7 +407,7 @@ TEST_F(ScriptCommands, DeadlineOnTheLastInstructionResumesAtTheCopy) {
                {bank_00_AF70_M0X0, 9, 0xAF67}};
   for (const Case& k : cases) {
     reset_machine();
-    script(0x038000, {0x00, 0x03, 0, 0});
+    put_script(0x038000, {0x00, 0x03, 0, 0});
     g_fake->deadline_at = 1 + k.insns;
     EXPECT_EQ(call_jsr(k.fn), RECOMP_YIELD);
     EXPECT_EQ(yield_pc(), (long)k.resume);
@@ -455,7 +420,7 @@ TEST_F(ScriptCommands, DeadlineOnTheLastInstructionResumesAtTheCopy) {
 TEST_F(ScriptCommands, WorkingValueStoresSetUpTheCopy) {
   for (auto [fn, a] : {std::pair{(RecompFn)bank_00_AF6B_M0X0, 0}, std::pair{(RecompFn)bank_00_AF70_M0X0, 1}}) {
     reset_machine();
-    script(0x038000, {0x40, 0x03});
+    put_script(0x038000, {0x40, 0x03});
     g_cpu.a = 0xFFFF, g_cpu.x = 0x1111, g_cpu.y = 0x2222;
     EXPECT_EQ(call_jsr(fn), 0);
     EXPECT_EQ(tier_pc(), 0xAF67);
@@ -464,7 +429,7 @@ TEST_F(ScriptCommands, WorkingValueStoresSetUpTheCopy) {
     EXPECT_EQ(g_cpu.a, a);
     EXPECT_EQ(g_cpu.flag_n, 0);
     EXPECT_EQ(g_cpu.flag_z, 0);
-    EXPECT_EQ(pointer(), 0x038002u);
+    EXPECT_EQ(script_pointer(), 0x038002u);
     EXPECT_EQ(g_cpu.cycles, 36u);
   }
 }
@@ -484,7 +449,7 @@ TEST_F(ScriptCommands, LongAddressFetch) {
     SCOPED_TRACE(k.what);
     reset_machine();
     g_cpu.db = k.db;
-    script(0x038000, {(uint8_t)k.address, (uint8_t)(k.address >> 8), (uint8_t)(k.address >> 16), 0x99});
+    put_script(0x038000, {(uint8_t)k.address, (uint8_t)(k.address >> 8), (uint8_t)(k.address >> 16), 0x99});
     set_ram_word(k.first, 0xCAFE);
     set_ram_word(k.second, 0x0F0F);
     set_ram_word(0xA0, 0x7777);
@@ -499,7 +464,7 @@ TEST_F(ScriptCommands, LongAddressFetch) {
     EXPECT_EQ(g_cpu.flag_z, 1);
     EXPECT_EQ(g_cpu.flag_n, 0);
     EXPECT_EQ(g_cpu.s, 0x01F0);
-    EXPECT_EQ(pointer(), 0x038003u);
+    EXPECT_EQ(script_pointer(), 0x038003u);
     EXPECT_EQ(g_cpu.cycles, 76u);
   }
   // The indexed reads hand over for I/O space and for a word at $FFFF.
@@ -511,7 +476,7 @@ TEST_F(ScriptCommands, LongAddressFetch) {
   for (const Guard& g : guards) {
     SCOPED_TRACE(testing::Message() << std::hex << g.address);
     reset_machine();
-    script(0x038000, {(uint8_t)g.address, (uint8_t)(g.address >> 8), (uint8_t)(g.address >> 16), 0});
+    put_script(0x038000, {(uint8_t)g.address, (uint8_t)(g.address >> 8), (uint8_t)(g.address >> 16), 0});
     EXPECT_EQ(call_jsr(bank_00_AFBB_M0X0), 0);
     EXPECT_EQ(tier_pc(), g.tier);
   }
@@ -521,7 +486,7 @@ TEST_F(ScriptCommands, ByteFetchReturnsWithAnEightBitAccumulator) {
   for (uint8_t db : {0x7E, 0x7F}) {
     reset_machine();
     g_cpu.db = db;
-    script(0x038000, {0x34, 0x12});
+    put_script(0x038000, {0x34, 0x12});
     g_ram[(db == 0x7F ? 0x10000 : 0) + 0x1234] = 0x9C;
     set_ram_word(0x9E, 0xFFFF), set_ram_word(0xA0, 0xFFFF);
     EXPECT_EQ(call_jsr(bank_00_AFD6_M0X0), 0);
@@ -538,7 +503,7 @@ TEST_F(ScriptCommands, ByteFetchReturnsWithAnEightBitAccumulator) {
   for (auto [address, tier] : {std::pair{0x2000u, 0xAFE3L}, std::pair{0x1FFFu, -1L}}) {
     reset_machine();
     g_cpu.db = 0x00;
-    script(0x038000, {(uint8_t)address, (uint8_t)(address >> 8)});
+    put_script(0x038000, {(uint8_t)address, (uint8_t)(address >> 8)});
     EXPECT_EQ(call_jsr(bank_00_AFD6_M0X0), 0);
     EXPECT_EQ(tier_pc(), tier);
   }
@@ -557,7 +522,7 @@ TEST_F(ScriptCommands, CommandsWithACalleeGoOnAfterIt) {
   } cases[] = {{bank_00_AF9A_M0X0, 0xAF47, 0xAF81, 34 + 38, 0x0000}, {bank_00_AFFE_M0X0, 0xAF2A, 0xAFEB, 45 + 83, 0x0000}};
   for (const Case& k : cases) {
     reset_machine();
-    script(0x038000, {0x40, 0x03});
+    put_script(0x038000, {0x40, 0x03});
     set_ram_word(0x9E, 0x5678), set_ram_word(0xA0, 0x1234);
     EXPECT_EQ(call_jsr(k.fn), 0);
     auto t = calls_of("tier_down");

@@ -12,8 +12,8 @@ using namespace gametest;
 
 namespace {
 
-// Every row of the two windows; true: the entry has its M0X0 function so far
-// (the others are run by the interpreter until their routines are rebuilt).
+// Every row of the three windows; true: the entry has its M0X0 function (the
+// rows without one are routines the interpreter runs).
 const std::map<uint32_t, bool> kRows = {
     {0xA06E, true},  {0xA074, true},  {0xA07D, true},  {0xA089, true},  {0xA09D, true},  {0xA0A9, true},
     {0xA0B7, true},  {0xA0C0, true},  {0xA0DF, true},  {0xA0FE, true},  {0xA11D, true},  {0xA13C, true},
@@ -22,15 +22,15 @@ const std::map<uint32_t, bool> kRows = {
     {0xA3E5, true}, {0xA3EC, true}, {0xA3F5, true}, {0xA3FC, true}, {0xA519, true}, {0xA51E, true},
     {0xA52E, true}, {0xA563, true}, {0xA572, true}, {0xA581, true}, {0xA586, true}, {0xA708, true},
     {0xA71C, true}, {0xA744, false}, {0xA755, true}, {0xA7F9, true},
-    {0xA83F, true}, {0xA8BD, true}, {0xA8C0, true}, {0xA8D1, true}, {0xA958, false}, {0xA96C, false},
-    {0xA97D, false}, {0xA9B3, false}, {0xAA22, false}, {0xAACF, false}, {0xAAF6, false}, {0xAB07, true},
+    {0xA83F, true}, {0xA8BD, true}, {0xA8C0, true}, {0xA8D1, true}, {0xA958, true}, {0xA96C, true},
+    {0xA97D, true}, {0xA9B3, true}, {0xAA22, true}, {0xAACF, false}, {0xAAF6, true}, {0xAB07, true},
     {0xAB20, false}, {0xAB88, true}, {0xAB9F, false}, {0xABBA, false}, {0xABCE, true}, {0xABE5, true},
     {0xABFC, true}, {0xAD2D, true}, {0xAD44, true}, {0xAD52, true}, {0xAD64, true}, {0xAD85, true},
-    {0xAEA2, false}, {0xAEB5, false}, {0xAEC7, false}, {0xAEDA, false}, {0xAF2A, true},  {0xAF47, true},
+    {0xAEA2, true}, {0xAEB5, true}, {0xAEC7, true}, {0xAEDA, true}, {0xAF2A, true},  {0xAF47, true},
     {0xAF6B, true},  {0xAF70, true},  {0xAF9A, true},  {0xAFBB, true},  {0xAFD6, true},  {0xAFFE, true},
-    {0xB094, false}, {0xB11B, false}, {0xB188, false}, {0xB196, false}, {0xB1A1, true},  {0xB1B4, true},
+    {0xB094, true}, {0xB11B, true}, {0xB188, true}, {0xB196, true}, {0xB1A1, true},  {0xB1B4, true},
     {0xB1C3, true},  {0xB1D6, true},  {0xB1E8, true},  {0xB204, true},  {0xB21D, true},  {0xB2F4, true},
-    {0xB2F9, true}, {0xB354, false}, {0xB355, false}, {0xB35B, false}, {0xB379, false}, {0xB49E, true},
+    {0xB2F9, true}, {0xB354, true}, {0xB355, false}, {0xB35B, false}, {0xB379, true}, {0xB49E, true},
     {0xB4A7, true}, {0xB4B0, true},
 };
 
@@ -74,7 +74,7 @@ TEST_F(UnitA000Structure, RowsMatchTheEntryTable) {
   EXPECT_EQ(bank_00_A000_row_count, 40u);
   EXPECT_EQ(bank_00_A800_row_count, 36u);
   EXPECT_EQ(bank_00_B000_row_count, 20u);
-  EXPECT_EQ(functions.size(), 71u);  // $A7F9 and 70 routines (their M0X0 variants)
+  EXPECT_EQ(functions.size(), 87u);  // 37, 32 and 18 M0X0 functions; with $A342's M1X0, 88
   EXPECT_EQ(dispatch_row(0xA342)->variants[0], &bank_00_A342_M0X0);
   EXPECT_EQ(dispatch_row(0xA342)->variants[2], &bank_00_A342_M1X0);
 }
@@ -120,8 +120,14 @@ TEST_F(UnitA000Structure, AliasesPickTheVariantOrTheInterpreter) {
       {0xB2F4, bank_00_B2F4}, {0xB2F9, bank_00_B2F9}, {0xB49E, bank_00_B49E}, {0xB4A7, bank_00_B4A7},
       {0xB4B0, bank_00_B4B0}, {0xAB07, bank_00_AB07}, {0xAB88, bank_00_AB88}, {0xABCE, bank_00_ABCE},
       {0xABE5, bank_00_ABE5}, {0xABFC, bank_00_ABFC}, {0xAD2D, bank_00_AD2D}, {0xAD44, bank_00_AD44},
-      {0xAD52, bank_00_AD52}, {0xAD64, bank_00_AD64}, {0xAD85, bank_00_AD85},
+      {0xAD52, bank_00_AD52}, {0xAD64, bank_00_AD64}, {0xAD85, bank_00_AD85}, {0xA958, bank_00_A958},
+      {0xA96C, bank_00_A96C}, {0xA97D, bank_00_A97D}, {0xA9B3, bank_00_A9B3}, {0xAA22, bank_00_AA22},
+      {0xAAF6, bank_00_AAF6}, {0xAEA2, bank_00_AEA2}, {0xAEB5, bank_00_AEB5}, {0xAEC7, bank_00_AEC7},
+      {0xAEDA, bank_00_AEDA}, {0xB094, bank_00_B094}, {0xB11B, bank_00_B11B}, {0xB188, bank_00_B188},
+      {0xB196, bank_00_B196}, {0xB354, bank_00_B354}, {0xB379, bank_00_B379},
   };
+  // One alias per row with a function, and none for the others.
+  for (const auto& [entry, native] : kRows) EXPECT_EQ(aliases.count(entry), native ? 1u : 0u) << std::hex << entry;
   for (const auto& [entry, alias] : aliases) {
     for (int v = 0; v < 4; v++) {
       SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
@@ -145,6 +151,20 @@ TEST_F(UnitA000Structure, AliasesPickTheVariantOrTheInterpreter) {
       }
     }
   }
+}
+
+// The alias of $A0C0 calls its function, which hands the routine to the
+// interpreter at its entry.
+TEST_F(UnitA000Structure, AliasOfAnInterpretedCommandHandsOverAtItsEntry) {
+  g_ram[g_cpu.s--] = 0x80;
+  g_ram[g_cpu.s--] = 0x02;
+  g_cpu.entry_kind = ENTRY_JSR;
+  EXPECT_EQ(bank_00_A0C0(&g_cpu), 0);
+  ASSERT_FALSE(g_marks.empty());
+  EXPECT_EQ(g_marks[0].func, "bank_00_A0C0_M0X0");
+  EXPECT_TRUE(calls_of("interp_alias_fallback").empty());
+  EXPECT_EQ(tier_pc(), 0xA0C0);
+  EXPECT_EQ(g_cpu.cycles, 0u);
 }
 
 // A row without functions continues in the interpreter.

@@ -4,6 +4,7 @@
 // capture; screenshots of both kinds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,32 @@ TEST_F(PresenterE2E, CaptureThroughOpenGlEqualsTheSoftwarePath) {
     const std::string a = read(path(std::string("gl/") + name)), b = read(path(std::string("sw/") + name));
     ASSERT_FALSE(a.empty()) << name;
     EXPECT_TRUE(a == b) << name;
+  }
+}
+
+// The mode-7 floor (tests/roms/mode7_floor.s), where the host feeds its HD
+// line capture every field while OpenGL presents, shows the pictures of
+// the software path.
+TEST_F(PresenterE2E, Mode7FloorWithTheLineCaptureEqualsTheSoftwarePath) {
+  for (const bool mode7 : {true, false}) {
+    write(path("t.ini"), config(mode7, true));
+    const ChildResult r = run_child(HOST_TEST_EXE,
+                                    {"--config", "t.ini", "--capture-out", mode7 ? "gl" : "sw", "--capture-size",
+                                     "256x224", "--exit-at-frame", "12", MODE7_FLOOR_IMAGE},
+                                    dir_, {{"SDL_VIDEODRIVER", nullptr}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  for (int f : {4, 12}) {
+    char name[32];
+    snprintf(name, sizeof name, "frame_%06d.png", f);
+    const std::string a = read(path(std::string("gl/") + name)), b = read(path(std::string("sw/") + name));
+    ASSERT_FALSE(a.empty()) << name;
+    EXPECT_TRUE(a == b) << name;
+    uint32_t w = 0, h = 0;
+    const std::string rgb = entry_png_rgb(a, &w, &h);
+    ASSERT_EQ(w * h, 256u * 224u);
+    const std::string floor_row = rgb.substr(3 * 180 * 256, 3 * 256);
+    EXPECT_NE(floor_row.find_first_not_of(floor_row[0]), std::string::npos) << name << ": the floor's checkerboard";
   }
 }
 
@@ -123,6 +150,35 @@ TEST_F(PresenterE2E, ScreenshotCommandWritesTheWindow) {
   EXPECT_EQ((uint8_t)bmp[mid], 255);
   EXPECT_EQ((uint8_t)bmp[mid + 1], 0);
   EXPECT_EQ((uint8_t)bmp[mid + 2], 0);
+}
+
+// The Shader setting: a lone pass-through ".glsl" draws the same frames as
+// the plain path; a folder is named as unreadable and the program goes on
+// without a chain.
+TEST_F(PresenterE2E, CaptureThroughAShaderAndWithAFolderAsShader) {
+  write(path("t.ini"), config(true));
+  const ChildResult plain = capture("plain");
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  write(path("pass.glsl"),
+        "#if defined(VERTEX)\nin vec4 VertexCoord;\nin vec2 TexCoord;\nout vec2 vTex;\nuniform mat4 MVPMatrix;\n"
+        "void main() { gl_Position = MVPMatrix * VertexCoord; vTex = TexCoord; }\n"
+        "#elif defined(FRAGMENT)\nin vec2 vTex;\nout vec4 FragColor;\nuniform sampler2D Texture;\n"
+        "void main() { FragColor = texture(Texture, vTex); }\n#endif\n");
+  std::filesystem::create_directories(path("folder.glslp"));
+  for (const char* shader : {"pass.glsl", "folder.glslp"}) {
+    write(path("t.ini"), config(true) + "[Graphics]\nShader = " + shader + "\n");
+    const ChildResult r = capture(std::string("with_") + shader);
+    ASSERT_EQ(r.status, 0) << shader << r.out << r.err;
+    const bool folder = std::string(shader) == "folder.glslp";
+    EXPECT_EQ(r.err.find("Unable to read file 'folder.glslp'") != std::string::npos, folder) << r.err;
+    for (int f = 1; f <= 12; f++) {
+      char name[32];
+      snprintf(name, sizeof name, "frame_%06d.png", f);
+      const std::string a = read(path(std::string("with_") + shader + "/" + name)), b = read(path(std::string("plain/") + name));
+      ASSERT_FALSE(a.empty()) << shader << name;
+      EXPECT_TRUE(a == b) << shader << name;
+    }
+  }
 }
 
 }  // namespace

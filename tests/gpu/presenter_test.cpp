@@ -459,7 +459,7 @@ ShaderPreset* fake_load(const char* path) {
   g_last_load = path;
   return std::string(path).find("good") != std::string::npos ? (ShaderPreset*)&g_loads : nullptr;
 }
-bool fake_run(ShaderPreset*, ShaderFrameTexture, const int32_t vp[4]) {
+bool fake_run(ShaderPreset*, ShaderFrameTexture*, const int32_t vp[4]) {
   g_runs++;
   memcpy(g_run_vp, vp, sizeof g_run_vp);
   return true;
@@ -467,7 +467,7 @@ bool fake_run(ShaderPreset*, ShaderFrameTexture, const int32_t vp[4]) {
 void fake_free(ShaderPreset*) { g_frees++; }
 
 TEST_F(Presenter, ShaderSettingThroughTheSeam) {
-  const GlPresetOps fake = {fake_load, fake_run, fake_free};
+  const GlPresetOps fake = {fake_load, fake_run, fake_free, nullptr};
   gl_presenter_preset_ops_set(&fake);
   g_loads = g_frees = g_runs = 0;
   snprintf(g_settings.shader, sizeof g_settings.shader, "%s", "assets/shaders/good.glslp");

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -349,6 +351,22 @@ TEST(TextHelpers, LinesTokensAndWords) {
   p = path_beside_file("config.ini", "x.ini");
   EXPECT_STREQ(p, "x.ini");
   free(p);
+}
+
+// Only regular files are read whole: a folder (which fopen accepts on Linux)
+// or a FIFO gives null as a missing file does, and the program goes on.
+TEST_F(Config, ReadWholeFileTakesOnlyRegularFiles) {
+  write(path("plain.txt"), "abc");
+  size_t n = 0;
+  char* text = read_whole_file(path("plain.txt").c_str(), &n);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(n, 3u);
+  EXPECT_STREQ(text, "abc");
+  free(text);
+  std::filesystem::create_directory(path("folder"));
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  for (const char* name : {"folder", "fifo", "missing"})
+    EXPECT_EQ(read_whole_file(path(name).c_str(), nullptr), nullptr) << name;
 }
 
 // ---- Writer -----------------------------------------------------------------

@@ -35,3 +35,14 @@ if(TARGET quillon_audio_sdl)
     LIBS quillon_audio_sdl)
   set_property(TEST host_wiring_audio_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# The HD line capture the host keeps attached to the machine's PPU.
+if(TARGET quillon_host_machine)
+  quillon_test(host_hd_capture_test
+    SOURCES hd_capture_test.cpp
+    LIBS quillon_host_machine quillon_frame_driver)
+  add_dependencies(host_hd_capture_test mode7_floor)
+  target_compile_definitions(host_hd_capture_test PRIVATE
+    MODE7_FLOOR_IMAGE="$<TARGET_PROPERTY:mode7_floor,IMAGE>")
+  set_property(TEST host_hd_capture_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

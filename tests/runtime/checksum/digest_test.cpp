@@ -209,6 +209,17 @@ TEST(Fnv1a32, KnownValuesAndUpdate) {
   EXPECT_EQ(fnv1a32_update(fnv1a32_update(FNV1A32_BASIS, "foo", 3), "bar", 3), 0xBF9CF968u);
 }
 
+TEST(Fnv1a64, KnownValuesAndTheWordStep) {
+  EXPECT_EQ(fnv1a64_update(FNV1A64_BASIS, "", 0), 0xCBF29CE484222325ull);
+  EXPECT_EQ(fnv1a64_update(FNV1A64_BASIS, "a", 1), 0xAF63DC4C8601EC8Cull);
+  EXPECT_EQ(fnv1a64_update(fnv1a64_update(FNV1A64_BASIS, "foo", 3), "bar", 3), 0x85944171F73967E8ull);
+  // A word below 256 takes the same step as its one byte.
+  const uint16_t words[] = {'f', 'o', 'o', 'b', 'a', 'r'};
+  EXPECT_EQ(fnv1a64_words16(FNV1A64_BASIS, words, 6), 0x85944171F73967E8ull);
+  const uint16_t wide = 0x1234;
+  EXPECT_EQ(fnv1a64_words16(FNV1A64_BASIS, &wide, 1), (FNV1A64_BASIS ^ 0x1234u) * FNV1A64_PRIME);
+}
+
 TEST(LittleEndian, WordRoundTripAndByteOrder) {
   uint8_t b[4];
   write_u32_le(b, 0x12345678u);

@@ -15,3 +15,14 @@ if(TARGET frame_driver_test_machine)
   target_compile_definitions(hardware_image_test PRIVATE
     HW_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 endif()
+
+# The line capture on the whole machine: the mode-7 floor image's fields
+# drawn by the journal replay.
+if(TARGET frame_driver_test_machine)
+  quillon_test(line_capture_image_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_capture_image_test.cpp
+    LIBS ${E2E_TEST_LIBS})
+  add_dependencies(line_capture_image_test mode7_floor)
+  target_compile_definitions(line_capture_image_test PRIVATE
+    MODE7_FLOOR_IMAGE="$<TARGET_PROPERTY:mode7_floor,IMAGE>")
+endif()

@@ -27,3 +27,9 @@ quillon_test(ppu_mosaic_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_mosaic_test.c
   LIBS quillon_ppu)
 quillon_test(ppu_hires_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_hires_test.cpp
   LIBS quillon_ppu)
+quillon_test(line_capture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_capture_test.cpp
+  LIBS quillon_ppu)
+quillon_test(line_history_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_history_test.cpp
+  LIBS quillon_ppu)
+quillon_bench(line_capture_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_capture_bench.cpp
+  LIBS quillon_ppu)

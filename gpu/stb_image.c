@@ -1,0 +1,7 @@
+/* The one translation unit with stb_image's implementation; every image
+ * decoder of the program links this. PNG and JPEG are what the program
+ * reads. */
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#include <stb/stb_image.h>
