@@ -38,8 +38,8 @@ void fresh() {
     c->s = (uint16_t)(c->s + call.extra);
     if (call.target == 0x028AE0) c->a = 0x77, c->x = 0x4444;
   };
-  g_fake->on_tier_down = [](CpuState* c, uint32_t pc) {
-    if (pc != 0x00919F) return;
+  g_fake->on_tier_down = [](CpuState* c) {
+    if (g_fake->calls.back().target != 0x00919F) return;
     for (uint16_t i = 0; i <= c->a; i++) g_ram[(uint16_t)(c->y + i)] = g_ram[(uint16_t)(c->x + i)];
     // The exit: the one-byte Y, the data bank, D and P of the row fill.
     auto pull = [c] { return g_ram[++c->s]; };
