@@ -1,7 +1,7 @@
 # $00:9000-$97FF: arithmetic, random numbers, bit flags, sound queue, record pairs.
 game_fake_test(game_unit_9000_structure_test unit_9000_structure_test.cpp)
 game_fake_test(game_unit_9000_routines_test unit_9000_routines_test.cpp)
-game_bridge_test(game_unit_9000_differential_test unit_9000_differential_test.cpp)
+game_bridge_test(game_unit_9000_differential_test unit_9000_differential_test.cpp SHARDS 3)
 # The sound-queue flush with the bank $0D sound routine.
 game_bridge_test(game_unit_9000_sound_test unit_9000_sound_test.cpp)
 # What the routines give back, in every M/X state (native or interpreted).
