@@ -228,4 +228,245 @@ TEST_F(SnesHd, VisibleSamplesSizeEqualsTheModel) {
     EXPECT_TRUE(draws_like_model(h, R, 1440, 1080, "hd_visible_" + std::to_string(R)));
 }
 
+// Kinds 3 and 4 beside register and native lines: kind 3 with whole-texel
+// steps (every sub-pixel lands on a texel edge: the uncertain-axis rule),
+// with fractional steps, and with steps too large for the coordinate plane;
+// kind 4 in a perspective run (fitted) and alone (unfitted); a tilemap store
+// with offsets on some lines.
+LineHistory* affine_history(std::function<LineHistory*(uint32_t, uint32_t)> make, uint32_t width, uint32_t lines,
+                            uint32_t seed) {
+  LineHistory* h = make(width, lines);
+  const int32_t s0 = history_store_vram(h, random_vram(seed).data());
+  std::vector<uint8_t> tiles(64 * 32);
+  std::mt19937 rng(seed);
+  for (uint8_t& t : tiles) t = (uint8_t)rng();
+  const int32_t store = history_store_tilemap(h, tiles.data(), 64, 32);
+  EXPECT_GE(store, 0);
+  for (uint32_t k = 0; k < lines; k++) {
+    const uint32_t variant = k % 8;
+    HistoryLine l = random_line(rng, width, HISTORY_GIVEN_AFFINE);
+    l.snapshot = (uint16_t)s0;
+    if (k % 3 == 0) {
+      l.store = (uint16_t)(store + 1);
+      l.store_column = (int32_t)(rng() % 64) - 32;
+      l.store_row = (int32_t)(rng() % 64) - 32;
+    }
+    double* g = l.given;
+    switch (variant) {
+      case 0:  // whole texels, no change across the line
+        g[0] = 256.0 * (int)(rng() % 600), g[1] = 256.0 * (int)(rng() % 600), g[2] = 256, g[3] = 0;
+        break;
+      case 1:
+      case 2:  // rotated and scaled, changing across the line
+        g[0] = (double)(rng() % 200000), g[1] = (double)(rng() % 200000);
+        g[2] = 180.5 + k, g[3] = -97.25, g[4] = 300, g[5] = -120, g[6] = 3.5, g[7] = 1.25;
+        break;
+      case 3:  // too steep for the coordinate plane
+        g[0] = 1000, g[1] = 5000, g[2] = 70000, g[3] = 100;
+        break;
+      case 4:
+      case 5: {  // kind 4: a perspective run over lines 4 and 5 of each eight
+        l.kind = HISTORY_MODE7_REGS;
+        l.number = (uint16_t)(k + 1);
+        const double a = 65536.0 / (20.0 + k);
+        l.regs[0] = a, l.regs[1] = 0, l.regs[2] = 0, l.regs[3] = a;
+        l.regs[4] = 128, l.regs[5] = 128, l.regs[6] = 40, l.regs[7] = 16;
+        break;
+      }
+      case 6:  // kind 4 on its own
+        l.kind = HISTORY_MODE7_REGS;
+        l.number = (uint16_t)(k + 1);
+        l.regs[0] = 200, l.regs[1] = 60, l.regs[2] = -60, l.regs[3] = 200;
+        l.regs[4] = 100, l.regs[5] = 50, l.regs[6] = 0, l.regs[7] = 0;
+        break;
+      default:
+        l.kind = k % 16 == 7 ? HISTORY_DRAWN : HISTORY_INTEGER_AFFINE;
+        l.affine[0] = 5000, l.affine[1] = -3000, l.affine[2] = 200, l.affine[3] = 90, l.affine[4] = -90,
+        l.affine[5] = 200;
+    }
+    EXPECT_TRUE(history_store_line(h, k, &l)) << k;
+  }
+  return h;
+}
+
+TEST_F(SnesHd, AffineLinesInDoublesEqualTheModel) {
+  LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 64, 32, 21);
+  ASSERT_TRUE(history_fit_affine(h));
+  for (uint32_t R : {1u, 2u, 4u, 8u})
+    EXPECT_TRUE(draws_like_model(h, R, 64 * R, 32 * R, "hd_affine_" + std::to_string(R)));
+  LineHistory* wide = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 256, 224, 23);
+  ASSERT_TRUE(history_fit_affine(wide));
+  for (uint32_t R : {2u, 8u}) EXPECT_TRUE(draws_like_model(wide, R, 1440, 1080, "hd_affine_v" + std::to_string(R)));
+}
+
+// The plane the coordinate program wrote equals the CPU's, bit for bit.
+TEST_F(SnesHd, CoordinatePlaneEqualsTheCpuPlane) {
+  LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 64, 32, 31);
+  ASSERT_TRUE(history_fit_affine(h));
+  for (uint32_t R : {3u, 8u}) {
+    const uint32_t W = 64 * R, H = 32 * R - 5;
+    target(W, H);
+    ASSERT_TRUE(snes_hd_draw_raster(renderer(), h, R, W, H, nullptr, 0, nullptr, 0, 1));
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hd_->plane[HD_COORDINATE], 0);
+    std::vector<int32_t> gpu((size_t)65 * H * 4);
+    glReadPixels(0, 0, 65, (GLsizei)H, GL_RGBA_INTEGER, GL_INT, gpu.data());
+    glDeleteFramebuffers(1, &fbo);
+    LineHistoryView view;
+    ASSERT_TRUE(history_describe(h, &view));
+    size_t differ = 0;
+    for (uint32_t j = 0; j < H; j++) {
+      const uint32_t K = hd_source_row(j, R, 1, 32, H);
+      Mode7LineAffine a = {0, 0, 0, 0};
+      history_affine_at(h, K / R, (double)(K % R) / R, &a);
+      std::vector<int32_t> cpu(65 * 4);
+      hd_coordinate_row(a.uStart, a.vStart, a.uStep, a.vStep, view.line[K / R].first_column, 64, cpu.data());
+      EXPECT_EQ(cpu, hd_model_coordinate_row(h, R, H, j)) << j;
+      differ += memcmp(cpu.data(), gpu.data() + (size_t)j * 65 * 4, cpu.size() * 4) != 0;
+    }
+    EXPECT_EQ(differ, 0u) << "rows of R = " << R;
+  }
+}
+
+TEST_F(SnesHd, CanonicalAndSplitCoordinates) {
+  EXPECT_EQ(hd_canonical(3.0 - 1e-12), 3.0);
+  EXPECT_EQ(hd_canonical(2.75), 2.75);
+  EXPECT_EQ(hd_canonical(-4.0 + 1e-10), -4.0);
+  EXPECT_EQ(hd_canonical(-4.0 + 1e-8), -4.0 + 1e-8);
+  int32_t i = 0, f = 0;
+  hd_split_coordinate(-1.25, 3.0, &i, &f);
+  EXPECT_EQ(i, -2);
+  EXPECT_EQ(f, 49152);
+  hd_split_coordinate(7.5, 0.0, &i, &f);
+  EXPECT_EQ(i, 7);
+  EXPECT_EQ(f, 32768 | 65536);
+}
+
+// A second identical frame uploads only the per-line planes; a snapshot
+// whose key changed is uploaded again even with the same bytes.
+TEST_F(SnesHd, CachesUploadOnlyWhatChanged) {
+  LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 64, 32, 41);
+  ASSERT_TRUE(history_fit_affine(h));
+  HdGpuStats stats;
+  target(128, 64);
+  ASSERT_TRUE(snes_hd_draw_raster(renderer(), h, 2, 128, 64, nullptr, 0, nullptr, 0, 1));
+  ASSERT_TRUE(snes_hd_read_stats(hd_, false, &stats));
+  EXPECT_EQ(stats.bytes_uploaded, 65536 + 64 * 32 + hd_plane_bytes(64, 32, 64));
+  ASSERT_TRUE(snes_hd_draw_raster(hd_, h, 2, 128, 64, nullptr, 0, nullptr, 0, 1));
+  ASSERT_TRUE(snes_hd_read_stats(hd_, false, &stats));
+  EXPECT_EQ(stats.bytes_uploaded, hd_plane_bytes(64, 32, 64));
+  EXPECT_EQ(stats.frames, 2u);
+  h->snapshot[0]->hash ^= 1;
+  ASSERT_TRUE(snes_hd_draw_raster(hd_, h, 2, 128, 64, nullptr, 0, nullptr, 0, 1));
+  ASSERT_TRUE(snes_hd_read_stats(hd_, false, &stats));
+  EXPECT_EQ(stats.bytes_uploaded, 65536 + hd_plane_bytes(64, 32, 64));
+  EXPECT_TRUE(draws_like_model(h, 2, 128, 64, "hd_cached"));
+}
+
+// Slots: with 16 source layers, 16 snapshots draw and 17 refuse; a slot
+// another snapshot of the draw holds is never taken.
+TEST_F(SnesHd, SnapshotsBeyondTheLayersRefuseAndHeldSlotsStay) {
+  snes_hd_set_limits_reader(injected);
+  g_injected = {16384, 16, 32};
+  testing::internal::CaptureStderr();
+  hd_ = snes_hd_create();
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(hd_, nullptr);
+  auto with_snapshots = [&](uint32_t count, uint32_t first_seed) {
+    LineHistory* h = history(8, count);
+    std::mt19937 rng(count);
+    for (uint32_t k = 0; k < count; k++) {
+      HistoryLine l = random_line(rng, 8, HISTORY_INTEGER_AFFINE);
+      l.snapshot = (uint16_t)history_store_vram(h, random_vram(first_seed + k).data());
+      l.affine[2] = 256, l.affine[5] = 256;
+      EXPECT_TRUE(history_store_line(h, k, &l));
+    }
+    EXPECT_TRUE(history_fit_affine(h));
+    return h;
+  };
+  EXPECT_FALSE(snes_hd_draw_raster(hd_, with_snapshots(17, 100), 2, 16, 34, nullptr, 0, nullptr, 0, 1));
+  LineHistory* a = with_snapshots(16, 100);
+  target(16, 32);
+  ASSERT_TRUE(snes_hd_draw_raster(hd_, a, 2, 16, 32, nullptr, 0, nullptr, 0, 1));
+  // Seeds 108..123: the eight held copies stay where they are, the new
+  // eight take the slots of 100..107.
+  LineHistory* b = with_snapshots(16, 108);
+  EXPECT_TRUE(draws_like_model(b, 2, 16, 32, "hd_slots"));
+  HdGpuStats stats;
+  ASSERT_TRUE(snes_hd_read_stats(hd_, false, &stats));
+  EXPECT_EQ(stats.bytes_uploaded, 8 * 65536 + hd_plane_bytes(8, 16, 32));
+}
+
+// A requested scale above 64 clears every coordinate flag.
+TEST_F(SnesHd, ScaleAbove64ClearsTheCoordinateFlags) {
+  LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 4, 8, 51);
+  ASSERT_TRUE(history_fit_affine(h));
+  target(16, 16);
+  ASSERT_TRUE(snes_hd_draw_raster(renderer(), h, 64, 16, 16, nullptr, 0, nullptr, 0, 1));
+  int flags = 0;
+  for (uint32_t k = 0; k < 8; k++) flags += hd_->metadata_rows[k].column[4][3];
+  EXPECT_GT(flags, 0);
+  ASSERT_TRUE(snes_hd_draw_raster(hd_, h, 65, 16, 16, nullptr, 0, nullptr, 0, 1));
+  for (uint32_t k = 0; k < 8; k++) EXPECT_EQ(hd_->metadata_rows[k].column[4][3], 0) << k;
+}
+
+TEST_F(SnesHd, RefusalsLeaveNoPicture) {
+  LineHistory* reg = register_history(this, [&](uint32_t w, uint32_t l) { return history(w, l); }, 16, 8, 3);
+  ASSERT_TRUE(history_fit_affine(reg));
+  LineHistory* unfinished = history(16, 8);
+  LineHistory* aff = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 16, 8, 4);
+  ASSERT_TRUE(history_fit_affine(aff));
+  SnesHdGpu* hd = renderer();
+  std::vector<uint32_t> px(16 * 8);
+  struct Case {
+    const char* name;
+    SnesHdGpu* hd;
+    LineHistory* h;
+    uint32_t R, W, H;
+    const uint32_t* native;
+    uint64_t native_stride;
+    const uint32_t* overlay;
+    uint64_t overlay_stride;
+  } cases[] = {
+      {"null renderer", nullptr, reg, 2, 32, 16, nullptr, 0, nullptr, 0},
+      {"undescribable", hd, unfinished, 2, 32, 16, nullptr, 0, nullptr, 0},
+      {"R 0", hd, reg, 0, 32, 16, nullptr, 0, nullptr, 0},
+      {"R 257", hd, reg, 257, 32, 16, nullptr, 0, nullptr, 0},
+      {"W 0", hd, reg, 2, 0, 16, nullptr, 0, nullptr, 0},
+      {"H 0", hd, reg, 2, 32, 0, nullptr, 0, nullptr, 0},
+      {"W over the limit", hd, reg, 2, 16385, 16, nullptr, 0, nullptr, 0},
+      {"H over the limit", hd, reg, 2, 32, 16385, nullptr, 0, nullptr, 0},
+      {"native stride", hd, reg, 2, 32, 16, px.data(), 63, nullptr, 0},
+      {"overlay stride", hd, reg, 2, 32, 16, nullptr, 0, px.data(), 63},
+  };
+  target(32, 16);
+  for (const Case& c : cases)
+    EXPECT_FALSE(snes_hd_draw_raster(c.hd, c.h, c.R, c.W, c.H, c.native, c.native_stride, c.overlay,
+                                     c.overlay_stride, 1))
+        << c.name;
+  EXPECT_EQ(read(32, 16), std::vector<uint32_t>(32 * 16, 0xFF00FF)) << "a refusal drew";
+  EXPECT_TRUE(snes_hd_draw_raster(hd, reg, 2, 32, 16, px.data(), 64, px.data(), 64, 1));
+
+  snes_hd_set_source_seam(broken_affine);
+  testing::internal::CaptureStderr();
+  SnesHdGpu* no_affine = snes_hd_create();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(no_affine, nullptr) << err;
+  EXPECT_NE(err.find("affine off"), std::string::npos) << err;
+  EXPECT_FALSE(snes_hd_has_affine(no_affine));
+  EXPECT_FALSE(snes_hd_draw_raster(no_affine, aff, 2, 32, 16, nullptr, 0, nullptr, 0, 1)) << "affine lines";
+  LineHistory* native = history(16, 8);
+  std::mt19937 rng(9);
+  for (uint32_t k = 0; k < 8; k++) {
+    HistoryLine l = random_line(rng, 16, HISTORY_DRAWN);
+    ASSERT_TRUE(history_store_line(native, k, &l));
+  }
+  ASSERT_TRUE(history_fit_affine(native));
+  EXPECT_TRUE(snes_hd_draw_raster(no_affine, native, 2, 32, 16, nullptr, 0, nullptr, 0, 1)) << "all native";
+  EXPECT_TRUE(snes_hd_draw_raster(no_affine, reg, 2, 32, 16, nullptr, 0, nullptr, 0, 1)) << "register lines";
+  snes_hd_destroy(no_affine);
+}
+
 }  // namespace
