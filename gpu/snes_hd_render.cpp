@@ -51,6 +51,9 @@ extern "C" bool snes_hd_render(SnesHdGpu* hd, LineHistory* history, int32_t scal
 
   GlStateSnapshot state;
   gl_state_save(&state);
+  // The target is specified without data: a bound unpack buffer would be
+  // read as its source.
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
   if (!hd->target_texture) hd->target_texture = gpu_gl_new(GPU_GL_TEXTURE);
   if (!hd->target_framebuffer) hd->target_framebuffer = gpu_gl_new(GPU_GL_FRAMEBUFFER);
   const bool resized = !hd->have_last || w != hd->last_width || h != hd->last_height;

@@ -469,4 +469,133 @@ TEST_F(SnesHd, RefusalsLeaveNoPicture) {
   snes_hd_destroy(no_affine);
 }
 
+TEST(SnesHdSizing, FullTargetAndSupersampleSearch) {
+  struct Case {
+    const char* name;
+    uint32_t limit, R, S;
+    bool visible;
+    uint32_t vw, vh;
+    uint64_t budget;
+    bool ok;
+    uint32_t w, h;
+  } cases[] = {
+      {"scale 4, full target", 16384, 4, 1, false, 1440, 1080, 134217728, true, 1024, 896},
+      {"visible samples", 16384, 4, 1, true, 1440, 1080, 134217728, true, 1440, 1080},
+      {"limit 2048, R 16", 2048, 16, 1, false, 0, 0, 134217728, true, 2048, 1792},
+      {"scale 8 sampled 4 times", 16384, 8, 4, false, 0, 0, 134217728, true, 1024, 896},
+      {"budget below 4", 16384, 4, 1, false, 0, 0, 3, false, 0, 0},
+      {"R 65", 16384, 65, 1, false, 0, 0, 134217728, false, 0, 0},
+      {"zero viewport", 16384, 4, 1, true, 0, 1080, 134217728, false, 0, 0},
+      {"viewport over the limit", 2048, 4, 1, true, 2049, 1080, 134217728, false, 0, 0},
+      {"viewport over the budget", 16384, 4, 1, true, 4000, 4000, 33554432, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t w = 0, h = 0;
+    EXPECT_EQ(hd_choose_size(c.limit, 256, 224, c.R, c.S, c.visible, c.vw, c.vh, c.budget, &w, &h), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.name;
+    }
+  }
+  // The figures behind "sampled 4 times": 2,048 x 1,792 needs 279,035,904
+  // bytes, 1,024 x 896 77,127,680.
+  uint32_t w = 0, h = 0;
+  EXPECT_FALSE(hd_choose_size(16384, 256, 224, 8, 4, false, 0, 0, 279035903, &w, &h) && w == 2048);
+  EXPECT_TRUE(hd_choose_size(16384, 256, 224, 8, 4, false, 0, 0, 279035904, &w, &h));
+  EXPECT_EQ(w, 2048u);
+  EXPECT_TRUE(hd_choose_size(16384, 256, 224, 8, 4, false, 0, 0, 77127680, &w, &h));
+  EXPECT_EQ(w, 1024u);
+  EXPECT_FALSE(hd_choose_size(16384, 256, 224, 8, 4, false, 0, 0, 77127679, &w, &h) && w == 1024);
+}
+
+TEST_F(SnesHd, RenderLogsTheSizeOnlyWhenItChanges) {
+  LineHistory* h = register_history(this, [&](uint32_t w, uint32_t l) { return history(w, l); }, 256, 224, 61);
+  ASSERT_TRUE(history_fit_affine(h));
+  SnesHdGpu* hd = renderer();
+  HdOutput out = {};
+  auto render = [&](uint32_t R, bool visible) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(snes_hd_render(hd, h, (int32_t)R, 1440, 1080, visible, 134217728, nullptr, 0, nullptr, 0, &out));
+    return testing::internal::GetCapturedStderr();
+  };
+  EXPECT_EQ(render(4, false), "[snes-hd] mode=full-target requested=4x raster=1024x896 target=1024x896 bytes=3670016\n");
+  EXPECT_EQ(std::make_pair(out.width, out.height), std::make_pair(1024u, 896u));
+  EXPECT_EQ(out.visible_samples, 0);
+  EXPECT_EQ(render(4, false), "");
+  EXPECT_EQ(render(4, true),
+            "[snes-hd] mode=visible-samples requested=4x raster=1024x896 target=1440x1080 bytes=6220800\n");
+  EXPECT_EQ(out.visible_samples, 1);
+  EXPECT_EQ(render(2, true),
+            "[snes-hd] mode=visible-samples requested=2x raster=512x448 target=1440x1080 bytes=6220800\n");
+  // The picture is the target texture.
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, out.texture, 0);
+  std::vector<uint32_t> actual = read(1440, 1080);
+  glDeleteFramebuffers(1, &fbo);
+  EXPECT_TRUE(gl_test_same_picture(actual, hd_model_picture({h, 2, 1440, 1080, nullptr, 0, nullptr, 0, true}), 1440,
+                                   1080, "hd_render"));
+  EXPECT_FALSE(snes_hd_render(hd, h, 4, 1440, 1080, false, 3, nullptr, 0, nullptr, 0, &out));
+  EXPECT_FALSE(snes_hd_render(hd, h, 4, 1440, 1080, false, 134217728, nullptr, 0, nullptr, 0, nullptr));
+}
+
+// Odd values for everything gl_state_save lists survive a draw.
+TEST_F(SnesHd, ADrawLeavesTheCallersStateAlone) {
+  LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 32, 16, 71);
+  ASSERT_TRUE(history_fit_affine(h));
+  SnesHdGpu* hd = renderer();
+  GLuint textures[18], program = glCreateProgram(), vao = 0, buffer = 0;
+  glGenTextures(18, textures);
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &buffer);
+  target(64, 32);
+  glUseProgram(0);
+  for (int i = 0; i < 9; i++) {
+    glActiveTexture(GL_TEXTURE0 + i);
+    glBindTexture(GL_TEXTURE_2D, textures[i]);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, textures[9 + i]);
+  }
+  glActiveTexture(GL_TEXTURE5);
+  glBindVertexArray(vao);
+  glViewport(3, 5, 7, 11);
+  glScissor(2, 4, 6, 8);
+  glEnable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_FRAMEBUFFER_SRGB);
+  glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 13);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+  glBufferData(GL_PIXEL_UNPACK_BUFFER, 64, nullptr, GL_STREAM_DRAW);
+  GlStateSnapshot before, after;
+  memset(&before, 0, sizeof before);  // the padding compares equal
+  memset(&after, 0, sizeof after);
+  gl_state_save(&before);
+  ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+  HdOutput out;
+  EXPECT_TRUE(snes_hd_draw_raster(hd, h, 2, 64, 32, nullptr, 0, nullptr, 0, 1));
+  EXPECT_TRUE(snes_hd_render(hd, h, 2, 64, 32, false, 134217728, nullptr, 0, nullptr, 0, &out));
+  gl_state_save(&after);
+  EXPECT_EQ(memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(before.active_texture, GL_TEXTURE5);
+  EXPECT_EQ(before.unpack_row_length, 13);
+  EXPECT_EQ(before.texture_array[8], (GLint)textures[17]);
+  EXPECT_EQ(before.draw_framebuffer, (GLint)fbo_);
+  EXPECT_EQ(before.srgb, GL_TRUE);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glDisable(GL_BLEND), glDisable(GL_DEPTH_TEST), glDisable(GL_CULL_FACE), glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindVertexArray(0);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteBuffers(1, &buffer);
+  glDeleteTextures(18, textures);
+  glDeleteProgram(program);
+  glActiveTexture(GL_TEXTURE0);
+}
+
 }  // namespace
