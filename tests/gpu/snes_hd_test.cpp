@@ -598,4 +598,77 @@ TEST_F(SnesHd, ADrawLeavesTheCallersStateAlone) {
   glActiveTexture(GL_TEXTURE0);
 }
 
+// Hand-worked pixels: one register line of width 8 at R = 2, every pixel
+// of the mode-7 plane the same index 1 (palette 1), checked at column 0 of
+// the output line, against values worked out by hand.
+struct Worked {
+  const char* name;
+  std::function<void(HistoryLine&)> set;
+  uint32_t expected;  // 0xRRGGBB
+};
+
+TEST_F(SnesHd, HandWorkedPixels) {
+  auto c8 = [](int q) { return (uint32_t)((q << 3) | (q >> 2)); };
+  auto rgb = [&](int r, int g, int b) { return c8(r) << 16 | c8(g) << 8 | c8(b); };
+  std::vector<uint16_t> vram(32768, 0x0100);  // tile 0 everywhere, every pixel index 1
+  const Worked cases[] = {
+      {"palette colour", [](HistoryLine&) {}, rgb(20, 10, 5)},
+      {"brightness 0 is black", [](HistoryLine& l) { l.brightness = 0; }, 0},
+      {"outside the bounds is black", [](HistoryLine& l) { l.valid_left = 4; }, 0},
+      {"native only", [](HistoryLine& l) { l.keep[0] = 1; }, 0x123456},
+      {"overlay alpha 255 colour 0", [](HistoryLine& l) { l.overlay[0] = 0xFF000000u; }, 0},
+      {"overlay alpha 0 colour 0", [](HistoryLine& l) { l.overlay[0] = 0; }, rgb(20, 10, 5)},
+      {"additive halved 31 + 31", [](HistoryLine& l) {
+         l.cgram[1] = 31 | 31 << 5 | 31 << 10, l.fixed_colour = 31 | 31 << 5 | 31 << 10, l.cgadsub = 0x41;
+       }, rgb(31, 31, 31)},
+      {"subtractive clamps", [](HistoryLine& l) { l.fixed_colour = 25 | 25 << 5 | 2 << 10, l.cgadsub = 0x81; },
+       rgb(0, 0, 3)},
+      {"clip to black", [](HistoryLine& l) { l.cgwsel = 0xC0; }, 0},
+      {"sprite over the background", [](HistoryLine& l) {
+         l.plane[0] |= HISTORY_OBJ_MAIN, l.obj[0] = 0x6407, l.obj_colour[0] = 3 | 4 << 5 | 5 << 10;
+       }, rgb(3, 4, 5)},
+      {"sprite below the background", [](HistoryLine& l) {
+         l.plane[0] |= HISTORY_OBJ_MAIN, l.obj[0] = 0x3407, l.obj_colour[0] = 3;
+       }, rgb(20, 10, 5)},
+      {"direct colour", [](HistoryLine& l) { l.flags = HISTORY_DIRECT_COLOUR; }, rgb(4, 0, 0)},
+      {"outside with bit 7 is the backdrop", [](HistoryLine& l) { l.m7sel = 0x80, l.affine[0] = -256 * 4; },
+       rgb(1, 2, 3)},
+  };
+  for (const Worked& c : cases) {
+    LineHistory* h = history(8, 1);
+    const int32_t snap = history_store_vram(h, vram.data());
+    HistoryLine l;
+    memset(&l, 0, sizeof l);
+    l.kind = HISTORY_INTEGER_AFFINE;
+    l.snapshot = (uint16_t)snap;
+    l.brightness = 15;
+    l.valid_left = 0, l.valid_right = 8;
+    l.affine[2] = 256, l.affine[5] = 256;
+    l.cgram[0] = 1 | 2 << 5 | 3 << 10;
+    l.cgram[1] = 20 | 10 << 5 | 5 << 10;
+    for (int x = 0; x < 8; x++) l.plane[x] = HISTORY_BG1_MAIN, l.colour[x] = 0x123456;
+    c.set(l);
+    ASSERT_TRUE(history_store_line(h, 0, &l)) << c.name;
+    ASSERT_TRUE(history_fit_affine(h));
+    target(16, 2);
+    ASSERT_TRUE(snes_hd_draw_raster(renderer(), h, 2, 16, 2, nullptr, 0, nullptr, 0, 1)) << c.name;
+    EXPECT_EQ(read(16, 2)[0], c.expected) << c.name;
+    EXPECT_TRUE(draws_like_model(h, 2, 16, 2, "hd_worked")) << c.name;
+  }
+}
+
+HdLimits erring_limits() {
+  glEnable(0x7FFF);  // leaves GL_INVALID_ENUM pending
+  return {16384, 2048, 32};
+}
+
+TEST_F(SnesHd, AGlErrorDuringCreationGivesNoRendererSilently) {
+  const int64_t before = gpu_gl_live(GPU_GL_KIND_COUNT);
+  snes_hd_set_limits_reader(erring_limits);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(snes_hd_create(), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(gpu_gl_live(GPU_GL_KIND_COUNT), before);
+}
+
 }  // namespace
