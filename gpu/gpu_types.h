@@ -20,13 +20,24 @@ typedef struct ShaderFrameTexture {
  * the picture holds visible samples (one texel per window pixel). */
 typedef struct HdOutput {
   uint32_t texture;
-  int32_t width, height;
-  bool visible_samples;
+  uint32_t width, height;
+  uint8_t visible_samples;
 } HdOutput;
 
+/* The HD renderer's statistics of its last draws. The GPU times come from
+ * timer queries read one or more frames late; `gpu_frame` names the frame
+ * they belong to. */
 typedef struct HdGpuStats {
-  uint64_t frames;
-  double gpu_ms;
+  uint64_t frames;          /* successful draws */
+  uint64_t bytes_uploaded;  /* by the last draw */
+  uint64_t upload_ns;
+  uint64_t draw_ns;
+  uint32_t raster_width, raster_height; /* scale x native size */
+  uint32_t target_width, target_height;
+  uint64_t source_bytes;    /* the VRAM snapshot and tilemap arrays */
+  uint64_t target_bytes;
+  uint64_t timers_available;
+  uint64_t gpu_frame;
 } HdGpuStats;
 
 /* Owned by their modules; the presenter only passes them along. */

@@ -336,7 +336,7 @@ extern "C" void gl_output_present(void) {
       picture = {out.texture, (uint16_t)out.width, (uint16_t)out.height};
       gpu_picture = true;
       const int32_t effective =
-          out.visible_samples ? scale : (g_gl.frame_width > 0 ? out.width / g_gl.frame_width : 0);
+          out.visible_samples ? scale : (g_gl.frame_width > 0 ? (int32_t)out.width / g_gl.frame_width : 0);
       if (g_gl.pre_present_hook) g_gl.pre_present_hook(scale, effective);
     }
   }

@@ -13,6 +13,7 @@
 #include "host/capture.h"
 #include "host/host_config.h"
 #include "host/output_method.h"
+#include "runtime/console/line_capture.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/entry_test_util.h"
 
@@ -237,10 +238,10 @@ TEST_F(Presenter, NoBufferMeansNoUpload) {
 std::vector<std::pair<int32_t, int32_t>> g_pre_present;
 void record_pre_present(int32_t scale, int32_t effective) { g_pre_present.push_back({scale, effective}); }
 
-// Line history and overlay for the HD renderer, which does not exist yet:
-// the frame buffer is presented, and the pre-present hook hears Mode7Scale
-// with no HD scale.
-TEST_F(Presenter, HdInputsWithoutARendererShowTheFrameBuffer) {
+// Line history and overlay for the HD renderer, whose history is not
+// finished: the frame buffer is presented, and the pre-present hook hears
+// Mode7Scale with no HD scale.
+TEST_F(Presenter, HdInputsWithAnUnfinishedHistoryShowTheFrameBuffer) {
   open(512, 448);
   g_pre_present.clear();
   gl_set_pre_present_hook(record_pre_present);
@@ -250,7 +251,8 @@ TEST_F(Presenter, HdInputsWithoutARendererShowTheFrameBuffer) {
   gl_output_acquire_buffer(kW, kH, &px, &pitch);
   for (int y = 0; y < kH; y++)
     for (int x = 0; x < kW; x++) px[(size_t)y * kW + x] = pattern(x, y);
-  gl_set_hd_inputs((LineHistory*)overlay.data(), overlay.data(), kW * 4);
+  LineHistory* unfinished = history_create(kW, kH);
+  gl_set_hd_inputs(unfinished, overlay.data(), kW * 4);
   g_settings.mode7_scale = 6;
   gl_output_present();
   gl_set_pre_present_hook(nullptr);
@@ -258,7 +260,10 @@ TEST_F(Presenter, HdInputsWithoutARendererShowTheFrameBuffer) {
   ASSERT_EQ(g_pre_present.size(), 1u);
   EXPECT_EQ(g_pre_present[0], std::make_pair(6, 0));
   HdGpuStats stats;
-  EXPECT_FALSE(gl_read_hd_gpu_stats(&stats));
+  ASSERT_TRUE(gl_read_hd_gpu_stats(&stats));
+  EXPECT_EQ(stats.frames, 0u);
+  gl_set_hd_inputs(nullptr, nullptr, 0);
+  history_free(unfinished);
 }
 
 TEST_F(Presenter, InitLogsFiveLinesOnceAndSurvivesABadShader) {
