@@ -127,11 +127,7 @@ TEST(Unit01_8000Routines, TheSetUpStopsAtThePortWithAnIoDataBank) {
   ASSERT_GE(t.size(), 2u);
   EXPECT_EQ(t[0], 0x018190u);
   EXPECT_EQ(t.back(), 0x01814Du);
-  auto j = calls_of("interp_call");
-  ASSERT_FALSE(j.empty());
-  EXPECT_EQ(j.back().target, 0x0B87B9u);
-  EXPECT_EQ(j.back().site & 0xFFFF, 0x813Fu);
-  EXPECT_EQ(j.back().extra, 3u);
+  EXPECT_EQ(t[t.size() - 2], 0x0B87CCu) << "the bank $0B set-up's own hand-over";
   EXPECT_EQ(g_ram[0x19A5], 0xFF);
   EXPECT_EQ(g_ram[0x1A46], 0x00);
   EXPECT_EQ(g_ram[0x19D7], 0x02);
@@ -163,19 +159,28 @@ TEST(Unit01_8000Routines, TheSetUpClearsThePortInWorkRamWithBankSevenE) {
   EXPECT_EQ(g_cpu.flag_m, 0);
 }
 
-TEST(Unit01_8000Routines, ANonZeroResultOfTheLongCallKeepsItsBankOnlyForAYield) {
-  for (bool yield : {true, false}) {
-    SCOPED_TRACE(yield);
+TEST(Unit01_8000Routines, AYieldOfTheLongCallLeavesItsBank) {
+  // Find the boundary at which the bank $0B routine begins, then let the
+  // deadline fall there.
+  enter(kM1X0, 0x01);
+  call_jsr(bank_01_80FB_M1X0);
+  long at = -1;
+  for (size_t i = 0; i < g_marks.size() && at < 0; i++)
+    if (g_marks[i].func == "bank_0B_87B9_M0X0") at = (long)i;
+  ASSERT_GE(at, 0);
+  // The deadline is asked more often than boundaries are marked: the first
+  // call that yields at the entry of the bank $0B routine.
+  int32_t r = 0;
+  for (long n = at; n < at + 16; n++) {
     enter(kM1X0, 0x01);
-    g_fake->on_interp_call = [yield](CpuState* c) {
-      const bool jsl = c->pb == 0x0B;
-      if (jsl) g_fake->yield_flag = yield;
-      g_fake->interp_result = !jsl ? 0 : yield ? RECOMP_YIELD : 5;
-      c->s = (uint16_t)(c->s + g_fake->calls.back().extra);
-    };
-    EXPECT_EQ(call_jsr(bank_01_80FB_M1X0), yield ? RECOMP_YIELD - 1 : 4);
-    EXPECT_EQ(g_cpu.pb, yield ? 0x0B : 0x01);
+    g_fake->deadline_at = n;
+    r = call_jsr(bank_01_80FB_M1X0);
+    if (yield_pc() == 0x0B87B9) break;
   }
+  EXPECT_EQ(yield_pc(), 0x0B87B9);
+  EXPECT_EQ(r, RECOMP_YIELD - 1);
+  EXPECT_EQ(g_cpu.pb, 0x0B);
+  EXPECT_EQ(recomp_stack_depth(), 0);
 }
 
 // ---------------------------------------------------------------- 15.103
