@@ -1,0 +1,4 @@
+# Bank $01 $8000-$87FF: field display set-up, record moves, DMA uploads.
+game_fake_test(game_unit_01_8000_structure_test unit_01_8000_structure_test.cpp)
+game_fake_test(game_unit_01_8000_routines_test unit_01_8000_routines_test.cpp)
+game_console_test(game_unit_01_8000_console_test unit_01_8000_console_test.cpp SHARDS 3)
