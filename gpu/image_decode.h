@@ -15,8 +15,9 @@ enum { IMAGE_MAX_PIXELS = 16777216 };
 
 /* Probes the open file's size, refuses a size <= 0, above IMAGE_MAX_PIXELS
  * or with a side above max_side, then decodes the same file into 4 bytes
- * per pixel (R, G, B, A). Null on any failure; the caller frees the pixels
- * with free_image_rgba. The file is left open. */
+ * per pixel (R, G, B, A). Null on any failure (also a file above 256 MiB
+ * or a JPEG the packaged decoder would mishandle); the caller frees the
+ * pixels with free_image_rgba. The file is left open. */
 uint8_t* image_decode_rgba_file(FILE* file, int32_t max_side, int32_t* width, int32_t* height);
 
 /* Null for a null or empty path or a failed decode; the sizes are stored

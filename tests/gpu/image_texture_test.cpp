@@ -167,4 +167,29 @@ TEST_F(ImageTexture, DecodeGivesRgbaBytesAndSize) {
   EXPECT_EQ(decode_image_rgba((dir_ + "missing.png").c_str(), &w, &h), nullptr);
 }
 
+TEST_F(ImageTexture, JpegsDecodeAndAnOverfullHuffmanTableIsRefused) {
+  std::vector<uint8_t> rgb(16 * 8 * 3, 0x80);
+  const std::string path = dir_ + "ok.jpg";
+  files_.push_back(path);
+  ASSERT_TRUE(stbi_write_jpg(path.c_str(), 16, 8, 3, rgb.data(), 90));
+  int32_t w = 0, h = 0;
+  uint8_t* px = decode_image_rgba(path.c_str(), &w, &h);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 16);
+  EXPECT_EQ(h, 8);
+  free_image_rgba(px);
+  UiTexture t = load_texture(path.c_str());
+  EXPECT_NE(t.texture, 0u);
+  release_texture(&t);
+
+  // A table whose code counts total more than 256, before the frame header
+  // (the probe reads it too), and one behind fill bytes before SOI.
+  const std::vector<uint8_t> overfull = {0xff, 0xd8, 0xff, 0xc4, 0x00, 0x11, 0x00, 0x49, 0x42, 0x67, 0x43, 0x00,
+                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                         0x00, 0x11, 0x08, 0x00, 0x02, 0x00};
+  const std::vector<uint8_t> filled = {0xff, 0xff, 0xd8, 0xff, 0xc4, 0x00, 0x08, 0x00, 0x00, 0xff, 0xff, 0x00};
+  EXPECT_EQ(decode_image_rgba(file("overfull.jpg", overfull).c_str(), &w, &h), nullptr);
+  EXPECT_EQ(decode_image_rgba(file("filled.jpg", filled).c_str(), &w, &h), nullptr);
+}
+
 }  // namespace
