@@ -18,9 +18,12 @@ extern "C" void frame_blender_reset(FrameBlender* b) {
   if (b) b->has_frame = b->has_prior = false;
 }
 
-extern "C" bool frame_blender_blend_new(FrameBlender* b, uint32_t* picture, int32_t width,
-                                        int32_t height, int32_t pitch) {
-  if (!b || !picture || width <= 0 || height <= 0) return false;
+namespace {
+
+enum class Blended { failed, stored, blended };
+
+Blended blend_new(FrameBlender* b, uint32_t* picture, int32_t width, int32_t height, int32_t pitch) {
+  if (!b || !picture || width <= 0 || height <= 0) return Blended::failed;
   const size_t n = (size_t)width * (size_t)height;
   const bool blend = b->has_frame && b->width == width && b->height == height;
   if (n > b->capacity) {
@@ -30,7 +33,7 @@ extern "C" bool frame_blender_blend_new(FrameBlender* b, uint32_t* picture, int3
     if (grown_prior) b->prior = grown_prior;
     if (!grown || !grown_prior) {
       b->has_frame = b->has_prior = false;
-      return false;
+      return Blended::failed;
     }
     b->capacity = n;
   }
@@ -58,15 +61,34 @@ extern "C" bool frame_blender_blend_new(FrameBlender* b, uint32_t* picture, int3
   b->width = width;
   b->height = height;
   b->has_frame = true;
-  return true;
+  return blend ? Blended::blended : Blended::stored;
 }
 
-extern "C" void frame_blender_blend_repeat(FrameBlender* b, uint32_t* picture, int32_t width,
-                                           int32_t height, int32_t pitch) {
-  if (!b || !picture || !b->has_prior || b->width != width || b->height != height) return;
+bool blend_repeat(FrameBlender* b, uint32_t* picture, int32_t width, int32_t height, int32_t pitch) {
+  if (!b || !picture || !b->has_prior || b->width != width || b->height != height) return false;
   for (int32_t y = 0; y < height; y++) {
     uint32_t* row = (uint32_t*)((uint8_t*)picture + (size_t)y * (size_t)pitch);
     const uint32_t* kept = b->prior + (size_t)y * (size_t)width;
     for (int32_t x = 0; x < width; x++) row[x] = frame_blend_pixel(kept[x], row[x]);
   }
+  return true;
+}
+
+}  // namespace
+
+extern "C" bool frame_blender_blend_new(FrameBlender* b, uint32_t* picture, int32_t width, int32_t height,
+                                        int32_t pitch) {
+  return blend_new(b, picture, width, height, pitch) != Blended::failed;
+}
+
+extern "C" void frame_blender_blend_repeat(FrameBlender* b, uint32_t* picture, int32_t width, int32_t height,
+                                           int32_t pitch) {
+  blend_repeat(b, picture, width, height, pitch);
+}
+
+extern "C" bool frame_blender_blend(FrameBlender* b, uint32_t* picture, int32_t width, int32_t height,
+                                    int32_t stride, bool repeat) {
+  if (!b || !picture || width < 1 || height < 1 || (int64_t)stride < (int64_t)width * 4) return false;
+  if (repeat) return blend_repeat(b, picture, width, height, stride);
+  return blend_new(b, picture, width, height, stride) == Blended::blended;
 }

@@ -35,6 +35,10 @@ bool frame_blender_blend_new(FrameBlender* b, uint32_t* picture, int32_t width, 
  * without such a frame of this size. */
 void frame_blender_blend_repeat(FrameBlender* b, uint32_t* picture, int32_t width, int32_t height,
                                 int32_t pitch);
+/* Either form, with its refusals (null blender or picture, a size below 1,
+ * a stride below width x 4): true only when the picture was blended. */
+bool frame_blender_blend(FrameBlender* b, uint32_t* picture, int32_t width, int32_t height, int32_t stride,
+                         bool repeat);
 /* Byte-wise average of two pixels, rounding down. */
 static inline uint32_t frame_blend_pixel(uint32_t a, uint32_t b) {
   return (((a ^ b) >> 1) & 0x7F7F7F7Fu) + (a & b);
