@@ -107,3 +107,192 @@ TEST_F(LayersTest, SyntheticScenesAreExact) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the field's capture to change by hand; the picture stays the PPU's.
+FieldCapture& copy_of(const FieldCapture* cap) {
+  static FieldCapture copy;
+  copy = *cap;
+  return copy;
+}
+
+TEST_F(LayersTest, ChangedVramByteIsWrongWithCountAndFirstPixel) {
+  LayerScene s(3);
+  s.mode1();
+  FieldCapture& c = copy_of(s.capture());
+  layers_build_field(0, &c);
+  ASSERT_EQ(layers_result(0)->valid, 1);
+  ASSERT_EQ(layers_track_state(1)->valid, 1);
+  // One byte of BG1's map entry at screen (0, 0): map row (0 + 7 + 1) / 8 = 1, column 0.
+  c.vram[32] ^= 0x0003;
+  testing::internal::CaptureStderr();
+  layers_build_field(1, &c);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(layers_stats()->wrong, 1u);
+  EXPECT_EQ(layers_result(1)->valid, 0);
+  EXPECT_EQ(layers_track_state(1)->valid, 0);
+  EXPECT_EQ(last_log(), "WRONG");
+  long pixels = 0;
+  int x = -1, y = -1;
+  ASSERT_EQ(std::sscanf(err.c_str(), "[vhlw_layers] field 11: self-check WRONG, %ld pixels (first at %d,%d) -> plain picture\n",
+                        &pixels, &x, &y), 3) << err;
+  EXPECT_GT(pixels, 0);
+  EXPECT_LT(x, 8);
+  EXPECT_EQ(y, 0);
+  // The message stops after the 20th WRONG field; the counter goes on.
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 25; i++) layers_build_field(1, &c);
+  const std::string more = testing::internal::GetCapturedStderr();
+  size_t lines = 0;
+  for (size_t at = more.find("self-check WRONG"); at != std::string::npos; at = more.find("self-check WRONG", at + 1)) lines++;
+  EXPECT_EQ(lines, 19u);
+  EXPECT_EQ(layers_stats()->wrong, 26u);
+}
+
+TEST_F(LayersTest, ReasonsAreRefusedWithTheirNames) {
+  LayerScene s(4);
+  s.mode1();
+  const FieldCapture* cap = s.capture();
+  struct Reason {
+    int reason;
+    const char* name;
+    std::function<void(FieldCapture&)> change;
+  };
+  const Reason reasons[] = {
+      {0, "forced blank", [](FieldCapture& c) { for (auto& l : c.lines) l.inidisp = 0x8F; }},
+      {1, "not mode 1", [](FieldCapture& c) { c.lines[50].bgmode = 0x03; }},
+      {2, "mosaic", [](FieldCapture& c) { c.lines[50].mosaic = 0x11; }},
+      {3, "windows", [](FieldCapture& c) { c.lines[50].tmw = 0x01; }},
+      {4, "colour math", [](FieldCapture& c) { c.lines[50].cgadsub = 0x08; }},
+      {4, "colour math", [](FieldCapture& c) { c.lines[50].cgadsub = 0x20; }},
+      {4, "colour math", [](FieldCapture& c) { c.lines[50].cgadsub = 0x01; c.lines[50].cgwsel = 0x02; }},
+      {4, "colour math", [](FieldCapture& c) { c.lines[50].cgadsub = 0x10; c.lines[50].cgwsel = 0x10; }},
+      {4, "colour math", [](FieldCapture& c) { c.lines[50].cgadsub = 0x10; c.lines[50].cgwsel = 0x22; }},
+      {4, "colour math", [](FieldCapture& c) { c.lines[50].cgadsub = 0x10; c.lines[50].cgwsel = 0x02; c.lines[50].ts = 0x10; }},
+      {4, "colour math", [](FieldCapture& c) {
+         c.lines[50].cgadsub = 0x10; c.lines[50].cgwsel = 0x02; c.lines[50].ts = 0x02; c.lines[50].tm = 0x15; }},
+      {5, "clip to black", [](FieldCapture& c) { c.lines[50].cgadsub = 0x01; c.lines[50].cgwsel = 0x80; }},
+      {6, "setini", [](FieldCapture& c) { c.lines[50].setini = 0x04; }},
+      {7, "brightness changes", [](FieldCapture& c) { c.lines[50].inidisp = 0x0E; }},
+      {8, "palette changes", [](FieldCapture& c) { c.change_flags = 7; }},
+      {9, "OAM changes", [](FieldCapture& c) { c.change_flags = 6; }},
+      {10, "VRAM changes", [](FieldCapture& c) { c.change_flags = 4; }},
+      // A line's test decides before a later line and before the change flags.
+      {2, "mosaic", [](FieldCapture& c) { c.lines[40].mosaic = 1; c.lines[60].bgmode = 0; c.change_flags = 1; }},
+  };
+  uint64_t counted[LAYER_REASONS] = {};
+  for (const Reason& r : reasons) {
+    SCOPED_TRACE(r.name);
+    FieldCapture& c = copy_of(cap);
+    r.change(c);
+    const uint64_t fields = layers_stats()->fields;
+    layers_build_field(0, &c);
+    counted[r.reason]++;
+    EXPECT_EQ(layers_stats()->refused[r.reason], counted[r.reason]);
+    EXPECT_EQ(layers_stats()->fields, fields + 1);
+    EXPECT_EQ(layers_result(0)->valid, 0);
+    EXPECT_STREQ(layers_reason_name(r.reason), r.name);
+    EXPECT_EQ(last_log(), r.name);
+    EXPECT_EQ(layers_log_row_for_test(layers_log_count_for_test() - 1)->ms, 0.0);
+  }
+  EXPECT_EQ(layers_stats()->built, 0u);
+}
+
+TEST_F(LayersTest, GatedCallsCountNothing) {
+  LayerScene s(5);
+  s.mode1();
+  const FieldCapture* cap = s.capture();
+  layers_build_field(0, cap);
+  ASSERT_EQ(layers_result(0)->valid, 1);
+  const LayerStats before = *layers_stats();
+  const int logs = layers_log_count_for_test();
+  FieldCapture& no_picture = copy_of(cap);
+  no_picture.picture = nullptr;
+  layers_build_field(0, nullptr);
+  EXPECT_EQ(layers_result(0)->valid, 0);
+  layers_build_field(1, &no_picture);
+  layers_set_mode_for_test(0);
+  layers_build_field(1, cap);
+  EXPECT_EQ(layers_result(1)->valid, 0);
+  EXPECT_EQ(layers_stats()->fields, before.fields);
+  EXPECT_EQ(layers_stats()->built, before.built);
+  EXPECT_EQ(layers_log_count_for_test(), logs);
+  EXPECT_EQ(layers_track_state(1)->valid, 0);
+}
+
+TEST_F(LayersTest, ResultsCarryVersionsMaskAndForcedBlank) {
+  LayerScene s(6);
+  s.mode1();
+  s.w(0x2C, 0x15);  // BG1, BG3 and sprites
+  s.w(0x00, 0x80);
+  s.before_line = [](title_test::SceneRunner& r, int line) {
+    if (line == 3) r.w(0x00, 0x0F);
+  };
+  const FieldCapture* cap = s.capture();
+  layers_build_field(0, cap);
+  const LayerFieldResult* r0 = layers_result(0);
+  ASSERT_EQ(r0->valid, 1);
+  EXPECT_EQ(r0->content_version, 1u);
+  EXPECT_EQ(r0->bg_content_mask, 0x5u);
+  EXPECT_EQ(r0->forced_blank, 1);
+  EXPECT_EQ(r0->pictures, layers_slot(0));
+  EXPECT_EQ(r0->group_count, 1);
+  layers_build_field(1, cap);
+  EXPECT_EQ(layers_result(1)->content_version, 2u);
+  EXPECT_EQ(layers_content_version_counter(), 2u);
+  // Forced-blank rows are black through the mask.
+  EXPECT_EQ(layers_slot(0)->mask[0][10], 0xFF000000u);
+  EXPECT_EQ(layers_slot(0)->mask[5][10], 0u);
+}
+
+TEST_F(LayersTest, LutEqualsThePpuColourTableAndIsRebuiltOnlyOnBrightness) {
+  static uint32_t lut[LAYER_LUT_SIZE];
+  for (int f = 0; f < 16; f++) {
+    layers_lut_fill(lut, f);
+    for (uint32_t i = 0; i < LAYER_LUT_SIZE; i += 7) {
+      const uint32_t want = 0xFF000000u | (uint32_t)ppu_colour_value(i & 31, (unsigned)f) << 16 |
+                            (uint32_t)ppu_colour_value((i >> 5) & 31, (unsigned)f) << 8 | ppu_colour_value(i >> 10, (unsigned)f);
+      ASSERT_EQ(lut[i], want) << f << " " << i;
+    }
+  }
+  layers_lut_fill(lut, 15);
+  EXPECT_EQ(lut[31], 0xFFFF0000u);
+  layers_lut_fill(lut, 8);
+  EXPECT_EQ(lut[31 << 10], 0xFF00008Cu);  // 31 -> 140
+
+  LayerScene s(7);
+  s.mode1();
+  const FieldCapture* cap = s.capture();
+  layers_build_field(0, cap);
+  EXPECT_EQ(layers_slot(0)->lut_version, 1u);
+  layers_build_field(1, cap);
+  EXPECT_EQ(layers_slot(1)->lut_version, 2u);  // one counter for both slots
+  layers_build_field(0, cap);
+  EXPECT_EQ(layers_slot(0)->lut_version, 1u);  // same brightness: kept
+  EXPECT_EQ(layers_lut_version_counter(), 2u);
+  s.w(0x00, 0x08);
+  cap = s.capture();
+  layers_build_field(0, cap);
+  EXPECT_EQ(layers_result(0)->valid, 1);
+  EXPECT_EQ(layers_slot(0)->lut_version, 3u);
+  EXPECT_EQ(layers_slot(0)->lut_brightness, 8);
+}
+
+// The capture is one record and its field number repeats after a state load:
+// the math palette must still follow the new CGRAM.
+TEST_F(LayersTest, MathPaletteFollowsCgramAtAnEqualFieldNumber) {
+  LayerScene s(8);
+  s.mode1();
+  s.w(0x31, 0x07);
+  s.w(0x32, 0x2F);
+  layers_build_field(0, s.capture());
+  EXPECT_EQ(layers_result(0)->valid, 1);
+  s.fill_cgram();
+  runtime_frame_number_set(11);
+  layers_build_field(1, s.capture());
+  EXPECT_EQ(layers_result(1)->valid, 1);
+  EXPECT_EQ(layers_stats()->wrong, 0u);
+}
+
+}  // namespace
