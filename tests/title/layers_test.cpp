@@ -296,3 +296,129 @@ TEST_F(LayersTest, MathPaletteFollowsCgramAtAnEqualFieldNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+using Picture = std::vector<LayerPixel>;
+
+Picture picture_of(int slot, int bg) {
+  const LayerPixel* p = &layers_slot(slot)->bg[bg][0][0];
+  return Picture(p, p + LAYER_W * LAYER_H);
+}
+
+bool same(const LayerPixel& a, const LayerPixel& b) { return a.colour == b.colour && a.prio == b.prio; }
+
+// BG1 scrolled (h, 7) over the maps of `seed`; built into `slot`.
+void build_scrolled(uint32_t seed, uint16_t h, uint8_t nba, int slot, bool clear_previous) {
+  LayerScene s(seed);
+  s.mode1();
+  s.scroll(0, h, 7);
+  s.w(0x0B, nba);
+  const FieldCapture* cap = s.capture();
+  if (clear_previous) layers_track_state(1)->valid = 0;
+  layers_build_field(slot, cap);
+  ASSERT_EQ(layers_result(slot)->valid, 1);
+}
+
+TEST_F(LayersTest, TrailingEdgesComeFromThePreviousPicture) {
+  build_scrolled(21, 103, 0x44, 1, true);
+  const Picture fresh = picture_of(1, 0);
+  build_scrolled(20, 100, 0x44, 0, false);
+  const Picture old = picture_of(0, 0);
+  const uint64_t copies = layers_stats()->edge_copies;
+  build_scrolled(21, 103, 0x44, 1, false);
+  const Picture now = picture_of(1, 0);
+  EXPECT_EQ(layers_stats()->edge_copies, copies + 3);  // BG2 and BG3 stood still
+  int copied = 0;
+  for (int row = 0; row < LAYER_H; row++)
+    for (int col = 0; col < LAYER_W; col++) {
+      const bool interior = row >= 16 && row < 240 && col >= 16 && col < 272;
+      const bool left = col < 16 && !interior;
+      const bool top_or_bottom = row < 16 || row >= 240;
+      const LayerPixel& n = now[row * LAYER_W + col];
+      if ((left || top_or_bottom) && col + 3 < LAYER_W) {
+        ASSERT_TRUE(same(n, old[row * LAYER_W + col + 3])) << col << "," << row;
+        copied++;
+      } else {
+        ASSERT_TRUE(same(n, fresh[row * LAYER_W + col])) << col << "," << row;  // right margin, interior
+      }
+    }
+  EXPECT_GT(copied, 0);
+  int differs = 0;
+  for (int i = 0; i < LAYER_W * LAYER_H; i++) differs += !same(now[i], fresh[i]);
+  EXPECT_GT(differs, 0);  // the copy shows
+}
+
+TEST_F(LayersTest, NoCopyForALargeStepAnIdentityChangeOrNoHistory) {
+  struct Case {
+    const char* name;
+    uint16_t h;
+    uint8_t nba;
+    bool refuse_between;
+  };
+  const Case cases[] = {{"dx = 9", 109, 0x44, false}, {"identity word", 103, 0x43, false},
+                        {"invalid previous state", 103, 0x44, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build_scrolled(21, c.h, c.nba, 1, true);
+    const Picture fresh = picture_of(1, 0);
+    build_scrolled(20, 100, 0x44, 0, false);
+    if (c.refuse_between) {
+      LayerScene blank(1);
+      blank.w(0x00, 0x80);
+      layers_build_field(1, blank.capture());
+    }
+    build_scrolled(21, c.h, c.nba, 1, false);
+    const Picture now = picture_of(1, 0);
+    for (int i = 0; i < LAYER_W * LAYER_H; i++) ASSERT_TRUE(same(now[i], fresh[i])) << i;
+  }
+}
+
+// BG1 lines 1..n on one pair, the rest on a second pair.
+void scroll_split(LayerScene& s, int n) {
+  s.mode1();
+  s.before_line = [n](title_test::SceneRunner& r, int line) {
+    static_cast<LayerScene&>(r).scroll(0, line <= n ? 40 : 90, line <= n ? 7 : 300);
+  };
+}
+
+TEST_F(LayersTest, DominantScrollNeedsSevenEighthsOfTheLines) {
+  {
+    LayerScene s(30);
+    scroll_split(s, 195);  // 8 x 195 = 1,560 < 7 x 224
+    layers_build_field(0, s.capture());
+    ASSERT_EQ(layers_result(0)->valid, 1);
+    EXPECT_EQ(layers_track_state(0)->single_scroll[0], 0);
+    EXPECT_EQ(layers_track_state(0)->hofs[0], 0);
+    const Picture pic = picture_of(0, 0);
+    for (int col = 0; col < LAYER_W; col++) ASSERT_EQ(pic[5 * LAYER_W + col].colour, 0);  // empty margins
+    for (int row = 16; row < 240; row++) ASSERT_EQ(pic[row * LAYER_W + 3].colour, 0);
+  }
+  {
+    LayerScene s(30);
+    scroll_split(s, 196);
+    layers_build_field(0, s.capture());
+    ASSERT_EQ(layers_result(0)->valid, 1);
+    EXPECT_EQ(layers_track_state(0)->single_scroll[0], 1);
+    EXPECT_EQ(layers_track_state(0)->hofs[0], 40);
+    EXPECT_EQ(layers_track_state(0)->vofs[0], 7);
+    const Picture pic = picture_of(0, 0);
+    int margin = 0;
+    for (int row = 0; row < LAYER_H; row++)
+      for (int col = 0; col < 16; col++) margin += pic[row * LAYER_W + col].colour != 0;
+    EXPECT_GT(margin, 0);
+  }
+  {
+    LayerScene s(31);
+    s.mode1();
+    s.before_line = [](title_test::SceneRunner& r, int line) {
+      const int pair = line > 216 ? line - 216 : 0;  // eight more pairs below line 216
+      static_cast<LayerScene&>(r).scroll(0, (uint16_t)(40 + pair), 7);
+    };
+    layers_build_field(0, s.capture());
+    ASSERT_EQ(layers_result(0)->valid, 1);
+    EXPECT_EQ(layers_track_state(0)->single_scroll[0], 0);
+  }
+}
+
+}  // namespace
