@@ -2,6 +2,7 @@
 // supported scene is built and self-checked exact against the PPU's picture.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -419,6 +420,112 @@ TEST_F(LayersTest, DominantScrollNeedsSevenEighthsOfTheLines) {
     ASSERT_EQ(layers_result(0)->valid, 1);
     EXPECT_EQ(layers_track_state(0)->single_scroll[0], 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Sprite tiles 0, 1, 16 and 17 at $6000 opaque in every pixel (colour 15).
+void solid_sprite_tiles(LayerScene& s) {
+  for (int tile : {0, 1, 16, 17})
+    for (int word = 0; word < 16; word++) s.vram_word((uint16_t)(0x6000 + tile * 16 + word), 0xFFFF);
+}
+
+// The all-sprites picture at screen (x, y).
+const LayerPixel& sprite_pixel(int slot, int x, int y) { return layers_slot(slot)->sprites[y + 16][x + 16]; }
+
+class SpriteTest : public LayersTest {
+ protected:
+  // Builds the scene and expects it exact.
+  void build(LayerScene& s) {
+    layers_build_field(0, s.capture());
+    ASSERT_EQ(layers_result(0)->valid, 1);
+  }
+};
+
+TEST_F(SpriteTest, LowerIndexEndsOnTopWhateverItsPriority) {
+  LayerScene s(40);
+  s.mode1();
+  s.hide_all_sprites();
+  solid_sprite_tiles(s);
+  s.sprite(0, 100, 50, 0, 0x00, false);  // priority 0
+  s.sprite(5, 100, 50, 0, 0x30, false);  // priority 3
+  build(s);
+  EXPECT_EQ(sprite_pixel(0, 103, 52).prio, 0x2000);
+}
+
+TEST_F(SpriteTest, SpriteAtX500IsVisibleAtTheLeftEdge) {
+  LayerScene s(41);
+  s.mode1();
+  s.hide_all_sprites();
+  solid_sprite_tiles(s);
+  s.sprite(9, 500, 50, 0, 0x00, true);  // 16 x 16: screen x -12..3
+  build(s);
+  for (int x = 0; x < 8; x++) EXPECT_EQ(sprite_pixel(0, x, 55).colour != 0, x <= 3) << x;
+}
+
+TEST_F(SpriteTest, LineLimitsDropThe33rdSpriteAndThe35thTile) {
+  for (uint32_t flags : {0u, 8u}) {
+    SCOPED_TRACE(flags);
+    {
+      LayerScene s(42);
+      s.mode1();
+      s.hide_all_sprites();
+      solid_sprite_tiles(s);
+      for (int i = 0; i < 33; i++) s.sprite(i, 7 * i, 50, 0, 0, false);
+      s.p->render_flags = flags;
+      build(s);
+      EXPECT_EQ(sprite_pixel(0, 7 * 32 + 3, 52).colour != 0, flags != 0);
+      EXPECT_EQ(sprite_pixel(0, 7 * 31 + 3, 52).prio & 0x7F, 31);
+    }
+    {
+      LayerScene s(43);
+      s.mode1();
+      s.hide_all_sprites();
+      solid_sprite_tiles(s);
+      for (int i = 0; i < 18; i++) s.sprite(i, 14 * i, 50, 0, 0, true);  // 36 tiles
+      s.p->render_flags = flags;
+      build(s);
+      // The walk runs from the last kept sprite back: sprite 0's two tiles are the 35th and 36th.
+      EXPECT_EQ(sprite_pixel(0, 3, 52).colour != 0, flags != 0);
+      EXPECT_EQ(sprite_pixel(0, 17, 52).prio & 0x7F, 1);
+    }
+  }
+}
+
+TEST(LayerRaster, FlippedBigTileTakesItsLeftHalfFromTheNextTile) {
+  static FieldCapture c;
+  std::memset(&c, 0, sizeof c);
+  c.lines[0].bgmode = 0x11;
+  c.lines[0].bg12nba = 0x01;
+  c.vram[0] = 0x4000 | 0x2000 | 2;  // tile 2, priority, flipped horizontally
+  c.vram[0x1000 + 3 * 16] = 0x0080;
+  c.vram[0x1000 + 2 * 16] = 0x0001;
+  c.cgram[1] = 0x1234;
+  LayerPixel out[8] = {};
+  ASSERT_TRUE(bg_row_render(&c, 0, 0, 0, 0, 8, out));
+  for (int j = 0; j < 7; j++) EXPECT_EQ(out[j].colour, 0) << j;
+  EXPECT_EQ(out[7].colour, 0x9234);
+  EXPECT_EQ(out[7].prio, 0x9FFF);
+}
+
+TEST(LayerRaster, Bg3PriorityTilesUseCode11WithTheBgmodeBit) {
+  static FieldCapture c;
+  std::memset(&c, 0, sizeof c);
+  c.lines[0].bg34nba = 0x01;
+  c.vram[0] = 0x2000 | 1;
+  c.vram[0x1000 + 8] = 0x00FF;
+  for (uint8_t bgmode : {0x01, 0x09}) {
+    c.lines[0].bgmode = bgmode;
+    LayerPixel out[8] = {};
+    ASSERT_TRUE(bg_row_render(&c, 0, 2, 0, 0, 8, out));
+    EXPECT_EQ(out[0].prio >> 12, bgmode == 0x09 ? 11 : 3);
+  }
+  c.vram[0] = 1;
+  LayerPixel out[8] = {};
+  ASSERT_TRUE(bg_row_render(&c, 0, 2, 0, 0, 8, out));
+  EXPECT_EQ(out[0].prio >> 12, 1);
 }
 
 }  // namespace
