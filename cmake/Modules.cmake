@@ -1,19 +1,33 @@
 # Helpers shared by every module's CMakeLists.txt.
 
-# quillon_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
+# quillon_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>]
+#              [SHARDS <n>])
 # One GoogleTest executable registered with CTest. The default label is "unit";
 # "gl" marks tests that need a display (run under Xvfb), "slow" long ones.
+# SHARDS n registers the executable n times (<name>_1 ... <name>_n), each
+# running its share of the tests, so that long tables run side by side.
 function(quillon_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}"
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  set(env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  if(NOT T_SHARDS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}"
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" ENVIRONMENT "${env}")
+    return()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    add_test(NAME ${name}_${n} COMMAND ${name})
+    set_tests_properties(${name}_${n} PROPERTIES LABELS "${T_LABELS}"
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # quillon_bench(<name> SOURCES <files...> LIBS <libs...>)

@@ -1,7 +1,8 @@
 ; Guest code of $0B:8000-$87FF as far as it is reconstructed: the field-scene
 ; routines $8000-$8658 (block $0505-$0507 set-ups, scene header load, display
 ; parameter load, map cell look-up, block-copy set-ups, screen register load
-; and its neighbours). The block moves are not translated; what follows each
+; and its neighbours), the run-length table set-up and its expansion, and the
+; start of the sprite buffer set-up. The block moves are not translated; what follows each
 ; move up to the return is STAND-IN code that pulls what the set-up pushed.
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image.
@@ -506,6 +507,43 @@ screen_841D:
 ; STAND-IN data at $844F-$84FA: the scene and group entries.
   .res $84FB - *, $FF
 
+; ---- $857A: run-length table set-up, the source chosen by flags 3, 2, 1.
+at $857A
+table_857A:
+  lda $1A55
+  bpl @done
+  ldx #$1000
+  stx $1A4A
+  ldx #$F6D1
+  lda #$03
+  here $858A
+  jsl $009776
+  bne @block
+  ldx #$F538
+  lda #$02
+  here $8595
+  jsl $009776
+  bne @block
+  ldx #$F37C
+  lda #$01
+  here $85A0
+  jsl $009776
+  bne @block
+  ldx #$F240
+@block:
+  here $85A9
+  stx $0900
+  lda #$07
+  sta $0902
+  ldx #$7F90
+  stx $0904
+  stz $0903
+  here $85BA
+  jsl $0B86EA
+@done:
+  here $85BE
+  rts
+
 ; ---- $862E: BG2SC preset; runs into the return at $8633.
 at $862E
 preset_862E:
@@ -540,3 +578,87 @@ pick_8634:
   rts
 ; STAND-IN data at $8659-$8668: the four word pairs.
   .res $8669 - *, $FF
+
+; ---- $86EA: run-length expansion through the WRAM port; parameters at $0900.
+at $86EA
+expand_86EA:
+  php
+  phb
+  phd
+  sep #$20
+  rep #$10
+  pea $0900
+  pld
+  lda $02
+  pha
+  plb
+  ldx $00
+  ldy $03
+  here $86FD
+  sty $2181
+  lda $05
+  pea $2100
+  pld
+  here $8706
+  sta $83
+  ldy a:$0000,x
+  inx
+  inx
+@code:
+  here $870D
+  lda a:$0000,x
+  bpl @literal
+  inx
+  dey
+  phy
+  pha
+  lda #$00
+  xba
+  lda a:$0000,x
+  tay
+  iny
+  iny
+  iny
+  pla
+  and #$7F
+@run:
+  here $8723
+  sta $80
+  dey
+  bne @run
+  ply
+  bra @next
+@literal:
+  here $872B
+  sta $80
+@next:
+  inx
+  dey
+  bne @code
+  pld
+  plb
+  plp
+  here $8734
+  rtl
+
+; ---- $87B9: sprite buffer set-up; the rest from $87CC is not described.
+at $87B9
+sprites_87B9:
+  php
+  phb
+  rep #$30
+.a16
+.i16
+  lda #$0001
+  sta $0C40
+  ldy #$0C41
+  ldx #$0C40
+  lda #$01BE
+  here $87CC
+; STAND-IN move and remainder from here to $87D1: pulls DB and P and
+; returns.
+  mvn #$7E, #$7E
+  plb
+  plp
+  rtl
+.a8

@@ -157,6 +157,7 @@ void mmio_write16(uint16_t a, uint16_t w) {
     const uint16_t at = p->vram_addr & 0x7FFF;
     p->vram[at] = w;
     p->vram_write_count++;
+    ppu_row_cache_touch(p);
     if (ppu_title.ws_observe_vram) ppu_title.ws_observe_vram(at, w);
     p->vram_addr += p->vram_step;
     return;

@@ -57,7 +57,32 @@ Ppu* ppu_create(void) {
 void ppu_destroy(Ppu* ppu) {
   if (!ppu) return;
   if (ppu->line_capture) line_capture_attach(ppu->line_capture, NULL, 0);
+  free(ppu->row_cache);
   free(ppu);
+}
+
+int ppu_enable_row_cache(Ppu* ppu) {
+  if (!ppu) return 0;
+  if (!ppu->row_cache) {
+    ppu->row_cache = (PpuRowCache*)calloc(1, sizeof *ppu->row_cache);
+    if (!ppu->row_cache) return 0;
+    ppu->row_cache->stamp = 1; /* empty slots hold stamp 0 */
+    ppu->row_cache->colour_stamp = 1;
+  }
+  return 1;
+}
+
+void ppu_vram_replaced(Ppu* ppu) {
+  if (ppu) ppu_row_cache_touch(ppu);
+}
+
+void ppu_copy_back(Ppu* ppu, const Ppu* copy) {
+  /* The kept rows stay good for what comes back unchanged. */
+  const int vram_same = memcmp(ppu->vram, copy->vram, sizeof copy->vram) == 0;
+  const int colours_same = memcmp(ppu->spread_palette, copy->spread_palette, sizeof copy->spread_palette) == 0;
+  memcpy(ppu, copy, sizeof *ppu);
+  if (!vram_same) ppu_row_cache_touch(ppu);
+  if (!colours_same && ppu->row_cache) ppu->row_cache->colour_stamp++;
 }
 
 void ppu_reset(Ppu* ppu) {
@@ -69,6 +94,7 @@ void ppu_reset(Ppu* ppu) {
    * attached history is dropped with the rest. */
   LineCapture* capture = ppu->line_capture;
   line_capture_clear(capture);
+  PpuRowCache* rows = ppu->row_cache;
   uint32_t* hires = ppu->hires;
   uint32_t hires_pitch = ppu->hires_pitch;
   PpuLayerPlane planes[5];
@@ -83,6 +109,8 @@ void ppu_reset(Ppu* ppu) {
   ppu->pitch = pitch;
   ppu->render_flags = flags;
   ppu->line_capture = capture;
+  ppu->row_cache = rows;
+  ppu_row_cache_touch(ppu);
   ppu->hires = hires;
   ppu->hires_pitch = hires_pitch;
   ppu->vram_step = 1;
@@ -546,6 +574,7 @@ static inline __attribute__((always_inline)) void vram_port(Ppu* ppu, int high, 
   else
     *cell = (uint16_t)((*cell & 0xFF00) | v);
   ppu->vram_write_count++;
+  ppu_row_cache_touch(ppu);
   if (ppu_write_source != 3 && __builtin_expect((ppu->vram_write_cb != NULL) |
                                                     (ppu_title.xlate_note_vram_write != NULL) |
                                                     (ppu_title.ws_observe_vram != NULL), 0)) {
@@ -599,6 +628,7 @@ void ppu_vram_port_run(Ppu* ppu, uint8_t high_ports, unsigned phase, const uint8
   }
   ppu->vram_addr = addr;
   ppu->vram_write_count += n;
+  ppu_row_cache_touch(ppu);
 }
 
 void ppu_vram_port_writes(Ppu* ppu, const uint8_t* regs, const uint8_t* values, size_t stride,
@@ -627,6 +657,7 @@ void ppu_vram_port_writes(Ppu* ppu, const uint8_t* regs, const uint8_t* values, 
   }
   ppu->vram_addr = addr;
   ppu->vram_write_count += n;
+  ppu_row_cache_touch(ppu);
 }
 
 PpuJournalRecordFn ppu_vram_journal_recorder(const Ppu* ppu) {
@@ -971,8 +1002,13 @@ void ppu_state(Ppu* ppu, StateStream* s) {
   state_transfer(s, ppu->oam_hi, sizeof ppu->oam_hi);
   state_transfer(s, ppu->vram, sizeof ppu->vram);
   if (vram_copy) {
-    if (memcmp(vram_copy, ppu->vram, sizeof ppu->vram) != 0) ppu->vram_write_count++;
+    if (memcmp(vram_copy, ppu->vram, sizeof ppu->vram) != 0) {
+      ppu->vram_write_count++;
+      ppu_row_cache_touch(ppu);
+    }
     free(vram_copy);
+  } else {
+    ppu_row_cache_touch(ppu);
   }
   if (memcmp(oam_copy, ppu->oam, sizeof ppu->oam) != 0 ||
       memcmp(oam_copy + sizeof ppu->oam, ppu->oam_hi, sizeof ppu->oam_hi) != 0)
@@ -1089,7 +1125,11 @@ static void copy_memories_in(Ppu* p, const uint8_t* src) {
   src += sizeof p->oam;
   memcpy(p->oam_hi, src, sizeof p->oam_hi);
   src += sizeof p->oam_hi;
-  memcpy(p->vram, src, sizeof p->vram);
+  /* The same VRAM again (the journal's field snapshots) keeps the kept rows. */
+  if (memcmp(p->vram, src, sizeof p->vram) != 0) {
+    memcpy(p->vram, src, sizeof p->vram);
+    ppu_row_cache_touch(p);
+  }
 }
 
 void ppu_snapshot_frame(PpuFrameSnapshot* s, const Ppu* p) {

@@ -79,6 +79,7 @@ typedef struct PpuRegLogEntry {
 #define PPU_REGLOG_SIZE 131072u
 
 typedef struct Ppu Ppu;
+typedef struct PpuRowCache PpuRowCache;
 struct LineHistory; /* runtime/console/line_capture.h */
 struct LineCapture;
 
@@ -239,6 +240,10 @@ struct Ppu {
   PpuPostLayerFn post_layer;
   void* post_layer_user;
   PpuVramWriteFn vram_write_cb;
+  /* Layer rows kept from earlier lines and fields (NULL: not kept). Its
+   * VRAM stamp lives with it, outside this struct, so that a Ppu copied
+   * back wholesale cannot bring back a stamp that meant other VRAM. */
+  PpuRowCache* row_cache;
   /* 12. Counts. */
   uint32_t vram_write_count;
   uint32_t oam_change_count;
@@ -356,6 +361,19 @@ void ppu_set_sprite_state_lines_draw(int on);
 /* Test seam: 1 composes colour maths pixel by pixel (the reference form of
  * the SSE2 spans). */
 void ppu_set_compose_reference(int on);
+/* Keeps the rows the plain BG layers decode, keyed by what drawing them
+ * reads, and reuses them while VRAM and those registers stay the same.
+ * Only for a Ppu whose VRAM changes through its ports, DMA and state loads
+ * (the machine's): code that writes ppu->vram itself calls
+ * ppu_vram_replaced. */
+int ppu_enable_row_cache(Ppu* ppu);
+void ppu_vram_replaced(Ppu* ppu);
+/* Puts back a whole copy of the Ppu taken earlier (memcpy) and keeps the
+ * kept rows true to it. */
+void ppu_copy_back(Ppu* ppu, const Ppu* copy);
+/* Test seam: 1 decodes every row afresh (the reference form of the kept
+ * rows). */
+void ppu_set_row_cache_reference(int on);
 int ppu_draw_enabled(void);
 int ppu_span_renderer_active(void);
 void ppu_render_bgs(Ppu* ppu, int line, int screen);

@@ -85,12 +85,17 @@ static void update_colour_tables(Ppu* p) {
   }
   if (p->palette_dirty) {
     const uint8_t* t = p->clamp_table;
+    uint32_t changed = 0;
     for (int i = 0; i < 256; i++) {
       uint16_t c = p->cgram[i];
       p->out_palette[i] = ((uint32_t)t[c & 31] << 16) | ((uint32_t)t[(c >> 5) & 31] << 8) | t[(c >> 10) & 31];
+      changed |= p->spread_palette[i] ^ spread(c);
       p->spread_palette[i] = spread(c);
     }
     p->palette_dirty = 0;
+    /* Kept composed spans hold for the colours they were composed with
+     * (the brightness is in their key). */
+    if (changed && p->row_cache) p->row_cache->colour_stamp++;
   }
 }
 
@@ -477,6 +482,112 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
   }
 }
 
+/* ---- kept layer rows ---- */
+
+static int g_row_cache_reference;
+void ppu_set_row_cache_reference(int on) { g_row_cache_reference = on != 0; }
+
+/* The values draw_run8 writes over columns [a, b) where the line lets it,
+ * into v (0 where transparent): the same walk over the map row, without
+ * the depth rule. */
+static inline __attribute__((always_inline)) void decode_run8(const Ppu* p, const Bg* bg, int x, int b,
+                                                              int py, const int bpp, uint16_t* v) {
+  const unsigned words = 4u * (unsigned)bpp;
+  uint8_t sc = p->r.bgsc[bg->layer];
+  int ty = py >> 3;
+  unsigned row_base = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5);
+  if ((ty & 32) && (sc & 2)) row_base += 0x400u * ((sc & 1) + 1);
+  const unsigned right_half = (sc & 1) ? 0x400u : 0;
+  const unsigned fine_y = (unsigned)(py & 7);
+  const unsigned pal_shift = bpp == 2 ? 2 : 4;
+  const unsigned pal_mask = bpp == 8 ? 0 : 7;
+  const unsigned charbase = bg->charbase;
+  const int wmask = bg->wmask;
+  const int hofs = bg->hofs;
+  const uint16_t* vram = p->vram;
+  const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
+  const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
+  const __m128i zero = _mm_setzero_si128();
+  while (x < b) {
+    int px = (x + hofs) & wmask;
+    int fine = px & 7;
+    int run = 8 - fine;
+    if (run > b - x) run = b - x;
+    int tx = px >> 3;
+    uint16_t entry = vram[(row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF];
+    unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
+    uint64_t row = decode8w(vram, charbase + words * (entry & 0x3FF) + r, bpp, (entry >> 14) & 1);
+    uint16_t word = (uint16_t)(((entry & 0x2000) ? word_hi : word_lo) +
+                               ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
+    uint16_t* dst = v + x;
+    x += run;
+    if (run == 8) {
+      __m128i c = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)row), zero);
+      __m128i w = _mm_add_epi16(c, _mm_set1_epi16((short)word));
+      _mm_storeu_si128((__m128i*)dst, _mm_andnot_si128(_mm_cmpeq_epi16(c, zero), w));
+    } else {
+      row >>= 8 * fine;
+      for (int i = 0; i < run; i++) {
+        unsigned c = (unsigned)(row >> (8 * i)) & 0xFF;
+        dst[i] = c ? (uint16_t)(word + c) : 0;
+      }
+    }
+  }
+}
+
+/* Kept values over a line by the depth rule. A value's depth follows from
+ * it: its high byte is the layer's depth byte (colour base, palette and
+ * pixel stay below 256) and the compare value adds the colour base. */
+static void merge_row(uint16_t* line, const uint16_t* v, int a, int b, uint16_t colour_base) {
+  const __m128i bias = _mm_set1_epi16((short)0x8000);
+  const __m128i high = _mm_set1_epi16((short)0xFF00);
+  const __m128i base = _mm_set1_epi16((short)colour_base);
+  const __m128i zero = _mm_setzero_si128();
+  uint16_t* dst = line + PPU_LINE_ORIGIN;
+  int x = a;
+  for (; x + 8 <= b; x += 8) {
+    __m128i w = _mm_loadu_si128((const __m128i*)(v + x));
+    __m128i d = _mm_loadu_si128((const __m128i*)(dst + x));
+    __m128i depth = _mm_add_epi16(_mm_and_si128(w, high), base);
+    __m128i below = _mm_cmplt_epi16(_mm_xor_si128(d, bias), _mm_xor_si128(depth, bias));
+    __m128i take = _mm_andnot_si128(_mm_cmpeq_epi16(w, zero), below);
+    _mm_storeu_si128((__m128i*)(dst + x), _mm_or_si128(_mm_and_si128(take, w), _mm_andnot_si128(take, d)));
+  }
+  for (; x < b; x++) {
+    uint16_t w = v[x];
+    if (w && dst[x] < (uint16_t)((w & 0xFF00) + colour_base)) dst[x] = w;
+  }
+}
+
+/* draw_run for a plain 8x8 layer (no title source) over [a, b) inside the
+ * console's columns, through the row kept for the screen, layer and line:
+ * decoded again only when VRAM or what the row reads has changed. */
+static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int py, int screen, int L) {
+  PpuRowKey key;
+  memset(&key, 0, sizeof key);
+  key.stamp = p->row_cache->stamp;
+  key.a = (int16_t)a;
+  key.b = (int16_t)b;
+  key.hofs = (uint16_t)bg->hofs;
+  key.py = (uint16_t)py;
+  key.charbase = (uint16_t)bg->charbase;
+  key.word_hi = bg->word_hi;
+  key.word_lo = bg->word_lo;
+  key.sc = p->r.bgsc[bg->layer];
+  key.bpp = (uint8_t)bg->bpp;
+  key.colour_base = (uint8_t)bg->colour_base;
+  PpuRowSlot* slot = &p->row_cache->slots[(screen * 4 + bg->layer) * 256 + (L & 255)];
+  if (memcmp(&slot->key, &key, sizeof key) != 0) {
+    switch (bg->bpp) {
+      case 2: decode_run8(p, bg, a, b, py, 2, slot->v); break;
+      case 4: decode_run8(p, bg, a, b, py, 4, slot->v); break;
+      default: decode_run8(p, bg, a, b, py, 8, slot->v); break;
+    }
+    memcpy(&slot->key, &key, sizeof key);
+  }
+  merge_row(line, slot->v, a, b, (uint16_t)bg->colour_base);
+}
+
 /* Mosaic: blocks aligned from column 0 repeat their first column's pixel. */
 static void draw_run_mosaic(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int py,
                             int size) {
@@ -657,6 +768,15 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
   int wide = p->bg_left || p->bg_right;
   if (!wide && !p->hud_strip_limit) {
     /* The console's own columns: no extra-column rules can apply. */
+    if (p->row_cache && !g_row_cache_reference && !mosaic && !bg.big && !bg.ws && s.count == 1 &&
+        !(s.mask & 1)) {
+      int a = s.points[0], b = s.points[1];
+      if (bpp == 4) clip_columns(p, layer, &a, &b);
+      if (a >= 0 && b <= 256) {
+        if (a < b) draw_run_kept(p, line, &bg, a, b, py, screen, L);
+        return;
+      }
+    }
     for (int i = 0; i < s.count; i++) {
       if ((s.mask >> i) & 1) continue;
       int a = s.points[i], b = s.points[i + 1];
@@ -1616,7 +1736,32 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
     const uint8_t* on = maths_layers(p, mode);
     if (g_compose_reference) {
       maths_span(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, use_sub, sub_op);
-    } else if (use_sub) {
+      continue;
+    }
+    /* The same words under the same colours and registers as the span
+     * composed last time on this line: the same output. */
+    PpuComposeSlot* slot = NULL;
+    PpuComposeKey key;
+    if (p->row_cache && s < 2 && a >= 0 && b <= 256) {
+      slot = &p->row_cache->compose[(L & 255) * 2 + s];
+      memset(&key, 0, sizeof key);
+      key.colour_stamp = p->row_cache->colour_stamp;
+      key.keep = keep;
+      key.fixed_spread = fixed_spread;
+      key.a = (int16_t)a;
+      key.b = (int16_t)b;
+      key.half = T_sub == p->half_table;
+      key.use_sub = (uint8_t)use_sub;
+      key.sub_op = (uint8_t)sub_op;
+      key.layers = (uint8_t)((g->cgadsub & 0x3F) | ((mode == 0) << 6));
+      key.brightness = p->brightness_cached;
+      if (memcmp(&slot->key, &key, sizeof key) == 0 && memcmp(slot->main, mline, (size_t)(b - a) * 2) == 0 &&
+          (!use_sub || memcmp(slot->sub, sline, (size_t)(b - a) * 2) == 0)) {
+        memcpy(out, slot->out, (size_t)(b - a) * 4);
+        continue;
+      }
+    }
+    if (use_sub) {
       if (sub_op)
         maths_span4(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 1);
       else
@@ -1626,6 +1771,12 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
         maths_span4(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 0, 1);
       else
         maths_span4(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 0, 0);
+    }
+    if (slot) {
+      memcpy(&slot->key, &key, sizeof key);
+      memcpy(slot->main, mline, (size_t)(b - a) * 2);
+      if (use_sub) memcpy(slot->sub, sline, (size_t)(b - a) * 2);
+      memcpy(slot->out, out, (size_t)(b - a) * 4);
     }
   }
 }

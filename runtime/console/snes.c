@@ -70,6 +70,8 @@ Snes* snes_create(uint8_t* wram) {
   s->apu = apu_create();
   s->dma = dma_create(s);
   s->ppu = ppu_create();
+  /* The machine's VRAM changes only through the ports, DMA and state loads. */
+  ppu_enable_row_cache(s->ppu);
   s->cart = cart_create(s);
   if (!s->cpuRegs || !s->dma || !s->cart) {
     snes_free(s);

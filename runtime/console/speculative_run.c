@@ -52,7 +52,7 @@ int speculative_run(SpeculativeFn fn, void* argument, uint64_t budget) {
     const bool restored = savestate_snapshot_restore(snapshot, size);
     *s = snes_copy;
     *s->dma = dma_copy;
-    memcpy(s->ppu, ppu_copy, sizeof(Ppu));
+    ppu_copy_back(s->ppu, ppu_copy);
     rbrs_restore(record);
     g_in_progress = 0;
     result = restored ? value : 0;

@@ -144,7 +144,8 @@ Outcome outcome(uint32_t exit_pc) {
 // A run under the bounce owner, from the stub. With cut_pc, `cut` is a
 // deadline at a native boundary: the run yields there, *cut_pc gets the
 // resume PC, and the rest runs interpreted only.
-Outcome run_owner(const Scenario& k, const ProgramModule* module, uint64_t cut = 0, uint32_t* cut_pc = nullptr) {
+Outcome run_owner(const Scenario& k, const ProgramModule* module, uint64_t cut = 0, uint32_t* cut_pc = nullptr,
+                  CpuState* at_cut = nullptr) {
   bool cutting = cut_pc != nullptr;
   start(k, module);
   const uint64_t m0 = g_cpu.master;
@@ -168,6 +169,7 @@ Outcome run_owner(const Scenario& k, const ProgramModule* module, uint64_t cut =
     pc = interp_last_resume_pc();
     if (cutting && g_cpu.master >= cut) {
       *cut_pc = pc;
+      if (at_cut) *at_cut = g_cpu;
       cutting = false;
       program_module_activate(&k_interpreted);
     }
@@ -370,6 +372,24 @@ uint32_t script_pointer() { return (uint32_t)g_ram[0x17] | g_ram[0x18] << 8 | g_
 void run_native(const char* image, const Scenario& k) {
   g_image = image;
   run_owner(k, program_module_lookup("main"));
+}
+
+uint32_t run_cut(const char* image, const Scenario& k, uint32_t pc24, CpuState* at_yield) {
+  g_image = image;
+  const ProgramModule* main = program_module_lookup("main");
+  g_native_pcs.clear();
+  g_bridge.pc_hook = record_pc;
+  run_owner(k, main);
+  g_bridge.pc_hook = nullptr;
+  g_steps.clear();
+  for (auto [pc, master] : g_native_pcs) {
+    if ((pc & 0xFFFFFF) != pc24) continue;
+    uint32_t resume = 0;
+    run_owner(k, main, master, &resume, at_yield);
+    return resume;
+  }
+  ADD_FAILURE() << std::hex << "no native boundary at $" << pc24;
+  return 0;
 }
 
 void run_called(const char* image, const Scenario& k) {

@@ -113,6 +113,10 @@ void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t
 // Runs one scenario natively under the bounce owner and leaves the machine
 // as the run ends, for a test's own assertions.
 void run_native(const char* image, const Scenario& k);
+// Runs it natively under the bounce owner with a deadline at the first
+// native boundary at `pc24` and returns the PC the run yielded with; `at_yield`
+// gets the registers at the yield. The interpreter then finishes the run.
+uint32_t run_cut(const char* image, const Scenario& k, uint32_t pc24, CpuState* at_yield);
 // The same as a native caller calls it, without a bounce owner (a callee's
 // hand-over runs the interpreter up to its return).
 void run_called(const char* image, const Scenario& k);

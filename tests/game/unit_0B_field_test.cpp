@@ -3,288 +3,19 @@
 // registers reach the console's hardware when DB maps I/O and the native code
 // hands over; with DB = $7E the same addresses are plain work RAM and the
 // routines run natively. The results are asserted on the machine the runs
-// leave, and every scenario's native runs are compared with interpreted ones.
-// All tables are synthetic and written by the tests.
+// leave, run without a bounce owner and with one.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <deque>
-#include <functional>
-#include <string>
-#include <vector>
+#include <utility>
 
 #include "runtime/console/ppu.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/cpu_state.h"
-#include "tests/game/harness.h"
+#include "tests/game/unit_0B_field_world.h"
 
 namespace {
 
-using namespace harness;
+using namespace field0b;
 
-constexpr uint8_t kM1X0 = 0x20;
-constexpr uint32_t kStub = 0x0BF000;  // a JSR caller outside the listing
-constexpr uint32_t kMap = 0x18000, kProps = 0x1D174;
-
-uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
-void set_word(uint32_t off, uint16_t v) {
-  g_ram[off] = (uint8_t)v;
-  g_ram[off + 1] = (uint8_t)(v >> 8);
-}
-void rom_word(uint32_t a24, uint16_t v) { set_rom(a24, {(uint8_t)v, (uint8_t)(v >> 8)}); }
-void rom_fill(uint32_t a24, uint32_t n, uint8_t seed) {
-  for (uint32_t i = 0; i < n; i++) set_rom(a24 + i, {(uint8_t)(seed + 29 * i + (i * i >> 2))});
-}
-
-// ---- the scene header load's world ----
-
-// Scene `scene`'s header at header offset $0100 + 8 * scene, byte 1 = record,
-// byte 2 = word index, bytes 5 and 6 the packed code's sources.
-void header(uint8_t scene, uint8_t record, uint8_t word_index, uint8_t b5, uint8_t b6) {
-  uint16_t off = (uint16_t)(0x0100 + 8 * scene);
-  rom_word(0x07AF3B + 2 * scene, off);
-  set_rom(0x07B013 + off, {(uint8_t)(0x80 | scene), record, word_index, 0x33, 0x44, b5, b6});
-}
-void flags_world() {
-  // Flag n uses the mask 1 << (n AND 7).
-  for (int j = 0; j < 8; j++) set_rom(0x0097FB + 2 * j, {(uint8_t)(0x80 >> j), 0x00});
-  rom_fill(0x07F7C3, 32, 0x61);
-  rom_fill(0x0B8CD9, 0x400, 0x17);
-  rom_fill(0x0C87D9, 16, 0xA3);
-  rom_fill(0x0B8892, 0x200, 0x4D);
-  fill(0x0EC8, 0x80, 0x5A);
-  g_ram[0x0E88] = 3;
-  set_word(0x19F1, 0x2468);
-  g_ram[0x1A5B] = 0x77;
-  g_ram[0x0E8B] = 0x09;
-  set_regs(0x1234, 0x5678, 0x9ABC);
-}
-void header_world(uint8_t pending, bool f3, uint8_t record, uint8_t word_index, uint8_t b5, uint8_t b6) {
-  flags_world();
-  g_ram[0x19F0] = pending;
-  g_ram[0x0EC6] = (uint8_t)(0x04 | (f3 ? 0x08 : 0x00));  // flags $F2 set, $F3 as given
-  header(pending, record, word_index, b5, b6);
-}
-
-// ---- the display parameter load's world ----
-void display_world(uint8_t k, uint8_t byte0, uint8_t o) {
-  rom_fill(0x0B8296, 20, 0x21);
-  rom_fill(0x0B844F, 0xAC, 0x90);
-  uint32_t e = 0x0B844F + (uint8_t)(4 * (k - 1));
-  set_rom(e, {byte0, 0xB1, 0xB2, 0xB3});
-  set_rom(0x0B84DF + 4 * ((byte0 >> 4) & 7), {0xC0, 0xC1, o, 0xC3});
-  fill(0x1A4A, 16, 0x3C);
-  g_ram[0x1A55] = k;
-  set_word(0x190C, 0xAAAA);
-  set_word(0x190E, 0xBBBB);
-  set_regs(0x5A5A, 0x1111, 0x2222);
-}
-
-// ---- the cell look-up's world ----
-// The property word of code n is `prop(n)`; the position is `pos`, the row
-// length `w`.
-void cell_world(uint16_t pos, uint8_t w, uint8_t cell, uint16_t word0, uint8_t e8d) {
-  for (int n = 0; n < 128; n++) set_word(kProps + 2 * n, (uint16_t)(0x0100 * n + (n & 0x0F)));
-  uint16_t i = (uint16_t)((pos & 0x3F) + (pos >> 8) * w);
-  // Index $A000 and up is $80:2000 on: nothing of work RAM.
-  if (kMap + i < 0x20000) g_ram[kMap + i] = cell;
-  set_word(kProps + 2 * (cell & 0x7F), word0);
-  set_word(0x0E89, pos);
-  g_ram[0x1924] = w;
-  g_ram[0x0E8D] = e8d;
-  g_ram[0x19B4] = 0xA7;
-  g_ram[0x1910] = 0x00;
-  rom_fill(0x0B8324, 20, 0x71);
-  set_regs(0x4321, 0x8765, pos);
-}
-
-struct Table {
-  std::vector<Scenario> s;
-  std::deque<std::string> names;
-
-  Scenario& add(std::string name, uint32_t target, Call call, std::function<void()> setup) {
-    names.push_back(std::move(name));
-    s.push_back({names.back().c_str(), target, call, kM1X0, std::move(setup)});
-    Scenario& k = s.back();
-    if (call.kind != Entry::Jsl) k.stub = kStub;
-    return k;
-  }
-};
-
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
-
-// ---------------------------------------------------------------- scenarios
-
-void setups(Table& t) {
-  for (uint8_t v : {0x00, 0xFF}) {
-    Scenario& k = t.add("8000 0E8B " + hex(v), 0x0B8000, true, [v] { g_ram[0x0E8B] = v; });
-    k.tier = -1;
-  }
-  for (auto [a, b] : {std::pair<uint8_t, uint8_t>{4, 5}}) {
-    Scenario& k = t.add("8121 " + hex(a) + " " + hex(b), 0x0B8121, true, [a, b] {
-      rom_fill(0x0B8140, 9, 0xE1);
-      g_ram[0x0E8B] = a;
-      g_ram[0x193F] = b;
-      set_regs(0xFF00, 0x1234, 0x5678);
-    });
-    k.tier = -1;
-  }
-}
-
-void display_load(Table& t) {
-  struct Case {
-    uint8_t k, byte0, o, db;
-  } cases[] = {{0, 0, 0, 0x7E}, {0x41, 0x25, 3, 0x00}, {2, 0xFF, 0xF0, 0x7E}};
-  for (const Case& c : cases) {
-    Scenario& k = t.add("8223 k " + hex(c.k) + " byte0 " + hex(c.byte0), 0x0B8223, true,
-                        [c] { display_world(c.k, c.byte0, c.o); });
-    k.db = c.db;
-    k.tier = -1;
-    k.cuts_per_pc = 2;
-  }
-}
-
-void cell_lookup(Table& t) {
-  struct Case {
-    const char* name;
-    uint16_t pos;
-    uint8_t w, cell;
-    uint16_t word0;
-    uint8_t e8d, db;
-    long tier;
-  } cases[] = {
-      {"0305", 0x0305, 0x20, 0x05, 0x000A, 1, 0x7E, -1},
-      {"ff wraps", 0x0102, 0x10, 0xFF, 0xC00B, 1, 0x7E, -1},
-      {"bit 15 only", 0x0102, 0x10, 0x03, 0x8003, 0, 0x7E, -1},
-      {"io", 0x0305, 0x20, 0x05, 0x000A, 1, 0x00, -2},
-      {"index 9FFF", 0xFB2E, 0xA3, 0x06, 0x0002, 0, 0x7E, -1},
-      {"index A000", 0xFB2F, 0xA3, 0x06, 0x0002, 0, 0x7E, 0x0B8355},
-  };
-  for (const Case& c : cases) {
-    Scenario& k = t.add(std::string("82AA ") + c.name, 0x0B82AA, true, [c] {
-      cell_world(c.pos, c.w, c.cell, c.word0, c.e8d);
-      // The advanced code lacks bit 14 (code $00 is the wrapped $FF).
-      set_word(kProps + 2 * ((c.cell + 1) & 0x7F), 0x8004);
-      if (c.pos == 0xFB2E) g_ram[0x1910] = 0x80;
-      set_word(0x4216, (uint16_t)((c.pos >> 8) * c.w));
-    });
-    k.db = c.db;
-    k.cuts_per_pc = 2;
-    if (c.tier != -2) k.tier = c.tier;
-    Scenario& j = t.add(std::string("8338 ") + c.name, 0x0B8338, false, [c] {
-      cell_world(c.pos, c.w, c.cell, c.word0, c.e8d);
-      set_word(0x4216, (uint16_t)((c.pos >> 8) * c.w));
-    });
-    j.db = c.db;
-    j.tier = c.db == 0x00 ? 0x0B833E : c.tier;
-  }
-}
-
-void block_copies(Table& t) {
-  for (uint8_t n : {0x25}) {
-    Scenario& k = t.add("836A " + hex(n), 0x0B836A, true, [n] {
-      rom_word(0x0B83AC, 0x0012);
-      rom_word(0x0B83B2, 0x9100);
-      g_ram[0x1918] = n;
-    });
-    k.tier = 0x0B837E;
-  }
-  struct Case {
-    uint8_t n, db;
-    long tier;
-  } cases[] = {{0x19, 0x00, 0x0B83EB}, {0xFF, 0x7E, 0x0B83D8}, {0x1A, 0x00, 0x0B83BF}};
-  for (const Case& c : cases) {
-    Scenario& k = t.add("83B8 " + hex(c.n) + " db " + hex(c.db), 0x0B83B8, true, [c] {
-      g_ram[0x1919] = c.n;
-      set_word(0x4216, (uint16_t)(c.n * 128));
-    });
-    k.db = c.db;
-    k.tier = c.tier;
-  }
-  Scenario& k = t.add("83F2", 0x0B83F2, true, [] { set_regs(0, 1, 2); });
-  k.tier = 0x0B83FE;
-}
-
-void screen(Table& t) {
-  for (uint8_t cb : {0x70, 0x60}) {
-    for (uint8_t db : {0x00, 0x7E}) {
-      Scenario& k = t.add("841D " + hex(cb) + " db " + hex(db), 0x0B841D, true, [cb] {
-        fill(0x1A4D, 6, 0x13);
-        g_ram[0x1A51] = 0x21;
-        g_ram[0x19CB] = cb;
-      });
-      k.db = db;
-      k.tier = db == 0x00 ? 0x0B841F : -1;
-    }
-  }
-  for (uint32_t e : {0x0B862E, 0x0B8633}) {
-    Scenario& k = t.add("JSR " + hex(e), e, false, [] {});
-    k.tier = -1;
-  }
-  for (uint8_t i : {0x07}) {
-    Scenario& k = t.add("8634 " + hex(i), 0x0B8634, false, [i] {
-      rom_fill(0x0B8659, 16, 0x35);
-      g_ram[0x1A56] = 0x9E;
-      g_ram[0x1A57] = i;
-    });
-    k.tier = -1;
-  }
-}
-
-// The runs the value tests assert on: one scenario, run without a bounce
-// owner (the interpreter finishes a hand-over) and with one.
-Scenario one(const char* name, uint32_t target, Call call, uint8_t db, std::function<void()> setup) {
-  Scenario k{name, target, call, kM1X0, std::move(setup)};
-  if (call.kind != Entry::Jsl) k.stub = kStub;
-  k.db = db;
-  return k;
-}
-template <typename F>
-void both(const Scenario& k, F check) {
-  {
-    SCOPED_TRACE("called");
-    run_called(GAME_LISTING_IMAGE, k);
-    check();
-  }
-  {
-    SCOPED_TRACE("owner");
-    run_native(GAME_LISTING_IMAGE, k);
-    check();
-  }
-}
-
-TEST(Unit0BField, NativeAndInterpretedRunsAgreeAtEveryBoundary) {
-  Table t;
-  setups(t);
-  block_copies(t);
-  screen(t);
-  check_all(GAME_LISTING_IMAGE, t.s, 100);
-}
-
-TEST(Unit0BField, DisplayLoadRunsAgreeAtEveryBoundary) {
-  Table t;
-  display_load(t);
-  check_all(GAME_LISTING_IMAGE, t.s, 100);
-}
-
-TEST(Unit0BField, CellLookUpRunsAgreeAtEveryBoundary) {
-  Table t;
-  cell_lookup(t);
-  check_all(GAME_LISTING_IMAGE, t.s, 100);
-}
-
-// $8633 entered as a dispatch row: its RTS continues at the pulled address
-// plus one, in the interpreter as natively.
-TEST(Unit0BField, TheLoneReturnEnteredByDispatchAgrees) {
-  Scenario k{"8633 dispatch", 0x0B8633, Entry::Dispatch, kM1X0, [] {}};
-  k.stub = kStub;
-  check_all(GAME_LISTING_IMAGE, {k}, 0);
-}
 
 TEST(Unit0BField, BlockSetUpsStoreTheirValuesInOrder) {
   struct Case {
@@ -492,11 +223,14 @@ TEST(Unit0BField, TheBlockCopiesMoveWhatTheirSetUpsChose) {
 }
 
 // A deadline right after the push of $83F2 yields at $83F3 with the byte on
-// the stack.
+// the stack; the interpreter then finishes the copy.
 TEST(Unit0BField, ADeadlineAfterThePushYieldsAtTheNextInstruction) {
-  Scenario k = one("83F2", 0x0B83F2, true, 0x00, [] {});
-  k.yield_every = 1;
-  run_native(GAME_LISTING_IMAGE, k);
+  Scenario k = one("83F2", 0x0B83F2, true, 0x5A, [] {});
+  CpuState at{};
+  EXPECT_EQ(run_cut(GAME_LISTING_IMAGE, k, 0x0B83F3, &at), 0x0B83F3u);
+  EXPECT_EQ(at.s, k.s - 4) << "the JSL's three bytes and DB";
+  EXPECT_EQ(g_ram[(uint16_t)(k.s - 3)], 0x5A) << "DB pushed";
+  EXPECT_EQ(at.flag_m, 1);
   for (int i = 0; i < 16; i++) ASSERT_EQ(g_ram[0xC568 + i], *machine_rom(0x00D824 + (uint32_t)i)) << i;
 }
 

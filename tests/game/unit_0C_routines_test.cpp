@@ -199,4 +199,57 @@ TEST_F(Unit0CRoutines, TheVramFillHandsOverAtItsEntry) {
   EXPECT_EQ(g_cpu.x, 0x1000);
 }
 
+// The three runs hand over at $9339 with their slot sources and counts; the
+// third runs on into $9334's code inside $9318.
+TEST_F(Unit0CRoutines, TheFillRunsHandOverThreeTimes) {
+  struct Seen {
+    uint16_t a, x, y, count;
+    uint8_t c;
+  };
+  std::vector<Seen> seen;
+  g_fake->on_tier_down = [&](CpuState* c) {
+    seen.push_back({c->a, c->x, c->y, ram_word(0x0062), c->flag_c});
+  };
+  rh_unpack_p(&g_cpu, 0x01);
+  g_cpu.y = 0x7777;
+  EXPECT_EQ(call_jsr(bank_0C_9318_M0X0), 0);
+  auto t = calls_of("tier_down");
+  ASSERT_EQ(t.size(), 3u);
+  ASSERT_EQ(seen.size(), 3u);
+  const uint16_t xs[] = {0xE220, 0xE490, 0xFCC0}, counts[] = {4, 6, 20};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(t[i].target, 0x0C9339u);
+    EXPECT_EQ(seen[i].x, xs[i]);
+    EXPECT_EQ(seen[i].count, counts[i]);
+    EXPECT_EQ(seen[i].a, 0x0017);
+  }
+  EXPECT_EQ(seen[0].y, 0x0000);
+  EXPECT_EQ(seen[0].c, 0);
+  EXPECT_EQ(t[2].extra, 0x01F0 - 2) << "run 3 leaves with $9318's own entry S";
+}
+
+// A non-local return from run 1 ends $9318 before run 2 is set up.
+TEST_F(Unit0CRoutines, ANonLocalReturnFromRunOneEndsTheRuns) {
+  g_fake->tier_down_result = 3;
+  EXPECT_EQ(call_jsr(bank_0C_9318_M0X0), 2);
+  EXPECT_EQ(calls_of("tier_down").size(), 1u);
+}
+
+// After run 3 the tile set preparation goes on at $914D.
+TEST_F(Unit0CRoutines, TheThirdRunReturnsIntoTheTileSetPreparation) {
+  rh_unpack_p(&g_cpu, 0x20);
+  g_cpu.db = 0x7F;
+  EXPECT_EQ(call_jsr(bank_0C_9142_M1X0), 0);
+  ASSERT_EQ(calls_of("tier_down").size(), 4u) << "three runs and the fill's remainder";
+  // The hand-over of run 3 is the third; the native code goes on at $914D.
+  auto t = calls_of("tier_down");
+  EXPECT_EQ(t[2].target, 0x0C9339u);
+  ASSERT_GT(g_fake->insn_pcs.size(), 0u);
+  bool found = false;
+  for (size_t i = 0; i + 1 < g_fake->insn_pcs.size(); i++)
+    if (g_fake->insn_pcs[i] == 0x9336 && g_fake->insn_pcs[i + 1] == 0x914D) found = true;
+  EXPECT_TRUE(found);
+}
+
 }  // namespace

@@ -146,6 +146,9 @@ TEST_F(UnitStructure, PackBuildsPFromTheFlagBytes) {
     g_cpu.flag_e = k.e;
     EXPECT_EQ(rh_pack_p(&g_cpu), k.p);
   }
+  // Unpacking and packing again gives the byte back.
+  rh_unpack_p(&g_cpu, 0xA5);
+  EXPECT_EQ(rh_pack_p(&g_cpu), 0xA5);
 }
 
 // The void aliases pick the variant by M * 2 + X, else the interpreter.

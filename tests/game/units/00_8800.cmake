@@ -2,6 +2,6 @@
 game_fake_test(game_unit_8800_structure_test unit_8800_structure_test.cpp)
 game_fake_test(game_unit_8800_routines_test unit_8800_routines_test.cpp)
 game_bridge_test(game_unit_8800_differential_test unit_8800_differential_test.cpp)
-game_bridge_test(game_unit_8800_streams_test unit_8800_streams_test.cpp)
+game_bridge_test(game_unit_8800_streams_test unit_8800_streams_test.cpp SHARDS 3)
 # The streams and the set-up routine on the console: VRAM and CGRAM.
 game_console_test(game_unit_8800_streams_console_test unit_8800_streams_test.cpp DEFINES GAME_HARNESS_CONSOLE=1)

@@ -27,6 +27,8 @@ quillon_test(ppu_mosaic_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_mosaic_test.c
   LIBS quillon_ppu)
 quillon_test(ppu_hires_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_hires_test.cpp
   LIBS quillon_ppu)
+quillon_test(ppu_row_cache_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_row_cache_test.cpp
+  LIBS quillon_ppu)
 quillon_test(line_capture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_capture_test.cpp
   LIBS quillon_ppu)
 quillon_test(line_history_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_history_test.cpp

@@ -118,6 +118,7 @@ int yield_pending(void) { return g_fake->yield_flag; }
 
 int32_t tier_down(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind) {
   rec("tier_down", pc24, pc16, entry_s, entry_kind);
+  if (g_fake->on_tier_down) g_fake->on_tier_down(cpu);
   if (g_fake->tier_down_returns) cpu->s = (uint16_t)(entry_s + entry_kind);
   return g_fake->tier_down_result;
 }

@@ -51,6 +51,8 @@ struct FakeMachine {
   int32_t tier_down_result = 0;
   // tier_down acts as if the rest of the routine returned: S = entry S + kind.
   bool tier_down_returns = false;
+  // Runs inside tier_down before it returns, seeing the state at the hand-over.
+  std::function<void(CpuState*)> on_tier_down;
   int32_t interp_result = 0;
   // Runs inside interp_call, as the interpreted callee would (nullptr: nothing).
   std::function<void(CpuState*)> on_interp_call;
