@@ -1,12 +1,14 @@
 ; Guest code of $00:9000-$97FF, the shared routine library, as far as it is
-; reconstructed: the sound-queue flush $9273 with its wrapper $9264, the
-; condition code $951C and the tests on the record pair $95FB-$9636, the
+; reconstructed: the row-table clear $9014, the row values $90A3, the row
+; fill $9111 with its flag columns $91A9, the block totals $91D4 with the
+; column routines $9245 and $9253, the sound-queue flush $9273 with its
+; wrapper $9264, the condition code $951C and the tests on the record pair $95FB-$9636, the
 ; indexed call $97BE, the second random generator $963D, the empty long routine
 ; $969F, the software multiply and divide, the hardware multiply and divide
 ; entries, the bit scan, the bit-flag routines and their game-flag wrappers,
 ; the random byte below a bound $9783 and the bit-address routine $97DA with
-; its mask lookup $97F2. The other routines of the window are not rebuilt yet
-; (their bytes are filler). Lines marked UNCONFIRMED are one of several
+; its mask lookup $97F2. $92FC and $9342 are stand-ins; the gaps between the
+; routines are filler. Lines marked UNCONFIRMED are one of several
 ; encodings of the same length and effect; data marked STAND-IN is not the
 ; game's and is never compared with the game image.
 .p816
@@ -18,6 +20,304 @@
   .assert * <= addr, error, "listing overlaps the next routine"
   .res addr - *, $FF
 .endmacro
+
+; ---- $9014: clears the row table $7E:3669-$7E:3748: the zero word at its
+; start, then the block move copies it forward over the rest.
+at $9014
+.a8
+.i16
+clear_9014:
+  php
+  phd
+  rep #$30
+.a16
+.i16
+  lda #$0000
+  sta f:$7E3669
+  ldx #$3669
+  ldy #$366B
+  lda #$00DD
+  .assert * = $9028, error, "row table clear"
+; The move of $DE bytes, which the interpreter runs.
+  mvn #$7E, #$7E
+; STAND-IN for what follows the move ($902B-): gives back D and P, returns.
+  pld
+  plp
+  rts
+
+; ---- $90A3: the row values of the status bytes D+$31, D+$35-$37: each bit
+; group's value goes to the row fill $9111 (Y passes through as the block's
+; row offset); k - b is the complement of b plus k plus one.
+at $90A3
+.a8
+.i8
+values_90A3:
+  lda $31
+  bmi @group1
+  jsr fill_9111
+@group1:
+  lda $35
+  and #$E0
+  beq @group2
+  jsl $009730
+  eor #$FF
+  sec                 ; UNCONFIRMED: SEC then k, or CLC then k + 1
+  adc #$36
+  jsr fill_9111
+@group2:
+  lda $36
+  and #$C0
+  bne @high2
+  lda $35
+  and #$1F
+  beq @group3
+  jsl $009730
+  clc
+  adc #$08
+  bra @sub2
+@high2:
+  jsl $009730
+@sub2:
+  eor #$FF
+  sec                 ; UNCONFIRMED: as above
+  adc #$3E
+  jsr fill_9111
+@group3:
+  lda $36
+  and #$3C
+  beq @group4
+  jsl $009730
+  eor #$FF
+  sec                 ; UNCONFIRMED: as above
+  adc #$3E
+  jsr fill_9111
+@group4:
+  lda $37
+  and #$80
+  bne @high4
+  lda $36
+  and #$03
+  beq @done
+  jsl $009730
+  clc
+  adc #$08
+  bra @sub4
+@high4:
+  jsl $009730
+@sub4:
+  eor #$FF
+  sec                 ; UNCONFIRMED: as above
+  adc #$46
+  jsr fill_9111
+@done:
+  rts
+  .assert * = $9111, error, "row values"
+
+; ---- $9111: fills one row of the block at Y from the look-up of A at
+; $02:8AE0: a value from $2F on picks rows 1-4 by thresholds and takes all
+; the work bytes; a smaller one writes the flag columns of row 0, which in
+; block 0 is then copied to one of rows 10-13 by the block move at $919F.
+fill_9111:
+  php
+  phd
+  sep #$30
+  pea $007E
+  plb
+  phy
+  pea $0400
+  pld
+  sta $3A
+  jsl $028AE0
+  lda $3A
+  cmp #$2F
+  bcc @row0
+  ldx #$10
+  cmp #$32
+  bcc @step
+  ldx #$20
+  cmp #$39
+  bcc @step
+  ldx #$30
+  cmp #$3D
+  bcc @step
+  ldx #$40
+  clc                 ; UNCONFIRMED: the row step by X (TAY and CPY are as long)
+@step:
+  txa
+  adc $01,s
+  tax
+  jsr flags_91A9
+  lda $DB
+  sta $3670,x
+  lda $DC
+  sta $3671,x
+  lda $E5
+  sta $3672,x
+  lda $E6
+  adc $366A,x
+  sta $366A,x
+  lda $E7
+  sta $366E,x
+  lda $E8
+  sta $366D,x
+  lda $E9
+  sta $366F,x
+  bra @exit
+@row0:
+  plx
+  phx
+  jsr flags_91A9
+  cpx #$50
+  bcs @exit
+  rep #$30
+.a16
+.i16
+  lda $3A
+  and #$00FF
+  ldy #$3709
+  cmp #$0023
+  bcc @copy
+  ldy #$3719
+  cmp #$0026
+  bcc @copy
+  ldy #$3729
+  cmp #$0029
+  bcc @copy
+  ldy #$3739
+@copy:
+  ldx #$3669
+  lda #$000F
+  .assert * = $919F, error, "row copy operands"
+; The move of row 0 to the chosen row, which the interpreter runs.
+  mvn #$7E, #$7E
+; STAND-IN for the instruction after the move ($91A2): 8-bit index
+; registers, so that the exit pulls the one-byte Y.
+  sep #$30
+.a8
+.i8
+@exit:
+  ply
+  plb
+  pld
+  plp
+  rts
+  .assert * = $91A9, error, "row fill"
+
+; ---- $91A9: the flag columns 0-3 of the row at DB:$3669+X: 5 for each of
+; bits 3, 2, 1, 0 of D+$E4 that is set, else 0. Y = the flag byte.
+flags_91A9:
+  lda $E4
+  tay
+  and #$08
+  beq :+
+  lda #$05
+: sta $3669,x
+  tya
+  and #$04
+  beq :+
+  lda #$05
+: sta $366A,x
+  tya
+  and #$02
+  beq :+
+  lda #$05
+: sta $366B,x
+  tya
+  and #$01
+  beq :+
+  lda #$05
+: sta $366C,x
+  rts
+  .assert * = $91D4, error, "flag columns"
+
+; ---- $91D4: the totals of block (A AND 1) into its record ($1000 or $1080
+; through D): column sums with the carry chained, column ORs, the low
+; nibble of $2E, the bits of $21 that $3B names cleared, and $22-$25.
+.a16
+.i16
+totals_91D4:
+  php
+  phd
+  sep #$30
+.a8
+.i8
+  pea $007E
+  plb
+  clc                 ; UNCONFIRMED: where the carry is cleared before the sums
+  pea $1000
+  pld
+  ldx #$00
+  bit #$01            ; UNCONFIRMED: the bit-0 test (AND #$01 is as long)
+  beq @sums
+  pea $1080
+  pld
+  ldx #$50
+@sums:
+  jsr sum_9253
+  sta $2A
+  jsr sum_9253
+  sta $2B
+  jsr sum_9253
+  sta $2C
+  jsr sum_9253
+  sta $2D
+  jsr sum_9253
+  sta $41
+  jsr sum_9253
+  sta $3E
+  jsr sum_9253
+  sta $3F
+  jsr or_9245
+  sta $3A
+  jsr or_9245
+  sta $3B
+  lda #$0F
+  trb $2E
+  jsr or_9245
+  and #$0F
+  tsb $2E
+  lda $3B
+  trb $21
+  lda $2A
+  adc $26
+  sta $22
+  lda $2B
+  adc $27
+  sta $23
+  lda $2C
+  adc $28
+  sta $24
+  lda $2D
+  adc $29
+  sta $25
+  plb
+  pld
+  plp
+  rts
+  .assert * = $9245, error, "block totals"
+
+; ---- $9245: A = the OR of the column at X over rows 1-4; X + 1.
+.a8
+.i8
+or_9245:
+  lda $3679,x
+  ora $3689,x
+  ora $3699,x
+  ora $36A9,x
+  inx
+  rts
+
+; ---- $9253: A = the sum of the column at X over rows 0-4 with the carry
+; in; X + 1.
+sum_9253:
+  lda $3669,x
+  adc $3679,x
+  adc $3689,x
+  adc $3699,x
+  adc $36A9,x
+  inx
+  rts
+  .assert * = $9264, error, "column sum"
 
 ; ---- $9264: calls the flush unless it is running (bit 5 of $00D9); leaves
 ; A, X and Y 16 bits wide, the index high bytes cleared by the 8-bit switch.
@@ -112,6 +412,18 @@ flush_9273:
   trb a:$00D9
   rts
   .assert * = $92F0, error, "flush"
+
+; ---- $92FC and $9342 run in the interpreter. STAND-IN code: the lowest set
+; bit of A by the bit scan, and a column sum, each a call of a routine with
+; native variants.
+at $92FC
+.a8
+.i8
+  jsl $009730
+  rts
+at $9342
+  jsr sum_9253
+  rts
 
 ; ---- $951C: the condition code of the record pair at $1000/$1080 in A
 ; ($0015, $0016, $0017 or $0000), the first matching test deciding.

@@ -263,8 +263,14 @@ void expect_same(const Outcome& a, const Outcome& b, const std::string& what) {
   EXPECT_TRUE(a.io == b.io) << machine_io_name() << " differs";
 }
 
+// Gives back what the runs changed of the process's state, so that the next
+// test (which may ask the dispatch table before it runs anything) finds it
+// as this one did: a deadline-cut run ends with the interpreted-only module
+// active.
 struct Cleanup {
+  const ProgramModule* module = program_module_active();
   ~Cleanup() {
+    program_module_activate(module);
     g_bridge.pc_hook = nullptr;
     bus_set_access_observer(nullptr, nullptr);
     bridge_set_access_observer(nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/exec/cpu_state.h"
+#include "runtime/exec/dispatch.h"
 #include "tests/game/harness.h"
 #include "tests/runtime/exec/bridge_test_machine.h"
 
@@ -114,6 +115,21 @@ std::vector<Scenario> scenarios() {
 }
 
 TEST(Harness, FixtureRoutinesAgreeInBothWaysAndAtEveryBoundary) { check_all(FIXTURE_IMAGE, scenarios(), 40); }
+
+// A table whose last run is cut by a deadline (no direct run follows) still
+// leaves the program's module active: the next test's look-ups of the
+// dispatch table find the native functions.
+TEST(Harness, RunsLeaveTheActiveModuleAsTheyFoundIt) {
+  const ProgramModule* before = program_module_active();
+  const DispatchEntry* row = dispatch_row(0x008960);
+  ASSERT_NE(row, nullptr);
+  std::vector<Scenario> s;
+  s.push_back({"owner only", 0x008960, false, 0x00, [] {}});
+  s.back().direct = false;
+  check_all(FIXTURE_IMAGE, s, 1);
+  EXPECT_EQ(program_module_active(), before);
+  EXPECT_EQ(dispatch_row(0x008960), row);
+}
 
 TEST(Harness, RomWritesOutsideTheImageFail) {
   machine_reset(FIXTURE_IMAGE);

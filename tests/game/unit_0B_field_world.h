@@ -15,11 +15,9 @@
 
 #include "runtime/exec/cpu_state.h"
 #include "tests/game/harness.h"
+#include "tests/game/harness_values.h"
 
 namespace field0b {
-
-using namespace harness;
-
 
 using namespace harness;
 
@@ -27,11 +25,8 @@ inline constexpr uint8_t kM1X0 = 0x20;
 inline constexpr uint32_t kStub = 0x0BF000;  // a JSR caller outside the listing
 inline constexpr uint32_t kMap = 0x18000, kProps = 0x1D174;
 
-inline uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
-inline void set_word(uint32_t off, uint16_t v) {
-  g_ram[off] = (uint8_t)v;
-  g_ram[off + 1] = (uint8_t)(v >> 8);
-}
+inline uint16_t word(uint32_t off) { return ram_word(off); }
+inline void set_word(uint32_t off, uint16_t v) { set_ram_word(off, v); }
 inline void rom_word(uint32_t a24, uint16_t v) { set_rom(a24, {(uint8_t)v, (uint8_t)(v >> 8)}); }
 inline void rom_fill(uint32_t a24, uint32_t n, uint8_t seed) {
   for (uint32_t i = 0; i < n; i++) set_rom(a24 + i, {(uint8_t)(seed + 29 * i + (i * i >> 2))});
@@ -112,11 +107,6 @@ struct Table {
   }
 };
 
-inline std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
 
 inline Scenario one(const char* name, uint32_t target, Call call, uint8_t db, std::function<void()> setup) {
   Scenario k{name, target, call, kM1X0, std::move(setup)};
@@ -126,16 +116,7 @@ inline Scenario one(const char* name, uint32_t target, Call call, uint8_t db, st
 }
 template <typename F>
 void both(const Scenario& k, F check) {
-  {
-    SCOPED_TRACE("called");
-    run_called(GAME_LISTING_IMAGE, k);
-    check();
-  }
-  {
-    SCOPED_TRACE("owner");
-    run_native(GAME_LISTING_IMAGE, k);
-    check();
-  }
+  run_both_ways(GAME_LISTING_IMAGE, k, check);
 }
 
 }  // namespace field0b

@@ -15,6 +15,7 @@
 
 #include "runtime/exec/cpu_state.h"
 #include "tests/game/harness.h"
+#include "tests/game/harness_values.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr uint8_t kM1X0 = 0x20, kM1X1 = 0x30, kM0X0 = 0x00;
 constexpr uint32_t kStub = 0x0BF000;  // a JSR caller outside the listings
 constexpr uint32_t kTable = 0x19000;  // $7F:9000
 
-uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
+uint16_t word(uint32_t off) { return ram_word(off); }
 
 // Flag n of the array at $0EA8 through $00:9776's mask table (entry 7 - n%8
 // holds 1 << n%8).
@@ -65,16 +66,7 @@ Scenario one(const char* name, uint32_t target, Call call, uint8_t p, std::funct
 }
 template <typename F>
 void both(const Scenario& k, F check) {
-  {
-    SCOPED_TRACE("called");
-    run_called(GAME_LISTING_IMAGE, k);
-    check();
-  }
-  {
-    SCOPED_TRACE("owner");
-    run_native(GAME_LISTING_IMAGE, k);
-    check();
-  }
+  run_both_ways(GAME_LISTING_IMAGE, k, check);
 }
 
 // ---------------------------------------------------------------- scenarios

@@ -18,6 +18,7 @@
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/cpu_state.h"
 #include "tests/game/harness.h"
+#include "tests/game/harness_values.h"
 
 namespace {
 
@@ -61,16 +62,7 @@ Scenario worker(const char* name, uint8_t step, uint16_t slot, std::function<voi
 
 template <typename F>
 void both(const Scenario& k, F check) {
-  {
-    SCOPED_TRACE("called");
-    run_called(GAME_LISTING_IMAGE, k);
-    check();
-  }
-  {
-    SCOPED_TRACE("owner");
-    run_native(GAME_LISTING_IMAGE, k);
-    check();
-  }
+  run_both_ways(GAME_LISTING_IMAGE, k, check);
 }
 
 // The interrupt code's part: $0AE4 cleared at every yield of the run.
@@ -150,7 +142,7 @@ TEST(Unit0BWipe, TheWorkerMergesEachTileUnderTheStepsWindow) {
         ASSERT_EQ(word(kDst + off), (uint16_t)((dst & ~m) | (src & m))) << "tile " << t << " word " << w;
       }
     }
-    EXPECT_EQ(word(kDst + 64), (uint16_t)((0xC1 + 13 * 64) & 0xFF | ((0xC1 + 13 * 65) & 0xFF) << 8))
+    EXPECT_EQ(word(kDst + 64), (uint16_t)(((0xC1 + 13 * 64) & 0xFF) | ((0xC1 + 13 * 65) & 0xFF) << 8))
         << "tile 2 not in the list";
     EXPECT_EQ(g_ram[kD + 0x3C], 3) << "slot 1's step byte";
     EXPECT_EQ(g_ram[kD + 0x3D], 0x02 + 13 * 2) << "no activation below step 3";
@@ -171,7 +163,7 @@ TEST(Unit0BWipe, TheWorkerMergesEachTileUnderTheStepsWindow) {
        [] {
          for (uint32_t w = 0; w < 16; w++) {
            const uint32_t off = 64 + 2 * w;
-           EXPECT_EQ(word(kDst + off), w & 1 ? word(kSrc + off) : (uint16_t)((0xC1 + 13 * off) & 0xFF |
+           EXPECT_EQ(word(kDst + off), w & 1 ? word(kSrc + off) : (uint16_t)(((0xC1 + 13 * off) & 0xFF) |
                                                                              ((0xC1 + 13 * (off + 1)) & 0xFF) << 8))
                << w;
          }
@@ -223,7 +215,7 @@ TEST(Unit0BWipe, AWholeRunFadesAndWipesAllSevenSlots) {
   EXPECT_EQ(g_snes->ppu->r.cgwsel, 0x00);
   EXPECT_EQ(g_snes->ppu->r.cgadsub, 0x00);
   // Every slot's tile merged eight times, the last with window 7.
-  for (uint32_t t = 1; t <= 7; t++) EXPECT_NE(word(kDst + 32 * t), (uint16_t)((0xC1 + 13 * 32 * t) & 0xFF |
+  for (uint32_t t = 1; t <= 7; t++) EXPECT_NE(word(kDst + 32 * t), (uint16_t)(((0xC1 + 13 * 32 * t) & 0xFF) |
                                                                         ((0xC1 + 13 * (32 * t + 1)) & 0xFF) << 8));
   EXPECT_EQ(g_cpu.a, 0xFFE0);
   EXPECT_EQ(g_cpu.x, 0x0007);

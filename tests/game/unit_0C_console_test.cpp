@@ -20,6 +20,7 @@
 #include "runtime/console/snes.h"
 #include "runtime/exec/cpu_state.h"
 #include "tests/game/harness.h"
+#include "tests/game/harness_values.h"
 
 namespace {
 
@@ -28,25 +29,14 @@ using namespace harness;
 constexpr uint8_t kM1X0 = 0x20, kM0X0 = 0x00;
 constexpr uint32_t kStub = 0x0CF000;  // a JSR caller outside the listings
 
-uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
-void set_word(uint32_t off, uint16_t v) {
-  g_ram[off] = (uint8_t)v;
-  g_ram[off + 1] = (uint8_t)(v >> 8);
-}
+uint16_t word(uint32_t off) { return ram_word(off); }
+void set_word(uint32_t off, uint16_t v) { set_ram_word(off, v); }
 void set_reg(uint16_t a, uint8_t v) { snes_write(g_snes, a, v); }
 
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
 
-// Scenario names must outlive the table.
-std::deque<std::string> g_names;
 Scenario one(std::string_view name, uint32_t target, Call call, uint8_t p, uint8_t db,
              std::function<void()> setup) {
-  g_names.emplace_back(name);
-  Scenario k{g_names.back().c_str(), target, call, p, std::move(setup)};
+  Scenario k{kept_name(name), target, call, p, std::move(setup)};
   if (call.kind != Entry::Jsl) k.stub = kStub;
   k.db = db;
   return k;
@@ -56,16 +46,7 @@ Scenario one(std::string_view name, uint32_t target, Call call, uint8_t p, uint8
 // and with one, checking the same outcome after each.
 template <typename F>
 void both(const Scenario& k, F check) {
-  {
-    SCOPED_TRACE("called");
-    run_called(GAME_LISTING_IMAGE, k);
-    check();
-  }
-  {
-    SCOPED_TRACE("owner");
-    run_native(GAME_LISTING_IMAGE, k);
-    check();
-  }
+  run_both_ways(GAME_LISTING_IMAGE, k, check);
 }
 
 // ---- the record load's world ----

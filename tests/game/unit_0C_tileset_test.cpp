@@ -19,6 +19,7 @@
 
 #include "runtime/exec/cpu_state.h"
 #include "tests/game/harness.h"
+#include "tests/game/harness_values.h"
 
 namespace {
 
@@ -28,18 +29,11 @@ constexpr uint8_t kM1X0 = 0x20, kM0X0 = 0x00;
 constexpr uint32_t kStub = 0x0CF000;  // a JSR caller outside the listings
 constexpr uint32_t k7F = 0x10000;     // bank $7F in work RAM
 
-uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
+uint16_t word(uint32_t off) { return ram_word(off); }
 
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
 
-std::deque<std::string> g_names;  // scenario names outlive the tables
 Scenario one(std::string_view name, uint32_t target, uint8_t p, uint8_t db, std::function<void()> setup) {
-  g_names.emplace_back(name);
-  Scenario k{g_names.back().c_str(), target, false, p, std::move(setup)};
+  Scenario k{kept_name(name), target, false, p, std::move(setup)};
   k.stub = kStub;
   k.db = db;
   return k;
@@ -47,16 +41,7 @@ Scenario one(std::string_view name, uint32_t target, uint8_t p, uint8_t db, std:
 
 template <typename F>
 void both(const Scenario& k, F check) {
-  {
-    SCOPED_TRACE("called");
-    run_called(GAME_LISTING_IMAGE, k);
-    check();
-  }
-  {
-    SCOPED_TRACE("owner");
-    run_native(GAME_LISTING_IMAGE, k);
-    check();
-  }
+  run_both_ways(GAME_LISTING_IMAGE, k, check);
 }
 
 // ---------------------------------------------------------------- the model

@@ -6,79 +6,17 @@
 // stack on both sides of $1FFB and $6004 at every push, pull and call.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "runtime/exec/bridge.h"
-#include "runtime/exec/dispatch.h"
-#include "tests/game/harness.h"
-#include "tests/runtime/exec/bridge_test_machine.h"
+#include "tests/game/unit_9000_scenarios.h"
 
 namespace {
 
-using namespace harness;
+using namespace unit9000;
 
-constexpr uint8_t kM0X0 = 0x00, kM0X1 = 0x10, kM1X0 = 0x20, kM1X1 = 0x30;
-constexpr uint8_t kStates[] = {kM0X0, kM0X1, kM1X0, kM1X1};
-
-struct Table {
-  std::vector<Scenario> s;
-  std::deque<std::string> names;  // the scenarios keep pointers to these
-
-  Scenario& add(std::string name, uint32_t target, bool jsl, uint8_t p, std::function<void()> setup) {
-    names.push_back(std::move(name));
-    s.push_back({names.back().c_str(), target, jsl, p, std::move(setup)});
-    return s.back();
-  }
-};
-
-// The program has a native function for the entry in this M/X state (the
-// scenarios are about native code: a state without one is interpreted on
-// both sides).
-bool native(uint32_t entry, uint8_t p) {
-  const DispatchEntry* r = dispatch_row(entry);
-  return r && r->variants[(p >> 5 & 1) * 2 + (p >> 4 & 1)];
-}
-
-// A, X and Y at the call; with X = 1 only the index registers' low bytes.
-void regs(uint16_t a, uint16_t x, uint16_t y) {
-  uint16_t m = g_cpu.flag_x ? 0xFF : 0xFFFF;
-  set_regs(a, x & m, y & m);
-}
-void word(uint32_t off, uint16_t v) {
-  g_ram[off] = (uint8_t)v;
-  g_ram[off + 1] = (uint8_t)(v >> 8);
-}
-void sram_word(uint16_t off, uint16_t v) {
-  g_sram[off] = (uint8_t)v;
-  g_sram[off + 1] = (uint8_t)(v >> 8);
-}
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
-
-// The stack on both sides of the window $1FFB-$6004 at every push, pull and
-// call of a routine whose stack reaches `depth` bytes below the stub's S.
-// Below the window only the entry S counts (the routine's own pushes move
-// away from it and its pulls never go above it); above it every push, pull
-// and call meets $6005 and $6004 for some S at the stub (the stack then lies
-// in the HiROM save-RAM window).
-void stack_sweep(Table& t, const std::string& what, uint32_t target, bool jsl, uint8_t p,
-                 std::function<void()> setup, uint16_t depth) {
-  for (uint16_t s = 0x1FFC; s <= 0x1FFF; s++) t.add(what + " s " + hex(s), target, jsl, p, setup).s = s;
-  for (uint16_t s = 0x6006; s <= 0x6006 + depth; s++) {
-    Scenario& k = t.add(what + " s " + hex(s), target, jsl, p, setup);
-    k.s = s;
-    k.sram = Sram::HiRom;
-  }
-}
 
 // ---------------------------------------------------------------- arithmetic
 
@@ -209,86 +147,6 @@ void random(Table& t) {
     k.tier = -1;
   }
   for (uint8_t p : {kM0X0, kM1X0}) t.add("empty p " + hex(p), 0x00969F, true, p, [] {}).tier = -1;
-}
-
-// ---------------------------------------------------------------- sound queue
-
-// A stand-in for the sound routine at $0D:8004 that keeps its contract: it
-// saves DB, D, P, A, X and Y, sets DB = $00 and D = $0600, logs the block
-// $0600-$0603 at $0710 + the word at $0700 (which it steps by 4), clears
-// the class byte and gives everything back by RTL.
-void sound_routine() {
-  set_rom(0x0D8004, {0x8B, 0x0B, 0x08, 0x48, 0xDA, 0x5A,  // PHB PHD PHP PHA PHX PHY
-                     0xF4, 0x00, 0x06, 0x2B,              // PEA $0600, PLD
-                     0xA9, 0x00, 0x48, 0xAB,              // LDA #0, PHA, PLB
-                     0xAE, 0x00, 0x07,                    // LDX $0700
-                     0xA5, 0x00, 0x9D, 0x10, 0x07,        // LDA $00, STA $0710,X
-                     0xA5, 0x01, 0x9D, 0x11, 0x07,        // and $01-$03
-                     0xA5, 0x02, 0x9D, 0x12, 0x07,        //
-                     0xA5, 0x03, 0x9D, 0x13, 0x07,        //
-                     0xE8, 0xE8, 0xE8, 0xE8, 0x8E, 0x00, 0x07,  // INX x4, STX $0700
-                     0x64, 0x00,                          // STZ $00
-                     0x7A, 0xFA, 0x68, 0x28, 0x2B, 0xAB, 0x6B});  // PLY PLX PLA PLP PLD PLB RTL
-}
-
-// A queue: the three slots' bytes, the hold byte $00E2 and what the sound
-// routine must have been handed, block by block.
-struct Queue {
-  const char* name;
-  uint8_t slot0, slot1, cls2;
-  uint8_t hold;
-  std::vector<std::array<uint8_t, 4>> sent;
-};
-const Queue kQueues[] = {
-    {"empty", 0xFF, 0xFF, 0x00, 0x00, {}},
-    {"commands 80 and C3", 0x80, 0xC3, 0x00, 0x00, {}},
-    {"all three", 0x05, 0x06, 0x15, 0x00, {{1, 0x05, 0x11, 0x12}, {2, 0x06, 0x21, 0x22}, {0x15, 0x07, 0x31, 0x32}}},
-    {"held, class 20", 0x05, 0x06, 0x20, 0x04, {{2, 0x06, 0x21, 0x22}}},
-    {"held, class 2", 0x05, 0x06, 0x02, 0x04, {{2, 0x06, 0x21, 0x22}, {2, 0x07, 0x31, 0x32}}},
-    {"held, class 10", 0x05, 0x06, 0x10, 0x04, {{2, 0x06, 0x21, 0x22}, {0x10, 0x07, 0x31, 0x32}}},
-    {"held, class 1F", 0x05, 0x06, 0x1F, 0x04, {{2, 0x06, 0x21, 0x22}, {0x1F, 0x07, 0x31, 0x32}}},
-    {"held, class 0F", 0xFF, 0x06, 0x0F, 0xFF, {{2, 0x06, 0x21, 0x22}}},
-    {"slot 0 alone", 0x7F, 0x80, 0x00, 0xFB, {{1, 0x7F, 0x11, 0x12}}},
-    {"slot 2 alone", 0x80, 0xFF, 0x20, 0x00, {{0x20, 0x07, 0x31, 0x32}}},
-};
-
-void queue_setup(const Queue& q) {
-  sound_routine();
-  const uint8_t slots[14] = {q.slot0, 0x11, 0x12, 0x13, 0x14, q.slot1, 0x21, 0x22, 0x23, 0x24, q.cls2, 0x07, 0x31, 0x32};
-  for (int i = 0; i < 14; i++) g_ram[0x0500 + i] = slots[i];
-  g_ram[0xE2] = q.hold;
-  g_ram[0xD9] = 0x4A;
-}
-
-void sound_queue(Table& t) {
-  for (const Queue& q : kQueues) {
-    const long tier = q.sent.empty() ? -1 : 0x0D8004;
-    Scenario& f = t.add(std::string("flush ") + q.name, 0x009273, false, kM1X1 | 0x04, [q] {
-      queue_setup(q);
-      regs(0x1234, 0x56, 0x78);
-    });
-    f.tier = tier;
-    f.d = 0x1F00;
-    f.db = 0x80;
-    Scenario& w = t.add(std::string("wrapper ") + q.name, 0x009264, false, kM0X0, [q] {
-      queue_setup(q);
-      regs(0x1234, 0x5678, 0x9ABC);
-    });
-    w.tier = tier;
-    w.d = 0x0220;
-  }
-  // Busy: the wrapper does not start a second flush.
-  t.add("wrapper busy", 0x009264, false, kM0X0 | 0xC3, [] {
-     queue_setup(kQueues[2]);
-     g_ram[0xD9] = 0x20;
-     regs(0x1234, 0x5678, 0x9ABC);
-   }).tier = -1;
-  // The states without a function: the interpreter runs the wrapper, which
-  // still calls the flush natively.
-  for (uint8_t p : kStates)
-    if (!native(0x9264, p)) t.add("wrapper p " + hex(p), 0x009264, false, p, [] { queue_setup(kQueues[2]); });
-  stack_sweep(t, "flush", 0x009273, false, kM1X1, [] { queue_setup(kQueues[2]); }, 6);
-  stack_sweep(t, "wrapper", 0x009264, false, kM0X0, [] { queue_setup(kQueues[2]); }, 10);
 }
 
 // ---------------------------------------------------------------- indexed call
@@ -441,69 +299,6 @@ void bit_address(Table& t) {
   stack_sweep(t, "address", 0x0097DA, false, kM0X0, [] { regs(0x0042, 0x11, 0x22); }, 7);
 }
 
-// What the flush leaves, under the owner: the blocks handed to the sound
-// routine, the slots emptied or kept, the busy bit, D and the flags.
-// Off with the differential flush test above (the stand-in sound routine).
-TEST(Unit9000Results, DISABLED_SoundQueueFlush) {
-  for (const Queue& q : kQueues)
-    for (uint32_t target : {0x009273u, 0x009264u}) {
-      SCOPED_TRACE(testing::Message() << q.name << " $" << std::hex << target);
-      Table t;
-      Scenario& k = t.add("q", target, false, target == 0x9273 ? kM1X1 : kM0X0, [q] {
-        queue_setup(q);
-        regs(0x1234, 0x5678, 0x9ABC);
-      });
-      k.d = 0x0220;
-      run_native(GAME_LISTING_IMAGE, k);
-      ASSERT_EQ(g_ram[0x0700], 4 * q.sent.size());
-      for (size_t i = 0; i < q.sent.size(); i++)
-        for (int b = 0; b < 4; b++) EXPECT_EQ(g_ram[0x0710 + 4 * i + b], q.sent[i][b]) << "block " << i << " byte " << b;
-      // Which slot a block came from: its command byte.
-      auto sent = [&](uint8_t command) {
-        for (auto& blk : q.sent)
-          if (blk[1] == command) return true;
-        return false;
-      };
-      const bool s0 = sent(q.slot0), s1 = sent(0x06), s2 = sent(0x07);
-      EXPECT_EQ(g_ram[0x0500], s0 ? 0xFF : q.slot0);
-      EXPECT_EQ(g_ram[0x0501], s0 ? 0x13 : 0x11);
-      EXPECT_EQ(g_ram[0x0502], s0 ? 0x14 : 0x12);
-      EXPECT_EQ(g_ram[0x0503], 0x13);
-      EXPECT_EQ(g_ram[0x0505], s1 ? 0xFF : q.slot1);
-      EXPECT_EQ(g_ram[0x0506], s1 ? 0x23 : 0x21);
-      EXPECT_EQ(g_ram[0x0508], 0x23);
-      EXPECT_EQ(g_ram[0x050A], s2 ? 0 : q.cls2);
-      EXPECT_EQ(g_ram[0x050B], 0x07);
-      EXPECT_EQ(g_ram[0x00D9], 0x4A) << "busy bit clear, the rest kept";
-      EXPECT_EQ(g_cpu.d, 0x0500);
-      EXPECT_EQ(g_cpu.flag_i, 1);
-      EXPECT_EQ(g_cpu.flag_x, 0);
-      EXPECT_EQ(g_cpu.flag_m, target == 0x9264 ? 0 : 1);
-      EXPECT_EQ(g_cpu.s, 0x01F0);
-    }
-}
-
-// The wrapper finds the flush running: nothing is sent and D stays.
-TEST(Unit9000Results, SoundQueueWrapperWhileBusy) {
-  Table t;
-  Scenario& k = t.add("busy", 0x009264, false, kM0X0, [] {
-    queue_setup(kQueues[2]);
-    g_ram[0xD9] = 0x20;
-    regs(0x1234, 0x5678, 0x9ABC);
-  });
-  k.d = 0x0220;
-  run_native(GAME_LISTING_IMAGE, k);
-  EXPECT_EQ(g_ram[0x0700], 0);
-  EXPECT_EQ(g_ram[0x0500], 0x05);
-  EXPECT_EQ(g_cpu.d, 0x0220);
-  EXPECT_EQ(g_cpu.x, 0x0078);
-  EXPECT_EQ(g_cpu.y, 0x00BC);
-  EXPECT_EQ(g_cpu.flag_m, 0);
-  EXPECT_EQ(g_cpu.flag_x, 0);
-}
-
-// The indexed call under the owner: the chosen routine ran in the caller's
-// bank with the caller's DB, and its RTS came back behind the caller's JSL
 // with S above the pushed table address and its own Y, DB and P.
 TEST(Unit9000Results, IndexedCall) {
   for (const Pick& c : kPicks) {
@@ -530,15 +325,11 @@ TEST(Unit9000Results, IndexedCall) {
   }
 }
 
-// One table per group of routines.
-void check(void (*group)(Table&), size_t min_native) {
-  Table t;
-  group(t);
-  check_all(GAME_LISTING_IMAGE, t.s, min_native);
-}
 
 void bits_at_d_all(Table& t) { bits_at_d(t, {0x974E, 0x9754, 0x975A}); }
 void flag_wrappers_all(Table& t) { flag_wrappers(t, {0x9760, 0x976B, 0x9776}); }
+
+TEST(Unit9000Differential, IndexedCall) { check(indexed_call, 100); }
 
 TEST(Unit9000Differential, MultiplyAndDivide) {
   check(multiply, 800);
@@ -556,15 +347,7 @@ TEST(Unit9000Differential, BitsAtD) { check(bits_at_d_all, 1000); }
 
 TEST(Unit9000Differential, GameFlags) { check(flag_wrappers_all, 1000); }
 
-// Off since the bank $0D listing came in: its native $0D:8004 now takes the
-// calls in place of the stand-in above, so the two sides differ. To be
-// rebased on the real sound routine.
-TEST(Unit9000Differential, DISABLED_SoundQueueFlush) { check(sound_queue, 1500); }
-
 TEST(Unit9000Differential, BitAddressAndMask) { check(bit_address, 200); }
 
-// Last: after its runs the bit-address group compares fewer native
-// instructions (a bridge state that outlives the runs; not yet found).
-TEST(Unit9000Differential, IndexedCall) { check(indexed_call, 100); }
 
 }  // namespace

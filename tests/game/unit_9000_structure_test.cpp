@@ -14,8 +14,8 @@ namespace {
 // The unit's entries and the states that have a function ("0" M0X0, "2"
 // M1X0, "3" M1X1; M0X1 never); an empty string: a row run by the interpreter.
 const std::map<uint32_t, std::string> kTable = {
-    {0x9014, ""},    {0x90A3, ""},    {0x9111, ""},    {0x91A9, ""},    {0x91D4, ""},    {0x9245, ""},
-    {0x9253, ""},    {0x9264, "0"},   {0x9273, "3"},   {0x92FC, ""},    {0x9342, ""},    {0x951C, "0"},
+    {0x9014, "2"},   {0x90A3, "3"},   {0x9111, "3"},   {0x91A9, "3"},   {0x91D4, "02"},  {0x9245, "3"},
+    {0x9253, "3"},   {0x9264, "0"},   {0x9273, "3"},   {0x92FC, ""},    {0x9342, ""},    {0x951C, "0"},
     {0x95FB, "0"},   {0x960E, "0"},   {0x9613, "0"},   {0x961D, "0"},    {0x963D, "0"},   {0x969F, "02"},
     {0x96B3, "02"},  {0x96E4, "02"},  {0x971E, "2"},   {0x9726, "2"},   {0x9730, "03"},  {0x974E, "023"},
     {0x9754, "023"}, {0x975A, "023"}, {0x9760, "02"},  {0x976B, "02"},  {0x9776, "023"}, {0x9783, "2"},
@@ -25,7 +25,7 @@ bool has(uint32_t entry, int v) { return kTable.at(entry).find((char)('0' + v)) 
 
 // Entries entered by JSR (the rest by JSL).
 bool by_jsr(uint32_t entry) {
-  return entry == 0x963D || entry == 0x97DA || entry == 0x97F2 || (entry >= 0x9264 && entry <= 0x961D);
+  return entry == 0x963D || entry == 0x97DA || entry == 0x97F2 || (entry >= 0x9014 && entry <= 0x961D);
 }
 
 class Unit9000Structure : public ::testing::Test {
@@ -50,7 +50,7 @@ TEST_F(Unit9000Structure, RowsMatchTheEntryTable) {
     EXPECT_EQ(dispatch_row(r->address), r);
     ++want;
   }
-  EXPECT_EQ(functions.size(), 40u);
+  EXPECT_EQ(functions.size(), 48u);
 
   ASSERT_EQ(bank_00_9000_row_count, run.size());
   for (uint32_t i = 0; i < bank_00_9000_row_count; i++) {
@@ -83,13 +83,20 @@ TEST_F(Unit9000Structure, FunctionsRegisterTheirNames) {
 // interpreter's alias fallback with the entry's address.
 TEST_F(Unit9000Structure, AliasesPickTheVariantOrTheInterpreter) {
   const std::map<uint32_t, RecompAliasFn> aliases = {
-      {0x9264, bank_00_9264}, {0x9273, bank_00_9273}, {0x951C, bank_00_951C}, {0x95FB, bank_00_95FB},
-      {0x960E, bank_00_960E}, {0x9613, bank_00_9613}, {0x961D, bank_00_961D}, {0x97BE, bank_00_97BE},
-      {0x963D, bank_00_963D}, {0x969F, bank_00_969F}, {0x96B3, bank_00_96B3}, {0x96E4, bank_00_96E4},
-      {0x971E, bank_00_971E}, {0x9726, bank_00_9726}, {0x9730, bank_00_9730}, {0x974E, bank_00_974E},
-      {0x9754, bank_00_9754}, {0x975A, bank_00_975A}, {0x9760, bank_00_9760}, {0x976B, bank_00_976B},
-      {0x9776, bank_00_9776}, {0x9783, bank_00_9783}, {0x97DA, bank_00_97DA}, {0x97F2, bank_00_97F2},
+      {0x9014, bank_00_9014}, {0x90A3, bank_00_90A3}, {0x9111, bank_00_9111}, {0x91A9, bank_00_91A9},
+      {0x91D4, bank_00_91D4}, {0x9245, bank_00_9245}, {0x9253, bank_00_9253}, {0x9264, bank_00_9264},
+      {0x9273, bank_00_9273}, {0x951C, bank_00_951C}, {0x95FB, bank_00_95FB}, {0x960E, bank_00_960E},
+      {0x9613, bank_00_9613}, {0x961D, bank_00_961D}, {0x963D, bank_00_963D}, {0x969F, bank_00_969F},
+      {0x96B3, bank_00_96B3}, {0x96E4, bank_00_96E4}, {0x971E, bank_00_971E}, {0x9726, bank_00_9726},
+      {0x9730, bank_00_9730}, {0x974E, bank_00_974E}, {0x9754, bank_00_9754}, {0x975A, bank_00_975A},
+      {0x9760, bank_00_9760}, {0x976B, bank_00_976B}, {0x9776, bank_00_9776}, {0x9783, bank_00_9783},
+      {0x97BE, bank_00_97BE}, {0x97DA, bank_00_97DA}, {0x97F2, bank_00_97F2},
   };
+  // One alias per entry with functions.
+  size_t with_functions = 0;
+  for (const auto& [entry, states] : kTable) with_functions += !states.empty();
+  EXPECT_EQ(aliases.size(), with_functions);
+  EXPECT_EQ(aliases.size(), 31u);
   for (const auto& [entry, alias] : aliases) {
     for (int v = 0; v < 4; v++) {
       SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
@@ -121,7 +128,7 @@ TEST_F(Unit9000Structure, AliasesPickTheVariantOrTheInterpreter) {
 
 // A row without functions continues in the interpreter.
 TEST_F(Unit9000Structure, RowsWithoutFunctionsRunInTheInterpreter) {
-  for (uint32_t a : {0x009014u, 0x0092FCu, 0x009342u}) {
+  for (uint32_t a : {0x0092FCu, 0x009342u}) {
     reset_machine();
     g_cpu.s = 0x01E0;
     EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, 0x8000), g_fake->interp_result);

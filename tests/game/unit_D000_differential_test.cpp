@@ -2,8 +2,8 @@
 // the stock-table and area functions of $00:D800-$DFFF through the harness
 // (tests/game/harness.h): interpreted only against native, under the bridge's
 // bounce owner with a deadline at every native boundary, and called directly
-// without an owner. The interpreted callees $00:9111 and $02:8AE0 are not
-// rebuilt yet: each scenario writes a small stand-in of its own for them.
+// without an owner. The row fill $00:9111 runs natively; its look-up
+// $02:8AE0 is not rebuilt yet: each scenario writes a small stand-in for it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,11 +42,6 @@ void word(uint32_t off, uint16_t v) {
   g_ram[off + 1] = (uint8_t)(v >> 8);
 }
 
-// STAND-IN for $00:9111 (entered M1X1 by JSR): the code at DB:$043A + Y,
-// then P and Y back and the data bank $00.
-void stand_in_9111() {
-  set_rom(0x009111, {0x08, 0x5A, 0x99, 0x3A, 0x04, 0xF4, 0x00, 0x00, 0xAB, 0xAB, 0x7A, 0x28, 0x60});
-}
 // STAND-IN for $02:8AE0 as its callers know it: P, DB and D saved, DB = $02,
 // D = $0400, the ascending table at $02:8B06 scanned with the code at $043A,
 // the byte at $02:8B0A + index to $0438, a call of $02:8B0F, then P, DB, D
@@ -58,10 +53,7 @@ void stand_in_8AE0() {
                      0x20, 0x29, 0x2D, 0xFF, 0x11, 0x22, 0x33, 0x44, 0xEA,
                      0xA5, 0x38, 0x45, 0x3A, 0x85, 0x39, 0x60});
 }
-void stand_ins() {
-  stand_in_9111();
-  stand_in_8AE0();
-}
+void stand_ins() { stand_in_8AE0(); }
 
 // The stack on both sides of the window $1FFB-$6004 at every push, pull and
 // call of a routine whose stack reaches `depth` bytes below the stub's S.
@@ -92,7 +84,7 @@ void battle_support(Table& t) {
     uint8_t s0, s1, p0, p1;
     long tier;
   } states[] = {{0x11, 0x01, 0, 0, -1},       {0x01, 0x11, 0, 0, -1},      {0x30, 0x30, 0x10, 0x11, -1},
-                {0x30, 0x30, 0x26, 0xDD, 0x9111}, {0x00, 0x30, 0, 0x2F, 0x9111}};
+                {0x30, 0x30, 0x26, 0xDD, 0x028AE0}, {0x00, 0x30, 0, 0x2F, 0x028AE0}};
   for (const States& c : states) {
     Scenario& k = t.add("status " + hex(c.s0) + " " + hex(c.s1) + " " + hex(c.p0) + " " + hex(c.p1), 0x00D397,
                         false, kM1X0, [c] {
@@ -195,7 +187,8 @@ void stock_routines(Table& t) {
       set_regs(0x4400 | code, 0x1234, 0x5678);
     });
     k.d = 0x0300;
-    k.tier = code >= 0x20 && code <= 0xDC ? 0x9111 : -1;
+    // The native row fill hands its look-up to the interpreter.
+    k.tier = code >= 0x20 && code <= 0xDC ? 0x028AE0 : -1;
   }
   stack_sweep(t, "acquire", 0x00DB3B, false, kM1X0, [] {
     stand_ins();

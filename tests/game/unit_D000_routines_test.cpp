@@ -21,9 +21,10 @@ struct Called {
 };
 std::vector<Called> g_called;
 
-// A fresh machine in M=1 X=0 with the game's mask table; interpreted callees return at once, $9111
-// with the data bank $00 as the real one leaves it, $02:8AE0 with A and X
-// changed.
+// A fresh machine in M=1 X=0 with the game's mask table; interpreted callees
+// return at once, $02:8AE0 (the look-up of the native row fill $9111, called
+// with the row fill's A and Y) with A and X changed. The row fill's copy path
+// ends in the interpreter: its move and exit are done here.
 void fresh() {
   reset_machine();
   rh_unpack_p(&g_cpu, 0x20);
@@ -35,8 +36,18 @@ void fresh() {
     const BridgeCall& call = g_fake->calls.back();
     g_called.push_back({call.target, (uint8_t)c->a, c->y});
     c->s = (uint16_t)(c->s + call.extra);
-    if (call.target == 0x009111) c->db = 0x00;
     if (call.target == 0x028AE0) c->a = 0x77, c->x = 0x4444;
+  };
+  g_fake->on_tier_down = [](CpuState* c) {
+    if (g_fake->calls.back().target != 0x00919F) return;
+    for (uint16_t i = 0; i <= c->a; i++) g_ram[(uint16_t)(c->y + i)] = g_ram[(uint16_t)(c->x + i)];
+    // The exit: the one-byte Y, the data bank, D and P of the row fill.
+    auto pull = [c] { return g_ram[++c->s]; };
+    c->y = pull();
+    c->db = pull();
+    c->d = pull();
+    c->d |= (uint16_t)(pull() << 8);
+    rh_unpack_p(c, pull());
   };
 }
 
@@ -234,7 +245,7 @@ TEST_F(BattleRoutines, AcquisitionBranches) {
     uint8_t code;
     uint32_t changed;  // the byte that changes
     uint8_t value;     // its value afterwards (from 0)
-    bool record;       // $9111 called with Y = 0, $00D4 bit 2 set
+    bool record;       // $9111 (its look-up) called with Y = 0, $00D4 bit 2 set
   } cases[] = {
       {0x0F, 0x0EA7, 0x80, false}, {0x14, 0x1038, 0x01, false}, {0x1F, 0x1039, 0x08, false},
       {0x20, 0x1032, 0x01, true},  {0x2E, 0x1033, 0x40, true},  {0x2F, 0x1035, 0x01, true},
@@ -249,7 +260,8 @@ TEST_F(BattleRoutines, AcquisitionBranches) {
     g_cpu.a = k.code;
     g_cpu.x = 0x1234, g_cpu.y = 0x5678, g_cpu.d = 0x0300;
     ASSERT_EQ(call_jsr(bank_00_DB3B_M1X0), 0);
-    EXPECT_EQ(tier_pc(), -1);
+    // A value below $2F in block 0 is copied by the row fill's block move.
+    EXPECT_EQ(tier_pc(), k.record && k.code < 0x2F ? 0x919F : -1);
     EXPECT_EQ(g_ram[k.changed], k.value);
     for (uint32_t a : {0x0EA6u, 0x0EA7u, 0x1030u, 0x1032u, 0x1033u, 0x1035u, 0x1038u, 0x1039u, 0x104Au, 0x10B0u})
       if (a != k.changed) {
@@ -259,7 +271,7 @@ TEST_F(BattleRoutines, AcquisitionBranches) {
       EXPECT_EQ(g_ram[0x0E9E], k.code);
     }
     EXPECT_EQ(g_ram[0x1031], k.code >= 0x20 && k.code <= 0x2E ? k.code : 0x99);
-    const std::vector<Called> want = k.record ? std::vector<Called>{{0x009111, k.code, 0}} : std::vector<Called>{};
+    const std::vector<Called> want = k.record ? std::vector<Called>{{0x028AE0, k.code, 0}} : std::vector<Called>{};
     EXPECT_EQ(g_called, want);
     EXPECT_EQ(g_ram[0x00D4], k.record ? 0x04 : 0x00);
     EXPECT_EQ(g_cpu.x, 0x1234);
@@ -300,7 +312,7 @@ TEST_F(BattleRoutines, AcquisitionOfCode26ChangesRecordOne) {
   EXPECT_EQ(g_ram[0x10B1], 0x2D);
   EXPECT_EQ(g_ram[0x1031], 0x26);
   EXPECT_EQ(g_ram[0x1032], 0x40) << "bit 6 of the array";
-  EXPECT_EQ(g_called, (std::vector<Called>{{0x009111, 0x2D, 0x50}, {0x009111, 0x26, 0x00}}));
+  EXPECT_EQ(g_called, (std::vector<Called>{{0x028AE0, 0x2D, 0x50}, {0x028AE0, 0x26, 0x00}}));
   EXPECT_EQ(g_ram[0x00D4], 0x04);
 }
 
