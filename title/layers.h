@@ -12,6 +12,8 @@ extern "C" {
 void layers_finish_pending(void);
 int layers_mode(void);
 void layers_start_field(const FieldCapture* capture);
+/* Test seam until the builder thread decides: GPU layers on (1) or off. */
+void layers_set_mode_for_test(int mode);
 
 #ifdef __cplusplus
 }
