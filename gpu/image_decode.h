@@ -20,6 +20,11 @@ enum { IMAGE_MAX_PIXELS = 16777216 };
  * pixels with free_image_rgba. The file is left open. */
 uint8_t* image_decode_rgba_file(FILE* file, int32_t max_side, int32_t* width, int32_t* height);
 
+/* The same checks for the file at path, decoded with the file's own number
+ * of channels (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA) into *channels. */
+uint8_t* decode_image_native(const char* path, int32_t max_side, int32_t* width, int32_t* height,
+                             int32_t* channels);
+
 /* Null for a null or empty path or a failed decode; the sizes are stored
  * where the pointers are not null. */
 uint8_t* decode_image_rgba(const char* path, int32_t* width, int32_t* height);

@@ -1,11 +1,11 @@
 #include "gpu/shader_lut.h"
 
 #include <epoxy/gl.h>
-#include <stb/stb_image.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "gpu/gl_objects.h"
+#include "gpu/image_decode.h"
 #include "gpu/shader_paths.h"
 #include "host/text_util.h"
 
@@ -32,13 +32,14 @@ void upload(int width, int height, int channels, const unsigned char* pixels) {
 bool load_image(const ShaderPreset* preset, const char* file) {
   bool outside = false;
   char* resolved = shader_path_inside(preset->root, file, &outside);
-  int width = 0, height = 0, channels = 0;
-  unsigned char* pixels = resolved ? stbi_load(resolved, &width, &height, &channels, 0) : nullptr;
+  int32_t width = 0, height = 0, channels = 0;
+  // Through the guarded decoder: a LUT is a file from outside.
+  uint8_t* pixels = resolved ? decode_image_native(resolved, preset->max_texture_size, &width, &height, &channels)
+                             : nullptr;
   free(resolved);
-  const bool fits = pixels && width <= preset->max_texture_size && height <= preset->max_texture_size &&
-                    channels >= 1 && channels <= 4;
+  const bool fits = pixels && channels >= 1 && channels <= 4;
   if (fits) upload(width, height, channels, pixels);
-  stbi_image_free(pixels);
+  free_image_rgba(pixels);
   if (!fits) {
     if (outside)
       fprintf(stderr, "Unable to read PNG '%s' (it lies outside '%s')\n", file, preset->root);
