@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,7 @@ bool gl_test_display_start(std::string* error) {
     *error = "pipe failed";
     return false;
   }
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     *error = "fork failed";
@@ -51,8 +53,11 @@ bool gl_test_display_start(std::string* error) {
   }
   if (pid == 0) {
     close(fds[0]);
+    // The server ends with the test process even when that one aborts, and
+    // holds none of its output open (a piped test run would wait on it).
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(125);
     const std::string fd = std::to_string(fds[1]);
-    if (!freopen("/dev/null", "w", stderr)) _exit(126);
+    if (!freopen("/dev/null", "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
            (char*)nullptr);
     _exit(127);
