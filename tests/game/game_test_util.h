@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,43 @@ inline std::vector<const DispatchEntry*> dispatch_rows_between(uint32_t first, u
     if (a >= first && a <= last) rows.push_back(&recomp_main_dispatch[i]);
   }
   return rows;
+}
+
+// A unit's entry table: entry address -> the states ('0' to '3', M * 2 + X)
+// that have a function.
+using EntryTable = std::map<uint32_t, std::string>;
+
+// The rows of run match the table one for one (address, flags 0, a function
+// exactly in the listed states, the program's own row); gives the distinct
+// functions seen.
+inline std::set<RecompFn> expect_rows_match_table(const std::vector<const DispatchEntry*>& run,
+                                                  const EntryTable& table) {
+  std::set<RecompFn> functions;
+  EXPECT_EQ(run.size(), table.size());
+  auto want = table.begin();
+  for (const DispatchEntry* r : run) {
+    if (want == table.end()) break;
+    SCOPED_TRACE(testing::Message() << std::hex << r->address);
+    EXPECT_EQ(r->address, want->first);
+    EXPECT_EQ(r->flags, 0);
+    for (int v = 0; v < 4; v++) {
+      const bool listed = want->second.find((char)('0' + v)) != std::string::npos;
+      EXPECT_EQ(r->variants[v] != nullptr, listed) << "state " << v;
+      if (r->variants[v]) functions.insert(r->variants[v]);
+    }
+    EXPECT_EQ(dispatch_row(r->address), r);
+    ++want;
+  }
+  return functions;
+}
+
+// A unit's own run of rows is the program's, in the same order.
+inline void expect_same_rows(const DispatchEntry* rows, uint32_t count, const std::vector<const DispatchEntry*>& run) {
+  ASSERT_EQ(count, run.size());
+  for (uint32_t i = 0; i < count; i++) {
+    EXPECT_EQ(rows[i].address, run[i]->address);
+    for (int v = 0; v < 4; v++) EXPECT_EQ(rows[i].variants[v], run[i]->variants[v]);
+  }
 }
 
 struct Mark {

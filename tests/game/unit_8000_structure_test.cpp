@@ -35,28 +35,12 @@ class Unit8000Structure : public ::testing::Test {
 TEST_F(Unit8000Structure, RowsMatchTheEntryTable) {
   std::vector<const DispatchEntry*> run = dispatch_rows_between(0x008000, 0x0087FF);
   ASSERT_EQ(run.size(), kTable.size());
-  std::set<RecompFn> functions;
-  auto want = kTable.begin();
-  for (const DispatchEntry* r : run) {
-    SCOPED_TRACE(testing::Message() << std::hex << r->address);
-    EXPECT_EQ(r->address, want->first);
-    EXPECT_EQ(r->flags, 0);
-    for (int v = 0; v < 4; v++) {
-      EXPECT_EQ(r->variants[v] != nullptr, has(want->first, v)) << "state " << v;
-      if (r->variants[v]) functions.insert(r->variants[v]);
-    }
-    EXPECT_EQ(dispatch_row(r->address), r);
-    ++want;
-  }
+  const std::set<RecompFn> functions = expect_rows_match_table(run, kTable);
   EXPECT_EQ(functions.size(), 9u);
   EXPECT_EQ(kAliases.size(), 9u);
 
   // The unit's own run holds the same rows, in address order.
-  ASSERT_EQ(bank_00_8000_row_count, run.size());
-  for (uint32_t i = 0; i < bank_00_8000_row_count; i++) {
-    EXPECT_EQ(bank_00_8000_rows[i].address, run[i]->address);
-    for (int v = 0; v < 4; v++) EXPECT_EQ(bank_00_8000_rows[i].variants[v], run[i]->variants[v]);
-  }
+  expect_same_rows(bank_00_8000_rows, bank_00_8000_row_count, run);
 }
 
 // The functions in address order, as the image check lists them, each with

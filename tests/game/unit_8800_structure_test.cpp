@@ -40,27 +40,11 @@ TEST_F(Unit8800Structure, RowsMatchTheEntryTable) {
     }
   }
   ASSERT_EQ(run.size(), kTable.size());
-  std::set<RecompFn> functions;
-  auto want = kTable.begin();
-  for (const DispatchEntry* r : run) {
-    SCOPED_TRACE(testing::Message() << std::hex << r->address);
-    EXPECT_EQ(r->address, want->first);
-    EXPECT_EQ(r->flags, 0);
-    for (int v = 0; v < 4; v++) {
-      EXPECT_EQ(r->variants[v] != nullptr, has(want->first, v)) << "state " << v;
-      if (r->variants[v]) functions.insert(r->variants[v]);
-    }
-    EXPECT_EQ(dispatch_row(r->address), r);
-    ++want;
-  }
+  const std::set<RecompFn> functions = expect_rows_match_table(run, kTable);
   EXPECT_EQ(functions.size(), 24u);
 
   // The unit's own run holds the same rows, in address order.
-  ASSERT_EQ(bank_00_8800_row_count, run.size());
-  for (uint32_t i = 0; i < bank_00_8800_row_count; i++) {
-    EXPECT_EQ(bank_00_8800_rows[i].address, run[i]->address);
-    for (int v = 0; v < 4; v++) EXPECT_EQ(bank_00_8800_rows[i].variants[v], run[i]->variants[v]);
-  }
+  expect_same_rows(bank_00_8800_rows, bank_00_8800_row_count, run);
 }
 
 // Every function registers its own name and yields at its entry when the

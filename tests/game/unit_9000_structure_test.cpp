@@ -36,27 +36,10 @@ class Unit9000Structure : public ::testing::Test {
 TEST_F(Unit9000Structure, RowsMatchTheEntryTable) {
   const std::vector<const DispatchEntry*> run = dispatch_rows_between(0x009000, 0x0097FF);
   ASSERT_EQ(run.size(), kTable.size());
-  std::set<RecompFn> functions;
-  auto want = kTable.begin();
-  for (const DispatchEntry* r : run) {
-    SCOPED_TRACE(testing::Message() << std::hex << r->address);
-    EXPECT_EQ(r->address, want->first);
-    EXPECT_EQ(r->flags, 0);
-    EXPECT_EQ(r->variants[1], nullptr);
-    for (int v : {0, 2, 3}) {
-      EXPECT_EQ(r->variants[v] != nullptr, has(want->first, v)) << "state " << v;
-      if (r->variants[v]) functions.insert(r->variants[v]);
-    }
-    EXPECT_EQ(dispatch_row(r->address), r);
-    ++want;
-  }
+  const std::set<RecompFn> functions = expect_rows_match_table(run, kTable);
   EXPECT_EQ(functions.size(), 48u);
 
-  ASSERT_EQ(bank_00_9000_row_count, run.size());
-  for (uint32_t i = 0; i < bank_00_9000_row_count; i++) {
-    EXPECT_EQ(bank_00_9000_rows[i].address, run[i]->address);
-    for (int v = 0; v < 4; v++) EXPECT_EQ(bank_00_9000_rows[i].variants[v], run[i]->variants[v]);
-  }
+  expect_same_rows(bank_00_9000_rows, bank_00_9000_row_count, run);
 }
 
 // Every function registers its own name: bank_00_AAAA_MmXx.

@@ -39,20 +39,7 @@ class SlotWindows : public ::testing::Test {
 TEST_F(SlotWindows, RowsMatchTheEntryTable) {
   const std::vector<const DispatchEntry*> run = dispatch_rows_between(0x00B800, 0x00CFFF);
   ASSERT_EQ(run.size(), kTable.size());
-  std::set<RecompFn> functions;
-  auto want = kTable.begin();
-  for (const DispatchEntry* r : run) {
-    SCOPED_TRACE(testing::Message() << std::hex << r->address);
-    EXPECT_EQ(r->address, want->first);
-    EXPECT_EQ(r->flags, 0);
-    EXPECT_EQ(r->variants[1], nullptr);
-    for (int v : {0, 2, 3}) {
-      EXPECT_EQ(r->variants[v] != nullptr, has(want->first, v)) << "state " << v;
-      if (r->variants[v]) functions.insert(r->variants[v]);
-    }
-    EXPECT_EQ(dispatch_row(r->address), r);
-    ++want;
-  }
+  const std::set<RecompFn> functions = expect_rows_match_table(run, kTable);
   EXPECT_EQ(functions.size(), 22u);
   EXPECT_EQ(kAliases.size(), 21u);
 
