@@ -1,0 +1,368 @@
+; Guest code of $01:F000-$F7FF as far as it is reconstructed: the movement
+; services of the field code. The re-selection entry ($F101), the request
+; priority code ($F1F3), the forward tile look-ups ($F212, $F21F, $F22F,
+; $F232), the position step ($F298), the object searches by position
+; ($F2CB, $F326), the tile request posting ($F36A) and the line test ($F3B7).
+; Bytes marked STAND-IN are not the game's and are never compared with the
+; game image.
+.p816
+.smart -
+.segment "B01_F000"
+.org $F000
+
+.macro at addr
+  .assert * <= addr, error, "listing overlaps the next routine"
+  .res addr - *, $FF
+.endmacro
+
+.macro here addr
+  .assert * = addr, error, "instruction off its address"
+.endmacro
+
+; A coordinate wrap: a sum with bit 7 set counts as below zero and gets the
+; size added; one at the size or above loses it once.
+.macro wrap size
+  .local below, done
+  bpl below
+  clc
+  adc size
+  bra done
+below:
+  cmp size
+  bcc done
+  sec
+  sbc size
+done:
+.endmacro
+
+; STAND-IN: $F000-$F0F5 is the end of the movement handler at $01:EF24 and
+; $F0F6-$F100 the result-code entry $F0F6; neither is described here.
+
+; ---- $F101: drop requests 6 and 5 of $1A61 and select again.
+at $F101
+.a8
+.i16
+reselect_F101:
+  lda #$60
+  trb $1A61
+  jmp $E9EA             ; the request selection's shared tail
+
+; STAND-IN: $F109-$F1F2 holds the entries $F109-$F19D, not described here.
+
+; ---- $F1F3: the request priority code, 0 to 10, in A and X.
+at $F1F3
+priority_F1F3:
+  lda #$00
+  xba
+  lda $1A60
+  and #$C0
+  beq @high
+  ldx #$000A
+  bra @rank
+@high:
+  lda $1A61
+  and #$BF
+  ldx #$0008
+@rank:
+  here $F20A
+  asl a
+  bcs @found
+  dex
+  bne @rank
+@found:
+  txa
+  here $F211
+  rts
+
+; ---- $F212: the one-ahead record.
+ahead_F212:
+  jsr ahead_F22F
+  sta $19D5
+  stx $19CF
+  sty $19F1
+  here $F21E
+  rts
+
+; ---- $F21F: the two-ahead record, one step beyond $19F1.
+ahead2_F21F:
+  ldy $19F1
+  here $F222
+  jsr lookup_F232
+  sta $19D6
+  stx $19D1
+  sty $19F3
+  here $F22E
+  rts
+
+; ---- $F22F: the look-up one step from the player's tile.
+ahead_F22F:
+  ldy $0E89
+; ---- $F232: the look-up one step from the position in Y, in the direction
+; $19D7: the new position in Y, the map byte in A, its property word in X.
+lookup_F232:
+  here $F232
+  lda #$00
+  xba
+  lda $19D7
+  asl a
+  tax
+  rep #$20
+.a16
+  tya
+  sep #$20
+.a8
+  clc
+  here $F240
+  adc $90D5,x
+  xba
+  clc
+  here $F245
+  adc $90D6,x
+  wrap $1925
+  xba
+  wrap $1924
+  tay
+  xba
+  here $F26D
+  sta $4202             ; row x W through the CPU's multiplier
+  lda $1924
+  here $F273
+  sta $4203
+  xba
+  rep #$20
+.a16
+  and #$003F
+  clc
+  here $F27D
+  adc $4216
+  tax
+  sep #$20
+.a8
+  here $F283
+  lda $7F8000,x
+  here $F287
+  pha
+  rep #$20
+.a16
+  and #$007F
+  asl a
+  tax
+  here $F28F
+  lda $7FD174,x
+  sep #$20
+.a8
+  tax
+  here $F296
+  pla
+  here $F297
+  rts
+
+; ---- $F298: the position in Y moved by the step pair at offset X.
+step_F298:
+  rep #$20
+.a16
+  tya
+  sep #$20
+.a8
+  clc
+  here $F29E
+  adc $90D5,x
+  xba
+  clc
+  here $F2A3
+  adc $90D6,x
+  wrap $1925
+  xba
+  wrap $1924
+  tay
+  here $F2CA
+  rts
+
+; ---- $F2CB: the first object record on the position in Y whose level fits
+; the player's. D points at $1A62: the key, the level, then the records.
+search_F2CB:
+  here $F2CB
+  phd
+  pea $1A62
+  pld
+  sty $00
+  lda $19B4
+  and #$07
+  sta $02
+  ldx #$0000
+  txa
+@next_record:
+  xba                   ; B: the record number
+  lda $10,x
+  bmi @skip
+  ldy $1B,x
+  cpy $00
+  bne @skip
+  lda $1D,x
+  and #$04
+  bne @skip
+  lda $02
+  beq @found
+  lda $1E,x
+  and #$07
+  beq @found
+  cmp #$07
+  beq @found
+  cmp $02
+  beq @found
+@skip:
+  lda #$1A              ; X := 26 x (i + 1) through the PPU's multiplier
+  here $F302
+  sta $211B
+  here $F305
+  stz $211B
+  xba
+  inc a
+  here $F30A
+  sta $211C
+  here $F30D
+  ldx $2134
+  cmp #$16
+  bne @next_record
+  pld
+  clc
+  rts
+@found:
+  lda $1F,x
+  sta $19E6
+  stx $19E8
+  xba
+  sta $19EC
+  pld
+  sec
+  here $F325
+  rts
+
+; ---- $F326: the first object record on the position in Y with flag bits 3
+; and 4 both set.
+search_F326:
+  phd
+  pea $1A62
+  pld
+  sty $00
+  ldx #$0000
+  txa
+@next_record:
+  xba
+  lda $10,x
+  bmi @skip
+  ldy $1B,x
+  cpy $00
+  bne @skip
+  lda $1D,x
+  and #$18
+  cmp #$18
+  beq @found
+@skip:
+  lda #$1A
+  here $F346
+  sta $211B
+  here $F349
+  stz $211B
+  xba
+  inc a
+  here $F34E
+  sta $211C
+  here $F351
+  ldx $2134
+  cmp #$16
+  bne @next_record
+  pld
+  clc
+  rts
+@found:
+  lda $1F,x
+  sta $19E6
+  stx $19E8
+  xba
+  sta $19EC
+  pld
+  sec
+  here $F369
+  rts
+
+; ---- $F36A: a request for the tile at Y whose property high byte is in A,
+; with its parameter from the current map's list in bank $05.
+post_F36A:
+  bit #$80
+  beq @done
+  bit #$60
+  bne @done
+  inc $19B0
+  stz $19EE
+  and #$1F
+  sta $19EF
+  cmp #$03
+  beq @done
+  cmp #$16
+  bcs @no_list
+  sty $192B
+  here $F388
+  phb
+  lda #$05
+  here $F38B
+  pha
+  plb
+  lda $0E91
+  asl a
+  here $F391
+  rep #$20
+.a16
+  and #$00FF
+  tax
+  here $F397
+  lda $05F920,x
+  tax
+  here $F39C
+  sep #$20
+.a8
+@entry:
+  here $F39E
+  ldy $F9F8,x
+  cpy $192B
+  bne @other
+  here $F3A6
+  lda $F9FA,x
+  sta $19EE
+  bra @end
+@other:
+  inx
+  inx
+  inx
+  tya
+  bpl @entry
+@end:
+  here $F3B4
+  plb
+@done:
+  here $F3B5
+  rts
+@no_list:
+  rts
+
+; ---- $F3B7: C = 1 when the player's column or row is the line table's
+; entry at offset X.
+line_F3B7:
+  lda $0E89
+  here $F3BA
+  cmp $F449,x
+  beq @match
+  lda $0E8A
+  here $F3C2
+  cmp $F44A,x
+  beq @match
+  clc
+  here $F3C8
+  rts
+@match:
+  sec
+  here $F3CA
+  rts
+
+; STAND-IN: $F3CB-$F7FF (the prelude, the facing reset and the background
+; routines) is not described here.
