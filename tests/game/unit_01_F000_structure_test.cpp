@@ -50,8 +50,8 @@ TEST(Unit01_F000Structure, RowsHoldTheirOneFunction) {
   }
 }
 
-// The alias calls the variant in M1X0 and the interpreter in every other
-// state.
+// The alias runs the variant in M1X0 (as a JSR from $00:8000 enters it) and
+// the interpreter in every other state.
 TEST(Unit01_F000Structure, AliasesChooseByState) {
   for (const Row& r : kRows)
     for (int v = 0; v < 4; v++) {
@@ -59,13 +59,14 @@ TEST(Unit01_F000Structure, AliasesChooseByState) {
       reset_machine();
       g_cpu.pb = 0x01;
       enter_state(v);
-      if (v == 2) g_fake->deadline_at = 1;  // the variant yields at once: the alias aborts on that
+      EXPECT_EQ(call_jsr(r.alias), 0);
+      auto fb = calls_of("interp_alias_fallback");
       if (v == 2) {
-        EXPECT_DEATH(r.alias(&g_cpu), "non-local-return SKIP_1073741824 leaked past void alias");
+        EXPECT_TRUE(fb.empty());
+        ASSERT_FALSE(g_fake->insn_pcs.empty());
+        EXPECT_EQ(g_fake->insn_pcs[0], (uint16_t)r.address);
         continue;
       }
-      EXPECT_EQ(r.alias(&g_cpu), 0);
-      auto fb = calls_of("interp_alias_fallback");
       ASSERT_EQ(fb.size(), 1u);
       EXPECT_EQ(fb[0].target, r.address);
       EXPECT_TRUE(g_fake->insn_pcs.empty());
