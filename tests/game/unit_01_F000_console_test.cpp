@@ -70,9 +70,11 @@ void run_group(const std::vector<Case>& cases, size_t min_native) {
         run_called(GAME_LISTING_IMAGE, c.k);
         c.check();
       }
-      SCOPED_TRACE("owner");
-      run_native(GAME_LISTING_IMAGE, c.k);
-      c.check();
+      if (c.k.call.kind != Entry::Dispatch) {
+        SCOPED_TRACE("owner");
+        run_native(GAME_LISTING_IMAGE, c.k);
+        c.check();
+      }
     }
     all.push_back(c.k);
   }
@@ -530,6 +532,7 @@ TEST(Unit01_F000Console, ThePriorityCodeRanksTheRequestBits) {
         EXPECT_EQ(g_ram[0x1A61], r.hi);
       });
       c.k.tier = -1;
+      c.k.cuts_per_pc = 2;
       cases.push_back(c);
     }
   run_group(cases, 200);
@@ -565,6 +568,16 @@ TEST(Unit01_F000Console, ReSelectionDropsRequestsSixAndFive) {
     c.k.tier = 0x01E9EF;
     cases.push_back(c);
   }
+  // As the dispatch table enters it, from a table jump of the field code.
+  Case c = make("F101 dispatched", 0x01F101, 0x01, [] {
+    handlers();
+    g_ram[0x1A61] = 0x64;
+  }, [] {
+    EXPECT_EQ(g_ram[0x1A61], 0x04);
+    EXPECT_EQ(g_ram[0x0100], 6);
+  });
+  c.k.call = Entry::Dispatch;
+  cases.push_back(c);
   run_group(cases, 30);
 }
 
