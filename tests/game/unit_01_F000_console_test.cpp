@@ -361,6 +361,9 @@ struct Search {
 void searches(std::vector<Case>& cases, uint32_t target, const std::vector<Search>& table, long tier01) {
   for (uint8_t db : {0x01, 0x7E})
     for (const Search& s : table) {
+      // With DB $7E every pass reads the same record (see below): two
+      // cases show the whole body running natively.
+      if (db == 0x7E && &s - table.data() >= 2) break;
       const bool past_first = s.want != 0;
       // With DB $7E the "product" at $7E:2134 is a fixed offset: only the
       // interpreter comparison runs there.
@@ -376,13 +379,7 @@ void searches(std::vector<Case>& cases, uint32_t target, const std::vector<Searc
     }
 }
 
-TEST(Unit01_F000Console, TheLevelSearchFindsTheFirstFittingObject) {
-  auto level = [](uint8_t player, uint8_t obj) {
-    return [player, obj] {
-      g_ram[0x19B4] = (uint8_t)(0x48 | player);
-      object(2, 0x00, kKey, 0x00, (uint8_t)(0xF8 | obj));
-    };
-  };
+TEST(Unit01_F000Console, TheLevelSearchFindsTheFirstObjectOnTheKey) {
   std::vector<Search> table = {
       {"record 0", [] { object(0, 0x00, kKey, 0x00, 0); }, 0},
       {"record 3", [] { object(3, 0x01, kKey, 0x00, 0); }, 3},
@@ -390,6 +387,20 @@ TEST(Unit01_F000Console, TheLevelSearchFindsTheFirstFittingObject) {
       {"free passed over", [] { object(1, 0xFF, kKey, 0, 0); object(6, 0x00, kKey, 0, 0); }, 6},
       {"other position", [] { object(1, 0x00, 0x0B0A, 0, 0); }, -1},
       {"22 never", [] {}, -1},
+  };
+  std::vector<Case> cases;
+  searches(cases, 0x01F2CB, table, 0x01F302);
+  run_group(cases, 150);
+}
+
+TEST(Unit01_F000Console, TheLevelSearchWantsAFittingLevel) {
+  auto level = [](uint8_t player, uint8_t obj) {
+    return [player, obj] {
+      g_ram[0x19B4] = (uint8_t)(0x48 | player);
+      object(2, 0x00, kKey, 0x00, (uint8_t)(0xF8 | obj));
+    };
+  };
+  std::vector<Search> table = {
       {"flag 2 first", [] { g_ram[0x19B4] = 0; object(2, 0x00, kKey, 0x04, 0); }, -1},
       {"player 0 any", level(0, 5), 2},
       {"object 0", level(4, 0), 2},
@@ -407,7 +418,7 @@ TEST(Unit01_F000Console, TheLevelSearchFindsTheFirstFittingObject) {
   }, [] { EXPECT_EQ(g_ram[0x1A64], 3); });
   c.k.cuts_per_pc = 1;
   cases.push_back(c);
-  run_group(cases, 300);
+  run_group(cases, 150);
 }
 
 TEST(Unit01_F000Console, TheFlagSearchWantsBitsThreeAndFour) {
