@@ -165,6 +165,10 @@ bool huffman_decode_symbol(InflateBitReader& r, const HuffmanTable& table, uint1
 
 bool inflate_raw(const uint8_t* data, size_t size, size_t declared, std::vector<uint8_t>& out) {
   out.clear();
+  // A copy of 258 bytes takes at least two bits, so no stream yields more
+  // than 1,032 bytes per input byte: a larger declared size cannot be met,
+  // and refusing it here keeps a few lying bytes from reserving 256 MiB.
+  if (declared / 1032 > size) return false;
   out.reserve(declared);
   InflateBitReader r;
   r.cursor = data;

@@ -153,6 +153,16 @@ TEST(Inflate, MalformedStreamsFail) {
     }
   }
   {
+    Bits b;  // 5 stored bytes cannot honestly become 1 MiB: refused before any output
+    b.put(1, 1);
+    b.put(0, 2);
+    b.put(0, 5);
+    b.put(5, 16);
+    b.put(0xFFFA, 16);
+    for (int i = 0; i < 5; i++) b.put('a', 8);
+    EXPECT_FALSE(inflate(b, 1 << 20, out)) << "declared size beyond any expansion";
+  }
+  {
     Bits b;  // a final block is needed; the input simply ends
     b.put(0, 1);
     b.put(1, 2);
