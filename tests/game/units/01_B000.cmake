@@ -1,0 +1,3 @@
+# Bank $01 $B000-$BFFF: slot searches, slot sprites, allocation and release,
+# the map object list walk.
+game_fake_test(game_unit_01_B000_structure_test unit_01_B000_structure_test.cpp)
