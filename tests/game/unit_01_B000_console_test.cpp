@@ -499,9 +499,11 @@ TEST(Unit01_B000Console, TheWalksAgreeAtEveryBoundaryWithDb7E) {
 
 TEST(Unit01_B000Console, TheLongWalkAndTheEightBitWalkAgreeAtEveryBoundary) {
   std::vector<Scenario> t = walk_table(0x7E, true);
-  Scenario k = walk_scenario(walks()[2], 0x01B60A, kM0X0, 0x01);
-  k.tier = 0x0190DD;
-  t.push_back(k);
+  for (uint8_t db : {0x01, 0x7E}) {
+    Scenario k = walk_scenario(walks()[2], 0x01B60A, kM0X0, db);
+    k.tier = 0x0190DD;
+    t.push_back(k);
+  }
   check_all(GAME_LISTING_IMAGE, t, 400);
 }
 
