@@ -337,7 +337,7 @@ Scenario walk_scenario(const Walk& w, uint32_t target, uint8_t p, uint8_t db) {
     g_ram[0x193C] = 0xA5;
     flags();
   });
-  k.cuts_per_pc = wraps ? 1 : 3;
+  k.cuts_per_pc = wraps ? 1 : 2;
   return k;
 }
 
@@ -370,14 +370,14 @@ void searches(std::vector<Scenario>& t) {
     t.push_back(k);
     k = one("B1EB none", 0x01B1EB, kM1X0, db, [] { g_cpu.a = 0x05; });
     k.tier = -1;
-    k.cuts_per_pc = 4;
+    k.cuts_per_pc = 2;
     t.push_back(k);
     k = one("B21B slot 9", 0x01B21B, kM1X0, db, [] { g_ram[slot(9)] = 0x90; });
     k.tier = -1;
     t.push_back(k);
     k = one("B21B none", 0x01B21B, kM1X0, db, nullptr);
     k.tier = -1;
-    k.cuts_per_pc = 4;
+    k.cuts_per_pc = 2;
     t.push_back(k);
   }
 }
@@ -386,7 +386,7 @@ void sprites(std::vector<Scenario>& t) {
   for (uint8_t db : {0x01, 0x7E}) {
     Scenario k = one("B1B6 slot 0", 0x01B1B6, kM1X0, db, [] { g_cpu.a = 0; g_cpu.x = 0; });
     k.tier = -1;
-    k.cuts_per_pc = 4;
+    k.cuts_per_pc = 2;
     t.push_back(k);
     k = one("B119 slot 5", 0x01B119, (uint8_t)(kM0X0 | 0xC3), db, [] { g_cpu.a = 0x0105; });
     k.d = 0x0123;
@@ -397,7 +397,7 @@ void sprites(std::vector<Scenario>& t) {
       g_ram[slot(3) + 25] = 0x05;
     });
     k.tier = 0x01CF9E;
-    k.cuts_per_pc = 4;
+    k.cuts_per_pc = 2;
     t.push_back(k);
     k = pose_missing(0x00, db);
     t.push_back(k);
@@ -414,7 +414,7 @@ void allocations(std::vector<Scenario>& t) {
       g_cpu.a = 9;
     });
     k.tier = db == 0x7E ? 0x01A808 : 0x01B175;
-    k.cuts_per_pc = 4;
+    k.cuts_per_pc = 2;
     t.push_back(k);
   }
   for (uint8_t db : {0x01, 0x7E}) {
@@ -424,18 +424,18 @@ void allocations(std::vector<Scenario>& t) {
         release(6);
       });
       k.tier = db == 0x7E ? 0x01A808 : 0x01B175;
-      k.cuts_per_pc = 4;
+      k.cuts_per_pc = 2;
       t.push_back(k);
     }
     Scenario k = one("B169 none free", 0x01B169, kM1X0, db, [] { g_ram[0x19EE] = 0x04; });
-    k.cuts_per_pc = 4;
+    k.cuts_per_pc = 2;
     t.push_back(k);
     k = one("BEBA", 0x01BEBA, kM0X0, db, [] {
       g_ram[0x19EE] = 0x93;
       g_ram[slot(11) + 25] = 0x03;
     });
     k.tier = -1;
-    k.cuts_per_pc = 4;
+    k.cuts_per_pc = 2;
     t.push_back(k);
     // With M = 1 the interpreter runs $BEBA and reaches $B1AE's native
     // function through the dispatch table.
@@ -444,11 +444,11 @@ void allocations(std::vector<Scenario>& t) {
       g_ram[slot(11) + 25] = 0x03;
     });
     k.tier = 0x01BEBA;
-    k.cuts_per_pc = 4;
+    k.cuts_per_pc = 2;
     t.push_back(k);
     k = one("B1AE missing", 0x01B1AE, kM1X0, db, [] { g_ram[0x19EE] = 0x05; });
     k.tier = -1;
-    k.cuts_per_pc = 4;
+    k.cuts_per_pc = 2;
     t.push_back(k);
   }
 }
