@@ -1,0 +1,152 @@
+// The units $01:B000-$B7FF and $01:B800-$BFFF as generated: their 110
+// dispatch rows, the names their functions register, their void aliases and
+// the rows that only the interpreter runs.
+#include <cstdio>
+#include <iterator>
+#include <set>
+
+#include "tests/game/game_test_util.h"
+
+using namespace gametest;
+
+namespace {
+
+// This unit's entries: M * 2 + X of each function.
+const EntryTable kNative = {
+    {0x01B078, "2"}, {0x01B0C8, "2"}, {0x01B119, "0"}, {0x01B169, "2"}, {0x01B172, "2"},
+    {0x01B1AE, "2"}, {0x01B1B6, "2"}, {0x01B1EB, "2"}, {0x01B21B, "2"}, {0x01B60A, "0"},
+    {0x01BEB2, "02"}, {0x01BEBA, "0"}, {0x01BEEC, "0"},
+};
+const RecompAliasFn kAliases[] = {bank_01_B078, bank_01_B0C8, bank_01_B119, bank_01_B169, bank_01_B172,
+                                  bank_01_B1AE, bank_01_B1B6, bank_01_B1EB, bank_01_B21B, bank_01_B60A,
+                                  bank_01_BEB2, bank_01_BEBA, bank_01_BEEC};
+// The rows that only the interpreter runs, whatever M and X.
+const uint32_t kInterpreterOnly[] = {
+    0x01B24C, 0x01B29D, 0x01B2E6, 0x01B2EB, 0x01B329, 0x01B335, 0x01B338, 0x01B34B, 0x01B36C,
+    0x01B430, 0x01B458, 0x01B4AF, 0x01B4B4, 0x01B4B9, 0x01B4BE, 0x01B4C3, 0x01B4C8, 0x01B4CD,
+    0x01B4D2, 0x01B4F7, 0x01B51C, 0x01B525, 0x01B532, 0x01B546, 0x01B603, 0x01B66B, 0x01B7AD,
+    0x01B84A, 0x01B8E5, 0x01B90D, 0x01B935, 0x01B95D, 0x01B985, 0x01B994, 0x01B9A3, 0x01B9B2,
+    0x01BB69, 0x01BBF4, 0x01BC35, 0x01BC69, 0x01BCDC, 0x01BD1D, 0x01BD63, 0x01BD9E, 0x01BDC9,
+    0x01BDD2, 0x01BDDB, 0x01BDF4, 0x01BE29, 0x01BE68, 0x01BEC2, 0x01BEDC, 0x01BF3B,
+};
+// Entries of the window's other routines: rows without a function until
+// their own units are generated.
+const uint32_t kPending[] = {
+    0x01B017, 0x01B024, 0x01B034, 0x01B044, 0x01B37B, 0x01B3CF, 0x01B418, 0x01B51B, 0x01B575,
+    0x01B612, 0x01B6FA, 0x01B70B, 0x01B738, 0x01B73C, 0x01B743, 0x01B798, 0x01B79F, 0x01B817,
+    0x01B829, 0x01B8B4, 0x01B8C6, 0x01B8DC, 0x01B9C1, 0x01B9EB, 0x01B9FE, 0x01BA3B, 0x01BA71,
+    0x01BA92, 0x01BAA7, 0x01BAAD, 0x01BABF, 0x01BACA, 0x01BAD7, 0x01BAE7, 0x01BAFA, 0x01BB54,
+    0x01BB96, 0x01BC1B, 0x01BE93, 0x01BF01, 0x01BF1D, 0x01BF55, 0x01BF56, 0x01BFA6,
+};
+
+EntryTable window_table() {
+  EntryTable t = kNative;
+  for (uint32_t a : kInterpreterOnly) t[a] = "";
+  for (uint32_t a : kPending) t[a] = "";
+  return t;
+}
+
+void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
+
+class Unit01_B000Structure : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_machine(); }
+};
+
+TEST_F(Unit01_B000Structure, RowsMatchTheEntryTable) {
+  EXPECT_EQ(std::size(kInterpreterOnly), 53u);
+  EXPECT_EQ(std::size(kPending), 44u);
+  const EntryTable table = window_table();
+  ASSERT_EQ(table.size(), 110u);
+  auto run = dispatch_rows_between(0x01B000, 0x01BFFF);
+  const std::set<RecompFn> functions = expect_rows_match_table(run, table);
+  EXPECT_EQ(functions.size(), 14u);
+  for (const DispatchEntry* r : run) {
+    EXPECT_EQ(r->variants[1], nullptr) << std::hex << r->address;
+    EXPECT_EQ(r->variants[3], nullptr) << std::hex << r->address;
+  }
+
+  // Each unit's own run holds its half, in address order.
+  auto low = dispatch_rows_between(0x01B000, 0x01B7FF);
+  auto high = dispatch_rows_between(0x01B800, 0x01BFFF);
+  EXPECT_EQ(low.size(), 54u);
+  EXPECT_EQ(high.size(), 56u);
+  expect_same_rows(bank_01_B000_rows, bank_01_B000_row_count, low);
+  expect_same_rows(bank_01_B800_rows, bank_01_B800_row_count, high);
+}
+
+// Every function registers its own name and yields at its entry when the
+// first boundary is due.
+TEST_F(Unit01_B000Structure, FunctionsRegisterTheirNames) {
+  for (const auto& [entry, states] : kNative)
+    for (char s : states) {
+      const int v = s - '0';
+      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
+      reset_machine();
+      g_cpu.pb = 0x01;
+      enter_state(v);
+      g_fake->deadline_at = 1;
+      const DispatchEntry* r = dispatch_row(entry);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->variants[v](&g_cpu), RECOMP_YIELD);
+      char name[32];
+      std::snprintf(name, sizeof name, "bank_01_%04X_M%dX%d", entry & 0xFFFF, v >> 1, v & 1);
+      ASSERT_EQ(g_marks.size(), 1u);
+      EXPECT_EQ(g_marks[0].func, name);
+      EXPECT_EQ(yield_pc(), (long)entry);
+      EXPECT_EQ(recomp_stack_depth(), 0) << "the frame is popped before the yield";
+    }
+}
+
+// Dispatch to a row without a function, in any state, goes to the
+// interpreter without running native code.
+TEST_F(Unit01_B000Structure, InterpreterRowsNeverRunNativeCode) {
+  for (uint32_t a : kInterpreterOnly)
+    for (int v = 0; v < 4; v++) {
+      SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
+      reset_machine();
+      enter_state(v);
+      EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
+      EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, a), 0);
+      auto gone = calls_of("interp_indirect_goto");
+      ASSERT_EQ(gone.size(), 1u);
+      EXPECT_EQ(gone[0].target, a);
+      EXPECT_EQ(g_cpu.pb, 0x01);
+      EXPECT_TRUE(g_marks.empty());
+      EXPECT_TRUE(g_fake->insn_pcs.empty());
+    }
+}
+
+// A stub in a state without a function runs its entry in the interpreter;
+// $BEBA entered with M = 1 among them.
+TEST_F(Unit01_B000Structure, AliasesRunOtherStatesInTheInterpreter) {
+  size_t i = 0;
+  for (const auto& [entry, states] : kNative) {
+    RecompAliasFn alias = kAliases[i++];
+    for (int v = 0; v < 4; v++) {
+      if (states.find((char)('0' + v)) != std::string::npos) continue;
+      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
+      reset_machine();
+      enter_state(v);
+      EXPECT_EQ(alias(&g_cpu), 0);
+      auto fb = calls_of("interp_alias_fallback");
+      ASSERT_EQ(fb.size(), 1u);
+      EXPECT_EQ(fb[0].target, entry);
+      EXPECT_TRUE(g_fake->insn_pcs.empty());
+    }
+  }
+}
+
+// A result the alias cannot pass on ends the process, naming the base name.
+TEST(Unit01_B000StructureDeathTest, ANonZeroAliasResultAborts) {
+  EXPECT_DEATH(
+      {
+        reset_machine();
+        enter_state(2);
+        g_fake->interp_result = 2;
+        bank_01_BEEC(&g_cpu);
+      },
+      "non-local-return SKIP_2 leaked past void alias bank_01_BEEC");
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+# Bank $01 $B000-$BFFF: slot searches, slot sprites, allocation and release,
+# the map object list walk.
+game_fake_test(game_unit_01_B000_structure_test unit_01_B000_structure_test.cpp)
+game_fake_test(game_unit_01_B000_routines_test unit_01_B000_routines_test.cpp)
+game_console_test(game_unit_01_B000_console_test unit_01_B000_console_test.cpp SHARDS 6)
