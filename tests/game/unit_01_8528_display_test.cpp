@@ -241,7 +241,8 @@ TEST(Unit01_8528Display, AnEdgeColumnOfEightyOrMoreEndsTheWipe) {
     g_cpu.x = 0x7777;
     EXPECT_EQ(call_jsr(bank_01_85DB_M1X0), 0);
     for (uint32_t i = 0; i < 0x11; i++) {
-      if (i != 0x0E) EXPECT_EQ(g_ram[0x0800 + i], (uint8_t)(0x10 + i)) << i;
+      if (i == 0x0E) continue;
+      EXPECT_EQ(g_ram[0x0800 + i], (uint8_t)(0x10 + i)) << i;
     }
     EXPECT_EQ(g_ram[0x0110], 0x8F);
     EXPECT_EQ(g_ram[0x0111], 0xFD);
