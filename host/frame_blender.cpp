@@ -1,5 +1,6 @@
 #include "host/frame_blender.h"
 
+#include <emmintrin.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -21,6 +22,40 @@ extern "C" void frame_blender_reset(FrameBlender* b) {
 namespace {
 
 enum class Blended { failed, stored, blended };
+
+// Four pixels at a time: the same rounding-down byte average as
+// frame_blend_pixel (SSE2's own average rounds up, so it is not used).
+inline __m128i blend4(__m128i a, __m128i b) {
+  const __m128i low7 = _mm_set1_epi8(0x7F);
+  return _mm_add_epi8(_mm_and_si128(_mm_srli_epi32(_mm_xor_si128(a, b), 1), low7), _mm_and_si128(a, b));
+}
+
+// row[x] = average(before[x], row[x]).
+void blend_row(uint32_t* row, const uint32_t* before, int32_t width) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i fresh = _mm_loadu_si128((const __m128i*)(row + x));
+    const __m128i old = _mm_loadu_si128((const __m128i*)(before + x));
+    _mm_storeu_si128((__m128i*)(row + x), blend4(old, fresh));
+  }
+  for (; x < width; x++) row[x] = frame_blend_pixel(before[x], row[x]);
+}
+
+// As blend_row, also keeping the unblended picture in `kept`.
+void blend_row_keep(uint32_t* row, uint32_t* kept, const uint32_t* before, int32_t width) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i fresh = _mm_loadu_si128((const __m128i*)(row + x));
+    const __m128i old = _mm_loadu_si128((const __m128i*)(before + x));
+    _mm_storeu_si128((__m128i*)(kept + x), fresh);
+    _mm_storeu_si128((__m128i*)(row + x), blend4(old, fresh));
+  }
+  for (; x < width; x++) {
+    const uint32_t fresh = row[x];
+    row[x] = frame_blend_pixel(before[x], fresh);
+    kept[x] = fresh;
+  }
+}
 
 Blended blend_new(FrameBlender* b, uint32_t* picture, int32_t width, int32_t height, int32_t pitch) {
   if (!b || !picture || width <= 0 || height <= 0) return Blended::failed;
@@ -49,11 +84,7 @@ Blended blend_new(FrameBlender* b, uint32_t* picture, int32_t width, int32_t hei
     uint32_t* kept = b->pixels + (size_t)y * (size_t)width;
     const uint32_t* before = b->prior + (size_t)y * (size_t)width;
     if (blend) {
-      for (int32_t x = 0; x < width; x++) {
-        const uint32_t fresh = row[x];
-        row[x] = frame_blend_pixel(before[x], fresh);
-        kept[x] = fresh;
-      }
+      blend_row_keep(row, kept, before, width);
     } else {
       memcpy(kept, row, (size_t)width * sizeof(uint32_t));
     }
@@ -69,7 +100,7 @@ bool blend_repeat(FrameBlender* b, uint32_t* picture, int32_t width, int32_t hei
   for (int32_t y = 0; y < height; y++) {
     uint32_t* row = (uint32_t*)((uint8_t*)picture + (size_t)y * (size_t)pitch);
     const uint32_t* kept = b->prior + (size_t)y * (size_t)width;
-    for (int32_t x = 0; x < width; x++) row[x] = frame_blend_pixel(kept[x], row[x]);
+    blend_row(row, kept, width);
   }
   return true;
 }

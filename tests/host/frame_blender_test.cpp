@@ -72,4 +72,32 @@ TEST(FrameBlenderBlend, StridesAndRefusals) {
   EXPECT_EQ(p, before);
 }
 
+// Wide rows take the four-pixel path with a tail; every pixel must still be
+// the byte average of the two fields, in both forms.
+TEST(FrameBlenderBlend, WideRowsMatchThePixelRule) {
+  const int32_t width = 13, height = 3, stride_px = 16;
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 4; round++) {
+    Blender k;
+    std::vector<uint32_t> first(stride_px * height), second(stride_px * height);
+    for (uint32_t& v : first) v = next();
+    for (uint32_t& v : second) v = next();
+    std::vector<uint32_t> p = first;
+    ASSERT_FALSE(frame_blender_blend(k.b, p.data(), width, height, stride_px * 4, false));
+    p = second;
+    ASSERT_TRUE(frame_blender_blend(k.b, p.data(), width, height, stride_px * 4, false));
+    std::vector<uint32_t> repeat = second;
+    ASSERT_TRUE(frame_blender_blend(k.b, repeat.data(), width, height, stride_px * 4, true));
+    for (int32_t y = 0; y < height; y++) {
+      for (int32_t x = 0; x < stride_px; x++) {
+        const size_t i = (size_t)y * stride_px + x;
+        const uint32_t want = x < width ? frame_blend_pixel(first[i], second[i]) : second[i];
+        ASSERT_EQ(p[i], want) << x << "," << y;
+        ASSERT_EQ(repeat[i], want) << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace
