@@ -25,10 +25,8 @@ namespace {
 using namespace unit01;
 
 // The callees of units not generated yet, as their callers rely on them
-// ($0B:87B9 is the listing's own).
+// ($0B:87B9 and $01:8A2D are the listings' own).
 void stand_ins() {
-  // $8A2D: M1X0, DB := $01, a mark in $19AC.
-  set_rom(0x018A2D, {0xE2, 0x20, 0xC2, 0x10, 0x4B, 0xAB, 0xEE, 0xAC, 0x19, 0x60});
   // $8E07: M1X0, a mark in $19B0.
   set_rom(0x018E07, {0xE2, 0x20, 0xC2, 0x10, 0xEE, 0xB0, 0x19, 0x60});
   // $973A: P kept, a mark in $19B1.
@@ -168,11 +166,17 @@ void preparations(std::vector<Scenario>& t) {
 }
 
 void gated(std::vector<Scenario>& t) {
-  for (uint8_t mode : {0x00, 0xFF}) {
-    Scenario k = one("8320 " + hex(mode), 0x018320, true, kM0X0, 0x7E, [mode] { g_ram[0x19A5] = mode; });
-    k.tier = mode ? -1 : 0x018A2D;
-    t.push_back(k);
-  }
+  // The phase step with nothing to do, and with the list calls (whose
+  // callees are the stand-ins of their own window, interpreted).
+  for (uint8_t mode : {0x00, 0xFF})
+    for (uint8_t phase : {0x01, 0x02}) {
+      Scenario k = one("8320 " + hex(mode) + " " + hex(phase), 0x018320, true, kM0X0, 0x7E, [mode, phase] {
+        g_ram[0x19A5] = mode;
+        g_ram[0x19AC] = phase;
+      });
+      k.tier = mode || phase == 1 ? -1 : 0x01A2A6;
+      t.push_back(k);
+    }
   for (uint8_t mode : {0x00, 0x7F, 0x80})
     for (uint8_t request : {0x00, 0x81}) {
       Scenario k = one("8337 " + hex(mode) + " " + hex(request), 0x018337, true, (uint8_t)(kM0X0 | 0x01),

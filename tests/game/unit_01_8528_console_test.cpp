@@ -5,7 +5,7 @@
 // (hardware registers, handed over) and DB $7E (plain work RAM, native);
 // values are asserted on the machine the runs leave, and every scenario's
 // native runs are compared with interpreted ones at every boundary. The
-// wraps of $8C1F and $8C3D are test-only stand-ins written into the ROM.
+// step table of $87E1 is written into the ROM by the tests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,29 +25,12 @@ namespace {
 
 using namespace unit01;
 
-// The coordinate wraps as $87E1 relies on them: $192D against the extent
-// $1924, $192E against $1925; one correction, P kept.
-void wrap_at(uint32_t entry, uint8_t coord, uint8_t extent) {
-  const uint8_t lo = coord, hi = 0x19;
-  set_rom(entry, {0x08, 0xE2, 0x20, 0xC2, 0x10,  // PHP, SEP #$20, REP #$10
-                  0xAD, lo, hi,                  // LDA coord
-                  0x10, 0x06,                    // BPL +6
-                  0x18, 0x6D, extent, hi,        // CLC, ADC extent
-                  0x80, 0x09,                    // BRA to the store
-                  0xCD, extent, hi,              // CMP extent
-                  0x90, 0x07,                    // BCC to the PLP
-                  0x38, 0xED, extent, hi,        // SEC, SBC extent
-                  0x8D, lo, hi,                  // STA coord
-                  0x28, 0x60});                  // PLP, RTS
-}
-
-// The step table at $01:90D5: one (x, y) delta pair per direction.
+// The step table at $01:90D5 (game data): one (x, y) delta pair per
+// direction.
 const uint8_t kSteps[] = {0x00, 0xFF, 0x01, 0x00, 0x00, 0x01, 0xFF, 0x00,
                           0x01, 0x01, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0xFF};
 
 void stand_ins() {
-  wrap_at(0x018C1F, 0x2D, 0x24);
-  wrap_at(0x018C3D, 0x2E, 0x25);
   for (uint32_t i = 0; i < sizeof kSteps; i++) set_rom(0x0190D5 + i, {kSteps[i]});
 }
 
@@ -312,7 +295,7 @@ void field_steps(std::vector<Scenario>& t) {
         g_ram[0x1924] = 0x20;
         g_ram[0x1925] = 0x0A;
       });
-      k.tier = 0x018C1F;  // the wrap stand-in is interpreted
+      k.tier = -1;  // the wraps of the next unit run natively too
       t.push_back(k);
     }
 }

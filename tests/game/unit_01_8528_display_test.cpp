@@ -6,6 +6,7 @@
 // did and where it stopped can be read directly. With DB $7E the register
 // stores land in work RAM at $7E:21xx and $7E:43xx.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/game/game_test_util.h"
@@ -588,32 +589,44 @@ void steps(std::initializer_list<uint8_t> deltas) {
   for (uint8_t d : deltas) rom(a++) = d;
 }
 
+// The order in which the functions were entered (each once).
+std::vector<std::string> entered_order() {
+  std::vector<std::string> out;
+  for (const Mark& m : g_marks)
+    if (out.empty() || out.back() != m.func) out.push_back(m.func);
+  return out;
+}
+
 TEST(Unit01_8528Display, TheStepAddsTheDirectionsDeltasAndCallsBothWraps) {
   struct Case {
-    uint8_t dir;
+    uint8_t dir, x0, y0;
     uint8_t x, y;
     uint16_t index;
-  } cases[] = {{0x00, 0x11, 0x21, 0x0000}, {0x01, 0x0F, 0x20, 0x0002}, {0x81, 0x0F, 0x20, 0x0002},
-               {0x03, 0x10, 0x20, 0x0006}};
+  } cases[] = {{0x00, 0x10, 0x20, 0x11, 0x21, 0x0000}, {0x01, 0x10, 0x20, 0x0F, 0x20, 0x0002},
+               {0x81, 0x10, 0x20, 0x0F, 0x20, 0x0002}, {0x03, 0x10, 0x20, 0x10, 0x20, 0x0006},
+               // The wraps: $00 - 1 and $1F + 1 against the extent $20 (and $30).
+               {0x01, 0x00, 0x2F, 0x1F, 0x2F, 0x0002}, {0x00, 0x1F, 0x2F, 0x00, 0x00, 0x0000}};
   for (const Case& k : cases) {
-    SCOPED_TRACE((int)k.dir);
+    SCOPED_TRACE(testing::Message() << (int)k.dir << " " << (int)k.x0);
     enter(kM1X0 | 0xC3, 0x7E);
     steps({0x01, 0x01, 0xFF, 0x00, 0x55, 0x55, 0x00, 0x00});
     g_ram[0x19D7] = k.dir;
-    g_ram[0x192D] = 0x10;
-    g_ram[0x192E] = 0x20;
+    g_ram[0x192D] = k.x0;
+    g_ram[0x192E] = k.y0;
+    g_ram[0x1924] = 0x20;
+    g_ram[0x1925] = 0x30;
     g_cpu.y = 0x6666;
     EXPECT_EQ(call_jsr(bank_01_87E1_M1X0), 0);
     EXPECT_TRUE(tier_targets().empty());
+    EXPECT_TRUE(calls_of("interp_call").empty());
     EXPECT_EQ(g_ram[0x192D], k.x);
     EXPECT_EQ(g_ram[0x192E], k.y);
-    auto j = calls_of("interp_call");
-    ASSERT_EQ(j.size(), 2u) << "both wraps, also for the deltas (0, 0)";
-    EXPECT_EQ(j[0].target, 0x018C1Fu);
-    EXPECT_EQ(j[0].site, 0x8804u);
-    EXPECT_EQ(j[0].extra, 2u);
-    EXPECT_EQ(j[1].target, 0x018C3Du);
-    EXPECT_EQ(j[1].site, 0x8807u);
+    // Both wraps, natively, also for the deltas (0, 0).
+    EXPECT_EQ(entered_order(), (std::vector<std::string>{"bank_01_87E1_M1X0", "bank_01_8C1F_M1X0",
+                                                         "bank_01_87E1_M1X0", "bank_01_8C3D_M1X0",
+                                                         "bank_01_87E1_M1X0"}));
+    EXPECT_EQ(g_ram[0x01ED], 0x88) << "the second call's return address $8809";
+    EXPECT_EQ(g_ram[0x01EC], 0x09);
     EXPECT_EQ(g_cpu.x, k.index);
     EXPECT_EQ(g_cpu.a, k.y) << "A's high byte 0";
     EXPECT_EQ(g_cpu.y, 0x6666);
@@ -628,6 +641,8 @@ TEST(Unit01_8528Display, TheStepAddsDecimallyWithTheDecimalFlag) {
   g_ram[0x19D7] = 0;
   g_ram[0x192D] = 0x09;
   g_ram[0x192E] = 0x28;
+  g_ram[0x1924] = 0x50;
+  g_ram[0x1925] = 0x50;
   EXPECT_EQ(call_jsr(bank_01_87E1_M1X0), 0);
   EXPECT_EQ(g_ram[0x192D], 0x10);
   EXPECT_EQ(g_ram[0x192E], 0x47);
@@ -639,11 +654,22 @@ TEST(Unit01_8528Display, TheStepHandsOverOnlyAtItsStackGuards) {
   call_jsr(bank_01_87E1_M1X0, 0x1FFD);
   EXPECT_EQ(tier_targets(), std::vector<uint32_t>{0x0187E1});
   EXPECT_EQ(g_cpu.cycles, 0u);
-  // A non-zero result of the first wrap ends the step.
+  // A yield in the first wrap unwinds the step without the second.
   enter(kM1X0, 0x7E);
-  g_fake->interp_result = 2;
-  EXPECT_EQ(call_jsr(bank_01_87E1_M1X0), 1);
-  EXPECT_EQ(calls_of("interp_call").size(), 1u);
+  call_jsr(bank_01_87E1_M1X0);
+  long at = -1;
+  for (size_t i = 0; i < g_marks.size() && at < 0; i++)
+    if (g_marks[i].func == "bank_01_8C1F_M1X0") at = (long)i;
+  ASSERT_GE(at, 0);
+  int32_t r = 0;
+  for (long n = at; n < at + 16 && yield_pc() != 0x018C1F; n++) {
+    enter(kM1X0, 0x7E);
+    g_fake->deadline_at = n;
+    r = call_jsr(bank_01_87E1_M1X0);
+  }
+  EXPECT_EQ(yield_pc(), 0x018C1F);
+  EXPECT_EQ(r, RECOMP_YIELD - 1);
+  for (const Mark& m : g_marks) EXPECT_NE(m.func, "bank_01_8C3D_M1X0");
   EXPECT_EQ(recomp_stack_depth(), 0);
 }
 
