@@ -1,0 +1,138 @@
+// Reading the central directory: limits, names, links, duplicates, methods
+// and records cut short, each with its exact message.
+#include <gtest/gtest.h>
+
+#include "modcore/zip_archive.h"
+#include "tests/modcore/zip_builder.h"
+
+namespace {
+
+using modcore::ZipEntry;
+using zip_test::Archive;
+using zip_test::build;
+using zip_test::Entry;
+
+struct Read {
+  bool ok;
+  std::string error;
+  std::vector<ZipEntry> entries;
+};
+
+Read read(const std::vector<uint8_t>& bytes) {
+  Read r;
+  r.ok = modcore::zip_read_entries(bytes, r.entries, &r.error);
+  return r;
+}
+
+Entry named(const std::string& name, uint32_t attributes = 0) {
+  Entry e;
+  e.name = name;
+  e.data = {'x'};
+  e.attributes = attributes;
+  return e;
+}
+
+TEST(ZipRead, EndRecordAndDirectoryBounds) {
+  Archive empty = build({});
+  ASSERT_EQ(empty.bytes.size(), 22u);
+  Read r = read(empty.bytes);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.entries.empty());
+  EXPECT_EQ(read(std::vector<uint8_t>(empty.bytes.begin(), empty.bytes.end() - 1)).error, "not a ZIP archive");
+
+  r = read(build({named("a.txt")}, 65535).bytes);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.entries.size(), 1u);
+  EXPECT_EQ(read(build({named("a.txt")}, 65536).bytes).error, "ZIP end record is missing");
+
+  struct Case {
+    uint32_t size, offset;
+  };
+  for (const Case& c : {Case{0x1000, 0}, Case{0x20, 0xFFFFFFF0u}, Case{0, 0x1000}}) {
+    Archive a = build({named("a.txt")});
+    zip_test::set32(a.bytes, a.end + 12, c.size);
+    zip_test::set32(a.bytes, a.end + 16, c.offset);  // 0xFFFFFFF0 + 0x20 wraps in 32 bits
+    EXPECT_EQ(read(a.bytes).error, "ZIP central directory is invalid") << c.size << " " << c.offset;
+  }
+}
+
+TEST(ZipRead, EntryCountLimit) {
+  std::vector<Entry> many;
+  for (int i = 0; i < 4096; i++) many.push_back(named("f" + std::to_string(i)));
+  Archive a = build(many);
+  Read r = read(a.bytes);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.entries.size(), 4096u);
+  zip_test::set16(a.bytes, a.end + 10, 4097);
+  EXPECT_EQ(read(a.bytes).error, "ZIP central directory is invalid");
+}
+
+TEST(ZipRead, NamesAndDirectories) {
+  const Read r = read(build({named("Dir\\Sub\\File.bin"), named("docs/")}).bytes);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.entries[0].name, "Dir/Sub/File.bin");
+  EXPECT_FALSE(r.entries[0].is_directory);
+  EXPECT_EQ(r.entries[1].name, "docs/");
+  EXPECT_TRUE(r.entries[1].is_directory);
+  EXPECT_EQ(r.entries[0].method, 0);
+  EXPECT_EQ(r.entries[0].uncompressed_size, 1u);
+
+  struct Case {
+    std::string name;
+    uint32_t attributes;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"/abs", 0, false},         {"C:x", 0, false},        {"a/../b", 0, false},   {"./a", 0, false},
+      {"name.", 0, false},        {"name ", 0, false},      {"AUX.dat", 0, false},  {"lpt9", 0, false},
+      {"COM1.txt", 0, false},     {"nul.tar.gz", 0, false}, {"wh?t", 0, false},     {"a///", 0, false},
+      {"tab\there", 0, false},    {"a|b", 0, false},        {std::string(513, 'n'), 0, false},
+      {"link", 0xA1FF0000u, false}, {"reparse", 0x400, false},
+      {"com0", 0, true},          {"com10", 0, true},       {"con-tents", 0, true}, {"a//b", 0, true},
+      {"dir//", 0, true},         {"lpt0.txt", 0, true},    {"caf\xC3\xA9", 0, true},
+      {std::string(512, 'n'), 0, true}, {"plain", 0x81A40000u, true},
+  };
+  for (const Case& c : cases) {
+    std::string converted = c.name;
+    const Read one = read(build({named(c.name, c.attributes)}).bytes);
+    EXPECT_EQ(one.ok, c.safe) << c.name;
+    if (!c.safe) {
+      EXPECT_EQ(one.error, "unsafe ZIP path: " + converted) << c.name;
+    }
+  }
+}
+
+TEST(ZipRead, DuplicatesSizesMethodsAndTruncation) {
+  EXPECT_EQ(read(build({named("Readme.txt"), named("README.TXT")}).bytes).error, "duplicate ZIP path: README.TXT");
+  EXPECT_EQ(read(build({named("data/"), named("data")}).bytes).error, "duplicate ZIP path: data");
+
+  for (uint32_t extra : {0u, 1u}) {
+    Entry big = named("a"), rest = named("b");
+    big.keep_fields = rest.keep_fields = true;
+    big.uncompressed = 0x08000000;
+    rest.uncompressed = 0x08000000 + extra;  // together exactly 256 MiB, then one byte more
+    const Read r = read(build({big, rest}).bytes);
+    EXPECT_EQ(r.ok, extra == 0) << extra;
+    if (extra) {
+      EXPECT_EQ(r.error, "expanded archive exceeds the size limit");
+    }
+  }
+
+  Entry both = named("e"), method = named("m");
+  both.flags = 1;
+  both.method = method.method = 12;
+  both.keep_fields = method.keep_fields = true;
+  EXPECT_EQ(read(build({both}).bytes).error, "encrypted ZIP entries are not supported");
+  EXPECT_EQ(read(build({method}).bytes).error, "ZIP compression method is not supported");
+
+  Archive a = build({named("a.txt")});
+  zip_test::set16(a.bytes, a.end + 10, 2);  // a second record that is not there
+  Read r = read(a.bytes);
+  EXPECT_EQ(r.error, "ZIP entry record is invalid");
+  EXPECT_EQ(r.entries.size(), 1u);  // the first one stays
+  a = build({named("a.txt")});
+  zip_test::set16(a.bytes, a.central[0] + 28, 200);
+  EXPECT_EQ(read(a.bytes).error, "ZIP entry name is truncated");
+}
+
+}  // namespace
