@@ -9,76 +9,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <deque>
 #include <functional>
-#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/console/ppu.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/cpu_state.h"
 #include "tests/game/harness.h"
+#include "tests/game/unit_01_8000_scenarios.h"
 
 namespace {
 
-using namespace harness;
-
-constexpr uint8_t kM1X0 = 0x20, kM0X0 = 0x00;
-constexpr uint32_t kStub = 0x01F000;  // a JSR caller outside the listings
-
-uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
-void set_word(uint32_t off, uint16_t v) {
-  g_ram[off] = (uint8_t)v;
-  g_ram[off + 1] = (uint8_t)(v >> 8);
-}
-void set_reg(uint16_t a, uint8_t v) { snes_write(g_snes, a, v); }
-
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
+using namespace unit01;
 
 // The callees of units not generated yet, as their callers rely on them
-// ($0B:87B9 is the listing's own).
+// ($0B:87B9 and $01:8A2D are the listings' own).
 void stand_ins() {
-  // $8A2D: M1X0, DB := $01, a mark in $19AC.
-  set_rom(0x018A2D, {0xE2, 0x20, 0xC2, 0x10, 0x4B, 0xAB, 0xEE, 0xAC, 0x19, 0x60});
   // $8E07: M1X0, a mark in $19B0.
   set_rom(0x018E07, {0xE2, 0x20, 0xC2, 0x10, 0xEE, 0xB0, 0x19, 0x60});
   // $973A: P kept, a mark in $19B1.
   set_rom(0x01973A, {0x08, 0xEE, 0xB1, 0x19, 0x28, 0x60});
 }
 
-// Scenario names must outlive the table.
-std::deque<std::string> g_names;
 Scenario one(std::string_view name, uint32_t target, Call call, uint8_t p, uint8_t db,
              std::function<void()> setup) {
-  g_names.emplace_back(name);
-  Scenario k{g_names.back().c_str(), target, call, p, [setup] {
-               stand_ins();
-               set_reg(0x2100, 0x80);  // forced blank: VRAM, CGRAM and OAM take every write
-               if (setup) setup();
-             }};
-  if (call.kind != Entry::Jsl) k.stub = kStub;
-  k.db = db;
-  return k;
-}
-
-template <typename F>
-void both(const Scenario& k, F check) {
-  {
-    SCOPED_TRACE("called");
-    run_called(GAME_LISTING_IMAGE, k);
-    check();
-  }
-  {
-    SCOPED_TRACE("owner");
-    run_native(GAME_LISTING_IMAGE, k);
-    check();
-  }
+  return scenario(name, target, call, p, db, stand_ins, std::move(setup));
 }
 
 void record_sources() {
@@ -209,11 +166,17 @@ void preparations(std::vector<Scenario>& t) {
 }
 
 void gated(std::vector<Scenario>& t) {
-  for (uint8_t mode : {0x00, 0xFF}) {
-    Scenario k = one("8320 " + hex(mode), 0x018320, true, kM0X0, 0x7E, [mode] { g_ram[0x19A5] = mode; });
-    k.tier = mode ? -1 : 0x018A2D;
-    t.push_back(k);
-  }
+  // The phase step with nothing to do, and with the list calls (whose
+  // callees are the stand-ins of their own window, interpreted).
+  for (uint8_t mode : {0x00, 0xFF})
+    for (uint8_t phase : {0x01, 0x02}) {
+      Scenario k = one("8320 " + hex(mode) + " " + hex(phase), 0x018320, true, kM0X0, 0x7E, [mode, phase] {
+        g_ram[0x19A5] = mode;
+        g_ram[0x19AC] = phase;
+      });
+      k.tier = mode || phase == 1 ? -1 : 0x01A2A6;
+      t.push_back(k);
+    }
   for (uint8_t mode : {0x00, 0x7F, 0x80})
     for (uint8_t request : {0x00, 0x81}) {
       Scenario k = one("8337 " + hex(mode) + " " + hex(request), 0x018337, true, (uint8_t)(kM0X0 | 0x01),

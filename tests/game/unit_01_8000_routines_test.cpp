@@ -285,11 +285,13 @@ TEST(Unit01_8000Routines, ThePhaseStepRunsOnlyWhileTheModeIsZero) {
     SCOPED_TRACE((int)mode);
     enter(0x00, 0x7E);
     g_ram[0x19A5] = mode;
+    g_ram[0x19AC] = 0x01;  // nothing for the phase step to do
     EXPECT_EQ(call_jsl(bank_01_8320_M0X0), 0);
-    auto j = calls_of("interp_call");
-    ASSERT_EQ(j.size(), mode ? 0u : 1u);
-    if (!mode) EXPECT_EQ(j[0].target, 0x018A2Du);
-    EXPECT_EQ(g_cpu.db, 0x7E);
+    EXPECT_TRUE(calls_of("interp_call").empty());
+    bool stepped = false;
+    for (const Mark& m : g_marks) stepped |= m.func == "bank_01_8A2D_M1X0";
+    EXPECT_EQ(stepped, mode == 0x00) << "the phase step is called natively";
+    EXPECT_EQ(g_cpu.db, 0x7E) << "the step's DB $01 is undone";
     EXPECT_EQ(g_cpu.flag_m, 1);
     EXPECT_EQ(g_cpu.s, 0x01F0);
   }

@@ -1,6 +1,8 @@
 // The unit $01:8000-$87FF as generated: its dispatch rows, the names its
 // functions register and its void aliases.
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "tests/game/game_test_util.h"
 
@@ -21,11 +23,12 @@ const Row kRows[] = {
     {0x0183CB, 2, bank_01_83CB}, {0x0183CC, 2, bank_01_83CC}, {0x018401, 2, bank_01_8401},
     {0x018436, 2, bank_01_8436}, {0x01845E, 2, bank_01_845E}, {0x018493, 2, bank_01_8493},
     {0x0184B9, 2, bank_01_84B9}, {0x0184E1, 2, bank_01_84E1}, {0x018522, 2, bank_01_8522},
+    {0x018528, 2, bank_01_8528}, {0x01855F, 2, bank_01_855F}, {0x01857B, 2, bank_01_857B},
+    {0x0185DB, 2, bank_01_85DB}, {0x018673, 2, bank_01_8673}, {0x0186B5, 2, bank_01_86B5},
+    {0x0186C8, 2, bank_01_86C8}, {0x0186DC, 2, bank_01_86DC}, {0x0186DD, 2, bank_01_86DD},
+    {0x018736, 2, bank_01_8736}, {0x01877A, 2, bank_01_877A}, {0x01879F, 2, bank_01_879F},
+    {0x0187E1, 2, bank_01_87E1},
 };
-// The window wipe, display update, scroll handlers and direction step of
-// $8528-$87E1 are not generated yet.
-const uint32_t kPending[] = {0x018528, 0x01855F, 0x01857B, 0x0185DB, 0x018673, 0x0186B5, 0x0186C8,
-                             0x0186DC, 0x0186DD, 0x018736, 0x01877A, 0x01879F, 0x0187E1};
 
 class Unit01_8000Structure : public ::testing::Test {
  protected:
@@ -34,8 +37,22 @@ class Unit01_8000Structure : public ::testing::Test {
 
 void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
 
+// The whole unit: 34 rows, 33 functions (30 M1X0, three M0X0), $82F2
+// without a variant; the unit's own run of rows is the program's.
+TEST_F(Unit01_8000Structure, RowsMatchTheEntryTable) {
+  EntryTable table;
+  for (const Row& r : kRows) table[r.address] = r.variant < 0 ? "" : std::string(1, (char)('0' + r.variant));
+  auto rows = dispatch_rows_between(0x018000, 0x0187FF);
+  std::set<RecompFn> functions = expect_rows_match_table(rows, table);
+  EXPECT_EQ(functions.size(), 33u);
+  size_t m0 = 0;
+  for (const Row& r : kRows) m0 += r.variant == 0;
+  EXPECT_EQ(m0, 3u);
+  expect_same_rows(bank_01_8000_rows, bank_01_8000_row_count, rows);
+}
+
 // Each row holds its one function, which registers its own name and yields
-// at its entry when the deadline is already due; $82F2 holds none.
+// at its entry when the deadline is already due.
 TEST_F(Unit01_8000Structure, RowsHoldTheirOneFunction) {
   auto rows = dispatch_rows_between(0x018000, 0x0187FF);
   ASSERT_EQ(rows.size(), std::size(kRows));
@@ -44,8 +61,6 @@ TEST_F(Unit01_8000Structure, RowsHoldTheirOneFunction) {
     const Row& want = kRows[i];
     SCOPED_TRACE(testing::Message() << std::hex << want.address);
     ASSERT_EQ(r.address, want.address);
-    for (int v = 0; v < 4; v++) EXPECT_EQ(r.variants[v] != nullptr, v == want.variant) << "state " << v;
-    EXPECT_EQ(r.flags, 0);
     if (want.variant < 0) continue;
 
     reset_machine();
@@ -61,8 +76,6 @@ TEST_F(Unit01_8000Structure, RowsHoldTheirOneFunction) {
     EXPECT_EQ(yield_pc(), (long)want.address);
     EXPECT_EQ(recomp_stack_depth(), 0) << "the frame is popped before the yield";
   }
-  for (uint32_t a : kPending)
-    for (const DispatchEntry* r : rows) EXPECT_NE(r->address, a) << std::hex << a;
 }
 
 // In every other state the stub runs its entry in the interpreter.

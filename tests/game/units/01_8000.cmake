@@ -2,3 +2,5 @@
 game_fake_test(game_unit_01_8000_structure_test unit_01_8000_structure_test.cpp)
 game_fake_test(game_unit_01_8000_routines_test unit_01_8000_routines_test.cpp)
 game_console_test(game_unit_01_8000_console_test unit_01_8000_console_test.cpp SHARDS 3)
+game_fake_test(game_unit_01_8528_display_test unit_01_8528_display_test.cpp)
+game_console_test(game_unit_01_8528_console_test unit_01_8528_console_test.cpp SHARDS 2)
