@@ -603,7 +603,8 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);
 
-  // 36. No mods in this build.
+  // 36.
+  if (g_host.mods_available && g_runtime.mods_activate) g_runtime.mods_activate();
   if (d->coverage_bundle_wanted && d->coverage_bundle_wanted()) {
     const bool opened = g_runtime.coverage_bundle_begin && g_runtime.coverage_bundle_begin(d->game_info);
     if (!opened) host_fatal("Unable to create the coverage capture folder");

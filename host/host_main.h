@@ -60,6 +60,8 @@ typedef struct HostRuntime {
   void (*time_travel_stop)(void);
   /* Frees the HD line capture (shutdown, after the output method). */
   void (*hd_capture_free)(void);
+  /* The mod runtime's plugin activation, after SnesInit. */
+  void (*mods_activate)(void);
 } HostRuntime;
 
 void host_runtime_set(const HostRuntime* runtime);

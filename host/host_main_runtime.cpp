@@ -29,6 +29,7 @@
 #include "host/save_menu_host.h"
 #include "host/selftest.h"
 #include "host/time_travel_host.h"
+#include "mods/mod_runtime.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/msu.h"
@@ -363,6 +364,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.present_source = &kSource;
   rt.missing_coprocessor = missing_coprocessor;
   rt.coverage_configure = coverage_configure;
+  rt.mods_activate = snes_mod_runtime_activate_plugins_c;
   rt.coverage_bundle_begin = bundle_begin;
   rt.coverage_bundle_end = coverage_bundle_end;
   rt.time_travel_start = time_travel_host_start;
@@ -380,6 +382,7 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops = HostLoopOps{};
   g_loop_ops.cpu_regs = crash.cpu_regs;
   g_loop_ops.wram = crash.wram;
+  g_loop_ops.mods_transform_input = snes_mod_runtime_transform_input_c;
   g_loop_ops.frame_stretch = frame_stretch;
   g_loop_ops.render_skip_set = render_skip_set;
   g_loop_ops.key_binding = loop_key_binding;
