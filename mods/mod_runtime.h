@@ -30,6 +30,16 @@ typedef struct SnesModInputContext {
   int16_t left_trigger, right_trigger; /* 0..32767 */
 } SnesModInputContext;
 
+/* One issue of the resolution as the launcher reads it (900 bytes,
+ * zero-filled, texts cut to their fields). */
+typedef struct RecompLauncherCModIssue {
+  int32_t severity; /* always 2 */
+  char resource[192];
+  char message[512];
+  char other_package[96];
+  char other_feature[96];
+} RecompLauncherCModIssue;
+
 typedef void (*SnesModCallback)(void);
 typedef int32_t (*SnesModApuWriteFilter)(uint16_t address, uint8_t value);
 typedef uint16_t (*SnesModInputTransform)(uint16_t buttons, const SnesModInputContext* context);
@@ -44,6 +54,12 @@ void snes_mod_runtime_free(void* buffer);
 int32_t snes_mod_runtime_list_packages(SnesModInstalledPackage* rows, int32_t capacity);
 int32_t snes_mod_runtime_resource_path_c(const char* package_id, const char* feature_id, const char* resource_id,
                                          char* out, uint32_t size);
+
+/* Starts the runtime: the mods root (null: "mods"), the title's game id and
+ * its expected image SHA-256 (64 lower-case hex digits). 1 on success. */
+int32_t snes_mod_runtime_initialize_c(const char* mods_root, const char* game_id, const char* rom_sha256);
+/* Whether a feature of the package's active version is enabled. */
+int32_t snes_mod_runtime_feature_enabled_c(const char* package_id, const char* feature_id);
 
 /* Cartridge RAM a plugin asks for: a power of two from 1 KiB to 128 KiB;
  * cleared at every activation. The console core reads it at image load. */

@@ -22,14 +22,10 @@
 
 namespace {
 
-// Feature resolution is not part of this build yet, so no package feature
-// counts as enabled.
-int32_t no_feature_enabled(const char*, const char*) { return 0; }
-
 const VariantEffects kRealEffects = {
     program_module_activate, frame_driver_set_boot_policy, frame_driver_run_reset, runtime_attach_ops,
     variant_ops_build,       save_folder_set_active,       save_folders_create,    save_folder_active,
-    no_feature_enabled,      snes_mod_runtime_resource_path_c,
+    snes_mod_runtime_feature_enabled_c, snes_mod_runtime_resource_path_c,
 };
 
 struct ModuleOps {
