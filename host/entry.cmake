@@ -32,11 +32,11 @@ if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_dri
     quillon_frame_driver quillon_bridge_console quillon_savestate quillon_console quillon_ppu
     quillon_bridge quillon_interp quillon_audio quillon_exec_console_link quillon_exec quillon_console
     quillon_exec quillon_init quillon_run_frame quillon_bridge quillon_checksum quillon_state
-    quillon_console_seams)
+    quillon_mods_runtime quillon_console_seams)
   # Run-ahead and rewind (replay/, read later) come before the machine they
   # call.
   target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_host_crash_exec
-    quillon_time_travel_console quillon_machine)
+    quillon_time_travel_console quillon_mods_catalogue quillon_machine)
 endif()
 
 # host-test (build/<type>/host-test): the host with a title-independent

@@ -399,11 +399,44 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
 
   // 16.
   g_host.known_images = known_images_build(d, &g_host.known_image_count);
+  if (g_runtime.mods_set_known_roms) g_runtime.mods_set_known_roms(g_host.known_images, g_host.known_image_count);
 
-  // 17-18. The mod runtime is not part of this build.
+  // 17.
   g_host.mods_available = false;
-  if (nonempty(d->game_id)) printf("mods: unavailable: %s\n", "the mod runtime is not part of this build");
-  if (d->required_features) host_fatal("Unable to start Mods: the mod runtime is not part of this build");
+  const char* mods_error = "the mod runtime is not part of this build";
+  if (nonempty(d->game_id)) {
+    char root[1024] = "";
+    const bool have_root =
+        opt.config_path ? snprintf(root, sizeof root, "mods/preloaded") > 0 : path_in_exe_dir("mods/preloaded", root, sizeof root);
+    if (have_root && g_runtime.mods_initialize) {
+      if (g_runtime.mods_initialize(root, d->game_id, d->expected_sha256 ? d->expected_sha256 : "")) {
+        g_host.mods_available = true;
+        snprintf(g_host.mod_state_path, sizeof g_host.mod_state_path, "%s/state.toml", root);
+      } else {
+        mods_error = g_runtime.mods_last_error ? g_runtime.mods_last_error() : "";
+        printf("mods: unavailable: %s\n", mods_error);
+      }
+    } else if (have_root) {
+      printf("mods: unavailable: %s\n", mods_error);
+    }
+  }
+
+  // 18.
+  if (d->required_features) {
+    if (!g_host.mods_available) {
+      char text[512];
+      snprintf(text, sizeof text, "Unable to start Mods: %s",
+               g_runtime.mods_last_error ? g_runtime.mods_last_error() : mods_error);
+      host_fatal(text);
+    }
+    bool all = d->required_features[0] == nullptr ||
+               (g_runtime.mods_feature_count && g_runtime.mods_feature_count() >= 1 && g_runtime.mods_has_feature);
+    for (const char* const* id = d->required_features; all && *id; id++) all = g_runtime.mods_has_feature(*id);
+    if (!all)
+      host_fatal(
+          "Required mod files are missing. Extract the complete download into a new folder and try again. Keep your "
+          "existing saves and settings.");
+  }
 
   // 19.
   if (d->before_image_resolve) d->before_image_resolve();
@@ -603,7 +636,8 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);
 
-  // 36. No mods in this build.
+  // 36.
+  if (g_host.mods_available && g_runtime.mods_activate) g_runtime.mods_activate();
   if (d->coverage_bundle_wanted && d->coverage_bundle_wanted()) {
     const bool opened = g_runtime.coverage_bundle_begin && g_runtime.coverage_bundle_begin(d->game_info);
     if (!opened) host_fatal("Unable to create the coverage capture folder");

@@ -29,6 +29,8 @@
 #include "host/save_menu_host.h"
 #include "host/selftest.h"
 #include "host/time_travel_host.h"
+#include "mods/mod_runtime.h"
+#include "mods/runtime_state.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/msu.h"
@@ -252,6 +254,21 @@ const PadSeatSink kSeats = {seat_set, seat_ports, seat_script};
 
 double frame_stretch() { return apu_frame_stretch(); }
 
+// The features the launcher lists (the visible packages' active versions),
+// until the provider table answers for them.
+int32_t mods_listed_feature_count() {
+  int32_t n = 0;
+  for (const mods::ModPackageVersion* v : mods::visible_packages(mods::mod_runtime_state()))
+    n += (int32_t)v->features.size();
+  return n;
+}
+bool mods_listed_feature(const char* feature_id) {
+  for (const mods::ModPackageVersion* v : mods::visible_packages(mods::mod_runtime_state()))
+    for (const mods::ModFeature& f : v->features)
+      if (f.id == feature_id) return true;
+  return false;
+}
+
 HostLoopOps g_loop_ops = {};
 
 // The worker's job statistics: interpreted steps (replays included) and the
@@ -363,6 +380,12 @@ extern "C" void host_runtime_use_machine(void) {
   rt.present_source = &kSource;
   rt.missing_coprocessor = missing_coprocessor;
   rt.coverage_configure = coverage_configure;
+  rt.mods_activate = snes_mod_runtime_activate_plugins_c;
+  rt.mods_set_known_roms = snes_mod_runtime_set_known_roms;
+  rt.mods_initialize = snes_mod_runtime_initialize_c;
+  rt.mods_last_error = snes_mod_runtime_last_error;
+  rt.mods_feature_count = mods_listed_feature_count;
+  rt.mods_has_feature = mods_listed_feature;
   rt.coverage_bundle_begin = bundle_begin;
   rt.coverage_bundle_end = coverage_bundle_end;
   rt.time_travel_start = time_travel_host_start;
@@ -380,6 +403,7 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops = HostLoopOps{};
   g_loop_ops.cpu_regs = crash.cpu_regs;
   g_loop_ops.wram = crash.wram;
+  g_loop_ops.mods_transform_input = snes_mod_runtime_transform_input_c;
   g_loop_ops.frame_stretch = frame_stretch;
   g_loop_ops.render_skip_set = render_skip_set;
   g_loop_ops.key_binding = loop_key_binding;

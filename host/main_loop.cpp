@@ -11,6 +11,7 @@
 #include "host/guest_worker.h"
 #include "host/host_config.h"
 #include "host/host_input.h"
+#include "host/mod_input.h"
 #include "host/host_log.h"
 #include "host/host_paths.h"
 #include "host/host_state.h"
@@ -484,6 +485,10 @@ extern "C" int host_main_loop(void) {
     uint32_t input = pad | script | cap | (actions & 0xFFFu) | (((actions >> 12) & 7u) << 24);
     if (port1_connected()) input |= 1u << 30;
     if (port2_connected()) input |= 1u << 31;
+    if (g_host.mods_available && g_ops.mods_transform_input) {
+      const ModPadAxes axes[2] = {player_mod_axes(0), player_mod_axes(1)};
+      input = mod_transform_input_word(input, g_ops.wram ? g_ops.wram() : nullptr, axes, g_ops.mods_transform_input);
+    }
     const double frame_start = wall_seconds();
     players_3_to_8_apply(g_frame + 1);
     const bool producer = pace && audio_open();

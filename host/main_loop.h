@@ -82,6 +82,8 @@ typedef struct HostLoopOps {
   bool (*game_menu_command)(void);
   /* The machine's render-skip byte (turbo draws every 16th field). */
   void (*render_skip_set)(bool skip);
+  /* The mod runtime's input transforms, used while mods are available. */
+  uint16_t (*mods_transform_input)(uint16_t buttons, const struct SnesModInputContext* context);
 } HostLoopOps;
 void host_loop_ops_set(const HostLoopOps* ops);
 

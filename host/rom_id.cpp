@@ -117,7 +117,7 @@ bool read_image(const char* path, std::string* out, size_t* skip) {
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
   bool ok = !std::ferror(f);
   std::fclose(f);
-  *skip = out->size() % 1024 == 512 ? 512 : 0;
+  *skip = rom_copier_header_size(out->size());
   return ok;
 }
 
@@ -130,6 +130,8 @@ char* dup_text(const char* s) {
 }  // namespace
 
 extern "C" {
+
+size_t rom_copier_header_size(uint64_t file_size) { return file_size % 1024 == 512 ? 512 : 0; }
 
 bool rom_cfg_read(char* buf, size_t size) {
   if (!buf || size == 0) return false;
@@ -304,10 +306,9 @@ int32_t rom_identify(const uint8_t* data, size_t size, const KnownRomEntry* know
   }
   const uint8_t* image = data;
   size_t image_size = size;
-  if (size % 1024 == 512) {
-    image += 512;
-    image_size -= 512;
-  }
+  const size_t header = rom_copier_header_size(size);
+  image += header;
+  image_size -= header;
   uint8_t sha256[32], sha1[20];
   sha256_buffer(image, image_size, sha256);
   sha1_buffer(image, image_size, sha1);

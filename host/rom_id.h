@@ -46,6 +46,10 @@ bool rom_cfg_read(char* buf, size_t size);
 /* Written to a temporary name beside rom.cfg and moved into place. */
 bool rom_cfg_write(const char* path);
 bool rom_file_chooser(char* buf, size_t size);
+/* Bytes of copier header before a game image of this file size: 512 when
+ * the size is 512 more than a multiple of 1,024, else 0. Every part of the
+ * program that hashes an image skips it the same way. */
+size_t rom_copier_header_size(uint64_t file_size);
 int32_t rom_identify(const uint8_t* data, size_t size, const KnownRomEntry* known, int32_t known_count,
                      const char* expected_sha256, const char* game_name, const char* note, RomIdentity* out,
                      char* msg, size_t msg_size);

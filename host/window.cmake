@@ -5,8 +5,9 @@ target_include_directories(quillon_host_pacer PUBLIC ${CMAKE_SOURCE_DIR})
 
 if(TARGET quillon_host_output AND TARGET quillon_host_state AND TARGET quillon_audio)
   add_library(quillon_host_window STATIC main_loop.cpp present_timing.cpp host_input.cpp guest_worker.cpp
-    output_sdl_renderer.cpp modal.cpp)
+    output_sdl_renderer.cpp modal.cpp mod_input.cpp)
   target_include_directories(quillon_host_window PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_host_window PUBLIC quillon_host_pacer quillon_host_state quillon_host_output
-    quillon_host_present quillon_host_capture quillon_host_config quillon_audio quillon_checksum SDL3::SDL3)
+    quillon_host_present quillon_host_capture quillon_host_config quillon_audio quillon_checksum quillon_mods_api
+    SDL3::SDL3)
 endif()

@@ -137,7 +137,7 @@ int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
   }
 
   uint32_t sram;
-  const uint32_t mod = snes_mod_requested_audio_block();
+  const uint32_t mod = snes_mod_requested_cart_ram();
   switch (kind) {
     case CART_SUPERFX:
       if (h->headerVersion == 3 && h->extRamSize >= 1025 && h->extRamSize <= 262144)

@@ -198,7 +198,7 @@ int run_frame(uint32_t input) {
   coverage_tick();
   if (!speculation_active()) frame_boundary_catch_up();
   dsp_capture();
-  if (!speculation_active()) snes_mod_runtime_frame_tick();
+  if (!speculation_active()) snes_mod_runtime_frame_tick_c();
   fps_count();
   if (ops && ops->end_of_frame) ops->end_of_frame();
   return 0;

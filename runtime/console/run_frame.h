@@ -58,7 +58,7 @@ void run_frame_phase_stats(uint64_t* total_ns, uint64_t* count);
 
 /* The mod runtime's tick, once per field (a no-op until the mod runtime is
  * linked). The S-DSP output capture it also calls is in services.h. */
-void snes_mod_runtime_frame_tick(void);
+void snes_mod_runtime_frame_tick_c(void);
 
 #ifdef __cplusplus
 }

@@ -2,4 +2,4 @@
  * definitions replace them at link time. */
 #include "runtime/console/run_frame.h"
 
-__attribute__((weak)) void snes_mod_runtime_frame_tick(void) {}
+__attribute__((weak)) void snes_mod_runtime_frame_tick_c(void) {}

@@ -44,7 +44,7 @@ bool runahead_active(void);
 /* Port observers and the overclock: runtime/console/services.h. */
 
 /* Mod runtime. */
-uint32_t snes_mod_requested_audio_block(void);
+uint32_t snes_mod_requested_cart_ram(void);
 int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value);
 
 /* Title layer: every byte and word stored into work RAM (offset, old, new). */
@@ -91,7 +91,7 @@ typedef struct ConsoleSeamLog {
   uint32_t interp_offset; /* what interp_access_offset answers when set */
   int interp_offset_set;
   int bridge_running;
-  uint32_t mod_audio_block;
+  uint32_t mod_cart_ram;
   int32_t frame_number;   /* what runtime_frame_number answers */
   int runahead;           /* what runahead_active answers */
   int frame_thread;       /* what runtime_on_frame_thread answers */

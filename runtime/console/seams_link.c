@@ -23,8 +23,9 @@ __attribute__((weak)) int interp_in_bridge_run(void) { return g_log.bridge_runni
 /* Weak: run-ahead (replay/runahead.cpp) defines the real one. */
 __attribute__((weak)) bool runahead_active(void) { return g_log.runahead != 0; }
 
-uint32_t snes_mod_requested_audio_block(void) { return g_log.mod_audio_block; }
-int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value) {
+/* Weak: the mod runtime (mods/plugins.cpp) defines the real ones. */
+__attribute__((weak)) uint32_t snes_mod_requested_cart_ram(void) { return g_log.mod_cart_ram; }
+__attribute__((weak)) int snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value) {
   (void)address;
   (void)value;
   return 0;

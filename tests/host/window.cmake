@@ -11,6 +11,9 @@ if(TARGET quillon_host_window)
   quillon_test(host_input_test
     SOURCES host_input_test.cpp
     LIBS quillon_host_window)
+  quillon_test(host_mod_input_test
+    SOURCES mod_input_test.cpp
+    LIBS quillon_host_window)
   quillon_test(host_guest_worker_test
     SOURCES guest_worker_test.cpp
     LIBS quillon_host_window

@@ -186,7 +186,7 @@ TEST_F(ConsoleTest, LoRomSramIsMaskedToItsSize) {
 }
 
 TEST_F(ConsoleTest, RomOnlyBoardTakesTheModSizeForSram) {
-  console_seam_log()->mod_audio_block = 4096;
+  console_seam_log()->mod_cart_ram = 4096;
   std::vector<uint8_t> img = make_lorom(0x8000, 3, 0x00);
   int r;
   load_capturing(snes, img, &r);

@@ -1,0 +1,178 @@
+#include "mods/catalogue.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "mods/mod_runtime.h"
+#include "mods/resolve.h"
+#include "mods/state_file.h"
+
+namespace mods {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool fail(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+  return false;
+}
+
+ModPackageVersion builtin_package(const ModRuntimeState& s) {
+  ModPackageVersion p;
+  p.engine_owned = true;
+  p.format_version = 1;
+  p.id = kCoveragePackageId;
+  p.version = "1.0.0";
+  p.name = "Developer diagnostics";
+  p.author = "quillon";
+  p.description = "Local diagnostics shared by every SNES game.";
+  p.targets.push_back(ModTarget{s.target_game_id, s.target_rom_sha256});
+  ModFeature f;
+  f.id = "capture";
+  f.name = "Coverage Capture";
+  f.group = "Developer";
+  f.description =
+      "Record interpreted code and AOT candidates to local files. Checkpoints are saved automatically during play "
+      "and on exit.";
+  p.features.push_back(f);
+  return p;
+}
+
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+bool plain_name(const char* s) {
+  return s[0] && std::strcmp(s, ".") != 0 && std::strcmp(s, "..") != 0 && !std::strchr(s, '/');
+}
+
+// Deletes a folder tree without following any link: a link is removed as
+// itself. False when something could not be removed.
+bool remove_tree_no_follow(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(p, ec);
+  if (ec) return false;
+  if (st.type() == fs::file_type::directory) {
+    std::vector<fs::path> children;
+    for (fs::directory_iterator it(p, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      children.push_back(it->path());
+    if (ec) return false;
+    for (const fs::path& c : children)
+      if (!remove_tree_no_follow(c)) return false;
+  }
+  return fs::remove(p, ec) && !ec;
+}
+
+}  // namespace
+
+bool scan_package_catalogue(ModRuntimeState& s, std::string* error) {
+  s.packages.clear();
+  const fs::path packages = s.root / "packages";
+  std::error_code ec;
+  fs::create_directories(packages, ec);
+  if (!ec && !is_dir(packages)) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) return fail(error, "cannot create mods directory: " + ec.message());
+  std::error_code list_ec;
+  for (const fs::path& package_dir : list_directory(packages, list_ec)) {
+    if (!is_dir(package_dir)) continue;
+    std::error_code version_ec;
+    for (const fs::path& version_dir : list_directory(package_dir, version_ec)) {
+      if (!is_dir(version_dir)) continue;
+      const fs::path manifest = version_dir / "manifest.toml";
+      std::error_code mec;
+      if (!fs::is_regular_file(manifest, mec)) continue;
+      ModPackageVersion v;
+      std::string text;
+      if (!load_package_manifest(manifest, v, text)) return fail(error, text);
+      if (package_dir.filename().native() != v.id || version_dir.filename().native() != v.version)
+        return fail(error, "package directory does not match manifest: " + path_to_string(manifest));
+      if (v.id == kCoveragePackageId)
+        return fail(error, "Coverage Capture is an engine-owned mod; it cannot be replaced by a package.");
+      v.root = version_dir;
+      s.packages[v.id][v.version] = std::move(v);
+    }
+    if (version_ec && !list_ec) list_ec = version_ec;
+  }
+  if (list_ec) return fail(error, "cannot scan mods directory: " + list_ec.message());
+  s.packages[kCoveragePackageId]["1.0.0"] = builtin_package(s);
+  return true;
+}
+
+bool mod_runtime_initialize(const fs::path& root, const std::string& game_id, const std::string& rom_sha256,
+                            std::string* error) {
+  reset_mod_runtime_state();
+  ModRuntimeState& s = mod_runtime_state();
+  s.root = root;
+  s.target_game_id = game_id;
+  s.target_rom_sha256 = rom_sha256;
+  std::string text;
+  bool ok = true;
+  if (game_id.empty() || !is_sha256_hex(rom_sha256)) {
+    text = "invalid SNES mod target identity";
+    ok = false;
+  }
+  ok = ok && scan_package_catalogue(s, &text) && read_mod_state(s, &text);
+  if (!ok) {
+    s.last_error = text;
+    return fail(error, text);
+  }
+  refresh_resolution(s);
+  register_package_variants(s);
+  s.initialized = true;
+  s.last_error.clear();
+  return true;
+}
+
+int32_t provider_remove(void*, const char* package_id, const char* version) {
+  return guarded("provider_remove", 0, [&] {
+    ModRuntimeState& s = mod_runtime_state();
+    if (!package_id || !version) return 0;
+    if (!plain_name(package_id) || !plain_name(version)) {
+      s.last_error = "Cannot remove package version.";
+      return 0;
+    }
+    if (const ModPackageVersion* active = active_version(s, package_id)) {
+      if (active->engine_owned) return 0;
+      if (active->version == version) {
+        for (const ModFeature& f : active->features)
+          if (feature_enabled(s, *active, f)) {
+            s.last_error = "Disable this package's features before removing it.";
+            return 0;
+          }
+      }
+    }
+    const fs::path packages = s.root / "packages";
+    const fs::path package_dir = packages / package_id;
+    const fs::path target = package_dir / version;
+    std::error_code ec;
+    // Never delete through a link on the way to the version folder.
+    const bool linked = fs::is_symlink(packages, ec) || fs::is_symlink(package_dir, ec);
+    const fs::file_status st = fs::symlink_status(target, ec);
+    if (linked || ec || st.type() == fs::file_type::not_found || !remove_tree_no_follow(target)) {
+      s.last_error = "Cannot remove package version.";
+      return 0;
+    }
+    std::string text;
+    if (!scan_package_catalogue(s, &text)) {
+      s.last_error = text;
+      return 0;
+    }
+    refresh_resolution(s);
+    s.last_error.clear();
+    return 1;
+  });
+}
+
+}  // namespace mods
+
+extern "C" int32_t snes_mod_runtime_initialize_c(const char* mods_root, const char* game_id, const char* rom_sha256) {
+  return mods::guarded("snes_mod_runtime_initialize_c", 0, [&] {
+    return mods::mod_runtime_initialize(mods_root ? mods_root : "mods", game_id ? game_id : "",
+                                        rom_sha256 ? rom_sha256 : "", nullptr)
+               ? 1
+               : 0;
+  });
+}

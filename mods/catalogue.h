@@ -1,0 +1,22 @@
+// The package catalogue and the start of the mod runtime: the scan of
+// <root>/packages plus the built-in Coverage Capture package, the state file,
+// the resolution and the package variants; and removal of a version.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "mods/runtime_state.h"
+
+namespace mods {
+
+inline constexpr const char* kCoveragePackageId = "quillon.diagnostics.coverage";
+
+bool mod_runtime_initialize(const std::filesystem::path& root, const std::string& game_id,
+                            const std::string& rom_sha256, std::string* error);
+bool scan_package_catalogue(ModRuntimeState& state, std::string* error);
+int32_t provider_remove(void* context, const char* package_id, const char* version);
+// The active versions' variants into the variant registry.
+void register_package_variants(ModRuntimeState& state);
+
+}  // namespace mods

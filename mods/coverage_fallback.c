@@ -1,0 +1,10 @@
+/* The coverage queries the package list consults, answering false where the
+ * execution core's coverage module is not linked (the mod runtime's own
+ * tests); the program links the real ones, which take precedence. */
+#include <stdbool.h>
+
+#include "runtime/exec/coverage.h"
+
+__attribute__((weak)) bool coverage_mod_exposed(void) { return false; }
+__attribute__((weak)) bool coverage_capture_active(void) { return false; }
+__attribute__((weak)) void coverage_set_mod_request(bool on) { (void)on; }

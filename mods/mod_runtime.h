@@ -1,0 +1,89 @@
+/* The mod runtime's C entry points. None lets an exception out: a failure
+ * prints "mods: <entry> failed: <message>", is kept as the last error and
+ * gives 0, an empty result or a count of 0. Texts are NUL-terminated. */
+#ifndef QUILLON_MODS_MOD_RUNTIME_H
+#define QUILLON_MODS_MOD_RUNTIME_H
+
+#include <stdint.h>
+
+#include "mods/mod_provider.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct KnownRomEntry;
+
+/* One installed package version as a fixed row. */
+typedef struct SnesModInstalledPackage {
+  char id[96];
+  char version[32];
+  char name[64];
+  uint8_t reserved[192]; /* always zero */
+} SnesModInstalledPackage;
+
+/* What an input transform sees besides the buttons. */
+typedef struct SnesModInputContext {
+  int32_t port;        /* 0 controller port 1, 1 port 2 */
+  const uint8_t* wram; /* the console's 128 KiB of work RAM */
+  int16_t right_stick_x, right_stick_y;
+  int16_t left_trigger, right_trigger; /* 0..32767 */
+} SnesModInputContext;
+
+/* One issue of the resolution as the launcher reads it (900 bytes,
+ * zero-filled, texts cut to their fields). */
+typedef struct RecompLauncherCModIssue {
+  int32_t severity; /* always 2 */
+  char resource[192];
+  char message[512];
+  char other_package[96];
+  char other_feature[96];
+} RecompLauncherCModIssue;
+
+typedef void (*SnesModCallback)(void);
+typedef int32_t (*SnesModApuWriteFilter)(uint16_t address, uint8_t value);
+typedef uint16_t (*SnesModInputTransform)(uint16_t buttons, const SnesModInputContext* context);
+
+const RecompLauncherCModProvider* snes_mod_runtime_provider(void);
+const RecompLauncherCModProvider* snes_mod_runtime_provider_table(void);
+const char* snes_mod_runtime_last_error(void);
+void snes_mod_runtime_set_known_roms(const struct KnownRomEntry* table, int32_t count);
+int32_t snes_mod_runtime_package_root_c(const char* package_id, const char* version, char* out, uint32_t capacity);
+uint32_t snes_mod_runtime_get_cosmetic_allow(char* out, uint32_t capacity);
+void snes_mod_runtime_free(void* buffer);
+int32_t snes_mod_runtime_list_packages(SnesModInstalledPackage* rows, int32_t capacity);
+int32_t snes_mod_runtime_resource_path_c(const char* package_id, const char* feature_id, const char* resource_id,
+                                         char* out, uint32_t size);
+
+/* Starts the runtime: the mods root (null: "mods"), the title's game id and
+ * its expected image SHA-256 (64 lower-case hex digits). 1 on success. */
+int32_t snes_mod_runtime_initialize_c(const char* mods_root, const char* game_id, const char* rom_sha256);
+/* Whether a feature of the package's active version is enabled. */
+int32_t snes_mod_runtime_feature_enabled_c(const char* package_id, const char* feature_id);
+
+/* Cartridge RAM a plugin asks for: a power of two from 1 KiB to 128 KiB;
+ * cleared at every activation. The console core reads it at image load. */
+int32_t snes_mod_request_cart_ram(uint32_t bytes);
+uint32_t snes_mod_requested_cart_ram(void);
+
+/* Trusted plugins built into the executable. */
+int32_t snes_mod_register_activation_plugin(const char* plugin_id, SnesModCallback activate);
+int32_t snes_mod_register_presentation_plugin(const char* plugin_id, SnesModCallback activate);
+int32_t snes_mod_register_frame_callback(SnesModCallback callback);
+int32_t snes_mod_register_reset_callback(SnesModCallback callback);
+int32_t snes_mod_register_apu_write_callback(SnesModApuWriteFilter filter);
+int32_t snes_mod_register_input_transform(SnesModInputTransform transform);
+
+void snes_mod_runtime_activate_plugins_c(void);
+/* Per field, on the thread that runs guest fields. */
+void snes_mod_runtime_frame_tick_c(void);
+/* 1 when a filter takes the write (the console then drops it). */
+int32_t snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value);
+/* The low 12 bits of each transform's result go on to the next. */
+uint16_t snes_mod_runtime_transform_input_c(uint16_t buttons, const SnesModInputContext* context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

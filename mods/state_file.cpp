@@ -1,0 +1,201 @@
+#include "mods/state_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "modcore/digest.h"
+#include "modcore/manifest_lexer.h"
+
+namespace mods {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Section { none, shared, package, feature, values, resource };
+
+bool fail(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+  return false;
+}
+
+// The reader's current place: section and the three current ids.
+struct Cursor {
+  Section section = Section::none;
+  std::string shared_key, package, feature, resource;
+};
+
+void apply(ModRuntimeState& s, Cursor& c, std::string_view key, std::string_view value) {
+  std::string text;
+  const bool quoted = modcore::lexer::read_quoted(value, text);
+  switch (c.section) {
+    case Section::none: return;
+    case Section::shared:
+      if (!quoted) return;
+      if (key == "id") c.shared_key = text;
+      if (key == "path" && !c.shared_key.empty()) s.shared_resource_paths[c.shared_key] = text;
+      return;
+    case Section::package:
+      if (key == "id") {
+        if (!quoted && text.empty()) return;
+        c.package = text;
+        s.preferences[c.package];
+      } else if (key == "version" && quoted && !c.package.empty()) {
+        s.preferences[c.package].selected_version = text;
+      }
+      return;
+    case Section::feature:
+      if (key == "package_id") {
+        if (!quoted && text.empty()) return;
+        c.package = text;
+        s.preferences[c.package];
+      } else if (key == "id") {
+        if (!quoted && text.empty()) return;
+        c.feature = text;
+        if (!c.package.empty()) s.preferences[c.package].features[c.feature];
+      } else if (key == "enabled" && !c.package.empty() && !c.feature.empty()) {
+        bool on = false;
+        if (!modcore::lexer::read_boolean(value, on)) return;
+        FeaturePreference& f = s.preferences[c.package].features[c.feature];
+        f.enabled = on;
+        f.chosen = true;
+      }
+      return;
+    case Section::values:
+      if (quoted && !c.package.empty() && !c.feature.empty())
+        s.preferences[c.package].features[c.feature].values[std::string(key)] = text;
+      return;
+    case Section::resource:
+      if (key == "package_id") {
+        if (!quoted && text.empty()) return;
+        c.package = text;
+        s.preferences[c.package];
+      } else if (key == "feature_id") {
+        if (!quoted && text.empty()) return;
+        c.feature = text;
+        if (!c.package.empty()) s.preferences[c.package].features[c.feature];
+      } else if (key == "id" && quoted) {
+        c.resource = text;
+        if (c.package.empty()) return;
+        if (c.feature.empty()) {
+          // Older files: the feature of the active version that declares it.
+          const ModPackageVersion* v = active_version(s, c.package);
+          if (!v) return;
+          for (const ModFeature& f : v->features)
+            if (find_resource(*v, f.id, text)) {
+              c.feature = f.id;
+              break;
+            }
+          if (c.feature.empty()) return;
+        }
+        s.preferences[c.package].features[c.feature].resource_paths[c.resource];
+      } else if (key == "path" && quoted && !c.package.empty() && !c.feature.empty() && !c.resource.empty()) {
+        s.preferences[c.package].features[c.feature].resource_paths[c.resource] = text;
+      }
+      return;
+  }
+}
+
+std::string render(const ModRuntimeState& s, const std::map<std::string, PackagePreference>& prefs) {
+  using modcore::toml_quote;
+  std::string out = "format_version = 1\n";
+  for (const auto& [key, path] : s.shared_resource_paths)
+    out += "\n[[shared_resource]]\nid = " + toml_quote(key) + "\npath = " + toml_quote(path) + "\n";
+  for (const auto& [id, pref] : prefs)
+    out += "\n[[package]]\nid = " + toml_quote(id) + "\nversion = " + toml_quote(pref.selected_version) + "\n";
+  for (const auto& [id, pref] : prefs) {
+    for (const auto& [fid, f] : pref.features) {
+      out += "\n[[feature]]\npackage_id = " + toml_quote(id) + "\nid = " + toml_quote(fid) +
+             "\nenabled = " + (f.enabled ? "true" : "false") + "\n";
+      if (!f.values.empty()) {
+        out += "\n[feature.values]\n";
+        for (const auto& [option, value] : f.values) out += option + " = " + toml_quote(value) + "\n";
+      }
+      for (const auto& [rid, path] : f.resource_paths) {
+        if (path.empty()) continue;
+        out += "\n[[resource]]\npackage_id = " + toml_quote(id) + "\nfeature_id = " + toml_quote(fid) +
+               "\nid = " + toml_quote(rid) + "\npath = " + toml_quote(path) + "\n";
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool read_mod_state(ModRuntimeState& s, std::string* error) {
+  const fs::path path = s.root / "state.toml";
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec || st.type() == fs::file_type::not_found) return true;
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return fail(error, "cannot read mod state");
+  Cursor c;
+  std::string raw;
+  while (std::getline(in, raw)) {
+    const std::string_view line = modcore::lexer::trim(modcore::lexer::strip_comment(raw));
+    if (line.empty()) continue;
+    if (line == "[[shared_resource]]") {
+      c.section = Section::shared;
+      c.resource.clear();
+      c.shared_key.clear();  // a block without its own id stores nothing
+      continue;
+    }
+    if (line == "[[package]]" || line == "[[feature]]" || line == "[[resource]]") {
+      c.section = line == "[[package]]" ? Section::package : line == "[[feature]]" ? Section::feature : Section::resource;
+      c.package.clear();
+      c.feature.clear();
+      c.resource.clear();
+      continue;
+    }
+    if (line == "[feature.values]") {
+      c.section = Section::values;
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    apply(s, c, modcore::lexer::trim(line.substr(0, eq)), modcore::lexer::trim(line.substr(eq + 1)));
+  }
+  return true;
+}
+
+bool write_mod_state(ModRuntimeState& s, std::string* error) {
+  std::map<std::string, PackagePreference> snapshot = s.preferences;
+  if (s.temporary_active) {
+    // The saved choices, with the files picked meanwhile.
+    snapshot = s.saved_preferences;
+    for (const auto& [id, pref] : s.preferences)
+      for (const auto& [fid, f] : pref.features) snapshot[id].features[fid].resource_paths = f.resource_paths;
+  }
+  std::error_code ec;
+  fs::create_directories(s.root, ec);
+  const fs::path tmp = s.root / "state.toml.tmp";
+  const fs::path target = s.root / "state.toml";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(error, "cannot write mod state");
+  const std::string text = render(s, snapshot);
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += (size_t)n;
+  }
+  // Synced before it replaces the old file, so a power loss cannot publish
+  // an empty state.
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) return fail(error, "cannot finish writing mod state");
+  // rename() replaces the old file atomically; deleting it first could only
+  // lose it, so a failure is reported at once with the old file in place.
+  if (std::rename(tmp.c_str(), target.c_str()) != 0)
+    return fail(error, std::string("cannot publish mod state: ") + std::strerror(errno));
+  return true;
+}
+
+}  // namespace mods

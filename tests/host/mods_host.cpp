@@ -1,0 +1,29 @@
+// A test host like host-test whose title has a game id, so the mod runtime
+// starts from "mods/preloaded". The expected image digest comes from
+// MODS_HOST_SHA256 (the test computes it from the image it runs).
+#include <cstdlib>
+
+#include "host/host_main.h"
+#include "host/host_main_runtime.h"
+#include "runtime/exec/frame_driver.h"
+#include "runtime/exec/game_ops.h"
+
+namespace {
+
+const GameOps kOps = frame_driver_install("mods-host", "save");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GameDescriptor d{};
+  d.display_name = "Mods Test";
+  d.window_title = "mods-host";
+  d.game_id = "mods-host";
+  d.version = "test";
+  d.env_prefix = "";
+  d.battery_save_file = "saves/save.srm";
+  d.game_info = &kOps;
+  d.expected_sha256 = std::getenv("MODS_HOST_SHA256");
+  host_runtime_use_machine();
+  return quillon_desktop_entry(&d, argc, argv);
+}

@@ -1,0 +1,125 @@
+// The mod state file: the exact text written, what the reader keeps and
+// drops, temporary configurations and a failed publish.
+#include "mods/state_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "mods/catalogue.h"
+#include "tests/mods/mods_tree.h"
+
+namespace {
+
+using namespace mods;
+using mods_tree::feature;
+using mods_tree::Tree;
+namespace fs = std::filesystem;
+
+class StateFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_mod_runtime_state();
+    s().root = tree_.root;
+  }
+  ModRuntimeState& s() { return mod_runtime_state(); }
+  std::string written() {
+    std::string error;
+    EXPECT_TRUE(write_mod_state(s(), &error)) << error;
+    std::ifstream in(tree_.root / "state.toml", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void put(const std::string& text) { std::ofstream(tree_.root / "state.toml", std::ios::binary) << text; }
+  bool read() {
+    reset_mod_runtime_state();
+    s().root = tree_.root;
+    std::string error;
+    return read_mod_state(s(), &error);
+  }
+  Tree tree_;
+};
+
+TEST_F(StateFile, WrittenText) {
+  EXPECT_EQ(written(), "format_version = 1\n");
+  s().preferences["quillon.diagnostics.coverage"].selected_version = "1.0.0";
+  s().preferences["quillon.diagnostics.coverage"].features["capture"] = FeaturePreference{true, true, {}, {}};
+  EXPECT_EQ(written(),
+            "format_version = 1\n\n[[package]]\nid = \"quillon.diagnostics.coverage\"\nversion = \"1.0.0\"\n\n"
+            "[[feature]]\npackage_id = \"quillon.diagnostics.coverage\"\nid = \"capture\"\nenabled = true\n");
+  EXPECT_FALSE(fs::exists(tree_.root / "state.toml.tmp"));
+
+  reset_mod_runtime_state();
+  s().root = tree_.root;
+  s().shared_resource_paths["key"] = "/a";
+  FeaturePreference& f = s().preferences["p"].features["f"];
+  f.values["opt"] = "tab\tnl\nq\"bs\\ # not a comment";
+  f.resource_paths["empty"] = "";
+  f.resource_paths["rom"] = "/roms/x.sfc";
+  EXPECT_EQ(written(),
+            "format_version = 1\n\n[[shared_resource]]\nid = \"key\"\npath = \"/a\"\n\n[[package]]\nid = \"p\"\n"
+            "version = \"\"\n\n[[feature]]\npackage_id = \"p\"\nid = \"f\"\nenabled = false\n\n[feature.values]\n"
+            "opt = \"tab\\tnl\\nq\\\"bs\\\\ # not a comment\"\n\n[[resource]]\npackage_id = \"p\"\nfeature_id = \"f\"\n"
+            "id = \"rom\"\npath = \"/roms/x.sfc\"\n");
+  const auto before = s().preferences;
+  ASSERT_TRUE(read());
+  EXPECT_EQ(s().preferences["p"].features["f"].values["opt"], before.at("p").features.at("f").values.at("opt"));
+  EXPECT_EQ(s().preferences["p"].features["f"].resource_paths["rom"], "/roms/x.sfc");
+  EXPECT_TRUE(s().preferences["p"].features["f"].chosen);
+  EXPECT_EQ(s().shared_resource_paths["key"], "/a");
+}
+
+TEST_F(StateFile, ReaderRules) {
+  put("format_version = 1\r\n[feature.values]\r\nopt = \"early\"\r\n[[feature]]\r\npackage_id = \"p\" # note\r\n"
+      "id = \"f\"\r\nenabled = yes\r\n[feature.values]\r\nopt = \"v # kept\" # cut\r\n[[unknown]]\r\nstray = \"x\"\r\n");
+  ASSERT_TRUE(read());
+  const FeaturePreference& f = s().preferences["p"].features["f"];
+  EXPECT_FALSE(f.enabled);
+  EXPECT_FALSE(f.chosen);
+  // The early block stored nothing; an unknown section line is no section,
+  // so its key lands in the values section still current.
+  ASSERT_EQ(f.values.size(), 2u);
+  EXPECT_EQ(f.values.at("opt"), "v # kept");
+  EXPECT_EQ(f.values.at("stray"), "x");
+  EXPECT_EQ(s().preferences.size(), 1u);
+}
+
+TEST_F(StateFile, OldResourceBlocksAndUninstalledPackages) {
+  tree_.package("pkg", "1",
+                feature("first") + feature("second") +
+                    "[[resource]]\nfeature = \"second\"\nid = \"rom\"\nlabel = \"ROM\"\nrequired = false\n");
+  std::string error;
+  ASSERT_TRUE(scan_package_catalogue(s(), &error)) << error;
+  const auto packages = s().packages;
+  put("[[resource]]\npackage_id = \"pkg\"\nid = \"rom\"\npath = \"/r.sfc\"\n"
+      "[[resource]]\npackage_id = \"pkg\"\nid = \"nobody\"\npath = \"/n.sfc\"\n"
+      "[[package]]\nid = \"gone\"\nversion = \"3\"\n[[feature]]\npackage_id = \"gone\"\nid = \"g\"\nenabled = true\n");
+  ASSERT_TRUE(read());
+  s().packages = packages;
+  ASSERT_TRUE(read_mod_state(s(), &error));
+  EXPECT_EQ(s().preferences["pkg"].features["second"].resource_paths["rom"], "/r.sfc");
+  EXPECT_EQ(s().preferences["pkg"].features.count("first"), 0u);
+  EXPECT_EQ(s().preferences["pkg"].features.size(), 1u);  // "nobody" was dropped
+  const std::string text = written();
+  EXPECT_NE(text.find("[[package]]\nid = \"gone\"\nversion = \"3\"\n"), std::string::npos);
+  EXPECT_NE(text.find("package_id = \"gone\"\nid = \"g\"\nenabled = true\n"), std::string::npos);
+}
+
+TEST_F(StateFile, TemporaryConfigurationsAndPublishFailures) {
+  s().saved_preferences["p"].features["f"] = FeaturePreference{false, true, {}, {}};
+  s().preferences["p"].features["f"] = FeaturePreference{true, true, {{"o", "temp"}}, {{"rom", "/new.sfc"}}};
+  s().temporary_active = true;
+  const std::string text = written();
+  EXPECT_NE(text.find("enabled = false"), std::string::npos);
+  EXPECT_EQ(text.find("temp"), std::string::npos);
+  EXPECT_NE(text.find("path = \"/new.sfc\""), std::string::npos);
+
+  fs::remove(tree_.root / "state.toml");
+  fs::create_directories(tree_.root / "state.toml" / "inside");
+  std::string error;
+  EXPECT_FALSE(write_mod_state(s(), &error));
+  EXPECT_EQ(error.rfind("cannot publish mod state: ", 0), 0u) << error;
+  EXPECT_TRUE(fs::is_directory(tree_.root / "state.toml" / "inside"));
+}
+
+}  // namespace
