@@ -42,8 +42,14 @@ endif()
 # host-test (build/<type>/host-test): the host with a title-independent
 # descriptor, running any LoROM test image on the beam frame driver. It is
 # the documented headless tool, so every build makes it, tests or not.
+# Its built-in trusted plugin "test.frame-counter" gives the mod tests a
+# real plugin to activate.
 if(TARGET quillon_host_machine)
+  add_library(quillon_host_test_plugin STATIC test_frame_counter.cpp)
+  target_include_directories(quillon_host_test_plugin PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(quillon_host_test_plugin PUBLIC quillon_mods_runtime)
   add_executable(host-test host_test_main.cpp)
-  target_link_libraries(host-test PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
+  target_link_libraries(host-test PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main
+    quillon_host_test_plugin)
   set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

@@ -492,8 +492,15 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     }
   }
 
-  // 23.
+  // 23. The commit hands the MSU-1 pack over through the environment, so it
+  // runs here, before SDL video and any thread of the game start.
   host_log("rom resolved: %s", g_host.rom_path);
+  if (g_host.mods_available && g_runtime.mods_commit && !g_runtime.mods_commit(g_host.rom_path)) {
+    fprintf(stderr, "mods: plan rejected: %s\n", g_runtime.mods_last_error ? g_runtime.mods_last_error() : "");
+    fflush(stdout);
+    fflush(stderr);
+    return 1;
+  }
 
   // 24.
   if (const char* port = getenv("QUILLON_DEBUG_PORT")) {

@@ -70,6 +70,8 @@ typedef struct HostRuntime {
   int32_t (*mods_feature_count)(void);
   bool (*mods_has_feature)(const char* feature_id);
   void (*mods_activate)(void);
+  /* Commit before Play for the resolved image; 0 rejects the plan. */
+  int32_t (*mods_commit)(const char* image_path);
 } HostRuntime;
 
 void host_runtime_set(const HostRuntime* runtime);

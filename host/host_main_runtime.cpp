@@ -383,6 +383,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.mods_activate = snes_mod_runtime_activate_plugins_c;
   rt.mods_set_known_roms = snes_mod_runtime_set_known_roms;
   rt.mods_initialize = snes_mod_runtime_initialize_c;
+  rt.mods_commit = snes_mod_runtime_commit_c;
   rt.mods_last_error = snes_mod_runtime_last_error;
   rt.mods_feature_count = mods_listed_feature_count;
   rt.mods_has_feature = mods_listed_feature;

@@ -3,6 +3,7 @@
 // and can be captured headlessly.
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
+#include "host/test_frame_counter.h"
 #include "runtime/exec/frame_driver.h"
 #include "runtime/exec/game_ops.h"
 
@@ -34,5 +35,6 @@ const GameDescriptor kDescriptor = [] {
 
 int main(int argc, char** argv) {
   host_runtime_use_machine();
+  test_frame_counter_register();
   return quillon_desktop_entry(&kDescriptor, argc, argv);
 }

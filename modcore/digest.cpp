@@ -26,14 +26,24 @@ bool file_sha256_hex(const std::filesystem::path& path, std::string& out, std::s
   }
   uint8_t digest[32];
   sha256_final(&ctx, digest);
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text(64, '0');
-  for (int i = 0; i < 32; i++) {
-    text[2 * i] = kDigits[digest[i] >> 4];
-    text[2 * i + 1] = kDigits[digest[i] & 15];
-  }
-  out = std::move(text);
+  out = bytes_to_hex(digest, sizeof digest);
   return true;
+}
+
+std::string bytes_to_hex(const uint8_t* bytes, size_t count) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text(2 * count, '0');
+  for (size_t i = 0; i < count; i++) {
+    text[2 * i] = kDigits[bytes[i] >> 4];
+    text[2 * i + 1] = kDigits[bytes[i] & 15];
+  }
+  return text;
+}
+
+std::string sha256_hex(const void* bytes, size_t count) {
+  uint8_t digest[32];
+  sha256_buffer(bytes, count, digest);
+  return bytes_to_hex(digest, sizeof digest);
 }
 
 std::string toml_quote(std::string_view text) {

@@ -1,9 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include "modcore/inflate.h"
+#include "modcore/private_dir.h"
 #include "modcore/zip_archive.h"
 #include "runtime/checksum/checksum.h"
 
@@ -22,16 +22,7 @@ bool fail(std::string* error, std::string text) {
 bool write_file(const std::filesystem::path& path, const uint8_t* data, size_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = true;
-  while (ok && size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      data += n;
-      size -= (size_t)n;
-    }
-  }
+  const bool ok = write_all(fd, data, size);
   return ::close(fd) == 0 && ok;
 }
 

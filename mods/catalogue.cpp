@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "modcore/private_dir.h"
 #include "mods/mod_runtime.h"
 #include "mods/resolve.h"
 #include "mods/state_file.h"
@@ -47,23 +48,6 @@ bool is_dir(const fs::path& p) {
 
 bool plain_name(const char* s) {
   return s[0] && std::strcmp(s, ".") != 0 && std::strcmp(s, "..") != 0 && !std::strchr(s, '/');
-}
-
-// Deletes a folder tree without following any link: a link is removed as
-// itself. False when something could not be removed.
-bool remove_tree_no_follow(const fs::path& p) {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(p, ec);
-  if (ec) return false;
-  if (st.type() == fs::file_type::directory) {
-    std::vector<fs::path> children;
-    for (fs::directory_iterator it(p, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-      children.push_back(it->path());
-    if (ec) return false;
-    for (const fs::path& c : children)
-      if (!remove_tree_no_follow(c)) return false;
-  }
-  return fs::remove(p, ec) && !ec;
 }
 
 }  // namespace
@@ -151,7 +135,7 @@ int32_t provider_remove(void*, const char* package_id, const char* version) {
     // Never delete through a link on the way to the version folder.
     const bool linked = fs::is_symlink(packages, ec) || fs::is_symlink(package_dir, ec);
     const fs::file_status st = fs::symlink_status(target, ec);
-    if (linked || ec || st.type() == fs::file_type::not_found || !remove_tree_no_follow(target)) {
+    if (linked || ec || st.type() == fs::file_type::not_found || !modcore::remove_tree_no_follow(target, ec)) {
       s.last_error = "Cannot remove package version.";
       return 0;
     }

@@ -61,6 +61,30 @@ int32_t snes_mod_runtime_initialize_c(const char* mods_root, const char* game_id
 /* Whether a feature of the package's active version is enabled. */
 int32_t snes_mod_runtime_feature_enabled_c(const char* package_id, const char* feature_id);
 
+/* Commit before Play for the chosen game image (null or empty: no image
+ * check). 0 refuses; the reason is the last error. Sets or removes
+ * QUILLON_MSU1, so only the main thread calls it, before the game's threads
+ * start. */
+int32_t snes_mod_runtime_commit_c(const char* image_path);
+int32_t snes_mod_runtime_save_preferences_c(void);
+/* A temporary configuration: choices change for a while, the state file
+ * keeps the user's own (with resource paths picked meanwhile). */
+int32_t snes_mod_runtime_begin_temporary_c(void);
+void snes_mod_runtime_end_temporary_c(void);
+
+/* Package archives. Every buffer is optional (null or capacity 0) and is
+ * emptied first; texts are cut to fit. */
+int32_t snes_mod_runtime_install_blob_c(const uint8_t* data, uint32_t size, const char* expected_sha256,
+                                        char* id_out, uint32_t id_capacity, char* version_out,
+                                        uint32_t version_capacity, char* error, uint32_t error_capacity);
+/* The archive is malloc'ed; release it with snes_mod_runtime_free. */
+int32_t snes_mod_runtime_export_package_c(const char* package_id, const char* version, uint8_t** data,
+                                          uint32_t* size, char* digest, uint32_t digest_capacity, char* error,
+                                          uint32_t error_capacity);
+/* Null or empty version: the package's active one. Needs 65 bytes. */
+int32_t snes_mod_runtime_package_digest_c(const char* package_id, const char* version, char* out,
+                                          uint32_t capacity);
+
 /* Cartridge RAM a plugin asks for: a power of two from 1 KiB to 128 KiB;
  * cleared at every activation. The console core reads it at image load. */
 int32_t snes_mod_request_cart_ram(uint32_t bytes);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "host/rom_id.h"
+#include "modcore/digest.h"
 #include "mods/mod_runtime.h"
-#include "runtime/checksum/checksum.h"
 
 namespace mods {
 
@@ -174,14 +174,7 @@ bool rom_sha256_hex(const fs::path& path, std::string& out, std::string* error) 
   std::vector<uint8_t> bytes;
   if (!read_file_bytes(path, bytes, error)) return false;
   const size_t skip = rom_copier_header_size(bytes.size());
-  uint8_t digest[32];
-  sha256_buffer(bytes.data() + skip, bytes.size() - skip, digest);
-  static const char kDigits[] = "0123456789abcdef";
-  out.assign(64, '0');
-  for (int i = 0; i < 32; i++) {
-    out[2 * i] = kDigits[digest[i] >> 4];
-    out[2 * i + 1] = kDigits[digest[i] & 15];
-  }
+  out = modcore::sha256_hex(bytes.data() + skip, bytes.size() - skip);
   return true;
 }
 

@@ -1,10 +1,15 @@
 // The host starting the mod runtime, as a process: a clean mods tree starts
 // with mods, a package folder that does not match its manifest leaves the
-// run without mods (one line) and the image still runs.
+// run without mods (one line) and the image still runs; the commit before
+// Play refuses another image; and one mod feature goes the whole road, from
+// a ".snesmod" archive to its plugin's callback on every field.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "mods/archives.h"
+#include "mods/catalogue.h"
+#include "mods/mod_runtime.h"
 #include "runtime/checksum/checksum.h"
 #include "tests/host/entry_test_util.h"
 
@@ -20,14 +25,16 @@ class ModsE2E : public HostTempDir {
     for (int i = 0; i < 32; i++) snprintf(hex + 2 * i, 3, "%02x", d[i]);
     return std::string(hex, 64);
   }
-  ChildResult run() {
+  ChildResult run(const std::string& image = WIRING_PADS_IMAGE, const std::string& fields = "5") {
     write(path("t.ini"), entry_test_config());
     sha_ = image_sha256();
+    count_file_ = path("count.txt");
     return run_child(MODS_HOST_EXE,
-                     {"--config", "t.ini", "--capture-out", "o", "--capture-size", "256x224", "--exit-at-frame", "5",
-                      WIRING_PADS_IMAGE},
-                     dir_, {{"MODS_HOST_SHA256", sha_.c_str()}});
+                     {"--config", "t.ini", "--capture-out", "o", "--capture-size", "256x224", "--exit-at-frame", fields,
+                      image},
+                     dir_, {{"MODS_HOST_SHA256", sha_.c_str()}, {"QUILLON_TEST_FRAME_COUNT_FILE", count_file_.c_str()}});
   }
+  std::string count_file_;
   std::string sha_;
 };
 
@@ -53,6 +60,51 @@ TEST_F(ModsE2E, MismatchedPackageRunsWithoutMods) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(count(r.out + r.err, "mods: unavailable: package directory does not match manifest: "), 1u)
       << r.out << r.err;
+}
+
+TEST_F(ModsE2E, AnotherImageIsRejected) {
+  std::string image = read(WIRING_PADS_IMAGE);
+  image[0x100] ^= 0x5A;
+  write(path("other.sfc"), image);
+  const ChildResult r = run(path("other.sfc"));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(count(r.err, "mods: plan rejected: The selected ROM does not match this mod catalog target.\n"), 1u)
+      << r.out << r.err;
+}
+
+// Installed through the provider's install slot, enabled in "state.toml",
+// committed and activated by the host: the plugin's frame callback runs
+// once per field, and never while the feature is off.
+TEST_F(ModsE2E, OneFeatureTheWholeRoad) {
+  sha_ = image_sha256();
+  const std::string root = path("mods/preloaded");
+  std::string error;
+  ASSERT_TRUE(mods::mod_runtime_initialize(root, "mods-host", sha_, &error)) << error;
+  std::filesystem::create_directories(path("src"));
+  write(path("src/manifest.toml"),
+        "format_version = 1\nid = \"test.counter\"\nversion = \"1.0\"\nname = \"Counter\"\n[[target]]\n"
+        "game_id = \"mods-host\"\nrom_sha256 = \"" + sha_ + "\"\n[[feature]]\nid = \"count\"\nname = \"Count\"\n"
+        "[[plugin]]\nfeature = \"count\"\nid = \"test.frame-counter\"\n");
+  std::vector<uint8_t> archive;
+  ASSERT_TRUE(mods::pack_package_directory(path("src"), archive, &error)) << error;
+  write(path("counter.snesmod"), std::string(archive.begin(), archive.end()));
+  ASSERT_EQ(mods::provider_install(nullptr, path("counter.snesmod").c_str()), 1) << snes_mod_runtime_last_error();
+
+  mods::ModRuntimeState& s = mods::mod_runtime_state();
+  mods::FeaturePreference& f = mods::feature_preference(s, s.packages.at("test.counter").at("1.0"), "count");
+  f.enabled = true;
+  f.chosen = true;
+  ASSERT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+  ChildResult r = run(WIRING_PADS_IMAGE, "120");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read(count_file_), "120\n") << r.out << r.err;
+
+  std::filesystem::remove(count_file_);
+  f.enabled = false;
+  ASSERT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+  r = run(WIRING_PADS_IMAGE, "120");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(std::filesystem::exists(count_file_));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A test host like host-test whose title has a game id, so the mod runtime
 // starts from "mods/preloaded". The expected image digest comes from
-// MODS_HOST_SHA256 (the test computes it from the image it runs).
+// MODS_HOST_SHA256 (the test computes it from the image it runs). It carries
+// host-test's plugin "test.frame-counter".
 #include <cstdlib>
 
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
+#include "host/test_frame_counter.h"
 #include "runtime/exec/frame_driver.h"
 #include "runtime/exec/game_ops.h"
 
@@ -25,5 +27,6 @@ int main(int argc, char** argv) {
   d.game_info = &kOps;
   d.expected_sha256 = std::getenv("MODS_HOST_SHA256");
   host_runtime_use_machine();
+  test_frame_counter_register();
   return quillon_desktop_entry(&d, argc, argv);
 }

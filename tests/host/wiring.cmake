@@ -50,10 +50,11 @@ endif()
 # The host starting the mod runtime (a title with a game id).
 if(TARGET quillon_host_machine)
   add_executable(mods_host mods_host.cpp)
-  target_link_libraries(mods_host PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
+  target_link_libraries(mods_host PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main
+    quillon_host_test_plugin)
   quillon_test(host_mods_e2e_test
     SOURCES mods_e2e_test.cpp
-    LIBS quillon_host_base quillon_checksum)
+    LIBS quillon_host_base quillon_mods_catalogue quillon_checksum)
   add_dependencies(host_mods_e2e_test mods_host wiring_pads)
   target_compile_definitions(host_mods_e2e_test PRIVATE
     MODS_HOST_EXE="$<TARGET_FILE:mods_host>"

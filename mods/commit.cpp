@@ -1,0 +1,140 @@
+#include "mods/commit.h"
+
+#include <cstdlib>
+
+#include "mods/catalogue.h"
+#include "mods/mod_runtime.h"
+#include "mods/resolve.h"
+#include "mods/resources.h"
+#include "mods/state_file.h"
+
+namespace mods {
+
+namespace {
+
+bool refuse(ModRuntimeState& s, std::string* error) {
+  if (error) *error = s.last_error;
+  return false;
+}
+
+// The first enabled feature's MSU-1 pack, in package-id and manifest
+// order; every later pack must still pass its check.
+bool choose_msu1_pack(ModRuntimeState& s, std::string& chosen) {
+  chosen.clear();
+  for (const auto& [id, versions] : s.packages) {
+    const ModPackageVersion* v = active_version(s, id);
+    if (!v) continue;
+    for (const ModFeature& f : v->features) {
+      if (!feature_enabled(s, *v, f)) continue;
+      for (const ModResource& r : v->resources) {
+        if (r.feature != f.id || r.identity != "snes.msu1.pack") continue;
+        const std::string path = resource_path(s, *v, f, r);
+        std::string status;
+        if (!resource_status(r, path, &status)) {
+          s.last_error = status;
+          return false;
+        }
+        if (chosen.empty() && !path.empty()) chosen = path;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool commit_mod_plan(ModRuntimeState& s, const std::string& image_path, std::string* error, bool set_environment) {
+  if (!s.initialized) return true;
+  if (!image_path.empty()) {
+    std::string digest;
+    if (!rom_sha256_hex(image_path, digest, &s.last_error)) return refuse(s, error);
+    if (digest != s.target_rom_sha256) {
+      s.last_error = "The selected ROM does not match this mod catalog target.";
+      return refuse(s, error);
+    }
+  }
+  s.resolution = resolve_mods(s);
+  if (!s.resolution.ok) {
+    s.last_error = "Resolve the highlighted mod conflicts before Play.";
+    return refuse(s, error);
+  }
+  if (!write_mod_state(s, &s.last_error)) return refuse(s, error);
+  s.activation_plan = s.resolution;
+  std::string pack;
+  if (!choose_msu1_pack(s, pack)) return refuse(s, error);
+  if (set_environment) {
+    if (!pack.empty()) {
+      if (::setenv(kMsu1Variable, pack.c_str(), 1) != 0) {
+        s.last_error = "cannot set MSU-1 resource environment";
+        return refuse(s, error);
+      }
+    } else if (::unsetenv(kMsu1Variable) != 0) {
+      s.last_error = "cannot clear MSU-1 resource environment";
+      return refuse(s, error);
+    }
+  }
+  register_package_variants(s);
+  s.last_error.clear();
+  return true;
+}
+
+int32_t provider_commit(void*, const char* image_path) {
+  return guarded("provider_commit", 0, [&] {
+    ModRuntimeState& s = mod_runtime_state();
+    std::string text;
+    if (!commit_mod_plan(s, image_path ? image_path : "", &text, false)) {
+      s.last_error = text;
+      return 0;
+    }
+    s.last_error.clear();
+    return 1;
+  });
+}
+
+}  // namespace mods
+
+using namespace mods;
+
+extern "C" int32_t snes_mod_runtime_commit_c(const char* image_path) {
+  return guarded("snes_mod_runtime_commit_c", 0, [&] {
+    return commit_mod_plan(mod_runtime_state(), image_path ? image_path : "", nullptr, true) ? 1 : 0;
+  });
+}
+
+extern "C" int32_t snes_mod_runtime_save_preferences_c(void) {
+  return guarded("snes_mod_runtime_save_preferences_c", 0, [] {
+    ModRuntimeState& s = mod_runtime_state();
+    if (!s.initialized) return 0;
+    return write_mod_state(s, &s.last_error) ? 1 : 0;
+  });
+}
+
+extern "C" int32_t snes_mod_runtime_begin_temporary_c(void) {
+  return guarded("snes_mod_runtime_begin_temporary_c", 0, [] {
+    ModRuntimeState& s = mod_runtime_state();
+    if (!s.initialized) return 0;
+    if (s.temporary_active) return 1;  // the first begin's choices stay saved
+    s.saved_preferences.clear();
+    auto copy = s.preferences;  // on exhausted memory nothing is saved
+    s.saved_preferences = std::move(copy);
+    s.temporary_active = true;
+    return 1;
+  });
+}
+
+extern "C" void snes_mod_runtime_end_temporary_c(void) {
+  guarded_void("snes_mod_runtime_end_temporary_c", [] {
+    ModRuntimeState& s = mod_runtime_state();
+    if (!s.temporary_active) return;
+    // Files picked meanwhile are kept.
+    for (const auto& [id, pref] : s.preferences)
+      for (const auto& [fid, f] : pref.features) s.saved_preferences[id].features[fid].resource_paths = f.resource_paths;
+    s.preferences = std::move(s.saved_preferences);
+    s.saved_preferences.clear();
+    s.temporary_active = false;
+    s.activation_plan = ModResolution{};
+    s.activation_plan.ok = true;
+    s.cosmetic_allowlist.clear();
+    refresh_resolution(s);
+  });
+}

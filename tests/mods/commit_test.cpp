@@ -1,0 +1,221 @@
+// Commit before Play: the image check, the refusals and what they leave,
+// the MSU-1 pack through QUILLON_MSU1, the variants, temporary
+// configurations, and the launcher's commit on a thread of its own.
+#include "mods/commit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "modcore/digest.h"
+#include "mods/catalogue.h"
+#include "mods/mod_runtime.h"
+#include "replay/variants.h"
+#include "tests/mods/mods_tree.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace mods;
+using mods_tree::feature;
+using mods_tree::Tree;
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string msu_env() {
+  const char* v = std::getenv(kMsu1Variable);
+  return v ? v : "(unset)";
+}
+
+// An enabled feature "f" with an MSU-1 pack resource "pack".
+std::string msu_feature(bool required) {
+  return feature("f", "default_enabled = true\n") +
+         "[[resource]]\nfeature = \"f\"\nid = \"pack\"\nlabel = \"Pack\"\nformat = \"file-or-directory\"\n"
+         "identity = \"snes.msu1.pack\"\nrequired = " +
+         (required ? "true" : "false") + "\n";
+}
+
+class Commit : public ::testing::Test {
+ protected:
+  void SetUp() override { ::unsetenv(kMsu1Variable); }
+  void TearDown() override { ::unsetenv(kMsu1Variable); }
+  void start(const std::string& sha = mods_tree::kSha) {
+    std::string error;
+    ASSERT_TRUE(mod_runtime_initialize(tree_.root, mods_tree::kGame, sha, &error)) << error;
+  }
+  void pick(const std::string& id, const std::string& path) {
+    ModRuntimeState& s = mod_runtime_state();
+    feature_preference(s, s.packages.at(id).begin()->second, "f").resource_paths["pack"] = path;
+  }
+  void disable(const std::string& id) {
+    ModRuntimeState& s = mod_runtime_state();
+    FeaturePreference& f = feature_preference(s, s.packages.at(id).begin()->second, "f");
+    f.enabled = false;
+    f.chosen = true;
+  }
+  fs::path file(const std::string& name, const std::string& text = "msu") {
+    const fs::path p = tree_.root / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  Tree tree_;
+};
+
+TEST_F(Commit, GameImage) {
+  std::string body(32768, '\x5A'), header(512, '\0');
+  const fs::path plain = file("plain.sfc", body);
+  const fs::path headed = file("headed.smc", header + body);
+  const fs::path other = file("other.sfc", body + "x");
+  start(modcore::sha256_hex(body.data(), body.size()));
+  ModRuntimeState& s = mod_runtime_state();
+  EXPECT_EQ(snes_mod_runtime_commit_c(""), 1);
+  EXPECT_EQ(snes_mod_runtime_commit_c(nullptr), 1);
+  EXPECT_EQ(snes_mod_runtime_commit_c(plain.c_str()), 1);
+  EXPECT_EQ(snes_mod_runtime_commit_c(headed.c_str()), 1);
+  EXPECT_EQ(snes_mod_runtime_commit_c(other.c_str()), 0);
+  EXPECT_EQ(s.last_error, "The selected ROM does not match this mod catalog target.");
+  std::string error;
+  EXPECT_FALSE(commit_mod_plan(s, (tree_.root / "gone.sfc").native(), &error, true));
+  EXPECT_EQ(error, "cannot open " + (tree_.root / "gone.sfc").native());
+  EXPECT_EQ(provider_commit(nullptr, plain.c_str()), 1);
+  EXPECT_EQ(s.last_error, "");
+
+  reset_mod_runtime_state();  // not initialised: nothing is examined
+  EXPECT_EQ(snes_mod_runtime_commit_c(other.c_str()), 1);
+  EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 0);
+  EXPECT_EQ(snes_mod_runtime_begin_temporary_c(), 0);
+}
+
+TEST_F(Commit, IssuesRefuseAndLeaveEverything) {
+  tree_.package("pkg", "1", feature("f", "default_enabled = true\nrequires = \"missing/feature\"\n"));
+  start();
+  ModRuntimeState& s = mod_runtime_state();
+  std::ofstream(tree_.root / "state.toml") << "sentinel";
+  ::setenv(kMsu1Variable, "earlier", 1);
+  s.resolution = ModResolution{};
+  s.activation_plan.plugins.push_back(PluginActivation{"kept", "p", "f", nullptr});
+  EXPECT_EQ(snes_mod_runtime_commit_c(""), 0);
+  EXPECT_EQ(std::string(snes_mod_runtime_last_error()), "Resolve the highlighted mod conflicts before Play.");
+  EXPECT_EQ(s.resolution.issues.size(), 1u);  // refreshed
+  EXPECT_EQ(read_file(tree_.root / "state.toml"), "sentinel");
+  ASSERT_EQ(s.activation_plan.plugins.size(), 1u);
+  EXPECT_EQ(s.activation_plan.plugins[0].plugin_id, "kept");
+  EXPECT_EQ(msu_env(), "earlier");
+}
+
+TEST_F(Commit, Msu1Pack) {
+  tree_.package("a.pack", "1", msu_feature(true));
+  tree_.package("b.pack", "1", msu_feature(false));
+  const fs::path first = file("first.msu"), second = file("second.MSU");
+  start();
+  ModRuntimeState& s = mod_runtime_state();
+  pick("a.pack", first);
+  pick("b.pack", second);
+  ASSERT_EQ(snes_mod_runtime_commit_c(""), 1) << s.last_error;
+  EXPECT_EQ(msu_env(), first.native());  // the lower package id wins
+  EXPECT_TRUE(s.activation_plan.ok);
+  EXPECT_TRUE(fs::exists(tree_.root / "state.toml"));
+
+  // The second pack is optional, but a chosen file that is missing refuses.
+  pick("b.pack", (tree_.root / "gone.msu").native());
+  EXPECT_EQ(snes_mod_runtime_commit_c(""), 0);
+  EXPECT_EQ(s.last_error, "File not found");
+  EXPECT_EQ(msu_env(), first.native());
+
+  // An optional pack without a path as the only pack: the variable goes.
+  pick("b.pack", "");
+  disable("a.pack");
+  EXPECT_EQ(snes_mod_runtime_commit_c(""), 1) << s.last_error;
+  EXPECT_EQ(msu_env(), "(unset)");
+
+  // No pack at all removes what an earlier commit left.
+  ::setenv(kMsu1Variable, "earlier", 1);
+  disable("b.pack");
+  EXPECT_EQ(snes_mod_runtime_commit_c(""), 1);
+  EXPECT_EQ(msu_env(), "(unset)");
+}
+
+TEST_F(Commit, VariantsOnlyAfterSuccess) {
+  variant_reset_for_test();
+  tree_.package("pkg", "1",
+                msu_feature(false) + "[[variant]]\nfeature = \"f\"\nid = \"v-one\"\nmodule = \"m\"\n");
+  start();
+  ModRuntimeState& s = mod_runtime_state();
+  ASSERT_NE(variant_find("v-one"), nullptr);
+  variant_remove_packages();
+  pick("pkg", (tree_.root / "gone.msu").native());
+  EXPECT_EQ(snes_mod_runtime_commit_c(""), 0);  // refused at the pack, after the state file
+  EXPECT_EQ(s.last_error, "File not found");
+  EXPECT_EQ(variant_find("v-one"), nullptr);
+  pick("pkg", "");
+  EXPECT_EQ(snes_mod_runtime_commit_c(""), 1);
+  EXPECT_NE(variant_find("v-one"), nullptr);
+  variant_reset_for_test();
+}
+
+TEST_F(Commit, TemporaryConfiguration) {
+  tree_.package("pkg", "1", msu_feature(false));
+  start();
+  ModRuntimeState& s = mod_runtime_state();
+  const ModPackageVersion& v = s.packages.at("pkg").at("1");
+  snes_mod_runtime_end_temporary_c();  // none active: nothing changes
+  EXPECT_FALSE(s.temporary_active);
+  EXPECT_TRUE(feature_preference(s, v, "f").enabled);
+
+  ASSERT_EQ(snes_mod_runtime_begin_temporary_c(), 1);
+  disable("pkg");
+  ASSERT_EQ(snes_mod_runtime_begin_temporary_c(), 1);  // keeps the first begin's choices
+  EXPECT_TRUE(s.saved_preferences.at("pkg").features.at("f").enabled);
+  const fs::path pack = file("p.msu");
+  pick("pkg", pack);
+  s.cosmetic_allowlist = "x@1";
+  ASSERT_EQ(snes_mod_runtime_commit_c(""), 1) << s.last_error;
+  const std::string written = read_file(tree_.root / "state.toml");
+  EXPECT_NE(written.find("enabled = true"), std::string::npos) << written;
+  EXPECT_NE(written.find(pack.native()), std::string::npos) << written;
+
+  snes_mod_runtime_end_temporary_c();
+  EXPECT_FALSE(s.temporary_active);
+  EXPECT_TRUE(s.saved_preferences.empty());
+  EXPECT_TRUE(feature_preference(s, v, "f").enabled);
+  EXPECT_EQ(feature_preference(s, v, "f").resource_paths.at("pack"), pack.native());
+  EXPECT_TRUE(s.activation_plan.ok);
+  EXPECT_TRUE(s.activation_plan.plugins.empty());
+  EXPECT_EQ(s.cosmetic_allowlist, "");
+  EXPECT_EQ(snes_mod_runtime_save_preferences_c(), 1);
+}
+
+// The launcher's commit job runs on its own thread while SDL reads the
+// environment on the main thread: only the host's commit changes it.
+TEST_F(Commit, ProviderCommitLeavesTheEnvironment) {
+  tree_.package("pkg", "1", msu_feature(true));
+  const fs::path pack = file("p.msu");
+  start();
+  pick("pkg", pack);
+  char** const before = environ;
+  int32_t result = -1;
+  std::thread job([&] { result = provider_commit(nullptr, ""); });
+  job.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(environ, before);
+  EXPECT_EQ(msu_env(), "(unset)");
+  EXPECT_EQ(snes_mod_runtime_commit_c(""), 1);
+  EXPECT_EQ(msu_env(), pack.native());
+
+  pick("pkg", "");
+  disable("pkg");
+  std::thread again([&] { result = provider_commit(nullptr, nullptr); });
+  again.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(msu_env(), pack.native());
+  EXPECT_EQ(snes_mod_runtime_commit_c(""), 1);
+  EXPECT_EQ(msu_env(), "(unset)");
+}
+
+}  // namespace
