@@ -28,6 +28,12 @@ int SDLCALL prep_thread(void* data) {
 
 }  // namespace
 
+// The started-callback of a title's tool runner: the preparation window
+// appears from the moment the tool reports that work began.
+extern "C" void content_preparation_show_window(void) {
+  if (PrepJob* j = (PrepJob*)SDL_GetAtomicPointer(&g_running_job)) SDL_SetAtomicInt(&j->show_window, 1);
+}
+
 extern "C" int run_content_preparation(const char* title, const char* image_path, int (*job)(const char*),
                                        bool start_hidden) {
   if (!job) return 1;

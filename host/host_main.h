@@ -85,6 +85,10 @@ int quillon_desktop_main(const GameDescriptor* descriptor, int argc, char** argv
  * (the run then ends), 1 otherwise. */
 int run_content_preparation(const char* title, const char* image_path, int (*job)(const char*),
                             bool start_hidden);
+/* Makes the running job's window appear; fits the started callback of the
+ * mod runtime's tool runner, so a job started hidden shows its window once
+ * its tool reports "[snes-content] work-started". */
+void content_preparation_show_window(void);
 
 /* Starts this executable again with the given arguments (at most 32) without
  * waiting; 1 when the new process started. */

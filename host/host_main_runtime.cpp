@@ -30,7 +30,6 @@
 #include "host/selftest.h"
 #include "host/time_travel_host.h"
 #include "mods/mod_runtime.h"
-#include "mods/runtime_state.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/msu.h"
@@ -254,18 +253,22 @@ const PadSeatSink kSeats = {seat_set, seat_ports, seat_script};
 
 double frame_stretch() { return apu_frame_stretch(); }
 
-// The features the launcher lists (the visible packages' active versions),
-// until the provider table answers for them.
+// The features of the mod provider, as the launcher sees them: its count,
+// and whether one of its feature records carries this id.
 int32_t mods_listed_feature_count() {
-  int32_t n = 0;
-  for (const mods::ModPackageVersion* v : mods::visible_packages(mods::mod_runtime_state()))
-    n += (int32_t)v->features.size();
-  return n;
+  const RecompLauncherCModProvider* p = snes_mod_runtime_provider();
+  return p && p->feature_count ? p->feature_count(p->context) : 0;
 }
 bool mods_listed_feature(const char* feature_id) {
-  for (const mods::ModPackageVersion* v : mods::visible_packages(mods::mod_runtime_state()))
-    for (const mods::ModFeature& f : v->features)
-      if (f.id == feature_id) return true;
+  const RecompLauncherCModProvider* p = snes_mod_runtime_provider();
+  if (!p || !p->feature_count || !p->feature_get || !feature_id) return false;
+  const int32_t n = p->feature_count(p->context);
+  for (int32_t i = 0; i < n; i++) {
+    RecompLauncherCModFeature f;
+    memset(&f, 0, sizeof f);
+    if (p->feature_get(p->context, i, &f) && strncmp(f.feature_id, feature_id, sizeof f.feature_id) == 0)
+      return true;
+  }
   return false;
 }
 

@@ -8,3 +8,4 @@
 __attribute__((weak)) bool coverage_mod_exposed(void) { return false; }
 __attribute__((weak)) bool coverage_capture_active(void) { return false; }
 __attribute__((weak)) void coverage_set_mod_request(bool on) { (void)on; }
+__attribute__((weak)) const char* coverage_enable_source(void) { return "default"; }

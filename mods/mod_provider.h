@@ -1,71 +1,180 @@
 /* The C table through which the launcher and the host reach a mod source
- * (the runtime's own mod store, or a second source): slot 0 is the
- * context passed first to every operation; operations that address a
- * package take its id text first after the context; operations that change
- * something return 0 on failure. A missing slot is null. */
+ * (the runtime's own mod store, a second source, or both composed), and the
+ * fixed-size records that cross it. Slot 0 is the context passed first to
+ * every operation; operations that address a package take its id first
+ * after the context; "index" arguments are i32; changes return 0 on
+ * failure. A null slot is an operation the provider does not offer. Every
+ * record is zero-filled before it is filled; texts are NUL-terminated and
+ * cut to their fields. */
 #ifndef QUILLON_MODS_MOD_PROVIDER_H
 #define QUILLON_MODS_MOD_PROVIDER_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
+#define QUILLON_RECORD_SIZE(type, size) static_assert(sizeof(type) == (size), #type " crosses the table whole")
+#define QUILLON_RECORD_AT(type, field, at) static_assert(offsetof(type, field) == (at), #type "." #field " moved")
+#else
+#define QUILLON_RECORD_SIZE(type, size) _Static_assert(sizeof(type) == (size), #type " crosses the table whole")
+#define QUILLON_RECORD_AT(type, field, at) _Static_assert(offsetof(type, field) == (at), #type "." #field " moved")
 #endif
 
 #define RECOMP_MOD_ID_SIZE 96
 
-/* One package: its id, then the details the mod runtime fills. */
 typedef struct RecompLauncherCModPackage {
   char id[RECOMP_MOD_ID_SIZE];
-  uint8_t details[4148 - RECOMP_MOD_ID_SIZE];
+  char version[32];
+  char name[128];
+  char author[96];
+  uint8_t reserved[2564];
+  char description[512];
+  char license[64];
+  char source_name[128];
+  char source_url[256];
+  char status[256];
+  uint32_t any_enabled;     /* some feature of this version is enabled */
+  int32_t option_count;     /* options of the version that belong to one of its features */
+  uint32_t removable;       /* 1 unless engine-owned */
+  int32_t needs_attention;  /* the resolution holds an issue of this package */
 } RecompLauncherCModPackage;
 
-/* One feature: its id and the id of the package that owns it, then the
- * details. */
+typedef struct RecompLauncherCModVersion {
+  char version[32];
+  uint32_t selected; /* the package's version in force */
+  uint32_t disabled; /* not in force, or in force with no feature enabled */
+} RecompLauncherCModVersion;
+
 typedef struct RecompLauncherCModFeature {
-  char id[RECOMP_MOD_ID_SIZE];
+  char feature_id[RECOMP_MOD_ID_SIZE];
   char package_id[RECOMP_MOD_ID_SIZE];
-  uint8_t details[4420 - 2 * RECOMP_MOD_ID_SIZE];
+  char package_version[32];
+  char package_name[128];
+  char feature_name[128];
+  char author[96];
+  uint8_t reserved[2564];
+  char description[512];
+  char source_name[128];
+  char source_url[256];
+  char group[96];
+  char status[256];
+  uint32_t enabled;
+  uint32_t option_count;
+  int32_t needs_attention;
+  uint8_t reserved2[4];
+  uint32_t hidden;
+  uint32_t experimental;
+  uint8_t reserved3[8];
 } RecompLauncherCModFeature;
 
+typedef struct RecompLauncherCModOption {
+  char id[96];
+  char label[128];
+  char description[512];
+  char group[96];
+  char value[128]; /* current value */
+  char default_value[128];
+  uint32_t kind; /* 0 boolean, 1 choice, 2 integer */
+  uint8_t reserved[4];
+  int64_t min, max, step;
+  uint32_t choice_count;
+  uint8_t reserved2[20];
+} RecompLauncherCModOption;
+
+typedef struct RecompLauncherCModChoice {
+  char value[128];
+  char label[128];
+} RecompLauncherCModChoice;
+
+typedef struct RecompLauncherCModResource {
+  char id[96];
+  char label[128];
+  char description[512];
+  char path[1024]; /* the chosen path */
+  char status[256];
+  char file_patterns[128];
+  char file_description[128];
+  uint32_t required;
+  uint32_t ready; /* the chosen path passes the resource's check */
+  char format[64];
+  uint8_t reserved[4];
+} RecompLauncherCModResource;
+
+/* One issue of the resolution. */
+typedef struct RecompLauncherCModIssue {
+  int32_t severity; /* always 2 */
+  char resource[192];
+  char message[512];
+  char other_package[96];
+  char other_feature[96];
+} RecompLauncherCModIssue;
+
 typedef struct RecompLauncherCModProvider {
-  void* context;                                                                  /* 0 */
-  int (*package_count)(void* ctx);                                                /* 1 */
-  int (*package_get)(void* ctx, int index, RecompLauncherCModPackage* out);       /* 2 */
-  int (*package_query)(void* ctx, const char* package_id, void* out);             /* 3 */
-  int (*package_detail)(void* ctx, const char* package_id, void* out);            /* 4 */
-  int (*version_count)(void* ctx, const char* package_id);                        /* 5 */
-  int (*version_get)(void* ctx, const char* package_id, int index, void* out);    /* 6 */
-  int (*install)(void* ctx, const char* archive_path);                            /* 7 */
-  int (*remove)(void* ctx, const char* package_id);                               /* 8 */
-  int (*enable)(void* ctx, const char* package_id, int enabled);                  /* 9 */
-  int (*select)(void* ctx, const char* package_id, const char* version);          /* 10 */
-  int (*set_option)(void* ctx, const char* package_id, const char* key, const char* value); /* 11 */
-  int (*commit)(void* ctx);                                                       /* 12 */
-  const char* (*last_error)(void* ctx);                                           /* 13 */
-  int (*feature_count)(void* ctx);                                                /* 14 */
-  int (*feature_get)(void* ctx, int index, RecompLauncherCModFeature* out);       /* 15 */
-  int (*feature_option_get)(void* ctx, const char* package_id, const char* feature_id, int index,
-                            void* out);                                           /* 16 */
-  int (*feature_choice_get)(void* ctx, const char* package_id, const char* feature_id, int option,
-                            int index, void* out);                                /* 17 */
-  int (*feature_enable)(void* ctx, const char* package_id, const char* feature_id, int enabled); /* 18 */
-  int (*feature_set_option)(void* ctx, const char* package_id, const char* feature_id, const char* key,
-                            const char* value);                                   /* 19 */
-  int (*shared_resource_count)(void* ctx, const char* package_id);                /* 20 */
-  int (*shared_resource_get)(void* ctx, const char* package_id, int index, void* out); /* 21 */
-  const char* (*archive_extension)(void* ctx);                                    /* 22 */
-  const char* (*archive_label)(void* ctx);                                        /* 23 */
-  int (*commit_staged)(void* ctx);                                                /* 24 */
-  int (*feature_resource_count)(void* ctx, const char* package_id, const char* feature_id); /* 25 */
-  int (*feature_resource_get)(void* ctx, const char* package_id, const char* feature_id, int index,
-                              void* out);                                         /* 26 */
-  int (*feature_resource_set_path)(void* ctx, const char* package_id, const char* feature_id, int index,
-                                   const char* path);                             /* 27 */
-  int (*load_error_count)(void* ctx);                                             /* 28 */
-  int (*load_error_get)(void* ctx, int index, void* out);                         /* 29 */
-  uintptr_t flags_and_progress[11];                                               /* 30-40 */
+  void* context;                                                                                    /* 0 */
+  int32_t (*package_count)(void* ctx);                                                              /* 1 */
+  int32_t (*package_get)(void* ctx, int32_t index, RecompLauncherCModPackage* out);                 /* 2 */
+  int32_t (*package_option_get)(void* ctx, const char* package_id, int32_t index,
+                                RecompLauncherCModOption* out);                                     /* 3 */
+  int32_t (*package_option_choice_get)(void* ctx, const char* package_id, const char* option_id, int32_t index,
+                                       RecompLauncherCModChoice* out);                              /* 4 */
+  int32_t (*version_count)(void* ctx, const char* package_id);                                      /* 5 */
+  int32_t (*version_get)(void* ctx, const char* package_id, int32_t index, RecompLauncherCModVersion* out); /* 6 */
+  int32_t (*install)(void* ctx, const char* archive_path);                                          /* 7 */
+  int32_t (*remove)(void* ctx, const char* package_id, const char* version);                        /* 8 */
+  int32_t (*enable)(void* ctx, const char* package_id, int32_t enable);                             /* 9 */
+  int32_t (*select)(void* ctx, const char* package_id, const char* version);                        /* 10 */
+  int32_t (*set_option)(void* ctx, const char* package_id, const char* option_id, const char* value); /* 11 */
+  int32_t (*commit)(void* ctx, const char* image_path);                                             /* 12 */
+  const char* (*last_error)(void* ctx);                                                             /* 13 */
+  int32_t (*feature_count)(void* ctx);                                                              /* 14 */
+  int32_t (*feature_get)(void* ctx, int32_t index, RecompLauncherCModFeature* out);                 /* 15 */
+  int32_t (*feature_option_get)(void* ctx, const char* package_id, const char* feature_id, int32_t index,
+                                RecompLauncherCModOption* out);                                     /* 16 */
+  int32_t (*feature_choice_get)(void* ctx, const char* package_id, const char* feature_id, const char* option_id,
+                                int32_t index, RecompLauncherCModChoice* out);                      /* 17 */
+  int32_t (*feature_enable)(void* ctx, const char* package_id, const char* feature_id, int32_t enable); /* 18 */
+  int32_t (*feature_set_option)(void* ctx, const char* package_id, const char* feature_id, const char* option_id,
+                                const char* value);                                                 /* 19 */
+  uint32_t (*feature_issue_count)(void* ctx, const char* package_id, const char* feature_id);       /* 20 */
+  int32_t (*feature_issue_get)(void* ctx, const char* package_id, const char* feature_id, int32_t index,
+                               RecompLauncherCModIssue* out);                                       /* 21 */
+  const char* archive_extension;                                                                    /* 22 */
+  const char* archive_label;                                                                        /* 23 */
+  /* Offered to every provider in turn; the argument is the launcher's. */
+  int32_t (*commit_staged)(void* ctx, const void* argument);                                        /* 24 */
+  int32_t (*feature_resource_count)(void* ctx, const char* package_id, const char* feature_id);     /* 25 */
+  int32_t (*feature_resource_get)(void* ctx, const char* package_id, const char* feature_id, int32_t index,
+                                  RecompLauncherCModResource* out);                                 /* 26 */
+  int32_t (*feature_resource_set_path)(void* ctx, const char* package_id, const char* feature_id,
+                                       const char* resource_id, const char* path);                  /* 27 */
+  int32_t (*load_error_count)(void* ctx);                                                           /* 28 */
+  int32_t (*load_error_get)(void* ctx, int32_t index, RecompLauncherCModIssue* out);                /* 29 */
+  /* The first word, when non-zero, asks the launcher to hide features
+   * marked hidden. */
+  uint32_t flags[2];                                                                                /* 30 */
+  /* Further launcher operations (34 commit with progress, 36 prepare with
+   * progress). */
+  void* further[10];                                                                                /* 31-40 */
 } RecompLauncherCModProvider;
+
+QUILLON_RECORD_SIZE(RecompLauncherCModPackage, 4148);
+QUILLON_RECORD_AT(RecompLauncherCModPackage, needs_attention, 4144);
+QUILLON_RECORD_SIZE(RecompLauncherCModVersion, 40);
+QUILLON_RECORD_AT(RecompLauncherCModVersion, disabled, 36);
+QUILLON_RECORD_SIZE(RecompLauncherCModFeature, 4420);
+QUILLON_RECORD_AT(RecompLauncherCModFeature, experimental, 4408);
+QUILLON_RECORD_SIZE(RecompLauncherCModOption, 1144);
+QUILLON_RECORD_AT(RecompLauncherCModOption, min, 1096);
+QUILLON_RECORD_AT(RecompLauncherCModOption, choice_count, 1120);
+QUILLON_RECORD_SIZE(RecompLauncherCModChoice, 256);
+QUILLON_RECORD_AT(RecompLauncherCModChoice, label, 128);
+QUILLON_RECORD_SIZE(RecompLauncherCModResource, 2348);
+QUILLON_RECORD_AT(RecompLauncherCModResource, format, 2280);
+QUILLON_RECORD_SIZE(RecompLauncherCModIssue, 900);
+QUILLON_RECORD_AT(RecompLauncherCModIssue, other_feature, 804);
+QUILLON_RECORD_SIZE(RecompLauncherCModProvider, 41 * 8);
+QUILLON_RECORD_AT(RecompLauncherCModProvider, flags, 30 * 8);
 
 #ifdef __cplusplus
 }

@@ -22,6 +22,20 @@ typedef struct SnesModInstalledPackage {
   uint8_t reserved[192]; /* always zero */
 } SnesModInstalledPackage;
 
+/* One package of the plan in force, for netplay: the features enabled and
+ * not exempt, joined by ",". */
+typedef struct SnesModPlanRow {
+  char package_id[96];
+  char version[32];
+  char name[64];
+  char features[192];
+} SnesModPlanRow;
+
+QUILLON_RECORD_SIZE(SnesModInstalledPackage, 384);
+QUILLON_RECORD_AT(SnesModInstalledPackage, reserved, 192);
+QUILLON_RECORD_SIZE(SnesModPlanRow, 384);
+QUILLON_RECORD_AT(SnesModPlanRow, features, 192);
+
 /* What an input transform sees besides the buttons. */
 typedef struct SnesModInputContext {
   int32_t port;        /* 0 controller port 1, 1 port 2 */
@@ -29,16 +43,6 @@ typedef struct SnesModInputContext {
   int16_t right_stick_x, right_stick_y;
   int16_t left_trigger, right_trigger; /* 0..32767 */
 } SnesModInputContext;
-
-/* One issue of the resolution as the launcher reads it (900 bytes,
- * zero-filled, texts cut to their fields). */
-typedef struct RecompLauncherCModIssue {
-  int32_t severity; /* always 2 */
-  char resource[192];
-  char message[512];
-  char other_package[96];
-  char other_feature[96];
-} RecompLauncherCModIssue;
 
 typedef void (*SnesModCallback)(void);
 typedef int32_t (*SnesModApuWriteFilter)(uint16_t address, uint8_t value);
@@ -84,6 +88,32 @@ int32_t snes_mod_runtime_export_package_c(const char* package_id, const char* ve
 /* Null or empty version: the package's active one. Needs 65 bytes. */
 int32_t snes_mod_runtime_package_digest_c(const char* package_id, const char* version, char* out,
                                           uint32_t capacity);
+
+/* The current value of a feature option of the package's active version,
+ * cut to the capacity. */
+int32_t snes_mod_runtime_feature_option_value_c(const char* package_id, const char* feature_id,
+                                                const char* option_id, char* out, uint32_t capacity);
+/* The features of the package's active version whose required resources
+ * are not ready: their number, and as many of their ids as fit, joined by
+ * ",". */
+int32_t snes_mod_runtime_missing_files_c(const char* package_id, char* out, uint32_t capacity);
+
+/* Netplay mod sets. The effective set is one line per enabled, non-exempt
+ * feature ("(none)\n" when empty); the length is returned even when the
+ * text did not fit. The check gives 0 equal, 1 missing mod, 2 other
+ * version, 3 differs, 4 local set too large. */
+int32_t snes_mod_runtime_effective_set_c(char* out, int32_t size);
+int32_t snes_mod_runtime_check_set_c(const char* host_set, char* message, uint32_t size);
+int32_t snes_mod_runtime_adopt_set_c(const char* host_set, char* message, uint32_t size);
+int32_t snes_mod_runtime_plan_rows_c(SnesModPlanRow* rows, int32_t capacity);
+int32_t snes_mod_runtime_unapproved_cosmetics_c(char* out, uint32_t size);
+int32_t snes_mod_runtime_exempted_packages_c(char* out, uint32_t size);
+/* Entries "id@version" or "id@version#sha256" separated by ";". */
+void snes_mod_runtime_set_cosmetic_allow_c(const char* text);
+/* -1 not installed; else 1, or 0 when the named version is not installed. */
+int32_t snes_mod_runtime_have_package_c(const char* package_id, const char* version, char* name, uint32_t size);
+int32_t snes_mod_runtime_network_local_option_c(const char* package_id, const char* feature_id,
+                                                const char* option_id);
 
 /* Cartridge RAM a plugin asks for: a power of two from 1 KiB to 128 KiB;
  * cleared at every activation. The console core reads it at image load. */

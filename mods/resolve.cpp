@@ -6,8 +6,6 @@
 #include "mods/resources.h"
 #include "runtime/exec/coverage.h"
 
-static_assert(sizeof(RecompLauncherCModIssue) == 900, "the launcher reads 900-byte issue records");
-
 namespace mods {
 
 namespace {

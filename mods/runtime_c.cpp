@@ -1,6 +1,6 @@
-// The small C entry points of the mod runtime: provider accessors, the last
-// error, the known images, package roots, the cosmetic allowlist and the
-// installed-package rows.
+// The small C entry points of the mod runtime: the last error, the known
+// images, package roots, the cosmetic allowlist and the installed-package
+// rows. The provider accessors live with the table (provider.cpp).
 #include <cstdlib>
 #include <cstring>
 
@@ -8,21 +8,6 @@
 #include "mods/runtime_state.h"
 
 using namespace mods;
-
-namespace {
-
-// Filled by the launcher's provider operations when they land; every slot
-// is null until then.
-const RecompLauncherCModProvider g_provider{};
-
-}  // namespace
-
-extern "C" const RecompLauncherCModProvider* snes_mod_runtime_provider(void) {
-  return guarded("snes_mod_runtime_provider", (const RecompLauncherCModProvider*)nullptr,
-                 [] { return mod_runtime_state().initialized ? &g_provider : nullptr; });
-}
-
-extern "C" const RecompLauncherCModProvider* snes_mod_runtime_provider_table(void) { return &g_provider; }
 
 extern "C" const char* snes_mod_runtime_last_error(void) { return mod_runtime_state().last_error.c_str(); }
 

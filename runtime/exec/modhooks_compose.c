@@ -48,7 +48,7 @@ static const RecompLauncherCModProvider* owner(void* ctx, const char* id) {
   return NULL;
 }
 
-static int noted(void* ctx, const RecompLauncherCModProvider* p, int result) {
+static int32_t noted(void* ctx, const RecompLauncherCModProvider* p, int32_t result) {
   if (!result) C(ctx)->failed = p;
   return result;
 }
@@ -56,14 +56,14 @@ static int noted(void* ctx, const RecompLauncherCModProvider* p, int result) {
 /* ---- concatenated lists ---- */
 
 #define LIST(count_slot, get_slot, out_type)                                                             \
-  static int count_slot##_both(void* ctx) {                                                              \
+  static int32_t count_slot##_both(void* ctx) {                                                              \
     const RecompLauncherCModProvider *a = C(ctx)->a, *b = C(ctx)->b;                                     \
     return (a->count_slot ? a->count_slot(a->context) : 0) + (b->count_slot ? b->count_slot(b->context) : 0); \
   }                                                                                                      \
-  static int get_slot##_both(void* ctx, int index, out_type out) {                                       \
+  static int32_t get_slot##_both(void* ctx, int32_t index, out_type out) {                                       \
     const RecompLauncherCModProvider *a = C(ctx)->a, *b = C(ctx)->b;                                     \
-    const int na = a->count_slot ? a->count_slot(a->context) : 0;                                        \
-    const int nb = b->count_slot ? b->count_slot(b->context) : 0;                                        \
+    const int32_t na = a->count_slot ? a->count_slot(a->context) : 0;                                    \
+    const int32_t nb = b->count_slot ? b->count_slot(b->context) : 0;                                    \
     if (index < 0 || index >= na + nb) return 0;                                                         \
     if (index < na) return a->get_slot ? a->get_slot(a->context, index, out) : 0;                        \
     return b->get_slot ? b->get_slot(b->context, index - na, out) : 0;                                   \
@@ -71,100 +71,110 @@ static int noted(void* ctx, const RecompLauncherCModProvider* p, int result) {
 
 LIST(package_count, package_get, RecompLauncherCModPackage*)
 LIST(feature_count, feature_get, RecompLauncherCModFeature*)
-LIST(load_error_count, load_error_get, void*)
+LIST(load_error_count, load_error_get, RecompLauncherCModIssue*)
 
 /* ---- forwarded to the owner ---- */
 
-static int package_query_f(void* ctx, const char* id, void* out) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
-  return p && p->package_query ? p->package_query(p->context, id, out) : 0;
+#define OWNER(ctx, id) const RecompLauncherCModProvider* p = owner(ctx, id)
+
+static int32_t package_option_get_f(void* ctx, const char* id, int32_t index, RecompLauncherCModOption* out) {
+  OWNER(ctx, id);
+  return p && p->package_option_get ? p->package_option_get(p->context, id, index, out) : 0;
 }
-static int package_detail_f(void* ctx, const char* id, void* out) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
-  return p && p->package_detail ? p->package_detail(p->context, id, out) : 0;
+static int32_t package_option_choice_get_f(void* ctx, const char* id, const char* option, int32_t index,
+                                           RecompLauncherCModChoice* out) {
+  OWNER(ctx, id);
+  return p && p->package_option_choice_get ? p->package_option_choice_get(p->context, id, option, index, out) : 0;
 }
-static int version_count_f(void* ctx, const char* id) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t version_count_f(void* ctx, const char* id) {
+  OWNER(ctx, id);
   return p && p->version_count ? p->version_count(p->context, id) : 0;
 }
-static int version_get_f(void* ctx, const char* id, int index, void* out) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t version_get_f(void* ctx, const char* id, int32_t index, RecompLauncherCModVersion* out) {
+  OWNER(ctx, id);
   return p && p->version_get ? p->version_get(p->context, id, index, out) : 0;
 }
-static int feature_option_get_f(void* ctx, const char* id, const char* feature, int index, void* out) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t feature_option_get_f(void* ctx, const char* id, const char* feature, int32_t index,
+                                    RecompLauncherCModOption* out) {
+  OWNER(ctx, id);
   return p && p->feature_option_get ? p->feature_option_get(p->context, id, feature, index, out) : 0;
 }
-static int feature_choice_get_f(void* ctx, const char* id, const char* feature, int option, int index, void* out) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t feature_choice_get_f(void* ctx, const char* id, const char* feature, const char* option, int32_t index,
+                                    RecompLauncherCModChoice* out) {
+  OWNER(ctx, id);
   return p && p->feature_choice_get ? p->feature_choice_get(p->context, id, feature, option, index, out) : 0;
 }
-static int shared_resource_count_f(void* ctx, const char* id) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
-  return p && p->shared_resource_count ? p->shared_resource_count(p->context, id) : 0;
+/* The package id comes first here too, so the owner answers. */
+static uint32_t feature_issue_count_f(void* ctx, const char* id, const char* feature) {
+  OWNER(ctx, id);
+  return p && p->feature_issue_count ? p->feature_issue_count(p->context, id, feature) : 0;
 }
-static int shared_resource_get_f(void* ctx, const char* id, int index, void* out) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
-  return p && p->shared_resource_get ? p->shared_resource_get(p->context, id, index, out) : 0;
+static int32_t feature_issue_get_f(void* ctx, const char* id, const char* feature, int32_t index,
+                                   RecompLauncherCModIssue* out) {
+  OWNER(ctx, id);
+  return p && p->feature_issue_get ? p->feature_issue_get(p->context, id, feature, index, out) : 0;
 }
-static int feature_resource_count_f(void* ctx, const char* id, const char* feature) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t feature_resource_count_f(void* ctx, const char* id, const char* feature) {
+  OWNER(ctx, id);
   return p && p->feature_resource_count ? p->feature_resource_count(p->context, id, feature) : 0;
 }
-static int feature_resource_get_f(void* ctx, const char* id, const char* feature, int index, void* out) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t feature_resource_get_f(void* ctx, const char* id, const char* feature, int32_t index,
+                                      RecompLauncherCModResource* out) {
+  OWNER(ctx, id);
   return p && p->feature_resource_get ? p->feature_resource_get(p->context, id, feature, index, out) : 0;
 }
 
 /* Changes: a refusal makes the owner the last failing provider. */
-static int remove_f(void* ctx, const char* id) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
-  return p && p->remove ? noted(ctx, p, p->remove(p->context, id)) : 0;
+static int32_t remove_f(void* ctx, const char* id, const char* version) {
+  OWNER(ctx, id);
+  return p && p->remove ? noted(ctx, p, p->remove(p->context, id, version)) : 0;
 }
-static int enable_f(void* ctx, const char* id, int enabled) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t enable_f(void* ctx, const char* id, int32_t enabled) {
+  OWNER(ctx, id);
   return p && p->enable ? noted(ctx, p, p->enable(p->context, id, enabled)) : 0;
 }
-static int select_f(void* ctx, const char* id, const char* version) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t select_f(void* ctx, const char* id, const char* version) {
+  OWNER(ctx, id);
   return p && p->select ? noted(ctx, p, p->select(p->context, id, version)) : 0;
 }
-static int set_option_f(void* ctx, const char* id, const char* key, const char* value) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t set_option_f(void* ctx, const char* id, const char* key, const char* value) {
+  OWNER(ctx, id);
   return p && p->set_option ? noted(ctx, p, p->set_option(p->context, id, key, value)) : 0;
 }
-static int feature_enable_f(void* ctx, const char* id, const char* feature, int enabled) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t feature_enable_f(void* ctx, const char* id, const char* feature, int32_t enabled) {
+  OWNER(ctx, id);
   return p && p->feature_enable ? noted(ctx, p, p->feature_enable(p->context, id, feature, enabled)) : 0;
 }
-static int feature_set_option_f(void* ctx, const char* id, const char* feature, const char* key, const char* value) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t feature_set_option_f(void* ctx, const char* id, const char* feature, const char* key,
+                                    const char* value) {
+  OWNER(ctx, id);
   return p && p->feature_set_option ? noted(ctx, p, p->feature_set_option(p->context, id, feature, key, value))
                                     : 0;
 }
-static int feature_resource_set_path_f(void* ctx, const char* id, const char* feature, int index, const char* path) {
-  const RecompLauncherCModProvider* p = owner(ctx, id);
+static int32_t feature_resource_set_path_f(void* ctx, const char* id, const char* feature, const char* resource,
+                                           const char* path) {
+  OWNER(ctx, id);
   return p && p->feature_resource_set_path
-             ? noted(ctx, p, p->feature_resource_set_path(p->context, id, feature, index, path))
+             ? noted(ctx, p, p->feature_resource_set_path(p->context, id, feature, resource, path))
              : 0;
 }
 
-static int install_f(void* ctx, const char* archive) {
+static int32_t install_f(void* ctx, const char* archive) {
   const RecompLauncherCModProvider* p = C(ctx)->b->install ? C(ctx)->b : C(ctx)->a->install ? C(ctx)->a : NULL;
   return p ? noted(ctx, p, p->install(p->context, archive)) : 0;
 }
 
 /* Both in turn; a missing slot counts as success. */
-static int commit_f(void* ctx) {
+static int32_t commit_f(void* ctx, const char* image_path) {
   const RecompLauncherCModProvider *a = C(ctx)->a, *b = C(ctx)->b;
-  const int ra = a->commit ? noted(ctx, a, a->commit(a->context)) : 1;
-  const int rb = b->commit ? noted(ctx, b, b->commit(b->context)) : 1;
+  const int32_t ra = a->commit ? noted(ctx, a, a->commit(a->context, image_path)) : 1;
+  const int32_t rb = b->commit ? noted(ctx, b, b->commit(b->context, image_path)) : 1;
   return ra && rb;
 }
-static int commit_staged_f(void* ctx) {
+static int32_t commit_staged_f(void* ctx, const void* argument) {
   const RecompLauncherCModProvider *a = C(ctx)->a, *b = C(ctx)->b;
-  const int ra = a->commit_staged ? noted(ctx, a, a->commit_staged(a->context)) : 1;
-  const int rb = b->commit_staged ? noted(ctx, b, b->commit_staged(b->context)) : 1;
+  const int32_t ra = a->commit_staged ? noted(ctx, a, a->commit_staged(a->context, argument)) : 1;
+  const int32_t rb = b->commit_staged ? noted(ctx, b, b->commit_staged(b->context, argument)) : 1;
   return ra && rb;
 }
 
@@ -172,17 +182,6 @@ static const char* last_error_f(void* ctx) {
   const RecompLauncherCModProvider* p = C(ctx)->failed;
   const char* text = p && p->last_error ? p->last_error(p->context) : NULL;
   return text ? text : "";
-}
-
-static const char* archive_extension_f(void* ctx) {
-  const RecompLauncherCModProvider *a = C(ctx)->a, *b = C(ctx)->b;
-  const char* v = b->archive_extension ? b->archive_extension(b->context) : NULL;
-  return v ? v : a->archive_extension ? a->archive_extension(a->context) : NULL;
-}
-static const char* archive_label_f(void* ctx) {
-  const RecompLauncherCModProvider *a = C(ctx)->a, *b = C(ctx)->b;
-  const char* v = b->archive_label ? b->archive_label(b->context) : NULL;
-  return v ? v : a->archive_label ? a->archive_label(a->context) : NULL;
 }
 
 static bool in_use(const RecompLauncherCModProvider* p) {
@@ -214,8 +213,8 @@ const RecompLauncherCModProvider* mods_provider_compose(const RecompLauncherCMod
   t->context = c;
   t->package_count = package_count_both;
   t->package_get = package_get_both;
-  t->package_query = package_query_f;
-  t->package_detail = package_detail_f;
+  t->package_option_get = package_option_get_f;
+  t->package_option_choice_get = package_option_choice_get_f;
   t->version_count = version_count_f;
   t->version_get = version_get_f;
   t->install = install_f;
@@ -231,10 +230,10 @@ const RecompLauncherCModProvider* mods_provider_compose(const RecompLauncherCMod
   t->feature_choice_get = feature_choice_get_f;
   t->feature_enable = feature_enable_f;
   t->feature_set_option = feature_set_option_f;
-  t->shared_resource_count = shared_resource_count_f;
-  t->shared_resource_get = shared_resource_get_f;
-  t->archive_extension = archive_extension_f;
-  t->archive_label = archive_label_f;
+  t->feature_issue_count = feature_issue_count_f;
+  t->feature_issue_get = feature_issue_get_f;
+  t->archive_extension = b->archive_extension ? b->archive_extension : a->archive_extension;
+  t->archive_label = b->archive_label ? b->archive_label : a->archive_label;
   t->commit_staged = a->commit_staged || b->commit_staged ? commit_staged_f : NULL;
   t->feature_resource_count = feature_resource_count_f;
   t->feature_resource_get = feature_resource_get_f;

@@ -33,7 +33,7 @@ int package_get(void* ctx, int i, RecompLauncherCModPackage* out) {
 int feature_count(void* ctx) { return (int)of(ctx)->feature_packages.size(); }
 int feature_get(void* ctx, int i, RecompLauncherCModFeature* out) {
   if (i < 0 || i >= (int)of(ctx)->feature_packages.size()) return 0;
-  snprintf(out->id, sizeof out->id, "feature%d", i);
+  snprintf(out->feature_id, sizeof out->feature_id, "feature%d", i);
   snprintf(out->package_id, sizeof out->package_id, "%s", of(ctx)->feature_packages[(size_t)i].c_str());
   return 1;
 }
@@ -49,12 +49,11 @@ int install(void* ctx, const char*) {
   of(ctx)->log += "install;";
   return !of(ctx)->refuse;
 }
-int commit(void* ctx) {
-  of(ctx)->log += "commit;";
+int commit(void* ctx, const char* image) {
+  of(ctx)->log += std::string("commit ") + (image ? image : "(null)") + ";";
   return !of(ctx)->refuse;
 }
 const char* last_error(void* ctx) { return of(ctx)->error.c_str(); }
-const char* extension(void*) { return ".zip"; }
 
 void make(Fake& f, std::vector<std::string> packages, std::vector<std::string> features = {}) {
   f.packages = std::move(packages);
@@ -101,7 +100,8 @@ TEST(ComposeTest, ListsAreConcatenated) {
   ASSERT_EQ(c->feature_get(c->context, 0, &f), 1);
   EXPECT_STREQ(f.package_id, "b2");
   EXPECT_EQ(c->load_error_count(c->context), 0);
-  EXPECT_EQ(c->flags_and_progress[0], 0u);
+  EXPECT_EQ(c->flags[0], 0u);
+  EXPECT_EQ(c->flags[1], 0u);
 }
 
 TEST(ComposeTest, PackageOperationsGoToTheOwnerAndItsErrorIsKept) {
@@ -132,19 +132,19 @@ TEST(ComposeTest, InstallPrefersBAndCommitRunsBoth) {
   make(a, {"a1"});
   make(b, {"b1"});
   a.error = "a broke";
-  b.table.archive_extension = extension;
+  b.table.archive_extension = ".zip";
   const RecompLauncherCModProvider* c = mods_provider_compose(&a.table, &b.table);
   EXPECT_EQ(c->install(c->context, "x.zip"), 1);
   EXPECT_EQ(a.log, "install;") << "B has no install";
-  EXPECT_STREQ(c->archive_extension(c->context), ".zip");
-  EXPECT_EQ(c->archive_label(c->context), nullptr);
+  EXPECT_STREQ(c->archive_extension, ".zip");
+  EXPECT_EQ(c->archive_label, nullptr);
   EXPECT_EQ(c->commit_staged, nullptr) << "neither side has slot 24";
   a.refuse = true;
-  EXPECT_EQ(c->commit(c->context), 0);
-  EXPECT_EQ(b.log, "commit;") << "B commits even after A failed";
+  EXPECT_EQ(c->commit(c->context, "game.sfc"), 0);
+  EXPECT_EQ(b.log, "commit game.sfc;") << "B commits even after A failed";
   EXPECT_STREQ(c->last_error(c->context), "a broke");
   a.refuse = false;
-  EXPECT_EQ(c->commit(c->context), 1);
+  EXPECT_EQ(c->commit(c->context, nullptr), 1);
 }
 
 TEST(ComposeTest, NestingAppendsAndTwoPlainProvidersStartOver) {
