@@ -104,7 +104,7 @@ TEST_F(NetplaySets, CheckStatuses) {
   EXPECT_EQ(message, "pkg has no option c");
   EXPECT_EQ(check("pkg@1.0/f a=9\n", &message), 3);
   EXPECT_EQ(message, "a=9 not available here");
-  EXPECT_EQ(check(std::string(nullptr ? "" : ""), &message), 3);
+  EXPECT_EQ(check("", &message), 3);
   EXPECT_EQ(message, "your selection differs; match the host's");
   char buf[32];
   EXPECT_EQ(snes_mod_runtime_check_set_c(nullptr, buf, sizeof buf), 3);
