@@ -42,6 +42,7 @@ std::vector<uint32_t> g_field;  // one field of an interlaced picture
 OverlaysDrawFn g_overlays = nullptr;
 OverlaysDrawFn g_layer_overlays = nullptr;
 PresentHdInputsFn g_hd_inputs = nullptr;
+PresentHdHistoryFn g_hd_history_hook = nullptr;
 // The HD overlay layer: what the HD renderer draws over its picture,
 // premultiplied, 0 where nothing is. Valid from its preparation to the
 // hand-over of the same picture.
@@ -324,7 +325,10 @@ void hd_layer_prepare(int32_t m, int32_t width, int32_t height) {
 
 // The layer to the OpenGL presenter; invalid for the next picture.
 void hd_layer_hand_over() {
-  if (g_hd_layer_valid && g_hd_inputs) g_hd_inputs(g_hd_history, g_hd_layer.data(), (uint64_t)g_hd_layer_w * 4);
+  if (g_hd_layer_valid && g_hd_inputs) {
+    g_hd_inputs(g_hd_history, g_hd_layer.data(), (uint64_t)g_hd_layer_w * 4);
+    if (g_hd_history && g_hd_history_hook) g_hd_history_hook(g_hd_history, g_host_field_counter);
+  }
   g_hd_layer_valid = false;
   g_hd_history = nullptr;
 }
@@ -445,6 +449,7 @@ extern "C" void present_headless_set(bool on) { g_headless = on; }
 extern "C" void overlays_hook_set(OverlaysDrawFn fn) { g_overlays = fn; }
 extern "C" void overlays_layer_hook_set(OverlaysDrawFn fn) { g_layer_overlays = fn; }
 extern "C" void present_hd_inputs_hook_set(PresentHdInputsFn fn) { g_hd_inputs = fn; }
+extern "C" void present_hd_history_hook_set(PresentHdHistoryFn fn) { g_hd_history_hook = fn; }
 
 extern "C" void overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t divisor) {
   const int32_t m = g_picture.hmul > 0 ? g_picture.hmul : 1;

@@ -121,6 +121,10 @@ void overlays_layer_hook_set(OverlaysDrawFn fn);
  * with the OpenGL output (gl_set_hd_inputs); null for the others. */
 typedef void (*PresentHdInputsFn)(struct LineHistory* history, uint32_t* layer, uint64_t stride);
 void present_hd_inputs_hook_set(PresentHdInputsFn fn);
+/* Told each history handed over with the HD layer and the host field
+ * counter of its picture (test programs). */
+typedef void (*PresentHdHistoryFn)(const struct LineHistory* history, uint32_t field);
+void present_hd_history_hook_set(PresentHdHistoryFn fn);
 void overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t divisor);
 
 /* Stage marks of a presentation: PRESENT_MARK_BEGIN, then the index of

@@ -618,6 +618,7 @@ TEST_F(SnesHd, HandWorkedPixels) {
       {"native only", [](HistoryLine& l) { l.keep[0] = 1; }, 0x123456},
       {"overlay alpha 255 colour 0", [](HistoryLine& l) { l.overlay[0] = 0xFF000000u; }, 0},
       {"overlay alpha 0 colour 0", [](HistoryLine& l) { l.overlay[0] = 0; }, rgb(20, 10, 5)},
+      {"under an opaque HUD pixel", [](HistoryLine& l) { l.overlay[0] = 0xFFABCDEFu; }, 0xABCDEF},
       {"additive halved 31 + 31", [](HistoryLine& l) {
          l.cgram[1] = 31 | 31 << 5 | 31 << 10, l.fixed_colour = 31 | 31 << 5 | 31 << 10, l.cgadsub = 0x41;
        }, rgb(31, 31, 31)},
