@@ -122,7 +122,9 @@ std::vector<uint32_t> hd_model_picture(const HdModelInput& in) {
             }
           }
           const Mode7LineAffine a = row_affine(h, (uint32_t)R, in.height, Y, S);
-          if (!in.single_precision) {
+          if (in.without_fallback && plane_valid) {
+            // The plane's results stand.
+          } else if (!in.single_precision) {
             const double pxd = (double)x + (double)sx / (double)R;
             if (uncertain[0]) t[0] = (int64_t)std::floor(canonical((a.uStart + pxd * a.uStep) / 256.0));
             if (uncertain[1]) t[1] = (int64_t)std::floor(canonical((a.vStart + pxd * a.vStep) / 256.0));

@@ -21,6 +21,9 @@ struct HdModelInput {
   // Single precision: set to 1 where a float coordinate lies within 2^-8
   // texel of a texel edge (the GPU's float maths may round across it).
   std::vector<uint8_t>* near_edge = nullptr;
+  // Doubles: keep the coordinate plane's result on uncertain axes too (a
+  // picture program without the fallback), to show where it matters.
+  bool without_fallback = false;
 };
 
 // The output picture, rows from line 0 down, 0x00RRGGBB.

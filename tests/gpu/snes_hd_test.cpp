@@ -299,6 +299,26 @@ TEST_F(SnesHd, AffineLinesInDoublesEqualTheModel) {
   for (uint32_t R : {2u, 8u}) EXPECT_TRUE(draws_like_model(wide, R, 1440, 1080, "hd_affine_v" + std::to_string(R)));
 }
 
+// Where the coordinate plane's remainder lies within 2R of a texel edge the
+// doubles decide: on these lines that changes pixels, and the GPU follows
+// the doubles.
+TEST_F(SnesHd, UncertainAxesFallBackToTheDoubles) {
+  LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 256, 64, 27);
+  ASSERT_TRUE(history_fit_affine(h));
+  const uint32_t R = 8, W = 256 * R, H = 64 * R;
+  target(W, H);
+  ASSERT_TRUE(snes_hd_draw_raster(renderer(), h, R, W, H, nullptr, 0, nullptr, 0, 1));
+  const std::vector<uint32_t> actual = read(W, H);
+  HdModelInput in = {h, R, W, H, nullptr, 0, nullptr, 0, true};
+  const std::vector<uint32_t> with = hd_model_picture(in);
+  in.without_fallback = true;
+  const std::vector<uint32_t> without = hd_model_picture(in);
+  size_t decided = 0;
+  for (size_t i = 0; i < with.size(); i++) decided += with[i] != without[i];
+  EXPECT_GT(decided, 0u) << "no pixel depends on the fallback";
+  EXPECT_TRUE(gl_test_same_picture(actual, with, (int)W, (int)H, "hd_uncertain"));
+}
+
 // The plane the coordinate program wrote equals the CPU's, bit for bit.
 TEST_F(SnesHd, CoordinatePlaneEqualsTheCpuPlane) {
   LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 64, 32, 31);
