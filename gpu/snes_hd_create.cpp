@@ -16,6 +16,9 @@ const char* const kPicture =
 const char* const kCoordinates =
 #include "snes_hd_coordinates_glsl.inc"
     ;
+const char* const kResolve =
+#include "snes_hd_resolve_glsl.inc"
+    ;
 
 const char* const kPreludes[3] = {
     "#version 330 core\n",
@@ -64,6 +67,7 @@ void snes_hd_set_limits_reader(HdLimits (*reader)()) { g_limits = reader ? reade
 void snes_hd_set_source_seam(const char* (*source)(int prelude)) { g_source_seam = source; }
 const char* snes_hd_picture_source() { return kPicture; }
 const char* snes_hd_coordinate_source() { return kCoordinates; }
+const char* snes_hd_resolve_source() { return kResolve; }
 
 extern "C" uint32_t snes_hd_compile_shader(uint32_t stage, const char* source, int prelude) {
   if (!source) return 0;

@@ -93,10 +93,20 @@ void disable_fixed_state() {
 
 void set_int(GLuint program, const char* name, GLint v) { glUniform1i(glGetUniformLocation(program, name), v); }
 
+bool g_inject_error = false;
+
 const char* const kSamplers[kHdPlanes] = {"native_plane", "object_plane", "palette_plane", "metadata", "picture",
                                           "tilemaps", "affine_plane", "overlay_plane", "coordinate_plane"};
 
 }  // namespace
+
+void snes_hd_inject_pass_error() { g_inject_error = true; }
+
+bool hd_take_injected_error() {
+  const bool armed = g_inject_error;
+  g_inject_error = false;
+  return armed;
+}
 
 extern "C" void snes_hd_bind_plane(SnesHdGpu* hd, int i) {
   glActiveTexture(GL_TEXTURE0 + i);
@@ -276,6 +286,8 @@ extern "C" bool snes_hd_draw_raster(SnesHdGpu* hd, LineHistory* history, uint32_
   // Passes.
   glBindVertexArray(hd->vertex_array);
   disable_fixed_state();
+  // A core context refuses a name glGenTextures never gave.
+  if (hd_take_injected_error()) glBindTexture(GL_TEXTURE_2D, 0x7FFFFFF0u);
   if (affine && hd->fp64) {
     snes_hd_bind_plane(hd, HD_COORDINATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -97,6 +97,15 @@ void snes_hd_set_limits_reader(HdLimits (*reader)());
 void snes_hd_set_source_seam(const char* (*source)(int prelude));
 const char* snes_hd_picture_source();
 const char* snes_hd_coordinate_source();
+const char* snes_hd_resolve_source();
+// Arms one GL error (a bind of a name never generated) inside the passes of
+// the next draw, for the permanent fallback.
+void snes_hd_inject_pass_error();
+bool hd_take_injected_error();
+
+// An RGBA8 colour texture of w x h without data, nearest, clamped; bound to
+// GL_TEXTURE_2D of the active unit.
+void hd_colour_texture(GLuint texture, uint32_t w, uint32_t h);
 
 // Sizing, a pure function of the limits: the full target of width x lines at
 // R halved until it fits the texture limit and the budget.

@@ -7,9 +7,7 @@
 #include "gpu/gl_objects.h"
 #include "gpu/snes_hd_internal.h"
 
-namespace {
-
-void texture_storage(GLuint texture, uint32_t w, uint32_t h) {
+void hd_colour_texture(GLuint texture, uint32_t w, uint32_t h) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)w, (GLsizei)h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -18,20 +16,9 @@ void texture_storage(GLuint texture, uint32_t w, uint32_t h) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-}  // namespace
-
 extern "C" bool snes_hd_full_target_size(SnesHdGpu* hd, uint32_t width, uint32_t lines, uint32_t scale,
                                          uint64_t budget, uint32_t* w, uint32_t* h) {
   return hd && w && h && hd_full_target(hd->max_texture, width, lines, scale, budget, w, h);
-}
-
-extern "C" bool snes_hd_draw(SnesHdGpu* hd, LineHistory* history, uint32_t R, uint32_t w, uint32_t h,
-                             const uint32_t* native, uint64_t native_stride, const uint32_t* overlay,
-                             uint64_t overlay_stride) {
-  LineHistoryView view;
-  if (!hd || R < 1 || R > 64 || !history_describe(history, &view)) return false;
-  // Supersampled drawing comes with the resolve pass; until then S = 1.
-  return snes_hd_draw_raster(hd, history, R, w, h, native, native_stride, overlay, overlay_stride, 1);
 }
 
 extern "C" bool snes_hd_draw_history(SnesHdGpu* hd, LineHistory* history, uint32_t R, uint32_t w, uint32_t h) {
@@ -59,7 +46,7 @@ extern "C" bool snes_hd_render(SnesHdGpu* hd, LineHistory* history, int32_t scal
   const bool resized = !hd->have_last || w != hd->last_width || h != hd->last_height;
   if (resized) {
     glActiveTexture(GL_TEXTURE0);
-    texture_storage(hd->target_texture, w, h);
+    hd_colour_texture(hd->target_texture, w, h);
   }
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hd->target_framebuffer);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hd->target_texture, 0);

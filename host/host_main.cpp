@@ -66,12 +66,16 @@ void use_opengl_presenter() {
   g_output_ops.apply_settings = gl_apply_settings;
   capture_read_back_hook_set(gl_request_capture_frame);
   telemetry_gl_source_set(gl_query_info, gl_shader_preset_loaded);
+  telemetry_gl_frame_source_set(gl_read_hd_gpu_stats);
+  present_hd_inputs_hook_set(gl_set_hd_inputs);
 }
 
 void use_sdl_output() {
   sdl_output_install(&g_output_ops);
   capture_read_back_hook_set(nullptr);
   telemetry_gl_source_set(nullptr, nullptr);
+  telemetry_gl_frame_source_set(nullptr);
+  present_hd_inputs_hook_set(nullptr);
 }
 
 // A capture on the OpenGL output that cannot start it: one line naming the

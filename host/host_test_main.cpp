@@ -1,13 +1,42 @@
 // host-test: the desktop host with a title-independent descriptor and game
 // operations that run the beam frame driver, so any LoROM test image boots
 // and can be captured headlessly.
+#include <stdio.h>
+#include <stdlib.h>
+
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
 #include "host/test_frame_counter.h"
+#include "host/present.h"
+#include "runtime/console/line_capture.h"
 #include "runtime/exec/frame_driver.h"
 #include "runtime/exec/game_ops.h"
 
 namespace {
+
+// HOST_TEST_HD_HISTORY_DIR: every history handed to the HD renderer is
+// written to "<dir>/history_%06u.bin" (the picture's field), so that tests
+// can recompute the picture: u32 width, lines, snapshot count, store count,
+// sampling factor; the lines; the snapshots; per store a present byte and
+// the store.
+const char* g_history_dir = nullptr;
+
+void write_history(const LineHistory* h, uint32_t field) {
+  char path[1024];
+  if (snprintf(path, sizeof path, "%s/history_%06u.bin", g_history_dir, field) >= (int)sizeof path) return;
+  FILE* f = fopen(path, "wb");
+  if (!f) return;
+  const uint32_t head[5] = {h->width, h->lines, h->snapshot_count, h->store_count, h->scale};
+  fwrite(head, sizeof head, 1, f);
+  fwrite(h->line, sizeof(HistoryLine), h->lines, f);
+  for (uint32_t i = 0; i < h->snapshot_count; i++) fwrite(h->snapshot[i], sizeof(HistorySnapshot), 1, f);
+  for (uint32_t i = 0; i < h->store_count; i++) {
+    const uint8_t present = h->store[i] != nullptr;
+    fwrite(&present, 1, 1, f);
+    if (present) fwrite(h->store[i], sizeof(HistoryStore), 1, f);
+  }
+  fclose(f);
+}
 
 // The frame driver's own record; a machine reset also restarts the beam
 // driver, and nothing needs resetting after the image loads.
@@ -36,5 +65,7 @@ const GameDescriptor kDescriptor = [] {
 int main(int argc, char** argv) {
   host_runtime_use_machine();
   test_frame_counter_register();
+  g_history_dir = getenv("HOST_TEST_HD_HISTORY_DIR");
+  if (g_history_dir && g_history_dir[0]) present_hd_history_hook_set(write_history);
   return quillon_desktop_entry(&kDescriptor, argc, argv);
 }

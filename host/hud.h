@@ -45,6 +45,10 @@ void hud_redraw_done(void);
 const char* hud_fps_text(void);
 const char* hud_toast_text(void);
 
+/* The same boxes composited over the HD overlay layer, premultiplied
+ * (install with overlays_layer_hook_set). */
+void hud_overlays_draw_layer(uint32_t* layer, int32_t pitch, int32_t width, int32_t height, int32_t hmul,
+                             int32_t divisor);
 /* The presentation's overlay drawing (install with overlays_hook_set). */
 void hud_overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t hmul,
                        int32_t divisor);

@@ -101,6 +101,24 @@ extern "C" void blit_alpha(uint32_t* dst, int32_t pitch, int32_t width, int32_t 
   }
 }
 
+extern "C" void blit_over(uint32_t* dst, int32_t pitch, int32_t width, int32_t height, const uint32_t* src,
+                          int32_t src_stride, int32_t src_h, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+  if (!dst || !src || src_stride <= 0 || src_h <= 0 || w <= 0 || h <= 0) return;
+  for (int32_t y = y0 < 0 ? 0 : y0; y < (int64_t)y0 + h && y < height; y++) {
+    const uint32_t* in = src + (size_t)((int64_t)(y - y0) * src_h / h) * (size_t)src_stride;
+    uint32_t* out = row_at(dst, pitch, y);
+    for (int32_t x = x0 < 0 ? 0 : x0; x < (int64_t)x0 + w && x < width; x++) {
+      const uint32_t s = in[(int64_t)(x - x0) * src_stride / w];
+      const uint32_t a = s >> 24;
+      if (a == 0) continue;
+      const uint32_t d = out[x];
+      uint32_t r = (a + (d >> 24) * (255 - a) / 255) << 24;
+      for (int sh = 0; sh < 24; sh += 8) r |= ((((s >> sh) & 0xFF) * a + ((d >> sh) & 0xFF) * (255 - a)) / 255) << sh;
+      out[x] = r;
+    }
+  }
+}
+
 extern "C" void blit_fit(uint32_t* dst, int32_t pitch, int32_t width, int32_t height, const uint32_t* src,
                          int32_t src_w, int32_t src_h) {
   if (src_w <= 0 || src_h <= 0 || width <= 0 || height <= 0) return;

@@ -43,6 +43,10 @@ void blit_scaled(uint32_t* dst, int32_t dst_pitch, int32_t dst_w, int32_t dst_h,
  * dst pitch in bytes. */
 void blit_alpha(uint32_t* dst, int32_t pitch, int32_t width, int32_t height, const uint32_t* src, int32_t src_stride,
                 int32_t src_h, int32_t x, int32_t y, int32_t w, int32_t h);
+/* The same placement composited over a premultiplied layer (0 = nothing):
+ * alpha a + b (255 - a) / 255, colour (src a + dst (255 - a)) / 255. */
+void blit_over(uint32_t* dst, int32_t pitch, int32_t width, int32_t height, const uint32_t* src, int32_t src_stride,
+               int32_t src_h, int32_t x, int32_t y, int32_t w, int32_t h);
 /* blit_alpha at the largest aspect-keeping size, centred. */
 void blit_fit(uint32_t* dst, int32_t pitch, int32_t width, int32_t height, const uint32_t* src, int32_t src_w,
               int32_t src_h);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "host/interlace_weave.h"
 #include "host/present_state.h"
 #include "runtime/checksum/checksum.h"
+#include "runtime/console/line_capture.h"
 
 namespace {
 
@@ -38,6 +40,18 @@ uint64_t g_hires_compositions = 0;
 std::vector<uint32_t> g_field;  // one field of an interlaced picture
 
 OverlaysDrawFn g_overlays = nullptr;
+OverlaysDrawFn g_layer_overlays = nullptr;
+PresentHdInputsFn g_hd_inputs = nullptr;
+PresentHdHistoryFn g_hd_history_hook = nullptr;
+// The HD overlay layer: what the HD renderer draws over its picture,
+// premultiplied, 0 where nothing is. Valid from its preparation to the
+// hand-over of the same picture.
+std::vector<uint32_t> g_hd_layer;
+bool g_hd_layer_valid = false;
+int32_t g_hd_layer_w = 0, g_hd_layer_h = 0;
+LineHistory* g_hd_history = nullptr;
+// The title's hooks composed the field's picture.
+bool g_composed_by_title = false;
 bool g_headless = false;
 void (*g_mark)(int) = nullptr;
 ModalOverlaySources g_modal_sources = {};
@@ -230,6 +244,7 @@ void compose_field_into(uint32_t* destination, int32_t pitch) {
   const GameDescriptor* d = host_descriptor();
   if (g_picture.hmul == 2 && hires_wanted()) {
     if (!hires_pair_compose(destination, pitch)) host_fatal("Invalid hi-res frame surface");
+    g_composed_by_title = d && d->compose_hires;
     g_hires_compositions++;
     return;
   }
@@ -237,7 +252,10 @@ void compose_field_into(uint32_t* destination, int32_t pitch) {
   const uint32_t* ppu = g_source.picture ? g_source.picture(&src_pitch) : nullptr;
   if (d && d->compose_picture) {
     ComposeRequest req = {destination, pitch, ppu, g_picture.width, g_picture.height, g_alpha};
-    if (d->compose_picture(&req)) return;
+    if (d->compose_picture(&req)) {
+      g_composed_by_title = true;
+      return;
+    }
   }
   if (g_source.copy_picture) {
     g_source.copy_picture(destination, pitch, g_picture.width, g_picture.height);
@@ -252,6 +270,7 @@ void compose_field_into(uint32_t* destination, int32_t pitch) {
 }  // namespace
 
 extern "C" void compose_picture_into(uint32_t* destination, int32_t pitch) {
+  g_composed_by_title = false;
   const int field = g_picture.vmul == 2 ? interlace_wanted() : -1;
   if (field < 0) {
     compose_field_into(destination, pitch);
@@ -275,6 +294,43 @@ extern "C" void compose_picture_into(uint32_t* destination, int32_t pitch) {
     uint8_t* row = (uint8_t*)destination + (size_t)(2 * i) * (size_t)pitch;
     memcpy(row + pitch, row, (size_t)w * 4);
   }
+}
+
+// The HD overlay layer of a picture of width x height (m = 1): valid with a
+// history drawn at that size, or, without one, for a title that draws its
+// HD pictures itself. It starts cleared: the presenter takes it as a
+// premultiplied overlay, and the history's own colours there would be added
+// to every re-rendered pixel; the HUD is composited into it afterwards.
+void hd_layer_prepare(int32_t m, int32_t width, int32_t height) {
+  g_hd_layer_valid = false;
+  g_hd_history = nullptr;
+  if (m != 1 || !g_settings.mode7_enabled || frame_blend_active()) return;
+  const GameDescriptor* d = host_descriptor();
+  const LineHistory* history = nullptr;
+  if (d && d->hd_line_history)
+    history = d->hd_line_history();
+  else if (!g_composed_by_title && g_source.line_history)
+    history = g_source.line_history();
+  LineHistoryView view;
+  const bool matches = history && history_describe(history, &view) && view.width == (uint32_t)width &&
+                       view.lines == (uint32_t)height;
+  if (!matches && (history || !(d && d->hd_snapshot_source))) return;
+  if (!grow(g_hd_layer, (size_t)width * (size_t)height)) return;
+  std::fill(g_hd_layer.begin(), g_hd_layer.begin() + (ptrdiff_t)width * height, 0u);
+  g_hd_layer_w = width;
+  g_hd_layer_h = height;
+  g_hd_layer_valid = true;
+  g_hd_history = matches ? (LineHistory*)history : nullptr;
+}
+
+// The layer to the OpenGL presenter; invalid for the next picture.
+void hd_layer_hand_over() {
+  if (g_hd_layer_valid && g_hd_inputs) {
+    g_hd_inputs(g_hd_history, g_hd_layer.data(), (uint64_t)g_hd_layer_w * 4);
+    if (g_hd_history && g_hd_history_hook) g_hd_history_hook(g_hd_history, g_host_field_counter);
+  }
+  g_hd_layer_valid = false;
+  g_hd_history = nullptr;
 }
 
 // The title's extra windows see the picture just presented.
@@ -337,7 +393,9 @@ extern "C" void present_picture(void) {
     g_last_h = height;
   }
 
+  hd_layer_prepare(m, width, height);
   if (!g_headless) overlays_draw(target, target_pitch, width, height, 2);
+  hd_layer_hand_over();
 
   uint32_t frame = g_source.frame_counter ? g_source.frame_counter() : g_host_field_counter;
   if (frame > 0) frame--;
@@ -378,6 +436,9 @@ extern "C" void present_shutdown(void) {
   std::vector<uint32_t>().swap(g_last);
   std::vector<uint32_t>().swap(g_compose_only_buf);
   std::vector<uint32_t>().swap(g_field);
+  std::vector<uint32_t>().swap(g_hd_layer);
+  g_hd_layer_valid = false;
+  g_hd_history = nullptr;
   interlace_weave_reset();
   g_last_w = g_last_h = 0;
   g_compose_only_w = g_compose_only_h = 0;
@@ -386,9 +447,16 @@ extern "C" void present_shutdown(void) {
 extern "C" void present_timing_hook_set(void (*hook)(int)) { g_mark = hook; }
 extern "C" void present_headless_set(bool on) { g_headless = on; }
 extern "C" void overlays_hook_set(OverlaysDrawFn fn) { g_overlays = fn; }
+extern "C" void overlays_layer_hook_set(OverlaysDrawFn fn) { g_layer_overlays = fn; }
+extern "C" void present_hd_inputs_hook_set(PresentHdInputsFn fn) { g_hd_inputs = fn; }
+extern "C" void present_hd_history_hook_set(PresentHdHistoryFn fn) { g_hd_history_hook = fn; }
 
 extern "C" void overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t divisor) {
-  if (g_overlays && picture) g_overlays(picture, pitch, width, height, g_picture.hmul > 0 ? g_picture.hmul : 1, divisor);
+  const int32_t m = g_picture.hmul > 0 ? g_picture.hmul : 1;
+  if (g_overlays && picture) g_overlays(picture, pitch, width, height, m, divisor);
+  // The same boxes at the same place in the HD layer of this picture.
+  if (g_layer_overlays && picture && g_hd_layer_valid && width == g_hd_layer_w && height == g_hd_layer_h)
+    g_layer_overlays(g_hd_layer.data(), width * 4, width, height, m, divisor);
 }
 
 extern "C" void present_between(void) {

@@ -57,6 +57,8 @@ typedef struct PresentSource {
   /* -1 for a progressive field; else which line set of the 448-line
    * interlaced picture the field drew: 1 the even rows, 0 the odd rows. */
   int (*interlace_field)(void);
+  /* The host's line capture: the field's completed history, or null. */
+  const struct LineHistory* (*line_history)(void);
 } PresentSource;
 
 void present_source_set(const PresentSource* source);
@@ -110,6 +112,19 @@ void present_between(void);
 typedef void (*OverlaysDrawFn)(uint32_t* picture, int32_t pitch, int32_t width, int32_t height,
                                int32_t hmul, int32_t divisor);
 void overlays_hook_set(OverlaysDrawFn fn);
+/* The same overlays composited into the HD overlay layer (premultiplied,
+ * 0 = nothing) while it is valid. */
+void overlays_layer_hook_set(OverlaysDrawFn fn);
+
+/* The HD renderer's inputs for the picture about to be presented: the line
+ * history (or null), the overlay layer and its stride in bytes. Installed
+ * with the OpenGL output (gl_set_hd_inputs); null for the others. */
+typedef void (*PresentHdInputsFn)(struct LineHistory* history, uint32_t* layer, uint64_t stride);
+void present_hd_inputs_hook_set(PresentHdInputsFn fn);
+/* Told each history handed over with the HD layer and the host field
+ * counter of its picture (test programs). */
+typedef void (*PresentHdHistoryFn)(const struct LineHistory* history, uint32_t field);
+void present_hd_history_hook_set(PresentHdHistoryFn fn);
 void overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t divisor);
 
 /* Stage marks of a presentation: PRESENT_MARK_BEGIN, then the index of

@@ -138,7 +138,11 @@ extern "C" void stage_end(int index, StageMark begin) {
 namespace {
 TelemetryGlQuery g_gl_query = nullptr;
 bool (*g_gl_shader_loaded)(void) = nullptr;
+TelemetryGlFrameQuery g_gl_frame = nullptr;
+HdGpuStats g_gl_frame_block = {};
 }  // namespace
+
+extern "C" void telemetry_gl_frame_source_set(TelemetryGlFrameQuery query) { g_gl_frame = query; }
 
 extern "C" void telemetry_gl_source_set(TelemetryGlQuery query, bool (*shader_loaded)(void)) {
   g_gl_query = query;
@@ -204,6 +208,8 @@ extern "C" void telemetry_emit(uint32_t kind, uint32_t index, const char* note, 
       b.valid = 1;
     else
       b = TelemetryGlStart{};
+    if (kind == TELEMETRY_STAGE && index == STAGE_UPLOAD_PRESENT && g_gl_frame && g_gl_frame(&g_gl_frame_block))
+      e.gl_frame = &g_gl_frame_block;
   }
   d->telemetry_sink(&e);
 }

@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "gpu/gpu_types.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -76,7 +78,7 @@ typedef struct HostTelemetryEvent {
   const char* output_name;
   const char* note;
   TelemetryGlStart gl_start;
-  const void* gl_frame;
+  const void* gl_frame; /* stage-4 events: the presenter's HdGpuStats, or null */
 } HostTelemetryEvent;
 typedef HostTelemetryEvent PresentationEvent;
 
@@ -126,6 +128,9 @@ bool telemetry_active(void);
 typedef bool (*TelemetryGlQuery)(const char** renderer, const char** vendor, const char** version,
                                  int32_t* swap_interval);
 void telemetry_gl_source_set(TelemetryGlQuery query, bool (*shader_loaded)(void));
+/* The presenter's per-frame block for stage-4 events (never waits). */
+typedef bool (*TelemetryGlFrameQuery)(HdGpuStats* out);
+void telemetry_gl_frame_source_set(TelemetryGlFrameQuery query);
 void telemetry_emit(uint32_t kind, uint32_t index, const char* note, double time, double duration,
                     double cpu, double extra);
 

@@ -74,6 +74,7 @@ extern "C" void save_menu_host_install(void) {
   sources.save_menu = menu_picture;
   modal_overlay_sources_set(&sources);
   overlays_hook_set(hud_overlays_draw);
+  overlays_layer_hook_set(hud_overlays_draw_layer);
 }
 
 extern "C" void hud_frame_tick(void) {

@@ -5,16 +5,19 @@
 #include <time.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gpu/gl_objects.h"
 #include "gpu/presenter.h"
+#include "gpu/snes_hd_internal.h"
 #include "host/capture.h"
 #include "host/host_config.h"
 #include "host/output_method.h"
 #include "runtime/console/line_capture.h"
 #include "tests/gpu/gl_fixture.h"
+#include "tests/gpu/snes_hd_model.h"
 #include "tests/host/entry_test_util.h"
 
 namespace {
@@ -505,3 +508,202 @@ TEST_F(Presenter, ShaderSettingThroughTheSeam) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finished 256 x 224 history for the presenter's HD share: register lines
+// rotating over a random snapshot below line 40, native lines above.
+LineHistory* hd_history(uint32_t seed) {
+  LineHistory* h = history_create(kW, kH);
+  std::mt19937 rng(seed);
+  std::vector<uint16_t> vram(32768);
+  for (uint16_t& w : vram) w = (uint16_t)rng();
+  const int32_t snap = history_store_vram(h, vram.data());
+  for (uint32_t k = 0; k < (uint32_t)kH; k++) {
+    HistoryLine l;
+    memset(&l, 0, sizeof l);
+    l.kind = k < 40 ? HISTORY_DRAWN : HISTORY_INTEGER_AFFINE;
+    l.snapshot = (uint16_t)snap;
+    l.brightness = 15;
+    l.valid_right = kW;
+    for (uint16_t& c : l.cgram) c = (uint16_t)(rng() & 0x7FFF);
+    for (int x = 0; x < kW; x++) l.plane[x] = HISTORY_BG1_MAIN, l.colour[x] = (uint32_t)rng() & 0xFFFFFF;
+    l.affine[0] = 1000 * (int32_t)k, l.affine[1] = -700 * (int32_t)k;
+    l.affine[2] = 200, l.affine[3] = 90, l.affine[4] = -90, l.affine[5] = 200;
+    history_store_line(h, k, &l);
+  }
+  history_fit_affine(h);
+  return h;
+}
+
+uint32_t* acquire_pattern() {
+  uint32_t* px = nullptr;
+  int32_t pitch = 0;
+  gl_output_acquire_buffer(kW, kH, &px, &pitch);
+  for (int y = 0; y < kH; y++)
+    for (int x = 0; x < kW; x++) px[(size_t)y * kW + x] = pattern(x, y);
+  return px;
+}
+
+uint32_t g_limit_reads = 0;
+HdLimits too_small_limits() {
+  g_limit_reads++;
+  return {512, 2048, 32};
+}
+
+}  // namespace
+
+// With a finished history the presenter shows the HD picture (visible
+// samples: one texel per window pixel) with the overlay inside it; the
+// renderer is made once, and its statistics come without waiting.
+TEST_F(Presenter, HdPictureFromTheHistory) {
+  open(512, 448);
+  g_settings.mode7_scale = 4;
+  g_pre_present.clear();
+  gl_set_pre_present_hook(record_pre_present);
+  LineHistory* h = hd_history(5);
+  std::vector<uint32_t> overlay(kW * kH, 0);
+  for (int y = 100; y < 120; y++)
+    for (int x = 10; x < 60; x++) overlay[(size_t)y * kW + x] = y < 110 ? 0xFF000000u : 0x80402010u;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 6; i++) {
+    uint32_t* px = acquire_pattern();
+    gl_set_hd_inputs(h, overlay.data(), kW * 4);
+    gl_output_present();
+    if (i == 0) {
+      const std::vector<uint32_t> want =
+          hd_model_picture({h, 4, 512, 448, px, (uint32_t)kW * 4, overlay.data(), (uint32_t)kW * 4, true});
+      EXPECT_TRUE(gl_test_same_picture(g_swapped, want, 512, 448, "presenter_hd"));
+    }
+    glFinish();
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  size_t created = 0;
+  for (size_t at = err.find("SNES HD GPU available"); at != std::string::npos;
+       at = err.find("SNES HD GPU available", at + 1))
+    created++;
+  EXPECT_EQ(created, 1u) << err;
+  ASSERT_EQ(g_pre_present.size(), 6u);
+  EXPECT_EQ(g_pre_present[0], std::make_pair(4, 4));
+  HdGpuStats stats;
+  ASSERT_TRUE(gl_read_hd_gpu_stats(&stats));
+  EXPECT_EQ(stats.frames, 6u);
+  EXPECT_GT(stats.bytes_uploaded, 0u);
+  EXPECT_EQ(stats.timers_available, 1u);
+  EXPECT_GT(stats.upload_ns, 0u);
+  EXPECT_GT(stats.draw_ns, 0u);
+  EXPECT_GE(stats.gpu_frame, 5u);
+  EXPECT_LE(stats.gpu_frame, 6u);
+  EXPECT_EQ(std::make_pair(stats.target_width, stats.target_height), std::make_pair(512u, 448u));
+
+  // Without visible samples the target is halved into the budget: the hook
+  // hears the scale of the picture drawn.
+  g_settings.linear_filtering = true;
+  g_settings.mode7_scale = 64;
+  acquire_pattern();
+  gl_set_hd_inputs(h, nullptr, 0);
+  testing::internal::CaptureStderr();
+  gl_output_present();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(g_pre_present.size(), 7u);
+  EXPECT_EQ(g_pre_present[6], std::make_pair(64, 16));
+  gl_set_pre_present_hook(nullptr);
+  history_free(h);
+}
+
+// One GL error inside a draw: one line, then the frame buffer for the rest
+// of the renderer's life.
+TEST_F(Presenter, AnHdErrorShowsTheFrameBufferForGood) {
+  open(512, 448);
+  g_settings.mode7_scale = 2;
+  LineHistory* h = hd_history(7);
+  testing::internal::CaptureStderr();
+  acquire_pattern();
+  gl_set_hd_inputs(h, nullptr, 0);
+  gl_output_present();
+  snes_hd_inject_pass_error();
+  for (int i = 0; i < 3; i++) {
+    acquire_pattern();
+    gl_set_hd_inputs(h, nullptr, 0);
+    gl_output_present();
+    EXPECT_TRUE(gl_test_same_picture(g_swapped, nearest(512, 448, 0, 0, 512, 448), 512, 448, "hd_error")) << i;
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  const size_t at = err.find("SNES HD GPU error0x502; native fallback\n");
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find("native fallback", at + 40), std::string::npos) << err;
+  HdGpuStats stats;
+  ASSERT_TRUE(gl_read_hd_gpu_stats(&stats));
+  EXPECT_EQ(stats.frames, 1u);
+  history_free(h);
+}
+
+// A renderer that cannot be made is not tried again until destroy.
+TEST_F(Presenter, AFailedHdCreationIsRemembered) {
+  snes_hd_set_limits_reader(too_small_limits);
+  g_limit_reads = 0;
+  open(512, 448);
+  LineHistory* h = hd_history(9);
+  for (int i = 0; i < 3; i++) {
+    acquire_pattern();
+    gl_set_hd_inputs(h, nullptr, 0);
+    gl_output_present();
+  }
+  EXPECT_EQ(g_limit_reads, 1u);
+  EXPECT_TRUE(gl_test_same_picture(g_swapped, nearest(512, 448, 0, 0, 512, 448), 512, 448, "hd_none"));
+  HdGpuStats stats;
+  EXPECT_FALSE(gl_read_hd_gpu_stats(&stats));
+  open(512, 448);
+  acquire_pattern();
+  gl_set_hd_inputs(h, nullptr, 0);
+  gl_output_present();
+  EXPECT_EQ(g_limit_reads, 2u);
+  snes_hd_set_limits_reader(nullptr);
+  history_free(h);
+}
+
+namespace {
+
+GLuint g_hook_texture = 0;
+std::vector<int32_t> g_hook_args;
+bool solid_hd_hook(SnesHdGpu* hd, int32_t scale, int32_t vw, int32_t vh, bool visible, HdOutput* out) {
+  g_hook_args = {hd ? 1 : 0, scale, vw, vh, visible ? 1 : 0};
+  *out = {g_hook_texture, 512, 448, 1};
+  return true;
+}
+
+}  // namespace
+
+// The title's HD frame hook draws the picture; the overlay goes over it,
+// premultiplied.
+TEST_F(Presenter, HdFrameHookPictureWithTheOverlay) {
+  open(512, 448);
+  g_settings.mode7_scale = 3;
+  g_pre_present.clear();
+  gl_set_pre_present_hook(record_pre_present);
+  std::vector<uint32_t> solid((size_t)512 * 448, 0xFF204080u);
+  g_hook_texture = gpu_gl_new(GPU_GL_TEXTURE);
+  glBindTexture(GL_TEXTURE_2D, g_hook_texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 512, 448, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, solid.data());
+  gl_set_hd_frame_hook(solid_hd_hook);
+  std::vector<uint32_t> overlay(kW * kH, 0);
+  for (int x = 0; x < kW; x++) overlay[(size_t)50 * kW + x] = 0xFF000000u, overlay[(size_t)60 * kW + x] = 0x80404040u;
+  acquire_pattern();
+  gl_set_hd_inputs(nullptr, overlay.data(), kW * 4);
+  gl_output_present();
+  gl_set_hd_frame_hook(nullptr);
+  gl_set_pre_present_hook(nullptr);
+  EXPECT_EQ(g_hook_args, (std::vector<int32_t>{1, 3, 512, 448, 1}));
+  ASSERT_EQ(g_pre_present.size(), 1u);
+  EXPECT_EQ(g_pre_present[0], std::make_pair(3, 3));
+  std::vector<uint32_t> want((size_t)512 * 448, 0xFF204080u);
+  for (int y = 0; y < 448; y++)
+    for (int x = 0; x < 512; x++) {
+      if (y / 2 == 50) want[(size_t)y * 512 + x] = 0xFF000000u;
+      // 0x40 + c x 127 / 255 per channel.
+      if (y / 2 == 60) want[(size_t)y * 512 + x] = 0xFF000000u | (0x40 + 0x20 * 127 / 255) << 16 |
+                                                    (0x40 + 0x40 * 127 / 255) << 8 | (0x40 + 0x80 * 127 / 255);
+    }
+  EXPECT_TRUE(gl_test_same_picture(g_swapped, want, 512, 448, "hd_hook", 1));
+  gpu_gl_delete(GPU_GL_TEXTURE, &g_hook_texture);
+}

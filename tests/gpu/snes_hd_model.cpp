@@ -29,13 +29,21 @@ bool fitted_line(const HistoryLine& l) {
          std::fabs(l.given[3]) + std::fabs(l.given[7]) < 65536.0;
 }
 
-uint32_t source_row(uint32_t j, uint32_t R, uint32_t lines, uint32_t H) {
-  return (uint32_t)((uint64_t)R * (2 * j + 1) * lines / (2 * (uint64_t)H));
+// Output row j's row of the requested raster: the centre of its S-row
+// group, then the sample within it.
+uint32_t source_row(uint32_t j, uint32_t R, uint32_t lines, uint32_t H, uint32_t S) {
+  const uint64_t group = (uint64_t)(R / S) * (2 * (j / S) + 1) * lines / (2 * (uint64_t)(H / S));
+  return (uint32_t)(j % S + S * group);
 }
 
-Mode7LineAffine row_affine(const LineHistory* h, uint32_t R, uint32_t H, uint32_t j) {
+uint32_t source_column(uint32_t X, uint32_t R, uint32_t width, uint32_t W, uint32_t S) {
+  const uint64_t group = (2ull * (X / S) + 1) * ((uint64_t)R * width / S) / (2ull * (W / S));
+  return (uint32_t)(group * S + X % S);
+}
+
+Mode7LineAffine row_affine(const LineHistory* h, uint32_t R, uint32_t H, uint32_t j, uint32_t S) {
   Mode7LineAffine a = {0, 0, 0, 0};
-  const uint32_t K = source_row(j, R, h->lines, H);
+  const uint32_t K = source_row(j, R, h->lines, H, S);
   if (!history_affine_at(h, K / R, (double)(K % R) / R, &a)) a = {0, 0, 0, 0};
   return a;
 }
@@ -44,9 +52,10 @@ int channel(uint32_t bgr, int k) { return (int)(bgr >> (5 * k)) & 31; }
 
 }  // namespace
 
-std::vector<int32_t> hd_model_coordinate_row(const LineHistory* h, uint32_t R, uint32_t H, uint32_t row) {
-  const Mode7LineAffine a = row_affine(h, R, H, row);
-  const uint32_t N = source_row(row, R, h->lines, H) / R;
+std::vector<int32_t> hd_model_coordinate_row(const LineHistory* h, uint32_t R, uint32_t H, uint32_t row,
+                                             uint32_t S) {
+  const Mode7LineAffine a = row_affine(h, R, H, row, S);
+  const uint32_t N = source_row(row, R, h->lines, H, S) / R;
   const int32_t x0 = N < h->lines ? h->line[N].first_column : 0;
   std::vector<int32_t> out;
   for (uint32_t l = 0; l <= h->width; l++) {
@@ -61,12 +70,14 @@ std::vector<int32_t> hd_model_coordinate_row(const LineHistory* h, uint32_t R, u
 std::vector<uint32_t> hd_model_picture(const HdModelInput& in) {
   const LineHistory* h = in.history;
   const int64_t R = in.scale;
+  const uint32_t S = in.sampling ? in.sampling : 1;
   std::vector<uint32_t> out((size_t)in.width * in.height);
+  if (in.near_edge) in.near_edge->assign(out.size(), 0);
   for (uint32_t Y = 0; Y < in.height; Y++) {
     std::vector<int32_t> plane;
     for (uint32_t X = 0; X < in.width; X++) {
-      const uint32_t px = (uint32_t)((2ull * X + 1) * (R * h->width) / (2ull * in.width));
-      const uint32_t py = source_row(Y, (uint32_t)R, h->lines, in.height);
+      const uint32_t px = source_column(X, (uint32_t)R, h->width, in.width, S);
+      const uint32_t py = source_row(Y, (uint32_t)R, h->lines, in.height, S);
       const uint32_t nx = px / R, ny = py / R;
       const int64_t sx = px % R, sy = py % R;
       const HistoryLine& l = h->line[ny];
@@ -91,8 +102,9 @@ std::vector<uint32_t> hd_model_picture(const HdModelInput& in) {
         if (in.affine_program && (l.kind == HISTORY_GIVEN_AFFINE || l.kind == HISTORY_MODE7_REGS)) {
           bool uncertain[2] = {true, true};
           int64_t t[2] = {tu, tv};
-          if (R <= 64 && fitted_line(l)) {
-            if (plane.empty()) plane = hd_model_coordinate_row(h, (uint32_t)R, in.height, Y);
+          const bool plane_valid = R <= 64 && fitted_line(l);
+          if (plane_valid) {
+            if (plane.empty()) plane = hd_model_coordinate_row(h, (uint32_t)R, in.height, Y, S);
             for (int axis = 0; axis < 2; axis++) {
               const int32_t lo_i = plane[nx * 4 + axis], lo_f = plane[nx * 4 + 2 + axis];
               const int32_t hi_i = plane[(nx + 1) * 4 + axis], hi_f = plane[(nx + 1) * 4 + 2 + axis];
@@ -109,10 +121,24 @@ std::vector<uint32_t> hd_model_picture(const HdModelInput& in) {
               uncertain[axis] = rem <= 2 * R || rem >= den - 2 * R;
             }
           }
-          const Mode7LineAffine a = row_affine(h, (uint32_t)R, in.height, Y);
-          const double pxd = (double)x + (double)sx / (double)R;
-          if (uncertain[0]) t[0] = (int64_t)std::floor(canonical((a.uStart + pxd * a.uStep) / 256.0));
-          if (uncertain[1]) t[1] = (int64_t)std::floor(canonical((a.vStart + pxd * a.vStep) / 256.0));
+          const Mode7LineAffine a = row_affine(h, (uint32_t)R, in.height, Y, S);
+          if (in.without_fallback && plane_valid) {
+            // The plane's results stand.
+          } else if (!in.single_precision) {
+            const double pxd = (double)x + (double)sx / (double)R;
+            if (uncertain[0]) t[0] = (int64_t)std::floor(canonical((a.uStart + pxd * a.uStep) / 256.0));
+            if (uncertain[1]) t[1] = (int64_t)std::floor(canonical((a.vStart + pxd * a.vStep) / 256.0));
+          } else if (!plane_valid) {
+            // Floats only where the coordinate plane is not valid.
+            const float pxf = (float)x + (float)sx / (float)R;
+            const float f[2] = {((float)a.uStart + pxf * (float)a.uStep) / 256.0f,
+                                ((float)a.vStart + pxf * (float)a.vStep) / 256.0f};
+            for (int axis = 0; axis < 2; axis++) {
+              t[axis] = (int64_t)std::floor(f[axis]);
+              if (in.near_edge && std::fabs(f[axis] - std::round(f[axis])) <= 1.0f / 256.0f)
+                (*in.near_edge)[(size_t)Y * in.width + X] = 1;
+            }
+          }
           tu = t[0], tv = t[1];
         }
         const uint8_t* vram = h->snapshot[l.snapshot]->vram;
@@ -184,5 +210,22 @@ std::vector<uint32_t> hd_model_picture(const HdModelInput& in) {
       result = rgb;
     }
   }
+  return out;
+}
+
+std::vector<uint32_t> hd_model_resolve(const std::vector<uint32_t>& picture, uint32_t w, uint32_t h, uint32_t S) {
+  std::vector<uint32_t> out((size_t)w * h);
+  const uint32_t n = S * S;
+  for (uint32_t y = 0; y < h; y++)
+    for (uint32_t x = 0; x < w; x++) {
+      uint32_t rgb = 0;
+      for (int shift = 16; shift >= 0; shift -= 8) {
+        uint32_t sum = 0;
+        for (uint32_t j = 0; j < S; j++)
+          for (uint32_t i = 0; i < S; i++) sum += (picture[(size_t)(y * S + j) * w * S + x * S + i] >> shift) & 255;
+        rgb |= ((sum + n / 2) / n) << shift;
+      }
+      out[(size_t)y * w + x] = rgb;
+    }
   return out;
 }

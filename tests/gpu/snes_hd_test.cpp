@@ -299,6 +299,26 @@ TEST_F(SnesHd, AffineLinesInDoublesEqualTheModel) {
   for (uint32_t R : {2u, 8u}) EXPECT_TRUE(draws_like_model(wide, R, 1440, 1080, "hd_affine_v" + std::to_string(R)));
 }
 
+// Where the coordinate plane's remainder lies within 2R of a texel edge the
+// doubles decide: on these lines that changes pixels, and the GPU follows
+// the doubles.
+TEST_F(SnesHd, UncertainAxesFallBackToTheDoubles) {
+  LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 256, 64, 27);
+  ASSERT_TRUE(history_fit_affine(h));
+  const uint32_t R = 8, W = 256 * R, H = 64 * R;
+  target(W, H);
+  ASSERT_TRUE(snes_hd_draw_raster(renderer(), h, R, W, H, nullptr, 0, nullptr, 0, 1));
+  const std::vector<uint32_t> actual = read(W, H);
+  HdModelInput in = {h, R, W, H, nullptr, 0, nullptr, 0, true};
+  const std::vector<uint32_t> with = hd_model_picture(in);
+  in.without_fallback = true;
+  const std::vector<uint32_t> without = hd_model_picture(in);
+  size_t decided = 0;
+  for (size_t i = 0; i < with.size(); i++) decided += with[i] != without[i];
+  EXPECT_GT(decided, 0u) << "no pixel depends on the fallback";
+  EXPECT_TRUE(gl_test_same_picture(actual, with, (int)W, (int)H, "hd_uncertain"));
+}
+
 // The plane the coordinate program wrote equals the CPU's, bit for bit.
 TEST_F(SnesHd, CoordinatePlaneEqualsTheCpuPlane) {
   LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 64, 32, 31);
@@ -618,6 +638,7 @@ TEST_F(SnesHd, HandWorkedPixels) {
       {"native only", [](HistoryLine& l) { l.keep[0] = 1; }, 0x123456},
       {"overlay alpha 255 colour 0", [](HistoryLine& l) { l.overlay[0] = 0xFF000000u; }, 0},
       {"overlay alpha 0 colour 0", [](HistoryLine& l) { l.overlay[0] = 0; }, rgb(20, 10, 5)},
+      {"under an opaque HUD pixel", [](HistoryLine& l) { l.overlay[0] = 0xFFABCDEFu; }, 0xABCDEF},
       {"additive halved 31 + 31", [](HistoryLine& l) {
          l.cgram[1] = 31 | 31 << 5 | 31 << 10, l.fixed_colour = 31 | 31 << 5 | 31 << 10, l.cgadsub = 0x41;
        }, rgb(31, 31, 31)},
@@ -669,6 +690,244 @@ TEST_F(SnesHd, AGlErrorDuringCreationGivesNoRendererSilently) {
   EXPECT_EQ(snes_hd_create(), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(gpu_gl_live(GPU_GL_KIND_COUNT), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Supersampling: the history sampled S times is drawn at R x S into an S
+// times larger picture, and each output pixel is the rounded mean of its
+// S x S samples of the model's picture at that raster.
+TEST_F(SnesHd, SupersampledDrawsEqualTheResolvedModel) {
+  for (uint32_t S : {2u, 4u}) {
+    LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 32, 16, 80 + S);
+    ASSERT_TRUE(history_set_scale(h, S));
+    ASSERT_TRUE(history_fit_affine(h));
+    for (uint32_t R : {1u, 3u}) {
+      const uint32_t w = 32 * R, h_out = 16 * R;
+      target(w, h_out);
+      ASSERT_TRUE(snes_hd_draw_history(renderer(), h, R, w, h_out)) << S << " " << R;
+      const std::vector<uint32_t> actual = read(w, h_out);
+      HdModelInput in = {h, R * S, S * w, S * h_out, nullptr, 0, nullptr, 0, true};
+      in.sampling = S;
+      const std::string name = "hd_super_" + std::to_string(S) + "_" + std::to_string(R);
+      EXPECT_TRUE(gl_test_same_picture(actual, hd_model_resolve(hd_model_picture(in), w, h_out, S), (int)w,
+                                       (int)h_out, name));
+      HdGpuStats stats;
+      ASSERT_TRUE(snes_hd_read_stats(hd_, false, &stats));
+      EXPECT_EQ(std::make_pair(stats.raster_width, stats.raster_height), std::make_pair(32 * R, 16 * R)) << name;
+      EXPECT_EQ(std::make_pair(stats.target_width, stats.target_height), std::make_pair(w, h_out)) << name;
+      EXPECT_EQ(stats.target_bytes, (uint64_t)S * S * w * h_out * 4 + (uint64_t)w * h_out * 4) << name;
+      EXPECT_EQ(std::make_pair(hd_->resolve_width, hd_->resolve_height), std::make_pair(S * w, S * h_out));
+    }
+  }
+  // At a size the sampled picture would exceed the texture limit with.
+  LineHistory* h = register_history(this, [&](uint32_t w, uint32_t l) { return history(w, l); }, 16, 8, 90);
+  ASSERT_TRUE(history_set_scale(h, 4));
+  ASSERT_TRUE(history_fit_affine(h));
+  EXPECT_FALSE(snes_hd_draw_history(renderer(), h, 2, 4097, 16));
+  EXPECT_FALSE(snes_hd_draw_history(hd_, h, 2, 0, 16));
+}
+
+// Mode7Scale 8 on 256 x 224 sampled 4 times: 1,024 x 896 through a
+// 4,096 x 3,584 supersample texture.
+TEST_F(SnesHd, RenderSupersampledWithinTheBudget) {
+  LineHistory* h = register_history(this, [&](uint32_t w, uint32_t l) { return history(w, l); }, 256, 224, 91);
+  ASSERT_TRUE(history_set_scale(h, 4));
+  ASSERT_TRUE(history_fit_affine(h));
+  HdOutput out = {};
+  SnesHdGpu* hd = renderer();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(snes_hd_render(hd, h, 8, 1440, 1080, false, 134217728, nullptr, 0, nullptr, 0, &out));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[snes-hd] mode=full-target requested=8x raster=2048x1792 target=1024x896 bytes=3670016\n");
+  EXPECT_EQ(std::make_pair(out.width, out.height), std::make_pair(1024u, 896u));
+  EXPECT_EQ(std::make_pair(hd_->resolve_width, hd_->resolve_height), std::make_pair(4096u, 3584u));
+  HdGpuStats stats;
+  ASSERT_TRUE(snes_hd_read_stats(hd_, false, &stats));
+  EXPECT_EQ(std::make_pair(stats.raster_width, stats.raster_height), std::make_pair(2048u, 1792u));
+  EXPECT_EQ(stats.target_bytes, 4096ull * 3584 * 4 + 1024ull * 896 * 4);
+}
+
+struct ScopedEnv {
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() { unsetenv(name_); }
+  const char* name_;
+};
+
+const char* broken_coordinates(int prelude) { return prelude == 3 ? "this is not GLSL" : nullptr; }
+const char* broken_single(int prelude) { return prelude == 1 ? "this is not GLSL" : nullptr; }
+
+// The affine path chosen at creation, reported on the creation line.
+TEST_F(SnesHd, TheAffinePathFollowsTheVariableAndTheBuilds) {
+  struct Case {
+    const char* name;
+    const char* variable;
+    const char* (*seam)(int);
+    const char* path;
+    bool affine, fp64;
+  } cases[] = {
+      {"unset", nullptr, nullptr, "double", true, true},
+      {"empty", "", nullptr, "double", true, true},
+      {"0", "0", nullptr, "double", true, true},
+      {"1", "1", nullptr, "single + CPU plane", true, false},
+      {"yes", "yes", nullptr, "single + CPU plane", true, false},
+      {"failing coordinate program", nullptr, broken_coordinates, "single + CPU plane", true, false},
+      {"failing single precision", "1", broken_single, "off", false, false},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env("QUILLON_HD_NO_FP64", c.variable);
+    snes_hd_set_source_seam(c.seam);
+    const int64_t programs = gpu_gl_live(GPU_GL_PROGRAM);
+    testing::internal::CaptureStderr();
+    SnesHdGpu* hd = snes_hd_create();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(hd, nullptr) << c.name << err;
+    EXPECT_NE(err.find(std::string(", affine ") + c.path + "\n"), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(snes_hd_has_affine(hd), c.affine) << c.name;
+    EXPECT_EQ(snes_hd_uses_fp64(hd), c.fp64) << c.name;
+    // A double-precision affine program whose coordinate program failed is
+    // deleted: the register and the single-precision programs remain.
+    if (c.seam == broken_coordinates) {
+      EXPECT_EQ(gpu_gl_live(GPU_GL_PROGRAM), programs + 2) << c.name;
+    }
+    if (!c.affine) {
+      LineHistory* aff = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 16, 8, 4);
+      ASSERT_TRUE(history_fit_affine(aff));
+      target(32, 16);
+      EXPECT_FALSE(snes_hd_draw_raster(hd, aff, 2, 32, 16, nullptr, 0, nullptr, 0, 1)) << c.name;
+      LineHistory* native = history(16, 8);
+      std::mt19937 rng(3);
+      for (uint32_t k = 0; k < 8; k++) {
+        HistoryLine l = random_line(rng, 16, HISTORY_DRAWN);
+        ASSERT_TRUE(history_store_line(native, k, &l));
+      }
+      ASSERT_TRUE(history_fit_affine(native));
+      EXPECT_TRUE(snes_hd_draw_raster(hd, native, 2, 32, 16, nullptr, 0, nullptr, 0, 1)) << c.name;
+    }
+    snes_hd_destroy(hd);
+    snes_hd_set_source_seam(nullptr);
+  }
+}
+
+// Single precision: lines with the coordinate flag take the CPU plane and
+// are exact; the others (scale 65, steps too steep) may differ only where a
+// float coordinate lies within 2^-8 texel of a texel edge.
+TEST_F(SnesHd, SinglePrecisionEqualsTheModel) {
+  ScopedEnv env("QUILLON_HD_NO_FP64", "1");
+  ASSERT_FALSE(snes_hd_uses_fp64(renderer()));
+  ASSERT_TRUE(snes_hd_has_affine(hd_));
+  LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 64, 32, 101);
+  ASSERT_TRUE(history_fit_affine(h));
+  LineHistory* small = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 4, 8, 102);
+  ASSERT_TRUE(history_fit_affine(small));
+  struct Case {
+    LineHistory* h;
+    uint32_t R, W, H;
+  } cases[] = {{h, 2, 128, 64}, {h, 4, 256, 128}, {h, 8, 512, 256}, {h, 3, 200, 77}, {small, 65, 260, 520}};
+  for (const Case& c : cases) {
+    const std::string name = "hd_single_" + std::to_string(c.R) + "_" + std::to_string(c.W);
+    target(c.W, c.H);
+    ASSERT_TRUE(snes_hd_draw_raster(hd_, c.h, c.R, c.W, c.H, nullptr, 0, nullptr, 0, 1)) << name;
+    const std::vector<uint32_t> actual = read(c.W, c.H);
+    std::vector<uint8_t> near_edge;
+    HdModelInput in = {c.h, c.R, c.W, c.H, nullptr, 0, nullptr, 0, true};
+    in.single_precision = true;
+    in.near_edge = &near_edge;
+    const std::vector<uint32_t> expected = hd_model_picture(in);
+    size_t differ = 0, excused = 0;
+    for (size_t i = 0; i < actual.size(); i++) {
+      if (actual[i] == expected[i]) continue;
+      if (near_edge[i])
+        excused++;
+      else
+        differ++;
+    }
+    EXPECT_EQ(differ, 0u) << name << " (" << excused << " near an edge)";
+    if (differ) gl_test_same_picture(actual, expected, (int)c.W, (int)c.H, name);
+  }
+  // The fitted lines at R = 2: some pixels lie on the excused edges of the
+  // steep lines only, so the flagged lines are compared on their own.
+  target(128, 64);
+  ASSERT_TRUE(snes_hd_draw_raster(hd_, h, 2, 128, 64, nullptr, 0, nullptr, 0, 1));
+  const std::vector<uint32_t> actual = read(128, 64);
+  HdModelInput in = {h, 2, 128, 64, nullptr, 0, nullptr, 0, true};
+  in.single_precision = true;
+  const std::vector<uint32_t> expected = hd_model_picture(in);
+  for (uint32_t y = 0; y < 64; y++) {
+    if (!(hd_->metadata_rows[y / 2].column[4][3] & 1)) continue;
+    for (uint32_t x = 0; x < 128; x++) {
+      ASSERT_EQ(actual[y * 128 + x], expected[y * 128 + x]) << "flagged line " << y / 2 << " x " << x;
+    }
+  }
+}
+
+// The uploads of the single-precision path: a second identical frame
+// uploads the planes and the CPU coordinate plane, nothing else.
+TEST_F(SnesHd, SinglePrecisionUploadsTheCoordinatePlane) {
+  ScopedEnv env("QUILLON_HD_NO_FP64", "1");
+  LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 64, 32, 111);
+  ASSERT_TRUE(history_fit_affine(h));
+  target(128, 64);
+  ASSERT_TRUE(snes_hd_draw_raster(renderer(), h, 2, 128, 64, nullptr, 0, nullptr, 0, 1));
+  HdGpuStats stats;
+  ASSERT_TRUE(snes_hd_read_stats(hd_, false, &stats));
+  EXPECT_EQ(stats.bytes_uploaded, 65536 + 64 * 32 + hd_plane_bytes(64, 32, 64) + 65 * 64 * 16);
+  ASSERT_TRUE(snes_hd_draw_raster(hd_, h, 2, 128, 64, nullptr, 0, nullptr, 0, 1));
+  ASSERT_TRUE(snes_hd_read_stats(hd_, false, &stats));
+  EXPECT_EQ(stats.bytes_uploaded, hd_plane_bytes(64, 32, 64) + 65 * 64 * 16);
+}
+
+// Timer results come one or more frames late and are never waited for.
+TEST_F(SnesHd, TimersReportAnEarlierFrame) {
+  LineHistory* h = affine_history([&](uint32_t w, uint32_t l) { return history(w, l); }, 256, 224, 121);
+  ASSERT_TRUE(history_fit_affine(h));
+  SnesHdGpu* hd = renderer();
+  HdGpuStats stats;
+  target(1024, 896);
+  for (int i = 0; i < 4; i++) {
+    ASSERT_TRUE(snes_hd_draw_raster(hd, h, 4, 1024, 896, nullptr, 0, nullptr, 0, 1));
+    glFinish();
+  }
+  ASSERT_TRUE(snes_hd_read_stats(hd, false, &stats));
+  EXPECT_EQ(stats.timers_available, 1u);
+  EXPECT_EQ(stats.frames, 4u);
+  EXPECT_GE(stats.gpu_frame, 3u);
+  EXPECT_GT(stats.upload_ns, 0u);
+  EXPECT_GT(stats.draw_ns, 0u);
+  // A draw right after another leaves the new slot pending; reading without
+  // waiting keeps the earlier frame's times.
+  ASSERT_TRUE(snes_hd_draw_raster(hd, h, 4, 1024, 896, nullptr, 0, nullptr, 0, 1));
+  EXPECT_NE(hd->pending_slot, 0u);
+  ASSERT_TRUE(snes_hd_read_stats(hd, true, &stats));
+  EXPECT_EQ(stats.gpu_frame, 5u);
+  EXPECT_EQ(hd->pending_slot, 0u);
+}
+
+// One GL error inside the passes switches the renderer off for good.
+TEST_F(SnesHd, AGlErrorInADrawFallsBackForGood) {
+  LineHistory* h = register_history(this, [&](uint32_t w, uint32_t l) { return history(w, l); }, 16, 8, 131);
+  ASSERT_TRUE(history_fit_affine(h));
+  SnesHdGpu* hd = renderer();
+  target(32, 16);
+  ASSERT_TRUE(snes_hd_draw_raster(hd, h, 2, 32, 16, nullptr, 0, nullptr, 0, 1));
+  snes_hd_inject_pass_error();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(snes_hd_draw_raster(hd, h, 2, 32, 16, nullptr, 0, nullptr, 0, 1));
+  HdOutput out;
+  EXPECT_FALSE(snes_hd_render(hd, h, 2, 32, 16, false, 134217728, nullptr, 0, nullptr, 0, &out));
+  EXPECT_FALSE(snes_hd_draw_raster(hd, h, 2, 32, 16, nullptr, 0, nullptr, 0, 1));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SNES HD GPU error0x502; native fallback\n");
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+  HdGpuStats stats;
+  ASSERT_TRUE(snes_hd_read_stats(hd, false, &stats));
+  EXPECT_EQ(stats.frames, 1u);
 }
 
 }  // namespace

@@ -205,6 +205,29 @@ TEST_F(Hud, OverlaysPlacedAndBlended) {
   EXPECT_EQ(pic[144 * W + 504], 0xFF000000u);
 }
 
+// The same boxes composited into the HD layer: premultiplied pixels where
+// they are, 0 everywhere else.
+TEST_F(Hud, OverlaysIntoTheHdLayer) {
+  const int32_t W = 256, H = 224;
+  std::vector<uint32_t> layer(W * H, 0);
+  toast_show("A", 1000);
+  hud_show_volume(100);
+  hud_overlays_draw_layer(layer.data(), W * 4, W, H, 1, 2);
+  // The box (opaque 0x202020) scaled to 12 x 12 at (2, 2).
+  EXPECT_EQ(layer[2 * W + 2], 0xFF202020u);
+  EXPECT_EQ(layer[2 * W + 1], 0u);
+  EXPECT_EQ(layer[14 * W + 2], 0u);
+  // The bar (30 x 80 at x = 256 - 2 - 30, y = 72): its background 0xC0
+  // alpha over nothing, 0x20 x 0xC0 / 255 = 0x18.
+  EXPECT_EQ(layer[72 * W + 224], 0xC0181818u);
+  EXPECT_EQ(layer[72 * W + 223], 0u);
+  EXPECT_EQ(layer[71 * W + 224], 0u);
+  size_t drawn = 0;
+  for (uint32_t p : layer) drawn += p != 0;
+  EXPECT_LE(drawn, 12u * 12 + 30 * 80);
+  EXPECT_GT(drawn, 0u);
+}
+
 TEST_F(Hud, StartupFromEnvironment) {
   struct Case {
     const char* env;

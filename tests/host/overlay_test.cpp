@@ -125,6 +125,21 @@ TEST(OverlayBlit, AlphaBlend) {
   EXPECT_EQ(c.at(3, 2), 0x00204060u);
 }
 
+// Over a premultiplied layer: over 0 the colour is premultiplied by the
+// source alpha; over a drawn pixel the alphas add up.
+TEST(OverlayBlit, OverALayer) {
+  const uint32_t src[4] = {0x00FFFFFFu, 0xFF123456u, 0x80FF0000u, 0x40000000u};
+  Canvas c(4, 2, 0);
+  c.px[4 + 3] = 0x80404040u;
+  blit_over(c.px.data(), c.w * 4, c.w, c.h, src, 4, 1, 0, 1, 4, 1);
+  EXPECT_EQ(c.at(0, 1), 0u);            // alpha 0: nothing
+  EXPECT_EQ(c.at(1, 1), 0xFF123456u);   // opaque
+  EXPECT_EQ(c.at(2, 1), 0x80800000u);   // 255 x 128 / 255 = 0x80
+  // 0x40 + 0x80 x 191 / 255 = 0x9F; 0x40 x 191 / 255 = 0x2F.
+  EXPECT_EQ(c.at(3, 1), 0x9F2F2F2Fu);
+  EXPECT_EQ(c.at(2, 0), 0u);
+}
+
 TEST(OverlayBlit, FitCentred) {
   const uint32_t src[2] = {0xFF0000FFu, 0xFF00FF00u};  // 2 x 1
   Canvas c(10, 10);

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "host/frame_blender.h"
 #include "host/frame_dump.h"
+#include "host/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/output_method.h"
 #include "host/present.h"
 #include "host/present_state.h"
+#include "runtime/console/line_capture.h"
 #include "tests/host/host_test_util.h"
 
 namespace {
@@ -95,7 +98,7 @@ class PresentTest : public HostTempDir {
     g_hires = false;
     g_interlace = -1;
     g_host_field_counter = 1;
-    const PresentSource source = {fake_picture, nullptr, fake_hires, fake_frames, nullptr, fake_interlace};
+    const PresentSource source = {fake_picture, nullptr, fake_hires, fake_frames, nullptr, fake_interlace, nullptr};
     present_source_set(&source);
     fill_ppu(0x00123456);
   }
@@ -312,3 +315,111 @@ TEST(FrameBlender, AveragesBytesRoundingDownAndRestartsOnASizeChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The HD layer's hand-over and the HUD drawn into it.
+struct HdHandOver {
+  int calls = 0;
+  LineHistory* history = nullptr;
+  uint64_t stride = 0;
+  std::vector<uint32_t> layer;
+} g_hd;
+void fake_hd_inputs(LineHistory* history, uint32_t* layer, uint64_t stride) {
+  g_hd.calls++;
+  g_hd.history = history;
+  g_hd.stride = stride;
+  g_hd.layer.assign(layer, layer + 256 * 224);
+}
+LineHistory* g_capture = nullptr;
+const LineHistory* fake_line_history() { return g_capture; }
+// A HUD of one premultiplied 4 x 2 box at (8, 10).
+void fake_hud(uint32_t* picture, int32_t pitch, int32_t, int32_t, int32_t, int32_t) {
+  for (int y = 10; y < 12; y++)
+    for (int x = 8; x < 12; x++) picture[(size_t)y * (pitch / 4) + x] = 0xFFABCDEFu;
+}
+void fake_hud_layer(uint32_t* layer, int32_t pitch, int32_t, int32_t, int32_t, int32_t) {
+  for (int y = 10; y < 12; y++)
+    for (int x = 8; x < 12; x++) layer[(size_t)y * (pitch / 4) + x] = 0x80554433u;
+}
+void no_snapshot(HdSnapshotRequest*) {}
+
+LineHistory* finished_history(uint32_t width, uint32_t lines, bool finish = true) {
+  LineHistory* h = history_create(width, lines);
+  HistoryLine l;
+  memset(&l, 0, sizeof l);
+  l.kind = HISTORY_DRAWN;
+  for (uint32_t x = 0; x < width; x++) l.colour[x] = 0x00FF00FFu;  // never copied into the layer
+  for (uint32_t k = 0; k < lines; k++) history_store_line(h, k, &l);
+  if (finish) history_fit_affine(h);
+  return h;
+}
+
+}  // namespace
+
+// The layer is prepared cleared for m = 1, Mode7Enabled, no blending and a
+// history drawn at the picture's size; the HUD goes into it premultiplied
+// and it is handed over with width x 4, once.
+TEST_F(PresentTest, HdLayerPreparedClearedWithTheHudAndHandedOver) {
+  LineHistory* matching = finished_history(256, 224);
+  LineHistory* smaller = finished_history(256, 200);
+  LineHistory* unfinished = finished_history(256, 224, false);
+  GameDescriptor titled = {};
+  titled.hd_snapshot_source = no_snapshot;
+  struct Case {
+    const char* name;
+    LineHistory* history;
+    bool mode7, blend, hires;
+    const GameDescriptor* title;
+    bool handed;
+  } cases[] = {
+      {"matching history", matching, true, false, false, nullptr, true},
+      {"Mode7Enabled off", matching, false, false, false, nullptr, false},
+      {"blending", matching, true, true, false, nullptr, false},
+      {"hi-res pair", matching, true, false, true, nullptr, false},
+      {"another size", smaller, true, false, false, nullptr, false},
+      {"unfinished", unfinished, true, false, false, nullptr, false},
+      {"no history", nullptr, true, false, false, nullptr, false},
+      {"no history, the title draws HD itself", nullptr, true, false, false, &titled, true},
+  };
+  present_hd_inputs_hook_set(fake_hd_inputs);
+  overlays_hook_set(fake_hud);
+  overlays_layer_hook_set(fake_hud_layer);
+  for (const Case& c : cases) {
+    g_hd = HdHandOver{};
+    g_capture = c.history;
+    PresentSource source = {fake_picture, nullptr, fake_hires, fake_frames, nullptr, fake_interlace,
+                            fake_line_history};
+    present_source_set(&source);
+    host_descriptor_install(c.title);
+    g_settings.mode7_enabled = c.mode7;
+    g_settings.frame_blend = c.blend;
+    frame_blend_apply();
+    g_hires = c.hires;
+    g_second.assign(256 * 224, 0);
+    memset(g_lines, 0, sizeof g_lines);
+    present_picture();
+    ASSERT_EQ(g_hd.calls, c.handed ? 1 : 0) << c.name;
+    if (!c.handed) continue;
+    EXPECT_EQ(g_hd.history, c.history) << c.name;
+    EXPECT_EQ(g_hd.stride, 256u * 4) << c.name;
+    for (int y = 0; y < 224; y++)
+      for (int x = 0; x < 256; x++) {
+        const bool box = y >= 10 && y < 12 && x >= 8 && x < 12;
+        ASSERT_EQ(g_hd.layer[(size_t)y * 256 + x], box ? 0x80554433u : 0u) << c.name << " " << x << "," << y;
+      }
+    // The picture itself has the HUD as drawn on it.
+    EXPECT_EQ(g_fake.shown[(size_t)10 * 256 + 8], 0xFFABCDEFu) << c.name;
+    // Not handed over again by a later overlay drawing.
+    overlays_draw(g_fake.buffer.data(), g_fake.pitch, 256, 224, 2);
+    EXPECT_EQ(g_hd.calls, 1) << c.name;
+  }
+  host_descriptor_install(nullptr);
+  present_hd_inputs_hook_set(nullptr);
+  overlays_hook_set(nullptr);
+  overlays_layer_hook_set(nullptr);
+  g_capture = nullptr;
+  history_free(matching);
+  history_free(smaller);
+  history_free(unfinished);
+}

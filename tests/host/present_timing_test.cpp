@@ -200,6 +200,46 @@ TEST_F(PresentTiming, OpenGlBlocksFromThePresenter) {
   EXPECT_EQ(g_events[2].shader_loaded, 1);
 }
 
+bool g_have_frame = true;
+bool fake_gl_frame(HdGpuStats* out) {
+  if (!g_have_frame) return false;
+  *out = HdGpuStats{};
+  out->frames = 7;
+  out->draw_ns = 1234;
+  return true;
+}
+
+// Stage-4 events with OpenGL point to the presenter's HD statistics when
+// it has them; other events and the other outputs carry none.
+TEST_F(PresentTiming, OpenGlFrameBlockOnStageFourEvents) {
+  static GameDescriptor desc = {};
+  desc.display_name = "t";
+  desc.telemetry_sink = sink;
+  host_descriptor_install(&desc);
+  telemetry_gl_frame_source_set(fake_gl_frame);
+  const int32_t method = g_host.output_method;
+  g_events.clear();
+  g_host.output_method = HOST_OUTPUT_OPENGL;
+  g_have_frame = true;
+  telemetry_emit(TELEMETRY_STAGE, STAGE_UPLOAD_PRESENT, nullptr, 1.0, 0.001, -1, -1);
+  telemetry_emit(TELEMETRY_STAGE, STAGE_COMPOSE, nullptr, 1.0, 0.001, -1, -1);
+  g_have_frame = false;
+  telemetry_emit(TELEMETRY_STAGE, STAGE_UPLOAD_PRESENT, nullptr, 1.0, 0.001, -1, -1);
+  g_have_frame = true;
+  g_host.output_method = HOST_OUTPUT_SDL;
+  telemetry_emit(TELEMETRY_STAGE, STAGE_UPLOAD_PRESENT, nullptr, 1.0, 0.001, -1, -1);
+  g_host.output_method = method;
+  telemetry_gl_frame_source_set(nullptr);
+  desc.telemetry_sink = nullptr;
+  ASSERT_EQ(g_events.size(), 4u);
+  ASSERT_NE(g_events[0].gl_frame, nullptr);
+  EXPECT_EQ(((const HdGpuStats*)g_events[0].gl_frame)->frames, 7u);
+  EXPECT_EQ(((const HdGpuStats*)g_events[0].gl_frame)->draw_ns, 1234u);
+  EXPECT_EQ(g_events[1].gl_frame, nullptr);
+  EXPECT_EQ(g_events[2].gl_frame, nullptr);
+  EXPECT_EQ(g_events[3].gl_frame, nullptr);
+}
+
 static_assert(sizeof(TelemetryGlStart) == 32, "the start block is 32 bytes");
 static_assert(sizeof(HostTelemetryEvent) == 184, "the sink's record is 184 bytes");
 static_assert(offsetof(HostTelemetryEvent, pictures) == 16);
