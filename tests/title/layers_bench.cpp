@@ -1,8 +1,10 @@
 // Build plus self-check of one mode-1 field with three scrolled BGs and 64
-// sprites on screen, alternating slots as the builder does.
+// sprites on screen, alternating slots as the builder does; and the layer
+// motion of one field with 128 visible sprites.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/title/layer_scene.h"
 #include "title/layers.h"
@@ -32,5 +34,52 @@ void BM_BuildAndCheckField(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BuildAndCheckField)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The motion of one field on its own: BG tracking, the grouping of 128
+// visible sprites into twelve groups and the clearing of their pictures,
+// over two captures whose sprites step back and forth by different amounts.
+void BM_MotionOfOneField(benchmark::State& state) {
+  static FieldCapture captures[2];
+  static LayerSlot slot;
+  std::memset(&captures[0], 0, sizeof captures[0]);
+  for (int j = 0; j < 128; j++) {
+    captures[0].oam[4 * j] = (uint8_t)(2 * j);
+    captures[0].oam[4 * j + 1] = (uint8_t)(20 + j);
+  }
+  captures[1] = captures[0];
+  for (int j = 0; j < 128; j++) captures[1].oam[4 * j] = (uint8_t)(2 * j + j % 13 - 6);
+  captures[1].lines[0].hofs[0] = 2;
+  static LayerMotionState m;
+  layer_motion_init(&m);
+  const LayerMotionSettings settings = layer_motion_settings_default();
+  LayerTrackState track[2];
+  std::memset(track, 0, sizeof track);
+  for (LayerTrackState& t : track)
+    for (int k = 0; k < 3; k++) {
+      t.single_scroll[k] = 1;
+      t.map_width[k] = t.map_height[k] = 512;
+    }
+  uint32_t n = 0;
+  int groups = 0;
+  for (auto _ : state) {
+    const int i = (int)(n & 1);
+    LayerTrackState& cur = track[i];
+    const LayerTrackState& prev = track[i ^ 1];
+    cur.hofs[0] = captures[i].lines[0].hofs[0];
+    motion_track_bgs(&m, &settings, &cur, &prev, &captures[i], ++n);
+    motion_group_sprites(&m, &settings, &cur, &prev, &captures[i], n);
+    std::memset(slot.groups, 0, sizeof(LayerPicture) * (size_t)m.group_count);
+    benchmark::DoNotOptimize(slot.groups[0][0][0]);
+    cur.valid = 1;
+    groups = m.group_count;
+  }
+  state.counters["groups"] = groups;
+}
+
+BENCHMARK(BM_MotionOfOneField)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
