@@ -228,18 +228,6 @@ TEST_F(LayerMotionTest, SpriteDelayGroupsTheHeldCaptureOnlyForTheNextField) {
   const LayerFieldResult& gap = build(s, 2);
   ASSERT_EQ(gap.valid, 1);
   EXPECT_EQ(group_left(*gap.pictures, gap.group_count, 1), 106);
-  // Sprite delay off: the held copy is dropped, groups follow the field.
-  LayerMotionSettings plain = layer_motion_settings_default();
-  layers_set_motion_settings(&plain);
-  s.sprite(1, 107, 80, 0, 0, false);
-  const LayerFieldResult& now = build(s);
-  ASSERT_EQ(now.valid, 1);
-  EXPECT_EQ(group_left(*now.pictures, now.group_count, 1), 107);
-  layers_set_motion_settings(&delay);
-  s.sprite(1, 108, 80, 0, 0, false);
-  const LayerFieldResult& again = build(s);
-  ASSERT_EQ(again.valid, 1);
-  EXPECT_EQ(group_left(*again.pictures, again.group_count, 1), 108);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "runtime/console/ppu.h"
 #include "title/layers.h"
 #include "title/layers/layer_raster.h"
+#include "title/layers/layer_settings.h"
 #include "title/layers/motion.h"
 
 namespace {
@@ -76,12 +77,15 @@ bool colour_window(const CapturedLine& l, int x) {
   }
 }
 
-void build_mask(LayerSlot& s, const FieldCapture* c) {
+// Answers whether any pixel of the mask is opaque.
+bool build_mask(LayerSlot& s, const FieldCapture* c) {
+  bool any = false;
   for (int y = 0; y < LAYER_SCREEN_H; y++) {
     const CapturedLine& l = c->lines[y];
     uint32_t* row = s.mask[y];
     if (blank(l)) {
       for (int x = 0; x < LAYER_SCREEN_W; x++) row[x] = 0xFF000000u;
+      any = true;
       continue;
     }
     std::memset(row, 0, sizeof s.mask[y]);
@@ -90,9 +94,13 @@ void build_mask(LayerSlot& s, const FieldCapture* c) {
     for (int x = 0; x < LAYER_SCREEN_W; x++) {
       const bool in = colour_window(l, x);
       const bool keep = (clip == 1 && in) || (clip == 2 && !in);
-      if (!keep) row[x] = 0xFF000000u;
+      if (!keep) {
+        row[x] = 0xFF000000u;
+        any = true;
+      }
     }
   }
+  return any;
 }
 
 bool fixed_math_on(const CapturedLine& l, int bg) {
@@ -342,6 +350,7 @@ void layers_build_field_with(int slot_index, const FieldCapture* c, const LayerM
   // 7. The glide settings, by copy: what the caller changes later reaches
   // the next build only.
   g_settings = *settings;
+  layers_resolve_glide(&g_settings);
   if (!g_settings.glide) g_settings.steady_camera = g_settings.rhythm_glide = 0;
 
   // 8. The builder's field counter; the BG content mask.
@@ -355,10 +364,12 @@ void layers_build_field_with(int slot_index, const FieldCapture* c, const LayerM
   for (int k = 0; k < 3; k++) build_bg(k, s, prev_slot, c, content);
 
   // 10. BG tracking and the steady camera.
+  layers_resolve_calm_shake(&g_settings);
   motion_track_bgs(&g_motion, &g_settings, &g_track[0], &g_track[1], c, (uint32_t)g_field_serial);
 
   // 11. Sprites. With sprite delay the groups come from the held previous
   // capture, while the self-check still sees this field's sprites.
+  layers_resolve_sprite_delay(&g_settings);
   if (g_settings.sprite_delay && g_held_present && g_track[1].valid && g_held.field + 1 == c->field) {
     sprites_render(c, 1);
     sprite_groups_assign(&g_held);
@@ -380,7 +391,7 @@ void layers_build_field_with(int slot_index, const FieldCapture* c, const LayerM
     for (int x = 0; x < LAYER_SCREEN_W; x++) s.backdrop[y][x] = back;
 
   // 13. Black mask.
-  build_mask(s, c);
+  const bool mask_opaque = build_mask(s, c);
 
   // 14. Self-check.
   g_stats.built++;
@@ -427,6 +438,7 @@ void layers_build_field_with(int slot_index, const FieldCapture* c, const LayerM
   result.lut_version = s.lut_version;
   result.bg_content_mask = content;
   result.forced_blank = forced_blank;
+  result.mask_opaque = mask_opaque ? 1 : 0;
   motion_result_fill(&result, &g_motion, &g_settings);
 }
 
@@ -447,6 +459,8 @@ void layers_reset_for_test(void) {
   g_settings_record = g_settings = layer_motion_settings_default();
   g_held_present = false;
   g_build_slot = nullptr;
+  layers_settings_reset_for_test();
+  layers_log_close_for_test();
 }
 
 }  // extern "C"

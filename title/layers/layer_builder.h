@@ -53,6 +53,8 @@ typedef struct LayerLogRow {
   double ms;
 } LayerLogRow;
 int layers_log_count_for_test(void);
+/* Closes the glide log and forgets its rows (the next row opens it again). */
+void layers_log_close_for_test(void);
 const LayerLogRow* layers_log_row_for_test(int index);
 
 #ifdef __cplusplus
