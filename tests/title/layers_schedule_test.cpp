@@ -351,6 +351,36 @@ TEST_F(ScheduleTest, BuilderNeverReadsTheEnvironment) {
   EXPECT_EQ(layers_stats()->exact, 12u);
 }
 
+// Six hundred fields on the builder thread while the main thread presents
+// from the latest slot, with one comfort re-read during a pending build and
+// the exit report at the end (clean under ThreadSanitizer).
+TEST_F(ScheduleTest, SixHundredThreadedFields) {
+  setenv("VHLW_PPS", "240", 1);
+  int mode = -1;
+  resolve_mode(&mode);
+  LayerScene s(11);
+  s.mode1();
+  s.fill_oam(32);
+  testing::internal::CaptureStderr();
+  for (int f = 0; f < 600; f++) {
+    s.scroll(0, (uint16_t)(5 + f % 64), 7);
+    s.scroll(1, (uint16_t)(300 + (f / 4) % 16), 600);
+    field(s, 100 + f);
+    if (f == 300) {
+      setenv("VHLW_RHYTHM_GLIDE", "0", 1);
+      layers_reload_comfort();
+    }
+    for (double phase : {0.0, 0.25, 0.5, 0.75}) layers_present_submit(nullptr, 0, nullptr, 256, 224, phase);
+  }
+  layers_exit_report();
+  const std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("[vhlw_layers] fields 600: built 600, self-check exact 600, WRONG 0, refused 0;"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(layers_resolved_settings()->rhythm_glide, 0);
+  EXPECT_GT(layers_stats()->frames_submitted, 2000u);
+}
+
 TEST_F(ScheduleTest, ExitReportLines) {
   testing::internal::CaptureStderr();
   layers_exit_report();
