@@ -8,6 +8,8 @@ namespace title_test {
 namespace {
 
 int32_t g_scale = 0;
+bool g_recording = true;
+uint64_t g_submits = 0;
 std::vector<SubmittedFrame>& frames() {
   static std::vector<SubmittedFrame> f;
   return f;
@@ -17,8 +19,13 @@ std::vector<SubmittedFrame>& frames() {
 
 void fake_presenter_reset(int32_t scale) {
   g_scale = scale;
+  g_recording = true;
+  g_submits = 0;
   frames().clear();
 }
+
+void fake_presenter_set_recording(bool on) { g_recording = on; }
+uint64_t fake_presenter_submits() { return g_submits; }
 
 const std::vector<SubmittedFrame>& fake_presenter_frames() { return frames(); }
 
@@ -38,8 +45,12 @@ extern "C" int32_t gpu_layers_scale(int32_t width, int32_t height) {
 }
 
 extern "C" void gpu_layers_submit(GpuLayerFrame* frame) {
+  title_test::g_submits++;
+  if (!title_test::g_recording) return;
+  std::vector<title_test::SubmittedFrame>& all = title_test::frames();
+  if (all.size() >= 4096) all.erase(all.begin(), all.begin() + 2048);
   title_test::SubmittedFrame s;
   s.frame = *frame;
   s.layers.assign(frame->layers, frame->layers + frame->layer_count);
-  title_test::frames().push_back(s);
+  all.push_back(s);
 }

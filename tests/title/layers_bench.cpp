@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/title/fake_presenter.h"
 #include "tests/title/layer_scene.h"
 #include "title/layers.h"
 #include "title/layers/layer_builder.h"
+#include "title/layers/present.h"
 
 namespace {
 
@@ -81,5 +83,47 @@ void BM_MotionOfOneField(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MotionOfOneField)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// One 17-layer frame (backdrop, three BGs, twelve groups, the mask) placed
+// for an in-between picture and submitted.
+void BM_ComposeFrame17Layers(benchmark::State& state) {
+  layers_set_mode_for_test(1);
+  title_test::fake_presenter_reset(4);
+  title_test::fake_presenter_set_recording(false);
+  layers_gate(256, 224);
+  LayerFieldResult r;
+  std::memset(&r, 0, sizeof r);
+  r.valid = 1;
+  r.pictures = layers_slot(0);
+  r.glide_on = r.steady_camera_active = 1;
+  r.bg_content_mask = 7;
+  r.forced_blank = 1;
+  r.group_count = 12;
+  r.group_static[0] = 1;
+  for (int k = 0; k < 3; k++) {
+    r.bg_step_x[k] = 2;
+    r.bg_residual[k][0] = -1.5f;
+    r.bg_follows_camera[k] = 1;
+  }
+  for (int g = 1; g < 12; g++) {
+    r.group_step_x[g] = g - 6;
+    r.group_residual[g][1] = -0.5f * (float)g;
+  }
+  r.camera_offset[0] = -3.0f;
+  r.prev_camera_offset[0] = -2.5f;
+  float t = 0.25f;
+  for (auto _ : state) {
+    const GpuLayerFrame* f = layers_compose_frame(&r, t);
+    benchmark::DoNotOptimize(f->layers[5].origin_x);
+    t = t >= 1.0f ? 0.25f : t + 0.25f;
+  }
+  layers_set_mode_for_test(0);
+}
+
+BENCHMARK(BM_ComposeFrame17Layers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
