@@ -193,15 +193,19 @@ int shutdown_sequence(const GameDescriptor* d) {
   // 8: the battery save (the only place it is written).
   if (d->before_battery_save) d->before_battery_save();
   if (!(d->save_battery && d->save_battery() == 0) && g_runtime.battery_save) g_runtime.battery_save();
-  // 9: the frame-output counters of the present step. No enhanced, game or
-  // external composition path exists in this build: a field is composed
-  // from the PPU picture, or from its two pictures when it has hi-res lines.
-  const uint64_t hires = present_hires_compositions(), presented = host_presentations();
+  // 9: the frame-output counters of the present step. No enhanced or
+  // external composition path exists in this build: a field is composed by
+  // the title's hook, from the PPU picture, or from its two pictures when it
+  // has hi-res lines.
+  const uint64_t hires = present_hires_compositions(), game = present_game_compositions(),
+                 presented = host_presentations();
+  const uint64_t others = hires + game;
   fprintf(stderr,
           "{\"quillon_frame_outputs\":{\"enhanced_fields_produced\":0,\"enhanced_compositions\":0,"
-          "\"game_compositions\":0,\"ppu_compositions\":%llu,\"external_compositions\":0,"
+          "\"game_compositions\":%llu,\"ppu_compositions\":%llu,\"external_compositions\":0,"
           "\"hires_compositions\":%llu}}\n",
-          (unsigned long long)(presented > hires ? presented - hires : 0), (unsigned long long)hires);
+          (unsigned long long)game, (unsigned long long)(presented > others ? presented - others : 0),
+          (unsigned long long)hires);
   // 10-11: release in order.
   if (g_runtime.coverage_bundle_end) g_runtime.coverage_bundle_end(g_host.frame_counter);
   if (g_runtime.time_travel_stop) g_runtime.time_travel_stop();

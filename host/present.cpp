@@ -37,6 +37,7 @@ std::vector<uint32_t> g_compose_only_buf;
 int32_t g_compose_only_w = 0, g_compose_only_h = 0;
 float g_alpha = 1.0f;
 uint64_t g_hires_compositions = 0;
+uint64_t g_game_compositions = 0;
 std::vector<uint32_t> g_field;  // one field of an interlaced picture
 
 OverlaysDrawFn g_overlays = nullptr;
@@ -202,6 +203,7 @@ extern "C" int interlace_wanted(void) {
 }
 
 extern "C" uint64_t present_hires_compositions(void) { return g_hires_compositions; }
+extern "C" uint64_t present_game_compositions(void) { return g_game_compositions; }
 
 extern "C" bool hires_pair_compose(uint32_t* destination, int32_t pitch) {
   HiresField f = {};
@@ -254,6 +256,7 @@ void compose_field_into(uint32_t* destination, int32_t pitch) {
     ComposeRequest req = {destination, pitch, ppu, g_picture.width, g_picture.height, g_alpha};
     if (d->compose_picture(&req)) {
       g_composed_by_title = true;
+      g_game_compositions++;
       return;
     }
   }
@@ -477,7 +480,7 @@ extern "C" void present_between(void) {
   bool drawn = false;
   if (d && d->compose_in_between && size_ok &&
       grow(g_between, (size_t)kMaxComposeOnlyWidth * kMaxComposeOnlyHeight)) {
-    InBetweenRequest req = {g_between.data(), g_last_w * 4, g_last_w, g_last_h, g_alpha};
+    InBetweenRequest req = {g_between.data(), g_last_w * 4, g_last_w, g_last_h, g_alpha, g_last.data()};
     if (d->compose_in_between(&req)) {
       overlays_draw(g_between.data(), g_last_w * 4, g_last_w, g_last_h, g_last_w == 2 * pw ? 1 : 2);
       copy_rows(buffer, pitch, g_between.data(), g_last_w * 4, g_last_w, g_last_h);

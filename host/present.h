@@ -85,6 +85,9 @@ const uint32_t* present_compose_only_picture(int32_t* width, int32_t* height);
 /* The last composed picture (after blending, before overlays). */
 const uint32_t* present_last_picture(int32_t* width, int32_t* height);
 void present_alpha_set(float alpha);
+/* Fields composed by the title's compose hook (it answered true). */
+uint64_t present_game_compositions(void);
+
 /* Frees the buffers and the blender. */
 void present_shutdown(void);
 
@@ -95,6 +98,7 @@ struct InBetweenRequest {
   int32_t pitch;
   int32_t width, height;
   float alpha;
+  const uint32_t* source; /* the last picture, rows of width x 4 bytes */
 };
 
 /* The current picture at single width (save-state thumbnails): a hi-res

@@ -14,6 +14,9 @@ bool g_fill = false;
 int g_second_core = 1;
 int g_pps = -1;
 bool g_warned = false;
+// The display was last found too slow for the pictures asked: one picture
+// per field is shown, so each picture is a whole field.
+bool g_display_slow = false;
 bool g_report_registered = false;
 
 const char* screen_word() { return g_tv ? (g_fill ? "tvfill" : "tv") : "monitor"; }
@@ -42,6 +45,7 @@ bool screen_tv_fill(void) { return g_tv && g_fill; }
 bool screen_tv_layers_wanted(void) { return g_tv && !env_starts("VHLW_TV_LAYERS", '0'); }
 
 double screen_picture_fraction(void) {
+  if (g_display_slow) return 1.0;
   int p = screen_pictures_per_second();
   return p > 60 ? 60.0 / p : 1.0;
 }
@@ -51,6 +55,7 @@ double screen_field_rate(void) { return screen_pictures_per_second() == 240 ? SC
 double screen_presentation_rate(double display_hz) {
   int p = screen_pictures_per_second();
   if (p <= 60) return 0.0;
+  if (display_hz > 0) g_display_slow = display_hz < 0.95 * p;
   if (display_hz > 0 && display_hz < 0.95 * p) {
     if (!g_warned) {
       g_warned = true;
@@ -120,6 +125,7 @@ void screen_reset_for_test(void) {
   g_second_core = 1;
   g_pps = -1;
   g_warned = false;
+  g_display_slow = false;
 }
 
 }  // extern "C"

@@ -8,6 +8,8 @@
 #include "title/title.h"
 #if TITLE_HAVE_FRAME_DRIVER
 #include "runtime/exec/frame_driver.h"
+#include "title/layers.h"
+#include "title/layers/present.h"
 #endif
 
 extern "C" {
@@ -52,10 +54,18 @@ const GameDescriptor g_title_descriptor = [] {
 #if TITLE_HAVE_FRAME_DRIVER
   d.on_frame_stats = title_after_frame;
 #endif
+#if TITLE_HAVE_FRAME_DRIVER
+  d.compose_picture = layers_compose_picture_hook;
+  d.compose_in_between = layers_in_between_hook;
+  // No build may still read the capture or the host's picture once the
+  // host starts releasing its presentation.
+  d.before_battery_save = layers_finish_pending;
+#else
   d.compose_picture = title_compose_picture;
+  d.compose_in_between = title_compose_in_between;
+#endif
   d.presentation_rate = screen_presentation_rate;
   d.use_guest_worker = screen_use_second_core;
-  d.compose_in_between = title_compose_in_between;
   d.pin_thread = pin_current_thread;
   d.field_rate_override = screen_field_rate;
   d.game_menu = &g_comfort_menu_ops;

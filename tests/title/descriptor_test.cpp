@@ -10,6 +10,10 @@
 #include "title/rom_patches.h"
 #include "title/screen.h"
 #include "title/title.h"
+#if TITLE_HAVE_FRAME_DRIVER
+#include "title/layers.h"
+#include "title/layers/present.h"
+#endif
 #include "runtime/exec/frame_driver.h"
 
 namespace {
@@ -60,10 +64,17 @@ TEST(TitleDescriptor, HookSlots) {
   EXPECT_EQ(d.on_start, &title_on_start);
   EXPECT_EQ(d.on_field_begin, &dash_field_step);
   EXPECT_EQ(d.on_frame_stats, &title_after_frame);
+#if TITLE_HAVE_FRAME_DRIVER
+  EXPECT_EQ(d.compose_picture, &layers_compose_picture_hook);
+  EXPECT_EQ(d.compose_in_between, &layers_in_between_hook);
+  EXPECT_EQ(d.before_battery_save, &layers_finish_pending);
+#else
   EXPECT_EQ(d.compose_picture, &title_compose_picture);
+  EXPECT_EQ(d.compose_in_between, &title_compose_in_between);
+  EXPECT_EQ(d.before_battery_save, nullptr);
+#endif
   EXPECT_EQ(d.presentation_rate, &screen_presentation_rate);
   EXPECT_EQ(d.use_guest_worker, &screen_use_second_core);
-  EXPECT_EQ(d.compose_in_between, &title_compose_in_between);
   EXPECT_EQ(d.pin_thread, &pin_current_thread);
   EXPECT_EQ(d.field_rate_override, &screen_field_rate);
   EXPECT_EQ(d.fields_per_picture, &battle_speed_fields);

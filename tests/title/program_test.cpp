@@ -4,6 +4,7 @@
 // presents, and the guest worker runs the fields.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/host/entry_test_util.h"
@@ -26,6 +27,41 @@ TEST_F(Program, BootsWithTheTitleDefaults) {
   EXPECT_EQ(r.err.find("desktop GL unavailable"), std::string::npos) << r.err;
   // The switch to OpenGL was for this session only.
   EXPECT_EQ(read(path("t.ini")), ini);
+}
+
+// Headless capture of a scrolling mode 1 image at 240 pictures a second on
+// the SDL path: every field is built and self-checked on the builder thread
+// (nothing is shown without the OpenGL presenter), and the exit report says
+// so; only the fields before the image turns the display on are refused.
+TEST_F(Program, LayersBuildAndCheckEveryFieldOfAScrollingImage) {
+  const std::string ini = std::string(entry_test_config()) + "[Graphics]\nRenderer = sdl\n";
+  write(path("t.ini"), ini);
+  const ChildResult r = run_child(VORNHOLLOW_EXE,
+                                  {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
+                                   "--exit-at-frame", "600", LAYERS_SCROLL_IMAGE},
+                                  dir_, {{"VHLW_PPS", "240"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("[vhlw_layers] GPU layers ON (field positions, self-checked every field; VHLW_LAYERS=0 = off)"),
+            std::string::npos)
+      << r.err;
+  const size_t at = r.err.find("[vhlw_layers] fields ");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+  unsigned long long fields = 0, built = 0, exact = 0, wrong = 9, refused = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "[vhlw_layers] fields %llu: built %llu, self-check exact %llu, WRONG %llu, refused %llu",
+                        &fields, &built, &exact, &wrong, &refused),
+            5)
+      << line;
+  EXPECT_GE(fields, 590u) << line;
+  EXPECT_EQ(wrong, 0u) << line;
+  EXPECT_EQ(exact, built) << line;
+  EXPECT_EQ(fields, built + refused) << line;
+  EXPECT_LT(refused, 10u) << line;
+  const size_t reasons = r.err.find("[vhlw_layers] refused:");
+  ASSERT_NE(reasons, std::string::npos);
+  const std::string refusals = r.err.substr(reasons, r.err.find('\n', reasons) - reasons);
+  EXPECT_EQ(refusals, refused ? "[vhlw_layers] refused: forced blank " + std::to_string(refused) + ","
+                              : std::string("[vhlw_layers] refused:"));
 }
 
 }  // namespace

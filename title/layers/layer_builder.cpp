@@ -10,6 +10,8 @@
 #include "runtime/console/ppu.h"
 #include "title/layers.h"
 #include "title/layers/layer_raster.h"
+#include "title/layers/layer_settings.h"
+#include "title/layers/motion.h"
 
 namespace {
 
@@ -21,7 +23,17 @@ uint64_t g_lut_versions = 0;
 uint64_t g_content_versions = 0;
 uint64_t g_field_serial = 0;  // fields that reached the pictures
 int g_wrong_messages = 0;
-uint8_t g_groups[128];  // every sprite in group 0 until layer motion lands
+LayerMotionState g_motion;
+LayerMotionSettings g_settings_record = layer_motion_settings_default();
+LayerMotionSettings g_settings;  // the running build's copy
+// Sprite delay's copy of the previous capture.
+FieldCapture g_held;
+bool g_held_present = false;
+LayerSlot* g_build_slot = nullptr;
+
+struct MotionInit {
+  MotionInit() { layer_motion_init(&g_motion); }
+} g_motion_init;
 
 constexpr const char* kReasons[LAYER_REASONS] = {
     "forced blank", "not mode 1",      "mosaic",          "windows",       "colour math", "clip to black",
@@ -65,12 +77,15 @@ bool colour_window(const CapturedLine& l, int x) {
   }
 }
 
-void build_mask(LayerSlot& s, const FieldCapture* c) {
+// Answers whether any pixel of the mask is opaque.
+bool build_mask(LayerSlot& s, const FieldCapture* c) {
+  bool any = false;
   for (int y = 0; y < LAYER_SCREEN_H; y++) {
     const CapturedLine& l = c->lines[y];
     uint32_t* row = s.mask[y];
     if (blank(l)) {
       for (int x = 0; x < LAYER_SCREEN_W; x++) row[x] = 0xFF000000u;
+      any = true;
       continue;
     }
     std::memset(row, 0, sizeof s.mask[y]);
@@ -79,16 +94,18 @@ void build_mask(LayerSlot& s, const FieldCapture* c) {
     for (int x = 0; x < LAYER_SCREEN_W; x++) {
       const bool in = colour_window(l, x);
       const bool keep = (clip == 1 && in) || (clip == 2 && !in);
-      if (!keep) row[x] = 0xFF000000u;
+      if (!keep) {
+        row[x] = 0xFF000000u;
+        any = true;
+      }
     }
   }
+  return any;
 }
 
 bool fixed_math_on(const CapturedLine& l, int bg) {
   return ((l.cgadsub >> bg) & 1) && ((l.cgwsel >> 4) & 3) != 3 && !(l.cgwsel & 2);
 }
-
-int wrap_step(int d, int size) { return ((d + size / 2) & (size - 1)) - size / 2; }
 
 // Margins of the new picture taken from the previous field's picture of the
 // same BG, shifted by the scroll step: the side the map leaves keeps what
@@ -184,8 +201,8 @@ void build_bg(int k, LayerSlot& s, const LayerSlot& prev_slot, const FieldCaptur
     }
     // 5. Trailing map edges.
     if (drawn && prev.valid && prev.single_scroll[k] && prev.identity[k] == cur.identity[k]) {
-      const int dx = wrap_step(dom_h - prev.hofs[k], cur.map_width[k]);
-      const int dy = wrap_step(dom_v - prev.vofs[k], cur.map_height[k]);
+      const int dx = motion_wrap_step(dom_h - prev.hofs[k], cur.map_width[k]);
+      const int dy = motion_wrap_step(dom_v - prev.vofs[k], cur.map_height[k]);
       if (dx >= -8 && dx <= 8 && dy >= -8 && dy <= 8) {
         copy_trailing_edges(pic, prev_slot.bg[k], dx, dy);
         g_stats.edge_copies++;
@@ -274,7 +291,19 @@ LayerTrackState* layers_track_state(int which) { return &g_track[which & 1]; }
 uint64_t layers_lut_version_counter(void) { return g_lut_versions; }
 uint64_t layers_content_version_counter(void) { return g_content_versions; }
 
+void sprite_groups_assign(const FieldCapture* c) {
+  motion_group_sprites(&g_motion, &g_settings, &g_track[0], &g_track[1], c, (uint32_t)g_field_serial);
+  if (g_build_slot) {
+    std::memset(g_build_slot->groups, 0, sizeof(LayerPicture) * (size_t)g_motion.group_count);
+    layer_raster_bind(g_build_slot, g_motion.sprite_group, g_motion.group_count);
+  }
+}
+
 void layers_build_field(int slot_index, const FieldCapture* c) {
+  layers_build_field_with(slot_index, c, &g_settings_record);
+}
+
+void layers_build_field_with(int slot_index, const FieldCapture* c, const LayerMotionSettings* settings) {
   using clock = std::chrono::steady_clock;
   // 1. Bind the slot; the other slot holds the previous pictures.
   LayerSlot& s = g_slots[slot_index & 1];
@@ -318,18 +347,43 @@ void layers_build_field(int slot_index, const FieldCapture* c) {
     s.lut_brightness = brightness;
   }
 
+  // 7. The glide settings, by copy: what the caller changes later reaches
+  // the next build only.
+  g_settings = *settings;
+  layers_resolve_glide(&g_settings);
+  if (!g_settings.glide) g_settings.steady_camera = g_settings.rhythm_glide = 0;
+
   // 8. The builder's field counter; the BG content mask.
   g_field_serial++;
   layer_raster_set_build_serial(g_field_serial);
   uint32_t content = 0;
 
   // 9. BG pictures, before the sprites: sub-screen sprite math reads them.
-  layer_raster_bind(&s, g_groups, 1);
+  g_build_slot = &s;
+  layer_raster_bind(&s, g_motion.sprite_group, 1);
   for (int k = 0; k < 3; k++) build_bg(k, s, prev_slot, c, content);
 
-  // 11. Sprites, every one in group 0.
-  std::memset(g_groups, 0, sizeof g_groups);
-  sprites_render(c, 3);
+  // 10. BG tracking and the steady camera.
+  layers_resolve_calm_shake(&g_settings);
+  motion_track_bgs(&g_motion, &g_settings, &g_track[0], &g_track[1], c, (uint32_t)g_field_serial);
+
+  // 11. Sprites. With sprite delay the groups come from the held previous
+  // capture, while the self-check still sees this field's sprites.
+  layers_resolve_sprite_delay(&g_settings);
+  if (g_settings.sprite_delay && g_held_present && g_track[1].valid && g_held.field + 1 == c->field) {
+    sprites_render(c, 1);
+    sprite_groups_assign(&g_held);
+    sprites_render(&g_held, 2);
+  } else {
+    sprite_groups_assign(c);
+    sprites_render(c, 3);
+  }
+  if (g_settings.sprite_delay) {
+    if (c != &g_held) g_held = *c;
+    g_held_present = true;
+  } else {
+    g_held_present = false;
+  }
 
   // 12. Backdrop.
   const LayerPixel back = {(uint16_t)(c->cgram[0] | 0x8000), 0};
@@ -337,7 +391,7 @@ void layers_build_field(int slot_index, const FieldCapture* c) {
     for (int x = 0; x < LAYER_SCREEN_W; x++) s.backdrop[y][x] = back;
 
   // 13. Black mask.
-  build_mask(s, c);
+  const bool mask_opaque = build_mask(s, c);
 
   // 14. Self-check.
   g_stats.built++;
@@ -370,6 +424,13 @@ void layers_build_field(int slot_index, const FieldCapture* c) {
   g_content_versions++;
   g_track[0].valid = 1;
   g_track[1] = g_track[0];
+  const bool moved = g_motion.group_count > 1 || g_motion.bg[0].step[0] || g_motion.bg[0].step[1] ||
+                     g_motion.bg[1].step[0] || g_motion.bg[1].step[1] || g_motion.bg[2].step[0] ||
+                     g_motion.bg[2].step[1];
+  if (g_settings.glide && moved) {
+    g_stats.moving_fields++;
+    g_stats.group_sum += (uint64_t)g_motion.group_count;
+  }
   std::memset(&result, 0, sizeof result);
   result.valid = 1;
   result.pictures = &s;
@@ -377,8 +438,15 @@ void layers_build_field(int slot_index, const FieldCapture* c) {
   result.lut_version = s.lut_version;
   result.bg_content_mask = content;
   result.forced_blank = forced_blank;
-  result.group_count = 1;
+  result.mask_opaque = mask_opaque ? 1 : 0;
+  motion_result_fill(&result, &g_motion, &g_settings);
 }
+
+LayerMotionState* layers_motion_state(void) { return &g_motion; }
+
+void layers_set_motion_settings(const LayerMotionSettings* settings) { g_settings_record = *settings; }
+
+const LayerMotionSettings* layers_build_settings(void) { return &g_settings; }
 
 void layers_reset_for_test(void) {
   std::memset(g_slots, 0, sizeof g_slots);
@@ -387,6 +455,12 @@ void layers_reset_for_test(void) {
   std::memset(&g_stats, 0, sizeof g_stats);
   g_lut_versions = g_content_versions = g_field_serial = 0;
   g_wrong_messages = 0;
+  layer_motion_init(&g_motion);
+  g_settings_record = g_settings = layer_motion_settings_default();
+  g_held_present = false;
+  g_build_slot = nullptr;
+  layers_settings_reset_for_test();
+  layers_log_close_for_test();
 }
 
 }  // extern "C"

@@ -6,13 +6,26 @@
 
 #include "title/capture.h"
 #include "title/layers/layer_types.h"
+#include "title/layers/motion.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Builds into slot 0 or 1 and sets that slot's result. */
+/* Builds into slot 0 or 1 and sets that slot's result, with the settings
+ * record of layers_set_motion_settings. */
 void layers_build_field(int slot, const FieldCapture* capture);
+/* The same with the glide settings given (copied at the build's start). */
+void layers_build_field_with(int slot, const FieldCapture* capture, const LayerMotionSettings* settings);
+/* Tracks the capture's sprites, assigns their groups and clears the group
+ * pictures in use; called by the build before the sprites are drawn. */
+void sprite_groups_assign(const FieldCapture* capture);
+
+/* The settings record layers_build_field builds with (the defaults until
+ * set), and the copy the last build took. */
+void layers_set_motion_settings(const LayerMotionSettings* settings);
+const LayerMotionSettings* layers_build_settings(void);
+LayerMotionState* layers_motion_state(void);
 
 LayerSlot* layers_slot(int slot);
 const LayerFieldResult* layers_result(int slot);
@@ -40,6 +53,8 @@ typedef struct LayerLogRow {
   double ms;
 } LayerLogRow;
 int layers_log_count_for_test(void);
+/* Closes the glide log and forgets its rows (the next row opens it again). */
+void layers_log_close_for_test(void);
 const LayerLogRow* layers_log_row_for_test(int index);
 
 #ifdef __cplusplus

@@ -87,6 +87,8 @@ const uint16_t* layer_math_palette(const FieldCapture* c, int line) {
 
 uint32_t layer_math_palette_builds_for_test(void) { return g_math_builds; }
 
+int layer_sprite_width(uint8_t obsel, int large) { return kWidths[obsel >> 5][large ? 1 : 0]; }
+
 int bg_row_render(const FieldCapture* c, int line, int bg, int y, int x, int count, LayerPixel* out) {
   const CapturedLine& l = c->lines[line];
   const int big = (l.bgmode >> (4 + bg)) & 1;
@@ -155,8 +157,8 @@ const LayerPixel* sub_screen_pixel(uint8_t ts, int row, int column) {
 
 void sprites_render(const FieldCapture* c, int mode) {
   if (!g_slot) return;
+  // The group pictures in use were cleared by the grouping.
   if (mode & 1) std::memset(g_slot->sprites, 0, sizeof g_slot->sprites);
-  if (mode & 2) std::memset(g_slot->groups, 0, sizeof(LayerPicture) * (size_t)g_group_count);
   const bool limits = !(c->render_flags & 8u);
   int kept[128];
   for (int i = 0; i < LAYER_SCREEN_H; i++) {

@@ -29,6 +29,8 @@ const uint16_t* layer_math_palette(const FieldCapture* capture, int line);
 /* Colour math on two BGR555 colours, bit 15 set in the answer. */
 uint16_t layer_colour_math(uint16_t colour, uint16_t other, int subtract, int half);
 uint32_t layer_math_palette_builds_for_test(void);
+/* A sprite's width by OBSEL's size pair and its large bit. */
+int layer_sprite_width(uint8_t obsel, int large);
 
 #ifdef __cplusplus
 }

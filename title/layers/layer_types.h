@@ -63,6 +63,7 @@ typedef struct LayerFieldResult {
   int32_t group_static[LAYER_GROUPS];
   float group_prev_residual[LAYER_GROUPS][2];
   float group_residual[LAYER_GROUPS][2];
+  int32_t mask_opaque; /* some mask pixel is black: forced blank or clip to black */
 } LayerFieldResult;
 
 typedef struct LayerTrackState {
