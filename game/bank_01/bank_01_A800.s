@@ -1,4 +1,7 @@
-; Guest code of $01:A800-$AFFF as far as it is reconstructed: the selected
+; Guest code of $01:A800-$AFFF as far as it is reconstructed: the single
+; record set-up ($A808), the record set-up pass ($A947) with its record
+; routine ($A988) and layer bit ($A9CD), the cell set-up pass ($A9EE) with the
+; record set-up on its map cell ($AA3B), the selected
 ; block copy ($A865) over the copy step ($A901), the tile words from a picture
 ; ($AE8A), the map cell probe ($AEE7 over the step $AEF7, the cell index $AF1A
 ; and the cell read $AF3A), the record table clear ($AF56), the position
@@ -6,8 +9,8 @@
 ; bank_01_B000.s).
 ; The listing begins with the last bytes of $A6FC, a routine of the window
 ; before. Bytes marked STAND-IN are not the game's and are never compared
-; with the game image; the window's other entries ($A808, $A947, $A988,
-; $A9CD, $A9EE, $AA3B, $AB5D) are filler here and run in the interpreter.
+; with the game image; the group update $AB5D is filler here and runs in the
+; interpreter.
 .p816
 .smart -
 .segment "B01_A800"
@@ -34,6 +37,41 @@
   plx
   clc
   here $A807
+  rts
+
+; ---- $A808: set up the record at [$1939] for slot Y from start to finish:
+; fill it ($A6FC), its state and tile words ($A988), its cell and sprites
+; ($AA3B); then state 2. D is left at $1A72.
+.a8
+.i16
+setup_A808:
+  here $A808
+  php
+  sep #$20
+  rep #$10
+  stz $1948
+  php
+  pea $1A72
+  pld
+  phy
+  jsr $A6FC
+  jsr record_A988
+.a16
+  ply
+  lda #$EB00
+  tya
+  asl a
+  asl a
+  tay
+  sty $193B
+  jsr cell_AA3B
+  plp
+.a8
+  ldx $1939
+  lda #$02
+  sta $1A72,x
+  plp
+  here $A834
   rts
 
 ; ---- $A865: copy block A (bit 7: which set, bits 0-6: its number) to the
@@ -186,6 +224,331 @@ step_A901:
   plp
   ply
   plb
+  rts
+
+; ---- $A947: $A988 for every record 0-22 whose state is not $FF.
+at $A947
+.a8
+.i16
+pass_A947:
+  sep #$20
+  rep #$10
+  phd
+  pea $1A72
+  pld
+  stz $1938
+  ldx #$0000
+  stx $1939
+@visit:
+  here $A959
+  sep #$20
+  rep #$10
+  ldx $1939
+  lda $00,x
+  cmp #$FF
+  beq @next
+  jsr record_A988
+@next:
+  here $A969
+  sep #$20
+  rep #$10
+  inc $1938
+  lda $1938
+  cmp #$17
+  beq @done
+  rep #$30
+.a16
+  clc
+  lda $1939
+  adc #$001A
+  sta $1939
+  jmp @visit
+@done:
+  here $A986
+  pld
+  rts
+
+; ---- $A988: the record at [$1939]: its state from bits 7-6 of +$18, its
+; tile words from its kind's first picture in its direction, its layer bit.
+.a8
+.i16
+record_A988:
+  here $A988
+  ldx $1939
+  lda $18,x
+  and #$C0
+  rol a
+  rol a
+  rol a
+  and #$03
+  sta $00,x
+  lda #$00
+  xba
+  lda $10,x
+  here $A99B
+  rep #$30
+.a16
+  phx
+  sta $193D
+  asl a
+  tax
+  lda f:$00FDCA,x
+  sta $193B
+  plx
+  lda $0E,x
+  and #$0030
+  pha
+  lda $193D
+  cmp #$0005
+  bcc @low
+  here $A9B9
+  pla
+  lsr a
+  bra @offset
+@low:
+  here $A9BD
+  pla
+@offset:
+  clc
+  adc $193B
+  tay
+  lda #$0000
+  here $A9C6
+  jsr tiles_AE8A
+  jsr layer_A9CD
+  here $A9CC
+  rts
+
+; ---- $A9CD: bit 3 of +$0E when the map byte under the record has bit 7
+; set; P, X and Y given back.
+layer_A9CD:
+  here $A9CD
+  php
+  rep #$30
+  phx
+  lda $0B,x
+  sta $197F
+  jsr index_AF1A
+  sep #$20
+  rep #$10
+.a8
+  here $A9DD
+  lda $7F8000,x
+  plx
+  bit #$80
+  beq @kept
+  lda $0E,x
+  ora #$08
+  sta $0E,x
+@kept:
+  here $A9EC
+  plp
+  rts
+
+; ---- $A9EE: $AA3B for every record 0-21 whose state is not $FF, with X =
+; [$1939] = 26 x slot and [$193B] = 4 x slot.
+cells_A9EE:
+  here $A9EE
+  sep #$20
+  rep #$10
+  phd
+  pea $1A72
+  pld
+  stz $1938
+  ldx #$0000
+  stx $1939
+  stx $193B
+@visit:
+  here $AA03
+  sep #$20
+  rep #$10
+  ldx $1939
+  lda $00,x
+  cmp #$FF
+  beq @next
+  jsr cell_AA3B
+@next:
+  here $AA13
+  sep #$20
+  rep #$10
+  inc $1938
+  lda $1938
+  cmp #$16
+  beq @done
+  rep #$30
+.a16
+  clc
+  lda $1939
+  adc #$001A
+  sta $1939
+  clc
+  lda $193B
+  adc #$0004
+  sta $193B
+  here $AA37
+  bra @visit
+@done:
+  pld
+  rts
+
+; ---- $AA3B: the record at [$1939] on its map cell: a step ends, a counter
+; seeded, the cell probed and classified, the tile words into the slot's
+; four sprite entries ([$193B] = 4 x slot), the pixel position.
+.a8
+.i16
+cell_AA3B:
+  here $AA3B
+  sep #$20
+  rep #$10
+  ldx $1939
+  lda $00,x
+  cmp #$01
+  bne @kind
+  stz $00,x
+@kind:
+  here $AA4A
+  lda $10,x
+  cmp #$04
+  beq @random
+  cmp #$06
+  beq @random
+  cmp #$07
+  beq @random
+  cmp #$08
+  beq @random
+  cmp #$09
+  beq @random
+  lda #$00
+  bra @counter
+@random:
+  here $AA64
+  lda #$08
+  sta a:$00A8
+  jsl $009783
+  lda a:$00A9
+  asl a
+@counter:
+  here $AA71
+  sta $17,x
+  lda $0B,x
+  sta $197F
+  lda $0C,x
+  sta $1980
+  here $AA7D
+  phx
+  jsr index_AF1A
+.a16
+  jsr cell_AF3A
+  plx
+  jsr layer_A9CD
+  jsr class_AFF0
+  here $AA8B
+  rep #$30
+  ldx $193B
+  lda $01A63A,x
+  sta $193D
+  tay
+  lda $01A63C,x
+  sta $193F
+  ldx $1939
+  here $AAA2
+  lda $01,x
+  sta $0C02,y
+  lda $03,x
+  sta $0C06,y
+  lda $05,x
+  sta $0C0A,y
+  lda $07,x
+  sta $0C0E,y
+  here $AAB6
+  sep #$20
+  rep #$10
+.a8
+  ldx $193F
+  stz $0C00,x
+  ; The x position: (column - reference column) x 16 + the column bias.
+  ldx #$0000
+  stx $192B
+  stx $192D
+  ldx $1939
+  lda $0E89
+  sta $192D
+  lda #$00
+  xba
+  lda $0B,x
+  here $AAD7
+  rep #$30
+.a16
+  sec
+  sbc $192D
+  asl a
+  asl a
+  asl a
+  asl a
+  sta $192B
+  lda $01832F
+  and #$00FF
+  clc
+  here $AAEC
+  adc $192B
+  sta $192B
+  ; The y position in the same manner, with the row bias.
+  stz $192D
+  stz $192F
+  lda #$0000
+  here $AAFB
+  sep #$20
+  rep #$10
+.a8
+  lda $0E8A
+  sta $192F
+  lda $0C,x
+  here $AB07
+  rep #$30
+.a16
+  sec
+  sbc $192F
+  asl a
+  asl a
+  asl a
+  asl a
+  sta $192D
+  lda $018330
+  and #$00FF
+  clc
+  here $AB1C
+  adc $192D
+  sta $192D
+  ; Half a cell more by bits 5 and 4 of +$18.
+  here $AB22
+  lda $18,x
+  and #$0020
+  beq @y_half
+  clc
+  lda $192B
+  here $AB2D
+  adc #$0008
+  sta $192B
+@y_half:
+  here $AB33
+  lda $18,x
+  and #$0010
+  beq @store
+  clc
+  lda $192D
+  here $AB3E
+  adc #$0008
+  sta $192D
+@store:
+  here $AB44
+  rep #$30
+  lda $192B
+  and #$03FF
+  sta $13,x
+  lda $192D
+  and #$03FF
+  here $AB54
+  sta $15,x
   rts
 
 ; ---- $AE8A: the record at X gets its four tile words from the picture at

@@ -339,11 +339,16 @@ std::vector<Scenario> searches(uint8_t db) {
   return t;
 }
 
-TEST(Unit01_A800Console, TheServicesAgreeAtEveryBoundary) {
-  for (uint8_t db : {0x00, 0x01, 0x7E}) {
-    SCOPED_TRACE(int(db));
-    check_all(GAME_LISTING_IMAGE, services(db), 300);
-  }
+TEST(Unit01_A800Console, TheServicesAgreeAtEveryBoundaryWithDb00) {
+  check_all(GAME_LISTING_IMAGE, services(0x00), 300);
+}
+
+TEST(Unit01_A800Console, TheServicesAgreeAtEveryBoundaryWithDb01) {
+  check_all(GAME_LISTING_IMAGE, services(0x01), 300);
+}
+
+TEST(Unit01_A800Console, TheServicesAgreeAtEveryBoundaryWithDb7E) {
+  check_all(GAME_LISTING_IMAGE, services(0x7E), 300);
 }
 
 TEST(Unit01_A800Console, TheSearchesAgreeAtEveryBoundary) {

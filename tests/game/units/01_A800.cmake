@@ -3,3 +3,5 @@
 game_fake_test(game_unit_01_A800_structure_test unit_01_A800_structure_test.cpp)
 game_fake_test(game_unit_01_A800_routines_test unit_01_A800_routines_test.cpp)
 game_console_test(game_unit_01_A800_console_test unit_01_A800_console_test.cpp SHARDS 4)
+game_fake_test(game_unit_01_A800_setup_test unit_01_A800_setup_test.cpp)
+game_console_test(game_unit_01_A800_setup_console_test unit_01_A800_setup_console_test.cpp SHARDS 6)
