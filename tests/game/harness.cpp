@@ -10,6 +10,7 @@
 #include "runtime/exec/console_link.h"
 #include "runtime/exec/dispatch.h"
 #include "runtime/exec/opcode_table.h"
+#include "runtime/exec/recomp_check.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "runtime/exec/recomp_stack.h"
 
@@ -134,6 +135,13 @@ void start(const Scenario& k, const ProgramModule* module) {
   rh_unpack_p(&g_cpu, k.p);
   g_cpu.db = k.db;
   k.setup();
+  // A scenario may write stand-in code over a translated routine: as with a
+  // user's image, a function whose bytes the ROM no longer holds runs in the
+  // interpreter, so that both runs execute the same bytes.
+  recomp_image_check([](uint32_t a24) -> int {
+    const uint8_t* p = machine_rom(a24);
+    return p ? *p : -1;
+  });
 }
 
 Outcome outcome(uint32_t exit_pc) {

@@ -241,7 +241,9 @@ TEST(Unit01_B000Routines, TheAllocationHandsOverAtTheMultiplierInSystemBanks) {
 }
 
 // With any other data bank the three accesses are memory of that bank and
-// the routine runs to its call of $A808.
+// the routine runs to its call of $A808, whose native code reaches its own
+// first call ($A6FC, interpreted) with B172's Y, $193B and multiplier
+// bytes still as $B172 left them.
 TEST(Unit01_B000Routines, TheAllocationRunsNativelyInOtherBanks) {
   struct Case {
     uint8_t db, id;
@@ -268,25 +270,31 @@ TEST(Unit01_B000Routines, TheAllocationRunsNativelyInOtherBanks) {
     ram(0x4216) = (uint8_t)c.product;
     ram(0x4217) = (uint8_t)(c.product >> 8);
     uint16_t y_at_call = 0, s_at_call = 0;
+    uint8_t id_at_call = 0, mult_at_call[2] = {0, 0};
     g_fake->on_interp_call = [&](CpuState* cpu) {
-      y_at_call = cpu->y;
-      s_at_call = cpu->s;
+      if (g_fake->calls.size() == 1) {
+        y_at_call = cpu->y;
+        s_at_call = cpu->s;
+        id_at_call = ram(0x193B);
+        mult_at_call[0] = ram(0x4202);
+        mult_at_call[1] = ram(0x4203);
+      }
       cpu->s = (uint16_t)(cpu->s + g_fake->calls.back().extra);
     };
     g_cpu.a = c.id;
     EXPECT_EQ(call_jsr(bank_01_B172_M1X0), 0);
-    EXPECT_TRUE(tier_targets().empty());
+    for (auto& t : calls_of("tier_down")) EXPECT_FALSE(t.site >= 0x01B172 && t.site <= 0x01B1AD) << std::hex << t.site;
     auto calls = calls_of("interp_call");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].target, 0x01A808u);
-    EXPECT_EQ(calls[0].site & 0xFFFF, 0xB1A9u);
+    ASSERT_GE(calls.size(), 1u);
+    EXPECT_EQ(calls[0].target, 0x01A6FCu);
+    EXPECT_EQ(calls[0].site & 0xFFFF, 0xA816u);
     const int k = c.free_slot < 0 ? 28 : c.free_slot;
     EXPECT_EQ(y_at_call, c.free_slot < 0 ? 29 : k);
-    EXPECT_EQ(s_at_call, 0x01EA) << "the slot offset and the return address pushed";
+    EXPECT_EQ(s_at_call, 0x01EA - 6) << "the slot offset and the return address pushed, and $A808's P, P and Y";
     if (c.db >= 0x7E) {
-      EXPECT_EQ(ram(0x193B), c.id);
-      EXPECT_EQ(ram(0x4202), c.id);
-      EXPECT_EQ(ram(0x4203), 0x07);
+      EXPECT_EQ(id_at_call, c.id);
+      EXPECT_EQ(mult_at_call[0], c.id);
+      EXPECT_EQ(mult_at_call[1], 0x07);
       EXPECT_EQ(ram(0x1935) | ram(0x1936) << 8, c.word_1935);
       EXPECT_EQ(ram(0x1939) | ram(0x193A) << 8, kSlot * k);
     }

@@ -237,7 +237,9 @@ class Program:
         self.foreign = set()
         for u in units:
             for a24, vs in u.foreign.items():
-                if a24 in self.variants:
+                # A row without variants is an entry whose own unit has not
+                # translated it yet: the same as an entry outside the run.
+                if self.variants.get(a24):
                     have = set(self.variants[a24])
                     if not set(vs) <= have:
                         raise GenError("%s: $%06X has no variant %s" % (

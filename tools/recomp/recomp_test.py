@@ -121,6 +121,23 @@ class RecompTest(unittest.TestCase):
         self.assertIn("recomp_main_dispatch_count = 6;", table)
         self.assertIn("bank_00_8900_M1X1", files["bank_00_8800.cpp"])
 
+    def test_a_foreign_entry_may_be_a_row_its_unit_has_not_translated(self):
+        # $8300 calls $8850, a row of the second unit without variants yet;
+        # a foreign line for it is no contradiction, but one for an entry
+        # that lacks the named variant is.
+        self.image[0x8300 - 0x8000:0x8304 - 0x8000] = bytes([0x20, 0x50, 0x88, 0x60])
+        d = self.dir.name
+        with open(os.path.join(d, "v.meta"), "w") as f:
+            f.write("unit 00 8800 8FFF\nentry 8900 M1X1\nrow 8850\n")
+        self.image[0x8900 - 0x8000] = 0x60
+        meta = META_8000 + "entry 8300 M0X0\nforeign 00:8850 M0X0\n"
+        files = self.run_gen(meta, extra=[os.path.join(d, "v.meta")])
+        self.assertIn("RecompFn const callee_00_8850[4] = {nullptr, nullptr, nullptr, nullptr};",
+                      files["bank_00_8000.cpp"])
+        with self.assertRaises(recomp.GenError):
+            self.run_gen(META_8000 + "entry 8300 M0X0\nforeign 00:8900 M0X0\n",
+                         extra=[os.path.join(d, "v.meta")])
+
     def test_output_is_deterministic(self):
         self.assertEqual(self.run_gen(out="a"), self.run_gen(out="b"))
 

@@ -1,0 +1,118 @@
+// The unit $01:A800-$AFFF as generated: its 17 dispatch rows, the names its
+// functions register, its void aliases and the row of the routine that is
+// not translated yet.
+#include <cstdio>
+#include <iterator>
+#include <set>
+
+#include "tests/game/game_test_util.h"
+
+using namespace gametest;
+
+namespace {
+
+// This unit's entries: M * 2 + X of each function.
+const EntryTable kNative = {
+    {0x01A808, "2"},  {0x01A865, "2"},  {0x01A901, "02"}, {0x01A947, "2"},  {0x01A988, "2"},
+    {0x01A9CD, "0"},  {0x01A9EE, "02"}, {0x01AA3B, "02"}, {0x01AE8A, "02"}, {0x01AEE7, "2"},
+    {0x01AEF7, "2"},  {0x01AF1A, "02"}, {0x01AF3A, "0"},  {0x01AF56, "2"},  {0x01AFB7, "2"},
+    {0x01AFF0, "02"},
+};
+const RecompAliasFn kAliases[] = {bank_01_A808, bank_01_A865, bank_01_A901, bank_01_A947, bank_01_A988,
+                                  bank_01_A9CD, bank_01_A9EE, bank_01_AA3B, bank_01_AE8A, bank_01_AEE7,
+                                  bank_01_AEF7, bank_01_AF1A, bank_01_AF3A, bank_01_AF56, bank_01_AFB7,
+                                  bank_01_AFF0};
+// The group update: a row without a function until its code is translated.
+const uint32_t kPending[] = {0x01AB5D};
+
+void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
+
+class Unit01_A800Structure : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_machine(); }
+};
+
+TEST_F(Unit01_A800Structure, RowsMatchTheEntryTable) {
+  EntryTable table = kNative;
+  for (uint32_t a : kPending) table[a] = "";
+  ASSERT_EQ(table.size(), 17u);
+  auto run = dispatch_rows_between(0x01A800, 0x01AFFF);
+  const std::set<RecompFn> functions = expect_rows_match_table(run, table);
+  EXPECT_EQ(functions.size(), 22u);
+  expect_same_rows(bank_01_A800_rows, bank_01_A800_row_count, run);
+}
+
+// Every function registers its own name and yields at its entry when the
+// first boundary is due.
+TEST_F(Unit01_A800Structure, FunctionsRegisterTheirNames) {
+  for (const auto& [entry, states] : kNative)
+    for (char s : states) {
+      const int v = s - '0';
+      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
+      reset_machine();
+      g_cpu.pb = 0x01;
+      enter_state(v);
+      g_fake->deadline_at = 1;
+      const DispatchEntry* r = dispatch_row(entry);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->variants[v](&g_cpu), RECOMP_YIELD);
+      char name[32];
+      std::snprintf(name, sizeof name, "bank_01_%04X_M%dX%d", entry & 0xFFFF, v >> 1, v & 1);
+      ASSERT_EQ(g_marks.size(), 1u);
+      EXPECT_EQ(g_marks[0].func, name);
+      EXPECT_EQ(yield_pc(), (long)entry);
+      EXPECT_EQ(recomp_stack_depth(), 0) << "the frame is popped before the yield";
+    }
+}
+
+// The row of the routine not translated yet goes to the interpreter in any
+// state without running native code.
+TEST_F(Unit01_A800Structure, PendingRowsNeverRunNativeCode) {
+  for (uint32_t a : kPending)
+    for (int v = 0; v < 4; v++) {
+      SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
+      reset_machine();
+      enter_state(v);
+      EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
+      EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, a), 0);
+      auto gone = calls_of("interp_indirect_goto");
+      ASSERT_EQ(gone.size(), 1u);
+      EXPECT_EQ(gone[0].target, a);
+      EXPECT_TRUE(g_marks.empty());
+      EXPECT_TRUE(g_fake->insn_pcs.empty());
+    }
+}
+
+// A stub in a state without a function runs its entry in the interpreter:
+// $A9CD and $AF3A in every state but M0X0, $A947 with M = 0, any entry with
+// the X flag set.
+TEST_F(Unit01_A800Structure, AliasesRunOtherStatesInTheInterpreter) {
+  size_t i = 0;
+  for (const auto& [entry, states] : kNative) {
+    RecompAliasFn alias = kAliases[i++];
+    for (int v = 0; v < 4; v++) {
+      if (states.find((char)('0' + v)) != std::string::npos) continue;
+      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
+      reset_machine();
+      enter_state(v);
+      EXPECT_EQ(alias(&g_cpu), 0);
+      auto fb = calls_of("interp_alias_fallback");
+      ASSERT_EQ(fb.size(), 1u);
+      EXPECT_EQ(fb[0].target, entry);
+      EXPECT_TRUE(g_fake->insn_pcs.empty());
+    }
+  }
+}
+
+TEST(Unit01_A800StructureDeathTest, ANonZeroAliasResultAborts) {
+  EXPECT_DEATH(
+      {
+        reset_machine();
+        enter_state(2);
+        g_fake->interp_result = 3;
+        bank_01_AF3A(&g_cpu);
+      },
+      "non-local-return SKIP_3 leaked past void alias bank_01_AF3A");
+}
+
+}  // namespace
