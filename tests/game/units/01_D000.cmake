@@ -2,3 +2,4 @@
 # step, pair lookup, figure at a block.
 game_fake_test(game_unit_01_D000_structure_test unit_01_D000_structure_test.cpp)
 game_fake_test(game_unit_01_D000_routines_test unit_01_D000_routines_test.cpp)
+game_console_test(game_unit_01_D000_console_test unit_01_D000_console_test.cpp SHARDS 3)
