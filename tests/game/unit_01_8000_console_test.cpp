@@ -25,12 +25,12 @@ namespace {
 using namespace unit01;
 
 // The callees of units not generated yet, as their callers rely on them
-// ($0B:87B9 and $01:8A2D are the listings' own).
+// ($0B:87B9, $01:8A2D and $01:973A are the listings' own).
 void stand_ins() {
   // $8E07: M1X0, a mark in $19B0.
   set_rom(0x018E07, {0xE2, 0x20, 0xC2, 0x10, 0xEE, 0xB0, 0x19, 0x60});
-  // $973A: P kept, a mark in $19B1.
-  set_rom(0x01973A, {0x08, 0xEE, 0xB1, 0x19, 0x28, 0x60});
+  // $973A is the listing's own: no block pending.
+  set_word(0x195F, 0xFFFF);
 }
 
 Scenario one(std::string_view name, uint32_t target, Call call, uint8_t p, uint8_t db,

@@ -2,6 +2,7 @@
 // hand-over returns at once (as if the interpreter had finished the
 // routine) and an interpreted call only pulls its return address, so what
 // the native part did and where it stopped can be read directly.
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,12 @@ std::vector<uint32_t> tier_targets() {
   std::vector<uint32_t> t;
   for (auto& c : calls_of("tier_down")) t.push_back(c.target);
   return t;
+}
+
+bool entered(const std::string& name) {
+  for (const Mark& m : g_marks)
+    if (m.func == name) return true;
+  return false;
 }
 
 size_t runs_of(uint16_t pc) {
@@ -316,12 +323,13 @@ TEST(Unit01_8000Routines, TheRequestRoutineIsGatedByBitSevenOfTheMode) {
     enter(0x00, 0x7E);
     g_ram[0x19A5] = c.mode;
     g_ram[0x1A46] = c.request;
+    set_ram_word(0x195F, 0xFFFF);  // no block for the upload
     g_cpu.a = 0xABCD;
     EXPECT_EQ(call_jsl(bank_01_8337_M0X0), 0);
     auto j = calls_of("interp_call");
-    ASSERT_EQ(j.size(), 2u);
+    ASSERT_EQ(j.size(), 1u);
     EXPECT_EQ(j[0].target, 0x018E07u);
-    EXPECT_EQ(j[1].target, 0x01973Au);
+    EXPECT_TRUE(entered("bank_01_973A_M1X0"));
     EXPECT_EQ(tier_targets(), std::vector<uint32_t>{0x018352});
     EXPECT_EQ(g_cpu.x, c.x);
     EXPECT_EQ(g_cpu.db, 0x01);

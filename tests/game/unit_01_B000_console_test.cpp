@@ -483,7 +483,7 @@ std::vector<Scenario> walk_table(uint8_t db, bool long_list) {
   for (const Walk& w : walks()) {
     if ((w.list.size() > 30) != long_list) continue;
     Scenario k = walk_scenario(w, 0x01B0C8, kM1X0, db);
-    k.tier = 0x0190DD;
+    k.tier = -2;  // $90DD runs natively: the first hand-over is the first stand-in the walk reaches
     t.push_back(k);
   }
   return t;
@@ -501,7 +501,7 @@ TEST(Unit01_B000Console, TheLongWalkAndTheEightBitWalkAgreeAtEveryBoundary) {
   std::vector<Scenario> t = walk_table(0x7E, true);
   for (uint8_t db : {0x01, 0x7E}) {
     Scenario k = walk_scenario(walks()[2], 0x01B60A, kM0X0, db);
-    k.tier = 0x0190DD;
+    k.tier = -2;  // $90DD runs natively: the first hand-over is the first stand-in the walk reaches
     t.push_back(k);
   }
   check_all(GAME_LISTING_IMAGE, t, 400);
@@ -559,7 +559,7 @@ TEST(Unit01_B000Console, TheDecisionAgreesAtEveryBoundary) {
         g_ram[0x193B] = 0;
         flags();
       });
-      k.tier = 0x0190DD;
+      k.tier = -2;  // $90DD runs natively: the first hand-over is the first stand-in the walk reaches
       t.push_back(k);
     }
   }
