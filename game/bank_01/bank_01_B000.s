@@ -2,8 +2,8 @@
 ; $AFF0's class dispatch (its code runs across the window edge), the presence
 ; decision of a map object entry ($B078) and the walk over the map's object
 ; list ($B0C8, $B60A), the sprite-word copy ($B119), allocation and release of
-; object slots ($B169, $B172, $B1AE, $B1B6) and the two slot searches ($B1EB,
-; $B21B).
+; object slots ($B169, $B172, $B1AE, $B1B6), the two slot searches ($B1EB,
+; $B21B) and the coordinate step of two slots ($B6FA, $B70B).
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image; the routines of other units stand there as a lone RTS so that
 ; the interpreter returns from them.
@@ -480,10 +480,44 @@ at $B612
   rts  ; STAND-IN: an entry of another unit
 at $B66B
   rts  ; STAND-IN: interpreter only
+
+; ---- $B6FA: step the coordinate words of the two slots at [$1935] and
+; [$1937] by the words $1939 and $193B, in the caller's widths.
 at $B6FA
-  rts  ; STAND-IN: an entry of another unit
-at $B70B
-  rts  ; STAND-IN: an entry of another unit
+.a8
+.i16
+step_two_B6FA:
+  php
+  rep #$30
+.a16
+  here $B6FD
+  ldx $1935
+  jsr step_B70B
+  here $B703
+  ldx $1937
+  jsr step_B70B
+  here $B709
+  plp
+  rts
+
+; ---- $B70B: the coordinate words at slot bytes 19-20 and 21-22 of the slot
+; at X plus [$1939] and [$193B], each kept to 9 bits.
+step_B70B:
+  here $B70B
+  lda $1A85,x
+  clc
+  adc $1939
+  and #$01FF
+  sta $1A85,x
+  here $B718
+  lda $1A87,x
+  clc
+  adc $193B
+  and #$01FF
+  sta $1A87,x
+  here $B725
+  rts
+.a8
 at $B738
   rts  ; STAND-IN: an entry of another unit
 at $B73C
