@@ -569,16 +569,17 @@ TEST(Unit01_B000Steps, OneSlotsStepSetsZeroFromTheSecondWord) {
 // One object walked, with DB $01 and $7E: one and two steps of each routine,
 // the count of 0 up to its second step, and a direction written during a
 // wait.
-std::vector<Scenario> walk_table(uint8_t db) {
+std::vector<Scenario> walk_table(uint8_t db, bool first_half) {
   std::vector<Scenario> t;
   const uint64_t step = step_clocks();
-  {
+  if (first_half) {
     for (const Walk& w : {kWalks[0], kWalks[2], kWalks[4], kWalks[5], kWalks[7]}) {
       Scenario k = walk(w, db);
       k.tier = 0x01CF9E;
       k.cuts_per_pc = 1;
       t.push_back(k);
     }
+  } else {
     Scenario k = count_zero(db, step * 3 / 2);
     k.cuts_per_pc = 1;
     t.push_back(k);
@@ -592,17 +593,25 @@ std::vector<Scenario> walk_table(uint8_t db) {
 }
 
 TEST(Unit01_B000Steps, TheStepRoutinesAgreeAtEveryBoundaryWithDb01) {
-  check_all(GAME_LISTING_IMAGE, walk_table(0x01), 400);
+  check_all(GAME_LISTING_IMAGE, walk_table(0x01, true), 400);
 }
 
 TEST(Unit01_B000Steps, TheStepRoutinesAgreeAtEveryBoundaryWithDb7E) {
-  check_all(GAME_LISTING_IMAGE, walk_table(0x7E), 400);
+  check_all(GAME_LISTING_IMAGE, walk_table(0x7E, true), 400);
+}
+
+TEST(Unit01_B000Steps, TheLongAndRedirectedWalksAgreeAtEveryBoundaryWithDb01) {
+  check_all(GAME_LISTING_IMAGE, walk_table(0x01, false), 100);
+}
+
+TEST(Unit01_B000Steps, TheLongAndRedirectedWalksAgreeAtEveryBoundaryWithDb7E) {
+  check_all(GAME_LISTING_IMAGE, walk_table(0x7E, false), 100);
 }
 
 // The pieces of the two-object stepping, or the two walks built from them.
-std::vector<Scenario> pair_table(uint8_t db, bool walks) {
+std::vector<Scenario> pair_table(uint8_t db, uint32_t walk_target) {
   std::vector<Scenario> t;
-  if (!walks) {
+  if (!walk_target) {
     Scenario k = one("B9FE", 0x01B9FE, kM1X0, db, [] { pair(0x05, 0xC0, 3, 3); });
     k.cuts_per_pc = 1;
     t.push_back(k);
@@ -626,32 +635,38 @@ std::vector<Scenario> pair_table(uint8_t db, bool walks) {
     k.tier = -1;
     t.push_back(k);
   } else {
-    for (uint32_t target : {0x01BA71u, 0x01B9C1u}) {
-      Scenario k = one("walk", target, kM0X0, db, [] { walkers(true, 1); });
-      k.tier = 0x01D120;
-      k.cuts_per_pc = 1;
-      t.push_back(k);
-      k = one("id 0 alone", target, kM0X0, db, [] { walkers(false); });
-      t.push_back(k);
-    }
+    Scenario k = one("walk", walk_target, kM0X0, db, [] { walkers(true, 1); });
+    k.tier = 0x01D120;
+    k.cuts_per_pc = 1;
+    t.push_back(k);
+    k = one("id 0 alone", walk_target, kM0X0, db, [] { walkers(false); });
+    t.push_back(k);
   }
   return t;
 }
 
 TEST(Unit01_B000Steps, TheTwoObjectStepsAgreeAtEveryBoundaryWithDb01) {
-  check_all(GAME_LISTING_IMAGE, pair_table(0x01, false), 200);
+  check_all(GAME_LISTING_IMAGE, pair_table(0x01, 0), 200);
 }
 
 TEST(Unit01_B000Steps, TheTwoObjectStepsAgreeAtEveryBoundaryWithDb7E) {
-  check_all(GAME_LISTING_IMAGE, pair_table(0x7E, false), 200);
+  check_all(GAME_LISTING_IMAGE, pair_table(0x7E, 0), 200);
 }
 
-TEST(Unit01_B000Steps, TheTwoLegWalksAgreeAtEveryBoundaryWithDb01) {
-  check_all(GAME_LISTING_IMAGE, pair_table(0x01, true), 200);
+TEST(Unit01_B000Steps, TheShortTwoLegWalkAgreesAtEveryBoundaryWithDb01) {
+  check_all(GAME_LISTING_IMAGE, pair_table(0x01, 0x01BA71), 200);
 }
 
-TEST(Unit01_B000Steps, TheTwoLegWalksAgreeAtEveryBoundaryWithDb7E) {
-  check_all(GAME_LISTING_IMAGE, pair_table(0x7E, true), 200);
+TEST(Unit01_B000Steps, TheShortTwoLegWalkAgreesAtEveryBoundaryWithDb7E) {
+  check_all(GAME_LISTING_IMAGE, pair_table(0x7E, 0x01BA71), 200);
+}
+
+TEST(Unit01_B000Steps, TheLongTwoLegWalkAgreesAtEveryBoundaryWithDb01) {
+  check_all(GAME_LISTING_IMAGE, pair_table(0x01, 0x01B9C1), 200);
+}
+
+TEST(Unit01_B000Steps, TheLongTwoLegWalkAgreesAtEveryBoundaryWithDb7E) {
+  check_all(GAME_LISTING_IMAGE, pair_table(0x7E, 0x01B9C1), 200);
 }
 
 std::vector<Scenario> handler_table() {

@@ -3,4 +3,4 @@
 game_fake_test(game_unit_01_B000_structure_test unit_01_B000_structure_test.cpp)
 game_fake_test(game_unit_01_B000_routines_test unit_01_B000_routines_test.cpp)
 game_console_test(game_unit_01_B000_console_test unit_01_B000_console_test.cpp SHARDS 6)
-game_console_test(game_unit_01_B000_steps_test unit_01_B000_steps_test.cpp SHARDS 8)
+game_console_test(game_unit_01_B000_steps_test unit_01_B000_steps_test.cpp SHARDS 12)
