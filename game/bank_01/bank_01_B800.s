@@ -24,12 +24,55 @@
 
 at $B817
   rts  ; STAND-IN: an entry of another unit
+
+; ---- $B829: the eight words at $07:DB14 to $7F:C508.
 at $B829
-  rts  ; STAND-IN: an entry of another unit
+.a16
+.i16
+copy_B829:
+  phb
+  ldx #$02F0
+  ldy #$C508
+  here $B830
+  pea $7F00
+  plb
+  plb
+  here $B835
+  lda #$0008
+@word:
+  here $B838
+  pha
+  lda f:$07D824,x
+  sta a:$0000,y
+  here $B840
+  inx
+  inx
+  iny
+  iny
+  pla
+  dec a
+  here $B846
+  bne @word
+  plb
+  rts
+.a8
 at $B84A
   rts  ; STAND-IN: interpreter only
+
+; ---- $B8B4: frame job 1, posted once the job byte is free, and waited for.
 at $B8B4
-  rts  ; STAND-IN: an entry of another unit
+job1_B8B4:
+  php
+  sep #$20
+  rep #$10
+  here $B8B9
+  jsr $8DF3
+  lda #$01
+  sta $1A46
+  here $B8C1
+  jsr $8DF3
+  plp
+  rts
 at $B8C6
   rts  ; STAND-IN: an entry of another unit
 at $B8DC
@@ -221,10 +264,30 @@ effect_BAAD:
   plx
   here $BABE
   rts
+
+; ---- $BABF: $1915 := [$19EE]; returns with M=1.
 at $BABF
-  rts  ; STAND-IN: an entry of another unit
-at $BACA
-  rts  ; STAND-IN: an entry of another unit
+param_BABF:
+  sep #$20
+  rep #$10
+  here $BAC3
+  lda $19EE
+  sta $1915
+  here $BAC9
+  rts
+
+; ---- $BACA: $0E88 := [$19EE], the caller's status given back.
+param_BACA:
+  here $BACA
+  php
+  sep #$20
+  rep #$10
+  here $BACF
+  lda $19EE
+  sta $0E88
+  here $BAD5
+  plp
+  rts
 at $BAD7
   rts  ; STAND-IN: an entry of another unit
 at $BAE7
@@ -440,10 +503,62 @@ pose_BEEC:
   rts
 .a8
 
+
+; ---- $BF01, $BF1D: the high-table byte of the slot of $19EE's owner id :=
+; $00 or $55. Without a slot the RTS pulls the pushed status byte as part of
+; its return address.
 at $BF01
-  rts  ; STAND-IN: an entry of another unit
-at $BF1D
-  rts  ; STAND-IN: an entry of another unit
+high_BF01:
+  php
+  sep #$20
+  rep #$10
+  here $BF06
+  jsr $CF9E
+  bcc @none
+  here $BF0B
+  plp
+.a16
+  and #$00FF
+  asl a
+  asl a
+  tay
+  here $BF12
+  ldx $A63C,y
+  sep #$20
+  rep #$10
+.a8
+  here $BF19
+  stz $0C00,x
+@none:
+  here $BF1C
+  rts
+
+high_BF1D:
+  here $BF1D
+  php
+  sep #$20
+  rep #$10
+  here $BF22
+  jsr $CF9E
+  bcc @none
+  here $BF27
+  plp
+.a16
+  and #$00FF
+  asl a
+  asl a
+  tay
+  here $BF2E
+  ldx $A63C,y
+  sep #$20
+  rep #$10
+.a8
+  here $BF35
+  lda #$55
+  sta $0C00,x
+@none:
+  here $BF3A
+  rts
 at $BF3B
   rts  ; STAND-IN: interpreter only
 
