@@ -1,9 +1,12 @@
 ; Guest code of $01:B000-$B7FF as far as it is reconstructed: the end of
-; $AFF0's class dispatch (its code runs across the window edge), the presence
+; $AFF0's class dispatch (its code runs across the window edge) and the four
+; attribute-bit entries it reaches ($B017, $B024, $B034, $B044), the presence
 ; decision of a map object entry ($B078) and the walk over the map's object
 ; list ($B0C8, $B60A), the sprite-word copy ($B119), allocation and release of
 ; object slots ($B169, $B172, $B1AE, $B1B6), the two slot searches ($B1EB,
-; $B21B) and the coordinate step of two slots ($B6FA, $B70B).
+; $B21B), the lone RTS $B51B, the tile block copy ($B575), the job-3 drivers
+; ($B612, $B738), the coordinate step of two slots ($B6FA, $B70B) and the
+; $1919 store ($B79F).
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image; the routines of other units stand there as a lone RTS so that
 ; the interpreter returns from them.

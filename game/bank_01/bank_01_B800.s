@@ -1,10 +1,11 @@
-; Guest code of $01:B800-$BFFF as far as it is reconstructed: the
-; two-object step sequences ($B9C1, $BA71) and their pieces ($B9FE, $BA3B,
-; $B9EB), the handlers of the argument byte $19EE ($BAA7 with the
-; sound-effect request $BAAD it runs into, $BB54, $BC1B, $BE93), the object
-; step routines ($BB96, $BF56, $BFA6, and the lone RTS $BF55), the
-; allocation and release entries for the owner id in $19EE ($BEB2, $BEBA)
-; and the pose-$3E command ($BEEC).
+; Guest code of $01:B800-$BFFF as far as it is reconstructed: the block copy
+; ($B829) and job 1 ($B8B4), the two-object step sequences ($B9C1, $BA71) and
+; their pieces ($B9FE, $BA3B, $B9EB), the handlers of the argument byte $19EE
+; ($BAA7 with the sound-effect request $BAAD it runs into, $BB54, $BC1B,
+; $BE93), the byte stores ($BABF, $BACA), the object step routines ($BB96,
+; $BF56, $BFA6, and the lone RTS $BF55), the allocation and release entries
+; for the owner id in $19EE ($BEB2, $BEBA), the pose-$3E command ($BEEC) and
+; the event object's high-table byte ($BF01, $BF1D).
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image; the routines of other units stand there as a lone RTS so that
 ; the interpreter returns from them.
