@@ -5,8 +5,8 @@
 ; list ($B0C8, $B60A), the sprite-word copy ($B119), allocation and release of
 ; object slots ($B169, $B172, $B1AE, $B1B6), the two slot searches ($B1EB,
 ; $B21B), the lone RTS $B51B, the tile block copy ($B575), the job-3 drivers
-; ($B612, $B738), the coordinate step of two slots ($B6FA, $B70B) and the
-; $1919 store ($B79F).
+; ($B612, $B738), the coordinate step of two slots ($B6FA, $B70B), the
+; map-patch service ($B73C) and the $1919 store ($B79F).
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image; the routines of other units stand there as a lone RTS so that
 ; the interpreter returns from them.
@@ -739,8 +739,15 @@ at $B738
 job3_B738:
   jsr $D0BB
   rts
+
+; ---- $B73C: apply the map patch [$19EE] through $C589, in either
+; accumulator width (the load is a word with M=0).
 at $B73C
-  rts  ; STAND-IN: an entry of another unit
+patch_B73C:
+  lda $19EE
+  jsr $C589
+  here $B742
+  rts
 at $B743
   rts  ; STAND-IN: an entry of another unit
 at $B798

@@ -1,7 +1,8 @@
-; Guest code of $01:B800-$BFFF as far as it is reconstructed: the block copy
-; ($B829) and job 1 ($B8B4), the two-object step sequences ($B9C1, $BA71) and
+; Guest code of $01:B800-$BFFF as far as it is reconstructed: the sound
+; requests ($B817, $B8C6, $B8DC, $BA92), the block copy ($B829) and job 1
+; ($B8B4), the two-object step sequences ($B9C1, $BA71) and
 ; their pieces ($B9FE, $BA3B, $B9EB), the handlers of the argument byte $19EE
-; ($BAA7 with the sound-effect request $BAAD it runs into, $BB54, $BC1B,
+; ($BAA7 with the sound-effect request service $BAAD it runs into, $BB54, $BC1B,
 ; $BE93), the byte stores ($BABF, $BACA), the object step routines ($BB96,
 ; $BF56, $BFA6, and the lone RTS $BF55), the allocation and release entries
 ; for the owner id in $19EE ($BEB2, $BEBA), the pose-$3E command ($BEEC) and
@@ -23,8 +24,24 @@
   .assert * = addr, error, "instruction off its address"
 .endmacro
 
+
+; ---- $B817: the direct command $F5 with the parameter 3, kept in $19F6;
+; returns with M=1.
 at $B817
-  rts  ; STAND-IN: an entry of another unit
+.a8
+.i16
+sound_B817:
+  sep #$20
+  rep #$10
+  here $B81B
+  lda #$03
+  sta $19F6
+  sta $050B
+  here $B823
+  lda #$F5
+  sta $050A
+  here $B828
+  rts
 
 ; ---- $B829: the eight words at $07:DB14 to $7F:C508.
 at $B829
@@ -74,10 +91,35 @@ job1_B8B4:
   jsr $8DF3
   plp
   rts
+
+; ---- $B8C6: the direct command $81 with the parameter $80, then $D6BD with
+; A = $14; the caller's status given back.
 at $B8C6
-  rts  ; STAND-IN: an entry of another unit
-at $B8DC
-  rts  ; STAND-IN: an entry of another unit
+sound_B8C6:
+  php
+  sep #$20
+  rep #$10
+  here $B8CB
+  lda #$80
+  sta $050B
+  lda #$81
+  sta $050A
+  here $B8D5
+  lda #$14
+  jsr $D6BD
+  here $B8DA
+  plp
+  rts
+
+; ---- $B8DC: request again the previous command-1 number ([$0609]).
+.a16
+sound_B8DC:
+  here $B8DC
+  lda $0609
+  sta $19EE
+  here $B8E2
+  jmp sound_BA92
+.a8
 at $B8E5
   rts  ; STAND-IN: interpreter only
 at $B90D
@@ -237,8 +279,26 @@ walk_BA71:
 @done:
   here $BA91
   rts
+
+; ---- $BA92: the command-1 request [$19EE] AND $1F with the parameters $08
+; and $0F; the caller's status given back.
 at $BA92
-  rts  ; STAND-IN: an entry of another unit
+.a16
+sound_BA92:
+  lda #$0F08
+  sta $0501
+  here $BA98
+  php
+  sep #$20
+  rep #$10
+.a8
+  here $BA9D
+  lda $19EE
+  and #$1F
+  sta $0500
+  here $BAA5
+  plp
+  rts
 
 ; ---- $BAA7: the sound-effect request for the effect number [$19EE]; runs on
 ; into $BAAD.

@@ -118,6 +118,18 @@ inline void job_stand_ins() {
                      0xCB, 0xC2, 0x20, 0x68, 0x8D, 0x00, 0x19, 0x28, 0x60});
 }
 
+// The callees of the map-patch and sound-request entries.
+inline void request_stand_ins() {
+  using harness::set_rom;
+  // $C589: patch p = A AND $FF: X := its record offset r, the word at
+  // $06:B93A + 2p, and p is marked at $7F:8000 + r (in place of the copy);
+  // P as at entry.
+  set_rom(0x01C589, {0x08, 0xC2, 0x30, 0x29, 0xFF, 0x00, 0x48, 0x0A, 0xAA, 0xBF, 0x3A, 0xB9,
+                     0x06, 0xAA, 0x68, 0xE2, 0x20, 0x9F, 0x00, 0x80, 0x7F, 0x28, 0x60});
+  // $D6BD: A's low byte (M=1) noted at $00:1FE0.
+  set_rom(0x01D6BD, {0x8F, 0xE0, 0x1F, 0x00, 0x60});
+}
+
 // The slot sprite table, row k: the first OAM-buffer entry at 16k, the
 // high-table byte at $0200 + k; in ROM ($01:A63A) and in the work RAM that
 // DB = $7E reads ($7E:A63A).
