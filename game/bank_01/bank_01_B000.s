@@ -1,9 +1,12 @@
 ; Guest code of $01:B000-$B7FF as far as it is reconstructed: the end of
-; $AFF0's class dispatch (its code runs across the window edge), the presence
+; $AFF0's class dispatch (its code runs across the window edge) and the four
+; attribute-bit entries it reaches ($B017, $B024, $B034, $B044), the presence
 ; decision of a map object entry ($B078) and the walk over the map's object
 ; list ($B0C8, $B60A), the sprite-word copy ($B119), allocation and release of
-; object slots ($B169, $B172, $B1AE, $B1B6) and the two slot searches ($B1EB,
-; $B21B).
+; object slots ($B169, $B172, $B1AE, $B1B6), the two slot searches ($B1EB,
+; $B21B), the lone RTS $B51B, the tile block copy ($B575), the job-3 drivers
+; ($B612, $B738), the coordinate step of two slots ($B6FA, $B70B), the
+; map-patch service ($B73C) and the $1919 store ($B79F).
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image; the routines of other units stand there as a lone RTS so that
 ; the interpreter returns from them.
@@ -48,14 +51,76 @@ class_AFF0_end:
 ; STAND-IN: the handler table.
   .word $B017, $B024, $B034, $B044
 
+
+; ---- $B017, $B024, $B034, $B044: bits 4-5 of the bytes at D + Y + 2, 4, 6
+; and 8 := those of [$1989] (2, 4) and [$198A] (6, 8), which each entry sets
+; from [$1A54] as it is or lowered by $10; all four end in $B051.
 at $B017
-  rts  ; STAND-IN: a class handler of another unit
-at $B024
-  rts  ; STAND-IN: a class handler of another unit
-at $B034
-  rts  ; STAND-IN: a class handler of another unit
-at $B044
-  rts  ; STAND-IN: a class handler of another unit
+.a8
+.i16
+attr_B017:
+  tyx
+  lda $1A54
+  sta $1989
+  here $B01E
+  sta $198A
+  jmp attr_B051
+attr_B024:
+  here $B024
+  tyx
+  lda $1A54
+  sta $1989
+  here $B02B
+  sec
+  sbc #$10
+  sta $198A
+  here $B031
+  jmp attr_B051
+attr_B034:
+  here $B034
+  tyx
+  lda $1A54
+  sta $198A
+  here $B03B
+  sec
+  sbc #$10
+  sta $1989
+  here $B041
+  jmp attr_B051
+attr_B044:
+  here $B044
+  tyx
+  lda $1A54
+  sec
+  sbc #$10
+  here $B04B
+  sta $1989
+  sta $198A
+attr_B051:
+  here $B051
+  pha
+  lda $02,x
+  and #$CF
+  ora $1989
+  sta $02,x
+  here $B05B
+  lda $04,x
+  and #$CF
+  ora $1989
+  sta $04,x
+  here $B064
+  lda $06,x
+  and #$CF
+  ora $198A
+  sta $06,x
+  here $B06D
+  lda $08,x
+  and #$CF
+  ora $198A
+  sta $08,x
+  here $B076
+  pla
+  rts
 
 ; ---- $B078: is the map object entry at [$1935] absent (C=1) or present?
 at $B078
@@ -452,8 +517,10 @@ at $B4D2
   rts  ; STAND-IN: interpreter only
 at $B4F7
   rts  ; STAND-IN: interpreter only
+
+; ---- $B51B: a lone RTS.
 at $B51B
-  rts  ; STAND-IN: an entry of another unit
+  rts
 at $B51C
   rts  ; STAND-IN: interpreter only
 at $B525
@@ -462,8 +529,95 @@ at $B532
   rts  ; STAND-IN: interpreter only
 at $B546
   rts  ; STAND-IN: interpreter only
+
+; ---- $B575: build the tile block at $7F:1E00 ($A5AA), describe $7F:3000
+; for a VRAM transfer and copy the block there in sixteen passes, each
+; starting at another offset, posting job 4 after each.
 at $B575
-  rts  ; STAND-IN: an entry of another unit
+.a8
+.i16
+tiles_B575:
+  phb
+  sep #$20
+  rep #$10
+  here $B57A
+  jsr $A5AA
+  lda #$7F
+  sta $1937
+  here $B582
+  ldx #$3000
+  stx $1938
+  ldx #$7800
+  stx $1935
+  ldx #$1000
+  stx $193A
+  here $B594
+  rep #$30
+.a16
+  stz $192B
+  lda #$0010
+  sta $192D
+  here $B59F
+  php
+  sep #$20
+  rep #$10
+  pea $7F00
+  plb
+  plb
+  here $B5A9
+  plp
+@pass:
+  here $B5AA
+  lda #$3000
+  clc
+  adc f:$00192B
+  tax
+  here $B5B3
+  lda #$1E00
+  clc
+  adc f:$00192B
+  tay
+  here $B5BC
+  lda f:$00192B
+  clc
+  adc #$0003
+  and #$000F
+  sta f:$00192B
+  here $B5CB
+  lda #$0800
+  sta f:$00192F
+@copy:
+  here $B5D2
+  lda a:$0000,y
+  sta a:$0000,x
+  iny
+  iny
+  inx
+  inx
+  lda f:$00192F
+  dec a
+  sta f:$00192F
+  here $B5E5
+  bne @copy
+  php
+  sep #$20
+  rep #$10
+.a8
+  here $B5EC
+  jsr $8DF3
+  lda #$04
+  sta f:$001A46
+  here $B5F5
+  plp
+.a16
+  lda f:$00192D
+  dec a
+  sta f:$00192D
+  here $B5FF
+  bne @pass
+  plb
+  rts
+.a8
 at $B603
   rts  ; STAND-IN: interpreter only
 
@@ -476,23 +630,141 @@ walk_B60A:
   jsr walk_B0C8
   rts
 
+
+; ---- $B612: sixteen passes of frame job 3, then the slots 0-21 whose state
+; byte has bit 7 clear and whose byte 13 has the low bits 01 are released.
 at $B612
-  rts  ; STAND-IN: an entry of another unit
+.a16
+job3_B612:
+  ldy #$0010
+  stz $192B
+  here $B618
+  ldx #$7800
+  stx $192D
+  ldx #$0080
+  stx $192F
+  here $B624
+  sep #$20
+  rep #$10
+.a8
+  here $B628
+  jsr $8DF3
+@pass:
+  here $B62B
+  lda #$03
+  sta $1A46
+  jsr $8DF3
+  here $B633
+  lda $192B
+  clc
+  adc #$03
+  and #$0F
+  sta $192B
+  here $B63E
+  dey
+  bne @pass
+  ldx #$0000
+  ldy #$0000
+@slot:
+  here $B647
+  lda $1A72,x
+  bmi @next
+  lda $1A7F,x
+  and #$03
+  cmp #$01
+  bne @next
+  here $B655
+  lda #$FF
+  sta $1A72,x
+@next:
+  here $B65A
+  php
+  rep #$30
+.a16
+  txa
+  clc
+  adc #$001A
+  tax
+  here $B663
+  plp
+.a8
+  iny
+  cpy #$0016
+  bne @slot
+  here $B66A
+  rts
 at $B66B
   rts  ; STAND-IN: interpreter only
+
+; ---- $B6FA: step the coordinate words of the two slots at [$1935] and
+; [$1937] by the words $1939 and $193B, in the caller's widths.
 at $B6FA
-  rts  ; STAND-IN: an entry of another unit
-at $B70B
-  rts  ; STAND-IN: an entry of another unit
+.a8
+.i16
+step_two_B6FA:
+  php
+  rep #$30
+.a16
+  here $B6FD
+  ldx $1935
+  jsr step_B70B
+  here $B703
+  ldx $1937
+  jsr step_B70B
+  here $B709
+  plp
+  rts
+
+; ---- $B70B: the coordinate words at slot bytes 19-20 and 21-22 of the slot
+; at X plus [$1939] and [$193B], each kept to 9 bits.
+step_B70B:
+  here $B70B
+  lda $1A85,x
+  clc
+  adc $1939
+  and #$01FF
+  sta $1A85,x
+  here $B718
+  lda $1A87,x
+  clc
+  adc $193B
+  and #$01FF
+  sta $1A87,x
+  here $B725
+  rts
+.a8
+
+; ---- $B738: sixteen passes of frame job 3 through $D0BB.
 at $B738
-  rts  ; STAND-IN: an entry of another unit
+job3_B738:
+  jsr $D0BB
+  rts
+
+; ---- $B73C: apply the map patch [$19EE] through $C589, in either
+; accumulator width (the load is a word with M=0).
 at $B73C
-  rts  ; STAND-IN: an entry of another unit
+patch_B73C:
+  lda $19EE
+  jsr $C589
+  here $B742
+  rts
 at $B743
   rts  ; STAND-IN: an entry of another unit
 at $B798
   rts  ; STAND-IN: an entry of another unit
+
+; ---- $B79F: $1919 := the low byte of [$19EE]; returns with M=1.
 at $B79F
-  rts  ; STAND-IN: an entry of another unit
+.a16
+param_B79F:
+  lda $19EE
+  and #$00FF
+  here $B7A5
+  sep #$20
+  rep #$10
+.a8
+  here $B7A9
+  sta $1919
+  rts
 at $B7AD
   rts  ; STAND-IN: interpreter only
