@@ -188,4 +188,24 @@ TEST_F(Unit01_E000Structure, AYieldInsideTheJslKeepsTheCalleeBank) {
   EXPECT_TRUE(seen);
 }
 
+// E = 1, or S = $1FFB or $6004 at the entry, hands the whole routine over
+// at its entry; S = $1FFA and $6005 run its first instruction natively.
+TEST_F(Unit01_E000Structure, TheEntryStackGuard) {
+  const auto setup = [] {
+    g_cpu.pb = 0x01;
+    g_cpu.db = 0x01;
+    enter_state(2);
+    g_fake->on_interp_call = [](CpuState* c) { c->s = (uint16_t)(c->s + g_fake->calls.back().extra); };
+  };
+  for (const Native& n : kNative) {
+    expect_entry_hand_overs(n.fn, n.address & 0xFFFF, setup);
+    reset_machine();
+    setup();
+    call_jsr(n.fn, 0x6007);
+    for (const BridgeCall& t : calls_of("tier_down")) EXPECT_NE(t.site, n.address & 0xFFFF) << std::hex << n.address;
+    ASSERT_FALSE(g_fake->insn_pcs.empty()) << std::hex << n.address;
+    EXPECT_EQ(g_fake->insn_pcs[0], (uint16_t)n.address);
+  }
+}
+
 }  // namespace
