@@ -48,17 +48,25 @@ std::string take_line(const uint8_t*& p, const uint8_t* end) {
 
 const SystemDescriptor kPsx = {"psx", nullptr, 24};
 
+std::string g_dir;
+
+void remove_dir() {
+  std::remove((g_dir + "/bind.ini").c_str());
+  rmdir(g_dir.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool seeded = false;
-  static std::string dir;
+  std::string& dir = g_dir;
   if (!seeded) {
     seeded = true;
     write_seeds();
     char tmpl[] = "/tmp/quillon_bind_fuzz_XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
     dir = tmpl;
+    std::atexit(remove_dir);
     std::FILE* out = std::freopen("/dev/null", "w", stdout);  // the "[Keybinds]" lines
     (void)out;
   }
