@@ -471,9 +471,19 @@ bool apply_gamepad_map(const char* key, const char* v) {
   return true;
 }
 
+// Hotkeys the launcher's hotkey page writes for the whole toolkit; this host
+// has no command for them, so they are accepted and bind nothing.
+bool is_foreign_hotkey(const char* key) {
+  static const char* const kNames[] = {"SolarBrighter", "SolarDimmer", "SolarLive",
+                                       "TurboToggle",   "QuickSave",   "QuickLoad"};
+  for (const char* n : kNames)
+    if (equal_nocase(n, key)) return true;
+  return false;
+}
+
 bool apply_keymap(const char* key, const char* v) {
   int row = find_row(key);
-  if (row < 0) return false;
+  if (row < 0) return is_foreign_hotkey(key);
   g_key_row_given[row] = true;
   bind_key_row(row, v, true);
   return true;

@@ -43,26 +43,6 @@ std::string trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-int32_t parse_value(const std::string& v) {
-  if (v.empty()) return 0;
-  int32_t sc = host_scancode_from_name(v.c_str());
-  if (sc > 0 && sc < 512) return sc;
-  std::string l = v.substr(0, 31);
-  for (char& c : l) c = (char)std::tolower((unsigned char)c);
-  if (l.size() == 6 && l.compare(0, 5, "mouse") == 0 && l[5] >= '1' && l[5] <= '5')
-    return KEYBINDS_MOUSE1 + (l[5] - '1');
-  struct Alias {
-    const char* name;
-    int32_t code;
-  };
-  static const Alias kAliases[] = {{"enter", 40}, {"return", 40}, {"tab", 43},     {"space", 44},
-                                   {"lshift", 225}, {"rshift", 229}, {"lctrl", 224}, {"rctrl", 228},
-                                   {"backslash", 49}, {"escape", 41}, {"esc", 41}, {"backspace", 42}};
-  for (const Alias& a : kAliases)
-    if (l == a.name) return a.code;
-  return 0;
-}
-
 bool read_file(const char* path) {
   FILE* f = std::fopen(path, "r");
   if (!f) return false;
@@ -89,7 +69,7 @@ bool read_file(const char* path) {
     for (char& c : key) c = (char)std::tolower((unsigned char)c);
     std::string value = trim(line.substr(eq + 1));
     for (int k = 0; k < KEYBINDS_KEYS; ++k)
-      if (key == kNames[k]) g_binds[player][k] = parse_value(value);
+      if (key == kNames[k]) g_binds[player][k] = keybinds_code_from_text(value.c_str());
   }
   std::fclose(f);
   return true;
@@ -104,6 +84,38 @@ bool key_down(const bool* keys, uint32_t mouse, int32_t code) {
 }  // namespace
 
 extern "C" {
+
+int32_t keybinds_code_from_text(const char* text) {
+  if (!text || !text[0]) return 0;
+  int32_t sc = host_scancode_from_name(text);
+  if (sc > 0 && sc < 512) return sc;
+  char l[32];
+  size_t n = 0;
+  for (; text[n] && n < sizeof l - 1; ++n) l[n] = (char)std::tolower((unsigned char)text[n]);
+  l[n] = 0;
+  if (n == 6 && std::strncmp(l, "mouse", 5) == 0 && l[5] >= '1' && l[5] <= '5') return KEYBINDS_MOUSE1 + (l[5] - '1');
+  struct Alias {
+    const char* name;
+    int32_t code;
+  };
+  static const Alias kAliases[] = {{"enter", 40}, {"return", 40}, {"tab", 43},     {"space", 44},
+                                   {"lshift", 225}, {"rshift", 229}, {"lctrl", 224}, {"rctrl", 228},
+                                   {"backslash", 49}, {"escape", 41}, {"esc", 41}, {"backspace", 42}};
+  for (const Alias& a : kAliases)
+    if (std::strcmp(l, a.name) == 0) return a.code;
+  return 0;
+}
+
+const char* keybinds_code_text(int32_t code, char* buf, size_t size) {
+  if (code == 0) return "None";
+  if (code >= KEYBINDS_MOUSE1 && code <= KEYBINDS_MOUSE1 + 4) {
+    if (!buf || size == 0) return "None";
+    std::snprintf(buf, size, "Mouse%d", (int)(code - KEYBINDS_MOUSE1 + 1));
+    return buf;
+  }
+  const char* name = host_scancode_name(code);
+  return name[0] ? name : "None";
+}
 
 void keybinds_restore_defaults(int player) {
   if (player < 1 || player > KEYBINDS_PLAYERS) return;
@@ -140,18 +152,8 @@ void keybinds_write(const char* path) {
     if (p >= 2 && !any && !(g_present & (1u << (p - 2)))) continue;
     std::fprintf(f, "[player%d]\n", p + 1);
     for (int k = 0; k < KEYBINDS_KEYS; ++k) {
-      int32_t c = g_binds[p][k];
-      char mouse[8];
-      const char* value;
-      if (c == 0) {
-        value = "None";
-      } else if (c >= KEYBINDS_MOUSE1 && c <= KEYBINDS_MOUSE1 + 4) {
-        std::snprintf(mouse, sizeof mouse, "Mouse%d", c - KEYBINDS_MOUSE1 + 1);
-        value = mouse;
-      } else {
-        value = host_scancode_name(c);
-        if (!value[0]) value = "None";
-      }
+      char text[KEYBINDS_TEXT_MAX];
+      const char* value = keybinds_code_text(g_binds[p][k], text, sizeof text);
       std::fprintf(f, "%-7s = %s\n", kNames[k], value);
     }
     std::fputs("\n", f);

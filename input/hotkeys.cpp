@@ -1,0 +1,130 @@
+#include "input/hotkeys.h"
+
+#include <SDL3/SDL_keyboard.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "input/ini_edit.h"
+#include "input/model.h"
+#include "input/model_state.h"
+
+namespace {
+
+struct Hotkey {
+  const char* key;
+  const char* text;
+};
+const Hotkey kHotkeys[INPUT_HOTKEY_COUNT] = {
+    {"Fullscreen", "Alt+Return"}, {"Reset", "Ctrl+R"},       {"Pause", "Shift+P"},     {"PauseDimmed", "P"},
+    {"Turbo", "Tab"},             {"WindowBigger", ""},      {"WindowSmaller", ""},    {"VolumeUp", "Keypad +"},
+    {"VolumeDown", "Keypad -"},   {"DisplayPerf", "F"},      {"ToggleRenderer", "R"},  {"SolarBrighter", ""},
+    {"SolarDimmer", ""},          {"SolarLive", ""},         {"Rewind", "F8"},         {"SaveStateMenu", "F7"},
+    {"OpenLauncher", "Ctrl+L"},   {"TurboToggle", "F9"},     {"QuickSave", "F5"},      {"QuickLoad", "Shift+F5"},
+    {"Screenshot", "PrintScreen"},
+};
+const char* const kShortcutKeys[INPUT_PSX_SHORTCUTS] = {"Rewind", "SaveStateMenu", "Turbo", "TurboToggle"};
+const int32_t kShortcutDefaults[INPUT_PSX_SHORTCUTS] = {65, 64, 43, 66}; // F8, F7, Tab, F9
+
+int psx_shortcuts(const LauncherModel* m) {
+  if (!system_is_psx_family(m)) return 0;
+  int n = m->host_shortcut_count;
+  return n < 0 ? 0 : n > INPUT_PSX_SHORTCUTS ? INPUT_PSX_SHORTCUTS : n;
+}
+
+bool unbound_text(const char* v) {
+  return !v[0] || text_equal_nocase(v, "None") || text_equal_nocase(v, "(unbound)");
+}
+
+void apply_line(LauncherModel* m, char* line, bool* inside) {
+  if (line[0] == '[') {
+    char* name = line + 1;
+    char* close = std::strchr(name, ']');
+    size_t n = close ? (size_t)(close - name) : std::strlen(name);
+    *inside = text_equal_nocase_n(name, n, "KeyMap") != 0;
+    return;
+  }
+  char* eq = std::strchr(line, '=');
+  if (!*inside || !eq) return;
+  *eq = 0;
+  char* key = trim_line(line);
+  char* value = eq + 1;
+  while (*value == ' ' || *value == '\t') ++value;
+  if (char* hash = std::strchr(value, '#')) *hash = 0;
+  value = trim_line(value);
+  for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i) {
+    if (!text_equal_nocase(key, kHotkeys[i].key)) continue;
+    input_set_label(m->hotkey_labels[i], unbound_text(value) ? "(unbound)" : value);
+    break;
+  }
+  for (int s = 0; s < psx_shortcuts(m); ++s) {
+    if (!text_equal_nocase(key, kShortcutKeys[s])) continue;
+    bool chord = std::strchr(value, '+') || std::strchr(value, ',');
+    m->settings.HostShortcuts.Key[s] = chord ? 0 : (int32_t)SDL_GetScancodeFromName(value);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* hotkey_config_key(int index) {
+  return index >= 0 && index < INPUT_HOTKEY_COUNT ? kHotkeys[index].key : nullptr;
+}
+
+const char* hotkey_default_text(int index) {
+  return index >= 0 && index < INPUT_HOTKEY_COUNT ? kHotkeys[index].text : nullptr;
+}
+
+void set_hotkey(LauncherModel* m, int index, uint32_t key, uint32_t mods) {
+  if (!m || index < 0 || index >= INPUT_HOTKEY_COUNT) return;
+  char text[96] = "";
+  bool bound = false;
+  if (key != 0) {
+    std::string chord;
+    if (mods & 0xC0u) chord += "Ctrl+";
+    if (mods & 0x300u) chord += "Alt+";
+    if (mods & 0x3u) chord += "Shift+";
+    const char* name = SDL_GetKeyName((SDL_Keycode)key);
+    if (name && name[0]) {
+      chord += name;
+      copy_bounded(text, 64, chord.c_str());
+      bound = true;
+    }
+  }
+  ini_set_key(bindings_config_path(), "KeyMap", kHotkeys[index].key, bound ? text : "None");
+  input_set_label(m->hotkey_labels[index], bound ? text : "(unbound)");
+}
+
+void set_psx_shortcut_key(LauncherModel* m, int index, int32_t scancode) {
+  if (!m || !system_is_psx_family(m) || index < 0 || index >= INPUT_PSX_SHORTCUTS || index >= m->host_shortcut_count)
+    return;
+  const char* name = scancode > 0 ? SDL_GetScancodeName((SDL_Scancode)scancode) : nullptr;
+  ini_set_key(bindings_config_path(), "KeyMap", kShortcutKeys[index], name && name[0] ? name : "None");
+  m->settings.HostShortcuts.Key[index] = scancode;
+}
+
+void hotkeys_load(LauncherModel* m) {
+  if (!m) return;
+  for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i) input_set_label(m->hotkey_labels[i], kHotkeys[i].text);
+  for (int s = 0; s < psx_shortcuts(m); ++s) {
+    m->settings.HostShortcuts.Key[s] = kShortcutDefaults[s];
+    m->host_shortcut_default_keys[s] = kShortcutDefaults[s];
+  }
+  size_t length = 0;
+  char* text = read_text_file(bindings_config_path(), &length);
+  if (!text) return;
+  bool inside = false;
+  for (char* line = text; line;) {
+    char* next = std::strchr(line, '\n');
+    if (next) *next++ = 0;
+    char* t = trim_line(line);
+    if (t[0] && t[0] != '#') apply_line(m, t, &inside);
+    line = next;
+  }
+  std::free(text);
+}
+
+}  // extern "C"

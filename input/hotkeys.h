@@ -1,0 +1,29 @@
+/* The host's hotkeys (config.ini [KeyMap] chords) and the PlayStation host
+ * shortcuts, as the launcher shows and records them. */
+#ifndef QUILLON_INPUT_HOTKEYS_H
+#define QUILLON_INPUT_HOTKEYS_H
+
+#include <stdint.h>
+
+#include "launcher/launcher_model.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define INPUT_HOTKEY_COUNT 21
+#define INPUT_PSX_SHORTCUTS 4
+
+const char* hotkey_config_key(int index);   /* null outside 0..20 */
+const char* hotkey_default_text(int index); /* null outside 0..20 */
+/* key: SDL key code; mods: SDL key modifier mask. */
+void set_hotkey(LauncherModel* model, int index, uint32_t key, uint32_t mods);
+void set_psx_shortcut_key(LauncherModel* model, int index, int32_t scancode);
+/* Labels back to their defaults, then what config.ini's [KeyMap] says. */
+void hotkeys_load(LauncherModel* model);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

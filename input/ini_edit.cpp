@@ -1,0 +1,160 @@
+#include "input/ini_edit.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/bind_file_write.h"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+const char* skip_blanks(const char* s) {
+  while (is_blank(*s)) ++s;
+  return s;
+}
+
+std::vector<std::string> split_lines(const char* text, size_t length) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] != '\n') continue;
+    size_t end = i;
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.emplace_back(text + start, end - start);
+    start = i + 1;
+  }
+  if (start < length) lines.emplace_back(text + start, length - start);
+  return lines;
+}
+
+bool is_header(const std::string& line) { return *skip_blanks(line.c_str()) == '['; }
+
+bool header_is(const std::string& line, const char* section) {
+  const char* s = skip_blanks(line.c_str());
+  if (*s != '[') return false;
+  ++s;
+  const char* close = std::strchr(s, ']');
+  size_t n = close ? (size_t)(close - s) : std::strlen(s);
+  return text_equal_nocase_n(s, n, section) != 0;
+}
+
+bool blank_only(const std::string& line) { return *skip_blanks(line.c_str()) == 0; }
+
+}  // namespace
+
+extern "C" {
+
+char* read_text_file(const char* path, size_t* out_length) {
+  if (out_length) *out_length = 0;
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return nullptr;
+  std::string data;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  std::fclose(f);
+  char* out = (char*)std::malloc(data.size() + 1);
+  if (!out) return nullptr;
+  std::memcpy(out, data.data(), data.size());
+  out[data.size()] = 0;
+  if (out_length) *out_length = data.size();
+  return out;
+}
+
+char* trim_line(char* text) {
+  if (!text) return text;
+  while (is_blank(*text)) ++text;
+  size_t n = std::strlen(text);
+  while (n > 0 && (text[n - 1] == '\t' || text[n - 1] == '\r' || text[n - 1] == ' ')) text[--n] = 0;
+  return text;
+}
+
+int text_equal_nocase_n(const char* text, size_t length, const char* name) {
+  if (!text || !name || std::strlen(name) != length) return 0;
+  for (size_t i = 0; i < length; ++i)
+    if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)name[i])) return 0;
+  return 1;
+}
+
+int text_equal_nocase(const char* a, const char* b) {
+  if (!a || !b) return 0;
+  return text_equal_nocase_n(a, std::strlen(a), b);
+}
+
+void copy_bounded(char* destination, size_t size, const char* source) {
+  if (!destination || size == 0) return;
+  if (!source) source = "";
+  size_t n = std::strlen(source);
+  if (n > size - 1) n = size - 1;
+  std::memcpy(destination, source, n);
+  destination[n] = 0;
+}
+
+int ini_line_has_key(const char* line, const char* key, int accept_commented) {
+  if (!line || !key) return 0;
+  const char* s = skip_blanks(line);
+  if (*s == '#') {
+    if (!accept_commented) return 0;
+    s = skip_blanks(s + 1);
+    if (*s == '#') return 0;
+  }
+  size_t n = std::strlen(key);
+  for (size_t i = 0; i < n; ++i)
+    if (!s[i] || std::tolower((unsigned char)s[i]) != std::tolower((unsigned char)key[i])) return 0;
+  s = skip_blanks(s + n);
+  return *s == '=';
+}
+
+void ini_set_key(const char* path, const char* section, const char* key, const char* value) {
+  if (!path || !section || !key) return;
+  size_t length = 0;
+  char* text = read_text_file(path, &length);
+  std::vector<std::string> lines = split_lines(text ? text : "", text ? length : 0);
+  std::free(text);
+
+  char line[768];
+  std::snprintf(line, sizeof line, "%s = %s", key, value ? value : "");
+
+  bool found = false;
+  size_t first = 0, end = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!found) {
+      if (header_is(lines[i], section)) found = true, first = i + 1, end = lines.size();
+    } else if (is_header(lines[i])) {
+      end = i;
+      break;
+    }
+  }
+
+  if (!found) {
+    char header[96];
+    std::snprintf(header, sizeof header, "[%s]", section);
+    if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+    lines.emplace_back(header);
+    lines.emplace_back(line);
+  } else {
+    size_t at = end;
+    for (size_t i = first; i < end && at == end; ++i)
+      if (ini_line_has_key(lines[i].c_str(), key, 0)) at = i;
+    for (size_t i = first; i < end && at == end; ++i)
+      if (ini_line_has_key(lines[i].c_str(), key, 1)) at = i;
+    if (at != end) {
+      lines[at] = line;
+    } else {
+      size_t pos = end;
+      while (pos > first && blank_only(lines[pos - 1])) --pos;
+      lines.insert(lines.begin() + (std::ptrdiff_t)pos, std::string(line));
+    }
+  }
+
+  std::string out;
+  for (const std::string& l : lines) out.append(l).push_back('\n');
+  bind_file_write(path, out.data(), out.size());
+}
+
+}  // extern "C"

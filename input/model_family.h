@@ -1,0 +1,28 @@
+/* The per-family operations behind the input model. Each family fills the
+ * operations it has; a null operation ignores the call. */
+#ifndef QUILLON_INPUT_MODEL_FAMILY_H
+#define QUILLON_INPUT_MODEL_FAMILY_H
+
+#include "launcher/launcher_model.h"
+
+typedef struct InputFamilyOps {
+  void (*refresh_player)(LauncherModel* model, int player);
+  void (*set_key)(LauncherModel* model, int player, int button, int code);
+  void (*set_pad)(LauncherModel* model, int player, int button, int kind, int code, int direction);
+  /* Null: slot 0 goes to set_pad and slot 1 is ignored. */
+  void (*set_pad_slot)(LauncherModel* model, int player, int button, int slot, int kind, int code, int direction);
+  void (*reset_player)(LauncherModel* model, int player);
+  void (*load)(LauncherModel* model);
+  int refresh_all_skipped; /* the labels are drawn from the settings record */
+} InputFamilyOps;
+
+/* The operations of the model's family (never null). */
+const InputFamilyOps* input_family_ops(const LauncherModel* model);
+
+/* Families whose keys live in the host keybinds store. */
+extern const InputFamilyOps kInputKeybindsFamily;
+extern const InputFamilyOps kInputHostMappedFamily;
+/* Families still to come: every call ignored. */
+extern const InputFamilyOps kInputPendingFamily;
+
+#endif

@@ -1,0 +1,174 @@
+#include <SDL3/SDL_keyboard.h>
+
+#include <string>
+
+#include "input/host_keybinds.h"
+#include "input/key_names.h"
+#include "input_test_util.h"
+
+namespace {
+
+using HostKeybinds = InputTempDir;
+
+std::string load_quietly(const std::string& file) {
+  testing::internal::CaptureStdout();
+  host_keybinds_set_path(file.c_str());
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(HostKeybinds, MissingFileGetsTheDefaults) {
+  input_use_sdl_key_names();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load_quietly(path("keybinds.ini")), "[Keybinds] Wrote " + path("keybinds.ini") + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::string text = read(path("keybinds.ini"));
+  EXPECT_EQ(text.rfind("# Controller Keybinds\n# Edit values", 0), 0u);
+  std::string section = "a       = " + std::string(SDL_GetScancodeName(SDL_SCANCODE_X)) + "\n";
+  section += "b       = " + std::string(SDL_GetScancodeName(SDL_SCANCODE_Z)) + "\n";
+  size_t p1 = text.find("[player1]\n"), p2 = text.find("[player2]\n");
+  ASSERT_NE(p1, std::string::npos);
+  ASSERT_NE(p2, std::string::npos);
+  EXPECT_EQ(text.substr(p1 + 10, p2 - p1 - 10), text.substr(p2 + 10)) << text;
+  EXPECT_EQ(text.find(section, p1), p1 + 10);
+  EXPECT_NE(text.find("select  = " + std::string(SDL_GetScancodeName(SDL_SCANCODE_RSHIFT)) + "\n"), std::string::npos);
+  EXPECT_NE(text.find("l3      = None\nr3      = None\n\n"), std::string::npos);
+  EXPECT_EQ(text.find("[player3]"), std::string::npos);
+  // 12 comment lines, then an empty one.
+  EXPECT_EQ(text.find("\n\n"), text.find("rebind one if you do.\n") + 21);
+  EXPECT_EQ(host_keybinds_slot(1, 12), SDL_SCANCODE_Q);
+  EXPECT_EQ(host_keybinds_slot(2, 13), SDL_SCANCODE_E);
+}
+
+TEST_F(HostKeybinds, ReadingValuesAndSections) {
+  write(path("keybinds.ini"), "[player1]\nA = x\nstart = enter\nselect = mouse3\nl2 = nonsense\n"
+                              "[player9]\nb = Q\n[Player1]\ny = Q\n[player2]\n  r\t=\tTab  \n; x = Q\n#y = Q\n");
+  EXPECT_EQ(load_quietly(path("keybinds.ini")), "[Keybinds] Loaded " + path("keybinds.ini") + "\n");
+  EXPECT_EQ(host_keybinds_slot(1, 0), SDL_SCANCODE_X);
+  EXPECT_EQ(host_keybinds_slot(1, 6), SDL_SCANCODE_RETURN);
+  EXPECT_EQ(host_keybinds_slot(1, 7), 515);
+  EXPECT_EQ(host_keybinds_slot(1, 12), 0);
+  EXPECT_EQ(host_keybinds_slot(1, 1), SDL_SCANCODE_Z);  // kept: player9 ignored
+  EXPECT_EQ(host_keybinds_slot(1, 3), SDL_SCANCODE_A);  // kept: Player1 ignored
+  EXPECT_EQ(host_keybinds_slot(2, 5), SDL_SCANCODE_TAB);
+  EXPECT_EQ(host_keybinds_slot(2, 2), SDL_SCANCODE_S);
+  EXPECT_EQ(host_keybinds_slot(0, 0), SDL_SCANCODE_X);  // player 0 reads player 1
+  EXPECT_EQ(host_keybinds_slot(9, 7), 515);
+  EXPECT_EQ(host_keybinds_slot(1, 16), 0);
+  EXPECT_EQ(host_keybinds_extra_mask(), 0u);
+}
+
+TEST_F(HostKeybinds, LoadDoesNotResetTheTable) {
+  host_keybinds_set_slot(4, 0, SDL_SCANCODE_G);
+  write(path("keybinds.ini"), "[player4]\nb = H\n");
+  load_quietly(path("keybinds.ini"));
+  EXPECT_EQ(host_keybinds_slot(4, 0), SDL_SCANCODE_G);
+  EXPECT_EQ(host_keybinds_slot(4, 1), SDL_SCANCODE_H);
+  EXPECT_EQ(host_keybinds_extra_mask(), 1u << 1);
+  host_keybinds_reset_player(4);
+  EXPECT_EQ(host_keybinds_slot(4, 0), 0);
+  EXPECT_EQ(host_keybinds_default_slot(2, 6), SDL_SCANCODE_RETURN);
+  EXPECT_EQ(host_keybinds_default_slot(2, 16), 0);
+}
+
+TEST_F(HostKeybinds, LongLineReadAsTwo) {
+  // 255 characters end the first piece; the rest is a line of its own.
+  std::string line = "a = " + std::string(251, ' ') + "b = Q\n";
+  ASSERT_EQ(line.size(), 261u);
+  write(path("keybinds.ini"), "[player1]\n" + line);
+  load_quietly(path("keybinds.ini"));
+  EXPECT_EQ(host_keybinds_slot(1, 0), 0);
+  EXPECT_EQ(host_keybinds_slot(1, 1), SDL_SCANCODE_Q);
+  std::string three_hundred = "c = " + std::string(251, 'x') + "y = Q" + std::string(40, ' ');
+  ASSERT_EQ(three_hundred.size(), 300u);
+  three_hundred += "\n";
+  write(path("keybinds.ini"), "[player2]\n" + three_hundred);
+  load_quietly(path("keybinds.ini"));
+  EXPECT_EQ(host_keybinds_slot(2, 3), SDL_SCANCODE_Q);
+}
+
+TEST_F(HostKeybinds, EmptyExtraSectionKeptOnSave) {
+  write(path("keybinds.ini"), "[player5]\n");
+  load_quietly(path("keybinds.ini"));
+  testing::internal::CaptureStdout();
+  host_keybinds_save_if_enabled();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Wrote " + path("keybinds.ini") + "\n");
+  std::string text = read(path("keybinds.ini"));
+  EXPECT_NE(text.find("[player5]\na       = None\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[player3]"), std::string::npos);
+
+  write(path("other.ini"), "[player1]\n");
+  load_quietly(path("other.ini"));
+  load_quietly(path("other.ini"));
+  EXPECT_EQ(read(path("other.ini")).find("[player5]"), std::string::npos);
+  host_keybinds_set_slot(6, 2, 515);
+  testing::internal::CaptureStdout();
+  host_keybinds_save_if_enabled();
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(read(path("other.ini")).find("[player6]\na       = None\nb       = None\nx       = Mouse3\n"),
+            std::string::npos);
+}
+
+TEST_F(HostKeybinds, PathsAndTheEnabledFlag) {
+  testing::internal::CaptureStdout();
+  host_keybinds_save_if_enabled();  // disabled: nothing
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(exists(path("keybinds.ini")));
+
+  std::string too_long(4096, 'a');
+  testing::internal::CaptureStderr();
+  host_keybinds_set_path(too_long.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Keybinds] Host keyboard-bind path is too long\n");
+  EXPECT_FALSE(host_keybinds_enabled());
+  EXPECT_STREQ(host_keybinds_path(), "");
+
+  std::string longest(4095, 'b');
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  host_keybinds_set_path(longest.c_str());
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(host_keybinds_enabled());
+  EXPECT_EQ(host_keybinds_path(), longest);
+
+  testing::internal::CaptureStdout();
+  host_keybinds_locate((dir_ + "/sub/config.ini").c_str());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(host_keybinds_path(), dir_ + "/sub/keybinds.ini");
+  testing::internal::CaptureStdout();
+  host_keybinds_set_path("");
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(host_keybinds_path(), "keybinds.ini");
+  EXPECT_TRUE(exists(path("keybinds.ini")));  // relative to the working folder
+  std::string deep = "/" + std::string(4085, 'd') + "/x";
+  testing::internal::CaptureStdout();
+  host_keybinds_locate(deep.c_str());  // separator at 4086: 4086 + 14 > 4095
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(host_keybinds_path(), "keybinds.ini");
+}
+
+TEST_F(HostKeybinds, PadBitsInSerialOrder) {
+  uint8_t keys[512] = {};
+  EXPECT_EQ(host_keybinds_pad_bits(nullptr, 512, 1), 0);
+  keys[SDL_SCANCODE_V] = 1;  // r
+  EXPECT_EQ(host_keybinds_pad_bits(keys, 512, 1), 1u << 0);
+  keys[SDL_SCANCODE_Z] = 1;  // b
+  EXPECT_EQ(host_keybinds_pad_bits(keys, 512, 1), (1u << 0) | (1u << 11));
+  keys[SDL_SCANCODE_Q] = 1;  // l2 does not count
+  EXPECT_EQ(host_keybinds_pad_bits(keys, 512, 2), (1u << 0) | (1u << 11));
+  const int slot_bit[12] = {3, 11, 2, 10, 1, 0, 8, 9, 7, 6, 5, 4};
+  for (int s = 0; s < 12; ++s) {
+    uint8_t one[512] = {};
+    one[host_keybinds_slot(1, s)] = 1;
+    EXPECT_EQ(host_keybinds_pad_bits(one, 512, 1), 1u << slot_bit[s]) << host_keybinds_slot_name(s);
+  }
+  host_keybinds_set_slot(1, 0, 515);
+  uint8_t all[600];
+  memset(all, 1, sizeof all);
+  EXPECT_EQ(host_keybinds_pad_bits(all, 512, 1) & (1u << 3), 0u);
+  EXPECT_NE(host_keybinds_pad_bits(all, 600, 1) & (1u << 3), 0u);
+  EXPECT_EQ(host_keybinds_slot_count(), 16);
+  EXPECT_STREQ(host_keybinds_slot_name(16), "?");
+  EXPECT_EQ(host_keybinds_player1()[0], 515);
+}
+
+}  // namespace

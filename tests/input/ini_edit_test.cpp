@@ -1,0 +1,75 @@
+#include <string>
+
+#include "input/ini_edit.h"
+#include "input_test_util.h"
+
+namespace {
+
+using IniEdit = InputTempDir;
+
+struct SetCase {
+  const char* name;
+  std::string before;
+  const char* section;
+  const char* key;
+  std::string value;
+  std::string after;
+};
+
+TEST_F(IniEdit, SetKeyTable) {
+  const std::string long_value(800, 'v');
+  const SetCase cases[] = {
+      {"crlf becomes lf", "[A]\r\nx = 1\r\ny = 2\r\n", "A", "y", "3", "[A]\nx = 1\ny = 3\n"},
+      {"commented key replaced in place", "[Pad]\nA = 1\n# Deadzone = 5\nB = 2\n", "Pad", "Deadzone", "7",
+       "[Pad]\nA = 1\nDeadzone = 7\nB = 2\n"},
+      {"active key wins over the comment", "[Pad]\n# Deadzone = 5\ndeadzone=3\n", "Pad", "Deadzone", "7",
+       "[Pad]\n# Deadzone = 5\nDeadzone = 7\n"},
+      {"header with blanks, case and comment", "[Other]\nq = 1\n  [gamepadmap] ; note\nTurbo = L3\n", "GamepadMap",
+       "Turbo", "R3", "[Other]\nq = 1\n  [gamepadmap] ; note\nTurbo = R3\n"},
+      {"prefix key untouched", "[GamepadMap]\nControlsP2 = a\ncontrols=b\n", "GamepadMap", "Controls", "c",
+       "[GamepadMap]\nControlsP2 = a\nControls = c\n"},
+      {"before trailing empty lines", "[A]\nx = 1\n\n\n[B]\ny = 2\n", "A", "z", "3", "[A]\nx = 1\nz = 3\n\n\n[B]\ny = 2\n"},
+      {"only inside the section", "[A]\nx = 1\n[B]\nx = 2\n", "B", "x", "9", "[A]\nx = 1\n[B]\nx = 9\n"},
+      {"missing section after text", "[A]\nx = 1", "KeyMap", "Pause", "P", "[A]\nx = 1\n\n[KeyMap]\nPause = P\n"},
+      {"missing section after empty line", "[A]\nx = 1\n\n", "KeyMap", "Pause", "P",
+       "[A]\nx = 1\n\n[KeyMap]\nPause = P\n"},
+      {"empty file", "", "KeyMap", "Reset", "Ctrl+R", "[KeyMap]\nReset = Ctrl+R\n"},
+      {"empty section at the end", "[A]\n", "A", "k", "v", "[A]\nk = v\n"},
+      {"blank section stays after its header", "[A]\n  \n[B]\n", "A", "k", "v", "[A]\nk = v\n  \n[B]\n"},
+      {"800-character value", "[A]\n", "A", "Key", long_value, "[A]\nKey = " + std::string(767 - 6, 'v') + "\n"},
+  };
+  for (const SetCase& c : cases) {
+    write(path("f.ini"), c.before);
+    ini_set_key(path("f.ini").c_str(), c.section, c.key, c.value.c_str());
+    EXPECT_EQ(read(path("f.ini")), c.after) << c.name;
+  }
+}
+
+TEST_F(IniEdit, NullValueAndMissingFile) {
+  ini_set_key(path("new.ini").c_str(), "S", "k", nullptr);
+  EXPECT_EQ(read(path("new.ini")), "[S]\nk = \n");
+}
+
+TEST(IniEditHelpers, LineTests) {
+  EXPECT_TRUE(ini_line_has_key("  Deadzone   = 5", "deadzone", 0));
+  EXPECT_FALSE(ini_line_has_key("DeadzoneP2 = 5", "Deadzone", 0));
+  EXPECT_FALSE(ini_line_has_key("# Deadzone = 5", "Deadzone", 0));
+  EXPECT_TRUE(ini_line_has_key("#Deadzone=5", "Deadzone", 1));
+  EXPECT_FALSE(ini_line_has_key("Deadzone 5", "Deadzone", 1));
+  char buf[] = " \t a b \t\r ";
+  EXPECT_STREQ(trim_line(buf), "a b");
+  EXPECT_TRUE(text_equal_nocase("KeyMap", "keymap"));
+  EXPECT_FALSE(text_equal_nocase("KeyMap", "keymaps"));
+  EXPECT_TRUE(text_equal_nocase_n("KEYx", 3, "key"));
+  char small[4] = "zzz";
+  copy_bounded(small, sizeof small, "abcdef");
+  EXPECT_STREQ(small, "abc");
+  copy_bounded(small, sizeof small, nullptr);
+  EXPECT_STREQ(small, "");
+  copy_bounded(nullptr, 4, "x");
+  size_t n = 7;
+  EXPECT_EQ(read_text_file("/nonexistent/file", &n), nullptr);
+  EXPECT_EQ(n, 0u);
+}
+
+}  // namespace
