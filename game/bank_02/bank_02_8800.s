@@ -1,0 +1,208 @@
+; Guest code of $02:8800-$8FFF as far as it is reconstructed: the random
+; clearing of record flag bits ($88E0), the nibble unpacking of packed record
+; fields ($8BA5, with its subroutines $8BE8 and $8BE9), and the direct-page
+; record selectors ($8F22 by $048B, $8F2F by $048D) with the start of their
+; table of record bases.
+; Bytes marked STAND-IN are not the game's and are never compared with the
+; game image.
+.p816
+.smart -
+.segment "B02_8800"
+.org $8800
+
+.macro at addr
+  .assert * <= addr, error, "listing overlaps the next routine"
+  .res addr - *, $FF
+.endmacro
+
+.macro here addr
+  .assert * = addr, error, "instruction off its address"
+.endmacro
+
+.a8
+.i16
+
+; STAND-IN: the routines of the interpreter-only rows $8835, $883D and
+; $886B, each a bare return.
+at $8835
+  rts
+at $883D
+  rts
+at $886B
+  rts
+
+; ---- $88E0: for the record that $8F22 selects, the bits $20, $10 and $08
+; of its byte $21, each set one cleared when a draw below 101 ($00:9783) is
+; under its threshold (20, 30, 40); the caller's D given back.
+.macro flag_draw mask, threshold, next
+  lda z:$21
+  and #mask
+  beq next
+  lda #$65
+  sta a:$00A8
+  jsl $009783
+  lda a:$00A9
+  cmp #threshold
+  bcs next
+  lda #mask
+  trb z:$21
+.endmacro
+
+at $88E0
+flags_88E0:
+  sep #$20
+  rep #$10
+  here $88E4
+  phd
+  here $88E5
+  jsr select_8F22
+  here $88E8
+  flag_draw $20, $14, @second
+@second:
+  here $8902
+  flag_draw $10, $1E, @third
+@third:
+  here $891C
+  flag_draw $08, $28, @done
+@done:
+  here $8936
+  pld
+  rts
+
+; STAND-IN: the routines of the interpreter-only rows $8938 and $8A43.
+  here $8938
+  rts
+at $8A43
+  rts
+
+; ---- $8BA5: unless A is $20, the bytes after X spread into the nibble
+; cells $E3-$E9 of the direct page: byte 0 always, bytes 1 and 2 for the
+; category code $40 in dp $38.
+at $8BA5
+unpack_8BA5:
+  cmp #$20
+  bne @start
+  here $8BA9
+  rts
+@start:
+  inx
+  here $8BAB
+  sep #$20
+  rep #$10
+  here $8BAF
+  jsr nibble_8BE9
+  sta z:$E5
+  xba
+  and #$F0
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  sta z:$E4
+  here $8BBD
+  lda a:$0000,x
+  lsr a
+  lsr a
+  sta z:$E3
+  lda z:$38
+  cmp #$40
+  beq @more
+  here $8BCA
+  rts
+@more:
+  here $8BCB
+  jsr nibble_8BE8
+  sta z:$E7
+  xba
+  and #$F0
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  sta z:$E6
+  here $8BD9
+  jsr nibble_8BE8
+  sta z:$E9
+  xba
+  and #$F0
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  sta z:$E8
+  here $8BE7
+  rts
+
+; ---- $8BE8: the next byte; $8BE9: the byte at X in B and its low nibble in
+; A's low byte.
+nibble_8BE8:
+  inx
+  here $8BE9
+nibble_8BE9:
+  lda a:$0000,x
+  here $8BEC
+  pha
+  xba
+  pla
+  and #$0F
+  here $8BF1
+  rts
+
+; ---- $8F22, $8F2F: D := the record base that the slot in $048B ($8F22) or
+; $048D ($8F2F) selects in the table at $8F4A; every other register kept.
+at $8F22
+select_8F22:
+  pha
+  phx
+  phy
+  php
+  sep #$20
+  rep #$10
+  lda $048B
+  here $8F2D
+  bra select_tail
+  here $8F2F
+select_8F2F:
+  pha
+  phx
+  phy
+  php
+  sep #$20
+  rep #$10
+  lda $048D
+select_tail:
+  here $8F3A
+  asl a
+  rep #$20
+.a16
+  here $8F3D
+  sep #$10
+.i8
+  tax
+  here $8F40
+  lda $8F4A,x
+  pha
+  pld
+  here $8F45
+  plp
+.i16
+  ply
+  plx
+  pla
+.a8
+  here $8F49
+  rts
+
+; STAND-IN: the record bases of the slots $00-$2E (game data; the table runs
+; on to $9049), and bare returns for the interpreter-only rows $8FA8, $8FAE
+; and $8FD4.
+  here $8F4A
+.repeat 47, i
+  .word $0500 + $40 * i
+.endrepeat
+  here $8FA8
+  rts
+at $8FAE
+  rts
+at $8FD4
+  rts
