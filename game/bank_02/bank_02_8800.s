@@ -1,6 +1,7 @@
 ; Guest code of $02:8800-$8FFF as far as it is reconstructed: the random
 ; clearing of record flag bits ($88E0), the nibble unpacking of packed record
-; fields ($8BA5, with its subroutines $8BE8 and $8BE9), and the direct-page
+; fields ($8BA5, with its subroutines $8BE8 and $8BE9), the replacement slot
+; search ($8EC0), and the direct-page
 ; record selectors ($8F22 by $048B, $8F2F by $048D) with the start of their
 ; table of record bases.
 ; Bytes marked STAND-IN are not the game's and are never compared with the
@@ -148,9 +149,87 @@ nibble_8BE9:
   here $8BF1
   rts
 
+; ---- $8EC0: a slot index in dp $39 whose record is not eligible (bit 6 or
+; 7 of its field $21) is replaced by the first eligible slot of its group
+; (0-1 or 2-4; field $10 = $FF passes a slot over); D = $0400 throughout.
+at $8EC0
+replace_8EC0:
+  lda z:$39
+  cmp #$80
+  bcc @mode
+  here $8EC6
+  rts
+@mode:
+  lda z:$3A
+  cmp #$11
+  bne @side
+  here $8ECD
+  rts
+@side:
+  lda z:$DC
+  and #$C0
+  beq @current
+  lda z:$8B
+  cmp #$02
+  bcs @current
+  lda z:$39
+  cmp #$02
+  bcs @current
+  here $8EE0
+  rts
+@current:
+  lda z:$39
+  sta z:$8D
+  phd
+  here $8EE6
+  jsr select_8F2F
+  lda z:$21
+  pld
+  and #$C0
+  bne @group
+  here $8EF0
+  rts
+@group:
+  lda z:$39
+  cmp #$02
+  bcs @high
+  ldx #$0100
+  bra @range
+@high:
+  ldx #$0402
+@range:
+  here $8EFF
+  stx z:$8D
+@scan:
+  here $8F01
+  phd
+  jsr select_8F2F
+  lda z:$21
+  xba
+  lda z:$10
+  pld
+  inc a
+  beq @next
+  xba
+  and #$C0
+  bne @next
+  here $8F13
+  bra @found
+@next:
+  inc z:$8D
+  lda z:$8E
+  cmp z:$8D
+  bcs @scan
+@found:
+  here $8F1D
+  lda z:$8D
+  sta z:$39
+  here $8F21
+  rts
+
 ; ---- $8F22, $8F2F: D := the record base that the slot in $048B ($8F22) or
 ; $048D ($8F2F) selects in the table at $8F4A; every other register kept.
-at $8F22
+  here $8F22
 select_8F22:
   pha
   phx

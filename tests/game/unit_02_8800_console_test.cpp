@@ -1,6 +1,6 @@
 // The record selectors ($02:8F22, $8F2F), the nibble unpacking ($02:8BA5,
-// $8BE8, $8BE9) and the random clearing of record flag bits ($02:88E0) on
-// the console core, entered from a JSR caller in bank $02: values asserted
+// $8BE8, $8BE9), the replacement slot search ($02:8EC0) and the random
+// clearing of record flag bits ($02:88E0) on the console core, entered from a JSR caller in bank $02: values asserted
 // on the machine the runs leave, and every scenario's native runs compared
 // with interpreted ones at every boundary, with DB $02 and $7E, and with the
 // entry S on both sides of the stack guard.
@@ -207,6 +207,46 @@ void flag_draws(std::vector<Scenario>& t) {
     }
 }
 
+// The search with D = $0400: slot records at $0800 + $10 k with their
+// status (field $21) and pass bytes (field $10).
+void searches(std::vector<Scenario>& t) {
+  struct Case {
+    uint8_t slot, mode, side, count;
+    std::vector<uint8_t> status;
+  } cases[] = {{0x80, 0x00, 0x00, 0x00, {0x40}},
+               {0x01, 0x11, 0x00, 0x00, {0x40, 0x40}},
+               {0x01, 0x00, 0x40, 0x01, {0x40, 0x40}},
+               {0x03, 0x00, 0x00, 0x00, {0x00, 0x00, 0x40, 0x3F}},
+               {0x01, 0x00, 0x00, 0x00, {0x40, 0x00}},
+               {0x03, 0x00, 0x80, 0x05, {0x00, 0x00, 0x40, 0x40, 0x00}},
+               {0x00, 0x00, 0x00, 0x00, {0x40, 0x80, 0xC0, 0x40, 0x80}},
+               {0x09, 0x00, 0x00, 0x00, {0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0}}};
+  for (uint8_t db : {0x02, 0x7E})
+    for (const Case& c : cases) {
+      Scenario k = one("8EC0 " + hex(c.slot) + " " + hex(c.mode) + " " + hex(c.side) + " " + hex(c.count) + " " +
+                           hex(c.status.size()),
+                       0x028EC0, kM1X0 | 0x02, db, [c] {
+                         for (uint32_t s = 0; s < 0x80; s++) {
+                           const uint16_t r = (uint16_t)(0x0800 + 0x10 * s);
+                           set_rom(0x028F4A + 2 * s, {(uint8_t)r, (uint8_t)(r >> 8)});
+                           set_word(0x8F4A + 2 * s, r);
+                         }
+                         for (uint32_t s = 0; s < c.status.size(); s++) {
+                           g_ram[0x0800 + 0x10 * s + 0x21] = c.status[s];
+                           g_ram[0x0800 + 0x10 * s + 0x10] = c.status[s] == 0xFF ? 0xFF : 0x00;
+                         }
+                         g_ram[0x0439] = c.slot;
+                         g_ram[0x043A] = c.mode;
+                         g_ram[0x04DC] = c.side;
+                         g_ram[0x048B] = c.count;
+                         set_regs(0x0000, 0x1111, 0x2222);
+                       });
+      k.d = 0x0400;
+      k.tier = -1;
+      t.push_back(k);
+    }
+}
+
 TEST(Unit02_8800Console, TheSelectorsAgreeAtEveryBoundary) {
   std::vector<Scenario> t;
   selectors(t);
@@ -229,6 +269,12 @@ TEST(Unit02_8800Console, TheFlagDrawsAgreeAtEveryBoundary) {
   std::vector<Scenario> t;
   flag_draws(t);
   check_all(GAME_LISTING_IMAGE, t, 200);
+}
+
+TEST(Unit02_8800Console, TheSlotSearchAgreesAtEveryBoundary) {
+  std::vector<Scenario> t;
+  searches(t);
+  check_all(GAME_LISTING_IMAGE, t, 300);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The record selectors ($02:8F22, $8F2F), the nibble unpacking ($02:8BA5,
-// $8BE8, $8BE9) and the random clearing of record flag bits ($02:88E0) on
-// the execution core's fake machine. The record-base table is written into
+// $8BE8, $8BE9), the replacement slot search ($02:8EC0) and the random
+// clearing of record flag bits ($02:88E0) on the execution core's fake
+// machine. The record-base table is written into
 // the fake cartridge (DB $02) or into work RAM (DB $7E).
 #include <cstdint>
 #include <vector>
@@ -119,7 +120,8 @@ TEST(Unit02_8800Routines, TheUnitsFunctionsHandOverWithEOrTheStackInTheIoWindow)
   } fns[] = {{bank_02_8F22_M0X0, 0x8F22, kM0X0}, {bank_02_8F22_M1X0, 0x8F22, kM1X0},
              {bank_02_8F2F_M0X0, 0x8F2F, kM0X0}, {bank_02_8F2F_M1X0, 0x8F2F, kM1X0},
              {bank_02_8BA5_M1X0, 0x8BA5, kM1X0}, {bank_02_8BE8_M1X0, 0x8BE8, kM1X0},
-             {bank_02_8BE9_M1X0, 0x8BE9, kM1X0}, {bank_02_88E0_M1X0, 0x88E0, kM1X0}};
+             {bank_02_8BE9_M1X0, 0x8BE9, kM1X0}, {bank_02_88E0_M1X0, 0x88E0, kM1X0},
+             {bank_02_8EC0_M1X0, 0x8EC0, kM1X0}};
   for (const Fn& f : fns)
     expect_entry_hand_overs(f.fn, f.entry, [&f] {
       g_cpu.pb = 0x02;
@@ -229,6 +231,83 @@ TEST(Unit02_8800Routines, TheNibbleReadHandsOverInTheIoWindow) {
   g_cpu.x = 0x1FFF;  // byte 0 at $2000: the call's read, then the second one
   EXPECT_EQ(call_jsr(bank_02_8BA5_M1X0), 0);
   EXPECT_EQ(tier_targets(), (std::vector<uint32_t>{0x028BE9, 0x028BBD}));
+}
+
+// ---------------------------------------------------------------- 24.112
+
+// Slot records at $0800 + $10 k (DB $7E: the table in work RAM); field $21
+// of slot k is status[k], field $10 is $00 unless pass[k].
+uint16_t slot_record(uint32_t k) { return (uint16_t)(0x0800 + 0x10 * k); }
+void slots(const std::vector<uint8_t>& status, const std::vector<bool>& pass = {}) {
+  for (uint32_t k = 0; k < 0x80; k++) set_ram_word(0x8F4A + 2 * k, slot_record(k));
+  for (uint32_t k = 0; k < status.size(); k++) {
+    g_ram[slot_record(k) + 0x21] = status[k];
+    g_ram[slot_record(k) + 0x10] = k < pass.size() && pass[k] ? 0xFF : 0x00;
+  }
+}
+
+bool selected() {
+  for (const Mark& m : g_marks)
+    if (m.func == "bank_02_8F2F_M1X0") return true;
+  return false;
+}
+
+struct Search {
+  uint8_t slot, mode, side, count;
+  std::vector<uint8_t> status;
+  std::vector<bool> pass;
+  uint8_t want, cursor, last;
+  bool calls;
+};
+
+TEST(Unit02_8800Routines, TheReplacementSlotSearch) {
+  const std::vector<uint8_t> all_out = {0x40, 0x80, 0xC0, 0x40, 0x80, 0x00};
+  const Search cases[] = {
+      // Returns at once: bit 7 of the slot, mode $11, or the side bits with
+      // few slots.
+      {0x80, 0x00, 0x00, 0x00, {0x40}, {}, 0x80, 0xEE, 0xEE, false},
+      {0x01, 0x11, 0x00, 0x00, {0x40, 0x40}, {}, 0x01, 0xEE, 0xEE, false},
+      {0x01, 0x00, 0x40, 0x01, {0x40, 0x40}, {}, 0x01, 0xEE, 0xEE, false},
+      // An eligible current slot stays.
+      {0x03, 0x00, 0x00, 0x00, {0x40, 0x40, 0x40, 0x3F}, {}, 0x03, 0x03, 0xEE, true},
+      {0x01, 0x00, 0x80, 0x02, {0x40, 0x3F}, {}, 0x01, 0x01, 0xEE, true},
+      // The first eligible slot of the group, field $10 = $FF passed over.
+      {0x01, 0x00, 0x00, 0x00, {0x00, 0x40}, {}, 0x00, 0x00, 0x01, true},
+      {0x02, 0x00, 0x00, 0x00, {0x00, 0x00, 0x80, 0x00, 0x00}, {false, false, false, true}, 0x04, 0x04, 0x04, true},
+      {0x03, 0x00, 0x00, 0x00, {0x00, 0x00, 0x40, 0x40, 0x00}, {}, 0x04, 0x04, 0x04, true},
+      // None: the last slot plus 1.
+      {0x00, 0x00, 0x00, 0x00, all_out, {}, 0x02, 0x02, 0x01, true},
+      {0x02, 0x00, 0x00, 0x00, all_out, {}, 0x05, 0x05, 0x04, true},
+      // 5-$7F search the group 2-4.
+      {0x05, 0x00, 0x00, 0x00, {0x00, 0x00, 0x00, 0x00, 0x00, 0x40}, {}, 0x02, 0x02, 0x04, true},
+      {0x7F, 0x00, 0xC0, 0x00, {}, {}, 0x7F, 0x7F, 0xEE, true},
+  };
+  for (const Search& k : cases) {
+    SCOPED_TRACE(testing::Message() << (int)k.slot << " " << (int)k.mode << " " << (int)k.side);
+    enter(kM1X0 | 0x40, 0x7E);
+    slots(k.status, k.pass);
+    if (k.slot == 0x7F) g_ram[slot_record(0x7F) + 0x21] = 0x00;
+    g_cpu.d = 0x0400;
+    g_ram[0x0439] = k.slot;
+    g_ram[0x043A] = k.mode;
+    g_ram[0x04DC] = k.side;
+    g_ram[0x048B] = k.count;
+    g_ram[0x048D] = 0xEE;
+    g_ram[0x048E] = 0xEE;
+    g_cpu.x = 0x7777;
+    g_cpu.y = 0x3333;
+    EXPECT_EQ(call_jsr(bank_02_8EC0_M1X0), 0);
+    EXPECT_TRUE(tier_targets().empty());
+    EXPECT_EQ(g_ram[0x0439], k.want);
+    EXPECT_EQ(g_ram[0x048D], k.cursor);
+    EXPECT_EQ(g_ram[0x048E], k.last);
+    EXPECT_EQ(selected(), k.calls);
+    EXPECT_EQ(g_cpu.d, 0x0400);
+    EXPECT_EQ(g_cpu.y, 0x3333);
+    EXPECT_EQ(g_cpu.s, 0x01F0);
+    EXPECT_EQ(g_cpu.flag_m, 1);
+    EXPECT_EQ(g_cpu.flag_x, 0);
+  }
 }
 
 // ---------------------------------------------------------------- 24.117
