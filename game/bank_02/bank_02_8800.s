@@ -1,7 +1,7 @@
 ; Guest code of $02:8800-$8FFF as far as it is reconstructed: the random
 ; clearing of record flag bits ($88E0), the nibble unpacking of packed record
-; fields ($8BA5, with its subroutines $8BE8 and $8BE9), the replacement slot
-; search ($8EC0), and the direct-page
+; fields ($8BA5, with its subroutines $8BE8 and $8BE9), the slot set selection
+; ($8C06 with $8D37), the replacement slot search ($8EC0), and the direct-page
 ; record selectors ($8F22 by $048B, $8F2F by $048D) with the start of their
 ; table of record bases.
 ; Bytes marked STAND-IN are not the game's and are never compared with the
@@ -147,6 +147,194 @@ nibble_8BE9:
   pla
   and #$0F
   here $8BF1
+  rts
+
+; ---- $8C06: a draw below 101 ($00:9783) picks set [$CE12 + 3g + j] for the
+; requested group g = [$0513] (j: 0 below $22, 1 below $44, else 2); the set
+; [$0515] at $CA6A + 4s is laid out into $04AC-$04B4 and $0A00-$0A0C, and
+; each of its three slot bytes goes to $8D37. D = $0400 from here on.
+.macro choice
+  lda #$00
+  xba
+  lda a:$00A9
+  cmp #$22
+  bcc :+
+  sec
+  sbc #$22
+  inx
+: cmp #$22
+  bcc :+
+  sec
+  sbc #$22
+  inx
+:
+.endmacro
+
+.macro counted cell
+  lda z:cell
+  inc a
+  beq :+
+  inc z:$B3
+:
+.endmacro
+
+at $8C06
+sets_8C06:
+  pea $0400
+  pld
+  here $8C0A
+  sep #$20
+  rep #$10
+  lda #$65
+  sta a:$00A8
+  here $8C13
+  jsl $009783
+  here $8C17
+  lda #$00
+  xba
+  lda $0513
+  cmp #$FF
+  bne @group
+  jmp @chosen
+@group:
+  here $8C24
+  rep #$30
+.a16
+  pha
+  asl a
+  clc
+  adc $01,s
+  tax
+  pla
+  here $8C2D
+  sep #$20
+.a8
+  rep #$10
+  cmp #$14
+  bcs @upper
+  here $8C35
+  choice
+  bra @store
+@upper:
+  here $8C4D
+  choice
+@store:
+  here $8C63
+  lda $CE12,x
+  sta $0515
+  lda #$FF
+  sta $0513
+@chosen:
+  here $8C6E
+  jmp @layout
+
+; STAND-IN: $8C71-$8CC7, which the jump at $8C6E passes over.
+at $8CC8
+@layout:
+  lda #$00
+  xba
+  lda $0515
+  here $8CCE
+  rep #$30
+.a16
+  asl a
+  asl a
+  here $8CD2
+  sep #$20
+.a8
+  rep #$10
+  tax
+  ldy #$0000
+@slot:
+  lda $CA6A,x
+  pha
+  cmp #$FF
+  beq @keep
+  and #$7F
+@keep:
+  sta $04AC,y
+  sta $0A02,y
+  pla
+  and #$80
+  sta $04B0,y
+  sta $0A0A,y
+  inx
+  iny
+  tya
+  cmp #$03
+  bne @slot
+  lda $CA6A,x
+  sta z:$AF
+  and #$30
+  sta $0A01
+  here $8D04
+  stz z:$B3
+  counted $AC
+  counted $AD
+  counted $AE
+  lda z:$B3
+  sta z:$B4
+  sta $0A00
+  ldx #$1100
+  stx z:$92
+  lda z:$AC
+  here $8D29
+  jsr record_8D37
+  lda z:$AD
+  here $8D2E
+  jsr record_8D37
+  lda z:$AE
+  here $8D33
+  jsr record_8D37
+  here $8D36
+  rts
+
+; ---- $8D37: a slot byte $FF moves the record pointer dp $92 on by $80;
+; another begins the set-up of its record at [dp $92] + $60, which the
+; interpreter goes on with from $8D60.
+record_8D37:
+  inc a
+  bne @used
+  rep #$30
+.a16
+  lda z:$92
+  clc
+  adc #$0080
+  sta z:$92
+  sep #$20
+.a8
+  rep #$10
+  here $8D48
+  rts
+@used:
+  dec a
+  pha
+  pha
+  php
+  rep #$30
+.a16
+  lda z:$92
+  clc
+  adc #$0060
+  tax
+  txy
+  iny
+  iny
+  stz a:$0000,x
+  lda #$001D
+  phb
+  here $8D60
+; STAND-IN: the rest of the record set-up, handed over at a PER (which the
+; generator does not translate): its word and the routine's pushes given
+; back, the caller's P with them, then the return.
+  per @rest
+@rest:
+  pla
+  plb
+  plp
+.a8
+  pla
+  pla
   rts
 
 ; ---- $8EC0: a slot index in dp $39 whose record is not eligible (bit 6 or

@@ -1,6 +1,7 @@
 // The record selectors ($02:8F22, $8F2F), the nibble unpacking ($02:8BA5,
-// $8BE8, $8BE9), the replacement slot search ($02:8EC0) and the random
-// clearing of record flag bits ($02:88E0) on the console core, entered from a JSR caller in bank $02: values asserted
+// $8BE8, $8BE9), the slot set selection ($02:8C06, $8D37), the replacement
+// slot search ($02:8EC0) and the random clearing of record flag bits
+// ($02:88E0) on the console core, entered from a JSR caller in bank $02: values asserted
 // on the machine the runs leave, and every scenario's native runs compared
 // with interpreted ones at every boundary, with DB $02 and $7E, and with the
 // entry S on both sides of the stack guard.
@@ -247,6 +248,64 @@ void searches(std::vector<Scenario>& t) {
     }
 }
 
+// The choice table at $CE12 (element i: i) and the set table at $CA6A of
+// the window no listing holds yet, in ROM and in the work RAM that DB $7E
+// reads; the random state in battery RAM.
+void set_tables(uint32_t set, const std::vector<uint8_t>& bytes) {
+  for (uint32_t i = 0; i < 0x60; i++) {
+    set_rom(0x02CE12 + i, {(uint8_t)i});
+    g_ram[0xCE12 + i] = (uint8_t)i;
+  }
+  for (uint32_t s = 0; s < 0x60; s++)
+    for (uint32_t i = 0; i < 4; i++) {
+      const uint8_t b = s == set ? bytes[i] : (uint8_t)(0xFF - s - 0x11 * i);
+      set_rom(0x02CA6A + 4 * s + i, {b});
+      g_ram[0xCA6A + 4 * s + i] = b;
+    }
+}
+
+void slot_sets(std::vector<Scenario>& t) {
+  struct Case {
+    uint8_t request, last;
+    uint16_t state;
+    std::vector<uint8_t> set;
+  } cases[] = {{0xFF, 0x07, 0x1234, {0x05, 0xFF, 0x83, 0xF7}}, {0xFF, 0x02, 0x0000, {0xFF, 0xFF, 0xFF, 0x0F}},
+               {0x01, 0x00, 0xBEEF, {0x00, 0x7F, 0x80, 0x30}}, {0x15, 0x00, 0x7777, {0xFE, 0xFF, 0x01, 0xC0}}};
+  for (uint8_t db : {0x02, 0x7E})
+    for (const Case& c : cases) {
+      Scenario k = one("8C06 " + hex(c.request) + " " + hex(c.state), 0x028C06, kM1X0 | 0x41, db, [c] {
+        // A request picks one of the elements 3g .. 3g + 2: all of them
+        // name the case's set.
+        set_tables(c.request == 0xFF ? c.last : 0x3F, c.set);
+        if (c.request != 0xFF)
+          for (uint32_t j = 0; j < 3; j++) {
+            set_rom(0x02CE12 + 3 * c.request + j, {0x3F});
+            g_ram[0xCE12 + 3 * c.request + j] = 0x3F;
+          }
+        g_ram[0x0513] = c.request;
+        g_ram[0x0515] = c.last;
+        g_sram[0x1FFE] = (uint8_t)c.state;
+        g_sram[0x1FFF] = (uint8_t)(c.state >> 8);
+        set_regs(0x0000, 0x1111, 0x2222);
+      });
+      k.sram = Sram::LoRom;
+      bool used = false;
+      for (int i = 0; i < 3; i++) used |= c.set[i] != 0xFF;
+      k.tier = db == 0x02 ? 0x0097A5 : used ? 0x028D60 : -1;
+      t.push_back(k);
+    }
+  for (uint8_t db : {0x02, 0x7E})
+    for (uint8_t slot : {0xFF, 0x05, 0x80}) {
+      Scenario k = one("8D37 " + hex(slot), 0x028D37, kM1X0, db, [slot] {
+        set_word(0x0492, 0x1100);
+        set_regs(slot, 0x3333, 0x4444);
+      });
+      k.d = 0x0400;
+      k.tier = slot == 0xFF ? -1 : 0x028D60;
+      t.push_back(k);
+    }
+}
+
 TEST(Unit02_8800Console, TheSelectorsAgreeAtEveryBoundary) {
   std::vector<Scenario> t;
   selectors(t);
@@ -274,6 +333,12 @@ TEST(Unit02_8800Console, TheFlagDrawsAgreeAtEveryBoundary) {
 TEST(Unit02_8800Console, TheSlotSearchAgreesAtEveryBoundary) {
   std::vector<Scenario> t;
   searches(t);
+  check_all(GAME_LISTING_IMAGE, t, 300);
+}
+
+TEST(Unit02_8800Console, TheSlotSetsAgreeAtEveryBoundary) {
+  std::vector<Scenario> t;
+  slot_sets(t);
   check_all(GAME_LISTING_IMAGE, t, 300);
 }
 

@@ -1,7 +1,7 @@
 // The record selectors ($02:8F22, $8F2F), the nibble unpacking ($02:8BA5,
-// $8BE8, $8BE9), the replacement slot search ($02:8EC0) and the random
-// clearing of record flag bits ($02:88E0) on the execution core's fake
-// machine. The record-base table is written into
+// $8BE8, $8BE9), the slot set selection ($02:8C06, $8D37), the replacement
+// slot search ($02:8EC0) and the random clearing of record flag bits
+// ($02:88E0) on the execution core's fake machine. The record-base table is written into
 // the fake cartridge (DB $02) or into work RAM (DB $7E).
 #include <cstdint>
 #include <vector>
@@ -121,7 +121,8 @@ TEST(Unit02_8800Routines, TheUnitsFunctionsHandOverWithEOrTheStackInTheIoWindow)
              {bank_02_8F2F_M0X0, 0x8F2F, kM0X0}, {bank_02_8F2F_M1X0, 0x8F2F, kM1X0},
              {bank_02_8BA5_M1X0, 0x8BA5, kM1X0}, {bank_02_8BE8_M1X0, 0x8BE8, kM1X0},
              {bank_02_8BE9_M1X0, 0x8BE9, kM1X0}, {bank_02_88E0_M1X0, 0x88E0, kM1X0},
-             {bank_02_8EC0_M1X0, 0x8EC0, kM1X0}};
+             {bank_02_8EC0_M1X0, 0x8EC0, kM1X0}, {bank_02_8C06_M1X0, 0x8C06, kM1X0},
+             {bank_02_8D37_M1X0, 0x8D37, kM1X0}};
   for (const Fn& f : fns)
     expect_entry_hand_overs(f.fn, f.entry, [&f] {
       g_cpu.pb = 0x02;
@@ -231,6 +232,101 @@ TEST(Unit02_8800Routines, TheNibbleReadHandsOverInTheIoWindow) {
   g_cpu.x = 0x1FFF;  // byte 0 at $2000: the call's read, then the second one
   EXPECT_EQ(call_jsr(bank_02_8BA5_M1X0), 0);
   EXPECT_EQ(tier_targets(), (std::vector<uint32_t>{0x028BE9, 0x028BBD}));
+}
+
+// ---------------------------------------------------------------- 24.111
+
+// DB $02: the choice table at $02:CE12 (group g, choice j: 3 g + j), the
+// set table at $02:CA6A; the draw at $00A9 as the hand-over of $00:9783's
+// divider step leaves it (with that routine's pulls of A, D and P), and the
+// interpreted rest of $8D37 from $8D60 (its pulls of DB and P; the fake
+// hand-over puts S back).
+uint8_t g_draw;
+void set_tables(uint32_t set, std::vector<uint8_t> bytes) {
+  for (uint32_t i = 0; i < 0x60; i++) rom(0x02CE12 + i) = (uint8_t)i;
+  for (uint32_t i = 0; i < 4; i++) rom(0x02CA6A + 4 * set + i) = bytes[i];
+  g_fake->on_tier_down = [](CpuState* c) {
+    const uint32_t at = g_fake->calls.back().target;
+    if (at == 0x0097A5) {
+      g_ram[0x00A9] = g_draw;
+      c->a = ram_word((uint16_t)(c->s + 1));
+      c->d = ram_word((uint16_t)(c->s + 3));
+      rh_unpack_p(c, g_ram[(uint16_t)(c->s + 5)]);
+    } else if (at == 0x028D60) {
+      c->db = g_ram[(uint16_t)(c->s + 1)];
+      rh_unpack_p(c, g_ram[(uint16_t)(c->s + 2)]);
+    }
+  };
+}
+
+TEST(Unit02_8800Routines, TheDrawPicksTheChoiceOfItsThird) {
+  struct Case {
+    uint8_t group, draw, choice;
+  } cases[] = {{0x01, 0x21, 0}, {0x01, 0x22, 1}, {0x01, 0x43, 1}, {0x01, 0x44, 2}, {0x01, 0x64, 2},
+               {0x00, 0x00, 0}, {0x15, 0x22, 1}, {0x14, 0x64, 2}, {0x1F, 0x21, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << (int)k.group << " " << (int)k.draw);
+    enter(kM1X0, 0x02);
+    const uint8_t want = (uint8_t)(3 * k.group + k.choice);
+    set_tables(want, {0xFF, 0xFF, 0xFF, 0x00});
+    g_draw = k.draw;
+    g_ram[0x0513] = k.group;
+    g_ram[0x0515] = 0x99;
+    EXPECT_EQ(call_jsr(bank_02_8C06_M1X0), 0);
+    EXPECT_EQ(g_ram[0x0515], want);
+    EXPECT_EQ(g_ram[0x0513], 0xFF) << "the request is used up";
+    EXPECT_EQ(g_ram[0x00A8], 0x65);
+    EXPECT_EQ(g_cpu.d, 0x0400);
+  }
+}
+
+TEST(Unit02_8800Routines, NoRequestStillDrawsAndLaysOutTheLastSet) {
+  enter(kM1X0, 0x02);
+  set_tables(0x07, {0x05, 0xFF, 0x83, 0xF7});
+  g_draw = 0x30;
+  g_ram[0x0513] = 0xFF;
+  g_ram[0x0515] = 0x07;
+  g_ram[0x00A9] = 0x00;
+  set_ram_word(0x1160, 0x1234);
+  EXPECT_EQ(call_jsr(bank_02_8C06_M1X0), 0);
+  EXPECT_EQ(g_ram[0x00A9], 0x30) << "drawn all the same";
+  EXPECT_EQ(g_ram[0x0513], 0xFF);
+  EXPECT_EQ(g_ram[0x0515], 0x07);
+  EXPECT_EQ(std::vector<uint8_t>(g_ram + 0x04AC, g_ram + 0x04B5),
+            (std::vector<uint8_t>{0x05, 0xFF, 0x03, 0xF7, 0x00, 0x80, 0x80, 0x02, 0x02}));
+  EXPECT_EQ(std::vector<uint8_t>(g_ram + 0x0A00, g_ram + 0x0A05), (std::vector<uint8_t>{0x02, 0x30, 0x05, 0xFF, 0x03}));
+  EXPECT_EQ(std::vector<uint8_t>(g_ram + 0x0A0A, g_ram + 0x0A0D), (std::vector<uint8_t>{0x00, 0x80, 0x80}));
+  // Slot 0 and 2 set up their records from $8D60 on, slot 1 ($FF) moved
+  // the pointer natively.
+  auto t = tier_targets();
+  EXPECT_EQ(t, (std::vector<uint32_t>{0x0097A5, 0x028D60, 0x028D60}));
+  EXPECT_EQ(ram_word(0x0492), 0x1180);
+  EXPECT_EQ(ram_word(0x1160), 0x0000) << "the word at the first record + $60";
+  EXPECT_EQ(g_cpu.d, 0x0400);
+  EXPECT_EQ(g_cpu.flag_m, 1);
+  EXPECT_EQ(g_cpu.flag_x, 0);
+  EXPECT_EQ(g_cpu.s, 0x01F0);
+}
+
+TEST(Unit02_8800Routines, ThreeFreeSlotsStepThePointerThreeTimes) {
+  enter(kM1X0, 0x02);
+  set_tables(0x02, {0xFF, 0xFF, 0xFF, 0x0F});
+  g_draw = 0x00;
+  g_ram[0x0513] = 0xFF;
+  g_ram[0x0515] = 0x02;
+  g_ram[0x04B3] = 0x55;
+  g_ram[0x04B4] = 0x55;
+  EXPECT_EQ(call_jsr(bank_02_8C06_M1X0), 0);
+  EXPECT_EQ(g_ram[0x04B3], 0);
+  EXPECT_EQ(g_ram[0x04B4], 0);
+  EXPECT_EQ(g_ram[0x0A00], 0);
+  EXPECT_EQ(g_ram[0x0A01], 0x00) << "only bits 4-5 of $0F";
+  EXPECT_EQ(g_ram[0x04AF], 0x0F);
+  EXPECT_EQ(ram_word(0x0492), 0x1280);
+  EXPECT_EQ(tier_targets(), std::vector<uint32_t>{0x0097A5});
+  size_t natives = 0;
+  for (const Mark& m : g_marks) natives += m.func == "bank_02_8D37_M1X0";
+  EXPECT_GE(natives, 3u);
 }
 
 // ---------------------------------------------------------------- 24.112

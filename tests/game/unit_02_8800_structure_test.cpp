@@ -16,14 +16,15 @@ namespace {
 // empty string: a row run by the interpreter.
 const EntryTable kTable = {
     {0x028835, ""},  {0x02883D, ""},  {0x02886B, ""}, {0x0288E0, "2"}, {0x028938, ""},
-    {0x028A43, ""},  {0x028BA5, "2"}, {0x028BE8, "2"}, {0x028BE9, "2"}, {0x028EC0, "2"},
+    {0x028A43, ""},  {0x028BA5, "2"}, {0x028BE8, "2"}, {0x028BE9, "2"}, {0x028C06, "2"},
+    {0x028D37, "2"}, {0x028EC0, "2"},
     {0x028F22, "02"}, {0x028F2F, "02"}, {0x028FA8, ""}, {0x028FAE, ""}, {0x028FD4, ""},
 };
 
 const std::map<uint32_t, RecompAliasFn> kAliases = {
     {0x0288E0, bank_02_88E0}, {0x028BA5, bank_02_8BA5}, {0x028BE8, bank_02_8BE8},
-    {0x028BE9, bank_02_8BE9}, {0x028EC0, bank_02_8EC0}, {0x028F22, bank_02_8F22},
-    {0x028F2F, bank_02_8F2F},
+    {0x028BE9, bank_02_8BE9}, {0x028C06, bank_02_8C06}, {0x028D37, bank_02_8D37},
+    {0x028EC0, bank_02_8EC0}, {0x028F22, bank_02_8F22}, {0x028F2F, bank_02_8F2F},
 };
 
 void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
@@ -36,7 +37,7 @@ class Unit02_8800Structure : public ::testing::Test {
 TEST_F(Unit02_8800Structure, RowsMatchTheEntryTable) {
   auto rows = dispatch_rows_between(0x028800, 0x028FFF);
   const std::set<RecompFn> functions = expect_rows_match_table(rows, kTable);
-  EXPECT_EQ(functions.size(), 9u);
+  EXPECT_EQ(functions.size(), 11u);
   expect_same_rows(bank_02_8800_rows, bank_02_8800_row_count, rows);
   size_t with = 0;
   for (const auto& [entry, states] : kTable) with += !states.empty();
