@@ -25,11 +25,9 @@ namespace {
 using namespace unit01;
 
 // The callees of units not generated yet, as their callers rely on them
-// ($0B:87B9, $01:8A2D and $01:973A are the listings' own).
+// ($0B:87B9, $01:8A2D, $01:8E07 and $01:973A are the listings' own).
 void stand_ins() {
-  // $8E07: M1X0, a mark in $19B0.
-  set_rom(0x018E07, {0xE2, 0x20, 0xC2, 0x10, 0xEE, 0xB0, 0x19, 0x60});
-  // $973A is the listing's own: no block pending.
+  // $973A finds no block pending.
   set_word(0x195F, 0xFFFF);
 }
 
@@ -184,7 +182,9 @@ void gated(std::vector<Scenario>& t) {
                          g_ram[0x19A5] = mode;
                          g_ram[0x1A46] = request;
                        });
-      k.tier = mode & 0x80 ? -1 : 0x018E07;
+      // $8E07 runs natively with DB $01: mode 0 hands over at its phase
+      // table, another mode at the first OAM register of $8EA7's set-up.
+      k.tier = mode & 0x80 ? -1 : mode ? 0x018F10 : 0x018E1B;
       t.push_back(k);
     }
 }

@@ -314,10 +314,16 @@ TEST(Unit01_8000Routines, TheRequestRoutineIsGatedByBitSevenOfTheMode) {
     EXPECT_EQ(g_cpu.db, 0x7E);
     EXPECT_EQ(g_cpu.s, 0x01F0);
   }
+  // $8E07 runs natively with DB $01: mode 0 hands over at its phase table,
+  // another mode goes on in $8EA7, whose OAM set-up and first MDMAEN store
+  // hand over.
   struct Case {
     uint8_t mode, request;
     uint16_t x;
-  } cases[] = {{0x00, 0x05, 0x000A}, {0x7F, 0x80, 0x0000}, {0x00, 0x85, 0x000A}};
+    std::vector<uint32_t> tiers;
+  } cases[] = {{0x00, 0x05, 0x000A, {0x018E1B, 0x018352}},
+               {0x7F, 0x80, 0x0000, {0x018F10, 0x018EAC, 0x018352}},
+               {0x00, 0x85, 0x000A, {0x018E1B, 0x018352}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (int)c.mode << " " << (int)c.request);
     enter(0x00, 0x7E);
@@ -326,18 +332,21 @@ TEST(Unit01_8000Routines, TheRequestRoutineIsGatedByBitSevenOfTheMode) {
     set_ram_word(0x195F, 0xFFFF);  // no block for the upload
     g_cpu.a = 0xABCD;
     EXPECT_EQ(call_jsl(bank_01_8337_M0X0), 0);
-    auto j = calls_of("interp_call");
-    ASSERT_EQ(j.size(), 1u);
-    EXPECT_EQ(j[0].target, 0x018E07u);
+    EXPECT_TRUE(calls_of("interp_call").empty()) << "both callees run natively";
     EXPECT_TRUE(entered("bank_01_973A_M1X0"));
-    EXPECT_EQ(tier_targets(), std::vector<uint32_t>{0x018352});
+    EXPECT_EQ(tier_targets(), c.tiers);
+    bool stepped = false;
+    for (const Mark& m : g_marks) stepped |= m.func == "bank_01_8E07_M1X0";
+    EXPECT_TRUE(stepped);
     EXPECT_EQ(g_cpu.x, c.x);
     EXPECT_EQ(g_cpu.db, 0x01);
   }
+  // A non-local result of the step ends the routine.
   enter(0x00, 0x7E);
-  g_fake->interp_result = 3;
+  g_fake->tier_down_result = 3;
   EXPECT_EQ(call_jsl(bank_01_8337_M0X0), 2);
-  EXPECT_EQ(calls_of("interp_call").size(), 1u);
+  EXPECT_TRUE(calls_of("interp_call").empty());
+  EXPECT_EQ(tier_targets(), std::vector<uint32_t>{0x018E1B});
 }
 
 // ---------------------------------------------------------------- 15.106
