@@ -29,16 +29,83 @@ at $C003
   rts  ; STAND-IN: interpreter only
 at $C030
   rts  ; STAND-IN: interpreter only
+
+; ---- $C073: adopt the cell ahead of the walking object: its attribute word
+; and map byte become the current cell's; a cell of another class with its
+; hold bit set is refused ($0E8D = $FF), any other takes its class ($8860).
 at $C073
-  rts  ; STAND-IN: an entry not generated yet
+adopt_C073:
+  php
+  sep #$20
+  rep #$10
+.a8
+.i16
+  stz $0E8D
+  here $C07B
+  jsr $F212
+  ldx $19CF
+  stx $19CB
+  lda $19D5
+  sta $19D3
+  lda $19CB
+  and #$07
+  sta $192B             ; the class ahead
+  lda $19B4
+  and #$07
+  cmp $192B
+  beq @adopt
+  lda $19CF
+  and #$08              ; hold bit
+  beq @adopt
+  lda #$FF
+  sta $0E8D
+  plp
+  rts
+@adopt:
+  lda $19CB
+  here $C0AD
+  jsr $8860
+  plp
+  here $C0B1
+  rts
+
 at $C0B2
   rts  ; STAND-IN: interpreter only
+
+; ---- $C0DD: pose from the high nibble of $19EE, then the figure redrawn.
 at $C0DD
-  rts  ; STAND-IN: an entry not generated yet
+pose_C0DD:
+  sep #$20
+  rep #$10
+  stz $1929
+  lda #$10
+  sta $1993
+  lda $19EE
+  and #$F0
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  sta $0E8B
+  jsr $94CD
+  here $C0F8
+  rts
+
 at $C0F9
   rts  ; STAND-IN: interpreter only
+
+; ---- $C11A: tile base $10, frame $1C.
 at $C11A
-  rts  ; STAND-IN: an entry not generated yet
+frame_C11A:
+  sep #$20
+  rep #$10
+  lda #$10
+  sta $1993
+  lda #$1C
+  jsr $8CB0
+  here $C128
+  rts
+
 at $C129
   rts  ; STAND-IN: interpreter only
 at $C149
@@ -51,12 +118,41 @@ at $C1AA
   rts  ; STAND-IN: interpreter only
 at $C1F4
   rts  ; STAND-IN: interpreter only
+
+; ---- $C208: 37 bytes that run as code and, from $C209 on, are the handler
+; words $C3A5 x4, $C226 x4, $C22D, $C241, $C264; the entries $C21F
+; (JSR $C488, JSR $C49F, RTS) and $C226 (JSR $C488, JSR $C4D2, RTS) begin
+; inside its instructions.
 at $C208
-  rts  ; STAND-IN: an entry not generated yet
-at $C21F
-  rts  ; STAND-IN: interpreter only
-at $C226
-  rts  ; STAND-IN: interpreter only
+words_C208:
+.a16
+.i16
+  .byte $C2, $A5        ; rep #$A5
+  .byte $C3, $A5        ; cmp $A5,s
+  .byte $C3, $A5
+  .byte $C3, $A5
+  .byte $C3, $26        ; cmp $26,s
+  .byte $C2, $26        ; rep #$26
+  .byte $C2, $26
+  .byte $C2, $26
+  .byte $C2, $2D
+  .byte $C2, $41
+  .byte $C2, $64
+  .byte $C2, $20
+  here $C220
+  .byte $88             ; dey
+  here $C221
+  .byte $C4, $20        ; cpy $20
+  here $C223
+  .byte $9F, $C4, $60, $20  ; sta $2060C4,x
+  .byte $88             ; dey
+  .byte $C4, $20        ; cpy $20
+  here $C22A
+  .byte $D2, $C4        ; cmp ($C4)
+  .byte $60             ; rts
+.a8
+.i16
+
 at $C22D
   rts  ; STAND-IN: interpreter only
 at $C241
@@ -65,48 +161,231 @@ at $C264
   rts  ; STAND-IN: interpreter only
 at $C2B8
   rts  ; STAND-IN: interpreter only
+
+; ---- $C2DF: step speed 1-4 from bits 4-5 of $19EE.
 at $C2DF
-  rts  ; STAND-IN: an entry not generated yet
-at $C2F1
-  rts  ; STAND-IN: an entry not generated yet
-at $C2FC
-  rts  ; STAND-IN: an entry not generated yet
-at $C300
-  rts  ; STAND-IN: an entry not generated yet
-at $C307
-  rts  ; STAND-IN: an entry not generated yet
-at $C316
-  rts  ; STAND-IN: an entry not generated yet
+speed_C2DF:
+  sep #$20
+  rep #$10
+  lda $19EE
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  and #$03
+  inc a
+  sta $1928
+  rts
+
+; ---- $C2F1: the group in use visible again.
+  here $C2F1
+show_group_C2F1:
+  sep #$20
+  rep #$10
+  ldx $1995
+  here $C2F8
+  stz $0C00,x
+  rts
+
+; ---- $C2FC: both groups off, through $CAB8.
+  here $C2FC
+  jsr $CAB8
+  rts
+
+; ---- $C300: frame $10 whatever A holds.
+  here $C300
+.a16
+  lda #$0010
+  jsr $8CB0
+  rts
+
+; ---- $C307 and $C316: the figure hidden by game flag $F5, and shown again.
+  here $C307
+hide_C307:
+  lda #$00F5
+  jsl $009760
+  sep #$20
+  rep #$10
+  jsr redraw_C450
+  rts
+  here $C316
+.a16
+show_C316:
+  lda #$00F5
+  jsl $00976B
+  sep #$20
+  rep #$10
+.a8
+  lda $19B4
+  and #$7F
+  sta $19B4
+  jsr redraw_C450
+  here $C32C
+  rts
+
 at $C32D
   rts  ; STAND-IN: interpreter only
 at $C347
   rts  ; STAND-IN: interpreter only
 at $C366
   rts  ; STAND-IN: interpreter only
+
+; ---- $C388 and $C3A5: empty routines.
 at $C388
-  rts  ; STAND-IN: an entry not generated yet
-at $C389
+  rts
+  here $C389
   rts  ; STAND-IN: interpreter only
 at $C3A5
-  rts  ; STAND-IN: an entry not generated yet
+  rts
+
+; ---- $C40A: room at the front of the location stack: entries 0-6 moved
+; one place back by a block move, which the interpreter runs.
 at $C40A
-  rts  ; STAND-IN: an entry not generated yet
+push_C40A:
+  php
+  rep #$30
+.a16
+  phb
+  ldx #$0FFC
+  ldy #$0FFF
+  lda #$0014
+  here $C417
+  .byte $44             ; mvp
+  .byte $7E, $7E        ; STAND-IN: the move's banks
+; STAND-IN: the end of the routine.
+  plb
+  plp
+  rts
+
+; ---- $C42D: take the front: entry 0 into $19F0-$19F2, entries 1-7 moved
+; forward by a block move.
 at $C42D
-  rts  ; STAND-IN: an entry not generated yet
-at $C450
-  rts  ; STAND-IN: an entry not generated yet
-at $C457
-  rts  ; STAND-IN: an entry not generated yet
-at $C488
-  rts  ; STAND-IN: an entry not generated yet
+.a8
+pop_C42D:
+  php
+  sep #$20
+  rep #$10
+  lda $0FE8
+  sta $19F0
+  ldx $0FE9
+  stx $19F1
+  rep #$30
+.a16
+  phb
+  ldx #$0FEB
+  ldy #$0FE8
+  lda #$0014
+  here $C44A
+  .byte $54             ; mvn
+  .byte $7E, $7E        ; STAND-IN: the move's banks
+; STAND-IN: the end of the routine.
+  plb
+  plp
+  rts
+.a8
+
+; ---- $C450: the figure redrawn with the frame of the pose.
+  here $C450
+redraw_C450:
+  lda $0E8B
+  asl a
+  here $C454
+  jmp $8CB0
+
+; ---- $C457: the marker at the record of key [$19EE] AND $0F, with its
+; direction index; carry clear without a record.
+  here $C457
+marker_C457:
+  sep #$20
+  rep #$10
+  lda $19EE
+  and #$0F
+  jsr $B1EB
+  bcc @done
+  lda $1A86,x           ; x high byte
+  ora $1A88,x           ; y high byte
+  bne @done
+  lda $1A85,x
+  sta $192D
+  lda $1A87,x
+  sta $192E
+  here $C479
+  lda $19EE
+  and #$30
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  sta $192B
+  sec
+  rts
+@done:
+  here $C487
+  rts
+
+; ---- $C488: the marker at origin_pixel_pos, with its direction index.
+  here $C488
+marker_C488:
+  sep #$20
+  rep #$10
+  ldx $199D
+  stx $192D
+  here $C492
+  lda $19EE
+  and #$30
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  sta $192B
+  here $C49E
+  rts
+
 at $C49F
   rts  ; STAND-IN: interpreter only
 at $C4D2
   rts  ; STAND-IN: interpreter only
 at $C4F6
   rts  ; STAND-IN: interpreter only
+
+; ---- $C542: the marker stepped by its direction's table entry, then the
+; x and y bytes of sprites 20-23.
 at $C542
-  rts  ; STAND-IN: an entry not generated yet
+step_C542:
+  lda #$00
+  xba
+  lda $192B
+  asl a
+  tax
+  lda $192D
+  clc
+  adc $C581,x
+  sta $192D
+  lda $192E
+  clc
+  adc $C582,x
+  sta $192E
+  php
+  rep #$30
+.a16
+  lda $192D
+  sta $0C50
+  clc
+  adc #$0008
+  sta $0C54
+  clc
+  adc #$0800
+  sta $0C5C
+  lda $192D
+  clc
+  adc #$0800
+  sta $0C58
+  plp
+.a8
+  here $C580
+  rts
+; STAND-IN: the marker step table, x and y step of directions 0-3.
+  .byte $00, $F8, $08, $00, $00, $08, $F8, $00
 
 ; ---- $C589: stamp map block A (low byte) from its record in bank $06 into
 ; the field map at $7F:8000. The multiplier is reached through the caller's

@@ -1,9 +1,16 @@
 ; Guest code of $01:C800-$CFFF as far as it is reconstructed: the end of the
 ; stamp with block lists $01:C7ED (its entry lies in bank_01_C000.s).
+; Bytes marked STAND-IN are not the game's and are never compared with the
+; game image.
 .p816
 .smart -
 .segment "B01_C800"
 .org $C800
+
+.macro at addr
+  .assert * <= addr, error, "listing overlaps the next routine"
+  .res addr - *, $FF
+.endmacro
 
 .macro here addr
   .assert * = addr, error, "instruction off its address"
@@ -58,3 +65,18 @@ stamp_list_C7ED_tail:
   inx
   bra @entry
   here $C83A
+
+; STAND-IN: $CAB8 until its unit lands: both figure groups off when
+; field_map_id is not 0, then $01:82D0; P as at entry.
+at $CAB8
+  php
+  sep #$20
+  rep #$10
+  lda $0E91
+  beq :+
+  lda #$55
+  sta $0E04
+  sta $0E0C
+  jsr $82D0
+: plp
+  rts

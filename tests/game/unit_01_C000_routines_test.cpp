@@ -1,5 +1,6 @@
 // The map block stamp, the spot lookups and flags, the re-stamp walk and the
-// stepped update of $01:C589-$C839 on the execution core's fake machine: the
+// stepped update of $01:C589-$C839, and the entry hand-overs of every function
+// of $01:C000-$C7FF, on the execution core's fake machine: the
 // game image's tables are written into the fake cartridge, the interpreted
 // callees ($01:9058, $01:F978, $01:B73C, $01:B24C) are doubles that record
 // what they were called with, and the request wait $01:8DF3 runs natively
@@ -463,7 +464,16 @@ TEST(Unit01_C000Routines, EveryFunctionHandsOverAtItsEntryForEOrTheStackWindow) 
              {bank_01_C619_M1X0, 0xC619, kM1X0}, {bank_01_C65D_M1X0, 0xC65D, kM1X0},
              {bank_01_C6A1_M0X0, 0xC6A1, kM0X0}, {bank_01_C6A1_M1X0, 0xC6A1, kM1X0},
              {bank_01_C71F_M1X0, 0xC71F, kM1X0}, {bank_01_C751_M1X0, 0xC751, kM1X0},
-             {bank_01_C7ED_M1X0, 0xC7ED, kM1X0}};
+             {bank_01_C7ED_M1X0, 0xC7ED, kM1X0}, {bank_01_C073_M1X0, 0xC073, kM1X0},
+             {bank_01_C0DD_M0X0, 0xC0DD, kM0X0}, {bank_01_C11A_M0X0, 0xC11A, kM0X0},
+             {bank_01_C208_M0X0, 0xC208, kM0X0}, {bank_01_C2DF_M0X0, 0xC2DF, kM0X0},
+             {bank_01_C2F1_M0X0, 0xC2F1, kM0X0}, {bank_01_C2FC_M0X0, 0xC2FC, kM0X0},
+             {bank_01_C300_M0X0, 0xC300, kM0X0}, {bank_01_C307_M0X0, 0xC307, kM0X0},
+             {bank_01_C316_M0X0, 0xC316, kM0X0}, {bank_01_C388_M0X0, 0xC388, kM0X0},
+             {bank_01_C3A5_M0X0, 0xC3A5, kM0X0}, {bank_01_C40A_M0X0, 0xC40A, kM0X0},
+             {bank_01_C42D_M1X0, 0xC42D, kM1X0}, {bank_01_C450_M1X0, 0xC450, kM1X0},
+             {bank_01_C457_M0X0, 0xC457, kM0X0}, {bank_01_C488_M0X0, 0xC488, kM0X0},
+             {bank_01_C488_M1X0, 0xC488, kM1X0}, {bank_01_C542_M1X0, 0xC542, kM1X0}};
   for (const Fn& f : fns)
     expect_entry_hand_overs(f.fn, f.entry, [&f] {
       g_cpu.pb = 0x01;
