@@ -1,11 +1,14 @@
-; Guest code of $01:C000-$C7FF as far as it is reconstructed: the map block
-; stamp ($C589), the spot lookups ($C619, $C65D) and the spot flag ($C71F),
-; the stepped update around the field position ($C6A1), the re-stamp walk
-; over the flagged spots ($C751) and the stamp with block lists ($C7ED, whose
-; end lies in bank_01_C800.s).
+; Guest code of $01:C000-$C7FF as far as it is reconstructed: the cell-ahead
+; adoption ($C073), the walking object's figure handlers ($C0DD, $C11A,
+; $C2DF-$C316, $C450), the data-as-code entry $C208, the empty routines
+; ($C388, $C3A5), the location stack's set-ups ($C40A, $C42D), the marker
+; ($C457, $C488, $C542), the map block stamp ($C589), the spot lookups
+; ($C619, $C65D) and the spot flag ($C71F), the stepped update around the
+; field position ($C6A1), the re-stamp walk over the flagged spots ($C751)
+; and the stamp with block lists ($C7ED, whose end lies in bank_01_C800.s).
 ; Bytes marked STAND-IN are not the game's and are never compared with the
-; game image; the window's other entries stand there as a lone RTS so that
-; the interpreter returns from them.
+; game image; the window's interpreter-only entries stand there as a lone RTS
+; so that the interpreter returns from them.
 .p816
 .smart -
 .segment "B01_C000"
