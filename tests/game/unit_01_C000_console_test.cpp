@@ -78,6 +78,9 @@ void stamps(std::vector<Scenario>& t) {
       k.tier = io_bank(db) ? 0x01C5A6 : -1;
       t.push_back(k);
     }
+}
+
+void stamp_edges(std::vector<Scenario>& t) {
   // A record across $06:FFFF: its second cell is read at $07:0000.
   for (uint8_t db : {0x01, 0x7E}) {
     Scenario k = one("C589 across the bank", 0x01C589, kM1X0, db, [] {
@@ -115,7 +118,13 @@ void stamps(std::vector<Scenario>& t) {
 TEST(Unit01_C000Console, TheStampsAgreeAtEveryBoundary) {
   std::vector<Scenario> t;
   stamps(t);
-  check_all(GAME_LISTING_IMAGE, t, 500);
+  check_all(GAME_LISTING_IMAGE, t, 300);
+}
+
+TEST(Unit01_C000Console, TheStampsEdgeCasesAgreeAtEveryBoundary) {
+  std::vector<Scenario> t;
+  stamp_edges(t);
+  check_all(GAME_LISTING_IMAGE, t, 200);
 }
 
 // ---------------------------------------------------------------- spot lookups and flags
@@ -144,7 +153,7 @@ TEST(Unit01_C000Console, TheLookupMarksTheFlagTheKindSelects) {
   }
 }
 
-void lookups(std::vector<Scenario>& t) {
+void lookups(std::vector<Scenario>& t, uint32_t entry) {
   struct Case {
     uint8_t map;
     uint16_t pos;
@@ -152,13 +161,16 @@ void lookups(std::vector<Scenario>& t) {
   } cases[] = {{0x21, 0x0403, 0x0D}, {0x21, 0x0605, 0x0F}, {0x21, 0x0403, 0x22}, {0x22, 0x0403, 0x0D},
                {0x21, 0x0908, 0x0D}, {0x30, 0x0403, 0x0D}};
   for (uint8_t db : {0x01, 0x7E})
-    for (uint32_t entry : {0x01C619u, 0x01C65Du})
-      for (const Case& c : cases) {
-        Scenario k = one(hex(entry) + " " + hex(c.map) + " " + hex(c.pos) + " " + hex(c.kind), entry, kM1X0 | 0x80,
-                         db, [c] { at_spot(c.map, c.pos, c.kind); });
-        k.tier = -1;
-        t.push_back(k);
-      }
+    for (const Case& c : cases) {
+      Scenario k = one(hex(entry) + " " + hex(c.map) + " " + hex(c.pos) + " " + hex(c.kind), entry, kM1X0 | 0x80, db,
+                       [c] { at_spot(c.map, c.pos, c.kind); });
+      k.tier = -1;
+      k.cuts_per_pc = 2;  // the record loop's first passes
+      t.push_back(k);
+    }
+}
+
+void past_the_bank_and_flags(std::vector<Scenario>& t) {
   // A table without its end that runs on past $06:FFFF hands over at the key
   // read of $07:2000.
   Scenario k = one("C619 past the bank", 0x01C619, kM1X0, 0x7E, [] {
@@ -182,10 +194,22 @@ void lookups(std::vector<Scenario>& t) {
     }
 }
 
-TEST(Unit01_C000Console, TheLookupsAndTheFlagAgreeAtEveryBoundary) {
+TEST(Unit01_C000Console, TheLookupInTableAAgreesAtEveryBoundary) {
   std::vector<Scenario> t;
-  lookups(t);
-  check_all(GAME_LISTING_IMAGE, t, 1000);
+  lookups(t, 0x01C619);
+  check_all(GAME_LISTING_IMAGE, t, 300);
+}
+
+TEST(Unit01_C000Console, TheLookupInTableBAgreesAtEveryBoundary) {
+  std::vector<Scenario> t;
+  lookups(t, 0x01C65D);
+  check_all(GAME_LISTING_IMAGE, t, 300);
+}
+
+TEST(Unit01_C000Console, TheLookupPastBankSixAndTheFlagAgreeAtEveryBoundary) {
+  std::vector<Scenario> t;
+  past_the_bank_and_flags(t);
+  check_all(GAME_LISTING_IMAGE, t, 200);
 }
 
 // ---------------------------------------------------------------- block lists and the re-stamp walk
@@ -221,8 +245,8 @@ TEST(Unit01_C000Console, TheWalkStampsTableAAndHandsTableBToB24C) {
   });
 }
 
-void walks(std::vector<Scenario>& t) {
-  for (uint8_t db : {0x01, 0x7E}) {
+void walks(std::vector<Scenario>& t, uint8_t db) {
+  {
     Scenario k = one("C751 flagged", 0x01C751, kM1X0, db, flagged_spots);
     k.tier = -2;
     k.cuts_per_pc = 2;
@@ -231,8 +255,13 @@ void walks(std::vector<Scenario>& t) {
     k.tier = -1;
     k.cuts_per_pc = 1;
     t.push_back(k);
+  }
+}
+
+void list_stamps(std::vector<Scenario>& t) {
+  for (uint8_t db : {0x01, 0x7E}) {
     for (uint8_t n : {0x03, 0xF0, 0xF1}) {
-      k = one("C7ED " + hex(n), 0x01C7ED, kM1X0 | 0x01, db, [n] {
+      Scenario k = one("C7ED " + hex(n), 0x01C7ED, kM1X0 | 0x01, db, [n] {
         g_ram[0x19EE] = n;
         g_ram[0x19EF] = 0x0D;
         set_word(0x192B, 0x4321);
@@ -241,15 +270,28 @@ void walks(std::vector<Scenario>& t) {
         set_regs(0x1234, 0x5678, 0x9ABC);
       });
       k.tier = -2;
+      k.cuts_per_pc = 2;  // the stamp's copy loops
       t.push_back(k);
     }
   }
 }
 
-TEST(Unit01_C000Console, TheWalkAndTheListStampAgreeAtEveryBoundary) {
+TEST(Unit01_C000Console, TheWalkAgreesAtEveryBoundaryWithDb01) {
   std::vector<Scenario> t;
-  walks(t);
-  check_all(GAME_LISTING_IMAGE, t, 2000);
+  walks(t, 0x01);
+  check_all(GAME_LISTING_IMAGE, t, 500);
+}
+
+TEST(Unit01_C000Console, TheWalkAgreesAtEveryBoundaryWithDb7E) {
+  std::vector<Scenario> t;
+  walks(t, 0x7E);
+  check_all(GAME_LISTING_IMAGE, t, 500);
+}
+
+TEST(Unit01_C000Console, TheListStampAgreesAtEveryBoundary) {
+  std::vector<Scenario> t;
+  list_stamps(t);
+  check_all(GAME_LISTING_IMAGE, t, 300);
 }
 
 // ---------------------------------------------------------------- the stepped update

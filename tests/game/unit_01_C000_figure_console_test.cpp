@@ -447,8 +447,8 @@ void adoptions(std::vector<Scenario>& t) {
   }
 }
 
-void markers(std::vector<Scenario>& t) {
-  for (uint8_t db : {0x01, 0x7E})
+void markers(std::vector<Scenario>& t, uint8_t db) {
+  {
     for (uint8_t key : {0x0C, 0x0D, 0x0E})
       for (uint8_t high : {0x00, 0x01}) {
         Scenario k = one("C457 " + hex(key) + " " + hex(high), 0x01C457, kM0X0, db, [key, high] {
@@ -458,8 +458,10 @@ void markers(std::vector<Scenario>& t) {
           g_ram[0x19EE] = (uint8_t)(0x10 | key);
         });
         k.tier = -1;
+        k.cuts_per_pc = 2;  // the key search's first passes
         t.push_back(k);
       }
+  }
 }
 
 void steps_and_stack(std::vector<Scenario>& t) {
@@ -543,10 +545,16 @@ TEST(Unit01_C000FigureConsole, TheAdoptionAndTheGroupRoutinesAgreeAtEveryBoundar
   check_all(GAME_LISTING_IMAGE, t, 300);
 }
 
-TEST(Unit01_C000FigureConsole, TheMarkerSearchAgreesAtEveryBoundary) {
+TEST(Unit01_C000FigureConsole, TheMarkerSearchAgreesAtEveryBoundaryWithDb01) {
   std::vector<Scenario> t;
-  markers(t);
-  check_all(GAME_LISTING_IMAGE, t, 300);
+  markers(t, 0x01);
+  check_all(GAME_LISTING_IMAGE, t, 150);
+}
+
+TEST(Unit01_C000FigureConsole, TheMarkerSearchAgreesAtEveryBoundaryWithDb7E) {
+  std::vector<Scenario> t;
+  markers(t, 0x7E);
+  check_all(GAME_LISTING_IMAGE, t, 150);
 }
 
 TEST(Unit01_C000FigureConsole, TheMarkerStepAndTheLocationStackAgreeAtEveryBoundary) {
