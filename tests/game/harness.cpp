@@ -381,6 +381,12 @@ void put_script(uint32_t p, const std::vector<uint8_t>& bytes) {
   }
 }
 
+bool program_has(uint32_t entry24, int v) {
+  for (uint32_t i = 0; i < recomp_main_dispatch_count; i++)
+    if (recomp_main_dispatch[i].address == entry24) return recomp_main_dispatch[i].variants[v] != nullptr;
+  return false;
+}
+
 uint32_t script_pointer() { return (uint32_t)g_ram[0x17] | g_ram[0x18] << 8 | g_ram[0x19] << 16; }
 
 void run_native(const char* image, const Scenario& k) {

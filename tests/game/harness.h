@@ -101,6 +101,11 @@ void set_rom(uint32_t a24, std::initializer_list<uint8_t> bytes);
 void put_script(uint32_t p, const std::vector<uint8_t>& bytes);
 // The script pointer at $17-$19 (D = 0).
 uint32_t script_pointer();
+// The program has a generated function for the entry in state v (M * 2 + X).
+// It asks the program's own table, not the active module's: a set-up that
+// chooses its stand-ins by it writes the same bytes in the interpreted and
+// the native runs.
+bool program_has(uint32_t entry24, int v);
 // The save RAM buffer the scenarios see (8 KiB HiROM window, or the first
 // 32 KiB bank of LoROM save RAM).
 extern uint8_t g_sram[0x8000];

@@ -21,10 +21,7 @@ using namespace unit01;
 
 constexpr uint16_t kRecords = 0x1A72;
 
-bool native_sprite_words() {
-  const DispatchEntry* r = dispatch_row(0x01AE8A);
-  return r && r->variants[0];
-}
+bool native_sprite_words() { return program_has(0x01AE8A, 0); }
 
 // The game's tables that these routines read: the slot table at $01:A63A
 // (entry n: the buffer offset 16n), the pattern offsets at $00:FDCA (v: 8v),

@@ -30,8 +30,7 @@ inline void pass_log_82D9(bool change_db) {
 // $8CB0 while unit $8800 has no native figure: the number in A's low byte
 // into $198F-$1990, as the figure keeps it; P kept.
 inline void figure_8CB0() {
-  const DispatchEntry* r = dispatch_row(0x018CB0);
-  if (r && r->variants[2]) return;
+  if (program_has(0x018CB0, 2)) return;
   set_rom(0x018CB0, {0x08, 0xE2, 0x20, 0x8D, 0x8F, 0x19, 0x9C, 0x90, 0x19, 0x28, 0x60});
 }
 
