@@ -324,6 +324,8 @@ TEST(Unit01_D000Routines, TheFigureSitsAtThePixelPlaceOfTheCell) {
     g_ram[0x199E] = k.oy;
     g_ram[0x1935] = k.col;
     g_ram[0x1936] = k.row;
+    g_ram[0x1A54] = 0x02;  // attribute bits under the tile words
+    g_ram[0x0E07] = 0x51;
     ASSERT_EQ(call_jsr(bank_01_DF92_M1X0), 0);
     EXPECT_EQ(g_ram[0x1926], 3);
     EXPECT_EQ(g_ram[0x1935], k.x);
@@ -333,10 +335,22 @@ TEST(Unit01_D000Routines, TheFigureSitsAtThePixelPlaceOfTheCell) {
     EXPECT_EQ(ram_word(0x0CD4), (uint16_t)(w + 8));
     EXPECT_EQ(ram_word(0x0CDC), (uint16_t)(w + 0x808));
     EXPECT_EQ(ram_word(0x0CD8), (uint16_t)(w + 0x800));
-    auto calls = calls_of("interp_call");
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].target, 0x01E28Bu);
-    EXPECT_EQ(calls[1].target, 0x01E372u);
+    // $E28B and $E372 run natively: their tile words and the copy to
+    // sprites 28-31 show that both were entered, in that order.
+    EXPECT_TRUE(calls_of("interp_call").empty());
+    EXPECT_EQ(ram_word(0x0CD2), 0x0E8Cu);
+    EXPECT_EQ(ram_word(0x0CD6), 0x0E8Du);
+    EXPECT_EQ(ram_word(0x0CDA), 0x0E8Eu);
+    EXPECT_EQ(ram_word(0x0CDE), 0x0E8Fu);
+    EXPECT_EQ(ram_word(0x0C76), 0x0E69u);
+    EXPECT_EQ(ram_word(0x0C7E), 0x8E69u);
+    EXPECT_EQ(ram_word(0x0C7A), 0xCE69u);
+    EXPECT_EQ(ram_word(0x0C72), 0x4E69u);
+    EXPECT_EQ(ram_word(0x0C70), w);
+    EXPECT_EQ(ram_word(0x0C74), (uint16_t)(w + 8));
+    EXPECT_EQ(ram_word(0x0C78), (uint16_t)(w + 0x800));
+    EXPECT_EQ(ram_word(0x0C7C), (uint16_t)(w + 0x808));
+    EXPECT_EQ(g_ram[0x0E07], 0);
     EXPECT_EQ(g_cpu.p & 0x30, kM1X0);
   }
 }
@@ -361,16 +375,12 @@ TEST(Unit01_D000Routines, TheFourRecordCellStepsHandOverAtTheCellStep) {
 TEST(Unit01_D000Routines, TheRequestWrapperCallsBAADWithB) {
   enter(kM1X0 | 0x83);
   g_cpu.x = 0x0123;
-  uint16_t a_at_call = 0;
-  g_fake->on_interp_call = [&a_at_call](CpuState* c) {
-    a_at_call = c->a;
-    c->s = (uint16_t)(c->s + g_fake->calls.back().extra);
-  };
   ASSERT_EQ(call_jsr(bank_01_D98F_M1X0), 0);
-  auto calls = calls_of("interp_call");
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].target, 0x01BAADu);
-  EXPECT_EQ(a_at_call & 0xFF, 0x0B);
+  // $BAAD runs natively: the request it posts carries the number $0B.
+  EXPECT_TRUE(calls_of("interp_call").empty());
+  EXPECT_EQ(g_ram[0x0505], 0x0B);
+  EXPECT_EQ(ram_word(0x0506), 0x880Fu);
+  EXPECT_EQ(g_cpu.a & 0xFF, 0x0B);
   EXPECT_EQ(g_cpu.x, 0x0123);
 }
 

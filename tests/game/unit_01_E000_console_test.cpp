@@ -551,8 +551,10 @@ TEST(Unit01_E000Console, TheSpriteEntriesGuards) {
 // ---------------------------------------------------------------- presets
 
 // Stand-ins for the callees of the builder calls: $01:C450 as the field
-// code has it (A = 2 x [$0E8B], then the builder), and a builder that
-// notes its pattern and base and keeps X, Y and P as the real one does.
+// code has it (A = 2 x [$0E8B], then the builder; its bytes are the
+// listing's, so it stays native), and a builder that notes its pattern and
+// base and keeps X, Y and P as the real one does (the interpreter runs it,
+// so every builder call hands over at $01:8CB0).
 void builder_stand_ins() {
   set_rom(0x01C450, {0xAD, 0x8B, 0x0E, 0x0A, 0x4C, 0xB0, 0x8C});
   set_rom(0x018CB0, {0xDA, 0x5A, 0x08, 0x8D, 0x8F, 0x19, 0xAD, 0x93, 0x19, 0x8D, 0x00, 0x0C, 0x28, 0x7A,
@@ -597,7 +599,7 @@ void preset_cases(std::vector<Case>& cases, uint8_t db) {
         EXPECT_EQ(g_cpu.flag_n, x >> 15);
         EXPECT_EQ(g_cpu.flag_z, x == 0);
       }));
-      cases.back().k.tier = 0x01C450;
+      cases.back().k.tier = 0x018CB0;
     }
     // The whole byte [$0E8B] indexes the table, past its four bytes.
     for (uint8_t n : {0x02, 0xC8}) {
@@ -649,7 +651,7 @@ void preset_cases(std::vector<Case>& cases, uint8_t db) {
 // (DB $01).
 void preset_edges(std::vector<Case>& cases) {
   entry_stacks(cases, 0x01E392, [] {});
-  entry_stacks(cases, 0x01E330, builder_stand_ins, 0x01C450);
+  entry_stacks(cases, 0x01E330, builder_stand_ins, 0x018CB0);
 }
 
 TEST(Unit01_E000Console, ThePresetsAndTheBuilderCallsDb01) {
