@@ -310,7 +310,9 @@ Scenario steps(uint8_t p, uint8_t db) {
   });
   k.tier = -2;
   k.direct = false;
-  k.yield_every = 1500;
+  // Each window outlasts a step's interpreted stand-ins, so that the wait at
+  // $8DF3 spins natively until the request is served.
+  k.yield_every = 4000;
   for (int i = 1; i <= 400; i++) k.yield_writes.push_back({i, 0x1A46, 0});
   return k;
 }

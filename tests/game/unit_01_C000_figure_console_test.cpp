@@ -390,15 +390,15 @@ TEST(Unit01_C000FigureConsole, TheDataAsCodeEntryClearsItsFlagsAndStores) {
 
 void handlers(std::vector<Scenario>& t, uint8_t db) {
   {
-    // The first instruction the interpreter runs: a callee without a
-    // function yet, or the tail jump of $C450 that hands over.
+    // The first instruction the interpreter runs: the stand-in of $8CB0,
+    // reached by a call, through $94CD or by the tail jump of $C450.
     struct Run {
       uint32_t entry;
       uint8_t p;
       long tier;
-    } runs[] = {{0x01C0DD, kM0X0, 0x0194CD}, {0x01C11A, kM0X0, 0x018CB0}, {0x01C2DF, kM0X0, -1},
-                {0x01C2F1, kM0X0, -1},       {0x01C300, kM0X0, 0x018CB0}, {0x01C307, kM0X0, 0x01C454},
-                {0x01C316, kM0X0, 0x01C454}, {0x01C388, kM0X0, -1},       {0x01C3A5, kM0X0, -1},
+    } runs[] = {{0x01C0DD, kM0X0, 0x018CB0}, {0x01C11A, kM0X0, 0x018CB0}, {0x01C2DF, kM0X0, -1},
+                {0x01C2F1, kM0X0, -1},       {0x01C300, kM0X0, 0x018CB0}, {0x01C307, kM0X0, 0x018CB0},
+                {0x01C316, kM0X0, 0x018CB0}, {0x01C388, kM0X0, -1},       {0x01C3A5, kM0X0, -1},
                 {0x01C488, kM0X0, -1},       {0x01C488, kM1X0, -1}};
     for (const Run& r : runs)
       for (uint8_t bits : {0x03, 0x81}) {
@@ -431,7 +431,7 @@ void adoptions(std::vector<Scenario>& t) {
       groups();
       g_ram[0x0E8B] = 0x81;
     });
-    k.tier = 0x01C454;  // $8CB0 has no function yet: the jump hands over
+    k.tier = 0x018CB0;  // the tail jump enters the stand-in of $8CB0
     t.push_back(k);
     for (const Adoption& c : kAdoptions) {
       k = one("C073 " + hex(c.bits) + " " + hex(c.attr), 0x01C073, kM1X0, db, [c] { ahead(c.bits, c.attr); });

@@ -4,8 +4,10 @@
 // game image's tables are written into the fake cartridge, the interpreted
 // callees ($01:9058, $01:F978, $01:B73C, $01:B24C) are doubles that record
 // what they were called with, and the request wait $01:8DF3 runs natively
-// until a boundary hook serves the request. The console tests run the same
-// routines with their callees.
+// until a boundary hook serves the request. The native callees ($01:9058,
+// $01:B73C) run as they are; their entries are recorded the same way. The
+// console tests run the same routines with their callees.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,20 +24,44 @@ constexpr uint32_t kFlagsA = 0x0F48, kFlagsB = 0x0F68;
 
 uint32_t field(uint32_t i) { return 0x10000 + 0x8000 + i; }  // $7F:8000 + i in work RAM
 
-// What an interpreted callee saw.
+// What a callee saw on entry.
 struct Seen {
   uint32_t target;
   uint8_t param, param2, db;
   uint16_t x, pair, bg_col, bg_row;
   uint8_t request;
+  uint32_t site;
 };
 std::vector<Seen> g_seen;
 uint16_t g_f978_x = 0x4000;
 int g_posts = 0;
 std::vector<uint16_t> g_field_pos_at_post;
 
+Seen seen_now(uint32_t target, const CpuState* c, uint32_t site) {
+  return {target, g_ram[0x19EE],        g_ram[0x19EF],        c->db,         c->x,
+          ram_word(0x192D), ram_word(0x19BD), ram_word(0x19BF), g_ram[0x1A46], site};
+}
+
+// A native callee is entered at the first boundary of its function one frame
+// deeper than the caller; the instruction run last is the call.
+std::string g_prev_func;
+int32_t g_prev_depth = 0;
+void note_native_entry(CpuState* c) {
+  const std::string f = recomp_current_func ? recomp_current_func : "";
+  const int32_t depth = recomp_stack_depth();
+  if (f != g_prev_func && depth > g_prev_depth)
+    for (uint32_t target : {0x019058u, 0x01B73Cu}) {
+      char name[16];
+      snprintf(name, sizeof name, "bank_%02X_%04X_", target >> 16, target & 0xFFFF);
+      if (f.rfind(name, 0) == 0) g_seen.push_back(seen_now(target, c, g_fake->insn_pcs.back()));
+    }
+  g_prev_func = f;
+  g_prev_depth = depth;
+}
+
 void serve_requests(CpuState* c) {
   mark_boundary(c);
+  note_native_entry(c);
   if (g_ram[0x1A46] == 2 && std::string(recomp_current_func) == "bank_01_8DF3_M1X0") {
     g_posts++;
     g_field_pos_at_post.push_back(ram_word(0x0E89));
@@ -58,21 +84,17 @@ void enter(uint8_t p, uint8_t db = 0x7E) {
   g_posts = 0;
   g_field_pos_at_post.clear();
   g_f978_x = 0x4000;
+  g_prev_func.clear();
+  g_prev_depth = recomp_stack_depth();
   cpu_insn_callback = serve_requests;
   g_fake->on_interp_call = [](CpuState* c) {
     const BridgeCall& call = g_fake->calls.back();
-    g_seen.push_back({call.target, g_ram[0x19EE], g_ram[0x19EF], c->db, c->x, ram_word(0x192D), ram_word(0x19BD),
-                      ram_word(0x19BF), g_ram[0x1A46]});
+    g_seen.push_back(seen_now(call.target, c, call.site));
     switch (call.target) {
-      case 0x019058:  // bg_col and bg_row of the scroll words
-        set_ram_word(0x19BD, 0x0011);
-        set_ram_word(0x19BF, 0x000E);
-        break;
       case 0x01F978:  // a result of its own in X
         c->x = g_f978_x++;
         break;
-      case 0x01B73C:  // the stamp uses $192B-$192C as scratch
-      case 0x01B24C:
+      case 0x01B24C:  // the stamp uses $192B-$192C as scratch
         set_ram_word(0x192B, 0xBEEF);
         c->x = 0x9999;
         c->y = 0x7777;
@@ -300,6 +322,12 @@ void list(uint32_t at, const std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < bytes.size(); i++) rom(at + (uint32_t)i) = bytes[i];
 }
 
+// The stamps run natively: blocks ns get the one-cell record at offset 0, so
+// that a stamp stays inside the field map.
+void one_cell_blocks(const std::vector<uint8_t>& ns) {
+  for (uint8_t n : ns) block(n, 0x0000, 0, 0, 0x11, {0xEE});
+}
+
 TEST(Unit01_C000Routines, TheListStampHandsEachEntryToB73C) {
   struct Case {
     const char* what;
@@ -318,6 +346,7 @@ TEST(Unit01_C000Routines, TheListStampHandsEachEntryToB73C) {
     enter(kM1X0 | 0x83);
     list(0x06B8AD, c.f0);
     list(0x06B8B9, c.f1);
+    one_cell_blocks(c.stamped);
     g_ram[0x19EE] = c.param;
     g_ram[0x19EF] = 0x0D;
     set_ram_word(0x192B, 0x1357);
@@ -332,8 +361,7 @@ TEST(Unit01_C000Routines, TheListStampHandsEachEntryToB73C) {
       EXPECT_EQ(stamps[i].param2, c.param >= 0xF0 && c.param <= 0xF1 ? 0x22 : 0x0D);
       EXPECT_EQ(stamps[i].db, c.db_at_stamp);
     }
-    auto calls = calls_of("interp_call");
-    for (size_t i = 0; i < calls.size(); i++) EXPECT_EQ(calls[i].site, i == 0 && c.param == 0xFF ? 0xC802u : 0xC831u);
+    for (size_t i = 0; i < stamps.size(); i++) EXPECT_EQ(stamps[i].site, i == 0 && c.param == 0xFF ? 0xC802u : 0xC831u);
     EXPECT_EQ(g_ram[0x19EE], c.stamped.empty() ? c.param : c.stamped.back());
     EXPECT_EQ(g_ram[0x19EF], c.stamped.empty() ? 0x0D : (c.param == 0xFF ? 0x0D : 0x22));
     EXPECT_EQ(ram_word(0x192B), 0x1357);
@@ -373,6 +401,7 @@ TEST(Unit01_C000Routines, TheWalkStampsFlaggedSpotsOfTheMapInDescendingOrder) {
   spot(kTableB, 127, 0x21, 0, 0xB7);
   spot(kTableB, 130, 0x21, 0, 0x82);
   list(0x06B8B9, {0x03, 0x07, 0xFF});
+  one_cell_blocks({0xC8, 0x03, 0x07, 0x10});
   for (int n : {0, 5, 7, 200}) set_flag(kFlagsA, n);
   for (int n : {3, 127, 130}) set_flag(kFlagsB, n);
   set_ram_word(0x192B, 0x0000);
@@ -397,6 +426,7 @@ TEST(Unit01_C000Routines, TheWalkStampsFlaggedSpotsOfTheMapInDescendingOrder) {
       EXPECT_EQ(c.site, 0xC7DBu);
       EXPECT_EQ(c.extra, 3u) << "a JSL";
     }
+  for (const Seen& s : seen_of(0x01B73C)) EXPECT_TRUE(s.site == 0xC802u || s.site == 0xC831u) << std::hex << s.site;
   EXPECT_EQ(g_ram[0x192B], 0xFF);
   EXPECT_EQ(g_cpu.y, 0);
   EXPECT_EQ(g_cpu.p, kM1X0);
@@ -418,6 +448,8 @@ TEST(Unit01_C000Routines, TheStepsHandElevenPairsToF978AndWaitAfterEach) {
     const uint8_t table[11] = {0x00, 0x03, 0x06, 0x09, 0x0C, 0x0F, 0x12, 0xFE, 0xF0, 0x80, 0x02};
     for (int k = 0; k < 11; k++) rom(0x01C714 + k) = table[k];
     set_ram_word(0x0E89, 0x1203);
+    set_ram_word(0x1900, 0xE110);  // the scroll words: bg_col $11, bg_row $0E
+    set_ram_word(0x1902, 0x70D5);
     g_ram[0x1A46] = 3;  // a request still pending
     g_cpu.x = 0x0ABC;
     g_cpu.db = 0x7E;
