@@ -41,7 +41,7 @@ size_t runs_of(uint16_t pc) {
   return n;
 }
 
-// ---------------------------------------------------------------- 15.101
+// ----------------------------------------------------------------
 
 TEST(Unit01_8000Routines, EveryEntryHandsOverWithEOrTheStackInTheIoWindow) {
   struct Fn {
@@ -115,7 +115,7 @@ TEST(Unit01_8000Routines, TheVramAddressStoreFollowsBitSixOfTheDataBank) {
   EXPECT_EQ(g_ram[0x1420B], 0x01);
 }
 
-// ---------------------------------------------------------------- 15.102
+// ----------------------------------------------------------------
 
 void setup_world() {
   g_ram[0x1A46] = 0x33;
@@ -190,7 +190,7 @@ TEST(Unit01_8000Routines, AYieldOfTheLongCallLeavesItsBank) {
   EXPECT_EQ(recomp_stack_depth(), 0);
 }
 
-// ---------------------------------------------------------------- 15.103
+// ----------------------------------------------------------------
 
 TEST(Unit01_8000Routines, TheBlockSetUpAlwaysHandsOverAtItsMove) {
   for (uint8_t db : {0x01, 0x7E}) {
@@ -224,7 +224,7 @@ TEST(Unit01_8000Routines, TheVramFillRunsNativelyOnlyInWorkRam) {
   EXPECT_EQ(g_cpu.x, 0x0000);
 }
 
-// ---------------------------------------------------------------- 15.104
+// ----------------------------------------------------------------
 
 std::vector<std::pair<uint16_t, uint16_t>> g_moves;
 size_t g_seen = 0;
@@ -285,7 +285,7 @@ TEST(Unit01_8000Routines, TheParameterBlockAtTheIoEdge) {
   EXPECT_EQ(ram_word(0x1FFD), 0x0001);
 }
 
-// ---------------------------------------------------------------- 15.105
+// ----------------------------------------------------------------
 
 TEST(Unit01_8000Routines, ThePhaseStepRunsOnlyWhileTheModeIsZero) {
   for (uint8_t mode : {0xFF, 0x00}) {
@@ -349,7 +349,7 @@ TEST(Unit01_8000Routines, TheRequestRoutineIsGatedByBitSevenOfTheMode) {
   EXPECT_EQ(tier_targets(), std::vector<uint32_t>{0x018E1B});
 }
 
-// ---------------------------------------------------------------- 15.106
+// ----------------------------------------------------------------
 
 TEST(Unit01_8000Routines, ThePiecesStopAtTheirFirstRegisterWithAnIoBank) {
   enter(kM1X0, 0x01);
@@ -421,7 +421,7 @@ TEST(Unit01_8000Routines, BothUploadsEndAtANonZeroResultOrTailJump) {
   EXPECT_TRUE(entered);
 }
 
-// ---------------------------------------------------------------- 15.107
+// ----------------------------------------------------------------
 
 void queue(uint32_t base, uint8_t vmain, std::vector<uint16_t> counts) {
   g_ram[base] = vmain;
@@ -472,7 +472,7 @@ TEST(Unit01_8000Routines, QueueBDrainsOnlyInModeOne) {
   }
 }
 
-// ---------------------------------------------------------------- 15.108
+// ----------------------------------------------------------------
 
 TEST(Unit01_8000Routines, TheFixedUploads) {
   enter(kM1X0, 0x00);

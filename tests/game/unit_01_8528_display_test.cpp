@@ -43,7 +43,7 @@ void note_tier_s() {
   g_fake->on_tier_down = [](CpuState* c) { g_tier_s = c->s; };
 }
 
-// ---------------------------------------------------------------- 15.109
+// ----------------------------------------------------------------
 
 void wipe_block(uint8_t seed) {
   for (uint32_t i = 0; i < 0x12; i++) g_ram[0x0800 + i] = (uint8_t)(seed + i);
@@ -121,7 +121,7 @@ TEST(Unit01_8528Display, WithAnIoBankTheStartsHandOverAtTheFirstRegister) {
   }
 }
 
-// ---------------------------------------------------------------- 15.110
+// ----------------------------------------------------------------
 
 void start(uint16_t position, uint16_t velocity) {
   set_ram_word(0x080D, position);
@@ -274,7 +274,7 @@ TEST(Unit01_8528Display, WithAnIoBankTheFrameHandsOverAtItsFirstRegister) {
   }
 }
 
-// ---------------------------------------------------------------- 15.111
+// ----------------------------------------------------------------
 
 TEST(Unit01_8528Display, ModeFFOnlyCountsAndClearsTheWaitFlag) {
   enter(kM1X0 | 0xC3, 0x7E);
@@ -358,7 +358,7 @@ TEST(Unit01_8528Display, TheStackGuardsOfTheDisplayRoutine) {
   }
 }
 
-// ---------------------------------------------------------------- 15.112
+// ----------------------------------------------------------------
 
 struct Scroll {
   uint16_t x, y, dx, dy;
@@ -426,7 +426,7 @@ TEST(Unit01_8528Display, TheStackGuardsOfTheBG1Step) {
   }
 }
 
-// ---------------------------------------------------------------- 15.113
+// ----------------------------------------------------------------
 
 void bg2(uint16_t x2, uint16_t y2, uint16_t aux_x, uint16_t aux_y) {
   set_ram_word(0x1904, x2);
@@ -582,7 +582,7 @@ TEST(Unit01_8528Display, TheFollowingHandlerStopsAtItsFirstStoreAndTheLoneReturn
   }
 }
 
-// ---------------------------------------------------------------- 15.114
+// ----------------------------------------------------------------
 
 void steps(std::initializer_list<uint8_t> deltas) {
   uint32_t a = 0x0190D5;

@@ -35,7 +35,7 @@ bool entered(const std::string& name) {
   return false;
 }
 
-// ---------------------------------------------------------------- 16.101
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, EveryEntryHandsOverWithEOrTheStackInTheIoWindow) {
   struct Fn {
@@ -61,7 +61,7 @@ TEST(Unit01_8800Routines, EveryEntryHandsOverWithEOrTheStackInTheIoWindow) {
     });
 }
 
-// ---------------------------------------------------------------- 16.102
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, ThePositionIndexThroughTheMultiplier) {
   enter(kM1X0 | 0x81, 0x00);
@@ -98,7 +98,7 @@ TEST(Unit01_8800Routines, ThePositionIndexThroughTheMultiplier) {
   }
 }
 
-// ---------------------------------------------------------------- 16.103
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, TheSlotChoice) {
   struct Case {
@@ -136,7 +136,7 @@ TEST(Unit01_8800Routines, TheSlotChoice) {
   }
 }
 
-// ---------------------------------------------------------------- 16.104
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, TheBlockAddress) {
   struct Case {
@@ -165,7 +165,7 @@ TEST(Unit01_8800Routines, TheBlockAddress) {
   EXPECT_TRUE(entered("bank_01_88CD_M0X0"));
 }
 
-// ---------------------------------------------------------------- 16.105
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, ThePhaseStepWithNothingToDo) {
   for (uint8_t phase : {0x01, 0x03, 0x81}) {
@@ -271,7 +271,7 @@ TEST(Unit01_8800Routines, AYieldInTheLongCallLeavesItsBank) {
   EXPECT_EQ(recomp_stack_depth(), 0);
 }
 
-// ---------------------------------------------------------------- 16.107
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, TheBitsOfTheWordAt008E) {
   struct Case {
@@ -299,7 +299,7 @@ TEST(Unit01_8800Routines, TheBitsOfTheWordAt008E) {
     }
 }
 
-// ---------------------------------------------------------------- 16.108
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, TheValueBelowTwentyFollowsTheRecordBit) {
   struct Case {
@@ -366,7 +366,7 @@ TEST(Unit01_8800Routines, TheFlagPathCallsTheFlagTestWithItsNumber) {
   }
 }
 
-// ---------------------------------------------------------------- 16.109
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, TheCoordinateWraps) {
   struct Case {
@@ -398,7 +398,7 @@ TEST(Unit01_8800Routines, TheCoordinateWraps) {
     }
 }
 
-// ---------------------------------------------------------------- 16.110
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, TheStepVelocity) {
   struct Case {
@@ -437,7 +437,7 @@ TEST(Unit01_8800Routines, TheStepVelocity) {
   EXPECT_EQ(g_ram[0x01EE], kM1X0) << "P pushed";
 }
 
-// ---------------------------------------------------------------- 16.111
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, TheOffsetTableCopy) {
   enter(kM1X0 | 0x83, 0x7E);
@@ -456,7 +456,7 @@ TEST(Unit01_8800Routines, TheOffsetTableCopy) {
   EXPECT_TRUE(tier_targets().empty());
 }
 
-// ---------------------------------------------------------------- 16.112
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, TheWaitReturnsAtOnceWithoutARequest) {
   enter(kM1X0 | 0xC1, 0x7E);
@@ -490,7 +490,7 @@ TEST(Unit01_8800Routines, TheWaitYieldsInItsLoop) {
   EXPECT_EQ(later - first, 5u * 7u);
 }
 
-// ---------------------------------------------------------------- 16.113
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Routines, TheOamSetUps) {
   struct Case {

@@ -36,7 +36,7 @@ bool ran(uint16_t pc) {
   return false;
 }
 
-// ---------------------------------------------------------------- 16.106
+// ----------------------------------------------------------------
 
 constexpr uint32_t kRecords = 0x1A72;
 
@@ -258,7 +258,7 @@ TEST(Unit01_8800Sprites, TheObjectRoutinesHandOverWithEOrTheStackInTheIoWindow) 
     });
 }
 
-// ---------------------------------------------------------------- 16.114
+// ----------------------------------------------------------------
 
 // The figure's inputs; the tables of bank $01 are written into the fake
 // cartridge (DB $01) or into work RAM at $7E:8DD9 (DB $7E).

@@ -64,7 +64,7 @@ void transfer_state(uint8_t phase) {
   cpu_insn_callback = note_starts;
 }
 
-// ---------------------------------------------------------------- 16.206
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Transfers, TheStepHandsThePhaseTransferToTheInterpreter) {
   struct Case {
@@ -308,7 +308,7 @@ TEST(Unit01_8800Transfers, TheTransferRoutinesHandOverWithEOrTheStackInTheIoWind
   }
 }
 
-// ---------------------------------------------------------------- 16.207
+// ----------------------------------------------------------------
 
 TEST(Unit01_8800Transfers, TheColourSetUps) {
   struct Case {

@@ -32,7 +32,7 @@ void rom_bytes(uint32_t a24, const std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < bytes.size(); i++) set_rom(a24 + (uint32_t)i, {bytes[i]});
 }
 
-// ---------------------------------------------------------------- 16.205
+// ----------------------------------------------------------------
 
 constexpr uint8_t kTiles[4] = {0x10, 0x11, 0xFF, 0x13};
 
@@ -120,7 +120,7 @@ TEST(Unit01_9000SpritesConsole, TheUploadWritesTwoRowsAndEmptiesTheRecord) {
     });
 }
 
-// ---------------------------------------------------------------- 16.208
+// ----------------------------------------------------------------
 
 constexpr uint16_t kCursor = 0x0100;  // the frame at $00:F6F2
 
@@ -195,7 +195,7 @@ TEST(Unit01_9000SpritesConsole, TheScriptStartReadsTheTablesAtTheDoubledNumber) 
   });
 }
 
-// ---------------------------------------------------------------- 16.209
+// ----------------------------------------------------------------
 
 constexpr uint16_t kD = 0x0100, kOffset = 0x0010;  // the script at $00:F552
 

@@ -28,7 +28,7 @@ Scenario walk(const Walk& w, uint8_t db, bool change_db = false) {
   return k;
 }
 
-// ---------------------------------------------------------------- 16.202
+// ----------------------------------------------------------------
 
 TEST(Unit01_9000WalkConsole, ThePassesRowsAndCountersOfEachSpeed) {
   struct Case {
@@ -107,7 +107,7 @@ TEST(Unit01_9000WalkConsole, TheCountersBeforeTheFirstSubtractionAndAYieldThere)
   EXPECT_EQ(g_cpu.db, 0x7E);
 }
 
-// ---------------------------------------------------------------- 16.203
+// ----------------------------------------------------------------
 
 TEST(Unit01_9000WalkConsole, TheTileColumnAndRowOfThePosition) {
   for (uint8_t p : {kM0X0, kM1X0}) {
@@ -215,7 +215,7 @@ TEST(Unit01_9000WalkConsole, ThePoseAndTheVelocityTail) {
   }
 }
 
-// ---------------------------------------------------------------- 16.204
+// ----------------------------------------------------------------
 
 TEST(Unit01_9000WalkConsole, TheBaseGraphic) {
   struct Case {

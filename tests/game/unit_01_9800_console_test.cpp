@@ -34,7 +34,7 @@ void shadow() {
   for (uint32_t i = 0; i < 0x40; i++) g_ram[0x0E00 + i] = 0xAA;  // every X bit 8 clear
 }
 
-// ---------------------------------------------------------------- 17.105
+// ----------------------------------------------------------------
 
 struct Slot {
   uint16_t a;
@@ -114,7 +114,7 @@ TEST(Unit01_9800Console, TheSlotIsFilledFromARecord) {
   });
 }
 
-// ---------------------------------------------------------------- 17.106
+// ----------------------------------------------------------------
 
 constexpr uint16_t kCursor = 0x0100;  // the frame at $00:F520
 
@@ -163,7 +163,7 @@ TEST(Unit01_9800Console, TheSlotBaseFramesRaiseTheSpriteNumbers) {
   });
 }
 
-// ---------------------------------------------------------------- 17.107
+// ----------------------------------------------------------------
 
 Scenario place(uint8_t gate, uint8_t pair, uint8_t db) {
   return one("9A7D " + hex(gate) + " " + hex(pair) + " db " + hex(db), 0x019A7D, kM1X0 | 0x01, db, [gate, pair] {
@@ -227,7 +227,7 @@ TEST(Unit01_9800Console, TheSlotRecordAndItsCopy) {
     });
 }
 
-// ---------------------------------------------------------------- 17.108
+// ----------------------------------------------------------------
 
 struct Figure {
   uint32_t entry;
@@ -283,7 +283,7 @@ TEST(Unit01_9800Console, TheFigureGroupCrossesIntoTheNextBank) {
   });
 }
 
-// ---------------------------------------------------------------- 17.109
+// ----------------------------------------------------------------
 
 Scenario lists(uint8_t number, std::vector<uint8_t> list, uint8_t db) {
   Scenario k = one("9FAF " + hex(number) + " " + std::to_string(list.size()) + " db " + hex(db), 0x019FAF, kM1X0, db,

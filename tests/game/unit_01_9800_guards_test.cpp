@@ -2,7 +2,7 @@
 // hand over to the interpreter, on the execution core's fake machine (a
 // hand-over returns at once, as if the interpreter had finished the routine;
 // an interpreted call only pulls its return address): the entry guards, the
-// unconditional hand-overs at $98BC and $A00F with the state the Parts give
+// unconditional hand-overs at $98BC and $A00F with the state the routines leave there
 // there, and the script reads that reach a register of bank $01.
 #include <cstdint>
 #include <vector>

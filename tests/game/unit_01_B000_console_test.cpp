@@ -61,7 +61,7 @@ void both(const Scenario& k, F check) {
   }
 }
 
-// ---------------------------------------------------------------- 19.104
+// ----------------------------------------------------------------
 
 TEST(Unit01_B000Console, ThePoseCommandSetsPose3EOnTheFoundSlot) {
   for (uint8_t db : {0x01, 0x7E}) {
@@ -117,7 +117,7 @@ TEST(Unit01_B000Console, ThePoseCommandWithoutASlotWritesOnlyTheStackAndTheSearc
   }
 }
 
-// ---------------------------------------------------------------- 19.105
+// ----------------------------------------------------------------
 
 TEST(Unit01_B000Console, AllocationByOwnerIdBuildsTheFirstFreeSlot) {
   for (uint8_t db : {0x01, 0x7E})
@@ -209,7 +209,7 @@ TEST(Unit01_B000Console, ReleaseWithoutASlotFreesSlot28AndTheRowOfTheId) {
   });
 }
 
-// ---------------------------------------------------------------- 19.106
+// ----------------------------------------------------------------
 
 struct Walk {
   const char* what;

@@ -65,7 +65,7 @@ void expect_only_written(const Scenario& k, const std::vector<uint32_t>& written
   }
 }
 
-// ---------------------------------------------------------------- 19.117
+// ----------------------------------------------------------------
 
 TEST(Unit01_B000Jobs, TheHighTableEntriesRewriteOnlyTheSlotsByte) {
   struct Case {
@@ -115,7 +115,7 @@ TEST(Unit01_B000Jobs, WithoutASlotTheHighTableEntriesReturnUnbalanced) {
     }
 }
 
-// ---------------------------------------------------------------- 19.118
+// ----------------------------------------------------------------
 
 struct Attr {
   uint32_t target;
@@ -163,7 +163,7 @@ TEST(Unit01_B000Jobs, TheAttributeEntriesSetBits4And5OfFourBytes) {
     }
 }
 
-// ---------------------------------------------------------------- 19.119
+// ----------------------------------------------------------------
 
 Scenario tiles(uint8_t db, uint8_t busy = 0) {
   Scenario k = one("B575", 0x01B575, kM0X0 | 0x01, db, [busy] {
@@ -232,7 +232,7 @@ TEST(Unit01_B000Jobs, ACallerDataBankOf7FGetsTheDescriptor) {
   EXPECT_EQ(word(0x1935), 0x0000) << "bank $00's bytes not written";
 }
 
-// ---------------------------------------------------------------- 19.120
+// ----------------------------------------------------------------
 
 TEST(Unit01_B000Jobs, TheJob3PassesMarkTheQualifyingSlots) {
   for (uint8_t db : {0x01, 0x7E}) {
@@ -302,7 +302,7 @@ TEST(Unit01_B000Jobs, TheMap6BPassesMoveTheWord1900AndPutItBack) {
   }
 }
 
-// ---------------------------------------------------------------- 19.121
+// ----------------------------------------------------------------
 
 TEST(Unit01_B000Jobs, TheParameterByte1919TakesTheArgumentsLowByte) {
   Scenario k = one("B79F", 0x01B79F, kM0X0, 0x7E, [] {
@@ -371,7 +371,7 @@ TEST(Unit01_B000Jobs, Job1WaitsForAPendingJobAndForItsOwn) {
   }
 }
 
-// ---------------------------------------------------------------- 19.122
+// ----------------------------------------------------------------
 
 TEST(Unit01_B000Jobs, TheByteStoresCopyTheArgumentsLowByte) {
   for (uint8_t p : {kM0X0, kM1X0}) {

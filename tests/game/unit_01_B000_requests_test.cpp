@@ -42,7 +42,7 @@ void patch_table() {
 }
 uint16_t record(uint8_t p) { return (uint16_t)(0x0100 + 5 * p); }
 
-// ---------------------------------------------------------------- 19.109
+// ----------------------------------------------------------------
 
 TEST(Unit01_B000Requests, BothPatchEntriesApplyThePatchOfTheByte) {
   struct Case {
@@ -96,7 +96,7 @@ TEST(Unit01_B000Requests, TheSoundEffectServiceGivesEverythingBackButNAndZ) {
     }
 }
 
-// ---------------------------------------------------------------- 19.115
+// ----------------------------------------------------------------
 
 TEST(Unit01_B000Requests, TheCommand1RequestTakesTheLowFiveBits) {
   struct Case {

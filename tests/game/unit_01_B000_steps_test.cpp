@@ -69,7 +69,7 @@ void expect_only_search_bytes_written(const Scenario& k) {
   EXPECT_EQ(g_cpu.s, 0x01F0);
 }
 
-// ---------------------------------------------------------------- 19.107
+// ----------------------------------------------------------------
 
 constexpr int kObj = 3;  // the walked object: slot 3, owner id 5
 constexpr uint16_t kObjOffset = 26 * kObj;
@@ -233,7 +233,7 @@ TEST(Unit01_B000Steps, TheLoneReturnChangesNothing) {
   });
 }
 
-// ---------------------------------------------------------------- 19.108
+// ----------------------------------------------------------------
 
 constexpr int kFirst = 2, kSecond = 6;
 constexpr uint16_t kFirstOffset = 26 * kFirst, kSecondOffset = 26 * kSecond;
@@ -318,7 +318,7 @@ TEST(Unit01_B000Steps, TheWriteBackGivesTheSavedStateBytes) {
   }
 }
 
-// ---------------------------------------------------------------- 19.110
+// ----------------------------------------------------------------
 
 TEST(Unit01_B000Steps, TheTurnHandlerTurnsTheObjectOfTheOwnerId) {
   struct Case {
@@ -434,7 +434,7 @@ TEST(Unit01_B000Steps, TheSoundEffectHandlerPostsTheArgumentByte) {
   }
 }
 
-// ---------------------------------------------------------------- 19.111
+// ----------------------------------------------------------------
 
 constexpr int kId0 = 3, kId1 = 8;
 
@@ -502,7 +502,7 @@ TEST(Unit01_B000Steps, TheTwoLegWalksMoveBothObjects) {
     }
 }
 
-// ---------------------------------------------------------------- 19.116
+// ----------------------------------------------------------------
 
 TEST(Unit01_B000Steps, TheCoordinateStepWrapsAt512) {
   struct Case {

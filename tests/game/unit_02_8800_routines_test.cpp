@@ -41,7 +41,7 @@ void record_table(uint8_t db) {
   }
 }
 
-// ---------------------------------------------------------------- 24.102
+// ----------------------------------------------------------------
 
 TEST(Unit02_8800Routines, TheSelectorPicksTheWordOfItsSlot) {
   struct Fn {
@@ -148,7 +148,7 @@ TEST(Unit02_8800Routines, AnEntryJustAboveTheStackWindowHandsOverAtItsNextStackA
   }
 }
 
-// ---------------------------------------------------------------- 24.104
+// ----------------------------------------------------------------
 
 // The record bytes at $7E:2100 (DB $7E), D = $0400 as $8B0F sets it.
 void packed(const std::vector<uint8_t>& bytes, uint8_t code) {
@@ -234,7 +234,7 @@ TEST(Unit02_8800Routines, TheNibbleReadHandsOverInTheIoWindow) {
   EXPECT_EQ(tier_targets(), (std::vector<uint32_t>{0x028BE9, 0x028BBD}));
 }
 
-// ---------------------------------------------------------------- 24.111
+// ----------------------------------------------------------------
 
 // DB $02: the choice table at $02:CE12 (group g, choice j: 3 g + j), the
 // set table at $02:CA6A; the draw at $00A9 as the hand-over of $00:9783's
@@ -329,7 +329,7 @@ TEST(Unit02_8800Routines, ThreeFreeSlotsStepThePointerThreeTimes) {
   EXPECT_GE(natives, 3u);
 }
 
-// ---------------------------------------------------------------- 24.112
+// ----------------------------------------------------------------
 
 // Slot records at $0800 + $10 k (DB $7E: the table in work RAM); field $21
 // of slot k is status[k], field $10 is $00 unless pass[k].
@@ -406,7 +406,7 @@ TEST(Unit02_8800Routines, TheReplacementSlotSearch) {
   }
 }
 
-// ---------------------------------------------------------------- 24.117
+// ----------------------------------------------------------------
 
 // The record that slot 5 selects (the table here gives $1000 + $20 k) and
 // the draws as $00:9783 leaves them at $00A9: with DB $02 its divider step
