@@ -697,9 +697,7 @@ group_AB5D:
 @stepping:
   here $AC1F
   rep #$30
-.a16
-  lda $1975
-  tax
+  ldx $1975
   sep #$20
 .a8
   lda $0E,x
@@ -724,14 +722,15 @@ group_AB5D:
   lsr a
   and #$03
   sta $197E
+  lda #$00
+  xba
+  lda $10,x
   rep #$20
 .a16
-  lda $10,x
-  and #$00FF
   asl a
   phx
   tax
-  lda $00FDCA,x
+  lda f:$00FDCA,x
   plx
   sta $1977
   sep #$20
@@ -961,21 +960,20 @@ group_AB5D:
   ; again, and bit 0 of p goes to +$09 or +$0A as +$18 says.
 @animated:
   lda $17,x
+  pha
   and #$F0
   sta $1977
-  lda $17,x
+  pla
   and #$0F
   inc a
   sta $1978
   ora $1977
   sta $17,x
   lda $0E,x
-  lsr a
-  lsr a
-  lsr a
-  lsr a
-  lsr a
-  lsr a
+  asl a
+  rol a
+  rol a
+  and #$03
   bne @mask_slower
   lda #$08
   bra @mask
@@ -1007,14 +1005,15 @@ group_AB5D:
   asl a
   sta $1979
   stz $197A
+  lda #$00
+  xba
+  lda $10,x
   rep #$20
 .a16
-  lda $10,x
-  and #$00FF
   asl a
   phx
   tax
-  lda $00FDCA,x
+  lda f:$00FDCA,x
   plx
   clc
   here $AE33

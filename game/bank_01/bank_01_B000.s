@@ -748,10 +748,96 @@ patch_B73C:
   jsr $C589
   here $B742
   rts
+
+; ---- $B743: apply the metatile copy list of the low byte of $19EE: for
+; each pair (destination, source) of $06:BD78 + [$06:BD62 + 2 x list] up to
+; a destination $FF, the source's entries of the three metatile tables of
+; bank $7F ($D0F4 + n, $D174 + 2n, $CEF4 + 4n) over the destination's. DB is
+; $7F while the pairs are copied; the caller's DB and P come back.
 at $B743
-  rts  ; STAND-IN: an entry of another unit
-at $B798
-  rts  ; STAND-IN: an entry of another unit
+.a16
+.i16
+metatiles_B743:
+  here $B743
+  phb
+  here $B744
+  lda $19EE
+  and #$00FF
+  asl a
+  tax
+  here $B74C
+  lda $06BD62,x
+  tax
+  here $B751
+  php
+  sep #$20
+  rep #$10
+.a8
+  here $B756
+  pea $7F00
+  plb
+  plb
+@pair:
+  here $B75B
+  phx
+  here $B75C
+  lda #$00
+  xba
+  here $B75F
+  lda $06BD78,x
+  cmp #$FF
+  beq @end
+  here $B767
+  tay
+  here $B768
+  lda $06BD79,x
+  tax
+  here $B76D
+  lda $D0F4,x
+  sta $D0F4,y
+  here $B773
+  php
+  rep #$30
+.a16
+  here $B776
+  jsr double_B798
+  lda $D174,x
+  sta $D174,y
+  here $B77F
+  jsr double_B798
+  lda $CEF4,x
+  sta $CEF4,y
+  lda $CEF6,x
+  sta $CEF6,y
+  here $B78E
+  plp
+.a8
+  plx
+  inx
+  inx
+  here $B792
+  bra @pair
+@end:
+  here $B794
+  plx
+  plp
+  plb
+  rts
+
+; ---- $B798: Y and X doubled (A = the new X).
+.a16
+double_B798:
+  here $B798
+  tya
+  asl a
+  tay
+  here $B79B
+  txa
+  asl a
+  tax
+  here $B79E
+  rts
+.a8
 
 ; ---- $B79F: $1919 := the low byte of [$19EE]; returns with M=1.
 at $B79F
