@@ -3,7 +3,9 @@
 ; ($B8B4), the two-object step sequences ($B9C1, $BA71) and
 ; their pieces ($B9FE, $BA3B, $B9EB), the handlers of the argument byte $19EE
 ; ($BAA7 with the sound-effect request service $BAAD it runs into, $BB54, $BC1B,
-; $BE93), the byte stores ($BABF, $BACA), the object step routines ($BB96,
+; $BE93), the byte stores ($BABF, $BACA), the map patch event ($BAD7), the
+; metatile copy list entry ($BAE7), the object frame redraw ($BAFA), the
+; object step routines ($BB96,
 ; $BF56, $BFA6, and the lone RTS $BF55), the allocation and release entries
 ; for the owner id in $19EE ($BEB2, $BEBA), the pose-$3E command ($BEEC) and
 ; the event object's high-table byte ($BF01, $BF1D).
@@ -349,8 +351,27 @@ param_BACA:
   here $BAD5
   plp
   rts
+
+; ---- $BAD7: the patch [$19EE] with the kind byte $22, then the redraw.
 at $BAD7
-  rts  ; STAND-IN: an entry of another unit
+.a16
+.i16
+patch_BAD7:
+  here $BAD7
+  sep #$20
+.a8
+  here $BAD9
+  rep #$10
+  here $BADB
+  lda #$22
+  here $BADD
+  sta $19EF
+  here $BAE0
+  jsr $B73C
+  here $BAE3
+  jsr $C6A1
+  here $BAE6
+  rts
 
 ; ---- $BAE7: $19EF := $23, the metatile copy list of [$19EE] applied
 ; ($B743), the field redrawn ($C6A1).
