@@ -27,7 +27,7 @@ constexpr uint32_t kRecord = 26;
 constexpr uint32_t kMap = 0x10000 + 0x8000;   // work-RAM offset of $7F:8000
 constexpr uint32_t kAttr = 0x10000 + 0xD174;  // and of $7F:D174
 constexpr uint8_t kWidth = 32, kHeight = 24;
-constexpr uint16_t kMix = 0x1357;  // the word at $0E96 the random step adds
+constexpr uint16_t kMix = 0x1357;  // the word at $0E96 the random step adds, by default
 
 uint32_t rec(int n) { return kTable + kRecord * (uint32_t)n; }
 uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
@@ -47,39 +47,47 @@ std::string hex(unsigned v) {
 // The random routine's step of the word at $70:1FFE (binary mode): 5s plus
 // $3711 plus the word at $0E96, each addition taking the carry of the one
 // before; its high byte is the random byte.
-uint16_t random_step(uint16_t s) {
+uint16_t random_step(uint16_t s, uint16_t mix) {
   uint32_t a = s, c = a >> 15 & 1;
   a = a << 1 & 0xFFFF;
   c = a >> 15 & 1;
   a = a << 1 & 0xFFFF;
   uint32_t t = a + s + c;
   t = (t & 0xFFFF) + 0x3711 + (t >> 16);
-  t = (t & 0xFFFF) + kMix + (t >> 16);
+  t = (t & 0xFFFF) + mix + (t >> 16);
   return (uint16_t)t;
 }
 
-// A seed whose first random bytes are `bytes` (-1: any byte below $F0).
-uint16_t seed_for(std::initializer_list<int> bytes) {
-  for (uint32_t s = 0; s < 0x10000; s++) {
-    uint16_t w = (uint16_t)s;
-    bool ok = true;
-    for (int b : bytes) {
-      w = random_step(w);
-      const int got = w >> 8;
-      if (b < 0 ? got >= 0xF0 : got != b) {
-        ok = false;
-        break;
+// A random word and a word at $0E96 whose first random bytes are `bytes`
+// (-1: any byte below $F0).
+struct Seed {
+  uint16_t word, mix;
+};
+Seed seed_for(std::initializer_list<int> bytes) {
+  for (uint32_t m = 0; m < 256; m++) {
+    const uint16_t mix = (uint16_t)(kMix + 0x0101 * m);
+    for (uint32_t s = 0; s < 0x10000; s++) {
+      uint16_t w = (uint16_t)s;
+      bool ok = true;
+      for (int b : bytes) {
+        w = random_step(w, mix);
+        const int got = w >> 8;
+        if (b < 0 ? got >= 0xF0 : got != b) {
+          ok = false;
+          break;
+        }
       }
+      if (ok) return {(uint16_t)s, mix};
     }
-    if (ok) return (uint16_t)s;
   }
   ADD_FAILURE() << "no seed";
-  return 0;
+  return {0, kMix};
 }
 
-uint16_t steps(uint16_t s, int n) {
-  while (n-- > 0) s = random_step(s);
-  return s;
+uint16_t steps(Seed s, int n) {
+  uint16_t w = s.word;
+  while (n-- > 0) w = random_step(w, s.mix);
+  return w;
 }
 
 // The game image's tables the routine reads, written by the tests: groups of
@@ -122,9 +130,10 @@ void world() {
   g_sram[0x1FFF] = 0x12;
 }
 
-void seed(uint16_t s) {
-  g_sram[0x1FFE] = (uint8_t)s;
-  g_sram[0x1FFF] = (uint8_t)(s >> 8);
+void seed(Seed s) {
+  g_sram[0x1FFE] = (uint8_t)s.word;
+  g_sram[0x1FFF] = (uint8_t)(s.word >> 8);
+  set_word(0x0E96, s.mix);
 }
 
 // A record of group 0 in a state, with the byte at +$0E.
@@ -255,7 +264,7 @@ TEST(Unit01_A800GroupConsole, AtMostTwoRecordsOfACallPassTheRandomTest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const uint16_t s0 = seed_for(c.bytes);
+    const Seed s0 = seed_for(c.bytes);
     Scenario k = one(c.what, 0x01, [s0] {
       seed(s0);
       for (int n = 0; n < 4; n++) put(n, 0x00);
@@ -321,7 +330,7 @@ const Try kTries[] = {
 TEST(Unit01_A800GroupConsole, AStepStartsOnlyOnASuitableCell) {
   for (const Try& t : kTries) {
     SCOPED_TRACE(t.what);
-    const uint16_t s0 = seed_for({0xF0 | t.dir});
+    const Seed s0 = seed_for({0xF0 | t.dir});
     Scenario k = one(t.what, 0x01, [&t, s0] {
       seed(s0);
       put(2, 0x00, t.e);
@@ -332,7 +341,7 @@ TEST(Unit01_A800GroupConsole, AStepStartsOnlyOnASuitableCell) {
     const uint8_t col = t.col, row = t.row, e = t.e;
     both(k, [&t, s0, col, row, e] {
       const int dc[] = {0, 1, 0, -1}, dr[] = {-1, 0, 1, 0};
-      EXPECT_EQ(random_word(), random_step(s0));
+      EXPECT_EQ(random_word(), steps(s0, 1));
       EXPECT_EQ(g_ram[0x1A70], 1) << "a refused step still uses a chance";
       EXPECT_EQ(g_ram[rec(2)], t.starts ? 1 : 0);
       EXPECT_EQ(g_ram[rec(2) + 0x0B], (uint8_t)(col + (t.starts ? dc[t.dir] : 0)));
@@ -481,7 +490,7 @@ TEST(Unit01_A800GroupConsole, TheAnimationMovesOnByTheSpeedClassMask) {
 
 std::vector<Scenario> paths(uint8_t db) {
   std::vector<Scenario> t;
-  const uint16_t s_pass = seed_for({0xF1, 0xF2, -1}), s_fail = seed_for({0xF3, -1});
+  const Seed s_pass = seed_for({0xF1, 0xF1, -1}), s_fail = seed_for({0xF3, -1});
   Scenario k = one("mixed group", db, [s_pass] {
     seed(s_pass);
     put(0, 0x00, 0x40);
@@ -533,7 +542,7 @@ TEST(Unit01_A800GroupConsole, EveryPathAgreesAtEveryBoundaryWithDb7E) {
 // The routine stays in one function: a deadline at the step start's JSL
 // yields there with the random call's mailbox cleared.
 TEST(Unit01_A800GroupConsole, ADeadlineAtTheRandomCallYieldsThere) {
-  const uint16_t s0 = seed_for({0xF1});
+  const Seed s0 = seed_for({0xF1});
   Scenario k = one("cut", 0x01, [s0] {
     seed(s0);
     put(0, 0x00);
