@@ -256,6 +256,11 @@ typedef struct RunLocal {
   Snap hist[64];
   uint64_t masks[64];
   uint8_t slot_bucket[64];
+  /* The slots taken at the present write count: no other can ever match,
+   * as the count only grows within a run. */
+  uint64_t live;
+  uint64_t live_writes;
+  int live_all;
   CycleSlot cyc[64];
   GateSlot gate[4];
   uint32_t gate_next;
@@ -886,6 +891,9 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     for (int i = 0; i < 64; i++) L.hist[i].step = 0;
     memset(L.masks, 0, sizeof L.masks);
     memset(L.slot_bucket, 255, sizeof L.slot_bucket);
+    L.live = 0;
+    L.live_writes = g_bridge_bus.bus_writes;
+    L.live_all = 0;
   }
   uint64_t noted_writes = g_bridge_bus.bus_writes, noted_changed = g_bridge_bus.changed_reads;
   uint64_t host_calls = g_bridge.host_call_count;
@@ -976,6 +984,16 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       now_vol = g_bridge_bus.volatile_reads;
       now_io = g_bridge_bus.io_reads;
       uint64_t mask = L.masks[bucket];
+      if (__builtin_expect(!reference, 1)) {
+        if (now_writes != L.live_writes) {
+          /* A count that went back (a state loaded inside the run) could
+           * meet an old slot's again: every slot stays a candidate then. */
+          if (now_writes < L.live_writes) L.live_all = 1;
+          L.live = L.live_all ? ~0ull : 0;
+          L.live_writes = now_writes;
+        }
+        mask &= L.live;
+      }
       int idle_decided = 0;
       int replayed = 0;
       while (mask) {
@@ -1056,6 +1074,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       if (L.slot_bucket[slot] != 255) L.masks[L.slot_bucket[slot]] &= ~(1ull << slot);
       L.masks[bucket] |= 1ull << slot;
       L.slot_bucket[slot] = (uint8_t)bucket;
+      L.live |= 1ull << slot;
     }
 
     if (g_hook_count && (g_hook_bitmap[(uint16_t)pc24 >> 3] & (1u << (pc24 & 7)))) {
