@@ -6,33 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <deque>
 #include <functional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "runtime/exec/cpu_state.h"
-#include "tests/game/harness.h"
+#include "tests/game/unit_02_scenarios.h"
 
 namespace {
 
-using namespace harness;
-
-constexpr uint8_t kM1X0 = 0x20;
-constexpr uint32_t kStub = 0x02F000;  // a JSR caller outside the listings
-
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
-
-void set_word(uint32_t off, uint16_t v) {
-  g_ram[off] = (uint8_t)v;
-  g_ram[off + 1] = (uint8_t)(v >> 8);
-}
+using namespace unit02;
 
 // The record-base table at $8F4A, in ROM and in the work RAM that DB $7E
 // reads: slot k at base + $20 k.
@@ -44,32 +26,24 @@ void record_table(uint16_t base) {
   }
 }
 
-std::deque<std::string> g_names;  // scenario names outlive the tables
-Scenario one(std::string_view name, uint32_t target, uint8_t p, uint8_t db, std::function<void()> setup) {
-  g_names.emplace_back(std::string(name) + " db " + hex(db));
-  Scenario k{g_names.back().c_str(), target, false, p, std::move(setup)};
-  k.stub = kStub;
-  k.db = db;
-  return k;
-}
-
 void status_words(std::vector<Scenario>& t) {
   struct Case {
     uint8_t slot;
     uint16_t d, base;
     long tier;
-  } cases[] = {{0x00, 0x0400, 0x1000, -1}, {0x80, 0x0000, 0x1000, -1}, {0x05, 0x1234, 0x1000, -1},
+  } cases[] = {{0x00, 0x0400, 0x1000, -1}, {0x80, 0x0000, 0x1000, -1},       {0x05, 0x1234, 0x1000, -1},
                {0x00, 0x0400, 0x1FDE, -1}, {0x00, 0x0400, 0x1FDF, 0x028536}, {0x00, 0x0400, 0x5FE0, 0x028539}};
   for (uint8_t db : {0x02, 0x7E})
     for (const Case& c : cases) {
-      Scenario k = one("8532 " + hex(c.slot) + " d " + hex(c.d) + " " + hex(c.base), 0x028532, kM1X0 | 0xC1, db, [c] {
-        record_table(c.base);
-        g_ram[0x048D] = c.slot;
-        const uint16_t r = (uint16_t)(c.base + 0x20 * (c.slot & 0x7F));
-        g_ram[(uint16_t)(r + 0x21)] = 0x9C;
-        g_ram[(uint16_t)(r + 0x10)] = 0x47;
-        set_regs(0x0000, 0x1111, 0x2222);
-      });
+      Scenario k =
+          jsr_scenario("8532 " + hex(c.slot) + " d " + hex(c.d) + " " + hex(c.base), 0x028532, kM1X0 | 0xC1, db, [c] {
+            record_table(c.base);
+            g_ram[0x048D] = c.slot;
+            const uint16_t r = (uint16_t)(c.base + 0x20 * (c.slot & 0x7F));
+            g_ram[(uint16_t)(r + 0x21)] = 0x9C;
+            g_ram[(uint16_t)(r + 0x10)] = 0x47;
+            set_regs(0x0000, 0x1111, 0x2222);
+          });
       k.d = c.d;
       k.tier = c.tier;
       t.push_back(k);
@@ -78,7 +52,7 @@ void status_words(std::vector<Scenario>& t) {
 
 void slot_loop(std::vector<Scenario>& t) {
   for (uint8_t db : {0x02, 0x7E}) {
-    Scenario k = one("8600", 0x028600, kM1X0, db, [] { set_regs(0x0000, 0x0000, 0x5555); });
+    Scenario k = jsr_scenario("8600", 0x028600, kM1X0, db, [] { set_regs(0x0000, 0x0000, 0x5555); });
     k.d = 0x0400;
     k.tier = 0x028611;  // the amount application is the interpreter's
     t.push_back(k);
@@ -90,20 +64,21 @@ void status_flags(std::vector<Scenario>& t) {
     uint8_t b0, b1_10, b1, b2, b3, b4;
     uint16_t d;
     long tier;
-  } cases[] = {{0x00, 0x00, 0xC0, 0x80, 0x80, 0x80, 0x0400, -1}, {0x40, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x0400, -1},
-               {0x80, 0xFF, 0x00, 0x7F, 0x7F, 0x7F, 0x0400, -1}, {0xC0, 0xFE, 0xC0, 0x80, 0x80, 0x00, 0x0400, -1},
-               {0x80, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x0400, -1}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F6A, -1},
-               {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F6B, 0x028734}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5F6B, 0x02873D},
-               {0x80, 0x00, 0x40, 0x00, 0x00, 0x00, 0x5F6B, 0x02874E}};
+  } cases[] = {
+      {0x00, 0x00, 0xC0, 0x80, 0x80, 0x80, 0x0400, -1},       {0x40, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x0400, -1},
+      {0x80, 0xFF, 0x00, 0x7F, 0x7F, 0x7F, 0x0400, -1},       {0xC0, 0xFE, 0xC0, 0x80, 0x80, 0x00, 0x0400, -1},
+      {0x80, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x0400, -1},       {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F6A, -1},
+      {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F6B, 0x028734}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5F6B, 0x02873D},
+      {0x80, 0x00, 0x40, 0x00, 0x00, 0x00, 0x5F6B, 0x02874E}};
   for (uint8_t db : {0x02, 0x7E})
     for (const Case& c : cases) {
-      Scenario k = one("8725 " + hex(c.b0) + " " + hex(c.b1_10) + " " + hex(c.b1) + " " + hex(c.b2 & c.b3 & c.b4) +
-                           " d " + hex(c.d),
-                       0x028725, kM1X0 | 0x02, db, [c] {
-                         g_ram[0x1021] = c.b0, g_ram[0x1090] = c.b1_10, g_ram[0x10A1] = c.b1;
-                         g_ram[0x1121] = c.b2, g_ram[0x11A1] = c.b3, g_ram[0x1221] = c.b4;
-                         set_regs(0x7700, 0x1234, 0x4321);
-                       });
+      Scenario k = jsr_scenario(
+          "8725 " + hex(c.b0) + " " + hex(c.b1_10) + " " + hex(c.b1) + " " + hex(c.b2 & c.b3 & c.b4) + " d " + hex(c.d),
+          0x028725, kM1X0 | 0x02, db, [c] {
+            g_ram[0x1021] = c.b0, g_ram[0x1090] = c.b1_10, g_ram[0x10A1] = c.b1;
+            g_ram[0x1121] = c.b2, g_ram[0x11A1] = c.b3, g_ram[0x1221] = c.b4;
+            set_regs(0x7700, 0x1234, 0x4321);
+          });
       k.d = c.d;
       k.tier = c.tier;
       t.push_back(k);
@@ -114,7 +89,7 @@ void status_flags(std::vector<Scenario>& t) {
 void stack_guards(std::vector<Scenario>& t) {
   for (uint32_t entry : {0x028532u, 0x028600u, 0x028725u})
     for (uint16_t s : {0x1FFC, 0x1FFD}) {
-      Scenario k = one(hex(entry) + " s " + hex(s), entry, kM1X0, 0x7E, [] { record_table(0x1000); });
+      Scenario k = jsr_scenario(hex(entry) + " s " + hex(s), entry, kM1X0, 0x7E, [] { record_table(0x1000); });
       k.s = s;
       k.d = 0x0400;
       k.tier = s == 0x1FFD ? (long)entry : entry == 0x028600 ? 0x028611 : -1;

@@ -15,15 +15,15 @@ namespace {
 // Each row and the states that have a function ("0" M0X0, "2" M1X0, "3"
 // M1X1); an empty string: a row run by the interpreter.
 const EntryTable kTable = {
-    {0x028835, ""},  {0x02883D, ""},  {0x02886B, ""}, {0x0288E0, "2"}, {0x028938, ""},
-    {0x028A43, ""},  {0x028AE0, "23"}, {0x028B0F, "2"}, {0x028BA5, "2"}, {0x028BE8, "2"}, {0x028BE9, "2"}, {0x028C06, "2"},
-    {0x028D37, "2"}, {0x028EC0, "2"},
-    {0x028F22, "02"}, {0x028F2F, "02"}, {0x028FA8, ""}, {0x028FAE, ""}, {0x028FD4, ""},
+    {0x028835, ""},   {0x02883D, ""},   {0x02886B, ""},  {0x0288E0, "2"}, {0x028938, ""},  {0x028A43, ""},
+    {0x028AE0, "23"}, {0x028B0F, "2"},  {0x028BA5, "2"}, {0x028BE8, "2"}, {0x028BE9, "2"}, {0x028C06, "2"},
+    {0x028D37, "2"},  {0x028EC0, "2"},  {0x028F22, "02"}, {0x028F2F, "02"}, {0x028FA8, ""}, {0x028FAE, ""},
+    {0x028FD4, ""},
 };
 
 const std::map<uint32_t, RecompAliasFn> kAliases = {
-    {0x0288E0, bank_02_88E0}, {0x028AE0, bank_02_8AE0}, {0x028B0F, bank_02_8B0F}, {0x028BA5, bank_02_8BA5}, {0x028BE8, bank_02_8BE8},
-    {0x028BE9, bank_02_8BE9}, {0x028C06, bank_02_8C06}, {0x028D37, bank_02_8D37},
+    {0x0288E0, bank_02_88E0}, {0x028AE0, bank_02_8AE0}, {0x028B0F, bank_02_8B0F}, {0x028BA5, bank_02_8BA5},
+    {0x028BE8, bank_02_8BE8}, {0x028BE9, bank_02_8BE9}, {0x028C06, bank_02_8C06}, {0x028D37, bank_02_8D37},
     {0x028EC0, bank_02_8EC0}, {0x028F22, bank_02_8F22}, {0x028F2F, bank_02_8F2F},
 };
 

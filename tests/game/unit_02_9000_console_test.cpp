@@ -7,43 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <deque>
 #include <functional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "runtime/exec/cpu_state.h"
-#include "tests/game/harness.h"
+#include "tests/game/unit_02_scenarios.h"
 
 namespace {
 
-using namespace harness;
+using namespace unit02;
 
-constexpr uint8_t kM1X0 = 0x20;
-constexpr uint32_t kStub = 0x02F000;  // a JSR caller outside the listings
-
-std::string hex(unsigned v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%X", v);
-  return b;
-}
-
-void set_word(uint32_t off, uint16_t v) {
-  g_ram[off] = (uint8_t)v;
-  g_ram[off + 1] = (uint8_t)(v >> 8);
-}
-uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
-
-std::deque<std::string> g_names;  // scenario names outlive the tables
 Scenario one(std::string_view name, uint32_t target, uint8_t p, uint8_t db, std::function<void()> setup) {
-  g_names.emplace_back(std::string(name) + " db " + hex(db));
-  Scenario k{g_names.back().c_str(), target, false, p, std::move(setup)};
-  k.stub = kStub;
-  k.db = db;
-  k.d = 0x0400;
-  return k;
+  return jsr_scenario(name, target, p, db, std::move(setup), 0x0400);
 }
 
 // The divide's inputs with D = $0400: dividend dp $77 (dp $79 after it),
@@ -67,13 +42,11 @@ TEST(Unit02_9000Console, TheDividerDividesByTheChosenDivisor) {
   struct Case {
     uint8_t mode, count, first, second;
     uint16_t after;
-  } cases[] = {{0x80, 0x00, 0x40, 0x00, 0x1235},  // by 1
-               {0x80, 0x00, 0x3F, 0x3F, 0x091A},  // halved
-               {0x81, 0x00, 0x00, 0x00, 0xFFFF},  // by 0
-               {0x81, 0x05, 0x00, 0x00, 0x03A4},
-               {0x00, 0x05, 0x00, 0x00, 0x1235},  // no divide
-               {0x7F, 0x05, 0x00, 0x00, 0x1235},
-               {0x82, 0x05, 0x00, 0x00, 0x1235}};
+  } cases[] = {{0x80, 0x00, 0x40, 0x00, 0x1235},                                    // by 1
+               {0x80, 0x00, 0x3F, 0x3F, 0x091A},                                    // halved
+               {0x81, 0x00, 0x00, 0x00, 0xFFFF},                                    // by 0
+               {0x81, 0x05, 0x00, 0x00, 0x03A4}, {0x00, 0x05, 0x00, 0x00, 0x1235},  // no divide
+               {0x7F, 0x05, 0x00, 0x00, 0x1235}, {0x82, 0x05, 0x00, 0x00, 0x1235}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << (int)c.mode << " " << (int)c.first << " " << (int)c.second);
     Scenario k = one("9727", 0x029727, kM1X0, 0x02, divide_setup(0x1235, c.mode, c.count, c.first, c.second));
@@ -91,9 +64,9 @@ void caps(std::vector<Scenario>& t) {
   struct Case {
     uint16_t word, addend, limit, d;
     long tier;
-  } cases[] = {{0x0010, 0x0005, 0x0015, 0x0400, -1}, {0x000F, 0x0005, 0x0015, 0x0400, -1},
-               {0x0000, 0x000A, 0x0005, 0x0400, -1}, {0xFFFF, 0x0002, 0x0001, 0x0400, -1},
-               {0xFFFF, 0x0002, 0x0002, 0x0400, -1}, {0x0001, 0x0001, 0x0001, 0x1FE9, 0x0295D0},
+  } cases[] = {{0x0010, 0x0005, 0x0015, 0x0400, -1},       {0x000F, 0x0005, 0x0015, 0x0400, -1},
+               {0x0000, 0x000A, 0x0005, 0x0400, -1},       {0xFFFF, 0x0002, 0x0001, 0x0400, -1},
+               {0xFFFF, 0x0002, 0x0002, 0x0400, -1},       {0x0001, 0x0001, 0x0001, 0x1FE9, 0x0295D0},
                {0x0001, 0x0001, 0x0001, 0x1FEA, 0x0295D0}, {0x0001, 0x0001, 0x0001, 0x1FEB, 0x0295CA}};
   for (uint8_t db : {0x02, 0x7E})
     for (const Case& c : cases) {
@@ -114,7 +87,7 @@ void negations(std::vector<Scenario>& t) {
   struct Case {
     uint16_t value, d;
     long tier;
-  } cases[] = {{0x0000, 0x0400, -1}, {0x8000, 0x0400, -1}, {0x0001, 0x0400, -1},
+  } cases[] = {{0x0000, 0x0400, -1}, {0x8000, 0x0400, -1},       {0x0001, 0x0400, -1},
                {0x1234, 0xFF87, -1}, {0x1234, 0xFF88, 0x0295E0}, {0x1234, 0x1F88, 0x0295E0}};
   for (uint8_t db : {0x02, 0x7E})
     for (const Case& c : cases) {
@@ -137,8 +110,8 @@ void divides(std::vector<Scenario>& t) {
                {0x81, 0x09, 0x00, 0x00}, {0x00, 0x09, 0x00, 0x00}, {0x7F, 0x09, 0x00, 0x00}, {0x82, 0x09, 0x00, 0x00}};
   for (uint8_t db : {0x02, 0x3F, 0x40, 0x7E})
     for (const Case& c : cases) {
-      Scenario k = one("9727 " + hex(c.mode) + " " + hex(c.count) + " " + hex(c.first) + " " + hex(c.second),
-                       0x029727, kM1X0 | 0x01, db, divide_setup(0xBEEF, c.mode, c.count, c.first, c.second));
+      Scenario k = one("9727 " + hex(c.mode) + " " + hex(c.count) + " " + hex(c.first) + " " + hex(c.second), 0x029727,
+                       kM1X0 | 0x01, db, divide_setup(0xBEEF, c.mode, c.count, c.first, c.second));
       k.tier = db & 0x40 ? -1 : 0x029729;
       t.push_back(k);
     }

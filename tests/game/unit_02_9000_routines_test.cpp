@@ -73,7 +73,10 @@ TEST(Unit02_9000Routines, TheNegationGivesTheTwosComplement) {
   struct Case {
     uint16_t in, out;
     uint8_t n, z;
-  } cases[] = {{0x0000, 0x0000, 0, 1}, {0x8000, 0x8000, 1, 0}, {0x0001, 0xFFFF, 1, 0}, {0x7FFF, 0x8001, 1, 0},
+  } cases[] = {{0x0000, 0x0000, 0, 1},
+               {0x8000, 0x8000, 1, 0},
+               {0x0001, 0xFFFF, 1, 0},
+               {0x7FFF, 0x8001, 1, 0},
                {0xFFFF, 0x0001, 0, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.in);
@@ -117,7 +120,7 @@ TEST(Unit02_9000Routines, TheModeChoosesTheDivisor) {
     uint8_t mode, count, status;
     bool divides;
     uint8_t divisor;
-  } cases[] = {{0x80, 0x00, 0x40, true, 1}, {0x80, 0x00, 0x3F, true, 2}, {0x81, 0x00, 0x00, true, 0},
+  } cases[] = {{0x80, 0x00, 0x40, true, 1}, {0x80, 0x00, 0x3F, true, 2},  {0x81, 0x00, 0x00, true, 0},
                {0x81, 0x07, 0xC0, true, 7}, {0x00, 0x07, 0x00, false, 0}, {0x7F, 0x07, 0x00, false, 0},
                {0x82, 0x07, 0x00, false, 0}};
   for (const Case& k : cases) {
@@ -165,7 +168,9 @@ TEST(Unit02_9000Routines, TheUnitsFunctionsHandOverWithEOrTheStackInTheIoWindow)
   struct Fn {
     RecompFn fn;
     uint16_t entry;
-  } fns[] = {{bank_02_95C7_M1X0, 0x95C7}, {bank_02_95DE_M1X0, 0x95DE}, {bank_02_9727_M1X0, 0x9727},
+  } fns[] = {{bank_02_95C7_M1X0, 0x95C7},
+             {bank_02_95DE_M1X0, 0x95DE},
+             {bank_02_9727_M1X0, 0x9727},
              {bank_02_974D_M1X0, 0x974D}};
   for (const Fn& f : fns)
     expect_entry_hand_overs(f.fn, f.entry, [] {

@@ -1,12 +1,10 @@
 // The unit $02:9000-$97FF as generated: its dispatch rows (the compiled
 // entries and the rows the interpreter runs), the names its functions
 // register and its void aliases.
-#include <cstdio>
 #include <map>
 #include <set>
-#include <string>
 
-#include "tests/game/game_test_util.h"
+#include "tests/game/unit_structure_checks.h"
 
 using namespace gametest;
 
@@ -15,18 +13,15 @@ namespace {
 // Each row and the states that have a function ("2" M1X0); an empty string:
 // a row run by the interpreter.
 const EntryTable kTable = {
-    {0x02902A, ""}, {0x0290A0, ""}, {0x0290E2, ""}, {0x029109, ""},   {0x029136, ""},   {0x0291A0, ""},
-    {0x029209, ""}, {0x029291, ""}, {0x02933C, ""}, {0x0293BE, ""},   {0x0293C4, ""},   {0x029426, ""},
-    {0x029469, ""}, {0x0294BE, ""}, {0x029512, ""}, {0x0295C7, "2"},  {0x0295DE, "2"},  {0x0295ED, ""},
-    {0x029626, ""}, {0x0296B4, ""}, {0x0296D4, ""}, {0x029727, "2"},  {0x02974D, "2"},  {0x029761, ""},
-    {0x02976D, ""}, {0x02978B, ""}, {0x029797, ""}, {0x0297B8, ""},   {0x0297BE, ""},   {0x0297CD, ""},
-    {0x0297D3, ""},
+    {0x02902A, ""},  {0x0290A0, ""},  {0x0290E2, ""},  {0x029109, ""}, {0x029136, ""}, {0x0291A0, ""}, {0x029209, ""},
+    {0x029291, ""},  {0x02933C, ""},  {0x0293BE, ""},  {0x0293C4, ""}, {0x029426, ""}, {0x029469, ""}, {0x0294BE, ""},
+    {0x029512, ""},  {0x0295C7, "2"}, {0x0295DE, "2"}, {0x0295ED, ""}, {0x029626, ""}, {0x0296B4, ""}, {0x0296D4, ""},
+    {0x029727, "2"}, {0x02974D, "2"}, {0x029761, ""},  {0x02976D, ""}, {0x02978B, ""}, {0x029797, ""}, {0x0297B8, ""},
+    {0x0297BE, ""},  {0x0297CD, ""},  {0x0297D3, ""},
 };
 
 const std::map<uint32_t, RecompAliasFn> kAliases = {
     {0x0295C7, bank_02_95C7}, {0x0295DE, bank_02_95DE}, {0x029727, bank_02_9727}, {0x02974D, bank_02_974D}};
-
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
 
 class Unit02_9000Structure : public ::testing::Test {
  protected:
@@ -40,67 +35,16 @@ TEST_F(Unit02_9000Structure, RowsMatchTheEntryTable) {
   expect_same_rows(bank_02_9000_rows, bank_02_9000_row_count, rows);
 }
 
-TEST_F(Unit02_9000Structure, FunctionsRegisterTheirNames) {
-  for (const auto& [entry, states] : kTable)
-    for (char s : states) {
-      const int v = s - '0';
-      SCOPED_TRACE(testing::Message() << std::hex << entry);
-      reset_machine();
-      g_cpu.pb = 0x02;
-      enter_state(v);
-      g_fake->deadline_at = 1;
-      EXPECT_EQ(dispatch_row(entry)->variants[v](&g_cpu), RECOMP_YIELD);
-      char want[32];
-      std::snprintf(want, sizeof want, "bank_02_%04X_M1X0", entry & 0xFFFF);
-      ASSERT_EQ(g_marks.size(), 1u);
-      EXPECT_EQ(g_marks[0].func, want);
-      EXPECT_EQ(yield_pc(), (long)entry);
-      EXPECT_EQ(recomp_stack_depth(), 0);
-    }
-}
+TEST_F(Unit02_9000Structure, FunctionsRegisterTheirNames) { expect_functions_register_their_names(kTable); }
 
 // Every alias runs its M1X0 function for M = 1, X = 0 and the interpreter in
 // the other three states.
 TEST_F(Unit02_9000Structure, AliasesPickTheVariantOrTheInterpreter) {
-  for (const auto& [entry, alias] : kAliases)
-    for (int v = 0; v < 4; v++) {
-      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
-      reset_machine();
-      g_cpu.pb = 0x02;
-      g_cpu.db = 0x7E;
-      enter_state(v);
-      EXPECT_EQ(alias(&g_cpu), 0);
-      auto fb = calls_of("interp_alias_fallback");
-      if (v == 2) {
-        char want[32];
-        std::snprintf(want, sizeof want, "bank_02_%04X_M1X0", entry & 0xFFFF);
-        ASSERT_FALSE(g_marks.empty());
-        EXPECT_EQ(g_marks[0].func, want);
-        EXPECT_TRUE(fb.empty());
-        continue;
-      }
-      ASSERT_EQ(fb.size(), 1u);
-      EXPECT_EQ(fb[0].target, entry);
-      EXPECT_TRUE(g_fake->insn_pcs.empty());
-    }
+  expect_aliases_pick_the_variant_or_the_interpreter(kAliases, kTable);
 }
 
-// Dispatch to a row without a function goes to the interpreter.
 TEST_F(Unit02_9000Structure, InterpreterRowsNeverRunNativeCode) {
-  for (const auto& [a, states] : kTable) {
-    if (!states.empty()) continue;
-    for (int v = 0; v < 4; v++) {
-      SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
-      reset_machine();
-      enter_state(v);
-      EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
-      EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, a), 0);
-      auto gone = calls_of("interp_indirect_goto");
-      ASSERT_EQ(gone.size(), 1u);
-      EXPECT_EQ(gone[0].target, a);
-      EXPECT_TRUE(g_fake->insn_pcs.empty());
-    }
-  }
+  expect_interpreter_rows_never_run_native_code(kTable);
 }
 
 }  // namespace
