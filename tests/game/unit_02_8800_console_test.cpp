@@ -1,10 +1,11 @@
-// The record selectors ($02:8F22, $8F2F), the nibble unpacking ($02:8BA5,
-// $8BE8, $8BE9), the slot set selection ($02:8C06, $8D37), the replacement
-// slot search ($02:8EC0) and the random clearing of record flag bits
-// ($02:88E0) on the console core, entered from a JSR caller in bank $02: values asserted
-// on the machine the runs leave, and every scenario's native runs compared
-// with interpreted ones at every boundary, with DB $02 and $7E, and with the
-// entry S on both sides of the stack guard.
+// The record selectors ($02:8F22, $8F2F), the record lookup ($02:8AE0,
+// $8B0F), the nibble unpacking ($02:8BA5, $8BE8, $8BE9), the slot set
+// selection ($02:8C06, $8D37), the replacement slot search ($02:8EC0) and the
+// random clearing of record flag bits ($02:88E0) on the console core, entered
+// from a JSR caller in bank $02 (the lookup by a JSL from bank $00): values
+// asserted on the machine the runs leave, and every scenario's native runs
+// compared with interpreted ones at every boundary, with DB $02 and $7E, and
+// with the entry S on both sides of the stack guard.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,8 +1,9 @@
-// The record selectors ($02:8F22, $8F2F), the nibble unpacking ($02:8BA5,
-// $8BE8, $8BE9), the slot set selection ($02:8C06, $8D37), the replacement
-// slot search ($02:8EC0) and the random clearing of record flag bits
-// ($02:88E0) on the execution core's fake machine. The record-base table is written into
-// the fake cartridge (DB $02) or into work RAM (DB $7E).
+// The record selectors ($02:8F22, $8F2F), the record lookup ($02:8AE0,
+// $8B0F), the nibble unpacking ($02:8BA5, $8BE8, $8BE9), the slot set
+// selection ($02:8C06, $8D37), the replacement slot search ($02:8EC0) and the
+// random clearing of record flag bits ($02:88E0) on the execution core's fake
+// machine. The tables are written into the fake cartridge (DB $02) or into
+// work RAM (DB $7E).
 #include <cstdint>
 #include <vector>
 
