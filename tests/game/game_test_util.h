@@ -237,6 +237,14 @@ inline void expect_functions_register_their_names(const EntryTable& table) {
     }
 }
 
+// The rows of a table that have no function.
+inline std::vector<uint32_t> interpreter_rows(const EntryTable& table) {
+  std::vector<uint32_t> rows;
+  for (const auto& [entry, states] : table)
+    if (states.empty()) rows.push_back(entry);
+  return rows;
+}
+
 // Dispatch to a row without a function, in any state, goes to the
 // interpreter without running native code.
 template <typename Rows>

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "tests/game/unit_structure_checks.h"
+#include "tests/game/game_test_util.h"
 
 using namespace gametest;
 
@@ -40,11 +40,15 @@ TEST_F(Unit02_9000Structure, FunctionsRegisterTheirNames) { expect_functions_reg
 // Every alias runs its M1X0 function for M = 1, X = 0 and the interpreter in
 // the other three states.
 TEST_F(Unit02_9000Structure, AliasesPickTheVariantOrTheInterpreter) {
-  expect_aliases_pick_the_variant_or_the_interpreter(kAliases, kTable);
+  expect_aliases_pick_the_variant_or_the_interpreter(kAliases, kTable, [](uint32_t) { return true; }, [] {
+    g_cpu.pb = 0x02;
+    // Interpreted callees return at once.
+    g_fake->on_interp_call = [](CpuState* c) { c->s = (uint16_t)(c->s + g_fake->calls.back().extra); };
+  });
 }
 
 TEST_F(Unit02_9000Structure, InterpreterRowsNeverRunNativeCode) {
-  expect_interpreter_rows_never_run_native_code(kTable);
+  expect_rows_never_run_native_code(interpreter_rows(kTable));
 }
 
 }  // namespace
