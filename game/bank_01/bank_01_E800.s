@@ -351,15 +351,301 @@ rank_E9FD:
 ; STAND-IN: the table's address; the interpreter runs the jump.
   jmp ($E800,x)
 
-; STAND-IN: the movement body's entries, not reconstructed yet.
+; ---- $EA05: a forced or one-shot step from the movement code of the cell
+; under the walker, or the step flags reset.
 at $EA05
+.a8
+.i16
+forced_step_EA05:
+  stz $19AF
+  lda $194B
+  beq @no_code
+  bit #$08
+  beq body_forced_EA3E
+  and #$07
+  bne body_one_shot_EA31
+  bra @none
+@no_code:
+  here $EA17
+  lda $1929
+  bne @reset
+  lda $1993
+  cmp #$10
+  beq @none
+@reset:
+  here $EA23
+  lda #$10
+  sta $1993
+  stz $1929
+  lda #$04
+  here $EA2D
   rts
-at $EA62
+@none:
+  lda #$00
+  here $EA30
   rts
-at $EA65
+
+; ---- The movement body, set-up part: the one-shot step (table index 6),
+; the forced step (index $194B), then the direction and the speed from the
+; tables at $F400 and $F407.
+body_one_shot_EA31:
+  here $EA31
+  inc $194C
+  lda #$83
+  sta $1929
+  ldx #$0006
+  bra body_tables_EA4B
+body_forced_EA3E:
+  here $EA3E
+  lda $194B
+  tax
+  here $EA42
+  sep #$10
+.i8
+  rep #$10
+.i16
+body_forced_flags_EA46:
+  here $EA46
+  lda #$80
+  sta $1929
+body_tables_EA4B:
+  here $EA4B
+  stz $19F9
+  lda #$10
+  sta $1993
+  here $EA53
+  lda $F400,x
+  sta $19D7
+  here $EA59
+  lda $F407,x
+  here $EA5C
+  sta $1928
+  jmp body_step_EAB0
+
+; ---- $EA62, $EA65: one step in the direction [$F42D + X], unless the cell
+; under the walker forces one.
+step_EA62:
+  here $EA62
+  stz $19AF
+step_EA65:
+  here $EA65
+  lda #$01
+  here $EA67
+  sta $1928
+  lda #$10
+  sta $1993
+  stz $1929
+  here $EA72
+  lda $F42D,x
+  sta $19D7
+  sta $0E8B
+  lda $194B
+  beq @keep
+  bit #$08
+  beq @forced
+  and #$07
+  beq @keep
+  here $EA88
+  lda $194C
+  bne @keep
+  bra body_one_shot_EA31
+@forced:
+  here $EA8F
+  tax
+  sep #$10
+.i8
+  rep #$10
+.i16
+  here $EA94
+  lda $F400,x
+  cmp $19D7
+  beq @double
+  here $EA9C
+  lda $19F9
+  beq @keep
+  jmp body_forced_flags_EA46
+@double:
+  here $EAA4
+  lda $F407,x
+  asl a
+  here $EAA8
+  sta $1928
+@keep:
+  here $EAAB
+  lda #$01
+  sta $19F9
+
+; ---- The movement body, step part: the cell and the object ahead, the
+; level check, the step and its events.
+body_step_EAB0:
+  here $EAB0
+  jsr $F212
+  jsr $F2CB
+  bcc @cell
+  here $EAB8
+  jmp body_object_EB46
+@cell:
+  here $EABB
+  lda $19D0
+  bmi body_level_EAD2
+  bit #$04
+  beq body_level_EAD2
+  and #$03
+  beq @flags
+  here $EAC8
+  lda $194C
+  beq body_refused_EB39
+@flags:
+  here $EACD
+  lda #$03
+  tsb $1929
+body_level_EAD2:
+  here $EAD2
+  ldy #$0000
+  lda $19CF
+  and #$07
+  beq body_taken_EAFA
+  cmp #$07
+  beq body_refused_EB39
+  here $EAE0
+  sta $192B
+  lda $19B4
+  and #$07
+  beq body_taken_EAFA
+  cmp $192B
+  beq body_taken_EAFA
+  dec a
+  bne body_refused_EB39
+  lda $19CF
+  and #$08
+  beq body_refused_EB39
+  dey
+body_taken_EAFA:
+  here $EAFA
+  tya
+  sta $0E8D
+  ldx $19CF
+  inc a
+  beq @moved
+  txa
+  here $EB05
+  jsr $8860
+@moved:
+  here $EB08
+  lda $19D3
+  sta $193B
+  lda $19D5
+  sta $19D3
+  ldx $19CF
+  stx $19CB
+  lda $19D0
+  ldy $19F1
+  here $EB20
+  jsr $F36A
+  lda $193B
+  eor $19D5
+  bmi @toggle
+  lda #$02
+  here $EB2D
   rts
-at $EBB2
-  rts  ; STAND-IN: interpreter only
+@toggle:
+  here $EB2E
+  lda #$08
+  eor $19B4
+  sta $19B4
+  lda #$03
+  here $EB38
+  rts
+body_refused_EB39:
+  here $EB39
+  lda $194B
+  bit #$08
+  beq @four
+  lda #$00
+  here $EB42
+  rts
+@four:
+  lda #$04
+  here $EB45
+  rts
+body_object_EB46:
+  here $EB46
+  lda $1A7F,x
+  bit #$08
+  bne @flags
+  and #$03
+  cmp #$01
+  bne body_refused_EB39
+  lda #$07
+  here $EB55
+  rts
+@flags:
+  here $EB56
+  bit #$10
+  beq @two_cells
+  here $EB5A
+  lda $1A80,x
+  and #$07
+  sta $192B
+  lda $19CF
+  and #$F8
+  ora $192B
+  sta $19CF
+  here $EB6D
+  jmp body_level_EAD2
+@two_cells:
+  here $EB70
+  lda #$20
+  sta $1993
+  ldx $19E8
+  stx $19EA
+  lda $19E6
+  sta $19E7
+  lda $19EC
+  sta $19ED
+  here $EB87
+  jsr $F21F
+  lda $19B4
+  and #$07
+  beq body_refused_EB39
+  eor $19D1
+  and #$07
+  bne body_refused_EB39
+  here $EB98
+  jsr $F2CB
+  bcs body_refused_EB39
+  here $EB9D
+  lda $19D6
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  eor $19B4
+  and #$08
+  bne body_refused_EB39
+  here $EBAB
+  lda #$01
+  sta $1926
+  ldy $19F1
+  ldx #$0000
+  here $EBB6
+  jsr $F298
+  jsr $F326
+  bcc @post
+  inc $1926
+@post:
+  here $EBC1
+  lda $19D5
+  sta $19D3
+  ldx $19CF
+  stx $19CB
+  lda $19D0
+  ldy $19F1
+  here $EBD3
+  jsr $F36A
+  lda #$0C
+  here $EBD8
+  rts
 
 ; ---- $EBD9: the cell and the object ahead in the caller's direction.
 at $EBD9
@@ -518,12 +804,53 @@ event_EC82:
   here $ECA5
   rts
 
-; STAND-IN: the entries of the movement body and the movement handlers, not
-; reconstructed yet.
+; ---- $ECA6: the forced step when the cell under the walker has a movement
+; code with bit 3 clear.
 at $ECA6
+.a8
+.i16
+forced_ECA6:
+  lda $194B
+  beq @none
+  bit #$08
+  bne @none
+  here $ECAF
+  jmp body_forced_EA3E
+@none:
+  here $ECB2
+  lda #$00
+  here $ECB4
   rts
-at $ECB5
-  rts
+
+; ---- $ECB5: count the entry; the one-shot step for code $0B, else the rank
+; of the low requests of $1A61 as a word index for the jump at $ECD2.
+one_shot_ECB5:
+  here $ECB5
+  inc $19AF
+lead_ECB8:
+  here $ECB8
+  lda $194B
+  cmp #$0B
+  bne @rank
+  here $ECBF
+  jmp body_one_shot_EA31
+@rank:
+  here $ECC2
+  stz $1A60
+  lda #$F0
+  here $ECC7
+  trb $1A61
+  here $ECCA
+  jsr $F1F3
+  asl a
+  tax
+  here $ECCF
+  inc $194C
+  here $ECD2
+; STAND-IN: the table's address; the interpreter runs the jump.
+  jmp ($E800,x)
+
+; STAND-IN: the movement handlers, not reconstructed yet.
 at $ECD5
   rts
 at $EDDA

@@ -1,4 +1,4 @@
-// The routines of $01:E811-$ECA5 as generated: their dispatch rows, the
+// The routines of $01:E811-$ECD1 as generated: their dispatch rows, the
 // names their functions register, their void aliases, the interpreter-only
 // row in the movement body, the calls whose callee state the frame decides
 // at run time, the flag pairs and the code of $EC0C that $EBD9 carries.
@@ -22,17 +22,18 @@ const Native kNative[] = {
     {0x01E899, bank_01_E899_M1X0, bank_01_E899}, {0x01E8CD, bank_01_E8CD_M1X0, bank_01_E8CD},
     {0x01E90D, bank_01_E90D_M1X0, bank_01_E90D}, {0x01E930, bank_01_E930_M1X0, bank_01_E930},
     {0x01E947, bank_01_E947_M1X0, bank_01_E947}, {0x01E9B3, bank_01_E9B3_M1X0, bank_01_E9B3},
+    {0x01EA05, bank_01_EA05_M1X0, bank_01_EA05}, {0x01EA62, bank_01_EA62_M1X0, bank_01_EA62},
+    {0x01EA65, bank_01_EA65_M1X0, bank_01_EA65},
     {0x01EBD9, bank_01_EBD9_M1X0, bank_01_EBD9}, {0x01EC0C, bank_01_EC0C_M1X0, bank_01_EC0C},
     {0x01EC1F, bank_01_EC1F_M1X0, bank_01_EC1F}, {0x01EC29, bank_01_EC29_M1X0, bank_01_EC29},
     {0x01EC33, bank_01_EC33_M1X0, bank_01_EC33}, {0x01EC3D, bank_01_EC3D_M1X0, bank_01_EC3D},
     {0x01EC5E, bank_01_EC5E_M1X0, bank_01_EC5E}, {0x01EC82, bank_01_EC82_M1X0, bank_01_EC82},
+    {0x01ECA6, bank_01_ECA6_M1X0, bank_01_ECA6}, {0x01ECB5, bank_01_ECB5_M1X0, bank_01_ECB5},
 };
 // Entered in the middle of the movement body: the interpreter runs it.
 constexpr uint32_t kInterpreterOnly = 0x01EBB2;
-// The movement body's entries and the handlers: rows without a function
-// until they are generated.
-const uint32_t kPending[] = {0x01EA05, 0x01EA62, 0x01EA65, 0x01ECA6, 0x01ECB5,
-                             0x01ECD5, 0x01EDDA, 0x01EE42, 0x01EF24};
+// The movement handlers: rows without a function until they are generated.
+const uint32_t kPending[] = {0x01ECD5, 0x01EDDA, 0x01EE42, 0x01EF24};
 
 void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
 
@@ -47,14 +48,14 @@ class Unit01_E800Structure : public ::testing::Test {
 };
 
 TEST_F(Unit01_E800Structure, RowsMatchTheEntryTable) {
-  EXPECT_EQ(std::size(kNative), 16u);
+  EXPECT_EQ(std::size(kNative), 21u);
   EntryTable table;
   for (const Native& n : kNative) table[n.address] = "2";
   table[kInterpreterOnly] = "";
   for (uint32_t a : kPending) table[a] = "";
   auto run = dispatch_rows_between(0x01E800, 0x01EFFF);
   const std::set<RecompFn> functions = expect_rows_match_table(run, table);
-  EXPECT_EQ(functions.size(), 16u);
+  EXPECT_EQ(functions.size(), 21u);
   for (const Native& n : kNative) EXPECT_EQ(dispatch_row(n.address)->variants[2], n.fn) << std::hex << n.address;
   expect_same_rows(bank_01_E800_rows, bank_01_E800_row_count, run);
 }
