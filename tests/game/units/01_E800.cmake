@@ -2,3 +2,4 @@
 # request dispatch and the gate entries of the field's walker.
 game_fake_test(game_unit_01_E800_structure_test unit_01_E800_structure_test.cpp)
 game_console_test(game_unit_01_E800_console_test unit_01_E800_console_test.cpp SHARDS 6)
+game_console_test(game_unit_01_E800_body_console_test unit_01_E800_body_console_test.cpp SHARDS 11)
