@@ -850,11 +850,78 @@ lead_ECB8:
 ; STAND-IN: the table's address; the interpreter runs the jump.
   jmp ($E800,x)
 
-; STAND-IN: the movement handlers, not reconstructed yet.
+; STAND-IN: the forward tile scan, not reconstructed yet.
 at $ECD5
   rts
+.a8
+.i16
+; ---- $EDDA: accept or refuse the tile ahead after the handlers' gate; a
+; tile with bit 3 of its attribute's high byte posts request $0D unless the
+; mask at $F453 + (bit 2 of A) clears it.
 at $EDDA
+accept_ahead_EDDA:
+  lsr a
+  lsr a
+  and #$01
+  sta $1926
+  tax
+  sep #$10
+.i8
+  rep #$10
+.i16
+  here $EDE6
+  lda $F453,x
+  sta $193B
+  here $EDEC
+  jsr check_EC3D
+  lda $19D3
+  eor $19D5
+  bmi @refuse
+  lda $19CF
+  and #$07
+  sta $192B
+  beq @refuse
+  cmp #$07
+  beq @attribute
+  lda $19B4
+  and #$07
+  beq @attribute
+  cmp $192B
+  bne @refuse
+@attribute:
+  here $EE11
+  lda $19D0
+  bpl @flagged
+  xba
+  lda $192B
+  cmp #$07
+  beq @refuse
+  bra @accept
+@flagged:
+  here $EE20
+  bit #$08
+  beq @refuse
+  and $193B
+  beq @accept
+  ldy $19F1
+  inc $19B0
+  lda #$0D
+  sta $19EF
+@accept:
+  here $EE34
+  stz $1929
+  lda #$10
+  sta $1993
+  lda #$0E
+  here $EE3E
   rts
+@refuse:
+  lda #$00
+  here $EE41
+  rts
+
+; STAND-IN: the far target check and the two-tile move handler, not
+; reconstructed yet.
 at $EE42
   rts
 at $EF24

@@ -1,4 +1,4 @@
-// The routines of $01:E811-$ECA5 on the console core (tests/game/harness.h
+// The routines of $01:E811-$ECA5 and $EDDA on the console core (tests/game/harness.h
 // over SnesInit), where the WRAM data port and the multipliers are real.
 // Each case is run as a native caller calls it and under the bounce owner,
 // its values asserted on the machine the run leaves; then every case of a
@@ -527,6 +527,85 @@ TEST(Unit01_E800Console, TheEventEntriesPostAndEndTheStep) {
   run_group(cases, 60);
 }
 
+// ---------------------------------------------------------------- EDDA
+
+// The tile ahead after the gate: the one-ahead record as the look-up left
+// it, the masks $01:F453/$F454 = $F0 and $04.
+struct Accept {
+  const char* name;
+  uint8_t a;  // A at entry (bit 2 chooses the mask)
+  uint8_t d3, d5, cf, d0, b4;
+  bool accepted, posted;
+};
+const Accept kAccepts[] = {
+    {"bit 7 of the bytes differs", 0x04, 0x80, 0x7F, 0x02, 0x00, 0x02, false, false},
+    {"t 7, player 5, d0 88", 0x04, 0x10, 0x11, 0x07, 0x88, 0x05, false, false},
+    {"t 7, player 5, d0 08, zero AND", 0xFB, 0x10, 0x11, 0x07, 0x08, 0x05, true, false},
+    {"t 2, player 0", 0x04, 0x10, 0x11, 0x02, 0x81, 0x00, true, false},
+    {"t 2, player 3", 0x04, 0x10, 0x11, 0x02, 0x81, 0x03, false, false},
+    {"t 0", 0x04, 0x10, 0x11, 0x00, 0x81, 0x00, false, false},
+    {"d0 81, t 2, player 2", 0x04, 0x10, 0x11, 0x02, 0x81, 0x02, true, false},
+    {"d0 0C, mask 04, posts", 0x04, 0x10, 0x11, 0x02, 0x0C, 0x02, true, true},
+    {"d0 04, bit 3 clear", 0x04, 0x10, 0x11, 0x02, 0x04, 0x02, false, false},
+};
+
+TEST(Unit01_E800Console, TheTileAheadIsAcceptedOrRefused) {
+  std::vector<Case> cases;
+  for (const Accept& t : kAccepts) {
+    Case c = make(std::string("EDDA ") + t.name, 0x01EDDA, 0x01, [t] {
+      set_rom(0x01F453, {0xF0, 0x04});
+      g_ram[0x19D3] = t.d3;
+      g_ram[0x19D5] = t.d5;
+      g_ram[0x19CF] = t.cf;
+      g_ram[0x19D0] = t.d0;
+      g_ram[0x19B4] = (uint8_t)(0x40 | t.b4);
+      set_word(0x19F1, 0x0305);
+      g_ram[0x19B0] = 0x10;
+      g_ram[0x19EE] = 0x77;
+      g_ram[0x19EF] = 0x77;
+      g_ram[0x1929] = 0x55;
+      g_ram[0x1993] = 0x55;
+      g_cpu.a = (uint16_t)(0xAB00 | t.a);
+      g_cpu.y = 0x1234;
+    }, [t] {
+      const uint8_t b = (t.a >> 2) & 1;
+      EXPECT_EQ(g_ram[0x1926], b);
+      EXPECT_EQ(g_ram[0x193B], b ? 0x04 : 0xF0);
+      EXPECT_EQ(g_cpu.x, b);
+      EXPECT_EQ(g_cpu.a & 0xFF, t.accepted ? 0x0E : 0x00);
+      EXPECT_EQ(g_cpu.flag_z, t.accepted ? 0 : 1);
+      EXPECT_EQ(g_cpu.y, t.posted ? 0x0305 : 0x0034);
+      EXPECT_EQ(g_ram[0x19B0], t.posted ? 0x11 : 0x10);
+      EXPECT_EQ(g_ram[0x19EF], t.posted ? 0x0D : 0x77);
+      EXPECT_EQ(g_ram[0x19EE], 0x77);
+      EXPECT_EQ(g_ram[0x1929], t.accepted ? 0x00 : 0x55);
+      EXPECT_EQ(g_ram[0x1993], t.accepted ? 0x10 : 0x55);
+      if (t.d5 != 0x7F) EXPECT_EQ(g_ram[0x192B], t.cf & 7);
+      if ((t.d0 & 0x80) && (t.accepted || t.cf == 7)) EXPECT_EQ(g_cpu.a >> 8, t.d0) << "the halves exchanged";
+      else EXPECT_EQ(g_cpu.a >> 8, 0xAB);
+    });
+    cases.push_back(c);
+  }
+  // A 16-bit accumulator of $AB04 still gives X = 1; the gate diverting
+  // leaves $1926 and $193B written and nothing of the test done.
+  Case c = make("EDDA gate diverts", 0x01EDDA, 0x01, [] {
+    handlers();
+    set_rom(0x01F453, {0xF0, 0x04});
+    g_ram[0x0E8D] = 1;
+    g_ram[0x1A61] = 0x01;
+    g_ram[0x1929] = 0x55;
+    g_cpu.a = 0xAB04;
+  }, [] {
+    EXPECT_EQ(g_ram[0x1926], 1);
+    EXPECT_EQ(g_ram[0x193B], 0x04);
+    EXPECT_EQ(g_ram[0x1929], 0x55);
+    expect_handler(2);
+  });
+  c.k.tier = 0x01E9EF;
+  cases.push_back(c);
+  run_group(cases, 100);
+}
+
 // ---------------------------------------------------------------- stack guards
 
 TEST(Unit01_E800Console, TheStackGuardsStandAtTheWindowsEdge) {
@@ -551,6 +630,7 @@ TEST(Unit01_E800Console, TheStackGuardsStandAtTheWindowsEdge) {
       {0x01E90D, 0x01E91A}, {0x01E930, -1},       {0x01E947, 0x01E950}, {0x01E9B3, 0x01EA02},
       {0x01EBD9, 0x01F26D}, {0x01EC0C, 0x01EC1C}, {0x01EC1F, -1},       {0x01EC29, -1},
       {0x01EC33, -1},       {0x01EC3D, -1},       {0x01EC5E, -1},       {0x01EC82, -1},
+      {0x01EDDA, -1},
   };
   // The handlers' table covers the first bytes of $E811: only the routines
   // that reach a table jump get it.
