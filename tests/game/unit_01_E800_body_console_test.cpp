@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,9 @@ const Direction kDirections[] = {
     {"forced 13", 0x13, 0, 1, 0x0005, 0x2C, 0x33, 0x80, 0, 0},
 };
 
-void direction_cases(std::vector<Case>& cases, uint32_t target, uint8_t db) {
-  for (const Direction& d : kDirections) {
+void direction_cases(std::vector<Case>& cases, uint32_t target, uint8_t db, size_t from = 0, size_t to = 99) {
+  for (size_t i = from; i < std::size(kDirections) && i < to; i++) {
+    const Direction& d = kDirections[i];
     Case c = make(std::string(target == 0x01EA62 ? "EA62 " : "EA65 ") + d.name, target, db, [d, db] {
       world(db);
       g_ram[0x194B] = d.code;
@@ -121,9 +123,15 @@ void direction_cases(std::vector<Case>& cases, uint32_t target, uint8_t db) {
   }
 }
 
-TEST(Unit01_E800Body, TheDirectionsOfEA65Db7E) {
+TEST(Unit01_E800Body, TheFirstDirectionsOfEA65Db7E) {
   std::vector<Case> cases;
-  direction_cases(cases, 0x01EA65, 0x7E);
+  direction_cases(cases, 0x01EA65, 0x7E, 0, 4);
+  run_group(cases, 500);
+}
+
+TEST(Unit01_E800Body, TheOtherDirectionsOfEA65Db7E) {
+  std::vector<Case> cases;
+  direction_cases(cases, 0x01EA65, 0x7E, 4);
   // X + $F42D past $FFFF reads bank $7F.
   Case c = make("EA65 direction from the next bank", 0x01EA65, 0x7E, [] {
     world(0x7E);
@@ -134,9 +142,15 @@ TEST(Unit01_E800Body, TheDirectionsOfEA65Db7E) {
   run_group(cases, 1000);
 }
 
-TEST(Unit01_E800Body, TheDirectionsOfEA62Db7E) {
+TEST(Unit01_E800Body, TheFirstDirectionsOfEA62Db7E) {
   std::vector<Case> cases;
-  direction_cases(cases, 0x01EA62, 0x7E);
+  direction_cases(cases, 0x01EA62, 0x7E, 0, 4);
+  run_group(cases, 500);
+}
+
+TEST(Unit01_E800Body, TheOtherDirectionsOfEA62Db7E) {
+  std::vector<Case> cases;
+  direction_cases(cases, 0x01EA62, 0x7E, 4);
   // [$F403] equal to the caller's direction: twice [$F40A] (8 bits).
   Case c = make("EA62 forced equal", 0x01EA62, 0x7E, [] {
     world(0x7E);
@@ -154,10 +168,16 @@ TEST(Unit01_E800Body, TheDirectionsOfEA62Db7E) {
   run_group(cases, 1000);
 }
 
-TEST(Unit01_E800Body, TheDirectionsDb01) {
+TEST(Unit01_E800Body, TheFirstDirectionsDb01) {
   std::vector<Case> cases;
-  direction_cases(cases, 0x01EA62, 0x01);
-  run_group(cases, 100);
+  direction_cases(cases, 0x01EA62, 0x01, 0, 4);
+  run_group(cases, 50);
+}
+
+TEST(Unit01_E800Body, TheOtherDirectionsDb01) {
+  std::vector<Case> cases;
+  direction_cases(cases, 0x01EA62, 0x01, 4);
+  run_group(cases, 50);
 }
 
 // At $EA94 X is $194B with a zero high byte and Y's high byte is clear.
@@ -200,8 +220,9 @@ const Level kLevels[] = {
     {"bit 2 with a count", 0, 0x00, 0x05, 1, 0x00, 2, 0, 0x00},
 };
 
-void level_cases(std::vector<Case>& cases, uint8_t db) {
-  for (const Level& l : kLevels) {
+void level_cases(std::vector<Case>& cases, uint8_t db, size_t from = 0, size_t to = 99) {
+  for (size_t i = from; i < std::size(kLevels) && i < to; i++) {
+    const Level& l = kLevels[i];
     Case c = make(std::string("EA65 ") + l.name, 0x01EA65, db, [l, db] {
       world(db);
       g_ram[0x19B4] = (uint8_t)(0x40 | l.walker);
@@ -218,7 +239,9 @@ void level_cases(std::vector<Case>& cases, uint8_t db) {
       EXPECT_EQ(word(0x19CB), taken ? (uint16_t)(l.d0 << 8 | l.attr_lo) : 0);
       // $8860 wrote the slot layout for a new level of 1-7 only.
       EXPECT_EQ(g_ram[0x1994], taken && l.level > 0 ? (l.level == 1 ? 0x40 : 0xC0) : 0xEE);
-      if (l.d0 == 0x05 && l.count) EXPECT_EQ(g_ram[0x1929] & 3, 3);
+      if (l.d0 == 0x05 && l.count) {
+        EXPECT_EQ(g_ram[0x1929] & 3, 3);
+      }
     });
     c.k.tier = body_tier(db);
     c.k.cuts_per_pc = 1;
@@ -226,9 +249,15 @@ void level_cases(std::vector<Case>& cases, uint8_t db) {
   }
 }
 
-TEST(Unit01_E800Body, TheLevelCheckDb7E) {
+TEST(Unit01_E800Body, TheFirstLevelCasesDb7E) {
   std::vector<Case> cases;
-  level_cases(cases, 0x7E);
+  level_cases(cases, 0x7E, 0, 5);
+  run_group(cases, 500);
+}
+
+TEST(Unit01_E800Body, TheOtherLevelCasesDb7E) {
+  std::vector<Case> cases;
+  level_cases(cases, 0x7E, 5);
   // Bit 7 of the old and the new cell byte differ: A = 3, bit 3 of $19B4
   // toggled.
   Case c = make("EA65 bit 7 differs", 0x01EA65, 0x7E, [] {
@@ -244,36 +273,45 @@ TEST(Unit01_E800Body, TheLevelCheckDb7E) {
   run_group(cases, 2000);
 }
 
-TEST(Unit01_E800Body, TheLevelCheckDb01) {
+TEST(Unit01_E800Body, TheFirstLevelCasesDb01) {
   std::vector<Case> cases;
-  level_cases(cases, 0x01);
-  run_group(cases, 100);
+  level_cases(cases, 0x01, 0, 5);
+  run_group(cases, 50);
+}
+
+TEST(Unit01_E800Body, TheOtherLevelCasesDb01) {
+  std::vector<Case> cases;
+  level_cases(cases, 0x01, 5);
+  run_group(cases, 50);
 }
 
 // ---------------------------------------------------------------- objects
 
-TEST(Unit01_E800Body, TheObjectCasesAndTheTwoCellStep) {
-  struct Obj {
-    const char* name;
-    uint8_t db, walker, flags, level;
-    uint16_t attr2;  // the second cell's attribute
-    int second;      // a record on the second cell (-1: none)
-    int third;       // a flagged record two cells on (-1: none)
-    uint8_t a;
-  } const objs[] = {
-      {"flags 01", 0x7E, 0, 0x01, 0, 0x8000, -1, -1, 7},
-      {"flags 02", 0x7E, 0, 0x02, 0, 0x8000, -1, -1, 4},
-      {"flags 00", 0x7E, 0, 0x00, 0, 0x8000, -1, -1, 4},
-      {"flags 18, level 5", 0x7E, 0, 0x18, 0x05, 0x8000, -1, -1, 2},
-      {"two cells", 0x7E, 2, 0x08, 0, 0x8002, -1, -1, 0x0C},
-      {"two cells, walker 0", 0x7E, 0, 0x08, 0, 0x8000, -1, -1, 4},
-      {"two cells, other level", 0x7E, 2, 0x08, 0, 0x8003, -1, -1, 4},
-      {"two cells db 01", 0x01, 2, 0x08, 0, 0x8002, -1, -1, 0x0C},
-      {"two cells, object on the second", 0x01, 2, 0x08, 0, 0x8002, 3, -1, 4},
-      {"two cells, flagged object beyond", 0x01, 2, 0x08, 0, 0x8002, -1, 4, 0x0C},
-  };
+struct Obj {
+  const char* name;
+  uint8_t db, walker, flags, level;
+  uint16_t attr2;  // the second cell's attribute
+  int second;      // a record on the second cell (-1: none)
+  int third;       // a flagged record two cells on (-1: none)
+  uint8_t a;
+};
+const Obj kObjects[] = {
+    {"flags 01", 0x7E, 0, 0x01, 0, 0x8000, -1, -1, 7},
+    {"flags 02", 0x7E, 0, 0x02, 0, 0x8000, -1, -1, 4},
+    {"flags 00", 0x7E, 0, 0x00, 0, 0x8000, -1, -1, 4},
+    {"flags 18, level 5", 0x7E, 0, 0x18, 0x05, 0x8000, -1, -1, 2},
+    {"two cells", 0x7E, 2, 0x08, 0, 0x8002, -1, -1, 0x0C},
+    {"two cells, walker 0", 0x7E, 0, 0x08, 0, 0x8000, -1, -1, 4},
+    {"two cells, other level", 0x7E, 2, 0x08, 0, 0x8003, -1, -1, 4},
+    {"two cells db 01", 0x01, 2, 0x08, 0, 0x8002, -1, -1, 0x0C},
+    {"two cells, object on the second", 0x01, 2, 0x08, 0, 0x8002, 3, -1, 4},
+    {"two cells, flagged object beyond", 0x01, 2, 0x08, 0, 0x8002, -1, 4, 0x0C},
+};
+
+void object_cases(uint8_t db) {
   std::vector<Case> cases;
-  for (const Obj& o : objs) {
+  for (const Obj& o : kObjects) {
+    if (o.db != db) continue;
     Case c = make(std::string("EA65 ") + o.name, 0x01EA65, o.db, [o] {
       world(o.db);
       g_ram[0x19B4] = (uint8_t)(0x40 | o.walker);
@@ -285,7 +323,9 @@ TEST(Unit01_E800Body, TheObjectCasesAndTheTwoCellStep) {
       if (o.third >= 0) object(o.db, (uint32_t)o.third, kAhead2, 0x1C, 0);
     }, [o] {
       EXPECT_EQ(g_cpu.a & 0xFF, o.a);
-      if (o.flags == 0x18) EXPECT_EQ(g_ram[0x19CF] & 7, 5);
+      if (o.flags == 0x18) {
+        EXPECT_EQ(g_ram[0x19CF] & 7, 5);
+      }
       if (o.a == 0x0C) {
         EXPECT_EQ(g_ram[0x1993], 0x20);
         EXPECT_EQ(g_ram[0x1926], o.third >= 0 ? 2 : 1);
@@ -299,8 +339,11 @@ TEST(Unit01_E800Body, TheObjectCasesAndTheTwoCellStep) {
     c.k.cuts_per_pc = 1;
     cases.push_back(c);
   }
-  run_group(cases, 1000);
+  run_group(cases, db == 0x7E ? 1000 : 50);
 }
+
+TEST(Unit01_E800Body, TheObjectCasesAndTheTwoCellStepDb7E) { object_cases(0x7E); }
+TEST(Unit01_E800Body, TheTwoCellStepDb01) { object_cases(0x01); }
 
 // ---------------------------------------------------------------- dash
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -333,8 +334,9 @@ const Gate kGates[] = {
     {"kind 3, code 21", 0x03, 0x00, 0x21, 0x00, 0x00, 2, 0x01EC1C, 0x00},
 };
 
-void gates(std::vector<Case>& cases, uint8_t db) {
-  for (const Gate& g : kGates) {
+void gates(std::vector<Case>& cases, uint8_t db, size_t from = 0, size_t to = 99) {
+  for (size_t i = from; i < std::size(kGates) && i < to; i++) {
+    const Gate& g = kGates[i];
     Case c = make(std::string("EBD9 ") + g.name, 0x01EBD9, db, [g, db] {
       handlers();
       field(db);
@@ -348,7 +350,9 @@ void gates(std::vector<Case>& cases, uint8_t db) {
       EXPECT_EQ(g_ram[0x19D7], 0);
       EXPECT_EQ(word(0x19F1), kAhead);
       EXPECT_EQ(g_ram[0x1A60], g.a60_after);
-      if (g.tier != 0x01E9EF) EXPECT_EQ(word(0x0104) >> 8, 0) << "Y's high byte after the flag pair";
+      if (g.tier != 0x01E9EF) {
+        EXPECT_EQ(word(0x0104) >> 8, 0) << "Y's high byte after the flag pair";
+      }
     });
     // DB $01 hands the look-up over at its multiplier; the rest of the
     // routine then runs in the interpreter.
@@ -358,9 +362,15 @@ void gates(std::vector<Case>& cases, uint8_t db) {
   }
 }
 
-TEST(Unit01_E800Console, TheGateAheadDb7E) {
+TEST(Unit01_E800Console, TheFirstGatesDb7E) {
   std::vector<Case> cases;
-  gates(cases, 0x7E);
+  gates(cases, 0x7E, 0, 5);
+  run_group(cases, 150);
+}
+
+TEST(Unit01_E800Console, TheOtherGatesDb7E) {
+  std::vector<Case> cases;
+  gates(cases, 0x7E, 5);
   // $EC0C on its own.
   for (uint8_t code : {0x20, 0x2B, 0x1F, 0x2C}) {
     Case c = make("EC0C " + std::to_string(code), 0x01EC0C, 0x7E, [code] {
@@ -378,10 +388,16 @@ TEST(Unit01_E800Console, TheGateAheadDb7E) {
   run_group(cases, 300);
 }
 
-TEST(Unit01_E800Console, TheGateAheadDb01) {
+TEST(Unit01_E800Console, TheFirstGatesDb01) {
   std::vector<Case> cases;
-  gates(cases, 0x01);
-  run_group(cases, 40);
+  gates(cases, 0x01, 0, 5);
+  run_group(cases, 20);
+}
+
+TEST(Unit01_E800Console, TheOtherGatesDb01) {
+  std::vector<Case> cases;
+  gates(cases, 0x01, 5);
+  run_group(cases, 20);
 }
 
 // $EC1F, $EC29 and $EC33 return 8, 7 and 9 with bit 7 of $0094 set, and
@@ -580,9 +596,14 @@ TEST(Unit01_E800Console, TheTileAheadIsAcceptedOrRefused) {
       EXPECT_EQ(g_ram[0x19EE], 0x77);
       EXPECT_EQ(g_ram[0x1929], t.accepted ? 0x00 : 0x55);
       EXPECT_EQ(g_ram[0x1993], t.accepted ? 0x10 : 0x55);
-      if (t.d5 != 0x7F) EXPECT_EQ(g_ram[0x192B], t.cf & 7);
-      if ((t.d0 & 0x80) && (t.accepted || t.cf == 7)) EXPECT_EQ(g_cpu.a >> 8, t.d0) << "the halves exchanged";
-      else EXPECT_EQ(g_cpu.a >> 8, 0xAB);
+      if (t.d5 != 0x7F) {
+        EXPECT_EQ(g_ram[0x192B], t.cf & 7);
+      }
+      if ((t.d0 & 0x80) && (t.accepted || t.cf == 7)) {
+        EXPECT_EQ(g_cpu.a >> 8, t.d0) << "the halves exchanged";
+      } else {
+        EXPECT_EQ(g_cpu.a >> 8, 0xAB);
+      }
     });
     cases.push_back(c);
   }
