@@ -1578,6 +1578,9 @@ int32_t interp_tier_down_run(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16
   if (cpu->s != (uint16_t)(entry_s + entry_kind)) {
     int32_t n = recomp_stack_find_ancestor_after_pull(cpu->s);
     if (n > 0) return n;
+    /* The guard popped the routine's own frame: a return that also pulled
+     * its caller's return address ends the caller's call too. */
+    if (recomp_stack_newest_returned(cpu->s)) return 1;
   }
   return 0;
 }
