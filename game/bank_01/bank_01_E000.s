@@ -574,10 +574,251 @@ preset_list_E61D:
   here $E633
   rts
 
-at $E6B2
-  rts  ; STAND-IN: not reconstructed yet
-at $E741
-  rts  ; STAND-IN: not reconstructed yet
+.a8
+.i16
+; ---- $E634: the map objects around the walking object's map cell laid out
+; as sprites 64-127. The whole routine is carried as a copy by the field
+; sprite update $01:A08B; $E6B2 (the object loop) is an entry of its own.
+map_objects_E634:
+  here $E634
+  phd
+  phb
+  lda #$07
+  here $E638
+  pha
+  plb
+  here $E63A
+  pea $1CAE
+  here $E63D
+  pld
+  ldx $0E89
+  here $E641
+  cpx $00
+  bne cell_changed_E64C
+  here $E645
+  lda $12
+  bne base_offsets_E675
+leave_E649:
+  here $E649
+  plb
+  pld
+  rts
+cell_changed_E64C:
+  here $E64C
+  rep #$20
+.a16
+  lda $02
+  sec
+  here $E651
+  sbc $1908
+  sta $02
+  tax
+  here $E657
+  lda $04
+  sec
+  here $E65A
+  sbc $190A
+  sta $04
+  here $E65F
+  and #$000F
+  cmp #$0007
+  bne window_E67F
+  here $E667
+  txa
+  and #$000F
+  cmp #$0008
+  bne window_E67F
+  here $E670
+  lda $0E89
+  sta $00
+base_offsets_E675:
+  here $E675
+  ldx #$FFE8
+  stx $02
+  ldx #$FFF7
+  stx $04
+window_E67F:
+  here $E67F
+  sep #$20
+.a8
+  stz $12
+  here $E683
+  lda $00
+  sec
+  sbc #$09
+  sta $0A
+  sta $06
+  here $E68C
+  bpl @columns
+  stz $06
+@columns:
+  here $E690
+  clc
+  adc #$13
+  sta $07
+  here $E695
+  lda $01
+  sec
+  sbc #$06
+  sta $0B
+  sta $08
+  bpl @rows
+  stz $08
+@rows:
+  here $E6A2
+  clc
+  adc #$0D
+  sta $09
+  here $E6A7
+  jsr sprite_area_E741
+  here $E6AA
+  ldx #$0000
+  txy
+  stx $0E
+  stx $10
+object_loop_E6B2:
+  here $E6B2
+  lda $EB44,x
+  bmi leave_E649
+  here $E6B7
+  cmp $08
+  bcc @next_row
+  cmp $09
+  bcs @next_row
+  sta $0D
+  here $E6C1
+  lda $EB45,x
+  cmp $06
+  bcc @next_row
+  cmp $07
+  bcs @next_row
+  sta $0C
+  here $E6CE
+  lda $EB46,x
+  beq @place
+  here $E6D3
+  jsl $009776
+  bne @place
+@next_row:
+  here $E6D9
+  inx
+  inx
+  inx
+  inx
+  inx
+  here $E6DE
+  bra object_loop_E6B2
+@place:
+  here $E6E0
+  lda $0D
+  sec
+  sbc $0B
+  here $E6E5
+  rep #$20
+.a16
+  and #$00FF
+  here $E6EA
+  asl a
+  asl a
+  asl a
+  asl a
+  adc $04
+  here $E6F0
+  sep #$20
+.a8
+  sta $0D01,y
+  here $E6F5
+  lda $0C
+  sec
+  sbc $0A
+  here $E6FA
+  rep #$20
+.a16
+  and #$00FF
+  here $E6FF
+  asl a
+  asl a
+  asl a
+  asl a
+  adc $02
+  and #$01FF
+  here $E708
+  sep #$20
+.a8
+  sta $0D00,y
+  here $E70D
+  lda $EB47,x
+  sta $0D02,y
+  lda $EB48,x
+  sta $0D03,y
+  here $E719
+  xba
+  bne @position
+  here $E71C
+  phx
+  ldx $10
+  here $E71F
+  lda f:$01E73D,x
+  here $E723
+  ldx $0E
+  and $0E10,x
+  sta $0E10,x
+  here $E72B
+  plx
+@position:
+  here $E72C
+  lda $10
+  inc a
+  and #$03
+  sta $10
+  here $E733
+  bne @next_sprite
+  inc $0E
+@next_sprite:
+  here $E737
+  iny
+  iny
+  iny
+  iny
+  here $E73B
+  bra @next_row
+
+; STAND-IN: the high-table masks of positions 0-3 (game data): each clears
+; the position's X bit 8 and size bit.
+high_masks_E73D:
+  here $E73D
+  .byte $FC, $F3, $CF, $3F
+
+; ---- STAND-IN: $E741, the reset of the upper sprite area: $0D00-$0DFF to
+; $01 and $0E10-$0E1F to $FF, leaving M=1, X=$0010, Y=0 and A=$FFFF.
+sprite_area_E741:
+  here $E741
+  rep #$20
+.a16
+  ldx #$0000
+  ldy #$0040
+  lda #$0101
+@entries:
+  sta $0D00,x
+  sta $0D02,x
+  inx
+  inx
+  inx
+  inx
+  dey
+  bne @entries
+  tyx
+  ldy #$0008
+  lda #$FFFF
+@high:
+  sta $0E10,x
+  inx
+  inx
+  dey
+  bne @high
+  sep #$20
+.a8
+  rts
 at $E76B
   rts  ; STAND-IN: not reconstructed yet
 at $E7F5
