@@ -151,7 +151,7 @@ void largest(std::vector<Scenario>& t) {
     }
 }
 
-void packed_words(std::vector<Scenario>& t) {
+void packed_words(std::vector<Scenario>& t, uint8_t db) {
   struct Case {
     uint8_t first, last;
     uint16_t array;
@@ -165,21 +165,23 @@ void packed_words(std::vector<Scenario>& t) {
       {2, 2, 0x04C8, {{0, 0x80, 0, 0}}},
       {3, 1, 0x04CA, {{0, 0x21, 0, 0}}},
   };
-  for (uint8_t db : {0x02, 0x7E})
-    for (const Case& c : cases) {
-      Scenario k = one("A40C " + hex(c.first) + "-" + hex(c.last) + " " + hex(c.recs[0].b10) + hex(c.recs[0].b21) +
-                           hex(c.recs[0].b2e),
-                       0x02A40C, kM1X0 | 0x01, db, [c] {
-                         records(c.first, c.recs);
-                         fill(0x04C4, 0x0C, 0x37);
-                         g_ram[0x048B] = c.first;
-                         g_ram[0x048C] = c.last;
-                         set_word(0x0492, c.array);
-                         set_regs(0x6600, 0x1357, 0x2468);
-                       });
-      k.tier = -1;
-      t.push_back(k);
-    }
+  for (const Case& c : cases) {
+    Scenario k = one("A40C " + hex(c.first) + "-" + hex(c.last) + " " + hex(c.recs[0].b10) + hex(c.recs[0].b21) +
+                         hex(c.recs[0].b2e),
+                     0x02A40C, kM1X0 | 0x01, db, [c] {
+                       records(c.first, c.recs);
+                       fill(0x04C4, 0x0C, 0x37);
+                       g_ram[0x048B] = c.first;
+                       g_ram[0x048C] = c.last;
+                       set_word(0x0492, c.array);
+                       set_regs(0x6600, 0x1357, 0x2468);
+                     });
+    k.tier = -1;
+    t.push_back(k);
+  }
+}
+
+void word_guards(std::vector<Scenario>& t) {
   // The word stores at DB:X: with DB $02 the I/O window and in every bank
   // the bank's end hand over.
   for (uint8_t db : {0x02, 0x7E})
@@ -273,10 +275,22 @@ TEST(Unit02_A000Console, TheLargestWordAndTheBitStepAgreeAtEveryBoundary) {
   check_all(GAME_LISTING_IMAGE, t, 200);
 }
 
-TEST(Unit02_A000Console, ThePackedWordsAgreeAtEveryBoundary) {
+TEST(Unit02_A000Console, ThePackedWordsAgreeAtEveryBoundaryWithDb02) {
   std::vector<Scenario> t;
-  packed_words(t);
-  check_all(GAME_LISTING_IMAGE, t, 500);
+  packed_words(t, 0x02);
+  check_all(GAME_LISTING_IMAGE, t, 300);
+}
+
+TEST(Unit02_A000Console, ThePackedWordsAgreeAtEveryBoundaryWithDb7E) {
+  std::vector<Scenario> t;
+  packed_words(t, 0x7E);
+  check_all(GAME_LISTING_IMAGE, t, 300);
+}
+
+TEST(Unit02_A000Console, TheWordStoresAndThePointerReadAgreeOnBothSidesOfTheWindow) {
+  std::vector<Scenario> t;
+  word_guards(t);
+  check_all(GAME_LISTING_IMAGE, t, 100);
 }
 
 TEST(Unit02_A000Console, TheConversionsAndTheStoreAgreeAtEveryBoundary) {

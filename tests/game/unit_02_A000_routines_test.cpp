@@ -263,7 +263,7 @@ TEST(Unit02_A000Routines, TheUnitsFunctionsHandOverWithEOrTheStackInTheIoWindow)
              {bank_02_A3E4_M0X0, 0xA3E4, kM0X0}, {bank_02_A40C_M1X0, 0xA40C, kM1X0},
              {bank_02_A46B_M0X0, 0xA46B, kM0X0}, {bank_02_A77E_M1X0, 0xA77E, kM1X0}};
   for (const Fn& f : fns)
-    expect_entry_hand_overs(f.fn, 0x020000u | f.entry, [&f] {
+    expect_entry_hand_overs(f.fn, f.entry, [&f] {
       g_cpu.pb = 0x02;
       g_cpu.db = 0x7E;
       g_cpu.d = 0x0400;
@@ -272,15 +272,16 @@ TEST(Unit02_A000Routines, TheUnitsFunctionsHandOverWithEOrTheStackInTheIoWindow)
 }
 
 // Just above the battery-RAM end of the window ($6005 after the call's
-// push) the entry runs: $A3E4 returns natively, $A40C hands over at its push
-// of D, $A46B at its first push of A.
+// push) the entry runs: $A3E4 returns natively; $A40C's push of D and
+// $A46B's first push of A bring S into the window, and the next stack access
+// (the call of $8F22, the second push) hands over.
 TEST(Unit02_A000Routines, AnEntryJustAboveTheStackWindowHandsOverAtItsNextStackAccess) {
   struct Fn {
     RecompFn fn;
     uint8_t p;
     long tier;
-  } fns[] = {{bank_02_A3E4_M0X0, kM0X0, -1}, {bank_02_A40C_M1X0, kM1X0, 0x02A41A},
-             {bank_02_A46B_M0X0, kM0X0, 0x02A46B}};
+  } fns[] = {{bank_02_A3E4_M0X0, kM0X0, -1}, {bank_02_A40C_M1X0, kM1X0, 0x02A41B},
+             {bank_02_A46B_M0X0, kM0X0, 0x02A46C}};
   for (const Fn& f : fns) {
     SCOPED_TRACE(f.tier);
     enter(f.p, 0x7E);
