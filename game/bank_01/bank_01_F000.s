@@ -1,8 +1,11 @@
 ; Guest code of $01:F000-$F7FF as far as it is reconstructed: the movement
-; services of the field code. The re-selection entry ($F101), the request
-; priority code ($F1F3), the forward tile look-ups ($F212, $F21F, $F22F,
-; $F232), the position step ($F298), the object searches by position
-; ($F2CB, $F326), the tile request posting ($F36A) and the line test ($F3B7).
+; services of the field code. The result-code entries ($F0F6-$F11C), the
+; re-selection entry ($F101), the request postings ($F124, $F191, $F19D),
+; the list-record selection and single step ($F135), the request priority
+; code ($F1F3), the forward tile look-ups ($F212, $F21F, $F22F, $F232), the
+; position step ($F298), the object searches by position ($F2CB, $F326),
+; the tile request posting ($F36A), the line test ($F3B7), the facing reset
+; ($F468) and the front of the three-word table routine ($F615).
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image.
 .p816
@@ -35,8 +38,22 @@ below:
 done:
 .endmacro
 
-; STAND-IN: $F000-$F0F5 is the end of the movement handler at $01:EF24 and
-; $F0F6-$F100 the result-code entry $F0F6; neither is described here.
+; STAND-IN: $F000-$F0F5 is the end of the movement handler at $01:EF24,
+; which is not described here.
+
+; ---- $F0F6: 5 when no object record stands on the player's tile, else 0.
+at $F0F6
+.a8
+.i16
+code5_F0F6:
+  ldy $0E89
+  here $F0F9
+  jsr search_F326
+  bcs zero_F119
+code5_F0FE:
+  lda #$05
+  here $F100
+  rts
 
 ; ---- $F101: drop requests 6 and 5 of $1A61 and select again.
 at $F101
@@ -47,7 +64,180 @@ reselect_F101:
   trb $1A61
   jmp $E9EA             ; the request selection's shared tail
 
-; STAND-IN: $F109-$F1F2 holds the entries $F109-$F19D, not described here.
+; ---- $F109: $10 when no object record stands on the player's tile, else 0.
+code10_F109:
+  here $F109
+  ldy $0E89
+  here $F10C
+  jsr search_F326
+  bcs zero_F119
+code10_F111:
+  lda #$10
+  here $F113
+  rts
+
+; ---- $F114: 5 while $1A5B is zero, else 0.
+code5_F114:
+  lda $1A5B
+  beq code5_F0FE
+zero_F119:
+  lda #$00
+  here $F11B
+  rts
+
+; ---- $F11C: $10 while $1A5B is zero, else 0.
+code10_F11C:
+  lda $1A5B
+  beq code10_F111
+  lda #$00
+  here $F123
+  rts
+
+; ---- $F124: the request word $7000 while $1A5B is zero.
+post_F124:
+  lda $1A5B
+  bne @done
+  inc $19B0
+  ldx #$7000
+  stx $19EE
+@done:
+  lda #$00
+  here $F134
+  rts
+
+; ---- $F135: with $1A5B zero, record r = DB:[$F42D + X] of the location's
+; list in bank $07 and the request word $7001; otherwise one step in the
+; direction DB:[$F42D + X] unless the line test at X stops it.
+list_F135:
+  lda $1A5B
+  bne @step
+  here $F13A
+  lda $F42D,x
+  tay
+  lda $0E88
+  dec a
+  and #$7F
+  asl a
+  tax
+  rep #$20
+.a16
+  here $F148
+  lda $07F011,x
+  tax
+  sep #$20
+.a8
+  iny
+@scan:
+  here $F150
+  lda $070000,x
+  bmi @body
+  dey
+  beq @found
+@body:
+  inx
+  bra @scan
+@found:
+  sta $1A5A
+  inx
+  stx $1A5D
+  inc $19B0
+  ldx #$7001
+  stx $19EE
+@zero:
+  lda #$00
+  here $F16E
+  rts
+@step:
+  lda #$02
+  sta $1928
+  here $F174
+  lda $F42D,x
+  sta $19D7
+  here $F17A
+  jsr line_F3B7
+  bcs @zero
+  here $F17F
+  jsr ahead_F212
+  lda $19D5
+  sta $19D3
+  ldx $19CF
+  stx $19CB
+  lda #$02
+  here $F190
+  rts
+
+; ---- $F191: the request word $7000.
+post_F191:
+  inc $19B0
+  ldx #$7000
+  stx $19EE
+  lda #$00
+  here $F19C
+  rts
+
+; ---- $F19D: with $1A5B zero, the location's request: a word of $07:EFA1
+; from location 21 on (and for location 0), else $7003 with the base value
+; of $01:F437 in $0A9C, 8 more when the entry's game flag is set.
+post_F19D:
+  lda $1A5B
+  beq @post
+  lda #$00
+  here $F1A4
+  rts
+@post:
+  lda #$00
+  xba
+  lda $0E88
+  dec a
+  cmp #$14
+  bcc @flag
+  inc $19B0
+  rep #$20
+.a16
+  asl a
+  tax
+  here $F1B7
+  lda $07EFA1,x
+  sta $19EE
+  sep #$20
+.a8
+  lda #$00
+  here $F1C2
+  rts
+@flag:
+  sta $0513
+  tax
+  here $F1C7
+  lda $01F437,x
+  sep #$10
+.i8
+  here $F1CD
+  pha
+  lsr a
+  lsr a
+  lsr a
+  tay
+  here $F1D2
+  pla
+  and #$07
+  beq @store
+  here $F1D7
+  jsl $009776
+  beq @store
+  tya
+  clc
+  adc #$08
+  tay
+@store:
+  sty $0A9C
+  inc $19B0
+  rep #$10
+.i16
+  ldx #$7003
+  stx $19EE
+  lda #$00
+  here $F1F2
+  rts
 
 ; ---- $F1F3: the request priority code, 0 to 10, in A and X.
 at $F1F3
@@ -364,5 +554,68 @@ line_F3B7:
   here $F3CA
   rts
 
-; STAND-IN: $F3CB-$F7FF (the prelude, the facing reset and the background
-; routines) is not described here.
+; STAND-IN: $F3CB-$F467 (the entry tables $F42D, $F437 and $F449 among
+; them) is not described here; tests give the tables.
+
+; ---- $F468: facing 2, the player's sprite, bits $4030 of $008E and the
+; bank $0C record of the location.
+at $F468
+.a8
+.i16
+facing_F468:
+  lda #$02
+  sta $0E8B
+  here $F46D
+  jsr $94CD
+  here $F470
+  jsr $8B83
+  lda $0E88
+  here $F476
+  jsl $0C8013
+  here $F47A
+  rts
+
+; STAND-IN: $F47B-$F614 is not described here.
+
+; ---- $F615: the first row of the three word tables behind the routine in
+; X, Y and A, the row offset and DB on the stack; the rest of the routine
+; runs in the interpreter.
+at $F615
+.a16
+.i16
+prelude_F615:
+  rep #$30
+  ldx #$0000
+  here $F61A
+  phx
+  here $F61B
+  lda $F634,x
+  pha
+  here $F61F
+  ldy $F63A,x
+  here $F622
+  lda $F640,x
+  here $F625
+  plx
+  here $F626
+  phb
+; STAND-IN for the code at $F627 (not translated): it notes X, Y, A and S
+; at $1F00-$1F07, drops DB and the row offset (noted at $1F08) and returns.
+  here $F627
+  .byte $42, $00
+  jmp prelude_rest
+
+; STAND-IN: the tables $F634, $F63A and $F640 (tests give them).
+at $F648
+prelude_rest:
+  stx $1F00
+  sty $1F02
+  sta $1F04
+  tsc
+  sta $1F06
+  plb
+  plx
+  stx $1F08
+  rts
+
+; STAND-IN: the rest of the window is not described here.

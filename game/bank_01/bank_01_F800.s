@@ -1,13 +1,10 @@
-; Guest code of $01:F800-$FFFF: STAND-INs only, for the callers of other
-; windows until this window's own listing lands: the map row routine $F978
-; with its helper $F9A0, and the cell-ahead routine $F986 of the walking
-; step. $F978 appends the map column, map row and tilemap row it was given to
-; the log at $1F10 (the word $1F0E counts its bytes) and, as the row drawing
-; may, changes the map x byte $0E89; then it hands the pair at $192D-$192E to
-; $F9A0, whose result in X is the wrapped pair with its row one further (the
-; tail from $F9C2, which the interpreter runs on every call, stands here as a
-; short sequence). $F978 restores P. $F986 copies the tilemap column and row
-; it finds to $1F0A/$1F0C and leaves M=1, X=0, as the real one does.
+; Guest code of $01:F800-$FFFF as far as it is reconstructed: the map
+; cursor set-up ($F978, $F986, $F9A0) and the position wrap ($FD51), the four
+; metatile strip builders ($FA0C, $FAAF, $FB4A, $FBF0), the metatile
+; expansion with its three entries ($FC8F, $FCA2, $FCC0), the tilemap address
+; of a metatile cell ($FD25) and the metatile row of the second tilemap
+; ($FF4D). Bytes marked STAND-IN are not the game's and are never compared
+; with the game image.
 .p816
 .smart -
 .segment "B01_F800"
@@ -18,6 +15,12 @@
   .res addr - *, $FF
 .endmacro
 
+.macro here addr
+  .assert * = addr, error, "instruction off its address"
+.endmacro
+
+; A coordinate wrap: a byte with bit 7 set counts as below zero and gets the
+; size added; one at the size or above loses it once.
 .macro wrap size
   .local below, done
   bpl below
@@ -32,28 +35,60 @@ below:
 done:
 .endmacro
 
-; STAND-IN: $F978, the map row (its body lies past $F9C2, for room).
-at $F978
-  jmp map_row_F978
-
-; STAND-IN: $F986, the map cell ahead.
-at $F986
-.a8
-.i16
-  sep #$20
-  rep #$10
-  ldx $19BD
-  stx $1F0A
-  ldx $19BF
-  stx $1F0C
+; STAND-IN code at the interpreter-only dispatch rows.
+at $F84A
+  rts
+at $F936
   rts
 
-; STAND-IN: $F9A0, the pair in Y wrapped to the map's size and stored.
-at $F9A0
-  jsr wrap_pair
+; ---- $F978: the strip variables for the start position at $192D, P kept.
+at $F978
+.a8
+.i16
+start_F978:
+  php
+  sep #$20
+  ldx #$0000
+  ldy $192D
+  here $F981
+  jsr cursor_F9A0
+  here $F984
+  plp
+  here $F985
+  rts
+
+; ---- $F986: the start cell one step from the player's cell in the
+; direction $19D7 (offset pairs at DB:$88C5), then $F9A0's set-up with X =
+; 2 x direction.
+ahead_F986:
+  lda $19D7
+  asl a
+  rep #$20
+.a16
+  and #$0006
+  tax
+  lda $0E89
+  sep #$20
+.a8
+  clc
+  here $F996
+  adc $88C5,x
+  xba
+  clc
+  here $F99B
+  adc $88C6,x
+  xba
+  tay
+; ---- $F9A0: the position in Y wrapped into the map and stored as the map
+; cursor, offset 0, the key from bit 3 of $19B4 and the entry bits of $1A52;
+; X pushed for the rest of the routine.
+cursor_F9A0:
+  here $F9A0
+  jsr wrap_FD51
   sty $1A31
   sty $1A2D
-  stz $1A2F
+  ldy #$0000
+  sty $1A2F
   lda $19B4
   asl a
   asl a
@@ -63,9 +98,29 @@ at $F9A0
   sta $1A33
   lda $1A52
   sta $1A34
+  here $F9C1
+  phx
+; STAND-IN for the code at $F9C2 (not translated): the rest of the routine.
+; Its test form notes the map cursor and the row $19BF at $1F10 (the word
+; $1F0E counts the bytes), pulls the pushed X and returns with X = the
+; cursor one row further.
+  here $F9C2
+  .byte $42, $00
+  jmp tail_F9C2
 
-; STAND-IN: the tail of $F9A0.
-at $F9C2
+tail_F9C2:
+  plx
+  ldx $1F0E
+  lda $1A31
+  sta $1F10,x
+  inx
+  lda $1A32
+  sta $1F10,x
+  inx
+  lda $19BF
+  sta $1F10,x
+  inx
+  stx $1F0E
   rep #$20
 .a16
   lda $1A31
@@ -76,39 +131,553 @@ at $F9C2
 .a8
   rts
 
-wrap_pair:
-  sty $1A31
-  lda $1A31
-  wrap $1924
-  sta $1A31
-  lda $1A32
-  wrap $1925
-  sta $1A32
+; ---- $FA0C: the row strip of the first tilemap: 17 metatiles from the map
+; cursor into $0800/$0880, the cursor column moved on, the upload record at
+; $19FA.
+at $FA0C
+row1_FA0C:
+  ldy #$0000
+@cell:
+  here $FA0F
+  phy
   ldy $1A31
-  rts
-
-map_row_F978:
-  php
+  lda $1A33
+  here $FA16
+  jsr expand_FC8F
+  here $FA19
+  ply
+  rep #$20
+.a16
+  lda $1A3D
+  here $FA1F
+  sta $0800,y
+  lda $1A3F
+  here $FA25
+  sta $0802,y
+  lda $1A41
+  here $FA2B
+  sta $0880,y
+  lda $1A43
+  here $FA31
+  sta $0882,y
   sep #$20
-  rep #$10
-  jsr log_row
-  ldx #$0000
-  ldy $192D
-  jsr $F9A0
-  plp
+.a8
+  iny
+  iny
+  iny
+  iny
+  lda $1A31
+  inc a
+  cmp $1924
+  bcc @keep
+  sec
+  sbc $1924
+@keep:
+  sta $1A31
+  cpy #$0044
+  bne @cell
+  lda #$80
+  sta $19FA
+  rep #$20
+.a16
+  lda $19BD
+  eor #$FFFF
+  and #$000F
+  inc a
+  asl a
+  asl a
+  sta $1A0B
+  sta $1A0D
+  lda #$0044
+  sec
+  sbc $1A0B
+  sta $1A0F
+  sta $1A11
+  lda #$0800
+  sta $1A03
+  clc
+  adc $1A0B
+  sta $1A07
+  lda #$0880
+  sta $1A05
+  clc
+  adc $1A0D
+  sta $1A09
+  here $FA8F
+  jsr address_FD25
+  sta $19FB
+  clc
+  adc #$0020
+  sta $19FD
+  eor #$0400
+  and #$47C0
+  sta $19FF
+  clc
+  adc #$0020
+  sta $1A01
+  sep #$20
+.a8
+  here $FAAE
   rts
 
-log_row:
-  ldx $1F0E
-  lda $192D
-  sta $1F10,x
-  inx
-  lda $192E
-  sta $1F10,x
-  inx
+; ---- $FAAF: the column strip of the first tilemap: 16 metatiles down from
+; the map cursor, the cursor row moved on, the record at $19FA.
+col1_FAAF:
+  ldy #$0000
+@cell:
+  here $FAB2
+  phy
+  ldy $1A31
+  lda $1A33
+  here $FAB9
+  jsr expand_FC8F
+  here $FABC
+  ply
+  rep #$20
+.a16
+  lda $1A3D
+  here $FAC2
+  sta $0800,y
+  lda $1A3F
+  here $FAC8
+  sta $0880,y
+  lda $1A41
+  here $FACE
+  sta $0802,y
+  lda $1A43
+  here $FAD4
+  sta $0882,y
+  sep #$20
+.a8
+  iny
+  iny
+  iny
+  iny
+  lda $1A32
+  inc a
+  cmp $1925
+  bcc @keep
+  sec
+  sbc $1925
+@keep:
+  sta $1A32
+  cpy #$0040
+  bne @cell
+  lda #$81
+  sta $19FA
+  rep #$20
+.a16
   lda $19BF
-  sta $1F10,x
-  inx
-  stx $1F0E
-  stz $0E89
+  eor #$FFFF
+  and #$000F
+  inc a
+  asl a
+  asl a
+  sta $1A0B
+  sta $1A0D
+  lda #$0040
+  sec
+  sbc $1A0B
+  sta $1A0F
+  sta $1A11
+  lda #$0800
+  sta $1A03
+  clc
+  adc $1A0B
+  sta $1A07
+  lda #$0880
+  sta $1A05
+  clc
+  adc $1A0D
+  sta $1A09
+  here $FB32
+  jsr address_FD25
+  sta $19FB
+  inc a
+  sta $19FD
+  dec a
+  and #$441E
+  sta $19FF
+  inc a
+  sta $1A01
+  sep #$20
+.a8
+  here $FB49
   rts
+
+; ---- $FB4A: the row strip of the second tilemap ($0900/$0980, record
+; $1A13, addresses ORed with $0800).
+row2_FB4A:
+  ldy #$0000
+@cell:
+  here $FB4D
+  phy
+  ldy $1A31
+  lda $1A33
+  here $FB54
+  jsr expand_FC8F
+  here $FB57
+  ply
+  rep #$20
+.a16
+  lda $1A3D
+  here $FB5D
+  sta $0900,y
+  lda $1A3F
+  here $FB63
+  sta $0902,y
+  lda $1A41
+  here $FB69
+  sta $0980,y
+  lda $1A43
+  here $FB6F
+  sta $0982,y
+  sep #$20
+.a8
+  iny
+  iny
+  iny
+  iny
+  lda $1A31
+  inc a
+  cmp $1924
+  bcc @keep
+  sec
+  sbc $1924
+@keep:
+  sta $1A31
+  cpy #$0044
+  bne @cell
+  lda #$80
+  sta $1A13
+  rep #$20
+.a16
+  lda $19BD
+  eor #$FFFF
+  and #$000F
+  inc a
+  asl a
+  asl a
+  sta $1A24
+  sta $1A26
+  lda #$0044
+  sec
+  sbc $1A24
+  sta $1A28
+  sta $1A2A
+  lda #$0900
+  sta $1A1C
+  clc
+  adc $1A24
+  sta $1A20
+  lda #$0980
+  sta $1A1E
+  clc
+  adc $1A26
+  sta $1A22
+  here $FBCD
+  jsr address_FD25
+  ora #$0800
+  sta $1A14
+  clc
+  adc #$0020
+  sta $1A16
+  eor #$0400
+  and #$4FC0
+  sta $1A18
+  clc
+  adc #$0020
+  sta $1A1A
+  sep #$20
+.a8
+  here $FBEF
+  rts
+
+; ---- $FBF0: the column strip of the second tilemap.
+col2_FBF0:
+  ldy #$0000
+@cell:
+  here $FBF3
+  phy
+  ldy $1A31
+  lda $1A33
+  here $FBFA
+  jsr expand_FC8F
+  here $FBFD
+  ply
+  rep #$20
+.a16
+  lda $1A3D
+  here $FC03
+  sta $0900,y
+  lda $1A3F
+  here $FC09
+  sta $0980,y
+  lda $1A41
+  here $FC0F
+  sta $0902,y
+  lda $1A43
+  here $FC15
+  sta $0982,y
+  sep #$20
+.a8
+  iny
+  iny
+  iny
+  iny
+  lda $1A32
+  inc a
+  cmp $1925
+  bcc @keep
+  sec
+  sbc $1925
+@keep:
+  sta $1A32
+  cpy #$0040
+  bne @cell
+  lda #$81
+  sta $1A13
+  rep #$20
+.a16
+  lda $19BF
+  eor #$FFFF
+  and #$000F
+  inc a
+  asl a
+  asl a
+  sta $1A24
+  sta $1A26
+  lda #$0040
+  sec
+  sbc $1A24
+  sta $1A28
+  sta $1A2A
+  lda #$0900
+  sta $1A1C
+  clc
+  adc $1A24
+  sta $1A20
+  lda #$0980
+  sta $1A1E
+  clc
+  adc $1A26
+  sta $1A22
+  here $FC73
+  jsr address_FD25
+  ora #$0800
+  sta $1A14
+  inc a
+  sta $1A16
+  dec a
+  clc
+  and #$4C1E
+  sta $1A18
+  inc a
+  sta $1A1A
+  sep #$20
+.a8
+  here $FC8E
+  rts
+
+; ---- $FC8F: the metatile of the map cell in Y under the key in A: the row
+; times the map width on the CPU's multiplier.
+expand_FC8F:
+  sta $1A3A
+  rep #$20
+.a16
+  tya
+  sep #$20
+.a8
+  xba
+  here $FC98
+  sta $4202
+  lda $1924
+  here $FC9E
+  sta $4203
+  xba
+; ---- $FCA2: the cell index from the column in A, the product and the map
+; offset; the map byte under the key (bit 7 apart: metatile 0).
+cell_FCA2:
+  here $FCA2
+  rep #$20
+.a16
+  and #$003F
+  clc
+  here $FCA8
+  adc $4216
+  clc
+  adc $1A2F
+  tax
+  lda #$0000
+  sep #$20
+.a8
+  here $FCB5
+  lda $7F8000,x
+  eor $1A3A
+  bpl metatile_FCC0
+  lda #$80
+; ---- $FCC0: the four tilemap entries of metatile A AND $7F at $1A3D-$1A44.
+metatile_FCC0:
+  here $FCC0
+  rep #$20
+.a16
+  and #$007F
+  tay
+  asl a
+  asl a
+  tax
+  here $FCC9
+  lda $7FCEF4,x
+  sta $1A35
+  here $FCD0
+  lda $7FCEF6,x
+  sta $1A37
+  here $FCD7
+  sep #$20
+.a8
+  tyx
+  here $FCDA
+  lda $7FD0F4,x
+  sta $1A39
+  sta $1A3C
+  bpl @tiles
+  and #$70
+  lsr a
+  lsr a
+  sta $1A3B
+@tiles:
+  here $FCED
+  sep #$10
+.i8
+  ldy #$00
+  tyx
+@entry:
+  here $FCF2
+  lda $1A35,y
+  here $FCF5
+  sta $1A3D,x
+  here $FCF8
+  phx
+  tax
+  lsr $1A3C
+  lda #$00
+  ror a
+  ror a                 ; the tile's flip bit as bit 6
+  xba
+  lda $1A39
+  bmi @palette
+  here $FD07
+  lda $7FF274,x
+  asl a
+  asl a
+  sta $1A3B
+@palette:
+  xba
+  here $FD11
+  plx
+  ora $1A34
+  ora $1A3B
+  here $FD18
+  sta $1A3E,x
+  inx
+  inx
+  iny
+  cpy #$04
+  bne @entry
+  here $FD22
+  rep #$10
+.i16
+  here $FD24
+  rts
+
+; ---- $FD25: the tilemap word address of the metatile cell at column
+; $19BD and row $19BF: the screen's base from DB:$FD4D, 2 per column, 64 per
+; row (on the CPU's multiplier).
+.a16
+address_FD25:
+  sep #$20
+.a8
+  ldx #$0000
+  lda $19BF
+  here $FD2D
+  sta $4202
+  lda #$40
+  here $FD32
+  sta $4203
+  lda $19BD
+  bit #$10
+  beq @first
+  inx
+  inx
+@first:
+  asl a
+  rep #$20
+.a16
+  and #$001E
+  clc
+  here $FD45
+  adc $FD4D,x
+  clc
+  here $FD49
+  adc $4216
+  here $FD4C
+  rts
+
+; STAND-IN: the two base words at $FD4D-$FD50 (tests give them).
+at $FD51
+.a8
+; ---- $FD51: the position word in Y wrapped into the map: the row against
+; the height $1925, the column against the width $1924.
+wrap_FD51:
+  rep #$20
+.a16
+  tya
+  sep #$20
+.a8
+  xba
+  wrap $1925
+  xba
+  wrap $1924
+  tay
+  here $FD7B
+  rts
+
+; STAND-IN: $FD7C-$FF4C is not described here.
+
+; ---- $FF4D: one row of 16 metatiles from the map bytes at $7F:9000 + X into
+; the second tilemap's buffer ($0900 upper, $0980 lower tile row).
+at $FF4D
+block_FF4D:
+  ldy #$0000
+@cell:
+  here $FF50
+  lda $7F9000,x
+  phx
+  phy
+  here $FF56
+  jsr metatile_FCC0
+  ply
+  plx
+  rep #$20
+.a16
+  lda $1A3D
+  sta $0900,y
+  lda $1A3F
+  sta $0902,y
+  lda $1A41
+  sta $0980,y
+  lda $1A43
+  sta $0982,y
+  sep #$20
+.a8
+  inx
+  iny
+  iny
+  iny
+  iny
+  cpy #$0040
+  bne @cell
+  here $FF81
+  rts
+
+; STAND-IN: the rest of the window is not described here.

@@ -2,7 +2,8 @@
 // and the base graphic, on the console core (tests/game/harness.h over
 // SnesInit), entered from a JSR caller in bank $01. The callees that no
 // listing holds yet are the stand-ins of tests/game/unit_01_9000_world.h and
-// of bank_01_F800.s (the row routine logs what it was given). Values are
+// the tail of the map cursor set-up in bank_01_F800.s (which logs the cursor
+// it was given). Values are
 // asserted on the machine both native runs leave; the differential tables
 // compare native and interpreted runs at every boundary with DB $01 and $7E.
 #include <gtest/gtest.h>
@@ -43,13 +44,19 @@ TEST(Unit01_9000WalkConsole, ThePassesRowsAndCountersOfEachSpeed) {
     w.speed = c.speed;
     both(walk(w, 0x7E), [&c] {
       EXPECT_EQ(g_ram[0x1F08], c.passes);
-      EXPECT_EQ(word(0x1F0E), 3 * c.rows);
+      // The tail of the map cursor set-up ($F9C2) logs the wrapped cursor
+      // and $19BF: first for $907B's cell ahead through $F986 (the player's
+      // cell, its row 14 saved), then for each row drawn through $F978.
+      EXPECT_EQ(word(0x1F0E), 3 * (c.rows + 1));
+      EXPECT_EQ(g_ram[0x1F10], 0x03);
+      EXPECT_EQ(g_ram[0x1F11], 0x20);
+      EXPECT_EQ(g_ram[0x1F12], 14);
       for (int k = 0; k < c.rows; k++) {
         SCOPED_TRACE(k);
         const uint8_t t = (uint8_t)(10 - k);  // the row offset of counter 10 - k
-        EXPECT_EQ(g_ram[0x1F10 + 3 * k], 0xFB);  // column 3 - 8
-        EXPECT_EQ(g_ram[0x1F11 + 3 * k], (uint8_t)(0x20 - 5 + t));
-        EXPECT_EQ(g_ram[0x1F12 + 3 * k], (14 + t) & 15);  // a saved row 14 with t = 5 gives 3
+        EXPECT_EQ(g_ram[0x1F13 + 3 * k], 0x3B);  // column 3 - 8, wrapped at W = $40
+        EXPECT_EQ(g_ram[0x1F14 + 3 * k], (uint8_t)(0x20 - 5 + t));
+        EXPECT_EQ(g_ram[0x1F15 + 3 * k], (14 + t) & 15);  // a saved row 14 with t = 5 gives 3
       }
       for (int p = 0; p < c.passes; p++) {
         SCOPED_TRACE(p);
@@ -58,15 +65,11 @@ TEST(Unit01_9000WalkConsole, ThePassesRowsAndCountersOfEachSpeed) {
       }
       EXPECT_EQ(g_ram[0x1926], c.countdown);
       EXPECT_EQ(word(0x1991), c.counter);
-      // $907B's cell ahead reached only $F986; the drawing passes put the
-      // saved column and row back.
-      EXPECT_EQ(word(0x1F0A), 20);
-      EXPECT_EQ(word(0x1F0C), 14);
+      // The drawing passes put the saved column and row back.
       EXPECT_EQ(word(0x19C1), 19);
       EXPECT_EQ(word(0x19C3), 14);
       EXPECT_EQ(word(0x19BD), 19);
-      // The row routine's change of $0E89 is undone each pass; only $90BD
-      // moves the cell, one to the right.
+      // Only $90BD moves the cell, one to the right.
       EXPECT_EQ(g_ram[0x0E89], 0x04);
       EXPECT_EQ(g_ram[0x0E8A], 0x20);
       EXPECT_EQ(word(0x008E), 0x4031);

@@ -2,10 +2,11 @@
 // stepped update of $01:C589-$C839, and the entry hand-overs of every function
 // of $01:C000-$C7FF, on the execution core's fake machine: the
 // game image's tables are written into the fake cartridge, the interpreted
-// callees ($01:9058, $01:F978, $01:B73C, $01:B24C) are doubles that record
-// what they were called with, and the request wait $01:8DF3 runs natively
-// until a boundary hook serves the request. The native callees ($01:9058,
-// $01:B73C) run as they are; their entries are recorded the same way. The
+// callees ($01:B24C) are doubles that record what they were called with, and
+// the request wait $01:8DF3 runs natively until a boundary hook serves the
+// request. The native callees ($01:9058, $01:B73C, $01:F978) run as they are;
+// their entries are recorded the same way. The map cursor set-up of $F978
+// ends at its hand-over at $F9C2, whose double gives X a result of its own. The
 // console tests run the same routines with their callees.
 #include <cstdio>
 #include <string>
@@ -50,7 +51,7 @@ void note_native_entry(CpuState* c) {
   const std::string f = recomp_current_func ? recomp_current_func : "";
   const int32_t depth = recomp_stack_depth();
   if (f != g_prev_func && depth > g_prev_depth)
-    for (uint32_t target : {0x019058u, 0x01B73Cu}) {
+    for (uint32_t target : {0x019058u, 0x01B73Cu, 0x01F978u}) {
       char name[16];
       snprintf(name, sizeof name, "bank_%02X_%04X_", target >> 16, target & 0xFFFF);
       if (f.rfind(name, 0) == 0) g_seen.push_back(seen_now(target, c, g_fake->insn_pcs.back()));
@@ -91,9 +92,6 @@ void enter(uint8_t p, uint8_t db = 0x7E) {
     const BridgeCall& call = g_fake->calls.back();
     g_seen.push_back(seen_now(call.target, c, call.site));
     switch (call.target) {
-      case 0x01F978:  // a result of its own in X
-        c->x = g_f978_x++;
-        break;
       case 0x01B24C:  // the stamp uses $192B-$192C as scratch
         set_ram_word(0x192B, 0xBEEF);
         c->x = 0x9999;
@@ -102,6 +100,10 @@ void enter(uint8_t p, uint8_t db = 0x7E) {
         break;
     }
     c->s = (uint16_t)(c->s + call.extra);
+  };
+  // The rest of $F978's set-up from $F9C2 (the fake returns from $F9A0).
+  g_fake->on_tier_down = [](CpuState* c) {
+    if (g_fake->calls.back().target == 0x01F9C2) c->x = g_f978_x++;
   };
 }
 
@@ -454,7 +456,10 @@ TEST(Unit01_C000Routines, TheStepsHandElevenPairsToF978AndWaitAfterEach) {
     g_cpu.x = 0x0ABC;
     g_cpu.db = 0x7E;
     EXPECT_EQ(call_jsr(p & 0x20 ? bank_01_C6A1_M1X0 : bank_01_C6A1_M0X0), 0);
-    EXPECT_EQ(tier_pc(), -1);
+    // The only hand-overs are those of $F978's set-up, one per step.
+    auto handed = calls_of("tier_down");
+    ASSERT_EQ(handed.size(), 11u);
+    for (const BridgeCall& h : handed) EXPECT_EQ(h.target, 0x01F9C2u);
     auto bg = seen_of(0x019058);
     ASSERT_EQ(bg.size(), 1u);
     auto steps = seen_of(0x01F978);
