@@ -396,7 +396,7 @@ void sprites(std::vector<Scenario>& t) {
       g_ram[0x19EE] = 0x25;
       g_ram[slot(3) + 25] = 0x05;
     });
-    k.tier = 0x01CF9E;
+    k.tier = 0x01AEB2;  // the lookup and the sprite frame run natively up to $AE8A's frame read
     k.cuts_per_pc = 2;
     t.push_back(k);
     k = pose_missing(0x00, db);
