@@ -27,8 +27,9 @@ function(snes_test_image target)
     get_filename_component(stem ${src} NAME_WE)
     set(obj ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}.o)
     add_custom_command(OUTPUT ${obj}
-      COMMAND ${CA65} ${incflags} -I ${CMAKE_CURRENT_SOURCE_DIR} -o ${obj} ${abs}
+      COMMAND ${CA65} ${incflags} -I ${CMAKE_CURRENT_SOURCE_DIR} --create-dep ${obj}.d -o ${obj} ${abs}
       DEPENDS ${abs}
+      DEPFILE ${obj}.d
       COMMENT "ca65 ${src}")
     list(APPEND objs ${obj})
   endforeach()

@@ -375,9 +375,12 @@ extern "C" void present_picture(void) {
 
   const size_t bytes = (size_t)width * (size_t)height * 4;
   const bool small = bytes <= PRESENT_STAGING_LIMIT;
-  const bool staged = small && grow(g_staging, bytes / 4);
-  uint32_t* target = staged ? g_staging.data() : buffer;
-  const int32_t target_pitch = staged ? width * 4 : pitch;
+  // Headless, with no overlay and no blending, the kept picture is the one
+  // shown: composed there once, it reaches the buffer in one copy.
+  const bool direct = g_headless && small && !(frame_blend_active() && g_blender) && grow(g_last, bytes / 4);
+  const bool staged = !direct && small && grow(g_staging, bytes / 4);
+  uint32_t* target = direct ? g_last.data() : staged ? g_staging.data() : buffer;
+  const int32_t target_pitch = direct || staged ? width * 4 : pitch;
   compose_picture_into(target, target_pitch);
 
   if (staged && frame_blend_active() && g_blender) {
@@ -390,7 +393,10 @@ extern "C" void present_picture(void) {
     }
   }
 
-  if (small && grow(g_last, bytes / 4)) {
+  if (direct) {
+    g_last_w = width;
+    g_last_h = height;
+  } else if (small && grow(g_last, bytes / 4)) {
     copy_rows(g_last.data(), width * 4, target, target_pitch, width, height);
     g_last_w = width;
     g_last_h = height;
@@ -406,7 +412,7 @@ extern "C" void present_picture(void) {
   if (g_source.ppu) framedump_ppu(frame, g_source.ppu());
   screenshots(target, target_pitch, width, height);
 
-  if (staged) copy_rows(buffer, pitch, target, target_pitch, width, height);
+  if (staged || direct) copy_rows(buffer, pitch, target, target_pitch, width, height);
   mark(3);
   if (g_compose_only) return;
   if (g_output_ops.present) g_output_ops.present();

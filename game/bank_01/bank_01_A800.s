@@ -6,11 +6,10 @@
 ; ($AE8A), the map cell probe ($AEE7 over the step $AEF7, the cell index $AF1A
 ; and the cell read $AF3A), the record table clear ($AF56), the position
 ; search ($AFB7) and the cell class dispatch ($AFF0, whose code runs on into
-; bank_01_B000.s).
+; bank_01_B000.s), and the object group update ($AB5D).
 ; The listing begins with the last bytes of $A6FC, a routine of the window
 ; before. Bytes marked STAND-IN are not the game's and are never compared
-; with the game image; the group update $AB5D is filler here and runs in the
-; interpreter.
+; with the game image.
 .p816
 .smart -
 .segment "B01_A800"
@@ -550,6 +549,528 @@ cell_AA3B:
   here $AB54
   sta $15,x
   rts
+
+; ---- $AB57-$AB5C: STAND-IN group tables (game-image data): the number of
+; records of groups 0-2, then the index of each group's first record. The
+; tests write their own.
+  .byte 8, 7, 7
+  .byte 0, 8, 15
+
+; ---- $AB5D: update one group of object records per call: the group chosen
+; by $1A71 (which moves on modulo 3), every record of it visited by its state
+; (0 standing: a random step may start; 1 stepping; 3 animated in place; 4 and
+; $FF passed over) and its tile words copied into the sprite buffer. D = $1A72
+; while it runs; D and P come back at the end.
+.a8
+.i16
+group_AB5D:
+  here $AB5D
+  php
+  here $AB5E
+  sep #$20
+  here $AB60
+  rep #$10
+  here $AB62
+  phd
+  here $AB63
+  pea $1A72
+  here $AB66
+  pld
+  ldx #$0000
+  stx $1973
+  stx $1975
+  stx $1985
+  stz $1A70
+  ; The group: first index f and end index f + count (a byte sum), and the
+  ; first record's offset 26 f from 2f, 8f and 16f. B is cleared first so
+  ; that g and f are whole words in X and Y.
+  here $AB76
+  lda #$00
+  xba
+  lda $1A71
+  tax
+  lda $01AB5A,x
+  sta $1973
+  tay
+  lda $01AB57,x
+  clc
+  here $AB8A
+  adc $1973
+  sta $1985
+  rep #$20
+.a16
+  tya
+  asl a
+  sta $1975
+  asl a
+  asl a
+  pha
+  clc
+  here $AB9B
+  adc $1975
+  sta $1975
+  pla
+  asl a
+  clc
+  here $ABA4
+  adc $1975
+  sta $1975
+  sep #$20
+.a8
+  inc $1A71
+  lda $1A71
+  cmp #$03
+  bne @visit
+  lda #$00
+  sta $1A71
+  ; Each record: its state picks the work; any state not named here is
+  ; only copied.
+@visit:
+  here $ABBB
+  rep #$30
+.a16
+  lda $1975
+  tax
+  sep #$20
+.a8
+  lda $00,x
+  bne @not_standing
+  jmp @standing
+@not_standing:
+  cmp #$FF
+  beq @next
+  cmp #$04
+  beq @next
+  cmp #$01
+  bne @not_stepping
+  jmp @stepping
+@not_stepping:
+  cmp #$03
+  bne @copy
+  jmp @animated
+  ; The four tile words into bytes 2-3 of the record's sprite entries.
+@copy:
+  here $ABE0
+  rep #$30
+.a16
+  phx
+  lda $1973
+  asl a
+  asl a
+  tax
+  lda $01A63A,x
+  tay
+  plx
+  lda $01,x
+  sta $0C02,y
+  lda $03,x
+  sta $0C06,y
+  lda $05,x
+  sta $0C0A,y
+  lda $07,x
+  sta $0C0E,y
+@next:
+  here $AC03
+  rep #$30
+  inc $1973
+  lda $1973
+  cmp $1985
+  beq @done
+  lda $1975
+  clc
+  here $AC14
+  adc #$001A
+  sta $1975
+  bra @visit
+@done:
+  here $AC1C
+  pld
+  here $AC1D
+  plp
+  here $AC1E
+  rts
+
+  ; State 1: speed s (1, 2, 4, 4 by the speed class), direction d; the
+  ; countdown less s; the walking picture B + 8 (2d + frame bit); then x and
+  ; y moved by s along the signs of the step vector.
+.a8
+@stepping:
+  here $AC1F
+  rep #$30
+  ldx $1975
+  sep #$20
+.a8
+  lda $0E,x
+  pha
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  sta $197D
+  inc a
+  cmp #$03
+  bne @speed
+  inc a
+@speed:
+  sta $197F
+  pla
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  and #$03
+  sta $197E
+  lda #$00
+  xba
+  lda $10,x
+  rep #$20
+.a16
+  asl a
+  phx
+  tax
+  lda f:$00FDCA,x
+  plx
+  sta $1977
+  sep #$20
+.a8
+  lda $17,x
+  sec
+  here $AC5C
+  sbc $197F
+  sta $17,x
+  stz $1979
+  and #$08
+  beq @frame_0
+  inc $1979
+@frame_0:
+  lda $197E
+  asl a
+  clc
+  here $AC70
+  adc $1979
+  rep #$20
+.a16
+  and #$00FF
+  asl a
+  asl a
+  asl a
+  clc
+  here $AC7C
+  adc $1977
+  sta $1977
+  tay
+  sep #$20
+  rep #$10
+.a8
+  here $AC87
+  jsr tiles_AE8A
+  rep #$30
+.a16
+  lda $1975
+  tax
+  sep #$20
+.a8
+  lda #$00
+  xba
+  lda $197E
+  asl a
+  rep #$20
+.a16
+  phx
+  tax
+  lda $0190D5,x
+  plx
+  sta $1977
+  sep #$20
+.a8
+  and #$FF
+  beq @column_done
+  bpl @column_plus
+  rep #$20
+.a16
+  lda $197F
+  and #$00FF
+  eor #$FFFF
+  inc a
+  bra @column_add
+.a8
+@column_plus:
+  rep #$20
+.a16
+  lda $197F
+  and #$00FF
+@column_add:
+  clc
+  here $ACC4
+  adc $13,x
+  and #$03FF
+  sta $13,x
+@column_done:
+  here $ACCB
+  sep #$20
+.a8
+  lda $1978
+  beq @row_done
+  bpl @row_plus
+  rep #$20
+.a16
+  lda $197F
+  and #$00FF
+  eor #$FFFF
+  inc a
+  bra @row_add
+.a8
+@row_plus:
+  rep #$20
+.a16
+  lda $197F
+  and #$00FF
+@row_add:
+  clc
+  here $ACEB
+  adc $15,x
+  and #$03FF
+  sta $15,x
+  ; A countdown at 0 ends the step.
+@row_done:
+  here $ACF2
+  rep #$30
+  lda $1975
+  tax
+  sep #$20
+.a8
+  lda $17,x
+  bne @still_stepping
+  lda #$00
+  sta $00,x
+@still_stepping:
+  jmp @copy
+
+  ; State 0: at most two random tests per call; a byte of $F0 or more tries a
+  ; step in direction r AND 3 to the next cell, which must lie on the map,
+  ; be free, match the record's layer and level, not be the reference cell
+  ; and not be of class 7. The class handler runs, then the step starts and
+  ; is processed at once. Every refusal goes to the copy.
+@standing:
+  here $AD05
+  lda $1A70
+  cmp #$02
+  beq @refuse
+  stz a:$00A8
+  here $AD0F
+  jsl $009783
+  lda a:$00A9
+  cmp #$F0
+  bcs @passed
+@refuse:
+  here $AD1A
+  jmp @copy
+@passed:
+  inc $1A70
+  lda a:$00A9
+  and #$03
+  sta $1979
+  sta $1981
+  lda $0B,x
+  sta $197F
+  lda $0C,x
+  sta $1980
+  here $AD35
+  jsr probe_AEE7
+  lda $197F
+  bmi @refuse
+  cmp $1924
+  bcs @refuse
+  lda $1980
+  bmi @refuse
+  cmp $1925
+  bcs @refuse
+  sep #$20
+  rep #$10
+  here $AD50
+  jsr search_AFB7
+  bcs @refuse
+  lda $1982
+  and #$80
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  sta $1982
+  lda $0E,x
+  and #$08
+  cmp $1982
+  bne @refuse
+  rep #$30
+.a16
+  lda $197F
+  cmp $0E89
+  beq @refuse
+  lda $1983
+  bmi @refuse
+  and #$0400
+  bne @refuse
+  lda $1983
+  and #$0007
+  sta $197D
+  cmp #$0007
+  beq @refuse
+  lda $0E,x
+  and #$0007
+  sta $197B
+  cmp $197D
+  bne @refuse
+  lda $1983
+  and #$0070
+  cmp #$0070
+  bne @class_ok
+  jmp @refuse
+@class_ok:
+  here $ADA7
+  jsr class_AFF0
+  sep #$20
+.a8
+  lda $1979
+  asl a
+  asl a
+  asl a
+  asl a
+  sta $1977
+  lda $0E,x
+  and #$CF
+  ora $1977
+  sta $0E,x
+  lda #$10
+  sta $17,x
+  lda #$01
+  sta $00,x
+  rep #$20
+.a16
+  lda $197F
+  sta $0B,x
+  sep #$20
+.a8
+  jmp @stepping
+
+  ; State 3: the visit counter in the low nibble; when it meets the speed
+  ; class's mask the picture number moves on (through the mask in +$18),
+  ; the picture B + 8p + the direction part is built, the counter starts
+  ; again, and bit 0 of p goes to +$09 or +$0A as +$18 says.
+@animated:
+  lda $17,x
+  pha
+  and #$F0
+  sta $1977
+  pla
+  and #$0F
+  inc a
+  sta $1978
+  ora $1977
+  sta $17,x
+  lda $0E,x
+  asl a
+  rol a
+  rol a
+  and #$03
+  bne @mask_slower
+  lda #$08
+  bra @mask
+@mask_slower:
+  dec a
+  bne @mask_fastest
+  lda #$04
+  bra @mask
+@mask_fastest:
+  lda #$01
+@mask:
+  and $1978
+  bne @new_picture
+  jmp @copy
+@new_picture:
+  lda $1977
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  inc a
+  sta $1977
+  lda $18,x
+  and #$03
+  and $1977
+  sta $1977
+  asl a
+  asl a
+  asl a
+  sta $1979
+  stz $197A
+  lda #$00
+  xba
+  lda $10,x
+  rep #$20
+.a16
+  asl a
+  phx
+  tax
+  lda f:$00FDCA,x
+  plx
+  clc
+  here $AE33
+  adc $1979
+  sta $1979
+  lda $0E,x
+  and #$0030
+  sta $197B
+  lda $10,x
+  and #$00FF
+  cmp #$0005
+  lda $197B
+  bcc @wide_kind
+  lsr a
+  clc
+  bra @direction_part
+@wide_kind:
+  clc
+@direction_part:
+  here $AE53
+  adc $1979
+  tay
+  sep #$20
+  rep #$10
+.a8
+  here $AE5B
+  jsr tiles_AE8A
+  lda $1977
+  pha
+  asl a
+  asl a
+  asl a
+  asl a
+  sta $17,x
+  pla
+  and #$01
+  tay
+  lda $18,x
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  bcc @not_09
+  tya
+  sta $09,x
+  bra @animated_done
+@not_09:
+  lda $18,x
+  lsr a
+  lsr a
+  lsr a
+  bcc @animated_done
+  tya
+  sta $0A,x
+@animated_done:
+  here $AE83
+  jmp @copy
 
 ; ---- $AE8A: the record at X gets its four tile words from the picture at
 ; $00:F13C + Y: tile base + tile offset, the old palette and priority bits,

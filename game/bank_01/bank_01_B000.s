@@ -6,7 +6,8 @@
 ; object slots ($B169, $B172, $B1AE, $B1B6), the two slot searches ($B1EB,
 ; $B21B), the lone RTS $B51B, the tile block copy ($B575), the job-3 drivers
 ; ($B612, $B738), the coordinate step of two slots ($B6FA, $B70B), the
-; map-patch service ($B73C) and the $1919 store ($B79F).
+; map-changing events ($B37B, $B3CF, $B418), the map-patch service ($B73C),
+; the metatile copy list ($B743 with $B798) and the $1919 store ($B79F).
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image; the routines of other units stand there as a lone RTS so that
 ; the interpreter returns from them.
@@ -489,12 +490,187 @@ at $B34B
   rts  ; STAND-IN: interpreter only
 at $B36C
   rts  ; STAND-IN: interpreter only
+
+; ---- $B37B: the patch of the cell at $19F1 by the cell lookup ($C619): a
+; single patch and the redraw (its tail jump ends the routine), or for $F0
+; and $F1 each patch of the list at $06:B8AD or $06:B8B9 with its sprites
+; ($DF92), sound effect 8, a redraw and $E028. The list path returns with
+; DB = $06. A cell that is not listed returns with the carry set.
 at $B37B
-  rts  ; STAND-IN: an entry of another unit
-at $B3CF
-  rts  ; STAND-IN: an entry of another unit
-at $B418
-  rts  ; STAND-IN: an entry of another unit
+.a16
+.i16
+cell_patch_B37B:
+  here $B37B
+  sep #$20
+.a8
+  here $B37D
+  rep #$10
+  here $B37F
+  jsr $C619
+  here $B382
+  bcs @done
+  here $B384
+  lda $19EE
+  here $B387
+  cmp #$F0
+  beq @list_f0
+  here $B38B
+  cmp #$F1
+  beq @list_f1
+  here $B38F
+  jsr patch_B73C
+  here $B392
+  jmp $C6A1
+@done:
+  here $B395
+  rts
+@list_f0:
+  here $B396
+  ldx #$B8AD
+  here $B399
+  bra @list
+@list_f1:
+  here $B39B
+  ldx #$B8B9
+@list:
+  here $B39E
+  pea $0006
+  here $B3A1
+  plb
+  here $B3A2
+  pla
+@element:
+  here $B3A3
+  lda a:$0000,x
+  here $B3A6
+  cmp #$FF
+  beq @end
+  here $B3AA
+  sta $19EE
+  here $B3AD
+  lda #$22
+  here $B3AF
+  sta $19EF
+  here $B3B2
+  phx
+  php
+  phb
+  phk
+  here $B3B6
+  plb
+  here $B3B7
+  jsr patch_B73C
+  here $B3BA
+  jsr $DF92
+  here $B3BD
+  lda #$08
+  here $B3BF
+  jsr $BAAD
+  here $B3C2
+  jsr $C6A1
+  here $B3C5
+  jsr $E028
+  here $B3C8
+  plb
+  here $B3C9
+  plp
+  here $B3CA
+  plx
+  here $B3CB
+  inx
+  here $B3CC
+  bra @element
+@end:
+  here $B3CE
+  rts
+
+; ---- $B3CF: entry n = [$19EE] AND $0F of $06:B8C1 (flag, first patch,
+; second patch), once: unless the flag is set, the first patch, the second
+; with a redraw, then the flag. $19EE-$19EF := $2200 first.
+.a16
+once_B3CF:
+  here $B3CF
+  lda $19EE
+  here $B3D2
+  and #$000F
+  here $B3D5
+  beq @done
+  here $B3D7
+  sta $192B
+  here $B3DA
+  asl a
+  clc
+  here $B3DC
+  adc $192B
+  here $B3DF
+  tax
+  here $B3E0
+  lda #$2200
+  here $B3E3
+  sta $19EE
+  here $B3E6
+  sep #$20
+.a8
+  rep #$10
+  here $B3EA
+  lda $06B8C1,x
+  here $B3EE
+  jsl $009776
+  here $B3F2
+  bne @done
+  here $B3F4
+  lda $06B8C2,x
+  here $B3F8
+  sta $19EE
+  here $B3FB
+  phx
+  jsr patch_B73C
+  here $B3FF
+  plx
+  here $B400
+  lda $06B8C3,x
+  here $B404
+  sta $19EE
+  here $B407
+  phx
+  jsr patch_B73C
+  here $B40B
+  jsr $C6A1
+  here $B40E
+  plx
+  here $B40F
+  lda $06B8C1,x
+  here $B413
+  jsl $009760
+@done:
+  here $B417
+  rts
+
+; ---- $B418: the patch of the cell at $19F1 by the second lookup ($C65D):
+; sound effect $33, the patch, the object slot pass ($A9EE), a redraw. A
+; cell that is not listed returns with the carry set.
+.a16
+cell_patch_B418:
+  here $B418
+  sep #$20
+.a8
+  rep #$10
+  here $B41C
+  jsr $C65D
+  here $B41F
+  bcs @done
+  here $B421
+  lda #$33
+  jsr $BAAD
+  here $B426
+  jsr patch_B73C
+  here $B429
+  jsr $A9EE
+  here $B42C
+  jsr $C6A1
+@done:
+  here $B42F
+  rts
 at $B430
   rts  ; STAND-IN: interpreter only
 at $B458
@@ -748,10 +924,96 @@ patch_B73C:
   jsr $C589
   here $B742
   rts
+
+; ---- $B743: apply the metatile copy list of the low byte of $19EE: for
+; each pair (destination, source) of $06:BD78 + [$06:BD62 + 2 x list] up to
+; a destination $FF, the source's entries of the three metatile tables of
+; bank $7F ($D0F4 + n, $D174 + 2n, $CEF4 + 4n) over the destination's. DB is
+; $7F while the pairs are copied; the caller's DB and P come back.
 at $B743
-  rts  ; STAND-IN: an entry of another unit
-at $B798
-  rts  ; STAND-IN: an entry of another unit
+.a16
+.i16
+metatiles_B743:
+  here $B743
+  phb
+  here $B744
+  lda $19EE
+  and #$00FF
+  asl a
+  tax
+  here $B74C
+  lda $06BD62,x
+  tax
+  here $B751
+  php
+  sep #$20
+  rep #$10
+.a8
+  here $B756
+  pea $7F00
+  plb
+  plb
+@pair:
+  here $B75B
+  phx
+  here $B75C
+  lda #$00
+  xba
+  here $B75F
+  lda $06BD78,x
+  cmp #$FF
+  beq @end
+  here $B767
+  tay
+  here $B768
+  lda $06BD79,x
+  tax
+  here $B76D
+  lda $D0F4,x
+  sta $D0F4,y
+  here $B773
+  php
+  rep #$30
+.a16
+  here $B776
+  jsr double_B798
+  lda $D174,x
+  sta $D174,y
+  here $B77F
+  jsr double_B798
+  lda $CEF4,x
+  sta $CEF4,y
+  lda $CEF6,x
+  sta $CEF6,y
+  here $B78E
+  plp
+.a8
+  plx
+  inx
+  inx
+  here $B792
+  bra @pair
+@end:
+  here $B794
+  plx
+  plp
+  plb
+  rts
+
+; ---- $B798: Y and X doubled (A = the new X).
+.a16
+double_B798:
+  here $B798
+  tya
+  asl a
+  tay
+  here $B79B
+  txa
+  asl a
+  tax
+  here $B79E
+  rts
+.a8
 
 ; ---- $B79F: $1919 := the low byte of [$19EE]; returns with M=1.
 at $B79F

@@ -3,7 +3,9 @@
 ; ($B8B4), the two-object step sequences ($B9C1, $BA71) and
 ; their pieces ($B9FE, $BA3B, $B9EB), the handlers of the argument byte $19EE
 ; ($BAA7 with the sound-effect request service $BAAD it runs into, $BB54, $BC1B,
-; $BE93), the byte stores ($BABF, $BACA), the object step routines ($BB96,
+; $BE93), the byte stores ($BABF, $BACA), the map patch event ($BAD7), the
+; metatile copy list entry ($BAE7), the object frame redraw ($BAFA), the
+; object step routines ($BB96,
 ; $BF56, $BFA6, and the lone RTS $BF55), the allocation and release entries
 ; for the owner id in $19EE ($BEB2, $BEBA), the pose-$3E command ($BEEC) and
 ; the event object's high-table byte ($BF01, $BF1D).
@@ -349,12 +351,107 @@ param_BACA:
   here $BAD5
   plp
   rts
+
+; ---- $BAD7: the patch [$19EE] with the kind byte $22, then the redraw.
 at $BAD7
-  rts  ; STAND-IN: an entry of another unit
+.a16
+.i16
+patch_BAD7:
+  here $BAD7
+  sep #$20
+.a8
+  here $BAD9
+  rep #$10
+  here $BADB
+  lda #$22
+  here $BADD
+  sta $19EF
+  here $BAE0
+  jsr $B73C
+  here $BAE3
+  jsr $C6A1
+  here $BAE6
+  rts
+
+; ---- $BAE7: $19EF := $23, the metatile copy list of [$19EE] applied
+; ($B743), the field redrawn ($C6A1).
 at $BAE7
-  rts  ; STAND-IN: an entry of another unit
-at $BAFA
-  rts  ; STAND-IN: an entry of another unit
+.a16
+.i16
+metatiles_BAE7:
+  here $BAE7
+  lda $19EE
+  and #$00FF
+  ora #$2300
+  sta $19EE
+  here $BAF3
+  jsr $B743
+  here $BAF6
+  jsr $C6A1
+  here $BAF9
+  rts
+
+; ---- $BAFA: redraw the object slot whose owner id is [$19EE]: direction
+; bits 4-5 of byte 14 := 1, the sprite words from frame 1 of its pose
+; ($AE8A), copied into bytes 2-3 of its four OAM-buffer entries. Without such
+; a slot it returns with M=1 and changes nothing.
+redraw_BAFA:
+  here $BAFA
+  sep #$20
+  rep #$10
+.a8
+  here $BAFE
+  lda $19EE
+  here $BB01
+  jsr $B1EB
+  here $BB04
+  bcc @none
+  here $BB06
+  sta $192D
+  here $BB09
+  lda $1A80,x
+  and #$CF
+  ora #$10
+  sta $1A80,x
+  here $BB13
+  lda $1A82,x
+  rep #$30
+.a16
+  and #$00FF
+  asl a
+  here $BB1C
+  phx
+  tax
+  lda f:$00FDCA,x
+  clc
+  adc #$0008
+  tay
+  plx
+  here $BB28
+  jsr $AE8A
+  here $BB2B
+  lda $192D
+  and #$00FF
+  asl a
+  asl a
+  phx
+  tax
+  lda $01A63A,x
+  tay
+  plx
+  here $BB3B
+  lda $1A73,x
+  sta $0C02,y
+  lda $1A75,x
+  sta $0C06,y
+  lda $1A77,x
+  sta $0C0A,y
+  lda $1A79,x
+  sta $0C0E,y
+@none:
+  here $BB53
+  rts
+.a8
 
 ; ---- $BB54: $1916 := [$19EE] AND $1F (bits 5-7 cleared first).
 at $BB54

@@ -1,6 +1,7 @@
 ; Guest code of $02:8800-$8FFF as far as it is reconstructed: the random
-; clearing of record flag bits ($88E0), the nibble unpacking of packed record
-; fields ($8BA5, with its subroutines $8BE8 and $8BE9), the slot set selection
+; clearing of record flag bits ($88E0), the record lookup by identifier and
+; category ($8AE0 with $8B0F), the nibble unpacking of packed record fields
+; ($8BA5, with its subroutines $8BE8 and $8BE9), the slot set selection
 ; ($8C06 with $8D37), the replacement slot search ($8EC0), and the direct-page
 ; record selectors ($8F22 by $048B, $8F2F by $048D) with the start of their
 ; table of record bases.
@@ -76,6 +77,130 @@ flags_88E0:
 at $8A43
   rts
 
+; ---- $8AE0: the far entry from bank $00. The identifier at $043A picks its
+; range's category code (thresholds at $8B06, codes at $8B0A) into $0438,
+; then $8B0F looks the record up; the caller's P, DB and D come back.
+at $8AE0
+lookup_8AE0:
+  php
+  phb
+  phd
+  here $8AE3
+  phk
+  plb
+  pea $0400
+  pld
+  here $8AE9
+  sep #$20
+  rep #$10
+  ldx #$0000
+  lda z:$3A
+@range:
+  here $8AF2
+  cmp $8B06,x
+  bcc @found
+  inx
+  bra @range
+@found:
+  here $8AFA
+  lda $8B0A,x
+  sta z:$38
+  here $8AFF
+  jsr record_8B0F
+  here $8B02
+  pld
+  plb
+  plp
+  here $8B05
+  rtl
+
+; STAND-IN: the range thresholds and, four bytes on, the category codes of
+; the ranges (game data).
+  here $8B06
+  .byte $30, $60, $90, $FF
+  here $8B0A
+  .byte $00, $10, $20, $40, $30
+
+; ---- $8B0F: the record of identifier [$043A] in category k = [$0438] >> 4:
+; base [$8BF2 + 2k] + size [$8BFC + k] x (id - first [$8C01 + k]) by the
+; hardware multiplier. Its first word goes to $04DB; code $40 unpacks the
+; three bytes after it ($8BAB on), the others go on at $8B63.
+  here $8B0F
+record_8B0F:
+  pea $0400
+  pld
+  sep #$20
+  rep #$10
+  here $8B17
+  lda #$00
+  xba
+  lda z:$38
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  tax
+  here $8B21
+  lda $8BFC,x
+  here $8B24
+  sta $4202
+  sec
+  lda z:$3A
+  sbc $8C01,x
+  here $8B2D
+  sta $4203
+  here $8B30
+  rep #$30
+.a16
+  txa
+  asl a
+  tax
+  lda $8BF2,x
+  clc
+  here $8B39
+  adc $4216
+  tax
+  here $8B3D
+  sep #$20
+.a8
+  rep #$10
+  lda z:$38
+  cmp #$30
+  beq @rest
+  here $8B47
+  rep #$30
+.a16
+  lda a:$0000,x
+  sta z:$DB
+  sep #$20
+.a8
+  rep #$10
+  inx
+  inx
+  lda z:$38
+  cmp #$40
+  here $8B58
+  beq unpack_shared
+@rest:
+  here $8B5A
+  rep #$30
+.a16
+  phb
+  ldy #$04DD
+  lda #$0003
+  here $8B63
+; STAND-IN: the rest of the record copy, handed over at a PER (which the
+; generator does not translate): its word and the pushed DB pulled, then the
+; return with M = 1, X = 0.
+  per @back
+@back:
+  pla
+  plb
+  sep #$20
+.a8
+  rep #$10
+  rts
+
 ; ---- $8BA5: unless A is $20, the bytes after X spread into the nibble
 ; cells $E3-$E9 of the direct page: byte 0 always, bytes 1 and 2 for the
 ; category code $40 in dp $38.
@@ -88,6 +213,7 @@ unpack_8BA5:
 @start:
   inx
   here $8BAB
+unpack_shared:
   sep #$20
   rep #$10
   here $8BAF
@@ -148,6 +274,15 @@ nibble_8BE9:
   and #$0F
   here $8BF1
   rts
+
+; STAND-IN: the category tables (game data): the first record's address
+; (words), the record size and the first identifier of categories 0-4.
+  here $8BF2
+  .word $A000, $A400, $A800, $B000, $B800
+  here $8BFC
+  .byte $04, $08, $10, $06, $05
+  here $8C01
+  .byte $00, $30, $60, $C0, $90
 
 ; ---- $8C06: a draw below 101 ($00:9783) picks set [$CE12 + 3g + j] for the
 ; requested group g = [$0513] (j: 0 below $22, 1 below $44, else 2); the set

@@ -338,9 +338,11 @@ void apu_sync_flush(void) {
 bool apu_sync_defer(uint64_t master_clocks) {
   Snes* s = g_snes;
   Apu* apu = machine_apu();
-  if (g_deferral_off || !s || !apu || !g_anchored || console_settings()->apu_master_clock ||
-      apu_master_clock_mode())
-    return false;
+  if (g_deferral_off || !s || !apu || !g_anchored) return false;
+  /* The settings' master-clock switch or an override that sets it, as
+   * apu_master_clock_mode decides, read once. */
+  knobs();
+  if (console_settings()->apu_master_clock || g_k.master_override > 0) return false;
   if (g_owed_apu != apu) g_owed_apu = NULL;
   uint64_t to = g_owed_apu ? g_owed_to : apu->counter;
   /* The credit and its run, as snes_run_apu_pending makes them. */

@@ -272,8 +272,13 @@ bool journal_save(StateStream* s) {
     if (J.buffers[J.recording].dropped) return false;
     if (J.have_completed && J.buffers[J.recording ^ 1].dropped) return false;
   }
-  uint8_t* w = work_area();
-  if (!w) return false;
+  uint8_t* area = work_area();
+  if (!area) return false;
+  /* Into a memory stream's own bytes when it has room: the chunk is most of
+   * a rewind snapshot, and the work area would cost one more copy of it. */
+  uint8_t* w = state_stream_place(s, area, JOURNAL_CHUNK_SIZE);
+  const bool placed = w != NULL;
+  if (!placed) w = area;
   memset(w, 0, CHUNK_HEADER);
   memcpy(w, "PJR2", 4);
   put32(w + 4, JOURNAL_CHUNK_SIZE);
@@ -288,7 +293,7 @@ bool journal_save(StateStream* s) {
     put32(w + 12, 1);
     put32(w + 16, (uint32_t)J.have_completed);
   }
-  state_transfer(s, w, JOURNAL_CHUNK_SIZE);
+  if (!placed) state_transfer(s, w, JOURNAL_CHUNK_SIZE);
   return !s->failed;
 }
 

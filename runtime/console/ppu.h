@@ -358,6 +358,9 @@ int ppu_set_draw_enabled(int flag);
 /* Test seam: 1 makes lines that are kept in step but not drawn fetch and
  * draw their sprites as drawn lines do (the reference form). */
 void ppu_set_sprite_state_lines_draw(int on);
+/* Test seam: 1 stores each sprite slice pixel by pixel (the reference form
+ * of the eight-word store). */
+void ppu_set_sprite_slice_reference(int on);
 /* Test seam: 1 composes colour maths pixel by pixel (the reference form of
  * the SSE2 spans). */
 void ppu_set_compose_reference(int on);

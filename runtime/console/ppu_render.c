@@ -1352,6 +1352,11 @@ static int sprite_row_possible(Ppu* p, unsigned row, int tallest) {
   return (int)((p->sprite_rows[row >> 6] >> (row & 63)) & 1);
 }
 
+/* Test seam: 1 stores sprite slices pixel by pixel (the reference form of
+ * the eight-word store). */
+static int g_sprite_slice_reference;
+void ppu_set_sprite_slice_reference(int on) { g_sprite_slice_reference = on != 0; }
+
 /* Test seam: 1 makes lines that are not drawn fetch and draw their sprites
  * too, as drawn lines do. */
 static int g_sprite_state_lines_draw;
@@ -1495,10 +1500,19 @@ static int sprite_pass(Ppu* p, int L, int draw) {
       if (!px8) continue;
       if (!special && !clip_left && sx >= -544 && sx + 8 <= 800) {
         uint16_t* dst = p->obj_line + sx + PPU_LINE_ORIGIN;
-        for (int px = 0; px < 8; px++) {
-          unsigned c = (unsigned)(px8 >> (8 * px)) & 0xFF;
-          if (c) dst[px] = (uint16_t)(word | c);
+        if (__builtin_expect(g_sprite_slice_reference, 0)) {
+          for (int px = 0; px < 8; px++) {
+            unsigned c = (unsigned)(px8 >> (8 * px)) & 0xFF;
+            if (c) dst[px] = (uint16_t)(word | c);
+          }
+          continue;
         }
+        /* The eight words at once: opaque pixels take the sprite's word. */
+        const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)px8), _mm_setzero_si128());
+        const __m128i clear = _mm_cmpeq_epi16(c16, _mm_setzero_si128());
+        const __m128i mine = _mm_or_si128(c16, _mm_set1_epi16((short)word));
+        const __m128i old = _mm_loadu_si128((const __m128i*)dst);
+        _mm_storeu_si128((__m128i*)dst, _mm_or_si128(_mm_and_si128(clear, old), _mm_andnot_si128(clear, mine)));
         continue;
       }
       for (int px = 0; px < 8; px++) {

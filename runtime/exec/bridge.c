@@ -256,6 +256,17 @@ typedef struct RunLocal {
   Snap hist[64];
   uint64_t masks[64];
   uint8_t slot_bucket[64];
+  /* The slots taken at the present write count: no other can ever match,
+   * as the count only grows within a run. Their buckets are worked out only
+   * once some step meets a PC that one of them may hold (`seen`, one bit
+   * per PC class): a run whose every few steps store or read something new,
+   * as a busy loop does, never needs them. */
+  uint64_t live;
+  uint64_t live_writes;
+  uint64_t seen;
+  uint64_t recorded;
+  int indexed;
+  int live_all;
   CycleSlot cyc[64];
   GateSlot gate[4];
   uint32_t gate_next;
@@ -352,6 +363,20 @@ static inline uint64_t snap_hash(const Snap* s) {
   h = (h ^ s->writes) * K;
   h = (h ^ s->nonpoll) * K;
   return h;
+}
+
+/* Files the slots of `slots` under their buckets, from their words and
+ * write counts, as taking them would have. */
+static void idle_index(RunLocal* L, uint64_t slots) {
+  while (slots) {
+    unsigned j = (unsigned)__builtin_ctzll(slots);
+    slots &= slots - 1;
+    const Snap* h = &L->hist[j];
+    unsigned b = snap_words_bucket(snap_words_load(h), h->writes);
+    if (L->slot_bucket[j] != 255) L->masks[L->slot_bucket[j]] &= ~(1ull << j);
+    L->masks[b] |= 1ull << j;
+    L->slot_bucket[j] = (uint8_t)b;
+  }
 }
 
 /* ---- small helpers ---- */
@@ -886,6 +911,9 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     for (int i = 0; i < 64; i++) L.hist[i].step = 0;
     memset(L.masks, 0, sizeof L.masks);
     memset(L.slot_bucket, 255, sizeof L.slot_bucket);
+    L.live = L.seen = L.recorded = 0;
+    L.live_writes = g_bridge_bus.bus_writes;
+    L.indexed = L.live_all = 0;
   }
   uint64_t noted_writes = g_bridge_bus.bus_writes, noted_changed = g_bridge_bus.changed_reads;
   uint64_t host_calls = g_bridge.host_call_count;
@@ -958,7 +986,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       SnapWords nw;
       uint64_t now_writes, now_vol, now_nonpoll, now_io;
       uint32_t now_qrep = 0, now_irep = 0;
-      unsigned bucket;
+      unsigned bucket = 0;
       if (__builtin_expect(reference, 0)) {
         snap_take(&now, &ic);
         bucket = (unsigned)(snap_hash(&now) >> 58);
@@ -967,7 +995,6 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
         nw = snap_words_of(&ic);
         now_writes = g_bridge_bus.bus_writes;
         now_nonpoll = g_bridge_bus.nonpoll_volatile_reads;
-        bucket = snap_words_bucket(nw, now_writes);
       }
       if (__builtin_expect(reference, 0)) {
         now_writes = now.writes;
@@ -975,7 +1002,32 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       }
       now_vol = g_bridge_bus.volatile_reads;
       now_io = g_bridge_bus.io_reads;
-      uint64_t mask = L.masks[bucket];
+      uint64_t mask = 0, pc_bit = 0;
+      if (__builtin_expect(reference, 0)) {
+        mask = L.masks[bucket];
+      } else {
+        if (now_writes != L.live_writes) {
+          /* A count that went back (a state loaded inside the run) could
+           * meet an old slot's again: every slot taken stays a candidate. */
+          if (now_writes < L.live_writes && !L.live_all) {
+            L.live_all = 1;
+            idle_index(&L, L.recorded);
+          }
+          L.live = L.live_all ? L.recorded : 0;
+          L.seen = L.live_all ? ~0ull : 0;
+          L.indexed = L.live_all;
+          L.live_writes = now_writes;
+        }
+        pc_bit = 1ull << (((uint32_t)nw.w[1] ^ (uint32_t)nw.w[1] >> 6 ^ (uint32_t)(nw.w[1] >> 32)) & 63);
+        if (!L.indexed && (L.seen & pc_bit)) {
+          idle_index(&L, L.live);
+          L.indexed = 1;
+        }
+        if (L.indexed) {
+          bucket = snap_words_bucket(nw, now_writes);
+          mask = L.masks[bucket] & L.live;
+        }
+      }
       int idle_decided = 0;
       int replayed = 0;
       while (mask) {
@@ -1053,9 +1105,14 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       h->step = (uint64_t)step;
       h->qrep = now_qrep;
       h->irep = now_irep;
-      if (L.slot_bucket[slot] != 255) L.masks[L.slot_bucket[slot]] &= ~(1ull << slot);
-      L.masks[bucket] |= 1ull << slot;
-      L.slot_bucket[slot] = (uint8_t)bucket;
+      if (__builtin_expect(reference, 0) || L.indexed) {
+        if (L.slot_bucket[slot] != 255) L.masks[L.slot_bucket[slot]] &= ~(1ull << slot);
+        L.masks[bucket] |= 1ull << slot;
+        L.slot_bucket[slot] = (uint8_t)bucket;
+      }
+      L.live |= 1ull << slot;
+      L.recorded |= 1ull << slot;
+      L.seen |= pc_bit;
     }
 
     if (g_hook_count && (g_hook_bitmap[(uint16_t)pc24 >> 3] & (1u << (pc24 & 7)))) {
@@ -1521,6 +1578,9 @@ int32_t interp_tier_down_run(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16
   if (cpu->s != (uint16_t)(entry_s + entry_kind)) {
     int32_t n = recomp_stack_find_ancestor_after_pull(cpu->s);
     if (n > 0) return n;
+    /* The guard popped the routine's own frame: a return that also pulled
+     * its caller's return address ends the caller's call too. */
+    if (recomp_stack_newest_returned(cpu->s)) return 1;
   }
   return 0;
 }

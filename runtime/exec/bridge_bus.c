@@ -369,14 +369,13 @@ void apu_catch_up(CpuState* cpu) {
     return;
   }
   if (g_bridge_bus.apu_pending == 0) return;
+  /* Nothing the SPC700 could see changes until a port access: book it. */
+  if (!g_bridge_reference_paths && bridge_machine_apu_book(g_bridge_bus.apu_pending)) {
+    g_bridge_bus.apu_pending = 0;
+    return;
+  }
   /* Without an audio unit there is nothing to run or synchronise. */
   if (bridge_machine_present() && bridge_machine_has_apu()) {
-    /* Nothing the SPC700 could see changes until a port access: book it. */
-    if (!g_bridge_reference_paths && !bridge_machine_apu_note_only() &&
-        bridge_machine_apu_defer(g_bridge_bus.apu_pending)) {
-      g_bridge_bus.apu_pending = 0;
-      return;
-    }
     global_lock();
     if (bridge_machine_apu_note_only()) {
       bridge_machine_apu_note(cpu->master);

@@ -38,6 +38,9 @@ void bridge_machine_apu_note(uint64_t cpu_master);
  * observed, with the same effects as the run path and the port sync; 0
  * when it cannot be booked (the caller runs it at once). */
 int bridge_machine_apu_defer(uint64_t master_clocks);
+/* One call for the common catch-up: an audio unit present, its time run
+ * (not only noted) and the catch-up booked by bridge_machine_apu_defer. */
+int bridge_machine_apu_book(uint64_t master_clocks);
 /* Runs what is booked. */
 void bridge_machine_apu_flush(void);
 /* CPU-side port synchronisation (under the global lock). */

@@ -174,6 +174,13 @@ int32_t recomp_stack_find_ancestor(uint16_t s0) {
 
 int32_t recomp_stack_find_ancestor_after_pull(uint16_t s1) { return find_ancestor(s1, 1); }
 
+int recomp_stack_newest_returned(uint16_t s1) {
+  const RecompStack* st = &g_recomp_stack;
+  int32_t i = st->depth - 1;
+  if (i < 0 || i >= RECOMP_STACK_CAP || !st->live[i] || !st->hrv[i]) return 0;
+  return (uint16_t)(st->entry_s[i] + st->hrv[i]) == s1;
+}
+
 /* ---- pending host return ---- */
 
 void host_return_set(uint16_t entry_s, uint8_t entry_kind) {

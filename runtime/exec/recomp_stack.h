@@ -40,6 +40,10 @@ typedef struct PendingHostReturn {
  * from interpreted code). */
 int32_t recomp_stack_push_bridged(const char* name);
 int32_t recomp_stack_find_ancestor_after_pull(uint16_t s1);
+/* 1 when S after a return's pull is the newest frame's own return: the
+ * routine that frame stands for has returned as well (a hand-over whose
+ * routine dropped its caller's return address); else 0. */
+int recomp_stack_newest_returned(uint16_t s1);
 int recomp_stack_frame(int32_t index, uint16_t* entry_s, uint8_t* kind, uint8_t* tail);
 int32_t recomp_stack_depth(void);
 int32_t recomp_stack_last_pop_depth(void);

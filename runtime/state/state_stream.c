@@ -98,6 +98,15 @@ void state_stream_validate(StateStream* s, const uint8_t* buffer, uint64_t capac
   s->dsp_block = dsp_block;
 }
 
+uint8_t* state_stream_place(StateStream* s, const void* data, uint64_t length) {
+  if (s->transfer != memory_transfer || !s->writing || !s->buffer || s->failed) return NULL;
+  if (s->position + length < s->position || s->position + length > s->capacity) return NULL;
+  note_watch(s, data, length);
+  uint8_t* at = s->buffer + s->position;
+  s->position += length;
+  return at;
+}
+
 void state_stream_fail(StateStream* s) { s->failed = 1; }
 
 int64_t state_stream_remaining(StateStream* s) {

@@ -56,6 +56,12 @@ void state_stream_memory(StateStream* s, uint8_t* buffer, uint64_t capacity, boo
 void state_stream_validate(StateStream* s, const uint8_t* buffer, uint64_t capacity,
                            const void* dsp_block);
 
+/* A writing memory stream with a buffer and room for `length`: its own
+ * bytes at the position, which it passes as a transfer of `data` would
+ * (watch included), for the caller to fill in place. Null for any other
+ * stream, which the caller gives the bytes by state_transfer. */
+uint8_t* state_stream_place(StateStream* s, const void* data, uint64_t length);
+
 void state_stream_fail(StateStream* s);
 /* Capacity - position of a memory stream, bytes left in a file being read,
  * or -1 when the stream cannot say. */

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -197,6 +198,100 @@ inline long yield_pc() {
   auto y = calls_of("recomp_yield");
   if (y.empty()) return -1;
   return (long)y[0].target;
+}
+
+// The flag bytes of state v (M * 2 + X), every other flag clear.
+inline void enter_width_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
+
+inline bool table_has(const EntryTable& table, uint32_t entry, int v) {
+  auto it = table.find(entry);
+  return it != table.end() && it->second.find((char)('0' + v)) != std::string::npos;
+}
+
+// The name a function of a 24-bit entry registers in state v.
+inline std::string function_name(uint32_t entry, int v) {
+  char name[32];
+  std::snprintf(name, sizeof name, "bank_%02X_%04X_M%dX%d", (unsigned)(entry >> 16), (unsigned)(entry & 0xFFFF), v >> 1,
+                v & 1);
+  return name;
+}
+
+// Every function of the table registers its own name and yields at its entry
+// when the first boundary is due, with its frame popped before the yield.
+inline void expect_functions_register_their_names(const EntryTable& table) {
+  for (const auto& [entry, states] : table)
+    for (char s : states) {
+      const int v = s - '0';
+      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
+      reset_machine();
+      g_cpu.pb = (uint8_t)(entry >> 16);
+      enter_width_state(v);
+      g_fake->deadline_at = 1;
+      const DispatchEntry* r = dispatch_row(entry);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->variants[v](&g_cpu), RECOMP_YIELD);
+      ASSERT_EQ(g_marks.size(), 1u);
+      EXPECT_EQ(g_marks[0].func, function_name(entry, v));
+      EXPECT_EQ(yield_pc(), (long)entry);
+      EXPECT_EQ(recomp_stack_depth(), 0);
+    }
+}
+
+// The rows of a table that have no function.
+inline std::vector<uint32_t> interpreter_rows(const EntryTable& table) {
+  std::vector<uint32_t> rows;
+  for (const auto& [entry, states] : table)
+    if (states.empty()) rows.push_back(entry);
+  return rows;
+}
+
+// Dispatch to a row without a function, in any state, goes to the
+// interpreter without running native code.
+template <typename Rows>
+inline void expect_rows_never_run_native_code(const Rows& interpreter_rows) {
+  for (uint32_t a : interpreter_rows)
+    for (int v = 0; v < 4; v++) {
+      SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
+      reset_machine();
+      enter_width_state(v);
+      EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
+      EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, (uint16_t)a), 0);
+      auto gone = calls_of("interp_indirect_goto");
+      ASSERT_EQ(gone.size(), 1u);
+      EXPECT_EQ(gone[0].target, a);
+      EXPECT_TRUE(g_marks.empty());
+      EXPECT_TRUE(g_fake->insn_pcs.empty());
+    }
+}
+
+// A void alias in a state without a function runs its entry in the
+// interpreter (whatever PB holds) and answers 0; in a state with one it runs
+// that function, for the entries `run_native` picks (a routine whose whole
+// run a structure test cannot set up is left to its own tests). `setup`
+// prepares each run after the reset.
+inline void expect_aliases_pick_the_variant_or_the_interpreter(
+    const std::map<uint32_t, RecompAliasFn>& aliases, const EntryTable& table,
+    const std::function<bool(uint32_t)>& run_native, const std::function<void()>& setup = [] {}) {
+  for (const auto& [entry, alias] : aliases)
+    for (int v = 0; v < 4; v++) {
+      const bool native = table_has(table, entry, v);
+      if (native && !run_native(entry)) continue;
+      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
+      reset_machine();
+      setup();
+      enter_width_state(v);
+      EXPECT_EQ(alias(&g_cpu), 0);
+      auto fb = calls_of("interp_alias_fallback");
+      if (native) {
+        ASSERT_FALSE(g_marks.empty());
+        EXPECT_EQ(g_marks[0].func, function_name(entry, v));
+        EXPECT_TRUE(fb.empty());
+        continue;
+      }
+      ASSERT_EQ(fb.size(), 1u);
+      EXPECT_EQ(fb[0].target, entry);
+      EXPECT_TRUE(g_fake->insn_pcs.empty());
+    }
 }
 
 }  // namespace gametest

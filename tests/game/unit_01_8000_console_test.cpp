@@ -164,15 +164,15 @@ void preparations(std::vector<Scenario>& t) {
 }
 
 void gated(std::vector<Scenario>& t) {
-  // The phase step with nothing to do, and with the list calls (whose
-  // callees are the stand-ins of their own window, interpreted).
+  // The phase step with nothing to do, and with the calls of the colour
+  // lists (native once their unit has functions, else interpreted).
   for (uint8_t mode : {0x00, 0xFF})
     for (uint8_t phase : {0x01, 0x02}) {
       Scenario k = one("8320 " + hex(mode) + " " + hex(phase), 0x018320, true, kM0X0, 0x7E, [mode, phase] {
         g_ram[0x19A5] = mode;
         g_ram[0x19AC] = phase;
       });
-      k.tier = mode || phase == 1 ? -1 : 0x01A2A6;
+      k.tier = mode || phase == 1 || program_has(0x01A2A6, 2) ? -1 : 0x01A2A6;
       t.push_back(k);
     }
   for (uint8_t mode : {0x00, 0x7F, 0x80})

@@ -248,8 +248,9 @@ void phases(std::vector<Scenario>& t) {
         g_ram[0x19DF] = skip;
         g_ram[0x19E1] = skip;
       });
-      // Phase 2's list routines are the stand-ins of their window.
-      k.tier = (phase & 3) == 2 ? 0x01A2A6 : (phase & 1) || skip == 0xFF ? -1 : -2;
+      // Phase 2's list routines run natively once their unit has functions.
+      const bool lists = (phase & 3) == 2 && !program_has(0x01A2A6, 2);
+      k.tier = lists ? 0x01A2A6 : (phase & 1) || skip == 0xFF || (phase & 3) == 2 ? -1 : -2;
       t.push_back(k);
     }
 }

@@ -210,23 +210,44 @@ TEST(Unit01_8800Routines, ThePhaseStepCallsTheListsOfItsPhase) {
     EXPECT_TRUE(calls_of("interp_call").empty());
     EXPECT_EQ(g_cpu.s, 0x01F0);
   }
+  // The two colour lists run natively once their unit has functions for
+  // them, else in the interpreter.
+  const DispatchEntry* lists = dispatch_row(0x01A2A6);
+  const bool native = lists && lists->variants[2];
   enter(kM1X0, 0x7E);
   g_ram[0x19AC] = 0x02;
   EXPECT_EQ(call_jsr(bank_01_8A2D_M1X0), 0);
   EXPECT_EQ(g_ram[0x19AC], 0x03);
   auto j = calls_of("interp_call");
-  ASSERT_EQ(j.size(), 2u);
-  EXPECT_EQ(j[0].target, 0x01A2A6u);
-  EXPECT_EQ(j[0].extra, 2u);
-  EXPECT_EQ(j[1].target, 0x01A34Bu);
+  if (native) {
+    EXPECT_TRUE(j.empty());
+    EXPECT_TRUE(entered("bank_01_A2A6_M1X0"));
+    EXPECT_TRUE(entered("bank_01_A34B_M1X0"));
+  } else {
+    ASSERT_EQ(j.size(), 2u);
+    EXPECT_EQ(j[0].target, 0x01A2A6u);
+    EXPECT_EQ(j[0].extra, 2u);
+    EXPECT_EQ(j[1].target, 0x01A34Bu);
+  }
   EXPECT_FALSE(entered("bank_07_9030_M1X0"));
 
-  // A non-zero result of the first list call ends the step.
+  // A non-zero result of the first list call ends the step (natively: its
+  // record read at $0D:2094 hands over).
   enter(kM1X0, 0x7E);
   g_ram[0x19AC] = 0x02;
-  g_fake->interp_result = 3;
+  if (native) {
+    set_ram_word(0x19DE, 0x4A00);
+    g_fake->tier_down_result = 3;
+  } else {
+    g_fake->interp_result = 3;
+  }
   EXPECT_EQ(call_jsr(bank_01_8A2D_M1X0), 2);
-  EXPECT_EQ(calls_of("interp_call").size(), 1u);
+  if (native) {
+    EXPECT_EQ(tier_pc(), 0xA2D3);
+    EXPECT_FALSE(entered("bank_01_A34B_M1X0"));
+  } else {
+    EXPECT_EQ(calls_of("interp_call").size(), 1u);
+  }
   EXPECT_EQ(recomp_stack_depth(), 0);
 }
 

@@ -30,8 +30,6 @@ const std::map<uint32_t, RecompAliasFn> kAliases = {
     {0x018F2E, bank_01_8F2E}, {0x018F50, bank_01_8F50}, {0x018F6F, bank_01_8F6F}, {0x018F8E, bank_01_8F8E},
 };
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 class Unit01_8800Structure : public ::testing::Test {
  protected:
   void SetUp() override { reset_machine(); }
@@ -47,55 +45,19 @@ TEST_F(Unit01_8800Structure, RowsMatchTheEntryTable) {
 
 // Every function registers its own name and yields at its entry when the
 // first boundary is due.
-TEST_F(Unit01_8800Structure, FunctionsRegisterTheirNames) {
-  for (const auto& [entry, states] : kTable)
-    for (char s : states) {
-      const int v = s - '0';
-      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
-      reset_machine();
-      g_cpu.pb = 0x01;
-      enter_state(v);
-      g_fake->deadline_at = 1;
-      const DispatchEntry* r = dispatch_row(entry);
-      ASSERT_NE(r, nullptr);
-      EXPECT_EQ(r->variants[v](&g_cpu), RECOMP_YIELD);
-      char want[32];
-      std::snprintf(want, sizeof want, "bank_01_%04X_M%dX%d", entry & 0xFFFF, v >> 1, v & 1);
-      ASSERT_EQ(g_marks.size(), 1u);
-      EXPECT_EQ(g_marks[0].func, want);
-      EXPECT_EQ(yield_pc(), (long)entry);
-      EXPECT_EQ(recomp_stack_depth(), 0);
-    }
-}
+TEST_F(Unit01_8800Structure, FunctionsRegisterTheirNames) { expect_functions_register_their_names(kTable); }
 
 // The aliases choose by M * 2 + X: a state with a function runs it (for the
 // routines with two variants, each its own), the others run the entry in the
 // interpreter ($8B30 with M = 1 among them).
 TEST_F(Unit01_8800Structure, AliasesPickTheVariantOrTheInterpreter) {
-  for (const auto& [entry, alias] : kAliases)
-    for (int v = 0; v < 4; v++) {
-      const bool native = kTable.at(entry).find((char)('0' + v)) != std::string::npos;
-      if (native && kTable.at(entry).size() < 2) continue;
-      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
-      reset_machine();
-      g_cpu.pb = 0x01;
-      g_cpu.db = 0x00;  // $88CD hands over at its multiplier store
-      g_ram[0x19B4] = 0x80;  // $8CB0 only hides its figure
-      enter_state(v);
-      EXPECT_EQ(alias(&g_cpu), 0);
-      auto fb = calls_of("interp_alias_fallback");
-      if (native) {
-        char want[32];
-        std::snprintf(want, sizeof want, "bank_01_%04X_M%dX%d", entry & 0xFFFF, v >> 1, v & 1);
-        ASSERT_FALSE(g_marks.empty());
-        EXPECT_EQ(g_marks[0].func, want);
-        EXPECT_TRUE(fb.empty());
-        continue;
-      }
-      ASSERT_EQ(fb.size(), 1u);
-      EXPECT_EQ(fb[0].target, entry);
-      EXPECT_TRUE(g_fake->insn_pcs.empty());
-    }
+  expect_aliases_pick_the_variant_or_the_interpreter(
+      kAliases, kTable, [](uint32_t entry) { return kTable.at(entry).size() >= 2; },
+      [] {
+        g_cpu.pb = 0x01;
+        g_cpu.db = 0x00;       // $88CD hands over at its multiplier store
+        g_ram[0x19B4] = 0x80;  // $8CB0 only hides its figure
+      });
 }
 
 // $8B30 has only its M0X0 function: dispatch there with M = 1 finds none
@@ -104,7 +66,7 @@ TEST_F(Unit01_8800Structure, DispatchToTheSecondEntryWithMOneIsInterpreted) {
   for (int v : {2, 3}) {
     SCOPED_TRACE(v);
     reset_machine();
-    enter_state(v);
+    enter_width_state(v);
     EXPECT_EQ(dispatch_has_native(&g_cpu, 0x018B30), 0);
     EXPECT_EQ(dispatch_call(&g_cpu, 0x018B30, 0x01F2, 0x8B30), 0);
     auto gone = calls_of("interp_indirect_goto");
@@ -115,7 +77,7 @@ TEST_F(Unit01_8800Structure, DispatchToTheSecondEntryWithMOneIsInterpreted) {
     EXPECT_TRUE(g_fake->insn_pcs.empty());
   }
   reset_machine();
-  enter_state(0);
+  enter_width_state(0);
   EXPECT_EQ(dispatch_has_native(&g_cpu, 0x018B30), 1);
 }
 

@@ -1,9 +1,10 @@
 // The object record set-up routines and passes of $01:A800-$AFFF on the
 // execution core's fake machine: the record on its map cell ($AA3B), the
 // passes ($A947, $A9EE), the record routine ($A988) with its layer bit
-// ($A9CD) and the single-record set-up ($A808), their callees native (but
-// $A6FC, which the test plays) and the multiplier and divider answering
-// from work RAM as they do with DB = $7E.
+// ($A9CD) and the single-record set-up ($A808), their callees native ($A6FC
+// played by the test until its unit has a function) and the multiplier and
+// divider answering from work RAM as they do with DB = $7E.
+#include <algorithm>
 #include <vector>
 
 #include "tests/game/game_test_util.h"
@@ -341,9 +342,17 @@ TEST(Unit01_A800Setup, TheSingleRecordSetUp) {
       g_cpu.y = k.y;
       set_ram_word(kProduct, 3);
       EXPECT_EQ(call_jsr(bank_01_A808_M1X0), 0);
-      auto ic = calls_of("interp_call");
-      ASSERT_GE(ic.size(), 1u);
-      EXPECT_EQ(ic[0].target, 0x01A6FCu);
+      // $A6FC natively once its unit has a function for it, else in the
+      // interpreter (played by the test).
+      const DispatchEntry* fill = dispatch_row(0x01A6FC);
+      if (fill && fill->variants[2]) {
+        EXPECT_TRUE(std::any_of(g_marks.begin(), g_marks.end(),
+                                [](const Mark& m) { return m.func == "bank_01_A6FC_M1X0"; }));
+      } else {
+        auto ic = calls_of("interp_call");
+        ASSERT_GE(ic.size(), 1u);
+        EXPECT_EQ(ic[0].target, 0x01A6FCu);
+      }
       EXPECT_EQ(g_ram[0x1948], 0);
       EXPECT_EQ(ram_word(0x193B), k.slot_index);
       EXPECT_EQ(g_ram[rec(1)], 2);

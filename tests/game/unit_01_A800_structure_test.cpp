@@ -1,6 +1,5 @@
 // The unit $01:A800-$AFFF as generated: its 17 dispatch rows, the names its
-// functions register, its void aliases and the row of the routine that is
-// not translated yet.
+// functions register and its void aliases.
 #include <cstdio>
 #include <iterator>
 #include <set>
@@ -14,16 +13,16 @@ namespace {
 // This unit's entries: M * 2 + X of each function.
 const EntryTable kNative = {
     {0x01A808, "2"},  {0x01A865, "2"},  {0x01A901, "02"}, {0x01A947, "2"},  {0x01A988, "2"},
-    {0x01A9CD, "0"},  {0x01A9EE, "02"}, {0x01AA3B, "02"}, {0x01AE8A, "02"}, {0x01AEE7, "2"},
+    {0x01A9CD, "0"},  {0x01A9EE, "02"}, {0x01AA3B, "02"}, {0x01AB5D, "2"},  {0x01AE8A, "02"},
+    {0x01AEE7, "2"},
     {0x01AEF7, "2"},  {0x01AF1A, "02"}, {0x01AF3A, "0"},  {0x01AF56, "2"},  {0x01AFB7, "2"},
     {0x01AFF0, "02"},
 };
 const RecompAliasFn kAliases[] = {bank_01_A808, bank_01_A865, bank_01_A901, bank_01_A947, bank_01_A988,
-                                  bank_01_A9CD, bank_01_A9EE, bank_01_AA3B, bank_01_AE8A, bank_01_AEE7,
+                                  bank_01_A9CD, bank_01_A9EE, bank_01_AA3B, bank_01_AB5D, bank_01_AE8A,
+                                  bank_01_AEE7,
                                   bank_01_AEF7, bank_01_AF1A, bank_01_AF3A, bank_01_AF56, bank_01_AFB7,
                                   bank_01_AFF0};
-// The group update: a row without a function until its code is translated.
-const uint32_t kPending[] = {0x01AB5D};
 
 void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
 
@@ -33,12 +32,11 @@ class Unit01_A800Structure : public ::testing::Test {
 };
 
 TEST_F(Unit01_A800Structure, RowsMatchTheEntryTable) {
-  EntryTable table = kNative;
-  for (uint32_t a : kPending) table[a] = "";
+  const EntryTable& table = kNative;
   ASSERT_EQ(table.size(), 17u);
   auto run = dispatch_rows_between(0x01A800, 0x01AFFF);
   const std::set<RecompFn> functions = expect_rows_match_table(run, table);
-  EXPECT_EQ(functions.size(), 22u);
+  EXPECT_EQ(functions.size(), 23u);
   expect_same_rows(bank_01_A800_rows, bank_01_A800_row_count, run);
 }
 
@@ -65,27 +63,9 @@ TEST_F(Unit01_A800Structure, FunctionsRegisterTheirNames) {
     }
 }
 
-// The row of the routine not translated yet goes to the interpreter in any
-// state without running native code.
-TEST_F(Unit01_A800Structure, PendingRowsNeverRunNativeCode) {
-  for (uint32_t a : kPending)
-    for (int v = 0; v < 4; v++) {
-      SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
-      reset_machine();
-      enter_state(v);
-      EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
-      EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, a), 0);
-      auto gone = calls_of("interp_indirect_goto");
-      ASSERT_EQ(gone.size(), 1u);
-      EXPECT_EQ(gone[0].target, a);
-      EXPECT_TRUE(g_marks.empty());
-      EXPECT_TRUE(g_fake->insn_pcs.empty());
-    }
-}
-
 // A stub in a state without a function runs its entry in the interpreter:
-// $A9CD and $AF3A in every state but M0X0, $A947 with M = 0, any entry with
-// the X flag set.
+// $A9CD and $AF3A in every state but M0X0, $A947 and the group update $AB5D
+// with M = 0, any entry with the X flag set.
 TEST_F(Unit01_A800Structure, AliasesRunOtherStatesInTheInterpreter) {
   size_t i = 0;
   for (const auto& [entry, states] : kNative) {

@@ -240,10 +240,29 @@ TEST(Unit01_B000Routines, TheAllocationHandsOverAtTheMultiplierInSystemBanks) {
   }
 }
 
+// What $A6FC finds at its call from $A808: taken at its interpreted call or
+// at its first native boundary.
+struct AtCall {
+  bool seen;
+  uint16_t y, s, word_1935;
+  uint8_t id, mult[2];
+  uint32_t bank;
+};
+AtCall g_at;
+void take_at(const CpuState* cpu) {
+  g_at.seen = true;
+  g_at.y = cpu->y;
+  g_at.s = cpu->s;
+  g_at.id = g_ram[g_at.bank + 0x193B];
+  g_at.mult[0] = g_ram[g_at.bank + 0x4202];
+  g_at.mult[1] = g_ram[g_at.bank + 0x4203];
+  g_at.word_1935 = (uint16_t)(g_ram[g_at.bank + 0x1935] | g_ram[g_at.bank + 0x1936] << 8);
+}
+
 // With any other data bank the three accesses are memory of that bank and
 // the routine runs to its call of $A808, whose native code reaches its own
-// first call ($A6FC, interpreted) with B172's Y, $193B and multiplier
-// bytes still as $B172 left them.
+// first call ($A6FC) with B172's Y, $193B and multiplier bytes still as
+// $B172 left them.
 TEST(Unit01_B000Routines, TheAllocationRunsNativelyInOtherBanks) {
   struct Case {
     uint8_t db, id;
@@ -269,33 +288,39 @@ TEST(Unit01_B000Routines, TheAllocationRunsNativelyInOtherBanks) {
     ram(0x19B6) = (uint8_t)(c.base >> 8);
     ram(0x4216) = (uint8_t)c.product;
     ram(0x4217) = (uint8_t)(c.product >> 8);
-    uint16_t y_at_call = 0, s_at_call = 0;
-    uint8_t id_at_call = 0, mult_at_call[2] = {0, 0};
-    g_fake->on_interp_call = [&](CpuState* cpu) {
-      if (g_fake->calls.size() == 1) {
-        y_at_call = cpu->y;
-        s_at_call = cpu->s;
-        id_at_call = ram(0x193B);
-        mult_at_call[0] = ram(0x4202);
-        mult_at_call[1] = ram(0x4203);
-      }
+    // $A6FC runs natively once its unit has a function for it (the values
+    // are taken at its first boundary), else in the interpreter.
+    const DispatchEntry* fill = dispatch_row(0x01A6FC);
+    const bool native_fill = fill && fill->variants[2];
+    g_at = {};
+    g_at.bank = c.db >= 0x7E ? bank : 0;
+    g_fake->on_interp_call = [](CpuState* cpu) {
+      if (g_fake->calls.size() == 1 && !g_at.seen) take_at(cpu);
       cpu->s = (uint16_t)(cpu->s + g_fake->calls.back().extra);
     };
+    if (native_fill)
+      cpu_insn_callback = [](CpuState* cpu) {
+        mark_boundary(cpu);
+        if (!g_at.seen && g_marks.back().func == "bank_01_A6FC_M1X0") take_at(cpu);
+      };
     g_cpu.a = c.id;
     EXPECT_EQ(call_jsr(bank_01_B172_M1X0), 0);
     for (auto& t : calls_of("tier_down")) EXPECT_FALSE(t.site >= 0x01B172 && t.site <= 0x01B1AD) << std::hex << t.site;
-    auto calls = calls_of("interp_call");
-    ASSERT_GE(calls.size(), 1u);
-    EXPECT_EQ(calls[0].target, 0x01A6FCu);
-    EXPECT_EQ(calls[0].site & 0xFFFF, 0xA816u);
+    if (!native_fill) {
+      auto calls = calls_of("interp_call");
+      ASSERT_GE(calls.size(), 1u);
+      EXPECT_EQ(calls[0].target, 0x01A6FCu);
+      EXPECT_EQ(calls[0].site & 0xFFFF, 0xA816u);
+    }
+    ASSERT_TRUE(g_at.seen);
     const int k = c.free_slot < 0 ? 28 : c.free_slot;
-    EXPECT_EQ(y_at_call, c.free_slot < 0 ? 29 : k);
-    EXPECT_EQ(s_at_call, 0x01EA - 6) << "the slot offset and the return address pushed, and $A808's P, P and Y";
+    EXPECT_EQ(g_at.y, c.free_slot < 0 ? 29 : k);
+    EXPECT_EQ(g_at.s, 0x01EA - 6) << "the slot offset and the return address pushed, and $A808's P, P and Y";
     if (c.db >= 0x7E) {
-      EXPECT_EQ(id_at_call, c.id);
-      EXPECT_EQ(mult_at_call[0], c.id);
-      EXPECT_EQ(mult_at_call[1], 0x07);
-      EXPECT_EQ(ram(0x1935) | ram(0x1936) << 8, c.word_1935);
+      EXPECT_EQ(g_at.id, c.id);
+      EXPECT_EQ(g_at.mult[0], c.id);
+      EXPECT_EQ(g_at.mult[1], 0x07);
+      EXPECT_EQ(g_at.word_1935, c.word_1935);
       EXPECT_EQ(ram(0x1939) | ram(0x193A) << 8, kSlot * k);
     }
     EXPECT_EQ(g_cpu.x, kSlot * k);

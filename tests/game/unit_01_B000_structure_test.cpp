@@ -16,22 +16,25 @@ namespace {
 const EntryTable kNative = {
     {0x01B017, "2"}, {0x01B024, "2"}, {0x01B034, "2"}, {0x01B044, "2"}, {0x01B078, "2"}, {0x01B0C8, "2"},
     {0x01B119, "0"}, {0x01B169, "2"}, {0x01B172, "2"}, {0x01B1AE, "2"}, {0x01B1B6, "2"}, {0x01B1EB, "2"},
-    {0x01B21B, "2"}, {0x01B51B, "0"}, {0x01B575, "0"}, {0x01B60A, "0"}, {0x01B612, "0"}, {0x01B6FA, "2"},
-    {0x01B70B, "0"}, {0x01B738, "0"}, {0x01B73C, "02"}, {0x01B79F, "0"}, {0x01B817, "0"}, {0x01B829, "0"},
-    {0x01B8B4, "0"}, {0x01B8C6, "0"}, {0x01B8DC, "0"}, {0x01B9C1, "0"}, {0x01B9EB, "2"}, {0x01B9FE, "2"},
-    {0x01BA3B, "2"}, {0x01BA71, "0"}, {0x01BA92, "0"}, {0x01BAA7, "0"}, {0x01BAAD, "02"}, {0x01BABF, "0"},
-    {0x01BACA, "0"}, {0x01BB54, "0"}, {0x01BB96, "0"}, {0x01BC1B, "02"}, {0x01BE93, "0"}, {0x01BEB2, "02"},
-    {0x01BEBA, "0"}, {0x01BEEC, "0"}, {0x01BF01, "0"}, {0x01BF1D, "0"}, {0x01BF55, "0"}, {0x01BF56, "0"},
-    {0x01BFA6, "0"},
+    {0x01B21B, "2"}, {0x01B37B, "0"}, {0x01B3CF, "0"}, {0x01B418, "0"}, {0x01B51B, "0"}, {0x01B575, "0"},
+    {0x01B60A, "0"}, {0x01B612, "0"}, {0x01B6FA, "2"}, {0x01B70B, "0"}, {0x01B738, "0"}, {0x01B73C, "02"},
+    {0x01B743, "0"}, {0x01B798, "0"}, {0x01B79F, "0"}, {0x01B817, "0"}, {0x01B829, "0"}, {0x01B8B4, "0"},
+    {0x01B8C6, "0"}, {0x01B8DC, "0"}, {0x01B9C1, "0"}, {0x01B9EB, "2"}, {0x01B9FE, "2"}, {0x01BA3B, "2"},
+    {0x01BA71, "0"}, {0x01BA92, "0"}, {0x01BAA7, "0"}, {0x01BAAD, "02"}, {0x01BABF, "0"}, {0x01BACA, "0"},
+    {0x01BAD7, "0"}, {0x01BAE7, "0"}, {0x01BAFA, "0"}, {0x01BB54, "0"}, {0x01BB96, "0"}, {0x01BC1B, "02"},
+    {0x01BE93, "0"}, {0x01BEB2, "02"}, {0x01BEBA, "0"}, {0x01BEEC, "0"}, {0x01BF01, "0"}, {0x01BF1D, "0"},
+    {0x01BF55, "0"}, {0x01BF56, "0"}, {0x01BFA6, "0"},
 };
 const RecompAliasFn kAliases[] = {
     bank_01_B017, bank_01_B024, bank_01_B034, bank_01_B044, bank_01_B078, bank_01_B0C8, bank_01_B119,
-    bank_01_B169, bank_01_B172, bank_01_B1AE, bank_01_B1B6, bank_01_B1EB, bank_01_B21B, bank_01_B51B,
-    bank_01_B575, bank_01_B60A, bank_01_B612, bank_01_B6FA, bank_01_B70B, bank_01_B738, bank_01_B73C,
-    bank_01_B79F, bank_01_B817, bank_01_B829, bank_01_B8B4, bank_01_B8C6, bank_01_B8DC, bank_01_B9C1,
-    bank_01_B9EB, bank_01_B9FE, bank_01_BA3B, bank_01_BA71, bank_01_BA92, bank_01_BAA7, bank_01_BAAD,
-    bank_01_BABF, bank_01_BACA, bank_01_BB54, bank_01_BB96, bank_01_BC1B, bank_01_BE93, bank_01_BEB2,
-    bank_01_BEBA, bank_01_BEEC, bank_01_BF01, bank_01_BF1D, bank_01_BF55, bank_01_BF56, bank_01_BFA6};
+    bank_01_B169, bank_01_B172, bank_01_B1AE, bank_01_B1B6, bank_01_B1EB, bank_01_B21B, bank_01_B37B,
+    bank_01_B3CF, bank_01_B418, bank_01_B51B, bank_01_B575, bank_01_B60A, bank_01_B612, bank_01_B6FA,
+    bank_01_B70B, bank_01_B738, bank_01_B73C, bank_01_B743, bank_01_B798, bank_01_B79F, bank_01_B817,
+    bank_01_B829, bank_01_B8B4, bank_01_B8C6, bank_01_B8DC, bank_01_B9C1, bank_01_B9EB, bank_01_B9FE,
+    bank_01_BA3B, bank_01_BA71, bank_01_BA92, bank_01_BAA7, bank_01_BAAD, bank_01_BABF, bank_01_BACA,
+    bank_01_BAD7, bank_01_BAE7, bank_01_BAFA, bank_01_BB54, bank_01_BB96, bank_01_BC1B, bank_01_BE93,
+    bank_01_BEB2, bank_01_BEBA, bank_01_BEEC, bank_01_BF01, bank_01_BF1D, bank_01_BF55, bank_01_BF56,
+    bank_01_BFA6};
 // The rows that only the interpreter runs, whatever M and X.
 const uint32_t kInterpreterOnly[] = {
     0x01B24C, 0x01B29D, 0x01B2E6, 0x01B2EB, 0x01B329, 0x01B335, 0x01B338, 0x01B34B, 0x01B36C,
@@ -41,16 +44,10 @@ const uint32_t kInterpreterOnly[] = {
     0x01BB69, 0x01BBF4, 0x01BC35, 0x01BC69, 0x01BCDC, 0x01BD1D, 0x01BD63, 0x01BD9E, 0x01BDC9,
     0x01BDD2, 0x01BDDB, 0x01BDF4, 0x01BE29, 0x01BE68, 0x01BEC2, 0x01BEDC, 0x01BF3B,
 };
-// Entries of the window's other routines: rows without a function until
-// their own units are generated.
-const uint32_t kPending[] = {
-    0x01B37B, 0x01B3CF, 0x01B418, 0x01B743, 0x01B798, 0x01BAD7, 0x01BAE7, 0x01BAFA,
-};
 
 EntryTable window_table() {
   EntryTable t = kNative;
   for (uint32_t a : kInterpreterOnly) t[a] = "";
-  for (uint32_t a : kPending) t[a] = "";
   return t;
 }
 
@@ -63,12 +60,11 @@ class Unit01_B000Structure : public ::testing::Test {
 
 TEST_F(Unit01_B000Structure, RowsMatchTheEntryTable) {
   EXPECT_EQ(std::size(kInterpreterOnly), 53u);
-  EXPECT_EQ(std::size(kPending), 8u);
   const EntryTable table = window_table();
   ASSERT_EQ(table.size(), 110u);
   auto run = dispatch_rows_between(0x01B000, 0x01BFFF);
   const std::set<RecompFn> functions = expect_rows_match_table(run, table);
-  EXPECT_EQ(functions.size(), 53u);
+  EXPECT_EQ(functions.size(), 61u);
   for (const DispatchEntry* r : run) {
     EXPECT_EQ(r->variants[1], nullptr) << std::hex << r->address;
     EXPECT_EQ(r->variants[3], nullptr) << std::hex << r->address;

@@ -3,6 +3,7 @@
 // and the rows that only the interpreter runs.
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "tests/game/game_test_util.h"
@@ -18,17 +19,18 @@ const EntryTable kNative = {
     {0x01D346, "2"}, {0x01D386, "2"}, {0x01D5B3, "2"}, {0x01D96D, "2"}, {0x01D987, "2"},
     {0x01D98F, "2"}, {0x01DF65, "2"}, {0x01DF72, "2"}, {0x01DF92, "2"}, {0x01DFCC, "2"},
 };
-const RecompAliasFn kAliases[] = {bank_01_D041, bank_01_D051, bank_01_D069, bank_01_D0BB, bank_01_D120,
-                                  bank_01_D14E, bank_01_D226, bank_01_D2AC, bank_01_D2B9, bank_01_D2CC,
-                                  bank_01_D346, bank_01_D386, bank_01_D5B3, bank_01_D96D, bank_01_D987,
-                                  bank_01_D98F, bank_01_DF65, bank_01_DF72, bank_01_DF92, bank_01_DFCC};
+const std::map<uint32_t, RecompAliasFn> kAliases = {
+    {0x01D041, bank_01_D041}, {0x01D051, bank_01_D051}, {0x01D069, bank_01_D069}, {0x01D0BB, bank_01_D0BB},
+    {0x01D120, bank_01_D120}, {0x01D14E, bank_01_D14E}, {0x01D226, bank_01_D226}, {0x01D2AC, bank_01_D2AC},
+    {0x01D2B9, bank_01_D2B9}, {0x01D2CC, bank_01_D2CC}, {0x01D346, bank_01_D346}, {0x01D386, bank_01_D386},
+    {0x01D5B3, bank_01_D5B3}, {0x01D96D, bank_01_D96D}, {0x01D987, bank_01_D987}, {0x01D98F, bank_01_D98F},
+    {0x01DF65, bank_01_DF65}, {0x01DF72, bank_01_DF72}, {0x01DF92, bank_01_DF92}, {0x01DFCC, bank_01_DFCC},
+};
 // The rows that only the interpreter runs, whatever M and X.
 const uint32_t kInterpreterOnly[] = {
     0x01D0A5, 0x01D2DF, 0x01D603, 0x01D6A9, 0x01D6BD, 0x01D6C4, 0x01D6D1, 0x01D6D6, 0x01D6E1,
     0x01D82D, 0x01D8B5, 0x01D91B, 0x01D995, 0x01D9A5, 0x01DA22, 0x01DA7D, 0x01DC25, 0x01DC3B,
 };
-
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
 
 class Unit01_D000Structure : public ::testing::Test {
  protected:
@@ -58,62 +60,15 @@ TEST_F(Unit01_D000Structure, RowsMatchTheEntryTable) {
 
 // Every function registers its own name and yields at its entry when the
 // first boundary is due.
-TEST_F(Unit01_D000Structure, FunctionsRegisterTheirNames) {
-  for (const auto& [entry, states] : kNative)
-    for (char s : states) {
-      const int v = s - '0';
-      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
-      reset_machine();
-      g_cpu.pb = 0x01;
-      enter_state(v);
-      g_fake->deadline_at = 1;
-      const DispatchEntry* r = dispatch_row(entry);
-      ASSERT_NE(r, nullptr);
-      EXPECT_EQ(r->variants[v](&g_cpu), RECOMP_YIELD);
-      char name[32];
-      std::snprintf(name, sizeof name, "bank_01_%04X_M%dX%d", entry & 0xFFFF, v >> 1, v & 1);
-      ASSERT_EQ(g_marks.size(), 1u);
-      EXPECT_EQ(g_marks[0].func, name);
-      EXPECT_EQ(yield_pc(), (long)entry);
-      EXPECT_EQ(recomp_stack_depth(), 0) << "the frame is popped before the yield";
-    }
-}
+TEST_F(Unit01_D000Structure, FunctionsRegisterTheirNames) { expect_functions_register_their_names(kNative); }
 
 // Dispatch to a row without a function, in any state, goes to the
 // interpreter without running native code.
-TEST_F(Unit01_D000Structure, InterpreterRowsNeverRunNativeCode) {
-  for (uint32_t a : kInterpreterOnly)
-    for (int v = 0; v < 4; v++) {
-      SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
-      reset_machine();
-      enter_state(v);
-      EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
-      EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, a), 0);
-      auto gone = calls_of("interp_indirect_goto");
-      ASSERT_EQ(gone.size(), 1u);
-      EXPECT_EQ(gone[0].target, a);
-      EXPECT_TRUE(g_marks.empty());
-      EXPECT_TRUE(g_fake->insn_pcs.empty());
-    }
-}
+TEST_F(Unit01_D000Structure, InterpreterRowsNeverRunNativeCode) { expect_rows_never_run_native_code(kInterpreterOnly); }
 
 // A stub in a state without a function runs its entry in the interpreter.
 TEST_F(Unit01_D000Structure, AliasesRunOtherStatesInTheInterpreter) {
-  size_t i = 0;
-  for (const auto& [entry, states] : kNative) {
-    RecompAliasFn alias = kAliases[i++];
-    for (int v = 0; v < 4; v++) {
-      if (states.find((char)('0' + v)) != std::string::npos) continue;
-      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
-      reset_machine();
-      enter_state(v);
-      EXPECT_EQ(alias(&g_cpu), 0);
-      auto fb = calls_of("interp_alias_fallback");
-      ASSERT_EQ(fb.size(), 1u);
-      EXPECT_EQ(fb[0].target, entry);
-      EXPECT_TRUE(g_fake->insn_pcs.empty());
-    }
-  }
+  expect_aliases_pick_the_variant_or_the_interpreter(kAliases, kNative, [](uint32_t) { return false; });
 }
 
 // A result the alias cannot pass on ends the process, naming the base name.
@@ -121,7 +76,7 @@ TEST(Unit01_D000StructureDeathTest, ANonZeroAliasResultAborts) {
   EXPECT_DEATH(
       {
         reset_machine();
-        enter_state(2);
+        enter_width_state(2);
         g_fake->interp_result = 2;
         bank_01_D0BB(&g_cpu);
       },

@@ -1,10 +1,11 @@
-// The record selectors ($02:8F22, $8F2F), the nibble unpacking ($02:8BA5,
-// $8BE8, $8BE9), the slot set selection ($02:8C06, $8D37), the replacement
-// slot search ($02:8EC0) and the random clearing of record flag bits
-// ($02:88E0) on the console core, entered from a JSR caller in bank $02: values asserted
-// on the machine the runs leave, and every scenario's native runs compared
-// with interpreted ones at every boundary, with DB $02 and $7E, and with the
-// entry S on both sides of the stack guard.
+// The record selectors ($02:8F22, $8F2F), the record lookup ($02:8AE0,
+// $8B0F), the nibble unpacking ($02:8BA5, $8BE8, $8BE9), the slot set
+// selection ($02:8C06, $8D37), the replacement slot search ($02:8EC0) and the
+// random clearing of record flag bits ($02:88E0) on the console core, entered
+// from a JSR caller in bank $02 (the lookup by a JSL from bank $00): values
+// asserted on the machine the runs leave, and every scenario's native runs
+// compared with interpreted ones at every boundary, with DB $02 and $7E, and
+// with the entry S on both sides of the stack guard.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace {
 
 using namespace harness;
 
-constexpr uint8_t kM1X0 = 0x20, kM0X0 = 0x00;
+constexpr uint8_t kM1X0 = 0x20, kM0X0 = 0x00, kM1X1 = 0x30;
 constexpr uint32_t kStub = 0x02F000;  // a JSR caller outside the listings
 
 std::string hex(unsigned v) {
@@ -101,6 +102,49 @@ TEST(Unit02_8800Console, TheFlagBitsAreClearedByDrawsBelowTheirThresholds) {
   }
 }
 
+// The lookup's tables as the listing holds them (thresholds $30, $60, $90,
+// $FF; codes $00, $10, $20, $40, $30; category 4 from $B800, five bytes a
+// record, first identifier $90); a test moves category 4's first identifier
+// and writes its records.
+void first_of_category_4(uint8_t id) { set_rom(0x028C05, {id}); }
+uint32_t record_of(uint8_t id, uint8_t first4 = 0x90) {
+  if (id < 0x30) return 0x02A000 + 4u * id;
+  if (id < 0x60) return 0x02A400 + 8u * (id - 0x30u);
+  if (id < 0x90) return 0x02A800 + 0x10u * (id - 0x60u);
+  return 0x02B800 + 5u * (uint8_t)(id - first4);
+}
+
+// The far entry with DB $02: the interpreter multiplies from $8B24 on (the
+// identifier one below the category's first gives base + 255 x size) and
+// unpacks the record, then $8AE0 gives the caller's P, DB and D back.
+TEST(Unit02_8800Console, TheFarLookupFindsTheRecordThroughTheMultiplier) {
+  for (uint8_t p : {kM1X0, kM1X1}) {
+    Scenario k = one("8AE0 " + hex(p), 0x028AE0, (uint8_t)(p | 0x41), 0x7E, [] {
+      first_of_category_4(0x91);
+      set_rom(0x02B800 + 255 * 5, {0xEF, 0xBE, 0xB7, 0x5C, 0x90});
+      g_ram[0x043A] = 0x90;
+      fill(0x04D8, 0x18, 0x33);
+      set_regs(0x1234, 0x5678, 0x9ABC);
+    });
+    k.call = true;
+    k.stub = 0x008000;
+    k.d = 0x0220;
+    run_native(GAME_LISTING_IMAGE, k);
+    EXPECT_EQ(g_ram[0x0438], 0x40);
+    EXPECT_EQ(g_ram[0x04DB], 0xEF);
+    EXPECT_EQ(g_ram[0x04DC], 0xBE);
+    EXPECT_EQ(std::vector<uint8_t>(g_ram + 0x04E3, g_ram + 0x04EA),
+              (std::vector<uint8_t>{0x2D, 0x0B, 0x07, 0x05, 0x0C, 0x09, 0x00}));
+    EXPECT_EQ(g_cpu.p, (uint8_t)(p | 0x41));
+    EXPECT_EQ(g_cpu.db, 0x7E);
+    EXPECT_EQ(g_cpu.d, 0x0220);
+    EXPECT_EQ(g_cpu.s, 0x01F0);
+    // The record's last byte: X at record + 4, its high byte gone with X = 1.
+    const uint16_t x = (uint16_t)(0xB800 + 255 * 5 + 4);
+    EXPECT_EQ(g_cpu.x, p == kM1X1 ? (x & 0xFF) : x);
+  }
+}
+
 // ---------------------------------------------------------------- differential
 
 void selectors(std::vector<Scenario>& t) {
@@ -125,7 +169,7 @@ void stack_guards(std::vector<Scenario>& t) {
   struct Fn {
     uint32_t entry;
     uint8_t p;
-  } fns[] = {{0x028F22, kM0X0}, {0x028F2F, kM1X0}, {0x028BA5, kM1X0}, {0x028BE9, kM1X0}};
+  } fns[] = {{0x028F22, kM0X0}, {0x028F2F, kM1X0}, {0x028BA5, kM1X0}, {0x028BE9, kM1X0}, {0x028B0F, kM1X0}};
   for (const Fn& f : fns)
     for (uint16_t s : {0x1FFC, 0x1FFD}) {
       Scenario k = one(hex(f.entry) + " s " + hex(s), f.entry, f.p, 0x7E, [] {
@@ -304,6 +348,100 @@ void slot_sets(std::vector<Scenario>& t) {
       k.tier = slot == 0xFF ? -1 : 0x028D60;
       t.push_back(k);
     }
+}
+
+// The far entry, called by JSL from bank $00 with either X: each range of
+// the listing's thresholds (equal to a threshold moves on), the category
+// codes $00, $10, $20 (the copy from $8B63 on), $40 (the unpacking) and $30.
+void far_lookups(std::vector<Scenario>& t) {
+  for (uint8_t p : {kM1X0, kM1X1})
+    for (uint8_t id : {0x00, 0x2F, 0x30, 0x8F, 0x90, 0xFE, 0x91}) {
+      Scenario k = one("8AE0 " + hex(p) + " " + hex(id), 0x028AE0, (uint8_t)(p | 0x09), 0x7E, [id] {
+        // $91 falls in category 4 below its first identifier.
+        if (id == 0x91) first_of_category_4(0x92);
+        const uint32_t record = record_of(id, id == 0x91 ? 0x92 : 0x90);
+        for (uint32_t i = 0; i < 8; i++) set_rom(record + i, {(uint8_t)(0x17 + 0x3B * i)});
+        g_ram[0x043A] = id;
+        fill(0x04D8, 0x18, 0x5A);
+        set_regs(0x00FF, 0x0102, 0x0304);
+      });
+      k.call = true;
+      k.stub = 0x008000;
+      k.d = 0x1100;
+      k.tier = 0x028B24;
+      t.push_back(k);
+    }
+}
+
+// $8B0F called by JSR: with DB $7E the tables, the multiplier's registers
+// (plain memory there) and the record are work RAM and code $40 runs
+// natively throughout; the other codes go on at $8B63. DB $02 and $3F hand
+// over at $8B24; with $40 the registers are that bank's memory.
+void record_lookups(std::vector<Scenario>& t) {
+  struct Case {
+    uint8_t db, code, id;
+    uint16_t base, product;
+  } cases[] = {{0x7E, 0x40, 0xA3, 0x1800, 0x000F}, {0x7E, 0x30, 0x00, 0x1800, 0x0000},
+               {0x7E, 0x31, 0x35, 0x1700, 0x0100}, {0x7E, 0x41, 0x9F, 0x1900, 0x0003},
+               {0x7E, 0x00, 0x10, 0x1000, 0x0010}, {0x7E, 0x40, 0xFF, 0xF000, 0x2100},
+               {0x02, 0x40, 0x95, 0xB800, 0x0000}, {0x02, 0x20, 0x61, 0xA800, 0x0000},
+               {0x3F, 0x40, 0x95, 0xB800, 0x0000}, {0x40, 0x40, 0x95, 0xB800, 0x0000},
+               {0x40, 0x30, 0x95, 0xB800, 0x0000}};
+  for (const Case& c : cases) {
+    Scenario k = one("8B0F " + hex(c.code) + " " + hex(c.id) + " " + hex(c.base), 0x028B0F, kM1X0 | 0x80, c.db,
+                     [c] {
+                       const uint32_t kk = c.code >> 4;
+                       set_word(0x8BF2 + 2 * kk, c.base);
+                       g_ram[0x8BFC + kk] = 0x05;
+                       g_ram[0x8C01 + kk] = 0xA0;
+                       set_word(0x4216, c.product);
+                       const uint16_t record = (uint16_t)(c.base + c.product);
+                       for (uint32_t i = 0; i < 5; i++) g_ram[(uint16_t)(record + i)] = (uint8_t)(0x96 + 0x45 * i);
+                       g_ram[0x0438] = c.code;
+                       g_ram[0x043A] = c.id;
+                       fill(0x04D8, 0x18, 0x77);
+                       set_regs(0x4455, 0x6677, 0x8899);
+                     });
+    const bool io = !(c.db & 0x40);
+    k.tier = io ? 0x028B24 : c.code == 0x40 ? -1 : 0x028B63;
+    t.push_back(k);
+  }
+}
+
+// An identifier that no byte stops: the search runs on through the codes and
+// the code after them, yielding at the deadlines inside its loop; resumed in
+// the interpreter it ends in the same state.
+void endless_search(std::vector<Scenario>& t) {
+  for (uint8_t p : {kM1X0, kM1X1}) {
+    Scenario k = one("8AE0 endless " + hex(p), 0x028AE0, p, 0x7E, [] {
+      g_ram[0x043A] = 0xFF;
+      set_regs(0x0000, 0x0000, 0x0000);
+    });
+    k.call = true;
+    k.stub = 0x008000;
+    k.end_after = 40000;
+    k.yield_every = 3000;
+    k.cuts_per_pc = 6;
+    t.push_back(k);
+  }
+}
+
+TEST(Unit02_8800Console, TheLookupsAgreeAtEveryBoundary) {
+  std::vector<Scenario> t;
+  far_lookups(t);
+  record_lookups(t);
+  check_all(GAME_LISTING_IMAGE, t, 300);
+}
+
+TEST(Unit02_8800Console, AnEndlessRangeSearchYieldsInsideItsLoop) {
+  std::vector<Scenario> t;
+  endless_search(t);
+  // Native up to the first deadline only: the interpreter goes on from there.
+  check_all(GAME_LISTING_IMAGE, t, 100);
+  Scenario k = t[0];
+  CpuState at{};
+  EXPECT_EQ(run_cut(GAME_LISTING_IMAGE, k, 0x028AF7, &at), 0x028AF7u);
+  EXPECT_EQ(at.pb, 0x02);
 }
 
 TEST(Unit02_8800Console, TheSelectorsAgreeAtEveryBoundary) {

@@ -1,8 +1,9 @@
-// The record selectors ($02:8F22, $8F2F), the nibble unpacking ($02:8BA5,
-// $8BE8, $8BE9), the slot set selection ($02:8C06, $8D37), the replacement
-// slot search ($02:8EC0) and the random clearing of record flag bits
-// ($02:88E0) on the execution core's fake machine. The record-base table is written into
-// the fake cartridge (DB $02) or into work RAM (DB $7E).
+// The record selectors ($02:8F22, $8F2F), the record lookup ($02:8AE0,
+// $8B0F), the nibble unpacking ($02:8BA5, $8BE8, $8BE9), the slot set
+// selection ($02:8C06, $8D37), the replacement slot search ($02:8EC0) and the
+// random clearing of record flag bits ($02:88E0) on the execution core's fake
+// machine. The tables are written into the fake cartridge (DB $02) or into
+// work RAM (DB $7E).
 #include <cstdint>
 #include <vector>
 
@@ -122,7 +123,8 @@ TEST(Unit02_8800Routines, TheUnitsFunctionsHandOverWithEOrTheStackInTheIoWindow)
              {bank_02_8BA5_M1X0, 0x8BA5, kM1X0}, {bank_02_8BE8_M1X0, 0x8BE8, kM1X0},
              {bank_02_8BE9_M1X0, 0x8BE9, kM1X0}, {bank_02_88E0_M1X0, 0x88E0, kM1X0},
              {bank_02_8EC0_M1X0, 0x8EC0, kM1X0}, {bank_02_8C06_M1X0, 0x8C06, kM1X0},
-             {bank_02_8D37_M1X0, 0x8D37, kM1X0}};
+             {bank_02_8D37_M1X0, 0x8D37, kM1X0}, {bank_02_8AE0_M1X0, 0x8AE0, kM1X0},
+             {bank_02_8AE0_M1X1, 0x8AE0, 0x30},  {bank_02_8B0F_M1X0, 0x8B0F, kM1X0}};
   for (const Fn& f : fns)
     expect_entry_hand_overs(f.fn, f.entry, [&f] {
       g_cpu.pb = 0x02;
@@ -232,6 +234,147 @@ TEST(Unit02_8800Routines, TheNibbleReadHandsOverInTheIoWindow) {
   g_cpu.x = 0x1FFF;  // byte 0 at $2000: the call's read, then the second one
   EXPECT_EQ(call_jsr(bank_02_8BA5_M1X0), 0);
   EXPECT_EQ(tier_targets(), (std::vector<uint32_t>{0x028BE9, 0x028BBD}));
+}
+
+// ----------------------------------------------------------------
+
+// The far entry's tables in the fake cartridge: thresholds at $02:8B06 and,
+// four bytes on, the codes. The hand-over of $8B0F at $8B24 (DB $02 has
+// I/O) returns as the interpreter would, leaving X and Y as given.
+constexpr uint8_t kM1X1 = 0x30;
+uint16_t g_left_x, g_left_y;
+void ranges(std::vector<uint8_t> thresholds, std::vector<uint8_t> codes) {
+  for (size_t i = 0; i < thresholds.size(); i++) rom(0x028B06 + (uint32_t)i) = thresholds[i];
+  for (size_t i = 0; i < codes.size(); i++) rom(0x028B0A + (uint32_t)i) = codes[i];
+  g_fake->on_tier_down = [](CpuState* c) {
+    if (g_fake->calls.back().target != 0x028B24) return;
+    c->x = g_left_x;
+    c->y = g_left_y;
+  };
+}
+
+TEST(Unit02_8800Routines, TheRangeSearchTakesTheCodeOfTheFirstThresholdAboveTheIdentifier) {
+  struct Case {
+    uint8_t id, code;
+  } cases[] = {{0x00, 0x50}, {0x0F, 0x50}, {0x10, 0x11}, {0x27, 0x12}, {0x28, 0x13},
+               {0x2F, 0x13}, {0x30, 0x14}, {0x4F, 0x14}};  // past X = 3: the codes as thresholds
+  for (uint8_t p : {kM1X0, kM1X1})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << (int)p << " " << (int)k.id);
+      enter((uint8_t)(p | 0xC3), 0x7E);
+      ranges({0x10, 0x20, 0x28, 0x30}, {0x50, 0x11, 0x12, 0x13, 0x14});
+      g_left_x = 0x1234;
+      g_left_y = 0x04DD;
+      g_ram[0x043A] = k.id;
+      g_cpu.d = 0x0220;
+      g_cpu.x = 0x0055;
+      EXPECT_EQ(call_jsl(p == kM1X1 ? bank_02_8AE0_M1X1 : bank_02_8AE0_M1X0), 0);
+      EXPECT_EQ(g_ram[0x0438], k.code);
+      EXPECT_EQ(tier_targets(), std::vector<uint32_t>{0x028B24}) << "the multiplier with DB $02";
+      bool called = false;
+      for (const Mark& m : g_marks) called |= m.func == "bank_02_8B0F_M1X0";
+      EXPECT_TRUE(called);
+      // The caller's P, DB and D come back; with X = 1 the index registers
+      // lose their high bytes.
+      EXPECT_EQ(g_cpu.d, 0x0220);
+      EXPECT_EQ(g_cpu.db, 0x7E);
+      EXPECT_EQ(g_cpu.flag_c, 1);
+      EXPECT_EQ(g_cpu.flag_z, 1);
+      EXPECT_EQ(g_cpu.flag_v, 1);
+      EXPECT_EQ(g_cpu.flag_n, 1);
+      EXPECT_EQ(g_cpu.flag_m, 1);
+      EXPECT_EQ(g_cpu.flag_x, p == kM1X1);
+      EXPECT_EQ(g_cpu.x, p == kM1X1 ? 0x0034 : 0x1234);
+      EXPECT_EQ(g_cpu.y, p == kM1X1 ? 0x00DD : 0x04DD);
+      EXPECT_EQ(g_cpu.s, 0x01F0);
+      EXPECT_EQ(recomp_stack_depth(), 0);
+    }
+}
+
+// $8B0F with DB $7E: the tables, the multiplier's registers and the record
+// are work RAM (the product read back is what that memory holds).
+struct Record {
+  uint8_t code, id;
+  uint16_t base, product;
+};
+uint16_t g_tier_x, g_tier_y, g_tier_a;
+uint8_t g_tier_m, g_tier_pushed;
+void record_setup(const Record& r) {
+  const uint32_t k = r.code >> 4;
+  set_ram_word(0x8BF2 + 2 * k, r.base);
+  g_ram[0x8BFC + k] = 0x05;
+  g_ram[0x8C01 + k] = 0xA0;
+  set_ram_word(0x4216, r.product);
+  const uint16_t at = (uint16_t)(r.base + r.product);
+  const uint8_t bytes[] = {0xEF, 0xBE, 0xB7, 0x5C, 0x90};
+  for (uint32_t i = 0; i < 5; i++) g_ram[(uint16_t)(at + i)] = bytes[i];
+  g_ram[0x0438] = r.code;
+  g_ram[0x043A] = r.id;
+  for (uint32_t a = 0x04DB; a <= 0x04E9; a++) g_ram[a] = 0xAA;
+  g_fake->on_tier_down = [](CpuState* c) {
+    g_tier_x = c->x, g_tier_y = c->y, g_tier_a = c->a, g_tier_m = c->flag_m;
+    g_tier_pushed = g_ram[(uint16_t)(c->s + 1)];
+  };
+}
+
+TEST(Unit02_8800Routines, TheRecordLookupCopiesTheRecordOfItsCategory) {
+  const Record cases[] = {{0x40, 0xA3, 0x1800, 0x000F}, {0x40, 0x9F, 0x1800, 0x0000}, {0x40, 0xFF, 0xF000, 0x2100}};
+  for (const Record& r : cases) {
+    SCOPED_TRACE(testing::Message() << (int)r.id << " " << r.base);
+    enter(kM1X0, 0x7E);
+    record_setup(r);
+    g_cpu.d = 0x1234;
+    EXPECT_EQ(call_jsr(bank_02_8B0F_M1X0), 0);
+    EXPECT_TRUE(tier_targets().empty()) << "DB $7E: native throughout";
+    EXPECT_EQ(g_ram[0x4202], 0x05) << "the record size";
+    EXPECT_EQ(g_ram[0x4203], (uint8_t)(r.id - 0xA0)) << "one below the first identifier gives 255";
+    EXPECT_EQ(ram_word(0x04DB), 0xBEEF);
+    EXPECT_EQ(std::vector<uint8_t>(g_ram + 0x04E3, g_ram + 0x04EA),
+              (std::vector<uint8_t>{0x2D, 0x0B, 0x07, 0x05, 0x0C, 0x09, 0x00}));
+    EXPECT_EQ(g_cpu.x, (uint16_t)(r.base + r.product + 4)) << "the sum wraps in the bank";
+    EXPECT_EQ(g_cpu.d, 0x0400);
+    EXPECT_EQ(g_cpu.s, 0x01F0);
+    EXPECT_EQ(g_cpu.flag_m, 1);
+    EXPECT_EQ(g_cpu.flag_x, 0);
+  }
+}
+
+// Code $30 keeps $04DB-$04DC and goes on at the record's first byte; any
+// other code but $40 (only the exact bytes are special) copies the word and
+// goes on two bytes further: Y = $04DD, A = 3, 16-bit A, DB pushed.
+TEST(Unit02_8800Routines, OtherCodesGoOnAt8B63) {
+  const Record cases[] = {{0x30, 0xA0, 0x1800, 0x0010}, {0x31, 0xA1, 0x1800, 0x0010},
+                          {0x41, 0xA2, 0x1800, 0x0010}, {0x00, 0xA3, 0x1800, 0x0010}};
+  for (const Record& r : cases) {
+    SCOPED_TRACE((int)r.code);
+    enter(kM1X0, 0x7E);
+    record_setup(r);
+    EXPECT_EQ(call_jsr(bank_02_8B0F_M1X0), 0);
+    EXPECT_EQ(tier_targets(), std::vector<uint32_t>{0x028B63});
+    EXPECT_EQ(ram_word(0x04DB), r.code == 0x30 ? 0xAAAA : 0xBEEF);
+    EXPECT_EQ(g_tier_x, r.code == 0x30 ? 0x1810 : 0x1812);
+    EXPECT_EQ(g_tier_y, 0x04DD);
+    EXPECT_EQ(g_tier_a, 0x0003);
+    EXPECT_EQ(g_tier_m, 0);
+    EXPECT_EQ(g_tier_pushed, 0x7E);
+    for (uint32_t a = 0x04E3; a <= 0x04E9; a++) EXPECT_EQ(g_ram[a], 0xAA);
+  }
+}
+
+// With DB $02 the native part ends at the store to $4202, after the size
+// byte of the category is read.
+TEST(Unit02_8800Routines, TheRecordLookupHandsOverAtTheMultiplierWithAnIoBank) {
+  for (uint8_t db : {0x02, 0x3F}) {
+    enter(kM1X0, db);
+    rom((uint32_t)db << 16 | 0x8BFE) = 0x0A;
+    g_ram[0x0438] = 0x20;
+    g_fake->on_tier_down = [](CpuState* c) { g_tier_a = c->a, g_tier_x = c->x; };
+    EXPECT_EQ(call_jsr(bank_02_8B0F_M1X0), 0);
+    EXPECT_EQ(tier_targets(), std::vector<uint32_t>{0x028B24});
+    EXPECT_EQ(g_tier_a & 0xFF, 0x0A);
+    EXPECT_EQ(g_tier_x, 0x0002);
+    EXPECT_EQ(g_cpu.d, 0x0400);
+  }
 }
 
 // ----------------------------------------------------------------

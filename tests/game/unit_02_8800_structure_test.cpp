@@ -12,18 +12,18 @@ using namespace gametest;
 
 namespace {
 
-// Each row and the states that have a function ("0" M0X0, "2" M1X0); an
-// empty string: a row run by the interpreter.
+// Each row and the states that have a function ("0" M0X0, "2" M1X0, "3"
+// M1X1); an empty string: a row run by the interpreter.
 const EntryTable kTable = {
-    {0x028835, ""},  {0x02883D, ""},  {0x02886B, ""}, {0x0288E0, "2"}, {0x028938, ""},
-    {0x028A43, ""},  {0x028BA5, "2"}, {0x028BE8, "2"}, {0x028BE9, "2"}, {0x028C06, "2"},
-    {0x028D37, "2"}, {0x028EC0, "2"},
-    {0x028F22, "02"}, {0x028F2F, "02"}, {0x028FA8, ""}, {0x028FAE, ""}, {0x028FD4, ""},
+    {0x028835, ""},   {0x02883D, ""},   {0x02886B, ""},  {0x0288E0, "2"}, {0x028938, ""},  {0x028A43, ""},
+    {0x028AE0, "23"}, {0x028B0F, "2"},  {0x028BA5, "2"}, {0x028BE8, "2"}, {0x028BE9, "2"}, {0x028C06, "2"},
+    {0x028D37, "2"},  {0x028EC0, "2"},  {0x028F22, "02"}, {0x028F2F, "02"}, {0x028FA8, ""}, {0x028FAE, ""},
+    {0x028FD4, ""},
 };
 
 const std::map<uint32_t, RecompAliasFn> kAliases = {
-    {0x0288E0, bank_02_88E0}, {0x028BA5, bank_02_8BA5}, {0x028BE8, bank_02_8BE8},
-    {0x028BE9, bank_02_8BE9}, {0x028C06, bank_02_8C06}, {0x028D37, bank_02_8D37},
+    {0x0288E0, bank_02_88E0}, {0x028AE0, bank_02_8AE0}, {0x028B0F, bank_02_8B0F}, {0x028BA5, bank_02_8BA5},
+    {0x028BE8, bank_02_8BE8}, {0x028BE9, bank_02_8BE9}, {0x028C06, bank_02_8C06}, {0x028D37, bank_02_8D37},
     {0x028EC0, bank_02_8EC0}, {0x028F22, bank_02_8F22}, {0x028F2F, bank_02_8F2F},
 };
 
@@ -37,7 +37,7 @@ class Unit02_8800Structure : public ::testing::Test {
 TEST_F(Unit02_8800Structure, RowsMatchTheEntryTable) {
   auto rows = dispatch_rows_between(0x028800, 0x028FFF);
   const std::set<RecompFn> functions = expect_rows_match_table(rows, kTable);
-  EXPECT_EQ(functions.size(), 11u);
+  EXPECT_EQ(functions.size(), 14u);
   expect_same_rows(bank_02_8800_rows, bank_02_8800_row_count, rows);
   size_t with = 0;
   for (const auto& [entry, states] : kTable) with += !states.empty();
@@ -64,8 +64,9 @@ TEST_F(Unit02_8800Structure, FunctionsRegisterTheirNames) {
 }
 
 // The aliases choose by M * 2 + X: $8F22 and $8F2F with M = 0 run their
-// M0X0 functions, with X = 1 the interpreter; the others run the
-// interpreter in every state but M1X0.
+// M0X0 functions, with X = 1 the interpreter; $8AE0 with M = 1 runs its
+// function for either X; the others run the interpreter in every state but
+// M1X0.
 TEST_F(Unit02_8800Structure, AliasesPickTheVariantOrTheInterpreter) {
   for (const auto& [entry, alias] : kAliases)
     for (int v = 0; v < 4; v++) {

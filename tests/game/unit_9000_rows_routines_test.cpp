@@ -139,12 +139,18 @@ TEST_F(Rows, RowFillHandsOverAtTheRowCopy) {
     rh_unpack_p(&g_cpu, 0x30);
     g_cpu.a = 0x77;  // the look-up replaces it
     g_cpu.y = 0x00;
-    g_fake->on_interp_call = [k](CpuState*) { g_ram[0x043A] = k.value; };
+    // The look-up runs natively up to its multiplier, which DB $02 gives to
+    // the interpreter; its first threshold stops the search at once.
+    rom(0x028B06) = 0xFF;
+    g_fake->on_tier_down = [k](CpuState*) {
+      if (g_fake->calls.back().target == 0x028B24) g_ram[0x043A] = k.value;
+    };
     EXPECT_EQ(call_jsr(bank_00_9111_M1X1), 0);
-    auto look = calls_of("interp_call");
-    ASSERT_EQ(look.size(), 1u);
-    EXPECT_EQ(look[0].target, 0x028AE0u);
-    EXPECT_EQ(tier_pc(), 0x919F);
+    EXPECT_TRUE(calls_of("interp_call").empty());
+    auto tiers = calls_of("tier_down");
+    ASSERT_EQ(tiers.size(), 2u);
+    EXPECT_EQ(tiers[0].target, 0x028B24u);
+    EXPECT_EQ(tiers[1].target, 0x00919Fu);
     EXPECT_EQ(g_cpu.x, 0x3669);
     EXPECT_EQ(g_cpu.y, k.to);
     EXPECT_EQ(g_cpu.a, 0x000F);

@@ -74,29 +74,46 @@ inline void stack_sweep(Table& t, const std::string& what, uint32_t target, bool
     k.sram = Sram::HiRom;
   }
 }
-// The look-up routine at $02:8AE0, written into the harness machine until
-// its unit is rebuilt, keeping its contract: P, DB and D saved, DB = $02 and
-// D = $0400, the chosen bytes at $0438, $04DB-$04DC and $04E3-$04E9 and, when
-// asked, a replacement of the value at $043A; everything given back by RTL.
+// The look-up routine at $02:8AE0 as its callers know it: P, DB and D saved,
+// DB = $02 and D = $0400, the chosen bytes at $0438, $04DB-$04DC and
+// $04E3-$04E9 and, when asked, a replacement of the value at $043A;
+// everything given back by RTL. With the routine in the program the
+// listing's code runs: every value below $FF falls in the first range,
+// whose code $30 goes straight on at $8B63, where this fixture's rest of the
+// record copy stores the bytes. Without it the whole routine is written here.
 struct Lookup {
   uint8_t b438 = 0x38, db = 0xD1, dc = 0xD2;
   uint8_t e3_e9[7] = {0xE3, 0x0F, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9};  // $04E4: the flag byte
   int value = -1;  // the new $043A (-1: kept)
 };
 inline void lookup_routine(const Lookup& l) {
-  std::vector<uint8_t> code = {0x08, 0x8B, 0x0B, 0xE2, 0x30,  // PHP PHB PHD SEP #$30
-                               0xA9, 0x02, 0x48, 0xAB,        // LDA #$02 PHA PLB
-                               0xF4, 0x00, 0x04, 0x2B};       // PEA $0400 PLD
+  const bool listed = program_has(0x028AE0, 2) && program_has(0x028AE0, 3);
+  std::vector<uint8_t> code;
+  if (listed)
+    code = {0xE2, 0x20};  // SEP #$20 (D = $0400 from $8B0F, DB pushed)
+  else
+    code = {0x08, 0x8B, 0x0B, 0xE2, 0x30,  // PHP PHB PHD SEP #$30
+            0xA9, 0x02, 0x48, 0xAB,        // LDA #$02 PHA PLB
+            0xF4, 0x00, 0x04, 0x2B};       // PEA $0400 PLD
   auto store = [&](uint8_t v, uint8_t dp) { code.insert(code.end(), {0xA9, v, 0x85, dp}); };  // LDA #v STA dp
   store(l.b438, 0x38);
   store(l.db, 0xDB);
   store(l.dc, 0xDC);
   for (int i = 0; i < 7; i++) store(l.e3_e9[i], (uint8_t)(0xE3 + i));
   if (l.value >= 0) store((uint8_t)l.value, 0x3A);
-  code.insert(code.end(), {0x2B, 0xAB, 0x28, 0x6B});  // PLD PLB PLP RTL
-  uint32_t a = 0x028AE0;
+  if (listed) {
+    code.insert(code.end(), {0xAB, 0x60});  // PLB RTS
+    set_rom(0x028B06, {0xFF});
+    set_rom(0x028B0A, {0x30});
+  } else {
+    code.insert(code.end(), {0x2B, 0xAB, 0x28, 0x6B});  // PLD PLB PLP RTL
+  }
+  uint32_t a = listed ? 0x028B63 : 0x028AE0;
   for (uint8_t b : code) set_rom(a++, {b});
 }
+// Where a native caller's look-up goes to the interpreter: at the store to
+// the multiplier in $8B0F (DB $02), or at the routine without it.
+inline long lookup_tier() { return program_has(0x028AE0, 2) ? 0x028B24 : 0x028AE0; }
 
 // One table per group of routines.
 inline void check(void (*group)(Table&), size_t min_native) {

@@ -54,7 +54,7 @@ void row_values(Table& t) {
                             regs(0x00AA, 0xBB, y);
                           });
       k.d = 0x0900;
-      k.tier = c.d31 == 0x80 && !c.d35 && !c.d36 && !c.d37 ? -1 : 0x028AE0;
+      k.tier = c.d31 == 0x80 && !c.d35 && !c.d36 && !c.d37 ? -1 : lookup_tier();
       k.cuts_per_pc = 2;
     }
   // D + $31 at $2000 hands over at once; at $1FFF the load of D + $35 does.

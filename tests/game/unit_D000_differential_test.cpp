@@ -2,8 +2,8 @@
 // the stock-table and area functions of $00:D800-$DFFF through the harness
 // (tests/game/harness.h): interpreted only against native, under the bridge's
 // bounce owner with a deadline at every native boundary, and called directly
-// without an owner. The row fill $00:9111 runs natively; its look-up
-// $02:8AE0 is not rebuilt yet: each scenario writes a small stand-in for it.
+// without an owner. The row fill $00:9111 runs natively; each scenario writes
+// the tables of its look-up $02:8AE0 (or, without that routine, a stand-in).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,14 +45,23 @@ void word(uint32_t off, uint16_t v) {
 // STAND-IN for $02:8AE0 as its callers know it: P, DB and D saved, DB = $02,
 // D = $0400, the ascending table at $02:8B06 scanned with the code at $043A,
 // the byte at $02:8B0A + index to $0438, a call of $02:8B0F, then P, DB, D
-// back with A and X changed.
+// back with A and X changed. With the routine in the program only the tables
+// are written and $8B0F's record copy from $8B63 on (the codes here are none
+// of $30 and $40) ends as the stand-in's $8B0F does.
 void stand_in_8AE0() {
+  if (program_has(0x028AE0, 2)) {
+    set_rom(0x028B06, {0x20, 0x29, 0x2D, 0xFF, 0x11, 0x22, 0x33, 0x44, 0xEA});
+    set_rom(0x028B63, {0xE2, 0x20, 0xA5, 0x38, 0x45, 0x3A, 0x85, 0x39, 0xAB, 0x60});
+    return;
+  }
   set_rom(0x028AE0, {0x08, 0x8B, 0x0B, 0xF4, 0x00, 0x04, 0x2B, 0x4B, 0xAB, 0xE2, 0x20, 0xC2, 0x10,
                      0xA2, 0x00, 0x00, 0xA5, 0x3A, 0xDD, 0x06, 0x8B, 0x90, 0x03, 0xE8, 0x80, 0xF8,
                      0xBD, 0x0A, 0x8B, 0x85, 0x38, 0x20, 0x0F, 0x8B, 0x2B, 0xAB, 0x28, 0x6B,
                      0x20, 0x29, 0x2D, 0xFF, 0x11, 0x22, 0x33, 0x44, 0xEA,
                      0xA5, 0x38, 0x45, 0x3A, 0x85, 0x39, 0x60});
 }
+// Where a native caller's look-up goes to the interpreter.
+long lookup_tier() { return program_has(0x028AE0, 2) ? 0x028B24 : 0x028AE0; }
 void stand_ins() { stand_in_8AE0(); }
 
 // The stack on both sides of the window $1FFB-$6004 at every push, pull and
@@ -83,8 +92,11 @@ void battle_support(Table& t) {
   struct States {
     uint8_t s0, s1, p0, p1;
     long tier;
-  } states[] = {{0x11, 0x01, 0, 0, -1},       {0x01, 0x11, 0, 0, -1},      {0x30, 0x30, 0x10, 0x11, -1},
-                {0x30, 0x30, 0x26, 0xDD, 0x028AE0}, {0x00, 0x30, 0, 0x2F, 0x028AE0}};
+  } states[] = {{0x11, 0x01, 0, 0, -1},
+                {0x01, 0x11, 0, 0, -1},
+                {0x30, 0x30, 0x10, 0x11, -1},
+                {0x30, 0x30, 0x26, 0xDD, lookup_tier()},
+                {0x00, 0x30, 0, 0x2F, lookup_tier()}};
   for (const States& c : states) {
     Scenario& k = t.add("status " + hex(c.s0) + " " + hex(c.s1) + " " + hex(c.p0) + " " + hex(c.p1), 0x00D397,
                         false, kM1X0, [c] {
@@ -121,8 +133,12 @@ void battle_support(Table& t) {
     uint8_t code, counter, db;
     uint16_t x;
     long tier;
-  } codes[] = {{0xFF, 5, 0x7E, 0x0080, -1},       {0x2C, 0, 0x7E, 0x0080, 0x028AE0}, {0x29, 0, 0x7E, 0x0080, 0x028AE0},
-               {0x28, 0, 0x7E, 0x0000, 0x028AE0}, {0x40, 1, 0x7E, 0x0000, 0x028AE0}, {0x10, 0, 0x00, 0x0FCE, 0x028AE0},
+  } codes[] = {{0xFF, 5, 0x7E, 0x0080, -1},
+               {0x2C, 0, 0x7E, 0x0080, lookup_tier()},
+               {0x29, 0, 0x7E, 0x0080, lookup_tier()},
+               {0x28, 0, 0x7E, 0x0000, lookup_tier()},
+               {0x40, 1, 0x7E, 0x0000, lookup_tier()},
+               {0x10, 0, 0x00, 0x0FCE, lookup_tier()},
                {0x10, 0, 0x00, 0x0FCF, 0x00D513}};
   for (const Code& c : codes) {
     Scenario& k = t.add("hand-off " + hex(c.code) + " x " + hex(c.x) + " db " + hex(c.db), 0x00D513, false, kM1X0,
@@ -188,7 +204,7 @@ void stock_routines(Table& t) {
     });
     k.d = 0x0300;
     // The native row fill hands its look-up to the interpreter.
-    k.tier = code >= 0x20 && code <= 0xDC ? 0x028AE0 : -1;
+    k.tier = code >= 0x20 && code <= 0xDC ? lookup_tier() : -1;
   }
   stack_sweep(t, "acquire", 0x00DB3B, false, kM1X0, [] {
     stand_ins();

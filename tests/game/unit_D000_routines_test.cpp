@@ -1,8 +1,9 @@
 // The battle-support routines of $00:D000-$D7FF and the stock-table and
 // work-page area routines of $00:D800-$DFFF as generated, on the fake machine: results, the records
 // and tables they change, the registers and flags given back, and the guard
-// thresholds on both sides. The interpreted callees $00:9111 and $02:8AE0
-// are stood in for by the fake's interpreter: they record A and Y and return.
+// thresholds on both sides. The interpreted callees are stood in for by the
+// fake's interpreter: they record A and Y and return; the native look-up
+// $02:8AE0 hands its multiplier over, where the fake records it the same way.
 #include <utility>
 #include <vector>
 
@@ -22,9 +23,11 @@ struct Called {
 std::vector<Called> g_called;
 
 // A fresh machine in M=1 X=0 with the game's mask table; interpreted callees
-// return at once, $02:8AE0 (the look-up of the native row fill $9111, called
-// with the row fill's A and Y) with A and X changed. The row fill's copy path
-// ends in the interpreter: its move and exit are done here.
+// return at once. $02:8AE0 (the look-up of $D513 and of the native row fill
+// $9111, called with A at $043A) stops its range search at the first
+// threshold and hands over at $8B24, where the identifier and Y are recorded
+// and A and X changed. The row fill's copy path ends in the interpreter: its
+// move and exit are done here.
 void fresh() {
   reset_machine();
   rh_unpack_p(&g_cpu, 0x20);
@@ -32,13 +35,18 @@ void fresh() {
   // 2 * (7 - b), its low byte the bit itself.
   for (unsigned b = 0; b < 8; b++) rom_word(0x0097FB + 2 * (7 - b), (uint16_t)(1u << b | (0x80u >> b) << 8));
   g_called.clear();
+  rom(0x028B06) = 0xFF;
   g_fake->on_interp_call = [](CpuState* c) {
     const BridgeCall& call = g_fake->calls.back();
     g_called.push_back({call.target, (uint8_t)c->a, c->y});
     c->s = (uint16_t)(c->s + call.extra);
-    if (call.target == 0x028AE0) c->a = 0x77, c->x = 0x4444;
   };
   g_fake->on_tier_down = [](CpuState* c) {
+    if (g_fake->calls.back().target == 0x028B24) {
+      g_called.push_back({0x028AE0, g_ram[0x043A], c->y});
+      c->a = 0x77, c->x = 0x4444;
+      return;
+    }
     if (g_fake->calls.back().target != 0x00919F) return;
     for (uint16_t i = 0; i <= c->a; i++) g_ram[(uint16_t)(c->y + i)] = g_ram[(uint16_t)(c->x + i)];
     // The exit: the one-byte Y, the data bank, D and P of the row fill.
@@ -185,13 +193,14 @@ TEST_F(BattleRoutines, CodeHandOff) {
   }
 }
 
-// $1031 + X reaches $2000 with X = $0FCF when DB maps the registers.
+// $1031 + X reaches $2000 with X = $0FCF when DB maps the registers; a
+// read that runs finds code 0, whose look-up hands over at its multiplier.
 TEST_F(BattleRoutines, CodeHandOffGuard) {
   struct Case {
     uint16_t x;
     uint8_t db;
     long tier;
-  } cases[] = {{0x0FCE, 0x00, -1}, {0x0FCF, 0x00, 0xD513}, {0x0FCF, 0x7E, -1}};
+  } cases[] = {{0x0FCE, 0x00, 0x8B24}, {0x0FCF, 0x00, 0xD513}, {0x0FCF, 0x7E, 0x8B24}};
   for (const Case& k : cases) {
     fresh();
     g_cpu.db = k.db;
@@ -260,8 +269,14 @@ TEST_F(BattleRoutines, AcquisitionBranches) {
     g_cpu.a = k.code;
     g_cpu.x = 0x1234, g_cpu.y = 0x5678, g_cpu.d = 0x0300;
     ASSERT_EQ(call_jsr(bank_00_DB3B_M1X0), 0);
-    // A value below $2F in block 0 is copied by the row fill's block move.
-    EXPECT_EQ(tier_pc(), k.record && k.code < 0x2F ? 0x919F : -1);
+    // A value below $2F in block 0 is copied by the row fill's block move,
+    // after the look-up's multiplier.
+    std::vector<uint32_t> tiers;
+    for (const BridgeCall& c : calls_of("tier_down")) tiers.push_back(c.target);
+    std::vector<uint32_t> want_tiers;
+    if (k.record) want_tiers.push_back(0x028B24);
+    if (k.record && k.code < 0x2F) want_tiers.push_back(0x00919F);
+    EXPECT_EQ(tiers, want_tiers);
     EXPECT_EQ(g_ram[k.changed], k.value);
     for (uint32_t a : {0x0EA6u, 0x0EA7u, 0x1030u, 0x1032u, 0x1033u, 0x1035u, 0x1038u, 0x1039u, 0x104Au, 0x10B0u})
       if (a != k.changed) {

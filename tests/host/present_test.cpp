@@ -103,6 +103,7 @@ class PresentTest : public HostTempDir {
     fill_ppu(0x00123456);
   }
   void TearDown() override {
+    present_headless_set(false);
     present_shutdown();
     present_compose_only_set(false);
     present_source_set(nullptr);
@@ -164,6 +165,36 @@ TEST_F(PresentTest, BlendingAveragesWithThePreviousFieldAndRepeatsAgainstIt) {
     int32_t w, h;
     EXPECT_EQ(present_last_picture(&w, &h)[100], s.shown);  // kept after blending
   }
+}
+
+// Headless, the field is composed straight into the kept picture; what is
+// shown and kept is what the staged path gives, blended or not.
+TEST_F(PresentTest, HeadlessShowsAndKeepsTheSameFieldsBlendedOrNot) {
+  present_headless_set(true);
+  for (size_t i = 0; i < g_ppu.size(); i++) g_ppu[i] = (uint32_t)i * 2654435761u;
+  present_picture();
+  EXPECT_EQ(g_fake.shown, g_ppu);
+  EXPECT_EQ(g_fake.buffer[256], 0xDEADBEEFu);
+  int32_t w, h;
+  const uint32_t* last = present_last_picture(&w, &h);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(w, 256);
+  EXPECT_EQ(h, 224);
+  EXPECT_EQ(std::vector<uint32_t>(last, last + 256 * 224), g_ppu);
+
+  g_settings.frame_blend = true;
+  frame_blend_apply();
+  ASSERT_TRUE(frame_blend_active());
+  const uint32_t steps[][3] = {{2, 0x00FF0000, 0x00FF0000}, {3, 0x000000FF, 0x007F007F}, {3, 0x00030303, 0x00810101}};
+  for (const auto& st : steps) {
+    g_host_field_counter = st[0];
+    fill_ppu(st[1]);
+    present_picture();
+    ASSERT_FALSE(g_fake.shown.empty());
+    EXPECT_EQ(g_fake.shown[5], st[2]) << "field " << st[0];
+    EXPECT_EQ(present_last_picture(&w, &h)[100], st[2]);
+  }
+  present_headless_set(false);
 }
 
 TEST_F(PresentTest, HiresFieldIsComposedAsPairs) {

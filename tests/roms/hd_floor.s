@@ -8,51 +8,14 @@
 .p816
 .smart -
 .include "fd_common.inc"
+.include "mode7_floor.inc"
 
 .segment "CODE"
 reset:
     boot_native
     upload_palette
     hide_sprites
-    ; The bars for the mode-1 lines, above the mode-7 data.
-    wr $2115, $80
-    ldx #$5000
-    stx $2116
-    dma0 $01, $18, bar_tiles, 4096
-    ldx #$4000
-    stx $2116
-    dma0 $01, $18, bar_map, 2048
-    ; Mode-7 map: low bytes, tile 1 + ((column ^ row) & 1), two rows at a
-    ; time.
-    stz $2115
-    ldx #$0000
-    stx $2116
-    ldy #64
-@map:
-    dma0 $00, $18, map_rows, 256
-    dey
-    bne @map
-    ; Mode-7 tiles 1 and 2: high bytes from word 64 on.
-    wr $2115, $80
-    ldx #64
-    stx $2116
-    dma0 $00, $19, m7_tiles, m7_tiles_end - m7_tiles
-    ; Mode 1's BG1 and mode 7's registers.
-    wr $2107, $40               ; BG1 map at $4000
-    wr $210B, $05               ; BG1 tiles at $5000
-    stz $210D
-    stz $210D
-    stz $210E
-    stz $210E
-    stz $211A                   ; M7SEL: wrap, no flip
-    stz $211C                   ; M7B = 0
-    stz $211C
-    stz $211D                   ; M7C = 0
-    stz $211D
-    wr $211F, $80               ; M7X = 128
-    stz $211F
-    wr $2120, $80               ; M7Y = 128
-    stz $2120
+    m7_floor_vram
     wr $2105, $01               ; mode 1 until the IRQ
     wr $212C, $11               ; BG1 and sprites on the main screen
     ; The sprite: tile 0 at VRAM word $6000, solid colour 1 of palette 0.
@@ -126,18 +89,7 @@ sprite_tile:
     .byte $FF, $00
 .endrepeat
     .res 16, $00
-map_rows:
-.repeat 256, c
-    .byte 1 + (((c & 127) ^ (c >> 7)) & 1)
-.endrepeat
-m7_tiles:
-.repeat 64, p
-    .byte 1 + (p & 3)
-.endrepeat
-.repeat 64, p
-    .byte 5 + ((p >> 3) & 3)
-.endrepeat
-m7_tiles_end:
+    m7_floor_data
 
 .segment "CODE"
     bar_data

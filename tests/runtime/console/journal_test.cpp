@@ -1,6 +1,8 @@
 // The register-write journal on a standalone PPU made the machine's main one:
 // recording by beam line, replay drawing, the full-buffer refusal and the
 // "PJR2" chunk.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -223,6 +225,43 @@ TEST_F(JournalTest, SaveLoadRoundTripAndRefusals) {
   EXPECT_FALSE(journal_save(&s));
   EXPECT_EQ(s.position, 0u);
   journal_replay_end(scene.p);
+}
+
+// The chunk built in place in a memory stream's bytes (over whatever they
+// held) is the one a file stream gets through the work area.
+TEST_F(JournalTest, ChunkInPlaceEqualsTheChunkThroughAFile) {
+  g_line = 225;
+  journal_arm_beam(scene.p);
+  for (int line = 10; line < 40; line++) {
+    g_line = line;
+    scene.w(0x0D, (uint8_t)line);
+    scene.w(0x0D, 0);
+  }
+  std::vector<uint8_t> placed(JOURNAL_CHUNK_SIZE + 8, 0xA5);
+  StateStream s;
+  state_stream_memory(&s, placed.data(), placed.size(), true);
+  s.position = 8;
+  ASSERT_TRUE(journal_save(&s));
+  EXPECT_EQ(s.position, (uint64_t)placed.size());
+
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  StateStream file;
+  state_stream_file(&file, f, true);
+  ASSERT_TRUE(journal_save(&file));
+  std::vector<uint8_t> through(JOURNAL_CHUNK_SIZE);
+  rewind(f);
+  ASSERT_EQ(fread(through.data(), 1, through.size(), f), through.size());
+  fclose(f);
+  EXPECT_TRUE(std::equal(through.begin(), through.end(), placed.begin() + 8));
+  EXPECT_TRUE(std::all_of(placed.begin(), placed.begin() + 8, [](uint8_t b) { return b == 0xA5; }));
+  ASSERT_GT(journal_recording_buffer()->count, 0u);
+
+  // Too little room: the stream fails as a transfer makes it.
+  std::vector<uint8_t> small(JOURNAL_CHUNK_SIZE - 1);
+  state_stream_memory(&s, small.data(), small.size(), true);
+  EXPECT_FALSE(journal_save(&s));
+  EXPECT_TRUE(s.failed);
 }
 
 TEST_F(JournalTest, StatusJson) {

@@ -488,6 +488,28 @@ TEST_F(Bridge, LoopLengthDecidesTheReplay) {
   expect_same(l32.cpu, l32_full.cpu);
 }
 
+// The fast idle detection (slots filed under buckets only once a PC may
+// repeat) takes the same replays and exits as the reference form.
+TEST_F(Bridge, IdleDetectionDecidesAsItsReferenceForm) {
+  for (uint32_t pc : {0x008200u, 0x008220u, 0x008260u}) {
+    for (uint64_t span : {4099ull, 123457ull}) {
+      for (bool declare : {true, false}) {
+        bridge_set_reference_paths(1);
+        IdleRun ref = idle_run(pc, declare, span);
+        const uint64_t ref_steps = g_bridge_counters.steps, ref_replayed = g_bridge_counters.replayed_steps;
+        bridge_set_reference_paths(0);
+        IdleRun fast = idle_run(pc, declare, span);
+        SCOPED_TRACE(testing::Message() << std::hex << pc << " span " << std::dec << span << " declared " << declare);
+        EXPECT_EQ(fast.replays, ref.replays);
+        EXPECT_EQ(g_bridge_counters.replayed_steps, ref_replayed);
+        EXPECT_EQ(g_bridge_counters.steps, ref_steps);
+        EXPECT_EQ(fast.reason, ref.reason);
+        expect_same(fast.cpu, ref.cpu);
+      }
+    }
+  }
+}
+
 uint64_t g_irq_at;
 uint64_t irq_time() { return g_irq_at; }
 std::vector<uint64_t> g_hook_masters;

@@ -83,6 +83,10 @@ void bridge_machine_apu_run(uint64_t clocks, uint64_t) {
 void bridge_machine_apu_note(uint64_t) {}
 // Nothing is booked: every catch-up runs at once.
 int bridge_machine_apu_defer(uint64_t) { return 0; }
+int bridge_machine_apu_book(uint64_t clocks) {
+  return bridge_machine_present() && bridge_machine_has_apu() && !bridge_machine_apu_note_only() &&
+         bridge_machine_apu_defer(clocks);
+}
 void bridge_machine_apu_flush(void) {}
 void bridge_machine_apu_port_sync(void) {
   g_tm->port_syncs++;

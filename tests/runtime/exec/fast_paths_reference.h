@@ -9,6 +9,7 @@ inline void fast_paths_reference(bool on) {
   bridge_set_reference_paths(on ? 1 : 0);
   crc32_force_tables(on ? 1 : 0);
   ppu_set_sprite_state_lines_draw(on ? 1 : 0);
+  ppu_set_sprite_slice_reference(on ? 1 : 0);
   ppu_set_compose_reference(on ? 1 : 0);
   ppu_set_row_cache_reference(on ? 1 : 0);
 }

@@ -112,6 +112,20 @@ TEST_F(RecompStackTest, AncestorSearchCases) {
   EXPECT_EQ(recomp_stack_find_ancestor(0x01F0), -1);  // not live
 }
 
+// After a guard popped the routine's own frame, a return that pulled the
+// caller's return address as well is the newest frame's own return.
+TEST_F(RecompStackTest, NewestFrameReturnedAfterThePop) {
+  EXPECT_EQ(recomp_stack_newest_returned(0x01F2), 0);  // empty
+  push_frame("A", 0x01F0, ENTRY_JSR, false);
+  EXPECT_EQ(recomp_stack_newest_returned(0x01F2), 1);  // entry S + hrv
+  EXPECT_EQ(recomp_stack_newest_returned(0x01F0), 0);
+  push_frame("B", 0x01EC, ENTRY_DISPATCH, false);
+  EXPECT_EQ(recomp_stack_newest_returned(0x01EC), 0) << "no return address, no return";
+  recomp_stack_pop_return();
+  g_recomp_stack.live[0] = 0;
+  EXPECT_EQ(recomp_stack_newest_returned(0x01F2), 0);  // not live
+}
+
 TEST_F(RecompStackTest, PushRecordsFrameAndPopRestoresName) {
   g_cpu.s = 0x1234;
   g_cpu.entry_kind = ENTRY_JSL;

@@ -93,6 +93,43 @@ TEST(StateStream, WatchRecordsABlocksOffset) {
   EXPECT_EQ(where, 4u);
 }
 
+// Placing hands out the stream's own bytes only where a transfer would
+// have copied into them, and moves and watches as that transfer would.
+TEST(StateStream, PlaceGivesAWritingMemoryStreamsBytesAndNothingElse) {
+  std::vector<uint8_t> buf(16, 0xEE);
+  uint8_t block[8] = {};
+  uint64_t at = 99;
+  StateStream s;
+  state_stream_memory(&s, buf.data(), buf.size(), true);
+  s.position = 4;
+  s.watch = block;
+  s.watch_length = sizeof block;
+  s.watch_position = &at;
+  EXPECT_EQ(state_stream_place(&s, block, sizeof block), buf.data() + 4);
+  EXPECT_EQ(s.position, 12u);
+  EXPECT_EQ(at, 4u);
+  // No room: nothing handed out, nothing moved, not failed (the transfer
+  // that follows decides).
+  EXPECT_EQ(state_stream_place(&s, block, sizeof block), nullptr);
+  EXPECT_EQ(s.position, 12u);
+  EXPECT_FALSE(s.failed);
+
+  StateStream count, reading, validating;
+  state_stream_memory(&count, nullptr, 0, true);
+  EXPECT_EQ(state_stream_place(&count, block, sizeof block), nullptr);
+  state_stream_memory(&reading, buf.data(), buf.size(), false);
+  EXPECT_EQ(state_stream_place(&reading, block, sizeof block), nullptr);
+  state_stream_validate(&validating, buf.data(), buf.size(), nullptr);
+  EXPECT_EQ(state_stream_place(&validating, block, sizeof block), nullptr);
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  StateStream file;
+  state_stream_file(&file, f, true);
+  EXPECT_EQ(state_stream_place(&file, block, sizeof block), nullptr);
+  fclose(f);
+  EXPECT_EQ(count.position + reading.position + validating.position, 0u);
+}
+
 TEST(StateStream, ValidatingStreamChecksDspBlockAndNeverWrites) {
   static uint8_t dsp[STATE_DSP_BLOCK_SIZE];
   std::vector<uint8_t> image(STATE_DSP_BLOCK_SIZE, 0);

@@ -1,0 +1,5 @@
+# Bank $01 $E800-$EFFF: the tile expanders of the WRAM-port build, the
+# request dispatch and the gate entries of the field's walker.
+game_fake_test(game_unit_01_E800_structure_test unit_01_E800_structure_test.cpp)
+game_console_test(game_unit_01_E800_console_test unit_01_E800_console_test.cpp SHARDS 13)
+game_console_test(game_unit_01_E800_body_console_test unit_01_E800_body_console_test.cpp SHARDS 17)
