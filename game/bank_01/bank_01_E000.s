@@ -3,7 +3,10 @@
 ; high-table preset ($E028), the keyed flag records at $0EE8 ($E05D, $E083,
 ; $E097), the keyed position records at $0F28 ($E19B, $E1D3), sprites 24-31
 ; and 52-55 ($E28B, $E339, $E372, $E404, $E43B, $E4C0, $E5E6) and the presets
-; and sprite-builder calls ($E2CE, $E330, $E35B, $E392, $E61D).
+; and sprite-builder calls ($E2CE, $E330, $E35B, $E392, $E61D), the map
+; objects around the cell ($E634, whose loop $E6B2 is an entry), the reset of
+; sprites 64-127 ($E741) and the tile build through the WRAM port ($E76B,
+; $E7F5, whose end lies in bank_01_E800.s).
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image; the routines that only the interpreter runs stand there as a
 ; lone RTS so that the interpreter returns from them.
@@ -574,231 +577,198 @@ preset_list_E61D:
   here $E633
   rts
 
+; ---- $E634: the map objects around the recorded cell as sprites 64-127:
+; when the walking object's cell differs from the recorded one (or a rebuild
+; is asked for in $12), the offsets follow the movement, the window of 19
+; columns and 13 rows is set up, $E741 resets the area and the loop at $E6B2
+; places every object of the list at $07:EB44 that lies inside the window
+; and whose game flag is set (or that names none). No entry of its own.
 .a8
 .i16
-; ---- $E634: the map objects around the walking object's map cell laid out
-; as sprites 64-127. The whole routine is carried as a copy by the field
-; sprite update $01:A08B; $E6B2 (the object loop) is an entry of its own.
+at $E634
 map_objects_E634:
-  here $E634
   phd
   phb
   lda #$07
-  here $E638
   pha
   plb
-  here $E63A
   pea $1CAE
-  here $E63D
   pld
+  here $E63E
   ldx $0E89
-  here $E641
-  cpx $00
-  bne cell_changed_E64C
-  here $E645
-  lda $12
-  bne base_offsets_E675
-leave_E649:
+  cpx $00               ; the recorded cell
+  bne @moved
+  lda $12               ; a rebuild asked for
+  bne @base
+@exit:
   here $E649
   plb
   pld
   rts
-cell_changed_E64C:
+@moved:
   here $E64C
   rep #$20
 .a16
   lda $02
   sec
-  here $E651
   sbc $1908
   sta $02
   tax
-  here $E657
   lda $04
   sec
-  here $E65A
   sbc $190A
   sta $04
-  here $E65F
   and #$000F
   cmp #$0007
-  bne window_E67F
-  here $E667
+  bne @window
   txa
   and #$000F
   cmp #$0008
-  bne window_E67F
-  here $E670
+  bne @window
   lda $0E89
   sta $00
-base_offsets_E675:
+@base:
   here $E675
   ldx #$FFE8
   stx $02
   ldx #$FFF7
   stx $04
-window_E67F:
+@window:
   here $E67F
   sep #$20
 .a8
   stz $12
-  here $E683
   lda $00
   sec
   sbc #$09
-  sta $0A
-  sta $06
-  here $E68C
-  bpl @columns
+  sta $0A               ; column origin
+  sta $06               ; first column shown
+  bpl :+
   stz $06
-@columns:
-  here $E690
-  clc
+: clc
   adc #$13
-  sta $07
-  here $E695
+  sta $07               ; first column not shown
   lda $01
   sec
   sbc #$06
-  sta $0B
-  sta $08
-  bpl @rows
+  sta $0B               ; row origin
+  sta $08               ; first row shown
+  bpl :+
   stz $08
-@rows:
-  here $E6A2
-  clc
+: clc
   adc #$0D
-  sta $09
+  sta $09               ; first row not shown
   here $E6A7
-  jsr sprite_area_E741
-  here $E6AA
+  jsr $E741
   ldx #$0000
   txy
-  stx $0E
-  stx $10
-object_loop_E6B2:
+  stx $0E               ; high-table byte
+  stx $10               ; position in it
+; ---- $E6B2: one record of the list: bit 7 of the row byte ends it.
+@record:
   here $E6B2
   lda $EB44,x
-  bmi leave_E649
-  here $E6B7
+  bmi @exit
   cmp $08
-  bcc @next_row
+  bcc @next
   cmp $09
-  bcs @next_row
+  bcs @next
   sta $0D
-  here $E6C1
   lda $EB45,x
   cmp $06
-  bcc @next_row
+  bcc @next
   cmp $07
-  bcs @next_row
+  bcs @next
   sta $0C
-  here $E6CE
-  lda $EB46,x
+  lda $EB46,x           ; game flag, 0: none
   beq @place
   here $E6D3
   jsl $009776
   bne @place
-@next_row:
+@next:
   here $E6D9
   inx
   inx
   inx
   inx
   inx
-  here $E6DE
-  bra object_loop_E6B2
+  bra @record
 @place:
   here $E6E0
   lda $0D
   sec
   sbc $0B
-  here $E6E5
   rep #$20
 .a16
   and #$00FF
-  here $E6EA
   asl a
   asl a
   asl a
   asl a
   adc $04
-  here $E6F0
   sep #$20
 .a8
-  sta $0D01,y
-  here $E6F5
+  here $E6F2
+  sta $0D01,y           ; y
   lda $0C
   sec
   sbc $0A
-  here $E6FA
   rep #$20
 .a16
   and #$00FF
-  here $E6FF
   asl a
   asl a
   asl a
   asl a
   adc $02
   and #$01FF
-  here $E708
   sep #$20
 .a8
-  sta $0D00,y
-  here $E70D
+  here $E70A
+  sta $0D00,y           ; x, bit 8 kept in A's high byte
   lda $EB47,x
   sta $0D02,y
   lda $EB48,x
   sta $0D03,y
-  here $E719
   xba
-  bne @position
-  here $E71C
+  bne @hi_done          ; x of 256 or more: the high-table byte stays
   phx
   ldx $10
   here $E71F
-  lda f:$01E73D,x
-  here $E723
+  lda $01E73D,x
   ldx $0E
   and $0E10,x
   sta $0E10,x
-  here $E72B
   plx
-@position:
+@hi_done:
   here $E72C
   lda $10
   inc a
   and #$03
   sta $10
-  here $E733
-  bne @next_sprite
+  bne :+
   inc $0E
-@next_sprite:
-  here $E737
-  iny
+: iny
   iny
   iny
   iny
   here $E73B
-  bra @next_row
-
-; STAND-IN: the high-table masks of positions 0-3 (game data): each clears
-; the position's X bit 8 and size bit.
-high_masks_E73D:
+  bra @next
+; STAND-IN: the high-table masks of positions 0-3 (game data).
   here $E73D
   .byte $FC, $F3, $CF, $3F
 
-; ---- STAND-IN: $E741, the reset of the upper sprite area: $0D00-$0DFF to
-; $01 and $0E10-$0E1F to $FF, leaving M=1, X=$0010, Y=0 and A=$FFFF.
-sprite_area_E741:
+; ---- $E741: sprites 64-127 reset: their entries all $01, their high-table
+; bytes $FF.
   here $E741
+reset_E741:
   rep #$20
 .a16
   ldx #$0000
   ldy #$0040
   lda #$0101
-@entries:
+@entry:
+  here $E74C
   sta $0D00,x
   sta $0D02,x
   inx
@@ -806,11 +776,12 @@ sprite_area_E741:
   inx
   inx
   dey
-  bne @entries
+  bne @entry
   tyx
   ldy #$0008
   lda #$FFFF
 @high:
+  here $E760
   sta $0E10,x
   inx
   inx
@@ -818,8 +789,120 @@ sprite_area_E741:
   bne @high
   sep #$20
 .a8
+  here $E76A
   rts
-at $E76B
-  rts  ; STAND-IN: not reconstructed yet
-at $E7F5
-  rts  ; STAND-IN: not reconstructed yet
+
+; ---- $E76B: the tiles of the command list at $01:E95E, then 144 tiles from
+; $07:DDC4 and $E811 and $E7F5, through the WRAM port into bank $7F; nothing
+; while [$0E91] is not 0. P, DB and D as at entry.
+  here $E76B
+tiles_E76B:
+  php
+  phb
+  phd
+  sep #$20
+  rep #$10
+  lda $0E91
+  bne @done
+  pea $2100
+  pld
+  ldx #$7F0E
+  here $E77E
+  stz $2181
+  here $E781
+  stx $2182             ; port address $7F:0E00
+  lda #$04
+  pha
+  plb
+  ldx #$0000
+@list:
+  here $E78B
+  lda $01E95E,x
+  inx
+  cmp #$FF
+  beq @fixed
+  pha
+  and #$3F
+  here $E797
+  sta $1B               ; $211B: 24 x n on the PPU's multiplier
+  stz $1B
+  lda #$18
+  sta $1C
+  rep #$20
+.a16
+  here $E7A1
+  lda $34
+  clc
+  adc #$F5A0
+  tay
+  sep #$20
+.a8
+  pla
+  asl a
+  bcc @low
+  asl a
+  bcc @e899
+  here $E7B1
+  jsr $E846
+  bra @list
+@low:
+  asl a
+  bcc @e90d
+  here $E7B9
+  jsr $E8CD
+  bra @list
+@e899:
+  here $E7BE
+  jsr $E899
+  bra @list
+@e90d:
+  here $E7C3
+  jsr $E90D
+  bra @list
+@fixed:
+  here $E7C8
+  lda #$07
+  pha
+  plb
+  ldy #$DDC4
+  ldx #$1A00
+  here $E7D2
+  stx $81               ; port address $7F:1A00
+  ldx #$0088
+@first:
+  here $E7D7
+  jsr $E90D
+  dex
+  bne @first
+  ldx #$2C00
+  here $E7E0
+  stx $81               ; port address $7F:2C00
+  ldx #$0008
+@second:
+  here $E7E5
+  jsr $E90D
+  dex
+  bne @second
+  here $E7EB
+  jsr $E811
+  jsr $E7F5
+@done:
+  here $E7F1
+  pld
+  plb
+  plp
+  rts
+
+; ---- $E7F5: 16 tiles from $04:F720 by $E90D to $7F:4200; DB left $04. Its
+; code runs on into bank_01_E800.s.
+  here $E7F5
+tiles_E7F5:
+  sep #$20
+.a8
+  lda #$04
+  pha
+  plb
+  here $E7FB
+  stz $2181
+  ; LDX #$7F42: its operand's high byte is the first byte of bank_01_E800.s.
+  .byte $A2, $42

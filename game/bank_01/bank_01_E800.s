@@ -1,4 +1,5 @@
-; Guest code of $01:E800-$EFFF as far as it is reconstructed: the tile
+; Guest code of $01:E800-$EFFF as far as it is reconstructed: the end of
+; $01:E7F5 (its entry lies in bank_01_E000.s), the tile
 ; expanders that write through the WRAM data port ($E811-$E95D), the request
 ; dispatch $E9B3 with its shared tail at $E9EA, and the gate entries
 ; $EBD9-$ECA5 that test the walker's surroundings. Bytes marked STAND-IN are
@@ -17,8 +18,23 @@
   .assert * = addr, error, "instruction off its address"
 .endmacro
 
-; STAND-IN: $E800-$E810 is the end of the tile build $01:E76B of the $E000
-; window; the table jumps' stand-in operands point here.
+; The end of $01:E7F5 (its entry lies in bank_01_E000.s): the high byte of
+; its LDX #$7F42, the port address, the source and the 16 calls of $E90D.
+.a8
+.i16
+tiles_E7F5_tail:
+  .byte $7F
+  here $E801
+  stx $2182             ; port address $7F:4200
+  ldy #$F720
+  ldx #$0010
+@tile:
+  here $E80A
+  jsr $E90D
+  dex
+  bne @tile
+  here $E810
+  rts
 
 ; ---- $E811: the address of a tile block from the byte at $E83F; the block
 ; copy from $E82D runs in the interpreter.

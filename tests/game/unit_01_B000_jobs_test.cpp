@@ -423,7 +423,7 @@ std::vector<Scenario> short_table(uint8_t db) {
       g_ram[0x19EE] = 0x36;
       g_ram[slot(12) + 25] = 0x06;
     });
-    k.tier = 0x01CF9E;
+    k.tier = -1;  // the lookup runs natively
     t.push_back(k);
     t.push_back(high_missing(target, 0x00, db));
   }

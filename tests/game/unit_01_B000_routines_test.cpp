@@ -338,14 +338,12 @@ TEST(Unit01_B000Routines, ThePoseCommandWithoutASlotReturnsUnbalanced) {
   for (uint8_t p : {0x00, 0x03}) {
     SCOPED_TRACE((int)p);
     enter(p);
-    g_fake->on_interp_call = [](CpuState* c) {
-      c->flag_c = 0;
-      c->s = (uint16_t)(c->s + g_fake->calls.back().extra);
-    };
+    full_table();  // no owner id of 0-15: the lookup of key 5 finds none
+    g_ram[0x19EE] = 0x05;
     call_jsr(bank_01_BEEC_M0X0);
-    auto calls = calls_of("interp_call");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].target, 0x01CF9Eu);
+    EXPECT_TRUE(calls_of("interp_call").empty()) << "the lookup $CF9E runs natively";
+    EXPECT_EQ(g_ram[0x1A62], 0) << "all 29 records compared";
+    EXPECT_EQ(g_ram[0x1A63], 28);
     auto d = calls_of("interp_indirect_dispatch");
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].target, (uint32_t)(0x010200 | p) + 1);

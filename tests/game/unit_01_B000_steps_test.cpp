@@ -575,7 +575,10 @@ std::vector<Scenario> walk_table(uint8_t db, bool first_half) {
   if (first_half) {
     for (const Walk& w : {kWalks[0], kWalks[2], kWalks[4], kWalks[5], kWalks[7]}) {
       Scenario k = walk(w, db);
-      k.tier = 0x01CF9E;
+      // The lookup, the pass and the cell step run natively: the probe of the
+      // cell ahead hands over at its multiplier store ($AF28) with DB $01,
+      // the cell's handler jump ($B008) with DB $7E.
+      k.tier = db == 0x01 ? 0x01AF28 : 0x01B008;
       k.cuts_per_pc = 1;
       t.push_back(k);
     }
@@ -678,14 +681,14 @@ std::vector<Scenario> handler_table() {
         g_ram[0x19EE] = 0xE3;
         set_regs(0x1234, 0x1111, 0x4321);
       });
-      k.tier = 0x01CF9E;
+      k.tier = 0x018AE5;  // the lookup runs natively; the turn's stand-in does not
       t.push_back(k);
     }
     Scenario k = one("BE93", 0x01BE93, kM0X0, db, [] {
       object(9, 0x05, 0x02, 0xE1);
       g_ram[0x19EE] = 0x05;
     });
-    k.tier = 0x01CF9E;
+    k.tier = -1;  // the lookup runs natively
     t.push_back(k);
     k = one("BB54", 0x01BB54, kM0X0, db, [] {
       g_ram[0x1916] = 0xFF;

@@ -424,7 +424,7 @@ void adoptions(std::vector<Scenario>& t) {
         groups();
         g_ram[0x0E91] = map;
       });
-      k.tier = 0x01CAB8;
+      k.tier = map ? 0x0182D0 : -1;  // $82D0 runs in the interpreter
       t.push_back(k);
     }
     Scenario k = one("C450", 0x01C450, kM1X0, db, [] {

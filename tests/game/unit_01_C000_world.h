@@ -1,7 +1,7 @@
 // The field world of the $01:C000-$C7FF console tests: the callees of units
 // not generated yet as test-only stand-ins in the harness ROM ($01:9058,
-// $01:B73C, $01:B24C, $01:8CB0, $01:94CD; $01:F978 and $01:CAB8 stand in
-// the listings of their windows), the
+// $01:B73C, $01:B24C, $01:8CB0, $01:94CD; $01:F978 stands in the listing of
+// its window), the
 // bank $06 tables over the listing's own rows where a case needs it, and the
 // field map in work RAM.
 #pragma once

@@ -3,7 +3,7 @@
 // $7E: every scenario's native runs are compared with interpreted ones at
 // every boundary. The waits on $1A46 end through a write at the yields, as
 // the request routine's clear would; the callees of units not generated yet
-// ($BAAD, $CC82, $E28B, $E372) run as their listings' stand-ins.
+// ($BAAD, $E28B, $E372) run as their listings' stand-ins.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The routines of $01:D041-$01:E027 on the execution core's fake machine:
 // interpreted callees ($BAAD, $E28B, $E372) only pull their return address
-// and the tail jump to $CC82 hands over, so what the native code did can be
-// read directly. A boundary hook stands in for the request routine: it notes
+// and the tail jumps to $CC82 run its native cell step, so what the native
+// code did can be read directly. A boundary hook stands in for the request routine: it notes
 // each posted request's arguments and clears $1A46, which ends the waits.
 // The console tests run the same routines against the interpreter.
 #include <vector>
@@ -357,19 +357,24 @@ TEST(Unit01_D000Routines, TheFigureSitsAtThePixelPlaceOfTheCell) {
 
 // ---------------------------------------------------------------- cell steps
 
-TEST(Unit01_D000Routines, TheFourRecordCellStepsHandOverAtTheCellStep) {
+TEST(Unit01_D000Routines, TheFourRecordCellStepsGoIntoTheCellStep) {
   enter(kM1X0);
+  const uint8_t steps[8] = {0x00, 0xFF, 0x01, 0x00, 0x00, 0x01, 0xFF, 0x00};
+  for (uint32_t i = 0; i < 8; i++) rom(0x0190D5 + i) = steps[i];
+  for (uint32_t v = 0; v < 128; v++) set_ram_word(0x1D174 + 2 * v, 0x0070);  // cells without a handler
   set_ram_word(0x1935, 52);
   set_ram_word(0x1939, 52);
   set_ram_word(0x193D, 78);
   set_ram_word(0x1941, 104);
-  std::vector<uint16_t> stepped;
-  g_fake->on_tier_down = [&stepped](CpuState* c) { stepped.push_back(c->x); };
   ASSERT_EQ(call_jsr(bank_01_D96D_M1X0), 0);
   EXPECT_EQ(g_ram[0x192B], 2);
-  EXPECT_EQ(stepped, (std::vector<uint16_t>{52, 52, 78, 104}));
-  for (int r : {2, 3, 4}) EXPECT_EQ(g_ram[0x1A72 + 26 * r], 0x92);
-  for (auto& t : calls_of("tier_down")) EXPECT_EQ(t.target, 0x01D98Cu) << "the interpreter runs the jump to $CC82";
+  for (int r : {2, 3, 4}) {
+    EXPECT_EQ(g_ram[0x1A72 + 26 * r], 0x92) << r;
+    EXPECT_EQ(g_ram[0x1A72 + 26 * r + 0x17], 0x1F) << r;
+    EXPECT_EQ(g_ram[0x1A72 + 26 * r + 0x0C], r == 2 ? 2 : 1) << "rows down by direction 2, record 2 twice";
+  }
+  EXPECT_TRUE(calls_of("tier_down").empty()) << "the jumps to $CC82 and the cell steps run natively";
+  EXPECT_EQ(g_cpu.x, 104);
 }
 
 TEST(Unit01_D000Routines, TheRequestWrapperCallsBAADWithB) {
@@ -393,7 +398,8 @@ TEST(Unit01_D000Routines, TheFlagStoreOfD987HandsOverInAnIoBank) {
     call_jsr(bank_01_D987_M1X0);
     auto t = calls_of("tier_down");
     ASSERT_FALSE(t.empty());
-    EXPECT_EQ(t[0].site, x == 0x058D ? 0xD98Cu : 0xD989u) << std::hex << x;
+    // $058D: the flag store runs; the cell step's first record access hands over.
+    EXPECT_EQ(t[0].site, x == 0x058D ? 0xCC8Cu : 0xD989u) << std::hex << x;
     if (x == 0x058D) EXPECT_EQ(g_ram[0x1FFF], 0x92);
   }
 }

@@ -1,7 +1,7 @@
-// The routines of $01:E028-$E633 as generated: their dispatch rows, the
-// names their functions register, their void aliases, the rows that only the
-// interpreter runs, and the calls whose callee state or bank the frame
-// decides at run time.
+// The unit $01:E000-$E7FF as generated: its 41 dispatch rows, the names its
+// 22 functions register, their void aliases, the rows that only the
+// interpreter runs, the calls whose callee state or bank the frame decides at
+// run time, and the sprite list's loop, which stays inside its function.
 #include <cstdio>
 #include <iterator>
 #include <set>
@@ -27,15 +27,16 @@ const Native kNative[] = {
     {0x01E392, bank_01_E392_M1X0, bank_01_E392}, {0x01E404, bank_01_E404_M1X0, bank_01_E404},
     {0x01E43B, bank_01_E43B_M1X0, bank_01_E43B}, {0x01E4C0, bank_01_E4C0_M1X0, bank_01_E4C0},
     {0x01E5E6, bank_01_E5E6_M1X0, bank_01_E5E6}, {0x01E61D, bank_01_E61D_M1X0, bank_01_E61D},
+    {0x01E741, bank_01_E741_M1X0, bank_01_E741}, {0x01E76B, bank_01_E76B_M1X0, bank_01_E76B},
 };
+// The sprite list's loop runs with the stack as $E634 leaves it (DB and D
+// above the return address), and $E7F5 has only its M0X0 function: their own
+// tests below.
 // The rows that only the interpreter runs, whatever M and X.
 const uint32_t kInterpreterOnly[] = {
     0x01E031, 0x01E0C1, 0x01E138, 0x01E145, 0x01E202, 0x01E2F7, 0x01E3AA, 0x01E3BC, 0x01E3CE, 0x01E3E6,
     0x01E48E, 0x01E4FF, 0x01E513, 0x01E51A, 0x01E520, 0x01E58C, 0x01E5CE, 0x01E5D6, 0x01E5DE,
 };
-// The sprite list and the tile build: rows without a function until they
-// are generated.
-const uint32_t kPending[] = {0x01E6B2, 0x01E741, 0x01E76B, 0x01E7F5};
 
 void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
 
@@ -45,16 +46,20 @@ class Unit01_E000Structure : public ::testing::Test {
 };
 
 TEST_F(Unit01_E000Structure, RowsMatchTheEntryTable) {
-  EXPECT_EQ(std::size(kNative), 18u);
+  EXPECT_EQ(std::size(kNative), 20u);
   EXPECT_EQ(std::size(kInterpreterOnly), 19u);
   EntryTable table;
   for (const Native& n : kNative) table[n.address] = "2";
+  table[0x01E6B2] = "2";
+  table[0x01E7F5] = "0";
   for (uint32_t a : kInterpreterOnly) table[a] = "";
-  for (uint32_t a : kPending) table[a] = "";
+  ASSERT_EQ(table.size(), 41u);
   auto run = dispatch_rows_between(0x01E000, 0x01E7FF);
   const std::set<RecompFn> functions = expect_rows_match_table(run, table);
-  EXPECT_EQ(functions.size(), 18u);
+  EXPECT_EQ(functions.size(), 22u);
   for (const Native& n : kNative) EXPECT_EQ(dispatch_row(n.address)->variants[2], n.fn) << std::hex << n.address;
+  EXPECT_EQ(dispatch_row(0x01E6B2)->variants[2], bank_01_E6B2_M1X0);
+  EXPECT_EQ(dispatch_row(0x01E7F5)->variants[0], bank_01_E7F5_M0X0);
   expect_same_rows(bank_01_E000_rows, bank_01_E000_row_count, run);
 }
 
@@ -73,6 +78,26 @@ TEST_F(Unit01_E000Structure, FunctionsRegisterTheirNames) {
     ASSERT_EQ(g_marks.size(), 1u);
     EXPECT_EQ(g_marks[0].func, name);
     EXPECT_EQ(yield_pc(), (long)n.address);
+    EXPECT_EQ(recomp_stack_depth(), 0);
+  }
+}
+
+// The loop's and $E7F5's functions register their names too.
+TEST_F(Unit01_E000Structure, TheLoopAndTheSecondTileBuildRegisterTheirNames) {
+  struct Fn {
+    RecompFn fn;
+    int v;
+    const char* name;
+  } const fns[] = {{bank_01_E6B2_M1X0, 2, "bank_01_E6B2_M1X0"}, {bank_01_E7F5_M0X0, 0, "bank_01_E7F5_M0X0"}};
+  for (auto [fn, v, name] : fns) {
+    SCOPED_TRACE(name);
+    reset_machine();
+    g_cpu.pb = 0x01;
+    enter_state(v);
+    g_fake->deadline_at = 1;
+    EXPECT_EQ(fn(&g_cpu), RECOMP_YIELD);
+    ASSERT_EQ(g_marks.size(), 1u);
+    EXPECT_EQ(g_marks[0].func, name);
     EXPECT_EQ(recomp_stack_depth(), 0);
   }
 }

@@ -1,0 +1,156 @@
+// The unit $01:C800-$CFFF as generated: its 17 dispatch rows, the names its
+// 11 functions register, its 10 void aliases, the rows that only the
+// interpreter runs and the guest bytes each function embodies.
+#include <cstdio>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "runtime/exec/recomp_check.h"
+#include "tests/game/game_test_util.h"
+
+using namespace gametest;
+
+namespace {
+
+// This unit's entries: M * 2 + X of each function.
+const EntryTable kNative = {
+    {0x01C95F, "2"}, {0x01CAB8, "0"}, {0x01CACF, "02"}, {0x01CAED, "2"}, {0x01CB53, "2"},
+    {0x01CC82, "2"}, {0x01CCC2, "2"}, {0x01CECA, "2"},  {0x01CF31, "2"}, {0x01CF9E, "2"},
+};
+const RecompAliasFn kAliases[] = {bank_01_C95F, bank_01_CAB8, bank_01_CACF, bank_01_CAED, bank_01_CB53,
+                                  bank_01_CC82, bank_01_CCC2, bank_01_CECA, bank_01_CF31, bank_01_CF9E};
+// The rows that only the interpreter runs, whatever M and X.
+const uint32_t kInterpreterOnly[] = {0x01C83A, 0x01C8A9, 0x01C8F4, 0x01C9D2, 0x01CA4B, 0x01CF5E, 0x01CFA7};
+
+void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
+
+class Unit01_C800Structure : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_machine(); }
+};
+
+TEST_F(Unit01_C800Structure, RowsMatchTheEntryTable) {
+  EXPECT_EQ(std::size(kAliases), 10u);
+  EntryTable table = kNative;
+  for (uint32_t a : kInterpreterOnly) table[a] = "";
+  ASSERT_EQ(table.size(), 17u);
+  auto run = dispatch_rows_between(0x01C800, 0x01CFFF);
+  const std::set<RecompFn> functions = expect_rows_match_table(run, table);
+  EXPECT_EQ(functions.size(), 11u);
+  for (const DispatchEntry* r : run) {
+    EXPECT_EQ(r->variants[1], nullptr) << std::hex << r->address;
+    EXPECT_EQ(r->variants[3], nullptr) << std::hex << r->address;
+  }
+  expect_same_rows(bank_01_C800_rows, bank_01_C800_row_count, run);
+}
+
+// Every function registers its own name and yields at its entry when the
+// first boundary is due.
+TEST_F(Unit01_C800Structure, FunctionsRegisterTheirNames) {
+  for (const auto& [entry, states] : kNative)
+    for (char s : states) {
+      const int v = s - '0';
+      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
+      reset_machine();
+      g_cpu.pb = 0x01;
+      enter_state(v);
+      g_fake->deadline_at = 1;
+      const DispatchEntry* r = dispatch_row(entry);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r->variants[v](&g_cpu), RECOMP_YIELD);
+      char name[32];
+      std::snprintf(name, sizeof name, "bank_01_%04X_M%dX%d", entry & 0xFFFF, v >> 1, v & 1);
+      ASSERT_EQ(g_marks.size(), 1u);
+      EXPECT_EQ(g_marks[0].func, name);
+      EXPECT_EQ(yield_pc(), (long)entry);
+      EXPECT_EQ(recomp_stack_depth(), 0) << "the frame is popped before the yield";
+    }
+}
+
+// Dispatch to a row without a function, in any state, goes to the
+// interpreter without running native code.
+TEST_F(Unit01_C800Structure, InterpreterRowsNeverRunNativeCode) {
+  for (uint32_t a : kInterpreterOnly)
+    for (int v = 0; v < 4; v++) {
+      SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
+      reset_machine();
+      enter_state(v);
+      EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
+      EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, a), 0);
+      auto gone = calls_of("interp_indirect_goto");
+      ASSERT_EQ(gone.size(), 1u);
+      EXPECT_EQ(gone[0].target, a);
+      EXPECT_TRUE(g_marks.empty());
+      EXPECT_TRUE(g_fake->insn_pcs.empty());
+    }
+}
+
+// A stub in a state without a function runs its entry in the interpreter.
+TEST_F(Unit01_C800Structure, AliasesRunOtherStatesInTheInterpreter) {
+  size_t i = 0;
+  for (const auto& [entry, states] : kNative) {
+    RecompAliasFn alias = kAliases[i++];
+    for (int v = 0; v < 4; v++) {
+      if (states.find((char)('0' + v)) != std::string::npos) continue;
+      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
+      reset_machine();
+      enter_state(v);
+      EXPECT_EQ(alias(&g_cpu), 0);
+      auto fb = calls_of("interp_alias_fallback");
+      ASSERT_EQ(fb.size(), 1u);
+      EXPECT_EQ(fb[0].target, entry);
+      EXPECT_TRUE(g_fake->insn_pcs.empty());
+    }
+  }
+}
+
+// The guest bytes each function translates: every byte of its routine, none
+// of another's.
+TEST_F(Unit01_C800Structure, EachFunctionEmbodiesItsInstructions) {
+  struct Count {
+    const char* name;
+    uint32_t first, last;
+  } counts[] = {
+      {"bank_01_C95F_M1X0", 0x01C95F, 0x01C9D1}, {"bank_01_CAB8_M0X0", 0x01CAB8, 0x01CACE},
+      {"bank_01_CACF_M0X0", 0x01CACF, 0x01CAEC}, {"bank_01_CACF_M1X0", 0x01CACF, 0x01CAEC},
+      {"bank_01_CAED_M1X0", 0x01CAED, 0x01CB52}, {"bank_01_CB53_M1X0", 0x01CB53, 0x01CC81},
+      {"bank_01_CC82_M1X0", 0x01CC82, 0x01CCC1}, {"bank_01_CCC2_M1X0", 0x01CCC2, 0x01CCE7},
+      {"bank_01_CECA_M1X0", 0x01CECA, 0x01CEE6}, {"bank_01_CF31_M1X0", 0x01CF31, 0x01CF5D},
+      {"bank_01_CF9E_M1X0", 0x01CF9E, 0x01CFA6},
+  };
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.name);
+    const RecompFnCheck* check = nullptr;
+    const RecompCodeSpan* spans = nullptr;
+    for (uint32_t u = 0; u < recomp_main_check_count; u++)
+      for (uint32_t i = 0; i < recomp_main_checks[u].function_count; i++)
+        if (std::string(recomp_main_checks[u].functions[i].name) == c.name) {
+          check = &recomp_main_checks[u].functions[i];
+          spans = recomp_main_checks[u].spans;
+        }
+    ASSERT_NE(check, nullptr);
+    uint32_t bytes = 0;
+    for (uint32_t s = 0; s < check->span_count; s++) {
+      const RecompCodeSpan& span = spans[check->first_span + s];
+      EXPECT_GE(span.address24, c.first);
+      EXPECT_LE(span.address24 + span.length - 1, c.last);
+      bytes += span.length;
+    }
+    EXPECT_EQ(bytes, c.last - c.first + 1);
+  }
+}
+
+// A result the alias cannot pass on ends the process, naming the base name.
+TEST(Unit01_C800StructureDeathTest, ANonZeroAliasResultAborts) {
+  EXPECT_DEATH(
+      {
+        reset_machine();
+        enter_state(1);
+        g_fake->interp_result = 2;
+        bank_01_CB53(&g_cpu);
+      },
+      "non-local-return SKIP_2 leaked past void alias bank_01_CB53");
+}
+
+}  // namespace
