@@ -1,0 +1,123 @@
+; Guest code of $02:D000-$D7FF as far as it is reconstructed: the cell
+; mask byte fetch ($D597), the cell tilemap attribute update ($D62D) and the
+; cell tile clear ($D6B3) of the cell picture builder. The other entries of
+; the window are filler here and run in the interpreter.
+.p816
+.smart -
+.segment "B02_D000"
+.org $D000
+
+.macro at addr
+  .assert * <= addr, error, "listing overlaps the next routine"
+  .res addr - *, $FF
+.endmacro
+
+.macro here addr
+  .assert * = addr, error, "instruction off its address"
+.endmacro
+
+; ---- $D597: the mask bytes of the next eight cells: plane A to DP $6D,
+; plane A AND plane B to DP $6E, plane B AND NOT plane A to DP $6F.
+at $D597
+  php
+  sep #$20
+  rep #$10
+.a8
+.i16
+  ldx $6B
+  here $D59E
+  lda f:$0A8000,x
+  sta $6D
+  here $D5A4
+  lda f:$0A830C,x
+  sta $6E
+  here $D5AA
+  lda #$FF
+  sec
+  sbc $6D
+  and $6E
+  sta $6F
+  here $D5B3
+  lda $6D
+  and $6E
+  sta $6E
+  plp
+  rts
+  here $D5BB
+
+; ---- $D62D: the cell's palette and priority bits into the high byte of its
+; tilemap entry at $7E:(DP $72 + 1) through the WRAM port, then DP $72 on
+; to the next cell (a 32-entry tilemap row at the row's end).
+at $D62D
+  php
+  sep #$20
+  rep #$10
+.a8
+.i16
+  ldy $72
+  iny
+  lda #$7E
+  here $D637
+  sta a:$2183
+  lda $83
+  asl a
+  asl $6E
+  adc #$00
+  asl a
+  asl a
+  here $D643
+  sty a:$2181
+  ora a:$2180
+  ora #$20
+  sty a:$2181
+  sta a:$2180
+  here $D651
+  lda #$00
+  xba
+  dec $80
+  bne inside_D664
+  lda $18
+  sta $80
+  lda #$21
+  sec
+  sbc $18
+  asl a
+  bra advance_D666
+inside_D664:
+  here $D664
+  lda #$02
+advance_D666:
+  rep #$30
+.a16
+  clc
+  adc $72
+  sta $72
+  plp
+  rts
+  here $D66F
+
+; ---- $D6B3: 32 zero bytes through the WRAM port into the cell's tile at
+; $7E:(word at $0A70), with the direct page on the port registers.
+at $D6B3
+.a8
+  php
+  phd
+  sep #$20
+  rep #$10
+  pea $2100
+  pld
+  here $D6BD
+  lda #$00
+  sta $83
+  ldx a:$0A70
+  stx $81
+  lda #$20
+clear_D6C8:
+  here $D6C8
+  stz $80
+  dec a
+  bne clear_D6C8
+  pld
+  plp
+  rts
+  here $D6D0
