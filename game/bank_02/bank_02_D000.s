@@ -1,7 +1,10 @@
 ; Guest code of $02:D000-$D7FF as far as it is reconstructed: the cell
 ; mask byte fetch ($D597), the cell tilemap attribute update ($D62D) and the
-; cell tile clear ($D6B3) of the cell picture builder. The other entries of
-; the window are filler here and run in the interpreter.
+; cell tile clear ($D6B3) of the cell picture builder, the placement record
+; copy ($D734) and the picture record lookup ($D784) up to their block
+; moves. Bytes marked STAND-IN are not the game's and are never compared
+; with the game image; the other entries of the window are filler here and
+; run in the interpreter.
 .p816
 .smart -
 .segment "B02_D000"
@@ -121,3 +124,86 @@ clear_D6C8:
   plp
   rts
   here $D6D0
+
+; ---- $D734: the placement bytes $0A16-$0A19 into the slot's record at
+; $0A2D + 4 x slot, by a block move.
+at $D734
+.a8
+.i8
+  phx
+  php
+  rep #$30
+.a16
+.i16
+  lda $83
+  and #$00FF
+  asl a
+  asl a
+  adc #$0A2D
+  tay
+  ldx #$0A16
+  lda #$0003
+  here $D749
+; STAND-IN: the move (destination bank $02, the work-RAM mirror), then the
+; pulls of P and X and the return.
+  .byte $54, $02, $02
+  plp
+  plx
+  rts
+
+; ---- $D784: the picture record of kind DP $20: the first key not below
+; the kind; its eight data bytes go to $0A15-$0A1C by a block move.
+at $D784
+.a8
+.i16
+  pha
+  phx
+  php
+  sep #$20
+  rep #$10
+  phk
+  plb
+  ldx #$0000
+search_D790:
+  here $D790
+  lda $D7D3,x
+  cmp $20
+  bpl found_D7A5
+  rep #$30
+.a16
+  txa
+  clc
+  adc #$0009
+  tax
+  sep #$20
+  rep #$10
+.a8
+  bra search_D790
+found_D7A5:
+  here $D7A5
+  rep #$30
+.a16
+  inx
+  txa
+  clc
+  adc #$D7D3
+  tax
+  ldy #$0A15
+  lda #$0007
+  here $D7B4
+; STAND-IN: the move (destination bank $02, the work-RAM mirror), then the
+; pulls of P, X and A and the return.
+  .byte $54, $02, $02
+  plp
+  plx
+  pla
+  rts
+
+; STAND-IN: picture records, a key and eight data bytes each.
+at $D7D3
+  .byte $01, $0B, $00, $00, $04, $02, $10, $00, $01
+  .byte $03, $0B, $00, $00, $02, $02, $04, $00, $00
+  .byte $05, $0B, $00, $00, $03, $03, $09, $00, $02
+  .byte $10, $0B, $00, $00, $08, $04, $20, $00, $03
+  .byte $7F, $0B, $00, $00, $01, $01, $01, $00, $00
+  here $D800

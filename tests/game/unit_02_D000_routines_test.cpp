@@ -196,6 +196,87 @@ TEST(Unit02_D000Routines, TheTileClearYieldsAfterThePldWithDAt2100) {
   EXPECT_EQ(recomp_stack_depth(), 0);
 }
 
+// ---------------------------------------------------------------- $D734
+
+TEST(Unit02_D000Routines, TheRecordCopySetsUpTheMoveToTheSlotsRecord) {
+  struct Case {
+    uint16_t slot_word;
+    uint16_t y;
+  } cases[] = {{0x0000, 0x0A2D}, {0x0002, 0x0A35}, {0x0040, 0x0B2D}, {0xFFFF, 0x0E29}, {0x3301, 0x0A31}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.slot_word);
+    enter(0x30, 0x02);
+    set_ram_word(0x0A83, k.slot_word);
+    g_cpu.x = 0x0044;
+    call_jsr(bank_02_D734_M1X1);
+    EXPECT_EQ(tier_sites(), std::vector<uint32_t>{0x02D749});
+    EXPECT_EQ(g_cpu.y, k.y);
+    EXPECT_EQ(g_cpu.x, 0x0A16);
+    EXPECT_EQ(g_cpu.a, 0x0003);
+    EXPECT_EQ(g_cpu.flag_m, 0);
+    EXPECT_EQ(g_cpu.flag_x, 0);
+    EXPECT_EQ(g_cpu.s, 0x01EE - 2);
+    EXPECT_EQ(g_ram[0x01EE], 0x44) << "the pushed X";
+    EXPECT_EQ(g_ram[0x01ED], 0x30) << "the pushed P";
+  }
+}
+
+TEST(Unit02_D000Routines, TheRecordCopyYieldsAtTheMoveAfterItsLastLoad) {
+  enter(0x30, 0x02);
+  g_fake->deadline_at = 12;
+  EXPECT_EQ(call_jsr(bank_02_D734_M1X1), RECOMP_YIELD);
+  EXPECT_EQ(yield_pc(), 0x02D749);
+  EXPECT_EQ(g_cpu.a, 0x0003);
+  EXPECT_TRUE(tier_sites().empty());
+}
+
+// ---------------------------------------------------------------- $D784
+
+void records(const std::vector<uint8_t>& keys) {
+  for (uint32_t a = 0xD7D3; a <= 0xFFFF; a++) rom(0x020000 | a) = 0xFF;
+  for (size_t k = 0; k < keys.size(); k++) rom(0x02D7D3 + 9 * k) = keys[k];
+}
+
+TEST(Unit02_D000Routines, TheLookupStopsAtTheFirstKeyNotBelowTheKind) {
+  struct Case {
+    std::vector<uint8_t> keys;
+    uint8_t kind;
+    uint16_t x;
+  } cases[] = {{{0x01, 0x03, 0x05}, 0x01, 0xD7D4}, {{0x01, 0x03, 0x05}, 0x04, 0xD7E6},
+               {{0x05}, 0x03, 0xD7D4},             {{0x03, 0x90, 0x05}, 0x05, 0xD7E6},
+               {{0x01, 0x7F}, 0x02, 0xD7DD}};
+  for (const Case& k : cases)
+    for (uint8_t p : {0x20, 0x30}) {
+      SCOPED_TRACE(testing::Message() << (int)k.kind << " p " << (int)p);
+      enter(p, 0x7E);
+      records(k.keys);
+      g_ram[0x0A20] = k.kind;
+      g_cpu.a = 0x1122;
+      g_cpu.x = 0x0033;
+      call_jsr(p == 0x20 ? bank_02_D784_M1X0 : bank_02_D784_M1X1);
+      EXPECT_EQ(tier_sites(), std::vector<uint32_t>{0x02D7B4});
+      EXPECT_EQ(g_cpu.x, k.x);
+      EXPECT_EQ(g_cpu.y, 0x0A15);
+      EXPECT_EQ(g_cpu.a, 0x0007);
+      EXPECT_EQ(g_cpu.db, 0x02);
+      EXPECT_EQ(g_cpu.flag_m, 0);
+      EXPECT_EQ(g_cpu.flag_x, 0);
+      EXPECT_EQ(g_cpu.s, p == 0x20 ? 0x01EE - 4 : 0x01EE - 3) << "A, X and P stay pushed";
+      EXPECT_EQ(g_ram[0x01EE], 0x22);
+    }
+}
+
+// Without a matching key the scan runs on past $02:FFFF into the work RAM
+// of bank $03 and hands over where it would read $03:2000.
+TEST(Unit02_D000Routines, TheLookupWithoutAMatchHandsOverAtTheIoWindowOfBank03) {
+  enter(0x20, 0x7E);
+  records({});
+  g_ram[0x0A20] = 0x7F;
+  call_jsr(bank_02_D784_M1X0);
+  EXPECT_EQ(tier_sites(), std::vector<uint32_t>{0x02D790});
+  EXPECT_EQ(g_cpu.x, 0x482D);
+}
+
 TEST(Unit02_D000Routines, TheFunctionsHandOverWithEOrTheStackInTheIoWindow) {
   struct Fn {
     RecompFn fn;
@@ -204,7 +285,10 @@ TEST(Unit02_D000Routines, TheFunctionsHandOverWithEOrTheStackInTheIoWindow) {
   } fns[] = {{bank_02_D597_M0X0, 0xD597, kM0X0},
              {bank_02_D597_M1X0, 0xD597, kM1X0},
              {bank_02_D62D_M0X0, 0xD62D, kM0X0},
-             {bank_02_D6B3_M1X0, 0xD6B3, kM1X0}};
+             {bank_02_D6B3_M1X0, 0xD6B3, kM1X0},
+             {bank_02_D734_M1X1, 0xD734, 0x30},
+             {bank_02_D784_M1X0, 0xD784, kM1X0},
+             {bank_02_D784_M1X1, 0xD784, 0x30}};
   for (const Fn& f : fns)
     expect_entry_hand_overs(f.fn, f.entry, [&f] {
       g_cpu.pb = 0x02;
