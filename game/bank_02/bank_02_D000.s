@@ -1,6 +1,7 @@
 ; Guest code of $02:D000-$D7FF as far as it is reconstructed: the cell
 ; mask byte fetch ($D597), the cell tilemap attribute update ($D62D) and the
-; cell tile clear ($D6B3) of the cell picture builder, the placement record
+; cell tile clear ($D6B3) of the cell picture builder, its placement in the
+; tilemap ($D6D0), the placement record
 ; copy ($D734) and the picture record lookup ($D784) up to their block
 ; moves. Bytes marked STAND-IN are not the game's and are never compared
 ; with the game image; the other entries of the window are filler here and
@@ -124,6 +125,85 @@ clear_D6C8:
   plp
   rts
   here $D6D0
+
+; ---- $D6D0: the placement of slot DP $83's picture: left column DP $16
+; from the slot's column byte less half the width, top row DP $17 so that
+; the last row is $0D (or $0C), the record copy, and DP $72 = the WRAM
+; address of the first tilemap entry, $A800 + 2 x (32 x row + column).
+at $D6D0
+.a16
+.i16
+  php
+  sep #$30
+.a8
+.i8
+  ldx $83
+  lda #$0D
+  sec
+  sbc $19
+  inc a
+  here $D6DB
+  ldy $0A0A,x
+  beq top_D6E6
+  ldy $0A07,x
+  beq top_D6E6
+  dec a
+top_D6E6:
+  here $D6E6
+  sta $17
+  phx
+  clc
+  lda $00
+  adc $00
+  adc $00
+  dec a
+  dec a
+  dec a
+  here $D6F3
+  adc $01,s
+  tax
+  lda $18
+  lsr a
+  pha
+  here $D6FA
+  lda $D72B,x
+  sec
+  sbc $01,s
+  sta $16
+  pla
+  plx
+  here $D704
+  jsr $D734
+  rep #$20
+  sep #$10
+.a16
+  lda $17
+  and #$00FF
+  asl a
+  asl a
+  asl a
+  asl a
+  asl a
+  here $D715
+  sep #$30
+.a8
+  clc
+  adc $16
+  xba
+  adc #$00
+  xba
+  rep #$20
+  sep #$10
+.a16
+  asl a
+  clc
+  adc #$A800
+  sta $72
+  plp
+  rts
+  here $D72B
+; STAND-IN: the column bytes, three for each value of DP $00 from 1 on.
+  .byte $04, $0A, $10, $06, $0C, $12, $08, $10, $18
 
 ; ---- $D734: the placement bytes $0A16-$0A19 into the slot's record at
 ; $0A2D + 4 x slot, by a block move.

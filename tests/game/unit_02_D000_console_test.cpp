@@ -212,12 +212,35 @@ void copies(std::vector<Scenario>& t) {
 }
 
 
+void placements(std::vector<Scenario>& t) {
+  struct Case {
+    uint8_t slot, group, width, height, a, b;
+  } cases[] = {{1, 1, 5, 3, 1, 1}, {0, 1, 4, 2, 0, 1}, {2, 3, 1, 0x10, 1, 0}, {1, 0, 6, 3, 0, 0}, {0xF6, 1, 2, 2, 1, 1}};
+  for (uint8_t db : {0x02, 0x7E})
+    for (uint16_t d : {0x0A00, 0x0A01})
+      for (const Case& c : cases) {
+        Scenario k = one("D6D0 " + hex(c.slot) + " " + hex(c.group), 0x02D6D0, kM0X0, db, d, [c, d] {
+          g_ram[(uint16_t)(d + 0x83)] = c.slot;
+          g_ram[(uint16_t)(d + 0x00)] = c.group;
+          g_ram[(uint16_t)(d + 0x18)] = c.width;
+          g_ram[(uint16_t)(d + 0x19)] = c.height;
+          g_ram[(uint16_t)(0x0A0A + c.slot)] = c.a;
+          g_ram[(uint16_t)(0x0A07 + c.slot)] = c.b;
+          fill(0xD72B, 0x200, 0x21);
+          set_regs(0x1234, 0x0003, 0x0004);
+        });
+        k.tier = 0x02D749;
+        t.push_back(k);
+      }
+}
+
+
 void stack_guards(std::vector<Scenario>& t) {
   struct Fn {
     uint32_t entry;
     uint8_t p;
   } fns[] = {{0x02D597, kM0X0}, {0x02D597, kM1X0}, {0x02D62D, kM0X0}, {0x02D6B3, kM1X0},
-             {0x02D734, 0x30},  {0x02D784, 0x20},  {0x02D784, 0x30}};
+             {0x02D6D0, kM0X0}, {0x02D734, 0x30},  {0x02D784, 0x20},  {0x02D784, 0x30}};
   for (const Fn& f : fns)
     for (uint16_t s : {0x1FFC, 0x1FFD}) {
       Scenario k = one(hex(f.entry) + " " + hex(f.p) + " s " + hex(s), f.entry, f.p, 0x7E, 0x0A00, [] {
@@ -228,7 +251,7 @@ void stack_guards(std::vector<Scenario>& t) {
         g_ram[0x0A20] = 0x03;
       });
       k.s = s;
-      const long ends = f.entry == 0x02D6B3 ? 0x02D6BF : f.entry == 0x02D734 ? 0x02D749 : f.entry == 0x02D784 ? 0x02D7B4 : -1;
+      const long ends = f.entry == 0x02D6B3 ? 0x02D6BF : f.entry == 0x02D734 || f.entry == 0x02D6D0 ? 0x02D749 : f.entry == 0x02D784 ? 0x02D7B4 : -1;
       k.tier = s == 0x1FFD ? (long)f.entry : ends;
       t.push_back(k);
     }
@@ -262,6 +285,12 @@ TEST(Unit02_D000Console, TheRecordCopyAgreesAtEveryBoundary) {
   std::vector<Scenario> t;
   copies(t);
   check_all(GAME_LISTING_IMAGE, t, 100);
+}
+
+TEST(Unit02_D000Console, ThePlacementAgreesAtEveryBoundary) {
+  std::vector<Scenario> t;
+  placements(t);
+  check_all(GAME_LISTING_IMAGE, t, 300);
 }
 
 TEST(Unit02_D000Console, TheStackGuardsAgreeAtEveryBoundary) {

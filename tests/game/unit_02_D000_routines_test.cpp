@@ -277,6 +277,79 @@ TEST(Unit02_D000Routines, TheLookupWithoutAMatchHandsOverAtTheIoWindowOfBank03) 
   EXPECT_EQ(g_cpu.x, 0x482D);
 }
 
+// ---------------------------------------------------------------- $D6D0
+
+// Slot DP $83, column group DP $00, width DP $18, height DP $19 and the
+// slot's status bytes; the record copy's interpreted rest returns at once.
+struct Place {
+  uint8_t slot = 1, group = 1, width = 5, height = 3, status_a = 0, status_b = 0;
+};
+
+void place(const Place& k) {
+  enter(kM0X0, 0x02);
+  for (uint32_t i = 0; i < 0x200; i++) rom(0x02D72B + i) = (uint8_t)(0x10 + i);
+  g_ram[0x0A83] = k.slot;
+  g_ram[0x0A00] = k.group;
+  g_ram[0x0A18] = k.width;
+  g_ram[0x0A19] = k.height;
+  g_ram[0x0A0A + k.slot] = k.status_a;
+  g_ram[0x0A07 + k.slot] = k.status_b;
+  g_fake->tier_down_returns = true;
+  EXPECT_EQ(call_jsr(bank_02_D6D0_M0X0), 0);
+  EXPECT_EQ(tier_sites(), std::vector<uint32_t>{0x02D749}) << "only the record copy's move";
+}
+
+TEST(Unit02_D000Routines, ThePlacementPutsThePicturesLastRowAtRow0DOr0C) {
+  struct Case {
+    uint8_t a, b, height;
+    uint8_t top;
+  } cases[] = {{0, 0, 3, 0x0B}, {1, 0, 3, 0x0B}, {0, 1, 3, 0x0B}, {1, 1, 3, 0x0A}, {0, 0, 0x10, 0xFE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (int)c.a << " " << (int)c.b << " " << (int)c.height);
+    Place k;
+    k.status_a = c.a;
+    k.status_b = c.b;
+    k.height = c.height;
+    place(k);
+    EXPECT_EQ(g_ram[0x0A17], c.top);
+    // Column byte of index 3 x 1 - 3 + 1 = 1: $11, less half of 5.
+    EXPECT_EQ(g_ram[0x0A16], 0x11 - 2);
+    EXPECT_EQ(ram_word(0x0A72), (uint16_t)(0xA800 + 2 * (32 * c.top + 0x0F)));
+    EXPECT_EQ(g_cpu.a, ram_word(0x0A72));
+    EXPECT_EQ(g_cpu.s, 0x01F0);
+    EXPECT_EQ(g_cpu.flag_m, 0);
+    EXPECT_EQ(g_cpu.flag_x, 0);
+  }
+}
+
+TEST(Unit02_D000Routines, ThePlacementsColumnComesFromTheSlotsColumnByte) {
+  struct Case {
+    uint8_t slot, group, width;
+    uint8_t left;
+  } cases[] = {{0, 1, 4, 0x10 - 2}, {2, 2, 1, 0x15}, {1, 0, 6, (uint8_t)(0x10 + 0xFE - 3)}, {0, 1, 0x40, 0xF0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (int)c.slot << " " << (int)c.group);
+    Place k;
+    k.slot = c.slot;
+    k.group = c.group;
+    k.width = c.width;
+    place(k);
+    EXPECT_EQ(g_ram[0x0A16], c.left);
+  }
+}
+
+// The indexed reads of the status bytes cross a page from slot $F6 on.
+TEST(Unit02_D000Routines, ThePlacementsStatusReadCostsACycleMoreAcrossAPage) {
+  uint64_t cycles[2];
+  for (int i = 0; i < 2; i++) {
+    Place k;
+    k.slot = (uint8_t)(0xF5 + i);
+    place(k);
+    cycles[i] = g_cpu.cycles;
+  }
+  EXPECT_EQ(cycles[1], cycles[0] + 1);
+}
+
 TEST(Unit02_D000Routines, TheFunctionsHandOverWithEOrTheStackInTheIoWindow) {
   struct Fn {
     RecompFn fn;
@@ -286,6 +359,7 @@ TEST(Unit02_D000Routines, TheFunctionsHandOverWithEOrTheStackInTheIoWindow) {
              {bank_02_D597_M1X0, 0xD597, kM1X0},
              {bank_02_D62D_M0X0, 0xD62D, kM0X0},
              {bank_02_D6B3_M1X0, 0xD6B3, kM1X0},
+             {bank_02_D6D0_M0X0, 0xD6D0, kM0X0},
              {bank_02_D734_M1X1, 0xD734, 0x30},
              {bank_02_D784_M1X0, 0xD784, kM1X0},
              {bank_02_D784_M1X1, 0xD784, 0x30}};

@@ -12,13 +12,13 @@ namespace {
 
 // Each entry with a function: M * 2 + X of its variants.
 const EntryTable kNative = {
-    {0x02D597, "02"}, {0x02D62D, "0"}, {0x02D6B3, "2"}, {0x02D734, "3"}, {0x02D784, "23"}};
+    {0x02D597, "02"}, {0x02D62D, "0"}, {0x02D6B3, "2"}, {0x02D6D0, "0"}, {0x02D734, "3"}, {0x02D784, "23"}};
 const std::map<uint32_t, RecompAliasFn> kAliases = {
-    {0x02D597, bank_02_D597}, {0x02D62D, bank_02_D62D}, {0x02D6B3, bank_02_D6B3},
+    {0x02D597, bank_02_D597}, {0x02D62D, bank_02_D62D}, {0x02D6B3, bank_02_D6B3}, {0x02D6D0, bank_02_D6D0},
     {0x02D734, bank_02_D734}, {0x02D784, bank_02_D784}};
 // The rows that only the interpreter runs, whatever M and X.
 const uint32_t kInterpreterOnly[] = {0x02D0FE, 0x02D132, 0x02D149, 0x02D302, 0x02D32D, 0x02D358, 0x02D389,
-                                     0x02D489, 0x02D4F7, 0x02D5BB, 0x02D66F, 0x02D6D0};
+                                     0x02D489, 0x02D4F7, 0x02D5BB, 0x02D66F};
 
 class Unit02_D000Structure : public ::testing::Test {
  protected:
@@ -30,7 +30,7 @@ TEST_F(Unit02_D000Structure, RowsMatchTheEntryTable) {
   for (uint32_t a : kInterpreterOnly) table[a] = "";
   auto run = dispatch_rows_between(0x02D000, 0x02D7FF);
   const std::set<RecompFn> functions = expect_rows_match_table(run, table);
-  EXPECT_EQ(functions.size(), 7u);
+  EXPECT_EQ(functions.size(), 8u);
   EXPECT_EQ(run.size(), 17u);
   expect_same_rows(bank_02_D000_rows, bank_02_D000_row_count, run);
 }
