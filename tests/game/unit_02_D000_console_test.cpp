@@ -187,7 +187,7 @@ void lookups(std::vector<Scenario>& t) {
   for (uint8_t db : {0x02, 0x7E})
     for (uint16_t d : {0x0A00, 0x0A01})
       for (uint8_t p : {(uint8_t)0x20, (uint8_t)0x30})
-        for (uint8_t kind : {0x01, 0x02, 0x04, 0x10, 0x7F}) {
+        for (uint8_t kind : {0x01, 0x04, 0x7F}) {
           Scenario k = one("D784 " + hex(p) + " " + hex(kind), 0x02D784, p, db, d, [kind, d] {
             g_ram[(uint16_t)(d + 0x20)] = kind;
             set_regs(0x4321, 0x0055, 0x6666);

@@ -13,8 +13,12 @@ namespace {
 
 constexpr uint8_t kM0X0 = 0x00, kM1X0 = 0x20;
 
+uint16_t g_s_at_hand_over;  // S as the interpreter gets it
+
 void enter(uint8_t p, uint8_t db) {
   reset_machine();
+  g_s_at_hand_over = 0;
+  g_fake->on_tier_down = [](CpuState* c) { g_s_at_hand_over = c->s; };
   g_cpu.pb = 0x02;
   g_cpu.db = db;
   g_cpu.d = 0x0A00;
@@ -166,7 +170,7 @@ TEST(Unit02_D000Routines, TheAttributeStepHandsOverAtThePortInAnIoBank) {
     EXPECT_EQ(g_cpu.a & 0xFF, 0x7E);
     EXPECT_EQ(g_cpu.y, 0x5401);
     EXPECT_EQ(g_cpu.flag_m, 1);
-    EXPECT_EQ(g_cpu.s, 0x01EE - 1) << "the pushed P stays for the interpreter";
+    EXPECT_EQ(g_s_at_hand_over, 0x01EE - 1) << "the pushed P stays for the interpreter";
   }
 }
 
@@ -179,7 +183,7 @@ TEST(Unit02_D000Routines, TheTileClearAlwaysHandsOverAtThePortWithTheDirectPageM
   EXPECT_EQ(tier_sites(), std::vector<uint32_t>{0x02D6BF});
   EXPECT_EQ(g_cpu.d, 0x2100);
   EXPECT_EQ(g_cpu.a, 0x3300);
-  EXPECT_EQ(g_cpu.s, 0x01EE - 3) << "P and D stay pushed";
+  EXPECT_EQ(g_s_at_hand_over, 0x01EE - 3) << "P and D stay pushed";
   EXPECT_EQ(g_ram[0x01EE], 0x21) << "the pushed P";
   EXPECT_EQ(ram_word(0x01EC), 0x0A00) << "the pushed D";
 }
@@ -215,7 +219,7 @@ TEST(Unit02_D000Routines, TheRecordCopySetsUpTheMoveToTheSlotsRecord) {
     EXPECT_EQ(g_cpu.a, 0x0003);
     EXPECT_EQ(g_cpu.flag_m, 0);
     EXPECT_EQ(g_cpu.flag_x, 0);
-    EXPECT_EQ(g_cpu.s, 0x01EE - 2);
+    EXPECT_EQ(g_s_at_hand_over, 0x01EE - 2);
     EXPECT_EQ(g_ram[0x01EE], 0x44) << "the pushed X";
     EXPECT_EQ(g_ram[0x01ED], 0x30) << "the pushed P";
   }
@@ -261,7 +265,7 @@ TEST(Unit02_D000Routines, TheLookupStopsAtTheFirstKeyNotBelowTheKind) {
       EXPECT_EQ(g_cpu.db, 0x02);
       EXPECT_EQ(g_cpu.flag_m, 0);
       EXPECT_EQ(g_cpu.flag_x, 0);
-      EXPECT_EQ(g_cpu.s, p == 0x20 ? 0x01EE - 4 : 0x01EE - 3) << "A, X and P stay pushed";
+      EXPECT_EQ(g_s_at_hand_over, p == 0x20 ? 0x01EE - 4 : 0x01EE - 3) << "A, X and P stay pushed";
       EXPECT_EQ(g_ram[0x01EE], 0x22);
     }
 }
