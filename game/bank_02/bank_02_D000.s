@@ -1,0 +1,289 @@
+; Guest code of $02:D000-$D7FF as far as it is reconstructed: the cell
+; mask byte fetch ($D597), the cell tilemap attribute update ($D62D) and the
+; cell tile clear ($D6B3) of the cell picture builder, its placement in the
+; tilemap ($D6D0), the placement record
+; copy ($D734) and the picture record lookup ($D784) up to their block
+; moves. Bytes marked STAND-IN are not the game's and are never compared
+; with the game image; the other entries of the window are filler here and
+; run in the interpreter.
+.p816
+.smart -
+.segment "B02_D000"
+.org $D000
+
+.macro at addr
+  .assert * <= addr, error, "listing overlaps the next routine"
+  .res addr - *, $FF
+.endmacro
+
+.macro here addr
+  .assert * = addr, error, "instruction off its address"
+.endmacro
+
+; ---- $D597: the mask bytes of the next eight cells: plane A to DP $6D,
+; plane A AND plane B to DP $6E, plane B AND NOT plane A to DP $6F.
+at $D597
+  php
+  sep #$20
+  rep #$10
+.a8
+.i16
+  ldx $6B
+  here $D59E
+  lda f:$0A8000,x
+  sta $6D
+  here $D5A4
+  lda f:$0A830C,x
+  sta $6E
+  here $D5AA
+  lda #$FF
+  sec
+  sbc $6D
+  and $6E
+  sta $6F
+  here $D5B3
+  lda $6D
+  and $6E
+  sta $6E
+  plp
+  rts
+  here $D5BB
+
+; ---- $D62D: the cell's palette and priority bits into the high byte of its
+; tilemap entry at $7E:(DP $72 + 1) through the WRAM port, then DP $72 on
+; to the next cell (a 32-entry tilemap row at the row's end).
+at $D62D
+  php
+  sep #$20
+  rep #$10
+.a8
+.i16
+  ldy $72
+  iny
+  lda #$7E
+  here $D637
+  sta a:$2183
+  lda $83
+  asl a
+  asl $6E
+  adc #$00
+  asl a
+  asl a
+  here $D643
+  sty a:$2181
+  ora a:$2180
+  ora #$20
+  sty a:$2181
+  sta a:$2180
+  here $D651
+  lda #$00
+  xba
+  dec $80
+  bne inside_D664
+  lda $18
+  sta $80
+  lda #$21
+  sec
+  sbc $18
+  asl a
+  bra advance_D666
+inside_D664:
+  here $D664
+  lda #$02
+advance_D666:
+  rep #$30
+.a16
+  clc
+  adc $72
+  sta $72
+  plp
+  rts
+  here $D66F
+
+; ---- $D6B3: 32 zero bytes through the WRAM port into the cell's tile at
+; $7E:(word at $0A70), with the direct page on the port registers.
+at $D6B3
+.a8
+  php
+  phd
+  sep #$20
+  rep #$10
+  pea $2100
+  pld
+  here $D6BD
+  lda #$00
+  sta $83
+  ldx a:$0A70
+  stx $81
+  lda #$20
+clear_D6C8:
+  here $D6C8
+  stz $80
+  dec a
+  bne clear_D6C8
+  pld
+  plp
+  rts
+  here $D6D0
+
+; ---- $D6D0: the placement of slot DP $83's picture: left column DP $16
+; from the slot's column byte less half the width, top row DP $17 so that
+; the last row is $0D (or $0C), the record copy, and DP $72 = the WRAM
+; address of the first tilemap entry, $A800 + 2 x (32 x row + column).
+at $D6D0
+.a16
+.i16
+  php
+  sep #$30
+.a8
+.i8
+  ldx $83
+  lda #$0D
+  sec
+  sbc $19
+  inc a
+  here $D6DB
+  ldy $0A0A,x
+  beq top_D6E6
+  ldy $0A07,x
+  beq top_D6E6
+  dec a
+top_D6E6:
+  here $D6E6
+  sta $17
+  phx
+  clc
+  lda $00
+  adc $00
+  adc $00
+  dec a
+  dec a
+  dec a
+  here $D6F3
+  adc $01,s
+  tax
+  lda $18
+  lsr a
+  pha
+  here $D6FA
+  lda $D72B,x
+  sec
+  sbc $01,s
+  sta $16
+  pla
+  plx
+  here $D704
+  jsr $D734
+  rep #$20
+  sep #$10
+.a16
+  lda $17
+  and #$00FF
+  asl a
+  asl a
+  asl a
+  asl a
+  asl a
+  here $D715
+  sep #$30
+.a8
+  clc
+  adc $16
+  xba
+  adc #$00
+  xba
+  rep #$20
+  sep #$10
+.a16
+  asl a
+  clc
+  adc #$A800
+  sta $72
+  plp
+  rts
+  here $D72B
+; STAND-IN: the column bytes, three for each value of DP $00 from 1 on.
+  .byte $04, $0A, $10, $06, $0C, $12, $08, $10, $18
+
+; ---- $D734: the placement bytes $0A16-$0A19 into the slot's record at
+; $0A2D + 4 x slot, by a block move.
+at $D734
+.a8
+.i8
+  phx
+  php
+  rep #$30
+.a16
+.i16
+  lda $83
+  and #$00FF
+  asl a
+  asl a
+  adc #$0A2D
+  tay
+  ldx #$0A16
+  lda #$0003
+  here $D749
+; STAND-IN: the move (destination bank $02, the work-RAM mirror), then the
+; pulls of P and X and the return.
+  .byte $54, $02, $02
+  plp
+  plx
+  rts
+
+; ---- $D784: the picture record of kind DP $20: the first key not below
+; the kind; its eight data bytes go to $0A15-$0A1C by a block move.
+at $D784
+.a8
+.i16
+  pha
+  phx
+  php
+  sep #$20
+  rep #$10
+  phk
+  plb
+  ldx #$0000
+search_D790:
+  here $D790
+  lda $D7D3,x
+  cmp $20
+  bpl found_D7A5
+  rep #$30
+.a16
+  txa
+  clc
+  adc #$0009
+  tax
+  sep #$20
+  rep #$10
+.a8
+  bra search_D790
+found_D7A5:
+  here $D7A5
+  rep #$30
+.a16
+  inx
+  txa
+  clc
+  adc #$D7D3
+  tax
+  ldy #$0A15
+  lda #$0007
+  here $D7B4
+; STAND-IN: the move (destination bank $02, the work-RAM mirror), then the
+; pulls of P, X and A and the return.
+  .byte $54, $02, $02
+  plp
+  plx
+  pla
+  rts
+
+; STAND-IN: picture records, a key and eight data bytes each.
+at $D7D3
+  .byte $01, $0B, $00, $00, $04, $02, $10, $00, $01
+  .byte $03, $0B, $00, $00, $02, $02, $04, $00, $00
+  .byte $05, $0B, $00, $00, $03, $03, $09, $00, $02
+  .byte $10, $0B, $00, $00, $08, $04, $20, $00, $03
+  .byte $7F, $0B, $00, $00, $01, $01, $01, $00, $00
+  here $D800
