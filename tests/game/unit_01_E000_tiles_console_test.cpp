@@ -2,9 +2,9 @@
 // console core (tests/game/harness.h over SnesInit), entered from a JSR
 // caller in bank $01: every scenario's native runs are compared with
 // interpreted ones at every boundary. The tile build's WRAM-port and
-// multiplier work runs in the interpreter, with the expansions of $E800-$E95D
-// as the stand-ins of their window's listing; what they write into bank $7F
-// is compared with the rest of work RAM.
+// multiplier work runs in the interpreter; the value test puts known
+// expansions in place of $E811-$E95E; what they write into bank $7F is
+// compared with the rest of work RAM.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,8 +34,29 @@ Scenario one(std::string_view name, uint32_t target, uint8_t p, uint8_t db, std:
   return k;
 }
 
+// Known expansions in place of $E811-$E95E, so that the tiles the build
+// writes show which expansion made them: $E811 only sets 16-bit registers;
+// $E846, $E899, $E8CD and $E90D each write the 24 bytes at DB:Y through the
+// port (EOR #$FF, ORA #$0F, AND #$F0, unchanged) and then 8 zeros, leave Y on
+// the next tile and keep X; the command list asks for tile 5 by each of them.
+void expansion_stand_ins() {
+  set_rom(0x01E811, {0xC2, 0x30, 0x60});  // rep #$30; rts
+  struct {
+    uint32_t at;
+    std::initializer_list<uint8_t> op;
+  } const ops[] = {{0x01E846, {0x49, 0xFF}}, {0x01E899, {0x09, 0x0F}}, {0x01E8CD, {0x29, 0xF0}}, {0x01E90D, {0xEA}}};
+  for (const auto& e : ops) {
+    std::vector<uint8_t> code = {0xE2, 0x20, 0xC2, 0x10, 0xDA, 0xA2, 0x18, 0x00, 0xB9, 0x00, 0x00};
+    code.insert(code.end(), e.op.begin(), e.op.end());
+    code.insert(code.end(), {0x8D, 0x80, 0x21, 0xC8, 0xCA, 0xD0, (uint8_t)(-(int)(10 + e.op.size())), 0xA2, 0x08,
+                             0x00, 0x9C, 0x80, 0x21, 0xCA, 0xD0, 0xFA, 0xFA, 0x60});
+    for (size_t i = 0; i < code.size(); i++) set_rom(e.at + (uint32_t)i, {code[i]});
+  }
+  set_rom(0x01E95E, {0x05, 0x45, 0x85, 0xC5, 0xFF});
+}
+
 TEST(Unit01_E000TilesConsole, TheBuildFillsTheFourAreasThroughThePort) {
-  Scenario k = one("E76B values", 0x01E76B, kM1X0 | 0x41, 0x01, nullptr);
+  Scenario k = one("E76B values", 0x01E76B, kM1X0 | 0x41, 0x01, expansion_stand_ins);
   k.tier = 0x01E77E;
   both(k, [] {
     // Tile 5 by the stand-in of $E90D (list byte $05) at $7F:0E00, the
