@@ -259,9 +259,21 @@ inline void expect_rows_never_run_native_code(const Rows& interpreter_rows) {
       auto gone = calls_of("interp_indirect_goto");
       ASSERT_EQ(gone.size(), 1u);
       EXPECT_EQ(gone[0].target, a);
+      EXPECT_EQ(g_cpu.pb, (uint8_t)(a >> 16));
       EXPECT_TRUE(g_marks.empty());
       EXPECT_TRUE(g_fake->insn_pcs.empty());
     }
+}
+
+// A unit's aliases listed in the order of its entry table, keyed by entry.
+template <size_t N>
+inline std::map<uint32_t, RecompAliasFn> aliases_by_entry(const EntryTable& table, const RecompAliasFn (&aliases)[N]) {
+  EXPECT_EQ(table.size(), N);
+  std::map<uint32_t, RecompAliasFn> out;
+  size_t i = 0;
+  for (const auto& [entry, states] : table)
+    if (i < N) out[entry] = aliases[i++];
+  return out;
 }
 
 // A void alias in a state without a function runs its entry in the
