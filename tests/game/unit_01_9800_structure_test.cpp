@@ -29,8 +29,6 @@ const std::map<uint32_t, RecompAliasFn> kAliases = {
     {0x019F27, bank_01_9F27}, {0x019F63, bank_01_9F63}, {0x019FAF, bank_01_9FAF}, {0x01A00F, bank_01_A00F},
 };
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 class Unit01_9800Structure : public ::testing::Test {
  protected:
   void SetUp() override { reset_machine(); }
@@ -53,57 +51,24 @@ TEST_F(Unit01_9800Structure, RowsMatchTheEntryTable) {
 }
 
 // Every function registers its own name and yields at its entry when the
-// first boundary is due.
-TEST_F(Unit01_9800Structure, FunctionsRegisterTheirNames) {
+// first boundary is due; the block move $A00F of the next unit among them.
+EntryTable with_block_move() {
   EntryTable all = kTable;
   all[0x01A00F] = "0";
-  for (const auto& [entry, states] : all)
-    for (char s : states) {
-      const int v = s - '0';
-      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
-      reset_machine();
-      g_cpu.pb = 0x01;
-      enter_state(v);
-      g_fake->deadline_at = 1;
-      const DispatchEntry* r = dispatch_row(entry);
-      ASSERT_NE(r, nullptr);
-      EXPECT_EQ(r->variants[v](&g_cpu), RECOMP_YIELD);
-      char want[32];
-      std::snprintf(want, sizeof want, "bank_01_%04X_M%dX%d", entry & 0xFFFF, v >> 1, v & 1);
-      ASSERT_EQ(g_marks.size(), 1u);
-      EXPECT_EQ(g_marks[0].func, want);
-      EXPECT_EQ(yield_pc(), (long)entry);
-      EXPECT_EQ(recomp_stack_depth(), 0);
-    }
+  return all;
 }
+
+TEST_F(Unit01_9800Structure, FunctionsRegisterTheirNames) { expect_functions_register_their_names(with_block_move()); }
 
 // The aliases choose by M * 2 + X: a state with a function runs it, the
 // others run the entry in the interpreter at its fixed address.
 TEST_F(Unit01_9800Structure, AliasesPickTheVariantOrTheInterpreter) {
-  for (const auto& [entry, alias] : kAliases)
-    for (int v = 0; v < 4; v++) {
-      const bool native = (entry == 0x01A00F ? std::string("0") : kTable.at(entry)).find((char)('0' + v)) != std::string::npos;
-      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
-      reset_machine();
-      g_cpu.pb = 0x00;  // the interpreter's entry is in bank $01 whatever PB holds
-      g_cpu.db = 0x7E;
-      rom(0x00F420) = 0xFF;  // an empty frame
-      g_fake->on_interp_call = [](CpuState* c) { c->s = (uint16_t)(c->s + g_fake->calls.back().extra); };
-      enter_state(v);
-      EXPECT_EQ(alias(&g_cpu), 0);
-      auto fb = calls_of("interp_alias_fallback");
-      if (native) {
-        char want[32];
-        std::snprintf(want, sizeof want, "bank_01_%04X_M%dX%d", entry & 0xFFFF, v >> 1, v & 1);
-        ASSERT_FALSE(g_marks.empty());
-        EXPECT_EQ(g_marks[0].func, want);
-        EXPECT_TRUE(fb.empty());
-        continue;
-      }
-      ASSERT_EQ(fb.size(), 1u);
-      EXPECT_EQ(fb[0].target, entry);
-      EXPECT_TRUE(g_fake->insn_pcs.empty());
-    }
+  expect_aliases_pick_the_variant_or_the_interpreter(kAliases, with_block_move(), [](uint32_t) { return true; }, [] {
+    g_cpu.pb = 0x00;  // the interpreter's entry is in bank $01 whatever PB holds
+    g_cpu.db = 0x7E;
+    rom(0x00F420) = 0xFF;  // an empty frame
+    g_fake->on_interp_call = [](CpuState* c) { c->s = (uint16_t)(c->s + g_fake->calls.back().extra); };
+  });
 }
 
 // The rows without a function have no alias and run in the interpreter.
