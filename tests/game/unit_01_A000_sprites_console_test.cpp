@@ -575,10 +575,11 @@ TEST(Unit01_A000SpritesConsole, TheUpdateAgreesAtEveryBoundary) {
     k.tier = -1;
     k.cuts_per_pc = 3;
     t.push_back(k);
-    // Decimal sums make row offsets that read past the slot table, where a
-    // high-table offset may reach $2000 and hand over: not checked.
+    // Decimal sums make row offsets that read past the slot table, into
+    // $A692's code: with DB $01 a high-table offset reaches $2000 and the
+    // store at $A1A4 hands over; with DB $7E none does.
     k = update(0x01A08B, 0, 0xFF, db, kM1X0 | kDecimal);
-    k.tier = -2;
+    k.tier = db == 0x01 ? 0x01A1A4 : -1;
     k.cuts_per_pc = 2;
     t.push_back(k);
   }
