@@ -76,7 +76,8 @@ TEST(Unit01_B000Console, ThePoseCommandSetsPose3EOnTheFoundSlot) {
       // The native sprite frame rebuilds the words from kind $3E's first frame
       // (the test image's frame offset there is $5A3C: its picture read hands
       // over to the interpreter).
-      EXPECT_NE(word(slot(3) + 1), 0) << "pose $3E's words";
+      // The first word the test image's frame data gives there.
+      EXPECT_EQ(word(slot(3) + 1), 0xF733) << "pose $3E's words";
       // $B119 copied the new words to slot 3's entries.
       for (uint32_t e = 0; e < 4; e++) EXPECT_EQ(word(0x0C00 + 48 + 4 * e + 2), word(slot(3) + 1 + 2 * e));
       // After the pull of P the load of $003E clears N and Z; V and C are
