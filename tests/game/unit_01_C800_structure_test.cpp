@@ -47,62 +47,16 @@ TEST_F(Unit01_C800Structure, RowsMatchTheEntryTable) {
 
 // Every function registers its own name and yields at its entry when the
 // first boundary is due.
-TEST_F(Unit01_C800Structure, FunctionsRegisterTheirNames) {
-  for (const auto& [entry, states] : kNative)
-    for (char s : states) {
-      const int v = s - '0';
-      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
-      reset_machine();
-      g_cpu.pb = 0x01;
-      enter_state(v);
-      g_fake->deadline_at = 1;
-      const DispatchEntry* r = dispatch_row(entry);
-      ASSERT_NE(r, nullptr);
-      EXPECT_EQ(r->variants[v](&g_cpu), RECOMP_YIELD);
-      char name[32];
-      std::snprintf(name, sizeof name, "bank_01_%04X_M%dX%d", entry & 0xFFFF, v >> 1, v & 1);
-      ASSERT_EQ(g_marks.size(), 1u);
-      EXPECT_EQ(g_marks[0].func, name);
-      EXPECT_EQ(yield_pc(), (long)entry);
-      EXPECT_EQ(recomp_stack_depth(), 0) << "the frame is popped before the yield";
-    }
-}
+TEST_F(Unit01_C800Structure, FunctionsRegisterTheirNames) { expect_functions_register_their_names(kNative); }
 
 // Dispatch to a row without a function, in any state, goes to the
 // interpreter without running native code.
-TEST_F(Unit01_C800Structure, InterpreterRowsNeverRunNativeCode) {
-  for (uint32_t a : kInterpreterOnly)
-    for (int v = 0; v < 4; v++) {
-      SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
-      reset_machine();
-      enter_state(v);
-      EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
-      EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, a), 0);
-      auto gone = calls_of("interp_indirect_goto");
-      ASSERT_EQ(gone.size(), 1u);
-      EXPECT_EQ(gone[0].target, a);
-      EXPECT_TRUE(g_marks.empty());
-      EXPECT_TRUE(g_fake->insn_pcs.empty());
-    }
-}
+TEST_F(Unit01_C800Structure, InterpreterRowsNeverRunNativeCode) { expect_rows_never_run_native_code(kInterpreterOnly); }
 
 // A stub in a state without a function runs its entry in the interpreter.
 TEST_F(Unit01_C800Structure, AliasesRunOtherStatesInTheInterpreter) {
-  size_t i = 0;
-  for (const auto& [entry, states] : kNative) {
-    RecompAliasFn alias = kAliases[i++];
-    for (int v = 0; v < 4; v++) {
-      if (states.find((char)('0' + v)) != std::string::npos) continue;
-      SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
-      reset_machine();
-      enter_state(v);
-      EXPECT_EQ(alias(&g_cpu), 0);
-      auto fb = calls_of("interp_alias_fallback");
-      ASSERT_EQ(fb.size(), 1u);
-      EXPECT_EQ(fb[0].target, entry);
-      EXPECT_TRUE(g_fake->insn_pcs.empty());
-    }
-  }
+  expect_aliases_pick_the_variant_or_the_interpreter(aliases_by_entry(kNative, kAliases), kNative,
+                                                     [](uint32_t) { return false; });
 }
 
 // The guest bytes each function translates: every byte of its routine, none
