@@ -16,6 +16,8 @@
 
 #include "runtime/exec/cpu_state.h"
 #include "tests/game/harness.h"
+#include "tests/game/unit_01_8000_scenarios.h"
+#include "tests/game/unit_01_value_cases.h"
 
 namespace e800 {
 
@@ -23,62 +25,19 @@ using namespace harness;
 
 constexpr uint8_t kM1X0 = 0x20;
 
-inline uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
-inline void set_word(uint32_t off, uint16_t v) {
-  g_ram[off] = (uint8_t)v;
-  g_ram[off + 1] = (uint8_t)(v >> 8);
-}
+using unit01::set_word;
+using unit01::word;
 
-// DB-relative bytes at or above $8000: ROM of the data bank, or work RAM
-// for DB $7E/$7F.
-inline void put(uint8_t db, uint16_t addr, std::initializer_list<uint8_t> bytes) {
-  if (db == 0x7E || db == 0x7F) {
-    uint16_t a = addr;
-    for (uint8_t b : bytes) g_ram[(uint32_t)(db & 1) << 16 | a++] = b;
-  } else {
-    set_rom((uint32_t)db << 16 | addr, bytes);
-  }
-}
+using valuecases::Case;
+using valuecases::put;
+using valuecases::run_group;
 
-struct Case {
-  Scenario k;
-  std::function<void()> check;
-};
-
-inline std::deque<std::string> g_names;
+// This unit's cases return natively unless they say otherwise.
 inline Case make(const std::string& name, uint32_t target, uint8_t db, std::function<void()> setup,
-          std::function<void()> check) {
-  char tag[16];
-  std::snprintf(tag, sizeof tag, " db %02X", db);
-  g_names.push_back(name + tag);
-  Case c{Scenario{g_names.back().c_str(), target, false, kM1X0, std::move(setup)}, std::move(check)};
-  c.k.db = db;
+                 std::function<void()> check) {
+  Case c = valuecases::make(name, target, db, std::move(setup), std::move(check));
   c.k.tier = -1;
   return c;
-}
-
-// Values first (called directly and under the owner), then the comparison
-// with the interpreter.
-inline void run_group(const std::vector<Case>& cases, size_t min_native) {
-  std::vector<Scenario> all;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.k.name);
-    if (c.check) {
-      if (c.k.direct) {
-        SCOPED_TRACE("called");
-        run_called(GAME_LISTING_IMAGE, c.k);
-        c.check();
-      }
-      if (c.k.call.kind != Entry::Dispatch) {
-        SCOPED_TRACE("owner");
-        run_native(GAME_LISTING_IMAGE, c.k);
-        c.check();
-      }
-    }
-    all.push_back(c.k);
-  }
-  if (::testing::Test::HasFailure()) return;
-  check_all(GAME_LISTING_IMAGE, all, min_native);
 }
 
 // The entry's stack guard: S = $1FFA at the entry runs natively (up to
