@@ -22,6 +22,8 @@ const InputFamilyOps* input_family_ops(const LauncherModel* model);
 /* Families whose keys live in the host keybinds store. */
 extern const InputFamilyOps kInputKeybindsFamily;
 extern const InputFamilyOps kInputHostMappedFamily;
+/* SNES: the keybinds family's keys plus the GamepadMap pad lists. */
+extern const InputFamilyOps kInputSnesFamily;
 /* Families still to come: every call ignored. */
 extern const InputFamilyOps kInputPendingFamily;
 

@@ -2,6 +2,11 @@
 // the process-wide stores and the remembered paths reset.
 #pragma once
 
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+
 #include "input/host_keybinds.h"
 #include "input/model.h"
 #include "tests/host/host_test_util.h"
@@ -18,4 +23,29 @@ class InputTempDir : public HostTempDir {
     input_model_reset_for_test();
     HostTempDir::TearDown();
   }
+  // A file's path that stays valid for the whole test (the model keeps the
+  // paths load_bindings is given).
+  const char* kept(const std::string& name) {
+    kept_.push_back(path(name));
+    return kept_.back().c_str();
+  }
+
+ private:
+  std::deque<std::string> kept_;
+};
+
+inline const SystemButton kSnesButtons[] = {{"Up"}, {"Down"}, {"Left"},  {"Right"}, {"A"},     {"B"},
+                                            {"X"},  {"Y"},    {"L"},     {"R"},     {"Start"}, {"Select"}};
+
+// A title of the given system with eight player slots (the model zeroed).
+struct Title {
+  SystemDescriptor system;
+  std::unique_ptr<LauncherModel> model = std::make_unique<LauncherModel>();
+  explicit Title(const char* id, int buttons = 12) : system{id, kSnesButtons, buttons} {
+    std::memset(model.get(), 0, sizeof(LauncherModel));
+    model->system = id ? &system : nullptr;
+    model->player_slots = 8;
+  }
+  LauncherModel* operator->() { return model.get(); }
+  LauncherModel* get() { return model.get(); }
 };
