@@ -1,6 +1,7 @@
 // libFuzzer target: the input is a bind file. The first byte picks the
-// reader (keybinds.ini, config.ini [KeyMap], or a one-key rewrite whose
-// section, key and value come from the next bytes); whatever is read, the
+// reader (keybinds.ini, config.ini [KeyMap], a one-key rewrite whose
+// section, key and value come from the next bytes, or config.ini's SNES pad
+// lists and controller profiles); whatever is read, the
 // stores stay in range, labels stay terminated and a rewrite leaves whole
 // lines.
 //
@@ -17,6 +18,7 @@
 #include "input/host_keybinds.h"
 #include "input/ini_edit.h"
 #include "input/model.h"
+#include "input/snes_pads.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ void write_seeds() {
       std::string("\x00", 1) + "[player1]\nA = x\nstart = enter\nselect = mouse3\n[player5]\n[Player2]\nb=Q\n",
       std::string("\x01", 1) + "[KeyMap]\npause = none # x\nTurbo = F3\nRewind = Ctrl+F8\n[Other]\nReset=R\n",
       std::string("\x02", 1) + "KeyMap\nPause\nQ\n  [keymap] ; c\r\n# Pause = P\r\n\r\n[B]\n",
+      std::string("\x03", 1) + "[GamepadMap]\nControls = A, , lb # c\nControlsP8=R2,L2,,,,,,,,,,,,x\n"
+                                "[Controller.0300ab]\n;Name = x\nName = Pad\nDeadzone = 400\nControls = B\n",
   };
   int n = 0;
   for (const std::string& s : seeds) write_file(std::string(dir) + "/seed" + std::to_string(n++), s.data(), s.size());
@@ -47,6 +51,14 @@ std::string take_line(const uint8_t*& p, const uint8_t* end) {
 }
 
 const SystemDescriptor kPsx = {"psx", nullptr, 24};
+const SystemDescriptor kSnes = {"snes", nullptr, 12};
+
+bool terminated_labels(const char (&labels)[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE]) {
+  for (const auto& player : labels)
+    for (const auto& label : player)
+      if (std::memchr(label, 0, sizeof label) == nullptr) return false;
+  return true;
+}
 
 std::string g_dir;
 
@@ -74,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = dir + "/bind.ini";
   const uint8_t* p = data + 1;
   const uint8_t* end = data + size;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: {
       write_file(file, p, (size_t)(end - p));
       host_keybinds_reset_for_test();
@@ -95,6 +107,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       load_bindings(&model, file.c_str(), nullptr);
       for (const auto& label : model.hotkey_labels)
         if (std::memchr(label, 0, sizeof label) == nullptr) std::abort();
+      break;
+    }
+    case 3: {
+      write_file(file, p, (size_t)(end - p));
+      static LauncherModel model;
+      std::memset(&model, 0, sizeof model);
+      model.system = &kSnes;
+      model.player_slots = 8;
+      load_bindings(&model, file.c_str(), nullptr);
+      if (!terminated_labels(model.pad_labels)) std::abort();
+      for (int player = 0; player < LAUNCHER_MAX_PLAYERS; ++player) {
+        SnesControls list;
+        snes_read_controls(player, list);
+        for (const auto& entry : list)
+          if (std::memchr(entry, 0, sizeof entry) == nullptr) std::abort();
+      }
+      std::strcpy(model.settings.Guid[0], "0300ab");
+      model.settings.Source[0] = LAUNCHER_SOURCE_GAMEPAD;
+      snes_apply_controller_profile(&model, 1);
+      if (model.settings.Deadzone[0] < 0 || model.settings.Deadzone[0] > 100) std::abort();
+      if (std::memchr(model.player_device_name[0], 0, sizeof model.player_device_name[0]) == nullptr) std::abort();
       break;
     }
     default: {
