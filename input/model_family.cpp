@@ -33,11 +33,11 @@ const FamilyRow kFamilies[] = {
     {host_mapped_wii_binds, &kInputHostMappedFamily},
     {system_is_snes, &kInputSnesFamily},
     {system_is_nes, &kInputPendingFamily},
-    {system_is_psx_family, &kInputPendingFamily},
-    {system_is_n64, &kInputPendingFamily},
+    {system_is_psx_family, &kInputPsxFamily},
+    {system_is_n64, &kInputN64Family},
     {system_is_vezirez, &kInputPendingFamily},
     {system_is_gameboy, &kInputPendingFamily},
-    {system_is_gba, &kInputKeybindsFamily},
+    {system_is_gba, &kInputGbaFamily},
     {is_3do, &kInputKeybindsFamily},
 };
 

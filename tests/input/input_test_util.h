@@ -9,18 +9,19 @@
 
 #include "input/host_keybinds.h"
 #include "input/model.h"
+#include "input/n64_cfg.h"
+#include "input/pad_binds.h"
+#include "input/psx_keybinds.h"
 #include "tests/host/host_test_util.h"
 
 class InputTempDir : public HostTempDir {
  public:
   void SetUp() override {
     HostTempDir::SetUp();
-    host_keybinds_reset_for_test();
-    input_model_reset_for_test();
+    reset_stores();
   }
   void TearDown() override {
-    host_keybinds_reset_for_test();
-    input_model_reset_for_test();
+    reset_stores();
     HostTempDir::TearDown();
   }
   // A file's path that stays valid for the whole test (the model keeps the
@@ -31,6 +32,13 @@ class InputTempDir : public HostTempDir {
   }
 
  private:
+  static void reset_stores() {
+    host_keybinds_reset_for_test();
+    input_model_reset_for_test();
+    pad_binds_reset_for_test();
+    psx_keybinds_reset_for_test();
+    n64_cfg_reset_for_test();
+  }
   std::deque<std::string> kept_;
 };
 
