@@ -7,6 +7,7 @@
 
 #include "host/game_descriptor.h"
 #include "host/host_state.h"
+#include "input/input_map.h"
 #include "host/keybinds.h"
 
 PadSlot g_pad_slots[HOST_MAX_PLAYERS];
@@ -425,18 +426,13 @@ extern "C" bool pad_event(const SDL_Event* e) {
 
 extern "C" void quick_state_ops_set(const QuickStateOps* ops) { g_quick = ops ? *ops : QuickStateOps{}; }
 
+// The host's pad codes are the input-map core's binding codes, tested at half
+// deflection.
 extern "C" bool pad_binding_active(int32_t code, uint32_t raw, const int16_t* axes) {
-  if (code >= 1 && code <= 32) return (raw >> (code - 1)) & 1u;
-  if (code >= 100 && code <= 111) {
-    const int axis = (code - 100) / 2;
-    if (!axes || axis >= PAD_AXES) return false;
-    return (code & 1) ? axes[axis] > 16384 : axes[axis] < -16384;
-  }
-  if (code > 1000) {
-    const uint32_t mask = (uint32_t)(code - 1000);
-    return (raw & mask) == mask;
-  }
-  return false;
+  InputMapDevice d{};
+  d.buttons = raw;
+  for (int a = 0; axes && a < PAD_AXES && a < INPUT_MAP_AXES; a++) d.axes[a] = axes[a];
+  return code > 0 && input_binding_active(&d, (uint32_t)code, 16384) != 0;
 }
 
 extern "C" uint32_t game_actions_poll(void) {

@@ -8,6 +8,7 @@
 #include "input/key_names.h"
 #include "input/model_family.h"
 #include "input/model_state.h"
+#include "input/psx_keybinds.h"
 
 namespace {
 
@@ -67,6 +68,19 @@ void reset_player_binds(LauncherModel* m, int player) {
   input_use_sdl_key_names();
   const InputFamilyOps* ops = input_family_ops(m);
   if (ops->reset_player) ops->reset_player(m, player);
+}
+
+void set_keyboard_key_bind(LauncherModel* m, int player, int button, int slot, int code) {
+  if (!m || !valid_player(player)) return;
+  if (system_is_psx_family(m)) {
+    if (button < 0 || button >= PSX_KEYBINDS_INPUTS) return;
+    input_use_sdl_key_names();
+    psx_keybinds_set_key(keybinds_file_path(), player - 1, button, slot, code);
+    for (int b = 0; b < PSX_KEYBINDS_INPUTS; ++b) {
+      input_set_label(m->key_labels[player - 1][b], key_display_name(psx_keybinds_key(player - 1, b, 0)));
+      input_set_label(m->alt_key_labels[player - 1][b], key_display_name(psx_keybinds_key(player - 1, b, 1)));
+    }
+  }
 }
 
 void load_bindings(LauncherModel* m, const char* settings_path, const char* bind_file_path) {

@@ -54,6 +54,11 @@ void set_key_bind(LauncherModel* model, int player, int button, int code);
 void set_pad_bind(LauncherModel* model, int player, int button, int kind, int code, int direction);
 void set_pad_bind_slot(LauncherModel* model, int player, int button, int slot, int kind, int code, int direction);
 void reset_player_binds(LauncherModel* model, int player);
+/* The key and alternate-key path of the families with a second key per
+ * button (slot 1 the alternate). */
+void set_keyboard_key_bind(LauncherModel* model, int player, int button, int slot, int code);
+/* N64: input 0..17, slot 0..1, an input.cfg kind and code. */
+void set_n64_bind(LauncherModel* model, int player, int input, int slot, int kind, int code);
 /* Paths are the caller's and must outlive the launcher; null for none. */
 void load_bindings(LauncherModel* model, const char* settings_path, const char* bind_file_path);
 

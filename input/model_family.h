@@ -22,6 +22,14 @@ const InputFamilyOps* input_family_ops(const LauncherModel* model);
 /* Families whose keys live in the host keybinds store. */
 extern const InputFamilyOps kInputKeybindsFamily;
 extern const InputFamilyOps kInputHostMappedFamily;
+/* SNES: the keybinds family's keys plus the GamepadMap pad lists. */
+extern const InputFamilyOps kInputSnesFamily;
+/* GBA: the keybinds family's keys plus player 1's input.ini pad slots. */
+extern const InputFamilyOps kInputGbaFamily;
+/* PlayStation: its own keybinds.ini and the input.ini beside it. */
+extern const InputFamilyOps kInputPsxFamily;
+/* N64: input.cfg and the input.ini beside it. */
+extern const InputFamilyOps kInputN64Family;
 /* Families still to come: every call ignored. */
 extern const InputFamilyOps kInputPendingFamily;
 

@@ -1,6 +1,8 @@
 // libFuzzer target: the input is a bind file. The first byte picks the
-// reader (keybinds.ini, config.ini [KeyMap], or a one-key rewrite whose
-// section, key and value come from the next bytes); whatever is read, the
+// reader (keybinds.ini, config.ini [KeyMap], a one-key rewrite whose
+// section, key and value come from the next bytes, config.ini's SNES pad
+// lists and controller profiles, an input.ini of the pad binds store, the
+// PlayStation keybinds.ini, or the N64 input.cfg); whatever is read, the
 // stores stay in range, labels stay terminated and a rewrite leaves whole
 // lines.
 //
@@ -17,6 +19,10 @@
 #include "input/host_keybinds.h"
 #include "input/ini_edit.h"
 #include "input/model.h"
+#include "input/n64_cfg.h"
+#include "input/pad_binds.h"
+#include "input/psx_keybinds.h"
+#include "input/snes_pads.h"
 
 namespace {
 
@@ -34,6 +40,12 @@ void write_seeds() {
       std::string("\x00", 1) + "[player1]\nA = x\nstart = enter\nselect = mouse3\n[player5]\n[Player2]\nb=Q\n",
       std::string("\x01", 1) + "[KeyMap]\npause = none # x\nTurbo = F3\nRewind = Ctrl+F8\n[Other]\nReset=R\n",
       std::string("\x02", 1) + "KeyMap\nPause\nQ\n  [keymap] ; c\r\n# Pause = P\r\n\r\n[B]\n",
+      std::string("\x03", 1) + "[GamepadMap]\nControls = A, , lb # c\nControlsP8=R2,L2,,,,,,,,,,,,x\n"
+                                "[Controller.0300ab]\n;Name = x\nName = Pad\nDeadzone = 400\nControls = B\n",
+      std::string("\x04", 1) + "; c\n[controller]\nx = 1\n[mapping]\nup = dpdown, a\n[mapping.ABC]\ndeadzone = 900\n"
+                                "name_custom = 2\nsquare = none\n[gamepads]\nabc = Pad\n",
+      std::string("\x05", 1) + "[player1]\nsquare = Z, X\ntriangle = mouse2\n[player2b]\ncross = lmb\n[player9]\n",
+      std::string("\x06", 1) + "# c\nkb.Z.0=key:4\npad.A.1=axis-:3\npad.A.0=joybtn:7\nkb.L.2=none\n",
   };
   int n = 0;
   for (const std::string& s : seeds) write_file(std::string(dir) + "/seed" + std::to_string(n++), s.data(), s.size());
@@ -47,6 +59,14 @@ std::string take_line(const uint8_t*& p, const uint8_t* end) {
 }
 
 const SystemDescriptor kPsx = {"psx", nullptr, 24};
+const SystemDescriptor kSnes = {"snes", nullptr, 12};
+
+bool terminated_labels(const char (&labels)[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE]) {
+  for (const auto& player : labels)
+    for (const auto& label : player)
+      if (std::memchr(label, 0, sizeof label) == nullptr) return false;
+  return true;
+}
 
 std::string g_dir;
 
@@ -74,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = dir + "/bind.ini";
   const uint8_t* p = data + 1;
   const uint8_t* end = data + size;
-  switch (data[0] % 3) {
+  switch (data[0] % 7) {
     case 0: {
       write_file(file, p, (size_t)(end - p));
       host_keybinds_reset_for_test();
@@ -95,6 +115,77 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       load_bindings(&model, file.c_str(), nullptr);
       for (const auto& label : model.hotkey_labels)
         if (std::memchr(label, 0, sizeof label) == nullptr) std::abort();
+      break;
+    }
+    case 3: {
+      write_file(file, p, (size_t)(end - p));
+      static LauncherModel model;
+      std::memset(&model, 0, sizeof model);
+      model.system = &kSnes;
+      model.player_slots = 8;
+      load_bindings(&model, file.c_str(), nullptr);
+      if (!terminated_labels(model.pad_labels)) std::abort();
+      for (int player = 0; player < LAUNCHER_MAX_PLAYERS; ++player) {
+        SnesControls list;
+        snes_read_controls(player, list);
+        for (const auto& entry : list)
+          if (std::memchr(entry, 0, sizeof entry) == nullptr) std::abort();
+      }
+      std::strcpy(model.settings.Guid[0], "0300ab");
+      model.settings.Source[0] = LAUNCHER_SOURCE_GAMEPAD;
+      snes_apply_controller_profile(&model, 1);
+      if (model.settings.Deadzone[0] < 0 || model.settings.Deadzone[0] > 100) std::abort();
+      if (std::memchr(model.player_device_name[0], 0, sizeof model.player_device_name[0]) == nullptr) std::abort();
+      break;
+    }
+    case 4: {
+      write_file(file, p, (size_t)(end - p));
+      const PadBindSpec* specs[] = {&gba_pad_spec, &psx_pad_spec, &snes_pad_spec, &n64_pad_spec};
+      const PadBindSpec* spec = specs[(size > 1 ? data[1] : 0) % 4];
+      pad_binds_reset_for_test();
+      if (!pad_binds_load(spec, file.c_str())) std::abort();
+      char key[40], name[64], text[64];
+      for (int i = 0; pad_binds_device_at(spec, file.c_str(), i, key, sizeof key, name, sizeof name); i++) {
+        const int dz = pad_binds_device_deadzone(spec, file.c_str(), key);
+        if (dz < 0 || dz > 100) std::abort();
+        for (int b = 0; b < spec->count; b++) {
+          pad_binds_bind_text(spec, file.c_str(), key, b, text, sizeof text);
+          if (std::memchr(text, 0, sizeof text) == nullptr) std::abort();
+        }
+      }
+      // A rewrite reads back.
+      pad_binds_remember_device(spec, file.c_str(), "fuzz", "Pad", 5);
+      if (!pad_binds_reload(spec, file.c_str())) std::abort();
+      const int dz = pad_binds_device_deadzone(spec, file.c_str(), "fuzz");
+      if (dz < 0 || dz > 100) std::abort();
+      break;
+    }
+    case 5: {
+      write_file(file, p, (size_t)(end - p));
+      psx_keybinds_reset_for_test();
+      psx_keybinds_load(file.c_str());
+      for (int player = 0; player < PSX_KEYBINDS_PLAYERS; ++player)
+        for (int i = 0; i < PSX_KEYBINDS_INPUTS; ++i)
+          for (int slot = 0; slot < 2; ++slot) {
+            const int32_t code = psx_keybinds_key(player, i, slot);
+            if (code < 0 || code > 517) std::abort();
+          }
+      psx_profile_file_matches(0, file.c_str());
+      break;
+    }
+    case 6: {
+      write_file(file, p, (size_t)(end - p));
+      n64_cfg_reset_for_test();
+      n64_cfg_reload(file.c_str());
+      for (int device = 0; device < 2; ++device)
+        for (int i = 0; i < N64_CFG_INPUTS; ++i)
+          for (int slot = 0; slot < 2; ++slot) {
+            int kind = -1, code = 0;
+            n64_cfg_entry(file.c_str(), device, i, slot, &kind, &code);
+            if (kind < 0 || kind > 7 || (kind == 0 && code != -1)) std::abort();
+            char text[32];
+            n64_binding_text(kind, code, text, sizeof text);
+          }
       break;
     }
     default: {

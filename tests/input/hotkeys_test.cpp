@@ -35,7 +35,7 @@ class Hotkeys : public InputTempDir {
   }
   void load(LauncherModel* m) {
     testing::internal::CaptureStdout();
-    load_bindings(m, config_.c_str(), path("keybinds.ini").c_str());
+    load_bindings(m, config_.c_str(), kept("keybinds.ini"));
     testing::internal::GetCapturedStdout();
   }
   std::string config_;

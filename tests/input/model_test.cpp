@@ -12,21 +12,6 @@
 
 namespace {
 
-const SystemButton kSnesButtons[] = {{"Up"}, {"Down"}, {"Left"},  {"Right"}, {"A"},     {"B"},
-                                     {"X"},  {"Y"},    {"L"},     {"R"},     {"Start"}, {"Select"}};
-
-struct Title {
-  SystemDescriptor system;
-  std::unique_ptr<LauncherModel> model = std::make_unique<LauncherModel>();
-  explicit Title(const char* id, int buttons = 12) : system{id, kSnesButtons, buttons} {
-    std::memset(model.get(), 0, sizeof(LauncherModel));
-    model->system = id ? &system : nullptr;
-    model->player_slots = 8;
-  }
-  LauncherModel* operator->() { return model.get(); }
-  LauncherModel* get() { return model.get(); }
-};
-
 using InputModel = InputTempDir;
 
 TEST(InputModelFamilies, SystemIdToFamily) {
@@ -156,7 +141,7 @@ TEST_F(InputModel, HostMappedWiiStoresInTheSettingsRecord) {
 TEST_F(InputModel, WiiWithoutHostBindsWritesKeybinds) {
   Title t("Wii");
   testing::internal::CaptureStdout();
-  load_bindings(t.get(), nullptr, path("keybinds.ini").c_str());
+  load_bindings(t.get(), nullptr, kept("keybinds.ini"));
   set_key_bind(t.get(), 1, 4, SDL_SCANCODE_K);  // button A: slot a
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(host_keybinds_slot(1, 0), SDL_SCANCODE_K);
@@ -168,7 +153,7 @@ TEST_F(InputModel, WiiWithoutHostBindsWritesKeybinds) {
 TEST_F(InputModel, SnesPlayersOutsideOneToEightIgnored) {
   Title t("snes");
   testing::internal::CaptureStdout();
-  load_bindings(t.get(), path("config.ini").c_str(), path("keybinds.ini").c_str());
+  load_bindings(t.get(), kept("config.ini"), kept("keybinds.ini"));
   testing::internal::GetCapturedStdout();
   std::string file = read(path("keybinds.ini"));
   std::unique_ptr<LauncherModel> before = std::make_unique<LauncherModel>(*t.get());
@@ -192,7 +177,7 @@ TEST_F(InputModel, SnesLoadSetAndReset) {
   Title t("snes");
   write(path("keybinds.ini"), "[player2]\nstart = Tab\n");
   testing::internal::CaptureStdout();
-  load_bindings(t.get(), path("config.ini").c_str(), path("keybinds.ini").c_str());
+  load_bindings(t.get(), kept("config.ini"), kept("keybinds.ini"));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Loaded " + path("keybinds.ini") + "\n");
   EXPECT_EQ(t->key_labels[1][10], std::string(SDL_GetScancodeName(SDL_SCANCODE_TAB)));
   EXPECT_EQ(t->key_labels[0][0], std::string(SDL_GetScancodeName(SDL_SCANCODE_UP)));
@@ -214,7 +199,7 @@ TEST_F(InputModel, SnesLoadSetAndReset) {
 TEST_F(InputModel, GbaKeysThroughItsTenSlots) {
   Title t("gba", 10);
   testing::internal::CaptureStdout();
-  load_bindings(t.get(), nullptr, path("keybinds.ini").c_str());
+  load_bindings(t.get(), nullptr, kept("keybinds.ini"));
   set_key_bind(t.get(), 1, 6, SDL_SCANCODE_J);  // button 6 is l
   set_key_bind(t.get(), 1, 10, SDL_SCANCODE_J);
   testing::internal::GetCapturedStdout();
@@ -232,14 +217,14 @@ TEST_F(InputModel, SaturnWithHostFlagLoadsNothing) {
     std::memset(t->hotkey_labels, 'q', sizeof t->hotkey_labels);
     std::unique_ptr<LauncherModel> before = std::make_unique<LauncherModel>(*t.get());
     testing::internal::CaptureStdout();
-    load_bindings(t.get(), path("config.ini").c_str(), path("keybinds.ini").c_str());
+    load_bindings(t.get(), kept("config.ini"), kept("keybinds.ini"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(std::memcmp(before.get(), t.get(), sizeof(LauncherModel)), 0) << id;
     EXPECT_FALSE(exists(path("keybinds.ini")));
   }
   Title plain("saturn");
   testing::internal::CaptureStdout();
-  load_bindings(plain.get(), path("config.ini").c_str(), path("keybinds.ini").c_str());
+  load_bindings(plain.get(), kept("config.ini"), kept("keybinds.ini"));
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(exists(path("keybinds.ini")));  // the generic row
 }
@@ -289,7 +274,7 @@ TEST(InputModelLabels, GuidsOfPlayers) {
 TEST_F(InputModel, HostReadsWhatTheModelWrote) {
   Title t("snes");
   testing::internal::CaptureStdout();
-  load_bindings(t.get(), nullptr, path("keybinds.ini").c_str());
+  load_bindings(t.get(), nullptr, kept("keybinds.ini"));
   const int codes[12] = {SDL_SCANCODE_I, SDL_SCANCODE_K, SDL_SCANCODE_J, SDL_SCANCODE_L, SDL_SCANCODE_F1,
                          SDL_SCANCODE_KP_2, SDL_SCANCODE_SPACE, SDL_SCANCODE_RCTRL, 513, 517,
                          SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_PAGEDOWN};

@@ -1,0 +1,308 @@
+// SNES gamepad lists and controller profiles in config.ini (see snes_pads.h).
+#include "input/snes_pads.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "input/ini_edit.h"
+#include "input/model.h"
+#include "input/model_state.h"
+
+extern "C" const int kSnesButtonListPosition[SNES_PAD_ENTRIES] = {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 5, 4};
+
+namespace {
+
+const char* const kDefaultList[SNES_PAD_ENTRIES] = {"DpadUp", "DpadDown", "DpadLeft", "DpadRight", "Back", "Start",
+                                                    "B",      "A",        "Y",        "X",         "Lb",   "Rb"};
+// SDL gamepad buttons 0..14.
+const char* const kButtonNames[15] = {"A",  "B",  "X",      "Y",        "Back",     "Guide",    "Start",    "L3",
+                                      "R3", "Lb", "Rb",     "DpadUp",   "DpadDown", "DpadLeft", "DpadRight"};
+
+constexpr size_t kJoinedSize = 768;
+constexpr size_t kSectionSize = 96;
+
+bool is_snes_model(const LauncherModel* m) { return m && system_is_snes(m); }
+bool valid_player(int player) { return player >= 1 && player <= LAUNCHER_MAX_PLAYERS; }
+
+void controls_key(int player_index, char* out, size_t size) {
+  if (player_index >= 1 && player_index <= 7)
+    std::snprintf(out, size, "ControlsP%d", player_index + 1);
+  else
+    std::snprintf(out, size, "Controls");
+}
+
+void default_list(SnesControls out) {
+  for (int i = 0; i < SNES_PAD_ENTRIES; i++) copy_bounded(out[i], SNES_PAD_ENTRY_SIZE, kDefaultList[i]);
+}
+
+void join(const SnesControls list, char* out, size_t size) {
+  out[0] = 0;
+  size_t used = 0;
+  for (int i = 0; i < SNES_PAD_ENTRIES; i++) {
+    const int n = std::snprintf(out + used, size - used, "%s%s", i ? ", " : "", list[i]);
+    if (n < 0 || (size_t)n >= size - used) return;
+    used += (size_t)n;
+  }
+}
+
+// Walks config.ini's lines (trimmed, empty lines gone), telling the visitor
+// which section each key line lies in. `skip_semicolon`: ";" starts a
+// comment line too. The visitor returns true to stop.
+void scan_config(bool skip_semicolon, const std::function<bool(const char* section, char* key, char* value)>& visit) {
+  const char* path = bindings_config_path();
+  if (!path) return;
+  size_t length = 0;
+  char* text = read_text_file(path, &length);
+  if (!text) return;
+  char section[256] = "";
+  bool stop = false;
+  for (char* line = text; line && !stop;) {
+    char* next = std::strchr(line, '\n');
+    if (next) *next++ = 0;
+    char* t = trim_line(line);
+    line = next;
+    if (!t[0] || t[0] == '#' || (skip_semicolon && t[0] == ';')) continue;
+    if (t[0] == '[') {
+      char* close = std::strchr(t, ']');
+      if (close) *close = 0;
+      copy_bounded(section, sizeof section, t + 1);
+      continue;
+    }
+    char* eq = std::strchr(t, '=');
+    if (!eq) continue;
+    *eq = 0;
+    stop = visit(section, trim_line(t), eq + 1);
+  }
+  std::free(text);
+}
+
+void profile_section(const char* guid, char* out) { std::snprintf(out, kSectionSize, "Controller.%s", guid); }
+
+void set_profile_key(const char* guid, const char* key, const char* value) {
+  const char* path = bindings_config_path();
+  if (!path) return;
+  char section[kSectionSize];
+  profile_section(guid, section);
+  ini_set_key(path, section, key, value);
+}
+
+int clamp_deadzone(long v) { return v < 0 ? 0 : v > 100 ? 100 : (int)v; }
+
+void set_device_name(LauncherModel* m, int p, const char* name) {
+  copy_bounded(m->player_device_name[p], sizeof m->player_device_name[p], name);
+}
+
+}  // namespace
+
+extern "C" {
+
+void snes_read_controls(int player_index, SnesControls out) {
+  default_list(out);
+  char want[16];
+  controls_key(player_index, want, sizeof want);
+  scan_config(false, [&](const char* section, char* key, char* value) {
+    if (!text_equal_nocase(section, "GamepadMap") || !text_equal_nocase(key, want)) return false;
+    if (char* hash = std::strchr(value, '#')) *hash = 0;
+    if (!trim_line(value)[0]) return true;
+    int n = 0;
+    for (char* field = value; field && n < SNES_PAD_ENTRIES; n++) {
+      char* comma = std::strchr(field, ',');
+      if (comma) *comma++ = 0;
+      copy_bounded(out[n], SNES_PAD_ENTRY_SIZE, trim_line(field));
+      field = comma;
+    }
+    return true;
+  });
+}
+
+void snes_write_controls(int player_index, const SnesControls list) {
+  const char* path = bindings_config_path();
+  if (!path) return;
+  char key[16], joined[kJoinedSize];
+  controls_key(player_index, key, sizeof key);
+  join(list, joined, sizeof joined);
+  ini_set_key(path, "GamepadMap", key, joined);
+}
+
+void snes_reset_controls(int player_index) {
+  SnesControls list;
+  default_list(list);
+  snes_write_controls(player_index, list);
+}
+
+void snes_pad_label(const char* entry, char* out, size_t size) {
+  if (!out || !size) return;
+  static const struct {
+    const char* entry;
+    const char* label;
+  } kLabels[] = {{"", "(unbound)"},         {"DpadUp", "D-Pad Up"}, {"DpadDown", "D-Pad Down"},
+                 {"DpadLeft", "D-Pad Left"}, {"DpadRight", "D-Pad Right"}, {"Back", "Back"},
+                 {"Guide", "Guide"},         {"Start", "Start"},      {"L1", "L1"},
+                 {"Lb", "L1"},               {"R1", "R1"},            {"Rb", "R1"},
+                 {"L2", "L2"},               {"R2", "R2"},            {"L3", "L3"},
+                 {"R3", "R3"}};
+  const char* e = entry ? entry : "";
+  for (const auto& l : kLabels)
+    if (text_equal_nocase(e, l.entry)) {
+      copy_bounded(out, size, l.label);
+      return;
+    }
+  copy_bounded(out, size, e);
+}
+
+int snes_set_pad_bind(LauncherModel* m, int player_index, int button, int kind, int code, int direction) {
+  if (!is_snes_model(m) || player_index < 0 || player_index > 7 || button < 0 || button >= SNES_PAD_ENTRIES)
+    return 0;
+  const char* entry = nullptr;
+  if (kind == INPUT_PAD_NONE)
+    entry = "";
+  else if (kind == INPUT_PAD_BUTTON && code >= 0 && code <= 14)
+    entry = kButtonNames[code];
+  else if (kind == INPUT_PAD_AXIS && direction >= 0 && (code == 4 || code == 5))
+    entry = code == 4 ? "L2" : "R2";
+  if (!entry) return 0;
+  SnesControls list;
+  snes_read_controls(player_index, list);
+  copy_bounded(list[kSnesButtonListPosition[button]], SNES_PAD_ENTRY_SIZE, entry);
+  snes_write_controls(player_index, list);
+  snes_pad_label(entry, m->pad_labels[player_index][button], LAUNCHER_LABEL_SIZE);
+  return 1;
+}
+
+int controller_profile_value(const char* guid, const char* key, char* out, size_t size) {
+  if (!guid || !guid[0] || !key || !key[0] || !out || !size) return 0;
+  out[0] = 0;
+  char section[kSectionSize];
+  profile_section(guid, section);
+  bool found = false;
+  scan_config(true, [&](const char* sec, char* k, char* value) {
+    if (!text_equal_nocase(sec, section) || !text_equal_nocase(k, key)) return false;
+    copy_bounded(out, size, trim_line(value));
+    found = true;
+    return true;
+  });
+  return found && out[0] ? 1 : 0;
+}
+
+int snes_has_controller_profile(const LauncherModel* m, int player) {
+  if (!is_snes_model(m) || !valid_player(player)) return 0;
+  const char* guid = m->settings.Guid[player - 1];
+  char v[kJoinedSize];
+  return controller_profile_value(guid, "Controls", v, sizeof v) || controller_profile_value(guid, "Name", v, sizeof v);
+}
+
+void snes_store_controller_profile(LauncherModel* m, int player) {
+  if (!is_snes_model(m) || !valid_player(player)) return;
+  const int p = player - 1;
+  const char* guid = m->settings.Guid[p];
+  if (!guid[0]) return;
+  SnesControls list;
+  snes_read_controls(p, list);
+  char joined[kJoinedSize], dz[16];
+  join(list, joined, sizeof joined);
+  set_profile_key(guid, "Controls", joined);
+  std::snprintf(dz, sizeof dz, "%d", clamp_deadzone(m->settings.Deadzone[p]));
+  set_profile_key(guid, "Deadzone", dz);
+  if (m->player_device_name[p][0]) set_profile_key(guid, "Name", m->player_device_name[p]);
+}
+
+void snes_rename_controller(LauncherModel* m, int player, const char* name) {
+  if (!is_snes_model(m) || !valid_player(player) || !name || !name[0]) return;
+  const int p = player - 1;
+  const char* guid = m->settings.Guid[p];
+  if (!guid[0]) return;
+  set_profile_key(guid, "Name", name);
+  set_profile_key(guid, "NameCustom", "1");
+  set_device_name(m, p, name);
+}
+
+void snes_forget_controller_profile(LauncherModel* m, int player) {
+  if (!is_snes_model(m) || !valid_player(player)) return;
+  const char* guid = m->settings.Guid[player - 1];
+  if (!guid[0]) return;
+  set_profile_key(guid, "Controls", "");
+  set_profile_key(guid, "Name", "");
+  set_profile_key(guid, "NameCustom", "0");
+  set_profile_key(guid, "Deadzone", "");
+}
+
+void snes_apply_controller_profile(LauncherModel* m, int player) {
+  if (!is_snes_model(m) || !valid_player(player)) return;
+  const int p = player - 1;
+  char guid[sizeof m->settings.Guid[p]];
+  copy_bounded(guid, sizeof guid, m->settings.Guid[p]);
+  if (!guid[0]) return;
+  char v[kJoinedSize];
+  if (controller_profile_value(guid, "Controls", v, sizeof v)) {
+    char key[16];
+    controls_key(p, key, sizeof key);
+    if (const char* path = bindings_config_path()) ini_set_key(path, "GamepadMap", key, v);
+  }
+  m->settings.Deadzone[p] =
+      controller_profile_value(guid, "Deadzone", v, sizeof v) ? clamp_deadzone(std::strtol(v, nullptr, 10)) : 10;
+  if (controller_profile_value(guid, "Name", v, sizeof v)) set_device_name(m, p, v);
+  refresh_player_binding_texts(m, player);
+}
+
+void snes_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) {
+  if (!is_snes_model(m)) return;
+  int n = m->player_slots > LAUNCHER_MAX_PLAYERS ? LAUNCHER_MAX_PLAYERS : m->player_slots;
+  if (n <= 0) return;
+  if (!list) count = 0;
+  LauncherSettings& s = m->settings;
+  int assigned[LAUNCHER_MAX_PLAYERS];
+  for (int& a : assigned) a = -1;
+  auto held = [&](int entry) {
+    for (int a : assigned)
+      if (a == entry) return true;
+    return false;
+  };
+  auto is_pad = [&](int p) { return s.Source[p] == LAUNCHER_SOURCE_GAMEPAD; };
+  // Keep what still fits.
+  for (int p = 0; p < n; p++) {
+    if (!is_pad(p)) continue;
+    int keep = -1;
+    if (s.player_pad_slot[p] && s.Guid[p][0] && list)
+      for (int i = 0; i < count && keep < 0; i++)
+        if ((int32_t)list[i].id == s.player_pad_slot[p] - 1 && std::strcmp(list[i].guid, s.Guid[p]) == 0 && !held(i))
+          keep = i;
+    if (keep >= 0) {
+      assigned[p] = keep;
+      s.player_pad_slot[p] = (int32_t)list[keep].id + 1;
+      m->player_device_id[p] = (int32_t)list[keep].id;
+    } else {
+      s.player_pad_slot[p] = 0;
+      m->player_device_id[p] = 0;
+    }
+  }
+  // Fill the gaps.
+  for (int p = 0; list && p < n; p++) {
+    if (!is_pad(p) || assigned[p] >= 0) continue;
+    int pick = -1;
+    for (int i = 0; i < count && pick < 0; i++)
+      if (list[i].guid[0] && !held(i) && (!s.Guid[p][0] || std::strcmp(list[i].guid, s.Guid[p]) == 0)) pick = i;
+    if (pick < 0) continue;
+    assigned[p] = pick;
+    const GamepadInfo& e = list[pick];
+    if (s.Guid[p][0]) {
+      s.player_pad_slot[p] = (int32_t)e.id + 1;
+      m->player_device_id[p] = (int32_t)e.id;
+    } else {
+      launcher_set_player_source(m, p, LAUNCHER_SOURCE_GAMEPAD, (int32_t)e.id, e.name, e.guid);
+      snes_apply_controller_profile(m, p + 1);
+    }
+  }
+  // Names.
+  for (int p = 0; p < n; p++) {
+    if (!is_pad(p) || !s.Guid[p][0]) continue;
+    char name[64];
+    if (controller_profile_value(s.Guid[p], "Name", name, sizeof name))
+      set_device_name(m, p, name);
+    else if (assigned[p] >= 0 && list[assigned[p]].name[0])
+      set_device_name(m, p, list[assigned[p]].name);
+  }
+}
+
+}  // extern "C"
