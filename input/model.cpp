@@ -8,6 +8,7 @@
 #include "input/key_names.h"
 #include "input/model_family.h"
 #include "input/model_state.h"
+#include "input/nes_keybinds.h"
 #include "input/psx_keybinds.h"
 
 namespace {
@@ -72,7 +73,9 @@ void reset_player_binds(LauncherModel* m, int player) {
 
 void set_keyboard_key_bind(LauncherModel* m, int player, int button, int slot, int code) {
   if (!m || !valid_player(player)) return;
-  if (system_is_psx_family(m)) {
+  if (system_is_gameboy(m)) {
+    gb_keyboard_key_bind(m, player, button, slot, code);
+  } else if (system_is_psx_family(m)) {
     if (button < 0 || button >= PSX_KEYBINDS_INPUTS) return;
     input_use_sdl_key_names();
     psx_keybinds_set_key(keybinds_file_path(), player - 1, button, slot, code);
@@ -91,6 +94,7 @@ void load_bindings(LauncherModel* m, const char* settings_path, const char* bind
   const InputFamilyOps* ops = input_family_ops(m);
   if (ops->load) ops->load(m);
   refresh_all_binding_texts(m);
+  refresh_nes_camera_key_labels(m);
   hotkeys_load(m);
 }
 

@@ -32,11 +32,11 @@ int is_3do(const LauncherModel* m) { return m && id_is(m, "3do"); }
 const FamilyRow kFamilies[] = {
     {host_mapped_wii_binds, &kInputHostMappedFamily},
     {system_is_snes, &kInputSnesFamily},
-    {system_is_nes, &kInputPendingFamily},
+    {system_is_nes, &kInputNesFamily},
     {system_is_psx_family, &kInputPsxFamily},
     {system_is_n64, &kInputN64Family},
-    {system_is_vezirez, &kInputPendingFamily},
-    {system_is_gameboy, &kInputPendingFamily},
+    {system_is_vezirez, &kInputVezirezFamily},
+    {system_is_gameboy, &kInputGameBoyFamily},
     {system_is_gba, &kInputGbaFamily},
     {is_3do, &kInputKeybindsFamily},
 };
@@ -49,7 +49,6 @@ const InputFamilyOps* input_family_ops(const LauncherModel* model) {
   return &kInputKeybindsFamily;
 }
 
-const InputFamilyOps kInputPendingFamily = {};
 
 extern "C" {
 

@@ -30,7 +30,11 @@ extern const InputFamilyOps kInputGbaFamily;
 extern const InputFamilyOps kInputPsxFamily;
 /* N64: input.cfg and the input.ini beside it. */
 extern const InputFamilyOps kInputN64Family;
-/* Families still to come: every call ignored. */
-extern const InputFamilyOps kInputPendingFamily;
+/* NES (keybinds.ini), Vezirez (settings.ini) and Game Boy
+ * (runtime_prefs.ini). */
+extern const InputFamilyOps kInputNesFamily;
+extern const InputFamilyOps kInputVezirezFamily;
+extern const InputFamilyOps kInputGameBoyFamily;
+void gb_keyboard_key_bind(LauncherModel* model, int player, int button, int slot, int code);
 
 #endif

@@ -2,7 +2,9 @@
 // reader (keybinds.ini, config.ini [KeyMap], a one-key rewrite whose
 // section, key and value come from the next bytes, config.ini's SNES pad
 // lists and controller profiles, an input.ini of the pad binds store, the
-// PlayStation keybinds.ini, or the N64 input.cfg); whatever is read, the
+// PlayStation keybinds.ini, the N64 input.cfg, the NES keybinds.ini, a
+// Vezirez settings.ini, a Game Boy runtime_prefs.ini or a keyboard profile);
+// whatever is read, the
 // stores stay in range, labels stay terminated and a rewrite leaves whole
 // lines.
 //
@@ -18,8 +20,12 @@
 #include "input/hotkeys.h"
 #include "input/host_keybinds.h"
 #include "input/ini_edit.h"
+#include "input/gb_prefs.h"
+#include "input/keyboard_profiles.h"
 #include "input/model.h"
 #include "input/n64_cfg.h"
+#include "input/nes_keybinds.h"
+#include "input/vezirez.h"
 #include "input/pad_binds.h"
 #include "input/psx_keybinds.h"
 #include "input/snes_pads.h"
@@ -46,6 +52,10 @@ void write_seeds() {
                                 "name_custom = 2\nsquare = none\n[gamepads]\nabc = Pad\n",
       std::string("\x05", 1) + "[player1]\nsquare = Z, X\ntriangle = mouse2\n[player2b]\ncross = lmb\n[player9]\n",
       std::string("\x06", 1) + "# c\nkb.Z.0=key:4\npad.A.1=axis-:3\npad.A.0=joybtn:7\nkb.L.2=none\n",
+      std::string("\x07", 1) + "[player1]\na = Q\n[zapper]\nmouse = YES\n[camera]\nlook_up = W\n[Player2]\n",
+      std::string("\x08", 1) + "[input.p1]\n  key.Up = 5\npad.A = axis:1:-\npad.B = button:x\n[input.p9]\n",
+      std::string("\x09", 1) + "keyboard.up.0 = key:29\nkeyboard.a.1=none\nkeyboard.b.0=key:999\n",
+      std::string("\x0a", 1) + "[player2]\nup = W, E\nfire = nosuch\n[player1\njump=X\n",
   };
   int n = 0;
   for (const std::string& s : seeds) write_file(std::string(dir) + "/seed" + std::to_string(n++), s.data(), s.size());
@@ -94,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = dir + "/bind.ini";
   const uint8_t* p = data + 1;
   const uint8_t* end = data + size;
-  switch (data[0] % 7) {
+  switch (data[0] % 11) {
     case 0: {
       write_file(file, p, (size_t)(end - p));
       host_keybinds_reset_for_test();
@@ -186,6 +196,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             char text[32];
             n64_binding_text(kind, code, text, sizeof text);
           }
+      break;
+    }
+    case 7: {
+      write_file(file, p, (size_t)(end - p));
+      nes_keybinds_reset_for_test();
+      nes_keybinds_load(file.c_str());
+      for (int player = 0; player < NES_KEYBINDS_PLAYERS; ++player)
+        for (int b = 0; b < NES_KEYBINDS_BUTTONS; ++b)
+          if (nes_keybinds_key(player, b) < 0 || nes_keybinds_key(player, b) > 511) std::abort();
+      break;
+    }
+    case 8: {
+      write_file(file, p, (size_t)(end - p));
+      vezirez_reset_for_test();
+      vezirez_settings_load(file.c_str());
+      vezirez_set_key(file.c_str(), 0, 0, 4);  // a section rewrite reads back
+      vezirez_settings_load(file.c_str());
+      break;
+    }
+    case 9: {
+      write_file(file, p, (size_t)(end - p));
+      gb_prefs_reset_for_test();
+      gb_prefs_load(file.c_str());
+      for (int b = 0; b < GB_BUTTONS; ++b)
+        for (int s = 0; s < 2; ++s) {
+          const int32_t k = gb_key(b, s);
+          if (k < 0 || k > 511) std::abort();
+          for (int o = 0; o < GB_BUTTONS * 2; ++o)
+            if (k && o != b * 2 + s && gb_key(o / 2, o % 2) == k) std::abort();  // one key, one button
+        }
+      break;
+    }
+    case 10: {
+      write_file(file, p, (size_t)(end - p));
+      static const char* const kNames[3] = {"up", "fire", "jump"};
+      static const KeyboardProfileBackend kFuzz = {
+          "fuzz", nullptr, nullptr, nullptr, 8, 3, 2, kNames,
+          [](const KeyboardProfileBackend*, const char*, int, int, int) -> int32_t { return 0; },
+          [](const KeyboardProfileBackend*, int, int, int) -> int32_t { return 7; },
+          [](const KeyboardProfileBackend*, const char*, int, const int32_t*) {},
+          nullptr, nullptr, nullptr, nullptr, nullptr};
+      int32_t keys[6];
+      for (int player = 0; player < 8; ++player)
+        if (read_keyboard_profile_file(&kFuzz, player, file.c_str(), keys))
+          for (int32_t k : keys)
+            if (k < 0 || k > 517) std::abort();
       break;
     }
     default: {

@@ -9,9 +9,12 @@
 
 #include "input/host_keybinds.h"
 #include "input/model.h"
+#include "input/gb_prefs.h"
 #include "input/n64_cfg.h"
+#include "input/nes_keybinds.h"
 #include "input/pad_binds.h"
 #include "input/psx_keybinds.h"
+#include "input/vezirez.h"
 #include "tests/host/host_test_util.h"
 
 class InputTempDir : public HostTempDir {
@@ -38,6 +41,9 @@ class InputTempDir : public HostTempDir {
     pad_binds_reset_for_test();
     psx_keybinds_reset_for_test();
     n64_cfg_reset_for_test();
+    nes_keybinds_reset_for_test();
+    vezirez_reset_for_test();
+    gb_prefs_reset_for_test();
   }
   std::deque<std::string> kept_;
 };
