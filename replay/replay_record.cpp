@@ -36,6 +36,8 @@ constexpr size_t kModSetSize = 16384;
 State g_state;
 uint64_t g_history = 0;  // 0: not read yet
 
+void copy_text(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text); }
+
 const char* env_prefix() {
   const ReplayDescriptor* d = g_state.descriptor;
   return d && d->env_prefix && d->env_prefix[0] ? d->env_prefix : "QUILLON";
@@ -546,10 +548,18 @@ void replay_reset_for_test(void) {
 
 uint32_t replay_oldest_segment(void) { return state().oldest; }
 
-void replay_drop_test_segments(uint32_t segment_counter) {
+void replay_drop_test_segments(const char* base, uint32_t segment_counter) {
   State& s = state();
+  copy_text(s.session_base, sizeof s.session_base, base ? base : "");
+  if (!s.channel) s.channel = replay_writer_open(kFormatFnv32, kRing);
+  for (uint32_t n = s.segment + 1; n <= segment_counter; n++) {
+    s.segment_bytes[n % kMaxSegments] = 1;
+    s.kept_checkpoint_bytes += 1;
+  }
   s.segment = segment_counter;
   while (s.segment - s.oldest > kMaxSegments - 1 && !s.failed) drop_oldest();
 }
+
+uint64_t replay_kept_checkpoint_bytes(void) { return state().kept_checkpoint_bytes; }
 
 }  // extern "C"

@@ -78,9 +78,11 @@ void diag_trace_close(void);
 
 /* Tests: everything back to the start of a run. */
 void replay_reset_for_test(void);
-/* Tests: the number of kept segments after dropping for a segment counter. */
+/* Tests: segments numbered up to the counter (one checkpoint byte each)
+ * under a session base, the oldest dropped beyond the cap. */
 uint32_t replay_oldest_segment(void);
-void replay_drop_test_segments(uint32_t segment_counter);
+uint64_t replay_kept_checkpoint_bytes(void);
+void replay_drop_test_segments(const char* base, uint32_t segment_counter);
 
 #ifdef __cplusplus
 }

@@ -122,14 +122,23 @@ TEST_F(ReplaySession, ADirThatFailsTheProbeRefusesTheSession) {
 TEST_F(ReplaySession, AtMost360SegmentsAreKept) {
   ReplayDescriptor d = descriptor();
   replay_set_descriptor(&d);
-  testing::internal::CaptureStderr();
-  replay_drop_test_segments(360);
+  const std::string base = path("s");
+  for (const char* side : {"", ".sav", ".config.ini", ".mods.txt"}) {
+    write(base + "-000001.replay" + side, "x");
+    write(base + "-000002.replay" + side, "x");
+  }
+  replay_drop_test_segments(base.c_str(), 360);
   EXPECT_EQ(replay_oldest_segment(), 1u);
-  // Without a writer the removal is refused, which stops recording.
-  replay_drop_test_segments(361);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(replay_failed(), 1);
-  EXPECT_NE(err.find("[snes-replay] "), std::string::npos);
+  EXPECT_EQ(replay_kept_checkpoint_bytes(), 360u);
+  replay_drop_test_segments(base.c_str(), 361);
+  EXPECT_EQ(replay_oldest_segment(), 2u) << "the oldest goes first";
+  EXPECT_EQ(replay_kept_checkpoint_bytes(), 360u) << "its bytes left the total, the new one's came in";
+  replay_stop();  // the writer carries out the removals
+  EXPECT_EQ(replay_failed(), 0);
+  for (const char* side : {"", ".sav", ".config.ini", ".mods.txt"}) {
+    EXPECT_FALSE(std::filesystem::exists(base + "-000001.replay" + side)) << side;
+    EXPECT_TRUE(std::filesystem::exists(base + "-000002.replay" + side)) << side;
+  }
 }
 
 TEST_F(ReplaySession, HeaderChecksBeforeTheFirstFrame) {
