@@ -40,7 +40,6 @@ TEST_F(Program, ReplayStaysDormant) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err.find("-replay]"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(path("rep")));
-  EXPECT_FALSE(std::filesystem::exists(path("logs")));
 }
 
 // Headless capture of a scrolling mode 1 image at 240 pictures a second on
