@@ -36,7 +36,7 @@ if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_dri
   # Run-ahead and rewind (replay/, read later) come before the machine they
   # call.
   target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_host_crash_exec
-    quillon_time_travel_console quillon_mods_catalogue quillon_machine)
+    quillon_time_travel_console quillon_mods_catalogue quillon_replay_session quillon_machine)
 endif()
 
 # host-test (build/<type>/host-test): the host with a title-independent

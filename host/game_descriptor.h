@@ -88,7 +88,7 @@ typedef struct GameDescriptor {
   uint32_t offers_shader;
   void* (*audio_player_factory)(void);
   const struct RecompLauncherCModProvider* (*mod_provider)(void);
-  const void* replay_descriptor;
+  const struct ReplayDescriptor* replay_descriptor;
   const struct LineHistory* (*hd_line_history)(void);
   void (*on_start)(void);
   void (*on_image_loaded)(const uint8_t* bytes, uint32_t size);

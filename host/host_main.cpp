@@ -282,17 +282,32 @@ const char* host_renderer_setting(void) { return g_settings.renderer; }
 
 int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** argv) {
   session_log_open("quillon", descriptor ? descriptor->env_prefix : nullptr);
-  // No replay module in this build: the status passes unchanged.
-  return quillon_desktop_main(descriptor, argc, argv);
+  // Only a title with a replay descriptor hands its command line to the
+  // replay module; otherwise the status passes unchanged.
+  const bool replay = descriptor && descriptor->replay_descriptor && g_runtime.replay_set_descriptor &&
+                      g_runtime.replay_parse_args && g_runtime.replay_exit_code;
+  if (!replay) return quillon_desktop_main(descriptor, argc, argv);
+  g_runtime.replay_set_descriptor(descriptor->replay_descriptor);
+  if (!g_runtime.replay_parse_args(&argc, argv)) {
+    fflush(stderr);
+    return 2;
+  }
+  return g_runtime.replay_exit_code(quillon_desktop_main(descriptor, argc, argv));
 }
 
 int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   // 1.
   if (host_descriptor_check(d) != 0) return 2;
 
-  // 2. Run-ahead, the presenter's hooks and the replay module are not part of
-  // this build; what the descriptor gives the host is derived once.
+  // 2. What the descriptor gives the host is derived once; a replay
+  // descriptor adds the per-frame replay hooks.
   host_descriptor_install(d);
+  if (d->replay_descriptor && g_runtime.replay_begin) {
+    const HostLoopReplay hooks = {g_runtime.replay_begin, g_runtime.replay_end, g_runtime.replay_render_hook};
+    host_loop_replay_set(&hooks);
+  } else {
+    host_loop_replay_set(nullptr);
+  }
   set_game_action_count(d->game_action_count);
   const HostIdentity* id = host_identity();
   host_window_title_set(id->window_title);

@@ -72,6 +72,15 @@ typedef struct HostRuntime {
   void (*mods_activate)(void);
   /* Commit before Play for the resolved image; 0 rejects the plan. */
   int32_t (*mods_commit)(const char* image_path);
+  /* Replay recording and playback, used only for a title with a replay
+   * descriptor: install it, take the command line (0: end with status 2),
+   * map the exit status, and the per-frame hooks. */
+  void (*replay_set_descriptor)(const struct ReplayDescriptor* descriptor);
+  int (*replay_parse_args)(int* argc, char** argv);
+  int (*replay_exit_code)(int status);
+  int (*replay_begin)(uint32_t* input);
+  void (*replay_end)(void);
+  void (*replay_render_hook)(void);
 } HostRuntime;
 
 void host_runtime_set(const HostRuntime* runtime);

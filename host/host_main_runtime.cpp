@@ -1,4 +1,5 @@
 #include "host/host_main_runtime.h"
+#include "replay/replay_session.h"
 
 #include <string.h>
 
@@ -389,6 +390,12 @@ extern "C" void host_runtime_use_machine(void) {
   rt.mods_set_known_roms = snes_mod_runtime_set_known_roms;
   rt.mods_initialize = snes_mod_runtime_initialize_c;
   rt.mods_commit = snes_mod_runtime_commit_c;
+  rt.replay_set_descriptor = replay_set_descriptor;
+  rt.replay_parse_args = replay_parse_args;
+  rt.replay_exit_code = replay_exit_code;
+  rt.replay_begin = replay_begin;
+  rt.replay_end = replay_end;
+  rt.replay_render_hook = replay_render_hook;
   rt.mods_last_error = snes_mod_runtime_last_error;
   rt.mods_feature_count = mods_listed_feature_count;
   rt.mods_has_feature = mods_listed_feature;

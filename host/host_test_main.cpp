@@ -3,12 +3,16 @@
 // and can be captured headlessly.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
 #include "host/test_frame_counter.h"
 #include "host/present.h"
+#include "replay/replay_session.h"
 #include "runtime/console/line_capture.h"
+#include "runtime/console/ppu.h"
+#include "runtime/console/snes.h"
 #include "runtime/exec/frame_driver.h"
 #include "runtime/exec/game_ops.h"
 
@@ -47,6 +51,39 @@ const GameOps kOps = [] {
   return o;
 }();
 
+// Replay: the hashed parts are work RAM, CGRAM, OAM and VRAM. With
+// HOST_TEST_REPLAY_KINDS=1 every frame also gets a per-execution and a render
+// record, so both layouts of a segment are exercised.
+void hash_parts(ReplayHashPart parts[4]) {
+  if (!g_snes || !g_snes->ppu) return;
+  parts[0] = {g_snes->wram, 0x20000};
+  parts[1] = {g_snes->ppu->cgram, sizeof g_snes->ppu->cgram};
+  parts[2] = {g_snes->ppu->oam, sizeof g_snes->ppu->oam};
+  parts[3] = {g_snes->ppu->vram, sizeof g_snes->ppu->vram};
+}
+bool write_ok(char* buffer, size_t size) { return snprintf(buffer, size, "ok") > 0; }
+const char* check_ok(const char* text) { return strcmp(text, "ok") == 0 ? nullptr : "record differs"; }
+
+ReplayDescriptor replay_descriptor_for_test() {
+  ReplayDescriptor r{};
+  r.system = "snes";
+  r.format_name = "host-test-replay";
+  r.format_version = 1;
+  r.build_id = "host-test";
+  r.frame_hash_parts = hash_parts;
+  const char* kinds = getenv("HOST_TEST_REPLAY_KINDS");
+  if (kinds && kinds[0] == '1') {
+    r.execution_kind = 'E';
+    r.write_execution = write_ok;
+    r.check_execution = check_ok;
+    r.render_kind = 'R';
+    r.write_render = write_ok;
+    r.check_render = check_ok;
+  }
+  return r;
+}
+ReplayDescriptor g_replay;
+
 const GameDescriptor kDescriptor = [] {
   GameDescriptor d{};
   d.display_name = "Host Test";
@@ -57,6 +94,7 @@ const GameDescriptor kDescriptor = [] {
   d.battery_save_file = "saves/save.srm";
   d.game_info = &kOps;
   d.player_count = 2;
+  d.replay_descriptor = &g_replay;
   return d;
 }();
 
@@ -65,6 +103,7 @@ const GameDescriptor kDescriptor = [] {
 int main(int argc, char** argv) {
   host_runtime_use_machine();
   test_frame_counter_register();
+  g_replay = replay_descriptor_for_test();
   g_history_dir = getenv("HOST_TEST_HD_HISTORY_DIR");
   if (g_history_dir && g_history_dir[0]) present_hd_history_hook_set(write_history);
   return quillon_desktop_entry(&kDescriptor, argc, argv);

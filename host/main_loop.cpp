@@ -46,6 +46,7 @@ uint64_t g_presentations = 0;
 uint32_t g_frame = 0;
 uint32_t g_epoch = 0;
 HostLoopOps g_ops = {};
+HostLoopReplay g_replay = {};
 void (*g_pass_hook)(uint32_t) = nullptr;
 uint32_t g_max_passes = 0;
 StageMark g_present_mark = {0, -1};
@@ -259,6 +260,7 @@ extern "C" void host_turbo_set(bool on) { g_turbo = on; }
 extern "C" bool host_turbo(void) { return g_turbo; }
 extern "C" bool host_render_skip(void) { return g_render_skip; }
 extern "C" void host_loop_ops_set(const HostLoopOps* ops) { g_ops = ops ? *ops : HostLoopOps{}; }
+extern "C" void host_loop_replay_set(const HostLoopReplay* replay) { g_replay = replay ? *replay : HostLoopReplay{}; }
 extern "C" void host_main_loop_pass_hook_set(void (*hook)(uint32_t)) { g_pass_hook = hook; }
 extern "C" void host_main_loop_max_passes_set(uint32_t passes) { g_max_passes = passes; }
 extern "C" bool host_event_can_wait(const SDL_Event* e) { return event_can_wait(*e); }
@@ -489,6 +491,13 @@ extern "C" int host_main_loop(void) {
       const ModPadAxes axes[2] = {player_mod_axes(0), player_mod_axes(1)};
       input = mod_transform_input_word(input, g_ops.wram ? g_ops.wram() : nullptr, axes, g_ops.mods_transform_input);
     }
+    // A replay decides the frame's input in playback and ends the loop when
+    // it has passed or failed.
+    if (g_replay.begin && !g_replay.begin(&input)) {
+      g_reason = "replay ended";
+      g_running = false;
+      break;
+    }
     const double frame_start = wall_seconds();
     players_3_to_8_apply(g_frame + 1);
     const bool producer = pace && audio_open();
@@ -527,6 +536,7 @@ extern "C" int host_main_loop(void) {
     }
 
     // 14. After the fields.
+    if (g_replay.end) g_replay.end();
     if (g_ops.script_pokes) g_ops.script_pokes();
     if (g_ops.frame_rate_tick) g_ops.frame_rate_tick();
     stage_end(STAGE_GUEST, guest_mark);
@@ -549,6 +559,7 @@ extern "C" int host_main_loop(void) {
     if (g_ops.render_skip_set) g_ops.render_skip_set(g_render_skip);
     if (g_ops.hud_turbo) g_ops.hud_turbo(g_turbo);
     if (!ran_ahead && m && m->render_field_picture && !g_render_skip) m->render_field_picture(g_frame);
+    if (g_replay.render) g_replay.render();
     if (g_ops.after_field_capture) g_ops.after_field_capture();
     if (producer) global_lock_set_audio_producer(0);
     stage_end(STAGE_RASTER_CAPTURE, raster_mark);

@@ -87,6 +87,16 @@ typedef struct HostLoopOps {
 } HostLoopOps;
 void host_loop_ops_set(const HostLoopOps* ops);
 
+/* The replay hooks of a title with a replay descriptor: before each frame
+ * (0 ends the loop; playback may replace the input word), after the fields
+ * and after the frame's rendering. */
+typedef struct HostLoopReplay {
+  int (*begin)(uint32_t* input);
+  void (*end)(void);
+  void (*render)(void);
+} HostLoopReplay;
+void host_loop_replay_set(const HostLoopReplay* replay);
+
 /* Test seams: a hook run at the start of every pass, and a pass limit
  * (0: none). */
 void host_main_loop_pass_hook_set(void (*hook)(uint32_t pass));

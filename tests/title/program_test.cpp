@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "tests/host/entry_test_util.h"
@@ -27,6 +28,18 @@ TEST_F(Program, BootsWithTheTitleDefaults) {
   EXPECT_EQ(r.err.find("desktop GL unavailable"), std::string::npos) << r.err;
   // The switch to OpenGL was for this session only.
   EXPECT_EQ(read(path("t.ini")), ini);
+}
+
+// The title gives no replay descriptor: even when the environment asks for
+// recording, no replay folder appears and nothing is recorded.
+TEST_F(Program, ReplayStaysDormant) {
+  write(path("t.ini"), std::string(entry_test_config()) + "[Graphics]\nRenderer = auto\nOutputMethod = SDL\n");
+  const ChildResult r = run_child(VORNHOLLOW_EXE, {"--config", "t.ini", ENTRY_CAPTURE_IMAGE}, dir_,
+                                  {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_RUN_FRAMES", "10"},
+                                   {"QUILLON_REPLAY_RECORD", "1"}, {"QUILLON_REPLAY_DIR", "rep"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err.find("-replay]"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(path("rep")));
 }
 
 // Headless capture of a scrolling mode 1 image at 240 pictures a second on
