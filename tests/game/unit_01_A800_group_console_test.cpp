@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/game/harness.h"
+#include "tests/game/random_step.h"
 
 namespace {
 
@@ -42,20 +43,6 @@ std::string hex(unsigned v) {
   char b[16];
   std::snprintf(b, sizeof b, "%X", v);
   return b;
-}
-
-// The random routine's step of the word at $70:1FFE (binary mode): 5s plus
-// $3711 plus the word at $0E96, each addition taking the carry of the one
-// before; its high byte is the random byte.
-uint16_t random_step(uint16_t s, uint16_t mix) {
-  uint32_t a = s, c = a >> 15 & 1;
-  a = a << 1 & 0xFFFF;
-  c = a >> 15 & 1;
-  a = a << 1 & 0xFFFF;
-  uint32_t t = a + s + c;
-  t = (t & 0xFFFF) + 0x3711 + (t >> 16);
-  t = (t & 0xFFFF) + mix + (t >> 16);
-  return (uint16_t)t;
 }
 
 // A random word and a word at $0E96 whose first random bytes are `bytes`

@@ -16,16 +16,6 @@ namespace {
 
 using namespace unit02;
 
-// The record-base table at $8F4A, in ROM and in the work RAM that DB $7E
-// reads: slot k at base + $20 k.
-void record_table(uint16_t base) {
-  for (uint32_t k = 0; k < 0x80; k++) {
-    const uint16_t r = (uint16_t)(base + 0x20 * k);
-    set_rom(0x028F4A + 2 * k, {(uint8_t)r, (uint8_t)(r >> 8)});
-    set_word(0x8F4A + 2 * k, r);
-  }
-}
-
 void status_words(std::vector<Scenario>& t) {
   struct Case {
     uint8_t slot;
@@ -54,7 +44,7 @@ void slot_loop(std::vector<Scenario>& t) {
   for (uint8_t db : {0x02, 0x7E}) {
     Scenario k = jsr_scenario("8600", 0x028600, kM1X0, db, [] { set_regs(0x0000, 0x0000, 0x5555); });
     k.d = 0x0400;
-    k.tier = 0x028611;  // the amount application is the interpreter's
+    k.tier = -1;
     t.push_back(k);
   }
 }
@@ -87,12 +77,12 @@ void status_flags(std::vector<Scenario>& t) {
 
 // The entry S on both sides of $1FFB.
 void stack_guards(std::vector<Scenario>& t) {
-  for (uint32_t entry : {0x028532u, 0x028600u, 0x028725u})
+  for (uint32_t entry : {0x028532u, 0x028600u, 0x028611u, 0x028725u})
     for (uint16_t s : {0x1FFC, 0x1FFD}) {
       Scenario k = jsr_scenario(hex(entry) + " s " + hex(s), entry, kM1X0, 0x7E, [] { record_table(0x1000); });
       k.s = s;
       k.d = 0x0400;
-      k.tier = s == 0x1FFD ? (long)entry : entry == 0x028600 ? 0x028611 : -1;
+      k.tier = s == 0x1FFD ? (long)entry : -1;
       t.push_back(k);
     }
 }

@@ -1,7 +1,8 @@
 // The slot amount loop ($02:8600) and the record status readers ($02:8532,
-// $8725) on the execution core's fake machine. $8611 is the interpreter's:
-// its calls are recorded with the slot index they see.
+// $8725) on the execution core's fake machine; the loop's calls of the amount
+// application $8611 are recorded with the slot index they see.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/game/game_test_util.h"
@@ -65,24 +66,31 @@ TEST(Unit02_8000Routines, TheRecordBytesInTheIoWindowHandOver) {
   }
 }
 
+// The slot index at each entry into the amount application from the loop.
+std::vector<uint8_t> g_applied;
+std::string g_last_func;
+void record_applications(CpuState* c) {
+  mark_boundary(c);
+  const std::string now = recomp_current_func ? recomp_current_func : "";
+  if (now == "bank_02_8611_M1X0" && g_last_func == "bank_02_8600_M1X0") g_applied.push_back(g_ram[0x048D]);
+  g_last_func = now;
+}
+
+// Every record has status bit 6, so each application returns at its skip test.
 TEST(Unit02_8000Routines, TheLoopAppliesTheSlots0To4InOrder) {
   enter(kM1X0, 0x02);
+  for (uint32_t s = 0; s < 0x80; s++) rom_word(0x028F4A + 2 * s, (uint16_t)(0x1000 + 0x20 * s));
+  for (uint32_t s = 0; s < 5; s++) g_ram[0x1000 + 0x20 * s + 0x21] = 0x40;
   g_cpu.d = 0x0400;
   g_cpu.y = 0x3333;
   g_ram[0x048D] = 0x77;
   g_ram[0x048E] = 0x77;
-  std::vector<uint8_t> seen;
-  g_fake->on_interp_call = [&seen](CpuState* c) {
-    seen.push_back(g_ram[0x048D]);
-    c->s = (uint16_t)(c->s + g_fake->calls.back().extra);
-  };
+  g_applied.clear();
+  g_last_func.clear();
+  cpu_insn_callback = record_applications;
   EXPECT_EQ(call_jsr(bank_02_8600_M1X0), 0);
-  EXPECT_EQ(seen, (std::vector<uint8_t>{0, 1, 2, 3, 4}));
-  for (const BridgeCall& c : calls_of("interp_call")) {
-    EXPECT_EQ(c.target, 0x028611u);
-    EXPECT_EQ(c.site, 0x8605u);
-    EXPECT_EQ(c.extra, 2);
-  }
+  EXPECT_EQ(g_applied, (std::vector<uint8_t>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(calls_of("interp_call").empty()) << "the JSR at $8605 calls the native function";
   EXPECT_EQ(g_ram[0x048D], 5);
   EXPECT_EQ(g_ram[0x048E], 4);
   EXPECT_EQ(g_cpu.a & 0xFF, 4);
@@ -143,7 +151,8 @@ TEST(Unit02_8000Routines, TheUnitsFunctionsHandOverWithEOrTheStackInTheIoWindow)
   struct Fn {
     RecompFn fn;
     uint16_t entry;
-  } fns[] = {{bank_02_8532_M1X0, 0x8532}, {bank_02_8600_M1X0, 0x8600}, {bank_02_8725_M1X0, 0x8725}};
+  } fns[] = {{bank_02_82F9_M1X0, 0x82F9}, {bank_02_8532_M1X0, 0x8532}, {bank_02_8600_M1X0, 0x8600},
+             {bank_02_8611_M1X0, 0x8611}, {bank_02_8725_M1X0, 0x8725}};
   for (const Fn& f : fns)
     expect_entry_hand_overs(f.fn, f.entry, [] {
       g_cpu.pb = 0x02;

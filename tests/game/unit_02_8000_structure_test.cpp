@@ -13,12 +13,15 @@ namespace {
 // Each row and the states that have a function ("2" M1X0); an empty string:
 // a row run by the interpreter.
 const EntryTable kTable = {
-    {0x028000, ""},  {0x0280A0, ""}, {0x028187, ""},  {0x0283A8, ""},
-    {0x028532, "2"}, {0x02853D, ""}, {0x028600, "2"}, {0x028725, "2"},
+    {0x028000, ""},  {0x0280A0, ""},  {0x028187, ""},  {0x0282F9, "2"}, {0x0283A8, ""},
+    {0x028532, "2"}, {0x02853D, ""},  {0x028600, "2"}, {0x028611, "2"}, {0x028725, "2"},
 };
 
-const std::map<uint32_t, RecompAliasFn> kAliases = {
-    {0x028532, bank_02_8532}, {0x028600, bank_02_8600}, {0x028725, bank_02_8725}};
+const std::map<uint32_t, RecompAliasFn> kAliases = {{0x0282F9, bank_02_82F9},
+                                                     {0x028532, bank_02_8532},
+                                                     {0x028600, bank_02_8600},
+                                                     {0x028611, bank_02_8611},
+                                                     {0x028725, bank_02_8725}};
 
 class Unit02_8000Structure : public ::testing::Test {
  protected:
@@ -28,7 +31,7 @@ class Unit02_8000Structure : public ::testing::Test {
 TEST_F(Unit02_8000Structure, RowsMatchTheEntryTable) {
   auto rows = dispatch_rows_between(0x028000, 0x0287FF);
   const std::set<RecompFn> functions = expect_rows_match_table(rows, kTable);
-  EXPECT_EQ(functions.size(), 3u);
+  EXPECT_EQ(functions.size(), 5u);
   expect_same_rows(bank_02_8000_rows, bank_02_8000_row_count, rows);
 }
 

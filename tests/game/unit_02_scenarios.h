@@ -32,6 +32,16 @@ inline void set_word(uint32_t off, uint16_t v) {
 }
 inline uint16_t word(uint32_t off) { return (uint16_t)(g_ram[off] | g_ram[off + 1] << 8); }
 
+// The record-base table at $8F4A, in ROM and in the work RAM that DB $7E
+// reads: slot k at base + stride x k.
+inline void record_table(uint16_t base, uint16_t stride = 0x20) {
+  for (uint32_t k = 0; k < 0x80; k++) {
+    const uint16_t r = (uint16_t)(base + stride * k);
+    set_rom(0x028F4A + 2 * k, {(uint8_t)r, (uint8_t)(r >> 8)});
+    set_word(0x8F4A + 2 * k, r);
+  }
+}
+
 inline std::deque<std::string> g_names;  // scenario names outlive the tables
 inline Scenario jsr_scenario(std::string_view name, uint32_t target, uint8_t p, uint8_t db, std::function<void()> setup,
                              uint16_t d = 0) {
