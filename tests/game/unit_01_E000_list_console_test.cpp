@@ -84,28 +84,39 @@ TEST(Unit01_E000ListConsole, TheLoopEnteredAsE634LeavesItAgreesAtEveryBoundary) 
   check_all(GAME_LISTING_IMAGE, t, 100);
 }
 
-TEST(Unit01_E000ListConsole, TheDirectPageAndTheStackGuardsStandAtTheWindowsEdge) {
+// The loop's every pass is cut by the test above: the guard runs cut each
+// boundary twice at most.
+TEST(Unit01_E000ListConsole, TheDirectPageGuardStandsAtTheWindowsEdge) {
   std::vector<Scenario> t;
   // D = $1FEE runs natively; $1FEF reads dp $10 as $1FFF and $2000 at $E71D.
   Scenario k = loop("E6B2 d 1FEE", 0x1FEE, 0x01F0, kRecords);
   k.tier = -1;
+  k.cuts_per_pc = 2;
   t.push_back(k);
   k = loop("E6B2 d 1FEF", 0x1FEF, 0x01F0, kRecords);
   k.tier = 0x01E71D;
-  t.push_back(k);
-  // S = $1FFA at the entry (the stub starts at $1FFF): PHX, PLX and the JSL
-  // run natively, and PLB; PLD finds S = $1FFB and hands over. From $1FF9
-  // the pulls run natively and the RTS hands over.
-  k = loop("E6B2 s 1FFA", kD, 0x1FFF, kRecords);
-  k.tier = 0x01E64A;
-  t.push_back(k);
-  k = loop("E6B2 s 1FF9", kD, 0x1FFE, kRecords);
-  k.tier = 0x01E64B;
+  k.cuts_per_pc = 2;
   t.push_back(k);
   check_all(GAME_LISTING_IMAGE, t, 100);
 }
 
-// The values the loop leaves, after both native runs: the shown records'
+TEST(Unit01_E000ListConsole, TheStackGuardsStandAtTheWindowsEdge) {
+  std::vector<Scenario> t;
+  // S = $1FFA at the entry (the stub starts at $1FFF): PHX, PLX and the JSL
+  // run natively, and PLB; PLD finds S = $1FFB and hands over. From $1FF9
+  // the pulls run natively and the RTS hands over.
+  Scenario k = loop("E6B2 s 1FFA", kD, 0x1FFF, kRecords);
+  k.tier = 0x01E64A;
+  k.cuts_per_pc = 2;
+  t.push_back(k);
+  k = loop("E6B2 s 1FF9", kD, 0x1FFE, kRecords);
+  k.tier = 0x01E64B;
+  k.cuts_per_pc = 2;
+  t.push_back(k);
+  check_all(GAME_LISTING_IMAGE, t, 100);
+}
+
+// The values the loop leaves under the owner: the shown records'
 // entries, the counters and the caller's D and DB pulled again.
 TEST(Unit01_E000ListConsole, TheShownRecordsBecomeEntries) {
   Scenario k = loop("E6B2 values", kD, 0x01F0, kRecords);

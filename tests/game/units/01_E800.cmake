@@ -4,4 +4,4 @@
 game_fake_test(game_unit_01_E800_structure_test unit_01_E800_structure_test.cpp)
 game_console_test(game_unit_01_E800_console_test unit_01_E800_console_test.cpp SHARDS 13)
 game_console_test(game_unit_01_E800_body_console_test unit_01_E800_body_console_test.cpp SHARDS 17)
-game_console_test(game_unit_01_E800_moves_console_test unit_01_E800_moves_console_test.cpp SHARDS 8)
+game_console_test(game_unit_01_E800_moves_console_test unit_01_E800_moves_console_test.cpp SHARDS 20)
