@@ -866,11 +866,131 @@ lead_ECB8:
 ; STAND-IN: the table's address; the interpreter runs the jump.
   jmp ($E800,x)
 
-; STAND-IN: the forward tile scan, not reconstructed yet.
+; ---- $ECD5: the forward tile scan. Only the first call after $19AF was
+; cleared scans, and only when neither the step mode, the attribute kind $30
+; nor a movement code with bit 3 asks for the one-shot step: it counts the
+; tiles ahead of the level the run started on (at most six) and stops at an
+; object of kind $10. $1926 the count, $1927 $FF or 0 at an object.
 at $ECD5
-  rts
 .a8
 .i16
+scan_ECD5:
+  lda $19AF
+  here $ECD8
+  bne one_shot_ECB5
+  inc $19AF
+  lda $0E8D
+  bne lead_ECB8
+  lda $19CB
+  and #$70
+  cmp #$30
+  beq lead_ECB8
+  lda $194B
+  beq @setup
+  bit #$08
+  bne lead_ECB8
+@setup:
+  stz $1929
+  lda #$10
+  sta $1993
+  ldx #$FF01
+  stx $1926
+  lda $19B4
+  and #$07
+  sta $1933
+  ldx $0E89             ; the tile stood on
+  stx $193B
+  ldx $19CB
+  stx $193D
+  lda $19D3
+  sta $193F
+  ldx $19F1             ; the tile ahead, as the last step looked it up
+  stx $1943
+  ldx $19CF
+  stx $1945
+  lda $19D5
+  sta $1947
+@scan:
+  lda $193F
+  eor $1947
+  bmi @blocked_here
+  lda $1946
+  bmi @open
+  bit #$04
+  beq @open
+@blocked_here:
+  jmp @blocked
+@open:
+  lda $1945
+  and #$70
+  cmp #$30
+  beq @blocked_here
+  ldy $1943
+  here $ED4E
+  jsr $F2CB
+  bcc @level
+  here $ED53
+  lda $1A7F,x
+  and #$18
+  cmp #$10
+  beq @stop
+  cmp #$18
+  bne @blocked
+  here $ED60
+  lda $1A80,x           ; the object lends its level
+  and #$07
+  sta $192B
+  lda $1945
+  and #$F8
+  ora $192B
+  sta $1945
+@level:
+  lda $1945
+  and #$07
+  beq @blocked
+  cmp #$07
+  beq @blocked
+  sta $192B
+  lda $1933
+  bne @reference
+  lda $192B
+  sta $1933
+@reference:
+  cmp $192B
+  bcc @blocked
+  inc $1926
+  lda $1926
+  cmp #$07
+  beq @blocked
+  ldy $1943
+  ldx $1945
+  lda $1947
+  sty $193B
+  stx $193D
+  sta $193F
+  here $EDAD
+  jsr $F232
+  sty $1943
+  stx $1945
+  sta $1947
+  jmp @scan
+@blocked:
+  dec $1926
+  lda #$0D
+  here $EDC1
+  rts
+@stop:
+  inc $1927
+  ldx $193B
+  stx $19F1
+  ldx $193D
+  stx $19CB
+  lda $193F
+  sta $19D3
+  lda #$0D
+  here $EDD9
+  rts
+
 ; ---- $EDDA: accept or refuse the tile ahead after the handlers' gate; a
 ; tile with bit 3 of its attribute's high byte posts request $0D unless the
 ; mask at $F453 + (bit 2 of A) clears it.
@@ -936,9 +1056,246 @@ accept_ahead_EDDA:
   here $EE41
   rts
 
-; STAND-IN: the far target check and the two-tile move handler, not
-; reconstructed yet.
+; ---- $EE42: the far target along the movement line: up to four tiles from
+; the one ahead, listed at $192B while no object, layer change or higher
+; level stops the walk; the last one becomes the target at $19F1 (request
+; $0D) when its attribute's high byte has bit 3 and bit 4 or 5 set.
 at $EE42
+.a8
+.i16
+far_target_EE42:
+  jsr check_EC3D
+  ldx $19F1
+  stx $193B
+  ldx $19CF
+  stx $193D
+  lda $19D5
+  sta $193F
+  lda $19B4
+  and #$07
+  sta $1943
+  stz $1926
+@walk:
+  lda $1926
+  asl a
+  asl a
+  tax
+  inc $1926
+  sep #$10
+.i8
+  rep #$30
+.a16
+.i16
+  lda $193D
+  here $EE72
+  sta $192D,x
+  lda $193B
+  here $EE78
+  sta $192B,x
+  sep #$20
+.a8
+  ldy $193B
+  here $EE80
+  jsr $F2CB
+  bcc @layer
+  here $EE85
+  lda $1A7F,x
+  and #$18
+  cmp #$18
+  bne @reject
+@layer:
+  lda $19D3
+  eor $193F
+  bmi @reject
+  lda $193D
+  and #$07
+  beq @end
+  cmp #$07
+  bne @level
+  lda $193E
+  bmi @reject
+  bit #$08
+  beq @reject
+  ldy $193B
+  bra @take
+@level:
+  sta $1944
+  lda $1943
+  bne @reference
+  lda $1944
+  sta $1943
+@reference:
+  cmp $1944
+  bcc @reject
+  lda $1926
+  cmp #$04
+  beq @end
+  ldy $193B
+  here $EECC
+  jsr $F232
+  sty $193B
+  stx $193D
+  sta $193F
+  bra @walk
+@reject:
+  dec $1926
+@end:
+  lda $1926
+  beq @none
+  dec a
+  asl a
+  asl a
+  tax
+  sep #$10
+.i8
+  rep #$10
+.i16
+  lda $1943
+  beq @high
+  here $EEEF
+  lda $192D,x
+  and #$07
+  beq @high
+  cmp $1943
+  bne @done
+@high:
+  here $EEFB
+  lda $192E,x
+  bmi @done
+  here $EF00
+  ldy $192B,x
+  bit #$08
+  beq @done
+@take:
+  bit #$30
+  beq @done
+  inc $19B0
+  lda #$0D
+  sta $19EF
+  sty $19F1
+@done:
+  stz $1929
+  lda #$10
+  sta $1993
+  lda #$0F
+  here $EF20
   rts
-at $EF24
+@none:
+  lda #$00
+  here $EF23
   rts
+
+; ---- $EF24: the two-tile move: unless the gate sends it to the request
+; selection, look up the tiles one and two ahead, let the objects on them
+; lend or close their levels, decide a move of 0, 1 or 2 tiles into $1926
+; ($1927 $FF over a lower tile), post the request of the landing tile and
+; test the player's, the landing and the next tile for a standing object.
+; The handler runs on into $F000 (bank_01_F000.s).
+move_EF24:
+  here $EF24
+  lda $194B
+  bne @reselect
+  lda $0E8D
+  bne @reselect
+  lda $19CB
+  and #$70
+  cmp #$30
+  beq @reselect
+  cmp #$20
+  bne @move
+@reselect:
+  stz $19AF
+  lda #$E0
+  trb $1A61
+  here $EF43
+  jmp select_tail_E9EA
+@move:
+  lda #$01
+  sta $19F9
+  sta $1928
+  lda #$10
+  sta $1993
+  stz $1929
+  lda $0E8B
+  sta $19D7
+  here $EF5C
+  jsr $F212
+  here $EF5F
+  jsr $F21F
+  lda $19B4
+  and #$07
+  sta $193B             ; h0
+  lda $19CF
+  and #$07
+  sta $193C             ; h1
+  lda $19D1
+  and #$07
+  sta $193D             ; h2
+  ldx #$0000
+  stx $193F             ; r1, r2
+  ldy $19F1
+  here $EF83
+  jsr $F2CB
+  bcc @two_ahead
+  here $EF88
+  lda $1A7F,x
+  and #$03
+  dec a
+  bne @counts
+  lda #$07
+  here $EF92
+  rts
+@counts:
+  inc $193F
+  here $EF96
+  lda $1A7F,x
+  bit #$08
+  beq @two_ahead
+  bit #$10
+  beq @beyond
+  here $EFA1
+  lda $1A80,x           ; the object lends its level
+  and #$07
+  sta $193C
+  lda $19CF
+  and #$F8
+  ora $193C
+  sta $19CF
+  stz $193F
+  bra @two_ahead
+@beyond:
+  ldy $19F1
+  ldx #$0000
+  here $EFBF
+  jsr $F298
+  here $EFC2
+  jsr $F326
+  bcc @two_ahead
+  lda #$07
+  sta $193C
+@two_ahead:
+  ldy $19F3
+  here $EFCF
+  jsr $F2CB
+  bcc @closed_one
+  inc $1940
+  here $EFD7
+  lda $1A7F,x
+  and #$18
+  cmp #$18
+  bne @closed_one
+  here $EFE0
+  lda $1A80,x
+  and #$07
+  sta $193D
+  lda $19D1
+  and #$F8
+  ora $193D
+  sta $19D1
+  stz $1940
+@closed_one:
+  lda $19D3
+  eor $19D5
+  bmi $F01C
+  here $EFFE
+  .byte $AD, $CF        ; lda $19CF: its high byte lies at $F000

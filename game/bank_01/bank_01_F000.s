@@ -38,8 +38,147 @@ below:
 done:
 .endmacro
 
-; STAND-IN: $F000-$F0F5 is the end of the movement handler at $01:EF24,
-; which is not described here.
+; The end of the two-tile move handler of $01:EF24 (its entry lies in
+; bank_01_E800.s), from the high byte of its LDA $19CF on: the closed-tile
+; tests of the tiles one and two ahead (h1 and h2 become 7), the distance,
+; the request of the landing tile and the standing-object tests.
+.a8
+.i16
+move_EF24_tail:
+  .byte $19
+  and #$70
+  cmp #$30
+  beq @closed1
+  cmp #$20
+  beq @closed1
+  lda $19D0
+  bpl @low1
+  and #$FE
+  cmp #$84
+  beq @closed1
+  bra @open1
+@low1:
+  and #$04
+  beq @open1
+@closed1:
+  lda #$07
+  sta $193C
+@open1:
+  lda $19D3
+  eor $19D6
+  bmi @closed2
+  lda $19D1
+  and #$70
+  cmp #$30
+  beq @closed2
+  cmp #$20
+  beq @closed2
+  lda $19D2
+  bpl @low2
+  and #$FE
+  cmp #$84
+  beq @closed2
+  bra @open2
+@low2:
+  and #$04
+  beq @open2
+@closed2:
+  lda #$07
+  sta $193D
+@open2:
+  ; The distance d (A at @store) and the pass-over word p (Y).
+  ldy #$0000
+  lda $193C             ; h1
+  beq @level_two
+  cmp #$07
+  bcs @none
+  lda $193B             ; h0
+  beq @level_two
+  cmp $193C
+  beq @level_two
+  bcc @none
+  lda $1940             ; a lower tile ahead: two tiles unless r2
+  bne @none
+  dey                   ; p = $FFFF
+  lda $193D
+  beq @two
+  cmp $193B
+  beq @two
+  iny                   ; p = 0 again
+  bra @none
+@level_two:
+  lda $1940
+  bne @one_or_none
+  lda $193D             ; h2
+  beq @two
+  cmp #$07
+  bcs @one_or_none
+  lda $193B
+  bne @same
+  lda $193C             ; h0 = 0: h1 decides
+  beq @two
+@same:
+  cmp $193D
+  beq @two
+@one_or_none:
+  lda $193F
+  bne @none
+  lda #$01
+  bra @store
+@two:
+  lda #$02
+  bra @store
+@none:
+  lda #$00
+@store:
+  sta $1926
+  tya
+  sta $1927
+  lda $1926
+  beq @tests
+  ldy $19F1
+  lsr a
+  lda $19D0
+  bcs @post
+  lda $19D2
+  ldy $19F3
+@post:
+  here $F0BE
+  jsr post_F36A
+@tests:
+  ldy $0E89
+  here $F0C4
+  jsr search_F326
+  bcs @found
+  lda $1926
+  beq @no_object
+  ldy $19F1
+  dec a
+  beq @landing
+  ldy $19F3
+@landing:
+  lda #$00
+  xba
+  lda $0E8B
+  asl a
+  tax
+  here $F0DF
+  phx
+  jsr search_F326
+  here $F0E3
+  plx
+  bcs @found
+  ldy $19F1
+  here $F0E9
+  jsr search_F326
+  bcs @found
+@no_object:
+  lda #$03
+  tsb $19B4
+@found:
+  lda #$06
+  here $F0F5
+  rts
 
 ; ---- $F0F6: 5 when no object record stands on the player's tile, else 0.
 at $F0F6

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "runtime/exec/bridge.h"
@@ -99,10 +100,101 @@ uint32_t stub_next(const Scenario& k) {
   return (s & 0xFF0000) | (uint16_t)(s + (k.call.kind == Entry::Jsl ? 4 : 3));
 }
 
+// A Dispatch entry with the caller's pushes is reached through a caller
+// routine right after the stub's WAI.
+bool via_caller(const Scenario& k) { return k.call.kind == Entry::Dispatch && !k.caller_pushes.empty(); }
+uint32_t caller_of(const Scenario& k) {
+  uint32_t s = stub_of(k);
+  return (s & 0xFF0000) | (uint16_t)(s + 4);
+}
+
+// The caller routine as its native code: the pushes and the jump with the
+// interpreter's timing and bus accesses, a yield at each of its boundaries
+// when the deadline is due, then the entry through its dispatch row. It
+// keeps no frame of its own (a routine without an entry goes on into the
+// dispatched one).
+struct CallerRoutine {
+  uint32_t at = 0, target = 0;
+  std::vector<uint8_t> pushes;
+};
+CallerRoutine g_caller;
+
+bool caller_boundary(CpuState* c, uint16_t pc, int32_t* result) {
+  if (cpu_insn_callback) cpu_insn_callback(c);
+  if (!rh_deadline(c)) return false;
+  *result = recomp_yield(c, (uint32_t)c->pb << 16 | pc);
+  return true;
+}
+
+int32_t dispatching_caller(CpuState* c) {
+  uint16_t pc = (uint16_t)g_caller.at;
+  int32_t r;
+  for (uint8_t op : g_caller.pushes) {
+    if (caller_boundary(c, pc, &r)) return r;
+    rh_insn_start(c);
+    rh_insn(c, pc++, 1, op, rh_cycles(op, c->flag_m, c->flag_x), 1);
+    switch (op) {
+      case 0x0B: rh_push16(c, c->d); break;
+      case 0x8B: rh_push8(c, c->db); break;
+      case 0x4B: rh_push8(c, c->pb); break;
+      default: c->p = rh_pack_p(c); rh_push8(c, c->p); break;
+    }
+  }
+  if (caller_boundary(c, pc, &r)) return r;
+  rh_insn_start(c);
+  rh_insn(c, pc, 3, (uint8_t)(g_caller.target >> 8), 3, 0);
+  c->pb = (uint8_t)(g_caller.target >> 16);
+  return dispatch_call_nosite(c, g_caller.target, c->s);
+}
+
+// The program's rows with the caller routine's among them, one table per
+// caller address.
+const ProgramModule* module_with_caller(const ProgramModule* main, uint32_t at) {
+  struct Table {
+    std::vector<DispatchEntry> rows;
+    ProgramModule module;
+  };
+  static std::map<uint32_t, std::unique_ptr<Table>> tables;
+  std::unique_ptr<Table>& t = tables[at];
+  if (!t) {
+    t = std::make_unique<Table>();
+    t->rows.assign(main->dispatch, main->dispatch + main->dispatch_count);
+    DispatchEntry row = {at, {dispatching_caller, dispatching_caller, dispatching_caller, dispatching_caller}, 0};
+    auto pos = std::lower_bound(t->rows.begin(), t->rows.end(), at,
+                                [](const DispatchEntry& r, uint32_t a) { return r.address < a; });
+    EXPECT_TRUE(pos == t->rows.end() || pos->address != at) << std::hex << "the caller at $" << at << " has a row";
+    t->rows.insert(pos, row);
+    t->module = *main;
+    t->module.id = "main with a dispatching caller";
+    t->module.dispatch = t->rows.data();
+    t->module.dispatch_count = (uint32_t)t->rows.size();
+  }
+  return &t->module;
+}
+
+// The module a scenario's native runs use.
+const ProgramModule* native_module(const Scenario& k) {
+  const ProgramModule* main = program_module_lookup("main");
+  if (!via_caller(k) || !main) return main;
+  g_caller = {caller_of(k), k.target, k.caller_pushes};
+  return module_with_caller(main, g_caller.at);
+}
+
 // The stub: JSR/JSL to the routine, then WAI (which ends the scheduled run).
 void install_stub(const Scenario& k) {
   uint32_t s = stub_of(k);
-  if (k.call.kind == Entry::Jsl) {
+  if (via_caller(k)) {
+    EXPECT_EQ(s >> 16, k.target >> 16) << "the caller routine jumps within its bank";
+    uint32_t c = caller_of(k);
+    set_rom(s, {0x20, (uint8_t)c, (uint8_t)(c >> 8), 0xCB});
+    for (size_t i = 0; i < k.caller_pushes.size(); i++) {
+      uint8_t op = k.caller_pushes[i];
+      EXPECT_TRUE(op == 0x0B || op == 0x8B || op == 0x4B || op == 0x08) << "the caller pushes $" << std::hex << +op;
+      set_rom((c & 0xFF0000) | (uint16_t)(c + i), {op});
+    }
+    set_rom((c & 0xFF0000) | (uint16_t)(c + k.caller_pushes.size()),
+            {0x4C, (uint8_t)k.target, (uint8_t)(k.target >> 8)});
+  } else if (k.call.kind == Entry::Jsl) {
     set_rom(s, {0x22, (uint8_t)k.target, (uint8_t)(k.target >> 8), (uint8_t)(k.target >> 16), 0xCB});
   } else {
     EXPECT_EQ(s >> 16, k.target >> 16) << "a JSR stub lies in the routine's bank";
@@ -198,24 +290,28 @@ Outcome run_owner(const Scenario& k, const ProgramModule* module, uint64_t cut =
   return outcome(at_wai ? interp_last_resume_pc() : pc);
 }
 
-// A run as a native caller makes it: the stub's call by hand, no owner.
+// A run as a native caller makes it: the stub's call by hand, no owner
+// (with the caller's pushes: the call of the caller routine).
 Outcome run_direct(const Scenario& k, const ProgramModule* module) {
   start(k, module);
   uint32_t s = stub_of(k);
   const bool jsl = k.call.kind == Entry::Jsl;
+  const uint32_t target = via_caller(k) ? caller_of(k) : k.target;
   uint16_t ret = (uint16_t)(s + (jsl ? 3 : 2));
   auto push = [](uint8_t v) { bus_write8(&g_cpu, 0, g_cpu.s--, v); };
   if (jsl) push((uint8_t)(s >> 16));
   push((uint8_t)(ret >> 8));
   push((uint8_t)ret);
-  g_cpu.pb = (uint8_t)(k.target >> 16);
-  RecompFn fn = module == &k_interpreted ? nullptr : dispatch_lookup(&g_cpu, k.target);
+  g_cpu.pb = (uint8_t)(target >> 16);
+  RecompFn fn = module == &k_interpreted ? nullptr : dispatch_lookup(&g_cpu, target);
   int32_t r;
   if (fn) {
-    g_cpu.entry_kind = jsl ? ENTRY_JSL : k.call.kind == Entry::Dispatch ? ENTRY_DISPATCH : ENTRY_JSR;
+    g_cpu.entry_kind = jsl                                                 ? ENTRY_JSL
+                       : k.call.kind == Entry::Dispatch && !via_caller(k) ? ENTRY_DISPATCH
+                                                                          : ENTRY_JSR;
     r = fn(&g_cpu);
   } else {
-    r = interp_call(&g_cpu, k.target, (uint16_t)s, jsl ? 3 : 2, 0);
+    r = interp_call(&g_cpu, target, (uint16_t)s, jsl ? 3 : 2, 0);
   }
   // A refresh that fell due at the last instruction is charged at the
   // caller's next boundary: charge it here for both.
@@ -226,7 +322,7 @@ Outcome run_direct(const Scenario& k, const ProgramModule* module) {
     // A native return leaves the routine's bank (its native caller restores
     // its own); after a hand-over the interpreted return is already back in
     // the caller's bank.
-    EXPECT_TRUE(g_cpu.pb == k.target >> 16 || g_cpu.pb == (uint8_t)(s >> 16)) << "PB " << +g_cpu.pb;
+    EXPECT_TRUE(g_cpu.pb == target >> 16 || g_cpu.pb == (uint8_t)(s >> 16)) << "PB " << +g_cpu.pb;
   }
   g_cpu.pb = (uint8_t)(s >> 16);
   return outcome(0);
@@ -341,7 +437,7 @@ size_t check_owner(const Scenario& k, const ProgramModule* main) {
 
 void check_direct(const Scenario& k) {
   Outcome ref = run_direct(k, &k_interpreted);
-  Outcome nat = run_direct(k, program_module_lookup("main"));
+  Outcome nat = run_direct(k, native_module(k));
   expect_same(ref, nat, "called without an owner");
 }
 
@@ -391,12 +487,12 @@ uint32_t script_pointer() { return (uint32_t)g_ram[0x17] | g_ram[0x18] << 8 | g_
 
 void run_native(const char* image, const Scenario& k) {
   g_image = image;
-  run_owner(k, program_module_lookup("main"));
+  run_owner(k, native_module(k));
 }
 
 uint32_t run_cut(const char* image, const Scenario& k, uint32_t pc24, CpuState* at_yield) {
   g_image = image;
-  const ProgramModule* main = program_module_lookup("main");
+  const ProgramModule* main = native_module(k);
   g_native_pcs.clear();
   g_bridge.pc_hook = record_pc;
   run_owner(k, main);
@@ -414,7 +510,7 @@ uint32_t run_cut(const char* image, const Scenario& k, uint32_t pc24, CpuState* 
 
 void run_called(const char* image, const Scenario& k) {
   g_image = image;
-  run_direct(k, program_module_lookup("main"));
+  run_direct(k, native_module(k));
 }
 
 void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t min_native) {
@@ -427,10 +523,10 @@ void check_all(const char* image, const std::vector<Scenario>& scenarios, size_t
   size_t compared = 0;
   for (const Scenario& k : scenarios) {
     SCOPED_TRACE(testing::Message() << k.name << " $" << std::hex << k.target);
-    if (k.call.kind != Entry::Dispatch) compared += check_owner(k, main);
+    if (k.call.kind != Entry::Dispatch || via_caller(k)) compared += check_owner(k, native_module(k));
     if (::testing::Test::HasFailure()) return;
     bool direct = k.direct && !k.end_after && !k.end_pc && k.yield_writes.empty();
-    EXPECT_TRUE(direct || k.call.kind != Entry::Dispatch) << "a dispatch entry runs only directly";
+    EXPECT_TRUE(direct || k.call.kind != Entry::Dispatch || via_caller(k)) << "a dispatch entry runs only directly";
     if (direct) check_direct(k);
     if (::testing::Test::HasFailure()) return;
   }

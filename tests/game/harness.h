@@ -34,7 +34,7 @@ namespace harness {
 
 // Dispatch: entered as a dispatch row is (entry kind 0) with a JSR's return
 // address on the stack; only called directly (the bridge enters natives only
-// for its calls).
+// for its calls), unless the scenario names the caller's pushes (below).
 enum class Entry { Jsr, Jsl, Dispatch };
 // The stub's call; a plain bool reads as "JSL?".
 struct Call {
@@ -88,6 +88,14 @@ struct Scenario {
   // The deadline cuts at most this many boundaries of one PC (0: every
   // boundary), for long loops whose every pass another scenario cuts.
   uint32_t cuts_per_pc = 0;
+  // A Dispatch entry reached the way a routine goes on into it: its caller
+  // was called by JSR, pushed these (PHD, PHB, PHK or PHP opcodes, in order)
+  // and jumps to the entry, which finds them above the return address and
+  // returns past them to the stub. The stub is then `JSR caller; WAI;
+  // caller: <pushes>; JMP entry`; under the owner the caller's pushes and
+  // jump run natively in front of the entry's dispatch row, so the entry
+  // runs under the bounce owner too and is cut at every boundary.
+  std::vector<uint8_t> caller_pushes = {};
 };
 
 // ---- set-up helpers for the scenarios ----

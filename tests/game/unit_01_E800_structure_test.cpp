@@ -1,4 +1,4 @@
-// The routines of $01:E811-$EE41 as generated: their dispatch rows, the
+// The routines of $01:E811-$F0F5 as generated: their dispatch rows, the
 // names their functions register, their void aliases, the interpreter-only
 // row in the movement body, the calls whose callee state the frame decides
 // at run time, the flag pairs and the code of $EC0C that $EBD9 carries.
@@ -29,12 +29,11 @@ const Native kNative[] = {
     {0x01EC33, bank_01_EC33_M1X0, bank_01_EC33}, {0x01EC3D, bank_01_EC3D_M1X0, bank_01_EC3D},
     {0x01EC5E, bank_01_EC5E_M1X0, bank_01_EC5E}, {0x01EC82, bank_01_EC82_M1X0, bank_01_EC82},
     {0x01ECA6, bank_01_ECA6_M1X0, bank_01_ECA6}, {0x01ECB5, bank_01_ECB5_M1X0, bank_01_ECB5},
-    {0x01EDDA, bank_01_EDDA_M1X0, bank_01_EDDA},
+    {0x01ECD5, bank_01_ECD5_M1X0, bank_01_ECD5}, {0x01EDDA, bank_01_EDDA_M1X0, bank_01_EDDA},
+    {0x01EE42, bank_01_EE42_M1X0, bank_01_EE42}, {0x01EF24, bank_01_EF24_M1X0, bank_01_EF24},
 };
 // Entered in the middle of the movement body: the interpreter runs it.
 constexpr uint32_t kInterpreterOnly = 0x01EBB2;
-// The movement handlers: rows without a function until they are generated.
-const uint32_t kPending[] = {0x01ECD5, 0x01EE42, 0x01EF24};
 
 void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
 
@@ -49,14 +48,14 @@ class Unit01_E800Structure : public ::testing::Test {
 };
 
 TEST_F(Unit01_E800Structure, RowsMatchTheEntryTable) {
-  EXPECT_EQ(std::size(kNative), 22u);
+  EXPECT_EQ(std::size(kNative), 25u);
   EntryTable table;
   for (const Native& n : kNative) table[n.address] = "2";
   table[kInterpreterOnly] = "";
-  for (uint32_t a : kPending) table[a] = "";
   auto run = dispatch_rows_between(0x01E800, 0x01EFFF);
+  EXPECT_EQ(run.size(), 26u);
   const std::set<RecompFn> functions = expect_rows_match_table(run, table);
-  EXPECT_EQ(functions.size(), 22u);
+  EXPECT_EQ(functions.size(), 25u);
   for (const Native& n : kNative) EXPECT_EQ(dispatch_row(n.address)->variants[2], n.fn) << std::hex << n.address;
   expect_same_rows(bank_01_E800_rows, bank_01_E800_row_count, run);
 }
@@ -137,6 +136,8 @@ TEST_F(Unit01_E800Structure, CallsInAnotherStateGoToTheInterpreter) {
                      {bank_01_EBD9_M1X0, 0x01F212, 0x01EBDF},
                      // Its REP #$10 clears X before the call: M = 0 decides.
                      {bank_01_EDDA_M1X0, 0x01EC3D, 0x01EDEC, 1},
+                     {bank_01_EE42_M1X0, 0x01EC3D, 0x01EE42},
+                     {bank_01_ECD5_M1X0, 0x01F2CB, 0x01ED4E},
                      {bank_01_E9B3_M1X0, 0x01F1F3, 0x01E9FD}};
   for (const Call& k : calls) {
     SCOPED_TRACE(testing::Message() << std::hex << k.site);
