@@ -115,6 +115,13 @@ bool for_feature(ModCoreContext& c, uint64_t index, F&& found) {
 
 ModCoreContext* current_context() { return t_current; }
 
+void deactivate(ModCoreContext& c) {
+  c.tick_callbacks.clear();
+  const std::vector<Callback> resets = c.reset_callbacks;
+  for (Callback cb : resets) cb();
+  c.current_activation = nullptr;
+}
+
 std::string mod_state_option_value(ModCoreContext& c, const ModManifest& m, const std::string& feature_id,
                                    const ManifestOption& o) {
   ModFeatureSelection& f = feature_selection(package_selection_for(c, m), feature_id);

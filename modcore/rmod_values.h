@@ -14,5 +14,8 @@ std::string mod_state_resource_path(ModCoreContext& context, const ModManifest& 
                                     const std::string& feature_id, const ManifestResource& resource);
 // The calling thread's current context (null outside any operation).
 ModCoreContext* current_context();
+// Before a mods root is opened: tick callbacks emptied, reset callbacks
+// called, no current activation.
+void deactivate(ModCoreContext& context);
 
 }  // namespace modcore::rmod

@@ -113,6 +113,14 @@ TEST(RmodContext, TheActivationRunAndItsCallbacks) {
   EXPECT_EQ(c.current_activation, nullptr);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"reset"})) << "later activations are not called";
   EXPECT_EQ(register_tick_callback(tick_cb), 0) << "no current context outside an operation";
+
+  // Deactivation ignores the opened and identity flags.
+  c.tick_callbacks.push_back(tick_cb);
+  c.opened = false;
+  g_calls.clear();
+  deactivate(c);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"reset"}));
+  EXPECT_TRUE(c.tick_callbacks.empty());
 }
 
 TEST(RmodContext, TheFeatureList) {
