@@ -1,0 +1,69 @@
+/* The C interface of the generic mod core. A host creates a context, passes
+ * it to every host-side operation and destroys it; plugin code that the core
+ * calls reaches the same context through the plugin-side operations, which
+ * act on the calling thread's current context. Results: 1 success, 0
+ * failure; a failure inside leaves its message in the context's sticky
+ * error. */
+#ifndef QUILLON_MODCORE_RMOD_C_H
+#define QUILLON_MODCORE_RMOD_C_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct RmodContext RmodContext;
+typedef void (*RmodCallback)(void);
+
+typedef struct RmodFeatureInfo {
+  const char* package_id;
+  const char* feature_id;
+  const char* name;
+  const char* description;
+  uint32_t enabled;
+} RmodFeatureInfo;
+
+typedef struct RmodIssueInfo {
+  const char* package_id;
+  const char* feature_id;
+  const char* other_package_id;
+  const char* other_feature_id;
+  const char* subject;
+  const char* message;
+} RmodIssueInfo;
+
+/* Host side. */
+RmodContext* modcore_create(void);
+void modcore_destroy(RmodContext* context);
+const char* modcore_last_error(const RmodContext* context);
+int32_t modcore_register_plugin(RmodContext* context, const char* plugin_id, const char* exclusive_key,
+                                RmodCallback activate);
+int32_t modcore_activate(RmodContext* context);
+void modcore_plan_identity(const RmodContext* context, uint8_t out[32]);
+int32_t modcore_set_plan_identity(RmodContext* context, const char* game_id, const char* rom_sha256,
+                                  const char* plan_identity);
+uint64_t modcore_feature_count(RmodContext* context);
+int32_t modcore_feature_get(RmodContext* context, uint64_t index, RmodFeatureInfo* out);
+uint64_t modcore_issue_count(const RmodContext* context);
+int32_t modcore_issue_get(const RmodContext* context, uint64_t index, RmodIssueInfo* out);
+int32_t modcore_active_package_file(RmodContext* context, const char* relative_path, char* out, uint32_t size);
+int32_t modcore_active_option_value(RmodContext* context, const char* key, char* out, uint32_t capacity);
+int32_t modcore_active_resource_path(RmodContext* context, const char* key, char* out, uint32_t capacity);
+
+/* Plugin side: the calling thread's current context. */
+int32_t register_tick_callback(RmodCallback callback);
+int32_t register_reset_callback(RmodCallback callback);
+void run_tick_callbacks(void);
+void activate_current(void);
+void current_plan_identity(uint8_t out[32]);
+const char* current_error(void);
+int32_t active_package_file(const char* relative_path, char* out, uint32_t size);
+int32_t active_option_value(const char* key, char* out, uint32_t capacity);
+int32_t active_resource_path(const char* key, char* out, uint32_t capacity);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
