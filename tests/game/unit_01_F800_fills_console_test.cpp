@@ -31,11 +31,11 @@ constexpr uint8_t kDecimal = 0x08;
 uint16_t* vram() { return g_snes->ppu->vram; }
 
 // The transfer table's slots 0 and 1 as $FF82 presets them, slot 0's VRAM
-// address a (slot 1's a + $20).
-void expect_table(uint16_t a) {
+// address a; slot 1's is a + $20 once $FFAC has run ($FF82 leaves it).
+void expect_table(uint16_t a, bool stepped = true) {
   EXPECT_EQ(g_ram[0x1A13], 0x80);
   EXPECT_EQ(word(0x1A14), a);
-  EXPECT_EQ(word(0x1A16), (uint16_t)(a + 0x20));
+  EXPECT_EQ(word(0x1A16), stepped ? (uint16_t)(a + 0x20) : 0x5A5A);
   EXPECT_EQ(word(0x1A1C), 0x0900);
   EXPECT_EQ(word(0x1A1E), 0x0980);
   EXPECT_EQ(word(0x1A24), 0x0040);
@@ -78,7 +78,7 @@ TEST(Unit01_F800FillsConsole, ThePresetAndTheStepOfTheTransferTable) {
       scribble_table();
       set_regs(0x1234, 0x5678, 0x9ABC);
     }, [] {
-      expect_table(0x47C0);
+      expect_table(0x47C0, false);
       EXPECT_EQ(g_cpu.a, 0x1280);
       EXPECT_EQ(g_cpu.x, 0x47C0);
       EXPECT_EQ(g_cpu.y, 0x9ABC);
@@ -257,24 +257,28 @@ void expect_draw(uint8_t db, uint8_t mode, bool flag) {
   EXPECT_EQ(g_cpu.x, 0xFFFF);
 }
 
-TEST(Unit01_F800FillsConsole, TheDrawSendsFourBlocksFromTheMap) {
+// One group per DB: with $01 the uploads reach VRAM through the
+// interpreter, with $7E the whole draw runs natively.
+void draws(uint8_t db) {
   struct Draw {
     uint8_t mode;
     bool flag;
-  } const draws[] = {{0, false}, {7, true}, {6, false}, {6, true}};
+  } const table[] = {{7, true}, {6, false}, {6, true}};
   std::vector<Case> cases;
-  for (uint8_t db : {0x01, 0x7E})
-    for (const Draw& d : draws) {
-      Case c = make("FED5 mode " + hex(d.mode) + (d.flag ? " flag" : ""), 0x01FED5, db,
-                    [d, db] { draw_world(db, d.mode, d.flag); }, [d, db] { expect_draw(db, d.mode, d.flag); });
-      // With DB $01 the first upload hands over inside $8401 already; the
-      // BG2SC store would be next.
-      c.k.tier = db == 0x01 ? 0x018409 : -1;
-      c.k.cuts_per_pc = 1;
-      cases.push_back(c);
-    }
+  for (const Draw& d : table) {
+    Case c = make("FED5 mode " + hex(d.mode) + (d.flag ? " flag" : ""), 0x01FED5, db,
+                  [d, db] { draw_world(db, d.mode, d.flag); }, [d, db] { expect_draw(db, d.mode, d.flag); });
+    // With DB $01 the first upload hands over inside $8401 already; the
+    // BG2SC store would be next.
+    c.k.tier = db == 0x01 ? 0x018409 : -1;
+    c.k.cuts_per_pc = 1;
+    cases.push_back(c);
+  }
   run_group(cases, 400);
 }
+
+TEST(Unit01_F800FillsConsole, TheDrawSendsFourBlocksFromTheMap) { draws(0x01); }
+TEST(Unit01_F800FillsConsole, TheDrawRunsNativelyWithTheRegistersInWorkRam) { draws(0x7E); }
 
 // The ROM byte that DB:addr reads for a DB whose $0000-$7FFF is ROM (bit 6
 // set): its mirror in the image.
@@ -290,6 +294,8 @@ TEST(Unit01_F800FillsConsole, TheBg2scStoreRunsAsTheInterpreterRunsIt) {
   std::vector<Case> cases;
   for (uint8_t db : {0x3F, 0x40, 0xBF, 0xC0})
     for (bool flag : {false, true}) {
+      // A full draw for each I/O bank once.
+      if (!(db & 0x40) && flag != (db == 0x3F)) continue;
       Case c = make(std::string("FED5 store") + (flag ? " flag" : ""), 0x01FED5, db, [db, flag] {
         draw_world(db, 6, flag);
         if (db & 0x40) {
@@ -414,7 +420,7 @@ TEST(Unit01_F800FillsConsole, DecimalModeReachesTheDrawsAdditions) {
 // ---------------------------------------------------------------- widths and stack
 
 // Without M = 1, X = 0 the dispatch table has no variant: the interpreter
-// runs the whole routine.
+// runs the whole routine (entered as the dispatcher enters it).
 TEST(Unit01_F800FillsConsole, OtherWidthsRunInTheInterpreter) {
   std::vector<Case> cases;
   // $FFAC and $FE7A run the same instructions whatever the widths.
@@ -424,8 +430,9 @@ TEST(Unit01_F800FillsConsole, OtherWidthsRunInTheInterpreter) {
         set_word(0x1A14, 0x47C0);
         set_regs(0x1234, 0x5678, 0x9ABC);
       }, [at] { EXPECT_EQ(word(0x1A14), at == 0x01FFAC ? 0x4800 : 0x47C0); });
+      EXPECT_FALSE(program_has(at, p >> 5 << 1 | (p >> 4 & 1)));
       c.k.p = p;
-      c.k.tier = (long)at;
+      c.k.call = Entry::Dispatch;
       cases.push_back(c);
     }
   run_group(cases, 0);

@@ -93,12 +93,14 @@ void expect_field(const uint8_t (&slots)[8], uint8_t db) {
 }
 
 TEST(Unit01_F800TilesConsole, TheFieldTileSetFollowsItsSlots) {
+  // Block $21 is the last whose tiles lie below the palette nibbles at
+  // $05:F280.
   struct Slots {
     const char* name;
     uint8_t slots[8];
   } const table[] = {
-      {"all empty", {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0xFF}},
-      {"blocks 0 and 1 first", {0x00, 0x01, 0x80, 0x02, 0x03, 0x90, 0x25, 0x04}},
+      {"all empty", {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87}},
+      {"blocks 0 and 1 first", {0x00, 0x01, 0x80, 0x02, 0x03, 0x90, 0x21, 0x04}},
       {"palette bytes 5A and FF", {0x02, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02}},
   };
   std::vector<Case> cases;
@@ -107,6 +109,7 @@ TEST(Unit01_F800TilesConsole, TheFieldTileSetFollowsItsSlots) {
       Case c = make(std::string("FD7C ") + s.name, 0x01FD7C, db, [s] { field_world(s.slots); },
                     [s, db] { expect_field(s.slots, db); });
       c.k.tier = 0x01FD84;
+      c.k.cuts_per_pc = 1;
       cases.push_back(c);
     }
   run_group(cases, 4);
@@ -179,6 +182,9 @@ TEST(Unit01_F800TilesConsole, TheFixedTileSetIsRecolouredByItsMaskSet) {
       Case c = make("FE0C flags " + hex(flags), 0x01FE0C, db, [flags] { fixed_world(flags, first, second); },
                     [flags, db] { expect_fixed(flags & 0x80 ? second : first, db); });
       c.k.tier = 0x01FE11;
+      // The callees run natively from the interpreter: each of their PCs
+      // is cut once.
+      c.k.cuts_per_pc = 1;
       cases.push_back(c);
     }
   run_group(cases, 4);
@@ -240,12 +246,12 @@ TEST(Unit01_F800TilesConsole, TheLoneReturnReturns) {
 TEST(Unit01_F800TilesConsole, TheStackGuardsStandAtTheWindowsEdge) {
   const uint8_t slots[8] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
   static const uint8_t none[12] = {};
-  struct Entry {
+  struct Start {
     uint32_t at;
     long tier;  // at S = $1FFA
-  } const entries[] = {{0x01FD7C, 0x01FD84}, {0x01FE0C, 0x01FE11}, {0x01FE6C, 0x01FE74}, {0x01FE7A, -1}};
+  } const starts[] = {{0x01FD7C, 0x01FD84}, {0x01FE0C, 0x01FE11}, {0x01FE6C, 0x01FE74}, {0x01FE7A, -1}};
   std::vector<Case> cases;
-  for (const Entry& e : entries)
+  for (const Start& e : starts)
     for (uint16_t s : {0x1FFC, 0x1FFD}) {
       Case c = make("stack " + hex(s), e.at, 0x7E, [slots] {
         field_world(slots);
@@ -253,6 +259,7 @@ TEST(Unit01_F800TilesConsole, TheStackGuardsStandAtTheWindowsEdge) {
       }, nullptr);
       c.k.s = s;
       c.k.tier = s == 0x1FFD ? (long)e.at : e.tier;
+      c.k.cuts_per_pc = 1;
       cases.push_back(c);
     }
   run_group(cases, 4);

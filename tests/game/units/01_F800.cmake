@@ -5,4 +5,4 @@
 game_fake_test(game_unit_01_F800_structure_test unit_01_F800_structure_test.cpp)
 game_console_test(game_unit_01_F800_console_test unit_01_F800_console_test.cpp SHARDS 8)
 game_console_test(game_unit_01_F800_tiles_console_test unit_01_F800_tiles_console_test.cpp SHARDS 4)
-game_console_test(game_unit_01_F800_fills_console_test unit_01_F800_fills_console_test.cpp SHARDS 8)
+game_console_test(game_unit_01_F800_fills_console_test unit_01_F800_fills_console_test.cpp SHARDS 9)
