@@ -2,9 +2,12 @@
 ; cursor set-up ($F978, $F986, $F9A0) and the position wrap ($FD51), the four
 ; metatile strip builders ($FA0C, $FAAF, $FB4A, $FBF0), the metatile
 ; expansion with its three entries ($FC8F, $FCA2, $FCC0), the tilemap address
-; of a metatile cell ($FD25) and the metatile row of the second tilemap
-; ($FF4D). Bytes marked STAND-IN are not the game's and are never compared
-; with the game image.
+; of a metatile cell ($FD25), the two tile set builds through the WRAM port
+; ($FD7C, $FE0C), the mode index ($FE6C) and the lone return ($FE7A), the
+; metatile fills ($FE89, $FE8D), the map draw ($FED5), the metatile row of
+; the second tilemap ($FF4D), the row-pair upload table ($FF82, $FFAC) and
+; the redraw around a position ($FFC2). Bytes marked STAND-IN are not the
+; game's and are never compared with the game image.
 .p816
 .smart -
 .segment "B01_F800"
@@ -642,7 +645,328 @@ wrap_FD51:
   here $FD7B
   rts
 
-; STAND-IN: $FD7C-$FF4C is not described here.
+; ---- $FD7C: the field's tile set at $7F:D274 through the WRAM port, 32
+; tiles per slot $191A-$1921 (a blank block for bit 7), then one palette
+; number per tile at $7F:F274. DB is $05 meanwhile.
+at $FD7C
+tiles_FD7C:
+  phb
+  lda #$05
+  pha
+  plb
+  here $FD81
+  ldx #$D274
+  here $FD84
+  stx $2181
+  lda #$7F
+  here $FD89
+  sta $2183
+  ldx #$0000
+@slot:
+  lda $191A,x
+  bpl @block
+  ldy #$0020
+@blank:
+  here $FD97
+  jsr $E947
+  dey
+  bne @blank
+  bra @next
+@block:
+  xba
+  here $FDA0
+  stz $211B
+  lda #$03
+  here $FDA5
+  sta $211B
+  xba
+  here $FDA9
+  sta $211C
+  rep #$20
+.a16
+  lda #$8C80
+  clc
+  here $FDB2
+  adc $2134
+  tay
+  sep #$20
+.a8
+  phx
+  ldx #$0020
+@tile:
+  here $FDBC
+  jsr $E90D
+  dex
+  bne @tile
+  plx
+@next:
+  inx
+  cpx #$0008
+  bne @slot
+  lda #$05
+  pha
+  plb
+  ldx #$F274
+  here $FDD0
+  stx $2181
+  ldx #$0000
+@palettes:
+  lda $191A,x
+  phx
+  here $FDDA
+  sta $211B
+  here $FDDD
+  stz $211B
+  lda #$10
+  here $FDE2
+  sta $211C
+  here $FDE5
+  ldy $2134
+  ldx #$0010
+@pair:
+  lda $F280,y
+  and #$07
+  here $FDF0
+  sta $2180
+  lda $F280,y
+  lsr a
+  lsr a
+  lsr a
+  lsr a
+  and #$07
+  here $FDFC
+  sta $2180
+  iny
+  dex
+  bne @pair
+  plx
+  inx
+  cpx #$0008
+  bne @palettes
+  plb
+  here $FE0B
+  rts
+
+; ---- $FE0C: the fixed tile set at $7F:4000 from $04:9A20 (16 tiles) and
+; $04:CA20 (80 tiles), then the tiles that the masks at $01:8A15 (or $8A21
+; with bit 7 of $1910) name moved to the upper half of their palette.
+tiles_FE0C:
+  here $FE0C
+  phb
+  lda #$04
+  pha
+  plb
+  here $FE11
+  stz $2181
+  ldx #$7F40
+  here $FE17
+  stx $2182
+  ldy #$9A20
+@first:
+  here $FE1D
+  jsr $E90D
+  cpy #$9BA0
+  bne @first
+  ldy #$CA20
+@second:
+  here $FE28
+  jsr $E90D
+  cpy #$D1A0
+  bne @second
+  ldx #$0000
+  lda $1910
+  bpl @masks
+  ldx #$000C
+@masks:
+  lda #$7F
+  pha
+  plb
+  ldy #$4000
+  lda #$0C
+@byte:
+  pha
+  lda $018A15,x
+  inx
+  phx
+  ldx #$0008
+@bit:
+  asl a
+  pha
+  bcc @keep
+  phy
+  here $FE53
+  jsr $E930
+  ply
+@keep:
+  rep #$20
+.a16
+  tya
+  clc
+  adc #$0020
+  tay
+  sep #$20
+.a8
+  pla
+  dex
+  bne @bit
+  plx
+  pla
+  dec a
+  bne @byte
+  plb
+  here $FE6B
+  rts
+
+; ---- $FE6C: X = 2 x the mode number $1A4C (B cleared first); the rest of
+; the routine runs in the interpreter from $FE74.
+mode_FE6C:
+  here $FE6C
+  lda #$00
+  xba
+  lda $1A4C
+  asl a
+  tax
+; STAND-IN for the code at $FE74 (not translated): its test form notes X at
+; $1F00 and returns.
+  here $FE74
+  .byte $42, $00
+  stx $1F00
+  rts
+
+; ---- $FE7A: a return alone.
+  here $FE7A
+lone_FE7A:
+  rts
+
+; STAND-IN: $FE7B-$FE88 is not described here.
+
+; ---- $FE89 and $FE8D: 32 ($FE89) or 64 ($FE8D) row pairs from VRAM $4800
+; with the metatile $1A55: both row buffers filled once, then sent count
+; times, $40 words further each time.
+at $FE89
+fill32_FE89:
+  lda #$20
+  bra fill_FE8F
+fill64_FE8D:
+  here $FE8D
+  lda #$40
+fill_FE8F:
+  sta $1A2C
+  lda $1A53
+  sta $1A34
+  lda $1A55
+  here $FE9B
+  jsr metatile_FCC0
+  ldy #$0000
+  rep #$20
+.a16
+@cell:
+  lda $1A3D
+  here $FEA6
+  sta $0900,y
+  lda $1A3F
+  here $FEAC
+  sta $0902,y
+  lda $1A41
+  here $FEB2
+  sta $0980,y
+  lda $1A43
+  here $FEB8
+  sta $0982,y
+  iny
+  iny
+  iny
+  iny
+  cpy #$0040
+  bne @cell
+  here $FEC4
+  sep #$20
+.a8
+  here $FEC6
+  jsr preset_FF82
+@send:
+  here $FEC9
+  jsr down_FFAC
+  here $FECC
+  jsr $8401
+  dec $1A2C
+  bne @send
+  here $FED4
+  rts
+
+; ---- $FED5: 64 row pairs from the metatile map at $7F:9000, four blocks of
+; 16 from the map indices at DB:$FF45; with mode 6 BG2 at VRAM $4800 and the
+; cells $190C, $190E, $1A58, $1A59 (3, or 6 with game flag $E4).
+draw_FED5:
+  here $FED5
+  lda $1A53
+  sta $1A34
+  here $FEDB
+  jsr preset_FF82
+  ldx #$0000
+@block:
+  rep #$20
+.a16
+  here $FEE3
+  lda $FF45,x
+  sta $1A2F
+  sep #$20
+.a8
+  lda #$10
+  sta $1A2C
+  here $FEF0
+  phx
+@row:
+  ldx $1A2F
+  here $FEF4
+  jsr block_FF4D
+  here $FEF7
+  jsr down_FFAC
+  here $FEFA
+  jsr $8401
+  rep #$20
+.a16
+  lda $1A2F
+  clc
+  adc #$0020
+  sta $1A2F
+  sep #$20
+.a8
+  dec $1A2C
+  bne @row
+  here $FF10
+  plx
+  inx
+  inx
+  cpx #$0008
+  bne @block
+  lda $1A4C
+  cmp #$06
+  bne @done
+  lda #$49
+  here $FF21
+  sta $2108
+  ldx #$0004
+  stx $190C
+  ldx #$FFFF
+  stx $190E
+  lda #$E4
+  here $FF32
+  jsl $009776
+  bne @set
+  lda #$03
+  bra @store
+@set:
+  lda #$06
+@store:
+  sta $1A58
+  sta $1A59
+@done:
+  here $FF44
+  rts
+
+; STAND-IN: the block table at $FF45-$FF4C (tests give their own).
+  .word $0000, $0010, $0200, $0210
 
 ; ---- $FF4D: one row of 16 metatiles from the map bytes at $7F:9000 + X into
 ; the second tilemap's buffer ($0900 upper, $0980 lower tile row).
@@ -680,4 +1004,77 @@ block_FF4D:
   here $FF81
   rts
 
-; STAND-IN: the rest of the window is not described here.
+; ---- $FF82: the VRAM transfer table preset for row-pair uploads: two slots
+; of 64 bytes from the row buffers $0900 and $0980, slot 0 at VRAM $47C0.
+preset_FF82:
+  here $FF82
+  lda #$80
+  sta $1A13
+  ldx #$0040
+  stx $1A24
+  stx $1A26
+  ldx #$0000
+  stx $1A28
+  stx $1A2A
+  ldx #$0900
+  stx $1A1C
+  ldx #$0980
+  stx $1A1E
+  ldx #$47C0
+  stx $1A14
+  here $FFAB
+  rts
+
+; ---- $FFAC: the upload one row pair further: $1A14 + $40, $1A16 that + $20.
+down_FFAC:
+  here $FFAC
+  rep #$20
+.a16
+  lda $1A14
+  clc
+  adc #$0040
+  sta $1A14
+  clc
+  adc #$0020
+  sta $1A16
+  sep #$20
+.a8
+  here $FFC1
+  rts
+
+; ---- $FFC2: the 13 metatile rows around the position $0E89/$0E8A drawn by
+; $F978 and uploaded by $83BF, into row slots 15, 0, 1, ..., 11.
+redraw_FFC2:
+  here $FFC2
+  lda $0E89
+  sec
+  sbc #$08
+  sta $192D
+  lda $0E8A
+  sec
+  sbc #$06
+  sta $192E
+  ldx #$000F
+  stx $19BF
+  ldx #$0000
+  stx $19BD
+@row:
+  here $FFE0
+  phx
+  here $FFE1
+  jsr start_F978
+  here $FFE4
+  jsr $83BF
+  inc $192E
+  here $FFEA
+  plx
+  stx $19BF
+  inx
+  cpx #$000D
+  bne @row
+  ldx #$0000
+  stx $19BF
+  here $FFFA
+  rts
+
+; STAND-IN: $FFFB-$FFFF is not described here.

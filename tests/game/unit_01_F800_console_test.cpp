@@ -17,39 +17,15 @@
 #include "tests/game/harness.h"
 #include "tests/game/harness_values.h"
 #include "tests/game/unit_01_F000_world.h"
+#include "tests/game/unit_01_F800_world.h"
 
 namespace {
 
 using namespace harness;
 using namespace f000;
+using namespace f800;
 
 constexpr uint8_t kM0X0 = 0x00;
-
-uint16_t entry(int i) { return word(0x1A3D + 2 * i); }
-
-// Metatile m has the tiles 4m + q (q the quadrant, mod 256), attribute
-// attr(m), tile t the palette byte pal(t).
-uint8_t attr(int m) { return (uint8_t)(m * 3); }
-uint8_t pal(int t) { return (uint8_t)(t * 5 + 1); }
-void metatiles() {
-  for (int m = 0; m < 128; m++) {
-    for (int q = 0; q < 4; q++) g_ram[0x1CEF4 + 4 * m + q] = (uint8_t)(4 * m + q);
-    g_ram[0x1D0F4 + m] = attr(m);
-  }
-  for (int t = 0; t < 256; t++) g_ram[0x1F274 + t] = pal(t);
-  g_ram[0x1A34] = 0x00;
-}
-
-// The entry of quadrant q of metatile m as the expansion builds it from the
-// tables in work RAM (which it only reads) and $1A34.
-uint16_t built(int m, int q) {
-  const uint8_t t = g_ram[0x1CEF4 + 4 * m + q], a = g_ram[0x1D0F4 + m];
-  const uint8_t palette = a & 0x80 ? (uint8_t)((a & 0x70) >> 2) : (uint8_t)(g_ram[0x1F274 + t] << 2);
-  return (uint16_t)(((a >> q & 1) << 6 | palette | g_ram[0x1A34]) << 8 | t);
-}
-void expect_metatile(int m) {
-  for (int q = 0; q < 4; q++) EXPECT_EQ(entry(q), built(m, q)) << "metatile " << m << " quadrant " << q;
-}
 
 // The map of `w` columns at $7F:8000: cell (c, r) holds bits `high` | (c + r) & $7F.
 void map(uint8_t w, uint8_t h, uint8_t high = 0) {
