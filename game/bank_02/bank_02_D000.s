@@ -20,6 +20,206 @@
   .assert * = addr, error, "instruction off its address"
 .endmacro
 
+; ---- $D389: the picture slot update: for every slot below DP $00, the
+; sub-pictures that changed since the last update are built again ($D4F7);
+; a kind of $FF brings the slot's previous picture back.
+at $D389
+  php
+  sep #$30
+.a8
+.i8
+  stz $83
+  stz $1D
+  stz $1E
+  stz $1F
+  stz $7B
+  here $D396
+  lda $01
+  beq slot_D39C
+  inc $EA
+slot_D39C:
+  here $D39C
+  ldx $83
+  lda $02,x
+  sta $20
+  cmp $0D,x
+  beq last_D3BA
+  here $D3A6
+  cmp #$FF
+  bne from_zero_D3C2
+  lda $0D,x
+  sta $20
+  sta $02,x
+  here $D3B0
+  jsr $D784
+  lda a:$0A1C
+  sta $07,x
+  inc $1D,x
+last_D3BA:
+  here $D3BA
+  lda $10,x
+  cmp $07,x
+  beq build_D3C7
+  bmi counted_D3C4
+from_zero_D3C2:
+  here $D3C2
+  lda #$FF
+counted_D3C4:
+  inc $7B
+next_D3C6:
+  here $D3C6
+  inc a
+build_D3C7:
+  sta $21
+  here $D3C9
+  jsr $D4F7
+  cmp $07,x
+  bne next_D3C6
+  here $D3D0
+  lda $02,x
+  sta $0D,x
+  lda $07,x
+  sta $10,x
+  inc $83
+  lda $83
+  cmp $00
+  bne slot_D39C
+  here $D3E0
+  lda a:$04B3
+  sta $13
+  plp
+  rts
+  here $D3E7
+
+; ---- $D4F7: one cell picture: sub-picture DP $21 of the picture of kind
+; DP $20 in slot DP $83. Per cell, plane A set writes the tile ($D66F),
+; plane B alone clears it ($D6B3); every cell's tilemap entry gets its
+; palette and priority ($D62D).
+at $D4F7
+.a8
+.i8
+  phk
+  plb
+  pha
+  phx
+  php
+  sep #$20
+  rep #$10
+.i16
+  here $D500
+  lda $20
+  cmp #$FF
+  bne picture_D50A
+  plp
+.i8
+  plx
+  pla
+  here $D509
+  rts
+picture_D50A:
+.i16
+  here $D50A
+  jsr $D784
+  jsr $D5BB
+  rep #$30
+.a16
+  here $D512
+  jsr $D6D0
+  lda $1A
+  sta $81
+  sep #$20
+  rep #$10
+.a8
+  here $D51D
+  lda $18
+  sta $80
+  rep #$30
+.a16
+  lda $83
+  and #$00FF
+  asl a
+  tax
+  lda #$3800
+  here $D52D
+  adc a:$D58F,x
+  sta $70
+  sep #$20
+  rep #$10
+.a8
+  here $D536
+  lda #$00
+  xba
+  lda $83
+  asl a
+  asl a
+  adc $21
+  asl a
+  here $D540
+  rep #$30
+.a16
+  tax
+  ldy $39,x
+  sty $69
+  ldy $51,x
+  sty $6B
+masks_D54B:
+  here $D54B
+  jsr $D597
+  sep #$20
+  rep #$10
+.a8
+  lda #$08
+  sta $7F
+cell_D556:
+  here $D556
+  asl $6D
+  bcc keep_or_clear_D561
+  jsr $D66F
+  asl $6F
+  bra next_tile_D568
+keep_or_clear_D561:
+  here $D561
+  asl $6F
+  bcc next_tile_D568
+  jsr $D6B3
+next_tile_D568:
+  here $D568
+  rep #$30
+.a16
+  clc
+  lda $70
+  adc #$0020
+  sta $70
+  here $D572
+  jsr $D62D
+  dec $81
+  beq done_D58B
+  sep #$20
+  rep #$10
+.a8
+  here $D57D
+  dec $7F
+  bne cell_D556
+  rep #$30
+.a16
+  inc $6B
+  sep #$20
+  rep #$10
+.a8
+  here $D589
+  bra masks_D54B
+done_D58B:
+  here $D58B
+  plp
+.i8
+  plx
+  pla
+  rts
+  here $D58F
+; STAND-IN: the slots' offsets in the tile buffer, a word for each of the
+; slots 0 to 3.
+  .word $0000, $0800, $1000, $1800
+
 ; ---- $D597: the mask bytes of the next eight cells: plane A to DP $6D,
 ; plane A AND plane B to DP $6E, plane B AND NOT plane A to DP $6F.
 at $D597
@@ -48,6 +248,96 @@ at $D597
   plp
   rts
   here $D5BB
+
+; ---- $D5BB: the tilemap entries of the picture through the WRAM port:
+; consecutive tile words from the slot's first one, row by row from the
+; placement's first entry, the priority bit and the buffer's high byte kept.
+at $D5BB
+.a8
+.i16
+  php
+  phb
+  sep #$20
+  rep #$10
+  phk
+  plb
+  lda #$00
+  xba
+  lda #$7E
+  here $D5C8
+  sta a:$2183
+  lda $83
+  asl a
+  tax
+  rep #$30
+.a16
+  here $D5D1
+  lda a:$D627,x
+  sta $74
+  here $D5D6
+  jsr $D6D0
+  ldy $72
+  sep #$20
+  rep #$10
+.a8
+  here $D5DF
+  ldx $1A
+  lda $18
+  sta $7F
+  rep #$30
+.a16
+entry_D5E7:
+  here $D5E7
+  sty a:$2181
+  iny
+  lda $74
+  sep #$20
+  rep #$10
+.a8
+  here $D5F1
+  sta a:$2180
+  xba
+  ora #$20
+  ora a:$2180
+  here $D5FA
+  sty a:$2181
+  iny
+  sta a:$2180
+  here $D601
+  dex
+  beq done_D624
+  dec $7F
+  bne next_D61E
+  rep #$30
+.a16
+  here $D60A
+  lda $72
+  clc
+  adc #$0040
+  sta a:$2181
+  sta $72
+  tay
+  sep #$20
+  rep #$10
+.a8
+  here $D61A
+  lda $18
+  sta $7F
+next_D61E:
+  here $D61E
+  rep #$30
+.a16
+  inc $74
+  bra entry_D5E7
+done_D624:
+.a8
+  here $D624
+  plb
+  plp
+  rts
+  here $D627
+; STAND-IN: the first tile words of the slots 0 to 2.
+  .word $0100, $0140, $0580
 
 ; ---- $D62D: the cell's palette and priority bits into the high byte of its
 ; tilemap entry at $7E:(DP $72 + 1) through the WRAM port, then DP $72 on
@@ -99,6 +389,63 @@ advance_D666:
   plp
   rts
   here $D66F
+
+; ---- $D66F: the cell's tile through the WRAM port to $7E:(DP $70) from
+; 24 source bytes at DP $15:(DP $69): 16 as they are, then 8 each followed
+; by a zero byte.
+at $D66F
+.a8
+.i16
+  phy
+  php
+  phb
+  sep #$20
+  rep #$10
+  lda #$7E
+  here $D678
+  sta a:$2183
+  ldx $70
+  stx a:$2181
+  here $D680
+  lda $15
+  pha
+  plb
+  ldx $69
+  ldy #$0010
+planes_D689:
+  here $D689
+  lda ($69)
+  sep #$20
+  rep #$10
+.a8
+  here $D68F
+  sta a:$2180
+  rep #$30
+.a16
+  inc $69
+  dey
+  bne planes_D689
+  here $D699
+  ldy #$0008
+last_plane_D69C:
+  here $D69C
+  lda ($69)
+  sep #$20
+  rep #$10
+.a8
+  sta a:$2180
+  stz a:$2180
+  rep #$30
+.a16
+  here $D6AA
+  inc $69
+  dey
+  bne last_plane_D69C
+  plb
+  plp
+  ply
+  rts
+  here $D6B3
 
 ; ---- $D6B3: 32 zero bytes through the WRAM port into the cell's tile at
 ; $7E:(word at $0A70), with the direct page on the port registers.
