@@ -60,13 +60,13 @@ TEST(Unit02_E000Routines, TheExpansionStepPicksItsTileWriterByTheControlBits) {
     uint8_t control;
     Sites sites;
   } cases[] = {
-      {0x00, {0x02E351}},            // blank tile
-      {0x18, {0x02E351}},            // bit 1 clear: blank whatever bits 3 and 4 say
-      {0x02, {0x02E460}},            // plain expansion
-      {0x0A, {0x02E3F9}},            // translated expansion
-      {0x12, {0x02E460}},            // plain, then bitplane 3 natively
-      {0x1A, {0x02E3F9}},            // translated, then bitplane 3 natively
-      {0x06, {0x02E1E3}},            // bit 2: the port address first
+      {0x00, {0x02E351}},  // blank tile
+      {0x18, {0x02E351}},  // bit 1 clear: blank whatever bits 3 and 4 say
+      {0x02, {0x02E460}},  // plain expansion
+      {0x0A, {0x02E3F9}},  // translated expansion
+      {0x12, {0x02E460}},  // plain, then bitplane 3 natively
+      {0x1A, {0x02E3F9}},  // translated, then bitplane 3 natively
+      {0x06, {0x02E1E3}},  // bit 2: the port address first
       {0x1F, {0x02E1E3}},
   };
   for (RecompFn fn : {bank_02_E1C3_M0X0, bank_02_E1C3_M1X0})
@@ -195,7 +195,9 @@ TEST(Unit02_E000Routines, TheBlankTileWritesItsZerosNativelyOutsideTheIoWindow) 
     EXPECT_EQ(call_jsr(bank_02_E34E_M1X0), 0);
     EXPECT_EQ(tier_at(), k.site);
     if (k.site < 0) {
-      if (at < 0x2000) EXPECT_EQ(g_ram[at], 0x00);
+      if (at < 0x2000) {
+        EXPECT_EQ(g_ram[at], 0x00);
+      }
       EXPECT_EQ(g_cpu.flag_n, 1) << "P as at entry";
       EXPECT_EQ(g_cpu.flag_c, 1);
       EXPECT_EQ(g_cpu.flag_z, 0);
@@ -255,7 +257,9 @@ TEST(Unit02_E000Routines, ThePlainExpansionHandsOverBeforeAnIoSourceOrAtThePort)
 TEST(Unit02_E000Routines, TheBitplane3RewriteIsTheUnionOfTheOtherPlanes) {
   struct Case {
     uint8_t p0, p1, p2, old3, want;
-  } cases[] = {{0x81, 0x42, 0x24, 0x00, 0xE7}, {0x81, 0x42, 0x24, 0xFF, 0xE7}, {0, 0, 0, 0xFF, 0x00},
+  } cases[] = {{0x81, 0x42, 0x24, 0x00, 0xE7},
+               {0x81, 0x42, 0x24, 0xFF, 0xE7},
+               {0, 0, 0, 0xFF, 0x00},
                {0x00, 0x00, 0x01, 0x00, 0x01}};
   for (const Case& k : cases) {
     enter(kM1X0, 0x7E);
@@ -292,8 +296,8 @@ TEST(Unit02_E000Routines, TheBlockOffsetOfColumnAndRow) {
   struct Case {
     uint16_t column, row, y;
     uint8_t c;
-  } cases[] = {{0, 0, 0x0040, 0},      {3, 5, 0x02CC, 0},      {0x0F, 0x0F, 0x07FC, 0},
-               {0, 0x0400, 0x0042, 0}, {0xFF, 0xFF, 0x83BC, 0}};
+  } cases[] = {
+      {0, 0, 0x0040, 0}, {3, 5, 0x02CC, 0}, {0x0F, 0x0F, 0x07FC, 0}, {0, 0x0400, 0x0042, 0}, {0xFF, 0xFF, 0x83BC, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.column << " " << k.row);
     enter(kM0X0, 0x7E);
@@ -513,15 +517,13 @@ TEST(Unit02_E000Routines, EveryFunctionHandsOverAtItsEntryInsideTheStackWindow) 
     RecompFn fn;
     uint32_t entry;
     uint8_t p;
-  } fns[] = {{bank_02_E021_M1X1, 0x02E021, kM1X1}, {bank_02_E056_M1X0, 0x02E056, kM1X0},
-             {bank_02_E095_M1X1, 0x02E095, kM1X1}, {bank_02_E0DB_M1X0, 0x02E0DB, kM1X0},
-             {bank_02_E1C3_M0X0, 0x02E1C3, kM0X0}, {bank_02_E1C3_M1X0, 0x02E1C3, kM1X0},
-             {bank_02_E260_M1X0, 0x02E260, kM1X0}, {bank_02_E34E_M1X0, 0x02E34E, kM1X0},
-             {bank_02_E3E4_M1X0, 0x02E3E4, kM1X0}, {bank_02_E454_M1X0, 0x02E454, kM1X0},
-             {bank_02_E475_M1X0, 0x02E475, kM1X0}, {bank_02_E48C_M1X1, 0x02E48C, kM1X1},
-             {bank_02_E4EB_M1X0, 0x02E4EB, kM1X0}, {bank_02_E4EB_M1X1, 0x02E4EB, kM1X1},
-             {bank_02_E523_M0X0, 0x02E523, kM0X0}, {bank_02_E536_M1X0, 0x02E536, kM1X0},
-             {bank_02_E745_M1X1, 0x02E745, kM1X1}};
+  } fns[] = {
+      {bank_02_E021_M1X1, 0x02E021, kM1X1}, {bank_02_E056_M1X0, 0x02E056, kM1X0}, {bank_02_E095_M1X1, 0x02E095, kM1X1},
+      {bank_02_E0DB_M1X0, 0x02E0DB, kM1X0}, {bank_02_E1C3_M0X0, 0x02E1C3, kM0X0}, {bank_02_E1C3_M1X0, 0x02E1C3, kM1X0},
+      {bank_02_E260_M1X0, 0x02E260, kM1X0}, {bank_02_E34E_M1X0, 0x02E34E, kM1X0}, {bank_02_E3E4_M1X0, 0x02E3E4, kM1X0},
+      {bank_02_E454_M1X0, 0x02E454, kM1X0}, {bank_02_E475_M1X0, 0x02E475, kM1X0}, {bank_02_E48C_M1X1, 0x02E48C, kM1X1},
+      {bank_02_E4EB_M1X0, 0x02E4EB, kM1X0}, {bank_02_E4EB_M1X1, 0x02E4EB, kM1X1}, {bank_02_E523_M0X0, 0x02E523, kM0X0},
+      {bank_02_E536_M1X0, 0x02E536, kM1X0}, {bank_02_E745_M1X1, 0x02E745, kM1X1}};
   for (const Fn& f : fns) {
     auto setup = [&f] {
       g_cpu.pb = 0x02;
@@ -553,9 +555,10 @@ TEST(Unit02_E000Routines, TheExpansionStepYieldsAfterEachCall) {
       parameters(k.control);
       g_fake->deadline_at = n;
       const int32_t r = call_jsl(bank_02_E1C3_M1X0);
-      if (r != RECOMP_YIELD) break;
+      if (yield_pc() < 0) break;  // the run went to its end
       seen = yield_pc() == (long)k.resume;
       if (seen) {
+        EXPECT_EQ(r, RECOMP_YIELD) << "the step's own boundary";
         EXPECT_EQ(recomp_stack_depth(), 0);
       }
     }

@@ -12,10 +12,9 @@ using namespace gametest;
 namespace {
 
 // Each entry with a function: M * 2 + X of its variants.
-const EntryTable kNative = {
-    {0x02E021, "3"}, {0x02E056, "2"}, {0x02E095, "3"}, {0x02E0DB, "2"}, {0x02E1C3, "02"},
-    {0x02E260, "2"}, {0x02E34E, "2"}, {0x02E3E4, "2"}, {0x02E454, "2"}, {0x02E475, "2"},
-    {0x02E48C, "3"}, {0x02E4EB, "23"}, {0x02E523, "0"}, {0x02E536, "2"}, {0x02E745, "3"}};
+const EntryTable kNative = {{0x02E021, "3"}, {0x02E056, "2"},  {0x02E095, "3"}, {0x02E0DB, "2"}, {0x02E1C3, "02"},
+                            {0x02E260, "2"}, {0x02E34E, "2"},  {0x02E3E4, "2"}, {0x02E454, "2"}, {0x02E475, "2"},
+                            {0x02E48C, "3"}, {0x02E4EB, "23"}, {0x02E523, "0"}, {0x02E536, "2"}, {0x02E745, "3"}};
 const RecompAliasFn kAliasOrder[] = {bank_02_E021, bank_02_E056, bank_02_E095, bank_02_E0DB, bank_02_E1C3,
                                      bank_02_E260, bank_02_E34E, bank_02_E3E4, bank_02_E454, bank_02_E475,
                                      bank_02_E48C, bank_02_E4EB, bank_02_E523, bank_02_E536, bank_02_E745};
@@ -46,8 +45,7 @@ TEST_F(Unit02_E000Structure, InterpreterRowsNeverRunNativeCode) { expect_rows_ne
 // bare machine; the others are left to their own tests.
 TEST_F(Unit02_E000Structure, AliasesPickTheVariantOrTheInterpreter) {
   expect_aliases_pick_the_variant_or_the_interpreter(
-      aliases_by_entry(kNative, kAliasOrder), kNative,
-      [](uint32_t e) { return e == 0x02E745 || e == 0x02E523; },
+      aliases_by_entry(kNative, kAliasOrder), kNative, [](uint32_t e) { return e == 0x02E745 || e == 0x02E523; },
       [] {
         g_cpu.pb = 0x02;
         g_cpu.db = 0x7E;

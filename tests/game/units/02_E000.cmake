@@ -2,4 +2,4 @@
 # block-move set-ups.
 game_fake_test(game_unit_02_E000_structure_test unit_02_E000_structure_test.cpp)
 game_fake_test(game_unit_02_E000_routines_test unit_02_E000_routines_test.cpp)
-game_console_test(game_unit_02_E000_console_test unit_02_E000_console_test.cpp SHARDS 4)
+game_console_test(game_unit_02_E000_console_test unit_02_E000_console_test.cpp SHARDS 14)
