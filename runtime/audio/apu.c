@@ -461,14 +461,19 @@ static void run_whole_instructions(Apu* apu, uint64_t* cycles) {
  * samples that fall among them. The loop touches neither audio RAM nor the
  * S-DSP, and the S-DSP never looks at the timers or the core, so only the
  * counts matter. The last such round is left to the plain run: its read
- * brings the timer up to date. Stops short of the next queued event and,
+ * brings the timer up to date. A core spinning on "bra $" is counted the
+ * same way (its last round, run plainly, leaves the core as every round
+ * does). Stops short of the next queued event and,
  * in a live run, of the stop check's window; a sample on the last cycle is
  * left to the loop too. */
 static void run_idle_rounds(Apu* apu, uint64_t* cycles) {
   if (g_knobs.exec_log || (apu->dsp->miss.coverage_miss & 0x80)) return;
   uint32_t round;
   int timer = spc_idle_poll_timer(apu->spc, &round);
-  if (timer < 0) return;
+  /* Or "bra $", whose rounds all alike touch nothing: all of them count. */
+  const uint32_t spin = timer < 0 ? spc_spin_round(apu->spc) : 0;
+  if (spin) round = spin;
+  else if (timer < 0) return;
   uint64_t limit = *cycles;
   if (apu->read_index != apu->write_index) {
     uint64_t t = apu->queue[apu->read_index & QUEUE_MASK].time;
@@ -482,10 +487,10 @@ static void run_idle_rounds(Apu* apu, uint64_t* cycles) {
   }
   uint64_t max = limit / round;
   if (max > 0x100000) max = 0x100000;
-  uint32_t zero = apu_timer_zero_rounds(apu, timer, round, 2, (uint32_t)max);
+  uint32_t zero = spin ? (uint32_t)max : apu_timer_zero_rounds(apu, timer, round, 2, (uint32_t)max);
   if (zero < 2) return;
   uint64_t n = (uint64_t)(zero - 1) * round;
-  spc_idle_poll_skip(apu->spc);
+  if (!spin) spc_idle_poll_skip(apu->spc);
   *cycles -= n;
   for (;;) {
     uint64_t to_sample = 32 - (apu->cycle_phase & 31);

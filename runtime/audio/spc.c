@@ -861,6 +861,17 @@ void spc_idle_poll_skip(Spc* s) {
   s->cycles = (uint8_t)(spc_cycle_table[0xF0] + 2);
 }
 
+static bool g_spin_reference;
+void spc_set_spin_reference(bool on) { g_spin_reference = on; }
+
+uint32_t spc_spin_round(const Spc* s) {
+  if (g_spin_reference || s->halted || s->bus || s->dry_run || trace_enabled()) return 0;
+  const uint16_t pc = s->pc;
+  if (pc < 0x0100 || pc > 0xFFBC) return 0;
+  const uint8_t* m = s->apu->aram + pc;
+  return m[0] == 0x2F && m[1] == 0xFE ? (uint32_t)spc_cycle_table[0x2F] : 0;
+}
+
 uint8_t spc_run(Spc* s, uint32_t limit) {
   Apu* apu = s->apu;
   if (s->bus || s->dry_run || trace_enabled()) {

@@ -82,6 +82,13 @@ int spc_idle_poll_timer(Spc* s, uint32_t* round);
  * flags and the branch's access record); the caller counts the cycles. */
 void spc_idle_poll_skip(Spc* s);
 
+/* "bra $" at the core's PC in plain audio RAM ($0100-$FFBD), when the core
+ * runs plainly: the cycles of one round (a round reads its own two bytes and
+ * nothing else), else 0. Also 0 while the reference form is on, which runs
+ * every round. */
+uint32_t spc_spin_round(const Spc* s);
+void spc_set_spin_reference(bool on);
+
 /* For the timer wait loop (the APU's side, in apu.c): how many rounds of
  * `round` cycles, each reading timer i `read_at` cycles in, still read 0,
  * counted from the APU's current cycle, at most max_rounds. */

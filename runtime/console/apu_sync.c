@@ -16,6 +16,7 @@
 #include "runtime/console/mmio.h"
 #include "runtime/console/seams.h"
 #include "runtime/console/snes.h"
+#include "runtime/console/snes_inline.h"
 #include "runtime/exec/bus.h"
 
 /* Clock units: master 21,477,270 Hz; the mapping goes through 2,050,560 Hz,
@@ -143,8 +144,8 @@ int64_t apu_spc_time(int64_t k) {
   return target;
 }
 
-uint64_t apu_anchored_target(void) {
-  uint64_t clock = overclock_map(console_cpu()->master);
+/* The anchored target at a (mapped) CPU clock. */
+static inline uint64_t anchored_target_at(uint64_t clock) {
   if (g_frame_paced) {
     uint64_t e = clock > g_paced_start_clock ? clock - g_paced_start_clock : 0;
     return e * APU_FRAME_CYCLES / SNES_FRAME_CLOCKS + g_paced_start_target;
@@ -154,6 +155,8 @@ uint64_t apu_anchored_target(void) {
   return e * APU_FRAME_CYCLES / SNES_FRAME_CLOCKS +
          (uint64_t)(uint32_t)runtime_frame_number() * APU_FRAME_CYCLES;
 }
+
+uint64_t apu_anchored_target(void) { return anchored_target_at(overclock_map(console_cpu()->master)); }
 
 /* ---- touch ---- */
 
@@ -335,21 +338,25 @@ void apu_sync_flush(void) {
   global_unlock();
 }
 
+/* Called for every interpreted store: the helpers it needs are done in
+ * place. */
 bool apu_sync_defer(uint64_t master_clocks) {
   Snes* s = g_snes;
-  Apu* apu = machine_apu();
-  if (g_deferral_off || !s || !apu || !g_anchored) return false;
+  Apu* apu = s ? s->apu : NULL;
+  if (g_deferral_off || !apu || !g_anchored) return false;
   /* The settings' master-clock switch or an override that sets it, as
    * apu_master_clock_mode decides, read once. */
-  knobs();
+  if (__builtin_expect(!g_k.loaded, 0)) knobs();
   if (console_settings()->apu_master_clock || g_k.master_override > 0) return false;
   if (g_owed_apu != apu) g_owed_apu = NULL;
   uint64_t to = g_owed_apu ? g_owed_to : apu->counter;
   /* The credit and its run, as snes_run_apu_pending makes them. */
-  to += snes_book_apu_clocks(s, master_clocks);
+  to += snes_book_apu(s, master_clocks);
   /* The anchored port sync: up to the CPU's instant, within its budget. */
-  uint64_t target = apu_anchored_target();
-  if (target > to && target - to > APU_SYNC_GUEST_BUDGET) {
+  uint64_t target = anchored_target_at(overclock_map(console_cpu()->master));
+  /* The credit and the target run neck and neck: no branch on which leads. */
+  const uint64_t lead = (target - to) & (0 - (uint64_t)(target > to));
+  if (__builtin_expect(lead > APU_SYNC_GUEST_BUDGET, 0)) {
     g_owed_apu = apu;
     g_owed_to = to;
     global_lock();
@@ -358,12 +365,8 @@ bool apu_sync_defer(uint64_t master_clocks) {
     return true;
   }
   g_recorded_target = target;
-  uint64_t ran = 0;
-  if (to < target) {
-    ran = target - to;
-    to = target;
-  }
-  audio_stats_sync_clocks(0, ran);
+  to += lead;
+  audio_stats_sync_clocks(0, lead);
   if (to > apu->counter) {
     g_owed_apu = apu;
     g_owed_to = to;

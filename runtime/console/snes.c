@@ -29,8 +29,8 @@ SnesCycleChargeHook snes_g_cycle_charge;
 SnesClockMapHook snes_g_clock_map;
 static SnesWramWriteHook g_wram_write_hook;
 uint64_t snes_g_dma_charged;
-static uint64_t g_apu_pending_runs;
-static uint64_t g_apu_pending_cycles;
+uint64_t snes_g_apu_pending_runs;
+uint64_t snes_g_apu_pending_cycles;
 
 void snes_cpu_regs_reset(SnesCpuRegs* r) {
   memset(r, 0, sizeof *r);
@@ -445,27 +445,9 @@ uint64_t snes_next_refresh(const Snes* s, uint64_t t) {
 
 bool snes_refresh_at_beam(void) { return console_settings()->refresh_at_beam; }
 
-static inline void credit_apu_clocks(Snes* s, uint64_t master_clocks) {
-  s->pendingApuCycles += (double)master_clocks * 0.0478162566318193;
-}
+void snes_credit_apu_clocks(Snes* s, uint64_t master_clocks) { snes_credit_apu(s, master_clocks); }
 
-static inline uint32_t take_apu_pending(Snes* s) {
-  if (s->pendingApuCycles > 10000) s->pendingApuCycles = 10000;
-  uint32_t whole = (uint32_t)s->pendingApuCycles;
-  if (!whole || !s->apu) return 0;
-  s->pendingApuCycles -= whole;
-  if (s->pendingApuCycles < 0) s->pendingApuCycles = 0;
-  g_apu_pending_runs++;
-  g_apu_pending_cycles += whole;
-  return whole;
-}
-
-void snes_credit_apu_clocks(Snes* s, uint64_t master_clocks) { credit_apu_clocks(s, master_clocks); }
-
-uint32_t snes_book_apu_clocks(Snes* s, uint64_t master_clocks) {
-  credit_apu_clocks(s, master_clocks);
-  return take_apu_pending(s);
-}
+uint32_t snes_book_apu_clocks(Snes* s, uint64_t master_clocks) { return snes_book_apu(s, master_clocks); }
 
 void snes_run_apu_pending(Snes* s) {
   if (console_settings()->apu_master_clock) {
@@ -473,7 +455,7 @@ void snes_run_apu_pending(Snes* s) {
     return;
   }
   apu_sync_flush();
-  uint32_t whole = take_apu_pending(s);
+  uint32_t whole = snes_take_apu(s);
   if (whole) {
     audio_stats_set_producer(1);
     apu_run_cycles(s->apu, whole);

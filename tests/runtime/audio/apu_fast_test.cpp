@@ -1,10 +1,11 @@
 // The APU's fast paths (whole instructions between samples, the timer wait
-// loop counted instead of run, in plain and live runs) against running the
-// same machine one cycle per call, which takes none of them: a driver that
-// waits on all three timers with the three forms of the wait loop, echoes
-// counts to the ports, retargets timer 0 from a port (0 included, which
-// counts 256) and keys voices on, under port events queued at random
-// times. The whole state image must agree after every stretch.
+// loop and "bra $" counted instead of run, in plain and live runs) against
+// running the same machine one cycle per call, which takes none of them: a
+// driver that waits on all three timers with the three forms of the wait
+// loop, echoes counts to the ports, retargets timer 0 from a port (0
+// included, which counts 256) and keys voices on, and drivers that key the
+// voices on and spin, under port events queued at random times. The whole
+// state image must agree after every stretch.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,9 +47,27 @@ const uint8_t kDriver[] = {
     0x5F, 0x0C, 0x02,  // jmp $020C
 };
 
-void setup(Apu* apu) {
+// Keys every voice on and jumps to a "bra $" at `at`.
+const uint8_t kSpinDriver[] = {
+    0x8F, 0x20, 0xFA,  // mov $FA,#$20
+    0x8F, 0x07, 0xF1,  // mov $F1,#$07   timers on, boot program off
+    0x8F, 0x4C, 0xF2,  // mov $F2,#$4C
+    0x8F, 0xFF, 0xF3,  // mov $F3,#$FF   KON
+    0x5F, 0x00, 0x00,  // jmp at
+};
+
+// spin_at 0: the timer driver; else the spin driver with its "bra $" there.
+void setup(Apu* apu, uint16_t spin_at) {
   apu_reset(apu);
-  std::memcpy(apu->aram + 0x0200, kDriver, sizeof kDriver);
+  if (spin_at) {
+    std::memcpy(apu->aram + 0x0200, kSpinDriver, sizeof kSpinDriver);
+    apu->aram[0x0200 + sizeof kSpinDriver - 2] = (uint8_t)spin_at;
+    apu->aram[0x0200 + sizeof kSpinDriver - 1] = (uint8_t)(spin_at >> 8);
+    apu->aram[spin_at] = 0x2F;
+    apu->aram[(uint16_t)(spin_at + 1)] = 0xFE;
+  } else {
+    std::memcpy(apu->aram + 0x0200, kDriver, sizeof kDriver);
+  }
   Dsp* d = apu->dsp;
   for (int v = 0; v < 8; ++v) {
     const uint16_t start = (uint16_t)(0x1000 + 0x20 * v);
@@ -89,12 +108,12 @@ std::vector<uint8_t> image(Apu* apu) {
 // live = false: apu_run_cycles in random stretches against apu_step.
 // live = true: apu_run_until to random targets against the same with a
 // budget of one cycle per call.
-void run_case(uint32_t seed, bool live) {
+void run_case(uint32_t seed, bool live, uint16_t spin_at = 0) {
   std::mt19937 rng(seed);
   Apu* fast = apu_create();
   Apu* slow = apu_create();
-  setup(fast);
-  setup(slow);
+  setup(fast, spin_at);
+  setup(slow, spin_at);
   for (int stretch = 0; stretch < 160; ++stretch) {
     if (rng() % 3 == 0) {
       // A few port events ahead of the clock (both clocks agree here).
@@ -122,7 +141,8 @@ void run_case(uint32_t seed, bool live) {
     ASSERT_EQ(fast->counter, slow->counter) << "stretch " << stretch << ", seed " << seed;
     ASSERT_TRUE(image(fast) == image(slow)) << "stretch " << stretch << ", seed " << seed;
   }
-  // The driver really waits and really plays.
+  // The driver really waits (or spins) and really plays.
+  if (spin_at) EXPECT_EQ(fast->spc->pc, spin_at);
   EXPECT_GT(dsp_ring_fill(fast->dsp), 0u);
   EXPECT_GT(fast->timer[0].target + fast->timer[1].stage + fast->timer[2].stage, 0);
   apu_free(fast);
@@ -139,6 +159,19 @@ TEST(ApuFastPaths, MatchCycleByCycleRuns) {
 TEST(ApuFastPaths, MatchCycleByCycleLiveRuns) {
   for (uint32_t seed = 11; seed <= 16; ++seed) {
     run_case(seed, true);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Spins in plain audio RAM, on the last address counted ($FFBC) and just
+// past it, and in the direct page, which is never counted.
+TEST(ApuFastPaths, SpinningMatchesCycleByCycleRuns) {
+  const uint16_t spins[] = {0x0400, 0xFFBC, 0xFFBE, 0x00E0};
+  for (uint16_t at : spins) {
+    SCOPED_TRACE(testing::Message() << "bra $ at $" << std::hex << at);
+    run_case(21, false, at);
+    if (HasFatalFailure()) return;
+    run_case(22, true, at);
     if (HasFatalFailure()) return;
   }
 }

@@ -122,6 +122,89 @@ TEST_F(ApuSyncTest, GuestClockSyncStopsAtItsBudget) {
   EXPECT_NE(err.find("[apu] CPU-port guest-clock sync timed out\n"), std::string::npos);
 }
 
+// The credit as a plain chain of branches: what the booking must keep to.
+uint32_t book_by_branches(double* pending, bool has_apu, uint64_t master_clocks) {
+  *pending += (double)master_clocks * 0.0478162566318193;
+  if (*pending > 10000) *pending = 10000;
+  uint32_t whole = (uint32_t)*pending;
+  if (!whole || !has_apu) return 0;
+  *pending -= whole;
+  if (*pending < 0) *pending = 0;
+  return whole;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_F(ApuSyncTest, BookedCreditMatchesTheChainOfBranches) {
+  const double starts[] = {0.0, -0.0, 0.3, 0.999999, 1.0, 2.5, 9999.75, 10000.0, 12345.5, -0.25};
+  const uint64_t clocks[] = {0, 1, 6, 20, 21, 22, 42, 209138, 1u << 30};
+  Apu* const apu = snes->apu;
+  for (int with_apu = 0; with_apu < 2; with_apu++) {
+    snes->apu = with_apu ? apu : nullptr;
+    for (double p0 : starts) {
+      for (uint64_t m : clocks) {
+        SCOPED_TRACE(testing::Message() << "apu " << with_apu << " from " << p0 << " clocks " << m);
+        double want = p0;
+        const uint32_t whole = book_by_branches(&want, with_apu, m);
+        snes->pendingApuCycles = p0;
+        EXPECT_EQ(snes_book_apu_clocks(snes, m), whole);
+        EXPECT_TRUE(same_bits(snes->pendingApuCycles, want)) << snes->pendingApuCycles << " vs " << want;
+      }
+    }
+  }
+  snes->apu = apu;
+  // A long run of instruction-sized bookings keeps every bit of the fraction.
+  double want = 0;
+  snes->pendingApuCycles = 0;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 20000; i++) {
+    seed = seed * 1103515245u + 12345u;
+    const uint64_t m = 6 + (seed >> 16) % 56;
+    ASSERT_EQ(snes_book_apu_clocks(snes, m), book_by_branches(&want, true, m)) << "booking " << i;
+    ASSERT_TRUE(same_bits(snes->pendingApuCycles, want)) << "booking " << i;
+  }
+}
+
+struct DeferCase {
+  const char* name;
+  uint32_t frame;
+  uint64_t elapsed;  // master clocks into the frame
+  double pending;    // credit before the booking
+  uint64_t counter;  // the APU's counter once what is owed has run
+  uint64_t port_sync_clocks;
+};
+
+// A booking owes the APU the larger of its credit and the CPU's instant:
+// the credit ahead, the target ahead, both far enough to run at once, and a
+// target beyond the budget, which syncs the ports there and then.
+TEST_F(ApuSyncTest, DeferredBookingOwesTheCreditOrTheTarget) {
+  const DeferCase cases[] = {
+      {"target ahead, kept owed", 0, 1000, 10.0, 47, 37},
+      {"credit ahead, kept owed", 0, 1000, 60.5, 60, 0},
+      {"target ahead, run at the bound", 0, 178684, 100.5, 8544, 8444},
+      {"credit ahead, run at the bound", 0, 178684, 9000.25, 9000, 0},
+      {"target beyond the budget", 100, 0, 0.0, APU_SYNC_GUEST_BUDGET, APU_SYNC_GUEST_BUDGET},
+  };
+  for (const DeferCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    console_seam_log()->frame_number = c.frame;
+    apu_frame_start();
+    g_cpu.master += c.elapsed;
+    snes->pendingApuCycles = c.pending;
+    AudioStats s0, s1;
+    audio_stats_snapshot(&s0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(apu_sync_defer(0));
+    apu_sync_flush();
+    (void)testing::internal::GetCapturedStderr();
+    audio_stats_snapshot(&s1);
+    EXPECT_EQ(snes->apu->counter, c.counter);
+    EXPECT_EQ(s1.sync_clocks_port - s0.sync_clocks_port, c.port_sync_clocks);
+  }
+}
+
 struct TouchCase {
   const char* name;
   uint64_t frozen_ms;     // how long the ring's read count has stood still

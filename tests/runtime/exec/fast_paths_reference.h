@@ -1,6 +1,7 @@
 // Switches every fast path with a reference form to that form (or back).
 #pragma once
 
+#include "runtime/audio/spc.h"
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/ppu.h"
 #include "runtime/exec/bridge.h"
@@ -12,4 +13,5 @@ inline void fast_paths_reference(bool on) {
   ppu_set_sprite_slice_reference(on ? 1 : 0);
   ppu_set_compose_reference(on ? 1 : 0);
   ppu_set_row_cache_reference(on ? 1 : 0);
+  spc_set_spin_reference(on);
 }
