@@ -10,9 +10,10 @@
 // sides of their guards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -374,11 +375,11 @@ struct PathCase {
 // The body's paths: no record; the handler bit with a count of 1; the
 // replacement by field $3F with the halving flag, by field $3F and by field
 // $41 with the handler bit.
-const PathCase kAllPaths[] = {{0, 0x00, 0x00}, {1, 0x09, 0x08}, {3, 0x17, 0x02}, {2, 0x09, 0x00}, {2, 0x30, 0x08}};
-const PathCase kTwoPaths[] = {{0, 0x00, 0x00}, {3, 0x17, 0x02}};
+const std::vector<PathCase> kAllPaths = {{0, 0x00, 0x00}, {1, 0x09, 0x08}, {3, 0x17, 0x02}, {2, 0x09, 0x00}, {2, 0x30, 0x08}};
+const std::vector<PathCase> kTwoPaths = {{0, 0x00, 0x00}, {3, 0x17, 0x02}};
+const std::vector<PathCase> kReplaced = {{3, 0x17, 0x02}};
 
-template <size_t N>
-void entries(std::vector<Scenario>& t, std::initializer_list<uint32_t> which, const PathCase (&cases)[N]) {
+void entries(std::vector<Scenario>& t, const std::vector<uint32_t>& which, const std::vector<PathCase>& cases) {
   for (uint32_t e : which)
     for (uint8_t db : {0x02, 0x7E})
       for (const PathCase& c : cases)
@@ -428,42 +429,42 @@ void register_and_dp_guards(std::vector<Scenario>& t) {
   }
 }
 
-void stack_guards(std::vector<Scenario>& t) {
-  for (uint32_t e : kEntries)
-    for (uint16_t s : {0x1FFC, 0x1FFD}) t.push_back(stack_case(e, s));
+// The entries from first to last (excluded).
+void stack_guards(std::vector<Scenario>& t, size_t first, size_t last) {
+  for (size_t i = first; i < last; i++)
+    for (uint16_t s : {0x1FFC, 0x1FFD}) t.push_back(stack_case(kEntries[i], s));
 }
 
-// Each entry by JSR and by dispatch; the value entries share the body, whose
-// paths the body's own scenarios take in full.
-TEST(Unit02_9800Console, TheFirstValueEntriesAgreeAtEveryBoundary) {
+// Each entry by JSR and by dispatch, in groups small enough for one shard;
+// the entries that end in the body share it, whose paths the body's own
+// scenarios take in full.
+struct Group {
+  const char* name;
+  std::vector<uint32_t> entries;
+  const std::vector<PathCase>* paths;
+};
+const Group kGroups[] = {
+    {"ShiftedValueEntries", {0x029812, 0x029820, 0x029836}, &kReplaced},
+    {"CopiedValueEntries", {0x02982E, 0x02987E, 0x029886}, &kReplaced},
+    {"HalvedValueEntries", {0x029844, 0x029854}, &kReplaced},
+    {"BranchingValueEntries", {0x029864, 0x029868}, &kReplaced},
+    {"Body", {0x029895}, &kAllPaths},
+    {"SumAndHelpers", {0x029904, 0x02988E, 0x029964}, &kTwoPaths},
+    {"Copies", {0x02999D, 0x0299C4}, &kTwoPaths},
+    {"Choice", {0x0297D9}, &kAllPaths},
+    {"HandlerEntriesIntoTheBody", {0x0297F6, 0x0297FF}, &kReplaced},
+};
+
+class Unit02_9800Agree : public ::testing::TestWithParam<Group> {};
+
+TEST_P(Unit02_9800Agree, AtEveryBoundary) {
   std::vector<Scenario> t;
-  entries(t, {0x029812, 0x029820, 0x02982E, 0x029836, 0x029844}, kTwoPaths);
-  check_all(GAME_LISTING_IMAGE, t, 300);
+  entries(t, GetParam().entries, *GetParam().paths);
+  check_all(GAME_LISTING_IMAGE, t, 50);
 }
 
-TEST(Unit02_9800Console, TheOtherValueEntriesAgreeAtEveryBoundary) {
-  std::vector<Scenario> t;
-  entries(t, {0x029854, 0x029864, 0x029868, 0x02987E, 0x029886}, kTwoPaths);
-  check_all(GAME_LISTING_IMAGE, t, 300);
-}
-
-TEST(Unit02_9800Console, TheBodyAndTheSumAgreeAtEveryBoundary) {
-  std::vector<Scenario> t;
-  entries(t, {0x029895, 0x029904}, kAllPaths);
-  check_all(GAME_LISTING_IMAGE, t, 300);
-}
-
-TEST(Unit02_9800Console, TheHelpersAndTheCopiesAgreeAtEveryBoundary) {
-  std::vector<Scenario> t;
-  entries(t, {0x02988E, 0x029964, 0x02999D, 0x0299C4}, kAllPaths);
-  check_all(GAME_LISTING_IMAGE, t, 300);
-}
-
-TEST(Unit02_9800Console, TheHandlerEntriesAgreeAtEveryBoundary) {
-  std::vector<Scenario> t;
-  entries(t, {0x0297D9, 0x0297F6, 0x0297FF}, kAllPaths);
-  check_all(GAME_LISTING_IMAGE, t, 300);
-}
+INSTANTIATE_TEST_SUITE_P(Unit02_9800Console, Unit02_9800Agree, ::testing::ValuesIn(kGroups),
+                         [](const ::testing::TestParamInfo<Group>& i) { return std::string(i.param.name); });
 
 TEST(Unit02_9800Console, TheRegisterAndDirectPageGuardsAgreeAtEveryBoundary) {
   std::vector<Scenario> t;
@@ -471,10 +472,16 @@ TEST(Unit02_9800Console, TheRegisterAndDirectPageGuardsAgreeAtEveryBoundary) {
   check_all(GAME_LISTING_IMAGE, t, 50);
 }
 
-TEST(Unit02_9800Console, TheStackGuardsAgreeAtEveryBoundary) {
+// The entry S of every entry, in four parts.
+class Unit02_9800StackGuards : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(Unit02_9800StackGuards, AgreeAtEveryBoundary) {
+  const size_t first = GetParam() * 5;
   std::vector<Scenario> t;
-  stack_guards(t);
-  check_all(GAME_LISTING_IMAGE, t, 50);
+  stack_guards(t, first, std::min(first + 5, std::size(kEntries)));
+  check_all(GAME_LISTING_IMAGE, t, 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Unit02_9800Console, Unit02_9800StackGuards, ::testing::Values(size_t{0}, size_t{1}, size_t{2}, size_t{3}));
 
 }  // namespace

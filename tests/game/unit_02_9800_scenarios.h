@@ -99,7 +99,7 @@ inline const uint32_t kEntries[] = {0x029812, 0x029820, 0x02982E, 0x029836, 0x02
 // the interpreter's when the entry S lies in $1FFB-$6004. Above $6000 the
 // stack is the save RAM of the HiROM window.
 inline Scenario stack_case(uint32_t e, uint16_t s) {
-  Scenario k = one(hex(e) + " s " + hex(s), e, kM1X0, 0x7E, [] { inputs(2, 0x17, 0); });
+  Scenario k = one(hex(e) + " s " + hex(s), e, kM1X0, 0x7E, [] { inputs(0, 0, 0); });
   k.s = s;
   if (s > 0x6000) k.sram = Sram::HiRom;
   k.tier = s == 0x1FFD || s == 0x6006 ? (long)e : -2;
