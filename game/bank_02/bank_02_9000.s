@@ -1,7 +1,8 @@
 ; Guest code of $02:9000-$97FF as far as it is reconstructed: the word cap
 ; ($95C7), the negation ($95DE), the mode-selected divide ($9727) with its
-; divisor choice ($974D), and the end of the table of record bases that
-; begins at $02:8F4A.
+; divisor choice ($974D), the handler entries $97D9, $97F6 and $97FF (which
+; go on in the $02:9800 window), and the end of the table of record bases
+; that begins at $02:8F4A.
 ; Bytes marked STAND-IN are not the game's and are never compared with the
 ; game image.
 .p816
@@ -50,14 +51,18 @@ at $9209
   rts
 at $9291
   rts
+
+; STAND-IN: the table of handlers that $97F3 jumps through (X = 2 x dp $DE),
+; every word $9760, the return at the end of $974D, so that a handler returns
+; to the caller of $97D9. The rows $933C, $93BE, $93C4 and $9426 lie at even
+; offsets in it: the low byte of their word is their bare return.
 at $933C
-  rts
-at $93BE
-  rts
-at $93C4
-  rts
-at $9426
-  rts
+handlers_933C:
+.repeat 128
+  .word $9760
+.endrepeat
+  here $943C
+.assert ($93BE - $933C) .mod 2 = 0 && ($93C4 - $933C) .mod 2 = 0 && ($9426 - $933C) .mod 2 = 0, error, "a row at an odd offset"
 at $9469
   rts
 at $94BE
@@ -184,3 +189,43 @@ at $97CD
   rts
 at $97D3
   rts
+
+; ---- $97D9: with bit 3 of dp $11 clear and dp $8B and dp $8D on the same
+; side of 2, the fixed pair of $988E; otherwise the handler of dp $DE, by
+; the jump through the table at $97F3 (left to the interpreter).
+at $97D9
+choose_97D9:
+  sep #$20
+  rep #$10
+  here $97DD
+  lda z:$11
+  and #$08
+  bne @handler
+  here $97E3
+  jsr $9964
+  inc a
+  bne @handler
+  here $97E9
+  jmp $988E
+@handler:
+  lda #$00
+  xba
+  here $97EF
+  lda z:$DE
+  asl a
+  tax
+  here $97F3
+  jmp (handlers_933C,x)
+
+; ---- $97F6: dp $B7 := dp $28, then the body with the code 5.
+  here $97F6
+  lda z:$28
+  here $97F8
+  sta z:$B7
+  lda #$05
+  here $97FC
+  jmp $9895
+
+; ---- $97FF: its load of dp $12; the rest lies in the $02:9800 window.
+  here $97FF
+  .byte $A5           ; lda z:$12 (operand at $9800)

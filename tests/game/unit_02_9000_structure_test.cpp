@@ -17,11 +17,12 @@ const EntryTable kTable = {
     {0x029291, ""},  {0x02933C, ""},  {0x0293BE, ""},  {0x0293C4, ""}, {0x029426, ""}, {0x029469, ""}, {0x0294BE, ""},
     {0x029512, ""},  {0x0295C7, "2"}, {0x0295DE, "2"}, {0x0295ED, ""}, {0x029626, ""}, {0x0296B4, ""}, {0x0296D4, ""},
     {0x029727, "2"}, {0x02974D, "2"}, {0x029761, ""},  {0x02976D, ""}, {0x02978B, ""}, {0x029797, ""}, {0x0297B8, ""},
-    {0x0297BE, ""},  {0x0297CD, ""},  {0x0297D3, ""},
+    {0x0297BE, ""},  {0x0297CD, ""},  {0x0297D3, ""},  {0x0297D9, "2"}, {0x0297F6, "2"}, {0x0297FF, "2"},
 };
 
 const std::map<uint32_t, RecompAliasFn> kAliases = {
-    {0x0295C7, bank_02_95C7}, {0x0295DE, bank_02_95DE}, {0x029727, bank_02_9727}, {0x02974D, bank_02_974D}};
+    {0x0295C7, bank_02_95C7}, {0x0295DE, bank_02_95DE}, {0x029727, bank_02_9727}, {0x02974D, bank_02_974D},
+    {0x0297D9, bank_02_97D9}, {0x0297F6, bank_02_97F6}, {0x0297FF, bank_02_97FF}};
 
 class Unit02_9000Structure : public ::testing::Test {
  protected:
@@ -31,7 +32,7 @@ class Unit02_9000Structure : public ::testing::Test {
 TEST_F(Unit02_9000Structure, RowsMatchTheEntryTable) {
   auto rows = dispatch_rows_between(0x029000, 0x0297FF);
   const std::set<RecompFn> functions = expect_rows_match_table(rows, kTable);
-  EXPECT_EQ(functions.size(), 4u);
+  EXPECT_EQ(functions.size(), 7u);
   expect_same_rows(bank_02_9000_rows, bank_02_9000_row_count, rows);
 }
 

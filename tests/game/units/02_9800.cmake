@@ -1,0 +1,6 @@
+# Bank $02 $9800-$9FFF: the value entries with their body and random draws,
+# the divide-by-three sum, the handler helpers and the record value copies.
+game_fake_test(game_unit_02_9800_structure_test unit_02_9800_structure_test.cpp)
+game_fake_test(game_unit_02_9800_routines_test unit_02_9800_routines_test.cpp)
+game_console_test(game_unit_02_9800_console_test unit_02_9800_console_test.cpp SHARDS 16)
+game_bridge_test(game_unit_02_9800_stack_test unit_02_9800_stack_test.cpp)
