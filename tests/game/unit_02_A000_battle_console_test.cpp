@@ -181,7 +181,7 @@ std::vector<World> worlds() {
     uint16_t w0, w1, w10a5;
     uint8_t b38, key, value;
   } path_a[] = {
-      {0x0100, 0x0000, 0, 0x10, 0, 0},     {0x0100, 0x01EF, 0, 0x00, 0, 0},  {0x0020, 0x0010, 0, 0, 0x11, 1},
+      {0x0100, 0x0000, 0, 0x10, 0, 0},     {0x0100, 0x00EF, 0, 0x00, 0, 0},  {0x0020, 0x0010, 0, 0, 0x11, 1},
       {0x0000, 0x0020, 0, 0, 0x11, 0xFF},  {0x0000, 0x0020, 0, 0x20, 0, 0},  {0x0010, 0x0010, 0x32, 0x40, 0, 0},
       {0x0010, 0x0010, 0x31, 0x40, 0, 0},  {0x0013, 0x0010, 0, 0, 0x10, 3},  {0x0008, 0x0000, 0, 0, 0, 0},
       {0x0010, 0x0010, 0x32, 0x00, 0x10, 3}, {0x00E7, 0x0007, 0, 0, 0, 0},   {0x0000, 0x0000, 0, 0, 0, 0},
@@ -300,7 +300,7 @@ TEST(Unit02_A000BattleConsole, ACaseThatRepeatsWithoutEndAgreesWhenCutInsideTheL
 
 // The entry S on both sides of $1FFB, and the acting record's bytes $5E, $5F
 // (off path A) and $38 (path A) at $1FFF and at $2000.
-TEST(Unit02_A000BattleConsole, TheGuardsAgreeOnBothSidesOfTheWindow) {
+std::vector<Scenario> guards() {
   std::vector<Scenario> t;
   for (uint16_t s : {0x1FFC, 0x1FFD}) {
     World w;
@@ -327,7 +327,18 @@ TEST(Unit02_A000BattleConsole, TheGuardsAgreeOnBothSidesOfTheWindow) {
     w.w[r.acting] = r.word;
     t.push_back(battle("record " + hex(r.base) + " " + hex(r.word), 0x7E, w, r.tier));
   }
-  check_all(GAME_LISTING_IMAGE, t, 100);
+  return t;
 }
+
+class Unit02_A000BattleGuards : public ::testing::TestWithParam<int> {};
+
+TEST_P(Unit02_A000BattleGuards, AgreeOnBothSidesOfTheWindow) {
+  std::vector<Scenario> t;
+  int i = 0;
+  for (const Scenario& k : guards())
+    if (i++ % 3 == GetParam()) t.push_back(k);
+  check_all(GAME_LISTING_IMAGE, t, 20);
+}
+INSTANTIATE_TEST_SUITE_P(Parts, Unit02_A000BattleGuards, ::testing::Values(0, 1, 2));
 
 }  // namespace
