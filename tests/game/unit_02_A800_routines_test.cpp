@@ -550,4 +550,30 @@ TEST(Unit02_A800Routines, ThePointerStoreHandsOverWhenThePointerLeavesLowWorkRam
   }
 }
 
+// ---------------------------------------------------------------- guards
+
+// E = 1, or an entry S in $1FFB-$6004, hands each routine over at its entry;
+// S = $1FFA runs past it. The priority slot 0 ends the choice body at once.
+TEST(Unit02_A800Routines, TheEntryStackGuardHandsEveryRoutineOver) {
+  struct Fn {
+    RecompFn fn;
+    uint32_t entry;
+  } fns[] = {{bank_02_A910_M1X0, 0xA910}, {bank_02_A950_M1X0, 0xA950}, {bank_02_AA95_M1X0, 0xAA95},
+             {bank_02_AAAA_M1X0, 0xAAAA}, {bank_02_AAD6_M1X0, 0xAAD6}, {bank_02_AAF7_M1X0, 0xAAF7},
+             {bank_02_AB04_M1X0, 0xAB04}, {bank_02_AB28_M1X0, 0xAB28}, {bank_02_AB35_M1X0, 0xAB35},
+             {bank_02_AB44_M1X0, 0xAB44}, {bank_02_AB4E_M0X0, 0xAB4E}, {bank_02_AB5C_M1X0, 0xAB5C},
+             {bank_02_AC66_M1X0, 0xAC66}, {bank_02_AC71_M1X0, 0xAC71}, {bank_02_AC8B_M1X0, 0xAC8B},
+             {bank_02_ACA1_M1X0, 0xACA1}, {bank_02_ACB7_M1X0, 0xACB7}};
+  for (const Fn& f : fns)
+    expect_entry_hand_overs(f.fn, f.entry, [&f] {
+      g_cpu.pb = 0x02;
+      g_cpu.db = 0x7E;
+      g_cpu.d = 0x0400;
+      rh_unpack_p(&g_cpu, f.entry == 0xAB4E ? kM0X0 : kM1X0);
+      for (uint32_t k = 0; k < 0x80; k++) set_ram_word(0x8F4A + 2 * k, (uint16_t)(0x1000 + 0x80 * (k & 7)));
+      g_ram[0x048B] = 2;
+      slots({0x80}, {0x44});
+    });
+}
+
 }  // namespace
