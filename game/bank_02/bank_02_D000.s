@@ -20,6 +20,19 @@
   .assert * = addr, error, "instruction off its address"
 .endmacro
 
+; STAND-IN: battle data that the routines of $02:A800-$AFFF read through
+; DB = $02: the bound word $D07F and the chance byte $D083 of $AAAA, the
+; three threshold words $D098-$D09D of $AC71, $AC8B and $ACA1, and the eight
+; bytes at $D0F6 that the interpreted rest of $AB04 copies.
+at $D07F
+  .word $0100
+at $D083
+  .byte $20
+at $D098
+  .word $0010, $0020, $0030
+at $D0F6
+  .byte $01, $02, $03, $04, $05, $06, $07, $08
+
 ; ---- $D389: the picture slot update: for every slot below DP $00, the
 ; sub-pictures that changed since the last update are built again ($D4F7);
 ; a kind of $FF brings the slot's previous picture back.
