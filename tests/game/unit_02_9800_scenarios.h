@@ -106,4 +106,61 @@ inline Scenario stack_case(uint32_t e, uint16_t s) {
   return k;
 }
 
+// ---- $9A4A-$9E78: the value formulas, the record word fetch, the tenth step,
+// the scaled sums, the record byte accessors and the product / 100.
+
+constexpr uint8_t kM0X0 = 0x00;
+
+// Points slot k of the record table at base (ROM and the copy DB $7E reads).
+inline void slot_base(uint32_t k, uint16_t base) {
+  const uint32_t at = 0x8F4A + 2 * k;
+  set_rom(0x020000 | at, {(uint8_t)base, (uint8_t)(base >> 8)});
+  set_word(at, base);
+}
+
+// The cells these routines read: the caller's page $0400 (dp $3B the tenth
+// step's switch, dp $39 the mode of $9727), the record of $048B (slot 5,
+// word $16 and byte $25), the record of $048D (slot 1, word $16 and bytes
+// $21, $3C, $3D), $04DD and the product that $9E5A divides.
+inline void formula_inputs(uint8_t c3b, uint8_t mode39) {
+  records(1, 0x40, 0x00, 0x10, 0x90);
+  set_dp(0x12, 0x9C);
+  set_dp(0x14, 0xE3);
+  set_dp(0x15, 0x47);
+  set_dp(0xDD, 0xB5);
+  set_dp(0xDE, 0x6E);
+  set_dp(0x3B, c3b);
+  set_dp(0x39, mode39);
+  set_dp(0xB3, 0x07);
+  set_word(base_of(5) + 0x16, 0x1234);
+  g_ram[base_of(5) + 0x25] = 0xC8;
+  set_word(base_of(1) + 0x16, 0x03E8);
+  g_ram[base_of(1) + 0x21] = 0x81;
+  g_ram[base_of(1) + 0x3C] = 0x5A;
+  g_ram[base_of(1) + 0x3D] = 0xA5;
+  g_ram[0x04DD] = 0x10;
+  set_word(0x009E, 0x614E);
+  set_word(0x00A0, 0x00BC);
+  set_regs(0x6605, 0x1111, 0x2222);
+}
+
+// The 15 entries with the widths of their functions.
+struct FormulaEntry {
+  uint32_t entry;
+  uint8_t p;
+};
+inline const FormulaEntry kFormulaEntries[] = {
+    {0x029A4A, kM1X0}, {0x029A69, kM1X0}, {0x029A7B, kM1X0}, {0x029A8B, kM1X0}, {0x029AA5, kM1X0},
+    {0x029AAE, kM1X0}, {0x029AD2, kM0X0}, {0x029ADA, kM1X0}, {0x029B02, kM0X0}, {0x029B34, kM1X0},
+    {0x029DF8, kM1X0}, {0x029E0A, kM1X0}, {0x029E12, kM1X0}, {0x029E36, kM1X0}, {0x029E5A, kM1X0}};
+
+// As stack_case, for these entries.
+inline Scenario formula_stack_case(const FormulaEntry& e, uint16_t s) {
+  Scenario k = one(hex(e.entry) + " s " + hex(s), e.entry, e.p, 0x7E, [] { formula_inputs(0x44, 0x00); });
+  k.s = s;
+  if (s > 0x6000) k.sram = Sram::HiRom;
+  k.tier = s == 0x1FFD || s == 0x6006 ? (long)e.entry : -2;
+  return k;
+}
+
 }  // namespace unit02_9800

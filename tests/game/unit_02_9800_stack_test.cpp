@@ -18,6 +18,8 @@ TEST(Unit02_9800Stack, TheEntriesAgreeOnBothSidesOfTheGuard) {
   std::vector<Scenario> t;
   for (uint32_t e : kEntries)
     for (uint16_t s : {0x6006, 0x6007}) t.push_back(stack_case(e, s));
+  for (const FormulaEntry& e : kFormulaEntries)
+    for (uint16_t s : {0x6006, 0x6007}) t.push_back(formula_stack_case(e, s));
   check_all(GAME_LISTING_IMAGE, t, 50);
 }
 
