@@ -131,7 +131,7 @@ TEST_F(PadBinds, ReadingRules) {
   write(file,
         "[mapping.abc]\ny = a\ndeadzone = 250\nname = First\nname = Second\n[mapping]\nx = a\n"
         "[mapping.low]\ndeadzone = -5\nNAME_CUSTOM = 7\n[gamepads]\nlow = Renamed\n");
-  EXPECT_EQ(bind_of(&snes_pad_spec, file, "abc", 8), "y") << "the controller started from the spec's defaults";
+  EXPECT_EQ(bind_of(&snes_pad_spec, file, "abc", 8), "y") << "the controller started from the pad's built-in defaults";
   EXPECT_EQ(bind_of(&snes_pad_spec, file, "abc", 9), "a");
   EXPECT_EQ(bind_of(&snes_pad_spec, file, nullptr, 8), "a");
   EXPECT_EQ(bind_of(&snes_pad_spec, file, "unknown", 8), "a");
