@@ -35,8 +35,6 @@ class Unit01_8000Structure : public ::testing::Test {
   void SetUp() override { reset_machine(); }
 };
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 // The whole unit: 34 rows, 33 functions (30 M1X0, three M0X0), $82F2
 // without a variant; the unit's own run of rows is the program's.
 TEST_F(Unit01_8000Structure, RowsMatchTheEntryTable) {
@@ -65,7 +63,7 @@ TEST_F(Unit01_8000Structure, RowsHoldTheirOneFunction) {
 
     reset_machine();
     g_cpu.pb = 0x01;
-    enter_state(want.variant);
+    enter_width_state(want.variant);
     g_fake->deadline_at = 1;
     EXPECT_EQ(r.variants[want.variant](&g_cpu), RECOMP_YIELD);
     char name[32];
@@ -85,7 +83,7 @@ TEST_F(Unit01_8000Structure, AliasesRunOtherStatesInTheInterpreter) {
       if (v == r.variant || !r.alias) continue;
       SCOPED_TRACE(testing::Message() << std::hex << r.address << " state " << v);
       reset_machine();
-      enter_state(v);
+      enter_width_state(v);
       EXPECT_EQ(r.alias(&g_cpu), 0);
       auto fb = calls_of("interp_alias_fallback");
       ASSERT_EQ(fb.size(), 1u);
@@ -99,7 +97,7 @@ TEST(Unit01_8000StructureDeathTest, ANonZeroAliasResultAborts) {
   EXPECT_DEATH(
       {
         reset_machine();
-        enter_state(1);
+        enter_width_state(1);
         g_fake->interp_result = 2;
         bank_01_80FB(&g_cpu);
       },

@@ -27,8 +27,6 @@ const std::map<uint32_t, RecompAliasFn> kAliases = {
     {0x01A6F2, bank_01_A6F2}, {0x01A6FC, bank_01_A6FC},
 };
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 // The interpreter's end of the copy step $A901 after its block move at
 // $A913: the caller's DB, P and Y back from the stack (D stays $192B).
 void copy_step_returns(CpuState* c) {
@@ -77,7 +75,7 @@ TEST_F(Unit01_A000Structure, FunctionsRegisterTheirNames) {
       SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
       reset_machine();
       g_cpu.pb = 0x01;
-      enter_state(v);
+      enter_width_state(v);
       g_fake->deadline_at = 1;
       const DispatchEntry* r = dispatch_row(entry);
       ASSERT_NE(r, nullptr);
@@ -103,7 +101,7 @@ TEST_F(Unit01_A000Structure, AliasesPickTheVariantOrTheInterpreter) {
       g_cpu.db = 0x7E;
       short_runs();
       g_fake->on_interp_call = [](CpuState* c) { c->s = (uint16_t)(c->s + g_fake->calls.back().extra); };
-      enter_state(v);
+      enter_width_state(v);
       g_cpu.x = 0;
       EXPECT_EQ(alias(&g_cpu), 0);
       auto fb = calls_of("interp_alias_fallback");

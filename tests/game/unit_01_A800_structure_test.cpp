@@ -24,8 +24,6 @@ const RecompAliasFn kAliases[] = {bank_01_A808, bank_01_A865, bank_01_A901, bank
                                   bank_01_AEF7, bank_01_AF1A, bank_01_AF3A, bank_01_AF56, bank_01_AFB7,
                                   bank_01_AFF0};
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 class Unit01_A800Structure : public ::testing::Test {
  protected:
   void SetUp() override { reset_machine(); }
@@ -56,7 +54,7 @@ TEST(Unit01_A800StructureDeathTest, ANonZeroAliasResultAborts) {
   EXPECT_DEATH(
       {
         reset_machine();
-        enter_state(2);
+        enter_width_state(2);
         g_fake->interp_result = 3;
         bank_01_AF3A(&g_cpu);
       },

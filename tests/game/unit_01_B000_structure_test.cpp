@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "tests/game/function_spans.h"
 #include "tests/game/game_test_util.h"
 
 using namespace gametest;
@@ -51,8 +52,6 @@ EntryTable window_table() {
   return t;
 }
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 class Unit01_B000Structure : public ::testing::Test {
  protected:
   void SetUp() override { reset_machine(); }
@@ -94,17 +93,6 @@ TEST_F(Unit01_B000Structure, AliasesRunOtherStatesInTheInterpreter) {
                                                      [](uint32_t) { return false; });
 }
 
-// A function's entry in the image check's tables, with its unit's spans.
-const RecompFnCheck* find_check(const std::string& name, const RecompCodeSpan** spans) {
-  for (uint32_t u = 0; u < recomp_main_check_count; u++)
-    for (uint32_t i = 0; i < recomp_main_checks[u].function_count; i++)
-      if (recomp_main_checks[u].functions[i].name == name) {
-        *spans = recomp_main_checks[u].spans;
-        return &recomp_main_checks[u].functions[i];
-      }
-  return nullptr;
-}
-
 // The guest bytes a function stands for, as the image check compares them:
 // $BFA6 ends with the RTS at $C002 of the next window, and $BAA7 carries the
 // code of $BAAD that it runs into.
@@ -122,7 +110,7 @@ TEST_F(Unit01_B000Structure, FunctionsEmbodyTheCodeTheyRunInto) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const RecompCodeSpan* spans = nullptr;
-    const RecompFnCheck* fn = find_check(c.name, &spans);
+    const RecompFnCheck* fn = find_function_check(c.name, &spans);
     ASSERT_NE(fn, nullptr);
     ASSERT_EQ(fn->span_count, 1u);
     EXPECT_EQ(spans[fn->first_span].address24, c.first);
@@ -135,7 +123,7 @@ TEST_F(Unit01_B000Structure, TheAttributeEntriesCarryTheSharedCode) {
   for (const char* name : {"bank_01_B017_M1X0", "bank_01_B024_M1X0", "bank_01_B034_M1X0", "bank_01_B044_M1X0"}) {
     SCOPED_TRACE(name);
     const RecompCodeSpan* spans = nullptr;
-    const RecompFnCheck* fn = find_check(name, &spans);
+    const RecompFnCheck* fn = find_function_check(name, &spans);
     ASSERT_NE(fn, nullptr);
     const RecompCodeSpan& last = spans[fn->first_span + fn->span_count - 1];
     EXPECT_EQ(last.address24 + last.length, 0x01B078u) << "ends with the RTS at $B077";
@@ -148,7 +136,7 @@ TEST_F(Unit01_B000Structure, TheAttributeEntriesCarryTheSharedCode) {
 TEST_F(Unit01_B000Structure, TheLoneReturnHandsOverAtItsEntry) {
   expect_entry_hand_overs(bank_01_B51B_M0X0, 0xB51B, [] {
     g_cpu.pb = 0x01;
-    enter_state(0);
+    enter_width_state(0);
   });
 }
 
@@ -157,7 +145,7 @@ TEST(Unit01_B000StructureDeathTest, ANonZeroAliasResultAborts) {
   EXPECT_DEATH(
       {
         reset_machine();
-        enter_state(2);
+        enter_width_state(2);
         g_fake->interp_result = 2;
         bank_01_BEEC(&g_cpu);
       },

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "runtime/exec/recomp_check.h"
+#include "tests/game/function_spans.h"
 #include "tests/game/game_test_util.h"
 
 using namespace gametest;
@@ -36,8 +37,6 @@ EntryTable window_table() {
   for (uint32_t a : kInterpreterOnly) t[a] = "";
   return t;
 }
-
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
 
 class Unit01_C000Structure : public ::testing::Test {
  protected:
@@ -99,26 +98,7 @@ TEST_F(Unit01_C000Structure, EachFunctionEmbodiesItsInstructions) {
       {"bank_01_C71F_M1X0", 0x01C71F, 0x01C750}, {"bank_01_C751_M1X0", 0x01C751, 0x01C7EC},
       {"bank_01_C7ED_M1X0", 0x01C7ED, 0x01C839},
   };
-  for (const Count& c : counts) {
-    SCOPED_TRACE(c.name);
-    const RecompFnCheck* check = nullptr;
-    const RecompCodeSpan* spans = nullptr;
-    for (uint32_t u = 0; u < recomp_main_check_count; u++)
-      for (uint32_t i = 0; i < recomp_main_checks[u].function_count; i++)
-        if (std::string(recomp_main_checks[u].functions[i].name) == c.name) {
-          check = &recomp_main_checks[u].functions[i];
-          spans = recomp_main_checks[u].spans;
-        }
-    ASSERT_NE(check, nullptr);
-    uint32_t bytes = 0;
-    for (uint32_t s = 0; s < check->span_count; s++) {
-      const RecompCodeSpan& span = spans[check->first_span + s];
-      EXPECT_GE(span.address24, c.first);
-      EXPECT_LE(span.address24 + span.length - 1, c.last);
-      bytes += span.length;
-    }
-    EXPECT_EQ(bytes, c.last - c.first + 1) << "every byte of the routine, none of another";
-  }
+  for (const Count& c : counts) expect_function_embodies(c.name, c.first, c.last);
 }
 
 // A result the alias cannot pass on ends the process, naming the base name.
@@ -126,7 +106,7 @@ TEST(Unit01_C000StructureDeathTest, ANonZeroAliasResultAborts) {
   EXPECT_DEATH(
       {
         reset_machine();
-        enter_state(1);
+        enter_width_state(1);
         g_fake->interp_result = 2;
         bank_01_C751(&g_cpu);
       },

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/exec/recomp_check.h"
+#include "tests/game/function_spans.h"
 #include "tests/game/game_test_util.h"
 
 using namespace gametest;
@@ -22,8 +23,6 @@ const RecompAliasFn kAliases[] = {bank_01_C95F, bank_01_CAB8, bank_01_CACF, bank
                                   bank_01_CC82, bank_01_CCC2, bank_01_CECA, bank_01_CF31, bank_01_CF9E};
 // The rows that only the interpreter runs, whatever M and X.
 const uint32_t kInterpreterOnly[] = {0x01C83A, 0x01C8A9, 0x01C8F4, 0x01C9D2, 0x01CA4B, 0x01CF5E, 0x01CFA7};
-
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
 
 class Unit01_C800Structure : public ::testing::Test {
  protected:
@@ -73,26 +72,7 @@ TEST_F(Unit01_C800Structure, EachFunctionEmbodiesItsInstructions) {
       {"bank_01_CECA_M1X0", 0x01CECA, 0x01CEE6}, {"bank_01_CF31_M1X0", 0x01CF31, 0x01CF5D},
       {"bank_01_CF9E_M1X0", 0x01CF9E, 0x01CFA6},
   };
-  for (const Count& c : counts) {
-    SCOPED_TRACE(c.name);
-    const RecompFnCheck* check = nullptr;
-    const RecompCodeSpan* spans = nullptr;
-    for (uint32_t u = 0; u < recomp_main_check_count; u++)
-      for (uint32_t i = 0; i < recomp_main_checks[u].function_count; i++)
-        if (std::string(recomp_main_checks[u].functions[i].name) == c.name) {
-          check = &recomp_main_checks[u].functions[i];
-          spans = recomp_main_checks[u].spans;
-        }
-    ASSERT_NE(check, nullptr);
-    uint32_t bytes = 0;
-    for (uint32_t s = 0; s < check->span_count; s++) {
-      const RecompCodeSpan& span = spans[check->first_span + s];
-      EXPECT_GE(span.address24, c.first);
-      EXPECT_LE(span.address24 + span.length - 1, c.last);
-      bytes += span.length;
-    }
-    EXPECT_EQ(bytes, c.last - c.first + 1);
-  }
+  for (const Count& c : counts) expect_function_embodies(c.name, c.first, c.last);
 }
 
 // A result the alias cannot pass on ends the process, naming the base name.
@@ -100,7 +80,7 @@ TEST(Unit01_C800StructureDeathTest, ANonZeroAliasResultAborts) {
   EXPECT_DEATH(
       {
         reset_machine();
-        enter_state(1);
+        enter_width_state(1);
         g_fake->interp_result = 2;
         bank_01_CB53(&g_cpu);
       },

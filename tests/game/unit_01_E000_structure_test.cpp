@@ -38,8 +38,6 @@ const uint32_t kInterpreterOnly[] = {
     0x01E48E, 0x01E4FF, 0x01E513, 0x01E51A, 0x01E520, 0x01E58C, 0x01E5CE, 0x01E5D6, 0x01E5DE,
 };
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 class Unit01_E000Structure : public ::testing::Test {
  protected:
   void SetUp() override { reset_machine(); }
@@ -70,7 +68,7 @@ TEST_F(Unit01_E000Structure, FunctionsRegisterTheirNames) {
     SCOPED_TRACE(testing::Message() << std::hex << n.address);
     reset_machine();
     g_cpu.pb = 0x01;
-    enter_state(2);
+    enter_width_state(2);
     g_fake->deadline_at = 1;
     EXPECT_EQ(n.fn(&g_cpu), RECOMP_YIELD);
     char name[32];
@@ -93,7 +91,7 @@ TEST_F(Unit01_E000Structure, TheLoopAndTheSecondTileBuildRegisterTheirNames) {
     SCOPED_TRACE(name);
     reset_machine();
     g_cpu.pb = 0x01;
-    enter_state(v);
+    enter_width_state(v);
     g_fake->deadline_at = 1;
     EXPECT_EQ(fn(&g_cpu), RECOMP_YIELD);
     ASSERT_EQ(g_marks.size(), 1u);
@@ -111,7 +109,7 @@ TEST_F(Unit01_E000Structure, AliasesChooseByState) {
       reset_machine();
       g_cpu.pb = 0x01;
       g_cpu.db = 0x01;
-      enter_state(v);
+      enter_width_state(v);
       EXPECT_EQ(call_jsr(n.alias), 0);
       auto fb = calls_of("interp_alias_fallback");
       if (v == 2) {
@@ -126,27 +124,13 @@ TEST_F(Unit01_E000Structure, AliasesChooseByState) {
     }
 }
 
-TEST_F(Unit01_E000Structure, InterpreterRowsNeverRunNativeCode) {
-  for (uint32_t a : kInterpreterOnly)
-    for (int v = 0; v < 4; v++) {
-      SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
-      reset_machine();
-      enter_state(v);
-      EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
-      EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, a), 0);
-      auto gone = calls_of("interp_indirect_goto");
-      ASSERT_EQ(gone.size(), 1u);
-      EXPECT_EQ(gone[0].target, a);
-      EXPECT_TRUE(g_marks.empty());
-      EXPECT_TRUE(g_fake->insn_pcs.empty());
-    }
-}
+TEST_F(Unit01_E000Structure, InterpreterRowsNeverRunNativeCode) { expect_rows_never_run_native_code(kInterpreterOnly); }
 
 TEST(Unit01_E000StructureDeathTest, ANonZeroAliasResultAborts) {
   EXPECT_DEATH(
       {
         reset_machine();
-        enter_state(1);
+        enter_width_state(1);
         g_fake->interp_result = 3;
         bank_01_E028(&g_cpu);
       },
@@ -165,7 +149,7 @@ TEST_F(Unit01_E000Structure, CallsInAnotherStateGoToTheInterpreter) {
     reset_machine();
     g_cpu.pb = 0x01;
     g_cpu.db = 0x01;
-    enter_state(3);
+    enter_width_state(3);
     call_jsr(k.fn);
     auto ic = calls_of("interp_call");
     ASSERT_GE(ic.size(), 1u);
@@ -180,7 +164,7 @@ TEST_F(Unit01_E000Structure, CallsInAnotherStateGoToTheInterpreter) {
 TEST_F(Unit01_E000Structure, TheFlagSearchCarriesIntoTheNextBank) {
   g_cpu.pb = 0x01;
   g_cpu.db = 0x7E;
-  enter_state(2);
+  enter_width_state(2);
   g_ram[0x0E91] = 0x33;
   for (uint32_t a = 0x0EE8; a < 0x10000; a += 4) g_ram[a] = 0x11;
   g_ram[0x10000] = 0x33;
@@ -199,7 +183,7 @@ TEST_F(Unit01_E000Structure, AYieldInsideTheJslKeepsTheCalleeBank) {
     reset_machine();
     g_cpu.pb = 0x01;
     g_cpu.db = 0x01;
-    enter_state(2);
+    enter_width_state(2);
     g_ram[0x0E91] = 0x05;
     g_fake->deadline_at = k;
     const int32_t r = call_jsr(bank_01_E05D_M1X0);
@@ -219,7 +203,7 @@ TEST_F(Unit01_E000Structure, TheEntryStackGuard) {
   const auto setup = [] {
     g_cpu.pb = 0x01;
     g_cpu.db = 0x01;
-    enter_state(2);
+    enter_width_state(2);
     g_fake->on_interp_call = [](CpuState* c) { c->s = (uint16_t)(c->s + g_fake->calls.back().extra); };
   };
   for (const Native& n : kNative) {

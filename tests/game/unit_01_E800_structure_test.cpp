@@ -35,15 +35,13 @@ const Native kNative[] = {
 // Entered in the middle of the movement body: the interpreter runs it.
 constexpr uint32_t kInterpreterOnly = 0x01EBB2;
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 class Unit01_E800Structure : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_machine();
     g_cpu.pb = 0x01;
     g_cpu.db = 0x01;
-    enter_state(2);
+    enter_width_state(2);
   }
 };
 
@@ -84,7 +82,7 @@ TEST_F(Unit01_E800Structure, AliasesChooseByState) {
     for (int v = 0; v < 4; v++) {
       SCOPED_TRACE(testing::Message() << std::hex << n.address << " state " << v);
       SetUp();
-      enter_state(v);
+      enter_width_state(v);
       EXPECT_EQ(call_jsr(n.alias), 0);
       auto fb = calls_of("interp_alias_fallback");
       if (v == 2) {
@@ -103,7 +101,7 @@ TEST_F(Unit01_E800Structure, TheBodysInnerRowNeverRunsNativeCode) {
   for (int v = 0; v < 4; v++) {
     SCOPED_TRACE(testing::Message() << "state " << v);
     SetUp();
-    enter_state(v);
+    enter_width_state(v);
     EXPECT_EQ(dispatch_has_native(&g_cpu, kInterpreterOnly), 0);
     EXPECT_EQ(dispatch_call(&g_cpu, kInterpreterOnly, 0x01F2, kInterpreterOnly), 0);
     auto gone = calls_of("interp_indirect_goto");
@@ -117,7 +115,7 @@ TEST(Unit01_E800StructureDeathTest, ANonZeroAliasResultAborts) {
   EXPECT_DEATH(
       {
         reset_machine();
-        enter_state(1);
+        enter_width_state(1);
         g_fake->interp_result = 2;
         bank_01_EC3D(&g_cpu);
       },
@@ -142,7 +140,7 @@ TEST_F(Unit01_E800Structure, CallsInAnotherStateGoToTheInterpreter) {
   for (const Call& k : calls) {
     SCOPED_TRACE(testing::Message() << std::hex << k.site);
     SetUp();
-    enter_state(k.state);
+    enter_width_state(k.state);
     call_jsr(k.fn);
     auto ic = calls_of("interp_call");
     ASSERT_GE(ic.size(), 1u);

@@ -32,8 +32,6 @@ const Row kRows[] = {
 
 const char* const kVariant[4] = {"M0X0", "M0X1", "M1X0", "M1X1"};
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 // The unit's run of the dispatch table is these rows and nothing else.
 TEST(Unit01_F000Structure, TheUnitHasItsTwentyOneRows) {
   auto run = dispatch_rows_between(0x01F000, 0x01F7FF);
@@ -55,7 +53,7 @@ TEST(Unit01_F000Structure, RowsHoldTheirOneFunction) {
 
     reset_machine();
     g_cpu.pb = 0x01;
-    enter_state(want.v);
+    enter_width_state(want.v);
     g_fake->deadline_at = 1;
     EXPECT_EQ(want.fn(&g_cpu), RECOMP_YIELD);
     char name[32];
@@ -75,7 +73,7 @@ TEST(Unit01_F000Structure, AliasesChooseByState) {
       SCOPED_TRACE(testing::Message() << std::hex << r.address << " state " << v);
       reset_machine();
       g_cpu.pb = 0x01;
-      enter_state(v);
+      enter_width_state(v);
       EXPECT_EQ(call_jsr(r.alias), 0);
       auto fb = calls_of("interp_alias_fallback");
       if (v == r.v) {
@@ -97,7 +95,7 @@ TEST(Unit01_F000StructureDeathTest, ANonZeroAliasResultAborts) {
       {
         reset_machine();
         g_cpu.pb = 0x01;
-        enter_state(2);
+        enter_width_state(2);
         g_fake->tier_down_result = 1;
         g_ram[0x1FFE] = 0x80;
         g_ram[0x1FFD] = 0x02;

@@ -10,6 +10,7 @@
 
 #include "runtime/exec/recomp_check.h"
 
+#include "tests/game/function_spans.h"
 #include "tests/game/game_test_util.h"
 
 using namespace gametest;
@@ -53,8 +54,6 @@ const uint32_t kInterpreterOnly[] = {0x01F84A, 0x01F936};
 
 const char* const kVariant[4] = {"M0X0", "M0X1", "M1X0", "M1X1"};
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 class Unit01_F800Structure : public ::testing::Test {
  protected:
   void SetUp() override { reset_machine(); }
@@ -88,7 +87,7 @@ TEST_F(Unit01_F800Structure, FunctionsRegisterTheirNames) {
       SCOPED_TRACE(testing::Message() << std::hex << n.address << " state " << v);
       reset_machine();
       g_cpu.pb = 0x01;
-      enter_state(v);
+      enter_width_state(v);
       g_fake->deadline_at = 1;
       EXPECT_EQ(n.fns[i](&g_cpu), RECOMP_YIELD);
       char name[32];
@@ -109,7 +108,7 @@ TEST_F(Unit01_F800Structure, AliasesChooseByState) {
       reset_machine();
       g_cpu.pb = 0x01;
       g_cpu.db = 0x7E;
-      enter_state(v);
+      enter_width_state(v);
       g_fake->tier_down_returns = true;
       call_jsr(n.alias);
       auto fb = calls_of("interp_alias_fallback");
@@ -126,20 +125,7 @@ TEST_F(Unit01_F800Structure, AliasesChooseByState) {
     }
 }
 
-TEST_F(Unit01_F800Structure, InterpreterRowsNeverRunNativeCode) {
-  for (uint32_t a : kInterpreterOnly)
-    for (int v = 0; v < 4; v++) {
-      SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
-      reset_machine();
-      enter_state(v);
-      EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
-      EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, a), 0);
-      auto gone = calls_of("interp_indirect_goto");
-      ASSERT_EQ(gone.size(), 1u);
-      EXPECT_EQ(gone[0].target, a);
-      EXPECT_TRUE(g_marks.empty());
-    }
-}
+TEST_F(Unit01_F800Structure, InterpreterRowsNeverRunNativeCode) { expect_rows_never_run_native_code(kInterpreterOnly); }
 
 // $F978_M0X0 runs in 8-bit A after its SEP and gives the caller M = 0 back
 // with its PLP; at the hand-over at $F9C2 (where the fake's interpreter
@@ -186,31 +172,7 @@ TEST_F(Unit01_F800Structure, EachFunctionEmbodiesItsInstructions) {
       {"bank_01_FF82_M1X0", 0x01FF82, 0x01FFAB}, {"bank_01_FFAC_M1X0", 0x01FFAC, 0x01FFC1},
       {"bank_01_FFC2_M1X0", 0x01FFC2, 0x01FFFA},
   };
-  for (const Span& c : spans_wanted) {
-    SCOPED_TRACE(c.name);
-    const RecompFnCheck* check = nullptr;
-    const RecompCodeSpan* spans = nullptr;
-    for (uint32_t u = 0; u < recomp_main_check_count; u++)
-      for (uint32_t i = 0; i < recomp_main_checks[u].function_count; i++)
-        if (std::string(recomp_main_checks[u].functions[i].name) == c.name) {
-          check = &recomp_main_checks[u].functions[i];
-          spans = recomp_main_checks[u].spans;
-        }
-    ASSERT_NE(check, nullptr);
-    uint32_t bytes = 0;
-    for (uint32_t s = 0; s < check->span_count; s++) {
-      const RecompCodeSpan& span = spans[check->first_span + s];
-      const uint32_t end = span.address24 + span.length - 1;
-      EXPECT_GE(span.address24, c.first);
-      EXPECT_LE(end, c.last);
-      if (c.gap_first) {
-        EXPECT_TRUE(end < c.gap_first || span.address24 > c.gap_last) << std::hex << span.address24;
-      }
-      bytes += span.length;
-    }
-    const uint32_t gap = c.gap_first ? c.gap_last - c.gap_first + 1 : 0;
-    EXPECT_EQ(bytes, c.last - c.first + 1 - gap);
-  }
+  for (const Span& c : spans_wanted) expect_function_embodies(c.name, c.first, c.last, c.gap_first, c.gap_last);
 }
 
 // $FE6C hands over at $FE74 on every run, with X = 2 x [$1A4C] mod 256
@@ -227,7 +189,7 @@ TEST_F(Unit01_F800Structure, TheModeIndexIsHandedOverAtFE74) {
       reset_machine();
       g_cpu.pb = 0x01;
       g_cpu.db = db;
-      enter_state(2);
+      enter_width_state(2);
       g_cpu.a = 0xABCD;
       g_cpu.x = 0x5555;
       g_cpu.y = 0x1234;
@@ -255,7 +217,7 @@ TEST_F(Unit01_F800Structure, TheModeIndexIsHandedOverAtFE74) {
 TEST_F(Unit01_F800Structure, TheLoneReturnContinuesADispatchAtThePulledAddress) {
   reset_machine();
   g_cpu.pb = 0x01;
-  enter_state(2);
+  enter_width_state(2);
   EXPECT_EQ(call_jsr(bank_01_FE7A_M1X0), 0);
   EXPECT_EQ(g_cpu.s, 0x01F0);
   EXPECT_TRUE(calls_of("interp_indirect_goto").empty());
@@ -265,7 +227,7 @@ TEST_F(Unit01_F800Structure, TheLoneReturnContinuesADispatchAtThePulledAddress) 
     SCOPED_TRACE(pulled);
     reset_machine();
     g_cpu.pb = 0x01;
-    enter_state(2);
+    enter_width_state(2);
     g_ram[0x01F0] = (uint8_t)(pulled >> 8);
     g_ram[0x01EF] = (uint8_t)pulled;
     g_cpu.s = 0x01EE;
@@ -296,7 +258,7 @@ TEST_F(Unit01_F800Structure, TheBg2scStoreIsGuardedAtTheBank) {
     reset_machine();
     g_cpu.pb = 0x01;
     g_cpu.db = db;
-    enter_state(2);
+    enter_width_state(2);
     const uint32_t bank = (uint32_t)db << 16;
     for (int i = 0; i < 8; i++) rom(bank | (0xFF45 + i)) = 0;
     g_ram[0x1A4C] = 6;
@@ -324,7 +286,7 @@ TEST(Unit01_F800StructureDeathTest, ANonZeroAliasResultAborts) {
   EXPECT_DEATH(
       {
         reset_machine();
-        enter_state(0);
+        enter_width_state(0);
         g_fake->interp_result = 2;
         bank_01_FFC2(&g_cpu);
       },

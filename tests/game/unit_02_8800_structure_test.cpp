@@ -27,8 +27,6 @@ const std::map<uint32_t, RecompAliasFn> kAliases = {
     {0x028EC0, bank_02_8EC0}, {0x028F22, bank_02_8F22}, {0x028F2F, bank_02_8F2F},
 };
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 class Unit02_8800Structure : public ::testing::Test {
  protected:
   void SetUp() override { reset_machine(); }
@@ -51,7 +49,7 @@ TEST_F(Unit02_8800Structure, FunctionsRegisterTheirNames) {
       SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
       reset_machine();
       g_cpu.pb = 0x02;
-      enter_state(v);
+      enter_width_state(v);
       g_fake->deadline_at = 1;
       EXPECT_EQ(dispatch_row(entry)->variants[v](&g_cpu), RECOMP_YIELD);
       char want[32];
@@ -75,7 +73,7 @@ TEST_F(Unit02_8800Structure, AliasesPickTheVariantOrTheInterpreter) {
       SCOPED_TRACE(testing::Message() << std::hex << entry << " state " << v);
       reset_machine();
       g_cpu.pb = 0x02;
-      enter_state(v);
+      enter_width_state(v);
       EXPECT_EQ(alias(&g_cpu), 0);
       auto fb = calls_of("interp_alias_fallback");
       if (native) {
@@ -99,7 +97,7 @@ TEST_F(Unit02_8800Structure, InterpreterRowsNeverRunNativeCode) {
     for (int v = 0; v < 4; v++) {
       SCOPED_TRACE(testing::Message() << std::hex << a << " state " << v);
       reset_machine();
-      enter_state(v);
+      enter_width_state(v);
       EXPECT_EQ(dispatch_has_native(&g_cpu, a), 0);
       EXPECT_EQ(dispatch_call(&g_cpu, a, 0x01F2, a), 0);
       auto gone = calls_of("interp_indirect_goto");

@@ -38,8 +38,6 @@ class Unit0CStructure : public ::testing::Test {
   void SetUp() override { reset_machine(); }
 };
 
-void enter_state(int v) { rh_unpack_p(&g_cpu, (uint8_t)((v >> 1) << 5 | (v & 1) << 4)); }
-
 // 55 rows in address order, flags 0: each native one holds its one function,
 // which registers its own name and yields at its entry when the deadline is
 // already due; the others hold none, so every state is interpreted there.
@@ -66,7 +64,7 @@ TEST_F(Unit0CStructure, RowsHoldTheirOneFunction) {
 
     reset_machine();
     g_cpu.pb = 0x0C;
-    enter_state(want.variant);
+    enter_width_state(want.variant);
     g_fake->deadline_at = 1;
     EXPECT_EQ(r.variants[want.variant](&g_cpu), RECOMP_YIELD);
     char name[32];
@@ -87,7 +85,7 @@ TEST_F(Unit0CStructure, AliasesRunOtherStatesInTheInterpreter) {
       if (v == r.variant) continue;
       SCOPED_TRACE(testing::Message() << std::hex << r.address << " state " << v);
       reset_machine();
-      enter_state(v);
+      enter_width_state(v);
       EXPECT_EQ(r.alias(&g_cpu), 0);
       auto fb = calls_of("interp_alias_fallback");
       ASSERT_EQ(fb.size(), 1u);
