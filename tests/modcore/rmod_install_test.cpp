@@ -184,6 +184,7 @@ TEST_F(RmodInstall, TheDestinationMustStayInsideTheCatalogue) {
   EXPECT_EQ(install(path), "pkg 1.0 is already installed");
   EXPECT_FALSE(fs::exists(tree_.dir / "nowhere"));
   fs::remove(tree_.version_dir("pkg", "1.0"));
+  fs::remove(tree_.root / "packages" / "pkg");
 
   // The catalogue folder swapped for a link after the open.
   fs::rename(tree_.root / "packages", tree_.dir / "real");
@@ -195,7 +196,8 @@ TEST_F(RmodInstall, TheDestinationMustStayInsideTheCatalogue) {
 
   // A plain file where the package folder would go.
   write_file(tree_.root / "packages" / "pkg", "file");
-  EXPECT_EQ(install(path).rfind("cannot publish installed package: ", 0), 0u);
+  const std::string published = install(path);
+  EXPECT_EQ(published.rfind("cannot publish installed package: ", 0), 0u) << published;
   EXPECT_TRUE(leftovers().empty());
 }
 
