@@ -85,7 +85,8 @@ bool install_mod_archive(ModCoreContext& c, const char* archive_path) {
   std::error_code ec;
   if (fs::symlink_status(destination, ec).type() != fs::file_type::not_found)
     return abandon(m.id + " " + m.version + " is already installed");
-  if (!publish_staging_dir(staging, destination, ec)) return abandon("cannot publish installed package: " + ec.message());
+  if (!publish_staging_dir(staging, destination, ec))
+    return abandon("cannot publish installed package: " + ec.message());
 
   if (!scan_mod_catalog(c, c.last_error)) return false;
   selected_version(c, m.id) = m.version;

@@ -106,7 +106,8 @@ TEST_F(RmodInstall, RefusalsBeforeAnythingIsWritten) {
   write_file(empty, "");
   fs::copy_file(good, tree_.dir / "pkg.RMOD");
   fs::copy_file(good, tree_.dir / ".rmod");
-  const std::string nested = write_archive("nested.rmod", {file_entry("pkg/manifest.toml", package_text("pkg", "1.0"))});
+  const std::string nested =
+      write_archive("nested.rmod", {file_entry("pkg/manifest.toml", package_text("pkg", "1.0"))});
   const std::string only_dir = write_archive("dir.rmod", {file_entry("manifest.toml/", "", 0)});
   const std::string unsafe =
       write_archive("unsafe.rmod", {file_entry("manifest.toml", package_text("pkg", "1.0")), file_entry("../x", "x")});
@@ -156,7 +157,9 @@ TEST_F(RmodInstall, FailuresAfterStagingRemoveIt) {
     std::vector<zip_test::Entry> entries;
     std::string error;
   } cases[] = {
-      {"crc.rmod", {file_entry("manifest.toml", package_text("pkg", "1.0")), corrupt}, "ZIP entry checksum failed: data.bin"},
+      {"crc.rmod",
+       {file_entry("manifest.toml", package_text("pkg", "1.0")), corrupt},
+       "ZIP entry checksum failed: data.bin"},
       {"bad.rmod", {file_entry("manifest.toml", "format_version = 2\n")},
        "invalid or unsupported manifest field 'format_version' on line 1"},
   };

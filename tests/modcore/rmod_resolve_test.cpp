@@ -64,7 +64,8 @@ const std::string kNotEnabled = "Required feature is not enabled.";
 const std::string kConflict = "Two enabled features claim the same plugin or exclusive resource.";
 
 TEST_F(RmodResolve, AVersionForAnotherImageGivesOneTargetIssuePerEnabledFeature) {
-  const std::string body = feature("on", true, "requires = \"none/x\"\n") + feature("off", false) + feature("also", true) +
+  const std::string body = feature("on", true, "requires = \"none/x\"\n") + feature("off", false) +
+                           feature("also", true) +
                            "[[resource]]\nfeature = \"on\"\nid = \"r\"\nlabel = \"R\"\n" + plugin("on", "p.one");
   write_file(tree_.version_dir("pkg", "1.0") / "manifest.toml",
              manifest("pkg", "1.0", body, kGame, std::string(64, 'b')));

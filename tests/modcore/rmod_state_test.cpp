@@ -79,7 +79,8 @@ TEST_F(RmodState, TheReader) {
     std::string text, selections;
   } cases[] = {
       {"no feature_id: the first feature owning the id", p + "id = \"rom\"\npath = \"/p\"\n", "pkg@{a:- [rom]=/p;}"},
-      {"id before feature_id", p + "id = \"rom\"\nfeature_id = \"c\"\npath = \"/p\"\n", "pkg@{a:- [rom]=;c:- [rom]=/p;}"},
+      {"id before feature_id", p + "id = \"rom\"\nfeature_id = \"c\"\npath = \"/p\"\n",
+       "pkg@{a:- [rom]=;c:- [rom]=/p;}"},
       {"feature_id first", p + "feature_id = \"b\"\nid = \"rom\"\npath = \"/p\"\n", "pkg@{b:- [rom]=/p;}"},
       {"no feature owns the id", p + "id = \"nosuch\"\npath = \"/p\"\n", "pkg@{}"},
       {"a package not installed", "[[resource]]\npackage_id = \"gone\"\nid = \"rom\"\npath = \"/p\"\n", "gone@{}"},
