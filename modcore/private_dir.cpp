@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include <vector>
 
@@ -65,6 +66,31 @@ void remove_private_dir(const fs::path& root, const fs::path& dir) {
   if (dir.empty() || is_link(dir) || !is_strictly_inside(root, dir)) return;
   std::error_code ec;
   remove_tree_no_follow(dir, ec);
+}
+
+uint64_t system_clock_ns() {
+  return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool create_staging_dir(const fs::path& root, uint64_t clock_ns, fs::path& out) {
+  return create_private_dir(root, ".staging-" + std::to_string(clock_ns), out);
+}
+
+bool package_destination(const fs::path& root, const std::string& id, const std::string& version, fs::path& out) {
+  const fs::path packages = root / "packages";
+  const fs::path destination = packages / id / version;
+  if (is_link(packages) || is_link(destination.parent_path()) || !is_strictly_inside(packages, destination))
+    return false;
+  out = destination;
+  return true;
+}
+
+bool publish_staging_dir(const fs::path& staging, const fs::path& destination, std::error_code& ec) {
+  fs::create_directories(destination.parent_path(), ec);
+  if (!ec) fs::rename(staging, destination, ec);
+  return !ec;
 }
 
 }  // namespace modcore

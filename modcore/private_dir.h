@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -26,5 +27,19 @@ bool remove_tree_no_follow(const std::filesystem::path& path, std::error_code& e
 // Removes a staging folder with everything in it, only when it is not a
 // link and lies strictly inside `root`; errors are ignored.
 void remove_private_dir(const std::filesystem::path& root, const std::filesystem::path& dir);
+
+
+// What the package installers share: the staging directory <root>/.staging-
+// followed by the clock's decimal nanoseconds, made by `create_private_dir`;
+// the destination <root>/packages/<id>/<version>, refused when "packages" or
+// the package id directory is a link or the destination does not lie
+// strictly inside "packages" (which must exist); and the publish, which
+// creates the destination's parents and renames the staged tree onto it.
+uint64_t system_clock_ns();
+bool create_staging_dir(const std::filesystem::path& root, uint64_t clock_ns, std::filesystem::path& out);
+bool package_destination(const std::filesystem::path& root, const std::string& id, const std::string& version,
+                         std::filesystem::path& out);
+bool publish_staging_dir(const std::filesystem::path& staging, const std::filesystem::path& destination,
+                         std::error_code& ec);
 
 }  // namespace modcore

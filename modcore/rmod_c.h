@@ -51,6 +51,19 @@ int32_t modcore_active_package_file(RmodContext* context, const char* relative_p
 int32_t modcore_active_option_value(RmodContext* context, const char* key, char* out, uint32_t capacity);
 int32_t modcore_active_resource_path(RmodContext* context, const char* key, char* out, uint32_t capacity);
 
+/* Opening a mods root for a target image (a null root means "mods", a null
+ * game id or SHA-256 the empty text), installing a ".rmod" archive, and the
+ * selection edits. Switching a feature and setting an option resolve the
+ * plan again; choosing a resource path does not. */
+int32_t modcore_open(RmodContext* context, const char* mods_root, const char* game_id, const char* rom_sha256);
+int32_t modcore_install_archive(RmodContext* context, const char* archive_path);
+int32_t modcore_set_feature_enabled(RmodContext* context, const char* package_id, const char* feature_id,
+                                    int32_t enabled);
+int32_t modcore_set_feature_option(RmodContext* context, const char* package_id, const char* feature_id,
+                                   const char* option_id, const char* value);
+int32_t modcore_set_feature_resource(RmodContext* context, const char* package_id, const char* feature_id,
+                                     const char* resource_id, const char* path);
+
 /* Plugin side: the calling thread's current context. */
 int32_t register_tick_callback(RmodCallback callback);
 int32_t register_reset_callback(RmodCallback callback);

@@ -7,6 +7,7 @@
 
 #include "modcore/rmod_c.h"
 #include "modcore/rmod_context.h"
+#include "modcore/rmod_envelope.h"
 #include "modcore/rmod_select.h"
 #include "modcore/rmod_values.h"
 #include "modcore/zip_archive.h"
@@ -19,29 +20,8 @@ namespace fs = std::filesystem;
 
 thread_local ModCoreContext* t_current = nullptr;
 
-ModCoreContext* cx(RmodContext* c) { return reinterpret_cast<ModCoreContext*>(c); }
-const ModCoreContext* cx(const RmodContext* c) { return reinterpret_cast<const ModCoreContext*>(c); }
-
-// Makes the context current for the call and puts the previous one back on
-// every path; an error becomes the sticky message and the failure result.
-template <typename R, typename F>
-R envelope(ModCoreContext* c, R failure, F&& work) {
-  if (!c) return failure;
-  ModCoreContext* previous = t_current;
-  t_current = c;
-  try {
-    R result = work(*c);
-    t_current = previous;
-    return result;
-  } catch (const std::exception& e) {
-    t_current = previous;
-    c->last_error = e.what()[0] ? e.what() : "Mod core operation failed";
-  } catch (...) {
-    t_current = previous;
-    c->last_error = "Mod core operation failed";
-  }
-  return failure;
-}
+ModCoreContext* cx(RmodContext* c) { return context_of(c); }
+const ModCoreContext* cx(const RmodContext* c) { return context_of(c); }
 
 bool add_once(std::vector<Callback>& list, Callback cb) {
   if (!cb) return false;
@@ -114,6 +94,17 @@ bool for_feature(ModCoreContext& c, uint64_t index, F&& found) {
 }  // namespace
 
 ModCoreContext* current_context() { return t_current; }
+
+ModCoreContext* exchange_current_context(ModCoreContext* c) {
+  ModCoreContext* previous = t_current;
+  t_current = c;
+  return previous;
+}
+
+ModCoreContext& require_current_context() {
+  if (!t_current) throw std::runtime_error("no active mod context");
+  return *t_current;
+}
 
 void deactivate(ModCoreContext& c) {
   c.tick_callbacks.clear();

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "modcore/digest.h"
@@ -21,13 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint64_t system_clock_ns() {
-  return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-uint64_t (*g_clock)(void) = system_clock_ns;
+uint64_t (*g_clock)(void) = modcore::system_clock_ns;
 
 bool fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
@@ -43,7 +36,7 @@ bool usable_folder_name(const std::string& version) {
 
 }  // namespace
 
-void set_install_clock_for_test(uint64_t (*clock)(void)) { g_clock = clock ? clock : system_clock_ns; }
+void set_install_clock_for_test(uint64_t (*clock)(void)) { g_clock = clock ? clock : modcore::system_clock_ns; }
 
 bool install_package_archive(const fs::path& root, const fs::path& archive, std::string* id_out,
                              std::string* version_out, std::string* error, bool replace) {
@@ -59,7 +52,7 @@ bool install_package_archive(const fs::path& root, const fs::path& archive, std:
   std::error_code ec;
   fs::create_directories(root, ec);
   fs::path staging;
-  if (!modcore::create_private_dir(root, ".staging-" + std::to_string(g_clock()), staging))
+  if (!modcore::create_staging_dir(root, g_clock(), staging))
     return fail(error, "cannot create a private staging directory");
   auto abandon = [&](std::string text) {
     modcore::remove_private_dir(root, staging);
@@ -75,11 +68,10 @@ bool install_package_archive(const fs::path& root, const fs::path& archive, std:
 
   // Nothing is deleted or moved through a link on the way to the target.
   const fs::path packages = root / "packages";
-  const fs::path package_dir = packages / v.id;
-  const fs::path target = package_dir / v.version;
   if (modcore::is_link(packages)) return abandon("package destination escapes the catalog");
   fs::create_directory(packages, ec);
-  if (modcore::is_link(package_dir) || !modcore::is_strictly_inside(packages, target))
+  fs::path target;
+  if (!modcore::package_destination(root, v.id, v.version, target))
     return abandon("package destination escapes the catalog");
   const fs::file_status existing = fs::symlink_status(target, ec);
   if (existing.type() != fs::file_type::not_found) {
@@ -87,9 +79,8 @@ bool install_package_archive(const fs::path& root, const fs::path& archive, std:
     if (!modcore::remove_tree_no_follow(target, ec))
       return abandon("cannot replace the installed package: " + ec.message());
   }
-  fs::create_directories(package_dir, ec);
-  if (!ec) fs::rename(staging, target, ec);
-  if (ec) return abandon("cannot publish installed package: " + ec.message());
+  if (!modcore::publish_staging_dir(staging, target, ec))
+    return abandon("cannot publish installed package: " + ec.message());
   if (id_out) *id_out = v.id;
   if (version_out) *version_out = v.version;
   return true;
