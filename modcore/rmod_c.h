@@ -33,6 +33,29 @@ typedef struct RmodIssueInfo {
   const char* message;
 } RmodIssueInfo;
 
+/* One guest byte patch: `length` bytes at `address` in the engine's memory
+ * area `space`, applied only where `expected` is found. */
+typedef struct ModPatchClaim {
+  const char* space;
+  uint64_t address;
+  const unsigned char* expected;
+  const unsigned char* replacement;
+  uint64_t length;
+} ModPatchClaim;
+
+/* The engine's callbacks for one claim transaction; `user` comes back as
+ * the first argument of each. */
+typedef struct ModEngineTransaction {
+  void* user;
+  const char* game_id;
+  const char* rom_sha256;
+  int (*begin)(void* user);
+  int (*read)(void* user, const char* space, uint64_t address, unsigned char* out, uint64_t length);
+  int (*write)(void* user, const char* space, uint64_t address, const unsigned char* data, uint64_t length);
+  int (*claim_hook)(void* user, const char* hook);
+  void (*end)(void* user, int commit);
+} ModEngineTransaction;
+
 /* Host side. */
 RmodContext* modcore_create(void);
 void modcore_destroy(RmodContext* context);
@@ -50,6 +73,15 @@ int32_t modcore_issue_get(const RmodContext* context, uint64_t index, RmodIssueI
 int32_t modcore_active_package_file(RmodContext* context, const char* relative_path, char* out, uint32_t size);
 int32_t modcore_active_option_value(RmodContext* context, const char* key, char* out, uint32_t capacity);
 int32_t modcore_active_resource_path(RmodContext* context, const char* key, char* out, uint32_t capacity);
+/* Commits the resolved plan for this game image (null: the empty path). */
+int32_t modcore_commit(RmodContext* context, const char* image_path);
+/* Applies the patches and hook claims as one engine transaction under the
+ * committed plan: 1 applied (digest, when not null, gets the activation
+ * digest), 0 refused or rolled back completely, -1 earlier bytes could not
+ * all be written back and the guest must not run on. */
+int32_t modcore_apply_claims(RmodContext* context, const ModPatchClaim* claims, uint64_t claim_count,
+                             const char* const* hooks, uint64_t hook_count, const ModEngineTransaction* engine,
+                             unsigned char digest[32]);
 
 /* Opening a mods root for a target image (a null root means "mods", a null
  * game id or SHA-256 the empty text), installing a ".rmod" archive, and the
