@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "modcore/rmod_c.h"
-#include "runtime/checksum/checksum.h"
+#include "tests/modcore/identity_fields.h"
 
 namespace {
+
+using rmod_test::field;
+using rmod_test::sha256_of;
 
 const std::string kGame = "vornhollow";
 const std::string kRom(64, 'c');
@@ -93,13 +96,6 @@ struct Batch {
   }
 };
 
-// A field as the definition gives it: eight length bytes, low first, then
-// the bytes.
-std::string field(const std::string& bytes) {
-  std::string out;
-  for (int shift = 0; shift < 64; shift += 8) out += (char)((bytes.size() >> shift) & 0xFF);
-  return out + bytes;
-}
 std::string text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 std::vector<uint8_t> expected_digest(const std::string& identity_hex, const Batch& b) {
@@ -109,9 +105,7 @@ std::vector<uint8_t> expected_digest(const std::string& identity_hex, const Batc
   for (const Claim& c : b.claims)
     stream += field(c.space) + field(std::to_string(c.address)) + field(text(c.expected)) + field(text(c.replacement));
   for (const std::string& h : b.hooks) stream += field(h);
-  std::vector<uint8_t> d(32);
-  sha256_digest(stream.data(), stream.size(), d.data());
-  return d;
+  return sha256_of(stream);
 }
 
 class RmodClaims : public ::testing::Test {
