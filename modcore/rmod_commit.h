@@ -17,7 +17,10 @@ namespace modcore::rmod {
 inline constexpr const char* kContentRefused =
     "Active mod contents are linked, unsupported, unreadable or exceed package limits";
 
-// On the current context; `error` receives `last_error` on failure.
+// `error` receives `last_error` on failure. Until the state is written,
+// a failure leaves the active plan and its identity as they were.
+bool commit_mod_plan(ModCoreContext& context, const std::string& image_path, std::string& error);
+// On the calling thread's current context.
 bool commit_mod_plan(const std::string& image_path, std::string& error);
 
 // One field: its length as an unsigned 64-bit little-endian number, then
