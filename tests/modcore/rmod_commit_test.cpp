@@ -99,6 +99,8 @@ TEST_F(RmodCommit, TheImageMustBeTheOpenedTarget) {
   EXPECT_EQ(error(), kNeedRom);
   EXPECT_EQ(commit(tree_.dir / "missing.sfc"), 0);
   EXPECT_EQ(error(), "Cannot read original image or resource");
+  EXPECT_EQ(commit(tree_.dir), 0) << "a folder opens but cannot be read";
+  EXPECT_EQ(error(), "Original image or resource read failed");
   write_file(tree_.dir / "other.sfc", kImage + "!");
   EXPECT_EQ(commit(tree_.dir / "other.sfc"), 0);
   EXPECT_EQ(error(), "The selected ROM does not match this mod catalog target.");

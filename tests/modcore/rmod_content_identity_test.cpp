@@ -2,7 +2,6 @@
 // folder: files, directories in byte order of their paths, and the walk's
 // refusals (links, odd files, the root, the entry, depth and size limits).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include "modcore/rmod_commit.h"
 #include "tests/modcore/identity_fields.h"
+#include "tests/modcore/rmod_tree.h"
 
 namespace {
 
@@ -25,24 +25,17 @@ namespace fs = std::filesystem;
 
 class ContentIdentity : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/quillon_rmod_id_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   fs::path put(const std::string& relative, const std::string& content) {
-    const fs::path p = dir_ / relative;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-    return p;
+    rmod_test::write_file(dir_ / relative, content);
+    return dir_ / relative;
   }
   // The stream, or the error text prefixed with "!".
   static std::string record(const fs::path& p) {
     std::string stream, error;
     return append_content_identity(p, stream, error) ? stream : "!" + error;
   }
-  fs::path dir_;
+  rmod_test::Tree tree_;
+  const fs::path dir_ = tree_.dir;
 };
 
 const std::string kRefused = std::string("!") + kContentRefused;
