@@ -73,15 +73,6 @@ int32_t modcore_issue_get(const RmodContext* context, uint64_t index, RmodIssueI
 int32_t modcore_active_package_file(RmodContext* context, const char* relative_path, char* out, uint32_t size);
 int32_t modcore_active_option_value(RmodContext* context, const char* key, char* out, uint32_t capacity);
 int32_t modcore_active_resource_path(RmodContext* context, const char* key, char* out, uint32_t capacity);
-/* Commits the resolved plan for this game image (null: the empty path). */
-int32_t modcore_commit(RmodContext* context, const char* image_path);
-/* Applies the patches and hook claims as one engine transaction under the
- * committed plan: 1 applied (digest, when not null, gets the activation
- * digest), 0 refused or rolled back completely, -1 earlier bytes could not
- * all be written back and the guest must not run on. */
-int32_t modcore_apply_claims(RmodContext* context, const ModPatchClaim* claims, uint64_t claim_count,
-                             const char* const* hooks, uint64_t hook_count, const ModEngineTransaction* engine,
-                             unsigned char digest[32]);
 
 /* Opening a mods root for a target image (a null root means "mods", a null
  * game id or SHA-256 the empty text), installing a ".rmod" archive, and the
@@ -95,6 +86,16 @@ int32_t modcore_set_feature_option(RmodContext* context, const char* package_id,
                                    const char* option_id, const char* value);
 int32_t modcore_set_feature_resource(RmodContext* context, const char* package_id, const char* feature_id,
                                      const char* resource_id, const char* path);
+
+/* Commits the resolved plan for this game image (null: the empty path). */
+int32_t modcore_commit(RmodContext* context, const char* image_path);
+/* Applies the patches and hook claims as one engine transaction under the
+ * committed plan: 1 applied (digest, when not null, gets the activation
+ * digest), 0 refused or rolled back completely, -1 earlier bytes could not
+ * all be written back and the guest must not run on. */
+int32_t modcore_apply_claims(RmodContext* context, const ModPatchClaim* claims, uint64_t claim_count,
+                             const char* const* hooks, uint64_t hook_count, const ModEngineTransaction* engine,
+                             unsigned char digest[32]);
 
 /* Plugin side: the calling thread's current context. */
 int32_t register_tick_callback(RmodCallback callback);
