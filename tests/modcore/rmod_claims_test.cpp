@@ -27,13 +27,11 @@ const std::string kIdentity = "0123456789abcdef0123456789abcdef00112233445566778
 struct FakeEngine {
   std::map<std::string, std::map<uint64_t, uint8_t>> guest;  // unset bytes read as 0
   std::vector<std::string> log;
-  std::map<std::string, int> calls;                        // per kind, for the failure rules
-  std::set<std::pair<std::string, int>> failing;           // (kind, n-th call of that kind)
+  std::map<std::string, int> calls;               // per kind, for the failure rules
+  std::set<std::pair<std::string, int>> failing;  // (kind, n-th call of that kind)
   ModEngineTransaction table{};
 
-  FakeEngine() {
-    table = {this, kGame.c_str(), kRom.c_str(), begin, read, write, claim_hook, end};
-  }
+  FakeEngine() { table = {this, kGame.c_str(), kRom.c_str(), begin, read, write, claim_hook, end}; }
   void fail(const std::string& kind, int nth) { failing.insert({kind, nth}); }
   bool succeeds(const std::string& kind) { return !failing.count({kind, ++calls[kind]}); }
   void poke(const std::string& space, uint64_t address, const std::vector<uint8_t>& bytes) {
@@ -46,7 +44,9 @@ struct FakeEngine {
   }
 
   static FakeEngine& of(void* user) { return *static_cast<FakeEngine*>(user); }
-  static std::string where(const char* space, uint64_t address) { return std::string(space) + " " + std::to_string(address); }
+  static std::string where(const char* space, uint64_t address) {
+    return std::string(space) + " " + std::to_string(address);
+  }
   static int begin(void* u) {
     of(u).log.push_back("begin");
     return of(u).succeeds("begin");
