@@ -33,6 +33,29 @@ typedef struct RmodIssueInfo {
   const char* message;
 } RmodIssueInfo;
 
+/* One guest byte patch: `length` bytes at `address` in the engine's memory
+ * area `space`, applied only where `expected` is found. */
+typedef struct ModPatchClaim {
+  const char* space;
+  uint64_t address;
+  const unsigned char* expected;
+  const unsigned char* replacement;
+  uint64_t length;
+} ModPatchClaim;
+
+/* The engine's callbacks for one claim transaction; `user` comes back as
+ * the first argument of each. */
+typedef struct ModEngineTransaction {
+  void* user;
+  const char* game_id;
+  const char* rom_sha256;
+  int (*begin)(void* user);
+  int (*read)(void* user, const char* space, uint64_t address, unsigned char* out, uint64_t length);
+  int (*write)(void* user, const char* space, uint64_t address, const unsigned char* data, uint64_t length);
+  int (*claim_hook)(void* user, const char* hook);
+  void (*end)(void* user, int commit);
+} ModEngineTransaction;
+
 /* Host side. */
 RmodContext* modcore_create(void);
 void modcore_destroy(RmodContext* context);
@@ -63,6 +86,16 @@ int32_t modcore_set_feature_option(RmodContext* context, const char* package_id,
                                    const char* option_id, const char* value);
 int32_t modcore_set_feature_resource(RmodContext* context, const char* package_id, const char* feature_id,
                                      const char* resource_id, const char* path);
+
+/* Commits the resolved plan for this game image (null: the empty path). */
+int32_t modcore_commit(RmodContext* context, const char* image_path);
+/* Applies the patches and hook claims as one engine transaction under the
+ * committed plan: 1 applied (digest, when not null, gets the activation
+ * digest), 0 refused or rolled back completely, -1 earlier bytes could not
+ * all be written back and the guest must not run on. */
+int32_t modcore_apply_claims(RmodContext* context, const ModPatchClaim* claims, uint64_t claim_count,
+                             const char* const* hooks, uint64_t hook_count, const ModEngineTransaction* engine,
+                             unsigned char digest[32]);
 
 /* Plugin side: the calling thread's current context. */
 int32_t register_tick_callback(RmodCallback callback);
