@@ -170,6 +170,13 @@ int ws_shift_score(const int16_t* prev_tiles, const uint8_t* prev_filled, int pr
                    int prev_rows, int prev_x, const int16_t* cur_tiles, const uint8_t* cur_filled,
                    int cur_columns, int cur_rows, int cur_x, int k, int* out_count);
 
+/* The cues and the decision of a slot's last row-locked update, as the
+ * "[ws_ylog]" line shows them (all zero before the first). */
+typedef struct WsRowDecision {
+  int est, mass, reveal, deck_d, world_dty, apply, ldeck, best, id, wrap;
+} WsRowDecision;
+void ws_last_row_decision(int slot, WsRowDecision* out);
+
 /* Test seam: the allocator of the planes (calloc when null; what it
  * returns is released with free). */
 typedef void* (*WsPlaneAlloc)(size_t count, size_t size);
