@@ -535,7 +535,7 @@ uint16_t t_fetch(int, int column, int, int, uint16_t, uint16_t entry) {
 
 TEST(PpuTitleHooks, VramWritesLineEventsAndWideTiles) {
   Scene s(16);
-  PpuTitleHooks hooks = {t_has_source, t_fetch, t_observe, t_xlate, t_line_hook};
+  PpuTitleHooks hooks = {t_has_source, t_fetch, t_observe, t_xlate, t_line_hook, nullptr, nullptr, nullptr};
   ppu_set_title_hooks(&hooks);
   s.w(0x15, 0x80);
   s.vmadd(0x8123);

@@ -170,7 +170,9 @@ TEST(WsCues, ShiftScore) {
                              c.cur_x, c.k, &n),
               c.score)
         << c.name;
-    if (c.count) EXPECT_EQ(n, c.count) << c.name;
+    if (c.count) {
+      EXPECT_EQ(n, c.count) << c.name;
+    }
   }
   // Fewer than 16 flagged cells: the first 12 current rows meet 8 of them.
   int n = -7;
