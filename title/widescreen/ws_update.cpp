@@ -118,7 +118,7 @@ int score_against_prev(const WsSceneSlot& slot, const Capture& cur, int columns,
                         slot.prev_origin_x_tiles, cur.tiles, cur.filled, columns, g.h, g.ox, k, &n);
 }
 
-// R6: every margin column moves by apply rows; the exposed row is filled
+// Every margin column moves by apply rows; the exposed row is filled
 // from the mirror column of the capture or the nearest cell behind it.
 void shift_margin(WsSceneSlot& slot, const Capture& cur, const Geometry& g, int32_t hw, int apply) {
   const int exposed = apply < 0 ? 0 : g.h - 1;
@@ -154,7 +154,7 @@ void shift_margin(WsSceneSlot& slot, const Capture& cur, const Geometry& g, int3
   }
 }
 
-// R7: each margin column is completed above and below its filled run from
+// Each margin column is completed above and below its filled run from
 // the capture column that matches it best.
 void reveal_fill(WsSceneSlot& slot, const Capture& cur, const Geometry& g, int32_t hw) {
   if (g.C2 < 1) return;
@@ -209,7 +209,7 @@ void reveal_fill(WsSceneSlot& slot, const Capture& cur, const Geometry& g, int32
   }
 }
 
-// R8: the capture goes into the world map and becomes the previous one;
+// The capture goes into the world map and becomes the previous one;
 // columns far from the screen are forgotten.
 void store_capture(WsSceneSlot& slot, const Capture& cur, const Geometry& g, int32_t hw) {
   slot.last_origin_y_tiles = g.oy;
@@ -249,7 +249,7 @@ void store_capture(WsSceneSlot& slot, const Capture& cur, const Geometry& g, int
 }
 
 void update_row_locked(int index, WsSceneSlot& slot, const Ppu* ppu, const Geometry& g) {
-  // R1: the capture.
+  // The capture.
   Capture cur;
   std::memset(cur.filled, 0, sizeof cur.filled);
   std::memset(cur.tiles, 0, sizeof cur.tiles);
@@ -260,7 +260,7 @@ void update_row_locked(int index, WsSceneSlot& slot, const Ppu* ppu, const Geome
       cur.filled[r * 32 + c] = (uint8_t)ws_tile_filled(e);
     }
 
-  // R2: cues without a previous capture.
+  // Cues that need no previous capture.
   int wrap = 0;
   if (slot.prev_valid) {
     const int a = slot.frame_vscroll & (g.w - 1), b = slot.prev_vscroll & (g.w - 1);
@@ -275,7 +275,7 @@ void update_row_locked(int index, WsSceneSlot& slot, const Ppu* ppu, const Geome
   int est = 0, mass = 0, reveal = 0, best = -1, id = -1, deck_d = 0, apply = 0;
   bool decided = false;
 
-  // R3: estimation against the previous capture.
+  // Estimation against the previous capture.
   if (slot.prev_valid && !wrap) {
     for (int k = -8; k <= 8; k++) {
       const int f = score_against_prev(slot, cur, g.C, g, k);
@@ -301,7 +301,7 @@ void update_row_locked(int index, WsSceneSlot& slot, const Ppu* ppu, const Geome
     }
   }
 
-  // R4: rule list D.
+  // The fallback rules, skipped when strict.
   if (!decided && !slot.strict) {
     if (reveal != 0 && !wrap) {
       apply = reveal;
@@ -315,7 +315,7 @@ void update_row_locked(int index, WsSceneSlot& slot, const Ppu* ppu, const Geome
     }
   }
 
-  // R5: the decision log.
+  // The decision log.
   const char* ylog = std::getenv("QUILLON_WS_YLOG");
   if (ylog && ylog[0] == '1' && g_ylog_lines < 200 &&
       (reveal || apply || world_dty || est || deck_d || mass || g_ylog_lines <= 15)) {
@@ -330,9 +330,9 @@ void update_row_locked(int index, WsSceneSlot& slot, const Ppu* ppu, const Geome
   g_decisions[index] = {est, mass, reveal, deck_d, world_dty, apply, ldeck, best, id, wrap};
 
   const int32_t hw = slot.reveal_window > 0 ? slot.reveal_window : 12;
-  if (apply != 0) shift_margin(slot, cur, g, hw, apply);  // R6
-  reveal_fill(slot, cur, g, hw);                          // R7
-  store_capture(slot, cur, g, hw);                        // R8
+  if (apply != 0) shift_margin(slot, cur, g, hw, apply);
+  reveal_fill(slot, cur, g, hw);
+  store_capture(slot, cur, g, hw);
 }
 
 void update_slot(int index, const Ppu* ppu) {

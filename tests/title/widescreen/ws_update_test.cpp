@@ -270,8 +270,8 @@ TEST_F(WsRowLocked, AFineScrollAcrossATileBoundarySetsWrap) {
     g.prev(11, c, 0x41);
   }
   // Fine scroll 7 -> 0 with the world one row down: the cues that compare
-  // captures are off, and rule D.3 moves the margin (no evidence in the
-  // first four columns).
+  // captures are off, and the world move decides (no evidence against it
+  // in the first four columns).
   set_prev(g, 0, 7);
   WsRowDecision d = update(0, 8);
   EXPECT_EQ(d.wrap, 1);
@@ -296,7 +296,7 @@ TEST_F(WsRowLocked, AFineScrollAcrossATileBoundarySetsWrap) {
   EXPECT_EQ(d.wrap, 0);
   EXPECT_EQ(d.deck_d, 1);
   EXPECT_EQ(d.apply, 1);
-  // Strict skips rule list D.
+  // Strict skips the fallback rules.
   ws_set_strict(0, 1);
   set_prev(g, 0, 7);
   d = update(0, 16);
