@@ -25,3 +25,11 @@ void title_hooks_set_ws(int (*has_source)(int slot),
   g_record.ws_observe_vram = observe_vram;
   ppu_set_title_hooks(&g_record);
 }
+
+void title_hooks_set_ws_origins(int32_t (*origin_x)(int slot), int32_t (*origin_y)(int slot),
+                                int32_t (*base_y)(int slot)) {
+  g_record.ws_scene_origin_x = origin_x;
+  g_record.ws_scene_origin_y = origin_y;
+  g_record.ws_scene_base_y = base_y;
+  ppu_set_title_hooks(&g_record);
+}

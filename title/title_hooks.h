@@ -23,6 +23,9 @@ void title_hooks_set_ws(int (*has_source)(int slot),
                         uint16_t (*fetch_columns)(int slot, int column, int map_row, int hscroll,
                                                   uint16_t entry_address, uint16_t entry),
                         void (*observe_vram)(uint16_t word_address, uint16_t value));
+/* Sets the widescreen origin getters of the 16 x 16-tile renderer. */
+void title_hooks_set_ws_origins(int32_t (*origin_x)(int slot), int32_t (*origin_y)(int slot),
+                                int32_t (*base_y)(int slot));
 
 #ifdef __cplusplus
 }

@@ -300,6 +300,11 @@ typedef struct PpuTitleHooks {
   void (*ws_observe_vram)(uint16_t word_address, uint16_t value);
   void (*xlate_note_vram_write)(uint16_t word_address);
   void (*line_hook)(Ppu* ppu, int line, int draw, int event);
+  /* Where a supplied 16 x 16 tile lies in the world: world x = x + origin_x,
+   * world y = origin_y + ((line + vertical scroll - base_y) & $3FF). */
+  int32_t (*ws_scene_origin_x)(int slot);
+  int32_t (*ws_scene_origin_y)(int slot);
+  int32_t (*ws_scene_base_y)(int slot);
 } PpuTitleHooks;
 
 void ppu_set_title_hooks(const PpuTitleHooks* hooks);

@@ -269,6 +269,8 @@ typedef struct Bg {
   int colour_base;             /* mode 0: 32 x layer */
   int ws;                      /* ask the title layer for entries */
   int ws_column;               /* column handed to it instead of the tile's, unless INT32_MIN */
+  int ws16;                    /* 16x16 tiles: ask it for the pixels off the screen */
+  int ws_y;                    /* line after mosaic plus vertical scroll, before wrapping */
 } Bg;
 
 static void bg_setup(const Ppu* p, Bg* bg, int layer, int bpp, uint8_t hi, uint8_t lo, int mode) {
@@ -289,10 +291,17 @@ static void bg_setup(const Ppu* p, Bg* bg, int layer, int bpp, uint8_t hi, uint8
   bg->depth_hi = (uint16_t)(bg->word_hi + bg->colour_base);
   bg->depth_lo = (uint16_t)(bg->word_lo + bg->colour_base);
   bg->ws = 0;
+  bg->ws16 = 0;
   bg->ws_column = INT32_MIN;
-  if (layer < 2 && bpp == 4 && !bg->big && ppu_title.ws_scene_has_source &&
-      ppu_title.ws_fetch_columns && ppu_side_depth == 0)
-    bg->ws = ppu_title.ws_scene_has_source(layer) != 0;
+  bg->ws_y = INT32_MIN;
+  if (layer < 2 && (bpp == 4 || bg->big) && ppu_title.ws_scene_has_source &&
+      ppu_title.ws_fetch_columns && ppu_side_depth == 0) {
+    int has = ppu_title.ws_scene_has_source(layer) != 0;
+    if (bg->big)
+      bg->ws16 = has;
+    else
+      bg->ws = has;
+  }
 }
 
 /* Plane byte -> eight pixel bytes holding that plane's bit, in screen
@@ -438,6 +447,33 @@ static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16
   }
 }
 
+/* One pixel off the screen of a 16x16-tile layer with a widescreen source:
+ * the title supplies a tile of its world, and the pixel's place in that
+ * tile comes from the world position (its own place where that is
+ * negative). */
+static void draw_ws_pixel16(const Ppu* p, uint16_t* line, const Bg* bg, int x, int hofs, int py) {
+  int px = (x + hofs) & bg->wmask;
+  uint16_t addr = map_address(p, bg->layer, px >> 4, py >> 4);
+  int ly = bg->ws_y != INT32_MIN ? bg->ws_y : py;
+  int fx = px & 15, fy = py & 15;
+  if (ppu_title.ws_scene_origin_x && ppu_title.ws_scene_origin_y && ppu_title.ws_scene_base_y) {
+    int32_t wx = x + ppu_title.ws_scene_origin_x(bg->layer);
+    int32_t wy = ppu_title.ws_scene_origin_y(bg->layer) +
+                 ((ly - ppu_title.ws_scene_base_y(bg->layer)) & 0x3FF);
+    if (wx >= 0) fx = wx & 15;
+    if (wy >= 0) fy = wy & 15;
+  }
+  uint16_t entry = ppu_title.ws_fetch_columns(bg->layer, x - fx, ly, hofs, addr, p->vram[addr]);
+  uint8_t pix[16];
+  tile_pixels(p, bg, entry, fy, pix);
+  unsigned c = pix[fx];
+  if (!c) return;
+  int hi = (entry & 0x2000) != 0;
+  uint16_t* dst = line + x + PPU_LINE_ORIGIN;
+  if (*dst < (hi ? bg->depth_hi : bg->depth_lo))
+    *dst = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + palette_add(bg, entry) + c);
+}
+
 /* A run of columns [a, b) with one scroll pair. */
 static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) {
   int tw = bg->big ? 16 : 8;
@@ -456,10 +492,16 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
     return;
   }
   while (x < b) {
+    if (bg->ws16 && (x < 0 || x >= 256)) {
+      draw_ws_pixel16(p, line, bg, x, hofs, py);
+      x++;
+      continue;
+    }
     int px = (x + hofs) & bg->wmask;
     int fine = px & (tw - 1);
     int run = tw - fine;
     if (run > b - x) run = b - x;
+    if (bg->ws16 && x + run > 256) run = 256 - x;
     uint16_t entry = fetch_entry(p, bg, px, py, x - fine);
     tile_pixels(p, bg, entry, py, pix);
     int hi = (entry & 0x2000) != 0;
@@ -763,6 +805,7 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
   int mosaic = size > 1 && ((p->r.mosaic >> layer) & 1);
   int y = mosaic ? p->mosaic_table[L & 255] : L;
   int py = (y + bg.vofs) & bg.hmask;
+  bg.ws_y = y + bg.vofs;
   SpanList s;
   spans_for(p, layer, L, screen, &s);
   int wide = p->bg_left || p->bg_right;

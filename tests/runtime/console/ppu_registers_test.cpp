@@ -535,7 +535,7 @@ uint16_t t_fetch(int, int column, int, int, uint16_t, uint16_t entry) {
 
 TEST(PpuTitleHooks, VramWritesLineEventsAndWideTiles) {
   Scene s(16);
-  PpuTitleHooks hooks = {t_has_source, t_fetch, t_observe, t_xlate, t_line_hook};
+  PpuTitleHooks hooks = {t_has_source, t_fetch, t_observe, t_xlate, t_line_hook, nullptr, nullptr, nullptr};
   ppu_set_title_hooks(&hooks);
   s.w(0x15, 0x80);
   s.vmadd(0x8123);
@@ -564,6 +564,47 @@ TEST(PpuTitleHooks, VramWritesLineEventsAndWideTiles) {
   s.line(1);
   EXPECT_EQ(fetch_calls, (256 + 32) / 8);
   EXPECT_EQ(s.px(-1, 1), ppu_test::out_of(ppu_test::rgb(31, 0, 0)));
+  EXPECT_EQ(s.px(0, 1), 0u);
+  ppu_set_title_hooks(nullptr);
+}
+
+int fetch16_calls, fetch16_column_at_minus1;
+uint16_t t_fetch16(int, int column, int, int, uint16_t, uint16_t entry) {
+  fetch16_calls++;
+  if (fetch16_calls == 16) fetch16_column_at_minus1 = column;  // the 16th left pixel is column -1
+  return column < 0 ? (uint16_t)1 : entry;
+}
+int32_t t_origin_x(int) { return 4; }
+int32_t t_origin_y(int) { return 8; }
+int32_t t_base_y(int) { return 0; }
+
+TEST(PpuTitleHooks, SixteenPixelTilesTakeTheirPlaceFromTheWorldOrigin) {
+  Scene s(16);
+  PpuTitleHooks hooks = {t_has_source, t_fetch16, nullptr, nullptr, nullptr,
+                         t_origin_x, t_origin_y, t_base_y};
+  ppu_set_title_hooks(&hooks);
+  s.w(0x00, 0x0F);
+  s.w(0x05, 0x11);  // mode 1, BG1 16x16 tiles
+  s.w(0x0B, 0x02);
+  s.w(0x2C, 0x01);
+  // Tile 1 as a 16x16 tile: quarters 1, 2 (top) and 17, 18 (bottom).
+  const unsigned quarter[4] = {1, 2, 17, 18};
+  for (int q = 0; q < 4; q++) {
+    s.solid_tile(0x2000, quarter[q], 4, (unsigned)q + 1);
+    s.colour(q + 1, ppu_test::rgb(8 * q + 1, 0, 31 - 8 * q));
+  }
+  s.line(1);
+  // Only the pixels off the screen are asked for, one call each.
+  EXPECT_EQ(fetch16_calls, 32);
+  // x = -1: world (3, 9), the bottom-left quarter; the tile starts at -4.
+  EXPECT_EQ(s.px(-1, 1), ppu_test::out_of(s.p->cgram[3]));
+  EXPECT_EQ(fetch16_column_at_minus1, -4);
+  // x = -4: world x 0, still the left half.
+  EXPECT_EQ(s.px(-4, 1), ppu_test::out_of(s.p->cgram[3]));
+  // x = -5: world x is negative, so the pixel keeps its own column (511 & 15)
+  // in the right half; its row still comes from the world.
+  EXPECT_EQ(s.px(-5, 1), ppu_test::out_of(s.p->cgram[4]));
+  // On the screen the PPU's own entry (tile 0, empty) is drawn.
   EXPECT_EQ(s.px(0, 1), 0u);
   ppu_set_title_hooks(nullptr);
 }
