@@ -141,6 +141,7 @@ TEST_F(MetatileFrame, LayoutMustMatchThePicture) {
   // Without a machine or work RAM nothing is served either.
   f.screen(400, 136, 300, 64);
   f.machine.cart = f.cart;
+  f.poke16(mt_test::kTilesPtr, 0x8000);
   mt_margins_frame(nullptr, f.ppu, f.wram.data(), &f.layout, 1, 0, 0);
   EXPECT_FALSE(served(0));
   mt_margins_frame(&f.machine, f.ppu, nullptr, &f.layout, 1, 0, 0);

@@ -128,11 +128,12 @@ uint32_t slot_of(uint32_t key) { return (uint32_t)(key * 0x9E3779B1u) >> 20; }
 TEST_F(MetatileLookup, KeysOfOneSlotDisplaceEachOther) {
   Field f(2, 1, 4, 3);
   attach(f);
-  // Tile (3, 2) and the first other tile of the map with the same slot.
+  // Tile (3, 2) and the first other tile with the same slot (beyond the
+  // map's 64 x 32 tiles the map repeats).
   const uint32_t a = 3 | 2 << 10;
   int bx = -1, by = -1;
-  for (int y = 0; y < f.map_tiles_high() && bx < 0; y++)
-    for (int x = 0; x < f.map_tiles_wide(); x++)
+  for (int y = 0; y < 1024 && bx < 0; y++)
+    for (int x = 0; x < 1024; x++)
       if ((uint32_t)(x | y << 10) != a && slot_of((uint32_t)(x | y << 10)) == slot_of(a)) {
         bx = x;
         by = y;

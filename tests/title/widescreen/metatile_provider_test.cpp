@@ -88,21 +88,25 @@ class MetatileShift : public MetatileProvider {
 
   void SetUp() override {
     MetatileProvider::SetUp();
-    // Block type t is sub-block t; type 1 is the pattern, the others not.
+    // Block type t is sub-block t; types 1 and 15 match the pattern (with
+    // tiles of their own), the others do not.
     for (int t = 0; t < 16; t++) {
       f.poke16(mt_test::kSubTable[0] + 2 * t, (uint16_t)t);
       for (int k = 0; k < 4; k++) f.rom_poke16(0x02, (uint16_t)(0x8000 + 8 * t + 2 * k), (uint16_t)(0x100 + 4 * t + k));
     }
-    for (int k = 0; k < 4; k++) f.rom_poke16(0x02, (uint16_t)(0x8008 + 2 * k), k < 2 ? 0x10 : 0x20);
+    for (int k = 0; k < 4; k++) {
+      f.rom_poke16(0x02, (uint16_t)(0x8000 + 8 * 1 + 2 * k), k < 2 ? 0x10 : 0x20);
+      f.rom_poke16(0x02, (uint16_t)(0x8000 + 8 * 15 + 2 * k), k < 2 ? 0x30 : 0x40);
+    }
     f.layout.pattern = &pattern;
   }
   // Pattern sub-blocks in the given columns of every row, other columns
   // each a type of its own.
   void columns(std::initializer_list<int> pattern_columns, uint16_t camera_x) {
     for (int by = 0; by < 4; by++)
-      for (int bx = 0; bx < 16; bx++) f.wram[mt_test::kBlockMap[0] + by * 16 + bx] = (uint8_t)(2 + bx % 14);
+      for (int bx = 0; bx < 16; bx++) f.wram[mt_test::kBlockMap[0] + by * 16 + bx] = (uint8_t)(2 + bx % 13);
     for (int bx : pattern_columns)
-      for (int by = 0; by < 4; by++) f.wram[mt_test::kBlockMap[0] + by * 16 + bx] = 1;
+      for (int by = 0; by < 4; by++) f.wram[mt_test::kBlockMap[0] + by * 16 + bx] = (bx & 1) ? 1 : 15;
     f.camera(0, camera_x, 0);
     f.load();
     f.frame(0);
@@ -133,7 +137,9 @@ TEST_F(MetatileShift, PatternEdgesShiftTowardsTheCamera) {
     Answer a = ask(f.layer(0), c.tx, 3);
     EXPECT_EQ(a.result, c.result);
     EXPECT_EQ(a.entry, tile(c.from, 3));
-    if (c.from != c.tx) EXPECT_NE(a.entry, tile(c.tx, 3));
+    if (c.from != c.tx) {
+      EXPECT_NE(a.entry, tile(c.tx, 3));
+    }
   }
 }
 
