@@ -282,11 +282,17 @@ TEST_F(MetatilePattern_, QuickRejectReadsTwoTilesAndIsCached) {
   EXPECT_EQ(g_cart_reads, 8u);  // the whole window
   EXPECT_EQ(mt_pattern_at(40, 20), 1);
   EXPECT_EQ(g_cart_reads, 8u);
-  // The next frame asks again.
+  // The results stand for the frame: a pattern under which both sub-blocks
+  // swap their answers changes nothing until the next frame.
+  const MetatileCellTest xor_pair[] = {{0, 1, 0x01}};
+  pattern = {2, 2, 1, 1, xor_pair, kLeftRule};
+  EXPECT_EQ(mt_pattern_at(16, 16), 0);
+  EXPECT_EQ(mt_pattern_at(32, 16), 1);
   attach(f);
   g_cart_reads = 0;
-  EXPECT_EQ(mt_pattern_at(16, 16), 0);
-  EXPECT_EQ(g_cart_reads, 4u);
+  EXPECT_EQ(mt_pattern_at(16, 16), 1);
+  EXPECT_EQ(g_cart_reads, 8u);
+  EXPECT_EQ(mt_pattern_at(32, 16), 0);
 }
 
 TEST_F(MetatilePattern_, TallWindowsTryTheRowsAboveAndStayInTheMap) {
