@@ -369,7 +369,7 @@ static inline uint16_t fetch_entry(const Ppu* p, const Bg* bg, int px, int py, i
   uint16_t entry = p->vram[addr];
   if (bg->ws)
     entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : column,
-                                       py, bg->hofs, addr, entry);
+                                       bg->ws_y != INT32_MIN ? bg->ws_y : py, bg->hofs, addr, entry);
   return entry;
 }
 
@@ -425,7 +425,7 @@ static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16
     uint16_t entry = vram[addr];
     if (ws)
       entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : x - fine,
-                                         py, bg->hofs, addr, entry);
+                                         bg->ws_y != INT32_MIN ? bg->ws_y : py, bg->hofs, addr, entry);
     unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
     uint64_t row = decode8w(vram, charbase + words * (entry & 0x3FF) + r, bpp, (entry >> 14) & 1);
     uint16_t* dst = line + x + PPU_LINE_ORIGIN;
@@ -965,6 +965,7 @@ static void opt_span(const Ppu* p, uint16_t* line, const Opt* o, int L, int x, i
     Bg run_bg = o->bg;
     run_bg.ws = o->ws && (x < 0 || x + run > 256);
     run_bg.ws_column = x < 0 ? x : (x < 256 ? 256 : x);
+    run_bg.ws_y = L + vs;
     draw_run(p, line, &run_bg, x, x + run, hs + off, py);
     x += run;
   }
@@ -987,6 +988,7 @@ static void opt_span_mosaic(const Ppu* p, uint16_t* line, const Opt* o, int L, i
     Bg run_bg = o->bg;
     run_bg.ws = o->ws && (block < 0 || block >= 256);
     run_bg.ws_column = block < 0 ? block : (block < 256 ? 256 : block);
+    run_bg.ws_y = L + vs;
     uint16_t entry = fetch_entry(p, &run_bg, px, py, block - (px & (o->tw - 1)));
     tile_pixels(p, &run_bg, entry, py, pix);
     int c = pix[px & (o->tw - 1)];

@@ -568,6 +568,37 @@ TEST(PpuTitleHooks, VramWritesLineEventsAndWideTiles) {
   ppu_set_title_hooks(nullptr);
 }
 
+std::vector<int> fetched_ys;
+uint16_t t_fetch_y(int, int, int y, int, uint16_t, uint16_t entry) {
+  fetched_ys.push_back(y);
+  return entry;
+}
+
+// The title layer gets the line plus the vertical scroll before the map's
+// height wraps it: that is how it tells world rows 256 pixels apart.
+TEST(PpuTitleHooks, EightPixelTilesAskWithTheUnwrappedRow) {
+  const struct {
+    int vofs, want;
+  } cases[] = {{0, 1}, {100, 101}, {300, 301}, {1023, 1024}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.vofs);
+    Scene s(16);
+    PpuTitleHooks hooks = {t_has_source, t_fetch_y, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    ppu_set_title_hooks(&hooks);
+    s.w(0x00, 0x0F);
+    s.w(0x05, 0x01);
+    s.w(0x0B, 0x02);
+    s.w(0x2C, 0x01);
+    s.w(0x0E, (uint8_t)c.vofs);
+    s.w(0x0E, (uint8_t)(c.vofs >> 8));
+    fetched_ys.clear();
+    s.line(1);
+    ASSERT_FALSE(fetched_ys.empty());
+    for (int y : fetched_ys) EXPECT_EQ(y, c.want);
+    ppu_set_title_hooks(nullptr);
+  }
+}
+
 int fetch16_calls, fetch16_column_at_minus1;
 uint16_t t_fetch16(int, int column, int, int, uint16_t, uint16_t entry) {
   fetch16_calls++;
