@@ -1,3 +1,4 @@
 # Bank $02 $E800-$EFFF: slot objects, object sprite creation, OAM slot
 # allocation, slot search, entry reset and high-table toggle.
 game_fake_test(game_unit_02_E800_structure_test unit_02_E800_structure_test.cpp)
+game_fake_test(game_unit_02_E800_routines_test unit_02_E800_routines_test.cpp)
