@@ -235,7 +235,9 @@ TEST(Unit02_E800Routines, TheSlotSearchFindsTheFirstRunEndingBelowSlot7F) {
   struct Case {
     int set_below;  // bits 0 to set_below - 1 set
     uint8_t y, a;
-  } cases[] = {{0, 3, 0x00}, {5, 2, 0x05}, {0x7D, 3, 0xFF}, {0x7F, 1, 0xFF}, {0, 0, 0xFF}, {0x85, 1, 0xFF}, {0x7E, 1, 0x7E}};
+    int tests;  // bits tested, 0 on
+  } cases[] = {{0, 3, 0x00, 3},      {5, 2, 0x05, 7},      {0x7D, 3, 0xFF, 0x80}, {0x7F, 1, 0xFF, 0x80},
+               {0, 0, 0xFF, 0x80},   {0x85, 1, 0xFF, 0x86}, {0x7E, 1, 0x7E, 0x7F}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.set_below << " " << int(k.y));
     enter(kM1X1, 0x7E, 0x1234);
@@ -251,6 +253,9 @@ TEST(Unit02_E800Routines, TheSlotSearchFindsTheFirstRunEndingBelowSlot7F) {
     EXPECT_EQ(g_cpu.x, 0x56);
     EXPECT_EQ(g_cpu.d, 0x1234);
     EXPECT_EQ(g_cpu.s, 0x01F0);
+    size_t tests = 0;
+    for (uint16_t pc : g_fake->insn_pcs) tests += pc == 0xEAA8;
+    EXPECT_EQ(tests, (size_t)k.tests) << "calls of the bit test";
   }
 }
 
