@@ -137,6 +137,9 @@ int32_t dispatching_caller(CpuState* c) {
       case 0x0B: rh_push16(c, c->d); break;
       case 0x8B: rh_push8(c, c->db); break;
       case 0x4B: rh_push8(c, c->pb); break;
+      case 0x48: c->flag_m ? rh_push8(c, (uint8_t)c->a) : rh_push16(c, c->a); break;
+      case 0xDA: c->flag_x ? rh_push8(c, (uint8_t)c->x) : rh_push16(c, c->x); break;
+      case 0x5A: c->flag_x ? rh_push8(c, (uint8_t)c->y) : rh_push16(c, c->y); break;
       default: c->p = rh_pack_p(c); rh_push8(c, c->p); break;
     }
   }
@@ -189,7 +192,8 @@ void install_stub(const Scenario& k) {
     set_rom(s, {0x20, (uint8_t)c, (uint8_t)(c >> 8), 0xCB});
     for (size_t i = 0; i < k.caller_pushes.size(); i++) {
       uint8_t op = k.caller_pushes[i];
-      EXPECT_TRUE(op == 0x0B || op == 0x8B || op == 0x4B || op == 0x08) << "the caller pushes $" << std::hex << +op;
+      EXPECT_TRUE(op == 0x0B || op == 0x8B || op == 0x4B || op == 0x08 || op == 0x48 || op == 0xDA || op == 0x5A)
+          << "the caller pushes $" << std::hex << +op;
       set_rom((c & 0xFF0000) | (uint16_t)(c + i), {op});
     }
     set_rom((c & 0xFF0000) | (uint16_t)(c + k.caller_pushes.size()),

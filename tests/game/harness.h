@@ -89,7 +89,8 @@ struct Scenario {
   // boundary), for long loops whose every pass another scenario cuts.
   uint32_t cuts_per_pc = 0;
   // A Dispatch entry reached the way a routine goes on into it: its caller
-  // was called by JSR, pushed these (PHD, PHB, PHK or PHP opcodes, in order)
+  // was called by JSR, pushed these (PHD, PHB, PHK, PHP, or PHA, PHX and PHY
+  // at the scenario's widths: opcodes, in order)
   // and jumps to the entry, which finds them above the return address and
   // returns past them to the stub. The stub is then `JSR caller; WAI;
   // caller: <pushes>; JMP entry`; under the owner the caller's pushes and

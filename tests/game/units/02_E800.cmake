@@ -1,0 +1,6 @@
+# Bank $02 $E800-$EFFF: slot objects, object sprite creation, OAM slot
+# allocation, slot search, entry reset and high-table toggle.
+game_fake_test(game_unit_02_E800_structure_test unit_02_E800_structure_test.cpp)
+game_fake_test(game_unit_02_E800_routines_test unit_02_E800_routines_test.cpp)
+game_console_test(game_unit_02_E800_console_test unit_02_E800_console_test.cpp SHARDS 7)
+game_bridge_test(game_unit_02_E800_stack_test unit_02_E800_stack_test.cpp)
