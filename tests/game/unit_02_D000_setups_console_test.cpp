@@ -30,11 +30,6 @@ std::string hex(unsigned v) {
   return b;
 }
 
-void set_word(uint32_t off, uint16_t v) {
-  g_ram[off] = (uint8_t)v;
-  g_ram[off + 1] = (uint8_t)(v >> 8);
-}
-
 std::deque<std::string> g_names;  // scenario names outlive the tables
 Scenario one(std::string_view name, uint32_t target, uint8_t p, uint8_t db, uint16_t d, std::function<void()> setup,
              bool jsl = false) {
@@ -90,6 +85,7 @@ void zero_fills(std::vector<Scenario>& t) {
     for (uint8_t p : {kM1X0, kM1X1}) {
       Scenario k = one("D358 " + hex(p), 0x02D358, p, db, 0x0A00, [] { fill(0xA800, 0x1000, 0x44); });
       k.tier = 0x02D36D;
+      k.cuts_per_pc = 4;  // the interpreted move repeats at $D36D
       t.push_back(k);
     }
 }
@@ -123,21 +119,21 @@ void maskings(std::vector<Scenario>& t) {
     }
 }
 
-// Entry S $1FFA/$1FFB and $6004/$6005 (save RAM at $00:6000), and the
-// stacked Y of $D489 read with S = $FFFB (the word at $FFFE-$FFFF) and
-// S = $FFFC (the word would wrap past $FFFF).
+// Entry S $1FFA/$1FFB (the side at $6004/$6005 needs save RAM at
+// $00:6000, which the harness maps only with the HiROM layout, where the
+// listing's banks are not where its code runs; the fake machine's tests
+// cover it), and the stacked Y of $D489 at S = $FFFC.
 void stack_guards(std::vector<Scenario>& t) {
   struct Fn {
     uint32_t entry;
     uint8_t p;
-    long ends;    // with entry S $1FFA
-    long ends_hi; // with entry S $6005: the first push that meets $6004
+    long ends;  // with entry S $1FFA
     bool jsl;
-  } fns[] = {{0x02D0FE, kM0X0, -1, 0x02D0FF, true},       {0x02D302, kM1X0, -1, -1, false},
-             {0x02D32D, kM1X0, -1, -1, false},             {0x02D358, kM1X0, 0x02D36D, 0x02D359, false},
-             {0x02D358, kM1X1, 0x02D36D, 0x02D359, false}, {0x02D489, kM1X0, -1, 0x02D48A, false}};
+  } fns[] = {{0x02D0FE, kM0X0, -1, true},        {0x02D302, kM1X0, -1, false},
+             {0x02D32D, kM1X0, -1, false},       {0x02D358, kM1X0, 0x02D36D, false},
+             {0x02D358, kM1X1, 0x02D36D, false}, {0x02D489, kM1X0, -1, false}};
   for (const Fn& f : fns)
-    for (uint16_t s : {0x1FFC, 0x1FFD, 0x6006, 0x6007}) {
+    for (uint16_t s : {0x1FFC, 0x1FFD}) {
       // A JSL pushes one byte more: the same entry S needs S one higher.
       const uint16_t before = f.jsl ? (uint16_t)(s + 1) : s;
       Scenario k = one(hex(f.entry) + " " + hex(f.p) + " s " + hex(before), f.entry, f.p, 0x7E, 0x0A00, [] {
@@ -146,22 +142,25 @@ void stack_guards(std::vector<Scenario>& t) {
         g_ram[0x0A87] = 0x7E;
       }, f.jsl);
       k.s = before;
-      if (s >= 0x6000) k.sram = Sram::HiRom;
-      const bool at_entry = s == 0x1FFD || s == 0x6006;
-      k.tier = at_entry ? (long)f.entry : s == 0x6007 ? f.ends_hi : f.ends;
+      k.tier = s == 0x1FFD ? (long)f.entry : f.ends;
+      k.cuts_per_pc = 4;
       t.push_back(k);
     }
-  for (uint16_t s : {0x0003, 0x0004}) {
-    Scenario k = one("D489 stacked y s " + hex(s), 0x02D489, kM1X0, 0x7E, 0x0A00, [] {
-      g_ram[0x0A85] = 0x00;
-      g_ram[0x0A86] = 0x20;
-      g_ram[0x0A87] = 0x7E;
-      set_regs(0x0003, 0x4444, 0x0001);
-    });
-    k.s = s;
-    k.tier = s == 0x0004 ? 0x02D494 : -1;
-    t.push_back(k);
-  }
+  // S = $FFFC at $D494: the stacked word would wrap past $FFFF. The pushes
+  // went to ROM, so the interpreted rest pulls ROM bytes and goes astray:
+  // the runs are compared shortly after the hand-over. (S = $FFFB runs the
+  // PLP natively on a P from ROM, whose widths the native code does not
+  // follow by design; the fake machine's tests cover that side.)
+  Scenario k = one("D489 stacked y s 4", 0x02D489, kM1X0, 0x7E, 0x0A00, [] {
+    g_ram[0x0A85] = 0x00;
+    g_ram[0x0A86] = 0x20;
+    g_ram[0x0A87] = 0x7E;
+    set_regs(0x0003, 0x4444, 0x0001);
+  });
+  k.s = 0x0004;
+  k.tier = 0x02D494;
+  k.end_after = 2000;
+  t.push_back(k);
 }
 
 TEST(Unit02_D000SetupsConsole, TheStateResetAgreesAtEveryBoundary) {

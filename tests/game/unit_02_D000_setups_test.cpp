@@ -258,4 +258,26 @@ TEST(Unit02_D000Setups, TheFunctionsHandOverWithEOrTheStackInTheIoWindow) {
   EXPECT_EQ(tier_sites(), std::vector<uint32_t>{0x02D0FE});
 }
 
+// Entry S $6005 is outside the window: each function runs on until the
+// first push or pull that meets $6004.
+TEST(Unit02_D000Setups, TheFunctionsRunPastTheEntryWithSAt6005) {
+  struct Fn {
+    RecompFn fn;
+    uint8_t p;
+    bool jsl;
+    uint32_t site;  // 0: none
+  } fns[] = {{bank_02_D0FE_M0X0, kM0X0, true, 0x02D0FF},  {bank_02_D302_M1X0, kM1X0, false, 0},
+             {bank_02_D32D_M1X0, kM1X0, false, 0},        {bank_02_D358_M1X0, kM1X0, false, 0x02D359},
+             {bank_02_D358_M1X1, kM1X1, false, 0x02D359}, {bank_02_D489_M1X0, kM1X0, false, 0x02D48A}};
+  for (const Fn& f : fns) {
+    SCOPED_TRACE(testing::Message() << std::hex << f.site);
+    enter(f.p, 0x7E);
+    if (f.jsl)
+      call_jsl(f.fn, 0x6008);
+    else
+      call_jsr(f.fn, 0x6007);
+    EXPECT_EQ(tier_sites(), f.site ? std::vector<uint32_t>{f.site} : std::vector<uint32_t>{});
+  }
+}
+
 }  // namespace

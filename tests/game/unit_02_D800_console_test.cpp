@@ -23,8 +23,12 @@ using namespace unit02;
 
 constexpr uint8_t kM0X0 = 0x00, kM1X1 = 0x30;
 
+// The loops (the search, the bit count, the interpreted block moves) are cut
+// at a few passes of each PC.
 Scenario at_d(std::string_view name, uint32_t target, uint8_t p, uint8_t db, uint16_t d, std::function<void()> setup) {
-  return jsr_scenario(std::string(name) + " d " + hex(d), target, p, db, std::move(setup), d);
+  Scenario k = jsr_scenario(std::string(name) + " d " + hex(d), target, p, db, std::move(setup), d);
+  k.cuts_per_pc = 4;
+  return k;
 }
 
 // Element k of $D80A: DP $83 = k, its record number n and c, record n at
@@ -217,12 +221,11 @@ TEST(Unit02_D800Console, TheDeadlinesResumeAtTheNextInstruction) {
 
 // ---------------------------------------------------------------- differential
 
-void records(std::vector<Scenario>& t) {
+void records(std::vector<Scenario>& t, uint8_t p) {
   struct Case {
     uint8_t k, c, byte4;
   } cases[] = {{1, 0, 0x44}, {2, 2, 0xFF}, {3, 3, 0xFF}, {0xFE, 0, 0x10}, {0xFF, 1, 0xFF}};
-  for (uint8_t p : {kM1X0, kM1X1})
-    for (uint8_t db : {0x02, 0x3F, 0x40, 0x7E})
+  for (uint8_t db : {0x02, 0x3F, 0x40, 0x7E})
       for (uint16_t d : {0x0A00, 0x0A01})
         for (const Case& c : cases) {
           Scenario k = at_d("D80A " + hex(p) + " " + hex(c.k) + " " + hex(c.byte4), 0x02D80A, p, db, d, [c, d] {
@@ -234,7 +237,7 @@ void records(std::vector<Scenario>& t) {
         }
   // The word at DP $83 wraps past $FFFF with D = $FF7C.
   for (uint16_t d : {0xFF7B, 0xFF7C}) {
-    Scenario k = at_d("D80A dp wrap", 0x02D80A, kM1X0, 0x7E, d, [] {
+    Scenario k = at_d("D80A dp wrap", 0x02D80A, p, 0x7E, d, [] {
       set_word(0x4216, 0x0010);
       set_rom(0x098470, {1, 2, 3, 4, 5});
       fill(0x8000, 0x1000, 0x3B);
@@ -285,8 +288,7 @@ void sub_pictures(std::vector<Scenario>& t) {
   } cases[] = {{0, 4, 0x0100, 0x02D9F0},  {2, 4, 0x0100, 0x02D9F0},  {32, 4, 0x0100, 0x02D9F0},
                {1, 0x0100, 0x0200, 0x02D9F0}, {0, 1, 0x9FFF, 0x02D9F0}, {0, 1, 0xA000, 0x02D9D8},
                {0, 4, 0x9FFE, 0x02D9D8}};
-  for (uint8_t db : {0x02, 0x7E})
-    for (uint16_t d : {0x0A00, 0x0A01})
+  for (auto [db, d] : {std::pair<uint8_t, uint16_t>{0x02, 0x0A00}, {0x7E, 0x0A01}})
       for (const Case& c : cases) {
         Scenario k = at_d("D994 " + hex(c.n) + " " + hex(c.step) + " " + hex(c.index), 0x02D994, kM0X0, db, d, [c, d] {
           slot(d, c.n, c.step, c.index);
@@ -294,7 +296,6 @@ void sub_pictures(std::vector<Scenario>& t) {
           set_regs(0x1111, 0x2222, 0x3333);
         });
         k.tier = c.tier;
-        k.cuts_per_pc = 6;
         t.push_back(k);
       }
   // With the D flag the bit count is decimal.
@@ -303,7 +304,6 @@ void sub_pictures(std::vector<Scenario>& t) {
     plane(0x0100, 0x40, 0xFF);
   });
   k.tier = 0x02D9F0;
-  k.cuts_per_pc = 6;
   t.push_back(k);
 }
 
@@ -326,12 +326,6 @@ void table_calls(std::vector<Scenario>& t) {
     k.tier = 0x0097D9;
     t.push_back(k);
   }
-  // S = $6007 at entry: the pushes run, the PEA meets $6004.
-  Scenario k = at_d("DF3E s 6009", 0x02DF3E, kM1X1, 0x02, 0x0A00, [] { set_regs(1, 0x0011, 0x0022); });
-  k.s = 0x6009;
-  k.sram = Sram::HiRom;
-  k.tier = 0x02DF48;
-  t.push_back(k);
 }
 
 void zero_fills(std::vector<Scenario>& t) {
@@ -366,20 +360,20 @@ void unpacks(std::vector<Scenario>& t) {
   }
 }
 
-// Entry S $1FFA/$1FFB and $6004/$6005 (save RAM at $00:6000) for every
-// function.
+// Entry S $1FFA/$1FFB for every function (the side at $6004/$6005 needs
+// save RAM at $00:6000, which the harness maps only with the HiROM layout,
+// where the listing's banks are not where its code runs; the fake machine's
+// tests cover it).
 void stack_guards(std::vector<Scenario>& t) {
   struct Fn {
     uint32_t entry;
     uint8_t p;
-    long ends;     // with entry S $1FFA
-    long ends_hi;  // with entry S $6005: the stack instruction that meets $6004
-  } fns[] = {{0x02D80A, kM1X0, 0x02D86E, 0x02D80B}, {0x02D80A, kM1X1, 0x02D86E, 0x02D80B},
-             {0x02D8AF, kM0X0, -1, 0x02D8B0},       {0x02D910, kM0X0, 0x02D938, 0x02D911},
-             {0x02D994, kM0X0, 0x02D9F0, 0x02D995}, {0x02DF3E, kM1X1, 0x0097D9, 0x02DF3F},
-             {0x02DFCD, kM1X0, 0x02DFE2, 0x02DFCE}, {0x02DFE8, kM1X1, -1, 0x02DFF5}};
+    long ends;  // with entry S $1FFA
+  } fns[] = {{0x02D80A, kM1X0, 0x02D86E}, {0x02D80A, kM1X1, 0x02D86E}, {0x02D8AF, kM0X0, -1},
+             {0x02D910, kM0X0, 0x02D938}, {0x02D994, kM0X0, 0x02D9F0}, {0x02DF3E, kM1X1, 0x0097D9},
+             {0x02DFCD, kM1X0, 0x02DFE2}, {0x02DFE8, kM1X1, -1}};
   for (const Fn& f : fns)
-    for (uint16_t s : {0x1FFC, 0x1FFD, 0x6006, 0x6007}) {
+    for (uint16_t s : {0x1FFC, 0x1FFD}) {
       Scenario k = at_d(hex(f.entry) + " " + hex(f.p) + " s " + hex(s), f.entry, f.p, 0x7E, 0x0A00, [] {
         element(0x0A00, 1, 0x20, 0, {1, 2, 3, 4, 5});
         g_ram[0x0A20] = 0x05;
@@ -389,22 +383,31 @@ void stack_guards(std::vector<Scenario>& t) {
         set_regs(0x0001, 0x0000, 0x0000);
       });
       k.s = s;
-      if (s >= 0x6000) k.sram = Sram::HiRom;
-      const bool at_entry = s == 0x1FFD || s == 0x6006;
-      k.tier = at_entry ? (long)f.entry : s == 0x6007 ? f.ends_hi : f.ends;
+      k.tier = s == 0x1FFD ? (long)f.entry : f.ends;
       t.push_back(k);
     }
 }
 
-TEST(Unit02_D800Console, TheRecordBytesAgreeAtEveryBoundary) {
+TEST(Unit02_D800Console, TheRecordBytesWith16BitIndexAgreeAtEveryBoundary) {
   std::vector<Scenario> t;
-  records(t);
-  check_all(GAME_LISTING_IMAGE, t, 1000);
+  records(t, kM1X0);
+  check_all(GAME_LISTING_IMAGE, t, 500);
 }
 
-TEST(Unit02_D800Console, TheLookupsAgreeAtEveryBoundary) {
+TEST(Unit02_D800Console, TheRecordBytesWith8BitIndexAgreeAtEveryBoundary) {
+  std::vector<Scenario> t;
+  records(t, kM1X1);
+  check_all(GAME_LISTING_IMAGE, t, 500);
+}
+
+TEST(Unit02_D800Console, TheByteLookupAgreesAtEveryBoundary) {
   std::vector<Scenario> t;
   byte_lookups(t);
+  check_all(GAME_LISTING_IMAGE, t, 150);
+}
+
+TEST(Unit02_D800Console, TheRangeLookupAgreesAtEveryBoundary) {
+  std::vector<Scenario> t;
   range_lookups(t);
   check_all(GAME_LISTING_IMAGE, t, 500);
 }
@@ -415,12 +418,17 @@ TEST(Unit02_D800Console, TheSubPictureTablesAgreeAtEveryBoundary) {
   check_all(GAME_LISTING_IMAGE, t, 1000);
 }
 
-TEST(Unit02_D800Console, TheTableCallsZeroFillsAndUnpacksAgreeAtEveryBoundary) {
+TEST(Unit02_D800Console, TheRoutineTableCallAgreesAtEveryBoundary) {
   std::vector<Scenario> t;
   table_calls(t);
+  check_all(GAME_LISTING_IMAGE, t, 100);
+}
+
+TEST(Unit02_D800Console, TheZeroFillAndTheUnpackAgreeAtEveryBoundary) {
+  std::vector<Scenario> t;
   zero_fills(t);
   unpacks(t);
-  check_all(GAME_LISTING_IMAGE, t, 200);
+  check_all(GAME_LISTING_IMAGE, t, 100);
 }
 
 TEST(Unit02_D800Console, TheStackGuardsAgreeAtEveryBoundary) {

@@ -366,4 +366,23 @@ TEST(Unit02_D800Routines, TheFunctionsHandOverWithEOrTheStackInTheIoWindow) {
     });
 }
 
+// Entry S $6005 is outside the window: each function runs on until the
+// first push, pull or call that meets $6004.
+TEST(Unit02_D800Routines, TheFunctionsRunPastTheEntryWithSAt6005) {
+  struct Fn {
+    RecompFn fn;
+    uint8_t p;
+    uint32_t site;
+  } fns[] = {{bank_02_D80A_M1X0, kM1X0, 0x02D80B}, {bank_02_D80A_M1X1, kM1X1, 0x02D80B},
+             {bank_02_D8AF_M0X0, kM0X0, 0x02D8B0}, {bank_02_D910_M0X0, kM0X0, 0x02D911},
+             {bank_02_D994_M0X0, kM0X0, 0x02D995}, {bank_02_DF3E_M1X1, kM1X1, 0x02DF3F},
+             {bank_02_DFCD_M1X0, kM1X0, 0x02DFCE}, {bank_02_DFE8_M1X1, kM1X1, 0x02DFF5}};
+  for (const Fn& f : fns) {
+    SCOPED_TRACE(testing::Message() << std::hex << f.site);
+    enter(f.p, 0x7E);
+    call_jsr(f.fn, 0x6007);
+    EXPECT_EQ(tier_sites(), std::vector<uint32_t>{f.site});
+  }
+}
+
 }  // namespace
