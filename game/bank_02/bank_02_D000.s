@@ -1,11 +1,12 @@
-; Guest code of $02:D000-$D7FF as far as it is reconstructed: the cell
-; mask byte fetch ($D597), the cell tilemap attribute update ($D62D) and the
-; cell tile clear ($D6B3) of the cell picture builder, its placement in the
-; tilemap ($D6D0), the placement record
-; copy ($D734) and the picture record lookup ($D784) up to their block
-; moves. Bytes marked STAND-IN are not the game's and are never compared
-; with the game image; the other entries of the window are filler here and
-; run in the interpreter.
+; Guest code of $02:D000-$D7FF: the presentation state reset ($D0FE), the
+; seven-word table loads ($D302, $D32D), the zero-fill set-up ($D358) up to
+; its block move, the picture slot update ($D389), the masking of two buffer
+; words ($D489), the cell picture builder ($D4F7) with its mask byte fetch
+; ($D597), tilemap fill ($D5BB), tilemap attribute update ($D62D), tile copy
+; ($D66F) and tile clear ($D6B3), its placement in the tilemap ($D6D0), the
+; placement record copy ($D734) and the picture record lookup ($D784) up to
+; their block moves. Bytes marked STAND-IN are not the game's and are never
+; compared with the game image; the rest of the window is filler.
 .p816
 .smart -
 .segment "B02_D000"
@@ -30,8 +31,123 @@ at $D083
   .byte $20
 at $D098
   .word $0010, $0020, $0030
+
+; STAND-IN: the two sets of seven words that $D302 and $D32D load,
+; interleaved as the loads read them.
+  here $D09E
+  .word $1101, $1102, $1103          ; set 1, words 1-3
+  .word $2201, $2202, $2203          ; set 2, words 1-3
+  .word $1104, $1105, $1106, $1107   ; set 1, words 4-7
+  .word $2204, $2205, $2206, $2207   ; set 2, words 4-7
+
 at $D0F6
   .byte $01, $02, $03, $04, $05, $06, $07, $08
+
+; ---- $D0FE: the presentation state bytes of page $0A00 reset, with the
+; direct page on that page for the stores.
+  here $D0FE
+.a16
+.i16
+  phd
+  php
+  sep #$20
+.a8
+  pea $0A00
+  pld
+  here $D106
+  lda #$01
+  sta a:$0A84
+  stz a:$0A7D
+  here $D10E
+  stz $C8
+  stz $C9
+  stz $E6
+  stz $E5
+  stz $E3
+  stz $E7
+  stz $E8
+  stz $E2
+  here $D11E
+  lda #$FF
+  sta a:$0AB2
+  sta a:$0AB3
+  sta a:$0AB4
+  sta a:$0AB5
+  sta a:$0AB6
+  here $D12F
+  plp
+  pld
+  rtl
+  here $D132
+; STAND-IN: the routines of the interpreter-only rows $D132 and $D149, each
+; a bare return.
+  rts
+at $D149
+  rts
+
+; ---- $D302, $D32D: seven words from one set of the table at $D09E.
+at $D302
+.a8
+.i16
+  ldx a:$D09E
+  stx a:$1158
+  ldx a:$D0A0
+  stx a:$115A
+  ldx a:$D0A2
+  stx a:$115C
+  here $D314
+  ldx a:$D0AA
+  stx a:$1144
+  ldx a:$D0AC
+  stx a:$1146
+  ldx a:$D0AE
+  stx a:$1148
+  ldx a:$D0B0
+  stx a:$114A
+  here $D32C
+  rts
+  here $D32D
+  ldx a:$D0A4
+  stx a:$1158
+  ldx a:$D0A6
+  stx a:$115A
+  ldx a:$D0A8
+  stx a:$115C
+  here $D33F
+  ldx a:$D0B2
+  stx a:$1144
+  ldx a:$D0B4
+  stx a:$1146
+  ldx a:$D0B6
+  stx a:$1148
+  ldx a:$D0B8
+  stx a:$114A
+  here $D357
+  rts
+
+; ---- $D358: a zero word at $7E:A800 and the registers of the block move
+; that spreads it over $7E:A800-$B7FF.
+  here $D358
+  php
+  phb
+  rep #$30
+.a16
+.i16
+  lda #$0000
+  sta f:$7EA800
+  here $D363
+  ldx #$A800
+  ldy #$A801
+  lda #$0FFE
+  phb
+  here $D36D
+; STAND-IN: the move (within bank $7E), then the pulls of both DBs and of P
+; and the return.
+  .byte $54, $7E, $7E
+  plb
+  plb
+  plp
+  rts
 
 ; ---- $D389: the picture slot update: for every slot below DP $00, the
 ; sub-pictures that changed since the last update are built again ($D4F7);
@@ -103,6 +219,50 @@ build_D3C7:
   plp
   rts
   here $D3E7
+
+; STAND-IN: the masks of $D489, read as words at byte offsets 0-15.
+at $D3ED
+  .byte $FE, $FD, $FB, $F7, $EF, $DF, $BF, $7F, $FE, $FD, $FB, $F7, $EF, $DF, $BF, $7F, $FF
+
+; ---- $D489: the words at pointer + n and pointer + n + 16 (pointer at
+; DP $85) ANDed with the mask at $D3ED + (n + Y) mod 16.
+at $D489
+.a8
+.i16
+  phx
+  phy
+  pha
+  php
+  rep #$30
+.a16
+  and #$00FF
+  tay
+  clc
+  here $D494
+  adc $03,s
+  and #$000F
+  tax
+  here $D49A
+  lda [$85],y
+  and a:$D3ED,x
+  sta [$85],y
+  here $D4A1
+  tya
+  clc
+  adc #$0010
+  tay
+  here $D4A7
+  lda [$85],y
+  and a:$D3ED,x
+  sta [$85],y
+  here $D4AE
+  plp
+.a8
+  pla
+  ply
+  plx
+  rts
+  here $D4B3
 
 ; ---- $D4F7: one cell picture: sub-picture DP $21 of the picture of kind
 ; DP $20 in slot DP $83. Per cell, plane A set writes the tile ($D66F),

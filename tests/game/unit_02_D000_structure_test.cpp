@@ -22,15 +22,15 @@ std::string hex4(uint16_t v) {
 }
 
 // Each entry with a function: M * 2 + X of its variants.
-const EntryTable kNative = {{0x02D389, "03"}, {0x02D4F7, "3"}, {0x02D597, "02"}, {0x02D5BB, "2"},
-                             {0x02D62D, "0"},  {0x02D66F, "2"}, {0x02D6B3, "2"},  {0x02D6D0, "0"},
-                             {0x02D734, "3"},  {0x02D784, "23"}};
-const std::map<uint32_t, RecompAliasFn> kAliases = {
-    {0x02D389, bank_02_D389}, {0x02D4F7, bank_02_D4F7}, {0x02D597, bank_02_D597}, {0x02D5BB, bank_02_D5BB},
-    {0x02D62D, bank_02_D62D}, {0x02D66F, bank_02_D66F}, {0x02D6B3, bank_02_D6B3}, {0x02D6D0, bank_02_D6D0},
-    {0x02D734, bank_02_D734}, {0x02D784, bank_02_D784}};
+const EntryTable kNative = {{0x02D0FE, "0"}, {0x02D302, "2"}, {0x02D32D, "2"}, {0x02D358, "23"}, {0x02D389, "03"},
+                            {0x02D489, "2"}, {0x02D4F7, "3"}, {0x02D597, "02"}, {0x02D5BB, "2"},  {0x02D62D, "0"},
+                            {0x02D66F, "2"}, {0x02D6B3, "2"}, {0x02D6D0, "0"},  {0x02D734, "3"},  {0x02D784, "23"}};
+// The void aliases in the unit's order.
+const RecompAliasFn kAliasOrder[] = {bank_02_D0FE, bank_02_D302, bank_02_D32D, bank_02_D358, bank_02_D389,
+                                     bank_02_D489, bank_02_D4F7, bank_02_D597, bank_02_D5BB, bank_02_D62D,
+                                     bank_02_D66F, bank_02_D6B3, bank_02_D6D0, bank_02_D734, bank_02_D784};
 // The rows that only the interpreter runs, whatever M and X.
-const uint32_t kInterpreterOnly[] = {0x02D0FE, 0x02D132, 0x02D149, 0x02D302, 0x02D32D, 0x02D358, 0x02D489};
+const uint32_t kInterpreterOnly[] = {0x02D132, 0x02D149};
 
 class Unit02_D000Structure : public ::testing::Test {
  protected:
@@ -42,7 +42,7 @@ TEST_F(Unit02_D000Structure, RowsMatchTheEntryTable) {
   for (uint32_t a : kInterpreterOnly) table[a] = "";
   auto run = dispatch_rows_between(0x02D000, 0x02D7FF);
   const std::set<RecompFn> functions = expect_rows_match_table(run, table);
-  EXPECT_EQ(functions.size(), 13u);
+  EXPECT_EQ(functions.size(), 19u);
   EXPECT_EQ(run.size(), 17u);
   expect_same_rows(bank_02_D000_rows, bank_02_D000_row_count, run);
 }
@@ -51,11 +51,12 @@ TEST_F(Unit02_D000Structure, FunctionsRegisterTheirNames) { expect_functions_reg
 
 TEST_F(Unit02_D000Structure, InterpreterRowsNeverRunNativeCode) { expect_rows_never_run_native_code(kInterpreterOnly); }
 
-// The mask fetch reads only ROM and the direct page, so its aliases run it
-// to its return; the other two are left to their own tests.
+// The mask fetch and the table loads read only ROM, the direct page and low
+// work RAM, so their aliases run them to their return; the others are left
+// to their own tests.
 TEST_F(Unit02_D000Structure, AliasesPickTheVariantOrTheInterpreter) {
   expect_aliases_pick_the_variant_or_the_interpreter(
-      kAliases, kNative, [](uint32_t e) { return e == 0x02D597; },
+      aliases_by_entry(kNative, kAliasOrder), kNative, [](uint32_t e) { return e == 0x02D597 || e == 0x02D302 || e == 0x02D32D; },
       [] {
         g_cpu.pb = 0x02;
         g_cpu.db = 0x02;
