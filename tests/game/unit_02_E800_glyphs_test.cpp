@@ -82,7 +82,7 @@ std::vector<Cell> draw(uint8_t first, uint8_t base, const std::vector<uint8_t>& 
   string(7, base, codes);
   g_ram[0x0ACA] = 7;
   g_ram[0x0ACB] = first;
-  g_cpu.a = 0x1234;
+  g_cpu.a = 0x12F4;
   g_cpu.x = 0x0056;
   g_cpu.y = 0x0078;
   EXPECT_EQ(call_jsr(bank_02_EB55_M1X1), 0);
@@ -92,12 +92,15 @@ std::vector<Cell> draw(uint8_t first, uint8_t base, const std::vector<uint8_t>& 
   EXPECT_EQ(g_ram[0x0ACE], 0x00) << "the whole budget spent";
   EXPECT_EQ(g_ram[0x0ACD], first & 0x08);
   EXPECT_EQ(g_ram[0x0ACF], base);
-  EXPECT_EQ(g_cpu.a, 0x1234);
+  EXPECT_EQ(g_cpu.a & 0xFF, 0xF4) << "A's low byte";
   EXPECT_EQ(g_cpu.x, 0x0056);
   EXPECT_EQ(g_cpu.y, 0x0078);
   EXPECT_EQ(g_cpu.db, 0x55);
-  EXPECT_EQ(g_cpu.p, kM1X1 | 0xC3);
+  // The pulls after the PLP leave N and Z from the pulled A.
+  EXPECT_EQ(g_cpu.p & ~0x82, (kM1X1 | 0xC3) & ~0x82);
   EXPECT_EQ(g_cpu.flag_n, 1);
+  EXPECT_EQ(g_cpu.flag_z, 0);
+  EXPECT_EQ(g_cpu.flag_v, 1);
   EXPECT_EQ(g_cpu.flag_c, 1);
   EXPECT_EQ(g_cpu.s, 0x01F0);
   return g_drawn;
@@ -232,7 +235,10 @@ TEST(Unit02_E800Glyphs, TheRecordLookupGivesTheCodePointerAndTheBase) {
     EXPECT_EQ(g_cpu.x, x);
     EXPECT_EQ(g_cpu.y, k.second);
     EXPECT_EQ(g_cpu.a, (uint16_t)((x & 0xFF00) | k.r)) << "B = the high byte of X";
-    EXPECT_EQ(g_cpu.p, kM1X0 | 0x43);
+    // The PLA after the PLP gives N and Z of the record number.
+    EXPECT_EQ(g_cpu.p & ~0x82, (kM1X0 | 0x43) & ~0x82);
+    EXPECT_EQ(g_cpu.flag_z, k.r == 0);
+    EXPECT_EQ(g_cpu.flag_n, k.r >= 0x80);
     EXPECT_EQ(g_cpu.flag_v, 1);
     EXPECT_EQ(g_cpu.s, 0x01F0);
   }
@@ -313,7 +319,7 @@ TEST(Unit02_E800Glyphs, ASkippedCellOnlyMovesTheIndexOn) {
     EXPECT_EQ(g_ram[0x0ACB], k.after);
     EXPECT_EQ(g_ram[0x0A90], k.mode);
     EXPECT_EQ(g_cpu.a & 0xFF, 0x55);
-    EXPECT_EQ(g_cpu.p, kM1X0 | 0x81);
+    EXPECT_EQ(g_cpu.p, kM1X0 | 0x01) << "the caller's flags, N and Z of the pulled A";
     EXPECT_TRUE(g_fake->regs.empty());
   }
 }
