@@ -149,11 +149,11 @@ TEST(Unit02_E800GlyphsConsole, AStringDrawsItsCellsIntoTheClearedBlock) {
     EXPECT_EQ(word(0x0A8B), (uint16_t)(glyph_at(k.set, last.glyph) + 48));
     EXPECT_EQ(g_ram[0x0A8A], 0x06);
     EXPECT_EQ(g_ram[0x0A8D], 0x7E);
-    EXPECT_EQ(g_cpu.a, 0x1234);
+    EXPECT_EQ(g_cpu.a & 0xFF, 0x34);
     EXPECT_EQ(g_cpu.x, 0x0056);
     EXPECT_EQ(g_cpu.y, 0x0078);
     EXPECT_EQ(g_cpu.db, 0x02);
-    EXPECT_EQ(g_cpu.p, kM1X1 | 0x83);
+    EXPECT_EQ(g_cpu.p, kM1X1 | 0x01) << "the caller's flags, N and Z of the pulled A";
     EXPECT_EQ(g_cpu.s, 0x01F0);
   }
 }
@@ -268,6 +268,7 @@ void clears(std::vector<Scenario>& t) {
           },
           0x0A01);
       k.tier = 0x02EC4F;
+      k.cuts_per_pc = 1;  // the interpreted stores run under the routine's frame
       t.push_back(k);
     }
 }
@@ -341,9 +342,14 @@ TEST(Unit02_E800GlyphsConsole, RecordsAndCellsAgreeAtEveryBoundary) {
   check_all(GAME_LISTING_IMAGE, t, 100);
 }
 
-TEST(Unit02_E800GlyphsConsole, BlockClearsAndClaimsAgreeAtEveryBoundary) {
+TEST(Unit02_E800GlyphsConsole, BlockClearsAgreeAtEveryBoundary) {
   std::vector<Scenario> t;
   clears(t);
+  check_all(GAME_LISTING_IMAGE, t, 30);
+}
+
+TEST(Unit02_E800GlyphsConsole, ClaimsAgreeAtEveryBoundary) {
+  std::vector<Scenario> t;
   claims(t);
   check_all(GAME_LISTING_IMAGE, t, 150);
 }

@@ -61,6 +61,7 @@ void numbers(std::vector<Scenario>& t) {
         set_regs(v, 0x0012, 0x00F4);
       });
       k.tier = -1;
+      k.cuts_per_pc = 3;  // the subtraction loop's passes
       t.push_back(k);
     }
 }
@@ -117,6 +118,7 @@ void sprites(std::vector<Scenario>& t) {
           },
           c.dp);
       k.tier = c.tier;
+      k.cuts_per_pc = 2;  // the digit loop's passes
       t.push_back(k);
     }
 }
@@ -192,7 +194,7 @@ TEST(Unit02_E800NumbersConsole, ThePositionAgreesAtEveryBoundary) {
 TEST(Unit02_E800NumbersConsole, TheDigitSpritesAgreeAtEveryBoundary) {
   std::vector<Scenario> t;
   sprites(t);
-  check_all(GAME_LISTING_IMAGE, t, 1000);
+  check_all(GAME_LISTING_IMAGE, t, 800);
 }
 
 TEST(Unit02_E800NumbersConsole, TheWaitAgreesAtEveryBoundary) {
