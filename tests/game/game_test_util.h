@@ -160,6 +160,13 @@ inline std::vector<BridgeCall> calls_of(const std::string& name) {
   return out;
 }
 
+// Where the routine handed over to the interpreter, in order.
+inline std::vector<uint32_t> tier_targets() {
+  std::vector<uint32_t> t;
+  for (auto& c : calls_of("tier_down")) t.push_back(c.target);
+  return t;
+}
+
 // E = 1, or S in $1FFB-$6004 after the caller's push, hands the whole
 // routine to the interpreter at its entry with nothing charged; S = $1FFA
 // runs past the entry. `setup` prepares each run; `always`: the routine hands

@@ -23,12 +23,6 @@ void enter(uint8_t p, uint8_t db = 0x7E) {
   g_fake->on_interp_call = [](CpuState* c) { c->s = (uint16_t)(c->s + g_fake->calls.back().extra); };
 }
 
-std::vector<uint32_t> tier_targets() {
-  std::vector<uint32_t> t;
-  for (auto& c : calls_of("tier_down")) t.push_back(c.target);
-  return t;
-}
-
 bool entered(const std::string& name) {
   for (const Mark& m : g_marks)
     if (m.func == name) return true;

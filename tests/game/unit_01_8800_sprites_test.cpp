@@ -24,12 +24,6 @@ void enter(uint8_t p, uint8_t db) {
   g_fake->on_interp_call = [](CpuState* c) { c->s = (uint16_t)(c->s + g_fake->calls.back().extra); };
 }
 
-std::vector<uint32_t> tier_targets() {
-  std::vector<uint32_t> t;
-  for (auto& c : calls_of("tier_down")) t.push_back(c.target);
-  return t;
-}
-
 bool ran(uint16_t pc) {
   for (uint16_t p : g_fake->insn_pcs)
     if (p == pc) return true;

@@ -22,12 +22,6 @@ void enter(uint8_t p, uint8_t db) {
   rh_unpack_p(&g_cpu, p);
 }
 
-std::vector<uint32_t> tier_targets() {
-  std::vector<uint32_t> t;
-  for (auto& c : calls_of("tier_down")) t.push_back(c.target);
-  return t;
-}
-
 bool entered(const char* name) {
   for (const Mark& m : g_marks)
     if (m.func == name) return true;

@@ -34,12 +34,6 @@ void full_table() {
   }
 }
 
-std::vector<uint32_t> tier_targets() {
-  std::vector<uint32_t> t;
-  for (auto& c : calls_of("tier_down")) t.push_back(c.target);
-  return t;
-}
-
 // ---------------------------------------------------------------- searches
 
 TEST(Unit01_B000Routines, TheOwnerSearchFindsTheLowestSlot) {

@@ -23,12 +23,6 @@ void enter(uint8_t p, uint8_t db) {
   g_fake->on_interp_call = [](CpuState* c) { c->s = (uint16_t)(c->s + g_fake->calls.back().extra); };
 }
 
-std::vector<uint32_t> tier_targets() {
-  std::vector<uint32_t> t;
-  for (auto& c : calls_of("tier_down")) t.push_back(c.target);
-  return t;
-}
-
 // The record-base word of slot k: $3000 + $0101 k (never zero).
 uint16_t base_of(uint32_t k) { return (uint16_t)(0x3000 + 0x0101 * k); }
 

@@ -22,12 +22,6 @@ void enter(uint8_t p, uint8_t db) {
   g_cpu.d = 0x0400;
 }
 
-std::vector<uint32_t> tier_targets() {
-  std::vector<uint32_t> t;
-  for (auto& c : calls_of("tier_down")) t.push_back(c.target);
-  return t;
-}
-
 bool ran(const char* fn) {
   for (const Mark& m : g_marks)
     if (m.func == fn) return true;
