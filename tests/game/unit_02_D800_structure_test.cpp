@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/game/game_test_util.h"
+#include "tests/game/generated_source.h"
 
 using namespace gametest;
 
@@ -73,22 +74,8 @@ TEST(Unit02_D800StructureDeathTest, ANonZeroAliasResultAbortsWithTheBaseName) {
   }
 }
 
-std::string function_body(const std::string& name) {
-  std::ifstream in(GAME_UNIT_SOURCE);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
-  const size_t at = text.find("int32_t " + name + "(CpuState* c) {");
-  if (at == std::string::npos) return "";
-  const size_t end = text.find("\n}\n", at);
-  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
-size_t occurrences(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
-}
+// The body of one generated function in the unit's source.
+std::string function_body(const std::string& name) { return gametest::function_body(GAME_UNIT_SOURCE, name); }
 
 // In both variants the REP #$30 at $D846 is translated for 16-bit index
 // registers (reached by falling through) and for 8-bit ones (the BRA's
