@@ -98,6 +98,14 @@ std::vector<Scenario> scenarios() {
   add("plp entry M0X0", 0x008890, 0x00, widths, -1);
   add("plp entry M1X0", 0x008890, 0x20, widths, -1);
   add("plp entry M1X1", 0x008890, 0x30, widths, -1);
+  // Widths after a return or a PLP that differ from the listing's: the
+  // routine hands over at the next instruction, and the interpreter copies
+  // the word at $30 with a 16-bit A; with the widths kept it runs natively.
+  auto copy_word = [] { word(0x30, 0xBEEF); word(0x32, 0x0000); set_regs(0x1111, 0x22, 0x33); };
+  add("callee returns M0X1", 0x008980, 0x30, copy_word, 0x008983);
+  add("plp pulls M0X1", 0x0089A0, 0x30, copy_word, 0x0089A4);
+  add("interpreted callee returns M0X1", 0x0089B0, 0x30, copy_word, 0x0089C0);
+  add("callee keeps M1X1", 0x0089D0, 0x30, copy_word, -1);
   // A stop, a loop back to the own entry, an inline copy of another entry.
   add("stop", 0x008940, 0x00, [] {}, 0x008945);
   add("own entry loop", 0x008950, 0x00, [] { set_regs(0, 6, 0); }, -1);

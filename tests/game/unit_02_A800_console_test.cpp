@@ -1,7 +1,7 @@
 // The routines of $02:A800-$AFFF on the console core, entered from a JSR
-// caller in bank $02 ($A910 excepted: it takes D and X from the stack above
-// its return address, which no caller stub makes; its tests are on the fake
-// machine): a few values asserted on the machine a run leaves, and the
+// caller in bank $02 ($A910, which takes D and X from the stack above its
+// return address, from a caller that pushed them and goes on into it): a
+// few values asserted on the machine a run leaves, and the
 // functions' native runs compared with interpreted ones at every boundary (the
 // choice body's retry loops included), with DB $02
 // (the divider and multiplier reached by the interpreter) and DB $7E, and
@@ -268,6 +268,51 @@ std::vector<Scenario> guards() {
   return t;
 }
 
+// $A910 takes D and X from above its return address: its caller pushed X
+// and D (PHX, PHD at M1X0) and goes on into it. The pulled X's bit 10
+// chooses between the plain return and the choice routine; A and the byte
+// at [$5A:222B] decide whether X is looked at; the store goes through the
+// pointer at D + 0 plus Y.
+std::vector<Scenario> stacked_entry() {
+  std::vector<Scenario> t;
+  struct Case {
+    uint16_t a, x, y;
+    uint8_t db;
+  } cases[] = {{0x7F33, 0x4321, 0x0300, 0x7E}, {0x7F33, 0x4721, 0x0300, 0x7E}, {0x0000, 0x0000, 0x0010, 0x02},
+               {0x7F00, 0x0400, 0x0004, 0x02}, {0x7F01, 0xFBFF, 0x0000, 0x7E}};
+  for (const Case& c : cases) {
+    World w;
+    Scenario k = one("A910 a " + hex(c.a) + " x " + hex(c.x), 0x02A910, c.db, w);
+    k.call = Entry::Dispatch;
+    k.caller_pushes = {0xDA, 0x0B};  // PHX, PHD
+    // Called without an owner, the return past the caller's bytes takes the
+    // dispatch road to a target without a row, which leaves S as a balanced
+    // return would: only the owner's runs are compared.
+    k.direct = false;
+    k.setup = [w, c] {
+      lay_out(w);
+      set_word(0x0400, 0x1200);  // the pointer at D + 0: $7E:1200
+      g_ram[0x0402] = 0x7E;
+      set_regs(c.a, c.x, c.y);
+    };
+    t.push_back(k);
+  }
+  // The pointer's target in the register window hands over at the store.
+  World w;
+  Scenario k = one("A910 store io", 0x02A910, 0x7E, w, 0x02A915);
+  k.call = Entry::Dispatch;
+  k.caller_pushes = {0xDA, 0x0B};
+  k.direct = false;
+  k.setup = [w] {
+    lay_out(w);
+    set_word(0x0400, 0x2100);
+    g_ram[0x0402] = 0x00;
+    set_regs(0x7F33, 0x4321, 0x0000);
+  };
+  t.push_back(k);
+  return t;
+}
+
 // The groups of scenarios, each spread over a few tests (the runs cut at
 // every boundary are many).
 struct Group {
@@ -287,6 +332,7 @@ const Group kGroups[] = {
     {"TestsAndThresholds", [] { return both(tests_and_thresholds); }, 3, 100},
     {"SmallRoutinesAndChoice", [] { return both(small_routines); }, 6, 100},
     {"Guards", guards, 2, 10},
+    {"StackedEntry", stacked_entry, 1, 20},
 };
 struct Part {
   int group, part;

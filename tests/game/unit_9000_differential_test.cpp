@@ -299,6 +299,41 @@ void bit_address(Table& t) {
   stack_sweep(t, "address", 0x0097DA, false, kM0X0, [] { regs(0x0042, 0x11, 0x22); }, 7);
 }
 
+// ---------------------------------------------------------------- record pair
+
+// The condition code $951C and the Z tests $95FB, $960E, $9613 and $961D on
+// the record pair at $1000/$1080: each word the tests read set alone, all
+// clear, and the equal-words test both ways; with DB $7E and $00 (the
+// low-RAM mirror).
+void record_pair(Table& t) {
+  struct Word {
+    uint16_t at, v;
+  } words[] = {{0x102F, 0x0001}, {0x102F, 0x0004}, {0x108F, 0x8000}, {0x10A0, 0x8000}, {0x10A0, 0x0800},
+               {0x10A0, 0x0400}, {0x10AF, 0x0002}, {0x10AF, 0x0001}, {0x1021, 0x0100}, {0x1021, 0x0001},
+               {0x10A1, 0x0080}, {0x1014, 0x1234}, {0x1094, 0x5678}};
+  auto lay = [](std::vector<Word> set) {
+    return [set] {
+      for (uint32_t a = 0x1000; a < 0x1100; a++) g_ram[a] = 0;
+      for (const Word& w : set) word(w.at, w.v);
+      regs(0xBEEF, 0x1111, 0x2222);
+    };
+  };
+  std::vector<std::pair<std::string, std::vector<Word>>> worlds = {{"clear", {}}};
+  for (const Word& w : words) worlds.push_back({hex(w.at) + "=" + hex(w.v), {w}});
+  worlds.push_back({"equal words", {{0x1014, 0x4444}, {0x1016, 0x4444}, {0x1094, 0x0101}, {0x1096, 0x0101}}});
+  worlds.push_back({"second pair differs", {{0x1014, 0x4444}, {0x1016, 0x4444}, {0x1094, 0x0101}, {0x1096, 0x0102}}});
+  for (const auto& [name, set] : worlds)
+    for (uint32_t e : {0x00951Cu, 0x0095FBu, 0x00960Eu, 0x009613u, 0x00961Du})
+      for (uint8_t db : {0x7E, 0x00}) {
+        Scenario& k = t.add(hex(e) + " " + name + " db " + hex(db), e, false, kM0X0, lay(set));
+        k.db = db;
+        k.tier = -1;
+      }
+  stack_sweep(t, "pair", 0x00960E, false, kM0X0, lay({}), 4);
+}
+
+TEST(Unit9000Differential, RecordPair) { check(record_pair, 1000); }
+
 // with S above the pushed table address and its own Y, DB and P.
 TEST(Unit9000Results, IndexedCall) {
   for (const Pick& c : kPicks) {

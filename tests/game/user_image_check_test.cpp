@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/game/reconstructed_ranges.h"
 
 namespace {
 
@@ -20,32 +21,7 @@ std::vector<uint8_t> read_file(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-struct Range {
-  uint8_t bank;
-  uint16_t first, last;
-};
-
-std::vector<Range> reconstructed_ranges() {
-  std::vector<Range> out;
-  std::stringstream metas(GAME_META_FILES);
-  std::string path;
-  while (std::getline(metas, path, ';')) {
-    std::ifstream in(path);
-    std::string line;
-    unsigned bank = 0;
-    while (std::getline(in, line)) {
-      line = line.substr(0, line.find('#'));
-      std::istringstream w(line);
-      std::string key, a, b;
-      w >> key >> a >> b;
-      if (key == "unit") bank = (unsigned)std::stoul(a, nullptr, 16);
-      if (key == "reconstructed")
-        out.push_back({(uint8_t)bank, (uint16_t)std::stoul(a, nullptr, 16),
-                       (uint16_t)std::stoul(b, nullptr, 16)});
-    }
-  }
-  return out;
-}
+using game_meta::Range;
 
 // LoROM: $BB:8000-$FFFF at BB * $8000.
 uint32_t lorom_offset(uint8_t bank, uint16_t addr) {
@@ -61,7 +37,7 @@ TEST(UserImageCheck, ReconstructedBytesMatchTheImage) {
   std::vector<uint8_t> listing = read_file(GAME_LISTING_IMAGE);
   ASSERT_FALSE(listing.empty());
 
-  std::vector<Range> ranges = reconstructed_ranges();
+  std::vector<Range> ranges = game_meta::reconstructed_ranges(GAME_META_FILES);
   ASSERT_FALSE(ranges.empty());
   std::vector<std::string> mismatches;
   for (const Range& r : ranges) {

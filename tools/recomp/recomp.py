@@ -405,6 +405,9 @@ class Function:
         self.insns = {}  # (pc24, mx) -> Insn
         self.kinds = {}  # (pc24, mx) -> "handover" | "insn"
         self.exits = set()  # (kind, pc)
+        # Instructions that follow a call's return or a PLP: the widths the
+        # decode assumed there are tested at run time.
+        self.width_guards = {}  # (pc24, mx) -> the (m, x) the flags must show
         self.decode_mx = decode_mx
         self.decode(decode_mx)
 
@@ -468,17 +471,33 @@ class Function:
             if mn == "PLP":
                 if pc24 not in prog.after_plp:
                     raise GenError("%s: PLP without an after_plp width" % where)
-                work.append((nxt, self.after_plp(pc24)))
+                after = (nxt, self.after_plp(pc24))
+                self.guard_widths(after, self.plp_widths(pc24))
+                work.append(after)
                 continue
             if mn in ("JSR", "JSL"):
-                t = ins.target() if mn == "JSL" else ins.target()
-                work.append((nxt, prog.after_call.get(t, mx)))
+                after = (nxt, prog.after_call.get(ins.target(), mx))
+                self.guard_widths(after, after[1])
+                work.append(after)
                 continue
             work.append((nxt, mx))
 
     def after_plp(self, pc24):
         mx = self.prog.after_plp[pc24]
         return self.decode_mx if mx == "entry" else mx
+
+    def plp_widths(self, pc24):
+        """The widths a PLP must leave: "entry" gives back the variant's own,
+        also where its code was decoded at other widths (same_code says the
+        rest does not depend on the difference)."""
+        mx = self.prog.after_plp[pc24]
+        return self.mx if mx == "entry" else mx
+
+    def guard_widths(self, key, want):
+        if self.width_guards.get(key, want) != want:
+            raise GenError("%s at $%06X: one path expects %s there, another %s" % (
+                self.name, key[0], variant_name(*self.width_guards[key]), variant_name(*want)))
+        self.width_guards[key] = want
 
     def check_anchor(self, ins, where):
         a = self.unit_anchor(ins)
@@ -575,6 +594,12 @@ class Emitter:
             a("    // stop: %s" % self.fn.prog.stops[ins.pc24])
             a("    RH_TIER_DOWN(c, &f, 0x%s);" % hx(pc))
             return L, None
+        want = self.fn.width_guards.get((ins.pc24, ins.mx))
+        if want is not None:
+            # A callee or a PLP may leave other widths than the listing
+            # says (a callee that runs in the interpreter, say): the rest is
+            # decoded at the assumed ones, so any difference hands over.
+            a("    if (rh_widths_differ(c, %d, %d)) RH_TIER_DOWN(c, &f, 0x%s);" % (want + (hx(pc),)))
         mn, mode = ins.mnem, ins.mode
         last = ins.bytes[-1]
         charge = "    rh_insn(c, 0x%s, %d, 0x%02X, %d, %d);" % (hx(pc), ins.len, last, ins.cycles,

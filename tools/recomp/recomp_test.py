@@ -225,6 +225,31 @@ class RecompTest(unittest.TestCase):
             self.run_gen(meta.replace("after_plp 8403 entry", "after_plp 8403 entrance"))
         self.assertIn("bad variant", str(e.exception))
 
+    def test_widths_after_calls_and_plp_are_checked_at_run_time(self):
+        src = self.run_gen()["bank_00_8000.cpp"]
+        main = self.function(src, "bank_00_8000_M0X0")
+        # After the call to $8100 (M1X0 by after_call), after the PLP (M0X0)
+        # and after the call to the foreign $C000 (widths unchanged).
+        self.assertIn("if (rh_widths_differ(c, 1, 0)) RH_TIER_DOWN(c, &f, 0x8003);", main)
+        self.assertIn("if (rh_widths_differ(c, 0, 0)) RH_TIER_DOWN(c, &f, 0x8009);", main)
+        self.assertIn("if (rh_widths_differ(c, 0, 0)) RH_TIER_DOWN(c, &f, 0x800F);", main)
+        # Nowhere else: the test sits only where a return or a PLP arrives.
+        self.assertEqual(main.count("rh_widths_differ"), 3)
+        # The guard comes before the instruction is charged.
+        at = main.index("RH_TIER_DOWN(c, &f, 0x8003);")
+        self.assertLess(at, main.index("rh_insn(c, 0x8003"))
+
+    def test_plp_giving_back_the_entry_widths_checks_the_variants_own(self):
+        # $8400 (M0X0, and M1X0 as the same code): PHP; REP #$30; PLP; RTS.
+        # The M1X0 variant runs the M0X0 decode, but its PLP gives back M = 1.
+        self.put(0x8400, [0x08, 0xC2, 0x30, 0x28, 0x60])
+        meta = META_8000 + "entry 8400 M0X0 M1X0\nsame_code 8400 M1X0 M0X0\nafter_plp 8403 entry\n"
+        src = self.run_gen(meta)["bank_00_8000.cpp"]
+        self.assertIn("if (rh_widths_differ(c, 0, 0)) RH_TIER_DOWN(c, &f, 0x8404);",
+                      self.function(src, "bank_00_8400_M0X0"))
+        self.assertIn("if (rh_widths_differ(c, 1, 0)) RH_TIER_DOWN(c, &f, 0x8404);",
+                      self.function(src, "bank_00_8400_M1X0"))
+
     def put(self, addr, code):
         self.image[addr - 0x8000:addr - 0x8000 + len(code)] = bytes(code)
 
