@@ -107,19 +107,19 @@ bool install_toolchain_zip(const char* zip_path, const char* destination, char* 
     set_error(error, capacity, kExtractFailed);
     return false;
   }
+  // The pack itself becomes the destination, also when the zip holds it
+  // one level down, so that the search of the cache finds it there.
   char pack[kToolchainPathMax];
-  if (!tree_is_contained(work) || !find_toolchain_pack(work.c_str(), pack, sizeof pack)) {
+  if (!find_toolchain_pack(work.c_str(), pack, sizeof pack) || !tree_is_contained(pack)) {
     remove_private_dir(parent, work);
     set_error(error, capacity, kNoPack);
     return false;
   }
   if (fs::symlink_status(dest, ec).type() != fs::file_type::not_found) remove_tree_no_follow(dest, ec);
-  fs::rename(work, dest, ec);
-  if (ec) {
-    remove_private_dir(parent, work);
-    return false;
-  }
-  return true;
+  fs::rename(pack, dest, ec);
+  const bool ok = !ec;
+  if (fs::exists(work, ec)) remove_private_dir(parent, work);
+  return ok;
 }
 
 }  // namespace modcore
