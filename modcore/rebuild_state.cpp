@@ -22,15 +22,6 @@ namespace {
 
 RebuildState g_state{};
 
-bool copy_text(char* buffer, size_t capacity, const char* text) {
-  const int n = std::snprintf(buffer, capacity, "%s", text ? text : "");
-  if (n < 0 || (size_t)n >= capacity) {
-    buffer[0] = 0;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 RebuildState& rebuild_state() { return g_state; }

@@ -99,6 +99,11 @@ bool reset_rebuild_state(const CodegenDescriptor* descriptor);
 void close_rebuild_log();
 
 const char* text_or_default(const char* text, const char* fallback);
+// Copies the text when it fits, terminated; otherwise false, leaving the
+// buffer empty.
+bool copy_text(char* buffer, size_t capacity, const char* text);
+// Leaves a message in a caller's error buffer, cut to its capacity.
+void set_message(char* error, size_t capacity, const char* text);
 bool path_join(char* buffer, size_t capacity, const char* base, const char* tail);
 bool path_dirname(char* buffer, size_t capacity, const char* path);
 bool path_is_file(const char* path);

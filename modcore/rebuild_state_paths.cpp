@@ -24,6 +24,20 @@ const char* text_or_default(const char* text, const char* fallback) {
   return text && text[0] ? text : fallback;
 }
 
+bool copy_text(char* buffer, size_t capacity, const char* text) {
+  if (!buffer || capacity == 0) return false;
+  const int n = std::snprintf(buffer, capacity, "%s", text ? text : "");
+  if (n < 0 || (size_t)n >= capacity) {
+    buffer[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+void set_message(char* error, size_t capacity, const char* text) {
+  if (error && capacity > 0) std::snprintf(error, capacity, "%s", text ? text : "");
+}
+
 bool path_join(char* buffer, size_t capacity, const char* base, const char* tail) {
   if (!buffer || capacity == 0) return false;
   if (!base) base = "";

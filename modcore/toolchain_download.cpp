@@ -21,10 +21,6 @@ std::string g_asset_url = TOOLCHAIN_ASSET_URL;
 std::string g_asset_sha256 = TOOLCHAIN_ASSET_SHA256;
 std::string g_metadata_url = TOOLCHAIN_METADATA_URL;
 
-void set_error(char* error, size_t capacity, const char* text) {
-  if (error && capacity > 0) std::snprintf(error, capacity, "%s", text);
-}
-
 void report(RebuildProgressFn progress, void* user, const char* text, float fraction) {
   if (progress) progress(user, text, fraction);
 }
@@ -61,7 +57,7 @@ void skip_component(const char*& p) {
 bool download_pinned(int mode, const char* cache, char* error, size_t capacity, RebuildProgressFn progress,
                      void* user) {
   if (g_asset_url.empty() || g_asset_sha256.empty()) {
-    set_error(error, capacity, kNotConfigured);
+    set_message(error, capacity, kNotConfigured);
     return false;
   }
   char zip[kToolchainPathMax], dir[kToolchainPathMax];
@@ -71,7 +67,7 @@ bool download_pinned(int mode, const char* cache, char* error, size_t capacity, 
                    : "Downloading portable cmake/clang (this is large; one time per machine)…",
          0.05f);
   if (!path_dirname(dir, sizeof dir, zip)) {
-    set_error(error, capacity, "Bad download destination.");
+    set_message(error, capacity, "Bad download destination.");
     return false;
   }
   make_dirs(dir);
@@ -95,7 +91,7 @@ bool download_pinned(int mode, const char* cache, char* error, size_t capacity, 
   std::string hex;
   if (!file_sha256_hex(zip, hex, nullptr) || !same_digest(hex, g_asset_sha256)) {
     std::remove(zip);
-    set_error(error, capacity, kVerifyFailed);
+    set_message(error, capacity, kVerifyFailed);
     return false;
   }
   report(progress, user, "Unpacking toolchain…", 0.7f);
@@ -143,7 +139,7 @@ bool install_toolchain(int mode, const char* zip_path, char* error, size_t capac
   if (mode != 2 && find_build_tools(search, sizeof search)) return true;
   char cache[kToolchainPathMax];
   if (!toolchain_cache_dir(cache, sizeof cache)) {
-    set_error(error, capacity, "No writable toolchain cache (set MORVANE_TOOLCHAIN_CACHE).");
+    set_message(error, capacity, "No writable toolchain cache (set MORVANE_TOOLCHAIN_CACHE).");
     return false;
   }
   if (zip_path && zip_path[0]) {

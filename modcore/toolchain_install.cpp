@@ -19,10 +19,6 @@ namespace {
 const char kNoPack[] = "The zip did not contain a cmake-clang-v1 pack (no bin/cmake).";
 const char kExtractFailed[] = "Failed to extract the toolchain zip (tar/unzip).";
 
-void set_error(char* error, size_t capacity, const char* text) {
-  if (error && capacity > 0) std::snprintf(error, capacity, "%s", text);
-}
-
 bool run_ok(const char* const* argv) {
   int code = 1;
   return run_command(argv, &code) && code == 0;
@@ -92,27 +88,31 @@ bool install_toolchain_zip(const char* zip_path, const char* destination, char* 
   // Absolute, so that no path can be taken for an option.
   const std::string zip = fs::absolute(zip_path, ec).string();
   if (ec) return false;
-  const fs::path dest = fs::absolute(destination, ec).lexically_normal();
+  fs::path dest = fs::absolute(destination, ec).lexically_normal();
+  if (!ec && !dest.has_filename()) dest = dest.parent_path();  // a trailing separator
   if (ec || !dest.has_filename()) return false;
   const fs::path parent = dest.parent_path();
   make_dirs(parent.c_str());
   fs::path work;
   const std::string name = "." + dest.filename().string() + ".unpack-" + std::to_string(system_clock_ns());
   if (!path_is_dir(parent.c_str()) || !create_private_dir(parent, name, work)) {
-    set_error(error, capacity, kExtractFailed);
+    set_message(error, capacity, kExtractFailed);
     return false;
   }
   if (!extract(zip, work)) {
     remove_private_dir(parent, work);
-    set_error(error, capacity, kExtractFailed);
+    set_message(error, capacity, kExtractFailed);
     return false;
   }
   // The pack itself becomes the destination, also when the zip holds it
   // one level down, so that the search of the cache finds it there.
+  // The search follows links, so the pack it names must itself be no link:
+  // the rename would move the link, not a tree, into the cache.
   char pack[kToolchainPathMax];
-  if (!find_toolchain_pack(work.c_str(), pack, sizeof pack) || !tree_is_contained(pack)) {
+  if (!find_toolchain_pack(work.c_str(), pack, sizeof pack) ||
+      (fs::path(pack) != work && (is_link(pack) || !is_strictly_inside(work, pack))) || !tree_is_contained(pack)) {
     remove_private_dir(parent, work);
-    set_error(error, capacity, kNoPack);
+    set_message(error, capacity, kNoPack);
     return false;
   }
   if (fs::symlink_status(dest, ec).type() != fs::file_type::not_found) remove_tree_no_follow(dest, ec);

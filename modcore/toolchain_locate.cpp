@@ -10,13 +10,6 @@ namespace modcore {
 
 namespace {
 
-bool copy_fits(char* buffer, size_t capacity, const char* text) {
-  const size_t n = std::strlen(text);
-  if (!buffer || n >= capacity) return false;
-  std::memcpy(buffer, text, n + 1);
-  return true;
-}
-
 bool try_pack(const char* directory, char* pack, size_t capacity, bool must_be_trusted) {
   if (!find_toolchain_pack(directory, pack, capacity)) return false;
   char cmake[kToolchainPathMax];
@@ -49,7 +42,7 @@ int toolchain_cache_candidates(char (*buffers)[kToolchainPathMax], int count) {
     const char* value = std::getenv(s.variable);
     if (!value || !value[0]) continue;
     const bool ok = s.tail ? path_join(buffers[written], kToolchainPathMax, value, s.tail)
-                           : copy_fits(buffers[written], kToolchainPathMax, value);
+                           : copy_text(buffers[written], kToolchainPathMax, value);
     if (ok) written++;
   }
   return written;
@@ -59,7 +52,7 @@ bool toolchain_cache_dir(char* buffer, size_t capacity) {
   char candidates[1][kToolchainPathMax];
   if (toolchain_cache_candidates(candidates, 1) < 1) return false;
   make_dirs(candidates[0]);
-  return path_is_dir(candidates[0]) && copy_fits(buffer, capacity, candidates[0]);
+  return path_is_dir(candidates[0]) && copy_text(buffer, capacity, candidates[0]);
 }
 
 bool find_tool_in_bin(const char* directory, const char* tool, char* buffer, size_t capacity) {
@@ -77,18 +70,18 @@ bool dir_has_cmake(const char* directory) {
 
 bool find_toolchain_pack(const char* directory, char* buffer, size_t capacity) {
   if (!directory || !directory[0] || !path_is_dir(directory)) return false;
-  if (dir_has_cmake(directory)) return copy_fits(buffer, capacity, directory);
+  if (dir_has_cmake(directory)) return copy_text(buffer, capacity, directory);
   char candidate[kToolchainPathMax];
   for (const char* sub : {"latest", "offline"})
     if (path_join(candidate, sizeof candidate, directory, sub) && dir_has_cmake(candidate))
-      return copy_fits(buffer, capacity, candidate);
+      return copy_text(buffer, capacity, candidate);
   DIR* dir = ::opendir(directory);
   if (!dir) return false;
   bool found = false;
   while (const dirent* e = ::readdir(dir)) {
     if (e->d_name[0] == '.') continue;
     if (path_join(candidate, sizeof candidate, directory, e->d_name) && dir_has_cmake(candidate)) {
-      found = copy_fits(buffer, capacity, candidate);
+      found = copy_text(buffer, capacity, candidate);
       break;
     }
   }

@@ -15,20 +15,9 @@ namespace modcore {
 
 namespace {
 
-bool copy_fits(char* buffer, size_t capacity, const char* text) {
-  const size_t n = std::strlen(text);
-  if (!buffer || n >= capacity) return false;
-  std::memcpy(buffer, text, n + 1);
-  return true;
-}
-
 bool is_executable_file(const char* path) {
   struct stat st;
   return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
-}
-
-void set_error(char* error, size_t capacity, const char* text) {
-  if (error && capacity > 0) std::snprintf(error, capacity, "%s", text);
 }
 
 }  // namespace
@@ -46,7 +35,7 @@ bool find_on_path_full(const char* tool, char* buffer, size_t capacity) {
       dir[len] = 0;
       char candidate[4096];
       if (path_join(candidate, sizeof candidate, len ? dir : ".", tool) && is_executable_file(candidate))
-        return copy_fits(buffer, capacity, candidate);
+        return copy_text(buffer, capacity, candidate);
     }
     if (!end) return false;
     entry = end + 1;
@@ -55,14 +44,14 @@ bool find_on_path_full(const char* tool, char* buffer, size_t capacity) {
 
 bool find_on_path(const char* tool, char* buffer, size_t capacity) {
   char full[4096];
-  return find_on_path_full(tool, full, sizeof full) && copy_fits(buffer, capacity, tool);
+  return find_on_path_full(tool, full, sizeof full) && copy_text(buffer, capacity, tool);
 }
 
 bool run_command(const char* const* argv, int* exit_code) {
   if (!argv || !argv[0] || !argv[0][0]) return false;
   char program[4096];
   if (std::strchr(argv[0], '/')) {
-    if (!copy_fits(program, sizeof program, argv[0])) return false;
+    if (!copy_text(program, sizeof program, argv[0])) return false;
   } else if (!find_on_path_full(argv[0], program, sizeof program)) {
     return false;
   }
@@ -84,26 +73,26 @@ bool find_build_tools(char* error, size_t capacity) {
   char path[kToolchainPathMax];
   const char* pack = s.toolchain_dir;
   if (pack[0]) {
-    if (path_join(path, sizeof s.cmake, pack, "bin/cmake") && path_is_file(path)) copy_fits(s.cmake, sizeof s.cmake, path);
+    if (path_join(path, sizeof s.cmake, pack, "bin/cmake") && path_is_file(path)) copy_text(s.cmake, sizeof s.cmake, path);
     for (const char* tail : {"python/bin/python3", "python/python", "python/python3"})
       if (path_join(path, sizeof s.python, pack, tail) && path_is_file(path)) {
-        copy_fits(s.python, sizeof s.python, path);
+        copy_text(s.python, sizeof s.python, path);
         break;
       }
   }
   if (!s.cmake[0]) {
     const char* env = std::getenv("CMAKE");
-    if (!(env && env[0] && path_is_file(env) && copy_fits(s.cmake, sizeof s.cmake, env)) &&
+    if (!(env && env[0] && path_is_file(env) && copy_text(s.cmake, sizeof s.cmake, env)) &&
         !find_on_path("cmake", s.cmake, sizeof s.cmake)) {
-      set_error(error, capacity, "cmake was not found (no toolchain pack, none on PATH).");
+      set_message(error, capacity, "cmake was not found (no toolchain pack, none on PATH).");
       return false;
     }
   }
   if (!s.python[0]) {
     const char* env = std::getenv("PYTHON");
-    if (!(env && env[0] && path_is_file(env) && copy_fits(s.python, sizeof s.python, env)) &&
+    if (!(env && env[0] && path_is_file(env) && copy_text(s.python, sizeof s.python, env)) &&
         !find_on_path("python3", s.python, sizeof s.python) && !find_on_path("python", s.python, sizeof s.python)) {
-      set_error(error, capacity, "python3 was not found (no toolchain pack, none on PATH).");
+      set_message(error, capacity, "python3 was not found (no toolchain pack, none on PATH).");
       return false;
     }
   }
@@ -113,7 +102,7 @@ bool find_build_tools(char* error, size_t capacity) {
                              find_on_path("clang", compiler, sizeof compiler) ||
                              find_on_path("gcc", compiler, sizeof compiler);
   if (!have_compiler) {
-    set_error(error, capacity, "No C compiler found (toolchain pack incomplete?).");
+    set_message(error, capacity, "No C compiler found (toolchain pack incomplete?).");
     return false;
   }
   return true;

@@ -10,12 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "modcore/rebuild_state.h"
+
+extern char** environ;
 
 namespace rebuild_test {
 
@@ -48,9 +52,11 @@ class RebuildEnv : public ::testing::Test {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     setenv("PATH", bin.c_str(), 1);
     setenv("HOME", (dir / "home").c_str(), 1);
-    for (const char* v : {"XDG_DATA_HOME", "MORVANE_TOOLCHAIN_DIR", "MORVANE_TOOLCHAIN_CACHE", "MORVANE_DATA_HOME",
-                          "CMAKE", "PYTHON", "APPIMAGE", "QUILLON_PROJECT_ROOT"})
-      unsetenv(v);
+    for (const char* v : {"XDG_DATA_HOME", "CMAKE", "PYTHON", "APPIMAGE", "QUILLON_PROJECT_ROOT"}) unsetenv(v);
+    std::vector<std::string> morvane;
+    for (char** e = environ; *e; e++)
+      if (std::strncmp(*e, "MORVANE_", 8) == 0) morvane.emplace_back(*e, std::strcspn(*e, "="));
+    for (const std::string& v : morvane) unsetenv(v.c_str());
     // The executable's directory is the test folder's "exe" (through the
     // variable the host's executable path honours).
     set_exe_dir(dir / "exe");

@@ -132,6 +132,9 @@ TEST_F(Toolchain, APackOneLevelDownIsFoundUnlessItsNameBeginsWithADot) {
                                      sizeof error));
   EXPECT_STREQ(error, kNoPack);
   EXPECT_TRUE(fs::exists(dest / "bin/cmake"));  // the old pack stays
+  ASSERT_TRUE(install_toolchain_zip(write_zip("c.zip", pack_entries("")).c_str(), (dest.string() + "/").c_str(),
+                                    error, sizeof error));
+  EXPECT_TRUE(fs::exists(dest / "env.sh"));
 
   EXPECT_FALSE(install_toolchain_zip((dir / "missing.zip").c_str(), dest.c_str(), error, sizeof error));
   EXPECT_EQ(std::string(error), "Toolchain zip not found: " + (dir / "missing.zip").string());
@@ -193,6 +196,20 @@ TEST_F(Toolchain, AZipWhoseTreeLinksOutsideIsRefusedAndTheOldPackStays) {
     EXPECT_EQ(read_file(cache / "offline/morvane-toolchain.json"), before) << add;
     EXPECT_FALSE(fs::exists(cache / "offline/python/escape"));
     for (const auto& e : fs::directory_iterator(cache)) EXPECT_EQ(e.path().filename(), "offline") << add;
+  }
+  // The pack itself a link to a pack elsewhere: found through the link, but
+  // it would become a link out of the cache.
+  make_pack(dir / "elsewhere", true, false);
+  for (const char* name : {"pack", "latest", "offline"}) {
+    fake("unzip", "/usr/bin/unzip \"$@\" || exit $?\nwhile [ $# -gt 0 ]; do [ \"$1\" = -d ] && d=\"$2\"; shift; "
+                  "done\n/bin/ln -s '" + (dir / "elsewhere").string() + "' \"$d/" + name + "\"");
+    error[0] = 0;
+    EXPECT_FALSE(install_toolchain(2, write_zip("linked.zip", {zip_file("readme.txt", "x")}).c_str(), error,
+                                   sizeof error, nullptr, nullptr))
+        << name;
+    EXPECT_STREQ(error, kNoPack) << name;
+    EXPECT_FALSE(fs::is_symlink(cache / "offline")) << name;
+    EXPECT_EQ(read_file(cache / "offline/morvane-toolchain.json"), before) << name;
   }
   // A link that stays inside is kept.
   fake("unzip", "/usr/bin/unzip \"$@\" || exit $?\nwhile [ $# -gt 0 ]; do [ \"$1\" = -d ] && d=\"$2\"; shift; "
