@@ -33,6 +33,8 @@ bool find_on_path_full(const char* tool, char* buffer, size_t capacity);
 // with the tool environment, no shell, and waits: the exit status, or 1
 // after a signal. False when it could not be started.
 bool run_command(const char* const* argv, int* exit_code);
+// The same with the program's error output discarded.
+bool run_command_quiet(const char* const* argv, int* exit_code);
 bool find_build_tools(char* error, size_t capacity);
 // Mode 0 never downloads, 1 downloads when the tools are missing, 2
 // installs again even when they work.

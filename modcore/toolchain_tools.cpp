@@ -47,7 +47,9 @@ bool find_on_path(const char* tool, char* buffer, size_t capacity) {
   return find_on_path_full(tool, full, sizeof full) && copy_text(buffer, capacity, tool);
 }
 
-bool run_command(const char* const* argv, int* exit_code) {
+namespace {
+
+bool spawn_and_wait(const char* const* argv, int* exit_code, bool discard_errors) {
   if (!argv || !argv[0] || !argv[0][0]) return false;
   char program[4096];
   if (std::strchr(argv[0], '/')) {
@@ -55,15 +57,26 @@ bool run_command(const char* const* argv, int* exit_code) {
   } else if (!find_on_path_full(argv[0], program, sizeof program)) {
     return false;
   }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (discard_errors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid;
-  if (::posix_spawn(&pid, program, nullptr, nullptr, const_cast<char* const*>(argv), tool_env_block()) != 0)
-    return false;
+  const int rc =
+      ::posix_spawn(&pid, program, &actions, nullptr, const_cast<char* const*>(argv), tool_env_block());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return false;
   if (exit_code) *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
   return true;
 }
+
+}  // namespace
+
+bool run_command(const char* const* argv, int* exit_code) { return spawn_and_wait(argv, exit_code, false); }
+
+bool run_command_quiet(const char* const* argv, int* exit_code) { return spawn_and_wait(argv, exit_code, true); }
 
 bool find_build_tools(char* error, size_t capacity) {
   locate_toolchain();
