@@ -1,5 +1,6 @@
 // The generator's event lines.
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "modcore/generate.h"
@@ -19,7 +20,9 @@ float number_after_key(const char* line, const char* quoted_key) {
   if (!(is_digit(*p) || (*p == '-' && is_digit(p[1])))) return -1.0f;
   double value = -1.0;
   const auto r = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
-  return r.ec == std::errc() ? (float)value : -1.0f;
+  // Past a float's range the number tells nothing.
+  if (r.ec != std::errc() || !std::isfinite((float)value)) return -1.0f;
+  return (float)value;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modcore/rebuild_state.h"
@@ -36,6 +37,14 @@ inline std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The progress reports of a step, in order (a null text as "").
+struct Progress {
+  std::vector<std::pair<std::string, float>> reports;
+  static void record(void* user, const char* text, float fraction) {
+    static_cast<Progress*>(user)->reports.emplace_back(text ? text : "", fraction);
+  }
+};
+
 class RebuildEnv : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,7 +61,8 @@ class RebuildEnv : public ::testing::Test {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     setenv("PATH", bin.c_str(), 1);
     setenv("HOME", (dir / "home").c_str(), 1);
-    for (const char* v : {"XDG_DATA_HOME", "CMAKE", "PYTHON", "APPIMAGE", "QUILLON_PROJECT_ROOT"}) unsetenv(v);
+    for (const char* v : {"XDG_DATA_HOME", "CMAKE", "PYTHON", "APPIMAGE", "QUILLON_PROJECT_ROOT", "QUILLON_BUILD_DIR",
+                          "QUILLON_FORCE_SETUP"}) unsetenv(v);
     std::vector<std::string> morvane;
     for (char** e = environ; *e; e++)
       if (std::strncmp(*e, "MORVANE_", 8) == 0) morvane.emplace_back(*e, std::strcspn(*e, "="));

@@ -20,13 +20,6 @@ const char kHint[] =
     "Files in this folder are dated in the future (zip from another time zone). In this folder run: find . -exec "
     "touch {} +";
 
-struct Progress {
-  std::vector<std::pair<std::string, float>> reports;
-  static void record(void* user, const char* text, float fraction) {
-    static_cast<Progress*>(user)->reports.emplace_back(text ? text : "", fraction);
-  }
-};
-
 class ToolLog : public RebuildEnv {
  protected:
   void SetUp() override {
