@@ -38,7 +38,7 @@ void relaunch_into_launcher(const char* rom_path) {
     std::fprintf(stderr, "quillon-codegen: relaunching %s\n", exe);
     char launcher_flag[] = "--launcher";
     char* const argv[] = {exe, launcher_flag, nullptr};
-    std::fflush(stdout);
+    std::fflush(nullptr);  // exec drops what a stream still holds
     ::execv(exe, argv);
     std::fprintf(stderr, "quillon-codegen: execv failed: %s\n", std::strerror(errno));
   } else {
