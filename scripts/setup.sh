@@ -11,6 +11,8 @@ packages=(
   cc65
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
+  # The local rebuild unpacks toolchain packs with it (tests included).
+  unzip
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libglx-dev mesa-utils libepoxy-dev
   libfreetype-dev libharfbuzz-dev libstb-dev
   # For building SDL3 and Dear ImGui from Debian's source packages.
