@@ -41,4 +41,15 @@ inline void mesh_put_f32(uint8_t* p, float f) {
  * i. Returns 1, 0 for a cycle, -1 for no memory. */
 int host_mesh_limb_order(const int32_t* parents, int32_t count, int32_t* order);
 
+/* Verdicts of pose records. */
+enum { kPoseValid = 0, kPoseInvalid = 1, kPoseNonFinite = 2 };
+
+/* Marks kPoseNonFinite every valid pose (verdict kPoseValid, its window of
+ * `window` values from first_rotation inside the values) that holds a
+ * non-finite value, in time linear in the values plus poses x log(poses).
+ * Returns 0 for no memory. */
+struct HostMeshPose;
+int host_mesh_mark_non_finite_poses(const HostMeshPose* poses, int32_t pose_count, const float* values,
+                                    size_t value_count, uint64_t window, uint8_t* verdict);
+
 #endif

@@ -160,7 +160,13 @@ const char* order_limbs(HostMesh* m) {
   return r == 0 ? "host_mesh: limb parent cycle" : nullptr;
 }
 
+// Records first, then the rotations of all poses in one sweep (poses may
+// share values; checking each pose's own range would cost poses x limbs),
+// then the verdicts in pose order.
 const char* decode_poses(HostMesh* m, const uint8_t* p) {
+  uint8_t* verdict = (uint8_t*)calloc(m->pose_count ? (size_t)m->pose_count : 1, 1);
+  if (!verdict) return "host_mesh: out of memory";
+  const uint64_t values = 3 * (uint64_t)m->limb_count;
   for (int32_t i = 0; i < m->pose_count; i++, p += HOST_MESH_POSE_RECORD) {
     HostMeshPose* pose = &m->poses[i];
     read_name(pose->name, p);
@@ -170,14 +176,24 @@ const char* decode_poses(HostMesh* m, const uint8_t* p) {
       finite = finite && isfinite(pose->translation[k]);
     }
     pose->first_rotation = mesh_get32(p + 44);
-    const uint64_t values = 3 * (uint64_t)m->limb_count;
+    pose->rotations = m->rotation_values;
     if (pose->first_rotation % 3 != 0 || pose->first_rotation + values > m->rotation_value_count || !finite)
-      return "host_mesh: invalid pose record";
-    pose->rotations = m->rotation_values + pose->first_rotation;
-    for (uint64_t k = 0; k < values; k++)
-      if (!isfinite(pose->rotations[k])) return "host_mesh: non-finite pose rotation";
+      verdict[i] = kPoseInvalid;
+    else
+      pose->rotations = m->rotation_values + pose->first_rotation;
   }
-  return nullptr;
+  const char* e = nullptr;
+  if (!host_mesh_mark_non_finite_poses(m->poses, m->pose_count, m->rotation_values, m->rotation_value_count,
+                                       values, verdict)) {
+    e = "host_mesh: out of memory";
+  } else {
+    for (int32_t i = 0; i < m->pose_count && !e; i++) {
+      if (verdict[i] == kPoseInvalid) e = "host_mesh: invalid pose record";
+      if (verdict[i] == kPoseNonFinite) e = "host_mesh: non-finite pose rotation";
+    }
+  }
+  free(verdict);
+  return e;
 }
 
 // The box of the rest pose as drawn by a default view; all 0 when no vertex

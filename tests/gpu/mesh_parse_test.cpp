@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "gpu/mesh.h"
@@ -280,6 +281,57 @@ TEST(HostMeshLookup, NamesKeepThirtyOneCharacters) {
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(m.m->bounds_min[i], 0.0f);
     EXPECT_EQ(m.m->bounds_max[i], 0.0f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Poses that share rotation values, some of them non-finite, with some
+// broken records among them: the message is that of the first failing pose
+// in pose order, as if every pose's values were read one by one.
+TEST(HostMeshParse, PosesSharingValues) {
+  std::mt19937 rng(77);
+  for (int round = 0; round < 100; round++) {
+    const int limbs = 1 + (int)(rng() % 4), poses = 1 + (int)(rng() % 12);
+    Builder k;
+    host_mesh_builder_add_material(k.b, 0, -1, nullptr, nullptr);
+    host_mesh_builder_begin_display_list(k.b, "a");
+    const HostMeshVertex v[3] = {vertex(0, 0, 1), vertex(1, 0, 1), vertex(0, 1, 1)};
+    host_mesh_builder_add_triangle(k.b, 0, v);
+    for (int i = 0; i < limbs; i++) host_mesh_builder_add_limb(k.b, -1, 0, 0, 0, 0, 0, 0, 0);
+    std::vector<float> rot(3 * limbs, 1.0f);
+    for (int i = 0; i < poses; i++)
+      host_mesh_builder_add_pose(k.b, ("p" + std::to_string(i)).c_str(), rot.data(), limbs, 0, 0, 0);
+    Blob b = build(k.b);
+    const uint32_t value_count = get32(b, kRotationSize) / 4;
+    std::vector<bool> bad(value_count, false);
+    for (uint32_t i = 0; i < value_count; i++)
+      if (rng() % 16 == 0) {
+        bad[i] = true;
+        put_float(b, get32(b, kRotationOffset) + 4 * i, kInf);
+      }
+    const char* want = nullptr;
+    for (int i = 0; i < poses; i++) {
+      const uint32_t first = 3 * (uint32_t)(rng() % (value_count / 3 + 1));  // the last one overruns
+      const bool broken = rng() % 20 == 0;
+      put32(b, record_at(b, kPoseOffset, 48, i, 44), broken ? first + 1 : first);
+      if (want) continue;
+      if (broken || first + 3 * limbs > value_count) {
+        want = "host_mesh: invalid pose record";
+        continue;
+      }
+      for (uint32_t j = first; j < first + 3 * limbs; j++)
+        if (bad[j]) want = "host_mesh: non-finite pose rotation";
+    }
+    const char* error = "untouched";
+    HostMesh* m = host_mesh_parse(b.data(), b.size(), &error);
+    EXPECT_EQ(m != nullptr, want == nullptr) << "round " << round;
+    host_mesh_free(m);
+    if (want) {
+      EXPECT_STREQ(error, want) << "round " << round;
+    }
   }
 }
 
