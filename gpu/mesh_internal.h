@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "gpu/mesh.h"
+
 // The blob is little-endian with only 4-aligned offsets: fields are read and
 // written one by one, never through casts to records.
 inline uint16_t mesh_get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
@@ -48,7 +50,6 @@ enum { kPoseValid = 0, kPoseInvalid = 1, kPoseNonFinite = 2 };
  * `window` values from first_rotation inside the values) that holds a
  * non-finite value, in time linear in the values plus poses x log(poses).
  * Returns 0 for no memory. */
-struct HostMeshPose;
 int host_mesh_mark_non_finite_poses(const HostMeshPose* poses, int32_t pose_count, const float* values,
                                     size_t value_count, uint64_t window, uint8_t* verdict);
 
