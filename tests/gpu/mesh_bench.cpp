@@ -12,18 +12,18 @@
 
 namespace {
 
-std::vector<uint8_t> chain_blob(bool reversed) {
-  const int32_t n = HOST_MESH_MAX_COUNT;
+// A builder with material 0, display list 0 and one triangle in it.
+HostMeshBuilder* one_triangle_builder() {
   HostMeshBuilder* b = host_mesh_builder_new();
   host_mesh_builder_add_material(b, 0, -1, nullptr, nullptr);
   host_mesh_builder_begin_display_list(b, "a");
   HostMeshVertex v[3] = {};
   v[1].x = 1, v[2].y = 1;
   host_mesh_builder_add_triangle(b, 0, v);
-  for (int32_t i = 0; i < n; i++) {
-    const int32_t parent = reversed ? (i + 1 < n ? i + 1 : -1) : i - 1;
-    host_mesh_builder_add_limb(b, parent, i % 64 == 0 ? 0 : -1, 0.001f, 0, 0, 0, 0, 1);
-  }
+  return b;
+}
+
+std::vector<uint8_t> build_and_free(HostMeshBuilder* b) {
   uint8_t* data = nullptr;
   size_t size = 0;
   if (!host_mesh_build(b, &data, &size, nullptr)) std::abort();
@@ -31,6 +31,16 @@ std::vector<uint8_t> chain_blob(bool reversed) {
   std::vector<uint8_t> out(data, data + size);
   std::free(data);
   return out;
+}
+
+std::vector<uint8_t> chain_blob(bool reversed) {
+  const int32_t n = HOST_MESH_MAX_COUNT;
+  HostMeshBuilder* b = one_triangle_builder();
+  for (int32_t i = 0; i < n; i++) {
+    const int32_t parent = reversed ? (i + 1 < n ? i + 1 : -1) : i - 1;
+    host_mesh_builder_add_limb(b, parent, i % 64 == 0 ? 0 : -1, 0.001f, 0, 0, 0, 0, 1);
+  }
+  return build_and_free(b);
 }
 
 uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
@@ -45,21 +55,11 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 // only by the rotations (no texels), whose offset moves back.
 std::vector<uint8_t> shared_poses_blob() {
   const int32_t limbs = 100000, poses = 100000;
-  HostMeshBuilder* b = host_mesh_builder_new();
-  host_mesh_builder_add_material(b, 0, -1, nullptr, nullptr);
-  host_mesh_builder_begin_display_list(b, "a");
-  HostMeshVertex v[3] = {};
-  v[1].x = 1, v[2].y = 1;
-  host_mesh_builder_add_triangle(b, 0, v);
+  HostMeshBuilder* b = one_triangle_builder();
   for (int32_t i = 0; i < limbs; i++) host_mesh_builder_add_limb(b, i - 1, -1, 0, 0, 0, 0, 0, 0);
   std::vector<float> rot(3 * (size_t)limbs, 2.0f);
   host_mesh_builder_add_pose(b, "shared", rot.data(), limbs, 0, 0, 0);
-  uint8_t* data = nullptr;
-  size_t size = 0;
-  if (!host_mesh_build(b, &data, &size, nullptr)) std::abort();
-  host_mesh_builder_free(b);
-  std::vector<uint8_t> one(data, data + size);
-  std::free(data);
+  const std::vector<uint8_t> one = build_and_free(b);
   const size_t pose_at = get32(one, 60), rotations_at = get32(one, 72);
   std::vector<uint8_t> out(one.begin(), one.begin() + pose_at);
   for (int32_t i = 0; i < poses; i++) {

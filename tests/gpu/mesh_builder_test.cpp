@@ -15,9 +15,7 @@ const HostMeshVertex kTri[3] = {vertex(0, 0, 1), vertex(1, 0, 1), vertex(0, 1, 1
 
 // One material, one list with one triangle, `limbs` root limbs.
 void minimal(HostMeshBuilder* b, int limbs = 1) {
-  host_mesh_builder_add_material(b, 0, -1, nullptr, nullptr);
-  host_mesh_builder_begin_display_list(b, "a");
-  host_mesh_builder_add_triangle(b, 0, kTri);
+  one_triangle_list(b);
   for (int i = 0; i < limbs; i++) host_mesh_builder_add_limb(b, -1, 0, 0, 0, 0, 0, 0, 0);
 }
 

@@ -21,10 +21,7 @@ void expect_matrix(const HostMeshMatrix& m, const float (&want)[3][4]) {
 // "bent" turning limb 1 by 90 degrees about z.
 Blob chain_blob(const float rotation[3]) {
   Builder k;
-  host_mesh_builder_add_material(k.b, 0, -1, nullptr, nullptr);
-  host_mesh_builder_begin_display_list(k.b, "a");
-  const HostMeshVertex v[3] = {vertex(0, 0, 1), vertex(1, 0, 1), vertex(0, 1, 1)};
-  host_mesh_builder_add_triangle(k.b, 0, v);
+  one_triangle_list(k.b);
   host_mesh_builder_add_limb(k.b, -1, 0, 1, 2, 3, rotation[0], rotation[1], rotation[2]);
   host_mesh_builder_add_limb(k.b, 0, 0, 10, 0, 0, 0, 0, 0);
   host_mesh_builder_add_limb(k.b, 1, 0, 5, 0, 0, 0, 0, 0);
@@ -32,6 +29,21 @@ Blob chain_blob(const float rotation[3]) {
   host_mesh_builder_add_pose(k.b, "bent", bent, 3, 100, 100, 100);
   return build(k.b);
 }
+
+const float kNoRotation[3] = {0, 0, 0};
+
+// The parsed chain and a default view of it.
+struct Chain {
+  Blob blob;
+  Mesh mesh;
+  HostMeshView view;
+  explicit Chain(const float rotation[3] = kNoRotation)
+      : blob(chain_blob(rotation)), mesh(host_mesh_parse(blob.data(), blob.size(), nullptr)) {
+    EXPECT_NE(mesh.m, nullptr);
+    host_mesh_view_reset(&view);
+    view.model = mesh.m;
+  }
+};
 
 TEST(HostMeshEvaluate, TranslationThenRotationsAboutZYX) {
   struct Case {
@@ -50,14 +62,10 @@ TEST(HostMeshEvaluate, TranslationThenRotationsAboutZYX) {
       {{90, 0, 90}, {{0, 0, 1, 1}, {1, 0, 0, 2}, {0, 1, 0, 3}}},
   };
   for (const Case& c : cases) {
-    const Blob b = chain_blob(c.rotation);
-    Mesh m(host_mesh_parse(b.data(), b.size(), nullptr));
-    ASSERT_NE(m.m, nullptr);
-    HostMeshView view;
-    host_mesh_view_reset(&view);
-    view.model = m.m;
+    Chain chain(c.rotation);
+    ASSERT_NE(chain.mesh.m, nullptr);
     HostMeshLimbMatrix out[3];
-    ASSERT_EQ(host_mesh_evaluate(&view, out), 1);
+    ASSERT_EQ(host_mesh_evaluate(&chain.view, out), 1);
     expect_matrix(out[0].world, c.want);
     EXPECT_EQ(out[0].display_list, 0);
     EXPECT_EQ(out[0].visible, 1);
@@ -65,13 +73,10 @@ TEST(HostMeshEvaluate, TranslationThenRotationsAboutZYX) {
 }
 
 TEST(HostMeshEvaluate, RootMatrixPosesAndChildren) {
-  const float none[3] = {0, 0, 0};
-  const Blob b = chain_blob(none);
-  Mesh m(host_mesh_parse(b.data(), b.size(), nullptr));
-  ASSERT_NE(m.m, nullptr);
-  HostMeshView view;
-  host_mesh_view_reset(&view);
-  view.model = m.m;
+  Chain chain;
+  ASSERT_NE(chain.mesh.m, nullptr);
+  const HostMesh* m = chain.mesh.m;
+  HostMeshView& view = chain.view;
   host_mesh_rotate(&view.root, 2, 90.0f);  // the whole model turned about z
   view.root.m[0][3] = 100;
   HostMeshLimbMatrix out[3];
@@ -84,7 +89,7 @@ TEST(HostMeshEvaluate, RootMatrixPosesAndChildren) {
   // The pose bends limb 1, which carries limb 2 with it; its translation is
   // not used.
   host_mesh_matrix_identity(&view.root);
-  view.pose = host_mesh_find_pose(m.m, "bent");
+  view.pose = host_mesh_find_pose(m, "bent");
   ASSERT_EQ(view.pose, 0);
   host_mesh_evaluate(&view, out);
   const float limb2[3][4] = {{0, -1, 0, 11}, {1, 0, 0, 7}, {0, 0, 1, 3}};
@@ -94,7 +99,7 @@ TEST(HostMeshEvaluate, RootMatrixPosesAndChildren) {
   EXPECT_NEAR(x, 11, 1e-4); EXPECT_NEAR(y, 7, 1e-4); EXPECT_NEAR(z, 3, 1e-4);
 
   // A pose index at the pose count is the rest pose.
-  view.pose = m.m->pose_count;
+  view.pose = m->pose_count;
   host_mesh_evaluate(&view, out);
   EXPECT_NEAR(out[2].world.m[0][3], 16, 1e-4); EXPECT_NEAR(out[2].world.m[1][3], 2, 1e-4);
 
@@ -116,13 +121,9 @@ int hook(void* user, int32_t limb, int32_t* display_list, float translation[3], 
 }
 
 TEST(HostMeshEvaluate, LimbHook) {
-  const float none[3] = {0, 0, 0};
-  const Blob b = chain_blob(none);
-  Mesh m(host_mesh_parse(b.data(), b.size(), nullptr));
-  ASSERT_NE(m.m, nullptr);
-  HostMeshView view;
-  host_mesh_view_reset(&view);
-  view.model = m.m;
+  Chain chain;
+  ASSERT_NE(chain.mesh.m, nullptr);
+  HostMeshView& view = chain.view;
   int calls = 0;
   view.limb_hook = hook;
   view.limb_user = &calls;

@@ -33,10 +33,7 @@ std::vector<int32_t> passes_order(const std::vector<int32_t>& parents) {
 // A one-triangle model whose limbs have the given parents.
 Blob forest_blob(const std::vector<int32_t>& parents) {
   Builder k;
-  host_mesh_builder_add_material(k.b, 0, -1, nullptr, nullptr);
-  host_mesh_builder_begin_display_list(k.b, "a");
-  const HostMeshVertex v[3] = {vertex(0, 0, 1), vertex(1, 0, 1), vertex(0, 1, 1)};
-  host_mesh_builder_add_triangle(k.b, 0, v);
+  one_triangle_list(k.b);
   for (int32_t p : parents) host_mesh_builder_add_limb(k.b, p, -1, 0, 0, 0, 0, 0, 0);
   return build(k.b);
 }

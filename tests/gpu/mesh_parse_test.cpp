@@ -198,10 +198,7 @@ TEST(HostMeshParse, AcceptedEdges) {
 
   // A limb listed before its parent.
   Builder g;
-  host_mesh_builder_add_material(g.b, 0, -1, nullptr, nullptr);
-  host_mesh_builder_begin_display_list(g.b, "a");
-  const HostMeshVertex v[3] = {vertex(0, 0, 1), vertex(1, 0, 1), vertex(0, 1, 1)};
-  host_mesh_builder_add_triangle(g.b, 0, v);
+  one_triangle_list(g.b);
   host_mesh_builder_add_limb(g.b, 2, 0, 0, 0, 0, 0, 0, 0);
   host_mesh_builder_add_limb(g.b, -1, 0, 0, 0, 0, 0, 0, 0);
   host_mesh_builder_add_limb(g.b, 1, 0, 0, 0, 0, 0, 0, 0);
@@ -296,10 +293,7 @@ TEST(HostMeshParse, PosesSharingValues) {
   for (int round = 0; round < 100; round++) {
     const int limbs = 1 + (int)(rng() % 4), poses = 1 + (int)(rng() % 12);
     Builder k;
-    host_mesh_builder_add_material(k.b, 0, -1, nullptr, nullptr);
-    host_mesh_builder_begin_display_list(k.b, "a");
-    const HostMeshVertex v[3] = {vertex(0, 0, 1), vertex(1, 0, 1), vertex(0, 1, 1)};
-    host_mesh_builder_add_triangle(k.b, 0, v);
+    one_triangle_list(k.b);
     for (int i = 0; i < limbs; i++) host_mesh_builder_add_limb(k.b, -1, 0, 0, 0, 0, 0, 0, 0);
     std::vector<float> rot(3 * limbs, 1.0f);
     for (int i = 0; i < poses; i++)

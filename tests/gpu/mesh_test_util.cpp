@@ -44,6 +44,13 @@ Blob build(const HostMeshBuilder* b) {
   return out;
 }
 
+void one_triangle_list(HostMeshBuilder* b) {
+  EXPECT_EQ(host_mesh_builder_add_material(b, 0, -1, nullptr, nullptr), 0);
+  EXPECT_EQ(host_mesh_builder_begin_display_list(b, "a"), 0);
+  const HostMeshVertex v[3] = {vertex(0, 0, 1), vertex(1, 0, 1), vertex(0, 1, 1)};
+  EXPECT_EQ(host_mesh_builder_add_triangle(b, 0, v), 1);
+}
+
 Blob sample_blob() {
   Builder k;
   const uint32_t texels[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};

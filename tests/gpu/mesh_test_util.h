@@ -49,6 +49,10 @@ size_t record_at(const Blob& b, size_t section, size_t record_size, size_t index
 // Builds the builder's blob; fails the test on a refusal.
 Blob build(const HostMeshBuilder* b);
 
+// The least a model needs besides its limbs: material 0 (plain), display
+// list 0 "a" and one triangle in it.
+void one_triangle_list(HostMeshBuilder* b);
+
 // A small model of every kind of record: a 2 x 2 texture, two materials
 // (plain and textured), a display list "body" of two triangles, two limbs
 // (a root and its child, both drawing "body") and a pose "wave".
