@@ -5,8 +5,6 @@
 // glyph kept.
 //
 // With QUILLON_FUZZ_SEED_DIR set, the first call writes seed files there.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "runtime/console/cart.h"
 #include "runtime/console/ppu.h"
 #include "runtime/console/snes.h"
+#include "tests/title/title_fuzz_files.h"
 #include "title/title_hooks.h"
 #include "title/xlate/xlate_state.h"
 
@@ -23,17 +22,8 @@ namespace {
 
 std::string g_path;
 
-void spit(const std::string& path, const uint8_t* data, size_t n) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (n) std::fwrite(data, 1, n, f);
-  std::fclose(f);
-}
-
 void write_seeds() {
-  const char* dir = std::getenv("QUILLON_FUZZ_SEED_DIR");
-  if (!dir) return;
-  const char* seeds[] = {
+  title_fuzz_seeds({
       "\x00# table\ndefault_lang = \"fr\"\nfr_fallback = \"en\"\n[[glyph]]\nchar = \"\xC3\xA9\"\n"
       "hex = \"80\"\n[[rom_patch]]\naddress = 0x10\nsource_hex = \"EA EA\"\nfr = \"\xC3\xA9" "A\"\n"
       "en_hex = \"01 02\"\n",
@@ -41,12 +31,7 @@ void write_seeds() {
       "[[vram_patch]]\naddress = 0xFFFF\nsource_hex = \"00\"\nen_hex = \"FF\"\nguard_address = 0\n"
       "guard_hex = \"00\"\n[[entry]]\n[[ ]]\nfallback_en = \"de\"\n",
       "\x02[[glyph_label]]\naddr = 4294967295\n[bad]\n",
-  };
-  int i = 0;
-  for (const char* s : seeds) {
-    const size_t n = 1 + std::strlen(s + 1);
-    spit(std::string(dir) + "/seed" + std::to_string(i++), reinterpret_cast<const uint8_t*>(s), n);
-  }
+  });
 }
 
 struct Machine {
@@ -70,14 +55,12 @@ struct Machine {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Machine* machine = new Machine;
   if (g_path.empty()) {
-    char tmpl[] = "/tmp/xlate_fuzz_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    g_path = std::string(tmpl) + "/table.txt";
+    g_path = title_fuzz_path("xlate_fuzz", "table.txt");
     write_seeds();
   }
   if (size == 0) return 0;
   static const char* languages[] = {"fr", "en", "off", "", "de"};
-  spit(g_path, data + 1, size - 1);
+  title_fuzz_spit(g_path, data + 1, size - 1);
   g_snes = &machine->snes;
   const bool ok = xlate_load_table(g_path.c_str(), languages[data[0] % 5]);
   const XlateState& st = xlate_state();
