@@ -344,9 +344,9 @@ static inline void rh_branch_taken(CpuState* c) { rh_penalty(c); }
 
 /* The widths the decode assumed after a call's return or a PLP: emulation
  * mode, or another M or X, and the rest of the routine must not run
- * natively. */
+ * natively. A width given as 2 is one the next instruction sets itself. */
 static inline int rh_widths_differ(const CpuState* c, uint8_t m, uint8_t x) {
-  return c->flag_e != 0 || (c->flag_m != 0) != m || (c->flag_x != 0) != x;
+  return c->flag_e != 0 || (m < 2 && (c->flag_m != 0) != m) || (x < 2 && (c->flag_x != 0) != x);
 }
 
 static inline int rh_stack_unsafe(const CpuState* c) { return c->s >= 0x1FFB && c->s <= 0x6004; }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/exec/recomp_check.h"
-#include "tests/game/reconstructed_ranges.h"
+#include "tests/game/game_meta.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/reconstructed_ranges.h"
+#include "tests/game/game_meta.h"
 
 namespace {
 

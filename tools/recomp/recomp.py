@@ -493,6 +493,57 @@ class Function:
         mx = self.prog.after_plp[pc24]
         return self.mx if mx == "entry" else mx
 
+    # Instructions whose length and effect do not depend on M or X (a call
+    # picks its callee's variant from the flags at run time; a return hands
+    # the widths to the caller's own check).
+    WIDTH_FREE = {"PHP", "PHB", "PLB", "PHD", "PLD", "PHK", "CLC", "SEC", "CLI", "SEI", "CLD",
+                  "SED", "CLV", "NOP", "XBA", "TCD", "TCS", "TDC", "TSC", "WAI"}
+
+    def widths_relied_on(self, key, limit=256):
+        """Which of M and X the code from key on relies on before it sets
+        them itself: a width no path reads needs no check."""
+        need_m = need_x = False
+        seen = set()
+        work = [(key, True, True)]
+        while work and not (need_m and need_x):
+            k, im, ix = work.pop()
+            if (k, im, ix) in seen or not (im or ix):
+                continue
+            seen.add((k, im, ix))
+            if len(seen) > limit:
+                return True, True
+            ins = self.insns.get(k)
+            if ins is None or ins.kind != "insn":
+                continue  # the interpreter decodes a hand-over at the real widths
+            mn = ins.mnem
+            pc24, mx = k
+            nxt = ((pc24 & 0xFF0000) | ((ins.pc + ins.len) & 0xFFFF), mx)
+            if mn in ("RTS", "RTL", "JSR", "JSL", "PLP"):
+                continue
+            if mn in ("JMP", "BRA", "BRL") or mn in BRANCHES:
+                if getattr(ins, "tail", None):
+                    need_m, need_x = need_m or im, need_x or ix  # the tail variant is fixed
+                    continue
+                t = ins.target()
+                if (t, mx) in self.insns:
+                    work.append(((t, mx), im, ix))
+                if mn not in ("JMP", "BRA", "BRL"):
+                    work.append((nxt, im, ix))
+                continue
+            if mn in ("REP", "SEP"):
+                m, x = self.insns[k].mx
+                if ins.operand & 0x20:
+                    m, im = (1 if mn == "SEP" else 0), False
+                if ins.operand & 0x10:
+                    x, ix = (1 if mn == "SEP" else 0), False
+                work.append((((nxt[0]), (m, x)), im, ix))
+                continue
+            if mn not in self.WIDTH_FREE:
+                need_m, need_x = need_m or im, need_x or ix
+                continue
+            work.append((nxt, im, ix))
+        return need_m, need_x
+
     def guard_widths(self, key, want):
         if self.width_guards.get(key, want) != want:
             raise GenError("%s at $%06X: one path expects %s there, another %s" % (
@@ -599,7 +650,11 @@ class Emitter:
             # A callee or a PLP may leave other widths than the listing
             # says (a callee that runs in the interpreter, say): the rest is
             # decoded at the assumed ones, so any difference hands over.
-            a("    if (rh_widths_differ(c, %d, %d)) RH_TIER_DOWN(c, &f, 0x%s);" % (want + (hx(pc),)))
+            # A width the code reached from here does not read before it
+            # sets it itself is not checked (2: either).
+            need_m, need_x = self.fn.widths_relied_on((ins.pc24, ins.mx))
+            m_want, x_want = (want[0] if need_m else 2), (want[1] if need_x else 2)
+            a("    if (rh_widths_differ(c, %d, %d)) RH_TIER_DOWN(c, &f, 0x%s);" % (m_want, x_want, hx(pc)))
         mn, mode = ins.mnem, ins.mode
         last = ins.bytes[-1]
         charge = "    rh_insn(c, 0x%s, %d, 0x%02X, %d, %d);" % (hx(pc), ins.len, last, ins.cycles,

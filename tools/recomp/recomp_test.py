@@ -240,15 +240,33 @@ class RecompTest(unittest.TestCase):
         self.assertLess(at, main.index("rh_insn(c, 0x8003"))
 
     def test_plp_giving_back_the_entry_widths_checks_the_variants_own(self):
-        # $8400 (M0X0, and M1X0 as the same code): PHP; REP #$30; PLP; RTS.
-        # The M1X0 variant runs the M0X0 decode, but its PLP gives back M = 1.
-        self.put(0x8400, [0x08, 0xC2, 0x30, 0x28, 0x60])
+        # $8400 (M0X0, and M1X0 as the same code): PHP; REP #$30; PLP; INC A;
+        # RTS. The M1X0 variant runs the M0X0 decode, but its PLP gives back
+        # M = 1.
+        self.put(0x8400, [0x08, 0xC2, 0x30, 0x28, 0x1A, 0x60])
         meta = META_8000 + "entry 8400 M0X0 M1X0\nsame_code 8400 M1X0 M0X0\nafter_plp 8403 entry\n"
         src = self.run_gen(meta)["bank_00_8000.cpp"]
         self.assertIn("if (rh_widths_differ(c, 0, 0)) RH_TIER_DOWN(c, &f, 0x8404);",
                       self.function(src, "bank_00_8400_M0X0"))
         self.assertIn("if (rh_widths_differ(c, 1, 0)) RH_TIER_DOWN(c, &f, 0x8404);",
                       self.function(src, "bank_00_8400_M1X0"))
+
+    def test_only_the_widths_the_code_reads_are_checked(self):
+        # $8400: JSR $8500; SEP #$20; LDX #$01; RTS: X is read, M is set first.
+        # $8410: JSR $8500; PHB; PLB; BRA +0; REP #$30; RTS: neither is read.
+        # $8420: JSR $8500; BEQ +2; LDA #$01; RTS: one path reads both.
+        self.put(0x8400, [0x20, 0x00, 0x85, 0xE2, 0x20, 0xA2, 0x01, 0x60])
+        self.put(0x8410, [0x20, 0x00, 0x85, 0x8B, 0xAB, 0x80, 0x00, 0xC2, 0x30, 0x60])
+        self.put(0x8420, [0x20, 0x00, 0x85, 0xF0, 0x02, 0xA9, 0x01, 0x60])
+        self.put(0x8500, [0x60])
+        meta = META_8000 + "entry 8400 M1X1\nentry 8410 M1X1\nentry 8420 M1X1\nentry 8500 M1X1\n"
+        src = self.run_gen(meta)["bank_00_8000.cpp"]
+        self.assertIn("if (rh_widths_differ(c, 2, 1)) RH_TIER_DOWN(c, &f, 0x8403);",
+                      self.function(src, "bank_00_8400_M1X1"))
+        self.assertIn("if (rh_widths_differ(c, 2, 2)) RH_TIER_DOWN(c, &f, 0x8413);",
+                      self.function(src, "bank_00_8410_M1X1"))
+        self.assertIn("if (rh_widths_differ(c, 1, 1)) RH_TIER_DOWN(c, &f, 0x8423);",
+                      self.function(src, "bank_00_8420_M1X1"))
 
     def put(self, addr, code):
         self.image[addr - 0x8000:addr - 0x8000 + len(code)] = bytes(code)
