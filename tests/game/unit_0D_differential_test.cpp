@@ -17,6 +17,7 @@
 
 #include "tests/game/apu_port_double.h"
 #include "tests/game/harness.h"
+#include "tests/game/sound_link_tables.h"
 
 namespace {
 
@@ -56,19 +57,6 @@ void driver(uint8_t port0, uint8_t port1) {
   g_ports.install();
 }
 
-// A song load of the numbers the scenarios use: a block of four bytes at
-// $0D:C000 (flat and LoROM alike with the origin $0D80) and a sample list of
-// zeros, which the free slot 0 holds: nothing to upload, an empty directory.
-void songs() {
-  word(0x6FA, 0x0D80);
-  set_rom(0x0DC000, {0x04, 0x00, 0x11, 0x22, 0x33, 0x44});
-  for (uint8_t n : {0x07, 0x0A, 0x10}) {
-    uint32_t at = 0x0DBDAE + 3u * n;
-    set_rom(at, {0x00, 0xC0, 0x0D});
-    for (uint32_t i = 0; i < 32; i++) set_rom(0x0DBEA1 + 32u * n + i, {0x00});
-  }
-}
-
 // The sound-number record: current number and word, saved number and word.
 void record(uint8_t current) {
   g_ram[0x605] = current;
@@ -95,7 +83,7 @@ void commands(Table& t) {
     for (uint8_t p : {kM1X0, kM1X1}) {
       auto setup = [c] {
         driver(0x00, 0x00);
-        songs();
+        small_songs({0x07, 0x0A, 0x10});
         block(c.cmd, c.number, 0xCD, 0xAB);
         record(c.current);
         set_regs(0xA55A, g_cpu.flag_x ? 0x57 : 0x1357, g_cpu.flag_x ? 0x68 : 0x2468);
