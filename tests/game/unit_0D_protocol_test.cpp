@@ -323,6 +323,33 @@ TEST(SoundLinkProtocol, TheCompactionMovesTheKeptSamplesDown) {
   for (int i = 0; i < 3; i++) EXPECT_EQ(ram_word(0x668 + 2 * i), sizes[i]) << i;
 }
 
+// All sixteen slots in use, slot 0 no longer needed: the end of the kept
+// slots ignores slot 15, so slots 1-14 move down one by one (handshakes $00 to
+// $29) and the release takes slots 14 and 15; the stream opens at slot 14.
+TEST(SoundLinkProtocol, TheCompactionIgnoresTheLastSlot) {
+  Scenario k = command(0x01, 0x35, 0, 0, [] {
+    song(0x35, 0x0E8000, 0, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20});
+    // The first free slot's search runs on into the tables: the word after
+    // the slot sizes ($0688, slot 0's kept mark 0) ends it at $0648 + $60,
+    // the list's first id 2; a total of $D200 does not fit behind it.
+    sample(20, 0x0E9000, 0xD200);
+    for (int i = 0; i < 16; i++) slot(i, (uint16_t)(i + 1), (uint16_t)(0x1000 + 0x100 * i), 0x100);
+  });
+  k.end_after = 600000;  // the upload itself is not looked at
+  run_native(GAME_LISTING_IMAGE, k);
+  Writes moves = g_ports.from(1, 0x07);
+  std::vector<uint8_t> counters;
+  size_t i = 1;
+  for (; i < moves.size() && moves[i].port != 1; i++)
+    if (moves[i].port == 0) counters.push_back(moves[i].value);
+  ASSERT_EQ(counters.size(), 42u) << text(moves);
+  for (size_t n = 0; n < counters.size(); n++) EXPECT_EQ(counters[n], n);
+  EXPECT_TRUE(same(moves, i, {{1, 0x03}, {2, 0x00}, {3, 0x1E}, {0, 0x00}})) << text(moves, i, 8);
+  for (int s = 0; s < 14; s++) EXPECT_EQ(ram_word(0x628 + 2 * s), s + 2) << s;
+  EXPECT_EQ(ram_word(0x628 + 2 * 14), 20) << "the upload's slot";
+  EXPECT_EQ(ram_word(0x628 + 2 * 15), 0) << "slot 15's sample is no longer listed";
+}
+
 TEST(SoundLinkProtocol, ASampleGoesOutThreeBytesPerHandshake) {
   run_native(GAME_LISTING_IMAGE, command(0x01, 0x32, 0, 0, [] {
                song(0x32, 0x0E8000, 0, {7});
