@@ -2,8 +2,9 @@
 // the harness (tests/game/harness.h): interpreted only against native, under
 // the bridge's bounce owner with a deadline at every native boundary (the
 // command table's loop included), and called directly without an owner. The
-// listing follows each APU access with a stand-in jump to the common exit,
-// so every interpreted road ends at the real RTL.
+// interpreter performs the protocol after each hand-over against the APU-port
+// double (tests/game/apu_port_double.h); the game's tables that the roads read
+// are small ones written by the set-ups, so every road ends at the real RTL.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/apu_port_double.h"
 #include "tests/game/harness.h"
+#include "tests/game/sound_link_tables.h"
 
 namespace {
 
@@ -45,6 +48,15 @@ void word(uint32_t off, uint16_t v) {
 void block(uint8_t cmd, uint8_t p1, uint8_t p2, uint8_t p3) {
   g_ram[0x600] = cmd, g_ram[0x601] = p1, g_ram[0x602] = p2, g_ram[0x603] = p3;
 }
+// The driver answers each port-0 write after two polls.
+ApuPortDouble g_ports;
+void driver(uint8_t port0, uint8_t port1) {
+  g_ports = ApuPortDouble{};
+  g_ports.reads[0] = port0, g_ports.reads[1] = port1;
+  g_ports.echo_delay = 2;
+  g_ports.install();
+}
+
 // The sound-number record: current number and word, saved number and word.
 void record(uint8_t current) {
   g_ram[0x605] = current;
@@ -70,6 +82,8 @@ void commands(Table& t) {
   for (const Case& c : cases)
     for (uint8_t p : {kM1X0, kM1X1}) {
       auto setup = [c] {
+        driver(0x00, 0x00);
+        small_songs({0x07, 0x0A, 0x10});
         block(c.cmd, c.number, 0xCD, 0xAB);
         record(c.current);
         set_regs(0xA55A, g_cpu.flag_x ? 0x57 : 0x1357, g_cpu.flag_x ? 0x68 : 0x2468);
@@ -88,12 +102,34 @@ void commands(Table& t) {
   }
 }
 
-void installation(Table& t) {
-  for (uint8_t db : {0x7E, 0x00, 0xC0}) {
-    Scenario& k = t.add("install db " + hex(db), 0x0D8000, true, kM1X1 | 0x82, [] { set_regs(0x1234, 0x56, 0x78); });
-    k.db = db;
-    k.tier = 0x0D8044;
+// Six boot blocks of one to three bytes, the sample area base word, and the
+// driver either in the boot ROM or resident with its marker.
+void boot_tables() {
+  for (uint32_t i = 0; i < 6; i++) {
+    uint16_t at = (uint16_t)(0xC100 + 0x10 * i);
+    set_rom(0x0D8008 + 2 * i, {(uint8_t)at, (uint8_t)(at >> 8)});
+    set_rom(0x0D8014 + 2 * i, {(uint8_t)(0x10 * i), 0x02});
+    set_rom(0x0D0000 | at, {(uint8_t)(1 + i % 3), 0x00, 0x5A, 0xA5, 0x3C});
   }
+  set_rom(0x0D9D78, {0x00, 0x10});
+}
+
+void installation(Table& t) {
+  for (uint8_t db : {0x7E, 0x00, 0xC0})
+    for (bool resident : {false, true}) {
+      Scenario& k = t.add(std::string(resident ? "soft reset" : "boot") + " db " + hex(db), 0x0D8000, true,
+                          kM1X1 | 0x82, [resident] {
+                            resident ? driver(0x00, 0x00) : driver(0xAA, 0xBB);
+                            boot_tables();
+                            fill(0x600, 0x100, 0x31);
+                            word(0x6F8, 0x5800);
+                            word(0x648, 0x5800);
+                            g_ram[0x600] = 0xF0;
+                            set_regs(0x1234, 0x56, 0x78);
+                          });
+      k.db = db;
+      k.tier = 0x0D8044;
+    }
 }
 
 void conversion(Table& t) {

@@ -1,10 +1,14 @@
 // The unit $0D:8000-$87FF (the sound link) as generated: its dispatch rows,
-// the names its functions register and its void aliases.
+// the names its functions register, the guest bytes each function embodies
+// and its void aliases.
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "tests/game/function_spans.h"
 #include "tests/game/game_test_util.h"
 
 using namespace gametest;
@@ -63,6 +67,35 @@ TEST_F(Unit0DStructure, FunctionsRegisterTheirNames) {
       EXPECT_EQ(yield_pc(), (long)r.address);
       EXPECT_EQ(recomp_stack_depth(), 0);
     }
+  }
+}
+
+// Each function carries every instruction reachable from its entry: the
+// installation the whole routine but the sound-command prologue, the
+// sound-command entry the whole routine but the installation's set-up, driver
+// test, soft reset and boot upload.
+TEST_F(Unit0DStructure, FunctionsEmbodyEverythingReachableFromTheirEntries) {
+  using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
+  const Ranges command = {{0x0D8004, 0x0D8006}, {0x0D8147, 0x0D85F9}, {0x0D860E, 0x0D8624}};
+  const std::map<std::string, Ranges> want = {
+      {"bank_0D_8000_M1X1", {{0x0D8000, 0x0D8002}, {0x0D802C, 0x0D8146}, {0x0D815C, 0x0D85F9}, {0x0D860E, 0x0D8624}}},
+      {"bank_0D_8004_M1X0", command},
+      {"bank_0D_8004_M1X1", command},
+      {"bank_0D_85FA_M1X0", {{0x0D85FA, 0x0D860D}}},
+      {"bank_0D_8625_M1X0", {{0x0D8625, 0x0D8645}}}};
+  for (const auto& [name, ranges] : want) {
+    SCOPED_TRACE(name);
+    const RecompCodeSpan* spans = nullptr;
+    const RecompFnCheck* check = find_function_check(name, &spans);
+    ASSERT_NE(check, nullptr);
+    std::set<uint32_t> got, expected;
+    for (uint32_t i = 0; i < check->span_count; i++) {
+      const RecompCodeSpan& span = spans[check->first_span + i];
+      for (uint32_t b = 0; b < span.length; b++) got.insert(span.address24 + b);
+    }
+    for (auto [first, last] : ranges)
+      for (uint32_t a = first; a <= last; a++) expected.insert(a);
+    EXPECT_TRUE(got == expected) << got.size() << " bytes embodied, " << expected.size() << " expected";
   }
 }
 

@@ -2,7 +2,8 @@
 // harness (tests/game/harness.h): interpreted only against native, under the
 // bounce owner with a deadline at every native boundary and called directly,
 // with the listing's sound routine at $0D:8004 taking the three long calls
-// natively up to its first APU-port write; and what the flush leaves.
+// natively up to its first APU-port write and the interpreter doing the rest
+// against the APU-port double; and what the flush leaves.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,8 +13,9 @@
 #include <vector>
 
 #include "runtime/exec/bridge.h"
+#include "tests/game/apu_port_double.h"
+#include "tests/game/sound_link_tables.h"
 #include "tests/game/unit_9000_scenarios.h"
-#include "tests/runtime/exec/bridge_test_machine.h"
 
 namespace {
 
@@ -40,7 +42,13 @@ const Queue kQueues[] = {
     {"slot 2 alone", 0x80, 0xFF, 0x20, 0x00, {{0x20, 0x07, 0x31, 0x32}}},
 };
 
+// The driver echoes at once; the sound numbers of the queues load small songs.
+ApuPortDouble g_ports;
+
 void queue_setup(const Queue& q) {
+  g_ports = ApuPortDouble{};
+  g_ports.install();
+  small_songs({0x05, 0x7F});
   const uint8_t slots[14] = {q.slot0, 0x11, 0x12, 0x13, 0x14, q.slot1, 0x21, 0x22, 0x23, 0x24, q.cls2, 0x07, 0x31, 0x32};
   for (int i = 0; i < 14; i++) g_ram[0x0500 + i] = slots[i];
   g_ram[0xE2] = q.hold;
@@ -80,21 +88,25 @@ void sound_queue(Table& t) {
   stack_sweep(t, "wrapper", 0x009264, false, kM0X0, [] { queue_setup(kQueues[2]); }, 10);
 }
 
-// The blocks the sound routine found at its entry, and the APU-port writes
-// of the run (the listing's sound routine writes one port per command and
-// then leaves by its common exit).
+// The blocks the sound routine found at its entry, and the first APU-port
+// write of each call (the rest of its exchange is the sound link's business).
 std::vector<std::array<uint8_t, 4>> g_blocks;
+std::vector<size_t> g_calls;  // the port writes made before each call
 void log_block(uint32_t pc, uint8_t, uint8_t) {
-  if (pc == 0x0D8004) g_blocks.push_back({g_ram[0x0600], g_ram[0x0601], g_ram[0x0602], g_ram[0x0603]});
+  if (pc != 0x0D8004) return;
+  g_blocks.push_back({g_ram[0x0600], g_ram[0x0601], g_ram[0x0602], g_ram[0x0603]});
+  g_calls.push_back(g_ports.writes.size());
 }
-std::vector<std::pair<uint16_t, uint8_t>> port_writes() {
-  std::vector<std::pair<uint16_t, uint8_t>> out;
-  for (auto w : g_tm->writes)
-    if (w.first >= 0x2140 && w.first <= 0x2143) out.push_back(w);
+std::vector<PortWrite> port_writes() {
+  std::vector<PortWrite> out;
+  for (size_t i = 0; i < g_calls.size(); i++)
+    if (g_calls[i] < g_ports.writes.size() && (i + 1 == g_calls.size() || g_calls[i + 1] > g_calls[i]))
+      out.push_back(g_ports.writes[g_calls[i]]);
   return out;
 }
 void run_logged(const Scenario& k) {
   g_blocks.clear();
+  g_calls.clear();
   g_bridge.pc_hook = log_block;
   run_native(GAME_LISTING_IMAGE, k);
   g_bridge.pc_hook = nullptr;
@@ -122,8 +134,8 @@ TEST(Unit9000Results, SoundQueueFlush) {
         // Class 1 announces a new sound number on port 1; the plain send
         // starts with parameter 3 on port 3.
         const bool number = q.sent[i][0] == 1;
-        EXPECT_EQ(ports[i].first, number ? 0x2141 : 0x2143) << "block " << i;
-        EXPECT_EQ(ports[i].second, number ? q.sent[i][1] : q.sent[i][3]) << "block " << i;
+        EXPECT_EQ(ports[i].port, number ? 1 : 3) << "block " << i;
+        EXPECT_EQ(ports[i].value, number ? q.sent[i][1] : q.sent[i][3]) << "block " << i;
       }
       EXPECT_EQ(g_ram[0x0600], 0) << "the sound routine cleared the class byte";
       // Which slot a block came from: its command byte.

@@ -2,3 +2,4 @@
 game_fake_test(game_unit_0D_structure_test unit_0D_structure_test.cpp)
 game_fake_test(game_unit_0D_routines_test unit_0D_routines_test.cpp)
 game_bridge_test(game_unit_0D_differential_test unit_0D_differential_test.cpp)
+game_bridge_test(game_unit_0D_protocol_test unit_0D_protocol_test.cpp)
