@@ -9,6 +9,7 @@
 #include "host/output_method.h"
 #include "host/output_sdl_renderer.h"
 #include "launcher/host/bridge.h"
+#include "launcher/host/bridge_sources.h"
 #include "runtime/audio/audio_out_host.h"
 
 namespace {
@@ -27,8 +28,14 @@ void players_apply(const LauncherSettings* s) {
   const int32_t players = host_player_count();
   for (int p = 0; p < LAUNCHER_MAX_PLAYERS; p++) {
     if (p >= 2 && p >= players) break;
-    h.source[p] = s->input_source[p];
-    h.enable_gamepad[p] = gamepad(s->input_source[p]);
+    // Only a source the launcher changed replaces the host's source and
+    // legacy switch: a player left alone keeps both as config.ini has them
+    // (SourceP1 = 1 beside EnableGamepad1 = true drives keys and a pad).
+    if (s->input_source[p] != bridge_host_source(p)) {
+      h.source[p] = s->input_source[p];
+      h.source_explicit[p] = true;
+      h.enable_gamepad[p] = gamepad(s->input_source[p]);
+    }
     set_player_guid(p, s->gamepad_guid[p]);
     const int32_t device = gamepad(s->input_source[p]) ? s->gamepad_device[p] : 0;
     launcher_bridge_ops()->request_pad(p, device > 0 ? device - 1 : -1);
@@ -67,6 +74,7 @@ extern "C" void launcher_apply_settings(const LauncherSettings* s, const char* c
   static const GameDescriptor kNone = {};
   const GameDescriptor* d = host_descriptor() ? host_descriptor() : &kNone;
   HostSettings& h = g_settings;
+  const int renderer_before = renderer_requested_index();
   h.output_method = s->output_method;
   h.window_scale = s->window_scale;
   h.fullscreen = s->fullscreen_mode;
@@ -94,7 +102,10 @@ extern "C" void launcher_apply_settings(const LauncherSettings* s, const char* c
   }
 
   h.vsync = s->vsync_mode == 2 ? 0 : s->vsync_mode == 3 ? 2 : 1;
-  renderer_select(s->renderer_index);
+  // An unchanged renderer choice leaves the output method as the settings
+  // hold it ("auto" would otherwise turn OutputMethod = SDL into OpenGL
+  // while Mode7Enabled is on); start-up makes the same choice for the run.
+  if (s->renderer_index != renderer_before) renderer_select(s->renderer_index);
 
   assist_controls_apply(s, d);
 

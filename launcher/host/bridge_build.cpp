@@ -13,6 +13,7 @@
 #include "host/rom_id.h"
 #include "host/text_util.h"
 #include "launcher/host/bridge.h"
+#include "launcher/host/bridge_sources.h"
 #include "runtime/exec/modhooks.h"
 
 namespace {
@@ -127,9 +128,7 @@ void settings_from_host(LauncherSettings* s, const GameDescriptor* d) {
   s->sample_rate = h.audio_freq;
   s->volume = h.volume;
   for (int p = 0; p < LAUNCHER_MAX_PLAYERS; p++) {
-    const int32_t legacy = h.enable_gamepad[p] ? 1 : 0;
-    if (player_source_explicit(p)) s->input_source[p] = h.source[p];
-    else s->input_source[p] = p == 0 ? 1 + legacy : 2 * legacy;
+    s->input_source[p] = bridge_host_source(p);
     std::snprintf(s->gamepad_guid[p], sizeof s->gamepad_guid[p], "%s", h.guid[p]);
     s->dead_zone[p] = (player_deadzone(p) * 100 + 16383) / 32767;
   }
