@@ -1,5 +1,5 @@
 # The host's process-wide state and its start-up/shutdown.
-add_library(quillon_host_state STATIC host_state.cpp)
+add_library(quillon_host_state STATIC host_state.cpp host_runtime.cpp)
 target_include_directories(quillon_host_state PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_host_state PUBLIC quillon_host_base)
 
@@ -48,8 +48,12 @@ if(TARGET quillon_host_machine)
   add_library(quillon_host_test_plugin STATIC test_frame_counter.cpp)
   target_include_directories(quillon_host_test_plugin PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_host_test_plugin PUBLIC quillon_mods_runtime)
-  add_executable(host-test host_test_main.cpp)
-  target_link_libraries(host-test PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main
-    quillon_host_test_plugin)
+  # Its title (host_test_setup.cpp) and the libraries in the order the
+  # machine needs them, for host-test and for test hosts built on it.
+  set(QUILLON_HOST_TEST_SETUP_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/host_test_setup.cpp CACHE INTERNAL "")
+  set(QUILLON_HOST_TEST_LIBS quillon_host_machine quillon_frame_driver quillon_host_main quillon_host_test_plugin
+    CACHE INTERNAL "")
+  add_executable(host-test host_test_main.cpp host_test_setup.cpp)
+  target_link_libraries(host-test PRIVATE ${QUILLON_HOST_TEST_LIBS})
   set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

@@ -31,12 +31,13 @@
 #include "host/rom_id.h"
 #include "host/session_log.h"
 #include "host/text_util.h"
+#include "launcher/host/bridge.h"
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/audio_out_sdl.h"
 
 namespace {
 
-HostRuntime g_runtime;
+const HostRuntime& g_runtime = *host_runtime();
 
 bool nonempty(const char* s) { return s && s[0]; }
 
@@ -126,6 +127,49 @@ uint32_t parse_u32_env(const char* name, uint32_t fallback) {
   const char* v = host_env(name);
   if (!v) return fallback;
   return (uint32_t)strtoul(v, nullptr, 10);
+}
+
+int launcher_unavailable(const char*, LauncherSettings*, LauncherHostConfig*, const char*, const char*, char*,
+                         size_t) {
+  return 2;
+}
+HostLauncherRun g_launcher_run = launcher_unavailable;
+
+// Launcher decision, steps 5-9: build the launcher's input, run it, apply
+// what it edited. -1 goes on to start-up's next step (with *resolved set
+// when the launcher chose the image), else the exit status.
+int launcher_decision(const GameDescriptor* d, const char* cli_image, const char* default_image, bool* resolved) {
+  static LauncherSettings settings;
+  static LauncherHostConfig config;
+  launcher_build_host_config(&settings, &config, g_host.config_path, 0);
+  char remembered[HOST_PATH_MAX] = "";
+  const char* initial = nonempty(cli_image) ? cli_image : nonempty(default_image) ? default_image : nullptr;
+  if (!initial && rom_cfg_read(remembered, sizeof remembered) && remembered[0]) initial = remembered;
+  char result[1024] = "";
+  const int action = g_launcher_run(host_identity()->launcher_title, &settings, &config, ".", initial, result,
+                                    sizeof result);
+  if (d->after_launcher) d->after_launcher(&settings);
+  host_log("launcher: action=%d rom=%s", action, result[0] ? result : "(none)");
+  if (action == 2) return -1;
+  launcher_apply_settings(&settings, g_host.config_path);
+  if (action == 1) {
+    host_log("exit: player quit from the launcher");
+    return 0;
+  }
+  if (action == 3) {
+    if (result[0]) rom_cfg_write(result);
+    const char* args[3] = {"--launcher", "--config", g_host.options.config_path};
+    return host_relaunch(g_host.options.config_path ? 3 : 1, args) ? 0 : 1;
+  }
+  if (action != 0) return -1;
+  if (!result[0]) {
+    fprintf(stderr, "launcher: LAUNCH returned without a ROM path; refusing to fall back to a file picker\n");
+    return 1;
+  }
+  rom_cfg_write(result);
+  snprintf(g_host.rom_path, sizeof g_host.rom_path, "%s", result);
+  *resolved = true;
+  return -1;
 }
 
 // Step 20: the title's expected file beside the executable, then in the
@@ -261,8 +305,9 @@ int shutdown_sequence(const GameDescriptor* d) {
 
 extern "C" {
 
-void host_runtime_set(const HostRuntime* runtime) { g_runtime = runtime ? *runtime : HostRuntime{}; }
-const HostRuntime* host_runtime(void) { return &g_runtime; }
+void host_launcher_run_set(HostLauncherRun run) { g_launcher_run = run ? run : launcher_unavailable; }
+void host_use_opengl_output(void) { use_opengl_presenter(); }
+
 
 void host_platform_shutdown_hook(void) {}
 void host_platform_present_hook(void) {}
@@ -493,7 +538,17 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
         }
       }
     }
-    if (!skip && !resolved) host_log("launcher: not part of this build; choosing the image without it");
+    if (!skip && !resolved) {
+      // Steps 5-9. Until the launcher's window is part of this build the run
+      // answers 2 (no result) and the resolver decides as before.
+      host_log("launcher: not part of this build; choosing the image without it");
+      const int status = launcher_decision(d, cli_image, default_image, &resolved);
+      if (status >= 0) {
+        fflush(stdout);
+        fflush(stderr);
+        return status;
+      }
+    }
   }
 
   // 22.

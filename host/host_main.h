@@ -5,6 +5,7 @@
 #define QUILLON_HOST_HOST_MAIN_H
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "host/capture_loop.h"
@@ -72,6 +73,8 @@ typedef struct HostRuntime {
   void (*mods_activate)(void);
   /* Commit before Play for the resolved image; 0 rejects the plan. */
   int32_t (*mods_commit)(const char* image_path);
+  /* The runtime's provider table for the launcher, once it is initialised. */
+  const struct RecompLauncherCModProvider* (*mods_launcher_provider)(void);
   /* Replay recording and playback, used only for a title with a replay
    * descriptor: install it, take the command line (0: end with status 2),
    * map the exit status, and the per-frame hooks. */
@@ -83,6 +86,8 @@ typedef struct HostRuntime {
   void (*replay_render_hook)(void);
 } HostRuntime;
 
+/* The table lives with the host's state (host/host_runtime.cpp), so the
+ * launcher bridge below the entry reaches it too. */
 void host_runtime_set(const HostRuntime* runtime);
 const HostRuntime* host_runtime(void);
 
@@ -98,6 +103,22 @@ int run_content_preparation(const char* title, const char* image_path, int (*job
  * mod runtime's tool runner, so a job started hidden shows its window once
  * its tool reports "[snes-content] work-started". */
 void content_preparation_show_window(void);
+
+/* The launcher run of start-up's launcher decision: (launcher title,
+ * settings, host configuration, base directory, initial image or null,
+ * result path buffer, its size) -> 0 launch (the result path filled), 1
+ * quit, 2 no result, 3 relaunch. Until the launcher's window is part of
+ * this build the run answers 2. Null restores that run. */
+struct LauncherSettings;
+struct LauncherHostConfig;
+typedef int (*HostLauncherRun)(const char* title, struct LauncherSettings* settings,
+                               struct LauncherHostConfig* config, const char* base_dir, const char* initial_image,
+                               char* result_path, size_t result_size);
+void host_launcher_run_set(HostLauncherRun run);
+
+/* Installs the host's OpenGL output in g_output_ops: the presenter, with
+ * the settings' VSync wish as its swap interval. */
+void host_use_opengl_output(void);
 
 /* Starts this executable again with the given arguments (at most 32) without
  * waiting; 1 when the new process started. */

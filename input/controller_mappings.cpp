@@ -61,7 +61,7 @@ bool valid_player(int player) { return player >= 1 && player <= LAUNCHER_MAX_PLA
 // "Gamepad" is the placeholder: it and the empty name count as no name.
 bool counts_as_name(const char* name) { return name && name[0] && std::strcmp(name, "Gamepad") != 0; }
 
-bool is_pad(const LauncherModel* m, int p) { return m->settings.Source[p] == LAUNCHER_SOURCE_GAMEPAD; }
+bool is_pad(const LauncherModel* m, int p) { return m->settings.input_source[p] == LAUNCHER_SOURCE_GAMEPAD; }
 
 void set_name(LauncherModel* m, int p, const char* name) {
   copy_bounded(m->player_device_name[p], sizeof m->player_device_name[p], name);
@@ -83,28 +83,28 @@ int clamp100(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
 
 // Storing a gamepad player's controller under its name and dead zone.
 void store_controller(LauncherModel* m, int p, const PadBindSpec* spec, const char* path) {
-  const char* guid = m->settings.Guid[p];
+  const char* guid = m->settings.gamepad_guid[p];
   if (!is_pad(m, p) || !guid[0]) return;
   const std::string name = counts_as_name(m->player_device_name[p]) ? m->player_device_name[p] : fallback(guid);
   pad_binds_store_device(spec, path, guid, name.c_str(), pad_binds_device_name_is_custom(spec, path, guid),
-                         clamp100(m->settings.Deadzone[p]));
+                         clamp100(m->settings.dead_zone[p]));
   set_name(m, p, name.c_str());
 }
 
 void rename_controller(LauncherModel* m, int p, const char* name, const PadBindSpec* spec, const char* path) {
-  const char* guid = m->settings.Guid[p];
+  const char* guid = m->settings.gamepad_guid[p];
   if (!name || !name[0] || !guid[0]) return;
   pad_binds_rename_device(spec, path, guid, name);
   set_name(m, p, name);
 }
 
 void forget_controller(LauncherModel* m, int p, const PadBindSpec* spec, const char* path) {
-  char guid[sizeof m->settings.Guid[p]];
-  copy_bounded(guid, sizeof guid, m->settings.Guid[p]);
+  char guid[sizeof m->settings.gamepad_guid[p]];
+  copy_bounded(guid, sizeof guid, m->settings.gamepad_guid[p]);
   if (!guid[0]) return;
   pad_binds_forget_device(spec, path, guid);
   for (int o = 0; o < LAUNCHER_MAX_PLAYERS; o++)
-    if (is_pad(m, o) && std::strcmp(m->settings.Guid[o], guid) == 0)
+    if (is_pad(m, o) && std::strcmp(m->settings.gamepad_guid[o], guid) == 0)
       launcher_set_player_source(m, o, LAUNCHER_SOURCE_KEYBOARD, 0, nullptr, nullptr);
   refresh_all_binding_texts(m);
 }
@@ -120,7 +120,7 @@ CONTROLLER_MAPPING_ADAPTER_BODIES(n64)
 void psx_fill_controller_names(LauncherModel* m) {
   if (!is_psx(m)) return;
   for (int p = 0; p < LAUNCHER_MAX_PLAYERS; p++) {
-    const char* guid = m->settings.Guid[p];
+    const char* guid = m->settings.gamepad_guid[p];
     if (!is_pad(m, p) || !guid[0] || counts_as_name(m->player_device_name[p])) continue;
     const std::string name = stored_name(&psx_pad_spec, psx_input_ini_path(), guid);
     set_name(m, p, counts_as_name(name.c_str()) ? name.c_str() : fallback(guid).c_str());
@@ -135,13 +135,13 @@ void psx_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) {
   for (int p = 0; p < players; p++) {
     if (!is_pad(m, p)) continue;
     LauncherSettings& s = m->settings;
-    if (!s.Guid[p][0] && have_list) {
+    if (!s.gamepad_guid[p][0] && have_list) {
       int pick = -1;
       for (int i = 0; i < count && pick < 0; i++)
         if (list[i].guid[0] && !gamepad_guid_taken(m, p, list[i].guid)) pick = i;
       const GamepadInfo& e = list[pick < 0 ? 0 : pick];
       launcher_set_player_source(m, p, LAUNCHER_SOURCE_GAMEPAD, (int32_t)e.id, e.name, e.guid);
-    } else if (!s.Guid[p][0]) {
+    } else if (!s.gamepad_guid[p][0]) {
       char guid[40], name[64];
       for (int i = 0; pad_binds_device_at(&psx_pad_spec, path, i, guid, sizeof guid, name, sizeof name); i++) {
         if (gamepad_guid_taken(m, p, guid)) continue;
@@ -151,24 +151,24 @@ void psx_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) {
         break;
       }
     }
-    if (!s.Guid[p][0]) continue;
+    if (!s.gamepad_guid[p][0]) continue;
     const GamepadInfo* entry = nullptr;
     for (int i = 0; have_list && i < count && !entry; i++)
-      if (std::strcmp(list[i].guid, s.Guid[p]) == 0) entry = &list[i];
-    const std::string stored = stored_name(&psx_pad_spec, path, s.Guid[p]);
+      if (std::strcmp(list[i].guid, s.gamepad_guid[p]) == 0) entry = &list[i];
+    const std::string stored = stored_name(&psx_pad_spec, path, s.gamepad_guid[p]);
     if (entry) {
       m->player_device_id[p] = (int32_t)entry->id;
-      if (pad_binds_device_name_is_custom(&psx_pad_spec, path, s.Guid[p])) {
+      if (pad_binds_device_name_is_custom(&psx_pad_spec, path, s.gamepad_guid[p])) {
         if (!stored.empty()) set_name(m, p, stored.c_str());
       } else if (counts_as_name(entry->name) && std::strcmp(m->player_device_name[p], entry->name) != 0) {
         set_name(m, p, entry->name);
-        pad_binds_remember_device(&psx_pad_spec, path, s.Guid[p], entry->name, -1);
+        pad_binds_remember_device(&psx_pad_spec, path, s.gamepad_guid[p], entry->name, -1);
       }
     } else {
       if (counts_as_name(stored.c_str()))
         set_name(m, p, stored.c_str());
       else if (!counts_as_name(m->player_device_name[p]))
-        set_name(m, p, fallback(s.Guid[p]).c_str());
+        set_name(m, p, fallback(s.gamepad_guid[p]).c_str());
       m->player_device_id[p] = 0;
     }
   }
@@ -180,17 +180,17 @@ void psx_commit_controllers(LauncherModel* m, const GamepadInfo* list, int count
   LauncherSettings& s = m->settings;
   for (int p = 0; p < LAUNCHER_MAX_PLAYERS; p++) {
     if (!is_pad(m, p)) continue;
-    if (!s.Guid[p][0] && list && count > 0) {
+    if (!s.gamepad_guid[p][0] && list && count > 0) {
       int pick = -1;
       for (int i = 0; i < count && pick < 0; i++) {
         bool held = false;
-        for (int o = 0; o < p && !held; o++) held = is_pad(m, o) && std::strcmp(s.Guid[o], list[i].guid) == 0;
+        for (int o = 0; o < p && !held; o++) held = is_pad(m, o) && std::strcmp(s.gamepad_guid[o], list[i].guid) == 0;
         if (!held) pick = i;
       }
       const GamepadInfo& e = list[pick < 0 ? 0 : pick];
       launcher_set_player_source(m, p, LAUNCHER_SOURCE_GAMEPAD, (int32_t)e.id, e.name, e.guid);
     }
-    const char* guid = s.Guid[p];
+    const char* guid = s.gamepad_guid[p];
     if (!guid[0]) continue;
     const int custom = pad_binds_device_name_is_custom(&psx_pad_spec, path, guid);
     std::string name;
@@ -207,19 +207,19 @@ void psx_commit_controllers(LauncherModel* m, const GamepadInfo* list, int count
         break;
       }
     }
-    pad_binds_store_device(&psx_pad_spec, path, guid, name.c_str(), custom, clamp100(s.Deadzone[p]));
+    pad_binds_store_device(&psx_pad_spec, path, guid, name.c_str(), custom, clamp100(s.dead_zone[p]));
   }
 }
 
 void psx_apply_controller_mapping(LauncherModel* m, int player_index) {
   if (!is_psx(m)) return;
   const int p = player_index < 0 ? 0 : player_index > 7 ? 7 : player_index;
-  const char* guid = m->settings.Guid[p];
+  const char* guid = m->settings.gamepad_guid[p];
   if (!is_pad(m, p) || !guid[0]) return;
   const char* path = psx_input_ini_path();
   const std::string name = stored_name(&psx_pad_spec, path, guid);
   if (counts_as_name(name.c_str())) set_name(m, p, name.c_str());
-  m->settings.Deadzone[p] = pad_binds_device_deadzone(&psx_pad_spec, path, guid);
+  m->settings.dead_zone[p] = pad_binds_device_deadzone(&psx_pad_spec, path, guid);
   refresh_player_binding_texts(m, p + 1);
 }
 

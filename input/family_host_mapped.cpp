@@ -11,7 +11,7 @@ bool in_range(const LauncherModel* m, int player, int button) {
 
 void set_key(LauncherModel* m, int player, int button, int code) {
   if (!in_range(m, player, button) || code > INPUT_KEY_MAX) return;
-  m->settings.Bindings[player - 1].Key[button] = code;
+  m->settings.key_bindings[player - 1][button] = code;
 }
 
 void set_pad(LauncherModel* m, int player, int button, int kind, int code, int direction) {
@@ -25,7 +25,7 @@ void set_pad(LauncherModel* m, int player, int button, int kind, int code, int d
     pad = 100 + 2 * code + (direction > 0 ? 1 : 0);
   else
     return;
-  m->settings.Bindings[player - 1].Pad[button] = pad;
+  m->settings.pad_bindings[player - 1][button] = pad;
 }
 
 void reset_player(LauncherModel* m, int player) { launcher_reset_player_binds(m, player - 1); }

@@ -14,7 +14,7 @@ void refresh_player(LauncherModel* m, int player) {
     int kind = 0, code = -1;
     n64_cfg_entry(input_cfg_path(), 0, i, 0, &kind, &code);
     n64_binding_text(kind, code, m->key_labels[p][i], LAUNCHER_LABEL_SIZE);
-    pad_binds_bind_text(&n64_pad_spec, n64_input_ini_path(), m->settings.Guid[p], i, m->pad_labels[p][i],
+    pad_binds_bind_text(&n64_pad_spec, n64_input_ini_path(), m->settings.gamepad_guid[p], i, m->pad_labels[p][i],
                         LAUNCHER_LABEL_SIZE);
   }
 }
@@ -23,7 +23,7 @@ void set_key(LauncherModel* m, int player, int button, int code) { set_n64_bind(
 
 void set_pad(LauncherModel* m, int player, int button, int kind, int code, int direction) {
   const int p = player - 1;
-  const char* guid = m->settings.Guid[p];
+  const char* guid = m->settings.gamepad_guid[p];
   if (button < 0 || button >= N64_CFG_INPUTS || !guid[0]) return;
   const char* path = n64_input_ini_path();
   pad_binds_set_bind(&n64_pad_spec, path, guid, button, kind, code, direction);
@@ -40,8 +40,8 @@ void set_pad(LauncherModel* m, int player, int button, int kind, int code, int d
 
 void reset_player(LauncherModel* m, int player) {
   const int p = player - 1;
-  const char* guid = m->settings.Guid[p];
-  if (m->settings.Source[p] == LAUNCHER_SOURCE_GAMEPAD && guid[0]) {
+  const char* guid = m->settings.gamepad_guid[p];
+  if (m->settings.input_source[p] == LAUNCHER_SOURCE_GAMEPAD && guid[0]) {
     pad_binds_reset_device(&n64_pad_spec, n64_input_ini_path(), guid);
     n64_cfg_reset_device(input_cfg_path(), 1);
   } else {
@@ -62,7 +62,7 @@ const InputFamilyOps kInputN64Family = {refresh_player, set_key, set_pad, nullpt
 extern "C" void set_n64_bind(LauncherModel* m, int player, int input, int slot, int kind, int code) {
   if (!m || !system_is_n64(m) || player < 1 || player > LAUNCHER_MAX_PLAYERS) return;
   if (input < 0 || input >= N64_CFG_INPUTS || slot < 0 || slot > 1) return;
-  const int device = kind != 1 && m->settings.Source[player - 1] == LAUNCHER_SOURCE_GAMEPAD ? 1 : 0;
+  const int device = kind != 1 && m->settings.input_source[player - 1] == LAUNCHER_SOURCE_GAMEPAD ? 1 : 0;
   n64_cfg_set_entry(input_cfg_path(), device, input, slot, kind, code);
   refresh_all_binding_texts(m);
 }

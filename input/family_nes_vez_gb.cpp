@@ -37,8 +37,8 @@ void nes_load(LauncherModel* m) {
     m->zapper_mouse = (uint8_t)mouse;
     m->zapper_crosshair = (uint8_t)crosshair;
   } else {
-    m->zapper_mouse = m->settings.ZapperMouse >= 0;
-    m->zapper_crosshair = m->settings.ZapperCrosshair >= 0;
+    m->zapper_mouse = m->settings.zapper_mouse >= 0;
+    m->zapper_crosshair = m->settings.zapper_crosshair >= 0;
   }
 }
 

@@ -15,7 +15,7 @@ void refresh_player(LauncherModel* m, int player) {
   for (int b = 0; b < PSX_KEYBINDS_INPUTS; ++b) {
     input_set_label(m->key_labels[p][b], key_display_name(psx_keybinds_key(p, b, 0)));
     input_set_label(m->alt_key_labels[p][b], key_display_name(psx_keybinds_key(p, b, 1)));
-    pad_binds_bind_text(&psx_pad_spec, psx_input_ini_path(), m->settings.Guid[p], b, m->pad_labels[p][b],
+    pad_binds_bind_text(&psx_pad_spec, psx_input_ini_path(), m->settings.gamepad_guid[p], b, m->pad_labels[p][b],
                         LAUNCHER_LABEL_SIZE);
   }
 }
@@ -24,7 +24,7 @@ void set_key(LauncherModel* m, int player, int button, int code) { set_keyboard_
 
 void set_pad(LauncherModel* m, int player, int button, int kind, int code, int direction) {
   const int p = player - 1;
-  const char* guid = m->settings.Guid[p];
+  const char* guid = m->settings.gamepad_guid[p];
   if (button < 0 || button >= PSX_KEYBINDS_INPUTS || !guid[0]) return;
   const char* path = psx_input_ini_path();
   pad_binds_set_bind(&psx_pad_spec, path, guid, button, kind, code, direction);
@@ -33,7 +33,7 @@ void set_pad(LauncherModel* m, int player, int button, int kind, int code, int d
 }
 
 void reset_player(LauncherModel* m, int player) {
-  const char* guid = m->settings.Guid[player - 1];
+  const char* guid = m->settings.gamepad_guid[player - 1];
   if (guid[0])
     pad_binds_reset_device(&psx_pad_spec, psx_input_ini_path(), guid);
   else

@@ -62,7 +62,7 @@ void apply_line(LauncherModel* m, char* line, bool* inside) {
   for (int s = 0; s < psx_shortcuts(m); ++s) {
     if (!text_equal_nocase(key, kShortcutKeys[s])) continue;
     bool chord = std::strchr(value, '+') || std::strchr(value, ',');
-    m->settings.HostShortcuts.Key[s] = chord ? 0 : (int32_t)SDL_GetScancodeFromName(value);
+    m->settings.assist_keys[s] = chord ? 0 : (int32_t)SDL_GetScancodeFromName(value);
   }
 }
 
@@ -103,14 +103,14 @@ void set_psx_shortcut_key(LauncherModel* m, int index, int32_t scancode) {
     return;
   const char* name = scancode > 0 ? SDL_GetScancodeName((SDL_Scancode)scancode) : nullptr;
   ini_set_key(bindings_config_path(), "KeyMap", kShortcutKeys[index], name && name[0] ? name : "None");
-  m->settings.HostShortcuts.Key[index] = scancode;
+  m->settings.assist_keys[index] = scancode;
 }
 
 void hotkeys_load(LauncherModel* m) {
   if (!m) return;
   for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i) input_set_label(m->hotkey_labels[i], kHotkeys[i].text);
   for (int s = 0; s < psx_shortcuts(m); ++s) {
-    m->settings.HostShortcuts.Key[s] = kShortcutDefaults[s];
+    m->settings.assist_keys[s] = kShortcutDefaults[s];
     m->host_shortcut_default_keys[s] = kShortcutDefaults[s];
   }
   size_t length = 0;

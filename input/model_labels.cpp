@@ -13,14 +13,14 @@ extern "C" {
 
 const char* player_guid(const LauncherModel* m, int player) {
   if (!m || player < 1 || player > LAUNCHER_MAX_PLAYERS) return "";
-  return m->settings.Guid[player - 1];
+  return m->settings.gamepad_guid[player - 1];
 }
 
 int gamepad_guid_taken(const LauncherModel* m, int player_index, const char* guid) {
   if (!m || !guid || !guid[0]) return 0;
   for (int o = 0; o < LAUNCHER_MAX_PLAYERS; ++o)
-    if (o != player_index && m->settings.Source[o] == LAUNCHER_SOURCE_GAMEPAD &&
-        std::strcmp(m->settings.Guid[o], guid) == 0)
+    if (o != player_index && m->settings.input_source[o] == LAUNCHER_SOURCE_GAMEPAD &&
+        std::strcmp(m->settings.gamepad_guid[o], guid) == 0)
       return 1;
   return 0;
 }

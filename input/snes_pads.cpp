@@ -188,7 +188,7 @@ int controller_profile_value(const char* guid, const char* key, char* out, size_
 
 int snes_has_controller_profile(const LauncherModel* m, int player) {
   if (!is_snes_model(m) || !valid_player(player)) return 0;
-  const char* guid = m->settings.Guid[player - 1];
+  const char* guid = m->settings.gamepad_guid[player - 1];
   char v[kJoinedSize];
   return controller_profile_value(guid, "Controls", v, sizeof v) || controller_profile_value(guid, "Name", v, sizeof v);
 }
@@ -196,14 +196,14 @@ int snes_has_controller_profile(const LauncherModel* m, int player) {
 void snes_store_controller_profile(LauncherModel* m, int player) {
   if (!is_snes_model(m) || !valid_player(player)) return;
   const int p = player - 1;
-  const char* guid = m->settings.Guid[p];
+  const char* guid = m->settings.gamepad_guid[p];
   if (!guid[0]) return;
   SnesControls list;
   snes_read_controls(p, list);
   char joined[kJoinedSize], dz[16];
   join(list, joined, sizeof joined);
   set_profile_key(guid, "Controls", joined);
-  std::snprintf(dz, sizeof dz, "%d", clamp_deadzone(m->settings.Deadzone[p]));
+  std::snprintf(dz, sizeof dz, "%d", clamp_deadzone(m->settings.dead_zone[p]));
   set_profile_key(guid, "Deadzone", dz);
   if (m->player_device_name[p][0]) set_profile_key(guid, "Name", m->player_device_name[p]);
 }
@@ -211,7 +211,7 @@ void snes_store_controller_profile(LauncherModel* m, int player) {
 void snes_rename_controller(LauncherModel* m, int player, const char* name) {
   if (!is_snes_model(m) || !valid_player(player) || !name || !name[0]) return;
   const int p = player - 1;
-  const char* guid = m->settings.Guid[p];
+  const char* guid = m->settings.gamepad_guid[p];
   if (!guid[0]) return;
   set_profile_key(guid, "Name", name);
   set_profile_key(guid, "NameCustom", "1");
@@ -220,7 +220,7 @@ void snes_rename_controller(LauncherModel* m, int player, const char* name) {
 
 void snes_forget_controller_profile(LauncherModel* m, int player) {
   if (!is_snes_model(m) || !valid_player(player)) return;
-  const char* guid = m->settings.Guid[player - 1];
+  const char* guid = m->settings.gamepad_guid[player - 1];
   if (!guid[0]) return;
   set_profile_key(guid, "Controls", "");
   set_profile_key(guid, "Name", "");
@@ -231,8 +231,8 @@ void snes_forget_controller_profile(LauncherModel* m, int player) {
 void snes_apply_controller_profile(LauncherModel* m, int player) {
   if (!is_snes_model(m) || !valid_player(player)) return;
   const int p = player - 1;
-  char guid[sizeof m->settings.Guid[p]];
-  copy_bounded(guid, sizeof guid, m->settings.Guid[p]);
+  char guid[sizeof m->settings.gamepad_guid[p]];
+  copy_bounded(guid, sizeof guid, m->settings.gamepad_guid[p]);
   if (!guid[0]) return;
   char v[kJoinedSize];
   if (controller_profile_value(guid, "Controls", v, sizeof v)) {
@@ -240,7 +240,7 @@ void snes_apply_controller_profile(LauncherModel* m, int player) {
     controls_key(p, key, sizeof key);
     if (const char* path = bindings_config_path()) ini_set_key(path, "GamepadMap", key, v);
   }
-  m->settings.Deadzone[p] =
+  m->settings.dead_zone[p] =
       controller_profile_value(guid, "Deadzone", v, sizeof v) ? clamp_deadzone(std::strtol(v, nullptr, 10)) : 10;
   if (controller_profile_value(guid, "Name", v, sizeof v)) set_device_name(m, p, v);
   refresh_player_binding_texts(m, player);
@@ -259,21 +259,21 @@ void snes_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) 
       if (a == entry) return true;
     return false;
   };
-  auto is_pad = [&](int p) { return s.Source[p] == LAUNCHER_SOURCE_GAMEPAD; };
+  auto is_pad = [&](int p) { return s.input_source[p] == LAUNCHER_SOURCE_GAMEPAD; };
   // Keep what still fits.
   for (int p = 0; p < n; p++) {
     if (!is_pad(p)) continue;
     int keep = -1;
-    if (s.player_pad_slot[p] && s.Guid[p][0] && list)
+    if (s.gamepad_device[p] && s.gamepad_guid[p][0] && list)
       for (int i = 0; i < count && keep < 0; i++)
-        if ((int32_t)list[i].id == s.player_pad_slot[p] - 1 && std::strcmp(list[i].guid, s.Guid[p]) == 0 && !held(i))
+        if ((int32_t)list[i].id == s.gamepad_device[p] - 1 && std::strcmp(list[i].guid, s.gamepad_guid[p]) == 0 && !held(i))
           keep = i;
     if (keep >= 0) {
       assigned[p] = keep;
-      s.player_pad_slot[p] = (int32_t)list[keep].id + 1;
+      s.gamepad_device[p] = (int32_t)list[keep].id + 1;
       m->player_device_id[p] = (int32_t)list[keep].id;
     } else {
-      s.player_pad_slot[p] = 0;
+      s.gamepad_device[p] = 0;
       m->player_device_id[p] = 0;
     }
   }
@@ -282,12 +282,12 @@ void snes_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) 
     if (!is_pad(p) || assigned[p] >= 0) continue;
     int pick = -1;
     for (int i = 0; i < count && pick < 0; i++)
-      if (list[i].guid[0] && !held(i) && (!s.Guid[p][0] || std::strcmp(list[i].guid, s.Guid[p]) == 0)) pick = i;
+      if (list[i].guid[0] && !held(i) && (!s.gamepad_guid[p][0] || std::strcmp(list[i].guid, s.gamepad_guid[p]) == 0)) pick = i;
     if (pick < 0) continue;
     assigned[p] = pick;
     const GamepadInfo& e = list[pick];
-    if (s.Guid[p][0]) {
-      s.player_pad_slot[p] = (int32_t)e.id + 1;
+    if (s.gamepad_guid[p][0]) {
+      s.gamepad_device[p] = (int32_t)e.id + 1;
       m->player_device_id[p] = (int32_t)e.id;
     } else {
       launcher_set_player_source(m, p, LAUNCHER_SOURCE_GAMEPAD, (int32_t)e.id, e.name, e.guid);
@@ -296,9 +296,9 @@ void snes_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) 
   }
   // Names.
   for (int p = 0; p < n; p++) {
-    if (!is_pad(p) || !s.Guid[p][0]) continue;
+    if (!is_pad(p) || !s.gamepad_guid[p][0]) continue;
     char name[64];
-    if (controller_profile_value(s.Guid[p], "Name", name, sizeof name))
+    if (controller_profile_value(s.gamepad_guid[p], "Name", name, sizeof name))
       set_device_name(m, p, name);
     else if (assigned[p] >= 0 && list[assigned[p]].name[0])
       set_device_name(m, p, list[assigned[p]].name);

@@ -1,7 +1,15 @@
 #include "launcher/launcher_model.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+
+// The launcher entry copies and compares both records whole.
+static_assert(std::is_trivially_copyable_v<LauncherSettings>, "LauncherSettings is copied whole");
+static_assert(std::is_trivially_copyable_v<LauncherHostConfig>, "LauncherHostConfig is copied whole");
+static_assert(sizeof(NetplayMatchRecord) == 248, "the netplay service fills 248 bytes");
+static_assert(offsetof(NetplayMatchRecord, session) == 140, "the session number sits at byte 140");
 
 namespace {
 
@@ -41,31 +49,34 @@ void launcher_set_player_source(LauncherModel* model, int player_index, int kind
   LauncherSettings& s = model->settings;
   if (kind == LAUNCHER_SOURCE_GAMEPAD && is_snes(model)) {
     for (int o = 0; o < LAUNCHER_MAX_PLAYERS; ++o)
-      if (o != p && s.Source[o] == LAUNCHER_SOURCE_GAMEPAD && s.player_pad_slot[o] == device_id + 1)
+      if (o != p && s.input_source[o] == LAUNCHER_SOURCE_GAMEPAD && s.gamepad_device[o] == device_id + 1)
         launcher_set_player_source(model, o, LAUNCHER_SOURCE_NONE, 0, nullptr, nullptr);
   }
-  s.Source[p] = kind;
-  s.Identity[p][0] = 0;
+  s.input_source[p] = kind;
+  s.gamepad_identity[p][0] = 0;
   if (kind == LAUNCHER_SOURCE_GAMEPAD) {
     const char* name = device_name && device_name[0] ? device_name : "Gamepad";
     copy_text(model->player_device_name[p], sizeof model->player_device_name[p], name);
-    copy_text(s.Name[p], sizeof s.Name[p], name);
-    copy_text(s.Guid[p], sizeof s.Guid[p], guid);
+    copy_text(s.gamepad_name[p], sizeof s.gamepad_name[p], name);
+    copy_text(s.gamepad_guid[p], sizeof s.gamepad_guid[p], guid);
     model->player_device_id[p] = device_id;
-    s.player_pad_slot[p] = device_id + 1;
+    s.gamepad_device[p] = device_id + 1;
     return;
   }
   model->player_device_id[p] = 0;
-  s.player_pad_slot[p] = 0;
+  s.gamepad_device[p] = 0;
   model->player_device_name[p][0] = 0;
-  s.Name[p][0] = 0;
-  s.Guid[p][0] = 0;
+  s.gamepad_name[p][0] = 0;
+  s.gamepad_guid[p][0] = 0;
 }
 
 void launcher_reset_player_binds(LauncherModel* model, int player_index) {
   if (!model || !model->host_managed_binds || !model->has_default_settings) return;
   if (player_index < 0 || player_index >= LAUNCHER_MAX_PLAYERS) return;
-  model->settings.Bindings[player_index] = model->default_settings.Bindings[player_index];
+  std::memcpy(model->settings.key_bindings[player_index], model->default_settings.key_bindings[player_index],
+              sizeof model->settings.key_bindings[player_index]);
+  std::memcpy(model->settings.pad_bindings[player_index], model->default_settings.pad_bindings[player_index],
+              sizeof model->settings.pad_bindings[player_index]);
 }
 
 }  // extern "C"

@@ -1,9 +1,12 @@
 /* The launcher's model of the current title: its system, the host's
  * capabilities, each player's device and binding texts, and the settings
- * record (with a second copy holding the defaults). */
+ * record (with a second copy holding the defaults); the settings record and
+ * the host's configuration record that the host bridge fills. */
 #ifndef QUILLON_LAUNCHER_MODEL_H
 #define QUILLON_LAUNCHER_MODEL_H
 
+#include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -15,7 +18,6 @@ extern "C" {
 #define LAUNCHER_LABEL_SIZE 32
 #define LAUNCHER_HOTKEYS 21
 #define LAUNCHER_CAMERA_KEYS 12
-#define LAUNCHER_HOST_SHORTCUTS 16
 
 /* Input sources of a player. */
 enum {
@@ -36,28 +38,385 @@ typedef struct SystemDescriptor {
   int32_t button_count;
 } SystemDescriptor;
 
-typedef struct LauncherBindings {
-  int32_t Key[LAUNCHER_MAX_BUTTONS]; /* key codes 0..517 */
-  int32_t Pad[LAUNCHER_MAX_BUTTONS]; /* pad codes */
-} LauncherBindings;
+/* Texts and lists in both records are borrowed: they stay valid while the
+ * launcher is open. Hooks are plain function pointers. Both records are
+ * zero-filled before they are filled, copied and compared whole, so they
+ * carry explicit padding and no hidden bytes. */
+#define LAUNCHER_ASSIST_CONTROLS 16
+#define LAUNCHER_TEXT_PATH 512
 
-typedef struct LauncherHostShortcuts {
-  int32_t Key[LAUNCHER_HOST_SHORTCUTS]; /* SDL scancodes */
-} LauncherHostShortcuts;
+struct RecompLauncherCModProvider;
+struct NetplayService;
+struct LauncherContentProvider;
+struct LauncherGameImageProvider;
+struct LauncherSaveImportProvider;
+struct LauncherSoundtrackProvider;
+struct LauncherMemoryCardProvider;
+struct LauncherPakChecker;
+struct LauncherSystemSource;
 
-/* Index 0 is player 1 (SourceP1, Deadzone, GuidP1, ...). */
+/* The match a netplay hand-off settled. Only these three fields are read;
+ * the rest belongs to the netplay service. */
+typedef struct NetplayMatchRecord {
+  uint32_t active; /* non-zero when a match is set */
+  int32_t local_seat;
+  uint8_t service_data[132];
+  uint32_t session;
+  uint8_t service_tail[104];
+} NetplayMatchRecord;
+
+/* The settings the launcher edits; config.ini maps parts of it. Index 0 of
+ * every per-player array is player 1. */
 typedef struct LauncherSettings {
-  int32_t Source[LAUNCHER_MAX_PLAYERS];
-  int32_t Deadzone[LAUNCHER_MAX_PLAYERS]; /* percent, 0..100 */
-  char Guid[LAUNCHER_MAX_PLAYERS][40];
-  char Name[LAUNCHER_MAX_PLAYERS][64];
-  char Identity[LAUNCHER_MAX_PLAYERS][65];
-  int32_t player_pad_slot[LAUNCHER_MAX_PLAYERS]; /* instance id + 1; not saved */
-  LauncherBindings Bindings[LAUNCHER_MAX_PLAYERS];
-  LauncherHostShortcuts HostShortcuts;
-  int32_t ZapperMouse; /* on when 0 or more */
-  int32_t ZapperCrosshair;
+  int32_t output_method; /* 0 SDL renderer, 1 SDL software, 2 OpenGL */
+  int32_t window_scale;  /* 1..8 */
+  int32_t fullscreen_mode; /* 0 off, 1 borderless, 2 exclusive */
+  int32_t ignore_aspect_ratio;
+  int32_t linear_filtering;
+  int32_t fixed_16_9;
+  int32_t reserved0;
+  int32_t audio_enabled;
+  int32_t sample_rate; /* Hz */
+  int32_t volume;      /* 0..100 */
+  int32_t input_source[LAUNCHER_MAX_PLAYERS]; /* LAUNCHER_SOURCE_* */
+  int32_t dead_zone[LAUNCHER_MAX_PLAYERS];    /* percent, 0..100 */
+  int32_t skip_launcher;
+  int32_t msu1_enabled;
+  char msu1_folder[LAUNCHER_TEXT_PATH];
+  int32_t pad_type[LAUNCHER_MAX_PLAYERS]; /* 0 unset, 1 Analog, 2 D-Pad, 3 NeGcon */
+  int32_t aspect_index;
+  int32_t window_width;
+  int32_t renderer_index;
+  int32_t supersampling;
+  int32_t antialiasing;
+  int32_t texture_filter;
+  int32_t screen_model;
+  int32_t frame_interpolation;
+  int32_t presentation_target; /* frames per second, 0 = display refresh */
+  int32_t high_quality_spu;
+  int32_t skip_fmvs;
+  int32_t spare_flag;
+  int32_t language_index;
+  char bios_path[LAUNCHER_TEXT_PATH];
+  char memory_card_path[2][LAUNCHER_TEXT_PATH];
+  int32_t host_card_enabled[2];
+  int32_t audio_word;
+  char pak_cartridge_path[4][LAUNCHER_TEXT_PATH];
+  char pak_save_path[4][LAUNCHER_TEXT_PATH];
+  int32_t keyboard_mouse;
+  float mouse_sensitivity;
+  int32_t mouse_invert_x;
+  int32_t mouse_invert_y;
+  int32_t mouse_buttons[3]; /* pad button per mouse button, -1 none */
+  int32_t integer_scaling;
+  int32_t hd_textures;
+  uint8_t reserved1[8];
+  int32_t widescreen_columns; /* 1..16, 0 = default 8 */
+  int32_t adaptive_widescreen;
+  char netplay_name[64];
+  NetplayMatchRecord netplay_match;
+  char gamepad_guid[LAUNCHER_MAX_PLAYERS][40];
+  float gyro_sensitivity;
+  int32_t scaling_filter;
+  int32_t affine_smoothing;
+  int32_t solar_postal_code;
+  int32_t solar_country;
+  int32_t solar_live;
+  int32_t solar_level;
+  int32_t solar_full_sun;
+  int32_t screen_layout;
+  int32_t multitap;
+  int32_t multitap_analog;
+  int32_t assist_tools_enabled;
+  int32_t key_bindings[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS]; /* key codes 0..517 */
+  int32_t pad_bindings[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS]; /* pad codes */
+  int32_t fast_forward_speed;
+  int32_t assist_keys[LAUNCHER_ASSIST_CONTROLS];
+  int32_t assist_pads[LAUNCHER_ASSIST_CONTROLS];
+  int32_t rewind_depth;
+  int32_t rewind_interval;
+  char online_name[64];
+  char shader_path[LAUNCHER_TEXT_PATH];
+  int32_t fmv_filter;
+  int32_t vsync_mode; /* 1 on, 2 off, 3 adaptive, 4 VRR */
+  int32_t rom_patch_enabled;
+  char rom_patch_path[LAUNCHER_TEXT_PATH];
+  char patched_image_path[LAUNCHER_TEXT_PATH];
+  uint8_t patch_run[2]; /* cleared at every model initialisation */
+  uint8_t reserved2[2];
+  int32_t rewind_enabled;
+  int32_t disc_number; /* 1-based */
+  int32_t virtual_stylus;
+  int32_t frame_blend;
+  int32_t run_ahead; /* 0..4 frames */
+  char renderer_id[64];
+  int32_t gamepad_device[LAUNCHER_MAX_PLAYERS]; /* device index + 1, 0 none; not saved */
+  int32_t scanline_strength;
+  int32_t netplay_view_scale;
+  int32_t internal_resolution;
+  int32_t zapper_mouse; /* on when 0 or more */
+  int32_t zapper_crosshair;
+  int32_t render_thread;
+  int32_t reserved3[2];
+  int32_t controller_word;
+  int32_t automatic_quality;
+  int32_t record_replay;
+  char gamepad_identity[LAUNCHER_MAX_PLAYERS][65];
+  char gamepad_name[LAUNCHER_MAX_PLAYERS][64];
+  char soundtrack_name[64];
 } LauncherSettings;
+
+/* One image dump the host knows for the title. */
+typedef struct LauncherKnownDump {
+  const char* name;
+  const char* sha256; /* hex texts */
+  const char* sha1;
+  const char* crc32;
+  uint32_t supported;
+  uint8_t reserved[4];
+  const char* note;
+} LauncherKnownDump;
+
+/* Hooks whose call form belongs to a host that fills them; this program's
+ * host leaves them null. */
+typedef void (*LauncherHostHook)(void);
+typedef void (*LauncherProgressFn)(void* user, const char* text, float fraction);
+/* Generate and build: (image path, output, size, error, size, progress,
+ * progress user) -> non-zero on success. */
+typedef int32_t (*LauncherJobHook)(const char* image_path, char* output, size_t output_size, char* error,
+                                   size_t error_size, LauncherProgressFn progress, void* progress_user);
+
+/* What the host tells the launcher: the title, the console, which rows and
+ * input features exist, the lists the pages offer and the hooks and
+ * providers through which the launcher reaches the host. Words are u32
+ * booleans (non-zero = yes); config.ini's schema finds some of them by
+ * offset. Every word not written stays 0, every pointer null. */
+typedef struct LauncherHostConfig {
+  const char* title;
+  const char* subtitle; /* "(region)" */
+  uint32_t expected_crc32;
+  uint32_t expected_crc32_applies;
+  const uint8_t* expected_sha256; /* 32 bytes per digest */
+  uint64_t expected_sha256_count;
+  const char* const* expected_sha1;
+  int32_t expected_sha1_count;
+  uint32_t fixed_16_9_offered;
+  int32_t player_limit;
+  uint32_t msu1_mode;
+  LauncherHostHook soundtrack_hook;
+  const char* msu1_offer_text;
+  const char* native_save_path;
+  const char* platform_name;
+  const char* platform_id;
+  const char* config_path;
+  const char* keybind_path;
+  uint32_t pad_type_offered;
+  uint32_t pad_types_from_profile;
+  int32_t default_pad_type;
+  uint32_t player_tabs_offered;
+  uint32_t aspect_mask;
+  uint32_t window_size_offered;
+  uint32_t renderer_row_offered;
+  uint32_t resolution_controls_offered;
+  uint32_t antialiasing_offered;
+  uint32_t texture_filtering_offered;
+  uint32_t screen_model_offered;
+  uint32_t frame_interpolation_offered;
+  uint32_t skip_fmvs_offered;
+  uint32_t dead_zone_offered;
+  uint32_t further_word;
+  uint32_t bios_required;
+  uint32_t stepped_dead_zone_offered;
+  const char* media_word;
+  const char* const* languages;
+  int32_t language_count;
+  bool (*cover_lookup_hook)(const char* image_path, void* record);
+  bool (*card_inspect_hook)(const char* path, void* record);
+  const char* cover_picture_path;
+  const char* const* aspect_list;
+  int32_t aspect_count;
+  uint32_t aspect_row_word;
+  const int32_t* sample_rates;
+  int32_t sample_rate_count;
+  const char* const* renderer_names;
+  int32_t renderer_count;
+  const char* const* renderer_ids;
+  const char* renderer_note;
+  int32_t pak_port_count;
+  bool (*pak_describe_hook)(const char* cartridge_path, const char* save_path, void* record);
+  uint32_t binding_tables_hidden;
+  uint32_t keyboard_mouse_offered;
+  uint32_t integer_scaling_offered;
+  uint32_t hd_textures_offered;
+  const char* password_save_path;
+  const char* password_save_alt_path;
+  int32_t password_save_offset;
+  uint32_t zapper_offered;
+  uint32_t solar_sensor_offered;
+  uint32_t adaptive_widescreen_offered;
+  uint32_t netplay_requested;
+  const struct NetplayService* netplay_service;
+  uint32_t netplay_at_start;
+  const char* netplay_join_text;
+  uint32_t setup_required; /* the setup wizard opens at start */
+  bool (*bios_inspect_hook)(const char* path, void* record);
+  const void* generation_value;
+  const char* action_label; /* the generate button */
+  const char* action_description;
+  const char* image_cfg_name;
+  void (*media_chosen_hook)(void* user, const char* image_path, const char* bios_path, const char* bios_path2);
+  void* host_user;
+  const struct RecompLauncherCModProvider* mod_provider;
+  uint32_t gyro_offered;
+  uint32_t linear_filter_offered;
+  uint32_t affine_smoothing_offered;
+  const char* const* screen_layouts;
+  int32_t screen_layout_count;
+  uint32_t generate_step_enabled;
+  const char* generate_step_title;
+  const char* generating_text;
+  const char* generated_text;
+  LauncherJobHook generate_hook;
+  LauncherJobHook build_hook;
+  const char* building_text;
+  const char* built_text;
+  uint32_t build_after_generate;
+  uint32_t relaunch_after_build;
+  LauncherJobHook fmv_optimise_hook;
+  const char* fmv_optimise_text;
+  LauncherJobHook fmv_timing_hook;
+  const char* fmv_timing_text;
+  uint32_t codegen_required; /* the wizard manages generation */
+  uint32_t toolchain_hooks_enabled;
+  int32_t (*tools_available_hook)(void);
+  int32_t (*install_toolchain_hook)(int32_t mode, const char* zip_path, char* error, size_t error_size,
+                                    LauncherProgressFn progress, void* progress_user);
+  uint32_t rewind_offered;
+  uint32_t vsync_offered;
+  uint32_t codegen_enabled; /* local generation offered */
+  int32_t (*check_update_hook)(char* installed, size_t installed_size, char* latest, size_t latest_size);
+  const char* (*toolchain_explain_hook)(void);
+  const char* aspect_row_title;
+  const char* aspect_row_description;
+  const LauncherSettings* default_settings;
+  uint32_t assist_heading_word;
+  const char* assist_note;
+  const char* frame_note;
+  uint32_t binding_editor_offered;
+  const char* const* assist_names;
+  int32_t assist_count; /* 0..16 */
+  uint32_t online_identity_offered;
+  const char* console_default_name;
+  uint32_t shader_offered;
+  uint32_t fmv_filter_offered;
+  const int32_t* assist_default_keys; /* assist_count entries */
+  const int32_t* assist_default_pads;
+  int32_t fast_forward_min;
+  int32_t fast_forward_max;
+  uint32_t rom_patch_offered;
+  LauncherHostHook rom_patch_hook;
+  const char* rom_patch_label;
+  const char* rom_patch_description;
+  const void* disc_slots;
+  int32_t disc_count;
+  void (*discs_chosen_hook)(void* user, const char* const* disc_paths, int32_t count, const char* bios_path);
+  uint32_t virtual_stylus_offered;
+  int32_t (*sbi_hook)(const char* path);
+  uint32_t frame_blend_offered;
+  uint32_t run_ahead_offered;
+  uint32_t display_aspect_saved;
+  uint32_t ingame_mode;
+  uint32_t ingame_launcher_gate;
+  uint32_t scanlines_offered;
+  const void* view_scales;
+  int32_t view_scale_count;
+  const void* file_filters;
+  int32_t file_filter_count;
+  const char* filter_text;
+  const char* bios_text;
+  const char* const* bios_files;
+  int32_t bios_file_count;
+  bool (*bios_user_hook)(void* user, const char* path, const char* image_path, void* record);
+  void* bios_user_data;
+  uint32_t cfg_writes_limited;
+  const char* const* internal_resolution_names;
+  const int32_t* internal_resolution_values;
+  int32_t internal_resolution_count;
+  const char* internal_resolution_note;
+  uint32_t render_thread_offered;
+  LauncherHostHook netplay_hook;
+  LauncherHostHook bios_prepare_available_hook;
+  LauncherHostHook bios_prepare_hook;
+  const char* bios_prepare_text;
+  const char* bios_prepare_label;
+  int32_t combo_action; /* 1-based; 0 none */
+  const char* const* texture_filter_names;
+  const int32_t* texture_filter_values;
+  int32_t texture_filter_count;
+  const LauncherKnownDump* known_dumps;
+  int32_t known_dump_count;
+  const char* identity_note;
+  bool (*rom_summary_hook)(void* user, const uint8_t* data, size_t size, char* buffer, size_t capacity);
+  void* rom_summary_data;
+  int32_t fast_forward_step;
+  uint32_t image_fixed;
+  const char* fixed_image_path;
+  uint32_t image_flag;
+  uint32_t linear_filter_row_hidden;
+  const void* netplay_room_hook;
+  uint32_t vrr_allowed;
+  uint32_t smooth_motion_row_hidden;
+  int32_t card_slot_limit;
+  LauncherHostHook native_save_path_hook;
+  void* native_save_path_data;
+  int32_t (*read_image_hook)(void* user, const char* path, uint8_t** data, size_t* size, char* error,
+                             size_t error_size);
+  void* read_image_data;
+  void (*free_image_hook)(void* user, uint8_t* data);
+  void* free_image_data;
+  uint32_t ps1_mouse_offered;
+  uint32_t guncon_offered;
+  uint32_t negcon_offered;
+  uint32_t automatic_quality_offered;
+  uint32_t replay_recording_offered;
+  const char* replay_hint;
+  const char* cover_address_template;
+  uint32_t assist_all_locked;
+  uint32_t opengl_output;
+  LauncherHostHook host_hook;
+  uint32_t mouse_buttons_bindable;
+  int32_t display_refresh_rate; /* Hz */
+  uint32_t spare_word;
+  uint8_t player_tab_count;
+  uint8_t reserved0[7];
+  const char* const* player_tab_notes;
+  uint32_t assist_lock_mask; /* bit i: assist control i keeps its key */
+  const struct LauncherPakChecker* pak_checker;
+  LauncherHostHook native_save_import_hook;
+  const struct LauncherMemoryCardProvider* memory_card_provider;
+  LauncherHostHook dlc_import_hook;
+  void* dlc_user;
+  const char* dlc_path;
+  const char* dlc_message;
+  const char* const* dlc_patterns;
+  int32_t dlc_pattern_count;
+  const char* dlc_label;
+  const struct LauncherSystemSource* system_source;
+  const void* peripherals;
+  int32_t peripheral_count;
+  LauncherHostHook peripheral_attach_hook;
+  void* peripheral_user;
+  const void* soundtracks;
+  int32_t soundtrack_count;
+  uint32_t external_soundtrack;
+  const struct LauncherContentProvider* content_provider;
+  const struct LauncherSoundtrackProvider* soundtrack_provider;
+  int32_t local_player_limit;
+  const char* const* extra_button_names;
+  int32_t extra_button_count;
+  const struct LauncherGameImageProvider* game_image_provider;
+  const struct LauncherSaveImportProvider* save_import_provider;
+} LauncherHostConfig;
 
 typedef struct LauncherModel {
   const SystemDescriptor* system;
@@ -65,8 +424,8 @@ typedef struct LauncherModel {
   uint8_t host_controller_flag;
   int32_t player_slots; /* 1..8; 0 means the host gave none */
   int32_t host_shortcut_count; /* 0..16 */
-  int32_t host_shortcut_default_keys[LAUNCHER_HOST_SHORTCUTS];
-  int32_t host_shortcut_default_pads[LAUNCHER_HOST_SHORTCUTS];
+  int32_t host_shortcut_default_keys[LAUNCHER_ASSIST_CONTROLS];
+  int32_t host_shortcut_default_pads[LAUNCHER_ASSIST_CONTROLS];
   int32_t player_device_id[LAUNCHER_MAX_PLAYERS];
   char player_device_name[LAUNCHER_MAX_PLAYERS][64];
   char key_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];

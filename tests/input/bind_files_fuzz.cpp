@@ -141,10 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& entry : list)
           if (std::memchr(entry, 0, sizeof entry) == nullptr) std::abort();
       }
-      std::strcpy(model.settings.Guid[0], "0300ab");
-      model.settings.Source[0] = LAUNCHER_SOURCE_GAMEPAD;
+      std::strcpy(model.settings.gamepad_guid[0], "0300ab");
+      model.settings.input_source[0] = LAUNCHER_SOURCE_GAMEPAD;
       snes_apply_controller_profile(&model, 1);
-      if (model.settings.Deadzone[0] < 0 || model.settings.Deadzone[0] > 100) std::abort();
+      if (model.settings.dead_zone[0] < 0 || model.settings.dead_zone[0] > 100) std::abort();
       if (std::memchr(model.player_device_name[0], 0, sizeof model.player_device_name[0]) == nullptr) std::abort();
       break;
     }

@@ -25,8 +25,8 @@ GamepadInfo pad(uint32_t id, const char* name, const char* guid) {
 }
 
 void gamepad_player(Title& t, int p, const char* guid, const char* name = "Gamepad") {
-  t->settings.Source[p] = LAUNCHER_SOURCE_GAMEPAD;
-  std::snprintf(t->settings.Guid[p], sizeof t->settings.Guid[p], "%s", guid);
+  t->settings.input_source[p] = LAUNCHER_SOURCE_GAMEPAD;
+  std::snprintf(t->settings.gamepad_guid[p], sizeof t->settings.gamepad_guid[p], "%s", guid);
   std::snprintf(t->player_device_name[p], sizeof t->player_device_name[p], "%s", name);
 }
 
@@ -45,9 +45,9 @@ TEST_F(ControllerMappings, ForgettingSendsEveryPlayerOfThatControllerToTheKeyboa
   psx_store_controller(t.get(), 1);
   EXPECT_EQ(psx_pad_mapping_count(), 1);
   psx_forget_controller(t.get(), 1);
-  EXPECT_EQ(t->settings.Source[0], LAUNCHER_SOURCE_KEYBOARD);
-  EXPECT_EQ(t->settings.Source[1], LAUNCHER_SOURCE_KEYBOARD);
-  EXPECT_EQ(t->settings.Source[2], LAUNCHER_SOURCE_GAMEPAD);
+  EXPECT_EQ(t->settings.input_source[0], LAUNCHER_SOURCE_KEYBOARD);
+  EXPECT_EQ(t->settings.input_source[1], LAUNCHER_SOURCE_KEYBOARD);
+  EXPECT_EQ(t->settings.input_source[2], LAUNCHER_SOURCE_GAMEPAD);
   EXPECT_EQ(psx_pad_mapping_count(), 0);
 }
 
@@ -58,13 +58,13 @@ TEST_F(ControllerMappings, Ps2AssignsNothingButRenamesAndStores) {
   const GamepadInfo list[] = {pad(3, "Stick", "g3g3g3g3g3")};
   psx_assign_gamepads(t.get(), list, 1);
   psx_commit_controllers(t.get(), list, 1);
-  EXPECT_STREQ(t->settings.Guid[0], "");
+  EXPECT_STREQ(t->settings.gamepad_guid[0], "");
   EXPECT_EQ(psx_pad_mapping_count(), 0);
   gamepad_player(t, 0, "g3g3g3g3g3", "Stick");
   psx_rename_controller(t.get(), 1, "Left");
   EXPECT_STREQ(t->player_device_name[0], "Left");
   EXPECT_EQ(psx_pad_mapping_is_custom("g3g3g3g3g3"), 1);
-  t->settings.Deadzone[0] = 33;
+  t->settings.dead_zone[0] = 33;
   psx_store_controller(t.get(), 1);
   EXPECT_EQ(pad_binds_device_deadzone(&psx_pad_spec, psx_input_ini_path(), "g3g3g3g3g3"), 33);
 }
@@ -80,7 +80,7 @@ TEST_F(ControllerMappings, AssigningPadsOnPsx) {
   const GamepadInfo list[] = {pad(10, "Alpha", "guid0000aaaa"), pad(11, "Beta", "guid0000bbbb")};
   psx_rename_controller(t.get(), 2, "My Beta");  // user-chosen name
   psx_assign_gamepads(t.get(), list, 2);
-  EXPECT_STREQ(t->settings.Guid[2], "guid0000aaaa");
+  EXPECT_STREQ(t->settings.gamepad_guid[2], "guid0000aaaa");
   EXPECT_EQ(t->player_device_id[2], 10);
   EXPECT_STREQ(t->player_device_name[0], "Alpha") << "SDL's name, remembered";
   EXPECT_STREQ(t->player_device_name[1], "My Beta") << "a chosen name survives";
@@ -103,11 +103,11 @@ TEST_F(ControllerMappings, CommittingStoresEveryGamepadPlayer) {
   load(t, *this);
   gamepad_player(t, 0, "");
   gamepad_player(t, 1, "");
-  t->settings.Deadzone[1] = 120;
+  t->settings.dead_zone[1] = 120;
   const GamepadInfo list[] = {pad(20, "One", "g20g20g20"), pad(21, "Two", "g21g21g21")};
   psx_commit_controllers(t.get(), list, 2);
-  EXPECT_STREQ(t->settings.Guid[0], "g20g20g20");
-  EXPECT_STREQ(t->settings.Guid[1], "g21g21g21");
+  EXPECT_STREQ(t->settings.gamepad_guid[0], "g20g20g20");
+  EXPECT_STREQ(t->settings.gamepad_guid[1], "g21g21g21");
   EXPECT_EQ(pad_binds_device_deadzone(&psx_pad_spec, psx_input_ini_path(), "g21g21g21"), 100);
   EXPECT_EQ(psx_pad_mapping_count(), 2);
   EXPECT_EQ(psx_pad_mapping_is_custom("g20g20g20"), 0);

@@ -79,18 +79,18 @@ TEST_F(Hotkeys, PlayStationShortcuts) {
   two->host_shortcut_count = 2;
   load(two.get());
   EXPECT_STREQ(two->hotkey_labels[4], "F3");
-  EXPECT_EQ(two->settings.HostShortcuts.Key[0], 0);  // a chord is no shortcut key
-  EXPECT_EQ(two->settings.HostShortcuts.Key[1], SDL_SCANCODE_F6);
-  EXPECT_EQ(two->settings.HostShortcuts.Key[2], 0);
+  EXPECT_EQ(two->settings.assist_keys[0], 0);  // a chord is no shortcut key
+  EXPECT_EQ(two->settings.assist_keys[1], SDL_SCANCODE_F6);
+  EXPECT_EQ(two->settings.assist_keys[2], 0);
   Title four("ps2");
   four->host_shortcut_count = 4;
   load(four.get());
-  EXPECT_EQ(four->settings.HostShortcuts.Key[2], SDL_SCANCODE_F3);
-  EXPECT_EQ(four->settings.HostShortcuts.Key[3], SDL_SCANCODE_F9);
+  EXPECT_EQ(four->settings.assist_keys[2], SDL_SCANCODE_F3);
+  EXPECT_EQ(four->settings.assist_keys[3], SDL_SCANCODE_F9);
   EXPECT_EQ(four->host_shortcut_default_keys[3], SDL_SCANCODE_F9);
 
   set_psx_shortcut_key(four.get(), 3, SDL_SCANCODE_K);
-  EXPECT_EQ(four->settings.HostShortcuts.Key[3], SDL_SCANCODE_K);
+  EXPECT_EQ(four->settings.assist_keys[3], SDL_SCANCODE_K);
   EXPECT_NE(read(config_).find("TurboToggle = K\n"), std::string::npos);
   set_psx_shortcut_key(four.get(), 0, 0);
   EXPECT_NE(read(config_).find("Rewind = None\n"), std::string::npos);
@@ -101,8 +101,8 @@ TEST_F(Hotkeys, PlayStationShortcuts) {
   snes->host_shortcut_count = 4;
   set_psx_shortcut_key(snes.get(), 0, SDL_SCANCODE_K);
   EXPECT_EQ(read(config_), before);
-  EXPECT_EQ(snes->settings.HostShortcuts.Key[0], 0);
-  EXPECT_EQ(two->settings.HostShortcuts.Key[2], 0);
+  EXPECT_EQ(snes->settings.assist_keys[0], 0);
+  EXPECT_EQ(two->settings.assist_keys[2], 0);
 }
 
 // Every hotkey the launcher writes is read by the host without a complaint,

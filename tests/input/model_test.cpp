@@ -110,32 +110,32 @@ TEST_F(InputModel, HostMappedWiiStoresInTheSettingsRecord) {
   Title t("Wii");
   t->host_managed_binds = 1;
   set_key_bind(t.get(), 2, 3, 517);
-  EXPECT_EQ(t->settings.Bindings[1].Key[3], 517);
+  EXPECT_EQ(t->settings.key_bindings[1][3], 517);
   set_key_bind(t.get(), 2, 3, 518);
-  EXPECT_EQ(t->settings.Bindings[1].Key[3], 517);
+  EXPECT_EQ(t->settings.key_bindings[1][3], 517);
   set_key_bind(t.get(), 2, 12, 5);  // past the button count
-  EXPECT_EQ(t->settings.Bindings[1].Key[12], 0);
+  EXPECT_EQ(t->settings.key_bindings[1][12], 0);
   set_pad_bind(t.get(), 1, 0, INPUT_PAD_BUTTON, 4, 0);
   set_pad_bind(t.get(), 1, 1, INPUT_PAD_AXIS, 2, 1);
   set_pad_bind(t.get(), 1, 2, INPUT_PAD_AXIS, 2, -1);
   set_pad_bind(t.get(), 1, 3, INPUT_PAD_BUTTON, 32, 0);
   set_pad_bind(t.get(), 1, 4, INPUT_PAD_AXIS, 6, 1);
-  EXPECT_EQ(t->settings.Bindings[0].Pad[0], 5);
-  EXPECT_EQ(t->settings.Bindings[0].Pad[1], 105);
-  EXPECT_EQ(t->settings.Bindings[0].Pad[2], 104);
-  EXPECT_EQ(t->settings.Bindings[0].Pad[3], 0);
-  EXPECT_EQ(t->settings.Bindings[0].Pad[4], 0);
+  EXPECT_EQ(t->settings.pad_bindings[0][0], 5);
+  EXPECT_EQ(t->settings.pad_bindings[0][1], 105);
+  EXPECT_EQ(t->settings.pad_bindings[0][2], 104);
+  EXPECT_EQ(t->settings.pad_bindings[0][3], 0);
+  EXPECT_EQ(t->settings.pad_bindings[0][4], 0);
   set_pad_bind(t.get(), 1, 0, INPUT_PAD_NONE, 0, 0);
-  EXPECT_EQ(t->settings.Bindings[0].Pad[0], 0);
+  EXPECT_EQ(t->settings.pad_bindings[0][0], 0);
   std::strcpy(t->key_labels[1][3], "mine");
   refresh_all_binding_texts(t.get());
   EXPECT_STREQ(t->key_labels[1][3], "mine");
   EXPECT_FALSE(exists(path("keybinds.ini")));
 
   t->has_default_settings = 1;
-  t->default_settings.Bindings[1].Key[3] = 40;
+  t->default_settings.key_bindings[1][3] = 40;
   reset_player_binds(t.get(), 2);
-  EXPECT_EQ(t->settings.Bindings[1].Key[3], 40);
+  EXPECT_EQ(t->settings.key_bindings[1][3], 40);
 }
 
 TEST_F(InputModel, WiiWithoutHostBindsWritesKeybinds) {
@@ -147,7 +147,7 @@ TEST_F(InputModel, WiiWithoutHostBindsWritesKeybinds) {
   EXPECT_EQ(host_keybinds_slot(1, 0), SDL_SCANCODE_K);
   EXPECT_NE(read(path("keybinds.ini")).find("a       = K\n"), std::string::npos);
   EXPECT_STREQ(t->key_labels[0][4], "K");
-  EXPECT_EQ(t->settings.Bindings[0].Key[4], 0);
+  EXPECT_EQ(t->settings.key_bindings[0][4], 0);
 }
 
 TEST_F(InputModel, SnesPlayersOutsideOneToEightIgnored) {
@@ -259,13 +259,13 @@ TEST(InputModelLabels, ControllerFallback) {
 
 TEST(InputModelLabels, GuidsOfPlayers) {
   Title t("snes");
-  std::strcpy(t->settings.Guid[0], "guid-a");
-  std::strcpy(t->settings.Guid[2], "guid-a");
+  std::strcpy(t->settings.gamepad_guid[0], "guid-a");
+  std::strcpy(t->settings.gamepad_guid[2], "guid-a");
   EXPECT_STREQ(player_guid(t.get(), 1), "guid-a");
   EXPECT_STREQ(player_guid(t.get(), 9), "");
   EXPECT_STREQ(player_guid(nullptr, 1), "");
   EXPECT_EQ(gamepad_guid_taken(t.get(), 0, "guid-a"), 0);  // player 3 is not on a gamepad
-  t->settings.Source[2] = LAUNCHER_SOURCE_GAMEPAD;
+  t->settings.input_source[2] = LAUNCHER_SOURCE_GAMEPAD;
   EXPECT_EQ(gamepad_guid_taken(t.get(), 0, "guid-a"), 1);
   EXPECT_EQ(gamepad_guid_taken(t.get(), 2, "guid-a"), 0);
   EXPECT_EQ(gamepad_guid_taken(t.get(), 0, ""), 0);

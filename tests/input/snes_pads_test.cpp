@@ -139,9 +139,9 @@ TEST_F(SnesPads, TheModelsPadRowsUseTheLists) {
 }
 
 void player_pad(Title& t, int p, const char* guid, int32_t id, const char* name = "Pad") {
-  t->settings.Source[p] = LAUNCHER_SOURCE_GAMEPAD;
-  snprintf(t->settings.Guid[p], sizeof t->settings.Guid[p], "%s", guid);
-  t->settings.player_pad_slot[p] = id + 1;
+  t->settings.input_source[p] = LAUNCHER_SOURCE_GAMEPAD;
+  snprintf(t->settings.gamepad_guid[p], sizeof t->settings.gamepad_guid[p], "%s", guid);
+  t->settings.gamepad_device[p] = id + 1;
   t->player_device_id[p] = id;
   snprintf(t->player_device_name[p], sizeof t->player_device_name[p], "%s", name);
 }
@@ -150,7 +150,7 @@ TEST_F(SnesPads, ProfilesStoreRenameForgetAndApply) {
   Title t("snes");
   load(t, *this);
   player_pad(t, 0, "0300aa", 4, "Pro Pad");
-  t->settings.Deadzone[0] = 140;
+  t->settings.dead_zone[0] = 140;
   snes_set_pad_bind(t.get(), 0, 4, INPUT_PAD_BUTTON, 0, 0);
   EXPECT_EQ(snes_has_controller_profile(t.get(), 1), 0);
   snes_store_controller_profile(t.get(), 1);
@@ -173,7 +173,7 @@ TEST_F(SnesPads, ProfilesStoreRenameForgetAndApply) {
   player_pad(t, 1, "0300aa", 5, "Gamepad");
   snes_apply_controller_profile(t.get(), 2);
   EXPECT_EQ(controls(1)[6], "A");
-  EXPECT_EQ(t->settings.Deadzone[1], 100);
+  EXPECT_EQ(t->settings.dead_zone[1], 100);
   EXPECT_STREQ(t->player_device_name[1], "Left hand");
   EXPECT_STREQ(t->pad_labels[1][4], "A");
 
@@ -182,9 +182,9 @@ TEST_F(SnesPads, ProfilesStoreRenameForgetAndApply) {
   EXPECT_NE(file.find("[Controller.0300aa]\nControls = \nDeadzone = \nName = \nNameCustom = 0\n"), std::string::npos)
       << file;
   EXPECT_EQ(snes_has_controller_profile(t.get(), 1), 0);
-  t->settings.Deadzone[1] = 55;
+  t->settings.dead_zone[1] = 55;
   snes_apply_controller_profile(t.get(), 2);
-  EXPECT_EQ(t->settings.Deadzone[1], 10) << "no dead zone in the profile";
+  EXPECT_EQ(t->settings.dead_zone[1], 10) << "no dead zone in the profile";
   EXPECT_STREQ(t->player_device_name[1], "Left hand") << "an empty name changes nothing";
 }
 
@@ -202,16 +202,16 @@ TEST_F(SnesPads, ConnectedPadsAreAssignedToTheGamepadPlayers) {
   set(pads[2], 13, "Other", "0600ee");
   player_pad(t, 0, "0500ff", 0);
   player_pad(t, 1, "0500ff", 0);
-  t->settings.player_pad_slot[0] = t->settings.player_pad_slot[1] = 0;
+  t->settings.gamepad_device[0] = t->settings.gamepad_device[1] = 0;
   snes_assign_gamepads(t.get(), pads, 3);
   EXPECT_EQ(t->player_device_id[0], 11);
   EXPECT_EQ(t->player_device_id[1], 12);
-  EXPECT_EQ(t->settings.player_pad_slot[1], 13);
+  EXPECT_EQ(t->settings.gamepad_device[1], 13);
   EXPECT_STREQ(t->player_device_name[1], "Twin");
 
   // A remembered pad that is still there is kept, even if listed later.
-  t->settings.player_pad_slot[0] = 13;  // pad 12
-  t->settings.player_pad_slot[1] = 0;
+  t->settings.gamepad_device[0] = 13;  // pad 12
+  t->settings.gamepad_device[1] = 0;
   snes_assign_gamepads(t.get(), pads, 3);
   EXPECT_EQ(t->player_device_id[0], 12);
   EXPECT_EQ(t->player_device_id[1], 11);
@@ -220,20 +220,20 @@ TEST_F(SnesPads, ConnectedPadsAreAssignedToTheGamepadPlayers) {
   snes_assign_gamepads(t.get(), pads + 1, 2);
   EXPECT_EQ(t->player_device_id[0], 12);
   EXPECT_EQ(t->player_device_id[1], 0);
-  EXPECT_EQ(t->settings.player_pad_slot[1], 0);
+  EXPECT_EQ(t->settings.gamepad_device[1], 0);
 
   // A gamepad player without a GUID takes any free pad as its new source and
   // its profile; the profile's name wins.
   ini_set_key(path("config.ini").c_str(), "Controller.0600ee", "Name", "Couch pad");
   player_pad(t, 2, "", 0);
   snes_assign_gamepads(t.get(), pads, 3);
-  EXPECT_STREQ(t->settings.Guid[2], "0600ee");
+  EXPECT_STREQ(t->settings.gamepad_guid[2], "0600ee");
   EXPECT_EQ(t->player_device_id[2], 13);
   EXPECT_STREQ(t->player_device_name[2], "Couch pad");
-  EXPECT_EQ(t->settings.Deadzone[2], 10);
+  EXPECT_EQ(t->settings.dead_zone[2], 10);
 
   // Keyboard players and players past the slot count take no part.
-  t->settings.Source[0] = LAUNCHER_SOURCE_KEYBOARD;
+  t->settings.input_source[0] = LAUNCHER_SOURCE_KEYBOARD;
   t->player_slots = 1;
   t->player_device_id[1] = 77;
   snes_assign_gamepads(t.get(), pads, 3);

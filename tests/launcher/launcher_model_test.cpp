@@ -34,43 +34,43 @@ TEST(LauncherModel, PlayerAndButtonCounts) {
 TEST(LauncherModel, GamepadSourceTakesTheDeviceFromOthers) {
   auto m = model_for(&kSnes);
   launcher_set_player_source(m.get(), 0, LAUNCHER_SOURCE_GAMEPAD, 7, "Pad One", "guid-1");
-  EXPECT_EQ(m->settings.Source[0], LAUNCHER_SOURCE_GAMEPAD);
+  EXPECT_EQ(m->settings.input_source[0], LAUNCHER_SOURCE_GAMEPAD);
   EXPECT_STREQ(m->player_device_name[0], "Pad One");
-  EXPECT_STREQ(m->settings.Name[0], "Pad One");
-  EXPECT_STREQ(m->settings.Guid[0], "guid-1");
+  EXPECT_STREQ(m->settings.gamepad_name[0], "Pad One");
+  EXPECT_STREQ(m->settings.gamepad_guid[0], "guid-1");
   EXPECT_EQ(m->player_device_id[0], 7);
-  EXPECT_EQ(m->settings.player_pad_slot[0], 8);
-  std::strcpy(m->settings.Identity[1], "id");
+  EXPECT_EQ(m->settings.gamepad_device[0], 8);
+  std::strcpy(m->settings.gamepad_identity[1], "id");
   launcher_set_player_source(m.get(), 9, LAUNCHER_SOURCE_GAMEPAD, 7, nullptr, nullptr);  // clamped to index 7
-  EXPECT_EQ(m->settings.Source[0], LAUNCHER_SOURCE_NONE);
-  EXPECT_EQ(m->settings.player_pad_slot[0], 0);
-  EXPECT_STREQ(m->settings.Guid[0], "");
+  EXPECT_EQ(m->settings.input_source[0], LAUNCHER_SOURCE_NONE);
+  EXPECT_EQ(m->settings.gamepad_device[0], 0);
+  EXPECT_STREQ(m->settings.gamepad_guid[0], "");
   EXPECT_STREQ(m->player_device_name[7], "Gamepad");
-  EXPECT_EQ(m->settings.player_pad_slot[7], 8);
+  EXPECT_EQ(m->settings.gamepad_device[7], 8);
   launcher_set_player_source(m.get(), 1, 9, 3, "x", "y");  // kind clamped to 4: not offered here
-  EXPECT_EQ(m->settings.Source[1], LAUNCHER_SOURCE_NONE);
-  EXPECT_STREQ(m->settings.Identity[1], "");
+  EXPECT_EQ(m->settings.input_source[1], LAUNCHER_SOURCE_NONE);
+  EXPECT_STREQ(m->settings.gamepad_identity[1], "");
   launcher_set_player_source(m.get(), 2, LAUNCHER_SOURCE_KEYBOARD, 3, "x", "y");
-  EXPECT_EQ(m->settings.Source[2], LAUNCHER_SOURCE_KEYBOARD);
+  EXPECT_EQ(m->settings.input_source[2], LAUNCHER_SOURCE_KEYBOARD);
   EXPECT_STREQ(m->player_device_name[2], "");
   auto p = model_for(&kPsx);
   launcher_set_player_source(p.get(), 0, LAUNCHER_SOURCE_SPECIAL_B, 0, nullptr, nullptr);
-  EXPECT_EQ(p->settings.Source[0], LAUNCHER_SOURCE_SPECIAL_B);
+  EXPECT_EQ(p->settings.input_source[0], LAUNCHER_SOURCE_SPECIAL_B);
 }
 
 TEST(LauncherModel, ResetBindsOnlyWithHostBindsAndDefaults) {
   auto m = model_for(&kSnes);
-  m->default_settings.Bindings[3].Key[5] = 40;
-  m->default_settings.Bindings[3].Pad[23] = 105;
+  m->default_settings.key_bindings[3][5] = 40;
+  m->default_settings.pad_bindings[3][23] = 105;
   launcher_reset_player_binds(m.get(), 3);
-  EXPECT_EQ(m->settings.Bindings[3].Key[5], 0);
+  EXPECT_EQ(m->settings.key_bindings[3][5], 0);
   m->host_managed_binds = 1;
   launcher_reset_player_binds(m.get(), 3);
-  EXPECT_EQ(m->settings.Bindings[3].Key[5], 0);
+  EXPECT_EQ(m->settings.key_bindings[3][5], 0);
   m->has_default_settings = 1;
   launcher_reset_player_binds(m.get(), 3);
-  EXPECT_EQ(m->settings.Bindings[3].Key[5], 40);
-  EXPECT_EQ(m->settings.Bindings[3].Pad[23], 105);
+  EXPECT_EQ(m->settings.key_bindings[3][5], 40);
+  EXPECT_EQ(m->settings.pad_bindings[3][23], 105);
   launcher_reset_player_binds(m.get(), 8);
 }
 

@@ -1,0 +1,41 @@
+// host-test with a test launcher run in the host's launcher seam, and the
+// game window's size read back when it opens. LAUNCHER_TEST_ACTION "quit"
+// quits from the launcher; anything else edits window scale 3 and volume 50
+// and launches LAUNCHER_TEST_IMAGE.
+#include <SDL3/SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "host/host_main.h"
+#include "host/host_test_setup.h"
+#include "launcher/launcher_model.h"
+
+namespace {
+
+int test_launcher_run(const char* title, LauncherSettings* settings, LauncherHostConfig* config, const char*,
+                      const char*, char* result, size_t size) {
+  fprintf(stderr, "test launcher: title=%s platform=%s\n", title, config->platform_name);
+  const char* action = getenv("LAUNCHER_TEST_ACTION");
+  if (action && strcmp(action, "quit") == 0) return 1;
+  settings->window_scale = 3;
+  settings->volume = 50;
+  const char* image = getenv("LAUNCHER_TEST_IMAGE");
+  snprintf(result, size, "%s", image ? image : "");
+  return 0;
+}
+
+void window_created(SDL_Window* window) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  fprintf(stderr, "test window: %dx%d\n", w, h);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static GameDescriptor descriptor = host_test_setup();
+  descriptor.on_window_created = window_created;
+  host_launcher_run_set(test_launcher_run);
+  return quillon_desktop_entry(&descriptor, argc, argv);
+}
