@@ -59,6 +59,9 @@ typedef struct PresentSource {
   int (*interlace_field)(void);
   /* The host's line capture: the field's completed history, or null. */
   const struct LineHistory* (*line_history)(void);
+  /* The same history handed over (the caller frees it with history_free);
+   * the capture keeps none until its next field. Null: not offered. */
+  struct LineHistory* (*take_line_history)(void);
 } PresentSource;
 
 void present_source_set(const PresentSource* source);
