@@ -749,6 +749,8 @@ int section_index(const char* line) {
   return kSectionOther;
 }
 
+bool read_text(const char* path, char* buf, int depth);
+
 bool read_file(const char* path, int depth) {
   if (depth > 10) return false;
   size_t size = 0;
@@ -758,6 +760,12 @@ bool read_file(const char* path, int depth) {
     char* p;
     ~Free() { std::free(p); }
   } release{buf};
+  return read_text(path, buf, depth);
+}
+
+// The lines of one file's text (cut up in place); path names the file in
+// messages and places its includes.
+bool read_text(const char* path, char* buf, int depth) {
   char* cursor = buf;
   int section = kSectionNone;
   char section_name[64] = "";
@@ -909,10 +917,25 @@ bool g_session_output = false;
 int32_t g_file_output_method = 0;
 char g_file_renderer[32] = "";
 
+// The output method the file's own settings choose at start-up (the rule
+// of renderer_select): an explicit renderer decides, else OutputMethod, and
+// "auto" means OpenGL while Mode7Enabled is on.
+int32_t output_method_chosen(int32_t output_method, const char* renderer, bool mode7) {
+  const char* id = renderer[0] ? renderer : output_method == 2 ? "opengl" : output_method == 1 ? "software" : "auto";
+  if (!std::strcmp(id, "opengl")) return 2;
+  if (!std::strcmp(id, "software")) return 1;
+  return !std::strcmp(id, "auto") && mode7 ? 2 : 0;
+}
+
 void fill_rows(std::vector<ConfigRow>& rows) {
   HostSettings s = g_settings;
   if (g_session_output) {
-    s.output_method = g_file_output_method;
+    // Written as the settings in effect without the session's switch: what
+    // the file's values choose, unless the presenter could not start and
+    // another method ran.
+    s.output_method = g_settings.output_method == 2
+                          ? output_method_chosen(g_file_output_method, g_file_renderer, s.mode7_enabled)
+                          : g_settings.output_method;
     std::memcpy(s.renderer, g_file_renderer, sizeof s.renderer);
   }
   set_row(rows, "Graphics", "Mode7Enabled", "%d", s.mode7_enabled ? 1 : 0);
@@ -1200,7 +1223,13 @@ void config_load(const char* path) {
   pad_tables_clear();
   reset_marks();
   g_volume_migrated = g_deadzone_migrated = false;
-  if (!read_file(file, 0)) std::fprintf(stderr, "Warning: Unable to read config file %s\n", file);
+  if (!read_file(file, 0)) {
+    std::fprintf(stderr, "Warning: Unable to read config file %s\n", file);
+    // The settings a first start writes into a new config.ini, so that a
+    // missing file and a fresh one give the same game.
+    std::string text = default_config_text_get();
+    read_text(file, text.data(), 0);
+  }
   bind_default_keys();
   bind_default_pads();
   if (FILE* f = std::fopen("config.local.ini", "rb")) {

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -328,6 +329,24 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
   config_load(path("t.ini").c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(settings_window_scale(&g_settings), 2);
+}
+
+// A settings file that is missing gives the settings a first start writes
+// into a new config.ini, not the reader's own starting values.
+TEST_F(Config, MissingFileGetsTheFirstStartDefaults) {
+  testing::internal::CaptureStderr();
+  config_load(path("nope.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Unable to read config file " + path("nope.ini") + "\n");
+  const HostSettings missing = g_settings;
+  write(path("first.ini"), default_config_text_get());
+  testing::internal::CaptureStderr();
+  config_load(path("first.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(std::memcmp(&missing, &g_settings, sizeof missing), 0);
+  EXPECT_EQ(missing.window_scale, 3);
+  EXPECT_TRUE(missing.new_renderer);
+  EXPECT_TRUE(missing.no_sprite_limits);
+  EXPECT_EQ(missing.audio_freq, 32000);
 }
 
 TEST_F(Config, MissingFileWarnsAndKeepsDefaults) {
