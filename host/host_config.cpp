@@ -345,65 +345,47 @@ void note_value(const char* why, const char* used_fmt, ...) {
   va_end(ap);
 }
 
-enum NumberRead { NUMBER_OK, NUMBER_NONE };
-
 // A whole decimal number, blanks after it allowed (and a ';' comment where
 // the key allows one). Beyond the long range it reads as that range's end,
 // which every range check below then catches.
-NumberRead read_number(const char* v, long* out, bool semicolon_comment = false) {
+bool read_number(const char* v, long* out, bool semicolon_comment = false) {
   char* end = nullptr;
-  errno = 0;
   long n = std::strtol(v, &end, 10);
-  if (end == v) return NUMBER_NONE;
+  if (end == v) return false;
   while (*end == ' ' || *end == '\t') ++end;
-  if (*end && !(semicolon_comment && *end == ';')) return NUMBER_NONE;
+  if (*end && !(semicolon_comment && *end == ';')) return false;
   *out = n;
-  return NUMBER_OK;
+  return true;
 }
 
-// A number in lo..hi; outside it the nearest bound is taken. Not a number:
-// refused, the setting keeps its value.
-bool parse_int_clamped(const char* v, long lo, long hi, int32_t* out) {
+// A number in lo..hi. Outside it the nearest bound is taken (clamp) or the
+// value is refused; not a number is refused. A refused value leaves the
+// setting as it was.
+bool parse_int_in(const char* v, long lo, long hi, bool clamp, int32_t* out) {
   long n = 0;
-  if (read_number(v, &n) != NUMBER_OK) {
+  if (!read_number(v, &n)) {
     note_value("not a number", "%d", *out);
     return false;
   }
   if (n < lo || n > hi) {
-    *out = (int32_t)(n < lo ? lo : hi);
+    if (clamp) *out = (int32_t)(n < lo ? lo : hi);
     char why[48];
     std::snprintf(why, sizeof why, "out of range: %ld to %ld", lo, hi);
     note_value(why, "%d", *out);
-    return true;
+    return clamp;
   }
   *out = (int32_t)n;
   return true;
 }
-
-// A number in lo..hi; anything else is refused and the setting keeps its
-// value.
-bool parse_int_checked(const char* v, long lo, long hi, int32_t* out) {
-  long n = 0;
-  if (read_number(v, &n) != NUMBER_OK) {
-    note_value("not a number", "%d", *out);
-    return false;
-  }
-  if (n < lo || n > hi) {
-    char why[48];
-    std::snprintf(why, sizeof why, "out of range: %ld to %ld", lo, hi);
-    note_value(why, "%d", *out);
-    return false;
-  }
-  *out = (int32_t)n;
-  return true;
-}
+bool parse_int_clamped(const char* v, long lo, long hi, int32_t* out) { return parse_int_in(v, lo, hi, true, out); }
+bool parse_int_checked(const char* v, long lo, long hi, int32_t* out) { return parse_int_in(v, lo, hi, false, out); }
 
 // Any number (a setting whose every value means something).
 bool parse_int(const char* v, int32_t* out) { return parse_int_clamped(v, INT32_MIN, INT32_MAX, out); }
 
 bool parse_pad_code(const char* v, bool allow_minus_one, int32_t* out) {
   long n = 0;
-  if (read_number(v, &n, true) != NUMBER_OK) {
+  if (!read_number(v, &n, true)) {
     note_value("not a number", "%d", *out);
     return false;
   }
@@ -448,7 +430,7 @@ bool apply_graphics(const char* key, const char* v) {
     const char* h = x ? x + 1 : "";
     while (*h == ' ' || *h == '\t') ++h;
     long nw = 0, nh = 0;
-    if (!x || read_number(w.c_str(), &nw) != NUMBER_OK || read_number(h, &nh) != NUMBER_OK) {
+    if (!x || !read_number(w.c_str(), &nw) || !read_number(h, &nh)) {
       if (s.window_width && s.window_height)
         note_value("not WIDTHxHEIGHT or Auto", "%dx%d", s.window_width, s.window_height);
       else
@@ -465,7 +447,7 @@ bool apply_graphics(const char* key, const char* v) {
   if (equal_nocase(key, "Fullscreen")) {
     // 0, 1 or 2; any other number starts windowed, as the default does.
     long n = 0;
-    if (read_number(v, &n) != NUMBER_OK) {
+    if (!read_number(v, &n)) {
       note_value("not a number", "%d", s.fullscreen);
       return false;
     }
@@ -476,7 +458,7 @@ bool apply_graphics(const char* key, const char* v) {
   if (equal_nocase(key, "WindowScale")) {
     // 0 leaves the scale unset (2 at start-up); other numbers are 1 to 10.
     long n = 0;
-    if (read_number(v, &n) == NUMBER_OK && n == 0) {
+    if (read_number(v, &n) && n == 0) {
       s.window_scale = 0;
       return true;
     }
