@@ -42,6 +42,7 @@ std::vector<uint32_t> g_field;  // one field of an interlaced picture
 
 OverlaysDrawFn g_overlays = nullptr;
 OverlaysDrawFn g_layer_overlays = nullptr;
+OverlaysDrawFn g_menu_overlays = nullptr;
 PresentHdInputsFn g_hd_inputs = nullptr;
 PresentHdHistoryFn g_hd_history_hook = nullptr;
 // The HD overlay layer: what the HD renderer draws over its picture,
@@ -494,6 +495,7 @@ extern "C" void present_timing_hook_set(void (*hook)(int)) { g_mark = hook; }
 extern "C" void present_headless_set(bool on) { g_headless = on; }
 extern "C" void overlays_hook_set(OverlaysDrawFn fn) { g_overlays = fn; }
 extern "C" void overlays_layer_hook_set(OverlaysDrawFn fn) { g_layer_overlays = fn; }
+extern "C" void overlays_menu_hook_set(OverlaysDrawFn fn) { g_menu_overlays = fn; }
 extern "C" void present_hd_inputs_hook_set(PresentHdInputsFn fn) { g_hd_inputs = fn; }
 extern "C" void present_hd_history_hook_set(PresentHdHistoryFn fn) { g_hd_history_hook = fn; }
 
@@ -643,7 +645,12 @@ extern "C" void modal_overlay_present(void) {
                           w, h);
       }
     }
-    if (!g_headless) overlays_draw(buf, pitch, ow, oh, ow < 511 ? 2 : 1);
+    // Over a menu the HUD keeps clear of the menu's title (top left).
+    const bool menu = ov.pixels && ov.kind != MODAL_OVERLAY_FILMSTRIP;
+    if (!g_headless && menu && g_menu_overlays)
+      g_menu_overlays(buf, pitch, ow, oh, 1, ow < 511 ? 2 : 1);
+    else if (!g_headless)
+      overlays_draw(buf, pitch, ow, oh, ow < 511 ? 2 : 1);
     static bool dumped[2];
     const char* dump = ov.pixels ? env_text(ov.kind == MODAL_OVERLAY_FILMSTRIP ? "REWIND_DUMP" : "OVERLAY_DUMP") : nullptr;
     const int k = ov.kind == MODAL_OVERLAY_FILMSTRIP ? 1 : 0;
