@@ -517,30 +517,19 @@ bool apply_sound(const char* key, const char* v) {
   if (equal_nocase(key, "Volume")) return parse_int_clamped(v, 0, 100, &s.volume);
   // The rules start-up applies to these three (settings_audio_*), taken
   // here already so the file's line can say what is used.
-  if (equal_nocase(key, "AudioFreq")) {
-    if (!parse_int(v, &s.audio_freq)) return false;
-    if (settings_audio_freq(&s) != s.audio_freq) {
-      s.audio_freq = settings_audio_freq(&s);
-      note_value("out of range: 11025 to 48000", "%d", s.audio_freq);
+  const auto start_up_rule = [&](int32_t* field, int32_t (*rule)(const HostSettings*), const char* why) {
+    if (!parse_int(v, field)) return false;
+    if (rule(&s) != *field) {
+      *field = rule(&s);
+      note_value(why, "%d", *field);
     }
     return true;
-  }
-  if (equal_nocase(key, "AudioChannels")) {
-    if (!parse_int(v, &s.audio_channels)) return false;
-    if (settings_audio_channels(&s) != s.audio_channels) {
-      s.audio_channels = settings_audio_channels(&s);
-      note_value("1 or 2", "%d", s.audio_channels);
-    }
-    return true;
-  }
-  if (equal_nocase(key, "AudioSamples")) {
-    if (!parse_int(v, &s.audio_samples)) return false;
-    if (settings_audio_samples(&s) != s.audio_samples) {
-      s.audio_samples = settings_audio_samples(&s);
-      note_value("a power of two", "%d", s.audio_samples);
-    }
-    return true;
-  }
+  };
+  if (equal_nocase(key, "AudioFreq"))
+    return start_up_rule(&s.audio_freq, settings_audio_freq, "out of range: 11025 to 48000");
+  if (equal_nocase(key, "AudioChannels")) return start_up_rule(&s.audio_channels, settings_audio_channels, "1 or 2");
+  if (equal_nocase(key, "AudioSamples"))
+    return start_up_rule(&s.audio_samples, settings_audio_samples, "a power of two");
   return false;
 }
 
