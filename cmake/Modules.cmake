@@ -30,6 +30,20 @@ function(quillon_test name)
   endforeach()
 endfunction()
 
+# quillon_write_if_changed(<path> <content>)
+# Writes a file made at configure time only when its content differs from
+# what it holds: a rewrite with the same text would still make everything
+# that includes it out of date.
+function(quillon_write_if_changed path content)
+  if(EXISTS "${path}")
+    file(READ "${path}" old)
+    if(old STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE "${path}" "${content}")
+endfunction()
+
 # quillon_bench(<name> SOURCES <files...> LIBS <libs...>)
 # A Google Benchmark executable; not a test. Run it from a Release build.
 function(quillon_bench name)

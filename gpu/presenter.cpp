@@ -313,8 +313,11 @@ extern "C" void gl_output_present(void) {
 
   ShaderFrameTexture picture = {};
   bool have = false, gpu_picture = false, overlay_pending = false;
+  // The composed layers replace the frame buffer, and with it the HUD the
+  // host drew there: the overlay goes over them as over an HD picture.
   if (layers && gpu_layers_compose(layers, &picture)) {
     have = gpu_picture = true;
+    overlay_pending = true;
   }
   const int32_t scale = g_settings.mode7_scale;
   if (!have && g_settings.mode7_enabled && (g_gl.hd_frame_hook || g_gl.history)) {

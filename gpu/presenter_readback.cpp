@@ -75,6 +75,9 @@ void gl_presenter_screenshot_step(int32_t width, int32_t height) {
   uint8_t* pixels = (uint8_t*)gl_presenter_alloc(bytes);
   if (!pixels) return;
   read_window(pixels, width, height);
+  // The window's alpha is whatever the pictures drawn left there (0 for the
+  // host's own pixels); a screenshot is opaque.
+  for (size_t i = 3; i < bytes; i += 4) pixels[i] = 0xFF;
   make_dir("screenshots");
   struct tm t;
   if (!gl_presenter_local_time(&t)) memset(&t, 0, sizeof t);

@@ -324,36 +324,79 @@ void bind_default_pads() {
 
 // ---- Value parsing ------------------------------------------------------------
 
-bool parse_int(const char* v, int32_t* out) {
-  *out = (int32_t)std::atoi(v);
+// What a numeric value that was refused or changed is replaced by: set by the
+// key's parser, printed by the reader with the file, the line and the key,
+// "... = '<value>' (<why>); using <value used>".
+struct ValueNote {
+  bool set = false;
+  char why[48] = "";
+  char used[64] = "";
+} g_note;
+
+void note_value(const char* why, const char* used_fmt, ...) __attribute__((format(printf, 2, 3)));
+void note_value(const char* why, const char* used_fmt, ...) {
+  char reason[sizeof g_note.why];  // why may be the note's own text
+  std::snprintf(reason, sizeof reason, "%s", why);
+  g_note.set = true;
+  std::memcpy(g_note.why, reason, sizeof reason);
+  va_list ap;
+  va_start(ap, used_fmt);
+  std::vsnprintf(g_note.used, sizeof g_note.used, used_fmt, ap);
+  va_end(ap);
+}
+
+// A whole decimal number, blanks after it allowed (and a ';' comment where
+// the key allows one). Beyond the long range it reads as that range's end,
+// which every range check below then catches.
+bool read_number(const char* v, long* out, bool semicolon_comment = false) {
+  char* end = nullptr;
+  long n = std::strtol(v, &end, 10);
+  if (end == v) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end && !(semicolon_comment && *end == ';')) return false;
+  *out = n;
   return true;
 }
 
-bool parse_int_checked(const char* v, long lo, long hi, int32_t* out) {
-  char* end = nullptr;
-  errno = 0;
-  long n = std::strtol(v, &end, 10);
-  if (end == v || errno) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end) return false;
-  if (n < lo || n > hi) return false;
+// A number in lo..hi. Outside it the nearest bound is taken (clamp) or the
+// value is refused; not a number is refused. A refused value leaves the
+// setting as it was.
+bool parse_int_in(const char* v, long lo, long hi, bool clamp, int32_t* out) {
+  long n = 0;
+  if (!read_number(v, &n)) {
+    note_value("not a number", "%d", *out);
+    return false;
+  }
+  if (n < lo || n > hi) {
+    if (clamp) *out = (int32_t)(n < lo ? lo : hi);
+    char why[48];
+    std::snprintf(why, sizeof why, "out of range: %ld to %ld", lo, hi);
+    note_value(why, "%d", *out);
+    return clamp;
+  }
   *out = (int32_t)n;
   return true;
 }
+bool parse_int_clamped(const char* v, long lo, long hi, int32_t* out) { return parse_int_in(v, lo, hi, true, out); }
+bool parse_int_checked(const char* v, long lo, long hi, int32_t* out) { return parse_int_in(v, lo, hi, false, out); }
+
+// Any number (a setting whose every value means something).
+bool parse_int(const char* v, int32_t* out) { return parse_int_clamped(v, INT32_MIN, INT32_MAX, out); }
 
 bool parse_pad_code(const char* v, bool allow_minus_one, int32_t* out) {
-  char* end = nullptr;
-  errno = 0;
-  long n = std::strtol(v, &end, 10);
-  if (end == v || errno) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end && *end != ';') return false;
+  long n = 0;
+  if (!read_number(v, &n, true)) {
+    note_value("not a number", "%d", *out);
+    return false;
+  }
   if (n == -1 && allow_minus_one) {
     *out = 0;
     return true;
   }
-  if (n < 0) return false;
-  if ((n >= 33 && n <= 99) || (n >= 112 && n <= 1000) || n > 0x7FFFFFFFL) return false;
+  if (n < 0 || (n >= 33 && n <= 99) || (n >= 112 && n <= 1000) || n > 0x7FFFFFFFL) {
+    note_value("not a pad code: 1-32, 100-111 or 1001 and above", "%d", *out);
+    return false;
+  }
   *out = (int32_t)n;
   return true;
 }
@@ -382,13 +425,48 @@ bool apply_graphics(const char* key, const char* v) {
       return true;
     }
     const char* x = std::strchr(v, 'x');
-    if (!x) return false;
-    s.window_width = std::atoi(v);
-    s.window_height = std::atoi(x + 1);
+    std::string w = x ? std::string(v, (size_t)(x - v)) : std::string();
+    while (!w.empty() && (w.back() == ' ' || w.back() == '\t')) w.pop_back();
+    const char* h = x ? x + 1 : "";
+    while (*h == ' ' || *h == '\t') ++h;
+    long nw = 0, nh = 0;
+    if (!x || !read_number(w.c_str(), &nw) || !read_number(h, &nh)) {
+      if (s.window_width && s.window_height)
+        note_value("not WIDTHxHEIGHT or Auto", "%dx%d", s.window_width, s.window_height);
+      else
+        note_value("not WIDTHxHEIGHT or Auto", "Auto");
+      return false;
+    }
+    constexpr long kMaxSide = 16384;
+    const bool clamped = nw < 0 || nw > kMaxSide || nh < 0 || nh > kMaxSide;
+    s.window_width = (int32_t)(nw < 0 ? 0 : nw > kMaxSide ? kMaxSide : nw);
+    s.window_height = (int32_t)(nh < 0 ? 0 : nh > kMaxSide ? kMaxSide : nh);
+    if (clamped) note_value("out of range: 0 to 16384 each", "%dx%d", s.window_width, s.window_height);
     return true;
   }
-  if (equal_nocase(key, "Fullscreen")) return parse_int(v, &s.fullscreen);
-  if (equal_nocase(key, "WindowScale")) return parse_int(v, &s.window_scale);
+  if (equal_nocase(key, "Fullscreen")) {
+    // 0, 1 or 2; any other number starts windowed, as the default does.
+    long n = 0;
+    if (!read_number(v, &n)) {
+      note_value("not a number", "%d", s.fullscreen);
+      return false;
+    }
+    s.fullscreen = n >= 0 && n <= 2 ? (int32_t)n : 0;
+    if (n < 0 || n > 2) note_value("out of range: 0 to 2", "%d", s.fullscreen);
+    return true;
+  }
+  if (equal_nocase(key, "WindowScale")) {
+    // 0 leaves the scale unset (2 at start-up); other numbers are 1 to 10.
+    long n = 0;
+    if (read_number(v, &n) && n == 0) {
+      s.window_scale = 0;
+      return true;
+    }
+    const bool ok = parse_int_clamped(v, 1, 10, &s.window_scale);
+    // An unset scale (0) is shown as the scale it stands for.
+    if (g_note.set && s.window_scale == 0) note_value(g_note.why, "%d", settings_window_scale(&s));
+    return ok;
+  }
   if (equal_nocase(key, "NewRenderer")) return parse_bool(v, &s.new_renderer);
   if (equal_nocase(key, "Mode7Enabled")) return parse_bool(v, &s.mode7_enabled);
   if (equal_nocase(key, "Mode7Supersample")) return parse_int_checked(v, 1, 4, &s.mode7_supersample);
@@ -403,6 +481,8 @@ bool apply_graphics(const char* key, const char* v) {
           s.display_aspect = i;
           return true;
         }
+    const int kept = s.display_aspect == 1 || s.display_aspect == 2 ? s.display_aspect : 0;
+    note_value("4:3, 8:7 or 1:1 (0, 1 or 2)", "%s", kNames[kept][0]);
     return false;
   }
   if (equal_nocase(key, "OutputMethod")) {
@@ -420,7 +500,10 @@ bool apply_graphics(const char* key, const char* v) {
       return true;
     }
     bool b;
-    if (!parse_bool(v, &b)) return false;
+    if (!parse_bool(v, &b)) {
+      note_value("0, 1 or adaptive", "%s", s.vsync == 2 ? "adaptive" : s.vsync ? "1" : "0");
+      return false;
+    }
     s.vsync = b ? 1 : 0;
     return true;
   }
@@ -431,14 +514,22 @@ bool apply_graphics(const char* key, const char* v) {
 bool apply_sound(const char* key, const char* v) {
   HostSettings& s = g_settings;
   if (equal_nocase(key, "EnableAudio")) return parse_bool(v, &s.enable_audio);
-  if (equal_nocase(key, "Volume")) {
-    int32_t n = std::atoi(v);
-    s.volume = n < 0 ? 0 : n > 100 ? 100 : n;
+  if (equal_nocase(key, "Volume")) return parse_int_clamped(v, 0, 100, &s.volume);
+  // The rules start-up applies to these three (settings_audio_*), taken
+  // here already so the file's line can say what is used.
+  const auto start_up_rule = [&](int32_t* field, int32_t (*rule)(const HostSettings*), const char* why) {
+    if (!parse_int(v, field)) return false;
+    if (rule(&s) != *field) {
+      *field = rule(&s);
+      note_value(why, "%d", *field);
+    }
     return true;
-  }
-  if (equal_nocase(key, "AudioFreq")) return parse_int(v, &s.audio_freq);
-  if (equal_nocase(key, "AudioChannels")) return parse_int(v, &s.audio_channels);
-  if (equal_nocase(key, "AudioSamples")) return parse_int(v, &s.audio_samples);
+  };
+  if (equal_nocase(key, "AudioFreq"))
+    return start_up_rule(&s.audio_freq, settings_audio_freq, "out of range: 11025 to 48000");
+  if (equal_nocase(key, "AudioChannels")) return start_up_rule(&s.audio_channels, settings_audio_channels, "1 or 2");
+  if (equal_nocase(key, "AudioSamples"))
+    return start_up_rule(&s.audio_samples, settings_audio_samples, "a power of two");
   return false;
 }
 
@@ -446,7 +537,9 @@ bool apply_general(const char* key, const char* v) {
   HostSettings& s = g_settings;
   if (equal_nocase(key, "Autosave")) return parse_int(v, &s.autosave);
   if (equal_nocase(key, "DisableFrameDelay")) return parse_bool(v, &s.disable_frame_delay);
-  if (equal_nocase(key, "RunAhead")) return parse_int(v, &s.run_ahead);
+  // Counted on by ToggleRunAhead without a limit; run-ahead itself uses at
+  // most 4 fields.
+  if (equal_nocase(key, "RunAhead")) return parse_int_clamped(v, 0, INT32_MAX, &s.run_ahead);
   if (equal_nocase(key, "DisplayPerfInTitle")) return parse_bool(v, &s.display_perf_in_title);
   if (equal_nocase(key, "EnableSnes9xOracle")) return parse_bool(v, &s.enable_snes9x_oracle);
   if (equal_nocase(key, "SkipLauncher")) return parse_bool(v, &s.skip_launcher);
@@ -458,7 +551,7 @@ bool apply_gamepad_map(const char* key, const char* v) {
   int slot = key_slot(key, "EnableGamepad");
   if (slot >= 0) return parse_bool(v, &s.enable_gamepad[slot]);
   if (equal_nocase(key, "GamepadDeadzone")) {
-    s.gamepad_deadzone = std::atoi(v);
+    if (!parse_int_clamped(v, 0, 32767, &s.gamepad_deadzone)) return false;
     if (s.gamepad_deadzone == 10000) {
       s.gamepad_deadzone = 3277;
       g_deadzone_migrated = true;
@@ -499,8 +592,12 @@ bool apply_controller(const char* key, const char* v) {
   }
   if ((slot = key_slot(key, "GuidP")) >= 0) return set_player_guid(slot, v);
   if ((slot = key_slot(key, "DeadzoneP")) >= 0) {
-    int32_t pct;
-    if (!parse_int_checked(v, 0, 100, &pct)) return false;
+    int32_t pct = s.deadzone[slot];
+    if (!parse_int_checked(v, 0, 100, &pct)) {
+      if (s.deadzone[slot] < 0) note_value(g_note.why, "GamepadDeadzone");
+      else note_value(g_note.why, "%d", (s.deadzone[slot] * 100 + 16383) / 32767);
+      return false;
+    }
     s.deadzone[slot] = (pct * 32767 + 50) / 100;
     return true;
   }
@@ -508,8 +605,12 @@ bool apply_controller(const char* key, const char* v) {
     char name[32];
     std::snprintf(name, sizeof name, "Action%dKey", i + 1);
     if (equal_nocase(key, name)) {
-      int32_t code;
-      if (!parse_int_checked(v, 0, 517, &code) || code == 512) return false;
+      int32_t code = s.action_key[i];
+      if (!parse_int_checked(v, 0, 517, &code)) return false;
+      if (code == 512) {
+        note_value("512 is no key", "%d", s.action_key[i]);
+        return false;
+      }
       s.action_key[i] = code;
       return true;
     }
@@ -533,8 +634,10 @@ bool apply_video(const char* key, const char* v) {
 bool apply_rewind(const char* key, const char* v) {
   HostSettings& s = g_settings;
   if (equal_nocase(key, "Enabled")) return parse_bool(v, &s.rewind_enabled);
-  if (equal_nocase(key, "Depth")) return parse_int(v, &s.rewind_depth);
-  if (equal_nocase(key, "Interval")) return parse_int(v, &s.rewind_interval);
+  // The ranges QUILLON_REWIND_DEPTH and QUILLON_REWIND_INTERVAL have: each
+  // snapshot is a whole save state.
+  if (equal_nocase(key, "Depth")) return parse_int_clamped(v, 4, 240, &s.rewind_depth);
+  if (equal_nocase(key, "Interval")) return parse_int_clamped(v, 1, 60, &s.rewind_interval);
   return true;
 }
 
@@ -617,6 +720,8 @@ int section_index(const char* line) {
   return kSectionOther;
 }
 
+bool read_text(const char* path, char* buf, int depth);
+
 bool read_file(const char* path, int depth) {
   if (depth > 10) return false;
   size_t size = 0;
@@ -626,6 +731,12 @@ bool read_file(const char* path, int depth) {
     char* p;
     ~Free() { std::free(p); }
   } release{buf};
+  return read_text(path, buf, depth);
+}
+
+// The lines of one file's text (cut up in place); path names the file in
+// messages and places its includes.
+bool read_text(const char* path, char* buf, int depth) {
   char* cursor = buf;
   int section = kSectionNone;
   char section_name[64] = "";
@@ -669,13 +780,20 @@ bool read_file(const char* path, int depth) {
                             equal_nocase(key, "GamepadDeadzone")))
       continue;
     bool ok;
+    g_note = ValueNote{};
     if (const ExtraConfigBinding* b = find_extra(section_name, key))
       ok = apply_extra(*b, value);
     else if (section == kSectionOther || section == CONFIG_SECTION_CONTROLLER_SUB)
       ok = true;
     else
       ok = config_apply_key(section, key, value);
-    if (!ok) std::fprintf(stderr, "%s:%d: Can't parse '%s'\n", path, line_no, key);
+    // A numeric value refused or changed says what is used instead.
+    if (g_note.set)
+      std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (%s); using %s\n", path, line_no, key, value, g_note.why,
+                   g_note.used);
+    else if (!ok)
+      std::fprintf(stderr, "%s:%d: Can't parse '%s'\n", path, line_no, key);
+    g_note = ValueNote{};
   }
   return true;
 }
@@ -770,10 +888,25 @@ bool g_session_output = false;
 int32_t g_file_output_method = 0;
 char g_file_renderer[32] = "";
 
+// The output method the file's own settings choose at start-up (the rule
+// of renderer_select): an explicit renderer decides, else OutputMethod, and
+// "auto" means OpenGL while Mode7Enabled is on.
+int32_t output_method_chosen(int32_t output_method, const char* renderer, bool mode7) {
+  const char* id = renderer[0] ? renderer : output_method == 2 ? "opengl" : output_method == 1 ? "software" : "auto";
+  if (!std::strcmp(id, "opengl")) return 2;
+  if (!std::strcmp(id, "software")) return 1;
+  return !std::strcmp(id, "auto") && mode7 ? 2 : 0;
+}
+
 void fill_rows(std::vector<ConfigRow>& rows) {
   HostSettings s = g_settings;
   if (g_session_output) {
-    s.output_method = g_file_output_method;
+    // Written as the settings in effect without the session's switch: what
+    // the file's values choose, unless the presenter could not start and
+    // another method ran.
+    s.output_method = g_settings.output_method == 2
+                          ? output_method_chosen(g_file_output_method, g_file_renderer, s.mode7_enabled)
+                          : g_settings.output_method;
     std::memcpy(s.renderer, g_file_renderer, sizeof s.renderer);
   }
   set_row(rows, "Graphics", "Mode7Enabled", "%d", s.mode7_enabled ? 1 : 0);
@@ -1061,7 +1194,13 @@ void config_load(const char* path) {
   pad_tables_clear();
   reset_marks();
   g_volume_migrated = g_deadzone_migrated = false;
-  if (!read_file(file, 0)) std::fprintf(stderr, "Warning: Unable to read config file %s\n", file);
+  if (!read_file(file, 0)) {
+    std::fprintf(stderr, "Warning: Unable to read config file %s\n", file);
+    // The settings a first start writes into a new config.ini, so that a
+    // missing file and a fresh one give the same game.
+    std::string text = default_config_text_get();
+    read_text(file, text.data(), 0);
+  }
   bind_default_keys();
   bind_default_pads();
   if (FILE* f = std::fopen("config.local.ini", "rb")) {

@@ -36,6 +36,10 @@ QuickStateOps g_quick = {};
 void (*g_dispatch)(int, bool) = nullptr;
 uint32_t g_prev_actions = 0;
 bool g_slots_ready = false;
+// Port 1-2 buttons pressed while a modal screen is up, since the screen last
+// read its pad word: a tap that is released before the next read still
+// counts as one press.
+uint32_t g_taps = 0;
 
 void slots_init() {
   if (g_slots_ready) return;
@@ -81,8 +85,10 @@ void apply_command(int player, int command, bool pressed) {
   (void)player;
   if (command >= 1 && command <= 12) {
     set_word_bit(&g_gamepad_word, kBindingBit[command - 1], pressed);
+    if (pressed && g_modal) g_taps |= 1u << kBindingBit[command - 1];
   } else if (command >= 13 && command <= 24) {
     set_word_bit(&g_gamepad_word, 12 + kBindingBit[command - 13], pressed);
+    if (pressed && g_modal) g_taps |= 1u << (12 + kBindingBit[command - 13]);
   } else if (command >= 81 && command <= 152) {
     const int p = 2 + (command - 81) / 12;
     uint32_t w = g_pad_extra[p];
@@ -152,6 +158,7 @@ extern "C" void host_input_reset(void) {
   memset(g_pad_extra, 0, sizeof g_pad_extra);
   g_suppressed = 0;
   g_prev_actions = 0;
+  g_taps = 0;
 }
 
 extern "C" void keyboard_scan(const bool* keys) {
@@ -162,6 +169,23 @@ extern "C" void keyboard_scan(const bool* keys) {
   g_keyboard_word = word;
   for (int p = 2; p < HOST_MAX_PLAYERS; p++)
     g_kb_extra[p] = g_settings.source[p] == 1 ? (uint16_t)(keybinds_player_word(keys, g_mouse_word, p + 1) & 0xFFF) : 0;
+}
+
+extern "C" void keyboard_key_tap(int scancode) {
+  static bool one[SDL_SCANCODE_COUNT];
+  if (!g_modal || scancode <= 0 || scancode >= SDL_SCANCODE_COUNT) return;
+  one[scancode] = true;
+  uint32_t word = 0;
+  if (g_settings.source[0] == 1) word |= keybinds_player_word(one, 0, 1) & 0xFFFu;
+  if (g_settings.source[1] == 1) word |= (uint32_t)(keybinds_player_word(one, 0, 2) & 0xFFFu) << 12;
+  one[scancode] = false;
+  g_taps |= word;
+}
+
+extern "C" uint32_t input_taps_take(void) {
+  const uint32_t t = g_taps;
+  g_taps = 0;
+  return t;
 }
 
 extern "C" uint32_t keyboard_word(void) { return g_keyboard_word; }
@@ -350,8 +374,8 @@ extern "C" void gamepads_open_all(void) {
     gamepad_open(ids[i]);
   }
   if (n == 0)
-    printf("[Gamepad] No joysticks detected. On Windows, plug controller in BEFORE launching, or check that "
-           "XInput drivers are installed.\n");
+    printf("[Gamepad] No joysticks detected. A pad plugged in later is picked up while the game runs; if it "
+           "is not, check that this user may read /dev/input/event* (the input group or a udev rule).\n");
   SDL_free(ids);
   fflush(stdout);
 }

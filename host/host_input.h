@@ -68,6 +68,12 @@ void host_input_reset(void);
  * SDL's. */
 void keyboard_scan(const bool* keys);
 uint32_t keyboard_word(void);
+/* While a modal screen is up: a key went down; its port 1-2 buttons (from
+ * keybinds.ini, for players on the keyboard) count as pressed at the next
+ * input_taps_take, even when the key is up again by then. Pad buttons of
+ * ports 1-2 pressed while a modal screen is up count the same way. */
+void keyboard_key_tap(int scancode);
+uint32_t input_taps_take(void);
 uint32_t gamepad_word(void);
 uint32_t mouse_buttons_word(void);
 /* Keyboard word | gamepad word | player 1's stick bits. */

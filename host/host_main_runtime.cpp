@@ -241,9 +241,10 @@ void line_capture_release() {
 const HostLoopMachine kMachine = {machine_run_frame, machine_audio_pull, machine_render, machine_epoch32,
                                   machine_epoch_changed};
 const LineHistory* source_line_history() { return g_line_capture ? line_capture_completed(g_line_capture) : nullptr; }
+LineHistory* source_take_line_history() { return line_capture_take_completed(g_line_capture); }
 const PresentSource kSource = {source_picture,       source_copy_picture, source_hires_field,
                                source_frame_counter, source_ppu,          source_interlace_field,
-                               source_line_history};
+                               source_line_history,  source_take_line_history};
 
 void seat_set(int seat, uint16_t word) {
   if (seat >= 0 && seat < 8) g_seat_words[seat].store(kSeatNew | word, std::memory_order_release);

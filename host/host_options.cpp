@@ -1,5 +1,7 @@
 #include "host/host_options.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,27 @@ void usage_line(const char* option, const char* help) {
   std::fprintf(stderr, "  %-22s%s\n", option, help);
 }
 void usage_more(const char* help) { std::fprintf(stderr, "%24s%s\n", "", help); }
+
+// A whole decimal number in lo..hi. Anything else is refused with one line
+// naming the option and the value, then the usage.
+bool option_number(const char* option, const char* v, long long lo, long long hi, const char* program,
+                   long long* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(v, &end, 10);
+  if (end == v || *end || errno == ERANGE) {
+    std::fprintf(stderr, "%s expects a number, got '%s'\n\n", option, v);
+    print_usage(program, nullptr);
+    return false;
+  }
+  if (n < lo || n > hi) {
+    std::fprintf(stderr, "%s expects a number from %lld to %lld, got '%s'\n\n", option, lo, hi, v);
+    print_usage(program, nullptr);
+    return false;
+  }
+  *out = n;
+  return true;
+}
 
 void make_absolute(const char*& field, char* buf) {
   if (!field) return;
@@ -119,22 +142,28 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
       } else if (!std::strcmp(a, "--input-script")) {
         o->input_script_path = v;
       } else if (!std::strcmp(a, "--capture-size")) {
-        int w = 0, h = 0;
-        if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 16 || w > 16384 || h < 16 || h > 16384) {
+        int w = 0, h = 0, used = 0;
+        if (std::sscanf(v, "%dx%d%n", &w, &h, &used) != 2 || v[used] || w < 16 || w > 16384 || h < 16 ||
+            h > 16384) {
           std::fprintf(stderr, "--capture-size expects WxH, got '%s'\n", v);
           return 0;
         }
         o->capture_width = w;
         o->capture_height = h;
-      } else if (!std::strcmp(a, "--capture-from")) {
-        o->capture_from = std::strtoll(v, nullptr, 10);
-      } else if (!std::strcmp(a, "--capture-to")) {
-        o->capture_to = std::strtoll(v, nullptr, 10);
+      } else if (!std::strcmp(a, "--capture-from") || !std::strcmp(a, "--capture-to")) {
+        // Frames are counted in 64 bits; -1 leaves the end open.
+        long long n = 0;
+        if (!option_number(a, v, -1, INT64_MAX, program, &n)) return 0;
+        (!std::strcmp(a, "--capture-from") ? o->capture_from : o->capture_to) = n;
       } else if (!std::strcmp(a, "--capture-every")) {
-        long n = std::strtol(v, nullptr, 10);
-        o->capture_every = n <= 0 ? 1 : (int32_t)n;
+        long long n = 0;
+        if (!option_number(a, v, INT64_MIN, INT64_MAX, program, &n)) return 0;
+        o->capture_every = n <= 0 ? 1 : n > INT32_MAX ? INT32_MAX : (int32_t)n;
       } else {
-        o->exit_at_frame = std::strtoll(v, nullptr, 10);
+        // The stop frame is a 32-bit field count; 0 or less means none.
+        long long n = 0;
+        if (!option_number(a, v, INT64_MIN, UINT32_MAX, program, &n)) return 0;
+        o->exit_at_frame = n;
       }
     } else if (!std::strcmp(a, "--rom") || !std::strcmp(a, "--config") || !std::strcmp(a, "--script") ||
                !std::strcmp(a, "--framedump") || !std::strcmp(a, "--resume-state") ||

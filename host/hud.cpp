@@ -264,14 +264,21 @@ namespace {
 using Blit = void (*)(uint32_t*, int32_t, int32_t, int32_t, const uint32_t*, int32_t, int32_t, int32_t, int32_t,
                       int32_t, int32_t);
 
-// The toast/FPS box top left, the volume bar right and centred.
+// The toast/FPS box top left (over a menu, whose title is there, at half
+// size in the top-right corner), the volume bar right and centred.
 void draw_boxes(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t hmul, int32_t divisor,
-                Blit blit) {
+                Blit blit, bool top_right = false) {
   if (!picture) return;
   const int32_t m = hmul > 0 ? hmul : 1, d = divisor > 0 ? divisor : 1;
   int32_t bw = 0, bh = 0;
-  if (const uint32_t* box = hud_box_canvas(&bw, &bh))
-    blit(picture, pitch, width, height, box, bw, bh, 4 * m / d, 4 / d, bw * m / d, bh / d);
+  if (const uint32_t* box = hud_box_canvas(&bw, &bh)) {
+    if (top_right) {
+      const int32_t w = bw * m / (2 * d), h = bh / (2 * d);
+      blit(picture, pitch, width, height, box, bw, bh, width - 4 * m / d - w, 4 / d, w, h);
+    } else {
+      blit(picture, pitch, width, height, box, bw, bh, 4 * m / d, 4 / d, bw * m / d, bh / d);
+    }
+  }
   if (const uint32_t* bar = volume_bar_canvas(&bw, &bh)) {
     const int32_t w = bw * m / d, h = bh / d;
     blit(picture, pitch, width, height, bar, bw, bh, width - 4 * m / d - w, (height - h) / 2, w, h);
@@ -284,6 +291,11 @@ void draw_boxes(uint32_t* picture, int32_t pitch, int32_t width, int32_t height,
 extern "C" void hud_overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t hmul,
                                   int32_t divisor) {
   draw_boxes(picture, pitch, width, height, hmul, divisor, blit_alpha);
+}
+
+extern "C" void hud_overlays_draw_menu(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t hmul,
+                                       int32_t divisor) {
+  draw_boxes(picture, pitch, width, height, hmul, divisor, blit_alpha, true);
 }
 
 extern "C" void hud_overlays_draw_layer(uint32_t* layer, int32_t pitch, int32_t width, int32_t height, int32_t hmul,

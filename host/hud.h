@@ -29,6 +29,8 @@ void hud_text_refresh(void);
 
 /* Shows the text for ms milliseconds (2,000 when 0 or negative). */
 void toast_show(const char* text, int32_t ms);
+/* "Slot %d saved" and so on, with the slot's number as the save-state menu
+ * shows it (index + 1), so the toast and the menu name the same slot. */
 void toast_slot_saved(int slot);
 void toast_slot_loaded(int slot);
 void toast_slot_empty(int slot);
@@ -52,6 +54,10 @@ void hud_overlays_draw_layer(uint32_t* layer, int32_t pitch, int32_t width, int3
 /* The presentation's overlay drawing (install with overlays_hook_set). */
 void hud_overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t hmul,
                        int32_t divisor);
+/* The same over a menu (install with overlays_menu_hook_set): the box at
+ * half size in the top-right corner, clear of the menu's title. */
+void hud_overlays_draw_menu(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t hmul,
+                            int32_t divisor);
 
 /* Uploads the box into a blended streaming texture and draws it at (8, 8)
  * (in the window host's library, with SDL). */

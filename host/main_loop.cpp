@@ -389,7 +389,8 @@ extern "C" int host_main_loop(void) {
     double now = wall_seconds();
     if (now - t1 > kStallSeconds) g_resync = true;
     const bool pace = !g_turbo && !headless && !g_settings.disable_frame_delay;
-    const bool decoupled = pace && host_presentation_rate(0) > 0;
+    // The display's rate first: whether pictures are decoupled from fields
+    // may follow what the display can show.
     if (now >= next_rate_check) {
       double rate = host_presentation_rate(display_refresh_hz());
       if (!(rate > 0)) rate = grate;
@@ -400,6 +401,7 @@ extern "C" int host_main_loop(void) {
       }
       next_rate_check = now + kRateCheckSeconds;
     }
+    const bool decoupled = pace && host_presentation_rate(0) > 0;
     if (g_resync) {
       frame_pacer_reset(&g_pacer, now, grate, display_rate);
       g_resync = false;

@@ -25,11 +25,13 @@ void stop_program() {
   if (g_running) *g_running = false;
 }
 
-// The combined pad word of ports 1 and 2, with the keyboard read afresh.
+// The combined pad word of ports 1 and 2, with the keyboard read afresh and
+// the buttons tapped since the last read (a pump lasts longer than a quick
+// tap: without them such a tap would never be seen held).
 uint32_t pad_word() {
   if (g_host_ops.pad_word) return g_host_ops.pad_word();
   keyboard_scan(nullptr);
-  return ports_word() | ((uint32_t)player_stick_bits(1) << 12);
+  return ports_word() | input_taps_take() | ((uint32_t)player_stick_bits(1) << 12);
 }
 
 void pump_sleep() {
@@ -50,6 +52,7 @@ void run_timeline_changed() {
 
 void modal_open() {
   host_modal_set(true);
+  input_taps_take();
   if (g_host.audio_stream) audio_device_pause(true);
 }
 
@@ -73,6 +76,7 @@ void route_events(void (*key)(const SDL_Event*)) {
       stop_program();
       host_main_loop_stop("SDL_QUIT event");
     } else if (e.type == SDL_EVENT_KEY_DOWN) {
+      if (!e.key.repeat) keyboard_key_tap((int)e.key.scancode);
       if (key) key(&e);
     } else if (e.type == SDL_EVENT_KEY_UP) {
       if (g_host_ops.key_binding) g_host_ops.key_binding(&e);

@@ -42,6 +42,7 @@ std::vector<uint32_t> g_field;  // one field of an interlaced picture
 
 OverlaysDrawFn g_overlays = nullptr;
 OverlaysDrawFn g_layer_overlays = nullptr;
+OverlaysDrawFn g_menu_overlays = nullptr;
 PresentHdInputsFn g_hd_inputs = nullptr;
 PresentHdHistoryFn g_hd_history_hook = nullptr;
 // The HD overlay layer: what the HD renderer draws over its picture,
@@ -51,6 +52,11 @@ std::vector<uint32_t> g_hd_layer;
 bool g_hd_layer_valid = false;
 int32_t g_hd_layer_w = 0, g_hd_layer_h = 0;
 LineHistory* g_hd_history = nullptr;
+// The line history of the field the guest worker finished last: taken from
+// the line capture while no field ran (the worker's next field would free
+// it under the presenter), kept for that field's in-between pictures.
+LineHistory* g_kept_history = nullptr;
+bool g_history_kept = false;
 // The title's hooks composed the field's picture.
 bool g_composed_by_title = false;
 bool g_headless = false;
@@ -299,25 +305,43 @@ extern "C" void compose_picture_into(uint32_t* destination, int32_t pitch) {
   }
 }
 
-// The HD overlay layer of a picture of width x height (m = 1): valid with a
-// history drawn at that size, or, without one, for a title that draws its
-// HD pictures itself. It starts cleared: the presenter takes it as a
-// premultiplied overlay, and the history's own colours there would be added
-// to every re-rendered pixel; the HUD is composited into it afterwards.
+void kept_history_drop() {
+  history_free(g_kept_history);
+  g_kept_history = nullptr;
+  g_history_kept = false;
+}
+
+// The history the HD renderer may redraw this picture from: the title's, or
+// the host's line capture for a picture no title hook composed (while the
+// worker runs a field, the one kept from the field before it).
+const LineHistory* hd_history_source() {
+  const GameDescriptor* d = host_descriptor();
+  if (d && d->hd_line_history) return d->hd_line_history();
+  if (g_composed_by_title) return nullptr;
+  if (g_history_kept) return g_kept_history;
+  return g_source.line_history ? g_source.line_history() : nullptr;
+}
+
+// The HD overlay layer of a picture of width x height: valid with a history
+// drawn at that size (m = 1), without one for a title that draws its HD
+// pictures itself, and for a title that composes pictures (its GPU layers
+// replace the frame buffer, and with it the HUD drawn there). It starts
+// cleared: the presenter takes it as a premultiplied overlay, and the
+// history's own colours there would be added to every re-rendered pixel;
+// the HUD is composited into it afterwards.
 void hd_layer_prepare(int32_t m, int32_t width, int32_t height) {
   g_hd_layer_valid = false;
   g_hd_history = nullptr;
-  if (m != 1 || !g_settings.mode7_enabled || frame_blend_active()) return;
+  if (!g_hd_inputs) return;
   const GameDescriptor* d = host_descriptor();
-  const LineHistory* history = nullptr;
-  if (d && d->hd_line_history)
-    history = d->hd_line_history();
-  else if (!g_composed_by_title && g_source.line_history)
-    history = g_source.line_history();
+  const bool hd = m == 1 && g_settings.mode7_enabled && !frame_blend_active();
+  const LineHistory* history = hd ? hd_history_source() : nullptr;
   LineHistoryView view;
   const bool matches = history && history_describe(history, &view) && view.width == (uint32_t)width &&
                        view.lines == (uint32_t)height;
-  if (!matches && (history || !(d && d->hd_snapshot_source))) return;
+  const bool title_hd = hd && !history && d && d->hd_snapshot_source;
+  const bool title_layers = d && d->compose_picture;
+  if (!matches && !title_hd && !title_layers) return;
   if (!grow(g_hd_layer, (size_t)width * (size_t)height)) return;
   std::fill(g_hd_layer.begin(), g_hd_layer.begin() + (ptrdiff_t)width * height, 0u);
   g_hd_layer_w = width;
@@ -402,9 +426,22 @@ extern "C" void present_picture(void) {
     g_last_h = height;
   }
 
+  // The worker's finished field is shown later, as in-between pictures,
+  // while the worker runs the next field: its history is taken now, and its
+  // HD inputs are handed over with each of those pictures.
+  if (g_compose_only) {
+    kept_history_drop();
+    g_kept_history = g_source.take_line_history ? g_source.take_line_history() : nullptr;
+    g_history_kept = true;
+  } else if (g_history_kept) {
+    kept_history_drop();
+  }
   hd_layer_prepare(m, width, height);
   if (!g_headless) overlays_draw(target, target_pitch, width, height, 2);
-  hd_layer_hand_over();
+  if (g_compose_only)
+    g_hd_layer_valid = false;
+  else
+    hd_layer_hand_over();
 
   uint32_t frame = g_source.frame_counter ? g_source.frame_counter() : g_host_field_counter;
   if (frame > 0) frame--;
@@ -448,6 +485,7 @@ extern "C" void present_shutdown(void) {
   std::vector<uint32_t>().swap(g_hd_layer);
   g_hd_layer_valid = false;
   g_hd_history = nullptr;
+  kept_history_drop();
   interlace_weave_reset();
   g_last_w = g_last_h = 0;
   g_compose_only_w = g_compose_only_h = 0;
@@ -457,6 +495,7 @@ extern "C" void present_timing_hook_set(void (*hook)(int)) { g_mark = hook; }
 extern "C" void present_headless_set(bool on) { g_headless = on; }
 extern "C" void overlays_hook_set(OverlaysDrawFn fn) { g_overlays = fn; }
 extern "C" void overlays_layer_hook_set(OverlaysDrawFn fn) { g_layer_overlays = fn; }
+extern "C" void overlays_menu_hook_set(OverlaysDrawFn fn) { g_menu_overlays = fn; }
 extern "C" void present_hd_inputs_hook_set(PresentHdInputsFn fn) { g_hd_inputs = fn; }
 extern "C" void present_hd_history_hook_set(PresentHdHistoryFn fn) { g_hd_history_hook = fn; }
 
@@ -483,19 +522,26 @@ extern "C" void present_between(void) {
   const int32_t pw = g_picture.width, ph = g_picture.height;
   const bool size_ok = ((g_last_w == pw && g_last_h == ph) || (g_last_w == 2 * pw && g_last_h == 2 * ph)) &&
                        g_last_w <= kMaxComposeOnlyWidth && g_last_h <= kMaxComposeOnlyHeight;
+  const int32_t divisor = g_last_w == 2 * pw ? 1 : 2;
+  // The last picture is kept before the HUD is drawn: it is drawn again
+  // here, and the HD renderer gets the same inputs as for the field itself.
+  const int32_t m = g_picture.hmul > 0 ? g_picture.hmul : 1;
+  hd_layer_prepare(g_last_w == pw * m && g_last_h == ph ? m : 2, g_last_w, g_last_h);
   bool drawn = false;
   if (d && d->compose_in_between && size_ok &&
       grow(g_between, (size_t)kMaxComposeOnlyWidth * kMaxComposeOnlyHeight)) {
     InBetweenRequest req = {g_between.data(), g_last_w * 4, g_last_w, g_last_h, g_alpha, g_last.data()};
     if (d->compose_in_between(&req)) {
-      overlays_draw(g_between.data(), g_last_w * 4, g_last_w, g_last_h, g_last_w == 2 * pw ? 1 : 2);
+      if (!g_headless) overlays_draw(g_between.data(), g_last_w * 4, g_last_w, g_last_h, divisor);
       copy_rows(buffer, pitch, g_between.data(), g_last_w * 4, g_last_w, g_last_h);
       drawn = true;
     }
   }
-  // The last picture is kept before the overlays are drawn, so it shows
-  // without them here.
-  if (!drawn) copy_rows(buffer, pitch, g_last.data(), g_last_w * 4, g_last_w, g_last_h);
+  if (!drawn) {
+    copy_rows(buffer, pitch, g_last.data(), g_last_w * 4, g_last_w, g_last_h);
+    if (!g_headless) overlays_draw(buffer, pitch, g_last_w, g_last_h, divisor);
+  }
+  hd_layer_hand_over();
   mark(3);
   if (g_output_ops.present) g_output_ops.present();
   mark(4);
@@ -599,7 +645,12 @@ extern "C" void modal_overlay_present(void) {
                           w, h);
       }
     }
-    if (!g_headless) overlays_draw(buf, pitch, ow, oh, ow < 511 ? 2 : 1);
+    // Over a menu the HUD keeps clear of the menu's title (top left).
+    const bool menu = ov.pixels && ov.kind != MODAL_OVERLAY_FILMSTRIP;
+    if (!g_headless && menu && g_menu_overlays)
+      g_menu_overlays(buf, pitch, ow, oh, 1, ow < 511 ? 2 : 1);
+    else if (!g_headless)
+      overlays_draw(buf, pitch, ow, oh, ow < 511 ? 2 : 1);
     static bool dumped[2];
     const char* dump = ov.pixels ? env_text(ov.kind == MODAL_OVERLAY_FILMSTRIP ? "REWIND_DUMP" : "OVERLAY_DUMP") : nullptr;
     const int k = ov.kind == MODAL_OVERLAY_FILMSTRIP ? 1 : 0;

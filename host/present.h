@@ -59,6 +59,9 @@ typedef struct PresentSource {
   int (*interlace_field)(void);
   /* The host's line capture: the field's completed history, or null. */
   const struct LineHistory* (*line_history)(void);
+  /* The same history handed over (the caller frees it with history_free);
+   * the capture keeps none until its next field. Null: not offered. */
+  struct LineHistory* (*take_line_history)(void);
 } PresentSource;
 
 void present_source_set(const PresentSource* source);
@@ -119,6 +122,9 @@ void overlays_hook_set(OverlaysDrawFn fn);
 /* The same overlays composited into the HD overlay layer (premultiplied,
  * 0 = nothing) while it is valid. */
 void overlays_layer_hook_set(OverlaysDrawFn fn);
+/* The overlays over a modal menu (the save-state menu, the title's menu),
+ * placed clear of its title; without it the ordinary drawing is used. */
+void overlays_menu_hook_set(OverlaysDrawFn fn);
 
 /* The HD renderer's inputs for the picture about to be presented: the line
  * history (or null), the overlay layer and its stride in bytes. Installed

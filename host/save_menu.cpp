@@ -63,7 +63,7 @@ void save_selected() {
   if (slot == STATE_MENU_QUICK)
     toast_show("Quick state saved", 2000);
   else
-    toast_slot_saved(slot);
+    toast_slot_saved(slot + 1);
 }
 
 void load_selected() {
@@ -80,7 +80,7 @@ void load_selected() {
     if (slot == STATE_MENU_QUICK)
       toast_show("Quick slot is empty", 2000);
     else
-      toast_slot_empty(slot);
+      toast_slot_empty(slot + 1);
     return;
   }
   if (!(g_files.load && g_files.load(path))) {
@@ -90,7 +90,7 @@ void load_selected() {
   if (slot == STATE_MENU_QUICK)
     toast_show("Quick state loaded", 2000);
   else
-    toast_slot_loaded(slot);
+    toast_slot_loaded(slot + 1);
   state_menu_close();
 }
 
@@ -117,7 +117,7 @@ void draw_row(int k, int slot) {
   const int32_t y = 55 + 112 * k;
   rect(20, y - 3, 472, 106, sel ? 0xFF2B2830u : 0xFF191D27u);
   frame(20, y - 3, 472, 106, sel ? 0xFFFFD24Du : 0xFF303746u);
-  char label[16];
+  char label[24];  // room for any int: the compiler cannot bound the slot
   if (slot == STATE_MENU_QUICK)
     snprintf(label, sizeof label, "QUICK");
   else

@@ -75,6 +75,7 @@ extern "C" void save_menu_host_install(void) {
   modal_overlay_sources_set(&sources);
   overlays_hook_set(hud_overlays_draw);
   overlays_layer_hook_set(hud_overlays_draw_layer);
+  overlays_menu_hook_set(hud_overlays_draw_menu);
 }
 
 extern "C" void hud_frame_tick(void) {

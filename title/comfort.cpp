@@ -65,12 +65,15 @@ int label_index(int row, const char* text) {
 }
 
 // The first line of "[Comfort]" that sets key decides: its choice, or the
-// default when its value names none. -1 when no line sets the key.
-int scan_config(const char* text, int row) {
+// default when its value names none (one line says so). -1 when no line sets
+// the key.
+int scan_config(const char* path, const char* text, int row) {
   const char* key = g_comfort_rows[row].key;
   bool in_comfort = false;
   const char* p = text;
+  int line_no = 0;
   while (*p) {
+    ++line_no;
     const char* end = std::strchr(p, '\n');
     size_t len = end ? (size_t)(end - p) : std::strlen(p);
     std::string line(p, len < 255 ? len : 255);
@@ -95,7 +98,13 @@ int scan_config(const char* text, int row) {
     std::string value = line.substr(v, 63);
     int choice = comfort_value_index(row, value.c_str());
     if (choice < 0) choice = label_index(row, value.c_str());
-    return choice < 0 ? g_comfort_rows[row].default_choice : choice;
+    if (choice >= 0) return choice;
+    const ComfortRow& r = g_comfort_rows[row];
+    std::string names;
+    for (int i = 0; i < r.choice_count; ++i) names += std::string(i ? ", " : "") + r.choice_labels[i];
+    std::fprintf(stderr, "[comfort] %s:%d: Can't parse '%s' = '%s' (one of %s); using %s\n", path, line_no, key,
+                 value.c_str(), names.c_str(), r.choice_labels[r.default_choice]);
+    return r.default_choice;
   }
   return -1;
 }
@@ -126,7 +135,7 @@ void comfort_settings_load_from(const char* config_path) {
     const ComfortRow& r = g_comfort_rows[row];
     int choice = comfort_value_index(row, std::getenv(r.env));
     g_comfort_from_env[row] = choice >= 0;
-    if (choice < 0 && text) choice = scan_config(text, row);
+    if (choice < 0 && text) choice = scan_config(config_path, text, row);
     if (choice < 0) choice = r.default_choice;
     g_comfort_current[row] = choice;
     g_comfort_at_start[row] = choice;

@@ -40,6 +40,11 @@ int screen_pictures_per_second(void) {
   return g_tv ? 60 : g_pps;
 }
 
+int screen_pictures_shown(void) {
+  if (g_tv || g_display_slow) return 60;
+  return screen_pictures_per_second();
+}
+
 bool screen_tv_mode(void) { return g_tv; }
 bool screen_tv_fill(void) { return g_tv && g_fill; }
 bool screen_tv_layers_wanted(void) { return g_tv && !env_starts("VHLW_TV_LAYERS", '0'); }
@@ -55,6 +60,9 @@ double screen_field_rate(void) { return screen_pictures_per_second() == 240 ? SC
 double screen_presentation_rate(double display_hz) {
   int p = screen_pictures_per_second();
   if (p <= 60) return 0.0;
+  // Asked without a display rate (does the title decouple at all?): not
+  // while the display in use cannot show the pictures asked.
+  if (display_hz <= 0 && g_display_slow) return 0.0;
   if (display_hz > 0) g_display_slow = display_hz < 0.95 * p;
   if (display_hz > 0 && display_hz < 0.95 * p) {
     if (!g_warned) {
@@ -69,8 +77,10 @@ double screen_presentation_rate(double display_hz) {
   return (p / 60) * (p == 240 ? SCREEN_FIELD_RATE_240 : SCREEN_HOST_FIELD_RATE);
 }
 
+// From the pictures shown, not those asked: on a display too slow for them
+// one picture per field is shown from the main thread.
 int screen_use_second_core(void) {
-  if (g_tv || screen_pictures_per_second() > 60) return g_second_core ? 1 : 0;
+  if (g_tv || screen_pictures_shown() > 60) return g_second_core ? 1 : 0;
   return 0;
 }
 

@@ -30,6 +30,10 @@ void screen_host_set(const ScreenHost* host);
 
 void screen_setup(void);
 int screen_pictures_per_second(void);
+/* The pictures a second actually shown: 60 in TV mode and once the display
+ * was found too slow for the pictures asked (screen_presentation_rate),
+ * else the pictures asked. What the GPU layers and the second core follow. */
+int screen_pictures_shown(void);
 bool screen_tv_mode(void);
 bool screen_tv_fill(void);
 bool screen_tv_layers_wanted(void);

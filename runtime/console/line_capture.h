@@ -176,6 +176,9 @@ bool line_capture_set_scale(LineCapture* capture, uint32_t scale);
 bool line_capture_attach(LineCapture* capture, Ppu* ppu, uint32_t lines);
 void line_capture_clear(LineCapture* capture);
 LineHistory* line_capture_completed(const LineCapture* capture);
+/* The last completed history handed to the caller, who frees it; the
+ * capture holds none until its next field completes. */
+LineHistory* line_capture_take_completed(LineCapture* capture);
 void line_capture_free(LineCapture* capture);
 
 /* A history fed with every drawn line directly (index line - 1); refused

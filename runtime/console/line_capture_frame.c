@@ -54,6 +54,13 @@ bool line_capture_attach(LineCapture* c, Ppu* ppu, uint32_t lines) {
 
 LineHistory* line_capture_completed(const LineCapture* c) { return c ? c->completed : NULL; }
 
+LineHistory* line_capture_take_completed(LineCapture* c) {
+  if (!c) return NULL;
+  LineHistory* h = c->completed;
+  c->completed = NULL;
+  return h;
+}
+
 void line_capture_free(LineCapture* c) {
   if (!c) return;
   line_capture_attach(c, NULL, 0);

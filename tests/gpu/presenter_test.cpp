@@ -384,6 +384,34 @@ TEST_F(Presenter, ScreenshotBmpAndFlash) {
   EXPECT_TRUE(gl_test_same_picture(g_swapped, plain, 256, 224, "flash_stays_over"));
 }
 
+// A window with an alpha channel keeps the alpha of what was drawn there
+// (transparent pixels of the picture, the HUD's layer); the screenshot is
+// opaque all the same.
+TEST_F(Presenter, ScreenshotIsOpaqueInAWindowWithAlpha) {
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  open(256, 224);
+  SDL_GL_ResetAttributes();
+  int alpha_bits = 0;
+  ASSERT_TRUE(SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha_bits));
+  if (alpha_bits < 8) GTEST_SKIP() << "no window with an alpha channel here";
+  uint32_t* px = nullptr;
+  int32_t pitch = 0;
+  gl_request_screenshot();
+  gl_output_acquire_buffer(256, 224, &px, &pitch);
+  ASSERT_NE(px, nullptr);
+  for (int i = 0; i < 256 * 224; i++) px[i] = pattern(i % 256, i / 256) & 0x00FFFFFFu;
+  testing::internal::CaptureStdout();
+  gl_output_present();
+  testing::internal::GetCapturedStdout();
+  // The window itself holds a picture that is not opaque.
+  ASSERT_NE(g_swapped[100 * 256 + 100] >> 24, 0xFFu) << "the window keeps no alpha";
+  const std::string bmp = read(path("screenshots/screenshot_20260304_050607.bmp"));
+  ASSERT_EQ(bmp.size(), 256u * 224u * 4u + 54u);
+  size_t transparent = 0;
+  for (size_t i = 0; i < 256u * 224u; i++) transparent += le32(bmp, 54 + i * 4) >> 24 != 0xFF;
+  EXPECT_EQ(transparent, 0u);
+}
+
 TEST_F(Presenter, ScreenshotWithoutLocalTimeOrFolder) {
   open(256, 224);
   gl_presenter_local_time_set(no_time);

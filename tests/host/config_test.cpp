@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -139,7 +140,8 @@ const Case kCases[] = {
        EXPECT_TRUE(config_deadzone_migrated());
      },
      {"Can't parse 'DeadzoneP4'", "Can't parse 'GuidP1'", "Can't parse 'Action2Pad'", "Can't parse 'Action1Key'"}},
-    {"negative volume", "[Sound]\nVolume = -5\n", {}, [](const HostSettings& s) { EXPECT_EQ(s.volume, 0); }, {}},
+    {"negative volume", "[Sound]\nVolume = -5\n", {}, [](const HostSettings& s) { EXPECT_EQ(s.volume, 0); },
+     {"config.ini:2: Can't parse 'Volume' = '-5' (out of range: 0 to 100); using 0\n"}},
     {"key rows", "[KeyMap]\nLoad = F5\nReset = q\nPause = q\nSave = Shift+F1, Bogus\nVolumeUp = Shift+=\n"
      "Turbo = None, (unbound)\n",
      {},
@@ -233,6 +235,118 @@ TEST_F(Config, CaseTable) {
       EXPECT_EQ(err, "");
     }
   }
+}
+
+// Every numeric setting outside its range, or not a number, gives one line
+// with the file, the line, the key, the value and the value used (the
+// setting before the line, the nearest bound, or the rule start-up applies).
+TEST_F(Config, BadNumbersSayWhatIsUsed) {
+  struct Bad {
+    const char* section;
+    const char* line;  // key = value
+    const char* message;
+    std::function<void(const HostSettings&)> check;
+  };
+  const Bad cases[] = {
+      {"Graphics", "WindowScale = banana", "Can't parse 'WindowScale' = 'banana' (not a number); using 2",
+       [](const HostSettings& s) { EXPECT_EQ(settings_window_scale(&s), 2); }},
+      {"Graphics", "WindowScale = 99", "Can't parse 'WindowScale' = '99' (out of range: 1 to 10); using 10",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 10); }},
+      {"Graphics", "WindowScale = -3", "Can't parse 'WindowScale' = '-3' (out of range: 1 to 10); using 1",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 1); }},
+      {"Graphics", "WindowScale = 3x", "Can't parse 'WindowScale' = '3x' (not a number); using 2",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 0); }},
+      {"Graphics", "WindowScale = 99999999999999999999",
+       "Can't parse 'WindowScale' = '99999999999999999999' (out of range: 1 to 10); using 10",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 10); }},
+      {"Graphics", "Fullscreen = 5", "Can't parse 'Fullscreen' = '5' (out of range: 0 to 2); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.fullscreen, 0); }},
+      {"Graphics", "Fullscreen = yes", "Can't parse 'Fullscreen' = 'yes' (not a number); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.fullscreen, 0); }},
+      {"Graphics", "WindowSize = 640 x big", "Can't parse 'WindowSize' = '640 x big' (not WIDTHxHEIGHT or Auto); using Auto",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_width, 0); }},
+      {"Graphics", "WindowSize = 99999x480",
+       "Can't parse 'WindowSize' = '99999x480' (out of range: 0 to 16384 each); using 16384x480",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_width, 16384); }},
+      {"Graphics", "DisplayAspect = 5", "Can't parse 'DisplayAspect' = '5' (4:3, 8:7 or 1:1 (0, 1 or 2)); using 4:3",
+       [](const HostSettings& s) { EXPECT_EQ(s.display_aspect, 0); }},
+      {"Graphics", "VSync = 3", "Can't parse 'VSync' = '3' (0, 1 or adaptive); using 1",
+       [](const HostSettings& s) { EXPECT_EQ(s.vsync, 1); }},
+      {"Graphics", "Mode7Scale = 65", "Can't parse 'Mode7Scale' = '65' (out of range: 1 to 64); using 8",
+       [](const HostSettings& s) { EXPECT_EQ(s.mode7_scale, 8); }},
+      {"Graphics", "Mode7Supersample = two", "Can't parse 'Mode7Supersample' = 'two' (not a number); using 1",
+       [](const HostSettings& s) { EXPECT_EQ(s.mode7_supersample, 1); }},
+      {"Sound", "Volume = 250", "Can't parse 'Volume' = '250' (out of range: 0 to 100); using 100",
+       [](const HostSettings& s) { EXPECT_EQ(s.volume, 100); }},
+      {"Sound", "Volume = loud", "Can't parse 'Volume' = 'loud' (not a number); using 100",
+       [](const HostSettings& s) { EXPECT_EQ(s.volume, 100); }},
+      {"Sound", "AudioFreq = 96000", "Can't parse 'AudioFreq' = '96000' (out of range: 11025 to 48000); using 44100",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_freq, 44100); }},
+      {"Sound", "AudioChannels = 6", "Can't parse 'AudioChannels' = '6' (1 or 2); using 2",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_channels, 2); }},
+      {"Sound", "AudioSamples = 1000", "Can't parse 'AudioSamples' = '1000' (a power of two); using 2048",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 2048); }},
+      {"General", "RunAhead = -2", "Can't parse 'RunAhead' = '-2' (out of range: 0 to 2147483647); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.run_ahead, 0); }},
+      {"General", "Autosave = yes", "Can't parse 'Autosave' = 'yes' (not a number); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.autosave, 0); }},
+      {"GamepadMap", "GamepadDeadzone = 40000",
+       "Can't parse 'GamepadDeadzone' = '40000' (out of range: 0 to 32767); using 32767",
+       [](const HostSettings& s) { EXPECT_EQ(s.gamepad_deadzone, 32767); }},
+      {"Controller", "SourceP2 = 3", "Can't parse 'SourceP2' = '3' (out of range: 0 to 2); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.source[1], 0); }},
+      {"Controller", "DeadzoneP1 = 150", "Can't parse 'DeadzoneP1' = '150' (out of range: 0 to 100); using GamepadDeadzone",
+       [](const HostSettings& s) { EXPECT_EQ(s.deadzone[0], -1); }},
+      {"Controller", "Action1Pad = 50",
+       "Can't parse 'Action1Pad' = '50' (not a pad code: 1-32, 100-111 or 1001 and above); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.action_pad[0], 0); }},
+      {"Rewind", "Depth = 100000", "Can't parse 'Depth' = '100000' (out of range: 4 to 240); using 240",
+       [](const HostSettings& s) { EXPECT_EQ(s.rewind_depth, 240); }},
+      {"Rewind", "Interval = 0", "Can't parse 'Interval' = '0' (out of range: 1 to 60); using 1",
+       [](const HostSettings& s) { EXPECT_EQ(s.rewind_interval, 1); }},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.line);
+    write(path("t.ini"), std::string("[") + c.section + "]\n" + c.line + "\n");
+    testing::internal::CaptureStderr();
+    config_load(path("t.ini").c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, path("t.ini") + ":2: " + c.message + "\n");
+    c.check(g_settings);
+  }
+  // Good values say nothing.
+  write(path("t.ini"), "[Graphics]\nWindowScale = 10\nFullscreen = 2\nWindowSize = 800 x 600\n[Sound]\nVolume = 0\n"
+                       "AudioFreq = 11025 \n[Rewind]\nDepth = 4\n");
+  testing::internal::CaptureStderr();
+  config_load(path("t.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(g_settings.window_scale, 10);
+  EXPECT_EQ(g_settings.window_width, 800);
+  EXPECT_EQ(g_settings.audio_freq, 11025);
+  // 0 is the unset scale (2 at start-up), not a value out of range.
+  write(path("t.ini"), "[Graphics]\nWindowScale = 0\n");
+  testing::internal::CaptureStderr();
+  config_load(path("t.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(settings_window_scale(&g_settings), 2);
+}
+
+// A settings file that is missing gives the settings a first start writes
+// into a new config.ini, not the reader's own starting values.
+TEST_F(Config, MissingFileGetsTheFirstStartDefaults) {
+  testing::internal::CaptureStderr();
+  config_load(path("nope.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Unable to read config file " + path("nope.ini") + "\n");
+  const HostSettings missing = g_settings;
+  write(path("first.ini"), default_config_text_get());
+  testing::internal::CaptureStderr();
+  config_load(path("first.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(std::memcmp(&missing, &g_settings, sizeof missing), 0);
+  EXPECT_EQ(missing.window_scale, 3);
+  EXPECT_TRUE(missing.new_renderer);
+  EXPECT_TRUE(missing.no_sprite_limits);
+  EXPECT_EQ(missing.audio_freq, 32000);
 }
 
 TEST_F(Config, MissingFileWarnsAndKeepsDefaults) {

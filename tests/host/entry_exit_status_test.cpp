@@ -3,6 +3,7 @@
 // fake machine.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,25 @@ TEST_F(EntryProcess, CrashDrillLeavesAReport) {
     // No field after the drill ran: the run stopped at the 120th pass.
     EXPECT_EQ(r.err.find("exit: RUN_FRAMES reached"), std::string::npos);
   }
+}
+
+// A numeric option that is not a number ends the run before anything starts
+// (status 2, with the usage); a setting out of its range is named with the
+// value used, and the run goes on.
+TEST_F(EntryProcess, NumbersAreChecked) {
+  for (const char* option : {"--exit-at-frame", "--capture-from", "--capture-to", "--capture-every"}) {
+    SCOPED_TRACE(option);
+    const ChildResult r = run({"--config", "t.ini", "--capture-wav", "a.wav", option, "banana", "image.sfc"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(std::string(option) + " expects a number, got 'banana'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: "), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("a.wav")));
+  }
+  write(path("t.ini"), std::string(entry_test_config()) + "[Sound]\nVolume = 250\n");
+  const ChildResult r = run(capture_args(3));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("t.ini:12: Can't parse 'Volume' = '250' (out of range: 0 to 100); using 100"), std::string::npos)
+      << r.err;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ bool fake_load_state(const char* path) {
 }
 
 const HostLoopMachine kMachine = {fake_run_frame, fake_audio_pull, fake_render, nullptr, nullptr};
-const PresentSource kSource = {fake_picture, nullptr, nullptr, fake_frame_counter, nullptr, nullptr};
+const PresentSource kSource = {fake_picture, nullptr, nullptr, fake_frame_counter, nullptr, nullptr, nullptr, nullptr};
 
 const GameOps kOps = [] {
   GameOps o{};

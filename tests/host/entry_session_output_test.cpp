@@ -1,5 +1,7 @@
 // The OpenGL-for-this-session switch never reaches config.ini: a rewrite for
-// another setting keeps the file's Renderer and OutputMethod.
+// another setting writes the file's Renderer and the OutputMethod that the
+// file's own settings put in effect ("auto" is OpenGL while Mode7Enabled is
+// on).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,12 +30,15 @@ TEST_F(SessionOutput, RewriteKeepsTheFileRenderer) {
   struct Case {
     const char* output;
     const char* renderer;
+    const char* mode7;
+    const char* written;
   };
-  for (const Case& c : {Case{"SDL", "auto"}, Case{"SDL-Software", "software"}}) {
-    SCOPED_TRACE(c.output);
+  for (const Case& c : {Case{"SDL", "auto", "0", "SDL"}, Case{"SDL", "auto", "1", "OpenGL"},
+                        Case{"SDL-Software", "software", "1", "SDL-Software"}, Case{"OpenGL", "", "0", "OpenGL"}}) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.renderer + " " + c.mode7);
     const std::string file = path("config.ini");
     write(file, std::string("[Graphics]\nOutputMethod = ") + c.output + "\nRenderer = " + c.renderer +
-                    "\nFullscreen = 0\n");
+                    "\nMode7Enabled = " + c.mode7 + "\nFullscreen = 0\n");
     config_session_output_clear();
     config_load(file.c_str());
     config_session_output_set(2, "opengl");
@@ -42,12 +47,22 @@ TEST_F(SessionOutput, RewriteKeepsTheFileRenderer) {
     g_settings.fullscreen = 1;  // the toggle that makes the host rewrite the file
     host_config_save(file.c_str());
     const std::string text = read(file);
-    EXPECT_EQ(value_of(text, "OutputMethod"), c.output) << text;
-    EXPECT_EQ(value_of(text, "Renderer"), c.renderer) << text;
+    EXPECT_EQ(value_of(text, "OutputMethod"), c.written) << text;
+    EXPECT_EQ(value_of(text, "Renderer"), c.renderer[0] ? c.renderer : "auto") << text;
     EXPECT_EQ(value_of(text, "Fullscreen"), "1") << text;
     // The running session keeps OpenGL.
     EXPECT_EQ(g_settings.output_method, 2);
   }
+  // When the presenter could not start, the method that ran is written.
+  const std::string file = path("config.ini");
+  write(file, "[Graphics]\nOutputMethod = OpenGL\nRenderer = auto\n");
+  config_session_output_clear();
+  config_load(file.c_str());
+  config_session_output_set(2, "opengl");
+  g_settings.output_method = 0;  // the fallback to the SDL renderer
+  g_settings.fullscreen = 1;
+  host_config_save(file.c_str());
+  EXPECT_EQ(value_of(read(file), "OutputMethod"), "SDL") << read(file);
 }
 
 }  // namespace

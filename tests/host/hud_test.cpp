@@ -205,6 +205,25 @@ TEST_F(Hud, OverlaysPlacedAndBlended) {
   EXPECT_EQ(pic[144 * W + 504], 0xFF000000u);
 }
 
+// Over a menu (its title at the top left) the box goes to the top-right
+// corner at half size; the bar stays where it is.
+TEST_F(Hud, OverlaysOverAMenuKeepClearOfItsTitle) {
+  const int32_t W = 512, H = 448;
+  std::vector<uint32_t> pic(W * H, 0xFF000000u);
+  toast_show("Slot 1 saved", 1000);
+  hud_overlays_draw_menu(pic.data(), W * 4, W, H, 1, 1);
+  // The box is 16 x 12 + 8 = 200 by 24; at half size 100 by 12, its right
+  // edge 4 pixels from the picture's, 4 pixels down.
+  EXPECT_EQ(pic[4 * W + 408], 0xFF202020u);
+  EXPECT_EQ(pic[4 * W + 407], 0xFF000000u);
+  EXPECT_EQ(pic[15 * W + 507], 0xFF202020u);
+  EXPECT_EQ(pic[4 * W + 508], 0xFF000000u);
+  EXPECT_EQ(pic[16 * W + 507], 0xFF000000u);
+  // Nothing where the menu's title is.
+  for (int32_t y = 0; y < 40; y++)
+    for (int32_t x = 0; x < 400; x++) ASSERT_EQ(pic[y * W + x], 0xFF000000u) << x << "," << y;
+}
+
 // The same boxes composited into the HD layer: premultiplied pixels where
 // they are, 0 everywhere else.
 TEST_F(Hud, OverlaysIntoTheHdLayer) {

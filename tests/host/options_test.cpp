@@ -48,6 +48,18 @@ TEST_F(Options, Refusals) {
       {{"--exit-at-frame"}, "--exit-at-frame requires a value\n\n", true},
       {{"--coverage-capture=maybe"}, "--coverage-capture requires on or off\n", false},
       {{"--launcher", "--no-launcher"}, "--launcher and --no-launcher are mutually exclusive\n\n", true},
+      {{"--capture-size", "64x64junk"}, "--capture-size expects WxH, got '64x64junk'\n", false},
+      // Numbers must be numbers, in the option's range.
+      {{"--exit-at-frame", "banana"}, "--exit-at-frame expects a number, got 'banana'\n\n", true},
+      {{"--exit-at-frame", "12x"}, "--exit-at-frame expects a number, got '12x'\n\n", true},
+      {{"--exit-at-frame", ""}, "--exit-at-frame expects a number, got ''\n\n", true},
+      {{"--exit-at-frame", "4294967296"},
+       "--exit-at-frame expects a number from -9223372036854775808 to 4294967295, got '4294967296'\n\n", true},
+      {{"--capture-from", "first"}, "--capture-from expects a number, got 'first'\n\n", true},
+      {{"--capture-to", "-2"}, "--capture-to expects a number from -1 to 9223372036854775807, got '-2'\n\n", true},
+      {{"--capture-every", "1.5"}, "--capture-every expects a number, got '1.5'\n\n", true},
+      {{"--capture-every", "99999999999999999999"}, "--capture-every expects a number, got '99999999999999999999'\n\n",
+       true},
   };
   for (const Case& c : cases) {
     Parsed p = parse(c.args);

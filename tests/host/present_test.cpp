@@ -98,7 +98,8 @@ class PresentTest : public HostTempDir {
     g_hires = false;
     g_interlace = -1;
     g_host_field_counter = 1;
-    const PresentSource source = {fake_picture, nullptr, fake_hires, fake_frames, nullptr, fake_interlace, nullptr};
+    const PresentSource source = {fake_picture, nullptr, fake_hires, fake_frames,
+                                  nullptr,      fake_interlace, nullptr, nullptr};
     present_source_set(&source);
     fill_ppu(0x00123456);
   }
@@ -420,7 +421,7 @@ TEST_F(PresentTest, HdLayerPreparedClearedWithTheHudAndHandedOver) {
     g_hd = HdHandOver{};
     g_capture = c.history;
     PresentSource source = {fake_picture, nullptr, fake_hires, fake_frames, nullptr, fake_interlace,
-                            fake_line_history};
+                            fake_line_history, nullptr};
     present_source_set(&source);
     host_descriptor_install(c.title);
     g_settings.mode7_enabled = c.mode7;

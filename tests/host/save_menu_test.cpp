@@ -206,12 +206,12 @@ TEST_F(SaveMenu, LoadEmptySaveThenLoad) {
   state_menu_pump(A, 0);
   EXPECT_TRUE(state_menu_is_open());
   EXPECT_STREQ(state_menu_status(), "SLOT 05 IS EMPTY");
-  EXPECT_STREQ(hud_toast_text(), "Slot 4 empty");
+  EXPECT_STREQ(hud_toast_text(), "Slot 5 empty");
   EXPECT_EQ(g_loads, 0);
 
   state_menu_pump(X, 10);
   EXPECT_STREQ(state_menu_status(), "SAVED SLOT 05");
-  EXPECT_STREQ(hud_toast_text(), "Slot 4 saved");
+  EXPECT_STREQ(hud_toast_text(), "Slot 5 saved");
   EXPECT_TRUE(slot_file_present(4));
   ASSERT_NE(slot_thumbnail(4), nullptr);  // reloaded after the save
   // The thumbnail is the picture downsampled, alpha forced.
@@ -228,7 +228,7 @@ TEST_F(SaveMenu, LoadEmptySaveThenLoad) {
   state_menu_pump(A, 50);
   EXPECT_FALSE(state_menu_is_open());
   EXPECT_EQ(g_last_load, path(4));
-  EXPECT_STREQ(hud_toast_text(), "Slot 4 loaded");
+  EXPECT_STREQ(hud_toast_text(), "Slot 5 loaded");
 }
 
 TEST_F(SaveMenu, QuickSlotTexts) {

@@ -15,6 +15,7 @@
 #include "host/host_config.h"
 #include "host/host_input.h"
 #include "host/host_state.h"
+#include "host/keybinds.h"
 #include "host/main_loop.h"
 #include "host/modal.h"
 #include "host/output_method.h"
@@ -228,6 +229,47 @@ TEST_F(ComfortMenuHost, TheGameMenuCommandOpensItAndEscapeCloses) {
   const std::string log = run(10);
   EXPECT_NE(log.find("game menu OPEN - guest frozen until it closes"), std::string::npos) << log;
   EXPECT_NE(log.find("game menu CLOSED after 2 pumps - guest resuming"), std::string::npos) << log;
+  EXPECT_FALSE(comfort_menu_is_open());
+}
+
+// Taps quicker than a pump: each key or pad button goes down and up again
+// between two pumps, so the menu never finds it held when it reads the pad
+// word; every tap still counts. Down seven times and Right on the keyboard
+// (keybinds.ini's default keys), B on the pad.
+void key_tap(SDL_Scancode sc, SDL_Keycode key) {
+  SDL_Event e = {};
+  e.type = SDL_EVENT_KEY_DOWN;
+  e.key.scancode = sc;
+  e.key.key = key;
+  e.key.down = true;
+  SDL_PushEvent(&e);
+  e.type = SDL_EVENT_KEY_UP;
+  e.key.down = false;
+  SDL_PushEvent(&e);
+}
+void quick_taps(uint32_t ms) {
+  g_menu_ms += ms;
+  const uint32_t pump = g_pump++;
+  // Every other pump, from the one after the menu's first (priming) read.
+  if (pump % 2 == 1 && pump <= 13) key_tap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+  if (pump == 15) key_tap(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  if (pump == 17) {
+    button(SDL_GAMEPAD_BUTTON_SOUTH, true);
+    button(SDL_GAMEPAD_BUTTON_SOUTH, false);
+  }
+}
+
+TEST_F(ComfortMenuHost, TapsShorterThanAPumpAreNotLost) {
+  keybinds_restore_defaults(1);
+  ModalHostOps modal = {};
+  modal.sleep_ms = quick_taps;
+  modal.ticks_ms = menu_ticks;
+  modal_host_ops_set(&modal);
+  host_main_loop_pass_hook_set(command_at_pass_3);
+  const std::string log = run(10);
+  EXPECT_NE(log.find("[comfort] BattleSpeed = 3x\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("game menu CLOSED after 19 pumps - guest resuming"), std::string::npos) << log;
+  EXPECT_EQ(comfort_menu_selected(), 7);
   EXPECT_FALSE(comfort_menu_is_open());
 }
 

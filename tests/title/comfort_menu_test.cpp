@@ -401,13 +401,15 @@ TEST_F(ComfortMenu, NoTextEndsPastX504) {
     }
     comfort_menu_close();
   }
-  // The long ones wrapped at a word, the second line 9 pixels lower.
+  // The long ones wrapped at a word, the second line 12 pixels lower.
   open();
   g_calls.clear();
   comfort_menu_draw();
   ASSERT_NE(find_text_at(24, 352), nullptr);
   EXPECT_EQ(find_text_at(24, 352)->text, "Monitor, or a 60 Hz plasma/CRT TV (fill = bigger, slight");
-  EXPECT_EQ(find_text_at(24, 361)->text, "shimmer)");
+  EXPECT_EQ(find_text_at(24, 364)->text, "shimmer)");
+  // The status line follows the wrapped help 12 pixels below its last line.
+  ASSERT_NE(find_text_at(24, 376), nullptr);
 }
 
 // The host's own primitives: a few pixels of the picture.

@@ -112,6 +112,19 @@ TEST_F(Comfort, PictureRateNotAChoiceIsOverwritten) {
   EXPECT_STREQ(std::getenv("VHLW_PPS"), "240");
 }
 
+// A value that names no choice gives one line with the file, the line, the
+// key, the choices and the default used.
+TEST_F(Comfort, ValueThatNamesNoChoiceSaysWhatIsUsed) {
+  load("[Graphics]\nWindowScale = 2\n[Comfort]\nPicturesPerSecond = 100\nBattleSpeed = 2x\n");
+  EXPECT_STREQ(std::getenv("VHLW_PPS"), "240");
+  EXPECT_STREQ(std::getenv("VHLW_BATTLE_SPEED"), "2");
+  EXPECT_EQ(line_.rfind("[comfort] " + path_ + ":4: Can't parse 'PicturesPerSecond' = '100' (one of 60, 120, 240); "
+                        "using 240\n[comfort] menu: ",
+                        0),
+            0u)
+      << line_;
+}
+
 TEST_F(Comfort, DashAndDashButtonKeysStayApart) {
   load("[Comfort]\nDashButton = y\n");
   EXPECT_STREQ(std::getenv("VHLW_DASH"), "1");

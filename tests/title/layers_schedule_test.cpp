@@ -118,6 +118,33 @@ TEST_F(ScheduleTest, ModesAndTheirTexts) {
   }
 }
 
+// The layers follow the pictures shown: with 240 asked on a display found
+// too slow for them (one picture per field), they stay off; in TV mode they
+// are on at one picture per field all the same.
+TEST_F(ScheduleTest, ASlowDisplayKeepsTheLayersOff) {
+  for (const char* screen : {"monitor", "tv"}) {
+    SCOPED_TRACE(screen);
+    for (const char* v : kVars) unsetenv(v);
+    layers_schedule_reset_for_test();
+    screen_reset_for_test();
+    setenv("VHLW_PPS", "240", 1);
+    setenv("VHLW_SCREEN", screen, 1);
+    testing::internal::CaptureStderr();
+    screen_setup();
+    screen_presentation_rate(60.0);
+    const int mode = layers_mode();
+    const std::string out = testing::internal::GetCapturedStderr();
+    const bool tv = std::string(screen) == "tv";
+    EXPECT_EQ(mode, tv ? 1 : 0);
+    EXPECT_NE(out.find(tv ? "[vhlw_layers] GPU layers ON ("
+                          : "[vhlw_layers] GPU layers off (the display shows one picture per field; used above 60 "
+                            "pictures/s and in TV mode)\n"),
+              std::string::npos)
+        << out;
+  }
+  unsetenv("VHLW_SCREEN");
+}
+
 TEST_F(ScheduleTest, OffLayersBuildNothingAndTheHooksDecline) {
   setenv("VHLW_LAYERS", "0", 1);
   setenv("VHLW_PPS", "240", 1);

@@ -1,7 +1,9 @@
 // The program itself: vornhollow boots a test image in a window (SDL's
 // offscreen driver, GL through EGL) with the default comfort settings. The
 // screen set-up asks for the OpenGL presenter for this session, which
-// presents, and the guest worker runs the fields.
+// presents; the display cannot show the 240 pictures a second asked (its
+// rate is unknown, taken as 60 Hz), so one picture per field is shown and
+// the fields run on the main thread.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,9 +25,19 @@ TEST_F(Program, BootsWithTheTitleDefaults) {
   for (const char* line : {"[comfort] menu: Ctrl+M or Select+L. Settings: ",
                            "[vhlw] OpenGL presenter for this session (GPU layers)",
                            "video GL renderer: ", "renderer initialized: opengl",
-                           "second core: guest worker thread started", "exit: RUN_FRAMES reached after 30 frames"})
+                           "[vhlw] 240 pictures/s asked, but the display runs at 60.00 Hz: showing the game's own 60",
+                           "exit: RUN_FRAMES reached after 30 frames"})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
   EXPECT_EQ(r.err.find("desktop GL unavailable"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("second core: guest worker thread started"), std::string::npos) << r.err;
+  // Advice for this system when no pad is there.
+  EXPECT_EQ(r.out.find("Windows"), std::string::npos) << r.out;
+  if (r.out.find("[Gamepad] SDL reports 0 joystick(s)") != std::string::npos) {
+    EXPECT_NE(r.out.find("[Gamepad] No joysticks detected. A pad plugged in later is picked up while the game runs; "
+                         "if it is not, check that this user may read /dev/input/event*"),
+              std::string::npos)
+        << r.out;
+  }
   // The switch to OpenGL was for this session only.
   EXPECT_EQ(read(path("t.ini")), ini);
 }
@@ -42,17 +54,18 @@ TEST_F(Program, ReplayStaysDormant) {
   EXPECT_FALSE(std::filesystem::exists(path("rep")));
 }
 
-// Headless capture of a scrolling mode 1 image at 240 pictures a second on
-// the SDL path: every field is built and self-checked on the builder thread
-// (nothing is shown without the OpenGL presenter), and the exit report says
-// so; only the fields before the image turns the display on are refused.
+// Headless capture of a scrolling mode 1 image on the GPU-layer path (TV
+// mode: layers on at one picture per field, whatever the display) on the SDL
+// path: every field is built and self-checked on the builder thread (nothing
+// is shown without the OpenGL presenter), and the exit report says so; only
+// the fields before the image turns the display on are refused.
 TEST_F(Program, LayersBuildAndCheckEveryFieldOfAScrollingImage) {
   const std::string ini = std::string(entry_test_config()) + "[Graphics]\nRenderer = sdl\n";
   write(path("t.ini"), ini);
   const ChildResult r = run_child(VORNHOLLOW_EXE,
                                   {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
                                    "--exit-at-frame", "600", LAYERS_SCROLL_IMAGE},
-                                  dir_, {{"VHLW_PPS", "240"}});
+                                  dir_, {{"VHLW_SCREEN", "tv"}});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.err.find("[vhlw_layers] GPU layers ON (field positions, self-checked every field; VHLW_LAYERS=0 = off)"),
             std::string::npos)

@@ -112,6 +112,35 @@ TEST_F(Screen, SlowDisplayWarnsOnceAndShowsOnePicturePerField) {
   EXPECT_DOUBLE_EQ(screen_presentation_rate(144.0), 120.197623724);
 }
 
+// What follows the display: once it is found too slow for the pictures
+// asked, no decoupling, no second core and 60 pictures shown (the GPU layers
+// follow that count); a display fast enough again brings them back.
+TEST_F(Screen, TheRateShownNotTheRateAsked) {
+  env("VHLW_PPS", "240");
+  setup();
+  EXPECT_EQ(screen_pictures_shown(), 240);
+  EXPECT_EQ(screen_use_second_core(), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(screen_presentation_rate(60.0), 0.0);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(screen_presentation_rate(0), 0.0);
+  EXPECT_EQ(screen_pictures_shown(), 60);
+  EXPECT_EQ(screen_pictures_per_second(), 240);
+  EXPECT_EQ(screen_use_second_core(), 0);
+  EXPECT_DOUBLE_EQ(screen_picture_fraction(), 1.0);
+  EXPECT_DOUBLE_EQ(screen_presentation_rate(240.0), 239.76);
+  EXPECT_DOUBLE_EQ(screen_presentation_rate(0), 239.76);
+  EXPECT_EQ(screen_pictures_shown(), 240);
+  EXPECT_EQ(screen_use_second_core(), 1);
+
+  // TV mode shows 60 whatever the display and keeps its second core.
+  SetUp();
+  env("VHLW_SCREEN", "tv");
+  setup();
+  EXPECT_EQ(screen_pictures_shown(), 60);
+  EXPECT_EQ(screen_use_second_core(), 1);
+}
+
 TEST_F(Screen, StartUpLine) {
   env("VHLW_PPS", "240");
   g_renderer = "sdl";

@@ -78,6 +78,8 @@ void resolve_thread_mode() {
 }
 
 constexpr const char* kOffText = "off (used above 60 pictures/s and in TV mode; VHLW_TV_LAYERS=0 = off in TV)";
+constexpr const char* kSlowDisplayText =
+    "off (the display shows one picture per field; used above 60 pictures/s and in TV mode)";
 
 }  // namespace
 
@@ -99,7 +101,9 @@ int layers_mode(void) {
     }
   }
   if (!text) {
-    g_mode = screen_pictures_per_second() > 60 || screen_tv_layers_wanted() ? 1 : 0;
+    // The pictures shown, not those asked: on a display too slow for them
+    // every picture is a whole field and the plain picture is shown.
+    g_mode = screen_pictures_shown() > 60 || screen_tv_layers_wanted() ? 1 : 0;
     if (g_mode) {
       if (!g_report_registered) {
         g_report_registered = true;
@@ -108,7 +112,7 @@ int layers_mode(void) {
       text = g_build_only ? "BUILD + SELF-CHECK ONLY (VHLW_LAYERS=nosubmit: never shown)"
                           : "ON (field positions, self-checked every field; VHLW_LAYERS=0 = off)";
     } else {
-      text = kOffText;
+      text = screen_pictures_per_second() > 60 ? kSlowDisplayText : kOffText;
     }
   }
   if (!g_mode) g_build_only = 0;
