@@ -975,7 +975,7 @@ bool write_atomically(const char* path, const std::string& text) {
 const char kDefaultText[] = DEFAULT_HEAD
     "# Open the save-state menu.\n"
     "SaveStateMenu = F11\n"
-    "# Hold to rewind.\n"
+    "# Open the rewind film strip (Left/Right choose a moment, Return loads it).\n"
     "Rewind = F12\n"
     "Screenshot = PrintScreen\n"
     "# Load and save slots 1 to 10.\n"
@@ -986,7 +986,7 @@ const char kDefaultText[] = DEFAULT_HEAD
 const char kDefaultTextFunctionKeys[] = DEFAULT_HEAD
     "# Open the save-state menu.\n"
     "SaveStateMenu = F7\n"
-    "# Hold to rewind.\n"
+    "# Open the rewind film strip (Left/Right choose a moment, Return loads it).\n"
     "Rewind = F8\n"
     "Screenshot = PrintScreen\n"
     "# Load and save slots 1 to 10.\n"
