@@ -16,6 +16,7 @@
 #include "host/host_keys.h"
 #include "host/host_log.h"
 #include "host/host_paths.h"
+#include "host/terminal.h"
 #include "host/text_util.h"
 
 HostSettings g_settings;
@@ -1268,14 +1269,14 @@ void write_default_config_beside_exe(const char* argv0) {
   std::string file = d + "/config.ini";
   FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) {
-    std::printf("Warning: could not write default config.ini to %s\n", file.c_str());
+    terminal_warn(stdout, "Warning: could not write default config.ini to %s\n", file.c_str());
     return;
   }
   const char* text = default_config_text_get();
   std::fwrite(text, 1, std::strlen(text), f);
   std::fclose(f);
   std::printf("[config.ini] Generated %s\n", file.c_str());
-  if (chdir(d.c_str()) != 0) std::printf("Warning: could not chdir to %s\n", d.c_str());
+  if (chdir(d.c_str()) != 0) terminal_warn(stdout, "Warning: could not chdir to %s\n", d.c_str());
 }
 
 int parse_pad_gesture(const char* text, PadGesture* out, const char* tag, const char* key) {
