@@ -17,8 +17,8 @@
 
 namespace {
 
-// Both ends of the pipe through which the handler and the box's thread wake
-// the waiting thread: a signal number, or 0 when the box was closed.
+// The pipe through which the handler and the closed box wake the watcher:
+// a signal number, or 0 when the box was closed.
 int g_wake[2] = {-1, -1};
 
 void wake(unsigned char what) {
@@ -33,23 +33,8 @@ void wake(unsigned char what) {
 // while the box is up); process-wide, so it sees the signal on any thread.
 void on_signal(int signal_number) { wake((unsigned char)signal_number); }
 
-struct Job {
-  FatalDialogFn show;
-  const char* title;
-  const char* message;
-  std::atomic<bool> done{false};
-};
-
-void* run_box(void* p) {
-  Job* job = (Job*)p;
-  job->show(job->title, job->message);
-  job->done.store(true);
-  wake(0);
-  return nullptr;
-}
-
 // This process's children, from /proc: the window system's dialog runs in
-// one (SDL forks it, or starts a helper program), and it would outlive us.
+// one (SDL forks it, or starts a helper program).
 std::vector<pid_t> children() {
   std::vector<pid_t> out;
   DIR* d = opendir("/proc");
@@ -76,24 +61,44 @@ std::vector<pid_t> children() {
   return out;
 }
 
-// The first signal number the pipe brings, or 0 once the box has closed.
-int wait_for_wake(const Job* job) {
+struct Watch {
+  std::vector<pid_t> before;  // children that are not the box's
+  int status_if_stuck;
+  std::atomic<bool> closed{false};
+  std::atomic<int> signal_number{0};
+};
+
+// Waits for the box to close or for a signal; on a signal it closes the box
+// by ending the processes started for it, and ends the program itself when
+// the box does not return soon after.
+void* watch(void* p) {
+  Watch* w = (Watch*)p;
   for (;;) {
-    struct pollfd p = {g_wake[0], POLLIN, 0};
-    const int r = poll(&p, 1, 100);
-    if (r < 0 && errno != EINTR) break;
+    struct pollfd fd = {g_wake[0], POLLIN, 0};
+    const int r = poll(&fd, 1, -1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return nullptr;  // signals then go unseen; the box alone ends the wait
     unsigned char what = 0;
-    while (r > 0 && read(g_wake[0], &what, 1) == 1)
-      if (what == SIGTERM || what == SIGINT) return what;
-    if (job->done.load()) return 0;
+    int got = 0;
+    while (read(g_wake[0], &what, 1) == 1) {
+      if (what == 0) return nullptr;
+      if (what == SIGTERM || what == SIGINT) got = what;
+    }
+    if (got) {
+      w->signal_number.store(got);
+      break;
+    }
   }
-  while (!job->done.load()) usleep(20 * 1000);  // no pipe to wait on: the box alone ends the wait
-  return 0;
+  for (pid_t pid : children())
+    if (std::find(w->before.begin(), w->before.end(), pid) == w->before.end()) kill(pid, SIGKILL);
+  for (int i = 0; i < 50 && !w->closed.load(); ++i) usleep(10 * 1000);
+  if (!w->closed.load()) std::exit(w->status_if_stuck);
+  return nullptr;
 }
 
 }  // namespace
 
-extern "C" int fatal_dialog_show(FatalDialogFn show, const char* title, const char* message) {
+extern "C" int fatal_dialog_show(FatalDialogFn show, const char* title, const char* message, int status_if_stuck) {
   if (!show) return 0;
   if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     show(title, message);
@@ -104,59 +109,33 @@ extern "C" int fatal_dialog_show(FatalDialogFn show, const char* title, const ch
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, &old_term);
   sigaction(SIGINT, &action, &old_int);
-  const std::vector<pid_t> before = children();
-  // Left to the box's thread when it does not return in time.
-  Job* job = new Job;
-  job->show = show;
-  job->title = title;
-  job->message = message;
-  pthread_t thread;
-  int signal_number = 0;
-  bool box_left_behind = false;
-  if (pthread_create(&thread, nullptr, run_box, job) != 0) {
-    delete job;
+  Watch w;
+  w.before = children();
+  w.status_if_stuck = status_if_stuck;
+  pthread_t watcher;
+  const bool watching = pthread_create(&watcher, nullptr, watch, &w) == 0;
+  if (!watching) {
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGINT, &old_int, nullptr);
-    close(g_wake[0]);
-    close(g_wake[1]);
-    g_wake[0] = g_wake[1] = -1;
-    show(title, message);
-    return 0;
   }
-  signal_number = wait_for_wake(job);
-  if (signal_number == 0) {
-    pthread_join(thread, nullptr);
-    delete job;
-  } else {
-    // Close the box: kill what was started while it was shown. Its owner
-    // (the box's thread) reaps it and returns.
-    for (pid_t pid : children())
-      if (std::find(before.begin(), before.end(), pid) == before.end()) kill(pid, SIGKILL);
-    // The thread is given a moment so that the exit does not run beside
-    // it, and left behind otherwise.
-    for (int i = 0; i < 25 && !job->done.load(); ++i) usleep(10 * 1000);
-    if (job->done.load()) {
-      pthread_join(thread, nullptr);
-      delete job;
-    } else {
-      pthread_detach(thread);
-      box_left_behind = true;
-    }
+  // On the calling thread, as the window system wants its boxes.
+  show(title, message);
+  w.closed.store(true);
+  if (watching) {
+    wake(0);
+    pthread_join(watcher, nullptr);
   }
+  const int signal_number = w.signal_number.load();
   if (signal_number) {
     // The caller exits now; a second signal ends the process at once.
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
-  } else {
+  } else if (watching) {
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGINT, &old_int, nullptr);
   }
-  // A box's thread left behind may still wake the pipe: both ends stay open
-  // for it (the process is about to end), so that write cannot raise SIGPIPE.
-  if (!box_left_behind) {
-    close(g_wake[0]);
-    close(g_wake[1]);
-    g_wake[0] = g_wake[1] = -1;
-  }
+  close(g_wake[0]);
+  close(g_wake[1]);
+  g_wake[0] = g_wake[1] = -1;
   return signal_number;
 }

@@ -678,7 +678,7 @@ namespace {
   std::fprintf(stderr, "Error: %s\n", message);
   std::fflush(stderr);
   terminal_echo_end();
-  const int signal_number = fatal_dialog_show(g_message_box, g_window_title, message);
+  const int signal_number = fatal_dialog_show(g_message_box, g_window_title, message, 1);
   if (signal_number) host_log("fatal error box closed by signal %d", signal_number);
   std::exit(1);
 }

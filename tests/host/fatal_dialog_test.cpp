@@ -74,7 +74,7 @@ TEST(FatalDialog, ClosedBoxReturnsZeroAndRestoresTheHandlers) {
           return nullptr;
         },
         nullptr);
-    if (fatal_dialog_show(waiting_box, "t", "m") != 0) return 1;
+    if (fatal_dialog_show(waiting_box, "t", "m", 9) != 0) return 1;
     pthread_join(closer, nullptr);
     raise(SIGTERM);
     return g_other_handler_calls.load() == 1 ? 0 : 2;
@@ -107,7 +107,7 @@ TEST(FatalDialog, SignalOnAnyThreadClosesTheBox) {
           },
           nullptr);
       const auto t0 = std::chrono::steady_clock::now();
-      const int got = fatal_dialog_show(process_box, "t", "m");
+      const int got = fatal_dialog_show(process_box, "t", "m", 9);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       if (got != number) return 1;
       if (ms > 1000) return 2;
@@ -117,6 +117,28 @@ TEST(FatalDialog, SignalOnAnyThreadClosesTheBox) {
     });
     EXPECT_EQ(status, 0);
   }
+}
+
+// A box that no signal can close (it has no process of its own): the
+// program still ends soon after, with the status it was given.
+TEST(FatalDialog, BoxThatCannotBeClosedEndsTheProgram) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const int status = in_child([] {
+    pthread_t sender;
+    pthread_create(
+        &sender, nullptr,
+        [](void*) -> void* {
+          usleep(50 * 1000);
+          kill(getpid(), SIGTERM);
+          return nullptr;
+        },
+        nullptr);
+    fatal_dialog_show(waiting_box, "t", "m", 9);
+    return 1;  // never reached: the box never closes
+  });
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(status, 9);
+  EXPECT_LT(ms, 2000.0);
 }
 
 }  // namespace
