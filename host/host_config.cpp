@@ -16,6 +16,7 @@
 #include "host/host_keys.h"
 #include "host/host_log.h"
 #include "host/host_paths.h"
+#include "host/terminal.h"
 #include "host/text_util.h"
 
 HostSettings g_settings;
@@ -1108,7 +1109,7 @@ bool write_atomically(const char* path, const std::string& text) {
 const char kDefaultText[] = DEFAULT_HEAD
     "# Open the save-state menu.\n"
     "SaveStateMenu = F11\n"
-    "# Hold to rewind.\n"
+    "# Open the rewind film strip (Left/Right choose a moment, Return loads it).\n"
     "Rewind = F12\n"
     "Screenshot = PrintScreen\n"
     "# Load and save slots 1 to 10.\n"
@@ -1119,7 +1120,7 @@ const char kDefaultText[] = DEFAULT_HEAD
 const char kDefaultTextFunctionKeys[] = DEFAULT_HEAD
     "# Open the save-state menu.\n"
     "SaveStateMenu = F7\n"
-    "# Hold to rewind.\n"
+    "# Open the rewind film strip (Left/Right choose a moment, Return loads it).\n"
     "Rewind = F8\n"
     "Screenshot = PrintScreen\n"
     "# Load and save slots 1 to 10.\n"
@@ -1407,14 +1408,14 @@ void write_default_config_beside_exe(const char* argv0) {
   std::string file = d + "/config.ini";
   FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) {
-    std::printf("Warning: could not write default config.ini to %s\n", file.c_str());
+    terminal_warn(stdout, "Warning: could not write default config.ini to %s\n", file.c_str());
     return;
   }
   const char* text = default_config_text_get();
   std::fwrite(text, 1, std::strlen(text), f);
   std::fclose(f);
   std::printf("[config.ini] Generated %s\n", file.c_str());
-  if (chdir(d.c_str()) != 0) std::printf("Warning: could not chdir to %s\n", d.c_str());
+  if (chdir(d.c_str()) != 0) terminal_warn(stdout, "Warning: could not chdir to %s\n", d.c_str());
 }
 
 int parse_pad_gesture(const char* text, PadGesture* out, const char* tag, const char* key) {

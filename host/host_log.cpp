@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/fatal_dialog.h"
 #include "host/host_paths.h"
+#include "host/terminal.h"
 
 namespace {
 
@@ -32,6 +34,9 @@ bool g_have_first = false;
 uint64_t g_first_ms = 0;
 char g_fatal_msg[512];
 bool g_fatal = false;
+// The fatal error was the user's (a game image that cannot be used): the
+// report keeps it, but it is no crash to preserve.
+bool g_fatal_user = false;
 char g_game[64] = "unknown";
 char g_version[64] = "dev";
 char g_report_dir[512] = ".";
@@ -283,6 +288,7 @@ void write_report(const char* reason, bool in_signal) {
   }
   pm_puts(o, "\n  ]},\n");
   bool fatal = g_fatal;
+  const bool fatal_user = g_fatal_user;
   if (fatal) {
     pm_puts(o, "  \"fatal\": \"");
     pm_put_escaped(o, g_fatal_msg, 1100);
@@ -375,7 +381,7 @@ void write_report(const char* reason, bool in_signal) {
   pm_flush(o);
   close(fd);
 
-  if (crash || fatal) {
+  if (crash || (fatal && !fatal_user)) {
     char name[64] = "crash_report_unknown.json";
     if (have_time) {
       char* p = name + std::strlen("crash_report_");
@@ -656,11 +662,30 @@ void host_window_title_set(const char* title) {
   copy_text(g_window_title, sizeof g_window_title, title ? title : "");
 }
 
-void host_fatal(const char* message) {
+namespace {
+
+[[noreturn]] void fatal_exit(const char* message, bool user_error) {
+  if (!message) message = "(null)";
   fatal_record(message);
-  g_message_box(g_window_title, message ? message : "(null)");
-  std::fprintf(stderr, "Error: %s\n", message ? message : "(null)");
+  if (user_error) {
+    pthread_mutex_lock(&g_log_mutex);
+    g_fatal_user = true;
+    pthread_mutex_unlock(&g_log_mutex);
+  }
+  // The line comes before the box, so that a terminal shows it while the
+  // box waits and a run that is killed meanwhile has it in its log.
+  terminal_echo_begin();
+  std::fprintf(stderr, "Error: %s\n", message);
+  std::fflush(stderr);
+  terminal_echo_end();
+  const int signal_number = fatal_dialog_show(g_message_box, g_window_title, message, 1);
+  if (signal_number) host_log("fatal error box closed by signal %d", signal_number);
   std::exit(1);
 }
+
+}  // namespace
+
+void host_fatal(const char* message) { fatal_exit(message, false); }
+void host_fatal_user(const char* message) { fatal_exit(message, true); }
 
 }  // extern "C"

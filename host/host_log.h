@@ -78,8 +78,13 @@ void host_install_crash_handlers(void);
 void crash_drill_tick(void);
 int ppu_snapshot_query(uint32_t frame, void* out);
 
-/* The fatal-error path: record, message box, "Error: %s", exit(1). */
+/* The fatal-error path: record, "Error: %s" (also on the terminal the
+ * session log took stderr from), message box (SIGTERM and SIGINT close it),
+ * exit(1). The report is preserved as a crash report. */
 void host_fatal(const char* message) __attribute__((noreturn));
+/* The same for an ordinary user error (a game image that cannot be used):
+ * last_run_report.json records it, no crash report is preserved. */
+void host_fatal_user(const char* message) __attribute__((noreturn));
 /* The message box of host_fatal; the window host installs SDL's. The default
  * prints the title and the message on stderr. */
 typedef void (*HostMessageBoxFn)(const char* title, const char* message);

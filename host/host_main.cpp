@@ -19,6 +19,7 @@
 #include "host/host_options.h"
 #include "host/host_paths.h"
 #include "host/host_state.h"
+#include "host/image_file.h"
 #include "host/host_input.h"
 #include "host/input_script_cmd.h"
 #include "host/keybinds.h"
@@ -30,6 +31,7 @@
 #include "host/present_timing.h"
 #include "host/rom_id.h"
 #include "host/session_log.h"
+#include "host/terminal.h"
 #include "host/text_util.h"
 #include "launcher/host/bridge.h"
 #include "runtime/audio/audio_out_host.h"
@@ -88,7 +90,7 @@ void report_capture_gl_unavailable() {
   else if (getcwd(cwd, sizeof cwd)) snprintf(settings_file, sizeof settings_file, "%s/config.ini", cwd);
   char line[2 * HOST_PATH_MAX + 256];
   capture_gl_unavailable_line(g_settings.renderer, settings_file, line, sizeof line);
-  fprintf(stderr, "%s\n", line);
+  terminal_warn(stderr, "%s\n", line);
 }
 
 SDL_HitTestResult SDLCALL hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
@@ -105,6 +107,14 @@ void audio_settings_changed() {
 
 void message_box_sdl(const char* title, const char* message) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, g_host.window);
+}
+
+// The fatal "unable to load rom" with the path and the reason on the next
+// line. A path that does not lead to a usable image is the user's error.
+[[noreturn]] void image_refused(const char* path, const char* reason) {
+  char text[HOST_PATH_MAX + 320];
+  snprintf(text, sizeof text, "unable to load rom\n%s: %s", path && path[0] ? path : "(no path)", reason);
+  host_fatal_user(text);
 }
 
 void print_usage_default() { print_usage(g_host.argv0 ? g_host.argv0 : "quillon", nullptr); }
@@ -333,7 +343,10 @@ int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** arg
                       g_runtime.replay_parse_args && g_runtime.replay_exit_code;
   if (!replay) return quillon_desktop_main(descriptor, argc, argv);
   g_runtime.replay_set_descriptor(descriptor->replay_descriptor);
-  if (!g_runtime.replay_parse_args(&argc, argv)) {
+  terminal_echo_begin();
+  const bool parsed = g_runtime.replay_parse_args(&argc, argv);
+  terminal_echo_end();
+  if (!parsed) {
     fflush(stderr);
     return 2;
   }
@@ -356,7 +369,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   set_game_action_count(d->game_action_count);
   const HostIdentity* id = host_identity();
   host_window_title_set(id->window_title);
-  host_message_box_set(message_box_sdl);
+  host_message_box_set(g_runtime.message_box ? g_runtime.message_box : message_box_sdl);
   g_host.exit_reason = "loop ended";
 
   // 3.
@@ -369,9 +382,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   // 4.
   g_host.argv0 = argc > 0 && argv ? argv[0] : nullptr;
 
-  // 5.
+  // 5. Start-up's refusals and warnings also reach the terminal the session
+  // log took stderr from (the usage that --help asks for goes to stdout).
   {
+    terminal_echo_begin();
     int status = host_command_line_step(&argc, &argv, &g_host.options);
+    terminal_echo_end();
     if (status >= 0) {
       fflush(stdout);
       fflush(stderr);
@@ -384,7 +400,9 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   {
     CaptureOptions co;
     capture_options_from_host(&opt, &co);
+    terminal_echo_begin();
     g_host.capture_mode = capture_start(&co);
+    terminal_echo_end();
     if (capture_failed()) {
       capture_finish();
       fflush(stderr);
@@ -406,11 +424,16 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   // 9.
   g_host.config_path = opt.config_path ? opt.config_path : "config.ini";
   config_ini_path_set(opt.config_path);
+  // Reading the settings prints nothing but their problems.
+  terminal_echo_begin();
   config_load(g_host.config_path);
+  terminal_echo_end();
   if (d->has_rewind) g_settings.rewind_present = true;
 
   // 10.
+  terminal_echo_begin();
   save_folder_step(d);
+  terminal_echo_end();
 
   // 11.
   if (d->on_start) d->on_start();
@@ -451,11 +474,13 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   {
     static PadGesture launcher_gesture;
     g_host.rewind_gesture.held = false;
+    terminal_echo_begin();
     load_pad_gesture(&g_host.rewind_gesture.gesture, g_settings.rewind_gesture, "Select+R3", "rewind",
                      "RewindGesture");
     if (d->ingame_launcher)
       load_pad_gesture(&launcher_gesture, g_settings.launcher_gesture, "Select+L3", "launcher",
                        "LauncherGesture");
+    terminal_echo_end();
   }
 
   // 15. Coverage capture: the command line's expose flag wins over the
@@ -482,10 +507,10 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
         snprintf(g_host.mod_state_path, sizeof g_host.mod_state_path, "%s/state.toml", root);
       } else {
         mods_error = g_runtime.mods_last_error ? g_runtime.mods_last_error() : "";
-        printf("mods: unavailable: %s\n", mods_error);
+        terminal_warn(stdout, "mods: unavailable: %s\n", mods_error);
       }
     } else if (have_root) {
-      printf("mods: unavailable: %s\n", mods_error);
+      terminal_warn(stdout, "mods: unavailable: %s\n", mods_error);
     }
   }
 
@@ -561,9 +586,15 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     check.known_count = g_host.known_image_count;
     check.game_name = d->display_name;
     check.note = nonempty(d->image_hint) ? d->image_hint : HOST_DEFAULT_IMAGE_HINT;
-    if (!rom_choose_with_known(image[0] ? 2 : 1, args, g_host.rom_path, sizeof g_host.rom_path, &check)) {
+    // rom.cfg is written once the image has loaded (step 35).
+    terminal_echo_begin();
+    const bool chosen = rom_choose_for_load(image[0] ? 2 : 1, args, g_host.rom_path, sizeof g_host.rom_path, &check);
+    if (!chosen) {
       print_usage_default();
       fprintf(stderr, "\nYou must legally own a copy of %s.\n", d->display_name);
+    }
+    terminal_echo_end();
+    if (!chosen) {
       fflush(stdout);
       fflush(stderr);
       return 1;
@@ -574,7 +605,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   // runs here, before SDL video and any thread of the game start.
   host_log("rom resolved: %s", g_host.rom_path);
   if (g_host.mods_available && g_runtime.mods_commit && !g_runtime.mods_commit(g_host.rom_path)) {
-    fprintf(stderr, "mods: plan rejected: %s\n", g_runtime.mods_last_error ? g_runtime.mods_last_error() : "");
+    terminal_warn(stderr, "mods: plan rejected: %s\n", g_runtime.mods_last_error ? g_runtime.mods_last_error() : "");
     fflush(stdout);
     fflush(stderr);
     return 1;
@@ -582,7 +613,8 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
 
   // 24.
   if (const char* port = getenv("QUILLON_DEBUG_PORT")) {
-    if (port[0] && !parse_debug_port(port)) fprintf(stderr, "[main] Ignoring invalid QUILLON_DEBUG_PORT='%s'\n", port);
+    if (port[0] && !parse_debug_port(port))
+      terminal_warn(stderr, "[main] Ignoring invalid QUILLON_DEBUG_PORT='%s'\n", port);
   }
 
   // 25.
@@ -628,7 +660,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
                                           : SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
   if (!sdl_ok) {
     host_log("SDL_Init FAILED: %s", SDL_GetError());
-    printf("Failed to init SDL: %s\n", SDL_GetError());
+    terminal_warn(stdout, "Failed to init SDL: %s\n", SDL_GetError());
     fflush(stdout);
     return 1;
   }
@@ -664,14 +696,14 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     use_sdl_output();
   }
 
-  // 32.
+  // 32. An image the cartridge loader would refuse (empty, too small) is
+  // refused here; like a path that cannot be read it is the user's error,
+  // which names the path and the reason and leaves no crash report.
   {
-    size_t size = 0;
-    char* bytes = read_whole_file(g_host.rom_path, &size);
-    if (!bytes) host_fatal("unable to load rom");
-    g_host.rom_bytes = (uint8_t*)bytes;
-    g_host.rom_size = size;
-    host_log("rom loaded: %u bytes", (unsigned)size);
+    char reason[256];
+    if (!host_image_read(g_host.rom_path, &g_host.rom_bytes, &g_host.rom_size, reason, sizeof reason))
+      image_refused(g_host.rom_path, reason);
+    host_log("rom loaded: %u bytes", (unsigned)g_host.rom_size);
   }
 
   // 33.
@@ -706,10 +738,18 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     if (g_runtime.msu_set_path) g_runtime.msu_set_path(g_host.rom_path);
     const bool ok = g_runtime.init && g_runtime.init(g_host.rom_bytes, g_host.rom_size);
     host_log("SnesInit: %s", ok ? "ok" : "FAILED");
-    if (!ok) host_fatal("unable to load rom");
+    if (!ok) {
+      const char* why = g_runtime.load_error ? g_runtime.load_error() : nullptr;
+      image_refused(g_host.rom_path, nonempty(why) ? why : "the cartridge loader refused it");
+    }
+    // Only an image that loaded is remembered for the next start.
+    rom_cfg_write(g_host.rom_path);
     // The load has said which chip is missing; a capture of such an image
     // would only record garbage.
     const char* missing = g_runtime.missing_coprocessor ? g_runtime.missing_coprocessor() : nullptr;
+    if (missing)
+      terminal_echo_line("Warning! This image needs the %s coprocessor, which this build lacks; it cannot run.",
+                         missing);
     if (missing && g_host.capture_mode) {
       host_log("capture: the image needs the %s coprocessor, which this build lacks", missing);
       capture_finish();
@@ -744,7 +784,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   }
   if (!window) {
     host_log("SDL_CreateWindow FAILED: %s", SDL_GetError());
-    printf("Failed to create window: %s\n", SDL_GetError());
+    terminal_warn(stdout, "Failed to create window: %s\n", SDL_GetError());
     if (g_host.capture_mode && g_host.output_method == HOST_OUTPUT_OPENGL) report_capture_gl_unavailable();
     fflush(stdout);
     return 1;
@@ -758,6 +798,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!g_output_ops.init(window)) {
     if (g_host.capture_mode || g_host.output_method != HOST_OUTPUT_OPENGL) {
       host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
+      terminal_echo_line("renderer init FAILED (output_method=%d)", g_host.output_method);
       if (g_host.capture_mode && g_host.output_method == HOST_OUTPUT_OPENGL) report_capture_gl_unavailable();
       fflush(stdout);
       fflush(stderr);
@@ -774,6 +815,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     use_sdl_output();
     if (!window || !g_output_ops.init(window)) {
       host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
+      terminal_echo_line("renderer init FAILED (output_method=%d)", g_host.output_method);
       fflush(stdout);
       fflush(stderr);
       return 1;
@@ -808,6 +850,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     // The device stays paused until the main loop's first pass resumes it.
     g_host.audio_rate = audio_device_open_paused(g_settings.audio_freq, g_settings.audio_samples);
     if (g_host.audio_rate <= 0) {
+      terminal_echo_line("Failed to open audio device: %s", SDL_GetError());
       fflush(stdout);
       fflush(stderr);
       return 1;
@@ -854,7 +897,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   // 43.
   if (const char* lua = host_env("LUA_PORT")) {
     if (lua[0]) {
-      fprintf(stderr, "[lua] This build does not include local scripting control\n");
+      terminal_warn(stderr, "[lua] This build does not include local scripting control\n");
       fflush(stderr);
       return 1;
     }

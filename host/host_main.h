@@ -22,8 +22,12 @@ extern "C" {
  * other nulls skip their step. */
 typedef struct HostRuntime {
   void (*attach_ops)(const struct GameOps* ops);
-  /* SnesInit over the image; false when it returned no machine. */
+  /* SnesInit over the image; false when it returned no machine, and then
+   * load_error says why (empty when it cannot). */
   bool (*init)(const uint8_t* image, uint64_t size);
+  const char* (*load_error)(void);
+  /* The fatal error's message box; null: SDL's. */
+  void (*message_box)(const char* title, const char* message);
   void (*msu_set_path)(const char* image_path);
   /* PPU renderer flags: bit 0 NewRenderer, bit 3 NoSpriteLimits. */
   void (*renderer_flags)(uint32_t flags);

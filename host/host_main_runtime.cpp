@@ -16,6 +16,7 @@
 #include "host/host_log.h"
 #include "host/host_main.h"
 #include "host/host_state.h"
+#include "host/image_file.h"
 #include "host/input_script_cmd.h"
 #include "host/main_loop.h"
 #include "host/modal.h"
@@ -126,6 +127,9 @@ bool init(const uint8_t* image, uint64_t size) {
 }
 
 const char* missing_coprocessor() { return g_snes ? cart_missing_coprocessor(g_snes->cart) : nullptr; }
+const char* load_error() { return snes_load_error(); }
+// Start-up refuses a shorter image itself, before SnesInit.
+static_assert(HOST_IMAGE_MIN_BYTES == SNES_IMAGE_MIN_BYTES, "the host and the loader agree on the smallest image");
 
 void renderer_flags(uint32_t flags) {
   g_render_flags = flags;
@@ -386,6 +390,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.machine = &kMachine;
   rt.present_source = &kSource;
   rt.missing_coprocessor = missing_coprocessor;
+  rt.load_error = load_error;
   rt.coverage_configure = coverage_configure;
   rt.mods_activate = snes_mod_runtime_activate_plugins_c;
   rt.mods_set_known_roms = snes_mod_runtime_set_known_roms;

@@ -7,13 +7,17 @@
 #include <cstring>
 
 #include "host/host_paths.h"
+#include "host/terminal.h"
 
 namespace {
 
+// The stream of the usage text being printed.
+FILE* g_usage_out = nullptr;
+
 void usage_line(const char* option, const char* help) {
-  std::fprintf(stderr, "  %-22s%s\n", option, help);
+  std::fprintf(g_usage_out, "  %-22s%s\n", option, help);
 }
-void usage_more(const char* help) { std::fprintf(stderr, "%24s%s\n", "", help); }
+void usage_more(const char* help) { std::fprintf(g_usage_out, "%24s%s\n", "", help); }
 
 // A whole decimal number in lo..hi. Anything else is refused with one line
 // naming the option and the value, then the usage.
@@ -45,8 +49,11 @@ void make_absolute(const char*& field, char* buf) {
 
 extern "C" {
 
-void print_usage(const char* program, const char* extra) {
-  std::fprintf(stderr, "usage: %s [options] [<rom>]\n\n", program && program[0] ? program : "<game>");
+void print_usage(const char* program, const char* extra) { print_usage_to(stderr, program, extra); }
+
+void print_usage_to(FILE* stream, const char* program, const char* extra) {
+  g_usage_out = stream ? stream : stderr;
+  std::fprintf(g_usage_out, "usage: %s [options] [<rom>]\n\n", program && program[0] ? program : "<game>");
   usage_line("<rom>", "ROM to run. Optional: the launcher or a");
   usage_more("cached rom.cfg supplies one otherwise.");
   usage_line("--rom <path>", "the same thing under a flag, for callers");
@@ -56,14 +63,14 @@ void print_usage(const char* program, const char* extra) {
   usage_line("--config <path>", "use this config.ini instead of anchoring to");
   usage_more("the executable's directory.");
   usage_line("--expose-coverage-mod", "show the optional Coverage Capture mod.");
-  std::fprintf(stderr, "  --coverage-capture=on|off override capture for this run.\n");
+  std::fprintf(g_usage_out, "  --coverage-capture=on|off override capture for this run.\n");
   usage_line("--paused", "start paused.");
   usage_line("--script <path>", "run an input script.");
   usage_line("--framedump <dir>", "write frames to this directory.");
   usage_line("--capture-out <dir>", "headless: write presented frames (PNG) here.");
   // Headless capture falls back to 1920x1080 when no size is given.
   usage_line("--capture-size WxH", "drawable size a window would have (default 1920x1080).");
-  std::fprintf(stderr, "  --capture-from/--capture-to N, --capture-every K   frame range.\n");
+  std::fprintf(g_usage_out, "  --capture-from/--capture-to N, --capture-every K   frame range.\n");
   usage_line("--capture-wav <file>", "headless: mixed audio (16-bit stereo).");
   usage_line("--input-script <file>", "frame-indexed input: '<frame> [P:]BUTTONS'.");
   usage_line("--exit-at-frame N", "stop after N simulated frames.");
@@ -71,7 +78,9 @@ void print_usage(const char* program, const char* extra) {
   usage_line("--resume-state <path>", "load this save state before the first frame,");
   usage_more("then delete it (the in-game launcher's restart).");
   usage_line("--help, -h", "this message.");
-  if (extra && extra[0]) std::fputs(extra, stderr);
+  if (extra && extra[0]) std::fputs(extra, g_usage_out);
+  std::fflush(g_usage_out);
+  g_usage_out = nullptr;
 }
 
 int reject_unknown_options(int argc, char** argv, const char* program, const char* extra) {
@@ -218,7 +227,9 @@ int host_command_line_step(int* argc, char*** argv, HostOptions* out) {
   if (!parse_command_line(argc, argv, out)) return 2;
   const char* program = *argc > 0 ? (*argv)[0] : nullptr;
   if (out->help) {
-    print_usage(program, nullptr);
+    // Asked-for text: the user's own stdout, also when the session log took
+    // it.
+    print_usage_to(terminal_stdout(), program, nullptr);
     return 0;
   }
   if (!reject_unknown_options(*argc, *argv, program, nullptr)) return 2;

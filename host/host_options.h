@@ -4,6 +4,7 @@
 #define QUILLON_HOST_OPTIONS_H
 
 #include <stdint.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -45,7 +46,9 @@ typedef struct HostOptions {
  * 0 on an error (the host then exits with status 2). */
 int parse_command_line(int* argc, char*** argv, HostOptions* out);
 int reject_unknown_options(int argc, char** argv, const char* program, const char* extra);
+/* The usage text on stderr; print_usage_to writes it to another stream. */
 void print_usage(const char* program, const char* extra);
+void print_usage_to(FILE* stream, const char* program, const char* extra);
 /* Start-up's command-line step: parse, answer --help, refuse leftover
  * options, then drop argv[0]. Returns -1 to go on, else the exit status
  * (0 after --help, 2 for an error or an unknown option). */

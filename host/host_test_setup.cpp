@@ -3,12 +3,17 @@
 // captured headlessly.
 #include "host/host_test_setup.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"
+#include "host/host_state.h"
+#include "host/image_file.h"
 #include "host/test_frame_counter.h"
 #include "host/present.h"
 #include "replay/replay_session.h"
@@ -86,6 +91,19 @@ ReplayDescriptor replay_descriptor_for_test() {
 }
 ReplayDescriptor g_replay;
 
+// host-test runs many images from one folder: each keeps its battery save
+// and save slots in a folder of its own under "saves".
+void per_image_saves(const uint8_t* bytes, uint32_t size) {
+  char folder[512];
+  const HostRuntime* rt = host_runtime();
+  if (!host_image_save_folder("saves", g_host.rom_path, bytes, size, folder, sizeof folder) || !rt->save_folder_set ||
+      !rt->save_folder_set(folder)) {
+    fprintf(stderr, "host-test: keeping the shared save folder\n");
+    return;
+  }
+  fprintf(stderr, "host-test: saves of this image go to %s\n", folder);
+}
+
 const GameDescriptor kDescriptor = [] {
   GameDescriptor d{};
   d.display_name = "Host Test";
@@ -94,16 +112,38 @@ const GameDescriptor kDescriptor = [] {
   d.version = "test";
   d.env_prefix = "";
   d.battery_save_file = "saves/save.srm";
+  d.on_image_loaded = per_image_saves;
   d.game_info = &kOps;
   d.player_count = 2;
   d.replay_descriptor = &g_replay;
   return d;
 }();
 
+// HOST_TEST_FATAL_BOX=hold: the fatal error's box waits as SDL's X11 box
+// does, in a process of its own that only the host can end, so tests can
+// send signals while it is shown.
+void held_box(const char*, const char*) {
+  const pid_t box = fork();
+  if (box == 0) {
+    for (;;) pause();
+  }
+  fprintf(stderr, "host-test: fatal box shown by process %ld\n", (long)box);
+  fflush(stderr);
+  int status = 0;
+  while (box > 0 && waitpid(box, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 GameDescriptor host_test_setup(void) {
   host_runtime_use_machine();
+  const char* box = getenv("HOST_TEST_FATAL_BOX");
+  if (box && strcmp(box, "hold") == 0) {
+    HostRuntime rt = *host_runtime();
+    rt.message_box = held_box;
+    host_runtime_set(&rt);
+  }
   test_frame_counter_register();
   g_replay = replay_descriptor_for_test();
   g_history_dir = getenv("HOST_TEST_HD_HISTORY_DIR");

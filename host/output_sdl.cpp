@@ -9,6 +9,7 @@
 #include "host/host_paths.h"
 #include "host/output_method.h"
 #include "host/present_state.h"
+#include "host/terminal.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ extern "C" double display_refresh_hz(void) {
 
 extern "C" bool sdl_output_init(SDL_Window* window) {
   if (g_settings.shader[0])
-    fprintf(stderr, "Warning: Shaders are supported only with the OpenGL backend\n");
+    terminal_warn(stderr, "Warning: Shaders are supported only with the OpenGL backend\n");
   const int v = effective_vsync_mode() == 2 ? -1 : effective_vsync_mode();
   g_window = window;
   if (g_settings.output_method == 1) {

@@ -11,6 +11,7 @@
 #include "host/output_method.h"
 #include "host/present.h"
 #include "host/present_state.h"
+#include "host/terminal.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ extern "C" int renderer_requested_index(void) {
   const char* want = s.renderer[0] ? s.renderer : s.output_method == 2 ? "opengl" : s.output_method == 1 ? "software" : "auto";
   for (int i = 0; i < g_count; i++)
     if (strcmp(g_list[i].id, want) == 0) return i;
-  if (strcmp(want, "auto") != 0) fprintf(stderr, "[video] Renderer '%s' is not available in this build; using Auto\n", want);
+  if (strcmp(want, "auto") != 0) terminal_warn(stderr, "[video] Renderer '%s' is not available in this build; using Auto\n", want);
   return 0;
 }
 

@@ -199,7 +199,9 @@ bool rom_file_chooser(char* buf, size_t size) {
   return false;
 }
 
-bool rom_choose(int argc, char** argv, char* buf, size_t size, RomValidator validator, void* context) {
+namespace {
+
+bool choose(int argc, char** argv, char* buf, size_t size, RomValidator validator, void* context, bool remember) {
   if (!buf || size == 0) return false;
   buf[0] = 0;
   for (int i = 1; i < argc && argv; ++i) {
@@ -207,7 +209,7 @@ bool rom_choose(int argc, char** argv, char* buf, size_t size, RomValidator vali
     if (!a || !a[0] || a[0] == '-') continue;
     if (!absolute_path(a, buf, size)) std::snprintf(buf, size, "%s", a);
     if (validator && !validator(buf, true, context)) return false;
-    rom_cfg_write(buf);
+    if (remember) rom_cfg_write(buf);
     std::printf("[Launcher] ROM: %s\n", buf);
     return true;
   }
@@ -220,13 +222,23 @@ bool rom_choose(int argc, char** argv, char* buf, size_t size, RomValidator vali
     if (!validator || validator(buf, false, context)) break;
     buf[0] = 0;
   }
-  rom_cfg_write(buf);
+  if (remember) rom_cfg_write(buf);
   std::printf("[Launcher] ROM: %s\n", buf);
   return true;
 }
 
+}  // namespace
+
+bool rom_choose(int argc, char** argv, char* buf, size_t size, RomValidator validator, void* context) {
+  return choose(argc, argv, buf, size, validator, context, true);
+}
+
 bool rom_choose_with_known(int argc, char** argv, char* buf, size_t size, const RomCheck* check) {
-  return rom_choose(argc, argv, buf, size, identification_validator, (void*)check);
+  return choose(argc, argv, buf, size, identification_validator, (void*)check, true);
+}
+
+bool rom_choose_for_load(int argc, char** argv, char* buf, size_t size, const RomCheck* check) {
+  return choose(argc, argv, buf, size, identification_validator, (void*)check, false);
 }
 
 int32_t known_rom_find_sha256(const KnownRomEntry* known, int32_t count, const char* sha256) {

@@ -42,6 +42,9 @@ typedef bool (*RomValidator)(const char* path, bool forced, void* context);
 
 bool rom_choose(int argc, char** argv, char* buf, size_t size, RomValidator validator, void* context);
 bool rom_choose_with_known(int argc, char** argv, char* buf, size_t size, const RomCheck* check);
+/* rom_choose_with_known without writing rom.cfg: start-up remembers the
+ * path once the image has loaded, so a path that fails is never kept. */
+bool rom_choose_for_load(int argc, char** argv, char* buf, size_t size, const RomCheck* check);
 bool rom_cfg_read(char* buf, size_t size);
 /* Written to a temporary name beside rom.cfg and moved into place. */
 bool rom_cfg_write(const char* path);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/host_paths.h"
+#include "host/terminal.h"
 
 namespace {
 
@@ -153,14 +154,19 @@ void session_log_open(const char* name, const char* prefix) {
     int fd = -1;
     for (int i = 0; i < count && fd < 0; ++i) fd = session_log_create_file(dirs[i], path, sizeof path);
     if (fd >= 0) {
+      // What the user asked for (the usage) and start-up's errors still
+      // reach the terminal through the copies kept here.
       if (err_file && !out_file) {
         std::fflush(stdout);
         std::fflush(stderr);
+        terminal_keep(1, -1);
         dup2(fd, 1);
       } else {
-        if (isatty(2)) std::fprintf(stderr, "[%s] logging to %s\n", name, path);
+        const bool err_terminal = isatty(2);
+        if (err_terminal) std::fprintf(stderr, "[%s] logging to %s\n", name, path);
         std::fflush(stdout);
         std::fflush(stderr);
+        terminal_keep(out_file ? -1 : 1, err_terminal ? 2 : -1);
         if (!out_file) dup2(fd, 1);
         dup2(fd, 2);
       }

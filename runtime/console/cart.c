@@ -67,9 +67,15 @@ void snes_score_header(const uint8_t* img, uint32_t len, uint32_t p, CartHeader*
   h->score = (int16_t)score;
 }
 
+static char g_load_error[128];
+
+const char* snes_load_error(void) { return g_load_error; }
+
 int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
-  if (length < 32768) {
-    printf("Failed to load rom: rom to small (%d bytes)\n", (int)length);
+  g_load_error[0] = 0;
+  if (length < SNES_IMAGE_MIN_BYTES) {
+    snprintf(g_load_error, sizeof g_load_error, "too small: %u bytes", (unsigned)length);
+    fprintf(stderr, "Failed to load rom: rom too small (%d bytes)\n", (int)length);
     return 0;
   }
   static const uint32_t places[4] = {0x7FC0, 0x81C0, 0xFFC0, 0x101C0};
@@ -110,8 +116,9 @@ int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
     } else if (sp == 3 && m == 1 && k == 5 && strcmp(h->title, "SUPER MARIO KART     ") == 0) {
       kind = CART_DSP1_HIROM;
     } else {
-      printf("Failed to load rom: unsupported NEC DSP board (map=%x, cartridge type=%02x)\n",
-             sp << 4 | m, c << 4 | k);
+      snprintf(g_load_error, sizeof g_load_error, "unsupported NEC DSP board (map=%x, cartridge type=%02x)",
+               sp << 4 | m, c << 4 | k);
+      fprintf(stderr, "Failed to load rom: %s\n", g_load_error);
       return 0;
     }
   }
@@ -126,7 +133,10 @@ int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
   uint32_t size = 32768;
   while (size < length) size <<= 1;
   uint8_t* rom = (uint8_t*)malloc(size);
-  if (!rom) return 0;
+  if (!rom) {
+    snprintf(g_load_error, sizeof g_load_error, "out of memory");
+    return 0;
+  }
   memcpy(rom, image, length);
   uint32_t e = length;
   for (uint32_t n = 1; e < size; n <<= 1) {

@@ -70,7 +70,13 @@ typedef struct CartHeader {
 /* "unknown", "lorom", ... by kind; "unknown" above 8. */
 const char* cart_type_name(unsigned kind);
 
+/* The shortest image snes_load accepts. */
+#define SNES_IMAGE_MIN_BYTES 32768u
+
 int snes_load(Snes* snes, const uint8_t* image, uint32_t length);
+/* Why the last snes_load refused its image ("too small: N bytes", the
+ * unsupported board, "out of memory"); empty after a load that worked. */
+const char* snes_load_error(void);
 /* The coprocessor the board needs and this build lacks ("SuperFX (GSU)",
  * "Cx4", "DSP-1", "SA-1", "S-DD1"), or null. */
 const char* cart_missing_coprocessor(const Cart* cart);

@@ -90,3 +90,20 @@ if(TARGET host-test)
       BENCH_IDLE_LAYERS_IMAGE="$<TARGET_PROPERTY:bench_idle_layers,IMAGE>")
   endif()
 endif()
+
+# Start-up as a user meets it, with both built programs: the terminal, images
+# that cannot be used, signals during the fatal error box, per-image saves.
+snes_test_image(battery_count CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/battery_count.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+if(TARGET host-test AND TARGET vornhollow)
+  quillon_test(host_startup_e2e_test
+    SOURCES startup_e2e_test.cpp
+    LIBS quillon_host_base util)
+  add_dependencies(host_startup_e2e_test host-test vornhollow entry_capture battery_count)
+  target_compile_definitions(host_startup_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    VORNHOLLOW_EXE="$<TARGET_FILE:vornhollow>"
+    ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc"
+    BATTERY_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/battery_count.sfc")
+  set_property(TEST host_startup_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

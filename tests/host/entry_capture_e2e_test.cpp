@@ -166,11 +166,12 @@ TEST_F(CaptureE2E, AutosaveRoundTrip) {
                                          "--exit-at-frame", "5", ENTRY_CAPTURE_IMAGE};
   const ChildResult first = run_child(HOST_TEST_EXE, args, dir_);
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_NE(first.out.find("*** Saving slot 0: saves/save0.sav"), std::string::npos) << first.out;
-  ASSERT_TRUE(exists(path("saves/save0.sav")));
+  // host-test keeps each image's saves in a folder named after it.
+  EXPECT_NE(first.out.find("*** Saving slot 0: saves/entry_capture/save0.sav"), std::string::npos) << first.out;
+  ASSERT_TRUE(exists(path("saves/entry_capture/save0.sav")));
   const ChildResult second = run_child(HOST_TEST_EXE, args, dir_);
   ASSERT_EQ(second.status, 0) << second.err;
-  EXPECT_NE(second.out.find("*** Loading slot 0: saves/save0.sav"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("*** Loading slot 0: saves/entry_capture/save0.sav"), std::string::npos) << second.out;
   EXPECT_EQ(second.err.find("FAILED"), std::string::npos) << second.err;
 }
 

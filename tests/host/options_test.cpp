@@ -159,12 +159,13 @@ TEST_F(Options, StartupStepExitStatuses) {
     int status;
     std::string err_start;
     int left;
+    std::string out_start;  // asked-for text goes to stdout
   };
   const Case cases[] = {
-      {{"--help", "-x"}, 0, "usage: quillon [options] [<rom>]\n\n", 0},
-      {{"img.sfc", "-x"}, 2, "unknown option: -x\n\nusage: quillon", 0},
-      {{"--config"}, 2, "--config requires a path\n", 0},
-      {{"img.sfc", "second.sfc", "-"}, -1, "", 2},
+      {{"--help", "-x"}, 0, "", 0, "usage: quillon [options] [<rom>]\n\n"},
+      {{"img.sfc", "-x"}, 2, "unknown option: -x\n\nusage: quillon", 0, ""},
+      {{"--config"}, 2, "--config requires a path\n", 0, ""},
+      {{"img.sfc", "second.sfc", "-"}, -1, "", 2, ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -175,11 +176,20 @@ TEST_F(Options, StartupStepExitStatuses) {
     int argc = (int)args.size();
     char** av = argv.data();
     HostOptions o;
+    testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     int status = host_command_line_step(&argc, &av, &o);
     std::string err = testing::internal::GetCapturedStderr();
+    std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, c.status) << c.args[0];
     EXPECT_EQ(err.rfind(c.err_start, 0), 0u) << err;
+    if (c.err_start.empty()) {
+      EXPECT_EQ(err, "");
+    }
+    EXPECT_EQ(out.rfind(c.out_start, 0), 0u) << out;
+    if (c.out_start.empty()) {
+      EXPECT_EQ(out, "");
+    }
     if (status == -1) {
       EXPECT_EQ(argc, c.left);
       EXPECT_STREQ(av[0], "second.sfc");

@@ -25,9 +25,12 @@ void put_header(std::vector<uint8_t>& img, uint32_t place, uint8_t map, uint8_t 
   img[place - 0x7FC0] = 0x78;
 }
 
-std::string load_capturing(Snes* snes, const std::vector<uint8_t>& img, int* result) {
+std::string load_capturing(Snes* snes, const std::vector<uint8_t>& img, int* result, std::string* err = nullptr) {
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   *result = snes_load(snes, img.data(), (uint32_t)img.size());
+  const std::string e = testing::internal::GetCapturedStderr();
+  if (err) *err = e;
   return testing::internal::GetCapturedStdout();
 }
 
@@ -121,8 +124,8 @@ TEST_F(ConsoleTest, BoardDetection) {
       {"sdd1 by chip", 0x22, 0x45, 0x33, 0, nullptr, 1, CART_SDD1, nullptr, "S-DD1"},
       {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr, "DSP-1"},
       {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr, "DSP-1"},
-      {"other dsp board", 0x20, 0x05, 0x01, 0, nullptr, 0, CART_LOROM,
-       "Failed to load rom: unsupported NEC DSP board (map=20, cartridge type=05)\n", nullptr},
+      // A refusal is reported on stderr (below), and its reason kept.
+      {"other dsp board", 0x20, 0x05, 0x01, 0, nullptr, 0, CART_LOROM, nullptr, nullptr},
       {"plain hirom", 0x21, 0x02, 0x01, 0, nullptr, 1, CART_HIROM, nullptr, nullptr},
   };
   for (const Case& k : cases) {
@@ -131,8 +134,16 @@ TEST_F(ConsoleTest, BoardDetection) {
     put_header(img, 0xFFC0, k.map, k.type, k.title ? k.title : "CONSOLE TEST IMAGE   ", k.maker);
     img[0xFFC0 - 1] = k.sub;
     int r;
-    std::string out = load_capturing(snes, img, &r);
+    std::string err;
+    std::string out = load_capturing(snes, img, &r, &err);
     EXPECT_EQ(r, k.result);
+    if (!r) {
+      EXPECT_EQ(err, "Failed to load rom: unsupported NEC DSP board (map=20, cartridge type=05)\n");
+      EXPECT_STREQ(snes_load_error(), "unsupported NEC DSP board (map=20, cartridge type=05)");
+      EXPECT_EQ(out.find("Failed to load rom"), std::string::npos) << out;
+    } else {
+      EXPECT_STREQ(snes_load_error(), "");
+    }
     // A refusal leaves the previous cartridge (the fixture's LoROM) in place.
     EXPECT_EQ(snes->cart->kind, k.kind);
     if (k.message) {
@@ -162,9 +173,12 @@ TEST_F(ConsoleTest, BoardDetection) {
 TEST_F(ConsoleTest, ImagesUnder32KiBAreRefused) {
   std::vector<uint8_t> img(32767, 0);
   int r;
-  std::string out = load_capturing(snes, img, &r);
+  std::string err;
+  std::string out = load_capturing(snes, img, &r, &err);
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(out, "Failed to load rom: rom to small (32767 bytes)\n");
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "Failed to load rom: rom too small (32767 bytes)\n");
+  EXPECT_STREQ(snes_load_error(), "too small: 32767 bytes");
   EXPECT_EQ(snes->cart->romSize, 0x8000u);
 }
 

@@ -1,0 +1,24 @@
+/* The fatal error's message box, shown so that SIGTERM and SIGINT still end
+ * the program: the box runs on the calling thread (where the window system
+ * wants it) while a watcher thread waits for one of the two signals. A
+ * signal closes the box by ending the processes started while it was shown
+ * (the window system's dialog process); a box that does not return then
+ * ends the program with the given status. */
+#ifndef QUILLON_HOST_FATAL_DIALOG_H
+#define QUILLON_HOST_FATAL_DIALOG_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void (*FatalDialogFn)(const char* title, const char* message);
+
+/* 0 when the box was closed (or could not be shown), else the signal that
+ * ended it. */
+int fatal_dialog_show(FatalDialogFn show, const char* title, const char* message, int status_if_stuck);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,35 @@
+/* Reading the chosen game image whole, with the reason when it cannot be
+ * used: the system's error text, "a directory", "not a regular file",
+ * "empty file" or "too small: N bytes"; and a save folder of its own for a
+ * host that runs many images. */
+#ifndef QUILLON_HOST_IMAGE_FILE_H
+#define QUILLON_HOST_IMAGE_FILE_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The cartridge loader refuses a shorter image (snes_load's first check). */
+#define HOST_IMAGE_MIN_BYTES 32768u
+
+/* On success *bytes is a malloc'd copy of the file (free it) and *size its
+ * length. On failure both are cleared and reason holds why. */
+bool host_image_read(const char* path, uint8_t** bytes, uint64_t* size, char* reason, size_t reason_size);
+
+/* The save folder of one image inside base: base, '/' and the image's file
+ * name without its extension (so a headered .smc and a .sfc of one name
+ * share it), or the first 16 hexadecimal digits of the image's SHA-256 when
+ * the name is empty, longer than 64 bytes, begins with '.', or holds a
+ * control character or a backslash. False when the result does not fit. */
+bool host_image_save_folder(const char* base, const char* image_path, const uint8_t* bytes, uint64_t size,
+                            char* out, size_t out_size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,435 @@
+// What a user meets at start-up, end to end with the built programs: the
+// terminal that the session log leaves them (--help on stdout, start-up's
+// errors and warnings echoed to a terminal stderr), game images that cannot
+// be used (named with the path and the reason, no crash report, rom.cfg
+// unchanged), SIGTERM and SIGINT while the fatal error box is shown, and
+// host-test's battery saves kept per image.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <linux/capability.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/host/entry_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Env = std::vector<std::pair<std::string, const char*>>;
+
+// The child's side of every run here: the test folder as its executable's
+// folder (logs, rom.cfg), the dummy drivers, and no console override.
+void child_setup(const std::string& dir, const Env& env) {
+  if (chdir(dir.c_str()) != 0) _exit(120);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("APPIMAGE", (dir + "/quillon.AppImage").c_str(), 1);
+  unsetenv("QUILLON_LOG_CONSOLE");
+  unsetenv("QUILLON_LUA_PORT");
+  unsetenv("QUILLON_CAPTURE_OUT");
+  unsetenv("QUILLON_CAPTURE_WAV");
+  for (const auto& [k, v] : env) {
+    if (v)
+      setenv(k.c_str(), v, 1);
+    else
+      unsetenv(k.c_str());
+  }
+}
+
+[[noreturn]] void child_exec(const std::string& exe, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back((char*)exe.c_str());
+  for (const std::string& a : args) argv.push_back((char*)a.c_str());
+  argv.push_back(nullptr);
+  execv(exe.c_str(), argv.data());
+  _exit(122);
+}
+
+int wait_status(pid_t pid, int timeout_ms) {
+  int st = 0;
+  for (int waited = 0; waited <= timeout_ms; waited += 5) {
+    if (waitpid(pid, &st, WNOHANG) == pid)
+      return WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+    usleep(5000);
+  }
+  return -2;  // still running
+}
+
+struct PtyRun {
+  int status = -1;
+  std::string out;  // stdout (a file, unless it shares the terminal)
+  std::string tty;  // what the terminal showed, without carriage returns
+};
+
+// Runs with stderr on a pseudo-terminal (and stdout too when asked), stdout
+// otherwise into a file.
+PtyRun run_on_terminal(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+                       bool stdout_on_terminal, const Env& env = {}) {
+  PtyRun r;
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty failed";
+    return r;
+  }
+  const std::string out_path = dir + "/child.out";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    child_setup(dir, env);
+    close(master);
+    if (!stdout_on_terminal && !freopen(out_path.c_str(), "w", stdout)) _exit(121);
+    if (stdout_on_terminal) dup2(slave, 1);
+    dup2(slave, 2);
+    close(slave);
+    child_exec(exe, args);
+  }
+  close(slave);
+  std::string tty;
+  bool exited = false;
+  int st = 0;
+  for (int waited = 0; waited < 60000; waited += 10) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 10) > 0) {
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) {
+        tty.append(buf, (size_t)n);
+        continue;
+      }
+      if (exited) break;  // EIO: every copy of the terminal is closed
+    }
+    if (!exited && waitpid(pid, &st, WNOHANG) == pid) exited = true;
+    else if (exited) break;
+  }
+  if (!exited) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+  } else {
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  }
+  close(master);
+  for (char c : tty)
+    if (c != '\r') r.tty += c;
+  if (!stdout_on_terminal) r.out = HostTempDir::read(out_path);
+  return r;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Status 123: the permission override could not be dropped.
+constexpr int kNoDrop = 123;
+
+// run_child for a file that must be unreadable: as root, the child gives up
+// the capabilities that read past a file's mode before it runs the program.
+ChildResult run_child_without_override(const std::string& exe, const std::vector<std::string>& args,
+                                       const std::string& dir) {
+  ChildResult r;
+  const std::string out_path = dir + "/child.out", err_path = dir + "/child.err";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    child_setup(dir, {});
+    if (geteuid() == 0 &&
+        (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 || prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
+      _exit(kNoDrop);
+    if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) _exit(121);
+    child_exec(exe, args);
+  }
+  r.status = wait_status(pid, 60000);
+  if (r.status == -2) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    r.status = -1;
+  }
+  r.out = HostTempDir::read(out_path);
+  r.err = HostTempDir::read(err_path);
+  return r;
+}
+
+std::vector<std::string> crash_reports(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("crash_report_", 0) == 0) out.push_back(e.path().string());
+  return out;
+}
+
+class Startup : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    write(path("t.ini"), entry_test_config());
+  }
+  std::vector<std::string> capture(const std::string& image) {
+    return {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224", "--exit-at-frame", "3",
+            image};
+  }
+};
+
+// --help is asked-for text: it reaches stdout, also when stderr is a
+// terminal that the session log takes (the terminal then shows only the
+// "logging to" line) and when both share the terminal.
+TEST_F(Startup, HelpReachesStdout) {
+  for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
+    SCOPED_TRACE(exe);
+    const PtyRun piped = run_on_terminal(exe, {"--help"}, dir_, false);
+    EXPECT_EQ(piped.status, 0) << piped.tty;
+    EXPECT_EQ(piped.out.rfind("usage: ", 0), 0u) << piped.out;
+    EXPECT_TRUE(has(piped.out, "  --capture-out <dir>   headless: write presented frames (PNG) here.\n")) << piped.out;
+    EXPECT_EQ(piped.tty.rfind("[quillon] logging to " + dir_ + "/logs/session-", 0), 0u) << piped.tty;
+    EXPECT_EQ(std::count(piped.tty.begin(), piped.tty.end(), '\n'), 1) << piped.tty;
+
+    const PtyRun shared = run_on_terminal(exe, {"--help"}, dir_, true);
+    EXPECT_EQ(shared.status, 0) << shared.tty;
+    EXPECT_TRUE(has(shared.tty, "[quillon] logging to ")) << shared.tty;
+    EXPECT_TRUE(has(shared.tty, "\nusage: ")) << shared.tty;
+    EXPECT_TRUE(has(shared.tty, "  --help, -h            this message.\n")) << shared.tty;
+  }
+}
+
+// Refusals, fatal errors and the warnings of start-up are echoed to the
+// terminal; the ordinary log lines are not.
+TEST_F(Startup, StartupErrorsAndWarningsReachTheTerminal) {
+  const PtyRun unknown = run_on_terminal(VORNHOLLOW_EXE, {"--bogus"}, dir_, false);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(has(unknown.tty, "unknown option: --bogus\n\nusage: ")) << unknown.tty;
+  EXPECT_EQ(unknown.out, "");
+
+  const PtyRun missing = run_on_terminal(VORNHOLLOW_EXE, {"--config", "t.ini", "no/such.sfc"}, dir_, false);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(has(missing.tty, "Error: unable to load rom\n" + dir_ + "/no/such.sfc: No such file or directory\n"))
+      << missing.tty;
+  EXPECT_FALSE(has(missing.tty, "[host +")) << missing.tty;
+
+  // A settings problem and a good image: the warning, then a normal run.
+  write(path("w.ini"), std::string(entry_test_config()) + "this is no setting\n");
+  const PtyRun warned = run_on_terminal(
+      HOST_TEST_EXE,
+      {"--config", "w.ini", "--capture-wav", "a.wav", "--exit-at-frame", "2", ENTRY_CAPTURE_IMAGE}, dir_, false);
+  EXPECT_EQ(warned.status, 0) << warned.tty;
+  EXPECT_TRUE(has(warned.tty, dir_ + "/w.ini:11: Expecting 'key=value'\n")) << warned.tty;
+  EXPECT_FALSE(has(warned.tty, "[host +")) << warned.tty;
+  EXPECT_FALSE(has(warned.tty, "SnesInit")) << warned.tty;
+}
+
+// Every image that cannot be used gives the fatal "unable to load rom" with
+// the path and the reason, exit status 1 (a headless capture too), nothing
+// on stdout, no crash report, and leaves rom.cfg as it was.
+TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
+  const std::string good = read(ENTRY_CAPTURE_IMAGE);
+  ASSERT_GE(good.size(), 32768u);
+  write(path("empty.sfc"), "");
+  write(path("k1.sfc"), std::string(1000, '\x5A'));
+  write(path("truncated.sfc"), good.substr(0, 20000));
+  write(path("notes.txt"), "These are my notes, not a game.\n");
+  fs::create_directories(path("folder.sfc"));
+  write(path("locked.sfc"), good);
+  chmod(path("locked.sfc").c_str(), 0);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string reason;
+    bool capture;
+  };
+  const Case cases[] = {
+      {"missing file", "gone.sfc", "No such file or directory", true},
+      {"a directory", "folder.sfc", "a directory", true},
+      {"unreadable file", "locked.sfc", "Permission denied", true},
+      {"zero bytes", "empty.sfc", "empty file", true},
+      {"zero bytes, no capture", "empty.sfc", "empty file", false},
+      {"1,000 bytes", "k1.sfc", "too small: 1000 bytes", true},
+      {"1,000 bytes, no capture", "k1.sfc", "too small: 1000 bytes", false},
+      {"truncated image", "truncated.sfc", "too small: 20000 bytes", true},
+      {"a text file", "notes.txt", "too small: 32 bytes", true},
+  };
+  const std::string remembered = "/games/the last good one.sfc\n";
+  for (const char* exe : {HOST_TEST_EXE, VORNHOLLOW_EXE}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(exe) + ": " + c.name);
+      write(path("rom.cfg"), remembered);
+      for (const std::string& f : crash_reports(dir_)) fs::remove(f);
+      std::vector<std::string> args = c.capture ? capture(c.file) : std::vector<std::string>{"--config", "t.ini", c.file};
+      // The unreadable case runs without the permission override root has.
+      const ChildResult r =
+          c.file == "locked.sfc" ? run_child_without_override(exe, args, dir_) : run_child(exe, args, dir_);
+      if (r.status == kNoDrop) {
+        std::printf("note: %s not checked: root here cannot give up its permission override\n", c.name);
+        std::fflush(stdout);
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << r.out << r.err;
+      EXPECT_TRUE(has(r.err, "Error: unable to load rom\n" + dir_ + "/" + c.file + ": " + c.reason + "\n")) << r.err;
+      for (const std::string& word : {std::string("unable to load"), std::string("small"), c.reason})
+        EXPECT_FALSE(has(r.out, word)) << r.out;
+      EXPECT_FALSE(has(r.err, "SnesInit")) << r.err;
+      EXPECT_TRUE(crash_reports(dir_).empty()) << r.err;
+      EXPECT_TRUE(has(read(path("last_run_report.json")), "\"fatal\": \"unable to load rom\\n")) << r.err;
+      EXPECT_EQ(read(path("rom.cfg")), remembered);
+    }
+  }
+  // An image that loads is remembered.
+  const ChildResult ok = run_child(HOST_TEST_EXE, capture(ENTRY_CAPTURE_IMAGE), dir_);
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(read(path("rom.cfg")), std::string(ENTRY_CAPTURE_IMAGE) + "\n");
+}
+
+// The running child of a signal case, and the dialog process it started.
+struct Held {
+  pid_t pid = -1;
+  pid_t box = -1;
+};
+
+// Waits for the line host-test's stand-in box prints once it is shown.
+Held start_held_box(const std::string& exe, const std::vector<std::string>& args, const std::string& dir) {
+  Held h;
+  const std::string err_path = dir + "/held.err";
+  std::remove(err_path.c_str());
+  h.pid = fork();
+  if (h.pid == 0) {
+    child_setup(dir, {{"HOST_TEST_FATAL_BOX", "hold"}});
+    if (!freopen((dir + "/held.out").c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) _exit(121);
+    child_exec(exe, args);
+  }
+  for (int waited = 0; waited < 30000; waited += 10) {
+    const std::string err = HostTempDir::read(err_path);
+    const size_t at = err.find("host-test: fatal box shown by process ");
+    if (at != std::string::npos && err.find('\n', at) != std::string::npos) {
+      h.box = (pid_t)std::atoi(err.c_str() + at + std::strlen("host-test: fatal box shown by process "));
+      break;
+    }
+    usleep(10000);
+  }
+  return h;
+}
+
+// The first child process of pid, or -1.
+pid_t child_of(pid_t pid) {
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = HostTempDir::read(e.path().string() + "/stat");
+    const size_t close = stat.rfind(')');
+    char state = 0;
+    long ppid = 0;
+    if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 &&
+        ppid == pid)
+      return (pid_t)std::atol(name.c_str());
+  }
+  return -1;
+}
+
+// vornhollow with SDL's own box on the X display (the tests' Xvfb): the box
+// is up once its process exists.
+Held start_x11_box(const std::string& exe, const std::vector<std::string>& args, const std::string& dir) {
+  Held h;
+  h.pid = fork();
+  if (h.pid == 0) {
+    child_setup(dir, {{"SDL_VIDEODRIVER", "x11"}});
+    if (!freopen((dir + "/held.out").c_str(), "w", stdout) || !freopen((dir + "/held.err").c_str(), "w", stderr))
+      _exit(121);
+    child_exec(exe, args);
+  }
+  for (int waited = 0; waited < 20000 && h.box < 0; waited += 20) {
+    if (wait_status(h.pid, 0) != -2) break;  // ended without a box
+    h.box = child_of(h.pid);
+    usleep(20000);
+  }
+  return h;
+}
+
+bool process_gone(pid_t pid) {
+  // Gone, or a zombie waiting for whoever adopted it.
+  const std::string stat = HostTempDir::read("/proc/" + std::to_string(pid) + "/stat");
+  if (stat.empty()) return true;
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// SIGTERM and SIGINT end the program while the fatal error box is shown:
+// the box's process is closed and the exit status is the fatal path's 1.
+// host-test's stand-in box does what SDL's X11 box does: it runs in a
+// process of its own and waits for it, ignoring signals.
+TEST_F(Startup, SignalsEndTheErrorBox) {
+  const char* display = getenv("DISPLAY");
+  const bool x11 = display && display[0];
+  if (!x11) {
+    std::printf("note: no X display: SDL's own box is not tried\n");
+    std::fflush(stdout);
+  }
+  struct Case {
+    int sig;
+    bool sdl_box;
+  };
+  for (const Case& c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGTERM, true}}) {
+    if (c.sdl_box && !x11) continue;
+    const int sig = c.sig;
+    SCOPED_TRACE(std::to_string(sig) + (c.sdl_box ? " on SDL's X11 box" : " on host-test's box"));
+    const std::vector<std::string> args = {"--config", "t.ini", "no/such.sfc"};
+    const Held h = c.sdl_box ? start_x11_box(VORNHOLLOW_EXE, args, dir_) : start_held_box(HOST_TEST_EXE, args, dir_);
+    ASSERT_GT(h.pid, 0);
+    ASSERT_GT(h.box, 0) << read(path("held.err"));
+    EXPECT_EQ(wait_status(h.pid, 300), -2) << "the box waits for the user";
+    const auto t0 = std::chrono::steady_clock::now();
+    kill(h.pid, sig);
+    const int status = wait_status(h.pid, 1000);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (status == -2) {
+      kill(h.pid, SIGKILL);
+      waitpid(h.pid, nullptr, 0);
+    }
+    EXPECT_EQ(status, 1) << read(path("held.err"));
+    EXPECT_LT(ms, 1000.0);
+    bool gone = false;
+    for (int i = 0; i < 100 && !(gone = process_gone(h.box)); ++i) usleep(10000);
+    EXPECT_TRUE(gone) << "the box's process " << h.box;
+    if (!gone) kill(h.box, SIGKILL);
+    const std::string err = read(path("held.err"));
+    EXPECT_TRUE(has(err, "Error: unable to load rom\n")) << err;
+    EXPECT_TRUE(has(err, "fatal error box closed by signal " + std::to_string(sig))) << err;
+    // The exit handlers ran as after a closed box: the report is whole.
+    EXPECT_TRUE(has(read(path("last_run_report.json")), "\"threads\": []\n}\n"));
+  }
+}
+
+// host-test keeps each image's battery save (and slots) in a folder named
+// after the image: two images run one after the other from one folder keep
+// two saves, and each start finds its own again.
+TEST_F(Startup, TwoImagesKeepTwoBatterySaves) {
+  std::string a = read(BATTERY_COUNT_IMAGE);
+  ASSERT_EQ(a.size(), 32768u);
+  std::string b = a;
+  b[0x7FC0] = 'C';  // the title's first byte, which the image copies into its save
+  write(path("alpha.sfc"), a);
+  write(path("beta.sfc"), b);
+  for (const char* image : {"alpha.sfc", "beta.sfc", "alpha.sfc"}) {
+    SCOPED_TRACE(image);
+    const ChildResult r = run_child(HOST_TEST_EXE, capture(image), dir_);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  const std::string sa = read(path("saves/alpha/save.srm")), sb = read(path("saves/beta/save.srm"));
+  ASSERT_EQ(sa.size(), 2048u);
+  ASSERT_EQ(sb.size(), 2048u);
+  EXPECT_EQ(sa[0], 2) << "alpha started twice";
+  EXPECT_EQ(sa[1], 'B');
+  EXPECT_EQ(sb[0], 1) << "beta started once";
+  EXPECT_EQ(sb[1], 'C');
+  EXPECT_FALSE(exists(path("saves/save.srm")));
+}
+
+}  // namespace
