@@ -6,8 +6,8 @@
 // frame-driver GameOps that host-test runs, and one field with its render.
 //
 // With QUILLON_FUZZ_SEED_DIR set, the first call writes seeds: the
-// project's LoROM test images, one with a copier header, and a HiROM image
-// and a 4 MiB LoROM image built here around a spin loop.
+// project's LoROM test images, one with a copier header, and HiROM, 4 MiB
+// and coprocessor-board images built here around a spin loop.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +26,7 @@ using namespace fuzz_files;
 
 // A header at `at` (0x7FC0 LoROM, 0xFFC0 HiROM) whose reset vector leads to
 // SEI; CLC; XCE; BRA -2 in the same bank.
-std::string spin_image(size_t size, size_t at, uint8_t map) {
+std::string spin_image(size_t size, size_t at, uint8_t map, uint8_t chips = 0x02, uint8_t maker = 0x01) {
   std::string rom(size, '\0');
   const size_t code = at - 0x40;
   const uint8_t spin[] = {0x78, 0x18, 0xFB, 0x80, 0xFE};
@@ -34,6 +34,9 @@ std::string spin_image(size_t size, size_t at, uint8_t map) {
   const char title[] = "FUZZ CARTRIDGE       ";
   std::memcpy(&rom[at], title, 21);
   rom[at + 0x15] = (char)map;
+  rom[at + 0x16] = (char)chips;
+  rom[at + 0x1A] = (char)maker;
+  rom[at - 1] = 0x10;  // the Cx4's sub-type, read for custom chips
   rom[at + 0x17] = 0x0C;
   rom[at + 0x18] = 0x03;
   rom[at + 0x19] = 0x01;
@@ -58,6 +61,12 @@ void seeds() {
   s.push_back(std::string(512, '\0') + s[0]);
   s.push_back(spin_image(65536, 0xFFC0, 0x21));
   s.push_back(spin_image(4u << 20, 0x7FC0, 0x20));
+  // The boards with a coprocessor: SuperFX, SA-1, Cx4, DSP-1 and S-DD1.
+  s.push_back(spin_image(131072, 0x7FC0, 0x20, 0x15));
+  s.push_back(spin_image(131072, 0x7FC0, 0x23, 0x35));
+  s.push_back(spin_image(131072, 0x7FC0, 0x20, 0xF3, 0x33));
+  s.push_back(spin_image(131072, 0x7FC0, 0x20, 0x03));
+  s.push_back(spin_image(131072, 0xFFC0, 0x22, 0x43, 0x33));
   write_seeds(s);
 }
 
