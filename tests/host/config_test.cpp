@@ -214,9 +214,9 @@ const Case kCases[] = {
     {"missing include", "[Sound]\n!include nothere.ini\nVolume = 7\n", {},
      [](const HostSettings& s) { EXPECT_EQ(s.volume, 7); }, {"Warning: Unable to read nothere.ini"}},
     // Found by host_config_fuzz: every path through a file that includes
-    // itself was read again, down to depth 10 (4^11 reads here), so the
+    // itself was read again, down to depth 10 (8^10 reads here), so the
     // load never ended. A file being read is not read again inside itself.
-    {"a file including itself is read once", "[Sound]\nVolume = 9\n" + repeat("!include config.ini\n", 4), {},
+    {"a file including itself is read once", "[Sound]\nVolume = 9\n" + repeat("!include config.ini\n", 8), {},
      [](const HostSettings& s) { EXPECT_EQ(s.volume, 9); },
      {"Warning: Unable to read config.ini", "Warning: Unable to read config.ini"}},
     {"files including each other", "!include inc/a.ini\n",
