@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,9 @@ namespace fuzz_files {
 
 inline constexpr std::string_view kFuzzPartSeparator = "\n--8<--\n";
 
-// A folder of its own, made once per process: in memory (/dev/shm) where
-// there is one, since every run writes its files again; else under /tmp.
+// A folder of its own, made once per process and removed at its exit: in
+// memory (/dev/shm) where there is one, since every run writes its files
+// again; else under /tmp.
 inline const std::string& scratch_dir(const char* tag) {
   static std::string dir;
   if (dir.empty()) {
@@ -26,6 +28,10 @@ inline const std::string& scratch_dir(const char* tag) {
     std::string tmpl = std::string(base) + "/quillon_" + tag + "_XXXXXX";
     if (!mkdtemp(tmpl.data())) std::abort();
     dir = tmpl;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    });
   }
   return dir;
 }
