@@ -27,6 +27,7 @@ target_include_directories(quillon_bmp PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(quillon_console_seams STATIC
   ${CMAKE_CURRENT_LIST_DIR}/seams_link.c
-  ${CMAKE_CURRENT_LIST_DIR}/seams_coproc.c)
+  ${CMAKE_CURRENT_LIST_DIR}/seams_coproc.c
+  ${CMAKE_CURRENT_LIST_DIR}/seams_coproc_irq.c)
 target_include_directories(quillon_console_seams PUBLIC ${CMAKE_SOURCE_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/run_frame.cmake)

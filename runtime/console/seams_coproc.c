@@ -39,9 +39,6 @@ void cx4_serialize(Cx4* p, StateStream* s) { (void)p; (void)s; }
 void sdd1_serialize(Sdd1* p, StateStream* s) { (void)p; (void)s; }
 void sa1_serialize(Sa1* p, StateStream* s) { (void)p; (void)s; }
 void cx4_serialize_clock(Cx4* p, StateStream* s) { (void)p; (void)s; }
-int cx4_irq_pending(const Cx4* p) { (void)p; return 0; }
-int sa1_cpu_irq_pending(const Sa1* p) { (void)p; return 0; }
-int gsu_irq_flag(const SuperFx* p) { (void)p; return 0; }
 void gsu_rebase_clock(SuperFx* p, uint64_t master) { (void)p; (void)master; }
 void cx4_rebase_clock(Cx4* p, uint64_t master) { (void)p; (void)master; }
 void sa1_rebase_clock(Sa1* p, uint64_t master) { (void)p; (void)master; }

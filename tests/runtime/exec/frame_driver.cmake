@@ -28,6 +28,8 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
     quillon_console quillon_ppu quillon_audio quillon_console_seams quillon_exec_console_link
     quillon_exec quillon_interp quillon_console quillon_console_seams quillon_exec
     quillon_exec_console_link quillon_checksum quillon_replay quillon_state)
+  # The coprocessor tests run the same machine.
+  set(FD_TEST_LIBS ${FD_TEST_LIBS} PARENT_SCOPE)
   foreach(t frame_driver_test frame_driver_picture_test frame_driver_state_test frame_driver_services_test
     frame_driver_dsp_capture_test)
     quillon_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp LIBS ${FD_TEST_LIBS})
