@@ -2,7 +2,7 @@
 # with assembled test images.
 if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_frame)
   set(FD_ROMS ${CMAKE_CURRENT_LIST_DIR}/frame_driver_roms)
-  foreach(img fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll fd_straddle fd_busy)
+  foreach(img fd_bars fd_bars_dsp1 fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll fd_straddle fd_busy)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
       SOURCES ${FD_ROMS}/${img}.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms ${FD_ROMS})
   endforeach()
@@ -55,7 +55,7 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
   quillon_bench(frame_driver_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_driver_bench.cpp
     LIBS ${FD_BENCH_LIBS})
   if(TARGET frame_driver_bench)
-    add_dependencies(frame_driver_bench fd_bars bench_busy_backdrop)
+    add_dependencies(frame_driver_bench fd_bars fd_bars_dsp1 bench_busy_backdrop)
     target_compile_definitions(frame_driver_bench PRIVATE BENCH_IMAGE_DIR="${CMAKE_BINARY_DIR}/tests/roms")
   endif()
 endif()
