@@ -278,7 +278,8 @@ TEST_F(SaveStateTest, CountingAndLayout) {
   Bytes body = body_of(save_state());
   ASSERT_EQ(body.size(), 8 + core + rbrs_block_size());
   EXPECT_EQ(std::memcmp(body.data() + 8 + wram_at, g_ram, 131072), 0);
-  EXPECT_EQ(savestate_size_bound(), core + 959020);
+  // The fixed overhead and the snapshot's two coprocessor stamps.
+  EXPECT_EQ(savestate_size_bound(), core + 959020 + 16);
   // The E flag is 0 after a save; the layout count keeps it.
   g_snes->cpuRegs->e = 1;
   savestate_core_size(nullptr);
