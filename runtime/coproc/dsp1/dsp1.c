@@ -83,12 +83,20 @@ void dsp1_run(Dsp1* d, uint64_t t) {
     d->stamp = t;
     return;
   }
-  /* In 128 bits: a 64-bit product overflows after 2.4e12 master clocks. */
-  const unsigned __int128 x =
-      (unsigned __int128)(t - d->stamp) * DSP1_CLOCK_HZ + d->remainder;
+  /* A 64-bit product overflows after 2.4e12 master clocks: such gaps take
+   * 128 bits; the usual short ones stay in 64 (a division by a constant). */
+  const uint64_t gap = t - d->stamp;
+  uint64_t c;
+  if (gap < (1ull << 40)) {
+    const uint64_t x = gap * DSP1_CLOCK_HZ + d->remainder;
+    d->remainder = (uint32_t)(x % DSP1_MASTER_HZ);
+    c = x / DSP1_MASTER_HZ;
+  } else {
+    const unsigned __int128 x = (unsigned __int128)gap * DSP1_CLOCK_HZ + d->remainder;
+    d->remainder = (uint32_t)(x % DSP1_MASTER_HZ);
+    c = (uint64_t)(x / DSP1_MASTER_HZ);
+  }
   d->stamp = t;
-  d->remainder = (uint32_t)(x % DSP1_MASTER_HZ);
-  const unsigned __int128 c = x / DSP1_MASTER_HZ;
   if (!d->hleMode) return; /* the instruction level is not built in */
   if (d->hle.busy == 0) return;
   if (c >= d->hle.busy) {
