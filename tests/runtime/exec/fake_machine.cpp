@@ -117,14 +117,17 @@ int32_t recomp_yield(CpuState*, uint32_t resume_pc24) {
 
 int yield_pending(void) { return g_fake->yield_flag; }
 
-// The routine whose frame RH_TIER_DOWN just popped, if a native caller waits
-// for it: its entry and its variant's widths, from the name "bank_BB_AAAA_MmXx".
+// The routine a native caller called, when the frame RH_TIER_DOWN just
+// popped finishes that call (it, or the routine whose tail jump entered it):
+// its entry and its variant's widths, from the name "bank_BB_AAAA_MmXx".
 static bool finished_for_a_caller(uint32_t* entry24, uint8_t* entry_mx) {
   const RecompStack& st = g_recomp_stack;
-  if (st.last_pop_depth != st.depth || st.depth <= 0 || st.depth >= RECOMP_STACK_CAP || !st.name[st.depth])
-    return false;
+  if (st.last_pop_depth != st.depth || st.depth <= 0 || st.depth >= RECOMP_STACK_CAP) return false;
+  int called = st.depth;
+  while (called > 0 && st.tail[called]) called--;
+  if (called <= 0 || !st.name[called]) return false;
   unsigned bank, addr, m, x;
-  if (std::sscanf(st.name[st.depth], "bank_%2x_%4x_M%1uX%1u", &bank, &addr, &m, &x) != 4) return false;
+  if (std::sscanf(st.name[called], "bank_%2x_%4x_M%1uX%1u", &bank, &addr, &m, &x) != 4) return false;
   *entry24 = bank << 16 | addr;
   *entry_mx = (uint8_t)((m ? 0x20 : 0) | (x ? 0x10 : 0));
   return true;
