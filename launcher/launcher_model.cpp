@@ -28,6 +28,13 @@ bool is_snes(const LauncherModel* m) { return m->system && m->system->id && std:
 
 extern "C" {
 
+const char* launcher_view_name(int view) {
+  static const char* const kNames[] = {"Dashboard", "Settings", "Controller",   "Netplay", "Mods",
+                                       "Assist Tools", "Credits", "Lobby", "Netplay mode", "Sign in",
+                                       "Custom Content"};
+  return view >= 0 && view <= 10 ? kNames[view] : "?";
+}
+
 void launcher_copy_text(char* destination, size_t capacity, const char* text) {
   if (!destination || capacity == 0) return;
   size_t n = text ? std::strlen(text) : 0;

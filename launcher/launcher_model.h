@@ -544,6 +544,24 @@ typedef struct LauncherModel {
   void* host_user;
 } LauncherModel;
 
+/* The view the main frame draws. */
+typedef enum LauncherView {
+  LAUNCHER_VIEW_DASHBOARD = 0,
+  LAUNCHER_VIEW_SETTINGS = 1,
+  LAUNCHER_VIEW_CONTROLLER = 2,
+  LAUNCHER_VIEW_NETPLAY = 3,
+  LAUNCHER_VIEW_MODS = 4,
+  LAUNCHER_VIEW_ASSIST_TOOLS = 5,
+  LAUNCHER_VIEW_CREDITS = 6,
+  LAUNCHER_VIEW_LOBBY = 7,
+  LAUNCHER_VIEW_NETPLAY_MODE = 8,
+  LAUNCHER_VIEW_SIGN_IN = 9,
+  LAUNCHER_VIEW_CUSTOM_CONTENT = 10
+} LauncherView;
+
+/* The view's display name; "?" outside 0..10. */
+const char* launcher_view_name(int view);
+
 /* The one bounded copy into the model's text arrays: cut at capacity - 1,
  * always terminated, null gives an empty text. */
 void launcher_copy_text(char* destination, size_t capacity, const char* text);
