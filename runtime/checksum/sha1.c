@@ -1,6 +1,7 @@
 /* SHA-1 (FIPS 180-4), one shot. Used to identify files, not for security. */
 #include "runtime/checksum/checksum.h"
 
+#include <cpuid.h>
 #include <immintrin.h>
 #include <stdatomic.h>
 #include <string.h>
@@ -114,7 +115,11 @@ int sha1_accelerated(void) {
   static atomic_int cpu = -1;
   int has = atomic_load_explicit(&cpu, memory_order_relaxed);
   if (has < 0) {
-    has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    /* CPUID directly: not every compiler knows "sha" as a feature name. */
+    unsigned a, b, c, d;
+    int ssse3_sse41 = __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 9)) && (c & (1u << 19));
+    int sha = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29));
+    has = ssse3_sse41 && sha;
     atomic_store_explicit(&cpu, has, memory_order_relaxed);
   }
   return has && !atomic_load_explicit(&g_sha1_portable_only, memory_order_relaxed);
