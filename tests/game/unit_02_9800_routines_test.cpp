@@ -35,13 +35,16 @@ TEST(Unit02_9800Routines, CallsOutsideM1X0GoThroughTheInterpreter) {
     uint32_t target, site, size;
     const char* native;  // the callee's function when M = 1, X = 0
     const char* m0x0 = nullptr;  // and when M = 0, X = 0, if it has one
+    // A call after an earlier one: entered at other widths, the routine
+    // hands over here, after the earlier call comes back at those widths.
+    uint32_t handed_over = 0;
   } cases[] = {
       {bank_02_9812_M1X0, 0x029904, 0x9819, 2, "bank_02_9904_M1X0"},
       {bank_02_9820_M1X0, 0x029904, 0x9827, 2, "bank_02_9904_M1X0"},
       {bank_02_9836_M1X0, 0x029904, 0x983D, 2, "bank_02_9904_M1X0"},
       {bank_02_97FF_M1X0, 0x029904, 0x980A, 2, "bank_02_9904_M1X0"},
       {bank_02_9895_M1X0, 0x028F2F, 0x98B0, 2, "bank_02_8F2F_M1X0", "bank_02_8F2F_M0X0"},
-      {bank_02_9895_M1X0, 0x009783, 0x98F1, 3, "bank_00_9783_M1X0"},
+      {bank_02_9895_M1X0, 0x009783, 0x98F1, 3, "bank_00_9783_M1X0", nullptr, 0x0298B3},
       {bank_02_9904_M1X0, 0x009726, 0x990E, 3, "bank_00_9726_M1X0"},
       {bank_02_999D_M1X0, 0x028F2F, 0x999E, 2, "bank_02_8F2F_M1X0", "bank_02_8F2F_M0X0"},
       {bank_02_99C4_M1X0, 0x028F2F, 0x99C5, 2, "bank_02_8F2F_M1X0", "bank_02_8F2F_M0X0"},
@@ -66,6 +69,12 @@ TEST(Unit02_9800Routines, CallsOutsideM1X0GoThroughTheInterpreter) {
           EXPECT_EQ(k.extra, c.size);
         }
       const bool native = p == 0x20 || (p == 0x00 && c.m0x0);
+      if (c.handed_over && p != 0x20) {
+        EXPECT_FALSE(found);
+        EXPECT_EQ(tier_targets(), std::vector<uint32_t>{c.handed_over});
+        EXPECT_EQ(g_cpu.s, 0x01F0);
+        continue;
+      }
       EXPECT_EQ(found, !native);
       EXPECT_EQ(ran(c.native), p == 0x20);
       if (c.m0x0) {
