@@ -304,9 +304,10 @@ TEST(Unit02_E800Routines, TheSixteenBitEntryResetKeepsItsIndexes) {
   EXPECT_EQ(g_cpu.s, 0x01F0);
 }
 
-// Entered on its own, $EB00 pulls 16-bit Y and X whatever X flag the pulled
-// P byte holds.
-TEST(Unit02_E800Routines, TheClosingInstructionsPullWordsWhateverThePulledP) {
+// Entered on its own, $EB00 pulls 16-bit Y and X when the pulled P byte
+// keeps X = 0; one with X = 1 hands the pulls over at $EB0C, where the
+// interpreter pulls bytes as the console does.
+TEST(Unit02_E800Routines, TheClosingInstructionsPullAtThePulledWidths) {
   for (uint8_t pulled : {uint8_t(0x20), uint8_t(0x30)}) {
     SCOPED_TRACE(int(pulled));
     enter(kM1X0);
@@ -324,8 +325,13 @@ TEST(Unit02_E800Routines, TheClosingInstructionsPullWordsWhateverThePulledP) {
     g_cpu.s = 0x01E8;
     g_cpu.entry_kind = 0;
     bank_02_EB00_M1X0(&g_cpu);
-    EXPECT_EQ(tier_pc(), -1);
     EXPECT_EQ(g_ram[0x0E05], 0x0F ^ 0x30);
+    if (pulled & 0x10) {
+      EXPECT_EQ(tier_pc(), 0xEB0C);
+      EXPECT_EQ(g_cpu.flag_x, 1);
+      continue;
+    }
+    EXPECT_EQ(tier_pc(), -1);
     EXPECT_EQ(g_cpu.y, 0x0304);
     EXPECT_EQ(g_cpu.x, 0x0102);
     EXPECT_EQ(g_cpu.a & 0xFF, 0x44);
