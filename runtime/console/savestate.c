@@ -269,6 +269,39 @@ static bool dry_run(const uint8_t* core, uint64_t length) {
   return !v.watch || (main_at != UINT64_MAX && savestate_dsp_ring_counts_sane(core + main_at));
 }
 
+/* The machine and the title's extra part as a plain body, for putting it
+ * back; called under the global lock. */
+static uint8_t* capture_machine(uint64_t* length) {
+  StateStream count;
+  state_stream_memory(&count, NULL, 0, true);
+  const uint8_t e = g_snes->cpuRegs->e;
+  snes_state(g_snes, &count);
+  if (ops() && ops()->state_write_extra) ops()->state_write_extra(&count);
+  g_snes->cpuRegs->e = e;
+  if (count.failed || count.position == 0) return NULL;
+  uint8_t* bytes = (uint8_t*)malloc((size_t)count.position);
+  if (!bytes) return NULL;
+  StateStream s;
+  state_stream_memory(&s, bytes, count.position, true);
+  snes_state(g_snes, &s);
+  if (ops() && ops()->state_write_extra) ops()->state_write_extra(&s);
+  g_snes->cpuRegs->e = e;
+  if (s.failed) {
+    free(bytes);
+    return NULL;
+  }
+  *length = s.position;
+  return bytes;
+}
+
+static void apply_machine(uint8_t* bytes, uint64_t length) {
+  StateStream s;
+  state_stream_memory(&s, bytes, length, false);
+  snes_state(g_snes, &s);
+  if (ops() && ops()->state_read_extra && !s.failed && state_stream_remaining(&s) > 0)
+    ops()->state_read_extra(&s, SAVESTATE_VERSION);
+}
+
 static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) {
   apu_sync_flush();
   if (!buffer || length > SAVESTATE_MAX_SIZE || !g_snes) return false;
@@ -291,6 +324,14 @@ static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) 
     global_unlock();
     return false;
   }
+  /* The title's extra part can only be checked by reading it, which
+   * applies it: the machine as it is now is kept to be put back. */
+  uint64_t undo_length = 0;
+  uint8_t* undo = capture_machine(&undo_length);
+  if (!undo) {
+    global_unlock();
+    return false;
+  }
   if (snapshot) savestate_ring_keep(g_snes->apu);
   g_keep_audio = snapshot;
   StateStream s;
@@ -299,6 +340,8 @@ static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) 
   if (ops() && ops()->state_read_extra && !s.failed && state_stream_remaining(&s) > 0)
     ops()->state_read_extra(&s, SAVESTATE_VERSION);
   g_keep_audio = 0;
+  if (s.failed) apply_machine(undo, undo_length);
+  free(undo);
   if (snapshot) savestate_ring_put_back(g_snes->apu);
   else if (!s.failed) audio_resample_reset();
   global_unlock();

@@ -233,6 +233,24 @@ TEST_F(SaveStateTest, TheDryRunCatchesWhatTheTitleDoesNotCheck) {
   EXPECT_EQ(save_state(), before);
 }
 
+TEST_F(SaveStateTest, AStateWhoseExtraPartIsCutLeavesTheMachineUnchanged) {
+  // Without the title's validation only reading the extra part finds the
+  // cut, after the machine's part was already read.
+  ops.state_validate = nullptr;
+  Bytes body = body_of(save_state());
+  m.run_fields(2);
+  const Bytes before = save_state();
+  for (uint64_t cut : {uint64_t{1}, uint64_t{rbrs_block_size() / 2}, uint64_t{rbrs_block_size() - 4}}) {
+    SCOPED_TRACE(cut);
+    Bytes bad(body.begin(), body.end() - (std::ptrdiff_t)cut);
+    Bytes sealed = seal(bad);
+    EXPECT_FALSE(savestate_restore(sealed.data(), sealed.size()));
+    EXPECT_EQ(save_state(), before);
+  }
+  Bytes resealed = seal(body);
+  EXPECT_TRUE(savestate_restore(resealed.data(), resealed.size()));
+}
+
 TEST_F(SaveStateTest, FilesUpToSixteenMebibytesAreRead) {
   ops.state_validate = nullptr;
   const std::string path = ::testing::TempDir() + "savestate_size_case.sav";
