@@ -703,7 +703,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     char reason[256];
     if (!host_image_read(g_host.rom_path, &g_host.rom_bytes, &g_host.rom_size, reason, sizeof reason))
       image_refused(g_host.rom_path, reason);
-    host_log("rom loaded: %u bytes", (unsigned)g_host.rom_size);
+    host_log("rom loaded: %llu bytes", (unsigned long long)g_host.rom_size);
   }
 
   // 33.
