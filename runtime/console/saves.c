@@ -15,6 +15,7 @@
 #include "runtime/console/snes.h"
 #include "runtime/exec/game_ops.h"
 #include "replay/atomic_file.h"
+#include "replay/regular_file.h"
 
 static char g_application[SAVE_FOLDER_SIZE] = "saves";
 static char g_session[SAVE_FOLDER_SIZE] = "saves";
@@ -302,48 +303,19 @@ void battery_save_path(char* buffer, size_t size) {
 
 static Cart* machine_cart(void) { return g_snes ? g_snes->cart : NULL; }
 
-/* The whole of a regular file of at most limit bytes; null with errno set
- * otherwise (EFBIG when larger). */
-static uint8_t* read_regular_file(const char* path, uint64_t limit, size_t* length) {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return NULL;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (uint64_t)st.st_size > limit) {
-    const int err = (uint64_t)st.st_size > limit ? EFBIG : EINVAL;
-    close(fd);
-    errno = err;
-    return NULL;
-  }
-  const size_t n = (size_t)st.st_size;
-  uint8_t* bytes = (uint8_t*)malloc(n ? n : 1);
-  size_t got = 0;
-  while (bytes && got < n) {
-    const ssize_t r = read(fd, bytes + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) {
-      if (r == 0) errno = EIO;
-      free(bytes);
-      bytes = NULL;
-      break;
-    }
-    got += (size_t)r;
-  }
-  const int err = errno;
-  close(fd);
-  errno = err;
-  if (bytes) *length = n;
-  return bytes;
-}
-
 /* No battery save of any cartridge is larger; a bigger file is not one. */
 #define BATTERY_FILE_LIMIT ((uint64_t)16 << 20)
 
 /* Copies from into to through the atomic writer; false with errno set. */
 static bool copy_file(const char* from, const char* to) {
-  size_t n = 0;
-  uint8_t* bytes = read_regular_file(from, BATTERY_FILE_LIMIT, &n);
-  if (!bytes) return false;
-  const bool ok = write_file_atomically(to, bytes, n);
+  uint64_t n = 0;
+  uint8_t* bytes = NULL;
+  const RegularFileStatus status = regular_file_read(from, BATTERY_FILE_LIMIT, &bytes, &n);
+  if (status != REGULAR_FILE_OK) {
+    if (status != REGULAR_FILE_SYSTEM_ERROR) errno = status == REGULAR_FILE_TOO_LARGE ? EFBIG : EINVAL;
+    return false;
+  }
+  const bool ok = write_file_atomically(to, bytes, (size_t)n);
   const int err = errno;
   free(bytes);
   errno = err;
