@@ -2,10 +2,12 @@
  * record. */
 #include "runtime/console/savestate.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "replay/regular_file.h"
 #include "runtime/console/apu_sync.h"
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/cart.h"
@@ -230,7 +232,7 @@ bool savestate_save_file(const char* path) {
     return false;
   }
   bool ok = file_replace_atomic(path, buf, written);
-  if (!ok) printf("Failed fopen for save: %s\n", path);
+  if (!ok) printf("Failed fopen for save: %s (%s)\n", path, strerror(errno));
   free(buf);
   return ok;
 }
@@ -360,20 +362,33 @@ bool savestate_restore(const uint8_t* buffer, uint64_t length) {
   return restore_body(buffer, length, false);
 }
 
+static char g_load_file_error[160];
+
+const char* savestate_load_file_error(void) { return g_load_file_error; }
+
 bool savestate_load_file(const char* path) {
-  if (!path || !*path || !gate_allows(path, 0)) return false;
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  bool ok = false;
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  if (size >= 1 && (uint64_t)size <= SAVESTATE_MAX_SIZE && fseek(f, 0, SEEK_SET) == 0) {
-    uint8_t* buf = (uint8_t*)malloc((size_t)size);
-    if (buf && fread(buf, 1, (size_t)size, f) == (size_t)size)
-      ok = savestate_restore(buf, (uint64_t)size);
-    free(buf);
+  g_load_file_error[0] = 0;
+  if (!path || !*path || !gate_allows(path, 0)) {
+    snprintf(g_load_file_error, sizeof g_load_file_error, "refused");
+    return false;
   }
-  fclose(f);
+  uint8_t* buf = NULL;
+  uint64_t size = 0;
+  const RegularFileStatus status = regular_file_read(path, SAVESTATE_MAX_SIZE, &buf, &size);
+  if (status != REGULAR_FILE_OK) {
+    const int err = errno;
+    if (status == REGULAR_FILE_TOO_LARGE)
+      snprintf(g_load_file_error, sizeof g_load_file_error, "%llu bytes, more than a state holds",
+               (unsigned long long)size);
+    else
+      snprintf(g_load_file_error, sizeof g_load_file_error, "%s", regular_file_status_text(status, err));
+    return false;
+  }
+  const bool ok = size >= 1 && savestate_restore(buf, size);
+  free(buf);
+  if (!ok)
+    snprintf(g_load_file_error, sizeof g_load_file_error, "%s",
+             size ? "not a state this build and game can load" : "empty file");
   return ok;
 }
 
