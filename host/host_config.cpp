@@ -745,14 +745,42 @@ void drop_lines_with_nul(const char* path, char* buf, size_t size) {
   }
 }
 
+// The files being read, outermost first, and the includes read since the
+// outermost began: a file that includes itself (directly or through
+// others) or a chain that includes the same files over and over would
+// otherwise be read again for every path through the tree, up to 10 levels
+// deep, which is without end in practice.
+struct OpenFile {
+  dev_t dev;
+  ino_t ino;
+};
+std::vector<OpenFile> g_reading;
+int g_includes_read = 0;
+constexpr int kMaxIncludesPerRead = 100;
+
 bool read_file(const char* path, int depth) {
   if (depth > 10) return false;
+  struct stat st;
+  if (g_reading.empty()) g_includes_read = 0;
+  if (!g_reading.empty()) {
+    if (++g_includes_read > kMaxIncludesPerRead) return false;
+    if (stat(path, &st) != 0) return false;
+    for (const OpenFile& f : g_reading)
+      if (f.dev == st.st_dev && f.ino == st.st_ino) return false;
+  } else if (stat(path, &st) != 0) {
+    st.st_dev = 0;
+    st.st_ino = 0;
+  }
   size_t size = 0;
   char* buf = read_whole_file(path, &size);
   if (!buf) return false;
+  g_reading.push_back({st.st_dev, st.st_ino});
   struct Free {
     char* p;
-    ~Free() { std::free(p); }
+    ~Free() {
+      std::free(p);
+      g_reading.pop_back();
+    }
   } release{buf};
   drop_lines_with_nul(path, buf, size);
   return read_text(path, buf, depth);

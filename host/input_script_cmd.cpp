@@ -201,7 +201,10 @@ bool parse_line(Script& s, const char* raw, int32_t* wait) {
   const std::string text = w.size() > 1 ? w[1] : "";
   ScriptEntry e = blank(0, *wait);
   if (cmd == "wait") {
-    *wait += decimal(w, 1, 0);
+    // Waits add up in 64 bits and stop at the ends of the entry's 32-bit
+    // field: two large waits must not overflow it.
+    const int64_t sum = (int64_t)*wait + decimal(w, 1, 0);
+    *wait = sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : (int32_t)sum;
     return false;
   } else if (cmd == "press") {
     e.kind = script_buttons_parse(text.c_str()) & 0xFFFFFFu;

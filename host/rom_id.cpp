@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "host/host_paths.h"
+#include "replay/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 
 static_assert(sizeof(RomIdentity) == 136, "RomIdentity is 136 bytes");
@@ -55,7 +57,10 @@ bool same_nocase(const char* a, const char* b) {
   return *a == *b;
 }
 
-const char* archive_kind(const uint8_t* d, size_t n) {
+}  // namespace
+
+const char* rom_archive_kind(const uint8_t* d, size_t n) {
+  if (!d) return nullptr;
   if (n > 3 && d[0] == 'P' && d[1] == 'K' &&
       ((d[2] == 3 && d[3] == 4) || (d[2] == 5 && d[3] == 6) || (d[2] == 7 && d[3] == 8)))
     return "ZIP";
@@ -65,6 +70,8 @@ const char* archive_kind(const uint8_t* d, size_t n) {
   if (n >= 2 && d[0] == 0x1F && d[1] == 0x8B) return "gzip";
   return nullptr;
 }
+
+namespace {
 
 uint16_t le16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
@@ -133,33 +140,41 @@ extern "C" {
 
 size_t rom_copier_header_size(uint64_t file_size) { return file_size % 1024 == 512 ? 512 : 0; }
 
-bool rom_cfg_read(char* buf, size_t size) {
+bool rom_cfg_read_file(const char* path, char* buf, size_t size) {
   if (!buf || size == 0) return false;
   buf[0] = 0;
-  char path[HOST_PATH_MAX];
-  rom_cfg_path(path, sizeof path);
+  if (!path || !path[0]) return false;
   FILE* f = std::fopen(path, "r");
   if (!f) return false;
-  if (!std::fgets(buf, (int)size, f)) buf[0] = 0;
+  if (!std::fgets(buf, (int)(size > INT_MAX ? INT_MAX : size), f)) buf[0] = 0;
   std::fclose(f);
   size_t n = std::strlen(buf);
   while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) buf[--n] = 0;
   return n > 0;
 }
 
-bool rom_cfg_write(const char* rom) {
-  if (!rom || !rom[0]) return false;
-  char path[HOST_PATH_MAX], tmp[HOST_PATH_MAX + 8];
+bool rom_cfg_read(char* buf, size_t size) {
+  char path[HOST_PATH_MAX];
   rom_cfg_path(path, sizeof path);
-  int n = std::snprintf(tmp, sizeof tmp, "%s.tmp%ld", path, (long)getpid());
-  if (n < 0 || (size_t)n >= sizeof tmp) return false;
-  FILE* f = std::fopen(tmp, "w");
-  if (!f) return false;
-  bool ok = std::fprintf(f, "%s\n", rom) >= 0;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && std::rename(tmp, path) == 0) return true;
-  std::remove(tmp);
-  return false;
+  return rom_cfg_read_file(path, buf, size);
+}
+
+bool rom_cfg_write_file(const char* path, const char* text) {
+  if (!path || !path[0] || !text || !text[0]) return false;
+  size_t n = std::strlen(text);
+  char* line = (char*)std::malloc(n + 2);
+  if (!line) return false;
+  std::memcpy(line, text, n);
+  line[n] = '\n';
+  bool ok = atomic_file_write(path, line, n + 1) == 1;
+  std::free(line);
+  return ok;
+}
+
+bool rom_cfg_write(const char* rom) {
+  char path[HOST_PATH_MAX];
+  rom_cfg_path(path, sizeof path);
+  return rom_cfg_write_file(path, rom);
 }
 
 bool rom_file_chooser(char* buf, size_t size) {
@@ -342,7 +357,7 @@ int32_t rom_identify(const uint8_t* data, size_t size, const KnownRomEntry* know
     return out->verdict;
   }
   if (out->known_index < 0) {
-    out->archive_kind = archive_kind(data, size);
+    out->archive_kind = rom_archive_kind(data, size);
     if (out->archive_kind) {
       out->verdict = ROM_ARCHIVE;
       if (long_style)

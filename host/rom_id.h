@@ -46,8 +46,18 @@ bool rom_choose_with_known(int argc, char** argv, char* buf, size_t size, const 
  * path once the image has loaded, so a path that fails is never kept. */
 bool rom_choose_for_load(int argc, char** argv, char* buf, size_t size, const RomCheck* check);
 bool rom_cfg_read(char* buf, size_t size);
-/* Written to a temporary name beside rom.cfg and moved into place. */
+/* The first line of a cfg file without its trailing CR and LF; false when
+ * the file does not open or the line is empty. */
+bool rom_cfg_read_file(const char* path, char* buf, size_t size);
+/* Written whole through the atomic file writer, so a reader never sees a
+ * half-written rom.cfg. */
 bool rom_cfg_write(const char* path);
+/* One line "text\n" into the file at path, the same way; false for an empty
+ * text. */
+bool rom_cfg_write_file(const char* path, const char* text);
+/* "ZIP", "7-Zip", "RAR" or "gzip" when the data begin with that archive's
+ * magic (each needs its full magic), else null. */
+const char* rom_archive_kind(const uint8_t* data, size_t size);
 bool rom_file_chooser(char* buf, size_t size);
 /* Bytes of copier header before a game image of this file size: 512 when
  * the size is 512 more than a multiple of 1,024, else 0. Every part of the

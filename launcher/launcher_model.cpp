@@ -8,14 +8,14 @@
 // The launcher entry copies and compares both records whole.
 static_assert(std::is_trivially_copyable_v<LauncherSettings>, "LauncherSettings is copied whole");
 static_assert(std::is_trivially_copyable_v<LauncherHostConfig>, "LauncherHostConfig is copied whole");
+// Choice enumeration copies the model whole; heap parts stay raw pointers.
+static_assert(std::is_trivially_copyable_v<LauncherModel>, "LauncherModel is copied whole");
 static_assert(sizeof(NetplayMatchRecord) == 248, "the netplay service fills 248 bytes");
 static_assert(offsetof(NetplayMatchRecord, session) == 140, "the session number sits at byte 140");
 
 namespace {
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-void copy_text(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
 
 bool is_psx(const LauncherModel* m) {
   const char* id = m->system ? m->system->id : nullptr;
@@ -27,6 +27,21 @@ bool is_snes(const LauncherModel* m) { return m->system && m->system->id && std:
 }  // namespace
 
 extern "C" {
+
+const char* launcher_view_name(int view) {
+  static const char* const kNames[] = {"Dashboard", "Settings", "Controller",   "Netplay", "Mods",
+                                       "Assist Tools", "Credits", "Lobby", "Netplay mode", "Sign in",
+                                       "Custom Content"};
+  return view >= 0 && view <= 10 ? kNames[view] : "?";
+}
+
+void launcher_copy_text(char* destination, size_t capacity, const char* text) {
+  if (!destination || capacity == 0) return;
+  size_t n = text ? std::strlen(text) : 0;
+  if (n >= capacity) n = capacity - 1;
+  if (n) std::memcpy(destination, text, n);
+  destination[n] = 0;
+}
 
 int launcher_player_count(const LauncherModel* model) {
   if (!model || model->player_slots <= 0) return 2;
@@ -56,9 +71,9 @@ void launcher_set_player_source(LauncherModel* model, int player_index, int kind
   s.gamepad_identity[p][0] = 0;
   if (kind == LAUNCHER_SOURCE_GAMEPAD) {
     const char* name = device_name && device_name[0] ? device_name : "Gamepad";
-    copy_text(model->player_device_name[p], sizeof model->player_device_name[p], name);
-    copy_text(s.gamepad_name[p], sizeof s.gamepad_name[p], name);
-    copy_text(s.gamepad_guid[p], sizeof s.gamepad_guid[p], guid);
+    launcher_copy_text(model->player_device_name[p], sizeof model->player_device_name[p], name);
+    launcher_copy_text(s.gamepad_name[p], sizeof s.gamepad_name[p], name);
+    launcher_copy_text(s.gamepad_guid[p], sizeof s.gamepad_guid[p], guid);
     model->player_device_id[p] = device_id;
     s.gamepad_device[p] = device_id + 1;
     return;

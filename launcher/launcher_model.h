@@ -418,6 +418,53 @@ typedef struct LauncherHostConfig {
   const struct LauncherSaveImportProvider* save_import_provider;
 } LauncherHostConfig;
 
+/* One image of a title that needs several, as the host's provider fills it. */
+typedef struct GameImageEntry {
+  char name[128];
+  char path[1024];
+  char message[256];
+  char further_text[1024];
+  uint32_t required;
+  uint32_t primary;
+  int32_t state; /* 1 usable, 2 failed; 3 and above: not a valid entry */
+} GameImageEntry;
+
+/* The host's list of game images (titles that need several). get and set
+ * answer non-zero on success. */
+typedef struct LauncherGameImageProvider {
+  void* user;
+  int32_t (*count)(void* user);
+  int32_t (*get)(void* user, int32_t index, GameImageEntry* entry);
+  int32_t (*set)(void* user, int32_t index, const char* path);
+  const char* (*last_error)(void* user);
+} LauncherGameImageProvider;
+
+#define LAUNCHER_IMAGE_PATH 1024
+#define LAUNCHER_MEDIA_ERROR 640
+#define LAUNCHER_DISC_SLOTS 8
+
+/* Verdicts of game image identification. */
+typedef enum LauncherImageVerdict {
+  LAUNCHER_IMAGE_NONE = 0,
+  LAUNCHER_IMAGE_VERIFIED = 1,
+  LAUNCHER_IMAGE_NOT_VERIFIED = 2,
+  LAUNCHER_IMAGE_WRONG = 3,
+  LAUNCHER_IMAGE_NOT_RECOGNIZED = 4,
+  LAUNCHER_IMAGE_ARCHIVE = 5,
+  LAUNCHER_IMAGE_UNREADABLE = 6
+} LauncherImageVerdict;
+
+typedef int32_t (*LauncherDescribeImageFn)(void* user, const uint8_t* data, size_t size, char* out, size_t out_size);
+typedef int32_t (*LauncherReadImageFn)(void* user, const char* path, uint8_t** data, size_t* size, char* error,
+                                       size_t error_size);
+typedef void (*LauncherFreeImageFn)(void* user, uint8_t* data);
+/* (user, current image, SBI path, out image path, its size, error, its size)
+ * -> non-zero when the out path is the image to set instead. */
+typedef int32_t (*LauncherSbiFn)(void* user, const char* image_path, const char* sbi_path, char* out,
+                                 size_t out_size, char* error, size_t error_size);
+/* (user, verified path or null) -> 0 when the host could not take it. */
+typedef int32_t (*LauncherImageAcceptedFn)(void* user, const char* path);
+
 typedef struct LauncherModel {
   const SystemDescriptor* system;
   uint8_t host_managed_binds;
@@ -439,7 +486,85 @@ typedef struct LauncherModel {
   uint8_t has_default_settings;
   LauncherSettings settings;
   LauncherSettings default_settings;
+
+  /* Identity expectations, copied from the host's configuration once. */
+  const char* title;
+  uint32_t expected_crc32;
+  int32_t has_expected_crc32;
+  const uint8_t* expected_sha256; /* 32 bytes per digest */
+  int64_t expected_sha256_count;
+  const char* const* expected_sha1; /* 40-digit hex texts */
+  int64_t expected_sha1_count;
+  const LauncherKnownDump* known_dumps;
+  int32_t known_dump_count;
+  const char* identity_note;
+  LauncherDescribeImageFn describe_unrecognised;
+  void* describe_user;
+  LauncherReadImageFn read_image;
+  LauncherFreeImageFn free_image;
+  void* read_image_user;
+  void* free_image_user;
+  const char* media_word; /* null or empty: "ROM" */
+  uint8_t image_locked;
+  uint8_t disc_identity_by_host; /* discs are measured, the host identifies them */
+  uint8_t bios_required;
+  uint8_t cfg_writes_forbidden;
+  uint8_t codegen_offered;
+  LauncherSbiFn sbi_hook;
+  void* sbi_user;
+  LauncherImageAcceptedFn image_accepted_hook;
+  void* image_accepted_user;
+  const LauncherGameImageProvider* game_image_provider;
+
+  /* The primary game image and what identification found. */
+  uint8_t game_image_chosen;
+  uint8_t crc32_matches;
+  uint8_t sha256_matches;
+  uint8_t sha1_matches;
+  int32_t game_image_verdict; /* LauncherImageVerdict */
+  char game_image_path[LAUNCHER_IMAGE_PATH];
+  char game_image_name[128];
+  char game_image_size_text[48];
+  char sha256_text[65];
+  char crc32_text[9];
+  char sha1_text[41];
+  char identified_as[128];
+  char verdict_message[1024];
+  char media_error[LAUNCHER_MEDIA_ERROR];
+  char patched_image_path[LAUNCHER_TEXT_PATH];
+  char patched_image_sha256[65];
+
+  /* The media cfg files and the host's notifications. */
+  const char* image_cfg_name; /* null or empty: "rom.cfg" */
+  char prepared_output_path[LAUNCHER_IMAGE_PATH]; /* a freshly built executable */
+  int32_t disc_slot_count;
+  char disc_slot_paths[LAUNCHER_DISC_SLOTS][LAUNCHER_IMAGE_PATH];
+  void (*media_chosen_hook)(void* user, const char* image_path, const char* bios_path, const char* bios_path2);
+  void (*discs_chosen_hook)(void* user, const char* const* disc_paths, int32_t count, const char* bios_path);
+  void* host_user;
 } LauncherModel;
+
+/* The view the main frame draws. */
+typedef enum LauncherView {
+  LAUNCHER_VIEW_DASHBOARD = 0,
+  LAUNCHER_VIEW_SETTINGS = 1,
+  LAUNCHER_VIEW_CONTROLLER = 2,
+  LAUNCHER_VIEW_NETPLAY = 3,
+  LAUNCHER_VIEW_MODS = 4,
+  LAUNCHER_VIEW_ASSIST_TOOLS = 5,
+  LAUNCHER_VIEW_CREDITS = 6,
+  LAUNCHER_VIEW_LOBBY = 7,
+  LAUNCHER_VIEW_NETPLAY_MODE = 8,
+  LAUNCHER_VIEW_SIGN_IN = 9,
+  LAUNCHER_VIEW_CUSTOM_CONTENT = 10
+} LauncherView;
+
+/* The view's display name; "?" outside 0..10. */
+const char* launcher_view_name(int view);
+
+/* The one bounded copy into the model's text arrays: cut at capacity - 1,
+ * always terminated, null gives an empty text. */
+void launcher_copy_text(char* destination, size_t capacity, const char* text);
 
 /* Local players, 1..8 (2 when the host offers no count). */
 int launcher_player_count(const LauncherModel* model);

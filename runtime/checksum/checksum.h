@@ -28,6 +28,11 @@ void crc32_force_tables(int on);
 /* ---- SHA-1 (FIPS 180-4), digest big-endian ------------------------------ */
 
 void sha1_buffer(const void* data, size_t length, uint8_t out[20]);
+/* 1 while whole blocks take the SHA instructions (the CPU has them and the
+ * portable path is not forced). */
+int sha1_accelerated(void);
+/* Test seam: 1 makes every input take the portable path. */
+void sha1_force_portable(int on);
 
 /* ---- SHA-256 (FIPS 180-4), digest big-endian ---------------------------- */
 

@@ -248,7 +248,7 @@ void cart_load(Cart* c, uint8_t kind, const uint8_t* rom, uint32_t rom_size, uin
     case CART_DSP1:
     case CART_DSP1_HIROM:
       c->dsp1 = dsp1_create();
-      if (c->dsp1) dsp1_init(c->dsp1, 0);
+      if (c->dsp1) dsp1_init(c->dsp1, NULL);
       break;
     case CART_SDD1: c->sdd1 = sdd1_create(c->rom, c->romSize, c->sram, c->sramSize); break;
     case CART_SA1: c->sa1 = sa1_create(c->rom, c->romSize, c->sram, c->sramSize); break;
@@ -264,16 +264,46 @@ void cart_reset(Cart* c) {
   if (c->sdd1) sdd1_reset(c->sdd1);
 }
 
+/* Every state this build reads or writes is version 15, so the GSU's block
+ * (versions above 8) is always there when the board has one. */
 void cart_state(Cart* c, StateStream* s) {
   if (c->sramSize) state_transfer(s, c->sram, c->sramSize);
-  if (c->sa1) state_transfer(s, &c->accessAddress, 4);
+  if (c->gsu) gsu_serialize(c->gsu, s);
+  if (c->cx4) cx4_serialize(c->cx4, s);
+  if (c->dsp1) dsp1_serialize(c->dsp1, s);
+  if (c->sdd1) sdd1_serialize(c->sdd1, s);
+  if (c->sa1) {
+    state_transfer(s, &c->accessAddress, 4);
+    sa1_serialize(c->sa1, s);
+  }
 }
 
-/* No coprocessor object exists on a supported board yet, so there is nothing
- * to run; the boards that have one still come here before each access. */
 void cart_catch_up(Cart* c, uint64_t time) {
-  (void)c;
-  (void)time;
+  if (c->kind <= CART_HIROM) return; /* boards without a coprocessor */
+  if (c->gsu) gsu_run(c->gsu, time);
+  if (c->cx4) cx4_run(c->cx4, time);
+  if (c->dsp1) dsp1_run(c->dsp1, time);
+  if (c->sdd1) sdd1_run(c->sdd1, time);
+  if (c->sa1) {
+    sa1_set_cpu_address(c->sa1, c->accessAddress);
+    sa1_run(c->sa1, time);
+  }
+}
+
+/* machine_reset keeps the master clock running: each chip counts from now,
+ * not from 0, or the first catch-up would owe it the whole run so far. */
+void cart_rebase_clock(Cart* c, uint64_t master) {
+  if (!c) return;
+  if (c->gsu) gsu_rebase_clock(c->gsu, master);
+  if (c->cx4) cx4_rebase_clock(c->cx4, master);
+  if (c->dsp1) dsp1_rebase_clock(c->dsp1, master);
+  if (c->sa1) sa1_rebase_clock(c->sa1, master);
+}
+
+int cart_irq_pending(const Cart* c) {
+  if (!c || c->kind <= CART_HIROM) return 0;
+  return (c->cx4 && cx4_irq_pending(c->cx4)) || (c->sa1 && sa1_cpu_irq_pending(c->sa1)) ||
+         (c->gsu && gsu_irq_flag(c->gsu));
 }
 
 uint64_t cart_clock(const Cart* c) { return c->clockSource ? *c->clockSource : 0; }
@@ -377,7 +407,7 @@ uint8_t cart_read(Cart* c, uint8_t bank, uint16_t off) {
     case CART_DSP1:
     case CART_DSP1_HIROM:
       if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
-        if (!(bank & 0x20)) return 0;
+        if (!(bank & 0x20)) return dsp1_read(c->dsp1, (off >> 12) & 1);
         return c->sram ? c->sram[off & 0x1FFF & (c->sramSize - 1)] : 0;
       }
       at = c->kind == CART_DSP1 ? sram_l(c, bank, off) : sram_h(c, bank, off);
@@ -406,7 +436,8 @@ void cart_write(Cart* c, uint8_t bank, uint16_t off, uint8_t v) {
     case CART_DSP1:
     case CART_DSP1_HIROM:
       if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
-        if ((bank & 0x20) && c->sram) c->sram[off & 0x1FFF & (c->sramSize - 1)] = v;
+        if (!(bank & 0x20)) dsp1_write(c->dsp1, (off >> 12) & 1, v);
+        else if (c->sram) c->sram[off & 0x1FFF & (c->sramSize - 1)] = v;
         return;
       }
       at = c->kind == CART_DSP1 ? sram_l(c, bank, off) : sram_h(c, bank, off);

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "runtime/console/seams.h"
+#include "runtime/coproc/dsp1/dsp1.h"
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -93,6 +94,10 @@ void cart_load(Cart* cart, uint8_t kind, const uint8_t* rom, uint32_t rom_size, 
 void cart_reset(Cart* cart);
 void cart_state(Cart* cart, StateStream* s);
 void cart_catch_up(Cart* cart, uint64_t time);
+/* Sets every present coprocessor's clock reference to `master`. */
+void cart_rebase_clock(Cart* cart, uint64_t master);
+/* 1 while a coprocessor drives the S-CPU's IRQ line. */
+int cart_irq_pending(const Cart* cart);
 uint64_t cart_clock(const Cart* cart);
 void cart_set_clock_source(Cart* cart, uint64_t* source);
 void cart_note_access(Cart* cart, uint8_t bank, uint16_t offset);

@@ -18,7 +18,8 @@ add_library(quillon_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/services_dsp_capture.c
   ${CMAKE_CURRENT_LIST_DIR}/services_frame.c)
 target_include_directories(quillon_console PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio quillon_ppu quillon_bmp)
+target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio quillon_ppu quillon_bmp
+  quillon_coproc)
 
 # The one BMP writer, shared with the host's frame dump.
 add_library(quillon_bmp STATIC ${CMAKE_CURRENT_LIST_DIR}/services_bmp.c)
@@ -26,6 +27,7 @@ target_include_directories(quillon_bmp PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(quillon_console_seams STATIC
   ${CMAKE_CURRENT_LIST_DIR}/seams_link.c
-  ${CMAKE_CURRENT_LIST_DIR}/seams_coproc.c)
+  ${CMAKE_CURRENT_LIST_DIR}/seams_coproc.c
+  ${CMAKE_CURRENT_LIST_DIR}/seams_coproc_irq.c)
 target_include_directories(quillon_console_seams PUBLIC ${CMAKE_SOURCE_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/run_frame.cmake)

@@ -311,9 +311,14 @@ static bool source_window(Snes* s, uint8_t bank, uint16_t adr, const uint8_t** a
     *hi = 0x1FFF;
     return true;
   }
-  /* Plain boards only: the others catch their coprocessor up on each read. */
+  /* Plain boards and the DSP-1's (which never touches ROM and runs the same
+   * in any number of steps); the others catch their coprocessor up on each
+   * read. */
   Cart* c = s->cart;
-  if (adr < 0x8000 || !c || (c->kind != CART_LOROM && c->kind != CART_HIROM)) return false;
+  if (adr < 0x8000 || !c ||
+      (c->kind != CART_LOROM && c->kind != CART_HIROM && c->kind != CART_DSP1 &&
+       c->kind != CART_DSP1_HIROM))
+    return false;
   *at = cart_map(c, bank, adr);
   *lo = 0x8000;
   *hi = 0xFFFF;

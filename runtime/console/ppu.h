@@ -188,7 +188,7 @@ struct Ppu {
   int16_t x_override[128];
   uint8_t x_override_valid[16];
   /* 7. Renderer caches. */
-  uint8_t mosaic_built_size;
+  uint8_t mosaic_built_size, mosaic_built_start;
   uint8_t brightness_cached;
   uint8_t sprites_present;
   /* The sprite line holds only the backdrop over obj_fill_left/right
@@ -222,7 +222,7 @@ struct Ppu {
   /* A line of this field was drawn with screen interlace, and the field
    * flag it was drawn with (which of the two line sets it shows). */
   uint8_t interlace_any, interlace_field;
-  /* 10. Colour tables and the mosaic column table. */
+  /* 10. Colour tables and the mosaic line table. */
   uint8_t clamp_table[63];
   uint8_t half_table[64];
   uint8_t mosaic_table[256];

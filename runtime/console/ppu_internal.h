@@ -76,6 +76,12 @@ static inline int ppu_floor_mod(int a, int n) {
   return m < 0 ? m + n : m;
 }
 
+/* First line of the vertical mosaic block that holds line y (blocks of
+ * MOSAIC's size counted from the mosaic start line). */
+static inline int ppu_mosaic_block_line(const Ppu* p, int y) {
+  return y - ppu_floor_mod(y - (int)p->mosaic_start_line, (p->r.mosaic >> 4) + 1);
+}
+
 #ifdef __cplusplus
 }
 #endif

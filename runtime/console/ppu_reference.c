@@ -103,18 +103,29 @@ static BgPixel bg_pixel(const Ppu* p, int n, int bpp, int x, int y, int screen) 
   }
   int s = g->mosaic >> 4;
   int mos = ((g->mosaic >> n) & 1) && s != 0;
+  int hires = mode == 5 || mode == 6;
+  /* Hi-res column 2X + 1 is the main screen's, 2X the sub screen's. */
+  int half = hires && screen == 0;
   if (mos) {
     int blk = s + 1;
-    Y = y - y % blk; /* blocks count from line 0, as in the span renderer */
-    X = X - ppu_floor_mod(X, blk);
+    Y = ppu_mosaic_block_line(p, y);
+    if (hires) {
+      /* Blocks are blk columns of the 512-wide picture. */
+      int h = 2 * X + half;
+      h -= ppu_floor_mod(h, blk);
+      half = h & 1;
+      X = (h - half) / 2;
+    } else {
+      X = X - ppu_floor_mod(X, blk);
+    }
   }
   int hscroll = g->hofs[n], vscroll = g->vofs[n];
-  int hires = mode == 5 || mode == 6;
   int column, line;
   if (hires) {
-    column = 2 * (X + hscroll) + ((screen == 0 && !mos) ? 1 : 0);
+    column = 2 * (X + hscroll) + half;
+    /* Each interlaced field shows (and is mosaicked over) its own lines. */
     int ly = Y;
-    if (g->setini & 1) ly = (p->field || mos) ? 2 * Y : 2 * Y + 1;
+    if (g->setini & 1) ly = p->field ? 2 * Y : 2 * Y + 1;
     line = ly + vscroll;
   } else {
     column = X + hscroll;
@@ -209,7 +220,7 @@ static void mode7_start(Ppu* p, int y) {
   int l = y;
   int s = g->mosaic >> 4;
   /* BG1's bit gives the vertical mosaic of EXTBG's BG2 as well. */
-  if ((g->mosaic & 1) && s != 0) l = y - y % (s + 1);
+  if ((g->mosaic & 1) && s != 0) l = ppu_mosaic_block_line(p, y);
   l &= 0xFF;
   if (g->m7sel & 2) l = 255 - l;
   int32_t A = (int16_t)g->m7a, B = (int16_t)g->m7b, C = (int16_t)g->m7c, D = (int16_t)g->m7d;
@@ -302,12 +313,41 @@ static inline uint32_t out_pixel(uint32_t r, uint32_t g, uint32_t b, unsigned br
          ((uint32_t)ppu_colour_value(g, bright) << 8) | ppu_colour_value(b, bright);
 }
 
+/* 5-bit components of one pixel. */
+typedef struct Rgb5 {
+  uint32_t r, g, b;
+} Rgb5;
+
+static inline uint32_t clamp5(int32_t c) { return (uint32_t)(c < 0 ? 0 : (c > 31 ? 31 : c)); }
+
+/* CGADSUB's operation on a pixel and its operand, halved when asked. */
+static Rgb5 colour_maths(uint8_t cgadsub, Rgb5 a, Rgb5 op, int halve) {
+  int32_t r, g, b;
+  if (cgadsub & 0x80) {
+    r = (int32_t)a.r - (int32_t)op.r;
+    g = (int32_t)a.g - (int32_t)op.g;
+    b = (int32_t)a.b - (int32_t)op.b;
+  } else {
+    r = (int32_t)(a.r + op.r);
+    g = (int32_t)(a.g + op.g);
+    b = (int32_t)(a.b + op.b);
+  }
+  if (halve) {
+    r >>= 1;
+    g >>= 1;
+    b >>= 1;
+  }
+  Rgb5 out = {clamp5(r), clamp5(g), clamp5(b)};
+  return out;
+}
+
 void ppu_reference_line(Ppu* p, int y) {
   const PpuRegs* g = &p->r;
   int mode = g->bgmode & 7;
   int pseudo = (g->setini >> 3) & 1;
+  int hires_line = pseudo || mode == 5 || mode == 6;
   int flagged = 0;
-  if (p->hires && y >= 1 && y <= 240 && (pseudo || mode == 5 || mode == 6)) {
+  if (p->hires && y >= 1 && y <= 240 && hires_line) {
     p->hires_flags[y % 240] = 1;
     p->hires_any = 1;
     flagged = 1;
@@ -319,8 +359,7 @@ void ppu_reference_line(Ppu* p, int y) {
   int L = p->bg_left, R = p->bg_right;
   unsigned keep_sel = (g->cgwsel >> 6) & 3, math_sel = (g->cgwsel >> 4) & 3;
   int use_sub = (g->cgwsel >> 1) & 1;
-  uint32_t fr = g->fixed_colour & 31, fg = (g->fixed_colour >> 5) & 31,
-           fb = (g->fixed_colour >> 10) & 31;
+  const Rgb5 fixed = {g->fixed_colour & 31u, (g->fixed_colour >> 5) & 31u, (g->fixed_colour >> 10) & 31u};
   /* Picture columns beyond the drawn ones are black. */
   int width = p->pic_left + 256 + p->pic_right;
   for (int i = 0; i < width; i++)
@@ -328,57 +367,44 @@ void ppu_reference_line(Ppu* p, int y) {
       row[i] = 0;
       if (hrow) hrow[i] = 0;
     }
+  /* The hi-res sub-screen half of a column is output between the main
+   * pixels of the column to its left and its own, and the colour-maths
+   * stage is still set up for the left one: its decision (maths on, clip,
+   * operand kind, halving) applies, with this column's sub-screen pixel in
+   * place of the main pixel and the left main pixel (before clipping and
+   * maths) as the screen operand. Left of the first column the stage is
+   * idle: no maths, no clip. */
+  Rgb5 prev_main = {0, 0, 0};
+  int prev_maths = 0, prev_clipped = 0, prev_fixed = 0, prev_halve = 0;
   for (int x = -L; x <= 255 + R; x++) {
-    uint32_t mr = 0, mg = 0, mb = 0, sr = 0, sg = 0, sb = 0;
+    Rgb5 main = {0, 0, 0}, sub = {0, 0, 0};
     if (!(g->inidisp & 0x80)) {
-      int ml = reference_pixel(p, x, y, 0, &mr, &mg, &mb);
+      Rgb5 raw;
+      int ml = reference_pixel(p, x, y, 0, &raw.r, &raw.g, &raw.b);
+      main = raw;
       int in = window_test(p, 5, x);
       int clipped = keep_sel == 3 || (keep_sel == 2 && in) || (keep_sel == 1 && !in);
-      if (clipped) mr = mg = mb = 0;
+      if (clipped) main.r = main.g = main.b = 0;
       int maths = ml < 6 && ((g->cgadsub >> ml) & 1) &&
                   (math_sel == 0 || (math_sel == 1 && in) || (math_sel == 2 && !in));
       int sl = 5;
-      int need_sub = pseudo || mode == 5 || mode == 6 || (maths && use_sub);
-      if (need_sub) sl = reference_pixel(p, x, y, 1, &sr, &sg, &sb);
-      if (maths) {
-        uint32_t ar, ag, ab;
-        int backdrop_operand = !use_sub || sl == 5;
-        if (backdrop_operand) {
-          ar = fr;
-          ag = fg;
-          ab = fb;
-        } else {
-          ar = sr;
-          ag = sg;
-          ab = sb;
-        }
-        int32_t cr, cg, cb;
-        if (g->cgadsub & 0x80) {
-          cr = (int32_t)mr - (int32_t)ar;
-          cg = (int32_t)mg - (int32_t)ag;
-          cb = (int32_t)mb - (int32_t)ab;
-        } else {
-          cr = (int32_t)(mr + ar);
-          cg = (int32_t)(mg + ag);
-          cb = (int32_t)(mb + ab);
-        }
-        int halve = (g->cgadsub & 0x40) && !clipped && !(use_sub && sl == 5);
-        if (halve) {
-          cr >>= 1;
-          cg >>= 1;
-          cb >>= 1;
-        }
-        mr = (uint32_t)(cr < 0 ? 0 : (cr > 31 ? 31 : cr));
-        mg = (uint32_t)(cg < 0 ? 0 : (cg > 31 ? 31 : cg));
-        mb = (uint32_t)(cb < 0 ? 0 : (cb > 31 ? 31 : cb));
+      if (hires_line || (maths && use_sub)) sl = reference_pixel(p, x, y, 1, &sub.r, &sub.g, &sub.b);
+      int fixed_operand = !use_sub || sl == 5;
+      int halve = (g->cgadsub & 0x40) && !clipped && !(use_sub && sl == 5);
+      if (maths) main = colour_maths(g->cgadsub, main, fixed_operand ? fixed : sub, halve);
+      if (!hires_line) {
+        sub = main;
+      } else if (hrow) {
+        if (prev_clipped) sub.r = sub.g = sub.b = 0;
+        if (prev_maths) sub = colour_maths(g->cgadsub, sub, prev_fixed ? fixed : prev_main, prev_halve);
       }
-      if (!(pseudo || mode == 5 || mode == 6)) {
-        sr = mr;
-        sg = mg;
-        sb = mb;
-      }
+      prev_main = raw;
+      prev_maths = maths;
+      prev_clipped = clipped;
+      prev_fixed = fixed_operand;
+      prev_halve = halve;
     }
-    row[p->pic_left + x] = out_pixel(mr, mg, mb, bright);
-    if (hrow) hrow[p->pic_left + x] = out_pixel(sr, sg, sb, bright);
+    row[p->pic_left + x] = out_pixel(main.r, main.g, main.b, bright);
+    if (hrow) hrow[p->pic_left + x] = out_pixel(sub.r, sub.g, sub.b, bright);
   }
 }

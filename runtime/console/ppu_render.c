@@ -64,11 +64,18 @@ static void fill_line(uint16_t* line, int left, int right);
 
 /* ---- caches ---- */
 
+/* Entry L: the first line of the vertical mosaic block that holds line L.
+ * Blocks count from the mosaic start line (the first visible line at the
+ * start of a field). */
 void ppu_update_mosaic_table(Ppu* p) {
   int size = (p->r.mosaic >> 4) + 1;
-  if (p->mosaic_built_size == size) return;
-  for (int x = 0; x < 256; x++) p->mosaic_table[x] = (uint8_t)(x - x % size);
+  if (p->mosaic_built_size == size && p->mosaic_built_start == p->mosaic_start_line) return;
+  for (int y = 0; y < 256; y++) {
+    int first = ppu_mosaic_block_line(p, y);
+    p->mosaic_table[y] = (uint8_t)(first < 0 ? 0 : first); /* line 0 is never drawn */
+  }
   p->mosaic_built_size = (uint8_t)size;
+  p->mosaic_built_start = p->mosaic_start_line;
 }
 
 static inline uint32_t spread(uint16_t c) {

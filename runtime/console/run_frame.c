@@ -221,6 +221,7 @@ void machine_reset(uint32_t flags) {
   if (s) {
     snes_reset(s, true);
     s->beamClock = g_cpu.master;
+    cart_rebase_clock(s->cart, s->beamClock);
     snes_cpu_regs_set_native();
     if (s->ppu) ppu_reset(s->ppu);
     if (!(flags & MACHINE_RESET_KEEP_SRAM) && s->cart && s->cart->sram)

@@ -29,8 +29,12 @@ _Static_assert(sizeof(PpuLatchState) == 956, "PPU latch image is 956 bytes");
 /* Snapshot layout around the body: container head and trailer, header,
  * core, the frame driver's "BFS1", RBRS and "PJR2" blocks, the extra length
  * and the record. Only the core is counted; the rest is fixed. */
-#define SNAPSHOT_FIXED_OVERHEAD (52u + 8u + 16u + 18612u + 921720u + 4u + RBRS_RECORD_SIZE)
+#define SNAPSHOT_FIXED_OVERHEAD (52u + 8u + 16u + 921720u + 4u + RBRS_RECORD_SIZE)
 #define RBRS_BLOCK_TAIL (4u + RBRS_RECORD_SIZE)
+/* A snapshot keeps the Cx4's and the DSP-1's clock stamps ahead of the
+ * title's extra data (counted in the extra length): a restored chip state
+ * with the live stamp would count the replayed time wrongly. */
+#define SNAPSHOT_STAMPS 16u
 
 static SaveStateSizeHook g_size_hook;
 static int g_snapshot_busy;
@@ -143,9 +147,7 @@ static void beam_unpack(Snes* s, const uint8_t* b) {
 }
 
 /* Moves a block packed from the record; a real load unpacks it. */
-static bool loads(const StateStream* s) {
-  return !s->writing && !s->failed && s->kind != STATE_STREAM_VALIDATE;
-}
+static bool loads(const StateStream* s) { return state_stream_loads(s); }
 
 void snes_state(Snes* snes, StateStream* s) {
   apu_sync_flush();
@@ -433,10 +435,61 @@ uint64_t savestate_size_bound(void) {
   uint64_t core = savestate_core_size(NULL);
   if (!core) return UINT64_MAX;
   uint64_t sum = core;
-  if (!add_ok(&sum, SNAPSHOT_FIXED_OVERHEAD)) return UINT64_MAX;
+  if (!add_ok(&sum, SNAPSHOT_FIXED_OVERHEAD) || !add_ok(&sum, rbrs_block_size()) ||
+      !add_ok(&sum, SNAPSHOT_STAMPS))
+    return UINT64_MAX;
   if (ops() && ops()->extra_size && !add_ok(&sum, ops()->extra_size())) return UINT64_MAX;
   if (g_size_hook && !add_ok(&sum, g_size_hook())) return UINT64_MAX;
   return sum;
+}
+
+/* ---- coprocessor clock stamps ---- */
+
+/* One chip's 8-byte stamp through its own clock transfer; a board whose
+ * chip could not be created still keeps the block's size with zeros. */
+static void write_stamp(StateStream* s, const Cart* c, int dsp1) {
+  if (dsp1 && c->dsp1) {
+    dsp1_serialize_clock(c->dsp1, s);
+  } else if (!dsp1 && c->cx4) {
+    cx4_serialize_clock(c->cx4, s);
+  } else {
+    uint8_t zero[8] = {0};
+    state_transfer(s, zero, 8);
+  }
+}
+
+/* Hands a staged stamp to its chip through the same transfer. */
+static void apply_stamp(const uint8_t stamp[8], Cart* c, int dsp1) {
+  StateStream in;
+  state_stream_memory(&in, (uint8_t*)stamp, 8, false);
+  if (dsp1) dsp1_serialize_clock(c->dsp1, &in);
+  else cx4_serialize_clock(c->cx4, &in);
+}
+
+static void stamps_image(uint8_t out[16]) {
+  memset(out, 0, 16);
+  Cart* c = g_snes ? g_snes->cart : NULL;
+  if (!c) return;
+  StateStream s;
+  state_stream_memory(&s, out, 8, true);
+  if (c->cx4) cx4_serialize_clock(c->cx4, &s);
+  state_stream_memory(&s, out + 8, 8, true);
+  if (c->dsp1) dsp1_serialize_clock(c->dsp1, &s);
+}
+
+static void write_stamps(uint8_t* at) {
+  uint8_t image[16];
+  global_lock();
+  stamps_image(image);
+  global_unlock();
+  memcpy(at, image, 16);
+}
+
+static void read_stamps(const uint8_t* at) {
+  Cart* c = g_snes ? g_snes->cart : NULL;
+  if (!c) return;
+  if (c->cx4) apply_stamp(at, c, 0);
+  if (c->dsp1) apply_stamp(at + 8, c, 1);
 }
 
 /* ---- snapshots ---- */
@@ -448,14 +501,17 @@ uint64_t savestate_snapshot(uint8_t* buffer, uint64_t capacity) {
   g_snapshot_busy = 1;
   uint64_t body = savestate_serialize(buffer, room);
   g_snapshot_busy = 0;
-  if (!body) return 0;
+  if (!body || room - body < SNAPSHOT_STAMPS) return 0;
+  write_stamps(buffer + body);
+  const uint64_t at = body + SNAPSHOT_STAMPS;
   uint64_t extra = 0;
   if (ops() && ops()->extra_write) {
-    g_extra_room = room - body;
-    extra = ops()->extra_write(buffer + body, room - body);
+    g_extra_room = room - at;
+    extra = ops()->extra_write(buffer + at, room - at);
     g_extra_room = 0;
-    if (!extra || extra > room - body || extra > UINT32_MAX) return 0;
+    if (!extra || extra > room - at || extra > UINT32_MAX - SNAPSHOT_STAMPS) return 0;
   }
+  extra += SNAPSHOT_STAMPS;
   put32(buffer + body + extra, 0, (uint32_t)extra);
   RbrsRecord record;
   global_lock();
@@ -469,19 +525,22 @@ bool savestate_snapshot_restore(const uint8_t* buffer, uint64_t length) {
   if (!buffer || length < RBRS_BLOCK_TAIL + 1) return false;
   const uint8_t* rec = buffer + length - RBRS_RECORD_SIZE;
   if (memcmp(rec, "RBRS", 4) != 0 || get32(rec, 4) != RBRS_VERSION) return false;
-  const uint64_t extra = get32(buffer + length - RBRS_BLOCK_TAIL, 0);
-  if (extra > length - RBRS_BLOCK_TAIL) return false;
-  const uint64_t body = length - RBRS_BLOCK_TAIL - extra;
+  const uint64_t stored = get32(buffer + length - RBRS_BLOCK_TAIL, 0);
+  if (stored < SNAPSHOT_STAMPS || stored > length - RBRS_BLOCK_TAIL) return false;
+  const uint64_t body = length - RBRS_BLOCK_TAIL - stored;
+  const uint8_t* stamps = buffer + body;
+  const uint64_t extra = stored - SNAPSHOT_STAMPS;
   const uint64_t epoch = machine_epoch();
   bool ok = restore_body(buffer, body, true);
   machine_epoch_set(epoch);
   if (!ok) return false;
-  if (extra && !(ops() && ops()->extra_read && ops()->extra_read(buffer + body, extra)))
+  if (extra && !(ops() && ops()->extra_read && ops()->extra_read(stamps + SNAPSHOT_STAMPS, extra)))
     return false;
   RbrsRecord record;
   memcpy(record.bytes, rec, RBRS_RECORD_SIZE);
   global_lock();
   rbrs_restore(&record);
+  read_stamps(stamps);
   global_unlock();
   return true;
 }
@@ -633,12 +692,14 @@ void rbrs_block_write(StateStream* s) {
   uint32_t length = RBRS_RECORD_SIZE;
   state_transfer(s, &length, 4);
   state_transfer(s, record.bytes, RBRS_RECORD_SIZE);
-  /* No coprocessor object keeps a clock yet: the stamps are zero. */
-  uint8_t stamp[8] = {0};
   const Cart* c = g_snes ? g_snes->cart : NULL;
-  if (cart_has_cx4(c)) state_transfer(s, stamp, 8);
-  if (cart_has_dsp1(c)) state_transfer(s, stamp, 8);
+  if (cart_has_cx4(c)) write_stamp(s, c, 0);
+  if (cart_has_dsp1(c)) write_stamp(s, c, 1);
 }
+
+/* The stamps are staged with the record and applied by the commit, so a
+ * refused or dry-run load changes no chip. */
+static uint8_t g_staged_stamps[16];
 
 void rbrs_block_read(StateStream* s) {
   uint32_t length = 0;
@@ -649,12 +710,12 @@ void rbrs_block_read(StateStream* s) {
     return;
   }
   memset(&g_staged, 0, sizeof g_staged);
+  memset(g_staged_stamps, 0, sizeof g_staged_stamps);
   g_staged_valid = false;
   state_transfer(s, g_staged.bytes, length);
-  uint8_t stamp[8];
   const Cart* c = g_snes ? g_snes->cart : NULL;
-  if (cart_has_cx4(c)) state_transfer(s, stamp, 8);
-  if (cart_has_dsp1(c)) state_transfer(s, stamp, 8);
+  if (cart_has_cx4(c)) state_transfer(s, g_staged_stamps, 8);
+  if (cart_has_dsp1(c)) state_transfer(s, g_staged_stamps + 8, 8);
   if (s->failed || memcmp(g_staged.bytes, "RBRS", 4) != 0) return;
   const uint32_t version = get32(g_staged.bytes, 4);
   g_staged_valid = (length == RBRS_RECORD_SIZE && version == RBRS_VERSION) ||
@@ -662,7 +723,11 @@ void rbrs_block_read(StateStream* s) {
 }
 
 void rbrs_block_commit(void) {
-  if (g_staged_valid) rbrs_restore(&g_staged);
+  if (g_staged_valid) {
+    rbrs_restore(&g_staged);
+    read_stamps(g_staged_stamps);
+  }
   memset(&g_staged, 0, sizeof g_staged);
+  memset(g_staged_stamps, 0, sizeof g_staged_stamps);
   g_staged_valid = false;
 }

@@ -1,5 +1,5 @@
-/* No coprocessor is modelled: every create gives null, and the cartridge
- * tests the pointer before any other call. */
+/* The coprocessors that have not landed: every create gives null, and the
+ * cartridge tests the pointer before any other call. */
 #include <stddef.h>
 
 #include "runtime/console/seams.h"
@@ -13,8 +13,6 @@ Cx4* cx4_create(uint8_t* rom, uint32_t rom_size, uint8_t* sram, uint32_t sram_si
   return NULL;
 }
 void cx4_load_firmware(Cx4* cx4, const char* path) { (void)cx4; (void)path; }
-Dsp1* dsp1_create(void) { return NULL; }
-void dsp1_init(Dsp1* dsp1, int mode) { (void)dsp1; (void)mode; }
 Sdd1* sdd1_create(uint8_t* rom, uint32_t rom_size, uint8_t* sram, uint32_t sram_size) {
   (void)rom; (void)rom_size; (void)sram; (void)sram_size;
   return NULL;
@@ -25,11 +23,22 @@ Sa1* sa1_create(uint8_t* rom, uint32_t rom_size, uint8_t* bwram, uint32_t bwram_
 }
 void gsu_destroy(SuperFx* p) { (void)p; }
 void cx4_destroy(Cx4* p) { (void)p; }
-void dsp1_destroy(Dsp1* p) { (void)p; }
 void sa1_destroy(Sa1* p) { (void)p; }
 void sdd1_destroy(Sdd1* p) { (void)p; }
 void gsu_reset(SuperFx* p) { (void)p; }
 void cx4_reset(Cx4* p) { (void)p; }
-void dsp1_reset(Dsp1* p) { (void)p; }
 void sa1_reset(Sa1* p) { (void)p; }
 void sdd1_reset(Sdd1* p) { (void)p; }
+void gsu_run(SuperFx* p, uint64_t master) { (void)p; (void)master; }
+void cx4_run(Cx4* p, uint64_t master) { (void)p; (void)master; }
+void sdd1_run(Sdd1* p, uint64_t master) { (void)p; (void)master; }
+void sa1_set_cpu_address(Sa1* p, uint32_t address) { (void)p; (void)address; }
+void sa1_run(Sa1* p, uint64_t master) { (void)p; (void)master; }
+void gsu_serialize(SuperFx* p, StateStream* s) { (void)p; (void)s; }
+void cx4_serialize(Cx4* p, StateStream* s) { (void)p; (void)s; }
+void sdd1_serialize(Sdd1* p, StateStream* s) { (void)p; (void)s; }
+void sa1_serialize(Sa1* p, StateStream* s) { (void)p; (void)s; }
+void cx4_serialize_clock(Cx4* p, StateStream* s) { (void)p; (void)s; }
+void gsu_rebase_clock(SuperFx* p, uint64_t master) { (void)p; (void)master; }
+void cx4_rebase_clock(Cx4* p, uint64_t master) { (void)p; (void)master; }
+void sa1_rebase_clock(Sa1* p, uint64_t master) { (void)p; (void)master; }

@@ -123,7 +123,12 @@ void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a) {
     Cart* cart = (Cart*)g_rom_cart;
     int kind = cart ? exec_link_cart_kind(cart) : EXEC_CART_UNKNOWN;
     uint16_t start = (uint16_t)(a & 0xE000);
-    const uint8_t* first = (kind == EXEC_CART_LOROM || kind == EXEC_CART_HIROM) && bank != 0x7E && bank != 0x7F
+    /* The DSP-1 never touches ROM, so its boards' ROM is read straight as
+     * well: the chip is caught up before every access of its own window and
+     * after every instruction, and runs the same in any number of steps. */
+    const bool plain = kind == EXEC_CART_LOROM || kind == EXEC_CART_HIROM || kind == EXEC_CART_DSP1 ||
+                       kind == EXEC_CART_DSP1_HIROM;
+    const uint8_t* first = plain && bank != 0x7E && bank != 0x7F
                                ? cart_map(cart, bank, start)
                                : NULL;
     const uint8_t* last = first ? cart_map(cart, bank, (uint16_t)(start + 0x1FFF)) : NULL;

@@ -15,7 +15,8 @@ uint32_t* bridge_machine_access_slot(Cart* cart) { return cart ? &cart->accessAd
 
 /* Called after every interpreted instruction: the common case, a step inside
  * the line with no event on the way, is done here as the console's catch-up
- * would do it, without the calls (the reference path always calls). */
+ * would do it, without the calls (the reference path always calls). The
+ * cartridge's coprocessors come up to the same time on both paths. */
 void bridge_machine_catch_up(CpuState* cpu) {
   Snes* s = g_snes;
   if (!s) return;
@@ -25,12 +26,13 @@ void bridge_machine_catch_up(CpuState* cpu) {
                        1) &&
       snes_beam_quiet_step(s, (uint32_t)(t - s->beamClock), true)) {
     s->beamClock = t;
-    return;
+  } else {
+    snes_catch_up(s, t);
   }
-  snes_catch_up(s, t);
+  if (s->cart) cart_catch_up(s->cart, t);
 }
 
-int bridge_machine_irq_line(void) { return g_snes && g_snes->irqFlag; }
+int bridge_machine_irq_line(void) { return g_snes && (g_snes->irqFlag || cart_irq_pending(g_snes->cart)); }
 
 int bridge_machine_hv_irq_enabled(void) { return g_snes && (g_snes->hIrqEnable || g_snes->vIrqEnable); }
 

@@ -675,7 +675,10 @@ int bus_rom_read_fast(CpuState* cpu, uint8_t bank, uint16_t address, uint8_t* ou
   Cart* cart = exec_link_cart();
   if (!cart) return 0;
   int kind = exec_link_cart_kind(cart);
-  if (kind != EXEC_CART_LOROM && kind != EXEC_CART_HIROM) return 0;
+  /* The DSP-1's boards too: the chip never touches ROM. */
+  if (kind != EXEC_CART_LOROM && kind != EXEC_CART_HIROM && kind != EXEC_CART_DSP1 &&
+      kind != EXEC_CART_DSP1_HIROM)
+    return 0;
   if (!(address >= 0x8000 || ((bank & 0x40) && sram_offset(bank, address) < 0))) return 0;
   const uint8_t* p = cart_map(cart, bank, address);
   if (!p) return 0;

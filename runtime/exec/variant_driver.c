@@ -9,6 +9,7 @@
 #include "runtime/console/ppu.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/bridge.h"
+#include "runtime/exec/bridge_machine.h"
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/frame_driver_internal.h"
 
@@ -65,7 +66,7 @@ void frame_driver_run(void) {
     interp_run_scheduled(cpu, g_resume);
     interp_set_deadline(0);
     take_resume();
-    if (!g_snes->irqFlag || cpu->flag_i) {
+    if (!bridge_machine_irq_line() || cpu->flag_i) {
       if (interp_take_wai_exit()) break;
     } else {
       interrupt_entry(VECTOR_IRQ, end);

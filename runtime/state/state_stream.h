@@ -71,6 +71,12 @@ int64_t state_stream_remaining(StateStream* s);
 static inline void state_transfer(StateStream* s, void* data, uint64_t length) {
   s->transfer(s, data, length);
 }
+/* True when the last transfer really loaded bytes into memory: a reading
+ * stream that has not failed and is not only validating. State functions
+ * unpack their packed blocks only then. */
+static inline bool state_stream_loads(const StateStream* s) {
+  return !s->writing && !s->failed && s->kind != STATE_STREAM_VALIDATE;
+}
 static inline bool state_peek(StateStream* s, uint64_t offset, void* dst, uint64_t length) {
   return s->peek ? s->peek(s, offset, dst, length) : false;
 }

@@ -18,6 +18,7 @@
 #include "runtime/exec/bus.h"
 #include "runtime/exec/recomp_helpers.h"
 #include "runtime/exec/recomp_stack.h"
+#include "tests/game/game_meta.h"
 #include "tests/runtime/exec/fake_machine.h"
 
 namespace gametest {
@@ -97,6 +98,13 @@ inline void reset_machine() {
   cpu_insn_callback = mark_boundary;
   g_marks.clear();
   g_fake->tier_down_returns = true;
+  // The interpreted rest of a routine returns at the widths the listing
+  // gives for it (its after_call widths, else those it was called at).
+  static const std::map<uint32_t, uint8_t> after_call = game_meta::after_call_widths(GAME_META_FILES);
+  g_fake->return_widths = [](uint32_t entry24, uint8_t entry_mx) {
+    auto it = after_call.find(entry24);
+    return it == after_call.end() ? entry_mx : it->second;
+  };
 }
 
 // LoROM offset of a ROM address in the fake cartridge.

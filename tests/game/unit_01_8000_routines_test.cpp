@@ -169,10 +169,11 @@ TEST(Unit01_8000Routines, AYieldOfTheLongCallLeavesItsBank) {
   for (size_t i = 0; i < g_marks.size() && at < 0; i++)
     if (g_marks[i].func == "bank_0B_87B9_M0X0") at = (long)i;
   ASSERT_GE(at, 0);
-  // The deadline is asked more often than boundaries are marked: the first
-  // call that yields at the entry of the bank $0B routine.
+  // The deadline is asked more often than boundaries are marked (once more
+  // for every hand-over on the way): the first call that yields at the
+  // entry of the bank $0B routine.
   int32_t r = 0;
-  for (long n = at; n < at + 16; n++) {
+  for (long n = at; n < at + 256; n++) {
     enter(kM1X0, 0x01);
     g_fake->deadline_at = n;
     r = call_jsr(bank_01_80FB_M1X0);
@@ -403,16 +404,18 @@ TEST(Unit01_8000Routines, BothUploadsEndAtANonZeroResultOrTailJump) {
   EXPECT_EQ(call_jsr(bank_01_8522_M1X0), 0);
   EXPECT_EQ(tier_targets(), (std::vector<uint32_t>{0x018375, 0x018464}));
 
-  // With M = 0 the call goes to the interpreter; the tail jump still
-  // enters the M1X0 function.
+  // With M = 0 the call goes to the interpreter, which comes back with
+  // M = 0: the tail jump would run the M1X0 function at the wrong width, so
+  // the routine hands over at the jump instead.
   enter(0x00, 0x01);
   EXPECT_EQ(call_jsr(bank_01_8522_M1X0), 0);
   auto j = calls_of("interp_call");
   ASSERT_EQ(j.size(), 1u);
   EXPECT_EQ(j[0].target, 0x01836Du);
+  EXPECT_EQ(tier_targets(), std::vector<uint32_t>{0x018525});
   bool entered = false;
   for (const Mark& m : g_marks) entered |= m.func == "bank_01_845E_M1X0";
-  EXPECT_TRUE(entered);
+  EXPECT_FALSE(entered);
 }
 
 // ----------------------------------------------------------------

@@ -24,3 +24,8 @@ if(TARGET host-test)
     SCRIPT_E2E_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/script_e2e.sfc")
   set_property(TEST host_script_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# The --script file is the user's: the reader and the runner under libFuzzer.
+if(TARGET quillon_host_commands)
+  quillon_fuzz(host_script_fuzz SOURCES script_fuzz.cpp LIBS quillon_host_commands SECONDS 30 MAX_LEN 16384)
+endif()

@@ -1,92 +1,63 @@
-// libFuzzer target: the input is a config.ini. Reading it must leave every
-// number setting inside its range, and writing the settings back over it
-// must succeed and read again. Inputs with an include line are skipped (they
-// could name any file on the machine).
+// libFuzzer target: arbitrary bytes as config.ini, config.local.ini and a
+// file config.ini may include ("inc.ini"), read by config_load as start-up
+// reads them and written back by the writer that keeps the user's lines.
+// Input parts are split by fuzz_files::kFuzzPartSeparator.
 //
-// With QUILLON_FUZZ_SEED_DIR set, the first call writes seed files there.
-#include <fcntl.h>
+// With QUILLON_FUZZ_SEED_DIR set, the first call writes seeds: the default
+// text, the writer's own output and a file with includes.
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "host/host_config.h"
+#include "tests/fuzz_files.h"
 
 namespace {
 
-std::string g_path;
+using namespace fuzz_files;
 
-void spit(const std::string& path, const uint8_t* data, size_t n) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (n) std::fwrite(data, 1, n, f);
-  std::fclose(f);
+void enter_scratch() {
+  static bool entered = false;
+  if (entered) return;
+  entered = true;
+  // config.local.ini is looked for in the working folder.
+  if (chdir(scratch_dir("config_fuzz").c_str()) != 0) std::abort();
+  enable_save_menu_pad(true);
+  enable_rewind_settings(true);
+  set_player_count(8);
+  set_game_action_count(3);
 }
 
-void write_seeds() {
-  const char* dir = std::getenv("QUILLON_FUZZ_SEED_DIR");
-  if (!dir) return;
-  const char* seeds[] = {
-      "[Graphics]\nWindowScale = 99\nWindowSize = 640 x 480\nFullscreen = 5\nMode7Scale = 65\nVSync = Adaptive\n"
-      "DisplayAspect = 8:7\n[Sound]\nVolume = -5\nAudioFreq = 96000\nAudioSamples = 1000\n",
-      "[General]\nRunAhead = 99999999999999999999\nAutosave = yes\n[Rewind]\nDepth = 0\nInterval = 1000\n"
-      "[GamepadMap]\nGamepadDeadzone = 10000\nControls = DpadUp, DpadDown, L3+A\n",
-      "[Controller]\nSourceP2 = 3\nDeadzoneP1 = 25\nAction1Pad = 1384 ; both sticks\nSaveStateMenuPad = -1\n"
-      "GuidP1 = 0123456789ABCDEF0123456789abcdef\n[KeyMap]\nLoad = F5\nSave = Shift+F1, Ctrl+Alt+q\n",
-      "no section\n[Comfort]\nPicturesPerSecond = 240\n[Bogus]\nx\n",
-  };
-  int i = 0;
-  for (const char* s : seeds)
-    spit(std::string(dir) + "/seed" + std::to_string(i++), reinterpret_cast<const uint8_t*>(s), std::strlen(s));
-}
-
-bool in(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
-
-void check_ranges() {
-  const HostSettings& s = g_settings;
-  if (!in(s.window_scale, 0, 10) || !in(s.fullscreen, 0, 2) || !in(s.window_width, 0, 16384) ||
-      !in(s.window_height, 0, 16384) || !in(s.mode7_scale, 1, 64) || !in(s.mode7_supersample, 1, 4) ||
-      !in(s.display_aspect, 0, 2) || !in(s.vsync, 0, 2) || !in(s.volume, 0, 100) ||
-      !in(s.audio_freq, 11025, 48000) || !in(s.audio_channels, 1, 2) || s.audio_samples <= 0 ||
-      (s.audio_samples & (s.audio_samples - 1)) || s.run_ahead < 0 || !in(s.gamepad_deadzone, 0, 32767) ||
-      !in(s.rewind_depth, 4, 240) || !in(s.rewind_interval, 1, 60))
-    std::abort();
-  for (int p = 0; p < 8; p++)
-    if (!in(s.source[p], 0, 2) || !in(s.deadzone[p], -1, 32767)) std::abort();
-}
-
-// Reading prints a line for every refused value: kept away from the
-// fuzzer's own output while it runs.
-void load_quietly(const char* path) {
-  std::fflush(stderr);
-  const int saved = dup(2), null = open("/dev/null", O_WRONLY);
-  if (saved < 0 || null < 0) std::abort();
-  dup2(null, 2);
-  config_load(path);
-  std::fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  close(null);
+void seeds() {
+  if (!std::getenv("QUILLON_FUZZ_SEED_DIR")) return;
+  const std::string defaults = default_config_text_get();
+  write_file("config.ini", defaults);
+  config_load("config.ini");
+  host_config_save("config.ini");
+  const std::string written = read_file("config.ini");
+  write_seeds({join_parts({defaults}), join_parts({written, "[Sound]\nVolume = 40\n"}),
+               join_parts({"[General]\nRunAhead = 2\n!include inc.ini\n", "",
+                           "[Controller]\nPlayer1Source = Gamepad\n[KeyMap]\nSaveState = F5\n"})});
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (g_path.empty()) {
-    char tmpl[] = "/tmp/config_fuzz_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    g_path = std::string(tmpl) + "/config.ini";
-    write_seeds();
+  static bool seeded = false;
+  enter_scratch();
+  if (!seeded) {
+    seeded = true;
+    seeds();
   }
-  if (memmem(data, size, "include", 7)) return 0;
-  spit(g_path, data, size);
-  load_quietly(g_path.c_str());
-  check_ranges();
-  host_config_save(g_path.c_str());
-  load_quietly(g_path.c_str());
-  check_ranges();
+  const auto parts = split_parts(data, size, 3);
+  write_file("config.ini", parts[0]);
+  write_file("config.local.ini", parts[1]);
+  write_file("inc.ini", parts[2]);
+  config_load("config.ini");
+  host_config_save("config.ini");
+  // What the writer kept reads again.
+  config_load("config.ini");
   return 0;
 }

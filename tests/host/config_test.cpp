@@ -47,6 +47,12 @@ struct Case {
 };
 
 
+std::string repeat(const std::string& line, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += line;
+  return out;
+}
+
 std::map<std::string, std::string> include_chain(int last) {
   // inc/1.ini includes 2.ini ... up to <last>.ini, which sets Volume = 42.
   std::map<std::string, std::string> files;
@@ -217,6 +223,22 @@ const Case kCases[] = {
      {"config.ini:3: NUL byte in the line; line ignored"}},
     {"missing include", "[Sound]\n!include nothere.ini\nVolume = 7\n", {},
      [](const HostSettings& s) { EXPECT_EQ(s.volume, 7); }, {"Warning: Unable to read nothere.ini"}},
+    // Found by host_config_fuzz: every path through a file that includes
+    // itself was read again, down to depth 10 (8^10 reads here), so the
+    // load never ended. A file being read is not read again inside itself.
+    {"a file including itself is read once", "[Sound]\nVolume = 9\n" + repeat("!include config.ini\n", 8), {},
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 9); },
+     {"Warning: Unable to read config.ini", "Warning: Unable to read config.ini"}},
+    {"files including each other", "!include inc/a.ini\n",
+     {{"inc/a.ini", "[Sound]\nVolume = 11\n!include b.ini\n"}, {"inc/b.ini", "!include a.ini\n!include ../config.ini\n"}},
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 11); },
+     {"Warning: Unable to read inc/a.ini", "Warning: Unable to read inc/../config.ini"}},
+    // Without a cycle, 12 x 12 x 12 includes of the same files: at most 100
+    // included files are read for one settings file.
+    {"repeated includes are bounded", repeat("!include inc/a.ini\n", 12),
+     {{"inc/a.ini", repeat("!include b.ini\n", 12)}, {"inc/b.ini", repeat("!include c.ini\n", 12)},
+      {"inc/c.ini", "[Sound]\nVolume = 13\n"}},
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 13); }, {"Warning: Unable to read inc/c.ini"}},
 };
 
 TEST_F(Config, CaseTable) {

@@ -55,6 +55,12 @@ if(TARGET host-test)
     HOST_TEST_EXE="$<TARGET_FILE:host-test>"
     HW_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   set_property(TEST host_entry_hardware_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # A board whose coprocessor is built: the DSP-1 commands image.
+  if(TARGET dsp1_cmds)
+    add_dependencies(host_entry_hardware_e2e_test dsp1_cmds)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      DSP1_CMDS_IMAGE="$<TARGET_PROPERTY:dsp1_cmds,IMAGE>")
+  endif()
 endif()
 
 if(TARGET host-test)

@@ -49,6 +49,19 @@ TEST_F(HardwareE2E, MissingCoprocessorIsNamedAndCaptureExitsOne) {
   EXPECT_EQ(plain.err.find("coprocessor"), std::string::npos) << plain.err;
 }
 
+#ifdef DSP1_CMDS_IMAGE
+// A DSP-1 board runs: no line about a missing chip, and the capture ends
+// normally.
+TEST_F(HardwareE2E, Dsp1BoardRuns) {
+  const ChildResult r = capture(DSP1_CMDS_IMAGE, 10);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("This image needs the"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("[dsp1] implementation=HLE (build-fixed)\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("HLE stopped"), std::string::npos) << r.err;
+}
+#endif
+
 // The colours of the image's palette as the capture writes them.
 struct Rgb {
   uint8_t r, g, b;

@@ -17,3 +17,7 @@ if(TARGET quillon_host_save_menu_host)
     SOURCES save_menu_host_test.cpp
     LIBS quillon_host_save_menu_host)
 endif()
+
+# Thumbnails lie beside the save states in the user's folder: the reader
+# and the menu that draws them under libFuzzer.
+quillon_fuzz(host_thumbnail_fuzz SOURCES thumbnail_fuzz.cpp LIBS quillon_host_save_menu SECONDS 30 MAX_LEN 65536)

@@ -7,6 +7,7 @@
 
 #include "host/rom_id.h"
 #include "host_test_util.h"
+#include "replay/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 
 namespace {
@@ -268,6 +269,20 @@ TEST_F(RomId, FilesAndRomCfg) {
   EXPECT_STREQ(buf, "/a/b.sfc");
   write(path("rom.cfg"), "\n");
   EXPECT_FALSE(rom_cfg_read(buf, sizeof buf));
+}
+
+int refused_rename(const char*, const char*) { return -1; }
+
+TEST_F(RomId, RomCfgWriteFailingAtItsRenameKeepsTheOldFile) {
+  write(path("rom.cfg"), "/old.sfc\n");
+  AtomicFileCalls calls = *atomic_file_system_calls();
+  calls.rename_call = refused_rename;
+  atomic_file_calls_set(&calls);
+  EXPECT_FALSE(rom_cfg_write("/new.sfc"));
+  atomic_file_calls_set(nullptr);
+  EXPECT_EQ(read(path("rom.cfg")), "/old.sfc\n");
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 class RomChoose : public HostTempDir {

@@ -228,6 +228,14 @@ TEST_F(Script, WaitThenQuitInTheEleventhFrame) {
   EXPECT_FALSE(script_failed());
 }
 
+// Found by host_script_fuzz: two large waits overflowed the summed wait.
+TEST_F(Script, WaitsStopAtTheEndsOfTheirField) {
+  load("wait 2000000000\nwait 2000000000\nquit\nwait -2000000000\nwait -2000000000\nreset\n");
+  ASSERT_EQ(script_entry_count(), 2);
+  EXPECT_EQ(script_entry(0)->wait, INT32_MAX);
+  EXPECT_EQ(script_entry(1)->wait, INT32_MIN);
+}
+
 TEST_F(Script, UntilWaitsThenTimesOut) {
   load("until 100 == 5 600\nuntil16 200 != 1234 600\nuntil 100 == 6 600\nquit\n");
   fake_.wram[0x200] = 0x34;

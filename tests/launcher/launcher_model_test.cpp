@@ -75,3 +75,12 @@ TEST(LauncherModel, ResetBindsOnlyWithHostBindsAndDefaults) {
 }
 
 }  // namespace
+
+TEST(LauncherModel, ViewNames) {
+  struct Case {
+    int view;
+    const char* name;
+  } cases[] = {{0, "Dashboard"}, {5, "Assist Tools"}, {8, "Netplay mode"}, {10, "Custom Content"}, {11, "?"},
+               {-1, "?"}};
+  for (const Case& c : cases) EXPECT_STREQ(launcher_view_name(c.view), c.name) << c.view;
+}

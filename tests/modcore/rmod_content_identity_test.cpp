@@ -2,7 +2,9 @@
 // folder: files, directories in byte order of their paths, and the walk's
 // refusals (links, odd files, the root, the entry, depth and size limits).
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +41,29 @@ class ContentIdentity : public ::testing::Test {
 };
 
 const std::string kRefused = std::string("!") + kContentRefused;
+
+// Root reads a file of mode 0 through its capabilities to override file
+// permissions; this thread gives them up from its effective set for the
+// guard's life (they stay permitted, so they come back), and then root
+// obeys the mode like anyone else. Elsewhere it changes nothing.
+class PermissionChecksObeyed {
+ public:
+  PermissionChecksObeyed() {
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+    active_ = syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~PermissionChecksObeyed() {
+    if (active_) syscall(SYS_capset, &header_, saved_);
+  }
+  bool active() const { return active_; }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool active_ = false;
+};
 
 TEST_F(ContentIdentity, FieldsAreALittleEndianLengthThenTheBytes) {
   std::string s;
@@ -101,9 +126,10 @@ TEST_F(ContentIdentity, LinksOddFilesAndTheRootAreRefused) {
 }
 
 TEST_F(ContentIdentity, AnUnreadableFileGivesTheReadersMessage) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   const fs::path f = put("locked/secret", "x");
   fs::permissions(f, fs::perms::none);
+  const PermissionChecksObeyed guard;
+  ASSERT_TRUE(guard.active());
   EXPECT_EQ(record(f), "!Cannot read original image or resource");
   EXPECT_EQ(record(dir_ / "locked"), "!Cannot read original image or resource");
 }

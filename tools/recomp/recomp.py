@@ -200,6 +200,7 @@ class Program:
         self.image = image
         self.units = units
         self.variants = {}  # addr24 -> {(m, x): fn name}
+        self.decoded_functions = {}  # fn name -> Function, as they are decoded
         self.rows = set()  # addr24 of every dispatch row
         self.handovers = set()
         self.after_call = {}
@@ -410,6 +411,7 @@ class Function:
         self.width_guards = {}  # (pc24, mx) -> the (m, x) the flags must show
         self.decode_mx = decode_mx
         self.decode(decode_mx)
+        prog.decoded_functions[self.name] = self
 
     def decode(self, start_mx):
         prog = self.prog
@@ -501,18 +503,19 @@ class Function:
 
     def widths_relied_on(self, key, limit=256):
         """Which of M and X the code from key on relies on before it sets
-        them itself: a width no path reads needs no check."""
+        them itself: a width no path reads needs no check. A tail jump goes
+        on into the function it enters."""
         need_m = need_x = False
         seen = set()
-        work = [(key, True, True)]
+        work = [(self, key, True, True)]
         while work and not (need_m and need_x):
-            k, im, ix = work.pop()
-            if (k, im, ix) in seen or not (im or ix):
+            fn, k, im, ix = work.pop()
+            if (fn.name, k, im, ix) in seen or not (im or ix):
                 continue
-            seen.add((k, im, ix))
+            seen.add((fn.name, k, im, ix))
             if len(seen) > limit:
                 return True, True
-            ins = self.insns.get(k)
+            ins = fn.insns.get(k)
             if ins is None or ins.kind != "insn":
                 continue  # the interpreter decodes a hand-over at the real widths
             mn = ins.mnem
@@ -521,27 +524,31 @@ class Function:
             if mn in ("RTS", "RTL", "JSR", "JSL", "PLP"):
                 continue
             if mn in ("JMP", "BRA", "BRL") or mn in BRANCHES:
-                if getattr(ins, "tail", None):
-                    need_m, need_x = need_m or im, need_x or ix  # the tail variant is fixed
-                    continue
                 t = ins.target()
-                if (t, mx) in self.insns:
-                    work.append(((t, mx), im, ix))
+                tail = getattr(ins, "tail", None)
+                if tail:
+                    into = self.prog.decoded_functions.get(tail)
+                    if into is None:
+                        need_m, need_x = need_m or im, need_x or ix
+                    else:
+                        work.append((into, (into.entry24, into.decode_mx), im, ix))
+                elif (t, mx) in fn.insns:
+                    work.append((fn, (t, mx), im, ix))
                 if mn not in ("JMP", "BRA", "BRL"):
-                    work.append((nxt, im, ix))
+                    work.append((fn, nxt, im, ix))
                 continue
             if mn in ("REP", "SEP"):
-                m, x = self.insns[k].mx
+                m, x = mx
                 if ins.operand & 0x20:
                     m, im = (1 if mn == "SEP" else 0), False
                 if ins.operand & 0x10:
                     x, ix = (1 if mn == "SEP" else 0), False
-                work.append((((nxt[0]), (m, x)), im, ix))
+                work.append((fn, (nxt[0], (m, x)), im, ix))
                 continue
             if mn not in self.WIDTH_FREE:
                 need_m, need_x = need_m or im, need_x or ix
                 continue
-            work.append((nxt, im, ix))
+            work.append((fn, nxt, im, ix))
         return need_m, need_x
 
     def guard_widths(self, key, want):

@@ -229,10 +229,11 @@ class RecompTest(unittest.TestCase):
         src = self.run_gen()["bank_00_8000.cpp"]
         main = self.function(src, "bank_00_8000_M0X0")
         # After the call to $8100 (M1X0 by after_call), after the PLP (M0X0)
-        # and after the call to the foreign $C000 (widths unchanged).
+        # and after the call to the foreign $C000, where the code it goes on
+        # to (a NOP, then the tail jump into $8200) reads neither width: E only.
         self.assertIn("if (rh_widths_differ(c, 1, 0)) RH_TIER_DOWN(c, &f, 0x8003);", main)
         self.assertIn("if (rh_widths_differ(c, 0, 0)) RH_TIER_DOWN(c, &f, 0x8009);", main)
-        self.assertIn("if (rh_widths_differ(c, 0, 0)) RH_TIER_DOWN(c, &f, 0x800F);", main)
+        self.assertIn("if (rh_widths_differ(c, 2, 2)) RH_TIER_DOWN(c, &f, 0x800F);", main)
         # Nowhere else: the test sits only where a return or a PLP arrives.
         self.assertEqual(main.count("rh_widths_differ"), 3)
         # The guard comes before the instruction is charged.

@@ -9,3 +9,6 @@ quillon_test(pcm_voice_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pcm_voice_test.cpp
 quillon_test(audio_stats_stderr_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_stats_stderr_test.cpp LIBS quillon_audio)
 quillon_test(audio_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_window_test.cpp LIBS quillon_audio)
 quillon_bench(audio_out_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_out_bench.cpp LIBS quillon_audio)
+# MSU-1 packs come with mods: the data file and tracks with the registers,
+# mixing and seeks under libFuzzer.
+quillon_fuzz(msu_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/msu_fuzz.cpp LIBS quillon_audio SECONDS 30 MAX_LEN 262144)

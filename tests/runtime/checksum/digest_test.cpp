@@ -188,6 +188,25 @@ TEST(Crc32, FoldedAndTablePathsMatchZlib) {
   crc32_force_tables(0);
 }
 
+// The SHA-instruction path against the portable one: lengths around the
+// padding's one- and two-block tails and many blocks, at unaligned offsets.
+TEST(Sha1, AcceleratedAndPortablePathsAgree) {
+  std::mt19937 rng(4242);
+  std::vector<uint8_t> data(70000);
+  for (auto& b : data) b = uint8_t(rng());
+  std::printf("SHA-1 instructions %s\n", sha1_accelerated() ? "active" : "not available");
+  for (size_t length : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 128u, 1000u, 65536u, 69990u}) {
+    for (size_t offset : {0u, 1u, 7u}) {
+      uint8_t fast[20], portable[20];
+      sha1_buffer(data.data() + offset, length, fast);
+      sha1_force_portable(1);
+      sha1_buffer(data.data() + offset, length, portable);
+      sha1_force_portable(0);
+      ASSERT_EQ(0, std::memcmp(fast, portable, 20)) << "length " << length << " offset " << offset;
+    }
+  }
+}
+
 TEST(Crc32, UpdateContinuesTheRegisterAcrossPieces) {
   std::vector<uint8_t> data(1000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 31 + 7);

@@ -122,8 +122,8 @@ TEST_F(ConsoleTest, BoardDetection) {
        "Warning! Unmodelled custom coprocessor ($FFBF sub-type 02)", nullptr},
       {"sdd1 by title", 0x22, 0x02, 0x01, 0, "STAR OCEAN           ", 1, CART_SDD1, nullptr, "S-DD1"},
       {"sdd1 by chip", 0x22, 0x45, 0x33, 0, nullptr, 1, CART_SDD1, nullptr, "S-DD1"},
-      {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr, "DSP-1"},
-      {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr, "DSP-1"},
+      {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr, nullptr},
+      {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr, nullptr},
       // A refusal is reported on stderr (below), and its reason kept.
       {"other dsp board", 0x20, 0x05, 0x01, 0, nullptr, 0, CART_LOROM, nullptr, nullptr},
       {"plain hirom", 0x21, 0x02, 0x01, 0, nullptr, 1, CART_HIROM, nullptr, nullptr},
@@ -161,6 +161,9 @@ TEST_F(ConsoleTest, BoardDetection) {
         EXPECT_EQ(cart_missing_coprocessor(snes->cart), nullptr);
       }
     }
+    // The DSP-1 is built: both of its boards get the chip.
+    const bool dsp = k.result && (k.kind == CART_DSP1 || k.kind == CART_DSP1_HIROM);
+    EXPECT_EQ(snes->cart->dsp1 != nullptr, dsp);
     EXPECT_EQ(snes->cart->gsu, nullptr);
     EXPECT_EQ(snes->cart->sa1, nullptr);
     EXPECT_EQ(snes->cart->sdd1, nullptr);

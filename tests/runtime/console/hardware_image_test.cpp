@@ -47,8 +47,8 @@ TEST_F(HardwareImage, UndrivenBitsOfTheCpuStatusRegistersAreOpenBus) {
 }
 
 // Mode 3 with mosaic size 4 on BG1: each 4 x 4 block repeats the pixel of
-// its first column and line; and a 16x32 sprite of OBSEL size 6 covers all
-// of its 32 lines.
+// its first column and line (blocks of lines counted from line 1); and a
+// 16x32 sprite of OBSEL size 6 covers all of its 32 lines.
 TEST_F(HardwareImage, MosaicInMode3AndATallSprite) {
   boot("hw_ppu", 3);
   fd::render();
@@ -56,7 +56,7 @@ TEST_F(HardwareImage, MosaicInMode3AndATallSprite) {
   const uint32_t white = fd::rgb_of(0x7FFF);
   int wrong = 0;
   for (int row = 0; row < 100 && wrong < 4; row++) {
-    const int line = row + 1, from_line = line - line % 4;
+    const int line = row + 1, from_line = line - (line - 1) % 4;
     for (int x = 0; x < 256 && wrong < 4; x++) {
       const bool sprite = x >= 100 && x < 116 && line >= 51 && line <= 82;
       const int from_x = x - x % 4;

@@ -1,6 +1,8 @@
 // Mosaic in every BG mode: with every visible layer mosaicked, the picture is
 // the unmosaicked picture sampled at each block's first column and line
-// (blocks aligned to multiples of the size from column 0 and line 0).
+// (blocks aligned to multiples of the size from column 0, and counted from
+// the first visible line, line 1). In modes 5 and 6 the blocks are columns
+// of the 512-wide picture, and lines of each interlaced field.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,8 +19,17 @@ struct Case {
   uint8_t bgmode, setini, tm;
   uint8_t layer_bits;  // MOSAIC bits 0-3
   bool vertical;       // whether lines are snapped too
-  bool hires;          // modes 5 and 6: compare against the even hi-res column
+  bool hires;          // modes 5 and 6: compare the 512-wide pictures
 };
+
+// First line of the vertical block of line L.
+int block_line(int L, int size) { return L - (L - 1) % size; }
+
+// Column h of the 512-wide picture of a hi-res line: even columns are the
+// sub screen's (the second picture), odd ones the main screen's.
+uint32_t hires_px(const Scene& s, const std::vector<uint32_t>& second, int h, int L) {
+  return (h & 1) ? s.px(h / 2, L) : second[(size_t)(L - 1) * 512 + h / 2];
+}
 
 const Case kCases[] = {
     {"mode 0", 0x00, 0x00, 0x0F, 0x0F, true, false},
@@ -89,17 +100,13 @@ TEST(PpuMosaic, EverySizeInEveryModeSamplesTheBlocksFirstPixel) {
       mosaic.frame(kLines);
       int wrong = 0;
       for (int L = 1; L <= kLines && wrong < 4; L++) {
-        int from_line = c.vertical ? L - L % size : L;
-        if (from_line < 1) continue;  // line 0 is not drawn
-        for (int x = 0; x < 256 && wrong < 4; x++) {
-          int from_x = x - x % size;
-          // Mosaic in hi-res repeats the block's first (even) hi-res column.
-          uint32_t want = c.hires && size > 1
-                              ? plain_hires[(size_t)(from_line - 1) * 512 + from_x]
-                              : plain.px(from_x, from_line);
-          if (mosaic.px(x, L) != want) {
-            ADD_FAILURE() << "column " << x << " line " << L << std::hex << " got "
-                          << mosaic.px(x, L) << " want " << want;
+        int from_line = c.vertical ? block_line(L, size) : L;
+        for (int h = 0; h < (c.hires ? 512 : 256) && wrong < 4; h++) {
+          int from_h = h - h % size;
+          uint32_t want = c.hires ? hires_px(plain, plain_hires, from_h, from_line) : plain.px(from_h, from_line);
+          uint32_t got = c.hires ? hires_px(mosaic, mosaic_hires, h, L) : mosaic.px(h, L);
+          if (got != want) {
+            ADD_FAILURE() << "column " << h << " line " << L << std::hex << " got " << got << " want " << want;
             wrong++;
           }
         }
@@ -110,6 +117,104 @@ TEST(PpuMosaic, EverySizeInEveryModeSamplesTheBlocksFirstPixel) {
       }
     }
   }
+}
+
+// Draws lines 1..lines of a field with the span renderer, or each line again
+// with the reference renderer.
+void draw_field(Scene& s, int lines, bool reference) {
+  ppu_scanline_draw(s.p, 0);
+  for (int L = 1; L <= lines; L++) {
+    ppu_scanline_draw(s.p, L);
+    if (reference) ppu_reference_line(s.p, L);
+  }
+}
+
+// Vertical blocks start at the first visible line: at size N lines 1 to N
+// show line 1, lines N + 1 to 2N show line N + 1, and so on, in the span
+// renderer and in the reference renderer alike.
+TEST(PpuMosaic, BlocksStartAtTheFirstVisibleLine) {
+  const int kLines = 120;
+  const Case modes[] = {{"mode 1", 0x01, 0x00, 0x07, 0x07, true, false},
+                        {"mode 3", 0x03, 0x00, 0x03, 0x03, true, false}};
+  for (const Case& c : modes)
+    for (int size : {2, 7, 16})
+      for (bool reference : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", size " << size << (reference ? ", reference" : ", span"));
+        const uint8_t size_bits = (uint8_t)((size - 1) << 4);
+        Scene plain, mosaic;
+        build(plain, c, size_bits, 4242);
+        build(mosaic, c, (uint8_t)(size_bits | c.layer_bits), 4242);
+        draw_field(plain, kLines, reference);
+        draw_field(mosaic, kLines, reference);
+        int wrong = 0;
+        for (int L = 1; L <= kLines && wrong < 4; L++) {
+          const int from = block_line(L, size);
+          for (int x = 0; x < 256 && wrong < 4; x++) {
+            const uint32_t want = plain.px(x - x % size, from);
+            if (mosaic.px(x, L) != want) {
+              ADD_FAILURE() << "column " << x << " line " << L << " (block of line " << from << ")" << std::hex
+                            << " got " << mosaic.px(x, L) << " want " << want;
+              wrong++;
+            }
+          }
+        }
+        // The first block is a whole one: line N still shows line 1.
+        int differs = 0;
+        for (int x = 0; x < 256; x += size) differs += plain.px(x, size) != plain.px(x, 1);
+        EXPECT_GT(differs, 0) << "the scene tells line " << size << " from line 1";
+        EXPECT_EQ(mosaic.px(0, size), plain.px(0, 1));
+      }
+}
+
+// Mode 5 at size N: blocks N columns wide in the 512-wide picture and N
+// lines high in each field. With screen interlace each field is blocked
+// over, and sampled from, its own lines, so the woven 448-line picture
+// shows 2N lines per block, alternating between the two fields.
+TEST(PpuMosaic, Mode5BlocksPerField) {
+  const int kLines = 100;
+  for (bool interlace : {false, true})
+    for (int size : {2, 3, 7, 16}) {
+      SCOPED_TRACE(testing::Message() << (interlace ? "interlace" : "progressive") << ", size " << size);
+      const Case c = {"mode 5", 0x05, (uint8_t)(interlace ? 0x01 : 0x00), 0x03, 0x03, true, true};
+      const uint8_t size_bits = (uint8_t)((size - 1) << 4);
+      Scene plain, mosaic;
+      std::vector<uint32_t> plain_second(512 * 240), mosaic_second(512 * 240);
+      ASSERT_EQ(ppu_set_hires_output(plain.p, plain_second.data(), 2048), 1);
+      ASSERT_EQ(ppu_set_hires_output(mosaic.p, mosaic_second.data(), 2048), 1);
+      build(plain, c, size_bits, 777);
+      build(mosaic, c, (uint8_t)(size_bits | c.layer_bits), 777);
+      // woven[field][L - 1]: line L of each field as 512 pixels.
+      std::vector<uint32_t> woven[2];
+      for (int pass = 0; pass < 2; pass++) {
+        plain.frame(kLines);
+        mosaic.frame(kLines);
+        ASSERT_EQ(plain.p->field, mosaic.p->field);
+        int wrong = 0;
+        for (int L = 1; L <= kLines && wrong < 4; L++) {
+          const int from = block_line(L, size);
+          for (int h = 0; h < 512 && wrong < 4; h++) {
+            const uint32_t want = hires_px(plain, plain_second, h - h % size, from);
+            const uint32_t got = hires_px(mosaic, mosaic_second, h, L);
+            if (got != want) {
+              ADD_FAILURE() << "field " << int(mosaic.p->field) << " column " << h << " line " << L << std::hex
+                            << " got " << got << " want " << want;
+              wrong++;
+            }
+          }
+        }
+        std::vector<uint32_t>& rows = woven[mosaic.p->field];
+        for (int L = 1; L <= kLines; L++)
+          for (int h = 0; h < 512; h++) rows.push_back(hires_px(mosaic, mosaic_second, h, L));
+      }
+      // The same line of the two fields: one picture without interlace, the
+      // two fields' own lines with it.
+      int differ = 0;
+      for (size_t i = 0; i < woven[0].size(); i++) differ += woven[0][i] != woven[1][i];
+      if (interlace)
+        EXPECT_GT(differ, 512 * kLines / 4);
+      else
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 // Mosaic blocks stay aligned to column 0 when a window cuts a span inside a

@@ -22,8 +22,8 @@ const uint32_t CRC_WINDOWS[4] = {0x5b243d22, 0x2ec1ff36, 0x19fea89a, 0x156d11b};
 const uint32_t CRC_MATHS[9] = {0x9f6a3ca2, 0xa4c64139, 0x1c973c67, 0x5ee1f6eb, 0x5ba6fe5a,
                                0x32d44019, 0x4ca8869f, 0x49a980fc, 0x17613095};
 const uint32_t CRC_BRIGHTNESS[4] = {0xf7b7f56, 0x7865e9fc, 0x4914d16e, 0x4914d16e};
-const uint32_t CRC_MOSAIC[12] = {0xbfc8ac01, 0xbfc8ac01, 0xbfc8ac01, 0xbfc8ac01, 0xbfc8ac01, 0x494ef27b,
-                                 0x494ef27b, 0x494ef27b, 0x494ef27b, 0x494ef27b, 0xd23e1f57, 0xd23e1f57};
+const uint32_t CRC_MOSAIC[12] = {0x635dc9db, 0x635dc9db, 0x635dc9db, 0x635dc9db, 0x635dc9db, 0x59311dd3,
+                                 0x59311dd3, 0x59311dd3, 0x59311dd3, 0x59311dd3, 0xd23e1f57, 0xd23e1f57};
 const uint32_t CRC_SLICES[3] = {0xb0e7b325, 0x46f52628, 0xb2606fc};
 const uint32_t CRC_X300[2] = {0x6f9d154b, 0x9118b4c};
 const uint32_t CRC_ROTATION = 0x93431c59;
@@ -482,8 +482,10 @@ TEST(PpuRender, MosaicBlocks) {
     int x;
     int value;
   } cases[] = {
-      {0x31, 5, 0, 1},  {0x31, 5, 3, 1},  {0x31, 5, 4, 5},  {0x31, 7, 9, 1},  {0x31, 3, 6, 5},
-      {0x21, 4, 0, 8},  {0x21, 4, 2, 8},  {0x21, 4, 3, 11}, {0x21, 5, 5, 11}, {0x21, 6, 6, 7},
+      // Blocks of lines count from line 1: size 4 blocks lines 1-4 and 5-8,
+      // size 3 lines 1-3 and 4-6; odd lines show the tile's odd rows.
+      {0x31, 5, 0, 8},  {0x31, 5, 3, 8},  {0x31, 5, 4, 12}, {0x31, 7, 9, 8},  {0x31, 3, 6, 12},
+      {0x21, 4, 0, 1},  {0x21, 4, 2, 1},  {0x21, 4, 3, 4},  {0x21, 5, 5, 4},  {0x21, 6, 6, 7},
       {0x01, 5, 3, 11}, {0x30, 5, 3, 11},  // size 1, or no layer bit: no mosaic
   };
   for (const auto& c : cases) {

@@ -21,3 +21,12 @@ if(TARGET quillon_savestate AND TARGET quillon_audio AND TARGET quillon_ppu)
   quillon_fuzz(savestate_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/savestate_fuzz.cpp
     ${CMAKE_CURRENT_LIST_DIR}/savestate_machine.cpp LIBS ${SAVESTATE_TEST_LIBS} MAX_LEN 16777216)
 endif()
+
+# The save folder's battery save (with what an interrupted publication
+# leaves) and a slot file through the slot command, under libFuzzer. Slot
+# files are whole machines, so inputs up to 2 MiB.
+if(TARGET quillon_savestate AND TARGET quillon_audio AND TARGET quillon_ppu)
+  quillon_fuzz(saves_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/saves_fuzz.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/savestate_machine.cpp ${CMAKE_CURRENT_LIST_DIR}/savestate_cart.cpp
+    LIBS ${SAVESTATE_TEST_LIBS} SECONDS 30 MAX_LEN 2097152)
+endif()

@@ -324,7 +324,8 @@ TEST_F(SaveStateTest, CountingAndLayout) {
   Bytes body = body_of(save_state());
   ASSERT_EQ(body.size(), 8 + core + rbrs_block_size());
   EXPECT_EQ(std::memcmp(body.data() + 8 + wram_at, g_ram, 131072), 0);
-  EXPECT_EQ(savestate_size_bound(), core + 959020);
+  // The fixed overhead and the snapshot's two coprocessor stamps.
+  EXPECT_EQ(savestate_size_bound(), core + 959020 + 16);
   // The E flag is 0 after a save; the layout count keeps it.
   g_snes->cpuRegs->e = 1;
   savestate_core_size(nullptr);
@@ -398,9 +399,14 @@ TEST_F(SaveStateTest, SnapshotQueriesReportRoomAndKeptAudio) {
   Bytes snap(savestate_size_bound() + 4);
   const uint64_t n = savestate_snapshot(snap.data(), snap.size());
   ASSERT_GT(n, 0u);
-  // The body, the extra data, then the length and the record.
-  const uint64_t body = n - 4 - (4 + RBRS_RECORD_SIZE);
-  EXPECT_EQ(g_queries.room, snap.size() - (4 + RBRS_RECORD_SIZE) - body);
+  // The body, the two coprocessor stamps, the extra data, then the length
+  // (stamps and extra data) and the record.
+  const uint64_t body = n - 4 - 16 - (4 + RBRS_RECORD_SIZE);
+  uint32_t stored;
+  std::memcpy(&stored, snap.data() + n - (4 + RBRS_RECORD_SIZE), 4);
+  EXPECT_EQ(stored, 16u + 4u);
+  EXPECT_EQ(std::memcmp(snap.data() + body + 16, "XTRA", 4), 0);
+  EXPECT_EQ(g_queries.room, snap.size() - (4 + RBRS_RECORD_SIZE) - body - 16);
   EXPECT_FALSE(g_queries.busy_in_extra);
   EXPECT_EQ(savestate_snapshot_extra_room(), 0u);
   snap.resize(n);

@@ -1,5 +1,6 @@
 #include "tests/runtime/exec/fake_machine.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "runtime/exec/bus.h"
@@ -116,9 +117,30 @@ int32_t recomp_yield(CpuState*, uint32_t resume_pc24) {
 
 int yield_pending(void) { return g_fake->yield_flag; }
 
+// The routine a native caller called, when the frame RH_TIER_DOWN just
+// popped finishes that call (it, or the routine whose tail jump entered it):
+// its entry and its variant's widths, from the name "bank_BB_AAAA_MmXx".
+static bool finished_for_a_caller(uint32_t* entry24, uint8_t* entry_mx) {
+  const RecompStack& st = g_recomp_stack;
+  if (st.last_pop_depth != st.depth || st.depth <= 0 || st.depth >= RECOMP_STACK_CAP) return false;
+  int called = st.depth;
+  while (called > 0 && st.tail[called]) called--;
+  if (called <= 0 || !st.name[called]) return false;
+  unsigned bank, addr, m, x;
+  if (std::sscanf(st.name[called], "bank_%2x_%4x_M%1uX%1u", &bank, &addr, &m, &x) != 4) return false;
+  *entry24 = bank << 16 | addr;
+  *entry_mx = (uint8_t)((m ? 0x20 : 0) | (x ? 0x10 : 0));
+  return true;
+}
+
 int32_t tier_down(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind) {
   rec("tier_down", pc24, pc16, entry_s, entry_kind);
-  if (g_fake->on_tier_down) g_fake->on_tier_down(cpu);
+  uint32_t entry24;
+  uint8_t entry_mx;
+  if (g_fake->on_tier_down)
+    g_fake->on_tier_down(cpu);
+  else if (g_fake->tier_down_result == 0 && g_fake->return_widths && finished_for_a_caller(&entry24, &entry_mx))
+    rh_unpack_p(cpu, (uint8_t)((rh_pack_p(cpu) & ~0x30) | g_fake->return_widths(entry24, entry_mx)));
   if (g_fake->tier_down_returns) cpu->s = (uint16_t)(entry_s + entry_kind);
   return g_fake->tier_down_result;
 }

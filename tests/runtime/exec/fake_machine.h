@@ -53,6 +53,11 @@ struct FakeMachine {
   bool tier_down_returns = false;
   // Runs inside tier_down before it returns, seeing the state at the hand-over.
   std::function<void(CpuState*)> on_tier_down;
+  // Without on_tier_down, when tier_down finishes a routine for a native
+  // caller: the P bits $20 and $10 the interpreted rest would return at,
+  // given the routine's entry and its variant's widths. Unset: the widths at
+  // the hand-over stay.
+  std::function<uint8_t(uint32_t entry24, uint8_t entry_mx)> return_widths;
   int32_t interp_result = 0;
   // Runs inside interp_call, as the interpreted callee would (nullptr: nothing).
   std::function<void(CpuState*)> on_interp_call;

@@ -2,7 +2,7 @@
 # with assembled test images.
 if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_frame)
   set(FD_ROMS ${CMAKE_CURRENT_LIST_DIR}/frame_driver_roms)
-  foreach(img fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll fd_straddle fd_busy)
+  foreach(img fd_bars fd_bars_dsp1 fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll fd_straddle fd_busy)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
       SOURCES ${FD_ROMS}/${img}.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms ${FD_ROMS})
   endforeach()
@@ -28,6 +28,8 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
     quillon_console quillon_ppu quillon_audio quillon_console_seams quillon_exec_console_link
     quillon_exec quillon_interp quillon_console quillon_console_seams quillon_exec
     quillon_exec_console_link quillon_checksum quillon_replay quillon_state)
+  # The coprocessor tests run the same machine.
+  set(FD_TEST_LIBS ${FD_TEST_LIBS} PARENT_SCOPE)
   foreach(t frame_driver_test frame_driver_picture_test frame_driver_state_test frame_driver_services_test
     frame_driver_dsp_capture_test)
     quillon_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp LIBS ${FD_TEST_LIBS})
@@ -53,7 +55,7 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
   quillon_bench(frame_driver_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_driver_bench.cpp
     LIBS ${FD_BENCH_LIBS})
   if(TARGET frame_driver_bench)
-    add_dependencies(frame_driver_bench fd_bars bench_busy_backdrop)
+    add_dependencies(frame_driver_bench fd_bars fd_bars_dsp1 bench_busy_backdrop)
     target_compile_definitions(frame_driver_bench PRIVATE BENCH_IMAGE_DIR="${CMAKE_BINARY_DIR}/tests/roms")
   endif()
 endif()

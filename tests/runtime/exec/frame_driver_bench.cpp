@@ -5,6 +5,9 @@
 //                   journal replay that draws the picture;
 //   BM_FieldOnly:   run_frame without drawing;
 //   BM_DriverDrawn: the driver alone (no APU catch-up) and the drawing.
+//   BM_FieldDrawnDsp1Board, BM_FieldOnlyDsp1Board: the first two on the
+//                   same image with a DSP-1 board's header (the chip caught
+//                   up on every cartridge access and interpreted instruction).
 //   BM_FieldRunAhead4: one shown field with run-ahead at depth 4 (the real
 //                   field, a snapshot, four speculative fields, the drawing of
 //                   the last, the rollback);
@@ -33,9 +36,9 @@ namespace {
 
 enum Mode { kDrawn, kOnly, kDriverDrawn };
 
-void run_fields(benchmark::State& state, Mode mode) {
-  if (!fd::start(fd::image("fd_bars"))) {
-    state.SkipWithError("fd_bars did not load");
+void run_fields(benchmark::State& state, Mode mode, const char* image = "fd_bars") {
+  if (!fd::start(fd::image(image))) {
+    state.SkipWithError("the image did not load");
     return;
   }
   for (int i = 0; i < 4; i++) fd::field();
@@ -51,6 +54,8 @@ void run_fields(benchmark::State& state, Mode mode) {
 void BM_FieldDrawn(benchmark::State& state) { run_fields(state, kDrawn); }
 void BM_FieldOnly(benchmark::State& state) { run_fields(state, kOnly); }
 void BM_DriverDrawn(benchmark::State& state) { run_fields(state, kDriverDrawn); }
+void BM_FieldDrawnDsp1Board(benchmark::State& state) { run_fields(state, kDrawn, "fd_bars_dsp1"); }
+void BM_FieldOnlyDsp1Board(benchmark::State& state) { run_fields(state, kOnly, "fd_bars_dsp1"); }
 
 void BM_ScheduledBusyCpu(benchmark::State& state) {
   std::ifstream f(std::string(BENCH_IMAGE_DIR) + "/bench_busy_backdrop.sfc", std::ios::binary);
@@ -110,6 +115,8 @@ void BM_RewindCapture(benchmark::State& state) {
 BENCHMARK(BM_FieldDrawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FieldOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DriverDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldDrawnDsp1Board)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldOnlyDsp1Board)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScheduledBusyCpu)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_FieldRunAhead4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RewindCapture)->Unit(benchmark::kMicrosecond);

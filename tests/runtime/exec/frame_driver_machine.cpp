@@ -23,9 +23,13 @@ std::vector<uint32_t> g_picture((size_t)kWidth * 240, 0);
 const GameOps* g_ops = nullptr;
 }  // namespace
 
-std::vector<uint8_t> image(const std::string& name) {
-  std::ifstream f(std::string(FD_IMAGE_DIR) + "/" + name + ".sfc", std::ios::binary);
+std::vector<uint8_t> image_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<uint8_t> image(const std::string& name) {
+  return image_file(std::string(FD_IMAGE_DIR) + "/" + name + ".sfc");
 }
 
 bool start(const std::vector<uint8_t>& rom, const GameOps* ops) {
@@ -66,6 +70,14 @@ uint32_t picture_crc() {
 }
 
 uint16_t wram16(uint32_t offset) { return (uint16_t)(g_ram[offset] | g_ram[offset + 1] << 8); }
+
+Cart* cart() { return g_snes ? g_snes->cart : nullptr; }
+
+std::vector<uint8_t> sram() {
+  const Cart* c = cart();
+  if (!c || !c->sram) return {};
+  return std::vector<uint8_t>(c->sram, c->sram + c->sramSize);
+}
 
 uint32_t rgb_of(uint16_t c) {
   return (uint32_t)ppu_colour_value(c & 31, 15) << 16 | (uint32_t)ppu_colour_value((c >> 5) & 31, 15) << 8 |

@@ -10,13 +10,17 @@
 
 #include "runtime/exec/game_ops.h"
 
+struct Cart;
+
 namespace fd {
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 224;
 
-// The bytes of an assembled test image (FD_IMAGE_DIR/<name>.sfc).
+// The bytes of an assembled test image (FD_IMAGE_DIR/<name>.sfc), or of
+// the image file at `path`.
 std::vector<uint8_t> image(const std::string& name);
+std::vector<uint8_t> image_file(const std::string& path);
 
 // Attaches `ops` (the test GameOps when null), starts the machine over `rom`
 // with SnesInit and points the PPU's output at picture().
@@ -34,6 +38,11 @@ uint32_t picture_crc();
 
 // 16-bit little-endian work RAM word.
 uint16_t wram16(uint32_t offset);
+
+// The running machine's cartridge (null before start), and its battery RAM
+// (empty when the board has none).
+::Cart* cart();
+std::vector<uint8_t> sram();
 
 // The RGB word the PPU shows for a BGR555 colour at full brightness.
 uint32_t rgb_of(uint16_t bgr555);

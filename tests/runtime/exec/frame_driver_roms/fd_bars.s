@@ -79,4 +79,8 @@ irq:
     rti
 
 bar_data
+.ifdef FD_BARS_CHIP
+lorom_header "FD BARS TEST         ", reset, nmi, irq, FD_BARS_CHIP
+.else
 lorom_header "FD BARS TEST         ", reset, nmi, irq
+.endif

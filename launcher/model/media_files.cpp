@@ -1,0 +1,410 @@
+#include "launcher/model/media_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host_paths.h"
+#include "host/rom_id.h"
+#include "launcher/model/identity.h"
+
+namespace {
+
+bool given(const char* s) { return s && s[0]; }
+
+bool is_sep(char c) { return c == '/' || c == '\\'; }
+
+bool fits(char* out, size_t size, const char* text) {
+  size_t n = std::strlen(text);
+  if (n >= size) return false;
+  std::memcpy(out, text, n + 1);
+  return true;
+}
+
+const char* const kCfgNames[] = {"disc.cfg", "bios.cfg"};
+
+/* The folder part of a path (before its last separator), when it is
+ * non-empty and shorter than 1,024 bytes. */
+bool folder_of(const char* path, char* out, size_t size) {
+  const char* last = nullptr;
+  for (const char* p = path; *p; ++p)
+    if (is_sep(*p)) last = p;
+  if (!last || last == path) return false;
+  size_t n = (size_t)(last - path);
+  if (n >= LAUNCHER_IMAGE_PATH || n >= size) return false;
+  std::memcpy(out, path, n);
+  out[n] = 0;
+  return true;
+}
+
+void write_everywhere(const LauncherModel* m, const char* name, const char* value) {
+  launcher_write_cfg_line("", name, value);
+  char dir[LAUNCHER_IMAGE_PATH];
+  if (launcher_exe_dir(dir, sizeof dir)) launcher_write_cfg_line(dir, name, value);
+  if (m && m->prepared_output_path[0] && folder_of(m->prepared_output_path, dir, sizeof dir))
+    launcher_write_cfg_line(dir, name, value);
+}
+
+/* The slots joined by "\n", or the rom value when they do not fit or no
+ * slot's file is there. */
+void disc_value(const LauncherModel* m, const char* rom, char* out, size_t size) {
+  const size_t kLimit = 4159;
+  out[0] = 0;
+  if (m->disc_slot_count < 2 || !launcher_discs_present(m)) {
+    launcher_copy_text(out, size, rom);
+    return;
+  }
+  size_t used = 0;
+  for (int i = 0; i < m->disc_slot_count && i < LAUNCHER_DISC_SLOTS; ++i) {
+    const char* path = launcher_disc_path(m, i);
+    size_t n = std::strlen(path);
+    if (n + used + 2 > kLimit || used + n + 2 > size) {
+      launcher_copy_text(out, size, rom);
+      return;
+    }
+    if (i) out[used++] = '\n';
+    std::memcpy(out + used, path, n);
+    used += n;
+    out[used] = 0;
+  }
+}
+
+bool make_folders(const char* target) {
+  char dir[LAUNCHER_IMPORT_PATH];
+  const char* last = std::strrchr(target, '/');
+  if (!last || last == target) return true;
+  size_t n = (size_t)(last - target);
+  std::memcpy(dir, target, n);
+  dir[n] = 0;
+  if (launcher_is_directory(dir)) return true;
+  for (size_t i = 1; i <= n; ++i) {
+    if (dir[i] != '/' && dir[i] != 0) continue;
+    char keep = dir[i];
+    dir[i] = 0;
+    mkdir(dir, 0755);
+    dir[i] = keep;
+  }
+  return launcher_is_directory(dir);
+}
+
+bool backup_target(const char* target) {
+  FILE* t = std::fopen(target, "rb");
+  if (!t) return errno == ENOENT;
+  char bak[LAUNCHER_IMPORT_PATH];
+  int n = std::snprintf(bak, sizeof bak, "%s.bak", target);
+  if (n < 0 || (size_t)n >= sizeof bak) {
+    std::fclose(t);
+    return false;
+  }
+  FILE* b = std::fopen(bak, "wb");
+  if (!b) {
+    std::fclose(t);
+    return false;
+  }
+  return launcher_copy_stream(t, b);
+}
+
+size_t extension_start(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  return dot && dot != name ? (size_t)(dot - name) : std::strlen(name);
+}
+
+const char* file_name(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (is_sep(*p)) name = p + 1;
+  return name;
+}
+
+}  // namespace
+
+extern "C" {
+
+bool launcher_exe_dir(char* out, size_t size) {
+  if (!out || size < 2) return false;
+  out[0] = 0;
+  char path[HOST_PATH_MAX];
+  if (!exe_path(path, sizeof path, true)) return false;
+  char* last = std::strrchr(path, '/');
+  if (!last) return false;
+  *last = 0;
+  if (!fits(out, size, path)) {
+    out[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+bool launcher_resolve_beside(const char* dir, const char* name, char* out, size_t size) {
+  if (!out || size == 0) return false;
+  out[0] = 0;
+  if (!given(name)) return false;
+  bool bare = !std::strchr(name, '/') && !std::strchr(name, '\\');
+  int n = bare && given(dir) ? std::snprintf(out, size, "%s/%s", dir, name) : std::snprintf(out, size, "%s", name);
+  if (n <= 0 || (size_t)n >= size) {
+    out[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+bool launcher_read_first_line(const char* path, char* out, size_t size) {
+  return rom_cfg_read_file(path, out, size);
+}
+
+bool launcher_read_saved_path(const char* cfg_name, char* out, size_t size) {
+  if (!out || size == 0) return false;
+  out[0] = 0;
+  if (!given(cfg_name)) return false;
+  char dir[LAUNCHER_IMAGE_PATH];
+  char beside[LAUNCHER_CFG_PATH];
+  const char* tries[2] = {cfg_name, nullptr};
+  if (launcher_exe_dir(dir, sizeof dir) && launcher_resolve_beside(dir, cfg_name, beside, sizeof beside))
+    tries[1] = beside;
+  for (const char* cfg : tries) {
+    char line[LAUNCHER_IMAGE_PATH];
+    if (cfg && launcher_read_first_line(cfg, line, sizeof line) && launcher_file_readable(line) &&
+        fits(out, size, line))
+      return true;
+  }
+  out[0] = 0;
+  return false;
+}
+
+void launcher_write_cfg_line(const char* dir, const char* name, const char* text) {
+  if (!given(name)) return;
+  char path[LAUNCHER_CFG_PATH];
+  int n;
+  if (!given(dir))
+    n = std::snprintf(path, sizeof path, "%s", name);
+  else
+    n = std::snprintf(path, sizeof path, "%s%s%s", dir, is_sep(dir[std::strlen(dir) - 1]) ? "" : "/", name);
+  if (n < 0 || (size_t)n >= sizeof path) return;
+  if (given(text))
+    rom_cfg_write_file(path, text);
+  else
+    std::remove(path);
+}
+
+const char* launcher_image_cfg_name(const LauncherModel* model) {
+  return model && given(model->image_cfg_name) ? model->image_cfg_name : "rom.cfg";
+}
+
+const char* launcher_disc_path(const LauncherModel* model, int slot) {
+  if (!model || slot < 0 || slot >= model->disc_slot_count || slot >= LAUNCHER_DISC_SLOTS) return "";
+  return model->disc_slot_paths[slot];
+}
+
+int launcher_discs_present(const LauncherModel* model) {
+  if (!model) return 0;
+  for (int i = 0; i < model->disc_slot_count && i < LAUNCHER_DISC_SLOTS; ++i)
+    if (launcher_file_readable(model->disc_slot_paths[i])) return 1;
+  return 0;
+}
+
+void launcher_write_media_cfg(const LauncherModel* model) {
+  if (!model) {
+    write_everywhere(nullptr, "rom.cfg", nullptr);
+    for (const char* name : kCfgNames) write_everywhere(nullptr, name, nullptr);
+    return;
+  }
+  const char* rom = model->game_image_path[0] ? model->game_image_path : nullptr;
+  const char* bios = model->bios_required && model->settings.bios_path[0] ? model->settings.bios_path : nullptr;
+  static char disc[4160];
+  disc_value(model, rom ? rom : "", disc, sizeof disc);
+  if (!model->cfg_writes_forbidden) {
+    write_everywhere(model, launcher_image_cfg_name(model), rom);
+    write_everywhere(model, "disc.cfg", disc[0] ? disc : nullptr);
+    write_everywhere(model, "bios.cfg", bios);
+  }
+  if (model->disc_slot_count > 1 && model->discs_chosen_hook) {
+    const char* paths[LAUNCHER_DISC_SLOTS];
+    int count = model->disc_slot_count < LAUNCHER_DISC_SLOTS ? model->disc_slot_count : LAUNCHER_DISC_SLOTS;
+    for (int i = 0; i < count; ++i) paths[i] = launcher_disc_path(model, i);
+    model->discs_chosen_hook(model->host_user, paths, count, bios ? bios : "");
+  } else if (model->media_chosen_hook) {
+    model->media_chosen_hook(model->host_user, rom ? rom : "", bios ? bios : "", "");
+  }
+}
+
+void launcher_remember_game_image(const LauncherModel* model) {
+  if (!model || model->cfg_writes_forbidden || model->codegen_offered || model->disc_slot_count > 1 ||
+      model->disc_identity_by_host)
+    return;
+  if (!launcher_file_readable(model->game_image_path)) return;
+  if (launcher_has_identity(model) && !launcher_image_verified(model)) return;
+  char* absolute = realpath(model->game_image_path, nullptr);
+  if (!absolute) return;
+  if (std::strlen(absolute) < LAUNCHER_IMAGE_PATH) {
+    const char* name = launcher_image_cfg_name(model);
+    char path[LAUNCHER_CFG_PATH];
+    if (launcher_resolve_beside(nullptr, name, path, sizeof path)) rom_cfg_write_file(path, absolute);
+    char dir[LAUNCHER_IMAGE_PATH];
+    if (launcher_exe_dir(dir, sizeof dir) && launcher_resolve_beside(dir, name, path, sizeof path))
+      rom_cfg_write_file(path, absolute);
+  }
+  std::free(absolute);
+}
+
+void launcher_take_settings(const LauncherModel* model, LauncherSettings* out) {
+  if (!model || !out) return;
+  *out = model->settings;
+  launcher_remember_game_image(model);
+}
+
+bool launcher_file_readable(const char* path) {
+  if (!given(path)) return false;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+bool launcher_path_readable(const char* path) { return launcher_file_readable(path); }
+
+bool launcher_is_directory(const char* path) {
+  struct stat st;
+  return given(path) && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+size_t launcher_file_stem_lower(const char* path, char* out, size_t size) {
+  if (!out || size == 0) return 0;
+  out[0] = 0;
+  if (!path) return 0;
+  const char* name = file_name(path);
+  size_t n = extension_start(name);
+  if (n >= size) n = size - 1;
+  for (size_t i = 0; i < n; ++i) {
+    char c = name[i];
+    out[i] = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+  }
+  out[n] = 0;
+  return n;
+}
+
+size_t launcher_path_without_extension(const char* path, char* out, size_t size) {
+  if (!out || size == 0) return 0;
+  out[0] = 0;
+  if (!given(path) || std::strlen(path) >= size) return 0;
+  const char* name = file_name(path);
+  size_t n = (size_t)(name - path) + extension_start(name);
+  for (size_t i = 0; i < n; ++i) out[i] = path[i] == '\\' ? '/' : path[i];
+  out[n] = 0;
+  return n;
+}
+
+void launcher_copy_trimmed(char* out, size_t size, const char* text) {
+  if (!out || size == 0) return;
+  out[0] = 0;
+  if (!text) return;
+  while (*text == ' ' || *text == '\t') ++text;
+  size_t n = std::strlen(text);
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+  if (n >= size) n = size - 1;
+  std::memcpy(out, text, n);
+  out[n] = 0;
+}
+
+bool launcher_read_whole_file(const char* path, uint8_t** data, size_t* size) {
+  if (!data || !size) return false;
+  *data = nullptr;
+  *size = 0;
+  if (!given(path)) return false;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  int64_t n = launcher_stream_size(f);
+  bool ok = n >= 0 && (uint64_t)n <= LAUNCHER_IMAGE_READ_LIMIT;
+  uint8_t* buffer = ok ? (uint8_t*)std::malloc(n ? (size_t)n : 1) : nullptr;
+  ok = buffer && std::fread(buffer, 1, (size_t)n, f) == (size_t)n;
+  std::fclose(f);
+  if (!ok) {
+    std::free(buffer);
+    return false;
+  }
+  *data = buffer;
+  *size = (size_t)n;
+  return true;
+}
+
+bool launcher_copy_stream(FILE* source, FILE* target) {
+  if (!source || !target) {
+    if (source) std::fclose(source);
+    if (target) std::fclose(target);
+    return false;
+  }
+  char block[8192];
+  size_t got;
+  bool wrote_all = true;
+  while ((got = std::fread(block, 1, sizeof block, source)) > 0)
+    if (std::fwrite(block, 1, got, target) != got) {
+      wrote_all = false;
+      break;
+    }
+  bool ok = wrote_all && got == 0 && !std::ferror(source);
+  ok = std::fclose(source) == 0 && ok;
+  ok = std::fclose(target) == 0 && ok;
+  return ok;
+}
+
+bool launcher_copy_file(const char* source, const char* target) {
+  if (!given(source) || !given(target)) return false;
+  FILE* s = std::fopen(source, "rb");
+  if (!s) return false;
+  FILE* t = std::fopen(target, "wb");
+  if (!t) {
+    std::fclose(s);
+    return false;
+  }
+  return launcher_copy_stream(s, t);
+}
+
+bool launcher_import_file_safely(const char* source, const char* target) {
+  if (!given(source) || !given(target)) return false;
+  char temp[LAUNCHER_IMPORT_PATH];
+  int n = std::snprintf(temp, sizeof temp, "%s.import.tmp", target);
+  if (n < 0 || (size_t)n >= sizeof temp || std::strlen(source) >= LAUNCHER_IMPORT_PATH) return false;
+  FILE* s = std::fopen(source, "rb");
+  if (!s) return false;
+  if (!make_folders(target)) {
+    std::fclose(s);
+    return false;
+  }
+  int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  FILE* t = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (!t) {
+    if (fd >= 0) {
+      close(fd);
+      std::remove(temp);
+    }
+    std::fclose(s);
+    return false;
+  }
+  if (!launcher_copy_stream(s, t) || !backup_target(target)) {
+    std::remove(temp);
+    return false;
+  }
+  if (std::rename(temp, target) == 0) return true;
+  std::remove(temp);
+  return false;
+}
+
+int64_t launcher_file_size(const char* path) {
+  if (!given(path)) return -1;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return -1;
+  int64_t n = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    long end = std::ftell(f);
+    if (end >= 0) n = end;
+  }
+  std::fclose(f);
+  return n;
+}
+
+}  // extern "C"

@@ -1,0 +1,57 @@
+/* The one-line media cfg files (rom.cfg, disc.cfg, bios.cfg), the small
+ * path helpers of the media operations, and the import that replaces a
+ * user file by a copy without ever leaving it half written. */
+#ifndef QUILLON_LAUNCHER_MODEL_MEDIA_FILES_H
+#define QUILLON_LAUNCHER_MODEL_MEDIA_FILES_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "launcher/launcher_model.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define LAUNCHER_CFG_PATH 1100
+#define LAUNCHER_IMPORT_PATH 600
+
+/* The executable's folder without a trailing '/': the AppImage file's
+ * folder inside an AppImage, as the host has it. */
+bool launcher_exe_dir(char* out, size_t size);
+bool launcher_resolve_beside(const char* dir, const char* name, char* out, size_t size);
+bool launcher_read_first_line(const char* path, char* out, size_t size);
+bool launcher_read_saved_path(const char* cfg_name, char* out, size_t size);
+/* Written whole (never half a line); an empty or null text removes it. */
+void launcher_write_cfg_line(const char* dir, const char* name, const char* text);
+void launcher_write_media_cfg(const LauncherModel* model);
+void launcher_remember_game_image(const LauncherModel* model);
+void launcher_take_settings(const LauncherModel* model, LauncherSettings* out);
+
+bool launcher_file_readable(const char* path);
+bool launcher_path_readable(const char* path);
+bool launcher_is_directory(const char* path);
+size_t launcher_file_stem_lower(const char* path, char* out, size_t size);
+size_t launcher_path_without_extension(const char* path, char* out, size_t size);
+void launcher_copy_trimmed(char* out, size_t size, const char* text);
+/* Files above LAUNCHER_IMAGE_READ_LIMIT are refused. */
+bool launcher_read_whole_file(const char* path, uint8_t** data, size_t* size);
+bool launcher_copy_stream(FILE* source, FILE* target);
+bool launcher_copy_file(const char* source, const char* target);
+bool launcher_import_file_safely(const char* source, const char* target);
+int64_t launcher_file_size(const char* path);
+
+/* The cfg name the host gave, or "rom.cfg". */
+const char* launcher_image_cfg_name(const LauncherModel* model);
+/* Slot i's disc path ("" outside the slots). */
+const char* launcher_disc_path(const LauncherModel* model, int slot);
+/* Whether any disc slot's file opens for reading. */
+int launcher_discs_present(const LauncherModel* model);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

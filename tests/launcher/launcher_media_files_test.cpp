@@ -1,0 +1,282 @@
+// The media cfg files, the path helpers and the safe import, each in a
+// fresh working folder whose "executable" (APPIMAGE) sits in bin/.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "launcher/model/identity.h"
+#include "launcher/model/media_files.h"
+#include "replay/atomic_file.h"
+#include "tests/host/host_test_util.h"
+#include "tests/launcher/launcher_media_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MediaFiles : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    fs::create_directory(path("bin"));
+    setenv("APPIMAGE", path("bin/game.AppImage").c_str(), 1);
+    m_ = new_model();
+  }
+  std::vector<std::string> temps_in(const std::string& dir) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().find(".tmp") != std::string::npos) out.push_back(e.path());
+    return out;
+  }
+  ModelPtr m_;
+};
+
+TEST_F(MediaFiles, ExeDirFollowsTheAppImage) {
+  char dir[1024];
+  ASSERT_TRUE(launcher_exe_dir(dir, sizeof dir));
+  EXPECT_EQ(std::string(dir), path("bin"));
+  EXPECT_FALSE(launcher_exe_dir(dir, 1));
+  char small[8];
+  EXPECT_FALSE(launcher_exe_dir(small, sizeof small));
+  EXPECT_STREQ(small, "");
+}
+
+TEST_F(MediaFiles, ResolveBeside) {
+  char out[32];
+  EXPECT_TRUE(launcher_resolve_beside("/d", "rom.cfg", out, sizeof out));
+  EXPECT_STREQ(out, "/d/rom.cfg");
+  EXPECT_TRUE(launcher_resolve_beside("/d", "cfg/rom.cfg", out, sizeof out));
+  EXPECT_STREQ(out, "cfg/rom.cfg");
+  EXPECT_TRUE(launcher_resolve_beside("", "rom.cfg", out, sizeof out));
+  EXPECT_STREQ(out, "rom.cfg");
+  EXPECT_FALSE(launcher_resolve_beside("/d", "", out, sizeof out));
+  EXPECT_FALSE(launcher_resolve_beside("/a/very/long/folder/name", "rom.cfg", out, sizeof out));
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(MediaFiles, SavedPathTries) {
+  write(path("game.sfc"), "rom");
+  char out[1024];
+  // CR LF is stripped; a stale line in the working folder falls back to the
+  // copy beside the executable.
+  write(path("bin/rom.cfg"), path("game.sfc") + "\r\n");
+  write(path("rom.cfg"), path("gone.sfc") + "\n");
+  ASSERT_TRUE(launcher_read_saved_path("rom.cfg", out, sizeof out));
+  EXPECT_EQ(std::string(out), path("game.sfc"));
+  // A name with '/' is used unchanged in both tries.
+  fs::create_directory(path("cfg"));
+  write(path("bin/cfg_rom.cfg"), path("game.sfc"));
+  EXPECT_FALSE(launcher_read_saved_path("cfg/rom.cfg", out, sizeof out));
+  write(path("cfg/rom.cfg"), path("game.sfc"));
+  EXPECT_TRUE(launcher_read_saved_path("cfg/rom.cfg", out, sizeof out));
+  write(path("rom.cfg"), "\n");
+  write(path("bin/rom.cfg"), "");
+  EXPECT_FALSE(launcher_read_saved_path("rom.cfg", out, sizeof out));
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(MediaFiles, WriteCfgLine) {
+  launcher_write_cfg_line(path("bin/").c_str(), "rom.cfg", "a.sfc");
+  EXPECT_EQ(read(path("bin/rom.cfg")), "a.sfc\n");
+  launcher_write_cfg_line("", "rom.cfg", "b.sfc");
+  EXPECT_EQ(read(path("rom.cfg")), "b.sfc\n");
+  launcher_write_cfg_line(path("bin").c_str(), "rom.cfg", "");
+  EXPECT_FALSE(exists(path("bin/rom.cfg")));
+  launcher_write_cfg_line(std::string(1100, 'd').c_str(), "rom.cfg", "x");  // dropped
+  EXPECT_EQ(temps_in(dir_), std::vector<std::string>{});
+}
+
+void chosen(void* user, const char* rom, const char* bios, const char*) {
+  ((std::vector<std::string>*)user)->push_back(std::string("one:") + rom + "|" + bios);
+}
+
+void discs(void* user, const char* const* paths, int32_t count, const char* bios) {
+  std::string s = "discs:";
+  for (int i = 0; i < count; ++i) s += std::string(paths[i]) + ",";
+  ((std::vector<std::string>*)user)->push_back(s + "|" + bios);
+}
+
+TEST_F(MediaFiles, MediaCfgFilesAndHostHooks) {
+  std::vector<std::string> calls;
+  m_->host_user = &calls;
+  m_->media_chosen_hook = chosen;
+  m_->discs_chosen_hook = discs;
+  launcher_copy_text(m_->game_image_path, sizeof m_->game_image_path, "/g/a.sfc");
+  launcher_write_media_cfg(m_.get());
+  EXPECT_EQ(read(path("rom.cfg")), "/g/a.sfc\n");
+  EXPECT_EQ(read(path("bin/rom.cfg")), "/g/a.sfc\n");
+  EXPECT_EQ(read(path("disc.cfg")), "/g/a.sfc\n");
+  EXPECT_FALSE(exists(path("bios.cfg")));
+  EXPECT_EQ(calls.back(), "one:/g/a.sfc|");
+
+  // Three slots, the first empty.
+  write(path("d2.cue"), "2");
+  m_->disc_slot_count = 3;
+  launcher_copy_text(m_->disc_slot_paths[1], 1024, path("d2.cue").c_str());
+  launcher_copy_text(m_->disc_slot_paths[2], 1024, path("d3.cue").c_str());
+  m_->bios_required = 1;
+  launcher_copy_text(m_->settings.bios_path, sizeof m_->settings.bios_path, "/b/bios.bin");
+  launcher_write_media_cfg(m_.get());
+  EXPECT_EQ(read(path("disc.cfg")), "\n" + path("d2.cue") + "\n" + path("d3.cue") + "\n");
+  EXPECT_EQ(read(path("bios.cfg")), "/b/bios.bin\n");
+  EXPECT_EQ(calls.back(), "discs:," + path("d2.cue") + "," + path("d3.cue") + ",|/b/bios.bin");
+
+  // Forbidden cfg files: nothing written, the hook still told.
+  fs::remove(path("rom.cfg"));
+  m_->cfg_writes_forbidden = 1;
+  m_->disc_slot_count = 0;
+  calls.clear();
+  launcher_write_media_cfg(m_.get());
+  EXPECT_FALSE(exists(path("rom.cfg")));
+  EXPECT_EQ(calls, std::vector<std::string>{"one:/g/a.sfc|/b/bios.bin"});
+
+  launcher_write_media_cfg(nullptr);
+  for (const char* n : {"rom.cfg", "disc.cfg", "bios.cfg", "bin/rom.cfg", "bin/disc.cfg", "bin/bios.cfg"})
+    EXPECT_FALSE(exists(path(n))) << n;
+}
+
+TEST_F(MediaFiles, RememberWritesOnlyAVerifiedImageBesideTheAppImage) {
+  std::vector<uint8_t> rom = tiny_rom();
+  RomDigests d = digests_of(rom);
+  m_->expected_sha256 = d.sha256;
+  m_->expected_sha256_count = 1;
+  write_bytes(path("game.sfc"), rom);
+  launcher_set_game_image(m_.get(), "game.sfc");
+  ASSERT_TRUE(launcher_image_verified(m_.get()));
+  LauncherSettings out{};
+  m_->settings.volume = 77;
+  launcher_take_settings(m_.get(), &out);
+  EXPECT_EQ(out.volume, 77);
+  EXPECT_EQ(read(path("rom.cfg")), path("game.sfc") + "\n");
+  EXPECT_EQ(read(path("bin/rom.cfg")), path("game.sfc") + "\n");
+  char exe[1024];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  exe[n] = 0;
+  EXPECT_FALSE(exists(fs::path(exe).parent_path() / "rom.cfg"));
+
+  std::vector<uint8_t> changed = rom;
+  changed[10] ^= 1;
+  write_bytes(path("changed.sfc"), changed);
+  launcher_set_game_image(m_.get(), "changed.sfc");
+  launcher_remember_game_image(m_.get());
+  EXPECT_EQ(read(path("rom.cfg")), path("game.sfc") + "\n");
+}
+
+// Fails every rename the atomic writer makes.
+int failing_rename(const char*, const char*) { return -1; }
+
+TEST_F(MediaFiles, CfgWriteFailingAtRenameKeepsTheOldFile) {
+  write(path("rom.cfg"), "old\n");
+  AtomicFileCalls calls = *atomic_file_system_calls();
+  calls.rename_call = failing_rename;
+  atomic_file_calls_set(&calls);
+  launcher_write_cfg_line("", "rom.cfg", "new");
+  atomic_file_calls_set(nullptr);
+  EXPECT_EQ(read(path("rom.cfg")), "old\n");
+  EXPECT_EQ(temps_in(dir_), std::vector<std::string>{});
+}
+
+TEST_F(MediaFiles, SafeImport) {
+  write(path("src.sav"), "new save");
+  write(path("t.sav"), "old save");
+  ASSERT_TRUE(launcher_import_file_safely(path("src.sav").c_str(), path("t.sav").c_str()));
+  EXPECT_EQ(read(path("t.sav")), "new save");
+  EXPECT_EQ(read(path("t.sav.bak")), "old save");
+  // A folder chain that does not exist yet.
+  ASSERT_TRUE(launcher_import_file_safely(path("src.sav").c_str(), path("a/b/c/t.sav").c_str()));
+  EXPECT_EQ(read(path("a/b/c/t.sav")), "new save");
+  EXPECT_FALSE(exists(path("a/b/c/t.sav.bak")));
+  // A stale temporary blocks the import until it is gone.
+  write(path("t.sav.import.tmp"), "stale");
+  write(path("src.sav"), "newer");
+  EXPECT_FALSE(launcher_import_file_safely(path("src.sav").c_str(), path("t.sav").c_str()));
+  EXPECT_EQ(read(path("t.sav")), "new save");
+  fs::remove(path("t.sav.import.tmp"));
+  EXPECT_TRUE(launcher_import_file_safely(path("src.sav").c_str(), path("t.sav").c_str()));
+  EXPECT_EQ(read(path("t.sav")), "newer");
+  EXPECT_FALSE(launcher_import_file_safely(path("none.sav").c_str(), path("t.sav").c_str()));
+  std::string deep = path(std::string(600, 'x'));
+  EXPECT_FALSE(launcher_import_file_safely(path("src.sav").c_str(), deep.c_str()));
+}
+
+TEST_F(MediaFiles, SafeImportFaultsLeaveTheTargetAlone) {
+  write(path("t.sav"), "keep me");
+  write(path("src.sav"), "x");
+  fs::create_directory(path("folder_source"));
+  fs::create_directory(path("bak_dir"));
+  write(path("bak_dir/t.sav"), "keep me too");
+  fs::create_directory(path("bak_dir/t.sav.bak"));  // the backup cannot be written
+  write(path("plainfile"), "");
+  struct Case {
+    std::string source, target, kept;
+  } cases[] = {
+      {path("folder_source"), path("t.sav"), "keep me"},               // reading fails part-way
+      {path("src.sav"), path("bak_dir/t.sav"), "keep me too"},         // the backup fails
+      {path("src.sav"), path("plainfile/sub/t.sav"), ""},              // the folder cannot be made
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(launcher_import_file_safely(c.source.c_str(), c.target.c_str())) << c.target;
+    if (!c.kept.empty()) {
+      EXPECT_EQ(read(c.target), c.kept);
+    }
+    EXPECT_FALSE(exists(c.target + ".import.tmp")) << c.target;
+  }
+  EXPECT_EQ(read(path("plainfile")), "");
+}
+
+TEST(MediaPathHelpers, StemsExtensionsAndTrims) {
+  char out[64];
+  struct Stem {
+    const char* path;
+    const char* stem;
+  } stems[] = {{"/x/B.Disc1.CUE", "b.disc1"}, {"C:\\g\\.hidden", ".hidden"}, {"Name", "name"}, {"", ""}};
+  for (const Stem& s : stems) {
+    EXPECT_EQ(launcher_file_stem_lower(s.path, out, sizeof out), std::strlen(s.stem));
+    EXPECT_STREQ(out, s.stem);
+  }
+  EXPECT_EQ(launcher_file_stem_lower("ABCDEFGH.x", out, 4), 3u);
+  EXPECT_STREQ(out, "abc");
+  EXPECT_EQ(launcher_path_without_extension("C:\\a.b\\Game.sfc", out, sizeof out), 11u);
+  EXPECT_STREQ(out, "C:/a.b/Game");
+  EXPECT_EQ(launcher_path_without_extension("/d/.cfg", out, sizeof out), 7u);
+  EXPECT_EQ(launcher_path_without_extension("abcdefgh", out, 8), 0u);
+  EXPECT_EQ(launcher_path_without_extension("", out, sizeof out), 0u);
+  launcher_copy_trimmed(out, sizeof out, " \t a b \t");
+  EXPECT_STREQ(out, "a b");
+  launcher_copy_trimmed(out, 3, "  abcdef");
+  EXPECT_STREQ(out, "ab");
+  launcher_copy_trimmed(out, sizeof out, nullptr);
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(MediaFiles, WholeFilesSizesAndCopies) {
+  write(path("a"), "hello");
+  write(path("e"), "");
+  uint8_t* data = nullptr;
+  size_t size = 9;
+  ASSERT_TRUE(launcher_read_whole_file(path("a").c_str(), &data, &size));
+  EXPECT_EQ(std::string((char*)data, size), "hello");
+  std::free(data);
+  ASSERT_TRUE(launcher_read_whole_file(path("e").c_str(), &data, &size));
+  EXPECT_EQ(size, 0u);
+  std::free(data);
+  EXPECT_FALSE(launcher_read_whole_file(path("none").c_str(), &data, &size));
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(launcher_file_size(path("a").c_str()), 5);
+  EXPECT_EQ(launcher_file_size(""), -1);
+  EXPECT_EQ(launcher_file_size(path("none").c_str()), -1);
+  EXPECT_TRUE(launcher_copy_file(path("a").c_str(), path("b").c_str()));
+  EXPECT_EQ(read(path("b")), "hello");
+  EXPECT_FALSE(launcher_copy_file(path("none").c_str(), path("c").c_str()));
+  EXPECT_TRUE(launcher_file_readable(path("a").c_str()));
+  EXPECT_FALSE(launcher_path_readable(""));
+  EXPECT_TRUE(launcher_is_directory(dir_.c_str()));
+  EXPECT_FALSE(launcher_is_directory(path("a").c_str()));
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+# The DSP-1 on the machine: the images of roms/ on the frame driver's test
+# machine.
+if(TARGET frame_driver_test_machine)
+  set(COPROC_ROMS ${CMAKE_CURRENT_SOURCE_DIR}/roms)
+  set(COPROC_INC ${CMAKE_SOURCE_DIR}/tests/roms ${COPROC_ROMS})
+  foreach(img dsp1_cmds dsp1_loop)
+    snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
+      SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
+  endforeach()
+  snes_test_image(dsp1_hirom CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_hirom64k.cfg MAP hirom
+    SOURCES ${COPROC_ROMS}/dsp1_hirom.s INCLUDES ${COPROC_INC})
+
+  set(COPROC_MACHINE_LIBS ${FD_TEST_LIBS})
+  if(TARGET quillon_time_travel_console)
+    set(COPROC_MACHINE_LIBS quillon_time_travel_console ${FD_TEST_LIBS})
+  endif()
+  quillon_test(dsp1_machine_test SOURCES dsp1_machine_test.cpp
+    LIBS dsp1_reference ${COPROC_MACHINE_LIBS})
+  add_dependencies(dsp1_machine_test dsp1_cmds dsp1_loop dsp1_hirom fd_bars)
+  target_compile_definitions(dsp1_machine_test PRIVATE
+    COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+endif()
