@@ -19,6 +19,7 @@
 #include "host/host_paths.h"
 #include "host/terminal.h"
 #include "host/text_util.h"
+#include "replay/atomic_file.h"
 
 HostSettings g_settings;
 bool g_settings_changed = false;
@@ -724,6 +725,26 @@ int section_index(const char* line) {
 
 bool read_text(const char* path, char* buf, int depth);
 
+// A NUL byte would end the text early and hide every later line: the line
+// holding one is warned about and read as a comment, and reading goes on.
+void drop_lines_with_nul(const char* path, char* buf, size_t size) {
+  size_t start = 0;
+  int line_no = 1;
+  bool warned = false;
+  for (size_t i = 0; i < size; ++i) {
+    if (buf[i] == '\n') {
+      start = i + 1;
+      ++line_no;
+      warned = false;
+    } else if (buf[i] == 0) {
+      if (!warned) std::fprintf(stderr, "%s:%d: NUL byte in the line; line ignored\n", path, line_no);
+      warned = true;
+      buf[i] = ' ';
+      buf[start] = '#';
+    }
+  }
+}
+
 // The files being read, outermost first, and the includes read since the
 // outermost began: a file that includes itself (directly or through
 // others) or a chain that includes the same files over and over would
@@ -761,6 +782,7 @@ bool read_file(const char* path, int depth) {
       g_reading.pop_back();
     }
   } release{buf};
+  drop_lines_with_nul(path, buf, size);
   return read_text(path, buf, depth);
 }
 
@@ -1058,14 +1080,7 @@ bool dropped_line(const char* section, const char* line) {
 }
 
 bool write_atomically(const char* path, const std::string& text) {
-  std::string tmp = std::string(path) + ".tmp" + std::to_string((long)getpid());
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && std::rename(tmp.c_str(), path) == 0) return true;
-  std::remove(tmp.c_str());
-  return false;
+  return atomic_file_write(path, text.data(), text.size()) == 1;
 }
 
 // Built-in default text. Four values here differ on purpose from the defaults
@@ -1435,14 +1450,12 @@ void write_default_config_beside_exe(const char* argv0) {
   if (dir >= 1012) return;
   std::string d(argv0, dir == 0 ? 1 : dir);
   std::string file = d + "/config.ini";
-  FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) {
-    terminal_warn(stdout, "Warning: could not write default config.ini to %s\n", file.c_str());
+  if (!write_atomically(file.c_str(), default_config_text_get())) {
+    const int err = errno;
+    terminal_warn(stdout, "Warning: could not write default config.ini to %s (%s)\n", file.c_str(),
+                  std::strerror(err));
     return;
   }
-  const char* text = default_config_text_get();
-  std::fwrite(text, 1, std::strlen(text), f);
-  std::fclose(f);
   std::printf("[config.ini] Generated %s\n", file.c_str());
   if (chdir(d.c_str()) != 0) terminal_warn(stdout, "Warning: could not chdir to %s\n", d.c_str());
 }
@@ -1541,12 +1554,10 @@ void host_prepare_settings_dir(const char* config_option, const char* argv0) {
   if (config_option) return;
   bool anchored = anchor_to_exe_dir();
   if (!anchored) config_search_upward();
-  if (FILE* f = std::fopen("config.ini", "r")) {
-    std::fclose(f);
-  } else if (FILE* w = std::fopen("config.ini", "wb")) {
-    const char* text = default_config_text_get();
-    std::fwrite(text, 1, std::strlen(text), w);
-    std::fclose(w);
+  // An empty config.ini (a first run cut short) counts as missing.
+  struct stat st;
+  if (stat("config.ini", &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) {
+  } else if (write_atomically("config.ini", default_config_text_get())) {
     std::printf("[config.ini] Generated config.ini in the anchored directory\n");
   } else {
     write_default_config_beside_exe(argv0);

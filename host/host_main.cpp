@@ -217,6 +217,11 @@ void save_folder_step(const GameDescriptor* d) {
     host_fatal("Invalid application save folder");
 }
 
+const char* load_state_reason() {
+  const char* why = g_runtime.load_state_error ? g_runtime.load_state_error() : nullptr;
+  return why && *why ? why : "no reason given";
+}
+
 int shutdown_sequence(const GameDescriptor* d) {
   // 1-2: the worker's own shutdown joins, stops and reports it; the end
   // time.
@@ -246,7 +251,12 @@ int shutdown_sequence(const GameDescriptor* d) {
   if (g_settings_changed) host_config_save(g_host.config_path);
   // 8: the battery save (the only place it is written).
   if (d->before_battery_save) d->before_battery_save();
-  if (!(d->save_battery && d->save_battery() == 0) && g_runtime.battery_save) g_runtime.battery_save();
+  bool battery_saved = true;
+  if (!(d->save_battery && d->save_battery() == 0) && g_runtime.battery_save) battery_saved = g_runtime.battery_save();
+  if (!battery_saved) {
+    fprintf(stderr, "The battery save could not be written; the previous one is kept.\n");
+    host_log("battery save FAILED");
+  }
   // 9: the frame-output counters of the present step. No enhanced or
   // external composition path exists in this build: a field is composed by
   // the title's hook, from the PPU picture, or from its two pictures when it
@@ -305,9 +315,10 @@ int shutdown_sequence(const GameDescriptor* d) {
     }
     host_log("in-game launcher: restarted");
   }
-  // 13.
+  // 13. A lost battery save is a failed run, whatever else went well.
   if (g_host.script_failed || capture_failed()) return 3;
   if (g_host.selftest_failed) return 4;
+  if (!battery_saved) return 1;
   return 0;
 }
 
@@ -703,7 +714,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     char reason[256];
     if (!host_image_read(g_host.rom_path, &g_host.rom_bytes, &g_host.rom_size, reason, sizeof reason))
       image_refused(g_host.rom_path, reason);
-    host_log("rom loaded: %u bytes", (unsigned)g_host.rom_size);
+    host_log("rom loaded: %llu bytes", (unsigned long long)g_host.rom_size);
   }
 
   // 33.
@@ -879,13 +890,15 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (opt.resume_state_path) {
     const bool ok = g_runtime.load_state && g_runtime.load_state(opt.resume_state_path);
     if (ok) timeline_changed();
-    host_log("resume state %s: %s", ok ? "loaded" : "FAILED to load (kept)", opt.resume_state_path);
+    if (ok) host_log("resume state loaded: %s", opt.resume_state_path);
+    else host_log("resume state FAILED to load (kept): %s (%s)", opt.resume_state_path, load_state_reason());
     if (ok) remove(opt.resume_state_path);
   }
   if (opt.load_state_path) {
     const bool ok = g_runtime.load_state && g_runtime.load_state(opt.load_state_path);
     if (ok) timeline_changed();
-    host_log("load state %s: %s", ok ? "loaded" : "FAILED to load", opt.load_state_path);
+    if (ok) host_log("load state loaded: %s", opt.load_state_path);
+    else host_log("load state FAILED to load: %s (%s)", opt.load_state_path, load_state_reason());
     if (!ok && g_host.capture_mode) {
       capture_finish();
       fflush(stdout);

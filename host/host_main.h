@@ -40,6 +40,8 @@ typedef struct HostRuntime {
    * slot (command - 45). */
   void (*slot_command)(int command);
   bool (*load_state)(const char* path);
+  /* Why the last load_state failed; may be null. */
+  const char* (*load_state_error)(void);
   /* Frame-paced APU crediting on/off. */
   void (*frame_paced_crediting)(bool on);
   /* Installs (or with null removes) the machine's per-frame work-RAM hook. */

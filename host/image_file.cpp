@@ -53,6 +53,15 @@ extern "C" bool host_image_read(const char* path, uint8_t** bytes, uint64_t* siz
     return refuse(reason, reason_size, text);
   }
   const uint64_t length = (uint64_t)st.st_size;
+  // A copier header is 512 bytes ahead of the cartridge's power-of-two
+  // contents, so only a size with that remainder may exceed the largest one.
+  if (length > HOST_IMAGE_MAX_BYTES && !(length <= HOST_IMAGE_MAX_BYTES + 512 && length % 1024 == 512)) {
+    close(fd);
+    char text[96];
+    std::snprintf(text, sizeof text, "too large: %llu bytes (at most %u, plus a 512-byte copier header)",
+                  (unsigned long long)length, (unsigned)HOST_IMAGE_MAX_BYTES);
+    return refuse(reason, reason_size, text);
+  }
   uint8_t* data = (uint8_t*)std::malloc(length);
   if (!data) {
     close(fd);

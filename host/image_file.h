@@ -1,6 +1,6 @@
 /* Reading the chosen game image whole, with the reason when it cannot be
  * used: the system's error text, "a directory", "not a regular file",
- * "empty file" or "too small: N bytes"; and a save folder of its own for a
+ * "empty file", "too small: N bytes" or "too large: N bytes (...)"; and a save folder of its own for a
  * host that runs many images. */
 #ifndef QUILLON_HOST_IMAGE_FILE_H
 #define QUILLON_HOST_IMAGE_FILE_H
@@ -15,6 +15,8 @@ extern "C" {
 
 /* The cartridge loader refuses a shorter image (snes_load's first check). */
 #define HOST_IMAGE_MIN_BYTES 32768u
+/* The largest cartridge the loader maps; checked before anything is read. */
+#define HOST_IMAGE_MAX_BYTES 0x4000000u
 
 /* On success *bytes is a malloc'd copy of the file (free it) and *size its
  * length. On failure both are cleared and reason holds why. */

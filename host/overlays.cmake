@@ -8,7 +8,7 @@ target_link_libraries(quillon_host_hud PUBLIC quillon_host_overlay quillon_host_
 
 add_library(quillon_host_save_menu STATIC save_menu.cpp thumbnail.cpp)
 target_include_directories(quillon_host_save_menu PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quillon_host_save_menu PUBLIC quillon_host_hud quillon_host_overlay)
+target_link_libraries(quillon_host_save_menu PUBLIC quillon_host_hud quillon_host_overlay quillon_atomic_file)
 
 # The menu and the HUD in the window host.
 if(TARGET quillon_host_window)

@@ -6,6 +6,7 @@
 
 #include "host/save_menu.h"
 #include "host/save_menu_state.h"
+#include "replay/atomic_file.h"
 
 namespace {
 
@@ -66,10 +67,9 @@ extern "C" bool thumbnail_write(int slot) {
   put_u32(bytes + 4, THUMB_WIDTH);
   put_u32(bytes + 8, THUMB_HEIGHT);
   for (uint32_t i = 0; i < kPixels; i++) put_u32(bytes + 12 + 4 * i, g_state_menu.current[i]);
-  FILE* f = fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-  return fclose(f) == 0 && ok;
+  // Whole or not at all: a cut-short thumbnail would be read as missing
+  // while the old one was good.
+  return atomic_file_write(path, bytes, sizeof bytes) == 1;
 }
 
 extern "C" bool thumbnail_read(int slot) {

@@ -1,7 +1,9 @@
 // Installing ".rmod" archives (see rmod_install.h).
 #include "modcore/rmod_install.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "modcore/rmod_resolve.h"
 #include "modcore/rmod_select.h"
 #include "modcore/zip_archive.h"
+#include "replay/regular_file.h"
 
 namespace modcore::rmod {
 
@@ -26,23 +29,22 @@ bool fail(ModCoreContext& c, std::string text) {
   return false;
 }
 
-// The whole file, refused above the archive limit before it is read.
+// The whole file, refused above the archive limit before it is read; only
+// a regular file (a FIFO would block the read forever).
 bool read_archive(ModCoreContext& c, const std::string& path, std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return fail(c, "cannot open " + path);
-  off_t size = -1;
-  if (::fseeko(f, 0, SEEK_END) == 0) size = ::ftello(f);
-  if (size >= 0 && (uint64_t)size > kMaxRmodArchiveBytes) {
-    std::fclose(f);
-    return fail(c, "archive is too large");
+  uint8_t* data = nullptr;
+  uint64_t size = 0;
+  const RegularFileStatus status = regular_file_read(path.c_str(), kMaxRmodArchiveBytes, &data, &size);
+  if (status == REGULAR_FILE_TOO_LARGE) return fail(c, "archive is too large");
+  if (status == REGULAR_FILE_SYSTEM_ERROR) return fail(c, "cannot open " + path);
+  if (status != REGULAR_FILE_OK) {
+    const int err = errno;
+    return fail(c, (status == REGULAR_FILE_READ_FAILED ? "cannot read " : "cannot open ") + path + ": " +
+                       regular_file_status_text(status, err));
   }
-  bool ok = size >= 0 && ::fseeko(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize((size_t)size);
-    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  return ok || fail(c, "cannot read " + path);
+  bytes.assign(data, data + size);
+  std::free(data);
+  return true;
 }
 
 }  // namespace

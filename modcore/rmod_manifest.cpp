@@ -208,6 +208,7 @@ struct Reader {
 
   bool checks() {
     if (section == Section::plugin && !flush_plugin()) return false;
+    if (!m.id.empty() && !is_valid_mod_id(m.id)) return fail("manifest has an invalid package id: " + m.id);
     if (m.format_version != 1 || !is_valid_mod_id(m.id) || !is_valid_mod_id(m.version) || m.name.empty() ||
         m.targets.empty() || m.features.empty())
       return fail("manifest is missing required package fields");

@@ -76,7 +76,10 @@ bool zip_read_central_directory(const std::vector<uint8_t>& a, std::vector<ZipEn
   if (end == SIZE_MAX) return fail(error, "ZIP end record is missing");
   const uint64_t count = u16_at(a, end + 10);
   const uint64_t dir_size = u32_at(a, end + 12), dir_offset = u32_at(a, end + 16);
-  if (count > kMaxEntries || dir_offset + dir_size > size) return fail(error, "ZIP central directory is invalid");
+  if (count > kMaxEntries)
+    return fail(error, "ZIP archive has " + std::to_string(count) + " entries (at most " +
+                           std::to_string(kMaxEntries) + ")");
+  if (dir_offset + dir_size > size) return fail(error, "ZIP central directory is invalid");
 
   std::set<std::string> seen;
   uint64_t expanded = 0;

@@ -83,6 +83,7 @@ bool validate_option_value(const ModOption& option, std::string_view value, std:
 }
 
 bool check_package_manifest(ModPackageVersion& p, std::string& error) {
+  if (!p.id.empty() && !is_valid_mod_id(p.id)) return fail(error, "manifest has an invalid package id: " + p.id);
   if (p.format_version != 1 || !is_valid_mod_id(p.id) || p.version.empty() || p.name.empty() ||
       p.targets.empty() || p.features.empty())
     return fail(error, "manifest is missing required package fields");

@@ -1,11 +1,15 @@
 #include "mods/resources.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <cstdio>
 #include <cstring>
 
 #include "host/rom_id.h"
 #include "modcore/digest.h"
 #include "mods/mod_runtime.h"
+#include "replay/regular_file.h"
 
 namespace mods {
 
@@ -143,30 +147,26 @@ bool resource_status(const ModResource& r, const std::string& path, std::string*
 }
 
 bool read_file_bytes(const fs::path& path, std::vector<uint8_t>& out, std::string* error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = "cannot open " + path_to_string(path);
-    return false;
-  }
-  const bool measured = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = measured ? std::ftell(f) : -1;
-  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    if (error) *error = "cannot read " + path_to_string(path);
-    return false;
-  }
-  if ((uint64_t)size > kMaxRead) {
-    std::fclose(f);
+  uint8_t* bytes = nullptr;
+  uint64_t size = 0;
+  const RegularFileStatus status = regular_file_read(path.c_str(), kMaxRead, &bytes, &size);
+  if (status == REGULAR_FILE_TOO_LARGE) {
     if (error) *error = "archive is too large";
     return false;
   }
-  out.resize((size_t)size);
-  const bool ok = size == 0 || std::fread(out.data(), 1, out.size(), f) == out.size();
-  std::fclose(f);
-  if (!ok) {
-    if (error) *error = "cannot read " + path_to_string(path);
+  if (status == REGULAR_FILE_SYSTEM_ERROR) {
+    if (error) *error = "cannot open " + path_to_string(path);
     return false;
   }
+  if (status != REGULAR_FILE_OK) {
+    const int err = errno;
+    if (error)
+      *error = (status == REGULAR_FILE_READ_FAILED ? "cannot read " : "cannot open ") + path_to_string(path) +
+               ": " + regular_file_status_text(status, err);
+    return false;
+  }
+  out.assign(bytes, bytes + size);
+  std::free(bytes);
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "replay/atomic_file.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -78,11 +80,63 @@ static char* current_folder(void) {
 
 void atomic_file_discard(AtomicFile* file) {
   if (!file) return;
+  /* The caller reports the failure that led here, not the cleanup's. */
+  const int err = errno;
   if (file->stream) g_calls.fclose_call(file->stream);
   if (file->remove_temp && file->temp_path) g_calls.unlink_call(file->temp_path);
   free(file->temp_path);
   free(file->target);
   free(file);
+  errno = err;
+}
+
+/* name is "<base>.tmp-<pid>-<anything>-<n>", the temporary naming above;
+ * gives the pid, or 0 when the name is not of that form. */
+static unsigned long temp_owner(const char* name, const char* base, size_t base_length) {
+  if (strncmp(name, base, base_length) != 0 || strncmp(name + base_length, ".tmp-", 5) != 0)
+    return 0;
+  const char* p = name + base_length + 5;
+  if (*p < '0' || *p > '9') return 0;
+  char* end;
+  const unsigned long pid = strtoul(p, &end, 10);
+  if (*end != '-') return 0;
+  const char* last = strrchr(end, '-');
+  if (last == end || !last[1]) return 0;
+  for (const char* d = last + 1; *d; ++d)
+    if (*d < '0' || *d > '9') return 0;
+  return pid;
+}
+
+/* Removes what a killed writer of this same target left behind: only names
+ * of the writer's own form, and only when their process is gone. */
+static void remove_stale_temps(const char* target) {
+  const char* slash = strrchr(target, '/');
+  if (!slash || !slash[1]) return;
+  const size_t dir_length = (size_t)(slash - target);
+  char* dir = malloc(dir_length + 2);
+  if (!dir) return;
+  memcpy(dir, target, dir_length ? dir_length : 1);
+  dir[dir_length ? dir_length : 1] = 0;
+  const char* base = slash + 1;
+  const size_t base_length = strlen(base);
+  DIR* d = opendir(dir);
+  if (d) {
+    const unsigned long self = (unsigned long)getpid();
+    struct dirent* e;
+    while ((e = readdir(d)) != NULL) {
+      const unsigned long pid = temp_owner(e->d_name, base, base_length);
+      if (!pid || pid == self || pid > (unsigned long)INT32_MAX) continue;
+      if (kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+      const size_t room = dir_length + 1 + strlen(e->d_name) + 1;
+      char* stale = malloc(room);
+      if (!stale) continue;
+      snprintf(stale, room, "%.*s/%s", (int)dir_length, target, e->d_name);
+      g_calls.unlink_call(stale);
+      free(stale);
+    }
+    closedir(d);
+  }
+  free(dir);
 }
 
 /* One exclusive creation; 1 with the stream attached, 0 with errno telling
@@ -130,6 +184,7 @@ AtomicFile* atomic_file_open(const char* path, uint64_t capacity, AtomicPublishM
     return NULL;
   }
   int give_up = 0;
+  if (mode != ATOMIC_PUBLISH_IN_PLACE) remove_stale_temps(f->target);
   if (mode == ATOMIC_PUBLISH_IN_PLACE) {
     memcpy(f->temp_path, f->target, strlen(f->target) + 1);
     if (create(f, &give_up)) return f;

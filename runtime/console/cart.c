@@ -93,6 +93,17 @@ int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
   }
   if (best < 0) best = 0;
   const CartHeader* h = &cand[best];
+  /* The header's size byte is 1 KiB shifted left by its value; beyond the
+   * largest SRAM a board's map addresses it is not a real size (and would
+   * wrap or ask for gigabytes), so it is bounded there. */
+  const uint8_t sram_code = image[places[best] + 0x18];
+  uint32_t header_sram = h->sramSize;
+  if ((sram_code & 31) > CART_SRAM_MAX_CODE) {
+    header_sram = CART_SRAM_MAX_BYTES;
+    printf("Warning! The header's SRAM size code $%02X is beyond the largest SRAM a cartridge maps; "
+           "using %u bytes.\n",
+           sram_code, (unsigned)CART_SRAM_MAX_BYTES);
+  }
   if (best == 1 || best == 3) {
     image += 512;
     length -= 512;
@@ -153,14 +164,14 @@ int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
       if (h->headerVersion == 3 && h->extRamSize >= 1025 && h->extRamSize <= 262144)
         sram = h->extRamSize;
       else
-        sram = h->sramSize <= 1024 ? 65536 : h->sramSize;
+        sram = header_sram <= 1024 ? 65536 : header_sram;
       break;
     case CART_CX4: sram = mod; break;
     case CART_DSP1:
     case CART_DSP1_HIROM:
     case CART_SA1:
-    case CART_SDD1: sram = h->sramSize <= 1024 ? mod : h->sramSize; break;
-    default: sram = (k == 0 || h->sramSize == 0) ? mod : h->sramSize; break;
+    case CART_SDD1: sram = header_sram <= 1024 ? mod : header_sram; break;
+    default: sram = (k == 0 || header_sram == 0) ? mod : header_sram; break;
   }
   cart_load(snes->cart, kind, rom, size, sram);
   free(rom);

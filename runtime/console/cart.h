@@ -71,6 +71,11 @@ typedef struct CartHeader {
 /* "unknown", "lorom", ... by kind; "unknown" above 8. */
 const char* cart_type_name(unsigned kind);
 
+/* The largest SRAM any board's map addresses (the HiROM window's 20 bits),
+ * and the header size code ($0A) naming it. */
+#define CART_SRAM_MAX_BYTES 0x100000u
+#define CART_SRAM_MAX_CODE 10u
+
 /* The shortest image snes_load accepts. */
 #define SNES_IMAGE_MIN_BYTES 32768u
 

@@ -15,6 +15,7 @@
 #include "runtime/console/snes.h"
 #include "runtime/exec/game_ops.h"
 #include "replay/atomic_file.h"
+#include "replay/regular_file.h"
 
 static char g_application[SAVE_FOLDER_SIZE] = "saves";
 static char g_session[SAVE_FOLDER_SIZE] = "saves";
@@ -263,21 +264,24 @@ bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length) 
   if (!join(tmp, sizeof tmp, path, ".tmp") || !join(bak, sizeof bak, path, ".bak")) return false;
   if (crash_after(1)) return false;
   if (!write_file_atomically(tmp, bytes, length)) {
-    printf("Unable to write %s\n", tmp);
+    printf("Unable to write %s (%s)\n", tmp, strerror(errno));
     return false;
   }
+  /* Only a file with content becomes the backup: a missing or empty one
+   * (an interrupted start) must not push the good backup away. */
+  const bool rotate = file_size(path) > 0;
   if (crash_after(2)) return false;
-  remove(bak);
+  if (rotate) remove(bak);
   if (crash_after(3)) return false;
-  if (file_exists(path) && rename(path, bak) != 0) {
-    printf("Unable to rotate %s to %s\n", path, bak);
+  if (rotate && rename(path, bak) != 0) {
+    printf("Unable to rotate %s to %s (%s)\n", path, bak, strerror(errno));
     remove(tmp);
     return false;
   }
   if (crash_after(4)) return false;
   if (rename(tmp, path) != 0) {
-    printf("Unable to publish %s\n", path);
-    rename(bak, path);
+    printf("Unable to publish %s (%s)\n", path, strerror(errno));
+    if (rotate) rename(bak, path);
     remove(tmp);
     return false;
   }
@@ -299,20 +303,23 @@ void battery_save_path(char* buffer, size_t size) {
 
 static Cart* machine_cart(void) { return g_snes ? g_snes->cart : NULL; }
 
-static void copy_file(const char* from, const char* to) {
-  FILE* in = fopen(from, "rb");
-  if (!in) return;
-  FILE* out = fopen(to, "wb");
-  if (!out) {
-    fclose(in);
-    return;
+/* No battery save of any cartridge is larger; a bigger file is not one. */
+#define BATTERY_FILE_LIMIT ((uint64_t)16 << 20)
+
+/* Copies from into to through the atomic writer; false with errno set. */
+static bool copy_file(const char* from, const char* to) {
+  uint64_t n = 0;
+  uint8_t* bytes = NULL;
+  const RegularFileStatus status = regular_file_read(from, BATTERY_FILE_LIMIT, &bytes, &n);
+  if (status != REGULAR_FILE_OK) {
+    if (status != REGULAR_FILE_SYSTEM_ERROR) errno = status == REGULAR_FILE_TOO_LARGE ? EFBIG : EINVAL;
+    return false;
   }
-  uint8_t piece[4096];
-  size_t n;
-  while ((n = fread(piece, 1, sizeof piece, in)) > 0)
-    if (fwrite(piece, 1, n, out) != n) break;
-  fclose(out);
-  fclose(in);
+  const bool ok = write_file_atomically(to, bytes, (size_t)n);
+  const int err = errno;
+  free(bytes);
+  errno = err;
+  return ok;
 }
 
 static void migrate_legacy(const char* path) {
@@ -327,29 +334,67 @@ static void migrate_legacy(const char* path) {
   }
   if (file_exists(path) || !file_exists(old) || strcmp(old, path) == 0) return;
   save_folders_create();
-  copy_file(old, path);
+  if (!copy_file(old, path)) {
+    printf("[saves] Unable to migrate legacy %s -> %s (%s)\n", old, path, strerror(errno));
+    return;
+  }
   printf("[saves] migrated legacy %s -> %s\n", old, path);
 }
 
 /* A publication cut short between the rotation and the rename leaves no
- * "save.srm": the new bytes sit complete in ".tmp" and the previous ones in
- * ".bak". Finish it (or fall back to the backup) so that this load reads the
- * newest complete copy and the next save rotates a good backup. */
-static void recover_interrupted_publish(const char* path, uint32_t sram_size) {
-  char tmp[SAVE_SLOT_PATH_SIZE * 2], bak[SAVE_SLOT_PATH_SIZE * 2];
-  if (file_exists(path)) return;
-  if (!join(tmp, sizeof tmp, path, ".tmp") || !join(bak, sizeof bak, path, ".bak")) return;
+ * "save.srm" (or an empty one): the new bytes sit complete in ".tmp" and the
+ * previous ones in ".bak". Finish it (or fall back to the backup) so that
+ * this load reads the newest complete copy and the next save rotates a good
+ * backup. Gives the file to load: the backup itself when it could not be
+ * copied, which then stays untouched. */
+static const char* recover_interrupted_publish(const char* path, uint32_t sram_size,
+                                               char bak[SAVE_SLOT_PATH_SIZE * 2]) {
+  char tmp[SAVE_SLOT_PATH_SIZE * 2];
+  if (file_size(path) > 0 || (file_exists(path) && file_size(path) < 0)) return path;
+  if (!join(tmp, sizeof tmp, path, ".tmp") || !join(bak, SAVE_SLOT_PATH_SIZE * 2, path, ".bak"))
+    return path;
   if (file_size(tmp) == (long long)sram_size && rename(tmp, path) == 0) {
     sync_folder_of(path);
-    return;
+    return path;
   }
-  if (file_exists(bak)) {
-    copy_file(bak, path);
-    sync_folder_of(path);
-  }
+  if (file_size(bak) <= 0) return path;
+  if (copy_file(bak, path)) return path;
+  printf("[saves] Unable to restore %s from %s (%s); reading the backup, which is kept\n", path,
+         bak, strerror(errno));
+  return bak;
 }
 
+static bool power_of_two_sram(long long n) { return n >= 1024 && (n & (n - 1)) == 0; }
+
+/* A whole save of another SRAM size is not this cartridge's: it goes aside
+ * under a name saying its size, never overwriting a file already there. */
+static void keep_other_size_aside(const char* path, long long size, uint32_t sram_size) {
+  char aside[SAVE_SLOT_PATH_SIZE * 2];
+  for (int n = 0; n < 100; ++n) {
+    int w = n ? snprintf(aside, sizeof aside, "%s.%lld-bytes.%d", path, size, n)
+              : snprintf(aside, sizeof aside, "%s.%lld-bytes", path, size);
+    if (w < 0 || (size_t)w >= sizeof aside) break;
+    if (link(path, aside) == 0) {
+      remove(path);
+      sync_folder_of(path);
+      printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
+             "and starting with fresh SRAM\n",
+             path, size, (unsigned)sram_size, aside);
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; unable to keep it "
+         "aside (%s)\n",
+         path, size, (unsigned)sram_size, strerror(errno));
+}
+
+/* Set when this session must not publish a battery save: the file on disk
+ * belongs to another SRAM size and could not be moved aside. */
+static bool g_battery_blocked;
+
 void battery_load(void) {
+  g_battery_blocked = false;
   Cart* c = machine_cart();
   if (!c || !c->sramSize || !c->sram) return;
   char path[SAVE_SLOT_PATH_SIZE];
@@ -359,12 +404,23 @@ void battery_load(void) {
     printf("[saves] Battery save read FAILED\n");
     return;
   }
-  recover_interrupted_publish(path, c->sramSize);
-  FILE* f = fopen(path, "rb");
+  char bak[SAVE_SLOT_PATH_SIZE * 2];
+  const char* from = recover_interrupted_publish(path, c->sramSize, bak);
+  const long long size = file_size(from);
+  if (size != (long long)c->sramSize && power_of_two_sram(size)) {
+    if (from == path) keep_other_size_aside(path, size, c->sramSize);
+    else
+      printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; starting with "
+             "fresh SRAM\n",
+             from, size, (unsigned)c->sramSize);
+    g_battery_blocked = file_exists(path) && file_size(path) != (long long)c->sramSize;
+    return;
+  }
+  FILE* f = fopen(from, "rb");
   if (!f) return;
   size_t n = fread(c->sram, 1, c->sramSize, f);
   fclose(f);
-  if (n < c->sramSize) printf("Error reading %s\n", path);
+  if (n < c->sramSize) printf("Error reading %s\n", from);
 }
 
 bool battery_save(void) {
@@ -375,6 +431,10 @@ bool battery_save(void) {
   battery_save_path(path, sizeof path);
   if (!path[0]) {
     printf("[saves] Battery save write FAILED\n");
+    return false;
+  }
+  if (g_battery_blocked) {
+    printf("[saves] Battery save write FAILED: %s belongs to another SRAM size\n", path);
     return false;
   }
   return file_publish_atomic(path, c->sram, c->sramSize);

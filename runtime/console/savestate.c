@@ -2,10 +2,12 @@
  * record. */
 #include "runtime/console/savestate.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "replay/regular_file.h"
 #include "runtime/console/apu_sync.h"
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/cart.h"
@@ -232,7 +234,7 @@ bool savestate_save_file(const char* path) {
     return false;
   }
   bool ok = file_replace_atomic(path, buf, written);
-  if (!ok) printf("Failed fopen for save: %s\n", path);
+  if (!ok) printf("Failed fopen for save: %s (%s)\n", path, strerror(errno));
   free(buf);
   return ok;
 }
@@ -271,6 +273,39 @@ static bool dry_run(const uint8_t* core, uint64_t length) {
   return !v.watch || (main_at != UINT64_MAX && savestate_dsp_ring_counts_sane(core + main_at));
 }
 
+/* The machine and the title's extra part as a plain body, for putting it
+ * back; called under the global lock. */
+static uint8_t* capture_machine(uint64_t* length) {
+  StateStream count;
+  state_stream_memory(&count, NULL, 0, true);
+  const uint8_t e = g_snes->cpuRegs->e;
+  snes_state(g_snes, &count);
+  if (ops() && ops()->state_write_extra) ops()->state_write_extra(&count);
+  g_snes->cpuRegs->e = e;
+  if (count.failed || count.position == 0) return NULL;
+  uint8_t* bytes = (uint8_t*)malloc((size_t)count.position);
+  if (!bytes) return NULL;
+  StateStream s;
+  state_stream_memory(&s, bytes, count.position, true);
+  snes_state(g_snes, &s);
+  if (ops() && ops()->state_write_extra) ops()->state_write_extra(&s);
+  g_snes->cpuRegs->e = e;
+  if (s.failed) {
+    free(bytes);
+    return NULL;
+  }
+  *length = s.position;
+  return bytes;
+}
+
+static void apply_machine(uint8_t* bytes, uint64_t length) {
+  StateStream s;
+  state_stream_memory(&s, bytes, length, false);
+  snes_state(g_snes, &s);
+  if (ops() && ops()->state_read_extra && !s.failed && state_stream_remaining(&s) > 0)
+    ops()->state_read_extra(&s, SAVESTATE_VERSION);
+}
+
 static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) {
   apu_sync_flush();
   if (!buffer || length > SAVESTATE_MAX_SIZE || !g_snes) return false;
@@ -293,6 +328,14 @@ static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) 
     global_unlock();
     return false;
   }
+  /* The title's extra part can only be checked by reading it, which
+   * applies it: the machine as it is now is kept to be put back. */
+  uint64_t undo_length = 0;
+  uint8_t* undo = capture_machine(&undo_length);
+  if (!undo) {
+    global_unlock();
+    return false;
+  }
   if (snapshot) savestate_ring_keep(g_snes->apu);
   g_keep_audio = snapshot;
   StateStream s;
@@ -301,6 +344,8 @@ static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) 
   if (ops() && ops()->state_read_extra && !s.failed && state_stream_remaining(&s) > 0)
     ops()->state_read_extra(&s, SAVESTATE_VERSION);
   g_keep_audio = 0;
+  if (s.failed) apply_machine(undo, undo_length);
+  free(undo);
   if (snapshot) savestate_ring_put_back(g_snes->apu);
   else if (!s.failed) audio_resample_reset();
   global_unlock();
@@ -319,20 +364,33 @@ bool savestate_restore(const uint8_t* buffer, uint64_t length) {
   return restore_body(buffer, length, false);
 }
 
+static char g_load_file_error[160];
+
+const char* savestate_load_file_error(void) { return g_load_file_error; }
+
 bool savestate_load_file(const char* path) {
-  if (!path || !*path || !gate_allows(path, 0)) return false;
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  bool ok = false;
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  if (size >= 1 && (uint64_t)size <= SAVESTATE_MAX_SIZE && fseek(f, 0, SEEK_SET) == 0) {
-    uint8_t* buf = (uint8_t*)malloc((size_t)size);
-    if (buf && fread(buf, 1, (size_t)size, f) == (size_t)size)
-      ok = savestate_restore(buf, (uint64_t)size);
-    free(buf);
+  g_load_file_error[0] = 0;
+  if (!path || !*path || !gate_allows(path, 0)) {
+    snprintf(g_load_file_error, sizeof g_load_file_error, "refused");
+    return false;
   }
-  fclose(f);
+  uint8_t* buf = NULL;
+  uint64_t size = 0;
+  const RegularFileStatus status = regular_file_read(path, SAVESTATE_MAX_SIZE, &buf, &size);
+  if (status != REGULAR_FILE_OK) {
+    const int err = errno;
+    if (status == REGULAR_FILE_TOO_LARGE)
+      snprintf(g_load_file_error, sizeof g_load_file_error, "%llu bytes, more than a state holds",
+               (unsigned long long)size);
+    else
+      snprintf(g_load_file_error, sizeof g_load_file_error, "%s", regular_file_status_text(status, err));
+    return false;
+  }
+  const bool ok = size >= 1 && savestate_restore(buf, size);
+  free(buf);
+  if (!ok)
+    snprintf(g_load_file_error, sizeof g_load_file_error, "%s",
+             size ? "not a state this build and game can load" : "empty file");
   return ok;
 }
 

@@ -8,5 +8,5 @@ if(TARGET quillon_checksum)
     ${CMAKE_CURRENT_LIST_DIR}/savestate_seams.c)
   target_include_directories(quillon_savestate PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_savestate PUBLIC quillon_console quillon_checksum quillon_state
-    quillon_atomic_file)
+    quillon_atomic_file quillon_regular_file)
 endif()

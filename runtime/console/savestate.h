@@ -61,6 +61,9 @@ uint64_t savestate_serialize(uint8_t* buffer, uint64_t capacity);
 bool savestate_save_file(const char* path);
 bool savestate_restore(const uint8_t* buffer, uint64_t length);
 bool savestate_load_file(const char* path);
+/* Why the last savestate_load_file failed (the system's error, "not a
+ * regular file", ...); empty after one that worked. */
+const char* savestate_load_file_error(void);
 uint64_t savestate_core_layout(uint32_t* out_version, uint64_t* out_wram_offset);
 uint64_t savestate_core_size(uint32_t* out_version);
 uint64_t savestate_size_bound(void);

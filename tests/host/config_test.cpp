@@ -10,6 +10,7 @@
 #include "host/host_config.h"
 #include "host/host_keys.h"
 #include "host/text_util.h"
+#include "replay/atomic_file.h"
 #include "host_test_util.h"
 
 namespace {
@@ -213,6 +214,13 @@ const Case kCases[] = {
      [](const HostSettings& s) { EXPECT_EQ(s.volume, 42); }, {}},
     {"include depth 11 is refused", "!include inc/1.ini\n", include_chain(11),
      [](const HostSettings& s) { EXPECT_EQ(s.volume, 100); }, {"Warning: Unable to read inc/11.ini"}},
+    {"a NUL byte in line 3 costs only that line",
+     std::string("[Sound]\nVolume = 7\nVol\0ume = 9\n[Graphics]\nWindowScale = 4\n", 58), {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.volume, 7);
+       EXPECT_EQ(s.window_scale, 4);
+     },
+     {"config.ini:3: NUL byte in the line; line ignored"}},
     {"missing include", "[Sound]\n!include nothere.ini\nVolume = 7\n", {},
      [](const HostSettings& s) { EXPECT_EQ(s.volume, 7); }, {"Warning: Unable to read nothere.ini"}},
     // Found by host_config_fuzz: every path through a file that includes
@@ -547,14 +555,89 @@ TEST_F(Config, WriterKeepsLongLinesWhole) {
   EXPECT_EQ(out.find("\nWindowScale = 9"), std::string::npos);
 }
 
+// The writer's calls, failing at one step as a full disk or a kill would.
+enum WriteFault { kNoFault, kFopen, kFwrite, kFflush, kFsync, kFclose, kRename };
+WriteFault g_write_fault;
+FILE* fault_fopen(const char* p, const char* m) {
+  if (g_write_fault == kFopen) return errno = ENOSPC, nullptr;
+  return atomic_file_system_calls()->fopen_call(p, m);
+}
+size_t fault_fwrite(const void* d, size_t s, size_t n, FILE* f) {
+  if (g_write_fault == kFwrite) return errno = ENOSPC, 0;
+  return atomic_file_system_calls()->fwrite_call(d, s, n, f);
+}
+int fault_fflush(FILE* f) {
+  if (g_write_fault == kFflush) return errno = ENOSPC, EOF;
+  return atomic_file_system_calls()->fflush_call(f);
+}
+int fault_fsync(int fd) {
+  if (g_write_fault == kFsync) return errno = EIO, -1;
+  return atomic_file_system_calls()->fsync_call(fd);
+}
+int fault_fclose(FILE* f) {
+  const int r = atomic_file_system_calls()->fclose_call(f);
+  if (g_write_fault == kFclose) return errno = ENOSPC, EOF;
+  return r;
+}
+int fault_rename(const char* a, const char* b) {
+  if (g_write_fault == kRename) return errno = EXDEV, -1;
+  return atomic_file_system_calls()->rename_call(a, b);
+}
+void install_write_faults(WriteFault f) {
+  g_write_fault = f;
+  AtomicFileCalls calls{};
+  calls.fopen_call = fault_fopen;
+  calls.fwrite_call = fault_fwrite;
+  calls.fflush_call = fault_fflush;
+  calls.fsync_call = fault_fsync;
+  calls.fclose_call = fault_fclose;
+  calls.rename_call = fault_rename;
+  atomic_file_calls_set(f == kNoFault ? nullptr : &calls);
+}
+
 TEST_F(Config, WriterFailureKeepsTheOldFile) {
-  std::filesystem::create_directories(path("ro.ini.tmp" + std::to_string((long)getpid())));
   write(path("ro.ini"), "[Graphics]\nWindowScale = 4\n");
   config_defaults(&g_settings);
+  install_write_faults(kRename);
   testing::internal::CaptureStderr();
   host_config_save("ro.ini");
+  install_write_faults(kNoFault);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: unable to write config file ro.ini\n");
   EXPECT_EQ(read(path("ro.ini")), "[Graphics]\nWindowScale = 4\n");
+}
+
+TEST_F(Config, AFirstRunWriteFailingAtAnyStepLeavesNoEmptyConfig) {
+  std::filesystem::create_directory(path("bin"));
+  setenv("APPIMAGE", path("bin/game.AppImage").c_str(), 1);
+  const std::string argv0 = dir_ + "/bin/quillon";
+  for (WriteFault f : {kFopen, kFwrite, kFflush, kFsync, kFclose, kRename}) {
+    SCOPED_TRACE(f);
+    install_write_faults(f);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    host_prepare_settings_dir(nullptr, argv0.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    install_write_faults(kNoFault);
+    EXPECT_EQ(out.find("Generated"), std::string::npos) << out;
+    EXPECT_NE(out.find("Warning: could not write default config.ini to " + dir_ + "/bin/config.ini ("),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(exists(path("bin/config.ini")));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(path("bin"))) left.push_back(e.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();
+  }
+  // The empty file a cut-short first run of an older build left counts as
+  // missing.
+  write(path("bin/config.ini"), "");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  host_prepare_settings_dir(nullptr, argv0.c_str());
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("[config.ini] Generated config.ini in the anchored directory\n"),
+            std::string::npos);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read(path("bin/config.ini")), default_config_text_get());
 }
 
 }  // namespace

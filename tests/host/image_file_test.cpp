@@ -33,8 +33,30 @@ TEST_F(ImageFile, ReasonsForImagesThatCannotBeUsed) {
   EXPECT_EQ(refusal(path("fifo.sfc")), "not a regular file");
   EXPECT_EQ(refusal(path("empty.sfc")), "empty file");
   EXPECT_EQ(refusal(path("short.sfc")), "too small: 32767 bytes");
+  // Sizes past the largest cartridge are refused from the size alone (the
+  // files are sparse; nothing is read).
+  for (uint64_t n : {uint64_t{HOST_IMAGE_MAX_BYTES} + 1, uint64_t{HOST_IMAGE_MAX_BYTES} + 1024,
+                     uint64_t{4} << 30}) {
+    const std::string big = path("big.sfc");
+    ASSERT_EQ(truncate((write(big, ""), big.c_str()), (off_t)n), 0);
+    EXPECT_EQ(refusal(big), "too large: " + std::to_string(n) +
+                                " bytes (at most 67108864, plus a 512-byte copier header)");
+  }
   EXPECT_EQ(refusal(path("empty.sfc/x")), "Not a directory");
   EXPECT_EQ(refusal(""), "no path");
+}
+
+TEST_F(ImageFile, TheLargestCartridgeWithItsCopierHeaderIsRead) {
+  for (uint64_t n : {uint64_t{HOST_IMAGE_MAX_BYTES}, uint64_t{HOST_IMAGE_MAX_BYTES} + 512}) {
+    const std::string big = path("big.smc");
+    ASSERT_EQ(truncate((write(big, ""), big.c_str()), (off_t)n), 0);
+    uint8_t* bytes = nullptr;
+    uint64_t size = 0;
+    char reason[128];
+    EXPECT_TRUE(host_image_read(big.c_str(), &bytes, &size, reason, sizeof reason)) << reason;
+    EXPECT_EQ(size, n);
+    free(bytes);
+  }
 }
 
 TEST_F(ImageFile, ReadsTheWholeImage) {

@@ -1,6 +1,7 @@
 #include "host/save_menu.h"
 
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +12,7 @@
 
 #include "host/hud.h"
 #include "host/overlay.h"
+#include "replay/atomic_file.h"
 
 namespace {
 
@@ -265,6 +267,27 @@ TEST_F(SaveMenu, PathTooLong) {
   state_menu_pump(0, 1);
   state_menu_pump(A, 2);
   EXPECT_STREQ(state_menu_status(), "LOAD FAILED: SLOT 04");
+}
+
+size_t full_disk_fwrite(const void*, size_t, size_t, FILE*) {
+  errno = ENOSPC;
+  return 0;
+}
+
+TEST_F(SaveMenu, AFailedThumbnailWriteKeepsTheOldThumbnail) {
+  thumbnail_capture(g_picture.data(), 256, 224);
+  ASSERT_TRUE(thumbnail_write(2));
+  ASSERT_TRUE(thumbnail_read(2));
+  const std::vector<uint32_t> old(slot_thumbnail(2), slot_thumbnail(2) + 128 * 112);
+  std::vector<uint32_t> other(256 * 224, 0x123456u);
+  thumbnail_capture(other.data(), 256, 224);
+  AtomicFileCalls calls{};
+  calls.fwrite_call = full_disk_fwrite;
+  atomic_file_calls_set(&calls);
+  EXPECT_FALSE(thumbnail_write(2));
+  atomic_file_calls_set(nullptr);
+  ASSERT_TRUE(thumbnail_read(2));
+  EXPECT_EQ(memcmp(slot_thumbnail(2), old.data(), old.size() * 4), 0);
 }
 
 TEST_F(SaveMenu, ThumbnailFiles) {

@@ -432,4 +432,20 @@ TEST_F(Startup, TwoImagesKeepTwoBatterySaves) {
   EXPECT_FALSE(exists(path("saves/save.srm")));
 }
 
+// A battery save that cannot be written at exit fails the run (status 1)
+// and leaves the previous save as it was. A folder in the place of the
+// save's temporary file makes the publish fail even for root.
+TEST_F(Startup, AFailedBatterySaveAtExitGivesStatusOne) {
+  write(path("alpha.sfc"), read(BATTERY_COUNT_IMAGE));
+  ChildResult r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string first = read(path("saves/alpha/save.srm"));
+  ASSERT_EQ(first.size(), 2048u);
+  ASSERT_EQ(mkdir(path("saves/alpha/save.srm.tmp").c_str(), 0755), 0);
+  r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(has(r.err, "The battery save could not be written; the previous one is kept.")) << r.err;
+  EXPECT_EQ(read(path("saves/alpha/save.srm")), first);
+}
+
 }  // namespace

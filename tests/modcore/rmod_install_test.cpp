@@ -4,6 +4,7 @@
 // after a publish.
 #include "modcore/rmod_install.h"
 
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -117,9 +118,16 @@ TEST_F(RmodInstall, RefusalsBeforeAnythingIsWritten) {
   const fs::path limit = tree_.dir / "limit.rmod";
   write_file(limit, "");
   fs::resize_file(limit, kMaxRmodArchiveBytes);
+  // A FIFO would block the read forever; a folder is not an archive.
+  const fs::path fifo = tree_.dir / "fifo.rmod";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path folder = tree_.dir / "folder.rmod";
+  fs::create_directory(folder);
   struct Case {
     std::string path, error;
   } cases[] = {
+      {fifo.string(), "cannot open " + fifo.string() + ": not a regular file"},
+      {folder.string(), "cannot open " + folder.string() + ": a directory"},
       {(tree_.dir / "pkg.RMOD").string(), "Recomp mod archives must use the .rmod extension"},
       {(tree_.dir / ".rmod").string(), "Recomp mod archives must use the .rmod extension"},
       {(tree_.dir / "missing.rmod").string(), "cannot open " + (tree_.dir / "missing.rmod").string()},

@@ -36,7 +36,9 @@ TEST(RmodManifest, TextToRecordOrMessage) {
       {"an unknown section", manifest("[[  nothing here ]]\n"), "unsupported manifest section [[nothing here]]", nullptr},
       {"an upper-case id", "format_version = 1\nid = \"Pkg\"\nversion = \"1.0\"\nname = \"P\"\n[[target]]\ngame_id = "
                            "\"g\"\nrom_sha256 = \"" + kSha + "\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n",
-       "manifest is missing required package fields", nullptr},
+       "manifest has an invalid package id: Pkg", nullptr},
+      {"an id reaching out of the packages folder", manifest().replace(manifest().find("\"pkg\""), 5, "\"../../evil\""),
+       "manifest has an invalid package id: ../../evil", nullptr},
       {"a version beginning with a letter", manifest("", "").replace(manifest().find("1.0.0"), 5, "v2"), "", nullptr},
       {"a version ending in a full stop", manifest().replace(manifest().find("1.0.0"), 5, "1.0."),
        "manifest is missing required package fields", nullptr},

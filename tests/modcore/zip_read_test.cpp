@@ -64,7 +64,7 @@ TEST(ZipRead, EntryCountLimit) {
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.entries.size(), 4096u);
   zip_test::set16(a.bytes, a.end + 10, 4097);
-  EXPECT_EQ(read(a.bytes).error, "ZIP central directory is invalid");
+  EXPECT_EQ(read(a.bytes).error, "ZIP archive has 4097 entries (at most 4096)");
 }
 
 TEST(ZipRead, NamesAndDirectories) {

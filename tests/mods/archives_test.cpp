@@ -2,6 +2,7 @@
 // picked file and from received bytes, and the export.
 #include "mods/archives.h"
 
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -205,6 +206,12 @@ TEST_F(Install, Refusals) {
   const fs::path upper = archive("mod.SNESMOD", {{"manifest.toml", manifest("pkg", "1")}});
   EXPECT_EQ(install(upper), "SNES mod archives must use the .snesmod extension");
   EXPECT_EQ(install(scratch_.root / "none.snesmod"), "cannot open " + (scratch_.root / "none.snesmod").native());
+  const fs::path fifo = scratch_.root / "fifo.snesmod";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(install(fifo), "cannot open " + fifo.native() + ": not a regular file");
+  const fs::path folder = scratch_.root / "folder.snesmod";
+  fs::create_directory(folder);
+  EXPECT_EQ(install(folder), "cannot open " + folder.native() + ": a directory");
   write_file(scratch_.root / "junk.snesmod", "not a zip at all, long enough to have no end record");
   EXPECT_EQ(install(scratch_.root / "junk.snesmod").empty(), false);
   const fs::path bad = archive("bad.snesmod", {{"manifest.toml", "format_version = 1\n"}});

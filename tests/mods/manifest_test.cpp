@@ -162,6 +162,8 @@ TEST(PackageManifest, RefusalsNameTheFirstFault) {
   const Case cases[] = {
       {"format_version = 1\nid = \"pkg\"\nversion = \"1\"\nname = \"N\"\n", "manifest is missing required package fields"},
       {"id = \"pkg\"\nversion = \"1\"\nname = \"N\"\n" + target + feat2, "manifest is missing required package fields"},
+      {"format_version = 1\nid = \"../../evil\"\nversion = \"1\"\nname = \"N\"\n" + target + feat2,
+       "manifest has an invalid package id: ../../evil"},
       {"format_version = 2\n", field("format_version", 1)},
       {"\n# comment\nformat_version = \"1\"\n", field("format_version", 3)},
       {"\n\n# two skipped lines\nnot a key\n", "invalid manifest line 4"},

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -298,3 +299,21 @@ TEST_F(AtomicFileTest, AFaultAtEachCallPublishesNothing) {
 }
 
 }  // namespace
+
+TEST_F(AtomicFileTest, AKilledWritersTemporaryGoesWithTheNextWriteOfItsTarget) {
+  // A child that is gone stands for the killed writer.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string dead = "t.tmp-" + std::to_string(child) + "-0x55d0c0ffee-0";
+  const std::string live = "t.tmp-" + std::to_string(getppid()) + "-0x55d0c0ffee-1";
+  const std::string other_target = "u.tmp-" + std::to_string(child) + "-0x55d0c0ffee-0";
+  const std::string not_ours = "t.tmp-notes";
+  for (const std::string& n : {dead, live, other_target, not_ours}) spit(path(n.c_str()), "stale");
+  EXPECT_EQ(atomic_file_write(path("t").c_str(), "fresh", 5), 1);
+  EXPECT_EQ(slurp(path("t")), "fresh");
+  EXPECT_FALSE(fs::exists(path(dead.c_str())));
+  for (const std::string& n : {live, other_target, not_ours}) EXPECT_TRUE(fs::exists(path(n.c_str()))) << n;
+}

@@ -251,3 +251,24 @@ TEST_F(ConsoleTest, GuestRomPointerFindsTheMirrorAndFallsBackOffRails) {
   EXPECT_EQ(guest_ptr(0x7F0010), wram + 0x10010);
   EXPECT_EQ(guest_ptr(0x801234), wram + 0x1234);
 }
+
+TEST_F(ConsoleTest, HeaderSramSizeIsBoundedByTheLargestMappedSram) {
+  // Codes up to $0A are real sizes; $0B-$1F would ask for gigabytes or wrap
+  // to nothing and are held at the bound with a warning.
+  struct Case {
+    uint8_t code;
+    uint32_t size;
+    bool warns;
+  } cases[] = {{0x03, 8192u, false}, {0x0A, 0x100000u, false}, {0x0B, 0x100000u, true},
+               {0x0F, 0x100000u, true}, {0x15, 0x100000u, true}, {0x16, 0x100000u, true},
+               {0x1F, 0x100000u, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<uint8_t> img = make_lorom(0x8000, c.code, 2);
+    int r;
+    const std::string out = load_capturing(snes, img, &r);
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(snes->cart->sramSize, c.size);
+    EXPECT_EQ(out.find("beyond the largest SRAM") != std::string::npos, c.warns) << out;
+  }
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/atomic_file.h"
 #include "runtime/console/saves.h"
 #include "runtime/console/savestate.h"
 #include "runtime/exec/game_ops.h"
@@ -324,3 +325,90 @@ TEST_F(BatteryTest, SlotCommandSavesAndLoadsTheMachine) {
 }
 
 }  // namespace
+
+// The writer fails as a full disk does: nothing written reaches the file.
+size_t full_disk_fwrite(const void*, size_t, size_t, FILE*) {
+  errno = ENOSPC;
+  return 0;
+}
+
+TEST_F(BatteryTest, InterruptedPublishOnAFullDiskKeepsTheBackupAndLosesNothing) {
+  // Only the backup survived an interrupted publish, and the disk is full at
+  // the next start: the game still gets the backup's bytes, the backup stays,
+  // and no empty save is left to be rotated over it at exit.
+  mkdir(dir.c_str(), 0755);
+  write_file(path + ".bak", pattern(0x5A));
+  AtomicFileCalls calls{};
+  calls.fwrite_call = full_disk_fwrite;
+  atomic_file_calls_set(&calls);
+  fill(0);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Unable to restore " + path + " from " + path + ".bak"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
+  EXPECT_EQ(sram_bytes(), pattern(0x5A));
+  EXPECT_FALSE(exists(path));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+  // The exit's save fails on the same full disk and says so.
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(battery_save());
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+  atomic_file_calls_set(nullptr);
+  // With room again the new save is published and the backup still kept.
+  fill(0x6B);
+  ASSERT_TRUE(battery_save());
+  EXPECT_EQ(read_file(path), pattern(0x6B));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+}
+
+TEST_F(BatteryTest, AnEmptySaveNeverPushesTheBackupAway) {
+  mkdir(dir.c_str(), 0755);
+  write_file(path, {});
+  write_file(path + ".bak", pattern(0x5A));
+  fill(0);
+  battery_load();
+  EXPECT_EQ(sram_bytes(), pattern(0x5A));
+  EXPECT_EQ(read_file(path), pattern(0x5A));
+  // And publishing over an empty file keeps the backup where it is.
+  write_file(path, {});
+  fill(0x6B);
+  ASSERT_TRUE(battery_save());
+  EXPECT_EQ(read_file(path), pattern(0x6B));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+}
+
+TEST_F(BatteryTest, ASaveOfAnotherSramSizeIsKeptAsideAndNamed) {
+  mkdir(dir.c_str(), 0755);
+  const Bytes other(size * 4, 0x44);
+  write_file(path, other);
+  write_file(path + ".bak", Bytes(size * 4, 0x33));
+  fill(0x99);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  const std::string aside = path + "." + std::to_string(size * 4) + "-bytes";
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] " + path + " holds " + std::to_string(size * 4) +
+                " bytes but this cartridge's SRAM is " + std::to_string(size) +
+                " bytes; kept it as " + aside + " and starting with fresh SRAM\n");
+  EXPECT_EQ(sram_bytes(), pattern(0x99));
+  EXPECT_EQ(read_file(aside), other);
+  // Two runs of the smaller cartridge lose neither the other save nor its backup.
+  fill(0x12);
+  ASSERT_TRUE(battery_save());
+  battery_load();
+  fill(0x13);
+  ASSERT_TRUE(battery_save());
+  EXPECT_EQ(read_file(aside), other);
+  EXPECT_EQ(read_file(path), pattern(0x13));
+  // A second save of that size goes aside under the next free name.
+  write_file(path, other);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read_file(aside + ".1"), other);
+  std::remove(aside.c_str());
+  std::remove((aside + ".1").c_str());
+}

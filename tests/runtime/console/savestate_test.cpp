@@ -233,6 +233,52 @@ TEST_F(SaveStateTest, TheDryRunCatchesWhatTheTitleDoesNotCheck) {
   EXPECT_EQ(save_state(), before);
 }
 
+TEST_F(SaveStateTest, AStateWhoseExtraPartIsCutLeavesTheMachineUnchanged) {
+  // Without the title's validation only reading the extra part finds the
+  // cut, after the machine's part was already read.
+  ops.state_validate = nullptr;
+  Bytes body = body_of(save_state());
+  m.run_fields(2);
+  const Bytes before = save_state();
+  for (uint64_t cut : {uint64_t{1}, uint64_t{rbrs_block_size() / 2}, uint64_t{rbrs_block_size() - 4}}) {
+    SCOPED_TRACE(cut);
+    Bytes bad(body.begin(), body.end() - (std::ptrdiff_t)cut);
+    Bytes sealed = seal(bad);
+    EXPECT_FALSE(savestate_restore(sealed.data(), sealed.size()));
+    EXPECT_EQ(save_state(), before);
+  }
+  Bytes resealed = seal(body);
+  EXPECT_TRUE(savestate_restore(resealed.data(), resealed.size()));
+}
+
+TEST_F(SaveStateTest, AStateFileThatCannotBeLoadedSaysWhy) {
+  const std::string dir = ::testing::TempDir() + "state_reasons_" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+  FILE* f = fopen((dir + "/junk").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("not a state", f);
+  fclose(f);
+  const Bytes before = save_state();
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"/missing", "No such file or directory"},
+               {"/fifo", "not a regular file"},
+               {"/folder", "a directory"},
+               {"/junk", "not a state this build and game can load"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(savestate_load_file((dir + c.name).c_str()));
+    EXPECT_STREQ(savestate_load_file_error(), c.reason);
+    EXPECT_EQ(save_state(), before);
+  }
+  for (const char* n : {"/fifo", "/junk"}) std::remove((dir + n).c_str());
+  rmdir((dir + "/folder").c_str());
+  rmdir(dir.c_str());
+}
+
 TEST_F(SaveStateTest, FilesUpToSixteenMebibytesAreRead) {
   ops.state_validate = nullptr;
   const std::string path = ::testing::TempDir() + "savestate_size_case.sav";
