@@ -21,6 +21,34 @@ struct ChildResult {
   std::string err;
 };
 
+// The child's side of a run: dir as its working and executable folder (logs,
+// rom.cfg), the dummy drivers, no capture or script port from the test's own
+// environment, then env's additions and removals.
+inline void child_prepare(const std::string& dir, const std::vector<std::pair<std::string, const char*>>& env) {
+  if (chdir(dir.c_str()) != 0) _exit(120);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("APPIMAGE", (dir + "/quillon.AppImage").c_str(), 1);
+  unsetenv("QUILLON_LUA_PORT");
+  unsetenv("QUILLON_CAPTURE_OUT");
+  unsetenv("QUILLON_CAPTURE_WAV");
+  for (const auto& [k, v] : env) {
+    if (v)
+      setenv(k.c_str(), v, 1);
+    else
+      unsetenv(k.c_str());
+  }
+}
+
+[[noreturn]] inline void child_exec(const std::string& exe, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back((char*)exe.c_str());
+  for (const std::string& a : args) argv.push_back((char*)a.c_str());
+  argv.push_back(nullptr);
+  execv(exe.c_str(), argv.data());
+  _exit(122);
+}
+
 // Runs exe with args in dir; env adds or (with a null value) removes
 // variables. SDL's dummy video driver and a 60-second limit keep a fatal
 // path from blocking on a message box.
@@ -29,26 +57,9 @@ inline ChildResult run_child(const std::string& exe, const std::vector<std::stri
   const std::string out_path = dir + "/child.out", err_path = dir + "/child.err";
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(120);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("APPIMAGE", (dir + "/quillon.AppImage").c_str(), 1);
-    unsetenv("QUILLON_LUA_PORT");
-    unsetenv("QUILLON_CAPTURE_OUT");
-    unsetenv("QUILLON_CAPTURE_WAV");
-    for (const auto& [k, v] : env) {
-      if (v)
-        setenv(k.c_str(), v, 1);
-      else
-        unsetenv(k.c_str());
-    }
+    child_prepare(dir, env);
     if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) _exit(121);
-    std::vector<char*> argv;
-    argv.push_back((char*)exe.c_str());
-    for (const std::string& a : args) argv.push_back((char*)a.c_str());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(122);
+    child_exec(exe, args);
   }
   ChildResult r;
   int st = 0;

@@ -35,32 +35,11 @@ namespace {
 namespace fs = std::filesystem;
 using Env = std::vector<std::pair<std::string, const char*>>;
 
-// The child's side of every run here: the test folder as its executable's
-// folder (logs, rom.cfg), the dummy drivers, and no console override.
+// The child's side of every run here: as every entry test's child, and
+// with no console override of the session log.
 void child_setup(const std::string& dir, const Env& env) {
-  if (chdir(dir.c_str()) != 0) _exit(120);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  setenv("APPIMAGE", (dir + "/quillon.AppImage").c_str(), 1);
   unsetenv("QUILLON_LOG_CONSOLE");
-  unsetenv("QUILLON_LUA_PORT");
-  unsetenv("QUILLON_CAPTURE_OUT");
-  unsetenv("QUILLON_CAPTURE_WAV");
-  for (const auto& [k, v] : env) {
-    if (v)
-      setenv(k.c_str(), v, 1);
-    else
-      unsetenv(k.c_str());
-  }
-}
-
-[[noreturn]] void child_exec(const std::string& exe, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back((char*)exe.c_str());
-  for (const std::string& a : args) argv.push_back((char*)a.c_str());
-  argv.push_back(nullptr);
-  execv(exe.c_str(), argv.data());
-  _exit(122);
+  child_prepare(dir, env);
 }
 
 int wait_status(pid_t pid, int timeout_ms) {

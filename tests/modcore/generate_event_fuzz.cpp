@@ -7,33 +7,16 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "modcore/generate.h"
-
-namespace {
-
-void write_seed() {
-  const char* dir = std::getenv("QUILLON_FUZZ_SEED_DIR");
-  if (!dir) return;
-  const std::string path = std::string(dir) + "/seed.json";
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fputs("{\"event\":\"phase\",\"phase\":\"lift\",\"message\":\"bank \\u0041\\n\",\"pct\": -0.25e1}", f);
-    std::fclose(f);
-  }
-}
-
-}  // namespace
+#include "tests/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool seeded = false;
-  if (!seeded) {
-    seeded = true;
-    write_seed();
-  }
+  static const bool seeded = fuzz_files::write_seeds({"{\"event\":\"phase\",\"phase\":\"lift\",\"message\":\"bank \\u0041\\n\",\"pct\": -0.25e1}"});
+  (void)seeded;
   std::string line(reinterpret_cast<const char*>(data), size < 1023 ? size : 1023);
   line.resize(std::strlen(line.c_str()));
   modcore::GeneratorEvent e;

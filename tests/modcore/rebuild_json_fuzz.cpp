@@ -5,34 +5,17 @@
 //
 // With QUILLON_FUZZ_SEED_DIR set, the first call writes a seed file.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "modcore/rebuild_state.h"
 #include "modcore/toolchain.h"
-
-namespace {
-
-void write_seed() {
-  const char* dir = std::getenv("QUILLON_FUZZ_SEED_DIR");
-  if (!dir) return;
-  const std::string path = std::string(dir) + "/seed.json";
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fputs("{\"tag_name\":\"v1.3\",\"version\":\"1.2\\u0041\\u00e9\\n\\\"x\\\\\"}", f);
-    std::fclose(f);
-  }
-}
-
-}  // namespace
+#include "tests/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool seeded = false;
-  if (!seeded) {
-    seeded = true;
-    write_seed();
-  }
+  static const bool seeded = fuzz_files::write_seeds({"{\"tag_name\":\"v1.3\",\"version\":\"1.2\\u0041\\u00e9\\n\\\"x\\\\\"}"});
+  (void)seeded;
   std::string text(reinterpret_cast<const char*>(data), size);
   for (size_t capacity : {(size_t)1, (size_t)8, (size_t)64}) {
     char values[2][64 + 8];

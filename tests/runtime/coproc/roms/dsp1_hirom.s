@@ -7,21 +7,7 @@
 .include "dsp1_script.inc"
 
 .segment "CODE"
-reset:
-    dsp_boot
-    ldx #script
-    jsr dsp_run_script
-    rep #$20
-    .a16
-    lda #$600D
-    sta DONE
-    sep #$20
-    .a8
-forever:
-    wai
-    bra forever
-
-dsp_routines
+dsp_script_program
 
 .segment "RODATA"
 script:
