@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
+#include "launcher/model/identity.h"
 #include "launcher/model/model_init.h"
 #include "launcher/netplay/netplay_service.h"
 #include "tests/host/host_test_util.h"
@@ -254,6 +256,8 @@ TEST_F(ModelInit, EdgeCases) {
          EXPECT_EQ(m.disc_slot_count, 2);
          EXPECT_EQ(m.selected_disc, 0);
          EXPECT_EQ(m.netplay_offered, 1);
+         EXPECT_NE(m.mod_provider, nullptr);
+         EXPECT_EQ(m.bios_user_hook != nullptr, true);
        }},
       {"the netplay service names the player",
        [](FakeHost& h, LauncherSettings&, ModelInit&) {
@@ -603,6 +607,48 @@ TEST(ModelFields, CardUsage) {
   EXPECT_EQ(m->card_usage_known[0], 1);
   EXPECT_EQ(m->card_usage_mask[0], 0x9);
   launcher_refresh_card_usage(m.get(), 2);  // ignored
+}
+
+TEST(FakeMods, TheProviderAnswersAndRecords) {
+  FakeModProvider fake;
+  const RecompLauncherCModProvider& p = fake.table;
+  ASSERT_EQ(p.feature_count(p.context), 2);
+  RecompLauncherCModFeature f;
+  ASSERT_TRUE(p.feature_get(p.context, 0, &f));
+  EXPECT_STREQ(f.feature_id, "hd");
+  EXPECT_EQ(f.option_count, 2u);
+  RecompLauncherCModChoice c;
+  ASSERT_TRUE(p.feature_choice_get(p.context, "fake.pkg", "hd", "preset", 2, &c));
+  EXPECT_STREQ(c.value, "crisp");
+  EXPECT_FALSE(p.feature_choice_get(p.context, "fake.pkg", "hd", "preset", 3, &c));
+  EXPECT_TRUE(p.feature_set_option(p.context, "fake.pkg", "hd", "preset", "soft"));
+  EXPECT_TRUE(p.feature_enable(p.context, "fake.pkg", "widescreen", 1));
+  EXPECT_EQ(fake.log, (std::vector<std::string>{"set hd.preset=soft", "enable widescreen"}));
+  RecompLauncherCModResource r;
+  ASSERT_TRUE(p.feature_resource_get(p.context, "fake.pkg", "hd", 0, &r));
+  EXPECT_EQ(r.ready, 0u);
+  EXPECT_FALSE(p.feature_resource_set_path(p.context, "fake.pkg", "hd", "nosuch", "/x"));
+  EXPECT_STREQ(p.last_error(p.context), "No such resource.");
+  RecompLauncherCModIssue issue;
+  ASSERT_EQ(p.load_error_count(p.context), 1);
+  ASSERT_TRUE(p.load_error_get(p.context, 0, &issue));
+  EXPECT_STREQ(issue.message, "broken.zip: not a mod archive");
+}
+
+// Setting the image recomputes the MSU-1 offer, so a verified image makes
+// the offer without any page asking.
+TEST_F(ModelInit, AVerifiedImageRefreshesTheMsu1Offer) {
+  write_bytes(path("game.sfc"), tiny_rom());
+  FakeHost host;
+  fake_host_snes(host, TINY_LOROM_PATH);
+  host.config.msu1_mode = 1;
+  host.config.msu1_offer_text = "Make an MSU-1 copy?";
+  launcher_model_init(m_.get(), nullptr, host.get(), path("game.sfc").c_str());
+  EXPECT_EQ(m_->game_image_verdict, LAUNCHER_IMAGE_VERIFIED);
+  EXPECT_EQ(m_->msu1_offer, 1);
+  write_bytes(path("other.sfc"), {1, 2, 3, 4});
+  launcher_set_game_image(m_.get(), path("other.sfc").c_str());
+  EXPECT_EQ(m_->msu1_offer, 0);
 }
 
 TEST(NetplayService, SlotsSitAtTheirNumbers) {

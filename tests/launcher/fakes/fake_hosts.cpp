@@ -107,6 +107,7 @@ void fake_host_playstation(FakeHost& host) {
   c.netplay_requested = 1;
   c.netplay_service = host.netplay.table();
   c.game_image_provider = &host.images.provider;
+  c.mod_provider = &host.mods.table;
   c.ps1_mouse_offered = 1;
   c.guncon_offered = 1;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "launcher/launcher_model.h"
+#include "tests/launcher/fakes/fake_mod_provider.h"
 #include "tests/launcher/fakes/fake_netplay.h"
 
 struct FakeGameImages {
@@ -22,6 +23,7 @@ struct FakeHost {
   uint8_t sha256[32] = {};
   FakeNetplay netplay;
   FakeGameImages images;
+  FakeModProvider mods;
   LauncherDiscRow discs[2] = {};
   std::vector<std::string> log;  // hooks called, in order
   const LauncherHostConfig* get() { return &config; }
@@ -33,7 +35,7 @@ void fake_host_snes(FakeHost& host, const std::string& rom_path = "");
 // No host at all: launcher_model_init's host argument is null.
 inline const LauncherHostConfig* fake_host_none() { return nullptr; }
 // A disc console: pad types, BIOS hooks, two discs with an SBI hook, host
-// memory cards, a netplay service and a game-image provider.
+// memory cards, a netplay service, a game-image provider and mods.
 void fake_host_playstation(FakeHost& host);
 // A cartridge console with four controller-pak ports.
 void fake_host_n64(FakeHost& host);
