@@ -30,12 +30,63 @@ enum {
 
 typedef struct SystemButton {
   const char* name; /* shown on the controller page */
+  int32_t index;    /* the button's index in the binding tables */
 } SystemButton;
 
-typedef struct SystemDescriptor {
-  const char* id; /* "snes", "nes", "psx", ... */
-  const SystemButton* buttons;
+typedef struct PadTypeProfile {
+  int32_t id; /* 1 Analog, 2 D-Pad, 3 NeGcon */
+  const char* name;
   int32_t button_count;
+} PadTypeProfile;
+
+struct LauncherModel;
+
+/* A console's constant, built-in profile. Texts are static; absent entries
+ * are null or zero. */
+typedef struct SystemDescriptor {
+  const char* id;           /* "snes", "nes", "psx", ... */
+  const char* display_name; /* upper case, matched against the host's platform name */
+  const char* alternate_id;
+  const char* media_word;
+  const SystemButton* buttons; /* in binding order */
+  int32_t button_count;        /* at most 24 */
+  const char* pad_picture;
+  const char* pad_picture_analog;
+  const char* pad_picture_digital;
+  int32_t max_players;
+  int32_t second_player_word;
+  int32_t binding_columns;
+  const PadTypeProfile* pad_types;
+  int32_t pad_type_count;
+  uint32_t pad_option_flag;
+  const int32_t* index_table;
+  int32_t index_count_a;
+  int32_t index_count_b;
+  uint32_t pak_ports_offered;
+  uint32_t memory_cards_offered;
+  int32_t card_kind;
+  int32_t card_slots;
+  bool (*card_hook)(const struct LauncherModel* model, int card);
+  uint32_t capability_words[6];
+  uint32_t widescreen_columns_offered;
+  uint32_t linear_filter_replaced;
+  int32_t media_kind; /* 1: a disc identified by its serial */
+  bool (*disc_identity_hook)(const struct LauncherModel* model, void* identity);
+  uint32_t disc_verdict_word;
+  uint32_t host_shortcut_mask; /* bit i: host shortcut i is listed */
+  const char* const* dashboard_pages; /* null-terminated */
+  const char* const* settings_pages;
+  const char* const* controller_pages;
+  const char* const* screen_models;
+  int32_t screen_model_count;
+  const char* const* file_patterns;
+  int32_t file_pattern_count;
+  const char* file_type_label;
+  const char* const* renderer_names; /* two texts */
+  uint32_t audio_word;
+  const char* brand_picture;
+  const char* wordmark_picture;
+  uint32_t start_options_offered;
 } SystemDescriptor;
 
 /* Texts and lists in both records are borrowed: they stay valid while the
@@ -54,6 +105,13 @@ struct LauncherSoundtrackProvider;
 struct LauncherMemoryCardProvider;
 struct LauncherPakChecker;
 struct LauncherSystemSource;
+
+/* One disc of the host's disc set; number 0 or less: the slot's position + 1. */
+typedef struct LauncherDiscRow {
+  int32_t number;
+  const char* label;
+  const char* default_path;
+} LauncherDiscRow;
 
 /* The match a netplay hand-off settled. Only these three fields are read;
  * the rest belongs to the netplay service. */
@@ -186,6 +244,17 @@ typedef void (*LauncherProgressFn)(void* user, const char* text, float fraction)
 typedef int32_t (*LauncherJobHook)(const char* image_path, char* output, size_t output_size, char* error,
                                    size_t error_size, LauncherProgressFn progress, void* progress_user);
 
+typedef int32_t (*LauncherDescribeImageFn)(void* user, const uint8_t* data, size_t size, char* out, size_t out_size);
+typedef int32_t (*LauncherReadImageFn)(void* user, const char* path, uint8_t** data, size_t* size, char* error,
+                                       size_t error_size);
+typedef void (*LauncherFreeImageFn)(void* user, uint8_t* data);
+/* (user, current image, SBI path, out image path, its size, error, its size)
+ * -> non-zero when the out path is the image to set instead. */
+typedef int32_t (*LauncherSbiFn)(void* user, const char* image_path, const char* sbi_path, char* out,
+                                 size_t out_size, char* error, size_t error_size);
+/* (user, verified path or null) -> 0 when the host could not take it. */
+typedef int32_t (*LauncherImageAcceptedFn)(void* user, const char* path);
+
 /* What the host tells the launcher: the title, the console, which rows and
  * input features exist, the lists the pages offer and the hooks and
  * providers through which the launcher reaches the host. Words are u32
@@ -317,11 +386,11 @@ typedef struct LauncherHostConfig {
   LauncherHostHook rom_patch_hook;
   const char* rom_patch_label;
   const char* rom_patch_description;
-  const void* disc_slots;
+  const LauncherDiscRow* disc_slots;
   int32_t disc_count;
   void (*discs_chosen_hook)(void* user, const char* const* disc_paths, int32_t count, const char* bios_path);
   uint32_t virtual_stylus_offered;
-  int32_t (*sbi_hook)(const char* path);
+  LauncherSbiFn sbi_hook; /* called with host_user */
   uint32_t frame_blend_offered;
   uint32_t run_ahead_offered;
   uint32_t display_aspect_saved;
@@ -454,41 +523,237 @@ typedef enum LauncherImageVerdict {
   LAUNCHER_IMAGE_UNREADABLE = 6
 } LauncherImageVerdict;
 
-typedef int32_t (*LauncherDescribeImageFn)(void* user, const uint8_t* data, size_t size, char* out, size_t out_size);
-typedef int32_t (*LauncherReadImageFn)(void* user, const char* path, uint8_t** data, size_t* size, char* error,
-                                       size_t error_size);
-typedef void (*LauncherFreeImageFn)(void* user, uint8_t* data);
-/* (user, current image, SBI path, out image path, its size, error, its size)
- * -> non-zero when the out path is the image to set instead. */
-typedef int32_t (*LauncherSbiFn)(void* user, const char* image_path, const char* sbi_path, char* out,
-                                 size_t out_size, char* error, size_t error_size);
-/* (user, verified path or null) -> 0 when the host could not take it. */
-typedef int32_t (*LauncherImageAcceptedFn)(void* user, const char* path);
+#define LAUNCHER_START_OPTIONS 48
+#define LAUNCHER_PAK_PORTS 4
 
+/* One start option of a system with a start-option browser. */
+typedef struct StartOption {
+  int32_t kind; /* 1 save-state slot, 2 replay file */
+  int32_t slot;
+  char label[64];
+  char replay_path[LAUNCHER_TEXT_PATH];
+} StartOption;
+
+/* The launcher's whole state: one flat record, copied whole by the choice
+ * enumeration, so texts are fixed arrays, host lists are borrowed pointers
+ * with their counts and flags are bytes. The groups follow one another in
+ * a fixed order; each group's operations live with the module that owns
+ * them. */
 typedef struct LauncherModel {
-  const SystemDescriptor* system;
-  uint8_t host_managed_binds;
-  uint8_t host_controller_flag;
-  int32_t player_slots; /* 1..8; 0 means the host gave none */
+  /* 1. Title and game hooks. */
+  const char* title;
+  const char* subtitle;
+  const char* platform_name;
+  const char* image_cfg_name; /* null or empty: "rom.cfg" */
+  uint8_t fixed_16_9_offered;
+  uint8_t msu1_mode;
+  uint8_t external_soundtrack;
+  uint8_t msu1_offer;
+  uint8_t msu1_offer_handled;
+  uint8_t native_save_available;
+  uint8_t group1_pad[2];
+  LauncherHostHook soundtrack_hook;
+  const void* soundtracks;
+  int32_t soundtrack_count;
+  const struct LauncherSoundtrackProvider* soundtrack_provider;
+  const char* msu1_offer_text;
+  const char* native_save_path;
+  LauncherHostHook native_save_path_hook;
+  void* native_save_path_data;
+  LauncherHostHook native_save_import_hook;
+
+  /* 2. Launcher context and password save. */
+  uint8_t solar_sensor_offered;
+  uint8_t ingame_mode;
+  uint8_t mouse_buttons_bindable;
+  uint8_t open_launcher_shortcut_offered;
+  uint8_t screenshot_shortcut_offered;
+  uint8_t integer_scaling_offered;
+  uint8_t hd_textures_offered;
+  uint8_t zapper_offered;
+  const char* password_save_path;
+  const char* password_save_alt_path;
+  int32_t password_save_offset;
+  char password_text[128];
+  uint16_t card_usage_mask[2];
+  uint8_t card_usage_known[2];
+  uint8_t card_usage_valid[2];
+
+  /* 3. Host hooks. */
+  bool (*cover_lookup_hook)(const char* image_path, void* record);
+  LauncherSbiFn sbi_hook;
+  void* sbi_user;
+  const void* netplay_room_hook;
+  const struct LauncherMemoryCardProvider* memory_card_provider;
+
+  /* 4. Memory cards. */
+  uint8_t card_block_info[2][64];
+  char card_message[2][256];
+
+  /* 5. DLC. */
+  LauncherHostHook dlc_import_hook;
+  void* dlc_user;
+  const char* const* dlc_patterns;
+  int32_t dlc_pattern_count;
+  const char* dlc_label;
+  char dlc_path[512];
+  char dlc_message[256];
+
+  /* 6. System media and peripherals. */
+  const struct LauncherSystemSource* system_source;
+  const void* peripherals;
+  int32_t peripheral_count;
+  LauncherHostHook peripheral_attach_hook;
+  void* peripheral_user;
+  uint8_t dlc_busy;
+  uint8_t dlc_failed;
+  uint8_t cfg_writes_forbidden;
+  uint8_t group6_pad;
+  bool (*card_inspect_hook)(const char* path, void* record);
+  bool (*bios_inspect_hook)(const char* path, void* record);
+  bool (*bios_user_hook)(void* user, const char* path, const char* image_path, void* record);
+  void* bios_user_data;
+  void (*media_chosen_hook)(void* user, const char* image_path, const char* bios_path, const char* bios_path2);
+  void (*discs_chosen_hook)(void* user, const char* const* disc_paths, int32_t count, const char* bios_path);
+  void* host_user;
+
+  /* 7. Setup and rebuild. */
+  const char* action_label;
+  const char* action_description;
+  const char* generate_step_title;
+  const char* generating_text;
+  const char* generated_text;
+  const char* building_text;
+  const char* built_text;
+  LauncherJobHook generate_hook;
+  LauncherJobHook build_hook;
+  LauncherJobHook fmv_optimise_hook;
+  const char* fmv_optimise_text;
+  LauncherJobHook fmv_timing_hook;
+  const char* fmv_timing_text;
+  LauncherHostHook bios_prepare_available_hook;
+  LauncherHostHook bios_prepare_hook;
+  const char* bios_prepare_text;
+  const char* bios_prepare_label;
+  uint8_t generate_step_enabled;
+  uint8_t build_after_generate;
+  uint8_t relaunch_after_build;
+  uint8_t wizard_manages_generation;
+  uint8_t toolchain_managed;
+  uint8_t group7_pad[3];
+  int32_t (*tools_available_hook)(void);
+  int32_t (*install_toolchain_hook)(int32_t mode, const char* zip_path, char* error, size_t error_size,
+                                    LauncherProgressFn progress, void* progress_user);
+  int32_t (*check_update_hook)(char* installed, size_t installed_size, char* latest, size_t latest_size);
+  const char* (*toolchain_explain_hook)(void);
+
+  /* 8. Folders and paks. */
+  const char* cover_picture_path;
+  char game_folder[512]; /* ends in a separator */
+  const char* cover_address_template;
+  const struct LauncherPakChecker* pak_checker;
+  int32_t pak_port_count; /* 0..4 */
+  bool (*pak_describe_hook)(const char* cartridge_path, const char* save_path, void* record);
+  char pak_description[LAUNCHER_PAK_PORTS][192];
+  uint8_t pak_description_valid[LAUNCHER_PAK_PORTS];
+
+  /* 9. Display and input capabilities. */
+  const int32_t* sample_rates;
+  int32_t sample_rate_count;
+  const char* const* renderer_names;
+  const char* const* renderer_ids;
+  int32_t renderer_count;
+  const char* renderer_note;
+  const char* const* internal_resolution_names;
+  const int32_t* internal_resolution_values;
+  int32_t internal_resolution_count;
+  const char* internal_resolution_note;
+  uint8_t render_thread_offered;
+  uint8_t keyboard_mouse_offered;
+  uint8_t ps1_mouse_offered;
+  uint8_t guncon_offered;
+  uint8_t negcon_offered;
+  uint8_t gyro_offered;
+  uint8_t linear_filter_offered;
+  uint8_t affine_smoothing_offered;
+  uint8_t frame_blend_offered;
+  uint8_t run_ahead_offered;
+  uint8_t start_options_offered;
+  uint8_t replay_recording_offered;
+  uint8_t shader_offered;
+  uint8_t netplay_offered;
+  uint8_t codegen_offered; /* local generation */
+  uint8_t group9_pad;
+  const char* replay_hint;
+  LauncherHostHook netplay_hook;
+  const void* view_scales;
+  int32_t view_scale_count;
+  const struct NetplayService* netplay_service;
+  const struct RecompLauncherCModProvider* mod_provider;
+  LauncherHostHook host_hook;
+  const struct LauncherContentProvider* content_provider;
+
+  /* 10. Content review and mods pages. */
+  void* content_review_fields;  /* heap arrays of the review; a copy never frees them */
+  void* content_review_answers;
+  int32_t content_review_count;
+  int32_t content_selected; /* -1 none */
+  int32_t content_import_state; /* 0 idle, 1 running, 2 complete, 3 failed, 4 review */
+  int32_t content_import_progress;
+  char content_message[256];
+  int32_t mods_page_selection;
+  char mods_resource_text[256];
+
+  /* 11. ROM patch. */
+  uint8_t rom_patch_offered;
+  uint8_t group11_pad[7];
+  LauncherHostHook rom_patch_hook;
+  const char* rom_patch_label;
+  const char* rom_patch_description;
+  char rom_patch_message[256];
+
+  /* 12. Display lists and assist controls. */
+  const char* const* aspect_list;
+  int32_t aspect_count;
+  uint8_t adaptive_offered;
+  uint8_t adaptive_widescreen_offered;
+  uint8_t assist_heading_word;
+  uint8_t virtual_stylus_offered;
+  const char* aspect_row_title;
+  const char* aspect_row_description;
+  const char* const* screen_layouts;
+  int32_t screen_layout_count;
+  uint8_t host_managed_binds; /* the binding editor is offered */
+  uint8_t host_controller_flag; /* the host hides the binding tables */
+  uint8_t assist_all_locked;
+  uint8_t group12_pad;
+  const char* const* extra_button_names;
+  int32_t extra_button_count;
+  const char* const* host_shortcut_names;
   int32_t host_shortcut_count; /* 0..16 */
+  uint32_t assist_lock_mask;
+  int32_t combo_index; /* -1 none */
+  const char* assist_note;
+  int32_t fast_forward_min;
+  int32_t fast_forward_max;
+  int32_t fast_forward_step;
   int32_t host_shortcut_default_keys[LAUNCHER_ASSIST_CONTROLS];
   int32_t host_shortcut_default_pads[LAUNCHER_ASSIST_CONTROLS];
-  int32_t player_device_id[LAUNCHER_MAX_PLAYERS];
-  char player_device_name[LAUNCHER_MAX_PLAYERS][64];
-  char key_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];
-  char alt_key_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];
-  char pad_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];
-  char alt_pad_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];
-  char camera_key_labels[LAUNCHER_CAMERA_KEYS][LAUNCHER_LABEL_SIZE];
-  char hotkey_labels[LAUNCHER_HOTKEYS][LAUNCHER_LABEL_SIZE];
-  uint8_t zapper_mouse;
-  uint8_t zapper_crosshair;
-  uint8_t has_default_settings;
-  LauncherSettings settings;
-  LauncherSettings default_settings;
+  int32_t player_slots; /* the player limit, 1..8; 0 means the host gave none */
+  int32_t player_tab_count;
+  const char* const* player_tab_notes;
+  int32_t card_slot_limit;
+  const LauncherGameImageProvider* game_image_provider;
+  int32_t save_import_source; /* index of the primary game image at start */
+  const struct LauncherSaveImportProvider* save_import_provider;
 
-  /* Identity expectations, copied from the host's configuration once. */
-  const char* title;
+  /* 13. Save-import review. */
+  uint8_t save_import_pending;
+  uint8_t group13_pad[3];
+  char save_import_path[LAUNCHER_IMAGE_PATH];
+  char save_message[256];
+
+  /* 14. Identity and display switches. */
   uint32_t expected_crc32;
   int32_t has_expected_crc32;
   const uint8_t* expected_sha256; /* 32 bytes per digest */
@@ -504,19 +769,45 @@ typedef struct LauncherModel {
   LauncherFreeImageFn free_image;
   void* read_image_user;
   void* free_image_user;
-  const char* media_word; /* null or empty: "ROM" */
-  uint8_t image_locked;
+  uint8_t pad_type_offered;
+  uint8_t pad_types_from_profile;
+  uint8_t default_pad_type; /* 0..2 */
+  uint8_t player_tabs_offered;
+  uint32_t aspect_mask;
+  uint8_t window_size_offered;
+  uint8_t renderer_row_offered;
+  uint8_t resolution_controls_offered;
+  uint8_t automatic_quality_offered;
+  uint8_t antialiasing_offered;
+  uint8_t texture_filtering_offered;
+  uint8_t fmv_filter_offered;
+  uint8_t screen_model_offered;
+  const char* const* texture_filter_names;
+  const int32_t* texture_filter_values;
+  int32_t texture_filter_count;
+  uint8_t scanlines_offered;
+  uint8_t frame_interpolation_offered;
+  uint8_t skip_fmvs_offered;
+  uint8_t rewind_offered;
+  const void* file_filters;
+  int32_t file_filter_count;
+  int32_t presentation_target_count; /* 1..7 */
+  uint8_t vsync_offered;
+  uint8_t vrr_allowed;
+  uint8_t dead_zone_offered;
+  uint8_t stepped_dead_zone_offered;
+  uint8_t bios_required; /* needs_bios */
   uint8_t disc_identity_by_host; /* discs are measured, the host identifies them */
-  uint8_t bios_required;
-  uint8_t cfg_writes_forbidden;
-  uint8_t codegen_offered;
-  LauncherSbiFn sbi_hook;
-  void* sbi_user;
-  LauncherImageAcceptedFn image_accepted_hook;
-  void* image_accepted_user;
-  const LauncherGameImageProvider* game_image_provider;
+  uint8_t group14_pad[2];
+  const char* bios_text;
+  const char* const* bios_files;
+  int32_t bios_file_count;
+  const char* media_word; /* null or empty: "ROM" */
+  const char* const* languages;
+  int32_t language_count;
+  const SystemDescriptor* system; /* never null after initialisation */
 
-  /* The primary game image and what identification found. */
+  /* 15. Game image and discs. */
   uint8_t game_image_chosen;
   uint8_t crc32_matches;
   uint8_t sha256_matches;
@@ -530,18 +821,119 @@ typedef struct LauncherModel {
   char sha1_text[41];
   char identified_as[128];
   char verdict_message[1024];
-  char media_error[LAUNCHER_MEDIA_ERROR];
   char patched_image_path[LAUNCHER_TEXT_PATH];
   char patched_image_sha256[65];
-
-  /* The media cfg files and the host's notifications. */
-  const char* image_cfg_name; /* null or empty: "rom.cfg" */
-  char prepared_output_path[LAUNCHER_IMAGE_PATH]; /* a freshly built executable */
-  int32_t disc_slot_count;
+  LauncherImageAcceptedFn image_accepted_hook;
+  void* image_accepted_user;
+  const LauncherDiscRow* disc_slots;
+  int32_t disc_slot_count; /* 0..8 */
+  int32_t selected_disc; /* -1 none */
   char disc_slot_paths[LAUNCHER_DISC_SLOTS][LAUNCHER_IMAGE_PATH];
-  void (*media_chosen_hook)(void* user, const char* image_path, const char* bios_path, const char* bios_path2);
-  void (*discs_chosen_hook)(void* user, const char* const* disc_paths, int32_t count, const char* bios_path);
-  void* host_user;
+  char disc_slot_labels[LAUNCHER_DISC_SLOTS][32];
+  int32_t disc_verdict;
+  uint8_t disc_mismatch_latch;
+  uint8_t image_locked;
+  uint8_t image_flag;
+  uint8_t group15_pad;
+  const char* fixed_image_path;
+
+  /* 16. Settings. */
+  LauncherSettings settings;
+
+  /* 17. Default settings. */
+  LauncherSettings default_settings;
+  uint8_t has_default_settings;
+  uint8_t group17_pad[3];
+
+  /* 18. Navigation. */
+  int32_t current_view; /* LauncherView */
+  int32_t action; /* LauncherAction */
+  int32_t selected_player; /* 0..7 */
+  int32_t selected_player_tab;
+  int32_t selected_card_slot;
+
+  /* 19. Start options. */
+  StartOption start_options[LAUNCHER_START_OPTIONS];
+  int32_t start_option_count;
+  int32_t selected_start_option; /* -1 none */
+
+  /* 20. Confirmations and setup wizard. */
+  uint8_t skip_launcher_confirm_pending;
+  uint8_t setup_wizard_open;
+  uint8_t setup_tools_done;
+  uint8_t toolchain_ready;
+  uint8_t toolchain_update_available;
+  uint8_t toolchain_keep_current;
+  uint8_t toolchain_options[2];
+  char toolchain_installed_version[64];
+  char toolchain_latest_version[64];
+  char toolchain_zip_path[LAUNCHER_IMAGE_PATH];
+  uint8_t bios_needs_build;
+  uint8_t open_bios_available;
+  uint8_t bios_usable;
+  uint8_t bios_switch_requested;
+  uint8_t bios_switch_pending;
+  uint8_t bios_prompt_requested;
+  uint8_t wizard_resume_pending;
+  uint8_t setup_at_start; /* the host asks for the wizard at start */
+  char bios_switch_path[LAUNCHER_TEXT_PATH];
+  char bios_previous_path[LAUNCHER_TEXT_PATH];
+
+  /* 21. Prepare job. */
+  uint8_t job_running;
+  uint8_t group21_pad[3];
+  int32_t job_busy_phase;
+  float job_progress; /* -1 indeterminate */
+  char job_title[128];
+  char job_status[256];
+  char media_error[LAUNCHER_MEDIA_ERROR];
+  char bios_message[256];
+  char prepared_output_path[LAUNCHER_IMAGE_PATH]; /* a freshly built executable */
+
+  /* 22. Netplay front end. */
+  char player_name[64];
+  char service_text[256];
+  char lobby_name[96];
+  char host_port[16];
+  char public_address[64];
+  char join_address[64];
+  char join_port[16];
+  char netplay_join_text[96];
+  uint8_t netplay_join_pending;
+  uint8_t netplay_started;
+  uint8_t netplay_ready;
+  uint8_t netplay_at_start;
+  int32_t selected_lobby; /* -1 none */
+  int32_t lobby_size_default;
+  int32_t lobby_size_option;
+  int32_t netplay_lobby_size;
+
+  /* 23. Players. */
+  int32_t player_device_id[LAUNCHER_MAX_PLAYERS];
+  char player_device_name[LAUNCHER_MAX_PLAYERS][64];
+
+  /* 24. Binding capture. */
+  uint8_t capture_active;
+  uint8_t capture_pad;
+  uint8_t capture_shortcut;
+  uint8_t capture_map_all;
+  uint8_t capture_wait_release;
+  uint8_t capture_hotkey;
+  uint8_t zapper_mouse;
+  uint8_t zapper_crosshair;
+  int32_t capture_button;
+  int32_t capture_column;
+  int32_t capture_hotkey_index;
+
+  /* 25. Binding labels, per player as the input layer fills them. */
+  char key_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];
+  char alt_key_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];
+  char pad_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];
+  char alt_pad_labels[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE];
+  char camera_key_labels[LAUNCHER_CAMERA_KEYS][LAUNCHER_LABEL_SIZE];
+
+  /* 26. Host shortcut rows. */
+  char hotkey_labels[LAUNCHER_HOTKEYS][LAUNCHER_LABEL_SIZE];
 } LauncherModel;
 
 /* The view the main frame draws. */
@@ -565,6 +957,30 @@ const char* launcher_view_name(int view);
 /* The one bounded copy into the model's text arrays: cut at capacity - 1,
  * always terminated, null gives an empty text. */
 void launcher_copy_text(char* destination, size_t capacity, const char* text);
+
+/* The built-in console profiles. */
+#define LAUNCHER_SYSTEM_PROFILES 22
+const SystemDescriptor* launcher_system_profiles(int* count);
+/* The profile with this id, or null. */
+const SystemDescriptor* launcher_system_profile(const char* id);
+/* SNES button names by index 0..11, "?" beyond. */
+const char* launcher_snes_button_name(int index);
+
+/* Both non-null and equal ignoring ASCII letter case. */
+bool launcher_iequal(const char* a, const char* b);
+/* Both non-empty and their last components equal ignoring ASCII case. */
+bool launcher_same_file_name(const char* a, const char* b);
+/* Index of the value in the host's texture-filter values, -1 when absent. */
+int launcher_texture_filter_index(const LauncherModel* model, int32_t value);
+/* The profile's screen-model names, else "Raw", "CRT", "Composite", "Trinitron". */
+const char* const* launcher_screen_models(const LauncherModel* model, int* count);
+void launcher_resume_setup_wizard(LauncherModel* model, int done);
+void launcher_refresh_msu1_offer(LauncherModel* model);
+void launcher_refresh_card_usage(LauncherModel* model, int card);
+/* The BIOS inspection record the host's hooks fill. */
+#define LAUNCHER_BIOS_RECORD 176
+/* 1 or 0 from the host's BIOS hook (the record zeroed first), -1 without one. */
+int launcher_inspect_bios_file(const LauncherModel* model, const char* path, void* record);
 
 /* Local players, 1..8 (2 when the host offers no count). */
 int launcher_player_count(const LauncherModel* model);

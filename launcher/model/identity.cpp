@@ -1,4 +1,5 @@
 #include "launcher/model/identity.h"
+#include "launcher/model/deferred_ops.h"
 #include "launcher/model/game_images.h"
 
 #include <cstdio>
@@ -182,12 +183,18 @@ void set_image(LauncherModel* m, const char* path, int sbi_turns) {
     return;
   }
   m->media_error[0] = 0;
+  const bool same_path = m->disc_mismatch_latch && m->game_image_chosen && path &&
+                         std::strcmp(path, m->game_image_path) == 0;
   m->game_image_chosen = given(path) ? 1 : 0;
   launcher_copy_text(m->game_image_path, sizeof m->game_image_path, path);
   clear_identity(m);
   set_name(m);
   read_and_hash(m);
+  launcher_read_disc_identity(m);
+  m->disc_mismatch_latch = same_path && m->disc_verdict == 3;
   tell_host_accepted(m);
+  launcher_refresh_msu1_offer(m);
+  if (m->bios_required && (m->bios_user_hook || m->bios_inspect_hook)) launcher_verify_bios(m);
   launcher_offer_image_to_provider(m);
 }
 

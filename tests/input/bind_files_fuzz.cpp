@@ -68,8 +68,18 @@ std::string take_line(const uint8_t*& p, const uint8_t* end) {
   return out;
 }
 
-const SystemDescriptor kPsx = {"psx", nullptr, 24};
-const SystemDescriptor kSnes = {"snes", nullptr, 12};
+const SystemDescriptor kPsx = [] {
+  SystemDescriptor d{};
+  d.id = "psx";
+  d.button_count = 24;
+  return d;
+}();
+const SystemDescriptor kSnes = [] {
+  SystemDescriptor d{};
+  d.id = "snes";
+  d.button_count = 12;
+  return d;
+}();
 
 bool terminated_labels(const char (&labels)[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_BUTTONS][LAUNCHER_LABEL_SIZE]) {
   for (const auto& player : labels)

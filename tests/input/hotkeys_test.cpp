@@ -15,7 +15,8 @@ namespace {
 struct Title {
   SystemDescriptor system;
   std::unique_ptr<LauncherModel> model = std::make_unique<LauncherModel>();
-  explicit Title(const char* id) : system{id, nullptr, 0} {
+  explicit Title(const char* id) : system{} {
+    system.id = id;
     std::memset(model.get(), 0, sizeof(LauncherModel));
     model->system = &system;
   }

@@ -48,14 +48,16 @@ class InputTempDir : public HostTempDir {
   std::deque<std::string> kept_;
 };
 
-inline const SystemButton kSnesButtons[] = {{"Up"}, {"Down"}, {"Left"},  {"Right"}, {"A"},     {"B"},
-                                            {"X"},  {"Y"},    {"L"},     {"R"},     {"Start"}, {"Select"}};
+inline const SystemButton* const kSnesButtons = launcher_system_profile("snes")->buttons;
 
 // A title of the given system with eight player slots (the model zeroed).
 struct Title {
   SystemDescriptor system;
   std::unique_ptr<LauncherModel> model = std::make_unique<LauncherModel>();
-  explicit Title(const char* id, int buttons = 12) : system{id, kSnesButtons, buttons} {
+  explicit Title(const char* id, int buttons = 12) : system{} {
+    system.id = id;
+    system.buttons = kSnesButtons;
+    system.button_count = buttons;
     std::memset(model.get(), 0, sizeof(LauncherModel));
     model->system = id ? &system : nullptr;
     model->player_slots = 8;

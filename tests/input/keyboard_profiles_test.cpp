@@ -281,10 +281,8 @@ TEST_F(KeyboardProfiles, BackendsOfTheFamilies) {
   }
   {
     SCOPED_TRACE("Saturn");
-    static const SystemButton kSaturn[13] = {{"Up"}, {"Down"}, {"Left"}, {"Right"}, {"A"},    {"B"},  {"C"},
-                                             {"X"},  {"Y"},    {"Z"},    {"L Trigger"}, {"R Trigger"}, {"Start"}};
     Title t("saturn", 13);
-    t.system.buttons = kSaturn;
+    t.system.buttons = launcher_system_profile("saturn")->buttons;
     const KeyboardProfileBackend* b = keyboard_profile_backend(t.get(), nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->buttons, 12);

@@ -7,6 +7,7 @@
 
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/entry_test_util.h"
+#include "tests/launcher/launcher_media_test_util.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ class LauncherE2E : public HostTempDir {
     return run_child(exe, args, dir_, env);
   }
   // host-test's capture of frames 1-12 with the given settings file.
-  void capture(const std::string& config_file, const std::string& out) {
+  void capture(const std::string& config_file, const std::string& out, const char* image = ENTRY_CAPTURE_IMAGE) {
     const ChildResult r = run(HOST_TEST_EXE,
                               {"--config", config_file, "--capture-out", out, "--capture-size", "256x224",
-                               "--exit-at-frame", "12", ENTRY_CAPTURE_IMAGE},
+                               "--exit-at-frame", "12", image},
                               {});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
   }
@@ -104,6 +105,59 @@ TEST_F(LauncherE2E, WithoutALauncherTheStartIsUnchanged) {
   EXPECT_NE(r.err.find(std::string("rom resolved: ") + ENTRY_CAPTURE_IMAGE), std::string::npos) << r.err;
   expect_same_picture("first.ppm", "cap/frame_000001.png");
   EXPECT_EQ(read(path("t.ini")), kConfig);
+}
+
+// The launcher's model over the bridge's records judges the image and the
+// entry's settings hand-over remembers it; host-test then starts from
+// rom.cfg with SkipLauncher = 1 and shows what the capture shows.
+class LauncherRemembersTheImage : public LauncherE2E {
+ protected:
+  // The tool's verdict line for the image, after it ran over t.ini.
+  std::string judge(const std::string& image) {
+    const ChildResult r = run(LAUNCHER_INIT_TOOL, {"t.ini", image}, {});
+    EXPECT_EQ(r.status, 0) << r.err;
+    last_message_ = r.err;
+    const size_t at = r.err.find("init: verdict=");
+    return at == std::string::npos ? r.err : r.err.substr(at, r.err.find('\n', at) - at);
+  }
+  // host-test started without an image boots the remembered one.
+  void start_from_rom_cfg(const std::string& shot) {
+    const ChildResult r = run(HOST_TEST_EXE, {"--config", "t.ini"},
+                              {{"QUILLON_WINDOW_HIDDEN", "1"},
+                               {"QUILLON_RUN_FRAMES", "12"},
+                               {"QUILLON_SCREENSHOT", shot.c_str()},
+                               {"QUILLON_SCREENSHOT_FRAME", "10"}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("launcher skipped (SkipLauncher=1, cached rom)"), std::string::npos) << r.err;
+    expect_same_picture(shot, "cap/frame_000010.png");
+  }
+  std::string last_message_;
+};
+
+TEST_F(LauncherRemembersTheImage, VerifiedPlainAndHeaderedCopiesBootAModifiedOneIsNotRemembered) {
+  const std::vector<uint8_t> rom = tiny_rom();
+  ASSERT_FALSE(rom.empty());
+  write_bytes(path("game.sfc"), rom);
+  write_bytes(path("game.smc"), with_copier_header(rom));
+  std::vector<uint8_t> modified = rom;
+  modified[0] ^= 0x01;  // the first byte of the reset code
+  write_bytes(path("modified.sfc"), modified);
+  write(path("c.ini"), kConfig);
+  write(path("t.ini"), std::string(kConfig) + "[General]\nSkipLauncher = 1\n");
+  capture("c.ini", "cap", TINY_LOROM_PATH);
+
+  EXPECT_EQ(judge(path("game.sfc")), "init: verdict=1 status=ROM verified");
+  EXPECT_EQ(read(path("rom.cfg")), path("game.sfc") + "\n");
+  start_from_rom_cfg("plain.ppm");
+
+  EXPECT_EQ(judge(path("game.smc")), "init: verdict=1 status=ROM verified");
+  EXPECT_EQ(read(path("rom.cfg")), path("game.smc") + "\n");
+  start_from_rom_cfg("headered.ppm");
+
+  EXPECT_EQ(judge(path("modified.sfc")), "init: verdict=4 status=ROM not recognized");
+  EXPECT_NE(last_message_.find("This file matches no known dump."), std::string::npos) << last_message_;
+  EXPECT_EQ(read(path("rom.cfg")), path("game.smc") + "\n");
+  start_from_rom_cfg("after_modified.ppm");
 }
 
 }  // namespace

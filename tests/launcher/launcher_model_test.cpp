@@ -14,8 +14,18 @@ std::unique_ptr<LauncherModel> model_for(const SystemDescriptor* system) {
   return m;
 }
 
-const SystemDescriptor kSnes = {"snes", nullptr, 12};
-const SystemDescriptor kPsx = {"psx", nullptr, 30};
+const SystemDescriptor kSnes = [] {
+  SystemDescriptor d{};
+  d.id = "snes";
+  d.button_count = 12;
+  return d;
+}();
+const SystemDescriptor kPsx = [] {
+  SystemDescriptor d{};
+  d.id = "psx";
+  d.button_count = 30;
+  return d;
+}();
 
 TEST(LauncherModel, PlayerAndButtonCounts) {
   auto m = model_for(&kSnes);
