@@ -71,12 +71,7 @@ const char* confirm_text_of(const RuntimeMenu* menu, const RuntimeMenuItem* item
 void run_action(RuntimeMenu* menu, const RuntimeMenuItem* item) {
   const char* confirm = confirm_text_of(menu, item);
   if (confirm) {
-    if (menu->pending_confirm != item || menu->toast_ticks == 0) {
-      runtime_menu_show_toast_for(menu, confirm, kToastTicks);
-      menu->pending_confirm = item;
-      return;
-    }
-    menu->pending_confirm = nullptr;
+    if (!runtime_menu_confirm(menu, item, confirm)) return;
   }
   if (menu->desc.cb.activate(menu->desc.user_data, item)) runtime_menu_show_toast_for(menu, "Done", kShortToastTicks);
 }
@@ -319,6 +314,17 @@ void runtime_menu_set_message(RuntimeMenu* menu, const char* title, const char* 
   if (!menu) return;
   copy_text(menu->message_title, sizeof(menu->message_title), title);
   copy_text(menu->message_body, sizeof(menu->message_body), body);
+}
+
+bool runtime_menu_confirm(RuntimeMenu* menu, const RuntimeMenuItem* item, const char* text) {
+  if (!menu || !item) return false;
+  if (menu->pending_confirm == item && menu->toast_ticks > 0) {
+    menu->pending_confirm = nullptr;
+    return true;
+  }
+  runtime_menu_show_toast_for(menu, text ? text : "Press again to confirm", kToastTicks);
+  menu->pending_confirm = item;
+  return false;
 }
 
 int runtime_menu_commit_text(RuntimeMenu* menu, const RuntimeMenuItem* item, const char* text) {

@@ -159,6 +159,9 @@ bool runtime_menu_enter_subpage(RuntimeMenu* menu, uint64_t row);
 bool runtime_menu_back(RuntimeMenu* menu);
 void runtime_menu_breadcrumb(const RuntimeMenu* menu, char* buffer, size_t size);
 void runtime_menu_change(RuntimeMenu* menu, int direction, bool accept, bool repeat);
+// Two-press confirmation: true on the second press while the first notice
+// still shows; otherwise shows the notice and waits.
+bool runtime_menu_confirm(RuntimeMenu* menu, const RuntimeMenuItem* item, const char* text);
 void runtime_menu_show_toast_for(RuntimeMenu* menu, const char* text, uint32_t ticks);
 const char* runtime_menu_title(const RuntimeMenu* menu);
 // The caption index of a choice value, -1 when it matches none.

@@ -188,6 +188,24 @@ TEST(SettingsMenu, QuitRunsOnlyOnTheSecondPressWhileTheNoticeShows) {
   }
 }
 
+TEST(SettingsMenu, ConfirmationWithoutATextAsksToConfirm) {
+  FakeMenuHost host;
+  std::vector<RuntimeMenuItem> items = {menu_item("a", "P", kRuntimeMenuAction), menu_item("b", "P", kRuntimeMenuAction)};
+  RuntimeMenuDesc desc = host.desc(items);
+  MenuPtr menu(runtime_menu_create(&desc));
+  EXPECT_FALSE(runtime_menu_confirm(menu.get(), &items[0], nullptr));
+  EXPECT_STREQ(menu->toast, "Press again to confirm");
+  EXPECT_EQ(menu->toast_ticks, 180u);
+  EXPECT_FALSE(runtime_menu_confirm(menu.get(), &items[1], nullptr));  // another item replaces the wait
+  EXPECT_FALSE(runtime_menu_confirm(menu.get(), &items[0], nullptr));
+  EXPECT_TRUE(runtime_menu_confirm(menu.get(), &items[0], nullptr));
+  // Closing drops the wait together with its notice.
+  EXPECT_FALSE(runtime_menu_confirm(menu.get(), &items[0], nullptr));
+  runtime_menu_close(menu.get());
+  EXPECT_EQ(menu->toast_ticks, 0u);
+  EXPECT_EQ(menu->pending_confirm, nullptr);
+}
+
 TEST(SettingsMenu, SubPagesListOnceAndBackReturnsToTheirRows) {
   FakeMenuHost host;
   std::vector<RuntimeMenuItem> items = {
