@@ -308,7 +308,9 @@ void runtime_menu_show_toast_for(RuntimeMenu* menu, const char* text, uint32_t t
   menu->toast_fraction = 0.0f;
 }
 
-void runtime_menu_show_toast(RuntimeMenu* menu, const char* text) { runtime_menu_show_toast_for(menu, text, kToastTicks); }
+void runtime_menu_show_toast(RuntimeMenu* menu, const char* text) {
+  runtime_menu_show_toast_for(menu, text, kToastTicks);
+}
 
 void runtime_menu_set_message(RuntimeMenu* menu, const char* title, const char* body) {
   if (!menu) return;

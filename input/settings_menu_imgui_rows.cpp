@@ -33,7 +33,8 @@ bool selection_changed(const RuntimeMenu* menu) {
   ImGui::PopID();
   const int row = menu->in_rows ? static_cast<int>(menu->selected) : -1;
   ImGuiStorage* storage = ImGui::GetStateStorage();
-  const bool changed = storage->GetInt(row_key, INT_MIN) != row || storage->GetInt(page_key, 0) != static_cast<int>(page_id);
+  const bool changed =
+      storage->GetInt(row_key, INT_MIN) != row || storage->GetInt(page_key, 0) != static_cast<int>(page_id);
   storage->SetInt(row_key, row);
   storage->SetInt(page_key, static_cast<int>(page_id));
   return changed;

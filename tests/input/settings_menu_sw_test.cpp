@@ -270,7 +270,8 @@ TEST(SettingsMenuSw, GlyphsMatchTheirPatternsAtEachScale) {
       for (int y = 0; y < 7 * scale; ++y) {
         for (int x = 0; x < 5 * scale; ++x) {
           const bool set = c.rows[y / scale][x / scale] == '#';
-          ASSERT_EQ(pic.at(1 + x, 1 + y), set ? 0xFFFFFFFFu : 0u) << c.text << " scale " << scale << " " << x << "," << y;
+          ASSERT_EQ(pic.at(1 + x, 1 + y), set ? 0xFFFFFFFFu : 0u)
+              << c.text << " scale " << scale << " " << x << "," << y;
         }
       }
       EXPECT_EQ(pic.at(0, 1 + 3 * scale), 0u);

@@ -190,7 +190,8 @@ TEST(SettingsMenu, QuitRunsOnlyOnTheSecondPressWhileTheNoticeShows) {
 
 TEST(SettingsMenu, ConfirmationWithoutATextAsksToConfirm) {
   FakeMenuHost host;
-  std::vector<RuntimeMenuItem> items = {menu_item("a", "P", kRuntimeMenuAction), menu_item("b", "P", kRuntimeMenuAction)};
+  std::vector<RuntimeMenuItem> items = {menu_item("a", "P", kRuntimeMenuAction),
+                                        menu_item("b", "P", kRuntimeMenuAction)};
   RuntimeMenuDesc desc = host.desc(items);
   MenuPtr menu(runtime_menu_create(&desc));
   EXPECT_FALSE(runtime_menu_confirm(menu.get(), &items[0], nullptr));
