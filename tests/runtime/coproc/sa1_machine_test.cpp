@@ -11,6 +11,7 @@
 #include "runtime/console/apu_sync.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/run_frame.h"
+#include "runtime/console/savestate.h"
 #include "runtime/console/snes.h"
 #include "runtime/coproc/sa1/sa1.h"
 #include "runtime/exec/bridge_machine.h"
@@ -63,6 +64,35 @@ TEST_F(Sa1Machine, ResetAfterALongRun) {
   EXPECT_LT(ms, 50.0);
   for (int i = 0; i < 10; ++i) fd::field();
   expect_words();
+}
+
+std::vector<uint8_t> save_state() {
+  std::vector<uint8_t> s(savestate_serialize(nullptr, 0));
+  EXPECT_EQ(savestate_serialize(s.data(), s.size()), s.size());
+  return s;
+}
+
+// Saved while the SA-1 runs (in field 3, between two of its IRQs) and
+// loaded into a machine started afresh, the image ends as it does
+// uninterrupted.
+TEST_F(Sa1Machine, SaveStateWhileTheSa1Runs) {
+  start("sa1_basic");
+  for (int i = 0; i < 3; ++i) fd::field();
+  ASSERT_GT(sa1_step_count(chip()), 0u);
+  const std::vector<uint8_t> state = save_state();
+  ASSERT_FALSE(state.empty());
+  for (int i = 3; i < 10; ++i) fd::field();
+  const std::vector<uint8_t> wram(g_ram, g_ram + WRAM_SIZE);
+  const std::vector<uint8_t> iram(chip()->iram, chip()->iram + SA1_IRAM_SIZE);
+  expect_words();
+
+  start("sa1_basic");
+  fd::field();
+  ASSERT_TRUE(savestate_restore(state.data(), state.size()));
+  for (int i = 3; i < 10; ++i) fd::field();
+  expect_words();
+  EXPECT_TRUE(std::vector<uint8_t>(chip()->iram, chip()->iram + SA1_IRAM_SIZE) == iram);
+  EXPECT_TRUE(std::vector<uint8_t>(g_ram, g_ram + WRAM_SIZE) == wram);
 }
 
 TEST_F(Sa1Machine, HeldInResetTheChipOnlyKeepsTime) {
