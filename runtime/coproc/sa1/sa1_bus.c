@@ -212,12 +212,13 @@ static void cpu_register_write(Sa1* s, uint16_t a, uint8_t v) {
 
 void sa1_write(Sa1* s, uint8_t bank, uint16_t a, uint8_t v) {
   if (!s) return;
-  s->last = v;
   if (in_regs(bank, a)) cpu_register_write(s, a, v);
   else if (low_bank(bank) && a >= 0x3000 && a <= 0x37FF) {
     if (s->reg[SA1_R_CPU_IRAM_WE] >> (a >> 8 & 7) & 1) s->iram[a & 0x7FF] = v;
   } else if (low_bank(bank) && a >= 0x6000 && a <= 0x7FFF) bw_write(s, cpu_window(s, a), v);
   else if (bank >= 0x40 && bank <= 0x4F) bw_write(s, (uint32_t)(bank & 0xF) << 16 | a, v);
+  /* After the write: a release from reset reads the reset vector. */
+  s->last = v;
 }
 
 /* ---- the SA-1's side ---- */

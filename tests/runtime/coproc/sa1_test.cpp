@@ -582,6 +582,7 @@ TEST(Sa1, ReleaseStartsAtTheVectorAndIramWritesNeedTheirEnable) {
   c.cpu_w(0x2200, 0x00);
   EXPECT_EQ(c.s->reg[SA1_R_SA1_IRAM_WE], 0);
   EXPECT_FALSE(c.s->cpu->stopped);
+  EXPECT_EQ(c.s->last, 0x00);  // the value written, not the vector read by the release
 }
 
 TEST(Sa1, BwramLoadCostsTwoClocksMoreThanIram) {
