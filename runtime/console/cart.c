@@ -352,6 +352,7 @@ uint8_t* cart_map(Cart* c, uint8_t bank, uint16_t off) {
       if (!(bank & 0x40) && off >= 0x4800 && off <= 0x4807) return NULL;
       at = lo_offset(bank, off);
       break;
+    case CART_SA1: return sa1_map(c->sa1, bank, off);
     default: return NULL;
   }
   return c->rom + rom_index(c, at);
@@ -416,8 +417,16 @@ uint8_t cart_read(Cart* c, uint8_t bank, uint16_t off) {
       if (!(bank & 0x40) && off >= 0x4800 && off <= 0x4807) return 0;
       at = sram_l(c, bank, off);
       return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
+    case CART_SA1: return sa1_read(c->sa1, bank, off, 0xFF);
     default: return 0;
   }
+}
+
+uint8_t cart_read_io(Cart* c, uint16_t off, uint8_t open_bus) {
+  if (!c) return open_bus;
+  if (c->kind != CART_SA1) return cart_read(c, 0, off);
+  cart_catch_up(c, cart_clock(c));
+  return sa1_read(c->sa1, 0, off, open_bus);
 }
 
 void cart_write(Cart* c, uint8_t bank, uint16_t off, uint8_t v) {
@@ -433,6 +442,7 @@ void cart_write(Cart* c, uint8_t bank, uint16_t off, uint8_t v) {
       at = sram_l(c, bank, off);
       break;
     case CART_HIROM: at = sram_h(c, bank, off); break;
+    case CART_SA1: sa1_write(c->sa1, bank, off, v); return;
     case CART_DSP1:
     case CART_DSP1_HIROM:
       if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) {

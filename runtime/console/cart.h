@@ -8,6 +8,7 @@
 
 #include "runtime/console/seams.h"
 #include "runtime/coproc/dsp1/dsp1.h"
+#include "runtime/coproc/sa1/sa1.h"
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -104,6 +105,9 @@ void cart_note_access(Cart* cart, uint8_t bank, uint16_t offset);
 uint8_t* cart_map(Cart* cart, uint8_t bank, uint16_t offset);
 uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t offset);
 void cart_write(Cart* cart, uint8_t bank, uint16_t offset, uint8_t value);
+/* cart_read of bank 0 from the I/O path, which hands on the bus's open-bus
+ * value (the SA-1's register window and I-RAM). */
+uint8_t cart_read_io(Cart* cart, uint16_t offset, uint8_t open_bus);
 
 #ifdef __cplusplus
 }

@@ -39,7 +39,7 @@ uint8_t mmio_read(uint16_t a, uint8_t open_bus) {
   if (is_kind(s, CART_SA1) && s->cart->sa1 &&
       ((a >= 0x2200 && a <= 0x23FF) || (a >= 0x3000 && a <= 0x37FF))) {
     cart_catch_up(s->cart, master);
-    return cart_read(s->cart, 0, a);
+    return cart_read_io(s->cart, a, open_bus);
   }
   if ((a >= 0x2100 && a <= 0x213F) || a == 0x4016 || a == 0x4017 || (a >= 0x4200 && a <= 0x421F))
     snes_catch_up(s, master);

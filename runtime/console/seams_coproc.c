@@ -17,28 +17,18 @@ Sdd1* sdd1_create(uint8_t* rom, uint32_t rom_size, uint8_t* sram, uint32_t sram_
   (void)rom; (void)rom_size; (void)sram; (void)sram_size;
   return NULL;
 }
-Sa1* sa1_create(uint8_t* rom, uint32_t rom_size, uint8_t* bwram, uint32_t bwram_size) {
-  (void)rom; (void)rom_size; (void)bwram; (void)bwram_size;
-  return NULL;
-}
 void gsu_destroy(SuperFx* p) { (void)p; }
 void cx4_destroy(Cx4* p) { (void)p; }
-void sa1_destroy(Sa1* p) { (void)p; }
 void sdd1_destroy(Sdd1* p) { (void)p; }
 void gsu_reset(SuperFx* p) { (void)p; }
 void cx4_reset(Cx4* p) { (void)p; }
-void sa1_reset(Sa1* p) { (void)p; }
 void sdd1_reset(Sdd1* p) { (void)p; }
 void gsu_run(SuperFx* p, uint64_t master) { (void)p; (void)master; }
 void cx4_run(Cx4* p, uint64_t master) { (void)p; (void)master; }
 void sdd1_run(Sdd1* p, uint64_t master) { (void)p; (void)master; }
-void sa1_set_cpu_address(Sa1* p, uint32_t address) { (void)p; (void)address; }
-void sa1_run(Sa1* p, uint64_t master) { (void)p; (void)master; }
 void gsu_serialize(SuperFx* p, StateStream* s) { (void)p; (void)s; }
 void cx4_serialize(Cx4* p, StateStream* s) { (void)p; (void)s; }
 void sdd1_serialize(Sdd1* p, StateStream* s) { (void)p; (void)s; }
-void sa1_serialize(Sa1* p, StateStream* s) { (void)p; (void)s; }
 void cx4_serialize_clock(Cx4* p, StateStream* s) { (void)p; (void)s; }
 void gsu_rebase_clock(SuperFx* p, uint64_t master) { (void)p; (void)master; }
 void cx4_rebase_clock(Cx4* p, uint64_t master) { (void)p; (void)master; }
-void sa1_rebase_clock(Sa1* p, uint64_t master) { (void)p; (void)master; }

@@ -3,5 +3,4 @@
 #include "runtime/console/seams.h"
 
 int cx4_irq_pending(const Cx4* p) { (void)p; return 0; }
-int sa1_cpu_irq_pending(const Sa1* p) { (void)p; return 0; }
 int gsu_irq_flag(const SuperFx* p) { (void)p; return 0; }

@@ -49,8 +49,11 @@ int bridge_machine_has_apu(void) { return g_snes && g_snes->apu; }
 
 /* The console keeps the APU behind on its own clock; the bridge credits and
  * runs it. */
-int bridge_machine_apu_note_only(void) { return 0; }
-int bridge_machine_apu_unfed(void) { return 0; }
+/* Beside a running SA-1 the APU is not fed from the bridge's clock while its
+ * clock is anchored to the frame start: the frame driver paces it. */
+static int sa1_present(void) { return g_snes && g_snes->cart && g_snes->cart->sa1; }
+int bridge_machine_apu_note_only(void) { return sa1_present() && apu_clock_anchored(); }
+int bridge_machine_apu_unfed(void) { return sa1_present() && apu_clock_anchored() && !apu_frame_paced(); }
 
 void bridge_machine_apu_run(uint64_t master_clocks, uint64_t cpu_master) {
   (void)cpu_master;

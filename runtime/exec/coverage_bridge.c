@@ -1,6 +1,7 @@
 /* The interpreter bridge's reports, fed into the coverage tables while
  * capture is on: fallback sites with their outcomes, and one cost sample
- * per interpreted instruction. */
+ * per interpreted instruction, the SA-1's as processor 1. */
+#include "runtime/coproc/sa1/sa1.h"
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/coverage_internal.h"
 #include "runtime/exec/cpu_state.h"
@@ -18,4 +19,5 @@ static void bridge_report(uint32_t site, uint32_t target, int kind, int outcome)
 void coverage_bridge_sink(bool on) {
   bridge_set_coverage_fn(on ? bridge_report : NULL);
   bridge_set_cost_capture(on ? coverage_cost_sample_cpu : NULL, on ? coverage_tick : NULL);
+  sa1_set_cost_sampler(on ? coverage_cost_sample : NULL);
 }

@@ -38,6 +38,12 @@ if(TARGET host-test)
     HOST_TEST_EXE="$<TARGET_FILE:host-test>"
     ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
   set_property(TEST host_entry_capture_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # The same program on an SA-1 board, its SA-1 held in reset.
+  if(TARGET sa1_tone)
+    add_dependencies(host_entry_capture_e2e_test sa1_tone)
+    target_compile_definitions(host_entry_capture_e2e_test PRIVATE
+      SA1_TONE_IMAGE="$<TARGET_PROPERTY:sa1_tone,IMAGE>")
+  endif()
 endif()
 
 # Pictures and boards of the hardware as host-test shows them: hi-res and
@@ -60,6 +66,12 @@ if(TARGET host-test)
     add_dependencies(host_entry_hardware_e2e_test dsp1_cmds)
     target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
       DSP1_CMDS_IMAGE="$<TARGET_PROPERTY:dsp1_cmds,IMAGE>")
+  endif()
+  # And the SA-1's: both processors of sa1_basic.s.
+  if(TARGET sa1_basic)
+    add_dependencies(host_entry_hardware_e2e_test sa1_basic)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      SA1_BASIC_IMAGE="$<TARGET_PROPERTY:sa1_basic,IMAGE>")
   endif()
 endif()
 

@@ -28,6 +28,19 @@ double goertzel(const std::vector<double>& x, double freq, double rate) {
 
 class CaptureE2E : public HostTempDir {};
 
+// The last second holds the 32-sample square wave of the 32,040 Hz S-DSP
+// (1,001.25 Hz), far above a frequency it does not have.
+void expect_square_tone(const std::vector<double>& left) {
+  ASSERT_GE(left.size(), 48000u);
+  std::vector<double> tail(left.end() - 48000, left.end());
+  const double tone = goertzel(tail, 32040.0 / 32.0, 48000.0);
+  const double off = goertzel(tail, 1400.0, 48000.0);
+  EXPECT_GT(tone, 1000.0 * off);
+  double peak = 0;
+  for (double v : tail) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 4000.0);
+}
+
 // Lines of `text` that hold `what`.
 int count_lines_with(const std::string& text, const std::string& what) {
   int n = 0;
@@ -85,15 +98,28 @@ TEST_F(CaptureE2E, FramesSoundAndAScriptedPress) {
     left.push_back((int16_t)((uint8_t)wav[at] | (uint8_t)wav[at + 1] << 8));
   ASSERT_EQ(left.size(), 95842u);
   EXPECT_EQ(left[0], 0.0);
-  // The last second holds the tone, far above a frequency it does not have.
-  std::vector<double> tail(left.end() - 48000, left.end());
-  const double tone = goertzel(tail, 32040.0 / 32.0, 48000.0);
-  const double off = goertzel(tail, 1400.0, 48000.0);
-  EXPECT_GT(tone, 1000.0 * off);
-  double peak = 0;
-  for (double v : tail) peak = std::max(peak, std::fabs(v));
-  EXPECT_GT(peak, 4000.0);
+  expect_square_tone(left);
 }
+
+#ifdef SA1_TONE_IMAGE
+// The same program on an SA-1 board (its SA-1 held in reset) sounds the
+// same: the bridge leaves the APU to the frame driver beside an SA-1.
+TEST_F(CaptureE2E, ToneBesideAnSa1) {
+  write(path("t.ini"), entry_test_config());
+  const ChildResult r = run_child(HOST_TEST_EXE,
+                                  {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
+                                   "--exit-at-frame", "120", SA1_TONE_IMAGE},
+                                  dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("This image needs the"), std::string::npos) << r.out;
+  const std::string wav = read(path("a.wav"));
+  ASSERT_GT(wav.size(), 44u + 4u * 48000u);
+  std::vector<double> left;
+  for (size_t at = 44; at + 4 <= wav.size(); at += 4)
+    left.push_back((int16_t)((uint8_t)wav[at] | (uint8_t)wav[at + 1] << 8));
+  expect_square_tone(left);
+}
+#endif
 
 // The README's capture command (the same arguments), as a new user runs
 // it on the settings a fresh checkout writes: no video driver named, with

@@ -62,6 +62,16 @@ TEST_F(HardwareE2E, Dsp1BoardRuns) {
 }
 #endif
 
+#ifdef SA1_BASIC_IMAGE
+// An SA-1 board runs too.
+TEST_F(HardwareE2E, Sa1BoardRuns) {
+  const ChildResult r = capture(SA1_BASIC_IMAGE, 10);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("This image needs the"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;
+}
+#endif
+
 // The colours of the image's palette as the capture writes them.
 struct Rgb {
   uint8_t r, g, b;

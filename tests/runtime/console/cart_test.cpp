@@ -1,5 +1,6 @@
 #include <string>
 
+#include "runtime/exec/bus.h"
 #include "tests/runtime/console/console_fixture.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(ConsoleTest, BoardDetection) {
     const char* missing;  // the coprocessor this build lacks
   } cases[] = {
       {"superfx", 0x20, 0x13, 0x01, 0, nullptr, 1, CART_SUPERFX, nullptr, "SuperFX (GSU)"},
-      {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr, "SA-1"},
+      {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr, nullptr},
       {"cx4", 0x20, 0xF3, 0x33, 0x10, nullptr, 1, CART_CX4, nullptr, "Cx4"},
       {"custom chip warns", 0x20, 0xF3, 0x33, 0x02, nullptr, 1, CART_HIROM,
        "Warning! Unmodelled custom coprocessor ($FFBF sub-type 02)", nullptr},
@@ -161,11 +162,11 @@ TEST_F(ConsoleTest, BoardDetection) {
         EXPECT_EQ(cart_missing_coprocessor(snes->cart), nullptr);
       }
     }
-    // The DSP-1 is built: both of its boards get the chip.
+    // The DSP-1 and the SA-1 are built: their boards get the chip.
     const bool dsp = k.result && (k.kind == CART_DSP1 || k.kind == CART_DSP1_HIROM);
     EXPECT_EQ(snes->cart->dsp1 != nullptr, dsp);
     EXPECT_EQ(snes->cart->gsu, nullptr);
-    EXPECT_EQ(snes->cart->sa1, nullptr);
+    EXPECT_EQ(snes->cart->sa1 != nullptr, k.result && k.kind == CART_SA1);
     EXPECT_EQ(snes->cart->sdd1, nullptr);
     if (r) {
       ASSERT_EQ(snes_load(snes, make_lorom().data(), 0x8000), 1);
@@ -250,6 +251,73 @@ TEST_F(ConsoleTest, GuestRomPointerFindsTheMirrorAndFallsBackOffRails) {
   EXPECT_TRUE(guest_offrails_flag());
   EXPECT_EQ(guest_ptr(0x7F0010), wram + 0x10010);
   EXPECT_EQ(guest_ptr(0x801234), wram + 0x1234);
+}
+
+// An SA-1 board hands its whole address space, the I/O path's windows and
+// the direct pointers to the chip.
+TEST_F(ConsoleTest, Sa1BoardRoutesToTheChip) {
+  std::vector<uint8_t> img(0x20000, 0x00);
+  for (uint32_t i = 0; i < 0x8000; i++) img[i] = (uint8_t)(i * 3);
+  put_header(img, 0x7FC0, 0x23, 0x35);
+  img[0x7FD8] = 0x03;  // 8 KiB of BW-RAM
+  int r;
+  load_capturing(snes, img, &r);
+  ASSERT_EQ(r, 1);
+  Cart* c = snes->cart;
+  ASSERT_EQ(c->kind, CART_SA1);
+  ASSERT_NE(c->sa1, nullptr);
+  Sa1* s = c->sa1;
+  // Registers: $2300 is the S-CPU's, the rest read the bus.
+  EXPECT_EQ(cart_read(c, 0x00, 0x2300), 0x00);
+  EXPECT_EQ(cart_read(c, 0x00, 0x2301), 0xFF);
+  EXPECT_EQ(cart_read_io(c, 0x2301, 0x42), 0x42);
+  EXPECT_EQ(mmio_read(0x2301, 0x37), 0x37);
+  // I-RAM through the I/O path and the cartridge.
+  mmio_write(0x2229, 0xFF);
+  mmio_write(0x3000, 0x5A);
+  cart_write(c, 0x80, 0x3001, 0x6B);
+  EXPECT_EQ(s->iram[0], 0x5A);
+  EXPECT_EQ(s->iram[1], 0x6B);
+  EXPECT_EQ(mmio_read(0x3001, 0), 0x6B);
+  // BW-RAM and ROM.
+  cart_write(c, 0x00, 0x2226, 0x80);
+  cart_write(c, 0x40, 0x0010, 0x77);
+  EXPECT_EQ(c->sram[0x10], 0x77);
+  EXPECT_EQ(cart_read(c, 0x00, 0x6010), 0x77);
+  EXPECT_EQ(cart_read(c, 0x00, 0x8123), img[0x123]);
+  EXPECT_EQ(cart_map(c, 0x00, 0x8123), c->rom + 0x123);
+  EXPECT_EQ(cart_map(c, 0x00, 0x3000), &s->iram[0]);
+  EXPECT_EQ(cart_map(c, 0x00, 0x2200), nullptr);
+  // The S-CPU reads the windows the map leaves null through the timed bus,
+  // never through the off-rails fallback.
+  s->reg[SA1_R_CPU_NMI_VSEL] = 1;
+  s->reg[SA1_R_CPU_NMI_VEC] = 0x34;
+  s->reg[SA1_R_CPU_NMI_VEC + 1] = 0x12;
+  guest_offrails_clear();
+  EXPECT_EQ(bus_read16(&g_cpu, 0x00, 0xFFEA), 0x1234);
+  EXPECT_EQ(bus_read8(&g_cpu, 0x00, 0x2300), 0x10);  // the NMI vector select
+  EXPECT_EQ(bus_read8(&g_cpu, 0x00, 0x3000), 0x5A);
+  EXPECT_EQ(bus_read8(&g_cpu, 0x00, 0x6010), 0x77);
+  EXPECT_EQ(bus_read8(&g_cpu, 0x00, 0x8123), img[0x123]);
+  EXPECT_FALSE(guest_offrails_flag());
+  // The IRQ line.
+  cart_write(c, 0x00, 0x2201, 0x80);
+  EXPECT_EQ(cart_irq_pending(c), 0);
+  sa1_cpu_write(s, 0x2209, 0x80);
+  EXPECT_EQ(cart_irq_pending(c), 1);
+  cart_write(c, 0x00, 0x2202, 0x80);
+  EXPECT_EQ(cart_irq_pending(c), 0);
+  // A reset that keeps the master clock running starts the chip's clock
+  // there, so the next catch-up owes it only the time since.
+  cart_rebase_clock(c, 6000000000ull);
+  EXPECT_EQ(sa1_clock(s), 6000000000ull);
+  cart_catch_up(c, 6000001001ull);
+  EXPECT_EQ(sa1_clock(s), 6000001002ull);
+  // The state: battery RAM, the access address, then the chip's 2,238 bytes.
+  StateStream count;
+  state_stream_memory(&count, nullptr, 0, true);
+  cart_state(c, &count);
+  EXPECT_EQ(count.position, 0x2000u + 4 + 2238);
 }
 
 TEST_F(ConsoleTest, HeaderSramSizeIsBoundedByTheLargestMappedSram) {
