@@ -10,6 +10,6 @@ if(TARGET quillon_host_window)
   endif()
   if(TARGET quillon_host_machine AND TARGET quillon_host_state_dump)
     target_link_libraries(quillon_host_machine PUBLIC quillon_host_commands quillon_host_state_dump
-      quillon_console_seams quillon_exec_console_link)
+      quillon_exec_console_link)
   endif()
 endif()

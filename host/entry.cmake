@@ -24,15 +24,13 @@ if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_dri
   add_library(quillon_host_machine STATIC host_main_runtime.cpp time_travel_host.cpp)
   target_include_directories(quillon_host_machine PUBLIC ${CMAKE_SOURCE_DIR})
   # The whole machine as a program links it: the libraries call each other,
-  # so the list repeats them; the console's stand-ins cover the modules not
-  # built yet (observers, overclock, coprocessors, mods, the title's WRAM
-  # hooks).
+  # so the list repeats them. The title's hooks come with the program.
   add_library(quillon_machine INTERFACE)
   target_link_libraries(quillon_machine INTERFACE quillon_init quillon_run_frame
     quillon_frame_driver quillon_bridge_console quillon_savestate quillon_console quillon_ppu
     quillon_bridge quillon_interp quillon_audio quillon_exec_console_link quillon_exec quillon_console
     quillon_exec quillon_init quillon_run_frame quillon_bridge quillon_checksum quillon_state
-    quillon_mods_runtime quillon_console_seams)
+    quillon_mods_runtime)
   # Run-ahead and rewind (replay/, read later) come before the machine they
   # call.
   target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_host_crash_exec
@@ -48,12 +46,14 @@ if(TARGET quillon_host_machine)
   add_library(quillon_host_test_plugin STATIC test_frame_counter.cpp)
   target_include_directories(quillon_host_test_plugin PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_host_test_plugin PUBLIC quillon_mods_runtime)
-  # Its title (host_test_setup.cpp) and the libraries in the order the
-  # machine needs them, for host-test and for test hosts built on it.
-  set(QUILLON_HOST_TEST_SETUP_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/host_test_setup.cpp CACHE INTERNAL "")
+  # Its title (host_test_setup.cpp, with its game hooks) and the libraries
+  # in the order the machine needs them, for host-test and for test hosts
+  # built on it.
+  set(QUILLON_HOST_TEST_SETUP_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/host_test_setup.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/host_test_hooks.c CACHE INTERNAL "")
   set(QUILLON_HOST_TEST_LIBS quillon_host_machine quillon_frame_driver quillon_host_main quillon_host_test_plugin
     CACHE INTERNAL "")
-  add_executable(host-test host_test_main.cpp host_test_setup.cpp)
+  add_executable(host-test host_test_main.cpp host_test_setup.cpp host_test_hooks.c)
   target_link_libraries(host-test PRIVATE ${QUILLON_HOST_TEST_LIBS})
   set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

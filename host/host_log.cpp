@@ -18,6 +18,7 @@
 #include "host/fatal_dialog.h"
 #include "host/host_paths.h"
 #include "host/terminal.h"
+#include "runtime/console/console_services.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mods/mod_runtime.h"
+#include "runtime/console/console_services.h"
 #include "mods/runtime_state.h"
 
 namespace mods {

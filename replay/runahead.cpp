@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "replay/time_travel_machine.h"
+#include "runtime/console/console_services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "title/gl_stubs.h"
+#include "title/presenter_switches.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "host/host_main.h"
 #include "runtime/audio/audio_out.h"
 #include "runtime/exec/bridge.h"
-#include "title/gl_stubs.h"
+#include "title/presenter_switches.h"
 #include "title/screen.h"
 #include "title/title_machine_runtime.h"
 

@@ -13,10 +13,6 @@
 #include "runtime/audio/dsp.h"
 #include "runtime/audio/global_lock.h"
 
-/* The unlock hook lives with the console's APU glue; the back-pressure wait
- * is installed there when that code is linked in. */
-extern void unlock_hook_set(void (*fn)(void)) __attribute__((weak));
-
 static AudioHostOps g_ops;
 
 static void* g_stream;
@@ -103,7 +99,7 @@ int audio_host_stream_opened(void* stream, int obtained_rate, int requested_rate
   g_streaming = 0;
   g_stream = stream;
   global_mutex_unlock();
-  if (unlock_hook_set) unlock_hook_set(audio_backpressure_wait);
+  unlock_hook_set(audio_backpressure_wait);
   audio_set_output_rate((double)obtained_rate);
   host_logf("audio device opened: freq=%d (want %d) ch=%d samples=%d frames_per_block=%d",
             obtained_rate, requested_rate, 2, samples, fpb);

@@ -9,10 +9,6 @@ static pthread_mutex_t g_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
 static _Thread_local int t_depth;
 static _Thread_local int t_producer;
 
-/* The host's unlock hook lives with the console's APU glue; it is called
- * only when that code is linked in. */
-extern void unlock_hook_run(void) __attribute__((weak));
-
 void global_lock(void) {
   pthread_mutex_lock(&g_mutex);
   t_depth++;
@@ -21,7 +17,7 @@ void global_lock(void) {
 void global_unlock(void) {
   t_depth--;
   pthread_mutex_unlock(&g_mutex);
-  if (t_depth == 0 && t_producer && unlock_hook_run) unlock_hook_run();
+  if (t_depth == 0 && t_producer) unlock_hook_run();
 }
 
 int global_lock_depth(void) { return t_depth; }

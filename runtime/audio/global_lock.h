@@ -11,8 +11,18 @@ extern "C" {
 /* Lock, then count this thread's nesting. */
 void global_lock(void);
 /* Uncount, unlock; when this thread's last hold ends and it is an audio
- * producer, the unlock hook runs (unlock_hook_run, when linked in). */
+ * producer, the unlock hook runs (unlock_hook_run). */
 void global_unlock(void);
+
+/* The unlock hook, a service of the console's APU glue
+ * (runtime/console/apu_sync.c): unlock_hook_set installs the function run
+ * when the frame thread releases its last hold of the lock (the audio
+ * output's back-pressure wait), unlock_hook_run runs it unless output is
+ * muted, speculation runs or it is already running. Tests that link the
+ * audio unit alone link the fakes of tests/support/audio_fakes.c. */
+typedef void (*UnlockHookFn)(void);
+void unlock_hook_set(UnlockHookFn fn);
+void unlock_hook_run(void);
 
 /* This thread's nesting count. */
 int global_lock_depth(void);

@@ -9,6 +9,8 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/audio/global_lock.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -91,11 +93,8 @@ void apu_paced_state_set(const uint64_t values[4]);
 typedef uint64_t (*ApuClockMapFn)(uint64_t master, uint32_t lead, bool write);
 void apu_clock_map_set(ApuClockMapFn fn);
 
-/* Run when the frame thread releases its last hold of the global lock,
- * unless output is muted, speculation runs or it is already running. */
-typedef void (*UnlockHookFn)(void);
-void unlock_hook_set(UnlockHookFn fn);
-void unlock_hook_run(void);
+/* The unlock hook (unlock_hook_set, unlock_hook_run) the global lock and the
+ * audio output call: runtime/audio/global_lock.h. */
 
 /* The APU touch's three counters and the wall clock (ms) it reads; a null
  * clock restores the monotonic clock. */

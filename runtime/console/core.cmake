@@ -1,6 +1,7 @@
-# The machine around the CPU (quillon_console) with its picture processor;
-# tests and programs link the stand-ins of quillon_console_seams until the
-# neighbouring modules land. The audio unit (quillon_audio) is real.
+# The machine around the CPU (quillon_console) with its picture processor.
+# What it calls of the layers above is declared in console_services.h: the
+# program links the real modules, the tests the fakes of tests/support/. The
+# audio unit (quillon_audio) is real.
 add_library(quillon_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/snes.c
   ${CMAKE_CURRENT_LIST_DIR}/snes_bus.c
@@ -19,15 +20,15 @@ add_library(quillon_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/services_frame.c)
 target_include_directories(quillon_console PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio quillon_ppu quillon_bmp
-  quillon_coproc)
+  quillon_coproc quillon_speculative_flag)
+
+# Whether a speculative run is in progress: asked by the port observers, set
+# by the field loop's speculative run (quillon_run_frame). A library of its
+# own below the machine, so that the console links it wherever it goes.
+add_library(quillon_speculative_flag STATIC ${CMAKE_CURRENT_LIST_DIR}/speculative_flag.c)
+target_include_directories(quillon_speculative_flag PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The one BMP writer, shared with the host's frame dump.
 add_library(quillon_bmp STATIC ${CMAKE_CURRENT_LIST_DIR}/services_bmp.c)
 target_include_directories(quillon_bmp PUBLIC ${CMAKE_SOURCE_DIR})
-
-add_library(quillon_console_seams STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/seams_link.c
-  ${CMAKE_CURRENT_LIST_DIR}/seams_coproc.c
-  ${CMAKE_CURRENT_LIST_DIR}/seams_coproc_irq.c)
-target_include_directories(quillon_console_seams PUBLIC ${CMAKE_SOURCE_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/run_frame.cmake)

@@ -8,6 +8,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/console/console_services.h"
 #include "runtime/console/services.h"
 #include "runtime/exec/game_ops.h"
 
@@ -56,9 +57,8 @@ void run_frame_set_reset_listener(RunFrameResetListenerFn fn);
  * catch-up and the number of times it was measured. */
 void run_frame_phase_stats(uint64_t* total_ns, uint64_t* count);
 
-/* The mod runtime's tick, once per field (a no-op until the mod runtime is
- * linked). The S-DSP output capture it also calls is in services.h. */
-void snes_mod_runtime_frame_tick_c(void);
+/* The mod runtime's tick, once per field: console_services.h. The S-DSP
+ * output capture it also calls is in services.h. */
 
 #ifdef __cplusplus
 }

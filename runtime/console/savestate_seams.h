@@ -1,27 +1,25 @@
-/* What the save-state code and the save folders use of modules that land
- * separately: the host log, the output resampler and the host PCM voices,
- * the replay recorder, the runtime bridge's frame counter and machine epoch,
- * the APU clock synchronisation's touch counters, frame anchors and
- * frame-paced values, and the interpreter bridge's save block. Each is the
- * function of its own module; savestate_seams.c holds weak stand-ins that the
- * real definitions replace at link time (the frame counter and the epoch:
- * run_frame.h). The output resampler, the PCM voices and the APU clock
- * synchronisation always link with the machine, so they have none. */
+/* What the save-state code and the save folders use of other modules: the
+ * host log and the replay recorder (console_services.h), the output
+ * resampler and the host PCM voices, the runtime bridge's frame counter and
+ * machine epoch (run_frame.h), the APU clock synchronisation's touch
+ * counters, frame anchors and frame-paced values, and the interpreter
+ * bridge's save block. Each is the function of its own module; tests that
+ * link the save states without some of them link the fakes of
+ * tests/support/savestate_fakes.c. */
 #ifndef QUILLON_CONSOLE_SAVESTATE_SEAMS_H
 #define QUILLON_CONSOLE_SAVESTATE_SEAMS_H
 
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/console/console_services.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void host_log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
 void audio_resample_reset(void);
 void pcm_voice_reset_all(void);
-void replay_note_state_load(void);
 
 int32_t runtime_frame_number(void);
 void runtime_frame_number_set(int32_t frame);

@@ -14,14 +14,11 @@
 #include "runtime/exec/recomp_stack.h"
 
 static jmp_buf g_speculative_jump;
-static volatile int g_in_progress;
-
-bool speculative_run_active(void) { return g_in_progress != 0; }
 
 int speculative_run(SpeculativeFn fn, void* argument, uint64_t budget) {
   Snes* s = g_snes;
   if (!fn || budget == 0 || !s || !s->ppu || !s->dma) return 0;
-  if (!runtime_on_frame_thread() || g_in_progress) return 0;
+  if (!runtime_on_frame_thread() || speculative_run_active()) return 0;
   if (recomp_stack_depth() != 0 || interp_floor_active() || !interp_bridge_idle()) return 0;
 
   const uint64_t bound = savestate_size_bound();
@@ -38,7 +35,7 @@ int speculative_run(SpeculativeFn fn, void* argument, uint64_t budget) {
     const Snes snes_copy = *s;
     const Dma dma_copy = *s->dma;
 
-    g_in_progress = 1;
+    speculative_run_mark(true);
     volatile int value = 0;
     if (setjmp(g_speculative_jump) == 0) {
       watchdog_speculative_arm(&g_speculative_jump, budget);
@@ -54,7 +51,7 @@ int speculative_run(SpeculativeFn fn, void* argument, uint64_t budget) {
     *s->dma = dma_copy;
     ppu_copy_back(s->ppu, ppu_copy);
     rbrs_restore(record);
-    g_in_progress = 0;
+    speculative_run_mark(false);
     result = restored ? value : 0;
   }
   free(record);

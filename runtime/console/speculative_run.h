@@ -19,8 +19,10 @@ typedef int (*SpeculativeFn)(void* argument);
  * interpreter floor or the interpreter bridge are running. Returns fn's
  * result; 0 when the function was abandoned or the restore failed. */
 int speculative_run(SpeculativeFn fn, void* argument, uint64_t budget);
-/* True while a speculative run is in progress. */
+/* True while a speculative run is in progress (speculative_flag.c, library
+ * quillon_speculative_flag), and its setter for speculative_run. */
 bool speculative_run_active(void);
+void speculative_run_mark(bool in_progress);
 
 #ifdef __cplusplus
 }

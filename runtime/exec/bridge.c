@@ -33,6 +33,7 @@ static inline void coverage(uint32_t site, uint32_t target, int kind, int outcom
 }
 
 int interp_in_bridge_run(void) { return g_bridge.in_bridge_run; }
+void interp_bridge_running_set(int running) { g_bridge.in_bridge_run = running ? 1 : 0; }
 
 static BridgeCostFn g_cost_sample;
 static BridgeUpkeepFn g_cost_upkeep;

@@ -130,8 +130,9 @@ void interp_bridge_recover(void);
 void interp_resume_external(uint32_t pc24);
 void interp_host_call(CpuState* cpu, void (*fn)(void* data), void* data);
 int32_t recomp_yield_scheduled(CpuState* cpu, uint32_t pc24);
-/* 1 while interpreted code runs. */
+/* 1 while interpreted code runs; a loaded save state sets it back. */
 int interp_in_bridge_run(void);
+void interp_bridge_running_set(int running);
 
 /* Tier-2 coverage sink: registration (outcome -1) and outcomes. Site kinds
  * 0 indirect_dispatch, 1 indirect_goto, 2 bank_miss, 3 call_gap, 4 goto_gap.

@@ -16,8 +16,8 @@ endif()
 if(TARGET quillon_host_state_dump)
   quillon_test(host_entry_state_dump_test
     SOURCES entry_state_dump_test.cpp
-    LIBS quillon_host_state_dump quillon_console quillon_ppu quillon_console_seams
-      quillon_exec_console_link quillon_exec quillon_console quillon_console_seams
+    LIBS quillon_host_state_dump quillon_console quillon_ppu quillon_test_fakes
+      quillon_exec_console_link quillon_exec quillon_console quillon_test_fakes
       quillon_exec quillon_exec_console_link quillon_audio)
 endif()
 

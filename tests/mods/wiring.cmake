@@ -3,8 +3,8 @@
 if(TARGET run_frame_image AND TARGET quillon_init AND TARGET quillon_run_frame)
   quillon_test(mods_console_wiring_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_wiring_test.cpp
     LIBS quillon_mods_runtime quillon_init quillon_run_frame quillon_bridge_console quillon_bridge
-    quillon_savestate quillon_console quillon_ppu quillon_audio quillon_console_seams
-    quillon_exec_console_link quillon_exec quillon_interp quillon_console quillon_console_seams
+    quillon_savestate quillon_console quillon_ppu quillon_audio quillon_test_fakes
+    quillon_exec_console_link quillon_exec quillon_interp quillon_console quillon_test_fakes
     quillon_exec quillon_exec_console_link quillon_checksum quillon_replay quillon_mods_runtime)
   add_dependencies(mods_console_wiring_test run_frame_image)
   target_compile_definitions(mods_console_wiring_test PRIVATE

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "title/gl_stubs.h"
+#include "tests/support/presenter_fakes.h"
 
 namespace {
 

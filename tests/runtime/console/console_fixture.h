@@ -16,6 +16,7 @@
 #include "tests/runtime/console/ppu_watch.h"
 #include "runtime/console/seams.h"
 #include "runtime/console/snes.h"
+#include "tests/support/console_seam_log.h"
 
 // A LoROM image of `size` bytes whose $7FC0 header scores well.
 inline std::vector<uint8_t> make_lorom(uint32_t size = 0x8000, uint8_t sram_shift = 0,

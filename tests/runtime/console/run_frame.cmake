@@ -5,8 +5,8 @@ if(TARGET quillon_init AND TARGET quillon_run_frame)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_frame_image.s
     INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
   set(RUN_FRAME_TEST_LIBS quillon_init quillon_run_frame quillon_bridge_console quillon_bridge
-    quillon_savestate quillon_console quillon_ppu quillon_audio quillon_console_seams
-    quillon_exec_console_link quillon_exec quillon_interp quillon_console quillon_console_seams
+    quillon_savestate quillon_console quillon_ppu quillon_audio quillon_test_fakes
+    quillon_exec_console_link quillon_exec quillon_interp quillon_console quillon_test_fakes
     quillon_exec quillon_exec_console_link quillon_checksum quillon_replay)
   foreach(t run_frame_test run_frame_process_test run_frame_watchdog_test)
     quillon_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp LIBS ${RUN_FRAME_TEST_LIBS})

@@ -11,6 +11,7 @@
 #include "runtime/console/seams.h"
 #include "runtime/exec/bus.h"
 #include "runtime/exec/cpu_state.h"
+#include "tests/support/console_seam_log.h"
 
 // The frame counter lives with the console's stand-in of the frame driver.
 extern "C" void runtime_frame_number_set(int32_t frame) {

@@ -23,8 +23,8 @@ target_compile_definitions(bridge_bench PRIVATE BRIDGE_IMAGE_PATH="${CMAKE_CURRE
 if(TARGET quillon_init AND TARGET quillon_run_frame)
   quillon_bench(bridge_console_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/bridge_console_bench.cpp
     LIBS quillon_init quillon_run_frame quillon_bridge_console quillon_bridge quillon_savestate quillon_console
-    quillon_ppu quillon_audio quillon_console_seams quillon_exec_console_link quillon_exec quillon_interp
-    quillon_console quillon_console_seams quillon_exec quillon_exec_console_link quillon_checksum quillon_replay)
+    quillon_ppu quillon_audio quillon_test_fakes quillon_exec_console_link quillon_exec quillon_interp
+    quillon_console quillon_test_fakes quillon_exec quillon_exec_console_link quillon_checksum quillon_replay)
   if(TARGET bridge_console_bench)
     add_dependencies(bridge_console_bench bridge_image)
     target_compile_definitions(bridge_console_bench PRIVATE

@@ -64,6 +64,9 @@ uint8_t* guest_rom_ptr(uint32_t address) {
 int32_t runtime_frame_number(void) { return g_tm->frame; }
 void game_hook_wram_write8(uint32_t, uint8_t, uint8_t) {}
 void game_hook_wram_write16(uint32_t, uint16_t, uint16_t) {}
+// No APU glue: no unlock hook is installed and none runs.
+void unlock_hook_set(UnlockHookFn) {}
+void unlock_hook_run(void) {}
 
 // ---- the bridge's machine ----
 int bridge_machine_present(void) { return g_snes != nullptr; }

@@ -22,11 +22,11 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
     FD_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
   # The stand-ins of the neighbours that are not in the tree yet come from
-  # quillon_console_seams, as for the run_frame tests.
+  # quillon_test_fakes, as for the run_frame tests.
   set(FD_TEST_LIBS frame_driver_test_machine quillon_test_game_ops quillon_frame_driver
     quillon_init quillon_run_frame quillon_bridge_console quillon_bridge quillon_savestate
-    quillon_console quillon_ppu quillon_audio quillon_console_seams quillon_exec_console_link
-    quillon_exec quillon_interp quillon_console quillon_console_seams quillon_exec
+    quillon_console quillon_ppu quillon_audio quillon_test_fakes quillon_exec_console_link
+    quillon_exec quillon_interp quillon_console quillon_test_fakes quillon_exec
     quillon_exec_console_link quillon_checksum quillon_replay quillon_state)
   # The coprocessor tests run the same machine.
   set(FD_TEST_LIBS ${FD_TEST_LIBS} PARENT_SCOPE)

@@ -1,6 +1,6 @@
-/* The coverage queries the package list consults, answering false where the
- * execution core's coverage module is not linked (the mod runtime's own
- * tests); the program links the real ones, which take precedence. */
+/* Fakes of the coverage queries the package list consults, answering false,
+ * for the mod runtime's own tests that do not link the execution core's
+ * coverage module; weak, so a test that links it gets the real ones. */
 #include <stdbool.h>
 
 #include "runtime/exec/coverage.h"

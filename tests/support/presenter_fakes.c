@@ -1,8 +1,10 @@
-#include "title/gl_stubs.h"
+/* Fakes of the presenter's scaling switches for the title tests: they keep
+ * the last value set (presenter_fakes.h). */
+#include "tests/support/presenter_fakes.h"
 
 bool g_gl_stub_whole_pixels = false;
 bool g_gl_stub_tv_fill = false;
 
-/* Weak: in the program the presenter's own setters take their place. */
+/* Weak: a test that links the presenter gets its own setters. */
 __attribute__((weak)) void gl_set_whole_pixel_scaling(bool on) { g_gl_stub_whole_pixels = on; }
 __attribute__((weak)) void gl_set_tv_fill(bool on) { g_gl_stub_tv_fill = on; }

@@ -2,7 +2,7 @@
  * cartridge tests the pointer before any other call. */
 #include <stddef.h>
 
-#include "runtime/console/seams.h"
+#include "runtime/coproc/none.h"
 
 SuperFx* gsu_create(uint8_t* rom, uint32_t rom_size, uint8_t* ram, uint32_t ram_size) {
   (void)rom; (void)rom_size; (void)ram; (void)ram_size;
