@@ -11,11 +11,11 @@
 #include "gpu/presenter_viewport.h"
 #include "gpu/shader_preset.h"
 #include "gpu/snes_hd.h"
-#include "host/host_config.h"
-#include "host/host_log.h"
-#include "host/output_method.h"
+#include "host/base/host_log.h"
+#include "host/base/output_ops.h"
 
 GlPresenterState g_gl;
+GlPresenterSettings g_gl_settings;
 
 namespace {
 
@@ -44,7 +44,7 @@ void apply_swap_interval() {
   if (g_gl.swap_requested) {
     if (!g_swap_ops.set(g_gl.swap_interval) && g_gl.swap_interval < 0) g_swap_ops.set(1);
   } else {
-    g_swap_ops.set(g_settings.disable_frame_delay ? 0 : 1);
+    g_swap_ops.set(g_gl_settings.disable_frame_delay ? 0 : 1);
   }
 }
 
@@ -60,7 +60,7 @@ void free_preset() {
 }
 
 void reload_shader_preset() {
-  const char* path = g_settings.shader;
+  const char* path = g_gl_settings.shader;
   if (g_gl.preset_path_valid && strcmp(g_gl.preset_path, path) == 0) return;
   free_preset();
   snprintf(g_gl.preset_path, sizeof g_gl.preset_path, "%s", path);
@@ -287,9 +287,9 @@ extern "C" void gl_output_draw_picture(ShaderFrameTexture picture, bool gpu_pict
   glViewport(vp[0], vp[1], vp[2], vp[3]);
   glUseProgram(g_gl.quad_program);
   glUniform1i(glGetUniformLocation(g_gl.quad_program, "exactNearest"),
-              gpu_picture && !g_settings.linear_filtering ? 1 : 0);
+              gpu_picture && !g_gl_settings.linear_filtering ? 1 : 0);
   glUniform4i(glGetUniformLocation(g_gl.quad_program, "nearestViewport"), vp[0], vp[1], vp[2], vp[3]);
-  const GLint filter = g_settings.linear_filtering && !g_gl.whole_pixels ? GL_LINEAR : GL_NEAREST;
+  const GLint filter = g_gl_settings.linear_filtering && !g_gl.whole_pixels ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   gl_presenter_draw_quad();
@@ -319,13 +319,13 @@ extern "C" void gl_output_present(void) {
     have = gpu_picture = true;
     overlay_pending = true;
   }
-  const int32_t scale = g_settings.mode7_scale;
-  if (!have && g_settings.mode7_enabled && (g_gl.hd_frame_hook || g_gl.history)) {
+  const int32_t scale = g_gl_settings.mode7_scale;
+  if (!have && g_gl_settings.mode7_enabled && (g_gl.hd_frame_hook || g_gl.history)) {
     if (!g_gl.hd && !g_gl.hd_attempted) {
       g_gl.hd_attempted = true;
       g_gl.hd = snes_hd_create();
     }
-    const bool visible_allowed = !g_settings.linear_filtering && !g_gl.preset;
+    const bool visible_allowed = !g_gl_settings.linear_filtering && !g_gl.preset;
     HdOutput out = {};
     if (g_gl.hd && g_gl.hd_frame_hook && g_gl.hd_frame_hook(g_gl.hd, scale, vp[2], vp[3], visible_allowed, &out)) {
       have = true;
@@ -372,7 +372,7 @@ extern "C" void gl_output_make_current(void) {
 }
 
 extern "C" void gl_output_compute_viewport(int32_t nw, int32_t nh, int32_t W, int32_t H, int32_t rect[4]) {
-  const GlViewportInput in = {nw, nh, W, H, g_settings.display_aspect, g_settings.ignore_aspect_ratio,
+  const GlViewportInput in = {nw, nh, W, H, g_gl_settings.display_aspect, g_gl_settings.ignore_aspect_ratio,
                               g_gl.whole_pixels, g_gl.tv_fill};
   gl_viewport_fit(&in, rect);
   if (g_gl.viewport_hook) g_gl.viewport_hook(nw, nh, W, H, rect);
@@ -388,6 +388,15 @@ extern "C" void gl_request_screenshot(void) { g_gl.screenshot = true; }
 extern "C" void gl_request_capture_frame(uint32_t frame) { g_gl.capture_frame = frame; }
 extern "C" void gl_set_whole_pixel_scaling(bool on) { g_gl.whole_pixels = on; }
 extern "C" void gl_set_tv_fill(bool on) { g_gl.tv_fill = on; }
+extern "C" void gl_set_mode7_enabled(bool on) { g_gl_settings.mode7_enabled = on; }
+extern "C" void gl_set_mode7_scale(int32_t scale) { g_gl_settings.mode7_scale = scale; }
+extern "C" void gl_set_shader(const char* path) {
+  snprintf(g_gl_settings.shader, sizeof g_gl_settings.shader, "%s", path ? path : "");
+}
+extern "C" void gl_set_linear_filtering(bool on) { g_gl_settings.linear_filtering = on; }
+extern "C" void gl_set_display_aspect(int32_t mode) { g_gl_settings.display_aspect = mode; }
+extern "C" void gl_set_ignore_aspect_ratio(bool on) { g_gl_settings.ignore_aspect_ratio = on; }
+extern "C" void gl_set_frame_delay_disabled(bool on) { g_gl_settings.disable_frame_delay = on; }
 extern "C" void gl_set_viewport_hook(GlViewportHook hook) { g_gl.viewport_hook = hook; }
 extern "C" void gl_set_pre_present_hook(GlPrePresentHook hook) { g_gl.pre_present_hook = hook; }
 extern "C" void gl_set_hd_frame_hook(HdFrameHook hook) { g_gl.hd_frame_hook = hook; }

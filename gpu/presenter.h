@@ -40,6 +40,29 @@ void gl_request_capture_frame(uint32_t frame); /* 0 = none */
 void gl_set_whole_pixel_scaling(bool on);
 void gl_set_tv_fill(bool on);
 
+/* The Graphics settings the presenter follows, set by the host whenever it
+ * applies its settings (they outlive gl_output_destroy). The shader preset
+ * path ("" or null: none) is loaded at the next init or make_current. */
+void gl_set_mode7_enabled(bool on);
+void gl_set_mode7_scale(int32_t scale);
+void gl_set_shader(const char* path);
+void gl_set_linear_filtering(bool on);
+void gl_set_display_aspect(int32_t mode); /* 0 4:3, 1 8:7, 2 1:1 */
+void gl_set_ignore_aspect_ratio(bool on);
+/* Swap interval 0 rather than 1 while no interval was requested. */
+void gl_set_frame_delay_disabled(bool on);
+
+/* Where a requested capture frame goes: whether the frame is wanted, the
+ * capture canvas, and the PNG writer (null pixels: the read-back failed).
+ * Null (the start): requested frames are not read back. */
+typedef struct GlCaptureSink {
+  bool (*frame_wanted)(uint32_t frame);
+  void (*size)(int32_t* width, int32_t* height);
+  void (*write_png)(const uint32_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t dst_x,
+                    int32_t dst_y, int32_t dst_w, int32_t dst_h, uint32_t frame);
+} GlCaptureSink;
+void gl_set_capture_sink(const GlCaptureSink* sink);
+
 typedef void (*GlViewportHook)(int32_t native_width, int32_t native_height, int32_t drawable_width,
                                int32_t drawable_height, int32_t rect[4]);
 typedef void (*GlPrePresentHook)(int32_t mode7_scale, int32_t effective_scale);
@@ -56,7 +79,7 @@ bool gl_query_info(const char** renderer, const char** vendor, const char** vers
 bool gl_read_hd_gpu_stats(HdGpuStats* out);
 
 /* Viewport rule: rect = {x, y, w, h} in window pixels. Pure (no GL); reads
- * the Graphics settings, the scaling flags and the viewport hook. */
+ * the aspect settings, the scaling flags and the viewport hook. */
 void gl_output_compute_viewport(int32_t native_width, int32_t native_height, int32_t drawable_width,
                                 int32_t drawable_height, int32_t rect[4]);
 

@@ -7,8 +7,7 @@
 #include <time.h>
 
 #include "gpu/presenter_state.h"
-#include "host/capture.h"
-#include "host/host_paths.h"
+#include "host/base/host_paths.h"
 #include "runtime/console/services.h"
 
 namespace {
@@ -20,6 +19,7 @@ bool real_local_time(struct tm* out) {
   return localtime_r(&now, out) != nullptr;
 }
 bool (*g_local_time)(struct tm*) = real_local_time;
+GlCaptureSink g_capture = {};
 
 // BGRA bytes, bottom row first.
 bool read_window(uint8_t* out, int32_t width, int32_t height) {
@@ -33,6 +33,10 @@ bool read_window(uint8_t* out, int32_t width, int32_t height) {
 
 }  // namespace
 
+extern "C" void gl_set_capture_sink(const GlCaptureSink* sink) {
+  g_capture = sink && sink->frame_wanted && sink->size && sink->write_png ? *sink : GlCaptureSink{};
+}
+
 extern "C" void gl_presenter_local_time_set(bool (*local_time)(struct tm*)) {
   g_local_time = local_time ? local_time : real_local_time;
 }
@@ -43,9 +47,9 @@ void gl_presenter_capture_step(int32_t width, int32_t height) {
   if (!g_gl.capture_frame) return;
   const uint32_t frame = g_gl.capture_frame;
   g_gl.capture_frame = 0;
-  if (!capture_frame_wanted(frame)) return;
+  if (!g_capture.frame_wanted || !g_capture.frame_wanted(frame)) return;
   int32_t cw = 0, ch = 0;
-  capture_size_get(&cw, &ch);
+  g_capture.size(&cw, &ch);
   bool ok = width > 0 && height > 0 && width == cw && height == ch;
   const size_t bytes = ok ? (size_t)width * (size_t)height * 4 : 0;
   if (ok && bytes > g_gl.capture_bytes) {
@@ -59,12 +63,12 @@ void gl_presenter_capture_step(int32_t width, int32_t height) {
   }
   if (ok) ok = read_window(g_gl.capture_buffer, width, height);
   if (!ok) {
-    capture_write_png(nullptr, 0, 0, 0, 0, 0, 0, 0, frame);
+    g_capture.write_png(nullptr, 0, 0, 0, 0, 0, 0, 0, frame);
     return;
   }
   // The last row first with a negative stride: rows run top to bottom.
   const uint8_t* last = g_gl.capture_buffer + (size_t)(height - 1) * (size_t)width * 4;
-  capture_write_png((const uint32_t*)last, -width * 4, width, height, 0, 0, width, height, frame);
+  g_capture.write_png((const uint32_t*)last, -width * 4, width, height, 0, 0, width, height, frame);
 }
 
 void gl_presenter_screenshot_step(int32_t width, int32_t height) {

@@ -59,6 +59,20 @@ struct GlPresenterState {
 
 extern GlPresenterState g_gl;
 
+/* The Graphics settings as the host last set them (gl_set_*); kept apart
+ * from g_gl, which a destroy clears. */
+struct GlPresenterSettings {
+  bool mode7_enabled = false;
+  int32_t mode7_scale = 0;
+  char shader[1024] = {};
+  bool linear_filtering = false;
+  int32_t display_aspect = 0;
+  bool ignore_aspect_ratio = false;
+  bool disable_frame_delay = false;
+};
+
+extern GlPresenterSettings g_gl_settings;
+
 /* Programs and geometry (presenter_programs.cpp). */
 void gl_presenter_create_objects(void);
 void gl_presenter_delete_objects(void);

@@ -2,7 +2,7 @@
 
 #include <math.h>
 
-#include "host/output_method.h"
+#include "host/base/output_ops.h"
 
 extern "C" void gl_viewport_fit(const GlViewportInput* in, int32_t rect[4]) {
   const int32_t nw = in->native_width, nh = in->native_height;

@@ -7,7 +7,7 @@
 #include "gpu/gl_objects.h"
 #include "gpu/image_decode.h"
 #include "gpu/shader_paths.h"
-#include "host/text_util.h"
+#include "host/base/text_util.h"
 
 namespace {
 

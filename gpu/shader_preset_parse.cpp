@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "gpu/shader_paths.h"
-#include "host/host_log.h"
+#include "host/base/host_log.h"
 
 namespace {
 

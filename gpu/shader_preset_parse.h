@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 #include "gpu/shader_preset_records.h"
-#include "host/text_util.h"
+#include "host/base/text_util.h"
 
 #ifdef __cplusplus
 extern "C" {

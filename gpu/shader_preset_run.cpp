@@ -5,8 +5,8 @@
 
 #include "gpu/shader_lut.h"
 #include "gpu/shader_preset.h"
+#include "gpu/presenter_state.h"
 #include "gpu/shader_preset_records.h"
-#include "host/host_config.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void draw_pass(ShaderPreset* preset, int32_t i, GLint saved_framebuffer, const i
   if (last) {
     glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)saved_framebuffer);
     glViewport(vp[0], vp[1], vp[2], vp[3]);
-    if (!filter) filter = g_settings.linear_filtering ? GL_LINEAR : GL_NEAREST;
+    if (!filter) filter = g_gl_settings.linear_filtering ? GL_LINEAR : GL_NEAREST;
   } else {
     pass->output.width = width;
     pass->output.height = height;

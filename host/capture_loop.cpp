@@ -3,9 +3,9 @@
 #include <string.h>
 #include <time.h>
 
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
 #include "host/capture.h"
-#include "host/game_descriptor.h"
-#include "host/host_log.h"
 #include "host/present.h"
 #include "host/present_state.h"
 

@@ -4,10 +4,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
 #include "host/host_config.h"
 #include "host/host_input.h"
-#include "host/host_log.h"
 #include "host/host_state.h"
 #include "host/keybinds.h"
 #include "host/main_loop.h"

@@ -3,7 +3,7 @@
 #ifndef QUILLON_HOST_CRASH_SOURCE_EXEC_H
 #define QUILLON_HOST_CRASH_SOURCE_EXEC_H
 
-#include "host/host_log.h"
+#include "host/base/host_log.h"
 
 #ifdef __cplusplus
 extern "C" {

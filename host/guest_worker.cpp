@@ -6,10 +6,10 @@
 
 #include <atomic>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
 #include "host/host_config.h"
-#include "host/host_log.h"
-#include "host/host_paths.h"
 #include "host/host_state.h"
 #include "host/output_method.h"
 #include "host/present_timing.h"

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "host/game_descriptor.h"
-#include "host/host_keys.h"
-#include "host/host_log.h"
-#include "host/host_paths.h"
-#include "host/terminal.h"
-#include "host/text_util.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/host_keys.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
+#include "host/base/terminal.h"
+#include "host/base/text_util.h"
 #include "replay/atomic_file.h"
 
 HostSettings g_settings;

@@ -5,10 +5,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "host/host_state.h"
-#include "input/input_map.h"
 #include "host/keybinds.h"
+#include "input/input_map.h"
 
 PadSlot g_pad_slots[HOST_MAX_PLAYERS];
 

@@ -11,16 +11,19 @@
 #include <unistd.h>
 
 #include "gpu/presenter.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
+#include "host/base/session_log.h"
+#include "host/base/terminal.h"
+#include "host/base/text_util.h"
 #include "host/capture.h"
 #include "host/capture_output.h"
 #include "host/frame_dump.h"
 #include "host/host_config.h"
-#include "host/host_log.h"
+#include "host/host_input.h"
 #include "host/host_options.h"
-#include "host/host_paths.h"
 #include "host/host_state.h"
 #include "host/image_file.h"
-#include "host/host_input.h"
 #include "host/input_script_cmd.h"
 #include "host/keybinds.h"
 #include "host/main_loop.h"
@@ -30,9 +33,6 @@
 #include "host/present_state.h"
 #include "host/present_timing.h"
 #include "host/rom_id.h"
-#include "host/session_log.h"
-#include "host/terminal.h"
-#include "host/text_util.h"
 #include "launcher/host/bridge.h"
 #include "runtime/audio/audio_out_host.h"
 #include "runtime/audio/audio_out_sdl.h"
@@ -46,7 +46,33 @@ bool nonempty(const char* s) { return s && s[0]; }
 // The presenter learns the picture's multipliers with each buffer (2 while a
 // hi-res pair is composed, 2 while interlaced fields are woven), so it fits
 // the picture as one field of single width.
+// The presenter follows the Graphics settings. They are handed over before
+// each of its steps that reads them (init, every buffer and present, each
+// re-apply), so a changed setting takes effect at the same step as ever.
+void gl_take_settings() {
+  gl_set_mode7_enabled(g_settings.mode7_enabled);
+  gl_set_mode7_scale(g_settings.mode7_scale);
+  gl_set_shader(g_settings.shader);
+  gl_set_linear_filtering(g_settings.linear_filtering);
+  gl_set_display_aspect(g_settings.display_aspect);
+  gl_set_ignore_aspect_ratio(g_settings.ignore_aspect_ratio);
+  gl_set_frame_delay_disabled(g_settings.disable_frame_delay);
+}
+
+bool gl_init_with_settings(SDL_Window* window) {
+  gl_take_settings();
+  return gl_output_init(window);
+}
+
+void gl_present_with_settings() {
+  gl_take_settings();
+  gl_output_present();
+}
+
+const GlCaptureSink kCaptureSink = {capture_frame_wanted, capture_size_get, capture_write_png};
+
 void gl_acquire_with_divisor(int32_t width, int32_t height, uint32_t** pixels, int32_t* pitch) {
+  gl_take_settings();
   gl_set_width_divisor(g_picture.hmul);
   gl_set_height_divisor(g_picture.vmul);
   gl_output_acquire_buffer(width, height, pixels, pitch);
@@ -60,13 +86,17 @@ int32_t gl_swap_interval_wish() {
 }
 void gl_apply_settings() {
   gl_set_swap_interval(gl_swap_interval_wish());
+  gl_take_settings();
   gl_output_make_current();
 }
 
 void use_opengl_presenter() {
   gl_output_install(&g_output_ops);
+  g_output_ops.init = gl_init_with_settings;
   g_output_ops.acquire_buffer = gl_acquire_with_divisor;
+  g_output_ops.present = gl_present_with_settings;
   g_output_ops.apply_settings = gl_apply_settings;
+  gl_set_capture_sink(&kCaptureSink);
   capture_read_back_hook_set(gl_request_capture_frame);
   telemetry_gl_source_set(gl_query_info, gl_shader_preset_loaded);
   telemetry_gl_frame_source_set(gl_read_hd_gpu_stats);

@@ -8,8 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "host/base/game_descriptor.h"
 #include "host/capture_loop.h"
-#include "host/game_descriptor.h"
 #include "host/present.h"
 
 #ifdef __cplusplus

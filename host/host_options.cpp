@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_paths.h"
-#include "host/terminal.h"
+#include "host/base/host_paths.h"
+#include "host/base/terminal.h"
 
 namespace {
 

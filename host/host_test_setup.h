@@ -5,7 +5,7 @@
 #ifndef QUILLON_HOST_HOST_TEST_SETUP_H
 #define QUILLON_HOST_HOST_TEST_SETUP_H
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 
 GameDescriptor host_test_setup(void);
 

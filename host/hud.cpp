@@ -6,9 +6,9 @@
 #include <string.h>
 #include <time.h>
 
+#include "host/base/host_paths.h"
+#include "host/base/overlay.h"
 #include "host/host_config.h"
-#include "host/host_paths.h"
-#include "host/overlay.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/base/host_log.h"
 #include "host/commands.h"
-#include "host/host_log.h"
 #include "host/main_loop.h"
 
 namespace {

@@ -7,23 +7,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "host/base/keybind_text.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 #define KEYBINDS_KEYS 12
 #define KEYBINDS_PLAYERS 8
-#define KEYBINDS_MOUSE1 513
-#define KEYBINDS_TEXT_MAX 8
-
-/* The file's text <-> key code rule, shared by every writer and reader of
- * keybinds.ini: a scancode name, "Mouse1".."Mouse5" or one of the short
- * aliases (enter, tab, lshift, esc, ...); anything else, "None" included, is
- * 0. Empty or null is 0. */
-int32_t keybinds_code_from_text(const char* text);
-/* "None" for 0 and for codes without a name, "Mouse1".."Mouse5" (written into
- * buf, at least KEYBINDS_TEXT_MAX bytes) or the scancode's name. */
-const char* keybinds_code_text(int32_t code, char* buf, size_t size);
 
 /* Sets the path from APPIMAGE or the executable path, resets the defaults and
  * reads the file; writes the default file when there is none. */

@@ -5,17 +5,17 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
 #include "host/capture.h"
 #include "host/frame_pacer.h"
-#include "host/game_descriptor.h"
 #include "host/guest_worker.h"
 #include "host/host_config.h"
 #include "host/host_input.h"
-#include "host/mod_input.h"
-#include "host/host_log.h"
-#include "host/host_paths.h"
 #include "host/host_state.h"
 #include "host/interlace_weave.h"
+#include "host/mod_input.h"
 #include "host/modal.h"
 #include "host/output_method.h"
 #include "host/output_sdl_renderer.h"

@@ -4,10 +4,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
 #include "host/host_input.h"
-#include "host/host_log.h"
-#include "host/host_paths.h"
 #include "host/host_state.h"
 #include "host/main_loop.h"
 #include "host/present.h"

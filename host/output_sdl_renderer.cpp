@@ -4,14 +4,14 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
+#include "host/base/terminal.h"
 #include "host/host_config.h"
-#include "host/host_log.h"
 #include "host/host_state.h"
 #include "host/output_method.h"
 #include "host/present.h"
 #include "host/present_state.h"
-#include "host/terminal.h"
 
 namespace {
 

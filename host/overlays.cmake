@@ -1,14 +1,12 @@
-# Overlay drawing, the HUD and the save-state menu with its thumbnails.
-add_library(quillon_host_overlay STATIC overlay.cpp overlay_font.cpp)
-target_include_directories(quillon_host_overlay PUBLIC ${CMAKE_SOURCE_DIR})
-
+# The HUD and the save-state menu with its thumbnails (the overlay drawing
+# is in base/).
 add_library(quillon_host_hud STATIC hud.cpp)
 target_include_directories(quillon_host_hud PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quillon_host_hud PUBLIC quillon_host_overlay quillon_host_config)
+target_link_libraries(quillon_host_hud PUBLIC quillon_host_base quillon_host_config)
 
 add_library(quillon_host_save_menu STATIC save_menu.cpp thumbnail.cpp)
 target_include_directories(quillon_host_save_menu PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quillon_host_save_menu PUBLIC quillon_host_hud quillon_host_overlay quillon_atomic_file)
+target_link_libraries(quillon_host_save_menu PUBLIC quillon_host_hud quillon_host_base quillon_atomic_file)
 
 # The menu and the HUD in the window host.
 if(TARGET quillon_host_window)

@@ -9,16 +9,16 @@
 #include <new>
 #include <vector>
 
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
 #include "host/frame_blender.h"
 #include "host/frame_dump.h"
-#include "host/game_descriptor.h"
 #include "host/host_config.h"
-#include "host/host_log.h"
-#include "host/output_method.h"
-#include "host/player_view.h"
-#include "host/host_paths.h"
 #include "host/host_state.h"
 #include "host/interlace_weave.h"
+#include "host/output_method.h"
+#include "host/player_view.h"
 #include "host/present_state.h"
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/line_capture.h"

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
 #include "host/host_config.h"
 #include "host/host_input.h"
-#include "host/host_log.h"
-#include "host/host_paths.h"
 #include "host/host_state.h"
 #include "host/output_method.h"
 

@@ -3,8 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "host/base/host_paths.h"
 #include "host/host_main.h"
-#include "host/host_paths.h"
 
 extern char** environ;
 

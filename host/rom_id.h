@@ -1,5 +1,6 @@
 /* Choosing the game image (command line, rom.cfg, a graphical file chooser)
- * and deciding whether it is the dump the title was built for. */
+ * and deciding whether it is the dump the title was built for (through the
+ * identification of host/base/image_id.h). */
 #ifndef QUILLON_HOST_ROM_ID_H
 #define QUILLON_HOST_ROM_ID_H
 
@@ -7,7 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/image_id.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -20,23 +22,6 @@ typedef struct RomCheck {
   const char* game_name; /* null or empty shows "This game" */
   const char* note;      /* appended to long messages */
 } RomCheck;
-
-enum {
-  ROM_VERIFIED = 0,
-  ROM_WRONG_DUMP = 1,
-  ROM_NOT_RECOGNIZED = 2,
-  ROM_ARCHIVE = 3,
-  ROM_UNREADABLE = 4,
-};
-
-typedef struct RomIdentity {
-  int32_t verdict;
-  const char* archive_kind; /* "ZIP", "7-Zip", "RAR", "gzip" or null */
-  int32_t known_index;      /* -1 for none */
-  char sha256[65];          /* lower-case hex */
-  char sha1[41];            /* lower-case hex */
-  char crc32[9];            /* upper-case hex */
-} RomIdentity;
 
 typedef bool (*RomValidator)(const char* path, bool forced, void* context);
 
@@ -55,23 +40,7 @@ bool rom_cfg_write(const char* path);
 /* One line "text\n" into the file at path, the same way; false for an empty
  * text. */
 bool rom_cfg_write_file(const char* path, const char* text);
-/* "ZIP", "7-Zip", "RAR" or "gzip" when the data begin with that archive's
- * magic (each needs its full magic), else null. */
-const char* rom_archive_kind(const uint8_t* data, size_t size);
 bool rom_file_chooser(char* buf, size_t size);
-/* Bytes of copier header before a game image of this file size: 512 when
- * the size is 512 more than a multiple of 1,024, else 0. Every part of the
- * program that hashes an image skips it the same way. */
-size_t rom_copier_header_size(uint64_t file_size);
-int32_t rom_identify(const uint8_t* data, size_t size, const KnownRomEntry* known, int32_t known_count,
-                     const char* expected_sha256, const char* game_name, const char* note, RomIdentity* out,
-                     char* msg, size_t msg_size);
-int32_t rom_identify_file(const char* path, const KnownRomEntry* known, int32_t known_count,
-                          const char* expected_sha256, const char* game_name, const char* note,
-                          RomIdentity* out, char* msg, size_t msg_size);
-bool rom_header_describe(const uint8_t* image, size_t size, bool short_style, char* buf, size_t buf_size);
-bool rom_header_summary(const uint8_t* image, size_t size, char* buf, size_t buf_size);
-int32_t known_rom_find_sha256(const KnownRomEntry* known, int32_t count, const char* sha256);
 
 /* Further validators for rom_choose (this program calls none of them).
  * Contexts: a uint32_t expected CRC-32 (0: no check); 32 bytes of expected

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include "host/base/overlay.h"
 #include "host/hud.h"
-#include "host/overlay.h"
 #include "host/save_menu_state.h"
 
 StateMenuData g_state_menu = {false, false, 0, STATE_MENU_SLOTS, {}, 0, 0, 0, 0, false, false, {}, {}, {}, false,

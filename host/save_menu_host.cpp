@@ -2,8 +2,8 @@
 
 #include <SDL3/SDL.h>
 
+#include "host/base/game_descriptor.h"
 #include "host/commands.h"
-#include "host/game_descriptor.h"
 #include "host/hud.h"
 #include "host/modal.h"
 #include "host/present.h"

@@ -4,10 +4,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/host_paths.h"
 #include "host/host_config.h"
 #include "host/host_input.h"
-#include "host/host_paths.h"
 #include "host/host_state.h"
 #include "host/modal.h"
 

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "host/main_loop.h"
 
 #ifdef __cplusplus

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/keybinds.h"
+#include "host/base/keybind_text.h"
 #include "input/bind_file_write.h"
 
 namespace {

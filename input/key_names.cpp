@@ -2,7 +2,7 @@
 
 #include <SDL3/SDL_keyboard.h>
 
-#include "host/host_keys.h"
+#include "host/base/host_keys.h"
 
 namespace {
 

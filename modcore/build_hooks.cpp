@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_paths.h"
+#include "host/base/host_paths.h"
 #include "modcore/build.h"
 #include "modcore/generate.h"
 #include "modcore/toolchain.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/host_paths.h"
+#include "host/base/host_paths.h"
 
 namespace modcore {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/rom_id.h"
+#include "host/base/image_id.h"
 #include "modcore/digest.h"
 #include "mods/mod_runtime.h"
 #include "replay/regular_file.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/host_paths.h"
+#include "host/base/host_paths.h"
 #include "replay/replay_session_state.h"
 #include "replay/runahead.h"
 #include "runtime/console/run_frame.h"

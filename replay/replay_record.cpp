@@ -13,7 +13,7 @@
 #include <ctime>
 #include <string>
 
-#include "host/host_paths.h"
+#include "host/base/host_paths.h"
 #include "launcher/netplay.h"
 #include "mods/mod_runtime.h"
 #include "replay/replay.h"

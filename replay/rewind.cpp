@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "host/overlay.h"
+#include "host/base/overlay.h"
 #include "replay/time_travel_machine.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/overlay.h"
+#include "host/base/overlay.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/rom_id.h"
+#include "host/base/image_id.h"
 #include "mods/mod_runtime.h"
 #include "mods/resources.h"
 #include "replay/patch.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/base/text_util.h"
 #include "host/host_config.h"
-#include "host/text_util.h"
 
 extern "C" {
 

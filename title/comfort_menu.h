@@ -8,7 +8,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 
 #ifdef __cplusplus
 extern "C" {

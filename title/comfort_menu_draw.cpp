@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/overlay.h"
+#include "host/base/overlay.h"
 #include "title/comfort.h"
 #include "title/comfort_menu.h"
 

@@ -3,7 +3,7 @@
 #ifndef QUILLON_TITLE_TITLE_H
 #define QUILLON_TITLE_TITLE_H
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "runtime/exec/game_ops.h"
 
 #ifdef __cplusplus

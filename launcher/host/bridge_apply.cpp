@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_state.h"
 #include "host/output_method.h"

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/text_util.h"
 #include "host/host_config.h"
 #include "host/host_main.h"
 #include "host/host_state.h"
 #include "host/output_sdl_renderer.h"
 #include "host/rom_id.h"
-#include "host/text_util.h"
 #include "launcher/host/bridge.h"
 #include "launcher/host/bridge_sources.h"
 #include "runtime/exec/modhooks.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_paths.h"
+#include "host/base/host_paths.h"
 #include "host/rom_id.h"
 #include "launcher/model/identity.h"
 

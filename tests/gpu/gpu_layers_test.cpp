@@ -14,9 +14,9 @@
 #include "gpu/gpu_layers.h"
 #include "gpu/layers_reference.h"
 #include "gpu/presenter.h"
-#include "host/host_config.h"
 #include "host/output_method.h"
 #include "tests/gpu/gl_fixture.h"
+#include "tests/gpu/presenter_defaults.h"
 
 extern char** environ;
 
@@ -60,8 +60,8 @@ class Layers : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gl_test_video_init());
-    config_defaults(&g_settings);
-    g_settings.display_aspect = 1;
+    gl_test_default_settings();
+    gl_set_display_aspect(1);
     palette_.resize(GPU_LAYER_PALETTE_WIDTH * GPU_LAYER_PALETTE_HEIGHT);
     std::mt19937 rng(7);
     for (uint32_t& c : palette_) c = rng() | 0xFF000000u;
@@ -70,7 +70,7 @@ class Layers : public ::testing::Test {
     gl_output_destroy();
     if (window_) SDL_DestroyWindow(window_);
     gpu_layers_break_framebuffer_set(false);
-    config_defaults(&g_settings);
+    gl_test_default_settings();
   }
   void open(int w, int h) {
     if (window_) {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "gpu/presenter.h"
-#include "host/host_config.h"
 #include "host/output_method.h"
 #include "tests/gpu/gl_fixture.h"
+#include "tests/gpu/presenter_defaults.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ void present_256x224_into_1440x1080(benchmark::State& state) {
     state.SkipWithError("no display");
     return;
   }
-  config_defaults(&g_settings);
-  g_settings.display_aspect = 0;
+  gl_test_default_settings();
+  gl_set_display_aspect(0);
   OutputMethodOps table = {};
   gl_output_install(&table);
   gl_set_swap_interval(0);

@@ -13,10 +13,10 @@
 #include "gpu/presenter.h"
 #include "gpu/snes_hd_internal.h"
 #include "host/capture.h"
-#include "host/host_config.h"
 #include "host/output_method.h"
 #include "runtime/console/line_capture.h"
 #include "tests/gpu/gl_fixture.h"
+#include "tests/gpu/presenter_defaults.h"
 #include "tests/gpu/snes_hd_model.h"
 #include "tests/host/entry_test_util.h"
 
@@ -57,8 +57,8 @@ class Presenter : public HostTempDir {
   void SetUp() override {
     HostTempDir::SetUp();
     ASSERT_TRUE(gl_test_video_init());
-    config_defaults(&g_settings);
-    g_settings.display_aspect = 1;
+    gl_test_default_settings();
+    gl_set_display_aspect(1);
     gl_presenter_swap_set(reading_swap);
     gl_presenter_clock_set(fake_now);
     gl_presenter_local_time_set(fixed_time);
@@ -72,7 +72,7 @@ class Presenter : public HostTempDir {
     gl_presenter_local_time_set(nullptr);
     gl_presenter_swap_interval_ops_set(nullptr);
     gl_presenter_preset_ops_set(nullptr);
-    config_defaults(&g_settings);
+    gl_test_default_settings();
     HostTempDir::TearDown();
   }
 
@@ -132,7 +132,7 @@ TEST_F(Presenter, NearestSamplingInEveryWindowSize) {
 
 TEST_F(Presenter, HiResBufferWithTheDivisorFitsLikeSingleWidth) {
   open(1920, 1080);
-  g_settings.display_aspect = 0;
+  gl_set_display_aspect(0);
   gl_set_width_divisor(2);
   present_pattern(512, 224);
   // 4:3 of 256 x 224: 1440 wide at x = 240.
@@ -145,7 +145,7 @@ TEST_F(Presenter, HiResBufferWithTheDivisorFitsLikeSingleWidth) {
 
 TEST_F(Presenter, WovenInterlacedBufferWithTheDivisorFitsLikeOneField) {
   open(1920, 1080);
-  g_settings.display_aspect = 0;
+  gl_set_display_aspect(0);
   gl_set_width_divisor(2);
   gl_set_height_divisor(2);
   present_pattern(512, 448);
@@ -256,7 +256,7 @@ TEST_F(Presenter, HdInputsWithAnUnfinishedHistoryShowTheFrameBuffer) {
     for (int x = 0; x < kW; x++) px[(size_t)y * kW + x] = pattern(x, y);
   LineHistory* unfinished = history_create(kW, kH);
   gl_set_hd_inputs(unfinished, overlay.data(), kW * 4);
-  g_settings.mode7_scale = 6;
+  gl_set_mode7_scale(6);
   gl_output_present();
   gl_set_pre_present_hook(nullptr);
   EXPECT_TRUE(gl_test_same_picture(g_swapped, nearest(512, 448, 0, 0, 512, 448), 512, 448, "hd_fallback"));
@@ -295,6 +295,8 @@ TEST_F(Presenter, InitLogsFiveLinesOnceAndSurvivesABadShader) {
 
 TEST_F(Presenter, CaptureReadsTheWindowBackAtTheCaptureSize) {
   open(256, 224);
+  const GlCaptureSink sink = {capture_frame_wanted, capture_size_get, capture_write_png};
+  gl_set_capture_sink(&sink);
   const CaptureOptions opt = {"cap", nullptr, nullptr, 256, 224, -1, -1, 1, -1};
   ASSERT_TRUE(capture_start(&opt));
   gl_request_capture_frame(1);
@@ -326,6 +328,7 @@ TEST_F(Presenter, CaptureReadsTheWindowBackAtTheCaptureSize) {
   testing::internal::CaptureStdout();
   capture_finish();
   testing::internal::GetCapturedStdout();
+  gl_set_capture_sink(nullptr);
 }
 
 uint32_t le32(const std::string& s, size_t at) { return entry_le32(s, at); }
@@ -468,7 +471,7 @@ TEST_F(Presenter, SwapInterval) {
   ASSERT_NE(window_, nullptr);
   for (const Case& c : cases) {
     gl_output_destroy();
-    g_settings.disable_frame_delay = c.disable_frame_delay;
+    gl_set_frame_delay_disabled(c.disable_frame_delay);
     if (c.request) gl_set_swap_interval(c.interval);
     g_set_calls.clear();
     ASSERT_TRUE(gl_output_init(window_)) << c.what;
@@ -506,7 +509,7 @@ TEST_F(Presenter, ShaderSettingThroughTheSeam) {
   const GlPresetOps fake = {fake_load, fake_run, fake_free, nullptr};
   gl_presenter_preset_ops_set(&fake);
   g_loads = g_frees = g_runs = 0;
-  snprintf(g_settings.shader, sizeof g_settings.shader, "%s", "assets/shaders/good.glslp");
+  gl_set_shader("assets/shaders/good.glslp");
   open(512, 448);
   EXPECT_EQ(g_loads, 1);
   EXPECT_TRUE(gl_shader_preset_loaded());
@@ -515,19 +518,19 @@ TEST_F(Presenter, ShaderSettingThroughTheSeam) {
   EXPECT_EQ(g_run_vp[2], 512);
   gl_output_make_current();  // the same path: no reload
   EXPECT_EQ(g_loads, 1);
-  g_settings.shader[0] = 0;  // empty: unloads
+  gl_set_shader("");  // empty: unloads
   gl_output_make_current();
   EXPECT_EQ(g_frees, 1);
   EXPECT_FALSE(gl_shader_preset_loaded());
   present_pattern();
   EXPECT_EQ(g_runs, 1);
   EXPECT_TRUE(gl_test_same_picture(g_swapped, nearest(512, 448, 0, 0, 512, 448), 512, 448, "unloaded"));
-  snprintf(g_settings.shader, sizeof g_settings.shader, "%s", "bad.glslp");
+  gl_set_shader("bad.glslp");
   gl_output_make_current();
   gl_output_make_current();  // a failed load is not retried
   EXPECT_EQ(g_loads, 2);
   EXPECT_FALSE(gl_shader_preset_loaded());
-  snprintf(g_settings.shader, sizeof g_settings.shader, "%s", "good2.glslp");
+  gl_set_shader("good2.glslp");
   gl_output_make_current();
   EXPECT_EQ(g_loads, 3);
   EXPECT_EQ(g_last_load, "good2.glslp");
@@ -586,7 +589,7 @@ HdLimits too_small_limits() {
 // renderer is made once, and its statistics come without waiting.
 TEST_F(Presenter, HdPictureFromTheHistory) {
   open(512, 448);
-  g_settings.mode7_scale = 4;
+  gl_set_mode7_scale(4);
   g_pre_present.clear();
   gl_set_pre_present_hook(record_pre_present);
   LineHistory* h = hd_history(5);
@@ -626,8 +629,8 @@ TEST_F(Presenter, HdPictureFromTheHistory) {
 
   // Without visible samples the target is halved into the budget: the hook
   // hears the scale of the picture drawn.
-  g_settings.linear_filtering = true;
-  g_settings.mode7_scale = 64;
+  gl_set_linear_filtering(true);
+  gl_set_mode7_scale(64);
   acquire_pattern();
   gl_set_hd_inputs(h, nullptr, 0);
   testing::internal::CaptureStderr();
@@ -643,7 +646,7 @@ TEST_F(Presenter, HdPictureFromTheHistory) {
 // of the renderer's life.
 TEST_F(Presenter, AnHdErrorShowsTheFrameBufferForGood) {
   open(512, 448);
-  g_settings.mode7_scale = 2;
+  gl_set_mode7_scale(2);
   LineHistory* h = hd_history(7);
   testing::internal::CaptureStderr();
   acquire_pattern();
@@ -706,7 +709,7 @@ bool solid_hd_hook(SnesHdGpu* hd, int32_t scale, int32_t vw, int32_t vh, bool vi
 // premultiplied.
 TEST_F(Presenter, HdFrameHookPictureWithTheOverlay) {
   open(512, 448);
-  g_settings.mode7_scale = 3;
+  gl_set_mode7_scale(3);
   g_pre_present.clear();
   gl_set_pre_present_hook(record_pre_present);
   std::vector<uint32_t> solid((size_t)512 * 448, 0xFF204080u);

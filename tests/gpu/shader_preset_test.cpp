@@ -16,9 +16,9 @@
 #include "gpu/presenter.h"
 #include "gpu/shader_preset.h"
 #include "gpu/shader_preset_records.h"
-#include "host/host_config.h"
 #include "host/output_method.h"
 #include "tests/gpu/gl_fixture.h"
+#include "tests/gpu/presenter_defaults.h"
 #include "tests/host/host_test_util.h"
 
 namespace {
@@ -54,7 +54,7 @@ class ShaderChain : public HostTempDir {
   void SetUp() override {
     HostTempDir::SetUp();
     ASSERT_TRUE(gl_test_video_init());
-    config_defaults(&g_settings);
+    gl_test_default_settings();
     textures_before_ = gpu_gl_live(GPU_GL_TEXTURE);
     objects_before_ = gpu_gl_live(GPU_GL_KIND_COUNT);
     stray_before_ = gpu_gl_stray_deletes();
@@ -66,7 +66,7 @@ class ShaderChain : public HostTempDir {
     EXPECT_EQ(gpu_gl_live(GPU_GL_KIND_COUNT), objects_before_);
     EXPECT_EQ(gpu_gl_stray_deletes(), stray_before_);
     gl_presenter_swap_set(nullptr);
-    config_defaults(&g_settings);
+    gl_test_default_settings();
     HostTempDir::TearDown();
   }
 
@@ -233,8 +233,8 @@ void main() {
   FragColor = vec4(a, b, c, 1.0);
 })"));
   write(path("hist.glslp"), "shaders = 1\nshader0 = hist.glsl\n");
-  snprintf(g_settings.shader, sizeof g_settings.shader, "%s", path("hist.glslp").c_str());
-  g_settings.ignore_aspect_ratio = true;
+  gl_set_shader(path("hist.glslp").c_str());
+  gl_set_ignore_aspect_ratio(true);
   open(64, 64);
   ASSERT_TRUE(gl_shader_preset_loaded());
   const int64_t presenter_textures = 1;  // the frame texture
@@ -280,7 +280,7 @@ void main() {
   EXPECT_EQ(presenter_after.allocations, presenter_first.allocations);
 
   // Unloading frees the ring and the presenter's copy, nothing twice.
-  g_settings.shader[0] = 0;
+  gl_set_shader("");
   gl_output_make_current();
   EXPECT_FALSE(gl_shader_preset_loaded());
   EXPECT_EQ(gpu_gl_live(GPU_GL_TEXTURE) - textures_before_, presenter_textures);
@@ -409,7 +409,7 @@ TEST_F(ShaderChain, LoneGlslFileFillsTheViewport) {
   const std::vector<uint32_t> two = {0xFFFF0000u, 0xFFFFFFFFu};
   GLuint tex = texture(two, 2, 1);
   for (bool linear : {false, true}) {
-    g_settings.linear_filtering = linear;
+    gl_set_linear_filtering(linear);
     std::string messages;
     ShaderPreset* p = load(path("plain.glsl"), &messages);
     ASSERT_NE(p, nullptr) << messages;
@@ -437,8 +437,8 @@ TEST_F(ShaderChain, LoneGlslFileFillsTheViewport) {
 // a chain.
 TEST_F(ShaderChain, PresenterWithAFolderAsShader) {
   std::filesystem::create_directories(path("folder.glslp"));
-  snprintf(g_settings.shader, sizeof g_settings.shader, "%s", path("folder.glslp").c_str());
-  g_settings.ignore_aspect_ratio = true;
+  gl_set_shader(path("folder.glslp").c_str());
+  gl_set_ignore_aspect_ratio(true);
   testing::internal::CaptureStderr();
   open(32, 32);
   const std::string err = testing::internal::GetCapturedStderr();

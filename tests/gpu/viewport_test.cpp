@@ -4,7 +4,7 @@
 
 #include "gpu/presenter.h"
 #include "gpu/presenter_viewport.h"
-#include "host/host_config.h"
+#include "tests/gpu/presenter_defaults.h"
 
 namespace {
 
@@ -58,18 +58,18 @@ void shift_hook(int32_t nw, int32_t nh, int32_t W, int32_t H, int32_t rect[4]) {
 
 class PresenterViewport : public ::testing::Test {
  protected:
-  void SetUp() override { config_defaults(&g_settings); }
+  void SetUp() override { gl_test_default_settings(); }
   void TearDown() override {
     gl_set_viewport_hook(nullptr);
     gl_set_whole_pixel_scaling(false);
     gl_set_tv_fill(false);
-    config_defaults(&g_settings);
+    gl_test_default_settings();
   }
 };
 
 TEST_F(PresenterViewport, SettingsFlagsAndHook) {
   int32_t r[4];
-  g_settings.display_aspect = 0;
+  gl_set_display_aspect(0);
   gl_set_whole_pixel_scaling(true);
   gl_output_compute_viewport(256, 224, 1920, 1080, r);
   EXPECT_EQ(r[0], 362);
@@ -77,10 +77,10 @@ TEST_F(PresenterViewport, SettingsFlagsAndHook) {
   gl_set_tv_fill(true);
   gl_output_compute_viewport(256, 224, 1920, 1080, r);
   EXPECT_EQ(r[2], 1440);
-  g_settings.ignore_aspect_ratio = true;
+  gl_set_ignore_aspect_ratio(true);
   gl_output_compute_viewport(256, 224, 1920, 1080, r);
   EXPECT_EQ(r[2], 1920);
-  g_settings.ignore_aspect_ratio = false;
+  gl_set_ignore_aspect_ratio(false);
   gl_set_viewport_hook(shift_hook);
   gl_output_compute_viewport(256, 224, 1920, 1080, r);
   EXPECT_EQ(g_hook_calls, 1);

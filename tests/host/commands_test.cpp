@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_input.h"
 #include "host/keybinds.h"

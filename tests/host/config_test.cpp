@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/host_keys.h"
+#include "host/base/text_util.h"
 #include "host/host_config.h"
-#include "host/host_keys.h"
-#include "host/text_util.h"
-#include "replay/atomic_file.h"
 #include "host_test_util.h"
+#include "replay/atomic_file.h"
 
 namespace {
 

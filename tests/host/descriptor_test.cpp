@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "host/fatal_dialog.h"
+#include "host/base/fatal_dialog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_main.h"
 #include "host/host_main_runtime.h"

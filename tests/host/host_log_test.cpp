@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_log.h"
+#include "host/base/host_log.h"
 #include "host_test_util.h"
 #include "json_check.h"
 

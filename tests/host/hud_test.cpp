@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/base/overlay.h"
 #include "host/host_config.h"
-#include "host/overlay.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/session_log.h"
+#include "host/base/session_log.h"
 #include "tests/fuzz_files.h"
 
 namespace {

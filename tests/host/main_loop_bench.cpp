@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_state.h"
 #include "host/main_loop.h"

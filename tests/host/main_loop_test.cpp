@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/base/game_descriptor.h"
 #include "host/frame_pacer.h"
-#include "host/game_descriptor.h"
 #include "host/guest_worker.h"
 #include "host/host_config.h"
 #include "host/host_input.h"

@@ -1,4 +1,4 @@
-#include "host/overlay.h"
+#include "host/base/overlay.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

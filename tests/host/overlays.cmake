@@ -1,6 +1,6 @@
 quillon_test(host_overlay_test
   SOURCES overlay_test.cpp
-  LIBS quillon_host_overlay)
+  LIBS quillon_host_base)
 quillon_test(host_hud_test
   SOURCES hud_test.cpp
   LIBS quillon_host_hud)

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/game_descriptor.h"
-#include "host/host_paths.h"
+#include "host/base/game_descriptor.h"
+#include "host/base/host_paths.h"
 #include "host_test_util.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "host/base/game_descriptor.h"
 #include "host/frame_blender.h"
 #include "host/frame_dump.h"
-#include "host/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/output_method.h"
 #include "host/present.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "host/host_state.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/base/game_descriptor.h"
 #include "host/commands.h"
-#include "host/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_input.h"
 #include "host/host_state.h"

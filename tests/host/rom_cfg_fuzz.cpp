@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/host_paths.h"
+#include "host/base/host_paths.h"
 #include "host/rom_id.h"
 #include "tests/fuzz_files.h"
 

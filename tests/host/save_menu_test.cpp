@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/base/overlay.h"
 #include "host/hud.h"
-#include "host/overlay.h"
 #include "replay/atomic_file.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/session_log.h"
+#include "host/base/session_log.h"
 #include "host_test_util.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/session_log.h"
-#include "host/terminal.h"
+#include "host/base/session_log.h"
+#include "host/base/terminal.h"
 #include "host_test_util.h"
 
 namespace {

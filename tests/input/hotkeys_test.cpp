@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "host/base/host_keys.h"
 #include "host/host_config.h"
-#include "host/host_keys.h"
 #include "input/hotkeys.h"
 #include "input/model.h"
 #include "input_test_util.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "host/host_keys.h"
+#include "host/base/host_keys.h"
 #include "host/keybinds.h"
 #include "input/host_keybinds.h"
 #include "input/model.h"

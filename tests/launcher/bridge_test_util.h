@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_main.h"
 #include "host/host_state.h"

@@ -5,7 +5,7 @@
 // Usage: launcher_init_tool <config.ini> <image>
 #include <stdio.h>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_test_setup.h"
 #include "launcher/host/bridge.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fake_machine.h"
-#include "host/overlay.h"
+#include "host/base/overlay.h"
 #include "runtime/checksum/checksum.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 #include "host/host_config.h"
 #include "host/host_input.h"
 #include "host/host_state.h"

@@ -1,4 +1,4 @@
-#include "host/terminal.h"
+#include "host/base/terminal.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/host_log.h"
+#include "host/base/host_log.h"
 
 #include <cpuid.h>
 #include <fcntl.h>
@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/fatal_dialog.h"
-#include "host/host_paths.h"
-#include "host/terminal.h"
+#include "host/base/fatal_dialog.h"
+#include "host/base/host_paths.h"
+#include "host/base/terminal.h"
 #include "runtime/console/console_services.h"
 
 namespace {

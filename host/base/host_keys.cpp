@@ -1,9 +1,9 @@
-#include "host/host_keys.h"
+#include "host/base/host_keys.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "host/text_util.h"
+#include "host/base/text_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/text_util.h"
+#include "host/base/text_util.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_log.h"
+#include "host/base/host_log.h"
 
 namespace {
 bool blank(char c) { return c == ' ' || c == '\t'; }

@@ -1,4 +1,4 @@
-#include "host/host_paths.h"
+#include "host/base/host_paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 
 namespace {
 

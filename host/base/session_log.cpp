@@ -1,4 +1,4 @@
-#include "host/session_log.h"
+#include "host/base/session_log.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_paths.h"
-#include "host/terminal.h"
+#include "host/base/host_paths.h"
+#include "host/base/terminal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/fatal_dialog.h"
+#include "host/base/fatal_dialog.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "host/game_descriptor.h"
+#include "host/base/game_descriptor.h"
 
 #include <cmath>
 #include <cstdio>

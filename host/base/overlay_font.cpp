@@ -1,6 +1,6 @@
 // The overlays' 8x8 font: a PC-style shape for every printable ASCII
 // character, designed for this host (bit 0 is the leftmost pixel).
-#include "host/overlay.h"
+#include "host/base/overlay.h"
 
 namespace {
 

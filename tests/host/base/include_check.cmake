@@ -1,0 +1,107 @@
+# The include graph's guard: gpu/, replay/, mods/ and input/ use nothing of
+# the host but its leaf host/base/, and host/base/ uses nothing of the rest
+# of the host; neither in their includes nor in their CMake link lines.
+#   cmake -DROOT=<tree> -P include_check.cmake
+# Prints every fault as "path: text" and "include check: N faults";
+# fails when N > 0.
+cmake_minimum_required(VERSION 3.20)
+if(NOT ROOT)
+  message(FATAL_ERROR "ROOT not set")
+endif()
+
+set(guarded gpu replay mods input)
+set(faults 0)
+
+# Every "host/..." include outside host/base/ in the files under dir.
+function(check_includes dir)
+  file(GLOB_RECURSE sources LIST_DIRECTORIES false
+    ${ROOT}/${dir}/*.c ${ROOT}/${dir}/*.cc ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.hpp
+    ${ROOT}/${dir}/*.inc)
+  list(SORT sources)
+  set(n ${faults})
+  foreach(src IN LISTS sources)
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]host/")
+    foreach(line IN LISTS lines)
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]host/base/")
+        file(RELATIVE_PATH rel ${ROOT} ${src})
+        string(STRIP "${line}" line)
+        message("${rel}: ${line}")
+        math(EXPR n "${n} + 1")
+      endif()
+    endforeach()
+  endforeach()
+  set(faults ${n} PARENT_SCOPE)
+endfunction()
+
+# The host's libraries other than the base, by their add_library lines. An
+# interface library defined there (the whole machine) counts only when it
+# carries one of them.
+file(GLOB_RECURSE host_cmake LIST_DIRECTORIES false ${ROOT}/host/CMakeLists.txt ${ROOT}/host/*.cmake)
+set(host_text "")
+foreach(f IN LISTS host_cmake)
+  file(READ ${f} text)
+  string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+  string(APPEND host_text "${text}\n")
+endforeach()
+set(host_libs "")
+set(interfaces "")
+string(REGEX MATCHALL "add_library\\([ \t\r\n]*[A-Za-z0-9_]+[ \t\r\n]+[A-Z]*" adds "${host_text}")
+foreach(a IN LISTS adds)
+  string(REGEX REPLACE "add_library\\([ \t\r\n]*([A-Za-z0-9_]+).*" "\\1" name "${a}")
+  if(a MATCHES "INTERFACE$")
+    list(APPEND interfaces ${name})
+  elseif(NOT name STREQUAL "quillon_host_base")
+    list(APPEND host_libs ${name})
+  endif()
+endforeach()
+foreach(name IN LISTS interfaces)
+  string(REGEX MATCHALL "target_link_libraries\\([ \t\r\n]*${name}[ \t\r\n][^)]*\\)" calls "${host_text}")
+  foreach(call IN LISTS calls)
+    string(REGEX REPLACE "[ \t\r\n()]+" ";" items "${call}")
+    foreach(item IN LISTS items)
+      if(item IN_LIST host_libs)
+        list(APPEND host_libs ${name})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# Every such library among the link items (not the linking target) of the
+# CMake files under dir.
+function(check_links dir)
+  file(GLOB_RECURSE cmake_files LIST_DIRECTORIES false ${ROOT}/${dir}/CMakeLists.txt ${ROOT}/${dir}/*.cmake)
+  list(SORT cmake_files)
+  set(n ${faults})
+  foreach(f IN LISTS cmake_files)
+    file(READ ${f} text)
+    string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+    string(REGEX MATCHALL "target_link_libraries\\([^)]*\\)" calls "${text}")
+    file(RELATIVE_PATH rel ${ROOT} ${f})
+    foreach(call IN LISTS calls)
+      string(REGEX REPLACE "^target_link_libraries\\(|\\)$" "" args "${call}")
+      string(REGEX REPLACE "[ \t\r\n]+" ";" args "${args}")
+      list(FILTER args EXCLUDE REGEX "^$")
+      list(POP_FRONT args target)
+      foreach(item IN LISTS args)
+        if(item IN_LIST host_libs)
+          message("${rel}: ${target} links ${item}")
+          math(EXPR n "${n} + 1")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(faults ${n} PARENT_SCOPE)
+endfunction()
+
+foreach(dir IN LISTS guarded)
+  check_includes(${dir})
+  check_links(${dir})
+endforeach()
+check_includes(host/base)
+check_links(host/base)
+
+message("include check: ${faults} faults")
+if(faults GREATER 0)
+  message(FATAL_ERROR "only host/base/ of the host may be used here")
+endif()
