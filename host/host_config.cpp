@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <cstddef>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -413,154 +415,439 @@ bool parse_text(const char* v, char* out, size_t cap) {
 
 bool parse_bool(const char* v, bool* out) { return parse_bool_word(v, out); }
 
-// Trailing "<n>" of a key such as GuidP3, 1-based; -1 when absent.
-int key_slot(const char* key, const char* prefix) {
-  const char* rest = prefix_nocase(key, prefix);
-  if (!rest || rest[0] < '1' || rest[0] > '8' || rest[1]) return -1;
-  return rest[0] - '1';
+// ---- The keys ------------------------------------------------------------------
+
+// How a key's value is read, stored and written when it has no parser or
+// writer of its own.
+enum class Type : uint8_t {
+  boolean,      // a boolean word; written 1 or 0
+  number,       // int32 in the key's range; written "%d"
+  text,         // up to the field's size; written as it is
+  pad_code,     // a pad code
+  pad_or_none,  // a pad code, or -1 for none
+  constant,     // no field: written as the default text (the [KeyMap] migration rows)
+};
+// What a number outside the range does.
+enum class Range : uint8_t { any, clamp, refuse };
+// When a written key is written; otherwise its row is kept as the file has it.
+enum class Shown : uint8_t { always, player, game_action, save_menu_pad, rewind, volume_migrated };
+
+struct ConfigKey;
+using KeyParse = bool (*)(const ConfigKey& k, int slot, const char* value);
+using KeyWrite = void (*)(const ConfigKey& k, int slot, const HostSettings& s, char* out, size_t size);
+
+// One key of config.ini, or a run of numbered keys ("SourceP%d") with one
+// field each. written is the key's place among the writer's rows (0: never
+// written); numbered keys take every step-th place from there.
+struct ConfigKey {
+  int section;
+  const char* key;
+  Type type;
+  Range range;
+  int32_t lo, hi;
+  size_t offset, size;  // the field of the first numbered key; size per key
+  int32_t def;
+  const char* def_text;
+  uint8_t written;
+  uint8_t first = 0, count = 1, step = 1;  // numbered keys: slots first .. first + count - 1
+  Shown shown = Shown::always;
+  KeyParse parse = nullptr;
+  KeyWrite write = nullptr;
+
+  constexpr ConfigKey numbered(uint8_t from, uint8_t n, uint8_t every) const {
+    ConfigKey k = *this;
+    k.first = from;
+    k.count = n;
+    k.step = every;
+    return k;
+  }
+  constexpr ConfigKey when(Shown s) const {
+    ConfigKey k = *this;
+    k.shown = s;
+    return k;
+  }
+  constexpr ConfigKey read_by(KeyParse p) const {
+    ConfigKey k = *this;
+    k.parse = p;
+    return k;
+  }
+  constexpr ConfigKey written_by(KeyWrite w) const {
+    ConfigKey k = *this;
+    k.write = w;
+    return k;
+  }
+};
+
+#define FIELD(m) offsetof(HostSettings, m), sizeof(HostSettings::m)
+#define FIELDS(m) offsetof(HostSettings, m), sizeof(HostSettings::m[0])
+
+constexpr ConfigKey boolean(int section, const char* key, size_t offset, size_t size, bool def, uint8_t written) {
+  return {section, key, Type::boolean, Range::any, 0, 0, offset, size, def ? 1 : 0, nullptr, written};
+}
+constexpr ConfigKey number(int section, const char* key, size_t offset, size_t size, Range range, int32_t lo,
+                           int32_t hi, int32_t def, uint8_t written) {
+  return {section, key, Type::number, range, lo, hi, offset, size, def, nullptr, written};
+}
+constexpr ConfigKey any_number(int section, const char* key, size_t offset, size_t size, int32_t def,
+                               uint8_t written) {
+  return number(section, key, offset, size, Range::any, INT32_MIN, INT32_MAX, def, written);
+}
+constexpr ConfigKey text(int section, const char* key, size_t offset, size_t size, const char* def,
+                         uint8_t written) {
+  return {section, key, Type::text, Range::any, 0, 0, offset, size, 0, def, written};
+}
+constexpr ConfigKey pad(int section, const char* key, size_t offset, size_t size, Type type, uint8_t written) {
+  return {section, key, type, Range::any, 0, 0, offset, size, 0, nullptr, written};
+}
+constexpr ConfigKey constant(int section, const char* key, const char* value, uint8_t written) {
+  return {section, key, Type::constant, Range::any, 0, 0, 0, 0, 0, value, written};
 }
 
-bool apply_graphics(const char* key, const char* v) {
+template <typename T>
+T* field_of(const ConfigKey& k, int slot, HostSettings& s = g_settings) {
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(&s) + k.offset + (size_t)slot * k.size);
+}
+template <typename T>
+const T* field_of(const ConfigKey& k, int slot, const HostSettings& s) {
+  return reinterpret_cast<const T*>(reinterpret_cast<const char*>(&s) + k.offset + (size_t)slot * k.size);
+}
+
+// Keys read and written their own way.
+
+bool read_window_size(const ConfigKey&, int, const char* v) {
   HostSettings& s = g_settings;
-  if (equal_nocase(key, "WindowSize")) {
-    if (equal_nocase(v, "Auto")) {
-      s.window_width = s.window_height = 0;
-      return true;
-    }
-    const char* x = std::strchr(v, 'x');
-    std::string w = x ? std::string(v, (size_t)(x - v)) : std::string();
-    while (!w.empty() && (w.back() == ' ' || w.back() == '\t')) w.pop_back();
-    const char* h = x ? x + 1 : "";
-    while (*h == ' ' || *h == '\t') ++h;
-    long nw = 0, nh = 0;
-    if (!x || !read_number(w.c_str(), &nw) || !read_number(h, &nh)) {
-      if (s.window_width && s.window_height)
-        note_value("not WIDTHxHEIGHT or Auto", "%dx%d", s.window_width, s.window_height);
-      else
-        note_value("not WIDTHxHEIGHT or Auto", "Auto");
-      return false;
-    }
-    constexpr long kMaxSide = 16384;
-    const bool clamped = nw < 0 || nw > kMaxSide || nh < 0 || nh > kMaxSide;
-    s.window_width = (int32_t)(nw < 0 ? 0 : nw > kMaxSide ? kMaxSide : nw);
-    s.window_height = (int32_t)(nh < 0 ? 0 : nh > kMaxSide ? kMaxSide : nh);
-    if (clamped) note_value("out of range: 0 to 16384 each", "%dx%d", s.window_width, s.window_height);
+  if (equal_nocase(v, "Auto")) {
+    s.window_width = s.window_height = 0;
     return true;
   }
-  if (equal_nocase(key, "Fullscreen")) {
-    // 0, 1 or 2; any other number starts windowed, as the default does.
-    long n = 0;
-    if (!read_number(v, &n)) {
-      note_value("not a number", "%d", s.fullscreen);
-      return false;
-    }
-    s.fullscreen = n >= 0 && n <= 2 ? (int32_t)n : 0;
-    if (n < 0 || n > 2) note_value("out of range: 0 to 2", "%d", s.fullscreen);
-    return true;
-  }
-  if (equal_nocase(key, "WindowScale")) {
-    // 0 leaves the scale unset (2 at start-up); other numbers are 1 to 10.
-    long n = 0;
-    if (read_number(v, &n) && n == 0) {
-      s.window_scale = 0;
-      return true;
-    }
-    const bool ok = parse_int_clamped(v, 1, 10, &s.window_scale);
-    // An unset scale (0) is shown as the scale it stands for.
-    if (g_note.set && s.window_scale == 0) note_value(g_note.why, "%d", settings_window_scale(&s));
-    return ok;
-  }
-  if (equal_nocase(key, "NewRenderer")) return parse_bool(v, &s.new_renderer);
-  if (equal_nocase(key, "Mode7Enabled")) return parse_bool(v, &s.mode7_enabled);
-  if (equal_nocase(key, "Mode7Supersample")) return parse_int_checked(v, 1, 4, &s.mode7_supersample);
-  if (equal_nocase(key, "Mode7Scale")) return parse_int_checked(v, 1, 64, &s.mode7_scale);
-  if (equal_nocase(key, "IgnoreAspectRatio")) return parse_bool(v, &s.ignore_aspect_ratio);
-  if (equal_nocase(key, "DisplayAspect")) {
-    static const char* const kNames[3][3] = {{"4:3", "CRT", "0"}, {"8:7", "SquarePixels", "1"},
-                                             {"1:1", "SquareFrame", "2"}};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        if (equal_nocase(v, kNames[i][j])) {
-          s.display_aspect = i;
-          return true;
-        }
-    const int kept = s.display_aspect == 1 || s.display_aspect == 2 ? s.display_aspect : 0;
-    note_value("4:3, 8:7 or 1:1 (0, 1 or 2)", "%s", kNames[kept][0]);
+  const char* x = std::strchr(v, 'x');
+  std::string w = x ? std::string(v, (size_t)(x - v)) : std::string();
+  while (!w.empty() && (w.back() == ' ' || w.back() == '\t')) w.pop_back();
+  const char* h = x ? x + 1 : "";
+  while (*h == ' ' || *h == '\t') ++h;
+  long nw = 0, nh = 0;
+  if (!x || !read_number(w.c_str(), &nw) || !read_number(h, &nh)) {
+    if (s.window_width && s.window_height)
+      note_value("not WIDTHxHEIGHT or Auto", "%dx%d", s.window_width, s.window_height);
+    else
+      note_value("not WIDTHxHEIGHT or Auto", "Auto");
     return false;
   }
-  if (equal_nocase(key, "OutputMethod")) {
-    s.output_method = equal_nocase(v, "SDL-Software") ? 1 : equal_nocase(v, "OpenGL") ? 2 : 0;
+  constexpr long kMaxSide = 16384;
+  const bool clamped = nw < 0 || nw > kMaxSide || nh < 0 || nh > kMaxSide;
+  s.window_width = (int32_t)(nw < 0 ? 0 : nw > kMaxSide ? kMaxSide : nw);
+  s.window_height = (int32_t)(nh < 0 ? 0 : nh > kMaxSide ? kMaxSide : nh);
+  if (clamped) note_value("out of range: 0 to 16384 each", "%dx%d", s.window_width, s.window_height);
+  return true;
+}
+
+// 0, 1 or 2; any other number starts windowed, as the default does.
+bool read_fullscreen(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  long n = 0;
+  if (!read_number(v, &n)) {
+    note_value("not a number", "%d", s.fullscreen);
+    return false;
+  }
+  s.fullscreen = n >= 0 && n <= 2 ? (int32_t)n : 0;
+  if (n < 0 || n > 2) note_value("out of range: 0 to 2", "%d", s.fullscreen);
+  return true;
+}
+
+// 0 leaves the scale unset (2 at start-up); other numbers are 1 to 10.
+bool read_window_scale(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  long n = 0;
+  if (read_number(v, &n) && n == 0) {
+    s.window_scale = 0;
     return true;
   }
-  if (equal_nocase(key, "LinearFiltering")) return parse_bool(v, &s.linear_filtering);
-  if (equal_nocase(key, "NoSpriteLimits")) return parse_bool(v, &s.no_sprite_limits);
-  if (equal_nocase(key, "Widescreen")) return parse_bool(v, &s.widescreen);
-  if (equal_nocase(key, "Shader")) return parse_text(v, s.shader, sizeof s.shader);
-  if (equal_nocase(key, "FrameBlend")) return parse_bool(v, &s.frame_blend);
-  if (equal_nocase(key, "VSync")) {
-    if (equal_nocase(v, "adaptive") || std::strcmp(v, "2") == 0) {
-      s.vsync = 2;
-      return true;
-    }
-    bool b;
-    if (!parse_bool(v, &b)) {
-      note_value("0, 1 or adaptive", "%s", s.vsync == 2 ? "adaptive" : s.vsync ? "1" : "0");
-      return false;
-    }
-    s.vsync = b ? 1 : 0;
+  const bool ok = parse_int_clamped(v, 1, 10, &s.window_scale);
+  // An unset scale (0) is shown as the scale it stands for.
+  if (g_note.set && s.window_scale == 0) note_value(g_note.why, "%d", settings_window_scale(&s));
+  return ok;
+}
+void write_window_scale(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%d", s.window_scale == 0 ? 3 : s.window_scale);
+}
+
+const char* const kAspectNames[3][3] = {{"4:3", "CRT", "0"}, {"8:7", "SquarePixels", "1"}, {"1:1", "SquareFrame", "2"}};
+bool read_display_aspect(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (equal_nocase(v, kAspectNames[i][j])) {
+        s.display_aspect = i;
+        return true;
+      }
+  const int kept = s.display_aspect == 1 || s.display_aspect == 2 ? s.display_aspect : 0;
+  note_value("4:3, 8:7 or 1:1 (0, 1 or 2)", "%s", kAspectNames[kept][0]);
+  return false;
+}
+void write_display_aspect(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%s", kAspectNames[s.display_aspect == 1 || s.display_aspect == 2 ? s.display_aspect : 0][0]);
+}
+
+bool read_output_method(const ConfigKey&, int, const char* v) {
+  g_settings.output_method = equal_nocase(v, "SDL-Software") ? 1 : equal_nocase(v, "OpenGL") ? 2 : 0;
+  return true;
+}
+void write_output_method(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%s", s.output_method == 1 ? "SDL-Software" : s.output_method == 2 ? "OpenGL" : "SDL");
+}
+
+const char* vsync_text(int32_t vsync) { return vsync == 2 ? "adaptive" : vsync ? "1" : "0"; }
+bool read_vsync(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  if (equal_nocase(v, "adaptive") || std::strcmp(v, "2") == 0) {
+    s.vsync = 2;
     return true;
   }
-  if (equal_nocase(key, "Renderer")) return parse_text(v, s.renderer, sizeof s.renderer);
+  bool b;
+  if (!parse_bool(v, &b)) {
+    note_value("0, 1 or adaptive", "%s", vsync_text(s.vsync));
+    return false;
+  }
+  s.vsync = b ? 1 : 0;
+  return true;
+}
+void write_vsync(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%s", vsync_text(s.vsync));
+}
+
+void write_renderer(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%s", s.renderer[0] ? s.renderer : "auto");
+}
+
+// The rules start-up applies to the three audio numbers (settings_audio_*),
+// taken here already so the file's line can say what is used.
+template <int32_t (*rule)(const HostSettings*)>
+bool read_audio(const ConfigKey& k, int slot, const char* v, const char* why) {
+  int32_t* field = field_of<int32_t>(k, slot);
+  if (!parse_int(v, field)) return false;
+  if (rule(&g_settings) != *field) {
+    *field = rule(&g_settings);
+    note_value(why, "%d", *field);
+  }
+  return true;
+}
+bool read_audio_freq(const ConfigKey& k, int slot, const char* v) {
+  return read_audio<settings_audio_freq>(k, slot, v, "out of range: 11025 to 48000");
+}
+bool read_audio_channels(const ConfigKey& k, int slot, const char* v) {
+  return read_audio<settings_audio_channels>(k, slot, v, "1 or 2");
+}
+bool read_audio_samples(const ConfigKey& k, int slot, const char* v) {
+  return read_audio<settings_audio_samples>(k, slot, v, "a power of two");
+}
+
+void write_true_false(const ConfigKey& k, int slot, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%s", *field_of<bool>(k, slot, s) ? "true" : "false");
+}
+
+bool read_gamepad_deadzone(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  if (!parse_int_clamped(v, 0, 32767, &s.gamepad_deadzone)) return false;
+  if (s.gamepad_deadzone == 10000) {
+    s.gamepad_deadzone = 3277;
+    g_deadzone_migrated = true;
+  }
+  return true;
+}
+
+bool read_source(const ConfigKey&, int slot, const char* v) {
+  HostSettings& s = g_settings;
+  if (!parse_int_checked(v, 0, 2, &s.source[slot])) return false;
+  s.source_explicit[slot] = true;
+  return true;
+}
+
+bool read_guid(const ConfigKey&, int slot, const char* v) { return set_player_guid(slot, v); }
+
+// A percent of the full stick deflection, stored in stick units.
+bool read_deadzone(const ConfigKey&, int slot, const char* v) {
+  HostSettings& s = g_settings;
+  int32_t pct = s.deadzone[slot];
+  if (!parse_int_checked(v, 0, 100, &pct)) {
+    if (s.deadzone[slot] < 0) note_value(g_note.why, "GamepadDeadzone");
+    else note_value(g_note.why, "%d", (s.deadzone[slot] * 100 + 16383) / 32767);
+    return false;
+  }
+  s.deadzone[slot] = (pct * 32767 + 50) / 100;
+  return true;
+}
+void write_deadzone(const ConfigKey&, int slot, const HostSettings& s, char* out, size_t size) {
+  const int32_t units = s.deadzone[slot] >= 0 ? s.deadzone[slot] : s.gamepad_deadzone;
+  std::snprintf(out, size, "%d", (units * 100 + 16383) / 32767);
+}
+
+// An SDL scancode; 512 names no key.
+bool read_action_key(const ConfigKey&, int slot, const char* v) {
+  HostSettings& s = g_settings;
+  int32_t code = s.action_key[slot];
+  if (!parse_int_checked(v, 0, 517, &code)) return false;
+  if (code == 512) {
+    note_value("512 is no key", "%d", s.action_key[slot]);
+    return false;
+  }
+  s.action_key[slot] = code;
+  return true;
+}
+
+bool read_coverage_capture(const ConfigKey&, int, const char* v) {
+  bool b;
+  if (!parse_bool(v, &b)) return false;
+  g_settings.coverage_capture = b ? 1 : 0;
+  return true;
+}
+
+constexpr int KM = CONFIG_SECTION_KEYMAP, GR = CONFIG_SECTION_GRAPHICS, SO = CONFIG_SECTION_SOUND,
+              GE = CONFIG_SECTION_GENERAL, GP = CONFIG_SECTION_GAMEPADMAP, NP = CONFIG_SECTION_NETPLAY,
+              CO = CONFIG_SECTION_CONTROLLER, RW = CONFIG_SECTION_REWIND, DI = CONFIG_SECTION_DIAGNOSTICS;
+
+// Every key of config.ini but the [KeyMap] and [GamepadMap] action rows:
+// the reader, the defaults and the writer's rows all come from here.
+const ConfigKey kKeys[] = {
+    // section, key, field, (range,) default, place among the writer's rows
+    any_number(GR, "WindowSize", FIELD(window_width), 0, 0).read_by(read_window_size),
+    any_number(GR, "Fullscreen", FIELD(fullscreen), 0, 5).read_by(read_fullscreen),
+    any_number(GR, "WindowScale", FIELD(window_scale), 0, 4).read_by(read_window_scale).written_by(write_window_scale),
+    boolean(GR, "NewRenderer", FIELD(new_renderer), false, 0),
+    boolean(GR, "Mode7Enabled", FIELD(mode7_enabled), true, 1),
+    number(GR, "Mode7Supersample", FIELD(mode7_supersample), Range::refuse, 1, 4, 1, 3),
+    number(GR, "Mode7Scale", FIELD(mode7_scale), Range::refuse, 1, 64, 8, 2),
+    boolean(GR, "IgnoreAspectRatio", FIELD(ignore_aspect_ratio), false, 0),
+    any_number(GR, "DisplayAspect", FIELD(display_aspect), 0, 6).read_by(read_display_aspect)
+        .written_by(write_display_aspect),
+    any_number(GR, "OutputMethod", FIELD(output_method), 0, 7).read_by(read_output_method)
+        .written_by(write_output_method),
+    boolean(GR, "LinearFiltering", FIELD(linear_filtering), false, 8),
+    boolean(GR, "NoSpriteLimits", FIELD(no_sprite_limits), false, 0),
+    boolean(GR, "Widescreen", FIELD(widescreen), false, 10),
+    text(GR, "Shader", FIELD(shader), "", 9),
+    boolean(GR, "FrameBlend", FIELD(frame_blend), false, 18),
+    any_number(GR, "VSync", FIELD(vsync), 1, 19).read_by(read_vsync).written_by(write_vsync),
+    text(GR, "Renderer", FIELD(renderer), "", 20).written_by(write_renderer),
+    boolean(SO, "EnableAudio", FIELD(enable_audio), true, 11),
+    number(SO, "Volume", FIELD(volume), Range::clamp, 0, 100, 100, 22),
+    any_number(SO, "AudioFreq", FIELD(audio_freq), 32040, 12).read_by(read_audio_freq),
+    any_number(SO, "AudioChannels", FIELD(audio_channels), 2, 0).read_by(read_audio_channels),
+    any_number(SO, "AudioSamples", FIELD(audio_samples), 512, 0).read_by(read_audio_samples),
+    any_number(GE, "Autosave", FIELD(autosave), 0, 0),
+    boolean(GE, "DisableFrameDelay", FIELD(disable_frame_delay), false, 0),
+    // Counted on by ToggleRunAhead without a limit; run-ahead itself uses at
+    // most 4 fields.
+    number(GE, "RunAhead", FIELD(run_ahead), Range::clamp, 0, INT32_MAX, 0, 21),
+    boolean(GE, "DisplayPerfInTitle", FIELD(display_perf_in_title), false, 0),
+    boolean(GE, "EnableSnes9xOracle", FIELD(enable_snes9x_oracle), true, 0),
+    boolean(GE, "SkipLauncher", FIELD(skip_launcher), false, 15),
+    boolean(GP, "EnableGamepad%d", FIELDS(enable_gamepad), true, 13).numbered(0, 2, 1).when(Shown::player)
+        .written_by(write_true_false),
+    boolean(GP, "EnableGamepad%d", FIELDS(enable_gamepad), false, 48).numbered(2, 6, 2).when(Shown::player)
+        .written_by(write_true_false),
+    any_number(GP, "GamepadDeadzone", FIELD(gamepad_deadzone), 3277, 16).read_by(read_gamepad_deadzone),
+    text(NP, "PlayerName", FIELD(player_name), "", 17),
+    any_number(CO, "SourceP%d", FIELDS(source), 1, 23).numbered(0, 1, 1).when(Shown::player).read_by(read_source),
+    any_number(CO, "SourceP%d", FIELDS(source), 0, 31).numbered(1, 1, 1).when(Shown::player).read_by(read_source),
+    any_number(CO, "SourceP%d", FIELDS(source), 0, 49).numbered(2, 6, 2).when(Shown::player).read_by(read_source),
+    text(CO, "GuidP%d", FIELDS(guid), "", 40).numbered(0, 8, 1).when(Shown::player).read_by(read_guid),
+    any_number(CO, "DeadzoneP%d", FIELDS(deadzone), -1, 32).numbered(0, 8, 1).read_by(read_deadzone)
+        .written_by(write_deadzone),
+    any_number(CO, "Action%dKey", FIELDS(action_key), 0, 25).numbered(0, 3, 2).when(Shown::game_action)
+        .read_by(read_action_key),
+    pad(CO, "Action%dPad", FIELDS(action_pad), Type::pad_code, 26).numbered(0, 3, 2).when(Shown::game_action),
+    pad(CO, "SaveStateMenuPad", FIELD(save_state_menu_pad), Type::pad_or_none, 24).when(Shown::save_menu_pad),
+    text(CO, "RewindGesture", FIELD(rewind_gesture), "Select+R3", 0),
+    text(CO, "LauncherGesture", FIELD(launcher_gesture), "Select+L3", 0),
+    boolean(RW, "Enabled", FIELD(rewind_enabled), true, 60).when(Shown::rewind),
+    // The ranges QUILLON_REWIND_DEPTH and QUILLON_REWIND_INTERVAL have: each
+    // snapshot is a whole save state.
+    number(RW, "Depth", FIELD(rewind_depth), Range::clamp, 4, 240, 60, 61).when(Shown::rewind),
+    number(RW, "Interval", FIELD(rewind_interval), Range::clamp, 1, 60, 6, 62).when(Shown::rewind),
+    boolean(DI, "ExposeCoverageMod", FIELD(expose_coverage_mod), false, 0),
+    any_number(DI, "CoverageCapture", FIELD(coverage_capture), -1, 0).read_by(read_coverage_capture),
+    // Written only after start-up moved the keys of an older file.
+    constant(KM, "VolumeUp", "Keypad +", 63).when(Shown::volume_migrated),
+    constant(KM, "VolumeDown", "Keypad -", 64).when(Shown::volume_migrated),
+};
+
+#undef FIELD
+#undef FIELDS
+
+// The key of slot, "SourceP3" for slot 2.
+void key_name(const ConfigKey& k, int slot, char* out, size_t size) {
+  if (k.count > 1 || std::strchr(k.key, '%'))
+    std::snprintf(out, size, k.key, slot + 1);
+  else
+    std::snprintf(out, size, "%s", k.key);
+}
+
+const ConfigKey* find_key(int section, const char* key, int* slot) {
+  char name[32];
+  for (const ConfigKey& k : kKeys) {
+    if (k.section != section || k.type == Type::constant) continue;
+    for (int i = k.first; i < k.first + k.count; ++i) {
+      key_name(k, i, name, sizeof name);
+      if (equal_nocase(name, key)) {
+        *slot = i;
+        return &k;
+      }
+    }
+  }
+  return nullptr;
+}
+
+bool read_key(const ConfigKey& k, int slot, const char* v) {
+  if (k.parse) return k.parse(k, slot, v);
+  switch (k.type) {
+    case Type::boolean: return parse_bool(v, field_of<bool>(k, slot));
+    case Type::number:
+      if (k.range == Range::any) return parse_int(v, field_of<int32_t>(k, slot));
+      return parse_int_in(v, k.lo, k.hi, k.range == Range::clamp, field_of<int32_t>(k, slot));
+    case Type::text: return parse_text(v, field_of<char>(k, slot), k.size);
+    case Type::pad_code: return parse_pad_code(v, false, field_of<int32_t>(k, slot));
+    case Type::pad_or_none: return parse_pad_code(v, true, field_of<int32_t>(k, slot));
+    case Type::constant: return false;
+  }
   return false;
 }
 
-bool apply_sound(const char* key, const char* v) {
-  HostSettings& s = g_settings;
-  if (equal_nocase(key, "EnableAudio")) return parse_bool(v, &s.enable_audio);
-  if (equal_nocase(key, "Volume")) return parse_int_clamped(v, 0, 100, &s.volume);
-  // The rules start-up applies to these three (settings_audio_*), taken
-  // here already so the file's line can say what is used.
-  const auto start_up_rule = [&](int32_t* field, int32_t (*rule)(const HostSettings*), const char* why) {
-    if (!parse_int(v, field)) return false;
-    if (rule(&s) != *field) {
-      *field = rule(&s);
-      note_value(why, "%d", *field);
-    }
-    return true;
-  };
-  if (equal_nocase(key, "AudioFreq"))
-    return start_up_rule(&s.audio_freq, settings_audio_freq, "out of range: 11025 to 48000");
-  if (equal_nocase(key, "AudioChannels")) return start_up_rule(&s.audio_channels, settings_audio_channels, "1 or 2");
-  if (equal_nocase(key, "AudioSamples"))
-    return start_up_rule(&s.audio_samples, settings_audio_samples, "a power of two");
-  return false;
-}
-
-bool apply_general(const char* key, const char* v) {
-  HostSettings& s = g_settings;
-  if (equal_nocase(key, "Autosave")) return parse_int(v, &s.autosave);
-  if (equal_nocase(key, "DisableFrameDelay")) return parse_bool(v, &s.disable_frame_delay);
-  // Counted on by ToggleRunAhead without a limit; run-ahead itself uses at
-  // most 4 fields.
-  if (equal_nocase(key, "RunAhead")) return parse_int_clamped(v, 0, INT32_MAX, &s.run_ahead);
-  if (equal_nocase(key, "DisplayPerfInTitle")) return parse_bool(v, &s.display_perf_in_title);
-  if (equal_nocase(key, "EnableSnes9xOracle")) return parse_bool(v, &s.enable_snes9x_oracle);
-  if (equal_nocase(key, "SkipLauncher")) return parse_bool(v, &s.skip_launcher);
-  return false;
-}
-
-bool apply_gamepad_map(const char* key, const char* v) {
-  HostSettings& s = g_settings;
-  int slot = key_slot(key, "EnableGamepad");
-  if (slot >= 0) return parse_bool(v, &s.enable_gamepad[slot]);
-  if (equal_nocase(key, "GamepadDeadzone")) {
-    if (!parse_int_clamped(v, 0, 32767, &s.gamepad_deadzone)) return false;
-    if (s.gamepad_deadzone == 10000) {
-      s.gamepad_deadzone = 3277;
-      g_deadzone_migrated = true;
-    }
-    return true;
+void write_key(const ConfigKey& k, int slot, const HostSettings& s, char* out, size_t size) {
+  if (k.write) return k.write(k, slot, s, out, size);
+  switch (k.type) {
+    case Type::boolean: std::snprintf(out, size, "%d", *field_of<bool>(k, slot, s) ? 1 : 0); break;
+    case Type::number:
+    case Type::pad_code:
+    case Type::pad_or_none: std::snprintf(out, size, "%d", *field_of<int32_t>(k, slot, s)); break;
+    case Type::text: std::snprintf(out, size, "%s", field_of<char>(k, slot, s)); break;
+    case Type::constant: std::snprintf(out, size, "%s", k.def_text); break;
   }
+}
+
+void set_default(const ConfigKey& k, int slot, HostSettings& s) {
+  switch (k.type) {
+    case Type::boolean: *field_of<bool>(k, slot, s) = k.def != 0; break;
+    case Type::number:
+    case Type::pad_code:
+    case Type::pad_or_none: *field_of<int32_t>(k, slot, s) = k.def; break;
+    case Type::text: std::snprintf(field_of<char>(k, slot, s), k.size, "%s", k.def_text); break;
+    case Type::constant: break;
+  }
+}
+
+bool key_shown(const ConfigKey& k, int slot) {
+  switch (k.shown) {
+    case Shown::always: return true;
+    case Shown::player: return slot < g_player_count;
+    case Shown::game_action: return slot < g_game_actions;
+    case Shown::save_menu_pad: return g_save_menu_pad;
+    case Shown::rewind: return g_rewind_settings;
+    case Shown::volume_migrated: return g_volume_migrated;
+  }
+  return true;
+}
+
+bool apply_gamepad_row(const char* key, const char* v) {
   int row = find_row(key);
   if (row < 0) return false;
   bind_pad_row(row, v);
@@ -585,77 +872,26 @@ bool apply_keymap(const char* key, const char* v) {
   return true;
 }
 
-bool apply_controller(const char* key, const char* v) {
-  HostSettings& s = g_settings;
-  int slot;
-  if ((slot = key_slot(key, "SourceP")) >= 0) {
-    if (!parse_int_checked(v, 0, 2, &s.source[slot])) return false;
-    s.source_explicit[slot] = true;
-    return true;
+// The keys of a known section: its table keys, then what the section does
+// with other keys.
+bool apply_section_key(int section, const char* key, const char* v) {
+  int slot = 0;
+  if (const ConfigKey* k = find_key(section, key, &slot)) return read_key(*k, slot, v);
+  switch (section) {
+    case CONFIG_SECTION_GAMEPADMAP: return apply_gamepad_row(key, v);
+    case CONFIG_SECTION_CONTROLLER:  // other keys of [Controller] and [Rewind] are accepted and ignored
+    case CONFIG_SECTION_REWIND: return true;
+    default: return false;
   }
-  if ((slot = key_slot(key, "GuidP")) >= 0) return set_player_guid(slot, v);
-  if ((slot = key_slot(key, "DeadzoneP")) >= 0) {
-    int32_t pct = s.deadzone[slot];
-    if (!parse_int_checked(v, 0, 100, &pct)) {
-      if (s.deadzone[slot] < 0) note_value(g_note.why, "GamepadDeadzone");
-      else note_value(g_note.why, "%d", (s.deadzone[slot] * 100 + 16383) / 32767);
-      return false;
-    }
-    s.deadzone[slot] = (pct * 32767 + 50) / 100;
-    return true;
-  }
-  for (int i = 0; i < 3; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Action%dKey", i + 1);
-    if (equal_nocase(key, name)) {
-      int32_t code = s.action_key[i];
-      if (!parse_int_checked(v, 0, 517, &code)) return false;
-      if (code == 512) {
-        note_value("512 is no key", "%d", s.action_key[i]);
-        return false;
-      }
-      s.action_key[i] = code;
-      return true;
-    }
-    std::snprintf(name, sizeof name, "Action%dPad", i + 1);
-    if (equal_nocase(key, name)) return parse_pad_code(v, false, &s.action_pad[i]);
-  }
-  if (equal_nocase(key, "SaveStateMenuPad")) return parse_pad_code(v, true, &s.save_state_menu_pad);
-  if (equal_nocase(key, "RewindGesture")) return parse_text(v, s.rewind_gesture, sizeof s.rewind_gesture);
-  if (equal_nocase(key, "LauncherGesture")) return parse_text(v, s.launcher_gesture, sizeof s.launcher_gesture);
-  return true;  // other keys of [Controller] are accepted and ignored
 }
 
+// [Video], [Emulation] and [Comfort]: the older homes of a few keys.
 bool apply_video(const char* key, const char* v) {
   if (equal_nocase(key, "FrameBlend") || equal_nocase(key, "Vsync") || equal_nocase(key, "Renderer"))
-    return apply_graphics(key, v);
-  if (equal_nocase(key, "LinearFilter")) return apply_graphics("LinearFiltering", v);
-  if (equal_nocase(key, "RunAhead")) return apply_general(key, v);
+    return apply_section_key(CONFIG_SECTION_GRAPHICS, key, v);
+  if (equal_nocase(key, "LinearFilter")) return apply_section_key(CONFIG_SECTION_GRAPHICS, "LinearFiltering", v);
+  if (equal_nocase(key, "RunAhead")) return apply_section_key(CONFIG_SECTION_GENERAL, key, v);
   return true;
-}
-
-bool apply_rewind(const char* key, const char* v) {
-  HostSettings& s = g_settings;
-  if (equal_nocase(key, "Enabled")) return parse_bool(v, &s.rewind_enabled);
-  // The ranges QUILLON_REWIND_DEPTH and QUILLON_REWIND_INTERVAL have: each
-  // snapshot is a whole save state.
-  if (equal_nocase(key, "Depth")) return parse_int_clamped(v, 4, 240, &s.rewind_depth);
-  if (equal_nocase(key, "Interval")) return parse_int_clamped(v, 1, 60, &s.rewind_interval);
-  return true;
-}
-
-bool apply_diagnostics(const char* key, const char* v) {
-  bool b;
-  if (!parse_bool(v, &b)) return false;
-  if (equal_nocase(key, "ExposeCoverageMod")) {
-    g_settings.expose_coverage_mod = b;
-    return true;
-  }
-  if (equal_nocase(key, "CoverageCapture")) {
-    g_settings.coverage_capture = b ? 1 : 0;
-    return true;
-  }
-  return false;
 }
 
 // ---- Extra bindings -----------------------------------------------------------
@@ -857,80 +1093,11 @@ void reset_marks() {
 
 // ---- Writing ---------------------------------------------------------------------
 
-const char* aspect_text(int a) { return a == 1 ? "8:7" : a == 2 ? "1:1" : "4:3"; }
-const char* output_text(int m) { return m == 1 ? "SDL-Software" : m == 2 ? "OpenGL" : "SDL"; }
-
-void set_row(std::vector<ConfigRow>& rows, const char* section, const char* key, const char* fmt, ...)
-    __attribute__((format(printf, 4, 5)));
-void set_row(std::vector<ConfigRow>& rows, const char* section, const char* key, const char* fmt, ...) {
-  ConfigRow* r = WriteConfigFile(rows.data(), (int)rows.size(), section, key);
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(r->value, sizeof r->value, fmt, ap);
-  va_end(ap);
-}
-void hide_row(std::vector<ConfigRow>& rows, const char* section, const char* key) {
-  WriteConfigFile(rows.data(), (int)rows.size(), section, key)->emitted = true;
-}
-
-// Row names live for the run: the fixed rows' names are built once.
-struct RowName {
-  char section[16];
-  char key[32];
-};
-RowName g_row_names[64];
-
-std::vector<ConfigRow> fixed_rows() {
-  std::vector<ConfigRow> rows;
-  int n = 0;
-  auto add = [&](const char* section, const char* key) {
-    RowName& nm = g_row_names[n++];
-    std::snprintf(nm.section, sizeof nm.section, "%s", section);
-    std::snprintf(nm.key, sizeof nm.key, "%s", key);
-    ConfigRow r{};
-    r.section = nm.section;
-    r.key = nm.key;
-    rows.push_back(r);
-  };
-  for (const char* k : {"Mode7Enabled", "Mode7Scale", "Mode7Supersample", "WindowScale", "Fullscreen",
-                        "DisplayAspect", "OutputMethod", "LinearFiltering", "Shader", "Widescreen"})
-    add("Graphics", k);
-  add("Sound", "EnableAudio");
-  add("Sound", "AudioFreq");
-  add("GamepadMap", "EnableGamepad1");
-  add("GamepadMap", "EnableGamepad2");
-  add("General", "SkipLauncher");
-  add("GamepadMap", "GamepadDeadzone");
-  add("Netplay", "PlayerName");
-  add("Graphics", "FrameBlend");
-  add("Graphics", "VSync");
-  add("Graphics", "Renderer");
-  add("General", "RunAhead");
-  add("Sound", "Volume");
-  for (const char* k : {"SourceP1", "SaveStateMenuPad", "Action1Key", "Action1Pad", "Action2Key", "Action2Pad",
-                        "Action3Key", "Action3Pad", "SourceP2"})
-    add("Controller", k);
-  char key[32];
-  for (int i = 1; i <= 8; ++i) {
-    std::snprintf(key, sizeof key, "DeadzoneP%d", i);
-    add("Controller", key);
-  }
-  for (int i = 1; i <= 8; ++i) {
-    std::snprintf(key, sizeof key, "GuidP%d", i);
-    add("Controller", key);
-  }
-  for (int i = 3; i <= 8; ++i) {
-    std::snprintf(key, sizeof key, "EnableGamepad%d", i);
-    add("GamepadMap", key);
-    std::snprintf(key, sizeof key, "SourceP%d", i);
-    add("Controller", key);
-  }
-  add("Rewind", "Enabled");
-  add("Rewind", "Depth");
-  add("Rewind", "Interval");
-  add("KeyMap", "VolumeUp");
-  add("KeyMap", "VolumeDown");
-  return rows;
+const char* section_name(int section) {
+  static const char* const kNames[] = {"KeyMap",     "Graphics", "Sound",      "General",
+                                       "Features",   "GamepadMap", "Netplay",  "Controller",
+                                       "Controller", "Video",    "Rewind",     "Diagnostics"};
+  return section >= 0 && section < (int)(sizeof kNames / sizeof kNames[0]) ? kNames[section] : "";
 }
 
 // A session-only switch of the output method and renderer: the rows keep
@@ -950,7 +1117,15 @@ int32_t output_method_chosen(int32_t output_method, const char* renderer, bool m
   return !std::strcmp(id, "auto") && mode7 ? 2 : 0;
 }
 
-void fill_rows(std::vector<ConfigRow>& rows) {
+// Row names live for the run: the fixed rows' names are built once.
+struct RowName {
+  char key[32];
+};
+RowName g_row_names[64];
+
+// The writer's fixed rows in their order, filled from the settings; a key
+// not shown is marked emitted, so the file's own line for it is kept.
+std::vector<ConfigRow> fixed_rows() {
   HostSettings s = g_settings;
   if (g_session_output) {
     // Written as the settings in effect without the session's switch: what
@@ -961,64 +1136,27 @@ void fill_rows(std::vector<ConfigRow>& rows) {
                           : g_settings.output_method;
     std::memcpy(s.renderer, g_file_renderer, sizeof s.renderer);
   }
-  set_row(rows, "Graphics", "Mode7Enabled", "%d", s.mode7_enabled ? 1 : 0);
-  set_row(rows, "Graphics", "Mode7Scale", "%d", s.mode7_scale);
-  set_row(rows, "Graphics", "Mode7Supersample", "%d", s.mode7_supersample);
-  set_row(rows, "Graphics", "WindowScale", "%d", s.window_scale == 0 ? 3 : s.window_scale);
-  set_row(rows, "Graphics", "Fullscreen", "%d", s.fullscreen);
-  set_row(rows, "Graphics", "DisplayAspect", "%s", aspect_text(s.display_aspect));
-  set_row(rows, "Graphics", "OutputMethod", "%s", output_text(s.output_method));
-  set_row(rows, "Graphics", "LinearFiltering", "%d", s.linear_filtering ? 1 : 0);
-  set_row(rows, "Graphics", "Shader", "%s", s.shader);
-  set_row(rows, "Graphics", "Widescreen", "%d", s.widescreen ? 1 : 0);
-  set_row(rows, "Sound", "EnableAudio", "%d", s.enable_audio ? 1 : 0);
-  set_row(rows, "Sound", "AudioFreq", "%d", s.audio_freq);
-  set_row(rows, "General", "SkipLauncher", "%d", s.skip_launcher ? 1 : 0);
-  set_row(rows, "GamepadMap", "GamepadDeadzone", "%d", s.gamepad_deadzone);
-  set_row(rows, "Netplay", "PlayerName", "%s", s.player_name);
-  set_row(rows, "Graphics", "FrameBlend", "%d", s.frame_blend ? 1 : 0);
-  set_row(rows, "Graphics", "VSync", "%s", s.vsync == 2 ? "adaptive" : s.vsync ? "1" : "0");
-  set_row(rows, "Graphics", "Renderer", "%s", s.renderer[0] ? s.renderer : "auto");
-  set_row(rows, "General", "RunAhead", "%d", s.run_ahead);
-  set_row(rows, "Sound", "Volume", "%d", s.volume);
-  set_row(rows, "Controller", "SaveStateMenuPad", "%d", s.save_state_menu_pad);
-  char key[32];
-  for (int i = 0; i < 3; ++i) {
-    std::snprintf(key, sizeof key, "Action%dKey", i + 1);
-    set_row(rows, "Controller", key, "%d", s.action_key[i]);
-    if (i >= g_game_actions) hide_row(rows, "Controller", key);
-    std::snprintf(key, sizeof key, "Action%dPad", i + 1);
-    set_row(rows, "Controller", key, "%d", s.action_pad[i]);
-    if (i >= g_game_actions) hide_row(rows, "Controller", key);
+  struct Placed {
+    int place;
+    const ConfigKey* key;
+    int slot;
+  };
+  std::vector<Placed> placed;
+  for (const ConfigKey& k : kKeys)
+    for (int i = 0; k.written && i < k.count; ++i) placed.push_back({k.written + i * k.step, &k, k.first + i});
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.place < b.place; });
+  std::vector<ConfigRow> rows;
+  for (size_t n = 0; n < placed.size() && n < sizeof g_row_names / sizeof g_row_names[0]; ++n) {
+    const Placed& p = placed[n];
+    key_name(*p.key, p.slot, g_row_names[n].key, sizeof g_row_names[n].key);
+    ConfigRow r{};
+    r.section = section_name(p.key->section);
+    r.key = g_row_names[n].key;
+    write_key(*p.key, p.slot, s, r.value, sizeof r.value);
+    r.emitted = !key_shown(*p.key, p.slot);
+    rows.push_back(r);
   }
-  if (!g_save_menu_pad) hide_row(rows, "Controller", "SaveStateMenuPad");
-  for (int i = 0; i < 8; ++i) {
-    std::snprintf(key, sizeof key, "DeadzoneP%d", i + 1);
-    set_row(rows, "Controller", key, "%d", (player_deadzone(i) * 100 + 16383) / 32767);
-    std::snprintf(key, sizeof key, "GuidP%d", i + 1);
-    set_row(rows, "Controller", key, "%s", s.guid[i]);
-    if (i >= g_player_count) hide_row(rows, "Controller", key);
-    std::snprintf(key, sizeof key, "SourceP%d", i + 1);
-    set_row(rows, "Controller", key, "%d", s.source[i]);
-    if (i >= g_player_count) hide_row(rows, "Controller", key);
-    std::snprintf(key, sizeof key, "EnableGamepad%d", i + 1);
-    set_row(rows, "GamepadMap", key, "%s", s.enable_gamepad[i] ? "true" : "false");
-    if (i >= g_player_count) hide_row(rows, "GamepadMap", key);
-  }
-  set_row(rows, "Rewind", "Enabled", "%d", s.rewind_enabled ? 1 : 0);
-  set_row(rows, "Rewind", "Depth", "%d", s.rewind_depth);
-  set_row(rows, "Rewind", "Interval", "%d", s.rewind_interval);
-  if (!g_rewind_settings) {
-    hide_row(rows, "Rewind", "Enabled");
-    hide_row(rows, "Rewind", "Depth");
-    hide_row(rows, "Rewind", "Interval");
-  }
-  set_row(rows, "KeyMap", "VolumeUp", "%s", "Keypad +");
-  set_row(rows, "KeyMap", "VolumeDown", "%s", "Keypad -");
-  if (!g_volume_migrated) {
-    hide_row(rows, "KeyMap", "VolumeUp");
-    hide_row(rows, "KeyMap", "VolumeDown");
-  }
+  return rows;
 }
 
 void add_extra_rows(std::vector<ConfigRow>& rows) {
@@ -1187,27 +1325,9 @@ void set_default_config_text(const char* text) { g_default_text = text; }
 
 void config_defaults(HostSettings* s) {
   std::memset(s, 0, sizeof *s);
-  s->mode7_enabled = true;
-  s->mode7_supersample = 1;
-  s->mode7_scale = 8;
-  s->vsync = 1;
-  s->enable_audio = true;
-  s->volume = 100;
-  s->audio_freq = 32040;
-  s->audio_channels = 2;
-  s->audio_samples = 512;
-  s->enable_snes9x_oracle = true;
-  s->enable_gamepad[0] = s->enable_gamepad[1] = true;
-  s->gamepad_deadzone = 3277;
-  s->source[0] = 1;
-  for (int32_t& d : s->deadzone) d = -1;
-  std::snprintf(s->rewind_gesture, sizeof s->rewind_gesture, "%s", "Select+R3");
-  std::snprintf(s->launcher_gesture, sizeof s->launcher_gesture, "%s", "Select+L3");
-  s->rewind_enabled = true;
-  s->rewind_depth = 60;
-  s->rewind_interval = 6;
+  for (const ConfigKey& k : kKeys)
+    for (int i = k.first; i < k.first + k.count; ++i) set_default(k, i, *s);
   s->rewind_present = g_rewind_settings;
-  s->coverage_capture = -1;
 }
 
 bool config_read_file(const char* path, int include_depth) { return read_file(path, include_depth); }
@@ -1215,19 +1335,21 @@ bool config_read_file(const char* path, int include_depth) { return read_file(pa
 bool config_apply_key(int section, const char* key, const char* value) {
   switch (section) {
     case CONFIG_SECTION_KEYMAP: return apply_keymap(key, value);
-    case CONFIG_SECTION_GRAPHICS: return apply_graphics(key, value);
-    case CONFIG_SECTION_SOUND: return apply_sound(key, value);
-    case CONFIG_SECTION_GENERAL: return apply_general(key, value);
     case CONFIG_SECTION_FEATURES: return false;
-    case CONFIG_SECTION_GAMEPADMAP: return apply_gamepad_map(key, value);
-    case CONFIG_SECTION_NETPLAY:
-      if (equal_nocase(key, "PlayerName")) return parse_text(value, g_settings.player_name, sizeof g_settings.player_name);
-      return false;
-    case CONFIG_SECTION_CONTROLLER: return apply_controller(key, value);
     case CONFIG_SECTION_CONTROLLER_SUB: return true;
     case CONFIG_SECTION_VIDEO: return apply_video(key, value);
-    case CONFIG_SECTION_REWIND: return apply_rewind(key, value);
-    case CONFIG_SECTION_DIAGNOSTICS: return apply_diagnostics(key, value);
+    case CONFIG_SECTION_DIAGNOSTICS: {
+      bool b;
+      if (!parse_bool(value, &b)) return false;
+      return apply_section_key(section, key, value);
+    }
+    case CONFIG_SECTION_GRAPHICS:
+    case CONFIG_SECTION_SOUND:
+    case CONFIG_SECTION_GENERAL:
+    case CONFIG_SECTION_GAMEPADMAP:
+    case CONFIG_SECTION_NETPLAY:
+    case CONFIG_SECTION_CONTROLLER:
+    case CONFIG_SECTION_REWIND: return apply_section_key(section, key, value);
     default: return false;
   }
 }
@@ -1375,7 +1497,6 @@ void host_config_save(const char* path) {
   const char* file = path ? path : "config.ini";
   std::vector<ConfigRow> rows = fixed_rows();
   add_extra_rows(rows);
-  fill_rows(rows);
 
   size_t size = 0;
   char* old = read_whole_file(file, &size);

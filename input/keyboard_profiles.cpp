@@ -3,7 +3,6 @@
 
 #include <SDL3/SDL_keyboard.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 
 #include "input/ini_edit.h"
 #include "input/model.h"
+#include "replay/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 
 namespace {
@@ -94,7 +94,12 @@ bool make_dirs(const std::string& dir) {
   return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool write_default(const KeyboardProfileBackend* b, const char* bind, int player, const char* file) {
+// The temporary file beside a profile being saved.
+constexpr char kTempSuffix[] = ".tmp";
+
+// Writes the player's current keys to the profile at path, through the
+// temporary file.
+bool write_default(const KeyboardProfileBackend* b, const char* bind, int player, const char* path) {
   std::string out = std::string("# ") + b->system + " keyboard profile: one player's keys. The file name is the\n";
   out += "# profile's name. Values are SDL key names, which name a key by its\n";
   out += std::string("# place on the keyboard; \"None\" leaves an input unbound") +
@@ -111,17 +116,16 @@ bool write_default(const KeyboardProfileBackend* b, const char* bind, int player
       std::snprintf(line, sizeof line, "%-9s = %s\n", b->button_names[button], keyboard_profile_key_name(b, k0));
     out += line;
   }
-  const int fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < out.size();) {
-    const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += (size_t)n;
+  AtomicFileOptions options{};
+  options.temp_suffix = kTempSuffix;
+  options.permissions = 0644;
+  AtomicFile* f = atomic_file_open_options(path, out.size(), &options);
+  if (!f) return false;
+  if (g_fail_writes || !atomic_file_append(f, out.data(), out.size())) {
+    atomic_file_discard(f);
+    return false;
   }
-  ok = ok && !g_fail_writes && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+  return atomic_file_commit(f) != 0;
 }
 
 // Applies a profile file to the player: the backend's own reader, or the
@@ -286,14 +290,18 @@ int keyboard_profile_save(const KeyboardProfileBackend* b, const char* dir, cons
     if (!keyboard_profile_path(dir, name, path, sizeof path)) return KEYBOARD_PROFILE_FAILED;
     if (!make_dirs(dir)) return KEYBOARD_PROFILE_FAILED;
   }
-  const std::string temp = std::string(path) + ".tmp";
+  const std::string temp = std::string(path) + kTempSuffix;
   if (temp.size() > kMaxTempPath) return KEYBOARD_PROFILE_FAILED;
-  const bool written =
-      b->save_file ? b->save_file(b, bind, player, temp.c_str()) != 0 : write_default(b, bind, player, temp.c_str());
-  if (!written || std::rename(temp.c_str(), path) != 0) {
+  bool saved;
+  if (!b->save_file) {
+    saved = write_default(b, bind, player, path);
+  } else if (b->save_file(b, bind, player, temp.c_str()) != 0) {
+    saved = atomic_file_publish(temp.c_str(), path) != 0;
+  } else {
     std::remove(temp.c_str());
-    return KEYBOARD_PROFILE_FAILED;
+    saved = false;
   }
+  if (!saved) return KEYBOARD_PROFILE_FAILED;
   g_generation++;
   return KEYBOARD_PROFILE_OK;
 }

@@ -1,8 +1,6 @@
 // Opening a mods root and the state file (see rmod_state.h).
 #include "modcore/rmod_state.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "modcore/rmod_resolve.h"
 #include "modcore/rmod_select.h"
 #include "modcore/rmod_values.h"
+#include "replay/atomic_file.h"
 
 namespace modcore::rmod {
 
@@ -199,17 +198,22 @@ bool write_mod_state(ModCoreContext& c, std::string& error) {
   const fs::path state = c.mods_root / "state.toml";
   const fs::path temporary = c.mods_root / "state.toml.tmp";
   if (is_link(temporary) || is_link(state)) return fail(c, error, "Mod state paths cannot be links");
-  // O_NOFOLLOW: a link planted after the check is not written through.
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(c, error, "cannot write mod state");
+  // The writer does not follow a link planted at the temporary name after
+  // the check; the temporary file stays behind when it cannot be renamed.
+  const AtomicFileOptions options = {".tmp", 0666, ATOMIC_FILE_KEEP_UNPUBLISHED};
   const std::string text = mod_state_text(c);
-  bool ok = write_all(fd, text.data(), text.size());
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) return fail(c, error, "cannot finish writing mod state");
-  if (::rename(temporary.c_str(), state.c_str()) != 0)
-    return fail(c, error, std::string("cannot publish mod state: ") + std::strerror(errno));
-  return true;
+  AtomicFile* f = atomic_file_open_options(state.c_str(), text.size(), &options);
+  if (!f) return fail(c, error, "cannot write mod state");
+  if (!atomic_file_append(f, text.data(), text.size())) {
+    atomic_file_discard(f);
+    return fail(c, error, "cannot finish writing mod state");
+  }
+  switch (atomic_file_commit_status(f)) {
+    case ATOMIC_COMMIT_DONE: return true;
+    case ATOMIC_COMMIT_UNPUBLISHED:
+      return fail(c, error, std::string("cannot publish mod state: ") + std::strerror(errno));
+    default: return fail(c, error, "cannot finish writing mod state");
+  }
 }
 
 bool write_mod_state(std::string& error) { return write_mod_state(require_current_context(), error); }

@@ -1,8 +1,5 @@
 #include "mods/state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +7,7 @@
 
 #include "modcore/digest.h"
 #include "modcore/manifest_lexer.h"
+#include "replay/atomic_file.h"
 
 namespace mods {
 
@@ -23,6 +21,10 @@ bool fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
   return false;
 }
+
+// Written through "state.toml.tmp", which stays behind when it cannot be
+// renamed.
+const AtomicFileOptions kStateWrite = {".tmp", 0644, ATOMIC_FILE_KEEP_UNPUBLISHED};
 
 // The reader's current place: section and the three current ids.
 struct Cursor {
@@ -174,27 +176,22 @@ bool write_mod_state(ModRuntimeState& s, std::string* error) {
   }
   std::error_code ec;
   fs::create_directories(s.root, ec);
-  const fs::path tmp = s.root / "state.toml.tmp";
   const fs::path target = s.root / "state.toml";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(error, "cannot write mod state");
   const std::string text = render(s, snapshot);
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += (size_t)n;
+  AtomicFile* f = atomic_file_open_options(target.c_str(), text.size(), &kStateWrite);
+  if (!f) return fail(error, "cannot write mod state");
+  if (!atomic_file_append(f, text.data(), text.size())) {
+    atomic_file_discard(f);
+    return fail(error, "cannot finish writing mod state");
   }
   // Synced before it replaces the old file, so a power loss cannot publish
-  // an empty state.
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) return fail(error, "cannot finish writing mod state");
-  // rename() replaces the old file atomically; deleting it first could only
-  // lose it, so a failure is reported at once with the old file in place.
-  if (std::rename(tmp.c_str(), target.c_str()) != 0)
-    return fail(error, std::string("cannot publish mod state: ") + std::strerror(errno));
+  // an empty state; the rename replaces the old file atomically, so a
+  // failure leaves it in place.
+  switch (atomic_file_commit_status(f)) {
+    case ATOMIC_COMMIT_DONE: break;
+    case ATOMIC_COMMIT_UNPUBLISHED: return fail(error, std::string("cannot publish mod state: ") + std::strerror(errno));
+    default: return fail(error, "cannot finish writing mod state");
+  }
   return true;
 }
 

@@ -139,18 +139,24 @@ static void remove_stale_temps(const char* target) {
   free(dir);
 }
 
-/* One exclusive creation; 1 with the stream attached, 0 with errno telling
- * why. A created file whose stream failed sets *give_up. */
-static int create(AtomicFile* f, int* give_up) {
+/* One creation; 1 with the stream attached, 0 with errno telling why. A
+ * created file whose stream failed sets *give_up. */
+static int create(AtomicFile* f, int* give_up, const AtomicFileOptions* o) {
+  const mode_t permissions = o && o->permissions ? o->permissions : 0666;
+  int flags = O_WRONLY | O_CREAT | O_EXCL;
   if (f->mode == ATOMIC_PUBLISH_REPLACE) {
-    f->stream = g_calls.fopen_call(f->temp_path, "wbx");
-    if (!f->stream) return 0;
-    f->remove_temp = 1;
-    return 1;
+    if (o && o->temp_suffix) {
+      flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+    } else if (!o || !o->permissions) {
+      f->stream = g_calls.fopen_call(f->temp_path, "wbx");
+      if (!f->stream) return 0;
+      f->remove_temp = 1;
+      return 1;
+    }
   }
-  const int fd = g_calls.open_call(f->temp_path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  const int fd = g_calls.open_call(f->temp_path, flags, f->mode == ATOMIC_PUBLISH_REPLACE ? permissions : 0600);
   if (fd < 0) return 0;
-  f->remove_temp = f->mode == ATOMIC_PUBLISH_NO_OVERWRITE;
+  f->remove_temp = f->mode != ATOMIC_PUBLISH_IN_PLACE;
   f->stream = g_calls.fdopen_call(fd, "wb");
   if (!f->stream) {
     close(fd);
@@ -160,7 +166,8 @@ static int create(AtomicFile* f, int* give_up) {
   return 1;
 }
 
-AtomicFile* atomic_file_open(const char* path, uint64_t capacity, AtomicPublishMode mode) {
+static AtomicFile* open_file(const char* path, uint64_t capacity, AtomicPublishMode mode,
+                             const AtomicFileOptions* o) {
   if (!path || !*path || (unsigned)mode > ATOMIC_PUBLISH_IN_PLACE) return NULL;
   AtomicFile* f = calloc(1, sizeof *f);
   if (!f) return NULL;
@@ -177,26 +184,36 @@ AtomicFile* atomic_file_open(const char* path, uint64_t capacity, AtomicPublishM
   }
   f->capacity = capacity;
   f->mode = (uint32_t)mode;
-  const size_t room = strlen(f->target) + 64;
+  f->flags = o ? o->flags : 0;
+  const char* suffix = o ? o->temp_suffix : NULL;
+  const size_t room = strlen(f->target) + (suffix ? strlen(suffix) : 0) + 64;
   f->temp_path = malloc(room);
   if (!f->temp_path) {
     atomic_file_discard(f);
     return NULL;
   }
   int give_up = 0;
-  if (mode != ATOMIC_PUBLISH_IN_PLACE) remove_stale_temps(f->target);
-  if (mode == ATOMIC_PUBLISH_IN_PLACE) {
-    memcpy(f->temp_path, f->target, strlen(f->target) + 1);
-    if (create(f, &give_up)) return f;
+  if (mode != ATOMIC_PUBLISH_IN_PLACE && !suffix) remove_stale_temps(f->target);
+  if (mode == ATOMIC_PUBLISH_IN_PLACE || suffix) {
+    snprintf(f->temp_path, room, "%s%s", f->target, suffix ? suffix : "");
+    if (create(f, &give_up, o)) return f;
   } else {
     for (unsigned n = 0; n < 16 && !give_up; ++n) {
       snprintf(f->temp_path, room, "%s.tmp-%lu-%p-%u", f->target, (unsigned long)getpid(), (void*)f, n);
-      if (create(f, &give_up)) return f;
+      if (create(f, &give_up, o)) return f;
       if (errno != EEXIST) break;
     }
   }
   atomic_file_discard(f);
   return NULL;
+}
+
+AtomicFile* atomic_file_open(const char* path, uint64_t capacity, AtomicPublishMode mode) {
+  return open_file(path, capacity, mode, NULL);
+}
+
+AtomicFile* atomic_file_open_options(const char* path, uint64_t capacity, const AtomicFileOptions* options) {
+  return open_file(path, capacity, ATOMIC_PUBLISH_REPLACE, options);
 }
 
 AtomicFile* atomic_file_open_replace(const char* path, uint64_t capacity) {
@@ -246,40 +263,54 @@ int atomic_file_flush(AtomicFile* f) {
   return 1;
 }
 
-int atomic_file_commit(AtomicFile* f) {
-  if (!f) return 0;
+AtomicCommitStatus atomic_file_commit_status(AtomicFile* f) {
+  if (!f) return ATOMIC_COMMIT_UNWRITTEN;
   int ok = atomic_file_flush(f);
-  if (ok && g_calls.fsync_call(fileno(f->stream)) != 0) ok = 0;
+  if (ok && !(f->flags & ATOMIC_FILE_NO_SYNC) && g_calls.fsync_call(fileno(f->stream)) != 0) ok = 0;
   if (f->stream) {
     if (g_calls.fclose_call(f->stream) != 0) ok = 0;
     f->stream = NULL;
   } else {
     ok = 0;
   }
+  AtomicCommitStatus status = ok ? ATOMIC_COMMIT_DONE : ATOMIC_COMMIT_UNWRITTEN;
   if (ok) {
     if (f->mode == ATOMIC_PUBLISH_REPLACE) {
-      if (g_calls.rename_call(f->temp_path, f->target) == 0)
+      if (g_calls.rename_call(f->temp_path, f->target) == 0) {
         f->remove_temp = 0;
-      else
-        ok = 0;
+      } else {
+        status = ATOMIC_COMMIT_UNPUBLISHED;
+        if (f->flags & ATOMIC_FILE_KEEP_UNPUBLISHED) f->remove_temp = 0;
+      }
     } else if (f->mode == ATOMIC_PUBLISH_NO_OVERWRITE) {
       /* The temporary name goes in every case. */
-      if (g_calls.link_call(f->temp_path, f->target) != 0) ok = 0;
+      if (g_calls.link_call(f->temp_path, f->target) != 0) status = ATOMIC_COMMIT_UNPUBLISHED;
     }
   }
   atomic_file_discard(f);
-  return ok;
+  return status;
 }
 
-int atomic_file_write_mode(const char* path, const void* data, uint64_t length, AtomicPublishMode mode) {
+int atomic_file_commit(AtomicFile* f) { return atomic_file_commit_status(f) == ATOMIC_COMMIT_DONE; }
+
+static int write_whole(const char* path, const void* data, uint64_t length, AtomicPublishMode mode,
+                       const AtomicFileOptions* o) {
   if (!data && length > 0) return 0;
-  AtomicFile* f = atomic_file_open(path, length, mode);
+  AtomicFile* f = open_file(path, length, mode, o);
   if (!f) return 0;
   if (!atomic_file_append(f, data, length)) {
     atomic_file_discard(f);
     return 0;
   }
   return atomic_file_commit(f);
+}
+
+int atomic_file_write_mode(const char* path, const void* data, uint64_t length, AtomicPublishMode mode) {
+  return write_whole(path, data, length, mode, NULL);
+}
+
+int atomic_file_write_options(const char* path, const void* data, uint64_t length, const AtomicFileOptions* options) {
+  return write_whole(path, data, length, ATOMIC_PUBLISH_REPLACE, options);
 }
 
 int atomic_file_write(const char* path, const void* data, uint64_t length) {
@@ -292,4 +323,19 @@ int atomic_file_write_new(const char* path, const void* data, uint64_t length) {
 
 int atomic_file_write_in_place(const char* path, const void* data, uint64_t length) {
   return atomic_file_write_mode(path, data, length, ATOMIC_PUBLISH_IN_PLACE);
+}
+
+int atomic_file_publish(const char* temp_path, const char* path) {
+  if (!temp_path || !*temp_path || !path || !*path) return 0;
+  int ok = 0;
+  const int fd = g_calls.open_call(temp_path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd >= 0) {
+    ok = g_calls.fsync_call(fd) == 0;
+    if (close(fd) != 0) ok = 0;
+  }
+  if (ok && g_calls.rename_call(temp_path, path) == 0) return 1;
+  const int err = errno;
+  g_calls.unlink_call(temp_path);
+  errno = err;
+  return 0;
 }

@@ -34,15 +34,47 @@ typedef struct AtomicFile {
   uint32_t failed;      /* set by the first failed append or flush */
   uint32_t remove_temp; /* temp_path is deleted on release */
   uint32_t mode;        /* AtomicPublishMode */
+  uint32_t flags;       /* AtomicFileFlags */
 } AtomicFile;
+
+/* How a replace write may differ from the unique, exclusive temporary file
+ * and the sync before the rename. */
+typedef enum AtomicFileFlags {
+  /* Published without fsync: a file rewritten every few seconds on a thread
+   * that must not stall, whose loss in a power cut costs nothing. */
+  ATOMIC_FILE_NO_SYNC = 1u << 0,
+  /* A temporary file written whole whose rename failed stays behind. */
+  ATOMIC_FILE_KEEP_UNPUBLISHED = 1u << 1
+} AtomicFileFlags;
+
+typedef struct AtomicFileOptions {
+  /* Null: the unique temporary name. Else the temporary file is the target
+   * followed by this suffix, opened truncating (a left-over one is reused;
+   * a link or a folder there fails the open), for files whose temporary
+   * name others know. */
+  const char* temp_suffix;
+  mode_t permissions; /* of a new temporary file, less the umask; 0 is 0666 */
+  uint32_t flags;     /* AtomicFileFlags */
+} AtomicFileOptions;
+
+/* What a commit reached; errno tells why it stopped. */
+typedef enum AtomicCommitStatus {
+  ATOMIC_COMMIT_DONE = 1,
+  ATOMIC_COMMIT_UNWRITTEN = 0,  /* the bytes did not all reach the disk; nothing published */
+  ATOMIC_COMMIT_UNPUBLISHED = 2 /* written whole, but the rename or link failed */
+} AtomicCommitStatus;
 
 AtomicFile* atomic_file_open(const char* path, uint64_t capacity, AtomicPublishMode mode);
 AtomicFile* atomic_file_open_replace(const char* path, uint64_t capacity);
 AtomicFile* atomic_file_open_new(const char* path, uint64_t capacity);
+/* Mode replace with options; null options are the defaults. */
+AtomicFile* atomic_file_open_options(const char* path, uint64_t capacity, const AtomicFileOptions* options);
 int atomic_file_append(AtomicFile* file, const void* data, uint64_t length);
 int atomic_file_flush(AtomicFile* file);
 /* Durable, published and released; 1 only when all of it succeeded. */
 int atomic_file_commit(AtomicFile* file);
+/* The same, saying which step failed. */
+AtomicCommitStatus atomic_file_commit_status(AtomicFile* file);
 /* Released without publishing; accepts null. */
 void atomic_file_discard(AtomicFile* file);
 
@@ -50,6 +82,11 @@ int atomic_file_write_mode(const char* path, const void* data, uint64_t length, 
 int atomic_file_write(const char* path, const void* data, uint64_t length);
 int atomic_file_write_new(const char* path, const void* data, uint64_t length);
 int atomic_file_write_in_place(const char* path, const void* data, uint64_t length);
+int atomic_file_write_options(const char* path, const void* data, uint64_t length, const AtomicFileOptions* options);
+
+/* Publishes a file a callback wrote by name at temp_path: synced, then
+ * renamed over path; on failure temp_path is deleted. 1 on success. */
+int atomic_file_publish(const char* temp_path, const char* path);
 
 /* The absolute form of path against the working folder cwd: a path that
  * starts with '/' unchanged, else cwd, one '/' (none when cwd ends in one)

@@ -7,6 +7,7 @@
 
 #include "host/base/text_util.h"
 #include "host/host_config.h"
+#include "replay/atomic_file.h"
 
 extern "C" {
 
@@ -158,10 +159,11 @@ void comfort_settings_load(void) { comfort_settings_load_from(config_ini_path())
 
 namespace {
 
+// The temporary file's suffix, a name the settings tools know.
+constexpr char kTempSuffix[] = ".comfort.tmp";
+
 int config_write(const char* path, const char* key, const char* text) {
-  char tmp[1200];
-  int n = std::snprintf(tmp, sizeof tmp, "%s.comfort.tmp", path);
-  if (n < 0 || (size_t)n >= sizeof tmp) return 0;
+  if (std::strlen(path) + sizeof kTempSuffix > 1200) return 0;
 
   size_t size = 0;
   char* file = read_whole_file(path, &size);
@@ -204,20 +206,9 @@ int config_write(const char* path, const char* key, const char* text) {
   }
   std::free(file);
 
-  FILE* f = std::fopen(tmp, "wb");
-  if (!f) return 0;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    std::remove(tmp);
-    return 0;
-  }
-  if (std::rename(tmp, path) != 0) {
-    // Nothing should point at a half-done rewrite.
-    std::remove(tmp);
-    return 0;
-  }
-  return 1;
+  AtomicFileOptions options{};
+  options.temp_suffix = kTempSuffix;
+  return atomic_file_write_options(path, out.data(), out.size(), &options);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "replay/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/coverage_internal.h"
@@ -372,21 +373,31 @@ void coverage_section_write(FILE* stream) {
 void coverage_checkpoint(const char* path, const char* title) {
   (void)title;
   if (!coverage_capture_active() || !path || !path[0]) return;
-  char tmp[1100];
-  const int n = snprintf(tmp, sizeof tmp, "%s.tmp", path);
-  if (n < 0 || (size_t)n >= sizeof tmp) return;
-  FILE* f = open_private(tmp, O_WRONLY | O_TRUNC, "w");
-  bool ok = f != NULL;
+  /* Rewritten every few seconds on the frame thread: not synced, and its
+   * temporary name is the one a reader of the export knows. */
+  static const AtomicFileOptions kCheckpoint = {".tmp", 0600, ATOMIC_FILE_NO_SYNC};
+  if (strlen(path) + strlen(kCheckpoint.temp_suffix) >= 1100) return;
+  AtomicFile* out = atomic_file_open_options(path, UINT64_MAX, &kCheckpoint);
+  bool ok = out != NULL;
   if (ok) {
-    g_coverage.sequence++;
-    coverage_header_write(f, "coverage");
-    sections_write(f);
-    fputs("\"checkpoint_complete\":true}\n", f);
-    ok = fflush(f) == 0 && !ferror(f);
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    ok = ok && rename(tmp, path) == 0;
-    if (!ok) unlink(tmp);
+    char* text = NULL;
+    size_t length = 0;
+    FILE* f = open_memstream(&text, &length);
+    ok = f != NULL;
+    if (ok) {
+      g_coverage.sequence++;
+      coverage_header_write(f, "coverage");
+      sections_write(f);
+      fputs("\"checkpoint_complete\":true}\n", f);
+      ok = !ferror(f);
+      ok = fclose(f) == 0 && ok;
+      ok = ok && atomic_file_append(out, text, length);
+    }
+    free(text);
+    if (ok)
+      ok = atomic_file_commit(out);
+    else
+      atomic_file_discard(out);
   }
   if (!ok) fprintf(stderr, "[coverage] checkpoint failed; previous export retained: %s\n", path);
   coverage_journal_flush();

@@ -13,6 +13,6 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/snes.h)
     ${CMAKE_CURRENT_LIST_DIR}/coverage_bundle.c)
   target_include_directories(quillon_init PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_init PUBLIC quillon_run_frame quillon_savestate quillon_bridge_console quillon_bridge
-    quillon_console quillon_ppu quillon_audio quillon_replay quillon_exec_mode quillon_checksum
+    quillon_console quillon_ppu quillon_audio quillon_replay quillon_exec_mode quillon_checksum quillon_atomic_file
     quillon_exec quillon_interp)
 endif()

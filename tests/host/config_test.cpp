@@ -12,6 +12,7 @@
 #include "host/host_config.h"
 #include "host_test_util.h"
 #include "replay/atomic_file.h"
+#include "tests/replay/write_fault_drill.h"
 
 namespace {
 
@@ -845,6 +846,28 @@ TEST_F(Config, KeymapDump) {
             "[keymap] Pause = Shift+=\n"
             "[keymap] Reset = Ctrl+P\n"
             "[keymap] OpenLauncher = (unbound among the probed keys)\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Config, CrashDrillKeepsTheOldConfigAtEachStepOfTheWrite) {
+  std::filesystem::create_directory(path("drill"));
+  const std::string file = path("drill/config.ini");
+  const std::string old_text = "[Graphics]\n# mine\nWindowScale = 4\n\n[Sound]\nVolume = 80\n";
+  config_defaults(&g_settings);
+  g_settings.window_scale = 6;
+  // The text a save without a fault writes over the old one.
+  write(path("reference.ini"), old_text);
+  host_config_save(path("reference.ini").c_str());
+  const std::string fresh = read(path("reference.ini"));
+  ASSERT_NE(fresh.find("\nWindowScale = 6\n"), std::string::npos) << fresh;
+  write_drill::run(path("drill"), file, old_text, fresh, [&] {
+    testing::internal::CaptureStderr();
+    host_config_save(file.c_str());
+    return testing::internal::GetCapturedStderr().empty();
+  });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "host/rom_id.h"
 #include "host_test_util.h"
+#include "tests/replay/write_fault_drill.h"
 #include "replay/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 
@@ -458,6 +459,17 @@ TEST_F(RomChoose, FurtherValidators) {
       EXPECT_EQ(err.rfind(c.err, 0), 0u) << c.name << ": " << err;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RomId, RomCfgCrashDrillKeepsTheOldFileAtEachStepOfTheWrite) {
+  std::filesystem::create_directory(path("drill"));
+  const std::string file = path("drill/rom.cfg");
+  write_drill::run(path("drill"), file, "/games/old image.sfc\n", "/games/new image.sfc\n",
+                   [&] { return rom_cfg_write_file(file.c_str(), "/games/new image.sfc"); });
 }
 
 }  // namespace

@@ -317,3 +317,98 @@ TEST_F(AtomicFileTest, AKilledWritersTemporaryGoesWithTheNextWriteOfItsTarget) {
   EXPECT_FALSE(fs::exists(path(dead.c_str())));
   for (const std::string& n : {live, other_target, not_ours}) EXPECT_TRUE(fs::exists(path(n.c_str()))) << n;
 }
+
+namespace {
+
+// The options of a replace write, each against the fault or file it is for.
+TEST_F(AtomicFileTest, OptionsNameTheTemporaryFileAndChooseSyncAndCleanUp) {
+  const std::string target = path("state");
+  const std::string temp = target + ".tmp";
+  const struct {
+    const char* name;
+    AtomicFileOptions options;
+    Fault fault;
+    const char* planted;  // what lies at the temporary name before: "file", "link", "folder" or null
+    AtomicCommitStatus want;
+    bool temp_stays;
+  } cases[] = {
+      {"a left-over temporary file is reused", {".tmp", 0, 0}, NONE, "file", ATOMIC_COMMIT_DONE, false},
+      {"a link at the temporary name is refused", {".tmp", 0, 0}, NONE, "link", ATOMIC_COMMIT_UNWRITTEN, true},
+      {"a folder at the temporary name is refused", {".tmp", 0, 0}, NONE, "folder", ATOMIC_COMMIT_UNWRITTEN, true},
+      {"a failed sync publishes nothing", {".tmp", 0, 0}, FSYNC, nullptr, ATOMIC_COMMIT_UNWRITTEN, false},
+      {"without sync a failing fsync is never called", {".tmp", 0, ATOMIC_FILE_NO_SYNC}, FSYNC, nullptr,
+       ATOMIC_COMMIT_DONE, false},
+      {"a failed rename removes the temporary file", {".tmp", 0, 0}, RENAME, nullptr, ATOMIC_COMMIT_UNPUBLISHED,
+       false},
+      {"or keeps it whole when asked", {".tmp", 0, ATOMIC_FILE_KEEP_UNPUBLISHED}, RENAME, nullptr,
+       ATOMIC_COMMIT_UNPUBLISHED, true},
+      {"a failed write removes it even when asked", {".tmp", 0, ATOMIC_FILE_KEEP_UNPUBLISHED}, FFLUSH, nullptr,
+       ATOMIC_COMMIT_UNWRITTEN, false},
+      {"the unique name with a file mode", {nullptr, 0640, 0}, RENAME, nullptr, ATOMIC_COMMIT_UNPUBLISHED, false},
+  };
+  const std::string data = "new state";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(temp);
+    spit(target, "old state");
+    if (c.planted && !std::strcmp(c.planted, "file")) spit(temp, std::string(100, 's'));
+    if (c.planted && !std::strcmp(c.planted, "link")) {
+      spit(path("victim"), "victim");
+      fs::create_symlink(path("victim"), temp);
+    }
+    if (c.planted && !std::strcmp(c.planted, "folder")) fs::create_directory(temp);
+    g_fault = c.fault;
+    AtomicFile* f = atomic_file_open_options(target.c_str(), data.size(), &c.options);
+    AtomicCommitStatus got = ATOMIC_COMMIT_UNWRITTEN;
+    if (f) {
+      if (c.options.temp_suffix) {
+        EXPECT_EQ(std::string(f->temp_path), temp);
+      }
+      EXPECT_EQ(atomic_file_append(f, data.data(), data.size()), 1);
+      got = atomic_file_commit_status(f);
+    }
+    g_fault = NONE;
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(slurp(target), got == ATOMIC_COMMIT_DONE ? data : "old state");
+    EXPECT_EQ(fs::exists(fs::symlink_status(temp)), c.temp_stays);
+    if (c.temp_stays && !c.planted) {
+      EXPECT_EQ(slurp(temp), data);
+    }
+    if (c.planted && !std::strcmp(c.planted, "link")) {
+      EXPECT_EQ(slurp(path("victim")), "victim");
+    }
+    fs::remove(path("victim"));
+  }
+  // Permissions of a new temporary file, less the umask, become the file's.
+  fs::remove_all(temp);
+  const mode_t old = umask(022);
+  const AtomicFileOptions mode_0640 = {".tmp", 0640, 0};
+  EXPECT_EQ(atomic_file_write_options(target.c_str(), "x", 1, &mode_0640), 1);
+  const AtomicFileOptions unique_0604 = {nullptr, 0604, 0};
+  EXPECT_EQ(atomic_file_write_options(path("u").c_str(), "x", 1, &unique_0604), 1);
+  umask(old);
+  EXPECT_EQ(mode_of(target), 0640u);
+  EXPECT_EQ(mode_of(path("u")), 0604u);
+}
+
+// A file a callback wrote by name is synced and renamed, or removed.
+TEST_F(AtomicFileTest, PublishingAFileWrittenByName) {
+  const std::string target = path("profile.ini"), temp = target + ".tmp";
+  for (Fault fault : {FSYNC, RENAME}) {
+    SCOPED_TRACE(fault);
+    spit(target, "old");
+    spit(temp, "new");
+    g_fault = fault;
+    EXPECT_EQ(atomic_file_publish(temp.c_str(), target.c_str()), 0);
+    g_fault = NONE;
+    EXPECT_EQ(slurp(target), "old");
+    EXPECT_FALSE(fs::exists(temp));
+  }
+  EXPECT_EQ(atomic_file_publish(temp.c_str(), target.c_str()), 0) << "nothing written";
+  spit(temp, "new");
+  EXPECT_EQ(atomic_file_publish(temp.c_str(), target.c_str()), 1);
+  EXPECT_EQ(slurp(target), "new");
+  EXPECT_EQ(others({"profile.ini"}), std::vector<std::string>{});
+}
+
+}  // namespace

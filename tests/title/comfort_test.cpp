@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/replay/write_fault_drill.h"
+
 namespace {
 
 std::string slurp(const std::string& path) {
@@ -234,6 +236,19 @@ TEST_F(Comfort, FailedRenameRemovesTheTemporaryFile) {
 TEST_F(Comfort, PathTooLongIsRefused) {
   std::string path(1190, 'a');
   EXPECT_EQ(comfort_config_write(path.c_str(), "Screen", "TV fill"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Comfort, CrashDrillKeepsTheOldSettingsAtEachStepOfTheWrite) {
+  const std::string drill = dir_ + "/drill";
+  ASSERT_EQ(mkdir(drill.c_str(), 0755), 0);
+  const std::string file = drill + "/config.ini";
+  write_drill::run(drill, file, "[Graphics]\nRenderer = auto\n\n[Comfort]\nScreen = Monitor\nDash = On\n",
+                   "[Graphics]\nRenderer = auto\n\n[Comfort]\nScreen = TV fill\nDash = On\n",
+                   [&] { return comfort_config_write(file.c_str(), "Screen", "TV fill") == 1; });
 }
 
 }  // namespace
