@@ -9,7 +9,6 @@
 #include <stdint.h>
 
 #include "runtime/console/services.h"
-#include "runtime/exec/game_ops.h"
 
 #ifdef __cplusplus
 extern "C" {

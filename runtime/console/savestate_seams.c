@@ -6,7 +6,7 @@
 #include <stdarg.h>
 #include <string.h>
 
-#include "runtime/exec/game_ops.h"
+#include "runtime/console/console_cpu.h"
 
 #define WEAK __attribute__((weak))
 
