@@ -1,5 +1,6 @@
 /* The execution core's port over the console's records: the fields exec
- * reads and sets. Including the console headers next to console_link.h makes
+ * reads and sets, and nothing that calls into the console (so the port adds
+ * no link dependency of its own). Including the console headers next to console_link.h makes
  * every declaration there agree with the console's own. */
 #include "runtime/exec/console_link.h"
 
@@ -82,18 +83,11 @@ void exec_link_cpu_regs_native(void) {
   r->d = 0;
 }
 
-bool exec_link_apu_master_clock(void) { return console_settings()->apu_master_clock; }
+bool exec_link_settings_apu_master_clock(const ConsoleSettings* settings) { return settings->apu_master_clock; }
 
 /* One render at a time walks the tables (the title's render call). */
 static HdmaWalker g_walkers[8];
 
-bool exec_link_hdma_walk_begin(void) {
-  if (!g_snes || !g_snes->dma) return false;
-  dma_enable_channels(g_snes->dma, snes_last_hdmaen, true);
-  for (int i = 0; i < 8; i++) hdma_walker_init(&g_walkers[i], &g_snes->dma->channel[i]);
-  return true;
-}
+HdmaWalker* exec_link_hdma_walker(int channel) { return &g_walkers[channel & 7]; }
 
-void exec_link_hdma_walk_line(void) {
-  for (int i = 0; i < 8; i++) hdma_walker_step(&g_walkers[i]);
-}
+const DmaChannel* exec_link_dma_channel(const Dma* dma, int channel) { return &dma->channel[channel & 7]; }

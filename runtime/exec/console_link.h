@@ -65,11 +65,18 @@ const uint8_t* exec_link_cart_loaded(const Cart* cart, uint32_t* loaded);
 uint8_t* exec_link_cart_sram(const Cart* cart, uint32_t* size);
 void exec_link_cart_sram_set(Cart* cart, uint8_t* sram, uint32_t size);
 /* QUILLON_APU_MASTER_CLOCK as the console settings read it. */
-bool exec_link_apu_master_clock(void);
-/* The slice renderer's HDMA walk: the channels HDMAEN last enabled, one
- * walker each; false without a DMA unit. Then one step per line. */
-bool exec_link_hdma_walk_begin(void);
-void exec_link_hdma_walk_line(void);
+typedef struct ConsoleSettings ConsoleSettings;
+const ConsoleSettings* console_settings(void);
+bool exec_link_settings_apu_master_clock(const ConsoleSettings* settings);
+/* The slice renderer's HDMA walk: a walker per channel (one render at a
+ * time), the channel it walks, and the last value written to HDMAEN. */
+typedef struct HdmaWalker HdmaWalker;
+typedef struct DmaChannel DmaChannel;
+HdmaWalker* exec_link_hdma_walker(int channel);
+const DmaChannel* exec_link_dma_channel(const Dma* dma, int channel);
+extern uint8_t snes_last_hdmaen;
+void hdma_walker_init(HdmaWalker* w, const DmaChannel* channel);
+void hdma_walker_step(HdmaWalker* w);
 
 /* The machine: creation, reset, image load and the hooks exec installs. */
 #define SNES_LINE_CLOCKS 1364
@@ -124,6 +131,7 @@ void ppu_scanline_draw(Ppu* ppu, int line);
 void ppu_scanline_state(Ppu* ppu, int line);
 void ppu_frame_services_report(FILE* out);
 void dma_reset(Dma* dma);
+void dma_enable_channels(Dma* dma, uint8_t mask, bool hdma);
 void journal_arm_beam(Ppu* ppu);
 void frame_driver_render(void);
 

@@ -17,6 +17,4 @@ target_link_libraries(quillon_exec PUBLIC quillon_checksum quillon_opcodes)
 if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/snes.h AND EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/cart.h)
   add_library(quillon_exec_console_link STATIC ${CMAKE_CURRENT_LIST_DIR}/console_link.c)
   target_include_directories(quillon_exec_console_link PUBLIC ${CMAKE_SOURCE_DIR})
-  # The slice renderer's HDMA walk and the settings read run the console's own.
-  target_link_libraries(quillon_exec_console_link PUBLIC quillon_console)
 endif()

@@ -44,7 +44,7 @@ static bool switch_on(const char* name, bool unset) {
 }
 
 static void read_settings(void) {
-  const bool apu_master = exec_link_apu_master_clock();
+  const bool apu_master = exec_link_settings_apu_master_clock(console_settings());
   S.beam_exact = switch_on("QUILLON_BEAM_EXACT", apu_master);
   S.reset_clock = switch_on("QUILLON_RESET_CLOCK", apu_master);
   S.irq_as_slice = switch_on("QUILLON_IRQ_AS_SLICE", true);

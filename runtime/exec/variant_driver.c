@@ -74,10 +74,13 @@ void frame_driver_run(void) {
 static int irq_line(void) { return bridge_machine_virq_line(); }
 
 void frame_driver_slice_render(void) {
-  if (!exec_link_hdma_walk_begin()) return;
+  Dma* dma = exec_link_dma();
+  if (!dma) return;
+  dma_enable_channels(dma, snes_last_hdmaen, true);
+  for (int i = 0; i < 8; i++) hdma_walker_init(exec_link_hdma_walker(i), exec_link_dma_channel(dma, i));
   int irq = irq_line();
   for (int line = 0; line <= LAST_DRAWN_LINE; line++) {
-    exec_link_hdma_walk_line();
+    for (int i = 0; i < 8; i++) hdma_walker_step(exec_link_hdma_walker(i));
     if (line == irq) {
       exec_link_set_irq_flag(1);
       interrupt_entry(VECTOR_IRQ, 0);
