@@ -6,6 +6,7 @@
 #include "runtime/console/run_frame.h"
 #include "runtime/console/savestate.h"
 #include "runtime/console/snes.h"
+#include "runtime/exec/game_ops.h"
 
 namespace {
 

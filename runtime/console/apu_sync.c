@@ -17,7 +17,6 @@
 #include "runtime/console/seams.h"
 #include "runtime/console/snes.h"
 #include "runtime/console/snes_inline.h"
-#include "runtime/exec/bus.h"
 
 /* Clock units: master 21,477,270 Hz; the mapping goes through 2,050,560 Hz,
  * two per SPC cycle. */

@@ -13,15 +13,11 @@
 #include "runtime/audio/global_lock.h"
 #include "runtime/console/apu_sync.h"
 #include "runtime/console/cart.h"
+#include "runtime/console/console_cpu.h"
 #include "runtime/console/input.h"
 #include "runtime/console/mmio.h"
 #include "runtime/console/ppu.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/bridge.h"
-#include "runtime/exec/bus.h"
-#include "runtime/exec/cpu_state.h"
-#include "runtime/exec/init.h"
-#include "runtime/exec/coverage.h"
 
 const GameOps* g_game_ops;
 

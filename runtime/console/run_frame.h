@@ -10,7 +10,6 @@
 
 #include "runtime/console/console_services.h"
 #include "runtime/console/services.h"
-#include "runtime/exec/game_ops.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "runtime/console/cart.h"
+#include "runtime/console/console_cpu.h"
 #include "runtime/console/savestate.h"
 #include "runtime/console/savestate_seams.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/game_ops.h"
 #include "replay/atomic_file.h"
 #include "replay/regular_file.h"
 

@@ -11,6 +11,7 @@
 #include "runtime/console/apu_sync.h"
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/cart.h"
+#include "runtime/console/console_cpu.h"
 #include "runtime/console/dma.h"
 #include "runtime/console/input.h"
 #include "runtime/console/ppu.h"
@@ -19,9 +20,6 @@
 #include "runtime/console/savestate_seams.h"
 #include "runtime/audio/global_lock.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/bus.h"
-#include "runtime/exec/cpu_state.h"
-#include "runtime/exec/game_ops.h"
 
 _Static_assert(sizeof(SnesCpuRegs) == 24, "register record image is 24 bytes");
 _Static_assert(sizeof(PpuLatchState) == 956, "PPU latch image is 956 bytes");

@@ -1,5 +1,5 @@
 /* What the machine calls of modules that are not part of it: the register
- * journal, the interpreter, run-ahead, the console services (port
+ * journal, run-ahead, the console services (port
  * observers, overclock), the mod runtime, the title layer's WRAM hook and the cartridge
  * coprocessors (the audio unit, the global lock, the audio statistics and
  * MSU-1 are the real ones of runtime/audio, included here). Each is
@@ -17,6 +17,7 @@
 #include "runtime/audio/global_lock.h"
 #include "runtime/audio/msu.h"
 #include "runtime/console/apu_sync.h"
+#include "runtime/console/console_cpu.h" /* the interpreter's calls */
 #include "runtime/console/console_services.h"
 #include "runtime/console/journal.h" /* the register-write journal */
 #include "runtime/console/services.h"
@@ -34,11 +35,6 @@ typedef struct Ppu Ppu;
 /* Audio unit: the APU object (runtime/audio/apu.h) and the port paths
  * (runtime/console/apu_sync.h) are real. */
 
-/* Interpreter. */
-uint32_t interp_access_offset(uint32_t address, uint32_t dflt);
-/* 1 while interpreted code runs (the bridge's in_bridge_run). */
-int interp_in_bridge_run(void);
-
 /* Run-ahead (replay and time travel): console_services.h. */
 
 /* MSU-1 at $2000-$2007: runtime/audio/msu.h. */
@@ -55,9 +51,6 @@ int interp_in_bridge_run(void);
 int32_t runtime_frame_number(void);
 bool runtime_on_frame_thread(void);
 bool speculative_run_active(void);
-
-/* Interpreter: the 24-bit address of the instruction being interpreted. */
-extern uint32_t interp_insn_pc;
 
 /* Cartridge coprocessors that have not landed: runtime/coproc/none.h; the
  * DSP-1 and the SA-1 are runtime/coproc/dsp1/ and runtime/coproc/sa1/. */

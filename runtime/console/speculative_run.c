@@ -4,14 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "runtime/console/console_cpu.h"
 #include "runtime/console/dma.h"
 #include "runtime/console/ppu.h"
 #include "runtime/console/run_frame.h"
 #include "runtime/console/savestate.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/bridge.h"
-#include "runtime/exec/init.h"
-#include "runtime/exec/recomp_stack.h"
 
 static jmp_buf g_speculative_jump;
 

@@ -12,7 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "runtime/console/saves.h"
+#include "runtime/exec/console_link.h"
 #include "runtime/exec/coverage_internal.h"
 
 static struct {

@@ -9,16 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "runtime/console/cart.h"
-#include "runtime/console/console_settings.h"
-#include "runtime/console/dma.h"
-#include "runtime/console/journal.h"
-#include "runtime/console/journal_render.h"
-#include "runtime/console/ppu.h"
-#include "runtime/console/snes.h"
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/bridge_machine.h"
 #include "runtime/exec/bus.h"
+#include "runtime/exec/console_link.h"
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/frame_driver_internal.h"
 
@@ -50,7 +44,7 @@ static bool switch_on(const char* name, bool unset) {
 }
 
 static void read_settings(void) {
-  const bool apu_master = console_settings()->apu_master_clock;
+  const bool apu_master = exec_link_settings_apu_master_clock(console_settings());
   S.beam_exact = switch_on("QUILLON_BEAM_EXACT", apu_master);
   S.reset_clock = switch_on("QUILLON_RESET_CLOCK", apu_master);
   S.irq_as_slice = switch_on("QUILLON_IRQ_AS_SLICE", true);
@@ -108,7 +102,7 @@ static inline uint64_t min64(uint64_t a, uint64_t b) { return a < b ? a : b; }
 static uint64_t field_deadline(const Snes* s) {
   uint64_t to = snes_cycles_to_line(s, 225);
   if (!to) to = snes_cycles_to_line(s, 224) + SNES_LINE_CLOCKS;
-  return s->beamClock + to;
+  return exec_link_beam_clock() + to;
 }
 
 /* The bridge's view of the next H/V IRQ point for scheduled runs. */
@@ -116,7 +110,7 @@ static uint64_t irq_time(void) {
   const Snes* s = g_snes;
   if (!s) return 0;
   uint32_t k = snes_cycles_to_irq(s);
-  return k ? s->beamClock + k + 1 : 0;
+  return k ? exec_link_beam_clock() + k + 1 : 0;
 }
 
 static inline bool irq_line(void) { return bridge_machine_irq_line() != 0; }
@@ -129,7 +123,7 @@ static void advance_to(uint64_t t) {
   bridge_overclock_rebase();
   dram_refresh_mark();
   snes_catch_up_raw(g_snes, g_cpu.master);
-  cart_catch_up(g_snes->cart, g_cpu.master);
+  cart_catch_up(exec_link_cart(), g_cpu.master);
 }
 
 static inline uint8_t pack_p(const CpuState* c) {
@@ -201,31 +195,32 @@ static bool slice(uint32_t target, uint64_t deadline, uint64_t field_end) {
   return counted;
 }
 
-static void beam_features_on(Snes* s) {
+static void beam_features_on(void) {
   snes_set_beam_hdma(true);
   snes_set_line_events(true);
   snes_set_beam_irq(true);
-  journal_arm_beam(s->ppu);
+  journal_arm_beam(exec_link_ppu());
 }
 
 /* First field: the reset vector, the reset clock, the line-0 event. */
-static void cold_start(Snes* s) {
+static void cold_start(void) {
   F.resume = vector_read(FRAME_VECTOR_RESET);
   if (S.reset_clock && g_cpu.master < FRAME_RESET_CLOCK) advance_to(FRAME_RESET_CLOCK);
-  beam_features_on(s);
-  if (s->ppu) ppu_scanline_state(s->ppu, 0);
+  beam_features_on();
+  Ppu* ppu = exec_link_ppu();
+  if (ppu) ppu_scanline_state(ppu, 0);
 }
 
 /* No IRQ to take: move the CPU to the next IRQ point (or a line on), or
  * bring a lagging beam up to the CPU. */
 static void skip_ahead(Snes* s, uint64_t C) {
-  if (s->beamClock >= g_cpu.master) {
+  if (exec_link_beam_clock() >= g_cpu.master) {
     uint32_t k = snes_cycles_to_irq(s);
     uint64_t step = k == 0 ? SNES_LINE_CLOCKS : (uint64_t)(k < 1363 ? k : 1363) + 1;
     advance_to(min64(g_cpu.master + step, C));
   } else {
     snes_catch_up(s, g_cpu.master);
-    cart_catch_up(s->cart, g_cpu.master);
+    cart_catch_up(exec_link_cart(), g_cpu.master);
   }
 }
 
@@ -238,15 +233,15 @@ static void beam_default(Snes* s) {
   frame_overclock_frame();
 
   if (B) {
-    beam_features_on(s);
-    if (s->nmiEnable) {
-      s->nmiLatch = 1;
+    beam_features_on();
+    if (exec_link_nmi_enabled()) {
+      exec_link_set_nmi_latch(1);
       F.waiting = 0;
       handler_run(FRAME_VECTOR_NMI, C);
-      s->nmiLatch = 0;
+      exec_link_set_nmi_latch(0);
     }
   } else {
-    cold_start(s);
+    cold_start();
   }
 
   for (int n = 1; n <= FRAME_MAX_ITERATIONS && cpu->master < C; n++) {
@@ -281,12 +276,12 @@ static void beam_default(Snes* s) {
     if (n >= FRAME_MAX_ITERATIONS) advance_to(C);
   }
 
-  for (int i = 0; i < FRAME_MAX_COMPLETION_STEPS && s->beamClock < C; i++) {
-    const uint64_t before = s->beamClock;
+  for (int i = 0; i < FRAME_MAX_COMPLETION_STEPS && exec_link_beam_clock() < C; i++) {
+    const uint64_t before = exec_link_beam_clock();
     snes_catch_up_fixed(s, C);
-    if (s->beamClock == before) break;
+    if (exec_link_beam_clock() == before) break;
   }
-  cart_catch_up(s->cart, cpu->master);
+  cart_catch_up(exec_link_cart(), cpu->master);
 }
 
 /* ---- beam-exact path ---- */
@@ -319,15 +314,15 @@ static void beam_exact(Snes* s) {
   if (F.hooks && F.hooks->frame_begin) F.hooks->frame_begin(C, first);
 
   if (!first) {
-    beam_features_on(s);
-    if (s->nmiEnable && !(F.hooks && F.hooks->nmi_gate && F.hooks->nmi_gate(C))) {
-      s->nmiLatch = 1;
+    beam_features_on();
+    if (exec_link_nmi_enabled() && !(F.hooks && F.hooks->nmi_gate && F.hooks->nmi_gate(C))) {
+      exec_link_set_nmi_latch(1);
       F.waiting = 0;
       exact_interrupt(FRAME_VECTOR_NMI, C, true);
-      s->nmiLatch = 0;
+      exec_link_set_nmi_latch(0);
     }
   } else {
-    cold_start(s);
+    cold_start();
   }
 
   const uint64_t E = C + 12;
@@ -339,7 +334,7 @@ static void beam_exact(Snes* s) {
       else halted = true;
     }
     if (!halted && !irq_to_take()) {
-      const bool single = !first && !s->nmiEnable && single_steps < 200000 && s->nmiFlag;
+      const bool single = !first && !exec_link_nmi_enabled() && single_steps < 200000 && exec_link_nmi_flag();
       const uint64_t before = cpu->master;
       const uint64_t D = single ? min64(cpu->master + 1, E) : min64(refresh_bound(cpu->master), E);
       if (slice(F.resume, D, C)) n++;
@@ -355,12 +350,12 @@ static void beam_exact(Snes* s) {
 
       if (single) {
         if (cpu->master > before && cpu->master < C) {
-          if (s->nmiEnable && s->nmiFlag) {
+          if (exec_link_nmi_enabled() && exec_link_nmi_flag()) {
             slice(F.resume, cpu->master + 1, C);
-            s->nmiLatch = 1;
+            exec_link_set_nmi_latch(1);
             F.waiting = 0;
             exact_interrupt(FRAME_VECTOR_NMI, C, true);
-            s->nmiLatch = 0;
+            exec_link_set_nmi_latch(0);
           }
           if (cpu->master >= E) {
             if (cpu->master < C) advance_to(C);
@@ -390,12 +385,12 @@ static void beam_exact(Snes* s) {
    * that used them all is cut at its deadline like any other. */
   if (cpu->master < C) advance_to(C);
 
-  for (int i = 0; i < FRAME_MAX_COMPLETION_STEPS && s->beamClock < C; i++) {
-    const uint64_t before = s->beamClock;
-    snes_advance_cycles(s, min64(C - s->beamClock, 0xFFFFFFFFull));
-    if (s->beamClock == before) break;
+  for (int i = 0; i < FRAME_MAX_COMPLETION_STEPS && exec_link_beam_clock() < C; i++) {
+    const uint64_t before = exec_link_beam_clock();
+    snes_advance_cycles(s, min64(C - exec_link_beam_clock(), 0xFFFFFFFFull));
+    if (exec_link_beam_clock() == before) break;
   }
-  cart_catch_up(s->cart, cpu->master);
+  cart_catch_up(exec_link_cart(), cpu->master);
 }
 
 void frame_driver_beam(void) {

@@ -1,5 +1,5 @@
 /* The driver's forwarders to the CPU overclock (runtime/console/services). */
-#include "runtime/console/services.h"
+#include "runtime/exec/console_link.h"
 #include "runtime/exec/frame_driver.h"
 #include "runtime/exec/frame_driver_internal.h"
 

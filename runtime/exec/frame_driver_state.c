@@ -2,8 +2,7 @@
  * address, followed by the runtime record block and the register journal. */
 #include <string.h>
 
-#include "runtime/console/journal.h"
-#include "runtime/console/savestate.h"
+#include "runtime/exec/console_link.h"
 #include "runtime/exec/frame_driver.h"
 
 static uint32_t get32(const uint8_t* b) {

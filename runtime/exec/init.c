@@ -11,15 +11,10 @@
 #include "runtime/audio/dsp.h"
 #include "runtime/audio/msu.h"
 #include "runtime/checksum/checksum.h"
-#include "runtime/console/cart.h"
-#include "runtime/console/dma.h"
-#include "runtime/console/mmio.h"
-#include "runtime/console/ppu.h"
-#include "runtime/console/run_frame.h"
-#include "runtime/console/savestate.h"
-#include "runtime/console/snes.h"
 #include "runtime/exec/bridge.h"
+#include "runtime/exec/bridge_machine.h"
 #include "runtime/exec/bus.h"
+#include "runtime/exec/console_link.h"
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/dispatch.h"
 #include "runtime/exec/exec_mode.h"
@@ -52,21 +47,11 @@ const char* runtime_game_id(void) {
 
 /* ---- machine start-up ---- */
 
-void snes_cpu_regs_set_native(void) {
-  SnesCpuRegs* r = g_snes ? g_snes->cpuRegs : NULL;
-  if (!r) return;
-  r->e = 0;
-  r->m = 0;
-  r->xflag = 0;
-  r->dflag = 0;
-  r->i = 1;
-  r->s = 0x01FF;
-  r->d = 0;
-}
+void snes_cpu_regs_set_native(void) { exec_link_cpu_regs_native(); }
 
 void beam_position_get(int32_t* line, int32_t* dot) {
-  if (line) *line = g_snes ? g_snes->vpos : 0;
-  if (dot) *dot = g_snes ? g_snes->hpos : 0;
+  if (line) *line = bridge_machine_line();
+  if (dot) *dot = bridge_machine_dot();
 }
 
 static void audio_beam_source(uint32_t* frame, int16_t* line, uint16_t* dot) {
@@ -91,11 +76,13 @@ static void hex64(const uint8_t digest[32], char out[65]) {
 static void coverage_identity(const Cart* cart) {
   uint8_t digest[32];
   char sha[65];
-  sha256_buffer(cart->rom, cart->romLoaded, digest);
+  uint32_t loaded = 0;
+  const uint8_t* rom = exec_link_cart_loaded(cart, &loaded);
+  sha256_buffer(rom, loaded, digest);
   hex64(digest, sha);
   const ProgramModule* module = program_module_active();
   if (!module) module = program_module_lookup("main");
-  const char* mapper = cart_type_name(cart->kind);
+  const char* mapper = cart_type_name((unsigned)exec_link_cart_kind(cart));
   if (module) {
     coverage_set_identity(sha, module->id, module->program_digest ? module->program_digest : "", mapper);
     coverage_set_generation_digest(module->generation_digest ? module->generation_digest : "");
@@ -117,7 +104,7 @@ Snes* SnesInit(const uint8_t* image, uint32_t size) {
   snes_set_cycle_charge_hook(cycle_charge);
   snes_set_wram_write_hook(wlog_addr_wram_hook);
   cpu_state_init(&g_cpu, g_ram);
-  cart_set_clock_source(s->cart, &g_cpu.master);
+  cart_set_clock_source(exec_link_cart(), &g_cpu.master);
   audio_stats_set_beam_source(audio_beam_source);
   /* The S-DSP's hand-over to its step core counts as an execution fall-back,
    * and its records carry the field they happened in. */
@@ -137,27 +124,31 @@ Snes* SnesInit(const uint8_t* image, uint32_t size) {
       atexit(coverage_game_manifest);
     }
     coverage_reset();
-    coverage_identity(s->cart);
+    coverage_identity(exec_link_cart());
     replay_set_rom(image, size);
     if (ops && ops->after_load) ops->after_load();
     snes_reset(s, true);
     runtime_timing_reset();
-    s->beamClock = g_cpu.master;
+    exec_link_set_beam_clock(g_cpu.master);
     snes_cpu_regs_set_native();
     /* Every generated function against the loaded image: one that differs
      * runs in the interpreter. */
     recomp_image_check(mapped_rom_byte);
   } else {
     recomp_image_check_clear();
-    Cart* c = s->cart;
-    free(c->sram);
-    c->sram = (uint8_t*)calloc(1, IMAGELESS_SRAM_SIZE);
-    c->sramSize = c->sram ? IMAGELESS_SRAM_SIZE : 0;
+    Cart* c = exec_link_cart();
+    free(exec_link_cart_sram(c, NULL));
+    uint8_t* sram = (uint8_t*)calloc(1, IMAGELESS_SRAM_SIZE);
+    exec_link_cart_sram_set(c, sram, sram ? IMAGELESS_SRAM_SIZE : 0);
     if (ops && ops->after_load) ops->after_load();
-    if (s->ppu) ppu_reset(s->ppu);
-    if (s->dma) dma_reset(s->dma);
+    Ppu* ppu = exec_link_ppu();
+    Dma* dma = exec_link_dma();
+    if (ppu) ppu_reset(ppu);
+    if (dma) dma_reset(dma);
   }
-  bus_set_sram(s->cart->sram, s->cart->sramSize);
+  uint32_t sram_size = 0;
+  uint8_t* sram = exec_link_cart_sram(exec_link_cart(), &sram_size);
+  bus_set_sram(sram, sram_size);
   return s;
 }
 

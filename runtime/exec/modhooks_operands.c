@@ -3,8 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "runtime/console/cart.h"
-#include "runtime/console/snes.h"
+#include "runtime/exec/console_link.h"
 #include "runtime/exec/interp.h"
 #include "runtime/exec/modhooks.h"
 
@@ -64,11 +63,13 @@ int mod_operand_declare(const uint32_t* rom_offsets, uint32_t count) {
 
 /* The ROM offset behind a CPU address, through the cartridge map. */
 static bool rom_offset(uint32_t address24, uint32_t* out) {
-  if (address24 > 0xFFFFFFu || !g_snes || !g_snes->cart || !g_snes->cart->rom) return false;
-  const Cart* cart = g_snes->cart;
-  const uint8_t* p = cart_map(g_snes->cart, (uint8_t)(address24 >> 16), (uint16_t)address24);
-  if (!p || p < cart->rom || p >= cart->rom + cart->romSize) return false;
-  *out = (uint32_t)(p - cart->rom);
+  Cart* cart = exec_link_cart();
+  uint32_t rom_size = 0;
+  const uint8_t* rom = exec_link_cart_rom(cart, &rom_size);
+  if (address24 > 0xFFFFFFu || !cart || !rom) return false;
+  const uint8_t* p = cart_map(cart, (uint8_t)(address24 >> 16), (uint16_t)address24);
+  if (!p || p < rom || p >= rom + rom_size) return false;
+  *out = (uint32_t)(p - rom);
   return true;
 }
 

@@ -4,12 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "runtime/console/dma.h"
-#include "runtime/console/hdma_walker.h"
-#include "runtime/console/ppu.h"
-#include "runtime/console/snes.h"
 #include "runtime/exec/bridge.h"
 #include "runtime/exec/bridge_machine.h"
+#include "runtime/exec/console_link.h"
 #include "runtime/exec/cpu_state.h"
 #include "runtime/exec/frame_driver_internal.h"
 
@@ -55,10 +52,10 @@ void frame_driver_run(void) {
   if (!g_snes) return;
   CpuState* cpu = &g_cpu;
   const uint64_t end = cpu->master + FIELD_CLOCKS;
-  if (g_resume && g_snes->nmiEnable) {
-    g_snes->nmiLatch = 1;
+  if (g_resume && exec_link_nmi_enabled()) {
+    exec_link_set_nmi_latch(1);
     interrupt_entry(VECTOR_NMI, end);
-    g_snes->nmiLatch = 0;
+    exec_link_set_nmi_latch(0);
   }
   if (!g_resume) boot();
   for (int n = 0; n < MAX_SLICES && cpu->master < end; n++) {
@@ -74,23 +71,24 @@ void frame_driver_run(void) {
   }
 }
 
-static int irq_line(void) { return g_snes->vIrqEnable ? g_snes->vtime : -1; }
+static int irq_line(void) { return bridge_machine_virq_line(); }
 
 void frame_driver_slice_render(void) {
-  if (!g_snes || !g_snes->dma) return;
-  dma_enable_channels(g_snes->dma, snes_last_hdmaen, true);
-  HdmaWalker walkers[8];
-  for (int i = 0; i < 8; i++) hdma_walker_init(&walkers[i], &g_snes->dma->channel[i]);
+  Dma* dma = exec_link_dma();
+  if (!dma) return;
+  dma_enable_channels(dma, snes_last_hdmaen, true);
+  for (int i = 0; i < 8; i++) hdma_walker_init(exec_link_hdma_walker(i), exec_link_dma_channel(dma, i));
   int irq = irq_line();
   for (int line = 0; line <= LAST_DRAWN_LINE; line++) {
-    for (int i = 0; i < 8; i++) hdma_walker_step(&walkers[i]);
+    for (int i = 0; i < 8; i++) hdma_walker_step(exec_link_hdma_walker(i));
     if (line == irq) {
-      g_snes->irqFlag = 1;
+      exec_link_set_irq_flag(1);
       interrupt_entry(VECTOR_IRQ, 0);
-      g_snes->irqFlag = 0;
+      exec_link_set_irq_flag(0);
       irq = irq_line();
     }
-    if (g_snes->ppu) ppu_scanline_draw(g_snes->ppu, line);
+    Ppu* ppu = exec_link_ppu();
+    if (ppu) ppu_scanline_draw(ppu, line);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include "runtime/console/console_cpu.h"
 #include "runtime/console/console_services.h"
 #include "runtime/exec/game_ops.h"
 

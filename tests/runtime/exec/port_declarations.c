@@ -1,0 +1,13 @@
+/* Compiled, never run: the console's port header next to the exec headers
+ * whose functions it declares by name, so that a declaration that drifts
+ * from exec's own stops the build. (console_link.c does the same for the
+ * other direction.) */
+#include "runtime/console/console_cpu.h"
+#include "runtime/exec/bridge.h"
+#include "runtime/exec/bus.h"
+#include "runtime/exec/coverage.h"
+#include "runtime/exec/cpu_state.h"
+#include "runtime/exec/game_ops.h"
+#include "runtime/exec/init.h"
+#include "runtime/exec/interp.h"
+#include "runtime/exec/recomp_stack.h"

@@ -1,0 +1,2 @@
+/* The port itself may. */
+#include "runtime/exec/cpu_state.h"

@@ -1,0 +1,2 @@
+/* Reaches exec past the port. */
+#include "runtime/exec/bus.h"

@@ -1,0 +1,2 @@
+/* The port itself may. */
+#include "runtime/console/snes.h"

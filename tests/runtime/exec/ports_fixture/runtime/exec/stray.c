@@ -1,0 +1,2 @@
+/* Reaches the console past the port. */
+#include "runtime/console/snes.h"
