@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "runtime/exec/cpu_state.h"
+#include "runtime/exec/game_hooks.h" /* the title's work-RAM hooks */
 #include "runtime/exec/game_ops.h"
 
 #ifdef __cplusplus

@@ -22,7 +22,6 @@
 #include "runtime/console/journal.h" /* the register-write journal */
 #include "runtime/console/services.h"
 #include "runtime/coproc/none.h"
-#include "runtime/exec/game_hooks.h"
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -44,7 +43,7 @@ typedef struct Ppu Ppu;
 /* Mod runtime: console_services.h. */
 
 /* Title layer: every byte and word stored into work RAM (offset, old, new):
- * runtime/exec/game_hooks.h. */
+ * runtime/exec/game_hooks.h, through console_cpu.h. */
 
 /* Frames completed since the last reset, the frame-thread mark and the
  * speculative run (runtime/console/run_frame.h, speculative_run.h). */
