@@ -1,4 +1,4 @@
-/* What generated game code uses besides runtime/exec/recomp_helpers.h: the
+/* What generated game code uses besides runtime/exec/contract/recomp_helpers.h: the
  * register and ALU effects of single instructions. The fixed sequences
  * (prologue, boundary, guards, calls, tail jumps, returns, aliases) come from
  * the helper header and are never re-implemented here.
@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "runtime/exec/recomp_helpers.h"
+#include "runtime/exec/contract/recomp_helpers.h"
 
 static inline void gm_nz(CpuState* c, uint16_t v, int w) {
   if (w == 1)

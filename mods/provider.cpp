@@ -10,7 +10,7 @@
 #include "mods/provider.h"
 #include "mods/resolve.h"
 #include "mods/resources.h"
-#include "runtime/exec/coverage.h"
+#include "runtime/exec/coverage/coverage.h"
 
 namespace mods {
 

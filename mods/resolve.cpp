@@ -4,7 +4,7 @@
 #include <map>
 
 #include "mods/resources.h"
-#include "runtime/exec/coverage.h"
+#include "runtime/exec/coverage/coverage.h"
 
 namespace mods {
 

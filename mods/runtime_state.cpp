@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/exec/coverage.h"
+#include "runtime/exec/coverage/coverage.h"
 
 namespace mods {
 

@@ -9,7 +9,7 @@
 #include "replay/replay_session_state.h"
 #include "replay/runahead.h"
 #include "runtime/console/run_frame.h"
-#include "runtime/console/savestate.h"
+#include "runtime/console/savestate/savestate.h"
 
 namespace replay_session {
 

@@ -23,7 +23,7 @@
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/mmio.h"
 #include "runtime/console/run_frame.h"
-#include "runtime/console/savestate.h"
+#include "runtime/console/savestate/savestate.h"
 
 namespace replay_session {
 

@@ -1,12 +1,12 @@
 #include "replay/time_travel_console.h"
 
-#include "runtime/audio/audio_out.h"
+#include "runtime/audio/out/audio_out.h"
 #include "runtime/console/mmio.h"
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/run_frame.h"
-#include "runtime/console/savestate.h"
+#include "runtime/console/savestate/savestate.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/contract/game_ops.h"
 
 namespace {
 

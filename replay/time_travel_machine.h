@@ -9,7 +9,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/contract/game_ops.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -14,11 +14,11 @@
 #include "mods/resources.h"
 #include "replay/patch.h"
 #include "runtime/checksum/checksum.h"
-#include "runtime/console/saves.h"
-#include "runtime/exec/dispatch.h"
-#include "runtime/exec/game_ops.h"
+#include "runtime/console/savestate/saves.h"
+#include "runtime/exec/contract/dispatch.h"
+#include "runtime/exec/contract/game_ops.h"
 #include "runtime/exec/init.h"
-#include "runtime/exec/variant_driver.h"
+#include "runtime/exec/frame_driver/variant_driver.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/base/text_util.h"
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 #include "replay/atomic_file.h"
 
 extern "C" {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 #include "title/comfort.h"
 #include "title/rom_patches.h"
 #include "title/screen.h"

@@ -1,6 +1,6 @@
 /* The per-instruction and per-store hooks the runtime calls unconditionally;
  * this title observes nothing through them. */
-#include "runtime/exec/game_hooks.h"
+#include "runtime/exec/contract/game_hooks.h"
 
 void game_hook_interp_step(uint32_t pc, uint16_t a, uint16_t x, uint16_t y) {
   (void)pc;

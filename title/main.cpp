@@ -1,6 +1,6 @@
 // The program's entry: this title's descriptor goes to the desktop host.
-#include "host/host_main.h"
-#include "host/host_main_runtime.h"
+#include "host/loop/host_main.h"
+#include "host/loop/host_main_runtime.h"
 #include "title/title.h"
 #include "title/title_runtime.h"
 

@@ -6,7 +6,7 @@
 
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/run_frame.h"
-#include "runtime/exec/cpu_state.h"
+#include "runtime/exec/contract/cpu_state.h"
 #include "title/title_hooks.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,5 +1,5 @@
 /* The presenter's scaling switches the title sets at start-up. The program
- * links the OpenGL presenter's own (gpu/presenter.cpp); the title's tests
+ * links the OpenGL presenter's own (gpu/presenter/presenter.cpp); the title's tests
  * link fakes (tests/support/presenter_fakes.h). */
 #ifndef QUILLON_TITLE_PRESENTER_SWITCHES_H
 #define QUILLON_TITLE_PRESENTER_SWITCHES_H

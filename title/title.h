@@ -4,7 +4,7 @@
 #define QUILLON_TITLE_TITLE_H
 
 #include "host/base/game_descriptor.h"
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/contract/game_ops.h"
 
 #ifdef __cplusplus
 extern "C" {

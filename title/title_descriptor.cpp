@@ -7,7 +7,7 @@
 #include "title/screen.h"
 #include "title/title.h"
 #if TITLE_HAVE_FRAME_DRIVER
-#include "runtime/exec/frame_driver.h"
+#include "runtime/exec/frame_driver/frame_driver.h"
 #include "title/layers.h"
 #include "title/layers/present.h"
 #endif

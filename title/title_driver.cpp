@@ -1,7 +1,7 @@
 // The title's game operations on the beam frame driver.
 #include "runtime/console/journal_render.h"
-#include "runtime/console/ppu.h"
-#include "runtime/exec/frame_driver.h"
+#include "runtime/console/ppu/ppu.h"
+#include "runtime/exec/frame_driver/frame_driver.h"
 #include "title/capture.h"
 #include "title/layers.h"
 #include "title/motion_recorder.h"

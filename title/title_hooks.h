@@ -4,7 +4,7 @@
 #ifndef QUILLON_TITLE_TITLE_HOOKS_H
 #define QUILLON_TITLE_TITLE_HOOKS_H
 
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,11 +1,11 @@
 #include "title/title_machine_runtime.h"
 
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/bridge.h"
-#include "runtime/exec/bus.h"
+#include "runtime/exec/bridge/bridge.h"
+#include "runtime/exec/contract/bus.h"
 #include "runtime/exec/console_link.h"
-#include "runtime/exec/recomp_stack.h"
+#include "runtime/exec/contract/recomp_stack.h"
 #include "title/title_machine.h"
 
 static uint8_t* runtime_wram(void) { return g_snes ? g_snes->wram : 0; }

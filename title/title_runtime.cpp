@@ -1,9 +1,9 @@
 #include "title/title_runtime.h"
 
-#include "host/guest_worker.h"
-#include "host/host_main.h"
-#include "runtime/audio/audio_out.h"
-#include "runtime/exec/bridge.h"
+#include "host/loop/guest_worker.h"
+#include "host/loop/host_main.h"
+#include "runtime/audio/out/audio_out.h"
+#include "runtime/exec/bridge/bridge.h"
 #include "title/presenter_switches.h"
 #include "title/screen.h"
 #include "title/title_machine_runtime.h"

@@ -1,7 +1,7 @@
 /* The table of six operations an output method fills and the host presents
  * through, and the viewport geometry every output method shares. Types and
  * pure functions only: the host's table itself is g_output_ops
- * (host/output_method.h). */
+ * (host/video/output_method.h). */
 #ifndef QUILLON_HOST_BASE_OUTPUT_OPS_H
 #define QUILLON_HOST_BASE_OUTPUT_OPS_H
 

@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 #include "launcher/host/builtin_catalog.h"
 #include "launcher/launcher_model.h"
 

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "host/base/game_descriptor.h"
-#include "host/host_config.h"
-#include "host/host_state.h"
-#include "host/output_method.h"
-#include "host/output_sdl_renderer.h"
+#include "host/config/host_config.h"
+#include "host/loop/host_state.h"
+#include "host/video/output_method.h"
+#include "host/video/output_sdl_renderer.h"
 #include "launcher/host/bridge.h"
 #include "launcher/host/bridge_sources.h"
-#include "runtime/audio/audio_out_host.h"
+#include "runtime/audio/out/audio_out_host.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include "host/base/game_descriptor.h"
 #include "host/base/text_util.h"
-#include "host/host_config.h"
-#include "host/host_main.h"
-#include "host/host_state.h"
-#include "host/output_sdl_renderer.h"
-#include "host/rom_id.h"
+#include "host/config/host_config.h"
+#include "host/loop/host_main.h"
+#include "host/loop/host_state.h"
+#include "host/video/output_sdl_renderer.h"
+#include "host/config/rom_id.h"
 #include "launcher/host/bridge.h"
 #include "launcher/host/bridge_sources.h"
-#include "runtime/exec/modhooks.h"
+#include "runtime/exec/modhooks/modhooks.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "host/commands.h"
-#include "host/host_config.h"
-#include "host/host_input.h"
-#include "host/host_state.h"
-#include "host/keybinds.h"
-#include "host/output_sdl_renderer.h"
-#include "host/present.h"
+#include "host/loop/commands.h"
+#include "host/config/host_config.h"
+#include "host/loop/host_input.h"
+#include "host/loop/host_state.h"
+#include "host/config/keybinds.h"
+#include "host/video/output_sdl_renderer.h"
+#include "host/video/present.h"
 #include "launcher/host/bridge.h"
 #include "modcore/build.h"
 #include "replay/rewind.h"

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 
 static inline int32_t bridge_host_source(int player) {
   if (player_source_explicit(player)) return g_settings.source[player];

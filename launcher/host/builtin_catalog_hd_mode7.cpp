@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 #include "launcher/host/builtin_catalog.h"
 #include "launcher/host/record_text.h"
 

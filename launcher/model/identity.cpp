@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/rom_id.h"
+#include "host/config/rom_id.h"
 #include "runtime/checksum/checksum.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <time.h>
 
 #include "runtime/audio/apu.h"
-#include "runtime/audio/audio_out.h"
+#include "runtime/audio/out/audio_out.h"
 #include "runtime/audio/audio_stats.h"
 #include "runtime/audio/dsp.h"
 #include "runtime/audio/global_lock.h"
-#include "runtime/audio/pcm_voice.h"
+#include "runtime/audio/out/pcm_voice.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
 #include "runtime/console/mmio.h"

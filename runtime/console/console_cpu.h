@@ -12,9 +12,9 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#include "runtime/exec/cpu_state.h"
-#include "runtime/exec/game_hooks.h" /* the title's work-RAM hooks */
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/contract/cpu_state.h"
+#include "runtime/exec/contract/game_hooks.h" /* the title's work-RAM hooks */
+#include "runtime/exec/contract/game_ops.h"
 
 #ifdef __cplusplus
 extern "C" {

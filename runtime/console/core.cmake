@@ -7,17 +7,17 @@ add_library(quillon_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/snes_bus.c
   ${CMAKE_CURRENT_LIST_DIR}/cart.c
   ${CMAKE_CURRENT_LIST_DIR}/input.c
-  ${CMAKE_CURRENT_LIST_DIR}/dma.c
+  ${CMAKE_CURRENT_LIST_DIR}/dma/dma.c
   ${CMAKE_CURRENT_LIST_DIR}/mmio.c
   ${CMAKE_CURRENT_LIST_DIR}/apu_sync.c
-  ${CMAKE_CURRENT_LIST_DIR}/hdma_walker.c
+  ${CMAKE_CURRENT_LIST_DIR}/dma/hdma_walker.c
   ${CMAKE_CURRENT_LIST_DIR}/journal.c
   ${CMAKE_CURRENT_LIST_DIR}/journal_render.c
   ${CMAKE_CURRENT_LIST_DIR}/console_settings.c
-  ${CMAKE_CURRENT_LIST_DIR}/services_overclock.c
-  ${CMAKE_CURRENT_LIST_DIR}/services_observers.c
-  ${CMAKE_CURRENT_LIST_DIR}/services_dsp_capture.c
-  ${CMAKE_CURRENT_LIST_DIR}/services_frame.c)
+  ${CMAKE_CURRENT_LIST_DIR}/services/services_overclock.c
+  ${CMAKE_CURRENT_LIST_DIR}/services/services_observers.c
+  ${CMAKE_CURRENT_LIST_DIR}/services/services_dsp_capture.c
+  ${CMAKE_CURRENT_LIST_DIR}/services/services_frame.c)
 target_include_directories(quillon_console PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio quillon_ppu quillon_bmp
   quillon_coproc quillon_speculative_flag)
@@ -29,6 +29,6 @@ add_library(quillon_speculative_flag STATIC ${CMAKE_CURRENT_LIST_DIR}/speculativ
 target_include_directories(quillon_speculative_flag PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The one BMP writer, shared with the host's frame dump.
-add_library(quillon_bmp STATIC ${CMAKE_CURRENT_LIST_DIR}/services_bmp.c)
+add_library(quillon_bmp STATIC ${CMAKE_CURRENT_LIST_DIR}/services/services_bmp.c)
 target_include_directories(quillon_bmp PUBLIC ${CMAKE_SOURCE_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/run_frame.cmake)

@@ -8,9 +8,9 @@
 #include "runtime/console/cart.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
-#include "runtime/console/dma.h"
-#include "runtime/console/ppu.h"
-#include "runtime/console/ppu_internal.h"
+#include "runtime/console/dma/dma.h"
+#include "runtime/console/ppu/ppu.h"
+#include "runtime/console/ppu/ppu_internal.h"
 #include "runtime/console/seams.h"
 #include "runtime/console/snes.h"
 

@@ -8,7 +8,7 @@
 #include <time.h>
 
 #include "runtime/audio/apu.h"
-#include "runtime/audio/audio_out.h"
+#include "runtime/audio/out/audio_out.h"
 #include "runtime/audio/dsp.h"
 #include "runtime/audio/global_lock.h"
 #include "runtime/console/apu_sync.h"
@@ -16,7 +16,7 @@
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/input.h"
 #include "runtime/console/mmio.h"
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
 
 const GameOps* g_game_ops;

@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 #include "runtime/console/console_services.h"
-#include "runtime/console/services.h"
+#include "runtime/console/services/services.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,7 +5,7 @@
  * MSU-1 are the real ones of runtime/audio, included here). Each is
  * the function of its own module; the services of the layers above the
  * runtime are declared in console_services.h, the title's hooks in
- * runtime/exec/game_hooks.h, and the tests link fakes of tests/support/. */
+ * runtime/exec/contract/game_hooks.h, and the tests link fakes of tests/support/. */
 #ifndef QUILLON_CONSOLE_SEAMS_H
 #define QUILLON_CONSOLE_SEAMS_H
 
@@ -15,12 +15,12 @@
 #include "runtime/audio/apu.h"
 #include "runtime/audio/audio_stats.h"
 #include "runtime/audio/global_lock.h"
-#include "runtime/audio/msu.h"
+#include "runtime/audio/out/msu.h"
 #include "runtime/console/apu_sync.h"
 #include "runtime/console/console_cpu.h" /* the interpreter's calls */
 #include "runtime/console/console_services.h"
 #include "runtime/console/journal.h" /* the register-write journal */
-#include "runtime/console/services.h"
+#include "runtime/console/services/services.h"
 #include "runtime/coproc/none.h"
 #include "runtime/state/state_stream.h"
 
@@ -36,14 +36,14 @@ typedef struct Ppu Ppu;
 
 /* Run-ahead (replay and time travel): console_services.h. */
 
-/* MSU-1 at $2000-$2007: runtime/audio/msu.h. */
+/* MSU-1 at $2000-$2007: runtime/audio/out/msu.h. */
 
-/* Port observers and the overclock: runtime/console/services.h. */
+/* Port observers and the overclock: runtime/console/services/services.h. */
 
 /* Mod runtime: console_services.h. */
 
 /* Title layer: every byte and word stored into work RAM (offset, old, new):
- * runtime/exec/game_hooks.h, through console_cpu.h. */
+ * runtime/exec/contract/game_hooks.h, through console_cpu.h. */
 
 /* Frames completed since the last reset, the frame-thread mark and the
  * speculative run (runtime/console/run_frame.h, speculative_run.h). */

@@ -7,15 +7,15 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "runtime/audio/audio_out.h"
+#include "runtime/audio/out/audio_out.h"
 #include "runtime/audio/audio_stats.h"
 #include "runtime/console/apu_sync.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_settings.h"
-#include "runtime/console/dma.h"
+#include "runtime/console/dma/dma.h"
 #include "runtime/console/input.h"
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/seams.h"
 #include "runtime/console/snes_inline.h"
 

@@ -5,10 +5,10 @@
 #include <string.h>
 
 #include "runtime/console/console_cpu.h"
-#include "runtime/console/dma.h"
-#include "runtime/console/ppu.h"
+#include "runtime/console/dma/dma.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/run_frame.h"
-#include "runtime/console/savestate.h"
+#include "runtime/console/savestate/savestate.h"
 #include "runtime/console/snes.h"
 
 static jmp_buf g_speculative_jump;

@@ -6,16 +6,16 @@
 
 #include "runtime/console/cart.h"
 #include "runtime/console/console_settings.h"
-#include "runtime/console/dma.h"
-#include "runtime/console/hdma_walker.h"
+#include "runtime/console/dma/dma.h"
+#include "runtime/console/dma/hdma_walker.h"
 #include "runtime/console/journal.h"
 #include "runtime/console/journal_render.h"
 #include "runtime/console/mmio.h"
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/run_frame.h"
-#include "runtime/console/saves.h"
-#include "runtime/console/savestate.h"
-#include "runtime/console/services.h"
+#include "runtime/console/savestate/saves.h"
+#include "runtime/console/savestate/savestate.h"
+#include "runtime/console/services/services.h"
 #include "runtime/console/snes.h"
 
 Cart* exec_link_cart(void) { return g_snes ? g_snes->cart : NULL; }

@@ -7,10 +7,10 @@ target_include_directories(quillon_exec_mode PUBLIC ${CMAKE_SOURCE_DIR})
 if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/snes.h)
   add_library(quillon_init STATIC
     ${CMAKE_CURRENT_LIST_DIR}/init.c
-    ${CMAKE_CURRENT_LIST_DIR}/coverage.c
-    ${CMAKE_CURRENT_LIST_DIR}/coverage_journal.c
-    ${CMAKE_CURRENT_LIST_DIR}/coverage_bridge.c
-    ${CMAKE_CURRENT_LIST_DIR}/coverage_bundle.c)
+    ${CMAKE_CURRENT_LIST_DIR}/coverage/coverage.c
+    ${CMAKE_CURRENT_LIST_DIR}/coverage/coverage_journal.c
+    ${CMAKE_CURRENT_LIST_DIR}/coverage/coverage_bridge.c
+    ${CMAKE_CURRENT_LIST_DIR}/coverage/coverage_bundle.c)
   target_include_directories(quillon_init PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_init PUBLIC quillon_run_frame quillon_savestate quillon_bridge_console quillon_bridge
     quillon_console quillon_ppu quillon_audio quillon_replay quillon_exec_mode quillon_checksum quillon_atomic_file

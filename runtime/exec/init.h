@@ -11,7 +11,7 @@
 #include <stdint.h>
 #include <time.h>
 
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/contract/game_ops.h"
 
 #ifdef __cplusplus
 extern "C" {

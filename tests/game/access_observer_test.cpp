@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "runtime/exec/bus.h"
-#include "runtime/exec/recomp_helpers.h"
+#include "runtime/exec/contract/bus.h"
+#include "runtime/exec/contract/recomp_helpers.h"
 #include "tests/runtime/exec/fake_machine.h"
 
 namespace {

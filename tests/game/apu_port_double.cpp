@@ -1,7 +1,7 @@
 #include "tests/game/apu_port_double.h"
 
-#include "runtime/exec/cpu_state.h"
-#include "tests/runtime/exec/bridge_test_machine.h"
+#include "runtime/exec/contract/cpu_state.h"
+#include "tests/runtime/exec/bridge/bridge_test_machine.h"
 
 namespace harness {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/exec/recomp_check.h"
+#include "runtime/exec/contract/recomp_check.h"
 #include "tests/game/game_meta.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/exec/recomp_check.h"
+#include "runtime/exec/contract/recomp_check.h"
 
 namespace gametest {
 

@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "game_functions.h"
-#include "runtime/exec/bridge.h"
-#include "runtime/exec/dispatch.h"
-#include "tests/runtime/exec/bridge_test_machine.h"
+#include "runtime/exec/bridge/bridge.h"
+#include "runtime/exec/contract/dispatch.h"
+#include "tests/runtime/exec/bridge/bridge_test_machine.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/exec/bridge.h"
-#include "runtime/exec/dispatch.h"
-#include "runtime/exec/recomp_helpers.h"
-#include "tests/runtime/exec/bridge_test_machine.h"
+#include "runtime/exec/bridge/bridge.h"
+#include "runtime/exec/contract/dispatch.h"
+#include "runtime/exec/contract/recomp_helpers.h"
+#include "tests/runtime/exec/bridge/bridge_test_machine.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "game_functions.h"
-#include "runtime/exec/bus.h"
-#include "runtime/exec/recomp_helpers.h"
-#include "runtime/exec/recomp_stack.h"
+#include "runtime/exec/contract/bus.h"
+#include "runtime/exec/contract/recomp_helpers.h"
+#include "runtime/exec/contract/recomp_stack.h"
 #include "tests/game/game_meta.h"
 #include "tests/runtime/exec/fake_machine.h"
 

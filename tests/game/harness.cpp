@@ -6,14 +6,14 @@
 #include <memory>
 #include <sstream>
 
-#include "runtime/exec/bridge.h"
-#include "runtime/exec/bus.h"
+#include "runtime/exec/bridge/bridge.h"
+#include "runtime/exec/contract/bus.h"
 #include "runtime/exec/console_link.h"
-#include "runtime/exec/dispatch.h"
-#include "runtime/exec/opcode_table.h"
-#include "runtime/exec/recomp_check.h"
-#include "runtime/exec/recomp_helpers.h"
-#include "runtime/exec/recomp_stack.h"
+#include "runtime/exec/contract/dispatch.h"
+#include "runtime/exec/cpu/opcode_table.h"
+#include "runtime/exec/contract/recomp_check.h"
+#include "runtime/exec/contract/recomp_helpers.h"
+#include "runtime/exec/contract/recomp_stack.h"
 
 namespace harness {
 

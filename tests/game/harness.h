@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/exec/cpu_state.h"
+#include "runtime/exec/contract/cpu_state.h"
 
 namespace harness {
 

@@ -1,8 +1,8 @@
 // The harness on the bridge tests' small machine: a flat LoROM cartridge and
 // a register file for $2000-$5FFF, which the comparison includes.
-#include "runtime/exec/bus.h"
+#include "runtime/exec/contract/bus.h"
 #include "tests/game/harness.h"
-#include "tests/runtime/exec/bridge_test_machine.h"
+#include "tests/runtime/exec/bridge/bridge_test_machine.h"
 
 namespace harness {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "runtime/console/cart.h"
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/bridge.h"
-#include "runtime/exec/bus.h"
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/bridge/bridge.h"
+#include "runtime/exec/contract/bus.h"
+#include "runtime/exec/contract/game_ops.h"
 #include "runtime/exec/init.h"
 #include "tests/game/harness.h"
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/cpu_state.h"
+#include "runtime/exec/contract/cpu_state.h"
 #include "tests/game/harness.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/exec/cpu_state.h"
-#include "runtime/exec/dispatch.h"
+#include "runtime/exec/contract/cpu_state.h"
+#include "runtime/exec/contract/dispatch.h"
 #include "tests/game/harness.h"
-#include "tests/runtime/exec/bridge_test_machine.h"
+#include "tests/runtime/exec/bridge/bridge_test_machine.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "runtime/exec/console_link.h"
-#include "runtime/exec/recomp_check.h"
+#include "runtime/exec/contract/recomp_check.h"
 #include "tests/game/harness.h"
-#include "tests/runtime/exec/bridge_test_machine.h"
+#include "tests/runtime/exec/bridge/bridge_test_machine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "runtime/console/png_writer.h"
+#include "runtime/console/ppu/png_writer.h"
 
 namespace {
 

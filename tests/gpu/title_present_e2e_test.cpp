@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/gpu/gl_fixture.h"
-#include "tests/host/entry_test_util.h"
+#include "tests/host/loop/entry_test_util.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // A test host like host-test whose descriptor asks for a coverage bundle,
 // which start-up opens after SnesInit and shutdown closes.
-#include "host/host_main.h"
-#include "host/host_main_runtime.h"
-#include "runtime/exec/frame_driver.h"
-#include "runtime/exec/game_ops.h"
+#include "host/loop/host_main.h"
+#include "host/loop/host_main_runtime.h"
+#include "runtime/exec/frame_driver/frame_driver.h"
+#include "runtime/exec/contract/game_ops.h"
 
 namespace {
 

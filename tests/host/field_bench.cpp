@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/entry_test_util.h"
+#include "tests/host/loop/entry_test_util.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "host/base/game_descriptor.h"
-#include "host/host_config.h"
-#include "host/host_main.h"
-#include "host/host_main_runtime.h"
-#include "host/host_state.h"
-#include "runtime/console/line_capture.h"
+#include "host/config/host_config.h"
+#include "host/loop/host_main.h"
+#include "host/loop/host_main_runtime.h"
+#include "host/loop/host_state.h"
+#include "runtime/console/ppu/line_capture.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/frame_driver.h"
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/frame_driver/frame_driver.h"
+#include "runtime/exec/contract/game_ops.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "mods/catalogue.h"
 #include "mods/mod_runtime.h"
 #include "runtime/checksum/checksum.h"
-#include "tests/host/entry_test_util.h"
+#include "tests/host/loop/entry_test_util.h"
 
 namespace {
 

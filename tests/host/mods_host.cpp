@@ -4,11 +4,11 @@
 // host-test's plugin "test.frame-counter".
 #include <cstdlib>
 
-#include "host/host_main.h"
-#include "host/host_main_runtime.h"
-#include "host/test_frame_counter.h"
-#include "runtime/exec/frame_driver.h"
-#include "runtime/exec/game_ops.h"
+#include "host/loop/host_main.h"
+#include "host/loop/host_main_runtime.h"
+#include "host/loop/test_frame_counter.h"
+#include "runtime/exec/frame_driver/frame_driver.h"
+#include "runtime/exec/contract/game_ops.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/host/entry_test_util.h"
+#include "tests/host/loop/entry_test_util.h"
 
 namespace {
 

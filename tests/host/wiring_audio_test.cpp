@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/audio/audio_out_host.h"
-#include "runtime/audio/audio_out_sdl.h"
+#include "runtime/audio/out/audio_out_host.h"
+#include "runtime/audio/out/audio_out_sdl.h"
 #include "runtime/audio/audio_stats.h"
 
 namespace {

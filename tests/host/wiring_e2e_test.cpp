@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/checksum/checksum.h"
-#include "tests/host/entry_test_util.h"
+#include "tests/host/loop/entry_test_util.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 #include <thread>
 #include <vector>
 
-#include "host/commands.h"
-#include "host/host_input.h"
-#include "host/host_main.h"
-#include "host/host_main_runtime.h"
-#include "host/hud.h"
-#include "runtime/audio/audio_out_host.h"
+#include "host/loop/commands.h"
+#include "host/loop/host_input.h"
+#include "host/loop/host_main.h"
+#include "host/loop/host_main_runtime.h"
+#include "host/ui/hud.h"
+#include "runtime/audio/out/audio_out_host.h"
 #include "runtime/console/input.h"
-#include "runtime/console/saves.h"
-#include "runtime/console/ppu.h"
-#include "runtime/exec/frame_driver.h"
-#include "runtime/exec/game_ops.h"
+#include "runtime/console/savestate/saves.h"
+#include "runtime/console/ppu/ppu.h"
+#include "runtime/exec/frame_driver/frame_driver.h"
+#include "runtime/exec/contract/game_ops.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/base/host_keys.h"
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 #include "input/hotkeys.h"
 #include "input/model.h"
 #include "input_test_util.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/base/host_keys.h"
-#include "host/keybinds.h"
+#include "host/config/keybinds.h"
 #include "input/host_keybinds.h"
 #include "input/model.h"
 #include "input_test_util.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 #include "input/ini_edit.h"
 #include "input/model.h"
 #include "input_test_util.h"

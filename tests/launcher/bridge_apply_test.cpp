@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bridge_test_util.h"
-#include "gpu/presenter.h"
-#include "host/output_sdl_renderer.h"
-#include "runtime/audio/audio_out_host.h"
+#include "gpu/presenter/presenter.h"
+#include "host/video/output_sdl_renderer.h"
+#include "runtime/audio/out/audio_out_host.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "host/base/game_descriptor.h"
-#include "host/host_config.h"
-#include "host/host_main.h"
-#include "host/host_state.h"
-#include "host/output_method.h"
+#include "host/config/host_config.h"
+#include "host/loop/host_main.h"
+#include "host/loop/host_state.h"
+#include "host/video/output_method.h"
 #include "launcher/host/bridge.h"
 
 struct BridgeCalls {

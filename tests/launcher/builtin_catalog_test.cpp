@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 #include "launcher/host/builtin_catalog.h"
 
 namespace {

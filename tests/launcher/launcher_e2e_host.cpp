@@ -7,8 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/host_main.h"
-#include "host/host_test_setup.h"
+#include "host/loop/host_main.h"
+#include "host/loop/host_test_setup.h"
 #include "launcher/launcher_model.h"
 
 namespace {

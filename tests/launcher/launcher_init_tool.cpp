@@ -6,8 +6,8 @@
 #include <stdio.h>
 
 #include "host/base/game_descriptor.h"
-#include "host/host_config.h"
-#include "host/host_test_setup.h"
+#include "host/config/host_config.h"
+#include "host/loop/host_test_setup.h"
 #include "launcher/host/bridge.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/media_files.h"

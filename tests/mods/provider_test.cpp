@@ -11,7 +11,7 @@
 #include "mods/archives.h"
 #include "mods/catalogue.h"
 #include "mods/mod_runtime.h"
-#include "runtime/exec/modhooks.h"
+#include "runtime/exec/modhooks/modhooks.h"
 #include "tests/mods/mods_tree.h"
 #include "tests/mods/provider_road.h"
 

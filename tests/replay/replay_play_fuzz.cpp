@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "replay/replay_session.h"
-#include "runtime/console/ppu.h"
-#include "runtime/console/savestate.h"
+#include "runtime/console/ppu/ppu.h"
+#include "runtime/console/savestate/savestate.h"
 #include "runtime/console/snes.h"
 #include "tests/fuzz_files.h"
-#include "tests/runtime/exec/frame_driver_machine.h"
+#include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 
 namespace {
 

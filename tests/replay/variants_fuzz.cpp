@@ -19,8 +19,8 @@
 
 #include "replay/variants.h"
 #include "runtime/checksum/checksum.h"
-#include "runtime/exec/dispatch.h"
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/contract/dispatch.h"
+#include "runtime/exec/contract/game_ops.h"
 #include "tests/fuzz_files.h"
 #include "tests/replay/patch_encoder.h"
 

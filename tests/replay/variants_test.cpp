@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/exec/dispatch.h"
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/contract/dispatch.h"
+#include "runtime/exec/contract/game_ops.h"
 #include "tests/replay/patch_encoder.h"
 
 namespace {

@@ -3,7 +3,7 @@
  * coverage module; weak, so a test that links it gets the real ones. */
 #include <stdbool.h>
 
-#include "runtime/exec/coverage.h"
+#include "runtime/exec/coverage/coverage.h"
 
 __attribute__((weak)) bool coverage_mod_exposed(void) { return false; }
 __attribute__((weak)) bool coverage_capture_active(void) { return false; }

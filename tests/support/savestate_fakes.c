@@ -1,15 +1,15 @@
-/* Fakes of the save-state code's neighbours (runtime/console/savestate_seams.h)
+/* Fakes of the save-state code's neighbours (runtime/console/savestate/savestate_seams.h)
  * for tests that link the save states without them. They keep the values
  * they are given, so a round trip through a state works. Weak: a test that
  * links the real module gets the real one. */
-#include "runtime/console/savestate_seams.h"
+#include "runtime/console/savestate/savestate_seams.h"
 
 #include <stdarg.h>
 #include <string.h>
 
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/console_services.h"
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/contract/game_ops.h"
 
 #define WEAK __attribute__((weak))
 

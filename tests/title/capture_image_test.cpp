@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/runtime/exec/frame_driver_machine.h"
+#include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 #include "title/capture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 #include "title/comfort.h"
 #include "title/screen.h"
 #include "title/title_machine.h"

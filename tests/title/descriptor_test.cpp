@@ -14,7 +14,7 @@
 #include "title/layers.h"
 #include "title/layers/present.h"
 #endif
-#include "runtime/exec/frame_driver.h"
+#include "runtime/exec/frame_driver/frame_driver.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(TitleOps, AfterResetStartsTheNextFieldFromTheResetVector) {
 
 }  // namespace
 
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 #include "title/comfort.h"
 
 namespace {

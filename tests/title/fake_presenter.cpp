@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "gpu/layers_reference.h"
+#include "gpu/layers/layers_reference.h"
 
 namespace title_test {
 namespace {

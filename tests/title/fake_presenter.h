@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gpu/gpu_layers.h"
+#include "gpu/layers/gpu_layers.h"
 
 namespace title_test {
 

@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/host_main.h"
-#include "host/host_main_runtime.h"
+#include "host/loop/host_main.h"
+#include "host/loop/host_main_runtime.h"
 #include "title/title.h"
 #include "title/title_runtime.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tests/host/entry_test_util.h"
+#include "tests/host/loop/entry_test_util.h"
 
 namespace {
 

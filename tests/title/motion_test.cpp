@@ -15,7 +15,7 @@
 
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/run_frame.h"
-#include "runtime/exec/cpu_state.h"
+#include "runtime/exec/contract/cpu_state.h"
 #include "tests/title/scene_runner.h"
 #include "title/motion_recorder.h"
 #include "title/title_hooks.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/host/entry_test_util.h"
+#include "tests/host/loop/entry_test_util.h"
 
 namespace {
 

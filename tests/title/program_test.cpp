@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/host/entry_test_util.h"
+#include "tests/host/loop/entry_test_util.h"
 
 namespace {
 

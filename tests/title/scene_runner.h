@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "title/capture.h"
 
 namespace title_test {

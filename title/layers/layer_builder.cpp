@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "title/layers.h"
 #include "title/layers/layer_raster.h"
 #include "title/layers/layer_settings.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "host/present.h"
+#include "host/video/present.h"
 #include "title/layers/layer_builder.h"
 #include "title/layers/layer_settings.h"
 #include "title/layers/schedule.h"

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "gpu/gpu_layers.h"
+#include "gpu/layers/gpu_layers.h"
 #include "title/layers/layer_types.h"
 
 #ifdef __cplusplus

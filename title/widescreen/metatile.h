@@ -14,7 +14,7 @@
 
 #include <stdint.h>
 
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
 
 #ifdef __cplusplus

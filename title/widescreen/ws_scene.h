@@ -15,7 +15,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 
 #ifdef __cplusplus
 extern "C" {

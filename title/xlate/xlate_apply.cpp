@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "runtime/console/cart.h"
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
 #include "title/xlate/xlate_state.h"
 

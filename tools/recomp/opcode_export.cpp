@@ -5,7 +5,7 @@
 // page crossing, branch not taken).
 #include <cstdio>
 
-#include "runtime/exec/opcode_table.h"
+#include "runtime/exec/cpu/opcode_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The project's static recompiler.
 
-Reads the opcode table exported from runtime/exec/opcode_table.h (by
+Reads the opcode table exported from runtime/exec/cpu/opcode_table.h (by
 opcode_export), the synthetic image assembled from the guest listings and one
 metadata file per unit; decodes the 65816 code of every compiled entry from
 the image bytes, tracks M/X, checks the decode against the metadata's anchors
@@ -998,8 +998,8 @@ def build(prog, out_dir):
         for fn in functions[u.name]:
             all_names.append(fn.name)
     # Program-wide header.
-    h = [HEADER_NOTE, "#pragma once\n", '#include "runtime/exec/cpu_state.h"\n',
-         '#include "runtime/exec/dispatch.h"\n', '#include "runtime/exec/recomp_check.h"\n',
+    h = [HEADER_NOTE, "#pragma once\n", '#include "runtime/exec/contract/cpu_state.h"\n',
+         '#include "runtime/exec/contract/dispatch.h"\n', '#include "runtime/exec/contract/recomp_check.h"\n',
          '\nextern "C" {\n']
     for u in prog.units:
         if not functions[u.name] and not u.rows:

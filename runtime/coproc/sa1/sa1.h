@@ -10,7 +10,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#include "runtime/exec/interp.h"
+#include "runtime/exec/cpu/interp.h"
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus

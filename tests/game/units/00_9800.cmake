@@ -1,4 +1,4 @@
 # $00:9800-$9FFF.
-game_fake_test(game_unit_9800_structure_test unit_9800_structure_test.cpp)
-game_fake_test(game_unit_9800_routines_test unit_9800_routines_test.cpp)
-game_bridge_test(game_differential_test unit_9800_differential_test.cpp)
+game_fake_test(game_unit_9800_structure_test bank_00/unit_00_9800_structure_test.cpp)
+game_fake_test(game_unit_9800_routines_test bank_00/unit_00_9800_routines_test.cpp)
+game_bridge_test(game_differential_test bank_00/unit_00_9800_differential_test.cpp)

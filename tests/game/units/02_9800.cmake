@@ -2,8 +2,8 @@
 # the divide-by-three sum, the handler helpers, the record value copies, the
 # value formulas, the record word fetch, the tenth step, the scaled sums, the
 # record byte accessors and the product divided by 100.
-game_fake_test(game_unit_02_9800_structure_test unit_02_9800_structure_test.cpp)
-game_fake_test(game_unit_02_9800_routines_test unit_02_9800_routines_test.cpp)
-game_console_test(game_unit_02_9800_console_test unit_02_9800_console_test.cpp SHARDS 16)
-game_console_test(game_unit_02_9800_formulas_test unit_02_9800_formulas_test.cpp SHARDS 25)
-game_bridge_test(game_unit_02_9800_stack_test unit_02_9800_stack_test.cpp)
+game_fake_test(game_unit_02_9800_structure_test bank_02/unit_02_9800_structure_test.cpp)
+game_fake_test(game_unit_02_9800_routines_test bank_02/unit_02_9800_routines_test.cpp)
+game_console_test(game_unit_02_9800_console_test bank_02/unit_02_9800_console_test.cpp SHARDS 16)
+game_console_test(game_unit_02_9800_formulas_test bank_02/unit_02_9800_formulas_test.cpp SHARDS 25)
+game_bridge_test(game_unit_02_9800_stack_test bank_02/unit_02_9800_stack_test.cpp)

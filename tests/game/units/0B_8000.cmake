@@ -1,7 +1,7 @@
 # The unit $0B:8000-$97FF.
-game_fake_test(game_unit_0B_structure_test unit_0B_structure_test.cpp)
-game_console_test(game_unit_0B_field_test unit_0B_field_test.cpp)
-game_console_test(game_unit_0B_field_differential_test unit_0B_field_differential_test.cpp SHARDS 2)
-game_fake_test(game_unit_0B_handover_test unit_0B_handover_test.cpp)
-game_console_test(game_unit_0B_tables_test unit_0B_tables_test.cpp)
-game_console_test(game_unit_0B_wipe_test unit_0B_wipe_test.cpp)
+game_fake_test(game_unit_0B_structure_test bank_0B/unit_0B_structure_test.cpp)
+game_console_test(game_unit_0B_field_test bank_0B/unit_0B_field_test.cpp)
+game_console_test(game_unit_0B_field_differential_test bank_0B/unit_0B_field_differential_test.cpp SHARDS 2)
+game_fake_test(game_unit_0B_handover_test bank_0B/unit_0B_handover_test.cpp)
+game_console_test(game_unit_0B_tables_test bank_0B/unit_0B_tables_test.cpp)
+game_console_test(game_unit_0B_wipe_test bank_0B/unit_0B_wipe_test.cpp)

@@ -1,5 +1,5 @@
 # The sound link of bank $0D.
-game_fake_test(game_unit_0D_structure_test unit_0D_structure_test.cpp)
-game_fake_test(game_unit_0D_routines_test unit_0D_routines_test.cpp)
-game_bridge_test(game_unit_0D_differential_test unit_0D_differential_test.cpp)
-game_bridge_test(game_unit_0D_protocol_test unit_0D_protocol_test.cpp)
+game_fake_test(game_unit_0D_structure_test bank_0D/unit_0D_structure_test.cpp)
+game_fake_test(game_unit_0D_routines_test bank_0D/unit_0D_routines_test.cpp)
+game_bridge_test(game_unit_0D_differential_test bank_0D/unit_0D_differential_test.cpp)
+game_bridge_test(game_unit_0D_protocol_test bank_0D/unit_0D_protocol_test.cpp)

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/audio/audio_out.h"
+#include "runtime/audio/out/audio_out.h"
 #include "runtime/audio/dsp.h"
-#include "runtime/exec/bus.h"
+#include "runtime/exec/contract/bus.h"
 #include "tests/runtime/console/console_fixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <iterator>
 #include <vector>
 
-#include "runtime/audio/audio_out.h"
+#include "runtime/audio/out/audio_out.h"
 #include "runtime/console/apu_sync.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/cpu_state.h"
-#include "tests/runtime/exec/frame_driver_machine.h"
+#include "runtime/exec/contract/cpu_state.h"
+#include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 
 namespace e2e {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "runtime/audio/audio_out.h"
+#include "runtime/audio/out/audio_out.h"
 #include "tests/runtime/console/console_fixture.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "host/rom_id.h"
+#include "host/config/rom_id.h"
 #include "runtime/exec/init.h"
 #include "tests/fuzz_files.h"
-#include "tests/runtime/exec/frame_driver_machine.h"
+#include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 
 namespace {
 

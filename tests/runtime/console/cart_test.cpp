@@ -1,6 +1,6 @@
 #include <string>
 
-#include "runtime/exec/bus.h"
+#include "runtime/exec/contract/bus.h"
 #include "tests/runtime/console/console_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "runtime/console/cart.h"
 #include "runtime/console/console_cpu.h"
-#include "runtime/console/dma.h"
+#include "runtime/console/dma/dma.h"
 #include "runtime/console/snes.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "runtime/audio/apu.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/cpu_state.h"
+#include "runtime/exec/contract/cpu_state.h"
 #include "tests/runtime/console/audio_e2e_util.h"
-#include "tests/runtime/exec/frame_driver_machine.h"
+#include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 
 namespace {
 

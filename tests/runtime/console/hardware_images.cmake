@@ -20,7 +20,7 @@ endif()
 # drawn by the journal replay.
 if(TARGET frame_driver_test_machine)
   quillon_test(line_capture_image_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/line_capture_image_test.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu/line_capture_image_test.cpp
     LIBS ${E2E_TEST_LIBS})
   add_dependencies(line_capture_image_test mode7_floor)
   target_compile_definitions(line_capture_image_test PRIVATE

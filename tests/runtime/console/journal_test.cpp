@@ -11,7 +11,7 @@
 
 #include "runtime/console/journal.h"
 #include "runtime/console/journal_render.h"
-#include "tests/runtime/console/ppu_test_util.h"
+#include "tests/runtime/console/ppu/ppu_test_util.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Costs of the per-instruction check and of closing a field.
 #include <benchmark/benchmark.h>
 
-#include "runtime/exec/recomp_helpers.h"
+#include "runtime/exec/contract/recomp_helpers.h"
 #include "tests/runtime/console/run_frame_fixture.h"
 
 namespace {

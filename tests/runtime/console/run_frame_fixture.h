@@ -17,11 +17,11 @@
 #include "runtime/console/input.h"
 #include "runtime/console/run_frame.h"
 #include "runtime/console/snes.h"
-#include "runtime/exec/bridge.h"
-#include "runtime/exec/cpu_state.h"
-#include "runtime/exec/dispatch.h"
+#include "runtime/exec/bridge/bridge.h"
+#include "runtime/exec/contract/cpu_state.h"
+#include "runtime/exec/contract/dispatch.h"
 #include "runtime/exec/init.h"
-#include "runtime/exec/recomp_stack.h"
+#include "runtime/exec/contract/recomp_stack.h"
 
 inline std::vector<uint8_t> read_image(const char* path) {
   std::ifstream f(path, std::ios::binary);

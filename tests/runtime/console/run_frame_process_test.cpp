@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "runtime/audio/dsp.h"
-#include "runtime/console/savestate.h"
+#include "runtime/console/savestate/savestate.h"
 #include "runtime/exec/exec_mode.h"
 
 TEST_F(RunFrameTest, ExitPrintsTheServiceLinesThenTheExecutionLineOnce) {

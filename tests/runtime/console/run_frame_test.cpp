@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "runtime/checksum/checksum.h"
-#include "runtime/console/ppu.h"
-#include "runtime/console/savestate.h"
+#include "runtime/console/ppu/ppu.h"
+#include "runtime/console/savestate/savestate.h"
 #include "runtime/console/speculative_run.h"
-#include "runtime/exec/recomp_helpers.h"
-#include "runtime/exec/coverage.h"
-#include "runtime/exec/interp.h"
+#include "runtime/exec/contract/recomp_helpers.h"
+#include "runtime/exec/coverage/coverage.h"
+#include "runtime/exec/cpu/interp.h"
 #include "replay/replay.h"
 
 TEST_F(RunFrameTest, OppositeDirectionsCancelOnBothPorts) {

@@ -1,9 +1,9 @@
 // The watchdog escape from a field that never ends: a native body that loops
 // forever, called from the NMI handler, in a single-threaded child process
 // (the limit is processor time). The fields run through the frame driver.
-#include "runtime/exec/frame_driver.h"
+#include "runtime/exec/frame_driver/frame_driver.h"
 #include "tests/runtime/console/run_frame_fixture.h"
-#include "runtime/exec/recomp_helpers.h"
+#include "runtime/exec/contract/recomp_helpers.h"
 #include "tests/runtime/console/run_frame_child.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The execution core's timed bus and dispatch over the real machine.
-#include "runtime/exec/dispatch.h"
+#include "runtime/exec/contract/dispatch.h"
 #include "tests/runtime/console/console_fixture.h"
 
 namespace {

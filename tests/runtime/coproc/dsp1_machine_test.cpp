@@ -13,14 +13,14 @@
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/run_frame.h"
-#include "runtime/console/savestate.h"
-#include "runtime/console/services.h"
+#include "runtime/console/savestate/savestate.h"
+#include "runtime/console/services/services.h"
 #include "runtime/console/snes.h"
 #include "runtime/coproc/dsp1/dsp1.h"
-#include "runtime/exec/bridge_machine.h"
-#include "runtime/exec/cpu_state.h"
+#include "runtime/exec/bridge/bridge_machine.h"
+#include "runtime/exec/contract/cpu_state.h"
 #include "tests/runtime/coproc/dsp1_reference.h"
-#include "tests/runtime/exec/frame_driver_machine.h"
+#include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 
 // Fake IRQ sources in place of the chips not built yet.
 namespace {

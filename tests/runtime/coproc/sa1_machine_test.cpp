@@ -11,13 +11,13 @@
 #include "runtime/console/apu_sync.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/run_frame.h"
-#include "runtime/console/savestate.h"
+#include "runtime/console/savestate/savestate.h"
 #include "runtime/console/snes.h"
 #include "runtime/coproc/sa1/sa1.h"
-#include "runtime/exec/bridge_machine.h"
-#include "runtime/exec/coverage.h"
-#include "runtime/exec/cpu_state.h"
-#include "tests/runtime/exec/frame_driver_machine.h"
+#include "runtime/exec/bridge/bridge_machine.h"
+#include "runtime/exec/coverage/coverage.h"
+#include "runtime/exec/contract/cpu_state.h"
+#include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 
 namespace {
 

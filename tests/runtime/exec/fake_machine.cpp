@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/exec/bus.h"
-#include "runtime/exec/recomp_helpers.h"
-#include "runtime/exec/recomp_stack.h"
+#include "runtime/exec/contract/bus.h"
+#include "runtime/exec/contract/recomp_helpers.h"
+#include "runtime/exec/contract/recomp_stack.h"
 
 static FakeMachine g_fake_store;
 FakeMachine* g_fake = &g_fake_store;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/exec/console_link.h"
-#include "runtime/exec/cpu_state.h"
+#include "runtime/exec/contract/cpu_state.h"
 
 struct Snes {
   uint8_t timed_access;

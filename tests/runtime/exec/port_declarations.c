@@ -3,11 +3,11 @@
  * from exec's own stops the build. (console_link.c does the same for the
  * other direction.) */
 #include "runtime/console/console_cpu.h"
-#include "runtime/exec/bridge.h"
-#include "runtime/exec/bus.h"
-#include "runtime/exec/coverage.h"
-#include "runtime/exec/cpu_state.h"
-#include "runtime/exec/game_ops.h"
+#include "runtime/exec/bridge/bridge.h"
+#include "runtime/exec/contract/bus.h"
+#include "runtime/exec/coverage/coverage.h"
+#include "runtime/exec/contract/cpu_state.h"
+#include "runtime/exec/contract/game_ops.h"
 #include "runtime/exec/init.h"
-#include "runtime/exec/interp.h"
-#include "runtime/exec/recomp_stack.h"
+#include "runtime/exec/cpu/interp.h"
+#include "runtime/exec/contract/recomp_stack.h"

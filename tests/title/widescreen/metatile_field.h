@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/console/cart.h"
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
 #include "title/widescreen/metatile.h"
 #include "title/widescreen/ws_scene.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tests/runtime/console/ppu_test_util.h"
+#include "tests/runtime/console/ppu/ppu_test_util.h"
 #include "tests/title/widescreen/metatile_field.h"
 
 namespace {

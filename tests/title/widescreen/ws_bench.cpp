@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "title/title_hooks.h"
 #include "title/widescreen/ws_scene.h"
 

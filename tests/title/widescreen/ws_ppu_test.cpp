@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/console/ppu.h"
-#include "tests/runtime/console/ppu_test_util.h"
+#include "runtime/console/ppu/ppu.h"
+#include "tests/runtime/console/ppu/ppu_test_util.h"
 #include "tests/title/widescreen/ws_test_util.h"
 #include "title/title_hooks.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/run_frame.h"
 #include "title/widescreen/ws_scene.h"
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "runtime/console/console_settings.h"
-#include "runtime/console/dma.h"
+#include "runtime/console/dma/dma.h"
 #include "runtime/console/mmio.h"
 #include "tests/runtime/console/console_fixture.h"
 #include "tests/title/xlate/xlate_test_util.h"

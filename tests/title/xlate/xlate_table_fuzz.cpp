@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/console/cart.h"
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
 #include "tests/title/title_fuzz_files.h"
 #include "title/title_hooks.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/console/cart.h"
-#include "runtime/console/ppu.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
 #include "title/xlate/xlate_state.h"
 

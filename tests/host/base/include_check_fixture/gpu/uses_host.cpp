@@ -1,3 +1,3 @@
 // A module file: the base is fine, the settings record is not.
 #include "host/base/host_log.h"
-#include "host/host_config.h"
+#include "host/config/host_config.h"

@@ -1,3 +1,3 @@
 // The base reaching into the host above it.
 #include "host/base/terminal.h"
- #  include <host/capture.h>
+ #  include <host/capture/capture.h>

@@ -1,2 +1,2 @@
 /* The port itself may. */
-#include "runtime/exec/cpu_state.h"
+#include "runtime/exec/contract/cpu_state.h"

@@ -1,2 +1,2 @@
 /* Reaches exec past the port. */
-#include "runtime/exec/bus.h"
+#include "runtime/exec/contract/bus.h"

@@ -1,0 +1,404 @@
+#include "host/capture/capture.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <malloc.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "host/config/host_options.h"
+#include "host/capture/wav_writer.h"
+#include "runtime/console/ppu/png_writer.h"
+
+namespace {
+
+struct CaptureState {
+  bool active = false;
+  bool failed = false;
+  char png_dir[1024] = {0};
+  bool have_png_dir = false;
+  int32_t width = CAPTURE_DEFAULT_WIDTH, height = CAPTURE_DEFAULT_HEIGHT;
+  int64_t from = -1, to = -1;
+  int64_t every = 1;
+  int64_t exit_frame = -1;
+  std::vector<uint8_t> canvas;
+  // The canvas column each source column lands in is the same every frame:
+  // the source x of each canvas column (-1: not covered), for the sizes in key.
+  std::vector<int32_t> source_x;
+  int64_t source_x_key[4] = {-1, -1, -1, -1};
+  // The encoded file, reused across frames.
+  uint8_t* png_buffer = nullptr;
+  size_t png_capacity = 0;
+  WavWriter wav = {};
+  bool wav_open = false;
+  uint64_t frames_written = 0;
+  uint64_t samples_written = 0;
+};
+
+CaptureState g_cap;
+
+struct ScriptState {
+  std::vector<CaptureScriptEntry> entries;
+  size_t cursor = 0;
+  uint32_t current[4] = {0, 0, 0, 0};
+};
+
+ScriptState g_script;
+
+bool frame_in_range(int64_t f) {
+  if (g_cap.from >= 0 && f < g_cap.from) return false;
+  return (uint64_t)g_cap.to >= (uint64_t)f;
+}
+
+const char* nonempty(const char* s) { return (s && *s) ? s : nullptr; }
+
+bool make_frame_dir(const char* dir) {
+  if (strlen(dir) >= sizeof g_cap.png_dir) return false;
+  if (mkdir(dir, 0755) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && stat(dir, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+uint64_t rounded_total(uint32_t frame) {
+  return (uint64_t)((double)frame * CAPTURE_SAMPLE_RATE / 60.0988 + 0.5);
+}
+
+// Button names in the console's serial order, bit 0 first.
+const char* const kButtonNames[12] = {"B",    "Y",     "SELECT", "START", "UP", "DOWN",
+                                      "LEFT", "RIGHT", "A",      "X",     "L",  "R"};
+
+uint32_t button_bit(const char* word, size_t len) {
+  for (int i = 0; i < 12; i++) {
+    const char* name = kButtonNames[i];
+    if (strlen(name) == len && strncasecmp(name, word, len) == 0) return 1u << i;
+  }
+  return 0;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// One script line (without its end); false when the line is skipped.
+bool parse_script_line(const char* p, const char* end, CaptureScriptEntry* out) {
+  for (const char* q = p; q < end; q++) {
+    if (*q == '#') {
+      end = q;
+      break;
+    }
+  }
+  while (p < end && is_blank(*p)) p++;
+  if (p >= end || !isdigit((unsigned char)*p)) return false;
+  int64_t frame = 0;
+  while (p < end && isdigit((unsigned char)*p)) {
+    if (frame < (INT64_MAX - 9) / 10) frame = frame * 10 + (*p - '0');
+    p++;
+  }
+  while (p < end && is_blank(*p)) p++;
+  int32_t player = 0;
+  if (end - p >= 2 && isdigit((unsigned char)p[0]) && p[1] == ':') {
+    if (p[0] < '1' || p[0] > '4') return false;
+    player = p[0] - '1';
+    p += 2;
+  }
+  while (p < end && is_blank(*p)) p++;
+  uint32_t buttons = 0;
+  if (p < end && *p != '-') {
+    while (p < end) {
+      while (p < end && (is_blank(*p) || *p == '+')) p++;
+      const char* w = p;
+      while (p < end && !is_blank(*p) && *p != '+') p++;
+      if (p > w) buttons |= button_bit(w, (size_t)(p - w));
+    }
+  }
+  out->frame = frame;
+  out->player = player;
+  out->buttons = buttons;
+  return true;
+}
+
+void script_apply_until(int64_t frame) {
+  while (g_script.cursor < g_script.entries.size() &&
+         g_script.entries[g_script.cursor].frame <= frame) {
+    const CaptureScriptEntry& e = g_script.entries[g_script.cursor++];
+    g_script.current[e.player] = e.buttons;
+  }
+}
+
+}  // namespace
+
+extern "C" void capture_options_from_host(const HostOptions* host, CaptureOptions* out) {
+  out->png_dir = host->capture_out_dir;
+  out->wav_path = host->capture_wav_path;
+  out->script_path = host->input_script_path;
+  out->width = host->capture_width;
+  out->height = host->capture_height;
+  out->from = host->capture_from;
+  out->to = host->capture_to;
+  out->every = host->capture_every;
+  out->exit_frame = host->exit_at_frame;
+}
+
+extern "C" bool input_script_load_text(const char* text, size_t length) {
+  input_script_free();
+  const char* p = text;
+  const char* end = text + length;
+  while (p < end) {
+    const char* eol = (const char*)memchr(p, '\n', (size_t)(end - p));
+    const char* line_end = eol ? eol : end;
+    const char* trimmed = line_end;
+    if (trimmed > p && trimmed[-1] == '\r') trimmed--;
+    CaptureScriptEntry e;
+    if (parse_script_line(p, trimmed, &e)) g_script.entries.push_back(e);
+    p = eol ? eol + 1 : end;
+  }
+  std::stable_sort(g_script.entries.begin(), g_script.entries.end(),
+                   [](const CaptureScriptEntry& a, const CaptureScriptEntry& b) {
+                     return a.frame != b.frame ? a.frame < b.frame : a.player < b.player;
+                   });
+  return true;
+}
+
+extern "C" bool input_script_load(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return false;
+  std::vector<char> text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.insert(text.end(), buf, buf + n);
+  const bool error = ferror(f) != 0;
+  fclose(f);
+  if (error) return false;
+  return input_script_load_text(text.data(), text.size());
+}
+
+extern "C" void input_script_free(void) {
+  g_script.entries.clear();
+  g_script.entries.shrink_to_fit();
+  g_script.cursor = 0;
+  memset(g_script.current, 0, sizeof g_script.current);
+}
+
+extern "C" bool input_script_has_entries(void) { return !g_script.entries.empty(); }
+
+extern "C" size_t input_script_entries(const CaptureScriptEntry** out) {
+  *out = g_script.entries.data();
+  return g_script.entries.size();
+}
+
+extern "C" uint32_t input_script_buttons(int32_t player, int64_t frame) {
+  script_apply_until(frame);
+  if (player < 0 || player > 3) return 0;
+  return g_script.current[player];
+}
+
+extern "C" uint32_t input_script_pads(int64_t frame) {
+  script_apply_until(frame);
+  return (g_script.current[1] << 12) | g_script.current[0];
+}
+
+extern "C" bool capture_start(const CaptureOptions* options) {
+  g_cap.active = false;
+  g_cap.failed = false;
+  g_cap.have_png_dir = false;
+  g_cap.frames_written = g_cap.samples_written = 0;
+  g_cap.canvas.clear();
+  const char* png_dir = nullptr;
+  const char* wav_path = nullptr;
+  const char* script = nullptr;
+  g_cap.width = CAPTURE_DEFAULT_WIDTH;
+  g_cap.height = CAPTURE_DEFAULT_HEIGHT;
+  g_cap.from = g_cap.to = g_cap.exit_frame = -1;
+  g_cap.every = 1;
+  if (options) {
+    png_dir = nonempty(options->png_dir);
+    wav_path = nonempty(options->wav_path);
+    script = nonempty(options->script_path);
+    if (options->width > 0 && options->height > 0) {
+      g_cap.width = options->width;
+      g_cap.height = options->height;
+    }
+    g_cap.from = options->from;
+    g_cap.to = options->to;
+    g_cap.every = options->every > 0 ? options->every : 1;
+    g_cap.exit_frame = options->exit_frame;
+  }
+  if (!png_dir) png_dir = nonempty(getenv("QUILLON_CAPTURE_OUT"));
+  if (!wav_path) wav_path = nonempty(getenv("QUILLON_CAPTURE_WAV"));
+
+  if (script && !input_script_load(script)) {
+    fprintf(stderr, "capture: could not read input script '%s'\n", script);
+    g_cap.failed = true;
+    return false;
+  }
+  if (!png_dir && !wav_path) return false;
+
+  g_cap.active = true;
+  if (png_dir) {
+    if (!make_frame_dir(png_dir)) {
+      fprintf(stderr, "capture: cannot create frame directory '%s'\n", png_dir);
+      g_cap.failed = true;
+      return true;
+    }
+    snprintf(g_cap.png_dir, sizeof g_cap.png_dir, "%s", png_dir);
+    g_cap.have_png_dir = true;
+    // The renderer's read-back makes a surface of the whole picture every
+    // frame: kept in the heap rather than mapped and faulted in afresh.
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    try {
+      g_cap.canvas.assign((size_t)g_cap.width * (size_t)g_cap.height * 3, 0);
+    } catch (...) {
+      fprintf(stderr, "capture: cannot allocate %dx%d frame canvas\n", g_cap.width, g_cap.height);
+      g_cap.failed = true;
+      return true;
+    }
+  }
+  if (wav_path) {
+    g_cap.wav_open = wav_open(&g_cap.wav, wav_path, CAPTURE_SAMPLE_RATE, 2);
+    if (!g_cap.wav_open) {
+      fprintf(stderr, "capture: cannot start WAV '%s'\n", wav_path);
+      g_cap.failed = true;
+    }
+  }
+  return true;
+}
+
+extern "C" bool capture_active(void) { return g_cap.active; }
+extern "C" bool capture_failed(void) { return g_cap.failed; }
+
+extern "C" const char* capture_video_driver(bool flag) {
+  const char* driver = "dummy";
+  if (flag) {
+    if (getenv("SDL_VIDEODRIVER") || getenv("DISPLAY") || getenv("WAYLAND_DISPLAY")) return nullptr;
+    driver = "offscreen";
+  }
+  setenv("SDL_VIDEODRIVER", driver, 1);
+  return driver;
+}
+
+namespace {
+void (*g_read_back_request)(uint32_t) = nullptr;
+}
+extern "C" void capture_read_back_hook_set(void (*request)(uint32_t)) { g_read_back_request = request; }
+extern "C" void capture_read_back_request(uint32_t frame) {
+  if (g_read_back_request && capture_active()) g_read_back_request(frame);
+}
+
+extern "C" void capture_size_get(int32_t* width, int32_t* height) {
+  *width = g_cap.width;
+  *height = g_cap.height;
+}
+
+extern "C" int32_t capture_sample_rate(void) { return CAPTURE_SAMPLE_RATE; }
+
+extern "C" bool capture_frame_wanted(uint32_t frame) {
+  if (g_cap.canvas.empty() || !frame_in_range(frame)) return false;
+  const int64_t base = g_cap.from >= 0 ? g_cap.from : 1;
+  return ((int64_t)frame - base) % g_cap.every == 0;
+}
+
+extern "C" void capture_write_png(const uint32_t* pixels, int32_t pitch, int32_t width,
+                                  int32_t height, int32_t dst_x, int32_t dst_y, int32_t dst_w,
+                                  int32_t dst_h, uint32_t frame) {
+  if (!capture_frame_wanted(frame)) return;
+  if (!pixels || width <= 0 || height <= 0) {
+    fprintf(stderr, "capture: no presented pixels for frame %u\n", frame);
+    g_cap.failed = true;
+    return;
+  }
+  const int32_t cw = g_cap.width, ch = g_cap.height;
+  if (dst_w < 1 || dst_h <= 0) {
+    dst_x = dst_y = 0;
+    dst_w = cw;
+    dst_h = ch;
+  }
+  const int64_t key[4] = {width, cw, dst_x, dst_w};
+  if (!std::equal(key, key + 4, g_cap.source_x_key)) {
+    g_cap.source_x.assign((size_t)cw, -1);
+    for (int32_t k = 0; k < dst_w; k++) {
+      const int64_t x = (int64_t)dst_x + k;
+      if (x >= 0 && x < cw) g_cap.source_x[(size_t)x] = (int32_t)((int64_t)width * k / dst_w);
+    }
+    std::copy(key, key + 4, g_cap.source_x_key);
+  }
+  // Every canvas byte is written once: the picture where it lands, black
+  // around it.
+  const int32_t* sx = g_cap.source_x.data();
+  for (int32_t y = 0; y < ch; y++) {
+    uint8_t* row = &g_cap.canvas[(size_t)y * (size_t)cw * 3];
+    const int64_t i = (int64_t)y - dst_y;
+    if (i < 0 || i >= dst_h) {
+      memset(row, 0, (size_t)cw * 3);
+      continue;
+    }
+    const int64_t sy = i * height / dst_h;
+    const uint32_t* src = (const uint32_t*)((const uint8_t*)pixels + sy * (int64_t)pitch);
+    for (int32_t x = 0; x < cw; x++) {
+      const uint32_t p = sx[x] >= 0 ? src[sx[x]] : 0;
+      row[x * 3 + 0] = (uint8_t)(p >> 16);
+      row[x * 3 + 1] = (uint8_t)(p >> 8);
+      row[x * 3 + 2] = (uint8_t)p;
+    }
+  }
+  char path[1100];
+  snprintf(path, sizeof path, "%s/frame_%06u.png", g_cap.png_dir, frame);
+  if (png_write_rgb_reusing(path, g_cap.canvas.data(), (size_t)cw * 3, (uint32_t)cw, (uint32_t)ch,
+                            &g_cap.png_buffer, &g_cap.png_capacity) != 0) {
+    fprintf(stderr, "capture: failed to write frame '%s'\n", path);
+    g_cap.failed = true;
+    return;
+  }
+  g_cap.frames_written++;
+}
+
+extern "C" uint32_t capture_samples_for_frame(uint32_t frame) {
+  if (frame == 0) return 0;
+  return (uint32_t)(rounded_total(frame) - rounded_total(frame - 1));
+}
+
+extern "C" void capture_write_audio(const int16_t* stereo, size_t count, uint32_t frame) {
+  if (!g_cap.wav_open || !frame_in_range(frame)) return;
+  const uint64_t before = g_cap.wav.data_bytes;
+  const bool ok = wav_write_frames(&g_cap.wav, stereo, count);
+  g_cap.samples_written += (g_cap.wav.data_bytes - before) / 4;
+  if (!ok) {
+    fprintf(stderr, "capture: WAV sample write failed\n");
+    g_cap.failed = true;
+  }
+}
+
+extern "C" int64_t capture_exit_frame(void) { return g_cap.exit_frame > 0 ? g_cap.exit_frame : 0; }
+
+extern "C" uint64_t capture_frames_written(void) { return g_cap.frames_written; }
+extern "C" uint64_t capture_samples_written(void) { return g_cap.samples_written; }
+
+extern "C" void capture_finish(void) {
+  if (g_cap.wav_open) {
+    // The header's length comes from the samples counted as written.
+    g_cap.wav.data_bytes = g_cap.samples_written * 4;
+    if (!wav_finish(&g_cap.wav)) {
+      fprintf(stderr, "capture: WAV finalization failed\n");
+      g_cap.failed = true;
+    }
+    g_cap.wav_open = false;
+  }
+  input_script_free();
+  g_cap.canvas.clear();
+  g_cap.canvas.shrink_to_fit();
+  g_cap.source_x.clear();
+  std::fill(g_cap.source_x_key, g_cap.source_x_key + 4, -1);
+  free(g_cap.png_buffer);
+  g_cap.png_buffer = nullptr;
+  g_cap.png_capacity = 0;
+  if (g_cap.active) {
+    printf("capture: %llu frames written, %llu audio samples, present size %dx%d\n",
+           (unsigned long long)g_cap.frames_written, (unsigned long long)g_cap.samples_written,
+           g_cap.width, g_cap.height);
+    fflush(stdout);
+  }
+  g_cap.active = false;
+}

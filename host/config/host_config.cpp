@@ -1,0 +1,1727 @@
+#include "host/config/host_config.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstddef>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/base/game_descriptor.h"
+#include "host/base/host_keys.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
+#include "host/base/terminal.h"
+#include "host/base/text_util.h"
+#include "replay/atomic_file.h"
+
+HostSettings g_settings;
+bool g_settings_changed = false;
+
+namespace {
+
+// ---- Feature switches and flags -------------------------------------------
+
+bool g_save_menu_pad = false;
+bool g_function_keys = false;
+bool g_launcher_shortcut = false;
+bool g_game_menu_shortcut = false;
+int32_t g_player_count = 2;
+int32_t g_game_actions = 0;
+bool g_rewind_settings = false;
+const char* g_default_text = nullptr;
+bool g_volume_migrated = false;
+bool g_deadzone_migrated = false;
+std::string g_config_path;
+bool g_config_path_set = false;
+
+const ExtraConfigBinding* g_extra = nullptr;
+int g_extra_count = 0;
+
+// ---- Action rows -----------------------------------------------------------
+
+struct ActionRow {
+  const char* name;
+  int first;
+  int count;
+};
+const ActionRow kRows[] = {
+    {"Null", 0, 65535},        {"Controls", 1, 12},       {"ControlsP2", 13, 12},
+    {"ControlsP3", 81, 12},    {"ControlsP4", 93, 12},    {"ControlsP5", 105, 12},
+    {"ControlsP6", 117, 12},   {"ControlsP7", 129, 12},   {"ControlsP8", 141, 12},
+    {"Load", 25, 20},          {"Save", 45, 20},          {"Fullscreen", 65, 1},
+    {"Reset", 66, 1},          {"Pause", 67, 1},          {"PauseDimmed", 68, 1},
+    {"Turbo", 69, 1},          {"WindowBigger", 70, 1},   {"WindowSmaller", 71, 1},
+    {"VolumeUp", 75, 1},       {"VolumeDown", 76, 1},     {"DisplayPerf", 72, 1},
+    {"ToggleRenderer", 73, 1}, {"ToggleWidescreen", 74, 1}, {"SaveStateMenu", 77, 1},
+    {"Rewind", 78, 1},         {"Screenshot", 79, 1},     {"OpenLauncher", 80, 1},
+    {"ToggleVSync", 153, 1},   {"ToggleFrameBlend", 154, 1}, {"ToggleRunAhead", 155, 1},
+    {"PresentationDebug", 156, 1}, {"PresentationStepForward", 157, 1},
+    {"PresentationStepBack", 158, 1}, {"GameMenu", 159, 1},
+};
+constexpr int kRowCount = (int)(sizeof kRows / sizeof kRows[0]);
+enum { ROW_NULL = 0, ROW_CONTROLS = 1, ROW_CONTROLS_P8 = 8, ROW_LOAD = 9, ROW_SAVE = 10 };
+
+constexpr int ACTION_VOLUME_UP = 75, ACTION_VOLUME_DOWN = 76;
+constexpr int ACTION_SAVE_STATE_MENU = 77, ACTION_REWIND = 78;
+
+bool g_key_row_given[kRowCount];
+bool g_pad_player_given[HOST_MAX_PLAYERS];
+
+int find_row(const char* name) {
+  for (int i = 0; i < kRowCount; ++i)
+    if (equal_nocase(kRows[i].name, name)) return i;
+  return -1;
+}
+
+// ---- Key table --------------------------------------------------------------
+
+struct KeyEntry {
+  uint16_t code;
+  uint16_t action;
+  int32_t next;
+};
+constexpr int kBuckets = 255;
+std::vector<KeyEntry> g_keys;
+int32_t g_key_heads[kBuckets];
+
+void key_table_clear() {
+  g_keys.clear();
+  g_keys.shrink_to_fit();
+  for (int32_t& h : g_key_heads) h = -1;
+}
+
+KeyEntry* key_find(uint16_t code) {
+  for (int32_t i = g_key_heads[code % kBuckets]; i >= 0; i = g_keys[(size_t)i].next)
+    if (g_keys[(size_t)i].code == code) return &g_keys[(size_t)i];
+  return nullptr;
+}
+
+bool is_menu_action(int a) { return a == ACTION_SAVE_STATE_MENU || a == ACTION_REWIND; }
+bool is_slot_action(int a) { return a >= 25 && a <= 64; }
+
+void key_bind(uint16_t code, int action, const char* text, bool report) {
+  if (KeyEntry* e = key_find(code)) {
+    if (is_menu_action(e->action) && is_slot_action(action)) return;
+    if (is_slot_action(e->action) && is_menu_action(action)) {
+      e->action = (uint16_t)action;
+      return;
+    }
+    if (report) std::fprintf(stderr, "Duplicate key: '%s'\n", text);
+    return;
+  }
+  if (g_keys.size() == g_keys.capacity()) {
+    if (g_keys.size() + 256 > 10000) host_fatal("Too many keys");
+    g_keys.reserve(g_keys.size() + 256);
+  }
+  int32_t b = code % kBuckets;
+  g_keys.push_back(KeyEntry{code, (uint16_t)action, g_key_heads[b]});
+  g_key_heads[b] = (int32_t)g_keys.size() - 1;
+}
+
+// Parses one key entry; 0 for a skipped entry, -1 for an unknown name.
+int parse_key_entry(const char* entry, uint16_t* code_out) {
+  while (*entry == ' ' || *entry == '\t') ++entry;
+  std::string text(entry);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  if (text.empty() || equal_nocase(text.c_str(), "None") || equal_nocase(text.c_str(), "(unbound)")) return 0;
+  uint16_t mods = 0;
+  const char* p = text.c_str();
+  for (;;) {
+    if (const char* r = prefix_nocase(p, "Shift+")) {
+      mods |= HOST_KEY_SHIFT;
+      p = r;
+    } else if (const char* r2 = prefix_nocase(p, "Ctrl+")) {
+      mods |= HOST_KEY_CTRL;
+      p = r2;
+    } else if (const char* r3 = prefix_nocase(p, "Alt+")) {
+      mods |= HOST_KEY_ALT;
+      p = r3;
+    } else {
+      break;
+    }
+  }
+  uint32_t key = host_key_from_name(p);
+  if (!key) return -1;
+  *code_out = (uint16_t)((key & 0x1FF) | ((key & HOST_KEY_SCANCODE_MASK) ? 0x200 : 0) | mods);
+  return 1;
+}
+
+uint16_t key_code_of(const char* name) {
+  uint16_t c = 0;
+  return parse_key_entry(name, &c) == 1 ? c : 0;
+}
+
+void bind_key_row(int row, const char* value, bool from_file) {
+  const ActionRow& r = kRows[row];
+  std::string v(value);
+  char* cursor = v.data();
+  int n = 0;
+  while (cursor) {
+    char* entry = split_at_char(&cursor, ',');
+    int index = n++;
+    if (r.count != 65535 && r.count > 1 && index >= r.count) continue;
+    int action = row == ROW_NULL ? 0 : r.count == 1 ? r.first : r.first + index;
+    uint16_t code = 0;
+    int got = parse_key_entry(entry, &code);
+    if (got < 0) {
+      std::fprintf(stderr, "Unknown key: '%s'\n", entry);
+      continue;
+    }
+    if (got == 0) continue;
+    if (from_file) {
+      if (g_function_keys && row == ROW_LOAD && index == 6 && code == key_code_of("F7")) code = key_code_of("F11");
+      if (g_function_keys && row == ROW_LOAD && index == 7 && code == key_code_of("F8")) code = key_code_of("F12");
+      if (action == ACTION_VOLUME_UP && code == key_code_of("Shift+=")) {
+        code = key_code_of("Keypad +");
+        g_volume_migrated = true;
+      }
+      if (action == ACTION_VOLUME_DOWN && code == key_code_of("Shift+-")) {
+        code = key_code_of("Keypad -");
+        g_volume_migrated = true;
+      }
+    }
+    key_bind(code, action, entry, from_file);
+  }
+}
+
+void bind_default_keys() {
+  struct Def {
+    const char* row;
+    const char* keys;
+  };
+  const char* load_keys = g_function_keys ? "F1,F2,F3,F4,F5,F6,F11,F12,F9,F10" : "F1,F2,F3,F4,F5,F6,F7,F8,F9,F10";
+  const Def defs[] = {
+      {"Controls", "Up,Down,Left,Right,Right Shift,Return,x,z,s,a,c,v"},
+      {"Load", load_keys},
+      {"Save", "Shift+F1,Shift+F2,Shift+F3,Shift+F4,Shift+F5,Shift+F6,Shift+F7,Shift+F8,Shift+F9,Shift+F10"},
+      {"Fullscreen", "Alt+Return"},
+      {"Reset", "Ctrl+r"},
+      {"Pause", "Shift+p"},
+      {"PauseDimmed", "p"},
+      {"Turbo", "Tab"},
+      {"DisplayPerf", "f"},
+      {"ToggleRenderer", "r"},
+      {"ToggleWidescreen", "Alt+w"},
+      {"VolumeUp", "Keypad +"},
+      {"VolumeDown", "Keypad -"},
+      {"SaveStateMenu", g_function_keys ? "F7" : "F11"},
+      {"Rewind", g_function_keys ? "F8" : "F12"},
+      {"Screenshot", "PrintScreen"},
+      {"OpenLauncher", g_launcher_shortcut ? "Ctrl+l" : ""},
+      {"GameMenu", g_game_menu_shortcut ? "Ctrl+m" : ""},
+  };
+  for (const Def& d : defs) {
+    int row = find_row(d.row);
+    if (row < 0 || g_key_row_given[row] || !d.keys[0]) continue;
+    bind_key_row(row, d.keys, false);
+  }
+}
+
+// ---- Pad tables -------------------------------------------------------------
+
+constexpr int kPadSlots = 17;
+struct PadEntry {
+  uint32_t held;
+  uint16_t action;
+  uint16_t next;
+};
+constexpr uint16_t kNoEntry = 0xFFFF;
+std::vector<PadEntry> g_pads;
+uint16_t g_pad_heads[HOST_MAX_PLAYERS][kPadSlots];
+
+void pad_tables_clear() {
+  g_pads.clear();
+  g_pads.shrink_to_fit();
+  for (auto& p : g_pad_heads)
+    for (uint16_t& h : p) h = kNoEntry;
+}
+
+void pad_bind(int player, int button, uint32_t held, int action) {
+  if (g_pads.size() == g_pads.capacity()) {
+    if (g_pads.size() + 64 > 1000) host_fatal("Too many joypad keys");
+    g_pads.reserve(g_pads.size() + 64);
+  }
+  int weight = __builtin_popcount(held);
+  uint16_t idx = (uint16_t)g_pads.size();
+  g_pads.push_back(PadEntry{held, (uint16_t)action, kNoEntry});
+  uint16_t* link = &g_pad_heads[player][button];
+  while (*link != kNoEntry && __builtin_popcount(g_pads[*link].held) > weight) link = &g_pads[*link].next;
+  g_pads[idx].next = *link;
+  *link = idx;
+}
+
+struct PadName {
+  const char* name;
+  int button;
+};
+const PadName kPadNames[] = {
+    {"Back", 4},      {"Guide", 5},      {"Start", 6},     {"L3", 7},     {"R3", 8},
+    {"L1", 9},        {"R1", 10},        {"DpadUp", 11},   {"DpadDown", 12}, {"DpadLeft", 13},
+    {"DpadRight", 14}, {"L2", 15},       {"R2", 16},       {"Lb", 9},     {"Rb", 10},
+    {"A", 0},         {"B", 1},          {"X", 2},         {"Y", 3},
+};
+
+bool parse_pad_entry(const char* entry, int* button, uint32_t* held) {
+  std::string e(entry);
+  char* cursor = e.data();
+  *held = 0;
+  int last = -1;
+  while (cursor) {
+    char* tok = split_at_char(&cursor, '+');
+    size_t n = std::strlen(tok);
+    while (n > 0 && (tok[n - 1] == ' ' || tok[n - 1] == '\t')) tok[--n] = 0;
+    int found = -1;
+    for (const PadName& p : kPadNames)
+      if (prefix_nocase(tok, p.name)) {
+        found = p.button;
+        break;
+      }
+    if (found < 0) return false;
+    if (last >= 0) *held |= 1u << last;
+    last = found;
+  }
+  *button = last;
+  return last >= 0;
+}
+
+void bind_pad_row(int row, const char* value) {
+  const ActionRow& r = kRows[row];
+  int player = row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8 ? row - ROW_CONTROLS : 0;
+  if (row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8) g_pad_player_given[player] = true;
+  std::string v(value);
+  char* cursor = v.data();
+  int n = 0;
+  while (cursor) {
+    char* entry = split_at_char(&cursor, ',');
+    int index = n++;
+    if (r.count != 65535 && index >= r.count) continue;
+    size_t len = std::strlen(entry);
+    while (len > 0 && (entry[len - 1] == ' ' || entry[len - 1] == '\t')) entry[--len] = 0;
+    if (!entry[0]) continue;
+    int button = 0;
+    uint32_t held = 0;
+    if (!parse_pad_entry(entry, &button, &held)) {
+      std::fprintf(stderr, "Unknown gamepad button: '%s'\n", entry);
+      continue;
+    }
+    int action = row == ROW_NULL ? 0 : r.first + index;
+    pad_bind(player, button, held, action);
+  }
+}
+
+void bind_default_pads() {
+  static const int kDefault[12] = {11, 12, 13, 14, 4, 6, 1, 0, 3, 2, 9, 10};
+  for (int p = 0; p < g_player_count && p < HOST_MAX_PLAYERS; ++p) {
+    if (g_pad_player_given[p]) continue;
+    const ActionRow& r = kRows[ROW_CONTROLS + p];
+    for (int i = 0; i < 12; ++i) pad_bind(p, kDefault[i], 0, r.first + i);
+  }
+}
+
+// ---- Value parsing ------------------------------------------------------------
+
+// What a numeric value that was refused or changed is replaced by: set by the
+// key's parser, printed by the reader with the file, the line and the key,
+// "... = '<value>' (<why>); using <value used>".
+struct ValueNote {
+  bool set = false;
+  char why[48] = "";
+  char used[64] = "";
+} g_note;
+
+void note_value(const char* why, const char* used_fmt, ...) __attribute__((format(printf, 2, 3)));
+void note_value(const char* why, const char* used_fmt, ...) {
+  char reason[sizeof g_note.why];  // why may be the note's own text
+  std::snprintf(reason, sizeof reason, "%s", why);
+  g_note.set = true;
+  std::memcpy(g_note.why, reason, sizeof reason);
+  va_list ap;
+  va_start(ap, used_fmt);
+  std::vsnprintf(g_note.used, sizeof g_note.used, used_fmt, ap);
+  va_end(ap);
+}
+
+// A whole decimal number, blanks after it allowed (and a ';' comment where
+// the key allows one). Beyond the long range it reads as that range's end,
+// which every range check below then catches.
+bool read_number(const char* v, long* out, bool semicolon_comment = false) {
+  char* end = nullptr;
+  long n = std::strtol(v, &end, 10);
+  if (end == v) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end && !(semicolon_comment && *end == ';')) return false;
+  *out = n;
+  return true;
+}
+
+// A number in lo..hi. Outside it the nearest bound is taken (clamp) or the
+// value is refused; not a number is refused. A refused value leaves the
+// setting as it was.
+bool parse_int_in(const char* v, long lo, long hi, bool clamp, int32_t* out) {
+  long n = 0;
+  if (!read_number(v, &n)) {
+    note_value("not a number", "%d", *out);
+    return false;
+  }
+  if (n < lo || n > hi) {
+    if (clamp) *out = (int32_t)(n < lo ? lo : hi);
+    char why[48];
+    std::snprintf(why, sizeof why, "out of range: %ld to %ld", lo, hi);
+    note_value(why, "%d", *out);
+    return clamp;
+  }
+  *out = (int32_t)n;
+  return true;
+}
+bool parse_int_clamped(const char* v, long lo, long hi, int32_t* out) { return parse_int_in(v, lo, hi, true, out); }
+bool parse_int_checked(const char* v, long lo, long hi, int32_t* out) { return parse_int_in(v, lo, hi, false, out); }
+
+// Any number (a setting whose every value means something).
+bool parse_int(const char* v, int32_t* out) { return parse_int_clamped(v, INT32_MIN, INT32_MAX, out); }
+
+bool parse_pad_code(const char* v, bool allow_minus_one, int32_t* out) {
+  long n = 0;
+  if (!read_number(v, &n, true)) {
+    note_value("not a number", "%d", *out);
+    return false;
+  }
+  if (n == -1 && allow_minus_one) {
+    *out = 0;
+    return true;
+  }
+  if (n < 0 || (n >= 33 && n <= 99) || (n >= 112 && n <= 1000) || n > 0x7FFFFFFFL) {
+    note_value("not a pad code: 1-32, 100-111 or 1001 and above", "%d", *out);
+    return false;
+  }
+  *out = (int32_t)n;
+  return true;
+}
+
+bool parse_text(const char* v, char* out, size_t cap) {
+  size_t n = std::strlen(v);
+  if (n >= cap) return false;
+  std::memcpy(out, v, n + 1);
+  return true;
+}
+
+bool parse_bool(const char* v, bool* out) { return parse_bool_word(v, out); }
+
+// ---- The keys ------------------------------------------------------------------
+
+// How a key's value is read, stored and written when it has no parser or
+// writer of its own.
+enum class Type : uint8_t {
+  boolean,      // a boolean word; written 1 or 0
+  number,       // int32 in the key's range; written "%d"
+  text,         // up to the field's size; written as it is
+  pad_code,     // a pad code
+  pad_or_none,  // a pad code, or -1 for none
+  constant,     // no field: written as the default text (the [KeyMap] migration rows)
+};
+// What a number outside the range does.
+enum class Range : uint8_t { any, clamp, refuse };
+// When a written key is written; otherwise its row is kept as the file has it.
+enum class Shown : uint8_t { always, player, game_action, save_menu_pad, rewind, volume_migrated };
+
+struct ConfigKey;
+using KeyParse = bool (*)(const ConfigKey& k, int slot, const char* value);
+using KeyWrite = void (*)(const ConfigKey& k, int slot, const HostSettings& s, char* out, size_t size);
+
+// One key of config.ini, or a run of numbered keys ("SourceP%d") with one
+// field each. written is the key's place among the writer's rows (0: never
+// written); numbered keys take every step-th place from there.
+struct ConfigKey {
+  int section;
+  const char* key;
+  Type type;
+  Range range;
+  int32_t lo, hi;
+  size_t offset, size;  // the field of the first numbered key; size per key
+  int32_t def;
+  const char* def_text;
+  uint8_t written;
+  uint8_t first = 0, count = 1, step = 1;  // numbered keys: slots first .. first + count - 1
+  Shown shown = Shown::always;
+  KeyParse parse = nullptr;
+  KeyWrite write = nullptr;
+
+  constexpr ConfigKey numbered(uint8_t from, uint8_t n, uint8_t every) const {
+    ConfigKey k = *this;
+    k.first = from;
+    k.count = n;
+    k.step = every;
+    return k;
+  }
+  constexpr ConfigKey when(Shown s) const {
+    ConfigKey k = *this;
+    k.shown = s;
+    return k;
+  }
+  constexpr ConfigKey read_by(KeyParse p) const {
+    ConfigKey k = *this;
+    k.parse = p;
+    return k;
+  }
+  constexpr ConfigKey written_by(KeyWrite w) const {
+    ConfigKey k = *this;
+    k.write = w;
+    return k;
+  }
+};
+
+#define FIELD(m) offsetof(HostSettings, m), sizeof(HostSettings::m)
+#define FIELDS(m) offsetof(HostSettings, m), sizeof(HostSettings::m[0])
+
+constexpr ConfigKey boolean(int section, const char* key, size_t offset, size_t size, bool def, uint8_t written) {
+  return {section, key, Type::boolean, Range::any, 0, 0, offset, size, def ? 1 : 0, nullptr, written};
+}
+constexpr ConfigKey number(int section, const char* key, size_t offset, size_t size, Range range, int32_t lo,
+                           int32_t hi, int32_t def, uint8_t written) {
+  return {section, key, Type::number, range, lo, hi, offset, size, def, nullptr, written};
+}
+constexpr ConfigKey any_number(int section, const char* key, size_t offset, size_t size, int32_t def,
+                               uint8_t written) {
+  return number(section, key, offset, size, Range::any, INT32_MIN, INT32_MAX, def, written);
+}
+constexpr ConfigKey text(int section, const char* key, size_t offset, size_t size, const char* def,
+                         uint8_t written) {
+  return {section, key, Type::text, Range::any, 0, 0, offset, size, 0, def, written};
+}
+constexpr ConfigKey pad(int section, const char* key, size_t offset, size_t size, Type type, uint8_t written) {
+  return {section, key, type, Range::any, 0, 0, offset, size, 0, nullptr, written};
+}
+constexpr ConfigKey constant(int section, const char* key, const char* value, uint8_t written) {
+  return {section, key, Type::constant, Range::any, 0, 0, 0, 0, 0, value, written};
+}
+
+template <typename T>
+T* field_of(const ConfigKey& k, int slot, HostSettings& s = g_settings) {
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(&s) + k.offset + (size_t)slot * k.size);
+}
+template <typename T>
+const T* field_of(const ConfigKey& k, int slot, const HostSettings& s) {
+  return reinterpret_cast<const T*>(reinterpret_cast<const char*>(&s) + k.offset + (size_t)slot * k.size);
+}
+
+// Keys read and written their own way.
+
+bool read_window_size(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  if (equal_nocase(v, "Auto")) {
+    s.window_width = s.window_height = 0;
+    return true;
+  }
+  const char* x = std::strchr(v, 'x');
+  std::string w = x ? std::string(v, (size_t)(x - v)) : std::string();
+  while (!w.empty() && (w.back() == ' ' || w.back() == '\t')) w.pop_back();
+  const char* h = x ? x + 1 : "";
+  while (*h == ' ' || *h == '\t') ++h;
+  long nw = 0, nh = 0;
+  if (!x || !read_number(w.c_str(), &nw) || !read_number(h, &nh)) {
+    if (s.window_width && s.window_height)
+      note_value("not WIDTHxHEIGHT or Auto", "%dx%d", s.window_width, s.window_height);
+    else
+      note_value("not WIDTHxHEIGHT or Auto", "Auto");
+    return false;
+  }
+  constexpr long kMaxSide = 16384;
+  const bool clamped = nw < 0 || nw > kMaxSide || nh < 0 || nh > kMaxSide;
+  s.window_width = (int32_t)(nw < 0 ? 0 : nw > kMaxSide ? kMaxSide : nw);
+  s.window_height = (int32_t)(nh < 0 ? 0 : nh > kMaxSide ? kMaxSide : nh);
+  if (clamped) note_value("out of range: 0 to 16384 each", "%dx%d", s.window_width, s.window_height);
+  return true;
+}
+
+// 0, 1 or 2; any other number starts windowed, as the default does.
+bool read_fullscreen(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  long n = 0;
+  if (!read_number(v, &n)) {
+    note_value("not a number", "%d", s.fullscreen);
+    return false;
+  }
+  s.fullscreen = n >= 0 && n <= 2 ? (int32_t)n : 0;
+  if (n < 0 || n > 2) note_value("out of range: 0 to 2", "%d", s.fullscreen);
+  return true;
+}
+
+// 0 leaves the scale unset (2 at start-up); other numbers are 1 to 10.
+bool read_window_scale(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  long n = 0;
+  if (read_number(v, &n) && n == 0) {
+    s.window_scale = 0;
+    return true;
+  }
+  const bool ok = parse_int_clamped(v, 1, 10, &s.window_scale);
+  // An unset scale (0) is shown as the scale it stands for.
+  if (g_note.set && s.window_scale == 0) note_value(g_note.why, "%d", settings_window_scale(&s));
+  return ok;
+}
+void write_window_scale(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%d", s.window_scale == 0 ? 3 : s.window_scale);
+}
+
+const char* const kAspectNames[3][3] = {{"4:3", "CRT", "0"}, {"8:7", "SquarePixels", "1"}, {"1:1", "SquareFrame", "2"}};
+bool read_display_aspect(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (equal_nocase(v, kAspectNames[i][j])) {
+        s.display_aspect = i;
+        return true;
+      }
+  const int kept = s.display_aspect == 1 || s.display_aspect == 2 ? s.display_aspect : 0;
+  note_value("4:3, 8:7 or 1:1 (0, 1 or 2)", "%s", kAspectNames[kept][0]);
+  return false;
+}
+void write_display_aspect(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%s", kAspectNames[s.display_aspect == 1 || s.display_aspect == 2 ? s.display_aspect : 0][0]);
+}
+
+bool read_output_method(const ConfigKey&, int, const char* v) {
+  g_settings.output_method = equal_nocase(v, "SDL-Software") ? 1 : equal_nocase(v, "OpenGL") ? 2 : 0;
+  return true;
+}
+void write_output_method(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%s", s.output_method == 1 ? "SDL-Software" : s.output_method == 2 ? "OpenGL" : "SDL");
+}
+
+const char* vsync_text(int32_t vsync) { return vsync == 2 ? "adaptive" : vsync ? "1" : "0"; }
+bool read_vsync(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  if (equal_nocase(v, "adaptive") || std::strcmp(v, "2") == 0) {
+    s.vsync = 2;
+    return true;
+  }
+  bool b;
+  if (!parse_bool(v, &b)) {
+    note_value("0, 1 or adaptive", "%s", vsync_text(s.vsync));
+    return false;
+  }
+  s.vsync = b ? 1 : 0;
+  return true;
+}
+void write_vsync(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%s", vsync_text(s.vsync));
+}
+
+void write_renderer(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%s", s.renderer[0] ? s.renderer : "auto");
+}
+
+// The rules start-up applies to the three audio numbers (settings_audio_*),
+// taken here already so the file's line can say what is used.
+template <int32_t (*rule)(const HostSettings*)>
+bool read_audio(const ConfigKey& k, int slot, const char* v, const char* why) {
+  int32_t* field = field_of<int32_t>(k, slot);
+  if (!parse_int(v, field)) return false;
+  if (rule(&g_settings) != *field) {
+    *field = rule(&g_settings);
+    note_value(why, "%d", *field);
+  }
+  return true;
+}
+bool read_audio_freq(const ConfigKey& k, int slot, const char* v) {
+  return read_audio<settings_audio_freq>(k, slot, v, "out of range: 11025 to 48000");
+}
+bool read_audio_channels(const ConfigKey& k, int slot, const char* v) {
+  return read_audio<settings_audio_channels>(k, slot, v, "1 or 2");
+}
+bool read_audio_samples(const ConfigKey& k, int slot, const char* v) {
+  return read_audio<settings_audio_samples>(k, slot, v, "a power of two");
+}
+
+void write_true_false(const ConfigKey& k, int slot, const HostSettings& s, char* out, size_t size) {
+  std::snprintf(out, size, "%s", *field_of<bool>(k, slot, s) ? "true" : "false");
+}
+
+bool read_gamepad_deadzone(const ConfigKey&, int, const char* v) {
+  HostSettings& s = g_settings;
+  if (!parse_int_clamped(v, 0, 32767, &s.gamepad_deadzone)) return false;
+  if (s.gamepad_deadzone == 10000) {
+    s.gamepad_deadzone = 3277;
+    g_deadzone_migrated = true;
+  }
+  return true;
+}
+
+bool read_source(const ConfigKey&, int slot, const char* v) {
+  HostSettings& s = g_settings;
+  if (!parse_int_checked(v, 0, 2, &s.source[slot])) return false;
+  s.source_explicit[slot] = true;
+  return true;
+}
+
+bool read_guid(const ConfigKey&, int slot, const char* v) { return set_player_guid(slot, v); }
+
+// A percent of the full stick deflection, stored in stick units.
+bool read_deadzone(const ConfigKey&, int slot, const char* v) {
+  HostSettings& s = g_settings;
+  int32_t pct = s.deadzone[slot];
+  if (!parse_int_checked(v, 0, 100, &pct)) {
+    if (s.deadzone[slot] < 0) note_value(g_note.why, "GamepadDeadzone");
+    else note_value(g_note.why, "%d", (s.deadzone[slot] * 100 + 16383) / 32767);
+    return false;
+  }
+  s.deadzone[slot] = (pct * 32767 + 50) / 100;
+  return true;
+}
+void write_deadzone(const ConfigKey&, int slot, const HostSettings& s, char* out, size_t size) {
+  const int32_t units = s.deadzone[slot] >= 0 ? s.deadzone[slot] : s.gamepad_deadzone;
+  std::snprintf(out, size, "%d", (units * 100 + 16383) / 32767);
+}
+
+// An SDL scancode; 512 names no key.
+bool read_action_key(const ConfigKey&, int slot, const char* v) {
+  HostSettings& s = g_settings;
+  int32_t code = s.action_key[slot];
+  if (!parse_int_checked(v, 0, 517, &code)) return false;
+  if (code == 512) {
+    note_value("512 is no key", "%d", s.action_key[slot]);
+    return false;
+  }
+  s.action_key[slot] = code;
+  return true;
+}
+
+bool read_coverage_capture(const ConfigKey&, int, const char* v) {
+  bool b;
+  if (!parse_bool(v, &b)) return false;
+  g_settings.coverage_capture = b ? 1 : 0;
+  return true;
+}
+
+constexpr int KM = CONFIG_SECTION_KEYMAP, GR = CONFIG_SECTION_GRAPHICS, SO = CONFIG_SECTION_SOUND,
+              GE = CONFIG_SECTION_GENERAL, GP = CONFIG_SECTION_GAMEPADMAP, NP = CONFIG_SECTION_NETPLAY,
+              CO = CONFIG_SECTION_CONTROLLER, RW = CONFIG_SECTION_REWIND, DI = CONFIG_SECTION_DIAGNOSTICS;
+
+// Every key of config.ini but the [KeyMap] and [GamepadMap] action rows:
+// the reader, the defaults and the writer's rows all come from here.
+const ConfigKey kKeys[] = {
+    // section, key, field, (range,) default, place among the writer's rows
+    any_number(GR, "WindowSize", FIELD(window_width), 0, 0).read_by(read_window_size),
+    any_number(GR, "Fullscreen", FIELD(fullscreen), 0, 5).read_by(read_fullscreen),
+    any_number(GR, "WindowScale", FIELD(window_scale), 0, 4).read_by(read_window_scale).written_by(write_window_scale),
+    boolean(GR, "NewRenderer", FIELD(new_renderer), false, 0),
+    boolean(GR, "Mode7Enabled", FIELD(mode7_enabled), true, 1),
+    number(GR, "Mode7Supersample", FIELD(mode7_supersample), Range::refuse, 1, 4, 1, 3),
+    number(GR, "Mode7Scale", FIELD(mode7_scale), Range::refuse, 1, 64, 8, 2),
+    boolean(GR, "IgnoreAspectRatio", FIELD(ignore_aspect_ratio), false, 0),
+    any_number(GR, "DisplayAspect", FIELD(display_aspect), 0, 6).read_by(read_display_aspect)
+        .written_by(write_display_aspect),
+    any_number(GR, "OutputMethod", FIELD(output_method), 0, 7).read_by(read_output_method)
+        .written_by(write_output_method),
+    boolean(GR, "LinearFiltering", FIELD(linear_filtering), false, 8),
+    boolean(GR, "NoSpriteLimits", FIELD(no_sprite_limits), false, 0),
+    boolean(GR, "Widescreen", FIELD(widescreen), false, 10),
+    text(GR, "Shader", FIELD(shader), "", 9),
+    boolean(GR, "FrameBlend", FIELD(frame_blend), false, 18),
+    any_number(GR, "VSync", FIELD(vsync), 1, 19).read_by(read_vsync).written_by(write_vsync),
+    text(GR, "Renderer", FIELD(renderer), "", 20).written_by(write_renderer),
+    boolean(SO, "EnableAudio", FIELD(enable_audio), true, 11),
+    number(SO, "Volume", FIELD(volume), Range::clamp, 0, 100, 100, 22),
+    any_number(SO, "AudioFreq", FIELD(audio_freq), 32040, 12).read_by(read_audio_freq),
+    any_number(SO, "AudioChannels", FIELD(audio_channels), 2, 0).read_by(read_audio_channels),
+    any_number(SO, "AudioSamples", FIELD(audio_samples), 512, 0).read_by(read_audio_samples),
+    any_number(GE, "Autosave", FIELD(autosave), 0, 0),
+    boolean(GE, "DisableFrameDelay", FIELD(disable_frame_delay), false, 0),
+    // Counted on by ToggleRunAhead without a limit; run-ahead itself uses at
+    // most 4 fields.
+    number(GE, "RunAhead", FIELD(run_ahead), Range::clamp, 0, INT32_MAX, 0, 21),
+    boolean(GE, "DisplayPerfInTitle", FIELD(display_perf_in_title), false, 0),
+    boolean(GE, "EnableSnes9xOracle", FIELD(enable_snes9x_oracle), true, 0),
+    boolean(GE, "SkipLauncher", FIELD(skip_launcher), false, 15),
+    boolean(GP, "EnableGamepad%d", FIELDS(enable_gamepad), true, 13).numbered(0, 2, 1).when(Shown::player)
+        .written_by(write_true_false),
+    boolean(GP, "EnableGamepad%d", FIELDS(enable_gamepad), false, 48).numbered(2, 6, 2).when(Shown::player)
+        .written_by(write_true_false),
+    any_number(GP, "GamepadDeadzone", FIELD(gamepad_deadzone), 3277, 16).read_by(read_gamepad_deadzone),
+    text(NP, "PlayerName", FIELD(player_name), "", 17),
+    any_number(CO, "SourceP%d", FIELDS(source), 1, 23).numbered(0, 1, 1).when(Shown::player).read_by(read_source),
+    any_number(CO, "SourceP%d", FIELDS(source), 0, 31).numbered(1, 1, 1).when(Shown::player).read_by(read_source),
+    any_number(CO, "SourceP%d", FIELDS(source), 0, 49).numbered(2, 6, 2).when(Shown::player).read_by(read_source),
+    text(CO, "GuidP%d", FIELDS(guid), "", 40).numbered(0, 8, 1).when(Shown::player).read_by(read_guid),
+    any_number(CO, "DeadzoneP%d", FIELDS(deadzone), -1, 32).numbered(0, 8, 1).read_by(read_deadzone)
+        .written_by(write_deadzone),
+    any_number(CO, "Action%dKey", FIELDS(action_key), 0, 25).numbered(0, 3, 2).when(Shown::game_action)
+        .read_by(read_action_key),
+    pad(CO, "Action%dPad", FIELDS(action_pad), Type::pad_code, 26).numbered(0, 3, 2).when(Shown::game_action),
+    pad(CO, "SaveStateMenuPad", FIELD(save_state_menu_pad), Type::pad_or_none, 24).when(Shown::save_menu_pad),
+    text(CO, "RewindGesture", FIELD(rewind_gesture), "Select+R3", 0),
+    text(CO, "LauncherGesture", FIELD(launcher_gesture), "Select+L3", 0),
+    boolean(RW, "Enabled", FIELD(rewind_enabled), true, 60).when(Shown::rewind),
+    // The ranges QUILLON_REWIND_DEPTH and QUILLON_REWIND_INTERVAL have: each
+    // snapshot is a whole save state.
+    number(RW, "Depth", FIELD(rewind_depth), Range::clamp, 4, 240, 60, 61).when(Shown::rewind),
+    number(RW, "Interval", FIELD(rewind_interval), Range::clamp, 1, 60, 6, 62).when(Shown::rewind),
+    boolean(DI, "ExposeCoverageMod", FIELD(expose_coverage_mod), false, 0),
+    any_number(DI, "CoverageCapture", FIELD(coverage_capture), -1, 0).read_by(read_coverage_capture),
+    // Written only after start-up moved the keys of an older file.
+    constant(KM, "VolumeUp", "Keypad +", 63).when(Shown::volume_migrated),
+    constant(KM, "VolumeDown", "Keypad -", 64).when(Shown::volume_migrated),
+};
+
+#undef FIELD
+#undef FIELDS
+
+// The key of slot, "SourceP3" for slot 2.
+void key_name(const ConfigKey& k, int slot, char* out, size_t size) {
+  if (k.count > 1 || std::strchr(k.key, '%'))
+    std::snprintf(out, size, k.key, slot + 1);
+  else
+    std::snprintf(out, size, "%s", k.key);
+}
+
+const ConfigKey* find_key(int section, const char* key, int* slot) {
+  char name[32];
+  for (const ConfigKey& k : kKeys) {
+    if (k.section != section || k.type == Type::constant) continue;
+    for (int i = k.first; i < k.first + k.count; ++i) {
+      key_name(k, i, name, sizeof name);
+      if (equal_nocase(name, key)) {
+        *slot = i;
+        return &k;
+      }
+    }
+  }
+  return nullptr;
+}
+
+bool read_key(const ConfigKey& k, int slot, const char* v) {
+  if (k.parse) return k.parse(k, slot, v);
+  switch (k.type) {
+    case Type::boolean: return parse_bool(v, field_of<bool>(k, slot));
+    case Type::number:
+      if (k.range == Range::any) return parse_int(v, field_of<int32_t>(k, slot));
+      return parse_int_in(v, k.lo, k.hi, k.range == Range::clamp, field_of<int32_t>(k, slot));
+    case Type::text: return parse_text(v, field_of<char>(k, slot), k.size);
+    case Type::pad_code: return parse_pad_code(v, false, field_of<int32_t>(k, slot));
+    case Type::pad_or_none: return parse_pad_code(v, true, field_of<int32_t>(k, slot));
+    case Type::constant: return false;
+  }
+  return false;
+}
+
+void write_key(const ConfigKey& k, int slot, const HostSettings& s, char* out, size_t size) {
+  if (k.write) return k.write(k, slot, s, out, size);
+  switch (k.type) {
+    case Type::boolean: std::snprintf(out, size, "%d", *field_of<bool>(k, slot, s) ? 1 : 0); break;
+    case Type::number:
+    case Type::pad_code:
+    case Type::pad_or_none: std::snprintf(out, size, "%d", *field_of<int32_t>(k, slot, s)); break;
+    case Type::text: std::snprintf(out, size, "%s", field_of<char>(k, slot, s)); break;
+    case Type::constant: std::snprintf(out, size, "%s", k.def_text); break;
+  }
+}
+
+void set_default(const ConfigKey& k, int slot, HostSettings& s) {
+  switch (k.type) {
+    case Type::boolean: *field_of<bool>(k, slot, s) = k.def != 0; break;
+    case Type::number:
+    case Type::pad_code:
+    case Type::pad_or_none: *field_of<int32_t>(k, slot, s) = k.def; break;
+    case Type::text: std::snprintf(field_of<char>(k, slot, s), k.size, "%s", k.def_text); break;
+    case Type::constant: break;
+  }
+}
+
+bool key_shown(const ConfigKey& k, int slot) {
+  switch (k.shown) {
+    case Shown::always: return true;
+    case Shown::player: return slot < g_player_count;
+    case Shown::game_action: return slot < g_game_actions;
+    case Shown::save_menu_pad: return g_save_menu_pad;
+    case Shown::rewind: return g_rewind_settings;
+    case Shown::volume_migrated: return g_volume_migrated;
+  }
+  return true;
+}
+
+bool apply_gamepad_row(const char* key, const char* v) {
+  int row = find_row(key);
+  if (row < 0) return false;
+  bind_pad_row(row, v);
+  return true;
+}
+
+// Hotkeys the launcher's hotkey page writes for the whole toolkit; this host
+// has no command for them, so they are accepted and bind nothing.
+bool is_foreign_hotkey(const char* key) {
+  static const char* const kNames[] = {"SolarBrighter", "SolarDimmer", "SolarLive",
+                                       "TurboToggle",   "QuickSave",   "QuickLoad"};
+  for (const char* n : kNames)
+    if (equal_nocase(n, key)) return true;
+  return false;
+}
+
+bool apply_keymap(const char* key, const char* v) {
+  int row = find_row(key);
+  if (row < 0) return is_foreign_hotkey(key);
+  g_key_row_given[row] = true;
+  bind_key_row(row, v, true);
+  return true;
+}
+
+// The keys of a known section: its table keys, then what the section does
+// with other keys.
+bool apply_section_key(int section, const char* key, const char* v) {
+  int slot = 0;
+  if (const ConfigKey* k = find_key(section, key, &slot)) return read_key(*k, slot, v);
+  switch (section) {
+    case CONFIG_SECTION_GAMEPADMAP: return apply_gamepad_row(key, v);
+    case CONFIG_SECTION_CONTROLLER:  // other keys of [Controller] and [Rewind] are accepted and ignored
+    case CONFIG_SECTION_REWIND: return true;
+    default: return false;
+  }
+}
+
+// [Video], [Emulation] and [Comfort]: the older homes of a few keys.
+bool apply_video(const char* key, const char* v) {
+  if (equal_nocase(key, "FrameBlend") || equal_nocase(key, "Vsync") || equal_nocase(key, "Renderer"))
+    return apply_section_key(CONFIG_SECTION_GRAPHICS, key, v);
+  if (equal_nocase(key, "LinearFilter")) return apply_section_key(CONFIG_SECTION_GRAPHICS, "LinearFiltering", v);
+  if (equal_nocase(key, "RunAhead")) return apply_section_key(CONFIG_SECTION_GENERAL, key, v);
+  return true;
+}
+
+// ---- Extra bindings -----------------------------------------------------------
+
+const ExtraConfigBinding* find_extra(const char* section, const char* key) {
+  for (int i = 0; i < g_extra_count; ++i)
+    if (equal_nocase(g_extra[i].section, section) && (!key || equal_nocase(g_extra[i].key, key))) return &g_extra[i];
+  return nullptr;
+}
+
+bool apply_extra(const ExtraConfigBinding& b, const char* v) {
+  if (b.parse) return b.parse(b.target, v);
+  if (!b.target) return false;
+  char* end = nullptr;
+  errno = 0;
+  switch (b.type) {
+    case 0: {
+      bool x;
+      if (!parse_bool_word(v, &x)) return false;
+      *(bool*)b.target = x;
+      return true;
+    }
+    case 1: case 2: case 3: {
+      long long n = std::strtoll(v, &end, 0);
+      if (end == v || *end || errno) return false;
+      if (b.type == 1 && (n < 0 || n > 0xFF)) return false;
+      if (b.type == 2 && (n < 0 || n > 0xFFFF)) return false;
+      if (b.type == 3 && (n < INT32_MIN || n > INT32_MAX)) return false;
+      if (b.type == 1) *(uint8_t*)b.target = (uint8_t)n;
+      else if (b.type == 2) *(uint16_t*)b.target = (uint16_t)n;
+      else *(int32_t*)b.target = (int32_t)n;
+      return true;
+    }
+    case 4: case 5: {
+      double d = std::strtod(v, &end);
+      if (end == v || *end) return false;
+      if (b.type == 4) *(float*)b.target = (float)d;
+      else *(double*)b.target = d;
+      return true;
+    }
+    case 6:
+      return b.text_capacity > 0 && parse_text(v, (char*)b.target, b.text_capacity);
+    default:
+      return false;
+  }
+}
+
+// ---- Reading -------------------------------------------------------------------
+
+constexpr int kSectionNone = -1, kSectionOther = -2;
+// Only keys of this section are applied when >= 0 (section reloads).
+int g_only_section = -1;
+bool g_skip_switches = false;
+
+int section_index(const char* line) {
+  static const char* const kNames[] = {"[KeyMap]", "[Graphics]", "[Sound]", "[General]",
+                                       "[Features]", "[GamepadMap]", "[Netplay]", "[Controller]"};
+  for (int i = 0; i < 8; ++i)
+    if (equal_nocase(line, kNames[i])) return i;
+  if (prefix_nocase(line, "[Controller.")) return CONFIG_SECTION_CONTROLLER_SUB;
+  if (equal_nocase(line, "[Video]") || equal_nocase(line, "[Emulation]") || equal_nocase(line, "[Comfort]"))
+    return CONFIG_SECTION_VIDEO;
+  if (equal_nocase(line, "[Rewind]")) return CONFIG_SECTION_REWIND;
+  if (equal_nocase(line, "[Diagnostics]")) return CONFIG_SECTION_DIAGNOSTICS;
+  return kSectionOther;
+}
+
+bool read_text(const char* path, char* buf, int depth);
+
+// A NUL byte would end the text early and hide every later line: the line
+// holding one is warned about and read as a comment, and reading goes on.
+void drop_lines_with_nul(const char* path, char* buf, size_t size) {
+  size_t start = 0;
+  int line_no = 1;
+  bool warned = false;
+  for (size_t i = 0; i < size; ++i) {
+    if (buf[i] == '\n') {
+      start = i + 1;
+      ++line_no;
+      warned = false;
+    } else if (buf[i] == 0) {
+      if (!warned) std::fprintf(stderr, "%s:%d: NUL byte in the line; line ignored\n", path, line_no);
+      warned = true;
+      buf[i] = ' ';
+      buf[start] = '#';
+    }
+  }
+}
+
+// The files being read, outermost first, and the includes read since the
+// outermost began: a file that includes itself (directly or through
+// others) or a chain that includes the same files over and over would
+// otherwise be read again for every path through the tree, up to 10 levels
+// deep, which is without end in practice.
+struct OpenFile {
+  dev_t dev;
+  ino_t ino;
+};
+std::vector<OpenFile> g_reading;
+int g_includes_read = 0;
+constexpr int kMaxIncludesPerRead = 100;
+
+bool read_file(const char* path, int depth) {
+  if (depth > 10) return false;
+  struct stat st;
+  if (g_reading.empty()) g_includes_read = 0;
+  if (!g_reading.empty()) {
+    if (++g_includes_read > kMaxIncludesPerRead) return false;
+    if (stat(path, &st) != 0) return false;
+    for (const OpenFile& f : g_reading)
+      if (f.dev == st.st_dev && f.ino == st.st_ino) return false;
+  } else if (stat(path, &st) != 0) {
+    st.st_dev = 0;
+    st.st_ino = 0;
+  }
+  size_t size = 0;
+  char* buf = read_whole_file(path, &size);
+  if (!buf) return false;
+  g_reading.push_back({st.st_dev, st.st_ino});
+  struct Free {
+    char* p;
+    ~Free() {
+      std::free(p);
+      g_reading.pop_back();
+    }
+  } release{buf};
+  drop_lines_with_nul(path, buf, size);
+  return read_text(path, buf, depth);
+}
+
+// The lines of one file's text (cut up in place); path names the file in
+// messages and places its includes.
+bool read_text(const char* path, char* buf, int depth) {
+  char* cursor = buf;
+  int section = kSectionNone;
+  char section_name[64] = "";
+  int line_no = 0;
+  while (cursor) {
+    char* line = next_config_line(&cursor);
+    ++line_no;
+    if (!line || !line[0]) continue;
+    if (line[0] == '[') {
+      const char* close = std::strchr(line + 1, ']');
+      size_t n = close ? (size_t)(close - line - 1) : std::strlen(line + 1);
+      if (n > 63) n = 63;
+      std::memcpy(section_name, line + 1, n);
+      section_name[n] = 0;
+      section = section_index(line);
+      if (section == kSectionOther && !find_extra(section_name, nullptr))
+        std::fprintf(stderr, "%s:%d: Invalid .ini section %s\n", path, line_no, line);
+      continue;
+    }
+    if (const char* inc = skip_literal_prefix(line, "!include ")) {
+      std::string rest(inc);
+      char* rc = rest.data();
+      char* name = next_token(&rc);
+      char* full = path_beside_file(path, name ? name : "");
+      if (!read_file(full, depth + 1)) std::fprintf(stderr, "Warning: Unable to read %s\n", full);
+      std::free(full);
+      continue;
+    }
+    if (section == kSectionNone) {
+      std::fprintf(stderr, "%s:%d: Expecting [section]\n", path, line_no);
+      continue;
+    }
+    char* value = split_key_value(line);
+    if (!value) {
+      std::fprintf(stderr, "%s:%d: Expecting 'key=value'\n", path, line_no);
+      continue;
+    }
+    const char* key = line;
+    if (g_only_section >= 0 && section != g_only_section) continue;
+    if (g_skip_switches && (equal_nocase(key, "EnableGamepad1") || equal_nocase(key, "EnableGamepad2") ||
+                            equal_nocase(key, "GamepadDeadzone")))
+      continue;
+    bool ok;
+    g_note = ValueNote{};
+    if (const ExtraConfigBinding* b = find_extra(section_name, key))
+      ok = apply_extra(*b, value);
+    else if (section == kSectionOther || section == CONFIG_SECTION_CONTROLLER_SUB)
+      ok = true;
+    else
+      ok = config_apply_key(section, key, value);
+    // A numeric value refused or changed says what is used instead.
+    if (g_note.set)
+      std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (%s); using %s\n", path, line_no, key, value, g_note.why,
+                   g_note.used);
+    else if (!ok)
+      std::fprintf(stderr, "%s:%d: Can't parse '%s'\n", path, line_no, key);
+    g_note = ValueNote{};
+  }
+  return true;
+}
+
+void reset_marks() {
+  for (bool& b : g_key_row_given) b = false;
+  for (bool& b : g_pad_player_given) b = false;
+}
+
+// ---- Writing ---------------------------------------------------------------------
+
+const char* section_name(int section) {
+  static const char* const kNames[] = {"KeyMap",     "Graphics", "Sound",      "General",
+                                       "Features",   "GamepadMap", "Netplay",  "Controller",
+                                       "Controller", "Video",    "Rewind",     "Diagnostics"};
+  return section >= 0 && section < (int)(sizeof kNames / sizeof kNames[0]) ? kNames[section] : "";
+}
+
+// A session-only switch of the output method and renderer: the rows keep
+// what the settings held before it, so a rewrite of config.ini for any other
+// reason cannot persist it.
+bool g_session_output = false;
+int32_t g_file_output_method = 0;
+char g_file_renderer[32] = "";
+
+// The output method the file's own settings choose at start-up (the rule
+// of renderer_select): an explicit renderer decides, else OutputMethod, and
+// "auto" means OpenGL while Mode7Enabled is on.
+int32_t output_method_chosen(int32_t output_method, const char* renderer, bool mode7) {
+  const char* id = renderer[0] ? renderer : output_method == 2 ? "opengl" : output_method == 1 ? "software" : "auto";
+  if (!std::strcmp(id, "opengl")) return 2;
+  if (!std::strcmp(id, "software")) return 1;
+  return !std::strcmp(id, "auto") && mode7 ? 2 : 0;
+}
+
+// Row names live for the run: the fixed rows' names are built once.
+struct RowName {
+  char key[32];
+};
+RowName g_row_names[64];
+
+// The writer's fixed rows in their order, filled from the settings; a key
+// not shown is marked emitted, so the file's own line for it is kept.
+std::vector<ConfigRow> fixed_rows() {
+  HostSettings s = g_settings;
+  if (g_session_output) {
+    // Written as the settings in effect without the session's switch: what
+    // the file's values choose, unless the presenter could not start and
+    // another method ran.
+    s.output_method = g_settings.output_method == 2
+                          ? output_method_chosen(g_file_output_method, g_file_renderer, s.mode7_enabled)
+                          : g_settings.output_method;
+    std::memcpy(s.renderer, g_file_renderer, sizeof s.renderer);
+  }
+  struct Placed {
+    int place;
+    const ConfigKey* key;
+    int slot;
+  };
+  std::vector<Placed> placed;
+  for (const ConfigKey& k : kKeys)
+    for (int i = 0; k.written && i < k.count; ++i) placed.push_back({k.written + i * k.step, &k, k.first + i});
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.place < b.place; });
+  std::vector<ConfigRow> rows;
+  for (size_t n = 0; n < placed.size() && n < sizeof g_row_names / sizeof g_row_names[0]; ++n) {
+    const Placed& p = placed[n];
+    key_name(*p.key, p.slot, g_row_names[n].key, sizeof g_row_names[n].key);
+    ConfigRow r{};
+    r.section = section_name(p.key->section);
+    r.key = g_row_names[n].key;
+    write_key(*p.key, p.slot, s, r.value, sizeof r.value);
+    r.emitted = !key_shown(*p.key, p.slot);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+void add_extra_rows(std::vector<ConfigRow>& rows) {
+  for (int i = 0; i < g_extra_count; ++i) {
+    const ExtraConfigBinding& b = g_extra[i];
+    bool present = false;
+    for (const ConfigRow& r : rows)
+      if (equal_nocase(r.section, b.section) && equal_nocase(r.key, b.key)) present = true;
+    if (present) continue;
+    ConfigRow r{};
+    r.section = b.section;
+    r.key = b.key;
+    int n = -1;
+    if (b.write) {
+      if (!b.write(b.target, r.value, sizeof r.value)) host_fatal("Unable to save an extra configuration setting");
+      n = (int)std::strlen(r.value);
+    } else if (b.target) {
+      switch (b.type) {
+        case 0: n = std::snprintf(r.value, sizeof r.value, "%d", *(const bool*)b.target ? 1 : 0); break;
+        case 1: n = std::snprintf(r.value, sizeof r.value, "%u", *(const uint8_t*)b.target); break;
+        case 2: n = std::snprintf(r.value, sizeof r.value, "%u", *(const uint16_t*)b.target); break;
+        case 3: n = std::snprintf(r.value, sizeof r.value, "%d", *(const int32_t*)b.target); break;
+        case 4: n = std::snprintf(r.value, sizeof r.value, "%.9g", (double)*(const float*)b.target); break;
+        case 5: n = std::snprintf(r.value, sizeof r.value, "%.17g", *(const double*)b.target); break;
+        case 6: n = std::snprintf(r.value, sizeof r.value, "%s", (const char*)b.target); break;
+        default: break;
+      }
+    }
+    if (n < 0 || n > 1023) host_fatal("Unable to save an extra configuration setting");
+    rows.push_back(r);
+  }
+}
+
+// Appends the section's rows not yet written, before the blank lines that
+// end the section so they stay with its other keys.
+void append_missing(std::string& out, std::vector<ConfigRow>& rows, const char* section) {
+  size_t at = out.size();
+  while (at >= 2 && out[at - 1] == '\n' && out[at - 2] == '\n') --at;
+  std::string add;
+  for (ConfigRow& r : rows) {
+    if (r.emitted || !equal_nocase(r.section, section)) continue;
+    add += r.key;
+    add += " = ";
+    add += r.value;
+    add += '\n';
+    r.emitted = true;
+  }
+  out.insert(at, add);
+}
+
+bool dropped_line(const char* section, const char* line) {
+  if (equal_nocase(section, "Sound"))
+    return config_line_is_commented_key(line, "Msu1Enabled") || config_line_is_commented_key(line, "Msu1Dir");
+  if (equal_nocase(section, "Video") || equal_nocase(section, "Emulation")) {
+    for (const char* k : {"FrameBlend", "Vsync", "Renderer", "LinearFilter", "RunAhead"})
+      if (config_line_is_commented_key(line, k)) return true;
+  }
+  return false;
+}
+
+bool write_atomically(const char* path, const std::string& text) {
+  return atomic_file_write(path, text.data(), text.size()) == 1;
+}
+
+// Built-in default text. Four values here differ on purpose from the defaults
+// the reader starts from (first-run choices written into a new file):
+//   WindowScale 3 (reader: 0, used as 2), NewRenderer 1 (reader: 0),
+//   NoSpriteLimits 1 (reader: 0), AudioFreq 32000 (reader: 32040).
+#define DEFAULT_HEAD                                                                   \
+  "# Settings of the game. Lines starting with # are comments.\n"                    \
+  "\n"                                                                                 \
+  "[General]\n"                                                                        \
+  "# Save to and load from the first save-state slot automatically (1) or not (0).\n" \
+  "Autosave = 0\n"                                                                     \
+  "# Run as fast as possible, without waiting for the next frame (1).\n"             \
+  "DisableFrameDelay = 0\n"                                                            \
+  "\n"                                                                                 \
+  "[Graphics]\n"                                                                       \
+  "# Window size in pixels as WIDTHxHEIGHT, or Auto.\n"                              \
+  "WindowSize = Auto\n"                                                                \
+  "# 0 windowed, 1 desktop fullscreen, 2 fullscreen with a mode change.\n"           \
+  "Fullscreen = 0\n"                                                                   \
+  "# Window size as a multiple of the picture (1 to 10).\n"                          \
+  "WindowScale = 3\n"                                                                  \
+  "# Use the faster scanline renderer (1) or the reference renderer (0).\n"          \
+  "NewRenderer = 1\n"                                                                  \
+  "# Stretch the picture to the window instead of keeping its shape.\n"              \
+  "IgnoreAspectRatio = 0\n"                                                            \
+  "# Draw every sprite on a line instead of the console's limit of 32.\n"            \
+  "NoSpriteLimits = 1\n"                                                               \
+  "\n"                                                                                 \
+  "[Sound]\n"                                                                          \
+  "# Play sound (1) or not (0).\n"                                                   \
+  "EnableAudio = 1\n"                                                                  \
+  "# Volume in percent, 0 to 100.\n"                                                 \
+  "Volume = 100\n"                                                                     \
+  "# Output rate in Hz (11025 to 48000).\n"                                          \
+  "AudioFreq = 32000\n"                                                                \
+  "# 1 mono, 2 stereo.\n"                                                            \
+  "AudioChannels = 2\n"                                                                \
+  "# Output buffer size in sample frames, a power of two.\n"                         \
+  "AudioSamples = 512\n"                                                               \
+  "\n"                                                                                 \
+  "[KeyMap]\n"                                                                         \
+  "# Shortcut keys. The 12 SNES controller buttons live in keybinds.ini next to\n"   \
+  "# the executable. Modifiers: Shift+, Ctrl+, Alt+.\n"                              \
+  "Fullscreen = Alt+Return\n"                                                          \
+  "Reset = Ctrl+r\n"                                                                   \
+  "# Pause, and pause with a dimmed picture.\n"                                      \
+  "Pause = Shift+p\n"                                                                  \
+  "PauseDimmed = p\n"                                                                  \
+  "# Hold to run fast.\n"                                                            \
+  "Turbo = Tab\n"                                                                      \
+  "WindowBigger = Ctrl+Up\n"                                                           \
+  "WindowSmaller = Ctrl+Down\n"                                                        \
+  "VolumeUp = Keypad +\n"                                                              \
+  "VolumeDown = Keypad -\n"                                                            \
+  "# Show the frame rate.\n"                                                         \
+  "DisplayPerf = f\n"                                                                  \
+  "# Switch between the two renderers.\n"                                            \
+  "ToggleRenderer = r\n"
+#define DEFAULT_TAIL                                                                   \
+  "\n"                                                                                 \
+  "[GamepadMap]\n"                                                                     \
+  "# Use the first and second gamepads.\n"                                           \
+  "EnableGamepad1 = true\n"                                                            \
+  "EnableGamepad2 = true\n"                                                            \
+  "# Pad buttons for Up, Down, Left, Right, Select, Start, A, B, X, Y, L, R.\n"      \
+  "Controls = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n" \
+  "ControlsP2 = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n"
+
+const char kDefaultText[] = DEFAULT_HEAD
+    "# Open the save-state menu.\n"
+    "SaveStateMenu = F11\n"
+    "# Open the rewind film strip (Left/Right choose a moment, Return loads it).\n"
+    "Rewind = F12\n"
+    "Screenshot = PrintScreen\n"
+    "# Load and save slots 1 to 10.\n"
+    "Load = F1,     F2,     F3,     F4,     F5,     F6,     F7,     F8,     F9,     F10\n"
+    "Save = Shift+F1,Shift+F2,Shift+F3,Shift+F4,Shift+F5,Shift+F6,Shift+F7,Shift+F8,Shift+F9,Shift+F10\n"
+    DEFAULT_TAIL;
+
+const char kDefaultTextFunctionKeys[] = DEFAULT_HEAD
+    "# Open the save-state menu.\n"
+    "SaveStateMenu = F7\n"
+    "# Open the rewind film strip (Left/Right choose a moment, Return loads it).\n"
+    "Rewind = F8\n"
+    "Screenshot = PrintScreen\n"
+    "# Load and save slots 1 to 10.\n"
+    "Load = F1,F2,F3,F4,F5,F6,F11,F12,F9,F10\n"
+    "Save = Shift+F1,Shift+F2,Shift+F3,Shift+F4,Shift+F5,Shift+F6,Shift+F7,Shift+F8,Shift+F9,Shift+F10\n"
+    DEFAULT_TAIL;
+
+}  // namespace
+
+extern "C" {
+
+void enable_save_menu_pad(bool on) { g_save_menu_pad = on; }
+void use_function_key_layout(bool on) { g_function_keys = on; }
+void enable_launcher_shortcut(bool on) { g_launcher_shortcut = on; }
+void enable_game_menu_shortcut(bool on) { g_game_menu_shortcut = on; }
+void set_player_count(int32_t count) { g_player_count = count < 2 ? 2 : count > 8 ? 8 : count; }
+void set_game_action_count(int32_t count) { g_game_actions = count >= 0 && count <= 3 ? count : 0; }
+void enable_rewind_settings(bool on) { g_rewind_settings = on; }
+void set_default_config_text(const char* text) { g_default_text = text; }
+
+void config_defaults(HostSettings* s) {
+  std::memset(s, 0, sizeof *s);
+  for (const ConfigKey& k : kKeys)
+    for (int i = k.first; i < k.first + k.count; ++i) set_default(k, i, *s);
+  s->rewind_present = g_rewind_settings;
+}
+
+bool config_read_file(const char* path, int include_depth) { return read_file(path, include_depth); }
+
+bool config_apply_key(int section, const char* key, const char* value) {
+  switch (section) {
+    case CONFIG_SECTION_KEYMAP: return apply_keymap(key, value);
+    case CONFIG_SECTION_FEATURES: return false;
+    case CONFIG_SECTION_CONTROLLER_SUB: return true;
+    case CONFIG_SECTION_VIDEO: return apply_video(key, value);
+    case CONFIG_SECTION_DIAGNOSTICS: {
+      bool b;
+      if (!parse_bool(value, &b)) return false;
+      return apply_section_key(section, key, value);
+    }
+    case CONFIG_SECTION_GRAPHICS:
+    case CONFIG_SECTION_SOUND:
+    case CONFIG_SECTION_GENERAL:
+    case CONFIG_SECTION_GAMEPADMAP:
+    case CONFIG_SECTION_NETPLAY:
+    case CONFIG_SECTION_CONTROLLER:
+    case CONFIG_SECTION_REWIND: return apply_section_key(section, key, value);
+    default: return false;
+  }
+}
+
+void config_load(const char* path) {
+  const char* file = path ? path : "config.ini";
+  config_defaults(&g_settings);
+  key_table_clear();
+  pad_tables_clear();
+  reset_marks();
+  g_volume_migrated = g_deadzone_migrated = false;
+  if (!read_file(file, 0)) {
+    std::fprintf(stderr, "Warning: Unable to read config file %s\n", file);
+    // The settings a first start writes into a new config.ini, so that a
+    // missing file and a fresh one give the same game.
+    std::string text = default_config_text_get();
+    read_text(file, text.data(), 0);
+  }
+  bind_default_keys();
+  bind_default_pads();
+  if (FILE* f = std::fopen("config.local.ini", "rb")) {
+    std::fclose(f);
+    read_file("config.local.ini", 0);
+    bind_default_keys();
+    bind_default_pads();
+  }
+  if (g_save_menu_pad && g_settings.save_state_menu_pad == 0) g_settings.save_state_menu_pad = 1384;
+}
+
+void config_overlay_section(const char* path, const char* header, int section, bool skip_switches) {
+  (void)header;
+  int saved_only = g_only_section;
+  bool saved_skip = g_skip_switches;
+  g_only_section = section;
+  g_skip_switches = skip_switches;
+  read_file(path ? path : "config.ini", 0);
+  read_file("config.local.ini", 0);
+  g_only_section = saved_only;
+  g_skip_switches = saved_skip;
+}
+
+void reload_keymap_section(const char* path) {
+  key_table_clear();
+  for (bool& b : g_key_row_given) b = false;
+  config_overlay_section(path, "[KeyMap]", CONFIG_SECTION_KEYMAP, false);
+  bind_default_keys();
+}
+
+void reload_gamepad_map_section(const char* path) {
+  pad_tables_clear();
+  for (bool& b : g_pad_player_given) b = false;
+  config_overlay_section(path, "[GamepadMap]", CONFIG_SECTION_GAMEPADMAP, true);
+  bind_default_pads();
+}
+
+void config_ini_path_set(const char* path) {
+  g_config_path_set = path != nullptr;
+  g_config_path = path ? path : "";
+}
+const char* config_ini_path(void) { return g_config_path_set ? g_config_path.c_str() : "config.ini"; }
+
+bool config_volume_keys_migrated(void) { return g_volume_migrated; }
+bool config_deadzone_migrated(void) { return g_deadzone_migrated; }
+
+int32_t player_deadzone(int slot) {
+  if (slot < 0 || slot >= HOST_MAX_PLAYERS) return g_settings.gamepad_deadzone;
+  return g_settings.deadzone[slot] >= 0 ? g_settings.deadzone[slot] : g_settings.gamepad_deadzone;
+}
+
+bool player_source_explicit(int slot) {
+  return slot >= 0 && slot < HOST_MAX_PLAYERS && g_settings.source_explicit[slot];
+}
+
+bool set_player_guid(int slot, const char* text) {
+  if (slot < 0 || slot >= HOST_MAX_PLAYERS || !text) return false;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  char guid[33];
+  int n = 0;
+  while (std::isxdigit((unsigned char)p[n]) && n < 33) ++n;
+  if (n != 0 && n != 32) return false;
+  for (int i = 0; i < n; ++i) guid[i] = (char)std::tolower((unsigned char)p[i]);
+  guid[n] = 0;
+  const char* rest = p + n;
+  while (*rest == ' ' || *rest == '\t') ++rest;
+  if (*rest && *rest != '#' && *rest != ';') return false;
+  std::memcpy(g_settings.guid[slot], guid, (size_t)n + 1);
+  return true;
+}
+
+uint16_t host_key_code(uint32_t key, uint32_t mod) {
+  uint16_t c = (uint16_t)((key & 0x1FF) | ((key & HOST_KEY_SCANCODE_MASK) ? 0x200 : 0));
+  if (mod & 0x0003) c |= HOST_KEY_SHIFT;
+  if (mod & 0x00C0) c |= HOST_KEY_CTRL;
+  if (mod & 0x0300) c |= HOST_KEY_ALT;
+  return c;
+}
+
+int keymap_lookup_code(uint16_t code) {
+  const KeyEntry* e = key_find(code);
+  return e ? e->action : 0;
+}
+
+int keymap_lookup(uint32_t key, uint32_t mod) { return keymap_lookup_code(host_key_code(key, mod)); }
+
+int padmap_lookup_player(int player, int slot, uint32_t held) {
+  if (player < 0 || player >= HOST_MAX_PLAYERS || slot < 0 || slot >= kPadSlots) return 0;
+  for (uint16_t i = g_pad_heads[player][slot]; i != kNoEntry; i = g_pads[i].next)
+    if ((g_pads[i].held & held) == g_pads[i].held) return g_pads[i].action;
+  return 0;
+}
+
+int padmap_lookup(int slot, uint32_t held) { return padmap_lookup_player(0, slot, held); }
+
+ConfigRow* WriteConfigFile(ConfigRow* rows, int count, const char* section, const char* key) {
+  for (int i = 0; i < count; ++i)
+    if (equal_nocase(rows[i].section, section) && equal_nocase(rows[i].key, key)) return &rows[i];
+  host_fatal("WriteConfigFile: no kvs row for the requested key");
+}
+
+bool config_line_is_commented_key(const char* line, const char* key) {
+  const char* p = line;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '#') ++p;
+  while (*p == ' ' || *p == '\t') ++p;
+  p = prefix_nocase(p, key);
+  if (!p) return false;
+  while (*p == ' ' || *p == '\t') ++p;
+  return *p == '=';
+}
+
+void config_session_output_set(int32_t output_method, const char* renderer) {
+  if (!g_session_output) {
+    g_file_output_method = g_settings.output_method;
+    std::memcpy(g_file_renderer, g_settings.renderer, sizeof g_file_renderer);
+    g_session_output = true;
+  }
+  g_settings.output_method = output_method;
+  std::snprintf(g_settings.renderer, sizeof g_settings.renderer, "%s", renderer ? renderer : "");
+}
+
+void config_session_output_clear(void) { g_session_output = false; }
+
+void host_config_save(const char* path) {
+  const char* file = path ? path : "config.ini";
+  std::vector<ConfigRow> rows = fixed_rows();
+  add_extra_rows(rows);
+
+  size_t size = 0;
+  char* old = read_whole_file(file, &size);
+  std::string out;
+  std::string section;
+  bool in_section = false;
+  // Lines of any length are kept whole: a longer line is never cut or split
+  // into two, so nothing of it can turn into a stray key line.
+  size_t pos = 0;
+  while (old && pos < size) {
+    size_t nl = pos;
+    while (nl < size && old[nl] != '\n') ++nl;
+    std::string line(old + pos, nl - pos);
+    pos = nl < size ? nl + 1 : nl;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '[') {
+      if (in_section) append_missing(out, rows, section.c_str());
+      size_t close = line.find(']', first + 1);
+      section = line.substr(first + 1, (close == std::string::npos ? line.size() : close) - first - 1);
+      if (section.size() > 63) section.resize(63);
+      in_section = true;
+      out += line;
+      out += '\n';
+      continue;
+    }
+    if (in_section) {
+      if (dropped_line(section.c_str(), line.c_str())) continue;
+      bool replaced = false;
+      for (ConfigRow& r : rows) {
+        if (r.emitted || !equal_nocase(r.section, section.c_str())) continue;
+        if (!config_line_is_commented_key(line.c_str(), r.key)) continue;
+        out += r.key;
+        out += " = ";
+        out += r.value;
+        out += '\n';
+        r.emitted = true;
+        replaced = true;
+        break;
+      }
+      if (replaced) continue;
+    }
+    out += line;
+    out += '\n';
+  }
+  std::free(old);
+  if (in_section) append_missing(out, rows, section.c_str());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].emitted) continue;
+    if (!out.empty()) out += '\n';
+    out += '[';
+    out += rows[i].section;
+    out += "]\n";
+    append_missing(out, rows, rows[i].section);
+  }
+  if (!write_atomically(file, out)) std::fprintf(stderr, "Warning: unable to write config file %s\n", file);
+}
+
+const char* default_config_text_get(void) {
+  const GameDescriptor* d = host_descriptor();
+  if (g_default_text) return g_default_text;
+  if (d && d->default_config_text) return d->default_config_text;
+  return g_function_keys ? kDefaultTextFunctionKeys : kDefaultText;
+}
+
+void write_default_config_beside_exe(const char* argv0) {
+  if (!argv0) return;
+  size_t dir = 0;
+  for (size_t i = 0; argv0[i]; ++i)
+    if (argv0[i] == '/' || argv0[i] == '\\') dir = i;
+  if (dir == 0 && argv0[0] != '/') return;
+  if (dir >= 1012) return;
+  std::string d(argv0, dir == 0 ? 1 : dir);
+  std::string file = d + "/config.ini";
+  if (!write_atomically(file.c_str(), default_config_text_get())) {
+    const int err = errno;
+    terminal_warn(stdout, "Warning: could not write default config.ini to %s (%s)\n", file.c_str(),
+                  std::strerror(err));
+    return;
+  }
+  std::printf("[config.ini] Generated %s\n", file.c_str());
+  if (chdir(d.c_str()) != 0) terminal_warn(stdout, "Warning: could not chdir to %s\n", d.c_str());
+}
+
+int parse_pad_gesture(const char* text, PadGesture* out, const char* tag, const char* key) {
+  out->button_mask = out->stick_mask = 0;
+  char lower[64];
+  std::snprintf(lower, sizeof lower, "%s", text ? text : "");
+  for (char* p = lower; *p; ++p) *p = (char)std::tolower((unsigned char)*p);
+  struct Name {
+    const char* name;
+    uint32_t bit;
+  };
+  static const Name kButtons[] = {{"b", 0x1},      {"y", 0x2},     {"select", 0x4}, {"back", 0x4},
+                                  {"start", 0x8},  {"up", 0x10},   {"down", 0x20},  {"left", 0x40},
+                                  {"right", 0x80}, {"a", 0x100},   {"x", 0x200},    {"l", 0x400},
+                                  {"r", 0x800}};
+  int count = 0;
+  const char* p = lower;
+  while (*p) {
+    while (*p == '+' || *p == ' ' || *p == '\t') ++p;
+    if (!*p) break;
+    char tok[24];
+    size_t n = 0;
+    while (p[n] && p[n] != '+' && p[n] != ' ' && p[n] != '\t') ++n;
+    bool too_long = n > 23;
+    std::snprintf(tok, sizeof tok, "%.*s", (int)(too_long ? 23 : n), p);
+    p += n;
+    bool found = false;
+    if (!too_long) {
+      if (!std::strcmp(tok, "l3")) {
+        out->stick_mask |= 0x80;
+        found = true;
+      } else if (!std::strcmp(tok, "r3")) {
+        out->stick_mask |= 0x100;
+        found = true;
+      } else {
+        for (const Name& b : kButtons)
+          if (!std::strcmp(tok, b.name)) {
+            out->button_mask |= b.bit;
+            found = true;
+            break;
+          }
+      }
+    }
+    if (!found) {
+      std::fprintf(stderr, "[%s] unknown button \"%s\" in [Controller] %s\n", tag, tok, key);
+      return -1;
+    }
+    ++count;
+  }
+  return count;
+}
+
+void load_pad_gesture(PadGesture* target, const char* setting, const char* default_text, const char* tag,
+                      const char* key) {
+  const char* text = setting && setting[0] ? setting : default_text;
+  char lower[64];
+  std::snprintf(lower, sizeof lower, "%s", text);
+  for (char* p = lower; *p; ++p) *p = (char)std::tolower((unsigned char)*p);
+  if (!std::strcmp(lower, "none")) {
+    target->enabled = false;
+    target->button_mask = target->stick_mask = 0;
+    std::fprintf(stderr, "[%s] pad gesture disabled ([Controller] %s = none)\n", tag, key);
+    return;
+  }
+  int n = parse_pad_gesture(lower, target, tag, key);
+  if (n < 2) {
+    std::fprintf(stderr, "[%s] \"%s\" is not a usable gesture; using %s\n", tag, text, default_text);
+    parse_pad_gesture(default_text, target, tag, key);
+  }
+  target->enabled = true;
+}
+
+void config_register_extra_bindings(const ExtraConfigBinding* bindings, int count) {
+  if (count < 0 || count > 64 || (count > 0 && !bindings)) host_fatal("Invalid extra configuration bindings");
+  g_extra = bindings;
+  g_extra_count = count;
+}
+
+int32_t settings_window_scale(const HostSettings* s) {
+  return s->window_scale == 0 ? 2 : s->window_scale > 10 ? 10 : s->window_scale;
+}
+int32_t settings_audio_freq(const HostSettings* s) {
+  return s->audio_freq < 11025 || s->audio_freq > 48000 ? 44100 : s->audio_freq;
+}
+int32_t settings_audio_channels(const HostSettings* s) {
+  return s->audio_channels == 1 || s->audio_channels == 2 ? s->audio_channels : 2;
+}
+int32_t settings_audio_samples(const HostSettings* s) {
+  int32_t n = s->audio_samples;
+  return n <= 0 || (n & (n - 1)) ? 2048 : n;
+}
+
+void host_prepare_settings_dir(const char* config_option, const char* argv0) {
+  if (config_option) return;
+  bool anchored = anchor_to_exe_dir();
+  if (!anchored) config_search_upward();
+  // An empty config.ini (a first run cut short) counts as missing.
+  struct stat st;
+  if (stat("config.ini", &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) {
+  } else if (write_atomically("config.ini", default_config_text_get())) {
+    std::printf("[config.ini] Generated config.ini in the anchored directory\n");
+  } else {
+    write_default_config_beside_exe(argv0);
+  }
+  char cwd[HOST_PATH_MAX];
+  host_log("config dir anchored: %s (exe-dir anchor: %s)", getcwd(cwd, sizeof cwd) ? cwd : "(unknown)",
+           anchored ? "ok" : "declined");
+}
+
+static bool g_tv_60hz = false;
+void effective_vsync_tv_mode(bool tv_60hz) { g_tv_60hz = tv_60hz; }
+
+int effective_vsync_mode(void) {
+  const GameDescriptor* d = host_descriptor();
+  bool decoupled = d && d->presentation_rate && d->presentation_rate(0.0) > 0;
+  if (decoupled || g_settings.disable_frame_delay) return 0;
+  if (g_tv_60hz) return 1;
+  return g_settings.vsync;
+}
+
+void config_keymap_dump(void) {
+  struct Named {
+    const char* name;
+    int action;
+  };
+  static const Named kActions[] = {{"VolumeUp", 75},  {"VolumeDown", 76}, {"SaveStateMenu", 77},
+                                   {"Rewind", 78},    {"Screenshot", 79}, {"DisplayPerf", 72},
+                                   {"Pause", 67},     {"Reset", 66},      {"OpenLauncher", 80}};
+  static const char* const kProbes[] = {"Keypad +", "Keypad -", "F11", "F12", "f", "p",
+                                        "=",        "-",        "F7",  "F8",  "r", "l"};
+  static const uint32_t kMods[3] = {0, 0x0001, 0x0040};
+  static const char* const kPrefix[3] = {"", "Shift+", "Ctrl+"};
+  for (const Named& a : kActions) {
+    char found[80] = "(unbound among the probed keys)";
+    for (const char* probe : kProbes) {
+      uint32_t key = host_key_from_name(probe);
+      if (!key) continue;
+      for (int m = 0; m < 3; ++m)
+        if (keymap_lookup(key, kMods[m]) == a.action)
+          std::snprintf(found, sizeof found, "%s%.63s", kPrefix[m], host_key_name(key));
+    }
+    std::printf("[keymap] %s = %s\n", a.name, found);
+  }
+}
+
+}  // extern "C"

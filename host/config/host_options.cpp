@@ -1,0 +1,243 @@
+#include "host/config/host_options.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/base/host_paths.h"
+#include "host/base/terminal.h"
+
+namespace {
+
+// The stream of the usage text being printed.
+FILE* g_usage_out = nullptr;
+
+void usage_line(const char* option, const char* help) {
+  std::fprintf(g_usage_out, "  %-22s%s\n", option, help);
+}
+void usage_more(const char* help) { std::fprintf(g_usage_out, "%24s%s\n", "", help); }
+
+// A whole decimal number in lo..hi. Anything else is refused with one line
+// naming the option and the value, then the usage.
+bool option_number(const char* option, const char* v, long long lo, long long hi, const char* program,
+                   long long* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(v, &end, 10);
+  if (end == v || *end || errno == ERANGE) {
+    std::fprintf(stderr, "%s expects a number, got '%s'\n\n", option, v);
+    print_usage(program, nullptr);
+    return false;
+  }
+  if (n < lo || n > hi) {
+    std::fprintf(stderr, "%s expects a number from %lld to %lld, got '%s'\n\n", option, lo, hi, v);
+    print_usage(program, nullptr);
+    return false;
+  }
+  *out = n;
+  return true;
+}
+
+void make_absolute(const char*& field, char* buf) {
+  if (!field) return;
+  if (absolute_path(field, buf, 1024)) field = buf;
+}
+
+}  // namespace
+
+extern "C" {
+
+void print_usage(const char* program, const char* extra) { print_usage_to(stderr, program, extra); }
+
+void print_usage_to(FILE* stream, const char* program, const char* extra) {
+  g_usage_out = stream ? stream : stderr;
+  std::fprintf(g_usage_out, "usage: %s [options] [<rom>]\n\n", program && program[0] ? program : "<game>");
+  usage_line("<rom>", "ROM to run. Optional: the launcher or a");
+  usage_more("cached rom.cfg supplies one otherwise.");
+  usage_line("--rom <path>", "the same thing under a flag, for callers");
+  usage_more("that build a command line programmatically.");
+  usage_line("--no-launcher", "boot straight into the game.");
+  usage_line("--launcher", "force the launcher even with a ROM given.");
+  usage_line("--config <path>", "use this config.ini instead of anchoring to");
+  usage_more("the executable's directory.");
+  usage_line("--expose-coverage-mod", "show the optional Coverage Capture mod.");
+  std::fprintf(g_usage_out, "  --coverage-capture=on|off override capture for this run.\n");
+  usage_line("--paused", "start paused.");
+  usage_line("--script <path>", "run an input script.");
+  usage_line("--framedump <dir>", "write frames to this directory.");
+  usage_line("--capture-out <dir>", "headless: write presented frames (PNG) here.");
+  // Headless capture falls back to 1920x1080 when no size is given.
+  usage_line("--capture-size WxH", "drawable size a window would have (default 1920x1080).");
+  std::fprintf(g_usage_out, "  --capture-from/--capture-to N, --capture-every K   frame range.\n");
+  usage_line("--capture-wav <file>", "headless: mixed audio (16-bit stereo).");
+  usage_line("--input-script <file>", "frame-indexed input: '<frame> [P:]BUTTONS'.");
+  usage_line("--exit-at-frame N", "stop after N simulated frames.");
+  usage_line("--load-state <path>", "load this save state before the first frame (kept).");
+  usage_line("--resume-state <path>", "load this save state before the first frame,");
+  usage_more("then delete it (the in-game launcher's restart).");
+  usage_line("--help, -h", "this message.");
+  if (extra && extra[0]) std::fputs(extra, g_usage_out);
+  std::fflush(g_usage_out);
+  g_usage_out = nullptr;
+}
+
+int reject_unknown_options(int argc, char** argv, const char* program, const char* extra) {
+  if (argc <= 1 || !argv) return 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (a && a[0] == '-' && a[1]) {
+      std::fprintf(stderr, "unknown option: %s\n\n", a);
+      print_usage(program ? program : argv[0], extra);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
+  if (!argc_p || !argv_p || !o || !*argv_p) return 0;
+  int argc = *argc_p;
+  char** argv = *argv_p;
+  std::memset(o, 0, sizeof *o);
+  o->capture_from = -1;
+  o->capture_to = -1;
+  o->capture_every = 1;
+  o->exit_at_frame = -1;
+  o->coverage_capture = -1;
+  const char* program = argc > 0 ? argv[0] : nullptr;
+  const char* positional = nullptr;
+  const char* rom = nullptr;
+  int kept = 1;
+
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (!a) a = "";
+    if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+      o->help = 1;
+    } else if (!std::strcmp(a, "--no-launcher")) {
+      o->no_launcher = 1;
+    } else if (!std::strcmp(a, "--launcher")) {
+      o->launcher = 1;
+    } else if (!std::strcmp(a, "--paused")) {
+      o->paused = 1;
+    } else if (!std::strcmp(a, "--expose-coverage-mod")) {
+      o->expose_coverage_mod = 1;
+    } else if (!std::strncmp(a, "--coverage-capture=", 19)) {
+      const char* v = a + 19;
+      if (!std::strcmp(v, "on")) {
+        o->coverage_capture = 1;
+      } else if (!std::strcmp(v, "off")) {
+        o->coverage_capture = 0;
+      } else {
+        std::fprintf(stderr, "--coverage-capture requires on or off\n");
+        return 0;
+      }
+    } else if (!std::strcmp(a, "--capture-out") || !std::strcmp(a, "--capture-wav") ||
+               !std::strcmp(a, "--input-script") || !std::strcmp(a, "--capture-size") ||
+               !std::strcmp(a, "--capture-from") || !std::strcmp(a, "--capture-to") ||
+               !std::strcmp(a, "--capture-every") || !std::strcmp(a, "--exit-at-frame")) {
+      if (i + 1 >= argc || !argv[i + 1]) {
+        std::fprintf(stderr, "%s requires a value\n\n", a);
+        print_usage(program, nullptr);
+        return 0;
+      }
+      const char* v = argv[++i];
+      if (!std::strcmp(a, "--capture-out")) {
+        o->capture_out_dir = v;
+      } else if (!std::strcmp(a, "--capture-wav")) {
+        o->capture_wav_path = v;
+      } else if (!std::strcmp(a, "--input-script")) {
+        o->input_script_path = v;
+      } else if (!std::strcmp(a, "--capture-size")) {
+        int w = 0, h = 0, used = 0;
+        if (std::sscanf(v, "%dx%d%n", &w, &h, &used) != 2 || v[used] || w < 16 || w > 16384 || h < 16 ||
+            h > 16384) {
+          std::fprintf(stderr, "--capture-size expects WxH, got '%s'\n", v);
+          return 0;
+        }
+        o->capture_width = w;
+        o->capture_height = h;
+      } else if (!std::strcmp(a, "--capture-from") || !std::strcmp(a, "--capture-to")) {
+        // Frames are counted in 64 bits; -1 leaves the end open.
+        long long n = 0;
+        if (!option_number(a, v, -1, INT64_MAX, program, &n)) return 0;
+        (!std::strcmp(a, "--capture-from") ? o->capture_from : o->capture_to) = n;
+      } else if (!std::strcmp(a, "--capture-every")) {
+        long long n = 0;
+        if (!option_number(a, v, INT64_MIN, INT64_MAX, program, &n)) return 0;
+        o->capture_every = n <= 0 ? 1 : n > INT32_MAX ? INT32_MAX : (int32_t)n;
+      } else {
+        // The stop frame is a 32-bit field count; 0 or less means none.
+        long long n = 0;
+        if (!option_number(a, v, INT64_MIN, UINT32_MAX, program, &n)) return 0;
+        o->exit_at_frame = n;
+      }
+    } else if (!std::strcmp(a, "--rom") || !std::strcmp(a, "--config") || !std::strcmp(a, "--script") ||
+               !std::strcmp(a, "--framedump") || !std::strcmp(a, "--resume-state") ||
+               !std::strcmp(a, "--load-state")) {
+      if (i + 1 >= argc || !argv[i + 1]) {
+        std::fprintf(stderr, "%s requires a path\n\n", a);
+        print_usage(program, nullptr);
+        return 0;
+      }
+      const char* v = argv[++i];
+      if (!std::strcmp(a, "--rom")) rom = v;
+      else if (!std::strcmp(a, "--config")) o->config_path = v;
+      else if (!std::strcmp(a, "--script")) o->script_path = v;
+      else if (!std::strcmp(a, "--framedump")) o->framedump_dir = v;
+      else if (!std::strcmp(a, "--resume-state")) o->resume_state_path = v;
+      else o->load_state_path = v;
+    } else if (a[0] == '-' || !a[0] || positional) {
+      argv[kept++] = argv[i];
+    } else {
+      positional = a;
+    }
+  }
+  if (kept < argc) argv[kept] = nullptr;
+  *argc_p = argc > 0 ? kept : 0;
+  if (o->help) return 1;
+
+  if (o->launcher && o->no_launcher) {
+    std::fprintf(stderr, "--launcher and --no-launcher are mutually exclusive\n\n");
+    print_usage(program, nullptr);
+    return 0;
+  }
+  if (rom) {
+    if (positional && std::strcmp(rom, positional) != 0)
+      std::fprintf(stderr, "note: --rom %s overrides the positional ROM %s\n", rom, positional);
+    o->image_path = rom;
+  } else {
+    o->image_path = positional;
+  }
+  make_absolute(o->image_path, o->image_buf);
+  make_absolute(o->config_path, o->config_buf);
+  make_absolute(o->script_path, o->script_buf);
+  make_absolute(o->framedump_dir, o->framedump_buf);
+  make_absolute(o->resume_state_path, o->resume_state_buf);
+  make_absolute(o->load_state_path, o->load_state_buf);
+  make_absolute(o->capture_out_dir, o->capture_out_buf);
+  make_absolute(o->capture_wav_path, o->capture_wav_buf);
+  make_absolute(o->input_script_path, o->input_script_buf);
+  return 1;
+}
+
+int host_command_line_step(int* argc, char*** argv, HostOptions* out) {
+  if (!parse_command_line(argc, argv, out)) return 2;
+  const char* program = *argc > 0 ? (*argv)[0] : nullptr;
+  if (out->help) {
+    // Asked-for text: the user's own stdout, also when the session log took
+    // it.
+    print_usage_to(terminal_stdout(), program, nullptr);
+    return 0;
+  }
+  if (!reject_unknown_options(*argc, *argv, program, nullptr)) return 2;
+  if (*argc > 0) {
+    --*argc;
+    ++*argv;
+  }
+  return -1;
+}
+
+}  // extern "C"

@@ -1,0 +1,121 @@
+#include "host/config/image_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/checksum/checksum.h"
+
+namespace {
+
+bool refuse(char* reason, size_t size, const char* text) {
+  if (reason && size) std::snprintf(reason, size, "%s", text);
+  return false;
+}
+
+}  // namespace
+
+extern "C" bool host_image_read(const char* path, uint8_t** bytes, uint64_t* size, char* reason,
+                                size_t reason_size) {
+  *bytes = nullptr;
+  *size = 0;
+  if (reason && reason_size) reason[0] = 0;
+  if (!path || !path[0]) return refuse(reason, reason_size, "no path");
+  struct stat st;
+  if (stat(path, &st) != 0) return refuse(reason, reason_size, std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return refuse(reason, reason_size, "a directory");
+  // O_NONBLOCK keeps a FIFO's open from waiting for a writer; the type is
+  // checked again on what was opened.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return refuse(reason, reason_size, std::strerror(errno));
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    return refuse(reason, reason_size, std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return refuse(reason, reason_size, S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
+  }
+  if (st.st_size == 0) {
+    close(fd);
+    return refuse(reason, reason_size, "empty file");
+  }
+  if ((uint64_t)st.st_size < HOST_IMAGE_MIN_BYTES) {
+    close(fd);
+    char text[64];
+    std::snprintf(text, sizeof text, "too small: %lld bytes", (long long)st.st_size);
+    return refuse(reason, reason_size, text);
+  }
+  const uint64_t length = (uint64_t)st.st_size;
+  // A copier header is 512 bytes ahead of the cartridge's power-of-two
+  // contents, so only a size with that remainder may exceed the largest one.
+  if (length > HOST_IMAGE_MAX_BYTES && !(length <= HOST_IMAGE_MAX_BYTES + 512 && length % 1024 == 512)) {
+    close(fd);
+    char text[96];
+    std::snprintf(text, sizeof text, "too large: %llu bytes (at most %u, plus a 512-byte copier header)",
+                  (unsigned long long)length, (unsigned)HOST_IMAGE_MAX_BYTES);
+    return refuse(reason, reason_size, text);
+  }
+  uint8_t* data = (uint8_t*)std::malloc(length);
+  if (!data) {
+    close(fd);
+    return refuse(reason, reason_size, "out of memory");
+  }
+  uint64_t got = 0;
+  while (got < length) {
+    const ssize_t n = read(fd, data + got, (size_t)(length - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const char* why = n < 0 ? std::strerror(errno) : "the file became shorter while it was read";
+      close(fd);
+      std::free(data);
+      return refuse(reason, reason_size, why);
+    }
+    got += (uint64_t)n;
+  }
+  close(fd);
+  *bytes = data;
+  *size = length;
+  return true;
+}
+
+extern "C" bool host_image_save_folder(const char* base, const char* image_path, const uint8_t* bytes,
+                                       uint64_t size, char* out, size_t out_size) {
+  if (!out || out_size == 0) return false;
+  out[0] = 0;
+  const char* name = image_path ? image_path : "";
+  if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+  const char* dot = std::strrchr(name, '.');
+  size_t length = dot && dot > name ? (size_t)(dot - name) : std::strlen(name);
+  bool usable = length > 0 && length <= 64 && name[0] != '.';
+  for (size_t i = 0; usable && i < length; ++i) {
+    const unsigned char c = (unsigned char)name[i];
+    usable = c >= 0x20 && c != 0x7F && c != '\\';
+  }
+  char stem[65];
+  if (usable) {
+    std::memcpy(stem, name, length);
+    stem[length] = 0;
+  } else {
+    uint8_t digest[32];
+    sha256_buffer(bytes, bytes ? (size_t)size : 0, digest);
+    static const char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 8; ++i) {
+      stem[2 * i] = kHex[digest[i] >> 4];
+      stem[2 * i + 1] = kHex[digest[i] & 15];
+    }
+    stem[16] = 0;
+  }
+  const int n = std::snprintf(out, out_size, "%s/%s", base && base[0] ? base : "saves", stem);
+  if (n < 0 || (size_t)n >= out_size) {
+    out[0] = 0;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,168 @@
+#include "host/config/keybinds.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+
+namespace {
+
+const char* const kNames[KEYBINDS_KEYS] = {"a", "b", "x", "y", "l", "r",
+                                           "start", "select", "up", "down", "left", "right"};
+const int kBits[KEYBINDS_KEYS] = {8, 0, 9, 1, 10, 11, 3, 2, 4, 5, 6, 7};
+const int32_t kDefaults[KEYBINDS_KEYS] = {27, 29, 22, 4, 6, 25, 40, 229, 82, 81, 80, 79};
+
+int32_t g_binds[KEYBINDS_PLAYERS][KEYBINDS_KEYS];
+uint32_t g_present = 0;
+char g_path[512] = "";
+
+const char kHeader[] =
+    "# SNES Controller Keybinds\n"
+    "# Edit values to customize. Restart the game to apply.\n"
+    "# Use SDL key names. Common: A B C ... Z, 0-9, F1-F12, Up Down Left Right,\n"
+    "# Return, Tab, Space, Left Shift, Right Shift, Left Ctrl, Right Ctrl,\n"
+    "# Backspace, Escape, Backslash. Use \"None\" to leave a button unbound.\n"
+    "#\n"
+    "# Both players default to the same keys. Only a player whose Input\n"
+    "# source is Keyboard reads them, so this is not a conflict unless you\n"
+    "# put BOTH players on the keyboard -- rebind one if you do.\n"
+    "\n";
+
+void reset_all() {
+  for (int p = 0; p < KEYBINDS_PLAYERS; ++p) keybinds_restore_defaults(p + 1);
+  g_present = 0;
+}
+
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+bool read_file(const char* path) {
+  FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  int player = -1;
+  char buf[1024];
+  while (std::fgets(buf, sizeof buf, f)) {
+    std::string line = trim(buf);
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line[0] == '[') {
+      size_t close = line.find(']');
+      std::string name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+      for (char& c : name) c = (char)std::tolower((unsigned char)c);
+      player = -1;
+      if (name.size() == 7 && name.compare(0, 6, "player") == 0 && name[6] >= '1' && name[6] <= '8') {
+        player = name[6] - '1';
+        if (player >= 2) g_present |= 1u << (player - 2);
+      }
+      continue;
+    }
+    if (player < 0) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = trim(line.substr(0, eq));
+    for (char& c : key) c = (char)std::tolower((unsigned char)c);
+    std::string value = trim(line.substr(eq + 1));
+    for (int k = 0; k < KEYBINDS_KEYS; ++k)
+      if (key == kNames[k]) g_binds[player][k] = keybinds_code_from_text(value.c_str());
+  }
+  std::fclose(f);
+  return true;
+}
+
+bool key_down(const bool* keys, uint32_t mouse, int32_t code) {
+  if (code >= 1 && code <= 511) return keys && keys[code];
+  if (code >= KEYBINDS_MOUSE1 && code <= KEYBINDS_MOUSE1 + 4) return (mouse >> (code - KEYBINDS_MOUSE1)) & 1u;
+  return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+void keybinds_restore_defaults(int player) {
+  if (player < 1 || player > KEYBINDS_PLAYERS) return;
+  for (int k = 0; k < KEYBINDS_KEYS; ++k) g_binds[player - 1][k] = player <= 2 ? kDefaults[k] : 0;
+}
+
+void keybinds_load(const char* exe_path) {
+  const char* app = std::getenv("APPIMAGE");
+  const char* base = app && app[0] ? app : exe_path;
+  size_t dir = 0;
+  bool have_dir = false;
+  for (size_t i = 0; base && base[i]; ++i)
+    if (base[i] == '/' || base[i] == '\\') {
+      dir = i + 1;
+      have_dir = true;
+    }
+  int n = have_dir ? std::snprintf(g_path, sizeof g_path, "%.*skeybinds.ini", (int)dir, base) : -1;
+  if (n < 0 || (size_t)n >= sizeof g_path) std::snprintf(g_path, sizeof g_path, "%s", "keybinds.ini");
+  reset_all();
+  if (read_file(g_path)) {
+    std::printf("[Keybinds] Loaded %s\n", g_path);
+  } else {
+    keybinds_write(g_path);
+  }
+}
+
+void keybinds_write(const char* path) {
+  FILE* f = path ? std::fopen(path, "w") : nullptr;
+  if (!f) return;
+  std::fputs(kHeader, f);
+  for (int p = 0; p < KEYBINDS_PLAYERS; ++p) {
+    bool any = false;
+    for (int k = 0; k < KEYBINDS_KEYS; ++k) any = any || g_binds[p][k] != 0;
+    if (p >= 2 && !any && !(g_present & (1u << (p - 2)))) continue;
+    std::fprintf(f, "[player%d]\n", p + 1);
+    for (int k = 0; k < KEYBINDS_KEYS; ++k) {
+      char text[KEYBINDS_TEXT_MAX];
+      const char* value = keybinds_code_text(g_binds[p][k], text, sizeof text);
+      std::fprintf(f, "%-7s = %s\n", kNames[k], value);
+    }
+    std::fputs("\n", f);
+  }
+  std::fclose(f);
+  std::printf("[Keybinds] Wrote %s\n", path);
+}
+
+void keybinds_save(void) { keybinds_write(g_path[0] ? g_path : "keybinds.ini"); }
+const char* keybinds_path(void) { return g_path; }
+
+uint16_t keybinds_player_word(const bool* keys, uint32_t mouse, int player) {
+  if (player < 1 || player > KEYBINDS_PLAYERS) return 0;
+  uint16_t w = 0;
+  for (int k = 0; k < KEYBINDS_KEYS; ++k)
+    if (key_down(keys, mouse, g_binds[player - 1][k])) w |= (uint16_t)(1u << kBits[k]);
+  return w;
+}
+
+uint16_t keybinds_player1_word_reversed(const bool* keys, uint32_t mouse) {
+  uint16_t w = keybinds_player_word(keys, mouse, 1), r = 0;
+  for (int n = 0; n < 12; ++n)
+    if (w & (1u << n)) r |= (uint16_t)(1u << (11 - n));
+  return r;
+}
+
+const int32_t* keybinds_player(int player) {
+  return player >= 1 && player <= KEYBINDS_PLAYERS ? g_binds[player - 1] : nullptr;
+}
+
+int32_t keybinds_get(int player, int k) {
+  if (player < 1 || player > KEYBINDS_PLAYERS || k < 0 || k >= KEYBINDS_KEYS) return 0;
+  return g_binds[player - 1][k];
+}
+
+void keybinds_set(int player, int k, int32_t code) {
+  if (player < 1 || player > KEYBINDS_PLAYERS || k < 0 || k >= KEYBINDS_KEYS) return;
+  g_binds[player - 1][k] = code;
+}
+
+const char* keybinds_key_name(int k) { return k >= 0 && k < KEYBINDS_KEYS ? kNames[k] : "?"; }
+int keybinds_key_count(void) { return KEYBINDS_KEYS; }
+uint32_t keybinds_present_mask(void) { return g_present; }
+
+}  // extern "C"

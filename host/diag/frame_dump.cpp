@@ -1,0 +1,100 @@
+#include "host/diag/frame_dump.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "runtime/checksum/checksum.h"
+#include "runtime/console/services/services.h"
+
+namespace {
+
+struct FrameDumpSettings {
+  bool active = false;
+  char dir[512] = {0};
+  bool pixels = false;
+  uint32_t first = 0;
+  uint32_t last = UINT32_MAX;
+};
+
+FrameDumpSettings g_fd;
+
+// Decimal, 0x hexadecimal or leading-0 octal, like the C library's base 0.
+uint32_t env_number(const char* name, uint32_t fallback) {
+  const char* v = getenv(name);
+  if (!v || !*v) return fallback;
+  return (uint32_t)strtoul(v, nullptr, 0);
+}
+
+bool write_file(const char* path, const void* data, size_t size) {
+  FILE* f = fopen(path, "wb");
+  if (!f) return false;
+  const bool ok = fwrite(data, 1, size, f) == size;
+  return fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" void framedump_start(const char* directory) {
+  snprintf(g_fd.dir, sizeof g_fd.dir, "%s", directory);
+  const char* px = getenv("QUILLON_FRAMEDUMP_PIXELS");
+  g_fd.pixels = px && strcmp(px, "1") == 0;
+  g_fd.first = env_number("QUILLON_FRAMEDUMP_START", 0);
+  g_fd.last = env_number("QUILLON_FRAMEDUMP_END", UINT32_MAX);
+  // An existing directory is fine; files that cannot be opened are skipped.
+  mkdir(g_fd.dir, 0755);
+  g_fd.active = true;
+  printf("framedump: writing to '%s' frames %u..%u\n", g_fd.dir, g_fd.first, g_fd.last);
+  fflush(stdout);
+}
+
+extern "C" bool framedump_pixels_on(void) { return g_fd.pixels; }
+extern "C" const char* framedump_directory(void) { return g_fd.dir; }
+
+extern "C" void framedump_stop(void) { g_fd.active = false; }
+extern "C" bool framedump_active(void) { return g_fd.active; }
+
+extern "C" bool framedump_frame_in_range(uint32_t frame) {
+  return g_fd.active && frame >= g_fd.first && frame <= g_fd.last;
+}
+
+extern "C" void framedump_wram(uint32_t frame, const uint8_t* wram) {
+  if (!wram || !framedump_frame_in_range(frame)) return;
+  char path[600];
+  snprintf(path, sizeof path, "%s/frame_%06u.json", g_fd.dir, frame);
+  char text[160];
+  const int n = snprintf(text, sizeof text,
+                         "{\n  \"frame\": %u,\n  \"wram_size\": %u,\n  \"crc32_wram\": \"0x%08X\"\n}\n",
+                         frame, FRAMEDUMP_WRAM_BYTES, crc32_buffer(wram, FRAMEDUMP_WRAM_BYTES));
+  write_file(path, text, (size_t)n);
+  snprintf(path, sizeof path, "%s/frame_%06u_wram.bin", g_fd.dir, frame);
+  write_file(path, wram, FRAMEDUMP_WRAM_BYTES);
+}
+
+extern "C" void framedump_picture(uint32_t frame, const uint32_t* pixels, int32_t pitch, int32_t width,
+                                  int32_t height) {
+  if (!g_fd.pixels || !pixels || width < 1 || width > 16384 || height < 1 || height > 16384 ||
+      pitch < width * 4 || !framedump_frame_in_range(frame))
+    return;
+  char path[600];
+  snprintf(path, sizeof path, "%s/frame_%06u.bmp", g_fd.dir, frame);
+  FILE* f = fopen(path, "wb");
+  if (!f) return;
+  uint8_t header[54];
+  bmp_header(header, width, height);
+  bool ok = fwrite(header, 1, sizeof header, f) == sizeof header;
+  for (int32_t y = 0; ok && y < height; y++) {
+    const uint8_t* row = (const uint8_t*)pixels + (size_t)y * (size_t)pitch;
+    ok = fwrite(row, 4, (size_t)width, f) == (size_t)width;
+  }
+  fclose(f);
+}
+
+extern "C" bool state_dump_name_allowed(const char* base_name) {
+  const bool ok = base_name && *base_name && !strchr(base_name, '/') && !strstr(base_name, "..");
+  if (!ok)
+    fprintf(stderr, "state_dump: refusing base name '%s' (it must stay inside its folder)\n",
+            base_name ? base_name : "");
+  return ok;
+}

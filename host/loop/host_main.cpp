@@ -1,0 +1,990 @@
+#include "host/loop/host_main.h"
+
+#include <SDL3/SDL.h>
+#define SDL_MAIN_HANDLED
+#include <SDL3/SDL_main.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "gpu/presenter/presenter.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
+#include "host/base/session_log.h"
+#include "host/base/terminal.h"
+#include "host/base/text_util.h"
+#include "host/capture/capture.h"
+#include "host/capture/capture_output.h"
+#include "host/diag/frame_dump.h"
+#include "host/config/host_config.h"
+#include "host/loop/host_input.h"
+#include "host/config/host_options.h"
+#include "host/loop/host_state.h"
+#include "host/config/image_file.h"
+#include "host/loop/input_script_cmd.h"
+#include "host/config/keybinds.h"
+#include "host/loop/main_loop.h"
+#include "host/video/output_method.h"
+#include "host/video/output_sdl_renderer.h"
+#include "host/video/present.h"
+#include "host/video/present_state.h"
+#include "host/loop/present_timing.h"
+#include "host/config/rom_id.h"
+#include "launcher/host/bridge.h"
+#include "runtime/audio/out/audio_out_host.h"
+#include "runtime/audio/out/audio_out_sdl.h"
+
+namespace {
+
+const HostRuntime& g_runtime = *host_runtime();
+
+bool nonempty(const char* s) { return s && s[0]; }
+
+// The presenter learns the picture's multipliers with each buffer (2 while a
+// hi-res pair is composed, 2 while interlaced fields are woven), so it fits
+// the picture as one field of single width.
+// The presenter follows the Graphics settings. They are handed over before
+// each of its steps that reads them (init, every buffer and present, each
+// re-apply), so a changed setting takes effect at the same step as ever.
+void gl_take_settings() {
+  gl_set_mode7_enabled(g_settings.mode7_enabled);
+  gl_set_mode7_scale(g_settings.mode7_scale);
+  gl_set_shader(g_settings.shader);
+  gl_set_linear_filtering(g_settings.linear_filtering);
+  gl_set_display_aspect(g_settings.display_aspect);
+  gl_set_ignore_aspect_ratio(g_settings.ignore_aspect_ratio);
+  gl_set_frame_delay_disabled(g_settings.disable_frame_delay);
+}
+
+bool gl_init_with_settings(SDL_Window* window) {
+  gl_take_settings();
+  return gl_output_init(window);
+}
+
+void gl_present_with_settings() {
+  gl_take_settings();
+  gl_output_present();
+}
+
+const GlCaptureSink kCaptureSink = {capture_frame_wanted, capture_size_get, capture_write_png};
+
+void gl_acquire_with_divisor(int32_t width, int32_t height, uint32_t** pixels, int32_t* pitch) {
+  gl_take_settings();
+  gl_set_width_divisor(g_picture.hmul);
+  gl_set_height_divisor(g_picture.vmul);
+  gl_output_acquire_buffer(width, height, pixels, pitch);
+}
+
+// The settings' VSync wish becomes the presenter's swap interval (none
+// while capturing) before it re-applies its settings.
+int32_t gl_swap_interval_wish() {
+  const int vsync = effective_vsync_mode();
+  return g_host.capture_mode ? 0 : vsync == 2 ? -1 : vsync;
+}
+void gl_apply_settings() {
+  gl_set_swap_interval(gl_swap_interval_wish());
+  gl_take_settings();
+  gl_output_make_current();
+}
+
+void use_opengl_presenter() {
+  gl_output_install(&g_output_ops);
+  g_output_ops.init = gl_init_with_settings;
+  g_output_ops.acquire_buffer = gl_acquire_with_divisor;
+  g_output_ops.present = gl_present_with_settings;
+  g_output_ops.apply_settings = gl_apply_settings;
+  gl_set_capture_sink(&kCaptureSink);
+  capture_read_back_hook_set(gl_request_capture_frame);
+  telemetry_gl_source_set(gl_query_info, gl_shader_preset_loaded);
+  telemetry_gl_frame_source_set(gl_read_hd_gpu_stats);
+  present_hd_inputs_hook_set(gl_set_hd_inputs);
+}
+
+void use_sdl_output() {
+  sdl_output_install(&g_output_ops);
+  capture_read_back_hook_set(nullptr);
+  telemetry_gl_source_set(nullptr, nullptr);
+  telemetry_gl_frame_source_set(nullptr);
+  present_hd_inputs_hook_set(nullptr);
+}
+
+// A capture on the OpenGL output that cannot start it: one line naming the
+// setting (and the file it lives in) that captures through the SDL output.
+void report_capture_gl_unavailable() {
+  char settings_file[HOST_PATH_MAX + 16] = "config.ini";
+  char cwd[HOST_PATH_MAX];
+  if (g_host.options.config_path) snprintf(settings_file, sizeof settings_file, "%s", g_host.options.config_path);
+  else if (getcwd(cwd, sizeof cwd)) snprintf(settings_file, sizeof settings_file, "%s/config.ini", cwd);
+  char line[2 * HOST_PATH_MAX + 256];
+  capture_gl_unavailable_line(g_settings.renderer, settings_file, line, sizeof line);
+  terminal_warn(stderr, "%s\n", line);
+}
+
+SDL_HitTestResult SDLCALL hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
+  return (SDL_HitTestResult)window_hit_test(window, point, data);
+}
+
+void audio_log(const char* text) { host_log("%s", text); }
+// A volume key changed the level: the settings record is what shutdown
+// writes back to config.ini.
+void audio_settings_changed() {
+  g_settings.volume = volume_setting();
+  g_settings_changed = true;
+}
+
+void message_box_sdl(const char* title, const char* message) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, g_host.window);
+}
+
+// The fatal "unable to load rom" with the path and the reason on the next
+// line. A path that does not lead to a usable image is the user's error.
+[[noreturn]] void image_refused(const char* path, const char* reason) {
+  char text[HOST_PATH_MAX + 320];
+  snprintf(text, sizeof text, "unable to load rom\n%s: %s", path && path[0] ? path : "(no path)", reason);
+  host_fatal_user(text);
+}
+
+void print_usage_default() { print_usage(g_host.argv0 ? g_host.argv0 : "quillon", nullptr); }
+
+// argv[0]-less forms of the steps that read a file beside the executable.
+const char* argv0_or_default() { return g_host.argv0 ? g_host.argv0 : "quillon"; }
+
+const char* method_name(int32_t m) {
+  return m == HOST_OUTPUT_OPENGL ? "opengl" : m == HOST_OUTPUT_SDL_SOFTWARE ? "sdl-software" : "sdl";
+}
+
+bool parse_debug_port(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  long v = strtol(text, &end, 0);
+  return errno == 0 && end != text && *end == 0 && v >= 1 && v <= 65535;
+}
+
+uint32_t parse_u32_env(const char* name, uint32_t fallback) {
+  const char* v = host_env(name);
+  if (!v) return fallback;
+  return (uint32_t)strtoul(v, nullptr, 10);
+}
+
+int launcher_unavailable(const char*, LauncherSettings*, LauncherHostConfig*, const char*, const char*, char*,
+                         size_t) {
+  return 2;
+}
+HostLauncherRun g_launcher_run = launcher_unavailable;
+
+// Launcher decision, steps 5-9: build the launcher's input, run it, apply
+// what it edited. -1 goes on to start-up's next step (with *resolved set
+// when the launcher chose the image), else the exit status.
+int launcher_decision(const GameDescriptor* d, const char* cli_image, const char* default_image, bool* resolved) {
+  static LauncherSettings settings;
+  static LauncherHostConfig config;
+  launcher_build_host_config(&settings, &config, g_host.config_path, 0);
+  char remembered[HOST_PATH_MAX] = "";
+  const char* initial = nonempty(cli_image) ? cli_image : nonempty(default_image) ? default_image : nullptr;
+  if (!initial && rom_cfg_read(remembered, sizeof remembered) && remembered[0]) initial = remembered;
+  char result[1024] = "";
+  const int action = g_launcher_run(host_identity()->launcher_title, &settings, &config, ".", initial, result,
+                                    sizeof result);
+  if (d->after_launcher) d->after_launcher(&settings);
+  host_log("launcher: action=%d rom=%s", action, result[0] ? result : "(none)");
+  if (action == 2) return -1;
+  launcher_apply_settings(&settings, g_host.config_path);
+  if (action == 1) {
+    host_log("exit: player quit from the launcher");
+    return 0;
+  }
+  if (action == 3) {
+    if (result[0]) rom_cfg_write(result);
+    const char* args[3] = {"--launcher", "--config", g_host.options.config_path};
+    return host_relaunch(g_host.options.config_path ? 3 : 1, args) ? 0 : 1;
+  }
+  if (action != 0) return -1;
+  if (!result[0]) {
+    fprintf(stderr, "launcher: LAUNCH returned without a ROM path; refusing to fall back to a file picker\n");
+    return 1;
+  }
+  rom_cfg_write(result);
+  snprintf(g_host.rom_path, sizeof g_host.rom_path, "%s", result);
+  *resolved = true;
+  return -1;
+}
+
+// Step 20: the title's expected file beside the executable, then in the
+// working directory.
+bool find_default_image(const char* name, char* out, size_t size) {
+  char path[HOST_PATH_MAX];
+  if (path_in_exe_dir(name, path, sizeof path)) {
+    if (FILE* f = fopen(path, "rb")) {
+      fclose(f);
+      snprintf(out, size, "%s", path);
+      return true;
+    }
+  }
+  if (FILE* f = fopen(name, "rb")) {
+    fclose(f);
+    snprintf(out, size, "%s", name);
+    return true;
+  }
+  return false;
+}
+
+// Step 10: the application save folder.
+void save_folder_step(const GameDescriptor* d) {
+  char folder[512] = "saves";
+  if (nonempty(d->save_folder)) {
+    if (strlen(d->save_folder) <= 511) snprintf(folder, sizeof folder, "%s", d->save_folder);
+  } else if (nonempty(d->battery_save_file)) {
+    const char* f = d->battery_save_file;
+    const char* cut = nullptr;
+    for (const char* p = f; *p; ++p)
+      if (*p == '/' || *p == '\\') cut = p;
+    if (cut && cut > f && (size_t)(cut - f) <= 511) snprintf(folder, sizeof folder, "%.*s", (int)(cut - f), f);
+  }
+  if (g_runtime.save_folder_set && !g_runtime.save_folder_set(folder))
+    host_fatal("Invalid application save folder");
+}
+
+const char* load_state_reason() {
+  const char* why = g_runtime.load_state_error ? g_runtime.load_state_error() : nullptr;
+  return why && *why ? why : "no reason given";
+}
+
+int shutdown_sequence(const GameDescriptor* d) {
+  // 1-2: the worker's own shutdown joins, stops and reports it; the end
+  // time.
+  if (g_host.worker_shutdown) g_host.worker_shutdown();
+  g_host.end_time = host_now_seconds();
+  g_host.end_cpu_time = host_thread_cpu_seconds();
+  if (g_host.state_trace) {
+    fclose(g_host.state_trace);
+    g_host.state_trace = nullptr;
+  }
+  // 4-5: capture, the totals.
+  capture_finish();
+  host_log("exit: %s after %u frames", g_host.exit_reason ? g_host.exit_reason : "loop ended",
+           g_host.frame_counter);
+  const double seconds = g_host.end_time - g_host.start_time;
+  const double cpu = g_host.end_cpu_time >= 0 && g_host.start_cpu_time >= 0
+                         ? g_host.end_cpu_time - g_host.start_cpu_time
+                         : -1.0;
+  host_log("video totals: simulations=%u presentations=%llu seconds=%.3f", g_host.frame_counter,
+           (unsigned long long)host_presentations(), seconds);
+  host_log("frame service: implementation=%s seconds=%.9f fps=%.3f cpu_seconds=%.9f",
+           g_runtime.renderer_name ? g_runtime.renderer_name() : "span-ppu", seconds,
+           seconds > 0 ? g_host.frame_counter / seconds : 0.0, cpu);
+  // 6: autosave into the first slot.
+  if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(45);
+  // 7: settings changed during the run.
+  if (g_settings_changed) host_config_save(g_host.config_path);
+  // 8: the battery save (the only place it is written).
+  if (d->before_battery_save) d->before_battery_save();
+  bool battery_saved = true;
+  if (!(d->save_battery && d->save_battery() == 0) && g_runtime.battery_save) battery_saved = g_runtime.battery_save();
+  if (!battery_saved) {
+    fprintf(stderr, "The battery save could not be written; the previous one is kept.\n");
+    host_log("battery save FAILED");
+  }
+  // 9: the frame-output counters of the present step. No enhanced or
+  // external composition path exists in this build: a field is composed by
+  // the title's hook, from the PPU picture, or from its two pictures when it
+  // has hi-res lines.
+  const uint64_t hires = present_hires_compositions(), game = present_game_compositions(),
+                 presented = host_presentations();
+  const uint64_t others = hires + game;
+  fprintf(stderr,
+          "{\"quillon_frame_outputs\":{\"enhanced_fields_produced\":0,\"enhanced_compositions\":0,"
+          "\"game_compositions\":%llu,\"ppu_compositions\":%llu,\"external_compositions\":0,"
+          "\"hires_compositions\":%llu}}\n",
+          (unsigned long long)game, (unsigned long long)(presented > others ? presented - others : 0),
+          (unsigned long long)hires);
+  // 10-11: release in order.
+  if (g_runtime.coverage_bundle_end) g_runtime.coverage_bundle_end(g_host.frame_counter);
+  if (g_runtime.time_travel_stop) g_runtime.time_travel_stop();
+  present_shutdown();
+  if (g_host.audio_device) {
+    audio_device_pause(true);
+    audio_device_close();
+    g_host.audio_device = 0;
+    g_host.audio_stream = nullptr;
+  }
+  free(g_host.audio_block);
+  g_host.audio_block = nullptr;
+  if (g_output_ops.destroy) g_output_ops.destroy();
+  if (g_runtime.hd_capture_free) g_runtime.hd_capture_free();
+  if (g_host.window) {
+    SDL_ShowCursor();
+    SDL_DestroyWindow(g_host.window);
+    g_host.window = nullptr;
+  }
+  SDL_Quit();
+  host_platform_shutdown_hook();
+  known_images_free(g_host.known_images, g_host.known_image_count);
+  g_host.known_images = nullptr;
+  g_host.known_image_count = 0;
+  // 12: the in-game launcher's restart.
+  if (g_host.restart) {
+    const char* args[8];
+    int n = 0;
+    args[n++] = g_host.restart_into_launcher ? "--launcher" : "--no-launcher";
+    if (g_host.options.config_path) {
+      args[n++] = "--config";
+      args[n++] = g_host.options.config_path;
+    }
+    if (g_host.restart_resume) {
+      args[n++] = "--resume-state";
+      args[n++] = g_host.restart_resume_path;
+    }
+    args[n++] = "--rom";
+    args[n++] = g_host.restart_rom;
+    if (!host_relaunch(n, args)) {
+      host_log("in-game launcher: restart FAILED; start the game again");
+      return 1;
+    }
+    host_log("in-game launcher: restarted");
+  }
+  // 13. A lost battery save is a failed run, whatever else went well.
+  if (g_host.script_failed || capture_failed()) return 3;
+  if (g_host.selftest_failed) return 4;
+  if (!battery_saved) return 1;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void host_launcher_run_set(HostLauncherRun run) { g_launcher_run = run ? run : launcher_unavailable; }
+void host_use_opengl_output(void) { use_opengl_presenter(); }
+
+
+void host_platform_shutdown_hook(void) {}
+void host_platform_present_hook(void) {}
+void host_platform_command_hook(int which, int command) {
+  (void)which;
+  (void)command;
+}
+bool host_external_picture(const uint32_t** pixels, int32_t* width, int32_t* height) {
+  (void)pixels;
+  (void)width;
+  (void)height;
+  return false;
+}
+
+void host_use_opengl_for_session(void) { config_session_output_set(HOST_OUTPUT_OPENGL, "opengl"); }
+const char* host_renderer_setting(void) { return g_settings.renderer; }
+
+int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** argv) {
+  session_log_open("quillon", descriptor ? descriptor->env_prefix : nullptr);
+  // Only a title with a replay descriptor hands its command line to the
+  // replay module; otherwise the status passes unchanged.
+  const bool replay = descriptor && descriptor->replay_descriptor && g_runtime.replay_set_descriptor &&
+                      g_runtime.replay_parse_args && g_runtime.replay_exit_code;
+  if (!replay) return quillon_desktop_main(descriptor, argc, argv);
+  g_runtime.replay_set_descriptor(descriptor->replay_descriptor);
+  terminal_echo_begin();
+  const bool parsed = g_runtime.replay_parse_args(&argc, argv);
+  terminal_echo_end();
+  if (!parsed) {
+    fflush(stderr);
+    return 2;
+  }
+  return g_runtime.replay_exit_code(quillon_desktop_main(descriptor, argc, argv));
+}
+
+int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
+  // 1.
+  if (host_descriptor_check(d) != 0) return 2;
+
+  // 2. What the descriptor gives the host is derived once; a replay
+  // descriptor adds the per-frame replay hooks.
+  host_descriptor_install(d);
+  if (d->replay_descriptor && g_runtime.replay_begin) {
+    const HostLoopReplay hooks = {g_runtime.replay_begin, g_runtime.replay_end, g_runtime.replay_render_hook};
+    host_loop_replay_set(&hooks);
+  } else {
+    host_loop_replay_set(nullptr);
+  }
+  set_game_action_count(d->game_action_count);
+  const HostIdentity* id = host_identity();
+  host_window_title_set(id->window_title);
+  host_message_box_set(g_runtime.message_box ? g_runtime.message_box : message_box_sdl);
+  g_host.exit_reason = "loop ended";
+
+  // 3.
+  host_install_crash_handlers();
+  static char out_buf[4096], err_buf[4096];
+  setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
+  setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
+  host_report_identity(d->display_name, id->version);  // logs "host_report: ..."
+
+  // 4.
+  g_host.argv0 = argc > 0 && argv ? argv[0] : nullptr;
+
+  // 5. Start-up's refusals and warnings also reach the terminal the session
+  // log took stderr from (the usage that --help asks for goes to stdout).
+  {
+    terminal_echo_begin();
+    int status = host_command_line_step(&argc, &argv, &g_host.options);
+    terminal_echo_end();
+    if (status >= 0) {
+      fflush(stdout);
+      fflush(stderr);
+      return status;
+    }
+  }
+  const HostOptions& opt = g_host.options;
+
+  // 6.
+  {
+    CaptureOptions co;
+    capture_options_from_host(&opt, &co);
+    terminal_echo_begin();
+    g_host.capture_mode = capture_start(&co);
+    terminal_echo_end();
+    if (capture_failed()) {
+      capture_finish();
+      fflush(stderr);
+      return 3;
+    }
+  }
+
+  // 7.
+  host_prepare_settings_dir(opt.config_path, g_host.argv0);
+
+  // 8.
+  enable_save_menu_pad(d->save_menu_pad != 0);
+  use_function_key_layout(d->function_key_layout != 0);
+  enable_launcher_shortcut(d->ingame_launcher != 0);
+  enable_game_menu_shortcut(d->game_menu != nullptr);
+  set_player_count(d->player_count);
+  set_default_config_text(d->default_config_text);
+
+  // 9.
+  g_host.config_path = opt.config_path ? opt.config_path : "config.ini";
+  config_ini_path_set(opt.config_path);
+  // Reading the settings prints nothing but their problems.
+  terminal_echo_begin();
+  config_load(g_host.config_path);
+  terminal_echo_end();
+  if (d->has_rewind) g_settings.rewind_present = true;
+
+  // 10.
+  terminal_echo_begin();
+  save_folder_step(d);
+  terminal_echo_end();
+
+  // 11.
+  if (d->on_start) d->on_start();
+  if (d->field_rate_override) {
+    const double r = d->field_rate_override();
+    if (r > 0) host_field_rate_set(r);
+  }
+
+  // 12. The audio path logs through the host log and marks a volume change
+  // as a setting to keep.
+  {
+    AudioHostOps ops = *audio_host_ops();
+    ops.log = audio_log;
+    ops.settings_changed = audio_settings_changed;
+    audio_host_set_ops(&ops);
+  }
+  volume_set_setting(g_settings.volume);
+  if (host_env("KEYMAP_DUMP")) config_keymap_dump();
+
+  // 13.
+  if (config_volume_keys_migrated()) {
+    host_log("config: VolumeUp/VolumeDown moved from Shift+= / Shift+- to Keypad + / Keypad - "
+             "(rewriting config.ini)");
+    host_config_save(g_host.config_path);
+  }
+  if (config_deadzone_migrated()) {
+    host_log("config: GamepadDeadzone moved from the former default 10000 (30%%) to %d (10%%) "
+             "(rewriting config.ini)",
+             3277);
+    host_config_save(g_host.config_path);
+  }
+
+  // 14.
+  host_log("config parsed: output=%d new_renderer=%d scale=%d fullscreen=%d audio=%d freq=%d samples=%d",
+           g_settings.output_method, g_settings.new_renderer ? 1 : 0, g_settings.window_scale,
+           g_settings.fullscreen, g_settings.enable_audio ? 1 : 0, g_settings.audio_freq,
+           g_settings.audio_samples);
+  {
+    static PadGesture launcher_gesture;
+    g_host.rewind_gesture.held = false;
+    terminal_echo_begin();
+    load_pad_gesture(&g_host.rewind_gesture.gesture, g_settings.rewind_gesture, "Select+R3", "rewind",
+                     "RewindGesture");
+    if (d->ingame_launcher)
+      load_pad_gesture(&launcher_gesture, g_settings.launcher_gesture, "Select+L3", "launcher",
+                       "LauncherGesture");
+    terminal_echo_end();
+  }
+
+  // 15. Coverage capture: the command line's expose flag wins over the
+  // config's, and its capture value over CoverageCapture.
+  if (opt.expose_coverage_mod) g_settings.expose_coverage_mod = true;
+  if (g_runtime.coverage_configure)
+    g_runtime.coverage_configure(g_settings.expose_coverage_mod ? 1 : 0, g_settings.coverage_capture,
+                                 opt.coverage_capture);
+
+  // 16.
+  g_host.known_images = known_images_build(d, &g_host.known_image_count);
+  if (g_runtime.mods_set_known_roms) g_runtime.mods_set_known_roms(g_host.known_images, g_host.known_image_count);
+
+  // 17.
+  g_host.mods_available = false;
+  const char* mods_error = "the mod runtime is not part of this build";
+  if (nonempty(d->game_id)) {
+    char root[1024] = "";
+    const bool have_root =
+        opt.config_path ? snprintf(root, sizeof root, "mods/preloaded") > 0 : path_in_exe_dir("mods/preloaded", root, sizeof root);
+    if (have_root && g_runtime.mods_initialize) {
+      if (g_runtime.mods_initialize(root, d->game_id, d->expected_sha256 ? d->expected_sha256 : "")) {
+        g_host.mods_available = true;
+        snprintf(g_host.mod_state_path, sizeof g_host.mod_state_path, "%s/state.toml", root);
+      } else {
+        mods_error = g_runtime.mods_last_error ? g_runtime.mods_last_error() : "";
+        terminal_warn(stdout, "mods: unavailable: %s\n", mods_error);
+      }
+    } else if (have_root) {
+      terminal_warn(stdout, "mods: unavailable: %s\n", mods_error);
+    }
+  }
+
+  // 18.
+  if (d->required_features) {
+    if (!g_host.mods_available) {
+      char text[512];
+      snprintf(text, sizeof text, "Unable to start Mods: %s",
+               g_runtime.mods_last_error ? g_runtime.mods_last_error() : mods_error);
+      host_fatal(text);
+    }
+    bool all = d->required_features[0] == nullptr ||
+               (g_runtime.mods_feature_count && g_runtime.mods_feature_count() >= 1 && g_runtime.mods_has_feature);
+    for (const char* const* id = d->required_features; all && *id; id++) all = g_runtime.mods_has_feature(*id);
+    if (!all)
+      host_fatal(
+          "Required mod files are missing. Extract the complete download into a new folder and try again. Keep your "
+          "existing saves and settings.");
+  }
+
+  // 19.
+  if (d->before_image_resolve) d->before_image_resolve();
+  g_host.expected_parsed =
+      parse_expected_digests(d->expected_sha256, d->expected_crc32, g_host.expected_sha256, &g_host.expected_crc32);
+
+  // 20.
+  const char* cli_image = nonempty(opt.image_path) ? opt.image_path : nullptr;
+  static char default_image[HOST_PATH_MAX];
+  default_image[0] = 0;
+  if (!cli_image && nonempty(d->expected_file_name))
+    find_default_image(d->expected_file_name, default_image, sizeof default_image);
+
+  // 21. Launcher decision. The launcher is not part of this build: where it
+  // would open, the resolver decides instead.
+  bool resolved = false;
+  {
+    const bool never = opt.input_script_path || opt.script_path || opt.framedump_dir || opt.paused;
+    const char* nl = getenv("QUILLON_NO_LAUNCHER");
+    const char* vd = getenv("SDL_VIDEODRIVER");
+    const bool skip = never || (vd && strcmp(vd, "dummy") == 0) || opt.no_launcher || g_host.capture_mode ||
+                      (nl && nl[0]) || (!opt.launcher && cli_image);
+    if (!skip && !opt.launcher && !cli_image && g_settings.skip_launcher) {
+      char cached[HOST_PATH_MAX];
+      if (rom_cfg_read(cached, sizeof cached) && cached[0]) {
+        if (FILE* f = fopen(cached, "rb")) {
+          fclose(f);
+          snprintf(g_host.rom_path, sizeof g_host.rom_path, "%s", cached);
+          host_log("launcher skipped (SkipLauncher=1, cached rom)");
+          resolved = true;
+        }
+      }
+    }
+    if (!skip && !resolved) {
+      // Steps 5-9. Until the launcher's window is part of this build the run
+      // answers 2 (no result) and the resolver decides as before.
+      host_log("launcher: not part of this build; choosing the image without it");
+      const int status = launcher_decision(d, cli_image, default_image, &resolved);
+      if (status >= 0) {
+        fflush(stdout);
+        fflush(stderr);
+        return status;
+      }
+    }
+  }
+
+  // 22.
+  if (!resolved) {
+    const char* image = cli_image ? cli_image : default_image[0] ? default_image : "";
+    char* args[2] = {(char*)argv0_or_default(), (char*)image};
+    RomCheck check = {};
+    check.expected_sha256 = g_host.expected_parsed ? d->expected_sha256 : nullptr;
+    check.known = g_host.known_images;
+    check.known_count = g_host.known_image_count;
+    check.game_name = d->display_name;
+    check.note = nonempty(d->image_hint) ? d->image_hint : HOST_DEFAULT_IMAGE_HINT;
+    // rom.cfg is written once the image has loaded (step 35).
+    terminal_echo_begin();
+    const bool chosen = rom_choose_for_load(image[0] ? 2 : 1, args, g_host.rom_path, sizeof g_host.rom_path, &check);
+    if (!chosen) {
+      print_usage_default();
+      fprintf(stderr, "\nYou must legally own a copy of %s.\n", d->display_name);
+    }
+    terminal_echo_end();
+    if (!chosen) {
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+  }
+
+  // 23. The commit hands the MSU-1 pack over through the environment, so it
+  // runs here, before SDL video and any thread of the game start.
+  host_log("rom resolved: %s", g_host.rom_path);
+  if (g_host.mods_available && g_runtime.mods_commit && !g_runtime.mods_commit(g_host.rom_path)) {
+    terminal_warn(stderr, "mods: plan rejected: %s\n", g_runtime.mods_last_error ? g_runtime.mods_last_error() : "");
+    fflush(stdout);
+    fflush(stderr);
+    return 1;
+  }
+
+  // 24.
+  if (const char* port = getenv("QUILLON_DEBUG_PORT")) {
+    if (port[0] && !parse_debug_port(port))
+      terminal_warn(stderr, "[main] Ignoring invalid QUILLON_DEBUG_PORT='%s'\n", port);
+  }
+
+  // 25.
+  g_host.paused = opt.paused != 0;
+  for (PadSlot& slot : g_pad_slots) slot.instance_id = -1;
+  if (g_runtime.renderer_flags)
+    g_runtime.renderer_flags((g_settings.new_renderer ? 1u : 0u) | (g_settings.no_sprite_limits ? 8u : 0u));
+
+  // 26.
+  bool gl_fallback_allowed = false;
+  g_host.window_flags = HOST_WINDOW_RESIZABLE;
+  if (g_host.capture_mode) {
+    g_settings.fullscreen = 0;
+    g_host.window_flags = HOST_WINDOW_HIDDEN;
+  } else {
+    if (g_settings.fullscreen == 1 || g_settings.fullscreen == 2) g_host.window_flags ^= HOST_WINDOW_FULLSCREEN;
+    const char* hidden = host_env("WINDOW_HIDDEN");
+    if (hidden && strtol(hidden, nullptr, 0) != 0) {
+      g_settings.fullscreen = 0;
+      g_host.window_flags = (g_host.window_flags & ~HOST_WINDOW_FULLSCREEN) | HOST_WINDOW_HIDDEN;
+    }
+    gl_fallback_allowed = true;
+  }
+
+  // 27.
+  g_settings.window_scale = settings_window_scale(&g_settings);
+  g_settings.audio_freq = settings_audio_freq(&g_settings);
+  g_settings.audio_channels = settings_audio_channels(&g_settings);
+  g_settings.audio_samples = settings_audio_samples(&g_settings);
+
+  // 28. Capture settles its output method and video driver first: SDL reads
+  // its own copy of the environment, so the driver also goes in as a hint.
+  if (g_host.capture_mode) {
+    renderer_select(renderer_requested_index());
+    if (const char* driver = capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL))
+      SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, driver,
+                              strcmp(driver, "dummy") == 0 ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
+    if (g_settings.output_method != HOST_OUTPUT_OPENGL) g_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
+  }
+  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+  SDL_SetMainReady();
+  const bool sdl_ok = g_host.capture_mode ? SDL_Init(SDL_INIT_VIDEO)
+                                          : SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
+  if (!sdl_ok) {
+    host_log("SDL_Init FAILED: %s", SDL_GetError());
+    terminal_warn(stdout, "Failed to init SDL: %s\n", SDL_GetError());
+    fflush(stdout);
+    return 1;
+  }
+  {
+    const char* v = SDL_GetCurrentVideoDriver();
+    const char* a = SDL_GetCurrentAudioDriver();
+    host_log("SDL init ok: video=%s audio=%s", v ? v : "(none)", a ? a : "(none)");
+    post_mortem_set_sdl(SDL_VERSION, (uint32_t)SDL_GetVersion(), v, a);
+  }
+
+  // 29.
+  keybinds_load(g_host.argv0);
+
+  // 30.
+  if (g_settings.window_width && g_settings.window_height) {
+    g_host.window_width = g_settings.window_width;
+    g_host.window_height = g_settings.window_height;
+  } else {
+    g_host.window_width = g_settings.window_scale * host_window_unit_width(id->picture_width);
+    g_host.window_height = g_settings.window_scale * host_window_unit_height();
+  }
+  if (g_host.capture_mode) capture_size_get(&g_host.window_width, &g_host.window_height);
+
+  // 31.
+  if (!g_host.capture_mode) renderer_select(renderer_requested_index());
+  g_host.output_method = g_settings.output_method;
+  if (g_host.output_method == HOST_OUTPUT_OPENGL) {
+    // The presenter's install sets the core-profile 3.3 attributes.
+    g_host.window_flags |= HOST_WINDOW_OPENGL;
+    gl_set_swap_interval(gl_swap_interval_wish());
+    use_opengl_presenter();
+  } else {
+    use_sdl_output();
+  }
+
+  // 32. An image the cartridge loader would refuse (empty, too small) is
+  // refused here; like a path that cannot be read it is the user's error,
+  // which names the path and the reason and leaves no crash report.
+  {
+    char reason[256];
+    if (!host_image_read(g_host.rom_path, &g_host.rom_bytes, &g_host.rom_size, reason, sizeof reason))
+      image_refused(g_host.rom_path, reason);
+    host_log("rom loaded: %llu bytes", (unsigned long long)g_host.rom_size);
+  }
+
+  // 33.
+  if (d->prepare_content) {
+    if (run_content_preparation(d->prepare_content_title, g_host.rom_path, d->prepare_content,
+                                d->prepare_content_start_hidden != 0) == 0) {
+      free(g_host.rom_bytes);
+      g_host.rom_bytes = nullptr;
+      return 0;
+    }
+  }
+
+  // 34.
+  if (d->on_image_loaded) d->on_image_loaded(g_host.rom_bytes, (uint32_t)g_host.rom_size);
+  if (d->transform_image) {
+    uint8_t* bytes = g_host.rom_bytes;
+    uint64_t size = g_host.rom_size;
+    const int ok = d->transform_image(&bytes, &size, g_host.rom_path, (uint32_t)g_host.rom_size);
+    if (!ok || !bytes || size < 1 || size > 2147483647ull) {
+      free(bytes);
+      g_host.rom_bytes = nullptr;
+      host_fatal("Unable to prepare the selected cartridge content");
+    }
+    g_host.rom_bytes = bytes;
+    g_host.rom_size = size;
+  }
+
+  // 35.
+  {
+    const GameOps* ops = d->game_ops_getter ? d->game_ops_getter() : d->game_info;
+    if (g_runtime.attach_ops) g_runtime.attach_ops(ops);
+    if (g_runtime.msu_set_path) g_runtime.msu_set_path(g_host.rom_path);
+    const bool ok = g_runtime.init && g_runtime.init(g_host.rom_bytes, g_host.rom_size);
+    host_log("SnesInit: %s", ok ? "ok" : "FAILED");
+    if (!ok) {
+      const char* why = g_runtime.load_error ? g_runtime.load_error() : nullptr;
+      image_refused(g_host.rom_path, nonempty(why) ? why : "the cartridge loader refused it");
+    }
+    // Only an image that loaded is remembered for the next start.
+    rom_cfg_write(g_host.rom_path);
+    // The load has said which chip is missing; a capture of such an image
+    // would only record garbage.
+    const char* missing = g_runtime.missing_coprocessor ? g_runtime.missing_coprocessor() : nullptr;
+    if (missing)
+      terminal_echo_line("Warning! This image needs the %s coprocessor, which this build lacks; it cannot run.",
+                         missing);
+    if (missing && g_host.capture_mode) {
+      host_log("capture: the image needs the %s coprocessor, which this build lacks", missing);
+      capture_finish();
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+  }
+  g_host.machine = g_runtime.machine;
+  if (g_runtime.present_source) present_source_set(g_runtime.present_source);
+
+  // 36.
+  if (g_host.mods_available && g_runtime.mods_activate) g_runtime.mods_activate();
+  if (d->coverage_bundle_wanted && d->coverage_bundle_wanted()) {
+    const bool opened = g_runtime.coverage_bundle_begin && g_runtime.coverage_bundle_begin(d->game_info);
+    if (!opened) host_fatal("Unable to create the coverage capture folder");
+  }
+  if (d->after_init) d->after_init();
+  frame_blend_apply();
+  if (g_runtime.time_travel_start) g_runtime.time_travel_start(d);
+
+  // 37.
+  SDL_Window* window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
+                                        (SDL_WindowFlags)g_host.window_flags);
+  if (!window && gl_fallback_allowed && g_host.output_method == HOST_OUTPUT_OPENGL) {
+    g_host.window_flags &= ~HOST_WINDOW_OPENGL;
+    g_host.output_method = HOST_OUTPUT_SDL;
+    g_settings.output_method = HOST_OUTPUT_SDL;
+    use_sdl_output();
+    window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
+                              (SDL_WindowFlags)g_host.window_flags);
+  }
+  if (!window) {
+    host_log("SDL_CreateWindow FAILED: %s", SDL_GetError());
+    terminal_warn(stdout, "Failed to create window: %s\n", SDL_GetError());
+    if (g_host.capture_mode && g_host.output_method == HOST_OUTPUT_OPENGL) report_capture_gl_unavailable();
+    fflush(stdout);
+    return 1;
+  }
+
+  // 38.
+  g_host.window = window;
+  if (d->on_window_created) d->on_window_created(window);
+  SDL_SetWindowHitTest(window, hit_test, nullptr);
+  host_log("window created: %dx%d flags=0x%x", g_host.window_width, g_host.window_height, g_host.window_flags);
+  if (!g_output_ops.init(window)) {
+    if (g_host.capture_mode || g_host.output_method != HOST_OUTPUT_OPENGL) {
+      host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
+      terminal_echo_line("renderer init FAILED (output_method=%d)", g_host.output_method);
+      if (g_host.capture_mode && g_host.output_method == HOST_OUTPUT_OPENGL) report_capture_gl_unavailable();
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+    host_log("desktop GL unavailable; native SDL presentation");
+    SDL_DestroyWindow(window);
+    g_host.window = nullptr;
+    g_host.window_flags &= ~HOST_WINDOW_OPENGL;
+    window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
+                              (SDL_WindowFlags)g_host.window_flags);
+    g_host.output_method = HOST_OUTPUT_SDL;
+    g_settings.output_method = HOST_OUTPUT_SDL;
+    use_sdl_output();
+    if (!window || !g_output_ops.init(window)) {
+      host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
+      terminal_echo_line("renderer init FAILED (output_method=%d)", g_host.output_method);
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+    g_host.window = window;
+    SDL_SetWindowHitTest(window, hit_test, nullptr);
+  }
+  host_log("renderer initialized: %s", method_name(g_host.output_method));
+
+  // 39. The global lock is a process-wide recursive mutex that exists from
+  // the start; no SPC player factory is offered by this build's titles.
+
+  // 40. Audio.
+  if (g_host.capture_mode) {
+    g_host.audio_mode = HOST_AUDIO_RUNNING;
+    g_host.audio_rate = CAPTURE_SAMPLE_RATE;
+    if (g_runtime.audio_output_rate) g_runtime.audio_output_rate(CAPTURE_SAMPLE_RATE);
+    host_log("capture mode: audio mixed per frame at %d Hz", CAPTURE_SAMPLE_RATE);
+  } else if (!g_settings.enable_audio) {
+    host_log("audio disabled in config");
+  } else {
+    int count = 0;
+    SDL_AudioDeviceID* devices = SDL_GetAudioPlaybackDevices(&count);
+    host_log("audio outputs: %d device(s)", count);
+    for (int i = 0; i < count && i < 8; ++i) {
+      const char* name = SDL_GetAudioDeviceName(devices[i]);
+      host_log("audio output[%d]: %s", i, name ? name : "(unnamed)");
+    }
+    SDL_free(devices);
+    // Opens the stream (or ends the run with status 1), installs the
+    // back-pressure hook, sets the output rate and the block buffer.
+    // The device stays paused until the main loop's first pass resumes it.
+    g_host.audio_rate = audio_device_open_paused(g_settings.audio_freq, g_settings.audio_samples);
+    if (g_host.audio_rate <= 0) {
+      terminal_echo_line("Failed to open audio device: %s", SDL_GetError());
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
+    g_host.audio_stream = audio_device_stream();
+    g_host.audio_device = 1;
+    g_host.audio_mode = HOST_AUDIO_RUNNING;
+    g_host.audio_channels = 2;
+    g_host.frames_per_block = audio_frames_per_block();
+    if (g_runtime.audio_output_rate) g_runtime.audio_output_rate(g_host.audio_rate);
+  }
+
+  // 41.
+  g_picture.width = id->picture_width;
+  g_picture.height = id->picture_height;
+  g_picture.hmul = 1;
+  g_picture.vmul = 1;
+  make_dir("saves");
+  if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
+  // The virtual-pad self-test attaches its pad at the main loop's first step
+  // and reassigns the pads then.
+  gamepads_open_all();
+  if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(25);
+
+  // 42.
+  if (opt.resume_state_path) {
+    const bool ok = g_runtime.load_state && g_runtime.load_state(opt.resume_state_path);
+    if (ok) timeline_changed();
+    if (ok) host_log("resume state loaded: %s", opt.resume_state_path);
+    else host_log("resume state FAILED to load (kept): %s (%s)", opt.resume_state_path, load_state_reason());
+    if (ok) remove(opt.resume_state_path);
+  }
+  if (opt.load_state_path) {
+    const bool ok = g_runtime.load_state && g_runtime.load_state(opt.load_state_path);
+    if (ok) timeline_changed();
+    if (ok) host_log("load state loaded: %s", opt.load_state_path);
+    else host_log("load state FAILED to load: %s (%s)", opt.load_state_path, load_state_reason());
+    if (!ok && g_host.capture_mode) {
+      capture_finish();
+      fflush(stdout);
+      fflush(stderr);
+      return 3;
+    }
+  }
+
+  // 43.
+  if (const char* lua = host_env("LUA_PORT")) {
+    if (lua[0]) {
+      terminal_warn(stderr, "[lua] This build does not include local scripting control\n");
+      fflush(stderr);
+      return 1;
+    }
+  }
+
+  // 44. The input script is parsed once, before the loop; the frame dump
+  // hooks into the machine's per-frame work-RAM hook.
+  if (opt.script_path) {
+    script_load(opt.script_path);
+    // The pads the script presses count as connected.
+    if (script_ports() & 1u) port1_presence_set(true);
+    if (script_ports() & 2u) port2_presence_set(true);
+  }
+  if (opt.framedump_dir) {
+    framedump_start(opt.framedump_dir);
+    if (g_runtime.frame_dump_hook_set) g_runtime.frame_dump_hook_set(framedump_wram);
+  }
+  if (g_runtime.frame_paced_crediting) g_runtime.frame_paced_crediting(true);
+
+  // 45.
+  g_host.frame_counter = 0;
+  g_host.stop_frame = parse_u32_env("RUN_FRAMES", 0);
+  if (opt.exit_at_frame > 0) g_host.stop_frame = (uint32_t)opt.exit_at_frame;
+  if (const char* trace = host_env("STATE_TRACE")) g_host.state_trace = fopen(trace, "w");
+  g_host.state_trace_start_frame = parse_u32_env("STATE_TRACE_START_FRAME", 1);
+  if (const char* profile = host_env("HOST_PROFILE")) g_host.profiling = strtol(profile, nullptr, 10) != 0;
+  if (host_env("FRAME_TIMING")) g_host.profiling = true;
+  g_host.profile_start_frame = parse_u32_env("HOST_PROFILE_START_FRAME", 1);
+  if (g_host.profile_start_frame == 0) g_host.profile_start_frame = 1;
+  g_host.start_time = host_now_seconds();
+  g_host.start_cpu_time = host_thread_cpu_seconds();
+
+  // 46-47. The pacer, rewind and the HUD belong to the main loop.
+  host_log("entering main loop");
+  fflush(stdout);
+  fflush(stderr);
+  host_main_loop();
+
+  const int status = shutdown_sequence(d);
+  free(g_host.rom_bytes);
+  g_host.rom_bytes = nullptr;
+  fflush(stdout);
+  fflush(stderr);
+  return status;
+}
+
+}  // extern "C"

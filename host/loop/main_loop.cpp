@@ -1,0 +1,641 @@
+#include "host/loop/main_loop.h"
+
+#include <SDL3/SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
+#include "host/capture/capture.h"
+#include "host/loop/frame_pacer.h"
+#include "host/loop/guest_worker.h"
+#include "host/config/host_config.h"
+#include "host/loop/host_input.h"
+#include "host/loop/host_state.h"
+#include "host/video/interlace_weave.h"
+#include "host/loop/mod_input.h"
+#include "host/ui/modal.h"
+#include "host/video/output_method.h"
+#include "host/video/output_sdl_renderer.h"
+#include "host/video/present.h"
+#include "host/video/present_state.h"
+#include "host/loop/present_timing.h"
+#include "runtime/audio/out/audio_out.h"
+#include "runtime/audio/out/audio_out_host.h"
+#include "runtime/audio/global_lock.h"
+#include "runtime/checksum/checksum.h"
+
+double g_blend_factor = 1.0;
+
+namespace {
+
+constexpr size_t kMaxPull = 4096;
+constexpr double kStallSeconds = 0.05;
+constexpr double kRateCheckSeconds = 0.25;
+
+FramePacer g_pacer;
+bool g_running = false;
+const char* g_reason = "loop ended";
+bool g_resync = false;
+bool g_paused = false;
+bool g_turbo = false;
+bool g_render_skip = false;
+uint64_t g_presentations = 0;
+uint32_t g_frame = 0;
+uint32_t g_epoch = 0;
+HostLoopOps g_ops = {};
+HostLoopReplay g_replay = {};
+void (*g_pass_hook)(uint32_t) = nullptr;
+uint32_t g_max_passes = 0;
+StageMark g_present_mark = {0, -1};
+
+void present_mark(int mark) {
+  if (mark == PRESENT_MARK_BEGIN) {
+    g_present_mark = stage_begin();
+    return;
+  }
+  stage_end(mark, g_present_mark);
+  if (mark == STAGE_UPLOAD_PRESENT) frame_timing_row(g_host_field_counter);
+  g_present_mark = stage_begin();
+}
+
+double guest_rate() {
+  const HostIdentity* id = host_identity();
+  return id && id->field_rate > 0 ? id->field_rate : HOST_DEFAULT_FIELD_RATE;
+}
+
+bool audio_open() { return g_host.audio_stream != nullptr; }
+
+int fields_per_picture() { return g_turbo ? 1 : host_fields_per_picture(); }
+
+// One presentation with the blend factor; the loop counts it and logs it.
+void present(double blend, bool between) {
+  // The presentation alpha is the blend factor itself; -1 tells the title's
+  // compose hook that this is the worker's finished field.
+  g_blend_factor = blend;
+  present_alpha_set((float)blend);
+  picture_log_alpha_set((float)blend);
+  if (between)
+    present_between();
+  else
+    present_picture();
+  g_presentations++;
+  g_telemetry_ctx.pictures = g_presentations;
+  picture_log_row(g_frame);
+}
+
+// The finished field of the worker is composed now and shown later as
+// in-between pictures.
+void compose_finished_field() {
+  g_blend_factor = -1;
+  present_alpha_set(-1.0f);
+  present_compose_only_set(true);
+  present_picture();
+  present_compose_only_set(false);
+}
+
+void idle_pass() {
+  const GameDescriptor* d = host_descriptor();
+  if (d && d->on_idle_pass && d->on_idle_pass(g_paused ? 1 : 0, wall_seconds(), thread_cpu_seconds()) != 0 &&
+      g_ops.command)
+    g_ops.command(67);
+}
+
+// Whether a queued event may stay queued while the worker runs a field.
+bool event_can_wait(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_EVENT_MOUSE_MOTION:
+    case SDL_EVENT_JOYSTICK_BALL_MOTION:
+    case SDL_EVENT_JOYSTICK_HAT_MOTION:
+    case SDL_EVENT_JOYSTICK_BATTERY_UPDATED:
+    case SDL_EVENT_JOYSTICK_UPDATE_COMPLETE:
+    case SDL_EVENT_GAMEPAD_TOUCHPAD_MOTION:
+    case SDL_EVENT_GAMEPAD_SENSOR_UPDATE:
+    case SDL_EVENT_GAMEPAD_UPDATE_COMPLETE:
+    case SDL_EVENT_FINGER_MOTION:
+    case SDL_EVENT_CLIPBOARD_UPDATE:
+    case SDL_EVENT_SENSOR_UPDATE:
+    case SDL_EVENT_PEN_MOTION:
+    case SDL_EVENT_PEN_AXIS:
+      return true;
+    case SDL_EVENT_JOYSTICK_AXIS_MOTION:
+    case SDL_EVENT_GAMEPAD_AXIS_MOTION: {
+      const bool joy = e.type == SDL_EVENT_JOYSTICK_AXIS_MOTION;
+      const int slot = pad_slot_find(joy ? e.jaxis.which : e.gaxis.which);
+      // A gamepad's own joystick events reach nobody: they can wait too.
+      if (slot < 0 || (joy && !g_pad_slots[slot].raw)) return true;
+      const int axis = joy ? e.jaxis.axis : e.gaxis.axis;
+      const int value = joy ? e.jaxis.value : e.gaxis.value;
+      if (axis != PAD_AXIS_LT && axis != PAD_AXIS_RT) return true;
+      if (value >= PAD_TRIGGER_RELEASE && value < PAD_TRIGGER_PRESS) return true;
+      const uint32_t bit = 1u << (axis == PAD_AXIS_LT ? PAD_TRIGGER_LEFT : PAD_TRIGGER_RIGHT);
+      const bool held = (g_pad_slots[slot].raw_buttons & bit) != 0;
+      return (value > 11999) == held;
+    }
+    default:
+      return false;
+  }
+}
+
+void handle_events() {
+  const GameDescriptor* d = host_descriptor();
+  idle_pass();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (pad_event(&e)) continue;
+    if (g_ops.route_event && g_ops.route_event(&e)) continue;
+    if (d && d->on_event && d->on_event(&e)) continue;
+    switch (e.type) {
+      case SDL_EVENT_QUIT:
+        g_running = false;
+        g_reason = "SDL_QUIT event";
+        break;
+      case SDL_EVENT_KEY_DOWN:
+      case SDL_EVENT_KEY_UP:
+        if (d && d->quick_state_actions &&
+            ((int32_t)e.key.scancode == g_settings.action_key[0] || (int32_t)e.key.scancode == g_settings.action_key[1]))
+          break;
+        if (g_ops.key_binding) g_ops.key_binding(&e);
+        break;
+      case SDL_EVENT_MOUSE_BUTTON_DOWN:
+        if (e.button.clicks == 2 && e.button.button == 1 && (SDL_GetModState() & SDL_KMOD_SHIFT) && g_host.window) {
+          const SDL_WindowFlags f = SDL_GetWindowFlags(g_host.window);
+          if (!(f & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowBordered(g_host.window, (f & SDL_WINDOW_BORDERLESS) != 0);
+        }
+        break;
+      case SDL_EVENT_MOUSE_WHEEL:
+        if ((SDL_GetModState() & SDL_KMOD_CTRL) && e.wheel.y != 0) window_rescale(e.wheel.y > 0 ? 1 : -1);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Events while the worker runs a field: they stay queued unless one cannot
+// wait. Returns true when this pass deferred them.
+bool events_while_worker_runs() {
+  SDL_PumpEvents();
+  SDL_Event peek[32];
+  const int n = SDL_PeepEvents(peek, 32, SDL_PEEKEVENT, SDL_EVENT_FIRST, SDL_EVENT_LAST);
+  if (n <= 0) {
+    handle_events();
+    return false;
+  }
+  bool urgent = false;
+  if (n > 31) {
+    early_join_note_other();
+    urgent = true;
+  } else {
+    for (int i = 0; i < n; i++) {
+      if (!event_can_wait(peek[i])) {
+        early_join_note(peek[i].type);
+        urgent = true;
+        break;
+      }
+    }
+  }
+  if (!urgent) {
+    handle_events();
+    return false;
+  }
+  if (guest_job_try_join()) {
+    handle_events();
+    return false;
+  }
+  guest_deferred_pass_note();
+  idle_pass();
+  return true;
+}
+
+void state_trace_line() {
+  if (!g_host.state_trace || g_frame < g_host.state_trace_start_frame) return;
+  HostCpuRegs r = {};
+  if (g_ops.cpu_regs) g_ops.cpu_regs(&r);
+  const uint8_t* wram = g_ops.wram ? g_ops.wram() : nullptr;
+  const uint32_t crc = wram ? crc32_buffer(wram, 128 * 1024) : 0;
+  fprintf(g_host.state_trace, "%u,%08x,%04x,%04x,%04x,%04x,%04x,%02x,%02x,%02x\n", g_frame, crc, r.a, r.x, r.y, r.s,
+          r.d, r.db, r.pb, r.p);
+}
+
+void capture_audio() {
+  static int16_t samples[kMaxPull * 2];
+  const HostLoopMachine* m = g_host.machine;
+  size_t want = capture_samples_for_frame(g_frame);
+  if (want > kMaxPull) want = kMaxPull;
+  size_t got = m && m->audio_pull ? m->audio_pull(samples, want, capture_sample_rate()) : 0;
+  if (got > want) got = want;
+  memset(samples + got * 2, 0, (want - got) * 2 * sizeof(int16_t));
+  capture_write_audio(samples, want, g_frame);
+}
+
+void run_fields_inline(uint32_t input, int n, bool* ran_ahead) {
+  *ran_ahead = false;
+  if (!g_turbo && g_ops.run_ahead_frame && g_ops.run_ahead_frame(input)) {
+    *ran_ahead = true;
+    return;
+  }
+  const HostLoopMachine* m = g_host.machine;
+  for (int i = 0; i < n; i++)
+    if (m && m->run_frame) m->run_frame(input);
+}
+
+}  // namespace
+
+extern "C" void host_resync_request(void) { g_resync = true; }
+extern "C" void host_epoch_remember(void) {
+  const HostLoopMachine* m = g_host.machine;
+  g_epoch = m && m->epoch ? m->epoch() : 0;
+}
+extern "C" void host_main_loop_stop(const char* reason) {
+  g_running = false;
+  if (reason) g_reason = reason;
+}
+extern "C" bool host_main_loop_running(void) { return g_running; }
+extern "C" void host_pause_set(bool paused) { g_paused = paused; }
+extern "C" bool host_paused(void) { return g_paused; }
+extern "C" void host_turbo_set(bool on) { g_turbo = on; }
+extern "C" bool host_turbo(void) { return g_turbo; }
+extern "C" bool host_render_skip(void) { return g_render_skip; }
+extern "C" void host_loop_ops_set(const HostLoopOps* ops) { g_ops = ops ? *ops : HostLoopOps{}; }
+extern "C" void host_loop_replay_set(const HostLoopReplay* replay) { g_replay = replay ? *replay : HostLoopReplay{}; }
+extern "C" void host_main_loop_pass_hook_set(void (*hook)(uint32_t)) { g_pass_hook = hook; }
+extern "C" void host_main_loop_max_passes_set(uint32_t passes) { g_max_passes = passes; }
+extern "C" bool host_event_can_wait(const SDL_Event* e) { return event_can_wait(*e); }
+extern "C" const FramePacer* host_frame_pacer(void) { return &g_pacer; }
+extern "C" uint64_t host_presentations(void) { return g_presentations; }
+
+extern "C" void timeline_changed(void) {
+  const GameDescriptor* d = host_descriptor();
+  if (d && d->on_timeline_change) d->on_timeline_change();
+  frame_blend_apply();
+  interlace_weave_reset();  // the kept field belongs to the old timeline
+  g_resync = true;
+}
+
+extern "C" int host_main_loop(void) {
+  const GameDescriptor* d = host_descriptor();
+  const HostLoopMachine* m = g_host.machine;
+  const double grate = guest_rate();
+  const bool headless = g_host.capture_mode || capture_active();
+  g_running = true;
+  g_reason = "loop ended";
+  g_paused = g_host.paused;
+  g_frame = 0;
+  g_presentations = 0;
+  g_render_skip = false;
+  g_resync = false;
+  g_host_field_counter = 0;
+  present_headless_set(headless);
+  present_timing_hook_set(present_mark);
+  modal_running_set(&g_running);
+  profile_configure(g_host.profiling, g_host.profile_start_frame);
+  frame_timing_enable(host_env("FRAME_TIMING") != nullptr);
+
+  double display_rate = grate;
+  double next_rate_check = 0;
+  bool prev_paused = true;
+  const double loop_start = wall_seconds();
+  frame_pacer_reset(&g_pacer, loop_start, grate, display_rate);
+  g_epoch = m && m->epoch ? m->epoch() : 0;
+  int last_n = 1;
+  const char* demo = host_env("VOLUME_DEMO");
+  const long volume_demo = demo && *demo ? strtol(demo, nullptr, 10) : -1;
+  bool volume_demo_done = false;
+  uint32_t prev_menu_combo = 0;
+  bool menu_pending = false, rewind_pending = false;
+  bool game_menu_pending = false;
+  double last_sample = loop_start, last_sample_cpu = thread_cpu_seconds();
+  if (telemetry_active()) telemetry_emit(TELEMETRY_LOOP_START, 0, nullptr, loop_start, 0, -1, -1);
+
+  for (uint32_t pass = 0; g_max_passes == 0 || pass < g_max_passes; pass++) {
+    if (g_pass_hook) g_pass_hook(pass);
+    // 1. A capture error ends the run; telemetry's pass sample; the frame
+    // number the profile counts by.
+    if (capture_failed()) break;
+    g_telemetry_ctx.host_field_counter = g_frame + 1;
+    g_telemetry_ctx.paused = g_paused;
+    g_telemetry_ctx.pacer_count = g_pacer.guest_periods;
+    if (telemetry_active()) {
+      const double t = wall_seconds(), c = thread_cpu_seconds();
+      telemetry_emit(TELEMETRY_PASS, 0, nullptr, t, t - last_sample, c >= 0 && last_sample_cpu >= 0 ? c - last_sample_cpu : -1, -1);
+      last_sample = t;
+      last_sample_cpu = c;
+    }
+    profile_frame_set(g_frame + 1);
+
+    // 2. A reset or state load.
+    if (m && m->epoch) {
+      const uint32_t e = m->epoch();
+      if (e != g_epoch) {
+        if (audio_open()) audio_stream_clear();
+        if (m->epoch_changed) m->epoch_changed();
+        g_epoch = e;
+      }
+    }
+    // 3.
+    crash_drill_tick();
+
+    // 4-5. Events.
+    const StageMark events_mark = stage_begin();
+    bool deferred = false;
+    if (guest_worker_state() == GUEST_RUNNING)
+      deferred = events_while_worker_runs();
+    else
+      handle_events();
+
+    // 6.
+    if (!g_running) break;
+    if (g_ops.selftest_step) g_ops.selftest_step(g_frame);
+    // Several passes can see the same frame counter: step once.
+    if (volume_demo >= 0 && (long)g_frame == volume_demo && !volume_demo_done) {
+      volume_demo_done = true;
+      volume_step(-1);
+      // The settings record is what shutdown writes back to config.ini.
+      g_settings.volume = volume_setting();
+    }
+    stage_end(STAGE_EVENT_PUMP, events_mark);
+    if (g_paused != prev_paused) {
+      if (audio_open()) audio_device_pause(g_paused);
+      prev_paused = g_paused;
+    }
+    const SaveMenuOps* menu = save_menu_ops();
+    const RewindOps* rw = rewind_ops();
+    // A request stays pending over passes that only wait for the deadline,
+    // until the pass that runs the field takes it: asking consumes it.
+    if (menu->requested && menu->requested()) menu_pending = true;
+    if (menu->pad_shortcut && menu->pad_shortcut()) menu_pending = true;
+    const bool want_menu = menu_pending;
+    if (rw->requested && rw->requested()) rewind_pending = true;
+    const bool want_rewind = rewind_pending;
+    const GameMenuOps* gm = d ? d->game_menu : nullptr;
+    if (g_ops.game_menu_command && g_ops.game_menu_command()) game_menu_pending = true;
+    const bool want_game_menu = game_menu_pending;
+
+    // 7. Paused: keep the window fresh, keep the pacer at now.
+    if (g_paused && !want_menu && !want_rewind && !want_game_menu && !save_menu_is_open()) {
+      present(1.0, false);
+      frame_pacer_reset(&g_pacer, wall_seconds(), grate, display_rate);
+      timing_delay_ms(16);
+      continue;
+    }
+
+    // 8. Active pass.
+    if (keyboard_word() & 0xF0u) player_stick_bits_clear(0);
+    if (keyboard_word() & 0xF0000u) player_stick_bits_clear(1);
+    const double t1 = wall_seconds();
+    double now = wall_seconds();
+    if (now - t1 > kStallSeconds) g_resync = true;
+    const bool pace = !g_turbo && !headless && !g_settings.disable_frame_delay;
+    // The display's rate first: whether pictures are decoupled from fields
+    // may follow what the display can show.
+    if (now >= next_rate_check) {
+      double rate = host_presentation_rate(display_refresh_hz());
+      if (!(rate > 0)) rate = grate;
+      if (rate != display_rate) {
+        display_rate = rate;
+        g_pacer.display_rate = rate;
+        g_pacer.display_deadline = now;
+      }
+      next_rate_check = now + kRateCheckSeconds;
+    }
+    const bool decoupled = pace && host_presentation_rate(0) > 0;
+    if (g_resync) {
+      frame_pacer_reset(&g_pacer, now, grate, display_rate);
+      g_resync = false;
+    }
+
+    // 9. Waiting for the guest deadline.
+    const bool worker_busy = guest_worker_state() == GUEST_RUNNING;
+    if (decoupled) {
+      const double lead = display_rate > 1.5 * grate ? 0.9 / display_rate : 0.0;
+      const double due_at = g_pacer.guest_deadline - lead;
+      if (due_at > now) {
+        if (frame_pacer_display_due(&g_pacer, now)) {
+          present(display_rate == grate ? 1.0 : frame_pacer_blend(&g_pacer, now), worker_busy);
+          frame_pacer_advance_display(&g_pacer, now);
+        }
+        pacing_sleep_until(g_pacer.display_deadline < due_at ? g_pacer.display_deadline : due_at);
+        continue;
+      }
+    } else if (pace && g_pacer.guest_deadline > now) {
+      pacing_sleep_until(g_pacer.guest_deadline);
+      continue;
+    }
+
+    // 10. The field is due.
+    guest_job_join(false);
+    if (deferred) continue;
+    now = wall_seconds();
+    if (decoupled && !g_render_skip && display_rate != grate && !save_menu_is_open() &&
+        guest_worker_state() != GUEST_RUNNING && now + 0.5 / display_rate >= g_pacer.display_deadline) {
+      present(1.0, false);
+      frame_pacer_advance_display(&g_pacer, now);
+    }
+
+    // 11. Input and modal screens.
+    keyboard_scan(nullptr);
+    if (g_ops.selftest_load)
+      g_ops.selftest_load(g_frame);
+    else
+      overlay_selftest_load_step(g_frame);
+    const uint32_t pad = input_unsuppressed(ports_word() | ((uint32_t)player_stick_bits(1) << 12));
+    if (g_ops.selftest_browser)
+      g_ops.selftest_browser(g_frame);
+    else
+      overlay_selftest_browser_step(g_frame);
+    // Without a ring, or with fewer than two snapshots, the request does
+    // nothing and the field runs.
+    menu_pending = rewind_pending = false;
+    game_menu_pending = false;
+    if (want_rewind && !rewind_is_active() && !save_menu_is_open() && rw->enter && rw->enter()) {
+      filmstrip_modal();
+      continue;
+    }
+    if (menu->pad) menu->pad(pad, SDL_GetTicks());
+    if (want_menu && !save_menu_is_open() && menu->open) menu->open();
+    if (save_menu_is_open()) {
+      save_state_browser_modal();
+      timeline_changed();
+      continue;
+    }
+    if (gm) {
+      const uint32_t mask = gm->open_combo_mask;
+      const bool combo = mask && (pad & mask) == mask && (prev_menu_combo & mask) != mask;
+      prev_menu_combo = pad;
+      if ((combo || want_game_menu) && !rewind_is_active() && !save_menu_is_open()) {
+        if (gm->open) gm->open();
+        game_menu_modal();
+        if (!g_running) break;
+        continue;
+      }
+    }
+    if (g_paused) continue;
+
+    // 12. The input word.
+    const uint32_t actions = game_actions_poll();
+    const uint32_t script = g_ops.script_word ? g_ops.script_word(g_frame + 1) : 0;
+    const uint32_t cap = capture_active() ? input_script_pads((int64_t)g_frame + 1) : 0;
+    if (g_ops.script_state) {
+      const int st = g_ops.script_state();
+      if (st != 0) {
+        g_reason = st == 2 ? "script until timed out" : "script quit";
+        g_running = false;
+        break;
+      }
+    }
+    uint32_t input = pad | script | cap | (actions & 0xFFFu) | (((actions >> 12) & 7u) << 24);
+    if (port1_connected()) input |= 1u << 30;
+    if (port2_connected()) input |= 1u << 31;
+    if (g_host.mods_available && g_ops.mods_transform_input) {
+      const ModPadAxes axes[2] = {player_mod_axes(0), player_mod_axes(1)};
+      input = mod_transform_input_word(input, g_ops.wram ? g_ops.wram() : nullptr, axes, g_ops.mods_transform_input);
+    }
+    // A replay decides the frame's input in playback and ends the loop when
+    // it has passed or failed.
+    if (g_replay.begin && !g_replay.begin(&input)) {
+      g_reason = "replay ended";
+      g_running = false;
+      break;
+    }
+    const double frame_start = wall_seconds();
+    players_3_to_8_apply(g_frame + 1);
+    const bool producer = pace && audio_open();
+    if (producer) global_lock_set_audio_producer(1);
+
+    // 13. The fields.
+    const StageMark guest_mark = stage_begin();
+    const int n = fields_per_picture();
+    if (n != last_n) {
+      // The sound of n fields plays in one shown field's time.
+      audio_set_speed(n);
+      fprintf(stderr, "[ff] %d guest field%s per shown field\n", n, n >= 2 ? "s" : "");
+      fflush(stderr);
+      last_n = n;
+    }
+    const bool run_ahead = g_ops.run_ahead_active && g_ops.run_ahead_active();
+    const bool worker_path = (decoupled || (tv_mode() && !g_settings.disable_frame_delay)) && d &&
+                             d->use_guest_worker && d->use_guest_worker() && !g_turbo && !run_ahead &&
+                             !guest_worker_unavailable();
+    bool ran_ahead = false;
+    // The field-begin hook touches guest memory: it runs right before the
+    // fields it begins, here or at job preparation, never while a job runs.
+    if (worker_path) {
+      const bool had_job = guest_worker_state() != GUEST_IDLE;
+      guest_job_join(false);
+      guest_worker_mark_idle();
+      if (!had_job) {
+        if (d && d->on_field_begin) d->on_field_begin();
+        run_fields_inline(input, n, &ran_ahead);
+      }
+    } else {
+      guest_job_join(false);
+      guest_worker_mark_idle();
+      if (d && d->on_field_begin) d->on_field_begin();
+      run_fields_inline(input, n, &ran_ahead);
+    }
+
+    // 14. After the fields.
+    if (g_replay.end) g_replay.end();
+    if (g_ops.script_pokes) g_ops.script_pokes();
+    if (g_ops.frame_rate_tick) g_ops.frame_rate_tick();
+    stage_end(STAGE_GUEST, guest_mark);
+    g_frame++;
+    g_host.frame_counter = g_frame;
+    g_host_field_counter = g_frame;
+    const StageMark raster_mark = stage_begin();
+    if (headless && capture_active()) {
+      capture_read_back_request(g_frame);
+      capture_audio();
+    }
+    if (d && d->on_frame_stats) {
+      const double t = wall_seconds();
+      const FrameStats stats = {g_frame, t - loop_start, t - frame_start, g_host.audio_rate};
+      d->on_frame_stats(&stats);
+    }
+    if (g_frame == 1) host_log("first frame simulated");
+    if (g_frame % 3600 == 0) host_log("heartbeat: frame=%u", g_frame);
+    g_render_skip = g_turbo && g_frame % 16 != 0;
+    if (g_ops.render_skip_set) g_ops.render_skip_set(g_render_skip);
+    if (g_ops.hud_turbo) g_ops.hud_turbo(g_turbo);
+    if (!ran_ahead && m && m->render_field_picture && !g_render_skip) m->render_field_picture(g_frame);
+    if (g_replay.render) g_replay.render();
+    if (g_ops.after_field_capture) g_ops.after_field_capture();
+    if (producer) global_lock_set_audio_producer(0);
+    stage_end(STAGE_RASTER_CAPTURE, raster_mark);
+
+    // 15. The state trace.
+    const StageMark trace_mark = stage_begin();
+    state_trace_line();
+    stage_end(STAGE_STATE_TRACE, trace_mark);
+
+    // 16. The pacer.
+    now = wall_seconds();
+    if (pace) {
+      const bool keep = d && d->keep_schedule && d->keep_schedule() != 0;
+      const double periods = g_ops.frame_stretch ? g_ops.frame_stretch() : 1.0;
+      frame_timing_periods_set(periods);
+      frame_pacer_advance_guest(&g_pacer, keep, frame_start, now, periods);
+      if (decoupled && display_rate > 1.5 * grate) frame_pacer_lock_display_phase(&g_pacer);
+    } else {
+      frame_pacer_reset(&g_pacer, now, grate, display_rate);
+    }
+
+    // 17. Present.
+    const bool stop_reached = g_host.stop_frame && g_frame >= g_host.stop_frame;
+    if (worker_path) {
+      if (!g_render_skip) {
+        compose_finished_field();
+        if (!stop_reached) {
+          players_3_to_8_apply(g_frame + 1);
+          if (d && d->on_field_begin) d->on_field_begin();
+          guest_job_start(input, n, pace && audio_open());
+        }
+        now = wall_seconds();
+        const bool tv_plain = tv_mode() && !decoupled;
+        if (frame_pacer_display_due(&g_pacer, now) || tv_plain) {
+          present(tv_plain ? 1.0 : frame_pacer_blend(&g_pacer, now), true);
+          frame_pacer_advance_display(&g_pacer, now);
+          if (tv_plain) vsync_lock_pace(&g_pacer, true, false);
+        }
+      }
+    } else if (!g_render_skip) {
+      now = wall_seconds();
+      if (!decoupled) {
+        present(1.0, false);
+        frame_pacer_advance_display(&g_pacer, now);
+        vsync_lock_pace(&g_pacer, true, decoupled);
+      } else if (frame_pacer_display_due(&g_pacer, now) || stop_reached) {
+        present(display_rate == grate ? 1.0 : frame_pacer_blend(&g_pacer, now), false);
+        frame_pacer_advance_display(&g_pacer, now);
+        vsync_lock_pace(&g_pacer, true, decoupled);
+      }
+    }
+
+    // 18-19.
+    if (stop_reached) {
+      g_reason = "RUN_FRAMES reached";
+      g_running = false;
+    }
+    if (!g_running) break;
+  }
+
+  guest_job_join(false);
+  guest_worker_mark_idle();
+  g_running = false;
+  modal_running_set(nullptr);
+  present_timing_hook_set(nullptr);
+  g_host.exit_reason = g_reason;
+  g_host.frame_counter = g_frame;
+  g_host.end_time = wall_seconds();
+  g_host.end_cpu_time = thread_cpu_seconds();
+  if (telemetry_active() || (d && d->telemetry_sink))
+    telemetry_emit(TELEMETRY_LOOP_END, 0, nullptr, g_host.end_time, g_host.end_time - loop_start, -1, -1);
+  picture_stats_report(host_presentation_rate(0) > 0 ? display_rate : grate);
+  profile_report();
+  if (const char* path = host_env("FRAME_TIMING"))
+    if (*path && frame_timing_rows() > 0) frame_timing_write_csv(path);
+  return 0;
+}

@@ -1,6 +1,0 @@
-#include "host/output_method.h"
-#include "host/present_state.h"
-
-PictureGeometry g_picture = {256, 224, 1, 1};
-uint32_t g_host_field_counter = 0;
-OutputMethodOps g_output_ops = {};

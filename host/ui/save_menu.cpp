@@ -1,0 +1,334 @@
+#include "host/ui/save_menu.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include "host/base/overlay.h"
+#include "host/ui/hud.h"
+#include "host/ui/save_menu_state.h"
+
+StateMenuData g_state_menu = {false, false, 0, STATE_MENU_SLOTS, {}, 0, 0, 0, 0, false, false, {}, {}, {}, false,
+                          nullptr, {}};
+
+namespace {
+
+// SNES button bits of the host's ports word (serial order).
+constexpr uint32_t kB = 0x001, kSelect = 0x004, kUp = 0x010, kDown = 0x020, kA = 0x100, kX = 0x200, kR = 0x800;
+constexpr uint32_t kGesture = kSelect | kR;
+
+// SDL key codes of the shortcuts (SDL uses the character for these keys).
+constexpr uint32_t kKeyBackspace = 0x08, kKeyEscape = 0x1B;
+
+constexpr uint32_t kSnapshotPixels = 262144;
+uint32_t g_snapshot[kSnapshotPixels];
+
+StateMenuData& M() { return g_state_menu; }
+
+SaveMenuFileOps g_files = {};
+
+void folders_create() {
+  if (g_files.folders_create) g_files.folders_create();
+}
+
+void status_set(const char* text) {
+  snprintf(M().status, sizeof M().status, "%s", text ? text : "");
+  M().redraw = true;
+}
+
+void status_slot(const char* format, const char* quick_text, int slot) {
+  char text[48];
+  if (slot == STATE_MENU_QUICK)
+    snprintf(text, sizeof text, "%s", quick_text);
+  else
+    snprintf(text, sizeof text, format, slot + 1);
+  status_set(text);
+}
+
+bool path_formable(int slot) {
+  char path[STATE_MENU_PATH_SIZE];
+  state_menu_slot_path(slot, path, sizeof path);
+  return path[0] != 0;
+}
+
+void save_selected() {
+  const int slot = M().selected;
+  folders_create();
+  if (!path_formable(slot) || !slot_save(slot)) {
+    status_slot("SAVE FAILED: SLOT %02d", "QUICK SAVE FAILED", slot);
+    return;
+  }
+  status_slot("SAVED SLOT %02d", "QUICK STATE SAVED", slot);
+  if (slot == STATE_MENU_QUICK)
+    toast_show("Quick state saved", 2000);
+  else
+    toast_slot_saved(slot + 1);
+}
+
+void load_selected() {
+  const int slot = M().selected;
+  folders_create();
+  char path[STATE_MENU_PATH_SIZE];
+  state_menu_slot_path(slot, path, sizeof path);
+  if (!path[0]) {
+    status_slot("LOAD FAILED: SLOT %02d", "QUICK LOAD FAILED", slot);
+    return;
+  }
+  if (!slot_file_present(slot)) {
+    status_slot("SLOT %02d IS EMPTY", "QUICK SLOT IS EMPTY", slot);
+    if (slot == STATE_MENU_QUICK)
+      toast_show("Quick slot is empty", 2000);
+    else
+      toast_slot_empty(slot + 1);
+    return;
+  }
+  if (!(g_files.load && g_files.load(path))) {
+    status_slot("LOAD FAILED: SLOT %02d", "QUICK LOAD FAILED", slot);
+    return;
+  }
+  if (slot == STATE_MENU_QUICK)
+    toast_show("Quick state loaded", 2000);
+  else
+    toast_slot_loaded(slot + 1);
+  state_menu_close();
+}
+
+void move(int dir) {
+  StateMenuData& m = M();
+  m.selected = ((m.selected + dir) % m.slot_count + m.slot_count) % m.slot_count;
+  status_set("");
+}
+
+// ---- drawing ----
+
+uint32_t* C() { return M().canvas; }
+constexpr int32_t W = STATE_MENU_WIDTH, H = STATE_MENU_HEIGHT;
+
+void rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) { overlay_fill_rect(C(), W, H, x, y, w, h, c); }
+void frame(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) { overlay_draw_frame(C(), W, H, x, y, w, h, c); }
+void text(int32_t x, int32_t y, const char* t, uint32_t c, int32_t scale = 1) {
+  overlay_draw_text(C(), W, H, x, y, t, c, scale);
+}
+
+void draw_row(int k, int slot) {
+  StateMenuData& m = M();
+  const bool sel = slot == m.selected;
+  const int32_t y = 55 + 112 * k;
+  rect(20, y - 3, 472, 106, sel ? 0xFF2B2830u : 0xFF191D27u);
+  frame(20, y - 3, 472, 106, sel ? 0xFFFFD24Du : 0xFF303746u);
+  char label[24];  // room for any int: the compiler cannot bound the slot
+  if (slot == STATE_MENU_QUICK)
+    snprintf(label, sizeof label, "QUICK");
+  else
+    snprintf(label, sizeof label, "SLOT %02d", slot + 1);
+  text(32, y + 11, label, sel ? 0xFFFFD24Du : 0xFFE2E5EBu);
+  if (const uint32_t* thumb = slot_thumbnail(slot)) {
+    blit_scaled(C() + (size_t)y * W + 108, W * 4, 116, 100, thumb, THUMB_WIDTH * 4, THUMB_WIDTH, THUMB_HEIGHT);
+    frame(108, y, 116, 100, 0xFF3A4352u);
+  } else {
+    rect(108, y, 116, 100, 0xFF242A35u);
+    frame(108, y, 116, 100, 0xFF3A4352u);
+    if (slot_file_present(slot))
+      text(142, y + 43, "SAVED", 0xFF9AA3B2u);
+    else
+      text(142, y + 43, "NEW", 0xFF707887u);
+  }
+  char when[32] = "NEW SLOT";
+  char path[STATE_MENU_PATH_SIZE];
+  state_menu_slot_path(slot, path, sizeof path);
+  struct stat st;
+  if (path[0] && stat(path, &st) == 0) {
+    struct tm tm;
+    const time_t t = st.st_mtime;
+    if (localtime_r(&t, &tm)) strftime(when, sizeof when, "%Y-%m-%d %H:%M", &tm);
+  }
+  text(242, y + 39, when, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
+  if (sel) text(420, y + 81, "SELECT", 0xFFFFD24Du);
+}
+
+void draw_menu() {
+  StateMenuData& m = M();
+  rect(0, 0, W, H, 0xFF0F1118u);
+  rect(0, 0, 512, 40, 0xFF171B25u);
+  text(20, 12, "SAVE STATES", 0xFFFFD24Du, 2);
+  text(384, 16, "SELECT+R MENU", 0xFFB8BDC8u);
+  if (!m.thumbs_loaded) thumbnails_load_all();
+  int first = m.selected - 1 < 0 ? 0 : m.selected - 1;
+  if (first > m.slot_count - 3) first = m.slot_count - 3;
+  char counter[32];
+  snprintf(counter, sizeof counter, "%02d-%02d / %02d", first + 1, first + 3, m.slot_count);
+  text(20, 42, counter, 0xFF7F8796u);
+  for (int k = 0; k < 3; k++) draw_row(k, first + k);
+  rect(0, 388, 512, 60, 0xFF171B25u);
+  overlay_draw_button_glyph(C(), W, H, 20, 398, 'A', 0xFF6BE06Bu);
+  text(44, 402, "LOAD", 0xFFE2E5EBu);
+  overlay_draw_button_glyph(C(), W, H, 116, 398, 'X', 0xFF5FA8FFu);
+  text(140, 402, "SAVE", 0xFFE2E5EBu);
+  overlay_draw_button_glyph(C(), W, H, 212, 398, 'B', 0xFFFF6B6Bu);
+  text(236, 402, "BACK", 0xFFE2E5EBu);
+  text(316, 402, "UP DOWN SLOT", 0xFF7F8796u);
+  text(20, 422,
+       m.host_controls ? "NETPLAY: THE HOST CONTROLS THIS MENU"
+                       : "KEYS: ARROWS SLOT  X LOAD  S SAVE  ESC BACK  Q QUICK",
+       0xFFB8BDC8u);
+  if (m.status[0]) text(20, 436, m.status, 0xFFFFD24Du);
+  m.redraw = false;
+}
+
+}  // namespace
+
+extern "C" bool state_menu_open(uint32_t ports) {
+  StateMenuData& m = M();
+  if (m.open) return false;
+  m.last_ports = ports;
+  m.open = true;
+  m.status[0] = 0;
+  m.thumbs_loaded = false;
+  m.nav_dir = 0;
+  m.nav_next = 0;
+  m.redraw = true;
+  return true;
+}
+
+extern "C" bool state_menu_gesture(uint32_t ports) {
+  StateMenuData& m = M();
+  const uint32_t prev = m.last_ports;
+  m.last_ports = ports;
+  if (m.open || (ports & kGesture) != kGesture || (prev & kGesture) == kGesture) return false;
+  return state_menu_open(ports);
+}
+
+extern "C" void state_menu_close(void) {
+  StateMenuData& m = M();
+  m.open = false;
+  m.held = m.last_ports;
+  m.status[0] = 0;
+  m.redraw = true;
+}
+
+extern "C" void state_menu_close_if_open(void) {
+  if (M().open) state_menu_close();
+}
+
+extern "C" bool state_menu_is_open(void) { return M().open; }
+
+extern "C" uint32_t state_menu_held_filter(uint32_t ports) {
+  StateMenuData& m = M();
+  const uint32_t out = ports & ~m.held;
+  m.held &= ports;
+  return out;
+}
+
+extern "C" void state_menu_pump(uint32_t ports, uint64_t ms) {
+  StateMenuData& m = M();
+  const uint32_t prev = m.last_ports;
+  m.last_ports = ports;
+  if (!m.open) return;
+  const uint32_t pressed = ports & ~prev;
+  if (((pressed & kGesture) && (ports & kGesture) == kGesture) || (pressed & kB)) {
+    state_menu_close();
+    return;
+  }
+  if (pressed & kA) {
+    load_selected();
+    if (!m.open) return;
+  }
+  if (pressed & kX) save_selected();
+  const int dir = (ports & kDown) ? 1 : (ports & kUp) ? -1 : 0;
+  if (dir == 0) {
+    m.nav_dir = 0;
+  } else if (dir != m.nav_dir) {
+    m.nav_dir = dir;
+    move(dir);
+    m.nav_next = ms + 350;
+  } else if (ms >= m.nav_next) {
+    move(dir);
+    m.nav_next = ms + 90;
+  }
+}
+
+extern "C" void state_menu_key(uint32_t key, bool repeat) {
+  StateMenuData& m = M();
+  if (repeat || !m.open) return;
+  if (key == kKeyBackspace || key == kKeyEscape) {
+    state_menu_close();
+    return;
+  }
+  int slot = -1;
+  if (key >= '1' && key <= '9') slot = (int)(key - '1');
+  else if (key == '0') slot = 9;
+  else if (key == '-') slot = 10;
+  else if (key == '=') slot = 11;
+  else if (key == 'q' && !m.host_controls) slot = STATE_MENU_QUICK;
+  if (slot < 0 || slot >= m.slot_count) return;
+  m.selected = slot;
+  m.redraw = true;
+}
+
+extern "C" const uint32_t* state_menu_canvas(int32_t* width, int32_t* height) {
+  StateMenuData& m = M();
+  if (!m.open) return nullptr;
+  if (m.redraw) draw_menu();
+  if (width) *width = W;
+  if (height) *height = H;
+  return m.canvas;
+}
+
+extern "C" void state_menu_select(int slot) {
+  if (slot < 0 || slot > 11) return;
+  M().selected = slot;
+  M().redraw = true;
+}
+
+extern "C" int state_menu_selected(void) { return M().selected; }
+extern "C" void state_menu_status_set(const char* t) { status_set(t); }
+extern "C" const char* state_menu_status(void) { return M().status; }
+void state_menu_slot_path(int slot, char* buffer, size_t size) {
+  if (!buffer || size == 0) return;
+  buffer[0] = 0;
+  if (g_files.slot_path) g_files.slot_path(slot, buffer, size);
+}
+
+extern "C" void state_menu_file_ops_set(const SaveMenuFileOps* ops) { g_files = ops ? *ops : SaveMenuFileOps{}; }
+extern "C" void thumbnail_source_set(ThumbnailSourceFn fn) { M().source = fn; }
+
+extern "C" bool slot_save(int slot) {
+  folders_create();
+  char path[STATE_MENU_PATH_SIZE];
+  state_menu_slot_path(slot, path, sizeof path);
+  if (!path[0]) {
+    fprintf(stderr, "*** Saving slot %d FAILED: save path too long\n", slot);
+    return false;
+  }
+  printf("*** Saving slot %d: %s\n", slot, path);
+  fflush(stdout);
+  if (!(g_files.save && g_files.save(path))) return false;
+  StateMenuData& m = M();
+  int32_t w = 0, h = 0;
+  if (m.source && m.source(g_snapshot, kSnapshotPixels, &w, &h) && w > 0 && h > 0 &&
+      (int64_t)w * h <= (int64_t)kSnapshotPixels)
+    thumbnail_capture(g_snapshot, w, h);
+  if (m.current_captured) thumbnail_write(slot);
+  if (slot >= 0 && slot < STATE_MENU_SLOTS) {
+    thumbnails_load_all();
+    m.redraw = true;
+  }
+  return true;
+}
+
+extern "C" bool slot_save_numbered(int slot) { return slot >= 0 && slot <= 11 && slot_save(slot); }
+
+extern "C" void state_menu_reset(void) {
+  StateMenuData& m = M();
+  m.open = m.host_controls = false;
+  m.selected = 0;
+  m.slot_count = STATE_MENU_SLOTS;
+  m.status[0] = 0;
+  m.last_ports = m.held = 0;
+  m.nav_dir = 0;
+  m.nav_next = 0;
+  m.redraw = m.thumbs_loaded = m.current_captured = false;
+  memset(m.thumb_present, 0, sizeof m.thumb_present);
+  m.source = nullptr;
+}

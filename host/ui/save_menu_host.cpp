@@ -1,0 +1,89 @@
+#include "host/ui/save_menu_host.h"
+
+#include <SDL3/SDL.h>
+
+#include "host/base/game_descriptor.h"
+#include "host/loop/commands.h"
+#include "host/ui/hud.h"
+#include "host/ui/modal.h"
+#include "host/video/present.h"
+#include "host/ui/save_menu.h"
+
+namespace {
+
+bool g_requested = false;
+uint32_t g_ports = 0;
+
+// The SaveStateMenu command and the title's pad binding ask through the
+// command layer; the gesture is the menu's own (pad()).
+bool requested() {
+  bool r = g_requested;
+  g_requested = false;
+  if (state_menu_request(g_ports)) r = true;
+  return r;
+}
+bool pad_shortcut() {
+  state_menu_pad_poll();
+  return state_menu_request(g_ports);
+}
+bool is_open() { return state_menu_is_open(); }
+void open() { state_menu_open(g_ports); }
+void close() { state_menu_close(); }
+void key(const SDL_Event* e) {
+  if (e && e->type == SDL_EVENT_KEY_DOWN) state_menu_key((uint32_t)e->key.key, e->key.repeat);
+}
+// While closed the word only feeds the gesture; while open it drives the
+// menu.
+// A title with its own pad binding for the menu leaves Select+R to the game.
+bool gesture_opens() {
+  const GameDescriptor* d = host_descriptor();
+  return !(d && d->save_menu_pad);
+}
+void pad(uint32_t word, uint64_t ticks) {
+  g_ports = word;
+  if (state_menu_is_open())
+    state_menu_pump(word, ticks);
+  else if (gesture_opens())
+    state_menu_gesture(word);
+}
+void gesture(uint32_t word) {
+  g_ports = word;
+  if (gesture_opens()) state_menu_gesture(word);
+}
+
+bool menu_picture(ModalOverlay* out) {
+  int32_t w = 0, h = 0;
+  const uint32_t* px = state_menu_canvas(&w, &h);
+  if (!px) return false;
+  out->pixels = px;
+  out->width = w;
+  out->height = h;
+  out->kind = MODAL_OVERLAY_MENU;
+  return true;
+}
+
+const SaveMenuOps kOps = {requested, is_open, open, close, key, pad, pad_shortcut, gesture};
+
+}  // namespace
+
+extern "C" void save_menu_host_request(void) { g_requested = true; }
+
+extern "C" void save_menu_host_install(void) {
+  save_menu_ops_set(&kOps);
+  ModalOverlaySources sources = {};
+  sources.save_menu = menu_picture;
+  modal_overlay_sources_set(&sources);
+  overlays_hook_set(hud_overlays_draw);
+  overlays_layer_hook_set(hud_overlays_draw_layer);
+  overlays_menu_hook_set(hud_overlays_draw_menu);
+}
+
+extern "C" void hud_frame_tick(void) {
+  static bool started = false;
+  if (!started) {
+    started = true;
+    hud_startup();
+    thumbnail_source_set(picture_snapshot);
+  }
+  fps_tick();
+}

@@ -1,0 +1,31 @@
+/* The menu's state, shared by the menu and the thumbnail files. */
+#ifndef QUILLON_HOST_SAVE_MENU_STATE_H
+#define QUILLON_HOST_SAVE_MENU_STATE_H
+
+#include "host/ui/save_menu.h"
+
+struct StateMenuData {
+  bool open;
+  bool host_controls; /* a netplay host drives the menu (never in this build) */
+  int selected;
+  int slot_count;
+  char status[48];
+  uint32_t last_ports;
+  uint32_t held;
+  int nav_dir;
+  uint64_t nav_next;
+  bool redraw;
+  bool thumbs_loaded;
+  bool thumb_present[STATE_MENU_SLOTS];
+  uint32_t thumbs[STATE_MENU_SLOTS][THUMB_WIDTH * THUMB_HEIGHT];
+  uint32_t current[THUMB_WIDTH * THUMB_HEIGHT];
+  bool current_captured;
+  ThumbnailSourceFn source;
+  uint32_t canvas[STATE_MENU_WIDTH * STATE_MENU_HEIGHT];
+};
+extern StateMenuData g_state_menu;
+
+/* The slot's state file path; empty when it cannot be formed. */
+void state_menu_slot_path(int slot, char* buffer, size_t size);
+
+#endif

@@ -1,0 +1,109 @@
+// Save-state thumbnails: captured from the picture after each field and at
+// save time, stored beside the state file as "<state>.thumb".
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "host/ui/save_menu.h"
+#include "host/ui/save_menu_state.h"
+#include "replay/atomic_file.h"
+
+namespace {
+
+constexpr uint32_t kPixels = THUMB_WIDTH * THUMB_HEIGHT;
+
+void put_u32(uint8_t* p, uint32_t v) {
+  p[0] = (uint8_t)v;
+  p[1] = (uint8_t)(v >> 8);
+  p[2] = (uint8_t)(v >> 16);
+  p[3] = (uint8_t)(v >> 24);
+}
+uint32_t get_u32(const uint8_t* p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+}  // namespace
+
+extern "C" void thumbnail_capture(const uint32_t* picture, int32_t width, int32_t height) {
+  if (!picture || width <= 0 || height <= 0) return;
+  StateMenuData& m = g_state_menu;
+  // Taken every field: the source columns once, not a division per pixel.
+  size_t column[THUMB_WIDTH];
+  for (int c = 0; c < THUMB_WIDTH; c++) column[c] = (size_t)((int64_t)c * width / THUMB_WIDTH);
+  for (int r = 0; r < THUMB_HEIGHT; r++) {
+    const uint32_t* row = picture + (size_t)((int64_t)r * height / THUMB_HEIGHT) * (size_t)width;
+    for (int c = 0; c < THUMB_WIDTH; c++) m.current[r * THUMB_WIDTH + c] = row[column[c]] | 0xFF000000u;
+  }
+  m.current_captured = true;
+}
+
+extern "C" void field_thumbnail(const uint32_t* picture, int32_t width, int32_t height) {
+  if (!g_state_menu.open) thumbnail_capture(picture, width, height);
+}
+
+extern "C" const uint32_t* thumbnail_current(bool* captured) {
+  if (captured) *captured = g_state_menu.current_captured;
+  return g_state_menu.current;
+}
+
+extern "C" bool thumbnail_path(int slot, char* buffer, size_t size) {
+  char state[STATE_MENU_PATH_SIZE];
+  state_menu_slot_path(slot, state, sizeof state);
+  const size_t limit = size < 512 ? size : 512;
+  const int n = state[0] ? snprintf(buffer, limit, "%s.thumb", state) : -1;
+  if (n < 0 || (size_t)n >= limit) {
+    fprintf(stderr, "[saves] slot %d thumbnail path too long\n", slot);
+    if (size) buffer[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+extern "C" bool thumbnail_write(int slot) {
+  char path[512];
+  if (!thumbnail_path(slot, path, sizeof path)) return false;
+  static uint8_t bytes[12 + 4 * kPixels];
+  memcpy(bytes, "STHB", 4);
+  put_u32(bytes + 4, THUMB_WIDTH);
+  put_u32(bytes + 8, THUMB_HEIGHT);
+  for (uint32_t i = 0; i < kPixels; i++) put_u32(bytes + 12 + 4 * i, g_state_menu.current[i]);
+  // Whole or not at all: a cut-short thumbnail would be read as missing
+  // while the old one was good.
+  return atomic_file_write(path, bytes, sizeof bytes) == 1;
+}
+
+extern "C" bool thumbnail_read(int slot) {
+  if (slot < 0 || slot >= STATE_MENU_SLOTS) return false;
+  StateMenuData& m = g_state_menu;
+  m.thumb_present[slot] = false;
+  char path[512];
+  if (!thumbnail_path(slot, path, sizeof path)) return false;
+  FILE* f = fopen(path, "rb");
+  if (!f) return false;
+  static uint8_t bytes[12 + 4 * kPixels];
+  const size_t got = fread(bytes, 1, sizeof bytes, f);
+  fclose(f);
+  if (got != sizeof bytes || memcmp(bytes, "STHB", 4) != 0 || get_u32(bytes + 4) != THUMB_WIDTH ||
+      get_u32(bytes + 8) != THUMB_HEIGHT)
+    return false;
+  for (uint32_t i = 0; i < kPixels; i++) m.thumbs[slot][i] = get_u32(bytes + 12 + 4 * i);
+  m.thumb_present[slot] = true;
+  return true;
+}
+
+extern "C" void thumbnails_load_all(void) {
+  for (int s = 0; s < STATE_MENU_SLOTS; s++) thumbnail_read(s);
+  g_state_menu.thumbs_loaded = true;
+}
+
+extern "C" const uint32_t* slot_thumbnail(int slot) {
+  if (slot < 0 || slot >= STATE_MENU_SLOTS || !g_state_menu.thumb_present[slot]) return nullptr;
+  return g_state_menu.thumbs[slot];
+}
+
+extern "C" bool slot_file_present(int slot) {
+  char path[STATE_MENU_PATH_SIZE];
+  state_menu_slot_path(slot, path, sizeof path);
+  struct stat st;
+  return path[0] && stat(path, &st) == 0 && st.st_size > 0;
+}

@@ -1,0 +1,204 @@
+#include <SDL3/SDL.h>
+#include <stdio.h>
+
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
+#include "host/base/host_paths.h"
+#include "host/base/terminal.h"
+#include "host/capture/capture.h"
+#include "host/config/host_config.h"
+#include "host/video/output_method.h"
+#include "host/video/present_state.h"
+
+namespace {
+
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+int32_t g_tex_w = 0, g_tex_h = 0;
+OutputRect g_lock = {0, 0, 0, 0};
+OutputRect g_viewport = {0, 0, 0, 0};
+SDL_Window* g_window = nullptr;
+bool g_locked = false;
+
+SDL_ScaleMode filter_mode() {
+  return g_settings.linear_filtering ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_NEAREST;
+}
+
+// Adaptive VSync falls back to plain VSync where the driver refuses it.
+void set_vsync(int v) {
+  if (!SDL_SetRenderVSync(g_renderer, v) && v == -1) SDL_SetRenderVSync(g_renderer, 1);
+}
+
+bool make_texture(int32_t w, int32_t h) {
+  g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                w, h);
+  if (!g_texture) return false;
+  g_tex_w = w;
+  g_tex_h = h;
+  SDL_SetTextureBlendMode(g_texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(g_texture, filter_mode());
+  return true;
+}
+
+double guest_field_rate() {
+  const GameDescriptor* d = host_descriptor();
+  if (d && d->field_rate_hz > 0) return d->field_rate_hz;
+  return HOST_DEFAULT_FIELD_RATE;
+}
+
+// Hands the render target to the capture writer when this field is wanted.
+void capture_read_back() {
+  const uint32_t frame = g_host_field_counter;
+  if (!capture_frame_wanted(frame)) return;
+  SDL_Surface* shot = SDL_RenderReadPixels(g_renderer, nullptr);
+  SDL_Surface* argb = shot;
+  if (shot && shot->format != SDL_PIXELFORMAT_ARGB8888) {
+    argb = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_ARGB8888);
+    SDL_DestroySurface(shot);
+    shot = nullptr;
+  }
+  if (argb && SDL_LockSurface(argb)) {
+    capture_write_png((const uint32_t*)argb->pixels, argb->pitch, argb->w, argb->h, 0, 0, argb->w,
+                      argb->h, frame);
+    SDL_UnlockSurface(argb);
+  } else {
+    capture_write_png(nullptr, 0, 0, 0, 0, 0, 0, 0, frame);
+  }
+  if (argb) SDL_DestroySurface(argb);
+}
+
+}  // namespace
+
+extern "C" void sdl_output_install(OutputMethodOps* ops) {
+  ops->init = sdl_output_init;
+  ops->destroy = sdl_output_destroy;
+  ops->drawable_size = sdl_output_drawable_size;
+  ops->acquire_buffer = sdl_output_acquire;
+  ops->present = sdl_output_present;
+  ops->apply_settings = sdl_output_apply_settings;
+}
+
+extern "C" double display_refresh_hz(void) {
+  if (!g_window) return 60.0;
+  const SDL_DisplayID id = SDL_GetDisplayForWindow(g_window);
+  const SDL_DisplayMode* mode = id ? SDL_GetCurrentDisplayMode(id) : nullptr;
+  if (!mode || mode->refresh_rate <= 0) return 60.0;
+  return mode->refresh_rate;
+}
+
+extern "C" bool sdl_output_init(SDL_Window* window) {
+  if (g_settings.shader[0])
+    terminal_warn(stderr, "Warning: Shaders are supported only with the OpenGL backend\n");
+  const int v = effective_vsync_mode() == 2 ? -1 : effective_vsync_mode();
+  g_window = window;
+  if (g_settings.output_method == 1) {
+    g_renderer = SDL_CreateRenderer(window, "software");
+  } else {
+    g_renderer = SDL_CreateRenderer(window, nullptr);
+    if (g_renderer) set_vsync(v);
+  }
+  if (!g_renderer) {
+    printf("Failed to create renderer: %s\n", SDL_GetError());
+    fflush(stdout);
+    return false;
+  }
+  if (host_env("HOST_PROFILE") || host_env("FRAME_TIMING")) {
+    const char* name = SDL_GetRendererName(g_renderer);
+    int vsync = -2;
+    if (!SDL_GetRenderVSync(g_renderer, &vsync)) vsync = -2;
+    printf("Renderer: %s (vsync=%d display_hz=%.3f simulation_hz=%.6f)\n", name ? name : "(unknown)",
+           vsync, display_refresh_hz(), guest_field_rate());
+  }
+  if (!make_texture(g_picture.width * (g_picture.hmul > 0 ? g_picture.hmul : 1), g_picture.height)) {
+    printf("Failed to create texture: %s\n", SDL_GetError());
+    fflush(stdout);
+    return false;
+  }
+  return true;
+}
+
+extern "C" void sdl_output_destroy(void) {
+  if (g_texture) SDL_DestroyTexture(g_texture);
+  g_texture = nullptr;
+  g_tex_w = g_tex_h = 0;
+  if (g_renderer) SDL_DestroyRenderer(g_renderer);
+  g_renderer = nullptr;
+  g_window = nullptr;
+}
+
+extern "C" bool sdl_output_drawable_size(int32_t* width, int32_t* height) {
+  int w = 0, h = 0;
+  if (!g_renderer || !SDL_GetRenderOutputSize(g_renderer, &w, &h)) {
+    *width = *height = 0;
+    return false;
+  }
+  *width = w;
+  *height = h;
+  return true;
+}
+
+extern "C" void sdl_output_acquire(int32_t width, int32_t height, uint32_t** pixels, int32_t* pitch) {
+  *pixels = nullptr;
+  *pitch = 0;
+  if (!g_renderer) return;
+  if (!g_texture || g_tex_w != width || g_tex_h != height) {
+    if (g_texture) SDL_DestroyTexture(g_texture);
+    g_texture = nullptr;
+    g_locked = false;
+    if (!make_texture(width, height)) host_fatal("SDL texture allocation failed");
+  }
+  int32_t out_w = 0, out_h = 0;
+  sdl_output_drawable_size(&out_w, &out_h);
+  // An interlaced picture has the shape of one field of half its rows.
+  const int32_t field_height = height / (g_picture.vmul > 0 ? g_picture.vmul : 1);
+  OutputRect vp = output_viewport(width, field_height, g_picture.hmul, out_w, out_h,
+                                  g_settings.display_aspect, g_settings.ignore_aspect_ratio);
+  const GameDescriptor* d = host_descriptor();
+  if (d && d->adjust_viewport) {
+    ViewportRequest req = {width / (g_picture.hmul > 0 ? g_picture.hmul : 1), field_height,
+                           out_w < 1 ? 1 : out_w, out_h < 1 ? 1 : out_h, &vp};
+    d->adjust_viewport(&req);
+  }
+  g_lock = {0, 0, width, height};
+  g_viewport = vp;
+  const SDL_Rect lock = {0, 0, width, height};
+  void* p = nullptr;
+  int pt = 0;
+  if (!SDL_LockTexture(g_texture, &lock, &p, &pt)) {
+    printf("Failed to lock texture: %s\n", SDL_GetError());
+    fflush(stdout);
+    return;
+  }
+  g_locked = true;
+  *pixels = (uint32_t*)p;
+  *pitch = pt;
+}
+
+extern "C" void sdl_output_present(void) {
+  if (!g_renderer) return;
+  if (g_texture && g_locked) SDL_UnlockTexture(g_texture);
+  g_locked = false;
+  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_renderer);
+  if (g_texture) {
+    const SDL_FRect src = {(float)g_lock.x, (float)g_lock.y, (float)g_lock.w, (float)g_lock.h};
+    const SDL_FRect dst = {(float)g_viewport.x, (float)g_viewport.y, (float)g_viewport.w,
+                           (float)g_viewport.h};
+    SDL_RenderTexture(g_renderer, g_texture, &src, &dst);
+  }
+  if (capture_active()) capture_read_back();
+  SDL_RenderPresent(g_renderer);
+}
+
+extern "C" void sdl_output_apply_settings(void) {
+  if (!g_renderer) return;
+  if (g_settings.output_method != 1) {
+    const int v = effective_vsync_mode();
+    set_vsync(v == 2 ? -1 : v);
+  }
+  if (g_texture) SDL_SetTextureScaleMode(g_texture, filter_mode());
+}
+
+extern "C" OutputRect sdl_output_viewport(void) { return g_viewport; }
+
+extern "C" SDL_Renderer* sdl_output_renderer(void) { return g_renderer; }

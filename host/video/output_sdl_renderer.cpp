@@ -1,0 +1,235 @@
+#include "host/video/output_sdl_renderer.h"
+
+#include <SDL3/SDL.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
+#include "host/base/terminal.h"
+#include "host/config/host_config.h"
+#include "host/loop/host_state.h"
+#include "host/video/output_method.h"
+#include "host/video/present.h"
+#include "host/video/present_state.h"
+
+namespace {
+
+RendererEntry g_list[RENDERER_LIST_MAX];
+const char* g_labels[RENDERER_LIST_MAX + 1];
+int g_count = 0;
+bool g_built = false;
+int32_t g_scale = 0;
+
+// Entries hold at most 31 characters; longer driver names are cut there.
+void copy_text(char* dst, size_t size, const char* src) {
+  const size_t n = strnlen(src, size - 1);
+  memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
+void add_entry(const char* id, const char* label) {
+  if (g_count >= RENDERER_LIST_MAX) return;
+  copy_text(g_list[g_count].id, sizeof g_list[g_count].id, id);
+  copy_text(g_list[g_count].label, sizeof g_list[g_count].label, label);
+  g_labels[g_count] = g_list[g_count].label;
+  g_count++;
+  g_labels[g_count] = nullptr;
+}
+
+const char* driver_label(const char* name) {
+  static const struct {
+    const char* id;
+    const char* label;
+  } kLabels[] = {{"direct3d", "Direct3D 9"}, {"direct3d11", "Direct3D 11"}, {"direct3d12", "Direct3D 12"},
+                 {"vulkan", "Vulkan"},       {"metal", "Metal"},             {"gpu", "SDL3_GPU"},
+                 {"software", "Software"}};
+  for (const auto& l : kLabels)
+    if (strcmp(l.id, name) == 0) return l.label;
+  return name;
+}
+
+}  // namespace
+
+extern "C" int renderer_list_build(void) {
+  if (g_built) return g_count;
+  g_built = true;
+  add_entry("auto", "Auto");
+  add_entry("opengl", "OpenGL");
+  const int n = SDL_GetNumRenderDrivers();
+  for (int i = 0; i < n && g_count < RENDERER_LIST_MAX; i++) {
+    const char* name = SDL_GetRenderDriver(i);
+    if (!name || !name[0] || !strcmp(name, "opengl") || !strcmp(name, "opengles2") || !strcmp(name, "opengles"))
+      continue;
+    add_entry(name, driver_label(name));
+  }
+  return g_count;
+}
+
+extern "C" const RendererEntry* renderer_list(int* count) {
+  renderer_list_build();
+  if (count) *count = g_count;
+  return g_list;
+}
+
+extern "C" const char* const* renderer_labels(void) {
+  renderer_list_build();
+  return g_labels;
+}
+
+extern "C" int renderer_requested_index(void) {
+  renderer_list_build();
+  const HostSettings& s = g_settings;
+  const char* want = s.renderer[0] ? s.renderer : s.output_method == 2 ? "opengl" : s.output_method == 1 ? "software" : "auto";
+  for (int i = 0; i < g_count; i++)
+    if (strcmp(g_list[i].id, want) == 0) return i;
+  if (strcmp(want, "auto") != 0) terminal_warn(stderr, "[video] Renderer '%s' is not available in this build; using Auto\n", want);
+  return 0;
+}
+
+extern "C" void renderer_select(int index) {
+  renderer_list_build();
+  if (index < 0 || index >= g_count) index = 0;
+  const char* id = g_list[index].id;
+  copy_text(g_settings.renderer, sizeof g_settings.renderer, id);
+  if (!strcmp(id, "opengl")) {
+    g_settings.output_method = 2;
+  } else if (!strcmp(id, "software")) {
+    g_settings.output_method = 1;
+  } else {
+    g_settings.output_method = 0;
+    if (!strcmp(id, "auto")) {
+      if (g_settings.mode7_enabled) g_settings.output_method = 2;
+    } else {
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, id);
+      host_log("renderer request: %s ([Graphics] Renderer)", id);
+    }
+  }
+}
+
+extern "C" int window_hit_test_at(int32_t x, int32_t y, int32_t w, int32_t h, bool fullscreen, bool ctrl) {
+  if (fullscreen) return SDL_HITTEST_NORMAL;
+  if (ctrl) return SDL_HITTEST_DRAGGABLE;
+  constexpr int32_t b = 20;
+  if (y < b) return x < b ? SDL_HITTEST_RESIZE_TOPLEFT : x < w - b ? SDL_HITTEST_RESIZE_TOP : SDL_HITTEST_RESIZE_TOPRIGHT;
+  if (y < h - b) return x < b ? SDL_HITTEST_RESIZE_LEFT : x < w - b ? SDL_HITTEST_NORMAL : SDL_HITTEST_RESIZE_RIGHT;
+  return x < b ? SDL_HITTEST_RESIZE_BOTTOMLEFT : x < w - b ? SDL_HITTEST_RESIZE_BOTTOM : SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+}
+
+extern "C" int window_hit_test(SDL_Window* window, const SDL_Point* p, void*) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool ctrl = (SDL_GetModState() & SDL_KMOD_CTRL) != 0;
+  return window_hit_test_at(p->x, p->y, w, h, full, ctrl);
+}
+
+extern "C" WindowScaleResult window_scale_compute(const WindowScaleInput* in) {
+  int32_t largest = 10;
+  if (in->usable_known && in->unit_w > 0 && in->unit_h > 0) {
+    const int32_t a = (in->usable_w + in->unit_w / 4 - in->border_left - in->border_right) / in->unit_w;
+    const int32_t b = (in->usable_h + in->unit_h / 4 - in->border_top - in->border_bottom) / in->unit_h;
+    largest = a < b ? a : b;
+    if (largest > 10) largest = 10;  // the settings' range
+  }
+  int32_t scale = in->current + in->delta;
+  if (scale > largest) scale = largest;
+  if (scale < 1) scale = 1;
+  WindowScaleResult r = {};
+  r.scale = scale;
+  r.w = in->unit_w * scale;
+  r.h = in->unit_h * scale;
+  if (!in->usable_known) {
+    r.centred = true;
+    return r;
+  }
+  int32_t x = in->mouse_x - r.w / 2;
+  const int32_t x_hi = in->usable_x + in->usable_w - in->border_left - in->border_right - r.w;
+  if (x > x_hi) x = x_hi;
+  if (x < in->usable_x + in->border_left) x = in->usable_x + in->border_left;
+  int32_t y = in->mouse_y - r.h / 2;
+  const int32_t y_hi = in->usable_y + in->usable_h - in->border_top - in->border_bottom - r.h;
+  if (y > y_hi) y = y_hi;
+  if (y < in->usable_y + in->border_top) y = in->usable_y + in->border_top;
+  r.x = x;
+  r.y = y;
+  return r;
+}
+
+extern "C" int32_t window_scale_current(void) {
+  if (g_scale <= 0) g_scale = settings_window_scale(&g_settings);
+  return g_scale;
+}
+
+extern "C" void window_rescale(int32_t delta) {
+  SDL_Window* win = g_host.window;
+  if (!win) return;
+  const SDL_WindowFlags f = SDL_GetWindowFlags(win);
+  if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+  WindowScaleInput in = {};
+  in.current = window_scale_current();
+  in.delta = delta;
+  in.unit_w = host_window_unit_width(g_picture.width > 0 ? g_picture.width : 256);
+  in.unit_h = host_window_unit_height();
+  const SDL_DisplayID display = SDL_GetDisplayForWindow(win);
+  SDL_Rect usable;
+  if (display && SDL_GetDisplayUsableBounds(display, &usable)) {
+    in.usable_known = true;
+    in.usable_x = usable.x;
+    in.usable_y = usable.y;
+    in.usable_w = usable.w;
+    in.usable_h = usable.h;
+    int t = 0, l = 0, b = 0, r = 0;
+    if (!SDL_GetWindowBordersSize(win, &t, &l, &b, &r)) {
+      t = 31;
+      l = r = b = 1;
+    }
+    in.border_top = t;
+    in.border_left = l;
+    in.border_bottom = b;
+    in.border_right = r;
+    float mx = 0, my = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    in.mouse_x = (int32_t)mx;
+    in.mouse_y = (int32_t)my;
+  }
+  const WindowScaleResult res = window_scale_compute(&in);
+  g_scale = res.scale;
+  SDL_SetWindowSize(win, res.w, res.h);
+  if (res.centred)
+    SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  else
+    SDL_SetWindowPosition(win, res.x, res.y);
+}
+
+extern "C" void window_scale_set(int32_t scale) {
+  if (scale < 1) scale = 1;
+  if (scale > 10) scale = 10;
+  g_scale = scale;
+  if (g_host.window) {
+    const int32_t uw = host_window_unit_width(g_picture.width > 0 ? g_picture.width : 256);
+    SDL_SetWindowSize(g_host.window, uw * scale, host_window_unit_height() * scale);
+  }
+  g_settings.window_scale = scale;
+  g_settings_changed = true;
+}
+
+extern "C" void vsync_mode_set(int32_t mode) {
+  g_settings.vsync = mode < 0 ? 0 : mode > 2 ? 2 : mode;
+  g_settings_changed = true;
+  if (g_output_ops.apply_settings) g_output_ops.apply_settings();
+}
+
+extern "C" void fullscreen_set(bool on) {
+  g_settings.fullscreen = on ? 1 : 0;
+  g_settings_changed = true;
+  if (g_host.window) SDL_SetWindowFullscreen(g_host.window, on);
+}
+
+extern "C" void frame_blend_set(bool on) {
+  const GameDescriptor* d = host_descriptor();
+  if (d && d->no_frame_blend) return;
+  g_settings.frame_blend = on;
+  g_settings_changed = true;
+  frame_blend_apply();
+}

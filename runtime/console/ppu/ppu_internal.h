@@ -1,0 +1,89 @@
+/* Shared between the PPU's own source files; not for other modules. */
+#ifndef QUILLON_CONSOLE_PPU_INTERNAL_H
+#define QUILLON_CONSOLE_PPU_INTERNAL_H
+
+#include "runtime/console/ppu/ppu.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+extern PpuTitleHooks ppu_title;
+
+/* QUILLON_LAYER_MASK, read by the first ppu_set_output. */
+extern uint8_t ppu_layer_mask;
+
+/* Nesting depth of side renders on this thread. */
+extern _Thread_local int ppu_side_depth;
+
+/* The sprite pass for line L: fills the sprite line, sets the limit flags;
+ * returns whether any slice was drawn. */
+int ppu_sprite_pass(Ppu* ppu, int line);
+
+/* Whether BG layer n loses its extra columns on this line. */
+int ppu_layer_cut(const Ppu* ppu, int layer, int line);
+
+/* One kept layer row: the values a plain 8x8 BG layer would write over
+ * columns [a, b) (0 where transparent), and everything they depend on
+ * besides VRAM. */
+typedef struct PpuRowKey {
+  uint64_t stamp; /* the cache's VRAM stamp when decoded; 0: empty */
+  int16_t a, b;
+  uint16_t hofs, py, charbase, word_hi, word_lo;
+  uint8_t sc, bpp, colour_base, pad;
+} PpuRowKey;
+
+typedef struct PpuRowSlot {
+  PpuRowKey key;
+  uint16_t v[256];
+} PpuRowSlot;
+
+/* One kept span of composed colour-maths output: the main and sub line
+ * words it was composed from and everything else it depends on. */
+typedef struct PpuComposeKey {
+  uint64_t colour_stamp; /* the cache's palette stamp; 0: empty */
+  uint32_t keep, fixed_spread;
+  int16_t a, b;
+  uint8_t half, use_sub, sub_op, layers, brightness;
+} PpuComposeKey;
+
+typedef struct PpuComposeSlot {
+  PpuComposeKey key;
+  uint16_t main[256], sub[256];
+  uint32_t out[256];
+} PpuComposeSlot;
+
+/* Slots by screen, layer and line, and by line and colour window span (the
+ * key alone decides a hit). */
+#define PPU_ROW_SLOTS (2 * 4 * 256)
+#define PPU_COMPOSE_SLOTS (256 * 2)
+struct PpuRowCache {
+  uint64_t stamp;        /* moves on with every VRAM change, never back */
+  uint64_t colour_stamp; /* moves on with every change of the spread palette */
+  PpuRowSlot slots[PPU_ROW_SLOTS];
+  PpuComposeSlot compose[PPU_COMPOSE_SLOTS];
+};
+
+/* Every change of VRAM moves the stamp on, so no kept row matches again. */
+static inline void ppu_row_cache_touch(Ppu* p) {
+  if (p->row_cache) p->row_cache->stamp++;
+}
+
+static inline int32_t sext13(uint16_t v) { return (int32_t)((v & 0x1FFF) ^ 0x1000) - 0x1000; }
+
+static inline int ppu_floor_mod(int a, int n) {
+  int m = a % n;
+  return m < 0 ? m + n : m;
+}
+
+/* First line of the vertical mosaic block that holds line y (blocks of
+ * MOSAIC's size counted from the mosaic start line). */
+static inline int ppu_mosaic_block_line(const Ppu* p, int y) {
+  return y - ppu_floor_mod(y - (int)p->mosaic_start_line, (p->r.mosaic >> 4) + 1);
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,443 @@
+/* Save folders, slot names, the slot command and the battery save. */
+#include "runtime/console/savestate/saves.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "runtime/console/cart.h"
+#include "runtime/console/console_cpu.h"
+#include "runtime/console/savestate/savestate.h"
+#include "runtime/console/savestate/savestate_seams.h"
+#include "runtime/console/snes.h"
+#include "replay/atomic_file.h"
+#include "replay/regular_file.h"
+
+static char g_application[SAVE_FOLDER_SIZE] = "saves";
+static char g_session[SAVE_FOLDER_SIZE] = "saves";
+static char g_active[SAVE_FOLDER_SIZE] = "saves";
+static char g_quick[SAVE_FOLDER_SIZE] = "";
+static PublishFaultFn g_fault;
+
+const char* save_folder_application(void) { return g_application; }
+const char* save_folder_session(void) { return g_session; }
+const char* save_folder_active(void) { return g_active; }
+const char* save_folder_quick(void) { return g_quick; }
+
+void file_publish_set_fault(PublishFaultFn fn) { g_fault = fn; }
+
+static bool is_sep(char c) { return c == '/' || c == '\\'; }
+
+static void strip_trailing(char* t) {
+  size_t n = strlen(t);
+  while (n > 1 && is_sep(t[n - 1])) t[--n] = 0;
+}
+
+/* Not empty and no ".." component. */
+static bool folder_valid(const char* t) {
+  if (!t || !*t) return false;
+  const char* p = t;
+  while (*p) {
+    const char* e = p;
+    while (*e && !is_sep(*e)) ++e;
+    if (e - p == 2 && p[0] == '.' && p[1] == '.') return false;
+    p = *e ? e + 1 : e;
+  }
+  return true;
+}
+
+/* The folder must leave room for the longest slot name built in it. */
+static bool length_ok(const char* label, const char* t) {
+  size_t n = strlen(t);
+  bool ok = n < SAVE_FOLDER_SIZE;
+  if (ok && g_game_ops) {
+    size_t p = g_game_ops->save_prefix ? strlen(g_game_ops->save_prefix) : 0;
+    size_t i = g_game_ops->id ? strlen(g_game_ops->id) : 0;
+    ok = n + (p > i ? p : i) + 27 < 512;
+  }
+  if (!ok)
+    printf("[saves] %s folder is too long (%lu bytes); keeping the previous folder\n", label,
+           (unsigned long)n);
+  return ok;
+}
+
+/* Copies t into a scratch buffer with the separators stripped; a text too
+ * long for the folder buffer is refused as the length check words it. */
+static bool prepare(const char* label, const char* t, char out[SAVE_FOLDER_SIZE]) {
+  const size_t n = strlen(t);
+  if (n >= SAVE_FOLDER_SIZE) {
+    printf("[saves] %s folder is too long (%lu bytes); keeping the previous folder\n", label,
+           (unsigned long)n);
+    return false;
+  }
+  memcpy(out, t, n + 1);
+  strip_trailing(out);
+  return true;
+}
+
+bool save_folder_set_application(const char* folder) {
+  char t[SAVE_FOLDER_SIZE];
+  if (!folder || !*folder) folder = "saves";
+  if (strlen(folder) >= SAVE_FOLDER_SIZE) return length_ok("Application save", folder);
+  memcpy(t, folder, strlen(folder) + 1);
+  strip_trailing(t);
+  if (!folder_valid(t)) return false;
+  if (!length_ok("Application save", t)) return false;
+  strcpy(g_application, t);
+  strcpy(g_session, t);
+  strcpy(g_active, t);
+  g_quick[0] = 0;
+  return true;
+}
+
+bool save_folder_set_session(const char* folder) {
+  char t[SAVE_FOLDER_SIZE];
+  if (!folder || !*folder) folder = g_application;
+  if (strlen(folder) >= SAVE_FOLDER_SIZE) return length_ok("Session save", folder);
+  memcpy(t, folder, strlen(folder) + 1);
+  strip_trailing(t);
+  if (!folder_valid(t)) return false;
+  if (!length_ok("Session save", t)) return false;
+  strcpy(g_session, t);
+  strcpy(g_active, t);
+  g_quick[0] = 0;
+  return true;
+}
+
+/* t equals x or continues after x with a separator; gives the rest. */
+static const char* after_prefix(const char* t, const char* x) {
+  size_t n = strlen(x);
+  if (strncmp(t, x, n) != 0) return NULL;
+  if (t[n] == 0 || is_sep(t[n])) return t + n;
+  return NULL;
+}
+
+static void set_target(char* target, const char* label, const char* folder) {
+  char t[SAVE_FOLDER_SIZE];
+  char r[SAVE_FOLDER_SIZE * 2];
+  if (!folder || !*folder) folder = g_session;
+  if (!prepare(label, folder, t)) return;
+  const char* rest;
+  if (!folder_valid(t)) {
+    printf("[saves] Invalid save folder; retaining the application scope\n");
+    snprintf(r, sizeof r, "%s", g_session);
+  } else if (after_prefix(t, g_session)) {
+    snprintf(r, sizeof r, "%s", t);
+  } else if ((rest = after_prefix(t, g_application)) != NULL) {
+    snprintf(r, sizeof r, "%s%s", g_session, rest);
+  } else if ((rest = after_prefix(t, "saves")) != NULL) {
+    snprintf(r, sizeof r, "%s%s", g_session, rest);
+  } else if (strcmp(g_session, g_application) != 0) {
+    printf("[saves] Save folder kept inside the protected session scope\n");
+    snprintf(r, sizeof r, "%s", g_session);
+  } else {
+    snprintf(r, sizeof r, "%s", t);
+  }
+  if (!length_ok(label, r)) return;
+  strcpy(target, r);
+}
+
+void save_folder_set_active(const char* folder) { set_target(g_active, "Save", folder); }
+
+void save_folder_set_quick(const char* folder) {
+  if (!folder || !*folder) {
+    g_quick[0] = 0;
+    return;
+  }
+  set_target(g_quick, "Quick save", folder);
+}
+
+static void make_folders(const char* path) {
+  char buf[SAVE_SLOT_PATH_SIZE * 2];
+  size_t n = strlen(path);
+  if (n == 0 || n >= sizeof buf) return;
+  memcpy(buf, path, n + 1);
+  for (size_t i = 1; i < n; ++i) {
+    if (!is_sep(buf[i])) continue;
+    char c = buf[i];
+    buf[i] = 0;
+    mkdir(buf, 0755);
+    buf[i] = c;
+  }
+  mkdir(buf, 0755);
+}
+
+void save_folders_create(void) {
+  make_folders(g_active);
+  if (g_quick[0] && strcmp(g_quick, g_active) != 0) make_folders(g_quick);
+}
+
+static bool text_set(const char* t) { return t && *t; }
+
+void save_slot_path(int slot, char* buffer, size_t size) {
+  if (!buffer || size == 0) return;
+  const bool quick = slot == SAVE_SLOT_QUICK;
+  const char* folder = quick && g_quick[0] ? g_quick : g_active;
+  const GameOps* ops = g_game_ops;
+  int n;
+  if (ops && text_set(ops->save_prefix)) {
+    n = quick ? snprintf(buffer, size, "%s/%squick.sav", folder, ops->save_prefix)
+              : snprintf(buffer, size, "%s/%s%d.sav", folder, ops->save_prefix, slot);
+  } else if (ops && text_set(ops->id)) {
+    n = quick ? snprintf(buffer, size, "%s/%s_quick.sav", folder, ops->id)
+              : snprintf(buffer, size, "%s/%s_save%d.sav", folder, ops->id, slot);
+  } else {
+    n = quick ? snprintf(buffer, size, "%s/quick.sav", folder)
+              : snprintf(buffer, size, "%s/save%d.sav", folder, slot);
+  }
+  if (n < 0 || (size_t)n >= size) {
+    printf("[saves] %s path does not fit %lu bytes; save/load FAILED\n",
+           quick ? "Quick save" : "Save slot", (unsigned long)size);
+    buffer[0] = 0;
+  }
+}
+
+void save_slot_action(int action, int slot) {
+  char path[SAVE_SLOT_PATH_SIZE];
+  const bool save = action == 1;
+  save_folders_create();
+  save_slot_path(slot, path, sizeof path);
+  if (!path[0]) {
+    fprintf(stderr, "*** %s slot %d FAILED: save path too long\n", save ? "Saving" : "Loading",
+            slot);
+    host_log("savestate %s FAILED: path too long", save ? "save" : "load");
+    return;
+  }
+  printf("*** %s slot %d: %s\n", save ? "Saving" : "Loading", slot, path);
+  host_log("savestate %s: %s", save ? "save" : "load", path);
+  if (save) savestate_save_file(path);
+  else savestate_load_file(path);
+}
+
+/* ---- files ---- */
+
+static bool join(char* out, size_t size, const char* a, const char* b) {
+  int n = snprintf(out, size, "%s%s", a, b);
+  return n >= 0 && (size_t)n < size;
+}
+
+static bool file_exists(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+static long long file_size(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : -1;
+}
+
+/* The folder's entry changes reach the disk too. */
+static void sync_folder_of(const char* path) {
+  char dir[SAVE_SLOT_PATH_SIZE * 2];
+  size_t n = strlen(path);
+  if (n >= sizeof dir) return;
+  memcpy(dir, path, n + 1);
+  while (n > 0 && !is_sep(dir[n - 1])) --n;
+  if (n == 0) strcpy(dir, ".");
+  else dir[n > 1 ? n - 1 : 1] = 0;
+  int fd = open(dir, O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+
+/* The whole-file writer publishes the bytes under path: path is then
+ * either as it was or complete; the folder sync makes the new entry
+ * durable too. */
+static bool write_file_atomically(const char* path, const uint8_t* bytes, size_t length) {
+  if (!path || !*path || (!bytes && length)) return false;
+  if (!atomic_file_write(path, bytes, length)) return false;
+  sync_folder_of(path);
+  return true;
+}
+
+static bool crash_after(int step) { return g_fault && g_fault(step); }
+
+bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length) {
+  char tmp[SAVE_SLOT_PATH_SIZE * 2], bak[SAVE_SLOT_PATH_SIZE * 2];
+  if (!path || !*path || (!bytes && length)) return false;
+  if (!join(tmp, sizeof tmp, path, ".tmp") || !join(bak, sizeof bak, path, ".bak")) return false;
+  if (crash_after(1)) return false;
+  if (!write_file_atomically(tmp, bytes, length)) {
+    printf("Unable to write %s (%s)\n", tmp, strerror(errno));
+    return false;
+  }
+  /* Only a file with content becomes the backup: a missing or empty one
+   * (an interrupted start) must not push the good backup away. */
+  const bool rotate = file_size(path) > 0;
+  if (crash_after(2)) return false;
+  if (rotate) remove(bak);
+  if (crash_after(3)) return false;
+  if (rotate && rename(path, bak) != 0) {
+    printf("Unable to rotate %s to %s (%s)\n", path, bak, strerror(errno));
+    remove(tmp);
+    return false;
+  }
+  if (crash_after(4)) return false;
+  if (rename(tmp, path) != 0) {
+    printf("Unable to publish %s (%s)\n", path, strerror(errno));
+    if (rotate) rename(bak, path);
+    remove(tmp);
+    return false;
+  }
+  sync_folder_of(path);
+  return true;
+}
+
+bool file_replace_atomic(const char* path, const uint8_t* bytes, size_t length) {
+  return write_file_atomically(path, bytes, length);
+}
+
+/* ---- battery save ---- */
+
+void battery_save_path(char* buffer, size_t size) {
+  if (!buffer || size == 0) return;
+  int n = snprintf(buffer, size, "%s/save.srm", g_active);
+  if (n < 0 || (size_t)n >= size) buffer[0] = 0;
+}
+
+static Cart* machine_cart(void) { return g_snes ? g_snes->cart : NULL; }
+
+/* No battery save of any cartridge is larger; a bigger file is not one. */
+#define BATTERY_FILE_LIMIT ((uint64_t)16 << 20)
+
+/* Copies from into to through the atomic writer; false with errno set. */
+static bool copy_file(const char* from, const char* to) {
+  uint64_t n = 0;
+  uint8_t* bytes = NULL;
+  const RegularFileStatus status = regular_file_read(from, BATTERY_FILE_LIMIT, &bytes, &n);
+  if (status != REGULAR_FILE_OK) {
+    if (status != REGULAR_FILE_SYSTEM_ERROR) errno = status == REGULAR_FILE_TOO_LARGE ? EFBIG : EINVAL;
+    return false;
+  }
+  const bool ok = write_file_atomically(to, bytes, (size_t)n);
+  const int err = errno;
+  free(bytes);
+  errno = err;
+  return ok;
+}
+
+static void migrate_legacy(const char* path) {
+  const GameOps* ops = g_game_ops;
+  if (!ops || !text_set(ops->id) || strcmp(g_active, "saves") != 0) return;
+  char old[SAVE_SLOT_PATH_SIZE];
+  int n = snprintf(old, sizeof old, "saves/%s.srm", ops->id);
+  if (n < 0 || (size_t)n >= sizeof old) {
+    printf("[saves] %s path does not fit %lu bytes; save/load FAILED\n", "Legacy battery save",
+           (unsigned long)sizeof old);
+    return;
+  }
+  if (file_exists(path) || !file_exists(old) || strcmp(old, path) == 0) return;
+  save_folders_create();
+  if (!copy_file(old, path)) {
+    printf("[saves] Unable to migrate legacy %s -> %s (%s)\n", old, path, strerror(errno));
+    return;
+  }
+  printf("[saves] migrated legacy %s -> %s\n", old, path);
+}
+
+/* A publication cut short between the rotation and the rename leaves no
+ * "save.srm" (or an empty one): the new bytes sit complete in ".tmp" and the
+ * previous ones in ".bak". Finish it (or fall back to the backup) so that
+ * this load reads the newest complete copy and the next save rotates a good
+ * backup. Gives the file to load: the backup itself when it could not be
+ * copied, which then stays untouched. */
+static const char* recover_interrupted_publish(const char* path, uint32_t sram_size,
+                                               char bak[SAVE_SLOT_PATH_SIZE * 2]) {
+  char tmp[SAVE_SLOT_PATH_SIZE * 2];
+  if (file_size(path) > 0 || (file_exists(path) && file_size(path) < 0)) return path;
+  if (!join(tmp, sizeof tmp, path, ".tmp") || !join(bak, SAVE_SLOT_PATH_SIZE * 2, path, ".bak"))
+    return path;
+  if (file_size(tmp) == (long long)sram_size && rename(tmp, path) == 0) {
+    sync_folder_of(path);
+    return path;
+  }
+  if (file_size(bak) <= 0) return path;
+  if (copy_file(bak, path)) return path;
+  printf("[saves] Unable to restore %s from %s (%s); reading the backup, which is kept\n", path,
+         bak, strerror(errno));
+  return bak;
+}
+
+static bool power_of_two_sram(long long n) { return n >= 1024 && (n & (n - 1)) == 0; }
+
+/* A whole save of another SRAM size is not this cartridge's: it goes aside
+ * under a name saying its size, never overwriting a file already there. */
+static void keep_other_size_aside(const char* path, long long size, uint32_t sram_size) {
+  char aside[SAVE_SLOT_PATH_SIZE * 2];
+  for (int n = 0; n < 100; ++n) {
+    int w = n ? snprintf(aside, sizeof aside, "%s.%lld-bytes.%d", path, size, n)
+              : snprintf(aside, sizeof aside, "%s.%lld-bytes", path, size);
+    if (w < 0 || (size_t)w >= sizeof aside) break;
+    if (link(path, aside) == 0) {
+      remove(path);
+      sync_folder_of(path);
+      printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
+             "and starting with fresh SRAM\n",
+             path, size, (unsigned)sram_size, aside);
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; unable to keep it "
+         "aside (%s)\n",
+         path, size, (unsigned)sram_size, strerror(errno));
+}
+
+/* Set when this session must not publish a battery save: the file on disk
+ * belongs to another SRAM size and could not be moved aside. */
+static bool g_battery_blocked;
+
+void battery_load(void) {
+  g_battery_blocked = false;
+  Cart* c = machine_cart();
+  if (!c || !c->sramSize || !c->sram) return;
+  char path[SAVE_SLOT_PATH_SIZE];
+  battery_save_path(path, sizeof path);
+  if (path[0]) migrate_legacy(path);
+  if (!path[0]) {
+    printf("[saves] Battery save read FAILED\n");
+    return;
+  }
+  char bak[SAVE_SLOT_PATH_SIZE * 2];
+  const char* from = recover_interrupted_publish(path, c->sramSize, bak);
+  const long long size = file_size(from);
+  if (size != (long long)c->sramSize && power_of_two_sram(size)) {
+    if (from == path) keep_other_size_aside(path, size, c->sramSize);
+    else
+      printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; starting with "
+             "fresh SRAM\n",
+             from, size, (unsigned)c->sramSize);
+    g_battery_blocked = file_exists(path) && file_size(path) != (long long)c->sramSize;
+    return;
+  }
+  FILE* f = fopen(from, "rb");
+  if (!f) return;
+  size_t n = fread(c->sram, 1, c->sramSize, f);
+  fclose(f);
+  if (n < c->sramSize) printf("Error reading %s\n", from);
+}
+
+bool battery_save(void) {
+  Cart* c = machine_cart();
+  if (!c || !c->sramSize || !c->sram) return true;
+  save_folders_create();
+  char path[SAVE_SLOT_PATH_SIZE];
+  battery_save_path(path, sizeof path);
+  if (!path[0]) {
+    printf("[saves] Battery save write FAILED\n");
+    return false;
+  }
+  if (g_battery_blocked) {
+    printf("[saves] Battery save write FAILED: %s belongs to another SRAM size\n", path);
+    return false;
+  }
+  return file_publish_atomic(path, c->sram, c->sramSize);
+}
+
+bool battery_flush(void) { return battery_save(); }

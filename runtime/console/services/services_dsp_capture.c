@@ -1,0 +1,78 @@
+/* QUILLON_DSPOUT: every field's S-DSP output appended to a raw file of
+ * little-endian i16 stereo frames, read back from the audio statistics'
+ * sample history. A span that can no longer be read whole ends the run:
+ * a capture with a hole in it would be worse than none. */
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "runtime/audio/apu.h"
+#include "runtime/audio/audio_stats.h"
+#include "runtime/console/mmio.h"
+#include "runtime/console/run_frame.h"
+#include "runtime/console/services/services.h"
+#include "runtime/console/snes.h"
+
+enum { PIECE_FRAMES = 512 };
+
+static int g_checked;
+static const char* g_path;
+static FILE* g_out;
+static int g_armed;
+static uint64_t g_epoch;
+static uint64_t g_start;
+
+static int capturing(void) {
+  if (!g_checked) {
+    g_checked = 1;
+    const char* v = getenv("QUILLON_DSPOUT");
+    g_path = v && *v ? v : NULL;
+  }
+  return g_path && !speculation_active() && g_snes && g_snes->apu && g_snes->apu->dsp;
+}
+
+static void fail(const char* message) {
+  fputs(message, stderr);
+  fflush(stderr);
+  exit(1);
+}
+
+void dsp_capture_arm(void) {
+  if (!capturing()) return;
+  if (g_armed && g_epoch == machine_epoch()) return;
+  uint64_t produced = 0;
+  audio_stats_produced(0, 0, NULL, NULL, &produced);
+  g_start = produced;
+  g_epoch = machine_epoch();
+  g_armed = 1;
+}
+
+static void put_frames(const int16_t* samples, uint32_t frames) {
+  uint8_t bytes[PIECE_FRAMES * 4];
+  for (uint32_t i = 0; i < frames * 2; i++) {
+    const uint16_t s = (uint16_t)samples[i];
+    bytes[2 * i] = (uint8_t)s;
+    bytes[2 * i + 1] = (uint8_t)(s >> 8);
+  }
+  if (fwrite(bytes, 4, frames, g_out) != frames) fail("[dsp_capture] sample write failed\n");
+}
+
+void dsp_capture(void) {
+  if (!capturing()) return;
+  if (!g_out && !(g_out = fopen(g_path, "wb"))) fail("[dsp_capture] cannot open requested output\n");
+  uint64_t produced = 0;
+  audio_stats_produced(0, 0, NULL, NULL, &produced);
+  if (!g_armed || g_epoch != machine_epoch() || produced < g_start ||
+      produced - g_start > AUDIO_SAMPLE_HISTORY_FRAMES)
+    fail("[dsp_capture] invalid epoch or overwritten sample span\n");
+  int16_t samples[PIECE_FRAMES * 2];
+  while (g_start < produced) {
+    const uint64_t left = produced - g_start;
+    const uint32_t want = left < PIECE_FRAMES ? (uint32_t)left : PIECE_FRAMES;
+    uint64_t oldest = 0;
+    const uint32_t got = audio_stats_produced(g_start, want, samples, &oldest, NULL);
+    if (got != want || g_start < oldest) fail("[dsp_capture] unavailable or overwritten sample span\n");
+    put_frames(samples, got);
+    g_start += got;
+  }
+  if (fflush(g_out) != 0) fail("[dsp_capture] sample flush failed\n");
+}

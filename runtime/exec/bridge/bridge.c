@@ -1,0 +1,1978 @@
+/* The bridge loop: runs guest code on the interpreter, calls native bodies
+ * for interpreted calls that have them, and ends at the run's frame exit, a
+ * deadline, an IRQ, WAI, an idle condition or the step cap. Also the entries
+ * native code and the frame driver use to reach it. */
+#include <inttypes.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "runtime/exec/bridge/bridge_internal.h"
+#include "runtime/exec/bridge/bridge_machine.h"
+#include "runtime/exec/contract/bus.h"
+#include "runtime/exec/console_link.h"
+#include "runtime/exec/contract/dispatch.h"
+#include "runtime/exec/init.h"
+#include "runtime/exec/cpu/interp.h"
+#include "runtime/exec/cpu/opcode_table.h"
+#include "runtime/exec/contract/recomp_stack.h"
+
+BridgeState g_bridge = {.owner_frame = -1};
+BridgeCounters g_bridge_counters;
+BridgeIrqTimeFn g_irq_time_fn;
+int g_bridge_reference_paths;
+void bridge_set_reference_paths(int on) { g_bridge_reference_paths = on != 0; }
+int g_insn_mark_set;
+uint64_t g_insn_mark_master;
+
+static BridgeCoverageFn g_coverage;
+void bridge_set_coverage_fn(BridgeCoverageFn fn) { g_coverage = fn; }
+static inline void coverage(uint32_t site, uint32_t target, int kind, int outcome) {
+  if (g_coverage) g_coverage(site & 0xFFFFFFu, target & 0xFFFFFFu, kind, outcome);
+}
+
+int interp_in_bridge_run(void) { return g_bridge.in_bridge_run; }
+void interp_bridge_running_set(int running) { g_bridge.in_bridge_run = running ? 1 : 0; }
+
+static BridgeCostFn g_cost_sample;
+static BridgeUpkeepFn g_cost_upkeep;
+static uint64_t g_cost_samples;
+void bridge_set_cost_capture(BridgeCostFn sample, BridgeUpkeepFn upkeep) {
+  g_cost_sample = sample;
+  g_cost_upkeep = sample ? upkeep : NULL;
+  g_cost_samples = 0;
+}
+
+/* QUILLON_IBRWATCH: the runs whose entry PC lies in the range (and, with
+ * QUILLON_IBRWATCH_FRAME not negative, only in that frame) report their
+ * calls, returns and yields. */
+static int ibr_watched(uint32_t entry_pc) {
+  static int read;
+  static unsigned long lo = 1, hi = 0;
+  static long frame = -1;
+  if (!read) {
+    read = 1;
+    const char* v = getenv("QUILLON_IBRWATCH");
+    unsigned long a, b;
+    if (v && sscanf(v, "%lx-%lx", &a, &b) == 2) {
+      lo = a;
+      hi = b;
+    }
+    const char* f = getenv("QUILLON_IBRWATCH_FRAME");
+    if (f && *f) frame = strtol(f, NULL, 0);
+  }
+  entry_pc &= 0xFFFFFFu;
+  return entry_pc >= lo && entry_pc <= hi && (frame < 0 || frame == (long)runtime_frame_number());
+}
+
+/* QUILLON_C2WATCH: a state line for each of the first 3000 instructions
+ * interpreted at $C2:FC40-$C2:FF00. */
+static int c2_watch_on(void) {
+  static int v = -1;
+  if (v < 0) v = getenv("QUILLON_C2WATCH") != NULL;
+  return v;
+}
+static __attribute__((noinline)) void c2_watch(CpuState* cpu, const InterpCpu* ic, uint32_t pc24) {
+  static int lines;
+  if (pc24 < 0xC2FC40 || pc24 > 0xC2FF00 || lines >= 3000) return;
+  lines++;
+  uint8_t b[4];
+  for (int i = 0; i < 4; i++) b[i] = interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + i));
+  int r[4];
+  for (int i = 0; i < 4; i++) {
+    int v = bridge_machine_sdd1_register((uint16_t)(0x4804 + i));
+    r[i] = v < 0 ? 0xFF : v;
+  }
+  fprintf(stderr,
+          "[c2w] f=%d pc=$%06X m=%u x=%u e=%u db=$%02X sp=$%04X a=$%04X b=%02X %02X %02X %02X r4804=%02X r4805=%02X "
+          "r4806=%02X r4807=%02X\n",
+          (int)runtime_frame_number(), pc24, ic->mflag, ic->xflag, ic->e, ic->db, ic->s, ic->a, b[0], b[1], b[2], b[3],
+          r[0], r[1], r[2], r[3]);
+}
+
+/* ---- knobs ---- */
+
+static int64_t step_cap_value(void) {
+  static int64_t cap;
+  if (!cap) {
+    const char* v = getenv("QUILLON_INTERP_STEP_CAP");
+    cap = 2000000;
+    if (v && *v) {
+      long long n = strtoll(v, NULL, 10);
+      cap = n < 1000 ? 1000 : n;
+    }
+  }
+  return cap;
+}
+
+static int nested_wait_on(void) {
+  static int v = -1;
+  if (v < 0) v = env_on_unless_zero("QUILLON_QUIESCENT_NESTED_WAIT");
+  return v;
+}
+
+static int pollgate_on(void) {
+  static int v = -1;
+  if (v < 0) v = !env_set_not_zero("QUILLON_NO_POLLGATE");
+  return v;
+}
+
+/* Diagnostic switches of the step loop, read once. */
+typedef struct StepDiag {
+  int any;
+  long pctrace;
+  int badpb, wlog_state, yield_diag, xce, dtrace, trace, yield_stack, c2;
+  uint32_t cyc_lo, cyc_hi;
+} StepDiag;
+
+static const StepDiag* step_diag(void) {
+  static StepDiag d;
+  static int read;
+  if (!read) {
+    read = 1;
+    const char* v = getenv("QUILLON_INTERP_PCTRACE");
+    d.pctrace = v ? strtol(v, NULL, 10) : 0;
+    if (d.pctrace < 0) d.pctrace = 0;
+    d.badpb = getenv("QUILLON_TRAP_BADPB") != NULL;
+    d.wlog_state = getenv("QUILLON_WLOG_STATE") != NULL;
+    d.yield_diag = getenv("QUILLON_YIELD_DIAG") != NULL;
+    d.xce = getenv("QUILLON_XCE_TRACE") != NULL;
+    d.dtrace = getenv("QUILLON_INTERP_DTRACE") != NULL;
+    d.trace = getenv("QUILLON_INTERP_TRACE") != NULL;
+    d.yield_stack = getenv("QUILLON_YIELD_STACK_DIAG") != NULL;
+    d.cyc_lo = 1;
+    d.cyc_hi = 0;
+    const char* cw = getenv("QUILLON_CYC_WATCH");
+    unsigned long lo, hi;
+    if (cw && sscanf(cw, "%lx-%lx", &lo, &hi) == 2) {
+      d.cyc_lo = (uint32_t)lo;
+      d.cyc_hi = (uint32_t)hi;
+    }
+    d.c2 = c2_watch_on();
+    d.any = d.pctrace || d.badpb || d.wlog_state || d.yield_diag || d.xce || d.dtrace || d.trace ||
+            d.yield_stack || d.cyc_lo <= d.cyc_hi || d.c2;
+  }
+  return &d;
+}
+
+/* ---- site names ---- */
+
+typedef struct SiteSlot {
+  uint8_t used;
+  uint32_t pc;
+  char name[20];
+} SiteSlot;
+static SiteSlot g_sites[4096];
+
+const char* interp_bridge_site_name(uint32_t pc24) {
+  pc24 &= 0xFFFFFFu;
+  uint32_t h = pc24 * 0x9E3779B1u;
+  for (uint32_t k = 0; k < 4096; k++) {
+    SiteSlot* s = &g_sites[(h + k) & 0xFFF];
+    if (!s->used) {
+      s->used = 1;
+      s->pc = pc24;
+      snprintf(s->name, sizeof s->name, "interp@$%06X", pc24);
+      return s->name;
+    }
+    if (s->pc == pc24) return s->name;
+  }
+  return "interp@(table full)";
+}
+
+/* ---- register copies ---- */
+
+static inline void copy_in(InterpCpu* ic, const CpuState* c) {
+  ic->a = c->a;
+  ic->x = c->x;
+  ic->y = c->y;
+  ic->s = c->s;
+  ic->d = c->d;
+  ic->db = c->db;
+  ic->pb = c->pb;
+  ic->c = c->flag_c;
+  ic->z = c->flag_z;
+  ic->v = c->flag_v;
+  ic->n = c->flag_n;
+  ic->i = c->flag_i;
+  ic->dflag = c->flag_d;
+  ic->xflag = c->flag_x;
+  ic->mflag = c->flag_m;
+  ic->e = c->flag_e;
+}
+
+static inline void copy_out(const InterpCpu* ic, CpuState* c) {
+  c->a = ic->a;
+  c->x = ic->x;
+  c->y = ic->y;
+  c->s = ic->s;
+  c->d = ic->d;
+  c->db = ic->db;
+  c->pb = ic->pb;
+  c->flag_c = ic->c;
+  c->flag_z = ic->z;
+  c->flag_v = ic->v;
+  c->flag_n = ic->n;
+  c->flag_i = ic->i;
+  c->flag_d = ic->dflag;
+  c->flag_x = ic->xflag;
+  c->flag_m = ic->mflag;
+  c->flag_e = ic->e;
+  c->p = (uint8_t)(ic->n << 7 | ic->v << 6 | ic->mflag << 5 | ic->xflag << 4 | ic->dflag << 3 | ic->i << 2 |
+                   ic->z << 1 | ic->c);
+}
+
+/* ---- interpreter callbacks ---- */
+
+
+/* ---- run-local records ---- */
+
+/* A snapshot keeps the registers as the InterpCpu holds them, a to e, in
+ * one block: taken, compared and put back with block copies. */
+#define SNAP_REGS_AT offsetof(InterpCpu, a)
+#define SNAP_REGS_LEN (offsetof(InterpCpu, e) + 1 - offsetof(InterpCpu, a))
+_Static_assert(SNAP_REGS_LEN == 23, "the InterpCpu registers a to e are contiguous");
+typedef struct Snap {
+  uint8_t regs[24];
+  uint64_t writes, vol, nonpoll, io;
+  uint64_t step;
+  uint32_t qrep, irep;
+} Snap;
+
+typedef struct CycleSlot {
+  uint64_t clocks;
+  uint8_t cycles;
+  uint8_t open_bus;
+} CycleSlot;
+
+typedef struct GateSlot {
+  uint32_t pc;
+  uint16_t a, x, y, s, d;
+  uint8_t db, pb, c, z, v, n, i, dflag, m, xf, e;
+  uint64_t writes, io, step;
+} GateSlot;
+
+typedef struct RunLocal {
+  Snap hist[64];
+  uint64_t masks[64];
+  uint8_t slot_bucket[64];
+  /* The slots taken at the present write count: no other can ever match,
+   * as the count only grows within a run. Their buckets are worked out only
+   * once some step meets a PC that one of them may hold (`seen`, one bit
+   * per PC class): a run whose every few steps store or read something new,
+   * as a busy loop does, never needs them. */
+  uint64_t live;
+  uint64_t live_writes;
+  uint64_t seen;
+  uint64_t recorded;
+  int indexed;
+  int live_all;
+  CycleSlot cyc[64];
+  GateSlot gate[4];
+  uint32_t gate_next;
+  uint32_t head_pc[8];
+  uint8_t head_op[8];
+  int head_count;
+  /* With QUILLON_INTERP_TRACE: the last 256 (PC, opcode) pairs. */
+  uint32_t ring_pc[256];
+  uint8_t ring_op[256];
+  uint32_t ring_count;
+} RunLocal;
+
+static inline uint16_t snap_u16(const Snap* s, size_t at) {
+  uint16_t v;
+  memcpy(&v, s->regs + at - SNAP_REGS_AT, 2);
+  return v;
+}
+#define SNAP16(s, f) snap_u16((s), offsetof(InterpCpu, f))
+#define SNAP8(s, f) ((s)->regs[offsetof(InterpCpu, f) - SNAP_REGS_AT])
+static inline uint32_t snap_pc(const Snap* s) { return (uint32_t)SNAP8(s, pb) << 16 | SNAP16(s, pc); }
+
+static inline void snap_take(Snap* s, const InterpCpu* ic) {
+  memcpy(s->regs, (const uint8_t*)ic + SNAP_REGS_AT, SNAP_REGS_LEN);
+  s->regs[SNAP_REGS_LEN] = 0;
+  s->writes = g_bridge_bus.bus_writes;
+  s->vol = g_bridge_bus.volatile_reads;
+  s->nonpoll = g_bridge_bus.nonpoll_volatile_reads;
+  s->io = g_bridge_bus.io_reads;
+  s->step = 0;
+  s->qrep = s->irep = 0;
+}
+
+/* The registers a to e as the three little-endian words a snapshot keeps
+ * (the block's last byte is 0), read field by field: the interpreter has
+ * just written them a byte or a word at a time, and a block copy of them
+ * would wait on those stores. */
+typedef struct SnapWords {
+  uint64_t w[3];
+} SnapWords;
+static inline SnapWords snap_words_of(const InterpCpu* ic) {
+  SnapWords r;
+  r.w[0] = (uint64_t)ic->a | (uint64_t)ic->x << 16 | (uint64_t)ic->y << 32 | (uint64_t)ic->s << 48;
+  r.w[1] = (uint64_t)ic->pc | (uint64_t)ic->d << 16 | (uint64_t)ic->pb << 32 | (uint64_t)ic->db << 40 |
+           (uint64_t)ic->c << 48 | (uint64_t)ic->z << 56;
+  r.w[2] = (uint64_t)ic->v | (uint64_t)ic->n << 8 | (uint64_t)ic->i << 16 | (uint64_t)ic->dflag << 24 |
+           (uint64_t)ic->xflag << 32 | (uint64_t)ic->mflag << 40 | (uint64_t)ic->e << 48;
+  return r;
+}
+_Static_assert(offsetof(InterpCpu, x) == offsetof(InterpCpu, a) + 2 && offsetof(InterpCpu, y) == offsetof(InterpCpu, a) + 4 &&
+                   offsetof(InterpCpu, s) == offsetof(InterpCpu, a) + 6 && offsetof(InterpCpu, pc) == offsetof(InterpCpu, a) + 8 &&
+                   offsetof(InterpCpu, d) == offsetof(InterpCpu, a) + 10 && offsetof(InterpCpu, pb) == offsetof(InterpCpu, a) + 12 &&
+                   offsetof(InterpCpu, db) == offsetof(InterpCpu, a) + 13 && offsetof(InterpCpu, c) == offsetof(InterpCpu, a) + 14 &&
+                   offsetof(InterpCpu, z) == offsetof(InterpCpu, a) + 15 && offsetof(InterpCpu, v) == offsetof(InterpCpu, a) + 16 &&
+                   offsetof(InterpCpu, n) == offsetof(InterpCpu, a) + 17 && offsetof(InterpCpu, i) == offsetof(InterpCpu, a) + 18 &&
+                   offsetof(InterpCpu, dflag) == offsetof(InterpCpu, a) + 19 &&
+                   offsetof(InterpCpu, xflag) == offsetof(InterpCpu, a) + 20 &&
+                   offsetof(InterpCpu, mflag) == offsetof(InterpCpu, a) + 21 && offsetof(InterpCpu, e) == offsetof(InterpCpu, a) + 22,
+               "the snapshot words follow the InterpCpu layout");
+
+static inline SnapWords snap_words_load(const Snap* s) {
+  SnapWords r;
+  memcpy(r.w, s->regs, sizeof r.w);
+  return r;
+}
+
+/* The bucket of a snapshot from its words and write count: three products
+ * side by side instead of snap_hash's chain. Only entries whose registers
+ * and write count equal the step's are ever acted on, and among those the
+ * ones with another non-poll count never are (the volatile count differs
+ * too), so any function of the registers and the write count picks the
+ * same entries as snap_hash does. */
+static inline unsigned snap_words_bucket(SnapWords r, uint64_t writes) {
+  uint64_t h = r.w[0] * 0x9E3779B97F4A7C15ull ^ r.w[1] * 0xC2B2AE3D27D4EB4Full ^
+               (r.w[2] ^ writes << 8) * 0x165667B19E3779F9ull;
+  return (unsigned)(h >> 58);
+}
+
+static inline void snap_restore(InterpCpu* ic, const Snap* s) {
+  memcpy((uint8_t*)ic + SNAP_REGS_AT, s->regs, SNAP_REGS_LEN);
+}
+
+static inline uint64_t snap_hash(const Snap* s) {
+  const uint64_t K = 0x9E3779B97F4A7C15ull;
+  uint64_t h = (uint64_t)snap_pc(s) * K;
+  h = (h ^ ((uint64_t)SNAP16(s, a) << 32 | (uint64_t)SNAP16(s, x) << 16 | SNAP16(s, y))) * K;
+  h = (h ^ ((uint64_t)SNAP16(s, s) << 32 | (uint64_t)SNAP16(s, d) << 16 | (uint64_t)SNAP8(s, db) << 8 |
+            SNAP8(s, pb))) *
+      K;
+  h = (h ^ ((uint64_t)SNAP8(s, c) | (uint64_t)SNAP8(s, z) << 8 | (uint64_t)SNAP8(s, v) << 16 |
+            (uint64_t)SNAP8(s, n) << 24 | (uint64_t)SNAP8(s, i) << 32 | (uint64_t)SNAP8(s, dflag) << 40 |
+            (uint64_t)SNAP8(s, mflag) << 48 | (uint64_t)SNAP8(s, xflag) << 56)) *
+      K;
+  h = (h ^ SNAP8(s, e)) * K;
+  h = (h ^ s->writes) * K;
+  h = (h ^ s->nonpoll) * K;
+  return h;
+}
+
+/* Files the slots of `slots` under their buckets, from their words and
+ * write counts, as taking them would have. */
+static void idle_index(RunLocal* L, uint64_t slots) {
+  while (slots) {
+    unsigned j = (unsigned)__builtin_ctzll(slots);
+    slots &= slots - 1;
+    const Snap* h = &L->hist[j];
+    unsigned b = snap_words_bucket(snap_words_load(h), h->writes);
+    if (L->slot_bucket[j] != 255) L->masks[L->slot_bucket[j]] &= ~(1ull << j);
+    L->masks[b] |= 1ull << j;
+    L->slot_bucket[j] = (uint8_t)b;
+  }
+}
+
+/* ---- small helpers ---- */
+
+/* The refresh catch-up with the common case (no refresh due) inline. */
+static inline void refresh_catch_up(void) {
+  if (g_bus_hot.refresh_fast) {
+    uint64_t m = g_cpu.master, last = g_bus_hot.refresh_last_seen;
+    if (last != 0 && m >= last) {
+      uint64_t acc = m + g_bus_hot.refresh_accumulated - last;
+      if (acc <= 1363) {
+        g_bus_hot.refresh_accumulated = acc;
+        g_bus_hot.refresh_last_seen = m;
+        return;
+      }
+    }
+  }
+  dram_refresh_catch_up();
+}
+
+static inline uint32_t pc_of(const InterpCpu* ic) { return (uint32_t)ic->pb << 16 | ic->pc; }
+static inline void set_pc(InterpCpu* ic, uint32_t pc24) {
+  ic->pb = (uint8_t)(pc24 >> 16);
+  ic->pc = (uint16_t)pc24;
+}
+static inline int same23(uint32_t a, uint32_t b) { return ((a ^ b) & 0x7FFFFFu) == 0; }
+
+static int s_above_run_entry(uint16_t s) {
+  return g_bridge.exit_armed && !g_bridge.run_scheduled && (int16_t)(uint16_t)(s - g_bridge.run_entry_s) > 0;
+}
+
+static int edge_kind_of(uint8_t op) {
+  switch (op) {
+    case 0x10: case 0x30: case 0x50: case 0x70: case 0x90: case 0xB0: case 0xD0: case 0xF0: case 0x80:
+    case 0x82:
+      return EDGE_BRANCH;
+    case 0x4C: case 0x5C: case 0x6C: case 0x7C: case 0xDC:
+      return EDGE_JUMP;
+    case 0x20: case 0x22: case 0xFC:
+      return EDGE_CALL;
+    case 0x40: case 0x60: case 0x6B:
+      return EDGE_RETURN;
+    case 0x00: case 0x02:
+      return EDGE_VECTOR;
+    default:
+      return EDGE_EXTERNAL;
+  }
+}
+
+/* Length for the fall-through PC: the table's length with the immediate
+ * widths of the current M and X. */
+/* What the step loop does after an opcode: one table load, so that the
+ * common opcodes pass with a single branch. */
+enum { OPC_CALL = 1, OPC_GOTO = 2, OPC_RET = 4, OPC_RTI = 8, OPC_CLI = 16 };
+static uint8_t op_class(uint8_t op) {
+  switch (op) {
+    case 0x20: case 0x22: case 0xFC: return OPC_CALL;
+    case 0x4C: case 0x7C: case 0xDC: return OPC_GOTO;
+    case 0x60: case 0x6B: return OPC_RET;
+    case 0x40: return OPC_RTI;
+    case 0x58: return OPC_CLI;
+    default: return 0;
+  }
+}
+static uint8_t g_op_class[256];
+
+static uint8_t g_insn_lengths[4][256]; /* [M << 1 | X]; zero until filled */
+static void insn_lengths_fill(void) {
+  for (int mx = 0; mx < 4; mx++)
+    for (int op = 0; op < 256; op++) g_insn_lengths[mx][op] = (uint8_t)opcode_length((uint8_t)op, mx >> 1, mx & 1);
+  for (int op = 0; op < 256; op++) g_op_class[op] = op_class((uint8_t)op);
+}
+static inline unsigned insn_length(uint8_t op, const InterpCpu* ic) {
+  return g_insn_lengths[ic->mflag << 1 | ic->xflag][op];
+}
+
+
+/* Ends the run here with a resume record. */
+static int32_t exit_set(InterpCpu* ic, CpuState* cpu, int reason, uint32_t pc) {
+  resume_set(pc, reason, ic->s);
+  copy_out(ic, cpu);
+  apu_catch_up(cpu);
+  return BRIDGE_ENDED;
+}
+
+/* Arms a yield to the level below and ends the run. */
+static int32_t exit_arm(InterpCpu* ic, CpuState* cpu, uint32_t pc, int on_deadline, int reason) {
+  resume_arm(pc, g_bridge.depth - 1, on_deadline, reason, ic->s);
+  copy_out(ic, cpu);
+  apu_catch_up(cpu);
+  return BRIDGE_ENDED;
+}
+
+static int32_t step_cap_exit(BridgeRun* r, InterpCpu* ic, RunLocal* L, uint8_t op) {
+  CpuState* cpu = r->cpu;
+  static int reports;
+  static uint32_t last_diag_pc = 0xFFFFFFFFu;
+  uint32_t pc = pc_of(ic);
+  g_bridge_counters.cap_hits++;
+  if (reports < 32) {
+    reports++;
+    uint8_t flag = r->mode ? interp_bus_peek(cpu, r->flag_addr) : 0;
+    fprintf(stderr, "[interp_cap] entry=$%06X last=$%06X op=$%02X m=%u x=%u db=$%02X sp=$%04X a=$%04X flag=$%02X\n",
+            r->entry_pc & 0xFFFFFFu, pc, op, ic->mflag, ic->xflag, ic->db, ic->s, ic->a, flag);
+    fprintf(stderr, "[interp_cap] head:");
+    for (int i = 0; i < L->head_count; i++) fprintf(stderr, " $%06X/%02X", L->head_pc[i], L->head_op[i]);
+    fprintf(stderr, "\n[interp_cap] edges:");
+    uint64_t total = interp_edge_total();
+    static const char* const names[] = {"?", "branch", "jump", "call", "return", "vector", "external",
+                                        "aot_call", "entry"};
+    for (uint64_t i = total > 8 ? total - 8 : 0; i < total; i++) {
+      BridgeEdgeEntry e;
+      if (interp_edge_entry(i, &e))
+        fprintf(stderr, " $%06X>$%06X(%s x%u)", e.from, e.to, e.kind <= 8 ? names[e.kind] : "?", e.count);
+    }
+    fprintf(stderr, "\n");
+  }
+  if (getenv("QUILLON_INTERP_TRACE")) {
+    interp_trace_print(r->entry_pc & 0xFFFFFFu, L->head_pc, L->head_op, L->head_count, (long)g_bridge.step_cap);
+    interp_edges_print(64, stderr);
+    interp_resume_print(32, stderr);
+  }
+  if (!r->until_rti) resume_set(pc, RESUME_STEP_CAP, ic->s);
+  copy_out(ic, cpu);
+  apu_catch_up(cpu);
+  if (pc != last_diag_pc) {
+    last_diag_pc = pc;
+    uint8_t o = interp_bus_peek(cpu, pc);
+    fprintf(stderr, "[diag] PC=$%06X op=$%02X m=%u x=%u db=$%02X a=$%04X x16=$%04X y16=$%04X sp=$%04X\n", pc, o,
+            ic->mflag, ic->xflag, ic->db, ic->a, ic->x, ic->y, ic->s);
+    if (o == 0xCD) {
+      uint16_t operand = (uint16_t)(interp_bus_peek(cpu, (pc & 0xFF0000u) | (uint16_t)(pc + 1)) |
+                                    interp_bus_peek(cpu, (pc & 0xFF0000u) | (uint16_t)(pc + 2)) << 8);
+      fprintf(stderr, "  -> CMP $%04X mem=$%02X\n", operand,
+              interp_bus_peek(cpu, (uint32_t)ic->db << 16 | operand));
+    }
+  }
+  return BRIDGE_STEP_CAP;
+}
+
+/* The pairs before the present step, oldest first. */
+static void trace_prior(const RunLocal* L, uint32_t n) {
+  uint32_t k = L->ring_count < n ? L->ring_count : n;
+  for (uint32_t i = L->ring_count - k; i < L->ring_count; i++)
+    fprintf(stderr, " $%06X/%02X", L->ring_pc[i & 255], L->ring_op[i & 255]);
+  fprintf(stderr, "\n");
+}
+
+/* ---- idle replay ---- */
+
+enum { REPLAY_CAP, REPLAY_DEADLINE, REPLAY_IRQ };
+
+static __attribute__((noinline)) int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step,
+                                                 uint64_t p, uint64_t len, uint64_t stop_t, uint64_t* k_out) {
+  int feed = !bridge_machine_apu_unfed();
+  uint64_t thresh = apu_flush_threshold();
+  uint64_t k = 0, j = 0; /* j = k mod len */
+  const uint64_t deadline = g_bridge.bridge_deadline;
+  const int64_t cap = g_bridge.step_cap;
+  /* Clocks, cycles and the refresh count live in locals; they are written
+   * back before anything outside the loop looks at them. */
+  uint64_t m = cpu->master, cycles = cpu->cycles;
+  uint8_t open_bus = cpu->open_bus;
+  const int fast = g_bus_hot.refresh_fast;
+  /* One pass of the loop, for whole passes that cross none of the limits
+   * below: the same sums the steps one by one would make. */
+  uint64_t pass_clocks = 0, pass_cycles = 0;
+  for (uint64_t i = 0; i < len; i++) {
+    pass_clocks += L->cyc[(p + i) & 63].clocks;
+    pass_cycles += L->cyc[(p + i) & 63].cycles;
+  }
+  int why;
+  for (;; k++) {
+    int passed = 0;
+    for (;;) {
+      uint64_t last = g_bus_hot.refresh_last_seen, accum = g_bus_hot.refresh_accumulated;
+      uint64_t end = m + pass_clocks;
+      if (!(step + (int64_t)(k + len) <= cap && (!deadline || end < deadline) && (!stop_t || end < stop_t) &&
+            fast && last != 0 && m >= last && end + accum - last <= 1363 &&
+            (!feed || g_bridge_bus.apu_pending + pass_clocks < thresh)))
+        break;
+      cycles += pass_cycles;
+      m = end;
+      g_bus_hot.refresh_accumulated = end + accum - last;
+      g_bus_hot.refresh_last_seen = end;
+      if (feed) g_bridge_bus.apu_pending += pass_clocks;
+      k += len;
+      passed = 1;
+    }
+    if (passed) open_bus = L->cyc[(p + (j + len - 1) % len) & 63].open_bus;
+    if (step + (int64_t)k >= cap) { why = REPLAY_CAP; break; }
+    if (deadline && m >= deadline) { why = REPLAY_DEADLINE; break; }
+    if (stop_t && m >= stop_t) { why = REPLAY_IRQ; break; }
+    const CycleSlot* e = &L->cyc[(p + j) & 63];
+    if (++j == len) j = 0;
+    cycles += e->cycles;
+    m += e->clocks;
+    open_bus = e->open_bus;
+    uint64_t last = g_bus_hot.refresh_last_seen;
+    uint64_t acc = m + g_bus_hot.refresh_accumulated - last;
+    if (fast && last != 0 && m >= last && acc <= 1363) {
+      g_bus_hot.refresh_accumulated = acc;
+      g_bus_hot.refresh_last_seen = m;
+    } else {
+      cpu->master = m;
+      dram_refresh_catch_up();
+      m = cpu->master;
+    }
+    if (feed) {
+      g_bridge_bus.apu_pending += e->clocks;
+      if (g_bridge_bus.apu_pending >= thresh) {
+        cpu->master = cpu->insn_master = m;
+        cpu->cycles = cycles;
+        cpu->open_bus = open_bus;
+        bridge_machine_catch_up(cpu);
+        apu_catch_up(cpu);
+        m = cpu->master;
+      }
+    }
+  }
+  cpu->master = m;
+  cpu->cycles = cycles;
+  cpu->open_bus = open_bus;
+  g_bridge_counters.steps += k;
+  snap_restore(ic, &L->hist[(p + j) & 63]);
+  cpu->insn_master = cpu->master;
+  bridge_machine_catch_up(cpu);
+  g_bridge_counters.replays++;
+  g_bridge_counters.replayed_steps += k;
+  *k_out = k;
+  return why;
+}
+
+static int heavy_coprocessor(void) {
+  if (!g_snes) return 0;
+  int kind = exec_link_cart_kind(exec_link_cart());
+  return kind == EXEC_CART_SUPERFX || kind == EXEC_CART_CX4 || kind == EXEC_CART_SA1;
+}
+
+/* ---- fixed-address accelerators (banks $C0-$CC) ---- */
+
+static int vff_on(void) {
+  static int v = -1;
+  if (v < 0) v = !env_set_not_zero("QUILLON_NO_VBLANK_FF");
+  return v;
+}
+
+static int d9_on(void) {
+  static int v = -1;
+  if (v < 0) v = !env_set_not_zero("QUILLON_NO_D9FF");
+  return v;
+}
+
+static const uint32_t k_vff_pcs[] = {0xC0849E, 0xC084A1, 0xC084A3, 0xC084A6, 0xC20B51, 0xC20B57, 0xC20B82, 0xC20B87,
+                                     0xC2DB39, 0xC2DB3E, 0xC618D1, 0xC618D6, 0xC8F40F, 0xC8F414, 0xC8F425, 0xC8F42A,
+                                     0xCA6D13, 0xCA6D18, 0xCC0538, 0xCC053D, 0xCC054E, 0xCC0553};
+
+/* Moves the clocks over a wait on the vertical blank flag when the beam
+ * says how long it will last; the instruction then runs normally. */
+static __attribute__((noinline)) void vblank_fast_forward(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
+  int listed = 0;
+  for (size_t i = 0; i < sizeof k_vff_pcs / sizeof k_vff_pcs[0]; i++) listed |= k_vff_pcs[i] == pc24;
+  if (!listed) return;
+  static int log = -1;
+  if (log < 0) log = getenv("QUILLON_VFF_LOG") != NULL;
+  uint64_t m = cpu->master;
+  int v = bridge_machine_line();
+  if (log)
+    fprintf(stderr, "[VFF] entry f=%d pc=%06X m=%llu intra=%llu v=%u h=%u beamML=%llu apu_pend=%llu\n",
+            (int)runtime_frame_number(), pc24, (unsigned long long)m, (unsigned long long)(m % 357368u), v,
+            bridge_machine_dot(), (unsigned long long)bridge_machine_beam_clock(),
+            (unsigned long long)g_bridge_bus.apu_pending);
+  uint32_t bank = pc24 & 0xFF0000u;
+  uint8_t b[5];
+  for (int i = 0; i < 5; i++) b[i] = interp_bus_peek(cpu, bank | (uint16_t)(pc24 + i));
+  uint64_t w;
+  uint8_t branch;
+  if (b[0] == 0xAD && b[1] == 0x12 && b[2] == 0x42) {
+    w = 42;
+    branch = b[3];
+  } else if (b[0] == 0xAF && b[1] == 0x12 && b[2] == 0x42) {
+    w = 48;
+    branch = b[4];
+  } else {
+    return;
+  }
+  if (branch != 0x10 && branch != 0x30) return;
+  bridge_overclock_compress();
+  uint64_t r = m % 357368u, target = 0;
+  int vt = bridge_machine_virq_line();
+  if (branch == 0x10 && v >= 1 && v <= 224) {
+    if (vt > v && vt < 225) {
+      uint64_t line_start = (uint64_t)vt * 1364u;
+      if (r < line_start) {
+        uint64_t q = (line_start - r - 1) / w;
+        if (q > 0) target = m + w * q;
+      }
+    } else if (306900u >= r + w) {
+      target = m + w * ((306900u - r + w - 1) / w);
+    }
+  } else if (branch == 0x30 && v >= 225 && v <= 261 && !(vt >= v && vt <= 261)) {
+    if (357368u - r >= w) target = m + w * ((357368u - r) / w);
+  }
+  (void)ic;
+  if (target <= m) return;
+  if (log)
+    fprintf(stderr, "[VFF] fire f=%d pc=%06X m=%llu v=%u h=%u d=%llu target=%llu skip=%llu\n",
+            (int)runtime_frame_number(), pc24, (unsigned long long)m, v, bridge_machine_dot(),
+            (unsigned long long)g_bridge.bridge_deadline, (unsigned long long)target,
+            (unsigned long long)(target - m));
+  uint64_t owed = g_bridge_bus.apu_pending + (target - m);
+  for (int i = 0; i < 64 && owed; i++) {
+    uint64_t chunk = owed < 188220u ? owed : 188220u;
+    g_bridge_bus.apu_pending = chunk;
+    apu_catch_up(cpu);
+    owed -= chunk;
+  }
+  g_bridge_bus.apu_pending = owed;
+  cpu->master = target;
+  bridge_machine_run_to_plain(target);
+  bridge_overclock_rebase();
+}
+
+enum { D9_LEFT, D9_IRQ, D9_DEADLINE };
+
+/* The poll of $C0:84B2 (LDA $D9 / BEQ -4) run without the interpreter. */
+static __attribute__((noinline)) int d9_accelerate(InterpCpu* ic, CpuState* cpu) {
+  static int checked;
+  static int ok;
+  if (!checked) {
+    checked = 1;
+    ok = interp_bus_peek(cpu, 0xC084B2) == 0xA5 && interp_bus_peek(cpu, 0xC084B3) == 0xD9 &&
+         interp_bus_peek(cpu, 0xC084B4) == 0xF0 && interp_bus_peek(cpu, 0xC084B5) == 0xFC;
+  }
+  if (!ok) return -1;
+  for (;;) {
+    if (bridge_machine_irq_line()) return D9_IRQ;
+    if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline) return D9_DEADLINE;
+    if (ic->pc == 0x84B4) {
+      if (ic->z) {
+        cpu->cycles += 3;
+        cpu->master += 18;
+        ic->pc = 0x84B2;
+      } else {
+        cpu->cycles += 2;
+        cpu->master += 12;
+        ic->pc = 0x84B6;
+      }
+      bridge_machine_catch_up(cpu);
+      cpu->insn_master = cpu->master;
+      if (ic->pc == 0x84B6) return D9_LEFT;
+      continue;
+    }
+    cpu->cycles += 3;
+    cpu->master += 18;
+    uint8_t v = g_ram[0x00D9];
+    ic->a = (uint16_t)((ic->a & 0xFF00) | v);
+    ic->z = v == 0;
+    ic->n = v >> 7;
+    bridge_machine_catch_up(cpu);
+    cpu->insn_master = cpu->master;
+    if (bridge_machine_irq_line() || (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline)) {
+      ic->pc = 0x84B4;
+      return bridge_machine_irq_line() ? D9_IRQ : D9_DEADLINE;
+    }
+    if (!ic->z) {
+      /* The BEQ falls through to the instruction after its two bytes. */
+      cpu->cycles += 2;
+      cpu->master += 12;
+      ic->pc = 0x84B6;
+      return D9_LEFT;
+    }
+    cpu->cycles += 3;
+    cpu->master += 18;
+    ic->pc = 0x84B2;
+  }
+}
+
+/* ---- the loop ---- */
+
+/* A native call from the loop: a JSR/JSL target's body, or a resume body
+ * with its fall-through read from the guest stack. */
+typedef struct NativeCall {
+  uint32_t site;
+  uint8_t op;
+  uint32_t target;
+  ResumeFn body; /* null: the target's dispatch */
+  uint16_t body_entry_s;
+  uint8_t body_kind;
+  uint32_t fallthrough; /* resume bodies only */
+  int ibr, yield_mode, plain, yield_stack;
+  int32_t res;
+} NativeCall;
+
+/* The native-call sequence: 0 when the run goes on at ic's PC, 1 when it
+ * ends with *result. */
+static int native_call(BridgeRun* r, InterpCpu* ic, CpuState* cpu, NativeCall* nc, int32_t* result) {
+  uint16_t s_pre = cpu->s;
+  const uint32_t pc24 = nc->site, target = nc->target;
+  const uint8_t op = nc->op;
+  if (g_bridge_bus.apu_pending >= apu_flush_threshold()) apu_catch_up(cpu);
+  int32_t saved_in = g_bridge.in_bridge_run;
+  int32_t saved_frame = g_bridge.owner_frame, saved_depth = g_bridge.owner_depth;
+  g_bridge.in_bridge_run = 0;
+  g_bridge.owner_frame = recomp_stack_depth();
+  g_bridge.owner_depth = g_bridge.depth;
+  g_bridge_counters.native_calls++;
+  if (g_bridge.pre_call_hook) g_bridge.pre_call_hook(target, cpu->flag_m, cpu->flag_x);
+  g_bridge.deadline_fired = 0;
+  edge_record(pc24, target, EDGE_AOT_CALL, op, cpu->s);
+  g_bridge.current_interp_pc = 0;
+  int32_t res = nc->body ? resume_call(cpu, target, nc->body_entry_s, nc->body_kind, nc->body)
+                         : dispatch_native_call(cpu, target, op == 0x22 ? ENTRY_JSL : ENTRY_JSR);
+  nc->res = res;
+  if (g_bridge_bus.apu_pending) {
+    dram_refresh_catch_up();
+    insn_boundary_hook(cpu);
+  }
+  g_bridge.owner_depth = saved_depth;
+  g_bridge.owner_frame = saved_frame;
+  g_bridge.in_bridge_run = saved_in;
+  bridge_machine_catch_up(cpu);
+  copy_in(ic, cpu);
+  uint32_t fallthrough =
+      nc->body ? nc->fallthrough
+               : (pc24 & 0xFF0000u) | (uint16_t)((uint16_t)pc24 + (op == 0x22 ? 4 : 3) + dispatch_flags(target));
+  if (res == 0) {
+    set_pc(ic, fallthrough);
+  } else if (g_bridge.yield_pending) {
+    if (g_bridge.yield_on_deadline) {
+      if (nc->yield_mode) {
+        resume_set(g_bridge.resume_pc, RESUME_DEADLINE_UNWIND, ic->s);
+        g_bridge.yield_pending = 0;
+        g_bridge.yield_owner_depth = 0;
+        g_bridge.yield_on_deadline = 0;
+      }
+      copy_out(ic, cpu);
+      apu_catch_up(cpu);
+      return *result = BRIDGE_ENDED, 1;
+    }
+    if (g_bridge.yield_owner_depth == g_bridge.depth) {
+      uint32_t rp = g_bridge.resume_pc;
+      if (nc->ibr)
+        fprintf(stderr, "[ibr] yield-unwind -> $%06X sp=$%04X yield_pc=$%06X sched=%d depth=%d\n", rp, ic->s,
+                g_bridge.yield_target_pc, g_bridge.sched_depth, g_bridge.depth);
+      if (nc->yield_stack && runtime_frame_number() > 5389)
+        fprintf(stderr, "[yield_stack] frame=%d bounce=$%06X sp_pre=$%04X sp_unwind=$%04X resume=$%06X\n",
+                (int)runtime_frame_number(), target, s_pre, ic->s, rp);
+      resume_record(RESUME_YIELD_UNWIND, RESUME_KIND_UNWIND_CONSUME, pc24, rp, ic->s);
+      g_bridge.yield_pending = 0;
+      g_bridge.yield_owner_depth = 0;
+      g_bridge.yield_on_deadline = 0;
+      if (nc->plain && ic->s > r->entry_s) {
+        if (r->exit_pc_out) *r->exit_pc_out = rp;
+        copy_out(ic, cpu);
+        apu_catch_up(cpu);
+        return *result = BRIDGE_ENDED, 1;
+      }
+      set_pc(ic, rp);
+      edge_record(pc24, rp, EDGE_EXTERNAL, op, ic->s);
+    } else {
+      copy_out(ic, cpu);
+      return *result = BRIDGE_ENDED, 1;
+    }
+  } else {
+    if (res != 1 || s_above_run_entry(cpu->s)) {
+      if (nc->yield_mode) {
+        static int told;
+        if (told < 8) {
+          told++;
+          fprintf(stderr,
+                  "[interp_bridge] yield-mode NLR exit (non-unwind) _air=%d target=$%06X frame=%d site=$%06X "
+                  "sp_pre=$%04X sp=$%04X s_enter=$%04X - contained bail\n",
+                  (int)res, target, (int)runtime_frame_number(), pc24, s_pre, cpu->s, r->entry_s);
+        }
+        copy_out(ic, cpu);
+        apu_catch_up(cpu);
+        return *result = BRIDGE_STEP_CAP, 1;
+      }
+      copy_out(ic, cpu);
+      apu_catch_up(cpu);
+      return *result = g_bridge.depth < 2 ? BRIDGE_ENDED : res + 2, 1;
+    }
+    set_pc(ic, fallthrough);
+  }
+  return 0;
+}
+
+/* The step loop, compiled three times: for quiet plain runs and quiet
+ * scheduled runs (no handler, no diagnostics, not watched), with what those
+ * cannot need folded away, and once for every run. */
+enum { LOOP_QUIET_PLAIN, LOOP_QUIET_SCHEDULED, LOOP_ANY };
+static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, const int kind) {
+  const int quiet = kind != LOOP_ANY;
+  CpuState* cpu = r->cpu;
+  InterpCpu ic;
+  memset(&ic, 0, sizeof ic);
+  ic.handle = cpu;
+  ic.read8 = bridge_cb_read8;
+  ic.write8 = bridge_cb_write8;
+  ic.read16 = bridge_cb_read16;
+  ic.write16 = bridge_cb_write16;
+  ic.brk_report = 1;
+  copy_in(&ic, cpu);
+  set_pc(&ic, r->entry_pc & 0xFFFFFFu);
+  g_step_frame = runtime_frame_number();
+  edge_record(0, r->entry_pc, EDGE_ENTRY, 0, ic.s);
+  bridge_rom_cache_check();
+  const int apu_fed = !bridge_machine_apu_unfed();
+  const StepDiag* diag = step_diag();
+  const int diag_any = quiet ? 0 : diag->any;
+  const int ibr = quiet ? 0 : ibr_watched(r->entry_pc);
+  uint16_t ibr_sp = 0;
+  if (ibr)
+    fprintf(stderr, "[ibr] ENTER frame=%d pc=$%06X s_exit=$%04X cpu->S=$%04X\n", (int)runtime_frame_number(),
+            r->entry_pc & 0xFFFFFFu, r->entry_s, cpu->s);
+  int refresh_due = 1;
+
+  const int scheduled = quiet ? kind == LOOP_QUIET_SCHEDULED : r->mode == BRIDGE_MODE_SCHEDULED;
+  const int yield_mode = quiet ? kind == LOOP_QUIET_SCHEDULED : r->mode != 0;
+  const int yield_target = yield_mode && !scheduled;
+  const int handler = quiet ? 0 : r->until_rti;
+  const int plain = !yield_mode && !handler;
+  const int resume_on = scheduled && resume_feature_active();
+
+  RunLocal L;
+  L.head_count = 0;
+  L.ring_count = 0;
+  L.gate_next = 0;
+  memset(L.gate, 0, sizeof L.gate);
+  if (scheduled) {
+    for (int i = 0; i < 64; i++) L.hist[i].step = 0;
+    memset(L.masks, 0, sizeof L.masks);
+    memset(L.slot_bucket, 255, sizeof L.slot_bucket);
+    L.live = L.seen = L.recorded = 0;
+    L.live_writes = g_bridge_bus.bus_writes;
+    L.indexed = L.live_all = 0;
+  }
+  uint64_t noted_writes = g_bridge_bus.bus_writes, noted_changed = g_bridge_bus.changed_reads;
+  uint64_t host_calls = g_bridge.host_call_count;
+  int64_t step = 0;
+  uint32_t prev_pc = 0, fall_prev = 0;
+  uint8_t op = 0, prev_op = 0;
+  int prev_cli = 0;
+  int first_done = 0;
+  const uint64_t thresh = apu_flush_threshold();
+  const int nested_wait = nested_wait_on(), pollgate = pollgate_on();
+  if (!g_insn_lengths[0][0]) insn_lengths_fill();
+
+  for (;;) {
+    if (g_bridge.host_call_count != host_calls) {
+      host_calls = g_bridge.host_call_count;
+      step = 0;
+    }
+    if (step >= g_bridge.step_cap) return step_cap_exit(r, &ic, &L, op);
+    /* A speculative run's budget counts interpreted steps too (and may jump
+     * back to the speculative runner). */
+    if (__builtin_expect(g_speculative_budget.active, 0)) WatchdogCheck();
+    /* The previous step ended with the catch-up unless native code ran. */
+    if (refresh_due) {
+      refresh_catch_up();
+      refresh_due = 0;
+    }
+    uint32_t pc24 = pc_of(&ic);
+
+    if (scheduled) {
+      if (step > 0 && !ic.i && !prev_cli && bridge_machine_present() && bridge_machine_irq_line())
+        return exit_set(&ic, cpu, RESUME_IRQ_PENDING, pc24);
+      if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline)
+        return exit_set(&ic, cpu, RESUME_DEADLINE, pc24);
+    }
+
+    if (plain && nested_wait && g_bridge.depth > 1 && g_bridge.sched_depth > 0 && !g_bridge.yield_target_pc &&
+        bridge_machine_present()) {
+      if ((bridge_machine_irq_line() && !ic.i && !prev_cli) ||
+          (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline))
+        return exit_arm(&ic, cpu, pc24, 1, RESUME_DEADLINE);
+    }
+
+    if (scheduled && (ic.pb & 0xF0) == 0xC0) {
+      if (d9_on() && pc24 >= 0xC084B2 && pc24 <= 0xC084B4 && pc24 != 0xC084B3 && !ic.i && ic.mflag && !ic.e &&
+          !ic.d && bridge_machine_present() && bridge_machine_virq_line() == 216) {
+        int got = d9_accelerate(&ic, cpu);
+        if (got == D9_IRQ) return exit_set(&ic, cpu, RESUME_D9_IRQ, pc_of(&ic));
+        if (got == D9_DEADLINE) return exit_set(&ic, cpu, RESUME_D9_DEADLINE, pc_of(&ic));
+        if (got == D9_LEFT) {
+          refresh_due = 1;
+          prev_cli = 0;
+          prev_pc = pc24;
+          fall_prev = pc_of(&ic);
+          step++;
+          continue;
+        }
+      }
+      if (vff_on() && !ic.i && !g_bridge.bridge_deadline && runtime_frame_number() >= 11 &&
+          bridge_machine_present() && !bridge_machine_hirq_enabled()) {
+        vblank_fast_forward(&ic, cpu, pc24);
+        pc24 = pc_of(&ic);
+      }
+    }
+
+    if (scheduled) {
+      /* The idle detection's snapshot of this step, as words and counters
+       * in registers (the reference path takes it into memory first). */
+      const int reference = g_bridge_reference_paths;
+      Snap now;
+      SnapWords nw;
+      uint64_t now_writes, now_vol, now_nonpoll, now_io;
+      uint32_t now_qrep = 0, now_irep = 0;
+      unsigned bucket = 0;
+      if (__builtin_expect(reference, 0)) {
+        snap_take(&now, &ic);
+        bucket = (unsigned)(snap_hash(&now) >> 58);
+        nw = snap_words_load(&now);
+      } else {
+        nw = snap_words_of(&ic);
+        now_writes = g_bridge_bus.bus_writes;
+        now_nonpoll = g_bridge_bus.nonpoll_volatile_reads;
+      }
+      if (__builtin_expect(reference, 0)) {
+        now_writes = now.writes;
+        now_nonpoll = now.nonpoll;
+      }
+      now_vol = g_bridge_bus.volatile_reads;
+      now_io = g_bridge_bus.io_reads;
+      uint64_t mask = 0, pc_bit = 0;
+      if (__builtin_expect(reference, 0)) {
+        mask = L.masks[bucket];
+      } else {
+        if (now_writes != L.live_writes) {
+          /* A count that went back (a state loaded inside the run) could
+           * meet an old slot's again: every slot taken stays a candidate. */
+          if (now_writes < L.live_writes && !L.live_all) {
+            L.live_all = 1;
+            idle_index(&L, L.recorded);
+          }
+          L.live = L.live_all ? L.recorded : 0;
+          L.seen = L.live_all ? ~0ull : 0;
+          L.indexed = L.live_all;
+          L.live_writes = now_writes;
+        }
+        pc_bit = 1ull << (((uint32_t)nw.w[1] ^ (uint32_t)nw.w[1] >> 6 ^ (uint32_t)(nw.w[1] >> 32)) & 63);
+        if (!L.indexed && (L.seen & pc_bit)) {
+          idle_index(&L, L.live);
+          L.indexed = 1;
+        }
+        if (L.indexed) {
+          bucket = snap_words_bucket(nw, now_writes);
+          mask = L.masks[bucket] & L.live;
+        }
+      }
+      int idle_decided = 0;
+      int replayed = 0;
+      while (mask) {
+        unsigned i = (unsigned)__builtin_ctzll(mask);
+        mask &= mask - 1;
+        const Snap* sl = &L.hist[i];
+        uint64_t dist = (uint64_t)step - sl->step;
+        if (!sl->step || dist > 256 || dist >= 64 || sl->writes != now_writes) continue;
+        SnapWords sw = snap_words_load(sl);
+        if (sw.w[0] != nw.w[0] || sw.w[1] != nw.w[1] || sw.w[2] != nw.w[2]) continue;
+        if (g_idle_poll_count && !idle_decided && sl->nonpoll == now_nonpoll && sl->io == now_io) {
+          now_irep = sl->irep + 1;
+          idle_decided = 1;
+          if (sl->irep >= 1 && g_bridge.bridge_deadline) {
+            uint64_t len = dist, p = sl->step;
+            int ok = len >= 1 && len <= 32 && bridge_machine_present() && !heavy_coprocessor() &&
+                     !bridge_machine_hdma_wram_risk();
+            int hv = bridge_machine_present() && bridge_machine_hv_irq_enabled();
+            if (ok && !ic.i && hv && !idle_poll_irq_time()) ok = 0;
+            if (ok) {
+              int poll_hit = 0, i_clear = 0;
+              for (uint64_t j = 0; j < len; j++) {
+                const Snap* h = &L.hist[(p + j) & 63];
+                if (bridge_idle_poll_at(snap_pc(h))) poll_hit = 1;
+                if (!SNAP8(h, i)) i_clear = 1;
+              }
+              uint64_t stop_t = 0;
+              int go = 0;
+              if (i_clear && hv) {
+                uint64_t t = idle_poll_irq_time();
+                if (poll_hit && t && cpu->master < t) {
+                  go = 1;
+                  stop_t = t;
+                }
+              } else {
+                go = poll_hit;
+              }
+              if (go) {
+                uint64_t k;
+                int why = idle_replay(&ic, cpu, &L, step, p, len, stop_t, &k);
+                if (why == REPLAY_CAP) {
+                  step += (int64_t)k;
+                  return step_cap_exit(r, &ic, &L, op);
+                }
+                if (why == REPLAY_DEADLINE) return exit_set(&ic, cpu, RESUME_DEADLINE, pc_of(&ic));
+                step += (int64_t)k;
+                replayed = 1;
+                refresh_due = 1;
+                break;
+              }
+            }
+          }
+        }
+        if (sl->vol == now_vol) {
+          now_qrep = sl->qrep + 1;
+          if (sl->qrep >= 1) {
+            resume_set(pc24, RESUME_QUIESCENT, ic.s);
+            g_bridge.quiescent_exit = 1;
+            g_bridge_counters.quiescent_exits++;
+            apu_catch_up(cpu);
+            copy_out(&ic, cpu);
+            return BRIDGE_ENDED;
+          }
+          break;
+        }
+      }
+      if (replayed) continue;
+      unsigned slot = (unsigned)step & 63;
+      Snap* h = &L.hist[slot];
+      memcpy(h->regs, nw.w, sizeof nw.w);
+      h->writes = now_writes;
+      h->vol = now_vol;
+      h->nonpoll = now_nonpoll;
+      h->io = now_io;
+      h->step = (uint64_t)step;
+      h->qrep = now_qrep;
+      h->irep = now_irep;
+      if (__builtin_expect(reference, 0) || L.indexed) {
+        if (L.slot_bucket[slot] != 255) L.masks[L.slot_bucket[slot]] &= ~(1ull << slot);
+        L.masks[bucket] |= 1ull << slot;
+        L.slot_bucket[slot] = (uint8_t)bucket;
+      }
+      L.live |= 1ull << slot;
+      L.recorded |= 1ull << slot;
+      L.seen |= pc_bit;
+    }
+
+    if (g_hook_count && (g_hook_bitmap[(uint16_t)pc24 >> 3] & (1u << (pc24 & 7)))) {
+      PreOpcodeHook fns[1024];
+      int n = hook_table_collect(pc24, fns, NULL);
+      int redirected = 0;
+      for (int i = 0; i < n && !redirected; i++) {
+        copy_out(&ic, cpu);
+        g_redirect_set = g_redirect_return = 0;
+        fns[i](cpu, pc24);
+        copy_in(&ic, cpu);
+        redirected = g_redirect_set;
+      }
+      if (redirected) {
+        uint32_t target = g_redirect_target;
+        int ret = g_redirect_return;
+        g_redirect_set = g_redirect_return = 0;
+        set_pc(&ic, target);
+        prev_cli = 0;
+        refresh_due = 1;
+        if (ret && plain && ic.s > r->entry_s) {
+          if (r->exit_pc_out) *r->exit_pc_out = target;
+          copy_out(&ic, cpu);
+          apu_catch_up(cpu);
+          return BRIDGE_ENDED;
+        }
+        continue;
+      }
+    }
+
+    /* Nested in a scheduled run: the poll gate and the handoff apply. */
+    const int nested = !yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2;
+    if (pollgate && (yield_target || (nested && (g_bridge.yield_target_pc || nested_wait)))) {
+      uint8_t o = interp_bus_peek(cpu, pc24);
+      if (step > 0 && (prev_pc >> 16) == (pc24 >> 16) && prev_pc > pc24 && prev_pc - pc24 <= 64) {
+        GateSlot* g = NULL;
+        for (int i = 0; i < 4; i++) {
+          GateSlot* e = &L.gate[(L.gate_next + i) & 3];
+          if (e->pc == pc24 && e->step) g = e;
+        }
+        int found = g != NULL;
+        if (!g) g = &L.gate[L.gate_next++ & 3];
+        if (found && (uint64_t)step - g->step <= 256 && g->a == ic.a && g->x == ic.x && g->y == ic.y &&
+            g->s == ic.s && g->d == ic.d && g->db == ic.db && g->pb == ic.pb && g->c == ic.c && g->z == ic.z &&
+            g->v == ic.v && g->n == ic.n && g->i == ic.i && g->dflag == ic.dflag && g->m == ic.mflag &&
+            g->xf == ic.xflag && g->e == ic.e && g->writes == g_bridge_bus.bus_writes &&
+            g->io == g_bridge_bus.io_reads) {
+          if (yield_target) return exit_set(&ic, cpu, RESUME_STABLE_POLL, pc24);
+          return exit_arm(&ic, cpu, pc24, 0, RESUME_STABLE_POLL);
+        }
+        *g = (GateSlot){pc24, ic.a, ic.x, ic.y, ic.s, ic.d, ic.db, ic.pb, ic.c, ic.z, ic.v, ic.n, ic.i,
+                        ic.dflag, ic.mflag, ic.xflag, ic.e, g_bridge_bus.bus_writes, g_bridge_bus.io_reads,
+                        (uint64_t)step};
+      }
+      if (o == 0xF0 && ic.z) {
+        static const uint8_t pattern[8] = {0xAD, 0x18, 0x42, 0xD0, 0x05, 0xAD, 0x19, 0x42};
+        int match = 1;
+        for (int i = 0; i < 8 && match; i++)
+          match = interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 - 8 + i)) == pattern[i];
+        int8_t off = (int8_t)interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 1));
+        if (match && off < 0) {
+          uint32_t target = (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 2 + off);
+          if (yield_target) return exit_set(&ic, cpu, RESUME_JOYPAD_WAIT, target);
+          return exit_arm(&ic, cpu, target, 0, RESUME_JOYPAD_WAIT);
+        }
+      }
+    }
+
+    if (yield_target && same23(pc24, (uint32_t)r->mode)) {
+      uint8_t flag = interp_bus_peek(cpu, r->flag_addr);
+      int spin = interp_bus_peek(cpu, pc24) == 0xAD &&
+                 interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 1)) == (uint8_t)r->flag_addr &&
+                 interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 2)) == (uint8_t)(r->flag_addr >> 8) &&
+                 interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 3)) == 0xD0 &&
+                 interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 4)) == 0xFB;
+      if (spin && flag != r->flag_want) {
+        ic.mflag = 1;
+        ic.db = ic.pb;
+        static int yield_diag_lines;
+        if (diag->yield_diag && step >= 16 && yield_diag_lines < 64) {
+          yield_diag_lines++;
+          fprintf(stderr, "[yield_diag] pc=$%06X flag=$%02X want=$%02X m=%u x=%u db=$%02X sp=$%04X a=$%04X z=%u\n", pc24,
+                  flag, r->flag_want, ic.mflag, ic.xflag, ic.db, ic.s, ic.a, ic.z);
+        }
+        if (step >= 16) {
+          copy_out(&ic, cpu);
+          apu_catch_up(cpu);
+          return BRIDGE_ENDED;
+        }
+      } else if (flag == r->flag_want) {
+        return exit_set(&ic, cpu, RESUME_YIELD_FLAG, pc24);
+      }
+    } else if (nested && g_bridge.yield_target_pc && same23(pc24, g_bridge.yield_target_pc)) {
+      uint8_t flag = interp_bus_peek(cpu, g_bridge.yield_flag_addr);
+      if (flag == g_bridge.yield_flag_want) {
+        if (ibr)
+          fprintf(stderr, "[ibr] nested yield hand-off -> $%06X sp=$%04X flag=$%02X owner_depth=%d\n", pc24, ic.s,
+                  flag, g_bridge.depth - 1);
+        return exit_arm(&ic, cpu, pc24, 0, RESUME_NESTED_HANDOFF);
+      }
+    }
+
+    if (r->stop_count > 0) {
+      for (int i = 0; i < r->stop_count; i++) {
+        if (!same23(pc24, r->stop_pcs[i])) continue;
+        copy_out(&ic, cpu);
+        apu_catch_up(cpu);
+        if (dispatch_has_native(cpu, pc24)) {
+          dispatch_native_call(cpu, pc24, ENTRY_DISPATCH);
+          if (g_bridge_bus.apu_pending) {
+            dram_refresh_catch_up();
+            insn_boundary_hook(cpu);
+          }
+        }
+        return BRIDGE_ENDED;
+      }
+    }
+
+    const RomChunk* fetch_chunk = bridge_fetch_chunk(pc24);
+    op = fetch_chunk ? fetch_chunk->base[pc24 & 0x1FFF] : interp_bus_read(cpu, pc24);
+    if (diag_any) {
+      uint8_t bank = (uint8_t)(pc24 >> 16);
+      if (diag->badpb && ((bank >= 0x40 && bank <= 0x7D) || bank >= 0xC0)) {
+        fprintf(stderr,
+                "[trap-badpb] interp entered PB=$%02X at pc=$%06X op=$%02X frame=%d sp=$%04X \xE2\x80\x94 corrupted "
+                "control transfer\n",
+                bank, pc24, op, (int)runtime_frame_number(), ic.s);
+        interp_trace_print(r->entry_pc & 0xFFFFFFu, L.head_pc, L.head_op, L.head_count, (long)step);
+        interp_recent_print(512, stderr);
+        interp_edges_print(128, stderr);
+        interp_resume_print(64, stderr);
+        fflush(stderr);
+        exit(43);
+      }
+      if (diag->pctrace && step % diag->pctrace == 0)
+        fprintf(stderr, "[pctrace] step=%ld pc=%06X op=%02X\n", (long)step, pc24, op);
+      if (diag->trace) {
+        static int low_lines, cop_lines;
+        if (step > 0 && (uint16_t)prev_pc >= 0x8000 && (uint16_t)pc24 < 0x8000 && low_lines < 8) {
+          low_lines++;
+          fprintf(stderr, "[interp_low_exec] from=$%06X/%02X to=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:",
+                  prev_pc, prev_op, pc24, ic.mflag, ic.xflag, ic.db, ic.s, ic.a);
+          trace_prior(&L, 64);
+        }
+        if (op == 0x02 && cop_lines < 8) {
+          cop_lines++;
+          fprintf(stderr, "[interp_cop] pc=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:", pc24, ic.mflag,
+                  ic.xflag, ic.db, ic.s, ic.a);
+          trace_prior(&L, 16);
+        }
+        L.ring_pc[L.ring_count & 255] = pc24;
+        L.ring_op[L.ring_count & 255] = op;
+        L.ring_count++;
+      }
+      if (diag->c2) c2_watch(cpu, &ic, pc24);
+      if (diag->xce && op == 0xFB)
+        fprintf(stderr, "[xce] f=%d pc=$%06X e=%d->%d sp=$%04X\n", (int)runtime_frame_number(), pc24, ic.e, ic.c,
+                ic.s);
+    }
+    if (L.head_count < 8) {
+      L.head_pc[L.head_count] = pc24;
+      L.head_op[L.head_count] = op;
+      L.head_count++;
+    }
+    step_record(pc24, ic.s, op);
+    if (step > 0 && pc24 != fall_prev) edge_note(prev_pc, pc24, edge_kind_of(prev_op), prev_op, ic.s);
+
+    uint32_t fall = (pc24 & 0xFF0000u) | (uint16_t)(ic.pc + insn_length(op, &ic));
+    const unsigned cls = g_op_class[op];
+
+    BridgeResumeRecord rec;
+    if (__builtin_expect(resume_on, 0) && resume_stack_take(pc24, ic.s, ic.e, &rec)) {
+      copy_out(&ic, cpu);
+      ResumeFn body = resume_lookup(cpu, pc24);
+      if (body) {
+        /* Back into native code where the abandoned frame would have gone on;
+         * it returns to the frame's caller, whose address is on the stack. */
+        uint16_t es = rec.entry_s;
+        uint16_t ret = (uint16_t)((g_ram[(uint16_t)(es + 2) & 0x1FFF] << 8 | g_ram[(uint16_t)(es + 1) & 0x1FFF]) + 1);
+        uint8_t bank = rec.kind == 3 ? g_ram[(uint16_t)(es + 3) & 0x1FFF] : ic.pb;
+        NativeCall nc = {pc24, op, pc24, body, es, rec.kind, (uint32_t)bank << 16 | ret, ibr, yield_mode, plain,
+                         diag->yield_stack, 0};
+        int32_t result;
+        uint64_t m0 = cpu->master, c0 = cpu->cycles;
+        if (native_call(r, &ic, cpu, &nc, &result)) return result;
+        refresh_due = 1;
+        /* The step's cost for the cycle ring is the body's, and its stores
+         * count as progress like an interpreted instruction's. */
+        CycleSlot* cs = &L.cyc[step & 63];
+        cs->clocks = cpu->master - m0;
+        cs->cycles = (uint8_t)(cpu->cycles - c0);
+        cs->open_bus = cpu->open_bus;
+        if (g_bridge_bus.bus_writes != noted_writes || g_bridge_bus.changed_reads != noted_changed) {
+          noted_writes = g_bridge_bus.bus_writes;
+          noted_changed = g_bridge_bus.changed_reads;
+          apu_catch_up(cpu);
+          step = -1;
+        }
+        if (r->reset_steps_after_call) step = -1;
+        prev_op = op;
+        prev_pc = pc24;
+        prev_cli = 0;
+        fall_prev = pc_of(&ic);
+        step++;
+        continue;
+      }
+    }
+
+    BridgeInsn* in = &g_bridge_insn;
+    in->mark = 1;
+    in->transfers = 0;
+    in->clocks = 0;
+    g_bridge.current_interp_pc = pc24;
+    cpu->insn_master = cpu->master;
+    if (g_bridge.pc_hook) g_bridge.pc_hook(pc24, ic.mflag, ic.xflag);
+    if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
+
+    uint16_t d_before = 0, s_before = 0;
+    uint8_t cost_mx = 0, cost_e = 0;
+    if (__builtin_expect(g_cost_sample != NULL, 0)) {
+      cost_mx = (uint8_t)(ic.mflag << 1 | ic.xflag);
+      cost_e = ic.e;
+    }
+    if (diag_any) {
+      d_before = ic.d;
+      s_before = ic.s;
+      if (diag->wlog_state) copy_out(&ic, cpu);
+      if (diag->pctrace && L.head_count <= 4 && step < 4)
+        fprintf(stderr, "[pctrace] step=%ld pre-runOpcode pc=%06X\n", (long)step, pc24);
+    }
+    int n;
+    if (__builtin_expect(fetch_chunk != NULL && !(ic.stopped | ic.nmi_pending | ic.waiting | ic.irq_pending), 1)) {
+      /* The opcode is in hand: give the interpreter it with its fetch's effects. */
+      bridge_fetch_effects(cpu, fetch_chunk, pc24, op);
+      n = interp_step_op(&ic, op);
+    } else {
+      n = interp_step(&ic);
+    }
+    in->mark = 0;
+    if (diag_any) {
+      if (diag->pctrace && L.head_count <= 4 && step < 4)
+        fprintf(stderr, "[pctrace] step=%ld post-runOpcode cyc=%d pc=%02X:%04X\n", (long)step, n, ic.pb, ic.pc);
+      if (pc24 >= diag->cyc_lo && pc24 <= diag->cyc_hi) {
+        unsigned cc = n > 1 ? (unsigned)n : 1u;
+        unsigned internal = cc > in->transfers ? cc - in->transfers : 0;
+        fprintf(stderr,
+                "[cyc] f=%d pc=$%06X op=$%02X cyc=%d bus_xfers=%u bus_master=%llu internal=%u master_delta=%llu "
+                "now=%llu\n",
+                (int)runtime_frame_number(), pc24, op, (int)cc, in->transfers, (unsigned long long)in->clocks, internal,
+                (unsigned long long)(in->clocks + 6ull * internal), (unsigned long long)cpu->master);
+      }
+      if (diag->dtrace && ic.d != d_before)
+        fprintf(stderr, "[interp_d] f=%d pc=$%06X op=$%02X D=$%04X->$%04X S=$%04X->$%04X\n",
+                (int)runtime_frame_number(), pc24, op, d_before, ic.d, s_before, ic.s);
+    }
+    g_idle_poll_mark = 0;
+    g_bridge_counters.steps++;
+
+    unsigned c = n > 1 ? (unsigned)n : 1u;
+    cpu->cycles += c;
+    uint64_t clocks = in->clocks + (c > in->transfers ? 6ull * (c - in->transfers) : 0);
+    cpu->master += clocks;
+    refresh_catch_up();
+    cpu->insn_master = cpu->master;
+    bridge_machine_catch_up(cpu);
+    if (apu_fed) {
+      g_bridge_bus.apu_pending += clocks;
+      if (g_bridge_bus.apu_pending >= thresh) apu_catch_up(cpu);
+    }
+    CycleSlot* cs = &L.cyc[step & 63];
+    cs->clocks = clocks;
+    cs->cycles = (uint8_t)c;
+    cs->open_bus = cpu->open_bus;
+    if (__builtin_expect(g_cost_sample != NULL, 0)) {
+      g_cost_sample(pc24, cost_mx, cost_e, c);
+      if ((++g_cost_samples & 16383) == 0 && g_cost_upkeep) g_cost_upkeep();
+    }
+
+    if (scheduled) {
+      if (g_bridge_bus.bus_writes != noted_writes || g_bridge_bus.changed_reads != noted_changed) {
+        noted_writes = g_bridge_bus.bus_writes;
+        noted_changed = g_bridge_bus.changed_reads;
+        apu_catch_up(cpu);
+        step = -1;
+      }
+      if (ic.waiting) {
+        ic.waiting = 0;
+        g_bridge.wai_exit = 1;
+        return exit_set(&ic, cpu, RESUME_WAI, pc_of(&ic));
+      }
+    } else if (ic.waiting) {
+      ic.waiting = 0;
+      if (yield_mode) {
+        g_bridge.wai_exit = 1;
+        return exit_set(&ic, cpu, RESUME_WAI, pc_of(&ic));
+      }
+    }
+
+    if (__builtin_expect(cls & OPC_RTI, 0) && handler) {
+      copy_out(&ic, cpu);
+      apu_catch_up(cpu);
+      return BRIDGE_ENDED;
+    }
+    if (__builtin_expect(!first_done, 0)) {
+      first_done = 1;
+      if (r->first_pc_out) *r->first_pc_out = pc_of(&ic);
+    }
+
+    if (__builtin_expect(cls & OPC_GOTO, 0) && !dispatch_has_native(cpu, pc_of(&ic)))
+      coverage(pc24, pc_of(&ic), COVERAGE_GOTO_GAP, 2);
+
+    if (__builtin_expect(cls & OPC_CALL, 0)) {
+      uint32_t target = pc_of(&ic);
+      copy_out(&ic, cpu);
+      int allowed = !yield_mode || lle_bounce_enabled();
+      int native = allowed && !bridge_forced_target(target) && dispatch_has_native(cpu, target);
+      if (!native) {
+        if (!dispatch_has_native(cpu, target)) coverage(pc24, target, COVERAGE_CALL_GAP, 2);
+        if (ibr)
+          fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X (interp into target) sp=$%04X\n", op, pc24, target,
+                  ic.s);
+      } else {
+        if (ibr) ibr_sp = cpu->s;
+        NativeCall nc = {pc24, op, target, NULL, 0, 0, 0, ibr, yield_mode, plain, diag->yield_stack, 0};
+        int32_t result;
+        int ended = native_call(r, &ic, cpu, &nc, &result);
+        if (ibr)
+          fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X sp_pre=$%04X aot_ret=%d sp_post=$%04X\n", op, pc24,
+                  target, ibr_sp, (int)nc.res, cpu->s);
+        if (ended) return result;
+        refresh_due = 1;
+        if (r->reset_steps_after_call) step = -1;
+        fall = pc_of(&ic);
+      }
+    }
+
+    if (__builtin_expect(cls & OPC_RET, 0)) {
+      int leaves = plain && ic.s > r->entry_s;
+      if (ibr)
+        fprintf(stderr, "[ibr] ret  op=$%02X pc=$%06X sp=$%04X (s_enter=$%04X exit=%d)\n", op, pc_of(&ic), ic.s,
+                r->entry_s, leaves);
+      if (leaves) {
+        if (r->exit_pc_out) *r->exit_pc_out = pc_of(&ic);
+        copy_out(&ic, cpu);
+        apu_catch_up(cpu);
+        return BRIDGE_ENDED;
+      }
+    }
+
+    prev_op = op;
+    prev_pc = pc24;
+    prev_cli = (cls & OPC_CLI) != 0;
+    fall_prev = fall;
+    step++;
+  }
+}
+
+int32_t interp_bridge_run(BridgeRun* r) {
+  if (!r->until_rti && !step_diag()->any && !ibr_watched(r->entry_pc)) {
+    if (r->mode == 0) return bridge_loop(r, LOOP_QUIET_PLAIN);
+    if (r->mode == BRIDGE_MODE_SCHEDULED) return bridge_loop(r, LOOP_QUIET_SCHEDULED);
+  }
+  return bridge_loop(r, LOOP_ANY);
+}
+
+/* ---- enter ---- */
+
+int32_t interp_bridge_enter(BridgeRun* r) {
+  if (!g_bridge.step_cap) g_bridge.step_cap = step_cap_value();
+  cpu_master_callback = bridge_master_hook;
+  cpu_insn_callback = bridge_insn_hook;
+  int32_t saved_in = g_bridge.in_bridge_run;
+  g_bridge.in_bridge_run = 1;
+  uint32_t s_ytp = g_bridge.yield_target_pc;
+  uint16_t s_yfa = g_bridge.yield_flag_addr;
+  uint8_t s_yfw = g_bridge.yield_flag_want;
+  if (r->mode) {
+    g_bridge.sched_depth++;
+    if (r->mode != BRIDGE_MODE_SCHEDULED) {
+      g_bridge.yield_target_pc = (uint32_t)r->mode;
+      g_bridge.yield_flag_addr = r->flag_addr;
+      g_bridge.yield_flag_want = r->flag_want;
+    }
+  }
+  uint16_t s_res = g_bridge.run_entry_s;
+  bool s_arm = g_bridge.exit_armed, s_sched = g_bridge.run_scheduled;
+  g_bridge.run_entry_s = r->entry_s;
+  g_bridge.exit_armed = 1;
+  g_bridge.run_scheduled = r->mode != 0;
+  g_bridge.depth++;
+  const char* name = interp_bridge_site_name(r->entry_pc);
+  const char* saved_func = recomp_current_func;
+  recomp_current_func = name;
+  recomp_stack_push_bridged(name);
+
+  int32_t result = interp_bridge_run(r);
+
+  g_bridge.current_interp_pc = 0;
+  recomp_stack_pop_return();
+  recomp_current_func = saved_func;
+  g_bridge.depth--;
+  /* The APU time booked during the run is run at its end. */
+  if (g_bridge.depth == 0 && bridge_machine_present()) bridge_machine_apu_flush();
+  g_bridge.run_entry_s = s_res;
+  g_bridge.exit_armed = s_arm;
+  g_bridge.run_scheduled = s_sched;
+  g_bridge.yield_target_pc = s_ytp;
+  g_bridge.yield_flag_addr = s_yfa;
+  g_bridge.yield_flag_want = s_yfw;
+  if (r->mode) {
+    g_bridge.sched_depth--;
+    if (g_bridge.yield_pending) {
+      g_bridge.yield_pending = 0;
+      g_bridge.yield_owner_depth = 0;
+      g_bridge.yield_on_deadline = 0;
+      g_bridge.deadline_fired = 0;
+      fprintf(stderr, "[interp_bridge] stale LLE yield unwind cleared at scheduler exit (pc=$%06X)\n",
+              g_bridge.resume_pc);
+    }
+  }
+  g_bridge.in_bridge_run = saved_in;
+  return result;
+}
+
+/* ---- entries ---- */
+
+static int32_t run_plain(CpuState* cpu, uint32_t pc, uint16_t entry_s, uint32_t* first, uint32_t* exit_out) {
+  BridgeRun r;
+  memset(&r, 0, sizeof r);
+  r.cpu = cpu;
+  r.entry_pc = pc & 0xFFFFFFu;
+  r.entry_s = entry_s;
+  r.first_pc_out = first;
+  r.exit_pc_out = exit_out;
+  return interp_bridge_enter(&r);
+}
+
+static int outcome_of(int32_t r) {
+  if (g_bridge.yield_pending || g_bridge.wai_exit) return 3;
+  return r ? 1 : 0;
+}
+
+int32_t interp_tier_down_run(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind,
+                             int site_kind) {
+  g_bridge_counters.tier_downs++;
+  uint32_t site = site_kind == 0 ? pc16 : pc24;
+  if (site_kind == 0) coverage(pc16, pc24, COVERAGE_INDIRECT_DISPATCH, -1);
+  uint32_t first = pc24 & 0xFFFFFFu;
+  static int32_t wlog_target = -2;
+  if (wlog_target == -2) {
+    const char* v = getenv("QUILLON_WLOG_INTERP_TARGET");
+    wlog_target = v && *v ? (int32_t)(strtoul(v, NULL, 16) & 0xFFFFFFu) : -1;
+  }
+  int scoped = wlog_target >= 0 && (uint32_t)wlog_target == (pc24 & 0xFFFFFFu);
+  if (scoped) wlog_begin("interp:scoped_target");
+  int32_t r = run_plain(cpu, pc24, entry_s, &first, NULL);
+  if (scoped) wlog_end();
+  if (site_kind == 0) coverage(site, pc24, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
+  else coverage(site, first, site_kind, outcome_of(r));
+  if (g_bridge.yield_pending) return RECOMP_YIELD;
+  if (r > 1) return r - 2;
+  if (r == 0) return abandon_balanced(cpu, site, entry_s, entry_kind);
+  if (cpu->s != (uint16_t)(entry_s + entry_kind)) {
+    int32_t n = recomp_stack_find_ancestor_after_pull(cpu->s);
+    if (n > 0) return n;
+    /* The guard popped the routine's own frame: a return that also pulled
+     * its caller's return address ends the caller's call too. */
+    if (recomp_stack_newest_returned(cpu->s)) return 1;
+  }
+  return 0;
+}
+
+int32_t interp_fallback(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind,
+                        int site_kind) {
+  int resume = resume_feature_active();
+  if (resume) {
+    /* The run that takes over starts here: no resume body for this very PC. */
+    uint32_t a = pc24 & 0xFFFFFFu;
+    if (a == pc16 || ((a ^ pc16) == 0x800000u && mirror_equivalent(a))) g_resume_match = (int32_t)a;
+  }
+  if (g_bridge.owner_depth > 0) {
+    if (resume) resume_stack_build_tier_down(pc24, cpu->s, entry_s, entry_kind);
+    return recomp_yield(cpu, pc24);
+  }
+  if (entry_kind != 0 || !interp_floor_active())
+    return interp_tier_down_run(cpu, pc24, pc16, entry_s, entry_kind, site_kind);
+  return interp_floor_run(cpu, pc24);
+}
+
+int32_t tier_down(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind) {
+  return interp_fallback(cpu, pc24, pc16, entry_s, entry_kind, 0);
+}
+
+static int32_t call_entry(CpuState* cpu, uint32_t target, uint32_t site, uint8_t size, uint32_t* exit_out) {
+  g_bridge_counters.tier_downs++;
+  coverage(site, target, COVERAGE_INDIRECT_DISPATCH, -1);
+  uint16_t s0 = cpu->s;
+  uint32_t first = target;
+  int32_t r = run_plain(cpu, target, s0, &first, exit_out);
+  coverage(site, target, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
+  if (g_bridge.yield_pending) return RECOMP_YIELD;
+  if (r > 1) return r - 2;
+  if (r == 1) {
+    if (cpu->s == (uint16_t)(s0 + size)) return 0;
+    int32_t n = recomp_stack_find_ancestor_after_pull(cpu->s);
+    return n > 1 ? n : 1;
+  }
+  cpu->s = (uint16_t)(s0 + size);
+  return 0;
+}
+
+int32_t interp_call(CpuState* cpu, uint32_t target24, uint32_t site, uint8_t ret_size, int32_t extra) {
+  (void)extra;
+  return call_entry(cpu, target24, site, ret_size, NULL);
+}
+
+int32_t interp_call_jsr(CpuState* cpu, uint32_t target24, uint32_t site) {
+  return call_entry(cpu, target24, site, 2, NULL);
+}
+
+int32_t interp_indirect_goto(CpuState* cpu, uint32_t target24, uint32_t site, uint16_t fallback_s) {
+  g_bridge_counters.tier_downs++;
+  coverage(site, target24, COVERAGE_INDIRECT_DISPATCH, -1);
+  uint32_t first = target24;
+  int32_t r = run_plain(cpu, target24, cpu->s, &first, NULL);
+  coverage(site, target24, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
+  if (g_bridge.yield_pending) return RECOMP_YIELD;
+  if (r > 1) return r - 2;
+  if (r == 1) return 0;
+  cpu->s = fallback_s;
+  return 0;
+}
+
+int32_t interp_indirect_dispatch(CpuState* cpu, uint32_t target24, uint32_t site) {
+  if (bounce_owner_level() && (g_bridge.owner_frame < 1 || !s_above_run_entry(cpu->s)))
+    return recomp_yield(cpu, target24);
+  g_bridge_counters.tier_downs++;
+  coverage(site, target24, COVERAGE_INDIRECT_DISPATCH, -1);
+  uint16_t s0 = cpu->s;
+  uint32_t first = target24;
+  int32_t r = run_plain(cpu, target24, s0, &first, NULL);
+  coverage(site, target24, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
+  if (g_bridge.yield_pending) return RECOMP_YIELD;
+  if (r > 1) return r - 2;
+  if (r == 1) {
+    int32_t n = recomp_stack_find_ancestor_after_pull(cpu->s);
+    return n > 1 ? n : 1;
+  }
+  cpu->s = s0;
+  return 0;
+}
+
+int32_t interp_alias_fallback(CpuState* cpu, uint32_t entry24) {
+  g_bridge_counters.tier_downs++;
+  coverage(entry24, entry24, COVERAGE_INDIRECT_DISPATCH, -1);
+  int32_t r = run_plain(cpu, entry24, cpu->s, NULL, NULL);
+  coverage(entry24, entry24, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
+  if (g_bridge.yield_pending) return RECOMP_YIELD;
+  return r < 2 ? 0 : r - 2;
+}
+
+int32_t interp_bank_miss_run(CpuState* cpu, uint32_t site24, uint16_t entry_s, uint8_t entry_kind) {
+  g_bridge_counters.tier_downs++;
+  coverage(site24, site24, COVERAGE_BANK_MISS, -1);
+  uint32_t first = site24;
+  int32_t r = run_plain(cpu, site24, entry_s, &first, NULL);
+  coverage(site24, site24, COVERAGE_BANK_MISS, outcome_of(r));
+  if (g_bridge.yield_pending) return RECOMP_YIELD;
+  if (r > 1) return r - 2;
+  if (r == 1) return 0;
+  return abandon_balanced(cpu, site24, entry_s, entry_kind);
+}
+
+static uint32_t cyc_watch_lo = 1, cyc_watch_hi;
+static int cyc_watch_read;
+
+void insn_hook(CpuState* cpu, uint16_t pc16) {
+  if (g_bridge.pc_hook) g_bridge.pc_hook((uint32_t)cpu->pb << 16 | pc16, cpu->flag_m, cpu->flag_x);
+  if (!cyc_watch_read) {
+    cyc_watch_read = 1;
+    const char* v = getenv("QUILLON_CYC_WATCH");
+    unsigned long lo, hi;
+    if (v && sscanf(v, "%lx-%lx", &lo, &hi) == 2) {
+      cyc_watch_lo = (uint32_t)lo;
+      cyc_watch_hi = (uint32_t)hi;
+    }
+  }
+  uint32_t pc = (uint32_t)cpu->pb << 16 | pc16;
+  if (pc >= cyc_watch_lo && pc <= cyc_watch_hi)
+    fprintf(stderr, "[acyc] f=%d pc=$%06X start=%llu\n", (int)runtime_frame_number(), pc,
+            (unsigned long long)cpu->master);
+}
+
+static int deadline_diag(void) {
+  static int v = -1;
+  if (v < 0) v = getenv("QUILLON_DEADLINE_DIAG") != NULL;
+  return v;
+}
+
+int deadline_reached(CpuState* cpu) {
+  if (!cpu) return 0;
+  BridgeState* b = &g_bridge;
+  if (b->bridge_deadline && cpu->master >= b->bridge_deadline && (b->sched_depth <= 0 || b->owner_depth <= 0)) {
+    static int told;
+    if (deadline_diag() && told < 8) {
+      told++;
+      fprintf(stderr,
+              "[deadline_diag] past deadline but suppressed: sched_depth=%d bounce_owner_depth=%d master=%llu "
+              "deadline=%llu\n",
+              b->sched_depth, b->owner_depth, (unsigned long long)cpu->master,
+              (unsigned long long)b->bridge_deadline);
+    }
+    return 0;
+  }
+  if (b->sched_depth <= 0 || b->owner_depth <= 0) return 0;
+  int fire = 0;
+  if (b->bridge_deadline && cpu->master >= b->bridge_deadline) {
+    fire = 1;
+  } else if (g_irq_time_fn) {
+    int marked = g_insn_mark_set && g_insn_mark_master == cpu->master;
+    g_insn_mark_set = 0;
+    if (!marked) return 0;
+    if (!bridge_machine_present() || cpu->flag_i) return 0;
+    if (bridge_machine_irq_line()) {
+      fire = 1;
+    } else {
+      uint64_t t = g_irq_time_fn();
+      fire = t && cpu->master >= t;
+    }
+  }
+  if (!fire) return 0;
+  b->deadline_fired = 1;
+  static int told;
+  if (deadline_diag() && told < 4) {
+    told++;
+    fprintf(stderr,
+            "[deadline_diag] FIRED master=%llu deadline=%llu sched=%d bounce=%d S=%04X X=%04X Y=%04X DB=%02X D=%04X "
+            "PB=%02X m=%u x=%u\n",
+            (unsigned long long)cpu->master, (unsigned long long)b->bridge_deadline, b->sched_depth, b->owner_depth,
+            cpu->s, cpu->x, cpu->y, cpu->db, cpu->d, cpu->pb, cpu->flag_m, cpu->flag_x);
+  }
+  return 1;
+}
+
+int32_t recomp_yield(CpuState* cpu, uint32_t pc) {
+  static int trap_read;
+  static unsigned long trap_lo = 1, trap_hi;
+  if (!trap_read) {
+    trap_read = 1;
+    const char* v = getenv("QUILLON_TRAP_YIELD");
+    unsigned long lo, hi;
+    if (v && sscanf(v, "%lx-%lx", &lo, &hi) == 2) {
+      trap_lo = lo;
+      trap_hi = hi;
+    }
+  }
+  uint32_t p = pc & 0xFFFFFFu;
+  if (p >= trap_lo && p <= trap_hi) {
+    fprintf(stderr, "[trap-yield] f%d resume=$%06X S=$%04X func=%s deadline=%d depth=%d\n",
+            (int)runtime_frame_number(), p, cpu->s, recomp_current_func ? recomp_current_func : "?",
+            g_bridge.deadline_fired, g_bridge.owner_depth);
+    fflush(stderr);
+  }
+  if (!g_resume_built && resume_feature_active()) resume_stack_build_yield(p, cpu->s);
+  g_resume_built = 0;
+  host_return_take(NULL, NULL);
+  resume_arm(p, g_bridge.owner_depth, g_bridge.deadline_fired, RESUME_YIELD_PRIMITIVE, cpu->s);
+  g_bridge.deadline_fired = 0;
+  return RECOMP_YIELD;
+}
+
+int yield_pending(void) { return g_bridge.yield_pending; }
+
+int bounce_owner_level(void) {
+  if (g_bridge.owner_depth <= 0) return 0;
+  int32_t depth = recomp_stack_depth();
+  if (g_bridge.owner_frame < 0 || g_bridge.owner_frame + 1 >= depth) return 1;
+  uint16_t base_s;
+  uint8_t kind, tail;
+  if (!recomp_stack_frame(g_bridge.owner_frame, &base_s, &kind, &tail)) return 1;
+  for (int32_t i = g_bridge.owner_frame + 1; i < depth; i++) {
+    uint16_t s;
+    if (!recomp_stack_frame(i, &s, &kind, &tail) || s != base_s) return 0;
+  }
+  return 1;
+}
+
+int bounce_yield_due(uint16_t s0, uint16_t s1) {
+  if (g_bridge.owner_depth <= 0 || g_bridge.owner_frame < 0 || !g_bridge.exit_armed ||
+      g_bridge.owner_frame >= recomp_stack_depth())
+    return 0;
+  uint16_t es;
+  uint8_t kind, tail;
+  if (!recomp_stack_frame(g_bridge.owner_frame, &es, &kind, &tail)) return 0;
+  if ((int16_t)(uint16_t)(s0 - es) <= 0) return 0;
+  return (int16_t)(uint16_t)(s1 - g_bridge.run_entry_s) <= 0 || s0 == g_bridge.run_entry_s;
+}
+
+/* ---- frame driver entries ---- */
+
+int32_t interp_run_scheduled(CpuState* cpu, uint32_t pc24) {
+  BridgeRun r;
+  memset(&r, 0, sizeof r);
+  r.cpu = cpu;
+  r.entry_pc = pc24 & 0xFFFFFFu;
+  r.entry_s = cpu->s;
+  r.mode = BRIDGE_MODE_SCHEDULED;
+  return interp_bridge_enter(&r);
+}
+
+int32_t interp_run_handler(CpuState* cpu, uint32_t pc24) {
+  BridgeRun r;
+  memset(&r, 0, sizeof r);
+  r.cpu = cpu;
+  r.entry_pc = pc24 & 0xFFFFFFu;
+  r.entry_s = cpu->s;
+  r.until_rti = 1;
+  return interp_bridge_enter(&r);
+}
+
+int32_t interp_floor_run(CpuState* cpu, uint32_t pc24) {
+  interp_floor_enter();
+  g_bridge_counters.tier_downs++;
+  coverage(pc24, pc24, COVERAGE_INDIRECT_DISPATCH, -1);
+  int32_t r = interp_run_handler(cpu, pc24);
+  coverage(pc24, pc24, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
+  interp_floor_leave();
+  if (r >= 2) return r - 2;
+  return g_bridge.yield_pending ? RECOMP_YIELD : 0;
+}
+
+int32_t interp_run_plain(CpuState* cpu, uint32_t pc24) { return run_plain(cpu, pc24, cpu->s, NULL, NULL); }
+
+int32_t interp_run_until(CpuState* cpu, uint32_t pc24, uint16_t entry_s, const uint32_t* stop_pcs,
+                         int32_t stop_count) {
+  BridgeRun r;
+  memset(&r, 0, sizeof r);
+  r.cpu = cpu;
+  r.entry_pc = pc24 & 0xFFFFFFu;
+  r.entry_s = entry_s;
+  r.reset_steps_after_call = 1;
+  r.stop_pcs = stop_pcs;
+  r.stop_count = stop_count;
+  return interp_bridge_enter(&r);
+}
+
+int32_t interp_run_yield_target(CpuState* cpu, uint32_t pc24, uint32_t yield_pc, uint16_t flag_addr,
+                                uint8_t flag_value) {
+  BridgeRun r;
+  memset(&r, 0, sizeof r);
+  r.cpu = cpu;
+  r.entry_pc = pc24 & 0xFFFFFFu;
+  r.entry_s = cpu->s;
+  r.mode = (int32_t)(yield_pc & 0xFFFFFFu);
+  r.flag_addr = flag_addr;
+  r.flag_want = flag_value;
+  return interp_bridge_enter(&r);
+}
+
+int32_t interp_run_yield_target_zero(CpuState* cpu, uint32_t pc24, uint32_t yield_pc, uint16_t flag_addr) {
+  return interp_run_yield_target(cpu, pc24, yield_pc, flag_addr, 0);
+}
+
+void interp_set_deadline(uint64_t master) { g_bridge.bridge_deadline = master; }
+
+void interp_set_irq_time_fn(BridgeIrqTimeFn fn) {
+  g_irq_time_fn = fn;
+  g_insn_mark_set = 0;
+}
+
+uint32_t interp_last_resume_pc(void) { return g_bridge.last_resume_pc; }
+
+int interp_take_wai_exit(void) {
+  int v = g_bridge.wai_exit;
+  g_bridge.wai_exit = 0;
+  return v;
+}
+
+int interp_take_quiescent_exit(void) {
+  int v = g_bridge.quiescent_exit;
+  g_bridge.quiescent_exit = 0;
+  return v;
+}
+
+int interp_sched_active(void) { return g_bridge.sched_depth > 0; }
+
+int interp_bridge_idle(void) {
+  return !g_bridge.depth && !g_bridge.sched_depth && !g_bridge.owner_depth && !g_bridge.yield_pending;
+}
+
+void interp_bridge_reset(void) {
+  BridgeState* b = &g_bridge;
+  b->depth = b->sched_depth = b->owner_depth = 0;
+  b->run_entry_s = 0;
+  b->run_scheduled = b->exit_armed = 0;
+  b->yield_target_pc = 0;
+  b->yield_flag_addr = 0;
+  b->yield_flag_want = 0;
+  b->yield_owner_depth = 0;
+  b->yield_pending = 0;
+  b->resume_pc = 0;
+  b->deadline_fired = b->yield_on_deadline = 0;
+  g_resume_stack_count = 0;
+  b->current_interp_pc = 0;
+  b->owner_frame = -1;
+}
+
+void interp_bridge_recover(void) {
+  interp_bridge_reset();
+  g_bridge.in_bridge_run = 0;
+  g_bridge.bridge_deadline = 0;
+  g_bridge.pc_hook = NULL;
+  g_irq_time_fn = NULL;
+  g_insn_mark_set = 0;
+  g_bridge_insn.mark = 0;
+  g_bridge_insn.transfers = 0;
+  g_bridge_insn.clocks = 0;
+  g_idle_poll_mark = 0;
+  g_redirect_set = g_redirect_return = 0;
+  g_redirect_target = 0;
+  g_resume_match = -1;
+  g_resume_built = 0;
+  recomp_context_reset();
+  recomp_current_func = "(none)";
+}
+
+void interp_resume_external(uint32_t pc24) { resume_set(pc24 & 0xFFFFFFu, RESUME_EXTERNAL, 0); }
+
+int32_t recomp_yield_scheduled(CpuState* cpu, uint32_t pc24) {
+  if (g_bridge.depth <= 0 || !g_bridge.run_scheduled) return 0;
+  g_resume_built = 1;
+  return recomp_yield(cpu, pc24 & 0xFFFFFFu);
+}
+
+void interp_host_call(CpuState* cpu, void (*fn)(void* data), void* data) {
+  apu_catch_up(cpu);
+  BridgeState saved = g_bridge;
+  int32_t saved_stack = g_resume_stack_count;
+  BridgeResumeRecord saved_records[BRIDGE_RESUME_CAP];
+  memcpy(saved_records, g_resume_stack, sizeof saved_records);
+  int32_t saved_match = g_resume_match;
+  int32_t rs = g_redirect_set, rr = g_redirect_return;
+  uint32_t rt = g_redirect_target;
+  interp_bridge_reset();
+  g_bridge.in_bridge_run = 0;
+  g_resume_match = -1;
+  g_redirect_set = g_redirect_return = 0;
+  run_host_in_guest_context(fn, data);
+  if (!interp_bridge_idle()) {
+    fprintf(stderr, "[interp_bridge] host context returned with an unfinished guest bridge\n");
+    abort();
+  }
+  uint64_t calls = g_bridge.host_call_count;
+  g_bridge = saved;
+  g_bridge.host_call_count = calls + 1;
+  g_resume_stack_count = saved_stack;
+  memcpy(g_resume_stack, saved_records, sizeof saved_records);
+  g_resume_match = saved_match;
+  g_redirect_set = rs;
+  g_redirect_return = rr;
+  g_redirect_target = rt;
+}

@@ -1,0 +1,20 @@
+# quillon_exec: CpuState and the recompiled-function contract, the shadow
+# stack, the timed bus accessors and the dispatch tables.
+add_library(quillon_exec STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/cpu_state.c
+  ${CMAKE_CURRENT_LIST_DIR}/recomp_stack.c
+  ${CMAKE_CURRENT_LIST_DIR}/bus.c
+  ${CMAKE_CURRENT_LIST_DIR}/dispatch.c
+  ${CMAKE_CURRENT_LIST_DIR}/recomp_check.c
+  ${CMAKE_CURRENT_LIST_DIR}/watchdog.c
+  ${CMAKE_CURRENT_LIST_DIR}/main_program_empty.c
+)
+target_include_directories(quillon_exec PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillon_exec PUBLIC quillon_checksum quillon_opcodes)
+
+# The execution core's view of the console's records. Built once the console
+# core is in the tree; the exec tests link a fake machine instead.
+if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/snes.h AND EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/cart.h)
+  add_library(quillon_exec_console_link STATIC ${CMAKE_CURRENT_LIST_DIR}/../console_link.c)
+  target_include_directories(quillon_exec_console_link PUBLIC ${CMAKE_SOURCE_DIR})
+endif()

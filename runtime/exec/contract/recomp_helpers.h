@@ -1,0 +1,658 @@
+/* The fixed sequences of every recompiled function, as inline helpers and
+ * macros. Generated game code is written against these and nothing else:
+ * it never re-implements them.
+ *
+ * Shape of a recompiled function (bank_BB_AAAA_MmXx):
+ *
+ *   int32_t bank_00_8230_M1X0(CpuState* c) {
+ *     RhFrame f;
+ *     RH_PROLOGUE(c, &f, "bank_00_8230_M1X0", 0x8230);
+ *     // per instruction at address PC (length LEN, last byte LAST):
+ *     RH_BOUNDARY(c, PC);               // watchdog, boundary hook, deadline
+ *     c->insn_master = c->master;       // (rh_insn_start)
+ *     if (<guard fails>) RH_TIER_DOWN(c, &f, PC);
+ *     rh_insn(c, PC, LEN, LAST, CYCLES, INTERNAL);
+ *     <effect, through rh_read8/rh_write8/... and the RH_ call macros>
+ *   }
+ *
+ * Cycle charging follows the interpreter's rules (the shared opcode table),
+ * so that native and interpreted runs charge the same cycles and master
+ * clocks for the same instruction:
+ *  - CYCLES is the static count of the variant, rh_cycles(opcode, m, x):
+ *    the base count with every addition known before the instruction runs
+ *    (16-bit data, 16-bit read-modify-write, 16-bit X on an indexed read,
+ *    native BRK, COP, RTI).
+ *  - INTERNAL is CYCLES minus the bus transfers of the instruction (every
+ *    byte fetched, read, written, pushed or pulled counts as one); each
+ *    internal cycle costs 6 master clocks, each transfer its access_cycles,
+ *    as the interpreter charges them.
+ *  - Run-time additions, each one cycle and 6 master clocks (an internal
+ *    cycle): rh_dp_penalty (OPC_PEN_DP opcodes: d low byte non-zero),
+ *    rh_index_penalty (OPC_PEN_INDEX opcodes: the indexed address leaves the
+ *    base page; the 16-bit X part is static), rh_branch_taken (OPC_PEN_BRANCH
+ *    opcodes: a taken conditional branch, no page-crossing addition; BRA and
+ *    BRL have no addition).
+ *  - MVN/MVP move one byte per execution of the instruction: the generated
+ *    code runs the boundary and rh_insn(c, PC, 3, srcbank, 7, 2) again for
+ *    every byte and loops while rh_block_move returns 1.
+ *
+ * 16-bit data accesses: rh_read16/rh_write16 take a 24-bit address and carry
+ * the second byte into the next bank (absolute and long operands, pointers);
+ * rh_read16_d/rh_write16_d wrap within bank 0 (direct page, stack relative).
+ *
+ * Rules of the generated code beyond the fixed sequences:
+ *  - p moves in step with the flag bytes at every instruction that changes a
+ *    flag, the ALU operations included (not only REP/SEP/PLP), so a push of
+ *    P never packs and a test expecting p sees every flag change.
+ *  - (dp) and [dp] pointers: the pointer bytes must lie in $00:0000-$1FFF
+ *    (else the instruction tiers down); the guard reads them from work RAM
+ *    untimed, then the instruction reads them again through the timed bus.
+ *    The direct-page penalty is charged after those pointer reads.
+ *  - A taken conditional branch costs one more cycle and 6 clocks (no
+ *    page-crossing addition); so does an 8-bit-index page crossing.
+ *  - Register-only instructions (transfers, INX/DEX and the like) test the
+ *    widths at run time rather than trusting the widths assumed by the
+ *    generator; memory operands use the assumed widths.
+ *  - A JSR/JSL picks the callee's variant by the widths at run time
+ *    (rh_variant); a tail jump goes to the variant of the widths assumed at
+ *    the jump, or hands over when that variant does not exist.
+ *  - The game's generator hands MVN/MVP and jumps through tables to the
+ *    interpreter; it does not use the block-move form described above.
+ *  - A jump or branch to an entry that has no variant for the widths of its
+ *    path hands over at the jump's own PC (RH_TIER_DOWN, nothing charged),
+ *    or, where a unit's metadata asks for it, is charged and hands over at
+ *    the target with the jump's PC as the site (RH_TIER_DOWN_AT).
+ *
+ * Sites: the site given to tier_down, interp_call, interp_indirect_dispatch,
+ * interp_indirect_goto and dispatch_call is always the 16-bit PC of the
+ * instruction (the bank is PB, known to the receiver), even where the
+ * descriptions of single routines write it bank-qualified; the 24-bit form
+ * is used only for targets and resume points.
+ */
+#ifndef QUILLON_EXEC_RECOMP_HELPERS_H
+#define QUILLON_EXEC_RECOMP_HELPERS_H
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "runtime/exec/contract/bus.h"
+#include "runtime/exec/console_link.h"
+#include "runtime/exec/contract/cpu_state.h"
+#include "runtime/exec/contract/dispatch.h"
+#include "runtime/exec/cpu/opcode_table.h"
+#include "runtime/exec/contract/recomp_check.h"
+#include "runtime/exec/contract/recomp_stack.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Cached state the per-instruction fast paths test. */
+typedef struct ExecHot {
+  /* deadline_reached is asked once master reaches this; 0 (the default)
+   * asks at every boundary. The bridge may raise it to its next deadline. */
+  uint64_t deadline_from;
+  /* insn_hook is called while non-zero (the default). */
+  uint8_t insn_hook_on;
+  /* WatchdogCheck must run in full while non-zero (watchdog armed,
+   * speculative run); otherwise only the refresh catch-up is inlined. */
+  uint8_t watchdog_slow;
+} ExecHot;
+extern ExecHot g_exec_hot;
+
+/* Locals of a running recompiled function. */
+typedef struct RhFrame {
+  uint16_t entry_s;
+  uint8_t entry_kind;
+  uint32_t expected; /* expected return address, RH_NO_RETURN when none */
+} RhFrame;
+#define RH_NO_RETURN 0xFFFFFFFFu
+
+#if defined(__GNUC__)
+#define RH_LIKELY(x) __builtin_expect(!!(x), 1)
+#define RH_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#else
+#define RH_LIKELY(x) (x)
+#define RH_UNLIKELY(x) (x)
+#endif
+
+/* ---- P pack and unpack; flag updates keep p in step ---- */
+
+/* A flag byte counts as set when it is not 0. E is not part of P. */
+static inline uint8_t rh_pack_p(const CpuState* c) {
+  return (uint8_t)((c->flag_n != 0) << 7 | (c->flag_v != 0) << 6 | (c->flag_m != 0) << 5 |
+                   (c->flag_x != 0) << 4 | (c->flag_d != 0) << 3 | (c->flag_i != 0) << 2 |
+                   (c->flag_z != 0) << 1 | (c->flag_c != 0));
+}
+
+/* Sets p and every flag byte but E; X = 1 clears the high bytes of x and y.
+ * A keeps its high byte. */
+static inline void rh_unpack_p(CpuState* c, uint8_t p) {
+  c->p = p;
+  c->flag_n = (p >> 7) & 1;
+  c->flag_v = (p >> 6) & 1;
+  c->flag_m = (p >> 5) & 1;
+  c->flag_x = (p >> 4) & 1;
+  c->flag_d = (p >> 3) & 1;
+  c->flag_i = (p >> 2) & 1;
+  c->flag_z = (p >> 1) & 1;
+  c->flag_c = p & 1;
+  if (c->flag_x) {
+    c->x &= 0xFF;
+    c->y &= 0xFF;
+  }
+}
+
+static inline void rh_set_nz8(CpuState* c, uint8_t v) {
+  c->flag_n = v >> 7;
+  c->flag_z = v == 0;
+  c->p = (uint8_t)((c->p & 0x7D) | (v & 0x80) | (v == 0) << 1);
+}
+
+static inline void rh_set_nz16(CpuState* c, uint16_t v) {
+  c->flag_n = (uint8_t)(v >> 15);
+  c->flag_z = v == 0;
+  c->p = (uint8_t)((c->p & 0x7D) | (v >> 8 & 0x80) | (v == 0) << 1);
+}
+
+static inline void rh_set_c(CpuState* c, uint8_t on) {
+  c->flag_c = on ? 1 : 0;
+  c->p = (uint8_t)((c->p & 0xFE) | c->flag_c);
+}
+
+static inline void rh_set_v(CpuState* c, uint8_t on) {
+  c->flag_v = on ? 1 : 0;
+  c->p = (uint8_t)((c->p & 0xBF) | c->flag_v << 6);
+}
+
+/* ---- timing ---- */
+
+static inline uint32_t rh_access_cycles(uint32_t a24) {
+  uint8_t bank = (uint8_t)(a24 >> 16);
+  uint16_t addr = (uint16_t)a24;
+  if (bank >= 0x40 && bank <= 0x7F) return 8;
+  if (bank >= 0xC0) return g_fastrom ? 6 : 8;
+  if (addr >= 0x8000) return (bank & 0x80) && g_fastrom ? 6 : 8;
+  if (addr < 0x2000) return 8;
+  if (addr < 0x4000) return 6;
+  if (addr < 0x4200) return 12;
+  if (addr < 0x6000) return 6;
+  return 8;
+}
+
+static inline void rh_master_advance(CpuState* c, uint32_t clocks) {
+  c->master += clocks;
+  if (RH_UNLIKELY(cpu_master_callback != NULL)) cpu_master_callback(c, clocks);
+}
+
+/* WatchdogCheck with the common refresh case inline (no refresh due). */
+static inline void rh_watchdog(void) {
+  if (RH_LIKELY(!g_exec_hot.watchdog_slow && g_bus_hot.refresh_fast)) {
+    uint64_t m = g_cpu.master, last = g_bus_hot.refresh_last_seen;
+    if (RH_LIKELY(last != 0 && m >= last)) {
+      uint64_t acc = m + g_bus_hot.refresh_accumulated - last;
+      if (RH_LIKELY(acc <= 1363)) {
+        g_bus_hot.refresh_accumulated = acc;
+        g_bus_hot.refresh_last_seen = m;
+        return;
+      }
+    }
+  }
+  WatchdogCheck();
+}
+
+static inline int rh_deadline(CpuState* c) {
+  return c->master >= g_exec_hot.deadline_from && deadline_reached(c);
+}
+
+/* ---- guest frame ---- */
+
+/* The function's flag from the check against the loaded image: the first
+ * call resolves it by name (every function starts on the unresolved flag,
+ * which reads 0), later calls cost one load and one predictable test. */
+static inline int rh_native_allowed(uint8_t** flag, const char* name) {
+  uint8_t* p = __atomic_load_n(flag, __ATOMIC_RELAXED);
+  if (RH_LIKELY(*p)) return 1;
+  if (p == &g_recomp_flag_unresolved) {
+    p = recomp_fn_flag(name);
+    __atomic_store_n(flag, p, __ATOMIC_RELAXED);
+  }
+  return *p;
+}
+
+/* Prologue; returns 1 with the function's result in *result when the
+ * routine must not run natively. */
+static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_t entry,
+                              int32_t* result, uint8_t** flag) {
+  recomp_current_func = name;
+  recomp_stack_push(name);
+  recomp_enter_hook(name);
+  if (rh_deadline(c)) {
+    recomp_stack_pop_yield();
+    *result = recomp_yield(c, (uint32_t)c->pb << 16 | entry);
+    return 1;
+  }
+  f->entry_s = c->s;
+  f->entry_kind = c->entry_kind;
+  if (host_return_take(&f->entry_s, &f->entry_kind)) c->entry_kind = f->entry_kind;
+  /* The stack test is on the entry S (after a tail jump, the jumping
+   * routine's), not on the current S: the routine's own pushes are guarded
+   * instruction by instruction. A function whose bytes differ from the
+   * loaded image hands over here as well. */
+  if (c->flag_e || (f->entry_s >= 0x1FFB && f->entry_s <= 0x6004) || RH_UNLIKELY(!rh_native_allowed(flag, name))) {
+    recomp_stack_pop_return();
+    *result = tier_down(c, (uint32_t)c->pb << 16 | entry, entry, f->entry_s, f->entry_kind);
+    return 1;
+  }
+  f->expected = RH_NO_RETURN;
+  if (f->entry_kind == ENTRY_JSR || f->entry_kind == ENTRY_JSL) {
+    uint8_t saved = c->open_bus;
+    uint8_t lo = bus_read8(c, 0, (uint16_t)(f->entry_s + 1));
+    uint8_t hi = bus_read8(c, 0, (uint16_t)(f->entry_s + 2));
+    uint8_t bank = f->entry_kind == ENTRY_JSL ? bus_read8(c, 0, (uint16_t)(f->entry_s + 3)) : c->pb;
+    c->open_bus = saved;
+    f->expected = (uint32_t)bank << 16 | (uint16_t)((hi << 8 | lo) + 1);
+  }
+  if (g_recomp_stack.depth > 0) g_recomp_stack.entry_s[g_recomp_stack.depth - 1] = f->entry_s;
+  return 0;
+}
+
+#define RH_PROLOGUE(c, f, name, entry)                                        \
+  do {                                                                        \
+    static uint8_t* rh_flag_ = &g_recomp_flag_unresolved;                     \
+    int32_t rh_r_;                                                            \
+    if (rh_prologue((c), (f), (name), (entry), &rh_r_, &rh_flag_)) return rh_r_; \
+  } while (0)
+
+/* Tail of the previous instruction boundary; returns 1 with the yield
+ * result when the routine must stop before the instruction at pc. */
+static inline int rh_boundary(CpuState* c, uint16_t pc, int32_t* result) {
+  rh_watchdog();
+  if (RH_UNLIKELY(cpu_insn_callback != NULL)) cpu_insn_callback(c);
+  if (rh_deadline(c)) {
+    recomp_stack_pop_yield();
+    *result = recomp_yield(c, (uint32_t)c->pb << 16 | pc);
+    return 1;
+  }
+  return 0;
+}
+
+#define RH_BOUNDARY(c, pc)                                    \
+  do {                                                        \
+    int32_t rh_r_;                                            \
+    if (rh_boundary((c), (pc), &rh_r_)) return rh_r_;         \
+  } while (0)
+
+static inline void rh_insn_start(CpuState* c) { c->insn_master = c->master; }
+
+/* Hands the rest of the routine to the interpreter at pc. */
+#define RH_TIER_DOWN(c, f, pc)                                                          \
+  do {                                                                                  \
+    recomp_stack_pop_return();                                                          \
+    return tier_down((c), (uint32_t)(c)->pb << 16 | (uint16_t)(pc), (uint16_t)(pc),    \
+                     (f)->entry_s, (f)->entry_kind);                                   \
+  } while (0)
+
+/* A jump to an entry without a variant, already charged: the interpreter
+ * continues the routine at the target as part of the same call, under this
+ * function's entry S and kind; the frame is popped only afterwards. */
+#define RH_TIER_DOWN_AT(c, f, target, site)                                             \
+  do {                                                                                  \
+    (c)->entry_kind = (f)->entry_kind;                                                  \
+    int32_t rh_r_ = tier_down((c), (uint32_t)(c)->pb << 16 | (uint16_t)(target),       \
+                              (uint16_t)(site), (f)->entry_s, (f)->entry_kind);         \
+    recomp_stack_pop_return();                                                          \
+    return rh_r_;                                                                       \
+  } while (0)
+
+/* Open bus, instruction hook, cycles and the fetch and internal time of the
+ * instruction at pc. */
+static inline void rh_insn(CpuState* c, uint16_t pc, unsigned len, uint8_t last_byte,
+                           unsigned cycles, unsigned internal) {
+  c->open_bus = last_byte;
+  if (g_exec_hot.insn_hook_on) insn_hook(c, pc);
+  c->cycles += cycles;
+  uint32_t bank = (uint32_t)c->pb << 16, clocks = 6 * internal;
+  if (RH_LIKELY(pc >= 0x8000 && pc <= 0x10000 - len)) {
+    /* Every byte in the same ROM half of the bank: one speed. */
+    clocks += len * rh_access_cycles(bank | pc);
+  } else {
+    for (unsigned i = 0; i < len; i++) clocks += rh_access_cycles(bank | (uint16_t)(pc + i));
+  }
+  rh_master_advance(c, clocks);
+}
+
+/* Static cycles of an opcode for the variant's M and X (native mode). */
+static inline unsigned rh_cycles(uint8_t opcode, int m, int x) {
+  return opcode_cycles(opcode, m, x, 0, 0, 0, 0);
+}
+
+static inline void rh_penalty(CpuState* c) {
+  c->cycles += 1;
+  rh_master_advance(c, 6);
+}
+static inline void rh_dp_penalty(CpuState* c) {
+  if (c->d & 0xFF) rh_penalty(c);
+}
+static inline void rh_index_penalty(CpuState* c, uint32_t base24, uint32_t indexed24) {
+  if (c->flag_x && ((base24 ^ indexed24) & 0xFFFF00u)) rh_penalty(c);
+}
+static inline void rh_branch_taken(CpuState* c) { rh_penalty(c); }
+
+/* ---- guards ---- */
+
+/* The widths the decode assumed after a call's return or a PLP: emulation
+ * mode, or another M or X, and the rest of the routine must not run
+ * natively. A width given as 2 is one the next instruction sets itself. */
+static inline int rh_widths_differ(const CpuState* c, uint8_t m, uint8_t x) {
+  return c->flag_e != 0 || (m < 2 && (c->flag_m != 0) != m) || (x < 2 && (c->flag_x != 0) != x);
+}
+
+static inline int rh_stack_unsafe(const CpuState* c) { return c->s >= 0x1FFB && c->s <= 0x6004; }
+
+/* A byte in the hardware-register window ($2000-$5FFF of a bank without bit 6). */
+static inline int rh_io24(uint32_t a24) {
+  uint16_t a = (uint16_t)a24;
+  return !(a24 & 0x400000u) && a >= 0x2000 && a <= 0x5FFF;
+}
+/* Absolute/long/pointer operand of width 1 or 2 (second byte carried). */
+static inline int rh_unsafe24(uint32_t a24, unsigned width) {
+  return rh_io24(a24) || (width == 2 && rh_io24((a24 + 1) & 0xFFFFFFu));
+}
+/* Direct-page operand at effective address ea (bank 0) of width 1 or 2. */
+static inline int rh_dp_unsafe(uint16_t ea, unsigned width) {
+  if (rh_io24(ea)) return 1;
+  if (width == 2) return ea == 0xFFFF || rh_io24((uint16_t)(ea + 1));
+  return 0;
+}
+
+/* ---- data accesses ---- */
+
+static inline Cart* rh_cart(void) {
+  if (RH_UNLIKELY(g_bus_hot.snes != g_snes || (g_snes && !g_bus_hot.cart))) {
+    g_bus_hot.snes = g_snes;
+    g_bus_hot.cart = g_snes ? exec_link_cart() : NULL;
+  }
+  return g_bus_hot.cart;
+}
+
+/* Work-RAM offset of a plain WRAM address, or -1. */
+static inline int32_t rh_wram_offset(uint8_t bank, uint16_t addr) {
+  if (bank == 0x7E) return addr;
+  if (bank == 0x7F) return 0x10000 | addr;
+  if (!(bank & 0x40) && addr < 0x2000) return addr;
+  return -1;
+}
+
+static inline uint8_t rh_read8(CpuState* c, uint32_t a24) {
+  uint8_t bank = (uint8_t)(a24 >> 16);
+  uint16_t addr = (uint16_t)a24;
+  int32_t off = rh_wram_offset(bank, addr);
+  if (RH_UNLIKELY(off < 0 || g_bus_hot.pacelog)) return bus_read8_timed(c, bank, addr);
+  rh_master_advance(c, 8);
+  Cart* k = rh_cart();
+  if (k) cart_note_access(k, bank, addr);
+  uint8_t v = g_ram[off];
+  c->open_bus = v;
+  return v;
+}
+
+static inline void rh_write8(CpuState* c, uint32_t a24, uint8_t v) {
+  uint8_t bank = (uint8_t)(a24 >> 16);
+  uint16_t addr = (uint16_t)a24;
+  int32_t off = rh_wram_offset(bank, addr);
+  if (RH_UNLIKELY(off < 0 || g_bus_hot.pacelog || g_bus_hot.write_slow)) {
+    bus_write8_timed(c, bank, addr, v);
+    return;
+  }
+  rh_master_advance(c, 8);
+  Cart* k = rh_cart();
+  if (k) cart_note_access(k, bank, addr);
+  uint8_t old = g_ram[off];
+  g_ram[off] = v;
+  c->open_bus = v;
+  game_hook_wram_write8((uint32_t)off, old, v);
+}
+
+/* 16-bit read of an absolute, long or pointer operand: at offset $FFFF the
+ * second byte comes from the next bank, as the interpreter reads it. */
+static inline uint16_t rh_read16(CpuState* c, uint32_t a24) {
+  uint8_t bank = (uint8_t)(a24 >> 16);
+  uint16_t addr = (uint16_t)a24;
+  if (RH_UNLIKELY(addr == 0xFFFF)) {
+    uint8_t lo = rh_read8(c, a24);
+    uint8_t hi = rh_read8(c, (a24 + 1) & 0xFFFFFFu);
+    return (uint16_t)(lo | hi << 8);
+  }
+  int32_t off = rh_wram_offset(bank, addr);
+  if (RH_UNLIKELY(off < 0 || addr == 0x1FFF || g_bus_hot.pacelog))
+    return bus_read16_timed(c, bank, addr);
+  rh_master_advance(c, 16);
+  Cart* k = rh_cart();
+  if (k) cart_note_access(k, bank, addr);
+  uint16_t v = (uint16_t)(g_ram[off] | g_ram[off + 1] << 8);
+  c->open_bus = (uint8_t)(v >> 8);
+  return v;
+}
+
+static inline void rh_write16(CpuState* c, uint32_t a24, uint16_t v) {
+  uint8_t bank = (uint8_t)(a24 >> 16);
+  uint16_t addr = (uint16_t)a24;
+  if (RH_UNLIKELY(addr == 0xFFFF)) {
+    rh_write8(c, a24, (uint8_t)v);
+    rh_write8(c, (a24 + 1) & 0xFFFFFFu, (uint8_t)(v >> 8));
+    return;
+  }
+  int32_t off = rh_wram_offset(bank, addr);
+  if (RH_UNLIKELY(off < 0 || addr == 0x1FFF || g_bus_hot.pacelog || g_bus_hot.write_slow)) {
+    bus_write16_timed(c, bank, addr, v);
+    return;
+  }
+  rh_master_advance(c, 16);
+  Cart* k = rh_cart();
+  if (k) cart_note_access(k, bank, addr);
+  uint16_t old = (uint16_t)(g_ram[off] | g_ram[off + 1] << 8);
+  g_ram[off] = (uint8_t)v;
+  g_ram[off + 1] = (uint8_t)(v >> 8);
+  c->open_bus = (uint8_t)(v >> 8);
+  game_hook_wram_write16((uint32_t)off, old, v);
+}
+
+/* 16-bit direct-page or stack-relative access: wraps within bank 0. */
+static inline uint16_t rh_read16_d(CpuState* c, uint16_t ea) {
+  if (ea == 0xFFFF) return bus_read16_timed(c, 0, ea);
+  return rh_read16(c, ea);
+}
+static inline void rh_write16_d(CpuState* c, uint16_t ea, uint16_t v) {
+  if (ea == 0xFFFF) {
+    bus_write16_timed(c, 0, ea, v);
+    return;
+  }
+  rh_write16(c, ea, v);
+}
+
+/* Pushes and pulls: data accesses in bank 0 at S. */
+static inline void rh_push8(CpuState* c, uint8_t v) {
+  rh_write8(c, c->s, v);
+  c->s--;
+}
+static inline void rh_push16(CpuState* c, uint16_t v) {
+  rh_push8(c, (uint8_t)(v >> 8));
+  rh_push8(c, (uint8_t)v);
+}
+static inline uint8_t rh_pull8(CpuState* c) {
+  c->s++;
+  return rh_read8(c, c->s);
+}
+static inline uint16_t rh_pull16(CpuState* c) {
+  uint8_t lo = rh_pull8(c);
+  uint8_t hi = rh_pull8(c);
+  return (uint16_t)(lo | hi << 8);
+}
+
+/* MVN (step +1) / MVP (step -1): moves one byte src:X -> dst:Y; returns 1
+ * while the instruction must run again. */
+static inline int rh_block_move(CpuState* c, uint8_t dst_bank, uint8_t src_bank, int step) {
+  c->db = dst_bank;
+  uint8_t v = rh_read8(c, (uint32_t)src_bank << 16 | c->x);
+  rh_write8(c, (uint32_t)dst_bank << 16 | c->y, v);
+  c->a--;
+  c->x = (uint16_t)(c->x + step);
+  c->y = (uint16_t)(c->y + step);
+  if (c->flag_x) {
+    c->x &= 0xFF;
+    c->y &= 0xFF;
+  }
+  return c->a != 0xFFFF;
+}
+/* A block move whose next byte would touch the register window. */
+static inline int rh_block_move_unsafe(const CpuState* c, uint8_t dst_bank, uint8_t src_bank) {
+  return rh_io24((uint32_t)src_bank << 16 | c->x) || rh_io24((uint32_t)dst_bank << 16 | c->y);
+}
+
+/* ---- calls ---- */
+
+static inline RecompFn rh_variant(const CpuState* c, RecompFn const variants[4]) {
+  return variants[(c->flag_m & 1) * 2 + (c->flag_x & 1)];
+}
+
+/* JSR abs at site: pushes site + 2, enters fn (or the interpreter). */
+static inline int32_t rh_jsr(CpuState* c, uint16_t site, uint16_t target, RecompFn fn) {
+  uint16_t ret = (uint16_t)(site + 2);
+  rh_push8(c, (uint8_t)(ret >> 8));
+  rh_push8(c, (uint8_t)ret);
+  c->entry_kind = ENTRY_JSR;
+  if (fn) return fn(c);
+  return interp_call(c, (uint32_t)c->pb << 16 | target, site, 2, 0);
+}
+
+/* JSR; a non-zero result unwinds this frame too. */
+#define RH_JSR(c, site, target, fn)                               \
+  do {                                                            \
+    int32_t rh_r_ = rh_jsr((c), (site), (target), (fn));          \
+    if (rh_r_) {                                                  \
+      recomp_stack_pop_return();                                  \
+      return rh_r_ - 1;                                           \
+    }                                                             \
+  } while (0)
+
+/* JSL long at site: pushes pb and site + 3, enters fn in the target bank;
+ * pb comes back on a normal return, and on a non-local one unless a yield
+ * is unwinding (the resume point keeps the callee's bank). */
+static inline int32_t rh_jsl(CpuState* c, uint16_t site, uint32_t target24, RecompFn fn) {
+  uint16_t ret = (uint16_t)(site + 3);
+  uint8_t saved = c->pb;
+  rh_push8(c, c->pb);
+  rh_push8(c, (uint8_t)(ret >> 8));
+  rh_push8(c, (uint8_t)ret);
+  c->entry_kind = ENTRY_JSL;
+  c->pb = (uint8_t)(target24 >> 16);
+  int32_t r = fn ? fn(c) : interp_call(c, target24 & 0xFFFFFFu, site, 3, 0);
+  if (r == 0 || !yield_pending()) c->pb = saved;
+  return r;
+}
+
+#define RH_JSL(c, site, target24, fn)                             \
+  do {                                                            \
+    int32_t rh_r_ = rh_jsl((c), (site), (target24), (fn));        \
+    if (rh_r_) {                                                  \
+      recomp_stack_pop_return();                                  \
+      return rh_r_ - 1;                                           \
+    }                                                             \
+  } while (0)
+
+/* Tail jump (JMP to another entry): hands this routine's entry S and kind
+ * to fn and returns its result unchanged. */
+static inline int32_t rh_tail(CpuState* c, RhFrame* f, RecompFn fn) {
+  c->entry_kind = f->entry_kind;
+  host_return_set(f->entry_s, f->entry_kind);
+  int32_t r = fn(c);
+  recomp_stack_pop_return();
+  return r;
+}
+#define RH_TAIL(c, f, fn) return rh_tail((c), (f), (fn))
+
+/* RTS (size 2) / RTL (size 3) at site: pulls the return address and
+ * decides where control goes; the result is the function's result. */
+static inline int32_t rh_return(CpuState* c, RhFrame* f, uint16_t site, uint8_t size) {
+  uint16_t s0 = c->s;
+  uint8_t lo = rh_pull8(c);
+  uint8_t hi = rh_pull8(c);
+  uint8_t bank = size == 3 ? rh_pull8(c) : c->pb;
+  uint32_t target = (uint32_t)bank << 16 | (uint16_t)((hi << 8 | lo) + 1);
+  uint16_t fallback_s = (uint16_t)(f->entry_s + size);
+  int16_t above = (int16_t)(uint16_t)(s0 - f->entry_s);
+  if (f->entry_kind == size && s0 == f->entry_s) {
+    if (target == f->expected) {
+      recomp_stack_pop_return();
+      return 0;
+    }
+    if (!dispatch_has_native(c, target)) {
+      recomp_stack_pop_return();
+      return interp_indirect_dispatch(c, target, site);
+    }
+  }
+  if (s0 == f->entry_s) {
+    recomp_stack_pop_return();
+    return dispatch_call(c, target, fallback_s, site);
+  }
+  int32_t n = recomp_stack_find_ancestor(s0);
+  if (n >= 0) {
+    recomp_stack_pop_return();
+    return n;
+  }
+  if (f->entry_kind == size && target == f->expected && above > 0) {
+    recomp_stack_pop_return();
+    return 0;
+  }
+  if (bounce_yield_due(s0, c->s)) {
+    recomp_stack_pop_yield();
+    return recomp_yield(c, target);
+  }
+  if (above > 0) {
+    if (bounce_owner_level()) {
+      recomp_stack_pop_return();
+      return interp_indirect_dispatch(c, target, site);
+    }
+    recomp_stack_pop_return();
+    return dispatch_call(c, target, fallback_s, site);
+  }
+  if (bounce_owner_level() || (int16_t)(uint16_t)(c->s - f->entry_s) > 0) {
+    recomp_stack_pop_return();
+    return interp_indirect_dispatch(c, target, site);
+  }
+  if (dispatch_has_native(c, target)) {
+    recomp_stack_pop_return();
+    return dispatch_call(c, target, fallback_s, site);
+  }
+  recomp_stack_pop_return();
+  return interp_indirect_goto(c, target, site, fallback_s);
+}
+#define RH_RTS(c, f, site) return rh_return((c), (f), (site), 2)
+#define RH_RTL(c, f, site) return rh_return((c), (f), (site), 3)
+
+/* ---- void alias stub bank_BB_AAAA ---- */
+
+/* The alias runs the entry's variant for flag_m * 2 + flag_x, or the
+ * interpreter when that variant is missing, and returns 0 like a recompiled
+ * function's normal return (RecompAliasFn); any other result cannot be
+ * passed on and ends the program. Nothing in the program calls the
+ * aliases. */
+static inline int32_t rh_alias(CpuState* c, const char* base_name, uint32_t entry24,
+                               RecompFn const variants[4]) {
+  RecompFn fn = rh_variant(c, variants);
+  int32_t r = fn ? fn(c) : interp_alias_fallback(c, entry24);
+  if (r != 0) {
+    fprintf(stderr, "[recomp] non-local-return SKIP_%d leaked past void alias %s\n", r, base_name);
+    fflush(stderr);
+    abort();
+  }
+  return 0;
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

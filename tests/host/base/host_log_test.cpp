@@ -1,0 +1,214 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/base/host_log.h"
+#include "tests/host/host_test_util.h"
+#include "tests/host/json_check.h"
+
+namespace {
+
+using HostLog = HostTempDir;
+
+std::vector<std::string> crash_reports(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string n = e.path().filename().string();
+    if (n.rfind("crash_report_", 0) == 0) found.push_back(e.path().string());
+  }
+  return found;
+}
+
+// Runs body in a child whose stderr goes to stderr.txt; returns the raw wait status.
+template <typename F>
+int run_child(F body) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);  // a hung child fails the test instead of stalling it
+    int fd = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    close(fd);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(JsonEscape, Cases) {
+  struct C {
+    const char* in;
+    size_t size;
+    const char* out;
+  };
+  const C cases[] = {
+      {"tab\there \"q\" back\\slash", 64, "tab\\there \\\"q\\\" back\\\\slash"},
+      {"line\nreturn\r\x01", 64, "line\\nreturn\\r\\u0001"},
+      {nullptr, 8, ""},
+      {"abcdefgh", 10, "abcd"},  // stops once fewer than 7 bytes remain
+  };
+  for (const C& c : cases) {
+    char out[64];
+    json_escape(c.in, out, c.size);
+    EXPECT_STREQ(out, c.out);
+  }
+}
+
+void fake_regs(HostCpuRegs* r) {
+  r->a = 0x1234;
+  r->x = 0x56;
+  r->pb = 0x80;
+  r->e = 1;
+}
+const char* fake_func() { return "bank_00_8230_M1X0"; }
+int32_t fake_depth() { return 2; }
+const char* fake_name(int32_t i) { return i == 0 ? "bank_00_8000_M1X1" : "bank_00_8230_M1X0"; }
+uint8_t g_wram[0x20000];
+const uint8_t* fake_wram() { return g_wram; }
+
+TEST_F(HostLog, RingAndReport) {
+  // In a child: the ring and the fatal record are process-wide.
+  int status = run_child([] {
+    host_report_identity("Vornhollow", "0.1.0");
+    for (int i = 2; i <= 160; ++i) host_log("line %d", i);
+    host_log("tab\tand \"quote\"");
+    post_mortem("atexit", nullptr);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  std::string report = read(path("last_run_report.json"));
+  ASSERT_TRUE(JsonCheck::valid(report)) << report;
+  EXPECT_NE(report.find("\"reason\": \"atexit\""), std::string::npos);
+  // The report's own UTC formatting agrees with the C library's.
+  bool stamp_ok = false;
+  for (time_t t = time(nullptr), back = 0; back <= 3 && !stamp_ok; ++back) {
+    time_t when = t - back;
+    struct tm tm;
+    gmtime_r(&when, &tm);
+    char want[64];
+    strftime(want, sizeof want, "\"timestamp\": \"%Y-%m-%dT%H:%M:%SZ\"", &tm);
+    stamp_ok = report.find(want) != std::string::npos;
+  }
+  EXPECT_TRUE(stamp_ok) << report.substr(0, 80);
+  EXPECT_NE(report.find("\"build\": {\"game\": \"Vornhollow\", \"version\": \"0.1.0\", \"pe_timestamp\": 0}"),
+            std::string::npos);
+  EXPECT_NE(report.find("\"write_idx\": 161"), std::string::npos);
+  // The first line (host_report) fell out of the ring; line 2 is the oldest.
+  EXPECT_EQ(report.find("host_report: Vornhollow"), std::string::npos);
+  size_t first = report.find("\"msg\": \"line 2\"");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_LT(first, report.find("\"msg\": \"line 160\""));
+  EXPECT_NE(report.find("\"msg\": \"tab\\tand \\\"quote\\\"\""), std::string::npos);
+  EXPECT_EQ(report.find("\"fatal\""), std::string::npos);
+  EXPECT_TRUE(crash_reports(dir_).empty());
+  std::string err = read(path("stderr.txt"));
+  EXPECT_NE(err.find("] line 2\n"), std::string::npos);
+  EXPECT_EQ(err.find("[host +"), 0u);
+}
+
+TEST_F(HostLog, FatalErrorPreservesTheReport) {
+  int status = run_child([] {
+    host_install_crash_handlers();
+    host_window_title_set("Vornhollow (Recompiled)");
+    host_fatal("unable to load rom");
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string err = read(path("stderr.txt"));
+  EXPECT_NE(err.find("FATAL: unable to load rom\n"), std::string::npos);
+  EXPECT_NE(err.find("Vornhollow (Recompiled): unable to load rom\n"), std::string::npos);
+  EXPECT_NE(err.find("Error: unable to load rom\n"), std::string::npos);
+  std::string report = read(path("last_run_report.json"));
+  ASSERT_TRUE(JsonCheck::valid(report)) << report;
+  EXPECT_NE(report.find("\"reason\": \"atexit\""), std::string::npos);
+  EXPECT_NE(report.find("\"fatal\": \"unable to load rom\""), std::string::npos);
+  auto kept = crash_reports(dir_);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read(kept[0]), report);
+  EXPECT_NE(err.find("[post_mortem] crash report preserved: ./crash_report_"), std::string::npos);
+}
+
+// The signal path: the handler writes the whole report itself and ends with
+// _exit(128 + signal). The main loop's pass counter is not here yet, so the
+// drill's tick is called directly.
+TEST_F(HostLog, CrashHandlerWritesTheReport) {
+  struct Case {
+    const char* mode;
+    int signal_number;
+  };
+  const Case cases[] = {{"segv", SIGSEGV}, {"abort", SIGABRT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    for (const auto& f : crash_reports(dir_)) std::filesystem::remove(f);
+    int status = run_child([&] {
+      static const HostCrashSource source = {fake_func, fake_regs, fake_depth, fake_name, nullptr, nullptr,
+                                             fake_wram, nullptr, nullptr, nullptr, nullptr, nullptr};
+      g_wram[0x100] = 7;
+      host_crash_source_set(&source);
+      host_install_crash_handlers();
+      host_log("before the crash");
+      if (c.signal_number == SIGSEGV) {
+        setenv("QUILLON_CRASH_TEST", "segv", 1);
+        for (int i = 0; i < 130; ++i) crash_drill_tick();
+      } else {
+        abort();
+      }
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal_number);
+    std::string err = read(path("stderr.txt"));
+    EXPECT_NE(err.find("*** CRASH (signal " + std::to_string(c.signal_number) +
+                       ") in recomp func: bank_00_8230_M1X0 ***\n"
+                       "  CpuState: A=1234 X=0056 Y=0000 S=0000 D=0000 DB=00 PB=80 P=00 m=0 x=0 e=1\n"),
+              std::string::npos)
+        << err;
+    std::string report = read(path("last_run_report.json"));
+    ASSERT_TRUE(JsonCheck::valid(report)) << report;
+    EXPECT_NE(report.find("\"reason\": \"signal\""), std::string::npos);
+    EXPECT_NE(report.find("\"A\": 4660, \"X\": 86"), std::string::npos);
+    EXPECT_NE(report.find("\"GameMode_0100\": [7,0,"), std::string::npos);
+    EXPECT_NE(report.find("\"frames\": [\"bank_00_8230_M1X0\",\"bank_00_8000_M1X1\"]"), std::string::npos);
+    EXPECT_NE(report.find("\"msg\": \"before the crash\""), std::string::npos);
+    if (c.signal_number == SIGSEGV) {
+      EXPECT_NE(report.find("QUILLON_CRASH_TEST firing (mode=segv)"), std::string::npos);
+    }
+    auto kept = crash_reports(dir_);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read(kept[0]), report);
+  }
+}
+
+TEST_F(HostLog, DieDrillExitsOneAndKeepsTheReport) {
+  int status = run_child([] {
+    host_install_crash_handlers();
+    setenv("QUILLON_CRASH_TEST", "die", 1);
+    for (int i = 0; i < 119; ++i) crash_drill_tick();
+    host_log("still running after 119 passes");
+    crash_drill_tick();
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string err = read(path("stderr.txt"));
+  EXPECT_NE(err.find("still running after 119 passes"), std::string::npos);
+  EXPECT_NE(err.find("Error: QUILLON_CRASH_TEST=die drill\n"), std::string::npos);
+  std::string report = read(path("last_run_report.json"));
+  ASSERT_TRUE(JsonCheck::valid(report));
+  EXPECT_NE(report.find("\"fatal\": \"QUILLON_CRASH_TEST=die drill\""), std::string::npos);
+  EXPECT_EQ(crash_reports(dir_).size(), 1u);
+}
+
+TEST_F(HostLog, UnwritableReportIsReported) {
+  std::filesystem::create_directory(path("last_run_report.json"));
+  testing::internal::CaptureStderr();
+  post_mortem("atexit", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[post_mortem] cannot write last_run_report.json: Is a directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <utime.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/base/session_log.h"
+#include "tests/host/host_test_util.h"
+
+namespace {
+
+using SessionLog = HostTempDir;
+
+enum class Sink { Pty, Pipe, File };
+
+struct ChildRun {
+  std::string out, err;  // what reached the original stdout and stderr
+  std::vector<std::string> logs;
+};
+
+std::vector<std::string> logs_in(const std::string& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
+    if (e.path().filename().string().rfind("session-", 0) == 0) found.push_back(e.path().string());
+  return found;
+}
+
+std::string drain(int fd) {
+  std::string s;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    s.append(buf, (size_t)n);
+  }
+  return s;
+}
+
+// A child with stdout and stderr on the given sinks opens the session log and
+// prints one line on each stream.
+ChildRun run_child(const std::string& dir, Sink out, Sink err, const std::vector<std::pair<std::string, std::string>>& env) {
+  int fds[2][2];  // [stream][read end, write end]
+  Sink sinks[2] = {out, err};
+  std::string files[2] = {dir + "/out.txt", dir + "/err.txt"};
+  for (int i = 0; i < 2; ++i) {
+    if (sinks[i] == Sink::Pty) {
+      int master, slave;
+      EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+      fds[i][0] = master;
+      fds[i][1] = slave;
+    } else if (sinks[i] == Sink::Pipe) {
+      EXPECT_EQ(pipe(fds[i]), 0);
+    } else {
+      fds[i][0] = -1;
+      fds[i][1] = open(files[i].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+  }
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);  // a hung child fails the test instead of stalling it
+    for (auto& e : env) {
+      if (e.second.empty())
+        unsetenv(e.first.c_str());
+      else
+        setenv(e.first.c_str(), e.second.c_str(), 1);
+    }
+    dup2(fds[0][1], 1);
+    dup2(fds[1][1], 2);
+    for (auto& f : fds) {
+      if (f[0] >= 0) close(f[0]);
+      close(f[1]);
+    }
+    session_log_open("quillon", nullptr);
+    printf("hello-out\n");
+    fprintf(stderr, "hello-err\n");
+    _exit(0);
+  }
+  for (auto& f : fds) close(f[1]);
+  ChildRun r;
+  std::string* dest[2] = {&r.out, &r.err};
+  for (int i = 0; i < 2; ++i)
+    if (fds[i][0] >= 0) {
+      *dest[i] = drain(fds[i][0]);
+      close(fds[i][0]);
+    }
+  int status;
+  waitpid(pid, &status, 0);
+  for (int i = 0; i < 2; ++i)
+    if (sinks[i] == Sink::File) *dest[i] = HostTempDir::read(files[i]);
+  r.logs = logs_in(dir);
+  return r;
+}
+
+const std::vector<std::pair<std::string, std::string>> kQuiet = {
+    {"QUILLON_LOG_CONSOLE", ""}, {"XDG_STATE_HOME", ""}};
+
+TEST_F(SessionLog, TerminalGoesToTheLogBesideTheExecutable) {
+  ChildRun r = run_child(dir_, Sink::Pty, Sink::Pty, kQuiet);
+  ASSERT_EQ(r.logs.size(), 1u);
+  EXPECT_EQ(r.logs[0].rfind(dir_ + "/logs/session-", 0), 0u);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "[quillon] logging to " + r.logs[0] + "\r\n");
+  std::string log = read(r.logs[0]);
+  EXPECT_NE(log.find("[quillon] session pid="), std::string::npos);
+  EXPECT_NE(log.find("; console=off\n"), std::string::npos);
+  EXPECT_NE(log.find("hello-out\n"), std::string::npos);
+  EXPECT_NE(log.find("hello-err\n"), std::string::npos);
+}
+
+TEST_F(SessionLog, OnlyTheTerminalStreamIsRedirected) {
+  // stdout piped, stderr on a terminal: only stderr goes to the log.
+  ChildRun a = run_child(dir_, Sink::Pipe, Sink::Pty, kQuiet);
+  ASSERT_EQ(a.logs.size(), 1u);
+  EXPECT_EQ(a.out, "hello-out\n");
+  EXPECT_EQ(a.err, "[quillon] logging to " + a.logs[0] + "\r\n");
+  EXPECT_NE(read(a.logs[0]).find("hello-err\n"), std::string::npos);
+  std::filesystem::remove_all(dir_ + "/logs");
+
+  // stderr to a file, stdout on a terminal: only stdout goes to the log.
+  ChildRun b = run_child(dir_, Sink::Pty, Sink::File, kQuiet);
+  ASSERT_EQ(b.logs.size(), 1u);
+  EXPECT_EQ(b.out, "");
+  EXPECT_NE(b.err.find("hello-err\n"), std::string::npos);
+  EXPECT_NE(b.err.find("; console=off\n"), std::string::npos);
+  EXPECT_EQ(read(b.logs[0]), "hello-out\n");
+}
+
+TEST_F(SessionLog, PipesAndConsoleStayPut) {
+  ChildRun a = run_child(dir_, Sink::Pipe, Sink::Pipe, kQuiet);
+  EXPECT_TRUE(a.logs.empty());
+  EXPECT_EQ(a.out, "hello-out\n");
+  EXPECT_NE(a.err.find("; console=off\nhello-err\n"), std::string::npos);
+
+  auto env = kQuiet;
+  env[0].second = "1";
+  ChildRun b = run_child(dir_, Sink::Pty, Sink::Pty, env);
+  EXPECT_TRUE(b.logs.empty());
+  EXPECT_NE(b.err.find("; console=enabled\r\n"), std::string::npos);
+
+  env[0].second = "0";  // does not force the console on
+  ChildRun c = run_child(dir_, Sink::Pty, Sink::Pty, env);
+  EXPECT_EQ(c.logs.size(), 1u);
+
+  // logging.ini beside the executable turns it on too.
+  for (auto& l : c.logs) std::filesystem::remove(l);
+  write(path("logging.ini"), "# comment\n  Console = 1\n");
+  ChildRun d = run_child(dir_, Sink::Pty, Sink::Pty, kQuiet);
+  EXPECT_TRUE(d.logs.empty());
+  EXPECT_NE(d.err.find("; console=enabled"), std::string::npos);
+}
+
+TEST_F(SessionLog, FallsBackToHomeWhenTheExecutableDirectoryFails) {
+  write(path("notadir"), "x");
+  auto env = kQuiet;
+  env.push_back({"APPIMAGE", dir_ + "/notadir/game.AppImage"});
+  env.push_back({"HOME", dir_ + "/home"});
+  ChildRun r = run_child(dir_, Sink::Pty, Sink::Pty, env);
+  ASSERT_EQ(r.logs.size(), 1u);
+  EXPECT_EQ(r.logs[0].rfind(dir_ + "/home/.local/state/quillon/logs/session-", 0), 0u) << r.logs[0];
+}
+
+TEST_F(SessionLog, PrunesOldLogsOfDeadProcessesOnly) {
+  std::string logs = dir_ + "/logs";
+  std::filesystem::create_directories(logs);
+  std::string live = "session-20200101-000000-" + std::to_string((long)getpid()) + ".log";
+  const std::string names[] = {"session-20200101-000000-2147483646.log",  // old, dead: deleted
+                               live,                                       // old, alive: kept
+                               "session-notes.log",                        // not a session name
+                               "session-2020010x-000000-2147483646.log",  // not digits
+                               "session-20200101-000000-2147483645.log"};  // dead but recent
+  for (const auto& n : names) write(logs + "/" + n, "x");
+  struct utimbuf old = {time(nullptr) - 10 * 86400, time(nullptr) - 10 * 86400};
+  for (int i = 0; i < 4; ++i) utime((logs + "/" + names[i]).c_str(), &old);
+  char path_buf[1400];
+  int fd = session_log_create_file(logs.c_str(), path_buf, sizeof path_buf);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_FALSE(exists(logs + "/" + names[0]));
+  for (int i = 1; i < 5; ++i) EXPECT_TRUE(exists(logs + "/" + names[i])) << names[i];
+  EXPECT_TRUE(exists(path_buf));
+  // Too small a buffer for the name fails.
+  char small[16];
+  EXPECT_EQ(session_log_create_file(logs.c_str(), small, sizeof small), -1);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// Headless capture: frame selection, sample counts, the input script, the
+// PNG frames and the WAV file.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/capture/capture.h"
+#include "host/capture/wav_writer.h"
+#include "tests/host/host_test_util.h"
+
+namespace {
+
+uint32_t be32(const std::string& s, size_t at) {
+  return (uint32_t)(uint8_t)s[at] << 24 | (uint32_t)(uint8_t)s[at + 1] << 16 |
+         (uint32_t)(uint8_t)s[at + 2] << 8 | (uint32_t)(uint8_t)s[at + 3];
+}
+uint32_t le32(const std::string& s, size_t at) {
+  return (uint32_t)(uint8_t)s[at] | (uint32_t)(uint8_t)s[at + 1] << 8 |
+         (uint32_t)(uint8_t)s[at + 2] << 16 | (uint32_t)(uint8_t)s[at + 3] << 24;
+}
+
+// The raw image of a PNG whose IDAT holds stored deflate blocks.
+std::string png_raw(const std::string& png, uint32_t* w, uint32_t* h) {
+  *w = be32(png, 16);
+  *h = be32(png, 20);
+  size_t at = 8;
+  std::string z;
+  while (at + 8 <= png.size()) {
+    const uint32_t len = be32(png, at);
+    if (png.compare(at + 4, 4, "IDAT") == 0) z += png.substr(at + 8, len);
+    at += 12 + len;
+  }
+  std::string raw;
+  size_t p = 2;
+  for (;;) {
+    const uint8_t last = (uint8_t)z[p];
+    const uint32_t n = (uint8_t)z[p + 1] | (uint32_t)(uint8_t)z[p + 2] << 8;
+    raw += z.substr(p + 5, n);
+    p += 5 + n;
+    if (last & 1) break;
+  }
+  return raw;
+}
+
+class CaptureTest : public HostTempDir {
+ protected:
+  void TearDown() override {
+    capture_finish();
+    HostTempDir::TearDown();
+  }
+  CaptureOptions opts() const {
+    CaptureOptions o = {};
+    o.from = o.to = o.exit_frame = -1;
+    return o;
+  }
+};
+
+TEST(CaptureSamples, PerFrameCountsSumToTheRoundedTotal) {
+  uint64_t total = 0;
+  for (uint32_t f = 1; f <= 1000; f++) {
+    const uint32_t n = capture_samples_for_frame(f);
+    ASSERT_TRUE(n == 798 || n == 799) << "frame " << f << ": " << n;
+    total += n;
+    if (f == 120) {
+      EXPECT_EQ(total, 95842u);
+    }
+  }
+  EXPECT_EQ(total, 798685u);
+}
+
+TEST_F(CaptureTest, FrameSelection) {
+  struct Case {
+    int64_t from, to;
+    int32_t every;
+    std::vector<uint32_t> wanted, unwanted;
+  };
+  const Case cases[] = {
+      {100, -1, 10, {100, 110, 120, 1000}, {99, 101, 105, 1}},
+      {-1, -1, 2, {1, 3, 5, 99}, {2, 4, 100}},
+      {-1, 5, 0, {1, 2, 5}, {6, 100}},
+      {3, 4, 1, {3, 4}, {2, 5}},
+  };
+  for (const Case& c : cases) {
+    CaptureOptions o = opts();
+    const std::string dir = path("frames");
+    o.png_dir = dir.c_str();
+    o.width = 4;
+    o.height = 2;
+    o.from = c.from;
+    o.to = c.to;
+    o.every = c.every;
+    ASSERT_TRUE(capture_start(&o));
+    for (uint32_t f : c.wanted) EXPECT_TRUE(capture_frame_wanted(f)) << c.from << "/" << c.every << " " << f;
+    for (uint32_t f : c.unwanted) EXPECT_FALSE(capture_frame_wanted(f)) << c.from << "/" << c.every << " " << f;
+    capture_finish();
+  }
+}
+
+TEST_F(CaptureTest, WithoutOutputsCaptureStaysOffButTheScriptLoads) {
+  write(path("s.txt"), "3 A\n");
+  CaptureOptions o = opts();
+  const std::string s = path("s.txt");
+  o.script_path = s.c_str();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(capture_start(&o));
+  EXPECT_FALSE(capture_active());
+  EXPECT_FALSE(capture_failed());
+  EXPECT_EQ(input_script_pads(3), 256u);
+  capture_finish();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(CaptureTest, Failures) {
+  CaptureOptions o = opts();
+  const std::string missing = path("no-such-script");
+  o.script_path = missing.c_str();
+  const std::string wav = path("a.wav");
+  o.wav_path = wav.c_str();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(capture_start(&o));
+  EXPECT_TRUE(capture_failed());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("capture: could not read input script '" + missing + "'"),
+            std::string::npos);
+  capture_finish();
+
+  write(path("file"), "x");
+  o = opts();
+  const std::string bad_dir = path("file/frames");
+  o.png_dir = bad_dir.c_str();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(capture_start(&o));
+  EXPECT_TRUE(capture_failed());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("capture: cannot create frame directory"),
+            std::string::npos);
+  capture_finish();
+
+  o = opts();
+  const std::string bad_wav = path("file/a.wav");
+  o.wav_path = bad_wav.c_str();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(capture_start(&o));
+  EXPECT_TRUE(capture_failed());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("capture: cannot start WAV"), std::string::npos);
+  capture_finish();
+
+  o = opts();
+  const std::string dir = path("frames");
+  o.png_dir = dir.c_str();
+  o.width = 2;
+  o.height = 2;
+  ASSERT_TRUE(capture_start(&o));
+  EXPECT_FALSE(capture_failed());
+  testing::internal::CaptureStderr();
+  capture_write_png(nullptr, 0, 0, 0, 0, 0, 0, 0, 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("capture: no presented pixels for frame 1"),
+            std::string::npos);
+  EXPECT_TRUE(capture_failed());
+}
+
+TEST_F(CaptureTest, PngScalesTheSourceIntoTheDestinationRectangle) {
+  CaptureOptions o = opts();
+  const std::string dir = path("frames");
+  o.png_dir = dir.c_str();
+  o.width = 6;
+  o.height = 4;
+  ASSERT_TRUE(capture_start(&o));
+  // 2 x 2 source, alpha bits set to show they are ignored.
+  const uint32_t src[4] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};
+  capture_write_png(src, 8, 2, 2, 1, 1, 4, 2, 7);
+  EXPECT_FALSE(capture_failed());
+  const std::string png = read(dir + "/frame_000007.png");
+  ASSERT_GT(png.size(), 30u);
+  EXPECT_EQ(png.compare(1, 3, "PNG"), 0);
+  uint32_t w, h;
+  const std::string raw = png_raw(png, &w, &h);
+  ASSERT_EQ(w, 6u);
+  ASSERT_EQ(h, 4u);
+  ASSERT_EQ(raw.size(), 4u * (1 + 18));
+  auto px = [&](int x, int y) {
+    const size_t at = (size_t)y * 19 + 1 + (size_t)x * 3;
+    return (uint32_t)(uint8_t)raw[at] << 16 | (uint32_t)(uint8_t)raw[at + 1] << 8 | (uint8_t)raw[at + 2];
+  };
+  const uint32_t expect[4][6] = {
+      {0, 0, 0, 0, 0, 0},
+      {0, 0x112233, 0x112233, 0x445566, 0x445566, 0},
+      {0, 0x778899, 0x778899, 0xAABBCC, 0xAABBCC, 0},
+      {0, 0, 0, 0, 0, 0},
+  };
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 6; x++) EXPECT_EQ(px(x, y), expect[y][x]) << x << "," << y;
+
+  // An empty destination means the whole canvas; unwanted frames are skipped.
+  capture_write_png(src, 8, 2, 2, 0, 0, 0, 0, 8);
+  const std::string whole = png_raw(read(dir + "/frame_000008.png"), &w, &h);
+  EXPECT_EQ((uint8_t)whole[1], 0x11);
+  EXPECT_EQ((uint8_t)whole[3 * 19 + 1 + 5 * 3], 0xAA);
+  EXPECT_EQ(capture_frames_written(), 2u);
+  testing::internal::CaptureStdout();
+  capture_finish();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "capture: 2 frames written, 0 audio samples, present size 6x4\n");
+}
+
+TEST_F(CaptureTest, WavHoldsTheSamplesOfTheRange) {
+  CaptureOptions o = opts();
+  const std::string wav = path("a.wav");
+  o.wav_path = wav.c_str();
+  o.from = 2;
+  o.to = 3;
+  o.every = 5;  // the interval does not apply to audio
+  ASSERT_TRUE(capture_start(&o));
+  ASSERT_EQ(read(wav).size(), 44u);
+  EXPECT_EQ(le32(read(wav), 40), 0u);
+  std::vector<int16_t> s(2 * 800);
+  for (size_t i = 0; i < s.size(); i++) s[i] = (int16_t)(i * 37 - 20000);
+  for (uint32_t f = 1; f <= 4; f++) capture_write_audio(s.data(), capture_samples_for_frame(f), f);
+  const uint64_t n = capture_samples_for_frame(2) + capture_samples_for_frame(3);
+  EXPECT_EQ(capture_samples_written(), n);
+  testing::internal::CaptureStdout();
+  capture_finish();
+  testing::internal::GetCapturedStdout();
+  const std::string f = read(wav);
+  ASSERT_EQ(f.size(), 44 + n * 4);
+  EXPECT_EQ(f.compare(0, 4, "RIFF"), 0);
+  EXPECT_EQ(le32(f, 4), 36 + n * 4);
+  EXPECT_EQ(f.compare(8, 8, "WAVEfmt "), 0);
+  EXPECT_EQ(le32(f, 16), 16u);
+  EXPECT_EQ(le32(f, 20), 1u | 2u << 16);
+  EXPECT_EQ(le32(f, 24), 48000u);
+  EXPECT_EQ(le32(f, 28), 192000u);
+  EXPECT_EQ(le32(f, 32), 4u | 16u << 16);
+  EXPECT_EQ(f.compare(36, 4, "data"), 0);
+  EXPECT_EQ(le32(f, 40), n * 4);
+  EXPECT_EQ(memcmp(f.data() + 44, s.data(), 8), 0);  // little-endian samples
+}
+
+TEST(InputScript, LinesAndPlayback) {
+  const std::string text =
+      "# comment line\n"
+      "120 2:A+START\r\n"
+      "130 2:-\n"
+      "  10\tb y   select  # pressed by player 1\n"
+      "5 0:A\n"
+      "x 1:A\n"
+      "\t \n"
+      "20 1:UP+bogus+r\n"
+      "7\n"
+      "40 3:L\n"
+      "40 5:X\n";
+  ASSERT_TRUE(input_script_load_text(text.data(), text.size()));
+  const CaptureScriptEntry* e;
+  ASSERT_EQ(input_script_entries(&e), 6u);
+  EXPECT_EQ(e[0].frame, 7);  // sorted by frame
+  struct Row {
+    int64_t frame;
+    uint32_t p1, p2, p3;
+  };
+  const Row rows[] = {
+      {1, 0, 0, 0},     {7, 0, 0, 0},          {10, 1 | 2 | 4, 0, 0}, {19, 7, 0, 0},
+      {20, 16 | 2048, 0, 0}, {40, 16 | 2048, 0, 1024}, {120, 16 | 2048, 264, 1024},
+      {129, 16 | 2048, 264, 1024}, {130, 16 | 2048, 0, 1024},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(input_script_buttons(0, r.frame), r.p1) << r.frame;
+    EXPECT_EQ(input_script_buttons(1, r.frame), r.p2) << r.frame;
+    EXPECT_EQ(input_script_buttons(2, r.frame), r.p3) << r.frame;
+    EXPECT_EQ(input_script_buttons(4, r.frame), 0u);
+    EXPECT_EQ(input_script_pads(r.frame), r.p2 << 12 | r.p1) << r.frame;
+  }
+  input_script_free();
+  EXPECT_FALSE(input_script_has_entries());
+}
+
+TEST_F(CaptureTest, VideoDriverChoice) {
+  const char* saved[3] = {getenv("SDL_VIDEODRIVER"), getenv("DISPLAY"), getenv("WAYLAND_DISPLAY")};
+  const std::string keep[3] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "", saved[2] ? saved[2] : ""};
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_STREQ(capture_video_driver(true), "offscreen");
+  EXPECT_STREQ(getenv("SDL_VIDEODRIVER"), "offscreen");
+  unsetenv("SDL_VIDEODRIVER");
+  setenv("DISPLAY", ":9", 1);
+  EXPECT_EQ(capture_video_driver(true), nullptr);
+  EXPECT_EQ(getenv("SDL_VIDEODRIVER"), nullptr);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  EXPECT_STREQ(capture_video_driver(false), "dummy");
+  EXPECT_STREQ(getenv("SDL_VIDEODRIVER"), "dummy");
+  const char* names[3] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+  for (int i = 0; i < 3; i++) {
+    if (saved[i]) {
+      setenv(names[i], keep[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,873 @@
+#include <sys/stat.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/base/game_descriptor.h"
+#include "host/base/host_keys.h"
+#include "host/base/text_util.h"
+#include "host/config/host_config.h"
+#include "tests/host/host_test_util.h"
+#include "replay/atomic_file.h"
+#include "tests/replay/write_fault_drill.h"
+
+namespace {
+
+using Config = HostTempDir;
+
+uint16_t code(const char* name) {
+  uint32_t mods = 0;
+  std::string n = name;
+  for (;;) {
+    if (n.rfind("Shift+", 0) == 0) {
+      mods |= 0x0001;
+      n = n.substr(6);
+    } else if (n.rfind("Ctrl+", 0) == 0) {
+      mods |= 0x0040;
+      n = n.substr(5);
+    } else if (n.rfind("Alt+", 0) == 0) {
+      mods |= 0x0100;
+      n = n.substr(4);
+    } else {
+      break;
+    }
+  }
+  return host_key_code(host_key_from_name(n.c_str()), mods);
+}
+int key_action(const char* name) { return keymap_lookup_code(code(name)); }
+
+struct Case {
+  const char* name;
+  std::string config;
+  std::map<std::string, std::string> files;  // config.local.ini, included files
+  std::function<void(const HostSettings&)> check;
+  std::vector<std::string> diagnostics;  // each must appear, in this order
+};
+
+
+std::string repeat(const std::string& line, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += line;
+  return out;
+}
+
+std::map<std::string, std::string> include_chain(int last) {
+  // inc/1.ini includes 2.ini ... up to <last>.ini, which sets Volume = 42.
+  std::map<std::string, std::string> files;
+  for (int i = 1; i <= last; ++i) {
+    std::string text = i < last ? "!include \"" + std::to_string(i + 1) + ".ini\"\n" : "[Sound]\nVolume = 42\n";
+    files["inc/" + std::to_string(i) + ".ini"] = text;
+  }
+  return files;
+}
+
+const Case kCases[] = {
+    {"defaults when empty", "",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.window_scale, 0);
+       EXPECT_FALSE(s.new_renderer);
+       EXPECT_FALSE(s.no_sprite_limits);
+       EXPECT_EQ(s.audio_freq, 32040);
+       EXPECT_TRUE(s.mode7_enabled);
+       EXPECT_EQ(s.vsync, 1);
+       EXPECT_EQ(s.gamepad_deadzone, 3277);
+       EXPECT_EQ(s.source[0], 1);
+       EXPECT_EQ(s.source[1], 0);
+       EXPECT_STREQ(s.rewind_gesture, "Select+R3");
+       EXPECT_EQ(key_action("F11"), 77);
+       EXPECT_EQ(key_action("Shift+F3"), 47);
+       EXPECT_EQ(key_action("Keypad +"), 75);
+       EXPECT_EQ(key_action("Alt+Return"), 65);
+       EXPECT_EQ(key_action("x"), 7);
+       EXPECT_EQ(padmap_lookup_player(0, 1, 0), 7);   // pad B position is SNES A
+       EXPECT_EQ(padmap_lookup_player(1, 11, 0), 13); // player 2 up
+       EXPECT_EQ(padmap_lookup_player(2, 11, 0), 0);  // only two players
+     },
+     {}},
+    {"section aliases and case", "[graphics]\nWindowScale = 4\n[VIDEO]\nVsync = Adaptive\nLinearFilter = on\n"
+     "RunAhead = 2\nSomethingElse = 1\n[Emulation]\nFrameBlend = yes\n[Comfort]\nAnything = x\n"
+     "[Controller.P1]\nWhatever = 1\n[Rewind]\nDepth = 30\nUnknown = 1\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.window_scale, 4);
+       EXPECT_EQ(s.vsync, 2);
+       EXPECT_TRUE(s.linear_filtering);
+       EXPECT_EQ(s.run_ahead, 2);
+       EXPECT_TRUE(s.frame_blend);
+       EXPECT_EQ(s.rewind_depth, 30);
+     },
+     {}},
+    {"CRLF and comments", "[Graphics]\r\nWindowScale = 5\r\nShader = crt/a#b.glslp\r\n  # whole comment\r\n"
+     "WindowSize = 640 x 480\r\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.window_scale, 5);
+       EXPECT_STREQ(s.shader, "crt/a");
+       EXPECT_EQ(s.window_width, 640);
+       EXPECT_EQ(s.window_height, 480);
+     },
+     {}},
+    {"parse problems", "Stray = 1\n[Graphics]\nNoEquals\nMode7Scale = 0\nMode7Supersample = 5\nBogus = 1\n"
+     "WindowSize = 640\n[Features]\nAnything = 1\n[Mystery]\nKey = 1\n[Diagnostics]\nExposeCoverageMod = 2\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.mode7_scale, 8);
+       EXPECT_EQ(s.mode7_supersample, 1);
+       EXPECT_FALSE(s.expose_coverage_mod);
+     },
+     {"config.ini:1: Expecting [section]", "config.ini:3: Expecting 'key=value'", "config.ini:4: Can't parse 'Mode7Scale'",
+      "config.ini:5: Can't parse 'Mode7Supersample'", "config.ini:6: Can't parse 'Bogus'",
+      "config.ini:7: Can't parse 'WindowSize'", "config.ini:9: Can't parse 'Anything'",
+      "config.ini:10: Invalid .ini section [Mystery]", "config.ini:13: Can't parse 'ExposeCoverageMod'"}},
+    {"clamps and conversions", "[Sound]\nVolume = 150\n[Controller]\nDeadzoneP3 = 25\nDeadzoneP4 = 101\n"
+     "GuidP1 = 0123456789abcdef\nGuidP2 = 0123456789ABCDEF0123456789ABCDEF\nSourceP2 = 2\nSaveStateMenuPad = -1\n"
+     "Action1Pad = 1384 ; chord\nAction2Pad = 50\nAction1Key = 512\nAction3Key = 517\n[Graphics]\n"
+     "DisplayAspect = squarepixels\nOutputMethod = OpenGL\n[GamepadMap]\nGamepadDeadzone = 10000\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.volume, 100);
+       EXPECT_EQ(s.deadzone[2], 8192);
+       EXPECT_EQ(s.deadzone[3], -1);
+       EXPECT_EQ(player_deadzone(3), 3277);
+       EXPECT_STREQ(s.guid[0], "");
+       EXPECT_STREQ(s.guid[1], "0123456789abcdef0123456789abcdef");
+       EXPECT_TRUE(player_source_explicit(1));
+       EXPECT_FALSE(player_source_explicit(2));
+       EXPECT_EQ(s.save_state_menu_pad, 0);
+       EXPECT_EQ(s.action_pad[0], 1384);
+       EXPECT_EQ(s.action_pad[1], 0);
+       EXPECT_EQ(s.action_key[0], 0);
+       EXPECT_EQ(s.action_key[2], 517);
+       EXPECT_EQ(s.display_aspect, 1);
+       EXPECT_EQ(s.output_method, 2);
+       EXPECT_EQ(s.gamepad_deadzone, 3277);
+       EXPECT_TRUE(config_deadzone_migrated());
+     },
+     {"Can't parse 'DeadzoneP4'", "Can't parse 'GuidP1'", "Can't parse 'Action2Pad'", "Can't parse 'Action1Key'"}},
+    {"negative volume", "[Sound]\nVolume = -5\n", {}, [](const HostSettings& s) { EXPECT_EQ(s.volume, 0); },
+     {"config.ini:2: Can't parse 'Volume' = '-5' (out of range: 0 to 100); using 0\n"}},
+    {"key rows", "[KeyMap]\nLoad = F5\nReset = q\nPause = q\nSave = Shift+F1, Bogus\nVolumeUp = Shift+=\n"
+     "Turbo = None, (unbound)\n",
+     {},
+     [](const HostSettings&) {
+       EXPECT_EQ(key_action("F5"), 25);
+       EXPECT_EQ(key_action("F1"), 0);
+       EXPECT_EQ(key_action("F2"), 0);
+       EXPECT_EQ(key_action("q"), 66);
+       EXPECT_EQ(key_action("Shift+F2"), 0);
+       EXPECT_EQ(key_action("Keypad +"), 75);
+       EXPECT_EQ(key_action("Shift+="), 0);
+       EXPECT_EQ(key_action("Tab"), 0);
+       EXPECT_TRUE(config_volume_keys_migrated());
+     },
+     {"Duplicate key: 'q'", "Unknown key: 'Bogus'"}},
+    {"menu keys win over slots", "[KeyMap]\nRewind = F2\nLoad = F11, F12\nSave = F2\n",
+     {},
+     [](const HostSettings&) {
+       EXPECT_EQ(key_action("F11"), 77);  // the default SaveStateMenu key takes it from Load slot 1
+       EXPECT_EQ(key_action("F12"), 26);  // Rewind was named, so its default is not bound
+       EXPECT_EQ(key_action("F2"), 78);   // Rewind keeps its key against Save slot 1, silently
+     },
+     {}},
+    {"pad rows and chords", "[GamepadMap]\nControls = DpadUp, DpadDown, dpadleft, DpadRight, Back, Start, A, B\n"
+     "Turbo = Lb+Back+A, Rb\nPause = Guide\nReset = Nope\n",
+     {},
+     [](const HostSettings&) {
+       EXPECT_EQ(padmap_lookup_player(0, 0, 0), 7);                           // A is SNES A now
+       EXPECT_EQ(padmap_lookup_player(0, 0, (1u << 9) | (1u << 4)), 69);     // the chord comes first
+       EXPECT_EQ(padmap_lookup_player(0, 0, 1u << 9), 7);                      // not fully held
+       EXPECT_EQ(padmap_lookup_player(0, 10, 0), 0);                           // one-action row: first entry only
+       EXPECT_EQ(padmap_lookup(5, 0), 67);
+       EXPECT_EQ(padmap_lookup_player(1, 6, 0), 18);                           // player 2 keeps the default pads
+     },
+     {"Unknown gamepad button: 'Nope'"}},
+    {"booleans in every spelling",
+     "[Graphics]\nNewRenderer = TRUE\nIgnoreAspectRatio = Yes\nNoSpriteLimits = on\nWidescreen = 1\n"
+     "Mode7Enabled = False\nLinearFiltering = NO\nFrameBlend = Off\n[General]\nSkipLauncher = 0\n"
+     "DisplayPerfInTitle = maybe\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_TRUE(s.new_renderer);
+       EXPECT_TRUE(s.ignore_aspect_ratio);
+       EXPECT_TRUE(s.no_sprite_limits);
+       EXPECT_TRUE(s.widescreen);
+       EXPECT_FALSE(s.mode7_enabled);
+       EXPECT_FALSE(s.linear_filtering);
+       EXPECT_FALSE(s.frame_blend);
+       EXPECT_FALSE(s.skip_launcher);
+       EXPECT_FALSE(s.display_perf_in_title);
+     },
+     {"Can't parse 'DisplayPerfInTitle'"}},
+    {"local overlay", "[Graphics]\nWindowScale = 4\nFullscreen = 0\n[KeyMap]\nReset = q\n",
+     {{"config.local.ini", "[Graphics]\nFullscreen = 1\n[KeyMap]\nPause = q\nTurbo = F9\n"}},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.fullscreen, 1);
+       EXPECT_EQ(s.window_scale, 4);
+       EXPECT_EQ(key_action("q"), 66);  // config.ini's binding stays
+       EXPECT_EQ(key_action("F9"), 33);  // already taken by the default Load slot 9
+     },
+     {"Duplicate key: 'q'", "Duplicate key: 'F9'"}},
+    {"include depth 10 is read", "!include inc/1.ini\n", include_chain(10),
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 42); }, {}},
+    {"include depth 11 is refused", "!include inc/1.ini\n", include_chain(11),
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 100); }, {"Warning: Unable to read inc/11.ini"}},
+    {"a NUL byte in line 3 costs only that line",
+     std::string("[Sound]\nVolume = 7\nVol\0ume = 9\n[Graphics]\nWindowScale = 4\n", 58), {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.volume, 7);
+       EXPECT_EQ(s.window_scale, 4);
+     },
+     {"config.ini:3: NUL byte in the line; line ignored"}},
+    {"missing include", "[Sound]\n!include nothere.ini\nVolume = 7\n", {},
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 7); }, {"Warning: Unable to read nothere.ini"}},
+    // Found by host_config_fuzz: every path through a file that includes
+    // itself was read again, down to depth 10 (8^10 reads here), so the
+    // load never ended. A file being read is not read again inside itself.
+    {"a file including itself is read once", "[Sound]\nVolume = 9\n" + repeat("!include config.ini\n", 8), {},
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 9); },
+     {"Warning: Unable to read config.ini", "Warning: Unable to read config.ini"}},
+    {"files including each other", "!include inc/a.ini\n",
+     {{"inc/a.ini", "[Sound]\nVolume = 11\n!include b.ini\n"}, {"inc/b.ini", "!include a.ini\n!include ../config.ini\n"}},
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 11); },
+     {"Warning: Unable to read inc/a.ini", "Warning: Unable to read inc/../config.ini"}},
+    // Without a cycle, 12 x 12 x 12 includes of the same files: at most 100
+    // included files are read for one settings file.
+    {"repeated includes are bounded", repeat("!include inc/a.ini\n", 12),
+     {{"inc/a.ini", repeat("!include b.ini\n", 12)}, {"inc/b.ini", repeat("!include c.ini\n", 12)},
+      {"inc/c.ini", "[Sound]\nVolume = 13\n"}},
+     [](const HostSettings& s) { EXPECT_EQ(s.volume, 13); }, {"Warning: Unable to read inc/c.ini"}},
+};
+
+TEST_F(Config, CaseTable) {
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // Each case in a fresh directory of its own.
+    std::string here = dir_ + "/case" + std::to_string(n++);
+    std::filesystem::create_directories(here + "/inc");
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    write("config.ini", c.config);
+    for (const auto& f : c.files) write(f.first, f.second);
+    testing::internal::CaptureStderr();
+    config_load("config.ini");
+    std::string err = testing::internal::GetCapturedStderr();
+    c.check(g_settings);
+    size_t at = 0;
+    for (const std::string& d : c.diagnostics) {
+      size_t hit = err.find(d, at);
+      EXPECT_NE(hit, std::string::npos) << "missing '" << d << "' in:\n" << err;
+      if (hit != std::string::npos) at = hit + d.size();
+    }
+    if (c.diagnostics.empty()) {
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
+// Every numeric setting outside its range, or not a number, gives one line
+// with the file, the line, the key, the value and the value used (the
+// setting before the line, the nearest bound, or the rule start-up applies).
+TEST_F(Config, BadNumbersSayWhatIsUsed) {
+  struct Bad {
+    const char* section;
+    const char* line;  // key = value
+    const char* message;
+    std::function<void(const HostSettings&)> check;
+  };
+  const Bad cases[] = {
+      {"Graphics", "WindowScale = banana", "Can't parse 'WindowScale' = 'banana' (not a number); using 2",
+       [](const HostSettings& s) { EXPECT_EQ(settings_window_scale(&s), 2); }},
+      {"Graphics", "WindowScale = 99", "Can't parse 'WindowScale' = '99' (out of range: 1 to 10); using 10",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 10); }},
+      {"Graphics", "WindowScale = -3", "Can't parse 'WindowScale' = '-3' (out of range: 1 to 10); using 1",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 1); }},
+      {"Graphics", "WindowScale = 3x", "Can't parse 'WindowScale' = '3x' (not a number); using 2",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 0); }},
+      {"Graphics", "WindowScale = 99999999999999999999",
+       "Can't parse 'WindowScale' = '99999999999999999999' (out of range: 1 to 10); using 10",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 10); }},
+      {"Graphics", "Fullscreen = 5", "Can't parse 'Fullscreen' = '5' (out of range: 0 to 2); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.fullscreen, 0); }},
+      {"Graphics", "Fullscreen = yes", "Can't parse 'Fullscreen' = 'yes' (not a number); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.fullscreen, 0); }},
+      {"Graphics", "WindowSize = 640 x big", "Can't parse 'WindowSize' = '640 x big' (not WIDTHxHEIGHT or Auto); using Auto",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_width, 0); }},
+      {"Graphics", "WindowSize = 99999x480",
+       "Can't parse 'WindowSize' = '99999x480' (out of range: 0 to 16384 each); using 16384x480",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_width, 16384); }},
+      {"Graphics", "DisplayAspect = 5", "Can't parse 'DisplayAspect' = '5' (4:3, 8:7 or 1:1 (0, 1 or 2)); using 4:3",
+       [](const HostSettings& s) { EXPECT_EQ(s.display_aspect, 0); }},
+      {"Graphics", "VSync = 3", "Can't parse 'VSync' = '3' (0, 1 or adaptive); using 1",
+       [](const HostSettings& s) { EXPECT_EQ(s.vsync, 1); }},
+      {"Graphics", "Mode7Scale = 65", "Can't parse 'Mode7Scale' = '65' (out of range: 1 to 64); using 8",
+       [](const HostSettings& s) { EXPECT_EQ(s.mode7_scale, 8); }},
+      {"Graphics", "Mode7Supersample = two", "Can't parse 'Mode7Supersample' = 'two' (not a number); using 1",
+       [](const HostSettings& s) { EXPECT_EQ(s.mode7_supersample, 1); }},
+      {"Sound", "Volume = 250", "Can't parse 'Volume' = '250' (out of range: 0 to 100); using 100",
+       [](const HostSettings& s) { EXPECT_EQ(s.volume, 100); }},
+      {"Sound", "Volume = loud", "Can't parse 'Volume' = 'loud' (not a number); using 100",
+       [](const HostSettings& s) { EXPECT_EQ(s.volume, 100); }},
+      {"Sound", "AudioFreq = 96000", "Can't parse 'AudioFreq' = '96000' (out of range: 11025 to 48000); using 44100",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_freq, 44100); }},
+      {"Sound", "AudioChannels = 6", "Can't parse 'AudioChannels' = '6' (1 or 2); using 2",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_channels, 2); }},
+      {"Sound", "AudioSamples = 1000", "Can't parse 'AudioSamples' = '1000' (a power of two); using 2048",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 2048); }},
+      {"General", "RunAhead = -2", "Can't parse 'RunAhead' = '-2' (out of range: 0 to 2147483647); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.run_ahead, 0); }},
+      {"General", "Autosave = yes", "Can't parse 'Autosave' = 'yes' (not a number); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.autosave, 0); }},
+      {"GamepadMap", "GamepadDeadzone = 40000",
+       "Can't parse 'GamepadDeadzone' = '40000' (out of range: 0 to 32767); using 32767",
+       [](const HostSettings& s) { EXPECT_EQ(s.gamepad_deadzone, 32767); }},
+      {"Controller", "SourceP2 = 3", "Can't parse 'SourceP2' = '3' (out of range: 0 to 2); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.source[1], 0); }},
+      {"Controller", "DeadzoneP1 = 150", "Can't parse 'DeadzoneP1' = '150' (out of range: 0 to 100); using GamepadDeadzone",
+       [](const HostSettings& s) { EXPECT_EQ(s.deadzone[0], -1); }},
+      {"Controller", "Action1Pad = 50",
+       "Can't parse 'Action1Pad' = '50' (not a pad code: 1-32, 100-111 or 1001 and above); using 0",
+       [](const HostSettings& s) { EXPECT_EQ(s.action_pad[0], 0); }},
+      {"Rewind", "Depth = 100000", "Can't parse 'Depth' = '100000' (out of range: 4 to 240); using 240",
+       [](const HostSettings& s) { EXPECT_EQ(s.rewind_depth, 240); }},
+      {"Rewind", "Interval = 0", "Can't parse 'Interval' = '0' (out of range: 1 to 60); using 1",
+       [](const HostSettings& s) { EXPECT_EQ(s.rewind_interval, 1); }},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.line);
+    write(path("t.ini"), std::string("[") + c.section + "]\n" + c.line + "\n");
+    testing::internal::CaptureStderr();
+    config_load(path("t.ini").c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, path("t.ini") + ":2: " + c.message + "\n");
+    c.check(g_settings);
+  }
+  // Good values say nothing.
+  write(path("t.ini"), "[Graphics]\nWindowScale = 10\nFullscreen = 2\nWindowSize = 800 x 600\n[Sound]\nVolume = 0\n"
+                       "AudioFreq = 11025 \n[Rewind]\nDepth = 4\n");
+  testing::internal::CaptureStderr();
+  config_load(path("t.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(g_settings.window_scale, 10);
+  EXPECT_EQ(g_settings.window_width, 800);
+  EXPECT_EQ(g_settings.audio_freq, 11025);
+  // 0 is the unset scale (2 at start-up), not a value out of range.
+  write(path("t.ini"), "[Graphics]\nWindowScale = 0\n");
+  testing::internal::CaptureStderr();
+  config_load(path("t.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(settings_window_scale(&g_settings), 2);
+}
+
+// A settings file that is missing gives the settings a first start writes
+// into a new config.ini, not the reader's own starting values.
+TEST_F(Config, MissingFileGetsTheFirstStartDefaults) {
+  testing::internal::CaptureStderr();
+  config_load(path("nope.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Unable to read config file " + path("nope.ini") + "\n");
+  const HostSettings missing = g_settings;
+  write(path("first.ini"), default_config_text_get());
+  testing::internal::CaptureStderr();
+  config_load(path("first.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(std::memcmp(&missing, &g_settings, sizeof missing), 0);
+  EXPECT_EQ(missing.window_scale, 3);
+  EXPECT_TRUE(missing.new_renderer);
+  EXPECT_TRUE(missing.no_sprite_limits);
+  EXPECT_EQ(missing.audio_freq, 32000);
+}
+
+TEST_F(Config, MissingFileWarnsAndKeepsDefaults) {
+  testing::internal::CaptureStderr();
+  config_load("nope.ini");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Unable to read config file nope.ini\n");
+  EXPECT_EQ(g_settings.volume, 100);
+  EXPECT_EQ(key_action("F12"), 78);
+}
+
+TEST_F(Config, FeatureSwitches) {
+  use_function_key_layout(true);
+  enable_launcher_shortcut(true);
+  enable_save_menu_pad(true);
+  write(path("config.ini"), "[KeyMap]\nLoad = F1,F2,F3,F4,F5,F6,F7,F8\n");
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(key_action("F11"), 31);  // F7 on slot 7 reads as F11
+  EXPECT_EQ(key_action("F12"), 32);
+  EXPECT_EQ(key_action("F7"), 77);
+  EXPECT_EQ(key_action("F8"), 78);
+  EXPECT_EQ(key_action("Ctrl+l"), 80);
+  EXPECT_EQ(g_settings.save_state_menu_pad, 1384);
+  EXPECT_NE(std::string(default_config_text_get()).find("Load = F1,F2,F3,F4,F5,F6,F11,F12,F9,F10\n"),
+            std::string::npos);
+  use_function_key_layout(false);
+  enable_launcher_shortcut(false);
+  enable_save_menu_pad(false);
+}
+
+TEST_F(Config, DefaultTextReadsBackCleanly) {
+  write(path("config.ini"), default_config_text_get());
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // The four first-run values of the default text.
+  EXPECT_EQ(g_settings.window_scale, 3);
+  EXPECT_TRUE(g_settings.new_renderer);
+  EXPECT_TRUE(g_settings.no_sprite_limits);
+  EXPECT_EQ(g_settings.audio_freq, 32000);
+  EXPECT_EQ(key_action("Ctrl+Up"), 70);
+  EXPECT_EQ(key_action("F10"), 34);
+}
+
+TEST_F(Config, StartupValues) {
+  HostSettings s;
+  config_defaults(&s);
+  s.audio_freq = 96000;
+  s.audio_samples = 1000;
+  s.window_scale = 0;
+  s.audio_channels = 6;
+  EXPECT_EQ(settings_audio_freq(&s), 44100);
+  EXPECT_EQ(settings_audio_samples(&s), 2048);
+  EXPECT_EQ(settings_window_scale(&s), 2);
+  EXPECT_EQ(settings_audio_channels(&s), 2);
+  s.window_scale = 12;
+  EXPECT_EQ(settings_window_scale(&s), 10);
+}
+
+TEST_F(Config, Gestures) {
+  struct G {
+    const char* text;
+    bool enabled;
+    uint32_t buttons, sticks;
+    const char* message;
+  };
+  const G cases[] = {
+      {"Select+R3", true, 0x4, 0x100, ""},
+      {"start + SELECT", true, 0xC, 0, ""},
+      {"none", false, 0, 0, "[rewind] pad gesture disabled ([Controller] RewindGesture = none)\n"},
+      {"A", true, 0x4, 0x100, "[rewind] \"A\" is not a usable gesture; using Select+R3\n"},
+      {"A+Turbo", true, 0x4, 0x100,
+       "[rewind] unknown button \"turbo\" in [Controller] RewindGesture\n"
+       "[rewind] \"A+Turbo\" is not a usable gesture; using Select+R3\n"},
+      {"", true, 0x4, 0x100, ""},
+  };
+  for (const G& g : cases) {
+    PadGesture p{};
+    testing::internal::CaptureStderr();
+    load_pad_gesture(&p, g.text, "Select+R3", "rewind", "RewindGesture");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), g.message) << g.text;
+    EXPECT_EQ(p.enabled, g.enabled) << g.text;
+    EXPECT_EQ(p.button_mask, g.buttons) << g.text;
+    EXPECT_EQ(p.stick_mask, g.sticks) << g.text;
+  }
+}
+
+TEST(TextHelpers, LinesTokensAndWords) {
+  char text[] = "  key = value # note\t \r\nsecond\n";
+  char* cursor = text;
+  char* line = next_config_line(&cursor);
+  EXPECT_STREQ(line, "key = value");
+  char* value = split_key_value(line);
+  EXPECT_STREQ(line, "key");
+  EXPECT_STREQ(value, "value");
+  EXPECT_STREQ(next_config_line(&cursor), "second");
+  EXPECT_STREQ(next_config_line(&cursor), "");
+  EXPECT_EQ(cursor, nullptr);
+
+  char toks[] = "  \"a b\"  plain  ";
+  char* c = toks;
+  EXPECT_STREQ(next_token(&c), "a b");
+  EXPECT_STREQ(next_token(&c), "plain");
+
+  bool b = false;
+  for (const char* t : {"1", "true", "YES", "On"}) EXPECT_TRUE(parse_bool_word(t, &b) && b) << t;
+  for (const char* t : {"0", "False", "no", "OFF"}) EXPECT_TRUE(parse_bool_word(t, &b) && !b) << t;
+  for (const char* t : {"", "2", "yess", "enabled"}) EXPECT_FALSE(parse_bool_word(t, &b)) << t;
+
+  EXPECT_STREQ(prefix_nocase("Shift+F1", "shift+"), "F1");
+  EXPECT_EQ(skip_literal_prefix("Shift+F1", "shift+"), nullptr);
+  char* p = path_beside_file("dir/sub/config.ini", "x.ini");
+  EXPECT_STREQ(p, "dir/sub/x.ini");
+  free(p);
+  p = path_beside_file("config.ini", "x.ini");
+  EXPECT_STREQ(p, "x.ini");
+  free(p);
+}
+
+// Only regular files are read whole: a folder (which fopen accepts on Linux)
+// or a FIFO gives null as a missing file does, and the program goes on.
+TEST_F(Config, ReadWholeFileTakesOnlyRegularFiles) {
+  write(path("plain.txt"), "abc");
+  size_t n = 0;
+  char* text = read_whole_file(path("plain.txt").c_str(), &n);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(n, 3u);
+  EXPECT_STREQ(text, "abc");
+  free(text);
+  std::filesystem::create_directory(path("folder"));
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  for (const char* name : {"folder", "fifo", "missing"})
+    EXPECT_EQ(read_whole_file(path(name).c_str(), nullptr), nullptr) << name;
+}
+
+// ---- Writer -----------------------------------------------------------------
+
+std::string golden(const std::string& name) {
+  return HostTempDir::read(std::string(QUILLON_HOST_GOLDEN_DIR) + "/" + name);
+}
+
+TEST_F(Config, WriterKeepsCommentsAndOrder) {
+  write(path("config.ini"), golden("writer_in.ini"));
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  testing::internal::GetCapturedStderr();
+  g_settings.window_scale = 6;
+  g_settings.vsync = 2;
+  host_config_save("config.ini");
+  EXPECT_EQ(read(path("config.ini")), golden("writer_out.ini"));
+  EXPECT_FALSE(exists(path("config.ini.tmp")));
+}
+
+TEST_F(Config, WriterAppendsEverythingToAnEmptyFile) {
+  config_defaults(&g_settings);
+  host_config_save("fresh.ini");
+  EXPECT_EQ(read(path("fresh.ini")), golden("writer_fresh.ini"));
+}
+
+TEST_F(Config, WriterKeepsLongLinesWhole) {
+  // Lines past 2,047 characters are copied whole, never cut or split: a split
+  // would turn the tail into a line of its own, here a key line.
+  std::string comment = "#" + std::string(2046, 'c') + "WindowScale = 9";
+  std::string unknown = "UnknownLongKey = " + std::string(2500, 'v');
+  write(path("config.ini"), "[Graphics]\n" + comment + "\n" + unknown + "\n");
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  testing::internal::GetCapturedStderr();
+  g_settings.window_scale = 2;
+  host_config_save("config.ini");
+  std::string out = read(path("config.ini"));
+  EXPECT_NE(out.find("\n" + comment + "\n"), std::string::npos);
+  EXPECT_NE(out.find("\n" + unknown + "\n"), std::string::npos);
+  EXPECT_NE(out.find("\nWindowScale = 2\n"), std::string::npos);
+  EXPECT_EQ(out.find("\nWindowScale = 9"), std::string::npos);
+}
+
+// The writer's calls, failing at one step as a full disk or a kill would.
+enum WriteFault { kNoFault, kFopen, kFwrite, kFflush, kFsync, kFclose, kRename };
+WriteFault g_write_fault;
+FILE* fault_fopen(const char* p, const char* m) {
+  if (g_write_fault == kFopen) return errno = ENOSPC, nullptr;
+  return atomic_file_system_calls()->fopen_call(p, m);
+}
+size_t fault_fwrite(const void* d, size_t s, size_t n, FILE* f) {
+  if (g_write_fault == kFwrite) return errno = ENOSPC, 0;
+  return atomic_file_system_calls()->fwrite_call(d, s, n, f);
+}
+int fault_fflush(FILE* f) {
+  if (g_write_fault == kFflush) return errno = ENOSPC, EOF;
+  return atomic_file_system_calls()->fflush_call(f);
+}
+int fault_fsync(int fd) {
+  if (g_write_fault == kFsync) return errno = EIO, -1;
+  return atomic_file_system_calls()->fsync_call(fd);
+}
+int fault_fclose(FILE* f) {
+  const int r = atomic_file_system_calls()->fclose_call(f);
+  if (g_write_fault == kFclose) return errno = ENOSPC, EOF;
+  return r;
+}
+int fault_rename(const char* a, const char* b) {
+  if (g_write_fault == kRename) return errno = EXDEV, -1;
+  return atomic_file_system_calls()->rename_call(a, b);
+}
+void install_write_faults(WriteFault f) {
+  g_write_fault = f;
+  AtomicFileCalls calls{};
+  calls.fopen_call = fault_fopen;
+  calls.fwrite_call = fault_fwrite;
+  calls.fflush_call = fault_fflush;
+  calls.fsync_call = fault_fsync;
+  calls.fclose_call = fault_fclose;
+  calls.rename_call = fault_rename;
+  atomic_file_calls_set(f == kNoFault ? nullptr : &calls);
+}
+
+TEST_F(Config, WriterFailureKeepsTheOldFile) {
+  write(path("ro.ini"), "[Graphics]\nWindowScale = 4\n");
+  config_defaults(&g_settings);
+  install_write_faults(kRename);
+  testing::internal::CaptureStderr();
+  host_config_save("ro.ini");
+  install_write_faults(kNoFault);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: unable to write config file ro.ini\n");
+  EXPECT_EQ(read(path("ro.ini")), "[Graphics]\nWindowScale = 4\n");
+}
+
+TEST_F(Config, AFirstRunWriteFailingAtAnyStepLeavesNoEmptyConfig) {
+  std::filesystem::create_directory(path("bin"));
+  setenv("APPIMAGE", path("bin/game.AppImage").c_str(), 1);
+  const std::string argv0 = dir_ + "/bin/quillon";
+  for (WriteFault f : {kFopen, kFwrite, kFflush, kFsync, kFclose, kRename}) {
+    SCOPED_TRACE(f);
+    install_write_faults(f);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    host_prepare_settings_dir(nullptr, argv0.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    install_write_faults(kNoFault);
+    EXPECT_EQ(out.find("Generated"), std::string::npos) << out;
+    EXPECT_NE(out.find("Warning: could not write default config.ini to " + dir_ + "/bin/config.ini ("),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(exists(path("bin/config.ini")));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(path("bin"))) left.push_back(e.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();
+  }
+  // The empty file a cut-short first run of an older build left counts as
+  // missing.
+  write(path("bin/config.ini"), "");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  host_prepare_settings_dir(nullptr, argv0.c_str());
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("[config.ini] Generated config.ini in the anchored directory\n"),
+            std::string::npos);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read(path("bin/config.ini")), default_config_text_get());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Config, WorkingDirectoryStep) {
+  std::filesystem::create_directory(path("bin"));
+  setenv("APPIMAGE", path("bin/game.AppImage").c_str(), 1);
+  // With --config nothing moves and nothing is written.
+  host_prepare_settings_dir("/somewhere/t.ini", "quillon");
+  EXPECT_FALSE(exists(path("config.ini")));
+  EXPECT_FALSE(exists(path("bin/config.ini")));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  host_prepare_settings_dir(nullptr, "quillon");
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("[config.ini] Generated config.ini in the anchored directory\n"), std::string::npos);
+  EXPECT_EQ(read(path("bin/config.ini")), default_config_text_get());
+  EXPECT_NE(err.find("config dir anchored: " + dir_ + "/bin (exe-dir anchor: ok)"), std::string::npos) << err;
+}
+
+TEST_F(Config, DefaultBesideArgv0) {
+  std::filesystem::create_directory(path("exe"));
+  testing::internal::CaptureStdout();
+  write_default_config_beside_exe((dir_ + "/exe/quillon").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[config.ini] Generated " + dir_ + "/exe/config.ini\n");
+  char cwd[1024];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), dir_ + "/exe");
+  // No directory part: nothing happens.
+  write_default_config_beside_exe("quillon");
+  EXPECT_FALSE(exists(dir_ + "/exe/quillon"));
+}
+
+TEST_F(Config, EffectiveVsync) {
+  GameDescriptor d{};
+  host_descriptor_install(&d);
+  config_defaults(&g_settings);
+  g_settings.vsync = 2;
+  EXPECT_EQ(effective_vsync_mode(), 2);
+  effective_vsync_tv_mode(true);
+  EXPECT_EQ(effective_vsync_mode(), 1);
+  g_settings.disable_frame_delay = true;
+  EXPECT_EQ(effective_vsync_mode(), 0);
+  g_settings.disable_frame_delay = false;
+  d.presentation_rate = [](double hz) { return hz == 0 ? 1.0 : 60.0; };
+  EXPECT_EQ(effective_vsync_mode(), 0);
+  effective_vsync_tv_mode(false);
+  host_descriptor_install(nullptr);
+}
+
+TEST_F(Config, SectionReloadsAndExtraBindings) {
+  static int32_t level = 0;
+  static double gain = 0;
+  static char label[8] = "";
+  static bool flag = false;
+  static const ExtraConfigBinding extras[] = {
+      {"Title", "Level", nullptr, &level, 3, 0, nullptr},
+      {"Title", "Gain", nullptr, &gain, 5, 0, nullptr},
+      {"Title", "Label", nullptr, label, 6, sizeof label, nullptr},
+      {"Graphics", "TitleFlag", nullptr, &flag, 0, 0, nullptr},
+  };
+  config_register_extra_bindings(extras, 4);
+  write(path("config.ini"), "[Title]\nLevel = 0x10\nGain = 0.5\nLabel = toolongvalue\n[Graphics]\nTitleFlag = yes\n"
+                            "[KeyMap]\nReset = q\n[GamepadMap]\nEnableGamepad1 = false\nTurbo = L3\n");
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "config.ini:4: Can't parse 'Label'\n");
+  EXPECT_EQ(level, 16);
+  EXPECT_EQ(gain, 0.5);
+  EXPECT_TRUE(flag);
+  EXPECT_FALSE(g_settings.enable_gamepad[0]);
+  EXPECT_EQ(key_action("q"), 66);
+  EXPECT_EQ(padmap_lookup(7, 0), 69);
+
+  // The launcher's reloads re-read one section from both files.
+  write(path("config.ini"), "[KeyMap]\nPause = q\n[GamepadMap]\nEnableGamepad1 = true\nTurbo = R3\n");
+  reload_keymap_section("config.ini");
+  EXPECT_EQ(key_action("q"), 67);
+  EXPECT_EQ(key_action("Ctrl+r"), 66);  // Reset is back on its default
+  reload_gamepad_map_section("config.ini");
+  EXPECT_FALSE(g_settings.enable_gamepad[0]);  // switches are skipped
+  EXPECT_EQ(padmap_lookup(7, 0), 0);
+  EXPECT_EQ(padmap_lookup(8, 0), 69);
+  EXPECT_EQ(padmap_lookup(1, 0), 7);  // default pads are bound again
+
+  // The writer adds the extra rows after the fixed ones.
+  level = -3;
+  host_config_save("config.ini");
+  std::string out = read(path("config.ini"));
+  EXPECT_NE(out.find("[Title]\nLevel = -3\nGain = 0.5\nLabel = \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("TitleFlag = 1\n"), std::string::npos);
+  config_register_extra_bindings(nullptr, 0);
+}
+
+TEST(ConfigDeath, FatalMessages) {
+  EXPECT_EXIT(config_register_extra_bindings(nullptr, 3), testing::ExitedWithCode(1),
+              "Invalid extra configuration bindings");
+  ConfigRow rows[1] = {};
+  rows[0].section = "Graphics";
+  rows[0].key = "VSync";
+  EXPECT_EQ(WriteConfigFile(rows, 1, "graphics", "vsync"), &rows[0]);
+  EXPECT_EXIT(WriteConfigFile(rows, 1, "Graphics", "Nope"), testing::ExitedWithCode(1),
+              "WriteConfigFile: no kvs row for the requested key");
+}
+
+}  // namespace
+
+namespace {
+
+void bps_number(std::vector<uint8_t>& o, uint64_t v) {
+  for (;;) {
+    uint8_t x = v & 0x7F;
+    v >>= 7;
+    if (v == 0) {
+      o.push_back(0x80 | x);
+      return;
+    }
+    o.push_back(x);
+    --v;
+  }
+}
+void le32(std::vector<uint8_t>& o, uint32_t v) {
+  for (int i = 0; i < 4; ++i) o.push_back((uint8_t)(v >> (8 * i)));
+}
+
+TEST(Bps, AppliesAndChecks) {
+  const std::string src = "ABCDEFGH", want = "ABCDxyxyxyEFGH";
+  std::vector<uint8_t> p = {'B', 'P', 'S', '1'};
+  bps_number(p, src.size());
+  bps_number(p, want.size());
+  bps_number(p, 3);
+  p.insert(p.end(), {'m', 'e', 't'});
+  bps_number(p, (3 << 2) | 0);  // source read 4
+  bps_number(p, (1 << 2) | 1);  // target read 2
+  p.insert(p.end(), {'x', 'y'});
+  bps_number(p, (3 << 2) | 3);  // target copy 4 from +4 (overlapping)
+  bps_number(p, 4 << 1);
+  bps_number(p, (3 << 2) | 2);  // source copy 4 from +4
+  bps_number(p, 4 << 1);
+  le32(p, crc32_bitwise(src.data(), src.size()));
+  le32(p, crc32_bitwise(want.data(), want.size()));
+  le32(p, crc32_bitwise(p.data(), p.size()));
+  EXPECT_EQ(crc32_bitwise("123456789", 9), 0xCBF43926u);
+
+  const uint8_t* s = (const uint8_t*)src.data();
+  uint8_t* out = nullptr;
+  size_t n = 0;
+  ASSERT_TRUE(bps_apply(s, src.size(), p.data(), p.size(), &out, &n));
+  EXPECT_EQ(std::string((char*)out, n), want);
+  free(out);
+
+  std::vector<uint8_t> flipped = p;
+  flipped[12] ^= 1;
+  EXPECT_FALSE(bps_apply(s, src.size(), flipped.data(), flipped.size(), &out, &n));
+  EXPECT_FALSE(bps_apply((const uint8_t*)"ABCDEFGX", 8, p.data(), p.size(), &out, &n));
+  EXPECT_FALSE(bps_apply(s, src.size(), p.data(), p.size() - 1, &out, &n));
+  std::vector<uint8_t> magic = p;
+  magic[3] = '2';
+  EXPECT_FALSE(bps_apply(s, src.size(), magic.data(), magic.size(), &out, &n));
+
+  // Well-formed checksums around actions that reach outside their buffers.
+  struct Bad {
+    const char* name;
+    uint64_t action, offset;
+  };
+  const Bad bad[] = {{"target copy before any output", (3 << 2) | 3, 0},
+                     {"source copy before the source", (3 << 2) | 2, (1 << 1) | 1},
+                     {"source read past the source", (11 << 2) | 0, 0}};
+  for (const Bad& b : bad) {
+    std::vector<uint8_t> q = {'B', 'P', 'S', '1'};
+    bps_number(q, src.size());
+    bps_number(q, 12);
+    bps_number(q, 0);
+    bps_number(q, b.action);
+    if ((b.action & 3) >= 2) bps_number(q, b.offset);
+    le32(q, crc32_bitwise(src.data(), src.size()));
+    le32(q, 0);
+    le32(q, crc32_bitwise(q.data(), q.size()));
+    EXPECT_FALSE(bps_apply(s, src.size(), q.data(), q.size(), &out, &n)) << b.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Config, KeymapDump) {
+  write(path("config.ini"), "[KeyMap]\nReset = Ctrl+p\nRewind = None\nPause = Shift+=\n");
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStdout();
+  config_keymap_dump();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[keymap] VolumeUp = Keypad +\n"
+            "[keymap] VolumeDown = Keypad -\n"
+            "[keymap] SaveStateMenu = F11\n"
+            "[keymap] Rewind = (unbound among the probed keys)\n"
+            "[keymap] Screenshot = (unbound among the probed keys)\n"
+            "[keymap] DisplayPerf = F\n"
+            "[keymap] Pause = Shift+=\n"
+            "[keymap] Reset = Ctrl+P\n"
+            "[keymap] OpenLauncher = (unbound among the probed keys)\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Config, CrashDrillKeepsTheOldConfigAtEachStepOfTheWrite) {
+  std::filesystem::create_directory(path("drill"));
+  const std::string file = path("drill/config.ini");
+  const std::string old_text = "[Graphics]\n# mine\nWindowScale = 4\n\n[Sound]\nVolume = 80\n";
+  config_defaults(&g_settings);
+  g_settings.window_scale = 6;
+  // The text a save without a fault writes over the old one.
+  write(path("reference.ini"), old_text);
+  host_config_save(path("reference.ini").c_str());
+  const std::string fresh = read(path("reference.ini"));
+  ASSERT_NE(fresh.find("\nWindowScale = 6\n"), std::string::npos) << fresh;
+  write_drill::run(path("drill"), file, old_text, fresh, [&] {
+    testing::internal::CaptureStderr();
+    host_config_save(file.c_str());
+    return testing::internal::GetCapturedStderr().empty();
+  });
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Reading the chosen game image with the reason it cannot be used, and the
+// per-image save folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host/config/image_file.h"
+#include "tests/host/host_test_util.h"
+
+namespace {
+
+using ImageFile = HostTempDir;
+
+std::string refusal(const std::string& path) {
+  uint8_t* bytes = (uint8_t*)1;
+  uint64_t size = 1;
+  char reason[128];
+  EXPECT_FALSE(host_image_read(path.c_str(), &bytes, &size, reason, sizeof reason));
+  EXPECT_EQ(bytes, nullptr);
+  EXPECT_EQ(size, 0u);
+  return reason;
+}
+
+TEST_F(ImageFile, ReasonsForImagesThatCannotBeUsed) {
+  write(path("empty.sfc"), "");
+  write(path("short.sfc"), std::string(HOST_IMAGE_MIN_BYTES - 1, 'x'));
+  std::filesystem::create_directory(path("dir.sfc"));
+  ASSERT_EQ(mkfifo(path("fifo.sfc").c_str(), 0644), 0);
+  EXPECT_EQ(refusal(path("none.sfc")), "No such file or directory");
+  EXPECT_EQ(refusal(path("dir.sfc")), "a directory");
+  EXPECT_EQ(refusal(path("fifo.sfc")), "not a regular file");
+  EXPECT_EQ(refusal(path("empty.sfc")), "empty file");
+  EXPECT_EQ(refusal(path("short.sfc")), "too small: 32767 bytes");
+  // Sizes past the largest cartridge are refused from the size alone (the
+  // files are sparse; nothing is read).
+  for (uint64_t n : {uint64_t{HOST_IMAGE_MAX_BYTES} + 1, uint64_t{HOST_IMAGE_MAX_BYTES} + 1024,
+                     uint64_t{4} << 30}) {
+    const std::string big = path("big.sfc");
+    ASSERT_EQ(truncate((write(big, ""), big.c_str()), (off_t)n), 0);
+    EXPECT_EQ(refusal(big), "too large: " + std::to_string(n) +
+                                " bytes (at most 67108864, plus a 512-byte copier header)");
+  }
+  EXPECT_EQ(refusal(path("empty.sfc/x")), "Not a directory");
+  EXPECT_EQ(refusal(""), "no path");
+}
+
+TEST_F(ImageFile, TheLargestCartridgeWithItsCopierHeaderIsRead) {
+  for (uint64_t n : {uint64_t{HOST_IMAGE_MAX_BYTES}, uint64_t{HOST_IMAGE_MAX_BYTES} + 512}) {
+    const std::string big = path("big.smc");
+    ASSERT_EQ(truncate((write(big, ""), big.c_str()), (off_t)n), 0);
+    uint8_t* bytes = nullptr;
+    uint64_t size = 0;
+    char reason[128];
+    EXPECT_TRUE(host_image_read(big.c_str(), &bytes, &size, reason, sizeof reason)) << reason;
+    EXPECT_EQ(size, n);
+    free(bytes);
+  }
+}
+
+TEST_F(ImageFile, ReadsTheWholeImage) {
+  std::string image(HOST_IMAGE_MIN_BYTES + 512, '\0');
+  for (size_t i = 0; i < image.size(); ++i) image[i] = (char)(i * 7);
+  write(path("game.smc"), image);
+  uint8_t* bytes = nullptr;
+  uint64_t size = 0;
+  char reason[64] = "untouched";
+  ASSERT_TRUE(host_image_read(path("game.smc").c_str(), &bytes, &size, reason, sizeof reason));
+  EXPECT_EQ(std::string(reason), "");
+  ASSERT_EQ(size, image.size());
+  EXPECT_EQ(std::string((const char*)bytes, size), image);
+  free(bytes);
+}
+
+TEST_F(ImageFile, SaveFolderPerImage) {
+  const uint8_t data[] = {1, 2, 3};
+  // The first 16 digits of the SHA-256 of {1, 2, 3}.
+  const std::string digest = "saves/039058c6f2c0cb49";
+  struct Case {
+    std::string path;
+    std::string folder;
+  } cases[] = {
+      {"/games/Vornhollow (USA).sfc", "saves/Vornhollow (USA)"},
+      {"/games/Vornhollow (USA).smc", "saves/Vornhollow (USA)"},
+      {"relative/name.with.dots.sfc", "saves/name.with.dots"},
+      {"noextension", "saves/noextension"},
+      {"/games/.hidden.sfc", digest},
+      {"/games/", digest},
+      {"/games/back\\slash.sfc", digest},
+      {"/games/tab\tname.sfc", digest},
+      {"/games/" + std::string(65, 'n') + ".sfc", digest},
+      {"/games/" + std::string(64, 'n') + ".sfc", "saves/" + std::string(64, 'n')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    char out[512];
+    ASSERT_TRUE(host_image_save_folder("saves", c.path.c_str(), data, sizeof data, out, sizeof out));
+    EXPECT_EQ(std::string(out), c.folder);
+  }
+  char small[8];
+  EXPECT_FALSE(host_image_save_folder("saves", "/games/long name.sfc", data, sizeof data, small, sizeof small));
+  EXPECT_STREQ(small, "");
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include <vector>
+
+#include "host/config/keybinds.h"
+#include "tests/host/host_test_util.h"
+
+namespace {
+
+using Keybinds = HostTempDir;
+
+TEST_F(Keybinds, DefaultFileWrittenAndReadBackUnchanged) {
+  testing::internal::CaptureStdout();
+  keybinds_load("/nowhere/bin/game");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Wrote " + dir_ + "/keybinds.ini\n");
+  std::string first = read(path("keybinds.ini"));
+  EXPECT_EQ(first.rfind("# SNES Controller Keybinds\n", 0), 0u);
+  EXPECT_NE(first.find("\n[player1]\na       = X\nb       = Z\nx       = S\ny       = A\nl       = C\nr       = V\n"
+                       "start   = Return\nselect  = Right Shift\nup      = Up\ndown    = Down\nleft    = Left\n"
+                       "right   = Right\n\n[player2]\n"),
+            std::string::npos)
+      << first;
+  EXPECT_EQ(first.find("[player3]"), std::string::npos);
+
+  testing::internal::CaptureStdout();
+  keybinds_load("/nowhere/bin/game");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Loaded " + dir_ + "/keybinds.ini\n");
+  const int32_t expected[12] = {27, 29, 22, 4, 6, 25, 40, 229, 82, 81, 80, 79};
+  for (int p = 1; p <= 2; ++p)
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(keybinds_get(p, k), expected[k]) << p << " " << k;
+  testing::internal::CaptureStdout();
+  keybinds_write(path("again.ini").c_str());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read(path("again.ini")), first);
+}
+
+TEST_F(Keybinds, ValuesSectionsAndWords) {
+  write(path("keybinds.ini"),
+        "b = Q\n"  // before any section: ignored
+        "[player1]\n  A = mouse1  \nB = Mouse6\nx = esc\ny = rshift\nstart =\nSELECT = None\nup = Keypad 8\n"
+        "; comment\n[player9]\na = Z\n[player3]\nl = Tab\n[other]\nr = Q\n");
+  testing::internal::CaptureStdout();
+  keybinds_load(path("bin/game").c_str());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(keybinds_get(1, 0), KEYBINDS_MOUSE1);
+  EXPECT_EQ(keybinds_get(1, 1), 0);
+  EXPECT_EQ(keybinds_get(1, 2), 41);
+  EXPECT_EQ(keybinds_get(1, 3), 229);
+  EXPECT_EQ(keybinds_get(1, 6), 0);
+  EXPECT_EQ(keybinds_get(1, 7), 0);
+  EXPECT_EQ(keybinds_get(1, 8), 96);
+  EXPECT_EQ(keybinds_get(1, 5), 25);  // unnamed keys keep the default
+  EXPECT_EQ(keybinds_get(3, 4), 43);
+  EXPECT_EQ(keybinds_get(3, 5), 0);
+  EXPECT_EQ(keybinds_present_mask(), 1u);
+
+  bool keys[512] = {};
+  keys[41] = true;   // Escape: x -> bit 9
+  keys[82] = true;   // Up is no longer bound for player 1
+  keys[96] = true;   // Keypad 8: up -> bit 4
+  EXPECT_EQ(keybinds_player_word(keys, 0x1, 1), (1u << 8) | (1u << 9) | (1u << 4));
+  EXPECT_EQ(keybinds_player_word(keys, 0, 2), 1u << 4);
+  EXPECT_EQ(keybinds_player_word(keys, 0, 9), 0);
+  EXPECT_EQ(keybinds_player1_word_reversed(keys, 0x1), (1u << 3) | (1u << 2) | (1u << 7));
+
+  testing::internal::CaptureStdout();
+  keybinds_write(path("out.ini").c_str());
+  testing::internal::GetCapturedStdout();
+  std::string out = read(path("out.ini"));
+  EXPECT_NE(out.find("[player1]\na       = Mouse1\nb       = None\nx       = Escape\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("[player3]\na       = None\n"), std::string::npos);
+  EXPECT_EQ(out.find("[player4]"), std::string::npos);
+  EXPECT_STREQ(keybinds_key_name(12), "?");
+  EXPECT_STREQ(keybinds_key_name(6), "start");
+}
+
+}  // namespace

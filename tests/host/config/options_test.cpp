@@ -1,0 +1,200 @@
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/config/host_options.h"
+#include "tests/host/host_test_util.h"
+
+namespace {
+
+using Options = HostTempDir;
+
+struct Parsed {
+  int ok;
+  HostOptions o;
+  std::vector<std::string> left;
+  std::string err;
+};
+
+Parsed parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "quillon");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int argc = (int)args.size();
+  char** av = argv.data();
+  Parsed p;
+  testing::internal::CaptureStderr();
+  p.ok = parse_command_line(&argc, &av, &p.o);
+  p.err = testing::internal::GetCapturedStderr();
+  for (int i = 0; i < argc; ++i) p.left.push_back(av[i]);
+  EXPECT_EQ(av[argc], nullptr);
+  return p;
+}
+
+TEST_F(Options, Refusals) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    bool usage;
+  };
+  const Case cases[] = {
+      {{"--capture-size", "15x100"}, "--capture-size expects WxH, got '15x100'\n", false},
+      {{"--capture-size", "100x16385"}, "--capture-size expects WxH, got '100x16385'\n", false},
+      {{"--capture-size", "abc"}, "--capture-size expects WxH, got 'abc'\n", false},
+      {{"--config"}, "--config requires a path\n\n", true},
+      {{"--exit-at-frame"}, "--exit-at-frame requires a value\n\n", true},
+      {{"--coverage-capture=maybe"}, "--coverage-capture requires on or off\n", false},
+      {{"--launcher", "--no-launcher"}, "--launcher and --no-launcher are mutually exclusive\n\n", true},
+      {{"--capture-size", "64x64junk"}, "--capture-size expects WxH, got '64x64junk'\n", false},
+      // Numbers must be numbers, in the option's range.
+      {{"--exit-at-frame", "banana"}, "--exit-at-frame expects a number, got 'banana'\n\n", true},
+      {{"--exit-at-frame", "12x"}, "--exit-at-frame expects a number, got '12x'\n\n", true},
+      {{"--exit-at-frame", ""}, "--exit-at-frame expects a number, got ''\n\n", true},
+      {{"--exit-at-frame", "4294967296"},
+       "--exit-at-frame expects a number from -9223372036854775808 to 4294967295, got '4294967296'\n\n", true},
+      {{"--capture-from", "first"}, "--capture-from expects a number, got 'first'\n\n", true},
+      {{"--capture-to", "-2"}, "--capture-to expects a number from -1 to 9223372036854775807, got '-2'\n\n", true},
+      {{"--capture-every", "1.5"}, "--capture-every expects a number, got '1.5'\n\n", true},
+      {{"--capture-every", "99999999999999999999"}, "--capture-every expects a number, got '99999999999999999999'\n\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_EQ(p.ok, 0) << c.args[0];
+    EXPECT_EQ(p.err.rfind(c.message, 0), 0u) << p.err;
+    EXPECT_EQ(p.err.find("usage: quillon [options] [<rom>]") != std::string::npos, c.usage) << c.args[0];
+  }
+}
+
+TEST_F(Options, ValuesAndDefaults) {
+  Parsed d = parse({});
+  ASSERT_EQ(d.ok, 1);
+  EXPECT_EQ(d.o.image_path, nullptr);
+  EXPECT_EQ(d.o.capture_from, -1);
+  EXPECT_EQ(d.o.capture_to, -1);
+  EXPECT_EQ(d.o.exit_at_frame, -1);
+  EXPECT_EQ(d.o.capture_every, 1);
+  EXPECT_EQ(d.o.coverage_capture, -1);
+  EXPECT_EQ(d.o.capture_width, 0);
+
+  Parsed p = parse({"--capture-size", "16x16384", "--capture-every", "0", "--capture-from", "5", "--capture-to",
+                    "9", "--exit-at-frame", "120", "--coverage-capture=off", "--paused", "--config", "t.ini",
+                    "--config", "/abs/u.ini", "--capture-out", "d", "--input-script", "s", "--capture-wav",
+                    "a.wav", "--load-state", "x.sav"});
+  ASSERT_EQ(p.ok, 1) << p.err;
+  EXPECT_EQ(p.o.capture_width, 16);
+  EXPECT_EQ(p.o.capture_height, 16384);
+  EXPECT_EQ(p.o.capture_every, 1);
+  EXPECT_EQ(p.o.capture_from, 5);
+  EXPECT_EQ(p.o.capture_to, 9);
+  EXPECT_EQ(p.o.exit_at_frame, 120);
+  EXPECT_EQ(p.o.coverage_capture, 0);
+  EXPECT_EQ(p.o.paused, 1);
+  EXPECT_STREQ(p.o.config_path, "/abs/u.ini");  // the last one wins
+  EXPECT_EQ(std::string(p.o.capture_out_dir), dir_ + "/d");
+  EXPECT_EQ(std::string(p.o.input_script_path), dir_ + "/s");
+  EXPECT_EQ(std::string(p.o.capture_wav_path), dir_ + "/a.wav");
+  EXPECT_EQ(std::string(p.o.load_state_path), dir_ + "/x.sav");
+}
+
+TEST_F(Options, ImagesAndLeftovers) {
+  Parsed p = parse({"one.sfc", "-x", "two.sfc", "-", "", "--launcher"});
+  ASSERT_EQ(p.ok, 1);
+  EXPECT_EQ(std::string(p.o.image_path), dir_ + "/one.sfc");
+  EXPECT_EQ(p.o.launcher, 1);
+  EXPECT_EQ(p.left, (std::vector<std::string>{"quillon", "-x", "two.sfc", "-", ""}));
+
+  Parsed r = parse({"pos.sfc", "--rom", "/r/rom.sfc"});
+  ASSERT_EQ(r.ok, 1);
+  EXPECT_STREQ(r.o.image_path, "/r/rom.sfc");
+  EXPECT_EQ(r.err, "note: --rom /r/rom.sfc overrides the positional ROM pos.sfc\n");
+  Parsed same = parse({"/r/rom.sfc", "--rom", "/r/rom.sfc"});
+  EXPECT_EQ(same.err, "");
+}
+
+TEST_F(Options, HelpSkipsTheExclusionCheck) {
+  Parsed p = parse({"--launcher", "--no-launcher", "-h", "-zz"});
+  EXPECT_EQ(p.ok, 1);
+  EXPECT_EQ(p.o.help, 1);
+  EXPECT_EQ(p.err, "");
+}
+
+TEST_F(Options, UnknownOptionsAndUsage) {
+  std::string a0 = "quillon", x = "-x", dash = "-", img = "img.sfc";
+  char* lone[] = {a0.data(), dash.data(), img.data(), nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(reject_unknown_options(3, lone, nullptr, nullptr), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  char* bad[] = {a0.data(), dash.data(), x.data(), nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(reject_unknown_options(3, bad, nullptr, "extra text\n"), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("unknown option: -x\n\nusage: quillon [options] [<rom>]\n\n", 0), 0u) << err;
+  EXPECT_NE(err.find("  --capture-size WxH    drawable size a window would have (default 1920x1080).\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("  <rom>                 ROM to run. Optional: the launcher or a\n"
+                     "                        cached rom.cfg supplies one otherwise.\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("  --coverage-capture=on|off override capture for this run.\n"), std::string::npos);
+  EXPECT_NE(err.find("  --capture-from/--capture-to N, --capture-every K   frame range.\n"), std::string::npos);
+  EXPECT_NE(err.find("  --input-script <file> frame-indexed input: '<frame> [P:]BUTTONS'.\n"), std::string::npos);
+  EXPECT_EQ(err.substr(err.size() - 11), "extra text\n");
+
+  testing::internal::CaptureStderr();
+  print_usage("", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("usage: <game> [options] [<rom>]\n\n", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Options, StartupStepExitStatuses) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err_start;
+    int left;
+    std::string out_start;  // asked-for text goes to stdout
+  };
+  const Case cases[] = {
+      {{"--help", "-x"}, 0, "", 0, "usage: quillon [options] [<rom>]\n\n"},
+      {{"img.sfc", "-x"}, 2, "unknown option: -x\n\nusage: quillon", 0, ""},
+      {{"--config"}, 2, "--config requires a path\n", 0, ""},
+      {{"img.sfc", "second.sfc", "-"}, -1, "", 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "quillon");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = (int)args.size();
+    char** av = argv.data();
+    HostOptions o;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = host_command_line_step(&argc, &av, &o);
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, c.status) << c.args[0];
+    EXPECT_EQ(err.rfind(c.err_start, 0), 0u) << err;
+    if (c.err_start.empty()) {
+      EXPECT_EQ(err, "");
+    }
+    EXPECT_EQ(out.rfind(c.out_start, 0), 0u) << out;
+    if (c.out_start.empty()) {
+      EXPECT_EQ(out, "");
+    }
+    if (status == -1) {
+      EXPECT_EQ(argc, c.left);
+      EXPECT_STREQ(av[0], "second.sfc");
+    }
+  }
+}
+
+}  // namespace

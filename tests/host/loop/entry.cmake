@@ -1,0 +1,127 @@
+# Start-up and shutdown as a process: a host over a fake machine, run as a
+# child by the tests.
+if(TARGET quillon_host_main)
+  add_executable(entry_fake_host loop/entry_fake_host.cpp)
+  target_link_libraries(entry_fake_host PRIVATE quillon_host_main)
+  quillon_test(host_entry_exit_status_test
+    SOURCES loop/entry_exit_status_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_entry_exit_status_test entry_fake_host)
+  target_compile_definitions(host_entry_exit_status_test PRIVATE
+    ENTRY_FAKE_HOST="$<TARGET_FILE:entry_fake_host>")
+  # SDL and the video driver keep allocations past the leak check.
+  set_property(TEST host_entry_exit_status_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
+if(TARGET quillon_host_state_dump)
+  quillon_test(host_entry_state_dump_test
+    SOURCES diag/entry_state_dump_test.cpp
+    LIBS quillon_host_state_dump quillon_console quillon_ppu quillon_test_fakes
+      quillon_exec_console_link quillon_exec quillon_console quillon_test_fakes
+      quillon_exec quillon_exec_console_link quillon_audio)
+endif()
+
+quillon_test(host_entry_session_output_test
+  SOURCES loop/entry_session_output_test.cpp
+  LIBS quillon_host_config)
+
+# The ca65 image of the end-to-end capture test.
+snes_test_image(entry_capture CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/entry_capture.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+
+if(TARGET host-test)
+  quillon_test(host_entry_capture_e2e_test
+    SOURCES capture/entry_capture_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_entry_capture_e2e_test host-test entry_capture)
+  target_compile_definitions(host_entry_capture_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
+  set_property(TEST host_entry_capture_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # The same program on an SA-1 board, its SA-1 held in reset.
+  if(TARGET sa1_tone)
+    add_dependencies(host_entry_capture_e2e_test sa1_tone)
+    target_compile_definitions(host_entry_capture_e2e_test PRIVATE
+      SA1_TONE_IMAGE="$<TARGET_PROPERTY:sa1_tone,IMAGE>")
+  endif()
+endif()
+
+# Pictures and boards of the hardware as host-test shows them: hi-res and
+# interlaced fields, and a board whose coprocessor this build lacks.
+snes_test_image(superfx_board CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/superfx_board.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+snes_test_image(hires_capture CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/hires_capture.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+if(TARGET host-test)
+  quillon_test(host_entry_hardware_e2e_test
+    SOURCES loop/entry_hardware_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_entry_hardware_e2e_test host-test superfx_board hires_capture entry_capture)
+  target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    HW_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  set_property(TEST host_entry_hardware_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # A board whose coprocessor is built: the DSP-1 commands image.
+  if(TARGET dsp1_cmds)
+    add_dependencies(host_entry_hardware_e2e_test dsp1_cmds)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      DSP1_CMDS_IMAGE="$<TARGET_PROPERTY:dsp1_cmds,IMAGE>")
+  endif()
+  # And the SA-1's: both processors of sa1_basic.s.
+  if(TARGET sa1_basic)
+    add_dependencies(host_entry_hardware_e2e_test sa1_basic)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      SA1_BASIC_IMAGE="$<TARGET_PROPERTY:sa1_basic,IMAGE>")
+  endif()
+endif()
+
+if(TARGET host-test)
+  quillon_bench(host_entry_capture_bench SOURCES capture/entry_capture_bench.cpp LIBS quillon_host_base)
+  if(TARGET host_entry_capture_bench)
+    add_dependencies(host_entry_capture_bench host-test entry_capture)
+    target_compile_definitions(host_entry_capture_bench PRIVATE
+      HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+      ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
+  endif()
+endif()
+
+if(TARGET quillon_host_main)
+  quillon_test(host_entry_relaunch_test
+    SOURCES loop/entry_relaunch_test.cpp
+    LIBS quillon_host_main)
+  set_property(TEST host_entry_relaunch_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
+# The host wired to the machine (tests/host/wiring.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/../wiring.cmake)
+
+# The headless benchmark of whole fields over the three forms of the field
+# benchmark image (tests/roms/bench_field.inc).
+if(TARGET host-test)
+  quillon_bench(host_field_bench SOURCES field_bench.cpp LIBS quillon_host_base)
+  if(TARGET host_field_bench)
+    add_dependencies(host_field_bench host-test bench_busy_layers bench_busy_backdrop bench_idle_layers)
+    target_compile_definitions(host_field_bench PRIVATE
+      HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+      BENCH_BUSY_LAYERS_IMAGE="$<TARGET_PROPERTY:bench_busy_layers,IMAGE>"
+      BENCH_BUSY_BACKDROP_IMAGE="$<TARGET_PROPERTY:bench_busy_backdrop,IMAGE>"
+      BENCH_IDLE_LAYERS_IMAGE="$<TARGET_PROPERTY:bench_idle_layers,IMAGE>")
+  endif()
+endif()
+
+# Start-up as a user meets it, with both built programs: the terminal, images
+# that cannot be used, signals during the fatal error box, per-image saves.
+snes_test_image(battery_count CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
+  SOURCES roms/battery_count.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+if(TARGET host-test AND TARGET vornhollow)
+  quillon_test(host_startup_e2e_test
+    SOURCES startup_e2e_test.cpp
+    LIBS quillon_host_base util)
+  add_dependencies(host_startup_e2e_test host-test vornhollow entry_capture battery_count)
+  target_compile_definitions(host_startup_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    VORNHOLLOW_EXE="$<TARGET_FILE:vornhollow>"
+    ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc"
+    BATTERY_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/battery_count.sfc")
+  set_property(TEST host_startup_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

@@ -1,0 +1,78 @@
+// CPU share of the windowed main loop at 60 Hz: a real window and the SDL
+// renderer SDL picks (OpenGL under Xvfb), the real clock and pacing, and a
+// machine that draws a fixed picture without emulating anything, so the
+// figure is the host's own cost per second of play. Run under xvfb-run.
+#include <SDL3/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "host/base/game_descriptor.h"
+#include "host/config/host_config.h"
+#include "host/loop/host_state.h"
+#include "host/loop/main_loop.h"
+#include "host/video/output_method.h"
+#include "host/video/present.h"
+#include "host/video/present_state.h"
+#include "host/loop/present_timing.h"
+
+namespace {
+
+std::vector<uint32_t> g_picture_px(256 * 224);
+const uint32_t* picture(int32_t* pitch) {
+  *pitch = 256 * 4;
+  return g_picture_px.data();
+}
+void run_frame(uint32_t) {}
+void render(uint32_t frame) {
+  for (size_t i = 0; i < g_picture_px.size(); i++) g_picture_px[i] = (uint32_t)(i * 2654435761u + frame * 40503u);
+}
+const HostLoopMachine kMachine = {run_frame, nullptr, render, nullptr, nullptr};
+
+void BM_WindowedLoop60Hz(benchmark::State& state) {
+  const int scale = (int)state.range(0);
+  if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  config_defaults(&g_settings);
+  g_settings.output_method = (int32_t)state.range(1);
+  g_settings.vsync = 1;
+  g_settings.display_aspect = 1;
+  static GameDescriptor desc = {};
+  desc.display_name = "bench";
+  host_descriptor_install(&desc);
+  SDL_Window* window = SDL_CreateWindow("bench", 256 * scale, 224 * scale, 0);
+  sdl_output_install(&g_output_ops);
+  g_picture = {256, 224, 1, 1};
+  if (!window || !g_output_ops.init(window)) {
+    state.SkipWithError("no window");
+    return;
+  }
+  const char* name = SDL_GetRendererName(sdl_output_renderer());
+  state.SetLabel(name ? name : "?");
+  PresentSource src = {};
+  src.picture = picture;
+  present_source_set(&src);
+  g_host = HostState{};
+  g_host.window = window;
+  g_host.machine = &kMachine;
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    g_host.stop_frame = 180;
+    const double w0 = wall_seconds(), c0 = process_cpu_seconds();
+    host_main_loop();
+    wall += wall_seconds() - w0;
+    cpu += process_cpu_seconds() - c0;
+  }
+  state.counters["cpu_percent_of_one_core"] = wall > 0 ? 100.0 * cpu / wall : 0;
+  state.counters["fps"] = wall > 0 ? 180.0 * state.iterations() / wall : 0;
+  present_source_set(nullptr);
+  present_shutdown();
+  g_output_ops.destroy();
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+BENCHMARK(BM_WindowedLoop60Hz)->Args({1, 0})->Args({3, 0})->Args({1, 1})->Args({3, 1})->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The reference renderer and the span renderer draw the same pictures on the
+// line kinds both cover: modes 0-3 and plain mode 7, native width, no mosaic,
+// no offset-per-tile entries, no mode-3 direct colour.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "runtime/console/ppu/ppu.h"
+#include "tests/runtime/console/ppu/ppu_test_util.h"
+
+using ppu_test::Scene;
+
+namespace {
+
+void random_scene(Scene& s, std::mt19937& rng, int mode) {
+  Ppu* p = s.p;
+  auto r8 = [&] { return (uint8_t)rng(); };
+  for (auto& w : p->vram) w = (uint16_t)rng();
+  for (auto& c : p->cgram) c = (uint16_t)rng();
+  for (auto& w : p->oam) w = (uint16_t)rng();
+  for (auto& b : p->oam_hi) b = r8();
+  // Keep sprites near the screen so that many cross each line.
+  for (int n = 0; n < 128; n++) p->oam[2 * n] = (uint16_t)((p->oam[2 * n] & 0x00FF) | ((rng() % 240) << 8));
+  PpuRegs& g = p->r;
+  g.inidisp = (uint8_t)(1 + rng() % 15);
+  g.obsel = r8();
+  g.bgmode = (uint8_t)(mode | (r8() & 0xF0) | (mode == 1 ? (r8() & 8) : 0));
+  g.mosaic = (uint8_t)(r8() & 0xF0);  // a size, but no layer uses it
+  for (auto& sc : g.bgsc) sc = r8();
+  g.bg12nba = r8();
+  g.bg34nba = r8();
+  g.m7sel = (uint8_t)(r8() & 0xC3);
+  g.setini = (uint8_t)(r8() & 0x02);
+  for (auto& h : g.hofs) h = (uint16_t)(rng() & 0x3FF);
+  for (auto& v : g.vofs) v = (uint16_t)(rng() & 0x3FF);
+  // Matrices that keep the picture readable, and wild ones.
+  if (rng() & 1) {
+    g.m7a = (uint16_t)(rng() & 0x3FF);
+    g.m7b = (uint16_t)((rng() & 0x1FF) - 0x100);
+    g.m7c = (uint16_t)((rng() & 0x1FF) - 0x100);
+    g.m7d = (uint16_t)(rng() & 0x3FF);
+  } else {
+    g.m7a = (uint16_t)rng();
+    g.m7b = (uint16_t)rng();
+    g.m7c = (uint16_t)rng();
+    g.m7d = (uint16_t)rng();
+  }
+  g.m7x = (uint16_t)(rng() & 0x1FFF);
+  g.m7y = (uint16_t)(rng() & 0x1FFF);
+  g.m7hofs = (uint16_t)(rng() & 0x1FFF);
+  g.m7vofs = (uint16_t)(rng() & 0x1FFF);
+  g.fixed_colour = (uint16_t)(rng() & 0x7FFF);
+  g.w12sel = r8();
+  g.w34sel = r8();
+  g.wobjsel = r8();
+  for (auto& e : g.wh) e = r8();
+  g.wbglog = r8();
+  g.wobjlog = r8();
+  g.tm = (uint8_t)(r8() & 0x1F);
+  g.ts = (uint8_t)(r8() & 0x1F);
+  g.tmw = (uint8_t)(r8() & 0x1F);
+  g.tsw = (uint8_t)(r8() & 0x1F);
+  g.cgadsub = r8();
+  g.cgwsel = (uint8_t)(r8() & 0xFE);
+  if (mode == 2) {
+    // BG3 entries enable no layer, so neither renderer applies offsets.
+    unsigned base = (unsigned)(g.bgsc[2] & 0xFC) << 8;
+    for (unsigned i = 0; i < 0x1000; i++) p->vram[(base + i) & 0x7FFF] &= 0x9FFF;
+  }
+}
+
+TEST(PpuDifferential, ReferenceMatchesSpanRenderer) {
+  std::mt19937 rng(12345);
+  const int modes[] = {0, 1, 2, 3, 7};
+  int mismatched_scenes = 0;
+  for (int seed = 0; seed < 100; seed++) {
+    int mode = modes[seed % 5];
+    Scene s;
+    random_scene(s, rng, mode);
+    ppu_scanline_quiet(s.p, 0, 1);
+    std::vector<uint32_t> span_row(256);
+    int bad = 0;
+    for (int line = 1 + seed % 5; line <= 224 && bad == 0; line += 9) {
+      ppu_render_line(s.p, line, 1, 0);
+      memcpy(span_row.data(), &s.picture[(size_t)(line - 1) * s.stride], 256 * 4);
+      ppu_reference_line(s.p, line);
+      for (int x = 0; x < 256; x++) {
+        if (span_row[x] != s.px(x, line)) {
+          ADD_FAILURE() << "seed " << seed << " mode " << mode << " line " << line << " x " << x
+                        << std::hex << " span " << span_row[x] << " reference " << s.px(x, line)
+                        << " main word " << s.p->main_line[x + PPU_LINE_ORIGIN] << " sub word "
+                        << s.p->sub_line[x + PPU_LINE_ORIGIN] << " obj "
+                        << s.p->obj_line[x + PPU_LINE_ORIGIN] << " bgmode " << int(s.p->r.bgmode)
+                        << " cgwsel " << int(s.p->r.cgwsel) << " cgadsub " << int(s.p->r.cgadsub);
+          bad = 1;
+          break;
+        }
+      }
+    }
+    mismatched_scenes += bad;
+    if (mismatched_scenes > 5) break;
+  }
+  EXPECT_EQ(mismatched_scenes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Any register setting, any column count: every line stays inside its row
+// of the picture (the tail of each row is a canary) and of the hi-res row.
+TEST(PpuRobustness, RandomScenesStayInsideTheirRows) {
+  std::mt19937 rng(777);
+  for (int seed = 0; seed < 40; seed++) {
+    int wide = (int)(rng() % 300);
+    Scene s;
+    random_scene(s, rng, (int)(rng() % 8));
+    PpuRegs& g = s.p->r;
+    g.bgmode = (uint8_t)rng();
+    g.mosaic = (uint8_t)rng();
+    g.setini = (uint8_t)rng();
+    g.cgwsel = (uint8_t)rng();
+    if (rng() & 1) g.inidisp |= 0x80;
+    int m = wide > 272 ? 272 : wide;
+    int width = 256 + 2 * m;
+    int stride = width + 16;
+    std::vector<uint32_t> picture((size_t)stride * 240, 0xC0FFEE);
+    std::vector<uint32_t> hires((size_t)stride * 240, 0xC0FFEE);
+    ppu_set_output(s.p, picture.data(), (uint32_t)stride * 4, rng() & 8);
+    ppu_set_wide_columns(s.p, wide);
+    if (rng() & 1) ppu_set_hires_output(s.p, hires.data(), (uint32_t)stride * 4);
+    ppu_scanline_draw(s.p, 0);
+    for (int line = 1; line <= 240; line++) ppu_scanline_draw(s.p, line);
+    for (int y = 0; y < 240; y++)
+      for (int x = width; x < stride; x++) {
+        ASSERT_EQ(picture[(size_t)y * stride + x], 0xC0FFEEu) << seed << " " << y << " " << x;
+        ASSERT_EQ(hires[(size_t)y * stride + x], 0xC0FFEEu) << seed << " " << y << " " << x;
+      }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// Kept layer rows and composed spans: a Ppu that keeps them draws every
+// field as one that decodes and composes afresh, through VRAM and CGRAM
+// writes, state loads, a whole copy put back and every register they depend
+// on; and it does reuse them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "runtime/console/ppu/ppu.h"
+#include "tests/runtime/console/ppu/ppu_test_util.h"
+#include "runtime/state/state_stream.h"
+
+namespace {
+
+using ppu_test::Scene;
+
+// Mode 1 over BG1-BG3 with every tile, palette, priority and flip in the
+// maps (each VRAM word from its address), at scrolls off the tile grid; BG3
+// on the sub screen, added at half.
+void build(Scene& s) {
+  for (unsigned i = 0; i < 32768; i++) s.p->vram[i] = (uint16_t)(i ^ 0x1234);
+  for (int i = 0; i < 256; i++) s.colour(i, (uint16_t)(i * 0x0421 + 7));
+  s.hide_all_sprites();
+  s.w(0x05, 0x01);
+  s.w(0x07, 0x40);
+  s.w(0x08, 0x44);
+  s.w(0x09, 0x48);
+  s.w(0x0B, 0x00);
+  s.w(0x0C, 0x02);
+  s.w16(0x0D, 0x17);
+  s.w16(0x0E, 0x05);
+  s.w16(0x0F, 0x1FE);
+  s.w(0x2C, 0x03);
+  s.w(0x2D, 0x04);
+  s.w(0x30, 0x02);
+  s.w(0x31, 0x73);
+  s.w(0x00, 0x0F);
+}
+
+void cgram_word(Scene& s, uint8_t index, uint16_t value) {
+  s.w(0x21, index);
+  s.w(0x22, (uint8_t)value);
+  s.w(0x22, (uint8_t)(value >> 8));
+}
+
+uint32_t field(Scene& s) {
+  s.frame();
+  return ppu_test::picture_crc(s);
+}
+
+struct Change {
+  const char* name;
+  std::function<void(Scene&)> apply;
+  bool same_picture = false;  // the change leaves the picture as it is
+};
+
+void port_word(Scene& s, uint16_t address, uint16_t value) {
+  s.w(0x15, 0x80);
+  s.vmadd(address);
+  s.w(0x18, (uint8_t)value);
+  s.w(0x19, (uint8_t)(value >> 8));
+}
+
+const std::vector<Change>& changes() {
+  static const std::vector<Change> list = {
+      {"tile row through the port", [](Scene& s) { port_word(s, 0x0010, 0xFFFF); }},
+      {"map entry through the port", [](Scene& s) { port_word(s, 0x4021, 0x6C05); }},
+      {"bytes in bulk",
+       [](Scene& s) {
+         const uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
+         s.w(0x15, 0x80);
+         s.vmadd(0x4400);
+         ppu_vram_port_run(s.p, 0xA, 0, bytes, 1, 6);
+       }},
+      {"horizontal scroll", [](Scene& s) { s.w16(0x0D, 0x23); }},
+      {"vertical scroll", [](Scene& s) { s.w16(0x10, 0x31); }},
+      {"map base and size", [](Scene& s) { s.w(0x07, 0x4B); }},
+      {"tile base", [](Scene& s) { s.w(0x0B, 0x31); }},
+      {"mode 0", [](Scene& s) { s.w(0x05, 0x00); }},
+      {"BG3 on the main screen, in front", [](Scene& s) {
+         s.w(0x05, 0x09);
+         s.w(0x2C, 0x07);
+       }},
+      {"big tiles", [](Scene& s) { s.w(0x05, 0x11); }},
+      {"window on BG1", [](Scene& s) {
+         s.w(0x23, 0x02);
+         s.w(0x26, 0x30);
+         s.w(0x27, 0x90);
+         s.w(0x2E, 0x01);
+       }},
+      {"palette entries through the port",
+       [](Scene& s) {
+         for (int i = 0; i < 256; i += 3) cgram_word(s, (uint8_t)i, 0x7C1F);
+       }},
+      {"the same palette entry again", [](Scene& s) { cgram_word(s, 0x25, s.p->cgram[0x25]); }, true},
+      {"fixed colour", [](Scene& s) { s.w(0x32, 0x3F); }},
+      {"maths layers", [](Scene& s) { s.w(0x31, 0x21); }},
+      {"subtraction", [](Scene& s) { s.w(0x31, 0xF3); }},
+      {"fixed colour instead of the sub screen", [](Scene& s) { s.w(0x30, 0x00); }},
+      {"brightness", [](Scene& s) { s.w(0x00, 0x09); }},
+      {"sub screen layers", [](Scene& s) { s.w(0x2D, 0x06); }},
+      {"colour window", [](Scene& s) {
+         s.w(0x25, 0x20);
+         s.w(0x26, 0x40);
+         s.w(0x27, 0xA0);
+         s.w(0x30, 0x12);
+       }},
+      {"direct store with notice", [](Scene& s) {
+         for (int i = 0; i < 64; i++) s.p->vram[i] ^= 0x0F0F;
+         ppu_vram_replaced(s.p);
+       }},
+  };
+  return list;
+}
+
+TEST(PpuRowCache, FieldsMatchRowsDecodedAfresh) {
+  for (const Change& c : changes()) {
+    Scene kept, fresh;
+    build(kept);
+    build(fresh);
+    ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+    ASSERT_EQ(field(kept), field(fresh)) << c.name;
+    ASSERT_EQ(field(kept), field(fresh)) << c.name << ": the second field, from kept rows";
+    const uint32_t before = field(fresh);
+    c.apply(kept);
+    c.apply(fresh);
+    const uint32_t after = field(fresh);
+    EXPECT_EQ(after == before, c.same_picture) << c.name << ": the change shows";
+    EXPECT_EQ(field(kept), after) << c.name;
+    EXPECT_EQ(field(kept), field(fresh)) << c.name << ": the field after";
+  }
+}
+
+TEST(PpuRowCache, StateLoadWithOtherVramDecodesAgain) {
+  Scene kept, other;
+  build(kept);
+  build(other);
+  for (int i = 0; i < 0x4000; i++) other.p->vram[i] = (uint16_t)~other.p->vram[i];
+  ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+  const uint32_t own = field(kept);
+  const uint32_t others = field(other);
+  ASSERT_NE(own, others);
+
+  std::vector<uint8_t> image(1 << 20);
+  StateStream out;
+  state_stream_memory(&out, image.data(), image.size(), true);
+  ppu_state(other.p, &out);
+  StateStream in;
+  state_stream_memory(&in, image.data(), image.size(), false);
+  ppu_state(kept.p, &in);
+  EXPECT_EQ(field(kept), others);
+}
+
+TEST(PpuRowCache, WholeCopyPutBackDrawsAsBefore) {
+  // A speculative run's way back: VRAM and CGRAM changed and drawn, then the
+  // copy of the Ppu taken before put back.
+  Scene kept, fresh;
+  build(kept);
+  build(fresh);
+  ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+  const uint32_t before = field(kept);
+  Ppu* copy = (Ppu*)malloc(sizeof(Ppu));
+  ASSERT_NE(copy, nullptr);
+  memcpy(copy, kept.p, sizeof(Ppu));
+  port_word(kept, 0x0010, 0xFFFF);
+  port_word(kept, 0x4021, 0x6C05);
+  cgram_word(kept, 0x25, 0x7C1F);
+  EXPECT_NE(field(kept), before);
+  ppu_copy_back(kept.p, copy);
+  free(copy);
+  EXPECT_EQ(field(kept), field(fresh));
+  EXPECT_EQ(field(kept), before);
+}
+
+TEST(PpuRowCache, KeptRowsAreReused) {
+  // VRAM stored into without notice: the kept rows still show the old
+  // tiles, which proves they are drawn from; the notice brings the new ones.
+  Scene kept, fresh;
+  build(kept);
+  build(fresh);
+  ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+  const uint32_t before = field(kept);
+  for (int i = 0; i < 0x4000; i++) {
+    kept.p->vram[i] = 0;
+    fresh.p->vram[i] = 0;
+  }
+  EXPECT_EQ(field(kept), before);
+  ppu_vram_replaced(kept.p);
+  EXPECT_EQ(field(kept), field(fresh));
+  EXPECT_NE(field(fresh), before);
+}
+
+TEST(PpuRowCache, ReferenceSeamDecodesEveryRow) {
+  Scene kept;
+  build(kept);
+  ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+  const uint32_t before = field(kept);
+  for (int i = 0; i < 0x4000; i++) kept.p->vram[i] = 0;
+  ppu_set_row_cache_reference(1);
+  const uint32_t reference = field(kept);
+  ppu_set_row_cache_reference(0);
+  EXPECT_NE(reference, before);
+}
+
+}  // namespace

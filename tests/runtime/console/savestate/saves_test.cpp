@@ -1,0 +1,414 @@
+// Save folders and their path rules, slot file names, the slot command and
+// the battery save with its crash-safe publication.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "replay/atomic_file.h"
+#include "runtime/console/savestate/saves.h"
+#include "runtime/console/savestate/savestate.h"
+#include "runtime/exec/contract/game_ops.h"
+#include "tests/runtime/console/savestate/savestate_machine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+
+Bytes read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return {};
+  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+void write_file(const std::string& path, const Bytes& b) {
+  std::ofstream f(path, std::ios::binary);
+  f.write((const char*)b.data(), (std::streamsize)b.size());
+}
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+std::string unique_dir(const char* name) {
+  static int n = 0;
+  std::string d = ::testing::TempDir() + "saves_test_" + std::to_string(getpid()) + "_" + name +
+                  std::to_string(n++);
+  return d;
+}
+
+class SaveFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_game_ops = nullptr;
+    ASSERT_TRUE(save_folder_set_application(nullptr));
+  }
+  void TearDown() override {
+    g_game_ops = nullptr;
+    save_folder_set_application(nullptr);
+  }
+};
+
+TEST_F(SaveFolderTest, ActiveFolderStaysInsideTheSessionScope) {
+  struct Case {
+    const char* application;
+    const char* session;
+    const char* active;
+    const char* expected;
+    const char* line;  // printed line, or "" for none
+  } cases[] = {
+      {"saves", "saves/run1", "saves/slotA", "saves/run1/slotA", ""},
+      {"saves", "saves/run1", "other",
+       "saves/run1", "[saves] Save folder kept inside the protected session scope\n"},
+      {"saves", "saves/run1", "../x",
+       "saves/run1", "[saves] Invalid save folder; retaining the application scope\n"},
+      {"saves", "saves/run1", "saves/run1/x//", "saves/run1/x", ""},
+      {"saves", "saves/run1", "", "saves/run1", ""},
+      {"saves", "saves/run1", "saves", "saves/run1", ""},
+      {"saves", "saves/run1", "savesX", "saves/run1",
+       "[saves] Save folder kept inside the protected session scope\n"},
+      {"saves", "saves", "other/deep", "other/deep", ""},
+      {"saves", "saves", "saves\\sub", "saves\\sub", ""},
+      {"data/s", "data/s/r", "data/s/q", "data/s/r/q", ""},
+      {"data/s", "data/s/r", "saves/q", "data/s/r/q", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.active);
+    ASSERT_TRUE(save_folder_set_application(c.application));
+    ASSERT_TRUE(save_folder_set_session(c.session));
+    ::testing::internal::CaptureStdout();
+    save_folder_set_active(c.active);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);
+    EXPECT_STREQ(save_folder_active(), c.expected);
+  }
+}
+
+TEST_F(SaveFolderTest, ApplicationAndSessionValidation) {
+  EXPECT_FALSE(save_folder_set_application(".."));
+  EXPECT_FALSE(save_folder_set_application("a/../b"));
+  EXPECT_FALSE(save_folder_set_application("a\\..\\b"));
+  EXPECT_STREQ(save_folder_application(), "saves");
+  EXPECT_TRUE(save_folder_set_application("a/..b/"));
+  EXPECT_STREQ(save_folder_application(), "a/..b");
+  EXPECT_TRUE(save_folder_set_application("/"));
+  EXPECT_STREQ(save_folder_application(), "/");
+  EXPECT_TRUE(save_folder_set_application("base"));
+  save_folder_set_quick("base/q");
+  EXPECT_STREQ(save_folder_quick(), "base/q");
+  EXPECT_TRUE(save_folder_set_session(nullptr));
+  EXPECT_STREQ(save_folder_session(), "base");
+  EXPECT_STREQ(save_folder_quick(), "");
+  EXPECT_FALSE(save_folder_set_session("base/../x"));
+  EXPECT_STREQ(save_folder_session(), "base");
+}
+
+TEST_F(SaveFolderTest, TooLongFoldersAreRefusedNotCut) {
+  const std::string ok255(255, 'a'), long256(256, 'a');
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(save_folder_set_application(long256.c_str()));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] Application save folder is too long (256 bytes); keeping the previous "
+            "folder\n");
+  EXPECT_STREQ(save_folder_application(), "saves");
+  EXPECT_TRUE(save_folder_set_application(ok255.c_str()));
+  EXPECT_EQ(save_folder_active(), ok255);
+
+  // With a title: folder + the longer of prefix and id + 27 must stay below
+  // 512 bytes.
+  const std::string prefix(300, 'p');
+  GameOps ops{};
+  ops.save_prefix = prefix.c_str();
+  ops.id = "vh";
+  g_game_ops = &ops;
+  const std::string f184(184, 'f'), f185(185, 'f');
+  ASSERT_TRUE(save_folder_set_application("saves"));
+  ::testing::internal::CaptureStdout();
+  save_folder_set_active(f185.c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] Save folder is too long (185 bytes); keeping the previous folder\n");
+  EXPECT_STREQ(save_folder_active(), "saves");
+  save_folder_set_active(f184.c_str());
+  EXPECT_EQ(save_folder_active(), f184);
+  EXPECT_FALSE(save_folder_set_session(f185.c_str()));
+  // Only the folder that results is checked: a long text outside the scope
+  // gives the session folder.
+  ASSERT_TRUE(save_folder_set_session("saves/run"));
+  ::testing::internal::CaptureStdout();
+  save_folder_set_active(f185.c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] Save folder kept inside the protected session scope\n");
+  EXPECT_STREQ(save_folder_active(), "saves/run");
+}
+
+TEST_F(SaveFolderTest, SlotNames) {
+  GameOps prefixed{}, with_id{}, bare{};
+  prefixed.save_prefix = "save";
+  prefixed.id = "vh";
+  with_id.id = "vh";
+  struct Case {
+    const GameOps* ops;
+    int slot;
+    const char* expected;
+  } cases[] = {
+      {&prefixed, 0, "saves/save0.sav"},   {&prefixed, 11, "saves/save11.sav"},
+      {&prefixed, 12, "saves/savequick.sav"}, {&with_id, 3, "saves/vh_save3.sav"},
+      {&with_id, 12, "saves/vh_quick.sav"}, {&bare, 3, "saves/save3.sav"},
+      {&bare, 12, "saves/quick.sav"},      {nullptr, 5, "saves/save5.sav"},
+      {nullptr, 12, "saves/quick.sav"},
+  };
+  for (const Case& c : cases) {
+    g_game_ops = c.ops;
+    char path[512];
+    save_slot_path(c.slot, path, sizeof path);
+    EXPECT_STREQ(path, c.expected);
+  }
+  g_game_ops = &prefixed;
+  save_folder_set_quick("saves/q");
+  char path[512];
+  save_slot_path(12, path, sizeof path);
+  EXPECT_STREQ(path, "saves/q/savequick.sav");
+  save_slot_path(2, path, sizeof path);
+  EXPECT_STREQ(path, "saves/save2.sav");
+  char small[16];
+  ::testing::internal::CaptureStdout();
+  save_slot_path(12, small, sizeof small);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] Quick save path does not fit 16 bytes; save/load FAILED\n");
+  EXPECT_STREQ(small, "");
+}
+
+// ---- with a machine ----
+
+class BatteryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m.create(1);
+    ASSERT_TRUE(savestate_test_cart_sram(&sram, &size));
+    ASSERT_GT(size, 0u);
+    dir = unique_dir("battery");
+    ASSERT_TRUE(save_folder_set_application(dir.c_str()));
+    path = dir + "/save.srm";
+    g_game_ops = nullptr;
+  }
+  void TearDown() override {
+    file_publish_set_fault(nullptr);
+    for (const char* s : {"", ".tmp", ".bak"}) std::remove((path + s).c_str());
+    rmdir(dir.c_str());
+    save_folder_set_application(nullptr);
+    m.destroy();
+  }
+  void fill(uint8_t v) { std::memset(sram, v, size); }
+  Bytes sram_bytes() const { return Bytes(sram, sram + size); }
+  Bytes pattern(uint8_t v) const { return Bytes(size, v); }
+
+  SaveStateMachine m;
+  uint8_t* sram = nullptr;
+  uint32_t size = 0;
+  std::string dir, path;
+};
+
+int g_crash_step;
+bool crash_at(int step) { return step == g_crash_step; }
+
+TEST_F(BatteryTest, ACrashAtAnyStepLosesNothing) {
+  // Crashing after step k of the publication; the restart loads the newest
+  // complete copy and the next shutdown still leaves a good backup.
+  struct Case {
+    int step;
+    uint8_t loaded;
+  } cases[] = {{1, 0xA1}, {2, 0xA1}, {3, 0xA1}, {4, 0xB2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    for (const char* s : {"", ".tmp", ".bak"}) std::remove((path + s).c_str());
+    fill(0xA1);
+    ASSERT_TRUE(battery_save());
+    fill(0xB2);
+    g_crash_step = c.step;
+    file_publish_set_fault(crash_at);
+    EXPECT_FALSE(battery_save());
+    file_publish_set_fault(nullptr);
+    if (c.step == 4) {
+      EXPECT_FALSE(exists(path));
+      EXPECT_EQ(read_file(path + ".bak"), pattern(0xA1));
+      EXPECT_EQ(read_file(path + ".tmp"), pattern(0xB2));
+    }
+    fill(0);
+    battery_load();
+    EXPECT_EQ(sram_bytes(), pattern(c.loaded));
+    fill(0xC3);
+    ASSERT_TRUE(battery_flush());
+    EXPECT_EQ(read_file(path), pattern(0xC3));
+    EXPECT_EQ(read_file(path + ".bak"), pattern(c.loaded));
+  }
+}
+
+TEST_F(BatteryTest, MissingSaveWithAnIncompleteTemporaryFallsBackToTheBackup) {
+  mkdir(dir.c_str(), 0755);
+  write_file(path + ".bak", pattern(0x5A));
+  write_file(path + ".tmp", Bytes(size / 2, 0x77));
+  fill(0);
+  battery_load();
+  EXPECT_EQ(sram_bytes(), pattern(0x5A));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+}
+
+TEST_F(BatteryTest, ShortSaveFillsItsLength) {
+  mkdir(dir.c_str(), 0755);
+  write_file(path, Bytes(100, 0x42));
+  fill(0xEE);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error reading " + path + "\n");
+  Bytes expected = pattern(0xEE);
+  std::memset(expected.data(), 0x42, 100);
+  EXPECT_EQ(sram_bytes(), expected);
+}
+
+TEST_F(BatteryTest, MissingSaveLeavesSramAlone) {
+  fill(0x99);
+  battery_load();
+  EXPECT_EQ(sram_bytes(), pattern(0x99));
+}
+
+TEST_F(BatteryTest, LegacyBatterySaveIsCopiedOnce) {
+  char cwd[1024];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  mkdir(dir.c_str(), 0755);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  GameOps ops{};
+  ops.id = "vh";
+  g_game_ops = &ops;
+  save_folder_set_application("saves");
+  mkdir("saves", 0755);
+  write_file("saves/vh.srm", pattern(0x31));
+  fill(0);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] migrated legacy saves/vh.srm -> saves/save.srm\n");
+  EXPECT_EQ(sram_bytes(), pattern(0x31));
+  EXPECT_TRUE(exists("saves/vh.srm"));
+  std::remove("saves/vh.srm");
+  std::remove("saves/save.srm");
+  rmdir("saves");
+  g_game_ops = nullptr;
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
+TEST_F(BatteryTest, SlotCommandSavesAndLoadsTheMachine) {
+  GameOps ops{};
+  ops.save_prefix = "save";
+  g_game_ops = &ops;
+  save_folder_set_active((dir + "/run").c_str());
+  ::testing::internal::CaptureStdout();
+  save_slot_action(1, 3);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string slot = dir + "/run/save3.sav";
+  EXPECT_EQ(out, "*** Saving slot 3: " + slot + "\n");
+  ASSERT_TRUE(exists(slot));
+  const Bytes saved = read_file(slot);
+  m.run_fields(1);
+  ::testing::internal::CaptureStdout();
+  save_slot_action(0, 3);
+  ::testing::internal::GetCapturedStdout();
+  Bytes now(savestate_serialize(nullptr, 0));
+  savestate_serialize(now.data(), now.size());
+  EXPECT_EQ(now, saved);
+  std::remove(slot.c_str());
+  rmdir((dir + "/run").c_str());
+  g_game_ops = nullptr;
+}
+
+}  // namespace
+
+// The writer fails as a full disk does: nothing written reaches the file.
+size_t full_disk_fwrite(const void*, size_t, size_t, FILE*) {
+  errno = ENOSPC;
+  return 0;
+}
+
+TEST_F(BatteryTest, InterruptedPublishOnAFullDiskKeepsTheBackupAndLosesNothing) {
+  // Only the backup survived an interrupted publish, and the disk is full at
+  // the next start: the game still gets the backup's bytes, the backup stays,
+  // and no empty save is left to be rotated over it at exit.
+  mkdir(dir.c_str(), 0755);
+  write_file(path + ".bak", pattern(0x5A));
+  AtomicFileCalls calls{};
+  calls.fwrite_call = full_disk_fwrite;
+  atomic_file_calls_set(&calls);
+  fill(0);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Unable to restore " + path + " from " + path + ".bak"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
+  EXPECT_EQ(sram_bytes(), pattern(0x5A));
+  EXPECT_FALSE(exists(path));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+  // The exit's save fails on the same full disk and says so.
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(battery_save());
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+  atomic_file_calls_set(nullptr);
+  // With room again the new save is published and the backup still kept.
+  fill(0x6B);
+  ASSERT_TRUE(battery_save());
+  EXPECT_EQ(read_file(path), pattern(0x6B));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+}
+
+TEST_F(BatteryTest, AnEmptySaveNeverPushesTheBackupAway) {
+  mkdir(dir.c_str(), 0755);
+  write_file(path, {});
+  write_file(path + ".bak", pattern(0x5A));
+  fill(0);
+  battery_load();
+  EXPECT_EQ(sram_bytes(), pattern(0x5A));
+  EXPECT_EQ(read_file(path), pattern(0x5A));
+  // And publishing over an empty file keeps the backup where it is.
+  write_file(path, {});
+  fill(0x6B);
+  ASSERT_TRUE(battery_save());
+  EXPECT_EQ(read_file(path), pattern(0x6B));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+}
+
+TEST_F(BatteryTest, ASaveOfAnotherSramSizeIsKeptAsideAndNamed) {
+  mkdir(dir.c_str(), 0755);
+  const Bytes other(size * 4, 0x44);
+  write_file(path, other);
+  write_file(path + ".bak", Bytes(size * 4, 0x33));
+  fill(0x99);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  const std::string aside = path + "." + std::to_string(size * 4) + "-bytes";
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] " + path + " holds " + std::to_string(size * 4) +
+                " bytes but this cartridge's SRAM is " + std::to_string(size) +
+                " bytes; kept it as " + aside + " and starting with fresh SRAM\n");
+  EXPECT_EQ(sram_bytes(), pattern(0x99));
+  EXPECT_EQ(read_file(aside), other);
+  // Two runs of the smaller cartridge lose neither the other save nor its backup.
+  fill(0x12);
+  ASSERT_TRUE(battery_save());
+  battery_load();
+  fill(0x13);
+  ASSERT_TRUE(battery_save());
+  EXPECT_EQ(read_file(aside), other);
+  EXPECT_EQ(read_file(path), pattern(0x13));
+  // A second save of that size goes aside under the next free name.
+  write_file(path, other);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read_file(aside + ".1"), other);
+  std::remove(aside.c_str());
+  std::remove((aside + ".1").c_str());
+}

@@ -1,0 +1,17 @@
+// Switches every fast path with a reference form to that form (or back).
+#pragma once
+
+#include "runtime/audio/spc.h"
+#include "runtime/checksum/checksum.h"
+#include "runtime/console/ppu/ppu.h"
+#include "runtime/exec/bridge/bridge.h"
+
+inline void fast_paths_reference(bool on) {
+  bridge_set_reference_paths(on ? 1 : 0);
+  crc32_force_tables(on ? 1 : 0);
+  ppu_set_sprite_state_lines_draw(on ? 1 : 0);
+  ppu_set_sprite_slice_reference(on ? 1 : 0);
+  ppu_set_compose_reference(on ? 1 : 0);
+  ppu_set_row_cache_reference(on ? 1 : 0);
+  spc_set_spin_reference(on);
+}

@@ -1,0 +1,81 @@
+// The S-DSP output capture on a test image under the frame driver. Its
+// setting is read once per process, so every case runs in a child that has
+// run no field before.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/audio/audio_stats.h"
+#include "runtime/audio/global_lock.h"
+#include "runtime/console/services/services.h"
+#include "tests/runtime/console/run_frame_child.h"
+#include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(DspCaptureTest, FileHoldsTheFieldsSamplesAsTheStatisticsKeepThem) {
+  char path[] = "/tmp/dspout_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const ChildResult r = run_in_child([&] {
+    setenv("QUILLON_DSPOUT", path, 1);
+    if (!fd::start(fd::image("fd_bars"))) return 10;
+    uint64_t first = 0, last = 0;
+    audio_stats_produced(0, 0, nullptr, nullptr, &first);
+    for (int i = 0; i < 5; i++) fd::field();
+    audio_stats_produced(0, 0, nullptr, nullptr, &last);
+    if (last - first < 5 * 500) return 11;
+    std::vector<int16_t> frames((size_t)(last - first) * 2);
+    if (audio_stats_produced(first, (uint32_t)(last - first), frames.data(), nullptr, nullptr) !=
+        last - first)
+      return 12;
+    const std::string bytes = read_file(path);
+    if (bytes.size() != (last - first) * 4) return 13;
+    for (size_t i = 0; i < frames.size(); i++) {
+      const uint16_t s = (uint16_t)frames[i];
+      if ((uint8_t)bytes[2 * i] != (s & 0xFF) || (uint8_t)bytes[2 * i + 1] != s >> 8) return 14;
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  unlink(path);
+}
+
+TEST(DspCaptureTest, AnOverwrittenSpanEndsTheRun) {
+  const ChildResult r = run_in_child([] {
+    setenv("QUILLON_DSPOUT", "/dev/null", 1);
+    if (!fd::start(fd::image("fd_bars"))) return 10;
+    dsp_capture_arm();
+    global_lock();
+    for (int i = 0; i < AUDIO_SAMPLE_HISTORY_FRAMES + 1; i++) audio_stats_produce(1, 1, false, 0);
+    global_unlock();
+    dsp_capture();
+    return 0;
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("[dsp_capture] invalid epoch or overwritten sample span\n"), std::string::npos) << r.err;
+}
+
+TEST(DspCaptureTest, AnUnopenableFileEndsTheRun) {
+  const ChildResult r = run_in_child([] {
+    setenv("QUILLON_DSPOUT", "/nonexistent-dir/out.raw", 1);
+    if (!fd::start(fd::image("fd_bars"))) return 10;
+    fd::field();
+    return 0;
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("[dsp_capture] cannot open requested output\n"), std::string::npos) << r.err;
+}
+
+}  // namespace
