@@ -265,7 +265,8 @@ void cart_reset(Cart* c) {
 }
 
 /* Every state this build reads or writes is version 15, so the GSU's block
- * (versions above 8) is always there when the board has one. */
+ * (versions above 8) is always there when the board has one. The S-DD1's
+ * block carries its CPU streams and stream positions too (sdd1.h). */
 void cart_state(Cart* c, StateStream* s) {
   if (c->sramSize) state_transfer(s, c->sram, c->sramSize);
   if (c->gsu) gsu_serialize(c->gsu, s);

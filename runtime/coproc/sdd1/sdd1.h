@@ -69,6 +69,10 @@ uint32_t sdd1_dma_source(const Sdd1* p, int channel);
 void sdd1_snoop_dma_register(Sdd1* p, uint16_t address, uint8_t value);
 bool sdd1_cpu_read(Sdd1* p, uint32_t address, uint8_t* out);
 
+/* The state block (238 bytes): $4800, $4801, $4804-$4807; per DMA stream
+ * armed (1), source (4), input (4), remaining (4), decoded (1); per CPU
+ * stream source (4), size (2), enabled (1), bytes read (4); per DMA stream
+ * bytes consumed (4). A load rebuilds the partly read buffers. */
 void sdd1_serialize(Sdd1* p, StateStream* s);
 
 /* Whole-block decoders for tools: each returns the bytes decoded. */
