@@ -1,0 +1,125 @@
+// The S-DD1 on the machine: sdd1_dma.s grown to 2 MiB with an encoded
+// block at ROM offset $108000 ($D0:8000), moved by decompressing DMA, by
+// plain DMA and by a CPU read loop of the snooped source; the watch line
+// of QUILLON_C2WATCH reading the chip's bank registers (child process).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/console/cart.h"
+#include "runtime/exec/contract/cpu_state.h"
+#include "tests/runtime/coproc/sdd1_encoder.h"
+#include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
+
+namespace {
+
+uint32_t crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+std::vector<uint8_t> original() {
+  std::vector<uint8_t> v(4096);
+  for (size_t i = 0; i < v.size(); ++i) {
+    const size_t tile = i / 32, row = (i % 32) / 2;
+    v[i] = (uint8_t)(((tile * 37 + row * 5) % 7 < 3 ? 0xF0 : 0x0F) ^ ((tile & 3) << ((i & 1) * 2)));
+  }
+  return v;
+}
+
+struct Image {
+  std::vector<uint8_t> rom, data = original(), stream = sdd1_encode(data, 0x00);
+  Image() {
+    rom = fd::image_file(std::string(COPROC_IMAGE_DIR) + "/sdd1_dma.sfc");
+    rom.resize(0x200000, 0x00);
+    std::memcpy(rom.data() + 0x108000, stream.data(), stream.size());
+    // $C2:FC40: NOP; RTL.
+    rom[0x02FC40] = 0xEA;
+    rom[0x02FC41] = 0x6B;
+  }
+};
+
+class Sdd1Machine : public ::testing::Test {
+ protected:
+  void TearDown() override { fd::stop(); }
+};
+
+bool in_child() { return std::getenv("SDD1_MACHINE_CHILD") != nullptr; }
+
+void run_image(const Image& img) {
+  ASSERT_TRUE(fd::start(img.rom));
+  for (int i = 0; i < 30 && g_ram[0x101] != 0xA5; ++i) fd::field();
+  ASSERT_EQ(g_ram[0x101], 0xA5);
+}
+
+TEST_F(Sdd1Machine, DmaAndCpuStreamsDecompressTheBlock) {
+  if (in_child()) GTEST_SKIP();
+  Image img;
+  run_image(img);
+  ASSERT_NE(fd::cart()->sdd1, nullptr);
+  EXPECT_EQ(fd::cart()->kind, CART_SDD1);
+  const uint32_t want = crc32(img.data.data(), 4096);
+  EXPECT_EQ(crc32(&g_ram[0x2000], 4096), want);
+  EXPECT_EQ(crc32(&g_ram[0x3000], 4096), crc32(&img.rom[0x108000], 4096));  // the raw stream
+  EXPECT_EQ(crc32(&g_ram[0x4000], 4096), want);
+  EXPECT_EQ(std::memcmp(&g_ram[0x2000], img.data.data(), 4096), 0);
+  EXPECT_EQ(std::memcmp(&g_ram[0x4000], img.data.data(), 4096), 0);
+  EXPECT_EQ(g_ram[0x100], 0x00);  // each stream cleared its bit of $4801
+}
+
+TEST_F(Sdd1Machine, WatchChild) {
+  if (!in_child()) GTEST_SKIP() << "run by C2WatchShowsTheBankRegisters";
+  Image img;
+  run_image(img);
+}
+
+TEST(Sdd1MachineWatch, C2WatchShowsTheBankRegisters) {
+  if (in_child()) GTEST_SKIP();
+  char path[] = "/tmp/sdd1_c2w_XXXXXX";
+  const int fd = mkstemp(path);
+  char exe[4096];
+  const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GE(fd, 0);
+  ASSERT_GT(len, 0);
+  exe[len] = 0;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("QUILLON_C2WATCH", "1", 1);
+    setenv("SDD1_MACHINE_CHILD", "1", 1);
+    dup2(fd, 2);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(exe, exe, "--gtest_filter=Sdd1Machine.WatchChild", (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::string err;
+  FILE* f = fopen(path, "r");
+  char buf[4096];
+  size_t n;
+  while (f && (n = fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
+  if (f) fclose(f);
+  close(fd);
+  unlink(path);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err.substr(0, 2000);
+  const size_t at = err.find("[c2w] ");
+  ASSERT_NE(at, std::string::npos) << err.substr(0, 2000);
+  const std::string line = err.substr(at, err.find('\n', at) - at);
+  const std::string tail = "r4804=00 r4805=01 r4806=02 r4807=03";
+  ASSERT_GE(line.size(), tail.size());
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+}
+
+}  // namespace
