@@ -54,7 +54,7 @@ void sdd1_decoder_init(Sdd1Decoder* d, Sdd1ByteReader read, void* context, uint3
   (void)sdd1_run_count_table();
 }
 
-static void step_plane(Sdd1Decoder* d) {
+static inline void step_plane(Sdd1Decoder* d) {
   switch (d->bitplane_type) {
     case 0x00: d->curr_bitplane ^= 1; break;
     case 0x40:
@@ -66,7 +66,7 @@ static void step_plane(Sdd1Decoder* d) {
   }
 }
 
-static uint8_t context_of(const Sdd1Decoder* d) {
+static inline uint8_t context_of(const Sdd1Decoder* d) {
   const unsigned p = d->prev_bits[d->curr_bitplane];
   unsigned c = (unsigned)(d->curr_bitplane & 1) << 4;
   switch (d->context_bits_info) {
@@ -78,11 +78,12 @@ static uint8_t context_of(const Sdd1Decoder* d) {
   return (uint8_t)c;
 }
 
-static void read_codeword(Sdd1Decoder* d, uint8_t code) {
+static inline __attribute__((always_inline)) void read_codeword(Sdd1Decoder* d, uint8_t code,
+                                                                 const int trace) {
   const uint8_t byte0 = d->read(d->context, d->position);
   unsigned c = ((unsigned)byte0 << d->bit_count) & 0xFF;
   d->bit_count++;
-  if (d->trace)
+  if (trace)
     fprintf(stderr,
             "[SDD1_GCR_DEBUG] byte_ptr=%u byte0=%02X bit_count=%u code_len=%u "
             "codeword_partial=%02X\n",
@@ -93,8 +94,8 @@ static void read_codeword(Sdd1Decoder* d, uint8_t code) {
     d->bit_count = (uint8_t)(d->bit_count + code);
     const unsigned idx = c >> (code ^ 7);
     d->lps_ind[code] = 1;
-    d->mps_count[code] = sdd1_run_count_table()[idx];
-    if (d->trace) {
+    d->mps_count[code] = g_run_count[idx];
+    if (trace) {
       fprintf(stderr,
               "[SDD1_GCR] byte0=%02X byte1=%02X bit_count=%u code_len=%u codeword=%02X ESCAPE\n",
               byte0, byte1, d->bit_count, code, c);
@@ -104,7 +105,7 @@ static void read_codeword(Sdd1Decoder* d, uint8_t code) {
   } else {
     d->lps_ind[code] = 0;
     d->mps_count[code] = (uint8_t)(1u << code);
-    if (d->trace) {
+    if (trace) {
       fprintf(stderr, "[SDD1_GCR] byte0=%02X bit_count=%u code_len=%u codeword=%02X\n", byte0,
               d->bit_count, code, c);
       fprintf(stderr, "[SDD1_GRC] code_num=%u codeword=%02X -> LPSind=0 MPScount=%u\n", code, c,
@@ -117,7 +118,8 @@ static void read_codeword(Sdd1Decoder* d, uint8_t code) {
   }
 }
 
-uint8_t sdd1_decode(Sdd1Decoder* d) {
+/* `trace` is a constant at each call, so the quiet path carries no lines. */
+static inline __attribute__((always_inline)) uint8_t decode_bit(Sdd1Decoder* d, const int trace) {
   step_plane(d);
   const uint8_t ctx = context_of(d);
   const uint8_t status = d->ctx_status[ctx];
@@ -125,13 +127,13 @@ uint8_t sdd1_decode(Sdd1Decoder* d) {
   const uint8_t mps = d->ctx_mps[ctx];
 
   const int need = d->mps_count[code] == 0 && d->lps_ind[code] == 0;
-  if (d->trace)
+  if (trace)
     fprintf(stderr,
             "[SDD1_BG_PRE] code_num=%u MPScount(BEFORE)=%u LPSind(BEFORE)=%u "
             "will_call_getRunCount=%u\n",
             code, d->mps_count[code], d->lps_ind[code], need);
-  if (need) read_codeword(d, code);
-  if (d->trace)
+  if (need) read_codeword(d, code, trace);
+  if (trace)
     fprintf(stderr, "[SDD1_BG_MID] code_num=%u MPScount(AFTER)=%u LPSind(AFTER)=%u\n", code,
             d->mps_count[code], d->lps_ind[code]);
   uint8_t bit;
@@ -143,7 +145,7 @@ uint8_t sdd1_decode(Sdd1Decoder* d) {
     bit = 1;
   }
   const uint8_t end = d->mps_count[code] == 0 && d->lps_ind[code] == 0;
-  if (d->trace) {
+  if (trace) {
     fprintf(stderr, "[SDD1_BG_POST] code_num=%u MPScount=%u LPSind=%u -> bit=%u\n", code,
             d->mps_count[code], d->lps_ind[code], bit);
     fprintf(stderr, "[SDD1_BG] code_num=%u MPScount=%u LPSind=%u -> bit=%u endOfRun=%u\n", code,
@@ -160,7 +162,7 @@ uint8_t sdd1_decode(Sdd1Decoder* d) {
     }
   }
   const uint8_t out = mps ^ bit;
-  if (d->trace)
+  if (trace)
     fprintf(stderr,
             "[SDD1_CM] bitplane_type=%02X contextBitsInfo=%02X bit_number=%u currBitplane=%u "
             "currContext=%u -> bit=%u\n",
@@ -170,12 +172,15 @@ uint8_t sdd1_decode(Sdd1Decoder* d) {
   return out;
 }
 
-void sdd1_decode_block(Sdd1Decoder* d, uint8_t* out) {
+uint8_t sdd1_decode(Sdd1Decoder* d) { return d->trace ? decode_bit(d, 1) : decode_bit(d, 0); }
+
+static inline __attribute__((always_inline)) void decode_bytes(Sdd1Decoder* d, uint8_t* out,
+                                                               const int trace) {
   const uint32_t n = d->length ? d->length : 65536u;
   if (d->bitplane_type == 0xC0) {
     for (uint32_t i = 0; i < n; ++i) {
       uint8_t b = 0;
-      for (unsigned k = 0; k < 8; ++k) b |= (uint8_t)(sdd1_decode(d) << k);
+      for (unsigned k = 0; k < 8; ++k) b |= (uint8_t)(decode_bit(d, trace) << k);
       out[i] = b;
     }
     return;
@@ -183,10 +188,15 @@ void sdd1_decode_block(Sdd1Decoder* d, uint8_t* out) {
   for (uint32_t i = 0; i < n; i += 2) {
     uint8_t a = 0, b = 0;
     for (unsigned m = 0x80; m; m >>= 1) {
-      if (sdd1_decode(d)) a |= (uint8_t)m;
-      if (sdd1_decode(d)) b |= (uint8_t)m;
+      if (decode_bit(d, trace)) a |= (uint8_t)m;
+      if (decode_bit(d, trace)) b |= (uint8_t)m;
     }
     out[i] = a;
     if (i + 1 < n) out[i + 1] = b;
   }
+}
+
+void sdd1_decode_block(Sdd1Decoder* d, uint8_t* out) {
+  if (d->trace) decode_bytes(d, out, 1);
+  else decode_bytes(d, out, 0);
 }

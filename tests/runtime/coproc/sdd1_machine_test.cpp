@@ -2,10 +2,7 @@
 // block at ROM offset $108000 ($D0:8000), moved by decompressing DMA, by
 // plain DMA and by a CPU read loop of the snooped source; the watch line
 // of QUILLON_C2WATCH reading the chip's bank registers (child process).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +11,9 @@
 #include <vector>
 
 #include "runtime/console/cart.h"
+#include "runtime/console/savestate/savestate.h"
 #include "runtime/exec/contract/cpu_state.h"
+#include "tests/runtime/coproc/coproc_child.h"
 #include "tests/runtime/coproc/sdd1_encoder.h"
 #include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 
@@ -55,7 +54,7 @@ class Sdd1Machine : public ::testing::Test {
   void TearDown() override { fd::stop(); }
 };
 
-bool in_child() { return std::getenv("SDD1_MACHINE_CHILD") != nullptr; }
+bool in_child() { return in_coproc_child(); }
 
 void run_image(const Image& img) {
   ASSERT_TRUE(fd::start(img.rom));
@@ -78,6 +77,32 @@ TEST_F(Sdd1Machine, DmaAndCpuStreamsDecompressTheBlock) {
   EXPECT_EQ(g_ram[0x100], 0x00);  // each stream cleared its bit of $4801
 }
 
+// A snapshot taken between two reads of a CPU stream, restored after the
+// live stream has moved on, continues with the right bytes; so does a full
+// state through savestate_serialize and savestate_restore.
+TEST_F(Sdd1Machine, SnapshotBetweenTwoCpuStreamReadsContinues) {
+  if (in_child()) GTEST_SKIP();
+  Image img;
+  run_image(img);
+  Cart* cart = fd::cart();
+  const uint8_t regs[5][2] = {{0x22, 0x00}, {0x23, 0x80}, {0x24, 0xD0}, {0x25, 0x00}, {0x26, 0x10}};
+  for (const auto& r : regs) sdd1_snoop_dma_register(cart->sdd1, (uint16_t)(0x4300 | r[0]), r[1]);
+  cart_write(cart, 0x00, 0x4800, 0x04);
+  cart_write(cart, 0x00, 0x4801, 0x04);
+  for (size_t i = 0; i < 10; ++i) ASSERT_EQ(cart_read(cart, 0xD0, 0x8000), img.data[i]) << i;
+  std::vector<uint8_t> snap(savestate_size_bound());
+  const uint64_t n = savestate_snapshot(snap.data(), snap.size());
+  ASSERT_GT(n, 0u);
+  std::vector<uint8_t> full(savestate_serialize(nullptr, 0));
+  ASSERT_EQ(savestate_serialize(full.data(), full.size()), full.size());
+  for (size_t i = 10; i < 500; ++i) ASSERT_EQ(cart_read(cart, 0xD0, 0x8000), img.data[i]) << i;
+  ASSERT_TRUE(savestate_snapshot_restore(snap.data(), n));
+  for (size_t i = 10; i < 300; ++i) ASSERT_EQ(cart_read(fd::cart(), 0xD0, 0x8000), img.data[i]) << i;
+  ASSERT_TRUE(savestate_restore(full.data(), full.size()));
+  for (size_t i = 10; i < 4096; ++i) ASSERT_EQ(cart_read(fd::cart(), 0xD0, 0x8000), img.data[i]) << i;
+  EXPECT_EQ(cart_read(fd::cart(), 0x00, 0x4801), 0x00);
+}
+
 TEST_F(Sdd1Machine, WatchChild) {
   if (!in_child()) GTEST_SKIP() << "run by C2WatchShowsTheBankRegisters";
   Image img;
@@ -86,34 +111,9 @@ TEST_F(Sdd1Machine, WatchChild) {
 
 TEST(Sdd1MachineWatch, C2WatchShowsTheBankRegisters) {
   if (in_child()) GTEST_SKIP();
-  char path[] = "/tmp/sdd1_c2w_XXXXXX";
-  const int fd = mkstemp(path);
-  char exe[4096];
-  const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  ASSERT_GE(fd, 0);
-  ASSERT_GT(len, 0);
-  exe[len] = 0;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("QUILLON_C2WATCH", "1", 1);
-    setenv("SDD1_MACHINE_CHILD", "1", 1);
-    dup2(fd, 2);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    execl(exe, exe, "--gtest_filter=Sdd1Machine.WatchChild", (char*)nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::string err;
-  FILE* f = fopen(path, "r");
-  char buf[4096];
-  size_t n;
-  while (f && (n = fread(buf, 1, sizeof buf, f)) > 0) err.append(buf, n);
-  if (f) fclose(f);
-  close(fd);
-  unlink(path);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err.substr(0, 2000);
+  const CoprocChild child = rerun_test("Sdd1Machine.WatchChild", "QUILLON_C2WATCH", "1");
+  const std::string& err = child.err;
+  EXPECT_EQ(child.status, 0) << err.substr(0, 2000);
   const size_t at = err.find("[c2w] ");
   ASSERT_NE(at, std::string::npos) << err.substr(0, 2000);
   const std::string line = err.substr(at, err.find('\n', at) - at);

@@ -1,10 +1,6 @@
 // The S-DD1 chip on its own: registers, bank mapping, the DMA and CPU
 // streams, the save state and the trace switches (in child processes).
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +11,7 @@
 #include "runtime/coproc/sdd1/sdd1.h"
 #include "runtime/coproc/sdd1/sdd1_decoder.h"
 #include "runtime/state/state_stream.h"
+#include "tests/runtime/coproc/coproc_child.h"
 #include "tests/runtime/coproc/sdd1_encoder.h"
 
 namespace {
@@ -240,41 +237,13 @@ TEST(Sdd1, RestoredStateContinuesBothStreams) {
   EXPECT_EQ(sdd1_read_register(b.p, 0x4801), 0);
 }
 
-// The trace switches are read once per process, so each trace test runs a
-// body below in a fresh process of this program with the switch set, and
-// reads its stderr.
+// The trace switches are read once per process: each trace test runs a
+// body below in a fresh process with the switch set.
 std::string child_stderr(const char* name, const char* value, const char* body) {
-  char path[] = "/tmp/sdd1_trace_XXXXXX";
-  const int fd = mkstemp(path);
-  char exe[4096];
-  const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (fd < 0 || len <= 0) return "";
-  exe[len] = 0;
-  const std::string filter = std::string("--gtest_filter=Sdd1Child.") + body;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv(name, value, 1);
-    setenv("SDD1_TRACE_CHILD", "1", 1);
-    dup2(fd, 2);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    execl(exe, exe, filter.c_str(), (char*)nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::string out;
-  FILE* f = fopen(path, "r");
-  char buf[4096];
-  size_t n;
-  while (f && (n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  if (f) fclose(f);
-  close(fd);
-  unlink(path);
-  return out;
+  return rerun_test(std::string("Sdd1Child.") + body, name, value).err;
 }
 
-bool in_child() { return std::getenv("SDD1_TRACE_CHILD") != nullptr; }
+bool in_child() { return in_coproc_child(); }
 
 TEST(Sdd1Child, Streams) {
   if (!in_child()) GTEST_SKIP() << "run by TracesStopAtTheirLimits";
