@@ -1,6 +1,7 @@
 ; An S-DD1 board (chip $43, maker $33). The test grows the image to 2 MiB
 ; and writes a compressed block at ROM offset $108000 ($D0:8000 with the
-; reset bank registers) and a small routine at $C2:FC40 before loading it.
+; reset bank registers) and a small routine at $C2:FC40 (NOP; RTL, called
+; only when present) before loading it.
 ; The S-CPU then moves the block three ways into work RAM:
 ;   $7E:2000  DMA on channel 0 to $2180 with $4800 = $4801 = $01 (decompressed)
 ;   $7E:3000  the same DMA with $4800 = 0 (the raw bytes)
@@ -27,7 +28,11 @@ reset:
     .a8
     pha
     plb
-    jsl $C2FC40                 ; the watched routine
+    lda f:$C2FC40               ; the watched routine, when the test placed it
+    cmp #$EA
+    bne :+
+    jsl $C2FC40
+:
     lda #$01
     sta $4800
     ldx #$2000
