@@ -104,7 +104,7 @@ TEST_F(Sdd1Machine, SnapshotBetweenTwoCpuStreamReadsContinues) {
 }
 
 TEST_F(Sdd1Machine, WatchChild) {
-  if (!in_child()) GTEST_SKIP() << "run by C2WatchShowsTheBankRegisters";
+  if (!in_child()) GTEST_SKIP() << "run by the Sdd1MachineWatch tests";
   Image img;
   run_image(img);
 }
@@ -120,6 +120,20 @@ TEST(Sdd1MachineWatch, C2WatchShowsTheBankRegisters) {
   const std::string tail = "r4804=00 r4805=01 r4806=02 r4807=03";
   ASSERT_GE(line.size(), tail.size());
   EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+}
+
+// QUILLON_DMA_DEBUG names each channel a DMA starts on the board, with the
+// chip's masks, whether it arms or not.
+TEST(Sdd1MachineWatch, DmaDebugShowsTheArming) {
+  if (in_child()) GTEST_SKIP();
+  const CoprocChild child = rerun_test("Sdd1Machine.WatchChild", "QUILLON_DMA_DEBUG", "1");
+  EXPECT_EQ(child.status, 0) << child.err.substr(0, 2000);
+  EXPECT_NE(child.err.find("[DMA_SDD1_ARM] ch0 mode=0 bAdr=$80 src=D0:8000 size=$1000 r4800=$01 r4801=$01\n"),
+            std::string::npos)
+      << child.err.substr(0, 2000);
+  EXPECT_NE(child.err.find("[DMA_SDD1_ARM] ch0 mode=0 bAdr=$80 src=D0:8000 size=$1000 r4800=$00 r4801=$01\n"),
+            std::string::npos);
+  EXPECT_NE(child.err.find("[SDD1_DMA] ch0 bAdr=$80 val=$"), std::string::npos);
 }
 
 }  // namespace
