@@ -11,6 +11,10 @@ if(TARGET frame_driver_test_machine)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
+  foreach(img cx4_vectors cx4_loop)
+    snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
+      SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
+  endforeach()
   # The host's capture image with the SA-1's header (its lorom_header.inc
   # comes first on the include path).
   snes_test_image(sa1_tone CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
@@ -27,6 +31,11 @@ if(TARGET frame_driver_test_machine)
     LIBS dsp1_reference ${COPROC_MACHINE_LIBS})
   add_dependencies(dsp1_machine_test dsp1_cmds dsp1_loop dsp1_hirom fd_bars)
   target_compile_definitions(dsp1_machine_test PRIVATE
+    COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+  quillon_test(cx4_machine_test SOURCES cx4_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
+  add_dependencies(cx4_machine_test cx4_vectors cx4_loop fd_bars)
+  target_compile_definitions(cx4_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
   quillon_test(sa1_machine_test SOURCES sa1_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
