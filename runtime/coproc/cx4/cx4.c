@@ -188,9 +188,12 @@ void cx4_serialize(Cx4* c, StateStream* s) {
   state_transfer(s, &c->remainder, 4);
   if (state_stream_loads(s)) {
     /* A loaded state is outside input: keep the page index in range and the
-     * remainder below one cycle. */
+     * remainder below one cycle. A run always ends with its budget spent,
+     * so a saved budget is never positive: a positive one would only make
+     * the next run spin through it. */
     c->ctl.cachePage &= 1;
     c->remainder %= CX4_MASTER_HZ;
+    if (c->budget > 0) c->budget = 0;
     c->running = 0;
   }
 }

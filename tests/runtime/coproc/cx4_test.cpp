@@ -709,6 +709,11 @@ TEST(Cx4, LoadedStateKeepsThePageIndexInRange) {
   cx4_serialize(k.c, &in);
   EXPECT_LE(k.c->ctl.cachePage, 1);
   EXPECT_LT(k.c->remainder, kMaster);
+  EXPECT_EQ(k.c->budget, -1);  // all 0xFF: a debt of one cycle
+  buf[1024 + 3072 + 112 + 84 + 32 + 1 + 7] = 0x7F;  // a huge positive budget
+  state_stream_memory(&in, buf.data(), buf.size(), false);
+  cx4_serialize(k.c, &in);
+  EXPECT_EQ(k.c->budget, 0);
   k.c->ctl.lock[0] = k.c->ctl.lock[1] = 0;
   k.c->budget = 0;
   k.give(100000);  // runs without touching memory outside the chip
