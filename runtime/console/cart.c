@@ -403,7 +403,9 @@ uint8_t cart_read(Cart* c, uint8_t bank, uint16_t off) {
       return 0;
     }
     case CART_CX4:
-      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) return 0;
+      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) return cx4_read(c->cx4, off);
+      /* While the chip works, interrupts take the vectors it was given. */
+      if ((bank & 0x7F) == 0 && off >= 0xFFC0 && cx4_busy(c->cx4)) return cx4_read_vector(c->cx4, off);
       at = sram_l(c, bank, off);
       return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
     case CART_DSP1:
@@ -444,7 +446,10 @@ void cart_write(Cart* c, uint8_t bank, uint16_t off, uint8_t v) {
     case CART_LOROM:
     case CART_CX4:
     case CART_SDD1:
-      if (c->kind == CART_CX4 && !(bank & 0x40) && off >= 0x6000 && off < 0x8000) return;
+      if (c->kind == CART_CX4 && !(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
+        cx4_write(c->cx4, off, v);
+        return;
+      }
       if (c->kind == CART_SDD1 && !(bank & 0x40) && off >= 0x4800 && off <= 0x4807) {
         sdd1_write(c->sdd1, off, v);
         return;

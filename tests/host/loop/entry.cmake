@@ -79,6 +79,12 @@ if(TARGET host-test)
     target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
       SDD1_DMA_IMAGE="$<TARGET_PROPERTY:sdd1_dma,IMAGE>")
   endif()
+  # And the Cx4's: the chip's vectors while it is busy.
+  if(TARGET cx4_vectors)
+    add_dependencies(host_entry_hardware_e2e_test cx4_vectors)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      CX4_VECTORS_IMAGE="$<TARGET_PROPERTY:cx4_vectors,IMAGE>")
+  endif()
 endif()
 
 if(TARGET host-test)

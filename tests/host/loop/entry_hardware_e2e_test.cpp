@@ -82,6 +82,16 @@ TEST_F(HardwareE2E, Sdd1BoardRuns) {
 }
 #endif
 
+#ifdef CX4_VECTORS_IMAGE
+// And a Cx4 board.
+TEST_F(HardwareE2E, Cx4BoardRuns) {
+  const ChildResult r = capture(CX4_VECTORS_IMAGE, 10);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("This image needs the"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;
+}
+#endif
+
 // The colours of the image's palette as the capture writes them.
 struct Rgb {
   uint8_t r, g, b;

@@ -118,7 +118,7 @@ TEST_F(ConsoleTest, BoardDetection) {
   } cases[] = {
       {"superfx", 0x20, 0x13, 0x01, 0, nullptr, 1, CART_SUPERFX, nullptr, "SuperFX (GSU)"},
       {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr, nullptr},
-      {"cx4", 0x20, 0xF3, 0x33, 0x10, nullptr, 1, CART_CX4, nullptr, "Cx4"},
+      {"cx4", 0x20, 0xF3, 0x33, 0x10, nullptr, 1, CART_CX4, nullptr, nullptr},
       {"custom chip warns", 0x20, 0xF3, 0x33, 0x02, nullptr, 1, CART_HIROM,
        "Warning! Unmodelled custom coprocessor ($FFBF sub-type 02)", nullptr},
       {"sdd1 by title", 0x22, 0x02, 0x01, 0, "STAR OCEAN           ", 1, CART_SDD1, nullptr, nullptr},
@@ -162,9 +162,10 @@ TEST_F(ConsoleTest, BoardDetection) {
         EXPECT_EQ(cart_missing_coprocessor(snes->cart), nullptr);
       }
     }
-    // The DSP-1, the SA-1 and the S-DD1 are built: their boards get the chip.
+    // The DSP-1, the SA-1, the S-DD1 and the Cx4 are built: their boards get the chip.
     const bool dsp = k.result && (k.kind == CART_DSP1 || k.kind == CART_DSP1_HIROM);
     EXPECT_EQ(snes->cart->dsp1 != nullptr, dsp);
+    EXPECT_EQ(snes->cart->cx4 != nullptr, k.result && k.kind == CART_CX4);
     EXPECT_EQ(snes->cart->gsu, nullptr);
     EXPECT_EQ(snes->cart->sa1 != nullptr, k.result && k.kind == CART_SA1);
     EXPECT_EQ(snes->cart->sdd1 != nullptr, k.result && k.kind == CART_SDD1);

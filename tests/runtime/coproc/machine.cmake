@@ -11,6 +11,10 @@ if(TARGET frame_driver_test_machine)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
+  foreach(img cx4_vectors cx4_loop)
+    snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
+      SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
+  endforeach()
   # The host's capture image with the SA-1's header (its lorom_header.inc
   # comes first on the include path).
   snes_test_image(sa1_tone CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
@@ -33,6 +37,11 @@ if(TARGET frame_driver_test_machine)
     LIBS sdd1_encoder ${COPROC_MACHINE_LIBS})
   add_dependencies(sdd1_machine_test sdd1_dma fd_bars)
   target_compile_definitions(sdd1_machine_test PRIVATE
+    COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+  quillon_test(cx4_machine_test SOURCES cx4_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
+  add_dependencies(cx4_machine_test cx4_vectors cx4_loop fd_bars)
+  target_compile_definitions(cx4_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
   quillon_test(sa1_machine_test SOURCES sa1_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
