@@ -222,6 +222,10 @@ typedef struct LauncherSettings {
   char gamepad_identity[LAUNCHER_MAX_PLAYERS][65];
   char gamepad_name[LAUNCHER_MAX_PLAYERS][64];
   char soundtrack_name[64];
+  char patched_sha1[41];     /* SHA-1 of the prepared patched ROM */
+  char patched_crc32[9];     /* "%08x" of the prepared patched ROM */
+  uint8_t reserved4[6];
+  char patch_source[LAUNCHER_TEXT_PATH]; /* the ROM the patch was prepared for */
 } LauncherSettings;
 
 /* One image dump the host knows for the title. */
@@ -485,6 +489,12 @@ typedef struct LauncherHostConfig {
   int32_t extra_button_count;
   const struct LauncherGameImageProvider* game_image_provider;
   const struct LauncherSaveImportProvider* save_import_provider;
+  uint64_t native_save_size;        /* expected bytes; 0 = any */
+  int32_t password_record_size;     /* the record file's size; 0 or less: 2048 */
+  uint8_t reserved1[4];
+  const char* rom_patch_cache_dir;  /* folder of the patched-ROM cache */
+  const char* rom_patch_expected_sha1; /* 40 hex digits of the patched ROM, or empty */
+  const char* msu1_patch_path;      /* the title's MSU-1 IPS patch */
 } LauncherHostConfig;
 
 /* One image of a title that needs several, as the host's provider fills it. */
@@ -934,6 +944,16 @@ typedef struct LauncherModel {
 
   /* 26. Host shortcut rows. */
   char hotkey_labels[LAUNCHER_HOTKEYS][LAUNCHER_LABEL_SIZE];
+
+  /* 27. Native save, password record, ROM patch and MSU-1 ROM. */
+  int32_t password_record_size;
+  uint64_t native_save_size; /* 0 = any */
+  const char* rom_patch_cache_dir;
+  const char* rom_patch_expected_sha1;
+  const char* msu1_patch_path;
+  char patched_sha1[41]; /* working copy of the prepared ROM's SHA-1 */
+  uint8_t group27_pad2[7];
+  char status_line[256]; /* the mods pages' status line */
 } LauncherModel;
 
 /* The view the main frame draws. */

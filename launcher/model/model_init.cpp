@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "launcher/model/deferred_ops.h"
+#include "launcher/model/saves.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/media_files.h"
 #include "launcher/model/model_init_steps.h"

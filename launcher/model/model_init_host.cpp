@@ -314,6 +314,11 @@ void init_copy_host(LauncherModel* m, const LauncherHostConfig* h, const char* s
   m->rom_patch_hook = h->rom_patch_hook;
   m->rom_patch_label = h->rom_patch_label;
   m->rom_patch_description = h->rom_patch_description;
+  m->rom_patch_cache_dir = h->rom_patch_cache_dir;
+  m->rom_patch_expected_sha1 = h->rom_patch_expected_sha1;
+  m->msu1_patch_path = h->msu1_patch_path;
+  m->native_save_size = h->native_save_size;
+  m->password_record_size = h->password_record_size;
   m->setup_at_start = flag(h->setup_required);
   m->netplay_at_start = flag(h->netplay_at_start);
 
