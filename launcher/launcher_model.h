@@ -495,6 +495,8 @@ typedef struct LauncherHostConfig {
   const char* rom_patch_cache_dir;  /* folder of the patched-ROM cache */
   const char* rom_patch_expected_sha1; /* 40 hex digits of the patched ROM, or empty */
   const char* msu1_patch_path;      /* the title's MSU-1 IPS patch */
+  int32_t (*prepare_plain_hook)(const char* source, char* result, size_t result_size, char* error, size_t error_size);
+  void (*prepared_image_hook)(const char* path); /* told a successful prepare's output */
 } LauncherHostConfig;
 
 /* One image of a title that needs several, as the host's provider fills it. */
@@ -954,6 +956,20 @@ typedef struct LauncherModel {
   char patched_sha1[41]; /* working copy of the prepared ROM's SHA-1 */
   uint8_t group27_pad2[7];
   char status_line[256]; /* the mods pages' status line */
+
+  /* 28. Prepare job. */
+  float job_pulse; /* 0..1 phase of the busy animation */
+  int32_t shown_error_repeats;
+  char shown_error[LAUNCHER_MEDIA_ERROR]; /* the error last handed to the toast */
+  uint8_t media_prepared;
+  uint8_t fmv_optimize_requested;
+  uint8_t fmv_timing_requested;
+  uint8_t toolchain_auto_download;
+  uint8_t toolchain_use_system;
+  uint8_t group28_pad[3];
+  /* (source, result, 512, error, 640) -> non-zero on success */
+  int32_t (*prepare_plain_hook)(const char* source, char* result, size_t result_size, char* error, size_t error_size);
+  void (*prepared_image_hook)(const char* path);
 } LauncherModel;
 
 /* The view the main frame draws. */

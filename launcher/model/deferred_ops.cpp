@@ -5,6 +5,8 @@ extern "C" {
 void launcher_poll_content_import(LauncherModel*) {}
 void launcher_read_disc_identity(LauncherModel*) {}
 void launcher_verify_bios(LauncherModel*) {}
+void launcher_commit_bios_change(LauncherModel*) {}
+void launcher_revert_bios_change(LauncherModel*) {}
 void launcher_refresh_tpak_info(LauncherModel*, int) {}
 void launcher_load_card_info(LauncherModel*, int) {}
 int launcher_netplay_max_players(const LauncherModel* model, int) { return model ? model->lobby_size_default : 0; }

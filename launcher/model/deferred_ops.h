@@ -14,6 +14,9 @@ extern "C" {
 void launcher_poll_content_import(LauncherModel* model);
 void launcher_read_disc_identity(LauncherModel* model);
 void launcher_verify_bios(LauncherModel* model);
+/* A pending BIOS switch made final, or rolled back to the previous path. */
+void launcher_commit_bios_change(LauncherModel* model);
+void launcher_revert_bios_change(LauncherModel* model);
 void launcher_refresh_tpak_info(LauncherModel* model, int port);
 void launcher_load_card_info(LauncherModel* model, int card);
 /* The lobby size; the model's default size until the netplay module lands. */

@@ -245,6 +245,8 @@ void copy_generation(LauncherModel* m, const LauncherHostConfig* h) {
   m->built_text = h->built_text;
   m->generate_hook = h->generate_hook;
   m->build_hook = h->build_hook;
+  m->prepare_plain_hook = h->prepare_plain_hook;
+  m->prepared_image_hook = h->prepared_image_hook;
   m->build_after_generate = flag(h->build_after_generate);
   m->relaunch_after_build = flag(h->relaunch_after_build);
   m->fmv_optimise_hook = h->fmv_optimise_hook;
