@@ -105,6 +105,7 @@ struct LauncherSoundtrackProvider;
 struct LauncherMemoryCardProvider;
 struct LauncherPakChecker;
 struct LauncherSystemSource;
+struct LauncherNetplayHooks;
 
 /* One disc of the host's disc set; number 0 or less: the slot's position + 1. */
 typedef struct LauncherDiscRow {
@@ -497,6 +498,9 @@ typedef struct LauncherHostConfig {
   const char* msu1_patch_path;      /* the title's MSU-1 IPS patch */
   int32_t (*prepare_plain_hook)(const char* source, char* result, size_t result_size, char* error, size_t error_size);
   void (*prepared_image_hook)(const char* path); /* told a successful prepare's output */
+  const struct LauncherNetplayHooks* netplay_hooks;
+  uint32_t sharp_fractional_offered;
+  uint32_t input_changes_later;
 } LauncherHostConfig;
 
 /* One image of a title that needs several, as the host's provider fills it. */
@@ -970,6 +974,18 @@ typedef struct LauncherModel {
   /* (source, result, 512, error, 640) -> non-zero on success */
   int32_t (*prepare_plain_hook)(const char* source, char* result, size_t result_size, char* error, size_t error_size);
   void (*prepared_image_hook)(const char* path);
+
+  /* 29. Launch gate, views and switches. */
+  const struct LauncherNetplayHooks* netplay_hooks;
+  int32_t launch_state; /* 0 none, 1 requested, 2 waiting, 3 ready */
+  uint8_t restore_defaults_requested;
+  uint8_t netplay_service_running;
+  uint8_t netplay_auto_opened;
+  uint8_t sharp_fractional_offered;
+  uint8_t input_changes_later; /* the host applies input changes after the launcher */
+  int8_t zapper_mouse_change;  /* +1 on, -1 off, 0 unchanged */
+  int8_t zapper_crosshair_change;
+  uint8_t group29_pad[5];
 } LauncherModel;
 
 /* The view the main frame draws. */

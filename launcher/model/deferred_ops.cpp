@@ -3,6 +3,11 @@
 extern "C" {
 
 void launcher_poll_content_import(LauncherModel*) {}
+bool launcher_content_import_busy(const LauncherModel*) { return false; }
+bool launcher_bios_ready_to_play(const LauncherModel*) { return true; }
+int launcher_tpak_port_missing_files(const LauncherModel*) { return -1; }
+bool launcher_host_card_pending(const LauncherModel*) { return false; }
+bool launcher_peripherals_ready(const LauncherModel*) { return true; }
 void launcher_read_disc_identity(LauncherModel*) {}
 void launcher_verify_bios(LauncherModel*) {}
 void launcher_commit_bios_change(LauncherModel*) {}
@@ -10,7 +15,6 @@ void launcher_revert_bios_change(LauncherModel*) {}
 void launcher_refresh_tpak_info(LauncherModel*, int) {}
 void launcher_load_card_info(LauncherModel*, int) {}
 int launcher_netplay_max_players(const LauncherModel* model, int) { return model ? model->lobby_size_default : 0; }
-void launcher_set_view(LauncherModel*, int) {}
 void launcher_ensure_internal_resolution(LauncherModel*) {}
 int32_t launcher_normalise_texture_filter(const LauncherModel*, int32_t value) { return value; }
 void launcher_normalise_renderer(LauncherModel*) {}

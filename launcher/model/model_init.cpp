@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "launcher/model/deferred_ops.h"
-#include "launcher/model/saves.h"
+#include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/media_files.h"
 #include "launcher/model/model_init_steps.h"
+#include "launcher/model/saves.h"
 #include "launcher/netplay/netplay_service.h"
 
 namespace {

@@ -321,6 +321,9 @@ void init_copy_host(LauncherModel* m, const LauncherHostConfig* h, const char* s
   m->msu1_patch_path = h->msu1_patch_path;
   m->native_save_size = h->native_save_size;
   m->password_record_size = h->password_record_size;
+  m->netplay_hooks = h->netplay_hooks;
+  m->sharp_fractional_offered = flag(h->sharp_fractional_offered);
+  m->input_changes_later = flag(h->input_changes_later);
   m->setup_at_start = flag(h->setup_required);
   m->netplay_at_start = flag(h->netplay_at_start);
 
