@@ -104,6 +104,36 @@ void launcher_generate_and_rebuild(LauncherModel* model) {
   }
 }
 
+void launcher_generate_if_allowed(LauncherModel* model) {
+  if (!launcher_can_generate(model)) return;
+  if (model->setup_wizard_open) model->wizard_resume_pending = 1;
+  launcher_generate_and_rebuild(model);
+}
+
+void launcher_rebuild_for_bios(LauncherModel* model) {
+  if (!model || model->job_running) return;
+  model->bios_prompt_requested = 0;
+  launcher_generate_and_rebuild(model);
+}
+
+void launcher_rebuild_for_bios_switch(LauncherModel* model) {
+  if (!model || model->job_running) return;
+  model->bios_switch_requested = 0;
+  launcher_copy_text(model->bios_previous_path, sizeof model->bios_previous_path, model->settings.bios_path);
+  launcher_copy_text(model->settings.bios_path, sizeof model->settings.bios_path, model->bios_switch_path);
+  model->bios_switch_pending = 1;
+  launcher_verify_bios(model);
+  launcher_generate_and_rebuild(model);
+}
+
+void launcher_finish_setup(LauncherModel* model) {
+  if (!launcher_setup_complete(model)) return;
+  launcher_write_media_cfg(model);
+  model->setup_wizard_open = 0;
+  model->job_status[0] = 0;
+  model->media_error[0] = 0;
+}
+
 void launcher_start_bios_prepare(LauncherModel* model) {
   if (!model || model->job_running || !model->bios_prepare_hook || !model->settings.bios_path[0]) return;
   launcher_start_job(model, LAUNCHER_JOB_BIOS_PREPARE, model->settings.bios_path, launcher_bios_prepare_title(model),

@@ -51,6 +51,13 @@ void launcher_toggle_msu1(LauncherModel* model);
 void launcher_set_msu1_path(LauncherModel* model, const char* path);
 bool launcher_select_soundtrack(LauncherModel* model, const char* name);
 
+/* Mod presets: 0 unless the provider offers all four operations and 1..64. */
+struct RecompLauncherCModPreset;
+int launcher_preset_count(const LauncherModel* model);
+bool launcher_get_preset(const LauncherModel* model, int index, struct RecompLauncherCModPreset* out);
+/* Success clears the mods status line; failure puts the provider's error in it. */
+bool launcher_apply_preset(LauncherModel* model, const char* id);
+
 #ifdef __cplusplus
 }
 #endif

@@ -369,3 +369,28 @@ TEST_F(Job, AReleasedModelNeverGetsItsResult) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Job, TheBiosSwitchRebuildKeepsTheRollbackPathAndFinishingSetupClosesTheWizard) {
+  launcher_copy_text(m_->settings.bios_path, sizeof m_->settings.bios_path, "old.bin");
+  launcher_copy_text(m_->bios_switch_path, sizeof m_->bios_switch_path, "new.bin");
+  m_->bios_switch_requested = 1;
+  fake_jobs().hold();
+  launcher_rebuild_for_bios_switch(m_.get());
+  EXPECT_EQ(m_->bios_switch_requested, 0);
+  EXPECT_EQ(m_->bios_switch_pending, 1);
+  EXPECT_STREQ(m_->bios_previous_path, "old.bin");
+  EXPECT_STREQ(m_->settings.bios_path, "new.bin");
+  EXPECT_STREQ(m_->job_title, "Prepare this BIOS");  // a BIOS prepare callback comes first
+  fake_jobs().release();
+  ASSERT_TRUE(fake_jobs_poll_until_idle(m_.get()));
+  EXPECT_EQ(fake_jobs().calls, (std::vector<std::string>{"bios:new.bin"}));
+  m_->setup_wizard_open = 1;
+  launcher_copy_text(m_->media_error, sizeof m_->media_error, "x");
+  launcher_finish_setup(m_.get());
+  EXPECT_EQ(m_->setup_wizard_open, 0);
+  EXPECT_STREQ(m_->media_error, "");
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include "launcher/model/identity.h"
 #include "launcher/model/saves.h"
+#include "mods/mod_provider.h"
 #include "replay/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 #include "tests/host/host_test_util.h"
@@ -443,6 +444,80 @@ TEST_F(Msu1, SoundtrackChoice) {
   EXPECT_STREQ(m_->settings.soundtrack_name, "Chiptune");
   EXPECT_TRUE(launcher_select_soundtrack(m_.get(), ""));
   EXPECT_STREQ(m_->settings.soundtrack_name, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A provider offering only the four preset slots.
+struct Presets {
+  RecompLauncherCModProvider table{};
+  int32_t count = 2;
+  int32_t accept = 1;
+  std::string error;
+  std::string applied;
+  Presets() {
+    table.context = this;
+    table.preset_count = [](void* c) { return self(c)->count; };
+    table.preset_get = [](void*, int32_t i, RecompLauncherCModPreset* out) -> int32_t {
+      std::snprintf(out->id, sizeof out->id, "preset-%d", i);
+      std::memset(out->label, 'L', sizeof out->label);  // unterminated: the launcher ends it
+      return 1;
+    };
+    table.preset_apply = [](void* c, const char* id, void* settings) -> int32_t {
+      self(c)->applied = id;
+      static_cast<LauncherSettings*>(settings)->window_scale = 4;
+      return self(c)->accept;
+    };
+    table.preset_last_error = [](void* c) { return self(c)->error.c_str(); };
+  }
+  static Presets* self(void* c) { return static_cast<Presets*>(c); }
+};
+
+TEST(Presets, OfferedOnlyWithAllFourSlotsAndACountOfOneToSixtyFour) {
+  Presets p;
+  auto m = new_model();
+  m->mod_provider = &p.table;
+  EXPECT_EQ(launcher_preset_count(m.get()), 2);
+  RecompLauncherCModPreset preset;
+  ASSERT_TRUE(launcher_get_preset(m.get(), 1, &preset));
+  EXPECT_STREQ(preset.id, "preset-1");
+  EXPECT_EQ(std::strlen(preset.label), sizeof preset.label - 1);
+  EXPECT_FALSE(launcher_get_preset(m.get(), 2, &preset));
+  p.count = 65;
+  EXPECT_EQ(launcher_preset_count(m.get()), 0);
+  p.count = 2;
+  for (int slot = 0; slot < 4; ++slot) {
+    RecompLauncherCModProvider t = p.table;
+    if (slot == 0) t.preset_count = nullptr;
+    if (slot == 1) t.preset_get = nullptr;
+    if (slot == 2) t.preset_apply = nullptr;
+    if (slot == 3) t.preset_last_error = nullptr;
+    m->mod_provider = &t;
+    EXPECT_EQ(launcher_preset_count(m.get()), 0) << slot;
+  }
+}
+
+TEST(Presets, ApplyAndItsRefusals) {
+  Presets p;
+  auto m = new_model();
+  m->mod_provider = &p.table;
+  launcher_copy_text(m->status_line, sizeof m->status_line, "old");
+  EXPECT_TRUE(launcher_apply_preset(m.get(), "preset-0"));
+  EXPECT_EQ(p.applied, "preset-0");
+  EXPECT_EQ(m->settings.window_scale, 4);
+  EXPECT_STREQ(m->status_line, "");
+  p.accept = 0;
+  p.error = "Preset needs the HD pack.";
+  EXPECT_FALSE(launcher_apply_preset(m.get(), "preset-1"));
+  EXPECT_STREQ(m->status_line, "Preset needs the HD pack.");
+  p.error.clear();
+  EXPECT_FALSE(launcher_apply_preset(m.get(), "preset-1"));
+  EXPECT_STREQ(m->status_line, "Unable to apply preset");
+  p.accept = 1;
+  EXPECT_FALSE(launcher_apply_preset(m.get(), "no-such-preset"));
+  EXPECT_STREQ(m->status_line, "Unable to apply preset");
 }
 
 }  // namespace
