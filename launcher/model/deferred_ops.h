@@ -1,6 +1,6 @@
 /* Model operations that belong to modules not built yet (content import,
- * discs and BIOS, cards and paks, peripherals, the
- * display normalisations). Initialisation and identification call them
+ * discs and BIOS, cards and paks, peripherals).
+ * Initialisation and identification call them
  * under their own names; until their modules land they change nothing. */
 #ifndef QUILLON_LAUNCHER_MODEL_DEFERRED_OPS_H
 #define QUILLON_LAUNCHER_MODEL_DEFERRED_OPS_H
@@ -28,9 +28,6 @@ void launcher_refresh_tpak_info(LauncherModel* model, int port);
 void launcher_load_card_info(LauncherModel* model, int card);
 /* The lobby size; the model's default size until the netplay module lands. */
 int launcher_netplay_max_players(const LauncherModel* model, int requested);
-void launcher_ensure_internal_resolution(LauncherModel* model);
-int32_t launcher_normalise_texture_filter(const LauncherModel* model, int32_t value);
-void launcher_normalise_renderer(LauncherModel* model);
 
 #ifdef __cplusplus
 }

@@ -9,6 +9,7 @@
 #include "runtime/console/seams.h"
 #include "runtime/coproc/dsp1/dsp1.h"
 #include "runtime/coproc/sa1/sa1.h"
+#include "runtime/coproc/sdd1/sdd1.h"
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus

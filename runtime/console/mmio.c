@@ -106,6 +106,7 @@ void mmio_write(uint16_t a, uint8_t v) {
     snes_write_reg(s, a, v);
   } else if (a >= 0x4300 && a <= 0x437F) {
     dma_write_register(s->dma, (uint8_t)a, v);
+    if (s->cart) sdd1_snoop_dma_register(s->cart->sdd1, a, v);
   } else if (is_kind(s, CART_SDD1) && a >= 0x4800 && a <= 0x4807) {
     cart_catch_up(s->cart, master);
     cart_write(s->cart, 0, a, v);

@@ -73,6 +73,12 @@ if(TARGET host-test)
     target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
       SA1_BASIC_IMAGE="$<TARGET_PROPERTY:sa1_basic,IMAGE>")
   endif()
+  # And the S-DD1's: sdd1_dma.s as assembled (its streams then move zeros).
+  if(TARGET sdd1_dma)
+    add_dependencies(host_entry_hardware_e2e_test sdd1_dma)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      SDD1_DMA_IMAGE="$<TARGET_PROPERTY:sdd1_dma,IMAGE>")
+  endif()
 endif()
 
 if(TARGET host-test)

@@ -72,6 +72,16 @@ TEST_F(HardwareE2E, Sa1BoardRuns) {
 }
 #endif
 
+#ifdef SDD1_DMA_IMAGE
+// An S-DD1 board runs too.
+TEST_F(HardwareE2E, Sdd1BoardRuns) {
+  const ChildResult r = capture(SDD1_DMA_IMAGE, 10);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("This image needs the"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;
+}
+#endif
+
 // The colours of the image's palette as the capture writes them.
 struct Rgb {
   uint8_t r, g, b;

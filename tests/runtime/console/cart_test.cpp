@@ -121,8 +121,8 @@ TEST_F(ConsoleTest, BoardDetection) {
       {"cx4", 0x20, 0xF3, 0x33, 0x10, nullptr, 1, CART_CX4, nullptr, "Cx4"},
       {"custom chip warns", 0x20, 0xF3, 0x33, 0x02, nullptr, 1, CART_HIROM,
        "Warning! Unmodelled custom coprocessor ($FFBF sub-type 02)", nullptr},
-      {"sdd1 by title", 0x22, 0x02, 0x01, 0, "STAR OCEAN           ", 1, CART_SDD1, nullptr, "S-DD1"},
-      {"sdd1 by chip", 0x22, 0x45, 0x33, 0, nullptr, 1, CART_SDD1, nullptr, "S-DD1"},
+      {"sdd1 by title", 0x22, 0x02, 0x01, 0, "STAR OCEAN           ", 1, CART_SDD1, nullptr, nullptr},
+      {"sdd1 by chip", 0x22, 0x45, 0x33, 0, nullptr, 1, CART_SDD1, nullptr, nullptr},
       {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr, nullptr},
       {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr, nullptr},
       // A refusal is reported on stderr (below), and its reason kept.
@@ -162,12 +162,12 @@ TEST_F(ConsoleTest, BoardDetection) {
         EXPECT_EQ(cart_missing_coprocessor(snes->cart), nullptr);
       }
     }
-    // The DSP-1 and the SA-1 are built: their boards get the chip.
+    // The DSP-1, the SA-1 and the S-DD1 are built: their boards get the chip.
     const bool dsp = k.result && (k.kind == CART_DSP1 || k.kind == CART_DSP1_HIROM);
     EXPECT_EQ(snes->cart->dsp1 != nullptr, dsp);
     EXPECT_EQ(snes->cart->gsu, nullptr);
     EXPECT_EQ(snes->cart->sa1 != nullptr, k.result && k.kind == CART_SA1);
-    EXPECT_EQ(snes->cart->sdd1, nullptr);
+    EXPECT_EQ(snes->cart->sdd1 != nullptr, k.result && k.kind == CART_SDD1);
     if (r) {
       ASSERT_EQ(snes_load(snes, make_lorom().data(), 0x8000), 1);
     }

@@ -7,7 +7,7 @@ if(TARGET frame_driver_test_machine)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
-  foreach(img sa1_basic sa1_idle)
+  foreach(img sa1_basic sa1_idle sdd1_dma)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
@@ -27,6 +27,12 @@ if(TARGET frame_driver_test_machine)
     LIBS dsp1_reference ${COPROC_MACHINE_LIBS})
   add_dependencies(dsp1_machine_test dsp1_cmds dsp1_loop dsp1_hirom fd_bars)
   target_compile_definitions(dsp1_machine_test PRIVATE
+    COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+  quillon_test(sdd1_machine_test SOURCES sdd1_machine_test.cpp
+    LIBS sdd1_encoder ${COPROC_MACHINE_LIBS})
+  add_dependencies(sdd1_machine_test sdd1_dma fd_bars)
+  target_compile_definitions(sdd1_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
   quillon_test(sa1_machine_test SOURCES sa1_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
