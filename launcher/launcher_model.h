@@ -178,11 +178,11 @@ typedef struct LauncherSettings {
   float gyro_sensitivity;
   int32_t scaling_filter;
   int32_t affine_smoothing;
-  int32_t solar_postal_code;
-  int32_t solar_country;
-  int32_t solar_live;
-  int32_t solar_level;
-  int32_t solar_full_sun;
+  char solar_postal_code[16];
+  char solar_country[8];
+  int32_t solar_mode;     /* 0 live, 1 fixed */
+  int32_t solar_level;    /* 0..8 */
+  int32_t solar_full_sun; /* W/m², 300..1200; 0 or less reads as 900 */
   int32_t screen_layout;
   int32_t multitap;
   int32_t multitap_analog;
@@ -228,6 +228,8 @@ typedef struct LauncherSettings {
   char patched_crc32[9];     /* "%08x" of the prepared patched ROM */
   uint8_t reserved4[6];
   char patch_source[LAUNCHER_TEXT_PATH]; /* the ROM the patch was prepared for */
+  char audio_device[128]; /* empty: the system default */
+  char hd_pack_path[LAUNCHER_TEXT_PATH];
 } LauncherSettings;
 
 /* One image dump the host knows for the title. */

@@ -8,6 +8,8 @@ bool launcher_bios_ready_to_play(const LauncherModel*) { return true; }
 int launcher_tpak_port_missing_files(const LauncherModel*) { return -1; }
 bool launcher_host_card_pending(const LauncherModel*) { return false; }
 bool launcher_peripherals_ready(const LauncherModel*) { return true; }
+bool launcher_mods_locked(const LauncherModel*) { return false; }
+bool launcher_disc_identity_confirmed(const LauncherModel*) { return false; }
 void launcher_read_disc_identity(LauncherModel*) {}
 void launcher_verify_bios(LauncherModel*) {}
 void launcher_commit_bios_change(LauncherModel*) {}

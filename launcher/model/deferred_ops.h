@@ -19,6 +19,10 @@ bool launcher_bios_ready_to_play(const LauncherModel* model);
 int launcher_tpak_port_missing_files(const LauncherModel* model);
 bool launcher_host_card_pending(const LauncherModel* model);
 bool launcher_peripherals_ready(const LauncherModel* model);
+/* The disc identity's mods lock (never raised until the identity module
+ * lands) and its confirmed identity with a disc hash (none confirmed). */
+bool launcher_mods_locked(const LauncherModel* model);
+bool launcher_disc_identity_confirmed(const LauncherModel* model);
 void launcher_read_disc_identity(LauncherModel* model);
 void launcher_verify_bios(LauncherModel* model);
 /* A pending BIOS switch made final, or rolled back to the previous path. */

@@ -9,6 +9,7 @@
 #include "launcher/model/deferred_ops.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
+#include "launcher/model/media_files.h"
 #include "launcher/netplay/netplay_service.h"
 
 namespace {
@@ -186,6 +187,56 @@ void launcher_toggle_zapper_crosshair(LauncherModel* m) {
 
 bool launcher_has_negcon(const LauncherModel* m) {
   return m && m->negcon_offered && m->system && m->system->id && std::strcmp(m->system->id, "psx") == 0;
+}
+
+bool launcher_can_edit_mods(const LauncherModel* m) {
+  if (!m || launcher_mods_locked(m) || m->job_running) return false;
+  if (m->disc_identity_by_host) return m->game_image_chosen && m->game_image_path[0] && m->disc_verdict == 1;
+  return true;
+}
+
+bool launcher_netplay_available(const LauncherModel* m) {
+  if (!m || !m->netplay_offered) return false;
+  if (!m->disc_identity_by_host) return true;
+  return m->game_image_chosen && m->disc_verdict == 1 && launcher_disc_identity_confirmed(m);
+}
+
+void launcher_set_audio_device(LauncherModel* m, const char* name) {
+  if (m) launcher_copy_text(m->settings.audio_device, sizeof m->settings.audio_device, name);
+}
+
+const char* launcher_audio_device_label(const LauncherModel* m) {
+  return m && m->settings.audio_device[0] ? m->settings.audio_device : "(system default)";
+}
+
+void launcher_set_solar_postal_code(LauncherModel* m, const char* text) {
+  if (m && m->solar_sensor_offered)
+    launcher_copy_trimmed(m->settings.solar_postal_code, sizeof m->settings.solar_postal_code, text);
+}
+
+void launcher_set_solar_country(LauncherModel* m, const char* text) {
+  if (m && m->solar_sensor_offered)
+    launcher_copy_trimmed(m->settings.solar_country, sizeof m->settings.solar_country, text);
+}
+
+void launcher_set_solar_fixed(LauncherModel* m, int fixed) {
+  if (m && m->solar_sensor_offered) m->settings.solar_mode = fixed ? 1 : 0;
+}
+
+void launcher_set_solar_level(LauncherModel* m, int level) {
+  if (m && m->solar_sensor_offered) m->settings.solar_level = level < 0 ? 0 : level > 8 ? 8 : level;
+}
+
+void launcher_set_solar_full_sun(LauncherModel* m, int irradiance) {
+  if (m && m->solar_sensor_offered)
+    m->settings.solar_full_sun = irradiance < 300 ? 300 : irradiance > 1200 ? 1200 : irradiance;
+}
+
+void launcher_set_hd_pack_path(LauncherModel* m, const char* path) {
+  if (!m) return;
+  // A cut path would name another folder.
+  if (path && std::strlen(path) >= sizeof m->settings.hd_pack_path) return;
+  launcher_copy_text(m->settings.hd_pack_path, sizeof m->settings.hd_pack_path, path);
 }
 
 float scroll_delta_to_show(float top, float bottom, float view_top, float view_bottom, float margin) {

@@ -43,6 +43,27 @@ void launcher_toggle_hd_textures(LauncherModel* model);
 void launcher_toggle_zapper_mouse(LauncherModel* model);
 void launcher_toggle_zapper_crosshair(LauncherModel* model);
 bool launcher_has_negcon(const LauncherModel* model);
+/* Mods can be edited: not locked, no job, and on a host-identified disc a
+ * chosen image the host verified. */
+bool launcher_can_edit_mods(const LauncherModel* model);
+/* Netplay is offered, and on a host-identified disc the image is verified
+ * with a confirmed identity. */
+bool launcher_netplay_available(const LauncherModel* model);
+/* Empty: the system default. */
+void launcher_set_audio_device(LauncherModel* model, const char* name);
+/* The device name, or "(system default)". */
+const char* launcher_audio_device_label(const LauncherModel* model);
+/* With a solar sensor: trimmed and cut to 15 / 7 characters; the mode
+ * (non-zero: fixed), the fixed level 0..8 and the full-sun irradiance
+ * 300..1200 W/m², clamped. */
+void launcher_set_solar_postal_code(LauncherModel* model, const char* text);
+void launcher_set_solar_country(LauncherModel* model, const char* text);
+void launcher_set_solar_fixed(LauncherModel* model, int fixed);
+void launcher_set_solar_level(LauncherModel* model, int level);
+void launcher_set_solar_full_sun(LauncherModel* model, int irradiance);
+/* The HD pack folder; null clears it, a path that does not fit changes
+ * nothing. */
+void launcher_set_hd_pack_path(LauncherModel* model, const char* path);
 float scroll_delta_to_show(float top, float bottom, float view_top, float view_bottom, float margin);
 
 #ifdef __cplusplus

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "input/nes_keybinds.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
+#include "launcher/model/model_init.h"
+#include "launcher/model/settings_ops.h"
 #include "tests/host/host_test_util.h"
+#include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/fakes/fake_jobs.h"
 #include "tests/launcher/fakes/fake_netplay.h"
 #include "tests/launcher/launcher_media_test_util.h"
@@ -107,6 +113,166 @@ TEST(Gate, EachFailingTestAloneRefuses) {
   m->disc_identity_by_host = 1;
   m->disc_verdict = 1;
   EXPECT_TRUE(launcher_can_play(m.get()));
+}
+
+// The PlayStation-like host as initialisation takes it over, with a verified
+// disc chosen and its image list complete; each test of the gate alone
+// refuses, in the order the gate asks them.
+class GateOverADiscHost : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    fake_host_playstation(host_);
+    host_.images.add("Disc 1", path("disc1.cue"), true, true);
+    host_.images.add("Disc 2", path("disc2.cue"), true, false);
+    host_.netplay.set(16, +[](void*) -> int32_t { return 1; });  // in a session
+    host_.config.netplay_service = host_.netplay.table();
+    host_.config.netplay_hooks = &hooks_.hooks;
+    m_.reset(launcher_model_new());
+    launcher_model_init(m_.get(), nullptr, host_.get(), nullptr);
+    m_->disc_identity_by_host = 1;  // the host's disc identity, until it is read
+    m_->disc_verdict = 1;
+    m_->game_image_chosen = 1;
+    launcher_copy_text(m_->game_image_path, sizeof m_->game_image_path, path("disc1.cue").c_str());
+    launcher_copy_text(m_->game_image_size_text, sizeof m_->game_image_size_text, "650 MiB");
+  }
+  void TearDown() override {
+    m_.reset();
+    HostTempDir::TearDown();
+  }
+  struct Free {
+    void operator()(LauncherModel* m) const { launcher_model_free(m); }
+  };
+  FakeHost host_;
+  NetplayHooks hooks_;
+  std::unique_ptr<LauncherModel, Free> m_;
+};
+
+TEST_F(GateOverADiscHost, EachFailingTestAloneRefusesInOrder) {
+  ASSERT_EQ(m_->system, launcher_system_profile("psx"));
+  ASSERT_TRUE(launcher_can_play(m_.get()));
+  struct Case {
+    const char* name;
+    void (*spoil)(LauncherModel*, FakeHost&, NetplayHooks&);
+    void (*mend)(LauncherModel*, FakeHost&, NetplayHooks&);
+  } cases[] = {
+      {"a required image unusable", [](LauncherModel*, FakeHost& h, NetplayHooks&) { h.images.entries[1].state = 2; },
+       [](LauncherModel*, FakeHost& h, NetplayHooks&) { h.images.entries[1].state = 1; }},
+      {"no image chosen", [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->game_image_chosen = 0; },
+       [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->game_image_chosen = 1; }},
+      {"not measured",
+       [](LauncherModel* m, FakeHost&, NetplayHooks&) { launcher_copy_text(m->game_image_size_text, 48, "--"); },
+       [](LauncherModel* m, FakeHost&, NetplayHooks&) { launcher_copy_text(m->game_image_size_text, 48, "1 B"); }},
+      {"the patch on without a path",
+       [](LauncherModel* m, FakeHost&, NetplayHooks&) {
+         m->rom_patch_offered = 1;
+         m->settings.rom_patch_enabled = 1;
+       },
+       [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->settings.rom_patch_enabled = 0; }},
+      {"disc not recognised", [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->disc_verdict = 0; },
+       [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->disc_verdict = 1; }},
+      {"disc verification failed", [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->disc_verdict = 3; },
+       [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->disc_verdict = 2; }},
+      {"a job runs", [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->job_running = 1; },
+       [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->job_running = 0; }},
+      {"the session is not ready", [](LauncherModel*, FakeHost&, NetplayHooks& n) { n.ready = 0; },
+       [](LauncherModel*, FakeHost&, NetplayHooks& n) { n.ready = 1; }},
+  };
+  for (const Case& c : cases) {
+    c.spoil(m_.get(), host_, hooks_);
+    EXPECT_FALSE(launcher_can_play(m_.get())) << c.name;
+    c.mend(m_.get(), host_, hooks_);
+    EXPECT_TRUE(launcher_can_play(m_.get())) << c.name;
+  }
+  // Everything spoiled at once: mending them in the gate's order, play is
+  // refused until the last one is mended.
+  for (const Case& c : cases) c.spoil(m_.get(), host_, hooks_);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_FALSE(launcher_can_play(m_.get())) << cases[i].name;
+    cases[i].mend(m_.get(), host_, hooks_);
+  }
+  EXPECT_TRUE(launcher_can_play(m_.get()));
+}
+
+TEST_F(GateOverADiscHost, ModsAndNetplayNeedAVerifiedDisc) {
+  EXPECT_TRUE(launcher_can_edit_mods(m_.get()));
+  m_->disc_verdict = 2;
+  EXPECT_FALSE(launcher_can_edit_mods(m_.get()));
+  m_->disc_verdict = 1;
+  m_->game_image_path[0] = 0;
+  EXPECT_FALSE(launcher_can_edit_mods(m_.get()));
+  launcher_copy_text(m_->game_image_path, sizeof m_->game_image_path, "disc1.cue");
+  m_->job_running = 1;
+  EXPECT_FALSE(launcher_can_edit_mods(m_.get()));
+  m_->job_running = 0;
+  // Netplay is offered, but no disc identity is confirmed yet.
+  ASSERT_EQ(m_->netplay_offered, 1);
+  EXPECT_FALSE(launcher_netplay_available(m_.get()));
+  m_->disc_identity_by_host = 0;
+  EXPECT_TRUE(launcher_netplay_available(m_.get()));
+  m_->netplay_offered = 0;
+  EXPECT_FALSE(launcher_netplay_available(m_.get()));
+  EXPECT_FALSE(launcher_can_edit_mods(nullptr));
+  EXPECT_FALSE(launcher_netplay_available(nullptr));
+}
+
+TEST(Gate, SolarSwitchesOnlyWithASensor) {
+  auto m = new_model();
+  launcher_set_solar_postal_code(m.get(), "12345");
+  launcher_set_solar_level(m.get(), 3);
+  EXPECT_STREQ(m->settings.solar_postal_code, "");
+  EXPECT_EQ(m->settings.solar_level, 0);
+  m->solar_sensor_offered = 1;
+  launcher_set_solar_postal_code(m.get(), " \t  ABCDEFGHIJKLMNOPQRST \t");  // 20 characters
+  EXPECT_STREQ(m->settings.solar_postal_code, "ABCDEFGHIJKLMNO");
+  launcher_set_solar_country(m.get(), "  united states ");
+  EXPECT_STREQ(m->settings.solar_country, "united ");
+  launcher_set_solar_country(m.get(), nullptr);
+  EXPECT_STREQ(m->settings.solar_country, "");
+  struct Case {
+    int in, level, full_sun;
+  } cases[] = {{-3, 0, 300}, {5, 5, 300}, {9, 8, 300}, {299, 8, 300}, {900, 8, 900}, {1201, 8, 1200}};
+  for (const Case& c : cases) {
+    launcher_set_solar_level(m.get(), c.in);
+    launcher_set_solar_full_sun(m.get(), c.in);
+    EXPECT_EQ(m->settings.solar_level, c.level) << c.in;
+    EXPECT_EQ(m->settings.solar_full_sun, c.full_sun) << c.in;
+  }
+  launcher_set_solar_fixed(m.get(), 7);
+  EXPECT_EQ(m->settings.solar_mode, 1);
+  launcher_set_solar_fixed(m.get(), 0);
+  EXPECT_EQ(m->settings.solar_mode, 0);
+}
+
+TEST(Gate, AudioDeviceHdPackAndRendererId) {
+  auto m = new_model();
+  EXPECT_STREQ(launcher_audio_device_label(m.get()), "(system default)");
+  launcher_set_audio_device(m.get(), "USB Speakers");
+  EXPECT_STREQ(launcher_audio_device_label(m.get()), "USB Speakers");
+  launcher_set_audio_device(m.get(), "");
+  EXPECT_STREQ(launcher_audio_device_label(m.get()), "(system default)");
+  EXPECT_STREQ(launcher_audio_device_label(nullptr), "(system default)");
+
+  launcher_set_hd_pack_path(m.get(), "packs/hd");
+  EXPECT_STREQ(m->settings.hd_pack_path, "packs/hd");
+  const std::string too_long(512, 'p');
+  launcher_set_hd_pack_path(m.get(), too_long.c_str());
+  EXPECT_STREQ(m->settings.hd_pack_path, "packs/hd");  // a cut path would name another folder
+  const std::string longest(511, 'p');
+  launcher_set_hd_pack_path(m.get(), longest.c_str());
+  EXPECT_EQ(m->settings.hd_pack_path, longest);
+  launcher_set_hd_pack_path(m.get(), nullptr);
+  EXPECT_STREQ(m->settings.hd_pack_path, "");
+
+  static const char* const kIds[] = {"auto", "opengl"};
+  m->renderer_ids = kIds;
+  m->renderer_count = 2;
+  m->settings.renderer_index = 1;
+  launcher_store_renderer_id(m.get());
+  EXPECT_STREQ(m->settings.renderer_id, "opengl");
+  m->settings.renderer_index = 2;
+  launcher_store_renderer_id(m.get());
+  EXPECT_STREQ(m->settings.renderer_id, "");
 }
 
 TEST(Gate, TheLaunchRequestOverTwoFrames) {
