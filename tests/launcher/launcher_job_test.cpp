@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "launcher/model/job.h"
+#include "launcher/model/model_init.h"
 #include "tests/host/host_test_util.h"
+#include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/fakes/fake_jobs.h"
 #include "tests/launcher/launcher_media_test_util.h"
 #include "mods/mod_provider.h"
@@ -353,6 +355,44 @@ TEST_F(Job, SetupCompleteOverADiscConsole) {
     EXPECT_FALSE(launcher_setup_complete(copy)) << c.name;
     std::free(copy);
   }
+}
+
+// The same test over the PlayStation-like host as initialisation takes it
+// over: a BIOS needed, two discs, generation in the wizard's hands.
+TEST_F(Job, SetupCompleteOverThePlayStationHost) {
+  FakeHost host;
+  fake_host_playstation(host);
+  host.config.codegen_enabled = 1;
+  host.config.codegen_required = 1;
+  write(path("disc1.cue"), "FILE");
+  LauncherModel* m = launcher_model_new();
+  ASSERT_NE(m, nullptr);
+  launcher_model_init(m, nullptr, host.get(), nullptr);
+  ASSERT_EQ(m->disc_slot_count, 2);
+  for (int i = 0; i < 2; ++i)  // the discs as chosen
+    launcher_copy_text(m->disc_slot_paths[i], sizeof m->disc_slot_paths[i], path(host.discs[i].default_path).c_str());
+  m->game_image_chosen = 1;
+  launcher_copy_text(m->game_image_path, sizeof m->game_image_path, m->disc_slot_paths[0]);
+  m->bios_usable = 1;
+  m->media_prepared = 1;
+  m->disc_identity_by_host = 1;
+  m->disc_verdict = 1;
+  ASSERT_EQ(m->bios_required, 1);
+  ASSERT_EQ(m->wizard_manages_generation, 1);
+  EXPECT_FALSE(launcher_setup_complete(m));  // the second disc is missing
+  write(path("disc2.cue"), "FILE");
+  EXPECT_TRUE(launcher_setup_complete(m));
+  m->bios_usable = 0;
+  EXPECT_FALSE(launcher_setup_complete(m));
+  m->bios_usable = 1;
+  m->media_prepared = 0;
+  EXPECT_FALSE(launcher_setup_complete(m));
+  m->media_prepared = 1;
+  m->disc_verdict = 3;
+  EXPECT_FALSE(launcher_setup_complete(m));
+  m->disc_verdict = 2;
+  EXPECT_TRUE(launcher_setup_complete(m));
+  launcher_model_free(m);
 }
 
 TEST_F(Job, AReleasedModelNeverGetsItsResult) {
