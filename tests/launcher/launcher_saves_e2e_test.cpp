@@ -50,11 +50,11 @@ class LauncherUserView : public HostTempDir {
   }
   // The model over host-test's title as the bridge describes it, expecting
   // the digests of the given test image, which it starts with.
-  void open_model(const char* image, void (*extra)(LauncherHostConfig&) = nullptr) {
+  void open_model(const char* image, void (*extra)(LauncherHostConfig*) = nullptr) {
     write_bytes(path("game.sfc"), read_bytes(image));
     fake_host_snes(host_, path("game.sfc"));
     host_.config.native_save_path = kSave;
-    if (extra) extra(host_.config);
+    if (extra) extra(&host_.config);
     model_.reset(launcher_model_new());
     launcher_model_init(model_.get(), nullptr, host_.get(), path("game.sfc").c_str());
     ASSERT_EQ(model_->game_image_verdict, LAUNCHER_IMAGE_VERIFIED) << model_->verdict_message;
@@ -140,9 +140,9 @@ TEST_F(LauncherUserView, AClearedSaveIsMovedAside) {
 }
 
 TEST_F(LauncherUserView, ThePatchedCopyBootsGreenTheOriginalBlue) {
-  open_model(CONST_COLOUR_IMAGE, [](LauncherHostConfig& c) {
-    c.rom_patch_offered = 1;
-    c.rom_patch_cache_dir = "cache";
+  open_model(CONST_COLOUR_IMAGE, [](LauncherHostConfig* c) {
+    c->rom_patch_offered = 1;
+    c->rom_patch_cache_dir = "cache";
   });
   ASSERT_EQ(mkdir(path("cache").c_str(), 0755), 0);
   const Bytes patch = ips({{0, {0xE0, 0x03}}});  // one 7-byte record: $03E0 over $7C00
@@ -168,10 +168,8 @@ TEST_F(LauncherUserView, ThePatchedCopyBootsGreenTheOriginalBlue) {
 }
 
 TEST_F(LauncherUserView, PlayWaitsForTheJobAndRefusesAModifiedImage) {
-  open_model(CONST_COLOUR_IMAGE);
   fake_jobs().reset();
-  fake_jobs_install(model_.get());
-  model_->codegen_offered = 1;
+  open_model(CONST_COLOUR_IMAGE, fake_jobs_host);
   EXPECT_TRUE(launcher_can_play(model_.get()));
   fake_jobs().hold();
   launcher_start_rebuild(model_.get());

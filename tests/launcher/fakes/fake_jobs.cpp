@@ -123,6 +123,20 @@ void fake_jobs_install(LauncherModel* m) {
   m->prepared_image_hook = prepared_image;
 }
 
+void fake_jobs_host(LauncherHostConfig* c) {
+  c->codegen_enabled = 1;
+  c->generate_hook = prepare_progress;
+  c->prepare_plain_hook = prepare_plain;
+  c->build_hook = rebuild;
+  c->fmv_optimise_hook = fmv_optimise;
+  c->fmv_timing_hook = fmv_timing;
+  c->bios_prepare_hook = reinterpret_cast<LauncherHostHook>(bios_prepare);
+  c->dlc_import_hook = reinterpret_cast<LauncherHostHook>(dlc_import);
+  c->install_toolchain_hook = toolchain;
+  c->tools_available_hook = tools_available;
+  c->prepared_image_hook = prepared_image;
+}
+
 bool fake_jobs_poll_until_idle(LauncherModel* m) {
   for (int i = 0; i < 5000 && m->job_running; ++i) {
     launcher_poll_job(m);

@@ -39,6 +39,9 @@ FakeJobs& fake_jobs();
 // Puts every fake callback into the model (as the host configuration would
 // hand them over); the mod provider's resource import is offered separately.
 void fake_jobs_install(LauncherModel* model);
+// The same callbacks in the host configuration, with local generation offered,
+// for a model that initialisation fills.
+void fake_jobs_host(LauncherHostConfig* config);
 // Runs the launcher's poll every millisecond until the job ends (bounded by 5 s).
 bool fake_jobs_poll_until_idle(LauncherModel* model);
 extern "C" int32_t fake_resource_import(void* ctx, const char* package_id, const char* feature_id,

@@ -3,31 +3,15 @@
 .p816
 .smart -
 .include "lorom_header.inc"
+.include "native_start.inc"
+.include "backdrop.inc"
 
 .segment "CODE"
 colour:
     .word $7C00                 ; BGR555 blue, at file offset 0
 reset:
-    sei
-    clc
-    xce                         ; native mode
-    rep #$10
-    sep #$20
-.a8
-.i16
-    ldx #$01FF
-    txs
-    lda #$80
-    sta $2100                   ; forced blank while CGRAM is written
-    stz $2121                   ; CGRAM address 0: the backdrop
-    lda colour
-    sta $2122
-    lda colour+1
-    sta $2122
-    stz $212C                   ; no layer on the main screen
-    stz $212D
-    lda #$0F
-    sta $2100                   ; full brightness
+    native_start
+    show_backdrop_from colour
 forever:
     bra forever
 
