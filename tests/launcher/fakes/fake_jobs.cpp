@@ -110,31 +110,30 @@ extern "C" int32_t fake_resource_import(void*, const char* package_id, const cha
   return g_fake.answer;
 }
 
-void fake_jobs_install(LauncherModel* m) {
-  m->generate_hook = prepare_progress;
-  m->prepare_plain_hook = prepare_plain;
-  m->build_hook = rebuild;
-  m->fmv_optimise_hook = fmv_optimise;
-  m->fmv_timing_hook = fmv_timing;
-  m->bios_prepare_hook = reinterpret_cast<LauncherHostHook>(bios_prepare);
-  m->dlc_import_hook = reinterpret_cast<LauncherHostHook>(dlc_import);
-  m->install_toolchain_hook = toolchain;
-  m->tools_available_hook = tools_available;
-  m->prepared_image_hook = prepared_image;
+namespace {
+
+// The model and the host configuration name these slots alike.
+template <typename Record>
+void put_callbacks(Record* r) {
+  r->generate_hook = prepare_progress;
+  r->prepare_plain_hook = prepare_plain;
+  r->build_hook = rebuild;
+  r->fmv_optimise_hook = fmv_optimise;
+  r->fmv_timing_hook = fmv_timing;
+  r->bios_prepare_hook = reinterpret_cast<LauncherHostHook>(bios_prepare);
+  r->dlc_import_hook = reinterpret_cast<LauncherHostHook>(dlc_import);
+  r->install_toolchain_hook = toolchain;
+  r->tools_available_hook = tools_available;
+  r->prepared_image_hook = prepared_image;
 }
+
+}  // namespace
+
+void fake_jobs_install(LauncherModel* m) { put_callbacks(m); }
 
 void fake_jobs_host(LauncherHostConfig* c) {
   c->codegen_enabled = 1;
-  c->generate_hook = prepare_progress;
-  c->prepare_plain_hook = prepare_plain;
-  c->build_hook = rebuild;
-  c->fmv_optimise_hook = fmv_optimise;
-  c->fmv_timing_hook = fmv_timing;
-  c->bios_prepare_hook = reinterpret_cast<LauncherHostHook>(bios_prepare);
-  c->dlc_import_hook = reinterpret_cast<LauncherHostHook>(dlc_import);
-  c->install_toolchain_hook = toolchain;
-  c->tools_available_hook = tools_available;
-  c->prepared_image_hook = prepared_image;
+  put_callbacks(c);
 }
 
 bool fake_jobs_poll_until_idle(LauncherModel* m) {
