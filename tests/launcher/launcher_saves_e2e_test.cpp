@@ -122,9 +122,6 @@ TEST_F(LauncherUserView, AnImportedSaveIsWhatTheGameLoadsAndTheOlderOneIsKept) {
   EXPECT_TRUE(is_red(shown)) << rgb_text(shown);
 }
 
-// The boot after the clear is not checked here: the host's battery load
-// takes a lone "save.srm.bak" for the remains of an interrupted publish and
-// restores it, so the game would show the red save again.
 TEST_F(LauncherUserView, AClearedSaveIsMovedAside) {
   open_model(SRAM_COLOUR_IMAGE);
   ASSERT_EQ(mkdir(path("saves").c_str(), 0755), 0);
@@ -136,6 +133,10 @@ TEST_F(LauncherUserView, AClearedSaveIsMovedAside) {
   launcher_clear_native_save(model_.get());
   struct stat st;
   EXPECT_NE(stat(path(kSave).c_str(), &st), 0);
+  EXPECT_EQ(read_bytes(path(std::string(kSave) + ".bak")), red);
+  // The next boot starts without the save, and its exit keeps the backup.
+  const Rgb after = boot(path("game.sfc"));
+  EXPECT_FALSE(is_red(after)) << rgb_text(after);
   EXPECT_EQ(read_bytes(path(std::string(kSave) + ".bak")), red);
 }
 
