@@ -16,6 +16,7 @@
 #include "launcher/model/players.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/input_ops.h"
+#include "tests/launcher/profile_model.h"
 
 namespace {
 
@@ -95,15 +96,9 @@ SDL_Event key_up() {
   return e;
 }
 
-struct Model {
-  std::unique_ptr<LauncherModel> m = std::make_unique<LauncherModel>();
-  explicit Model(const char* system) {
-    std::memset(m.get(), 0, sizeof *m);
-    m->system = launcher_system_profile(system);
-    m->player_slots = 8;
-    m->combo_index = -1;
-    m->host_shortcut_count = 4;
-  }
+// Four assist controls on every title here.
+struct Model : ProfileModel {
+  explicit Model(const char* system) : ProfileModel(system) { m->host_shortcut_count = 4; }
 };
 
 struct Step {

@@ -18,18 +18,11 @@
 #include "launcher/ui/host_system_service.h"
 #include "launcher/ui/input_ops.h"
 #include "launcher/ui/kb_profile_status.h"
+#include "tests/launcher/profile_model.h"
 
 namespace {
 
-struct Model {
-  std::unique_ptr<LauncherModel> m = std::make_unique<LauncherModel>();
-  explicit Model(const char* system) {
-    std::memset(m.get(), 0, sizeof *m);
-    m->system = launcher_system_profile(system);
-    m->player_slots = 8;
-  }
-  LauncherModel* operator->() { return m.get(); }
-};
+using Model = ProfileModel;
 
 void connect(std::initializer_list<std::pair<uint32_t, const char*>> pads) {
   LauncherConnectedGamepads* list = launcher_connected_gamepads();
