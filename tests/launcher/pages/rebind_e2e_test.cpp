@@ -14,6 +14,7 @@
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/input/input_test_util.h"
+#include "tests/launcher/pages/sdl_events.h"
 
 namespace {
 
@@ -71,11 +72,7 @@ class RebindE2E : public InputTempDir {
 
 TEST_F(RebindE2E, CapturedKeyAndPadLightTheSquareOfA) {
   launcher_capture_key(title_.get(), 4);
-  SDL_Event e{};
-  e.type = SDL_EVENT_KEY_DOWN;
-  e.key.key = SDLK_X;
-  e.key.scancode = SDL_SCANCODE_X;
-  e.key.down = true;
+  SDL_Event e = key(SDLK_X, SDL_SCANCODE_X);
   testing::internal::CaptureStdout();
   ASSERT_TRUE(launcher_handle_rebind_event(title_.get(), &e));
   testing::internal::GetCapturedStdout();
@@ -84,11 +81,7 @@ TEST_F(RebindE2E, CapturedKeyAndPadLightTheSquareOfA) {
   EXPECT_EQ(lit({{"REBIND_PRESS_KEY", "k"}}), only(-1));  // A's key before the capture
 
   launcher_capture_pad(title_.get(), 4);
-  e = SDL_Event{};
-  e.type = SDL_EVENT_GAMEPAD_BUTTON_DOWN;
-  e.gbutton.which = 1;
-  e.gbutton.button = 1;
-  e.gbutton.down = true;
+  e = pad_down(1, 1);
   ASSERT_TRUE(launcher_handle_rebind_event(title_.get(), &e));
   EXPECT_EQ(lit({{"REBIND_PRESS_PAD", "1"}}), only(kSquareA));
 }

@@ -11,6 +11,7 @@
 #include "launcher/model/players.h"
 #include "launcher/pages/rebind.h"
 #include "tests/input/input_test_util.h"
+#include "tests/launcher/pages/sdl_events.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ TEST_F(RebindFiles, CapturedKeyAndPadReachTheHostsReaders) {
   load(t, *this);
 
   launcher_capture_key(t.get(), 4);
-  SDL_Event e{};
-  e.type = SDL_EVENT_KEY_DOWN;
-  e.key.key = SDLK_X;
-  e.key.scancode = SDL_SCANCODE_X;
-  e.key.down = true;
+  SDL_Event e = key(SDLK_X, SDL_SCANCODE_X);
   testing::internal::CaptureStdout();
   ASSERT_TRUE(launcher_handle_rebind_event(t.get(), &e));
   testing::internal::GetCapturedStdout();
@@ -45,11 +42,7 @@ TEST_F(RebindFiles, CapturedKeyAndPadReachTheHostsReaders) {
   EXPECT_NE(read(path("keybinds.ini")).find("a       = X\n"), std::string::npos) << read(path("keybinds.ini"));
 
   launcher_capture_pad(t.get(), 4);
-  e = SDL_Event{};
-  e.type = SDL_EVENT_GAMEPAD_BUTTON_DOWN;
-  e.gbutton.which = 42;  // no pad chosen: any counts
-  e.gbutton.button = SDL_GAMEPAD_BUTTON_EAST;
-  e.gbutton.down = true;
+  e = pad_down(42, SDL_GAMEPAD_BUTTON_EAST);  // no pad chosen: any counts
   ASSERT_TRUE(launcher_handle_rebind_event(t.get(), &e));
   EXPECT_FALSE(t->capture_active);
   EXPECT_NE(read(path("config.ini")).find("Controls = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n"),

@@ -16,6 +16,7 @@
 #include "launcher/model/players.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/input_ops.h"
+#include "tests/launcher/pages/sdl_events.h"
 #include "tests/launcher/profile_model.h"
 
 namespace {
@@ -50,45 +51,6 @@ const LauncherInputOps kRecording = {
     nullptr,
 };
 
-SDL_Event key(SDL_Keycode k, SDL_Scancode sc, SDL_Keymod mod = SDL_KMOD_NONE, bool repeat = false) {
-  SDL_Event e{};
-  e.type = SDL_EVENT_KEY_DOWN;
-  e.key.key = k;
-  e.key.scancode = sc;
-  e.key.mod = mod;
-  e.key.repeat = repeat;
-  e.key.down = true;
-  return e;
-}
-SDL_Event click(int button, SDL_MouseID which = 1) {
-  SDL_Event e{};
-  e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
-  e.button.button = (uint8_t)button;
-  e.button.which = which;
-  return e;
-}
-SDL_Event pad_down(SDL_JoystickID pad, int button) {
-  SDL_Event e{};
-  e.type = SDL_EVENT_GAMEPAD_BUTTON_DOWN;
-  e.gbutton.which = pad;
-  e.gbutton.button = (uint8_t)button;
-  e.gbutton.down = true;
-  return e;
-}
-SDL_Event pad_up(SDL_JoystickID pad, int button) {
-  SDL_Event e = pad_down(pad, button);
-  e.type = SDL_EVENT_GAMEPAD_BUTTON_UP;
-  e.gbutton.down = false;
-  return e;
-}
-SDL_Event axis(SDL_JoystickID pad, int a, int16_t value) {
-  SDL_Event e{};
-  e.type = SDL_EVENT_GAMEPAD_AXIS_MOTION;
-  e.gaxis.which = pad;
-  e.gaxis.axis = (uint8_t)a;
-  e.gaxis.value = value;
-  return e;
-}
 // An event the handler does not bind: a key release.
 SDL_Event key_up() {
   SDL_Event e{};
