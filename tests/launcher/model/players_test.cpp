@@ -15,6 +15,7 @@
 #include "launcher/model/job.h"
 #include "launcher/model/model_init.h"
 #include "launcher/model/peripherals.h"
+#include "launcher/netplay/netplay_service.h"
 #include "tests/host/host_test_util.h"
 #include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/fakes/fake_jobs.h"
@@ -618,6 +619,19 @@ TEST_F(Players, NetplayRefusalTexts) {
     ASSERT_NE(text, nullptr) << c.code;
     EXPECT_EQ(std::string(text).rfind(c.starts, 0), 0u) << text;
   }
+  // The flag is the netplay service's answer (a fake here: no host of this
+  // program supplies a service).
+  LauncherModel* m = open(Console::kPlayStation, [](FakeHost& h) {
+    h.netplay.set(123, +[](void*) -> int32_t { return 1; });
+    h.config.netplay_service = h.netplay.table();
+  });
+  const NetplayService* service = m->netplay_service;
+  ASSERT_NE(service, nullptr);
+  ASSERT_NE(service->relay_guest_unconnected, nullptr);
+  EXPECT_EQ(std::string(netplay_start_refusal_text("relay_unavailable",
+                                                   service->relay_guest_unconnected(service->user) != 0)),
+            "Couldn't start through the host. A guest has no connection to you yet. Wait for each seat to show "
+            "connected and remove any spectators.");
   EXPECT_STREQ(netplay_start_refusal_text("relay_unavailable", false),
                "Couldn't start through the host. A guest can't reach your port, or no public endpoint was found. "
                "Check port forwarding/UPnP and remove any spectators.");
