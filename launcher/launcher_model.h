@@ -990,6 +990,13 @@ typedef struct LauncherModel {
   int8_t zapper_mouse_change;  /* +1 on, -1 off, 0 unchanged */
   int8_t zapper_crosshair_change;
   uint8_t group29_pad[5];
+
+  /* 30. Players, input sources and binding capture (with group 24). */
+  int32_t capture_auto_map_step; /* 0..23 */
+  int32_t capture_shortcut_index; /* host shortcut 0..20 */
+  uint8_t capture_mouse_allowed; /* a mouse button may complete the capture */
+  uint8_t capture_assist; /* the capture targets an assist control */
+  uint8_t group30_pad[6];
 } LauncherModel;
 
 /* The view the main frame draws. */
