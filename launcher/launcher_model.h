@@ -502,6 +502,8 @@ typedef struct LauncherHostConfig {
   const struct LauncherNetplayHooks* netplay_hooks;
   uint32_t sharp_fractional_offered;
   uint32_t input_changes_later;
+  /* Theme, window and entry. */
+  const char* window_icon_path; /* the launcher window's icon picture, or null */
 } LauncherHostConfig;
 
 /* One image of a title that needs several, as the host's provider fills it. */
@@ -988,6 +990,11 @@ typedef struct LauncherModel {
   int8_t zapper_mouse_change;  /* +1 on, -1 off, 0 unchanged */
   int8_t zapper_crosshair_change;
   uint8_t group29_pad[5];
+
+  /* 31. Theme, window and entry. */
+  uint8_t config_schema_platform; /* the platform's settings go through config.ini's schema */
+  uint8_t mods_locked;            /* the disc identity closed the launcher: settings are not written */
+  uint8_t group31_pad[6];
 } LauncherModel;
 
 /* The view the main frame draws. */
