@@ -90,6 +90,9 @@ typedef struct HostRuntime {
   int (*replay_begin)(uint32_t* input);
   void (*replay_end)(void);
   void (*replay_render_hook)(void);
+  /* The whole machine state into a file (the in-game launcher's restart
+   * resumes from it); false when it could not be written. */
+  bool (*save_state)(const char* path);
 } HostRuntime;
 
 /* The table lives with the host's state (host/loop/host_runtime.cpp), so the

@@ -181,6 +181,41 @@ TEST_F(LauncherWindowE2E, TheLauncherStaysClosedWhenTheStartSaysSo) {
   }
 }
 
+// The in-game launcher of a title that offers it: OpenLauncher hides the
+// game window and opens the launcher's; closing that resumes the game, and
+// the game's frame 10 is the same picture as without the launcher.
+TEST_F(LauncherWindowE2E, TheInGameLauncherResumesTheGame) {
+  write(path("t.ini"), kConfig);
+  const std::vector<std::string> args = {"--config", "t.ini", ENTRY_CAPTURE_IMAGE};
+  const ChildResult plain = run_launcher(HOST_TEST_EXE, args,
+                                         {{"QUILLON_RUN_FRAMES", "12"},
+                                          {"QUILLON_SCREENSHOT", "plain.ppm"},
+                                          {"QUILLON_SCREENSHOT_FRAME", "10"}});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const ChildResult r = run_launcher(LAUNCHER_E2E_HOST, args,
+                                     {{"LAUNCHER_TEST_ACTION", "ingame"},
+                                      {"KVT_SMOKE_FRAMES", "100000"},
+                                      {"QUILLON_RUN_FRAMES", "12"},
+                                      {"QUILLON_SCREENSHOT", "resumed.ppm"},
+                                      {"QUILLON_SCREENSHOT_FRAME", "10"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const char* order[] = {"test launcher: OpenLauncher at frame 5",
+                         "in-game launcher OPEN - guest frozen until RESUME (or closing the launcher window)",
+                         "test launcher: game window hidden while the launcher runs",
+                         "in-game launcher: action=0 rom=",
+                         "in-game launcher CLOSED - settings applied, guest resuming",
+                         "exit: "};
+  size_t at = 0;
+  for (const char* line : order) {
+    const size_t found = r.err.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << r.err;
+    at = found;
+  }
+  EXPECT_NE(r.err.find("after 12 frames"), std::string::npos) << r.err;
+  EXPECT_EQ(read(path("resumed.ppm")), read(path("plain.ppm")));
+  EXPECT_FALSE(read(path("plain.ppm")).empty());
+}
+
 // The launcher's model over the bridge's records judges the image and the
 // entry's settings hand-over remembers it; host-test then starts from
 // rom.cfg with SkipLauncher = 1 and shows what the capture shows.
