@@ -135,7 +135,9 @@ Palette choose(const char* id) {
 
 LauncherTheme system_palette_base(const char* platform_id) {
   LauncherTheme t = default_palette();
-  const PaletteRow& r = kRows[choose(platform_id)];
+  const Palette p = choose(platform_id);
+  if (p == kDefault) return t;  // its own values, which round to its row
+  const PaletteRow& r = kRows[p];
   const uint32_t words[] = {r.background, r.background2, r.panel, r.panel_hovered, r.control, r.control_hovered,
                             r.border, r.accent, r.accent_dim, r.accent_text, r.accent2, r.text, r.text_muted};
   for (int i = 0; i < 13; ++i) *theme_colour(&t, i) = rgba(words[i]);

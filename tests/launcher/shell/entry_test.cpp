@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,21 +20,11 @@
 #include "launcher/shell/entry_state.h"
 #include "launcher/ui/entry_points.h"
 #include "mods/mod_provider.h"
+#include "tests/host/host_test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // The fake service's scripted answers.
 struct Script {
@@ -71,11 +59,10 @@ int32_t fake_clear(void*, const void* image) {
   return g_clear_result;
 }
 
-class Handoff : public ::testing::Test {
+class Handoff : public HostTempDir {
  public:
   void SetUp() override {
-    char tmpl[] = "/tmp/entry_test_XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    HostTempDir::SetUp();
     reset();
   }
   // Everything but the folder back to a settled match.
@@ -94,10 +81,9 @@ class Handoff : public ::testing::Test {
     host_.netplay_service = &service_;
     host_.mod_provider = &mods_;
     settings_ = LauncherSettings{};
-    record_ = dir_ + "/match.json";
-    spit(record_, "{\"match\":1}");
+    record_ = path("match.json");
+    write(record_, "{\"match\":1}");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   int run(const std::string& path, const char* image = "/games/v.sfc") {
     testing::internal::CaptureStderr();
@@ -107,7 +93,7 @@ class Handoff : public ::testing::Test {
     return code;
   }
 
-  std::string dir_, record_, err_;
+  std::string record_, err_;
   NetplayService service_;
   RecompLauncherCModProvider mods_;
   LauncherHostConfig host_;
@@ -118,8 +104,8 @@ class Handoff : public ::testing::Test {
 TEST_F(Handoff, ASettledMatchIsHandedBack) {
   EXPECT_EQ(run(record_), 0);
   EXPECT_EQ(err_, "netplay handoff: " + record_ + " -> session 77, slot 2\n");
-  EXPECT_EQ(slurp(record_ + ".status"), "{\"ok\":true}\n");
-  EXPECT_EQ(slurp(record_ + ".status").size(), 12u);
+  EXPECT_EQ(read(record_ + ".status"), "{\"ok\":true}\n");
+  EXPECT_EQ(read(record_ + ".status").size(), 12u);
   EXPECT_EQ(g_script.seen_record, "{\"match\":1}");
   EXPECT_EQ(g_script.begun, 1);
   EXPECT_EQ(g_cleared_for, "/games/v.sfc");
@@ -143,8 +129,8 @@ TEST_F(Handoff, EachFailureGivesItsReason) {
       {"no get_match", [](Handoff* t) { t->service_.get_match = nullptr; },
        "this build of the game cannot start a match it did not negotiate itself; update the game"},
       {"missing record", [](Handoff* t) { fs::remove(t->record_); }, "cannot read the launch record " + r},
-      {"empty record", [](Handoff* t) { spit(t->record_, ""); }, "the launch record " + r + " is empty or too large"},
-      {"too large", [](Handoff* t) { spit(t->record_, std::string(4 * 1024 * 1024 + 1, 'x')); },
+      {"empty record", [](Handoff* t) { write(t->record_, ""); }, "the launch record " + r + " is empty or too large"},
+      {"too large", [](Handoff* t) { write(t->record_, std::string(4 * 1024 * 1024 + 1, 'x')); },
        "the launch record " + r + " is empty or too large"},
       {"refused silently", [](Handoff*) { g_script.parse = 1; }, "the game refused the launch record"},
       {"refused with a reason", [](Handoff*) { g_script.parse = 2, g_script.parse_reason = "stale ticket"; },
@@ -163,7 +149,7 @@ TEST_F(Handoff, EachFailureGivesItsReason) {
     c.arrange(this);
     EXPECT_EQ(run(record_), 1);
     EXPECT_EQ(err_, "netplay handoff: " + c.reason + "\n");
-    EXPECT_EQ(slurp(record_ + ".status"), "{\"ok\":false,\"why\":\"" + c.reason + "\"}\n");
+    EXPECT_EQ(read(record_ + ".status"), "{\"ok\":false,\"why\":\"" + c.reason + "\"}\n");
     EXPECT_EQ(settings_.netplay_match.session, 5u) << "the match field stays as it was";
     EXPECT_EQ(g_script.begun, 0);
     EXPECT_STREQ(output_, "untouched");
@@ -171,7 +157,7 @@ TEST_F(Handoff, EachFailureGivesItsReason) {
 }
 
 TEST_F(Handoff, ExactlyFourMiBIsAccepted) {
-  spit(record_, std::string(4 * 1024 * 1024, 'x'));
+  write(record_, std::string(4 * 1024 * 1024, 'x'));
   EXPECT_EQ(run(record_), 0) << err_;
   EXPECT_EQ(g_script.seen_record.size(), 4u * 1024 * 1024);
 }
@@ -180,7 +166,7 @@ TEST_F(Handoff, TheReasonIsEscapedInTheStatusFile) {
   g_script.parse = 1;
   g_script.parse_reason = "bad \"seat\"\\\nnext\t!";
   EXPECT_EQ(run(record_), 1);
-  EXPECT_EQ(slurp(record_ + ".status"), "{\"ok\":false,\"why\":\"bad \\\"seat\\\"\\\\ next !\"}\n");
+  EXPECT_EQ(read(record_ + ".status"), "{\"ok\":false,\"why\":\"bad \\\"seat\\\"\\\\ next !\"}\n");
 }
 
 // A record path beyond 1,024 characters is refused rather than cut; the
@@ -194,10 +180,10 @@ TEST_F(Handoff, ALongerRecordPathFailsTheHandoff) {
   std::string path = folder + "/";
   path += std::string(1025 - path.size(), 'r');
   ASSERT_EQ(path.size(), 1025u);
-  spit(path, "{}");
+  write(path, "{}");
   EXPECT_EQ(run(path), 1);
   EXPECT_EQ(err_, "netplay handoff: cannot read the launch record " + path.substr(0, 512 - 31) + "\n");
-  EXPECT_EQ(slurp(path + ".status").rfind("{\"ok\":false,\"why\":\"cannot read the launch record ", 0), 0u);
+  EXPECT_EQ(read(path + ".status").rfind("{\"ok\":false,\"why\":\"cannot read the launch record ", 0), 0u);
   EXPECT_TRUE(g_script.seen_record.empty());
 }
 
@@ -211,7 +197,7 @@ TEST_F(Handoff, TheEnvironmentVariableIsRemoved) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 0);
   EXPECT_EQ(std::getenv("RECOMP_NETPLAY_LAUNCH"), nullptr);
-  EXPECT_EQ(slurp(record_ + ".status"), "{\"ok\":true}\n");
+  EXPECT_EQ(read(record_ + ".status"), "{\"ok\":true}\n");
 }
 
 TEST(LauncherEntry, InWindowWithoutAWindowAnswersNoLauncher) {

@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,21 +19,17 @@
 #include "launcher/shell/theme.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
+#include "tests/host/host_test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class LauncherWindowGl : public ::testing::Test {
+// Each test in a fresh working folder: the bindings' files land there.
+class LauncherWindowGl : public HostTempDir {
  protected:
   void SetUp() override {
+    HostTempDir::SetUp();
     setenv("SDL_VIDEO_DRIVER", "x11", 1);
     setenv("KVT_FORCE_USABLE_BOUNDS", "1280x1024", 1);
     unsetenv("KVT_SCRIPT");
@@ -45,20 +39,13 @@ class LauncherWindowGl : public ::testing::Test {
     launcher_set_ingame_mode(false);
     launcher_set_hidden(false);
     theme_overrides_reset_for_test();
-    char tmpl[] = "/tmp/launcher_gl_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);  // the bindings' files land here
   }
   void TearDown() override {
     launcher_set_frame_hook(nullptr, nullptr);
     launcher_set_ingame_mode(false);
     theme_overrides_reset_for_test();
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
+    HostTempDir::TearDown();
   }
-  std::string dir_;
-  fs::path old_cwd_;
 };
 
 TEST_F(LauncherWindowGl, AVisibleWindowGetsACoreContextAndItsLogicalSize) {
@@ -214,7 +201,7 @@ TEST_F(LauncherWindowGl, TheStandInFrameIsTheThemesBackground) {
   // A game's theme_game.ini in the base path's assets folder.
   theme_overrides_reset_for_test();
   fs::create_directory(dir_ + "/assets");
-  std::ofstream(dir_ + "/assets/theme_game.ini") << "[colors]\nbackground = #102030\n";
+  write(path("assets/theme_game.ini"), "[colors]\nbackground = #102030\n");
   r = ReadBack{};
   const std::string base = dir_ + "/";  // the assets folder of a new base (the last one is cached)
   EXPECT_EQ(run_launcher_standalone("Launcher", &settings, nullptr, base.c_str(), nullptr, out, sizeof out), 1);
@@ -253,7 +240,7 @@ TEST_F(LauncherWindowGl, SmokeFramesCountFrames) {
 TEST_F(LauncherWindowGl, ConfigStaysAndTheWindowSizeIsRemembered) {
   const std::string config = dir_ + "/t.ini";
   const std::string text = "[General]\nSkipLauncher = 0\n[Sound]\nVolume = 70\n[Graphics]\nWindowScale = 2\n";
-  std::ofstream(config) << text;
+  write(config, text);
   LauncherHostConfig host{};
   host.platform_name = "SUPER NINTENDO";
   host.config_path = config.c_str();
@@ -266,8 +253,8 @@ TEST_F(LauncherWindowGl, ConfigStaysAndTheWindowSizeIsRemembered) {
   unsetenv("KVT_BOOT_TIMING");
   launcher_boot_timing_reset_for_test();
   EXPECT_EQ(settings.volume, 70);
-  EXPECT_EQ(slurp(config), text);
-  EXPECT_EQ(slurp(dir_ + "/launcher-window.ini"),
+  EXPECT_EQ(read(config), text);
+  EXPECT_EQ(read(dir_ + "/launcher-window.ini"),
             "# Launcher dimensions in logical UI units.\nlogical_width=1100\nlogical_height=880\n");
   size_t at = 0;
   for (const char* mark : {"qvx:run_window:enter", "qvx:platform_open:begin", "qvx:platform_open:window+gl_ready",
@@ -288,7 +275,7 @@ TEST_F(LauncherWindowGl, ConfigStaysAndTheWindowSizeIsRemembered) {
             0);
   EXPECT_EQ(settings.netplay_match.active, 1u) << "a launch keeps the match record";
   EXPECT_STREQ(out, "/games/v.sfc");
-  EXPECT_EQ(slurp(config), text);
+  EXPECT_EQ(read(config), text);
 }
 
 TEST_F(LauncherWindowGl, AnEmptyNetplayVariableOpensTheLauncher) {
