@@ -25,11 +25,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Starting SDL's X11 video again at once after SDL_Quit fails now and then
+// on Xvfb ("x11 not available"); a short pause before each start avoids it.
+void settle_x11() { SDL_Delay(50); }
+
+int standalone(const char* title, LauncherSettings* settings, LauncherHostConfig* host, const char* base,
+               const char* image, char* out, size_t size) {
+  settle_x11();
+  return run_launcher_standalone(title, settings, host, base, image, out, size);
+}
+
 // Each test in a fresh working folder: the bindings' files land there.
 class LauncherWindowGl : public HostTempDir {
  protected:
   void SetUp() override {
     HostTempDir::SetUp();
+    settle_x11();
     setenv("SDL_VIDEO_DRIVER", "x11", 1);
     setenv("KVT_FORCE_USABLE_BOUNDS", "1280x1024", 1);
     unsetenv("KVT_SCRIPT");
@@ -192,7 +203,7 @@ TEST_F(LauncherWindowGl, TheStandInFrameIsTheThemesBackground) {
   launcher_set_frame_hook(read_back, &r);
   LauncherSettings settings{};
   char out[64] = "";
-  EXPECT_EQ(run_launcher_standalone("Launcher", &settings, nullptr, dir_.c_str(), nullptr, out, sizeof out), 1);
+  EXPECT_EQ(standalone("Launcher", &settings, nullptr, dir_.c_str(), nullptr, out, sizeof out), 1);
   EXPECT_EQ(r.frames, 1);
   EXPECT_TRUE(r.uniform);
   EXPECT_EQ(r.width, 1100);
@@ -204,7 +215,7 @@ TEST_F(LauncherWindowGl, TheStandInFrameIsTheThemesBackground) {
   write(path("assets/theme_game.ini"), "[colors]\nbackground = #102030\n");
   r = ReadBack{};
   const std::string base = dir_ + "/";  // the assets folder of a new base (the last one is cached)
-  EXPECT_EQ(run_launcher_standalone("Launcher", &settings, nullptr, base.c_str(), nullptr, out, sizeof out), 1);
+  EXPECT_EQ(standalone("Launcher", &settings, nullptr, base.c_str(), nullptr, out, sizeof out), 1);
   EXPECT_TRUE(r.uniform);
   expect_near(r.first, 16, 32, 48);
 }
@@ -218,7 +229,7 @@ TEST_F(LauncherWindowGl, AQuitEventClosesTheStandIn) {
   LauncherSettings settings{};
   settings.netplay_match.active = 1;
   char out[64] = "x";
-  EXPECT_EQ(run_launcher_standalone("Launcher", &settings, nullptr, nullptr, nullptr, out, sizeof out), 1);
+  EXPECT_EQ(standalone("Launcher", &settings, nullptr, nullptr, nullptr, out, sizeof out), 1);
   EXPECT_LE(r.frames, 4);
   EXPECT_EQ(settings.netplay_match.active, 0u) << "a quit clears the match record";
   EXPECT_STREQ(out, "x");
@@ -230,7 +241,7 @@ TEST_F(LauncherWindowGl, SmokeFramesCountFrames) {
   ReadBack r;
   launcher_set_frame_hook(read_back, &r);
   LauncherSettings settings{};
-  EXPECT_EQ(run_launcher_standalone(nullptr, &settings, nullptr, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(standalone(nullptr, &settings, nullptr, nullptr, nullptr, nullptr, 0), 1);
   EXPECT_EQ(r.frames, 3);
 }
 
@@ -248,7 +259,7 @@ TEST_F(LauncherWindowGl, ConfigStaysAndTheWindowSizeIsRemembered) {
   setenv("KVT_BOOT_TIMING", "1", 1);
   launcher_boot_timing_reset_for_test();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(run_launcher_standalone("Launcher", &settings, &host, dir_.c_str(), nullptr, nullptr, 0), 1);
+  EXPECT_EQ(standalone("Launcher", &settings, &host, dir_.c_str(), nullptr, nullptr, 0), 1);
   const std::string err = testing::internal::GetCapturedStderr();
   unsetenv("KVT_BOOT_TIMING");
   launcher_boot_timing_reset_for_test();
@@ -271,7 +282,7 @@ TEST_F(LauncherWindowGl, ConfigStaysAndTheWindowSizeIsRemembered) {
   r.set_match = true;
   launcher_set_frame_hook(read_back, &r);
   char out[256] = "";
-  EXPECT_EQ(run_launcher_standalone("Launcher", &settings, &host, dir_.c_str(), "/games/v.sfc", out, sizeof out),
+  EXPECT_EQ(standalone("Launcher", &settings, &host, dir_.c_str(), "/games/v.sfc", out, sizeof out),
             0);
   EXPECT_EQ(settings.netplay_match.active, 1u) << "a launch keeps the match record";
   EXPECT_STREQ(out, "/games/v.sfc");
@@ -283,7 +294,7 @@ TEST_F(LauncherWindowGl, AnEmptyNetplayVariableOpensTheLauncher) {
   ReadBack r;
   launcher_set_frame_hook(read_back, &r);
   LauncherSettings settings{};
-  EXPECT_EQ(run_launcher_standalone("Launcher", &settings, nullptr, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(standalone("Launcher", &settings, nullptr, nullptr, nullptr, nullptr, 0), 1);
   EXPECT_EQ(r.frames, 1);
   unsetenv("RECOMP_NETPLAY_LAUNCH");
 }
