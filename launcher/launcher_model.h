@@ -504,6 +504,8 @@ typedef struct LauncherHostConfig {
   const struct LauncherNetplayHooks* netplay_hooks;
   uint32_t sharp_fractional_offered;
   uint32_t input_changes_later;
+  /* Theme, window and entry. */
+  const char* window_icon_path; /* the launcher window's icon picture, or null */
 } LauncherHostConfig;
 
 /* One image of a title that needs several, as the host's provider fills it. */
@@ -997,6 +999,11 @@ typedef struct LauncherModel {
   uint8_t capture_mouse_allowed; /* a mouse button may complete the capture */
   uint8_t capture_assist; /* the capture targets an assist control */
   uint8_t group30_pad[6];
+
+  /* 31. Theme, window and entry. */
+  uint8_t config_schema_platform; /* the platform's settings go through config.ini's schema */
+  uint8_t mods_locked;            /* the disc identity closed the launcher: settings are not written */
+  uint8_t group31_pad[6];
 } LauncherModel;
 
 /* The view the main frame draws. */

@@ -161,9 +161,10 @@ TEST_F(EntryProcess, ResumeAndLoadStates) {
   }
 }
 
-// The launcher decision in a windowed run (the launcher itself is not part
-// of this build: where it would open, the resolver decides). SDL's dummy
-// video driver alone skips the launcher, so these runs use the offscreen one.
+// The launcher decision in a windowed run. SDL's dummy video driver alone
+// skips the launcher, so these runs use the offscreen one; where the
+// launcher opens, it either draws its frame and quits or, without OpenGL,
+// leaves the choice to the resolver.
 TEST_F(EntryProcess, LauncherDecision) {
   write(path("w.ini"), std::string(entry_test_config()) + "[General]\nSkipLauncher = 1\n");
   write(path("n.ini"), entry_test_config());
@@ -175,7 +176,7 @@ TEST_F(EntryProcess, LauncherDecision) {
     const char* want;
     const char* unwanted;
   };
-  const char* kOpen = "launcher: not part of this build";
+  const char* kOpen = "launcher: opening GUI";
   const char* kCached = "launcher skipped (SkipLauncher=1, cached rom)";
   const Case cases[] = {
       {"SkipLauncher with a remembered image", {"--config", "w.ini"}, nullptr, kCached, kOpen},
@@ -195,6 +196,9 @@ TEST_F(EntryProcess, LauncherDecision) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.err.find(c.want), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(c.unwanted), std::string::npos) << r.err;
+    const bool quit = r.err.find("exit: player quit from the launcher") != std::string::npos;
+    if (c.want == kOpen && quit) continue;  // the launcher ran and the player quit
+    EXPECT_FALSE(quit) << r.err;
     EXPECT_NE(r.err.find("rom resolved: " + path("image.sfc")), std::string::npos) << r.err;
   }
 }
