@@ -86,9 +86,11 @@ void cx4_tick(Cx4* c, unsigned n) {
 
 void cx4_bus_start(Cx4* c, int write, int reg) {
   Cx4Control* k = &c->ctl;
+  /* A transfer in progress keeps its kind: the new one only replaces the
+   * count and address, and both complete together. */
   k->busActive = 1;
-  k->busRead = (uint8_t)!write;
-  k->busWrite = (uint8_t)!!write;
+  if (write) k->busWrite = 1;
+  else k->busRead = 1;
   k->busAddress = c->cpu.mar & 0xFFFFFF;
   k->busWait = (uint8_t)(((reg == 0x2E ? k->romWait : k->ramWait) & 7u) + 1u);
 }
