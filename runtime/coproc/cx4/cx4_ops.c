@@ -4,9 +4,10 @@
  * sub-forms and unused operations do nothing. */
 #include "runtime/coproc/cx4/cx4_ops.h"
 
-void cx4_advance_pc(Cx4* c) {
+/* The PC wrapped past $FF: on into cache page 1 and the page P names, or
+ * a halt. */
+static void cross_page(Cx4* c) {
   Cx4Control* k = &c->ctl;
-  if (++c->cpu.pc != 0) return;
   if (k->cachePage == 1) {
     cx4_halt(c);
     return;
@@ -18,6 +19,11 @@ void cx4_advance_pc(Cx4* c) {
   }
   c->cpu.page = c->cpu.p & 0x7FFF;
   if (!cx4_cache_fetch(c)) cx4_halt(c);
+}
+
+/* PC + 1 (the skips advance twice). */
+static inline void advance_pc(Cx4* c) {
+  if (++c->cpu.pc == 0) cross_page(c);
 }
 
 static void jump(Cx4* c, uint16_t w) {
@@ -96,7 +102,7 @@ static void execute(Cx4* c, uint16_t w) {
       break;
     case 0x09:
       if (skip_flag(p, sub) == (int)(w & 1)) {
-        cx4_advance_pc(c);
+        advance_pc(c);
         cx4_tick(c, 1);
       }
       break;
@@ -172,7 +178,7 @@ void cx4_execute(Cx4* c) {
   const uint16_t w = c->cache[page][c->cpu.pc];
   if (c->observer) c->insnAddress = (c->ctl.tag[page] + c->cpu.pc * 2u) & CX4_WORD;
   /* The word fetched runs even when this advance halts the processor. */
-  cx4_advance_pc(c);
+  advance_pc(c);
   cx4_tick(c, 1);
   c->instructions++;
   execute(c, w);

@@ -1,6 +1,6 @@
 /* The HG51B's instruction set inside the chip: the register operands, the
- * data-RAM and data-ROM accesses, the ALU and the program counter, shared
- * by the files of cx4_ops*.c. */
+ * data-RAM and data-ROM accesses and the ALU, shared by the files of
+ * cx4_ops*.c. */
 #ifndef QUILLON_COPROC_CX4_OPS_H
 #define QUILLON_COPROC_CX4_OPS_H
 
@@ -28,9 +28,6 @@ void cx4_rdrom(Cx4* cx4, uint32_t index);
 uint32_t cx4_preshift(const Cx4* cx4, uint16_t word);
 /* The ALU ops 0x12-0x15 and 0x20-0x37 on A with operand b. */
 void cx4_alu(Cx4* cx4, unsigned op, uint16_t word, uint32_t b);
-
-/* PC + 1; past $FF it crosses into cache page 1 or halts. */
-void cx4_advance_pc(Cx4* cx4);
 
 #ifdef __cplusplus
 }
