@@ -67,26 +67,14 @@ static int skip_flag(const Cx4Cpu* p, unsigned sub) {
   }
 }
 
-static void set_byte(uint32_t* field, unsigned byte, uint8_t v) {
-  *field = (*field & ~(0xFFu << (8 * byte))) | (uint32_t)v << (8 * byte);
-}
-
 static void load(Cx4* c, unsigned byte, uint32_t address) {
-  set_byte(&c->cpu.ramData, byte, c->dataRam[cx4_dram_address(address)]);
+  cx4_set_byte(&c->cpu.ramData, byte, c->dataRam[cx4_dram_address(address)]);
 }
 
 static void store(Cx4* c, unsigned byte, uint32_t address) {
   const uint16_t at = cx4_dram_address(address);
   c->dataRam[at] = (uint8_t)(c->cpu.ramData >> (8 * byte));
   if (c->observer) c->observer(c->observerUser, c->insnAddress, at, byte, c->cpu.ramData);
-}
-
-static void sign_extend(Cx4Cpu* p, unsigned sub) {
-  if (sub == 1) p->a = (uint32_t)(int32_t)(int8_t)p->a & CX4_WORD;
-  else if (sub == 2) p->a = (uint32_t)(int32_t)(int16_t)p->a & CX4_WORD;
-  else return;
-  p->n = (uint8_t)((p->a >> 23) & 1);
-  p->z = (uint8_t)(p->a == 0);
 }
 
 static void execute(Cx4* c, uint16_t w) {
@@ -114,7 +102,7 @@ static void execute(Cx4* c, uint16_t w) {
     case 0x10: p->mar = (p->mar + 1) & CX4_WORD; break;
     case 0x12: case 0x14: cx4_alu(c, op, w, cx4_reg_get(c, reg)); break;
     case 0x13: case 0x15: cx4_alu(c, op, w, imm); break;
-    case 0x16: sign_extend(p, sub); break;
+    case 0x16: cx4_alu(c, op, w, 0); break;
     case 0x18: {
       if (sub == 3) {
         p->p = (uint16_t)(p->r[w & 15] & 0x7FFF);

@@ -26,7 +26,7 @@ void cx4_rdrom(Cx4* cx4, uint32_t index);
 /* A' of the arithmetic and logic: A shifted by 0, 1, 8 or 16 (bits 8-9),
  * bits beyond 23 lost. */
 uint32_t cx4_preshift(const Cx4* cx4, uint16_t word);
-/* The ALU ops 0x12-0x15 and 0x20-0x37 on A with operand b. */
+/* The ALU ops 0x12-0x16 and 0x20-0x37 on A with operand b. */
 void cx4_alu(Cx4* cx4, unsigned op, uint16_t word, uint32_t b);
 
 #ifdef __cplusplus

@@ -57,6 +57,11 @@ void cx4_alu(Cx4* c, unsigned op, uint16_t w, uint32_t b) {
     case 0x26: case 0x27:
       p->product = (uint64_t)((int64_t)signed24(p->a) * signed24(b)) & 0xFFFFFFFFFFFFull;
       return;
+    case 0x16: /* sign extension: high byte 0x59 from 8 bits, 0x5A from 16 */
+      if (((w >> 8) & 3) == 1) p->a = (uint32_t)(int32_t)(int8_t)p->a & CX4_WORD;
+      else if (((w >> 8) & 3) == 2) p->a = (uint32_t)(int32_t)(int16_t)p->a & CX4_WORD;
+      else return;
+      break;
     case 0x28: case 0x29: p->a = ~(cx4_preshift(c, w) ^ b) & CX4_WORD; break;
     case 0x2A: case 0x2B: p->a = cx4_preshift(c, w) ^ b; break;
     case 0x2C: case 0x2D: p->a = cx4_preshift(c, w) & b; break;
