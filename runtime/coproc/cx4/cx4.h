@@ -3,7 +3,7 @@
  * instruction cache filled from the game ROM, a DMA unit and the register
  * window at $6000-$7FFF through which the S-CPU drives it. The chip's own
  * bus, waits, cache and DMA are cx4_bus.c; the clock and run loop cx4.c;
- * the instructions come through cx4_execute (cx4_exec.h). */
+ * the HG51B's instructions cx4_ops*.c, one per cx4_execute. */
 #ifndef QUILLON_COPROC_CX4_H
 #define QUILLON_COPROC_CX4_H
 

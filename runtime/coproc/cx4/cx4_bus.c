@@ -86,9 +86,11 @@ void cx4_tick(Cx4* c, unsigned n) {
 
 void cx4_bus_start(Cx4* c, int write, int reg) {
   Cx4Control* k = &c->ctl;
+  /* A transfer in progress keeps its kind: the new one only replaces the
+   * count and address, and both complete together. */
   k->busActive = 1;
-  k->busRead = (uint8_t)!write;
-  k->busWrite = (uint8_t)!!write;
+  if (write) k->busWrite = 1;
+  else k->busRead = 1;
   k->busAddress = c->cpu.mar & 0xFFFFFF;
   k->busWait = (uint8_t)(((reg == 0x2E ? k->romWait : k->ramWait) & 7u) + 1u);
 }
@@ -153,7 +155,7 @@ void cx4_dma_run(Cx4* c) {
   k->dmaActive = 0;
 }
 
-static void set_byte(uint32_t* field, unsigned byte, uint8_t v) {
+void cx4_set_byte(uint32_t* field, unsigned byte, uint8_t v) {
   *field = (*field & ~(0xFFu << (8 * byte))) | (uint32_t)v << (8 * byte);
 }
 
@@ -205,7 +207,7 @@ void cx4_reg_write(Cx4* c, uint16_t offset, uint8_t v) {
   const unsigned r = offset & 0xFF;
   if (r >= 0x80) {
     const unsigned i = r & 0x3F;
-    if (i < 0x30) set_byte(&c->cpu.r[i / 3], i % 3, v);
+    if (i < 0x30) cx4_set_byte(&c->cpu.r[i / 3], i % 3, v);
     return;
   }
   if (r >= 0x60) {
@@ -213,19 +215,19 @@ void cx4_reg_write(Cx4* c, uint16_t offset, uint8_t v) {
     return;
   }
   switch (r) {
-    case 0x40: case 0x41: case 0x42: set_byte(&k->dmaSource, r - 0x40, v); break;
+    case 0x40: case 0x41: case 0x42: cx4_set_byte(&k->dmaSource, r - 0x40, v); break;
     case 0x43: k->dmaLength = (uint16_t)((k->dmaLength & 0xFF00) | v); break;
     case 0x44: k->dmaLength = (uint16_t)((k->dmaLength & 0x00FF) | v << 8); break;
-    case 0x45: case 0x46: set_byte(&k->dmaDest, r - 0x45, v); break;
+    case 0x45: case 0x46: cx4_set_byte(&k->dmaDest, r - 0x45, v); break;
     case 0x47:
-      set_byte(&k->dmaDest, 2, v);
+      cx4_set_byte(&k->dmaDest, 2, v);
       if (k->halted) k->dmaActive = 1;
       break;
     case 0x48:
       k->cachePage = v & 1;
       if (k->halted) k->cacheLoadPending = 1;
       break;
-    case 0x49: case 0x4A: case 0x4B: set_byte(&k->romBase, r - 0x49, v); break;
+    case 0x49: case 0x4A: case 0x4B: cx4_set_byte(&k->romBase, r - 0x49, v); break;
     case 0x4C:
       k->lock[0] = v & 1;
       k->lock[1] = (v >> 1) & 1;

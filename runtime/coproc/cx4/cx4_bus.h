@@ -28,6 +28,8 @@ int cx4_cache_fetch(Cx4* cx4);
 void cx4_halt(Cx4* cx4);
 /* The whole DMA transfer, or up to the fault. */
 void cx4_dma_run(Cx4* cx4);
+/* Byte `byte` (0-2) of a 24-bit field. */
+void cx4_set_byte(uint32_t* field, unsigned byte, uint8_t value);
 /* Register window offsets $340-$3FF (below: 0 and ignored). */
 uint8_t cx4_reg_read(Cx4* cx4, uint16_t offset);
 void cx4_reg_write(Cx4* cx4, uint16_t offset, uint8_t value);

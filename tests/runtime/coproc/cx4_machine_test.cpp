@@ -1,7 +1,8 @@
 // The Cx4 on the machine: cx4_vectors.s through SnesInit and run_frame (the
 // chip's vectors while busy, the window, the retried DMA), the RBRS stamp,
 // the reset rebase, direct pointers into its data RAM, and snapshots of a
-// chip kept busy across field ends (cx4_loop.s).
+// chip kept busy across field ends (cx4_loop.s), and an HG51B program that
+// the S-CPU hands vectors and takes the results from (cx4_program.s).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -147,6 +148,38 @@ TEST_F(Cx4Machine, SnapshotReplaysTheSameFields) {
     third.push_back(wram_hash());
   }
   EXPECT_EQ(first, third);
+}
+
+// The 8 vectors (k, 2k): squared lengths 5k^2 at $100 and data-ROM entries
+// $800000 / k at $200, 24 bits each, copied to $7E:1000 by the S-CPU.
+TEST_F(Cx4Machine, ProgramComputesLengthsAndReadsTheDataRom) {
+  start("cx4_program");
+  for (int i = 0; i < 5 && g_ram[0x10] == 0; ++i) fd::field();
+  fd::field();  // the copy
+  ASSERT_EQ(g_ram[0x10], 1) << "no IRQ from the chip";
+  const uint32_t lengths[8] = {5, 20, 45, 80, 125, 180, 245, 320};
+  const uint32_t reciprocals[8] = {0x800000, 0x400000, 0x2AAAAA, 0x200000,
+                                   0x199999, 0x155555, 0x124924, 0x100000};
+  auto word = [](uint32_t at) {
+    return uint32_t(g_ram[at]) | uint32_t(g_ram[at + 1]) << 8 | uint32_t(g_ram[at + 2]) << 16;
+  };
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(word(0x1000 + 6 * k), uint32_t(k + 1));  // the vectors, left in place
+    EXPECT_EQ(word(0x1003 + 6 * k), uint32_t(2 * (k + 1)));
+    EXPECT_EQ(word(0x1100 + 3 * k), lengths[k]);
+    EXPECT_EQ(word(0x1200 + 3 * k), reciprocals[k]);
+  }
+  EXPECT_EQ(cx4_instruction_count(chip()), 365u);  // counted in cx4_program.s
+  Cx4StartRecord log[4];
+  ASSERT_EQ(cx4_start_log(chip(), log, 4), 1u);
+  EXPECT_EQ(log[0].sequence, 0u);
+  EXPECT_EQ(log[0].page, 0);
+  EXPECT_EQ(log[0].pc, 0);
+  EXPECT_EQ(log[0].romBase, 0x009000u);
+  EXPECT_EQ(cx4_rdrom_count(chip()), 8u);
+  EXPECT_TRUE(chip()->ctl.halted);
+  EXPECT_EQ(cx4_irq_pending(chip()), 0);  // acknowledged through $7F51
 }
 
 }  // namespace

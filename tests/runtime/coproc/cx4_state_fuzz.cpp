@@ -2,7 +2,7 @@
 // 4,337 bytes of the input are loaded as the chip's state; every later byte
 // drives it (two bits pick an S-CPU window read, a window write of the next
 // two bytes as register offset and value, a bus read or a run), so whatever
-// a damaged state holds is then run.
+// a damaged state holds is then run, instructions among it.
 //
 // With QUILLON_FUZZ_SEED_DIR set, the first call writes seed inputs there.
 #include <cstdint>
@@ -34,6 +34,12 @@ void seeds(std::vector<uint8_t>& rom, std::vector<uint8_t>& ram) {
   cx4_write(c, 0x7F46, 0x80);
   cx4_write(c, 0x7F47, 0x00);  // ROM to ROM: the fault
   cx4_run(c, 1000);
+  out.push_back(save(c));
+  // A program running from its cache: words spread over every operation.
+  cx4_reset(c);
+  for (unsigned i = 0; i < 256; ++i) c->cache[0][i] = (uint16_t)(i * 0x0405u + (i >> 3));
+  c->cache[0][255] = 0xFC00;  // stop
+  c->ctl.halted = 0;
   out.push_back(save(c));
   const std::string ops = {'\x01', '\x53', '\x00', '\x03', '\x02', '\x00', '\x01', '\x48', '\x01', '\x07'};
   for (std::string& o : out) o += ops;

@@ -13,8 +13,8 @@
 #include "runtime/coproc/cx4/cx4_bus.h"
 
 namespace {
-// How the processor's step behaves: stop at once (as the build does until
-// the instruction set lands), spend one cycle, or spend nothing.
+// How the processor's step behaves: stop at once, spend one cycle, or spend
+// nothing (the instruction set itself is cx4_ops_test.cpp's).
 enum class Step { Halt, One, Free };
 Step g_step = Step::Halt;
 uint64_t g_steps = 0;

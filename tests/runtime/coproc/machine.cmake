@@ -11,7 +11,7 @@ if(TARGET frame_driver_test_machine)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
-  foreach(img cx4_vectors cx4_loop)
+  foreach(img cx4_vectors cx4_loop cx4_program)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
@@ -40,7 +40,7 @@ if(TARGET frame_driver_test_machine)
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
   quillon_test(cx4_machine_test SOURCES cx4_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
-  add_dependencies(cx4_machine_test cx4_vectors cx4_loop fd_bars)
+  add_dependencies(cx4_machine_test cx4_vectors cx4_loop cx4_program fd_bars)
   target_compile_definitions(cx4_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
