@@ -255,6 +255,71 @@ TEST(Upd77c25Run, FirmwareMissingOncePerObject) {
   }
 }
 
+// ---- save states ----
+
+std::vector<uint8_t> save(Dsp1* d) {
+  std::vector<uint8_t> b(716);
+  StateStream s;
+  state_stream_memory(&s, b.data(), b.size(), true);
+  dsp1_serialize(d, &s);
+  EXPECT_FALSE(s.failed);
+  return b;
+}
+
+void load(Dsp1* d, std::vector<uint8_t> b) {
+  StateStream s;
+  state_stream_memory(&s, b.data(), b.size(), false);
+  dsp1_serialize(d, &s);
+  EXPECT_FALSE(s.failed);
+}
+
+// Saved between a word and its answer, the echo goes on the same in a chip
+// that loads the state.
+TEST(Upd77c25State, EchoResumesFromASavedState) {
+  Chip a, b;
+  for (Chip* c : {&a, &b}) upd::load_program(c->d, upd::from_bytes(upd::kEchoBytes));
+  ASSERT_TRUE(a.await_rqm());
+  dsp1_write(a.d, 0, 0x41);
+  dsp1_write(a.d, 0, 0x00);
+  a.advance(10);  // three or four cycles: the answer under way, a remainder
+  ASSERT_FALSE(a.rqm());
+  ASSERT_NE(a.d->pc, upd::kEchoWaitLoop);
+  ASSERT_NE(a.d->remainder, 0u);
+  load(b.d, save(a.d));
+  b.d->stamp = a.d->stamp;  // the console's runtime block carries it
+  b.now = a.now;
+  for (Chip* c : {&a, &b}) {
+    ASSERT_TRUE(c->await_rqm());
+    const uint8_t lo = dsp1_read(c->d, 0);
+    const uint8_t hi = dsp1_read(c->d, 0);
+    EXPECT_EQ(lo | hi << 8, 0x0042);
+  }
+  EXPECT_EQ(save(a.d), save(b.d));
+}
+
+// Pointers wider than the chip's, or a budget no run leaves behind, come
+// only from a damaged file: loaded, they stay inside the chip.
+TEST(Upd77c25State, DamagedPointersAndBudgetAreBounded) {
+  Chip c;
+  std::vector<uint8_t> image = save(c.d);
+  const size_t regs = 512, budget = 512 + 76 + 6 + 6;
+  for (size_t at : {regs + 32, regs + 34, regs + 36}) image[at] = image[at + 1] = 0xFF;  // PC RP DP
+  image[regs + 38] = 0xFF;                                                               // SP
+  for (size_t i = 0; i < 7; ++i) image[budget + i] = 0xFF;
+  image[budget + 7] = 0x7F;
+  load(c.d, image);
+  EXPECT_EQ(c.d->pc, 0x7FF);
+  EXPECT_EQ(c.d->rp, 0x3FF);
+  EXPECT_EQ(c.d->dp, 0xFF);
+  EXPECT_EQ(c.d->sp, 0xF);
+  EXPECT_EQ(c.d->budget, 0);
+  // A program over every pointer from there runs as long as the clock says.
+  upd::load_program(c.d, upd::assemble({"op src=rom dst=klm dp=inc rp=dec", "rt src=ram dst=ram"}));
+  c.d->programRom[0x7FF] = upd::assemble_line("jp call 0");
+  c.advance(100000);
+  EXPECT_EQ(dsp1_cycle_count(c.d), 100000ull * DSP1_CLOCK_HZ / DSP1_MASTER_HZ);
+}
+
 // ---- the timing trace ----
 
 // A command byte in 8 bits, then two parameter words in 16 bits, their
