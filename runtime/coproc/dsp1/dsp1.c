@@ -101,7 +101,9 @@ void dsp1_run(Dsp1* d, uint64_t t) {
   }
   d->stamp = t;
   if (!d->hleMode) {
-    d->budget = c > (uint64_t)(INT64_MAX - d->budget) ? INT64_MAX : d->budget + (int64_t)c;
+    /* A loaded budget may be far below 0; the sum saturates either way. */
+    const __int128 budget = (__int128)d->budget + c;
+    d->budget = budget > INT64_MAX ? INT64_MAX : (int64_t)budget;
     dsp1_spend_budget(d, upd77c25_step);
     return;
   }

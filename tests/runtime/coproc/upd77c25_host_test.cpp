@@ -318,6 +318,18 @@ TEST(Upd77c25State, DamagedPointersAndBudgetAreBounded) {
   c.d->programRom[0x7FF] = upd::assemble_line("jp call 0");
   c.advance(100000);
   EXPECT_EQ(dsp1_cycle_count(c.d), 100000ull * DSP1_CLOCK_HZ / DSP1_MASTER_HZ);
+
+  // A budget far below 0 takes the elapsed cycles without overflowing, and
+  // the chip waits until it is positive again.
+  for (size_t i = 0; i < 7; ++i) image[budget + i] = 0;
+  image[budget + 7] = 0x80;
+  load(c.d, image);
+  EXPECT_EQ(c.d->budget, INT64_MIN);
+  const uint64_t cycles = dsp1_cycle_count(c.d);
+  c.advance(3000000000000ull);
+  const int64_t elapsed = (int64_t)((unsigned __int128)3000000000000ull * DSP1_CLOCK_HZ / DSP1_MASTER_HZ);
+  EXPECT_EQ(c.d->budget, INT64_MIN + elapsed);
+  EXPECT_EQ(dsp1_cycle_count(c.d), cycles);
 }
 
 // ---- the timing trace ----
