@@ -28,7 +28,7 @@ if(TARGET frame_driver_test_machine)
     set(COPROC_MACHINE_LIBS quillon_time_travel_console ${FD_TEST_LIBS})
   endif()
   quillon_test(dsp1_machine_test SOURCES dsp1_machine_test.cpp
-    LIBS dsp1_reference ${COPROC_MACHINE_LIBS})
+    LIBS dsp1_reference upd77c25_asm ${COPROC_MACHINE_LIBS})
   add_dependencies(dsp1_machine_test dsp1_cmds dsp1_loop dsp1_hirom fd_bars)
   target_compile_definitions(dsp1_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
