@@ -72,6 +72,13 @@ static bool bw_writable(const Sa1* s, uint32_t offset) {
   return exponent < 10 && (offset & 0x3FFFF) >= (256u << exponent);
 }
 
+uint32_t sa1_bw_span(const Sa1* s, uint32_t at, bool* writable) {
+  *writable = bw_writable(s, at);
+  if (s->reg[SA1_R_CPU_BW_WE] || s->reg[SA1_R_SA1_BW_WE] || s->reg[SA1_R_BW_PROTECT] >= 10) return UINT32_MAX;
+  const uint32_t in_area = at & 0x3FFFF, limit = 256u << s->reg[SA1_R_BW_PROTECT];
+  return in_area < limit ? limit - in_area : 0x40000 - in_area;
+}
+
 uint8_t sa1_bw_read(const Sa1* s, uint32_t offset) {
   return has_bwram(s) ? s->bwram[sa1_wrap(offset, s->bwramSize)] : s->last;
 }

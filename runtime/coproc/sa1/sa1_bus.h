@@ -26,6 +26,10 @@ uint8_t sa1_rom_read(const Sa1* s, uint8_t bank, uint16_t a, uint8_t open_bus);
 uint8_t sa1_bw_read(const Sa1* s, uint32_t offset);
 void sa1_bw_write(Sa1* s, uint32_t offset, uint8_t v);
 
+/* From wrapped offset `at` on, the number of bytes that share its write
+ * protection (`writable`); UINT32_MAX when protection does not change. */
+uint32_t sa1_bw_span(const Sa1* s, uint32_t at, bool* writable);
+
 /* The BW-RAM offset of $6000-$7FFF through the S-CPU's window bank. */
 uint32_t sa1_cpu_window(const Sa1* s, uint16_t a);
 

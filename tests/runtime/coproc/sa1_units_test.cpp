@@ -4,6 +4,7 @@
 // reader with its own view of memory.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -145,6 +146,55 @@ TEST(Sa1Dma, CountZeroCopies65536Bytes) {
   EXPECT_EQ(c.s->reg[SA1_R_DMA_COUNT] | c.s->reg[SA1_R_DMA_COUNT + 1], 0);
   EXPECT_EQ(c.s->reg[SA1_R_DMA_IRQ_FLAG], 1);
   EXPECT_EQ(c.s->waitCycles, 0x20000u);
+}
+
+// An overlapping copy reads what the same DMA wrote before it.
+TEST(Sa1Dma, OverlappingCopyGoesByteByByte) {
+  Chip c;
+  c.s->iram[0x100] = 0xA7;
+  dma_setup(c, 0x82, 0x003100, 0x003101, 32);
+  dma_start(c, false, 0x003101, 0);
+  for (uint32_t i = 0; i <= 32; i++) EXPECT_EQ(c.s->iram[0x100 + i], 0xA7) << i;
+}
+
+// One DMA of n bytes moves what n DMAs of one byte move, over sizes that
+// are no power of two, the vector range, protection limits and wraps.
+TEST(Sa1Dma, RunsEqualOneByteAtATime) {
+  std::mt19937 rng(169);
+  const uint32_t sources[] = {0x00FFD0, 0x80FFE0, 0x007FF8, 0xC0FFF0, 0x3FFFF0, 0xFFFFF0, 0x0037E0, 0x43FFF0, 0x000000};
+  const uint32_t dests[] = {0x0037F0, 0x0000F0, 0x03FFF8, 0xFFFFF8, 0x002FF0, 0x01FFF0};
+  for (int i = 0; i < 400; i++) {
+    const uint32_t rom_size = i % 3 == 0 ? 0x18000 : 0x100000, bw_size = i % 4 == 0 ? 0x3000 : (i % 4 == 1 ? 0x2000 : kBwram);
+    const unsigned source = rng() % 4;
+    const bool to_bwram = rng() & 1;
+    const uint32_t src = (rng() % 5 ? sources[rng() % 9] + rng() % 64 : rng()) & 0xFFFFFF;
+    const uint32_t dst = (rng() % 5 ? dests[rng() % 6] + rng() % 64 : rng()) & 0xFFFFFF;
+    const uint32_t count = 1 + rng() % 700;
+    const uint8_t exponent = (uint8_t)(rng() % 16), enable = rng() % 4 == 0 ? 0x80 : 0;
+    SCOPED_TRACE(testing::Message() << "case " << i << std::hex << " source " << source << " to_bwram " << to_bwram
+                                    << " src " << src << " dst " << dst << " count " << count << " exp " << int(exponent));
+    Chip one(rom_size, bw_size), each(rom_size, bw_size);
+    for (Chip* c : {&one, &each}) {
+      fill_random(c->bwram, 30);
+      fill_random(c->s->iram, SA1_IRAM_SIZE, 31);
+      c->cpu_w(0x2228, exponent);
+      c->cpu_w(0x2226, enable);
+      c->sa1_w(0x220C, 0x12);
+      c->sa1_w(0x2209, 0x50);
+      c->cpu_w(0x2221, 0x83);
+    }
+    dma_setup(one, (uint8_t)(0x80 | (to_bwram ? 4 : 0) | source), src, dst, count);
+    dma_start(one, to_bwram, dst, 0x77);
+    dma_setup(each, (uint8_t)(0x80 | (to_bwram ? 4 : 0) | source), src, dst, 1);
+    for (uint32_t k = 0; k < count; k++) {
+      each.sa1_w(0x2238, 1);
+      const uint32_t at = k ? reg24(each, SA1_R_DMA_DST) : dst;  // the last DMA left it there
+      dma_start(each, to_bwram, at, 0x77);
+    }
+    ASSERT_EQ(std::memcmp(one.s->iram, each.s->iram, SA1_IRAM_SIZE), 0);
+    ASSERT_TRUE(one.bwram == each.bwram);
+    ASSERT_EQ(std::memcmp(one.s->reg, each.s->reg, SA1_REG_SIZE), 0);
+  }
 }
 
 // Which write starts a DMA: $2236 for I-RAM, $2237 for BW-RAM, and none
