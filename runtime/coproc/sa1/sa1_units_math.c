@@ -21,7 +21,8 @@ void sa1_math_run(Sa1* s) {
   const uint16_t b = (uint16_t)sa1_field(s, SA1_R_MATH_B, 2);
   const int32_t product = (int32_t)a * (int16_t)b;
   if (s->reg[SA1_R_MATH_SUM]) {
-    /* The overflow rule is the handler's (sa1_units.c): this addition's. */
+    /* The flag is this addition's own (not sticky; see math_mode in
+     * sa1_units.c); a multiply or divide leaves it as it is. */
     const uint64_t sum = sa1_field(s, SA1_R_RESULT, 8) + (uint64_t)(int64_t)product;
     s->reg[SA1_R_OVERFLOW] = sum > SUM_MASK;
     sa1_set_field(s, SA1_R_RESULT, 8, sum & SUM_MASK);
