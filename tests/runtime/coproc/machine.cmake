@@ -7,7 +7,7 @@ if(TARGET frame_driver_test_machine)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
-  foreach(img sa1_basic sa1_idle sdd1_dma)
+  foreach(img sa1_basic sa1_idle sa1_units sdd1_dma)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
@@ -45,7 +45,7 @@ if(TARGET frame_driver_test_machine)
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
   quillon_test(sa1_machine_test SOURCES sa1_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
-  add_dependencies(sa1_machine_test sa1_basic sa1_idle fd_bars)
+  add_dependencies(sa1_machine_test sa1_basic sa1_idle sa1_units fd_bars)
   target_compile_definitions(sa1_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 endif()
