@@ -8,6 +8,7 @@
 
 #include "runtime/console/seams.h"
 #include "runtime/coproc/dsp1/dsp1.h"
+#include "runtime/coproc/gsu/gsu.h"
 #include "runtime/coproc/sa1/sa1.h"
 #include "runtime/state/state_stream.h"
 

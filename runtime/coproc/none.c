@@ -4,10 +4,6 @@
 
 #include "runtime/coproc/none.h"
 
-SuperFx* gsu_create(uint8_t* rom, uint32_t rom_size, uint8_t* ram, uint32_t ram_size) {
-  (void)rom; (void)rom_size; (void)ram; (void)ram_size;
-  return NULL;
-}
 Cx4* cx4_create(uint8_t* rom, uint32_t rom_size, uint8_t* sram, uint32_t sram_size) {
   (void)rom; (void)rom_size; (void)sram; (void)sram_size;
   return NULL;
@@ -17,18 +13,13 @@ Sdd1* sdd1_create(uint8_t* rom, uint32_t rom_size, uint8_t* sram, uint32_t sram_
   (void)rom; (void)rom_size; (void)sram; (void)sram_size;
   return NULL;
 }
-void gsu_destroy(SuperFx* p) { (void)p; }
 void cx4_destroy(Cx4* p) { (void)p; }
 void sdd1_destroy(Sdd1* p) { (void)p; }
-void gsu_reset(SuperFx* p) { (void)p; }
 void cx4_reset(Cx4* p) { (void)p; }
 void sdd1_reset(Sdd1* p) { (void)p; }
-void gsu_run(SuperFx* p, uint64_t master) { (void)p; (void)master; }
 void cx4_run(Cx4* p, uint64_t master) { (void)p; (void)master; }
 void sdd1_run(Sdd1* p, uint64_t master) { (void)p; (void)master; }
-void gsu_serialize(SuperFx* p, StateStream* s) { (void)p; (void)s; }
 void cx4_serialize(Cx4* p, StateStream* s) { (void)p; (void)s; }
 void sdd1_serialize(Sdd1* p, StateStream* s) { (void)p; (void)s; }
 void cx4_serialize_clock(Cx4* p, StateStream* s) { (void)p; (void)s; }
-void gsu_rebase_clock(SuperFx* p, uint64_t master) { (void)p; (void)master; }
 void cx4_rebase_clock(Cx4* p, uint64_t master) { (void)p; (void)master; }

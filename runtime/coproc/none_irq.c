@@ -3,4 +3,3 @@
 #include "runtime/coproc/none.h"
 
 int cx4_irq_pending(const Cx4* p) { (void)p; return 0; }
-int gsu_irq_flag(const SuperFx* p) { (void)p; return 0; }

@@ -116,7 +116,7 @@ TEST_F(ConsoleTest, BoardDetection) {
     const char* message;
     const char* missing;  // the coprocessor this build lacks
   } cases[] = {
-      {"superfx", 0x20, 0x13, 0x01, 0, nullptr, 1, CART_SUPERFX, nullptr, "SuperFX (GSU)"},
+      {"superfx", 0x20, 0x13, 0x01, 0, nullptr, 1, CART_SUPERFX, nullptr, nullptr},
       {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr, nullptr},
       {"cx4", 0x20, 0xF3, 0x33, 0x10, nullptr, 1, CART_CX4, nullptr, "Cx4"},
       {"custom chip warns", 0x20, 0xF3, 0x33, 0x02, nullptr, 1, CART_HIROM,
@@ -162,10 +162,10 @@ TEST_F(ConsoleTest, BoardDetection) {
         EXPECT_EQ(cart_missing_coprocessor(snes->cart), nullptr);
       }
     }
-    // The DSP-1 and the SA-1 are built: their boards get the chip.
+    // The DSP-1, the SA-1 and the SuperFX are built: their boards get the chip.
     const bool dsp = k.result && (k.kind == CART_DSP1 || k.kind == CART_DSP1_HIROM);
     EXPECT_EQ(snes->cart->dsp1 != nullptr, dsp);
-    EXPECT_EQ(snes->cart->gsu, nullptr);
+    EXPECT_EQ(snes->cart->gsu != nullptr, k.result && k.kind == CART_SUPERFX);
     EXPECT_EQ(snes->cart->sa1 != nullptr, k.result && k.kind == CART_SA1);
     EXPECT_EQ(snes->cart->sdd1, nullptr);
     if (r) {

@@ -27,7 +27,6 @@ namespace {
 int g_fake_cx4_irq = 0;
 }
 extern "C" int cx4_irq_pending(const Cx4*) { return g_fake_cx4_irq; }
-extern "C" int gsu_irq_flag(const SuperFx*) { return 0; }
 
 namespace {
 
