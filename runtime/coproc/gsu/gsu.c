@@ -93,6 +93,10 @@ void gsu_write(SuperFx* g, uint16_t address, uint8_t v) {
     if (n == 14) gsu_start_rom_load(g);
     if (a == 0x301F) {
       g->lastStartPc = *r;
+      /* A start begins at the write: idle clocks left over below one unit,
+       * or a debt from the last run's final step, would make the program
+       * start early or late and its cost vary from run to run. */
+      if (!(g->r.sfr & GSU_SFR_GO)) g->r.budget = 0;
       g->r.sfr |= GSU_SFR_GO;
       gsu_run_log_start(g);
       check_replay_triggers(g);

@@ -423,6 +423,24 @@ TEST(Gsu, StateRoundTripMidRun) {
   EXPECT_TRUE(e.g->redirect);
 }
 
+// A start drops the idle clocks below one unit and any debt: the program
+// begins at the write.
+TEST(Gsu, StartBeginsAtTheWrite) {
+  for (int64_t left : {5, -40}) {
+    SCOPED_TRACE(left);
+    Chip c;
+    c.load({"stop"});
+    gsu_run(c.g, 1000);
+    c.g->r.budget = left;
+    c.start();
+    EXPECT_EQ(c.g->r.budget, 0);
+    gsu_run(c.g, 2000);
+    GsuRunLogEntry e[1];
+    ASSERT_EQ(gsu_copy_run_log(e, 1), 1);
+    EXPECT_EQ(e[0].stopMaster - e[0].startMaster, 2u * 6);
+  }
+}
+
 TEST(Gsu, RebaseClock) {
   Chip c;
   gsu_run(c.g, 1000);

@@ -7,6 +7,10 @@ if(TARGET frame_driver_test_machine)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
+  foreach(img superfx_stop superfx_lorom)
+    snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
+      SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
+  endforeach()
   foreach(img sa1_basic sa1_idle)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
@@ -27,6 +31,11 @@ if(TARGET frame_driver_test_machine)
     LIBS dsp1_reference ${COPROC_MACHINE_LIBS})
   add_dependencies(dsp1_machine_test dsp1_cmds dsp1_loop dsp1_hirom fd_bars)
   target_compile_definitions(dsp1_machine_test PRIVATE
+    COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+  quillon_test(gsu_machine_test SOURCES gsu_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
+  add_dependencies(gsu_machine_test superfx_stop superfx_lorom)
+  target_compile_definitions(gsu_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
   quillon_test(sa1_machine_test SOURCES sa1_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
