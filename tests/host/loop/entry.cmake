@@ -47,16 +47,19 @@ if(TARGET host-test)
 endif()
 
 # Pictures and boards of the hardware as host-test shows them: hi-res and
-# interlaced fields, and a board whose coprocessor this build lacks.
+# interlaced fields, a SuperFX board, and a board whose coprocessor this
+# build lacks.
 snes_test_image(superfx_board CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
   SOURCES roms/superfx_board.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
+snes_test_image(cx4_board CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
+  SOURCES roms/cx4_board.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
 snes_test_image(hires_capture CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
   SOURCES roms/hires_capture.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
 if(TARGET host-test)
   quillon_test(host_entry_hardware_e2e_test
     SOURCES loop/entry_hardware_e2e_test.cpp
     LIBS quillon_host_base)
-  add_dependencies(host_entry_hardware_e2e_test host-test superfx_board hires_capture entry_capture)
+  add_dependencies(host_entry_hardware_e2e_test host-test superfx_board cx4_board hires_capture entry_capture)
   target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
     HOST_TEST_EXE="$<TARGET_FILE:host-test>"
     HW_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")

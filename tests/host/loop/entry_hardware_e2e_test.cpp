@@ -30,23 +30,33 @@ class HardwareE2E : public HostTempDir {
   }
 };
 
-constexpr const char* kSuperFxLine =
-    "Warning! This image needs the SuperFX (GSU) coprocessor, which this build lacks; it cannot run.\n";
+constexpr const char* kMissingLine =
+    "Warning! This image needs the Cx4 coprocessor, which this build lacks; it cannot run.\n";
 
 // The board needs a chip that is not built: one line at start-up says so,
 // and a capture of it ends with status 1 before any field runs.
 TEST_F(HardwareE2E, MissingCoprocessorIsNamedAndCaptureExitsOne) {
-  const ChildResult r = capture(image("superfx_board"), 10);
+  const ChildResult r = capture(image("cx4_board"), 10);
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  const size_t at = r.out.find(kSuperFxLine);
+  const size_t at = r.out.find(kMissingLine);
   EXPECT_NE(at, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find(kSuperFxLine, at + 1), std::string::npos) << "said once";
+  EXPECT_EQ(r.out.find(kMissingLine, at + 1), std::string::npos) << "said once";
   EXPECT_EQ(r.out.find("capture: 10 frames written"), std::string::npos) << r.out;
   // An image without a coprocessor says nothing of the kind.
   const ChildResult plain = capture(image("entry_capture"), 2);
   EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
   EXPECT_EQ(plain.out.find("coprocessor"), std::string::npos) << plain.out;
   EXPECT_EQ(plain.err.find("coprocessor"), std::string::npos) << plain.err;
+}
+
+// A SuperFX board runs: no line about a coprocessor, and the capture ends
+// normally.
+TEST_F(HardwareE2E, SuperFxBoardRuns) {
+  const ChildResult r = capture(image("superfx_board"), 10);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("coprocessor"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("coprocessor"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;
 }
 
 #ifdef DSP1_CMDS_IMAGE
