@@ -70,6 +70,13 @@ if(TARGET host-test)
     target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
       DSP1_CMDS_IMAGE="$<TARGET_PROPERTY:dsp1_cmds,IMAGE>")
   endif()
+  # The SuperFX's runs in the frame dump: superfx_stop.s and its LoROM twin.
+  if(TARGET superfx_stop AND TARGET superfx_lorom)
+    add_dependencies(host_entry_hardware_e2e_test superfx_stop superfx_lorom)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      SUPERFX_STOP_IMAGE="$<TARGET_PROPERTY:superfx_stop,IMAGE>"
+      SUPERFX_LOROM_IMAGE="$<TARGET_PROPERTY:superfx_lorom,IMAGE>")
+  endif()
   # And the SA-1's: both processors of sa1_basic.s.
   if(TARGET sa1_basic)
     add_dependencies(host_entry_hardware_e2e_test sa1_basic)

@@ -1,10 +1,13 @@
 // host-test on the real machine with images that need more of the hardware
-// than a plain picture: a board whose coprocessor this build lacks, and
-// hi-res and interlaced fields captured at 512 x 448.
+// than a plain picture: a board whose coprocessor this build lacks, the
+// coprocessor boards that run, and hi-res and interlaced fields captured at
+// 512 x 448.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,48 @@ TEST_F(HardwareE2E, SuperFxBoardRuns) {
   EXPECT_EQ(r.err.find("coprocessor"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;
 }
+
+#ifdef SUPERFX_STOP_IMAGE
+// The frame dump lists the GSU's runs: one line per field's run of
+// superfx_stop.s, each costing the same; a LoROM board writes no such file.
+// The image's NMIs, and so its runs, start with the second field.
+TEST_F(HardwareE2E, FrameDumpListsTheGsuRuns) {
+  write(path("s.txt"), "wait 11\ndump s\nquit\n");
+  for (const char* image : {SUPERFX_STOP_IMAGE, SUPERFX_LOROM_IMAGE}) {
+    SCOPED_TRACE(image);
+    std::filesystem::remove_all(path("dumps"));
+    std::filesystem::create_directory(path("dumps"));
+    const ChildResult r = run_child(HOST_TEST_EXE,
+                                    {"--config", "t.ini", "--capture-out", "d", "--capture-size", "256x224",
+                                     "--script", "s.txt", image},
+                                    dir_, {{"QUILLON_DUMP_DIR", "dumps"}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(" dump s ok\n"), std::string::npos) << r.out;
+    if (std::string(image) == SUPERFX_LOROM_IMAGE) {
+      EXPECT_FALSE(std::filesystem::exists(path("dumps/s.gsu.tsv")));
+      continue;
+    }
+    std::istringstream in(read(path("dumps/s.gsu.tsv")));
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "# start_master\tstop_master\tclocks\tpc24");
+    int lines = 0;
+    long long first_cost = -2;
+    while (std::getline(in, line)) {
+      unsigned long long start = 0, stop = 0;
+      long long cost = 0;
+      char pc[16] = {};
+      ASSERT_EQ(sscanf(line.c_str(), "%llu\t%llu\t%lld\t%15s", &start, &stop, &cost, pc), 4) << line;
+      EXPECT_GT(stop, start) << line;
+      if (first_cost == -2) first_cost = cost;
+      EXPECT_EQ(cost, first_cost) << line;
+      EXPECT_STREQ(pc, "018000");
+      lines++;
+    }
+    EXPECT_EQ(lines, 10);
+  }
+}
+#endif
 
 #ifdef DSP1_CMDS_IMAGE
 // A DSP-1 board runs: no line about a missing chip, and the capture ends
