@@ -44,6 +44,13 @@ void gsu_serialize(SuperFx* g, StateStream* s) {
   /* Only a real load moves the machine: the dry run validates into the
    * live object's stream and must leave it as it was. */
   if (!state_stream_loads(s)) return;
+  /* A state file is outside input: keep the register numbers and banks
+   * in the ranges the machine indexes with. */
+  g->r.sreg &= 15;
+  g->r.dreg &= 15;
+  g->r.rambr &= 1;
+  g->r.pbr &= 0x7F;
+  g->r.cbr &= 0xFFF0;
   g->fetchAddress = (g->r.sfr & GSU_SFR_GO)
                         ? ((uint32_t)g->r.pbr << 16 | (uint16_t)(g->r.r[15].value - 1))
                         : GSU_NO_FETCH;
