@@ -7,7 +7,7 @@ if(TARGET frame_driver_test_machine)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
-  foreach(img superfx_stop superfx_lorom)
+  foreach(img superfx_stop superfx_lorom superfx_idle superfx_idle_lorom)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
@@ -37,6 +37,12 @@ if(TARGET frame_driver_test_machine)
   add_dependencies(gsu_machine_test superfx_stop superfx_lorom)
   target_compile_definitions(gsu_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+  quillon_bench(gsu_machine_bench SOURCES gsu_machine_bench.cpp LIBS ${COPROC_MACHINE_LIBS})
+  if(TARGET gsu_machine_bench)
+    add_dependencies(gsu_machine_bench superfx_idle superfx_idle_lorom)
+    target_compile_definitions(gsu_machine_bench PRIVATE COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
 
   quillon_test(sa1_machine_test SOURCES sa1_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
   add_dependencies(sa1_machine_test sa1_basic sa1_idle fd_bars)
