@@ -52,7 +52,7 @@ bool runtime_on_frame_thread(void);
 bool speculative_run_active(void);
 
 /* Cartridge coprocessors that have not landed: runtime/coproc/none.h; the
- * DSP-1 and the SA-1 are runtime/coproc/dsp1/ and runtime/coproc/sa1/. */
+ * DSP-1, the SA-1 and the SuperFX are runtime/coproc/dsp1/, sa1/ and gsu/. */
 
 #ifdef __cplusplus
 }
