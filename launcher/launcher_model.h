@@ -215,7 +215,8 @@ typedef struct LauncherSettings {
   int32_t zapper_mouse; /* on when 0 or more */
   int32_t zapper_crosshair;
   int32_t render_thread;
-  int32_t reserved3[2];
+  int32_t scanlines; /* 0/1; the spare word before the controller word */
+  int32_t reserved3;
   int32_t controller_word;
   int32_t automatic_quality;
   int32_t record_replay;
@@ -856,6 +857,7 @@ typedef struct LauncherModel {
   StartOption start_options[LAUNCHER_START_OPTIONS];
   int32_t start_option_count;
   int32_t selected_start_option; /* -1 none */
+  uint8_t start_option_tag[16];
 
   /* 20. Confirmations and setup wizard. */
   uint8_t skip_launcher_confirm_pending;

@@ -65,7 +65,8 @@ typedef struct RecompLauncherCModFeature {
   uint8_t reserved2[4];
   uint32_t hidden;
   uint32_t experimental;
-  uint8_t reserved3[8];
+  uint32_t vsync_off; /* the feature needs vsync off while it is enabled */
+  uint8_t reserved3[4];
 } RecompLauncherCModFeature;
 
 typedef struct RecompLauncherCModOption {

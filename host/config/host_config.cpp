@@ -847,9 +847,21 @@ bool key_shown(const ConfigKey& k, int slot) {
   return true;
 }
 
+// The launcher's dead zones of players 1..8; this host keeps its own in
+// [Controller] DeadzoneP%d, so they are accepted and ignored.
+bool is_launcher_dead_zone(const char* key) {
+  if (equal_nocase(key, "Deadzone")) return true;
+  for (int n = 2; n <= 8; ++n) {
+    char name[24];
+    std::snprintf(name, sizeof name, "DeadzoneP%d", n);
+    if (equal_nocase(key, name)) return true;
+  }
+  return false;
+}
+
 bool apply_gamepad_row(const char* key, const char* v) {
   int row = find_row(key);
-  if (row < 0) return false;
+  if (row < 0) return is_launcher_dead_zone(key);
   bind_pad_row(row, v);
   return true;
 }

@@ -10,8 +10,5 @@ void launcher_load_card_info(LauncherModel*, int) {}
 int launcher_netplay_max_players(const LauncherModel* model, int) { return model ? model->lobby_size_default : 0; }
 void launcher_load_password(LauncherModel*) {}
 void launcher_set_view(LauncherModel*, int) {}
-void launcher_ensure_internal_resolution(LauncherModel*) {}
-int32_t launcher_normalise_texture_filter(const LauncherModel*, int32_t value) { return value; }
-void launcher_normalise_renderer(LauncherModel*) {}
 
 }  // extern "C"

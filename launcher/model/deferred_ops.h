@@ -1,6 +1,6 @@
 /* Model operations that belong to modules not built yet (content import,
- * discs and BIOS, cards and paks, password and MSU-1, view switching, the
- * display normalisations). Initialisation and identification call them
+ * discs and BIOS, cards and paks, password and MSU-1, view switching).
+ * Initialisation and identification call them
  * under their own names; until their modules land they change nothing. */
 #ifndef QUILLON_LAUNCHER_MODEL_DEFERRED_OPS_H
 #define QUILLON_LAUNCHER_MODEL_DEFERRED_OPS_H
@@ -20,9 +20,6 @@ void launcher_load_card_info(LauncherModel* model, int card);
 int launcher_netplay_max_players(const LauncherModel* model, int requested);
 void launcher_load_password(LauncherModel* model);
 void launcher_set_view(LauncherModel* model, int view);
-void launcher_ensure_internal_resolution(LauncherModel* model);
-int32_t launcher_normalise_texture_filter(const LauncherModel* model, int32_t value);
-void launcher_normalise_renderer(LauncherModel* model);
 
 #ifdef __cplusplus
 }

@@ -9,6 +9,7 @@
 #include "launcher/model/identity.h"
 #include "launcher/model/media_files.h"
 #include "launcher/model/model_init_steps.h"
+#include "launcher/model/settings_ops.h"
 #include "launcher/netplay/netplay_service.h"
 
 namespace {

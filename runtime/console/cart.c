@@ -265,7 +265,8 @@ void cart_reset(Cart* c) {
 }
 
 /* Every state this build reads or writes is version 15, so the GSU's block
- * (versions above 8) is always there when the board has one. */
+ * (versions above 8) is always there when the board has one. The S-DD1's
+ * block carries its CPU streams and stream positions too (sdd1.h). */
 void cart_state(Cart* c, StateStream* s) {
   if (c->sramSize) state_transfer(s, c->sram, c->sramSize);
   if (c->gsu) gsu_serialize(c->gsu, s);
@@ -345,13 +346,13 @@ uint8_t* cart_map(Cart* c, uint8_t bank, uint16_t off) {
       if (!upper) return NULL;
       at = lo_offset(bank, off);
       break;
-    case CART_SDD1:
-      /* Without the S-DD1 object there is neither its MMC map nor its bank
-       * map: banks $C0-$FF have no ROM and the rest maps as LoROM. */
-      if (bank >= 0xC0 || !upper) return NULL;
-      if (!(bank & 0x40) && off >= 0x4800 && off <= 0x4807) return NULL;
-      at = lo_offset(bank, off);
-      break;
+    case CART_SDD1: {
+      /* Banks $C0-$FF through the chip's bank registers, the LoROM banks
+       * through its LoROM view. */
+      const int64_t o = bank >= 0xC0 ? sdd1_map(c->sdd1, (uint32_t)bank << 16 | off)
+                                     : sdd1_lorom_offset(c->sdd1, bank, off);
+      return o >= 0 ? c->rom + o : NULL;
+    }
     case CART_SA1: return sa1_map(c->sa1, bank, off);
     case CART_SUPERFX:
       /* Direct pointers only: while the GSU owns ROM the S-CPU must see
@@ -414,7 +415,9 @@ uint8_t cart_read(Cart* c, uint8_t bank, uint16_t off) {
       return 0;
     }
     case CART_CX4:
-      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) return 0;
+      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) return cx4_read(c->cx4, off);
+      /* While the chip works, interrupts take the vectors it was given. */
+      if ((bank & 0x7F) == 0 && off >= 0xFFC0 && cx4_busy(c->cx4)) return cx4_read_vector(c->cx4, off);
       at = sram_l(c, bank, off);
       return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
     case CART_DSP1:
@@ -426,7 +429,13 @@ uint8_t cart_read(Cart* c, uint8_t bank, uint16_t off) {
       at = c->kind == CART_DSP1 ? sram_l(c, bank, off) : sram_h(c, bank, off);
       return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
     case CART_SDD1:
-      if (!(bank & 0x40) && off >= 0x4800 && off <= 0x4807) return 0;
+      if (!(bank & 0x40) && off >= 0x4800 && off <= 0x4807)
+        return sdd1_read_register(c->sdd1, off);
+      if (bank >= 0xC0) {
+        uint8_t v;
+        if (off >= 0x8000 && sdd1_cpu_read(c->sdd1, (uint32_t)bank << 16 | off, &v)) return v;
+        return sdd1_mmc_read(c->sdd1, (uint32_t)bank << 16 | off);
+      }
       at = sram_l(c, bank, off);
       return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
     case CART_SA1: return sa1_read(c->sa1, bank, off, 0xFF);
@@ -449,8 +458,14 @@ void cart_write(Cart* c, uint8_t bank, uint16_t off, uint8_t v) {
     case CART_LOROM:
     case CART_CX4:
     case CART_SDD1:
-      if (c->kind == CART_CX4 && !(bank & 0x40) && off >= 0x6000 && off < 0x8000) return;
-      if (c->kind == CART_SDD1 && !(bank & 0x40) && off >= 0x4800 && off <= 0x4807) return;
+      if (c->kind == CART_CX4 && !(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
+        cx4_write(c->cx4, off, v);
+        return;
+      }
+      if (c->kind == CART_SDD1 && !(bank & 0x40) && off >= 0x4800 && off <= 0x4807) {
+        sdd1_write(c->sdd1, off, v);
+        return;
+      }
       at = sram_l(c, bank, off);
       break;
     case CART_HIROM: at = sram_h(c, bank, off); break;

@@ -7,9 +7,11 @@
 #include <stdint.h>
 
 #include "runtime/console/seams.h"
+#include "runtime/coproc/cx4/cx4.h"
 #include "runtime/coproc/dsp1/dsp1.h"
 #include "runtime/coproc/gsu/gsu.h"
 #include "runtime/coproc/sa1/sa1.h"
+#include "runtime/coproc/sdd1/sdd1.h"
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus

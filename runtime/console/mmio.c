@@ -106,6 +106,7 @@ void mmio_write(uint16_t a, uint8_t v) {
     snes_write_reg(s, a, v);
   } else if (a >= 0x4300 && a <= 0x437F) {
     dma_write_register(s->dma, (uint8_t)a, v);
+    if (s->cart) sdd1_snoop_dma_register(s->cart->sdd1, a, v);
   } else if (is_kind(s, CART_SDD1) && a >= 0x4800 && a <= 0x4807) {
     cart_catch_up(s->cart, master);
     cart_write(s->cart, 0, a, v);
@@ -188,6 +189,10 @@ uint8_t* guest_rom_ptr(uint32_t address) {
   uint16_t off = (uint16_t)address;
   Cart* c = g_snes ? g_snes->cart : NULL;
   if (!c) return NULL;
+  if (c->cx4 && !(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
+    uint8_t* p = cx4_ram_pointer(c->cx4, off);
+    if (p) return p;
+  }
   if ((bank & 0xFE) != 0x7E) {
     uint8_t* p = cart_map(c, bank, off);
     if (p) return p;

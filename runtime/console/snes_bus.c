@@ -44,7 +44,10 @@ void snes_write(Snes* s, uint32_t address, uint8_t v) {
     if (off < 0x2000) wram_store(s, off, v, "snes_write_mirror");
     else if ((off & 0xFF00) == 0x2100) snes_write_bbus(s, (uint8_t)off, v);
     else if (off == 0x4016 || (off >= 0x4200 && off <= 0x421F)) snes_write_reg(s, off, v);
-    else if (off >= 0x4300 && off <= 0x437F) dma_write_register(s->dma, (uint8_t)off, v);
+    else if (off >= 0x4300 && off <= 0x437F) {
+      dma_write_register(s->dma, (uint8_t)off, v);
+      if (s->cart) sdd1_snoop_dma_register(s->cart->sdd1, off, v);
+    }
   }
   cart_write(s->cart, bank, off, v);
 }

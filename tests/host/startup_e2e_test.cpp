@@ -83,7 +83,10 @@ PtyRun run_on_terminal(const std::string& exe, const std::vector<std::string>& a
   std::string tty;
   bool exited = false;
   int st = 0;
-  for (int waited = 0; waited < 60000; waited += 10) {
+  // Bounded by the clock, not by turns: once the child has closed the
+  // terminal, poll returns at once while the child may still be exiting.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
     struct pollfd p = {master, POLLIN, 0};
     if (poll(&p, 1, 10) > 0) {
       char buf[4096];
@@ -93,6 +96,7 @@ PtyRun run_on_terminal(const std::string& exe, const std::vector<std::string>& a
         continue;
       }
       if (exited) break;  // EIO: every copy of the terminal is closed
+      usleep(2000);       // hung up: give the child time to exit
     }
     if (!exited && waitpid(pid, &st, WNOHANG) == pid) exited = true;
     else if (exited) break;

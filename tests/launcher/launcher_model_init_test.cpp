@@ -306,6 +306,83 @@ TEST_F(ModelInit, EdgeCases) {
          EXPECT_EQ(m.extra_button_count, 4);
          EXPECT_STREQ(m.media_word, "Game");
        }},
+      {"an unknown renderer id selects the first and is copied back",
+       [](FakeHost& h, LauncherSettings& s, ModelInit&) {
+         static const char* const kIds[] = {"gl", "vk"};
+         static const char* const kNames[] = {"OpenGL", "Vulkan"};
+         fake_host_snes(h);
+         h.config.renderer_row_offered = 1;
+         h.config.renderer_names = kNames;
+         h.config.renderer_ids = kIds;
+         h.config.renderer_count = 2;
+         s.renderer_index = 1;
+         std::strcpy(s.renderer_id, "metal");
+       },
+       true, true, "",
+       [](const LauncherModel& m, ModelInit&) {
+         EXPECT_EQ(m.settings.renderer_index, 0);
+         EXPECT_STREQ(m.settings.renderer_id, "gl");
+       }},
+      {"a known renderer id keeps its index",
+       [](FakeHost& h, LauncherSettings& s, ModelInit&) {
+         static const char* const kIds[] = {"gl", "vk"};
+         static const char* const kNames[] = {"OpenGL", "Vulkan"};
+         fake_host_snes(h);
+         h.config.renderer_row_offered = 1;
+         h.config.renderer_names = kNames;
+         h.config.renderer_ids = kIds;
+         h.config.renderer_count = 2;
+         std::strcpy(s.renderer_id, "vk");
+       },
+       true, true, "",
+       [](const LauncherModel& m, ModelInit&) { EXPECT_EQ(m.settings.renderer_index, 1); }},
+      {"renderer names only: an invalid index takes the first OpenGL name",
+       [](FakeHost& h, LauncherSettings& s, ModelInit&) {
+         static const char* const kNames[] = {"auto", "Software", "OpenGL 3.3"};
+         fake_host_snes(h);
+         h.config.renderer_row_offered = 1;
+         h.config.renderer_names = kNames;
+         h.config.renderer_count = 3;
+         s.renderer_index = 7;
+       },
+       true, true, "", [](const LauncherModel& m, ModelInit&) { EXPECT_EQ(m.settings.renderer_index, 2); }},
+      {"no renderer lists: a non-zero index becomes 1",
+       [](FakeHost& h, LauncherSettings& s, ModelInit&) {
+         fake_host_snes(h);
+         h.config.renderer_row_offered = 1;
+         s.renderer_index = 5;
+       },
+       true, true, "", [](const LauncherModel& m, ModelInit&) { EXPECT_EQ(m.settings.renderer_index, 1); }},
+      {"an unlisted internal resolution and texture filter take the first value",
+       [](FakeHost& h, LauncherSettings& s, ModelInit&) {
+         static const char* const kResNames[] = {"2x", "4x"};
+         static const int32_t kResValues[] = {2, 4};
+         static const char* const kFilterNames[] = {"Point", "Smooth"};
+         static const int32_t kFilterValues[] = {3, 5};
+         fake_host_snes(h);
+         h.config.resolution_controls_offered = 1;
+         h.config.internal_resolution_names = kResNames;
+         h.config.internal_resolution_values = kResValues;
+         h.config.internal_resolution_count = 2;
+         h.config.texture_filtering_offered = 1;
+         h.config.texture_filter_names = kFilterNames;
+         h.config.texture_filter_values = kFilterValues;
+         h.config.texture_filter_count = 2;
+         s.internal_resolution = 3;
+         s.texture_filter = 4;
+       },
+       true, true, "",
+       [](const LauncherModel& m, ModelInit&) {
+         EXPECT_EQ(m.settings.internal_resolution, 2);
+         EXPECT_EQ(m.settings.texture_filter, 3);
+       }},
+      {"without a filter list the texture filter is 0 or 1",
+       [](FakeHost& h, LauncherSettings& s, ModelInit&) {
+         fake_host_snes(h);
+         h.config.texture_filtering_offered = 1;
+         s.texture_filter = 7;
+       },
+       true, true, "", [](const LauncherModel& m, ModelInit&) { EXPECT_EQ(m.settings.texture_filter, 1); }},
   };
   for (const InitCase& c : cases) {
     SCOPED_TRACE(c.name);

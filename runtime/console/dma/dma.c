@@ -150,6 +150,28 @@ static void debug_channel_line(int n, const DmaChannel* c, uint16_t vmadd) {
           n, c->mode, c->bAdr, c->aBank, c->aAdr, c->size, vmadd, c->fixed, c->dec, c->fromB);
 }
 
+/* An S-DD1 board decompresses the A-to-B channels that read banks $C0-$FF. */
+static void arm_sdd1(Dma* d, uint8_t mask) {
+  Cart* cart = d->owner ? d->owner->cart : NULL;
+  if (!cart || cart->kind != CART_SDD1 || !cart->sdd1) return;
+  static int lines;
+  const bool trace = console_settings()->dma_debug && lines < 20;
+  for (int n = 0; n < 8; ++n) {
+    const DmaChannel* c = &d->channel[n];
+    if (!(mask >> n & 1)) continue;
+    if (trace) {
+      lines++;
+      fprintf(stderr,
+              "[DMA_SDD1_ARM] ch%d mode=%d bAdr=$%02X src=%02X:%04X size=$%04X r4800=$%02X "
+              "r4801=$%02X\n",
+              n, c->mode, c->bAdr, c->aBank, c->aAdr, c->size,
+              sdd1_read_register(cart->sdd1, 0x4800), sdd1_read_register(cart->sdd1, 0x4801));
+    }
+    if (!c->fromB && c->aBank >= 0xC0)
+      sdd1_dma_start(cart->sdd1, n, (uint32_t)c->aBank << 16 | c->aAdr, c->size);
+  }
+}
+
 void dma_enable_channels(Dma* d, uint8_t mask, bool hdma) {
   static bool warned;
   if (!hdma && !warned) {
@@ -179,6 +201,7 @@ void dma_enable_channels(Dma* d, uint8_t mask, bool hdma) {
   if (hdma) return;
   d->busy = mask != 0;
   if (mask) d->tickBudget += 16;
+  arm_sdd1(d, mask);
   const Ppu* ppu = d->owner ? d->owner->ppu : NULL;
   if (!mask || !ppu) return;
   for (int n = 0; n < 8; ++n) {
@@ -224,6 +247,13 @@ static void debug_cgram_unit(int ch, uint8_t badr, uint8_t v, uint8_t bank, uint
           v, bank, adr, (unsigned)bank << 16 | adr);
 }
 
+static void debug_sdd1_unit(int ch, uint8_t badr, uint8_t v) {
+  static int lines;
+  if (lines >= 30) return;
+  lines++;
+  fprintf(stderr, "[SDD1_DMA] ch%d bAdr=$%02X val=$%02X\n", ch, badr, v);
+}
+
 /* One byte between the A-bus and the B-bus. */
 static inline void transfer_unit(Dma* d, uint16_t adr, uint8_t bank, uint8_t badr, bool fromB,
                                  int ch) {
@@ -233,7 +263,14 @@ static inline void transfer_unit(Dma* d, uint16_t adr, uint8_t bank, uint8_t bad
     snes_write(s, a, snes_read_bbus(s, badr));
     return;
   }
-  uint8_t v = abus_read(s, a);
+  uint8_t v;
+  Sdd1* sdd1 = s->cart ? s->cart->sdd1 : NULL;
+  if (__builtin_expect(sdd1 != NULL, 0) && sdd1_dma_active(sdd1, ch)) {
+    v = sdd1_dma_decompress(sdd1, ch);
+    if (dma_debug()) debug_sdd1_unit(ch, badr, v);
+  } else {
+    v = abus_read(s, a);
+  }
   if (__builtin_expect(g_dma_debug != 0, 0) && dma_debug() && (badr == 0x21 || badr == 0x22))
     debug_cgram_unit(ch, badr, v, bank, adr);
   if (__builtin_expect(g_oam_observer != NULL, 0) && badr == 0x04 && s->ppu) {

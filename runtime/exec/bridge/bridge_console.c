@@ -83,8 +83,9 @@ void bridge_machine_run_to_plain(uint64_t master) {
 void bridge_overclock_compress(void) { overclock_compress_clock(); }
 void bridge_overclock_rebase(void) { overclock_rebase(); }
 
-/* The S-DD1 has no register model yet: nothing to read back. */
+/* The S-DD1's registers for the watch line; -1 without the chip. */
 int bridge_machine_sdd1_register(uint16_t address) {
-  (void)address;
-  return -1;
+  const Cart* c = g_snes ? g_snes->cart : NULL;
+  if (!c || !c->sdd1) return -1;
+  return sdd1_read_register(c->sdd1, address);
 }

@@ -154,6 +154,9 @@ static int coproc_window(int kind, uint8_t bank, uint16_t address) {
     case EXEC_CART_DSP1:
     case EXEC_CART_DSP1_HIROM:
       return (bank & 0x60) == 0 && address >= 0x6000 && address <= 0x7FFF;
+    case EXEC_CART_SDD1:
+      /* The chip's bank map and its CPU stream answer these banks. */
+      return bank >= 0xC0;
     default:
       return 0;
   }

@@ -47,19 +47,16 @@ if(TARGET host-test)
 endif()
 
 # Pictures and boards of the hardware as host-test shows them: hi-res and
-# interlaced fields, a SuperFX board, and a board whose coprocessor this
-# build lacks.
+# interlaced fields and a SuperFX board.
 snes_test_image(superfx_board CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
   SOURCES roms/superfx_board.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
-snes_test_image(cx4_board CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
-  SOURCES roms/cx4_board.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
 snes_test_image(hires_capture CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
   SOURCES roms/hires_capture.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
 if(TARGET host-test)
   quillon_test(host_entry_hardware_e2e_test
     SOURCES loop/entry_hardware_e2e_test.cpp
     LIBS quillon_host_base)
-  add_dependencies(host_entry_hardware_e2e_test host-test superfx_board cx4_board hires_capture entry_capture)
+  add_dependencies(host_entry_hardware_e2e_test host-test superfx_board hires_capture entry_capture)
   target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
     HOST_TEST_EXE="$<TARGET_FILE:host-test>"
     HW_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
@@ -82,6 +79,18 @@ if(TARGET host-test)
     add_dependencies(host_entry_hardware_e2e_test sa1_basic)
     target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
       SA1_BASIC_IMAGE="$<TARGET_PROPERTY:sa1_basic,IMAGE>")
+  endif()
+  # And the S-DD1's: sdd1_dma.s as assembled (its streams then move zeros).
+  if(TARGET sdd1_dma)
+    add_dependencies(host_entry_hardware_e2e_test sdd1_dma)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      SDD1_DMA_IMAGE="$<TARGET_PROPERTY:sdd1_dma,IMAGE>")
+  endif()
+  # And the Cx4's: the chip's vectors while it is busy.
+  if(TARGET cx4_vectors)
+    add_dependencies(host_entry_hardware_e2e_test cx4_vectors)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      CX4_VECTORS_IMAGE="$<TARGET_PROPERTY:cx4_vectors,IMAGE>")
   endif()
 endif()
 

@@ -1,7 +1,6 @@
 // host-test on the real machine with images that need more of the hardware
-// than a plain picture: a board whose coprocessor this build lacks, the
-// coprocessor boards that run, and hi-res and interlaced fields captured at
-// 512 x 448.
+// than a plain picture: the coprocessor boards that run, and hi-res and
+// interlaced fields captured at 512 x 448.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,19 +32,10 @@ class HardwareE2E : public HostTempDir {
   }
 };
 
-constexpr const char* kMissingLine =
-    "Warning! This image needs the Cx4 coprocessor, which this build lacks; it cannot run.\n";
-
-// The board needs a chip that is not built: one line at start-up says so,
-// and a capture of it ends with status 1 before any field runs.
-TEST_F(HardwareE2E, MissingCoprocessorIsNamedAndCaptureExitsOne) {
-  const ChildResult r = capture(image("cx4_board"), 10);
-  EXPECT_EQ(r.status, 1) << r.out << r.err;
-  const size_t at = r.out.find(kMissingLine);
-  EXPECT_NE(at, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find(kMissingLine, at + 1), std::string::npos) << "said once";
-  EXPECT_EQ(r.out.find("capture: 10 frames written"), std::string::npos) << r.out;
-  // An image without a coprocessor says nothing of the kind.
+// An image without a coprocessor says nothing of one (the refusal of a
+// board whose chip is missing: entry_exit_status_test.cpp, over a fake
+// machine, since every chip is built).
+TEST_F(HardwareE2E, PlainImageNamesNoCoprocessor) {
   const ChildResult plain = capture(image("entry_capture"), 2);
   EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
   EXPECT_EQ(plain.out.find("coprocessor"), std::string::npos) << plain.out;
@@ -121,6 +111,26 @@ TEST_F(HardwareE2E, Dsp1BoardRuns) {
 // An SA-1 board runs too.
 TEST_F(HardwareE2E, Sa1BoardRuns) {
   const ChildResult r = capture(SA1_BASIC_IMAGE, 10);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("This image needs the"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;
+}
+#endif
+
+#ifdef SDD1_DMA_IMAGE
+// An S-DD1 board runs too.
+TEST_F(HardwareE2E, Sdd1BoardRuns) {
+  const ChildResult r = capture(SDD1_DMA_IMAGE, 10);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("This image needs the"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;
+}
+#endif
+
+#ifdef CX4_VECTORS_IMAGE
+// And a Cx4 board.
+TEST_F(HardwareE2E, Cx4BoardRuns) {
+  const ChildResult r = capture(CX4_VECTORS_IMAGE, 10);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("This image needs the"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;

@@ -55,6 +55,7 @@ FakeModProvider::FakeModProvider() {
     put(out->package_id, p->package_id);
     put(out->feature_name, f.name);
     out->enabled = f.enabled;
+    out->vsync_off = f.vsync_off;
     out->option_count = (uint32_t)f.options.size();
     return 1;
   };

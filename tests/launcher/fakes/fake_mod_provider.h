@@ -24,6 +24,7 @@ struct FakeModFeature {
   bool enabled = false;
   std::vector<FakeModOption> options;
   std::vector<FakeModResource> resources;
+  bool vsync_off = false;  // the feature keeps vsync off while enabled
 };
 
 struct FakeModProvider {

@@ -114,17 +114,17 @@ TEST_F(ConsoleTest, BoardDetection) {
     int result;
     uint8_t kind;
     const char* message;
-    const char* missing;  // the coprocessor this build lacks
+    const char* chip;  // the coprocessor the board needs
   } cases[] = {
-      {"superfx", 0x20, 0x13, 0x01, 0, nullptr, 1, CART_SUPERFX, nullptr, nullptr},
-      {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr, nullptr},
+      {"superfx", 0x20, 0x13, 0x01, 0, nullptr, 1, CART_SUPERFX, nullptr, "SuperFX (GSU)"},
+      {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr, "SA-1"},
       {"cx4", 0x20, 0xF3, 0x33, 0x10, nullptr, 1, CART_CX4, nullptr, "Cx4"},
       {"custom chip warns", 0x20, 0xF3, 0x33, 0x02, nullptr, 1, CART_HIROM,
        "Warning! Unmodelled custom coprocessor ($FFBF sub-type 02)", nullptr},
       {"sdd1 by title", 0x22, 0x02, 0x01, 0, "STAR OCEAN           ", 1, CART_SDD1, nullptr, "S-DD1"},
       {"sdd1 by chip", 0x22, 0x45, 0x33, 0, nullptr, 1, CART_SDD1, nullptr, "S-DD1"},
-      {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr, nullptr},
-      {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr, nullptr},
+      {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr, "DSP-1"},
+      {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr, "DSP-1"},
       // A refusal is reported on stderr (below), and its reason kept.
       {"other dsp board", 0x20, 0x05, 0x01, 0, nullptr, 0, CART_LOROM, nullptr, nullptr},
       {"plain hirom", 0x21, 0x02, 0x01, 0, nullptr, 1, CART_HIROM, nullptr, nullptr},
@@ -150,24 +150,26 @@ TEST_F(ConsoleTest, BoardDetection) {
     if (k.message) {
       EXPECT_NE(out.find(k.message), std::string::npos) << out;
     }
-    // One start-up line names the chip the image needs.
-    const std::string line = std::string("Warning! This image needs the ") + (k.missing ? k.missing : "") +
-                             " coprocessor, which this build lacks; it cannot run.\n";
-    if (k.missing) {
-      EXPECT_NE(out.find(line), std::string::npos) << out;
-      EXPECT_STREQ(cart_missing_coprocessor(snes->cart), k.missing);
-    } else {
-      EXPECT_EQ(out.find("This image needs the"), std::string::npos) << out;
-      if (r) {
-        EXPECT_EQ(cart_missing_coprocessor(snes->cart), nullptr);
-      }
+    // Every chip is built, so no board is short of one ...
+    EXPECT_EQ(out.find("This image needs the"), std::string::npos) << out;
+    if (r) {
+      EXPECT_EQ(cart_missing_coprocessor(snes->cart), nullptr);
+      // ... unless its chip could not be created: then the chip is named.
+      Cart without = *snes->cart;
+      without.gsu = nullptr;
+      without.cx4 = nullptr;
+      without.dsp1 = nullptr;
+      without.sa1 = nullptr;
+      without.sdd1 = nullptr;
+      EXPECT_STREQ(cart_missing_coprocessor(&without), k.chip);
     }
-    // The DSP-1, the SA-1 and the SuperFX are built: their boards get the chip.
+    // Each board gets its chip.
     const bool dsp = k.result && (k.kind == CART_DSP1 || k.kind == CART_DSP1_HIROM);
     EXPECT_EQ(snes->cart->dsp1 != nullptr, dsp);
+    EXPECT_EQ(snes->cart->cx4 != nullptr, k.result && k.kind == CART_CX4);
     EXPECT_EQ(snes->cart->gsu != nullptr, k.result && k.kind == CART_SUPERFX);
     EXPECT_EQ(snes->cart->sa1 != nullptr, k.result && k.kind == CART_SA1);
-    EXPECT_EQ(snes->cart->sdd1, nullptr);
+    EXPECT_EQ(snes->cart->sdd1 != nullptr, k.result && k.kind == CART_SDD1);
     if (r) {
       ASSERT_EQ(snes_load(snes, make_lorom().data(), 0x8000), 1);
     }

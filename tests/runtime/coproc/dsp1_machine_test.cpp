@@ -22,12 +22,6 @@
 #include "tests/runtime/coproc/dsp1_reference.h"
 #include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 
-// Fake IRQ sources in place of the chips not built yet.
-namespace {
-int g_fake_cx4_irq = 0;
-}
-extern "C" int cx4_irq_pending(const Cx4*) { return g_fake_cx4_irq; }
-
 namespace {
 
 std::vector<uint8_t> coproc_image(const char* name) {
@@ -199,14 +193,17 @@ TEST_F(Dsp1Machine, CoprocessorIrqReachesTheLine) {
   // Stand in a Cx4 board with a requesting chip for the line alone.
   const uint8_t kind = c->kind;
   c->kind = CART_CX4;
-  c->cx4 = reinterpret_cast<Cx4*>(&g_fake_cx4_irq);
-  g_fake_cx4_irq = 1;
+  Cx4* chip = cx4_create(nullptr, 0, nullptr, 0);
+  ASSERT_NE(chip, nullptr);
+  c->cx4 = chip;
+  chip->irqLine = 1;
   EXPECT_EQ(cart_irq_pending(c), 1);
   EXPECT_EQ(bridge_machine_irq_line(), 1);
-  g_fake_cx4_irq = 0;
+  chip->irqLine = 0;
   EXPECT_EQ(bridge_machine_irq_line(), 0);
   c->cx4 = nullptr;
   c->kind = kind;
+  cx4_destroy(chip);
 }
 
 uint32_t wram_hash() { return crc32_buffer(g_ram, WRAM_SIZE); }

@@ -3,15 +3,8 @@
 if(TARGET frame_driver_test_machine)
   set(COPROC_ROMS ${CMAKE_CURRENT_SOURCE_DIR}/roms)
   set(COPROC_INC ${CMAKE_SOURCE_DIR}/tests/roms ${COPROC_ROMS})
-  foreach(img dsp1_cmds dsp1_loop)
-    snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
-      SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
-  endforeach()
-  foreach(img superfx_stop superfx_lorom superfx_idle superfx_idle_lorom)
-    snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
-      SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
-  endforeach()
-  foreach(img sa1_basic sa1_idle)
+  foreach(img dsp1_cmds dsp1_loop superfx_stop superfx_lorom superfx_idle superfx_idle_lorom
+              sa1_basic sa1_idle sdd1_dma cx4_vectors cx4_loop)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
@@ -43,6 +36,17 @@ if(TARGET frame_driver_test_machine)
     add_dependencies(gsu_machine_bench superfx_idle superfx_idle_lorom)
     target_compile_definitions(gsu_machine_bench PRIVATE COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   endif()
+
+  quillon_test(sdd1_machine_test SOURCES sdd1_machine_test.cpp
+    LIBS sdd1_encoder ${COPROC_MACHINE_LIBS})
+  add_dependencies(sdd1_machine_test sdd1_dma fd_bars)
+  target_compile_definitions(sdd1_machine_test PRIVATE
+    COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+  quillon_test(cx4_machine_test SOURCES cx4_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
+  add_dependencies(cx4_machine_test cx4_vectors cx4_loop fd_bars)
+  target_compile_definitions(cx4_machine_test PRIVATE
+    COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
   quillon_test(sa1_machine_test SOURCES sa1_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
   add_dependencies(sa1_machine_test sa1_basic sa1_idle fd_bars)

@@ -1,0 +1,67 @@
+// launcher-window.ini: the launcher window's size in logical units, beside
+// config.ini.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "launcher/shell/config_schema.h"
+#include "replay/atomic_file.h"
+
+namespace {
+constexpr int kMinDimension = 200;
+constexpr int kMaxDimension = 16384;
+constexpr char kWidthKey[] = "logical_width=";
+constexpr char kHeightKey[] = "logical_height=";
+}  // namespace
+
+int parse_logical_dimension(const char* text) {
+  if (!text) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno == ERANGE || end == text || v < kMinDimension || v > kMaxDimension) return 0;
+  for (; *end; ++end)
+    if (*end != ' ' && *end != '\t' && *end != '\n' && *end != '\r') return 0;
+  return static_cast<int>(v);
+}
+
+bool launcher_window_ini_path(const LauncherHostConfig* host, char* out, size_t size) {
+  if (!out || size == 0) return false;
+  const char* config = config_ini_file_path(host);
+  const char* slash = std::strrchr(config, '/');
+  const int folder = slash ? static_cast<int>(slash - config + 1) : 0;
+  const int n = std::snprintf(out, size, "%.*slauncher-window.ini", folder, config);
+  if (n < 0 || static_cast<size_t>(n) >= size) {
+    out[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+bool launcher_window_ini_read(const char* path, int* width, int* height) {
+  int w = 0, h = 0;
+  if (std::FILE* f = path ? std::fopen(path, "rb") : nullptr) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      if (!std::strncmp(line, kWidthKey, sizeof kWidthKey - 1))
+        w = parse_logical_dimension(line + sizeof kWidthKey - 1);
+      else if (!std::strncmp(line, kHeightKey, sizeof kHeightKey - 1))
+        h = parse_logical_dimension(line + sizeof kHeightKey - 1);
+    }
+    std::fclose(f);
+  }
+  const bool taken = w != 0 && h != 0;
+  if (width) *width = taken ? w : LAUNCHER_WINDOW_DEFAULT_WIDTH;
+  if (height) *height = taken ? h : LAUNCHER_WINDOW_DEFAULT_HEIGHT;
+  return taken;
+}
+
+bool launcher_window_ini_write(const char* path, int width, int height) {
+  if (!path || width < kMinDimension || width > kMaxDimension || height < kMinDimension || height > kMaxDimension)
+    return false;
+  char text[128];
+  const int n = std::snprintf(text, sizeof text, "# Launcher dimensions in logical UI units.\nlogical_width=%d\n"
+                                                 "logical_height=%d\n", width, height);
+  return atomic_file_write(path, text, static_cast<uint64_t>(n)) == 1;
+}

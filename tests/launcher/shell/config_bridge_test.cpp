@@ -1,0 +1,82 @@
+// config.ini between the launcher and the host's own records: the dead zone
+// the launcher saves reaches the host, and the model the bridge's records
+// give offers this title's rows.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bridge_test_util.h"
+#include "launcher/model/model_init.h"
+#include "launcher/model/settings_ops.h"
+#include "launcher/shell/config_schema.h"
+
+namespace {
+
+using ConfigBridge = FakeHost;
+
+std::string file_text(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+TEST_F(ConfigBridge, TheLaunchersDeadZoneArrivesThroughTheHostsOwnKey) {
+  launcher_bridge_ops_set(nullptr);
+  LauncherBridgeOps ops = *launcher_bridge_ops();
+  ops.install_codegen_hooks = [](LauncherHostConfig*, const char*) {};
+  launcher_bridge_ops_set(&ops);
+  const std::string path = ::testing::TempDir() + "config_bridge_dead_zone.ini";
+  std::ofstream(path, std::ios::binary) << "[Graphics]\nWindowScale = 2\n";
+  set_player_count(2);
+  config_load(path.c_str());
+  host_descriptor_install(&descriptor_);
+  launcher_build_host_config(&settings_, &config_, path.c_str(), 0);
+
+  config_ini_load(&settings_, &config_);
+  const LauncherSettings snapshot = settings_;
+  settings_.dead_zone[0] = 30;
+  config_ini_save(&settings_, &snapshot, &config_);
+  EXPECT_NE(file_text(path).find("[GamepadMap]\nDeadzone = 30\n"), std::string::npos) << file_text(path);
+  launcher_apply_settings(&settings_, path.c_str());
+  EXPECT_NE(file_text(path).find("DeadzoneP1 = "), std::string::npos) << file_text(path);
+
+  config_defaults(&g_settings);
+  testing::internal::CaptureStderr();
+  config_load(path.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(player_deadzone(0), (30 * 32767 + 50) / 100);
+  EXPECT_EQ(player_deadzone(0), 9830);
+  std::remove(path.c_str());
+}
+
+TEST_F(ConfigBridge, ThisTitlesRowOffers) {
+  build();
+  LauncherModel* m = launcher_model_new();
+  ASSERT_NE(m, nullptr);
+  launcher_model_init(m, &settings_, &config_, nullptr);
+  EXPECT_TRUE(launcher_has_renderer_choice(m));
+  EXPECT_EQ(m->vsync_offered, 1);
+  EXPECT_EQ(m->rewind_offered, 0);
+  EXPECT_EQ(m->shader_offered, 0);
+  EXPECT_EQ(config_.display_aspect_saved, 0u);
+  EXPECT_EQ(launcher_aspect_ratio_count(m), 0);
+
+  // Only the display, sound, general, controller and dead-zone rows apply.
+  int count = 0;
+  const ConfigSchemaRow* rows = config_schema(&count);
+  for (int i = 0; i < count; ++i) {
+    if (!config_row_applies(&rows[i], &config_)) continue;
+    const std::string section = rows[i].section;
+    EXPECT_TRUE(section == "Graphics" || section == "Sound" || section == "General" || section == "Controller" ||
+                section == "GamepadMap")
+        << section << " " << rows[i].key;
+    EXPECT_NE(std::string(rows[i].key), "Shader");
+    EXPECT_NE(std::string(rows[i].key), "DisplayAspect");
+  }
+  std::free(m);
+}
+
+}  // namespace
