@@ -128,7 +128,6 @@ struct SuperFx {
   bool redirect;
   uint16_t redirectPc;
   uint16_t lastStartPc;
-  uint64_t unfilledOps; /* opcodes run that the dispatch table does not fill yet */
 };
 
 SuperFx* gsu_create(uint8_t* rom, uint32_t rom_size, uint8_t* ram, uint32_t ram_size);
@@ -180,9 +179,10 @@ void gsu_stop(SuperFx* g);
 /* Called at each $301F write: the run log's new record. */
 void gsu_run_log_start(SuperFx* g);
 
-/* One opcode's handler, and the table gsu_step dispatches through. */
+/* One opcode's handler, and the table gsu_step dispatches through
+ * (gsu_ops.c; the handlers are gsu_ops.h's). */
 typedef void (*GsuOp)(SuperFx* g, uint8_t op);
-extern GsuOp gsu_ops[256];
+extern const GsuOp gsu_ops[256];
 /* The instruction helpers the handlers share. */
 uint8_t gsu_immediate(SuperFx* g);
 void gsu_write_reg(SuperFx* g, unsigned n, uint16_t v);

@@ -41,7 +41,6 @@ TEST_F(GsuMachine, StopImageEndToEnd) {
   const size_t before = runs().size();
   for (int i = 0; i < 11; ++i) fd::field();  // NMIs from the second field on
   EXPECT_EQ(fd::wram16(0x300), 10);
-  EXPECT_EQ(chip()->unfilledOps, 0u);
   EXPECT_FALSE(gsu_is_running(chip()));
   EXPECT_EQ(gsu_irq_flag(chip()), 0);
   const std::vector<GsuRunLogEntry> log = runs();

@@ -7,33 +7,12 @@
 #include <vector>
 
 #include "runtime/coproc/gsu/gsu.h"
-#include "tests/runtime/coproc/gsu_asm.h"
+#include "tests/runtime/coproc/gsu_chip.h"
 
 namespace {
 
-constexpr uint32_t kRom = 0x200000;
-constexpr uint32_t kRam = 0x20000;
-
-struct Chip {
-  std::vector<uint8_t> rom, ram;
-  SuperFx* g = nullptr;
-  Chip() : rom(kRom), ram(kRam) {
-    for (uint32_t i = 0; i < kRom; i++) rom[i] = (uint8_t)(i * 7 + (i >> 16));
-    for (uint32_t i = 0; i < kRam; i++) ram[i] = (uint8_t)(i * 3 + 1);
-    g = gsu_create(rom.data(), kRom, ram.data(), kRam);
-  }
-  ~Chip() { gsu_destroy(g); }
-  // A program at $01:8000 (ROM offset $8000), started as the S-CPU would.
-  void load(const std::vector<std::string>& program) {
-    const std::vector<uint8_t> code = gsu_asm(program);
-    std::memcpy(rom.data() + 0x8000, code.data(), code.size());
-  }
-  void start(uint16_t pc = 0x8000, uint8_t bank = 1) {
-    gsu_write(g, 0x3034, bank);
-    gsu_write(g, 0x301E, (uint8_t)pc);
-    gsu_write(g, 0x301F, (uint8_t)(pc >> 8));
-  }
-};
+constexpr uint32_t kRam = GsuChip::kRam;
+using Chip = GsuChip;
 
 TEST(Gsu, RegisterReads) {
   Chip c;
@@ -260,7 +239,6 @@ TEST(Gsu, StartRunsThePipelineNopThenFetchesTheProgram) {
   gsu_run(c.g, 100000);
   EXPECT_FALSE(gsu_is_running(c.g));
   EXPECT_EQ(c.g->r.r[3].value, 0xBEEF);
-  EXPECT_EQ(c.g->unfilledOps, 0u);
 }
 
 TEST(Gsu, PrefixesSelectRegisters) {
@@ -272,7 +250,6 @@ TEST(Gsu, PrefixesSelectRegisters) {
   EXPECT_EQ(c.g->r.r[5].value, 0x1234) << "WITH then TO moves";
   EXPECT_EQ(c.g->r.r[7].value, 0x00F0) << "WITH then FROM: MOVES";
   EXPECT_EQ(c.g->r.sfr & (GSU_SFR_ALT1 | GSU_SFR_ALT2 | GSU_SFR_B), 0);
-  EXPECT_EQ(c.g->unfilledOps, 0u);
 }
 
 TEST(Gsu, StopRaisesTheIrqUnlessMasked) {
