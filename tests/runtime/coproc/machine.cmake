@@ -4,6 +4,7 @@ if(TARGET frame_driver_test_machine)
   set(COPROC_ROMS ${CMAKE_CURRENT_SOURCE_DIR}/roms)
   set(COPROC_INC ${CMAKE_SOURCE_DIR}/tests/roms ${COPROC_ROMS})
   foreach(img dsp1_cmds dsp1_loop superfx_stop superfx_lorom superfx_idle superfx_idle_lorom
+              superfx_ops superfx_ops_nocache superfx_plot
               sa1_basic sa1_idle sdd1_dma cx4_vectors cx4_loop)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
@@ -27,7 +28,7 @@ if(TARGET frame_driver_test_machine)
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
   quillon_test(gsu_machine_test SOURCES gsu_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
-  add_dependencies(gsu_machine_test superfx_stop superfx_lorom)
+  add_dependencies(gsu_machine_test superfx_stop superfx_lorom superfx_ops superfx_ops_nocache superfx_plot)
   target_compile_definitions(gsu_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
