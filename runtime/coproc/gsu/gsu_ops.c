@@ -125,19 +125,16 @@ void gsu_op_jmp(SuperFx* g, uint8_t op) {
   gsu_clear_prefix(g);
 }
 
-void gsu_op_inc(SuperFx* g, uint8_t op) {
-  const uint16_t v = (uint16_t)(g->r.r[op & 15].value + 1);
+/* INC and DEC work on Rn itself, not on Dreg. */
+static void step_reg(SuperFx* g, uint8_t op, int delta) {
+  const uint16_t v = (uint16_t)(g->r.r[op & 15].value + delta);
   gsu_write_reg(g, op & 15, v);
   gsu_sz(g, v);
   gsu_clear_prefix(g);
 }
 
-void gsu_op_dec(SuperFx* g, uint8_t op) {
-  const uint16_t v = (uint16_t)(g->r.r[op & 15].value - 1);
-  gsu_write_reg(g, op & 15, v);
-  gsu_sz(g, v);
-  gsu_clear_prefix(g);
-}
+void gsu_op_inc(SuperFx* g, uint8_t op) { step_reg(g, op, 1); }
+void gsu_op_dec(SuperFx* g, uint8_t op) { step_reg(g, op, -1); }
 
 const GsuOp gsu_ops[256] = {
     [0x00] = gsu_op_stop,

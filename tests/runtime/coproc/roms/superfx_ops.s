@@ -10,6 +10,7 @@
 .p816
 .smart -
 .include "coproc_header.inc"
+.include "native_start.inc"
 .include "gsu.inc"
 
 .segment "CODE"
@@ -68,20 +69,7 @@ rom_table:
     .byte $5A, $A5
 
 reset:
-    sei
-    clc
-    xce
-    rep #$38
-    .a16
-    .i16
-    ldx #$01FF
-    txs
-    lda #$0000
-    tcd
-    sep #$20
-    .a8
-    pha
-    plb
+    native_start
     lda #$81                    ; NMI on, joypad auto-read
     sta $4200
     cli

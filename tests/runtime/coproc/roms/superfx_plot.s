@@ -9,6 +9,7 @@
 .p816
 .smart -
 .include "coproc_header.inc"
+.include "native_start.inc"
 .include "gsu.inc"
 
 .segment "CODE"
@@ -68,23 +69,12 @@ fill_pixel:
     gsu_stop
 
 reset:
-    sei
-    clc
-    xce
-    rep #$38
+    native_start
+    rep #$20
     .a16
-    .i16
-    ldx #$01FF
-    txs
-    lda #$0000
-    tcd
-    sta $0310
+    stz $0310
     sep #$20
     .a8
-    pha
-    plb
-    lda #$80                    ; forced blank while the PPU is set up
-    sta $2100
     lda #$01                    ; mode 1, BG1 4 bits per pixel
     sta $2105
     lda #$20                    ; BG1 tilemap at VRAM word $2000, 32 x 32
