@@ -97,6 +97,24 @@ TEST_F(EntryProcess, WrongImageForcedWarnsAndLoads) {
   EXPECT_NE(r.err.find("SnesInit: ok"), std::string::npos) << r.err;
 }
 
+// Every chip is built, yet a board's chip can still fail to be created: a
+// machine that reports one missing makes start-up name it, and a capture of
+// it ends with status 1 before any field runs.
+TEST_F(EntryProcess, MissingCoprocessorIsNamedAndCaptureExitsOne) {
+  const ChildResult r = run(capture_args(10), {{"QUILLON_TEST_MISSING_CHIP", "SuperFX (GSU)"}});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const std::string line = "capture: the image needs the SuperFX (GSU) coprocessor, which this build lacks\n";
+  const size_t at = r.err.find(line);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << "said once";
+  EXPECT_NE(r.out.find("capture: 0 frames written"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("exit: RUN_FRAMES reached"), std::string::npos) << r.err;
+  // A machine that lacks nothing says nothing of the kind.
+  const ChildResult plain = run(capture_args(2));
+  EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+  EXPECT_EQ((plain.out + plain.err).find("coprocessor"), std::string::npos) << plain.out << plain.err;
+}
+
 TEST_F(EntryProcess, CapturesFramesSoundAndScriptedInput) {
   write(path("s.txt"), "# press A from field 60\n60 1:A\n");
   const ChildResult r = run({"--config", "t.ini", "--capture-out", "d", "--capture-wav", "a.wav", "--input-script",

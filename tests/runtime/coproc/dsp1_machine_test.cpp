@@ -25,9 +25,6 @@
 #include "tests/runtime/coproc/upd77c25_echo.h"
 #include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 
-// A fake IRQ source in place of the chip not built yet.
-extern "C" int gsu_irq_flag(const SuperFx*) { return 0; }
-
 namespace {
 
 std::vector<uint8_t> coproc_image(const char* name) {
