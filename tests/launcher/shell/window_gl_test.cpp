@@ -1,4 +1,4 @@
-// The launcher window and the stand-in frame loop on the X display (Xvfb
+// The launcher window and the run loop on the X display (Xvfb
 // with Mesa), checked by what SDL reports and by read-back pixels.
 #include <SDL3/SDL.h>
 #include <epoxy/gl.h>
@@ -45,7 +45,8 @@ class LauncherWindowGl : public HostTempDir {
     setenv("KVT_FORCE_USABLE_BOUNDS", "1280x1024", 1);
     unsetenv("KVT_SCRIPT");
     unsetenv("KVT_TEST_HIDDEN");
-    unsetenv("KVT_SMOKE_FRAMES");
+    // The loop runs until a close; one frame unless a test asks for more.
+    setenv("KVT_SMOKE_FRAMES", "1", 1);
     unsetenv("KVT_FORCE_SCALE");
     launcher_set_ingame_mode(false);
     launcher_set_hidden(false);
@@ -160,13 +161,12 @@ TEST_F(LauncherWindowGl, AnIconIsSetFromAPng) {
   launcher_window_close(&w);
 }
 
-// ---- The entry over the stand-in loop. ----
+// ---- The entry over the run loop. ----
 
 struct ReadBack {
   int frames = 0;
   int push_quit_at = 0;
   bool set_match = false;  // as the netplay front end does when a lobby's match starts
-  bool uniform = true;
   uint8_t first[3] = {};
   int width = 0, height = 0;
 };
@@ -183,8 +183,6 @@ void read_back(void* user, LauncherModel* model, LauncherWindow* w, int stage) {
   r->width = w->pixel_width;
   r->height = w->pixel_height;
   std::memcpy(r->first, px.data(), 3);
-  for (size_t i = 0; i < px.size(); i += 4)
-    if (std::memcmp(&px[i], r->first, 3) != 0) r->uniform = false;
   if (r->push_quit_at && r->frames == r->push_quit_at) {
     SDL_Event e{};
     e.type = SDL_EVENT_QUIT;
@@ -198,14 +196,13 @@ void expect_near(const uint8_t* px, int r, int g, int b) {
   EXPECT_NEAR(px[2], b, 1);
 }
 
-TEST_F(LauncherWindowGl, TheStandInFrameIsTheThemesBackground) {
+TEST_F(LauncherWindowGl, TheFramesCornerIsTheThemesBackground) {
   ReadBack r;
   launcher_set_frame_hook(read_back, &r);
   LauncherSettings settings{};
   char out[64] = "";
   EXPECT_EQ(standalone("Launcher", &settings, nullptr, dir_.c_str(), nullptr, out, sizeof out), 1);
   EXPECT_EQ(r.frames, 1);
-  EXPECT_TRUE(r.uniform);
   EXPECT_EQ(r.width, 1100);
   expect_near(r.first, 0x0A, 0x0D, 0x16);
 
@@ -216,11 +213,10 @@ TEST_F(LauncherWindowGl, TheStandInFrameIsTheThemesBackground) {
   r = ReadBack{};
   const std::string base = dir_ + "/";  // the assets folder of a new base (the last one is cached)
   EXPECT_EQ(standalone("Launcher", &settings, nullptr, base.c_str(), nullptr, out, sizeof out), 1);
-  EXPECT_TRUE(r.uniform);
   expect_near(r.first, 16, 32, 48);
 }
 
-TEST_F(LauncherWindowGl, AQuitEventClosesTheStandIn) {
+TEST_F(LauncherWindowGl, AQuitEventClosesTheLauncher) {
   setenv("KVT_SMOKE_FRAMES", "100000", 1);
   ReadBack r;
   r.push_quit_at = 3;
@@ -233,7 +229,6 @@ TEST_F(LauncherWindowGl, AQuitEventClosesTheStandIn) {
   EXPECT_LE(r.frames, 4);
   EXPECT_EQ(settings.netplay_match.active, 0u) << "a quit clears the match record";
   EXPECT_STREQ(out, "x");
-  unsetenv("KVT_SMOKE_FRAMES");
 }
 
 TEST_F(LauncherWindowGl, SmokeFramesCountFrames) {
