@@ -94,6 +94,21 @@ void pin_gl_libraries() {
     dlopen(name, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
 }
 
+// The platform back end takes the desktop's pointer every frame while the
+// window has the keyboard focus, in window units; the GUI lays out in
+// logical units, so at a pixel ratio other than 1 the same position is
+// given again, divided.
+void logical_pointer(const LauncherWindow* w) {
+  const float r = w->pixel_ratio;
+  if (r == 1.0f || r <= 0.0f || SDL_GetKeyboardFocus() != w->window) return;
+  if (SDL_GetGlobalMouseState(nullptr, nullptr) != 0) return;  // a held button: the events carry it
+  float gx = 0, gy = 0;
+  int wx = 0, wy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(w->window, &wx, &wy);
+  ImGui::GetIO().AddMousePosEvent((gx - wx) / r, (gy - wy) / r);
+}
+
 long smoke_limit() {
   const char* smoke = std::getenv("KVT_SMOKE_FRAMES");
   return smoke ? std::strtol(smoke, nullptr, 10) : 0;
@@ -277,6 +292,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
       launcher_set_launch_ready(model, launcher_start_play(model));
 
     ImGui_ImplSDL3_NewFrame();
+    logical_pointer(window);
     qvx_sync_window_metrics(window);
     ImGui::NewFrame();
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@
 #include "launcher/shell/theme.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
+#include "launcher/pages/commit_job.h"
+#include "launcher/shell/text_capture.h"
+#include "imgui.h"
 #include "tests/host/host_test_util.h"
 
 namespace fs = std::filesystem;
@@ -263,8 +268,11 @@ TEST_F(LauncherWindowGl, ConfigStaysAndTheWindowSizeIsRemembered) {
   EXPECT_EQ(read(dir_ + "/launcher-window.ini"),
             "# Launcher dimensions in logical UI units.\nlogical_width=1100\nlogical_height=880\n");
   size_t at = 0;
-  for (const char* mark : {"qvx:run_window:enter", "qvx:platform_open:begin", "qvx:platform_open:window+gl_ready",
-                           "qvx:model+binds_ready", "qvx:platform_closed"}) {
+  for (const char* mark :
+       {"qvx:run_window:enter", "qvx:platform_open:begin", "qvx:platform_open:window+gl_ready",
+        "qvx:model+binds_ready", "qvx:backend_run:begin", "qvx:imgui_gl_ready", "qvx:textures_loaded",
+        "qvx:fonts_built", "qvx:first_swap", "qvx:action_requested", "qvx:input_closed", "qvx:backend_closed",
+        "qvx:platform_closed"}) {
     const std::string line = std::string("  ") + mark + "\n";
     const size_t found = err.find(line, at);
     ASSERT_NE(found, std::string::npos) << mark << "\n" << err;
@@ -295,3 +303,154 @@ TEST_F(LauncherWindowGl, AnEmptyNetplayVariableOpensTheLauncher) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame hook that runs a test's step at each stage of each frame.
+struct Steps {
+  int frame = 0;
+  std::function<void(LauncherModel*, LauncherWindow*, int frame, int stage)> at;
+};
+
+void run_steps(void* user, LauncherModel* model, LauncherWindow* w, int stage) {
+  Steps* s = static_cast<Steps*>(user);
+  if (stage == 0) ++s->frame;
+  s->at(model, w, s->frame, stage);
+}
+
+int run_with(Steps* steps, const char* smoke, std::string* err = nullptr, char* out = nullptr, size_t size = 0) {
+  setenv("KVT_SMOKE_FRAMES", smoke, 1);
+  launcher_set_frame_hook(run_steps, steps);
+  LauncherSettings settings{};
+  if (err) testing::internal::CaptureStderr();
+  const int code = standalone("Launcher", &settings, nullptr, nullptr, nullptr, out, size);
+  if (err) *err = testing::internal::GetCapturedStderr();
+  return code;
+}
+
+// The GUI's back end takes key events of its own window only.
+void push_key(LauncherWindow* w, SDL_Keycode key, SDL_Scancode code, bool repeat) {
+  SDL_Event e{};
+  e.type = SDL_EVENT_KEY_DOWN;
+  e.key.windowID = SDL_GetWindowID(w->window);
+  e.key.key = key;
+  e.key.scancode = code;
+  e.key.down = true;
+  e.key.repeat = repeat;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+// The pointer is moved into the window too: with the pointer outside, the
+// GUI's back end would take the desktop's pointer position instead.
+TEST_F(LauncherWindowGl, AtPixelRatioTwoTheGuiGetsLogicalMousePositions) {
+  setenv("KVT_FORCE_SCALE", "2", 1);
+  ImVec2 seen(-1, -1);
+  float ratio = 0;
+  Steps steps;
+  steps.at = [&](LauncherModel*, LauncherWindow* w, int frame, int stage) {
+    if (frame == 3 && stage == 0) {
+      SDL_WarpMouseInWindow(w->window, 400, 300);
+      SDL_Event e{};
+      e.type = SDL_EVENT_MOUSE_MOTION;
+      e.motion.windowID = SDL_GetWindowID(w->window);
+      e.motion.x = 400;
+      e.motion.y = 300;
+      SDL_PushEvent(&e);
+    }
+    if (frame == 5 && stage == 1) {
+      seen = ImGui::GetIO().MousePos;
+      ratio = w->pixel_ratio;
+    }
+  };
+  EXPECT_EQ(run_with(&steps, "6"), 1);
+  unsetenv("KVT_FORCE_SCALE");
+  EXPECT_FLOAT_EQ(ratio, 2.0f);
+  EXPECT_FLOAT_EQ(seen.x, 200.0f);
+  EXPECT_FLOAT_EQ(seen.y, 150.0f);
+}
+
+TEST_F(LauncherWindowGl, EscapeEndsATextCaptureAndNeverReachesTheGui) {
+  bool escape_down = true, a_down = false;
+  Steps steps;
+  steps.at = [&](LauncherModel*, LauncherWindow* w, int frame, int stage) {
+    if (frame == 3 && stage == 0) {
+      launcher_text_capture_arm(false);
+      push_key(w, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false);
+      push_key(w, SDLK_A, SDL_SCANCODE_A, true);  // a held key's repeat
+    }
+    if (frame == 4 && stage == 1) {
+      escape_down = ImGui::IsKeyDown(ImGuiKey_Escape);
+      a_down = ImGui::IsKeyDown(ImGuiKey_A);
+    }
+  };
+  EXPECT_EQ(run_with(&steps, "5"), 1);
+  const LauncherTextCapture* c = launcher_text_capture();
+  EXPECT_FALSE(c->armed);
+  EXPECT_TRUE(c->cancelled);
+  EXPECT_STREQ(c->text, "");
+  EXPECT_FALSE(escape_down);
+  EXPECT_TRUE(a_down) << "repeats go on to the normal handling";
+
+  // A key press fills the capture with its scancode.
+  steps = Steps{};
+  steps.at = [&](LauncherModel*, LauncherWindow* w, int frame, int stage) {
+    if (frame == 1 && stage == 0) {
+      launcher_text_capture_arm(false);
+      push_key(w, SDLK_X, SDL_SCANCODE_X, false);
+    }
+  };
+  EXPECT_EQ(run_with(&steps, "3"), 1);
+  EXPECT_STREQ(launcher_text_capture()->text, "key:27");
+}
+
+TEST_F(LauncherWindowGl, ClosingWhileTheCommitJobRunsCancelsItAndQuits) {
+  std::atomic<bool> saw_cancel{false};
+  int frames_after_close = 0;
+  bool closed = false;
+  Steps steps;
+  steps.at = [&](LauncherModel*, LauncherWindow*, int frame, int stage) {
+    if (stage != 0) return;
+    if (closed) ++frames_after_close;
+    if (frame == 1) {
+      launcher_commit_job()->launch_async([&](LauncherModCommitJob* j) {
+        while (!j->cancel) SDL_Delay(1);
+        saw_cancel = true;
+        j->success = true;  // even a job that finished does not launch after a close
+        j->launch_after_commit = true;
+      });
+      SDL_Event e{};
+      e.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
+      SDL_PushEvent(&e);
+      closed = true;
+    }
+  };
+  char out[64] = "x";
+  EXPECT_EQ(run_with(&steps, "100000", nullptr, out, sizeof out), 1);
+  EXPECT_TRUE(saw_cancel);
+  EXPECT_STREQ(out, "x") << "nothing launches";
+  EXPECT_EQ(launcher_commit_job(), nullptr) << "the pointers are cleared on return";
+}
+
+TEST_F(LauncherWindowGl, AFinishedSaveJobIsReportedWhileAScriptRuns) {
+  for (int kind : {2, 1}) {
+    setenv("KVT_SCRIPT", "wait:10;quit", 1);
+    Steps steps;
+    steps.at = [&](LauncherModel*, LauncherWindow*, int frame, int stage) {
+      if (frame != 1 || stage != 0) return;
+      LauncherModCommitJob* j = launcher_save_job();
+      j->kind = kind;
+      j->launch_async([](LauncherModCommitJob* job) {
+        job->success = job->kind == 2;
+        if (!job->success) job->set_progress(1.0f, "bad header");
+      });
+    };
+    std::string err;
+    EXPECT_EQ(run_with(&steps, "0", &err), 1);
+    EXPECT_NE(err.find(kind == 2 ? "[dbg] Save import completed\n" : "[dbg] Save preview failed: bad header\n"),
+              std::string::npos)
+        << err;
+    unsetenv("KVT_SCRIPT");
+  }
+}
