@@ -6,24 +6,26 @@
 #include <stb/stb_image_write.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "gpu/image/image_decode.h"
+#include "imgui.h"
+#include "launcher/pages/commit_job.h"
 #include "launcher/shell/config_schema.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/entry_state.h"
+#include "launcher/shell/text_capture.h"
 #include "launcher/shell/theme.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
-#include "launcher/pages/commit_job.h"
-#include "launcher/shell/text_capture.h"
-#include "imgui.h"
 #include "tests/host/host_test_util.h"
 
 namespace fs = std::filesystem;
@@ -453,4 +455,90 @@ TEST_F(LauncherWindowGl, AFinishedSaveJobIsReportedWhileAScriptRuns) {
         << err;
     unsetenv("KVT_SCRIPT");
   }
+}
+
+namespace {
+
+std::string file_bytes(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  std::string s;
+  if (!f) return s;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+uint8_t byte_of(float c) { return (uint8_t)(c * 255.0f + 0.5f); }
+
+bool near_colour(const uint8_t* px, const ThemeRgba& c) {
+  return std::abs(px[0] - byte_of(c.r)) <= 1 && std::abs(px[1] - byte_of(c.g)) <= 1 &&
+         std::abs(px[2] - byte_of(c.b)) <= 1;
+}
+
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+
+int run_script(const std::string& script, int* frames, std::string* err) {
+  setenv("KVT_SCRIPT", script.c_str(), 1);
+  setenv("KVT_SMOKE_FRAMES", "0", 1);
+  Steps steps;
+  steps.at = [](LauncherModel*, LauncherWindow*, int, int) {};
+  launcher_set_frame_hook(run_steps, &steps);
+  LauncherSettings settings{};
+  testing::internal::CaptureStderr();
+  const int code = standalone("Launcher", &settings, nullptr, nullptr, nullptr, nullptr, 0);
+  *err = testing::internal::GetCapturedStderr();
+  *frames = steps.frame;
+  unsetenv("KVT_SCRIPT");
+  return code;
+}
+
+}  // namespace
+
+// What a user sees: the shot has the drawable's size and the theme's
+// background outside the frame's window; the "Quit" button (found in the
+// shot by its control colour) ends the run when clicked at its centre and
+// not 10 pixels below it; two shots of the same script are the same bytes.
+TEST_F(LauncherWindowGl, AScriptShootsTheFrameAndPressesQuit) {
+  const LauncherTheme theme = default_palette();
+  const std::string a = dir_ + "/a.png", b = dir_ + "/b.png";
+  int frames = 0;
+  std::string err;
+  ASSERT_EQ(run_script("wait:2;shot:" + a + ";quit", &frames, &err), 1);
+  EXPECT_NE(err.find("[dbg] shot -> " + a + " (1100x880)\n"), std::string::npos) << err;
+  int w = 0, h = 0;
+  uint8_t* px = decode_image_rgba(a.c_str(), &w, &h);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 1100);
+  EXPECT_EQ(h, 880);
+  EXPECT_TRUE(near_colour(px, theme.background));
+  Box quit;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (near_colour(px + ((size_t)y * w + x) * 4, theme.control)) {
+        quit.x0 = std::min(quit.x0, x);
+        quit.y0 = std::min(quit.y0, y);
+        quit.x1 = std::max(quit.x1, x);
+        quit.y1 = std::max(quit.y1, y);
+      }
+  free_image_rgba(px);
+  ASSERT_GE(quit.x1, quit.x0) << "the button in the control colour";
+  EXPECT_LT(quit.x1 - quit.x0, 200);
+  EXPECT_LT(quit.y1 - quit.y0, 80);
+
+  ASSERT_EQ(run_script("wait:2;shot:" + b + ";quit", &frames, &err), 1);
+  EXPECT_EQ(file_bytes(a), file_bytes(b));
+
+  const int cx = (quit.x0 + quit.x1) / 2, cy = (quit.y0 + quit.y1) / 2;
+  char click[64];
+  snprintf(click, sizeof click, "wait:2;click:%d,%d;wait:100", cx, cy);
+  EXPECT_EQ(run_script(click, &frames, &err), 1);
+  EXPECT_LT(frames, 20) << "Quit was pressed";
+  EXPECT_EQ(err.find("[dbg] unknown"), std::string::npos) << err;
+  snprintf(click, sizeof click, "wait:2;click:%d,%d;wait:100", cx, quit.y1 + 10);
+  EXPECT_EQ(run_script(click, &frames, &err), 1);
+  EXPECT_GT(frames, 100) << "a click beside the button changes nothing";
 }
