@@ -1,7 +1,6 @@
 // The launcher's frame loop: Dear ImGui over SDL3 and OpenGL 3, one GUI
 // frame a pass, until an action is set or the window closes and no job runs.
 #include <SDL3/SDL.h>
-#include <dlfcn.h>
 #include <epoxy/gl.h>
 
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include "launcher/script/script.h"
 #include "launcher/shell/backend_run.h"
 #include "launcher/shell/entry_state.h"
+#include "launcher/shell/gui_backends.h"
 #include "launcher/shell/run_loop.h"
 #include "launcher/shell/text_capture.h"
 #include "launcher/text/emoji.h"
@@ -80,18 +80,6 @@ void load_pictures(const LauncherModel* m) {
 
 void release_pictures() {
   for (UiTexture& t : g_pictures) release_texture(&t);
-}
-
-// The GUI's OpenGL back end resolves its functions once per start from the
-// GL libraries it finds loaded; SDL unloads them on quit, so a second
-// launcher run in the process would call into unmapped code. The libraries
-// stay mapped for the life of the process instead.
-void pin_gl_libraries() {
-  static bool pinned = false;
-  if (pinned) return;
-  pinned = true;
-  for (const char* name : {"libGLdispatch.so.0", "libGLX.so.0", "libOpenGL.so.0", "libEGL.so.1", "libGL.so.1"})
-    dlopen(name, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
 }
 
 // The platform back end takes the desktop's pointer every frame while the
@@ -213,9 +201,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   if (nav && nav[0] == '1') io.ConfigNavCursorVisibleAlways = true;
 
   g_current_theme = theme;
-  pin_gl_libraries();
-  ImGui_ImplSDL3_InitForOpenGL(window->window, window->context);
-  ImGui_ImplOpenGL3_Init("#version 330");
+  launcher_gui_backends_init(window);
   launcher_boot_mark("qvx:imgui_gl_ready");
 
   load_pictures(model);
@@ -348,8 +334,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   gamepads_close_all();
   launcher_boot_mark("qvx:input_closed");
   release_pictures();
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplSDL3_Shutdown();
+  launcher_gui_backends_shutdown();
   ImGui::DestroyContext();
   launcher_boot_mark("qvx:backend_closed");
   settle(&s);

@@ -25,6 +25,7 @@
 #include "launcher/shell/text_capture.h"
 #include "launcher/shell/theme.h"
 #include "launcher/shell/window.h"
+#include "launcher/text/splash.h"
 #include "launcher/ui/entry_points.h"
 #include "tests/host/host_test_util.h"
 
@@ -541,4 +542,43 @@ TEST_F(LauncherWindowGl, AScriptShootsTheFrameAndPressesQuit) {
   snprintf(click, sizeof click, "wait:2;click:%d,%d;wait:100", cx, quit.y1 + 10);
   EXPECT_EQ(run_script(click, &frames, &err), 1);
   EXPECT_GT(frames, 100) << "a click beside the button changes nothing";
+}
+
+namespace {
+
+struct SplashPolls {
+  int calls = 0;
+  int answer_at = 3;
+  int answer = 7;
+  std::vector<int> cancels;
+  std::vector<uint64_t> ticks;
+};
+
+int splash_poll(void* user, int cancel, char* status, size_t size) {
+  SplashPolls* p = static_cast<SplashPolls*>(user);
+  ++p->calls;
+  p->cancels.push_back(cancel);
+  p->ticks.push_back(SDL_GetTicks());
+  snprintf(status, size, "Loading %d", p->calls);
+  return p->calls >= p->answer_at ? p->answer : 0;
+}
+
+}  // namespace
+
+TEST_F(LauncherWindowGl, TheSplashRunsUntilPollAnswers) {
+  EXPECT_EQ(run_startup_splash(nullptr, "Game", nullptr, nullptr), -1);
+  SplashPolls polls;
+  EXPECT_EQ(run_startup_splash(nullptr, "Game", splash_poll, &polls), 7);
+  EXPECT_EQ(polls.calls, 3);
+  EXPECT_EQ(polls.cancels, std::vector<int>({0, 0, 0}));
+}
+
+TEST_F(LauncherWindowGl, WithoutAWindowTheSplashCancelsEvery16Ms) {
+  setenv("SDL_VIDEO_DRIVER", "dummy", 1);
+  SplashPolls polls;
+  polls.answer_at = 4;
+  EXPECT_EQ(run_startup_splash(nullptr, "Game", splash_poll, &polls), -1);
+  setenv("SDL_VIDEO_DRIVER", "x11", 1);
+  EXPECT_EQ(polls.cancels, std::vector<int>({1, 1, 1, 1}));
+  for (size_t i = 1; i < polls.ticks.size(); ++i) EXPECT_GE(polls.ticks[i] - polls.ticks[i - 1], 16u);
 }
