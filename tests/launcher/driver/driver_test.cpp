@@ -53,3 +53,32 @@ TEST_F(LauncherDriver, ATestPanelIsDrawnInsideTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string text_of(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  std::string s;
+  if (!f) return s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+// The script's captures go through the run loop's rebinding handler into
+// the binding files of the working folder.
+TEST_F(LauncherDriver, ScriptedCapturesBindSnesA) {
+  EXPECT_EQ(code_line("KVT_SCRIPT='capbtn:4;key:q;quit' " LAUNCHER_DRIVER " snes --base " + dir_), "code=1 path=\n");
+  const std::string keys = text_of(dir_ + "/keybinds.ini");
+  const size_t player1 = keys.find("[player1]");
+  ASSERT_NE(player1, std::string::npos) << keys;
+  EXPECT_EQ(keys.find("a       = Q\n", player1), keys.find("\na ", player1) + 1) << keys;
+
+  EXPECT_EQ(code_line("KVT_SCRIPT='cappad:4,0;padbutton:1;quit' " LAUNCHER_DRIVER " snes --base " + dir_),
+            "code=1 path=\n");
+  EXPECT_NE(text_of(dir_ + "/config.ini").find("[GamepadMap]\nControls = "), std::string::npos);
+}
+
+}  // namespace
