@@ -37,7 +37,6 @@ void launcher_set_host_system_service(const HostSystemService* service) { g_syst
 const HostSystemService* launcher_host_system_service() { return g_system_service; }
 
 const char* launcher_backend_name() { return "Dear ImGui"; }
-const LauncherPage* launcher_page_table() { return nullptr; }
 
 void builtin_browser_finish(const char* path) {
   BuiltinBrowserState& state = builtin_browser_state();

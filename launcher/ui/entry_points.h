@@ -27,8 +27,7 @@ void launcher_set_host_system_service(const HostSystemService* service);
 const HostSystemService* launcher_host_system_service();
 
 const char* launcher_backend_name();
-/* The first row of the page table; it comes with the run loop, null until
- * then. */
+/* The first of the page table's 12 rows. */
 const LauncherPage* launcher_page_table();
 
 /* Closes the built-in browser (its state back to the defaults) and then

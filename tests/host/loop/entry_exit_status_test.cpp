@@ -181,8 +181,8 @@ TEST_F(EntryProcess, ResumeAndLoadStates) {
 
 // The launcher decision in a windowed run. SDL's dummy video driver alone
 // skips the launcher, so these runs use the offscreen one; where the
-// launcher opens, it either draws its frame and quits or, without OpenGL,
-// leaves the choice to the resolver.
+// launcher opens, it either draws one frame and quits (KVT_SMOKE_FRAMES) or,
+// without OpenGL, leaves the choice to the resolver.
 TEST_F(EntryProcess, LauncherDecision) {
   write(path("w.ini"), std::string(entry_test_config()) + "[General]\nSkipLauncher = 1\n");
   write(path("n.ini"), entry_test_config());
@@ -210,6 +210,7 @@ TEST_F(EntryProcess, LauncherDecision) {
     write(path("rom.cfg"), path("image.sfc") + "\n");
     const ChildResult r = run(c.args, {{"SDL_VIDEODRIVER", "offscreen"},
                                        {"QUILLON_RUN_FRAMES", "2"},
+                                       {"KVT_SMOKE_FRAMES", "1"},
                                        {"QUILLON_NO_LAUNCHER", c.no_launcher}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.err.find(c.want), std::string::npos) << r.err;
