@@ -313,4 +313,224 @@ TEST(GsuReplay, AReplayPastTheGuardSaysSoOncePerOverrun) {
             "[superfx] widescreen replay exceeded guard\n[superfx] widescreen replay exceeded guard\n");
 }
 
+// Stores 2 x the origin word at $8010 and stops; loops while the word is not 0
+// is kStopsOnZeroOrigin's job, this one always stops.
+const std::vector<std::string> kDoubleOrigin = {"lm r0,($8000)", "add r0", "sm ($8010),r0", "stop", "nop"};
+
+struct ShadowProbe {
+  uint8_t answer = 1;
+  uint16_t poke = 0;  // written into the shadow's origin word by prepare
+  int prepared = 0, done = 0;
+  GsuShadow* seen = nullptr;
+  uint16_t result = 0;
+};
+
+uint8_t probe_prepare(void* user, SuperFx* real) {
+  auto* p = (ShadowProbe*)user;
+  p->prepared++;
+  real->shadow->ram[kOrigin] = (uint8_t)p->poke;
+  real->shadow->ram[kOrigin + 1] = (uint8_t)(p->poke >> 8);
+  return p->answer;
+}
+
+void probe_done(void* user, GsuShadow* shadow) {
+  auto* p = (ShadowProbe*)user;
+  p->done++;
+  p->seen = shadow;
+  if (shadow) p->result = (uint16_t)(shadow->ram[0x8010] | shadow->ram[0x8011] << 8);
+}
+
+std::unique_ptr<GsuChip> shadow_chip(const std::vector<std::string>& program, ShadowProbe& probe) {
+  auto c = std::make_unique<GsuChip>();
+  put16(*c, kOrigin, 0);
+  c->load(program);
+  gsu_set_replay_mode(c->g, GSU_REPLAY_SHADOW);
+  EXPECT_TRUE(gsu_set_shadow_run(c->g, 1, 0x8000, probe_prepare, probe_done, &probe));
+  return c;
+}
+
+TEST(GsuShadow, RunsTheCopyAfterTheRealStop) {
+  ShadowProbe probe;
+  probe.poke = 21;
+  auto c = shadow_chip(kDoubleOrigin, probe);
+  GsuChip twin;  // the same program without a shadow
+  put16(twin, kOrigin, 0);
+  twin.load(kDoubleOrigin);
+  c->start();
+  EXPECT_EQ(probe.prepared, 1);
+  EXPECT_EQ(c->g->shadow->pending, 1);
+  c->finish();
+  twin.start();
+  twin.finish();
+  EXPECT_EQ(c->g->shadow->requested, 1);
+  EXPECT_EQ(probe.done, 0);
+  const uint64_t clock = c->g->r.lastClock + 600;
+  gsu_run(c->g, clock);
+  gsu_run(twin.g, clock);
+  EXPECT_EQ(probe.done, 1);
+  EXPECT_EQ(probe.seen, c->g->shadow);
+  EXPECT_EQ(probe.result, 42) << "the shadow's RAM copy holds its results";
+  EXPECT_EQ(c->ram16(0x8010), 0) << "and the real RAM its own";
+  EXPECT_EQ(c->g->shadow->gsu.replayMode, (uint32_t)GSU_REPLAY_OFF);
+  EXPECT_EQ(c->g->shadow->gsu.hooks, nullptr);
+  EXPECT_EQ(memcmp(&c->g->r, &twin.g->r, sizeof c->g->r), 0) << "nothing charged for the shadow";
+  EXPECT_EQ(hash(c->ram), hash(twin.ram));
+  gsu_run(c->g, clock + 600);
+  EXPECT_EQ(probe.done, 1) << "served once";
+}
+
+TEST(GsuShadow, APrepareAnsweringZeroOrAChangedSettingMeansNoRun) {
+  for (int variant = 0; variant < 2; variant++) {
+    SCOPED_TRACE(variant);
+    ShadowProbe probe;
+    probe.answer = variant == 0 ? 0 : 1;
+    auto c = shadow_chip(kDoubleOrigin, probe);
+    c->start();
+    if (variant == 1) {
+      ASSERT_TRUE(gsu_set_shadow_run(c->g, 1, 0x9000, probe_prepare, probe_done, &probe));
+      EXPECT_EQ(c->g->shadow->pending, 0);
+    }
+    c->finish();
+    gsu_run(c->g, c->g->r.lastClock + 600);
+    EXPECT_EQ(probe.prepared, 1);
+    EXPECT_EQ(probe.done, 0);
+  }
+}
+
+TEST(GsuShadow, AShadowThatNeverStopsReportsNull) {
+  ShadowProbe probe;
+  probe.poke = 1;  // the shadow loops where the real program stops
+  auto c = shadow_chip(kStopsOnZeroOrigin, probe);
+  c->start();
+  c->finish();
+  gsu_run(c->g, c->g->r.lastClock + 600);
+  EXPECT_EQ(probe.done, 1);
+  EXPECT_EQ(probe.seen, nullptr);
+}
+
+struct CopyHook {
+  int calls = 0;
+};
+void copy_hook(SuperFx* g, uint32_t, void* user) {
+  static_cast<CopyHook*>(user)->calls++;
+  (void)g;
+}
+
+TEST(GsuCopyRun, RefusesWhatItCannotRunSafely) {
+  GsuChip c;
+  c.load(kDoubleOrigin);
+  gsu_set_replay_mode(c.g, GSU_REPLAY_SHADOW);
+  c.start();
+  std::vector<uint8_t> ram(GsuChip::kRam);
+  auto dst = std::make_unique<SuperFx>();
+  CopyHook counter;
+  const GsuPcHook good{0x018000, copy_hook, &counter}, bad{0x018000, nullptr, nullptr};
+  struct Case {
+    const char* what;
+    SuperFx* g;
+    uint8_t* ram;
+    SuperFx* dst;
+    const GsuPcHook* hooks;
+    uint32_t count;
+  } cases[] = {
+      {"null object", nullptr, ram.data(), dst.get(), nullptr, 0},
+      {"null RAM", c.g, nullptr, dst.get(), nullptr, 0},
+      {"null destination", c.g, ram.data(), nullptr, nullptr, 0},
+      {"the object itself", c.g, ram.data(), c.g, nullptr, 0},
+      {"the object's own RAM", c.g, c.ram.data(), dst.get(), nullptr, 0},
+      {"65,536 hooks", c.g, ram.data(), dst.get(), &good, 65536},
+      {"a count without a list", c.g, ram.data(), dst.get(), nullptr, 1},
+      {"a hook without a callback", c.g, ram.data(), dst.get(), &bad, 1},
+  };
+  for (const Case& k : cases) {
+    EXPECT_FALSE(gsu_run_copy_with_hooks(k.g, k.ram, k.dst, k.hooks, k.count)) << k.what;
+  }
+  for (uint32_t mode : {GSU_REPLAY_OFF, GSU_REPLAY_WIDESCREEN}) {
+    gsu_set_replay_mode(c.g, mode);
+    EXPECT_FALSE(gsu_run_copy(c.g, ram.data(), dst.get())) << "mode " << mode;
+  }
+  EXPECT_EQ(counter.calls, 0);
+  EXPECT_TRUE(gsu_is_running(c.g)) << "the real GSU did not move";
+}
+
+TEST(GsuCopyRun, RunsACopyOnItsOwnRamWithItsOwnHooks) {
+  GsuChip c;
+  put16(c, kOrigin, 5);
+  c.load(kDoubleOrigin);
+  gsu_set_replay_mode(c.g, GSU_REPLAY_SHADOW);
+  CopyHook real_hook;
+  gsu_set_pc_hook(c.g, 0x018000, copy_hook, &real_hook);
+  c.start();
+  std::vector<uint8_t> ram(c.ram);
+  ram[kOrigin] = 50;
+  const uint64_t real_ram = hash(c.ram);
+  const GsuRegs before = c.g->r;
+  auto dst = std::make_unique<SuperFx>();
+  CopyHook counter;
+  const GsuPcHook hook{0xFF018000, copy_hook, &counter};  // masked to 24 bits
+  EXPECT_TRUE(gsu_run_copy_with_hooks(c.g, ram.data(), dst.get(), &hook, 1));
+  EXPECT_EQ(counter.calls, 1);
+  EXPECT_EQ(real_hook.calls, 0);
+  EXPECT_EQ(dst->hooks, nullptr) << "the copied hooks are released";
+  EXPECT_EQ(dst->hookCount, 0);
+  EXPECT_EQ(dst->shadow, nullptr);
+  EXPECT_FALSE(gsu_is_running(dst.get()));
+  EXPECT_EQ(ram[0x8010], 100);
+  EXPECT_EQ(hash(c.ram), real_ram);
+  EXPECT_EQ(memcmp(&before, &c.g->r, sizeof before), 0);
+  EXPECT_EQ(c.g->hookCount, 1);
+  EXPECT_TRUE(gsu_run_copy(c.g, ram.data(), dst.get()));
+
+  GsuChip looping;
+  looping.load(kStopsOnZeroOrigin);
+  gsu_set_replay_mode(looping.g, GSU_REPLAY_SHADOW);
+  looping.start();
+  std::vector<uint8_t> other(looping.ram);
+  other[kOrigin] = 1;
+  EXPECT_FALSE(gsu_run_copy(looping.g, other.data(), dst.get())) << "past the guard";
+}
+
+// Under the sanitizers: mode changes, reconfiguration, replays and
+// destruction at every stage leave nothing freed twice or leaked.
+TEST(GsuReplayLifecycle, ScriptedSequenceIsClean) {
+  for (int stop_at = 0; stop_at < 6; stop_at++) {
+    SCOPED_TRACE(stop_at);
+    auto c = frame_chip(GSU_REPLAY_WIDESCREEN, 0, 0);
+    ShadowProbe probe;
+    for (int stage = 0; stage <= stop_at; stage++) {
+      switch (stage) {
+        case 0: configure(*c); break;
+        case 1:
+          c->start();
+          gsu_run(c->g, c->g->r.lastClock + 50000000);
+          gsu_wide_present(c->g);
+          break;
+        case 2:
+          configure(*c, 64, 100);
+          gsu_reset(c->g);
+          EXPECT_EQ(c->g->wide.extra, 64) << "reset keeps extra and buffers";
+          EXPECT_NE(c->g->wideBuffers, nullptr);
+          break;
+        case 3:
+          gsu_set_replay_mode(c->g, GSU_REPLAY_SHADOW);
+          gsu_set_shadow_run(c->g, 1, 0x8000, probe_prepare, probe_done, &probe);
+          c->g->r.scmr = 0x21;
+          c->start();
+          gsu_run(c->g, c->g->r.lastClock + 50000000);
+          EXPECT_EQ(probe.done, 1);
+          break;
+        case 4:
+          gsu_set_replay_mode(c->g, GSU_REPLAY_WIDESCREEN);
+          configure(*c, 16);
+          c->start();
+          break;  // destroyed mid-run with a snapshot taken
+        case 5:
+          gsu_run(c->g, c->g->r.lastClock + 50000000);
+          gsu_set_replay_mode(c->g, GSU_REPLAY_OFF);
+          break;
+      }
+    }
+  }
+}
+
 }  // namespace
