@@ -31,6 +31,11 @@ static void copy_picture(SuperFx* local, uint8_t* colour) {
 bool gsu_wide_replay(SuperFx* g) {
   if (!g || g->replayMode != GSU_REPLAY_WIDESCREEN || !g->wideBuffers || !g->wideBuffers->snapshot) return false;
   GsuWideBuffers* b = g->wideBuffers;
+  /* A reconfiguration between the trigger and STOP can leave a width
+   * measured for another extra: such a frame would not fit its picture. */
+  const GsuWide* real = &g->wide;
+  if ((uint32_t)real->lastColumn + 1 + 2u * real->extra != real->width || real->width > GSU_WIDE_MAX_WIDTH)
+    return false;
   uint8_t* scratch = (uint8_t*)malloc(g->ramSize ? g->ramSize : 1);
   if (!scratch) return false;
   memcpy(scratch, b->snapshotRam, g->ramSize);

@@ -187,6 +187,22 @@ TEST(GsuReplayTrigger, TakesASnapshotOnlyForAFittingFrameAtTheTrigger) {
   }
 }
 
+TEST(GsuReplayTrigger, AWiderExtraBeforeTheStopIsNotReplayed) {
+  GsuChip c;
+  c.load({"stop", "nop"});
+  put16(c, kOrigin, 0);
+  put16(c, kLast, 799 - 64);
+  gsu_set_replay_mode(c.g, GSU_REPLAY_WIDESCREEN);
+  configure(c, 32);
+  c.start();
+  ASSERT_EQ(c.g->wide.snapshotTaken, 1);
+  configure(c, 288);  // the snapshot's 800 columns cannot hold 288 more a side
+  c.finish();
+  gsu_run(c.g, c.g->r.lastClock + 600);
+  EXPECT_EQ(c.g->wide.requested, 0);
+  EXPECT_EQ(c.g->wide.done, 0);
+}
+
 int g_hook_calls;
 void count_hook(SuperFx*, uint32_t, void*) { g_hook_calls++; }
 
