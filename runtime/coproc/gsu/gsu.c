@@ -1,6 +1,7 @@
 /* The SuperFX object and the S-CPU's view of it: the registers at
  * $3000-$32FF and game-pak ROM and RAM as the screen mode hands them over. */
 #include "runtime/coproc/gsu/gsu.h"
+#include "runtime/coproc/gsu/gsu_replay.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -24,7 +25,16 @@ void gsu_reset(SuperFx* g) {
   const uint32_t ram_size = g->ramSize;
   GsuPcHook* hooks = g->hooks;
   const uint16_t count = g->hookCount, capacity = g->hookCapacity;
+  const uint32_t mode = g->replayMode;
+  const uint16_t extra = g->wide.extra;
+  GsuWideBuffers* buffers = g->wideBuffers;
+  GsuShadow* shadow = g->shadow;
   memset(g, 0, sizeof *g);
+  g->replayMode = mode;
+  g->wide.extra = extra;
+  g->wideBuffers = buffers;
+  g->shadow = shadow;
+  gsu_shadow_cancel(g);
   g->rom = rom;
   g->romSize = rom_size;
   g->romMask = rom_size ? (uint32_t)rom_size - 1 : 0;
@@ -43,6 +53,7 @@ void gsu_reset(SuperFx* g) {
 void gsu_destroy(SuperFx* g) {
   if (!g) return;
   free(g->hooks);
+  gsu_replay_release(g);
   free(g);
 }
 
@@ -79,9 +90,6 @@ uint8_t gsu_read(SuperFx* g, uint16_t address) {
   }
 }
 
-/* The replay modes' start triggers: their seam, filled by the replay work. */
-static void check_replay_triggers(SuperFx* g) { (void)g; }
-
 void gsu_write(SuperFx* g, uint16_t address, uint8_t v) {
   if (!g) return;
   const uint16_t a = (uint16_t)(0x3000 + ((address - 0x3000) & 0x3FF));
@@ -99,7 +107,7 @@ void gsu_write(SuperFx* g, uint16_t address, uint8_t v) {
       if (!(g->r.sfr & GSU_SFR_GO)) g->r.budget = 0;
       g->r.sfr |= GSU_SFR_GO;
       gsu_run_log_start(g);
-      check_replay_triggers(g);
+      gsu_replay_on_start(g);
     }
     return;
   }

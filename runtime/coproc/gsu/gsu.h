@@ -88,6 +88,28 @@ typedef struct GsuRegs {
 } GsuRegs;
 
 typedef struct SuperFx SuperFx;
+typedef struct GsuWideBuffers GsuWideBuffers;
+typedef struct GsuShadow GsuShadow;
+
+/* The widescreen replay's plain fields: machine state, copied with the
+ * object (gsu_replay.h). */
+typedef struct GsuWide {
+  uint16_t extra; /* columns added on each side, 0-288 */
+  uint16_t width;
+  uint8_t rows;
+  uint8_t triggerBank;
+  uint16_t triggerPc;
+  uint16_t originOffset, lastColumnOffset; /* RAM offsets of 16-bit words */
+  uint16_t origin, lastColumn;             /* read at the trigger */
+  uint16_t clear[8];
+  uint8_t clearCount;
+  uint8_t snapshotTaken, requested, inReplay, frameReady, done;
+  /* Set only in the copy that replays: the real object's back buffers,
+   * lent for the replay's PLOT and RPIX. */
+  uint8_t* drawColour;
+  uint8_t* drawCoverage;
+} GsuWide;
+
 typedef void (*GsuPcHookFn)(SuperFx* gsu, uint32_t address, void* user);
 
 typedef struct GsuPcHook {
@@ -128,6 +150,12 @@ struct SuperFx {
   bool redirect;
   uint16_t redirectPc;
   uint16_t lastStartPc;
+  /* The replay modes (gsu_replay*.c), not saved. */
+  uint32_t replayMode;
+  GsuWide wide;
+  /* Resources the object owns: a copy never takes these (gsu_copy_state). */
+  GsuWideBuffers* wideBuffers;
+  GsuShadow* shadow;
 };
 
 SuperFx* gsu_create(uint8_t* rom, uint32_t rom_size, uint8_t* ram, uint32_t ram_size);

@@ -33,6 +33,12 @@ static inline void gsu_result(SuperFx* g, uint16_t v) {
 uint16_t gsu_immediate16(SuperFx* g);
 /* COLOR and GETC: the plot option's nibble rules. */
 void gsu_set_colour(SuperFx* g, uint8_t v);
+/* PLOT's transparency rule for the current colour and plot option. */
+bool gsu_plot_transparent(const SuperFx* g);
+/* Both pixel caches into RAM, secondary first. */
+void gsu_plot_flush(SuperFx* g);
+/* The pixel at (x, y) in RAM, read plane by plane without cost or caches. */
+uint8_t gsu_plot_peek(const SuperFx* g, uint8_t x, uint8_t y);
 
 /* Control, prefixes, branches and moves (gsu_ops.c). */
 void gsu_op_stop(SuperFx* g, uint8_t op);

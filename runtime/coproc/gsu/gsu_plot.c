@@ -2,10 +2,7 @@
  * game-pak RAM bitmap, in the console's planar character format, and the
  * colour register's nibble rules. */
 #include "runtime/coproc/gsu/gsu_ops.h"
-
-/* The widescreen replay's own plot and read: its seam, filled by the
- * replay work. */
-static bool in_replay(const SuperFx* g) { (void)g; return false; }
+#include "runtime/coproc/gsu/gsu_replay.h"
 
 static unsigned depth(const SuperFx* g) { return g->r.scmr & 3; }
 static unsigned planes(const SuperFx* g) {
@@ -54,7 +51,7 @@ static void move_primary(SuperFx* g) {
   p->mask = 0;
 }
 
-static bool transparent(const SuperFx* g) {
+bool gsu_plot_transparent(const SuperFx* g) {
   const uint8_t por = g->r.por, colr = g->r.colr;
   if (por & 1) return false;
   if (depth(g) != 3 || (por & 8)) return (colr & 0xF) == 0;
@@ -63,7 +60,7 @@ static bool transparent(const SuperFx* g) {
 
 static void plot(SuperFx* g) {
   const uint8_t x = (uint8_t)g->r.r[1].value, y = (uint8_t)g->r.r[2].value;
-  if (!transparent(g)) {
+  if (!gsu_plot_transparent(g)) {
     uint8_t v = g->r.colr;
     if ((g->r.por & 2) && depth(g) != 3) v = ((x ^ y) & 1) ? v >> 4 : v & 0xF;
     const uint16_t key = (uint16_t)(y << 5 | ((x >> 3) & 0x1F));
@@ -94,13 +91,25 @@ static void read_pixel(SuperFx* g) {
   gsu_sz(g, v);
 }
 
+void gsu_plot_flush(SuperFx* g) {
+  flush(g, &g->r.pixel[1]);
+  flush(g, &g->r.pixel[0]);
+}
+
+uint8_t gsu_plot_peek(const SuperFx* g, uint8_t x, uint8_t y) {
+  const uint32_t row = row_address(g, x, y);
+  uint8_t v = 0;
+  for (unsigned i = 0; i < planes(g); i++)
+    v |= (uint8_t)(((gsu_bus_read(g, plane_address(row, i)) >> (7 - (x & 7))) & 1) << i);
+  return v;
+}
+
 /* PLOT; with ALT1, RPIX. */
 void gsu_op_plot(SuperFx* g, uint8_t op) {
   (void)op;
-  if (!in_replay(g)) {
-    if (gsu_alt1(g)) read_pixel(g);
-    else plot(g);
-  }
+  const bool wide = gsu_in_replay(g);
+  if (gsu_alt1(g)) wide ? gsu_replay_rpix(g) : read_pixel(g);
+  else wide ? gsu_replay_plot(g) : plot(g);
   gsu_clear_prefix(g);
 }
 

@@ -1,6 +1,7 @@
 /* One GSU step around the dispatch table, the run loop against the master
  * clock, STOP and the process-wide run log. */
 #include "runtime/coproc/gsu/gsu.h"
+#include "runtime/coproc/gsu/gsu_replay.h"
 
 #include <stdlib.h>
 
@@ -43,12 +44,8 @@ void gsu_stop(SuperFx* g) {
   g->r.sfr &= (uint16_t)~GSU_SFR_GO;
   g->r.pipeline = 0x01;
   g->fetchAddress = GSU_NO_FETCH;
+  gsu_replay_on_stop(g);
 }
-
-/* The replay modes' seams (the shadow run, the widescreen replay): nothing
- * is requested until that work fills them. */
-static bool replay_requested(const SuperFx* g) { (void)g; return false; }
-static void serve_replay(SuperFx* g) { (void)g; }
 
 static bool run_hook(SuperFx* g) {
   for (uint16_t i = 0; i < g->hookCount; i++) {
@@ -94,7 +91,7 @@ void gsu_step(SuperFx* g) {
 
 static bool idle(const SuperFx* g) {
   return !(g->r.sfr & GSU_SFR_GO) && !g->r.romCountdown && !g->r.ramCountdown &&
-         !replay_requested(g);
+         !gsu_replay_requested(g);
 }
 
 void gsu_run(SuperFx* g, uint64_t master) {
@@ -118,7 +115,7 @@ void gsu_run(SuperFx* g, uint64_t master) {
     }
     gsu_step(g);
     left--;
-    if (replay_requested(g)) serve_replay(g);
+    if (gsu_replay_requested(g)) gsu_replay_serve(g);
   }
 }
 
