@@ -6,6 +6,7 @@
 .p816
 .smart -
 .include "coproc_header.inc"
+.include "native_start.inc"
 
 POLLS = $14                     ; status polls (16-bit)
 PASS  = $16                     ; loop passes (16-bit)
@@ -13,16 +14,7 @@ RING  = $0200
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$38
-    .a16
-    .i16
-    ldx #$01FF
-    txs
-    lda #$0000
-    tcd
+    native_start_wide
     stz POLLS
     stz PASS
     sep #$20

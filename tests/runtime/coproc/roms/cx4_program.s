@@ -13,22 +13,14 @@
 .smart -
 .include "coproc_header.inc"
 .include "hg51b.inc"
+.include "native_start.inc"
 
 DONE = $0010
 COPY = $1000
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$38
-    .a16
-    .i16
-    ldx #$01FF
-    txs
-    lda #$0000
-    tcd
+    native_start_wide
     sep #$20
     .a8
     pha

@@ -6,22 +6,14 @@
 .p816
 .smart -
 .include "coproc_header.inc"
+.include "native_start.inc"
 
 MARK = $0400
 COPY = $0410
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$38
-    .a16
-    .i16
-    ldx #$01FF
-    txs
-    lda #$0000
-    tcd
+    native_start_wide
     sta MARK
     sep #$20
     .a8

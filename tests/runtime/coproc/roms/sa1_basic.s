@@ -8,22 +8,14 @@
 .p816
 .smart -
 .include "coproc_header.inc"
+.include "native_start.inc"
 
 FIELDS = $10                    ; S-CPU fields (8-bit, WRAM)
 SUM    = $20                    ; the SA-1's running sum (16-bit, I-RAM)
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$38
-    .a16
-    .i16
-    ldx #$01FF
-    txs
-    lda #$0000
-    tcd
+    native_start_wide
     sep #$20
     .a8
     pha

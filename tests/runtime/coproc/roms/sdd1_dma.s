@@ -11,19 +11,11 @@
 .p816
 .smart -
 .include "coproc_header.inc"
+.include "native_start.inc"
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$38
-    .a16
-    .i16
-    ldx #$01FF
-    txs
-    lda #$0000
-    tcd
+    native_start_wide
     sep #$20
     .a8
     pha

@@ -7,6 +7,7 @@
 .smart -
 .include "coproc_header.inc"
 .include "gsu.inc"
+.include "native_start.inc"
 
 .segment "CODE"
 gsu_program:
@@ -16,16 +17,7 @@ gsu_program:
     gsu_stop
 
 reset:
-    sei
-    clc
-    xce
-    rep #$38
-    .a16
-    .i16
-    ldx #$01FF
-    txs
-    lda #$0000
-    tcd
+    native_start_wide
     sta $0300
     sep #$20
     .a8
