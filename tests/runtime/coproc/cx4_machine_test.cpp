@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/checksum/checksum.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/mmio.h"
 #include "runtime/console/run_frame.h"
@@ -110,8 +109,6 @@ TEST_F(Cx4Machine, ResetRebasesTheClock) {
   EXPECT_EQ(cx4_status(chip()), 0x00);
 }
 
-uint32_t wram_hash() { return crc32_buffer(g_ram, WRAM_SIZE); }
-
 // The loop's status polls depend on the chip's clock: a restored snapshot
 // must replay the same timeline.
 TEST_F(Cx4Machine, SnapshotReplaysTheSameFields) {
@@ -125,29 +122,17 @@ TEST_F(Cx4Machine, SnapshotReplaysTheSameFields) {
   std::vector<uint8_t> snap(savestate_size_bound());
   const uint64_t n = savestate_snapshot(snap.data(), snap.size());
   ASSERT_GT(n, 0u);
-  std::vector<uint32_t> first, second, third;
-  for (int i = 0; i < 30; ++i) {
-    fd::field();
-    first.push_back(wram_hash());
-  }
+  const std::vector<uint32_t> first = fd::wram_crcs_over_fields(30);
   EXPECT_GT(fd::wram16(0x16), 100);  // passes
   EXPECT_GT(fd::wram16(0x200), 10);  // polls per pass
   ASSERT_TRUE(savestate_snapshot_restore(snap.data(), n));
   EXPECT_EQ(chip()->stamp, g_cpu.master);
-  for (int i = 0; i < 30; ++i) {
-    fd::field();
-    second.push_back(wram_hash());
-  }
-  EXPECT_EQ(first, second);
+  EXPECT_EQ(first, fd::wram_crcs_over_fields(30));
   start("cx4_loop");
   fd::field();
   ASSERT_TRUE(savestate_snapshot_restore(snap.data(), n));
   EXPECT_EQ(chip()->stamp, g_cpu.master);
-  for (int i = 0; i < 30; ++i) {
-    fd::field();
-    third.push_back(wram_hash());
-  }
-  EXPECT_EQ(first, third);
+  EXPECT_EQ(first, fd::wram_crcs_over_fields(30));
 }
 
 // The 8 vectors (k, 2k): squared lengths 5k^2 at $100 and data-ROM entries

@@ -253,41 +253,25 @@ TEST_F(Dsp1Machine, SnapshotReplaysTheSameFields) {
   std::vector<uint8_t> snap(savestate_size_bound());
   const uint64_t n = savestate_snapshot(snap.data(), snap.size());
   ASSERT_GT(n, 0u);
-  std::vector<uint32_t> first, second;
-  for (int i = 0; i < 30; ++i) {
-    fd::field();
-    first.push_back(wram_hash());
-  }
+  const std::vector<uint32_t> first = fd::wram_crcs_over_fields(30);
   EXPECT_GT(fd::wram16(0x14), 1000);  // it polls
   ASSERT_TRUE(savestate_snapshot_restore(snap.data(), n));
   // The chip counts on from the snapshot's time, not from the live one.
   EXPECT_EQ(chip()->stamp, g_cpu.master);
-  for (int i = 0; i < 30; ++i) {
-    fd::field();
-    second.push_back(wram_hash());
-  }
-  EXPECT_EQ(first, second);
+  EXPECT_EQ(first, fd::wram_crcs_over_fields(30));
   // Into a machine whose chip has run for less time than the snapshot's.
   start("dsp1_loop");
   fd::field();
   ASSERT_TRUE(savestate_snapshot_restore(snap.data(), n));
   EXPECT_EQ(chip()->stamp, g_cpu.master);
-  std::vector<uint32_t> third;
-  for (int i = 0; i < 30; ++i) {
-    fd::field();
-    third.push_back(wram_hash());
-  }
-  EXPECT_EQ(first, third);
+  EXPECT_EQ(first, fd::wram_crcs_over_fields(30));
 }
 
 TEST_F(Dsp1Machine, RunAheadKeepsTheTimeline) {
-  std::vector<uint32_t> plain, ahead;
   start("dsp1_loop");
   for (int i = 0; i < 10; ++i) fd::field();
-  for (int i = 0; i < 30; ++i) {
-    fd::field();
-    plain.push_back(wram_hash());
-  }
+  const std::vector<uint32_t> plain = fd::wram_crcs_over_fields(30);
+  std::vector<uint32_t> ahead;
   start("dsp1_loop");
   for (int i = 0; i < 10; ++i) fd::field();
   time_travel_machine_set(time_travel_console_machine());

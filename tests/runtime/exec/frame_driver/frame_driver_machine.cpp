@@ -71,6 +71,15 @@ uint32_t picture_crc() {
 
 uint16_t wram16(uint32_t offset) { return (uint16_t)(g_ram[offset] | g_ram[offset + 1] << 8); }
 
+std::vector<uint32_t> wram_crcs_over_fields(int count) {
+  std::vector<uint32_t> crcs;
+  for (int i = 0; i < count; ++i) {
+    field();
+    crcs.push_back(crc32_buffer(g_ram, WRAM_SIZE));
+  }
+  return crcs;
+}
+
 Cart* cart() { return g_snes ? g_snes->cart : nullptr; }
 
 std::vector<uint8_t> sram() {

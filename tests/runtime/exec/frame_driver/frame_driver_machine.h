@@ -38,6 +38,9 @@ uint32_t picture_crc();
 
 // 16-bit little-endian work RAM word.
 uint16_t wram16(uint32_t offset);
+// Runs `count` fields and gives the CRC-32 of work RAM after each, the
+// timeline a snapshot must replay.
+std::vector<uint32_t> wram_crcs_over_fields(int count);
 
 // The running machine's cartridge (null before start), and its battery RAM
 // (empty when the board has none).
