@@ -51,8 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)seeded;
   static std::string dir = [] {
     char tmpl[] = "/tmp/launcher_moderation_fuzz.XXXXXX";
-    return std::string(mkdtemp(tmpl) ? tmpl : "/tmp");
+    if (!mkdtemp(tmpl)) std::abort();
+    return std::string(tmpl);
   }();
+  static bool cleaned = (std::atexit([] {
+                           std::remove((dir + "/moderation.ini").c_str());
+                           rmdir(dir.c_str());
+                         }),
+                         true);
+  (void)cleaned;
   const std::string path = dir + "/moderation.ini";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;

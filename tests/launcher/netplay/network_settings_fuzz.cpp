@@ -34,9 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool seeded = (write_seeds(), true);
   (void)seeded;
   // The file lives under the working folder: a folder of this run's own.
+  static std::string dir;
   static bool moved = [] {
     char tmpl[] = "/tmp/launcher_network_settings_fuzz.XXXXXX";
-    return mkdtemp(tmpl) && chdir(tmpl) == 0 && mkdir("saves", 0755) == 0 && mkdir("saves/netplay", 0755) == 0;
+    if (!mkdtemp(tmpl)) return false;
+    dir = tmpl;
+    std::atexit([] {
+      std::remove((dir + "/" NETWORK_SETTINGS_PATH).c_str());
+      rmdir((dir + "/saves/netplay").c_str());
+      rmdir((dir + "/saves").c_str());
+      rmdir(dir.c_str());
+    });
+    return chdir(tmpl) == 0 && mkdir("saves", 0755) == 0 && mkdir("saves/netplay", 0755) == 0;
   }();
   if (!moved) return 0;
   FILE* f = std::fopen(NETWORK_SETTINGS_PATH, "wb");
