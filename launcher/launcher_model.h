@@ -1004,6 +1004,29 @@ typedef struct LauncherModel {
   uint8_t config_schema_platform; /* the platform's settings go through config.ini's schema */
   uint8_t mods_locked;            /* the disc identity closed the launcher: settings are not written */
   uint8_t group31_pad[6];
+
+  /* 32. Netplay lobby state: the network settings file, the dialogs'
+   * errors, the match settings and the joined lobby. */
+  char lobby_server_address[256];
+  char host_address_choice[64]; /* the advertised address picked in the Host Lobby dialog */
+  char custom_host_address[64];
+  char netplay_status[160];
+  char player_name_error[128];
+  char lobby_name_error[128];
+  char lan_lobby_address[96]; /* host:port of a joined LAN lobby */
+  char join_password[64];
+  uint8_t player_name_open;
+  uint8_t player_name_forced;
+  uint8_t host_lobby_open;
+  uint8_t join_password_prompt;
+  uint8_t lan_lobby;
+  uint8_t netplay_rollback;
+  uint8_t manual_input_delay;
+  uint8_t manual_input_prediction;
+  int32_t input_delay;      /* frames */
+  int32_t input_prediction; /* frames */
+  int32_t lobby_player_limit;
+  uint8_t group32_pad[4];
 } LauncherModel;
 
 /* The view the main frame draws. */

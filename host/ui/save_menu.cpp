@@ -8,6 +8,7 @@
 #include "host/base/overlay.h"
 #include "host/ui/hud.h"
 #include "host/ui/save_menu_state.h"
+#include "launcher/netplay.h"
 
 StateMenuData g_state_menu = {false, false, 0, STATE_MENU_SLOTS, {}, 0, 0, 0, 0, false, false, {}, {}, {}, false,
                           nullptr, {}};
@@ -46,13 +47,38 @@ void status_slot(const char* format, const char* quick_text, int slot) {
   status_set(text);
 }
 
+// During a netplay session the menu acts only on the host, once every peer
+// has reached the shared pause.
+bool input_allowed() { return !netplay_session_active() || (netplay_is_host() && netplay_pause_settled()); }
+
+void select_slot(int slot) {
+  M().selected = slot;
+  M().redraw = true;
+  netplay_share_menu_slot(slot);
+}
+
 bool path_formable(int slot) {
   char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
   return path[0] != 0;
 }
 
+// Save and load during a session are requests to every peer.
+void request_on_peers(bool save) {
+  const int slot = M().selected;
+  if (!save && !slot_file_present(slot)) {
+    status_slot("SLOT %02d IS EMPTY", "QUICK SLOT IS EMPTY", slot);
+    return;
+  }
+  const bool accepted = save ? netplay_request_save_state(slot) : netplay_request_load_state(slot);
+  if (!accepted)
+    status_slot("BUSY - TRY AGAIN: SLOT %02d", "BUSY - TRY AGAIN", slot);
+  else
+    status_slot(save ? "SAVING SLOT %02d ON EVERY PEER" : "LOADING SLOT %02d ON EVERY PEER", "", slot);
+}
+
 void save_selected() {
+  if (netplay_session_active()) return request_on_peers(true);
   const int slot = M().selected;
   folders_create();
   if (!path_formable(slot) || !slot_save(slot)) {
@@ -67,6 +93,7 @@ void save_selected() {
 }
 
 void load_selected() {
+  if (netplay_session_active()) return request_on_peers(false);
   const int slot = M().selected;
   folders_create();
   char path[STATE_MENU_PATH_SIZE];
@@ -96,7 +123,7 @@ void load_selected() {
 
 void move(int dir) {
   StateMenuData& m = M();
-  m.selected = ((m.selected + dir) % m.slot_count + m.slot_count) % m.slot_count;
+  select_slot(((m.selected + dir) % m.slot_count + m.slot_count) % m.slot_count);
   status_set("");
 }
 
@@ -181,9 +208,15 @@ void draw_menu() {
 extern "C" bool state_menu_open(uint32_t ports) {
   StateMenuData& m = M();
   if (m.open) return false;
+  const bool session = netplay_session_active();
+  if (session && !netplay_request_menu_pause()) return false;
   m.last_ports = ports;
   m.open = true;
+  m.host_controls = session;
+  m.slot_count = session ? STATE_MENU_SLOTS - 1 : STATE_MENU_SLOTS;
+  if (m.selected >= m.slot_count) select_slot(0);
   m.status[0] = 0;
+  if (session) status_set("PAUSING EVERY PEER ON ONE FRAME...");
   m.thumbs_loaded = false;
   m.nav_dir = 0;
   m.nav_next = 0;
@@ -201,6 +234,11 @@ extern "C" bool state_menu_gesture(uint32_t ports) {
 
 extern "C" void state_menu_close(void) {
   StateMenuData& m = M();
+  // A shared pause ends for every peer at once, and only the host ends it.
+  if (netplay_session_active() && netplay_menu_pause_active()) {
+    if (netplay_is_host()) netplay_request_menu_resume();
+    return;
+  }
   m.open = false;
   m.held = m.last_ports;
   m.status[0] = 0;
@@ -224,7 +262,7 @@ extern "C" void state_menu_pump(uint32_t ports, uint64_t ms) {
   StateMenuData& m = M();
   const uint32_t prev = m.last_ports;
   m.last_ports = ports;
-  if (!m.open) return;
+  if (!m.open || !input_allowed()) return;
   const uint32_t pressed = ports & ~prev;
   if (((pressed & kGesture) && (ports & kGesture) == kGesture) || (pressed & kB)) {
     state_menu_close();
@@ -250,7 +288,7 @@ extern "C" void state_menu_pump(uint32_t ports, uint64_t ms) {
 
 extern "C" void state_menu_key(uint32_t key, bool repeat) {
   StateMenuData& m = M();
-  if (repeat || !m.open) return;
+  if (repeat || !m.open || !input_allowed()) return;
   if (key == kKeyBackspace || key == kKeyEscape) {
     state_menu_close();
     return;
@@ -262,8 +300,7 @@ extern "C" void state_menu_key(uint32_t key, bool repeat) {
   else if (key == '=') slot = 11;
   else if (key == 'q' && !m.host_controls) slot = STATE_MENU_QUICK;
   if (slot < 0 || slot >= m.slot_count) return;
-  m.selected = slot;
-  m.redraw = true;
+  select_slot(slot);
 }
 
 extern "C" const uint32_t* state_menu_canvas(int32_t* width, int32_t* height) {
@@ -277,8 +314,7 @@ extern "C" const uint32_t* state_menu_canvas(int32_t* width, int32_t* height) {
 
 extern "C" void state_menu_select(int slot) {
   if (slot < 0 || slot > 11) return;
-  M().selected = slot;
-  M().redraw = true;
+  select_slot(slot);
 }
 
 extern "C" int state_menu_selected(void) { return M().selected; }

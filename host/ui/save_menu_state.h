@@ -6,7 +6,7 @@
 
 struct StateMenuData {
   bool open;
-  bool host_controls; /* a netplay host drives the menu (never in this build) */
+  bool host_controls; /* a netplay session runs: its host drives the menu */
   int selected;
   int slot_count;
   char status[48];

@@ -6,6 +6,7 @@
 
 #include "host/ui/save_menu.h"
 #include "host/ui/save_menu_state.h"
+#include "launcher/netplay.h"
 #include "replay/atomic_file.h"
 
 namespace {
@@ -38,7 +39,10 @@ extern "C" void thumbnail_capture(const uint32_t* picture, int32_t width, int32_
 }
 
 extern "C" void field_thumbnail(const uint32_t* picture, int32_t width, int32_t height) {
-  if (!g_state_menu.open) thumbnail_capture(picture, width, height);
+  // While the menu is open the game runs on only until a session's shared
+  // pause settles; that picture is the one the slot will show.
+  const bool live = !g_state_menu.open || (netplay_session_active() && !netplay_pause_settled());
+  if (live) thumbnail_capture(picture, width, height);
 }
 
 extern "C" const uint32_t* thumbnail_current(bool* captured) {

@@ -38,5 +38,3 @@ bool asset_loads_directly(const char* path) {
   if (n >= 8 && std::memcmp(head, kPng, 8) == 0) return true;
   return n >= 17 && head[16] == 32;
 }
-
-void moderation_load(const char*) {}

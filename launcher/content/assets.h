@@ -11,8 +11,5 @@ std::string resolve_asset_path(const char* path);
 /* A PNG (its signature) or a 32-bit TGA (byte 16 of the header) is loaded
  * as it is; anything else has its background keyed out. */
 bool asset_loads_directly(const char* path);
-/* The netplay moderation list of the folder; until netplay comes there is
- * nothing to read, and both lists stay empty. */
-void moderation_load(const char* folder);
 
 #endif

@@ -22,6 +22,7 @@
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
 #include "launcher/model/players.h"
+#include "launcher/netplay/moderation.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/backend_run.h"

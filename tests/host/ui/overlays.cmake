@@ -21,3 +21,10 @@ endif()
 # Thumbnails lie beside the save states in the user's folder: the reader
 # and the menu that draws them under libFuzzer.
 quillon_fuzz(host_thumbnail_fuzz SOURCES ui/thumbnail_fuzz.cpp LIBS quillon_host_save_menu SECONDS 30 MAX_LEN 65536)
+
+# The menu's session branches, over this test's own definitions of the
+# netplay session interface.
+quillon_test(host_save_menu_session_test
+  SOURCES ui/save_menu_session_test.cpp
+  LIBS quillon_host_save_menu)
+set_tests_properties(host_save_menu_session_test PROPERTIES TIMEOUT 60)
