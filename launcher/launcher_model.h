@@ -555,6 +555,27 @@ typedef struct StartOption {
   char replay_path[LAUNCHER_TEXT_PATH];
 } StartOption;
 
+/* What the netplay pages keep between frames beside the service. */
+#define LAUNCHER_LOCAL_ADDRESSES 8
+typedef struct LauncherNetplayFront {
+  uint8_t in_lobby;             /* for services without an in-lobby operation */
+  uint8_t lobby_list_requested;
+  uint8_t name_editor_open;
+  uint8_t name_editor_flag;     /* cleared when the editor opens */
+  uint8_t host_lobby_type;      /* the host dialog's choice */
+  uint8_t room_flags[2];
+  uint8_t front_pad;
+  int32_t network_mode;         /* 1 LAN / Direct IP, 2 online */
+  int32_t host_max_players;
+  int32_t room_word;
+  int32_t local_address_count;  /* 0..8 */
+  char lobby_status[160];
+  char local_addresses[LAUNCHER_LOCAL_ADDRESSES][128]; /* address 64, label 64 */
+  char chosen_address[64];
+  char host_address[64];
+  char name_editor_text[64];
+} LauncherNetplayFront;
+
 /* The launcher's whole state: one flat record, copied whole by the choice
  * enumeration, so texts are fixed arrays, host lists are borrowed pointers
  * with their counts and flags are bytes. The groups follow one another in
@@ -1004,6 +1025,9 @@ typedef struct LauncherModel {
   uint8_t config_schema_platform; /* the platform's settings go through config.ini's schema */
   uint8_t mods_locked;            /* the disc identity closed the launcher: settings are not written */
   uint8_t group31_pad[6];
+
+  /* 32. Netplay front end of the pages (the helper layer's accessors). */
+  LauncherNetplayFront netplay_front;
 } LauncherModel;
 
 /* The view the main frame draws. */
