@@ -44,7 +44,10 @@ bool qvx_choice_card(const LauncherTheme* theme, const char* id, const char* tit
   ImGui::TextUnformatted(text_or_empty(description));
   ImGui::PopStyleColor();
   ImGui::PopTextWrapPos();
-  ImGui::SetCursorScreenPos(ImVec2(o.x, o.y + 164));
+  // The next item starts 164 below the card; the empty item makes the
+  // window's bounds take the move.
+  ImGui::SetCursorScreenPos(ImVec2(o.x, o.y + 164 - ImGui::GetStyle().ItemSpacing.y));
+  ImGui::Dummy(ImVec2(0, 0));
   ImGui::PopID();
   return clicked;
 }
