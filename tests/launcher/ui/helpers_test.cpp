@@ -57,13 +57,7 @@ TEST(LauncherHelpers, AudioSliderResetSetsSeventy) {
     reset_at = ImGui::GetItemRectMin();
   };
   f.frame(body);
-  ImGuiIO& io = ImGui::GetIO();
-  io.AddMousePosEvent(reset_at.x + 4, reset_at.y + 4);
-  f.frame(body);
-  io.AddMouseButtonEvent(0, true);
-  f.frame(body);
-  io.AddMouseButtonEvent(0, false);
-  f.frame(body);
+  f.click(ImVec2(reset_at.x + 4, reset_at.y + 4), body);
   EXPECT_EQ(value, 70);
 }
 

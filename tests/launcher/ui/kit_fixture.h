@@ -38,6 +38,17 @@ class KitFrame {
     background_ = ImGui::GetBackgroundDrawList();
     foreground_ = ImGui::GetForegroundDrawList();
   }
+  // Moves the mouse onto the point, presses and releases the left button,
+  // one frame each.
+  void click(ImVec2 at, const std::function<void()>& body) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(at.x, at.y);
+    frame(body);
+    io.AddMouseButtonEvent(0, true);
+    frame(body);
+    io.AddMouseButtonEvent(0, false);
+    frame(body);
+  }
   ImDrawList* list() const { return list_; }
   ImDrawList* background() const { return background_; }
   ImDrawList* foreground() const { return foreground_; }

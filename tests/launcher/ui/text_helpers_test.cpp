@@ -115,13 +115,7 @@ AuthorLine draw_and_click(const char* authors, const std::vector<LauncherAuthorL
   // Click where the first link (else the first plain run) was drawn.
   ImVec2 at = line.first_link_centre;
   if (at.x < 0) at = ImVec2(30, 6);
-  ImGuiIO& io = ImGui::GetIO();
-  io.AddMousePosEvent(at.x, at.y);
-  f.frame([&] { draw_line(authors, links); });
-  io.AddMouseButtonEvent(0, true);
-  f.frame([&] { draw_line(authors, links); });
-  io.AddMouseButtonEvent(0, false);
-  f.frame([&] { draw_line(authors, links); });
+  f.click(at, [&] { draw_line(authors, links); });
   f.frame([&] { draw_line(authors, links); });
   launcher_set_open_url_hook(nullptr, nullptr);
   *opened = g_opened;

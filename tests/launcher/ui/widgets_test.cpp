@@ -64,13 +64,7 @@ TEST(LauncherWidgets, ActionButtonDisabledNeverFiresAndEnabledDoes) {
     f.frame(body);
     EXPECT_TRUE(has_vertex_of(f.list(), qvx_color_u32(enabled ? t.accent_text : t.text_muted)));
     EXPECT_EQ(has_vertex_of(f.list(), qvx_color_u32(t.accent, 0.1f)), enabled) << "the glow only when enabled";
-    ImGuiIO& io = ImGui::GetIO();
-    io.AddMousePosEvent(at.x + 20, at.y + 20);
-    f.frame(body);
-    io.AddMouseButtonEvent(0, true);
-    f.frame(body);
-    io.AddMouseButtonEvent(0, false);
-    f.frame(body);
+    f.click(ImVec2(at.x + 20, at.y + 20), body);
     f.frame(body);
     EXPECT_EQ(presses, enabled ? 1 : 0);
   }
