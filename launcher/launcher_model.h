@@ -1028,6 +1028,10 @@ typedef struct LauncherModel {
 
   /* 32. Netplay front end of the pages (the helper layer's accessors). */
   LauncherNetplayFront netplay_front;
+
+  /* 33. Host offers the page table's visibility tests read. */
+  uint8_t online_identity_offered;
+  uint8_t group33_pad[7];
 } LauncherModel;
 
 /* The view the main frame draws. */

@@ -273,6 +273,7 @@ bool launcher_video_page_has_rows(const LauncherModel* m) {
          m->integer_scaling_offered || m->hd_textures_offered;
 }
 
+bool launcher_page_identity_visible(const LauncherModel* m) { return m && m->online_identity_offered; }
 bool launcher_page_solar_visible(const LauncherModel* m) { return m && m->solar_sensor_offered; }
 
 bool launcher_lobby_open() { return g_lobby_open; }

@@ -12,6 +12,8 @@
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/ui/helpers.h"
+#include "launcher/model/model_init.h"
+#include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/fakes/fake_netplay.h"
 #include "tests/launcher/ui/kit_fixture.h"
 
@@ -211,12 +213,20 @@ TEST(LauncherHelpers, ToastShowsForEightSecondsOfGuiTime) {
   EXPECT_STRNE(qvx_toast_text(), "") << "the text stays; only the clock hides it";
 }
 
-TEST(LauncherHelpers, SolarPageFollowsTheHostsSensor) {
-  ModelPtr m = new_model();
+TEST(LauncherHelpers, IdentityAndSolarPagesFollowTheHostsOffers) {
+  EXPECT_FALSE(launcher_page_identity_visible(nullptr));
   EXPECT_FALSE(launcher_page_solar_visible(nullptr));
-  EXPECT_FALSE(launcher_page_solar_visible(m.get()));
-  m->solar_sensor_offered = 1;
-  EXPECT_TRUE(launcher_page_solar_visible(m.get()));
+  for (int offered = 0; offered < 4; ++offered) {
+    FakeHost host;
+    fake_host_playstation(host);
+    host.config.online_identity_offered = offered & 1;
+    host.config.solar_sensor_offered = (offered >> 1) & 1;
+    LauncherModel* m = launcher_model_new();
+    launcher_model_init(m, nullptr, host.get(), nullptr);
+    EXPECT_EQ(launcher_page_identity_visible(m), (offered & 1) != 0) << offered;
+    EXPECT_EQ(launcher_page_solar_visible(m), (offered & 2) != 0) << offered;
+    launcher_model_free(m);
+  }
 }
 
 // A fake service whose members and local addresses the tests script.
