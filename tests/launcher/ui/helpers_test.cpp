@@ -229,6 +229,32 @@ TEST(LauncherHelpers, IdentityAndSolarPagesFollowTheHostsOffers) {
   }
 }
 
+TEST(LauncherHelpers, PlayStationNetplayCardState) {
+  SystemDescriptor psx{}, snes{};
+  psx.id = "psx";
+  snes.id = "snes";
+  struct Case {
+    const SystemDescriptor* system;
+    int enabled;
+    const char* path;
+    uint8_t valid, formatted;
+    int want;
+  } cases[] = {
+      {&snes, 1, "/cards/a.mcd", 1, 1, -1}, {nullptr, 1, "", 0, 0, -1},      {&psx, 0, "/cards/a.mcd", 1, 1, 0},
+      {&psx, 1, "/cards/a.mcd", 1, 0, 0},   {&psx, 1, "/cards/a.mcd", 1, 1, 1}, {&psx, 1, "/cards/a.mcd", 0, 0, 1},
+      {&psx, 1, "", 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    ModelPtr m = new_model();
+    m->system = c.system;
+    m->settings.host_card_enabled[0] = c.enabled;
+    std::strcpy(m->settings.memory_card_path[0], c.path);
+    m->card_usage_valid[0] = c.valid;
+    m->card_usage_known[0] = c.formatted;
+    EXPECT_EQ(launcher_psx_netplay_card_state(m.get()), c.want) << c.enabled << c.path << (int)c.valid << (int)c.formatted;
+  }
+}
+
 // A fake service whose members and local addresses the tests script.
 struct Net {
   FakeNetplay fake;
