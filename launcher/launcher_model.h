@@ -555,6 +555,28 @@ typedef struct StartOption {
   char replay_path[LAUNCHER_TEXT_PATH];
 } StartOption;
 
+/* What the netplay pages keep between frames beside the service. The
+ * status line, the address choice and the Player Name dialog's open flag
+ * are the lobby group's (netplay_status, host_address_choice,
+ * player_name_open). */
+#define LAUNCHER_LOCAL_ADDRESSES 8
+typedef struct LauncherNetplayFront {
+  uint8_t in_lobby;             /* for services without an in-lobby operation */
+  uint8_t lobby_list_requested;
+  uint8_t front_pad0;
+  uint8_t name_editor_flag;     /* cleared when the editor opens */
+  uint8_t host_lobby_type;      /* the host dialog's choice */
+  uint8_t room_flags[2];
+  uint8_t front_pad;
+  int32_t network_mode;         /* 1 LAN / Direct IP, 2 online */
+  int32_t host_max_players;
+  int32_t room_word;
+  int32_t local_address_count;  /* 0..8 */
+  char local_addresses[LAUNCHER_LOCAL_ADDRESSES][128]; /* address 64, label 64 */
+  char host_address[64];
+  char name_editor_text[64];
+} LauncherNetplayFront;
+
 /* The launcher's whole state: one flat record, copied whole by the choice
  * enumeration, so texts are fixed arrays, host lists are borrowed pointers
  * with their counts and flags are bytes. The groups follow one another in
@@ -1027,6 +1049,13 @@ typedef struct LauncherModel {
   int32_t input_prediction; /* frames */
   int32_t lobby_player_limit;
   uint8_t group32_pad[4];
+
+  /* 33. Netplay front end of the pages (the helper layer's accessors). */
+  LauncherNetplayFront netplay_front;
+
+  /* 34. Host offers the page table's visibility tests read. */
+  uint8_t online_identity_offered;
+  uint8_t group34_pad[7];
 } LauncherModel;
 
 /* The view the main frame draws. */

@@ -97,6 +97,7 @@ void copy_display(LauncherModel* m, const LauncherHostConfig* h) {
     m->internal_resolution_count = h->internal_resolution_count;
   }
   m->internal_resolution_note = h->internal_resolution_note;
+  m->online_identity_offered = flag(h->online_identity_offered);
   m->render_thread_offered = flag(h->render_thread_offered);
   m->keyboard_mouse_offered = flag(h->keyboard_mouse_offered);
   m->ps1_mouse_offered = flag(h->ps1_mouse_offered);

@@ -15,12 +15,10 @@ void draw_solar_page(LauncherModel*, const LauncherTheme*) {}
 void draw_hotkeys_page(LauncherModel*, const LauncherTheme*) {}
 void draw_controller_config_page(LauncherModel*, const LauncherTheme*) {}
 
-bool launcher_page_identity_visible(const LauncherModel*) { return false; }
 bool launcher_page_save_visible(const LauncherModel*) { return false; }
 bool launcher_page_tpak_visible(const LauncherModel*) { return false; }
 bool launcher_page_input_visible(const LauncherModel*) { return false; }
 bool launcher_page_system_visible(const LauncherModel*) { return false; }
-bool launcher_page_solar_visible(const LauncherModel*) { return false; }
 
 bool launcher_start_play(LauncherModel*) { return false; }
 int launcher_try_play(LauncherModel*) { return 0; }

@@ -6,6 +6,7 @@
 
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
+#include "launcher/ui/open_url.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void pin_gl_libraries() {
 void launcher_gui_backends_init(LauncherWindow* w) {
   pin_gl_libraries();
   ImGui_ImplSDL3_InitForOpenGL(w->window, w->context);
+  ImGui::GetPlatformIO().Platform_OpenInShellFn = launcher_open_in_shell;  // every link through one check
   ImGui_ImplOpenGL3_Init("#version 330");
 }
 
