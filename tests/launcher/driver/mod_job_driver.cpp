@@ -24,6 +24,7 @@ struct DriverState {
   long play_frame = 0;
   long frame = 0;
   bool closed = false;
+  bool reported = false;
   std::string status;
   int view = -1;
   std::atomic<bool> prepared{false};
@@ -47,6 +48,12 @@ void hook(void*, LauncherModel* model, LauncherWindow*, int stage) {
   if (stage == 0) {
     if (++g.frame == g.play_frame) launcher_try_play(model);
     return;
+  }
+  // The first frame of the job waits until the preparation has reported and
+  // waits itself, so that what follows sees its progress.
+  if (!g.reported && launcher_job_running()) {
+    g_provider->entered.wait();
+    g.reported = true;
   }
   if (g.close_while_job && !g.closed && launcher_job_running()) {
     SDL_Event e{};
@@ -83,7 +90,8 @@ bool mod_job_driver_option(int argc, char** argv, int* i) {
 
 bool mod_job_driver_setup(LauncherHostConfig* config) {
   if (!g.blocking || !config) return false;
-  g_provider = new FakeJobProvider;
+  static FakeJobProvider provider;
+  g_provider = &provider;
   g_provider->offer("commit").offer("last_error").offer("prepare_status").offer("prepare_with_progress");
   g_provider->reports = {{"Halfway", 0.5f}};
   g_provider->blocking = {"prepare_with_progress"};

@@ -2,7 +2,8 @@
 // host a provider whose preparation reports 0.5 and then waits until a byte
 // arrives on the pipe named by "--latch"; "--play-frame N" presses PLAY on
 // frame N; "--close-while-job" asks the window to close on the first frame
-// the job runs. At the end the driver prints the model's status line and
+// the job runs. The first frame of the job waits until the preparation has
+// reported its progress. At the end the driver prints the model's status line and
 // view.
 #pragma once
 
