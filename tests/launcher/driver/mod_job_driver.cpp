@@ -100,6 +100,9 @@ bool mod_job_driver_setup(LauncherHostConfig* config) {
   mod_provider_set_prepare_status(&g_provider->table,
                                   [](void*, const char*) -> int32_t { return g.prepared ? 1 : 0; });
   config->mod_provider = &g_provider->table;
+  // A launch here remembers no image beside the driver, where other runs
+  // and tests would find it.
+  config->cfg_writes_limited = 1;
   launcher_set_frame_hook(hook, nullptr);
   return true;
 }
