@@ -342,6 +342,34 @@ TEST(ModCommitJob, APreparationAheadDoesNotLaunch) {
   EXPECT_STREQ(m->status_line, "");
 }
 
+// The owner's prepare-ahead step over the model's provider and image.
+TEST(ModCommitJob, PrepareAheadReportsIntoTheStatusLine) {
+  FakeJobProvider p;
+  p.offer("commit").offer("last_error").offer("prepare_with_progress").offer("prepare_status").offer("prepare_token");
+  auto m = new_model();
+  m->mod_provider = &p.table;
+  m->current_view = LAUNCHER_VIEW_DASHBOARD;
+  launcher_copy_text(m->game_image_path, sizeof m->game_image_path, "a.sfc");
+  launcher_copy_text(m->status_line, sizeof m->status_line, "old");
+  LauncherModCommitJob j;
+  p.status_result = 1;
+  mod_job_prepare_ahead(&j, m.get());
+  EXPECT_STREQ(m->status_line, "") << "ready";
+  EXPECT_EQ(m->current_view, LAUNCHER_VIEW_DASHBOARD);
+  p.token = 2;
+  p.status_result = 3;
+  p.error_text = "missing pack";
+  mod_job_prepare_ahead(&j, m.get());
+  EXPECT_STREQ(m->status_line, "missing pack");
+  EXPECT_EQ(m->current_view, LAUNCHER_VIEW_MODS);
+  EXPECT_FALSE(j.running);
+  m->ingame_mode = 1;
+  p.token = 3;
+  p.clear_calls();
+  mod_job_prepare_ahead(&j, m.get());
+  EXPECT_EQ(p.calls(), Calls{}) << "nothing is prepared in game";
+}
+
 // The prepare-ahead step's cache: what is asked again and what is not.
 TEST(ModCommitJob, PrepareIfChangedAsksOnlyWhenSomethingChanged) {
   FakeJobProvider p;
