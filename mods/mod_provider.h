@@ -162,8 +162,9 @@ typedef struct RecompLauncherCModProvider {
   /* The first word, when non-zero, asks the launcher to hide features
    * marked hidden. */
   uint32_t flags[2];                                                                                /* 30 */
-  /* Further launcher operations (34 commit with progress, 35 resource
-   * import, 36 prepare with progress). */
+  /* Further launcher operations, typed below: 31 prepare status, 32 prepare
+   * token, 33 quick toggle, 34 commit with progress, 35 resource import, 36
+   * prepare with progress. */
   void* further[6];                                                                                 /* 31-36 */
   /* Presets: named sets of settings the provider applies to the launcher's
    * settings record. All four or none; this title's providers offer none. */
@@ -193,6 +194,51 @@ QUILLON_RECORD_AT(RecompLauncherCModProvider, preset_count, 37 * 8);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, preset_last_error, 40 * 8);
 QUILLON_RECORD_SIZE(RecompLauncherCModPreset, 672);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, flags, 30 * 8);
+
+/* The slots kept in `further`: their places and types. A progress callback
+ * is called as (user, message or null, fraction 0..1 or below 0 for
+ * unknown); a result of 0 asks the work to stop. */
+#define RECOMP_MOD_SLOT_PREPARE_STATUS 0        /* 31 */
+#define RECOMP_MOD_SLOT_PREPARE_TOKEN 1         /* 32 */
+#define RECOMP_MOD_SLOT_COMMIT_WITH_PROGRESS 3  /* 34 */
+#define RECOMP_MOD_SLOT_PREPARE_WITH_PROGRESS 5 /* 36 */
+typedef int32_t (*RecompModProgressFn)(void* user, const char* message, float fraction);
+/* 1 prepared and current, 0 preparation needed, any other value an error. */
+typedef int32_t (*RecompModPrepareStatusFn)(void* ctx, const char* image_path);
+/* Changes whenever what the provider has prepared changes. */
+typedef uintptr_t (*RecompModPrepareTokenFn)(void* ctx);
+/* Commit or preparation with progress and cancellation; non-zero on success. */
+typedef int32_t (*RecompModProgressOpFn)(void* ctx, const char* image_path, RecompModProgressFn progress,
+                                         void* progress_user);
+QUILLON_RECORD_AT(RecompLauncherCModProvider, further[RECOMP_MOD_SLOT_PREPARE_STATUS], 31 * 8);
+QUILLON_RECORD_AT(RecompLauncherCModProvider, further[RECOMP_MOD_SLOT_PREPARE_TOKEN], 32 * 8);
+QUILLON_RECORD_AT(RecompLauncherCModProvider, further[RECOMP_MOD_SLOT_COMMIT_WITH_PROGRESS], 34 * 8);
+QUILLON_RECORD_AT(RecompLauncherCModProvider, further[RECOMP_MOD_SLOT_PREPARE_WITH_PROGRESS], 36 * 8);
+
+static inline RecompModPrepareStatusFn mod_provider_prepare_status(const RecompLauncherCModProvider* p) {
+  return (RecompModPrepareStatusFn)p->further[RECOMP_MOD_SLOT_PREPARE_STATUS];
+}
+static inline RecompModPrepareTokenFn mod_provider_prepare_token(const RecompLauncherCModProvider* p) {
+  return (RecompModPrepareTokenFn)p->further[RECOMP_MOD_SLOT_PREPARE_TOKEN];
+}
+static inline RecompModProgressOpFn mod_provider_commit_with_progress(const RecompLauncherCModProvider* p) {
+  return (RecompModProgressOpFn)p->further[RECOMP_MOD_SLOT_COMMIT_WITH_PROGRESS];
+}
+static inline RecompModProgressOpFn mod_provider_prepare_with_progress(const RecompLauncherCModProvider* p) {
+  return (RecompModProgressOpFn)p->further[RECOMP_MOD_SLOT_PREPARE_WITH_PROGRESS];
+}
+static inline void mod_provider_set_prepare_status(RecompLauncherCModProvider* p, RecompModPrepareStatusFn fn) {
+  p->further[RECOMP_MOD_SLOT_PREPARE_STATUS] = (void*)fn;
+}
+static inline void mod_provider_set_prepare_token(RecompLauncherCModProvider* p, RecompModPrepareTokenFn fn) {
+  p->further[RECOMP_MOD_SLOT_PREPARE_TOKEN] = (void*)fn;
+}
+static inline void mod_provider_set_commit_with_progress(RecompLauncherCModProvider* p, RecompModProgressOpFn fn) {
+  p->further[RECOMP_MOD_SLOT_COMMIT_WITH_PROGRESS] = (void*)fn;
+}
+static inline void mod_provider_set_prepare_with_progress(RecompLauncherCModProvider* p, RecompModProgressOpFn fn) {
+  p->further[RECOMP_MOD_SLOT_PREPARE_WITH_PROGRESS] = (void*)fn;
+}
 
 #ifdef __cplusplus
 }

@@ -27,14 +27,21 @@ bool launcher_page_input_visible(const LauncherModel* model);
 bool launcher_page_system_visible(const LauncherModel* model);
 bool launcher_page_solar_visible(const LauncherModel* model);
 
-/* The play flow's start: the play request's state (false: not ready). */
+struct LauncherModCommitJob;
+
+/* The play flow's start: true when the exit action is launch or the mod
+ * commit job runs; false when play cannot go ahead now. */
 bool launcher_start_play(LauncherModel* model);
 /* The play button's gate: non-zero when the play request was accepted. */
 int launcher_try_play(LauncherModel* model);
 /* The in-game close's synchronous mod commit. */
 void launcher_commit_mods_sync(LauncherModel* model);
 void draw_setup_wizard_modal(LauncherModel* model, const LauncherTheme* theme);
-void draw_job_progress_modal(const char* title, const char* text, float progress, bool cancelling);
+/* One frame of a running job's centred modal: the text, the job's progress
+ * bar and message, the closing or waiting note, and "Cancel" while the
+ * job's work takes progress and no cancel was asked. */
+void draw_job_progress_modal(const LauncherTheme* theme, const char* title, const char* text,
+                             LauncherModCommitJob* job, bool closing);
 
 /* The memory-card manager's window and its life in the loop. */
 namespace card_manager_ui {

@@ -1,7 +1,6 @@
 // Least forms of the pages and play-flow parts the run loop calls.
 #include "launcher/pages/page_draws.h"
 
-
 void draw_game_page(LauncherModel*, const LauncherTheme*) {}
 void draw_controller_page(LauncherModel*, const LauncherTheme*) {}
 void draw_identity_page(LauncherModel*, const LauncherTheme*) {}
@@ -20,11 +19,8 @@ bool launcher_page_tpak_visible(const LauncherModel*) { return false; }
 bool launcher_page_input_visible(const LauncherModel*) { return false; }
 bool launcher_page_system_visible(const LauncherModel*) { return false; }
 
-bool launcher_start_play(LauncherModel*) { return false; }
-int launcher_try_play(LauncherModel*) { return 0; }
 void launcher_commit_mods_sync(LauncherModel*) {}
 void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme*) {}
-void draw_job_progress_modal(const char*, const char*, float, bool) {}
 
 namespace card_manager_ui {
 void draw(LauncherModel*) {}

@@ -118,23 +118,14 @@ void refresh_pads(RunLoopState* s) {
 void draw_frame(RunLoopState* s, const LauncherTheme* theme) {
   LauncherModel* m = s->model;
   if (s->commit_job.running) {
-    if ((s->commit_job.cancel || s->window->quit_requested) && s->commit_job.cancellable) s->commit_job.cancel = true;
-    float progress;
-    {
-      std::lock_guard<std::mutex> lock(s->commit_job.mutex);
-      progress = s->commit_job.progress;
-    }
-    draw_job_progress_modal("Preparing game##launch_commit", "Preparing your game...", progress,
-                            s->commit_job.cancel);
+    const bool closing = s->commit_quit_after_job || s->window->quit_requested;
+    mod_job_cancel_for_quit(&s->commit_job, closing);
+    draw_job_progress_modal(theme, "Preparing game##launch_commit", "Preparing your game...", &s->commit_job,
+                            closing);
   } else if (s->save_job.running) {
-    float progress;
-    {
-      std::lock_guard<std::mutex> lock(s->save_job.mutex);
-      progress = s->save_job.progress;
-    }
-    draw_job_progress_modal("Native save##save_import",
-                            s->save_job.kind == 2 ? "Importing your save..." : "Checking your save...", progress,
-                            false);
+    draw_job_progress_modal(theme, "Native save##save_import",
+                            s->save_job.kind == 2 ? "Importing your save..." : "Checking your save...",
+                            &s->save_job, false);
   } else if (m->job_running) {
     draw_setup_wizard_modal(m, theme);
   } else {
@@ -154,7 +145,7 @@ void script_step(RunLoopState* s) {
       launcher_script_tick(s->window, m);
     }
   } else if (launcher_script_tick_window(s->window)) {
-    s->commit_job.cancel = true;
+    s->commit_quit_after_job = true;
   }
 }
 
@@ -230,7 +221,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     if (run_loop_take_commit_job(&s)) break;
     if (limit > 0 && ++frames > limit) {
       if (s.commit_job.running) {
-        s.commit_job.cancel = true;
+        s.commit_quit_after_job = true;
       } else if (s.save_job.running) {
         s.save_job.cancel = true;
       } else if (model->job_running) {
@@ -287,26 +278,14 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     if (!jobs_running(&s)) card_manager_ui::draw(model);
     ImGui::Render();
 
-    if (!jobs_running(&s) && model->action == 0) {
-      if (window->quit_requested && s.commit_job.start_pending) {
-        s.commit_job.cancel = true;
-      } else if (launcher_game_path(model)[0] && !model->job_running &&
-                 model->current_view != LAUNCHER_VIEW_NETPLAY && model->current_view != LAUNCHER_VIEW_LOBBY &&
-                 model->current_view != LAUNCHER_VIEW_NETPLAY_MODE && model->current_view != LAUNCHER_VIEW_SIGN_IN &&
-                 !ImGui::IsAnyItemActive() && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
-        const int r = s.commit_job.prepare_if_changed(model->mod_provider, model->ingame_mode, launcher_game_path(model));
-        if (r == 3) {
-          launcher_copy_text(model->status_line, sizeof model->status_line, s.commit_job.error.c_str());
-          launcher_set_view(model, LAUNCHER_VIEW_MODS);
-        } else if (r == 1) {
-          model->status_line[0] = 0;
-        }
-      }
-    }
-    if (s.commit_job.start_pending) {
-      if (window->quit_requested) s.commit_job.cancel = true;
-      s.commit_job.start();
-    }
+    ModJobFrame idle;
+    idle.save_job_running = s.save_job.running;
+    idle.save_request_pending = model->save_import_pending != 0;
+    idle.window_closing = window->quit_requested;
+    idle.widget_active = ImGui::IsAnyItemActive();
+    idle.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+    if (mod_job_may_prepare_ahead(&s.commit_job, model, idle)) mod_job_prepare_ahead(&s.commit_job, model);
+    mod_job_start_if_armed(&s.commit_job, window->quit_requested, &s.commit_quit_after_job);
 
     glViewport(0, 0, window->pixel_width, window->pixel_height);
     glClearColor(theme->background.r, theme->background.g, theme->background.b, theme->background.a);
@@ -343,8 +322,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   launcher_publish_jobs(nullptr, nullptr);
   if (s.save_job.running || s.save_job.thread.joinable()) s.save_job.cancel = true;
   s.save_job.join();
-  if (s.commit_job.cancellable) s.commit_job.cancel = true;
-  s.commit_job.join();
+  mod_job_shutdown(&s.commit_job);
   g_current_theme = nullptr;
   return model->action;
 }

@@ -3,7 +3,7 @@
 #define QUILLON_LAUNCHER_SHELL_RUN_LOOP_H
 
 #include "launcher/launcher_model.h"
-#include "launcher/pages/commit_job.h"
+#include "launcher/pages/mod_commit_job.h"
 #include "launcher/shell/window.h"
 
 union SDL_Event;
@@ -12,7 +12,8 @@ struct RunLoopState {
   LauncherWindow* window;
   LauncherModel* model;
   LauncherModCommitJob commit_job;
-  LauncherModCommitJob save_job;
+  LauncherSaveJob save_job;
+  bool commit_quit_after_job = false; /* a close request while the commit job ran */
   bool gamepad_seen = false;
 };
 

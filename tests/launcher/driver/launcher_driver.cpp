@@ -1,12 +1,14 @@
 // launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]: one
 // launcher run over a fake host profile ("snes", "none", "playstation",
-// "n64", "wii"); prints the entry's code and the image to boot.
+// "n64", "wii"); prints the entry's code and the image to boot. The mod
+// commit job's options are in mod_job_driver.h.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "launcher/frame/main_frame.h"
 #include "launcher/shell/entry.h"
+#include "tests/launcher/driver/mod_job_driver.h"
 #include "tests/launcher/driver/test_panels.h"
 #include "tests/launcher/fakes/fake_hosts.h"
 
@@ -19,10 +21,13 @@ int main(int argc, char** argv) {
   const char* base = nullptr;
   const char* image = nullptr;
   const char* panel = nullptr;
-  for (int i = 2; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--base") == 0) base = argv[i + 1];
-    else if (std::strcmp(argv[i], "--image") == 0) image = argv[i + 1];
-    else if (std::strcmp(argv[i], "--panel") == 0) panel = argv[i + 1];
+  for (int i = 2; i < argc; ++i) {
+    if (mod_job_driver_option(argc, argv, &i)) continue;
+    if (i + 1 >= argc) break;
+    if (std::strcmp(argv[i], "--base") == 0) base = argv[++i];
+    else if (std::strcmp(argv[i], "--image") == 0) image = argv[++i];
+    else if (std::strcmp(argv[i], "--panel") == 0) panel = argv[++i];
+    else ++i;
   }
   static FakeHost host;
   LauncherHostConfig* config = nullptr;
@@ -35,6 +40,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   if (profile != "none") config = &host.config;
+  mod_job_driver_setup(config);
   if (panel) {
     LauncherTestPanel p = find_test_panel(panel);
     if (!p) {
@@ -46,6 +52,7 @@ int main(int argc, char** argv) {
   LauncherSettings settings{};
   char out[1024] = "";
   const int code = run_launcher_standalone("Launcher", &settings, config, base, image, out, sizeof out);
+  mod_job_driver_report();
   std::printf("code=%d path=%s\n", code, out);
   return 0;
 }

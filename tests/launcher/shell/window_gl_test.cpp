@@ -18,7 +18,7 @@
 
 #include "gpu/image/image_decode.h"
 #include "imgui.h"
-#include "launcher/pages/commit_job.h"
+#include "launcher/pages/mod_commit_job.h"
 #include "launcher/shell/config_schema.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/entry_state.h"
@@ -408,8 +408,21 @@ TEST_F(LauncherWindowGl, EscapeEndsATextCaptureAndNeverReachesTheGui) {
   EXPECT_STREQ(launcher_text_capture()->text, "key:27");
 }
 
+std::atomic<bool> g_saw_cancel{false};
+
+// A commit with progress that reports until it is told to stop, and then
+// succeeds: even a job that finished does not launch after a close.
+int32_t commit_until_cancelled(void*, const char*, RecompModProgressFn progress, void* user) {
+  while (progress(user, "working", 0.25f)) SDL_Delay(1);
+  g_saw_cancel = true;
+  return 1;
+}
+
 TEST_F(LauncherWindowGl, ClosingWhileTheCommitJobRunsCancelsItAndQuits) {
-  std::atomic<bool> saw_cancel{false};
+  g_saw_cancel = false;
+  RecompLauncherCModProvider provider{};
+  provider.commit = [](void*, const char*) -> int32_t { return 1; };
+  mod_provider_set_commit_with_progress(&provider, commit_until_cancelled);
   int frames_after_close = 0;
   bool closed = false;
   Steps steps;
@@ -417,12 +430,7 @@ TEST_F(LauncherWindowGl, ClosingWhileTheCommitJobRunsCancelsItAndQuits) {
     if (stage != 0) return;
     if (closed) ++frames_after_close;
     if (frame == 1) {
-      launcher_commit_job()->launch_async([&](LauncherModCommitJob* j) {
-        while (!j->cancel) SDL_Delay(1);
-        saw_cancel = true;
-        j->success = true;  // even a job that finished does not launch after a close
-        j->launch_after_commit = true;
-      });
+      launcher_commit_job()->launch_async(&provider, "game.sfc", true);
       SDL_Event e{};
       e.type = SDL_EVENT_WINDOW_CLOSE_REQUESTED;
       SDL_PushEvent(&e);
@@ -431,7 +439,7 @@ TEST_F(LauncherWindowGl, ClosingWhileTheCommitJobRunsCancelsItAndQuits) {
   };
   char out[64] = "x";
   EXPECT_EQ(run_with(&steps, "100000", nullptr, out, sizeof out), 1);
-  EXPECT_TRUE(saw_cancel);
+  EXPECT_TRUE(g_saw_cancel);
   EXPECT_STREQ(out, "x") << "nothing launches";
   EXPECT_EQ(launcher_commit_job(), nullptr) << "the pointers are cleared on return";
 }
@@ -442,12 +450,10 @@ TEST_F(LauncherWindowGl, AFinishedSaveJobIsReportedWhileAScriptRuns) {
     Steps steps;
     steps.at = [&](LauncherModel*, LauncherWindow*, int frame, int stage) {
       if (frame != 1 || stage != 0) return;
-      LauncherModCommitJob* j = launcher_save_job();
+      LauncherSaveJob* j = launcher_save_job();
       j->kind = kind;
-      j->launch_async([](LauncherModCommitJob* job) {
-        job->success = job->kind == 2;
-        if (!job->success) job->set_progress(1.0f, "bad header");
-      });
+      j->arm([](void* job, const char*) -> int32_t { return static_cast<LauncherSaveJob*>(job)->kind == 2; },
+             nullptr, [](void*) -> const char* { return "bad header"; }, j, "save.srm");
     };
     std::string err;
     EXPECT_EQ(run_with(&steps, "0", &err), 1);
