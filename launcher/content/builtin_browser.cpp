@@ -88,11 +88,12 @@ void open_builtin_file_browser(LauncherModel* model, FilePickerRequest& request)
   s.focus_request = 1;
 }
 
-bool browser_name_matches(const std::vector<std::string>& patterns, const fs::path& path) {
+namespace {
+
+// Patterns and name both lower-cased already.
+bool lowered_name_matches(const std::vector<std::string>& patterns, const std::string& name) {
   if (patterns.empty()) return true;
-  const std::string name = lower(path.filename().string());
-  for (const std::string& raw : patterns) {
-    const std::string p = lower(raw);
+  for (const std::string& p : patterns) {
     if (p.empty() || p == "*" || p == "*.*") return true;
     if (p[0] == '*') {
       const size_t rest = p.size() - 1;
@@ -103,14 +104,31 @@ bool browser_name_matches(const std::vector<std::string>& patterns, const fs::pa
   return false;
 }
 
+std::vector<std::string> lowered(const std::vector<std::string>& patterns) {
+  std::vector<std::string> out;
+  out.reserve(patterns.size());
+  for (const std::string& p : patterns) out.push_back(lower(p));
+  return out;
+}
+
+}  // namespace
+
+bool browser_name_matches(const std::vector<std::string>& patterns, const fs::path& path) {
+  return lowered_name_matches(lowered(patterns), lower(path.filename().string()));
+}
+
 bool builtin_browser_matches_filters(const fs::path& path) {
   return browser_name_matches(builtin_browser_state().patterns, path);
 }
 
 void sort_browser_entries(std::vector<BrowserEntry>& entries) {
+  for (BrowserEntry& e : entries) {
+    if (e.name.empty()) e.name = fs::path(e.path).filename().string();
+    if (e.key.empty()) e.key = lower(e.name);
+  }
   std::sort(entries.begin(), entries.end(), [](const BrowserEntry& a, const BrowserEntry& b) {
     if (a.folder != b.folder) return a.folder;
-    return lower(a.path.filename().string()) < lower(b.path.filename().string());
+    return a.key < b.key;
   });
 }
 
@@ -123,21 +141,27 @@ std::vector<BrowserEntry> list_browser_folder(BuiltinBrowserState& s) {
     return entries;
   }
   const bool folders_only = s.mode == FILE_PICKER_FOLDER;
+  const std::vector<std::string> patterns = lowered(s.patterns);
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;  // a listing that fails part-way keeps what it has
     const fs::directory_entry& e = *it;
+    // The type the listing reports (no query); a link, or an entry of no
+    // reported type, by the status of what it names.
     std::error_code type_ec;
-    fs::file_status st = e.symlink_status(type_ec);
-    if (type_ec || st.type() == fs::file_type::symlink || st.type() == fs::file_type::unknown ||
-        st.type() == fs::file_type::none) {
-      type_ec.clear();
-      st = e.status(type_ec);
-      if (type_ec) continue;  // unreadable (a dangling link): left out
+    bool folder = false;
+    if (e.is_symlink(type_ec) && !type_ec) {
+      const fs::file_status st = e.status(type_ec);
+      folder = st.type() == fs::file_type::directory;
+    } else if (!type_ec) {
+      folder = e.is_directory(type_ec);
     }
-    const bool folder = st.type() == fs::file_type::directory;
+    if (type_ec) continue;  // unreadable (a dangling link): left out
     if (folders_only && !folder) continue;
-    if (!folder && !browser_name_matches(s.patterns, e.path())) continue;
-    entries.push_back({e.path(), folder});
+    const std::string& full = e.path().native();
+    std::string name = full.substr(full.rfind('/') + 1);
+    std::string key = lower(name);
+    if (!folder && !lowered_name_matches(patterns, key)) continue;
+    entries.push_back({full, folder, std::move(name), std::move(key)});
   }
   sort_browser_entries(entries);
   return entries;
@@ -168,10 +192,10 @@ void browser_go_home(BuiltinBrowserState& s) {
 
 void browser_pick_entry(BuiltinBrowserState& s, const BrowserEntry& entry) {
   if (entry.folder) {
-    set_text(s.folder, sizeof s.folder, entry.path.string());
+    set_text(s.folder, sizeof s.folder, entry.path);
     s.file_name[0] = 0;
   } else {
-    set_text(s.file_name, sizeof s.file_name, entry.path.string());
+    set_text(s.file_name, sizeof s.file_name, entry.path);
   }
   s.hint[0] = 0;
 }

@@ -47,8 +47,10 @@ bool builtin_browser_matches_filters(const std::filesystem::path& path);
 bool browser_name_matches(const std::vector<std::string>& patterns, const std::filesystem::path& path);
 
 struct BrowserEntry {
-  std::filesystem::path path;
+  std::string path; /* the full path */
   bool folder = false;
+  std::string name; /* the file name */
+  std::string key;  /* the file name lower-cased, the sort key */
 };
 
 /* The listed folder: folders first, then the files that pass the filter

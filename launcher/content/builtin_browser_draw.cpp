@@ -46,12 +46,17 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
   const std::vector<BrowserEntry> entries = list_browser_folder(s);
   const BrowserEntry* pressed = nullptr;
   if (ImGui::BeginChild("##builtin_picker_entries", ImVec2(-1, 300), ImGuiChildFlags_Borders)) {
-    for (const BrowserEntry& e : entries) {
-      const std::string full = e.path.string();
-      const std::string label =
-          (e.folder ? "[Folder] " : "") + e.path.filename().string() + "##" + full;
-      const bool selected = !e.folder && full == s.file_name;
-      if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) pressed = &e;
+    // Only the rows in view are submitted: a big folder costs its listing,
+    // not thousands of clipped widgets.
+    ImGuiListClipper clipper;
+    clipper.Begin((int)entries.size());
+    while (clipper.Step()) {
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        const BrowserEntry& e = entries[(size_t)i];
+        const std::string label = (e.folder ? "[Folder] " : "") + e.name + "##" + e.path;
+        const bool selected = !e.folder && e.path == s.file_name;
+        if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) pressed = &e;
+      }
     }
   }
   ImGui::EndChild();

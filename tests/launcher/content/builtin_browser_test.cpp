@@ -41,7 +41,7 @@ class BuiltinBrowser : public FakePickers {
   std::vector<std::string> names(BuiltinBrowserState& s) {
     std::vector<std::string> out;
     for (const BrowserEntry& e : list_browser_folder(s))
-      out.push_back((e.folder ? "[Folder] " : "") + e.path.filename().string());
+      out.push_back((e.folder ? "[Folder] " : "") + e.name);
     return out;
   }
   std::string tree_;
@@ -182,10 +182,10 @@ TEST_F(BuiltinBrowser, UpHomeEntriesAndTheFolderField) {
   EXPECT_EQ(std::string(s.folder), tree_);
 
   s.overwrite_pending = 1;
-  browser_pick_entry(s, {tree_ + "/game.sfc", false});
+  browser_pick_entry(s, {tree_ + "/game.sfc", false, "game.sfc", "game.sfc"});
   EXPECT_EQ(std::string(s.file_name), tree_ + "/game.sfc");
   EXPECT_TRUE(s.overwrite_pending) << "picking from the list keeps the overwrite mark";
-  browser_pick_entry(s, {tree_ + "/sub", true});
+  browser_pick_entry(s, {tree_ + "/sub", true, "sub", "sub"});
   EXPECT_EQ(std::string(s.folder), tree_ + "/sub");
   EXPECT_STREQ(s.file_name, "");
 
