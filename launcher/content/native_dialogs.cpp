@@ -328,21 +328,29 @@ int spawn_picker_tool(const char* const* argv, char* out, size_t out_size) {
     log_picker_fallback(tool, message, detail);
     return -1;
   }
-  const size_t end = captured.find_first_of("\r\n");
-  const bool line_whole = end != std::string::npos || !out_dropped;
-  captured.resize(end == std::string::npos ? captured.size() : end);
-  if (captured.empty()) {
+  const int answer = read_picker_output(captured.data(), captured.size(), out_dropped, out, out_size);
+  if (answer < 0) {
     log_picker_fallback(tool, "exited 0 without printing a path", detail);
-    return -1;
-  }
-  // A cut path names another file: refuse it rather than hand it on.
-  if (!line_whole || (out && out_size && captured.size() >= out_size)) {
+  } else if (answer == 0) {
     std::fprintf(stderr, "[launcher] file picker: %s printed a path longer than %zu bytes; ignored\n", tool,
                  out && out_size ? out_size - 1 : kStdoutKeep);
     std::fflush(stderr);
-    return 0;
   }
-  if (out && out_size) std::memcpy(out, captured.c_str(), captured.size() + 1);
+  return answer;
+}
+
+int read_picker_output(const char* captured, size_t size, bool dropped, char* out, size_t out_size) {
+  if (out && out_size) out[0] = 0;
+  size_t end = 0;
+  while (end < size && captured[end] != '\r' && captured[end] != '\n') ++end;
+  const bool line_whole = end < size || !dropped;
+  if (end == 0 && line_whole) return -1;
+  // A cut path names another file: refuse it rather than hand it on.
+  if (!line_whole || (out && out_size && end >= out_size)) return 0;
+  if (out && out_size) {
+    std::memcpy(out, captured, end);
+    out[end] = 0;
+  }
   return 1;
 }
 

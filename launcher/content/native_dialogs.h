@@ -39,6 +39,12 @@ bool pick_folder_ok(const char* title, const char* start_folder, char* out, size
  * nothing was written. */
 void join_filter_patterns(char* out, size_t out_size, const char* const* patterns, int count);
 
+/* The answer in what a dialog program printed: 1 with its first line (up
+ * to the first CR or LF) copied into out; 0 when that line does not fit
+ * whole (a cut path names another file), out left empty; -1 when the line
+ * is empty. dropped: the capture lost bytes beyond its limit. */
+int read_picker_output(const char* captured, size_t size, bool dropped, char* out, size_t out_size);
+
 /* One run of a dialog program: argv[0] is searched on PATH and started
  * without a shell; the null-terminated argv is passed as it is. */
 int spawn_picker_tool(const char* const* argv, char* out, size_t out_size);

@@ -231,6 +231,18 @@ TEST_F(NativeDialogs, TheChildGetsACleanedEnvironmentAndNoOtherDescriptors) {
   EXPECT_EQ(read(fd_file), "") << "the launcher's descriptor reached the dialog";
 }
 
+TEST_F(NativeDialogs, OnlyAValueOtherThanZeroOrFalseForcesTheBuiltinBrowser) {
+  const struct {
+    const char* value;  // null: unset
+    bool forced;
+  } rows[] = {{"1", true}, {"yes", true}, {"False", true}, {"0", false}, {"false", false}, {"FALSE", false},
+              {"", false}, {nullptr, false}};
+  for (const auto& r : rows) {
+    if (r.value) setenv("QUORVEX_BUILTIN_FILE_PICKER", r.value, 1); else unsetenv("QUORVEX_BUILTIN_FILE_PICKER");
+    EXPECT_EQ(builtin_file_picker_forced(), r.forced) << (r.value ? r.value : "(unset)");
+  }
+}
+
 std::vector<std::string> g_boxes;
 void record_box(const char* title, const char* text) { g_boxes.push_back(std::string(title) + "|" + text); }
 
