@@ -344,7 +344,8 @@ int read_picker_output(const char* captured, size_t size, bool dropped, char* ou
   size_t end = 0;
   while (end < size && captured[end] != '\r' && captured[end] != '\n') ++end;
   const bool line_whole = end < size || !dropped;
-  if (end == 0 && line_whole) return -1;
+  // A NUL inside the line would end the path early: no usable path.
+  if ((end == 0 && line_whole) || std::memchr(captured, 0, end)) return -1;
   // A cut path names another file: refuse it rather than hand it on.
   if (!line_whole || (out && out_size && end >= out_size)) return 0;
   if (out && out_size) {

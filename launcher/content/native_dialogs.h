@@ -42,7 +42,8 @@ void join_filter_patterns(char* out, size_t out_size, const char* const* pattern
 /* The answer in what a dialog program printed: 1 with its first line (up
  * to the first CR or LF) copied into out; 0 when that line does not fit
  * whole (a cut path names another file), out left empty; -1 when the line
- * is empty. dropped: the capture lost bytes beyond its limit. */
+ * is empty or holds a NUL byte. dropped: the capture lost bytes beyond its
+ * limit. */
 int read_picker_output(const char* captured, size_t size, bool dropped, char* out, size_t out_size);
 
 /* One run of a dialog program: argv[0] is searched on PATH and started

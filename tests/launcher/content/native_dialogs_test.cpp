@@ -101,6 +101,8 @@ TEST_F(NativeDialogs, ExitStatusesAndWhatTheyReport) {
       {"kill -9 $$", -1, "",
        "[launcher] file picker: zenity was killed by signal 9; falling back to the built-in browser\n"},
       {"exit 3", -1, "", "[launcher] file picker: zenity exited 3; falling back to the built-in browser\n"},
+      {"printf '/a/b\\000/c\\n'\nexit 0", -1, "",
+       "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in browser\n"},
       {long_body.c_str(), 0, "",
        "[launcher] file picker: zenity printed a path longer than 1023 bytes; ignored\n"},
   };
