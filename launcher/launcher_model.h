@@ -517,6 +517,10 @@ typedef struct GameImageEntry {
   uint32_t required;
   uint32_t primary;
   int32_t state; /* 1 usable, 2 failed; 3 and above: not a valid entry */
+  /* The image's own chooser filter; none: the system's. */
+  const char* const* patterns;
+  int32_t pattern_count;
+  const char* filter_label;
 } GameImageEntry;
 
 /* The host's list of game images (titles that need several). get and set
@@ -1056,6 +1060,10 @@ typedef struct LauncherModel {
   /* 34. Host offers the page table's visibility tests read. */
   uint8_t online_identity_offered;
   uint8_t group34_pad[7];
+
+  /* 35. File pickers: the label of the host's game-file patterns
+   * (file_filters, an array of texts), or null. */
+  const char* file_filter_label;
 } LauncherModel;
 
 /* The view the main frame draws. */

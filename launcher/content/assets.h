@@ -2,12 +2,8 @@
 #ifndef QUILLON_LAUNCHER_CONTENT_ASSETS_H
 #define QUILLON_LAUNCHER_CONTENT_ASSETS_H
 
-#include <string>
+#include "launcher/content/asset_paths.h"
 
-/* Forward slashes; an absolute path kept; a relative one against the game's
- * assets folder (a leading "assets/" not doubled), or against the
- * executable's folder when no assets root is set. */
-std::string resolve_asset_path(const char* path);
 /* A PNG (its signature) or a 32-bit TGA (byte 16 of the header) is loaded
  * as it is; anything else has its background keyed out. */
 bool asset_loads_directly(const char* path);

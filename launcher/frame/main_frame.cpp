@@ -1,6 +1,7 @@
 #include "launcher/frame/main_frame.h"
 
 #include "imgui.h"
+#include "launcher/content/builtin_browser_draw.h"
 
 namespace {
 LauncherTestPanel g_panel = nullptr;
@@ -29,4 +30,5 @@ void draw_launcher_frame(LauncherModel* model, const LauncherTheme* theme, float
     if (ImGui::Button("Quit")) model->action = 2;
   }
   ImGui::End();
+  draw_builtin_file_browser_modal(model, *theme);
 }

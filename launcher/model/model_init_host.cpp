@@ -155,6 +155,7 @@ void copy_display(LauncherModel* m, const LauncherHostConfig* h) {
   if (h->file_filters && h->file_filter_count > 0) {
     m->file_filters = h->file_filters;
     m->file_filter_count = h->file_filter_count;
+    m->file_filter_label = h->filter_text;
   }
   m->presentation_target_count = presentation_targets(h->display_refresh_rate);
   m->vsync_offered = flag(h->vsync_offered);

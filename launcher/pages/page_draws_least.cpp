@@ -1,7 +1,7 @@
 // Least forms of the pages and play-flow parts the run loop calls.
 #include "launcher/pages/page_draws.h"
 
-void draw_game_page(LauncherModel*, const LauncherTheme*) {}
+
 void draw_controller_page(LauncherModel*, const LauncherTheme*) {}
 void draw_identity_page(LauncherModel*, const LauncherTheme*) {}
 void draw_save_page(LauncherModel*, const LauncherTheme*) {}

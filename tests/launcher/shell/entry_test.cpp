@@ -353,13 +353,13 @@ TEST(LauncherEntryPoints, BuiltinBrowserFinish) {
 
   std::vector<std::string> got;
   s.open = 1;
-  s.entries = {"a", "b"};
+  s.patterns = {"a", "b"};
   s.completion = [&got](const char* path) {
     got.push_back(path ? path : "(cancel)");
     BuiltinBrowserState& again = builtin_browser_state();
     // A follow-up choice: the state is fresh when the completion runs.
     EXPECT_EQ(again.open, 0);
-    EXPECT_TRUE(again.entries.empty());
+    EXPECT_TRUE(again.patterns.empty());
     EXPECT_FALSE(again.completion);
     again.open = 1;
     std::snprintf(again.title, sizeof again.title, "Second");

@@ -46,14 +46,15 @@ class LauncherAssets : public HostTempDir {
 
 TEST_F(LauncherAssets, RelativePathsResolveAgainstTheGamesAssetsFolder) {
   EXPECT_EQ(resolve_asset_path("/abs/x.tga"), "/abs/x.tga");
-  // Without an assets folder the base itself holds them.
+  // Without an assets folder the base itself is the assets folder.
   std::filesystem::create_directory(dir_ + "/plain");
   launcher_set_assets_root((dir_ + "/plain").c_str());
-  EXPECT_EQ(resolve_asset_path("assets/img/pad.tga"), dir_ + "/plain/assets/img/pad.tga");
+  EXPECT_EQ(resolve_asset_path("assets/img/pad.tga"), dir_ + "/plain/img/pad.tga");
   std::filesystem::create_directory(dir_ + "/assets");
   launcher_set_assets_root(dir_.c_str());
   EXPECT_EQ(resolve_asset_path("assets/img/pad.tga"), dir_ + "/assets/img/pad.tga") << "no doubled assets/";
-  EXPECT_EQ(resolve_asset_path("img\\pad.tga"), dir_ + "/assets/img/pad.tga");
+  // A path without the prefix lies beside the assets folder.
+  EXPECT_EQ(resolve_asset_path("img\\pad.tga"), dir_ + "/img/pad.tga");
 }
 
 TEST_F(LauncherAssets, PngsAnd32BitTgasLoadDirectly) {

@@ -1,0 +1,187 @@
+// What a user sees of the game image pickers, through host-test's launcher
+// on a private Xvfb screen: Browse For ROM opens the built-in browser over
+// the home folder, the chosen image (plain, headered, or typed as the list
+// shows it) is verified on the panel, and a desktop chooser on PATH answers
+// without the browser. Buttons are found in the shots by the theme's
+// control colour and their size.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gpu/image/image_decode.h"
+#include "launcher/theme_palette.h"
+#include "runtime/checksum/checksum.h"
+#include "tests/gpu/gl_fixture.h"
+#include "tests/host/loop/entry_test_util.h"
+
+namespace {
+
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  int w() const { return x1 - x0 + 1; }
+  int h() const { return y1 - y0 + 1; }
+  int cx() const { return (x0 + x1) / 2; }
+  int cy() const { return (y0 + y1) / 2; }
+};
+
+uint8_t byte_of(float c) { return (uint8_t)(c * 255.0f + 0.5f); }
+bool near(const uint8_t* px, const ThemeRgba& c) {
+  return std::abs(px[0] - byte_of(c.r)) <= 1 && std::abs(px[1] - byte_of(c.g)) <= 1 &&
+         std::abs(px[2] - byte_of(c.b)) <= 1;
+}
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  bool load(const std::string& path) {
+    uint8_t* p = decode_image_rgba(path.c_str(), &w, &h);
+    if (!p) return false;
+    px.assign(p, p + (size_t)w * h * 4);
+    free_image_rgba(p);
+    return true;
+  }
+  size_t count(const ThemeRgba& c) const {
+    size_t n = 0;
+    for (int i = 0; i < w * h; ++i) n += near(&px[(size_t)i * 4], c);
+    return n;
+  }
+  // The connected areas of one colour (text inside a button leaves holes,
+  // not a second area), as bounding boxes.
+  std::vector<Box> areas(const ThemeRgba& c) const {
+    std::vector<uint8_t> seen((size_t)w * h, 0);
+    std::vector<Box> out;
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+      if (seen[start] || !near(&px[(size_t)start * 4], c)) continue;
+      Box b;
+      stack.assign(1, start);
+      seen[start] = 1;
+      while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        const int x = i % w, y = i / w;
+        b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x), b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+        const int next[4] = {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1, y + 1 < h ? i + w : -1};
+        for (int n : next)
+          if (n >= 0 && !seen[n] && near(&px[(size_t)n * 4], c)) {
+            seen[n] = 1;
+            stack.push_back(n);
+          }
+      }
+      out.push_back(b);
+    }
+    return out;
+  }
+  // A button of about this size in the control colour; w() is 0 without one.
+  Box button(const ThemeRgba& control, int min_w, int max_w, int min_h, int max_h) const {
+    for (const Box& b : areas(control))
+      if (b.w() >= min_w && b.w() <= max_w && b.h() >= min_h && b.h() <= max_h) return b;
+    return Box{0, 0, -1, -1};
+  }
+};
+
+class PickerE2E : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    std::string error;
+    ASSERT_TRUE(gl_test_display_start(&error)) << error;
+    roms_ = path("roms");
+    mkdir(roms_.c_str(), 0755);
+    mkdir((roms_ + "/sub").c_str(), 0755);
+    mkdir(path("bin").c_str(), 0755);
+    // A 1 MiB image, its copier-headered copy, a file the filter hides, and
+    // a different game.sfc in the working folder that a relative name must
+    // not reach.
+    std::string image(1 << 20, '\0');
+    for (size_t i = 0; i < image.size(); ++i) image[i] = (char)(i * 131 + (i >> 9));
+    write(roms_ + "/game.sfc", image);
+    write(roms_ + "/game.smc", std::string(512, '\0') + image);
+    write(roms_ + "/readme.txt", "hello");
+    write(path("game.sfc"), image.substr(1));
+    uint8_t digest[32];
+    sha256_digest(image.data(), image.size(), digest);
+    char hex[65];
+    for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    sha256_ = hex;
+    write(path("t.ini"), "[Sound]\nEnableAudio = 0\n");
+  }
+  // One launcher run under the script; stderr is kept.
+  std::string launcher(const std::string& script, bool forced_builtin) {
+    bin_ = path("bin");
+    std::vector<std::pair<std::string, const char*>> env = {
+        {"SDL_VIDEODRIVER", nullptr},        {"QUILLON_NO_LAUNCHER", nullptr},
+        {"SDL_VIDEO_DRIVER", "x11"},         {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+        {"PATH", bin_.c_str()},              {"ASAN_OPTIONS", "detect_leaks=0"},
+        {"HOME", roms_.c_str()},             {"PICKER_E2E_SHA256", sha256_.c_str()},
+        {"KVT_SCRIPT", script.c_str()},      {"KVT_SMOKE_FRAMES", "0"},
+        {"RECOMP_DISC_HINT", nullptr},       {"RECOMP_APPIMAGE_PATH", nullptr},
+        {"XDG_SESSION_DESKTOP", nullptr},    {"XDG_CURRENT_DESKTOP", nullptr},
+        {"QUORVEX_BUILTIN_FILE_PICKER", forced_builtin ? "1" : nullptr}};
+    const ChildResult r = run_child(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.err;
+  }
+  std::string click(const Box& b) { return "click:" + std::to_string(b.cx()) + "," + std::to_string(b.cy()); }
+  // The Browse For ROM button of a run without an image.
+  Box browse_button() {
+    launcher("wait:3;shot:" + path("start.png") + ";quit", true);
+    Shot s;
+    EXPECT_TRUE(s.load(path("start.png")));
+    EXPECT_GT(s.count(theme_.warn), 0u) << "the cross of no image";
+    EXPECT_EQ(s.count(theme_.good), 0u);
+    return s.button(theme_.control, 600, 1100, 30, 38);
+  }
+  void expect_verified(const std::string& err, const std::string& shot) {
+    EXPECT_NE(err.find("[picker-e2e] status=ROM verified verified=1\n"), std::string::npos) << err;
+    Shot s;
+    ASSERT_TRUE(s.load(shot));
+    EXPECT_GT(s.count(theme_.good), 20u) << "the tick and the text in good";
+    EXPECT_EQ(s.button(theme_.control, 170, 190, 30, 38).w(), 0) << "no browser modal: " << shot;
+  }
+  const LauncherTheme theme_ = default_palette();
+  std::string roms_, bin_, sha256_;
+};
+
+TEST_F(PickerE2E, TheBuiltinBrowserPicksTheImageAndThePanelVerifiesIt) {
+  const Box browse = browse_button();
+  ASSERT_GT(browse.w(), 0) << "Browse For ROM in the control colour";
+  std::string err = launcher("wait:3;" + click(browse) + ";wait:3;shot:" + path("open.png") + ";quit", true);
+  EXPECT_NE(err.find("[picker-e2e] browser lists: [Folder] sub | game.sfc | game.smc\n"), std::string::npos) << err;
+  Shot open;
+  ASSERT_TRUE(open.load(path("open.png")));
+  const Box use = open.button(theme_.control, 170, 190, 30, 38);
+  ASSERT_GT(use.w(), 0) << "Use selected file, 180 x 34";
+
+  struct Row {
+    std::string typed;
+    const char* shot;
+  };
+  const Row rows[] = {{roms_ + "/game.sfc", "plain.png"},
+                      {roms_ + "/game.smc", "headered.png"},
+                      {"game.sfc", "relative.png"}};  // as the list shows it
+  for (const Row& r : rows) {
+    err = launcher("wait:3;" + click(browse) + ";wait:3;text:" + r.typed + ";wait:2;" + click(use) +
+                       ";wait:3;shot:" + path(r.shot) + ";quit",
+                   true);
+    expect_verified(err, path(r.shot));
+  }
+}
+
+TEST_F(PickerE2E, ADesktopChooserOnPathAnswersWithoutTheBrowser) {
+  const Box browse = browse_button();
+  ASSERT_GT(browse.w(), 0);
+  const std::string zenity = path("bin/zenity");
+  write(zenity, "#!/bin/sh\nprintf '%s\\n' '" + roms_ + "/game.sfc'\nexit 0\n");
+  chmod(zenity.c_str(), 0755);
+  const std::string err =
+      launcher("wait:3;" + click(browse) + ";wait:3;shot:" + path("desktop.png") + ";quit", false);
+  EXPECT_EQ(err.find("[picker-e2e] browser lists:"), std::string::npos) << err;
+  expect_verified(err, path("desktop.png"));
+}
+
+}  // namespace
