@@ -9,7 +9,7 @@
 #include "launcher/content/builtin_browser.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/picked_media.h"
-#include "launcher/pages/commit_job.h"
+#include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/completions.h"
 
 namespace {

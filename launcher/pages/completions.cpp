@@ -4,7 +4,7 @@
 #include "launcher/model/job.h"
 #include "launcher/model/picked_media.h"
 #include "launcher/model/saves.h"
-#include "launcher/pages/commit_job.h"
+#include "launcher/pages/mod_commit_job.h"
 
 FilePickerResult completion_set_game_image(LauncherModel* model) {
   return [model](const char* path) {

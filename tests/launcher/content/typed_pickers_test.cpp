@@ -9,7 +9,7 @@
 #include "launcher/content/builtin_browser.h"
 #include "launcher/content/typed_pickers.h"
 #include "launcher/model/picked_media.h"
-#include "launcher/pages/commit_job.h"
+#include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/completions.h"
 #include "launcher/ui/entry_points.h"
 #include "tests/launcher/content/fake_pickers.h"
