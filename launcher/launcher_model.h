@@ -106,6 +106,25 @@ struct LauncherMemoryCardProvider;
 struct LauncherPakChecker;
 struct LauncherSystemSource;
 struct LauncherNetplayHooks;
+struct PlayerTabNote;
+
+/* A memory card's description as the host reads it. */
+typedef struct LauncherCardInfo {
+  int32_t status;
+  int32_t total_blocks;
+  int32_t used_blocks;
+  char text[160];
+} LauncherCardInfo;
+
+/* The Transfer Pak checker's answer for a port's cartridge and save. */
+typedef struct LauncherTpakInfo {
+  uint32_t cartridge_refused;
+  uint32_t save_refused;
+  uint32_t cartridge_problem;
+  uint32_t save_problem;
+  uint8_t detail[144];
+  char message[192];
+} LauncherTpakInfo;
 
 /* One disc of the host's disc set; number 0 or less: the slot's position + 1. */
 typedef struct LauncherDiscRow {
@@ -230,6 +249,7 @@ typedef struct LauncherSettings {
   char patch_source[LAUNCHER_TEXT_PATH]; /* the ROM the patch was prepared for */
   char audio_device[128]; /* empty: the system default */
   char hd_pack_path[LAUNCHER_TEXT_PATH];
+  int32_t pak_kind[4]; /* 1 Transfer Pak, -1 none, 0 not chosen (a cartridge then means Transfer Pak) */
 } LauncherSettings;
 
 /* One image dump the host knows for the title. */
@@ -506,6 +526,15 @@ typedef struct LauncherHostConfig {
   uint32_t input_changes_later;
   /* Theme, window and entry. */
   const char* window_icon_path; /* the launcher window's icon picture, or null */
+  /* Player tabs, memory cards and paks. */
+  uint32_t player_port_mask; /* bit n: port n is shown as a tab; 0 = by player count */
+  const struct PlayerTabNote* player_tab_note;
+  uint32_t player_tabs_hidden;
+  uint32_t tpak_files_required; /* Transfer Pak files must be readable */
+  uint32_t multitap_analog_allowed;
+  int32_t multitap_analog_mode; /* 0..2 */
+  uint32_t second_local_player_offered;
+  uint8_t reserved2[4];
 } LauncherHostConfig;
 
 /* One image of a title that needs several, as the host's provider fills it. */
@@ -1004,6 +1033,27 @@ typedef struct LauncherModel {
   uint8_t config_schema_platform; /* the platform's settings go through config.ini's schema */
   uint8_t mods_locked;            /* the disc identity closed the launcher: settings are not written */
   uint8_t group31_pad[6];
+
+  /* 32. Player tabs, memory cards and controller paks. */
+  uint32_t player_port_mask;
+  const struct PlayerTabNote* player_tab_note;
+  uint8_t player_tabs_hidden;
+  uint8_t tpak_files_required;
+  uint8_t multitap_analog_allowed;
+  uint8_t second_local_player_offered;
+  int32_t multitap_analog_mode;
+  uint8_t card_created[2];
+  uint8_t card_info_ready[2];
+  uint8_t pak_info_valid[LAUNCHER_PAK_PORTS];
+  LauncherCardInfo card_info[2];
+  LauncherTpakInfo pak_info[LAUNCHER_PAK_PORTS];
+  char pak_message[LAUNCHER_PAK_PORTS][192];
+  uint8_t pak_cartridge_readable[LAUNCHER_PAK_PORTS];
+  uint8_t pak_save_readable[LAUNCHER_PAK_PORTS];
+  int32_t pak_override_kinds[LAUNCHER_PAK_PORTS];
+  int32_t pak_override_count; /* ports of the imposed assignment */
+  uint8_t pak_override_installed;
+  uint8_t group32_pad[7];
 } LauncherModel;
 
 /* The view the main frame draws. */
@@ -1052,7 +1102,9 @@ void launcher_refresh_card_usage(LauncherModel* model, int card);
 /* 1 or 0 from the host's BIOS hook (the record zeroed first), -1 without one. */
 int launcher_inspect_bios_file(const LauncherModel* model, const char* path, void* record);
 
-/* Local players, 1..8 (2 when the host offers no count). */
+/* Local players: the host's limit clamped to 1..8 (2 for a lone limit when
+ * the host allows a second local player on a special source; a PlayStation
+ * title shows more than 2 only with the multitap on). */
 int launcher_player_count(const LauncherModel* model);
 /* Bindable buttons of the player's pad (index 0..7), at most 24. */
 int launcher_button_count(const LauncherModel* model, int player_index);
