@@ -116,6 +116,23 @@ typedef struct LauncherCardInfo {
   char text[160];
 } LauncherCardInfo;
 
+/* What a host's disc-identity hook reads from the chosen disc. */
+typedef struct LauncherDiscIdentity {
+  char serial[16];
+  char region[8];
+  int32_t serial_found;
+  int32_t verdict; /* 0 not recognised, 1 verified, 2 with warnings, 3 failed */
+  int32_t word;
+  int32_t confirmed;
+  char disc_hash[65];
+  char note[160];
+  uint8_t pad0[3];
+  int32_t further_word;
+  int32_t close_launcher; /* the host asks the launcher to quit */
+  int32_t serial_state; /* 2 = serial mismatch */
+  char expected_serial[96];
+} LauncherDiscIdentity;
+
 /* The Transfer Pak checker's answer for a port's cartridge and save. */
 typedef struct LauncherTpakInfo {
   uint32_t cartridge_refused;
@@ -534,7 +551,10 @@ typedef struct LauncherHostConfig {
   uint32_t multitap_analog_allowed;
   int32_t multitap_analog_mode; /* 0..2 */
   uint32_t second_local_player_offered;
-  uint8_t reserved2[4];
+  /* Discs and BIOS. */
+  uint32_t bios_policy; /* non-zero: a chosen BIOS blocks play only when it must be built in */
+  /* (image path, zeroed answer) -> non-zero when the host read the disc. */
+  int32_t (*disc_identity_hook)(const char* image_path, LauncherDiscIdentity* identity);
 } LauncherHostConfig;
 
 /* One image of a title that needs several, as the host's provider fills it. */
@@ -579,10 +599,21 @@ typedef enum LauncherImageVerdict {
 /* One start option of a system with a start-option browser. */
 typedef struct StartOption {
   int32_t kind; /* 1 save-state slot, 2 replay file */
-  int32_t slot;
-  char label[64];
-  char replay_path[LAUNCHER_TEXT_PATH];
+  int32_t slot; /* 0..11; -1 for a replay */
+  int32_t disc; /* disc number of a multi-disc state, else 0 */
+  int32_t build_match; /* 0 unknown, 1 this build, 2 another build */
+  int32_t power_on; /* a replay that begins at power-on */
+  int32_t frame_count;
+  int64_t modified; /* seconds since the epoch */
+  char label[96];
+  char path[LAUNCHER_TEXT_PATH];
+  char thumbnail_path[LAUNCHER_TEXT_PATH];
+  uint32_t thumbnail_offset; /* first pixel byte; 0 = no thumbnail */
+  uint32_t thumbnail_width;
+  uint32_t thumbnail_height;
+  uint8_t reserved[4];
 } StartOption;
+
 
 /* The launcher's whole state: one flat record, copied whole by the choice
  * enumeration, so texts are fixed arrays, host lists are borrowed pointers
@@ -1054,6 +1085,18 @@ typedef struct LauncherModel {
   int32_t pak_override_count; /* ports of the imposed assignment */
   uint8_t pak_override_installed;
   uint8_t group32_pad[7];
+
+  /* 33. Disc identity and BIOS choice. */
+  int32_t (*disc_identity_hook)(const char* image_path, LauncherDiscIdentity* identity);
+  LauncherDiscIdentity disc_identity;
+  int32_t selected_disc_number;
+  int32_t serial_notice_repeats;
+  char serial_notice[256]; /* the notice last handed out */
+  uint32_t bios_policy;
+  uint8_t bios_message_warning;
+  uint8_t bios_is_open;
+  uint8_t bios_choice_rejected;
+  uint8_t group33_pad[5];
 } LauncherModel;
 
 /* The view the main frame draws. */

@@ -1,5 +1,5 @@
 /* Model operations that belong to modules not built yet (content import,
- * discs and BIOS, peripherals).
+ * peripherals).
  * Initialisation and identification call them
  * under their own names; until their modules land they change nothing. */
 #ifndef QUILLON_LAUNCHER_MODEL_DEFERRED_OPS_H
@@ -7,6 +7,7 @@
 
 #include "launcher/launcher_model.h"
 #include "launcher/model/cards_paks.h"
+#include "launcher/model/discs_bios.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -15,17 +16,7 @@ extern "C" {
 void launcher_poll_content_import(LauncherModel* model);
 /* The launch gate's tests of those modules: until they land nothing blocks. */
 bool launcher_content_import_busy(const LauncherModel* model);
-bool launcher_bios_ready_to_play(const LauncherModel* model);
 bool launcher_peripherals_ready(const LauncherModel* model);
-/* The disc identity's mods lock (never raised until the identity module
- * lands) and its confirmed identity with a disc hash (none confirmed). */
-bool launcher_mods_locked(const LauncherModel* model);
-bool launcher_disc_identity_confirmed(const LauncherModel* model);
-void launcher_read_disc_identity(LauncherModel* model);
-void launcher_verify_bios(LauncherModel* model);
-/* A pending BIOS switch made final, or rolled back to the previous path. */
-void launcher_commit_bios_change(LauncherModel* model);
-void launcher_revert_bios_change(LauncherModel* model);
 
 #ifdef __cplusplus
 }

@@ -192,6 +192,8 @@ void copy_assist(LauncherModel* m, const LauncherHostConfig* h) {
   m->multitap_analog_allowed = flag(h->multitap_analog_allowed);
   m->multitap_analog_mode = clamp(h->multitap_analog_mode, 0, 2);
   m->second_local_player_offered = flag(h->second_local_player_offered);
+  m->bios_policy = h->bios_policy;
+  m->disc_identity_hook = h->disc_identity_hook;
   m->game_image_provider = h->game_image_provider;
   m->save_import_provider = h->save_import_provider;
 }
