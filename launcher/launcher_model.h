@@ -133,6 +133,14 @@ typedef struct LauncherDiscIdentity {
   char expected_serial[96];
 } LauncherDiscIdentity;
 
+/* A custom-content import's progress as the content provider reports it. */
+typedef struct LauncherContentImportStatus {
+  int32_t state; /* 0 idle, 1 importing, 2 finished, 3 failed, 4 waiting for review */
+  int32_t progress; /* -1 unknown, else 0..100 */
+  char text[256];
+  char detail[1024];
+} LauncherContentImportStatus;
+
 /* The Transfer Pak checker's answer for a port's cartridge and save. */
 typedef struct LauncherTpakInfo {
   uint32_t cartridge_refused;
@@ -1097,6 +1105,17 @@ typedef struct LauncherModel {
   uint8_t bios_is_open;
   uint8_t bios_choice_rejected;
   uint8_t group33_pad[5];
+
+  /* 34. Save-import review and the custom-content import. */
+  int32_t save_import_state; /* 0 none, 1 preview requested, 2 apply requested */
+  int32_t save_import_file_id; /* 0 = none chosen yet */
+  int32_t save_import_choices[8]; /* chosen file id per source */
+  uint8_t save_import_awaiting_choice;
+  uint8_t save_import_has_path;
+  uint8_t content_review_ready;
+  uint8_t group34_pad[5];
+  char save_import_message[1024];
+  LauncherContentImportStatus content_status;
 } LauncherModel;
 
 /* The view the main frame draws. */

@@ -2,8 +2,6 @@
 
 extern "C" {
 
-void launcher_poll_content_import(LauncherModel*) {}
-bool launcher_content_import_busy(const LauncherModel*) { return false; }
 bool launcher_peripherals_ready(const LauncherModel*) { return true; }
 
 }  // extern "C"
