@@ -65,7 +65,6 @@ int launcher_player_tab_port(const LauncherModel* model, int tab);
 const PlayerTabNote* launcher_player_tab_note(const LauncherModel* model, int tab);
 int launcher_selected_player_tab(const LauncherModel* model);
 void launcher_select_player_tab(LauncherModel* model, int tab);
-bool launcher_player_has_chosen_pad(const LauncherModel* model);
 
 /* Memory cards. */
 bool launcher_has_memory_cards(const LauncherModel* model);

@@ -86,8 +86,14 @@ void launcher_create_card(LauncherModel* model, int slot, const char* path) {
     launcher_set_host_card(model, slot, path, 1);
     return;
   }
-  if (!path || std::strlen(path) >= sizeof model->settings.memory_card_path[slot]) return;
-  if (create_ps1_memory_card(path) != 0) return;
+  char* message = model->card_message[slot];
+  if (!path || !path[0] || std::strlen(path) >= sizeof model->settings.memory_card_path[slot] ||
+      create_ps1_memory_card(path) != 0) {
+    // Nothing was written (an existing file is never replaced): say so.
+    launcher_copy_text(message, sizeof model->card_message[slot], "The memory card could not be created.");
+    return;
+  }
+  message[0] = 0;
   launcher_set_card_path(model, slot, path);
   model->card_created[slot] = 1;
   model->settings.host_card_enabled[slot] = 1;

@@ -111,11 +111,4 @@ void launcher_select_player_tab(LauncherModel* model, int tab) {
   if (model) model->selected_player_tab = clamp(tab, 0, LAUNCHER_MAX_PLAYERS - 1);
 }
 
-bool launcher_player_has_chosen_pad(const LauncherModel* model) {
-  if (!model) return false;
-  const int p = model->selected_player;
-  if (p < 0 || p >= LAUNCHER_MAX_PLAYERS) return false;
-  return model->settings.input_source[p] == LAUNCHER_SOURCE_GAMEPAD && model->player_device_name[p][0];
-}
-
 }  // extern "C"

@@ -14,12 +14,12 @@
 #include "launcher/model/model_init.h"
 #include "tests/launcher/fakes/fake_cards.h"
 #include "tests/launcher/fakes/fake_hosts.h"
+#include "tests/launcher/launcher_media_test_util.h"
 
 namespace {
 
-std::unique_ptr<LauncherModel> model_for(const SystemDescriptor* system) {
-  auto m = std::make_unique<LauncherModel>();
-  std::memset(m.get(), 0, sizeof(LauncherModel));
+ModelPtr model_for(const SystemDescriptor* system) {
+  ModelPtr m = new_model();
   m->system = system;
   return m;
 }
@@ -183,6 +183,9 @@ TEST(LauncherCards, CreateWritesABlankCardAndAdoptsIt) {
   launcher_create_card(m.get(), 1, path.c_str());
   EXPECT_STREQ(m->settings.memory_card_path[1], "/elsewhere.mcd");
   EXPECT_EQ(m->card_created[1], 0);
+  EXPECT_STREQ(m->card_message[1], "The memory card could not be created.");
+  EXPECT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 131072);
 }
 
 TEST(LauncherCards, HostCardRefusals) {
