@@ -80,6 +80,25 @@ typedef struct LauncherContentProvider {
   int32_t (*imported_game_image)(void* user, char* path, size_t size);
 } LauncherContentProvider;
 
+/* One installed MSU-1 soundtrack pack. */
+typedef struct LauncherSoundtrackPack {
+  char id[96];
+  char name[128];
+} LauncherSoundtrackPack;
+
+/* The host's table of installed soundtrack packs. */
+typedef struct LauncherSoundtrackProvider {
+  void* user;
+  int32_t (*count)(void* user);
+  int32_t (*get)(void* user, int32_t index, LauncherSoundtrackPack* out);
+  const char* (*current)(void* user);
+  void (*select)(void* user, const char* id); /* empty: the game's own music */
+  const char* note;
+  const char* music_pack_type;   /* content type ids that are music content */
+  const char* music_folder_type;
+} LauncherSoundtrackProvider;
+typedef LauncherSoundtrackProvider SoundtrackProvider;
+
 #ifdef __cplusplus
 }
 #endif

@@ -66,6 +66,8 @@ void launcher_clear_content_review(LauncherModel* model);
 /* The same, and a null model is fine: the launcher entry calls it once the
  * window has closed. */
 void launcher_release_content_review(LauncherModel* model);
+/* Installed soundtrack pack i of the host's soundtrack provider. */
+bool launcher_get_soundtrack(const LauncherModel* model, int index, LauncherSoundtrackPack* out);
 
 #ifdef __cplusplus
 }

@@ -244,6 +244,15 @@ bool launcher_cancel_content_review(LauncherModel* model) {
   return true;
 }
 
+bool launcher_get_soundtrack(const LauncherModel* model, int index, LauncherSoundtrackPack* out) {
+  const LauncherSoundtrackProvider* p = model ? model->soundtrack_provider : nullptr;
+  if (!p || !p->get || !out) return false;
+  std::memset(out, 0, sizeof *out);
+  if (!p->get(p->user, index, out)) return false;
+  terminate(out->id), terminate(out->name);
+  return true;
+}
+
 bool launcher_open_content_folder(LauncherModel* model, const char* type_id) {
   if (!launcher_has_custom_content(model) || !provider(model)->open_folder) return false;
   const LauncherContentProvider* p = provider(model);

@@ -273,4 +273,20 @@ TEST_F(ContentImport, OpenFolderAndMessages) {
   launcher_release_content_review(nullptr);
 }
 
+TEST_F(ContentImport, SoundtrackPacksComeTerminated) {
+  LauncherSoundtrackProvider packs{};
+  packs.get = +[](void*, int32_t i, LauncherSoundtrackPack* out) -> int32_t {
+    std::memset(out->id, 'i', sizeof out->id);
+    std::memset(out->name, 'n', sizeof out->name);
+    return i == 0;
+  };
+  LauncherSoundtrackPack pack;
+  EXPECT_FALSE(launcher_get_soundtrack(m_.get(), 0, &pack));
+  m_->soundtrack_provider = &packs;
+  ASSERT_TRUE(launcher_get_soundtrack(m_.get(), 0, &pack));
+  EXPECT_EQ(std::strlen(pack.id), 95u);
+  EXPECT_EQ(std::strlen(pack.name), 127u);
+  EXPECT_FALSE(launcher_get_soundtrack(m_.get(), 1, &pack));
+}
+
 }  // namespace
