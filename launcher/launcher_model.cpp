@@ -40,11 +40,6 @@ void launcher_copy_text(char* destination, size_t capacity, const char* text) {
   destination[n] = 0;
 }
 
-int launcher_player_count(const LauncherModel* model) {
-  if (!model || model->player_slots <= 0) return 2;
-  return clamp(model->player_slots, 1, LAUNCHER_MAX_PLAYERS);
-}
-
 int launcher_button_count(const LauncherModel* model, int player_index) {
   if (!model) return 0;
   const int p = clamp(player_index, 0, LAUNCHER_MAX_PLAYERS - 1);

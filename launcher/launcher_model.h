@@ -106,6 +106,50 @@ struct LauncherMemoryCardProvider;
 struct LauncherPakChecker;
 struct LauncherSystemSource;
 struct LauncherNetplayHooks;
+struct PlayerTabNote;
+
+/* A memory card's description as the host reads it. */
+typedef struct LauncherCardInfo {
+  int32_t status;
+  int32_t total_blocks;
+  int32_t used_blocks;
+  char text[160];
+} LauncherCardInfo;
+
+/* What a host's disc-identity hook reads from the chosen disc. */
+typedef struct LauncherDiscIdentity {
+  char serial[16];
+  char region[8];
+  int32_t serial_found;
+  int32_t verdict; /* 0 not recognised, 1 verified, 2 with warnings, 3 failed */
+  int32_t word;
+  int32_t confirmed;
+  char disc_hash[65];
+  char note[160];
+  uint8_t pad0[3];
+  int32_t further_word;
+  int32_t close_launcher; /* the host asks the launcher to quit */
+  int32_t serial_state; /* 2 = serial mismatch */
+  char expected_serial[96];
+} LauncherDiscIdentity;
+
+/* A custom-content import's progress as the content provider reports it. */
+typedef struct LauncherContentImportStatus {
+  int32_t state; /* 0 idle, 1 importing, 2 finished, 3 failed, 4 waiting for review */
+  int32_t progress; /* -1 unknown, else 0..100 */
+  char text[256];
+  char detail[1024];
+} LauncherContentImportStatus;
+
+/* The Transfer Pak checker's answer for a port's cartridge and save. */
+typedef struct LauncherTpakInfo {
+  uint32_t cartridge_refused;
+  uint32_t save_refused;
+  uint32_t cartridge_problem;
+  uint32_t save_problem;
+  uint8_t detail[144];
+  char message[192];
+} LauncherTpakInfo;
 
 /* One disc of the host's disc set; number 0 or less: the slot's position + 1. */
 typedef struct LauncherDiscRow {
@@ -230,6 +274,7 @@ typedef struct LauncherSettings {
   char patch_source[LAUNCHER_TEXT_PATH]; /* the ROM the patch was prepared for */
   char audio_device[128]; /* empty: the system default */
   char hd_pack_path[LAUNCHER_TEXT_PATH];
+  int32_t pak_kind[4]; /* 1 Transfer Pak, -1 none, 0 not chosen (a cartridge then means Transfer Pak) */
 } LauncherSettings;
 
 /* One image dump the host knows for the title. */
@@ -506,6 +551,18 @@ typedef struct LauncherHostConfig {
   uint32_t input_changes_later;
   /* Theme, window and entry. */
   const char* window_icon_path; /* the launcher window's icon picture, or null */
+  /* Player tabs, memory cards and paks. */
+  uint32_t player_port_mask; /* bit n: port n is shown as a tab; 0 = by player count */
+  const struct PlayerTabNote* player_tab_note;
+  uint32_t player_tabs_hidden;
+  uint32_t tpak_files_required; /* Transfer Pak files must be readable */
+  uint32_t multitap_analog_allowed;
+  int32_t multitap_analog_mode; /* 0..2 */
+  uint32_t second_local_player_offered;
+  /* Discs and BIOS. */
+  uint32_t bios_policy; /* non-zero: a chosen BIOS blocks play only when it must be built in */
+  /* (image path, zeroed answer) -> non-zero when the host read the disc. */
+  int32_t (*disc_identity_hook)(const char* image_path, LauncherDiscIdentity* identity);
 } LauncherHostConfig;
 
 /* One image of a title that needs several, as the host's provider fills it. */
@@ -554,9 +611,19 @@ typedef enum LauncherImageVerdict {
 /* One start option of a system with a start-option browser. */
 typedef struct StartOption {
   int32_t kind; /* 1 save-state slot, 2 replay file */
-  int32_t slot;
-  char label[64];
-  char replay_path[LAUNCHER_TEXT_PATH];
+  int32_t slot; /* 0..11; -1 for a replay */
+  int32_t disc; /* disc number of a multi-disc state, else 0 */
+  int32_t build_match; /* 0 unknown, 1 this build, 2 another build */
+  int32_t power_on; /* a replay that begins at power-on */
+  int32_t frame_count;
+  int64_t modified; /* seconds since the epoch */
+  char label[96];
+  char path[LAUNCHER_TEXT_PATH];
+  char thumbnail_path[LAUNCHER_TEXT_PATH];
+  uint32_t thumbnail_offset; /* first pixel byte; 0 = no thumbnail */
+  uint32_t thumbnail_width;
+  uint32_t thumbnail_height;
+  uint8_t reserved[4];
 } StartOption;
 
 /* What the netplay pages keep between frames beside the service. The
@@ -1064,6 +1131,50 @@ typedef struct LauncherModel {
   /* 35. File pickers: the label of the host's game-file patterns
    * (file_filters, an array of texts), or null. */
   const char* file_filter_label;
+
+  /* 36. Player tabs, memory cards and controller paks. */
+  uint32_t player_port_mask;
+  const struct PlayerTabNote* player_tab_note;
+  uint8_t player_tabs_hidden;
+  uint8_t tpak_files_required;
+  uint8_t multitap_analog_allowed;
+  uint8_t second_local_player_offered;
+  int32_t multitap_analog_mode;
+  uint8_t card_created[2];
+  uint8_t card_info_ready[2];
+  uint8_t pak_info_valid[LAUNCHER_PAK_PORTS];
+  LauncherCardInfo card_info[2];
+  LauncherTpakInfo pak_info[LAUNCHER_PAK_PORTS];
+  char pak_message[LAUNCHER_PAK_PORTS][192];
+  uint8_t pak_cartridge_readable[LAUNCHER_PAK_PORTS];
+  uint8_t pak_save_readable[LAUNCHER_PAK_PORTS];
+  int32_t pak_override_kinds[LAUNCHER_PAK_PORTS];
+  int32_t pak_override_count; /* ports of the imposed assignment */
+  uint8_t pak_override_installed;
+  uint8_t group36_pad[7];
+
+  /* 37. Disc identity and BIOS choice. */
+  int32_t (*disc_identity_hook)(const char* image_path, LauncherDiscIdentity* identity);
+  LauncherDiscIdentity disc_identity;
+  int32_t selected_disc_number;
+  int32_t serial_notice_repeats;
+  char serial_notice[256]; /* the notice last handed out */
+  uint32_t bios_policy;
+  uint8_t bios_message_warning;
+  uint8_t bios_is_open;
+  uint8_t bios_choice_rejected;
+  uint8_t group37_pad[5];
+
+  /* 38. Save-import review and the custom-content import. */
+  int32_t save_import_state; /* 0 none, 1 preview requested, 2 apply requested */
+  int32_t save_import_file_id; /* 0 = none chosen yet */
+  int32_t save_import_choices[8]; /* chosen file id per source */
+  uint8_t save_import_awaiting_choice;
+  uint8_t save_import_has_path;
+  uint8_t content_review_ready;
+  uint8_t group38_pad[5];
+  char save_import_message[1024];
+  LauncherContentImportStatus content_status;
 } LauncherModel;
 
 /* The view the main frame draws. */
@@ -1112,7 +1223,9 @@ void launcher_refresh_card_usage(LauncherModel* model, int card);
 /* 1 or 0 from the host's BIOS hook (the record zeroed first), -1 without one. */
 int launcher_inspect_bios_file(const LauncherModel* model, const char* path, void* record);
 
-/* Local players, 1..8 (2 when the host offers no count). */
+/* Local players: the host's limit clamped to 1..8 (2 for a lone limit when
+ * the host allows a second local player on a special source; a PlayStation
+ * title shows more than 2 only with the multitap on). */
 int launcher_player_count(const LauncherModel* model);
 /* Bindable buttons of the player's pad (index 0..7), at most 24. */
 int launcher_button_count(const LauncherModel* model, int player_index);

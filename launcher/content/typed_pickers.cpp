@@ -8,7 +8,8 @@
 
 #include "launcher/content/builtin_browser.h"
 #include "launcher/model/identity.h"
-#include "launcher/model/picked_media.h"
+#include "launcher/model/discs_bios.h"
+#include "launcher/model/save_import.h"
 #include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/completions.h"
 
@@ -130,9 +131,8 @@ void request_save_import_picker(LauncherModel* model, int index, bool builtin) {
   FilePickerRequest r;
   r.kind = FILE_PICKER_OPEN;
   r.title = "Choose a native save";
-  r.patterns = pattern_copies(info.patterns, info.pattern_count);
-  if (info.filter_label) r.filter_label = info.filter_label;
-  r.start_path = info.suggested_path;
+  // The source names a suggested path but no patterns of its own.
+  r.start_path = info.path;
   r.on_result = completion_preview_save_import(model, index);
   run(model, r, builtin);
 }

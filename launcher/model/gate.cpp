@@ -52,7 +52,7 @@ bool launcher_can_play(const LauncherModel* m) {
   } else if (launcher_tpak_port_missing_files(m) >= 0) {
     return false;
   }
-  if (launcher_host_card_pending(m)) return false;
+  if (launcher_host_card_pending(m) >= 0) return false;
   return launcher_peripherals_ready(m);
 }
 

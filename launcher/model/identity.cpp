@@ -183,6 +183,7 @@ void set_image(LauncherModel* m, const char* path, int sbi_turns) {
     return;
   }
   m->media_error[0] = 0;
+  launcher_forget_disc_serial_notice(m);
   const bool same_path = m->disc_mismatch_latch && m->game_image_chosen && path &&
                          std::strcmp(path, m->game_image_path) == 0;
   m->game_image_chosen = given(path) ? 1 : 0;
@@ -190,6 +191,7 @@ void set_image(LauncherModel* m, const char* path, int sbi_turns) {
   clear_identity(m);
   set_name(m);
   read_and_hash(m);
+  launcher_sync_disc_slots(m);
   launcher_read_disc_identity(m);
   m->disc_mismatch_latch = same_path && m->disc_verdict == 3;
   tell_host_accepted(m);

@@ -196,18 +196,6 @@ const char* launcher_image_cfg_name(const LauncherModel* model) {
   return model && given(model->image_cfg_name) ? model->image_cfg_name : "rom.cfg";
 }
 
-const char* launcher_disc_path(const LauncherModel* model, int slot) {
-  if (!model || slot < 0 || slot >= model->disc_slot_count || slot >= LAUNCHER_DISC_SLOTS) return "";
-  return model->disc_slot_paths[slot];
-}
-
-int launcher_discs_present(const LauncherModel* model) {
-  if (!model) return 0;
-  for (int i = 0; i < model->disc_slot_count && i < LAUNCHER_DISC_SLOTS; ++i)
-    if (launcher_file_readable(model->disc_slot_paths[i])) return 1;
-  return 0;
-}
-
 void launcher_write_media_cfg(const LauncherModel* model) {
   if (!model) {
     write_everywhere(nullptr, "rom.cfg", nullptr);

@@ -45,9 +45,9 @@ int64_t launcher_file_size(const char* path);
 
 /* The cfg name the host gave, or "rom.cfg". */
 const char* launcher_image_cfg_name(const LauncherModel* model);
-/* Slot i's disc path ("" outside the slots). */
+/* Slot i's chosen path, else the row's default path ("" outside the slots). */
 const char* launcher_disc_path(const LauncherModel* model, int slot);
-/* Whether any disc slot's file opens for reading. */
+/* The number of disc slots whose file opens for reading. */
 int launcher_discs_present(const LauncherModel* model);
 
 #ifdef __cplusplus

@@ -249,6 +249,7 @@ LauncherModel* launcher_model_new(void) { return (LauncherModel*)std::calloc(1, 
 
 void launcher_model_free(LauncherModel* model) {
   launcher_job_release_model(model);  // a late job result is then dropped
+  launcher_release_content_review(model);
   std::free(model);
 }
 

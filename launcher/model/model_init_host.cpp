@@ -187,6 +187,15 @@ void copy_assist(LauncherModel* m, const LauncherHostConfig* h) {
   m->player_tab_count = h->player_tab_count;
   m->player_tab_notes = h->player_tab_notes;
   m->card_slot_limit = h->card_slot_limit;
+  m->player_port_mask = h->player_port_mask;
+  m->player_tab_note = h->player_tab_note;
+  m->player_tabs_hidden = flag(h->player_tabs_hidden);
+  m->tpak_files_required = flag(h->tpak_files_required);
+  m->multitap_analog_allowed = flag(h->multitap_analog_allowed);
+  m->multitap_analog_mode = clamp(h->multitap_analog_mode, 0, 2);
+  m->second_local_player_offered = flag(h->second_local_player_offered);
+  m->bios_policy = h->bios_policy;
+  m->disc_identity_hook = h->disc_identity_hook;
   m->game_image_provider = h->game_image_provider;
   m->save_import_provider = h->save_import_provider;
 }

@@ -140,8 +140,8 @@ int launcher_selected_start_option(const LauncherModel* model, int32_t* slot, co
     if (slot) *slot = o->slot;
     return 1;
   }
-  if (o->kind == 2 && o->replay_path[0]) {
-    if (path) *path = o->replay_path;
+  if (o->kind == 2 && o->path[0]) {
+    if (path) *path = o->path;
     return 2;
   }
   return 0;

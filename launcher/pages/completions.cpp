@@ -2,7 +2,8 @@
 
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
-#include "launcher/model/picked_media.h"
+#include "launcher/model/discs_bios.h"
+#include "launcher/model/save_import.h"
 #include "launcher/model/saves.h"
 #include "launcher/pages/mod_commit_job.h"
 

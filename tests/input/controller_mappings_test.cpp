@@ -72,6 +72,7 @@ TEST_F(ControllerMappings, Ps2AssignsNothingButRenamesAndStores) {
 TEST_F(ControllerMappings, AssigningPadsOnPsx) {
   Title t("psx");
   t->player_slots = 3;
+  t->settings.multitap = 1;  // a third PlayStation player needs the multitap
   load(t, *this);
   // Players 1 and 2 hold both pads; player 3 without a GUID gets the first.
   gamepad_player(t, 0, "guid0000aaaa");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/nes_keybinds.h"
+#include "launcher/model/discs_bios.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
@@ -135,6 +136,11 @@ class GateOverADiscHost : public HostTempDir {
     m_->game_image_chosen = 1;
     launcher_copy_text(m_->game_image_path, sizeof m_->game_image_path, path("disc1.cue").c_str());
     launcher_copy_text(m_->game_image_size_text, sizeof m_->game_image_size_text, "650 MiB");
+    use_bios(m_.get(), "/bios/good.bin");  // the fake's hook accepts "good" files
+  }
+  static void use_bios(LauncherModel* m, const char* path) {
+    launcher_copy_text(m->settings.bios_path, sizeof m->settings.bios_path, path);
+    launcher_verify_bios(m);
   }
   void TearDown() override {
     m_.reset();
@@ -173,6 +179,8 @@ TEST_F(GateOverADiscHost, EachFailingTestAloneRefusesInOrder) {
        [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->disc_verdict = 1; }},
       {"disc verification failed", [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->disc_verdict = 3; },
        [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->disc_verdict = 2; }},
+      {"the BIOS unusable", [](LauncherModel* m, FakeHost&, NetplayHooks&) { use_bios(m, "/bios/bad.bin"); },
+       [](LauncherModel* m, FakeHost&, NetplayHooks&) { use_bios(m, "/bios/good.bin"); }},
       {"a job runs", [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->job_running = 1; },
        [](LauncherModel* m, FakeHost&, NetplayHooks&) { m->job_running = 0; }},
       {"the session is not ready", [](LauncherModel*, FakeHost&, NetplayHooks& n) { n.ready = 0; },

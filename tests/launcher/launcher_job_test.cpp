@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "launcher/model/discs_bios.h"
 #include "launcher/model/job.h"
 #include "launcher/model/model_init.h"
 #include "tests/host/host_test_util.h"
@@ -431,6 +432,40 @@ TEST_F(Job, TheBiosSwitchRebuildKeepsTheRollbackPathAndFinishingSetupClosesTheWi
   launcher_finish_setup(m_.get());
   EXPECT_EQ(m_->setup_wizard_open, 0);
   EXPECT_STREQ(m_->media_error, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A BIOS the build must carry first: chosen, confirmed, then kept when the
+// job succeeds and rolled back when it fails.
+bool needs_build_hook(const char* path, void* record) {
+  auto* check = static_cast<LauncherBiosCheck*>(record);
+  check->retail_accepted = 1;
+  check->needs_build = std::strstr(path, "new") != nullptr;
+  return true;
+}
+
+TEST_F(Job, TheBiosTrialIsCommittedOrRevertedByItsJob) {
+  for (const bool success : {true, false}) {
+    fake_jobs().reset();
+    m_->bios_required = 1;
+    m_->bios_inspect_hook = needs_build_hook;
+    m_->cfg_writes_forbidden = 1;
+    launcher_copy_text(m_->settings.bios_path, sizeof m_->settings.bios_path, "old.bin");
+    launcher_choose_bios(m_.get(), "new.bin");
+    ASSERT_EQ(m_->bios_switch_requested, 1);
+    fake_jobs().answer = success ? 1 : 0;
+    fake_jobs().result = success ? "ok" : "";
+    launcher_rebuild_for_bios_switch(m_.get());
+    EXPECT_EQ(m_->bios_switch_pending, 1);
+    ASSERT_TRUE(fake_jobs_poll_until_idle(m_.get()));
+    EXPECT_EQ(m_->bios_switch_pending, 0) << success;
+    EXPECT_STREQ(m_->settings.bios_path, success ? "new.bin" : "old.bin");
+    EXPECT_STREQ(m_->bios_previous_path, "");
+    EXPECT_EQ(m_->bios_needs_build, success ? 1 : 0);  // verified again
+  }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ const SystemDescriptor kPsx = [] {
 
 TEST(LauncherModel, PlayerAndButtonCounts) {
   auto m = model_for(&kSnes);
-  EXPECT_EQ(launcher_player_count(m.get()), 2);
+  // A zero-filled limit clamps to 1; initialisation never leaves it at 0.
+  EXPECT_EQ(launcher_player_count(m.get()), 1);
   m->player_slots = 5;
   EXPECT_EQ(launcher_player_count(m.get()), 5);
   m->player_slots = 12;

@@ -8,11 +8,13 @@
 
 #include "launcher/content/builtin_browser.h"
 #include "launcher/content/typed_pickers.h"
-#include "launcher/model/picked_media.h"
+#include "launcher/model/discs_bios.h"
+#include "launcher/model/save_import.h"
 #include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/completions.h"
 #include "launcher/ui/entry_points.h"
 #include "tests/launcher/content/fake_pickers.h"
+#include "tests/launcher/fakes/fake_content.h"
 
 namespace {
 
@@ -140,9 +142,11 @@ TEST_F(TypedPickers, DiscSlotTitlesAndThePatchPicker) {
 }
 
 TEST_F(TypedPickers, ASaveChosenWhileAJobRunsIsDropped) {
+  FakeSaveImports saves;
+  m_->save_import_provider = &saves.table;
   LauncherModCommitJob job;
   launcher_publish_jobs(&job, nullptr);
-  const FilePickerResult done = completion_preview_save_import(m_, 2);
+  const FilePickerResult done = completion_preview_save_import(m_, 0);
   job.running = true;
   done("/saves/a.srm");
   EXPECT_STREQ(m_->save_import_path, "");
@@ -151,7 +155,7 @@ TEST_F(TypedPickers, ASaveChosenWhileAJobRunsIsDropped) {
   EXPECT_STREQ(m_->save_import_path, "");
   done("/saves/a.srm");
   EXPECT_STREQ(m_->save_import_path, "/saves/a.srm");
-  EXPECT_EQ(m_->save_import_source, 2);
+  EXPECT_EQ(m_->save_import_source, 0);
   job.running = true;
   request_save_import_picker(m_, 0, true);
   EXPECT_FALSE(builtin_browser_state().open) << "nothing opens while a job runs";

@@ -315,7 +315,11 @@ TEST(SettingsOps, ShaderPathRefusesWhatDoesNotFit) {
 TEST(SettingsOps, StartOptionsAndReplayRecording) {
   ModelPtr m = new_model();
   std::vector<StartOption> records(60);
-  for (int i = 0; i < 60; ++i) records[i] = StartOption{1, i, {}, {}};
+  for (int i = 0; i < 60; ++i) {
+    records[i] = StartOption{};
+    records[i].kind = 1;
+    records[i].slot = i;
+  }
   const uint8_t tag[16] = {'t', 'a', 'g'};
   m->selected_start_option = 3;
   launcher_set_start_options(m.get(), records.data(), 60, tag);
@@ -334,7 +338,7 @@ TEST(SettingsOps, StartOptionsAndReplayRecording) {
   EXPECT_EQ(launcher_selected_start_option(m.get(), &slot, &path), 1);
   EXPECT_EQ(slot, 5);
   EXPECT_EQ(path, nullptr);
-  std::strcpy(m->start_options[5].replay_path, "run.rpl");
+  std::strcpy(m->start_options[5].path, "run.rpl");
   m->start_options[5].kind = 2;
   EXPECT_EQ(launcher_selected_start_option(m.get(), &slot, &path), 2);
   EXPECT_EQ(slot, -1);

@@ -1,0 +1,107 @@
+#include "launcher/content/psx_memcard.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string temp_dir() {
+  char pattern[] = "/tmp/psx_memcard_XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  return dir ? dir : "/tmp";
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+TEST(PsxMemcard, WritesTheFormattedImage) {
+  const std::string path = temp_dir() + "/card1.mcd";
+  ASSERT_EQ(create_ps1_memory_card(path.c_str()), 0);
+  const std::vector<uint8_t> card = read_file(path);
+  ASSERT_EQ(card.size(), 131072u);
+  EXPECT_EQ(card[0], 'M');
+  EXPECT_EQ(card[1], 'C');
+  EXPECT_EQ(card[127], 0x0E);
+  for (int f = 1; f <= 15; ++f) {
+    const uint8_t* fr = &card[f * 128];
+    EXPECT_EQ(fr[0], 0xA0) << f;
+    EXPECT_EQ(fr[8], 0xFF) << f;
+    EXPECT_EQ(fr[9], 0xFF) << f;
+    EXPECT_EQ(fr[127], 0xA0) << f;
+  }
+  for (int f = 16; f <= 35; ++f) {
+    const uint8_t* fr = &card[f * 128];
+    EXPECT_EQ(fr[0] & fr[1] & fr[2] & fr[3], 0xFF) << f;
+    EXPECT_EQ(fr[127], 0x00) << f;
+  }
+  for (size_t i = 36 * 128; i < 63 * 128; ++i) ASSERT_EQ(card[i], 0) << i;
+  for (size_t i = 0; i < 128; ++i) ASSERT_EQ(card[8064 + i], card[i]) << i;
+  for (size_t i = 0x2000; i < card.size(); ++i) ASSERT_EQ(card[i], 0xFF) << i;
+  // Every frame of block 0 carries its XOR checksum.
+  for (int f = 0; f < 64; ++f) {
+    uint8_t x = 0;
+    for (int i = 0; i < 127; ++i) x ^= card[f * 128 + i];
+    EXPECT_EQ(card[f * 128 + 127], x) << f;
+  }
+}
+
+TEST(PsxMemcard, NeverOverwritesAndRefusesEmptyPaths) {
+  const std::string path = temp_dir() + "/card.mcd";
+  ASSERT_EQ(create_ps1_memory_card(path.c_str()), 0);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::in);
+    out.seekp(4096);
+    out.put('Z');
+  }
+  const std::vector<uint8_t> before = read_file(path);
+  EXPECT_EQ(create_ps1_memory_card(path.c_str()), -1);
+  EXPECT_EQ(read_file(path), before);
+  EXPECT_EQ(create_ps1_memory_card(""), -1);
+  EXPECT_EQ(create_ps1_memory_card(nullptr), -1);
+  EXPECT_EQ(create_ps1_memory_card((temp_dir() + "/missing/dir/card.mcd").c_str()), -1);
+}
+
+// Each failing step leaves no file, so the same path can be tried again.
+size_t short_write(const void* data, size_t size, size_t count, FILE* stream) {
+  return fwrite(data, size, count / 2, stream);
+}
+int failing_flush(FILE* stream) { return fflush(stream), EOF; }
+int failing_close(FILE* stream) { return fclose(stream), EOF; }
+FILE* no_stream(int, const char*) { return nullptr; }
+
+TEST(PsxMemcard, AFailedStepLeavesNothingBehind) {
+  struct Case {
+    const char* name;
+    PsxMemcardIo io;
+  } cases[] = {
+      {"write", {fdopen, short_write, fflush, fclose}},
+      {"flush", {fdopen, fwrite, failing_flush, fclose}},
+      {"close", {fdopen, fwrite, fflush, failing_close}},
+      {"stream", {no_stream, fwrite, fflush, fclose}},
+  };
+  const std::string dir = temp_dir();
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name + ".mcd";
+    EXPECT_EQ(create_ps1_memory_card_with(path.c_str(), &c.io), -1) << c.name;
+    EXPECT_FALSE(exists(path)) << c.name;
+    EXPECT_EQ(create_ps1_memory_card(path.c_str()), 0) << c.name;
+    EXPECT_EQ(read_file(path).size(), 131072u) << c.name;
+  }
+}
+
+}  // namespace
