@@ -16,6 +16,9 @@ int flag_atlas_has(int first, int second);
 const char* emoji_backend_name();
 int emoji_backend_available();
 int render_emoji(const char* run, int length, int pixel_size, EmojiBitmap* out);
+/* 1 with the next emoji run at or after start (sequences joined by U+200D
+ * count as one run); 0 when none is left or for a null argument. */
+int find_emoji_run(const char* text, int length, int start, int* run_offset, int* run_length);
 void free_emoji_bitmap(EmojiBitmap* bitmap);
 
 #endif

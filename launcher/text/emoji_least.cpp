@@ -17,6 +17,7 @@ int render_emoji(const char*, int, int, EmojiBitmap* out) {
   if (out) *out = EmojiBitmap{};
   return 0;
 }
+int find_emoji_run(const char*, int, int, int*, int*) { return 0; }
 void free_emoji_bitmap(EmojiBitmap* b) {
   if (!b) return;
   std::free(b->pixels);

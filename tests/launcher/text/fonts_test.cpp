@@ -21,7 +21,7 @@ TEST(LauncherFonts, AMissingMainFontFallsBackToTheDefaultAndMissingFacesAreSkipp
   apply_theme_fonts_and_style(&theme, kMissing, 1.0f);
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   ASSERT_EQ(atlas->Fonts.Size, 1);
-  EXPECT_EQ(atlas->Sources.Size, 1) << "only the built-in face";
+  EXPECT_EQ(atlas->Sources.Size, 2) << "only the built-in face and the colour-emoji source";
   ImGui::NewFrame();
   ImGui::TextUnformatted("Vornhollow");
   ImGui::Render();
@@ -39,8 +39,9 @@ TEST(LauncherFonts, AMainFontFileIsUsedWhenItOpens) {
   apply_theme_fonts_and_style(&theme, fonts, 1.0f);
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   ASSERT_EQ(atlas->Fonts.Size, 1);
-  EXPECT_EQ(atlas->Sources.Size, 2) << "the main face and the one merged face that opens";
+  EXPECT_EQ(atlas->Sources.Size, 3) << "the main face, the one merged face that opens, the colour emoji";
   EXPECT_TRUE(atlas->Sources[1].MergeMode);
+  EXPECT_STREQ(atlas->Sources[1].Name, "DejaVuSans.ttf");
 }
 
 TEST(LauncherFonts, TheStyleTakesTheThemesMetricsAndColours) {
