@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <SDL3/SDL.h>
+
 #include "gpu/image/image_decode.h"
+#include "host/config/host_config.h"
+#include "host/config/keybinds.h"
 #include "tests/host/host_test_util.h"
 
 namespace {
@@ -79,6 +83,21 @@ TEST_F(LauncherDriver, ScriptedCapturesBindSnesA) {
   EXPECT_EQ(code_line("KVT_SCRIPT='cappad:4,0;padbutton:1;quit' " LAUNCHER_DRIVER " snes --base " + dir_),
             "code=1 path=\n");
   EXPECT_NE(text_of(dir_ + "/config.ini").find("[GamepadMap]\nControls = "), std::string::npos);
+
+  // The host's readers bind them: the Q key gives A's bit of player 1, and
+  // the pad's button 1 (east) is A (1 + its place in the Controls list).
+  setenv("APPIMAGE", (dir_ + "/host").c_str(), 1);
+  testing::internal::CaptureStdout();
+  keybinds_load(nullptr);
+  testing::internal::GetCapturedStdout();
+  unsetenv("APPIMAGE");
+  bool held[SDL_SCANCODE_COUNT] = {};
+  held[SDL_SCANCODE_Q] = true;
+  EXPECT_EQ(keybinds_player_word(held, 0, 1), 1u << 8) << "A in the serial order";
+  testing::internal::CaptureStderr();
+  config_load((dir_ + "/config.ini").c_str());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(padmap_lookup_player(0, SDL_GAMEPAD_BUTTON_EAST, 0), 1 + 6);
 }
 
 }  // namespace
