@@ -199,6 +199,10 @@ TEST_F(LauncherDriverSees, TheShotHoldsTheTitleTheColourEmojiAndTheFlag) {
   EXPECT_NE(line, std::string::npos) << s.err;
   EXPECT_EQ(s.err.find("[qvx] color emoji backend", line + 1), std::string::npos) << "the backend line once";
   EXPECT_EQ(s.err.find("ImGui assert"), std::string::npos) << s.err;
+  const std::string no_sheet = "[qvx] no flag sheet at assets/img/flags.png; flags fall back to the emoji provider\n";
+  line = s.err.find(no_sheet);
+  EXPECT_NE(line, std::string::npos) << s.err;
+  EXPECT_EQ(s.err.find(no_sheet, line + 1), std::string::npos);
   Shot shot(a);
   ASSERT_NE(shot.px, nullptr);
   EXPECT_EQ(shot.w, s.pixel_w);
@@ -224,6 +228,18 @@ TEST_F(LauncherDriverSees, TheShotHoldsTheTitleTheColourEmojiAndTheFlag) {
   see("", "wait:2;shot:" + b + ";quit");
   EXPECT_EQ(text_of(a), text_of(b)) << "two runs of the same script give the same bytes";
   EXPECT_FALSE(text_of(a).empty());
+}
+
+// The sheet is looked for against the assets root.
+TEST_F(LauncherDriverSees, AFlagSheetInTheAssetsFolderIsLoaded) {
+  mkdir((dir_ + "/assets/img").c_str(), 0755);
+  FILE* f = fopen((dir_ + "/assets/img/flags.png").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  const Seen s = see("", "quit");
+  EXPECT_EQ(code(s), "code=1 path=\n");
+  EXPECT_EQ(s.err.find("[qvx] no flag sheet"), std::string::npos) << s.err;
+  EXPECT_NE(s.err.find("[qvx] color emoji backend: fake; flags: bundled sheet\n"), std::string::npos) << s.err;
 }
 
 TEST_F(LauncherDriverSees, AClickOnQuitEndsTheRunAndOneBesideItDoesNot) {

@@ -57,6 +57,15 @@ TEST_F(Script, BlanksAndEmptyPiecesAreDroppedAndAWaitSkipsFrames) {
   EXPECT_TRUE(step_launcher_script(nullptr, &model_)) << "every command ran";
 }
 
+TEST_F(Script, AShotOfAnEmptyDrawableFailsWithoutALine) {
+  for (int h : {0, -1}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(launcher_script_screenshot("never.png", 640, h));
+    EXPECT_FALSE(launcher_script_screenshot("never.png", h, 480));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+}
+
 TEST_F(Script, SeventyCommandsKeepSixtyFour) {
   std::string text;
   for (int i = 0; i < 70; ++i) text += "wait:0;";
