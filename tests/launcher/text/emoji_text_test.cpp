@@ -11,12 +11,14 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "launcher/frame/main_frame.h"
 #include "launcher/text/emoji_glyph_source.h"
 #include "launcher/text/emoji_text.h"
 #include "launcher/text/fonts.h"
 #include "launcher/ui/font_merge.h"
 #include "tests/launcher/fakes/fake_emoji.h"
 #include "tests/launcher/text/imgui_headless.h"
+#include "tests/launcher/text/item_rects.h"
 
 namespace {
 
@@ -240,6 +242,38 @@ TEST_F(EmojiText, FacesExcludeWhatTheyDoNotSupply) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->SourceIdx, 0u);
   ImGui::Render();
+}
+
+// The small frame laid out headless: its items are found by label through
+// the item hooks, the emoji's item is its glyph, and a click at the centre
+// of "Quit" (and only there) sets the quit action.
+TEST_F(EmojiText, TheFramesItemsAreFoundByLabelAndQuitIsPressed) {
+  ImguiHeadless gui;
+  build(18);
+  ItemRects items;
+  LauncherModel model{};
+  ImGuiIO& io = ImGui::GetIO();
+  auto frame = [&](ImVec2 mouse, bool down) {
+    io.AddMousePosEvent(mouse.x, mouse.y);
+    io.AddMouseButtonEvent(0, down);
+    ImGui::NewFrame();
+    ItemRects::listen();
+    draw_launcher_frame(&model, &theme_, 1100, 880);
+    ImGui::Render();
+  };
+  frame(ImVec2(-1, -1), false);
+  frame(ImVec2(-1, -1), false);  // the emoji's glyph is valid from the second frame on
+  ImRect quit, emoji, title;
+  ASSERT_TRUE(items.find("Quit", &quit));
+  ASSERT_TRUE(items.find("##emoji", &emoji));
+  ASSERT_TRUE(items.find("##title", &title));
+  EXPECT_NEAR(emoji.GetWidth(), 18 + 1, 0.5f) << "the glyph's advance";
+  EXPECT_GT(quit.Min.y, title.Max.y);
+  const ImVec2 beside(quit.GetCenter().x, quit.Max.y + 10);
+  for (bool down : {false, true, false}) frame(beside, down);
+  EXPECT_EQ(model.action, 0) << "10 pixels below the button";
+  for (bool down : {false, true, false}) frame(quit.GetCenter(), down);
+  EXPECT_EQ(model.action, 2);
 }
 
 // Last: it fills the process's cache.
