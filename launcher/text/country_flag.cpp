@@ -4,6 +4,7 @@
 
 #include "imgui.h"
 #include "launcher/text/emoji.h"
+#include "launcher/text/emoji_cache_entries.h"
 #include "launcher/text/emoji_text.h"
 
 namespace {
@@ -11,14 +12,8 @@ namespace {
 bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char upper(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; }
 
-// U+1F1E6 + (letter - 'A'), four bytes.
-void put_indicator(char* out, char letter) {
-  const int cp = 0x1F1E6 + (letter - 'A');
-  out[0] = (char)(0xF0 | (cp >> 18));
-  out[1] = (char)(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = (char)(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = (char)(0x80 | (cp & 0x3F));
-}
+// The regional indicator of a letter: U+1F1E6 + (letter - 'A').
+void put_indicator(char* out, char letter) { emoji_put_utf8_4(0x1F1E6 + (letter - 'A'), out); }
 
 }  // namespace
 

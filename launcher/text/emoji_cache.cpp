@@ -73,6 +73,13 @@ void append(char* out, size_t size, size_t* w, const char* p, size_t n) {
 
 }  // namespace
 
+void emoji_put_utf8_4(int32_t cp, char out[4]) {
+  out[0] = (char)(0xF0 | (cp >> 18));
+  out[1] = (char)(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = (char)(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = (char)(0x80 | (cp & 0x3F));
+}
+
 const EmojiCacheEntry* emoji_cache_entry_for(int32_t code_point) {
   const int64_t i = (int64_t)code_point - kEmojiFirstCodePoint;
   if (i < 0 || i >= (int64_t)cache().entries.size()) return nullptr;
@@ -120,8 +127,8 @@ void substitute_emoji_glyphs(const char* text, char* out, size_t size) {
     const int32_t cp = cache().size > 0 ? code_point_for(text + at, n) : -1;
     if (cp >= 0) {
       if (w + 4 > size - 1) break;
-      const char utf8[4] = {(char)(0xF0 | (cp >> 18)), (char)(0x80 | ((cp >> 12) & 0x3F)),
-                            (char)(0x80 | ((cp >> 6) & 0x3F)), (char)(0x80 | (cp & 0x3F))};
+      char utf8[4];
+      emoji_put_utf8_4(cp, utf8);
       append(out, size, &w, utf8, 4);
     } else {
       append(out, size, &w, text + at, (size_t)n);

@@ -1,4 +1,4 @@
-/* The cache's entries, for the glyph source that draws them. */
+/* The cache's entries, for the glyph source that draws them and the flags. */
 #ifndef QUILLON_LAUNCHER_TEXT_EMOJI_CACHE_ENTRIES_H
 #define QUILLON_LAUNCHER_TEXT_EMOJI_CACHE_ENTRIES_H
 
@@ -14,6 +14,9 @@ struct EmojiCacheEntry {
   std::vector<uint8_t> pixels; /* RGBA, width * height * 4 */
   bool valid = false;
 };
+
+/* A code point from U+10000 on as its four UTF-8 bytes. */
+void emoji_put_utf8_4(int32_t code_point, char out[4]);
 
 /* The entry drawn by this code point, or null. */
 const EmojiCacheEntry* emoji_cache_entry_for(int32_t code_point);
