@@ -33,13 +33,6 @@ const ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2300, 0x23FF,
                                  0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0x2B00, 0x2BFF, 0};
 const ImWchar kEmojiOutlineRanges[] = {0x1F300, 0x1F5FF, 0x1F600, 0x1F64F, 0x1F680, 0x1F6FF, 0x1F900, 0x1F9FF, 0};
 
-bool readable(const char* path) {
-  FILE* f = path && *path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
-
 ImVec4 col(const ThemeRgba& c) { return ImVec4(c.r, c.g, c.b, c.a); }
 
 ImGuiStyle theme_style(const LauncherTheme& t) {
@@ -81,12 +74,12 @@ void build_atlas(const char* const fonts[4], float size) {
   atlas->Clear();
   ImWchar exclude[65];
   ImFont* main = nullptr;
-  if (fonts && readable(fonts[0])) {
+  if (fonts) {
     qvx_glyph_exclusions(kMainRanges, exclude);
     ImFontConfig cfg;
     cfg.GlyphRanges = kMainRanges;
     cfg.GlyphExcludeRanges = exclude;
-    main = atlas->AddFontFromFileTTF(fonts[0], size, &cfg);
+    main = qvx_add_font_file(fonts[0], size, cfg);
   }
   if (!main) {
     const ImWchar emoji_only[] = {kEmojiFirstCodePoint, kEmojiFirstCodePoint + (ImWchar)kEmojiCacheMaxEntries - 1, 0};

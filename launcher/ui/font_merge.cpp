@@ -1,13 +1,39 @@
 #include "launcher/ui/font_merge.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "replay/regular_file.h"
 
 namespace {
 
 constexpr ImWchar kEmojiFirst = 0xF0000, kEmojiLast = 0xF03FF;
-constexpr int kMaxPairs = 32;  // the atlas's limit for one source
+constexpr int kMaxPairs = 32;                     // the atlas's limit for one source
+constexpr uint64_t kMaxFontBytes = 64u << 20;    // larger than any face the launcher ships
+constexpr uint64_t kMinFontBytes = 101;          // the library refuses less, with an assert
 
 }  // namespace
+
+ImFont* qvx_add_font_file(const char* path, float size, const ImFontConfig& config) {
+  if (!path || !*path) return nullptr;
+  // Only a regular file: a folder or a FIFO in a face's place is skipped
+  // (the library's own reader would ask for a huge buffer or block).
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  if (regular_file_read(path, kMaxFontBytes, &bytes, &length) != REGULAR_FILE_OK) return nullptr;
+  ImFontConfig cfg = config;
+  cfg.FontDataOwnedByAtlas = false;  // the atlas keeps a copy
+  cfg.Flags |= ImFontFlags_NoLoadError;
+  if (!cfg.Name[0]) {
+    const char* slash = std::strrchr(path, '/');
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s", slash ? slash + 1 : path);
+  }
+  ImFont* font = length >= kMinFontBytes ? ImGui::GetIO().Fonts->AddFontFromMemoryTTF(bytes, (int)length, size, &cfg)
+                                         : nullptr;
+  std::free(bytes);
+  return font;
+}
 
 void qvx_glyph_exclusions(const ImWchar* ranges, ImWchar out[65]) {
   int n = 0;
@@ -41,10 +67,7 @@ void qvx_glyph_exclusions(const ImWchar* ranges, ImWchar out[65]) {
 }
 
 void qvx_merge_font_file(const char* path, const ImWchar* ranges, float size) {
-  if (!path || !*path || !ranges) return;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return;
-  std::fclose(f);
+  if (!ranges) return;
   ImWchar exclude[65];
   qvx_glyph_exclusions(ranges, exclude);
   ImFontConfig cfg;
@@ -52,5 +75,5 @@ void qvx_merge_font_file(const char* path, const ImWchar* ranges, float size) {
   cfg.PixelSnapH = true;
   cfg.GlyphRanges = ranges;
   cfg.GlyphExcludeRanges = exclude;  // copied by the atlas
-  ImGui::GetIO().Fonts->AddFontFromFileTTF(path, size, &cfg);
+  qvx_add_font_file(path, size, cfg);
 }

@@ -4,8 +4,13 @@
 
 #include "imgui.h"
 
-/* Nothing for a null or empty path, null ranges or a file that does not
- * open; otherwise merged into the last font with pixel snapping. The face
+/* A face from a regular file through the configuration (its name kept
+ * from the configuration); null for a null or empty path, a file that is
+ * missing, not regular, under 101 bytes, over 64 MiB or no face. */
+ImFont* qvx_add_font_file(const char* path, float size_pixels, const ImFontConfig& config);
+
+/* Nothing for null ranges or a face qvx_add_font_file does not add;
+ * otherwise merged into the last font with pixel snapping. The face
  * supplies only its ranges (glyphs outside them are excluded, so an earlier
  * face keeps precedence as far as the exclusion list reaches) and never the
  * colour-emoji code points. Oversampling and the rasteriser density follow
