@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "gpu/image/image_texture.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
@@ -30,7 +29,6 @@
 #include "launcher/shell/pictures.h"
 #include "launcher/shell/run_loop.h"
 #include "launcher/shell/text_capture.h"
-#include "launcher/text/emoji.h"
 #include "launcher/text/fonts.h"
 #include "launcher/ui/entry_points.h"
 #include "launcher/ui/window_metrics.h"
