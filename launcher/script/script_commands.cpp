@@ -8,9 +8,14 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "launcher/model/deferred_ops.h"
 #include "launcher/model/gate.h"
+#include "launcher/model/identity.h"
 #include "launcher/model/job.h"
+#include "launcher/model/peripherals.h"
 #include "launcher/model/players.h"
+#include "launcher/model/saves.h"
+#include "launcher/pages/commit_job.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/entry_state.h"
 
@@ -115,6 +120,64 @@ void key(LauncherWindow* w, const char* name) {
   script_push_key(w, (int)k);
 }
 
+// "peripheral:"row,device,flag,path: the host's row gets the device.
+void peripheral(LauncherModel* m, const char* a) {
+  int row = 0, device = 0, flag = 0, at = 0;
+  if (std::sscanf(a, "%d,%d,%d,%n", &row, &device, &flag, &at) < 3 || at == 0) return;
+  const char* path = a + at;
+  if (!m->peripherals || row < 0 || row >= m->peripheral_count || std::strlen(path) > 1023 || (flag != 0 && flag != 1))
+    return;
+  RecompLauncherCPeripheralConfig config{};
+  config.device = device;
+  config.read_only = (uint32_t)flag;
+  std::snprintf(config.image_path, sizeof config.image_path, "%s", path);
+  if (!launcher_attach_peripheral(m, row, &config))
+    std::fprintf(stderr, "[dbg] peripheral: %s\n", static_cast<const LauncherPeripheralRow*>(m->peripherals)[row].message);
+}
+
+// "import-save:"path: the review's preview when the host has a save-import
+// service (the review comes with the save-import pages: refused until then),
+// else the native save is replaced.
+void import_save(LauncherModel* m, const char* path) {
+  if (m->save_import_provider)
+    std::fprintf(stderr, "[dbg] Save preview refused\n");
+  else
+    launcher_import_native_save(m, path);
+}
+
+void select_save_source(LauncherModel* m, const char* a) {
+  const long n = std::strtol(a, nullptr, 10);
+  if (n >= 0 && n < launcher_game_image_count(m) && !launcher_job_running() && !m->save_import_pending)
+    m->save_import_source = (int32_t)n;
+  else
+    std::fprintf(stderr, "[dbg] Save source selection refused\n");
+}
+
+// Commands whose operations come with later pages (player tabs, start
+// options, discs, card slots, the mods view's features, custom content, the
+// save-import review): recognised, reported, and nothing is done.
+bool later_command(const char* c) {
+  static const struct {
+    const char* prefix;
+    const char* refusal;  // the command's own refusal line, or null
+  } kLater[] = {{"import-save-file:", "[dbg] Save file selection refused\n"},
+                {"import-save-review", "[dbg] Save import review refused\n"},
+                {"import-save-confirm", "[dbg] Save import confirmation refused\n"},
+                {"import-save-cancel", nullptr}, {"tab:", nullptr}, {"start:", nullptr}, {"disc:", nullptr},
+                {"cardtab:", nullptr}, {"mod-select:", nullptr}, {"mod-option:", nullptr},
+                {"resource-import:", nullptr}, {"content-import:", nullptr}, {"content-submit", nullptr},
+                {"content-cancel", nullptr}};
+  for (const auto& l : kLater) {
+    if (std::strncmp(c, l.prefix, std::strlen(l.prefix)) != 0) continue;
+    if (l.refusal)
+      std::fputs(l.refusal, stderr);
+    else
+      std::fprintf(stderr, "[dbg] script command not available yet: %s\n", c);
+    return true;
+  }
+  return false;
+}
+
 // Commands that need a model; false when the command is none of them.
 bool model_command(ScriptContext* ctx, const char* c, int* result) {
   LauncherModel* m = ctx->model;
@@ -124,8 +187,16 @@ bool model_command(ScriptContext* ctx, const char* c, int* result) {
     set_view(m, a);
   } else if (starts(c, "media:", &a)) {
     launcher_prepare_system_media(m, a);
+  } else if (starts(c, "peripheral:", &a)) {
+    peripheral(m, a);
+  } else if (starts(c, "dlc:", &a)) {
+    launcher_import_dlc(m, a);
+  } else if (starts(c, "import-save-source:", &a)) {
+    select_save_source(m, a);
+  } else if (starts(c, "import-save:", &a)) {
+    import_save(m, a);
   } else if (std::strcmp(c, "wait-ready") == 0) {
-    if (m->job_running) *result = kScriptAgain;
+    if (m->job_running || launcher_content_import_busy(m)) *result = kScriptAgain;
   } else if (starts(c, "player:", &a)) {
     const long n = std::strtol(a, nullptr, 10);
     m->selected_player = (int32_t)(n < 0 ? 0 : n > 7 ? 7 : n);
@@ -147,7 +218,7 @@ bool model_command(ScriptContext* ctx, const char* c, int* result) {
   } else if (starts(c, "padaxis:", &a)) {
     pad_axis(a);
   } else {
-    return false;
+    return later_command(c);
   }
   return true;
 }

@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "gpu/image/image_texture.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
@@ -28,9 +27,9 @@
 #include "launcher/shell/backend_run.h"
 #include "launcher/shell/entry_state.h"
 #include "launcher/shell/gui_backends.h"
+#include "launcher/shell/pictures.h"
 #include "launcher/shell/run_loop.h"
 #include "launcher/shell/text_capture.h"
-#include "launcher/text/emoji.h"
 #include "launcher/text/fonts.h"
 #include "launcher/ui/entry_points.h"
 #include "launcher/ui/window_metrics.h"
@@ -38,65 +37,6 @@
 namespace {
 
 const LauncherTheme* g_current_theme = nullptr;
-
-enum Picture {
-  kBoxArt,
-  kPad,
-  kPad2,
-  kPad3,
-  kBrand,
-  kWordmark,
-  kCartFirst,
-  kVerdictFirst = kCartFirst + 5,
-  kMemcard = kVerdictFirst + 4,
-  kPictureCount
-};
-UiTexture g_pictures[kPictureCount];
-
-UiTexture load_asset(const char* relative, bool keyed_unless_direct) {
-  const std::string path = resolve_asset_path(relative);
-  if (!keyed_unless_direct) return load_texture(path.c_str());
-  return asset_loads_directly(path.c_str()) ? load_texture(path.c_str()) : load_texture_keyed(path.c_str(), 24);
-}
-
-std::string img(const char* name) { return std::string("assets/img/") + name; }
-
-// Start-up step 5: the launcher's pictures against the assets root.
-void load_pictures(const LauncherModel* m) {
-  g_pictures[kBoxArt] = load_texture(resolve_asset_path("assets/img/boxart.tga").c_str());
-  g_pictures[kPad] = load_asset(img("pad.tga").c_str(), true);
-  g_pictures[kBrand] = load_asset("assets/img/brand_game.tga", false);
-  if (!g_pictures[kBrand].texture) g_pictures[kBrand] = load_asset("assets/img/brand_mark.tga", false);
-  if (m->pak_port_count > 0) {
-    const char* carts[5] = {"cart_empty.tga", "cart_red.tga", "cart_blue.tga", "cart_yellow.tga", "cart_green.tga"};
-    for (int i = 0; i < 5; ++i) g_pictures[kCartFirst + i] = load_asset(img(carts[i]).c_str(), false);
-  }
-  const char* verdicts[4] = {"verdict_ok.tga", "verdict_warn.tga", "verdict_bad.tga", "verdict_none.tga"};
-  for (int i = 0; i < 4; ++i) g_pictures[kVerdictFirst + i] = load_asset(img(verdicts[i]).c_str(), false);
-  g_pictures[kMemcard] = load_asset("assets/img/memcard.tga", false);
-  const std::string flags = resolve_asset_path("assets/img/flags.png");
-  if (!load_flag_atlas(flags.c_str()) && !SDL_GetPathInfo(flags.c_str(), nullptr))
-    std::fprintf(stderr, "[qvx] no flag sheet at assets/img/flags.png; flags fall back to the emoji provider\n");
-}
-
-void release_pictures() {
-  for (UiTexture& t : g_pictures) release_texture(&t);
-}
-
-// The platform back end takes the desktop's pointer every frame while the
-// window has the keyboard focus, in window units; the GUI lays out in
-// logical units, so at a pixel ratio other than 1 the same position is
-// given again, divided.
-void logical_pointer(const LauncherWindow* w) {
-  const float r = w->pixel_ratio;
-  if (r == 1.0f || r <= 0.0f || SDL_GetKeyboardFocus() != w->window) return;
-  if (SDL_GetGlobalMouseState(nullptr, nullptr) != 0) return;  // a held button: the events carry it
-  float gx = 0, gy = 0;
-  int wx = 0, wy = 0;
-  SDL_GetGlobalMouseState(&gx, &gy);
-  SDL_GetWindowPosition(w->window, &wx, &wy);
-  ImGui::GetIO().AddMousePosEvent((gx - wx) / r, (gy - wy) / r);
-}
 
 long smoke_limit() {
   const char* smoke = std::getenv("KVT_SMOKE_FRAMES");
@@ -196,7 +136,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   launcher_gui_backends_init(window);
   launcher_boot_mark("qvx:imgui_gl_ready");
 
-  load_pictures(model);
+  launcher_load_pictures(model);
   launcher_boot_mark("qvx:textures_loaded");
   std::string font_paths[4] = {resolve_asset_path("assets/fonts/LatoLatin-Regular.ttf"),
                                resolve_asset_path("assets/fonts/NotoSansJP-Subset.ttf"),
@@ -270,7 +210,6 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
       launcher_set_launch_ready(model, launcher_start_play(model));
 
     ImGui_ImplSDL3_NewFrame();
-    logical_pointer(window);
     qvx_sync_window_metrics(window);
     ImGui::NewFrame();
 
@@ -313,7 +252,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   card_manager_ui::reset();
   gamepads_close_all();
   launcher_boot_mark("qvx:input_closed");
-  release_pictures();
+  launcher_release_pictures();
   launcher_gui_backends_shutdown();
   ImGui::DestroyContext();
   launcher_boot_mark("qvx:backend_closed");

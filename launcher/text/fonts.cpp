@@ -1,12 +1,17 @@
 // The atlas from the theme's faces and ImGui's style from the theme. The
 // OpenGL 3 back end uploads atlas changes itself, and the rasteriser density
-// follows the framebuffer scale, so a scale change rebuilds only the style.
+// follows the framebuffer scale, so a scale change rebuilds only the style;
+// the atlas is built again when it is new, marked stale or the size changed.
 #include "launcher/text/fonts.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "imgui.h"
 #include "launcher/text/emoji.h"
+#include "launcher/text/emoji_glyph_source.h"
+#include "launcher/text/emoji_text.h"
 #include "launcher/ui/font_merge.h"
 
 namespace {
@@ -14,12 +19,19 @@ namespace {
 bool g_stale = false;
 bool g_backend_line_printed = false;
 
-bool readable(const char* path) {
-  FILE* f = path && *path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
+// What the current atlas was built from.
+struct Built {
+  const ImFontAtlas* atlas = nullptr;
+  const ImGuiContext* context = nullptr;
+  float size = 0;
+  std::string paths[4];
+};
+Built g_built;
+
+const ImWchar kMainRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};
+const ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2300, 0x23FF, 0x2460, 0x24FF, 0x25A0,
+                                 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0x2B00, 0x2BFF, 0};
+const ImWchar kEmojiOutlineRanges[] = {0x1F300, 0x1F5FF, 0x1F600, 0x1F64F, 0x1F680, 0x1F6FF, 0x1F900, 0x1F9FF, 0};
 
 ImVec4 col(const ThemeRgba& c) { return ImVec4(c.r, c.g, c.b, c.a); }
 
@@ -48,6 +60,47 @@ ImGuiStyle theme_style(const LauncherTheme& t) {
   return s;
 }
 
+bool atlas_current(const char* const fonts[4], float size) {
+  if (g_stale || g_built.atlas != ImGui::GetIO().Fonts || g_built.context != ImGui::GetCurrentContext() ||
+      g_built.size != size || ImGui::GetIO().Fonts->Fonts.Size == 0)
+    return false;
+  for (int i = 0; i < 4; ++i)
+    if (g_built.paths[i] != (fonts && fonts[i] ? fonts[i] : "")) return false;
+  return true;
+}
+
+void build_atlas(const char* const fonts[4], float size) {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  atlas->Clear();
+  ImWchar exclude[65];
+  ImFont* main = nullptr;
+  if (fonts) {
+    qvx_glyph_exclusions(kMainRanges, exclude);
+    ImFontConfig cfg;
+    cfg.GlyphRanges = kMainRanges;
+    cfg.GlyphExcludeRanges = exclude;
+    main = qvx_add_font_file(fonts[0], size, cfg);
+  }
+  if (!main) {
+    const ImWchar emoji_only[] = {kEmojiFirstCodePoint, kEmojiFirstCodePoint + (ImWchar)kEmojiCacheMaxEntries - 1, 0};
+    ImFontConfig cfg;
+    cfg.SizePixels = size;
+    cfg.GlyphExcludeRanges = emoji_only;
+    atlas->AddFontDefault(&cfg);
+  }
+  if (fonts) {
+    // The Japanese subset first, so its glyphs win over the symbol faces.
+    qvx_merge_font_file(fonts[1], ImGui::GetIO().Fonts->GetGlyphRangesJapanese(), size);
+    qvx_merge_font_file(fonts[2], kSymbolRanges, size);
+    qvx_merge_font_file(fonts[3], kEmojiOutlineRanges, size);
+  }
+  merge_emoji_glyph_source(atlas, size);
+  g_built.atlas = atlas;
+  g_built.context = ImGui::GetCurrentContext();
+  g_built.size = size;
+  for (int i = 0; i < 4; ++i) g_built.paths[i] = fonts && fonts[i] ? fonts[i] : "";
+}
+
 }  // namespace
 
 void launcher_fonts_mark_stale() { g_stale = true; }
@@ -55,22 +108,9 @@ bool launcher_fonts_stale() { return g_stale; }
 
 void apply_theme_fonts_and_style(const LauncherTheme* theme, const char* const fonts[4], float) {
   if (!theme || !ImGui::GetCurrentContext()) return;
-  ImGuiIO& io = ImGui::GetIO();
   const float size = theme->font_size > 0 ? theme->font_size : 18.0f;
-  io.Fonts->Clear();
-  ImFont* main = nullptr;
-  if (fonts && readable(fonts[0])) main = io.Fonts->AddFontFromFileTTF(fonts[0], size);
-  if (!main) {
-    ImFontConfig cfg;
-    cfg.SizePixels = size;
-    io.Fonts->AddFontDefault(&cfg);
-  }
-  if (fonts) {
-    // The Japanese subset first, so its glyphs win over the symbol faces.
-    qvx_merge_font_file(fonts[1], size);
-    qvx_merge_font_file(fonts[2], size);
-    qvx_merge_font_file(fonts[3], size);
-  }
+  emoji_cache_set_size((int)std::lround(size));
+  if (!atlas_current(fonts, size)) build_atlas(fonts, size);
   g_stale = false;
   if (!g_backend_line_printed) {
     std::fprintf(stderr, "[qvx] color emoji backend: %s; flags: %s\n", emoji_backend_name(),

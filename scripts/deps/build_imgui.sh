@@ -7,7 +7,9 @@ root="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/common.sh"
 
-stamp="$stamps/imgui"
+# The stamp names the configuration: a tree set up before the project's
+# configuration header existed builds ImGui once more.
+stamp="$stamps/imgui-config1"
 [ -f "$stamp" ] && exit 0
 
 # Needs SDL3 first (a no-op when it is already there).

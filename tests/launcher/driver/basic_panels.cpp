@@ -1,4 +1,5 @@
-// Panels of the driver's own test: a solid square in a known colour.
+// Panels of the driver's own test: a solid square in a known colour, and an
+// unbalanced End that the library's live asserts report.
 #include "imgui.h"
 #include "tests/launcher/driver/test_panels.h"
 
@@ -10,6 +11,9 @@ void solid_square(LauncherModel*, const LauncherTheme*) {
   ImGui::Dummy(ImVec2(64, 64));
 }
 
+void unbalanced_end(LauncherModel*, const LauncherTheme*) { ImGui::End(); }
+
 }  // namespace
 
 LAUNCHER_TEST_PANEL("solid", solid_square);
+LAUNCHER_TEST_PANEL("unbalanced_end", unbalanced_end);

@@ -1,33 +1,72 @@
-// launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]: one
-// launcher run over a fake host profile ("snes", "none", "playstation",
-// "n64", "wii"); prints the entry's code and the image to boot. The mod
-// commit job's options are in mod_job_driver.h.
+// launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]
+// [--items]: one launcher run over a fake host profile ("snes", "none",
+// "playstation", "n64", "wii"); prints the entry's code and the image to
+// boot. With --items it also prints the window's logical and pixel sizes
+// and the rectangle of every labelled item of the last frame (logical
+// units), found through the GUI library's item hooks. The library's asserts
+// are reported on stderr and the run goes on. The mod commit job's options
+// are in mod_job_driver.h.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "imgui.h"
 #include "launcher/frame/main_frame.h"
 #include "launcher/shell/entry.h"
+#include "launcher/shell/window.h"
+#include "launcher/ui/entry_points.h"
 #include "tests/launcher/driver/mod_job_driver.h"
 #include "tests/launcher/driver/test_panels.h"
 #include "tests/launcher/fakes/fake_hosts.h"
+#include "tests/launcher/text/item_rects.h"
+
+namespace {
+
+struct Items {
+  ItemRects rects;
+  int logical_w = 0, logical_h = 0, pixel_w = 0, pixel_h = 0;
+};
+
+void listen(void* user, LauncherModel*, LauncherWindow* w, int stage) {
+  if (stage != 0) return;
+  ItemRects::listen();
+  Items* items = static_cast<Items*>(user);
+  items->logical_w = w->logical_width;
+  items->logical_h = w->logical_height;
+  items->pixel_w = w->pixel_width;
+  items->pixel_h = w->pixel_height;
+}
+
+void print_items(const Items& items) {
+  std::printf("window %d %d %d %d\n", items.logical_w, items.logical_h, items.pixel_w, items.pixel_h);
+  for (const auto& l : items.rects.labels()) {
+    ImRect r;
+    if (items.rects.find(l.first, &r)) std::printf("item %s %.2f %.2f %.2f %.2f\n", l.first.c_str(), r.Min.x, r.Min.y, r.Max.x, r.Max.y);
+  }
+}
+
+void report_assert(const char* expr, const char* file, int line) {
+  std::fprintf(stderr, "launcher-driver: ImGui assert: %s (%s:%d)\n", expr, file, line);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]\n");
+    std::fprintf(stderr, "usage: launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME] [--items]\n");
     return 64;
   }
   const std::string profile = argv[1];
   const char* base = nullptr;
   const char* image = nullptr;
   const char* panel = nullptr;
+  bool items_wanted = false;
   for (int i = 2; i < argc; ++i) {
     if (mod_job_driver_option(argc, argv, &i)) continue;
-    if (i + 1 >= argc) break;
-    if (std::strcmp(argv[i], "--base") == 0) base = argv[++i];
-    else if (std::strcmp(argv[i], "--image") == 0) image = argv[++i];
-    else if (std::strcmp(argv[i], "--panel") == 0) panel = argv[++i];
-    else ++i;
+    if (std::strcmp(argv[i], "--items") == 0) items_wanted = true;
+    else if (i + 1 < argc && std::strcmp(argv[i], "--base") == 0) base = argv[++i];
+    else if (i + 1 < argc && std::strcmp(argv[i], "--image") == 0) image = argv[++i];
+    else if (i + 1 < argc && std::strcmp(argv[i], "--panel") == 0) panel = argv[++i];
   }
   static FakeHost host;
   LauncherHostConfig* config = nullptr;
@@ -49,10 +88,14 @@ int main(int argc, char** argv) {
     }
     launcher_set_test_panel(p);
   }
+  quillon_imgui_set_assert_handler(report_assert);
+  static Items items;
+  if (items_wanted) launcher_set_frame_hook(listen, &items);
   LauncherSettings settings{};
   char out[1024] = "";
   const int code = run_launcher_standalone("Launcher", &settings, config, base, image, out, sizeof out);
   mod_job_driver_report();
+  if (items_wanted) print_items(items);
   std::printf("code=%d path=%s\n", code, out);
   return 0;
 }

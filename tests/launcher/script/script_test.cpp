@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/peripherals.h"
 #include "launcher/script/script.h"
 
 namespace {
@@ -54,6 +55,15 @@ TEST_F(Script, BlanksAndEmptyPiecesAreDroppedAndAWaitSkipsFrames) {
   EXPECT_FALSE(step_launcher_script(nullptr, &model_));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(step_launcher_script(nullptr, &model_)) << "every command ran";
+}
+
+TEST_F(Script, AShotOfAnEmptyDrawableFailsWithoutALine) {
+  for (int h : {0, -1}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(launcher_script_screenshot("never.png", 640, h));
+    EXPECT_FALSE(launcher_script_screenshot("never.png", h, 480));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
 }
 
 TEST_F(Script, SeventyCommandsKeepSixtyFour) {
@@ -146,6 +156,48 @@ TEST_F(Script, UnknownCommandsAndRefusedNetplaySayTheirLine) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(step_launcher_script(nullptr, &model_));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[dbg] netplay command refused: leave\n");
+}
+
+int32_t refuse_attach(void*, int32_t, const RecompLauncherCPeripheralConfig* config, char* message, size_t size) {
+  snprintf(message, size, "no card in %s", config->image_path);
+  return 0;
+}
+
+// The model's commands that report a refusal, and those whose operations
+// come with later pages, each with its one line.
+TEST_F(Script, ModelCommandsReportWhatTheyRefuse) {
+  static const LauncherPeripheralDevice devices[] = {{"Card", 1, {}}};
+  static LauncherPeripheralRow rows[1] = {};
+  rows[0].devices = devices;
+  rows[0].device_count = 1;
+  struct Case {
+    const char* command;
+    bool save_service;
+    const char* line;
+  } cases[] = {
+      {"peripheral:0,0,1,/cards/a.img", false, "[dbg] peripheral: no card in /cards/a.img\n"},
+      {"peripheral:1,0,1,/cards/a.img", false, ""},
+      {"peripheral:0,0,2,/cards/a.img", false, ""},
+      {"peripheral:0,0", false, ""},
+      {"import-save:/saves/a.srm", true, "[dbg] Save preview refused\n"},
+      {"import-save-source:0", false, "[dbg] Save source selection refused\n"},
+      {"import-save-file:1", false, "[dbg] Save file selection refused\n"},
+      {"import-save-review", false, "[dbg] Save import review refused\n"},
+      {"import-save-confirm", false, "[dbg] Save import confirmation refused\n"},
+      {"tab:1", false, "[dbg] script command not available yet: tab:1\n"},
+      {"content-submit", false, "[dbg] script command not available yet: content-submit\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    model_ = LauncherModel{};
+    model_.peripherals = rows;
+    model_.peripheral_count = 1;
+    model_.peripheral_attach_hook = reinterpret_cast<LauncherHostHook>(refuse_attach);
+    model_.save_import_provider = c.save_service ? reinterpret_cast<const LauncherSaveImportProvider*>(&rows) : nullptr;
+    std::string err;
+    run(c.command, &err);
+    EXPECT_EQ(err, c.line);
+  }
 }
 
 int accept_and_launch(LauncherModel* m) {

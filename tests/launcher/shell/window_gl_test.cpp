@@ -22,6 +22,7 @@
 #include "launcher/shell/config_schema.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/entry_state.h"
+#include "launcher/shell/pictures.h"
 #include "launcher/shell/text_capture.h"
 #include "launcher/shell/theme.h"
 #include "launcher/shell/window.h"
@@ -222,6 +223,52 @@ TEST_F(LauncherWindowGl, TheFramesCornerIsTheThemesBackground) {
   const std::string base = dir_ + "/";  // the assets folder of a new base (the last one is cached)
   EXPECT_EQ(standalone("Launcher", &settings, nullptr, base.c_str(), nullptr, out, sizeof out), 1);
   expect_near(r.first, 16, 32, 48);
+}
+
+// The controller picture from the assets root: a PNG (whatever its name) or
+// a 32-bit TGA as it is, a 24-bit TGA with its background keyed out.
+TEST_F(LauncherWindowGl, PicturesLoadDirectlyOrKeyed) {
+  fs::create_directories(dir_ + "/assets/img");
+  const std::string pad = dir_ + "/assets/img/pad.tga";
+  struct Case {
+    const char* kind;
+    int channels;
+    bool png;
+    int alpha;  // of the loaded texture's pixels: the file's 200, or keyed out
+  } cases[] = {{"png", 4, true, 200}, {"tga32", 4, false, 200}, {"tga24", 3, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::vector<uint8_t> px(12 * 7 * c.channels, 200);
+    if (c.png)
+      ASSERT_TRUE(stbi_write_png(pad.c_str(), 12, 7, c.channels, px.data(), 12 * c.channels));
+    else
+      ASSERT_TRUE(stbi_write_tga(pad.c_str(), 12, 7, c.channels, px.data()));
+    UiTexture seen{};
+    std::vector<uint8_t> texels(12 * 7 * 4, 7);
+    struct Probe {
+      UiTexture* seen;
+      std::vector<uint8_t>* texels;
+    } probe{&seen, &texels};
+    launcher_set_frame_hook(
+        [](void* user, LauncherModel*, LauncherWindow*, int stage) {
+          Probe* p = static_cast<Probe*>(user);
+          if (stage != 1) return;
+          *p->seen = *launcher_picture(kPicturePad);
+          if (!p->seen->texture || p->seen->width != 12 || p->seen->height != 7) return;
+          glBindTexture(GL_TEXTURE_2D, p->seen->texture);
+          glPixelStorei(GL_PACK_ALIGNMENT, 1);
+          glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, p->texels->data());
+        },
+        &probe);
+    LauncherSettings settings{};
+    EXPECT_EQ(standalone("Launcher", &settings, nullptr, dir_.c_str(), nullptr, nullptr, 0), 1);
+    EXPECT_NE(seen.texture, 0u);
+    EXPECT_EQ(seen.width, 12);
+    EXPECT_EQ(seen.height, 7);
+    EXPECT_EQ(texels[3], c.alpha);
+    EXPECT_EQ(texels[texels.size() - 1], c.alpha);
+  }
+  EXPECT_EQ(launcher_picture(kPicturePad)->texture, 0u) << "released at the end of the run";
 }
 
 TEST_F(LauncherWindowGl, AQuitEventClosesTheLauncher) {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "tests/launcher/text/imgui_headless.h"
 
@@ -21,11 +25,43 @@ TEST(LauncherFonts, AMissingMainFontFallsBackToTheDefaultAndMissingFacesAreSkipp
   apply_theme_fonts_and_style(&theme, kMissing, 1.0f);
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   ASSERT_EQ(atlas->Fonts.Size, 1);
-  EXPECT_EQ(atlas->Sources.Size, 1) << "only the built-in face";
+  EXPECT_EQ(atlas->Sources.Size, 2) << "only the built-in face and the colour-emoji source";
   ImGui::NewFrame();
   ImGui::TextUnformatted("Vornhollow");
   ImGui::Render();
   EXPECT_FALSE(launcher_fonts_stale());
+}
+
+// Paths that open but hold no face (a folder, a FIFO, a short or a long
+// file of garbage) fall back or are skipped as a missing file is, without
+// blocking and without an assert of the library.
+TEST(LauncherFonts, FilesThatDoNotLoadFallBackOrAreSkipped) {
+  char dir[] = "/tmp/launcher_fonts_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string shorter = std::string(dir) + "/short.ttf", longer = std::string(dir) + "/long.ttf",
+                    fifo = std::string(dir) + "/fifo.ttf";
+  for (const auto& [path, bytes] : {std::pair<std::string, size_t>{shorter, 10}, {longer, 4096}}) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (size_t i = 0; i < bytes; ++i) std::fputc((int)(i * 37 % 251), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& main : {std::string(dir), shorter, longer, fifo}) {
+    SCOPED_TRACE(main);
+    ImguiHeadless gui;
+    const LauncherTheme theme = default_palette();
+    const char* fonts[4] = {main.c_str(), shorter.c_str(), fifo.c_str(), longer.c_str()};
+    apply_theme_fonts_and_style(&theme, fonts, 1.0f);
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    ASSERT_EQ(atlas->Fonts.Size, 1);
+    EXPECT_EQ(atlas->Sources.Size, 2) << "the built-in face and the colour-emoji source";
+    ImGui::NewFrame();
+    ImGui::TextUnformatted("Vornhollow");
+    ImGui::Render();
+  }
+  for (const std::string& path : {shorter, longer, fifo}) std::remove(path.c_str());
+  rmdir(dir);
 }
 
 TEST(LauncherFonts, AMainFontFileIsUsedWhenItOpens) {
@@ -39,8 +75,9 @@ TEST(LauncherFonts, AMainFontFileIsUsedWhenItOpens) {
   apply_theme_fonts_and_style(&theme, fonts, 1.0f);
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   ASSERT_EQ(atlas->Fonts.Size, 1);
-  EXPECT_EQ(atlas->Sources.Size, 2) << "the main face and the one merged face that opens";
+  EXPECT_EQ(atlas->Sources.Size, 3) << "the main face, the one merged face that opens, the colour emoji";
   EXPECT_TRUE(atlas->Sources[1].MergeMode);
+  EXPECT_STREQ(atlas->Sources[1].Name, "DejaVuSans.ttf");
 }
 
 TEST(LauncherFonts, TheStyleTakesTheThemesMetricsAndColours) {

@@ -1,0 +1,46 @@
+// Item rectangles by label, through the GUI library's item hooks: a test
+// (or the launcher driver) installs the recorder, and each frame's items
+// are kept by id with the label their widget gave.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+class ItemRects {
+ public:
+  ItemRects() {
+    QuillonImguiTestHooks h{};
+    h.user = this;
+    h.item_add = [](void* user, ImGuiContext*, unsigned int id, const ImRect& bb, const ImGuiLastItemData*) {
+      static_cast<ItemRects*>(user)->rects_[id] = bb;
+    };
+    h.item_info = [](void* user, ImGuiContext*, unsigned int id, const char* label, int) {
+      if (label) static_cast<ItemRects*>(user)->labels_[label] = id;
+    };
+    quillon_imgui_set_test_hooks(&h);
+  }
+  ~ItemRects() { quillon_imgui_set_test_hooks(nullptr); }
+  ItemRects(const ItemRects&) = delete;
+  ItemRects& operator=(const ItemRects&) = delete;
+
+  // The current context reports its items from now on.
+  static void listen() { ImGui::GetCurrentContext()->TestEngineHookItems = true; }
+
+  // The last rectangle reported for the label; false when none was.
+  bool find(const std::string& label, ImRect* out) const {
+    auto l = labels_.find(label);
+    if (l == labels_.end()) return false;
+    auto r = rects_.find(l->second);
+    if (r == rects_.end()) return false;
+    *out = r->second;
+    return true;
+  }
+  const std::map<std::string, unsigned int>& labels() const { return labels_; }
+
+ private:
+  std::map<unsigned int, ImRect> rects_;
+  std::map<std::string, unsigned int> labels_;
+};
