@@ -2,7 +2,7 @@
 if(TARGET quillon_launcher_emoji)
   set(emoji_dir ${CMAKE_CURRENT_LIST_DIR})
   # Sequences, runs, the pixel steps and the flag sheet, without a font.
-  quillon_test(launcher_emoji_text_test
+  quillon_test(launcher_emoji_sequences_test
     SOURCES ${emoji_dir}/emoji_sequence_test.cpp ${emoji_dir}/emoji_raster_test.cpp ${emoji_dir}/flag_atlas_test.cpp
     LIBS quillon_launcher_emoji quillon_stb_image_write)
   # The colour font back end over Debian's colour emoji font.
