@@ -38,7 +38,7 @@ if(TARGET host-test AND TARGET quillon_gpu)
   add_executable(save-menu-e2e-session-host ui/save_menu_e2e_host.cpp ${QUILLON_HOST_TEST_SETUP_SOURCE})
   target_compile_definitions(save-menu-e2e-session-host PRIVATE SAVE_MENU_E2E_SESSION)
   foreach(t save-menu-e2e-host save-menu-e2e-session-host)
-    target_link_libraries(${t} PRIVATE ${QUILLON_HOST_TEST_LIBS} quillon_gpu quillon_png)
+    target_link_libraries(${t} PRIVATE ${QUILLON_HOST_TEST_LIBS} quillon_gl_fixture)
   endforeach()
   quillon_test(host_save_menu_e2e_test
     SOURCES ui/save_menu_e2e_test.cpp
@@ -48,5 +48,5 @@ if(TARGET host-test AND TARGET quillon_gpu)
     SAVE_MENU_E2E_HOST="$<TARGET_FILE:save-menu-e2e-host>"
     SAVE_MENU_E2E_SESSION_HOST="$<TARGET_FILE:save-menu-e2e-session-host>"
     SAVE_MENU_E2E_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/runahead_e2e.sfc")
-  set_tests_properties(host_save_menu_e2e_test PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  set_tests_properties(host_save_menu_e2e_test PROPERTIES TIMEOUT 60 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

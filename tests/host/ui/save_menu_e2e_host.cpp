@@ -13,7 +13,6 @@
 // is granted and settled at once and lasts until the resume request, and
 // every request is accepted. Each call is logged as "[session] <call>".
 #include <SDL3/SDL.h>
-#include <epoxy/gl.h>
 #include <stdio.h>
 
 #include <string>
@@ -28,6 +27,7 @@
 #include "host/ui/save_menu.h"
 #include "host/ui/selftest.h"
 #include "runtime/console/ppu/png_writer.h"
+#include "tests/gpu/gl_fixture.h"
 
 #ifdef SAVE_MENU_E2E_SESSION
 #include "launcher/netplay.h"
@@ -132,12 +132,7 @@ void swap(SDL_Window* window) {
   if (!g_read_next.empty()) {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window, &w, &h);
-    std::vector<uint32_t> bottom_up((size_t)w * h), rows((size_t)w * h);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bottom_up.data());
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) rows[(size_t)y * w + x] = bottom_up[(size_t)(h - 1 - y) * w + x] & 0xFFFFFFu;
+    const std::vector<uint32_t> rows = gl_test_read_back(w, h);
     const std::string path = g_read_next + ".png";
     const bool ok = w > 0 && h > 0 && png_write_xrgb32(path.c_str(), rows.data(), (size_t)w * 4, w, h) == 0;
     fprintf(stderr, "[save_menu_e2e] %s %s (%dx%d)\n", ok ? "read back" : "FAILED to read back", path.c_str(), w, h);
