@@ -24,8 +24,4 @@ void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme*) {}
 
 namespace card_manager_ui {
 void draw(LauncherModel*) {}
-void reset() {}
-bool has_pending_work() { return false; }
-void run_pending(LauncherModel*) {}
-bool close_confirmed() { return false; }
 }  // namespace card_manager_ui
