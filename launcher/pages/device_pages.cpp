@@ -10,6 +10,7 @@
 #include "imgui.h"
 #include "launcher/model/gate.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/shell/pictures.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 #include "mods/option_overrides.h"
@@ -284,6 +285,11 @@ void draw_fixed_controller_panel(const PlayerTabNote* n, const LauncherTheme* t,
   if (!n || !t) return;
   if (qvx_begin_panel("fixed_controller", false, false, width)) {
     qvx_section_heading(text_or_empty(n->title));
+    const UiTexture* picture = launcher_picture(kPictureTabNote);
+    if (picture->texture) {
+      qvx_image_fit_centered(*picture, 120, 78, ImGui::GetContentRegionAvail().x);
+      ImGui::Dummy(ImVec2(0, 6));
+    }
     if (n->device_labels && n->device_count > 0 && n->selected_device) {
       if (n->device_prompt && n->device_prompt[0])
         ImGui::TextColored(qvx_color_vec4(t->text_muted), "%s", text_or_empty(n->device_prompt));
