@@ -9,11 +9,13 @@
 #include <initializer_list>
 
 #include "launcher/model/deferred_ops.h"
+#include "launcher/model/discs_bios.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
 #include "launcher/model/peripherals.h"
 #include "launcher/model/players.h"
+#include "launcher/model/save_import.h"
 #include "launcher/model/saves.h"
 #include "launcher/pages/mod_commit_job.h"
 #include "launcher/script/script.h"
@@ -136,13 +138,34 @@ void peripheral(LauncherModel* m, const char* a) {
 }
 
 // "import-save:"path: the review's preview when the host has a save-import
-// service (the review comes with the save-import pages: refused until then),
-// else the native save is replaced.
+// service, else the native save is replaced.
 void import_save(LauncherModel* m, const char* path) {
-  if (m->save_import_provider)
-    std::fprintf(stderr, "[dbg] Save preview refused\n");
-  else
+  if (!m->save_import_provider) {
     launcher_import_native_save(m, path);
+    return;
+  }
+  launcher_preview_save_import(m, m->save_import_source, path);
+  if (m->save_import_state != 1) std::fprintf(stderr, "[dbg] Save preview refused\n");
+}
+
+// The review's steps on the current source; false when one was refused.
+bool save_review_command(LauncherModel* m, const char* c) {
+  const int source = m->save_import_source;
+  const char* a = nullptr;
+  if (starts(c, "import-save-file:", &a)) {
+    if (!launcher_select_save_import_file(m, source, (int)std::strtol(a, nullptr, 10)))
+      std::fprintf(stderr, "[dbg] Save file selection refused\n");
+  } else if (std::strcmp(c, "import-save-review") == 0) {
+    if (!launcher_review_save_import(m, source)) std::fprintf(stderr, "[dbg] Save import review refused\n");
+  } else if (std::strcmp(c, "import-save-confirm") == 0) {
+    if (!launcher_review_save_import(m, source) || !launcher_confirm_save_import(m, source))
+      std::fprintf(stderr, "[dbg] Save import confirmation refused\n");
+  } else if (std::strcmp(c, "import-save-cancel") == 0) {
+    launcher_cancel_save_import(m);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void select_save_source(LauncherModel* m, const char* a) {
@@ -160,10 +183,7 @@ bool later_command(const char* c) {
   static const struct {
     const char* prefix;
     const char* refusal;  // the command's own refusal line, or null
-  } kLater[] = {{"import-save-file:", "[dbg] Save file selection refused\n"},
-                {"import-save-review", "[dbg] Save import review refused\n"},
-                {"import-save-confirm", "[dbg] Save import confirmation refused\n"},
-                {"import-save-cancel", nullptr}, {"tab:", nullptr}, {"start:", nullptr}, {"disc:", nullptr},
+  } kLater[] = {{"tab:", nullptr}, {"start:", nullptr},
                 {"cardtab:", nullptr}, {"mod-select:", nullptr}, {"mod-option:", nullptr},
                 {"resource-import:", nullptr}, {"content-import:", nullptr}, {"content-submit", nullptr},
                 {"content-cancel", nullptr}};
@@ -195,6 +215,9 @@ bool model_command(ScriptContext* ctx, const char* c, int* result) {
     select_save_source(m, a);
   } else if (starts(c, "import-save:", &a)) {
     import_save(m, a);
+  } else if (save_review_command(m, c)) {
+  } else if (starts(c, "disc:", &a)) {
+    launcher_select_disc(m, (int)std::strtol(a, nullptr, 10));
   } else if (std::strcmp(c, "wait-ready") == 0) {
     if (m->job_running || launcher_content_import_busy(m)) *result = kScriptAgain;
   } else if (starts(c, "player:", &a)) {

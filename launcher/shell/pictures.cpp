@@ -8,6 +8,7 @@
 #include <string>
 
 #include "launcher/content/assets.h"
+#include "launcher/model/cards_paks.h"
 #include "launcher/text/emoji.h"
 
 namespace {
@@ -49,6 +50,8 @@ void launcher_load_pictures(const LauncherModel* m) {
   const char* verdicts[4] = {"verdict_ok.tga", "verdict_warn.tga", "verdict_bad.tga", "verdict_none.tga"};
   for (int i = 0; i < 4; ++i) g_pictures[kPictureVerdictFirst + i] = load_direct(verdicts[i]);
   g_pictures[kPictureMemcard] = load_direct("memcard.tga");
+  const char* note_picture = m && m->player_tab_note ? m->player_tab_note->picture_path : nullptr;
+  if (note_picture && note_picture[0]) g_pictures[kPictureTabNote] = load_texture(resolve_asset_path(note_picture).c_str());
   const std::string flags = resolve_asset_path("assets/img/flags.png");
   if (!load_flag_atlas(flags.c_str()) && !SDL_GetPathInfo(flags.c_str(), nullptr))
     std::fprintf(stderr, "[qvx] no flag sheet at assets/img/flags.png; flags fall back to the emoji provider\n");

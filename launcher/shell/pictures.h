@@ -16,6 +16,7 @@ enum LauncherPicture {
   kPictureCartFirst, /* empty, red, blue, yellow, green */
   kPictureVerdictFirst = kPictureCartFirst + 5, /* ok, warn, bad, none */
   kPictureMemcard = kPictureVerdictFirst + 4,
+  kPictureTabNote, /* the host's player-tab note's picture */
   kPictureCount
 };
 

@@ -1,6 +1,6 @@
 // launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]
 // [--items]: one launcher run over a fake host profile ("snes", "none",
-// "playstation", "n64", "wii"); prints the entry's code and the image to
+// "playstation", "n64", "wii", "psx-like", "n64-like"); prints the entry's code and the image to
 // boot. With --items it also prints the window's logical and pixel sizes
 // and the rectangle of every labelled item of the last frame (logical
 // units), found through the GUI library's item hooks. The library's asserts
@@ -15,6 +15,7 @@
 #include "launcher/shell/entry.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
+#include "tests/launcher/driver/media_panels.h"
 #include "tests/launcher/driver/mod_job_driver.h"
 #include "tests/launcher/driver/test_panels.h"
 #include "tests/launcher/fakes/fake_hosts.h"
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
   else if (profile == "playstation") fake_host_playstation(host);
   else if (profile == "n64") fake_host_n64(host);
   else if (profile == "wii") fake_host_wii(host);
-  else if (profile != "none") {
+  else if (media_driver_profile(profile, host)) {
+  } else if (profile != "none") {
     std::fprintf(stderr, "launcher-driver: unknown profile %s\n", profile.c_str());
     return 64;
   }
@@ -95,6 +97,7 @@ int main(int argc, char** argv) {
   char out[1024] = "";
   const int code = run_launcher_standalone("Launcher", &settings, config, base, image, out, sizeof out);
   mod_job_driver_report();
+  media_driver_report();
   if (items_wanted) print_items(items);
   std::printf("code=%d path=%s\n", code, out);
   return 0;

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/discs_bios.h"
 #include "launcher/model/peripherals.h"
+#include "launcher/model/save_import.h"
 #include "launcher/script/script.h"
+#include "tests/launcher/fakes/fake_content.h"
+#include "tests/launcher/fakes/fake_hosts.h"
 
 namespace {
 
@@ -163,6 +167,12 @@ int32_t refuse_attach(void*, int32_t, const RecompLauncherCPeripheralConfig* con
   return 0;
 }
 
+// A save-import service that describes no source.
+const LauncherSaveImportProvider kRefusingSaves = {
+    nullptr, [](void*, int32_t, SaveImportInfo*) -> int32_t { return 0; },
+    [](void*, int32_t, const char*) -> int32_t { return 0; }, [](void*, int32_t, int32_t) -> int32_t { return 0; },
+    [](void*) -> const char* { return ""; }};
+
 // The model's commands that report a refusal, and those whose operations
 // come with later pages, each with its one line.
 TEST_F(Script, ModelCommandsReportWhatTheyRefuse) {
@@ -193,11 +203,50 @@ TEST_F(Script, ModelCommandsReportWhatTheyRefuse) {
     model_.peripherals = rows;
     model_.peripheral_count = 1;
     model_.peripheral_attach_hook = reinterpret_cast<LauncherHostHook>(refuse_attach);
-    model_.save_import_provider = c.save_service ? reinterpret_cast<const LauncherSaveImportProvider*>(&rows) : nullptr;
+    model_.save_import_provider = c.save_service ? &kRefusingSaves : nullptr;
     std::string err;
     run(c.command, &err);
     EXPECT_EQ(err, c.line);
   }
+}
+
+// The review's commands over a source with two saves, and the disc choice.
+TEST_F(Script, TheSaveReviewAndTheDiscFollowTheirCommands) {
+  FakeGameImages images;
+  images.add("Disc", "/d/disc.cue", true, true);
+  FakeSaveImports saves;
+  saves.list("/saves/memcard.mcr", {{1, true}, {2, true}});
+  model_.system = launcher_system_profile("psx");
+  model_.cfg_writes_forbidden = 1;
+  model_.game_image_provider = &images.provider;
+  model_.save_import_provider = &saves.table;
+  std::string err;
+  run("import-save:/saves/memcard.mcr", &err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(model_.save_import_state, 1) << "the preview is asked of the save job";
+  EXPECT_STREQ(model_.save_import_path, "/saves/memcard.mcr");
+  model_.save_import_state = 0;  // the job previewed it
+  run("import-save-review", &err);
+  EXPECT_EQ(model_.save_import_awaiting_choice, 1);
+  run("import-save-confirm", &err);
+  EXPECT_EQ(err, "[dbg] Save import confirmation refused\n") << "no file chosen yet";
+  run("import-save-file:2", &err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(model_.save_import_file_id, 2);
+  run("import-save-confirm", &err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(model_.save_import_state, 2);
+  model_.save_import_state = 0;
+  run("import-save-review;import-save-cancel", &err);
+  step_launcher_script(nullptr, &model_);
+  EXPECT_EQ(model_.save_import_awaiting_choice, 0);
+
+  LauncherDiscRow rows[2] = {{1, "Disc 1", "d1.cue"}, {2, "Disc 2", "d2.cue"}};
+  model_.disc_slots = rows;
+  model_.disc_slot_count = 2;
+  run("disc:1", &err);
+  EXPECT_EQ(launcher_selected_disc(&model_), 1);
+  EXPECT_EQ(err, "");
 }
 
 int accept_and_launch(LauncherModel* m) {
