@@ -83,7 +83,7 @@ class DialogTest : public ::testing::Test {
       self->rects_[id] = {bb, d && (d->ItemFlags & ImGuiItemFlags_Disabled) != 0};
     };
     h.item_info = [](void* user, ImGuiContext*, unsigned int id, const char* label, int) {
-      if (label) static_cast<DialogTest*>(user)->labels_[label] = id;
+      if (label) static_cast<DialogTest*>(user)->labels_.emplace(label, id);  // the first of a label
     };
     quillon_imgui_set_test_hooks(&h);
     ImGui::GetCurrentContext()->TestEngineHookItems = true;
@@ -138,6 +138,13 @@ class DialogTest : public ::testing::Test {
     draw(body_);
     io.AddMouseButtonEvent(button, false);
     draw(body_);
+  }
+  // Moves the mouse onto the item and draws a few frames.
+  void hover(const std::string& label) {
+    ASSERT_TRUE(seen(label)) << label;
+    const ImVec2 at = rects_.at(id_of(label)).rect.GetCenter();
+    ImGui::GetIO().AddMousePosEvent(at.x, at.y);
+    frames(body_, 2);
   }
   // Clicks the field and types the text, then a frame more.
   void type(const std::string& label, const std::string& chars) {
