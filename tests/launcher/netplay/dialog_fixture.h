@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -83,7 +84,7 @@ class DialogTest : public ::testing::Test {
       self->rects_[id] = {bb, d && (d->ItemFlags & ImGuiItemFlags_Disabled) != 0};
     };
     h.item_info = [](void* user, ImGuiContext*, unsigned int id, const char* label, int) {
-      if (label) static_cast<DialogTest*>(user)->labels_.emplace(label, id);  // the first of a label
+      if (label) static_cast<DialogTest*>(user)->labels_[label].push_back(id);
     };
     quillon_imgui_set_test_hooks(&h);
     ImGui::GetCurrentContext()->TestEngineHookItems = true;
@@ -129,6 +130,7 @@ class DialogTest : public ::testing::Test {
 
   // Presses and releases a mouse button on the item's centre, one frame each.
   void click(const std::string& label, int button = 0) {
+    draw(body_);  // an auto-sized window settles its layout first
     ASSERT_TRUE(seen(label)) << label << " in: " << text_;
     const ImRect r = rects_.at(id_of(label)).rect;
     ImGuiIO& io = ImGui::GetIO();
@@ -170,9 +172,19 @@ class DialogTest : public ::testing::Test {
   FakeNetplay fake;
 
  private:
-  unsigned int id_of(const std::string& label) const {
+  // The last item of that label (a window's title comes before its
+  // buttons); "label#n" picks the n-th.
+  unsigned int id_of(const std::string& wanted) const {
+    std::string label = wanted;
+    int nth = -1;
+    const size_t hash = wanted.rfind('#');
+    if (hash != std::string::npos && hash > 0 && wanted[hash - 1] != '#' && hash + 1 < wanted.size()) {
+      label = wanted.substr(0, hash);
+      nth = std::atoi(wanted.c_str() + hash + 1);
+    }
     auto l = labels_.find(label);
-    if (l != labels_.end()) return l->second;
+    if (l != labels_.end() && !l->second.empty())
+      return nth < 0 ? l->second.back() : nth < (int)l->second.size() ? l->second[nth] : 0;
     ImGuiWindow* w = scope.empty() ? nullptr : ImGui::FindWindowByName(scope.c_str());
     return w ? ImHashStr(label.c_str(), 0, w->ID) : 0;
   }
@@ -189,7 +201,7 @@ class DialogTest : public ::testing::Test {
   KitFrame frame_;
   std::function<void()> body_;
   std::map<unsigned int, SeenItem> rects_;
-  std::map<std::string, unsigned int> labels_;
+  std::map<std::string, std::vector<unsigned int>> labels_;  // ids per label, in drawing order
   std::string text_;
   std::string folder_;
   std::filesystem::path previous_;
