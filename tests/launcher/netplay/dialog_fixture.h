@@ -25,37 +25,13 @@
 #include "launcher/theme_palette.h"
 #include "launcher/ui/helpers.h"
 #include "tests/launcher/fakes/fake_netplay.h"
+#include "tests/launcher/netplay/held_port.h"
 #include "tests/launcher/ui/kit_fixture.h"
 
-inline uint32_t& scripted_busy_port() {
-  static uint32_t port = 0;
-  return port;
-}
-
-// Answers busy for the scripted port, else binds the port on loopback.
+// Binds the asked port on loopback only.
 inline int loopback_probe(uint32_t, uint16_t port, int reuse) {
-  if (port == scripted_busy_port()) return 0;
   return udp_probe_bind_system(INADDR_LOOPBACK, port, reuse);
 }
-
-// A UDP socket the test holds on 127.0.0.1, on a port the kernel chose.
-struct HeldPort {
-  int fd = -1;
-  uint16_t port = 0;
-  HeldPort() {
-    fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return;
-    socklen_t n = sizeof at;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &n);
-    port = ntohs(at.sin_port);
-  }
-  ~HeldPort() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 struct SeenItem {
   ImRect rect;
@@ -75,7 +51,6 @@ class DialogTest : public ::testing::Test {
     folder_ = dir;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
-    scripted_busy_port() = 0;
     udp_probe_bind_set(loopback_probe);
     QuillonImguiTestHooks h{};
     h.user = this;
