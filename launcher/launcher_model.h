@@ -1175,6 +1175,23 @@ typedef struct LauncherModel {
   uint8_t group38_pad[5];
   char save_import_message[1024];
   LauncherContentImportStatus content_status;
+
+  /* 39. Netplay dialogs: the open flags the play footer and the player
+   * menu set, the automatch offer's latch, the host password and the
+   * report dialog's fields. */
+  uint8_t join_direct_open;
+  uint8_t network_settings_open;
+  uint8_t automatch_open;
+  uint8_t automatch_match_latch; /* the "Match found" window was opened for this offer */
+  uint8_t moderation_open;
+  uint8_t report_open;
+  uint8_t group39_pad[2];
+  int32_t report_reason; /* 0..6 */
+  char host_password[64];
+  char report_message_id[40];
+  char report_target[64];
+  char report_note[512];
+  char report_error[128];
 } LauncherModel;
 
 /* The view the main frame draws. */

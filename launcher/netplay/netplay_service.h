@@ -131,7 +131,7 @@ typedef struct NetplayService {
   const char* (*sign_in_error)(void* user);
   void (*sign_out)(void* user);
   int32_t (*set_account_display_name)(void* user, const char* name);
-  int32_t (*report_message)(void* user, const char* const* message_ids, int32_t count, int32_t reason_code, const char* note);
+  int32_t (*report_message)(void* user, const char* const* message_ids, int32_t count, const char* reason_code, const char* note);
   void (*set_blocked_accounts)(void* user, const char* text);
   /* 1 LAN / Direct IP (also rescans LAN rooms), 2 lobby server. */
   void (*set_lobby_source)(void* user, int32_t source);

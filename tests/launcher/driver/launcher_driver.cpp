@@ -1,17 +1,23 @@
 // launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]
 // [--items]: one launcher run over a fake host profile ("snes", "none",
-// "playstation", "n64", "wii", "psx-like", "n64-like"); prints the entry's code and the image to
-// boot. With --items it also prints the window's logical and pixel sizes
-// and the rectangle of every labelled item of the last frame (logical
-// units), found through the GUI library's item hooks. The library's asserts
+// "playstation", "n64", "wii", "psx-like", "n64-like", "psx-netplay");
+// prints the entry's code and the image to boot. With --items it also
+// prints the window's logical and pixel sizes and the rectangle of every
+// labelled item of the last frame (logical units), found through the GUI library's item hooks. The library's asserts
 // are reported on stderr and the run goes on. The mod commit job's options
-// are in mod_job_driver.h.
+// are in mod_job_driver.h, the media profiles' in media_panels.cpp.
+// "psx-netplay" is the PlayStation profile whose fake
+// netplay service (inside this process; it opens no socket) follows
+// --netplay-scenario NAME: "idle" (the default) or "dialogs" (the dialogs'
+// slots, their call log printed at the end as "netplay-call" lines); the
+// UDP port probes then bind 127.0.0.1 only.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "imgui.h"
 #include "launcher/frame/main_frame.h"
+#include "launcher/netplay/lan_endpoints.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
@@ -46,6 +52,18 @@ void print_items(const Items& items) {
   }
 }
 
+int loopback_probe(uint32_t, uint16_t port, int reuse) { return udp_probe_bind_system(0x7F000001u, port, reuse); }
+
+// The fake service's scripted state; false for an unknown scenario.
+bool apply_netplay_scenario(FakeHost& host, const std::string& scenario) {
+  if (scenario == "idle") return true;
+  if (scenario != "dialogs") return false;
+  host.netplay.script_dialogs();
+  host.netplay.server_url = "";
+  host.config.netplay_service = host.netplay.table();
+  return true;
+}
+
 void report_assert(const char* expr, const char* file, int line) {
   std::fprintf(stderr, "launcher-driver: ImGui assert: %s (%s:%d)\n", expr, file, line);
 }
@@ -54,7 +72,7 @@ void report_assert(const char* expr, const char* file, int line) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME] [--items]\n");
+    std::fprintf(stderr, "usage: launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME] [--items] [--netplay-scenario NAME]\n");
     return 64;
   }
   const std::string profile = argv[1];
@@ -62,17 +80,19 @@ int main(int argc, char** argv) {
   const char* image = nullptr;
   const char* panel = nullptr;
   bool items_wanted = false;
+  std::string scenario = "idle";
   for (int i = 2; i < argc; ++i) {
     if (mod_job_driver_option(argc, argv, &i)) continue;
     if (std::strcmp(argv[i], "--items") == 0) items_wanted = true;
     else if (i + 1 < argc && std::strcmp(argv[i], "--base") == 0) base = argv[++i];
     else if (i + 1 < argc && std::strcmp(argv[i], "--image") == 0) image = argv[++i];
     else if (i + 1 < argc && std::strcmp(argv[i], "--panel") == 0) panel = argv[++i];
+    else if (i + 1 < argc && std::strcmp(argv[i], "--netplay-scenario") == 0) scenario = argv[++i];
   }
   static FakeHost host;
   LauncherHostConfig* config = nullptr;
   if (profile == "snes") fake_host_snes(host, image ? image : "");
-  else if (profile == "playstation") fake_host_playstation(host);
+  else if (profile == "playstation" || profile == "psx-netplay") fake_host_playstation(host);
   else if (profile == "n64") fake_host_n64(host);
   else if (profile == "wii") fake_host_wii(host);
   else if (media_driver_profile(profile, host)) {
@@ -81,6 +101,13 @@ int main(int argc, char** argv) {
     return 64;
   }
   if (profile != "none") config = &host.config;
+  if (profile == "psx-netplay") {
+    if (!apply_netplay_scenario(host, scenario)) {
+      std::fprintf(stderr, "launcher-driver: unknown netplay scenario %s\n", scenario.c_str());
+      return 64;
+    }
+    udp_probe_bind_set(loopback_probe);
+  }
   mod_job_driver_setup(config);
   if (panel) {
     LauncherTestPanel p = find_test_panel(panel);
@@ -99,6 +126,8 @@ int main(int argc, char** argv) {
   mod_job_driver_report();
   media_driver_report();
   if (items_wanted) print_items(items);
+  if (profile == "psx-netplay")
+    for (const std::string& call : host.netplay.log) std::printf("netplay-call %s\n", call.c_str());
   std::printf("code=%d path=%s\n", code, out);
   return 0;
 }

@@ -2,10 +2,13 @@
 // with a few scripted answers the launcher's calls read back.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "launcher/netplay/automatch_panel.h"
 #include "launcher/netplay/netplay_service.h"
 
 struct FakeNetplay {
@@ -86,6 +89,105 @@ struct FakeNetplay {
     set(111, +[](void* u) -> const char* { return self(u)->automatch_error; });
     set(123, +[](void* u) -> int32_t { return self(u)->relay_unconnected; });
   }
+  // Scripted answers of the dialogs' slots (script_dialogs).
+  const char* server_url = nullptr;  // lobby_server_url; null: none
+  int32_t create_result = 0;
+  int32_t kinds = 0;  // lobby_kinds_available
+  int32_t kind = 0;
+  int32_t spectators = 0;
+  int32_t player_limit_result = -1;  // set_lobby_player_limit
+  int32_t accounts = 0;              // sign_in_available
+  int32_t sign_in = 0;               // 0 out, 1 waiting, 2 in, 3 failed
+  int32_t sign_in_start = 0;
+  const char* account = nullptr;
+  const char* handle = nullptr;
+  const char* sign_in_error = nullptr;
+  int32_t rename_result = 0;
+  std::set<std::string> rejected;  // names name_rejected refuses
+  int32_t report_result = 0;
+  std::vector<NetplayAutomatchQueue> queues;
+  int32_t queue_count = 0;  // what automatch_queue_count answers
+  int32_t automatch = 0;    // automatch_state
+  int32_t match_filled = 1;
+  NetplayAutomatchMatch match{};
+
+  // The slots the netplay dialogs call, each logging its call.
+  void script_dialogs() {
+    set(1, +[](void* u) -> const char* { return self(u)->server_url; });
+    set(2, +[](void* u, const char* a) { self(u)->note(std::string("set_lobby_server_url(") + a + ")"); });
+    set(3, +[](void* u) { self(u)->note("connect"); });
+    set(4, +[](void* u) -> int32_t { return self(u)->connected; });
+    set(6, +[](void* u, const char* n) { self(u)->note(std::string("set_player_name(") + n + ")"); });
+    set(13, +[](void* u, const char* name, const char* endpoint, const char* password, const LauncherSettings*,
+                uint8_t lan, int32_t players) -> int32_t {
+      self(u)->note(std::string("create_lobby(") + name + "," + endpoint + "," + password + "," +
+                    std::to_string(lan) + "," + std::to_string(players) + ")");
+      return self(u)->create_result;
+    });
+    set(14, +[](void* u, const char* id, const char* password, const char* endpoint) -> int32_t {
+      self(u)->note(std::string("join_lobby(") + id + "," + password + "," + endpoint + ")");
+      return self(u)->join_result;
+    });
+    set(33, +[](void* u, int32_t d) { self(u)->note("set_input_delay(" + std::to_string(d) + ")"); });
+    set(40, +[](void* u, uint8_t on) { self(u)->note("set_rollback(" + std::to_string(on) + ")"); });
+    set(42, +[](void* u, int32_t p) { self(u)->note("set_input_prediction(" + std::to_string(p) + ")"); });
+    set(53, +[](void* u) -> int32_t { return self(u)->kinds; });
+    set(54, +[](void* u) -> int32_t { return self(u)->kind; });
+    set(55, +[](void* u, int32_t k) { self(u)->note("set_lobby_kind(" + std::to_string(k) + ")"), self(u)->kind = k; });
+    set(70, +[](void* u) -> int32_t { return self(u)->spectators; });
+    set(71, +[](void* u, uint8_t on) { self(u)->note("set_spectators_allowed(" + std::to_string(on) + ")"); });
+    set(89, +[](void* u, const char* n) -> int32_t { return self(u)->rejected.count(n) ? 1 : 0; });
+    set(90, +[](void* u) -> int32_t { return self(u)->accounts; });
+    set(91, +[](void* u) -> int32_t { return self(u)->note("start_sign_in"), self(u)->sign_in_start; });
+    set(92, +[](void* u) -> int32_t { return self(u)->sign_in; });
+    set(93, +[](void* u) -> const char* { return self(u)->account; });
+    set(94, +[](void* u) -> const char* { return self(u)->handle; });
+    set(95, +[](void* u) -> const char* { return self(u)->sign_in_error; });
+    set(96, +[](void* u) { self(u)->note("sign_out"); });
+    set(97, +[](void* u, const char* n) -> int32_t {
+      return self(u)->note(std::string("set_account_display_name(") + n + ")"), self(u)->rename_result;
+    });
+    set(98, +[](void* u, const char* const* ids, int32_t count, const char* reason, const char* note) -> int32_t {
+      std::string call = "report_message(";
+      for (int32_t i = 0; i < count; ++i) call += std::string(ids[i]) + ",";
+      self(u)->note(call + std::to_string(count) + "," + reason + "," + note + ")");
+      return self(u)->report_result;
+    });
+    set(102, +[](void* u) -> int32_t { return self(u)->queue_count; });
+    set(103, +[](void* u, int32_t i, void* record) -> int32_t {
+      FakeNetplay* f = self(u);
+      if (i < 0 || i >= (int32_t)f->queues.size()) return 0;
+      std::memcpy(record, &f->queues[i], sizeof f->queues[i]);
+      return 1;
+    });
+    set(104, +[](void* u, const char* q) -> int32_t { return self(u)->note(std::string("join_automatch(") + q + ")"), 0; });
+    set(106, +[](void* u) -> int32_t { return self(u)->automatch; });
+    set(109, +[](void* u, void* record) -> int32_t {
+      if (self(u)->match_filled) std::memcpy(record, &self(u)->match, sizeof self(u)->match);
+      return self(u)->match_filled;
+    });
+    set(110, +[](void* u, int32_t accept) { self(u)->note("answer_automatch(" + std::to_string(accept) + ")"); });
+    set(117, +[](void* u, int32_t n) -> int32_t {
+      return self(u)->note("set_lobby_player_limit(" + std::to_string(n) + ")"), self(u)->player_limit_result;
+    });
+  }
+  void add_queue(const char* id, const char* label, const char* description = "", const char* release = "") {
+    NetplayAutomatchQueue q{};
+    std::snprintf(q.id, sizeof q.id, "%s", id);
+    std::snprintf(q.label, sizeof q.label, "%s", label);
+    std::snprintf(q.description, sizeof q.description, "%s", description);
+    std::snprintf(q.release, sizeof q.release, "%s", release);
+    queues.push_back(q);
+    queue_count = (int32_t)queues.size();
+  }
+  // The calls logged whose text starts with the prefix.
+  std::vector<std::string> logged(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& c : log)
+      if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+    return out;
+  }
+
   // A lobby row: id at byte 0, player limit at 204, password flag at 208.
   void add_lobby(const std::string& id, int32_t limit, int32_t password) {
     std::vector<uint8_t> row(240, 0);

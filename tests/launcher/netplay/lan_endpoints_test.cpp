@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/launcher/netplay/held_port.h"
+
 namespace {
 
 struct BindAsk {
@@ -30,25 +32,6 @@ int loopback_bind(uint32_t address, uint16_t port, int reuse) {
   if (port >= g_busy_from && port <= g_busy_to) return 0;
   return udp_probe_bind_system(INADDR_LOOPBACK, port, reuse);
 }
-
-// A UDP socket the test holds on 127.0.0.1, on a port the kernel chose.
-struct HeldPort {
-  int fd = -1;
-  uint16_t port = 0;
-  HeldPort() {
-    fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return;
-    socklen_t n = sizeof at;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &n);
-    port = ntohs(at.sin_port);
-  }
-  ~HeldPort() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 class Probes : public ::testing::Test {
  protected:
