@@ -19,6 +19,7 @@ void draw_job_progress_modal(const LauncherTheme* theme, const char* title, cons
   ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(420.0f, 0.0f));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, qvx_color_vec4(theme->background));
+  ImGui::PushStyleColor(ImGuiCol_PlotHistogram, qvx_color_vec4(theme->accent));  // the bar in the accent
   ImGui::Begin(title ? title : "##job", nullptr,
                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                    ImGuiWindowFlags_NoSavedSettings);
@@ -40,5 +41,5 @@ void draw_job_progress_modal(const LauncherTheme* theme, const char* title, cons
     job->cancel.store(true);
   if (job->cancel.load()) ImGui::TextUnformatted("Canceling preparation...");
   ImGui::End();
-  ImGui::PopStyleColor();
+  ImGui::PopStyleColor(2);
 }
