@@ -157,9 +157,13 @@ void draw_launcher_frame(LauncherModel* m, const LauncherTheme* t, float width, 
   ImGui::SetNextWindowSize(vp->Size, ImGuiCond_Always);
   qvx_draw_backdrop(vp->Pos, vp->Size);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
+  // The body scrolls; the window itself never does (the item spacing after
+  // the body and the footer would otherwise give it a scroll bar that moves
+  // the navigation row off the right edge).
   ImGui::Begin("##launcher", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus);
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleColor();
   follow_lobby(m);
   draw_frame_header(m, t);

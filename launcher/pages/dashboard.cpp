@@ -37,9 +37,7 @@ const LauncherPage* find_visible_page(const char* const* ids, const char* id, co
 
 namespace {
 
-struct Pages {
-  const LauncherPage *game, *controller, *save, *tpak, *identity;
-};
+using Pages = DashboardPages;
 
 void draw(const LauncherPage* p, LauncherModel* m, const LauncherTheme* t) {
   if (p && p->draw) p->draw(m, t);
@@ -154,6 +152,11 @@ void draw_dashboard(LauncherModel* m, const LauncherTheme* t, int width) {
   const Pages p = {find_visible_page(ids, "game", m), find_visible_page(ids, "controller", m),
                    find_visible_page(ids, "save", m), find_visible_page(ids, "tpak", m),
                    find_visible_page(ids, "identity", m)};
+  draw_dashboard_pages(m, t, width, p);
+}
+
+void draw_dashboard_pages(LauncherModel* m, const LauncherTheme* t, int width, const DashboardPages& p) {
+  if (!m || !t) return;
   if (width < 820) return narrow(p, m, t);
   const float g = t->gap;
   if (!p.save) return layout_a(p, m, t, g);

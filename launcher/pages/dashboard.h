@@ -21,6 +21,12 @@ bool page_is_visible(const LauncherPage* page, const LauncherModel* model);
 const LauncherPage* find_visible_page(const char* const* ids, const char* id, const LauncherModel* model);
 
 void draw_dashboard(LauncherModel* model, const LauncherTheme* theme, int width);
+/* The pages the dashboard found (each may be null), laid out for the
+ * width; draw_dashboard's second half. */
+struct DashboardPages {
+  const LauncherPage *game, *controller, *save, *tpak, *identity;
+};
+void draw_dashboard_pages(LauncherModel* model, const LauncherTheme* theme, int width, const DashboardPages& pages);
 /* The strip of player tabs; the port of the selected tab. */
 int draw_player_tabs(LauncherModel* model, const LauncherTheme* theme);
 
