@@ -135,7 +135,7 @@ void try_join(LauncherModel* m) {
     uint8_t after[48];
   } row{};
   auto* bytes = reinterpret_cast<uint8_t*>(&row);
-  if (!s->get_lobby(s->user, m->selected_lobby, bytes, bytes + sizeof row.info)) return;
+  if (!s->get_lobby(s->user, m->selected_lobby, bytes, bytes + 192)) return;  // the id text, then the rest
   char address[64];
   char reason[160] = "";
   if (!choose_lan_host_address(address, sizeof address, reason, sizeof reason)) {
