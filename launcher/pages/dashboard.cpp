@@ -164,21 +164,26 @@ void draw_dashboard_pages(LauncherModel* m, const LauncherTheme* t, int width, c
   layout_c(p, m, t, g);
 }
 
-int draw_player_tabs(LauncherModel* m, const LauncherTheme* t) {
-  if (!m || !t) return 0;
+int player_tab_labels(const LauncherModel* m, char labels[8][48], uint8_t marks[8]) {
   const int k = std::min(launcher_player_tab_count(m), 8);
-  if (k <= 0) return launcher_player_tab_port(m, 0);
-  char labels[8][48];
-  const char* label_list[8];
-  uint8_t marks[8];
   for (int i = 0; i < k; ++i) {
     const int port = launcher_player_tab_port(m, i);
     const bool noted = launcher_player_tab_note(m, port) != nullptr;
     const bool source = port >= 0 && port < LAUNCHER_MAX_PLAYERS && m->settings.input_source[port] != 0;
     marks[i] = noted || source ? 1 : 0;
-    std::snprintf(labels[i], sizeof labels[i], "%s %d", "Player", port + 1);
-    label_list[i] = labels[i];
+    std::snprintf(labels[i], 48, "%s %d", "Player", port + 1);
   }
+  return k > 0 ? k : 0;
+}
+
+int draw_player_tabs(LauncherModel* m, const LauncherTheme* t) {
+  if (!m || !t) return 0;
+  char labels[8][48];
+  uint8_t marks[8];
+  const int k = player_tab_labels(m, labels, marks);
+  if (k == 0) return launcher_player_tab_port(m, 0);
+  const char* label_list[8];
+  for (int i = 0; i < k; ++i) label_list[i] = labels[i];
   TabStripStyle style;
   qvx_tab_strip_style(t, &style);
   const float width = ImGui::GetContentRegionAvail().x;
