@@ -141,8 +141,11 @@ TEST_F(Dashboard, TheLayoutsPlaceTheirPagesInTheirColumns) {
     dashboard_game_fill = !c.fill;
     f_.frame(body(c.width, &p));
     EXPECT_EQ(order(), c.order);
-    for (const Drawn& d : g_drawn)
-      if (d.id == "game") EXPECT_EQ(d.fill, c.fill);
+    for (const Drawn& d : g_drawn) {
+      if (d.id == "game") {
+        EXPECT_EQ(d.fill, c.fill);
+      }
+    }
   }
 }
 

@@ -161,7 +161,9 @@ TEST_F(Play, WithoutModsTheLaunchIsSetAtTheStartOfTheSecondFrameAfterThePress) {
   for (; frame < 5 && launched_at < 0; ++frame) {
     if (launcher_advance_launch_request(m_)) launcher_set_launch_ready(m_, launcher_start_play(m_));
     if (m_->action == 1) launched_at = frame;
-    if (frame == 0) ASSERT_EQ(launcher_try_play(m_), 1);
+    if (frame == 0) {
+      ASSERT_EQ(launcher_try_play(m_), 1);
+    }
   }
   EXPECT_EQ(launched_at, 2);
   EXPECT_EQ(m_->launch_state, 3);
