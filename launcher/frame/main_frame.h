@@ -27,6 +27,13 @@ void launcher_frame_set_assist_tools_offered(bool offered);
 void draw_frame_header(LauncherModel* model, const LauncherTheme* theme);
 /* The navigation row against the right edge at the header's top y0. */
 void draw_frame_navigation(LauncherModel* model, const LauncherTheme* theme, float y0);
+/* The header text's height that centres the brand picture: the title at
+ * 1.55x, one spacing and the subtitle line, plus a line and a spacing for a
+ * version text that is not empty. */
+float frame_header_text_height(float font_size, float spacing_y, const char* version);
+/* The brand picture's top, relative to the header's, for a picture drawn
+ * v pixels high. */
+float frame_brand_top(float font_size, float spacing_y, const char* version, float drawn_height);
 /* The lobby room's one-line mods summary ("LOBBY" without mods). */
 void format_lobby_mods_summary(const LauncherModel* model, char* out, size_t size);
 

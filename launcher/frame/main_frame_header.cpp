@@ -53,11 +53,8 @@ void brand(const LauncherModel* m, const UiTexture& pic, float y0) {
     bh = 32.0f;
     bw = std::min(130.0f, (float)pic.width * 32.0f / (float)pic.height);
   }
-  float h = 1.55f * f + st.ItemSpacing.y + f;
-  const char* version = launcher_version_text();
-  if (version && *version) h += f + st.ItemSpacing.y;
   const float v = pic.height > 0 ? std::min(bw / (float)pic.width, bh / (float)pic.height) * (float)pic.height : bh;
-  ImGui::SetCursorPosY(y0 + (h - v) / 2.0f);
+  ImGui::SetCursorPosY(y0 + frame_brand_top(f, st.ItemSpacing.y, launcher_version_text(), v));
   qvx_image_fit(pic, bw, bh);
   ImGui::SameLine(0.0f, 12.0f);
   ImGui::SetCursorPosY(y0);
@@ -104,6 +101,14 @@ void back_button(LauncherModel* m, float right, float y) {
 }
 
 }  // namespace
+
+float frame_header_text_height(float f, float s, const char* version) {
+  return 1.55f * f + s + f + (version && *version ? f + s : 0.0f);
+}
+
+float frame_brand_top(float f, float s, const char* version, float drawn_height) {
+  return (frame_header_text_height(f, s, version) - drawn_height) / 2.0f;
+}
 
 void launcher_frame_set_credits(const char* text) { g_credits = text; }
 void launcher_frame_set_assist_tools_offered(bool offered) { g_assist_offered = offered; }

@@ -45,6 +45,17 @@ TEST_F(MainFrame, TheHeaderDrawsTheTitleAndTheVersionLineOnlyWhenThereIsOne) {
   EXPECT_TRUE(f_.drew("Version 1.4.2"));
 }
 
+// The brand picture is centred on the header's text lines; an empty
+// version adds none.
+TEST(MainFrameHeader, AnEmptyVersionDoesNotEnlargeTheHeightTheBrandIsCentredOn) {
+  const float f = 18, s = 4;
+  EXPECT_FLOAT_EQ(frame_header_text_height(f, s, nullptr), 1.55f * f + s + f);
+  EXPECT_FLOAT_EQ(frame_header_text_height(f, s, ""), 1.55f * f + s + f);
+  EXPECT_FLOAT_EQ(frame_header_text_height(f, s, "1.0"), 1.55f * f + s + f + f + s);
+  EXPECT_FLOAT_EQ(frame_brand_top(f, s, "", 32), (1.55f * f + s + f - 32) / 2);
+  EXPECT_FLOAT_EQ(frame_brand_top(f, s, "1.0", 32) - frame_brand_top(f, s, "", 32), (f + s) / 2);
+}
+
 // For this title: "Settings" and "Mods", the row ending at the right edge.
 TEST_F(MainFrame, TheDashboardRowOfThisTitleHoldsSettingsAndMods) {
   f_.frame();
