@@ -90,11 +90,6 @@ static void draw_checklist(const LauncherModel* m, const LauncherTheme* t) {
   }
 }
 
-FrameScrollRequest& frame_scroll_request() {
-  static FrameScrollRequest r;
-  return r;
-}
-
 int launcher_disc_sbi_state(const LauncherModel* m) {
   if (!m) return 0;
   const int32_t s = m->disc_identity.further_word;
@@ -167,9 +162,6 @@ void draw_disc_verdict(LauncherModel* m, const LauncherTheme* t, bool with_disc_
   ImGui::TextColored(qvx_color_vec4(error ? kDiscFailureRed : t->warn), "%s", text_or_empty(notice));
   ImGui::PopTextWrapPos();
   if (announced) {
-    FrameScrollRequest& r = frame_scroll_request();
-    r.pending = true;
-    r.top = ImGui::GetItemRectMin().y;
-    r.bottom = ImGui::GetItemRectMax().y;
+    launcher_request_scroll_into_view(ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().y);
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/frame/main_frame.h"
 #include "launcher/launcher_model.h"
 #include "launcher/theme_palette.h"
 
@@ -18,13 +19,6 @@ void draw_disc_verdict(LauncherModel* model, const LauncherTheme* theme, bool wi
 /* The "Import save?" modal while the review waits for a choice. */
 void draw_import_save_modal(LauncherModel* model);
 
-/* The one pending scroll-into-view request the main frame honours: the
- * item's top and bottom screen y. */
-struct FrameScrollRequest {
-  bool pending = false;
-  float top = 0, bottom = 0;
-};
-FrameScrollRequest& frame_scroll_request();
 
 /* The verdict block's headline: its text, colour and picture (0 ok, 1 warn,
  * 2 bad, 3 none). */

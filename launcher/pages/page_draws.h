@@ -34,8 +34,9 @@ struct LauncherModCommitJob;
 bool launcher_start_play(LauncherModel* model);
 /* The play button's gate: non-zero when the play request was accepted. */
 int launcher_try_play(LauncherModel* model);
-/* The in-game close's synchronous mod commit. */
-void launcher_commit_mods_sync(LauncherModel* model);
+/* The synchronous mod commit before play: false with the reason in the
+ * status line. */
+bool launcher_commit_mods_sync(LauncherModel* model);
 void draw_setup_wizard_modal(LauncherModel* model, const LauncherTheme* theme);
 /* One frame of a running job's centred modal: the text, the job's progress
  * bar and message, the closing or waiting note, and "Cancel" while the

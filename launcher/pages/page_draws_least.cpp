@@ -2,19 +2,33 @@
 #include "launcher/pages/device_pages.h"
 #include "launcher/pages/page_draws.h"
 
+#include "imgui.h"
+#include "launcher/ui/widgets.h"
 
-void draw_controller_page(LauncherModel*, const LauncherTheme*) {}
-void draw_save_page(LauncherModel*, const LauncherTheme*) {}
-void draw_video_page(LauncherModel*, const LauncherTheme*) {}
-void draw_audio_page(LauncherModel*, const LauncherTheme*) {}
-void draw_system_page(LauncherModel*, const LauncherTheme*) {}
-void draw_hotkeys_page(LauncherModel*, const LauncherTheme*) {}
-void draw_controller_config_page(LauncherModel*, const LauncherTheme*) {}
+
+namespace {
+
+// A page's least body: its panel with its heading.
+void heading_panel(const char* id, const char* heading) {
+  if (qvx_begin_panel(id, false, false, 0.0f)) qvx_section_heading(heading);
+  ImGui::EndChild();
+}
+
+}  // namespace
+
+void draw_controller_page(LauncherModel*, const LauncherTheme*) { heading_panel("controller", "CONTROLLER"); }
+void draw_save_page(LauncherModel*, const LauncherTheme*) { heading_panel("save", "SAVE"); }
+void draw_video_page(LauncherModel*, const LauncherTheme*) { heading_panel("video", "VIDEO"); }
+void draw_audio_page(LauncherModel*, const LauncherTheme*) { heading_panel("audio", "AUDIO"); }
+void draw_system_page(LauncherModel*, const LauncherTheme*) { heading_panel("system", "SYSTEM"); }
+void draw_hotkeys_page(LauncherModel*, const LauncherTheme*) { heading_panel("hotkeys", "HOTKEYS"); }
+void draw_controller_config_page(LauncherModel*, const LauncherTheme*) {
+  heading_panel("controller_config", "CONTROLLER CONFIGURATION");
+}
 
 bool launcher_page_save_visible(const LauncherModel*) { return false; }
 bool launcher_page_system_visible(const LauncherModel*) { return false; }
 
-void launcher_commit_mods_sync(LauncherModel*) {}
 void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme*) {}
 
 namespace card_manager_ui {

@@ -1,6 +1,7 @@
 // Panels of the driver's own test: a solid square in a known colour, and an
 // unbalanced End that the library's live asserts report.
 #include "imgui.h"
+#include "tests/launcher/driver/small_frame_panel.h"
 #include "tests/launcher/driver/test_panels.h"
 
 namespace {
@@ -15,5 +16,6 @@ void unbalanced_end(LauncherModel*, const LauncherTheme*) { ImGui::End(); }
 
 }  // namespace
 
+LAUNCHER_TEST_PANEL("small", draw_small_test_frame);
 LAUNCHER_TEST_PANEL("solid", solid_square);
 LAUNCHER_TEST_PANEL("unbalanced_end", unbalanced_end);

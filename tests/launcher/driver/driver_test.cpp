@@ -136,7 +136,8 @@ class LauncherDriverSees : public LauncherDriver {
     mkdir((dir_ + "/assets").c_str(), 0755);
     ASSERT_EQ(symlink(LAUNCHER_FONTS_DIR, (dir_ + "/assets/fonts").c_str()), 0);
   }
-  Seen see(const std::string& env, const std::string& script, const std::string& args = "") {
+  // The small test frame unless the arguments name another panel.
+  Seen see(const std::string& env, const std::string& script, const std::string& args = "--panel small") {
     Seen s;
     const std::string err = dir_ + "/err.txt";
     s.out = run("(cd " + dir_ + " && " + env + " KVT_SCRIPT='" + script + "' " LAUNCHER_DRIVER " snes --items --base " +

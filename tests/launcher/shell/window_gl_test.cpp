@@ -28,7 +28,9 @@
 #include "launcher/shell/window.h"
 #include "launcher/text/splash.h"
 #include "launcher/ui/entry_points.h"
+#include "launcher/frame/main_frame.h"
 #include "tests/host/host_test_util.h"
+#include "tests/launcher/driver/small_frame_panel.h"
 
 namespace fs = std::filesystem;
 
@@ -60,9 +62,13 @@ class LauncherWindowGl : public HostTempDir {
     launcher_set_ingame_mode(false);
     launcher_set_hidden(false);
     theme_overrides_reset_for_test();
+    // The small test frame: its themed window and "Quit" are what these
+    // tests read back.
+    launcher_set_test_panel(draw_small_test_frame);
   }
   void TearDown() override {
     launcher_set_frame_hook(nullptr, nullptr);
+    launcher_set_test_panel(nullptr);
     launcher_set_ingame_mode(false);
     theme_overrides_reset_for_test();
     HostTempDir::TearDown();

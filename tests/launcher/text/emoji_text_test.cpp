@@ -16,6 +16,7 @@
 #include "launcher/text/emoji_text.h"
 #include "launcher/text/fonts.h"
 #include "launcher/ui/font_merge.h"
+#include "tests/launcher/driver/small_frame_panel.h"
 #include "tests/launcher/fakes/fake_emoji.h"
 #include "tests/launcher/text/imgui_headless.h"
 #include "tests/launcher/text/item_rects.h"
@@ -252,6 +253,7 @@ TEST_F(EmojiText, TheFramesItemsAreFoundByLabelAndQuitIsPressed) {
   build(18);
   ItemRects items;
   LauncherModel model{};
+  launcher_set_test_panel(draw_small_test_frame);
   ImGuiIO& io = ImGui::GetIO();
   auto frame = [&](ImVec2 mouse, bool down) {
     io.AddMousePosEvent(mouse.x, mouse.y);
@@ -274,6 +276,7 @@ TEST_F(EmojiText, TheFramesItemsAreFoundByLabelAndQuitIsPressed) {
   EXPECT_EQ(model.action, 0) << "10 pixels below the button";
   for (bool down : {false, true, false}) frame(quit.GetCenter(), down);
   EXPECT_EQ(model.action, 2);
+  launcher_set_test_panel(nullptr);
 }
 
 // Last: it fills the process's cache.

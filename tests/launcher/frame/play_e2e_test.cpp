@@ -1,0 +1,183 @@
+// What a user sees of the main screen and PLAY, through host-test's
+// launcher on a private Xvfb screen: the dashboard with the box art in the
+// game panel's cover and the verdict mark, Settings and "< Back", PLAY
+// booting the image and remembering it, and a changed image refused.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gpu/image/image_decode.h"
+#include "launcher/theme_palette.h"
+#include "runtime/checksum/checksum.h"
+#include "tests/gpu/gl_fixture.h"
+#include "tests/host/loop/entry_test_util.h"
+
+namespace {
+
+const uint8_t kBoxArt[3] = {200, 40, 160};
+
+uint8_t byte_of(float c) { return (uint8_t)(c * 255.0f + 0.5f); }
+
+bool near(const uint8_t* px, const uint8_t rgb[3], int tolerance = 1) {
+  return std::abs(px[0] - rgb[0]) <= tolerance && std::abs(px[1] - rgb[1]) <= tolerance &&
+         std::abs(px[2] - rgb[2]) <= tolerance;
+}
+
+struct Box {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  size_t n = 0;
+  void add(int x, int y) {
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    ++n;
+  }
+  int w() const { return x1 - x0 + 1; }
+  int h() const { return y1 - y0 + 1; }
+  bool operator==(const Box& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  bool load(const std::string& path) {
+    uint8_t* p = decode_image_rgba(path.c_str(), &w, &h);
+    if (!p) return false;
+    px.assign(p, p + (size_t)w * h * 4);
+    free_image_rgba(p);
+    return true;
+  }
+  Box where(const uint8_t rgb[3], int tolerance = 1) const {
+    Box b;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (near(&px[((size_t)y * w + x) * 4], rgb, tolerance)) b.add(x, y);
+    return b;
+  }
+  Box where(const ThemeRgba& c) const {
+    const uint8_t rgb[3] = {byte_of(c.r), byte_of(c.g), byte_of(c.b)};
+    return where(rgb);
+  }
+};
+
+// A 64 x 64 picture of one colour as an uncompressed 32-bit TGA.
+std::string solid_tga() {
+  std::string t(18, '\0');
+  t[2] = 2;
+  t[12] = 64, t[14] = 64, t[16] = 32, t[17] = 0x28;
+  for (int i = 0; i < 64 * 64; ++i) t += {(char)kBoxArt[2], (char)kBoxArt[1], (char)kBoxArt[0], (char)255};
+  return t;
+}
+
+class PlayE2E : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    std::string error;
+    ASSERT_TRUE(gl_test_display_start(&error)) << error;
+    image_ = read(ENTRY_CAPTURE_IMAGE);
+    ASSERT_FALSE(image_.empty());
+    write(path("image.sfc"), image_);
+    std::string changed = image_;
+    changed[changed.size() / 2] ^= 0x5A;
+    write(path("changed.sfc"), changed);
+    uint8_t digest[32];
+    sha256_digest(image_.data(), image_.size(), digest);
+    char hex[65];
+    for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    sha256_ = hex;
+    mkdir(path("assets").c_str(), 0755);
+    mkdir(path("assets/img").c_str(), 0755);
+    write(path("assets/img/boxart.tga"), solid_tga());
+    write(path("t.ini"), "[Sound]\nEnableAudio = 0\n");
+    mkdir(path("bin").c_str(), 0755);
+  }
+  ChildResult run(const std::string& image, const std::string& script) {
+    const std::string bin = path("bin");
+    return run_child(PLAY_E2E_HOST, {"--config", "t.ini", "--launcher", image}, dir_,
+                     {{"SDL_VIDEODRIVER", nullptr},
+                      {"QUILLON_NO_LAUNCHER", nullptr},
+                      {"SDL_VIDEO_DRIVER", "x11"},
+                      {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+                      {"PATH", bin.c_str()},
+                      {"ASAN_OPTIONS", "detect_leaks=0"},
+                      {"PLAY_E2E_SHA256", sha256_.c_str()},
+                      {"KVT_SCRIPT", script.c_str()},
+                      {"KVT_SMOKE_FRAMES", "0"},
+                      {"QUILLON_RUN_FRAMES", "60"},
+                      {"QUILLON_WINDOW_HIDDEN", "1"}});
+  }
+  const LauncherTheme theme_ = default_palette();
+  std::string image_, sha256_;
+};
+
+TEST_F(PlayE2E, PlayBootsTheVerifiedImageAndRemembersIt) {
+  const std::string image = path("image.sfc");
+  const ChildResult r = run(image, "wait:3;shot:" + path("dash.png") + ";play");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("[dbg] Play requested through the normal button action\n"), std::string::npos) << r.err;
+  EXPECT_NE((r.out + r.err).find("launcher: action=0 rom=" + image), std::string::npos) << r.out << r.err;
+  EXPECT_NE(read(path("rom.cfg")).find(image), std::string::npos) << "rom.cfg: " << read(path("rom.cfg"));
+
+  Shot dash;
+  ASSERT_TRUE(dash.load(path("dash.png")));
+  ASSERT_EQ(dash.w, 1100);
+  ASSERT_EQ(dash.h, 880);
+  const Box cover = dash.where(kBoxArt);
+  const Box tick = dash.where(theme_.good);
+  const int pad = (int)theme_.window_padding, column_centre = pad + 200;
+  ASSERT_GE(cover.w(), 96) << "the box art in the cover";
+  EXPECT_GT(cover.n, (size_t)cover.w() * cover.h() / 2) << "one solid rectangle under the scan lines";
+  EXPECT_NEAR(cover.w(), cover.h(), 2) << "the square picture keeps its shape";
+  EXPECT_NEAR((cover.x0 + cover.x1) / 2, column_centre, 3) << "centred in the game panel's 400-pixel column";
+  EXPECT_GT(tick.n, 20u) << "the tick and its text in good";
+  EXPECT_GT(tick.y0, cover.y1) << "the verdict below the cover";
+  EXPECT_NEAR((tick.x0 + tick.x1) / 2, column_centre, 3) << "the status line centred in the panel";
+}
+
+TEST_F(PlayE2E, SettingsHidesTheDashboardAndBackBringsItBack) {
+  // Step 5 for an 1100-wide window: "Settings" at R - 226, "< Back" at R - 110.
+  const int right = 1100 - (int)theme_.window_padding;
+  const std::string settings = std::to_string(right - 226 + 55) + ",31";
+  const std::string back = std::to_string(right - 110 + 55) + ",31";
+  // "< Back" sits where "Mods" comes back, so the pointer then moves off to
+  // an empty place of the body before the last shot.
+  const ChildResult r = run(path("image.sfc"), "wait:3;shot:" + path("a.png") + ";click:" + settings + ";wait:3;shot:" +
+                                                   path("b.png") + ";click:" + back + ";wait:3;click:700,600;wait:3;shot:" +
+                                                   path("c.png") + ";quit");
+  EXPECT_EQ(r.status, 0) << r.err;
+  Shot a, b, c;
+  ASSERT_TRUE(a.load(path("a.png")));
+  ASSERT_TRUE(b.load(path("b.png")));
+  ASSERT_TRUE(c.load(path("c.png")));
+  EXPECT_GT(a.where(kBoxArt).n, 48u * 96u);
+  EXPECT_EQ(b.where(kBoxArt).n, 0u) << "the settings view has no cover";
+  EXPECT_TRUE(a.px == c.px) << "back on the dashboard, pixel for pixel";
+}
+
+TEST_F(PlayE2E, AChangedImageShowsTheCrossAndPlayIsRefused) {
+  const ChildResult good = run(path("image.sfc"), "wait:3;shot:" + path("good.png") + ";quit");
+  const ChildResult r = run(path("changed.sfc"), "wait:3;shot:" + path("bad.png") + ";play");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("[dbg] Play refused by the normal launch gate\n"), std::string::npos) << r.err;
+  EXPECT_NE((r.out + r.err).find("exit: player quit from the launcher"), std::string::npos) << r.out << r.err;
+  Shot g, bad;
+  ASSERT_TRUE(g.load(path("good.png")));
+  ASSERT_TRUE(bad.load(path("bad.png")));
+  const Box tick = g.where(theme_.good);
+  const Box cross = bad.where(theme_.warn);
+  ASSERT_GT(cross.n, 20u) << "the cross and its text in warn";
+  EXPECT_EQ(bad.where(theme_.good).n, 0u);
+  // The changed image's long verdict leaves no room for the cover, so the
+  // status line moves up; it stays the centred line of the game panel.
+  const int column_centre = (int)theme_.window_padding + 200;
+  EXPECT_NEAR((cross.x0 + cross.x1) / 2, column_centre, 3);
+  EXPECT_NEAR((tick.x0 + tick.x1) / 2, column_centre, 3);
+  EXPECT_LT(cross.y1 - cross.y0, 2 * (tick.y1 - tick.y0)) << "one line";
+  EXPECT_FALSE(cross == tick) << "the status text's rectangle differs from the verified run's";
+  EXPECT_EQ(bad.where(kBoxArt).n, 0u);
+}
+
+}  // namespace
