@@ -32,6 +32,11 @@ bool contains_nocase(const char* haystack, const char* needle);
 /* The text when it fits the width, else "…" and the longest tail (cut at a
  * character start) that fits, else "…". Output cut to capacity. */
 char* qvx_ellipsize_left(const char* text, char* out, size_t capacity, float width);
+/* The inverse of substitute_emoji_glyphs: each emoji glyph's code point
+ * becomes the emoji text it stands for, every other UTF-8 sequence is
+ * copied (a lone or truncated lead byte as one byte). Stops before a piece
+ * that does not fit; always terminated. Null or zero-size out: nothing. */
+void restore_emoji_glyphs(const char* text, char* out, size_t capacity);
 
 /* The filter set handed to a file picker; all zero: no filter. */
 struct FileFilterList {
