@@ -175,4 +175,25 @@ TEST_F(EmojiDriver, APlainFontDrawsNoColourAndTheFlagFromTheSheetOrAsItsCode) {
       << "\"[US]\" in the muted text colour";
 }
 
+// A sheet that is there but refused says so as a missing one does, once.
+TEST_F(EmojiDriver, ARefusedSheetIsReportedAsNoSheet) {
+  mkdir((dir_ + "/assets/img").c_str(), 0755);
+  const std::string sheet = dir_ + "/assets/img/flags.png";
+  const std::string line = "[qvx] no flag sheet at assets/img/flags.png; flags fall back to the emoji provider\n";
+  for (const char* kind : {"empty", "25x26", "jpeg"}) {
+    SCOPED_TRACE(kind);
+    std::remove(sheet.c_str());
+    const std::string k = kind;
+    write_bytes(sheet, "");
+    ASSERT_TRUE(k == "empty" || (k == "25x26" ? FlagSheetImage(25, 26).write_png(sheet)
+                                              : FlagSheetImage(26, 26).write_jpg(sheet)));
+    const Seen s = see("", "quit");
+    EXPECT_EQ(code(s), "code=1 path=\n");
+    const size_t at = s.err.find(line);
+    EXPECT_NE(at, std::string::npos) << s.err;
+    EXPECT_EQ(s.err.find(line, at + 1), std::string::npos) << "once";
+    EXPECT_EQ(s.err.find("flags: bundled sheet"), std::string::npos) << s.err;
+  }
+}
+
 }  // namespace
