@@ -22,10 +22,16 @@ bool launcher_page_system_visible(const LauncherModel*) { return false; }
 void launcher_commit_mods_sync(LauncherModel*) {}
 void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme*) {}
 
+namespace {
+std::string g_card_manager_status;
+}  // namespace
+
 namespace card_manager_ui {
 void draw(LauncherModel*) {}
 void reset() {}
 bool has_pending_work() { return false; }
 void run_pending(LauncherModel*) {}
 bool close_confirmed() { return false; }
+void set_status(const std::string& text) { g_card_manager_status = text; }
+const std::string& status() { return g_card_manager_status; }
 }  // namespace card_manager_ui

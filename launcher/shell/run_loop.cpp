@@ -16,6 +16,7 @@
 #include "input/gamepads.h"
 #include "input/snes_pads.h"
 #include "launcher/content/assets.h"
+#include "launcher/content/file_picker.h"
 #include "launcher/frame/main_frame.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
@@ -243,6 +244,9 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     if (!jobs_running(&s)) launcher_start_pending_resource_import(model);
 
     launcher_window_swap(window);
+    // The desktop platform has no card file service: a pending card file
+    // selection is answered with its error text in the manager's status.
+    if (!jobs_running(&s)) serve_card_file_selection(nullptr, card_manager_ui::set_status);
     if (!jobs_running(&s) && card_manager_ui::close_confirmed()) window->quit_requested = 1;
     if (!swapped) launcher_boot_mark("qvx:first_swap");
     swapped = true;

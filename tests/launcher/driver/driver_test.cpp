@@ -166,3 +166,16 @@ TEST_F(LauncherDriverSees, AnAssertInAPanelReachesTheInstalledHandler) {
   EXPECT_EQ(code(s), "code=1 path=\n");
   EXPECT_NE(s.err.find("launcher-driver: ImGui assert: "), std::string::npos) << s.err;
 }
+
+// The run loop answers a pending card file selection after the frame: the
+// desktop has no card file service, so the manager's status says so and the
+// continuation never runs.
+TEST_F(LauncherDriverSees, APendingCardSelectionIsAnsweredWithTheMissingServiceText) {
+  const Seen s = see("", "wait:3;quit", "--panel card_selection");
+  EXPECT_EQ(code(s), "code=1 path=\n");
+  const std::string line = "card status: No writable card service is available on this platform.\n";
+  const size_t at = s.err.find(line);
+  EXPECT_NE(at, std::string::npos) << s.err;
+  EXPECT_EQ(s.err.find("card status:", at + 1), std::string::npos) << s.err;
+  EXPECT_EQ(s.err.find("card chosen"), std::string::npos) << s.err;
+}
