@@ -141,9 +141,29 @@ TEST_F(TypedPickers, DiscSlotTitlesAndThePatchPicker) {
   EXPECT_EQ(m_->settings.rom_patch_enabled, 1);
 }
 
+// A host that lists a primary image and a further one.
+int32_t two_images(void*) { return 2; }
+int32_t image_entry(void* user, int32_t index, GameImageEntry* e) {
+  static const char* const kOwn[] = {"*.bin"};
+  e->state = 1;
+  e->primary = index == 0;
+  if (index == 1) {
+    std::snprintf(e->path, sizeof e->path, "%s", static_cast<const char*>(user));
+    e->patterns = kOwn;
+    e->pattern_count = 1;
+    e->filter_label = "Data";
+  }
+  return 1;
+}
+const char* no_error(void*) { return nullptr; }
+int32_t accept(void*, int32_t, const char*) { return 1; }
+
 TEST_F(TypedPickers, ASaveChosenWhileAJobRunsIsDropped) {
   FakeSaveImports saves;
   m_->save_import_provider = &saves.table;
+  const std::string further = path("game.sfc");
+  const LauncherGameImageProvider images{const_cast<char*>(further.c_str()), two_images, image_entry, accept, no_error};
+  m_->game_image_provider = &images;  // the save import asks for an image to import into
   LauncherModCommitJob job;
   launcher_publish_jobs(&job, nullptr);
   const FilePickerResult done = completion_preview_save_import(m_, 0);
@@ -161,22 +181,6 @@ TEST_F(TypedPickers, ASaveChosenWhileAJobRunsIsDropped) {
   EXPECT_FALSE(builtin_browser_state().open) << "nothing opens while a job runs";
 }
 
-// A host that lists a primary image and a further one.
-int32_t two_images(void*) { return 2; }
-int32_t image_entry(void* user, int32_t index, GameImageEntry* e) {
-  static const char* const kOwn[] = {"*.bin"};
-  e->state = 1;
-  e->primary = index == 0;
-  if (index == 1) {
-    std::snprintf(e->path, sizeof e->path, "%s", static_cast<const char*>(user));
-    e->patterns = kOwn;
-    e->pattern_count = 1;
-    e->filter_label = "Data";
-  }
-  return 1;
-}
-const char* no_error(void*) { return nullptr; }
-int32_t accept(void*, int32_t, const char*) { return 1; }
 
 TEST_F(TypedPickers, RomSourcePickersForThePrimaryAndAFurtherImage) {
   const std::string further = path("game.sfc");
