@@ -8,6 +8,7 @@
 #include "launcher/content/typed_pickers.h"
 #include "launcher/model/identity.h"
 #include "launcher/pages/completions.h"
+#include "launcher/ui/helpers_plain.h"
 #include "launcher/pages/page_draws.h"
 
 namespace {
@@ -49,7 +50,8 @@ void draw_game_page(LauncherModel* m, const LauncherTheme* theme) {
   }
   const char* word = launcher_media_word(m);
   const char* sbi = m->sbi_hook ? " / SBI" : "";
-  const GameFileFilters f = game_file_filters(m);
+  FileFilterList f;
+  launcher_game_file_filters(&f, m, m->system);
   const bool listed = f.patterns && f.count > 0;
   char label[56];
   std::snprintf(label, sizeof label, "%s %s%s", "Browse For", word, sbi);
