@@ -235,8 +235,9 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     if (hook && !s.save_job.running) hook(hook_user, model, window, 1);
     script_step(&s);
 
-    // Step 19: the save request word comes with the save-import review; a
-    // page that armed the save job gets its thread started here.
+    // Step 19: the save request word (from the save-import review) arms the
+    // save job, whose thread starts here.
+    if (!jobs_running(&s)) run_loop_take_save_request(&s);
     if (s.save_job.start_pending) {
       if (window->quit_requested || model->action == 2) s.save_job.cancel = true;
       s.save_job.start();
