@@ -1,7 +1,6 @@
 #include "launcher/content/builtin_browser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,15 +9,11 @@
 
 #include "launcher/content/picker_helpers.h"
 #include "launcher/launcher_model.h"
+#include "launcher/ui/helpers_plain.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = (char)std::tolower((unsigned char)c);
-  return s;
-}
 
 // File-system queries that never throw: a failed query is a "no".
 bool is_file(const fs::path& p) {
@@ -107,14 +102,14 @@ bool lowered_name_matches(const std::vector<std::string>& patterns, const std::s
 std::vector<std::string> lowered(const std::vector<std::string>& patterns) {
   std::vector<std::string> out;
   out.reserve(patterns.size());
-  for (const std::string& p : patterns) out.push_back(lower(p));
+  for (const std::string& p : patterns) out.push_back(ascii_lower(p));
   return out;
 }
 
 }  // namespace
 
 bool browser_name_matches(const std::vector<std::string>& patterns, const fs::path& path) {
-  return lowered_name_matches(lowered(patterns), lower(path.filename().string()));
+  return lowered_name_matches(lowered(patterns), ascii_lower(path.filename().string()));
 }
 
 bool builtin_browser_matches_filters(const fs::path& path) {
@@ -124,7 +119,7 @@ bool builtin_browser_matches_filters(const fs::path& path) {
 void sort_browser_entries(std::vector<BrowserEntry>& entries) {
   for (BrowserEntry& e : entries) {
     if (e.name.empty()) e.name = fs::path(e.path).filename().string();
-    if (e.key.empty()) e.key = lower(e.name);
+    if (e.key.empty()) e.key = ascii_lower(e.name);
   }
   std::sort(entries.begin(), entries.end(), [](const BrowserEntry& a, const BrowserEntry& b) {
     if (a.folder != b.folder) return a.folder;
@@ -159,7 +154,7 @@ std::vector<BrowserEntry> list_browser_folder(BuiltinBrowserState& s) {
     if (folders_only && !folder) continue;
     const std::string& full = e.path().native();
     std::string name = full.substr(full.rfind('/') + 1);
-    std::string key = lower(name);
+    std::string key = ascii_lower(name);
     if (!folder && !lowered_name_matches(patterns, key)) continue;
     entries.push_back({full, folder, std::move(name), std::move(key)});
   }

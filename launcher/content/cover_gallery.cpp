@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "launcher/ui/helpers_plain.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,14 +30,8 @@ bool game_name_safe(const char* name) {
   return true;
 }
 
-std::string ascii_lowered(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-  return text;
-}
-
 bool picture_extension(const fs::path& path) {
-  const std::string ext = ascii_lowered(path.extension().string());
+  const std::string ext = ascii_lower(path.extension().string());
   return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".tga";
 }
 
@@ -57,7 +53,7 @@ bool cover_before(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 int cover_order_key(const fs::path& path) {
-  const std::string name = ascii_lowered(path.filename().string());
+  const std::string name = ascii_lower(path.filename().string());
   if (name.find("front") != std::string::npos) return 0;
   if (name.find("back") != std::string::npos) return 1;
   if (name.find("disc") != std::string::npos) return 2;

@@ -84,3 +84,33 @@ PendingCardSelection take_card_file_selection() {
   g_card_selection = PendingCardSelection{};
   return taken;
 }
+
+const char* const kNoCardFileServiceText = "No writable card service is available on this platform.";
+
+bool serve_card_file_selection(const CardFileService& service, const std::function<void(const std::string&)>& status) {
+  if (!g_card_selection.pending) return false;
+  PendingCardSelection taken = take_card_file_selection();
+  const auto report = [&](const std::string& text) {
+    if (status) status(text);
+  };
+  CardFileAnswer answer;
+  if (!service) {
+    answer.error = kNoCardFileServiceText;
+  } else {
+    try {
+      answer = service(taken.kind, taken.path);
+    } catch (const std::exception& e) {
+      answer = CardFileAnswer{{}, e.what()};
+    }
+  }
+  if (!answer.error.empty()) {
+    report(answer.error);
+  } else if (!answer.path.empty() && taken.continuation) {
+    try {
+      taken.continuation(answer.path);
+    } catch (const std::exception& e) {
+      report(e.what());
+    }
+  }
+  return true;
+}

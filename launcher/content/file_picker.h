@@ -56,4 +56,21 @@ void begin_card_file_selection(int32_t kind, const std::filesystem::path& path,
 /* The run loop's take: the record moved out, leaving none pending. */
 PendingCardSelection take_card_file_selection();
 
+/* A platform's card file service: given a selection's kind and start path,
+ * a path (possibly empty) and an error text (possibly empty). The desktop
+ * platform has none. */
+struct CardFileAnswer {
+  std::filesystem::path path;
+  std::string error;
+};
+using CardFileService = std::function<CardFileAnswer(int32_t kind, const std::filesystem::path& start)>;
+extern const char* const kNoCardFileServiceText; /* "No writable card service is available on this platform." */
+
+/* The run loop's answer to a pending selection (false when none is): the
+ * record is taken first, so its continuation may begin a new one; without
+ * a service the answer is kNoCardFileServiceText. An error text goes to
+ * status; otherwise a non-empty path goes to the continuation, whose thrown
+ * error's message goes to status. */
+bool serve_card_file_selection(const CardFileService& service, const std::function<void(const std::string&)>& status);
+
 #endif

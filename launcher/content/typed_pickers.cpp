@@ -12,6 +12,7 @@
 #include "launcher/model/save_import.h"
 #include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/completions.h"
+#include "launcher/ui/helpers_plain.h"
 
 namespace {
 
@@ -35,20 +36,6 @@ void run(LauncherModel* model, FilePickerRequest& request, bool builtin) {
 }
 
 }  // namespace
-
-GameFileFilters game_file_filters(const LauncherModel* m) {
-  GameFileFilters f;
-  if (m && m->file_filters && m->file_filter_count > 0) {
-    f.patterns = static_cast<const char* const*>(m->file_filters);
-    f.count = m->file_filter_count;
-    f.label = m->file_filter_label;
-  } else if (m && m->system) {
-    f.patterns = m->system->file_patterns;
-    f.count = m->system->file_pattern_count;
-    f.label = m->system->file_type_label;
-  }
-  return f;
-}
 
 std::string game_file_start_path(const LauncherModel* model) {
   if (model && regular_file(model->game_image_path)) return model->game_image_path;
@@ -80,7 +67,8 @@ void request_rom_picker(LauncherModel* model, const char* title, const char* con
 void request_system_rom_picker(LauncherModel* model) {
   char title[64];
   std::snprintf(title, sizeof title, "Select %s", launcher_media_word(model));
-  const GameFileFilters f = game_file_filters(model);
+  FileFilterList f;
+  launcher_game_file_filters(&f, model, model ? model->system : nullptr);
   if (f.patterns && f.count > 0)
     request_rom_picker(model, title, f.patterns, f.count, f.label, false);
   else
@@ -92,7 +80,8 @@ void request_rom_source_picker(LauncherModel* model, int index, bool builtin) {
   if (!launcher_get_game_image(model, index, &entry)) return;
   FilePickerRequest r;
   if (entry.primary) {
-    GameFileFilters f = game_file_filters(model);
+    FileFilterList f;
+    launcher_game_file_filters(&f, model, model ? model->system : nullptr);
     if (entry.patterns && entry.pattern_count > 0) f = {entry.patterns, entry.pattern_count, entry.filter_label};
     const std::string title =
         std::string("Select ") + launcher_media_word(model) + (model && model->sbi_hook ? " / SBI" : "");

@@ -11,15 +11,6 @@
 #include "launcher/content/file_picker.h"
 #include "launcher/launcher_model.h"
 
-/* The game-file patterns: the host's list when it has entries, else the
- * system's patterns and label. */
-struct GameFileFilters {
-  const char* const* patterns = nullptr;
-  int count = 0;
-  const char* label = nullptr;
-};
-GameFileFilters game_file_filters(const LauncherModel* model);
-
 /* The model's game image when it is an existing regular file, else a
  * RECOMP_DISC_HINT that is one, else empty. */
 std::string game_file_start_path(const LauncherModel* model);

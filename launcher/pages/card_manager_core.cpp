@@ -282,6 +282,9 @@ void run_pending(LauncherModel*) {
   run_pending();
 }
 
+void set_status(const std::string& text) { state().status = text; }
+const std::string& status() { return state().status; }
+
 bool close_confirmed() {
   // This platform has no card file service: a waiting choice is answered
   // with the refusal and its continuation is not called.

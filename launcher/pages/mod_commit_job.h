@@ -92,6 +92,10 @@ struct LauncherModCommitJob {
 struct LauncherSaveJob : LauncherModCommitJob {
   int32_t kind = 0; /* 1 check (preview), 2 import */
   int32_t source_index = 0;
+  /* What the save-import adapters hand the provider. */
+  const struct LauncherSaveImportProvider* provider = nullptr;
+  int32_t file_id = 0;
+  bool list_mode = false; /* a file chosen from the source's list */
 };
 
 /* The run loop's jobs while it runs, null otherwise. */

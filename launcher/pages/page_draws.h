@@ -4,6 +4,8 @@
 #ifndef QUILLON_LAUNCHER_PAGES_PAGE_DRAWS_H
 #define QUILLON_LAUNCHER_PAGES_PAGE_DRAWS_H
 
+#include <string>
+
 #include "launcher/launcher_model.h"
 #include "launcher/theme_palette.h"
 
@@ -51,6 +53,10 @@ void reset();
 bool has_pending_work();
 void run_pending(LauncherModel* model);
 bool close_confirmed();
+/* The manager window's status text, which the run loop also writes (the
+ * card file selection's answer). */
+void set_status(const std::string& text);
+const std::string& status();
 }  // namespace card_manager_ui
 
 #endif

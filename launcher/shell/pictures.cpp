@@ -2,8 +2,6 @@
 // a 32-bit TGA as it is, any other picture with its background keyed out.
 #include "launcher/shell/pictures.h"
 
-#include <SDL3/SDL.h>
-
 #include <cstdio>
 #include <string>
 
@@ -53,7 +51,8 @@ void launcher_load_pictures(const LauncherModel* m) {
   const char* note_picture = m && m->player_tab_note ? m->player_tab_note->picture_path : nullptr;
   if (note_picture && note_picture[0]) g_pictures[kPictureTabNote] = load_texture(resolve_asset_path(note_picture).c_str());
   const std::string flags = resolve_asset_path("assets/img/flags.png");
-  if (!load_flag_atlas(flags.c_str()) && !SDL_GetPathInfo(flags.c_str(), nullptr))
+  // A sheet that is there but refused leaves the flags to the provider too.
+  if (!load_flag_atlas(flags.c_str()))
     std::fprintf(stderr, "[qvx] no flag sheet at assets/img/flags.png; flags fall back to the emoji provider\n");
 }
 

@@ -16,6 +16,7 @@
 #include "input/gamepads.h"
 #include "input/snes_pads.h"
 #include "launcher/content/assets.h"
+#include "launcher/content/file_picker.h"
 #include "launcher/frame/main_frame.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
@@ -234,8 +235,9 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     if (hook && !s.save_job.running) hook(hook_user, model, window, 1);
     script_step(&s);
 
-    // Step 19: the save request word comes with the save-import review; a
-    // page that armed the save job gets its thread started here.
+    // Step 19: the save request word (from the save-import review) arms the
+    // save job, whose thread starts here.
+    if (!jobs_running(&s)) run_loop_take_save_request(&s);
     if (s.save_job.start_pending) {
       if (window->quit_requested || model->action == 2) s.save_job.cancel = true;
       s.save_job.start();
@@ -243,6 +245,9 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     if (!jobs_running(&s)) launcher_start_pending_resource_import(model);
 
     launcher_window_swap(window);
+    // The desktop platform has no card file service: a pending card file
+    // selection is answered with its error text in the manager's status.
+    if (!jobs_running(&s)) serve_card_file_selection(nullptr, card_manager_ui::set_status);
     if (!jobs_running(&s) && card_manager_ui::close_confirmed()) window->quit_requested = 1;
     if (!swapped) launcher_boot_mark("qvx:first_swap");
     swapped = true;

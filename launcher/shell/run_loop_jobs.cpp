@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "launcher/model/gate.h"
+#include "launcher/model/save_import.h"
+#include "launcher/pages/completions.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/run_loop.h"
 
@@ -29,6 +31,25 @@ bool run_loop_take_save_job(RunLoopState* s) {
     s->window->quit_requested = 1;
     return true;
   }
+  return false;
+}
+
+bool run_loop_take_save_request(RunLoopState* s) {
+  LauncherModel* m = s->model;
+  // Any job, the model's prepare job included, holds the request.
+  if (!m || !m->save_import_pending || m->job_running || s->commit_job.running || s->save_job.running) return false;
+  LauncherSaveJob& j = s->save_job;
+  j.kind = m->save_import_pending;
+  m->save_import_pending = 0;
+  j.source_index = m->save_import_source;
+  j.provider = m->save_import_provider;
+  j.file_id = m->save_import_file_id;
+  SaveImportInfo info;
+  const bool offered = j.provider && j.provider->import_path && j.provider->import_file &&
+                       launcher_get_save_import_info(m, j.source_index, &info);
+  j.list_mode = offered && info.kind == LAUNCHER_SAVE_IMPORT_LIST;
+  if (offered && j.arm(save_import_job_run, nullptr, save_import_job_error, &j, m->save_import_path)) return true;
+  launcher_copy_text(m->save_message, sizeof m->save_message, j.message[0] ? j.message : "The save operation could not start.");
   return false;
 }
 

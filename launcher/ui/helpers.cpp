@@ -45,11 +45,6 @@ const char* path_basename(const char* path) {
   return last;
 }
 
-std::string ascii_lower(std::string text) {
-  for (char& c : text) c = (char)std::tolower((unsigned char)c);
-  return text;
-}
-
 bool contains_nocase(const char* haystack, const char* needle) {
   if (!haystack || !needle || !*needle) return false;
   auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; };
@@ -107,16 +102,6 @@ char* qvx_ellipsize_left(const char* text, char* out, size_t capacity, float wid
   }
   copy_cut(out, capacity, kDots, 3);
   return out;
-}
-
-void launcher_game_file_filters(FileFilterList* out, const LauncherModel*, const SystemDescriptor* system) {
-  if (!out) return;
-  *out = FileFilterList{};
-  if (system && system->file_patterns && system->file_pattern_count > 0) {
-    out->patterns = system->file_patterns;
-    out->count = system->file_pattern_count;
-    out->label = system->file_type_label;
-  }
 }
 
 void qvx_readonly_field(const char* label, char* text, size_t capacity, const LauncherTheme* theme) {

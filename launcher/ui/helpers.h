@@ -15,6 +15,7 @@
 #include "launcher/launcher_model.h"
 #include "launcher/netplay/launcher_services.h"
 #include "launcher/theme_palette.h"
+#include "launcher/ui/helpers_plain.h"
 
 struct NetplayService;
 
@@ -26,21 +27,17 @@ ImU32 qvx_color_u32(const ThemeRgba& colour, float alpha_factor = 1.0f);
 int utf8_put_codepoint(uint32_t code_point, char* out);
 /* The part after the last '/' or '\', or the whole text. */
 const char* path_basename(const char* path);
-std::string ascii_lower(std::string text);
 /* ASCII-folded substring test; false for a null text or an empty needle. */
 bool contains_nocase(const char* haystack, const char* needle);
 /* The text when it fits the width, else "…" and the longest tail (cut at a
  * character start) that fits, else "…". Output cut to capacity. */
 char* qvx_ellipsize_left(const char* text, char* out, size_t capacity, float width);
+/* The inverse of substitute_emoji_glyphs: each emoji glyph's code point
+ * becomes the emoji text it stands for, every other UTF-8 sequence is
+ * copied (a lone or truncated lead byte as one byte). Stops before a piece
+ * that does not fit; always terminated. Null or zero-size out: nothing. */
+void restore_emoji_glyphs(const char* text, char* out, size_t capacity);
 
-/* The filter set handed to a file picker; all zero: no filter. */
-struct FileFilterList {
-  const char* const* patterns;
-  int32_t count;
-  const char* label;
-};
-/* The descriptor's game-image patterns and label, else the zero list. */
-void launcher_game_file_filters(FileFilterList* out, const LauncherModel* model, const SystemDescriptor* system);
 
 /* Widgets at the cursor. */
 void qvx_readonly_field(const char* label, char* text, size_t capacity, const LauncherTheme* theme);

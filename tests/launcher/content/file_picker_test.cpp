@@ -145,4 +145,49 @@ TEST(CardFileSelection, ASecondSelectionWhilePendingIsRefused) {
   EXPECT_TRUE(take_card_file_selection().pending);
 }
 
+// The run loop's answer, with and without a platform service: the desktop's
+// answer is the error text and no continuation; the record is taken before
+// the service runs.
+TEST(CardFileSelection, TheAnswerGoesToTheStatusOrTheContinuation) {
+  struct Case {
+    const char* name;
+    bool has_service;
+    CardFileAnswer answer;
+    bool continuation_throws;
+    std::string status, chosen;
+  };
+  const Case cases[] = {
+      {"no service", false, {}, false, "No writable card service is available on this platform.", ""},
+      {"a path", true, {"/cards/new.mcd", ""}, false, "", "/cards/new.mcd"},
+      {"an error", true, {"/cards/new.mcd", "Card busy"}, false, "Card busy", ""},
+      {"nothing chosen", true, {"", ""}, false, "", ""},
+      {"a throwing continuation", true, {"/cards/new.mcd", ""}, true, "Card is read-only", "/cards/new.mcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string status = "(none)", chosen, asked;
+    const auto sink = [&](const std::string& text) { status = text; };
+    CardFileService service;
+    if (c.has_service)
+      service = [&](int32_t kind, const std::filesystem::path& start) {
+        EXPECT_FALSE(take_card_file_selection().pending) << "taken before the service runs";
+        asked = std::to_string(kind) + " " + start.string();
+        return c.answer;
+      };
+    EXPECT_FALSE(serve_card_file_selection(service, sink)) << "none pending";
+    begin_card_file_selection(3, "/cards/a.mcd", [&](const std::filesystem::path& p) {
+      chosen = p.string();
+      begin_card_file_selection(0, "/cards/next.mcd", nullptr);  // may begin the next one
+      if (c.continuation_throws) throw std::runtime_error("Card is read-only");
+    });
+    EXPECT_TRUE(serve_card_file_selection(service, sink));
+    EXPECT_EQ(status, c.status.empty() ? "(none)" : c.status);
+    EXPECT_EQ(chosen, c.chosen);
+    if (c.has_service) {
+      EXPECT_EQ(asked, "3 /cards/a.mcd");
+    }
+    EXPECT_EQ(take_card_file_selection().pending, !c.chosen.empty()) << "the continuation's new selection stays";
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "launcher/text/emoji_text.h"
 #include "launcher/text/fonts.h"
 #include "launcher/ui/font_merge.h"
+#include "launcher/ui/helpers.h"
 #include "tests/launcher/driver/small_frame_panel.h"
 #include "tests/launcher/fakes/fake_emoji.h"
 #include "tests/launcher/text/imgui_headless.h"
@@ -106,6 +107,54 @@ void expect_colour_glyph(ImFontBaked* baked, uint32_t cp, const uint8_t rgba[4],
   const int x = (int)((g->U0 + g->U1) / 2 * tex->Width), y = (int)((g->V0 + g->V1) / 2 * tex->Height);
   const uint8_t* px = (const uint8_t*)tex->GetPixelsAt(x, y);
   EXPECT_EQ(std::string((const char*)px, 4), std::string((const char*)rgba, 4)) << baked->Size;
+}
+
+std::string restored(const std::string& text, size_t size = 256) {
+  std::string out(size, '\x7f');
+  restore_emoji_glyphs(text.c_str(), &out[0], size);
+  return out.substr(0, std::strlen(out.c_str()));
+}
+
+// What is sent is what was typed: the glyphs go back to their emoji, and
+// every other byte passes, malformed UTF-8 included.
+TEST_F(EmojiText, RestoringUndoesTheSubstitution) {
+  emoji_cache_set_size(18);
+  const std::string pair = utf8(0x1F1EF) + utf8(0x1F1F5);
+  for (const std::string& text : {std::string("go ") + kPad + "!", pair + " Tokyo", std::string("caf\xC3\xA9 ") + kPad +
+                                  kPad + " \xE6\x97\xA5", std::string("plain"), std::string("")}) {
+    SCOPED_TRACE(text);
+    const std::string shown = substituted(text);
+    if (text.find('\xF0') != std::string::npos) {
+      EXPECT_NE(shown, text) << "the emoji became glyphs";
+    }
+    EXPECT_EQ(restored(shown), text);
+  }
+  const std::string pad_glyph = substituted(kPad);
+  struct Case {
+    std::string text, out;
+    size_t size;
+  };
+  const Case cases[] = {
+      {"a\xE6x", "a\xE6x", 256},                                // a lone lead byte is one byte
+      {"ab\xF0\x9F", "ab\xF0\x9F", 256},                          // a truncated one at the end
+      {"\xF0\xF3\xB0\x80\x80", "\xF0" + std::string(kPad), 256},  // a lead byte, then the glyph
+      {"\x80z", "\x80z", 256},                                  // a lone continuation byte
+      {utf8(0xF0000 + 1023), utf8(0xF0000 + 1023), 256},       // past the entries: copied
+      {"a" + pad_glyph, "a", 4},                               // the emoji does not fit whole
+      {"a" + pad_glyph, "a" + std::string(kPad), 6},
+      {"\xC3\xA9\xC3\xA9", "\xC3\xA9", 4},                         // nor does a character
+  };
+  ASSERT_EQ(pad_glyph, utf8(0xF0000)) << "the pad is the first entry";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(restored(c.text, c.size), c.out);
+  }
+  char out[4] = "xy";
+  restore_emoji_glyphs(nullptr, out, sizeof out);
+  EXPECT_STREQ(out, "");
+  restore_emoji_glyphs(kPad, out, 0);
+  EXPECT_STREQ(out, "") << "a zero size writes nothing";
+  restore_emoji_glyphs(kPad, nullptr, 4);
 }
 
 TEST_F(EmojiText, TheGlyphShowsAtTheBaseSizeAndAtTheHeadersSize) {

@@ -92,6 +92,45 @@ bool starts_mid_character(const char* out) {
   return std::strncmp(out, "\xE2\x80\xA6", 3) == 0 && ((unsigned char)out[3] & 0xC0) == 0x80;
 }
 
+// The host's own game-file list wins over the descriptor's patterns.
+TEST(LauncherHelpers, GameFileFiltersFromTheHostListElseTheDescriptor) {
+  static const char* const kHost[] = {"*.sfc", "*.zip"};
+  static const char* const kSystem[] = {"*.smc"};
+  SystemDescriptor system{};
+  system.file_patterns = kSystem;
+  system.file_pattern_count = 1;
+  system.file_type_label = "SNES ROM";
+  auto model = std::unique_ptr<LauncherModel, decltype(&std::free)>(
+      static_cast<LauncherModel*>(std::calloc(1, sizeof(LauncherModel))), &std::free);
+  struct Case {
+    const char* name;
+    int host_count;
+    bool with_model, with_system;
+    const char* const* patterns;
+    int count;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"host list", 2, true, true, kHost, 2, "Host files"},
+      {"empty host list", 0, true, true, kSystem, 1, "SNES ROM"},
+      {"no model", 2, false, true, kSystem, 1, "SNES ROM"},
+      {"host list without a descriptor", 2, true, false, kHost, 2, "Host files"},
+      {"nothing", 0, true, false, nullptr, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->file_filters = kHost;
+    model->file_filter_count = c.host_count;
+    model->file_filter_label = "Host files";
+    FileFilterList f{kSystem, 9, "stale"};
+    launcher_game_file_filters(&f, c.with_model ? model.get() : nullptr, c.with_system ? &system : nullptr);
+    EXPECT_EQ(f.patterns, c.patterns);
+    EXPECT_EQ(f.count, c.count);
+    EXPECT_EQ(f.label, c.label);
+  }
+  launcher_game_file_filters(nullptr, model.get(), &system);
+}
+
 TEST(LauncherHelpers, LeftEllipsisCutsOnlyAtCharacterStarts) {
   KitFrame f;
   f.frame([] {

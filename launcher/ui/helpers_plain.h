@@ -1,0 +1,26 @@
+/* The helper layer's parts without Dear ImGui, which the file pickers and
+ * the content listings share with the pages. */
+#ifndef QUILLON_LAUNCHER_UI_HELPERS_PLAIN_H
+#define QUILLON_LAUNCHER_UI_HELPERS_PLAIN_H
+
+#include <stdint.h>
+
+#include <string>
+
+#include "launcher/launcher_model.h"
+
+/* ASCII letters folded to lower case; other bytes (UTF-8 included) kept. */
+std::string ascii_lower(std::string text);
+
+/* The filter set handed to a file picker; all zero: no filter. */
+struct FileFilterList {
+  const char* const* patterns;
+  int32_t count;
+  const char* label;
+};
+/* The model's game-file pattern list and label when it has entries, else
+ * the descriptor's patterns and file-type label, else the zero list. Model
+ * and descriptor may be null. */
+void launcher_game_file_filters(FileFilterList* out, const LauncherModel* model, const SystemDescriptor* system);
+
+#endif
