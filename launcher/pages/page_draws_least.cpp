@@ -11,7 +11,6 @@ void draw_audio_page(LauncherModel*, const LauncherTheme*) {}
 void draw_input_page(LauncherModel*, const LauncherTheme*) {}
 void draw_system_page(LauncherModel*, const LauncherTheme*) {}
 void draw_solar_page(LauncherModel*, const LauncherTheme*) {}
-void draw_hotkeys_page(LauncherModel*, const LauncherTheme*) {}
 void draw_controller_config_page(LauncherModel*, const LauncherTheme*) {}
 
 bool launcher_page_save_visible(const LauncherModel*) { return false; }
