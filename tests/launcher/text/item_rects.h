@@ -38,6 +38,14 @@ class ItemRects {
     *out = r->second;
     return true;
   }
+  // The last rectangle reported for the id (items whose widget gives no
+  // label, such as a combo box).
+  bool find_id(unsigned int id, ImRect* out) const {
+    auto r = rects_.find(id);
+    if (r == rects_.end()) return false;
+    *out = r->second;
+    return true;
+  }
   const std::map<std::string, unsigned int>& labels() const { return labels_; }
 
  private:
