@@ -123,13 +123,15 @@ void draw_shortcut_table(LauncherModel* m, const LauncherTheme* theme, const cha
 
 void draw_hotkeys_page(LauncherModel* m, const LauncherTheme* theme) {
   if (!m) return;
+  // Columns from the page's width, so an 840-pixel page keeps three after
+  // the panel's border and padding.
+  const int columns = std::clamp((int)std::floor(ImGui::GetContentRegionAvail().x / 280.0f), 1, 3);
   qvx_begin_panel("hotkeys", false, false, 0);
   qvx_section_heading("HOTKEYS");
   const uint32_t shown = hotkeys_shown_mask(m);
   float w = 0;
   for (int i = 0; i < LAUNCHER_HOTKEYS; ++i)
     if (shown >> i & 1u) qvx_widen_to_text(host_shortcut_name(i), &w);
-  const int columns = std::clamp((int)std::floor(ImGui::GetContentRegionAvail().x / 280.0f), 1, 3);
   if (ImGui::BeginTable("hk", columns)) {
     for (int i = 0; i < LAUNCHER_HOTKEYS; ++i) {
       if (!(shown >> i & 1u)) continue;

@@ -52,8 +52,9 @@ class PartsPage {
     return false;
   }
   // Press and release at the item's centre, then two frames in which a
-  // popup it opened settles at its place (five frames).
+  // popup it opened settles at its place (seven frames).
   void click(const std::string& label, const std::function<void()>& body) {
+    frames(2, body);  // auto-sized panels settle first
     const ImVec2 at = centre(label);
     ImGuiIO& io = ImGui::GetIO();
     io.AddMousePosEvent(at.x, at.y);
@@ -65,6 +66,7 @@ class PartsPage {
   }
   // Rests the mouse on the item for the given frames (60 per second).
   void hover(const std::string& label, int n, const std::function<void()>& body) {
+    frames(2, body);
     const ImVec2 at = centre(label);
     ImGui::GetIO().AddMousePosEvent(at.x, at.y);
     frames(n, body);

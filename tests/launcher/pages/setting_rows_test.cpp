@@ -5,30 +5,14 @@
 
 #include <cstring>
 
-#include "launcher/model/model_init.h"
 #include "launcher/pages/setting_rows.h"
-#include "launcher/shell/theme.h"
-#include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
+#include "tests/launcher/pages/page_parts_models.h"
 
 namespace {
 
-const LauncherTheme kTheme = default_palette();
-
-struct SnesModel {
-  FakeHost host;
-  LauncherModel* m = launcher_model_new();
-  SnesModel() {
-    fake_host_snes(host);
-    host.config.mod_provider = &host.mods.table;
-    launcher_model_init(m, nullptr, host.get(), nullptr);
-    kit_test_set_theme(&kTheme);
-  }
-  ~SnesModel() {
-    kit_test_set_theme(nullptr);
-    launcher_model_free(m);
-  }
-};
+const LauncherTheme& kTheme = parts_theme();
+using SnesModel = PartsModel;
 
 // Text vertices (the style's text colour) inside the combo's preview area,
 // i.e. its frame without the arrow square.
