@@ -1,5 +1,5 @@
 // launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]
-// [--items]: one launcher run over a fake host profile ("snes", "none",
+// [--items] [--opengl]: one launcher run over a fake host profile ("snes", "none",
 // "playstation", "n64", "wii"); prints the entry's code and the image to
 // boot. With --items it also prints the window's logical and pixel sizes
 // and the rectangle of every labelled item of the last frame (logical
@@ -53,7 +53,7 @@ void report_assert(const char* expr, const char* file, int line) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME] [--items]\n");
+    std::fprintf(stderr, "usage: launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME] [--items] [--opengl]\n");
     return 64;
   }
   const std::string profile = argv[1];
@@ -61,9 +61,11 @@ int main(int argc, char** argv) {
   const char* image = nullptr;
   const char* panel = nullptr;
   bool items_wanted = false;
+  bool opengl = false;  // the host presents through OpenGL
   for (int i = 2; i < argc; ++i) {
     if (mod_job_driver_option(argc, argv, &i)) continue;
     if (std::strcmp(argv[i], "--items") == 0) items_wanted = true;
+    else if (std::strcmp(argv[i], "--opengl") == 0) opengl = true;
     else if (i + 1 < argc && std::strcmp(argv[i], "--base") == 0) base = argv[++i];
     else if (i + 1 < argc && std::strcmp(argv[i], "--image") == 0) image = argv[++i];
     else if (i + 1 < argc && std::strcmp(argv[i], "--panel") == 0) panel = argv[++i];
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   if (profile != "none") config = &host.config;
+  if (config && opengl) host.config.opengl_output = 1;
   mod_job_driver_setup(config);
   if (panel) {
     LauncherTestPanel p = find_test_panel(panel);
