@@ -15,7 +15,7 @@
 #include "launcher/model/peripherals.h"
 #include "launcher/model/players.h"
 #include "launcher/model/saves.h"
-#include "launcher/pages/commit_job.h"
+#include "launcher/pages/mod_commit_job.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/entry_state.h"
 

@@ -141,26 +141,6 @@ TEST_F(TypedPickers, DiscSlotTitlesAndThePatchPicker) {
   EXPECT_EQ(m_->settings.rom_patch_enabled, 1);
 }
 
-TEST_F(TypedPickers, ASaveChosenWhileAJobRunsIsDropped) {
-  FakeSaveImports saves;
-  m_->save_import_provider = &saves.table;
-  LauncherModCommitJob job;
-  launcher_publish_jobs(&job, nullptr);
-  const FilePickerResult done = completion_preview_save_import(m_, 0);
-  job.running = true;
-  done("/saves/a.srm");
-  EXPECT_STREQ(m_->save_import_path, "");
-  job.running = false;
-  done(nullptr);
-  EXPECT_STREQ(m_->save_import_path, "");
-  done("/saves/a.srm");
-  EXPECT_STREQ(m_->save_import_path, "/saves/a.srm");
-  EXPECT_EQ(m_->save_import_source, 0);
-  job.running = true;
-  request_save_import_picker(m_, 0, true);
-  EXPECT_FALSE(builtin_browser_state().open) << "nothing opens while a job runs";
-}
-
 // A host that lists a primary image and a further one.
 int32_t two_images(void*) { return 2; }
 int32_t image_entry(void* user, int32_t index, GameImageEntry* e) {
@@ -195,6 +175,30 @@ TEST_F(TypedPickers, RomSourcePickersForThePrimaryAndAFurtherImage) {
   builtin_browser_state() = BuiltinBrowserState{};
   request_rom_source_picker(m_, 5, true);
   EXPECT_FALSE(s.open) << "an index the host does not describe";
+}
+
+TEST_F(TypedPickers, ASaveChosenWhileAJobRunsIsDropped) {
+  FakeSaveImports saves;
+  m_->save_import_provider = &saves.table;
+  const std::string further = path("game.sfc");
+  const LauncherGameImageProvider images{const_cast<char*>(further.c_str()), two_images, image_entry, accept,
+                                         no_error};
+  m_->game_image_provider = &images;
+  LauncherModCommitJob job;
+  launcher_publish_jobs(&job, nullptr);
+  const FilePickerResult done = completion_preview_save_import(m_, 0);
+  job.running = true;
+  done("/saves/a.srm");
+  EXPECT_STREQ(m_->save_import_path, "");
+  job.running = false;
+  done(nullptr);
+  EXPECT_STREQ(m_->save_import_path, "");
+  done("/saves/a.srm");
+  EXPECT_STREQ(m_->save_import_path, "/saves/a.srm");
+  EXPECT_EQ(m_->save_import_source, 0);
+  job.running = true;
+  request_save_import_picker(m_, 0, true);
+  EXPECT_FALSE(builtin_browser_state().open) << "nothing opens while a job runs";
 }
 
 }  // namespace
