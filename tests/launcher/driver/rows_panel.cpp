@@ -1,7 +1,7 @@
 // The "rows" panel: the window-scale, fullscreen, VSync and run-ahead rows
 // of the bridge's model in a 600-pixel page at (100, 100), one row every 60
-// pixels; and the "hotkeys" panel: the hotkeys page at (100, 100), 840
-// pixels wide. The pixel tests read the shots at these places.
+// pixels; and the "hotkeys" panel: the hotkeys page at (100, 100), 980
+// pixels wide (three columns with room for every button). The pixel tests read the shots at these places.
 #include "imgui.h"
 #include "launcher/pages/setting_rows.h"
 #include "launcher/pages/shortcuts.h"
@@ -30,7 +30,7 @@ void rows_panel(LauncherModel* model, const LauncherTheme* theme) {
 
 void hotkeys_panel(LauncherModel* model, const LauncherTheme* theme) {
   ImGui::SetCursorScreenPos(ImVec2(100, 100));
-  ImGui::BeginChild("hotkeys_page", ImVec2(840, 700), ImGuiChildFlags_None, ImGuiWindowFlags_NoBackground);
+  ImGui::BeginChild("hotkeys_page", ImVec2(980, 700), ImGuiChildFlags_None, ImGuiWindowFlags_NoBackground);
   draw_hotkeys_page(model, theme);
   ImGui::EndChild();
 }

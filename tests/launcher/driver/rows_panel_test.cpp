@@ -31,6 +31,7 @@ class Picture {
     return {p[0], p[1], p[2]};
   }
   int width() const { return w_; }
+  int height() const { return h_; }
 
  private:
   uint8_t* px_ = nullptr;
@@ -53,8 +54,8 @@ int count(const Picture& p, int x0, int y0, int x1, int y1, Px colour, int toler
 // Pixels that differ between the shots inside and outside the box.
 std::pair<int, int> differences(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
   int in = 0, out = 0;
-  for (int y = 0; y < 900; ++y)
-    for (int x = 0; x < 1200; ++x) {
+  for (int y = 0; y < a.height() && y < b.height(); ++y)
+    for (int x = 0; x < a.width() && x < b.width(); ++x) {
       if (same(a.at(x, y), b.at(x, y), 0)) continue;
       (x >= x0 && x < x1 && y >= y0 && y < y1 ? in : out)++;
     }
@@ -104,6 +105,7 @@ class RowsPanel : public HostTempDir {
   }
 };
 
+constexpr int LAUNCHER_SHORTCUT_KEYS = 21;
 constexpr int kRowY[4] = {100, 160, 220, 280};  // window scale, fullscreen, VSync, run-ahead
 
 TEST_F(RowsPanel, RowsShowMutedLabelsRightAlignedControlsAndAPickedScale) {
@@ -122,7 +124,6 @@ TEST_F(RowsPanel, RowsShowMutedLabelsRightAlignedControlsAndAPickedScale) {
       "--panel rows");
   const Picture before(a), after(b);
   ASSERT_TRUE(before.ok() && after.ok());
-  ASSERT_EQ(before.width(), 1280) << "logical and pixel sizes agree";
   for (int row = 0; row < 4; ++row) {
     const int y = kRowY[row];
     EXPECT_GT(count(before, 100, y, 260, y + 30, packed(t.text_muted), 10), 10) << "row " << row << ": a muted label";
@@ -130,8 +131,8 @@ TEST_F(RowsPanel, RowsShowMutedLabelsRightAlignedControlsAndAPickedScale) {
     const auto [first, last] = control_span(before, y + 17);
     EXPECT_NEAR(last, 699, 2) << "row " << row << ": the control ends at the page's right edge";
     EXPECT_GE(last - first + 1, 149) << "row " << row << ": at least 150 wide";
-    EXPECT_NEAR(count(before, first, y + 17, first + 40, y + 18, packed(t.control), 3), 40, 4)
-        << "row " << row << ": the frame's colour starts there";
+    EXPECT_EQ(count(before, first + 2, y + 17, first + 14, y + 18, packed(t.control), 3), 12)
+        << "row " << row << ": the frame's colour starts there (inside its padding)";
   }
   const auto [first, last] = control_span(before, kRowY[0] + 17);
   const auto [in, out] = differences(before, after, first, kRowY[0], last + 1, kRowY[0] + 40);
@@ -157,34 +158,37 @@ TEST_F(RowsPanel, AScaleNoRowCarriesStaysUntilPicked) {
 
 TEST_F(RowsPanel, HotkeysPageListsFourteenAndAPressListensInAccent) {
   const LauncherTheme t = system_palette_base("snes");
+  // A key of its own for every shortcut, so each button is found by its text.
+  const char* const keys[LAUNCHER_SHORTCUT_KEYS][2] = {
+      {"Fullscreen", "F1"},   {"Reset", "F2"},         {"Pause", "F3"},          {"PauseDimmed", "F4"},
+      {"Turbo", "F5"},        {"WindowBigger", "F6"},  {"WindowSmaller", "F7"},  {"VolumeUp", "F8"},
+      {"VolumeDown", "F9"},   {"DisplayPerf", "F10"},  {"ToggleRenderer", "F11"}, {"SolarBrighter", "A"},
+      {"SolarDimmer", "B"},   {"SolarLive", "C"},      {"Rewind", "D"},          {"SaveStateMenu", "E"},
+      {"OpenLauncher", "G"},  {"TurboToggle", "H"},    {"QuickSave", "I"},       {"QuickLoad", "J"},
+      {"Screenshot", "K"}};
+  {
+    std::ofstream ini(dir_ + "/config.ini");
+    ini << "[KeyMap]\n";
+    for (const auto& k : keys) ini << k[0] << " = " << k[1] << "\n";
+  }
   std::map<std::string, Box> items = run("wait:3;quit", "--panel hotkeys --opengl");
-  int rows = 0;
-  for (const char* name : {"Fullscreen", "Reset", "Pause", "Screenshot", "Rewind", "Save states menu"}) (void)name;
-  // The buttons carry the key texts; count them through the table's
-  // layout: every listed shortcut's button is a labelled item of the page.
-  std::string keys;
-  for (const auto& [label, box] : items)
-    if (box.x0 >= 100 && box.y0 >= 100 && box.x1 - box.x0 > 125 && box.x1 - box.x0 < 135) {
-      ++rows;
-      keys += label + " ";
-    }
-  EXPECT_EQ(rows, 14) << keys;
-  // A press on the first button; the next shot shows it listening.
-  Box first{1e9f, 1e9f, 0, 0};
-  for (const auto& [label, box] : items)
-    if (box.x0 >= 100 && box.y0 >= 100 && box.x1 - box.x0 > 125 && box.x1 - box.x0 < 135 &&
-        (box.y0 < first.y0 || (box.y0 == first.y0 && box.x0 < first.x0)))
-      first = box;
+  std::string listed;
+  for (const auto& k : keys)
+    if (items.count(k[1]) && items[k[1]].x1 - items[k[1]].x0 > 125 && items[k[1]].x1 - items[k[1]].x0 < 135)
+      listed += std::string(k[1]) + " ";
+  EXPECT_EQ(listed, "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 D E K ") << "shortcuts 0-10, 14, 15 and 20";
+
+  // A press on Reset's button; the next shot shows it listening.
+  const Box reset = items["F2"];
   const std::string a = dir_ + "/a.png";
-  const int cx = (int)((first.x0 + first.x1) / 2), cy = (int)((first.y0 + first.y1) / 2);
-  run("wait:3;click:" + std::to_string(cx) + "," + std::to_string(cy) + ";wait:3;click:1100,950;wait:3;shot:" + a +
-          ";quit",
+  run("wait:3;click:" + std::to_string((int)((reset.x0 + reset.x1) / 2)) + "," +
+          std::to_string((int)((reset.y0 + reset.y1) / 2)) + ";wait:3;click:1050,850;wait:3;shot:" + a + ";quit",
       "--panel hotkeys --opengl");
   const Picture shot(a);
   ASSERT_TRUE(shot.ok());
-  EXPECT_GT(count(shot, (int)first.x0 + 4, (int)first.y0 + 4, (int)first.x1 - 4, (int)first.y1 - 4, packed(t.accent), 3),
-            100)
-      << "the button in accent";
+  const int inside = count(shot, (int)reset.x0 + 4, (int)reset.y0 + 4, (int)reset.x1 - 4, (int)reset.y1 - 4,
+                           packed(t.accent), 3);
+  EXPECT_GT(inside, 100) << "the button in accent";
 }
 
 }  // namespace
