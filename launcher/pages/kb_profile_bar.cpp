@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imgui.h"
+#include "launcher/pages/page_colours.h"
 #include "input/keyboard_profiles.h"
 #include "input/profile_backends.h"
 #include "launcher/ui/binding_names.h"
@@ -22,9 +23,6 @@ const char* const kSaveTitle = "Save keyboard profile";
 const char* const kRenameTitle = "Rename keyboard profile";
 const char* const kDeleteTitle = "Delete keyboard profile?";
 
-ImVec4 colour(const LauncherTheme* theme, ThemeRgba LauncherTheme::*which, ImGuiCol fallback) {
-  return theme ? qvx_color_vec4(theme->*which) : ImGui::GetStyleColorVec4(fallback);
-}
 
 void set_name(KeyboardProfileName out, const char* text) { launcher_copy_text(out, KEYBOARD_PROFILE_NAME_SIZE, text); }
 
@@ -105,7 +103,7 @@ void delete_dialog(LauncherModel* model, const LauncherTheme* theme) {
   if (!begin_dialog(kDeleteTitle, &g_delete_open)) return;
   KbProfileCache* c = kb_profile_cache();
   ImGui::Text("Delete the profile \"%s\"? Every game loses it.", c->chosen);
-  ImGui::TextColored(colour(theme, &LauncherTheme::text_muted, ImGuiCol_TextDisabled), "%s",
+  ImGui::TextColored(page_muted(theme), "%s",
                      "The keys in use do not change.");
   if (dialog_buttons(&g_delete_open, "Delete", true)) {
     char name[KEYBOARD_PROFILE_NAME_SIZE];
@@ -132,8 +130,8 @@ bool keyboard_profile_name_field(const LauncherTheme* theme, const char* field_i
   name[n] = 0;
   if (out && size) launcher_copy_text(out, size, name);
 
-  const ImVec4 warn = colour(theme, &LauncherTheme::warn, ImGuiCol_Text);
-  const ImVec4 muted = colour(theme, &LauncherTheme::text_muted, ImGuiCol_TextDisabled);
+  const ImVec4 warn = page_colour(theme, &LauncherTheme::warn, ImGuiCol_Text);
+  const ImVec4 muted = page_muted(theme);
   const int verdict = keyboard_profile_name_check(name);
   const char* listed = kb_profile_cache_find(name);
   const bool taken = listed && (replace_allowed || !equals_nocase(listed, kb_profile_cache()->chosen));
@@ -164,7 +162,7 @@ void draw_keyboard_profile_bar(LauncherModel* model, const LauncherTheme* theme,
   refresh_if_needed(model, player);
   KbProfileCache* c = kb_profile_cache();
   const bool is_default = equals_nocase(c->chosen, "Default");
-  const ImVec4 muted = colour(theme, &LauncherTheme::text_muted, ImGuiCol_TextDisabled);
+  const ImVec4 muted = page_muted(theme);
 
   const ImGuiStyle& style = ImGui::GetStyle();
   const float needed = ImGui::CalcTextSize("Profile").x + 220 + 5 * style.ItemSpacing.x + button_width("Load") +

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imgui.h"
+#include "launcher/pages/page_colours.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 #include "mods/option_overrides.h"
@@ -38,9 +39,6 @@ const LabelTooltip kLabelTooltips[] = {
     {"Language", "Select the launcher interface language. The game's own language may be selected separately."},
 };
 
-ImVec4 muted(const LauncherTheme* theme) {
-  return theme ? qvx_color_vec4(theme->text_muted) : ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled);
-}
 float gap(const LauncherTheme* theme) { return theme ? theme->gap : 16.0f; }
 float gap_small(const LauncherTheme* theme) { return theme ? theme->gap_small : 8.0f; }
 float label_column(float available) { return std::min(0.48f * available, 190.0f); }
@@ -63,14 +61,14 @@ void qvx_setting_label(const char* label, const LauncherTheme* theme, float cont
     const float c = label_column(ImGui::GetContentRegionAvail().x);
     ImGui::AlignTextToFramePadding();
     ImGui::PushTextWrapPos(x + c - gap_small(theme));
-    ImGui::TextColored(muted(theme), "%s", label);
+    ImGui::TextColored(page_muted(theme), "%s", label);
     ImGui::PopTextWrapPos();
     ImGui::SameLine();
     ImGui::SetCursorPos(ImVec2(x + c, y));
     return;
   }
   ImGui::AlignTextToFramePadding();
-  ImGui::TextColored(muted(theme), "%s", label);
+  ImGui::TextColored(page_muted(theme), "%s", label);
   if (ImGui::IsItemHovered())
     if (const char* tip = setting_label_tooltip(label)) ImGui::SetTooltip("%s", text_or_empty(tip));
   ImGui::SameLine(0, 0);
@@ -81,7 +79,7 @@ void qvx_setting_label(const char* label, const LauncherTheme* theme, float cont
 void qvx_row_label(const char* label, const LauncherTheme* theme, float column_x) {
   const float x = ImGui::GetCursorPosX();
   ImGui::AlignTextToFramePadding();
-  ImGui::TextColored(muted(theme), "%s", text_or_empty(label));
+  ImGui::TextColored(page_muted(theme), "%s", text_or_empty(label));
   if (column_x > 0) {
     ImGui::SameLine(0, 0);
     ImGui::SetCursorPosX(x + column_x);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "imgui.h"
+#include "launcher/pages/page_colours.h"
 #include "launcher/model/gate.h"
 #include "launcher/pages/setting_rows.h"
 #include "launcher/ui/helpers.h"
@@ -19,9 +20,6 @@ void item_tooltip(const char* text, ImGuiHoveredFlags flags) {
   if (ImGui::IsItemHovered(flags)) ImGui::SetTooltip("%s", text_or_empty(text));
 }
 
-ImVec4 colour(const LauncherTheme* theme, ThemeRgba LauncherTheme::*which, ImGuiCol fallback) {
-  return theme ? qvx_color_vec4(theme->*which) : ImGui::GetStyleColorVec4(fallback);
-}
 
 // One label and check box bound to a 0/1 word.
 void check_row(const char* label, const char* id, int32_t* word, const char* tooltip, ImGuiHoveredFlags flags,
@@ -52,7 +50,7 @@ void draw_aspect_ratio_row(LauncherModel* model, const LauncherTheme* theme) {
   if (experimental) {
     ImGui::SameLine(0, 8);
     ImGui::AlignTextToFramePadding();
-    ImGui::TextColored(colour(theme, &LauncherTheme::warn, ImGuiCol_Text), "%s", "EXPERIMENTAL");
+    ImGui::TextColored(page_colour(theme, &LauncherTheme::warn, ImGuiCol_Text), "%s", "EXPERIMENTAL");
   }
 }
 
@@ -66,7 +64,7 @@ bool draw_vsync_blocked_row(LauncherModel* model, const LauncherTheme* theme) {
   if (ImGui::BeginCombo("##vsync_overridden", "Off")) ImGui::EndCombo();
   ImGui::EndDisabled();
   ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextColored(colour(theme, &LauncherTheme::text_muted, ImGuiCol_TextDisabled), "%s %s",
+  ImGui::TextColored(page_muted(theme), "%s %s",
                      "Off while this mod is on:", text_or_empty(mod));
   ImGui::PopTextWrapPos();
   return true;

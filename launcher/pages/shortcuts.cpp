@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "imgui.h"
+#include "launcher/pages/page_colours.h"
 #include "launcher/model/players.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/helpers.h"
@@ -15,10 +16,6 @@
 
 namespace {
 
-ImVec4 colour(const LauncherTheme* theme, ThemeRgba LauncherTheme::*which, ImGuiCol fallback) {
-  return theme ? qvx_color_vec4(theme->*which) : ImGui::GetStyleColorVec4(fallback);
-}
-ImVec4 muted(const LauncherTheme* theme) { return colour(theme, &LauncherTheme::text_muted, ImGuiCol_TextDisabled); }
 
 bool capturing(const LauncherModel* m, int row, bool pad) {
   return m->capture_active && m->capture_assist && m->capture_button == row && (m->capture_pad != 0) == pad;
@@ -55,13 +52,13 @@ void draw_shortcut_table(LauncherModel* m, const LauncherTheme* theme, const cha
   if (!m || m->host_shortcut_count <= 0 || !m->host_shortcut_names) return;
   const int count = std::min(m->host_shortcut_count, LAUNCHER_ASSIST_CONTROLS);
   const bool locked_all = m->assist_all_locked != 0;
-  const ImVec4 heading = colour(theme, &LauncherTheme::accent2, ImGuiCol_Text);
+  const ImVec4 heading = page_colour(theme, &LauncherTheme::accent2, ImGuiCol_Text);
   ImGui::TextColored(heading, "%s",
                      m->assist_heading_word ? "ASSIST CONTROLS" : locked_all ? "CONTROLLER SHORTCUTS" : "HOST SHORTCUTS");
   const char* hint = m->assist_heading_word ? "Global controls; they only operate while Assist Tools is enabled."
                      : m->assist_note       ? m->assist_note
                                             : "Press a controller button or chord.";
-  ImGui::TextColored(muted(theme), "%s", text_or_empty(hint));
+  ImGui::TextColored(page_muted(theme), "%s", text_or_empty(hint));
 
   const bool pad = launcher_pad_shortcuts_available(m);
   const int columns = 2 + (pad ? 1 : 0) - (locked_all ? 1 : 0);
@@ -117,7 +114,7 @@ void draw_shortcut_table(LauncherModel* m, const LauncherTheme* theme, const cha
       for (int i = 0; i < count; ++i) launcher_input_ops()->set_psx_shortcut_key(m, i, m->settings.assist_keys[i]);
   }
   if (m->capture_active && m->capture_assist)
-    ImGui::TextColored(colour(theme, &LauncherTheme::warn, ImGuiCol_Text), "%s",
+    ImGui::TextColored(page_colour(theme, &LauncherTheme::warn, ImGuiCol_Text), "%s",
                        "Listening... (Esc cancels, Backspace unbinds)");
 }
 
@@ -139,14 +136,14 @@ void draw_hotkeys_page(LauncherModel* m, const LauncherTheme* theme) {
       ImGui::PushID(i);
       const char* name = text_or_empty(host_shortcut_name(i));
       ImGui::AlignTextToFramePadding();
-      ImGui::TextColored(muted(theme), "%s", name);
+      ImGui::TextColored(page_muted(theme), "%s", name);
       ImGui::SameLine(0, w + 16 - ImGui::CalcTextSize(name).x);
       const bool listening = m->capture_shortcut && m->capture_shortcut_index == i;
       const int twin = listening ? -1 : hotkey_duplicate_of(m, shown, i);
       const bool tinted = listening || twin >= 0;
       if (tinted)
-        ImGui::PushStyleColor(ImGuiCol_Button, listening ? colour(theme, &LauncherTheme::accent, ImGuiCol_Button)
-                                                         : colour(theme, &LauncherTheme::warn, ImGuiCol_Button));
+        ImGui::PushStyleColor(ImGuiCol_Button, listening ? page_colour(theme, &LauncherTheme::accent, ImGuiCol_Button)
+                                                         : page_colour(theme, &LauncherTheme::warn, ImGuiCol_Button));
       if (ImGui::Button(listening ? "[ press... ]" : text_or_empty(hotkey_text(m, i)), ImVec2(130, 0)))
         launcher_capture_host_shortcut(m, i);
       if (tinted) ImGui::PopStyleColor();
@@ -166,7 +163,7 @@ void draw_assist_tools_page(LauncherModel* m, const LauncherTheme* theme) {
   if (ImGui::Checkbox("Enable Assist Tools / Cheats", &enabled)) m->settings.assist_tools_enabled = enabled ? 1 : 0;
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextColored(muted(theme), "%s",
+  ImGui::TextColored(page_muted(theme), "%s",
                      m->assist_note && m->assist_note[0]
                          ? m->assist_note
                          : "This optional host mode enables game-specific convenience features. The game window "
@@ -174,8 +171,8 @@ void draw_assist_tools_page(LauncherModel* m, const LauncherTheme* theme) {
   ImGui::PopTextWrapPos();
   if (m->fast_forward_step < 2 && m->fast_forward_min < m->fast_forward_max) {
     ImGui::Dummy(ImVec2(0, 8));
-    ImGui::TextColored(colour(theme, &LauncherTheme::accent2, ImGuiCol_Text), "%s", "FAST-FORWARD SPEED");
-    ImGui::TextColored(muted(theme), "%s", "Target emulation speed while Fast-forward is held or latched.");
+    ImGui::TextColored(page_colour(theme, &LauncherTheme::accent2, ImGuiCol_Text), "%s", "FAST-FORWARD SPEED");
+    ImGui::TextColored(page_muted(theme), "%s", "Target emulation speed while Fast-forward is held or latched.");
     ImGui::SetNextItemWidth(360);
     int speed = m->settings.fast_forward_speed;
     if (ImGui::SliderInt("##assist_fast_forward_speed", &speed, m->fast_forward_min, m->fast_forward_max, "%dx"))
