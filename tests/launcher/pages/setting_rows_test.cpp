@@ -3,6 +3,7 @@
 // tooltips after the hover delay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "launcher/pages/setting_rows.h"
@@ -213,6 +214,63 @@ TEST(SettingRows, RunAheadAndFullscreenPicksReachTheirSetters) {
     page.click(c.row, body);
     EXPECT_EQ(s.m->settings.*c.word, c.want) << c.row;
   }
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kAspects[3] = {"Original", "Widest label of the three", "Stretch"};
+
+TEST(SettingRows, AspectRowCyclesAtTheWidestLabelsWidthWithItsBadgeAndTooltip) {
+  SnesModel s;
+  PartsPage page;
+  s.m->aspect_list = nullptr;
+  s.m->aspect_count = 0;
+  s.m->aspect_mask = 0;
+  page.frame([&] { draw_aspect_ratio_row(s.m, &kTheme); });
+  EXPECT_FALSE(page.drew("Aspect ratio")) << "nothing to choose";
+
+  s.m->aspect_list = kAspects;
+  s.m->aspect_count = 3;
+  s.m->settings.aspect_index = 0;
+  s.m->aspect_row_title = "Picture shape";
+  s.m->aspect_row_description = "How the picture fills the window.";
+  s.m->aspect_experimental = 1;
+  auto body = [&] { draw_aspect_ratio_row(s.m, &kTheme); };
+  page.frames(2, body);
+  EXPECT_TRUE(page.drew("Picture shape") && page.drew("EXPERIMENTAL") && page.drew("Original"));
+  ImRect button;
+  ASSERT_TRUE(page.rect("Original", &button));
+  float widest = 0;
+  page.frame([&] {
+    widest = ImGui::CalcTextSize(kAspects[1]).x + 2 * ImGui::GetStyle().FramePadding.x;
+    body();
+  });
+  EXPECT_NEAR(button.GetWidth(), std::max(widest, 150.0f), 0.5f) << "sized to the widest label";
+  EXPECT_NEAR(button.GetHeight(), 30, 0.5f);
+  page.hover("Original", 40, body);
+  EXPECT_TRUE(page.drew("How the picture fills the window."));
+  page.click("Original", body);
+  EXPECT_EQ(s.m->settings.aspect_index, 1);
+}
+
+TEST(SettingRows, NetplayViewSizeOnlyWithAChoice) {
+  static const char* const sizes[2] = {"Small", "Large"};
+  SnesModel s;
+  PartsPage page;
+  s.m->view_scales = sizes;
+  s.m->view_scale_count = 1;
+  page.frame([&] { draw_netplay_view_scale(s.m); });
+  EXPECT_FALSE(page.drew("Your display"));
+  s.m->view_scale_count = 2;
+  s.m->settings.netplay_view_scale = 0;
+  auto body = [&] { draw_netplay_view_scale(s.m); };
+  page.frame(body);
+  EXPECT_TRUE(page.drew("Your display") && page.drew("Small"));
+  page.click("Your display##netplay_view", body);
+  page.click("Large", body);
+  EXPECT_EQ(s.m->settings.netplay_view_scale, 1);
 }
 
 }  // namespace
