@@ -1192,6 +1192,15 @@ typedef struct LauncherModel {
   char report_target[64];
   char report_note[512];
   char report_error[128];
+
+  /* 40. Render-thread rows and the aspect row's badge: the present-thread
+   * and smooth-motion words (0/1), the host's mark that smooth motion is
+   * not offered and its mark that the aspect choice is experimental. */
+  int32_t present_thread;
+  int32_t smooth_motion;
+  uint8_t smooth_motion_hidden;
+  uint8_t aspect_experimental;
+  uint8_t group40_pad[6];
 } LauncherModel;
 
 /* The view the main frame draws. */

@@ -160,6 +160,7 @@ void copy_display(LauncherModel* m, const LauncherHostConfig* h) {
   m->presentation_target_count = presentation_targets(h->display_refresh_rate);
   m->vsync_offered = flag(h->vsync_offered);
   m->vrr_allowed = flag(h->vrr_allowed);
+  m->smooth_motion_hidden = flag(h->smooth_motion_row_hidden);
   m->dead_zone_offered = flag(h->dead_zone_offered);
   m->stepped_dead_zone_offered = flag(h->stepped_dead_zone_offered);
   m->bios_required = flag(h->bios_required);

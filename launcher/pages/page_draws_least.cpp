@@ -21,7 +21,6 @@ void draw_save_page(LauncherModel*, const LauncherTheme*) { heading_panel("save"
 void draw_video_page(LauncherModel*, const LauncherTheme*) { heading_panel("video", "VIDEO"); }
 void draw_audio_page(LauncherModel*, const LauncherTheme*) { heading_panel("audio", "AUDIO"); }
 void draw_system_page(LauncherModel*, const LauncherTheme*) { heading_panel("system", "SYSTEM"); }
-void draw_hotkeys_page(LauncherModel*, const LauncherTheme*) { heading_panel("hotkeys", "HOTKEYS"); }
 void draw_controller_config_page(LauncherModel*, const LauncherTheme*) {
   heading_panel("controller_config", "CONTROLLER CONFIGURATION");
 }

@@ -1,9 +1,11 @@
 // launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]
-// [--items]: one launcher run over a fake host profile ("snes", "none",
-// "playstation", "n64", "wii", "psx-like", "n64-like", "psx-netplay");
-// prints the entry's code and the image to boot. With --items it also
-// prints the window's logical and pixel sizes and the rectangle of every
-// labelled item of the last frame (logical units), found through the GUI library's item hooks. The library's asserts
+// [--items] [--opengl] [--netplay-scenario NAME]: one launcher run over a
+// fake host profile ("snes", "none", "playstation", "n64", "wii",
+// "psx-like", "n64-like", "psx-netplay"); prints the entry's code and the
+// image to boot. With --items it also prints the window's logical and pixel
+// sizes and the rectangle of every labelled item of the last frame (logical
+// units), found through the GUI library's item hooks. With --opengl the host
+// presents through OpenGL. The library's asserts
 // are reported on stderr and the run goes on. The mod commit job's options
 // are in mod_job_driver.h, the media profiles' in media_panels.cpp.
 // "psx-netplay" is the PlayStation profile whose fake
@@ -72,7 +74,7 @@ void report_assert(const char* expr, const char* file, int line) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME] [--items] [--netplay-scenario NAME]\n");
+    std::fprintf(stderr, "usage: launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME] [--items] [--opengl] [--netplay-scenario NAME]\n");
     return 64;
   }
   const std::string profile = argv[1];
@@ -81,9 +83,11 @@ int main(int argc, char** argv) {
   const char* panel = nullptr;
   bool items_wanted = false;
   std::string scenario = "idle";
+  bool opengl = false;  // the host presents through OpenGL
   for (int i = 2; i < argc; ++i) {
     if (mod_job_driver_option(argc, argv, &i)) continue;
     if (std::strcmp(argv[i], "--items") == 0) items_wanted = true;
+    else if (std::strcmp(argv[i], "--opengl") == 0) opengl = true;
     else if (i + 1 < argc && std::strcmp(argv[i], "--base") == 0) base = argv[++i];
     else if (i + 1 < argc && std::strcmp(argv[i], "--image") == 0) image = argv[++i];
     else if (i + 1 < argc && std::strcmp(argv[i], "--panel") == 0) panel = argv[++i];
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
     }
     udp_probe_bind_set(loopback_probe);
   }
+  if (config && opengl) host.config.opengl_output = 1;
   mod_job_driver_setup(config);
   if (panel) {
     LauncherTestPanel p = find_test_panel(panel);

@@ -38,7 +38,8 @@ class ItemRects {
     *out = r->second;
     return true;
   }
-  // The last rectangle reported for the item id.
+  // The last rectangle reported for the id (items whose widget gives no
+  // label, such as a combo box).
   bool find_id(unsigned int id, ImRect* out) const {
     auto r = rects_.find(id);
     if (r == rects_.end()) return false;
