@@ -33,7 +33,6 @@ void draw_play_footer(LauncherModel* m, const LauncherTheme*, float footer_heigh
 }
 
 void draw_settings_page(LauncherModel*, const LauncherTheme*) { heading_panel("settings_page", "SETTINGS"); }
-void draw_assist_tools_page(LauncherModel*, const LauncherTheme*) { heading_panel("assist_page", "ASSIST TOOLS"); }
 void draw_lobby_browser(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_browser", "LOBBIES"); }
 void draw_lobby_room(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_room", "LOBBY"); }
 void draw_content_review(LauncherModel*, const LauncherTheme*) { heading_panel("content_page", "CUSTOM CONTENT"); }

@@ -12,6 +12,7 @@
 #include "launcher/netplay/player_menu.h"
 #include "launcher/netplay/player_name_dialog.h"
 #include "launcher/pages/disc_widgets.h"
+#include "launcher/pages/shortcuts.h"
 #include "launcher/theme_palette.h"
 
 /* The footer under the body, footer_height high (PLAY and its switches). */
@@ -19,7 +20,6 @@ void draw_play_footer(LauncherModel* model, const LauncherTheme* theme, float fo
 
 /* Views of the body. */
 void draw_settings_page(LauncherModel* model, const LauncherTheme* theme);
-void draw_assist_tools_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_lobby_browser(LauncherModel* model, const LauncherTheme* theme);
 void draw_lobby_room(LauncherModel* model, const LauncherTheme* theme);
 void draw_content_review(LauncherModel* model, const LauncherTheme* theme);
