@@ -1175,6 +1175,14 @@ typedef struct LauncherModel {
   uint8_t group38_pad[5];
   char save_import_message[1024];
   LauncherContentImportStatus content_status;
+
+  /* 39. The picked custom content waiting for its name: the naming dialog
+   * stays open while the flag is set. */
+  char content_pending_type[96];
+  char content_pending_path[1024];
+  char content_pending_name[128];
+  uint8_t content_naming_open;
+  uint8_t group39_pad[7];
 } LauncherModel;
 
 /* The view the main frame draws. */
