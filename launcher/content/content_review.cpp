@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "imgui_internal.h"
 #include "launcher/content/builtin_browser.h"
 #include "launcher/content/content_review_draw.h"
 #include "launcher/model/save_import.h"
@@ -75,6 +76,13 @@ void import_status(const LauncherModel* m, const LauncherTheme& t) {
 }
 
 }  // namespace
+
+void content_label_last_item(const char* label) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  IMGUI_TEST_ENGINE_ITEM_INFO(g.LastItemData.ID, label, g.LastItemData.StatusFlags);
+  (void)g;
+  (void)label;
+}
 
 void content_wrapped(const ThemeRgba& colour, const char* text) {
   ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(colour));

@@ -10,6 +10,9 @@
 #include "launcher/model/content_records.h"
 #include "launcher/theme_palette.h"
 
+/* Gives the last item a label for the GUI library's item hooks (widgets
+ * that report none of their own), so tests find it as they find buttons. */
+void content_label_last_item(const char* label);
 /* Wrapped text in a colour. */
 void content_wrapped(const ThemeRgba& colour, const char* text);
 /* A choice row's preview: the label (else the value) of the first choice

@@ -35,7 +35,9 @@ bool choice_row(const LauncherModel* m, const Field& f, Answer& a, const char* c
   ImGui::TextWrapped("%s", caption);
   ImGui::TableSetColumnIndex(1);
   ImGui::SetNextItemWidth(-FLT_MIN);
-  if (ImGui::BeginCombo("##review_choice", review_choice_preview(m, f, a).c_str())) {
+  const bool open = ImGui::BeginCombo("##review_choice", review_choice_preview(m, f, a).c_str());
+  if (!open) content_label_last_item("##review_choice");
+  if (open) {
     Choice c;
     for (int i = 0; i < f.choice_count; ++i) {
       if (!launcher_get_review_choice(m, f.key, i, &c)) continue;
@@ -119,8 +121,10 @@ void draw_content_review_block(LauncherModel* m, const LauncherTheme& t) {
     ImGui::Spacing();
   }
   // Both calls may free the arrays read above: nothing below reads them.
-  if (qvx_action_button("##review_import", "Import", m->content_review_ready != 0, true, ImVec2(180.0f, 36.0f)))
-    launcher_submit_content_review(m);
+  const bool submit =
+      qvx_action_button("##review_import", "Import", m->content_review_ready != 0, true, ImVec2(180.0f, 36.0f));
+  content_label_last_item("##review_import");
+  if (submit) launcher_submit_content_review(m);
   ImGui::SameLine();
   if (ImGui::Button("Cancel", ImVec2(120.0f, 36.0f))) launcher_cancel_content_review(m);
 }
