@@ -12,6 +12,7 @@
 // battery save's publication and the slot command's save.
 #include <dirent.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,12 +58,28 @@ void clear_folder() {
   }
 }
 
+// A whole save of another SRAM size goes aside as "save.srm.<size>-bytes"
+// (or with ".<n>" after it when that name is taken).
+bool kept_aside(const char* name) {
+  const char* p = name + std::strlen("save.srm.");
+  if (std::strncmp(name, "save.srm.", std::strlen("save.srm.")) != 0 || !std::isdigit((unsigned char)*p)) return false;
+  while (std::isdigit((unsigned char)*p)) ++p;
+  if (std::strncmp(p, "-bytes", 6) != 0) return false;
+  p += 6;
+  if (*p == 0) return true;
+  if (*p++ != '.' || !std::isdigit((unsigned char)*p)) return false;
+  while (std::isdigit((unsigned char)*p)) ++p;
+  return *p == 0;
+}
+
 void only_known_files() {
   static const std::set<std::string> known(std::begin(kNames), std::end(kNames));
   DIR* d = opendir(g_dir.c_str());
   if (!d) std::abort();
   while (dirent* e = readdir(d))
-    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..") && !known.count(e->d_name)) std::abort();
+    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..") && !known.count(e->d_name) &&
+        !kept_aside(e->d_name))
+      std::abort();
   closedir(d);
 }
 
