@@ -1201,6 +1201,14 @@ typedef struct LauncherModel {
   uint8_t smooth_motion_hidden;
   uint8_t aspect_experimental;
   uint8_t group40_pad[6];
+
+  /* 41. The picked custom content waiting for its name: the naming dialog
+   * stays open while the flag is set. */
+  char content_pending_type[96];
+  char content_pending_path[1024];
+  char content_pending_name[128];
+  uint8_t content_naming_open;
+  uint8_t group41_pad[7];
 } LauncherModel;
 
 /* The view the main frame draws. */

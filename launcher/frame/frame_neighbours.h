@@ -5,6 +5,7 @@
 #ifndef QUILLON_LAUNCHER_FRAME_FRAME_NEIGHBOURS_H
 #define QUILLON_LAUNCHER_FRAME_FRAME_NEIGHBOURS_H
 
+#include "launcher/content/content_review.h"
 #include "launcher/launcher_model.h"
 #include "launcher/netplay/automatch_panel.h"
 #include "launcher/netplay/host_lobby_dialog.h"
@@ -22,7 +23,6 @@ void draw_play_footer(LauncherModel* model, const LauncherTheme* theme, float fo
 void draw_settings_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_lobby_browser(LauncherModel* model, const LauncherTheme* theme);
 void draw_lobby_room(LauncherModel* model, const LauncherTheme* theme);
-void draw_content_review(LauncherModel* model, const LauncherTheme* theme);
 void draw_mods_view(LauncherModel* model, const LauncherTheme* theme);
 void draw_netplay_mode_view(LauncherModel* model, const LauncherTheme* theme);
 void draw_sign_in_view(LauncherModel* model, const LauncherTheme* theme);

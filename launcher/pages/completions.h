@@ -28,6 +28,8 @@ FilePickerResult completion_preview_save_import(LauncherModel* model, int index)
 FilePickerResult completion_set_disc_path(LauncherModel* model, int slot);
 /* draw_rom_patch's "Browse...": launcher_set_rom_patch. */
 FilePickerResult completion_set_rom_patch(LauncherModel* model);
+/* draw_content_review's "Browse...": the review answer of that key gets the path. */
+FilePickerResult completion_set_review_path(LauncherModel* model, const char* key);
 
 /* Memory cards: memcard_browse_new's browse (launcher_set_card_path) and
  * new (launcher_create_card); draw_host_card_slot's open

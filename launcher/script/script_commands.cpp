@@ -177,16 +177,15 @@ void select_save_source(LauncherModel* m, const char* a) {
 }
 
 // Commands whose operations come with later pages (player tabs, start
-// options, discs, card slots, the mods view's features, custom content, the
-// save-import review): recognised, reported, and nothing is done.
+// options, discs, card slots, the mods view's features, the save-import
+// review): recognised, reported, and nothing is done.
 bool later_command(const char* c) {
   static const struct {
     const char* prefix;
     const char* refusal;  // the command's own refusal line, or null
   } kLater[] = {{"tab:", nullptr}, {"start:", nullptr},
                 {"cardtab:", nullptr}, {"mod-select:", nullptr}, {"mod-option:", nullptr},
-                {"resource-import:", nullptr}, {"content-import:", nullptr}, {"content-submit", nullptr},
-                {"content-cancel", nullptr}};
+                {"resource-import:", nullptr}};
   for (const auto& l : kLater) {
     if (std::strncmp(c, l.prefix, std::strlen(l.prefix)) != 0) continue;
     if (l.refusal)
@@ -196,6 +195,20 @@ bool later_command(const char* c) {
     return true;
   }
   return false;
+}
+
+// "content-import:"type"|"path"|"name: the custom content view and the
+// import of that path under that name.
+void content_import(LauncherModel* m, const char* a) {
+  char text[1400];
+  std::snprintf(text, sizeof text, "%s", a);
+  char* path = std::strchr(text, '|');
+  char* name = path ? std::strchr(path + 1, '|') : nullptr;
+  if (!name) return;
+  *path++ = 0;
+  *name++ = 0;
+  launcher_set_view(m, LAUNCHER_VIEW_CUSTOM_CONTENT);
+  launcher_start_content_import(m, text, path, name);
 }
 
 // Commands that need a model; false when the command is none of them.
@@ -218,6 +231,12 @@ bool model_command(ScriptContext* ctx, const char* c, int* result) {
   } else if (save_review_command(m, c)) {
   } else if (starts(c, "disc:", &a)) {
     launcher_select_disc(m, (int)std::strtol(a, nullptr, 10));
+  } else if (starts(c, "content-import:", &a)) {
+    content_import(m, a);
+  } else if (std::strcmp(c, "content-submit") == 0) {
+    launcher_submit_content_review(m);
+  } else if (std::strcmp(c, "content-cancel") == 0) {
+    launcher_cancel_content_review(m);
   } else if (std::strcmp(c, "wait-ready") == 0) {
     if (m->job_running || launcher_content_import_busy(m)) *result = kScriptAgain;
   } else if (starts(c, "player:", &a)) {

@@ -60,7 +60,10 @@ struct FakeContent {
   std::vector<RecompLauncherCCustomContentReviewField> review;
   int32_t review_count = -1;  // -1: the size of `review`
   std::vector<RecompLauncherCCustomContentType> types;
-  int32_t start_answer = 1, submit_answer = 1, cancel_answer = 1, open_answer = 1;
+  std::vector<RecompLauncherCCustomContentItem> installed;
+  // The choices of every choice field; empty: one choice "v".
+  std::vector<RecompLauncherCCustomContentReviewChoice> choices;
+  int32_t start_answer = 1, submit_answer = 1, cancel_answer = 1, open_answer = 1, remove_answer = 1;
   std::string error;
   std::string finished_image;
   std::vector<std::string> calls;
@@ -77,8 +80,16 @@ struct FakeContent {
       *out = self(u)->types[i];
       return 1;
     };
-    table.installed_count = +[](void*) -> int32_t { return 0; };
-    table.installed_get = +[](void*, int32_t, RecompLauncherCCustomContentItem*) -> int32_t { return 0; };
+    table.installed_count = +[](void* u) -> int32_t { return (int32_t)self(u)->installed.size(); };
+    table.installed_get = +[](void* u, int32_t i, RecompLauncherCCustomContentItem* out) -> int32_t {
+      if (i < 0 || i >= (int32_t)self(u)->installed.size()) return 0;
+      *out = self(u)->installed[i];
+      return 1;
+    };
+    table.remove = +[](void* u, const RecompLauncherCCustomContentItem* item) -> int32_t {
+      self(u)->calls.push_back(std::string("remove ") + item->id);
+      return self(u)->remove_answer;
+    };
     table.start_import = +[](void* u, const char* type, const char* path, const char* image,
                              const char* name) -> int32_t {
       self(u)->calls.push_back(std::string("start ") + type + "|" + path + "|" + image + "|" + name);
@@ -101,8 +112,14 @@ struct FakeContent {
       *out = self(u)->review[i];
       return 1;
     };
-    table.review_choice_get = +[](void*, const char*, int32_t, RecompLauncherCCustomContentReviewChoice* out) -> int32_t {
-      std::snprintf(out->value, sizeof out->value, "v");
+    table.review_choice_get = +[](void* u, const char*, int32_t i, RecompLauncherCCustomContentReviewChoice* out) -> int32_t {
+      const auto& choices = self(u)->choices;
+      if (choices.empty()) {
+        std::snprintf(out->value, sizeof out->value, "v");
+        return 1;
+      }
+      if (i < 0 || i >= (int32_t)choices.size()) return 0;
+      *out = choices[i];
       return 1;
     };
     table.review_submit = +[](void* u, const RecompLauncherCCustomContentReviewAnswer* a, int32_t n) -> int32_t {
@@ -115,6 +132,26 @@ struct FakeContent {
       std::snprintf(out, n, "%s", self(u)->finished_image.c_str());
       return !self(u)->finished_image.empty();
     };
+  }
+  static RecompLauncherCCustomContentType type(const char* id, bool folder = false, const char* patterns = "") {
+    RecompLauncherCCustomContentType t{};
+    std::snprintf(t.id, sizeof t.id, "%s", id);
+    std::snprintf(t.patterns, sizeof t.patterns, "%s", patterns);
+    t.is_folder = folder;
+    return t;
+  }
+  static RecompLauncherCCustomContentItem item(const char* id, const char* name, bool removable = true) {
+    RecompLauncherCCustomContentItem it{};
+    std::snprintf(it.id, sizeof it.id, "%s", id);
+    std::snprintf(it.name, sizeof it.name, "%s", name);
+    it.removable = removable;
+    return it;
+  }
+  static RecompLauncherCCustomContentReviewChoice choice(const char* value, const char* label) {
+    RecompLauncherCCustomContentReviewChoice c{};
+    std::snprintf(c.value, sizeof c.value, "%s", value);
+    std::snprintf(c.label, sizeof c.label, "%s", label);
+    return c;
   }
   static RecompLauncherCCustomContentReviewField field(const char* key, int32_t kind = 0, int32_t choices = 0) {
     RecompLauncherCCustomContentReviewField f{};

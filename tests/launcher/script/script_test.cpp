@@ -195,7 +195,9 @@ TEST_F(Script, ModelCommandsReportWhatTheyRefuse) {
       {"import-save-review", false, "[dbg] Save import review refused\n"},
       {"import-save-confirm", false, "[dbg] Save import confirmation refused\n"},
       {"tab:1", false, "[dbg] script command not available yet: tab:1\n"},
-      {"content-submit", false, "[dbg] script command not available yet: content-submit\n"},
+      {"resource-import:a", false, "[dbg] script command not available yet: resource-import:a\n"},
+      {"content-submit", false, ""},
+      {"content-import:pack|/p/a.zip", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -247,6 +249,37 @@ TEST_F(Script, TheSaveReviewAndTheDiscFollowTheirCommands) {
   run("disc:1", &err);
   EXPECT_EQ(launcher_selected_disc(&model_), 1);
   EXPECT_EQ(err, "");
+}
+
+// The custom content commands: an import needs both separators and opens
+// the custom content view; submit and cancel answer the provider's review.
+TEST_F(Script, ContentCommandsImportAndAnswerTheReview) {
+  FakeContent content;
+  content.types = {FakeContent::type("pack")};
+  content.review = {FakeContent::field("name")};
+  model_.content_provider = &content.table;
+  run("content-import:pack|/p/a.zip");
+  EXPECT_TRUE(content.calls.empty()) << "one separator: nothing";
+  EXPECT_EQ(model_.current_view, LAUNCHER_VIEW_DASHBOARD);
+  run("content-import:pack|/p/a.zip|My|Pack");
+  ASSERT_EQ(content.calls, std::vector<std::string>{"start pack|/p/a.zip||My|Pack"}) << "the name keeps later bars";
+  EXPECT_EQ(model_.current_view, LAUNCHER_VIEW_CUSTOM_CONTENT);
+  content.status.state = 4;
+  launcher_poll_content_import(&model_);
+  run("content-submit");
+  EXPECT_EQ(content.submitted, std::vector<std::string>{"name=name-default"});
+  EXPECT_EQ(model_.content_status.state, 1);
+  content.status.state = 0;
+  launcher_poll_content_import(&model_);
+  content.status.state = 4;
+  launcher_poll_content_import(&model_);
+  content.cancel_answer = 0;
+  run("content-cancel");
+  EXPECT_EQ(model_.content_status.state, 4) << "a refused cancel keeps the review";
+  content.cancel_answer = 1;
+  run("content-cancel");
+  EXPECT_EQ(model_.content_status.state, 0);
+  launcher_release_content_review(&model_);
 }
 
 int accept_and_launch(LauncherModel* m) {
