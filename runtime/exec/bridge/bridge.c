@@ -380,6 +380,20 @@ static void idle_index(RunLocal* L, uint64_t slots) {
   }
 }
 
+/* The slots taken at another write count drop out of the candidates. */
+static void live_writes_moved(RunLocal* L, uint64_t now_writes) {
+  /* A count that went back (a state loaded inside the run) could meet an
+   * old slot's again: every slot taken stays a candidate. */
+  if (now_writes < L->live_writes && !L->live_all) {
+    L->live_all = 1;
+    idle_index(L, L->recorded);
+  }
+  L->live = L->live_all ? L->recorded : 0;
+  L->seen = L->live_all ? ~0ull : 0;
+  L->indexed = L->live_all;
+  L->live_writes = now_writes;
+}
+
 /* ---- small helpers ---- */
 
 /* The refresh catch-up with the common case (no refresh due) inline. */
@@ -988,7 +1002,14 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       }
     }
 
-    if (scheduled) {
+    if (scheduled && step == 0 && !g_bridge_reference_paths) {
+      /* No slot matches at step 0 (a slot's step lies before the present
+       * one), and a slot taken at step 0 never matches later (step 0 marks
+       * an empty slot): the step only keeps the write count's candidates
+       * and empties its slot, as taking it would. */
+      if (g_bridge_bus.bus_writes != L.live_writes) live_writes_moved(&L, g_bridge_bus.bus_writes);
+      L.hist[0].step = 0;
+    } else if (scheduled) {
       /* The idle detection's snapshot of this step, as words and counters
        * in registers (the reference path takes it into memory first). */
       const int reference = g_bridge_reference_paths;
@@ -1016,18 +1037,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       if (__builtin_expect(reference, 0)) {
         mask = L.masks[bucket];
       } else {
-        if (now_writes != L.live_writes) {
-          /* A count that went back (a state loaded inside the run) could
-           * meet an old slot's again: every slot taken stays a candidate. */
-          if (now_writes < L.live_writes && !L.live_all) {
-            L.live_all = 1;
-            idle_index(&L, L.recorded);
-          }
-          L.live = L.live_all ? L.recorded : 0;
-          L.seen = L.live_all ? ~0ull : 0;
-          L.indexed = L.live_all;
-          L.live_writes = now_writes;
-        }
+        if (now_writes != L.live_writes) live_writes_moved(&L, now_writes);
         pc_bit = 1ull << (((uint32_t)nw.w[1] ^ (uint32_t)nw.w[1] >> 6 ^ (uint32_t)(nw.w[1] >> 32)) & 63);
         if (!L.indexed && (L.seen & pc_bit)) {
           idle_index(&L, L.live);
