@@ -1038,7 +1038,9 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
         mask = L.masks[bucket];
       } else {
         if (now_writes != L.live_writes) live_writes_moved(&L, now_writes);
-        pc_bit = 1ull << (((uint32_t)nw.w[1] ^ (uint32_t)nw.w[1] >> 6 ^ (uint32_t)(nw.w[1] >> 32)) & 63);
+        /* The PC's class from the PC in hand, not from the words: the test
+         * need not wait for the registers the instruction just stored. */
+        pc_bit = 1ull << ((pc24 ^ pc24 >> 6 ^ pc24 >> 12) & 63);
         if (!L.indexed && (L.seen & pc_bit)) {
           idle_index(&L, L.live);
           L.indexed = 1;
