@@ -1598,8 +1598,8 @@ done:
 /* ---- the line ---- */
 
 /* The backdrop words by vector stores: a block copy of a few hundred
- * bytes starts slowly, and three of these run for every drawn line. The
- * range is whole groups of four words. */
+ * bytes starts slowly, and three of these run for every drawn line (the
+ * range ends one word past a multiple of four). */
 static void fill_line(uint16_t* line, int left, int right) {
   if (left > 544) left = 544;
   if (right > 544) right = 544;
@@ -1612,7 +1612,11 @@ static void fill_line(uint16_t* line, int left, int right) {
   uint16_t* d = line + a + PPU_LINE_ORIGIN;
   uint16_t* const end = line + b + 1 + PPU_LINE_ORIGIN;
   for (; d + 8 <= end; d += 8) _mm_storeu_si128((__m128i*)d, backdrop);
-  if (d < end) _mm_storel_epi64((__m128i*)d, backdrop);
+  if (d + 4 <= end) {
+    _mm_storel_epi64((__m128i*)d, backdrop);
+    d += 4;
+  }
+  while (d < end) *d++ = 0x0500;
 }
 
 static inline int layer_id(int mode, uint16_t w) {
