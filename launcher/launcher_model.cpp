@@ -1,5 +1,7 @@
 #include "launcher/launcher_model.h"
 
+#include "launcher/model/players.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -16,11 +18,6 @@ static_assert(offsetof(NetplayMatchRecord, session) == 140, "the session number 
 namespace {
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-bool is_psx(const LauncherModel* m) {
-  const char* id = m->system ? m->system->id : nullptr;
-  return id && (std::strcmp(id, "psx") == 0 || std::strcmp(id, "ps2") == 0);
-}
 
 bool is_snes(const LauncherModel* m) { return m->system && m->system->id && std::strcmp(m->system->id, "snes") == 0; }
 
@@ -49,40 +46,65 @@ int launcher_player_count(const LauncherModel* model) {
 }
 
 int launcher_button_count(const LauncherModel* model, int player_index) {
-  if (!model || !model->system || player_index < 0 || player_index >= LAUNCHER_MAX_PLAYERS) return 0;
-  return clamp(model->system->button_count, 0, LAUNCHER_MAX_BUTTONS);
+  if (!model) return 0;
+  const int p = clamp(player_index, 0, LAUNCHER_MAX_PLAYERS - 1);
+  const SystemDescriptor* d = model->system;
+  long count = d ? d->button_count : 12;
+  if (d && d->pad_types && d->pad_type_count > 0)
+    for (int i = 0; i < d->pad_type_count; ++i)
+      if (d->pad_types[i].id == model->settings.pad_type[p]) count = d->pad_types[i].button_count;
+  count += model->extra_button_count;
+  return (int)(count < 0 ? 0 : count > LAUNCHER_MAX_BUTTONS ? LAUNCHER_MAX_BUTTONS : count);
 }
 
 void launcher_set_player_source(LauncherModel* model, int player_index, int kind, int32_t device_id,
                                 const char* device_name, const char* guid) {
   if (!model) return;
-  int p = clamp(player_index, 0, LAUNCHER_MAX_PLAYERS - 1);
-  kind = clamp(kind, LAUNCHER_SOURCE_NONE, LAUNCHER_SOURCE_SPECIAL_B);
-  // The special devices exist only on PlayStation titles; elsewhere the
-  // player has no source.
-  if (kind >= LAUNCHER_SOURCE_SPECIAL_A && !is_psx(model)) kind = LAUNCHER_SOURCE_NONE;
+  const int p = clamp(player_index, 0, LAUNCHER_MAX_PLAYERS - 1);
   LauncherSettings& s = model->settings;
-  if (kind == LAUNCHER_SOURCE_GAMEPAD && is_snes(model)) {
-    for (int o = 0; o < LAUNCHER_MAX_PLAYERS; ++o)
-      if (o != p && s.input_source[o] == LAUNCHER_SOURCE_GAMEPAD && s.gamepad_device[o] == device_id + 1)
-        launcher_set_player_source(model, o, LAUNCHER_SOURCE_NONE, 0, nullptr, nullptr);
-  }
-  s.input_source[p] = kind;
+  auto clear_device = [&] {
+    model->player_device_id[p] = 0;
+    s.gamepad_device[p] = 0;
+    model->player_device_name[p][0] = 0;
+    s.gamepad_guid[p][0] = 0;
+  };
+  // Clamped before the offer checks, so an out-of-range kind cannot end up
+  // as a pointer device the title does not offer.
+  kind = clamp(kind, LAUNCHER_SOURCE_NONE, LAUNCHER_SOURCE_SPECIAL_B);
   s.gamepad_identity[p][0] = 0;
-  if (kind == LAUNCHER_SOURCE_GAMEPAD) {
-    const char* name = device_name && device_name[0] ? device_name : "Gamepad";
-    launcher_copy_text(model->player_device_name[p], sizeof model->player_device_name[p], name);
-    launcher_copy_text(s.gamepad_name[p], sizeof s.gamepad_name[p], name);
-    launcher_copy_text(s.gamepad_guid[p], sizeof s.gamepad_guid[p], guid);
-    model->player_device_id[p] = device_id;
-    s.gamepad_device[p] = device_id + 1;
+  if (kind == LAUNCHER_SOURCE_SPECIAL_A || kind == LAUNCHER_SOURCE_SPECIAL_B) {
+    const bool offered = kind == LAUNCHER_SOURCE_SPECIAL_A ? launcher_has_ps1_mouse(model) : launcher_has_guncon(model);
+    s.input_source[p] = offered ? kind : LAUNCHER_SOURCE_NONE;
+    s.gamepad_name[p][0] = 0;
+    clear_device();
+    launcher_sync_pad_type(model, p);
     return;
   }
-  model->player_device_id[p] = 0;
-  s.gamepad_device[p] = 0;
-  model->player_device_name[p][0] = 0;
-  s.gamepad_name[p][0] = 0;
-  s.gamepad_guid[p][0] = 0;
+  s.input_source[p] = kind;
+  if (kind != LAUNCHER_SOURCE_GAMEPAD) {
+    s.gamepad_name[p][0] = 0;
+    clear_device();
+    launcher_sync_pad_type(model, p);
+    return;
+  }
+  // The texts may be another player's fields, which the hand-over below
+  // clears: keep copies.
+  char name[sizeof s.gamepad_name[p]];
+  char id_text[sizeof s.gamepad_guid[p]];
+  launcher_copy_text(name, sizeof name, device_name);
+  launcher_copy_text(id_text, sizeof id_text, guid);
+  const int32_t number = (int32_t)((uint32_t)device_id + 1u);
+  if (is_snes(model)) {  // one gamepad drives one player
+    for (int o = 0; o < LAUNCHER_MAX_PLAYERS; ++o)
+      if (o != p && s.input_source[o] == LAUNCHER_SOURCE_GAMEPAD && s.gamepad_device[o] == number)
+        launcher_set_player_source(model, o, LAUNCHER_SOURCE_NONE, 0, nullptr, nullptr);
+  }
+  launcher_copy_text(s.gamepad_name[p], sizeof s.gamepad_name[p], name);
+  model->player_device_id[p] = device_id;
+  s.gamepad_device[p] = number;
+  launcher_copy_text(model->player_device_name[p], sizeof model->player_device_name[p], name[0] ? name : "Gamepad");
+  launcher_copy_text(s.gamepad_guid[p], sizeof s.gamepad_guid[p], id_text);
+  launcher_sync_pad_type(model, p);
 }
 
 void launcher_reset_player_binds(LauncherModel* model, int player_index) {

@@ -105,6 +105,7 @@ struct LauncherSoundtrackProvider;
 struct LauncherMemoryCardProvider;
 struct LauncherPakChecker;
 struct LauncherSystemSource;
+struct LauncherNetplayHooks;
 
 /* One disc of the host's disc set; number 0 or less: the slot's position + 1. */
 typedef struct LauncherDiscRow {
@@ -177,11 +178,11 @@ typedef struct LauncherSettings {
   float gyro_sensitivity;
   int32_t scaling_filter;
   int32_t affine_smoothing;
-  int32_t solar_postal_code;
-  int32_t solar_country;
-  int32_t solar_live;
-  int32_t solar_level;
-  int32_t solar_full_sun;
+  char solar_postal_code[16];
+  char solar_country[8];
+  int32_t solar_mode;     /* 0 live, 1 fixed */
+  int32_t solar_level;    /* 0..8 */
+  int32_t solar_full_sun; /* W/m², 300..1200; 0 or less reads as 900 */
   int32_t screen_layout;
   int32_t multitap;
   int32_t multitap_analog;
@@ -223,6 +224,12 @@ typedef struct LauncherSettings {
   char gamepad_identity[LAUNCHER_MAX_PLAYERS][65];
   char gamepad_name[LAUNCHER_MAX_PLAYERS][64];
   char soundtrack_name[64];
+  char patched_sha1[41];     /* SHA-1 of the prepared patched ROM */
+  char patched_crc32[9];     /* "%08x" of the prepared patched ROM */
+  uint8_t reserved4[6];
+  char patch_source[LAUNCHER_TEXT_PATH]; /* the ROM the patch was prepared for */
+  char audio_device[128]; /* empty: the system default */
+  char hd_pack_path[LAUNCHER_TEXT_PATH];
 } LauncherSettings;
 
 /* One image dump the host knows for the title. */
@@ -486,6 +493,19 @@ typedef struct LauncherHostConfig {
   int32_t extra_button_count;
   const struct LauncherGameImageProvider* game_image_provider;
   const struct LauncherSaveImportProvider* save_import_provider;
+  uint64_t native_save_size;        /* expected bytes; 0 = any */
+  int32_t password_record_size;     /* the record file's size; 0 or less: 2048 */
+  uint8_t reserved1[4];
+  const char* rom_patch_cache_dir;  /* folder of the patched-ROM cache */
+  const char* rom_patch_expected_sha1; /* 40 hex digits of the patched ROM, or empty */
+  const char* msu1_patch_path;      /* the title's MSU-1 IPS patch */
+  int32_t (*prepare_plain_hook)(const char* source, char* result, size_t result_size, char* error, size_t error_size);
+  void (*prepared_image_hook)(const char* path); /* told a successful prepare's output */
+  const struct LauncherNetplayHooks* netplay_hooks;
+  uint32_t sharp_fractional_offered;
+  uint32_t input_changes_later;
+  /* Theme, window and entry. */
+  const char* window_icon_path; /* the launcher window's icon picture, or null */
 } LauncherHostConfig;
 
 /* One image of a title that needs several, as the host's provider fills it. */
@@ -936,6 +956,54 @@ typedef struct LauncherModel {
 
   /* 26. Host shortcut rows. */
   char hotkey_labels[LAUNCHER_HOTKEYS][LAUNCHER_LABEL_SIZE];
+
+  /* 27. Native save, password record, ROM patch and MSU-1 ROM. */
+  int32_t password_record_size;
+  uint64_t native_save_size; /* 0 = any */
+  const char* rom_patch_cache_dir;
+  const char* rom_patch_expected_sha1;
+  const char* msu1_patch_path;
+  char patched_sha1[41]; /* working copy of the prepared ROM's SHA-1 */
+  uint8_t group27_pad2[7];
+  char status_line[256]; /* the mods pages' status line */
+
+  /* 28. Prepare job. */
+  float job_pulse; /* 0..1 phase of the busy animation */
+  int32_t shown_error_repeats;
+  char shown_error[LAUNCHER_MEDIA_ERROR]; /* the error last handed to the toast */
+  uint8_t media_prepared;
+  uint8_t fmv_optimize_requested;
+  uint8_t fmv_timing_requested;
+  uint8_t toolchain_auto_download;
+  uint8_t toolchain_use_system;
+  uint8_t group28_pad[3];
+  /* (source, result, 512, error, 640) -> non-zero on success */
+  int32_t (*prepare_plain_hook)(const char* source, char* result, size_t result_size, char* error, size_t error_size);
+  void (*prepared_image_hook)(const char* path);
+
+  /* 29. Launch gate, views and switches. */
+  const struct LauncherNetplayHooks* netplay_hooks;
+  int32_t launch_state; /* 0 none, 1 requested, 2 waiting, 3 ready */
+  uint8_t restore_defaults_requested;
+  uint8_t netplay_service_running;
+  uint8_t netplay_auto_opened;
+  uint8_t sharp_fractional_offered;
+  uint8_t input_changes_later; /* the host applies input changes after the launcher */
+  int8_t zapper_mouse_change;  /* +1 on, -1 off, 0 unchanged */
+  int8_t zapper_crosshair_change;
+  uint8_t group29_pad[5];
+
+  /* 30. Players, input sources and binding capture (with group 24). */
+  int32_t capture_auto_map_step; /* 0..23 */
+  int32_t capture_shortcut_index; /* host shortcut 0..20 */
+  uint8_t capture_mouse_allowed; /* a mouse button may complete the capture */
+  uint8_t capture_assist; /* the capture targets an assist control */
+  uint8_t group30_pad[6];
+
+  /* 31. Theme, window and entry. */
+  uint8_t config_schema_platform; /* the platform's settings go through config.ini's schema */
+  uint8_t mods_locked;            /* the disc identity closed the launcher: settings are not written */
+  uint8_t group31_pad[6];
 } LauncherModel;
 
 /* The view the main frame draws. */

@@ -21,7 +21,9 @@ bool launcher_set_relaunch_path(const char* path) {
 
 bool launcher_relaunch_path(char* buffer, size_t capacity) {
   const size_t n = std::strlen(g_relaunch_path);
-  if (!buffer || n == 0 || n >= capacity) return false;
+  if (!buffer || capacity == 0) return false;
+  buffer[0] = 0;  // never a cut path: the rebuild would execute another file
+  if (n == 0 || n >= capacity) return false;
   std::memcpy(buffer, g_relaunch_path, n + 1);
   return true;
 }

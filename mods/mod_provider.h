@@ -111,6 +111,14 @@ typedef struct RecompLauncherCModIssue {
   char other_feature[96];
 } RecompLauncherCModIssue;
 
+/* One preset as the provider describes it; texts terminated. */
+typedef struct RecompLauncherCModPreset {
+  char id[64];
+  char label[64];
+  uint8_t further[80];
+  char description[464];
+} RecompLauncherCModPreset;
+
 typedef struct RecompLauncherCModProvider {
   void* context;                                                                                    /* 0 */
   int32_t (*package_count)(void* ctx);                                                              /* 1 */
@@ -154,9 +162,15 @@ typedef struct RecompLauncherCModProvider {
   /* The first word, when non-zero, asks the launcher to hide features
    * marked hidden. */
   uint32_t flags[2];                                                                                /* 30 */
-  /* Further launcher operations (34 commit with progress, 36 prepare with
-   * progress). */
-  void* further[10];                                                                                /* 31-40 */
+  /* Further launcher operations (34 commit with progress, 35 resource
+   * import, 36 prepare with progress). */
+  void* further[6];                                                                                 /* 31-36 */
+  /* Presets: named sets of settings the provider applies to the launcher's
+   * settings record. All four or none; this title's providers offer none. */
+  int32_t (*preset_count)(void* ctx);                                                               /* 37 */
+  int32_t (*preset_get)(void* ctx, int32_t index, RecompLauncherCModPreset* out);                   /* 38 */
+  int32_t (*preset_apply)(void* ctx, const char* preset_id, void* settings);                        /* 39 */
+  const char* (*preset_last_error)(void* ctx);                                                      /* 40 */
 } RecompLauncherCModProvider;
 
 QUILLON_RECORD_SIZE(RecompLauncherCModPackage, 4148);
@@ -175,6 +189,9 @@ QUILLON_RECORD_AT(RecompLauncherCModResource, format, 2280);
 QUILLON_RECORD_SIZE(RecompLauncherCModIssue, 900);
 QUILLON_RECORD_AT(RecompLauncherCModIssue, other_feature, 804);
 QUILLON_RECORD_SIZE(RecompLauncherCModProvider, 41 * 8);
+QUILLON_RECORD_AT(RecompLauncherCModProvider, preset_count, 37 * 8);
+QUILLON_RECORD_AT(RecompLauncherCModProvider, preset_last_error, 40 * 8);
+QUILLON_RECORD_SIZE(RecompLauncherCModPreset, 672);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, flags, 30 * 8);
 
 #ifdef __cplusplus

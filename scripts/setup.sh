@@ -15,6 +15,8 @@ packages=(
   unzip
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libglx-dev mesa-utils libepoxy-dev
   libfreetype-dev libharfbuzz-dev libstb-dev
+  # The launcher's faces and the colour emoji font its text tests render with.
+  fonts-lato fonts-noto-core fonts-noto-color-emoji
   # For building SDL3 and Dear ImGui from Debian's source packages.
   dpkg-dev xz-utils debian-archive-keyring gpgv
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev

@@ -182,6 +182,21 @@ void write_dma_events(Dumper& d) {
 }
 
 // The audio-port file decides the result together with the earlier steps.
+void write_gsu_runs(Dumper& d) {
+  FILE* f = d.open(".gsu.tsv");
+  if (!f) return;
+  std::vector<GsuRunLogEntry> runs(GSU_RUN_LOG_SIZE);
+  const int n = gsu_copy_run_log(runs.data(), (int)runs.size());
+  bool ok = fprintf(f, "# start_master\tstop_master\tclocks\tpc24\n") > 0;
+  for (int i = 0; i < n && ok; i++) {
+    const GsuRunLogEntry& e = runs[(size_t)i];
+    const long long clocks = e.stopMaster ? (long long)(e.stopMaster - e.startMaster) : -1;
+    ok = fprintf(f, "%llu\t%llu\t%lld\t%06X\n", (unsigned long long)e.startMaster,
+                 (unsigned long long)e.stopMaster, clocks, (unsigned)e.pc24) > 0;
+  }
+  d.finish(f, ok);
+}
+
 void write_apu_events(Dumper& d) {
   std::vector<AudioEvent> ev;
   try {
@@ -242,11 +257,8 @@ extern "C" int state_dump(const char* directory, const char* base_name, const ui
   write_regs(d, s, frame);
   write_reglog(d, frame);
   write_dma_events(d);
-  // 6. SuperFX runs are recorded by the coprocessor, which this build lacks:
-  // only the header is written.
-  if (s && s->cart && s->cart->kind == CART_SUPERFX) {
-    if (FILE* f = d.open(".gsu.tsv")) d.finish(f, fprintf(f, "# start_master\tstop_master\tclocks\tpc24\n") > 0);
-  }
+  // 6. The SuperFX's runs, newest 4,096, oldest first.
+  if (s && s->cart && s->cart->kind == CART_SUPERFX) write_gsu_runs(d);
   // 7.
   write_apu_events(d);
   const bool failed = d.failed;

@@ -34,6 +34,8 @@
 #include "host/loop/present_timing.h"
 #include "host/config/rom_id.h"
 #include "launcher/host/bridge.h"
+#include "launcher/shell/entry.h"
+#include "modcore/build.h"
 #include "runtime/audio/out/audio_out_host.h"
 #include "runtime/audio/out/audio_out_sdl.h"
 
@@ -169,11 +171,7 @@ uint32_t parse_u32_env(const char* name, uint32_t fallback) {
   return (uint32_t)strtoul(v, nullptr, 10);
 }
 
-int launcher_unavailable(const char*, LauncherSettings*, LauncherHostConfig*, const char*, const char*, char*,
-                         size_t) {
-  return 2;
-}
-HostLauncherRun g_launcher_run = launcher_unavailable;
+HostLauncherRun g_launcher_run = run_launcher_standalone;
 
 // Launcher decision, steps 5-9: build the launcher's input, run it, apply
 // what it edited. -1 goes on to start-up's next step (with *resolved set
@@ -197,9 +195,11 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
     return 0;
   }
   if (action == 3) {
+    // Into the executable the build made; a failed start ends with 1.
     if (result[0]) rom_cfg_write(result);
-    const char* args[3] = {"--launcher", "--config", g_host.options.config_path};
-    return host_relaunch(g_host.options.config_path ? 3 : 1, args) ? 0 : 1;
+    fflush(stdout);
+    fflush(stderr);
+    modcore::relaunch_into_launcher(result);
   }
   if (action != 0) return -1;
   if (!result[0]) {
@@ -356,7 +356,7 @@ int shutdown_sequence(const GameDescriptor* d) {
 
 extern "C" {
 
-void host_launcher_run_set(HostLauncherRun run) { g_launcher_run = run ? run : launcher_unavailable; }
+void host_launcher_run_set(HostLauncherRun run) { g_launcher_run = run ? run : run_launcher_standalone; }
 void host_use_opengl_output(void) { use_opengl_presenter(); }
 
 
@@ -584,8 +584,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!cli_image && nonempty(d->expected_file_name))
     find_default_image(d->expected_file_name, default_image, sizeof default_image);
 
-  // 21. Launcher decision. The launcher is not part of this build: where it
-  // would open, the resolver decides instead.
+  // 21. Launcher decision.
   bool resolved = false;
   {
     const bool never = opt.input_script_path || opt.script_path || opt.framedump_dir || opt.paused;
@@ -605,9 +604,8 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       }
     }
     if (!skip && !resolved) {
-      // Steps 5-9. Until the launcher's window is part of this build the run
-      // answers 2 (no result) and the resolver decides as before.
-      host_log("launcher: not part of this build; choosing the image without it");
+      // Steps 5-9.
+      host_log("launcher: opening GUI");
       const int status = launcher_decision(d, cli_image, default_image, &resolved);
       if (status >= 0) {
         fflush(stdout);

@@ -90,6 +90,9 @@ typedef struct HostRuntime {
   int (*replay_begin)(uint32_t* input);
   void (*replay_end)(void);
   void (*replay_render_hook)(void);
+  /* The whole machine state into a file (the in-game launcher's restart
+   * resumes from it); false when it could not be written. */
+  bool (*save_state)(const char* path);
 } HostRuntime;
 
 /* The table lives with the host's state (host/loop/host_runtime.cpp), so the
@@ -113,8 +116,8 @@ void content_preparation_show_window(void);
 /* The launcher run of start-up's launcher decision: (launcher title,
  * settings, host configuration, base directory, initial image or null,
  * result path buffer, its size) -> 0 launch (the result path filled), 1
- * quit, 2 no result, 3 relaunch. Until the launcher's window is part of
- * this build the run answers 2. Null restores that run. */
+ * quit, 2 no result, 3 relaunch. The launcher's own window runs by default
+ * (run_launcher_standalone); null restores it. */
 struct LauncherSettings;
 struct LauncherHostConfig;
 typedef int (*HostLauncherRun)(const char* title, struct LauncherSettings* settings,

@@ -16,6 +16,7 @@
 #include "host/loop/host_input.h"
 #include "host/loop/host_main.h"
 #include "host/loop/host_state.h"
+#include "host/loop/ingame_launcher.h"
 #include "host/ui/hud.h"
 #include "host/config/image_file.h"
 #include "host/loop/input_script_cmd.h"
@@ -412,6 +413,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.time_travel_start = time_travel_host_start;
   rt.time_travel_stop = time_travel_host_stop;
   rt.hd_capture_free = line_capture_release;
+  rt.save_state = savestate_save_file_quiet;
   host_runtime_set(&rt);
 
   HostCrashSource crash;
@@ -434,6 +436,7 @@ extern "C" void host_runtime_use_machine(void) {
   g_loop_ops.script_state = loop_script_state;
   g_loop_ops.script_pokes = script_pokes_apply;
   g_loop_ops.game_menu_command = loop_game_menu;
+  g_loop_ops.ingame_launcher = ingame_launcher_step;
   command_machine_ops_set(&kCommandMachine);
   commands_install();
   rewind_request_install();

@@ -472,6 +472,10 @@ extern "C" int host_main_loop(void) {
         continue;
       }
     }
+    if (g_ops.ingame_launcher && !rewind_is_active() && !save_menu_is_open() && g_ops.ingame_launcher()) {
+      if (!g_running) break;
+      continue;
+    }
     if (g_paused) continue;
 
     // 12. The input word.

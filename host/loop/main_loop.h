@@ -84,6 +84,8 @@ typedef struct HostLoopOps {
   void (*render_skip_set)(bool skip);
   /* The mod runtime's input transforms, used while mods are available. */
   uint16_t (*mods_transform_input)(uint16_t buttons, const struct SnesModInputContext* context);
+  /* The in-game launcher when the command asked for it; true when it ran. */
+  bool (*ingame_launcher)(void);
 } HostLoopOps;
 void host_loop_ops_set(const HostLoopOps* ops);
 

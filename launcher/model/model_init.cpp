@@ -6,9 +6,12 @@
 #include <cstring>
 
 #include "launcher/model/deferred_ops.h"
+#include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
+#include "launcher/model/job.h"
 #include "launcher/model/media_files.h"
 #include "launcher/model/model_init_steps.h"
+#include "launcher/model/saves.h"
 #include "launcher/model/settings_ops.h"
 #include "launcher/netplay/netplay_service.h"
 
@@ -244,7 +247,10 @@ extern "C" {
 
 LauncherModel* launcher_model_new(void) { return (LauncherModel*)std::calloc(1, sizeof(LauncherModel)); }
 
-void launcher_model_free(LauncherModel* model) { std::free(model); }
+void launcher_model_free(LauncherModel* model) {
+  launcher_job_release_model(model);  // a late job result is then dropped
+  std::free(model);
+}
 
 void launcher_model_init(LauncherModel* m, const LauncherSettings* settings, const LauncherHostConfig* h,
                          const char* starting_path) {

@@ -245,6 +245,8 @@ void copy_generation(LauncherModel* m, const LauncherHostConfig* h) {
   m->built_text = h->built_text;
   m->generate_hook = h->generate_hook;
   m->build_hook = h->build_hook;
+  m->prepare_plain_hook = h->prepare_plain_hook;
+  m->prepared_image_hook = h->prepared_image_hook;
   m->build_after_generate = flag(h->build_after_generate);
   m->relaunch_after_build = flag(h->relaunch_after_build);
   m->fmv_optimise_hook = h->fmv_optimise_hook;
@@ -314,6 +316,14 @@ void init_copy_host(LauncherModel* m, const LauncherHostConfig* h, const char* s
   m->rom_patch_hook = h->rom_patch_hook;
   m->rom_patch_label = h->rom_patch_label;
   m->rom_patch_description = h->rom_patch_description;
+  m->rom_patch_cache_dir = h->rom_patch_cache_dir;
+  m->rom_patch_expected_sha1 = h->rom_patch_expected_sha1;
+  m->msu1_patch_path = h->msu1_patch_path;
+  m->native_save_size = h->native_save_size;
+  m->password_record_size = h->password_record_size;
+  m->netplay_hooks = h->netplay_hooks;
+  m->sharp_fractional_offered = flag(h->sharp_fractional_offered);
+  m->input_changes_later = flag(h->input_changes_later);
   m->setup_at_start = flag(h->setup_required);
   m->netplay_at_start = flag(h->netplay_at_start);
 

@@ -48,6 +48,8 @@ void launcher_select_renderer(LauncherModel* model, int index);
 void launcher_select_renderer_by_id(LauncherModel* model, const char* id);
 void launcher_cycle_renderer(LauncherModel* model);
 const char* launcher_renderer_id(const LauncherModel* model);
+/* The selected renderer's id text from the host's list (empty without one). */
+void launcher_store_renderer_id(LauncherModel* model);
 const char* launcher_renderer_note(const LauncherModel* model);
 void launcher_normalise_renderer(LauncherModel* model);
 bool launcher_has_render_thread(const LauncherModel* model);

@@ -107,6 +107,10 @@ void launcher_cycle_renderer(LauncherModel* model) {
   }
 }
 
+void launcher_store_renderer_id(LauncherModel* model) {
+  if (model) settings_ops::store_renderer_id(model);
+}
+
 const char* launcher_renderer_id(const LauncherModel* model) { return model ? model->settings.renderer_id : ""; }
 
 const char* launcher_renderer_note(const LauncherModel* model) { return model ? model->renderer_note : nullptr; }

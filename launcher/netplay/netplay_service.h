@@ -75,10 +75,13 @@ typedef struct NetplayService {
   int32_t (*get_multitap_analog)(void* user);
   void (*set_multitap_analog)(void* user, int32_t on);
   int32_t (*is_connecting)(void* user);
-  void (*reserved_46)(void* user);
-  void (*reserved_47)(void* user);
-  void (*reserved_48)(void* user);
-  void (*reserved_49)(void* user);
+  /* The hand-off of a match negotiated before the game started:
+   * (record text, reason buffer, 512) -> 0 when accepted. */
+  int32_t (*parse_launch_record)(void* user, const char* record, char* reason, size_t reason_size);
+  /* (zeroed NetplayMatchRecord) -> non-zero when the match was settled. */
+  int32_t (*get_match)(void* user, NetplayMatchRecord* record);
+  void (*begin_match)(void* user);
+  const char* (*last_error)(void* user);
   void (*cancel_mod_downloads)(void* user);
   int32_t (*mod_download_progress)(void* user);
   int32_t (*mod_transfer_error)(void* user, char* buffer, size_t size);
@@ -212,6 +215,10 @@ NETPLAY_SLOT_AT(set_input_prediction, 42);
 NETPLAY_SLOT_AT(get_multitap_analog, 43);
 NETPLAY_SLOT_AT(set_multitap_analog, 44);
 NETPLAY_SLOT_AT(is_connecting, 45);
+NETPLAY_SLOT_AT(parse_launch_record, 46);
+NETPLAY_SLOT_AT(get_match, 47);
+NETPLAY_SLOT_AT(begin_match, 48);
+NETPLAY_SLOT_AT(last_error, 49);
 NETPLAY_SLOT_AT(cancel_mod_downloads, 50);
 NETPLAY_SLOT_AT(mod_download_progress, 51);
 NETPLAY_SLOT_AT(mod_transfer_error, 52);

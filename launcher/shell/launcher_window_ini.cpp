@@ -30,6 +30,8 @@ bool launcher_window_ini_path(const LauncherHostConfig* host, char* out, size_t 
   if (!out || size == 0) return false;
   const char* config = config_ini_file_path(host);
   const char* slash = std::strrchr(config, '/');
+  const char* back = std::strrchr(config, '\\');
+  if (back && (!slash || back > slash)) slash = back;
   const int folder = slash ? static_cast<int>(slash - config + 1) : 0;
   const int n = std::snprintf(out, size, "%.*slauncher-window.ini", folder, config);
   if (n < 0 || static_cast<size_t>(n) >= size) {

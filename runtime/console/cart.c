@@ -354,6 +354,14 @@ uint8_t* cart_map(Cart* c, uint8_t bank, uint16_t off) {
       return o >= 0 ? c->rom + o : NULL;
     }
     case CART_SA1: return sa1_map(c->sa1, bank, off);
+    case CART_SUPERFX:
+      /* Direct pointers only: while the GSU owns ROM the S-CPU must see
+       * gsu_cpu_read_rom's pattern, so there is none then. */
+      if (gsu_owns_rom(c->gsu) || (bank & 0x7E) == 0x70) return NULL;
+      if (bank & 0x40) at = (uint32_t)((bank & 0x7F) - 0x40) << 16 | off;
+      else if (off >= 0x8000) at = lo_offset(bank, off);
+      else return NULL;
+      break;
     default: return NULL;
   }
   return c->rom + rom_index(c, at);
@@ -369,6 +377,12 @@ static int64_t sram_l(const Cart* c, uint8_t bank, uint16_t off) {
 static int64_t sram_h(const Cart* c, uint8_t bank, uint16_t off) {
   if (!c->sram || (bank & 0x40) || off < 0x6000 || off >= 0x8000) return -1;
   return (int64_t)((((uint32_t)bank << 13 | (off & 0x1FFF)) & 0xFFFFF) & (c->sramSize - 1));
+}
+
+/* The SuperFX board's game-pak RAM banks $70/$71 (and $F0/$F1). */
+static inline bool gsu_ram_bank(uint8_t bank) { return (bank & 0x7E) == 0x70; }
+static inline uint32_t gsu_ram_offset(uint8_t bank, uint16_t off) {
+  return (uint32_t)(bank & 1) << 16 | off;
 }
 
 static uint8_t rom_byte(Cart* c, uint8_t bank, uint16_t off) {
@@ -393,17 +407,17 @@ uint8_t cart_read(Cart* c, uint8_t bank, uint16_t off) {
       at = sram_h(c, bank, off);
       return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
     case CART_SUPERFX: {
-      /* Game-pak ROM is read straight from the image; the GSU's RAM and
-       * registers answer 0 without the GSU object. */
-      if (!c->romSize) return 0;
-      uint8_t b7 = bank & 0x7F;
-      if (b7 == 0x70 || b7 == 0x71) return 0;
-      if (bank & 0x40) return c->rom[rom_index(c, (uint32_t)(b7 - 0x40) << 16 | off)];
-      if (off >= 0x8000) return c->rom[rom_index(c, lo_offset(bank, off))];
+      if (gsu_ram_bank(bank)) return gsu_cpu_read_ram(c->gsu, gsu_ram_offset(bank, off), 0);
+      if (bank & 0x40) return gsu_cpu_read_rom(c->gsu, (uint32_t)((bank & 0x7F) - 0x40) << 16 | off);
+      if (off >= 0x3000 && off <= 0x32FF) return gsu_read(c->gsu, off);
+      if (off >= 0x6000 && off < 0x8000) return gsu_cpu_read_ram(c->gsu, off & 0x1FFF, 0);
+      if (off >= 0x8000) return gsu_cpu_read_rom(c->gsu, lo_offset(bank, off));
       return 0;
     }
     case CART_CX4:
-      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) return 0;
+      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) return cx4_read(c->cx4, off);
+      /* While the chip works, interrupts take the vectors it was given. */
+      if ((bank & 0x7F) == 0 && off >= 0xFFC0 && cx4_busy(c->cx4)) return cx4_read_vector(c->cx4, off);
       at = sram_l(c, bank, off);
       return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
     case CART_DSP1:
@@ -444,7 +458,10 @@ void cart_write(Cart* c, uint8_t bank, uint16_t off, uint8_t v) {
     case CART_LOROM:
     case CART_CX4:
     case CART_SDD1:
-      if (c->kind == CART_CX4 && !(bank & 0x40) && off >= 0x6000 && off < 0x8000) return;
+      if (c->kind == CART_CX4 && !(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
+        cx4_write(c->cx4, off, v);
+        return;
+      }
       if (c->kind == CART_SDD1 && !(bank & 0x40) && off >= 0x4800 && off <= 0x4807) {
         sdd1_write(c->sdd1, off, v);
         return;
@@ -453,6 +470,12 @@ void cart_write(Cart* c, uint8_t bank, uint16_t off, uint8_t v) {
       break;
     case CART_HIROM: at = sram_h(c, bank, off); break;
     case CART_SA1: sa1_write(c->sa1, bank, off, v); return;
+    case CART_SUPERFX:
+      if (gsu_ram_bank(bank)) gsu_cpu_write_ram(c->gsu, gsu_ram_offset(bank, off), v);
+      else if (bank & 0x40) return;
+      else if (off >= 0x3000 && off <= 0x32FF) gsu_write(c->gsu, off, v);
+      else if (off >= 0x6000 && off < 0x8000) gsu_cpu_write_ram(c->gsu, off & 0x1FFF, v);
+      return;
     case CART_DSP1:
     case CART_DSP1_HIROM:
       if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) {

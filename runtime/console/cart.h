@@ -7,7 +7,9 @@
 #include <stdint.h>
 
 #include "runtime/console/seams.h"
+#include "runtime/coproc/cx4/cx4.h"
 #include "runtime/coproc/dsp1/dsp1.h"
+#include "runtime/coproc/gsu/gsu.h"
 #include "runtime/coproc/sa1/sa1.h"
 #include "runtime/coproc/sdd1/sdd1.h"
 #include "runtime/state/state_stream.h"
@@ -85,8 +87,9 @@ int snes_load(Snes* snes, const uint8_t* image, uint32_t length);
 /* Why the last snes_load refused its image ("too small: N bytes", the
  * unsupported board, "out of memory"); empty after a load that worked. */
 const char* snes_load_error(void);
-/* The coprocessor the board needs and this build lacks ("SuperFX (GSU)",
- * "Cx4", "DSP-1", "SA-1", "S-DD1"), or null. */
+/* The coprocessor the board needs and the cartridge lacks ("SuperFX (GSU)",
+ * "Cx4", "DSP-1", "SA-1", "S-DD1"): every chip is built, so only a failed
+ * creation leaves one out. Null when nothing is missing. */
 const char* cart_missing_coprocessor(const Cart* cart);
 void snes_score_header(const uint8_t* image, uint32_t length, uint32_t place, CartHeader* out);
 

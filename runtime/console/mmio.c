@@ -189,6 +189,10 @@ uint8_t* guest_rom_ptr(uint32_t address) {
   uint16_t off = (uint16_t)address;
   Cart* c = g_snes ? g_snes->cart : NULL;
   if (!c) return NULL;
+  if (c->cx4 && !(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
+    uint8_t* p = cx4_ram_pointer(c->cx4, off);
+    if (p) return p;
+  }
   if ((bank & 0xFE) != 0x7E) {
     uint8_t* p = cart_map(c, bank, off);
     if (p) return p;

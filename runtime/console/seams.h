@@ -1,11 +1,11 @@
 /* What the machine calls of modules that are not part of it: the register
- * journal, run-ahead, the console services (port
- * observers, overclock), the mod runtime, the title layer's WRAM hook and the cartridge
- * coprocessors (the audio unit, the global lock, the audio statistics and
- * MSU-1 are the real ones of runtime/audio, included here). Each is
- * the function of its own module; the services of the layers above the
- * runtime are declared in console_services.h, the title's hooks in
- * runtime/exec/contract/game_hooks.h, and the tests link fakes of tests/support/. */
+ * journal, run-ahead, the console services (port observers, overclock), the
+ * mod runtime and the title layer's WRAM hook (the audio unit, the global
+ * lock, the audio statistics and MSU-1 are the real ones of runtime/audio,
+ * included here). Each is the function of its own module; the services of
+ * the layers above the runtime are declared in console_services.h, the
+ * title's hooks in runtime/exec/contract/game_hooks.h, and the tests link
+ * fakes of tests/support/. */
 #ifndef QUILLON_CONSOLE_SEAMS_H
 #define QUILLON_CONSOLE_SEAMS_H
 
@@ -21,7 +21,6 @@
 #include "runtime/console/console_services.h"
 #include "runtime/console/journal.h" /* the register-write journal */
 #include "runtime/console/services/services.h"
-#include "runtime/coproc/none.h"
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -50,9 +49,6 @@ typedef struct Ppu Ppu;
 int32_t runtime_frame_number(void);
 bool runtime_on_frame_thread(void);
 bool speculative_run_active(void);
-
-/* Cartridge coprocessors that have not landed: runtime/coproc/none.h; the
- * DSP-1 and the SA-1 are runtime/coproc/dsp1/ and runtime/coproc/sa1/. */
 
 #ifdef __cplusplus
 }

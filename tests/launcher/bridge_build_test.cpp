@@ -179,6 +179,28 @@ TEST_F(BridgeBuild, GuidsRewindAndInGame) {
   EXPECT_EQ(g_calls.log.size(), 1u);  // no rebuild hooks in game
 }
 
+// The title's battery save takes any size, and it offers no ROM patch, MSU-1
+// patch, password record, prepare hooks or netplay hooks.
+TEST_F(BridgeBuild, TheTitleOffersNoPatchPasswordOrNetplayHooks) {
+  build();
+  EXPECT_STREQ(config_.native_save_path, "saves/save.srm");
+  EXPECT_EQ(config_.native_save_size, 0u);
+  EXPECT_EQ(config_.native_save_path_hook, nullptr);
+  EXPECT_EQ(config_.rom_patch_offered, 0u);
+  EXPECT_EQ(config_.rom_patch_cache_dir, nullptr);
+  EXPECT_EQ(config_.msu1_patch_path, nullptr);
+  EXPECT_EQ(config_.password_save_path, nullptr);
+  EXPECT_EQ(config_.password_save_alt_path, nullptr);
+  EXPECT_EQ(config_.prepare_plain_hook, nullptr);
+  EXPECT_EQ(config_.prepared_image_hook, nullptr);
+  EXPECT_EQ(config_.netplay_hooks, nullptr);
+  EXPECT_EQ(config_.sharp_fractional_offered, 0u);
+  EXPECT_EQ(config_.input_changes_later, 0u);
+  EXPECT_EQ(config_.solar_sensor_offered, 0u);
+  EXPECT_EQ(settings_.audio_device[0], 0);
+  EXPECT_EQ(settings_.hd_pack_path[0], 0);
+}
+
 const char kSha256[] = "ABCDEF0123456789abcdef0123456789abcdef0123456789abcdef0123456789";
 
 TEST_F(BridgeBuild, IdentityDigests) {

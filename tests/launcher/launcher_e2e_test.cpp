@@ -1,10 +1,12 @@
 // End to end on a private Xvfb screen: the host's launcher decision with a
-// test launcher run in its seam, and host-test's own (no launcher yet).
+// test launcher run in its seam, and host-test's own launcher window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "host/config/host_config.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/launcher/launcher_media_test_util.h"
@@ -87,24 +89,131 @@ TEST_F(LauncherE2E, QuitFromTheLauncherOpensNoWindow) {
   EXPECT_EQ(r.err.find("test window:"), std::string::npos) << r.err;
 }
 
-// host-test's own seam answers no result: the image comes from the command
-// line's resolver as before, nothing is applied and config.ini stays.
-TEST_F(LauncherE2E, WithoutALauncherTheStartIsUnchanged) {
+// The launcher's own window as host-test opens it: the stand-in loop draws
+// its smoke frames and closes, the host quits from the launcher. Nothing was
+// edited, so config.ini reads back the same through the host's reader.
+class LauncherWindowE2E : public LauncherE2E {
+ protected:
+  ChildResult run_launcher(const char* exe, const std::vector<std::string>& args,
+                           std::vector<std::pair<std::string, const char*>> env) {
+    mkdir(path("bin").c_str(), 0755);  // no desktop pickers, no curl
+    path_ = path("bin");
+    for (auto kv : std::vector<std::pair<std::string, const char*>>{
+             {"SDL_VIDEO_DRIVER", "x11"},
+             {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+             {"QUORVEX_BUILTIN_FILE_PICKER", "1"},
+             {"PATH", path_.c_str()},
+             {"ASAN_OPTIONS", "detect_leaks=0"}})
+      env.push_back(kv);
+    return run(exe, args, env);
+  }
+  // The host's reading of a settings file.
+  static HostSettings host_read(const std::string& file) {
+    config_defaults(&g_settings);
+    config_load(file.c_str());
+    return g_settings;
+  }
+  std::string path_;
+};
+
+TEST_F(LauncherWindowE2E, HostTestOpensAndClosesTheLauncher) {
   write(path("t.ini"), kConfig);
-  write(path("c.ini"), kConfig);
-  capture("c.ini", "cap");
-  const ChildResult r = run(HOST_TEST_EXE, {"--config", "t.ini", "--launcher", ENTRY_CAPTURE_IMAGE},
-                            {{"QUILLON_WINDOW_HIDDEN", "1"},
-                             {"QUILLON_RUN_FRAMES", "3"},
-                             {"QUILLON_SCREENSHOT", "first.ppm"},
-                             {"QUILLON_SCREENSHOT_FRAME", "1"}});
+  write(path("before.ini"), kConfig);
+  const ChildResult r = run_launcher(HOST_TEST_EXE, {"--config", "t.ini", "--launcher", ENTRY_CAPTURE_IMAGE},
+                                     {{"KVT_SMOKE_FRAMES", "2"}});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.err.find("launcher: not part of this build; choosing the image without it"), std::string::npos)
-      << r.err;
-  EXPECT_NE(r.err.find("launcher: action=2 rom=(none)"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(std::string("rom resolved: ") + ENTRY_CAPTURE_IMAGE), std::string::npos) << r.err;
-  expect_same_picture("first.ppm", "cap/frame_000001.png");
-  EXPECT_EQ(read(path("t.ini")), kConfig);
+  const size_t open = r.err.find("launcher: opening GUI");
+  const size_t action = r.err.find("launcher: action=1 ");
+  const size_t quit = r.err.find("exit: player quit from the launcher");
+  ASSERT_NE(open, std::string::npos) << r.err;
+  ASSERT_NE(action, std::string::npos) << r.err;
+  ASSERT_NE(quit, std::string::npos) << r.err;
+  EXPECT_LT(open, action);
+  EXPECT_LT(action, quit);
+  EXPECT_EQ(r.err.find("window created"), std::string::npos) << "the game never started\n" << r.err;
+  EXPECT_EQ(read(path("launcher-window.ini")),
+            "# Launcher dimensions in logical UI units.\nlogical_width=1100\nlogical_height=880\n");
+  const HostSettings before = host_read(path("before.ini"));
+  const HostSettings after = host_read(path("t.ini"));
+  EXPECT_EQ(after.window_scale, before.window_scale);
+  EXPECT_EQ(after.volume, before.volume);
+  EXPECT_EQ(after.enable_audio, before.enable_audio);
+  EXPECT_EQ(after.audio_freq, before.audio_freq);
+  EXPECT_EQ(after.display_aspect, before.display_aspect);
+  EXPECT_EQ(after.mode7_enabled, before.mode7_enabled);
+  EXPECT_EQ(after.no_sprite_limits, before.no_sprite_limits);
+  EXPECT_EQ(after.output_method, before.output_method);
+  EXPECT_EQ(after.vsync, before.vsync);
+  EXPECT_EQ(after.skip_launcher, before.skip_launcher);
+}
+
+// A quit event while the stand-in runs closes it: the host quits.
+TEST_F(LauncherWindowE2E, AQuitEventClosesTheLauncher) {
+  write(path("t.ini"), kConfig);
+  const ChildResult r = run_launcher(LAUNCHER_E2E_HOST, {"--config", "t.ini"},
+                                     {{"LAUNCHER_TEST_ACTION", "push-quit"}, {"KVT_SMOKE_FRAMES", "100000"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("test launcher: quit pushed at frame 2\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("test launcher: frame 5\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("launcher: action=1 rom=(none)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("exit: player quit from the launcher"), std::string::npos) << r.err;
+}
+
+// With an image and no --launcher, or with SkipLauncher and a remembered
+// image, the game starts without the launcher.
+TEST_F(LauncherWindowE2E, TheLauncherStaysClosedWhenTheStartSaysSo) {
+  write(path("t.ini"), kConfig);
+  write(path("s.ini"), std::string(kConfig) + "[General]\nSkipLauncher = 1\n");
+  write(path("rom.cfg"), std::string(ENTRY_CAPTURE_IMAGE) + "\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* log;
+  };
+  const Case cases[] = {{{"--config", "t.ini", ENTRY_CAPTURE_IMAGE}, "rom resolved: "},
+                        {{"--config", "s.ini"}, "launcher skipped (SkipLauncher=1, cached rom)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const ChildResult r = run_launcher(HOST_TEST_EXE, c.args, {{"QUILLON_WINDOW_HIDDEN", "1"}, {"QUILLON_RUN_FRAMES", "2"}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.log), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("launcher: opening GUI"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[launcher] SDL runtime"), std::string::npos) << r.err;
+  }
+}
+
+// The in-game launcher of a title that offers it: OpenLauncher hides the
+// game window and opens the launcher's; closing that resumes the game, and
+// the game's frame 10 is the same picture as without the launcher.
+TEST_F(LauncherWindowE2E, TheInGameLauncherResumesTheGame) {
+  write(path("t.ini"), kConfig);
+  const std::vector<std::string> args = {"--config", "t.ini", ENTRY_CAPTURE_IMAGE};
+  const ChildResult plain = run_launcher(HOST_TEST_EXE, args,
+                                         {{"QUILLON_RUN_FRAMES", "12"},
+                                          {"QUILLON_SCREENSHOT", "plain.ppm"},
+                                          {"QUILLON_SCREENSHOT_FRAME", "10"}});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const ChildResult r = run_launcher(LAUNCHER_E2E_HOST, args,
+                                     {{"LAUNCHER_TEST_ACTION", "ingame"},
+                                      {"KVT_SMOKE_FRAMES", "100000"},
+                                      {"QUILLON_RUN_FRAMES", "12"},
+                                      {"QUILLON_SCREENSHOT", "resumed.ppm"},
+                                      {"QUILLON_SCREENSHOT_FRAME", "10"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const char* order[] = {"test launcher: OpenLauncher at frame 5",
+                         "in-game launcher OPEN - guest frozen until RESUME (or closing the launcher window)",
+                         "test launcher: game window hidden while the launcher runs",
+                         "in-game launcher: action=0 rom=",
+                         "in-game launcher CLOSED - settings applied, guest resuming",
+                         "exit: "};
+  size_t at = 0;
+  for (const char* line : order) {
+    const size_t found = r.err.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << r.err;
+    at = found;
+  }
+  EXPECT_NE(r.err.find("after 12 frames"), std::string::npos) << r.err;
+  EXPECT_EQ(read(path("resumed.ppm")), read(path("plain.ppm")));
+  EXPECT_FALSE(read(path("plain.ppm")).empty());
 }
 
 // The launcher's model over the bridge's records judges the image and the

@@ -35,7 +35,7 @@ TEST(LauncherModel, PlayerAndButtonCounts) {
   m->player_slots = 12;
   EXPECT_EQ(launcher_player_count(m.get()), 8);
   EXPECT_EQ(launcher_button_count(m.get(), 0), 12);
-  EXPECT_EQ(launcher_button_count(m.get(), 8), 0);
+  EXPECT_EQ(launcher_button_count(m.get(), 8), 12);  // clamped to player 7
   auto p = model_for(&kPsx);
   EXPECT_EQ(launcher_button_count(p.get(), 7), 24);
   EXPECT_EQ(launcher_button_count(nullptr, 0), 0);
@@ -56,6 +56,7 @@ TEST(LauncherModel, GamepadSourceTakesTheDeviceFromOthers) {
   EXPECT_EQ(m->settings.gamepad_device[0], 0);
   EXPECT_STREQ(m->settings.gamepad_guid[0], "");
   EXPECT_STREQ(m->player_device_name[7], "Gamepad");
+  EXPECT_STREQ(m->settings.gamepad_name[7], "");
   EXPECT_EQ(m->settings.gamepad_device[7], 8);
   launcher_set_player_source(m.get(), 1, 9, 3, "x", "y");  // kind clamped to 4: not offered here
   EXPECT_EQ(m->settings.input_source[1], LAUNCHER_SOURCE_NONE);
@@ -64,6 +65,9 @@ TEST(LauncherModel, GamepadSourceTakesTheDeviceFromOthers) {
   EXPECT_EQ(m->settings.input_source[2], LAUNCHER_SOURCE_KEYBOARD);
   EXPECT_STREQ(m->player_device_name[2], "");
   auto p = model_for(&kPsx);
+  launcher_set_player_source(p.get(), 0, LAUNCHER_SOURCE_SPECIAL_B, 0, nullptr, nullptr);
+  EXPECT_EQ(p->settings.input_source[0], LAUNCHER_SOURCE_NONE);  // the GunCon is not offered
+  p->guncon_offered = 1;
   launcher_set_player_source(p.get(), 0, LAUNCHER_SOURCE_SPECIAL_B, 0, nullptr, nullptr);
   EXPECT_EQ(p->settings.input_source[0], LAUNCHER_SOURCE_SPECIAL_B);
 }

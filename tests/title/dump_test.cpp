@@ -41,7 +41,7 @@ class DumpTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   // One field numbered `field`, captured when wanted; the stderr it printed.
-  std::string field(SceneRunner& s, int32_t number, int wanted = 0) {
+  std::string field(SceneRunner&, int32_t number, int wanted = 0) {
     runtime_frame_number_set(number);
     testing::internal::CaptureStderr();
     last = field_capture_run(wanted);

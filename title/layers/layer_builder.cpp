@@ -178,9 +178,10 @@ void build_bg(int k, LayerSlot& s, const LayerSlot& prev_slot, const FieldCaptur
   cur.single_scroll[k] = dominant ? 1 : 0;
   cur.hofs[k] = dom_h;
   cur.vofs[k] = dom_v;
-  cur.map_width[k] = ((f.bgsc[k] & 1) ? 512 : 256) << big;
-  cur.map_height[k] = ((f.bgsc[k] & 2) ? 512 : 256) << big;
-  uint32_t identity = f.bgsc[k] | (uint32_t)nibble << 8 | (uint32_t)big << 12;
+  const uint8_t sc = f.bgsc[k];
+  cur.map_width[k] = ((sc & 1) ? 512 : 256) << big;
+  cur.map_height[k] = ((sc & 2) ? 512 : 256) << big;
+  uint32_t identity = sc | (uint32_t)nibble << 8 | (uint32_t)big << 12;
   if (fixed_math_on(f, k))
     identity |= 1u << 13 | (uint32_t)(f.cgadsub >> 6) << 14 | (uint32_t)(f.fixed_colour & 0x7FFF) << 16;
   cur.identity[k] = (int32_t)identity;

@@ -342,11 +342,13 @@ static void migrate_legacy(const char* path) {
 }
 
 /* A publication cut short between the rotation and the rename leaves no
- * "save.srm" (or an empty one): the new bytes sit complete in ".tmp" and the
+ * "save.srm" (or an empty one): the new bytes sit in ".tmp" and the
  * previous ones in ".bak". Finish it (or fall back to the backup) so that
  * this load reads the newest complete copy and the next save rotates a good
- * backup. Gives the file to load: the backup itself when it could not be
- * copied, which then stays untouched. */
+ * backup. A missing save with a backup but no ".tmp" is no publication: the
+ * save was moved aside on purpose (the launcher's Clear) and stays cleared.
+ * Gives the file to load: the backup itself when it could not be copied,
+ * which then stays untouched. */
 static const char* recover_interrupted_publish(const char* path, uint32_t sram_size,
                                                char bak[SAVE_SLOT_PATH_SIZE * 2]) {
   char tmp[SAVE_SLOT_PATH_SIZE * 2];
@@ -357,6 +359,7 @@ static const char* recover_interrupted_publish(const char* path, uint32_t sram_s
     sync_folder_of(path);
     return path;
   }
+  if (!file_exists(path) && !file_exists(tmp)) return path;
   if (file_size(bak) <= 0) return path;
   if (copy_file(bak, path)) return path;
   printf("[saves] Unable to restore %s from %s (%s); reading the backup, which is kept\n", path,

@@ -1,9 +1,12 @@
 /* The DSP-1 object: creation, reset, the clock and the accessors. */
 #include "runtime/coproc/dsp1/dsp1.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "runtime/coproc/dsp1/upd77c25.h"
 
 _Static_assert(sizeof(Dsp1Projection) == 38, "projection block is 38 bytes");
 _Static_assert(offsetof(Dsp1HleState, input) == 38, "input words at 38");
@@ -97,7 +100,13 @@ void dsp1_run(Dsp1* d, uint64_t t) {
     c = (uint64_t)(x / DSP1_MASTER_HZ);
   }
   d->stamp = t;
-  if (!d->hleMode) return; /* the instruction level is not built in */
+  if (!d->hleMode) {
+    /* A loaded budget may be far below 0; the sum saturates either way. */
+    const __int128 budget = (__int128)d->budget + c;
+    d->budget = budget > INT64_MAX ? INT64_MAX : (int64_t)budget;
+    dsp1_spend_budget(d, upd77c25_step);
+    return;
+  }
   if (d->hle.busy == 0) return;
   if (c >= d->hle.busy) {
     d->hle.busy = 0;
@@ -116,6 +125,7 @@ void dsp1_serialize_clock(Dsp1* d, StateStream* s) {
 
 int dsp1_firmware_loaded(const Dsp1* d) { return d ? (int)d->firmwarePresent : 0; }
 int dsp1_hle_mode(const Dsp1* d) { return d ? (int)d->hleMode : 0; }
+uint64_t dsp1_cycle_count(const Dsp1* d) { return d ? d->cycles : 0; }
 int dsp1_stopped(const Dsp1* d) { return d && d->hle.phase == DSP1_STOPPED; }
 uint8_t dsp1_stopped_command(const Dsp1* d) { return d ? d->hle.stoppedCommand : 0; }
 uint64_t dsp1_read_count(const Dsp1* d) { return d ? d->reads : 0; }

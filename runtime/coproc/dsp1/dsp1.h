@@ -2,8 +2,9 @@
  * command level: each command byte's parameter words are collected through
  * the data register, the results are computed directly (dsp1_math.h) and
  * handed back with a busy time that imitates the firmware's running time.
- * The uPD77C25's instruction-level machine is part of the object (saved,
- * reset) but nothing switches it on. */
+ * The uPD77C25's instruction level (upd77c25.h) works on the machine fields
+ * of the object when the command-level mode is 0; nothing in the product
+ * clears that mode, and no firmware is loaded. */
 #ifndef QUILLON_COPROC_DSP1_H
 #define QUILLON_COPROC_DSP1_H
 
@@ -135,6 +136,8 @@ void dsp1_rebase_clock(Dsp1* dsp1, uint64_t master);
 const char* dsp1_implementation_name(const Dsp1* dsp1);
 int dsp1_firmware_loaded(const Dsp1* dsp1);
 int dsp1_hle_mode(const Dsp1* dsp1);
+/* DSP cycles executed at the instruction level. */
+uint64_t dsp1_cycle_count(const Dsp1* dsp1);
 int dsp1_stopped(const Dsp1* dsp1);
 uint8_t dsp1_stopped_command(const Dsp1* dsp1);
 uint64_t dsp1_read_count(const Dsp1* dsp1);

@@ -1,11 +1,12 @@
 /* The DSP-1's host protocol at the command level: SR, and DR by phase
  * (command byte, parameter bytes low first, result bytes low first, the
  * raster command's read-only loop), the access aging, the host trace and
- * the stop. */
+ * the stop. At the instruction level DR is the firmware's (upd77c25_host.c). */
 #include <stdio.h>
 #include <string.h>
 
 #include "runtime/coproc/dsp1/dsp1.h"
+#include "runtime/coproc/dsp1/upd77c25.h"
 
 uint16_t dsp1_status(const Dsp1* d) {
   if (!d) return 0;
@@ -246,7 +247,7 @@ uint8_t dsp1_read(Dsp1* d, int select) {
   if (!d) return 0;
   d->reads++;
   if (select) return (uint8_t)(dsp1_status(d) >> 8);
-  if (!d->hleMode) return 0;
+  if (!d->hleMode) return upd77c25_read_dr(d);
   age(d);
   Dsp1HostRecord* r = trace_access(d, 0, 0);
   const uint8_t v = d->hle.phase == DSP1_SENDING ? result_byte(d) : 0;
@@ -257,7 +258,10 @@ uint8_t dsp1_read(Dsp1* d, int select) {
 void dsp1_write(Dsp1* d, int select, uint8_t v) {
   if (!d || select) return;
   d->writes++;
-  if (!d->hleMode) return;
+  if (!d->hleMode) {
+    upd77c25_write_dr(d, v);
+    return;
+  }
   age(d);
   trace_access(d, 1, v);
   switch (d->hle.phase) {

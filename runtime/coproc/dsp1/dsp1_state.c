@@ -70,6 +70,11 @@ static void unpack_registers(Dsp1* d, const uint8_t* b) {
   at += DSP1_FLAG_COUNT;
   d->siAck = b[at++];
   d->soAck = b[at++];
+  /* The pointers hold only the chip's widths (they index the arrays). */
+  d->pc &= 0x7FF;
+  d->rp &= 0x3FF;
+  d->dp &= 0xFF;
+  d->sp &= 0xF;
 }
 
 void dsp1_serialize(Dsp1* d, StateStream* s) {
@@ -100,7 +105,9 @@ void dsp1_serialize(Dsp1* d, StateStream* s) {
   unpack_registers(d, regs);
   memcpy(d->flagA, flag_a, sizeof flag_a);
   memcpy(d->flagB, flag_b, sizeof flag_b);
-  d->budget = budget;
+  /* A run always spends its budget, so a saved one is never positive; one
+   * from a damaged file would run the chip for ages in a single catch-up. */
+  d->budget = budget > 0 ? 0 : budget;
   d->remainder = remainder;
   d->hle = hle;
   bound_indices(&d->hle);

@@ -1,9 +1,11 @@
 /* The SA-1 of "sa1" boards: a second 65816 (the interpreter's InterpCpu) at
  * half the master clock, with 2 KiB of I-RAM, windows and a bitmap view onto
  * the cartridge's battery RAM (BW-RAM), the memory controller's four 1 MiB
- * ROM blocks, interrupts and messages in both directions and an H/V timer.
- * The S-CPU reaches it through sa1_read/sa1_write/sa1_map; its own processor
- * sees the SA-1-side bus of sa1_bus.c. */
+ * ROM blocks, interrupts and messages in both directions, an H/V timer and
+ * the auxiliary units of sa1_units*.c (DMA, character conversion,
+ * arithmetic, bit-stream reader). The S-CPU reaches it through
+ * sa1_read/sa1_write/sa1_map; its own processor sees the SA-1-side bus of
+ * sa1_bus.c. */
 #ifndef QUILLON_COPROC_SA1_H
 #define QUILLON_COPROC_SA1_H
 
@@ -60,10 +62,30 @@ enum {
   SA1_R_BW_PROTECT = 0x2F,  /* $2228 bits 0-3 */
   SA1_R_CPU_IRAM_WE = 0x30, /* $2229 */
   SA1_R_SA1_IRAM_WE = 0x31, /* $222A */
+  SA1_R_DMA_ENABLE = 0x32,  /* $2230 bit 7 */
+  SA1_R_DMA_PRIORITY = 0x33,/* $2230 bit 6, stored only */
+  SA1_R_CC_MODE = 0x34,     /* $2230 bit 5: character conversion */
+  SA1_R_CC_TYPE1 = 0x35,    /* $2230 bit 4: type 1, else type 2 */
+  SA1_R_DMA_DEST = 0x36,    /* $2230 bit 2: 0 I-RAM, 1 BW-RAM */
+  SA1_R_DMA_SOURCE = 0x37,  /* $2230 bits 0-1: ROM, BW-RAM, I-RAM, none */
+  SA1_R_CC_END = 0x38,      /* $2231 bit 7, stored */
+  SA1_R_CC_WIDTH = 0x39,    /* $2231 bits 2-4: characters per line 1 << w, w <= 5 */
+  SA1_R_CC_DEPTH = 0x3A,    /* $2231 bits 0-1: 0 8 bpp, 1 4 bpp, 2 2 bpp */
+  SA1_R_DMA_SRC = 0x3C,     /* $2232-$2234, 24 bits of a u32 */
+  SA1_R_DMA_DST = 0x40,     /* $2235-$2237, 24 bits of a u32 */
+  SA1_R_DMA_COUNT = 0x44,   /* $2238/$2239, 0 means 65,536 */
   SA1_R_BITMAP_2BPP = 0x46, /* $223F bit 7 */
+  SA1_R_BITMAP_FILE = 0x47, /* $2240-$224F, 16 bytes */
+  SA1_R_MATH_SUM = 0x57,    /* $2250 bit 1: cumulative sum */
+  SA1_R_MATH_DIVIDE = 0x58, /* $2250 bit 0 */
+  SA1_R_MATH_A = 0x5A,      /* $2251/$2252, i16 */
+  SA1_R_MATH_B = 0x5C,      /* $2253/$2254, u16 */
   SA1_R_RESULT = 0x60,      /* arithmetic result, 40 bits used */
   SA1_R_OVERFLOW = 0x68,
+  SA1_R_BS_AUTO = 0x69,     /* $2258 bit 7: auto-increment */
   SA1_R_BS_LENGTH = 0x6A,   /* $2258 bits 0-3, 1-16 */
+  SA1_R_BS_OFFSET = 0x6B,   /* bit offset 0-7 */
+  SA1_R_BS_ADDR = 0x6C,     /* $2259-$225B, 24 bits of a u32 */
   SA1_R_CPU_IRQ_FLAG = 0x70,
   SA1_R_CC_IRQ_FLAG = 0x71,
   SA1_R_SA1_IRQ_FLAG = 0x72,

@@ -1,15 +1,17 @@
 /* The SA-1's buses: the memory controller's ROM blocks, BW-RAM with its
  * write protection and bitmap view, I-RAM, the vector overrides and both
- * processors' register windows. */
+ * processors' register windows, whose auxiliary-unit registers go to
+ * sa1_units.c. */
 #include <stddef.h>
 
-#include "runtime/coproc/sa1/sa1.h"
+#include "runtime/coproc/sa1/sa1_bus.h"
+#include "runtime/coproc/sa1/sa1_units.h"
 
-static uint16_t reg16(const Sa1* s, unsigned at) { return (uint16_t)(s->reg[at] | s->reg[at + 1] << 8); }
+static uint16_t reg16(const Sa1* s, unsigned at) { return (uint16_t)sa1_field(s, at, 2); }
 static void set_lo(Sa1* s, unsigned at, uint8_t v) { s->reg[at] = v; }
 static void set_hi(Sa1* s, unsigned at, uint8_t v) { s->reg[at + 1] = v; }
 
-static uint32_t wrap(uint32_t offset, uint32_t size) {
+uint32_t sa1_wrap(uint32_t offset, uint32_t size) {
   return (size & (size - 1)) ? offset % size : offset & (size - 1);
 }
 
@@ -21,7 +23,7 @@ static bool rom_area(uint8_t bank, uint16_t a) { return bank >= 0xC0 || (low_ban
 
 /* The memory controller: the LoROM area follows a block register only when
  * that block's flag is set; the HiROM area always does. */
-static bool rom_offset(const Sa1* s, uint8_t bank, uint16_t a, uint32_t* out) {
+bool sa1_rom_offset(const Sa1* s, uint8_t bank, uint16_t a, uint32_t* out) {
   uint32_t offset;
   bool follow;
   if (bank >= 0xC0) {
@@ -36,7 +38,7 @@ static bool rom_offset(const Sa1* s, uint8_t bank, uint16_t a, uint32_t* out) {
   }
   if (!s->rom || !s->romSize) return false;
   if (follow) offset = (uint32_t)(s->reg[SA1_R_BLOCK_BANK + (offset >> 20 & 3)] & 7) << 20 | (offset & 0xFFFFF);
-  *out = wrap(offset, s->romSize);
+  *out = sa1_wrap(offset, s->romSize);
   return true;
 }
 
@@ -52,11 +54,11 @@ static bool vector_override(const Sa1* s, uint8_t bank, uint16_t a, uint8_t* out
   return true;
 }
 
-static uint8_t rom_read(const Sa1* s, uint8_t bank, uint16_t a, uint8_t open_bus) {
+uint8_t sa1_rom_read(const Sa1* s, uint8_t bank, uint16_t a, uint8_t open_bus) {
   uint8_t v;
   if (vector_override(s, bank, a, &v)) return v;
   uint32_t at;
-  return rom_offset(s, bank, a, &at) ? s->rom[at] : open_bus;
+  return sa1_rom_offset(s, bank, a, &at) ? s->rom[at] : open_bus;
 }
 
 /* ---- BW-RAM ---- */
@@ -70,13 +72,20 @@ static bool bw_writable(const Sa1* s, uint32_t offset) {
   return exponent < 10 && (offset & 0x3FFFF) >= (256u << exponent);
 }
 
-static uint8_t bw_read(const Sa1* s, uint32_t offset) {
-  return has_bwram(s) ? s->bwram[wrap(offset, s->bwramSize)] : s->last;
+uint32_t sa1_bw_span(const Sa1* s, uint32_t at, bool* writable) {
+  *writable = bw_writable(s, at);
+  if (s->reg[SA1_R_CPU_BW_WE] || s->reg[SA1_R_SA1_BW_WE] || s->reg[SA1_R_BW_PROTECT] >= 10) return UINT32_MAX;
+  const uint32_t in_area = at & 0x3FFFF, limit = 256u << s->reg[SA1_R_BW_PROTECT];
+  return in_area < limit ? limit - in_area : 0x40000 - in_area;
 }
 
-static void bw_write(Sa1* s, uint32_t offset, uint8_t v) {
+uint8_t sa1_bw_read(const Sa1* s, uint32_t offset) {
+  return has_bwram(s) ? s->bwram[sa1_wrap(offset, s->bwramSize)] : s->last;
+}
+
+void sa1_bw_write(Sa1* s, uint32_t offset, uint8_t v) {
   if (!has_bwram(s)) return;
-  const uint32_t at = wrap(offset, s->bwramSize);
+  const uint32_t at = sa1_wrap(offset, s->bwramSize);
   if (bw_writable(s, at)) s->bwram[at] = v;
 }
 
@@ -99,7 +108,7 @@ static uint8_t bitmap_read(const Sa1* s, uint32_t p) {
   unsigned shift;
   uint8_t mask;
   pixel_place(s, p, &byte, &shift, &mask);
-  return (uint8_t)(s->bwram[wrap(byte, s->bwramSize)] >> shift & mask);
+  return (uint8_t)(s->bwram[sa1_wrap(byte, s->bwramSize)] >> shift & mask);
 }
 
 static void bitmap_write(Sa1* s, uint32_t p, uint8_t v) {
@@ -108,12 +117,12 @@ static void bitmap_write(Sa1* s, uint32_t p, uint8_t v) {
   unsigned shift;
   uint8_t mask;
   pixel_place(s, p, &byte, &shift, &mask);
-  const uint32_t at = wrap(byte, s->bwramSize);
+  const uint32_t at = sa1_wrap(byte, s->bwramSize);
   if (!bw_writable(s, at)) return;
   s->bwram[at] = (uint8_t)((s->bwram[at] & ~(mask << shift)) | (v & mask) << shift);
 }
 
-static uint32_t cpu_window(const Sa1* s, uint16_t a) {
+uint32_t sa1_cpu_window(const Sa1* s, uint16_t a) {
   return (uint32_t)s->reg[SA1_R_CPU_BW_BANK] * 8192u + (a & 0x1FFF);
 }
 static uint32_t sa1_window(const Sa1* s, uint16_t a) {
@@ -129,14 +138,19 @@ static uint8_t cpu_register_read(const Sa1* s, uint16_t a, uint8_t open_bus) {
                    (s->reg[SA1_R_MSG_TO_CPU] & 15));
 }
 
+/* The S-CPU's BW-RAM reads, which a type-1 conversion takes over. */
+static uint8_t cpu_bw_read(Sa1* s, uint32_t offset) {
+  return s->type1Active ? sa1_type1_read(s, offset) : sa1_bw_read(s, offset);
+}
+
 uint8_t sa1_read(Sa1* s, uint8_t bank, uint16_t a, uint8_t open_bus) {
   if (!s) return open_bus;
   uint8_t v;
   if (in_regs(bank, a)) v = cpu_register_read(s, a, open_bus);
   else if (low_bank(bank) && a >= 0x3000 && a <= 0x37FF) v = s->iram[a & 0x7FF];
-  else if (low_bank(bank) && a >= 0x6000 && a <= 0x7FFF) v = bw_read(s, cpu_window(s, a));
-  else if (bank >= 0x40 && bank <= 0x4F) v = bw_read(s, (uint32_t)(bank & 0xF) << 16 | a);
-  else v = rom_read(s, bank, a, open_bus);
+  else if (low_bank(bank) && a >= 0x6000 && a <= 0x7FFF) v = cpu_bw_read(s, sa1_cpu_window(s, a));
+  else if (bank >= 0x40 && bank <= 0x4F) v = cpu_bw_read(s, (uint32_t)(bank & 0xF) << 16 | a);
+  else v = sa1_rom_read(s, bank, a, open_bus);
   s->last = v;
   return v;
 }
@@ -145,12 +159,12 @@ uint8_t* sa1_map(Sa1* s, uint8_t bank, uint16_t a) {
   if (!s) return NULL;
   if (low_bank(bank) && a >= 0x3000 && a <= 0x37FF) return &s->iram[a & 0x7FF];
   if (low_bank(bank) && a >= 0x6000 && a <= 0x7FFF)
-    return has_bwram(s) ? &s->bwram[wrap(cpu_window(s, a), s->bwramSize)] : NULL;
+    return has_bwram(s) ? &s->bwram[sa1_wrap(sa1_cpu_window(s, a), s->bwramSize)] : NULL;
   if (bank >= 0x40 && bank <= 0x4F)
-    return has_bwram(s) ? &s->bwram[wrap((uint32_t)(bank & 0xF) << 16 | a, s->bwramSize)] : NULL;
+    return has_bwram(s) ? &s->bwram[sa1_wrap((uint32_t)(bank & 0xF) << 16 | a, s->bwramSize)] : NULL;
   uint8_t v;
   uint32_t at;
-  if (vector_override(s, bank, a, &v) || !rom_offset(s, bank, a, &at)) return NULL;
+  if (vector_override(s, bank, a, &v) || !sa1_rom_offset(s, bank, a, &at)) return NULL;
   return &s->rom[at];
 }
 
@@ -206,7 +220,10 @@ static void cpu_register_write(Sa1* s, uint16_t a, uint8_t v) {
     case 0x2226: s->reg[SA1_R_CPU_BW_WE] = v >> 7 & 1; break;
     case 0x2228: s->reg[SA1_R_BW_PROTECT] = v & 15; break;
     case 0x2229: s->reg[SA1_R_CPU_IRAM_WE] = v; break;
-    default: break; /* the auxiliary units' registers are not modelled yet */
+    default:
+      /* The S-CPU shares the DMA and conversion parameters. */
+      if (a >= 0x2231 && a <= 0x2237) sa1_units_write(s, a, v);
+      break;
   }
 }
 
@@ -215,8 +232,8 @@ void sa1_write(Sa1* s, uint8_t bank, uint16_t a, uint8_t v) {
   if (in_regs(bank, a)) cpu_register_write(s, a, v);
   else if (low_bank(bank) && a >= 0x3000 && a <= 0x37FF) {
     if (s->reg[SA1_R_CPU_IRAM_WE] >> (a >> 8 & 7) & 1) s->iram[a & 0x7FF] = v;
-  } else if (low_bank(bank) && a >= 0x6000 && a <= 0x7FFF) bw_write(s, cpu_window(s, a), v);
-  else if (bank >= 0x40 && bank <= 0x4F) bw_write(s, (uint32_t)(bank & 0xF) << 16 | a, v);
+  } else if (low_bank(bank) && a >= 0x6000 && a <= 0x7FFF) sa1_bw_write(s, sa1_cpu_window(s, a), v);
+  else if (bank >= 0x40 && bank <= 0x4F) sa1_bw_write(s, (uint32_t)(bank & 0xF) << 16 | a, v);
   /* After the write: a release from reset reads the reset vector. */
   s->last = v;
 }
@@ -246,6 +263,8 @@ static uint8_t sa1_register_read(Sa1* s, uint16_t a) {
     case 0x2309:
     case 0x230A: return s->reg[SA1_R_RESULT + (a - 0x2306)];
     case 0x230B: return (uint8_t)(s->reg[SA1_R_OVERFLOW] ? 0x80 : 0);
+    case 0x230C:
+    case 0x230D: return sa1_bits_register_read(s, a);
     default: return 0xFF;
   }
 }
@@ -280,16 +299,16 @@ uint8_t sa1_cpu_read(void* handle, uint32_t address) {
   } else if (low_bank(bank) && sa1_iram(a)) {
     v = s->iram[a & 0x7FF];
   } else if (low_bank(bank) && a >= 0x6000 && a <= 0x7FFF) {
-    v = s->reg[SA1_R_SA1_BW_BITMAP] ? bitmap_read(s, sa1_window(s, a)) : bw_read(s, sa1_window(s, a));
+    v = s->reg[SA1_R_SA1_BW_BITMAP] ? bitmap_read(s, sa1_window(s, a)) : sa1_bw_read(s, sa1_window(s, a));
     s->waitCycles++;
   } else if (bank >= 0x40 && bank <= 0x5F) {
-    v = bw_read(s, (uint32_t)(bank - 0x40) << 16 | a);
+    v = sa1_bw_read(s, (uint32_t)(bank - 0x40) << 16 | a);
     s->waitCycles++;
   } else if (bank >= 0x60 && bank <= 0x6F) {
     v = bitmap_read(s, (uint32_t)(bank - 0x60) << 16 | a);
     s->waitCycles++;
   } else {
-    v = rom_read(s, bank, a, s->last);
+    v = sa1_rom_read(s, bank, a, s->last);
     if (cpu_on_rom(s)) s->waitCycles++;
   }
   s->last = v;
@@ -343,7 +362,9 @@ static void sa1_register_write(Sa1* s, uint16_t a, uint8_t v) {
       break;
     case 0x2227: s->reg[SA1_R_SA1_BW_WE] = v >> 7 & 1; break;
     case 0x222A: s->reg[SA1_R_SA1_IRAM_WE] = v; break;
-    default: break; /* the auxiliary units' registers are not modelled yet */
+    default:
+      if (a >= 0x2230 && a <= 0x225B) sa1_units_write(s, a, v);
+      break;
   }
 }
 
@@ -359,10 +380,10 @@ void sa1_cpu_write(void* handle, uint32_t address, uint8_t v) {
   } else if (low_bank(bank) && a >= 0x6000 && a <= 0x7FFF) {
     s->waitCycles++;
     if (s->reg[SA1_R_SA1_BW_BITMAP]) bitmap_write(s, sa1_window(s, a), v);
-    else bw_write(s, sa1_window(s, a), v);
+    else sa1_bw_write(s, sa1_window(s, a), v);
   } else if (bank >= 0x40 && bank <= 0x5F) {
     s->waitCycles++;
-    bw_write(s, (uint32_t)(bank - 0x40) << 16 | a, v);
+    sa1_bw_write(s, (uint32_t)(bank - 0x40) << 16 | a, v);
   } else if (bank >= 0x60 && bank <= 0x6F) {
     s->waitCycles++;
     bitmap_write(s, (uint32_t)(bank - 0x60) << 16 | a, v);

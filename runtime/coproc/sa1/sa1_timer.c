@@ -1,9 +1,9 @@
 /* The SA-1's H/V timer in closed form: an advance by n master clocks moves
  * the counters with one division for the lines crossed, and raises the
  * timer flag when the next compare point is at most n ticks away. */
-#include "runtime/coproc/sa1/sa1.h"
+#include "runtime/coproc/sa1/sa1_bus.h"
 
-static uint16_t reg16(const Sa1* s, unsigned at) { return (uint16_t)(s->reg[at] | s->reg[at + 1] << 8); }
+static uint16_t reg16(const Sa1* s, unsigned at) { return (uint16_t)sa1_field(s, at, 2); }
 
 /* V after the first line wrap: past the frame height (after a mode switch)
  * it returns to 0 like the last line does. */

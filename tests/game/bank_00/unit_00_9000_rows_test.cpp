@@ -19,7 +19,6 @@ namespace {
 using namespace unit9000;
 
 constexpr uint32_t kRow0 = 0x3669;  // $7E:3669, 14 rows of 16 bytes
-uint8_t& cell(int row, int col) { return g_ram[kRow0 + 16 * row + col]; }
 
 using Rows = std::array<uint8_t, 0xE0>;
 Rows table() {

@@ -112,7 +112,7 @@ TEST(Unit01_9000Guards, TheLookupHandsOverOnARegisterOfBankEight) {
     g_cpu.x = 0x4444;
     EXPECT_EQ(call_jsr(bank_01_90DD_M1X0), 0);
     EXPECT_EQ(tier_targets(), c.hands_over ? std::vector<uint32_t>{0x0190EF} : std::vector<uint32_t>{});
-    if (!c.hands_over) EXPECT_EQ(g_cpu.x, 0x4444);
+    if (!c.hands_over) { EXPECT_EQ(g_cpu.x, 0x4444); }
   }
 }
 

@@ -181,7 +181,7 @@ TEST(Unit01_A000ObjectsConsole, AnEntryThatFailsTheTestIsNotBuilt) {
     EXPECT_EQ(g_ram[0x1948], 0x00);
     EXPECT_EQ(g_ram[0x1935], kCursor);
     for (uint32_t i = 2; i < 26; i++)
-      if (i != 0x0D) EXPECT_EQ(g_ram[rec(1, (uint8_t)i)], 0xC3) << i;
+      if (i != 0x0D) { EXPECT_EQ(g_ram[rec(1, (uint8_t)i)], 0xC3) << i; }
   });
 }
 

@@ -61,7 +61,7 @@ void expect_only_written(const Scenario& k, const std::vector<uint32_t>& written
     if (a >= 0x01D0 && a <= 0x01F0) continue;
     bool listed = false;
     for (uint32_t w : written) listed |= w == a;
-    if (!listed) ASSERT_EQ(g_ram[a], before[a]) << std::hex << a;
+    if (!listed) { ASSERT_EQ(g_ram[a], before[a]) << std::hex << a; }
   }
 }
 

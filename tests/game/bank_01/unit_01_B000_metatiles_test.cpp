@@ -255,7 +255,7 @@ TEST(Unit01_B000Metatiles, TheRedrawTakesTheFirstSlotOfTheOwnerId) {
       EXPECT_EQ(g_ram[0x0C00 + 16 * 3], 0x11 + (16 * 3) % 7) << "positions untouched";
       EXPECT_EQ(g_ram[0x192D], 3);
       EXPECT_EQ(g_ram[slot(9) + 14], 9 * 16 + 14 + 1) << "the owner id is the whole byte";
-      if (c.twin) EXPECT_EQ(g_ram[slot(11) + 14], 11 * 16 + 14 + 1);
+      if (c.twin) { EXPECT_EQ(g_ram[slot(11) + 14], 11 * 16 + 14 + 1); }
       EXPECT_EQ(g_cpu.flag_m, 0);
       EXPECT_EQ(g_cpu.x, 26 * 3);
       EXPECT_EQ(g_cpu.y, 16 * 3);

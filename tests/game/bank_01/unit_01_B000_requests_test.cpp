@@ -121,7 +121,7 @@ TEST(Unit01_B000Requests, TheCommand1RequestTakesTheLowFiveBits) {
         EXPECT_EQ(g_ram[0x0500], c.number);
         EXPECT_EQ(g_ram[0x0501], 0x08);
         EXPECT_EQ(g_ram[0x0502], 0x0F);
-        if (c.target == 0x01B8DC) EXPECT_EQ(word(0x19EE), c.previous);
+        if (c.target == 0x01B8DC) { EXPECT_EQ(word(0x19EE), c.previous); }
         EXPECT_EQ(g_cpu.a, 0x0F00 | c.number);
         EXPECT_EQ(g_cpu.x, 0x1234);
         EXPECT_EQ(g_cpu.y, 0x4321);

@@ -79,7 +79,7 @@ TEST(Unit01_C000FigureConsole, TheRedrawsPassTheirSelectors) {
         EXPECT_EQ(g_ram[0x1929], 0x00);
         EXPECT_EQ(g_ram[0x1993], 0x10);
       }
-      if (c.entry == 0x01C11A) EXPECT_EQ(g_ram[0x1993], 0x10);
+      if (c.entry == 0x01C11A) { EXPECT_EQ(g_ram[0x1993], 0x10); }
     });
   }
 }
@@ -140,7 +140,7 @@ TEST(Unit01_C000FigureConsole, TheSpeedGroupAndOffRoutines) {
       EXPECT_EQ(g_ram[0x0E04], map ? 0x55 : 0x11);
       EXPECT_EQ(g_ram[0x0E0C], map ? 0x55 : 0x22);
       EXPECT_EQ(g_cpu.p, kM0X0 | 0xC3);
-      if (!map) EXPECT_EQ(g_cpu.a & 0xFF, 0);
+      if (!map) { EXPECT_EQ(g_cpu.a & 0xFF, 0); }
     });
   }
 }
@@ -381,7 +381,7 @@ TEST(Unit01_C000FigureConsole, TheDataAsCodeEntryClearsItsFlagsAndStores) {
       EXPECT_EQ(g_cpu.a, 0xBEEF);
       EXPECT_EQ(g_cpu.x, x);
       EXPECT_EQ(g_cpu.y, 0xFFFF);
-      if (at) EXPECT_EQ(word(at), 0xBEEF) << "$21:00C4 is work RAM";
+      if (at) { EXPECT_EQ(word(at), 0xBEEF) << "$21:00C4 is work RAM"; }
     });
   }
 }

@@ -265,7 +265,7 @@ TEST(Unit01_C000Routines, TheLookupsFindTheRecordOfTheMapAtThePosition) {
         EXPECT_EQ(g_cpu.a & 0xFF, 0xFF);
         EXPECT_EQ(g_cpu.x, 0x1234);
         for (uint32_t a = 0; a < 0x2000; a++)
-          if (a < 0x01E0 || a > 0x01F0) ASSERT_EQ(g_ram[a], before[a]) << std::hex << a;
+          if (a < 0x01E0 || a > 0x01F0) { ASSERT_EQ(g_ram[a], before[a]) << std::hex << a; }
         continue;
       }
       EXPECT_EQ(g_cpu.a & 0xFF, 0x22);
@@ -367,7 +367,7 @@ TEST(Unit01_C000Routines, TheListStampHandsEachEntryToB73C) {
     EXPECT_EQ(g_ram[0x19EE], c.stamped.empty() ? c.param : c.stamped.back());
     EXPECT_EQ(g_ram[0x19EF], c.stamped.empty() ? 0x0D : (c.param == 0xFF ? 0x0D : 0x22));
     EXPECT_EQ(ram_word(0x192B), 0x1357);
-    if (c.param != 0xFF) EXPECT_EQ(g_cpu.a & 0xFF, 0xFF) << "the end marker";
+    if (c.param != 0xFF) { EXPECT_EQ(g_cpu.a & 0xFF, 0xFF) << "the end marker"; }
     EXPECT_EQ(g_cpu.x, 0x2468);
     EXPECT_EQ(g_cpu.y, 0x1111);
     EXPECT_EQ(g_cpu.p, kM1X0 | 0x83);
@@ -421,7 +421,7 @@ TEST(Unit01_C000Routines, TheWalkStampsFlaggedSpotsOfTheMapInDescendingOrder) {
     EXPECT_EQ(g_seen[i].param, want[i].param);
     EXPECT_EQ(g_seen[i].param2, 0x22);
     EXPECT_EQ(g_seen[i].db, want[i].db);
-    if (want[i].target == 0x01B24C) EXPECT_EQ(g_seen[i].x, want[i].x) << "X = the word $192B";
+    if (want[i].target == 0x01B24C) { EXPECT_EQ(g_seen[i].x, want[i].x) << "X = the word $192B"; }
   }
   for (const BridgeCall& c : calls_of("interp_call"))
     if (c.target == 0x01B24C) {

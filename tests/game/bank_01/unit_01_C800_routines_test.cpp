@@ -294,7 +294,7 @@ TEST(Unit01_C800Routines, APassOverFreeSlotsWritesNothing) {
   std::vector<uint8_t> before(g_ram, g_ram + 0x1CAF);
   call_jsr(bank_01_CAED_M1X0);
   for (uint32_t a = 0x0200; a < 0x1CAF; a++) {
-    if (a < 0x1973 || a > 0x1976) ASSERT_EQ(g_ram[a], before[a]) << std::hex << a;
+    if (a < 0x1973 || a > 0x1976) { ASSERT_EQ(g_ram[a], before[a]) << std::hex << a; }
   }
   EXPECT_EQ(ram_word(0x1973), 0x0016);
   EXPECT_EQ(ram_word(0x1975), 0x0222);

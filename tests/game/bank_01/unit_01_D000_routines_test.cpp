@@ -400,7 +400,7 @@ TEST(Unit01_D000Routines, TheFlagStoreOfD987HandsOverInAnIoBank) {
     ASSERT_FALSE(t.empty());
     // $058D: the flag store runs; the cell step's first record access hands over.
     EXPECT_EQ(t[0].site, x == 0x058D ? 0xCC8Cu : 0xD989u) << std::hex << x;
-    if (x == 0x058D) EXPECT_EQ(g_ram[0x1FFF], 0x92);
+    if (x == 0x058D) { EXPECT_EQ(g_ram[0x1FFF], 0x92); }
   }
 }
 

@@ -93,6 +93,43 @@ TEST_F(ImageTexture, OversizedHeaderRefusedBeforeDecoding) {
   EXPECT_EQ(image_decodes_started(), before);
 }
 
+// An uncompressed true-colour TGA (bottom-up rows, BGR or BGRA bytes).
+std::vector<uint8_t> tga(int w, int h, int bits, const uint8_t bgra[4]) {
+  std::vector<uint8_t> v(18, 0);
+  v[2] = 2;
+  v[12] = (uint8_t)w;
+  v[13] = (uint8_t)(w >> 8);
+  v[14] = (uint8_t)h;
+  v[15] = (uint8_t)(h >> 8);
+  v[16] = (uint8_t)bits;
+  for (int i = 0; i < w * h; ++i) v.insert(v.end(), bgra, bgra + bits / 8);
+  return v;
+}
+
+// The launcher's pictures are TGA files; they decode behind the same size
+// probe as PNGs, and the keyed path takes a 24-bit one.
+TEST_F(ImageTexture, TgaPicturesLoadDirectlyAndKeyed) {
+  const uint8_t red[4] = {0, 0, 255, 255};
+  const UiTexture t = load_texture(file("solid.tga", tga(5, 3, 32, red)).c_str());
+  ASSERT_NE(t.texture, 0u);
+  EXPECT_EQ(t.width, 5);
+  EXPECT_EQ(t.height, 3);
+  const std::vector<uint8_t> px = texels(t);
+  EXPECT_EQ(px[0], 255);
+  EXPECT_EQ(px[1], 0);
+  EXPECT_EQ(px[3], 255);
+  UiTexture k = load_texture_keyed(file("solid24.tga", tga(4, 4, 24, red)).c_str(), 24);
+  ASSERT_NE(k.texture, 0u);
+  EXPECT_EQ(k.width, 4);
+  EXPECT_EQ(texels(k)[3], 0) << "the background is keyed out";
+  std::vector<uint8_t> huge = tga(1, 1, 32, red);
+  huge[12] = huge[13] = huge[14] = huge[15] = 0xFF;  // 65535 x 65535, no pixels behind it
+  EXPECT_EQ(load_texture(file("huge.tga", huge).c_str()).texture, 0u);
+  UiTexture copy = t;
+  release_texture(&copy);
+  release_texture(&k);
+}
+
 TEST_F(ImageTexture, ColourKeyTolerances) {
   // Top-left key (10, 20, 30), the key again, a near colour (+24 in one
   // channel), a farther one (+25) and a far one.

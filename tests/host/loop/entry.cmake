@@ -47,7 +47,7 @@ if(TARGET host-test)
 endif()
 
 # Pictures and boards of the hardware as host-test shows them: hi-res and
-# interlaced fields, and a board whose coprocessor this build lacks.
+# interlaced fields and a SuperFX board.
 snes_test_image(superfx_board CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
   SOURCES roms/superfx_board.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
 snes_test_image(hires_capture CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
@@ -67,6 +67,13 @@ if(TARGET host-test)
     target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
       DSP1_CMDS_IMAGE="$<TARGET_PROPERTY:dsp1_cmds,IMAGE>")
   endif()
+  # The SuperFX's runs in the frame dump: superfx_stop.s and its LoROM twin.
+  if(TARGET superfx_stop AND TARGET superfx_lorom)
+    add_dependencies(host_entry_hardware_e2e_test superfx_stop superfx_lorom)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      SUPERFX_STOP_IMAGE="$<TARGET_PROPERTY:superfx_stop,IMAGE>"
+      SUPERFX_LOROM_IMAGE="$<TARGET_PROPERTY:superfx_lorom,IMAGE>")
+  endif()
   # And the SA-1's: both processors of sa1_basic.s.
   if(TARGET sa1_basic)
     add_dependencies(host_entry_hardware_e2e_test sa1_basic)
@@ -78,6 +85,12 @@ if(TARGET host-test)
     add_dependencies(host_entry_hardware_e2e_test sdd1_dma)
     target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
       SDD1_DMA_IMAGE="$<TARGET_PROPERTY:sdd1_dma,IMAGE>")
+  endif()
+  # And the Cx4's: the chip's vectors while it is busy.
+  if(TARGET cx4_vectors)
+    add_dependencies(host_entry_hardware_e2e_test cx4_vectors)
+    target_compile_definitions(host_entry_hardware_e2e_test PRIVATE
+      CX4_VECTORS_IMAGE="$<TARGET_PROPERTY:cx4_vectors,IMAGE>")
   endif()
 endif()
 

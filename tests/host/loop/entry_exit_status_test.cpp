@@ -97,6 +97,24 @@ TEST_F(EntryProcess, WrongImageForcedWarnsAndLoads) {
   EXPECT_NE(r.err.find("SnesInit: ok"), std::string::npos) << r.err;
 }
 
+// Every chip is built, yet a board's chip can still fail to be created: a
+// machine that reports one missing makes start-up name it, and a capture of
+// it ends with status 1 before any field runs.
+TEST_F(EntryProcess, MissingCoprocessorIsNamedAndCaptureExitsOne) {
+  const ChildResult r = run(capture_args(10), {{"QUILLON_TEST_MISSING_CHIP", "SuperFX (GSU)"}});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const std::string line = "capture: the image needs the SuperFX (GSU) coprocessor, which this build lacks\n";
+  const size_t at = r.err.find(line);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << "said once";
+  EXPECT_NE(r.out.find("capture: 0 frames written"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("exit: RUN_FRAMES reached"), std::string::npos) << r.err;
+  // A machine that lacks nothing says nothing of the kind.
+  const ChildResult plain = run(capture_args(2));
+  EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+  EXPECT_EQ((plain.out + plain.err).find("coprocessor"), std::string::npos) << plain.out << plain.err;
+}
+
 TEST_F(EntryProcess, CapturesFramesSoundAndScriptedInput) {
   write(path("s.txt"), "# press A from field 60\n60 1:A\n");
   const ChildResult r = run({"--config", "t.ini", "--capture-out", "d", "--capture-wav", "a.wav", "--input-script",
@@ -161,9 +179,10 @@ TEST_F(EntryProcess, ResumeAndLoadStates) {
   }
 }
 
-// The launcher decision in a windowed run (the launcher itself is not part
-// of this build: where it would open, the resolver decides). SDL's dummy
-// video driver alone skips the launcher, so these runs use the offscreen one.
+// The launcher decision in a windowed run. SDL's dummy video driver alone
+// skips the launcher, so these runs use the offscreen one; where the
+// launcher opens, it either draws one frame and quits (KVT_SMOKE_FRAMES) or,
+// without OpenGL, leaves the choice to the resolver.
 TEST_F(EntryProcess, LauncherDecision) {
   write(path("w.ini"), std::string(entry_test_config()) + "[General]\nSkipLauncher = 1\n");
   write(path("n.ini"), entry_test_config());
@@ -175,7 +194,7 @@ TEST_F(EntryProcess, LauncherDecision) {
     const char* want;
     const char* unwanted;
   };
-  const char* kOpen = "launcher: not part of this build";
+  const char* kOpen = "launcher: opening GUI";
   const char* kCached = "launcher skipped (SkipLauncher=1, cached rom)";
   const Case cases[] = {
       {"SkipLauncher with a remembered image", {"--config", "w.ini"}, nullptr, kCached, kOpen},
@@ -191,10 +210,14 @@ TEST_F(EntryProcess, LauncherDecision) {
     write(path("rom.cfg"), path("image.sfc") + "\n");
     const ChildResult r = run(c.args, {{"SDL_VIDEODRIVER", "offscreen"},
                                        {"QUILLON_RUN_FRAMES", "2"},
+                                       {"KVT_SMOKE_FRAMES", "1"},
                                        {"QUILLON_NO_LAUNCHER", c.no_launcher}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.err.find(c.want), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(c.unwanted), std::string::npos) << r.err;
+    const bool quit = r.err.find("exit: player quit from the launcher") != std::string::npos;
+    if (c.want == kOpen && quit) continue;  // the launcher ran and the player quit
+    EXPECT_FALSE(quit) << r.err;
     EXPECT_NE(r.err.find("rom resolved: " + path("image.sfc")), std::string::npos) << r.err;
   }
 }

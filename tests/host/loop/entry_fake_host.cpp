@@ -3,6 +3,8 @@
 // host's start-up, capture and exit statuses can be checked without the
 // console. QUILLON_TEST_DESCRIPTOR picks the descriptor: "no_game_info",
 // "expected_sha" (an expected digest no test image has), else the plain one.
+// QUILLON_TEST_MISSING_CHIP names a coprocessor the loaded image needs and
+// the machine lacks, so the host's refusal can be seen with every chip built.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -45,6 +47,11 @@ const uint32_t* fake_picture(int32_t* pitch) {
 
 uint32_t fake_frame_counter() { return g_frames; }
 
+const char* fake_missing_coprocessor() {
+  const char* name = getenv("QUILLON_TEST_MISSING_CHIP");
+  return name && *name ? name : nullptr;
+}
+
 bool fake_init(const uint8_t*, uint64_t size) { return size > 0; }
 // A state file "loads" when it begins with "OK".
 bool fake_load_state(const char* path) {
@@ -71,6 +78,7 @@ int main(int argc, char** argv) {
   HostRuntime rt{};
   rt.init = fake_init;
   rt.load_state = fake_load_state;
+  rt.missing_coprocessor = fake_missing_coprocessor;
   rt.machine = &kMachine;
   rt.present_source = &kSource;
   host_runtime_set(&rt);

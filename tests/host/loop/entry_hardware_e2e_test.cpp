@@ -1,10 +1,12 @@
 // host-test on the real machine with images that need more of the hardware
-// than a plain picture: a board whose coprocessor this build lacks, and
-// hi-res and interlaced fields captured at 512 x 448.
+// than a plain picture: the coprocessor boards that run, and hi-res and
+// interlaced fields captured at 512 x 448.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,24 +32,67 @@ class HardwareE2E : public HostTempDir {
   }
 };
 
-constexpr const char* kSuperFxLine =
-    "Warning! This image needs the SuperFX (GSU) coprocessor, which this build lacks; it cannot run.\n";
-
-// The board needs a chip that is not built: one line at start-up says so,
-// and a capture of it ends with status 1 before any field runs.
-TEST_F(HardwareE2E, MissingCoprocessorIsNamedAndCaptureExitsOne) {
-  const ChildResult r = capture(image("superfx_board"), 10);
-  EXPECT_EQ(r.status, 1) << r.out << r.err;
-  const size_t at = r.out.find(kSuperFxLine);
-  EXPECT_NE(at, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find(kSuperFxLine, at + 1), std::string::npos) << "said once";
-  EXPECT_EQ(r.out.find("capture: 10 frames written"), std::string::npos) << r.out;
-  // An image without a coprocessor says nothing of the kind.
+// An image without a coprocessor says nothing of one (the refusal of a
+// board whose chip is missing: entry_exit_status_test.cpp, over a fake
+// machine, since every chip is built).
+TEST_F(HardwareE2E, PlainImageNamesNoCoprocessor) {
   const ChildResult plain = capture(image("entry_capture"), 2);
   EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
   EXPECT_EQ(plain.out.find("coprocessor"), std::string::npos) << plain.out;
   EXPECT_EQ(plain.err.find("coprocessor"), std::string::npos) << plain.err;
 }
+
+// A SuperFX board runs: no line about a coprocessor, and the capture ends
+// normally.
+TEST_F(HardwareE2E, SuperFxBoardRuns) {
+  const ChildResult r = capture(image("superfx_board"), 10);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("coprocessor"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("coprocessor"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;
+}
+
+#ifdef SUPERFX_STOP_IMAGE
+// The frame dump lists the GSU's runs: one line per field's run of
+// superfx_stop.s, each costing the same; a LoROM board writes no such file.
+// The image's NMIs, and so its runs, start with the second field.
+TEST_F(HardwareE2E, FrameDumpListsTheGsuRuns) {
+  write(path("s.txt"), "wait 11\ndump s\nquit\n");
+  for (const char* image : {SUPERFX_STOP_IMAGE, SUPERFX_LOROM_IMAGE}) {
+    SCOPED_TRACE(image);
+    std::filesystem::remove_all(path("dumps"));
+    std::filesystem::create_directory(path("dumps"));
+    const ChildResult r = run_child(HOST_TEST_EXE,
+                                    {"--config", "t.ini", "--capture-out", "d", "--capture-size", "256x224",
+                                     "--script", "s.txt", image},
+                                    dir_, {{"QUILLON_DUMP_DIR", "dumps"}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(" dump s ok\n"), std::string::npos) << r.out;
+    if (std::string(image) == SUPERFX_LOROM_IMAGE) {
+      EXPECT_FALSE(std::filesystem::exists(path("dumps/s.gsu.tsv")));
+      continue;
+    }
+    std::istringstream in(read(path("dumps/s.gsu.tsv")));
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "# start_master\tstop_master\tclocks\tpc24");
+    int lines = 0;
+    long long first_cost = -2;
+    while (std::getline(in, line)) {
+      unsigned long long start = 0, stop = 0;
+      long long cost = 0;
+      char pc[16] = {};
+      ASSERT_EQ(sscanf(line.c_str(), "%llu\t%llu\t%lld\t%15s", &start, &stop, &cost, pc), 4) << line;
+      EXPECT_GT(stop, start) << line;
+      if (first_cost == -2) first_cost = cost;
+      EXPECT_EQ(cost, first_cost) << line;
+      EXPECT_STREQ(pc, "018000");
+      lines++;
+    }
+    EXPECT_EQ(lines, 10);
+  }
+}
+#endif
 
 #ifdef DSP1_CMDS_IMAGE
 // A DSP-1 board runs: no line about a missing chip, and the capture ends
@@ -76,6 +121,16 @@ TEST_F(HardwareE2E, Sa1BoardRuns) {
 // An S-DD1 board runs too.
 TEST_F(HardwareE2E, Sdd1BoardRuns) {
   const ChildResult r = capture(SDD1_DMA_IMAGE, 10);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("This image needs the"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;
+}
+#endif
+
+#ifdef CX4_VECTORS_IMAGE
+// And a Cx4 board.
+TEST_F(HardwareE2E, Cx4BoardRuns) {
+  const ChildResult r = capture(CX4_VECTORS_IMAGE, 10);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("This image needs the"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("capture: "), std::string::npos) << r.out;

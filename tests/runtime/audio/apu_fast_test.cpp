@@ -142,7 +142,7 @@ void run_case(uint32_t seed, bool live, uint16_t spin_at = 0) {
     ASSERT_TRUE(image(fast) == image(slow)) << "stretch " << stretch << ", seed " << seed;
   }
   // The driver really waits (or spins) and really plays.
-  if (spin_at) EXPECT_EQ(fast->spc->pc, spin_at);
+  if (spin_at) { EXPECT_EQ(fast->spc->pc, spin_at); }
   EXPECT_GT(dsp_ring_fill(fast->dsp), 0u);
   EXPECT_GT(fast->timer[0].target + fast->timer[1].stage + fast->timer[2].stage, 0);
   apu_free(fast);

@@ -114,17 +114,17 @@ TEST_F(ConsoleTest, BoardDetection) {
     int result;
     uint8_t kind;
     const char* message;
-    const char* missing;  // the coprocessor this build lacks
+    const char* chip;  // the coprocessor the board needs
   } cases[] = {
       {"superfx", 0x20, 0x13, 0x01, 0, nullptr, 1, CART_SUPERFX, nullptr, "SuperFX (GSU)"},
-      {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr, nullptr},
+      {"sa1", 0x23, 0x35, 0x01, 0, nullptr, 1, CART_SA1, nullptr, "SA-1"},
       {"cx4", 0x20, 0xF3, 0x33, 0x10, nullptr, 1, CART_CX4, nullptr, "Cx4"},
       {"custom chip warns", 0x20, 0xF3, 0x33, 0x02, nullptr, 1, CART_HIROM,
        "Warning! Unmodelled custom coprocessor ($FFBF sub-type 02)", nullptr},
-      {"sdd1 by title", 0x22, 0x02, 0x01, 0, "STAR OCEAN           ", 1, CART_SDD1, nullptr, nullptr},
-      {"sdd1 by chip", 0x22, 0x45, 0x33, 0, nullptr, 1, CART_SDD1, nullptr, nullptr},
-      {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr, nullptr},
-      {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr, nullptr},
+      {"sdd1 by title", 0x22, 0x02, 0x01, 0, "STAR OCEAN           ", 1, CART_SDD1, nullptr, "S-DD1"},
+      {"sdd1 by chip", 0x22, 0x45, 0x33, 0, nullptr, 1, CART_SDD1, nullptr, "S-DD1"},
+      {"dsp1", 0x20, 0x03, 0x01, 0, nullptr, 1, CART_DSP1, nullptr, "DSP-1"},
+      {"dsp1 hirom", 0x31, 0x05, 0x01, 0, "SUPER MARIO KART     ", 1, CART_DSP1_HIROM, nullptr, "DSP-1"},
       // A refusal is reported on stderr (below), and its reason kept.
       {"other dsp board", 0x20, 0x05, 0x01, 0, nullptr, 0, CART_LOROM, nullptr, nullptr},
       {"plain hirom", 0x21, 0x02, 0x01, 0, nullptr, 1, CART_HIROM, nullptr, nullptr},
@@ -150,22 +150,24 @@ TEST_F(ConsoleTest, BoardDetection) {
     if (k.message) {
       EXPECT_NE(out.find(k.message), std::string::npos) << out;
     }
-    // One start-up line names the chip the image needs.
-    const std::string line = std::string("Warning! This image needs the ") + (k.missing ? k.missing : "") +
-                             " coprocessor, which this build lacks; it cannot run.\n";
-    if (k.missing) {
-      EXPECT_NE(out.find(line), std::string::npos) << out;
-      EXPECT_STREQ(cart_missing_coprocessor(snes->cart), k.missing);
-    } else {
-      EXPECT_EQ(out.find("This image needs the"), std::string::npos) << out;
-      if (r) {
-        EXPECT_EQ(cart_missing_coprocessor(snes->cart), nullptr);
-      }
+    // Every chip is built, so no board is short of one ...
+    EXPECT_EQ(out.find("This image needs the"), std::string::npos) << out;
+    if (r) {
+      EXPECT_EQ(cart_missing_coprocessor(snes->cart), nullptr);
+      // ... unless its chip could not be created: then the chip is named.
+      Cart without = *snes->cart;
+      without.gsu = nullptr;
+      without.cx4 = nullptr;
+      without.dsp1 = nullptr;
+      without.sa1 = nullptr;
+      without.sdd1 = nullptr;
+      EXPECT_STREQ(cart_missing_coprocessor(&without), k.chip);
     }
-    // The DSP-1, the SA-1 and the S-DD1 are built: their boards get the chip.
+    // Each board gets its chip.
     const bool dsp = k.result && (k.kind == CART_DSP1 || k.kind == CART_DSP1_HIROM);
     EXPECT_EQ(snes->cart->dsp1 != nullptr, dsp);
-    EXPECT_EQ(snes->cart->gsu, nullptr);
+    EXPECT_EQ(snes->cart->cx4 != nullptr, k.result && k.kind == CART_CX4);
+    EXPECT_EQ(snes->cart->gsu != nullptr, k.result && k.kind == CART_SUPERFX);
     EXPECT_EQ(snes->cart->sa1 != nullptr, k.result && k.kind == CART_SA1);
     EXPECT_EQ(snes->cart->sdd1 != nullptr, k.result && k.kind == CART_SDD1);
     if (r) {
@@ -318,6 +320,87 @@ TEST_F(ConsoleTest, Sa1BoardRoutesToTheChip) {
   state_stream_memory(&count, nullptr, 0, true);
   cart_state(c, &count);
   EXPECT_EQ(count.position, 0x2000u + 4 + 2238);
+}
+
+TEST_F(ConsoleTest, SuperFxBoardRoutesToTheChip) {
+  std::vector<uint8_t> img(0x40000, 0x00);
+  for (uint32_t i = 0; i < img.size(); i++) img[i] = (uint8_t)(i * 5 + (i >> 16));
+  put_header(img, 0x7FC0, 0x20, 0x15);
+  int r;
+  load_capturing(snes, img, &r);
+  ASSERT_EQ(r, 1);
+  Cart* c = snes->cart;
+  ASSERT_EQ(c->kind, CART_SUPERFX);
+  ASSERT_NE(c->gsu, nullptr);
+  ASSERT_EQ(c->sramSize, 65536u);
+  SuperFx* g = c->gsu;
+  // Writes: game-pak RAM through both windows, and the registers.
+  struct Write {
+    uint8_t bank;
+    uint16_t off;
+    uint32_t ram;  // RAM offset written
+  } writes[] = {{0x70, 0x1234, 0x01234}, {0x71, 0x0042, 0x10042}, {0xF0, 0x0100, 0x00100},
+                {0xF1, 0xFFFF, 0x1FFFF}, {0x00, 0x6005, 0x00005}, {0xBF, 0x7FFF, 0x01FFF}};
+  for (const Write& w : writes) {
+    SCOPED_TRACE(w.ram);
+    cart_write(c, w.bank, w.off, (uint8_t)(w.ram + 1));
+    EXPECT_EQ(c->sram[w.ram & 0xFFFF], (uint8_t)(w.ram + 1));
+    EXPECT_EQ(cart_read(c, w.bank, w.off), (uint8_t)(w.ram + 1));
+  }
+  cart_write(c, 0x40, 0x0000, 0x99);  // ROM: ignored
+  EXPECT_EQ(cart_read(c, 0x40, 0x0000), img[0]);
+  cart_write(c, 0x00, 0x3034, 0x01);
+  cart_write(c, 0x80, 0x3002, 0x34);
+  EXPECT_EQ(g->r.pbr, 1);
+  EXPECT_EQ(g->r.r[1].value, 0x34);
+  EXPECT_EQ(cart_read(c, 0x00, 0x3034), 0x01);
+  EXPECT_EQ(cart_read(c, 0x00, 0x303B), 4);
+  // Reads of ROM: LoROM halves and the banks with bit 6 set; 0 elsewhere.
+  struct Read {
+    uint8_t bank;
+    uint16_t off;
+    int rom;  // ROM offset, or -1 for 0
+  } reads[] = {{0x00, 0x8000, 0x0000}, {0x01, 0x8123, 0x8123}, {0x81, 0xFFFF, 0xFFFF},
+               {0x40, 0x1234, 0x1234}, {0x43, 0x0001, 0x30001}, {0xC1, 0x8000, 0x18000},
+               {0x00, 0x4000, -1},     {0x00, 0x5000, -1}};
+  for (const Read& k : reads) {
+    SCOPED_TRACE(k.rom);
+    EXPECT_EQ(cart_read(c, k.bank, k.off), k.rom < 0 ? 0 : img[(uint32_t)k.rom]);
+    uint8_t* p = cart_map(c, k.bank, k.off);
+    if (k.rom < 0) {
+      EXPECT_EQ(p, nullptr);
+    } else {
+      EXPECT_EQ(p, c->rom + k.rom);
+    }
+  }
+  EXPECT_EQ(cart_map(c, 0x70, 0x0000), nullptr);
+  EXPECT_EQ(cart_map(c, 0x00, 0x6000), nullptr);
+  EXPECT_EQ(cart_map(c, 0x00, 0x3000), nullptr);
+  // While the GSU runs and owns ROM and RAM: the pattern, open bus 0, no
+  // direct pointers; writes still land.
+  cart_write(c, 0x00, 0x303A, 0x18);
+  g->r.sfr |= GSU_SFR_GO;
+  EXPECT_EQ(cart_read(c, 0x00, 0xFFEA), 0x08);
+  EXPECT_EQ(cart_read(c, 0x00, 0xFFEB), 0x01);
+  EXPECT_EQ(cart_read(c, 0x40, 0x000E), 0x0C);
+  EXPECT_EQ(cart_map(c, 0x00, 0x8000), nullptr);
+  EXPECT_EQ(cart_read(c, 0x70, 0x1234), 0);
+  cart_write(c, 0x70, 0x1234, 0xAB);
+  EXPECT_EQ(c->sram[0x1234], 0xAB);
+  g->r.sfr &= (uint16_t)~GSU_SFR_GO;
+  // The IRQ line and the clock base.
+  g->r.irq = 1;
+  EXPECT_EQ(cart_irq_pending(c), 1);
+  EXPECT_EQ(cart_read(c, 0x00, 0x3031), 0x00);
+  EXPECT_EQ(cart_irq_pending(c), 0);
+  cart_rebase_clock(c, 6000000000ull);
+  EXPECT_EQ(g->r.lastClock, 6000000000ull);
+  EXPECT_EQ(g->r.budget, 0);
+  // The state: game-pak RAM, then the GSU's 696-byte block.
+  StateStream count;
+  state_stream_memory(&count, nullptr, 0, true);
+  cart_state(c, &count);
+  EXPECT_EQ(count.position, 65536u + GSU_REG_BLOCK_SIZE);
 }
 
 TEST_F(ConsoleTest, HeaderSramSizeIsBoundedByTheLargestMappedSram) {

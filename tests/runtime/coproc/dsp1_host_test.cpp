@@ -405,6 +405,7 @@ TEST(Dsp1Host, NullObjectIsHarmless) {
   EXPECT_EQ(dsp1_stopped_command(nullptr), 0);
   EXPECT_EQ(dsp1_read_count(nullptr) + dsp1_write_count(nullptr) + dsp1_command_count(nullptr, 0), 0u);
   EXPECT_EQ(dsp1_peek_ram_byte(nullptr, 3), 0);
+  EXPECT_EQ(dsp1_cycle_count(nullptr), 0u);
 }
 
 TEST(Dsp1Host, RamBytes) {

@@ -4,6 +4,7 @@
 // overclock, snapshots and run-ahead.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,14 +21,9 @@
 #include "runtime/exec/bridge/bridge_machine.h"
 #include "runtime/exec/contract/cpu_state.h"
 #include "tests/runtime/coproc/dsp1_reference.h"
+#include "tests/runtime/coproc/upd77c25_asm.h"
+#include "tests/runtime/coproc/upd77c25_echo.h"
 #include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
-
-// Fake IRQ sources in place of the chips not built yet.
-namespace {
-int g_fake_cx4_irq = 0;
-}
-extern "C" int cx4_irq_pending(const Cx4*) { return g_fake_cx4_irq; }
-extern "C" int gsu_irq_flag(const SuperFx*) { return 0; }
 
 namespace {
 
@@ -192,6 +188,33 @@ TEST_F(Dsp1Machine, ResetRebasesTheClock) {
   EXPECT_EQ(dsp1_status(chip()) >> 8, 0x84);
 }
 
+// At the instruction level a clock that restarted from 0 at the reset would
+// owe the chip 0.35 cycles for every master clock run before it, and execute
+// them all in the first catch-up: after 10^10 master clocks, 3.5 x 10^9
+// instructions. The rebase leaves one field's worth.
+TEST_F(Dsp1Machine, ResetAtTheInstructionLevelRunsOneFieldOnly) {
+  start("dsp1_cmds");
+  fd::field();
+  Dsp1* d = chip();
+  upd::use_instruction_level(d);
+  upd::load_program(d, upd::from_bytes(upd::kEchoBytes));
+  fd::field();
+  ASSERT_GT(dsp1_cycle_count(d), 0u);
+  g_cpu.master = 10000000000ull;  // the machine has run for 10^10 master clocks
+  const uint64_t before = dsp1_cycle_count(d);
+  const auto t0 = std::chrono::steady_clock::now();
+  machine_reset(0);
+  fd::field();
+  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(ms, 50.0);
+  // One field is 357,368 master clocks, about 126,000 DSP cycles.
+  const uint64_t ran = dsp1_cycle_count(d) - before;
+  EXPECT_GT(ran, 100000u);
+  EXPECT_LT(ran, 200000u);
+  EXPECT_EQ(d->stamp, g_cpu.master);
+  EXPECT_EQ(d->pc, upd::kEchoWaitLoop);  // the program started over and waits
+}
+
 TEST_F(Dsp1Machine, CoprocessorIrqReachesTheLine) {
   ASSERT_TRUE(fd::start(fd::image("fd_bars")));
   Cart* c = fd::cart();
@@ -200,14 +223,17 @@ TEST_F(Dsp1Machine, CoprocessorIrqReachesTheLine) {
   // Stand in a Cx4 board with a requesting chip for the line alone.
   const uint8_t kind = c->kind;
   c->kind = CART_CX4;
-  c->cx4 = reinterpret_cast<Cx4*>(&g_fake_cx4_irq);
-  g_fake_cx4_irq = 1;
+  Cx4* chip = cx4_create(nullptr, 0, nullptr, 0);
+  ASSERT_NE(chip, nullptr);
+  c->cx4 = chip;
+  chip->irqLine = 1;
   EXPECT_EQ(cart_irq_pending(c), 1);
   EXPECT_EQ(bridge_machine_irq_line(), 1);
-  g_fake_cx4_irq = 0;
+  chip->irqLine = 0;
   EXPECT_EQ(bridge_machine_irq_line(), 0);
   c->cx4 = nullptr;
   c->kind = kind;
+  cx4_destroy(chip);
 }
 
 uint32_t wram_hash() { return crc32_buffer(g_ram, WRAM_SIZE); }

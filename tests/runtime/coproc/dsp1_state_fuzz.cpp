@@ -2,7 +2,8 @@
 // first 716 bytes of the input are loaded as the chip's state; every later
 // byte drives the host side (two bits pick a DR read, a DR write of the next
 // byte, an SR read or a clock advance), so that whatever a damaged state
-// holds is then run through the protocol.
+// holds is then run through the protocol: once at the command level, once
+// at the instruction level with those later bytes, repeated, as the program.
 //
 // With QUILLON_FUZZ_SEED_DIR set, the first call writes seed inputs there.
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "runtime/coproc/dsp1/dsp1.h"
+#include "tests/runtime/coproc/upd77c25_asm.h"
 
 namespace {
 
@@ -61,22 +63,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const char* dir = std::getenv("QUILLON_FUZZ_SEED_DIR")) write_seeds(dir);
   }
   if (size < kState) return 0;
-  Dsp1* d = dsp1_create();
-  if (!d) return 0;
-  StateStream in;
-  state_stream_memory(&in, const_cast<uint8_t*>(data), kState, false);
-  dsp1_serialize(d, &in);
-  uint64_t t = 0;
-  for (size_t i = kState; i < size; ++i) {
-    switch (data[i] & 3) {
-      case 0: (void)dsp1_read(d, 0); break;
-      case 1:
-        if (i + 1 < size) dsp1_write(d, 0, data[++i]);
-        break;
-      case 2: (void)dsp1_read(d, 1); break;
-      case 3: dsp1_run(d, t += (uint64_t)(data[i] >> 2) * 97); break;
+  for (int level = 0; level < 2; ++level) {
+    Dsp1* d = dsp1_create();
+    if (!d) return 0;
+    // Instruction level: shorter advances, a few hundred steps each.
+    uint64_t scale = 97;
+    if (level) {
+      upd::use_instruction_level(d);
+      std::vector<uint8_t> code;
+      while (size > kState && code.size() < 3 * 2048) code.insert(code.end(), data + kState, data + size);
+      upd::load_program(d, upd::from_bytes(code));
+      scale = 7;
     }
+    StateStream in;
+    state_stream_memory(&in, const_cast<uint8_t*>(data), kState, false);
+    dsp1_serialize(d, &in);
+    uint64_t t = 0;
+    for (size_t i = kState; i < size; ++i) {
+      switch (data[i] & 3) {
+        case 0: (void)dsp1_read(d, 0); break;
+        case 1:
+          if (i + 1 < size) dsp1_write(d, 0, data[++i]);
+          break;
+        case 2: (void)dsp1_read(d, 1); break;
+        case 3: dsp1_run(d, t += (uint64_t)(data[i] >> 2) * scale); break;
+      }
+    }
+    dsp1_destroy(d);
   }
-  dsp1_destroy(d);
   return 0;
 }

@@ -3,11 +3,9 @@
 if(TARGET frame_driver_test_machine)
   set(COPROC_ROMS ${CMAKE_CURRENT_SOURCE_DIR}/roms)
   set(COPROC_INC ${CMAKE_SOURCE_DIR}/tests/roms ${COPROC_ROMS})
-  foreach(img dsp1_cmds dsp1_loop)
-    snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
-      SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
-  endforeach()
-  foreach(img sa1_basic sa1_idle sdd1_dma)
+  foreach(img dsp1_cmds dsp1_loop superfx_stop superfx_lorom superfx_idle superfx_idle_lorom
+              superfx_ops superfx_ops_nocache superfx_plot
+              sa1_basic sa1_idle sa1_units sdd1_dma cx4_vectors cx4_loop cx4_program)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom32k.cfg
       SOURCES ${COPROC_ROMS}/${img}.s INCLUDES ${COPROC_INC})
   endforeach()
@@ -24,10 +22,21 @@ if(TARGET frame_driver_test_machine)
     set(COPROC_MACHINE_LIBS quillon_time_travel_console ${FD_TEST_LIBS})
   endif()
   quillon_test(dsp1_machine_test SOURCES dsp1_machine_test.cpp
-    LIBS dsp1_reference ${COPROC_MACHINE_LIBS})
+    LIBS dsp1_reference upd77c25_asm ${COPROC_MACHINE_LIBS})
   add_dependencies(dsp1_machine_test dsp1_cmds dsp1_loop dsp1_hirom fd_bars)
   target_compile_definitions(dsp1_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+  quillon_test(gsu_machine_test SOURCES gsu_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
+  add_dependencies(gsu_machine_test superfx_stop superfx_lorom superfx_ops superfx_ops_nocache superfx_plot)
+  target_compile_definitions(gsu_machine_test PRIVATE
+    COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
+  quillon_bench(gsu_machine_bench SOURCES gsu_machine_bench.cpp LIBS ${COPROC_MACHINE_LIBS})
+  if(TARGET gsu_machine_bench)
+    add_dependencies(gsu_machine_bench superfx_idle superfx_idle_lorom)
+    target_compile_definitions(gsu_machine_bench PRIVATE COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
 
   quillon_test(sdd1_machine_test SOURCES sdd1_machine_test.cpp
     LIBS sdd1_encoder ${COPROC_MACHINE_LIBS})
@@ -35,8 +44,13 @@ if(TARGET frame_driver_test_machine)
   target_compile_definitions(sdd1_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
+  quillon_test(cx4_machine_test SOURCES cx4_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
+  add_dependencies(cx4_machine_test cx4_vectors cx4_loop cx4_program fd_bars)
+  target_compile_definitions(cx4_machine_test PRIVATE
+    COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+
   quillon_test(sa1_machine_test SOURCES sa1_machine_test.cpp LIBS ${COPROC_MACHINE_LIBS})
-  add_dependencies(sa1_machine_test sa1_basic sa1_idle fd_bars)
+  add_dependencies(sa1_machine_test sa1_basic sa1_idle sa1_units fd_bars)
   target_compile_definitions(sa1_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 endif()

@@ -1,7 +1,7 @@
 // The SA-1's run loop: 60 fields of a loop of I-RAM code storing to BW-RAM
 // (the S-CPU away from ROM, as while it idles on WAI in work RAM), and one
 // field of the chip held in reset, caught up once per line as the console
-// does.
+// does; and its longest DMA, 65,536 bytes from ROM to BW-RAM.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -14,7 +14,7 @@ constexpr uint64_t kField = 357368;  // master clocks
 constexpr uint64_t kLine = 1364;
 
 struct Chip {
-  std::vector<uint8_t> rom = std::vector<uint8_t>(0x8000, 0xEA), bwram = std::vector<uint8_t>(0x40000);
+  std::vector<uint8_t> rom = std::vector<uint8_t>(0x10000, 0xEA), bwram = std::vector<uint8_t>(0x40000);
   Sa1* s = sa1_create(rom.data(), (uint32_t)rom.size(), bwram.data(), (uint32_t)bwram.size());
   ~Chip() { sa1_destroy(s); }
 };
@@ -55,5 +55,20 @@ void BM_Sa1HeldInResetField(benchmark::State& state) {
   benchmark::DoNotOptimize(sa1_clock(c.s));
 }
 BENCHMARK(BM_Sa1HeldInResetField)->Unit(benchmark::kMicrosecond);
+
+// Count 0: 65,536 bytes from $C0:0000 (ROM block 0) to BW-RAM 0, run inside
+// the $2237 write that starts it.
+void BM_Sa1DmaRomToBwram64K(benchmark::State& state) {
+  Chip c;
+  const uint16_t regs[][2] = {{0x2227, 0x80}, {0x2230, 0x84}, {0x2232, 0x00}, {0x2233, 0x00}, {0x2234, 0xC0},
+                              {0x2238, 0x00}, {0x2239, 0x00}, {0x2235, 0x00}, {0x2236, 0x00}};
+  for (auto _ : state) {
+    for (const auto& r : regs) sa1_cpu_write(c.s, 0x2200 | (r[0] & 0xFF), (uint8_t)r[1]);
+    sa1_cpu_write(c.s, 0x2237, 0x00);
+    benchmark::DoNotOptimize(c.bwram.data());
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * 0x10000);
+}
+BENCHMARK(BM_Sa1DmaRomToBwram64K)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The SA-1 on the machine: sa1_basic.s through SnesInit and run_frame, the
 // reset after a long run, the bridge's APU path beside an SA-1, the cost
-// samples of its instructions and the interpreter's PC across a catch-up.
+// samples of its instructions and the interpreter's PC across a catch-up;
+// sa1_units.s with the auxiliary units and the S-CPU's DMA out of a type-1
+// conversion.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,11 +14,13 @@
 #include "runtime/console/cart.h"
 #include "runtime/console/run_frame.h"
 #include "runtime/console/savestate/savestate.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
 #include "runtime/coproc/sa1/sa1.h"
 #include "runtime/exec/bridge/bridge_machine.h"
 #include "runtime/exec/coverage/coverage.h"
 #include "runtime/exec/contract/cpu_state.h"
+#include "tests/runtime/coproc/planar_tiles.h"
 #include "tests/runtime/exec/frame_driver/frame_driver_machine.h"
 
 namespace {
@@ -172,6 +176,46 @@ TEST_F(Sa1Machine, CatchUpKeepsTheInterpreterPc) {
   cart_catch_up(fd::cart(), g_cpu.master + 100000);
   EXPECT_GT(sa1_step_count(chip()), steps);
   EXPECT_EQ(interp_insn_pc, 0x00ABCDu);
+}
+
+// sa1_units.s: the SA-1's DMA and cumulative sum, then a type-1 conversion
+// that the S-CPU's own DMA reads out of BW-RAM through bank $40 and through
+// its $6000 window (both reach sa1_read), shown on BG1.
+TEST_F(Sa1Machine, UnitsImageEndToEnd) {
+  start("sa1_units");
+  for (int i = 0; i < 10 && g_ram[0x215] != 0xA5; ++i) fd::field();
+  ASSERT_EQ(g_ram[0x215], 0xA5);
+  fd::field();  // a whole field with the display on
+  fd::render();
+  const uint8_t sum[5] = {0xD8, 0x05, 0x00, 0x00, 0x00};  // 1 x 1 + ... + 16 x 16 = 1,496
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(g_ram[0x210 + i], sum[i]) << i;
+  EXPECT_EQ(chip()->type1Active, 0);
+
+  // The bitmap the SA-1 copied from ROM into BW-RAM.
+  const std::vector<uint8_t> bw = fd::sram();
+  ASSERT_EQ(bw.size(), 8192u);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(bw[i], (uint8_t)(i * 37 + 11 + (i / 32) * 101)) << i;
+
+  // VRAM tiles 1-8 are the bitmap's characters.
+  const Ppu* ppu = g_snes->ppu;
+  for (uint32_t ch = 0; ch < 8; ++ch) {
+    const std::vector<uint8_t> want = planar_tiles::from_bitmap(bw, 0, 4, 8, ch);
+    for (uint32_t k = 0; k < 32; ++k) {
+      const uint16_t word = ppu->vram[0x1010 + ch * 16 + k / 2];
+      ASSERT_EQ((uint8_t)(k & 1 ? word >> 8 : word), want[k]) << "character " << ch << " byte " << k;
+    }
+  }
+
+  // Map row 2 shows on picture rows 15-22 (row r is line r + 1): each pixel
+  // has the palette colour of the bitmap's pixel.
+  const uint16_t palette[16] = {0x2884, 0x001F, 0x03E0, 0x7C00, 0x03FF, 0x7FE0, 0x7C1F, 0x7FFF,
+                                0x4210, 0x0010, 0x0200, 0x4000, 0x0210, 0x4200, 0x4010, 0x2529};
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 64; ++x)
+      ASSERT_EQ(fd::pixel((int)x, (int)(15 + y)), fd::rgb_of(palette[planar_tiles::bitmap_pixel(bw, 0, 4, 8, x, y)]))
+          << "x " << x << " y " << y;
+  EXPECT_EQ(fd::pixel(64, 15), fd::rgb_of(palette[0]));
+  EXPECT_EQ(fd::pixel(0, 14), fd::rgb_of(palette[0]));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // libFuzzer target: the SA-1's save-state block comes from a file. The first
 // 2,238 bytes of the input are loaded as the chip's state; every later byte
-// drives it (two bits pick an S-CPU read, an S-CPU write of the next two
-// bytes as address low and value, an SA-1-side read or a run), so whatever a
-// damaged state holds is then run on both buses.
+// drives it (two bits pick an S-CPU read, an access with the next two bytes,
+// an SA-1-side read or a run), so whatever a damaged state holds is then run
+// on both buses and through the auxiliary units. The access is, by bits 2-3:
+// an S-CPU write of $22xx (address low, value), an SA-1 write of $22xx, an
+// S-CPU read of BW-RAM at $40:xxxx (a type-1 conversion when one is active)
+// or an SA-1 read of $23xx (the arithmetic result and the bit-stream reader).
 //
 // With QUILLON_FUZZ_SEED_DIR set, the first call writes seed inputs there.
 #include <cstdint>
@@ -35,6 +38,13 @@ void seeds(std::vector<uint8_t>& rom, std::vector<uint8_t>& bwram) {
   out.push_back(save(s));  // running
   const std::string ops = {'\x01', '\x09', '\x55', '\x03', '\x02', '\x00', '\x01', '\x00', '\x00'};
   for (std::string& o : out) o += ops;
+  // A type-1 conversion at 4 bits per pixel, then reads of its characters,
+  // of the bit-stream reader and a product.
+  const uint8_t type1[3][2] = {{0x31, 0x09}, {0x30, 0xB0}, {0x36, 0x31}};
+  for (const auto& w : type1) sa1_cpu_write(s, 0x2200u | w[0], w[1]);
+  const std::string units = {'\x09', '\x00', '\x00', '\x09', '\x00', '\x01', '\x0D', '\x0C', '\x00',
+                             '\x0D', '\x0D', '\x00', '\x05', '\x51', '\x07', '\x05', '\x54', '\x0A'};
+  out.push_back(save(s) + units);
   fuzz_files::write_seeds(out);
   sa1_destroy(s);
 }
@@ -62,7 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0: (void)sa1_read(s, op, (uint16_t)(0x2200 + (op << 4)), 0); break;
       case 1:
         if (i + 2 < size) {
-          sa1_write(s, 0, (uint16_t)(0x2200 | data[i + 1]), data[i + 2]);
+          const uint8_t lo = data[i + 1], v = data[i + 2];
+          switch (op >> 2 & 3) {
+            case 0: sa1_write(s, 0, (uint16_t)(0x2200 | lo), v); break;
+            case 1: sa1_cpu_write(s, 0x2200u | lo, v); break;
+            case 2: (void)sa1_read(s, 0x40, (uint16_t)(lo << 8 | v), 0); break;
+            case 3: (void)sa1_cpu_read(s, 0x2300u | lo); break;
+          }
           i += 2;
         }
         break;

@@ -11,55 +11,11 @@
 #include <vector>
 
 #include "runtime/coproc/sa1/sa1.h"
+#include "tests/runtime/coproc/sa1_chip.h"
 
 namespace {
 
-constexpr uint32_t kRom = 0x100000;
-constexpr uint32_t kBwram = 0x40000;
-
-// One SA-1 over its own ROM and BW-RAM. Code placed at ROM offset 0 runs at
-// $00:8000; code copied into I-RAM runs at $3000.
-struct Chip {
-  std::vector<uint8_t> rom, bwram;
-  Sa1* s = nullptr;
-  explicit Chip(uint32_t rom_size = kRom, uint32_t bwram_size = kBwram) : rom(rom_size), bwram(bwram_size) {
-    for (uint32_t i = 0; i < rom_size; i++) rom[i] = (uint8_t)(i * 7 + (i >> 20));
-    s = sa1_create(rom.data(), rom_size, bwram_size ? bwram.data() : nullptr, bwram_size);
-  }
-  ~Chip() { sa1_destroy(s); }
-  void cpu_w(uint16_t a, uint8_t v, uint8_t bank = 0) { sa1_write(s, bank, a, v); }
-  uint8_t cpu_r(uint16_t a, uint8_t bank = 0, uint8_t open = 0x5A) { return sa1_read(s, bank, a, open); }
-  void sa1_w(uint32_t a, uint8_t v) { sa1_cpu_write(s, a, v); }
-  uint8_t sa1_r(uint32_t a) { return sa1_cpu_read(s, a); }
-  // Copies code into I-RAM through the S-CPU's window and starts it there.
-  void start_in_iram(const std::vector<uint8_t>& code, uint16_t at = 0x3000) {
-    cpu_w(0x2229, 0xFF);
-    for (size_t i = 0; i < code.size(); i++) cpu_w((uint16_t)(at + i), code[i]);
-    start(at);
-  }
-  void start_in_rom(const std::vector<uint8_t>& code) {
-    std::memcpy(rom.data(), code.data(), code.size());
-    start(0x8000);
-  }
-  void start(uint16_t vector) {
-    cpu_w(0x2203, (uint8_t)vector);
-    cpu_w(0x2204, (uint8_t)(vector >> 8));
-    cpu_w(0x2200, 0x00);
-  }
-  void vectors(uint16_t nmi, uint16_t irq) {
-    cpu_w(0x2205, (uint8_t)nmi);
-    cpu_w(0x2206, (uint8_t)(nmi >> 8));
-    cpu_w(0x2207, (uint8_t)irq);
-    cpu_w(0x2208, (uint8_t)(irq >> 8));
-  }
-  // Runs one step of the SA-1 and returns its master clocks.
-  uint64_t step() {
-    const uint64_t before = sa1_clock(s);
-    sa1_run(s, before + 1);
-    return sa1_clock(s) - before;
-  }
-  void run_for(uint64_t clocks) { sa1_run(s, sa1_clock(s) + clocks); }
-};
+using namespace sa1_test;
 
 TEST(Sa1, CreateAndNullObject) {
   Chip c;
@@ -182,6 +138,47 @@ TEST(Sa1, RegisterWritesChangeTheirFields) {
       {"$2227", true, 0x2227, 0x80, {{0x2E, 1}}, {}},
       {"$222A", true, 0x222A, 0x3C, {{0x31, 0x3C}}, {}},
       {"SA-1 $2200 is the S-CPU's", true, 0x2200, 0x00, {}, {}},
+      // The auxiliary units' registers (with DMA off, nothing starts).
+      {"$2230", true, 0x2230, 0x77, {{0x33, 1}, {0x34, 1}, {0x35, 1}, {0x36, 1}, {0x37, 3}}, {}},
+      {"$2230 enable", true, 0x2230, 0x80, {{0x32, 1}}, {}},
+      {"$2231 clamps", true, 0x2231, 0x9F, {{0x38, 1}, {0x39, 5}, {0x3A, 2}}, {}},
+      {"$2231 width 5, 8 bpp", true, 0x2231, 0x14, {{0x39, 5}}, {}},
+      {"$2231 from the S-CPU", false, 0x2231, 0x09, {{0x39, 2}, {0x3A, 1}}, {}},
+      {"$2232", false, 0x2232, 0x12, {{0x3C, 0x12}}, {}},
+      {"$2233", true, 0x2233, 0x34, {{0x3D, 0x34}}, {}},
+      {"$2234 clears the top byte", false, 0x2234, 0x56, {{0x3E, 0x56}, {0x3F, 0}},
+       [](Chip& c) { c.s->reg[0x3F] = 0xAA; }},
+      {"$2235", false, 0x2235, 0x78, {{0x40, 0x78}}, {}},
+      {"$2236", false, 0x2236, 0x9A, {{0x41, 0x9A}}, {}},
+      {"$2237 clears the top byte", true, 0x2237, 0xBC, {{0x42, 0xBC}, {0x43, 0}},
+       [](Chip& c) { c.s->reg[0x43] = 0xAA; }},
+      {"$2238", true, 0x2238, 0xDE, {{0x44, 0xDE}}, {}},
+      {"$2239", true, 0x2239, 0xF0, {{0x45, 0xF0}}, {}},
+      {"$223F", true, 0x223F, 0xFF, {{0x46, 1}}, {}},
+      {"$2240", true, 0x2240, 0x11, {{0x47, 0x11}}, {}},
+      {"$224F", true, 0x224F, 0x22, {{0x56, 0x22}}, {}},
+      {"$2250 divide", true, 0x2250, 0x01, {{0x58, 1}}, {}},
+      {"$2250 sum clears result and overflow", true, 0x2250, 0x03, {{0x57, 1}, {0x58, 1}, {0x60, 0}, {0x64, 0}, {0x68, 0}},
+       [](Chip& c) { c.s->reg[0x60] = c.s->reg[0x64] = c.s->reg[0x68] = 1; }},
+      {"$2250 without bit 1 keeps the result", true, 0x2250, 0x00, {}, [](Chip& c) { c.s->reg[0x60] = 7; }},
+      {"$2251", true, 0x2251, 0x33, {{0x5A, 0x33}}, {}},
+      {"$2252", true, 0x2252, 0x44, {{0x5B, 0x44}}, {}},
+      {"$2253", true, 0x2253, 0x55, {{0x5C, 0x55}}, {}},
+      {"$2258 auto", true, 0x2258, 0x83, {{0x69, 1}, {0x6A, 3}}, {}},
+      {"$2258 fixed advances", true, 0x2258, 0x05, {{0x6A, 5}, {0x6B, 5}}, {}},
+      {"$2258 length 0 is 16", true, 0x2258, 0x80, {{0x69, 1}, {0x6A, 16}}, [](Chip& c) { c.s->reg[0x6A] = 3; }},
+      {"$2259", true, 0x2259, 0x66, {{0x6C, 0x66}}, {}},
+      {"$225A", true, 0x225A, 0x77, {{0x6D, 0x77}}, {}},
+      {"$225B resets the offset", true, 0x225B, 0x88, {{0x6E, 0x88}, {0x6B, 0}},
+       [](Chip& c) { c.s->reg[0x6B] = 3; }},
+      {"S-CPU $2230 is the SA-1's", false, 0x2230, 0xFF, {}, {}},
+      {"S-CPU $2238 is the SA-1's", false, 0x2238, 0xFF, {}, {}},
+      {"S-CPU $2240 is the SA-1's", false, 0x2240, 0xFF, {}, {}},
+      {"S-CPU $2250 is the SA-1's", false, 0x2250, 0xFF, {}, {}},
+      {"S-CPU $2258 is the SA-1's", false, 0x2258, 0x01, {}, {}},
+      {"SA-1 $223A unlisted", true, 0x223A, 0xFF, {}, {}},
+      {"SA-1 $2255 unlisted", true, 0x2255, 0xFF, {}, {}},
+      {"SA-1 $225C unlisted", true, 0x225C, 0xFF, {}, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

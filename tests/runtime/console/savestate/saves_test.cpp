@@ -333,11 +333,13 @@ size_t full_disk_fwrite(const void*, size_t, size_t, FILE*) {
 }
 
 TEST_F(BatteryTest, InterruptedPublishOnAFullDiskKeepsTheBackupAndLosesNothing) {
-  // Only the backup survived an interrupted publish, and the disk is full at
-  // the next start: the game still gets the backup's bytes, the backup stays,
-  // and no empty save is left to be rotated over it at exit.
+  // Only the backup and a partial temporary survived an interrupted publish,
+  // and the disk is full at the next start: the game still gets the backup's
+  // bytes, the backup stays, and no empty save is left to be rotated over it
+  // at exit.
   mkdir(dir.c_str(), 0755);
   write_file(path + ".bak", pattern(0x5A));
+  write_file(path + ".tmp", Bytes(size / 2, 0x77));
   AtomicFileCalls calls{};
   calls.fwrite_call = full_disk_fwrite;
   atomic_file_calls_set(&calls);
@@ -358,6 +360,22 @@ TEST_F(BatteryTest, InterruptedPublishOnAFullDiskKeepsTheBackupAndLosesNothing) 
   EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
   atomic_file_calls_set(nullptr);
   // With room again the new save is published and the backup still kept.
+  fill(0x6B);
+  ASSERT_TRUE(battery_save());
+  EXPECT_EQ(read_file(path), pattern(0x6B));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+}
+
+TEST_F(BatteryTest, ASaveMovedAsideOnPurposeStaysCleared) {
+  // The launcher's Clear leaves only the backup: no publication was under
+  // way, so the game starts without the save, and the first real save keeps
+  // that backup (there is no save to rotate over it).
+  mkdir(dir.c_str(), 0755);
+  write_file(path + ".bak", pattern(0x5A));
+  fill(0);
+  battery_load();
+  EXPECT_EQ(sram_bytes(), pattern(0));
+  EXPECT_FALSE(exists(path));
   fill(0x6B);
   ASSERT_TRUE(battery_save());
   EXPECT_EQ(read_file(path), pattern(0x6B));

@@ -1,0 +1,164 @@
+// The native save import and removal, and the password record.
+#include "launcher/model/saves.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "launcher/model/media_files.h"
+#include "replay/atomic_file.h"
+
+namespace {
+
+bool given(const char* text) { return text && text[0]; }
+
+const uint8_t kMagic[8] = {'K', 'E', 'L', 'P', 'A', 'S', 'S', 0};
+
+void report(LauncherModel* m, const char* text) { launcher_copy_text(m->save_message, sizeof m->save_message, text); }
+
+void rejected(LauncherModel* m, const char* source, const char* target, long bytes) {
+  char text[256];
+  if (m->native_save_size)
+    std::snprintf(text, sizeof text, "Save import rejected: %ld bytes; expected %zu native save bytes.", bytes,
+                  (size_t)m->native_save_size);
+  else
+    std::snprintf(text, sizeof text, "Save import rejected: the file is empty or unreadable.");
+  report(m, text);
+  std::fprintf(stderr, "[launcher:save-import] rejected source=\"%s\" target=\"%s\" bytes=%ld expected=%zu\n", source,
+               target, bytes, (size_t)m->native_save_size);
+}
+
+// Twelve digits 1..8 from the text, blanks, tabs, line ends and '-' skipped.
+bool parse_password(const char* text, uint8_t digits[LAUNCHER_PASSWORD_DIGITS]) {
+  int count = 0;
+  for (const char* p = text; *p; ++p) {
+    char c = *p;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '-') continue;
+    if (c < '1' || c > '8' || count == LAUNCHER_PASSWORD_DIGITS) return false;
+    digits[count++] = (uint8_t)(c - '0');
+  }
+  return count == LAUNCHER_PASSWORD_DIGITS;
+}
+
+void load_record(LauncherModel* m) {
+  FILE* f = std::fopen(m->password_save_path, "rb");
+  if (!f) return;
+  uint8_t r[LAUNCHER_PASSWORD_RECORD];
+  bool ok = (m->password_save_offset <= 0 || std::fseek(f, m->password_save_offset, SEEK_SET) == 0) &&
+            std::fread(r, 1, sizeof r, f) == sizeof r;
+  std::fclose(f);
+  if (!ok || std::memcmp(r, kMagic, sizeof kMagic) != 0 || r[8] != 1) return;
+  const uint8_t* d = r + 9;
+  for (int i = 0; i < LAUNCHER_PASSWORD_DIGITS; ++i)
+    if (d[i] < 1 || d[i] > 8) return;
+  if (launcher_password_check(d) != r[21]) return;
+  std::snprintf(m->password_text, sizeof m->password_text, "%u%u%u%u-%u%u%u%u-%u%u%u%u", d[0], d[1], d[2], d[3],
+                d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11]);
+}
+
+// The file with the record at the offset, grown with zeros to the record
+// file's size (or to just past the record), written whole.
+bool save_record(LauncherModel* m, const uint8_t digits[LAUNCHER_PASSWORD_DIGITS]) {
+  size_t size = m->password_record_size > 0 ? (size_t)m->password_record_size : 2048;
+  size_t offset = m->password_save_offset > 0 ? (size_t)m->password_save_offset : 0;
+  if (offset + 21 >= size) size = offset + LAUNCHER_PASSWORD_RECORD;
+  std::vector<uint8_t> file;
+  uint8_t* data = nullptr;
+  size_t have = 0;
+  if (launcher_read_whole_file(m->password_save_path, &data, &have)) {
+    file.assign(data, data + have);
+    std::free(data);
+  } else if (launcher_file_readable(m->password_save_path)) {
+    return false;  // there but unreadable: leave it alone
+  }
+  if (file.size() < size) file.resize(size, 0);
+  uint8_t* r = file.data() + offset;
+  std::memcpy(r, kMagic, sizeof kMagic);
+  r[8] = 1;
+  std::memcpy(r + 9, digits, LAUNCHER_PASSWORD_DIGITS);
+  r[21] = launcher_password_check(digits);
+  return atomic_file_write(m->password_save_path, file.data(), file.size()) == 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint8_t launcher_password_check(const uint8_t digits[LAUNCHER_PASSWORD_DIGITS]) {
+  uint8_t h = LAUNCHER_PASSWORD_CHECK_START;
+  for (int i = 0; i < LAUNCHER_PASSWORD_DIGITS; ++i) h = (uint8_t)((uint8_t)(h * LAUNCHER_PASSWORD_CHECK_FACTOR) ^ digits[i]);
+  return h;
+}
+
+const char* launcher_native_save_path(const LauncherModel* model) {
+  if (!model) return nullptr;
+  if (model->native_save_path_hook) {
+    auto hook = reinterpret_cast<LauncherNativeSavePathFn>(model->native_save_path_hook);
+    return hook(model->native_save_path_data, model->game_image_path);
+  }
+  return model->native_save_path;
+}
+
+void launcher_import_native_save(LauncherModel* model, const char* source) {
+  const char* target = launcher_native_save_path(model);
+  if (!given(target) || !given(source)) return;
+  if (std::strcmp(source, target) == 0) {
+    report(model, "That file is already the current save.");
+    return;
+  }
+  long bytes = (long)launcher_file_size(source);
+  if (bytes <= 0 || (model->native_save_size && (uint64_t)bytes != model->native_save_size)) {
+    rejected(model, source, target, bytes);
+    return;
+  }
+  char text[256];
+  if (launcher_import_file_safely(source, target)) {
+    std::snprintf(text, sizeof text, "Imported %ld native save bytes.", bytes);
+    report(model, text);
+    std::fprintf(stderr, "[launcher:save-import] imported source=\"%s\" target=\"%s\" bytes=%ld\n", source, target,
+                 bytes);
+  } else {
+    report(model, "Could not import the save; the existing save was kept.");
+    std::fprintf(stderr, "[launcher:save-import] failed source=\"%s\" target=\"%s\"\n", source, target);
+  }
+}
+
+void launcher_clear_native_save(LauncherModel* model) {
+  const char* save = launcher_native_save_path(model);
+  if (!given(save) || !launcher_file_readable(save)) return;
+  char bak[LAUNCHER_IMPORT_PATH];
+  int n = std::snprintf(bak, sizeof bak, "%s.bak", save);
+  if (n < 0 || (size_t)n >= sizeof bak) return;
+  if (launcher_copy_file(save, bak)) std::remove(save);
+}
+
+void launcher_load_password(LauncherModel* model) {
+  if (!model) return;
+  model->password_text[0] = 0;
+  if (given(model->password_save_path)) {
+    load_record(model);
+  } else if (given(model->password_save_alt_path)) {
+    char line[128];
+    if (launcher_read_first_line(model->password_save_alt_path, line, sizeof line))
+      launcher_copy_text(model->password_text, sizeof model->password_text, line);
+  }
+}
+
+void launcher_save_password(LauncherModel* model, const char* text) {
+  if (!model) return;
+  if (given(model->password_save_path)) {
+    uint8_t digits[LAUNCHER_PASSWORD_DIGITS];
+    if (!given(text) || !parse_password(text, digits)) return;
+    save_record(model, digits);
+  } else if (given(model->password_save_alt_path)) {
+    std::string line = std::string(text ? text : "") + "\n";
+    atomic_file_write(model->password_save_alt_path, line.data(), line.size());
+  } else {
+    return;
+  }
+  launcher_load_password(model);
+}
+
+}  // extern "C"

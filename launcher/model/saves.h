@@ -1,0 +1,65 @@
+/* What the game will load besides its image: the native save (imported over
+ * or moved aside), the password record some titles keep instead of a save,
+ * the IPS/BPS patch applied to a cached copy of the verified ROM, the MSU-1
+ * patched ROM written beside the original, and the soundtrack choice. */
+#ifndef QUILLON_LAUNCHER_MODEL_SAVES_H
+#define QUILLON_LAUNCHER_MODEL_SAVES_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "launcher/launcher_model.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The form a host's native save path hook has behind the model's plain
+ * hook slot: (user word, game image path) -> path or null. */
+typedef const char* (*LauncherNativeSavePathFn)(void* user, const char* image_path);
+
+/* The 22-byte password record at the host's offset in the record file. */
+#define LAUNCHER_PASSWORD_RECORD 22
+#define LAUNCHER_PASSWORD_DIGITS 12
+/* The check byte's hash: start value, then per digit byte: times the factor, xor the byte. */
+#define LAUNCHER_PASSWORD_CHECK_START 0x5Au
+#define LAUNCHER_PASSWORD_CHECK_FACTOR 31u
+uint8_t launcher_password_check(const uint8_t digits[LAUNCHER_PASSWORD_DIGITS]);
+
+const char* launcher_native_save_path(const LauncherModel* model);
+void launcher_import_native_save(LauncherModel* model, const char* source);
+void launcher_clear_native_save(LauncherModel* model);
+
+void launcher_load_password(LauncherModel* model);
+void launcher_save_password(LauncherModel* model, const char* text);
+
+void launcher_set_rom_patch(LauncherModel* model, const char* path);
+void launcher_toggle_rom_patch(LauncherModel* model);
+void launcher_clear_rom_patch(LauncherModel* model);
+/* The cache file's name for a source ROM and the two SHA-1 texts; false
+ * when it does not fit 512 bytes. */
+bool launcher_patch_cache_name(const char* folder, const char* source_path, const char* source_sha1,
+                               const char* patch_sha1, char* out, size_t size);
+bool launcher_prepare_rom_patch(LauncherModel* model);
+
+/* The MSU-1 ROM's name beside the original: "d/Game.sfc" -> "d/Game.msu1.sfc". */
+bool launcher_msu1_output_path(const char* rom_path, char* out, size_t size);
+void launcher_write_msu1_rom(LauncherModel* model);
+void launcher_decline_msu1_patch(LauncherModel* model);
+void launcher_toggle_msu1(LauncherModel* model);
+void launcher_set_msu1_path(LauncherModel* model, const char* path);
+bool launcher_select_soundtrack(LauncherModel* model, const char* name);
+
+/* Mod presets: 0 unless the provider offers all four operations and 1..64. */
+struct RecompLauncherCModPreset;
+int launcher_preset_count(const LauncherModel* model);
+bool launcher_get_preset(const LauncherModel* model, int index, struct RecompLauncherCModPreset* out);
+/* Success clears the mods status line; failure puts the provider's error in it. */
+bool launcher_apply_preset(LauncherModel* model, const char* id);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,48 @@
+/* The page bodies of the page table and the frame's later parts. Each is a
+ * named function that does nothing until its page is built; the visibility
+ * tests answer false until the support functions come. */
+#ifndef QUILLON_LAUNCHER_PAGES_PAGE_DRAWS_H
+#define QUILLON_LAUNCHER_PAGES_PAGE_DRAWS_H
+
+#include "launcher/launcher_model.h"
+#include "launcher/theme_palette.h"
+
+void draw_game_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_controller_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_identity_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_save_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_pak_panels_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_video_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_audio_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_input_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_system_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_solar_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_hotkeys_page(LauncherModel* model, const LauncherTheme* theme);
+void draw_controller_config_page(LauncherModel* model, const LauncherTheme* theme);
+
+bool launcher_page_identity_visible(const LauncherModel* model);
+bool launcher_page_save_visible(const LauncherModel* model);
+bool launcher_page_tpak_visible(const LauncherModel* model);
+bool launcher_page_input_visible(const LauncherModel* model);
+bool launcher_page_system_visible(const LauncherModel* model);
+bool launcher_page_solar_visible(const LauncherModel* model);
+
+/* The play flow's start: the play request's state (false: not ready). */
+bool launcher_start_play(LauncherModel* model);
+/* The play button's gate: non-zero when the play request was accepted. */
+int launcher_try_play(LauncherModel* model);
+/* The in-game close's synchronous mod commit. */
+void launcher_commit_mods_sync(LauncherModel* model);
+void draw_setup_wizard_modal(LauncherModel* model, const LauncherTheme* theme);
+void draw_job_progress_modal(const char* title, const char* text, float progress, bool cancelling);
+
+/* The memory-card manager's window and its life in the loop. */
+namespace card_manager_ui {
+void draw(LauncherModel* model);
+void reset();
+bool has_pending_work();
+void run_pending(LauncherModel* model);
+bool close_confirmed();
+}  // namespace card_manager_ui
+
+#endif

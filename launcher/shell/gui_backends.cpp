@@ -1,0 +1,35 @@
+#include "launcher/shell/gui_backends.h"
+
+#include <dlfcn.h>
+
+#include <initializer_list>
+
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_sdl3.h"
+
+namespace {
+
+// The renderer back end resolves its functions once per start from the GL
+// libraries it finds loaded; SDL unloads them on quit, so a second launcher
+// run in the process would call into unmapped code. The libraries stay
+// mapped for the life of the process instead.
+void pin_gl_libraries() {
+  static bool pinned = false;
+  if (pinned) return;
+  pinned = true;
+  for (const char* name : {"libGLdispatch.so.0", "libGLX.so.0", "libOpenGL.so.0", "libEGL.so.1", "libGL.so.1"})
+    dlopen(name, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+}
+
+}  // namespace
+
+void launcher_gui_backends_init(LauncherWindow* w) {
+  pin_gl_libraries();
+  ImGui_ImplSDL3_InitForOpenGL(w->window, w->context);
+  ImGui_ImplOpenGL3_Init("#version 330");
+}
+
+void launcher_gui_backends_shutdown() {
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL3_Shutdown();
+}

@@ -1,0 +1,195 @@
+// The launcher window over SDL3 and OpenGL 3.3 core. Its own window leaves
+// SDL as it found it (quit on close); an attached context hands the host's
+// context back.
+#include "launcher/shell/window.h"
+
+#include <SDL3/SDL.h>
+#define SDL_MAIN_HANDLED
+#include <SDL3/SDL_main.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gpu/image/image_decode.h"
+#include "launcher/shell/entry_state.h"
+
+namespace {
+
+constexpr SDL_InitFlags kOwnSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | SDL_INIT_SENSOR;
+constexpr SDL_InitFlags kAttachSubsystems = SDL_INIT_GAMEPAD | SDL_INIT_SENSOR;
+
+void quit_sdl() {
+  if (launcher_ingame_mode())
+    SDL_QuitSubSystem(kOwnSubsystems);
+  else
+    SDL_Quit();
+}
+
+bool usable_area(SDL_DisplayID display, LauncherRect* out) {
+  if (forced_usable_bounds(std::getenv("KVT_FORCE_USABLE_BOUNDS"), out)) return true;
+  SDL_Rect r;
+  if (!display || !SDL_GetDisplayUsableBounds(display, &r)) return false;
+  *out = {r.x, r.y, r.w, r.h};
+  return true;
+}
+
+void place(SDL_Window* window, const LauncherRect& area, const LauncherBorders& b, int w, int h) {
+  SDL_SetWindowSize(window, w, h);
+  int x = 0, y = 0;
+  launcher_centre_in_area(&area, &b, w, h, &x, &y);
+  SDL_SetWindowPosition(window, x, y);
+}
+
+// Step 11: the visible window fitted once more, now in window units.
+void fit_visible(LauncherWindow* w, int width, int height) {
+  const float ratio = w->pixel_ratio > 0 ? w->pixel_ratio : 1.0f;
+  LauncherRect area;
+  if (!usable_area(SDL_GetDisplayForWindow(w->window), &area)) {
+    if (ratio != 1.0f) {
+      SDL_SetWindowSize(w->window, (int)(width * ratio), (int)(height * ratio));
+      SDL_SetWindowPosition(w->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      launcher_window_update_metrics(w);
+    }
+    return;
+  }
+  LauncherBorders b{};
+  if (!SDL_GetWindowBordersSize(w->window, &b.top, &b.left, &b.bottom, &b.right)) b = LauncherBorders{};
+  int fw = 0, fh = 0;
+  bool maximise = false;
+  launcher_fit_visible(width, height, ratio, &area, &b, &fw, &fh, &maximise);
+  place(w->window, area, b, fw, fh);
+  if (maximise) SDL_MaximizeWindow(w->window);
+  launcher_window_update_metrics(w);
+}
+
+}  // namespace
+
+bool launcher_window_open(LauncherWindow* w, const char* title, int width, int height) {
+  if (!w) return false;
+  *w = LauncherWindow{};
+  launcher_boot_mark("qvx:platform_open:begin");
+  SDL_SetMainReady();
+  SDL_SetHint("SDL_JOYSTICK_HIDAPI_PS5", "1");
+  if (!SDL_Init(kOwnSubsystems)) {
+    std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
+    return false;
+  }
+  const int v = SDL_GetVersion();
+  std::fprintf(stderr, "[launcher] SDL runtime %d.%d.%d (%s)\n", v / 1000000, (v / 1000) % 1000, v % 1000,
+               SDL_GetRevision());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  const bool hidden = launcher_hidden() || (std::getenv("KVT_SCRIPT") && std::getenv("KVT_TEST_HIDDEN"));
+  SDL_WindowFlags flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY;
+  if (hidden) flags |= SDL_WINDOW_HIDDEN;
+  int cw = width, ch = height;
+  const bool requested = width > 0 && height > 0;
+  if (requested) {
+    LauncherRect area;
+    const bool has_area = usable_area(SDL_GetPrimaryDisplay(), &area);
+    launcher_fit_request(width, height, has_area ? &area : nullptr, &cw, &ch);
+  }
+  w->window = SDL_CreateWindow(title ? title : "Launcher", cw, ch, flags);
+  if (!w->window) {
+    std::fprintf(stderr, "[launcher] SDL_CreateWindow failed: %s\n", SDL_GetError());
+    quit_sdl();
+    *w = LauncherWindow{};
+    return false;
+  }
+  w->context = SDL_GL_CreateContext(w->window);
+  if (!w->context) {
+    std::fprintf(stderr, "[launcher] SDL_GL_CreateContext failed: %s\n", SDL_GetError());
+    SDL_DestroyWindow(w->window);
+    quit_sdl();
+    *w = LauncherWindow{};
+    return false;
+  }
+  SDL_GL_MakeCurrent(w->window, w->context);
+  SDL_GL_SetSwapInterval(1);
+  launcher_window_update_metrics(w);
+  if (!hidden && requested) fit_visible(w, width, height);
+  launcher_boot_mark("qvx:platform_open:window+gl_ready");
+  return true;
+}
+
+bool launcher_window_attach(LauncherWindow* w, SDL_Window* host) {
+  if (!w || !host) return false;
+  if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) return false;
+  if (!(SDL_GetWindowFlags(host) & SDL_WINDOW_OPENGL)) return false;
+  *w = LauncherWindow{};
+  launcher_boot_mark("qvx:platform_open:begin");
+  w->attached = 1;
+  w->window = host;
+  w->previous_window = SDL_GL_GetCurrentWindow();
+  w->previous_context = SDL_GL_GetCurrentContext();
+  const SDL_InitFlags missing = kAttachSubsystems & ~SDL_WasInit(kAttachSubsystems);
+  if (missing && !SDL_InitSubSystem(missing)) {
+    std::fprintf(stderr, "[launcher] SDL_InitSubSystem failed: %s\n", SDL_GetError());
+    w->started_subsystems = missing & SDL_WasInit(missing);
+    launcher_window_close(w);
+    return false;
+  }
+  w->started_subsystems = missing;
+  w->context = SDL_GL_CreateContext(host);
+  if (!w->context || !SDL_GL_MakeCurrent(host, w->context)) {
+    std::fprintf(stderr, "[launcher] SDL GL attachment failed: %s\n", SDL_GetError());
+    launcher_window_close(w);
+    return false;
+  }
+  SDL_GL_SetSwapInterval(1);
+  launcher_window_update_metrics(w);
+  launcher_boot_mark("qvx:platform_open:window+gl_ready");
+  return true;
+}
+
+void launcher_window_close(LauncherWindow* w) {
+  if (!w) return;
+  if (w->attached) {
+    if (w->previous_context || w->context)
+      SDL_GL_MakeCurrent(w->previous_context ? w->previous_window : w->window, w->previous_context);
+    if (w->context) SDL_GL_DestroyContext(w->context);
+    if (w->started_subsystems) SDL_QuitSubSystem(w->started_subsystems);
+    *w = LauncherWindow{};
+    return;
+  }
+  if (!w->window && !w->context) return;
+  if (w->context) SDL_GL_DestroyContext(w->context);
+  if (w->window) SDL_DestroyWindow(w->window);
+  *w = LauncherWindow{};
+  quit_sdl();
+}
+
+void launcher_window_update_metrics(LauncherWindow* w) {
+  if (!w || !w->window) return;
+  int ww = 0, wh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(w->window, &ww, &wh);
+  SDL_GetWindowSizeInPixels(w->window, &pw, &ph);
+  const float s = SDL_GetDisplayContentScale(SDL_GetDisplayForWindow(w->window));
+  const LauncherMetrics m = launcher_compute_metrics(ww, wh, pw, ph, s, std::getenv("KVT_FORCE_SCALE"));
+  w->logical_width = m.logical_width;
+  w->logical_height = m.logical_height;
+  w->pixel_width = pw;
+  w->pixel_height = ph;
+  w->display_scale = m.display_scale;
+  w->pixel_ratio = m.pixel_ratio;
+}
+
+void launcher_window_set_icon(LauncherWindow* w, const char* path) {
+  if (!w || !w->window || !path || !path[0]) return;
+  int32_t iw = 0, ih = 0;
+  uint8_t* pixels = decode_image_rgba(path, &iw, &ih);
+  if (!pixels) return;
+  if (SDL_Surface* s = SDL_CreateSurfaceFrom(iw, ih, SDL_PIXELFORMAT_RGBA32, pixels, iw * 4)) {
+    SDL_SetWindowIcon(w->window, s);
+    SDL_DestroySurface(s);
+  }
+  free_image_rgba(pixels);
+}
+
+void launcher_window_swap(LauncherWindow* w) {
+  if (w && w->window) SDL_GL_SwapWindow(w->window);
+}

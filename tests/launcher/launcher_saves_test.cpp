@@ -1,0 +1,523 @@
+// The native save import, the password record, the patched-ROM cache and the
+// MSU-1 ROM, each in a fresh working folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "launcher/model/identity.h"
+#include "launcher/model/saves.h"
+#include "mods/mod_provider.h"
+#include "replay/atomic_file.h"
+#include "runtime/checksum/checksum.h"
+#include "tests/host/host_test_util.h"
+#include "tests/launcher/launcher_media_test_util.h"
+#include "tests/replay/patch_encoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> text_bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+class Saves : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    m_ = new_model();
+    m_->native_save_path = "saves/save.srm";
+  }
+  void TearDown() override {
+    atomic_file_calls_set(nullptr);
+    HostTempDir::TearDown();
+  }
+  ModelPtr m_;
+};
+
+TEST_F(Saves, ImportReplacesTheSaveAndKeepsTheOldOneAsBak) {
+  fs::create_directory("saves");
+  write_bytes("saves/save.srm", text_bytes("old"));
+  write_bytes("new.srm", text_bytes("newer"));
+  testing::internal::CaptureStderr();
+  launcher_import_native_save(m_.get(), "new.srm");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("newer"));
+  EXPECT_EQ(read_bytes("saves/save.srm.bak"), text_bytes("old"));
+  EXPECT_STREQ(m_->save_message, "Imported 5 native save bytes.");
+  EXPECT_EQ(err, "[launcher:save-import] imported source=\"new.srm\" target=\"saves/save.srm\" bytes=5\n");
+}
+
+TEST_F(Saves, ImportRefusals) {
+  struct Case {
+    const char* name;
+    std::string content;  // "-" : no file
+    uint64_t expected;
+    const char* message;
+    const char* err;
+  } cases[] = {
+      {"empty.srm", "", 0, "Save import rejected: the file is empty or unreadable.",
+       "[launcher:save-import] rejected source=\"empty.srm\" target=\"saves/save.srm\" bytes=0 expected=0\n"},
+      {"missing.srm", "-", 0, "Save import rejected: the file is empty or unreadable.",
+       "[launcher:save-import] rejected source=\"missing.srm\" target=\"saves/save.srm\" bytes=-1 expected=0\n"},
+      {"empty2.srm", "", 8192, "Save import rejected: 0 bytes; expected 8192 native save bytes.",
+       "[launcher:save-import] rejected source=\"empty2.srm\" target=\"saves/save.srm\" bytes=0 expected=8192\n"},
+      {"short.srm", "abc", 8192, "Save import rejected: 3 bytes; expected 8192 native save bytes.",
+       "[launcher:save-import] rejected source=\"short.srm\" target=\"saves/save.srm\" bytes=3 expected=8192\n"},
+      {"saves/save.srm", "old", 0, "That file is already the current save.", ""},
+  };
+  fs::create_directory("saves");
+  write_bytes("saves/save.srm", text_bytes("old"));
+  for (const Case& c : cases) {
+    if (c.content != "-" && std::string(c.name) != "saves/save.srm") write_bytes(c.name, text_bytes(c.content));
+    m_->native_save_size = c.expected;
+    testing::internal::CaptureStderr();
+    launcher_import_native_save(m_.get(), c.name);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.name;
+    EXPECT_STREQ(m_->save_message, c.message) << c.name;
+    EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("old")) << c.name;
+    EXPECT_FALSE(fs::exists("saves/save.srm.bak")) << c.name;
+  }
+}
+
+TEST_F(Saves, ImportOfAnySizeWhenNoneIsExpectedAndOfTheExpectedSize) {
+  write_bytes("one.srm", text_bytes("x"));
+  testing::internal::CaptureStderr();
+  launcher_import_native_save(m_.get(), "one.srm");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("x"));
+  m_->native_save_size = 4;
+  write_bytes("four.srm", text_bytes("four"));
+  testing::internal::CaptureStderr();
+  launcher_import_native_save(m_.get(), "four.srm");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("four"));
+}
+
+TEST_F(Saves, FailedImportKeepsTheSave) {
+  fs::create_directory("saves");
+  write_bytes("saves/save.srm", text_bytes("old"));
+  fs::create_directory("saves/save.srm.import.tmp");  // the temporary file cannot be made
+  write_bytes("new.srm", text_bytes("newer"));
+  testing::internal::CaptureStderr();
+  launcher_import_native_save(m_.get(), "new.srm");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[launcher:save-import] failed source=\"new.srm\" target=\"saves/save.srm\"\n");
+  EXPECT_STREQ(m_->save_message, "Could not import the save; the existing save was kept.");
+  EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("old"));
+}
+
+TEST_F(Saves, NativeSavePathFromTheHostHook) {
+  m_->native_save_path_hook = reinterpret_cast<LauncherHostHook>(
+      +[](void* user, const char* image) -> const char* { return image[0] ? static_cast<const char*>(user) : nullptr; });
+  m_->native_save_path_data = (void*)"hooked.sav";
+  EXPECT_EQ(launcher_native_save_path(m_.get()), nullptr);
+  launcher_copy_text(m_->game_image_path, sizeof m_->game_image_path, "game.sfc");
+  EXPECT_STREQ(launcher_native_save_path(m_.get()), "hooked.sav");
+}
+
+TEST_F(Saves, ClearMovesTheSaveAsideOnlyAfterTheCopy) {
+  fs::create_directory("saves");
+  write_bytes("saves/save.srm", text_bytes("red"));
+  fs::create_directory("saves/save.srm.bak");  // the copy cannot be written
+  launcher_clear_native_save(m_.get());
+  EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("red"));
+  fs::remove("saves/save.srm.bak");
+  launcher_clear_native_save(m_.get());
+  EXPECT_FALSE(fs::exists("saves/save.srm"));
+  EXPECT_EQ(read_bytes("saves/save.srm.bak"), text_bytes("red"));
+}
+
+class Password : public Saves {
+ protected:
+  void SetUp() override {
+    Saves::SetUp();
+    m_->password_save_path = "pass.bin";
+  }
+};
+
+TEST_F(Password, RoundTripOfTheRecord) {
+  launcher_save_password(m_.get(), " 1234-5678\t87 65\r\n");
+  EXPECT_STREQ(m_->password_text, "1234-5678-8765");
+  auto file = read_bytes("pass.bin");
+  ASSERT_EQ(file.size(), 2048u);
+  EXPECT_EQ(std::memcmp(file.data(), "KELPASS\0", 8), 0);
+  EXPECT_EQ(file[8], 1);
+  EXPECT_EQ(file[9], 1);
+  EXPECT_EQ(file[20], 5);
+  EXPECT_EQ(file[21], launcher_password_check(file.data() + 9));
+  m_->password_text[0] = 0;
+  launcher_load_password(m_.get());
+  EXPECT_STREQ(m_->password_text, "1234-5678-8765");
+}
+
+TEST_F(Password, InvalidTextsWriteNothing) {
+  const char* texts[] = {"1234-5678-1239", "1234-5678-1230", "12345678123", "1234567812341", "1234a5678123", "",
+                         nullptr};
+  for (const char* t : texts) {
+    launcher_save_password(m_.get(), t);
+    EXPECT_FALSE(fs::exists("pass.bin")) << (t ? t : "null");
+  }
+}
+
+TEST_F(Password, ASmallFileGrowsToHoldTheRecordAtItsOffset) {
+  std::vector<uint8_t> before(100, 0xEE);
+  write_bytes("pass.bin", before);
+  m_->password_record_size = 100;
+  m_->password_save_offset = 90;
+  launcher_save_password(m_.get(), "111122223333");
+  auto file = read_bytes("pass.bin");
+  ASSERT_EQ(file.size(), 112u);
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 90, file.begin()));
+  EXPECT_EQ(std::memcmp(file.data() + 90, "KELPASS\0", 8), 0);
+  EXPECT_STREQ(m_->password_text, "1111-2222-3333");
+}
+
+TEST_F(Password, AWrongCheckByteOrDigitShowsNoPassword) {
+  launcher_save_password(m_.get(), "123456781234");
+  auto good = read_bytes("pass.bin");
+  auto bad = good;
+  bad[21] ^= 0x01;
+  write_bytes("pass.bin", bad);
+  launcher_load_password(m_.get());
+  EXPECT_STREQ(m_->password_text, "");
+  bad = good;
+  bad[8] = 2;
+  write_bytes("pass.bin", bad);
+  launcher_load_password(m_.get());
+  EXPECT_STREQ(m_->password_text, "");
+}
+
+TEST_F(Password, ThePlainFileHoldsTheFirstLine) {
+  m_->password_save_path = nullptr;
+  m_->password_save_alt_path = "pass.txt";
+  launcher_save_password(m_.get(), "HELLO WORLD");
+  EXPECT_EQ(read_bytes("pass.txt"), text_bytes("HELLO WORLD\n"));
+  EXPECT_STREQ(m_->password_text, "HELLO WORLD");
+  write_bytes("pass.txt", text_bytes("first\r\nsecond\n"));
+  launcher_load_password(m_.get());
+  EXPECT_STREQ(m_->password_text, "first");
+}
+
+TEST(PatchNames, CacheNamesKeepAShortExtension) {
+  struct Case {
+    const char* folder;
+    const char* source;
+    const char* name;
+  } cases[] = {
+      {"cache", "d/game.sfc", "cache/S-P.sfc"},
+      {"cache/", "game.smc", "cache/S-P.smc"},
+      {"c\\", "game", "c\\S-P.rom"},
+      {"cache", "d.x/game", "cache/S-P.rom"},
+      {"cache", "game.abcdefghijk", "cache/S-P.abcdefghijk"},  // 12 characters with the dot
+      {"cache", "game.abcdefghijkl", "cache/S-P.rom"},         // 13
+  };
+  for (const Case& c : cases) {
+    char out[512];
+    ASSERT_TRUE(launcher_patch_cache_name(c.folder, c.source, "S", "P", out, sizeof out)) << c.source;
+    EXPECT_STREQ(out, c.name) << c.source;
+  }
+  char out[512];
+  std::string folder(480, 'f');
+  EXPECT_FALSE(launcher_patch_cache_name(folder.c_str(), "g.sfc", std::string(40, 'a').c_str(),
+                                         std::string(40, 'b').c_str(), out, sizeof out));
+}
+
+TEST(PatchNames, Msu1OutputBesideTheRom) {
+  struct Case {
+    const char* rom;
+    const char* out;
+  } cases[] = {{"d/Game.sfc", "d/Game.msu1.sfc"},
+               {"Game", "Game.msu1"},
+               {"a.b\\Game.smc", "a.b\\Game.msu1.smc"},
+               {"x.y/Game", "x.y/Game.msu1"}};
+  for (const Case& c : cases) {
+    char out[1024];
+    ASSERT_TRUE(launcher_msu1_output_path(c.rom, out, sizeof out));
+    EXPECT_STREQ(out, c.out);
+  }
+}
+
+// A verified ROM with an 8-byte constant at offset 16 that the IPS record changes.
+class RomPatch : public Saves {
+ protected:
+  void SetUp() override {
+    Saves::SetUp();
+    rom_.assign(64, 0x11);
+    write_bytes("game.sfc", rom_);
+    fs::create_directory("cache");
+    write_bytes("fix.ips", ips({{16, {0x22, 0x33}}}));
+    fresh_model();
+  }
+  void fresh_model() {
+    m_ = new_model();
+    m_->has_expected_crc32 = 1;
+    m_->expected_crc32 = crc32_buffer(rom_.data(), rom_.size());
+    m_->rom_patch_offered = 1;
+    m_->rom_patch_cache_dir = "cache";
+    launcher_set_game_image(m_.get(), "game.sfc");
+    ASSERT_TRUE(launcher_image_verified(m_.get()));
+    launcher_set_rom_patch(m_.get(), "fix.ips");
+  }
+  std::vector<uint8_t> patched() const {
+    auto p = rom_;
+    p[16] = 0x22;
+    p[17] = 0x33;
+    return p;
+  }
+  std::string sha1_of(const std::vector<uint8_t>& d) const {
+    uint8_t digest[20];
+    char hex[41];
+    launcher_sha1(d.data(), d.size(), digest);
+    launcher_sha1_hex(digest, hex);
+    return hex;
+  }
+  std::string cache_path() const {
+    return "cache/" + sha1_of(rom_) + "-" + sha1_of(read_bytes("fix.ips")) + ".sfc";
+  }
+  std::vector<uint8_t> rom_;
+};
+
+TEST_F(RomPatch, PreparedCopyInTheCache) {
+  ASSERT_TRUE(launcher_prepare_rom_patch(m_.get()));
+  EXPECT_STREQ(m_->rom_patch_message, "Patch prepared and checksum-verified.");
+  EXPECT_EQ(m_->patched_image_path, cache_path());
+  EXPECT_STREQ(launcher_game_path(m_.get()), m_->patched_image_path);
+  EXPECT_EQ(read_bytes(cache_path()), patched());
+  std::string sha1 = sha1_of(patched());
+  EXPECT_EQ(m_->patched_sha1, sha1);
+  EXPECT_EQ(m_->settings.patched_sha1, sha1);
+  char crc[9];
+  auto p = patched();
+  std::snprintf(crc, sizeof crc, "%08x", crc32_buffer(p.data(), p.size()));
+  EXPECT_STREQ(m_->settings.patched_crc32, crc);
+  EXPECT_STREQ(m_->settings.patch_source, "game.sfc");
+  // Switched off: the prepared copy goes, the source is the image itself.
+  launcher_toggle_rom_patch(m_.get());
+  ASSERT_TRUE(launcher_prepare_rom_patch(m_.get()));
+  EXPECT_STREQ(m_->patched_image_path, "");
+  EXPECT_STREQ(m_->settings.patched_crc32, "");
+  EXPECT_STREQ(launcher_game_path(m_.get()), "game.sfc");
+}
+
+TEST_F(RomPatch, EachRefusalHasItsSentence) {
+  struct Case {
+    const char* what;
+    void (*arrange)(LauncherModel*);
+    const char* message;
+  } cases[] = {
+      {"unverified", [](LauncherModel* m) { m->game_image_verdict = LAUNCHER_IMAGE_NOT_VERIFIED; },
+       "The source ROM must verify before applying a patch."},
+      {"no cache folder", [](LauncherModel* m) { m->rom_patch_cache_dir = nullptr; },
+       "Patch file or cache directory is unavailable."},
+      {"unreadable patch", [](LauncherModel* m) { launcher_set_rom_patch(m, "missing.ips"); },
+       "Could not read the source ROM or patch file."},
+      {"rejected patch", [](LauncherModel* m) { launcher_set_rom_patch(m, "bad.ips"); },
+       "Patch rejected: wrong source, invalid data, or checksum failure."},
+      {"other release", [](LauncherModel* m) { m->rom_patch_expected_sha1 = "0123456789012345678901234567890123456789"; },
+       "This executable was built for a different patch release."},
+      {"long cache path",
+       [](LauncherModel* m) {
+         static std::string folder = "cache" + std::string(300, '.') + std::string(200, '.') + "/";
+         m->rom_patch_cache_dir = folder.c_str();
+       },
+       "The patched-ROM cache path is too long."},
+  };
+  write_bytes("bad.ips", text_bytes("NOT A PATCH"));
+  for (const Case& c : cases) {
+    fresh_model();
+    c.arrange(m_.get());
+    EXPECT_FALSE(launcher_prepare_rom_patch(m_.get())) << c.what;
+    EXPECT_STREQ(m_->rom_patch_message, c.message) << c.what;
+    EXPECT_STREQ(m_->patched_image_path, "") << c.what;
+  }
+  EXPECT_FALSE(fs::exists(cache_path()));
+}
+
+TEST_F(RomPatch, AFailedWriteOrPublishKeepsTheOlderCacheFile) {
+  std::vector<uint8_t> older = text_bytes("older complete cache file");
+  write_bytes(cache_path(), older);
+  static AtomicFileCalls calls;
+  struct Case {
+    void (*arrange)(AtomicFileCalls&);
+    const char* message;
+  } cases[] = {
+      {[](AtomicFileCalls& c) { c.fopen_call = [](const char*, const char*) -> FILE* { return errno = EACCES, nullptr; }; },
+       "Could not write the patched-ROM cache."},
+      {[](AtomicFileCalls& c) {
+         c.fwrite_call = [](const void*, size_t, size_t, FILE*) -> size_t { return errno = ENOSPC, 0; };
+         c.write_call = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; };
+       },
+       "Could not write the patched-ROM cache."},
+      {[](AtomicFileCalls& c) { c.rename_call = [](const char*, const char*) { return errno = EXDEV, -1; }; },
+       "Could not publish the patched-ROM cache."},
+  };
+  for (const Case& c : cases) {
+    calls = *atomic_file_system_calls();
+    c.arrange(calls);
+    atomic_file_calls_set(&calls);
+    EXPECT_FALSE(launcher_prepare_rom_patch(m_.get())) << c.message;
+    atomic_file_calls_set(nullptr);
+    EXPECT_STREQ(m_->rom_patch_message, c.message);
+    EXPECT_EQ(read_bytes(cache_path()), older);
+    EXPECT_STREQ(m_->patched_image_path, "");
+  }
+  for (auto& e : fs::directory_iterator("cache")) EXPECT_EQ(e.path().string(), cache_path());
+}
+
+TEST_F(RomPatch, PatchPathsThatDoNotFitAreRefused) {
+  std::string long_path(512, 'p');
+  launcher_set_rom_patch(m_.get(), long_path.c_str());
+  EXPECT_STREQ(m_->settings.rom_patch_path, "fix.ips");
+  EXPECT_STREQ(m_->rom_patch_message, "The patch path is too long.");
+  launcher_set_msu1_path(m_.get(), "music");
+  launcher_set_msu1_path(m_.get(), long_path.c_str());
+  EXPECT_STREQ(m_->settings.msu1_folder, "music");
+  launcher_set_rom_patch(m_.get(), nullptr);
+  EXPECT_EQ(m_->settings.rom_patch_enabled, 0);
+  launcher_toggle_rom_patch(m_.get());
+  EXPECT_STREQ(m_->rom_patch_message, "Select a patch file first.");
+}
+
+class Msu1 : public RomPatch {
+ protected:
+  void SetUp() override {
+    RomPatch::SetUp();
+    m_->msu1_mode = 1;
+    m_->msu1_offer_text = "Write the MSU-1 ROM?";
+    m_->msu1_patch_path = "fix.ips";
+    launcher_refresh_msu1_offer(m_.get());
+    ASSERT_TRUE(m_->msu1_offer);
+  }
+};
+
+TEST_F(Msu1, TheWrittenRomBecomesTheGameImage) {
+  testing::internal::CaptureStderr();
+  launcher_write_msu1_rom(m_.get());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "launcher: wrote MSU-1 patched ROM: game.msu1.sfc\n");
+  EXPECT_EQ(read_bytes("game.msu1.sfc"), patched());
+  EXPECT_STREQ(m_->game_image_path, "game.msu1.sfc");
+  EXPECT_EQ(m_->msu1_offer_handled, 1);
+  EXPECT_EQ(m_->msu1_offer, 0);
+}
+
+TEST_F(Msu1, FailuresPrintTheirLineAndKeepTheOffer) {
+  write_bytes("bad.ips", text_bytes("NOT A PATCH"));
+  m_->msu1_patch_path = "bad.ips";
+  testing::internal::CaptureStderr();
+  launcher_write_msu1_rom(m_.get());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "launcher: IPS patch failed (bad.ips)\n");
+  m_->msu1_patch_path = "fix.ips";
+  static AtomicFileCalls calls;
+  calls = *atomic_file_system_calls();
+  calls.fopen_call = [](const char*, const char*) -> FILE* { return errno = EACCES, nullptr; };
+  atomic_file_calls_set(&calls);
+  testing::internal::CaptureStderr();
+  launcher_write_msu1_rom(m_.get());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "launcher: cannot write game.msu1.sfc\n");
+  calls = *atomic_file_system_calls();
+  calls.fwrite_call = [](const void*, size_t, size_t, FILE*) -> size_t { return errno = ENOSPC, 0; };
+  calls.write_call = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; };
+  atomic_file_calls_set(&calls);
+  testing::internal::CaptureStderr();
+  launcher_write_msu1_rom(m_.get());
+  atomic_file_calls_set(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "launcher: short write to game.msu1.sfc\n");
+  EXPECT_FALSE(fs::exists("game.msu1.sfc"));
+  EXPECT_STREQ(m_->game_image_path, "game.sfc");
+  EXPECT_EQ(m_->msu1_offer, 1);
+  launcher_decline_msu1_patch(m_.get());
+  EXPECT_EQ(m_->msu1_offer, 0);
+}
+
+TEST_F(Msu1, SoundtrackChoice) {
+  static const char* const names[] = {"Orchestral", "Chiptune"};
+  EXPECT_FALSE(launcher_select_soundtrack(m_.get(), "Orchestral"));
+  m_->soundtracks = names;
+  m_->soundtrack_count = 2;
+  EXPECT_TRUE(launcher_select_soundtrack(m_.get(), "Chiptune"));
+  EXPECT_STREQ(m_->settings.soundtrack_name, "Chiptune");
+  EXPECT_FALSE(launcher_select_soundtrack(m_.get(), "Rock"));
+  EXPECT_STREQ(m_->settings.soundtrack_name, "Chiptune");
+  EXPECT_TRUE(launcher_select_soundtrack(m_.get(), ""));
+  EXPECT_STREQ(m_->settings.soundtrack_name, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A provider offering only the four preset slots.
+struct Presets {
+  RecompLauncherCModProvider table{};
+  int32_t count = 2;
+  int32_t accept = 1;
+  std::string error;
+  std::string applied;
+  Presets() {
+    table.context = this;
+    table.preset_count = [](void* c) { return self(c)->count; };
+    table.preset_get = [](void*, int32_t i, RecompLauncherCModPreset* out) -> int32_t {
+      std::snprintf(out->id, sizeof out->id, "preset-%d", i);
+      std::memset(out->label, 'L', sizeof out->label);  // unterminated: the launcher ends it
+      return 1;
+    };
+    table.preset_apply = [](void* c, const char* id, void* settings) -> int32_t {
+      self(c)->applied = id;
+      static_cast<LauncherSettings*>(settings)->window_scale = 4;
+      return self(c)->accept;
+    };
+    table.preset_last_error = [](void* c) { return self(c)->error.c_str(); };
+  }
+  static Presets* self(void* c) { return static_cast<Presets*>(c); }
+};
+
+TEST(Presets, OfferedOnlyWithAllFourSlotsAndACountOfOneToSixtyFour) {
+  Presets p;
+  auto m = new_model();
+  m->mod_provider = &p.table;
+  EXPECT_EQ(launcher_preset_count(m.get()), 2);
+  RecompLauncherCModPreset preset;
+  ASSERT_TRUE(launcher_get_preset(m.get(), 1, &preset));
+  EXPECT_STREQ(preset.id, "preset-1");
+  EXPECT_EQ(std::strlen(preset.label), sizeof preset.label - 1);
+  EXPECT_FALSE(launcher_get_preset(m.get(), 2, &preset));
+  p.count = 65;
+  EXPECT_EQ(launcher_preset_count(m.get()), 0);
+  p.count = 2;
+  for (int slot = 0; slot < 4; ++slot) {
+    RecompLauncherCModProvider t = p.table;
+    if (slot == 0) t.preset_count = nullptr;
+    if (slot == 1) t.preset_get = nullptr;
+    if (slot == 2) t.preset_apply = nullptr;
+    if (slot == 3) t.preset_last_error = nullptr;
+    m->mod_provider = &t;
+    EXPECT_EQ(launcher_preset_count(m.get()), 0) << slot;
+  }
+}
+
+TEST(Presets, ApplyAndItsRefusals) {
+  Presets p;
+  auto m = new_model();
+  m->mod_provider = &p.table;
+  launcher_copy_text(m->status_line, sizeof m->status_line, "old");
+  EXPECT_TRUE(launcher_apply_preset(m.get(), "preset-0"));
+  EXPECT_EQ(p.applied, "preset-0");
+  EXPECT_EQ(m->settings.window_scale, 4);
+  EXPECT_STREQ(m->status_line, "");
+  p.accept = 0;
+  p.error = "Preset needs the HD pack.";
+  EXPECT_FALSE(launcher_apply_preset(m.get(), "preset-1"));
+  EXPECT_STREQ(m->status_line, "Preset needs the HD pack.");
+  p.error.clear();
+  EXPECT_FALSE(launcher_apply_preset(m.get(), "preset-1"));
+  EXPECT_STREQ(m->status_line, "Unable to apply preset");
+  p.accept = 1;
+  EXPECT_FALSE(launcher_apply_preset(m.get(), "no-such-preset"));
+  EXPECT_STREQ(m->status_line, "Unable to apply preset");
+}
+
+}  // namespace
