@@ -20,17 +20,7 @@ TOGGLE = $0086                  ; flips so far
 reset:
     boot_native
     stz $212C                   ; no layers: the backdrop alone
-    lda #$02                    ; mode 2: $2122 twice
-    sta $4310
-    lda #$22
-    sta $4311
-    ldx #.loword(colours)
-    stx $4312
-    lda #^colours
-    sta $4314
-    stz $2121
-    lda #$02
-    sta $420C                   ; HDMA channel 1
+    backdrop_gradient_hdma
     ldx #$0000
     stx PASS
     stx RING_X
@@ -143,13 +133,5 @@ irq:
     leave_entry
     rti
 
-.segment "RODATA"
-colours:
-.repeat 7, i
-    .byte 32
-    .word (i * 4) | ((31 - i * 4) << 10)
-.endrepeat
-    .byte 0
-
-.segment "CODE"
+gradient_table
 lorom_header "FD BEAM IRQ TEST     ", reset, nmi, irq
