@@ -608,6 +608,16 @@ static void merge_row(uint16_t* line, const uint16_t* v, int a, int b, uint16_t 
   }
 }
 
+/* memcmp of two keys as four words: a call per layer and line costs more
+ * than the compare. */
+static inline int row_key_same(const PpuRowKey* x, const PpuRowKey* y) {
+  _Static_assert(sizeof(PpuRowKey) == 32, "the row key is four words");
+  uint64_t u[4], v[4];
+  memcpy(u, x, sizeof u);
+  memcpy(v, y, sizeof v);
+  return ((u[0] ^ v[0]) | (u[1] ^ v[1]) | (u[2] ^ v[2]) | (u[3] ^ v[3])) == 0;
+}
+
 /* draw_run for a plain 8x8 layer (no title source) over [a, b) inside the
  * console's columns, through the row kept for the screen, layer and line:
  * decoded again only when VRAM or what the row reads has changed. */
@@ -626,7 +636,7 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
   key.bpp = (uint8_t)bg->bpp;
   key.colour_base = (uint8_t)bg->colour_base;
   PpuRowSlot* slot = &p->row_cache->slots[(screen * 4 + bg->layer) * 256 + (L & 255)];
-  if (memcmp(&slot->key, &key, sizeof key) != 0) {
+  if (!row_key_same(&slot->key, &key)) {
     switch (bg->bpp) {
       case 2: decode_run8(p, bg, a, b, py, 2, slot->v); break;
       case 4: decode_run8(p, bg, a, b, py, 4, slot->v); break;
@@ -1587,11 +1597,10 @@ done:
 
 /* ---- the line ---- */
 
-static uint16_t backdrop_line[PPU_LINE_WORDS];
-
+/* The backdrop words by vector stores: a block copy of a few hundred
+ * bytes starts slowly, and three of these run for every drawn line (the
+ * range ends one word past a multiple of four). */
 static void fill_line(uint16_t* line, int left, int right) {
-  if (!backdrop_line[0])
-    for (int i = 0; i < PPU_LINE_WORDS; i++) backdrop_line[i] = 0x0500;
   if (left > 544) left = 544;
   if (right > 544) right = 544;
   int a = -left - ppu_floor_mod(-left, 4);
@@ -1599,7 +1608,15 @@ static void fill_line(uint16_t* line, int left, int right) {
   b += (4 - ppu_floor_mod(b, 4)) % 4;
   if (a < -544) a = -544;
   if (b > 799) b = 799;
-  memcpy(line + a + PPU_LINE_ORIGIN, backdrop_line, (size_t)(b - a + 1) * 2);
+  const __m128i backdrop = _mm_set1_epi16(0x0500);
+  uint16_t* d = line + a + PPU_LINE_ORIGIN;
+  uint16_t* const end = line + b + 1 + PPU_LINE_ORIGIN;
+  for (; d + 8 <= end; d += 8) _mm_storeu_si128((__m128i*)d, backdrop);
+  if (d + 4 <= end) {
+    _mm_storel_epi64((__m128i*)d, backdrop);
+    d += 4;
+  }
+  while (d < end) *d++ = 0x0500;
 }
 
 static inline int layer_id(int mode, uint16_t w) {

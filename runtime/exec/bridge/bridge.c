@@ -380,6 +380,20 @@ static void idle_index(RunLocal* L, uint64_t slots) {
   }
 }
 
+/* The slots taken at another write count drop out of the candidates. */
+static void live_writes_moved(RunLocal* L, uint64_t now_writes) {
+  /* A count that went back (a state loaded inside the run) could meet an
+   * old slot's again: every slot taken stays a candidate. */
+  if (now_writes < L->live_writes && !L->live_all) {
+    L->live_all = 1;
+    idle_index(L, L->recorded);
+  }
+  L->live = L->live_all ? L->recorded : 0;
+  L->seen = L->live_all ? ~0ull : 0;
+  L->indexed = L->live_all;
+  L->live_writes = now_writes;
+}
+
 /* ---- small helpers ---- */
 
 /* The refresh catch-up with the common case (no refresh due) inline. */
@@ -532,6 +546,7 @@ enum { REPLAY_CAP, REPLAY_DEADLINE, REPLAY_IRQ };
 
 static __attribute__((noinline)) int idle_replay(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step,
                                                  uint64_t p, uint64_t len, uint64_t stop_t, uint64_t* k_out) {
+  beam_touch(cpu);
   int feed = !bridge_machine_apu_unfed();
   uint64_t thresh = apu_flush_threshold();
   uint64_t k = 0, j = 0; /* j = k mod len */
@@ -775,6 +790,7 @@ typedef struct NativeCall {
 /* The native-call sequence: 0 when the run goes on at ic's PC, 1 when it
  * ends with *result. */
 static int native_call(BridgeRun* r, InterpCpu* ic, CpuState* cpu, NativeCall* nc, int32_t* result) {
+  beam_touch(cpu);
   uint16_t s_pre = cpu->s;
   const uint32_t pc24 = nc->site, target = nc->target;
   const uint8_t op = nc->op;
@@ -887,6 +903,9 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
   edge_record(0, r->entry_pc, EDGE_ENTRY, 0, ic.s);
   bridge_rom_cache_check();
   const int apu_fed = !bridge_machine_apu_unfed();
+  /* The beam may lag only in quiet runs (no diagnostics, no handler). */
+  const int defer_beam = quiet;
+  g_beam_quiet_until = 0;
   const StepDiag* diag = step_diag();
   const int diag_any = quiet ? 0 : diag->any;
   const int ibr = quiet ? 0 : ibr_watched(r->entry_pc);
@@ -935,7 +954,10 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     if (step >= g_bridge.step_cap) return step_cap_exit(r, &ic, &L, op);
     /* A speculative run's budget counts interpreted steps too (and may jump
      * back to the speculative runner). */
-    if (__builtin_expect(g_speculative_budget.active, 0)) WatchdogCheck();
+    if (__builtin_expect(g_speculative_budget.active, 0)) {
+      beam_touch(cpu);
+      WatchdogCheck();
+    }
     /* The previous step ended with the catch-up unless native code ran. */
     if (refresh_due) {
       refresh_catch_up();
@@ -958,6 +980,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     }
 
     if (scheduled && (ic.pb & 0xF0) == 0xC0) {
+      beam_touch(cpu);
       if (d9_on() && pc24 >= 0xC084B2 && pc24 <= 0xC084B4 && pc24 != 0xC084B3 && !ic.i && ic.mflag && !ic.e &&
           !ic.d && bridge_machine_present() && bridge_machine_virq_line() == 216) {
         int got = d9_accelerate(&ic, cpu);
@@ -979,7 +1002,14 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       }
     }
 
-    if (scheduled) {
+    if (scheduled && step == 0 && !g_bridge_reference_paths) {
+      /* No slot matches at step 0 (a slot's step lies before the present
+       * one), and a slot taken at step 0 never matches later (step 0 marks
+       * an empty slot): the step only keeps the write count's candidates
+       * and empties its slot, as taking it would. */
+      if (g_bridge_bus.bus_writes != L.live_writes) live_writes_moved(&L, g_bridge_bus.bus_writes);
+      L.hist[0].step = 0;
+    } else if (scheduled) {
       /* The idle detection's snapshot of this step, as words and counters
        * in registers (the reference path takes it into memory first). */
       const int reference = g_bridge_reference_paths;
@@ -1007,19 +1037,10 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       if (__builtin_expect(reference, 0)) {
         mask = L.masks[bucket];
       } else {
-        if (now_writes != L.live_writes) {
-          /* A count that went back (a state loaded inside the run) could
-           * meet an old slot's again: every slot taken stays a candidate. */
-          if (now_writes < L.live_writes && !L.live_all) {
-            L.live_all = 1;
-            idle_index(&L, L.recorded);
-          }
-          L.live = L.live_all ? L.recorded : 0;
-          L.seen = L.live_all ? ~0ull : 0;
-          L.indexed = L.live_all;
-          L.live_writes = now_writes;
-        }
-        pc_bit = 1ull << (((uint32_t)nw.w[1] ^ (uint32_t)nw.w[1] >> 6 ^ (uint32_t)(nw.w[1] >> 32)) & 63);
+        if (now_writes != L.live_writes) live_writes_moved(&L, now_writes);
+        /* The PC's class from the PC in hand, not from the words: the test
+         * need not wait for the registers the instruction just stored. */
+        pc_bit = 1ull << ((pc24 ^ pc24 >> 6 ^ pc24 >> 12) & 63);
         if (!L.indexed && (L.seen & pc_bit)) {
           idle_index(&L, L.live);
           L.indexed = 1;
@@ -1117,6 +1138,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     }
 
     if (g_hook_count && (g_hook_bitmap[(uint16_t)pc24 >> 3] & (1u << (pc24 & 7)))) {
+      beam_touch(cpu);
       PreOpcodeHook fns[1024];
       int n = hook_table_collect(pc24, fns, NULL);
       int redirected = 0;
@@ -1220,6 +1242,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       for (int i = 0; i < r->stop_count; i++) {
         if (!same23(pc24, r->stop_pcs[i])) continue;
         copy_out(&ic, cpu);
+        beam_touch(cpu);
         apu_catch_up(cpu);
         if (dispatch_has_native(cpu, pc24)) {
           dispatch_native_call(cpu, pc24, ENTRY_DISPATCH);
@@ -1328,7 +1351,10 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     in->clocks = 0;
     g_bridge.current_interp_pc = pc24;
     cpu->insn_master = cpu->master;
-    if (g_bridge.pc_hook) g_bridge.pc_hook(pc24, ic.mflag, ic.xflag);
+    if (g_bridge.pc_hook) {
+      beam_touch(cpu);
+      g_bridge.pc_hook(pc24, ic.mflag, ic.xflag);
+    }
     if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
 
     uint16_t d_before = 0, s_before = 0;
@@ -1378,7 +1404,13 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     cpu->master += clocks;
     refresh_catch_up();
     cpu->insn_master = cpu->master;
-    bridge_machine_catch_up(cpu);
+    if (cpu->master < g_beam_quiet_until) {
+      g_beam_owed = 1;
+    } else {
+      g_beam_owed = 0;
+      bridge_machine_catch_up(cpu);
+      g_beam_quiet_until = defer_beam && g_bus_hot.refresh_fast && !g_access_observer ? bridge_machine_quiet_until() : 0;
+    }
     if (apu_fed) {
       g_bridge_bus.apu_pending += clocks;
       if (g_bridge_bus.apu_pending >= thresh) apu_catch_up(cpu);
@@ -1471,12 +1503,19 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
   }
 }
 
-int32_t interp_bridge_run(BridgeRun* r) {
+static int32_t bridge_loop_of(BridgeRun* r) {
   if (!r->until_rti && !step_diag()->any && !ibr_watched(r->entry_pc)) {
     if (r->mode == 0) return bridge_loop(r, LOOP_QUIET_PLAIN);
     if (r->mode == BRIDGE_MODE_SCHEDULED) return bridge_loop(r, LOOP_QUIET_SCHEDULED);
   }
   return bridge_loop(r, LOOP_ANY);
+}
+
+int32_t interp_bridge_run(BridgeRun* r) {
+  int32_t result = bridge_loop_of(r);
+  /* Whoever runs next sees the beam at the CPU's time. */
+  beam_touch(r->cpu);
+  return result;
 }
 
 /* ---- enter ---- */

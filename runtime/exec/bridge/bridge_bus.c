@@ -14,6 +14,13 @@
 BridgeInsn g_bridge_insn;
 BridgeMemoSlot g_bridge_memo[64];
 BridgeBusCounters g_bridge_bus;
+uint64_t g_beam_quiet_until;
+uint8_t g_beam_owed;
+
+void bridge_beam_settle(CpuState* cpu) {
+  g_beam_owed = 0;
+  bridge_machine_catch_up(cpu);
+}
 
 BridgeAccessObserver g_access_observer;
 void* g_access_observer_user;
@@ -149,6 +156,7 @@ static __attribute__((noinline)) void note_volatile(uint32_t address, uint8_t v)
 
 /* Everything but direct ROM and work RAM; the access is charged already. */
 static __attribute__((noinline)) uint8_t read_other(CpuState* cpu, uint32_t address, int count_io) {
+  beam_touch(cpu);
   uint8_t bank = (uint8_t)(address >> 16);
   uint16_t a = (uint16_t)address;
   uint8_t v = 0;
@@ -199,6 +207,7 @@ static inline __attribute__((always_inline)) uint8_t read_byte_raw(CpuState* cpu
 
 /* The whole read, for everything the fast path leaves. */
 static __attribute__((noinline)) uint8_t read_full(CpuState* cpu, uint32_t address, int count_io) {
+  if (g_access_observer) beam_touch(cpu);
   uint8_t v = read_byte_raw(cpu, address, count_io);
   observe(address, v, 0);
   return v;
@@ -260,6 +269,7 @@ static __attribute__((noinline)) void write_slow(CpuState* cpu, uint32_t address
 
 static inline __attribute__((always_inline)) void write_byte(CpuState* cpu, uint32_t address, uint8_t value) {
   if (__builtin_expect(regwrite_diag() || is_apu_port(address), 0)) {
+    beam_touch(cpu);
     write_slow(cpu, address, value);
     return;
   }
@@ -278,6 +288,7 @@ static inline __attribute__((always_inline)) void write_byte(CpuState* cpu, uint
     game_hook_wram_write8(off, old, value);
     return;
   }
+  beam_touch(cpu);
   bus_write8(cpu, bank, a, value);
 }
 
@@ -315,6 +326,7 @@ static inline int io_word(uint32_t low, uint32_t high) {
 
 int interp_bus_read16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t* out) {
   if (!io_word(low, high)) return 0;
+  beam_touch(cpu);
   charge(low, high, 1);
   g_bridge_bus.io_reads++;
   int vol = bridge_is_volatile(low) || bridge_is_volatile(high);
@@ -343,6 +355,7 @@ int interp_bus_read16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t* out)
 
 int interp_bus_write16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t value, int high_first) {
   if (high_first || !io_word(low, high)) return 0;
+  beam_touch(cpu);
   charge(low, high, 1);
   g_bridge_bus.bus_writes++;
   observe(low, (uint8_t)value, 1);
@@ -381,6 +394,7 @@ void apu_catch_up(CpuState* cpu) {
   }
   /* Without an audio unit there is nothing to run or synchronise. */
   if (bridge_machine_present() && bridge_machine_has_apu()) {
+    beam_touch(cpu);
     global_lock();
     if (bridge_machine_apu_note_only()) {
       bridge_machine_apu_note(cpu->master);

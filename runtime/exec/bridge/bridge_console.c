@@ -32,6 +32,19 @@ void bridge_machine_catch_up(CpuState* cpu) {
   if (s->cart) cart_catch_up(s->cart, t);
 }
 
+/* The bounds snes_beam_quiet_step checks, as a time: a step that ends before
+ * the line's shortest end (or the HDMA point ahead) meets no event. */
+uint64_t bridge_machine_quiet_until(void) {
+  const Snes* s = g_snes;
+  if (!s || g_bridge_reference_paths || snes_g_clock_map || s->catchUpGuard || snes_g_beam_frozen) return 0;
+  if ((s->cart && s->cart->kind > CART_HIROM) || s->autoJoypadBusy || s->hIrqEnable || s->vIrqEnable) return 0;
+  if (s->hpos == 0 && s->vpos == 225) return 0;
+  uint32_t limit = SNES_SHORT_LINE_CLOCKS;
+  if (!s->hdmaOff && s->vpos <= SNES_LAST_VISIBLE_LINE && s->hpos < SNES_HDMA_POINT) limit = SNES_HDMA_POINT;
+  if (s->hpos >= limit) return 0;
+  return s->beamClock + (limit - s->hpos);
+}
+
 int bridge_machine_irq_line(void) { return g_snes && (g_snes->irqFlag || cart_irq_pending(g_snes->cart)); }
 
 int bridge_machine_hv_irq_enabled(void) { return g_snes && (g_snes->hIrqEnable || g_snes->vIrqEnable); }

@@ -21,6 +21,20 @@ typedef struct BridgeInsn {
 } BridgeInsn;
 extern BridgeInsn g_bridge_insn;
 
+/* The beam's catch-up owed by quiet instructions: while the CPU stays
+ * before g_beam_quiet_until, one step of the beam to any such time is as
+ * quiet as the per-instruction steps it replaces (nothing but H moves), so
+ * the loop lets the beam lag. Everything that can see the machine, from an
+ * access outside ROM and work RAM to a native call, settles it first and
+ * drops the horizon. 0: no horizon. */
+extern uint64_t g_beam_quiet_until;
+extern uint8_t g_beam_owed;
+void bridge_beam_settle(CpuState* cpu);
+static inline void beam_touch(CpuState* cpu) {
+  g_beam_quiet_until = 0;
+  if (__builtin_expect(g_beam_owed, 0)) bridge_beam_settle(cpu);
+}
+
 /* Access observer (null: none). */
 extern BridgeAccessObserver g_access_observer;
 extern void* g_access_observer_user;

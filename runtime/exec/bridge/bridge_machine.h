@@ -20,6 +20,11 @@ int bridge_machine_present(void);
 uint32_t* bridge_machine_access_slot(Cart* cart);
 /* Beam and the cartridge's coprocessors up to cpu->master. */
 void bridge_machine_catch_up(CpuState* cpu);
+/* Right after bridge_machine_catch_up: the master time before which one
+ * catch-up of the beam is the same as any number of smaller ones (no line
+ * end, IRQ point, HDMA point or auto-joypad read on the way, no chip to
+ * run); 0 when there is no such time. */
+uint64_t bridge_machine_quiet_until(void);
 /* The S-CPU IRQ line, or a coprocessor's IRQ request to the S-CPU. */
 int bridge_machine_irq_line(void);
 int bridge_machine_hv_irq_enabled(void);

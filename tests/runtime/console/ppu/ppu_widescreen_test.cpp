@@ -362,4 +362,22 @@ TEST(PpuColumns, HudAndEdgeSetters) {
   EXPECT_EQ(p->hud_rect[1][0][0], 0);
 }
 
+// A drawn line starts as the backdrop from the picture's left edge rounded
+// down to a multiple of 4 through its right edge rounded up to one, and
+// leaves every word outside that range as it was.
+TEST(PpuBackdropFill, CoversTheRoundedPictureColumnsExactly) {
+  for (int n : {0, 1, 3, 4, 61, 272}) {
+    SCOPED_TRACE(n);
+    Scene s(n);
+    s.w(0x00, 0x0F);
+    s.w(0x2C, 0x00);
+    s.hide_all_sprites();
+    for (uint16_t& w : s.p->main_line) w = 0xBEEF;
+    ppu_render_line(s.p, 10, 1, 0);
+    const int a = -((n + 3) / 4 * 4), b = (255 + n + 3) / 4 * 4;
+    for (int x = -PPU_LINE_ORIGIN; x < PPU_LINE_WORDS - PPU_LINE_ORIGIN; x++)
+      ASSERT_EQ(s.p->main_line[x + PPU_LINE_ORIGIN], x >= a && x <= b ? 0x0500 : 0xBEEF) << "column " << x;
+  }
+}
+
 }  // namespace

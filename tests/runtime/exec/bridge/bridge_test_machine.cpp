@@ -73,6 +73,7 @@ int bridge_machine_present(void) { return g_snes != nullptr; }
 int bridge_machine_sdd1_register(uint16_t) { return -1; }
 uint32_t* bridge_machine_access_slot(Cart* cart) { return cart ? &cart->access_address : nullptr; }
 void bridge_machine_catch_up(CpuState*) { g_tm->catch_ups++; }
+uint64_t bridge_machine_quiet_until(void) { return 0; }
 int bridge_machine_irq_line(void) { return g_tm->irq_line; }
 int bridge_machine_hv_irq_enabled(void) { return g_tm->hv_irq; }
 int bridge_machine_hdma_wram_risk(void) { return 0; }

@@ -172,7 +172,8 @@ TEST_P(FastPathsTest, SameFieldsAsTheReferencePaths) {
 
 INSTANTIATE_TEST_SUITE_P(Images, FastPathsTest,
                          ::testing::Values("fd_bars", "fd_wait", "fd_cut", "fd_emul", "fd_hdma", "fd_split",
-                                           "fd_joypad", "fd_poll", "fd_straddle", "fd_busy", "bench_busy_layers", "bench_busy_backdrop",
+                                           "fd_joypad", "fd_poll", "fd_straddle", "fd_busy", "fd_beam", "fd_beam_irq",
+                                           "bench_busy_layers", "bench_busy_backdrop",
                                            "bench_idle_layers"),
                          [](const auto& info) { return std::string(info.param); });
 
