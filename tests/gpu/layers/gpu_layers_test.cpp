@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -313,7 +314,9 @@ TEST_F(Layers, ReportLinePrintedOnce) {
   gpu_layers_report(&n, nullptr, nullptr);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("[gpu-layers] compose avg "), err.rfind("[gpu-layers] compose avg ")) << err;
-  EXPECT_NE(err.find("composes over 2 ms 0, texture allocations 0\n"), std::string::npos) << err;
+  // How many composes took over 2 ms depends on the machine's load; the
+  // line's form and the allocation count do not.
+  EXPECT_TRUE(std::regex_search(err, std::regex("composes over 2 ms [0-9]+, texture allocations 0\n"))) << err;
 }
 
 TEST_F(Layers, ScaleFollowsTheViewport) {
