@@ -36,6 +36,18 @@ void LauncherModCommitJob::set_thread_error(const char* t) { put(thread_error, t
 
 void LauncherModCommitJob::set_error(const char* t) { put(error, t && *t ? t : kFailed); }
 
+int LauncherModCommitJob::commit_now(const RecompLauncherCModProvider* p, const char* t) {
+  try {
+    if (p->commit(p->context, or_empty(t))) return 1;
+    set_error(error_text(p->last_error, p->context));
+  } catch (const std::exception& e) {
+    set_error(e.what());
+  } catch (...) {
+    set_error(kCommitThrew);
+  }
+  return 3;
+}
+
 int32_t LauncherModCommitJob::report_progress(void* user, const char* text, float fraction) {
   LauncherModCommitJob* j = static_cast<LauncherModCommitJob*>(user);
   if (j->cancel.load()) return 0;
@@ -147,15 +159,7 @@ int LauncherModCommitJob::run_prepare(const RecompLauncherCModProvider* p, const
   if (r == 0) return launch_async(p, t, commit_when_ready);
   // Without a separate preparation the prepared state is the commit itself.
   if (!commit_when_ready || !mod_provider_prepare_with_progress(p)) return 1;
-  try {
-    if (p->commit(p->context, or_empty(t))) return 1;
-    set_error(error_text(p->last_error, p->context));
-  } catch (const std::exception& e) {
-    set_error(e.what());
-  } catch (...) {
-    set_error(kCommitThrew);
-  }
-  return 3;
+  return commit_now(p, t);
 }
 
 int LauncherModCommitJob::commit_for_play(const RecompLauncherCModProvider* p, bool in_game, const char* t) {
@@ -165,15 +169,7 @@ int LauncherModCommitJob::commit_for_play(const RecompLauncherCModProvider* p, b
   if (!p || !p->commit) return 1;
   const RecompModProgressOpFn prepare = mod_provider_prepare_with_progress(p);
   if (in_game || (!prepare && !background_flag(p))) {
-    try {
-      if (p->commit(p->context, or_empty(t))) return 1;
-      set_error(error_text(p->last_error, p->context));
-    } catch (const std::exception& e) {
-      set_error(e.what());
-    } catch (...) {
-      set_error(kCommitThrew);
-    }
-    return 3;
+    return commit_now(p, t);
   }
   const RecompModPrepareStatusFn status = mod_provider_prepare_status(p);
   const RecompModPrepareTokenFn token_of = mod_provider_prepare_token(p);

@@ -68,6 +68,8 @@ struct LauncherModCommitJob {
    * 1,023 characters. */
   void set_thread_error(const char* text);
   void set_error(const char* text);
+  /* The commit on the calling thread: 1 done, 3 failed with the error set. */
+  int commit_now(const RecompLauncherCModProvider* provider, const char* text);
   /* The core's arming: the operations and text, cancel cleared, progress
    * reset, running and start pending. False (nothing changed) while
    * running, without an operation, or when the text cannot be copied. */
