@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "launcher/model/cards_paks.h"
 #include "launcher/model/deferred_ops.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/gate.h"
@@ -176,16 +177,13 @@ void select_save_source(LauncherModel* m, const char* a) {
     std::fprintf(stderr, "[dbg] Save source selection refused\n");
 }
 
-// Commands whose operations come with later pages (player tabs, start
-// options, discs, card slots, the mods view's features, the save-import
-// review): recognised, reported, and nothing is done.
+// Commands whose operations come with later pages (the mods view's
+// features): recognised, reported, and nothing is done.
 bool later_command(const char* c) {
   static const struct {
     const char* prefix;
     const char* refusal;  // the command's own refusal line, or null
-  } kLater[] = {{"tab:", nullptr}, {"start:", nullptr},
-                {"cardtab:", nullptr}, {"mod-select:", nullptr}, {"mod-option:", nullptr},
-                {"resource-import:", nullptr}};
+  } kLater[] = {{"mod-select:", nullptr}, {"mod-option:", nullptr}, {"resource-import:", nullptr}};
   for (const auto& l : kLater) {
     if (std::strncmp(c, l.prefix, std::strlen(l.prefix)) != 0) continue;
     if (l.refusal)
@@ -231,6 +229,12 @@ bool model_command(ScriptContext* ctx, const char* c, int* result) {
   } else if (save_review_command(m, c)) {
   } else if (starts(c, "disc:", &a)) {
     launcher_select_disc(m, (int)std::strtol(a, nullptr, 10));
+  } else if (starts(c, "tab:", &a)) {
+    launcher_select_player_tab(m, (int)std::strtol(a, nullptr, 10));
+  } else if (starts(c, "start:", &a)) {
+    launcher_select_start_option(m, (int)std::strtol(a, nullptr, 10));
+  } else if (starts(c, "cardtab:", &a)) {
+    launcher_select_card_slot(m, (int)std::strtol(a, nullptr, 10));
   } else if (starts(c, "content-import:", &a)) {
     content_import(m, a);
   } else if (std::strcmp(c, "content-submit") == 0) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/cards_paks.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/peripherals.h"
 #include "launcher/model/save_import.h"
@@ -194,7 +195,7 @@ TEST_F(Script, ModelCommandsReportWhatTheyRefuse) {
       {"import-save-file:1", false, "[dbg] Save file selection refused\n"},
       {"import-save-review", false, "[dbg] Save import review refused\n"},
       {"import-save-confirm", false, "[dbg] Save import confirmation refused\n"},
-      {"tab:1", false, "[dbg] script command not available yet: tab:1\n"},
+      {"tab:1", false, ""},
       {"resource-import:a", false, "[dbg] script command not available yet: resource-import:a\n"},
       {"content-submit", false, ""},
       {"content-import:pack|/p/a.zip", false, ""},
@@ -248,6 +249,24 @@ TEST_F(Script, TheSaveReviewAndTheDiscFollowTheirCommands) {
   model_.disc_slot_count = 2;
   run("disc:1", &err);
   EXPECT_EQ(launcher_selected_disc(&model_), 1);
+  EXPECT_EQ(err, "");
+}
+
+// The player tab, start option and card slot commands select through the
+// model's own operations, which bound them.
+TEST_F(Script, TheTabStartAndCardCommandsSelect) {
+  std::string err;
+  run("tab:3", &err);
+  EXPECT_EQ(model_.selected_player_tab, 3);
+  run("tab:99", &err);
+  EXPECT_EQ(model_.selected_player_tab, LAUNCHER_MAX_PLAYERS - 1);
+  run("cardtab:1", &err);
+  EXPECT_EQ(launcher_selected_card_slot(&model_), 1);
+  run("cardtab:0", &err);
+  EXPECT_EQ(launcher_selected_card_slot(&model_), 0);
+  model_.selected_start_option = 0;
+  run("start:5", &err);
+  EXPECT_EQ(model_.selected_start_option, -1) << "no such start option";
   EXPECT_EQ(err, "");
 }
 
