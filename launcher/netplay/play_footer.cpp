@@ -120,8 +120,10 @@ void wide_actions(LauncherModel* m, const LauncherTheme* t, const NetplayService
   if (!f.queued()) return;
   const std::string caption = automatch_waiting_caption(f.waiting);
   const float w = ImGui::CalcTextSize(caption.c_str()).x;
-  ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + (190.0f - w) / 2.0f, at.y + h + 2.0f),
-                                      qvx_color_u32(t->text_muted), caption.c_str());
+  ImGui::SetCursorScreenPos(ImVec2(at.x + (190.0f - w) / 2.0f, at.y + h + 2.0f));
+  ImVec4 muted = qvx_color_vec4(t->text_muted);
+  muted.w = 1.0f;
+  ImGui::TextColored(muted, "%s", caption.c_str());
 }
 
 void narrow_actions(LauncherModel* m, const NetplayService* s, const AutomatchFacts& f, const char* label, float x0,
