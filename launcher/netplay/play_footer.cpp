@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
@@ -157,25 +158,33 @@ void netplay_actions(LauncherModel* m, const LauncherTheme* t, float x0, float t
 }
 
 // The focus shortcut: with nothing else taking keys, the first of the pad's
-// right face button, Start and Backspace moves the focus to the next item.
-void focus_shortcut() {
+// right face button, Start and Backspace asks for the focus on the next
+// item drawn (the side button or PLAY). The focus is set on that item by its
+// id, so it moves there from any window and also onto a disabled PLAY.
+bool focus_shortcut() {
   const ImGuiIO& io = ImGui::GetIO();
   if (io.WantTextInput || ImGui::IsAnyItemActive() ||
       ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
-    return;
+    return false;
   for (ImGuiKey k : {ImGuiKey_GamepadFaceRight, ImGuiKey_GamepadStart, ImGuiKey_Backspace})
-    if (ImGui::IsKeyPressed(k, false)) {
-      ImGui::SetKeyboardFocusHere();
-      return;
-    }
+    if (ImGui::IsKeyPressed(k, false)) return true;
+  return false;
 }
 
-void play_button(LauncherModel* m, float x, float ty) {
+// The item just drawn takes the focus when the shortcut asked for it.
+void take_focus(bool* wanted) {
+  if (!*wanted) return;
+  *wanted = false;
+  ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+}
+
+void play_button(LauncherModel* m, float x, float ty, bool* focus) {
   const PlayButtonState st = play_button_state(m);
   ImGui::SetCursorScreenPos(ImVec2(x, ty));
   if (qvx_action_button("##play", st.label.c_str(), st.enabled, true, ImVec2(kFooterPlayWidth, kFooterButtonHeight)))
     launcher_try_play(m);
   ImGui::SetItemDefaultFocus();
+  take_focus(focus);
   if (st.enabled || !ImGui::IsItemHovered(kEvenDisabled)) return;
   if (m->codegen_offered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) m->setup_wizard_open = 1;
   if (st.tooltip.empty()) return;
@@ -205,16 +214,18 @@ void band(LauncherModel* m, const LauncherTheme* t, ImVec2 corner, float width, 
     netplay_actions(m, t, corner.x, g.row_top, width);
     return;
   }
-  focus_shortcut();
+  bool focus = focus_shortcut();
   ImGui::SetCursorScreenPos(ImVec2(g.side_x, g.row_top));
   const ImVec2 side(kFooterSideWidth, kFooterButtonHeight);
   if (m->ingame_mode) {
     if (ImGui::Button("QUIT GAME", side)) m->action = 2;
+    take_focus(&focus);
   } else if (m->netplay_offered && view >= LAUNCHER_VIEW_DASHBOARD && view <= LAUNCHER_VIEW_CONTROLLER) {
     if (ImGui::Button("NETPLAY", side)) launcher_set_view(m, LAUNCHER_VIEW_NETPLAY_MODE);
+    take_focus(&focus);
   }
   if (view == LAUNCHER_VIEW_NETPLAY_MODE) return;
-  play_button(m, g.play_x, g.row_top);
+  play_button(m, g.play_x, g.row_top, &focus);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ class PlayFooterE2E : public HostTempDir {
 
 TEST_F(PlayFooterE2E, AClickOnPlayBootsTheVerifiedImage) {
   const std::string image = path("image.sfc"), shot = path("game.ppm");
-  const ChildResult r = run({image}, "wait:3;shot:" + path("dash.png") + ";click:" + at(play_.cx(), play_.cy()) + ";wait:30",
+  const ChildResult r = run({image}, "wait:3;shot:" + path("dash.png") + ";click:" + at(play_.cx(), play_.cy()) + ";wait:30;quit",
                             {{"QUILLON_SCREENSHOT", shot.c_str()}, {"QUILLON_SCREENSHOT_FRAME", "10"}});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE((r.out + r.err).find("launcher: action=0 rom=" + image), std::string::npos) << r.out << r.err;

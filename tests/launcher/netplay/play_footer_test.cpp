@@ -186,6 +186,17 @@ TEST_F(Footer, BackspaceFocusesTheSideButtonElsePlay) {
   GImGui->NavId = 0;
   press();
   EXPECT_EQ(GImGui->NavId, launcher_item("##play"));
+  // After a click on an empty place of the body, as a user's.
+  f_.click(ImVec2(700, 600));
+  EXPECT_NE(GImGui->NavId, launcher_item("##play"));
+  press();
+  EXPECT_EQ(GImGui->NavId, launcher_item("##play")) << "after a click elsewhere";
+  EXPECT_FALSE(launcher_launch_requested(m_)) << "focused, not pressed";
+  verified(m_);
+  f_.click(ImVec2(700, 600));
+  press();
+  EXPECT_EQ(GImGui->NavId, launcher_item("##play")) << "an enabled PLAY";
+  EXPECT_FALSE(launcher_launch_requested(m_)) << "focused, not pressed";
   m_->ingame_mode = 1;
   f_.frame();
   press();
