@@ -7,6 +7,7 @@
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
+#include "launcher/netplay/lobby_menu_bar.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/ui/widgets.h"
 
@@ -19,19 +20,7 @@ void heading_panel(const char* id, const char* heading) {
 
 }  // namespace
 
-void draw_play_footer(LauncherModel* m, const LauncherTheme*, float footer_height) {
-  if (!m) return;
-  ImGui::BeginChild("##footer", ImVec2(0.0f, footer_height), 0, ImGuiWindowFlags_NoScrollbar);
-  const float h = 44.0f;
-  ImGui::SetCursorPosY((footer_height - h) / 2.0f);
-  if (qvx_action_button("##play", "PLAY", launcher_can_play(m), true, ImVec2(200.0f, h))) launcher_try_play(m);
-  ImGui::SameLine(0.0f, 24.0f);
-  ImGui::SetCursorPosY((footer_height - ImGui::GetFrameHeight()) / 2.0f);
-  bool skip = m->settings.skip_launcher != 0;
-  if (ImGui::Checkbox("Skip launcher on boot", &skip)) launcher_toggle_skip_launcher(m);
-  ImGui::EndChild();
-}
-
+void draw_lobby_menu_bar(LauncherModel*, const LauncherTheme*, float, float, float, float, float) {}
 void draw_settings_page(LauncherModel*, const LauncherTheme*) { heading_panel("settings_page", "SETTINGS"); }
 void draw_lobby_browser(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_browser", "LOBBIES"); }
 void draw_lobby_room(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_room", "LOBBY"); }

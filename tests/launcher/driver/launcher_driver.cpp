@@ -1,7 +1,8 @@
 // launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]
 // [--items] [--opengl] [--netplay-scenario NAME]: one launcher run over a
 // fake host profile ("snes", "none", "playstation", "n64", "wii",
-// "psx-like", "n64-like", "psx-netplay"); prints the entry's code and the
+// "psx-like" (with the fake netplay service's automatch slots), "n64-like",
+// "psx-netplay"); prints the entry's code and the
 // image to boot. With --items it also prints the window's logical and pixel
 // sizes and the rectangle of every labelled item of the last frame (logical
 // units), found through the GUI library's item hooks. With --opengl the host
@@ -105,6 +106,12 @@ int main(int argc, char** argv) {
     return 64;
   }
   if (profile != "none") config = &host.config;
+  // Play footer: "psx-like" carries the fake service's automatch slots in
+  // their default state (offered, idle, lobby-server mode).
+  if (profile == "psx-like") {
+    host.netplay.script_automatch();
+    host.config.netplay_service = host.netplay.table();
+  }
   if (profile == "psx-netplay") {
     if (!apply_netplay_scenario(host, scenario)) {
       std::fprintf(stderr, "launcher-driver: unknown netplay scenario %s\n", scenario.c_str());

@@ -209,4 +209,26 @@ struct FakeNetplay {
  private:
   static FakeNetplay* self(void* u) { return static_cast<FakeNetplay*>(u); }
   NetplayService service_{};
+
+ public:
+  // Play footer: scripted automatch answers (availability, queues, state,
+  // waiting count, queue time) and the lobby mode the footer's rows follow.
+  int32_t automatch_offered = 1;  // automatch_available
+  int32_t automatch_seconds = 0;  // automatch_queue_seconds
+  int32_t automatch_waiting = 0;  // automatch_waiting_count
+  int32_t lobby_mode = 2;         // 1 LAN / Direct IP, 2 lobby server
+  // The automatch slots 101, 102, 104-108 and 111 over the fields above
+  // and the queue list (queue_count, automatch, automatch_error).
+  void script_automatch() {
+    set(101, +[](void* u) -> int32_t { return self(u)->automatch_offered; });
+    set(102, +[](void* u) -> int32_t { return self(u)->queue_count; });
+    set(104, +[](void* u, const char* q) -> int32_t { return self(u)->note(std::string("join_automatch(") + q + ")"), 0; });
+    set(105, +[](void* u) { self(u)->note("leave_automatch"); });
+    set(106, +[](void* u) -> int32_t { return self(u)->automatch; });
+    set(107, +[](void* u) -> int32_t { return self(u)->automatch_seconds; });
+    set(108, +[](void* u) -> int32_t { return self(u)->automatch_waiting; });
+    set(111, +[](void* u) -> const char* { return self(u)->automatch_error; });
+  }
+  // The lobby mode into the model, as the lobby browser keeps it.
+  void apply_lobby_mode(LauncherModel* model) const { model->netplay_front.network_mode = lobby_mode; }
 };

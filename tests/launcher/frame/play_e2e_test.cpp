@@ -143,10 +143,11 @@ TEST_F(PlayE2E, SettingsHidesTheDashboardAndBackBringsItBack) {
   const std::string settings = std::to_string(right - 226 + 55) + ",31";
   const std::string back = std::to_string(right - 110 + 55) + ",31";
   // "< Back" sits where "Mods" comes back, so the pointer then moves off to
-  // an empty place of the body before the last shot.
+  // an empty place of the body before the last shot. PLAY, the first
+  // shot's default focus, takes the focus back through Backspace.
   const ChildResult r = run(path("image.sfc"), "wait:3;shot:" + path("a.png") + ";click:" + settings + ";wait:3;shot:" +
-                                                   path("b.png") + ";click:" + back + ";wait:3;click:700,600;wait:3;shot:" +
-                                                   path("c.png") + ";quit");
+                                                   path("b.png") + ";click:" + back + ";wait:3;click:700,600;wait:3;" +
+                                                   "key:Backspace;wait:3;shot:" + path("c.png") + ";quit");
   EXPECT_EQ(r.status, 0) << r.err;
   Shot a, b, c;
   ASSERT_TRUE(a.load(path("a.png")));
