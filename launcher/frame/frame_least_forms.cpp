@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "imgui.h"
+#include "launcher/content/file_picker.h"
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
+#include "launcher/netplay/setup_progress_modal.h"
+#include "launcher/pages/completions.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/ui/widgets.h"
 
@@ -36,14 +39,32 @@ void draw_settings_page(LauncherModel*, const LauncherTheme*) { heading_panel("s
 void draw_lobby_browser(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_browser", "LOBBIES"); }
 void draw_lobby_room(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_room", "LOBBY"); }
 void draw_mods_view(LauncherModel*, const LauncherTheme*) { heading_panel("mods_page", "MODS"); }
-void draw_netplay_mode_view(LauncherModel*, const LauncherTheme*) { heading_panel("netplay_mode", "NETPLAY"); }
-void draw_sign_in_view(LauncherModel*, const LauncherTheme*) { heading_panel("sign_in", "SIGN IN"); }
 void lobby_room_reset_match_settings() {}
 
 
-bool game_panel_uses_system_files(const LauncherModel*) { return false; }
-void draw_game_panel_system_files(LauncherModel*, const LauncherTheme*, float) {}
-void draw_game_panel_image_sources(LauncherModel*, const LauncherTheme*, float) {}
-void draw_cover_gallery(LauncherModel*, const LauncherTheme*, float, float) {}
-void draw_cover_fetch(LauncherModel*, const LauncherTheme*, float) {}
 void draw_save_row(LauncherModel*, const LauncherTheme*) {}
+
+// The setup progress modal's least form: its title, the job's and its bar.
+void draw_setup_progress_modal(LauncherModel* m, const LauncherTheme*) {
+  if (!m) return;
+  ImGui::OpenPopup("Setup progress");
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(480.0f, 0.0f), ImGuiCond_Always);
+  if (!ImGui::BeginPopupModal("Setup progress", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize)) return;
+  ImGui::TextUnformatted(m->job_title[0] ? m->job_title : "Setup");
+  ImGui::ProgressBar(m->job_progress < 0.0f ? 0.0f : m->job_progress, ImVec2(-1.0f, 0.0f));
+  if (!m->job_running) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+}
+
+// The BIOS picker's least form: the usual BIOS patterns, into launcher_choose_bios.
+void request_bios_picker(LauncherModel* m, const char* title, bool inline_in_wizard) {
+  FilePickerRequest r;
+  r.title = title && *title ? title : "Select BIOS file";
+  r.patterns = {"*.bin", "*.rom"};
+  r.filter_label = "BIOS image (.bin .rom)";
+  if (m && m->settings.bios_path[0]) r.start_path = m->settings.bios_path;
+  r.inline_in_wizard = inline_in_wizard;
+  r.on_result = completion_choose_bios(m);
+  request_file_picker(m, r);
+}
