@@ -10,6 +10,7 @@
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
+#include "launcher/model/media_files.h"
 #include "launcher/pages/disc_widgets.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/ui/helpers.h"
@@ -231,7 +232,7 @@ void draw_disc_step(LauncherModel* m, const LauncherTheme* t, int step) {
       ImGui::AlignTextToFramePadding();
       ImGui::TextUnformatted(text_or_empty(label));
       ImGui::SameLine(72.0f);
-      const char* path = m->disc_slot_paths[i];
+      const char* path = text_or_empty(launcher_disc_path(m, i));
       const char* fallback = launcher_disc_default_name(m, i);
       const float right = ImGui::GetContentRegionMax().x - 88.0f;
       if (launcher_disc_present(m, i)) {
