@@ -8,6 +8,7 @@
 #include "imgui.h"
 #include "launcher/frame/cover_gallery.h"
 #include "launcher/model/discs_bios.h"
+#include "launcher/model/media_files.h"
 #include "launcher/model/settings_ops.h"
 #include "launcher/shell/pictures.h"
 #include "launcher/ui/helpers.h"
@@ -47,10 +48,10 @@ void glyph(ImDrawList* dl, ImVec2 corner, ImU32 c) {
 int collect_serials(const LauncherModel* m, char serials[2][16]) {
   int n = 0;
   if (m->disc_identity.serial[0]) std::snprintf(serials[n++], 16, "%.15s", m->disc_identity.serial);
-  if (launcher_disc_count(m) > 1 && launcher_selected_disc(m) > 0 && m->disc_identity_hook &&
-      m->disc_slot_paths[0][0]) {
+  const char* first_path = launcher_disc_count(m) > 1 ? launcher_disc_path(m, 0) : nullptr;
+  if (launcher_selected_disc(m) > 0 && m->disc_identity_hook && first_path && first_path[0]) {
     LauncherDiscIdentity first{};
-    if (m->disc_identity_hook(m->disc_slot_paths[0], &first) && first.serial[0])
+    if (m->disc_identity_hook(first_path, &first) && first.serial[0])
       std::snprintf(serials[n++], 16, "%.15s", first.serial);
   }
   return n;
