@@ -40,18 +40,6 @@ void wrapped(const ThemeRgba& c, const char* text) {
 
 bool disc_title(const LauncherModel* m) { return m->system && m->system->media_kind == 1; }
 
-// The entry, or the unreadable one ("Game N", not supported).
-GameImageEntry entry_of(const LauncherModel* m, int i, bool* exists) {
-  GameImageEntry e{};
-  *exists = launcher_get_game_image(m, i, &e);
-  if (!*exists) {
-    e = GameImageEntry{};
-    std::snprintf(e.name, sizeof e.name, "Game %d", i + 1);
-    e.state = 2;
-  }
-  return e;
-}
-
 const ThemeRgba& state_colour(const LauncherTheme* t, int32_t state) {
   return state == 1 ? t->good : state == 2 ? kUnsupported : t->text_muted;
 }
@@ -77,7 +65,7 @@ int draw_tabs(LauncherModel* m, const LauncherTheme* t, int count, float w) {
   ImU32 dots[TAB_SEGMENTS_MAX] = {};
   for (int i = 0; i < count; ++i) {
     bool exists = false;
-    const GameImageEntry e = entry_of(m, i, &exists);
+    const GameImageEntry e = game_panel_source_entry(m, i, &exists);
     labels[i] = e.name[0] ? e.name : "Game image";
     label_ptrs[i] = labels[i].c_str();
     on[i] = e.state != 0;
@@ -167,6 +155,18 @@ void draw_save_import(LauncherModel* m, const LauncherTheme* t, int i, const Sav
 
 }  // namespace
 
+GameImageEntry game_panel_source_entry(const LauncherModel* m, int i, bool* exists) {
+  GameImageEntry e{};
+  const bool ok = launcher_get_game_image(m, i, &e);
+  if (exists) *exists = ok;
+  if (!ok) {
+    e = GameImageEntry{};
+    std::snprintf(e.name, sizeof e.name, "Game %d", i + 1);
+    e.state = 2;
+  }
+  return e;
+}
+
 bool draw_game_panel_image_sources(LauncherModel* m, const LauncherTheme* t, float w) {
   if (!m || !t) return false;
   const int count = launcher_game_image_count(m);
@@ -175,7 +175,7 @@ bool draw_game_panel_image_sources(LauncherModel* m, const LauncherTheme* t, flo
   } else {
     const int i = draw_tabs(m, t, count, w);
     bool exists = false;
-    const GameImageEntry e = entry_of(m, i, &exists);
+    const GameImageEntry e = game_panel_source_entry(m, i, &exists);
     cache_cover(e.further_text);
     SaveImportInfo info{};
     const bool has_save = launcher_get_save_import_info(m, i, &info);

@@ -35,6 +35,10 @@ void draw_game_panel_system_files(LauncherModel* model, const LauncherTheme* the
  * follow. */
 bool draw_game_panel_image_sources(LauncherModel* model, const LauncherTheme* theme, float width);
 
+/* Entry i as the tabs show it: an entry that cannot be read is "Game
+ * <i + 1>", not supported (state 2). */
+GameImageEntry game_panel_source_entry(const LauncherModel* model, int index, bool* exists);
+
 /* The one cached cover of the image sources, with the path it came from. */
 const UiTexture& game_panel_sources_cover();
 const std::string& game_panel_sources_cover_path();
