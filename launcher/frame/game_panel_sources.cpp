@@ -28,9 +28,12 @@ namespace {
 const ThemeRgba kUnsupported{0.95f, 0.28f, 0.30f, 1.0f};
 
 UiTexture g_cover{};
-std::string g_cover_path;
+// Plain arrays: this file's objects stay free of out-of-line string code.
+char g_cover_path[1024] = "";
 
 void gap(float h) { ImGui::Dummy(ImVec2(0.0f, h)); }
+
+void load_cover(const char* path) { g_cover = cover_texture_load(resolve_asset_path(path).c_str()); }
 
 void wrapped(const ThemeRgba& c, const char* text) {
   ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(c));
@@ -52,22 +55,22 @@ const char* verdict_text(const GameImageEntry& e) {
 }
 
 void cache_cover(const char* path) {
-  if (g_cover_path == path) return;
+  if (std::strcmp(g_cover_path, path) == 0) return;
   cover_texture_release(&g_cover);
-  g_cover_path = path;
-  if (path[0]) g_cover = cover_texture_load(resolve_asset_path(path).c_str());
+  launcher_copy_text(g_cover_path, sizeof g_cover_path, path);
+  if (path[0]) load_cover(path);
 }
 
 int draw_tabs(LauncherModel* m, const LauncherTheme* t, int count, float w) {
-  std::string labels[TAB_SEGMENTS_MAX];
+  char labels[TAB_SEGMENTS_MAX][128];
   const char* label_ptrs[TAB_SEGMENTS_MAX];
   uint8_t on[TAB_SEGMENTS_MAX] = {};
   ImU32 dots[TAB_SEGMENTS_MAX] = {};
   for (int i = 0; i < count; ++i) {
     bool exists = false;
     const GameImageEntry e = game_panel_source_entry(m, i, &exists);
-    labels[i] = e.name[0] ? e.name : "Game image";
-    label_ptrs[i] = labels[i].c_str();
+    launcher_copy_text(labels[i], sizeof labels[i], e.name[0] ? e.name : "Game image");
+    label_ptrs[i] = labels[i];
     on[i] = e.state != 0;
     dots[i] = qvx_color_u32(state_colour(t, e.state));
   }
@@ -207,9 +210,9 @@ bool draw_game_panel_image_sources(LauncherModel* m, const LauncherTheme* t, flo
 }
 
 const UiTexture& game_panel_sources_cover() { return g_cover; }
-const std::string& game_panel_sources_cover_path() { return g_cover_path; }
+const char* game_panel_sources_cover_path() { return g_cover_path; }
 
 void game_panel_sources_release() {
   cover_texture_release(&g_cover);
-  g_cover_path.clear();
+  g_cover_path[0] = 0;
 }

@@ -9,8 +9,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <string>
-
 #include "gpu/image/image_texture.h"
 #include "launcher/launcher_model.h"
 #include "launcher/theme_palette.h"
@@ -41,7 +39,7 @@ GameImageEntry game_panel_source_entry(const LauncherModel* model, int index, bo
 
 /* The one cached cover of the image sources, with the path it came from. */
 const UiTexture& game_panel_sources_cover();
-const std::string& game_panel_sources_cover_path();
+const char* game_panel_sources_cover_path();
 /* Releases the cached cover (the run loop's end). */
 void game_panel_sources_release();
 

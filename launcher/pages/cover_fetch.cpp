@@ -3,6 +3,7 @@
 // service's single background job, polled once a frame.
 #include "launcher/pages/cover_fetch.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "imgui.h"
@@ -17,12 +18,23 @@ namespace {
 
 constexpr const char* kCoverName = "launcher-cover.jpg";
 
-std::string g_cover_path;
+// A plain array: this file's object stays free of out-of-line string code.
+char g_cover_path[COVER_DESTINATION_MAX + 1] = "";
 int g_curl = -1;  // -1 not yet known
 CoverFetchFn g_download = nullptr;
 void* g_download_user = nullptr;
 
 bool loaded(const UiTexture* t) { return t && t->texture != 0; }
+
+// The game folder + "launcher-cover.jpg", or empty; a path that does not
+// fit is refused (left empty), not cut.
+void set_cover_path(const LauncherModel* m) {
+  const char* folder = launcher_game_folder(m);
+  g_cover_path[0] = 0;
+  if (!folder[0]) return;
+  const int n = std::snprintf(g_cover_path, sizeof g_cover_path, "%s%s", folder, kCoverName);
+  if (n < 0 || (size_t)n >= sizeof g_cover_path) g_cover_path[0] = 0;
+}
 
 const char* tooltip(bool folder_known) {
   if (!folder_known) return "The game folder is not known, so a cover cannot be saved.";
@@ -65,21 +77,23 @@ void start_fetch(const LauncherModel* m) {
     return;
   }
   const char* list[2] = {serials[0], serials[1]};
-  if (cover_fetch_start(m->cover_address_template, list, n, g_cover_path.c_str(), g_download, g_download_user))
+  if (cover_fetch_start(m->cover_address_template, list, n, g_cover_path, g_download, g_download_user))
     qvx_show_toast(cover_fetch_status_text(COVER_FETCH_RUNNING));
 }
 
 }  // namespace
 
 std::string game_folder_file_path(const LauncherModel* m, const char* name) {
-  return std::string(launcher_game_folder(m)) + (name ? name : "");
+  std::string path = launcher_game_folder(m);
+  path += name ? name : "";
+  return path;
 }
 
 void refresh_cover_texture(const LauncherModel* m) {
   if (!m) return;
-  g_cover_path = launcher_game_folder(m)[0] ? game_folder_file_path(m, kCoverName) : std::string();
-  if (g_cover_path.empty() || !probe_cover_picture(g_cover_path.c_str(), nullptr, nullptr)) return;
-  UiTexture t = cover_texture_load(g_cover_path.c_str());
+  set_cover_path(m);
+  if (!g_cover_path[0] || !probe_cover_picture(g_cover_path, nullptr, nullptr)) return;
+  UiTexture t = cover_texture_load(g_cover_path);
   if (t.texture == 0) return;
   UiTexture old = *launcher_picture(kPictureBoxArt);
   cover_texture_release(&old);
@@ -96,7 +110,7 @@ void draw_cover_fetch(LauncherModel* m, const LauncherTheme* t, float x, float y
     qvx_show_toast(cover_fetch_status_text(s));
   }
   const bool known = launcher_game_folder(m)[0] != 0;
-  if (known && g_cover_path.empty()) g_cover_path = game_folder_file_path(m, kCoverName);
+  if (known && !g_cover_path[0]) set_cover_path(m);
   const bool has_cover = loaded(launcher_picture(kPictureBoxArt)) || cover_gallery_loaded_count() > 0;
   if (!cover_fetch_enabled(m->cover_address_template, has_cover ? 1 : 0)) {
     ImGui::SetCursorPos(cursor);
@@ -123,7 +137,7 @@ void draw_cover_fetch(LauncherModel* m, const LauncherTheme* t, float x, float y
   ImGui::SetCursorPos(cursor);
 }
 
-const std::string& cover_fetch_cover_path() { return g_cover_path; }
+const char* cover_fetch_cover_path() { return g_cover_path; }
 
 void cover_fetch_set_download(CoverFetchFn download, void* user) {
   g_download = download;

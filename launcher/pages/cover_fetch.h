@@ -20,7 +20,7 @@ void refresh_cover_texture(const LauncherModel* model);
 void draw_cover_fetch(LauncherModel* model, const LauncherTheme* theme, float x, float y, float width);
 
 /* The cover path as it stands (empty while the game folder is unknown). */
-const std::string& cover_fetch_cover_path();
+const char* cover_fetch_cover_path();
 /* The download the button's fetch uses: null for curl. */
 void cover_fetch_set_download(CoverFetchFn download, void* user);
 /* Forgets whether curl is on PATH; the next frame looks again. */

@@ -106,7 +106,7 @@ TEST_F(GamePanelSources, TheSameCoverPathDoesNotReloadAndAnEmptyOneReleases) {
   show();
   EXPECT_TRUE(FakeTextures::get().live.empty());
   EXPECT_EQ(game_panel_sources_cover().texture, 0u);
-  EXPECT_EQ(game_panel_sources_cover_path(), "");
+  EXPECT_STREQ(game_panel_sources_cover_path(), "");
 }
 
 TEST_F(GamePanelSources, TheSaveImportScrollWaitsForTheJob) {

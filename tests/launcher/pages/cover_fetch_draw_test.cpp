@@ -165,7 +165,7 @@ TEST_F(CoverFetch, ASavedCoverIsReloadedInTheFrameOfItsToast) {
   EXPECT_NE(boxart_.texture, 0u);
   EXPECT_EQ(boxart_.width, 200);
   EXPECT_TRUE(std::filesystem::exists(path("launcher-cover.jpg")));
-  EXPECT_EQ(cover_fetch_cover_path(), path("launcher-cover.jpg"));
+  EXPECT_EQ(std::string(cover_fetch_cover_path()), path("launcher-cover.jpg"));
   f_.frame(panel());
   EXPECT_FALSE(f_.has("##cover_fetch")) << "a cover is shown now";
 }
@@ -249,7 +249,7 @@ TEST_F(CoverFetch, RefreshTakesOnlyAnAcceptablePicture) {
   EXPECT_EQ(game_folder_file_path(m_, "x.png"), dir_ + "/x.png");
   m_->game_folder[0] = 0;
   refresh_cover_texture(m_);
-  EXPECT_EQ(cover_fetch_cover_path(), "");
+  EXPECT_STREQ(cover_fetch_cover_path(), "");
 }
 
 }  // namespace
