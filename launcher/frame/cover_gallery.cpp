@@ -145,7 +145,8 @@ std::string cover_gallery_folder(const LauncherModel* m) {
   if (m && m->cover_picture_path && m->cover_picture_path[0]) return m->cover_picture_path;
   fs::path assets = fs::path(resolve_asset_path("")).lexically_normal();
   if (!assets.empty() && assets.filename().empty()) assets = assets.parent_path();
-  return (assets / "artwork").string();
+  assets /= "artwork";
+  return assets.string();
 }
 
 void draw_cover_gallery(LauncherModel* m, const LauncherTheme*, float height, float width) {
