@@ -62,6 +62,7 @@ void cache_cover(const char* path) {
 }
 
 int draw_tabs(LauncherModel* m, const LauncherTheme* t, int count, float w) {
+  count = std::min(count, TAB_SEGMENTS_MAX);
   char labels[TAB_SEGMENTS_MAX][128];
   const char* label_ptrs[TAB_SEGMENTS_MAX];
   uint8_t on[TAB_SEGMENTS_MAX] = {};
