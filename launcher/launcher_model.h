@@ -1209,6 +1209,15 @@ typedef struct LauncherModel {
   char content_pending_name[128];
   uint8_t content_naming_open;
   uint8_t group41_pad[7];
+
+  /* 42. Netplay views and the game panel's image sources: the netplay
+   * error flag the mode cards clear, the selected game image (clamped
+   * every frame) and the scroll request of the save-import block of the
+   * image save_import_source names. */
+  uint8_t netplay_error;
+  uint8_t save_import_scroll;
+  uint8_t group42_pad[2];
+  int32_t selected_game_image;
 } LauncherModel;
 
 /* The view the main frame draws. */

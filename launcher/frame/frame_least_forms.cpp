@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "imgui.h"
+#include "launcher/content/file_picker.h"
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
 #include "launcher/netplay/lobby_menu_bar.h"
+#include "launcher/pages/completions.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/ui/widgets.h"
 
@@ -25,14 +27,18 @@ void draw_settings_page(LauncherModel*, const LauncherTheme*) { heading_panel("s
 void draw_lobby_browser(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_browser", "LOBBIES"); }
 void draw_lobby_room(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_room", "LOBBY"); }
 void draw_mods_view(LauncherModel*, const LauncherTheme*) { heading_panel("mods_page", "MODS"); }
-void draw_netplay_mode_view(LauncherModel*, const LauncherTheme*) { heading_panel("netplay_mode", "NETPLAY"); }
-void draw_sign_in_view(LauncherModel*, const LauncherTheme*) { heading_panel("sign_in", "SIGN IN"); }
 void lobby_room_reset_match_settings() {}
 
-
-bool game_panel_uses_system_files(const LauncherModel*) { return false; }
-void draw_game_panel_system_files(LauncherModel*, const LauncherTheme*, float) {}
-void draw_game_panel_image_sources(LauncherModel*, const LauncherTheme*, float) {}
-void draw_cover_gallery(LauncherModel*, const LauncherTheme*, float, float) {}
-void draw_cover_fetch(LauncherModel*, const LauncherTheme*, float) {}
 void draw_save_row(LauncherModel*, const LauncherTheme*) {}
+
+// The BIOS picker's least form: the usual BIOS patterns, into launcher_choose_bios.
+void request_bios_picker(LauncherModel* m, const char* title, bool inline_in_wizard) {
+  FilePickerRequest r;
+  r.title = title && *title ? title : "Select BIOS file";
+  r.patterns = {"*.bin", "*.rom"};
+  r.filter_label = "BIOS image (.bin .rom)";
+  if (m && m->settings.bios_path[0]) r.start_path = m->settings.bios_path;
+  r.inline_in_wizard = inline_in_wizard;
+  r.on_result = completion_choose_bios(m);
+  request_file_picker(m, r);
+}

@@ -28,8 +28,6 @@ void draw_controller_config_page(LauncherModel*, const LauncherTheme*) {
 bool launcher_page_save_visible(const LauncherModel*) { return false; }
 bool launcher_page_system_visible(const LauncherModel*) { return false; }
 
-void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme*) {}
-
 namespace card_manager_ui {
 void draw(LauncherModel*) {}
 }  // namespace card_manager_ui

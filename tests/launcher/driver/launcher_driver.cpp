@@ -26,6 +26,7 @@
 #include "launcher/ui/entry_points.h"
 #include "tests/launcher/driver/media_panels.h"
 #include "tests/launcher/driver/mod_job_driver.h"
+#include "tests/launcher/driver/screens_profiles.h"
 #include "tests/launcher/driver/test_panels.h"
 #include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/text/item_rects.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   else if (profile == "n64") fake_host_n64(host);
   else if (profile == "wii") fake_host_wii(host);
   else if (media_driver_profile(profile, host)) {
+  } else if (screens_driver_profile(profile, host)) {
   } else if (profile != "none") {
     std::fprintf(stderr, "launcher-driver: unknown profile %s\n", profile.c_str());
     return 64;

@@ -206,6 +206,20 @@ struct FakeNetplay {
     return &service_;
   }
 
+  // Netplay views: the scripted sign-in state over the dialogs' fields
+  // (accounts, sign_in, account, sign_in_error); online play is offered
+  // (slot 3) and every poll (slot 5) is counted.
+  int polls = 0;
+  void script_sign_in() {
+    set(3, +[](void* u) { self(u)->note("connect"); });
+    set(5, +[](void* u) { ++self(u)->polls; });
+    set(90, +[](void* u) -> int32_t { return self(u)->accounts; });
+    set(91, +[](void* u) -> int32_t { return self(u)->note("start_sign_in"), self(u)->sign_in_start; });
+    set(92, +[](void* u) -> int32_t { return self(u)->sign_in; });
+    set(93, +[](void* u) -> const char* { return self(u)->account; });
+    set(95, +[](void* u) -> const char* { return self(u)->sign_in_error; });
+  }
+
  private:
   static FakeNetplay* self(void* u) { return static_cast<FakeNetplay*>(u); }
   NetplayService service_{};
