@@ -46,4 +46,3 @@ void draw_game_panel_system_files(LauncherModel*, const LauncherTheme*, float) {
 void draw_game_panel_image_sources(LauncherModel*, const LauncherTheme*, float) {}
 void draw_cover_gallery(LauncherModel*, const LauncherTheme*, float, float) {}
 void draw_cover_fetch(LauncherModel*, const LauncherTheme*, float) {}
-void draw_save_row(LauncherModel*, const LauncherTheme*) {}
