@@ -29,9 +29,5 @@ bool launcher_page_system_visible(const LauncherModel*) { return false; }
 
 void draw_setup_wizard_modal(LauncherModel*, const LauncherTheme*) {}
 
-namespace card_manager_ui {
-void draw(LauncherModel*) {}
-}  // namespace card_manager_ui
-
 // The Quick Mods panel beside the memory cards comes with the mods view.
 void draw_quick_mods_panel(LauncherModel*, const LauncherTheme*) {}

@@ -101,6 +101,10 @@ class SavesPageTest : public FakePickers {
     draw(body_);
   }
   unsigned int id(const std::string& label) const { return id_of(label); }
+  // How many items of that label the last frame drew.
+  size_t rows(const std::string& label) const { return labels_.count(label) ? labels_.at(label).size() : 0; }
+  // The item of that id in the last frame (empty when none).
+  ImRect rect_of(unsigned int id) const { return rects_.count(id) ? rects_.at(id).rect : ImRect(); }
   bool window_open(const char* name) const {
     ImGuiWindow* w = ImGui::FindWindowByName(name);
     return w && w->Active;
