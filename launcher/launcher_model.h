@@ -1218,6 +1218,16 @@ typedef struct LauncherModel {
   uint8_t save_import_scroll;
   uint8_t group42_pad[2];
   int32_t selected_game_image;
+  /* 43. Saves page, memory cards and Transfer Pak: the host's names for the
+   * password (preferred, fallback; null or empty: none), its card-editing
+   * service and cartridge library (null: none; this program's host offers
+   * neither) and the Quick Mods offer beside the memory cards. */
+  const char* password_name;
+  const char* password_fallback_name;
+  const struct CardManagerService* card_edit_service;
+  const struct CartridgeProvider* cartridge_library;
+  uint8_t quick_mods_offered;
+  uint8_t group43_pad[7];
 } LauncherModel;
 
 /* The view the main frame draws. */

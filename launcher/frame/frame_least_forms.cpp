@@ -29,8 +29,6 @@ void draw_lobby_room(LauncherModel*, const LauncherTheme*) { heading_panel("lobb
 void draw_mods_view(LauncherModel*, const LauncherTheme*) { heading_panel("mods_page", "MODS"); }
 void lobby_room_reset_match_settings() {}
 
-void draw_save_row(LauncherModel*, const LauncherTheme*) {}
-
 // The BIOS picker's least form: the usual BIOS patterns, into launcher_choose_bios.
 void request_bios_picker(LauncherModel* m, const char* title, bool inline_in_wizard) {
   FilePickerRequest r;

@@ -1,10 +1,10 @@
 // Least forms of the pages and play-flow parts the run loop calls.
 #include "launcher/pages/device_pages.h"
+#include "launcher/pages/memcard_slots.h"
 #include "launcher/pages/page_draws.h"
 
 #include "imgui.h"
 #include "launcher/ui/widgets.h"
-
 
 namespace {
 
@@ -17,7 +17,6 @@ void heading_panel(const char* id, const char* heading) {
 }  // namespace
 
 void draw_controller_page(LauncherModel*, const LauncherTheme*) { heading_panel("controller", "CONTROLLER"); }
-void draw_save_page(LauncherModel*, const LauncherTheme*) { heading_panel("save", "SAVE"); }
 void draw_video_page(LauncherModel*, const LauncherTheme*) { heading_panel("video", "VIDEO"); }
 void draw_audio_page(LauncherModel*, const LauncherTheme*) { heading_panel("audio", "AUDIO"); }
 void draw_system_page(LauncherModel*, const LauncherTheme*) { heading_panel("system", "SYSTEM"); }
@@ -25,12 +24,7 @@ void draw_controller_config_page(LauncherModel*, const LauncherTheme*) {
   heading_panel("controller_config", "CONTROLLER CONFIGURATION");
 }
 
-bool launcher_page_save_visible(const LauncherModel*) { return false; }
 bool launcher_page_system_visible(const LauncherModel*) { return false; }
 
-namespace card_manager_ui {
-void draw(LauncherModel*) {}
-}  // namespace card_manager_ui
-
-// The Transfer Pak body comes with the saves page.
-void pak_body_transfer(LauncherModel*, const LauncherTheme*, int) {}
+// The Quick Mods panel beside the memory cards comes with the mods view.
+void draw_quick_mods_panel(LauncherModel*, const LauncherTheme*) {}

@@ -24,6 +24,7 @@
 #include "launcher/shell/entry.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
+#include "tests/launcher/driver/card_editing_driver.h"
 #include "tests/launcher/driver/media_panels.h"
 #include "tests/launcher/driver/mod_job_driver.h"
 #include "tests/launcher/driver/screens_profiles.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   bool opengl = false;  // the host presents through OpenGL
   for (int i = 2; i < argc; ++i) {
     if (mod_job_driver_option(argc, argv, &i)) continue;
+    if (card_editing_driver_option(argc, argv, &i)) continue;  // the memory-card manager
     if (std::strcmp(argv[i], "--items") == 0) items_wanted = true;
     else if (std::strcmp(argv[i], "--opengl") == 0) opengl = true;
     else if (i + 1 < argc && std::strcmp(argv[i], "--base") == 0) base = argv[++i];
@@ -134,11 +136,13 @@ int main(int argc, char** argv) {
   quillon_imgui_set_assert_handler(report_assert);
   static Items items;
   if (items_wanted) launcher_set_frame_hook(listen, &items);
+  card_editing_driver_setup();  // chained after the items' hook
   LauncherSettings settings{};
   char out[1024] = "";
   const int code = run_launcher_standalone("Launcher", &settings, config, base, image, out, sizeof out);
   mod_job_driver_report();
   media_driver_report();
+  card_editing_driver_report();
   if (items_wanted) print_items(items);
   if (profile == "psx-netplay")
     for (const std::string& call : host.netplay.log) std::printf("netplay-call %s\n", call.c_str());
