@@ -24,16 +24,6 @@ struct PlayButtonState {
 };
 PlayButtonState play_button_state(const LauncherModel* model);
 
-/* One slot record of the host memory-card service's information list, as
- * far as the footer reads it (only the name). */
-struct HostCardSlotInfo {
-  const char* name; /* may be null */
-  const char* empty_text;
-  const char* const* patterns;
-  int32_t pattern_count;
-  const char* filter_label;
-};
-
 /* The automatch state of the service (all zero without one). */
 struct AutomatchFacts {
   bool supported = false; /* the service has the availability slot */

@@ -8,16 +8,8 @@
 #include <stdint.h>
 
 #include "launcher/launcher_model.h"
+#include "launcher/model/cards_paks.h"
 #include "launcher/theme_palette.h"
-
-/* One slot's description in the host memory-card service's info list. */
-typedef struct HostCardSlotInfo {
-  const char* name;       /* null or empty: "Card N" */
-  const char* empty_text; /* null or empty: "No card" */
-  const char* const* patterns;
-  int32_t pattern_count;
-  const char* filter_label;
-} HostCardSlotInfo;
 
 /* The card picture's height and the blank's width without the picture
  * (its aspect 0.902439). */
