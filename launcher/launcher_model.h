@@ -87,6 +87,9 @@ typedef struct SystemDescriptor {
   const char* brand_picture;
   const char* wordmark_picture;
   uint32_t start_options_offered;
+  /* Entries of index_table: the binding grid uses the table as its cell
+   * order only when this equals index_count_a x index_count_b. */
+  int32_t index_table_length;
 } SystemDescriptor;
 
 /* Texts and lists in both records are borrowed: they stay valid while the
@@ -1209,6 +1212,11 @@ typedef struct LauncherModel {
   char content_pending_name[128];
   uint8_t content_naming_open;
   uint8_t group41_pad[7];
+
+  /* 153 controller pages: the fast-forward shortcut's mode (0 Hold,
+   * 1 Toggle) beside the stored speed. */
+  int32_t fast_forward_mode;
+  uint8_t group153_pad[4];
 } LauncherModel;
 
 /* The view the main frame draws. */
