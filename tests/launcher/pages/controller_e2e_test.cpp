@@ -16,6 +16,9 @@
 #include "gpu/image/image_decode.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
+#if defined(REBIND_E2E_HOST)
+#include "tests/launcher/pages/joypad_squares.h"
+#endif
 
 namespace {
 
@@ -198,6 +201,12 @@ TEST_F(ControllerE2E, ConfigureOpensTheGridAndAClickAndAKeyRebindA) {
   EXPECT_NEAR(bound["X"].x0, a_cell.x0, 0.5);
   EXPECT_NEAR(bound["X"].y0, a_cell.y0, 0.5);
   EXPECT_EQ(player1_key(read(path("keybinds.ini")), "a"), "X") << read(path("keybinds.ini"));
+#if defined(REBIND_E2E_HOST)
+  // The game reads the new key: A's square lights while X is held.
+  write(path("config.ini"), read(path("t.ini")));
+  EXPECT_EQ(joypad_squares_lit(REBIND_E2E_HOST, FD_JOYPAD_IMAGE, dir_, {{"REBIND_PRESS_KEY", "x"}}),
+            only_square(kJoypadSquareA));
+#endif
 }
 
 TEST_F(ControllerE2E, AutoMapAllWithAKeyboardWalksTheTwelveCells) {
