@@ -128,6 +128,14 @@ TEST_F(BindingTables, AClickArmsAKeyOrAPadCapture) {
   EXPECT_EQ(s.m->capture_button, 4);
   EXPECT_TRUE(page.drew("[ press a button... ]"));
   EXPECT_FALSE(page.drew("[ press a key... ]"));
+  launcher_cancel_capture(s.m);
+
+  // A host that lets mouse buttons be bound (this title's bridge does).
+  launcher_set_player_source(s.m, 0, LAUNCHER_SOURCE_KEYBOARD, 0, nullptr, nullptr);
+  s.m->mouse_buttons_bindable = 1;
+  page.click(a_key, body);
+  EXPECT_EQ(s.m->capture_button, 4);
+  EXPECT_TRUE(page.drew("Press key or click")) << page.text();
 }
 
 TEST(AutoMapMachine, WaitsArmsAndStops) {
