@@ -87,6 +87,9 @@ typedef struct SystemDescriptor {
   const char* brand_picture;
   const char* wordmark_picture;
   uint32_t start_options_offered;
+  /* Entries of index_table: the binding grid uses the table as its cell
+   * order only when this equals index_count_a x index_count_b. */
+  int32_t index_table_length;
 } SystemDescriptor;
 
 /* Texts and lists in both records are borrowed: they stay valid while the
@@ -1228,6 +1231,10 @@ typedef struct LauncherModel {
   const struct CartridgeProvider* cartridge_library;
   uint8_t quick_mods_offered;
   uint8_t group43_pad[7];
+  /* 44. Controller pages: the fast-forward shortcut's mode (0 Hold,
+   * 1 Toggle) beside the stored speed. */
+  int32_t fast_forward_mode;
+  uint8_t group44_pad[4];
 } LauncherModel;
 
 /* The view the main frame draws. */

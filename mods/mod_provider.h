@@ -62,7 +62,7 @@ typedef struct RecompLauncherCModFeature {
   uint32_t enabled;
   uint32_t option_count;
   int32_t needs_attention;
-  uint8_t reserved2[4];
+  uint32_t camera_controls; /* non-zero: asks for the launcher's 3D camera keys (this title's runtime leaves it 0) */
   uint32_t hidden;
   uint32_t experimental;
   uint32_t vsync_off; /* the feature needs vsync off while it is enabled */

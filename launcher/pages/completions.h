@@ -56,6 +56,9 @@ FilePickerResult completion_choose_bios(LauncherModel* model);
  * and launcher_attach_peripheral; a path of 1,024 characters or more sets
  * the row's message "The image path is too long." instead. */
 FilePickerResult completion_attach_peripheral(LauncherModel* model, int row, const RecompLauncherCPeripheralConfig& config);
+/* draw_kb_load_file_button: load_keyboard_profile_file for the player
+ * (0-based), its result shown by the keyboard-profile notices. */
+FilePickerResult completion_load_keyboard_profile(LauncherModel* model, int player);
 /* content_pick of a content type that starts at once: the path (1,024
  * characters or more: the content message "The selected path is too long
  * to import."), named from its last component, to

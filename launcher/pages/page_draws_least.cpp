@@ -16,13 +16,9 @@ void heading_panel(const char* id, const char* heading) {
 
 }  // namespace
 
-void draw_controller_page(LauncherModel*, const LauncherTheme*) { heading_panel("controller", "CONTROLLER"); }
 void draw_video_page(LauncherModel*, const LauncherTheme*) { heading_panel("video", "VIDEO"); }
 void draw_audio_page(LauncherModel*, const LauncherTheme*) { heading_panel("audio", "AUDIO"); }
 void draw_system_page(LauncherModel*, const LauncherTheme*) { heading_panel("system", "SYSTEM"); }
-void draw_controller_config_page(LauncherModel*, const LauncherTheme*) {
-  heading_panel("controller_config", "CONTROLLER CONFIGURATION");
-}
 
 bool launcher_page_system_visible(const LauncherModel*) { return false; }
 
