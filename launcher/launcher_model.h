@@ -1209,6 +1209,17 @@ typedef struct LauncherModel {
   char content_pending_name[128];
   uint8_t content_naming_open;
   uint8_t group41_pad[7];
+
+  /* 42 settings view and audio page: offers no host of this program fills
+   * (the audio device list, the high-quality SPU switch, the MSU-1 help
+   * note and the flag hiding the MSU-1 path rows) and the save notice. */
+  const char* const* audio_devices;
+  int32_t audio_device_count;
+  uint8_t hq_spu_offered;
+  uint8_t msu1_path_hidden;
+  uint8_t save_notice;
+  uint8_t group42_pad;
+  const char* msu1_note;
 } LauncherModel;
 
 /* The view the main frame draws. */
