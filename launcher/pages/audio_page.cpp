@@ -20,15 +20,13 @@
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/setting_rows.h"
 #include "launcher/pages/settings_view.h"
+#include "launcher/pages/settings_view_tooltip.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 #include "mods/option_overrides.h"
 
 namespace {
 
-void tooltip(const char* text) {
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("%s", text);
-}
 
 void advance_sample_rate(LauncherModel* m) { launcher_cycle_sample_rate(m); }
 
@@ -45,7 +43,7 @@ void sample_rate_row(LauncherModel* m, const LauncherTheme* t) {
   const float w = cycling_control_width(m, "Sample rate", t, advance_sample_rate, launcher_sample_rate_label);
   qvx_setting_label("Sample rate", t, w);
   if (ImGui::Button(launcher_sample_rate_label(m), ImVec2(w, 30))) launcher_cycle_sample_rate(m);
-  tooltip("Choose the host audio output sample rate. Game and music speed stay unchanged.");
+  settings_tooltip("Choose the host audio output sample rate. Game and music speed stay unchanged.");
 }
 
 void volume_row(LauncherModel* m, const LauncherTheme* t) {
@@ -62,7 +60,7 @@ void volume_row(LauncherModel* m, const LauncherTheme* t) {
   ImGui::SameLine(0, 0);
   ImGui::SetCursorPos(ImVec2(cell_x + 74 + 6, y));
   const bool plus = ImGui::Button("+", ImVec2(32, 30));
-  tooltip("Adjust the game's output volume.");
+  settings_tooltip("Adjust the game's output volume.");
   ImGui::PopID();
   if (plus)
     launcher_adjust_volume(m, 5);
@@ -92,7 +90,7 @@ void spu_row(LauncherModel* m, const LauncherTheme* t) {
   qvx_setting_label("High-quality SPU", t, ImGui::GetFrameHeight());
   bool on = m->settings.high_quality_spu != 0;
   if (ImGui::Checkbox("##spuhq", &on)) launcher_toggle_hq_spu(m);
-  tooltip(
+  settings_tooltip(
       "Enhance supported SPU voices after verification. CD/XA movie audio immediately uses the full original mix; "
       "other unsupported mixes fall back after verification. No extra delay is added.");
 }

@@ -12,6 +12,7 @@
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/setting_rows.h"
 #include "launcher/pages/settings_view.h"
+#include "launcher/pages/settings_view_tooltip.h"
 #include "launcher/pages/shader_presets.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
@@ -21,16 +22,13 @@ namespace {
 
 using Toggle = void (*)(LauncherModel*);
 
-void tooltip(const char* text, ImGuiHoveredFlags extra = 0) {
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip | extra)) ImGui::SetTooltip("%s", text);
-}
 
 void check_row(LauncherModel* m, const LauncherTheme* t, const char* label, const char* id, int32_t value,
                Toggle toggle, const char* tip = nullptr) {
   qvx_setting_label(label, t, ImGui::GetFrameHeight());
   bool on = value != 0;
   if (ImGui::Checkbox(id, &on)) toggle(m);
-  if (tip) tooltip(tip);
+  if (tip) settings_tooltip(tip);
 }
 
 // The label row and the button; the cycle runs on a click. The tooltip
@@ -41,7 +39,7 @@ void cycle_row(LauncherModel* m, const LauncherTheme* t, const char* label, Laun
   qvx_setting_label(label, t, w);
   if (scope) ImGui::PushID(scope);
   if (ImGui::Button(text_or_empty(label_of(m)), ImVec2(w, 30))) cycle(m);
-  if (tip) tooltip(tip);
+  if (tip) settings_tooltip(tip);
   if (scope) ImGui::PopID();
 }
 
@@ -75,7 +73,7 @@ void renderer_row(LauncherModel* m, const LauncherTheme* t) {
       "Renderer", "##renderer", t, launcher_renderer_count(m),
       [m](int i) { return text_or_empty(launcher_renderer_name(m, i)); }, m->settings.renderer_index,
       launcher_renderer_label(m), [m](int i) { launcher_select_renderer(m, i); });
-  tooltip(text_or_empty(launcher_renderer_label(m)));
+  settings_tooltip(text_or_empty(launcher_renderer_label(m)));
   const char* note = launcher_renderer_note(m);
   if (note && note[0]) ImGui::TextColored(page_muted(t), "%s", note);
 }
@@ -87,7 +85,7 @@ void resolution_rows(LauncherModel* m, const LauncherTheme* t) {
         [m](int i) { return text_or_empty(launcher_internal_resolution_name(m, i)); },
         launcher_internal_resolution_index(m), launcher_internal_resolution_label(m),
         [m](int i) { launcher_select_internal_resolution(m, i); });
-    tooltip(
+    settings_tooltip(
         "Renders the game at this height, not an upscale.\nCost grows with the square of the scale.\nMatch display "
         "uses your monitor's full resolution.\nApplies when the game starts.\nAuto renders at your monitor's "
         "resolution and steps down\nwhen the game would miss frames, then back up.\nNetplay: your view only; other "
@@ -156,7 +154,7 @@ void scanline_rows(LauncherModel* m, const LauncherTheme* t) {
   qvx_row_label("Scanlines", t, 0);
   bool on = m->settings.scanlines != 0;
   if (ImGui::Checkbox("##scanlines", &on)) launcher_toggle_scanlines(m);
-  tooltip(
+  settings_tooltip(
       "Darkens the gaps between display lines for a CRT look.\nApplied at the console's own scanline pitch; cleanest "
       "when the\nwindow is at least twice the console's line count tall.");
   if (!m->settings.scanlines) return;
@@ -195,7 +193,7 @@ void vsync_combo_row(LauncherModel* m, const LauncherTheme* t) {
         launcher_set_vsync_mode(m, kVsyncItems[i].mode);
     ImGui::EndCombo();
   }
-  tooltip(
+  settings_tooltip(
       "VRR: software-paced presentation for variable-refresh displays.\nOn: the swap waits for the panel \xE2\x80\x94 "
       "no tearing.\nOff: swap immediately \xE2\x80\x94 lowest display latency, may tear.\nAdaptive: vsync while the "
       "game keeps up, immediate when it drops below the refresh rate.\n\nThe runtime still paces frames to the "
@@ -207,7 +205,7 @@ void vsync_check_row(LauncherModel* m, const LauncherTheme* t) {
   qvx_setting_label("VSync", t, ImGui::GetFrameHeight());
   bool on = m->settings.vsync_mode != 2;
   if (ImGui::Checkbox("##vsync", &on)) launcher_toggle_vsync(m);
-  tooltip(
+  settings_tooltip(
       "On: the swap waits for the panel \xE2\x80\x94 no tearing.\nOff: swap immediately \xE2\x80\x94 lowest display "
       "latency, may tear.\n\nThe runtime still paces frames to the console's own rate either way, so Off does not "
       "run the game fast.");

@@ -13,6 +13,7 @@
 #include "launcher/model/settings_ops.h"
 #include "launcher/pages/setting_rows.h"
 #include "launcher/pages/settings_view.h"
+#include "launcher/pages/settings_view_tooltip.h"
 #include "launcher/ui/open_url.h"
 #include "mods/option_overrides.h"
 
@@ -50,9 +51,6 @@ bool regular_file(const fs::directory_entry& entry) {
   return !ec && s.type() == fs::file_type::regular;
 }
 
-void tooltip_for_item(const char* text) {
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) ImGui::SetTooltip("%s", text_or_empty(text));
-}
 
 }  // namespace
 
@@ -141,7 +139,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme* theme, float offset)
       ImGui::PushID(p.path.c_str());
       if (ImGui::Selectable(p.name.c_str(), path_matches_stored_path(p.path, stored)))
         launcher_set_shader_path(m, shader_preset_stored_path(m, p.path).c_str());
-      tooltip_for_item(p.path.c_str());
+      settings_tooltip(p.path.c_str());
       ImGui::PopID();
     }
     if (has_path && !matched) {
@@ -151,7 +149,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme* theme, float offset)
     }
     ImGui::EndCombo();
   }
-  if (has_path) tooltip_for_item(stored);
+  if (has_path) settings_tooltip(stored);
   ImGui::SameLine(0, spacing);
   if (ImGui::Button("Browse", ImVec2(78, 30)))
     request_open_file_picker(m, "Select GLSL shader", {"*.glsl", "*.glslp"}, "GLSL shader (.glsl .glslp)",
@@ -167,7 +165,7 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme* theme, float offset)
     const fs::path absolute = fs::absolute(shader_presets_root(), abs_ec);
     launcher_open_url(file_uri_from_path(abs_ec ? shader_presets_root() : absolute.string()).c_str());
   }
-  tooltip_for_item("Open assets/shaders to add presets.");
+  settings_tooltip("Open assets/shaders to add presets.");
   ImGui::SameLine(0, spacing);
   ImGui::BeginDisabled(!has_path);
   if (ImGui::Button("Clear", ImVec2(64, 30))) launcher_clear_shader(m);

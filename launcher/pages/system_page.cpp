@@ -12,6 +12,7 @@
 #include "launcher/pages/page_colours.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/setting_rows.h"
+#include "launcher/pages/settings_view_tooltip.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/host_system_service.h"
 #include "launcher/ui/widgets.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr int kMaxHostFields = 16;
 
-void tooltip(const char* text, bool when_disabled = false) {
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip | (when_disabled ? ImGuiHoveredFlags_AllowWhenDisabled : 0)))
-    ImGui::SetTooltip("%s", text);
-}
 
 void wrapped(const char* text) {
   ImGui::PushTextWrapPos(0.0f);
@@ -109,7 +106,7 @@ void named_bios(LauncherModel* m, const LauncherTheme* t, float s) {
     char tip[320];
     std::snprintf(tip, sizeof tip,
                   "Forget this file and look for %s automatically (beside the game, then in bios/).", m->bios_text);
-    tooltip(tip);
+    settings_tooltip(tip);
   }
 }
 
@@ -126,7 +123,7 @@ void psx_controls(LauncherModel* m, const LauncherTheme* t, float indent) {
     ImGui::BeginDisabled(!has_path);
     if (ImGui::Button("Use OpenBIOS", ImVec2(0, 34))) launcher_choose_bios(m, "");
     ImGui::EndDisabled();
-    tooltip(has_path ? "Switch to bundled OpenBIOS (no rebuild)." : "OpenBIOS is already selected.", true);
+    settings_tooltip(has_path ? "Switch to bundled OpenBIOS (no rebuild)." : "OpenBIOS is already selected.", true);
   }
   if (!m->fmv_optimise_hook) return;
   ImGui::Dummy(ImVec2(0, 14));
@@ -142,7 +139,7 @@ void psx_controls(LauncherModel* m, const LauncherTheme* t, float indent) {
   ImGui::BeginDisabled(!enabled);
   if (ImGui::Button("Optimize FMV Playback", ImVec2(0, 34))) launcher_request_fmv_optimize(m);
   ImGui::EndDisabled();
-  tooltip(enabled ? "Instrument \xE2\x86\x92 play intro (~3 min) \xE2\x86\x92 rebuild with PGO. Uses existing generated C "
+  settings_tooltip(enabled ? "Instrument \xE2\x86\x92 play intro (~3 min) \xE2\x86\x92 rebuild with PGO. Uses existing generated C "
                     "(no setup wizard)."
                   : m->job_running ? "A build job is already running." : "Select a disc image first.",
           true);
@@ -169,7 +166,7 @@ void console_bios(LauncherModel* m, const LauncherTheme* t, float s, float g) {
   } else if (path[0]) {
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
     if (ImGui::Button("Clear", ImVec2(0, 34))) launcher_choose_bios(m, "");
-    tooltip(gba ? "Remove this selection. A retail GBA BIOS is required before the game can launch."
+    settings_tooltip(gba ? "Remove this selection. A retail GBA BIOS is required before the game can launch."
                 : "Stop using this BIOS and go back to the one included with this build.");
   }
 }

@@ -115,16 +115,15 @@ TEST_F(ShaderPresets, WithoutTheFolderOnlyNoneIsOfferedAndFolderCreatesIt) {
   s.m->shader_offered = 1;
   PartsPage page;
   auto body = [&] { draw_shader_row(s.m, &parts_theme(), 0); };
-  page.click("##shader_preset", body);
-  EXPECT_TRUE(page.drew("None"));
-  EXPECT_TRUE(shader_presets().empty());
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, true);
   page.frame(body);
-  ImGui::GetIO().AddKeyEvent(ImGuiKey_Escape, false);
-  page.frames(2, body);
   ASSERT_FALSE(fs::exists(dir_ + "/assets/shaders"));
+  EXPECT_TRUE(shader_presets().empty());
+  EXPECT_TRUE(page.drew("None")) << "the preview";
   page.click("Folder", body);
   EXPECT_TRUE(fs::is_directory(dir_ + "/assets/shaders"));
+  page.click("##shader_preset", body);
+  EXPECT_TRUE(page.drew("None"));
+  EXPECT_TRUE(shader_presets().empty()) << "an empty folder lists nothing";
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(opened_[0], "file://" + fs::path(dir_ + "/assets/shaders").lexically_normal().string());
 }
