@@ -28,27 +28,27 @@ std::vector<ShaderPreset> g_presets;
 std::string g_root;
 bool g_root_known = false;
 
-bool preset_extension(const fs::path& p) {
-  std::string e = p.extension().string();
+// ".glsl" or ".glslp" in any letter case.
+bool preset_extension(const std::string& relative) {
+  const size_t slash = relative.rfind('/');
+  const size_t dot = relative.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return false;
+  std::string e = relative.substr(dot);
   for (char& c : e) c = (char)std::tolower((unsigned char)c);
   return e == ".glsl" || e == ".glslp";
 }
 
-bool hidden_component(const fs::path& relative) {
-  for (const fs::path& part : relative) {
-    const std::string s = part.string();
-    if (!s.empty() && (s[0] == '_' || s[0] == '.')) return true;
-  }
+bool hidden_component(const std::string& relative) {
+  for (size_t at = 0; at < relative.size(); ++at)
+    if ((at == 0 || relative[at - 1] == '/') && (relative[at] == '_' || relative[at] == '.')) return true;
   return false;
 }
 
+// The listing's type, or for a link (or no type) the type it points to.
 bool regular_file(const fs::directory_entry& entry) {
   std::error_code ec;
-  fs::file_status s = entry.symlink_status(ec);
-  if (ec || s.type() == fs::file_type::none || s.type() == fs::file_type::symlink ||
-      s.type() == fs::file_type::unknown)
-    s = entry.status(ec);
-  return !ec && s.type() == fs::file_type::regular;
+  const bool regular = entry.is_regular_file(ec);
+  return !ec && regular;
 }
 
 
@@ -71,7 +71,10 @@ void shader_presets_reset_for_test() {
 }
 
 std::string shader_preset_display_name(const std::string& relative) {
-  std::string s = fs::path(relative).replace_extension().generic_string();
+  const size_t slash = relative.rfind('/');
+  const size_t dot = relative.rfind('.');
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  std::string s = has_extension ? relative.substr(0, dot) : relative;
   bool word_start = true;
   for (char& c : s) {
     if (c == '-' || c == '/' || c == '_') c = ' ';
@@ -91,14 +94,20 @@ void scan_shader_presets() {
   std::error_code ec;
   const fs::file_status st = fs::status(root, ec);
   if (st.type() == fs::file_type::none || st.type() == fs::file_type::not_found) return;
+  // The walk's paths all begin with the root: the relative path is the
+  // rest of the text (plain string work: the row scans every frame).
+  const std::string root_text = root.generic_string();
+  const std::string prefix = root_text + (!root_text.empty() && root_text.back() == '/' ? "" : "/");
   fs::recursive_directory_iterator it(root, ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     const fs::directory_entry& entry = *it;
-    if (!regular_file(entry) || !preset_extension(entry.path())) continue;
-    std::error_code rel_ec;
-    const fs::path relative = fs::relative(entry.path(), root, rel_ec);
-    if (rel_ec || relative.empty() || hidden_component(relative)) continue;
-    g_presets.push_back({shader_preset_display_name(relative.generic_string()), entry.path().string()});
+    const std::string path = entry.path().generic_string();
+    const std::string relative = path.compare(0, prefix.size(), prefix) == 0
+                                     ? path.substr(prefix.size())
+                                     : entry.path().lexically_relative(root).generic_string();
+    if (relative.empty() || !preset_extension(relative) || hidden_component(relative) || !regular_file(entry))
+      continue;
+    g_presets.push_back({shader_preset_display_name(relative), entry.path().string()});
   }
   std::sort(g_presets.begin(), g_presets.end(),
             [](const ShaderPreset& a, const ShaderPreset& b) { return a.name < b.name; });
