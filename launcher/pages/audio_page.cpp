@@ -51,14 +51,16 @@ void volume_row(LauncherModel* m, const LauncherTheme* t) {
   ImGui::PushID("vol");
   const bool minus = ImGui::Button("-", ImVec2(32, 30));
   ImGui::SameLine(0, 6);
-  const float cell_x = ImGui::GetCursorPosX(), y = ImGui::GetCursorPosY();
+  // The value is centred in a 74 x 30 cell: drawn at the cell's place, so
+  // the label's frame-padding offset of this line does not move it.
+  const ImVec2 cell = ImGui::GetCursorScreenPos();
   char value[16];
   std::snprintf(value, sizeof value, "%d%s", m->settings.volume, "%");
   const ImVec2 size = ImGui::CalcTextSize(value);
-  ImGui::SetCursorPos(ImVec2(cell_x + (74 - size.x) * 0.5f, y + (30 - size.y) * 0.5f));
-  ImGui::TextUnformatted(value);
-  ImGui::SameLine(0, 0);
-  ImGui::SetCursorPos(ImVec2(cell_x + 74 + 6, y));
+  ImGui::GetWindowDrawList()->AddText(ImVec2(cell.x + (74 - size.x) * 0.5f, cell.y + (30 - size.y) * 0.5f),
+                                      ImGui::GetColorU32(ImGuiCol_Text), value);
+  ImGui::Dummy(ImVec2(74, 30));
+  ImGui::SameLine(0, 6);
   const bool plus = ImGui::Button("+", ImVec2(32, 30));
   settings_tooltip("Adjust the game's output volume.");
   ImGui::PopID();
