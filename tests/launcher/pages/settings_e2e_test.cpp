@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL3/SDL.h>
+
 #include "gpu/image/image_decode.h"
 #include "launcher/theme_palette.h"
 #include "tests/gpu/gl_fixture.h"
@@ -190,6 +192,52 @@ TEST_F(SettingsE2E, ANarrowWindowStacksTheTwoPages) {
   const int half = (int)((n.w - 2 * pad - gap) * 0.5f);
   EXPECT_TRUE(n.runs_down(theme_.border, pad + half + gap, sides[0].first + 20, sides[1].second - 20, 20).empty())
       << "no second column";
+}
+
+
+// The renderer list as the host builds it: "auto", "opengl", then SDL's
+// render drivers other than the OpenGL ones.
+int software_index() {
+  int index = 2;
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    const std::string name = SDL_GetRenderDriver(i) ? SDL_GetRenderDriver(i) : "";
+    if (name.empty() || name == "opengl" || name == "opengles2" || name == "opengles") continue;
+    if (name == "software") return index;
+    ++index;
+  }
+  return -1;
+}
+
+TEST_F(SettingsE2E, ChoosingSoftwareInTheRendererComboWritesItToConfigIni) {
+  const int software = software_index();
+  ASSERT_GE(software, 2) << "SDL offers its software renderer";
+  // The renderer combo: the second control down the DISPLAY box's right
+  // edge (the window scale combo above it).
+  const int pad = (int)theme_.window_padding, gap = (int)theme_.gap;
+  const int half = (int)((1100 - 2 * pad - gap) * 0.5f);
+  const int combo_x = pad + half - 1 - pad - 3;
+  const ChildResult first = run("view:settings;wait:2;shot:" + path("a.png") + ";quit");
+  ASSERT_EQ(first.status, 0) << first.err;
+  Shot a;
+  ASSERT_TRUE(a.load(path("a.png")));
+  const auto controls = a.runs_down(theme_.control, combo_x, 90, 470, 20);
+  ASSERT_GE(controls.size(), 2u);
+  const int combo_y = (controls[1].first + controls[1].second) / 2;
+  const std::string open = std::to_string(combo_x) + "," + std::to_string(combo_y);
+  const ChildResult listed = run("view:settings;wait:2;click:" + open + ";wait:3;shot:" + path("c.png") + ";quit");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  Shot c;
+  ASSERT_TRUE(c.load(path("c.png")));
+  // The selected "Auto" item's band gives the items' pitch.
+  const int item_x = combo_x - 60;
+  const auto bands = c.runs_down(theme_.control_hovered, item_x, controls[1].second + 1, c.h - 100, 10);
+  ASSERT_FALSE(bands.empty()) << "the open list with Auto selected";
+  const int pitch = bands[0].second - bands[0].first + 1;
+  const int item_y = (bands[0].first + bands[0].second) / 2 + software * pitch;
+  const ChildResult r = run("view:settings;wait:2;click:" + open + ";wait:3;click:" + std::to_string(item_x) + "," +
+                            std::to_string(item_y) + ";wait:3;quit");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read(path("config.ini")).find("Renderer = software"), std::string::npos) << read(path("config.ini"));
 }
 
 }  // namespace
