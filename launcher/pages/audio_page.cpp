@@ -189,7 +189,7 @@ void msu1_section(LauncherModel* m, const LauncherTheme* t) {
   if (ImGui::Checkbox("Enable MSU-1 music", &on)) launcher_toggle_msu1(m);
   if (provider_complete(m->soundtrack_provider)) {
     managed_soundtracks(m);
-  } else if (m->msu1_note && m->msu1_note[0]) {
+  } else if (!m->soundtrack_provider && m->msu1_note && m->msu1_note[0]) {
     ImGui::SameLine(0, 6);
     ImGui::TextColored(page_colour(t, &LauncherTheme::accent, ImGuiCol_Text), "%s", "(?)");
     if (ImGui::IsItemHovered()) {
