@@ -1235,6 +1235,16 @@ typedef struct LauncherModel {
    * 1 Toggle) beside the stored speed. */
   int32_t fast_forward_mode;
   uint8_t group44_pad[4];
+  /* 45. Settings view and audio page: offers no host of this program fills
+   * (the audio device list, the high-quality SPU switch, the MSU-1 help
+   * note and the flag hiding the MSU-1 path rows) and the save notice. */
+  const char* const* audio_devices;
+  int32_t audio_device_count;
+  uint8_t hq_spu_offered;
+  uint8_t msu1_path_hidden;
+  uint8_t save_notice;
+  uint8_t group45_pad;
+  const char* msu1_note;
 } LauncherModel;
 
 /* The view the main frame draws. */

@@ -23,7 +23,6 @@ void heading_panel(const char* id, const char* heading) {
 }  // namespace
 
 void draw_lobby_menu_bar(LauncherModel*, const LauncherTheme*, float, float, float, float, float) {}
-void draw_settings_page(LauncherModel*, const LauncherTheme*) { heading_panel("settings_page", "SETTINGS"); }
 void draw_lobby_browser(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_browser", "LOBBIES"); }
 void draw_lobby_room(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_room", "LOBBY"); }
 void draw_mods_view(LauncherModel*, const LauncherTheme*) { heading_panel("mods_page", "MODS"); }

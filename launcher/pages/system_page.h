@@ -1,0 +1,17 @@
+/* The system page ("system"): the host's own text fields when it installed
+ * a table with fields, else the console's BIOS choice. Launcher thread
+ * only. */
+#ifndef QUILLON_LAUNCHER_PAGES_SYSTEM_PAGE_H
+#define QUILLON_LAUNCHER_PAGES_SYSTEM_PAGE_H
+
+#include "launcher/launcher_model.h"
+#include "launcher/theme_palette.h"
+
+/* draw_system_page and launcher_page_system_visible are the page table's
+ * (page_draws.h). */
+void draw_host_system(LauncherModel* model, const LauncherTheme* theme);
+/* Asks for a BIOS file (title null or empty: "Select BIOS file"); the
+ * answer goes to launcher_choose_bios. */
+void request_bios_picker(LauncherModel* model, const char* title, bool inline_in_wizard);
+
+#endif
