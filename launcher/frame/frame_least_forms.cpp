@@ -27,15 +27,3 @@ void draw_lobby_browser(LauncherModel*, const LauncherTheme*) { heading_panel("l
 void draw_lobby_room(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_room", "LOBBY"); }
 void draw_mods_view(LauncherModel*, const LauncherTheme*) { heading_panel("mods_page", "MODS"); }
 void lobby_room_reset_match_settings() {}
-
-// The BIOS picker's least form: the usual BIOS patterns, into launcher_choose_bios.
-void request_bios_picker(LauncherModel* m, const char* title, bool inline_in_wizard) {
-  FilePickerRequest r;
-  r.title = title && *title ? title : "Select BIOS file";
-  r.patterns = {"*.bin", "*.rom"};
-  r.filter_label = "BIOS image (.bin .rom)";
-  if (m && m->settings.bios_path[0]) r.start_path = m->settings.bios_path;
-  r.inline_in_wizard = inline_in_wizard;
-  r.on_result = completion_choose_bios(m);
-  request_file_picker(m, r);
-}

@@ -9,6 +9,7 @@
 #include "launcher/content/file_picker.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/job.h"
+#include "launcher/pages/completions.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/setting_rows.h"
@@ -188,9 +189,7 @@ void request_bios_picker(LauncherModel* m, const char* title, bool inline_in_wiz
   }
   if (m->settings.bios_path[0]) r.start_path = m->settings.bios_path;
   r.inline_in_wizard = inline_in_wizard;
-  r.on_result = [m](const char* path) {
-    if (path) launcher_choose_bios(m, path);
-  };
+  r.on_result = completion_choose_bios(m);
   request_file_picker(m, r);
 }
 

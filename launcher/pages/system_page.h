@@ -5,13 +5,12 @@
 #define QUILLON_LAUNCHER_PAGES_SYSTEM_PAGE_H
 
 #include "launcher/launcher_model.h"
+#include "launcher/pages/page_draws.h"
 #include "launcher/theme_palette.h"
 
 /* draw_system_page and launcher_page_system_visible are the page table's
  * (page_draws.h). */
 void draw_host_system(LauncherModel* model, const LauncherTheme* theme);
-/* Asks for a BIOS file (title null or empty: "Select BIOS file"); the
- * answer goes to launcher_choose_bios. */
-void request_bios_picker(LauncherModel* model, const char* title, bool inline_in_wizard);
+/* request_bios_picker is declared with the page table (page_draws.h). */
 
 #endif
