@@ -7,6 +7,8 @@
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
+#include "launcher/netplay/launcher_services.h"
+#include "mods/mod_provider.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/ui/widgets.h"
 
@@ -33,12 +35,10 @@ void draw_play_footer(LauncherModel* m, const LauncherTheme*, float footer_heigh
 }
 
 void draw_settings_page(LauncherModel*, const LauncherTheme*) { heading_panel("settings_page", "SETTINGS"); }
-void draw_lobby_browser(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_browser", "LOBBIES"); }
 void draw_lobby_room(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_room", "LOBBY"); }
 void draw_mods_view(LauncherModel*, const LauncherTheme*) { heading_panel("mods_page", "MODS"); }
 void draw_netplay_mode_view(LauncherModel*, const LauncherTheme*) { heading_panel("netplay_mode", "NETPLAY"); }
 void draw_sign_in_view(LauncherModel*, const LauncherTheme*) { heading_panel("sign_in", "SIGN IN"); }
-void lobby_room_reset_match_settings() {}
 
 
 bool game_panel_uses_system_files(const LauncherModel*) { return false; }
@@ -47,3 +47,10 @@ void draw_game_panel_image_sources(LauncherModel*, const LauncherTheme*, float) 
 void draw_cover_gallery(LauncherModel*, const LauncherTheme*, float, float) {}
 void draw_cover_fetch(LauncherModel*, const LauncherTheme*, float) {}
 void draw_save_row(LauncherModel*, const LauncherTheme*) {}
+
+void launcher_note_mod_error(LauncherModel* m) {
+  if (!m) return;
+  const RecompLauncherCModProvider* p = m->mod_provider;
+  const char* text = p && p->last_error ? p->last_error(p->context) : nullptr;
+  launcher_copy_text(m->status_line, sizeof m->status_line, text && text[0] ? text : "The mod operation failed.");
+}
