@@ -7,8 +7,6 @@
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
-#include "launcher/netplay/launcher_services.h"
-#include "mods/mod_provider.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/ui/widgets.h"
 
@@ -47,10 +45,3 @@ void draw_game_panel_image_sources(LauncherModel*, const LauncherTheme*, float) 
 void draw_cover_gallery(LauncherModel*, const LauncherTheme*, float, float) {}
 void draw_cover_fetch(LauncherModel*, const LauncherTheme*, float) {}
 void draw_save_row(LauncherModel*, const LauncherTheme*) {}
-
-void launcher_note_mod_error(LauncherModel* m) {
-  if (!m) return;
-  const RecompLauncherCModProvider* p = m->mod_provider;
-  const char* text = p && p->last_error ? p->last_error(p->context) : nullptr;
-  launcher_copy_text(m->status_line, sizeof m->status_line, text && text[0] ? text : "The mod operation failed.");
-}
