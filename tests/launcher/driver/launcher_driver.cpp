@@ -23,6 +23,7 @@
 #include "launcher/shell/entry.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
+#include "tests/launcher/driver/lobby_scenarios.h"
 #include "tests/launcher/driver/media_panels.h"
 #include "tests/launcher/driver/mod_job_driver.h"
 #include "tests/launcher/driver/test_panels.h"
@@ -105,7 +106,12 @@ int main(int argc, char** argv) {
     return 64;
   }
   if (profile != "none") config = &host.config;
-  if (profile == "psx-netplay") {
+  // The lobby pages' scenarios, over psx-like or psx-netplay; the port
+  // probes bind 127.0.0.1 only and the fake's calls are printed at the end.
+  const bool lobby_scenario =
+      (profile == "psx-like" || profile == "psx-netplay") && apply_lobby_scenario(host, scenario);
+  if (lobby_scenario) udp_probe_bind_set(loopback_probe);
+  if (profile == "psx-netplay" && !lobby_scenario) {
     if (!apply_netplay_scenario(host, scenario)) {
       std::fprintf(stderr, "launcher-driver: unknown netplay scenario %s\n", scenario.c_str());
       return 64;
@@ -131,8 +137,9 @@ int main(int argc, char** argv) {
   mod_job_driver_report();
   media_driver_report();
   if (items_wanted) print_items(items);
-  if (profile == "psx-netplay")
-    for (const std::string& call : host.netplay.log) std::printf("netplay-call %s\n", call.c_str());
+  if (profile == "psx-netplay" || lobby_scenario)
+    for (const std::string& call : host.netplay.log)
+      if (call != "poll" && call.rfind("get_lobby(", 0) != 0) std::printf("netplay-call %s\n", call.c_str());
   std::printf("code=%d path=%s\n", code, out);
   return 0;
 }

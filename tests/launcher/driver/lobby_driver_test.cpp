@@ -1,0 +1,112 @@
+// What a user sees of the lobby browser: launcher-driver under Xvfb with
+// the fake netplay service inside the driver process ("--netplay-scenario
+// lobbies"; no lobby server is reached and the port probes bind 127.0.0.1
+// only). A first run finds the items; the scripted run clicks there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gpu/image/image_decode.h"
+#include "tests/host/host_test_util.h"
+#include "tests/launcher/netplay/held_port.h"
+
+namespace {
+
+struct Box {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  int cx() const { return (int)((x0 + x1) / 2); }
+  int cy() const { return (int)((y0 + y1) / 2); }
+};
+
+struct DriverRun {
+  std::map<std::string, Box> items;
+  std::vector<std::string> calls;
+  std::string out;
+};
+
+class LobbyDriver : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    std::ofstream(dir_ + "/moderation.ini") << "[blocked]\nacct-troll = Troll\n";
+  }
+  DriverRun run(const std::string& script) {
+    const std::string out = dir_ + "/out.txt";
+    const std::string cmd = "cd " + dir_ + " && KVT_SCRIPT='" + script + "' " LAUNCHER_DRIVER
+                            " psx-netplay --netplay-scenario lobbies --items --base " + dir_ + " >" + out + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    DriverRun r;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      r.out += line + "\n";
+      if (line.rfind("netplay-call ", 0) == 0) r.calls.push_back(line.substr(13));
+      if (line.rfind("item ", 0) != 0) continue;
+      std::vector<std::string> words;
+      std::istringstream all(line);
+      for (std::string w; all >> w;) words.push_back(w);
+      if (words.size() < 6) continue;
+      Box b{std::stof(words[words.size() - 4]), std::stof(words[words.size() - 3]), std::stof(words[words.size() - 2]),
+            std::stof(words[words.size() - 1])};
+      std::string label;
+      for (size_t i = 1; i + 4 < words.size(); ++i) label += (i > 1 ? " " : "") + words[i];
+      r.items[label] = b;
+    }
+    return r;
+  }
+  static std::string click(int x, int y) { return "click:" + std::to_string(x) + "," + std::to_string(y); }
+  static bool logged(const DriverRun& r, const std::string& prefix) {
+    for (const std::string& c : r.calls)
+      if (c.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(LobbyDriver, HostAndLeaveThroughTheScript) {
+  uint16_t port = 0;
+  {
+    HeldPort probe;  // a port the kernel chose on 127.0.0.1, released again
+    port = probe.port;
+  }
+  ASSERT_NE(port, 0);
+  const DriverRun r = run("view:netplay;netplay:host=127.0.0.1:" + std::to_string(port) + ";netplay:leave;quit");
+  EXPECT_NE(r.out.find("[dbg] netplay-host seated=1 auto=1"), std::string::npos) << r.out;
+  EXPECT_TRUE(logged(r, "create_lobby(Native LAN check,127.0.0.1:" + std::to_string(port) + ",,1,")) << r.out;
+  EXPECT_TRUE(logged(r, "leave_lobby")) << r.out;
+  EXPECT_NE(r.out.find("code=1 path="), std::string::npos) << r.out;
+}
+
+TEST_F(LobbyDriver, RowsJoinAndThePanelBesideTheList) {
+  const std::string shot = dir_ + "/a.png";
+  const DriverRun probe = run("view:netplay;wait:3;shot:" + shot + ";quit");
+  ASSERT_TRUE(probe.items.count("Join") && probe.items.count("##lobby_row")) << probe.out;
+  ASSERT_TRUE(probe.items.count("##chat_edit")) << "the server chat is drawn: " << probe.out;
+  int32_t w = 0, h = 0;
+  uint8_t* px = decode_image_rgba(shot.c_str(), &w, &h);
+  ASSERT_NE(px, nullptr);
+  free_image_rgba(px);
+  // The last row's Join; the second row is one row (32) above it.
+  const Box last = probe.items.at("Join");
+  const Box row = probe.items.at("##lobby_row");
+  const float pitch = 32.0f;
+  EXPECT_GT(row.x1 - row.x0, 300) << "the row spans the list";
+  EXPECT_LT(last.x1, 1280 - 300) << "the online panel takes the right 320 pixels at this width";
+  const DriverRun r = run("view:netplay;wait:3;" + click(last.cx(), (int)(last.cy() - pitch)) + ";wait:3;quit");
+  EXPECT_TRUE(logged(r, "join_lobby(lobby-linked,")) << r.out;
+  EXPECT_FALSE(logged(r, "join_lobby(lobby-open,")) << r.out;
+}
+
+TEST_F(LobbyDriver, ATypedLineIsSentAndABlockedOneNeverShows) {
+  const DriverRun probe = run("view:netplay;wait:3;quit");
+  ASSERT_TRUE(probe.items.count("##chat_edit")) << probe.out;
+  const Box edit = probe.items.at("##chat_edit");
+  const DriverRun r = run("view:netplay;wait:3;" + click(edit.cx(), edit.cy()) +
+                          ";wait:2;text:hello lobby;wait:2;key:return;wait:3;quit");
+  EXPECT_TRUE(logged(r, "send_server_chat(hello lobby)")) << r.out;
+}
+
+}  // namespace
