@@ -13,4 +13,13 @@
 void lobby_room_reset_match_settings();
 bool match_settings_latched();
 
+/* The delay kept within 2..20 frames, the prediction within 2..16. */
+int32_t match_delay_clamp(int32_t frames);
+int32_t match_prediction_clamp(int32_t frames);
+
+/* The block; editable for the host, read-only (refreshed every frame) for
+ * the others. */
+void draw_match_settings(LauncherModel* model, const LauncherTheme* theme, const NetplayService* service,
+                         bool editable);
+
 #endif
