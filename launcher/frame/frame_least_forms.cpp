@@ -7,6 +7,7 @@
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
+#include "launcher/netplay/lobby_mods_windows.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/ui/widgets.h"
 
@@ -33,7 +34,6 @@ void draw_play_footer(LauncherModel* m, const LauncherTheme*, float footer_heigh
 }
 
 void draw_settings_page(LauncherModel*, const LauncherTheme*) { heading_panel("settings_page", "SETTINGS"); }
-void draw_lobby_room(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_room", "LOBBY"); }
 void draw_mods_view(LauncherModel*, const LauncherTheme*) { heading_panel("mods_page", "MODS"); }
 void draw_netplay_mode_view(LauncherModel*, const LauncherTheme*) { heading_panel("netplay_mode", "NETPLAY"); }
 void draw_sign_in_view(LauncherModel*, const LauncherTheme*) { heading_panel("sign_in", "SIGN IN"); }
@@ -45,3 +45,10 @@ void draw_game_panel_image_sources(LauncherModel*, const LauncherTheme*, float) 
 void draw_cover_gallery(LauncherModel*, const LauncherTheme*, float, float) {}
 void draw_cover_fetch(LauncherModel*, const LauncherTheme*, float) {}
 void draw_save_row(LauncherModel*, const LauncherTheme*) {}
+
+void draw_mod_option_row(LauncherModel*, const RecompLauncherCModFeature*, const RecompLauncherCModOption* option) {
+  if (option) ImGui::TextUnformatted(option->label);
+}
+void prompt_missing_mod_resources(LauncherModel*, const char*, const char*, int) {}
+void pick_mod_feature_resource(LauncherModel*, const char*, const char*, const RecompLauncherCModResource*,
+                               void (*)(const char*, bool)) {}

@@ -67,3 +67,36 @@ KickBox member_kick_box(const NetplayService* s, const MemberGroup& g, int32_t r
   if (g.members[row].is_host) return {false, "Cannot kick the host"};
   return {false, "Kick unavailable"};
 }
+
+CardIcon member_card_icon(const NetplayService* s, const NetplayMember& mem, bool used, bool own, bool host,
+                          bool hovered) {
+  const bool allowed = s && s->guest_cards_allowed ? s->guest_cards_allowed(s->user) != 0 : used;
+  const bool able = mem.can_bring_card && mem.has_card;
+  CardIcon icon{};
+  icon.active = allowed && mem.offers_card;
+  icon.clickable = own ? able : (host && (!allowed || mem.offers_card));
+  if (icon.active) icon.colour = CardIconColour::Active;
+  else if (!able && (allowed || !mem.can_bring_card)) icon.colour = CardIconColour::Border;
+  else icon.colour = hovered && icon.clickable ? CardIconColour::Hovered : CardIconColour::Muted;
+  const std::string name = mem.name;
+  if (icon.active) {
+    icon.tooltip = "P2's memory card is in: " + name +
+                   " brings their slot-1 card and it becomes\nslot 2 for everyone this match. The host's slot-2 card "
+                   "is not used." + (icon.clickable ? "\nClick to turn it off." : "");
+  } else if (!allowed && mem.can_bring_card) {
+    icon.tooltip = std::string("Guest memory cards are turned off by the host \xE2\x80\x94 the match uses the\nhost's "
+                               "slot choices only.") + (host ? "\nClick to allow P2's card." : "");
+  } else if (!mem.can_bring_card) {
+    icon.tooltip = name + "'s launcher cannot bring a memory card (older build).";
+  } else if (able && own) {
+    icon.tooltip = "Bring your memory card: your slot-1 card becomes slot 2 for\neveryone this match (needed for games "
+                   "like Yu-Gi-Oh! where each\nplayer duels from their own card). Click to turn it on.";
+  } else if (able) {
+    icon.tooltip = name + " has a memory card but has not offered it. Only " + name + " can turn\nthat on.";
+  } else if (own) {
+    icon.tooltip = "No memory card enabled in your slot 1. Enable one on the\ndashboard to bring it to the match.";
+  } else {
+    icon.tooltip = name + " has no slot-1 memory card to bring.";
+  }
+  return icon;
+}

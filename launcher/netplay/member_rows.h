@@ -38,3 +38,34 @@ struct KickBox {
 KickBox member_kick_box(const NetplayService* service, const MemberGroup& group, int32_t row, bool host);
 
 #endif
+
+struct LauncherModel;
+struct LauncherTheme;
+
+/* What every row of the room's tables needs. */
+struct MemberTableContext {
+  const struct LauncherTheme* theme;
+  const MemberGroup* groups;
+  int32_t group_count;
+  LauncherModel* model;
+  const NetplayService* service;
+  bool host; /* the local user hosts the lobby */
+  float font_size;
+};
+
+/* A titled (or untitled) table of the group's rows first..end-1. */
+void draw_member_table(const MemberTableContext& context, const char* table_id, const char* title, int32_t group,
+                       int32_t first_row, int32_t end_row);
+void draw_member_row(LauncherModel* model, const struct LauncherTheme* theme, const NetplayService* service,
+                     const MemberGroup& group, int32_t row, const MemberGroup* groups, float font_size,
+                     int32_t group_count, bool host);
+
+/* The P2 memory-card icon's colour role and tooltip. */
+enum class CardIconColour { Active, Border, Hovered, Muted };
+struct CardIcon {
+  bool active, clickable;
+  CardIconColour colour;
+  std::string tooltip;
+};
+CardIcon member_card_icon(const NetplayService* service, const NetplayMember& member, bool used, bool own_row,
+                          bool host, bool hovered);

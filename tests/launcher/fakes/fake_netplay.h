@@ -234,6 +234,21 @@ struct FakeNetplay {
   int32_t backend_delay = 3;   // get_input_delay
   int32_t lobby_source = 0;    // the last set_lobby_source
   int32_t once_calls[2] = {};  // slots 120 and 124 with their argument 1
+  // The room's seat moves, swap requests, addresses and mod downloads.
+  int32_t seat_result = 0;        // move_member, request_seat, request_seat_swap
+  int32_t may_spectate = 0;       // host_may_spectate
+  std::string swap_name;          // a pending swap request's name; empty: none
+  int32_t swap_seat = -1;
+  int32_t swap_state = 0;         // swap_request_state
+  std::string public_address;     // empty: get_public_address fills nothing
+  std::string relay;              // get_match_relay
+  int32_t mods_progress = -1;     // mod_download_progress
+  std::vector<int32_t> mod_progress;  // lobby_mod_download_progress per index (-1 when absent)
+  int32_t download_result = 0;    // download_lobby_mod and download_missing_mods
+  std::string transfer_error;
+  int32_t guest_cards = 1;        // guest_cards_allowed
+  int32_t ready_to_start = -1;    // the last set_ready_to_start
+  int32_t psx_bios = -1;          // the last set_psx_member_state's BIOS kind (logged when the offer changes)
   void script_lobby();
   NetplayMember& add_member(int32_t seat, const std::string& name, bool ready = true, bool local = false);
   NetplayOnlinePlayer& add_online(const std::string& name, const std::string& account, bool local = false);

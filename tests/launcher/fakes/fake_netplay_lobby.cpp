@@ -142,6 +142,72 @@ void FakeNetplay::script_lobby() {
   set(87, +[](void* u) -> int32_t { return (int32_t)self(u)->server_lines.size(); });
   set(88, +[](void* u, int32_t i, void* out) -> int32_t { return copy_out(self(u)->server_lines, i, out); });
   set(100, +[](void* u, int32_t source) { self(u)->lobby_source = source; });
+  set(12, +[](void* u, char* buffer, size_t size) -> int32_t {
+    FakeNetplay* f = self(u);
+    f->note("get_public_address");
+    if (f->public_address.empty()) return 0;
+    std::snprintf(buffer, size, "%s", f->public_address.c_str());
+    return 1;
+  });
+  set(20, +[](void* u, int32_t from, int32_t to) -> int32_t {
+    FakeNetplay* f = self(u);
+    f->note("move_member(" + std::to_string(from) + "," + std::to_string(to) + ")");
+    if (f->seat_result != 0) return f->seat_result;
+    for (NetplayMember& m : f->members) {
+      if (m.seat == to) m.seat = from;
+      else if (m.seat == from) m.seat = to;
+    }
+    return 0;
+  });
+  set(29, +[](void* u, int32_t seat) { self(u)->note("kick_member(" + std::to_string(seat) + ")"); });
+  set(50, +[](void* u) { self(u)->note("cancel_mod_downloads"); });
+  set(51, +[](void* u) -> int32_t { return self(u)->mods_progress; });
+  set(52, +[](void* u, char* buffer, size_t size) -> int32_t {
+    if (self(u)->transfer_error.empty()) return 0;
+    std::snprintf(buffer, size, "%s", self(u)->transfer_error.c_str());
+    return 1;
+  });
+  set(56, +[](void* u) { self(u)->note("lobby_mods_changed"); });
+  set(60, +[](void* u) -> int32_t { return self(u)->note("download_missing_mods"), self(u)->download_result; });
+  set(62, +[](void* u, int32_t i) -> int32_t {
+    return self(u)->note("download_lobby_mod(" + std::to_string(i) + ")"), self(u)->download_result;
+  });
+  set(63, +[](void* u, int32_t i) -> int32_t {
+    const std::vector<int32_t>& p = self(u)->mod_progress;
+    return i >= 0 && i < (int32_t)p.size() ? p[(size_t)i] : -1;
+  });
+  set(64, +[](void* u, int32_t seat) -> int32_t {
+    return self(u)->note("request_seat(" + std::to_string(seat) + ")"), self(u)->seat_result;
+  });
+  set(65, +[](void* u, int32_t seat) -> int32_t {
+    return self(u)->note("request_seat_swap(" + std::to_string(seat) + ")"), self(u)->seat_result;
+  });
+  set(66, +[](void* u, char* name, size_t size, int32_t* seat) -> int32_t {
+    FakeNetplay* f = self(u);
+    if (f->swap_name.empty()) return 0;
+    std::snprintf(name, size, "%s", f->swap_name.c_str());
+    if (seat) *seat = f->swap_seat;
+    return 1;
+  });
+  set(67, +[](void* u, int32_t swap) {
+    self(u)->note("answer_swap_request(" + std::to_string(swap) + ")");
+    self(u)->swap_name.clear();
+  });
+  set(68, +[](void* u) -> int32_t { return self(u)->swap_state; });
+  set(69, +[](void* u) { self(u)->note("clear_swap_request_state"), self(u)->swap_state = 0; });
+  set(77, +[](void* u, int32_t bios, int32_t offer) {
+    self(u)->psx_bios = bios;
+    if (offer != -1) self(u)->note("set_psx_member_state(" + std::to_string(bios) + "," + std::to_string(offer) + ")");
+  });
+  set(78, +[](void* u) -> int32_t { return self(u)->guest_cards; });
+  set(79, +[](void* u, int32_t on) { self(u)->note("set_guest_cards_allowed(" + std::to_string(on) + ")"); });
+  set(83, +[](void* u) -> int32_t { return self(u)->may_spectate; });
+  set(121, +[](void* u, char* buffer, size_t size) -> int32_t {
+    if (self(u)->relay.empty()) return 0;
+    std::snprintf(buffer, size, "%s", self(u)->relay.c_str());
+    return 1;
+  });
+  set(122, +[](void* u, int32_t ready) { self(u)->ready_to_start = ready; });
   set(120, +[](void* u, int32_t v) { self(u)->once_calls[0] += v; });
   set(124, +[](void* u, int32_t v) { self(u)->once_calls[1] += v; });
 }
