@@ -15,6 +15,9 @@ namespace {
 std::string g_signature;
 bool g_show = false;
 
+// One of the room's modal windows at a time (see the lobby room).
+bool no_room_window_open() { return !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); }
+
 void wrapped(const ImVec4& colour, const std::string& text, float width = 520.0f) {
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
   ImGui::TextColored(colour, "%s", text.c_str());
@@ -217,7 +220,7 @@ bool lobby_mods(LauncherModel* m, const LauncherTheme* t, const NetplayService* 
   if (!flag) return false;
   if (!m->mod_provider) return true;
   const char* name = "Lobby Mods";
-  if (!builtin_browser_state().open && !ImGui::IsPopupOpen(name)) ImGui::OpenPopup(name);
+  if (!builtin_browser_state().open && no_room_window_open()) ImGui::OpenPopup(name);
   bool open = true;
   if (!ImGui::BeginPopupModal(name, &open, ImGuiWindowFlags_AlwaysAutoResize)) {
     if (!open) flag = 0;
@@ -243,7 +246,7 @@ void files_needed(LauncherModel* m, const LauncherTheme* t, const NetplayService
   const std::vector<LobbyFileNeed> needs = netplay_lobby_file_needs(m, s);
   mod_files_needed_update(needs);
   const char* name = "Mod files needed";
-  if (!needs.empty() && g_show && !builtin_browser_state().open && !ImGui::IsPopupOpen(name)) ImGui::OpenPopup(name);
+  if (!needs.empty() && g_show && !builtin_browser_state().open && no_room_window_open()) ImGui::OpenPopup(name);
   if (!ImGui::BeginPopupModal(name, &g_show, ImGuiWindowFlags_AlwaysAutoResize)) return;
   if (!g_show) {
     ImGui::CloseCurrentPopup();

@@ -26,6 +26,11 @@ bool g_rom_later = false;
 
 constexpr float kWide = 920.0f, kSideWidth = 380.0f;
 
+// The room's windows are modals at one level: one opening while another is
+// open would replace it, and the two would take turns every frame. So a
+// window opens only while none of them is open.
+bool no_room_window_open() { return !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); }
+
 void muted_wrapped(const LauncherTheme* t, const char* text) {
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextColored(qvx_color_vec4(t->text_muted), "%s", text);
@@ -230,7 +235,7 @@ void room_addresses(LauncherModel* m, const LauncherTheme* t, const NetplayServi
 void lobby_settings(LauncherModel* m, const LauncherTheme* t, const NetplayService* s, bool host) {
   uint8_t& flag = m->netplay_front.room_flags[0];
   const char* name = "Lobby Settings";
-  if (flag && !ImGui::IsPopupOpen(name)) ImGui::OpenPopup(name);
+  if (flag && no_room_window_open()) ImGui::OpenPopup(name);
   ImGui::SetNextWindowSize(ImVec2(520.0f, 0.0f), ImGuiCond_Always);
   bool open = true;
   if (!ImGui::BeginPopupModal(name, &open, ImGuiWindowFlags_NoSavedSettings)) {
@@ -260,7 +265,7 @@ void swap_window(const LauncherTheme* t, const NetplayService* s, const NetplayR
   const char* name = "Swap seats?";
   static char who[64] = "";
   static int32_t seat = -1;
-  if (s->pending_swap_request && !ImGui::IsPopupOpen(name)) {
+  if (s->pending_swap_request && no_room_window_open()) {
     char asked[64] = "";
     int32_t from = -1;
     if (s->pending_swap_request(s->user, asked, sizeof asked, &from)) {
@@ -309,7 +314,7 @@ void rom_window(LauncherModel* m, const LauncherTheme* t, const NetplayRoomSnaps
     }
     return;
   }
-  if (!g_rom_later && !builtin_browser_state().open && !ImGui::IsPopupOpen(name)) ImGui::OpenPopup(name);
+  if (!g_rom_later && !builtin_browser_state().open && no_room_window_open()) ImGui::OpenPopup(name);
   if (!ImGui::BeginPopupModal(name, nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
   const char* title = m->title && m->title[0] ? m->title : "this game";
   const char* word = m->media_word && m->media_word[0] ? m->media_word : "ROM";

@@ -131,6 +131,15 @@ int main(int argc, char** argv) {
   quillon_imgui_set_assert_handler(report_assert);
   static Items items;
   if (items_wanted) launcher_set_frame_hook(listen, &items);
+  // The lobby scenarios' frame step, after the item listener when asked.
+  static bool items_listen = items_wanted;
+  if (lobby_scenario)
+    launcher_set_frame_hook(
+        +[](void* user, LauncherModel* m, LauncherWindow* w, int stage) {
+          if (items_listen) listen(user, m, w, stage);
+          if (stage == 0) lobby_scenario_frame(m, w);
+        },
+        &items);
   LauncherSettings settings{};
   char out[1024] = "";
   const int code = run_launcher_standalone("Launcher", &settings, config, base, image, out, sizeof out);

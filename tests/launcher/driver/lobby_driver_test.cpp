@@ -4,6 +4,7 @@
 // only). A first run finds the items; the scripted run clicks there.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -35,10 +36,11 @@ class LobbyDriver : public HostTempDir {
     HostTempDir::SetUp();
     std::ofstream(dir_ + "/moderation.ini") << "[blocked]\nacct-troll = Troll\n";
   }
-  DriverRun run(const std::string& script) {
+  DriverRun run(const std::string& script, const std::string& scenario = "lobbies", const std::string& env = "") {
     const std::string out = dir_ + "/out.txt";
-    const std::string cmd = "cd " + dir_ + " && KVT_SCRIPT='" + script + "' " LAUNCHER_DRIVER
-                            " psx-netplay --netplay-scenario lobbies --items --base " + dir_ + " >" + out + " 2>&1";
+    const std::string cmd = "cd " + dir_ + " && " + env + " KVT_SCRIPT='" + script + "' " LAUNCHER_DRIVER
+                            " psx-netplay --netplay-scenario " + scenario + " --items --base " + dir_ + " >" + out +
+                            " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     DriverRun r;
     std::ifstream in(out);
@@ -107,6 +109,68 @@ TEST_F(LobbyDriver, ATypedLineIsSentAndABlockedOneNeverShows) {
   const DriverRun r = run("view:netplay;wait:3;" + click(edit.cx(), edit.cy()) +
                           ";wait:2;text:hello lobby;wait:2;key:return;wait:3;quit");
   EXPECT_TRUE(logged(r, "send_server_chat(hello lobby)")) << r.out;
+}
+
+// The mean brightness of the left or right half of a box of a shot.
+double half_brightness(const std::string& path, const Box& b, bool right) {
+  int32_t w = 0, h = 0;
+  uint8_t* px = decode_image_rgba(path.c_str(), &w, &h);
+  if (!px) return -1;
+  const int mid = (int)((b.x0 + b.x1) / 2);
+  const int x0 = right ? mid + 1 : (int)b.x0 + 2, x1 = right ? (int)b.x1 - 2 : mid - 1;
+  double sum = 0;
+  int n = 0;
+  for (int y = (int)b.y0 + 3; y < (int)b.y1 - 3 && y < h; ++y)
+    for (int x = x0; x < x1 && x < w; ++x, ++n) {
+      const uint8_t* p = px + ((size_t)y * w + x) * 4;
+      sum += p[0] + p[1] + p[2];
+    }
+  free_image_rgba(px);
+  return n ? sum / n : -1;
+}
+
+TEST_F(LobbyDriver, TheHostDragsSeatTwoOntoSeatThree) {
+  // "Game ROM needed" (no disc chosen in this profile) is put off first: a
+  // modal keeps the tables from the mouse.
+  const DriverRun first = run("view:lobby;wait:10;quit", "room-host");
+  ASSERT_TRUE(first.items.count("Later")) << first.out;
+  const Box later = first.items.at("Later");
+  const std::string put_off =
+      "view:lobby;wait:10;click:" + std::to_string(later.cx()) + "," + std::to_string(later.cy()) + ";wait:4;";
+  const std::string a = dir_ + "/a.png";
+  const DriverRun probe = run(put_off + "shot:" + a + ";quit", "room-host");
+  ASSERT_TRUE(probe.items.count("##member_drag_handle") && probe.items.count("##member_row_drop")) << probe.out;
+  // The last row (seat 3, open) and the one above it (seat 2, "Cy").
+  const Box last = probe.items.at("##member_drag_handle");
+  const float pitch = 42.0f;  // the rows' height
+  EXPECT_GT(last.y0, 150) << "four rows under the heading";
+  const int x = last.cx(), from = (int)(last.cy() - pitch), to = last.cy();
+  const std::string drag = "KVT_TEST_DRAG=" + std::to_string(x) + "," + std::to_string(from) + "," +
+                           std::to_string(x + 200) + "," + std::to_string(to);
+  const std::string b = dir_ + "/b.png";
+  const DriverRun r = run(put_off + "wait:60;shot:" + b + ";quit", "room-host", drag);
+  EXPECT_TRUE(logged(r, "move_member(2,3)")) << r.out;
+}
+
+TEST_F(LobbyDriver, AGuestDownloadsTheMissingModAndSeesItsProgress) {
+  const std::string open = "view:lobby;wait:10;";
+  const DriverRun probe = run(open + "quit", "room-guest");
+  ASSERT_TRUE(probe.items.count("Later")) << "Game ROM needed comes first: " << probe.out;
+  const Box later = probe.items.at("Later");
+  const std::string put_off = open + "click:" + std::to_string(later.cx()) + "," + std::to_string(later.cy()) + ";wait:4;";
+  const DriverRun mods = run(put_off + "quit", "room-guest");
+  ASSERT_TRUE(mods.items.count("Download") && mods.items.count("##get")) << mods.out;
+  const Box get = mods.items.at("##get");
+  const std::string before = dir_ + "/before.png", after = dir_ + "/after.png";
+  const DriverRun r = run(put_off + "shot:" + before + ";click:" + std::to_string(get.cx()) + "," +
+                              std::to_string(get.cy()) + ";wait:4;shot:" + after + ";quit",
+                          "room-guest");
+  EXPECT_TRUE(logged(r, "download_lobby_mod(1)")) << r.out;
+  // Half of the bar is filled: its halves differ, where the icon's box
+  // before the download was one background.
+  const double left = half_brightness(after, get, false), right = half_brightness(after, get, true);
+  ASSERT_GT(left, 0);
+  EXPECT_GT(std::abs(left - right), 20) << left << " " << right;
 }
 
 }  // namespace
