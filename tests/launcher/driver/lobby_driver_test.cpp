@@ -68,49 +68,6 @@ class LobbyDriver : public HostTempDir {
   }
 };
 
-TEST_F(LobbyDriver, HostAndLeaveThroughTheScript) {
-  uint16_t port = 0;
-  {
-    HeldPort probe;  // a port the kernel chose on 127.0.0.1, released again
-    port = probe.port;
-  }
-  ASSERT_NE(port, 0);
-  const DriverRun r = run("view:netplay;netplay:host=127.0.0.1:" + std::to_string(port) + ";netplay:leave;quit");
-  EXPECT_NE(r.out.find("[dbg] netplay-host seated=1 auto=1"), std::string::npos) << r.out;
-  EXPECT_TRUE(logged(r, "create_lobby(Native LAN check,127.0.0.1:" + std::to_string(port) + ",,1,")) << r.out;
-  EXPECT_TRUE(logged(r, "leave_lobby")) << r.out;
-  EXPECT_NE(r.out.find("code=1 path="), std::string::npos) << r.out;
-}
-
-TEST_F(LobbyDriver, RowsJoinAndThePanelBesideTheList) {
-  const std::string shot = dir_ + "/a.png";
-  const DriverRun probe = run("view:netplay;wait:3;shot:" + shot + ";quit");
-  ASSERT_TRUE(probe.items.count("Join") && probe.items.count("##lobby_row")) << probe.out;
-  ASSERT_TRUE(probe.items.count("##chat_edit")) << "the server chat is drawn: " << probe.out;
-  int32_t w = 0, h = 0;
-  uint8_t* px = decode_image_rgba(shot.c_str(), &w, &h);
-  ASSERT_NE(px, nullptr);
-  free_image_rgba(px);
-  // The last row's Join; the second row is one row (32) above it.
-  const Box last = probe.items.at("Join");
-  const Box row = probe.items.at("##lobby_row");
-  const float pitch = 32.0f;
-  EXPECT_GT(row.x1 - row.x0, 300) << "the row spans the list";
-  EXPECT_LT(last.x1, 1280 - 300) << "the online panel takes the right 320 pixels at this width";
-  const DriverRun r = run("view:netplay;wait:3;" + click(last.cx(), (int)(last.cy() - pitch)) + ";wait:3;quit");
-  EXPECT_TRUE(logged(r, "join_lobby(lobby-linked,")) << r.out;
-  EXPECT_FALSE(logged(r, "join_lobby(lobby-open,")) << r.out;
-}
-
-TEST_F(LobbyDriver, ATypedLineIsSentAndABlockedOneNeverShows) {
-  const DriverRun probe = run("view:netplay;wait:3;quit");
-  ASSERT_TRUE(probe.items.count("##chat_edit")) << probe.out;
-  const Box edit = probe.items.at("##chat_edit");
-  const DriverRun r = run("view:netplay;wait:3;" + click(edit.cx(), edit.cy()) +
-                          ";wait:2;text:hello lobby;wait:2;key:return;wait:3;quit");
-  EXPECT_TRUE(logged(r, "send_server_chat(hello lobby)")) << r.out;
-}
-
 // The mean brightness of the left or right half of a box of a shot.
 double half_brightness(const std::string& path, const Box& b, bool right) {
   int32_t w = 0, h = 0;
@@ -127,6 +84,78 @@ double half_brightness(const std::string& path, const Box& b, bool right) {
     }
   free_image_rgba(px);
   return n ? sum / n : -1;
+}
+
+TEST_F(LobbyDriver, HostAndLeaveThroughTheScript) {
+  uint16_t port = 0;
+  {
+    HeldPort probe;  // a port the kernel chose on 127.0.0.1, released again
+    port = probe.port;
+  }
+  ASSERT_NE(port, 0);
+  const DriverRun r = run("view:netplay;netplay:host=127.0.0.1:" + std::to_string(port) + ";netplay:leave;quit");
+  EXPECT_NE(r.out.find("[dbg] netplay-host seated=1 auto=1"), std::string::npos) << r.out;
+  EXPECT_TRUE(logged(r, "create_lobby(Native LAN check,127.0.0.1:" + std::to_string(port) + ",,1,")) << r.out;
+  EXPECT_TRUE(logged(r, "leave_lobby")) << r.out;
+  EXPECT_NE(r.out.find("code=1 path="), std::string::npos) << r.out;
+}
+
+// The item whose label holds the text (child windows are listed by path).
+const Box* find_item(const DriverRun& r, const std::string& part) {
+  for (const auto& it : r.items)
+    if (it.first.find(part) != std::string::npos) return &it.second;
+  return nullptr;
+}
+
+// Pixels of the fake emoji colour (the flags without a sheet) in a box.
+int flag_pixels(const std::string& path, const Box& b) {
+  int32_t w = 0, h = 0;
+  uint8_t* px = decode_image_rgba(path.c_str(), &w, &h);
+  if (!px) return -1;
+  int n = 0;
+  for (int y = (int)b.y0; y < (int)b.y1 && y < h; ++y)
+    for (int x = (int)b.x0; x < (int)b.x1 && x < w; ++x) {
+      const uint8_t* p = px + ((size_t)y * w + x) * 4;
+      if (std::abs(p[0] - 32) < 12 && std::abs(p[1] - 200) < 12 && std::abs(p[2] - 96) < 12) ++n;
+    }
+  free_image_rgba(px);
+  return n;
+}
+
+TEST_F(LobbyDriver, RowsJoinAndThePanelBesideTheList) {
+  const std::string shot = dir_ + "/a.png";
+  const DriverRun probe = run("view:netplay;wait:3;shot:" + shot + ";quit");
+  ASSERT_TRUE(probe.items.count("Join") && probe.items.count("##lobby_row")) << probe.out;
+  ASSERT_TRUE(probe.items.count("##chat_edit")) << "the server chat is drawn: " << probe.out;
+  const Box* list = find_item(probe, "/netplay_lobbies_");
+  const Box* online = find_item(probe, "/netplay_online_");
+  ASSERT_TRUE(list && online) << probe.out;
+  EXPECT_NEAR(online->x0, list->x1 + 20, 2) << "the online panel beside the list";
+  EXPECT_NEAR(online->y0, list->y0, 2);
+  // The last row's Join; the rows are 32 apart.
+  const Box last = probe.items.at("Join");
+  const float pitch = 32.0f;
+  Box rows{list->x0, last.y0 - 2 * pitch - 4, list->x0 + 60, last.y1 + 4};  // the flag cells of the three rows
+  EXPECT_GT(flag_pixels(shot, rows), 3 * 40) << "three flags in the fake emoji's colour";
+  const DriverRun r = run("view:netplay;wait:3;" + click(last.cx(), (int)(last.cy() - pitch)) + ";wait:3;quit");
+  EXPECT_TRUE(logged(r, "join_lobby(lobby-open,")) << r.out;
+  EXPECT_FALSE(logged(r, "join_lobby(lobby-linked,")) << r.out;
+}
+
+TEST_F(LobbyDriver, ATypedLineIsSentAndShown) {
+  const DriverRun probe = run("view:netplay;wait:3;quit");
+  ASSERT_TRUE(probe.items.count("##chat_edit")) << probe.out;
+  const Box edit = probe.items.at("##chat_edit");
+  const Box* log = find_item(probe, "##chat_log_");
+  ASSERT_NE(log, nullptr) << probe.out;
+  const std::string before = dir_ + "/before.png", after = dir_ + "/after.png";
+  const DriverRun r = run("view:netplay;wait:3;shot:" + before + ";" + click(edit.cx(), edit.cy()) +
+                          ";wait:2;text:hello lobby;wait:2;key:return;wait:3;shot:" + after + ";quit");
+  EXPECT_TRUE(logged(r, "send_server_chat(hello lobby)")) << r.out;
+  // The second line's place: empty before (the blocked account's line is
+  // hidden), the sent line after.
+  const Box lines{log->x0 + 4, log->y0 + 50, log->x1 - 4, log->y0 + 70};
+  EXPECT_GT(std::fabs(half_brightness(after, lines, false) - half_brightness(before, lines, false)), 1.0);
 }
 
 TEST_F(LobbyDriver, TheHostDragsSeatTwoOntoSeatThree) {

@@ -96,13 +96,14 @@ bool apply_lobby_scenario(FakeHost& host, const std::string& scenario) {
   NetplayLobbyInfo& first = n.add_lobby_row("lan:127.0.0.1:7790", "Morning Race", 1, 4);
   std::snprintf(first.country, sizeof first.country, "%s", "US");
   first.latency_ms = 42;
+  NetplayLobbyInfo& open = n.add_lobby_row("lobby-open", "Open Table", 3, 8);
+  std::snprintf(open.country, sizeof open.country, "%s", "FR");
+  open.spectators_allowed = 1;
+  open.spectator_limit = 2;
   NetplayLobbyInfo& locked = n.add_lobby_row("lobby-linked", "Linked Duel", 2, 4);
   locked.kind = 1;
-  locked.needs_password = 0;  // joined at once: the password prompt is the dialogs' own
+  locked.needs_password = 1;
   std::snprintf(locked.country, sizeof locked.country, "%s", "JP");
-  NetplayLobbyInfo& third = n.add_lobby_row("lobby-open", "Open Table", 3, 8);
-  third.spectators_allowed = 1;
-  third.spectator_limit = 2;
   n.add_online("Ada", "acct-ada", true);
   n.add_online("Bo", "acct-bo").in_lobby = 1;
   n.add_online("Troll", "acct-troll");

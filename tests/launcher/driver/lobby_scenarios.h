@@ -5,7 +5,7 @@
 
 #include "tests/launcher/fakes/fake_hosts.h"
 
-// "lobbies": three lobbies (the second locked and of kind 1), players
+// "lobbies": three lobbies (the third locked and of kind 1), players
 // online and a server chat with a line of the account "acct-troll" (the
 // test blocks it); "room-host": a 4-seat lobby this player hosts (seats
 // 0..2 taken, 3 open); "room-guest": this player a guest lacking one mod,
