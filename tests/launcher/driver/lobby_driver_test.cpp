@@ -181,6 +181,19 @@ TEST_F(LobbyDriver, TheHostDragsSeatTwoOntoSeatThree) {
   EXPECT_TRUE(logged(r, "move_member(2,3)")) << r.out;
 }
 
+TEST_F(LobbyDriver, LobbySettingsSendsATypedDelayLimited) {
+  const std::string env = "KVT_TEST_ROOM_SETTINGS=1";
+  // "Lobby Settings" opens before "Game ROM needed" would, which then waits.
+  const std::string open = "view:lobby;wait:10;";
+  const DriverRun probe = run(open + "quit", "room-host", env);
+  ASSERT_TRUE(probe.items.count("##manual_input_delay") && probe.items.count("##lobby_input_delay")) << probe.out;
+  const Box manual = probe.items.at("##manual_input_delay"), delay = probe.items.at("##lobby_input_delay");
+  const DriverRun r = run(open + click(manual.cx(), manual.cy()) + ";wait:3;" + click((int)delay.x0 + 20, delay.cy()) +
+                              ";wait:3;text:1;wait:3;" + click(manual.cx(), (int)manual.y0 - 30) + ";wait:3;quit",
+                          "room-host", env);
+  EXPECT_TRUE(logged(r, "set_input_delay(2)")) << r.out;
+}
+
 TEST_F(LobbyDriver, AGuestDownloadsTheMissingModAndSeesItsProgress) {
   const std::string open = "view:lobby;wait:10;";
   const DriverRun probe = run(open + "quit", "room-guest");

@@ -44,6 +44,14 @@ void push_mouse(LauncherWindow* w, Uint32 type, float x, float y) {
 
 void lobby_scenario_frame(LauncherModel* model, LauncherWindow* window) {
   if (g_guest_mods && model) model->netplay_front.room_flags[1] = 1;
+  // The menu bar's "Settings", once: the play footer that draws the bar is
+  // not this driver's.
+  static bool settings_asked = false;
+  const char* settings = std::getenv("KVT_TEST_ROOM_SETTINGS");
+  if (settings && settings[0] == '1' && model && !settings_asked) {
+    settings_asked = true;
+    model->netplay_front.room_flags[0] = 1;
+  }
   const char* drag = std::getenv("KVT_TEST_DRAG");
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   if (!drag || std::sscanf(drag, "%f,%f,%f,%f", &x0, &y0, &x1, &y1) != 4) return;

@@ -18,5 +18,6 @@ struct LauncherWindow;
 // Each frame before the GUI frame: the room-guest scenario keeps "Lobby
 // Mods" asked for, and KVT_TEST_DRAG="x0,y0,x1,y1" pushes a mouse drag
 // from the first point to the second (button down, motions, button up,
-// one step a frame) from the 40th frame on.
+// one step a frame) from the 40th frame on; KVT_TEST_ROOM_SETTINGS=1 asks
+// for "Lobby Settings" once, as the menu bar's "Settings" does.
 void lobby_scenario_frame(LauncherModel* model, LauncherWindow* window);
