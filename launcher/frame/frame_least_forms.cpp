@@ -7,7 +7,6 @@
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
-#include "launcher/netplay/lobby_mods_windows.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/ui/widgets.h"
 
@@ -45,10 +44,3 @@ void draw_game_panel_image_sources(LauncherModel*, const LauncherTheme*, float) 
 void draw_cover_gallery(LauncherModel*, const LauncherTheme*, float, float) {}
 void draw_cover_fetch(LauncherModel*, const LauncherTheme*, float) {}
 void draw_save_row(LauncherModel*, const LauncherTheme*) {}
-
-void draw_mod_option_row(LauncherModel*, const RecompLauncherCModFeature*, const RecompLauncherCModOption* option) {
-  if (option) ImGui::TextUnformatted(option->label);
-}
-void prompt_missing_mod_resources(LauncherModel*, const char*, const char*, int) {}
-void pick_mod_feature_resource(LauncherModel*, const char*, const char*, const RecompLauncherCModResource*,
-                               void (*)(const char*, bool)) {}
