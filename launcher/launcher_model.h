@@ -1245,6 +1245,21 @@ typedef struct LauncherModel {
   uint8_t save_notice;
   uint8_t group45_pad;
   const char* msu1_note;
+  /* 46. Lobby browser, chats and room: the two chats' input lines with
+   * their last-seen running numbers and refocus flags, the room's side tab,
+   * the previous frame's newest lobby line, the public address latch and
+   * the match relay text. */
+  char server_chat_input[256];
+  char lobby_chat_input[256];
+  int32_t server_chat_seen;
+  int32_t lobby_chat_seen;
+  int32_t lobby_chat_prev_newest;
+  int32_t lobby_side_tab; /* 0 Cartridges, 1 Chat */
+  uint8_t server_chat_refocus;
+  uint8_t lobby_chat_refocus;
+  uint8_t public_address_asked;
+  uint8_t group46_pad[5];
+  char match_relay[200];
 } LauncherModel;
 
 /* The view the main frame draws. */

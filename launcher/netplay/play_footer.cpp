@@ -207,7 +207,7 @@ void band(LauncherModel* m, const LauncherTheme* t, ImVec2 corner, float width, 
   if (view == LAUNCHER_VIEW_DASHBOARD) dashboard_extras(m, corner.x, g.row_top);
   if (view == LAUNCHER_VIEW_SETTINGS) settings_extras(m, corner.x, g.row_top);
   if (view == LAUNCHER_VIEW_LOBBY) {
-    draw_lobby_menu_bar(m, t, corner.x, corner.y, g.row_top, kFooterButtonHeight, width);
+    draw_lobby_menu_bar(m, t, corner, g.row_top, kFooterButtonHeight, width);
     return;
   }
   if (view == LAUNCHER_VIEW_NETPLAY) {

@@ -25,6 +25,7 @@
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
 #include "tests/launcher/driver/card_editing_driver.h"
+#include "tests/launcher/driver/lobby_scenarios.h"
 #include "tests/launcher/driver/media_panels.h"
 #include "tests/launcher/driver/mod_job_driver.h"
 #include "tests/launcher/driver/screens_profiles.h"
@@ -116,7 +117,12 @@ int main(int argc, char** argv) {
     host.netplay.script_automatch();
     host.config.netplay_service = host.netplay.table();
   }
-  if (profile == "psx-netplay") {
+  // The lobby pages' scenarios, over psx-like or psx-netplay; the port
+  // probes bind 127.0.0.1 only and the fake's calls are printed at the end.
+  const bool lobby_scenario =
+      (profile == "psx-like" || profile == "psx-netplay") && apply_lobby_scenario(host, scenario);
+  if (lobby_scenario) udp_probe_bind_set(loopback_probe);
+  if (profile == "psx-netplay" && !lobby_scenario) {
     if (!apply_netplay_scenario(host, scenario)) {
       std::fprintf(stderr, "launcher-driver: unknown netplay scenario %s\n", scenario.c_str());
       return 64;
@@ -136,6 +142,15 @@ int main(int argc, char** argv) {
   quillon_imgui_set_assert_handler(report_assert);
   static Items items;
   if (items_wanted) launcher_set_frame_hook(listen, &items);
+  // The lobby scenarios' frame step, after the item listener when asked.
+  static bool items_listen = items_wanted;
+  if (lobby_scenario)
+    launcher_set_frame_hook(
+        +[](void* user, LauncherModel* m, LauncherWindow* w, int stage) {
+          if (items_listen) listen(user, m, w, stage);
+          if (stage == 0) lobby_scenario_frame(m, w);
+        },
+        &items);
   card_editing_driver_setup();  // chained after the items' hook
   LauncherSettings settings{};
   char out[1024] = "";
@@ -144,8 +159,9 @@ int main(int argc, char** argv) {
   media_driver_report();
   card_editing_driver_report();
   if (items_wanted) print_items(items);
-  if (profile == "psx-netplay")
-    for (const std::string& call : host.netplay.log) std::printf("netplay-call %s\n", call.c_str());
+  if (profile == "psx-netplay" || lobby_scenario)
+    for (const std::string& call : host.netplay.log)
+      if (call != "poll" && call.rfind("get_lobby(", 0) != 0) std::printf("netplay-call %s\n", call.c_str());
   std::printf("code=%d path=%s\n", code, out);
   return 0;
 }

@@ -1,9 +1,10 @@
-// The mod status line's report of a provider refusal until the mods view's
-// helpers come: the provider's last error, or a generic text.
+// The mod status line after a refused provider call, in a file of its own:
+// the netplay actions and the lobby windows call it without the pages.
 #include "launcher/netplay/launcher_services.h"
+
 #include "mods/mod_provider.h"
 
-extern "C" void launcher_note_mod_error(LauncherModel* m) {
+void launcher_note_mod_error(LauncherModel* m) {
   if (!m) return;
   const RecompLauncherCModProvider* p = m->mod_provider;
   const char* text = p && p->last_error ? p->last_error(p->context) : nullptr;
