@@ -1209,6 +1209,15 @@ typedef struct LauncherModel {
   char content_pending_name[128];
   uint8_t content_naming_open;
   uint8_t group41_pad[7];
+
+  /* 149/150 mods view: the search text of the packages and features
+   * pages, their selected rows (-1 none) and the host's Quick Mods flag.
+   * The features/packages choice is mods_page_selection. */
+  char mods_search[96];
+  int32_t mods_selected_package;
+  int32_t mods_selected_feature;
+  uint8_t quick_mods_offered;
+  uint8_t group149_pad[7];
 } LauncherModel;
 
 /* The view the main frame draws. */

@@ -35,7 +35,6 @@ void draw_play_footer(LauncherModel* m, const LauncherTheme*, float footer_heigh
 void draw_settings_page(LauncherModel*, const LauncherTheme*) { heading_panel("settings_page", "SETTINGS"); }
 void draw_lobby_browser(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_browser", "LOBBIES"); }
 void draw_lobby_room(LauncherModel*, const LauncherTheme*) { heading_panel("lobby_room", "LOBBY"); }
-void draw_mods_view(LauncherModel*, const LauncherTheme*) { heading_panel("mods_page", "MODS"); }
 void draw_netplay_mode_view(LauncherModel*, const LauncherTheme*) { heading_panel("netplay_mode", "NETPLAY"); }
 void draw_sign_in_view(LauncherModel*, const LauncherTheme*) { heading_panel("sign_in", "SIGN IN"); }
 void lobby_room_reset_match_settings() {}

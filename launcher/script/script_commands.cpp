@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "launcher/model/deferred_ops.h"
 #include "launcher/model/discs_bios.h"
@@ -20,6 +21,7 @@
 #include "launcher/pages/mod_commit_job.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/entry_state.h"
+#include "mods/mod_provider.h"
 
 namespace {
 
@@ -184,7 +186,7 @@ bool later_command(const char* c) {
     const char* prefix;
     const char* refusal;  // the command's own refusal line, or null
   } kLater[] = {{"tab:", nullptr}, {"start:", nullptr},
-                {"cardtab:", nullptr}, {"mod-select:", nullptr}, {"mod-option:", nullptr},
+                {"cardtab:", nullptr},
                 {"resource-import:", nullptr}};
   for (const auto& l : kLater) {
     if (std::strncmp(c, l.prefix, std::strlen(l.prefix)) != 0) continue;
@@ -195,6 +197,20 @@ bool later_command(const char* c) {
     return true;
   }
   return false;
+}
+
+// "mod-option:"name":"value: the option of the selected feature; a name of
+// 96 bytes or more, a missing feature or a refusal is reported.
+void mod_option(LauncherModel* m, const char* a) {
+  const char* colon = std::strchr(a, ':');
+  const size_t length = colon ? (size_t)(colon - a) : std::strlen(a);
+  const std::string name(a, length);
+  const RecompLauncherCModProvider* p = m->mod_provider;
+  RecompLauncherCModFeature f{};
+  const bool ok = colon && length <= 95 && p && p->feature_get && p->feature_set_option &&
+                  p->feature_get(p->context, m->mods_selected_feature, &f) &&
+                  p->feature_set_option(p->context, f.package_id, f.feature_id, name.c_str(), colon + 1);
+  if (!ok) std::fprintf(stderr, "Launcher script: mod option rejected: %s\n", name.c_str());
 }
 
 // "content-import:"type"|"path"|"name: the custom content view and the
@@ -239,6 +255,10 @@ bool model_command(ScriptContext* ctx, const char* c, int* result) {
     launcher_cancel_content_review(m);
   } else if (std::strcmp(c, "wait-ready") == 0) {
     if (m->job_running || launcher_content_import_busy(m)) *result = kScriptAgain;
+  } else if (starts(c, "mod-select:", &a)) {
+    m->mods_selected_feature = (int32_t)std::strtol(a, nullptr, 10);
+  } else if (starts(c, "mod-option:", &a)) {
+    mod_option(m, a);
   } else if (starts(c, "player:", &a)) {
     const long n = std::strtol(a, nullptr, 10);
     m->selected_player = (int32_t)(n < 0 ? 0 : n > 7 ? 7 : n);
