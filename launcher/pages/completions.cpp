@@ -13,6 +13,7 @@
 #include "launcher/model/save_import.h"
 #include "launcher/model/saves.h"
 #include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/mod_options.h"
 
 FilePickerResult completion_set_game_image(LauncherModel* model) {
   return [model](const char* path) {
@@ -48,6 +49,10 @@ FilePickerResult completion_set_rom_patch(LauncherModel* model) {
   return [model](const char* path) {
     if (path) launcher_set_rom_patch(model, path);
   };
+}
+
+FilePickerResult completion_install_mod_package(LauncherModel* model, const RecompLauncherCModProvider* provider) {
+  return [model, provider](const char* path) { on_mod_package_picked(model, provider, path); };
 }
 
 FilePickerResult completion_set_card_path(LauncherModel* model, int slot) {
