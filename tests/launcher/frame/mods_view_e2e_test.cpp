@@ -84,12 +84,13 @@ TEST_F(ModsViewE2E, TheCheckBoxOfTheHdEntryTicksAndEnablesIt) {
   ASSERT_EQ(first.status, 0) << first.err;
   Shot a;
   ASSERT_TRUE(a.load(path("a.png")));
-  // The feature row's check box: the first square of the control colour in
-  // the left column below the Features/Installed packages choice.
+  // The feature row's check box: the square of the control colour at the
+  // left of the feature list, below the top row's buttons and the group's
+  // heading.
   int x0 = a.w, y0 = a.h, x1 = -1, y1 = -1;
-  const int band_top = 135, band_bottom = 260;
+  const int band_top = 200, band_bottom = 400;
   for (int y = band_top; y < band_bottom; ++y)
-    for (int x = 0; x < 120; ++x)
+    for (int x = 30; x < 120; ++x)
       if (a.is(x, y, theme_.control)) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
   ASSERT_GT(x1 - x0, 10) << "no check box in the feature row";
   EXPECT_NEAR(x1 - x0, y1 - y0, 2) << "a square box";

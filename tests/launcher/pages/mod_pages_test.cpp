@@ -7,7 +7,9 @@
 #include <string>
 
 #include "launcher/content/picker_helpers.h"
+#include "launcher/frame/frame_neighbours.h"
 #include "launcher/pages/mod_features_page.h"
+#include "launcher/pages/mod_resources.h"
 #include "launcher/pages/mod_helpers_draw.h"
 #include "launcher/pages/mod_option_rows.h"
 #include "launcher/pages/mod_packages_page.h"
@@ -405,6 +407,63 @@ TEST_F(ModFolders, FilesAndMissingPathsAreNotOpened) {
   open(dir_ + "/missing");
   EXPECT_EQ(std::string(model->m->status_line), std::string("Could not open folder: ") + std::strerror(ENOENT));
   EXPECT_TRUE(g_opened.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every draw function of the view and its pages over no provider, the
+// host's fake SNES provider and a rich fake: the frames end without an
+// ImGui assert (the headless fixture fails the test on one).
+TEST(ModDrawSmoke, EveryPageOverEveryProvider) {
+  ModTestProvider rich;
+  rich.add_feature("pkg", "inputs", "Inputs", "Controls");
+  rich.add_feature("pkg", "osd", "OSD").record.enabled = 1;
+  rich.add_feature("psx.runtime.settings", "video", "Video");
+  rich.add_feature("psx.enhancement.pgxp", "pgxp", "PGXP");
+  rich.add_option(rich.features[2], "video.dithering", "Dithering", 0, "false");
+  ModTestFeature& f = rich.features[0];  // no more features are added
+  f.record.needs_attention = 1;
+  f.record.experimental = 2;
+  f.record.camera_controls = 1;
+  f.record.enabled = 1;
+  put_text(f.record.status, "Needs a file");
+  put_text(f.record.source_url, "https://example.org");
+  rich.add_option(f, "b", "B", 0, "true");
+  rich.add_option(f, "c", "C", 1, "x").choice_count = 1;
+  f.choices["c"] = {choice("x", "X")};
+  rich.add_option(f, "t", "T", 3, "text");
+  rich.add_option(f, "k", "K", 4, "key:4,wheel:up");
+  RecompLauncherCModOption& n = rich.add_option(f, "n", "N", 2, "5");
+  n.min = 0, n.max = 10, n.slider = 1, n.scale = 10;
+  put_text(rich.add_resource(f, "r", "R", true).format, "file-or-directory");
+  RecompLauncherCModIssue issue{};
+  issue.severity = 2;
+  put_text(issue.message, "Conflicts");
+  put_text(issue.other_feature, "other");
+  f.issues = {issue};
+  rich.add_package("pkg", "Package").versions = {"1", "2"};
+  rich.load_errors.resize(2);
+
+  for (int variant = 0; variant < 3; ++variant) {
+    PartsModel model;
+    if (variant == 0) model.m->mod_provider = nullptr;
+    if (variant == 2) model.m->mod_provider = &rich.table;
+    model.m->rom_patch_offered = 1;
+    PartsPage page;
+    for (int choice_page = 0; choice_page < 2; ++choice_page) {
+      model.m->mods_page_selection = choice_page;
+      page.frames(2, [&] {
+        draw_mods_view(model.m, &parts_theme());
+        draw_mod_features(model.m, &parts_theme());
+        draw_mod_packages(model.m, &parts_theme());
+        draw_quick_mods(model.m);
+        draw_mod_addon_feature(model.m, "psx.enhancement.pgxp");
+        draw_psx_runtime_section(model.m, "video", "Image");
+      });
+    }
+  }
 }
 
 }  // namespace
