@@ -86,3 +86,14 @@ TEST_F(ModsViewDriver, OpenFolderHandsTheDesktopTheFolderUri) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModsViewDriver, ADraggedNumberIsCommittedOnceOnRelease) {
+  const ModsRun r = mods_run("drag", "view:mods;wait:40;quit");
+  ASSERT_EQ(r.calls.size(), 1u) << "one provider call for the whole drag";
+  EXPECT_EQ(r.calls[0].rfind("set f.n=", 0), 0u) << r.calls[0];
+  EXPECT_NE(r.calls[0], "set f.n=10") << "the value moved";
+}
+
+}  // namespace
