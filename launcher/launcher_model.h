@@ -1260,6 +1260,12 @@ typedef struct LauncherModel {
   uint8_t public_address_asked;
   uint8_t group46_pad[5];
   char match_relay[200];
+  /* 47. Mods view: the search text of the packages and features pages and
+   * their selected rows (-1 none). The features/packages choice is
+   * mods_page_selection; the Quick Mods offer is group 43's. */
+  char mods_search[96];
+  int32_t mods_selected_package;
+  int32_t mods_selected_feature;
 } LauncherModel;
 
 /* The view the main frame draws. */

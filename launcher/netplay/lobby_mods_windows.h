@@ -10,16 +10,10 @@
 #include "launcher/launcher_model.h"
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/netplay/room_snapshot.h"
+#include "launcher/pages/mod_option_rows.h"
+#include "launcher/pages/mod_resources.h"
 #include "launcher/theme_palette.h"
 #include "mods/mod_provider.h"
-
-/* What the windows call of the mods pages. */
-void draw_mod_option_row(LauncherModel* model, const RecompLauncherCModFeature* feature,
-                         const RecompLauncherCModOption* option);
-void prompt_missing_mod_resources(LauncherModel* model, const char* package_id, const char* feature_id,
-                                  int first_resource);
-void pick_mod_feature_resource(LauncherModel* model, const char* package_id, const char* feature_id,
-                               const RecompLauncherCModResource* resource, void (*done)(const char* path, bool ok));
 
 /* Both windows, after the rest of the room. */
 void draw_lobby_mods_windows(LauncherModel* model, const LauncherTheme* theme, const NetplayService* service,

@@ -15,6 +15,7 @@
 #include "launcher/pages/mod_commit_job.h"
 #include "input/profile_backends.h"
 #include "launcher/ui/kb_profile_status.h"
+#include "launcher/pages/mod_options.h"
 
 FilePickerResult completion_set_game_image(LauncherModel* model) {
   return [model](const char* path) {
@@ -50,6 +51,10 @@ FilePickerResult completion_set_rom_patch(LauncherModel* model) {
   return [model](const char* path) {
     if (path) launcher_set_rom_patch(model, path);
   };
+}
+
+FilePickerResult completion_install_mod_package(LauncherModel* model, const RecompLauncherCModProvider* provider) {
+  return [model, provider](const char* path) { on_mod_package_picked(model, provider, path); };
 }
 
 FilePickerResult completion_set_card_path(LauncherModel* model, int slot) {

@@ -65,6 +65,9 @@ FilePickerResult completion_load_keyboard_profile(LauncherModel* model, int play
  * launcher_start_content_import in the custom content view. */
 FilePickerResult completion_start_content_import(LauncherModel* model, const char* type_id, bool is_folder);
 
+/* The mods pages' "Install": on_mod_package_picked with the provider. */
+FilePickerResult completion_install_mod_package(LauncherModel* model, const struct RecompLauncherCModProvider* provider);
+
 /* The save-import job's operation and error text, with the job (a
  * LauncherSaveJob) as the context: list mode imports the chosen file id,
  * otherwise the path; the provider's last error, else "The save operation

@@ -1,5 +1,6 @@
 // The memory-card slots of the saves page.
 #include "launcher/pages/memcard_slots.h"
+#include "launcher/pages/mod_resources.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +57,7 @@ void card_name(const LauncherModel* m, const LauncherTheme* t, int slot) {
 
 void quick_mods_cell(LauncherModel* m, const LauncherTheme* t, const char* child, const char* panel, float width) {
   if (qvx_begin_plain_child(child, ImVec2(width, kQuickModsHeight), 0, 0)) {
-    if (qvx_begin_panel(panel, true, false, 0)) draw_quick_mods_panel(m, t);
+    if (qvx_begin_panel(panel, true, false, 0)) draw_quick_mods(m);
     ImGui::EndChild();
   }
   ImGui::EndChild();

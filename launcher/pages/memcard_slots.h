@@ -40,7 +40,4 @@ int card_used_blocks(uint32_t mask);
 /* "Card N · used/15". */
 void card_tab_label(int slot, uint32_t mask, char* out, size_t size);
 
-/* The "Quick Mods" panel of PlayStation enhancement switches. */
-void draw_quick_mods_panel(LauncherModel* model, const LauncherTheme* theme);
-
 #endif

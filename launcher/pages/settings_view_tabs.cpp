@@ -9,7 +9,7 @@
 #include "launcher/pages/display_page.h"
 #include "launcher/pages/setting_rows.h"
 #include "launcher/pages/settings_view.h"
-#include "launcher/pages/settings_view_mod_helpers.h"
+#include "launcher/pages/mod_helpers.h"
 #include "launcher/pages/shortcuts.h"
 #include "launcher/pages/system_page.h"
 #include "launcher/ui/widgets.h"

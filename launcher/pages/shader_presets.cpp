@@ -9,6 +9,7 @@
 
 #include "imgui.h"
 #include "launcher/content/asset_paths.h"
+#include "launcher/content/folder_uri.h"
 #include "launcher/content/file_picker.h"
 #include "launcher/model/settings_ops.h"
 #include "launcher/pages/setting_rows.h"
@@ -16,9 +17,6 @@
 #include "launcher/pages/settings_view_tooltip.h"
 #include "launcher/ui/open_url.h"
 #include "mods/option_overrides.h"
-
-// The folder's file: URI (the folder helpers' encoder).
-std::string file_uri_from_path(const std::string& path);
 
 namespace fs = std::filesystem;
 

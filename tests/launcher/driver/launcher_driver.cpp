@@ -29,6 +29,7 @@
 #include "tests/launcher/driver/media_panels.h"
 #include "tests/launcher/driver/mod_job_driver.h"
 #include "tests/launcher/driver/screens_profiles.h"
+#include "tests/launcher/driver/mods_view_driver.h"
 #include "tests/launcher/driver/test_panels.h"
 #include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/text/item_rects.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     if (mod_job_driver_option(argc, argv, &i)) continue;
     if (card_editing_driver_option(argc, argv, &i)) continue;  // the memory-card manager
+    if (mods_view_driver_option(argc, argv, &i)) continue;  // 149/150 mods view
     if (std::strcmp(argv[i], "--items") == 0) items_wanted = true;
     else if (std::strcmp(argv[i], "--opengl") == 0) opengl = true;
     else if (i + 1 < argc && std::strcmp(argv[i], "--base") == 0) base = argv[++i];
@@ -131,6 +133,7 @@ int main(int argc, char** argv) {
   }
   if (config && opengl) host.config.opengl_output = 1;
   mod_job_driver_setup(config);
+  mods_view_driver_setup(config);  // 149/150 mods view
   if (panel) {
     LauncherTestPanel p = find_test_panel(panel);
     if (!p) {
@@ -156,6 +159,7 @@ int main(int argc, char** argv) {
   char out[1024] = "";
   const int code = run_launcher_standalone("Launcher", &settings, config, base, image, out, sizeof out);
   mod_job_driver_report();
+  mods_view_driver_report();  // 149/150 mods view
   media_driver_report();
   card_editing_driver_report();
   if (items_wanted) print_items(items);
