@@ -244,14 +244,6 @@ void language_section(LauncherModel* m, const LauncherTheme* t) {
   if (ImGui::Button(text_or_empty(launcher_language_label(m)), ImVec2(w, 30))) launcher_cycle_language(m);
 }
 
-// The option record's locked word: the u32 after the disabled word that
-// follows the choice count.
-bool option_locked(const RecompLauncherCModOption& o) {
-  uint32_t locked = 0;
-  std::memcpy(&locked, o.reserved2 + 4, sizeof locked);
-  return locked != 0;
-}
-
 void audio_buffer_section(LauncherModel* m, const LauncherTheme* t) {
   const RecompLauncherCModProvider* p = m->mod_provider;
   if (!p || !p->feature_count || !p->feature_get || !p->feature_option_get || !p->feature_set_option) return;
@@ -271,7 +263,7 @@ void audio_buffer_section(LauncherModel* m, const LauncherTheme* t) {
     if (!p->feature_option_get(p->context, f.package_id, f.feature_id, (int32_t)i, &o)) continue;
     // The diagnostics switch is a mod option row (drawn with the option rows).
     if (std::strcmp(o.id, "target_ms") != 0 || o.min != 20 || o.max != 180 || o.step != 5) continue;
-    const bool locked = option_locked(o);
+    const bool locked = o.locked != 0;
     ImGui::PushID((int)i);
     ImGui::BeginDisabled(locked);
     qvx_setting_label("Audio Buffer", t, 150);

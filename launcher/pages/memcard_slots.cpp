@@ -55,7 +55,7 @@ void card_name(const LauncherModel* m, const LauncherTheme* t, int slot) {
   ImGui::TextColored(qvx_color_vec4(slot_enabled(m, slot) ? t->accent : t->text_muted), "%s", name);
 }
 
-void quick_mods_cell(LauncherModel* m, const LauncherTheme* t, const char* child, const char* panel, float width) {
+void quick_mods_cell(LauncherModel* m, const char* child, const char* panel, float width) {
   if (qvx_begin_plain_child(child, ImVec2(width, kQuickModsHeight), 0, 0)) {
     if (qvx_begin_panel(panel, true, false, 0)) draw_quick_mods(m);
     ImGui::EndChild();
@@ -194,7 +194,7 @@ void draw_memory_card_grid(LauncherModel* m, const LauncherTheme* t, int count) 
     std::snprintf(child, sizeof child, "mcc%d", i);
     std::snprintf(panel, sizeof panel, "mcp%d", i);
     if (i >= count) {
-      quick_mods_cell(m, t, child, panel, g.cell_width);
+      quick_mods_cell(m, child, panel, g.cell_width);
       continue;
     }
     if (qvx_begin_plain_child(child, ImVec2(g.cell_width, 0), ImGuiChildFlags_AutoResizeY, 0)) {
@@ -240,7 +240,7 @@ void draw_memory_card_section(LauncherModel* m, const LauncherTheme* t) {
   ImGui::EndChild();
   if (m->quick_mods_offered) {
     ImGui::Dummy(ImVec2(0, t->gap_small));
-    quick_mods_cell(m, t, "mc_quick", "mcq", 0);
+    quick_mods_cell(m, "mc_quick", "mcq", 0);
   }
 }
 
