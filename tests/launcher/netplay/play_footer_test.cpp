@@ -102,6 +102,8 @@ TEST_F(Footer, NetplayShowsOnlyInTheFirstViewsWithNetplayAndLeadsToTheModeView) 
   FakeNetplay net;
   m_->netplay_offered = 1;
   m_->netplay_service = net.table();
+  // Named, so the lobby browser of view 3 does not ask for a name first.
+  launcher_copy_text(m_->player_name, sizeof m_->player_name, "Ada");
   for (int view : {0, 1, 2, 3, 8}) {
     m_->current_view = view;
     fresh();

@@ -137,7 +137,7 @@ TEST_F(SettingsE2E, TwoColumnsAndAVolumeClickThatChangesOnlyTheValue) {
   const int plus_y = (buttons[1].first + buttons[1].second) / 2;
   const std::string click = std::to_string(button_x) + "," + std::to_string(plus_y);
   const ChildResult r = run("view:settings;wait:2;shot:" + path("a.png") + ";click:" + click +
-                            ";wait:2;click:800,430;wait:3;shot:" + path("b.png") + ";quit");
+                            ";wait:2;click:800,430;key:Backspace;wait:3;shot:" + path("b.png") + ";quit");
   ASSERT_EQ(r.status, 0) << r.err;
   Shot a2, b;
   ASSERT_TRUE(a2.load(path("a.png")));
