@@ -16,6 +16,7 @@
 #include "launcher/model/saves.h"
 #include "launcher/model/settings_ops.h"
 #include "launcher/netplay/launcher_services.h"
+#include "launcher/pages/mod_option_rows.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/setting_rows.h"
@@ -261,7 +262,10 @@ void audio_buffer_section(LauncherModel* m, const LauncherTheme* t) {
   for (uint32_t i = 0; i < f.option_count; ++i) {
     RecompLauncherCModOption o{};
     if (!p->feature_option_get(p->context, f.package_id, f.feature_id, (int32_t)i, &o)) continue;
-    // The diagnostics switch is a mod option row (drawn with the option rows).
+    if (std::strcmp(o.id, "diagnostics") == 0) {
+      draw_mod_option_row(m, &f, &o);
+      continue;
+    }
     if (std::strcmp(o.id, "target_ms") != 0 || o.min != 20 || o.max != 180 || o.step != 5) continue;
     const bool locked = o.locked != 0;
     ImGui::PushID((int)i);

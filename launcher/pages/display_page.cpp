@@ -8,6 +8,8 @@
 #include "launcher/content/file_picker.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/settings_ops.h"
+#include "launcher/pages/mod_helpers.h"
+#include "launcher/pages/mod_option_rows.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/setting_rows.h"
@@ -342,8 +344,11 @@ const char* hd_pack_shown_name(const char* path) {
 void draw_display_controls(LauncherModel* m, const LauncherTheme* t) {
   if (!m) return;
   qvx_section_heading("DISPLAY");
-  // The compact prefix's add-on and runtime sections are the mod option
-  // rows' (not drawn until they come).
+  if (settings_grouped_layout) {
+    if (!launcher_has_internal_resolution(m)) draw_mod_addon_feature(m, "psx.enhancement.internal-resolution");
+    draw_psx_runtime_section(m, "display", "Picture");
+    if (!mod_has_pgxp_feature(m)) draw_mod_addon_feature(m, "psx.enhancement.pgxp");
+  }
   if (launcher_system_is_ps2(m)) {
     draw_fullscreen_row(m, t);
     return;

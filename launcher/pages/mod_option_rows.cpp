@@ -1,5 +1,6 @@
 #include "launcher/pages/mod_option_rows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -247,6 +248,20 @@ int draw_psx_runtime_group(LauncherModel* m, const char* feature_id, const char*
     ImGui::PopID();
   }
   return count;
+}
+
+std::vector<std::string> collect_runtime_option_groups(const LauncherModel* m, const char* feature_id) {
+  std::vector<std::string> groups;
+  const RecompLauncherCModProvider* p = m ? m->mod_provider : nullptr;
+  RecompLauncherCModFeature f{};
+  if (!p || !p->feature_option_get || !mod_find_feature(m, "psx.runtime.settings", feature_id, &f)) return groups;
+  for (uint32_t i = 0; i < f.option_count; ++i) {
+    RecompLauncherCModOption o{};
+    if (!p->feature_option_get(p->context, f.package_id, f.feature_id, (int32_t)i, &o) || !in_subgroup(f, o)) continue;
+    const std::string g = FIELD(o, group);
+    if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
+  }
+  return groups;
 }
 
 void draw_psx_runtime_section(LauncherModel* m, const char* feature_id, const char* group_label) {

@@ -42,6 +42,9 @@ bool qvx_mod_text_browse(const RecompLauncherCModProvider* provider, const char*
 int draw_psx_runtime_group(LauncherModel* model, const char* feature_id, const char* group_label,
                            const char* option_group, bool draw);
 void draw_psx_runtime_section(LauncherModel* model, const char* feature_id, const char* group_label);
+/* The distinct option sub-group names of that "psx.runtime.settings"
+ * feature, in order of first appearance (empty without it). */
+std::vector<std::string> collect_runtime_option_groups(const LauncherModel* model, const char* feature_id);
 /* The settings group a runtime option belongs to. */
 const char* psx_runtime_settings_group(const LauncherModel* model, const char* feature_id, const char* option_id);
 /* The features of an add-on package as collapsing rows with their options. */

@@ -1,6 +1,8 @@
 // The PlayStation settings tabs: General, Display, PGXP and Hotkeys, each
 // a table of group panels, and the picture preset line of Display.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "imgui.h"
 #include "launcher/model/settings_ops.h"
@@ -10,6 +12,7 @@
 #include "launcher/pages/setting_rows.h"
 #include "launcher/pages/settings_view.h"
 #include "launcher/pages/mod_helpers.h"
+#include "launcher/pages/mod_option_rows.h"
 #include "launcher/pages/shortcuts.h"
 #include "launcher/pages/system_page.h"
 #include "launcher/ui/widgets.h"
@@ -84,29 +87,61 @@ const char* settings_picture_preset_state(const LauncherModel* m) {
   return raw ? "Faithful" : best ? "Best" : "Custom";
 }
 
+// "PGXP tuning" under a section, when the display feature has such options.
+void pgxp_tuning(LauncherModel* m, const char* group) {
+  if (draw_psx_runtime_group(m, "display", group, nullptr, false) > 0 &&
+      ImGui::CollapsingHeader("PGXP tuning", ImGuiTreeNodeFlags_DefaultOpen))
+    draw_psx_runtime_section(m, "display", group);
+}
+
 void draw_settings_group(LauncherModel* m, const LauncherTheme* t, const char* label) {
   if (qvx_begin_panel(label, false, false, 0.0f)) {
-    // The runtime's option sections and the add-on features are the mod
-    // option rows' (drawn once they come); each group keeps its own part.
     if (std::strcmp(label, "Display") == 0) {
       draw_display_controls(m, t);
+      pgxp_tuning(m, "Display");
     } else if (std::strcmp(label, "Image") == 0) {
       qvx_section_heading("IMAGE QUALITY");
+      draw_mod_addon_feature(m, "psx.enhancement.image-filtering");
+      draw_psx_runtime_section(m, "display", "Image");
     } else if (std::strcmp(label, "Effects") == 0) {
       qvx_section_heading("EFFECTS AND PRESENTATION");
+      draw_psx_runtime_section(m, "display", "Effects");
+      draw_mod_addon_feature(m, "psx.enhancement.crt-filter");
     } else if (std::strcmp(label, "PGXP") == 0) {
       qvx_section_heading("PGXP");
+      draw_psx_runtime_section(m, "pgxp", "PGXP");
+      pgxp_tuning(m, "PGXP tuning");
     } else if (std::strcmp(label, "PGXP CPU") == 0) {
       qvx_section_heading("PGXP CPU AND CULLING");
+      draw_mod_addon_feature(m, "psx.enhancement.pgxp");
     } else if (std::strcmp(label, "System") == 0) {
       draw_host_system(m, t);
+      draw_psx_runtime_section(m, "general", "System");
+      draw_mod_addon_feature(m, "psx.feature.rewind");
     } else if (std::strcmp(label, "Audio") == 0) {
       draw_audio_controls(m, t);
+      draw_psx_runtime_section(m, "general", "Audio");
+      draw_mod_addon_feature(m, "psx.enhancement.enhanced-audio");
     } else if (std::strcmp(label, "Input") == 0) {
       draw_input_controls(m, t);
+      draw_psx_runtime_section(m, "general", "Input");
     }
   }
   ImGui::EndChild();
+}
+
+// A runtime option sub-group as a panel of its own, its heading upper-cased.
+void draw_extra_group(LauncherModel* m, const char* feature, const std::string& group) {
+  ImGui::PushID(feature);
+  if (qvx_begin_panel(group.c_str(), false, false, 0.0f)) {
+    std::string heading = group;
+    for (char& c : heading)
+      if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    qvx_section_heading(heading.c_str());
+    draw_psx_runtime_group(m, feature, nullptr, group.c_str(), true);
+  }
+  ImGui::EndChild();
+  ImGui::PopID();
 }
 
 void draw_settings_groups(LauncherModel* m, const LauncherTheme* t, int tab) {
@@ -115,6 +150,7 @@ void draw_settings_groups(LauncherModel* m, const LauncherTheme* t, int tab) {
   if (tab == 1) preset_line(m);
   const float avail = ImGui::GetContentRegionAvail().x;
   const int columns = avail >= 1500 ? 3 : avail >= 840 ? 2 : 1;
+  const std::vector<std::string> extra = collect_runtime_option_groups(m, k.feature);
   settings_grouped_layout = true;
   if (ImGui::BeginTable("psx_settings_groups", columns, ImGuiTableFlags_SizingStretchSame)) {
     ImGui::TableNextColumn();
@@ -124,6 +160,10 @@ void draw_settings_groups(LauncherModel* m, const LauncherTheme* t, int tab) {
     if (k.groups[2]) {
       if (columns != 2) ImGui::TableNextColumn();
       draw_settings_group(m, t, k.groups[2]);
+    }
+    for (const std::string& group : extra) {
+      ImGui::TableNextColumn();
+      draw_extra_group(m, k.feature, group);
     }
     ImGui::EndTable();
   }

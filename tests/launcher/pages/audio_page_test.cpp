@@ -203,4 +203,21 @@ TEST(AudioPage, AudioBufferResetWritesThroughTheProviderAndReportsARefusal) {
   EXPECT_STREQ(a.m->status_line, "refused by the fake");
 }
 
+// The low-latency feature's "diagnostics" option is drawn as its option row
+// beside the buffer; its other keys are not shown.
+TEST(AudioPage, TheDiagnosticsOptionIsAnOptionRow) {
+  AudioModel a;
+  SettingsFakeProvider mods;
+  mods.features.push_back({"psx.audio.low-latency", "low-latency-audio", "", true,
+                           {{"target_ms", "70", 20, 180, 5},
+                            {"diagnostics", "0", 0, 1, 1, "Buffer diagnostics"},
+                            {"other", "0", 0, 1, 1, "Hidden knob"}}});
+  a.m->mod_provider = &mods.table;
+  PartsPage page;
+  page.frames(2, [&] { a.draw(); });
+  EXPECT_TRUE(page.drew("Audio Buffer"));
+  EXPECT_TRUE(page.drew("Buffer diagnostics"));
+  EXPECT_FALSE(page.drew("Hidden knob"));
+}
+
 }  // namespace

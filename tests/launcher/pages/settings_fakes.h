@@ -16,6 +16,7 @@
 struct SettingsFakeOption {
   std::string id, value;
   int64_t min = 0, max = 0, step = 0;
+  std::string label = {}, group = {};
 };
 struct SettingsFakeFeature {
   std::string package, id, group;
@@ -49,6 +50,8 @@ struct SettingsFakeProvider {
           const SettingsFakeOption& o = f.options[i];
           std::snprintf(out->id, sizeof out->id, "%s", o.id.c_str());
           std::snprintf(out->value, sizeof out->value, "%s", o.value.c_str());
+          std::snprintf(out->label, sizeof out->label, "%s", o.label.c_str());
+          std::snprintf(out->group, sizeof out->group, "%s", o.group.c_str());
           out->kind = 2;
           out->min = o.min;
           out->max = o.max;

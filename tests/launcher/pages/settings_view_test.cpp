@@ -5,6 +5,7 @@
 #include <string>
 
 #include "launcher/pages/setting_rows.h"
+#include "launcher/pages/mod_option_rows.h"
 #include "launcher/pages/settings_view.h"
 #include "launcher/ui/host_system_service.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
@@ -185,6 +186,30 @@ TEST(SettingsTabs, PresetStateIsCustomWithRendererZero) {
   EXPECT_TRUE(page.drew("Custom"));
   page.hover("Best", 3, body);
   EXPECT_TRUE(page.drew("Faithful: native resolution, 4:3")) << "at once, over the disabled button";
+}
+
+// The runtime feature's options land in the group their key names; an
+// option of a sub-group of its own gets a panel of its own after the tab's
+// groups, headed by its name in capitals.
+TEST(SettingsTabs, RuntimeOptionsFillTheirGroupsAndSubGroupsGetPanels) {
+  PsxModel p(false);
+  p.mods.features[0].options = {{"audio.reverb", "1", 0, 4, 1, "Reverb depth"},
+                                {"runtime.cache", "2", 0, 4, 1, "Cache pages"},
+                                {"controller.deadzone", "3", 0, 9, 1, "Stick dead zone"},
+                                {"net.window", "4", 0, 9, 1, "Rollback window", "Netcode"}};
+  EXPECT_EQ(draw_psx_runtime_group(p.m, "general", "Audio", nullptr, false), 1);
+  EXPECT_EQ(draw_psx_runtime_group(p.m, "general", "System", nullptr, false), 1);
+  EXPECT_EQ(draw_psx_runtime_group(p.m, "general", "Input", nullptr, false), 1);
+  EXPECT_EQ(draw_psx_runtime_group(p.m, "general", "Effects", nullptr, false), 0) << "the sub-group's option stays out";
+  ASSERT_EQ(collect_runtime_option_groups(p.m, "general"), std::vector<std::string>{"Netcode"});
+  PartsPage page(1500, 880);
+  page.frames(3, [&] { draw_settings_groups(p.m, &kTheme, 0); });
+  for (const char* label : {"Reverb depth", "Cache pages", "Stick dead zone", "Rollback window"})
+    EXPECT_TRUE(page.drew(label)) << label;
+  ImRect input, netcode;
+  ASSERT_TRUE(child_rect("Input", &input));
+  ASSERT_TRUE(child_rect("Netcode", &netcode));
+  EXPECT_GT(netcode.Min.y, input.Min.y) << "after the three groups, in the next row";
 }
 
 }  // namespace
