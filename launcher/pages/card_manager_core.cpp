@@ -285,11 +285,8 @@ void run_pending(LauncherModel*) {
 void set_status(const std::string& text) { state().status = text; }
 const std::string& status() { return state().status; }
 
-bool close_confirmed() {
-  // This platform has no card file service: a waiting choice is answered
-  // with the refusal and its continuation is not called.
-  if (take_card_file_selection().pending) state().status = "No writable card service is available on this platform.";
-  return state().closed_for_quit;
-}
+// A waiting card file choice is answered by the run loop
+// (serve_card_file_selection), before it asks this.
+bool close_confirmed() { return state().closed_for_quit; }
 
 }  // namespace card_manager_ui

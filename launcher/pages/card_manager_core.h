@@ -200,9 +200,8 @@ std::function<void(const std::filesystem::path&)> backup_folder_completion(int32
 bool has_pending_work();
 /* A quit while such work waits: a close-for-quit request, run at once. */
 void run_pending(LauncherModel* model);
-/* After the frame is presented: answers the pending card file selection
- * (this platform has no card file service) and tells whether the manager
- * closed for a quit. */
+/* Whether the manager closed for a quit (the run loop asks after the
+ * frame, once it has answered a waiting card file choice). */
 bool close_confirmed();
 
 }  // namespace card_manager_ui
