@@ -302,14 +302,7 @@ void draw(LauncherModel* m) {
   ImGui::SetNextWindowSize(ImVec2(std::min(usable.x, 1280 * u), std::min(usable.y, 840 * u)), ImGuiCond_Appearing);
   bool keep = true;
   if (!ImGui::BeginPopupModal(kManagerTitle, &keep, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings)) {
-    if (!keep) {
-      p.kind = PENDING_CLOSE;
-      p.slot = 0;
-      p.path.clear();
-      p.continuation = nullptr;
-      p.prompt_opened = false;
-      run_pending();
-    }
+    if (!keep) run_pending_close(PENDING_CLOSE);
     return;
   }
   ImGui::TextWrapped("Drag or copy saves between card drafts. Disk files change only when you choose Save Card.");

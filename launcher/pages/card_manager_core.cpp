@@ -272,15 +272,17 @@ std::function<void(const std::filesystem::path&)> backup_folder_completion(int32
 
 bool has_pending_work() { return state().cards[0].unsaved || state().cards[1].unsaved; }
 
-void run_pending(LauncherModel*) {
+void run_pending_close(uint32_t kind) {
   auto& p = state().pending;
-  p.kind = PENDING_CLOSE_QUIT;
+  p.kind = kind;
   p.slot = 0;
   p.path.clear();
   p.continuation = nullptr;
   p.prompt_opened = false;
   run_pending();
 }
+
+void run_pending(LauncherModel*) { run_pending_close(PENDING_CLOSE_QUIT); }
 
 void set_status(const std::string& text) { state().status = text; }
 const std::string& status() { return state().status; }

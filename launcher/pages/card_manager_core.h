@@ -177,6 +177,9 @@ State& state();
 void reset();
 /* Advances the pending request (close, open or reload). */
 void run_pending();
+/* A close (PENDING_CLOSE) or quit (PENDING_CLOSE_QUIT) from its start:
+ * each unsaved draft is asked about first. */
+void run_pending_close(uint32_t kind);
 /* Operation 6 (empty path) or 7, confirmed; false with the reason in the
  * status text. */
 bool save_card(int32_t slot, const std::filesystem::path& path);

@@ -46,23 +46,10 @@ bool draw_choice(const RecompLauncherCModProvider* p, const RecompLauncherCModFe
                  const RecompLauncherCModOption* o, char* buffer, size_t size) {
   mod_option_label(o->label);
   const std::string value = buffer;
-  bool changed = false;
-  if (ImGui::BeginCombo("##choice", choice_preview(p, f, o, value).c_str())) {
-    for (uint32_t i = 0; p->feature_choice_get && i < o->choice_count; ++i) {
-      RecompLauncherCModChoice c{};
-      if (!p->feature_choice_get(p->context, f->package_id, f->feature_id, o->id, (int32_t)i, &c)) continue;
-      ImGui::PushID((int)i);
-      const bool selected = FIELD(c, value) == value;
-      if (ImGui::Selectable(text_or_empty(c.label[0] ? c.label : c.value), selected)) {
-        std::snprintf(buffer, size, "%s", FIELD(c, value).c_str());
-        changed = true;
-      }
-      if (selected) ImGui::SetItemDefaultFocus();
-      ImGui::PopID();
-    }
-    ImGui::EndCombo();
-  }
-  return changed;
+  const ModChoiceGet get = [&](int32_t i, RecompLauncherCModChoice* c) {
+    return p->feature_choice_get && p->feature_choice_get(p->context, f->package_id, f->feature_id, o->id, i, c);
+  };
+  return draw_mod_choice_combo(choice_preview(p, f, o, value).c_str(), o->choice_count, get, buffer, size);
 }
 
 bool is_low_latency_target(const RecompLauncherCModFeature* f, const RecompLauncherCModOption* o) {
@@ -151,6 +138,26 @@ bool draw_mod_text_option(LauncherModel* m, const char* package_id, const char* 
   qvx_mod_text_browse(p, package_id, feature_id, o->id, field(o->label, sizeof o->label).c_str(), picker, report,
                       (r & MOD_TEXT_CHANGED) ? out : nullptr);
   return false;
+}
+
+bool draw_mod_choice_combo(const char* preview, uint32_t count, const ModChoiceGet& get, char* buffer, size_t size) {
+  const std::string value = buffer;
+  bool changed = false;
+  if (!ImGui::BeginCombo("##choice", preview)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    RecompLauncherCModChoice c{};
+    if (!get((int32_t)i, &c)) continue;
+    ImGui::PushID((int)i);
+    const bool selected = FIELD(c, value) == value;
+    if (ImGui::Selectable(text_or_empty(c.label[0] ? c.label : c.value), selected)) {
+      std::snprintf(buffer, size, "%s", FIELD(c, value).c_str());
+      changed = true;
+    }
+    if (selected) ImGui::SetItemDefaultFocus();
+    ImGui::PopID();
+  }
+  ImGui::EndCombo();
+  return changed;
 }
 
 void draw_mod_option_row(LauncherModel* m, const RecompLauncherCModFeature* f, const RecompLauncherCModOption* o) {

@@ -9,11 +9,18 @@
 #include <stddef.h>
 
 #include <functional>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "launcher/launcher_model.h"
 #include "mods/mod_provider.h"
+
+/* Choice i of an option into out; false when there is none. */
+using ModChoiceGet = std::function<bool(int32_t index, RecompLauncherCModChoice* out)>;
+/* The "##choice" combo of count choices under preview; a pick writes its
+ * value into buffer and returns true. */
+bool draw_mod_choice_combo(const char* preview, uint32_t count, const ModChoiceGet& get, char* buffer, size_t size);
 
 void draw_mod_option_row(LauncherModel* model, const RecompLauncherCModFeature* feature,
                          const RecompLauncherCModOption* option);

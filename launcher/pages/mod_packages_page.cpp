@@ -84,23 +84,10 @@ bool draw_package_choice(const RecompLauncherCModProvider* p, const RecompLaunch
       preview = c.label[0] ? FIELD(c, label) : value;
       break;
     }
-  bool changed = false;
-  if (ImGui::BeginCombo("##choice", preview.c_str())) {
-    for (uint32_t i = 0; p->package_option_choice_get && i < o.choice_count; ++i) {
-      c = RecompLauncherCModChoice{};
-      if (!p->package_option_choice_get(p->context, pkg.id, o.id, (int32_t)i, &c)) continue;
-      ImGui::PushID((int)i);
-      const bool selected = FIELD(c, value) == value;
-      if (ImGui::Selectable(text_or_empty(c.label[0] ? c.label : c.value), selected)) {
-        std::snprintf(buffer, size, "%s", FIELD(c, value).c_str());
-        changed = true;
-      }
-      if (selected) ImGui::SetItemDefaultFocus();
-      ImGui::PopID();
-    }
-    ImGui::EndCombo();
-  }
-  return changed;
+  const ModChoiceGet get = [&](int32_t i, RecompLauncherCModChoice* choice) {
+    return p->package_option_choice_get && p->package_option_choice_get(p->context, pkg.id, o.id, i, choice);
+  };
+  return draw_mod_choice_combo(preview.c_str(), o.choice_count, get, buffer, size);
 }
 
 void draw_package_options(LauncherModel* m, const RecompLauncherCModProvider* p, const LauncherTheme* t,
