@@ -344,15 +344,22 @@ bool apu_sync_defer(uint64_t master_clocks) {
   Apu* apu = s ? s->apu : NULL;
   if (g_deferral_off || !apu || !g_anchored) return false;
   /* The settings' master-clock switch or an override that sets it, as
-   * apu_master_clock_mode decides, read once. */
-  if (__builtin_expect(!g_k.loaded, 0)) knobs();
-  if (console_settings()->apu_master_clock || g_k.master_override > 0) return false;
+   * apu_master_clock_mode decides, read once (the settings stay where
+   * they were loaded). */
+  static const ConsoleSettings* settings;
+  if (__builtin_expect(!g_k.loaded || !settings, 0)) {
+    knobs();
+    settings = console_settings();
+  }
+  if (settings->apu_master_clock || g_k.master_override > 0) return false;
   if (g_owed_apu != apu) g_owed_apu = NULL;
   uint64_t to = g_owed_apu ? g_owed_to : apu->counter;
   /* The credit and its run, as snes_run_apu_pending makes them. */
   to += snes_book_apu(s, master_clocks);
-  /* The anchored port sync: up to the CPU's instant, within its budget. */
-  uint64_t target = anchored_target_at(overclock_map(console_cpu()->master));
+  /* The anchored port sync: up to the CPU's instant, within its budget.
+   * Without the clock-map hook the overclock is off and maps nothing. */
+  const uint64_t now = console_cpu()->master;
+  uint64_t target = anchored_target_at(__builtin_expect(snes_g_clock_map != NULL, 0) ? overclock_map(now) : now);
   /* The credit and the target run neck and neck: no branch on which leads. */
   const uint64_t lead = (target - to) & (0 - (uint64_t)(target > to));
   if (__builtin_expect(lead > APU_SYNC_GUEST_BUDGET, 0)) {
@@ -365,7 +372,7 @@ bool apu_sync_defer(uint64_t master_clocks) {
   }
   g_recorded_target = target;
   to += lead;
-  audio_stats_sync_clocks(0, lead);
+  if (lead) audio_stats_sync_clocks(0, lead);
   if (to > apu->counter) {
     g_owed_apu = apu;
     g_owed_to = to;

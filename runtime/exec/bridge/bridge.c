@@ -632,6 +632,69 @@ static int heavy_coprocessor(void) {
   return kind == EXEC_CART_SUPERFX || kind == EXEC_CART_CX4 || kind == EXEC_CART_SA1;
 }
 
+/* The slots of the step's bucket: the idle decision with its replay, or the
+ * quiescent exit, as the step loop acts on them; MATCH_NONE leaves the
+ * repeat counts for the step's own slot in *qrep and *irep. */
+enum { MATCH_NONE, MATCH_QUIESCENT, MATCH_REPLAYED, MATCH_CAP, MATCH_DEADLINE };
+static __attribute__((noinline)) int idle_match(InterpCpu* ic, CpuState* cpu, RunLocal* L, int64_t step,
+                                                uint64_t mask, SnapWords nw, uint64_t now_writes, uint64_t now_vol,
+                                                uint64_t now_nonpoll, uint64_t now_io, uint32_t* qrep,
+                                                uint32_t* irep, uint64_t* k_out) {
+  int idle_decided = 0;
+  while (mask) {
+    unsigned i = (unsigned)__builtin_ctzll(mask);
+    mask &= mask - 1;
+    const Snap* sl = &L->hist[i];
+    uint64_t dist = (uint64_t)step - sl->step;
+    if (!sl->step || dist > 256 || dist >= 64 || sl->writes != now_writes) continue;
+    SnapWords sw = snap_words_load(sl);
+    if (sw.w[0] != nw.w[0] || sw.w[1] != nw.w[1] || sw.w[2] != nw.w[2]) continue;
+    if (g_idle_poll_count && !idle_decided && sl->nonpoll == now_nonpoll && sl->io == now_io) {
+      *irep = sl->irep + 1;
+      idle_decided = 1;
+      if (sl->irep >= 1 && g_bridge.bridge_deadline) {
+        uint64_t len = dist, p = sl->step;
+        int ok = len >= 1 && len <= 32 && bridge_machine_present() && !heavy_coprocessor() &&
+                 !bridge_machine_hdma_wram_risk();
+        int hv = bridge_machine_present() && bridge_machine_hv_irq_enabled();
+        if (ok && !ic->i && hv && !idle_poll_irq_time()) ok = 0;
+        if (ok) {
+          int poll_hit = 0, i_clear = 0;
+          for (uint64_t j = 0; j < len; j++) {
+            const Snap* h = &L->hist[(p + j) & 63];
+            if (bridge_idle_poll_at(snap_pc(h))) poll_hit = 1;
+            if (!SNAP8(h, i)) i_clear = 1;
+          }
+          uint64_t stop_t = 0;
+          int go = 0;
+          if (i_clear && hv) {
+            uint64_t t = idle_poll_irq_time();
+            if (poll_hit && t && cpu->master < t) {
+              go = 1;
+              stop_t = t;
+            }
+          } else {
+            go = poll_hit;
+          }
+          if (go) {
+            int why = idle_replay(ic, cpu, L, step, p, len, stop_t, k_out);
+            if (why == REPLAY_CAP) return MATCH_CAP;
+            if (why == REPLAY_DEADLINE) return MATCH_DEADLINE;
+            return MATCH_REPLAYED;
+          }
+        }
+      }
+    }
+    if (sl->vol == now_vol) {
+      *qrep = sl->qrep + 1;
+      if (sl->qrep >= 1) return MATCH_QUIESCENT;
+      break;
+    }
+  }
+  return MATCH_NONE;
+}
+
+
 /* ---- fixed-address accelerators (banks $C0-$CC) ---- */
 
 static int vff_on(void) {
@@ -882,6 +945,154 @@ static int native_call(BridgeRun* r, InterpCpu* ic, CpuState* cpu, NativeCall* n
   return 0;
 }
 
+/* ---- the scheduled lane ---- */
+
+/* The step loop's variables the lane carries on. */
+typedef struct LaneVars {
+  int64_t step;
+  uint32_t prev_pc, fall_prev;
+  uint8_t op, prev_op;
+  int prev_cli;
+  uint64_t noted_writes, noted_changed, host_calls;
+} LaneVars;
+
+enum { LANE_LEFT, LANE_WAI };
+
+/* The steps of a quiet scheduled run that meet nothing but the common case,
+ * with the loop's variables in registers: the same effects, in the same
+ * order, as the step loop's. Before the first effect of a step it checks
+ * that nothing in it needs more (an exit, an IRQ, the deadline, the fixed
+ * addresses of banks $C0-$CF, a slot the idle detection could match, a hook,
+ * a call or jump, an opcode outside a direct ROM chunk, an interrupt state,
+ * a PC hook or cost capture) and leaves that step to the loop (LANE_LEFT);
+ * LANE_WAI: the step ran a WAI, which ends the run. */
+static __attribute__((noinline)) int sched_lane(LaneVars* v, InterpCpu* ic, RunLocal* L, CpuState* cpu,
+                                                const uint64_t thresh, const int apu_fed) {
+  int64_t step = v->step;
+  uint32_t prev_pc = v->prev_pc, fall_prev = v->fall_prev;
+  uint8_t op = v->op, prev_op = v->prev_op;
+  int prev_cli = v->prev_cli;
+  uint64_t noted_writes = v->noted_writes, noted_changed = v->noted_changed;
+  const uint64_t host_calls = v->host_calls;
+  int got = LANE_LEFT;
+  BridgeInsn* in = &g_bridge_insn;
+  for (;;) {
+    if (__builtin_expect(g_bridge.host_call_count != host_calls || step >= g_bridge.step_cap ||
+                             g_speculative_budget.active,
+                         0))
+      break;
+    const uint32_t pc24 = pc_of(ic);
+    if (step > 0 && !ic->i && !prev_cli && bridge_machine_present() && bridge_machine_irq_line()) break;
+    if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline) break;
+    if ((ic->pb & 0xF0) == 0xC0) break;
+    const RomChunk* fetch_chunk = bridge_fetch_chunk(pc24);
+    if (!fetch_chunk || (ic->stopped | ic->nmi_pending | ic->waiting | ic->irq_pending)) break;
+    const uint8_t o = fetch_chunk->base[pc24 & 0x1FFF];
+    const unsigned cls = g_op_class[o];
+    if ((cls & (OPC_CALL | OPC_GOTO)) || (g_hook_count && (g_hook_bitmap[(uint16_t)pc24 >> 3] & (1u << (pc24 & 7)))) ||
+        g_bridge.pc_hook || g_cost_sample)
+      break;
+    /* The idle detection's step, as the loop takes it when no slot can
+     * match: a slot is looked up only once some step of the write count's
+     * candidates met a PC of its class. */
+    if (step == 0) {
+      if (g_bridge_bus.bus_writes != L->live_writes) live_writes_moved(L, g_bridge_bus.bus_writes);
+      L->hist[0].step = 0;
+    } else {
+      const uint64_t now_writes = g_bridge_bus.bus_writes;
+      const uint64_t pc_bit = 1ull << ((pc24 ^ pc24 >> 6 ^ pc24 >> 12) & 63);
+      if (now_writes != L->live_writes) {
+        if (L->live_all || now_writes < L->live_writes) break;
+      } else if (L->indexed || (L->seen & pc_bit)) {
+        break;
+      }
+      const SnapWords nw = snap_words_of(ic);
+      if (now_writes != L->live_writes) live_writes_moved(L, now_writes);
+      unsigned slot = (unsigned)step & 63;
+      Snap* h = &L->hist[slot];
+      memcpy(h->regs, nw.w, sizeof nw.w);
+      h->writes = now_writes;
+      h->vol = g_bridge_bus.volatile_reads;
+      h->nonpoll = g_bridge_bus.nonpoll_volatile_reads;
+      h->io = g_bridge_bus.io_reads;
+      h->step = (uint64_t)step;
+      h->qrep = 0;
+      h->irep = 0;
+      L->live |= 1ull << slot;
+      L->recorded |= 1ull << slot;
+      L->seen |= pc_bit;
+    }
+    op = o;
+    step_record(pc24, ic->s, op);
+    if (step > 0 && pc24 != fall_prev) edge_note(prev_pc, pc24, edge_kind_of(prev_op), prev_op, ic->s);
+    const uint32_t fall = (pc24 & 0xFF0000u) | (uint16_t)(ic->pc + insn_length(op, ic));
+
+    in->mark = 1;
+    in->transfers = 0;
+    in->clocks = 0;
+    g_bridge.current_interp_pc = pc24;
+    cpu->insn_master = cpu->master;
+    if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
+    bridge_fetch_effects(cpu, fetch_chunk, pc24, op);
+    const int n = bridge_step_op(ic, op);
+    in->mark = 0;
+    g_idle_poll_mark = 0;
+    g_bridge_counters.steps++;
+
+    const unsigned c = n > 1 ? (unsigned)n : 1u;
+    cpu->cycles += c;
+    const uint64_t clocks = in->clocks + (c > in->transfers ? 6ull * (c - in->transfers) : 0);
+    cpu->master += clocks;
+    refresh_catch_up();
+    cpu->insn_master = cpu->master;
+    if (cpu->master < g_beam_quiet_until) {
+      g_beam_owed = 1;
+    } else {
+      g_beam_owed = 0;
+      bridge_machine_catch_up(cpu);
+      g_beam_quiet_until = g_bus_hot.refresh_fast && !g_access_observer ? bridge_machine_quiet_until() : 0;
+    }
+    if (apu_fed) {
+      g_bridge_bus.apu_pending += clocks;
+      if (g_bridge_bus.apu_pending >= thresh) apu_catch_up_hot(cpu);
+    }
+    CycleSlot* cs = &L->cyc[step & 63];
+    cs->clocks = clocks;
+    cs->cycles = (uint8_t)c;
+    cs->open_bus = cpu->open_bus;
+    /* Capture switched on by the instruction itself: the loop's sample. */
+    if (__builtin_expect(g_cost_sample != NULL, 0)) {
+      g_cost_sample(pc24, 0, 0, c);
+      if ((++g_cost_samples & 16383) == 0 && g_cost_upkeep) g_cost_upkeep();
+    }
+
+    if (g_bridge_bus.bus_writes != noted_writes || g_bridge_bus.changed_reads != noted_changed) {
+      noted_writes = g_bridge_bus.bus_writes;
+      noted_changed = g_bridge_bus.changed_reads;
+      apu_catch_up_hot(cpu);
+      step = -1;
+    }
+    if (ic->waiting) {
+      got = LANE_WAI;
+      break;
+    }
+    prev_op = op;
+    prev_pc = pc24;
+    prev_cli = (cls & OPC_CLI) != 0;
+    fall_prev = fall;
+    step++;
+  }
+  v->step = step;
+  v->prev_pc = prev_pc;
+  v->fall_prev = fall_prev;
+  v->op = op;
+  v->prev_op = prev_op;
+  v->prev_cli = prev_cli;
+  v->noted_writes = noted_writes;
+  v->noted_changed = noted_changed;
+  return got;
+}
+
 /* The step loop, compiled three times: for quiet plain runs and quiet
  * scheduled runs (no handler, no diagnostics, not watched), with what those
  * cannot need folded away, and once for every run. */
@@ -947,6 +1158,24 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
   if (!g_insn_lengths[0][0]) insn_lengths_fill();
 
   for (;;) {
+    if (kind == LOOP_QUIET_SCHEDULED && !refresh_due && first_done && L.head_count == 8 && !resume_on &&
+        !r->stop_count && !g_bridge_reference_paths) {
+      LaneVars v = {step, prev_pc, fall_prev, op, prev_op, prev_cli, noted_writes, noted_changed, host_calls};
+      const int got = sched_lane(&v, &ic, &L, cpu, thresh, apu_fed);
+      step = v.step;
+      prev_pc = v.prev_pc;
+      fall_prev = v.fall_prev;
+      op = v.op;
+      prev_op = v.prev_op;
+      prev_cli = v.prev_cli;
+      noted_writes = v.noted_writes;
+      noted_changed = v.noted_changed;
+      if (got == LANE_WAI) {
+        ic.waiting = 0;
+        g_bridge.wai_exit = 1;
+        return exit_set(&ic, cpu, RESUME_WAI, pc_of(&ic));
+      }
+    }
     if (g_bridge.host_call_count != host_calls) {
       host_calls = g_bridge.host_call_count;
       step = 0;
@@ -1050,73 +1279,30 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
           mask = L.masks[bucket] & L.live;
         }
       }
-      int idle_decided = 0;
-      int replayed = 0;
-      while (mask) {
-        unsigned i = (unsigned)__builtin_ctzll(mask);
-        mask &= mask - 1;
-        const Snap* sl = &L.hist[i];
-        uint64_t dist = (uint64_t)step - sl->step;
-        if (!sl->step || dist > 256 || dist >= 64 || sl->writes != now_writes) continue;
-        SnapWords sw = snap_words_load(sl);
-        if (sw.w[0] != nw.w[0] || sw.w[1] != nw.w[1] || sw.w[2] != nw.w[2]) continue;
-        if (g_idle_poll_count && !idle_decided && sl->nonpoll == now_nonpoll && sl->io == now_io) {
-          now_irep = sl->irep + 1;
-          idle_decided = 1;
-          if (sl->irep >= 1 && g_bridge.bridge_deadline) {
-            uint64_t len = dist, p = sl->step;
-            int ok = len >= 1 && len <= 32 && bridge_machine_present() && !heavy_coprocessor() &&
-                     !bridge_machine_hdma_wram_risk();
-            int hv = bridge_machine_present() && bridge_machine_hv_irq_enabled();
-            if (ok && !ic.i && hv && !idle_poll_irq_time()) ok = 0;
-            if (ok) {
-              int poll_hit = 0, i_clear = 0;
-              for (uint64_t j = 0; j < len; j++) {
-                const Snap* h = &L.hist[(p + j) & 63];
-                if (bridge_idle_poll_at(snap_pc(h))) poll_hit = 1;
-                if (!SNAP8(h, i)) i_clear = 1;
-              }
-              uint64_t stop_t = 0;
-              int go = 0;
-              if (i_clear && hv) {
-                uint64_t t = idle_poll_irq_time();
-                if (poll_hit && t && cpu->master < t) {
-                  go = 1;
-                  stop_t = t;
-                }
-              } else {
-                go = poll_hit;
-              }
-              if (go) {
-                uint64_t k;
-                int why = idle_replay(&ic, cpu, &L, step, p, len, stop_t, &k);
-                if (why == REPLAY_CAP) {
-                  step += (int64_t)k;
-                  return step_cap_exit(r, &ic, &L, op);
-                }
-                if (why == REPLAY_DEADLINE) return exit_set(&ic, cpu, RESUME_DEADLINE, pc_of(&ic));
-                step += (int64_t)k;
-                replayed = 1;
-                refresh_due = 1;
-                break;
-              }
-            }
-          }
-        }
-        if (sl->vol == now_vol) {
-          now_qrep = sl->qrep + 1;
-          if (sl->qrep >= 1) {
+      if (mask) {
+        uint64_t k = 0;
+        switch (idle_match(&ic, cpu, &L, step, mask, nw, now_writes, now_vol, now_nonpoll, now_io, &now_qrep,
+                           &now_irep, &k)) {
+          case MATCH_QUIESCENT:
             resume_set(pc24, RESUME_QUIESCENT, ic.s);
             g_bridge.quiescent_exit = 1;
             g_bridge_counters.quiescent_exits++;
             apu_catch_up(cpu);
             copy_out(&ic, cpu);
             return BRIDGE_ENDED;
-          }
-          break;
+          case MATCH_CAP:
+            step += (int64_t)k;
+            return step_cap_exit(r, &ic, &L, op);
+          case MATCH_DEADLINE:
+            return exit_set(&ic, cpu, RESUME_DEADLINE, pc_of(&ic));
+          case MATCH_REPLAYED:
+            step += (int64_t)k;
+            refresh_due = 1;
+            continue;
+          default:
+            break;
         }
       }
-      if (replayed) continue;
       unsigned slot = (unsigned)step & 63;
       Snap* h = &L.hist[slot];
       memcpy(h->regs, nw.w, sizeof nw.w);
@@ -1374,7 +1560,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     if (__builtin_expect(fetch_chunk != NULL && !(ic.stopped | ic.nmi_pending | ic.waiting | ic.irq_pending), 1)) {
       /* The opcode is in hand: give the interpreter it with its fetch's effects. */
       bridge_fetch_effects(cpu, fetch_chunk, pc24, op);
-      n = interp_step_op(&ic, op);
+      n = __builtin_expect(g_bridge_reference_paths, 0) ? interp_step_op(&ic, op) : bridge_step_op(&ic, op);
     } else {
       n = interp_step(&ic);
     }
@@ -1413,7 +1599,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     }
     if (apu_fed) {
       g_bridge_bus.apu_pending += clocks;
-      if (g_bridge_bus.apu_pending >= thresh) apu_catch_up(cpu);
+      if (g_bridge_bus.apu_pending >= thresh) apu_catch_up_hot(cpu);
     }
     CycleSlot* cs = &L.cyc[step & 63];
     cs->clocks = clocks;
@@ -1428,7 +1614,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       if (g_bridge_bus.bus_writes != noted_writes || g_bridge_bus.changed_reads != noted_changed) {
         noted_writes = g_bridge_bus.bus_writes;
         noted_changed = g_bridge_bus.changed_reads;
-        apu_catch_up(cpu);
+        apu_catch_up_hot(cpu);
         step = -1;
       }
       if (ic.waiting) {

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "runtime/audio/global_lock.h"
+#include "runtime/exec/bridge/bridge_bus_inline.h"
 #include "runtime/exec/bridge/bridge_internal.h"
 #include "runtime/exec/bridge/bridge_machine.h"
 #include "runtime/exec/contract/bus.h"
@@ -56,10 +57,6 @@ static inline int is_volatile(uint32_t address) {
 
 int bridge_is_volatile(uint32_t address) { return is_volatile(address); }
 
-static inline int is_apu_port(uint32_t address) {
-  uint16_t a = (uint16_t)address;
-  return !(address & 0x400000u) && a >= 0x2140 && a <= 0x217F;
-}
 
 uint64_t apu_flush_threshold(void) {
   static int read;
@@ -90,16 +87,6 @@ uint32_t interp_access_offset(uint32_t address, uint32_t dflt) {
   return dflt;
 }
 
-static inline void memo_update(uint32_t address, uint8_t value) {
-  address &= 0xFFFFFFu;
-  BridgeMemoSlot* m = &g_bridge_memo[(address ^ address >> 8 ^ address >> 16) & 63];
-  if (!m->valid || m->address != address || m->value != value) {
-    m->valid = 1;
-    m->address = address;
-    m->value = value;
-    g_bridge_bus.changed_reads++;
-  }
-}
 
 /* ROM chunks of 8 KiB at $8000-$FFFF of LoROM/HiROM cartridges, looked up
  * once: instruction fetches from ROM are the commonest access. */
@@ -151,7 +138,7 @@ void bridge_rom_chunk_fill(RomChunk* ch, uint8_t bank, uint16_t a) {
 static __attribute__((noinline)) void note_volatile(uint32_t address, uint8_t v) {
   g_bridge_bus.volatile_reads++;
   if (!g_idle_poll_mark) g_bridge_bus.nonpoll_volatile_reads++;
-  memo_update(address, v);
+  bridge_memo_update(address, v);
 }
 
 /* Everything but direct ROM and work RAM; the access is charged already. */
@@ -173,9 +160,9 @@ static __attribute__((noinline)) uint8_t read_other(CpuState* cpu, uint32_t addr
     g_bridge_bus.volatile_reads++;
     if (!g_idle_poll_mark) g_bridge_bus.nonpoll_volatile_reads++;
   }
-  if (is_apu_port(address)) apu_catch_up(cpu);
+  if (bridge_is_apu_port(address)) apu_catch_up(cpu);
   if (!served) v = bus_read8(cpu, bank, a);
-  if (vol) memo_update(address, v);
+  if (vol) bridge_memo_update(address, v);
   return v;
 }
 
@@ -205,57 +192,23 @@ static inline __attribute__((always_inline)) uint8_t read_byte_raw(CpuState* cpu
   return read_other(cpu, address, count_io);
 }
 
-/* The whole read, for everything the fast path leaves. */
-static __attribute__((noinline)) uint8_t read_full(CpuState* cpu, uint32_t address, int count_io) {
+uint8_t bridge_read_full(CpuState* cpu, uint32_t address, int count_io) {
   if (g_access_observer) beam_touch(cpu);
   uint8_t v = read_byte_raw(cpu, address, count_io);
   observe(address, v, 0);
   return v;
 }
 
-/* Direct ROM chunks and low work RAM without an observer, with nothing
- * live across a call; the rest goes to read_full. Same effects. */
-static inline __attribute__((always_inline)) uint8_t read_byte(CpuState* cpu, uint32_t address, int count_io) {
-  uint16_t a = (uint16_t)address;
-  uint8_t bank = (uint8_t)(address >> 16);
-  if (__builtin_expect(g_access_observer == NULL, 1)) {
-    if (a >= 0x8000) {
-      /* Chunks are cleared whenever the cartridge changes, so a direct one
-       * belongs to the present cartridge. */
-      const RomChunk* ch = &g_rom_chunks[(uint32_t)bank << 2 | ((a >> 13) & 3)];
-      if (__builtin_expect(ch->direct, 1)) {
-        if (g_bridge_insn.mark)
-          charge_clocks(address, ch->clocks[g_fastrom & 1]);
-        else
-          g_bridge_insn.last_address = 0;
-        note_access(bank, a);
-        uint8_t v = ch->base[a & 0x1FFF];
-        cpu->open_bus = v;
-        return v;
-      }
-    } else if (a < 0x2000 && !(bank & 0x40)) {
-      charge(address, 0, 0);
-      note_access(bank, a);
-      uint8_t v = g_ram[a];
-      cpu->open_bus = v;
-      g_bridge_bus.volatile_reads++;
-      if (!g_idle_poll_mark) g_bridge_bus.nonpoll_volatile_reads++;
-      memo_update(address, v);
-      return v;
-    }
-  }
-  return read_full(cpu, address, count_io);
-}
 
-uint8_t interp_bus_read(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 1); }
+uint8_t interp_bus_read(CpuState* cpu, uint32_t address) { return bridge_read_byte(cpu, address, 1); }
 
-uint8_t bridge_cb_read8(void* handle, uint32_t address) { return read_byte((CpuState*)handle, address, 1); }
-uint8_t interp_bus_peek(CpuState* cpu, uint32_t address) { return read_byte(cpu, address, 0); }
+uint8_t bridge_cb_read8(void* handle, uint32_t address) { return bridge_read_byte((CpuState*)handle, address, 1); }
+uint8_t interp_bus_peek(CpuState* cpu, uint32_t address) { return bridge_read_byte(cpu, address, 0); }
 
-static int regwrite_diag(void) {
-  static int state = -1;
-  if (state < 0) state = getenv("QUILLON_REGWRITE_DIAG") != NULL;
-  return state;
+int g_bridge_regwrite_diag = -1;
+int bridge_regwrite_diag(void) {
+  if (g_bridge_regwrite_diag < 0) g_bridge_regwrite_diag = getenv("QUILLON_REGWRITE_DIAG") != NULL;
+  return g_bridge_regwrite_diag;
 }
 
 static void port_sync_locked(void) {
@@ -265,45 +218,19 @@ static void port_sync_locked(void) {
   global_unlock();
 }
 
-static __attribute__((noinline)) void write_slow(CpuState* cpu, uint32_t address, uint8_t value);
 
-static inline __attribute__((always_inline)) void write_byte(CpuState* cpu, uint32_t address, uint8_t value) {
-  if (__builtin_expect(regwrite_diag() || is_apu_port(address), 0)) {
-    beam_touch(cpu);
-    write_slow(cpu, address, value);
-    return;
-  }
-  charge(address, 0, 0);
-  g_bridge_bus.bus_writes++;
-  observe(address, value, 1);
-  uint8_t bank = (uint8_t)(address >> 16);
+
+void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) { bridge_write_byte(cpu, address, value); }
+void bridge_cb_write8(void* handle, uint32_t address, uint8_t value) { bridge_write_byte((CpuState*)handle, address, value); }
+
+void bridge_write_slow(CpuState* cpu, uint32_t address, uint8_t value) {
   uint16_t a = (uint16_t)address;
-  if (g_bridge_insn.mark && !g_bus_hot.write_slow && (bank == 0x7E || bank == 0x7F || (a < 0x2000 && !(bank & 0x40)))) {
-    /* Work RAM with no log, filter or watch: bus_write8's store, inline. */
-    uint32_t off = (bank == 0x7F ? 0x10000u : 0u) + a;
-    note_access(bank, a);
-    cpu->open_bus = value;
-    uint8_t old = g_ram[off];
-    g_ram[off] = value;
-    game_hook_wram_write8(off, old, value);
-    return;
-  }
-  beam_touch(cpu);
-  bus_write8(cpu, bank, a, value);
-}
-
-void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) { write_byte(cpu, address, value); }
-void bridge_cb_write8(void* handle, uint32_t address, uint8_t value) { write_byte((CpuState*)handle, address, value); }
-
-/* Port writes and the register-write log. */
-static void write_slow(CpuState* cpu, uint32_t address, uint8_t value) {
-  uint16_t a = (uint16_t)address;
-  int diag = regwrite_diag() && a >= 0x2100 && a <= 0x43FF;
+  int diag = bridge_regwrite_diag() && a >= 0x2100 && a <= 0x43FF;
   if (diag) fprintf(stderr, "[regwrite] -> $%04X = %02X\n", a, value);
   charge(address, 0, 0);
   g_bridge_bus.bus_writes++;
   observe(address, value, 1);
-  if (is_apu_port(address)) {
+  if (bridge_is_apu_port(address)) {
     static uint32_t printed;
     if (apu_port_diag_enabled() && printed < 131072) {
       printed++;
@@ -319,19 +246,15 @@ static void write_slow(CpuState* cpu, uint32_t address, uint8_t value) {
   if (diag) fprintf(stderr, "[regwrite]    $%04X done\n", a);
 }
 
-static inline int io_word(uint32_t low, uint32_t high) {
-  uint16_t a = (uint16_t)low;
-  return high == low + 1 && a >= 0x2000 && a <= 0x5FFE && !(low & 0x400000u);
-}
 
 int interp_bus_read16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t* out) {
-  if (!io_word(low, high)) return 0;
+  if (!bridge_io_word(low, high)) return 0;
   beam_touch(cpu);
   charge(low, high, 1);
   g_bridge_bus.io_reads++;
   int vol = bridge_is_volatile(low) || bridge_is_volatile(high);
   if (vol) g_bridge_bus.volatile_reads++;
-  if (is_apu_port(low)) apu_catch_up(cpu);
+  if (bridge_is_apu_port(low)) apu_catch_up(cpu);
   uint16_t w = bus_read16(cpu, (uint8_t)(low >> 16), (uint16_t)low);
   if (apu_port_diag_enabled() && (uint16_t)low == 0x2140) {
     static uint32_t printed;
@@ -344,8 +267,8 @@ int interp_bus_read16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t* out)
     }
   }
   if (vol) {
-    memo_update(low, (uint8_t)w);
-    memo_update(high, (uint8_t)(w >> 8));
+    bridge_memo_update(low, (uint8_t)w);
+    bridge_memo_update(high, (uint8_t)(w >> 8));
   }
   observe(low, (uint8_t)w, 0);
   observe(high, (uint8_t)(w >> 8), 0);
@@ -354,13 +277,13 @@ int interp_bus_read16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t* out)
 }
 
 int interp_bus_write16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t value, int high_first) {
-  if (high_first || !io_word(low, high)) return 0;
+  if (high_first || !bridge_io_word(low, high)) return 0;
   beam_touch(cpu);
   charge(low, high, 1);
   g_bridge_bus.bus_writes++;
   observe(low, (uint8_t)value, 1);
   observe(high, (uint8_t)(value >> 8), 1);
-  if (!is_apu_port(low)) {
+  if (!bridge_is_apu_port(low)) {
     bus_write16(cpu, (uint8_t)(low >> 16), (uint16_t)low, value);
     return 1;
   }
@@ -379,10 +302,10 @@ int interp_bus_write16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t valu
 /* 17088 APU cycles per 357368 master clocks. */
 #define APU_PER_MASTER 0.0478162566318193
 
+int g_bridge_noapu = -1;
 void apu_catch_up(CpuState* cpu) {
-  static int noapu = -1;
-  if (noapu < 0) noapu = getenv("QUILLON_INTERP_NOAPU") != NULL;
-  if (noapu) {
+  if (g_bridge_noapu < 0) g_bridge_noapu = getenv("QUILLON_INTERP_NOAPU") != NULL;
+  if (g_bridge_noapu) {
     g_bridge_bus.apu_pending = 0;
     return;
   }

@@ -77,7 +77,9 @@ void bridge_machine_apu_run(uint64_t master_clocks, uint64_t cpu_master) {
 
 int bridge_machine_apu_defer(uint64_t master_clocks) { return apu_sync_defer(master_clocks); }
 int bridge_machine_apu_book(uint64_t master_clocks) {
-  return g_snes && g_snes->apu && !bridge_machine_apu_note_only() && apu_sync_defer(master_clocks);
+  const Snes* s = g_snes;
+  if (!s || !s->apu || (s->cart && s->cart->sa1 && apu_clock_anchored())) return 0;
+  return apu_sync_defer(master_clocks);
 }
 void bridge_machine_apu_flush(void) { apu_sync_flush(); }
 

@@ -35,6 +35,21 @@ static inline void beam_touch(CpuState* cpu) {
   if (__builtin_expect(g_beam_owed, 0)) bridge_beam_settle(cpu);
 }
 
+/* QUILLON_INTERP_NOAPU: -1 until apu_catch_up reads it. */
+extern int g_bridge_noapu;
+extern int g_bridge_reference_paths;
+/* apu_catch_up with its common end, a booking, in place. */
+int bridge_machine_apu_book(uint64_t master_clocks);
+static inline void apu_catch_up_hot(CpuState* cpu) {
+  const uint64_t pending = g_bridge_bus.apu_pending;
+  if (__builtin_expect(pending && !g_bridge_noapu && !g_bridge_reference_paths, 1) &&
+      bridge_machine_apu_book(pending)) {
+    g_bridge_bus.apu_pending = 0;
+    return;
+  }
+  apu_catch_up(cpu);
+}
+
 /* Access observer (null: none). */
 extern BridgeAccessObserver g_access_observer;
 extern void* g_access_observer_user;
@@ -74,7 +89,7 @@ static inline void charge(uint32_t address, uint32_t address2, int word) {
 }
 
 /* charge for one byte whose clocks are known, inside an instruction. */
-static inline void charge_clocks(uint32_t address, uint32_t c1) {
+static inline __attribute__((always_inline)) void charge_clocks(uint32_t address, uint32_t c1) {
   BridgeInsn* in = &g_bridge_insn;
   in->transfers += 1;
   uint64_t before = in->clocks;
@@ -87,7 +102,7 @@ static inline void charge_clocks(uint32_t address, uint32_t c1) {
 /* The cartridge's last-access word, written in place of a cart_note_access
  * call (a dummy without a cartridge). */
 extern uint32_t* g_access_slot;
-static inline void note_access(uint8_t bank, uint16_t a) { *g_access_slot = (uint32_t)bank << 16 | a; }
+static inline __attribute__((always_inline)) void note_access(uint8_t bank, uint16_t a) { *g_access_slot = (uint32_t)bank << 16 | a; }
 
 /* Read memo. */
 typedef struct BridgeMemoSlot {
@@ -179,6 +194,11 @@ static inline void bridge_fetch_effects(CpuState* cpu, const RomChunk* ch, uint3
   cpu->open_bus = op;
   observe(pc24, op, 0);
 }
+
+/* interp_step_op for the bridge's InterpCpu (its callbacks the bridge's
+ * bus), with the accesses in place (bridge_exec.c). */
+struct InterpCpu;
+int bridge_step_op(struct InterpCpu* ic, uint8_t op);
 
 int bridge_forced_target(uint32_t pc24);
 int bridge_idle_poll_at(uint32_t pc24);
