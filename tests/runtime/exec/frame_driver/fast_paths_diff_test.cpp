@@ -177,4 +177,9 @@ INSTANTIATE_TEST_SUITE_P(Images, FastPathsTest,
                                            "bench_idle_layers"),
                          [](const auto& info) { return std::string(info.param); });
 
+// The interpreted CPU's bus in scheduled runs: unmapped registers read back
+// the last byte on the bus, which each instruction byte and data byte sets.
+INSTANTIATE_TEST_SUITE_P(Bus, FastPathsTest, ::testing::Values("fd_openbus"),
+                         [](const auto& info) { return std::string(info.param); });
+
 }  // namespace

@@ -2,7 +2,8 @@
 # with assembled test images.
 if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_frame)
   set(FD_ROMS ${CMAKE_CURRENT_LIST_DIR}/../frame_driver_roms)
-  foreach(img fd_bars fd_bars_dsp1 fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll fd_straddle fd_busy fd_beam fd_beam_irq)
+  foreach(img fd_bars fd_bars_dsp1 fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll fd_straddle fd_busy fd_beam fd_beam_irq
+    fd_openbus)
     snes_test_image(${img} CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
       SOURCES ${FD_ROMS}/${img}.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms ${FD_ROMS})
   endforeach()
@@ -42,7 +43,7 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
   quillon_test(fast_paths_diff_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/fast_paths_diff_test.cpp
     LIBS ${FD_TEST_LIBS} LABELS slow)
   add_dependencies(fast_paths_diff_test fd_bars fd_wait fd_cut fd_emul fd_hdma fd_split fd_joypad fd_poll
-    fd_straddle fd_busy fd_beam fd_beam_irq
+    fd_straddle fd_busy fd_beam fd_beam_irq fd_openbus
     bench_busy_layers bench_busy_backdrop bench_idle_layers)
   target_compile_definitions(fast_paths_diff_test PRIVATE BENCH_IMAGE_DIR="${CMAKE_BINARY_DIR}/tests/roms")
   set_tests_properties(fast_paths_diff_test PROPERTIES TIMEOUT 900)
