@@ -27,14 +27,21 @@ int ppu_layer_cut(const Ppu* ppu, int layer, int line);
  * columns [a, b) (0 where transparent), and everything they depend on
  * besides VRAM. */
 typedef struct PpuRowKey {
-  uint64_t stamp; /* the cache's VRAM stamp when decoded; 0: empty */
   int16_t a, b;
   uint16_t hofs, py, charbase, word_hi, word_lo;
-  uint8_t sc, bpp, colour_base, pad;
+  uint8_t sc, bpp, colour_base, filled; /* filled 0: an empty slot */
+  uint8_t pad[6];
 } PpuRowKey;
+
+/* VRAM in regions of 512 words: a kept row notes the regions its map row
+ * and tile rows lie in, and holds while none of them has changed. */
+#define PPU_VRAM_REGION_SHIFT 9
+#define PPU_VRAM_REGIONS 64
 
 typedef struct PpuRowSlot {
   PpuRowKey key;
+  uint64_t decoded_at; /* the cache's clock when decoded */
+  uint64_t regions;    /* bit r: VRAM region r was read */
   uint16_t v[256];
 } PpuRowSlot;
 
@@ -58,16 +65,35 @@ typedef struct PpuComposeSlot {
 #define PPU_ROW_SLOTS (2 * 4 * 256)
 #define PPU_COMPOSE_SLOTS (256 * 2)
 struct PpuRowCache {
-  uint64_t stamp;        /* moves on with every VRAM change, never back */
+  /* The VRAM clock: a change of VRAM is stamped with its value, a decode
+   * notes it and moves it on, so a change after a decode always stamps
+   * later than the decode. Never goes back. */
+  uint64_t clock;
+  uint64_t last_change;                     /* stamp of the latest change anywhere */
+  uint64_t all_changed;                     /* stamp of the latest change of unknown words */
+  uint64_t region_changed[PPU_VRAM_REGIONS]; /* stamp of the latest change in each region */
   uint64_t colour_stamp; /* moves on with every change of the spread palette */
   PpuRowSlot slots[PPU_ROW_SLOTS];
   PpuComposeSlot compose[PPU_COMPOSE_SLOTS];
 };
 
-/* Every change of VRAM moves the stamp on, so no kept row matches again. */
+/* A change of VRAM that may have touched any word: no kept row holds. */
 static inline void ppu_row_cache_touch(Ppu* p) {
-  if (p->row_cache) p->row_cache->stamp++;
+  PpuRowCache* c = p->row_cache;
+  if (c) c->last_change = c->all_changed = c->clock;
 }
+
+/* A change of VRAM word w (any address; it is taken AND $7FFF): only the
+ * rows that read its region are decoded again. */
+static inline void ppu_row_cache_touch_word(Ppu* p, unsigned w) {
+  PpuRowCache* c = p->row_cache;
+  if (c) c->last_change = c->region_changed[(w & 0x7FFFu) >> PPU_VRAM_REGION_SHIFT] = c->clock;
+}
+
+/* VRAM made equal to the 64 KiB image at `src` (memory order), region by
+ * region: the regions that differ are copied and stamped as changed.
+ * Returns whether any did. */
+int ppu_vram_take(Ppu* p, const void* src);
 
 static inline int32_t sext13(uint16_t v) { return (int32_t)((v & 0x1FFF) ^ 0x1000) - 0x1000; }
 

@@ -538,9 +538,10 @@ void ppu_set_row_cache_reference(int on) { g_row_cache_reference = on != 0; }
 
 /* The values draw_run8 writes over columns [a, b) where the line lets it,
  * into v (0 where transparent): the same walk over the map row, without
- * the depth rule. */
-static inline __attribute__((always_inline)) void decode_run8(const Ppu* p, const Bg* bg, int x, int b,
-                                                              int py, const int bpp, uint16_t* v) {
+ * the depth rule. Returns the VRAM regions it read (a tile row lies in its
+ * tile's aligned block, so in the region of its first word). */
+static inline __attribute__((always_inline)) uint64_t decode_run8(const Ppu* p, const Bg* bg, int x, int b,
+                                                                  int py, const int bpp, uint16_t* v) {
   const unsigned words = 4u * (unsigned)bpp;
   uint8_t sc = p->r.bgsc[bg->layer];
   int ty = py >> 3;
@@ -557,15 +558,19 @@ static inline __attribute__((always_inline)) void decode_run8(const Ppu* p, cons
   const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
   const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
   const __m128i zero = _mm_setzero_si128();
+  uint64_t regions = 0;
   while (x < b) {
     int px = (x + hofs) & wmask;
     int fine = px & 7;
     int run = 8 - fine;
     if (run > b - x) run = b - x;
     int tx = px >> 3;
-    uint16_t entry = vram[(row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF];
+    const unsigned map = (row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF;
+    uint16_t entry = vram[map];
     unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
-    uint64_t row = decode8w(vram, charbase + words * (entry & 0x3FF) + r, bpp, (entry >> 14) & 1);
+    const unsigned tile = (charbase + words * (entry & 0x3FF)) & 0x7FFF;
+    regions |= (1ull << (map >> PPU_VRAM_REGION_SHIFT)) | (1ull << (tile >> PPU_VRAM_REGION_SHIFT));
+    uint64_t row = decode8w(vram, tile + r, bpp, (entry >> 14) & 1);
     uint16_t word = (uint16_t)(((entry & 0x2000) ? word_hi : word_lo) +
                                ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
     uint16_t* dst = v + x;
@@ -582,6 +587,7 @@ static inline __attribute__((always_inline)) void decode_run8(const Ppu* p, cons
       }
     }
   }
+  return regions;
 }
 
 /* Kept values over a line by the depth rule. A value's depth follows from
@@ -608,23 +614,34 @@ static void merge_row(uint16_t* line, const uint16_t* v, int a, int b, uint16_t 
   }
 }
 
-/* memcmp of two keys as four words: a call per layer and line costs more
+/* memcmp of two keys as three words: a call per layer and line costs more
  * than the compare. */
 static inline int row_key_same(const PpuRowKey* x, const PpuRowKey* y) {
-  _Static_assert(sizeof(PpuRowKey) == 32, "the row key is four words");
-  uint64_t u[4], v[4];
+  _Static_assert(sizeof(PpuRowKey) == 24, "the row key is three words");
+  uint64_t u[3], v[3];
   memcpy(u, x, sizeof u);
   memcpy(v, y, sizeof v);
-  return ((u[0] ^ v[0]) | (u[1] ^ v[1]) | (u[2] ^ v[2]) | (u[3] ^ v[3])) == 0;
+  return ((u[0] ^ v[0]) | (u[1] ^ v[1]) | (u[2] ^ v[2])) == 0;
+}
+
+/* Whether no VRAM region a kept row read has changed since it was decoded. */
+static inline int row_vram_same(const PpuRowCache* c, const PpuRowSlot* slot) {
+  if (c->last_change <= slot->decoded_at) return 1; /* nothing changed since */
+  if (c->all_changed > slot->decoded_at) return 0;
+  for (uint64_t m = slot->regions; m; m &= m - 1)
+    if (c->region_changed[__builtin_ctzll(m)] > slot->decoded_at) return 0;
+  return 1;
 }
 
 /* draw_run for a plain 8x8 layer (no title source) over [a, b) inside the
  * console's columns, through the row kept for the screen, layer and line:
- * decoded again only when VRAM or what the row reads has changed. */
+ * decoded again only when a VRAM region it read or what it depends on has
+ * changed. */
 static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int py, int screen, int L) {
+  PpuRowCache* c = p->row_cache;
   PpuRowKey key;
   memset(&key, 0, sizeof key);
-  key.stamp = p->row_cache->stamp;
+  key.filled = 1;
   key.a = (int16_t)a;
   key.b = (int16_t)b;
   key.hofs = (uint16_t)bg->hofs;
@@ -635,14 +652,16 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
   key.sc = p->r.bgsc[bg->layer];
   key.bpp = (uint8_t)bg->bpp;
   key.colour_base = (uint8_t)bg->colour_base;
-  PpuRowSlot* slot = &p->row_cache->slots[(screen * 4 + bg->layer) * 256 + (L & 255)];
-  if (!row_key_same(&slot->key, &key)) {
+  PpuRowSlot* slot = &c->slots[(screen * 4 + bg->layer) * 256 + (L & 255)];
+  if (!row_key_same(&slot->key, &key) || !row_vram_same(c, slot)) {
     switch (bg->bpp) {
-      case 2: decode_run8(p, bg, a, b, py, 2, slot->v); break;
-      case 4: decode_run8(p, bg, a, b, py, 4, slot->v); break;
-      default: decode_run8(p, bg, a, b, py, 8, slot->v); break;
+      case 2: slot->regions = decode_run8(p, bg, a, b, py, 2, slot->v); break;
+      case 4: slot->regions = decode_run8(p, bg, a, b, py, 4, slot->v); break;
+      default: slot->regions = decode_run8(p, bg, a, b, py, 8, slot->v); break;
     }
     memcpy(&slot->key, &key, sizeof key);
+    /* A change from now on stamps later than this decode. */
+    slot->decoded_at = c->clock++;
   }
   merge_row(line, slot->v, a, b, (uint16_t)bg->colour_base);
 }
