@@ -68,6 +68,7 @@ int ppu_enable_row_cache(Ppu* ppu) {
     if (!ppu->row_cache) return 0;
     ppu->row_cache->clock = 1;
     ppu->row_cache->colour_stamp = 1;
+    ppu->row_cache->oam_stamp = 1;
   }
   return 1;
 }
@@ -105,7 +106,10 @@ void ppu_copy_back(Ppu* ppu, const Ppu* copy) {
   /* The kept rows stay good for the regions that come back unchanged. */
   const uint64_t vram_changed = vram_regions_differing(ppu->vram, copy->vram);
   const int colours_same = memcmp(ppu->spread_palette, copy->spread_palette, sizeof copy->spread_palette) == 0;
+  const int oam_same = memcmp(ppu->oam, copy->oam, sizeof copy->oam) == 0 &&
+                       memcmp(ppu->oam_hi, copy->oam_hi, sizeof copy->oam_hi) == 0;
   memcpy(ppu, copy, sizeof *ppu);
+  if (!oam_same) ppu_oam_touch(ppu);
   touch_regions(ppu, vram_changed);
   if (!colours_same && ppu->row_cache) ppu->row_cache->colour_stamp++;
 }
@@ -136,6 +140,7 @@ void ppu_reset(Ppu* ppu) {
   ppu->line_capture = capture;
   ppu->row_cache = rows;
   ppu_row_cache_touch(ppu);
+  ppu_oam_touch(ppu);
   ppu->hires = hires;
   ppu->hires_pitch = hires_pitch;
   ppu->vram_step = 1;
@@ -701,6 +706,7 @@ static void oam_port(Ppu* ppu, uint8_t v) {
   if (ppu->oam_high) {
     ppu->oam_hi[((2 * ppu->oam_addr) & 0x1E) | ppu->oam_toggle] = v;
     ppu->oam_change_count++;
+    ppu_oam_touch(ppu);
     if (ppu->oam_toggle) {
       ppu->oam_addr++;
       if (ppu->oam_addr == 0) ppu->oam_high = 0;
@@ -714,6 +720,7 @@ static void oam_port(Ppu* ppu, uint8_t v) {
       ppu->x_override_valid[n >> 3] &= (uint8_t)~(1u << (n & 7));
     }
     ppu->oam_change_count++;
+    ppu_oam_touch(ppu);
     ppu->oam_addr++;
     if (ppu->oam_addr == 0) ppu->oam_high = 1;
   }
@@ -1038,8 +1045,10 @@ void ppu_state(Ppu* ppu, StateStream* s) {
     ppu_row_cache_touch(ppu);
   }
   if (memcmp(oam_copy, ppu->oam, sizeof ppu->oam) != 0 ||
-      memcmp(oam_copy + sizeof ppu->oam, ppu->oam_hi, sizeof ppu->oam_hi) != 0)
+      memcmp(oam_copy + sizeof ppu->oam, ppu->oam_hi, sizeof ppu->oam_hi) != 0) {
     ppu->oam_change_count++;
+    ppu_oam_touch(ppu);
+  }
 }
 
 static void put16(uint8_t* b, int o, uint16_t v) { memcpy(b + o, &v, 2); }
@@ -1148,11 +1157,14 @@ static void copy_memories_out(uint8_t* dst, const Ppu* p) {
 static void copy_memories_in(Ppu* p, const uint8_t* src) {
   memcpy(p->cgram, src, sizeof p->cgram);
   src += sizeof p->cgram;
-  memcpy(p->oam, src, sizeof p->oam);
-  src += sizeof p->oam;
-  memcpy(p->oam_hi, src, sizeof p->oam_hi);
-  src += sizeof p->oam_hi;
-  /* The same VRAM again (the journal's field snapshots) keeps the kept rows. */
+  /* The same OAM and VRAM again (the journal's field snapshots) keep what
+   * was kept of them. */
+  if (memcmp(p->oam, src, sizeof p->oam) != 0 || memcmp(p->oam_hi, src + sizeof p->oam, sizeof p->oam_hi) != 0) {
+    memcpy(p->oam, src, sizeof p->oam);
+    memcpy(p->oam_hi, src + sizeof p->oam, sizeof p->oam_hi);
+    ppu_oam_touch(p);
+  }
+  src += sizeof p->oam + sizeof p->oam_hi;
   ppu_vram_take(p, src);
 }
 

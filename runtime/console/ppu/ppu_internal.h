@@ -60,10 +60,48 @@ typedef struct PpuComposeSlot {
   uint32_t out[256];
 } PpuComposeSlot;
 
-/* Slots by screen, layer and line, and by line and colour window span (the
- * key alone decides a hit). */
+/* One kept line of the console's own columns (modes 0 and 1, every BG
+ * layer from kept rows): the registers and colours it was drawn with, the
+ * count of row decodes of its line then, the VRAM its rows read (the union
+ * of their regions, valid from the oldest decode), the sprite line it
+ * copied, and the picture row it gave. The main and sub screen words are
+ * scratch of the line and are not kept. */
+_Static_assert(sizeof(PpuRegs) == 64, "the register block is 64 bytes");
+typedef struct PpuLineKey {
+  PpuRegs r;
+  uint64_t colour_stamp;
+  uint8_t filled, sprites, layer_mask, pad[5];
+} PpuLineKey;
+
+typedef struct PpuLineSlot {
+  PpuLineKey key;
+  uint8_t ok; /* every BG layer of the line came from a kept row */
+  uint64_t decodes;    /* the line's row decodes when kept */
+  uint64_t decoded_at; /* the oldest decode of a row it merged */
+  uint64_t regions;    /* the VRAM regions those rows read */
+  uint16_t obj[256];
+  uint32_t out[256];
+} PpuLineSlot;
+
+/* The sprite decisions of one line that is kept in step but not drawn
+ * (sprites without the widescreen rules): the OAM (by its stamp) and the
+ * registers they were made from, and what they gave. */
+typedef struct PpuSpriteKey {
+  uint64_t oam_stamp;
+  uint16_t configured;
+  uint8_t obsel, oamaddl, oamaddh, interlace, unlimited, filled;
+} PpuSpriteKey;
+
+typedef struct PpuSpriteSlot {
+  PpuSpriteKey key;
+  uint8_t drawn, range_over, time_over, listed;
+} PpuSpriteSlot;
+
+/* Slots by screen, layer and line, by line and colour window span (the key
+ * alone decides a hit), and by line. */
 #define PPU_ROW_SLOTS (2 * 4 * 256)
 #define PPU_COMPOSE_SLOTS (256 * 2)
+#define PPU_LINE_SLOTS 256
 struct PpuRowCache {
   /* The VRAM clock: a change of VRAM is stamped with its value, a decode
    * notes it and moves it on, so a change after a decode always stamps
@@ -75,6 +113,11 @@ struct PpuRowCache {
   uint64_t colour_stamp; /* moves on with every change of the spread palette */
   PpuRowSlot slots[PPU_ROW_SLOTS];
   PpuComposeSlot compose[PPU_COMPOSE_SLOTS];
+  PpuLineSlot lines[PPU_LINE_SLOTS];
+  uint64_t line_decodes[PPU_LINE_SLOTS]; /* row decodes by line */
+  uint64_t oam_stamp; /* moves on with every change of OAM, never back */
+  PpuSpriteSlot sprite_lines[PPU_LINE_SLOTS];
+  PpuLineSlot* recording; /* the line being drawn into its slot, or NULL */
 };
 
 /* A change of VRAM that may have touched any word: no kept row holds. */
@@ -88,6 +131,11 @@ static inline void ppu_row_cache_touch(Ppu* p) {
 static inline void ppu_row_cache_touch_word(Ppu* p, unsigned w) {
   PpuRowCache* c = p->row_cache;
   if (c) c->last_change = c->region_changed[(w & 0x7FFFu) >> PPU_VRAM_REGION_SHIFT] = c->clock;
+}
+
+/* Every change of OAM moves its stamp on. */
+static inline void ppu_oam_touch(Ppu* p) {
+  if (p->row_cache) p->row_cache->oam_stamp++;
 }
 
 /* VRAM made equal to the 64 KiB image at `src` (memory order), region by

@@ -662,8 +662,20 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
     memcpy(&slot->key, &key, sizeof key);
     /* A change from now on stamps later than this decode. */
     slot->decoded_at = c->clock++;
+    c->line_decodes[L & 255]++;
+  }
+  PpuLineSlot* rec = c->recording;
+  if (rec) {
+    rec->regions |= slot->regions;
+    if (slot->decoded_at < rec->decoded_at) rec->decoded_at = slot->decoded_at;
   }
   merge_row(line, slot->v, a, b, (uint16_t)bg->colour_base);
+}
+
+/* A BG layer of the line drawn otherwise than from a kept row: the line is
+ * not kept. */
+static inline void line_not_kept(Ppu* p) {
+  if (p->row_cache && p->row_cache->recording) p->row_cache->recording->ok = 0;
 }
 
 /* Mosaic: blocks aligned from column 0 repeat their first column's pixel. */
@@ -856,6 +868,7 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
         return;
       }
     }
+    line_not_kept(p);
     for (int i = 0; i < s.count; i++) {
       if ((s.mask >> i) & 1) continue;
       int a = s.points[i], b = s.points[i + 1];
@@ -864,6 +877,7 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
     }
     return;
   }
+  line_not_kept(p);
   int cut = ppu_layer_cut(p, layer, L);
   int remapped = !cut && remap_for_line(p, layer, L) != NULL;
   const PpuEdgeRecord* edge = !cut && mode <= 1 ? edge_for(p, layer, L) : NULL;
@@ -1450,7 +1464,58 @@ static int sprite_pass(Ppu* p, int L, int draw);
 
 int ppu_sprite_pass(Ppu* p, int L) { return sprite_pass(p, L, 1); }
 
+static int g_kept_line_reference;
+void ppu_set_kept_line_reference(int on) { g_kept_line_reference = on != 0; }
+
+/* Whether the sprite decisions of a line that is not drawn may be kept:
+ * none of the widescreen sprite rules is in force. */
+static int sprite_decisions_keepable(const Ppu* p) {
+  return p->row_cache && !g_kept_line_reference && !(p->bg_left | p->bg_right) && !p->hud_sprite_limit &&
+         !p->x_override_enabled && !p->right_enabled && !p->exempt_enabled && !p->plane[4].buffer &&
+         !p->overlay_count;
+}
+
+static int sprite_pass_run(Ppu* p, int L, int draw);
+
+/* A line kept in step only, with the same OAM and sprite registers as when
+ * its decisions were kept, sets the same flags and gives the same result. */
 static int sprite_pass(Ppu* p, int L, int draw) {
+  if (draw || !sprite_decisions_keepable(p)) return sprite_pass_run(p, L, draw);
+  const PpuRegs* g = &p->r;
+  PpuSpriteKey key;
+  memset(&key, 0, sizeof key);
+  key.oam_stamp = p->row_cache->oam_stamp;
+  key.configured = p->configured;
+  key.obsel = g->obsel;
+  key.oamaddl = g->oamaddl;
+  key.oamaddh = g->oamaddh;
+  key.interlace = (g->setini >> 1) & 1;
+  key.unlimited = (p->render_flags >> 3) & 1;
+  key.filled = 1;
+  PpuSpriteSlot* slot = &p->row_cache->sprite_lines[L & 255];
+  if (memcmp(&slot->key, &key, sizeof key) == 0) {
+    p->range_over |= slot->range_over;
+    p->time_over |= slot->time_over;
+    p->obj_dirty |= slot->listed;
+    p->overlay_line = 0;
+    return slot->drawn;
+  }
+  /* The pass only ever sets these: run it from clear ones to see which. */
+  const uint8_t range_over = p->range_over, time_over = p->time_over, dirty = p->obj_dirty;
+  p->range_over = p->time_over = p->obj_dirty = 0;
+  const int drawn = sprite_pass_run(p, L, 0);
+  slot->key = key;
+  slot->drawn = (uint8_t)drawn;
+  slot->range_over = p->range_over;
+  slot->time_over = p->time_over;
+  slot->listed = p->obj_dirty;
+  p->range_over |= range_over;
+  p->time_over |= time_over;
+  p->obj_dirty |= dirty;
+  return drawn;
+}
+
+static int sprite_pass_run(Ppu* p, int L, int draw) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
   int interlace = (g->setini >> 1) & 1;
@@ -1917,6 +1982,59 @@ static void note_reference(int mode, int extbg, int pseudo, int direct) {
           (unsigned)mode, (unsigned)extbg, (unsigned)pseudo);
 }
 
+/* ---- kept lines ---- */
+
+/* Whether the line may be kept: the console's own columns in modes 0 and 1,
+ * and nothing drawn besides the layers, the sprite line and the
+ * composition. */
+static int line_keepable(const Ppu* p) {
+  if (!p->row_cache || g_row_cache_reference || g_kept_line_reference || ppu_side_depth != 0) return 0;
+  if ((p->r.bgmode & 7) > 1) return 0;
+  if (p->bg_left | p->bg_right | p->pic_left | p->pic_right | p->configured) return 0;
+  if (p->hud_strip_limit || p->post_layer || p->tile_capture || p->overlay_count) return 0;
+  for (int k = 0; k < 5; k++)
+    if (p->plane[k].buffer) return 0;
+  /* Layers with a widescreen tile source are drawn afresh. */
+  if ((p->r.bgmode & 7) == 1 && ppu_title.ws_scene_has_source && ppu_title.ws_fetch_columns &&
+      (ppu_title.ws_scene_has_source(0) || ppu_title.ws_scene_has_source(1)))
+    return 0;
+  return 1;
+}
+
+static void line_key(const Ppu* p, PpuLineKey* k) {
+  memset(k, 0, sizeof *k);
+  k->r = p->r;
+  k->colour_stamp = p->row_cache->colour_stamp;
+  k->filled = 1;
+  k->sprites = p->sprites_present;
+  k->layer_mask = ppu_layer_mask;
+}
+
+/* The same registers, colours and sprite line, no row of the line decoded
+ * again and no VRAM its rows read changed: the line gives what it gave. */
+static int kept_line_same(const Ppu* p, int L, const PpuLineSlot* s, const PpuLineKey* k) {
+  if (!s->ok || memcmp(&s->key, k, sizeof *k) != 0) return 0;
+  const PpuRowCache* c = p->row_cache;
+  if (c->line_decodes[L & 255] != s->decodes) return 0;
+  if (c->last_change > s->decoded_at) {
+    if (c->all_changed > s->decoded_at) return 0;
+    for (uint64_t m = s->regions; m; m &= m - 1)
+      if (c->region_changed[__builtin_ctzll(m)] > s->decoded_at) return 0;
+  }
+  return !k->sprites || memcmp(s->obj, p->obj_line + PPU_LINE_ORIGIN, sizeof s->obj) == 0;
+}
+
+static inline uint32_t* picture_row(const Ppu* p, int L) {
+  return p->picture + (size_t)(L - 1) * (p->pitch / 4);
+}
+
+static void kept_line_take(Ppu* p, int L, PpuLineSlot* s, const PpuLineKey* k) {
+  if (k->sprites) memcpy(s->obj, p->obj_line + PPU_LINE_ORIGIN, sizeof s->obj);
+  memcpy(s->out, picture_row(p, L), sizeof s->out);
+  s->decodes = p->row_cache->line_decodes[L & 255];
+  s->key = *k;
+}
+
 /* Steps 1-11 of the line: false when the line was kept in step only. */
 static int render_line_pixels(Ppu* p, int L, int draw) {
   build_plane_spread();
@@ -1963,6 +2081,21 @@ static int render_line_pixels(Ppu* p, int L, int draw) {
     memset(p->picture + (size_t)(L - 1) * (p->pitch / 4), 0, (256u + 2u * p->configured) * 4u);
     return 1;
   }
+  PpuLineSlot* keep = NULL;
+  PpuLineKey key;
+  if (line_keepable(p)) {
+    keep = &p->row_cache->lines[L & 255];
+    line_key(p, &key);
+    if (kept_line_same(p, L, keep, &key)) {
+      memcpy(picture_row(p, L), keep->out, sizeof keep->out);
+      return 1;
+    }
+    keep->key.filled = 0;
+    keep->ok = 1;
+    keep->regions = 0;
+    keep->decoded_at = UINT64_MAX;
+    p->row_cache->recording = keep;
+  }
   fill_line(p->main_line, p->pic_left, p->pic_right);
   ppu_render_bgs(p, L, 0);
   if (p->post_layer && (p->bg_left || p->bg_right)) p->post_layer(p, L, 0, p->post_layer_user);
@@ -1985,6 +2118,10 @@ static int render_line_pixels(Ppu* p, int L, int draw) {
   compose(p, L, sub_drawn, &cw);
   if (hud_edges) hud_outside_columns(p, L, strip);
   if (layer_plane_active(p, 4, L)) plane_write(p, &p->plane[4], p->obj_scratch, L);
+  if (keep) {
+    p->row_cache->recording = NULL;
+    if (keep->ok) kept_line_take(p, L, keep, &key);
+  }
   return 1;
 }
 

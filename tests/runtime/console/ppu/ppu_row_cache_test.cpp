@@ -3,7 +3,9 @@
 // writes (between fields and between the lines of a field, by the port, by
 // DMA runs, by the journal's writes, by state loads, field snapshots and a
 // whole copy put back) and every register they depend on; and it does reuse
-// them, also across VRAM changes in regions they do not read.
+// them, also across VRAM changes in regions they do not read. Kept lines
+// and the sprite decisions of lines kept in step only follow the same
+// changes, and OAM's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -312,6 +314,105 @@ TEST(PpuRowCache, KeptRowsOutliveVramChangesElsewhere) {
     path.apply(fresh, 0x0000, 0x0101);
     EXPECT_EQ(field(kept), field(fresh)) << path.name;
     EXPECT_NE(field(fresh), before) << path.name;
+  }
+}
+
+// Sprites crowding lines just past the limits: 33 of 16 x 16 on lines
+// 50-65 (range over) and nine of 32 x 32 on lines 120-151 (36 slices: time
+// over), between the layers.
+void crowd(Scene& s) {
+  s.w(0x01, 0x60);  // 16x16 and 32x32 sprites, tiles at $0000
+  s.w(0x2C, 0x13);
+  for (int n = 0; n < 33; n++) s.sprite(n, 7 * n, 49, n, 0x30 | ((n & 7) << 1));
+  for (int n = 40; n < 49; n++) s.sprite(n, 24 * (n - 40), 119, 2 * n, 0x20, true);
+}
+
+// One OAM word by each way OAM changes.
+struct OamPath {
+  const char* name;
+  std::function<void(Scene&, int word, uint16_t value)> apply;
+};
+
+const std::vector<OamPath>& oam_paths() {
+  static const std::vector<OamPath> list = {
+      {"data port",
+       [](Scene& s, int word, uint16_t v) {
+         s.w(0x02, (uint8_t)word);
+         s.w(0x03, 0);
+         s.w(0x04, (uint8_t)v);
+         s.w(0x04, (uint8_t)(v >> 8));
+         s.w(0x02, 0);  // the address registers as they were
+       }},
+      {"state load",
+       [](Scene& s, int word, uint16_t v) {
+         std::vector<uint8_t> image = state_image(s.p);
+         memcpy(image.data() + sizeof(PpuStateHeader) + 576 + 2 * word, &v, 2);
+         load_state_image(s.p, image);
+       }},
+      {"field snapshot",
+       [](Scene& s, int word, uint16_t v) {
+         PpuMachineHooks hooks{};
+         hooks.journal_beam_mode = journal_beam_mode_on;
+         ppu_set_machine_hooks(&hooks);
+         std::vector<PpuFrameSnapshot> snap(1);
+         ppu_snapshot_frame(&snap[0], s.p);
+         memcpy(snap[0].bytes + 576 + 2 * word, &v, 2);
+         ppu_restore_snapshot(s.p, &snap[0]);
+         hooks = PpuMachineHooks{};
+         ppu_set_machine_hooks(&hooks);
+       }},
+      {"whole copy put back",
+       [](Scene& s, int word, uint16_t v) {
+         Ppu* copy = (Ppu*)malloc(sizeof(Ppu));
+         memcpy(copy, s.p, sizeof(Ppu));
+         copy->oam[word] = v;
+         ppu_copy_back(s.p, copy);
+         free(copy);
+       }},
+  };
+  return list;
+}
+
+// The limit flags after each line of a field kept in step only, as bits.
+std::vector<int> state_field_flags(Scene& s) {
+  std::vector<int> flags;
+  ppu_scanline_state(s.p, 0);
+  for (int l = 1; l <= 224; l++) {
+    s.p->range_over = 0;
+    s.p->time_over = 0;
+    ppu_scanline_state(s.p, l);
+    flags.push_back(s.p->range_over | s.p->time_over << 1);
+  }
+  return flags;
+}
+
+TEST(PpuRowCache, LinesAndSpriteDecisionsFollowOam) {
+  // Moving a sprite of each crowd: sprite 0 off its line (no range over),
+  // sprite 45 down by 40 lines, and OBSEL's sizes.
+  for (const OamPath& path : oam_paths()) {
+    Scene kept, fresh;
+    for (Scene* s : {&kept, &fresh}) {
+      build(*s);
+      crowd(*s);
+    }
+    ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+    const std::vector<int> before = state_field_flags(fresh);
+    ASSERT_EQ(state_field_flags(kept), before);
+    ASSERT_EQ(state_field_flags(kept), before) << "from kept decisions";
+    const uint32_t picture = field(fresh);
+    ASSERT_EQ(field(kept), picture);
+    ASSERT_EQ(field(kept), picture) << "from kept lines";
+    for (Scene* s : {&kept, &fresh}) {
+      path.apply(*s, 0, (uint16_t)(200 << 8));
+      path.apply(*s, 90, (uint16_t)((159 << 8) | 120));
+    }
+    EXPECT_NE(state_field_flags(fresh), before) << path.name << ": the change shows";
+    EXPECT_EQ(state_field_flags(kept), state_field_flags(fresh)) << path.name;
+    EXPECT_NE(field(fresh), picture) << path.name << ": the change shows";
+    EXPECT_EQ(field(kept), field(fresh)) << path.name;
+    for (Scene* s : {&kept, &fresh}) s->w(0x01, 0x20);
+    EXPECT_EQ(state_field_flags(kept), state_field_flags(fresh)) << path.name << ": OBSEL";
+    EXPECT_EQ(field(kept), field(fresh)) << path.name << ": OBSEL";
   }
 }
 
