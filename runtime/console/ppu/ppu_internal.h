@@ -70,6 +70,7 @@ _Static_assert(sizeof(PpuRegs) == 64, "the register block is 64 bytes");
 typedef struct PpuLineKey {
   PpuRegs r;
   uint64_t colour_stamp;
+  uint64_t sprite_serial; /* the kept sprite pass it copied (0: none, the words are kept) */
   uint8_t filled, sprites, layer_mask, pad[5];
 } PpuLineKey;
 
@@ -97,6 +98,20 @@ typedef struct PpuSpriteSlot {
   uint8_t drawn, range_over, time_over, listed;
 } PpuSpriteSlot;
 
+/* The sprite pass of one drawn line under the same conditions: besides the
+ * decisions, the field it was drawn in (for sprite interlace), when it read
+ * VRAM and which regions, and the words it wrote to the sprite line over
+ * the columns sprites reach without extra columns (0 where it wrote none;
+ * no sprite word is 0). */
+#define PPU_SPRITE_FIRST_COLUMN (-8)
+#define PPU_SPRITE_COLUMNS 272
+typedef struct PpuSpriteLineSlot {
+  PpuSpriteKey key;
+  uint8_t field, drawn, range_over, time_over, listed;
+  uint64_t decoded_at, regions;
+  uint16_t words[PPU_SPRITE_COLUMNS];
+} PpuSpriteLineSlot;
+
 /* Slots by screen, layer and line, by line and colour window span (the key
  * alone decides a hit), and by line. */
 #define PPU_ROW_SLOTS (2 * 4 * 256)
@@ -117,6 +132,8 @@ struct PpuRowCache {
   uint64_t line_decodes[PPU_LINE_SLOTS]; /* row decodes by line */
   uint64_t oam_stamp; /* moves on with every change of OAM, never back */
   PpuSpriteSlot sprite_lines[PPU_LINE_SLOTS];
+  PpuSpriteLineSlot sprite_drawn[PPU_LINE_SLOTS];
+  uint64_t sprite_serial; /* the kept sprite pass of the current line, or 0 */
   PpuLineSlot* recording; /* the line being drawn into its slot, or NULL */
 };
 

@@ -1462,7 +1462,9 @@ void ppu_set_sprite_state_lines_draw(int on) { g_sprite_state_lines_draw = on !=
  * sprite line is filled again before any line is drawn. */
 static int sprite_pass(Ppu* p, int L, int draw);
 
-int ppu_sprite_pass(Ppu* p, int L) { return sprite_pass(p, L, 1); }
+static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions);
+
+int ppu_sprite_pass(Ppu* p, int L) { return sprite_pass_run(p, L, 1, NULL); }
 
 static int g_kept_line_reference;
 void ppu_set_kept_line_reference(int on) { g_kept_line_reference = on != 0; }
@@ -1475,12 +1477,67 @@ static int sprite_decisions_keepable(const Ppu* p) {
          !p->overlay_count;
 }
 
-static int sprite_pass_run(Ppu* p, int L, int draw);
+/* A drawn line under the same key, in the same field where sprite interlace
+ * tells fields apart, with no VRAM region its tiles lie in changed since:
+ * the same flags, result and sprite line words. */
+static int kept_sprite_line(Ppu* p, int L, const PpuSpriteKey* key) {
+  PpuRowCache* c = p->row_cache;
+  PpuSpriteLineSlot* slot = &c->sprite_drawn[L & 255];
+  const uint8_t field = key->interlace ? p->field : 0;
+  uint16_t* line = p->obj_line + PPU_LINE_ORIGIN + PPU_SPRITE_FIRST_COLUMN;
+  int same = memcmp(&slot->key, key, sizeof *key) == 0 && slot->field == field;
+  if (same && c->last_change > slot->decoded_at) {
+    same = c->all_changed <= slot->decoded_at;
+    for (uint64_t m = slot->regions; same && m; m &= m - 1)
+      same = c->region_changed[__builtin_ctzll(m)] <= slot->decoded_at;
+  }
+  if (same) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int x = 0; x < PPU_SPRITE_COLUMNS; x += 8) {
+      const __m128i w = _mm_loadu_si128((const __m128i*)(slot->words + x));
+      const __m128i none = _mm_cmpeq_epi16(w, zero);
+      const __m128i old = _mm_loadu_si128((const __m128i*)(line + x));
+      _mm_storeu_si128((__m128i*)(line + x), _mm_or_si128(_mm_and_si128(none, old), w));
+    }
+    p->range_over |= slot->range_over;
+    p->time_over |= slot->time_over;
+    p->obj_dirty |= slot->listed;
+    p->overlay_line = 0;
+    c->sprite_serial = slot->decoded_at;
+    return slot->drawn;
+  }
+  /* Drawn over words no sprite writes, to see which it writes; the flags
+   * the pass only ever sets, from clear ones to see which. */
+  uint16_t before[PPU_SPRITE_COLUMNS];
+  memcpy(before, line, sizeof before);
+  memset(line, 0, sizeof before);
+  const uint8_t range_over = p->range_over, time_over = p->time_over, dirty = p->obj_dirty;
+  p->range_over = p->time_over = p->obj_dirty = 0;
+  uint64_t regions = 0;
+  const int drawn = sprite_pass_run(p, L, 1, &regions);
+  memcpy(slot->words, line, sizeof slot->words);
+  for (int x = 0; x < PPU_SPRITE_COLUMNS; x++)
+    if (!line[x]) line[x] = before[x];
+  slot->key = *key;
+  slot->field = field;
+  slot->drawn = (uint8_t)drawn;
+  slot->range_over = p->range_over;
+  slot->time_over = p->time_over;
+  slot->listed = p->obj_dirty;
+  slot->regions = regions;
+  slot->decoded_at = c->clock++;
+  c->sprite_serial = slot->decoded_at;
+  p->range_over |= range_over;
+  p->time_over |= time_over;
+  p->obj_dirty |= dirty;
+  return drawn;
+}
 
 /* A line kept in step only, with the same OAM and sprite registers as when
- * its decisions were kept, sets the same flags and gives the same result. */
+ * its decisions were kept, sets the same flags and gives the same result;
+ * a drawn line takes kept_sprite_line. */
 static int sprite_pass(Ppu* p, int L, int draw) {
-  if (draw || !sprite_decisions_keepable(p)) return sprite_pass_run(p, L, draw);
+  if (!sprite_decisions_keepable(p)) return sprite_pass_run(p, L, draw, NULL);
   const PpuRegs* g = &p->r;
   PpuSpriteKey key;
   memset(&key, 0, sizeof key);
@@ -1492,6 +1549,7 @@ static int sprite_pass(Ppu* p, int L, int draw) {
   key.interlace = (g->setini >> 1) & 1;
   key.unlimited = (p->render_flags >> 3) & 1;
   key.filled = 1;
+  if (draw) return kept_sprite_line(p, L, &key);
   PpuSpriteSlot* slot = &p->row_cache->sprite_lines[L & 255];
   if (memcmp(&slot->key, &key, sizeof key) == 0) {
     p->range_over |= slot->range_over;
@@ -1503,7 +1561,7 @@ static int sprite_pass(Ppu* p, int L, int draw) {
   /* The pass only ever sets these: run it from clear ones to see which. */
   const uint8_t range_over = p->range_over, time_over = p->time_over, dirty = p->obj_dirty;
   p->range_over = p->time_over = p->obj_dirty = 0;
-  const int drawn = sprite_pass_run(p, L, 0);
+  const int drawn = sprite_pass_run(p, L, 0, NULL);
   slot->key = key;
   slot->drawn = (uint8_t)drawn;
   slot->range_over = p->range_over;
@@ -1515,7 +1573,7 @@ static int sprite_pass(Ppu* p, int L, int draw) {
   return drawn;
 }
 
-static int sprite_pass_run(Ppu* p, int L, int draw) {
+static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
   int interlace = (g->setini >> 1) & 1;
@@ -1642,6 +1700,7 @@ static int sprite_pass_run(Ppu* p, int L, int draw) {
       unsigned t = ((((unsigned)row >> 3) * 16 + (tile & 0xF0)) & 0xF0) | ((tile + kk) & 15);
       unsigned addr = (t * 16 + tbase + (row & 7)) & 0x7FFF;
       uint64_t px8 = decode8w(p->vram, addr, 4, hf);
+      if (regions) *regions |= 1ull << (addr >> PPU_VRAM_REGION_SHIFT);
       drawn = 1;
       if (!px8) continue;
       if (!special && !clip_left && sx >= -544 && sx + 8 <= 800) {
@@ -2007,6 +2066,7 @@ static void line_key(const Ppu* p, PpuLineKey* k) {
   k->colour_stamp = p->row_cache->colour_stamp;
   k->filled = 1;
   k->sprites = p->sprites_present;
+  k->sprite_serial = p->row_cache->sprite_serial;
   k->layer_mask = ppu_layer_mask;
 }
 
@@ -2021,7 +2081,7 @@ static int kept_line_same(const Ppu* p, int L, const PpuLineSlot* s, const PpuLi
     for (uint64_t m = s->regions; m; m &= m - 1)
       if (c->region_changed[__builtin_ctzll(m)] > s->decoded_at) return 0;
   }
-  return !k->sprites || memcmp(s->obj, p->obj_line + PPU_LINE_ORIGIN, sizeof s->obj) == 0;
+  return !k->sprites || k->sprite_serial || memcmp(s->obj, p->obj_line + PPU_LINE_ORIGIN, sizeof s->obj) == 0;
 }
 
 static inline uint32_t* picture_row(const Ppu* p, int L) {
@@ -2029,7 +2089,7 @@ static inline uint32_t* picture_row(const Ppu* p, int L) {
 }
 
 static void kept_line_take(Ppu* p, int L, PpuLineSlot* s, const PpuLineKey* k) {
-  if (k->sprites) memcpy(s->obj, p->obj_line + PPU_LINE_ORIGIN, sizeof s->obj);
+  if (k->sprites && !k->sprite_serial) memcpy(s->obj, p->obj_line + PPU_LINE_ORIGIN, sizeof s->obj);
   memcpy(s->out, picture_row(p, L), sizeof s->out);
   s->decodes = p->row_cache->line_decodes[L & 255];
   s->key = *k;
@@ -2050,6 +2110,7 @@ static int render_line_pixels(Ppu* p, int L, int draw) {
   if (p->plane[4].buffer) memset(p->obj_scratch, 0, sizeof p->obj_scratch);
   p->overlay_line = 0;
   const int drawing = draw && draw_enabled && p->picture;
+  if (p->row_cache) p->row_cache->sprite_serial = 0;
   p->sprites_present =
       (g->inidisp & 0x80) ? 0 : (uint8_t)sprite_pass(p, L, drawing || g_sprite_state_lines_draw);
   if (!drawing) {

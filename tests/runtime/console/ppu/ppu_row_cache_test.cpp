@@ -413,6 +413,35 @@ TEST(PpuRowCache, LinesAndSpriteDecisionsFollowOam) {
     for (Scene* s : {&kept, &fresh}) s->w(0x01, 0x20);
     EXPECT_EQ(state_field_flags(kept), state_field_flags(fresh)) << path.name << ": OBSEL";
     EXPECT_EQ(field(kept), field(fresh)) << path.name << ": OBSEL";
+    for (Scene* s : {&kept, &fresh}) s->w(0x33, 0x02);
+    for (int f = 0; f < 3; f++) EXPECT_EQ(field(kept), field(fresh)) << path.name << ": sprite interlace, field " << f;
+  }
+}
+
+TEST(PpuRowCache, KeptSpriteLinesFollowTheirTiles) {
+  // A row of the tiles of sprite 45 (tile 90 at word $05A0) and one of
+  // sprite 3, by each way VRAM changes, between fields and between lines.
+  for (const VramPath& path : vram_paths()) {
+    Scene kept, fresh;
+    for (Scene* s : {&kept, &fresh}) {
+      build(*s);
+      crowd(*s);
+    }
+    ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+    const uint32_t before = field(fresh);
+    ASSERT_EQ(field(kept), before);
+    ASSERT_EQ(field(kept), before) << "from kept sprite lines";
+    for (Scene* s : {&kept, &fresh}) path.apply(*s, 0x05A3, 0xF00F);
+    EXPECT_NE(field(fresh), before) << path.name << ": the change shows";
+    EXPECT_EQ(field(kept), field(fresh)) << path.name;
+    for (Scene* s : {&kept, &fresh}) {
+      ppu_scanline_draw(s->p, 0);
+      for (int l = 1; l <= 55; l++) ppu_scanline_draw(s->p, l);
+      path.apply(*s, 0x0031, 0x0FF0);
+      for (int l = 56; l <= 224; l++) ppu_scanline_draw(s->p, l);
+    }
+    EXPECT_EQ(ppu_test::picture_crc(kept), ppu_test::picture_crc(fresh)) << path.name << ": between lines";
+    EXPECT_EQ(field(kept), field(fresh)) << path.name << ": the field after";
   }
 }
 
