@@ -106,8 +106,8 @@ typedef struct PpuSpriteSlot {
 #define PPU_SPRITE_FIRST_COLUMN (-8)
 #define PPU_SPRITE_COLUMNS 272
 typedef struct PpuSpriteLineSlot {
-  PpuSpriteKey key;
-  uint8_t field, drawn, range_over, time_over, listed;
+  PpuSpriteSlot decisions;
+  uint8_t field;
   uint64_t decoded_at, regions;
   uint16_t words[PPU_SPRITE_COLUMNS];
 } PpuSpriteLineSlot;

@@ -624,12 +624,12 @@ static inline int row_key_same(const PpuRowKey* x, const PpuRowKey* y) {
   return ((u[0] ^ v[0]) | (u[1] ^ v[1]) | (u[2] ^ v[2])) == 0;
 }
 
-/* Whether no VRAM region a kept row read has changed since it was decoded. */
-static inline int row_vram_same(const PpuRowCache* c, const PpuRowSlot* slot) {
-  if (c->last_change <= slot->decoded_at) return 1; /* nothing changed since */
-  if (c->all_changed > slot->decoded_at) return 0;
-  for (uint64_t m = slot->regions; m; m &= m - 1)
-    if (c->region_changed[__builtin_ctzll(m)] > slot->decoded_at) return 0;
+/* Whether none of the VRAM regions has changed since the clock read `at`. */
+static inline int vram_same_since(const PpuRowCache* c, uint64_t regions, uint64_t at) {
+  if (c->last_change <= at) return 1; /* nothing changed since */
+  if (c->all_changed > at) return 0;
+  for (uint64_t m = regions; m; m &= m - 1)
+    if (c->region_changed[__builtin_ctzll(m)] > at) return 0;
   return 1;
 }
 
@@ -653,7 +653,7 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
   key.bpp = (uint8_t)bg->bpp;
   key.colour_base = (uint8_t)bg->colour_base;
   PpuRowSlot* slot = &c->slots[(screen * 4 + bg->layer) * 256 + (L & 255)];
-  if (!row_key_same(&slot->key, &key) || !row_vram_same(c, slot)) {
+  if (!row_key_same(&slot->key, &key) || !vram_same_since(c, slot->regions, slot->decoded_at)) {
     switch (bg->bpp) {
       case 2: slot->regions = decode_run8(p, bg, a, b, py, 2, slot->v); break;
       case 4: slot->regions = decode_run8(p, bg, a, b, py, 4, slot->v); break;
@@ -1477,6 +1477,33 @@ static int sprite_decisions_keepable(const Ppu* p) {
          !p->overlay_count;
 }
 
+/* Kept decisions applied: the flags they set, set again; their result. */
+static int sprite_decisions_put(Ppu* p, const PpuSpriteSlot* d) {
+  p->range_over |= d->range_over;
+  p->time_over |= d->time_over;
+  p->obj_dirty |= d->listed;
+  p->overlay_line = 0;
+  return d->drawn;
+}
+
+/* The pass run and its decisions kept: it only ever sets these flags, so it
+ * runs from clear ones to see which, and the ones set before are set again. */
+static int sprite_pass_kept(Ppu* p, int L, int draw, uint64_t* regions, PpuSpriteSlot* d,
+                            const PpuSpriteKey* key) {
+  const uint8_t range_over = p->range_over, time_over = p->time_over, dirty = p->obj_dirty;
+  p->range_over = p->time_over = p->obj_dirty = 0;
+  const int drawn = sprite_pass_run(p, L, draw, regions);
+  d->key = *key;
+  d->drawn = (uint8_t)drawn;
+  d->range_over = p->range_over;
+  d->time_over = p->time_over;
+  d->listed = p->obj_dirty;
+  p->range_over |= range_over;
+  p->time_over |= time_over;
+  p->obj_dirty |= dirty;
+  return drawn;
+}
+
 /* A drawn line under the same key, in the same field where sprite interlace
  * tells fields apart, with no VRAM region its tiles lie in changed since:
  * the same flags, result and sprite line words. */
@@ -1485,13 +1512,8 @@ static int kept_sprite_line(Ppu* p, int L, const PpuSpriteKey* key) {
   PpuSpriteLineSlot* slot = &c->sprite_drawn[L & 255];
   const uint8_t field = key->interlace ? p->field : 0;
   uint16_t* line = p->obj_line + PPU_LINE_ORIGIN + PPU_SPRITE_FIRST_COLUMN;
-  int same = memcmp(&slot->key, key, sizeof *key) == 0 && slot->field == field;
-  if (same && c->last_change > slot->decoded_at) {
-    same = c->all_changed <= slot->decoded_at;
-    for (uint64_t m = slot->regions; same && m; m &= m - 1)
-      same = c->region_changed[__builtin_ctzll(m)] <= slot->decoded_at;
-  }
-  if (same) {
+  if (memcmp(&slot->decisions.key, key, sizeof *key) == 0 && slot->field == field &&
+      vram_same_since(c, slot->regions, slot->decoded_at)) {
     const __m128i zero = _mm_setzero_si128();
     for (int x = 0; x < PPU_SPRITE_COLUMNS; x += 8) {
       const __m128i w = _mm_loadu_si128((const __m128i*)(slot->words + x));
@@ -1499,37 +1521,22 @@ static int kept_sprite_line(Ppu* p, int L, const PpuSpriteKey* key) {
       const __m128i old = _mm_loadu_si128((const __m128i*)(line + x));
       _mm_storeu_si128((__m128i*)(line + x), _mm_or_si128(_mm_and_si128(none, old), w));
     }
-    p->range_over |= slot->range_over;
-    p->time_over |= slot->time_over;
-    p->obj_dirty |= slot->listed;
-    p->overlay_line = 0;
     c->sprite_serial = slot->decoded_at;
-    return slot->drawn;
+    return sprite_decisions_put(p, &slot->decisions);
   }
-  /* Drawn over words no sprite writes, to see which it writes; the flags
-   * the pass only ever sets, from clear ones to see which. */
+  /* Drawn over words no sprite writes, to see which it writes. */
   uint16_t before[PPU_SPRITE_COLUMNS];
   memcpy(before, line, sizeof before);
   memset(line, 0, sizeof before);
-  const uint8_t range_over = p->range_over, time_over = p->time_over, dirty = p->obj_dirty;
-  p->range_over = p->time_over = p->obj_dirty = 0;
   uint64_t regions = 0;
-  const int drawn = sprite_pass_run(p, L, 1, &regions);
+  const int drawn = sprite_pass_kept(p, L, 1, &regions, &slot->decisions, key);
   memcpy(slot->words, line, sizeof slot->words);
   for (int x = 0; x < PPU_SPRITE_COLUMNS; x++)
     if (!line[x]) line[x] = before[x];
-  slot->key = *key;
   slot->field = field;
-  slot->drawn = (uint8_t)drawn;
-  slot->range_over = p->range_over;
-  slot->time_over = p->time_over;
-  slot->listed = p->obj_dirty;
   slot->regions = regions;
   slot->decoded_at = c->clock++;
   c->sprite_serial = slot->decoded_at;
-  p->range_over |= range_over;
-  p->time_over |= time_over;
-  p->obj_dirty |= dirty;
   return drawn;
 }
 
@@ -1551,26 +1558,8 @@ static int sprite_pass(Ppu* p, int L, int draw) {
   key.filled = 1;
   if (draw) return kept_sprite_line(p, L, &key);
   PpuSpriteSlot* slot = &p->row_cache->sprite_lines[L & 255];
-  if (memcmp(&slot->key, &key, sizeof key) == 0) {
-    p->range_over |= slot->range_over;
-    p->time_over |= slot->time_over;
-    p->obj_dirty |= slot->listed;
-    p->overlay_line = 0;
-    return slot->drawn;
-  }
-  /* The pass only ever sets these: run it from clear ones to see which. */
-  const uint8_t range_over = p->range_over, time_over = p->time_over, dirty = p->obj_dirty;
-  p->range_over = p->time_over = p->obj_dirty = 0;
-  const int drawn = sprite_pass_run(p, L, 0, NULL);
-  slot->key = key;
-  slot->drawn = (uint8_t)drawn;
-  slot->range_over = p->range_over;
-  slot->time_over = p->time_over;
-  slot->listed = p->obj_dirty;
-  p->range_over |= range_over;
-  p->time_over |= time_over;
-  p->obj_dirty |= dirty;
-  return drawn;
+  if (memcmp(&slot->key, &key, sizeof key) == 0) return sprite_decisions_put(p, slot);
+  return sprite_pass_kept(p, L, 0, NULL, slot, &key);
 }
 
 static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
@@ -2075,12 +2064,7 @@ static void line_key(const Ppu* p, PpuLineKey* k) {
 static int kept_line_same(const Ppu* p, int L, const PpuLineSlot* s, const PpuLineKey* k) {
   if (!s->ok || memcmp(&s->key, k, sizeof *k) != 0) return 0;
   const PpuRowCache* c = p->row_cache;
-  if (c->line_decodes[L & 255] != s->decodes) return 0;
-  if (c->last_change > s->decoded_at) {
-    if (c->all_changed > s->decoded_at) return 0;
-    for (uint64_t m = s->regions; m; m &= m - 1)
-      if (c->region_changed[__builtin_ctzll(m)] > s->decoded_at) return 0;
-  }
+  if (c->line_decodes[L & 255] != s->decodes || !vram_same_since(c, s->regions, s->decoded_at)) return 0;
   return !k->sprites || k->sprite_serial || memcmp(s->obj, p->obj_line + PPU_LINE_ORIGIN, sizeof s->obj) == 0;
 }
 
