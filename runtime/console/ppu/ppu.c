@@ -66,10 +66,36 @@ int ppu_enable_row_cache(Ppu* ppu) {
   if (!ppu->row_cache) {
     ppu->row_cache = (PpuRowCache*)calloc(1, sizeof *ppu->row_cache);
     if (!ppu->row_cache) return 0;
-    ppu->row_cache->stamp = 1; /* empty slots hold stamp 0 */
+    ppu->row_cache->clock = 1;
     ppu->row_cache->colour_stamp = 1;
+    ppu->row_cache->oam_stamp = 1;
   }
   return 1;
+}
+
+/* Regions of VRAM that differ between two images (64 KiB each, in memory
+ * order), bit r for region r. */
+static uint64_t vram_regions_differing(const void* a, const void* b) {
+  const size_t bytes = 2u << PPU_VRAM_REGION_SHIFT;
+  uint64_t m = 0;
+  for (int r = 0; r < PPU_VRAM_REGIONS; r++)
+    if (memcmp((const uint8_t*)a + r * bytes, (const uint8_t*)b + r * bytes, bytes) != 0) m |= 1ull << r;
+  return m;
+}
+
+static void touch_regions(Ppu* p, uint64_t m) {
+  for (; m; m &= m - 1) ppu_row_cache_touch_word(p, (unsigned)__builtin_ctzll(m) << PPU_VRAM_REGION_SHIFT);
+}
+
+int ppu_vram_take(Ppu* p, const void* src) {
+  const size_t bytes = 2u << PPU_VRAM_REGION_SHIFT;
+  const uint64_t m = vram_regions_differing(p->vram, src);
+  for (uint64_t k = m; k; k &= k - 1) {
+    const size_t r = (size_t)__builtin_ctzll(k);
+    memcpy((uint8_t*)p->vram + r * bytes, (const uint8_t*)src + r * bytes, bytes);
+  }
+  touch_regions(p, m);
+  return m != 0;
 }
 
 void ppu_vram_replaced(Ppu* ppu) {
@@ -77,11 +103,14 @@ void ppu_vram_replaced(Ppu* ppu) {
 }
 
 void ppu_copy_back(Ppu* ppu, const Ppu* copy) {
-  /* The kept rows stay good for what comes back unchanged. */
-  const int vram_same = memcmp(ppu->vram, copy->vram, sizeof copy->vram) == 0;
+  /* The kept rows stay good for the regions that come back unchanged. */
+  const uint64_t vram_changed = vram_regions_differing(ppu->vram, copy->vram);
   const int colours_same = memcmp(ppu->spread_palette, copy->spread_palette, sizeof copy->spread_palette) == 0;
+  const int oam_same = memcmp(ppu->oam, copy->oam, sizeof copy->oam) == 0 &&
+                       memcmp(ppu->oam_hi, copy->oam_hi, sizeof copy->oam_hi) == 0;
   memcpy(ppu, copy, sizeof *ppu);
-  if (!vram_same) ppu_row_cache_touch(ppu);
+  if (!oam_same) ppu_oam_touch(ppu);
+  touch_regions(ppu, vram_changed);
   if (!colours_same && ppu->row_cache) ppu->row_cache->colour_stamp++;
 }
 
@@ -111,6 +140,7 @@ void ppu_reset(Ppu* ppu) {
   ppu->line_capture = capture;
   ppu->row_cache = rows;
   ppu_row_cache_touch(ppu);
+  ppu_oam_touch(ppu);
   ppu->hires = hires;
   ppu->hires_pitch = hires_pitch;
   ppu->vram_step = 1;
@@ -574,7 +604,7 @@ static inline __attribute__((always_inline)) void vram_port(Ppu* ppu, int high, 
   else
     *cell = (uint16_t)((*cell & 0xFF00) | v);
   ppu->vram_write_count++;
-  ppu_row_cache_touch(ppu);
+  ppu_row_cache_touch_word(ppu, w);
   if (ppu_write_source != 3 && __builtin_expect((ppu->vram_write_cb != NULL) |
                                                     (ppu_title.xlate_note_vram_write != NULL) |
                                                     (ppu_title.ws_observe_vram != NULL), 0)) {
@@ -611,12 +641,14 @@ void ppu_vram_port_run(Ppu* ppu, uint8_t high_ports, unsigned phase, const uint8
     if (phase & 1) {
       uint16_t* cell = &ppu->vram[addr & 0x7FFF];
       *cell = (uint16_t)((*cell & 0x00FF) | (*src << 8));
+      ppu_row_cache_touch_word(ppu, addr);
       addr = (uint16_t)(addr + inc);
       src += step;
       k = 1;
     }
     for (; k + 1 < n; k += 2, src += 2 * step) {
       ppu->vram[addr & 0x7FFF] = (uint16_t)(src[0] | src[step] << 8);
+      ppu_row_cache_touch_word(ppu, addr);
       addr = (uint16_t)(addr + inc);
     }
   }
@@ -624,11 +656,11 @@ void ppu_vram_port_run(Ppu* ppu, uint8_t high_ports, unsigned phase, const uint8
     const unsigned high = (high_ports >> ((phase + k) & 3)) & 1;
     uint16_t* cell = &ppu->vram[addr & 0x7FFF];
     *cell = high ? (uint16_t)((*cell & 0x00FF) | (*src << 8)) : (uint16_t)((*cell & 0xFF00) | *src);
+    ppu_row_cache_touch_word(ppu, addr);
     if (high == inc_port) addr = (uint16_t)(addr + inc);
   }
   ppu->vram_addr = addr;
   ppu->vram_write_count += n;
-  ppu_row_cache_touch(ppu);
 }
 
 void ppu_vram_port_writes(Ppu* ppu, const uint8_t* regs, const uint8_t* values, size_t stride,
@@ -645,6 +677,7 @@ void ppu_vram_port_writes(Ppu* ppu, const uint8_t* regs, const uint8_t* values, 
     /* A low byte, then the high byte that steps: one whole word. */
     if (inc_port && !high && k + 1 < n && (regs[(k + 1) * stride] & 1)) {
       ppu->vram[addr & 0x7FFF] = (uint16_t)(values[k * stride] | values[(k + 1) * stride] << 8);
+      ppu_row_cache_touch_word(ppu, addr);
       addr = (uint16_t)(addr + inc);
       k += 2;
       continue;
@@ -652,12 +685,12 @@ void ppu_vram_port_writes(Ppu* ppu, const uint8_t* regs, const uint8_t* values, 
     const uint8_t v = values[k * stride];
     uint16_t* cell = &ppu->vram[addr & 0x7FFF];
     *cell = high ? (uint16_t)((*cell & 0x00FF) | (v << 8)) : (uint16_t)((*cell & 0xFF00) | v);
+    ppu_row_cache_touch_word(ppu, addr);
     if (high == inc_port) addr = (uint16_t)(addr + inc);
     k++;
   }
   ppu->vram_addr = addr;
   ppu->vram_write_count += n;
-  ppu_row_cache_touch(ppu);
 }
 
 PpuJournalRecordFn ppu_vram_journal_recorder(const Ppu* ppu) {
@@ -673,6 +706,7 @@ static void oam_port(Ppu* ppu, uint8_t v) {
   if (ppu->oam_high) {
     ppu->oam_hi[((2 * ppu->oam_addr) & 0x1E) | ppu->oam_toggle] = v;
     ppu->oam_change_count++;
+    ppu_oam_touch(ppu);
     if (ppu->oam_toggle) {
       ppu->oam_addr++;
       if (ppu->oam_addr == 0) ppu->oam_high = 0;
@@ -686,6 +720,7 @@ static void oam_port(Ppu* ppu, uint8_t v) {
       ppu->x_override_valid[n >> 3] &= (uint8_t)~(1u << (n & 7));
     }
     ppu->oam_change_count++;
+    ppu_oam_touch(ppu);
     ppu->oam_addr++;
     if (ppu->oam_addr == 0) ppu->oam_high = 1;
   }
@@ -1002,17 +1037,18 @@ void ppu_state(Ppu* ppu, StateStream* s) {
   state_transfer(s, ppu->oam_hi, sizeof ppu->oam_hi);
   state_transfer(s, ppu->vram, sizeof ppu->vram);
   if (vram_copy) {
-    if (memcmp(vram_copy, ppu->vram, sizeof ppu->vram) != 0) {
-      ppu->vram_write_count++;
-      ppu_row_cache_touch(ppu);
-    }
+    const uint64_t changed = vram_regions_differing(vram_copy, ppu->vram);
+    if (changed) ppu->vram_write_count++;
+    touch_regions(ppu, changed);
     free(vram_copy);
   } else {
     ppu_row_cache_touch(ppu);
   }
   if (memcmp(oam_copy, ppu->oam, sizeof ppu->oam) != 0 ||
-      memcmp(oam_copy + sizeof ppu->oam, ppu->oam_hi, sizeof ppu->oam_hi) != 0)
+      memcmp(oam_copy + sizeof ppu->oam, ppu->oam_hi, sizeof ppu->oam_hi) != 0) {
     ppu->oam_change_count++;
+    ppu_oam_touch(ppu);
+  }
 }
 
 static void put16(uint8_t* b, int o, uint16_t v) { memcpy(b + o, &v, 2); }
@@ -1121,15 +1157,15 @@ static void copy_memories_out(uint8_t* dst, const Ppu* p) {
 static void copy_memories_in(Ppu* p, const uint8_t* src) {
   memcpy(p->cgram, src, sizeof p->cgram);
   src += sizeof p->cgram;
-  memcpy(p->oam, src, sizeof p->oam);
-  src += sizeof p->oam;
-  memcpy(p->oam_hi, src, sizeof p->oam_hi);
-  src += sizeof p->oam_hi;
-  /* The same VRAM again (the journal's field snapshots) keeps the kept rows. */
-  if (memcmp(p->vram, src, sizeof p->vram) != 0) {
-    memcpy(p->vram, src, sizeof p->vram);
-    ppu_row_cache_touch(p);
+  /* The same OAM and VRAM again (the journal's field snapshots) keep what
+   * was kept of them. */
+  if (memcmp(p->oam, src, sizeof p->oam) != 0 || memcmp(p->oam_hi, src + sizeof p->oam, sizeof p->oam_hi) != 0) {
+    memcpy(p->oam, src, sizeof p->oam);
+    memcpy(p->oam_hi, src + sizeof p->oam, sizeof p->oam_hi);
+    ppu_oam_touch(p);
   }
+  src += sizeof p->oam + sizeof p->oam_hi;
+  ppu_vram_take(p, src);
 }
 
 void ppu_snapshot_frame(PpuFrameSnapshot* s, const Ppu* p) {

@@ -370,9 +370,9 @@ void ppu_set_sprite_slice_reference(int on);
  * the SSE2 spans). */
 void ppu_set_compose_reference(int on);
 /* Keeps the rows the plain BG layers decode, keyed by what drawing them
- * reads, and reuses them while VRAM and those registers stay the same.
- * Only for a Ppu whose VRAM changes through its ports, DMA and state loads
- * (the machine's): code that writes ppu->vram itself calls
+ * reads, and reuses them while the VRAM they read and those registers stay
+ * the same. Only for a Ppu whose VRAM and OAM change through its ports, DMA
+ * and state loads (the machine's): code that writes ppu->vram itself calls
  * ppu_vram_replaced. */
 int ppu_enable_row_cache(Ppu* ppu);
 void ppu_vram_replaced(Ppu* ppu);
@@ -382,6 +382,13 @@ void ppu_copy_back(Ppu* ppu, const Ppu* copy);
 /* Test seam: 1 decodes every row afresh (the reference form of the kept
  * rows). */
 void ppu_set_row_cache_reference(int on);
+/* With the kept rows, whole lines of the console's columns in modes 0 and 1
+ * are kept too: a line drawn again with the same registers, colours, sprite
+ * line and still valid rows takes its picture row back; and a line kept in
+ * step only takes its sprite decisions back while OAM and the sprite
+ * registers stay the same. Test seam: 1 draws every line and runs every
+ * sprite pass afresh (the reference form). */
+void ppu_set_kept_line_reference(int on);
 int ppu_draw_enabled(void);
 int ppu_span_renderer_active(void);
 void ppu_render_bgs(Ppu* ppu, int line, int screen);

@@ -538,9 +538,10 @@ void ppu_set_row_cache_reference(int on) { g_row_cache_reference = on != 0; }
 
 /* The values draw_run8 writes over columns [a, b) where the line lets it,
  * into v (0 where transparent): the same walk over the map row, without
- * the depth rule. */
-static inline __attribute__((always_inline)) void decode_run8(const Ppu* p, const Bg* bg, int x, int b,
-                                                              int py, const int bpp, uint16_t* v) {
+ * the depth rule. Returns the VRAM regions it read (a tile row lies in its
+ * tile's aligned block, so in the region of its first word). */
+static inline __attribute__((always_inline)) uint64_t decode_run8(const Ppu* p, const Bg* bg, int x, int b,
+                                                                  int py, const int bpp, uint16_t* v) {
   const unsigned words = 4u * (unsigned)bpp;
   uint8_t sc = p->r.bgsc[bg->layer];
   int ty = py >> 3;
@@ -557,15 +558,19 @@ static inline __attribute__((always_inline)) void decode_run8(const Ppu* p, cons
   const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
   const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
   const __m128i zero = _mm_setzero_si128();
+  uint64_t regions = 0;
   while (x < b) {
     int px = (x + hofs) & wmask;
     int fine = px & 7;
     int run = 8 - fine;
     if (run > b - x) run = b - x;
     int tx = px >> 3;
-    uint16_t entry = vram[(row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF];
+    const unsigned map = (row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF;
+    uint16_t entry = vram[map];
     unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
-    uint64_t row = decode8w(vram, charbase + words * (entry & 0x3FF) + r, bpp, (entry >> 14) & 1);
+    const unsigned tile = (charbase + words * (entry & 0x3FF)) & 0x7FFF;
+    regions |= (1ull << (map >> PPU_VRAM_REGION_SHIFT)) | (1ull << (tile >> PPU_VRAM_REGION_SHIFT));
+    uint64_t row = decode8w(vram, tile + r, bpp, (entry >> 14) & 1);
     uint16_t word = (uint16_t)(((entry & 0x2000) ? word_hi : word_lo) +
                                ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
     uint16_t* dst = v + x;
@@ -582,6 +587,7 @@ static inline __attribute__((always_inline)) void decode_run8(const Ppu* p, cons
       }
     }
   }
+  return regions;
 }
 
 /* Kept values over a line by the depth rule. A value's depth follows from
@@ -608,23 +614,34 @@ static void merge_row(uint16_t* line, const uint16_t* v, int a, int b, uint16_t 
   }
 }
 
-/* memcmp of two keys as four words: a call per layer and line costs more
+/* memcmp of two keys as three words: a call per layer and line costs more
  * than the compare. */
 static inline int row_key_same(const PpuRowKey* x, const PpuRowKey* y) {
-  _Static_assert(sizeof(PpuRowKey) == 32, "the row key is four words");
-  uint64_t u[4], v[4];
+  _Static_assert(sizeof(PpuRowKey) == 24, "the row key is three words");
+  uint64_t u[3], v[3];
   memcpy(u, x, sizeof u);
   memcpy(v, y, sizeof v);
-  return ((u[0] ^ v[0]) | (u[1] ^ v[1]) | (u[2] ^ v[2]) | (u[3] ^ v[3])) == 0;
+  return ((u[0] ^ v[0]) | (u[1] ^ v[1]) | (u[2] ^ v[2])) == 0;
+}
+
+/* Whether none of the VRAM regions has changed since the clock read `at`. */
+static inline int vram_same_since(const PpuRowCache* c, uint64_t regions, uint64_t at) {
+  if (c->last_change <= at) return 1; /* nothing changed since */
+  if (c->all_changed > at) return 0;
+  for (uint64_t m = regions; m; m &= m - 1)
+    if (c->region_changed[__builtin_ctzll(m)] > at) return 0;
+  return 1;
 }
 
 /* draw_run for a plain 8x8 layer (no title source) over [a, b) inside the
  * console's columns, through the row kept for the screen, layer and line:
- * decoded again only when VRAM or what the row reads has changed. */
+ * decoded again only when a VRAM region it read or what it depends on has
+ * changed. */
 static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int py, int screen, int L) {
+  PpuRowCache* c = p->row_cache;
   PpuRowKey key;
   memset(&key, 0, sizeof key);
-  key.stamp = p->row_cache->stamp;
+  key.filled = 1;
   key.a = (int16_t)a;
   key.b = (int16_t)b;
   key.hofs = (uint16_t)bg->hofs;
@@ -635,16 +652,30 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
   key.sc = p->r.bgsc[bg->layer];
   key.bpp = (uint8_t)bg->bpp;
   key.colour_base = (uint8_t)bg->colour_base;
-  PpuRowSlot* slot = &p->row_cache->slots[(screen * 4 + bg->layer) * 256 + (L & 255)];
-  if (!row_key_same(&slot->key, &key)) {
+  PpuRowSlot* slot = &c->slots[(screen * 4 + bg->layer) * 256 + (L & 255)];
+  if (!row_key_same(&slot->key, &key) || !vram_same_since(c, slot->regions, slot->decoded_at)) {
     switch (bg->bpp) {
-      case 2: decode_run8(p, bg, a, b, py, 2, slot->v); break;
-      case 4: decode_run8(p, bg, a, b, py, 4, slot->v); break;
-      default: decode_run8(p, bg, a, b, py, 8, slot->v); break;
+      case 2: slot->regions = decode_run8(p, bg, a, b, py, 2, slot->v); break;
+      case 4: slot->regions = decode_run8(p, bg, a, b, py, 4, slot->v); break;
+      default: slot->regions = decode_run8(p, bg, a, b, py, 8, slot->v); break;
     }
     memcpy(&slot->key, &key, sizeof key);
+    /* A change from now on stamps later than this decode. */
+    slot->decoded_at = c->clock++;
+    c->line_decodes[L & 255]++;
+  }
+  PpuLineSlot* rec = c->recording;
+  if (rec) {
+    rec->regions |= slot->regions;
+    if (slot->decoded_at < rec->decoded_at) rec->decoded_at = slot->decoded_at;
   }
   merge_row(line, slot->v, a, b, (uint16_t)bg->colour_base);
+}
+
+/* A BG layer of the line drawn otherwise than from a kept row: the line is
+ * not kept. */
+static inline void line_not_kept(Ppu* p) {
+  if (p->row_cache && p->row_cache->recording) p->row_cache->recording->ok = 0;
 }
 
 /* Mosaic: blocks aligned from column 0 repeat their first column's pixel. */
@@ -837,6 +868,7 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
         return;
       }
     }
+    line_not_kept(p);
     for (int i = 0; i < s.count; i++) {
       if ((s.mask >> i) & 1) continue;
       int a = s.points[i], b = s.points[i + 1];
@@ -845,6 +877,7 @@ static void draw_layer(Ppu* p, uint16_t* line, int screen, int L, int layer, int
     }
     return;
   }
+  line_not_kept(p);
   int cut = ppu_layer_cut(p, layer, L);
   int remapped = !cut && remap_for_line(p, layer, L) != NULL;
   const PpuEdgeRecord* edge = !cut && mode <= 1 ? edge_for(p, layer, L) : NULL;
@@ -1429,9 +1462,107 @@ void ppu_set_sprite_state_lines_draw(int on) { g_sprite_state_lines_draw = on !=
  * sprite line is filled again before any line is drawn. */
 static int sprite_pass(Ppu* p, int L, int draw);
 
-int ppu_sprite_pass(Ppu* p, int L) { return sprite_pass(p, L, 1); }
+static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions);
 
+int ppu_sprite_pass(Ppu* p, int L) { return sprite_pass_run(p, L, 1, NULL); }
+
+static int g_kept_line_reference;
+void ppu_set_kept_line_reference(int on) { g_kept_line_reference = on != 0; }
+
+/* Whether the sprite decisions of a line that is not drawn may be kept:
+ * none of the widescreen sprite rules is in force. */
+static int sprite_decisions_keepable(const Ppu* p) {
+  return p->row_cache && !g_kept_line_reference && !(p->bg_left | p->bg_right) && !p->hud_sprite_limit &&
+         !p->x_override_enabled && !p->right_enabled && !p->exempt_enabled && !p->plane[4].buffer &&
+         !p->overlay_count;
+}
+
+/* Kept decisions applied: the flags they set, set again; their result. */
+static int sprite_decisions_put(Ppu* p, const PpuSpriteSlot* d) {
+  p->range_over |= d->range_over;
+  p->time_over |= d->time_over;
+  p->obj_dirty |= d->listed;
+  p->overlay_line = 0;
+  return d->drawn;
+}
+
+/* The pass run and its decisions kept: it only ever sets these flags, so it
+ * runs from clear ones to see which, and the ones set before are set again. */
+static int sprite_pass_kept(Ppu* p, int L, int draw, uint64_t* regions, PpuSpriteSlot* d,
+                            const PpuSpriteKey* key) {
+  const uint8_t range_over = p->range_over, time_over = p->time_over, dirty = p->obj_dirty;
+  p->range_over = p->time_over = p->obj_dirty = 0;
+  const int drawn = sprite_pass_run(p, L, draw, regions);
+  d->key = *key;
+  d->drawn = (uint8_t)drawn;
+  d->range_over = p->range_over;
+  d->time_over = p->time_over;
+  d->listed = p->obj_dirty;
+  p->range_over |= range_over;
+  p->time_over |= time_over;
+  p->obj_dirty |= dirty;
+  return drawn;
+}
+
+/* A drawn line under the same key, in the same field where sprite interlace
+ * tells fields apart, with no VRAM region its tiles lie in changed since:
+ * the same flags, result and sprite line words. */
+static int kept_sprite_line(Ppu* p, int L, const PpuSpriteKey* key) {
+  PpuRowCache* c = p->row_cache;
+  PpuSpriteLineSlot* slot = &c->sprite_drawn[L & 255];
+  const uint8_t field = key->interlace ? p->field : 0;
+  uint16_t* line = p->obj_line + PPU_LINE_ORIGIN + PPU_SPRITE_FIRST_COLUMN;
+  if (memcmp(&slot->decisions.key, key, sizeof *key) == 0 && slot->field == field &&
+      vram_same_since(c, slot->regions, slot->decoded_at)) {
+    const __m128i zero = _mm_setzero_si128();
+    for (int x = 0; x < PPU_SPRITE_COLUMNS; x += 8) {
+      const __m128i w = _mm_loadu_si128((const __m128i*)(slot->words + x));
+      const __m128i none = _mm_cmpeq_epi16(w, zero);
+      const __m128i old = _mm_loadu_si128((const __m128i*)(line + x));
+      _mm_storeu_si128((__m128i*)(line + x), _mm_or_si128(_mm_and_si128(none, old), w));
+    }
+    c->sprite_serial = slot->decoded_at;
+    return sprite_decisions_put(p, &slot->decisions);
+  }
+  /* Drawn over words no sprite writes, to see which it writes. */
+  uint16_t before[PPU_SPRITE_COLUMNS];
+  memcpy(before, line, sizeof before);
+  memset(line, 0, sizeof before);
+  uint64_t regions = 0;
+  const int drawn = sprite_pass_kept(p, L, 1, &regions, &slot->decisions, key);
+  memcpy(slot->words, line, sizeof slot->words);
+  for (int x = 0; x < PPU_SPRITE_COLUMNS; x++)
+    if (!line[x]) line[x] = before[x];
+  slot->field = field;
+  slot->regions = regions;
+  slot->decoded_at = c->clock++;
+  c->sprite_serial = slot->decoded_at;
+  return drawn;
+}
+
+/* A line kept in step only, with the same OAM and sprite registers as when
+ * its decisions were kept, sets the same flags and gives the same result;
+ * a drawn line takes kept_sprite_line. */
 static int sprite_pass(Ppu* p, int L, int draw) {
+  if (!sprite_decisions_keepable(p)) return sprite_pass_run(p, L, draw, NULL);
+  const PpuRegs* g = &p->r;
+  PpuSpriteKey key;
+  memset(&key, 0, sizeof key);
+  key.oam_stamp = p->row_cache->oam_stamp;
+  key.configured = p->configured;
+  key.obsel = g->obsel;
+  key.oamaddl = g->oamaddl;
+  key.oamaddh = g->oamaddh;
+  key.interlace = (g->setini >> 1) & 1;
+  key.unlimited = (p->render_flags >> 3) & 1;
+  key.filled = 1;
+  if (draw) return kept_sprite_line(p, L, &key);
+  PpuSpriteSlot* slot = &p->row_cache->sprite_lines[L & 255];
+  if (memcmp(&slot->key, &key, sizeof key) == 0) return sprite_decisions_put(p, slot);
+  return sprite_pass_kept(p, L, 0, NULL, slot, &key);
+}
+
+static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
   int interlace = (g->setini >> 1) & 1;
@@ -1558,6 +1689,7 @@ static int sprite_pass(Ppu* p, int L, int draw) {
       unsigned t = ((((unsigned)row >> 3) * 16 + (tile & 0xF0)) & 0xF0) | ((tile + kk) & 15);
       unsigned addr = (t * 16 + tbase + (row & 7)) & 0x7FFF;
       uint64_t px8 = decode8w(p->vram, addr, 4, hf);
+      if (regions) *regions |= 1ull << (addr >> PPU_VRAM_REGION_SHIFT);
       drawn = 1;
       if (!px8) continue;
       if (!special && !clip_left && sx >= -544 && sx + 8 <= 800) {
@@ -1898,6 +2030,55 @@ static void note_reference(int mode, int extbg, int pseudo, int direct) {
           (unsigned)mode, (unsigned)extbg, (unsigned)pseudo);
 }
 
+/* ---- kept lines ---- */
+
+/* Whether the line may be kept: the console's own columns in modes 0 and 1,
+ * and nothing drawn besides the layers, the sprite line and the
+ * composition. */
+static int line_keepable(const Ppu* p) {
+  if (!p->row_cache || g_row_cache_reference || g_kept_line_reference || ppu_side_depth != 0) return 0;
+  if ((p->r.bgmode & 7) > 1) return 0;
+  if (p->bg_left | p->bg_right | p->pic_left | p->pic_right | p->configured) return 0;
+  if (p->hud_strip_limit || p->post_layer || p->tile_capture || p->overlay_count) return 0;
+  for (int k = 0; k < 5; k++)
+    if (p->plane[k].buffer) return 0;
+  /* Layers with a widescreen tile source are drawn afresh. */
+  if ((p->r.bgmode & 7) == 1 && ppu_title.ws_scene_has_source && ppu_title.ws_fetch_columns &&
+      (ppu_title.ws_scene_has_source(0) || ppu_title.ws_scene_has_source(1)))
+    return 0;
+  return 1;
+}
+
+static void line_key(const Ppu* p, PpuLineKey* k) {
+  memset(k, 0, sizeof *k);
+  k->r = p->r;
+  k->colour_stamp = p->row_cache->colour_stamp;
+  k->filled = 1;
+  k->sprites = p->sprites_present;
+  k->sprite_serial = p->row_cache->sprite_serial;
+  k->layer_mask = ppu_layer_mask;
+}
+
+/* The same registers, colours and sprite line, no row of the line decoded
+ * again and no VRAM its rows read changed: the line gives what it gave. */
+static int kept_line_same(const Ppu* p, int L, const PpuLineSlot* s, const PpuLineKey* k) {
+  if (!s->ok || memcmp(&s->key, k, sizeof *k) != 0) return 0;
+  const PpuRowCache* c = p->row_cache;
+  if (c->line_decodes[L & 255] != s->decodes || !vram_same_since(c, s->regions, s->decoded_at)) return 0;
+  return !k->sprites || k->sprite_serial || memcmp(s->obj, p->obj_line + PPU_LINE_ORIGIN, sizeof s->obj) == 0;
+}
+
+static inline uint32_t* picture_row(const Ppu* p, int L) {
+  return p->picture + (size_t)(L - 1) * (p->pitch / 4);
+}
+
+static void kept_line_take(Ppu* p, int L, PpuLineSlot* s, const PpuLineKey* k) {
+  if (k->sprites && !k->sprite_serial) memcpy(s->obj, p->obj_line + PPU_LINE_ORIGIN, sizeof s->obj);
+  memcpy(s->out, picture_row(p, L), sizeof s->out);
+  s->decodes = p->row_cache->line_decodes[L & 255];
+  s->key = *k;
+}
+
 /* Steps 1-11 of the line: false when the line was kept in step only. */
 static int render_line_pixels(Ppu* p, int L, int draw) {
   build_plane_spread();
@@ -1913,6 +2094,7 @@ static int render_line_pixels(Ppu* p, int L, int draw) {
   if (p->plane[4].buffer) memset(p->obj_scratch, 0, sizeof p->obj_scratch);
   p->overlay_line = 0;
   const int drawing = draw && draw_enabled && p->picture;
+  if (p->row_cache) p->row_cache->sprite_serial = 0;
   p->sprites_present =
       (g->inidisp & 0x80) ? 0 : (uint8_t)sprite_pass(p, L, drawing || g_sprite_state_lines_draw);
   if (!drawing) {
@@ -1944,6 +2126,21 @@ static int render_line_pixels(Ppu* p, int L, int draw) {
     memset(p->picture + (size_t)(L - 1) * (p->pitch / 4), 0, (256u + 2u * p->configured) * 4u);
     return 1;
   }
+  PpuLineSlot* keep = NULL;
+  PpuLineKey key;
+  if (line_keepable(p)) {
+    keep = &p->row_cache->lines[L & 255];
+    line_key(p, &key);
+    if (kept_line_same(p, L, keep, &key)) {
+      memcpy(picture_row(p, L), keep->out, sizeof keep->out);
+      return 1;
+    }
+    keep->key.filled = 0;
+    keep->ok = 1;
+    keep->regions = 0;
+    keep->decoded_at = UINT64_MAX;
+    p->row_cache->recording = keep;
+  }
   fill_line(p->main_line, p->pic_left, p->pic_right);
   ppu_render_bgs(p, L, 0);
   if (p->post_layer && (p->bg_left || p->bg_right)) p->post_layer(p, L, 0, p->post_layer_user);
@@ -1966,6 +2163,10 @@ static int render_line_pixels(Ppu* p, int L, int draw) {
   compose(p, L, sub_drawn, &cw);
   if (hud_edges) hud_outside_columns(p, L, strip);
   if (layer_plane_active(p, 4, L)) plane_write(p, &p->plane[4], p->obj_scratch, L);
+  if (keep) {
+    p->row_cache->recording = NULL;
+    if (keep->ok) kept_line_take(p, L, keep, &key);
+  }
   return 1;
 }
 

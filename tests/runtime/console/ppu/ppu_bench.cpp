@@ -1,6 +1,8 @@
 // Frame rendering cost: a mode-1 frame with three layers and 64 sprites
 // (colour maths by SSE2 spans, and pixel by pixel for comparison), the same
-// with 64 wide columns per side, and a light frame.
+// with 64 wide columns per side, and a light frame; the busy frame again with
+// kept layer rows, as the machine's PPU draws it, still and with 1 KiB of
+// sprite tiles uploaded through the data port before every frame.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -79,5 +81,28 @@ void BM_LightFrameOneLayer(benchmark::State& state) {
   for (auto _ : state) b.frame();
 }
 BENCHMARK(BM_LightFrameOneLayer)->Unit(benchmark::kMicrosecond);
+
+void BM_Mode1Frame3Layers64SpritesKept(benchmark::State& state) {
+  Bench b(0, true);
+  ppu_enable_row_cache(b.p);
+  for (auto _ : state) b.frame();
+}
+BENCHMARK(BM_Mode1Frame3Layers64SpritesKept)->Unit(benchmark::kMicrosecond);
+
+void BM_Mode1Frame3Layers64SpritesKeptUpload(benchmark::State& state) {
+  Bench b(0, true);
+  ppu_enable_row_cache(b.p);
+  std::vector<uint8_t> tiles(1024);
+  for (size_t i = 0; i < tiles.size(); i++) tiles[i] = (uint8_t)(i * 7);
+  for (auto _ : state) {
+    // Sprite tiles at word $7800, which no layer of the frame reads.
+    ppu_write(b.p, 0x15, 0x80);
+    ppu_write(b.p, 0x16, 0x00);
+    ppu_write(b.p, 0x17, 0x78);
+    ppu_vram_port_run(b.p, 0xA, 0, tiles.data(), 1, (uint32_t)tiles.size());
+    b.frame();
+  }
+}
+BENCHMARK(BM_Mode1Frame3Layers64SpritesKeptUpload)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

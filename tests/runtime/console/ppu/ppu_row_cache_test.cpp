@@ -1,7 +1,11 @@
 // Kept layer rows and composed spans: a Ppu that keeps them draws every
 // field as one that decodes and composes afresh, through VRAM and CGRAM
-// writes, state loads, a whole copy put back and every register they depend
-// on; and it does reuse them.
+// writes (between fields and between the lines of a field, by the port, by
+// DMA runs, by the journal's writes, by state loads, field snapshots and a
+// whole copy put back) and every register they depend on; and it does reuse
+// them, also across VRAM changes in regions they do not read. Kept lines
+// and the sprite decisions of lines kept in step only follow the same
+// changes, and OAM's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -191,6 +195,254 @@ TEST(PpuRowCache, KeptRowsAreReused) {
   ppu_vram_replaced(kept.p);
   EXPECT_EQ(field(kept), field(fresh));
   EXPECT_NE(field(fresh), before);
+}
+
+// One changed word of VRAM, by each way VRAM changes, taking the other
+// Scene's Ppu as it is. Word $4281 is a BG1 map entry of lines 155-162,
+// word $0010 a row of the tiles of BG1 and BG2.
+struct VramPath {
+  const char* name;
+  std::function<void(Scene&, uint16_t address, uint16_t value)> apply;
+};
+
+std::vector<uint8_t> state_image(Ppu* p) {
+  std::vector<uint8_t> image(1 << 18);
+  StateStream out;
+  state_stream_memory(&out, image.data(), image.size(), true);
+  ppu_state(p, &out);
+  return image;
+}
+
+void load_state_image(Ppu* p, std::vector<uint8_t>& image) {
+  StateStream in;
+  state_stream_memory(&in, image.data(), image.size(), false);
+  ppu_state(p, &in);
+}
+
+int journal_beam_mode_on() { return 1; }
+
+const std::vector<VramPath>& vram_paths() {
+  static const std::vector<VramPath> list = {
+      {"data port", [](Scene& s, uint16_t a, uint16_t v) { port_word(s, a, v); }},
+      {"DMA run",
+       [](Scene& s, uint16_t a, uint16_t v) {
+         const uint8_t bytes[2] = {(uint8_t)v, (uint8_t)(v >> 8)};
+         s.w(0x15, 0x80);
+         s.vmadd(a);
+         ppu_vram_port_run(s.p, 0xA, 0, bytes, 1, 2);
+       }},
+      {"journal writes",
+       [](Scene& s, uint16_t a, uint16_t v) {
+         const uint8_t regs[2] = {0x18, 0x19}, values[2] = {(uint8_t)v, (uint8_t)(v >> 8)};
+         s.w(0x15, 0x80);
+         s.vmadd(a);
+         ppu_vram_port_writes(s.p, regs, values, 1, 2);
+       }},
+      {"state load",
+       [](Scene& s, uint16_t a, uint16_t v) {
+         std::vector<uint8_t> image = state_image(s.p);
+         uint16_t* vram = (uint16_t*)(image.data() + sizeof(PpuStateHeader) + 1120);
+         vram[a] = v;
+         load_state_image(s.p, image);
+       }},
+      {"field snapshot",
+       [](Scene& s, uint16_t a, uint16_t v) {
+         PpuMachineHooks hooks{};
+         hooks.journal_beam_mode = journal_beam_mode_on;
+         ppu_set_machine_hooks(&hooks);
+         std::vector<PpuFrameSnapshot> snap(1);
+         ppu_snapshot_frame(&snap[0], s.p);
+         memcpy(snap[0].bytes + 1120 + 2 * a, &v, 2);
+         ppu_restore_snapshot(s.p, &snap[0]);
+         hooks = PpuMachineHooks{};
+         ppu_set_machine_hooks(&hooks);
+       }},
+      {"whole copy put back",
+       [](Scene& s, uint16_t a, uint16_t v) {
+         Ppu* copy = (Ppu*)malloc(sizeof(Ppu));
+         memcpy(copy, s.p, sizeof(Ppu));
+         copy->vram[a] = v;
+         ppu_copy_back(s.p, copy);
+         free(copy);
+       }},
+  };
+  return list;
+}
+
+TEST(PpuRowCache, VramChangedBetweenLinesReachesTheRowsThatReadIt) {
+  for (const VramPath& path : vram_paths()) {
+    for (const uint16_t address : {(uint16_t)0x4281, (uint16_t)0x0010}) {
+      Scene kept, fresh;
+      build(kept);
+      build(fresh);
+      ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+      const uint32_t before = field(fresh);
+      ASSERT_EQ(field(kept), before);
+      ASSERT_EQ(field(kept), before) << "from kept rows";
+      for (Scene* s : {&kept, &fresh}) {
+        ppu_scanline_draw(s->p, 0);
+        for (int l = 1; l <= 112; l++) ppu_scanline_draw(s->p, l);
+        path.apply(*s, address, 0x6C05);
+        for (int l = 113; l <= 224; l++) ppu_scanline_draw(s->p, l);
+      }
+      const std::string what = std::string(path.name) + " at " + std::to_string(address);
+      EXPECT_NE(ppu_test::picture_crc(fresh), before) << what << ": the change shows";
+      EXPECT_EQ(ppu_test::picture_crc(kept), ppu_test::picture_crc(fresh)) << what;
+      EXPECT_EQ(field(kept), field(fresh)) << what << ": the field after";
+    }
+  }
+}
+
+TEST(PpuRowCache, KeptRowsOutliveVramChangesElsewhere) {
+  // BG1's and BG2's tiles stored into without notice: the kept rows still
+  // show the old ones after every way of changing a word no layer reads
+  // ($7F00), and the new ones once their own region changes.
+  for (const VramPath& path : vram_paths()) {
+    Scene kept, fresh;
+    build(kept);
+    build(fresh);
+    ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+    const uint32_t before = field(kept);
+    for (int i = 0; i < 0x200; i++) {
+      kept.p->vram[i] = 0;
+      fresh.p->vram[i] = 0;
+    }
+    path.apply(kept, 0x7F00, 0x1111);
+    path.apply(fresh, 0x7F00, 0x1111);
+    EXPECT_EQ(field(kept), before) << path.name;
+    path.apply(kept, 0x0000, 0x0101);
+    path.apply(fresh, 0x0000, 0x0101);
+    EXPECT_EQ(field(kept), field(fresh)) << path.name;
+    EXPECT_NE(field(fresh), before) << path.name;
+  }
+}
+
+// Sprites crowding lines just past the limits: 33 of 16 x 16 on lines
+// 50-65 (range over) and nine of 32 x 32 on lines 120-151 (36 slices: time
+// over), between the layers.
+void crowd(Scene& s) {
+  s.w(0x01, 0x60);  // 16x16 and 32x32 sprites, tiles at $0000
+  s.w(0x2C, 0x13);
+  for (int n = 0; n < 33; n++) s.sprite(n, 7 * n, 49, n, 0x30 | ((n & 7) << 1));
+  for (int n = 40; n < 49; n++) s.sprite(n, 24 * (n - 40), 119, 2 * n, 0x20, true);
+}
+
+// One OAM word by each way OAM changes.
+struct OamPath {
+  const char* name;
+  std::function<void(Scene&, int word, uint16_t value)> apply;
+};
+
+const std::vector<OamPath>& oam_paths() {
+  static const std::vector<OamPath> list = {
+      {"data port",
+       [](Scene& s, int word, uint16_t v) {
+         s.w(0x02, (uint8_t)word);
+         s.w(0x03, 0);
+         s.w(0x04, (uint8_t)v);
+         s.w(0x04, (uint8_t)(v >> 8));
+         s.w(0x02, 0);  // the address registers as they were
+       }},
+      {"state load",
+       [](Scene& s, int word, uint16_t v) {
+         std::vector<uint8_t> image = state_image(s.p);
+         memcpy(image.data() + sizeof(PpuStateHeader) + 576 + 2 * word, &v, 2);
+         load_state_image(s.p, image);
+       }},
+      {"field snapshot",
+       [](Scene& s, int word, uint16_t v) {
+         PpuMachineHooks hooks{};
+         hooks.journal_beam_mode = journal_beam_mode_on;
+         ppu_set_machine_hooks(&hooks);
+         std::vector<PpuFrameSnapshot> snap(1);
+         ppu_snapshot_frame(&snap[0], s.p);
+         memcpy(snap[0].bytes + 576 + 2 * word, &v, 2);
+         ppu_restore_snapshot(s.p, &snap[0]);
+         hooks = PpuMachineHooks{};
+         ppu_set_machine_hooks(&hooks);
+       }},
+      {"whole copy put back",
+       [](Scene& s, int word, uint16_t v) {
+         Ppu* copy = (Ppu*)malloc(sizeof(Ppu));
+         memcpy(copy, s.p, sizeof(Ppu));
+         copy->oam[word] = v;
+         ppu_copy_back(s.p, copy);
+         free(copy);
+       }},
+  };
+  return list;
+}
+
+// The limit flags after each line of a field kept in step only, as bits.
+std::vector<int> state_field_flags(Scene& s) {
+  std::vector<int> flags;
+  ppu_scanline_state(s.p, 0);
+  for (int l = 1; l <= 224; l++) {
+    s.p->range_over = 0;
+    s.p->time_over = 0;
+    ppu_scanline_state(s.p, l);
+    flags.push_back(s.p->range_over | s.p->time_over << 1);
+  }
+  return flags;
+}
+
+TEST(PpuRowCache, LinesAndSpriteDecisionsFollowOam) {
+  // Moving a sprite of each crowd: sprite 0 off its line (no range over),
+  // sprite 45 down by 40 lines, and OBSEL's sizes.
+  for (const OamPath& path : oam_paths()) {
+    Scene kept, fresh;
+    for (Scene* s : {&kept, &fresh}) {
+      build(*s);
+      crowd(*s);
+    }
+    ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+    const std::vector<int> before = state_field_flags(fresh);
+    ASSERT_EQ(state_field_flags(kept), before);
+    ASSERT_EQ(state_field_flags(kept), before) << "from kept decisions";
+    const uint32_t picture = field(fresh);
+    ASSERT_EQ(field(kept), picture);
+    ASSERT_EQ(field(kept), picture) << "from kept lines";
+    for (Scene* s : {&kept, &fresh}) {
+      path.apply(*s, 0, (uint16_t)(200 << 8));
+      path.apply(*s, 90, (uint16_t)((159 << 8) | 120));
+    }
+    EXPECT_NE(state_field_flags(fresh), before) << path.name << ": the change shows";
+    EXPECT_EQ(state_field_flags(kept), state_field_flags(fresh)) << path.name;
+    EXPECT_NE(field(fresh), picture) << path.name << ": the change shows";
+    EXPECT_EQ(field(kept), field(fresh)) << path.name;
+    for (Scene* s : {&kept, &fresh}) s->w(0x01, 0x20);
+    EXPECT_EQ(state_field_flags(kept), state_field_flags(fresh)) << path.name << ": OBSEL";
+    EXPECT_EQ(field(kept), field(fresh)) << path.name << ": OBSEL";
+    for (Scene* s : {&kept, &fresh}) s->w(0x33, 0x02);
+    for (int f = 0; f < 3; f++) EXPECT_EQ(field(kept), field(fresh)) << path.name << ": sprite interlace, field " << f;
+  }
+}
+
+TEST(PpuRowCache, KeptSpriteLinesFollowTheirTiles) {
+  // A row of the tiles of sprite 45 (tile 90 at word $05A0) and one of
+  // sprite 3, by each way VRAM changes, between fields and between lines.
+  for (const VramPath& path : vram_paths()) {
+    Scene kept, fresh;
+    for (Scene* s : {&kept, &fresh}) {
+      build(*s);
+      crowd(*s);
+    }
+    ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+    const uint32_t before = field(fresh);
+    ASSERT_EQ(field(kept), before);
+    ASSERT_EQ(field(kept), before) << "from kept sprite lines";
+    for (Scene* s : {&kept, &fresh}) path.apply(*s, 0x05A3, 0xF00F);
+    EXPECT_NE(field(fresh), before) << path.name << ": the change shows";
+    EXPECT_EQ(field(kept), field(fresh)) << path.name;
+    for (Scene* s : {&kept, &fresh}) {
+      ppu_scanline_draw(s->p, 0);
+      for (int l = 1; l <= 55; l++) ppu_scanline_draw(s->p, l);
+      path.apply(*s, 0x0031, 0x0FF0);
+      for (int l = 56; l <= 224; l++) ppu_scanline_draw(s->p, l);
+    }
+    EXPECT_EQ(ppu_test::picture_crc(kept), ppu_test::picture_crc(fresh)) << path.name << ": between lines";
+    EXPECT_EQ(field(kept), field(fresh)) << path.name << ": the field after";
+  }
 }
 
 TEST(PpuRowCache, ReferenceSeamDecodesEveryRow) {
