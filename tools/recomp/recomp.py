@@ -208,6 +208,7 @@ class Program:
         self.stops = {}  # pc24 -> reason
         self.inline = set()  # pc24
         self.notes = []
+        self.exact = False
         for u in units:
             for addr, vs in u.entries.items():
                 a24 = u.bank << 16 | addr
@@ -593,10 +594,17 @@ def label(key):
 
 
 class Emitter:
-    def __init__(self, fn):
+    def __init__(self, fn, exact=False):
         self.fn = fn
         self.lines = []
         self.callees = {}  # table name -> addr24
+        # exact: every boundary and charge in full and the register-only
+        # instructions testing the widths at run time (the reference form).
+        # Otherwise quiet runs skip the boundaries that do nothing, and a
+        # function decoded at its own widths uses them as fixed (the width
+        # guards after calls and PLPs hold them).
+        self.exact = exact
+        self.fixed_widths = not exact and fn.decode_mx == fn.mx
 
     def w(self, s=""):
         self.lines.append(s)
@@ -613,12 +621,17 @@ class Emitter:
         self.w("int32_t %s(CpuState* c) {" % fn.name)
         self.w("  RhFrame f;")
         self.w('  RH_PROLOGUE(c, &f, "%s", 0x%s);' % (fn.name, hx(fn.entry24 & 0xFFFF)))
+        if not self.exact:
+            self.w("  rh_quiet_begin(c, &f.q);")
         for i, key in enumerate(order):
             ins = fn.insns[key]
             nxt = order[i + 1] if i + 1 < len(order) else None
             code, succ = self.insn(ins)
+            if not self.exact:
+                code = self.quiet(ins, code)
             self.w("%s:" % label(key))
-            self.w("  RH_BOUNDARY(c, 0x%s);  // %s %s %s" % (hx(ins.pc), ins.mnem, ins.mode, self.asm(ins)))
+            due = "" if self.exact else "if (rh_quiet_due(c, &f.q)) "
+            self.w("  %sRH_BOUNDARY(c, 0x%s);  // %s %s %s" % (due, hx(ins.pc), ins.mnem, ins.mode, self.asm(ins)))
             self.w("  {")
             self.lines.extend(code)
             self.w("  }")
@@ -629,6 +642,26 @@ class Emitter:
         self.lines = [l for l in self.lines
                       if not (l.startswith("L_") and l.endswith(":") and ("goto %s;" % l[:-1]) not in text)]
         return self.lines
+
+    def quiet(self, ins, code):
+        """The instruction's lines in the fast form: the start after a
+        boundary that may have been skipped, the charge of an encoding
+        inside the ROM half of its bank without the idle hook and callback,
+        a call synced before and a new quiet run after it (the other ways
+        out sync by themselves)."""
+        out = []
+        in_rom = ins.pc >= 0x8000 and ins.pc + ins.len <= 0x10000
+        for line in code:
+            if line == "    rh_insn_start(c);":
+                out.append("    rh_quiet_start(c, &f.q);")
+                continue
+            if in_rom:
+                line = line.replace("rh_insn(c, ", "rh_charge(c, &f.q, ")
+            if line.startswith("    RH_JSR(") or line.startswith("    RH_JSL("):
+                out += ["    rh_quiet_sync(c, &f.q);", line, "    rh_quiet_begin(c, &f.q);"]
+                continue
+            out.append(line)
+        return out
 
     def asm(self, ins):
         if ins.len == 1:
@@ -889,6 +922,27 @@ class Emitter:
         a = L.append
         mn = ins.mnem
         m, x = ins.mx
+        if self.fixed_widths:
+            wx, wm = (1 if x else 2), (1 if m else 2)
+            fixed = {
+                "TAX": "gm_load_x(c, &c->x, c->a, %d);" % wx, "TAY": "gm_load_x(c, &c->y, c->a, %d);" % wx,
+                "TXY": "gm_load_x(c, &c->y, c->x, %d);" % wx, "TYX": "gm_load_x(c, &c->x, c->y, %d);" % wx,
+                "TSX": "gm_load_x(c, &c->x, c->s, %d);" % wx,
+                "TXA": "gm_load_a(c, c->x, %d);" % wm, "TYA": "gm_load_a(c, c->y, %d);" % wm,
+                "INX": "gm_load_x(c, &c->x, (uint16_t)(c->x + 1), %d);" % wx,
+                "INY": "gm_load_x(c, &c->y, (uint16_t)(c->y + 1), %d);" % wx,
+                "DEX": "gm_load_x(c, &c->x, (uint16_t)(c->x - 1), %d);" % wx,
+                "DEY": "gm_load_x(c, &c->y, (uint16_t)(c->y - 1), %d);" % wx,
+            }
+            if ins.mode == "ACC":
+                if m:
+                    a("    gm_acc(c, %s);" % self.shift_expr(mn, "c->a", 1))
+                else:
+                    a("    c->a = %s;" % self.shift_expr(mn, "c->a", 2))
+                return
+            if mn in fixed:
+                a("    " + fixed[mn])
+                return
         simple = {
             "TAX": "gm_transfer_x(c, &c->x, c->a);", "TAY": "gm_transfer_x(c, &c->y, c->a);",
             "TXY": "gm_transfer_x(c, &c->y, c->x);", "TYX": "gm_transfer_x(c, &c->x, c->y);",
@@ -1120,7 +1174,7 @@ def unit_source(prog, u, fns):
     bodies = []
     callees = {}
     for fn in fns:
-        e = Emitter(fn)
+        e = Emitter(fn, prog.exact)
         bodies.append("\n".join(e.emit()) + "\n")
         callees.update(e.callees)
     for name in sorted(callees):
@@ -1153,10 +1207,13 @@ def main(argv):
     ap.add_argument("--opcodes", required=True)
     ap.add_argument("--image", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--exact", action="store_true",
+                    help="every boundary and charge in full, widths tested at run time")
     ap.add_argument("meta", nargs="+")
     args = ap.parse_args(argv)
     try:
         prog = Program(load_opcodes(args.opcodes), Image(args.image), [Unit(p) for p in args.meta])
+        prog.exact = args.exact
         os.makedirs(args.out, exist_ok=True)
         build(prog, args.out)
     except GenError as e:

@@ -55,7 +55,9 @@ class RecompTest(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def run_gen(self, meta=META_8000, out="out", extra=()):
+    # exact: the reference form (every boundary in full, widths tested at
+    # run time); test_fast_form ties the fast form to it.
+    def run_gen(self, meta=META_8000, out="out", extra=(), exact=False):
         d = self.dir.name
         with open(os.path.join(d, "image.sfc"), "wb") as f:
             f.write(self.image)
@@ -63,6 +65,7 @@ class RecompTest(unittest.TestCase):
             f.write(meta)
         units = [recomp.Unit(p) for p in [os.path.join(d, "u.meta")] + list(extra)]
         prog = recomp.Program(recomp.load_opcodes(OPCODES), recomp.Image(os.path.join(d, "image.sfc")), units)
+        prog.exact = exact
         outdir = os.path.join(d, out)
         os.makedirs(outdir, exist_ok=True)
         recomp.build(prog, outdir)
@@ -226,7 +229,7 @@ class RecompTest(unittest.TestCase):
         self.assertIn("bad variant", str(e.exception))
 
     def test_widths_after_calls_and_plp_are_checked_at_run_time(self):
-        src = self.run_gen()["bank_00_8000.cpp"]
+        src = self.run_gen(exact=True)["bank_00_8000.cpp"]
         main = self.function(src, "bank_00_8000_M0X0")
         # After the call to $8100 (M1X0 by after_call), after the PLP (M0X0)
         # and after the call to the foreign $C000, where the code it goes on
@@ -324,7 +327,7 @@ class RecompTest(unittest.TestCase):
         src = self.run_gen(meta)["bank_00_8000.cpp"]
         self.assertIn("// no native bank_00_8200_M1X1\n    RH_TIER_DOWN(c, &f, 0x8420);",
                       self.function(src, "bank_00_8420_M1X1"))
-        src = self.run_gen(meta + "missing_variant_jump target\n")["bank_00_8000.cpp"]
+        src = self.run_gen(meta + "missing_variant_jump target\n", exact=True)["bank_00_8000.cpp"]
         f = self.function(src, "bank_00_8420_M1X1")
         self.assertIn("rh_insn(c, 0x8420, 3, 0x82, 3, 0);\n    RH_TIER_DOWN_AT(c, &f, 0x8200, 0x8420);", f)
         self.assertIn("RH_TIER_DOWN_AT(c, &f, 0x8200, 0x8433);", self.function(src, "bank_00_8430_M1X1"))
@@ -359,6 +362,55 @@ class RecompTest(unittest.TestCase):
         self.assertIn("no hand-over is declared", str(e.exception))
         files = self.run_gen(META_8000.replace("exit 8000 M0X0 tail 8806\n", "handover 8806\n"))
         self.assertIn("RH_TIER_DOWN(c, &f, 0x8806);", files["bank_00_8000.cpp"])
+
+    @staticmethod
+    def as_exact(fast):
+        """The fast form read back as the reference form: the quiet run's
+        lines dropped, its sequences named as the full ones."""
+        out = []
+        for line in fast.split("\n"):
+            if line in ("  rh_quiet_begin(c, &f.q);", "    rh_quiet_begin(c, &f.q);", "    rh_quiet_sync(c, &f.q);"):
+                continue
+            line = line.replace("if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(", "RH_BOUNDARY(")
+            line = line.replace("rh_quiet_start(c, &f.q);", "rh_insn_start(c);")
+            line = line.replace("rh_charge(c, &f.q, ", "rh_insn(c, ")
+            out.append(line)
+        return "\n".join(out)
+
+    def test_fast_form(self):
+        # Apart from the quiet run's bookkeeping, the fast form is the
+        # reference form: the same guards, charges, effects and ways out.
+        exact = self.run_gen(exact=True, out="exact")
+        fast = self.run_gen(exact=False, out="fast")
+        self.assertEqual(sorted(exact), sorted(fast))
+        for name in exact:
+            self.assertEqual(self.as_exact(fast[name]), exact[name], name)
+        main = self.function(fast["bank_00_8000.cpp"], "bank_00_8000_M0X0")
+        self.assertIn('RH_PROLOGUE(c, &f, "bank_00_8000_M0X0", 0x8000);\n  rh_quiet_begin(c, &f.q);', main)
+        self.assertIn("    rh_quiet_sync(c, &f.q);\n    RH_JSR(c, 0x8000, 0x8100, rh_variant(c, callee_00_8100));\n"
+                      "    rh_quiet_begin(c, &f.q);", main)
+        self.assertIn("if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x8805);  // NOP", main)
+        for form in ("rh_insn_start(", "rh_insn(", "\n  RH_BOUNDARY("):
+            self.assertNotIn(form, main)
+
+    def test_fast_form_fixes_the_widths_of_register_instructions(self):
+        # $00:9000 (M0X1, and M1X1 decoded as the same code): TAX; INX; ASL A;
+        # TXA; DEY; RTS.
+        self.image[0x1000:0x1006] = bytes([0xAA, 0xE8, 0x0A, 0x8A, 0x88, 0x60])
+        meta = "unit 00 9000 97FF\nentry 9000 M0X1 M1X1\nsame_code 9000 M1X1 M0X1\n"
+        fast = self.run_gen(meta, exact=False, out="fast")["bank_00_9000.cpp"]
+        own = self.function(fast, "bank_00_9000_M0X1")
+        for line in ("gm_load_x(c, &c->x, c->a, 1);", "gm_load_x(c, &c->x, (uint16_t)(c->x + 1), 1);",
+                     "c->a = gm_asl(c, c->a, 2);", "gm_load_a(c, c->x, 2);",
+                     "gm_load_x(c, &c->y, (uint16_t)(c->y - 1), 1);"):
+            self.assertIn(line, own)
+        self.assertNotIn("c->flag_", own)
+        # Decoded at other widths: the flags decide at run time.
+        shared = self.function(fast, "bank_00_9000_M1X1")
+        self.assertIn("gm_transfer_x(c, &c->x, c->a);", shared)
+        self.assertIn("if (c->flag_m) gm_acc(c, gm_asl(c, c->a, 1));", shared)
+        exact = self.function(self.run_gen(meta, out="exact", exact=True)["bank_00_9000.cpp"], "bank_00_9000_M0X1")
+        self.assertIn("gm_transfer_x(c, &c->x, c->a);", exact)
 
 
 if __name__ == "__main__":

@@ -50,9 +50,18 @@
  *    The direct-page penalty is charged after those pointer reads.
  *  - A taken conditional branch costs one more cycle and 6 clocks (no
  *    page-crossing addition); so does an 8-bit-index page crossing.
- *  - Register-only instructions (transfers, INX/DEX and the like) test the
- *    widths at run time rather than trusting the widths assumed by the
- *    generator; memory operands use the assumed widths.
+ *  - Register-only instructions (transfers, INX/DEX and the like) use the
+ *    widths assumed by the generator in a function decoded at its own
+ *    widths (the width guards after calls and PLPs hold them); in one
+ *    decoded at another variant's widths, and in the reference form, they
+ *    test the widths at run time. Memory operands use the assumed widths.
+ *  - The fast form (the default; `recomp.py --exact` writes the reference
+ *    form above) starts quiet runs after the prologue and after every call
+ *    (rh_quiet_begin), runs a boundary only when rh_quiet_due says so,
+ *    starts the instruction with rh_quiet_start, charges encodings inside
+ *    $8000-$FFFF with rh_charge and syncs before a call (rh_quiet_sync; the
+ *    other ways out sync by themselves); see RhQuiet. g_exec_hot.quiet_off
+ *    sends it through every boundary in full.
  *  - A JSR/JSL picks the callee's variant by the widths at run time
  *    (rh_variant); a tail jump goes to the variant of the widths assumed at
  *    the jump, or hands over when that variant does not exist.
@@ -98,14 +107,32 @@ typedef struct ExecHot {
   /* WatchdogCheck must run in full while non-zero (watchdog armed,
    * speculative run); otherwise only the refresh catch-up is inlined. */
   uint8_t watchdog_slow;
+  /* Reference switch: recompiled code takes the per-instruction path at
+   * every boundary even where a quiet run would be exact. */
+  uint8_t quiet_off;
 } ExecHot;
 extern ExecHot g_exec_hot;
+
+/* Quiet runs (fast form): between two calls out of a function nothing can
+ * install a hook, and a boundary whose master clock lies below the horizon
+ * of exec_quiet_horizon and before the next refresh slot does nothing but
+ * add the elapsed time to the refresh accumulator. Such boundaries are
+ * skipped (one compare each); the accumulator is brought up to date at the
+ * next boundary that runs in full or before the function calls out
+ * (rh_quiet_sync, inside every way out), and instructions are charged
+ * without the hook and callback tests (rh_charge). */
+typedef struct RhQuiet {
+  uint64_t until;   /* boundaries below this master clock are quiet; 0: none */
+  uint64_t horizon; /* exec_quiet_horizon at the last call out; 0: none */
+  uint32_t spd;     /* master clocks of one code byte at $8000-$FFFF of pb */
+} RhQuiet;
 
 /* Locals of a running recompiled function. */
 typedef struct RhFrame {
   uint16_t entry_s;
   uint8_t entry_kind;
   uint32_t expected; /* expected return address, RH_NO_RETURN when none */
+  RhQuiet q;         /* all 0 (no quiet boundary) until rh_quiet_begin */
 } RhFrame;
 #define RH_NO_RETURN 0xFFFFFFFFu
 
@@ -206,6 +233,44 @@ static inline int rh_deadline(CpuState* c) {
   return c->master >= g_exec_hot.deadline_from && deadline_reached(c);
 }
 
+/* The refresh slot bounds the quiet boundaries: rh_watchdog's inline case
+ * holds while master + accumulated - last seen stays below 1,364. */
+static inline void rh_quiet_limit(const CpuState* c, RhQuiet* q) {
+  uint64_t last = g_bus_hot.refresh_last_seen, acc = g_bus_hot.refresh_accumulated;
+  q->until = 0;
+  if (!q->horizon || !g_bus_hot.refresh_fast || g_exec_hot.watchdog_slow || last == 0 || c->master < last ||
+      acc > 1363)
+    return;
+  uint64_t due = last + 1364 - acc;
+  q->until = due < q->horizon ? due : q->horizon;
+}
+
+/* After the prologue and after every call: the hooks may have changed. */
+static inline void rh_quiet_begin(CpuState* c, RhQuiet* q) {
+  q->horizon = g_exec_hot.quiet_off ? 0 : exec_quiet_horizon();
+  q->spd = rh_access_cycles((uint32_t)c->pb << 16 | 0x8000);
+  rh_quiet_limit(c, q);
+}
+
+/* What the skipped boundaries up to the current instruction's would have
+ * left in the refresh accumulator. */
+static inline void rh_quiet_sync(const CpuState* c, const RhQuiet* q) {
+  if (q->until) {
+    g_bus_hot.refresh_accumulated += c->insn_master - g_bus_hot.refresh_last_seen;
+    g_bus_hot.refresh_last_seen = c->insn_master;
+  }
+}
+
+/* 1 when the boundary before the next instruction must run in full. */
+static inline int rh_quiet_due(const CpuState* c, const RhQuiet* q) { return RH_UNLIKELY(c->master >= q->until); }
+
+/* rh_insn_start after a boundary that may have been skipped; one that ran
+ * in full may have charged a refresh, which moves the next slot. */
+static inline void rh_quiet_start(CpuState* c, RhQuiet* q) {
+  if (RH_UNLIKELY(c->master >= q->until) && q->horizon) rh_quiet_limit(c, q);
+  c->insn_master = c->master;
+}
+
 /* ---- guest frame ---- */
 
 /* The function's flag from the check against the loaded image: the first
@@ -225,6 +290,7 @@ static inline int rh_native_allowed(uint8_t** flag, const char* name) {
  * routine must not run natively. */
 static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_t entry,
                               int32_t* result, uint8_t** flag) {
+  f->q.until = f->q.horizon = 0;
   recomp_current_func = name;
   recomp_stack_push(name);
   recomp_enter_hook(name);
@@ -289,6 +355,7 @@ static inline void rh_insn_start(CpuState* c) { c->insn_master = c->master; }
 /* Hands the rest of the routine to the interpreter at pc. */
 #define RH_TIER_DOWN(c, f, pc)                                                          \
   do {                                                                                  \
+    rh_quiet_sync((c), &(f)->q);                                                        \
     recomp_stack_pop_return();                                                          \
     return tier_down((c), (uint32_t)(c)->pb << 16 | (uint16_t)(pc), (uint16_t)(pc),    \
                      (f)->entry_s, (f)->entry_kind);                                   \
@@ -299,6 +366,7 @@ static inline void rh_insn_start(CpuState* c) { c->insn_master = c->master; }
  * function's entry S and kind; the frame is popped only afterwards. */
 #define RH_TIER_DOWN_AT(c, f, target, site)                                             \
   do {                                                                                  \
+    rh_quiet_sync((c), &(f)->q);                                                        \
     (c)->entry_kind = (f)->entry_kind;                                                  \
     int32_t rh_r_ = tier_down((c), (uint32_t)(c)->pb << 16 | (uint16_t)(target),       \
                               (uint16_t)(site), (f)->entry_s, (f)->entry_kind);         \
@@ -321,6 +389,30 @@ static inline void rh_insn(CpuState* c, uint16_t pc, unsigned len, uint8_t last_
     for (unsigned i = 0; i < len; i++) clocks += rh_access_cycles(bank | (uint16_t)(pc + i));
   }
   rh_master_advance(c, clocks);
+}
+
+#if defined(__GNUC__)
+#define RH_COLD __attribute__((noinline, cold, unused))
+#else
+#define RH_COLD
+#endif
+
+static RH_COLD void rh_insn_full(CpuState* c, uint16_t pc, unsigned len, uint8_t last_byte, unsigned cycles,
+                                 unsigned internal) {
+  rh_insn(c, pc, len, last_byte, cycles, internal);
+}
+
+/* rh_insn for an encoding inside $8000-$FFFF: without the hook and the
+ * callback while the horizon promises they do nothing. */
+static inline void rh_charge(CpuState* c, const RhQuiet* q, uint16_t pc, unsigned len, uint8_t last_byte,
+                             unsigned cycles, unsigned internal) {
+  if (RH_LIKELY(q->horizon)) {
+    c->open_bus = last_byte;
+    c->cycles += cycles;
+    c->master += len * q->spd + 6 * internal;
+  } else {
+    rh_insn_full(c, pc, len, last_byte, cycles, internal);
+  }
 }
 
 /* Static cycles of an opcode for the variant's M and X (native mode). */
@@ -565,6 +657,7 @@ static inline int32_t rh_jsl(CpuState* c, uint16_t site, uint32_t target24, Reco
 /* Tail jump (JMP to another entry): hands this routine's entry S and kind
  * to fn and returns its result unchanged. */
 static inline int32_t rh_tail(CpuState* c, RhFrame* f, RecompFn fn) {
+  rh_quiet_sync(c, &f->q);
   c->entry_kind = f->entry_kind;
   host_return_set(f->entry_s, f->entry_kind);
   int32_t r = fn(c);
@@ -576,6 +669,7 @@ static inline int32_t rh_tail(CpuState* c, RhFrame* f, RecompFn fn) {
 /* RTS (size 2) / RTL (size 3) at site: pulls the return address and
  * decides where control goes; the result is the function's result. */
 static inline int32_t rh_return(CpuState* c, RhFrame* f, uint16_t site, uint8_t size) {
+  rh_quiet_sync(c, &f->q);
   uint16_t s0 = c->s;
   uint8_t lo = rh_pull8(c);
   uint8_t hi = rh_pull8(c);
