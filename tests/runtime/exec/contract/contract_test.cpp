@@ -434,7 +434,7 @@ TEST_F(ContractTest, ReturnDecisionTable) {
     g_ram[k.s0 + 2] = (uint8_t)(k.pulled >> 8);
     g_ram[k.s0 + 3] = 0x00;  // RTL bank
     uint32_t target = (uint16_t)(k.pulled + 1);
-    RhFrame f{k.entry_s, k.kind, k.expected_matches ? target : 0x00C000u};
+    RhFrame f{k.entry_s, k.kind, k.expected_matches ? target : 0x00C000u, {}};
     g_cpu.s = k.s0;
     uint64_t misses = dispatch_misses;
     int32_t r = rh_return(&g_cpu, &f, 0x8123, k.size);
