@@ -101,6 +101,10 @@ static int mapped_rom_byte(uint32_t address24) {
 Snes* SnesInit(const uint8_t* image, uint32_t size) {
   Snes* s = snes_create(g_ram);
   if (!s) return NULL;
+  /* A new machine may sit where a freed one was: the accessors' cached
+   * cartridge must be asked for again, not matched by address. */
+  g_bus_hot.snes = NULL;
+  g_bus_hot.cart = NULL;
   snes_set_cycle_charge_hook(cycle_charge);
   snes_set_wram_write_hook(wlog_addr_wram_hook);
   cpu_state_init(&g_cpu, g_ram);
