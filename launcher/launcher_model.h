@@ -87,6 +87,9 @@ typedef struct SystemDescriptor {
   const char* brand_picture;
   const char* wordmark_picture;
   uint32_t start_options_offered;
+  /* Entries of index_table: the binding grid uses the table as its cell
+   * order only when this equals index_count_a x index_count_b. */
+  int32_t index_table_length;
 } SystemDescriptor;
 
 /* Texts and lists in both records are borrowed: they stay valid while the
@@ -1209,6 +1212,60 @@ typedef struct LauncherModel {
   char content_pending_name[128];
   uint8_t content_naming_open;
   uint8_t group41_pad[7];
+
+  /* 42. Netplay views and the game panel's image sources: the netplay
+   * error flag the mode cards clear, the selected game image (clamped
+   * every frame) and the scroll request of the save-import block of the
+   * image save_import_source names. */
+  uint8_t netplay_error;
+  uint8_t save_import_scroll;
+  uint8_t group42_pad[2];
+  int32_t selected_game_image;
+  /* 43. Saves page, memory cards and Transfer Pak: the host's names for the
+   * password (preferred, fallback; null or empty: none), its card-editing
+   * service and cartridge library (null: none; this program's host offers
+   * neither) and the Quick Mods offer beside the memory cards. */
+  const char* password_name;
+  const char* password_fallback_name;
+  const struct CardManagerService* card_edit_service;
+  const struct CartridgeProvider* cartridge_library;
+  uint8_t quick_mods_offered;
+  uint8_t group43_pad[7];
+  /* 44. Controller pages: the fast-forward shortcut's mode (0 Hold,
+   * 1 Toggle) beside the stored speed. */
+  int32_t fast_forward_mode;
+  uint8_t group44_pad[4];
+  /* 45. Settings view and audio page: offers no host of this program fills
+   * (the audio device list, the high-quality SPU switch, the MSU-1 help
+   * note and the flag hiding the MSU-1 path rows) and the save notice. */
+  const char* const* audio_devices;
+  int32_t audio_device_count;
+  uint8_t hq_spu_offered;
+  uint8_t msu1_path_hidden;
+  uint8_t save_notice;
+  uint8_t group45_pad;
+  const char* msu1_note;
+  /* 46. Lobby browser, chats and room: the two chats' input lines with
+   * their last-seen running numbers and refocus flags, the room's side tab,
+   * the previous frame's newest lobby line, the public address latch and
+   * the match relay text. */
+  char server_chat_input[256];
+  char lobby_chat_input[256];
+  int32_t server_chat_seen;
+  int32_t lobby_chat_seen;
+  int32_t lobby_chat_prev_newest;
+  int32_t lobby_side_tab; /* 0 Cartridges, 1 Chat */
+  uint8_t server_chat_refocus;
+  uint8_t lobby_chat_refocus;
+  uint8_t public_address_asked;
+  uint8_t group46_pad[5];
+  char match_relay[200];
+  /* 47. Mods view: the search text of the packages and features pages and
+   * their selected rows (-1 none). The features/packages choice is
+   * mods_page_selection; the Quick Mods offer is group 43's. */
+  char mods_search[96];
+  int32_t mods_selected_package;
+  int32_t mods_selected_feature;
 } LauncherModel;
 
 /* The view the main frame draws. */

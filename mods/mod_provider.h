@@ -23,12 +23,28 @@ extern "C" {
 
 #define RECOMP_MOD_ID_SIZE 96
 
+/* A link of a package or feature (an author's page, the project page):
+ * both texts non-empty or the link is unused. */
+typedef struct RecompLauncherCModLink {
+  char label[64];
+  char address[256];
+} RecompLauncherCModLink;
+
+#define RECOMP_MOD_LINKS 8
+typedef struct RecompLauncherCModLinks {
+  RecompLauncherCModLink items[RECOMP_MOD_LINKS];
+  uint32_t count;
+} RecompLauncherCModLinks;
+
 typedef struct RecompLauncherCModPackage {
   char id[RECOMP_MOD_ID_SIZE];
   char version[32];
   char name[128];
   char author[96];
-  uint8_t reserved[2564];
+  union {
+    uint8_t reserved[2564];
+    RecompLauncherCModLinks links; /* the runtime leaves them zero */
+  };
   char description[512];
   char license[64];
   char source_name[128];
@@ -53,7 +69,10 @@ typedef struct RecompLauncherCModFeature {
   char package_name[128];
   char feature_name[128];
   char author[96];
-  uint8_t reserved[2564];
+  union {
+    uint8_t reserved[2564];
+    RecompLauncherCModLinks links; /* the runtime leaves them zero */
+  };
   char description[512];
   char source_name[128];
   char source_url[256];
@@ -62,11 +81,11 @@ typedef struct RecompLauncherCModFeature {
   uint32_t enabled;
   uint32_t option_count;
   int32_t needs_attention;
-  uint8_t reserved2[4];
+  uint32_t camera_controls; /* non-zero: asks for the launcher's 3D camera keys (this title's runtime leaves it 0) */
   uint32_t hidden;
-  uint32_t experimental;
+  uint32_t experimental; /* the maturity: 0, 1 experimental, 2 developer (the runtime writes 0 or 1) */
   uint32_t vsync_off; /* the feature needs vsync off while it is enabled */
-  uint8_t reserved3[4];
+  uint32_t quick_mods; /* listed under Quick Mods; no provider of this title sets it */
 } RecompLauncherCModFeature;
 
 typedef struct RecompLauncherCModOption {
@@ -76,11 +95,15 @@ typedef struct RecompLauncherCModOption {
   char group[96];
   char value[128]; /* current value */
   char default_value[128];
-  uint32_t kind; /* 0 boolean, 1 choice, 2 integer */
-  uint8_t reserved[4];
+  uint32_t kind; /* 0 boolean, 1 choice, 2 integer; the launcher also knows 3 text and 4 binding */
+  uint32_t wheel_allowed; /* a binding option takes mouse-wheel steps */
   int64_t min, max, step;
   uint32_t choice_count;
-  uint8_t reserved2[20];
+  /* The SNES runtime leaves the words below zero. */
+  uint32_t disabled; /* greyed, never changed; also keeps the option out of a picture preset */
+  uint32_t locked;   /* read-only in the launcher */
+  uint32_t slider;   /* an integer drawn as a slider of value / scale */
+  int64_t scale;
 } RecompLauncherCModOption;
 
 typedef struct RecompLauncherCModChoice {
@@ -98,8 +121,8 @@ typedef struct RecompLauncherCModResource {
   char file_description[128];
   uint32_t required;
   uint32_t ready; /* the chosen path passes the resource's check */
-  char format[64];
-  uint8_t reserved[4];
+  char format[64]; /* the kind: "managed", "directory", "folder", "file-or-directory", else a file */
+  uint32_t import_flag; /* the chosen file is copied in through slot 35 rather than referenced */
 } RecompLauncherCModResource;
 
 /* One issue of the resolution. */
@@ -180,13 +203,26 @@ QUILLON_RECORD_SIZE(RecompLauncherCModVersion, 40);
 QUILLON_RECORD_AT(RecompLauncherCModVersion, disabled, 36);
 QUILLON_RECORD_SIZE(RecompLauncherCModFeature, 4420);
 QUILLON_RECORD_AT(RecompLauncherCModFeature, experimental, 4408);
+QUILLON_RECORD_AT(RecompLauncherCModFeature, vsync_off, 4412);
+QUILLON_RECORD_AT(RecompLauncherCModFeature, quick_mods, 4416);
+QUILLON_RECORD_AT(RecompLauncherCModFeature, camera_controls, 4400);
+QUILLON_RECORD_AT(RecompLauncherCModFeature, links, 576);
+QUILLON_RECORD_AT(RecompLauncherCModPackage, links, 352);
+QUILLON_RECORD_SIZE(RecompLauncherCModLink, 320);
+QUILLON_RECORD_SIZE(RecompLauncherCModLinks, 2564);
 QUILLON_RECORD_SIZE(RecompLauncherCModOption, 1144);
 QUILLON_RECORD_AT(RecompLauncherCModOption, min, 1096);
 QUILLON_RECORD_AT(RecompLauncherCModOption, choice_count, 1120);
+QUILLON_RECORD_AT(RecompLauncherCModOption, wheel_allowed, 1092);
+QUILLON_RECORD_AT(RecompLauncherCModOption, disabled, 1124);
+QUILLON_RECORD_AT(RecompLauncherCModOption, locked, 1128);
+QUILLON_RECORD_AT(RecompLauncherCModOption, slider, 1132);
+QUILLON_RECORD_AT(RecompLauncherCModOption, scale, 1136);
 QUILLON_RECORD_SIZE(RecompLauncherCModChoice, 256);
 QUILLON_RECORD_AT(RecompLauncherCModChoice, label, 128);
 QUILLON_RECORD_SIZE(RecompLauncherCModResource, 2348);
 QUILLON_RECORD_AT(RecompLauncherCModResource, format, 2280);
+QUILLON_RECORD_AT(RecompLauncherCModResource, import_flag, 2344);
 QUILLON_RECORD_SIZE(RecompLauncherCModIssue, 900);
 QUILLON_RECORD_AT(RecompLauncherCModIssue, other_feature, 804);
 QUILLON_RECORD_SIZE(RecompLauncherCModProvider, 41 * 8);
@@ -200,6 +236,7 @@ QUILLON_RECORD_AT(RecompLauncherCModProvider, flags, 30 * 8);
  * unknown); a result of 0 asks the work to stop. */
 #define RECOMP_MOD_SLOT_PREPARE_STATUS 0        /* 31 */
 #define RECOMP_MOD_SLOT_PREPARE_TOKEN 1         /* 32 */
+#define RECOMP_MOD_SLOT_FEATURE_SET_QUICK 2     /* 33 */
 #define RECOMP_MOD_SLOT_COMMIT_WITH_PROGRESS 3  /* 34 */
 #define RECOMP_MOD_SLOT_PREPARE_WITH_PROGRESS 5 /* 36 */
 typedef int32_t (*RecompModProgressFn)(void* user, const char* message, float fraction);
@@ -207,11 +244,14 @@ typedef int32_t (*RecompModProgressFn)(void* user, const char* message, float fr
 typedef int32_t (*RecompModPrepareStatusFn)(void* ctx, const char* image_path);
 /* Changes whenever what the provider has prepared changes. */
 typedef uintptr_t (*RecompModPrepareTokenFn)(void* ctx);
+/* Lists a feature under Quick Mods or not; non-zero on success. */
+typedef int32_t (*RecompModFeatureSetQuickFn)(void* ctx, const char* package_id, const char* feature_id, int32_t on);
 /* Commit or preparation with progress and cancellation; non-zero on success. */
 typedef int32_t (*RecompModProgressOpFn)(void* ctx, const char* image_path, RecompModProgressFn progress,
                                          void* progress_user);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, further[RECOMP_MOD_SLOT_PREPARE_STATUS], 31 * 8);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, further[RECOMP_MOD_SLOT_PREPARE_TOKEN], 32 * 8);
+QUILLON_RECORD_AT(RecompLauncherCModProvider, further[RECOMP_MOD_SLOT_FEATURE_SET_QUICK], 33 * 8);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, further[RECOMP_MOD_SLOT_COMMIT_WITH_PROGRESS], 34 * 8);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, further[RECOMP_MOD_SLOT_PREPARE_WITH_PROGRESS], 36 * 8);
 
@@ -220,6 +260,9 @@ static inline RecompModPrepareStatusFn mod_provider_prepare_status(const RecompL
 }
 static inline RecompModPrepareTokenFn mod_provider_prepare_token(const RecompLauncherCModProvider* p) {
   return (RecompModPrepareTokenFn)p->further[RECOMP_MOD_SLOT_PREPARE_TOKEN];
+}
+static inline RecompModFeatureSetQuickFn mod_provider_feature_set_quick(const RecompLauncherCModProvider* p) {
+  return (RecompModFeatureSetQuickFn)p->further[RECOMP_MOD_SLOT_FEATURE_SET_QUICK];
 }
 static inline RecompModProgressOpFn mod_provider_commit_with_progress(const RecompLauncherCModProvider* p) {
   return (RecompModProgressOpFn)p->further[RECOMP_MOD_SLOT_COMMIT_WITH_PROGRESS];
@@ -232,6 +275,9 @@ static inline void mod_provider_set_prepare_status(RecompLauncherCModProvider* p
 }
 static inline void mod_provider_set_prepare_token(RecompLauncherCModProvider* p, RecompModPrepareTokenFn fn) {
   p->further[RECOMP_MOD_SLOT_PREPARE_TOKEN] = (void*)fn;
+}
+static inline void mod_provider_set_feature_set_quick(RecompLauncherCModProvider* p, RecompModFeatureSetQuickFn fn) {
+  p->further[RECOMP_MOD_SLOT_FEATURE_SET_QUICK] = (void*)fn;
 }
 static inline void mod_provider_set_commit_with_progress(RecompLauncherCModProvider* p, RecompModProgressOpFn fn) {
   p->further[RECOMP_MOD_SLOT_COMMIT_WITH_PROGRESS] = (void*)fn;

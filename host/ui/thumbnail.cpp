@@ -86,8 +86,10 @@ extern "C" bool thumbnail_read(int slot) {
   if (!f) return false;
   static uint8_t bytes[12 + 4 * kPixels];
   const size_t got = fread(bytes, 1, sizeof bytes, f);
+  // A longer file is not a thumbnail this program wrote.
+  const bool longer = fgetc(f) != EOF;
   fclose(f);
-  if (got != sizeof bytes || memcmp(bytes, "STHB", 4) != 0 || get_u32(bytes + 4) != THUMB_WIDTH ||
+  if (got != sizeof bytes || longer || memcmp(bytes, "STHB", 4) != 0 || get_u32(bytes + 4) != THUMB_WIDTH ||
       get_u32(bytes + 8) != THUMB_HEIGHT)
     return false;
   for (uint32_t i = 0; i < kPixels; i++) m.thumbs[slot][i] = get_u32(bytes + 12 + 4 * i);

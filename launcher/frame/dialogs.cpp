@@ -162,58 +162,6 @@ void try_join(LauncherModel* m) {
 
 }  // namespace
 
-ContentImportPrompt& content_import_prompt() {
-  static ContentImportPrompt p;
-  return p;
-}
-
-void open_content_import_prompt(const char* type_id, const char* source) {
-  ContentImportPrompt& p = content_import_prompt();
-  p = ContentImportPrompt{};
-  launcher_copy_text(p.type_id, sizeof p.type_id, type_id);
-  launcher_copy_text(p.source, sizeof p.source, source);
-  p.open = p.focus = true;
-}
-
-void draw_content_import_dialog(LauncherModel* m, const LauncherTheme* t) {
-  ContentImportPrompt& p = content_import_prompt();
-  const char* name = "Import custom content";
-  ImGui::SetNextWindowSize(ImVec2(520.0f, 0.0f));
-  if (!begin_modal(name, p.open, &p.open, 0)) return;
-  ImGui::TextUnformatted("Content name");
-  ImGui::SetNextItemWidth(-1.0f);
-  if (p.focus) {
-    ImGui::SetKeyboardFocusHere();
-    p.focus = false;
-  }
-  ImGui::InputText("##content_name", p.name, sizeof p.name);
-  ImGui::Spacing();
-  ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(t->text_muted));
-  ImGui::TextWrapped("%s", p.source);
-  ImGui::PopStyleColor();
-  ImGui::Spacing();
-  ImGui::TextUnformatted("This content will be checked before anything is installed.");
-  ImGui::Spacing();
-  ImGui::BeginDisabled(launcher_content_import_busy(m) || !p.name[0]);
-  if (ImGui::Button("Import", ImVec2(120.0f, 34.0f)) && launcher_start_content_import(m, p.type_id, p.source, p.name)) {
-    p.open = false;
-    ImGui::CloseCurrentPopup();
-  }
-  ImGui::EndDisabled();
-  ImGui::SameLine();
-  if (ImGui::Button("Cancel", ImVec2(120.0f, 34.0f))) {
-    p.open = false;
-    ImGui::CloseCurrentPopup();
-  }
-  if (m->content_message[0]) {
-    ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(t->warn));
-    ImGui::TextWrapped("%s", m->content_message);
-    ImGui::PopStyleColor();
-  }
-  if (!p.open) ImGui::CloseCurrentPopup();
-  ImGui::EndPopup();
-}
-
 void draw_switch_bios_dialog(LauncherModel* m, const LauncherTheme* t) {
   if (!begin_modal("Switch BIOS?", m->bios_switch_requested)) return;
   bios_body(m, t, true);

@@ -6,19 +6,6 @@
 #include "launcher/launcher_model.h"
 #include "launcher/theme_palette.h"
 
-/* The custom-content import prompt: the type and source the content page
- * chose, and the name the user gives it. */
-struct ContentImportPrompt {
-  bool open = false;
-  bool focus = false; /* the name field takes focus once */
-  char type_id[64] = {};
-  char source[1024] = {};
-  char name[128] = {};
-};
-ContentImportPrompt& content_import_prompt();
-void open_content_import_prompt(const char* type_id, const char* source);
-
-void draw_content_import_dialog(LauncherModel* model, const LauncherTheme* theme);
 void draw_switch_bios_dialog(LauncherModel* model, const LauncherTheme* theme);
 void draw_bios_not_ready_dialog(LauncherModel* model, const LauncherTheme* theme);
 void draw_fmv_optimize_dialog(LauncherModel* model, const LauncherTheme* theme);

@@ -34,9 +34,11 @@ void lobby_room_reset_match_settings();
 /* The game panel's other layouts and widgets. */
 bool game_panel_uses_system_files(const LauncherModel* model);
 void draw_game_panel_system_files(LauncherModel* model, const LauncherTheme* theme, float width);
-void draw_game_panel_image_sources(LauncherModel* model, const LauncherTheme* theme, float width);
+/* True when the selected image is the primary one (the extras follow). */
+bool draw_game_panel_image_sources(LauncherModel* model, const LauncherTheme* theme, float width);
 void draw_cover_gallery(LauncherModel* model, const LauncherTheme* theme, float height, float width);
-void draw_cover_fetch(LauncherModel* model, const LauncherTheme* theme, float width);
+/* (x, y): the cover area's top-left corner in window coordinates. */
+void draw_cover_fetch(LauncherModel* model, const LauncherTheme* theme, float x, float y, float width);
 void draw_save_row(LauncherModel* model, const LauncherTheme* theme);
 
 #endif

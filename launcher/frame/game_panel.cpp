@@ -86,10 +86,11 @@ void cover(LauncherModel* m, const LauncherTheme* t, float w, float v) {
     drawn_disc(t, w, v);
   } else if (disc_title(m)) {
     const ImVec2 top = ImGui::GetCursorScreenPos();
+    const ImVec2 at = ImGui::GetCursorPos();
     draw_cover_gallery(m, t, v, w);
     if (launcher_system_is_psx(m)) {
       qvx_draw_toast(t, top, ImVec2(top.x + w, top.y + v), top.x, top.x + w);
-      draw_cover_fetch(m, t, w);
+      draw_cover_fetch(m, t, at.x, at.y, w);
     }
   } else {
     qvx_draw_cover(boxart ? *boxart : UiTexture{}, v, w);
@@ -314,8 +315,7 @@ void draw_game_panel(LauncherModel* m, const LauncherTheme* t, bool fill_height)
   if (game_panel_uses_system_files(m)) {
     draw_game_panel_system_files(m, t, w);
   } else if (m->game_image_provider) {
-    draw_game_panel_image_sources(m, t, w);
-    extras(m, t, w);
+    if (draw_game_panel_image_sources(m, t, w)) extras(m, t, w);
   } else {
     const float budget = game_panel_cover_budget(m, w);
     const float v = std::min(368.0f, dashboard_body_height - 2.0f * ImGui::GetStyle().WindowPadding.y - budget);

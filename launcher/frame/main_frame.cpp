@@ -100,7 +100,7 @@ void apply_scroll_request() {
 
 // Step 11, in its order.
 void dialogs(LauncherModel* m, const LauncherTheme* t) {
-  if (launcher_has_custom_content(m)) draw_content_import_dialog(m, t);
+  draw_content_name_dialog(m, t);
   draw_setup_wizard_modal(m, t);
   draw_switch_bios_dialog(m, t);
   draw_bios_not_ready_dialog(m, t);

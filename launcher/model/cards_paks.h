@@ -11,8 +11,17 @@ extern "C" {
 
 /* The host's memory-card service (cards of kind 3). Operations answer 0
  * when they accepted; messages go into the given buffer. */
+/* One slot's description in the host memory-card service's info list. */
+typedef struct HostCardSlotInfo {
+  const char* name;       /* null or empty: "Card N" */
+  const char* empty_text; /* null or empty: "No card" */
+  const char* const* patterns;
+  int32_t pattern_count;
+  const char* filter_label;
+} HostCardSlotInfo;
+
 typedef struct LauncherMemoryCardProvider {
-  const void* info; /* must be non-null */
+  const void* info; /* slot_count HostCardSlotInfo records; must be non-null */
   int32_t slot_count; /* 1 or 2 */
   void* user;
   int32_t (*set)(void* user, int32_t slot, const char* path, char* message, size_t message_size);

@@ -83,7 +83,8 @@ const char* const kPs2Files[] = {"*.iso", "*.bin", "*.cue", "*.chd", "*.img"};
 const char* const kPsxFiles[] = {"*.cue", "*.bin", "*.car", "*.sbi", "*.chd"};
 const char* const kSnesFiles[] = {"*.sfc", "*.smc", "*.fig", "*.swc"};
 
-const int32_t kSnesIndexTable[] = {0, 1, 2, 3, 4, 5, 6, 7};
+// The SNES grid: 3 columns x 4 rows, buttons column by column.
+const int32_t kSnesIndexTable[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 const int32_t kN64IndexTable[] = {4, 5, 6, 7, 0, 1, 2, 3};
 const char* const kSnesDashboard[] = {"game", "controller", nullptr};
 const char* const kSnesSettings[] = {"video", "audio", "hotkeys", nullptr};
@@ -199,11 +200,13 @@ Profiles::Profiles() : all{} {
   n64.index_table = kN64IndexTable;
   n64.index_count_a = 3;
   n64.index_count_b = 6;
+  n64.index_table_length = 8;  // not 3 x 6: the grid falls back to its width rule
   SystemDescriptor& snes = all[21];
   snes.pad_option_flag = 1;
   snes.index_table = kSnesIndexTable;
   snes.index_count_a = 3;
   snes.index_count_b = 4;
+  snes.index_table_length = 12;
   snes.card_kind = 1;
   snes.card_slots = 1;
   for (int i = 0; i < 4; ++i) snes.capability_words[i] = 1;

@@ -26,11 +26,19 @@ typedef struct NetplayLaunchRecord {
 
 /* A lobby list row as get_lobby fills it (row 192 bytes, extra 48). */
 typedef struct NetplayLobbyInfo {
-  char lobby_id[192]; /* the id text first ("lan:host:port" for LAN lobbies), then the service's */
-  uint8_t extra[12];
+  char lobby_id[40]; /* "lan:host:port" for LAN lobbies */
+  char name[152];    /* "Unnamed lobby" when empty */
+  uint8_t extra_head[8];
+  int32_t seated;
   int32_t player_limit;
   int32_t needs_password;
-  uint8_t extra_rest[28];
+  int32_t latency_ms; /* negative when unknown */
+  int32_t kind;       /* 1: a PSX-Link lobby */
+  char country[4];    /* the host's */
+  int32_t spectators_allowed;
+  int32_t spectator_limit;
+  int32_t spectators;
+  int32_t latency_estimated;
 } NetplayLobbyInfo;
 
 #define NETPLAY_BLOCKED_TEXT 10496

@@ -154,11 +154,11 @@ typedef struct NetplayService {
   int32_t (*set_lobby_player_limit)(void* user, int32_t players);
   void (*reserved_118)(void* user);
   void (*reserved_119)(void* user);
-  void (*reserved_120)(void* user);
+  void (*reserved_120)(void* user, int32_t value); /* called once with 1 after the network settings load */
   int32_t (*get_match_relay)(void* user, char* buffer, size_t size);
   void (*set_ready_to_start)(void* user, int32_t ready);
   int32_t (*relay_guest_unconnected)(void* user);
-  void (*reserved_124)(void* user);
+  void (*reserved_124)(void* user, int32_t value); /* called once with 1 after the network settings load */
   const char* (*connection_type_label)(void* user);
 } NetplayService;
 

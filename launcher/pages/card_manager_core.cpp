@@ -272,9 +272,9 @@ std::function<void(const std::filesystem::path&)> backup_folder_completion(int32
 
 bool has_pending_work() { return state().cards[0].unsaved || state().cards[1].unsaved; }
 
-void run_pending(LauncherModel*) {
+void run_pending_close(uint32_t kind) {
   auto& p = state().pending;
-  p.kind = PENDING_CLOSE_QUIT;
+  p.kind = kind;
   p.slot = 0;
   p.path.clear();
   p.continuation = nullptr;
@@ -282,14 +282,13 @@ void run_pending(LauncherModel*) {
   run_pending();
 }
 
+void run_pending(LauncherModel*) { run_pending_close(PENDING_CLOSE_QUIT); }
+
 void set_status(const std::string& text) { state().status = text; }
 const std::string& status() { return state().status; }
 
-bool close_confirmed() {
-  // This platform has no card file service: a waiting choice is answered
-  // with the refusal and its continuation is not called.
-  if (take_card_file_selection().pending) state().status = "No writable card service is available on this platform.";
-  return state().closed_for_quit;
-}
+// A waiting card file choice is answered by the run loop
+// (serve_card_file_selection), before it asks this.
+bool close_confirmed() { return state().closed_for_quit; }
 
 }  // namespace card_manager_ui

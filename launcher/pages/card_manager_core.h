@@ -177,6 +177,9 @@ State& state();
 void reset();
 /* Advances the pending request (close, open or reload). */
 void run_pending();
+/* A close (PENDING_CLOSE) or quit (PENDING_CLOSE_QUIT) from its start:
+ * each unsaved draft is asked about first. */
+void run_pending_close(uint32_t kind);
 /* Operation 6 (empty path) or 7, confirmed; false with the reason in the
  * status text. */
 bool save_card(int32_t slot, const std::filesystem::path& path);
@@ -200,9 +203,8 @@ std::function<void(const std::filesystem::path&)> backup_folder_completion(int32
 bool has_pending_work();
 /* A quit while such work waits: a close-for-quit request, run at once. */
 void run_pending(LauncherModel* model);
-/* After the frame is presented: answers the pending card file selection
- * (this platform has no card file service) and tells whether the manager
- * closed for a quit. */
+/* Whether the manager closed for a quit (the run loop asks after the
+ * frame, once it has answered a waiting card file choice). */
 bool close_confirmed();
 
 }  // namespace card_manager_ui

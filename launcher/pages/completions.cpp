@@ -13,6 +13,9 @@
 #include "launcher/model/save_import.h"
 #include "launcher/model/saves.h"
 #include "launcher/pages/mod_commit_job.h"
+#include "input/profile_backends.h"
+#include "launcher/ui/kb_profile_status.h"
+#include "launcher/pages/mod_options.h"
 
 FilePickerResult completion_set_game_image(LauncherModel* model) {
   return [model](const char* path) {
@@ -48,6 +51,10 @@ FilePickerResult completion_set_rom_patch(LauncherModel* model) {
   return [model](const char* path) {
     if (path) launcher_set_rom_patch(model, path);
   };
+}
+
+FilePickerResult completion_install_mod_package(LauncherModel* model, const RecompLauncherCModProvider* provider) {
+  return [model, provider](const char* path) { on_mod_package_picked(model, provider, path); };
 }
 
 FilePickerResult completion_set_card_path(LauncherModel* model, int slot) {
@@ -134,6 +141,12 @@ FilePickerResult completion_attach_peripheral(LauncherModel* model, int row, con
     RecompLauncherCPeripheralConfig chosen = config;
     std::memcpy(chosen.image_path, path, std::strlen(path) + 1);
     launcher_attach_peripheral(model, row, &chosen);
+  };
+}
+
+FilePickerResult completion_load_keyboard_profile(LauncherModel* model, int player) {
+  return [model, player](const char* path) {
+    if (path) kb_profile_load_result_set(load_keyboard_profile_file(model, player + 1, path));
   };
 }
 

@@ -56,11 +56,17 @@ FilePickerResult completion_choose_bios(LauncherModel* model);
  * and launcher_attach_peripheral; a path of 1,024 characters or more sets
  * the row's message "The image path is too long." instead. */
 FilePickerResult completion_attach_peripheral(LauncherModel* model, int row, const RecompLauncherCPeripheralConfig& config);
+/* draw_kb_load_file_button: load_keyboard_profile_file for the player
+ * (0-based), its result shown by the keyboard-profile notices. */
+FilePickerResult completion_load_keyboard_profile(LauncherModel* model, int player);
 /* content_pick of a content type that starts at once: the path (1,024
  * characters or more: the content message "The selected path is too long
  * to import."), named from its last component, to
  * launcher_start_content_import in the custom content view. */
 FilePickerResult completion_start_content_import(LauncherModel* model, const char* type_id, bool is_folder);
+
+/* The mods pages' "Install": on_mod_package_picked with the provider. */
+FilePickerResult completion_install_mod_package(LauncherModel* model, const struct RecompLauncherCModProvider* provider);
 
 /* The save-import job's operation and error text, with the job (a
  * LauncherSaveJob) as the context: list mode imports the chosen file id,

@@ -40,6 +40,10 @@ int launcher_try_play(LauncherModel* model);
  * status line. */
 bool launcher_commit_mods_sync(LauncherModel* model);
 void draw_setup_wizard_modal(LauncherModel* model, const LauncherTheme* theme);
+/* A file picker for a BIOS file (title null or empty: "Select BIOS file"),
+ * drawn inside the setup wizard when inline; the chosen file goes to
+ * launcher_choose_bios. */
+void request_bios_picker(LauncherModel* model, const char* title, bool inline_in_wizard);
 /* One frame of a running job's centred modal: the text, the job's progress
  * bar and message, the closing or waiting note, and "Cancel" while the
  * job's work takes progress and no cancel was asked. */

@@ -137,5 +137,3 @@ void launcher_script_tick(LauncherWindow* window, LauncherModel* model) {
 }
 
 bool launcher_script_tick_window(LauncherWindow* window) { return step_launcher_script(window, nullptr); }
-
-int netplay_script_command(LauncherModel*, const char*) { return -1; }

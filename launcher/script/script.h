@@ -28,7 +28,7 @@ bool launcher_script_tick_window(LauncherWindow* window);
 bool launcher_script_screenshot(const char* path, int width, int height);
 void script_push_key(LauncherWindow* window, int key);
 
-/* Until the lobby commands land every "netplay:" command is refused. */
-int netplay_script_command(LauncherModel* model, const char* text);
+/* The "netplay:" commands' handler the run loop installs. */
+#include "launcher/netplay/script_commands.h"
 
 #endif

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
+#include "launcher/model/cards_paks.h"
 #include "launcher/model/deferred_ops.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/gate.h"
@@ -20,6 +22,7 @@
 #include "launcher/pages/mod_commit_job.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/entry_state.h"
+#include "mods/mod_provider.h"
 
 namespace {
 
@@ -176,25 +179,32 @@ void select_save_source(LauncherModel* m, const char* a) {
     std::fprintf(stderr, "[dbg] Save source selection refused\n");
 }
 
-// Commands whose operations come with later pages (player tabs, start
-// options, discs, card slots, the mods view's features, the save-import
-// review): recognised, reported, and nothing is done.
-bool later_command(const char* c) {
-  static const struct {
-    const char* prefix;
-    const char* refusal;  // the command's own refusal line, or null
-  } kLater[] = {{"tab:", nullptr}, {"start:", nullptr},
-                {"cardtab:", nullptr}, {"mod-select:", nullptr}, {"mod-option:", nullptr},
-                {"resource-import:", nullptr}};
-  for (const auto& l : kLater) {
-    if (std::strncmp(c, l.prefix, std::strlen(l.prefix)) != 0) continue;
-    if (l.refusal)
-      std::fputs(l.refusal, stderr);
-    else
-      std::fprintf(stderr, "[dbg] script command not available yet: %s\n", c);
-    return true;
+// "mod-option:"name":"value: the option of the selected feature; a name of
+// 96 bytes or more, a missing feature or a refusal is reported.
+void mod_option(LauncherModel* m, const char* a) {
+  const char* colon = std::strchr(a, ':');
+  const size_t length = colon ? (size_t)(colon - a) : std::strlen(a);
+  const std::string name(a, length);
+  const RecompLauncherCModProvider* p = m->mod_provider;
+  RecompLauncherCModFeature f{};
+  const bool ok = colon && length <= 95 && p && p->feature_get && p->feature_set_option &&
+                  p->feature_get(p->context, m->mods_selected_feature, &f) &&
+                  p->feature_set_option(p->context, f.package_id, f.feature_id, name.c_str(), colon + 1);
+  if (!ok) std::fprintf(stderr, "Launcher script: mod option rejected: %s\n", name.c_str());
+}
+
+// "resource-import:"resource":"path: the selected feature's resource,
+// imported by the prepare job; the import checks the lengths itself.
+void resource_import(LauncherModel* m, const char* a) {
+  const char* colon = std::strchr(a, ':');
+  const size_t length = colon ? (size_t)(colon - a) : std::strlen(a);
+  const RecompLauncherCModProvider* p = m->mod_provider;
+  RecompLauncherCModFeature f{};
+  if (!colon || length > 95 || !p || !p->feature_get || !p->feature_get(p->context, m->mods_selected_feature, &f)) {
+    std::fprintf(stderr, "[dbg] resource import refused: %.*s\n", (int)length, a);
+    return;
   }
-  return false;
+  launcher_import_mod_resource(m, f.package_id, f.feature_id, std::string(a, length).c_str(), colon + 1);
 }
 
 // "content-import:"type"|"path"|"name: the custom content view and the
@@ -231,6 +241,12 @@ bool model_command(ScriptContext* ctx, const char* c, int* result) {
   } else if (save_review_command(m, c)) {
   } else if (starts(c, "disc:", &a)) {
     launcher_select_disc(m, (int)std::strtol(a, nullptr, 10));
+  } else if (starts(c, "tab:", &a)) {
+    launcher_select_player_tab(m, (int)std::strtol(a, nullptr, 10));
+  } else if (starts(c, "start:", &a)) {
+    launcher_select_start_option(m, (int)std::strtol(a, nullptr, 10));
+  } else if (starts(c, "cardtab:", &a)) {
+    launcher_select_card_slot(m, (int)std::strtol(a, nullptr, 10));
   } else if (starts(c, "content-import:", &a)) {
     content_import(m, a);
   } else if (std::strcmp(c, "content-submit") == 0) {
@@ -239,6 +255,12 @@ bool model_command(ScriptContext* ctx, const char* c, int* result) {
     launcher_cancel_content_review(m);
   } else if (std::strcmp(c, "wait-ready") == 0) {
     if (m->job_running || launcher_content_import_busy(m)) *result = kScriptAgain;
+  } else if (starts(c, "mod-select:", &a)) {
+    m->mods_selected_feature = (int32_t)std::strtol(a, nullptr, 10);
+  } else if (starts(c, "mod-option:", &a)) {
+    mod_option(m, a);
+  } else if (starts(c, "resource-import:", &a)) {
+    resource_import(m, a);
   } else if (starts(c, "player:", &a)) {
     const long n = std::strtol(a, nullptr, 10);
     m->selected_player = (int32_t)(n < 0 ? 0 : n > 7 ? 7 : n);
@@ -260,7 +282,7 @@ bool model_command(ScriptContext* ctx, const char* c, int* result) {
   } else if (starts(c, "padaxis:", &a)) {
     pad_axis(a);
   } else {
-    return later_command(c);
+    return false;
   }
   return true;
 }

@@ -64,3 +64,7 @@ const UiTexture* launcher_picture(LauncherPicture which) {
   static const UiTexture none{};
   return which >= 0 && which < kPictureCount ? &g_pictures[which] : &none;
 }
+
+void launcher_set_picture(LauncherPicture which, UiTexture texture) {
+  if (which >= 0 && which < kPictureCount) g_pictures[which] = texture;
+}

@@ -25,5 +25,8 @@ void launcher_load_pictures(const LauncherModel* model);
 void launcher_release_pictures();
 /* The picture's texture (texture 0 when it did not load). */
 const UiTexture* launcher_picture(LauncherPicture which);
+/* Puts a texture in the picture's place; the caller released the old one
+ * (the game folder's cover replacing the box art). */
+void launcher_set_picture(LauncherPicture which, UiTexture texture);
 
 #endif

@@ -17,12 +17,15 @@
 #include "input/snes_pads.h"
 #include "launcher/content/assets.h"
 #include "launcher/content/file_picker.h"
+#include "launcher/frame/cover_gallery.h"
+#include "launcher/frame/game_panel_sources.h"
 #include "launcher/frame/main_frame.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
 #include "launcher/model/players.h"
 #include "launcher/netplay/moderation.h"
+#include "launcher/pages/cover_fetch.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/backend_run.h"
@@ -33,6 +36,7 @@
 #include "launcher/shell/text_capture.h"
 #include "launcher/text/fonts.h"
 #include "launcher/ui/entry_points.h"
+#include "launcher/ui/helpers.h"
 #include "launcher/ui/window_metrics.h"
 
 namespace {
@@ -138,6 +142,8 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   launcher_boot_mark("qvx:imgui_gl_ready");
 
   launcher_load_pictures(model);
+  // PlayStation titles show the game folder's cover in the box art's place.
+  if (launcher_system_is_psx(model)) refresh_cover_texture(model);
   launcher_boot_mark("qvx:textures_loaded");
   std::string font_paths[4] = {resolve_asset_path("assets/fonts/LatoLatin-Regular.ttf"),
                                resolve_asset_path("assets/fonts/NotoSansJP-Subset.ttf"),
@@ -257,6 +263,8 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   card_manager_ui::reset();
   gamepads_close_all();
   launcher_boot_mark("qvx:input_closed");
+  cover_gallery_release();
+  game_panel_sources_release();
   launcher_release_pictures();
   launcher_gui_backends_shutdown();
   ImGui::DestroyContext();

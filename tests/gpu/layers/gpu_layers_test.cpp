@@ -7,7 +7,11 @@
 
 #include <cstdlib>
 #include <random>
+// g++ 12 reports a false maybe-uninitialized inside <regex>'s automaton.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 

@@ -316,7 +316,8 @@ TEST_F(SaveMenu, ThumbnailFiles) {
     long offset;
     uint8_t byte;
     long truncate;
-  } cases[] = {{"height 111", 8, 111, -1}, {"magic", 0, 'X', -1}, {"width", 4, 127, -1}, {"short", 0, 'S', 1000}};
+  } cases[] = {{"height 111", 8, 111, -1}, {"magic", 0, 'X', -1}, {"width", 4, 127, -1}, {"short", 0, 'S', 1000},
+               {"longer", 0, 'S', 12 + 57344 + 4}};
   for (const Case& c : cases) {
     ASSERT_TRUE(thumbnail_write(2));
     FILE* g = fopen(path(2, ".thumb").c_str(), "r+b");

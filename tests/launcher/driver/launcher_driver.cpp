@@ -1,7 +1,8 @@
 // launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]
 // [--items] [--opengl] [--netplay-scenario NAME]: one launcher run over a
 // fake host profile ("snes", "none", "playstation", "n64", "wii",
-// "psx-like", "n64-like", "psx-netplay"); prints the entry's code and the
+// "psx-like" (with the fake netplay service's automatch slots), "n64-like",
+// "psx-netplay"); prints the entry's code and the
 // image to boot. With --items it also prints the window's logical and pixel
 // sizes and the rectangle of every labelled item of the last frame (logical
 // units), found through the GUI library's item hooks. With --opengl the host
@@ -23,8 +24,12 @@
 #include "launcher/shell/entry.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
+#include "tests/launcher/driver/card_editing_driver.h"
+#include "tests/launcher/driver/lobby_scenarios.h"
 #include "tests/launcher/driver/media_panels.h"
 #include "tests/launcher/driver/mod_job_driver.h"
+#include "tests/launcher/driver/screens_profiles.h"
+#include "tests/launcher/driver/mods_view_driver.h"
 #include "tests/launcher/driver/test_panels.h"
 #include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/text/item_rects.h"
@@ -86,6 +91,8 @@ int main(int argc, char** argv) {
   bool opengl = false;  // the host presents through OpenGL
   for (int i = 2; i < argc; ++i) {
     if (mod_job_driver_option(argc, argv, &i)) continue;
+    if (card_editing_driver_option(argc, argv, &i)) continue;  // the memory-card manager
+    if (mods_view_driver_option(argc, argv, &i)) continue;  // 149/150 mods view
     if (std::strcmp(argv[i], "--items") == 0) items_wanted = true;
     else if (std::strcmp(argv[i], "--opengl") == 0) opengl = true;
     else if (i + 1 < argc && std::strcmp(argv[i], "--base") == 0) base = argv[++i];
@@ -100,12 +107,24 @@ int main(int argc, char** argv) {
   else if (profile == "n64") fake_host_n64(host);
   else if (profile == "wii") fake_host_wii(host);
   else if (media_driver_profile(profile, host)) {
+  } else if (screens_driver_profile(profile, host)) {
   } else if (profile != "none") {
     std::fprintf(stderr, "launcher-driver: unknown profile %s\n", profile.c_str());
     return 64;
   }
   if (profile != "none") config = &host.config;
-  if (profile == "psx-netplay") {
+  // Play footer: "psx-like" carries the fake service's automatch slots in
+  // their default state (offered, idle, lobby-server mode).
+  if (profile == "psx-like") {
+    host.netplay.script_automatch();
+    host.config.netplay_service = host.netplay.table();
+  }
+  // The lobby pages' scenarios, over psx-like or psx-netplay; the port
+  // probes bind 127.0.0.1 only and the fake's calls are printed at the end.
+  const bool lobby_scenario =
+      (profile == "psx-like" || profile == "psx-netplay") && apply_lobby_scenario(host, scenario);
+  if (lobby_scenario) udp_probe_bind_set(loopback_probe);
+  if (profile == "psx-netplay" && !lobby_scenario) {
     if (!apply_netplay_scenario(host, scenario)) {
       std::fprintf(stderr, "launcher-driver: unknown netplay scenario %s\n", scenario.c_str());
       return 64;
@@ -114,6 +133,7 @@ int main(int argc, char** argv) {
   }
   if (config && opengl) host.config.opengl_output = 1;
   mod_job_driver_setup(config);
+  mods_view_driver_setup(config);  // 149/150 mods view
   if (panel) {
     LauncherTestPanel p = find_test_panel(panel);
     if (!p) {
@@ -125,14 +145,27 @@ int main(int argc, char** argv) {
   quillon_imgui_set_assert_handler(report_assert);
   static Items items;
   if (items_wanted) launcher_set_frame_hook(listen, &items);
+  // The lobby scenarios' frame step, after the item listener when asked.
+  static bool items_listen = items_wanted;
+  if (lobby_scenario)
+    launcher_set_frame_hook(
+        +[](void* user, LauncherModel* m, LauncherWindow* w, int stage) {
+          if (items_listen) listen(user, m, w, stage);
+          if (stage == 0) lobby_scenario_frame(m, w);
+        },
+        &items);
+  card_editing_driver_setup();  // chained after the items' hook
   LauncherSettings settings{};
   char out[1024] = "";
   const int code = run_launcher_standalone("Launcher", &settings, config, base, image, out, sizeof out);
   mod_job_driver_report();
+  mods_view_driver_report();  // 149/150 mods view
   media_driver_report();
+  card_editing_driver_report();
   if (items_wanted) print_items(items);
-  if (profile == "psx-netplay")
-    for (const std::string& call : host.netplay.log) std::printf("netplay-call %s\n", call.c_str());
+  if (profile == "psx-netplay" || lobby_scenario)
+    for (const std::string& call : host.netplay.log)
+      if (call != "poll" && call.rfind("get_lobby(", 0) != 0) std::printf("netplay-call %s\n", call.c_str());
   std::printf("code=%d path=%s\n", code, out);
   return 0;
 }

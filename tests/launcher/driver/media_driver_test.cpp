@@ -100,7 +100,7 @@ TEST_F(MediaDriver, TwoPakPortsLieSideBySideAt640AndOnePerRowAt600) {
   EXPECT_NE(p.at(348, narrow), frame);
   int edges = 0;  // runs of frame pixels down the right edge: two panels
   bool in = false;
-  for (int y = 340; y < 640; ++y) {
+  for (int y = 340; y < 870; ++y) {
     const bool on = p.at(619, y) == frame;
     edges += on && !in;
     in = on;

@@ -65,12 +65,12 @@ void device_pages_panel(LauncherModel* m, const LauncherTheme* t) {
   if (launcher_pak_override_ports(m) != 2) launcher_set_pak_override(m, 2, kinds);
   const struct {
     const char* id;
-    float y, width;
-  } regions[] = {{"wide", 20, 640}, {"narrow", 340, 600}};
+    float y, width, height;
+  } regions[] = {{"wide", 20, 640, 300}, {"narrow", 340, 600, 530}};  // the narrow one holds two Transfer Pak panels
   for (const auto& r : regions) {
     ImGui::SetCursorScreenPos(ImVec2(20, r.y));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::BeginChild(r.id, ImVec2(r.width, 300), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
+    ImGui::BeginChild(r.id, ImVec2(r.width, r.height), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
     ImGui::PopStyleVar();
     draw_pak_panels_page(m, t);
     ImGui::EndChild();

@@ -118,7 +118,9 @@ TEST_F(RowsPanel, RowsShowMutedLabelsRightAlignedControlsAndAPickedScale) {
 
   std::ofstream(dir_ + "/config.ini") << "[Graphics]\nWindowScale = 2\n";
   const std::string a = dir_ + "/a.png", b = dir_ + "/b.png";
-  run("wait:3;shot:" + a + ";click:625," + std::to_string(kRowY[0] + 8) + ";wait:5;click:" +
+  // The pointer the first run left over the combo is moved off first, so
+  // the first shot shows the rows unhovered.
+  run("click:1100,950;wait:3;shot:" + a + ";click:625," + std::to_string(kRowY[0] + 8) + ";wait:5;click:" +
           std::to_string((int)((three.x0 + three.x1) / 2)) + "," + std::to_string((int)((three.y0 + three.y1) / 2)) +
           ";wait:5;click:1100,950;wait:5;shot:" + b + ";quit",
       "--panel rows");

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "launcher/netplay/automatch_panel.h"
+#include "launcher/netplay/chat_panel_line.h"
+#include "launcher/netplay/lobby_browser.h"
+#include "launcher/netplay/room_snapshot.h"
 #include "launcher/netplay/netplay_service.h"
 
 struct FakeNetplay {
@@ -206,7 +209,86 @@ struct FakeNetplay {
     return &service_;
   }
 
+  // Netplay views: the scripted sign-in state over the dialogs' fields
+  // (accounts, sign_in, account, sign_in_error); online play is offered
+  // (slot 3) and every poll (slot 5) is counted.
+  int polls = 0;
+  void script_sign_in() {
+    set(3, +[](void* u) { self(u)->note("connect"); });
+    set(5, +[](void* u) { ++self(u)->polls; });
+    set(90, +[](void* u) -> int32_t { return self(u)->accounts; });
+    set(91, +[](void* u) -> int32_t { return self(u)->note("start_sign_in"), self(u)->sign_in_start; });
+    set(92, +[](void* u) -> int32_t { return self(u)->sign_in; });
+    set(93, +[](void* u) -> const char* { return self(u)->account; });
+    set(95, +[](void* u) -> const char* { return self(u)->sign_in_error; });
+  }
+
  private:
   static FakeNetplay* self(void* u) { return static_cast<FakeNetplay*>(u); }
   NetplayService service_{};
+
+ public:
+  // Play footer: scripted automatch answers (availability, queues, state,
+  // waiting count, queue time) and the lobby mode the footer's rows follow.
+  int32_t automatch_offered = 1;  // automatch_available
+  int32_t automatch_seconds = 0;  // automatch_queue_seconds
+  int32_t automatch_waiting = 0;  // automatch_waiting_count
+  int32_t lobby_mode = 2;         // 1 LAN / Direct IP, 2 lobby server
+  // The automatch slots 101, 102, 104-108 and 111 over the fields above
+  // and the queue list (queue_count, automatch, automatch_error).
+  void script_automatch() {
+    set(101, +[](void* u) -> int32_t { return self(u)->automatch_offered; });
+    set(102, +[](void* u) -> int32_t { return self(u)->queue_count; });
+    set(104, +[](void* u, const char* q) -> int32_t { return self(u)->note(std::string("join_automatch(") + q + ")"), 0; });
+    set(105, +[](void* u) { self(u)->note("leave_automatch"); });
+    set(106, +[](void* u) -> int32_t { return self(u)->automatch; });
+    set(107, +[](void* u) -> int32_t { return self(u)->automatch_seconds; });
+    set(108, +[](void* u) -> int32_t { return self(u)->automatch_waiting; });
+    set(111, +[](void* u) -> const char* { return self(u)->automatch_error; });
+  }
+  // The lobby mode into the model, as the lobby browser keeps it.
+  void apply_lobby_mode(LauncherModel* model) const { model->netplay_front.network_mode = lobby_mode; }
+  // Lobby pages (browser, chats, room snapshot, script commands): the
+  // browser's lobby rows, the room's members, the players online, both
+  // chats with running numbers, the lobby's mods and the room's state,
+  // served by script_lobby() (fake_netplay_lobby.cpp).
+  std::vector<NetplayLobbyInfo> lobby_rows;  // the browser's lobby list (used in place of lobbies when set)
+  std::vector<NetplayMember> members;
+  std::vector<NetplayOnlinePlayer> online;
+  std::vector<NetplayChatLine> server_lines, lobby_lines;
+  std::vector<NetplayLobbyMod> lobby_mods;
+  int32_t next_line = 1;       // the running number the next line gets
+  int32_t send_result = 0;     // both chats' send answer
+  int32_t room_in_lobby = 0;   // in_lobby
+  int32_t room_host = 0;       // is_lobby_host
+  int32_t spectators_on = 0;   // spectators_enabled
+  int32_t spectator_slots = 0;
+  int32_t spectator_base = 0;  // spectator_seat(0)
+  int32_t connecting = 0;
+  int32_t backend_delay = 3;   // get_input_delay
+  int32_t lobby_source = 0;    // the last set_lobby_source
+  int32_t once_calls[2] = {};  // slots 120 and 124 with their argument 1
+  // The room's seat moves, swap requests, addresses and mod downloads.
+  int32_t seat_result = 0;        // move_member, request_seat, request_seat_swap
+  int32_t may_spectate = 0;       // host_may_spectate
+  std::string swap_name;          // a pending swap request's name; empty: none
+  int32_t swap_seat = -1;
+  int32_t swap_state = 0;         // swap_request_state
+  std::string public_address;     // empty: get_public_address fills nothing
+  std::string relay;              // get_match_relay
+  int32_t mods_progress = -1;     // mod_download_progress
+  std::vector<int32_t> mod_progress;  // lobby_mod_download_progress per index (-1 when absent)
+  int32_t download_result = 0;    // download_lobby_mod and download_missing_mods
+  std::string transfer_error;
+  int32_t guest_cards = 1;        // guest_cards_allowed
+  int32_t ready_to_start = -1;    // the last set_ready_to_start
+  int32_t psx_bios = -1;          // the last set_psx_member_state's BIOS kind (logged when the offer changes)
+  void script_lobby();
+  NetplayMember& add_member(int32_t seat, const std::string& name, bool ready = true, bool local = false);
+  NetplayOnlinePlayer& add_online(const std::string& name, const std::string& account, bool local = false);
+  NetplayChatLine& add_chat(std::vector<NetplayChatLine>& chat, const std::string& name, const std::string& account,
+                            const std::string& text, bool local = false, bool system = false);
+  NetplayLobbyMod& add_lobby_mod(const std::string& id, const std::string& name, bool installed,
+                                 const std::string& features = "");
+  NetplayLobbyInfo& add_lobby_row(const std::string& id, const std::string& name, int32_t seated, int32_t limit);
 };

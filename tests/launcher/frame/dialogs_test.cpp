@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/content/content_review.h"
 #include "launcher/frame/dialogs.h"
 #include "launcher/model/gate.h"
 #include "launcher/netplay/lan_endpoints.h"
@@ -76,15 +77,18 @@ TEST_F(Dialogs, RestoreDefaultsReplacesTheSettings) {
 TEST_F(Dialogs, ImportStaysDisabledWithoutANameOrWhileAnImportRuns) {
   FakeContent content;
   m_->content_provider = &content.table;
-  open_content_import_prompt("levels", "/tmp/pack.zip");
-  auto body = in_window(draw_content_import_dialog, "Import custom content");
+  std::strcpy(m_->content_pending_type, "levels");
+  std::strcpy(m_->content_pending_path, "/tmp/pack.zip");
+  m_->content_pending_name[0] = 0;
+  m_->content_naming_open = 1;
+  auto body = in_window(draw_content_name_dialog, "Import custom content");
   f_.frame(body);
   f_.frame(body);
   ASSERT_TRUE(open_);
   EXPECT_TRUE(f_.drew("/tmp/pack.zip"));
   ASSERT_TRUE(f_.click("Import", body));
   EXPECT_TRUE(content.calls.empty()) << "no name";
-  std::strcpy(content_import_prompt().name, "Mine");
+  std::strcpy(m_->content_pending_name, "Mine");
   m_->content_status.state = 1;  // an import runs
   ASSERT_TRUE(f_.click("Import", body));
   EXPECT_TRUE(content.calls.empty()) << "an import runs";
@@ -94,7 +98,9 @@ TEST_F(Dialogs, ImportStaysDisabledWithoutANameOrWhileAnImportRuns) {
   ASSERT_EQ(content.calls.size(), 1u);
   EXPECT_NE(content.calls[0].find("levels|/tmp/pack.zip"), std::string::npos) << content.calls[0];
   EXPECT_NE(content.calls[0].find("Mine"), std::string::npos);
+  f_.frame(body);
   EXPECT_FALSE(open_);
+  EXPECT_EQ(m_->content_naming_open, 0);
 }
 
 TEST_F(Dialogs, GenerateIsDisabledWithTheBlockedReasonAndABiosRequestClearedByTheModelCloses) {

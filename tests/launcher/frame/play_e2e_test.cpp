@@ -41,6 +41,7 @@ struct Box {
 
 struct Shot {
   int w = 0, h = 0;
+  int columns = 1 << 30;  // where() looks left of this x only
   std::vector<uint8_t> px;
   bool load(const std::string& path) {
     uint8_t* p = decode_image_rgba(path.c_str(), &w, &h);
@@ -52,7 +53,7 @@ struct Shot {
   Box where(const uint8_t rgb[3], int tolerance = 1) const {
     Box b;
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
+      for (int x = 0; x < std::min(w, columns); ++x)
         if (near(&px[((size_t)y * w + x) * 4], rgb, tolerance)) b.add(x, y);
     return b;
   }
@@ -125,6 +126,9 @@ TEST_F(PlayE2E, PlayBootsTheVerifiedImageAndRemembersIt) {
   ASSERT_TRUE(dash.load(path("dash.png")));
   ASSERT_EQ(dash.w, 1100);
   ASSERT_EQ(dash.h, 880);
+  // The game panel's column: the controller page beside it shows its
+  // connection status in good too.
+  dash.columns = (int)theme_.window_padding + 400;
   const Box cover = dash.where(kBoxArt);
   const Box tick = dash.where(theme_.good);
   const int pad = (int)theme_.window_padding, column_centre = pad + 200;
@@ -143,10 +147,11 @@ TEST_F(PlayE2E, SettingsHidesTheDashboardAndBackBringsItBack) {
   const std::string settings = std::to_string(right - 226 + 55) + ",31";
   const std::string back = std::to_string(right - 110 + 55) + ",31";
   // "< Back" sits where "Mods" comes back, so the pointer then moves off to
-  // an empty place of the body before the last shot.
+  // an empty place of the body before the last shot. PLAY, the first
+  // shot's default focus, takes the focus back through Backspace.
   const ChildResult r = run(path("image.sfc"), "wait:3;shot:" + path("a.png") + ";click:" + settings + ";wait:3;shot:" +
-                                                   path("b.png") + ";click:" + back + ";wait:3;click:700,600;wait:3;shot:" +
-                                                   path("c.png") + ";quit");
+                                                   path("b.png") + ";click:" + back + ";wait:3;click:700,600;wait:3;" +
+                                                   "key:Backspace;wait:3;shot:" + path("c.png") + ";quit");
   EXPECT_EQ(r.status, 0) << r.err;
   Shot a, b, c;
   ASSERT_TRUE(a.load(path("a.png")));
@@ -166,6 +171,7 @@ TEST_F(PlayE2E, AChangedImageShowsTheCrossAndPlayIsRefused) {
   Shot g, bad;
   ASSERT_TRUE(g.load(path("good.png")));
   ASSERT_TRUE(bad.load(path("bad.png")));
+  g.columns = bad.columns = (int)theme_.window_padding + 400;  // the game panel's column
   const Box tick = g.where(theme_.good);
   const Box cross = bad.where(theme_.warn);
   ASSERT_GT(cross.n, 20u) << "the cross and its text in warn";

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "launcher/content/file_picker.h"
+#include "launcher/pages/page_draws.h"
 #include "tests/launcher/fakes/fake_card_manager.h"
 
 namespace cm = card_manager_ui;
@@ -287,9 +288,10 @@ TEST_F(CardManager, TheRunLoopsQuitClosesOnlyOnceTheDraftsAreClean) {
   cm::run_pending();
   EXPECT_TRUE(cm::close_confirmed()) << "the loop then closes the launcher";
   EXPECT_FALSE(cm::state().open);
-  // A choice waiting after the frame is refused: this platform has no card file service.
+  // A choice waiting after the frame is refused, as the run loop answers
+  // it: this platform has no card file service.
   cm::request_import(0);
-  cm::close_confirmed();
+  serve_card_file_selection(nullptr, cm::set_status);
   EXPECT_EQ(cm::state().status, "No writable card service is available on this platform.");
   EXPECT_FALSE(take_card_file_selection().pending);
   cm::reset();

@@ -14,11 +14,12 @@
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/input/input_test_util.h"
+#include "tests/launcher/pages/joypad_squares.h"
 #include "tests/launcher/pages/sdl_events.h"
 
 namespace {
 
-constexpr int kSquareA = 8;  // squares from JOY1 bit 15 down: B, Y, Select, Start, Up, Down, Left, Right, A
+constexpr int kSquareA = kJoypadSquareA;
 
 class RebindE2E : public InputTempDir {
  protected:
@@ -35,38 +36,10 @@ class RebindE2E : public InputTempDir {
     load_bindings(title_.get(), kept("config.ini"), kept("keybinds.ini"));
     testing::internal::GetCapturedStdout();
   }
-  // host-test on the squares image, one input held from field 10; the
-  // squares lit in the picture of field 30.
   std::vector<bool> lit(std::vector<std::pair<std::string, const char*>> press) {
-    press.push_back({"SDL_VIDEODRIVER", nullptr});
-    press.push_back({"QUILLON_NO_LAUNCHER", nullptr});
-    press.push_back({"QUILLON_RUN_FRAMES", "34"});
-    press.push_back({"QUILLON_SCREENSHOT", "shot.ppm"});
-    press.push_back({"QUILLON_SCREENSHOT_FRAME", "30"});
-    press.push_back({"REBIND_PRESS_FIELD", "10"});
-    std::remove(path("shot.ppm").c_str());
-    const ChildResult r = run_child(REBIND_E2E_HOST, {"--config", "config.ini", FD_JOYPAD_IMAGE}, dir_, press);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    const std::string ppm = read(path("shot.ppm"));
-    const std::string header = "P6\n256 224\n255\n";
-    if (ppm.compare(0, header.size(), header) != 0 || ppm.size() < header.size() + 256 * 224 * 3) {
-      ADD_FAILURE() << "no screenshot\n" << r.err;
-      return {};
-    }
-    std::vector<bool> on;
-    for (int i = 0; i < 16; ++i) {
-      const size_t at = header.size() + ((size_t)35 * 256 + (size_t)(i * 16 + 4)) * 3;
-      const int red = (uint8_t)ppm[at], green = (uint8_t)ppm[at + 1];
-      EXPECT_TRUE((red > 128) != (green > 128)) << "square " << i << " is neither red nor green";
-      on.push_back(green > 128);
-    }
-    return on;
+    return joypad_squares_lit(REBIND_E2E_HOST, FD_JOYPAD_IMAGE, dir_, std::move(press));
   }
-  static std::vector<bool> only(int square) {
-    std::vector<bool> v(16, false);
-    if (square >= 0) v[(size_t)square] = true;
-    return v;
-  }
+  static std::vector<bool> only(int square) { return only_square(square); }
   Title title_{"snes"};
 };
 

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "launcher/model/cards_paks.h"
 #include "launcher/model/discs_bios.h"
+#include "launcher/model/job.h"
 #include "launcher/model/peripherals.h"
 #include "launcher/model/save_import.h"
 #include "launcher/script/script.h"
 #include "tests/launcher/fakes/fake_content.h"
 #include "tests/launcher/fakes/fake_hosts.h"
+#include "tests/launcher/fakes/fake_mod_provider.h"
 
 namespace {
 
@@ -194,8 +197,8 @@ TEST_F(Script, ModelCommandsReportWhatTheyRefuse) {
       {"import-save-file:1", false, "[dbg] Save file selection refused\n"},
       {"import-save-review", false, "[dbg] Save import review refused\n"},
       {"import-save-confirm", false, "[dbg] Save import confirmation refused\n"},
-      {"tab:1", false, "[dbg] script command not available yet: tab:1\n"},
-      {"resource-import:a", false, "[dbg] script command not available yet: resource-import:a\n"},
+      {"tab:1", false, ""},
+      {"resource-import:a", false, "[dbg] resource import refused: a\n"},
       {"content-submit", false, ""},
       {"content-import:pack|/p/a.zip", false, ""},
   };
@@ -249,6 +252,44 @@ TEST_F(Script, TheSaveReviewAndTheDiscFollowTheirCommands) {
   run("disc:1", &err);
   EXPECT_EQ(launcher_selected_disc(&model_), 1);
   EXPECT_EQ(err, "");
+}
+
+// The player tab, start option and card slot commands select through the
+// model's own operations, which bound them.
+TEST_F(Script, TheTabStartAndCardCommandsSelect) {
+  std::string err;
+  run("tab:3", &err);
+  EXPECT_EQ(model_.selected_player_tab, 3);
+  run("tab:99", &err);
+  EXPECT_EQ(model_.selected_player_tab, LAUNCHER_MAX_PLAYERS - 1);
+  run("cardtab:1", &err);
+  EXPECT_EQ(launcher_selected_card_slot(&model_), 1);
+  run("cardtab:0", &err);
+  EXPECT_EQ(launcher_selected_card_slot(&model_), 0);
+  model_.selected_start_option = 0;
+  run("start:5", &err);
+  EXPECT_EQ(model_.selected_start_option, -1) << "no such start option";
+  EXPECT_EQ(err, "");
+}
+
+// The mod commands work on the selected feature: an option is set on it,
+// and a resource import goes to the prepare job's import for it.
+TEST_F(Script, ModCommandsActOnTheSelectedFeature) {
+  FakeModProvider mods;
+  static int import_slot;  // present: the provider imports resources
+  mods.table.further[LAUNCHER_PROVIDER_RESOURCE_IMPORT] = &import_slot;
+  model_.mod_provider = &mods.table;
+  std::string err;
+  run("mod-select:1", &err);
+  EXPECT_EQ(model_.mods_selected_feature, 1);
+  run(("mod-option:" + std::string(96, 'n') + ":1").c_str(), &err);
+  EXPECT_EQ(err, "Launcher script: mod option rejected: " + std::string(96, 'n') + "\n");
+  run(("resource-import:" + std::string(96, 'r') + ":/x").c_str(), &err);
+  EXPECT_EQ(err, "[dbg] resource import refused: " + std::string(96, 'r') + "\n");
+  run("resource-import:pack:/games/other.sfc", &err);
+  EXPECT_EQ(err, "");
+  EXPECT_STREQ(model_.status_line, "Select your game image before importing content.")
+      << "the selected feature's import was asked for, and refused without a game image";
 }
 
 // The custom content commands: an import needs both separators and opens

@@ -1,0 +1,12 @@
+// The mod status line after a refused provider call, in a file of its own:
+// the netplay actions and the lobby windows call it without the pages.
+#include "launcher/netplay/launcher_services.h"
+
+#include "mods/mod_provider.h"
+
+void launcher_note_mod_error(LauncherModel* m) {
+  if (!m) return;
+  const RecompLauncherCModProvider* p = m->mod_provider;
+  const char* text = p && p->last_error ? p->last_error(p->context) : nullptr;
+  launcher_copy_text(m->status_line, sizeof m->status_line, text && text[0] ? text : "The mod operation failed.");
+}

@@ -1,0 +1,18 @@
+/* The dashboard's controller page ("controller"): one player at a time,
+ * chosen by the player tabs: the pad picture, pad type, input source,
+ * "Configure" and the connection status (or the host's fixed-device
+ * panel), the controller accessory, and the host's peripherals below. */
+#ifndef QUILLON_LAUNCHER_PAGES_CONTROLLER_PAGE_H
+#define QUILLON_LAUNCHER_PAGES_CONTROLLER_PAGE_H
+
+#include "launcher/launcher_model.h"
+
+/* The status beside "Configure": "connected", "not assigned" or (with the
+ * profile rule, Saturn, Wii and GameCube only) "disconnected". */
+struct ControllerStatus {
+  const char* text;
+  bool on;
+};
+ControllerStatus controller_page_status(const LauncherModel* model, int player, bool profile_rule);
+
+#endif

@@ -1,0 +1,99 @@
+// What a user sees of the features page through the launcher driver over a
+// plain fake provider: "Disable all" rolled back when the second feature
+// refuses, and "Open folder" handing the desktop the folder's file: URI.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "tests/launcher/driver/driver_runs.h"
+
+namespace {
+
+struct ModsRun {
+  std::vector<std::string> calls, opened;
+  std::string status;
+  std::map<std::string, Rect> items;
+};
+
+class ModsViewDriver : public LauncherDriverSees {
+ protected:
+  ModsRun mods_run(const std::string& fake, const std::string& script, const std::string& env = "") {
+    const std::string out = driver_run("(cd " + dir_ + " && " + env + " KVT_SCRIPT='" + script + "' " LAUNCHER_DRIVER
+                                       " snes --base " + dir_ + " --mods-fake " + fake + ")");
+    ModsRun r;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const auto rest = [&](const char* prefix) { return line.substr(std::strlen(prefix)); };
+      if (line.rfind("mods-call ", 0) == 0) r.calls.push_back(rest("mods-call "));
+      if (line.rfind("mods-open ", 0) == 0) r.opened.push_back(rest("mods-open "));
+      if (line.rfind("mods-status ", 0) == 0) r.status = rest("mods-status ");
+      if (line.rfind("mods-status", 0) == 0 && line.size() == 11) r.status.clear();
+      if (line.rfind("mods-item", 0) == 0) {
+        std::istringstream f(line);
+        std::string kind, label;
+        Rect box;
+        f >> kind;
+        if (kind == "mods-item") f >> label >> box.x0 >> box.y0 >> box.x1 >> box.y1;
+        if (kind == "mods-item-spaced") {
+          f >> box.x0 >> box.y0 >> box.x1 >> box.y1;
+          std::getline(f >> std::ws, label);
+        }
+        r.items[label] = box;
+      }
+    }
+    return r;
+  }
+  static std::string click(const Rect& r) {
+    return "click:" + std::to_string((int)r.cx()) + "," + std::to_string((int)r.cy());
+  }
+};
+
+TEST_F(ModsViewDriver, DisableAllRollsBackAndShowsTheReason) {
+  const ModsRun layout = mods_run("disable-all", "view:mods;wait:2;quit");
+  ASSERT_TRUE(layout.items.count("Disable all"));
+  const std::string shot = dir_ + "/after.png";
+  const ModsRun r = mods_run("disable-all", "view:mods;wait:2;" + click(layout.items.at("Disable all")) +
+                                                ";wait:2;shot:" + shot + ";quit");
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"disable a", "disable b", "enable a"}));
+  EXPECT_EQ(r.status, "b cannot be turned off now.");
+  // The first feature's box, just below its group's heading, holds the
+  // check mark again.
+  ASSERT_TRUE(r.items.count("Group###group"));
+  const Rect heading = r.items.at("Group###group");
+  Rect box{48, heading.y1, 82, heading.y1 + 60};
+  Shot after(shot);
+  ASSERT_NE(after.px, nullptr);
+  const LauncherTheme theme = default_palette();
+  EXPECT_GT(count_in(after, box, 1.0f, [&](const uint8_t* p) { return near(p, theme.accent); }), 10);
+}
+
+TEST_F(ModsViewDriver, OpenFolderHandsTheDesktopTheFolderUri) {
+  const std::string folder = dir_ + "/a b/\xC3\xA9";
+  std::filesystem::create_directories(folder);
+  const std::string env = "MODS_DRIVER_FOLDER='" + folder + "'";
+  const ModsRun layout = mods_run("folder", "view:mods;wait:2;quit", env);
+  ASSERT_TRUE(layout.items.count("Open folder"));
+  const ModsRun r = mods_run("folder", "view:mods;wait:2;" + click(layout.items.at("Open folder")) + ";wait:2;quit", env);
+  ASSERT_EQ(r.opened.size(), 1u);
+  EXPECT_EQ(r.opened[0].rfind("file:///", 0), 0u) << r.opened[0];
+  const std::string tail = "/a%20b/%C3%A9";
+  EXPECT_EQ(r.opened[0].substr(r.opened[0].size() - tail.size()), tail) << r.opened[0];
+  EXPECT_EQ(r.status, "Texture folder opened.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModsViewDriver, ADraggedNumberIsCommittedOnceOnRelease) {
+  const ModsRun r = mods_run("drag", "view:mods;wait:40;quit");
+  ASSERT_EQ(r.calls.size(), 1u) << "one provider call for the whole drag";
+  EXPECT_EQ(r.calls[0].rfind("set f.n=", 0), 0u) << r.calls[0];
+  EXPECT_NE(r.calls[0], "set f.n=10") << "the value moved";
+}
+
+}  // namespace

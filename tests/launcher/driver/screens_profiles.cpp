@@ -1,0 +1,67 @@
+#include "tests/launcher/driver/screens_profiles.h"
+
+#include <cstdio>
+
+namespace {
+
+int32_t first_disc(const char*, LauncherDiscIdentity* id) {
+  std::snprintf(id->serial, sizeof id->serial, "%s", "SLUS-00001");
+  id->serial_found = 1;
+  id->verdict = 1;
+  return 1;
+}
+
+}  // namespace
+
+bool screens_driver_profile(const std::string& profile, FakeHost& host) {
+  if (profile == "snes-generation") {
+    fake_host_snes(host);
+    host.config.codegen_enabled = 1;
+    return true;
+  }
+  if (profile == "psx-covers") {
+    fake_host_playstation(host);
+    host.config.game_image_provider = nullptr;
+    host.config.disc_identity_hook = first_disc;
+    host.config.cover_picture_path = "covers";
+    return true;
+  }
+  return false;
+}
+
+// "game_panel": the dashboard's game panel alone, filling a 420-pixel
+// column at (20, 20) (the PlayStation pages hide it from the dashboard).
+#include "imgui.h"
+#include "launcher/frame/game_panel.h"
+#include "launcher/pages/dashboard.h"
+#include "tests/launcher/driver/test_panels.h"
+
+namespace {
+
+void game_panel_panel(LauncherModel* m, const LauncherTheme* t) {
+  dashboard_body_height = 840;
+  ImGui::SetCursorScreenPos(ImVec2(20, 20));
+  ImGui::BeginChild("game_column", ImVec2(420, 840), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
+  draw_game_panel(m, t, true);
+  ImGui::EndChild();
+}
+
+}  // namespace
+
+LAUNCHER_TEST_PANEL("game_panel", game_panel_panel);
+
+// "wizard": the setup wizard over an empty frame, with the items reported
+// (the run loop's hook is not called while the wizard shows).
+#include "imgui_internal.h"
+#include "launcher/frame/setup_wizard.h"
+
+namespace {
+
+void wizard_panel(LauncherModel* m, const LauncherTheme* t) {
+  GImGui->TestEngineHookItems = true;
+  draw_setup_wizard_modal(m, t);
+}
+
+}  // namespace
+
+LAUNCHER_TEST_PANEL("wizard", wizard_panel);

@@ -1,0 +1,153 @@
+// The dashboard's controller page on a headless page: the SNES title's
+// compact layout, its tabs, "Configure" and the connection status; the
+// card layout's pad-type rules; the accessory panel's place.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "launcher/model/cards_paks.h"
+#include "launcher/model/players.h"
+#include "launcher/pages/controller_page.h"
+#include "launcher/pages/dashboard.h"
+#include "launcher/pages/page_draws.h"
+#include "tests/launcher/pages/controller_pages_models.h"
+
+namespace {
+
+class ControllerPage : public ControllerPagesDir {};
+
+TEST_F(ControllerPage, SnesCompactLayoutHasTabsSourceAndConfigureButNoPadTypes) {
+  PartsModel s;
+  load(s.m);
+  launcher_set_player_source(s.m, 1, LAUNCHER_SOURCE_KEYBOARD, 0, nullptr, nullptr);
+  PartsPage page;
+  auto body = [&] { draw_controller_page(s.m, &parts_theme()); };
+  page.frames(2, body);
+  ImRect configure, tab;
+  ASSERT_TRUE(page.rect("Configure", &configure));
+  EXPECT_EQ(configure.GetHeight(), 32);
+  const std::string text = page.text();
+  EXPECT_LT(text.find("{ None }"), text.find("[ Configure ]")) << "the source combo above Configure\n" << text;
+  char labels[8][48];
+  uint8_t marks[8];
+  ASSERT_EQ(player_tab_labels(s.m, labels, marks), 2);
+  EXPECT_STREQ(labels[0], "Player 1");
+  EXPECT_STREQ(labels[1], "Player 2");
+  ASSERT_TRUE(page.rect("##tab", &tab)) << "the strip's segments";
+  EXPECT_LT(tab.Max.y, configure.Min.y) << "the tabs above the player";
+  for (const char* type : {"Analog", "D-Pad", "NeGcon"}) EXPECT_FALSE(page.drew(type)) << type;
+
+  page.click("##tab", body);  // the last segment: Player 2
+  EXPECT_EQ(s.m->selected_player_tab, 1);
+  page.click("Configure", body);
+  EXPECT_EQ(s.m->selected_player, 1);
+  EXPECT_EQ(s.m->current_view, LAUNCHER_VIEW_CONTROLLER);
+}
+
+TEST_F(ControllerPage, StatusIsConnectedForAnySourceButNone) {
+  struct Case {
+    int source;
+    const char* text;
+  } const cases[] = {{LAUNCHER_SOURCE_KEYBOARD, "connected"},
+                     {LAUNCHER_SOURCE_GAMEPAD, "connected"},  // even while the pad is unplugged
+                     {LAUNCHER_SOURCE_NONE, "not assigned"}};
+  for (const Case& c : cases) {
+    PartsModel s;
+    load(s.m);
+    launcher_set_player_source(s.m, 0, c.source, 0, nullptr, c.source == LAUNCHER_SOURCE_GAMEPAD ? kTestGuid : nullptr);
+    EXPECT_STREQ(controller_page_status(s.m, 0, true).text, c.text) << c.source;
+    PartsPage page;
+    page.frames(2, [&] { draw_controller_page(s.m, &parts_theme()); });
+    EXPECT_TRUE(page.drew(std::string("\n") + c.text) || page.drew(std::string(" ") + c.text) || page.drew(c.text))
+        << page.text();
+    if (c.source != LAUNCHER_SOURCE_NONE) {
+      EXPECT_FALSE(page.drew("not assigned")) << c.source;
+    }
+  }
+}
+
+TEST_F(ControllerPage, OnlyTheDisconnectProfilesSayDisconnected) {
+  for (const char* id : {"wii", "saturn", "gamecube", "snes", "n64"}) {
+    PartsModel s;
+    const SystemDescriptor* profile = launcher_system_profile(id);
+    ASSERT_NE(profile, nullptr) << id;
+    s.m->system = profile;
+    launcher_set_player_source(s.m, 1, LAUNCHER_SOURCE_GAMEPAD, 0, nullptr, kTestGuid);
+    const bool expected = std::string(id) == "wii" || std::string(id) == "saturn" || std::string(id) == "gamecube";
+    EXPECT_STREQ(controller_page_status(s.m, 1, true).text, expected ? "disconnected" : "connected") << id;
+    EXPECT_STREQ(controller_page_status(s.m, 1, false).text, "connected") << id << ": the card layout has no profile rule";
+    s.m->player_device_id[1] = 12;
+    EXPECT_STREQ(controller_page_status(s.m, 1, true).text, "connected") << id;
+  }
+}
+
+TEST_F(ControllerPage, CardLayoutShowsAStoredAnalogAsDPadForAKeyboardWithoutAProfileList) {
+  PartsModel psx(true);
+  ASSERT_TRUE(launcher_has_memory_cards(psx.m));
+  PartsPage page;
+  auto body = [&] { draw_controller_page(psx.m, &parts_theme()); };
+  psx.m->settings.pad_type[0] = LAUNCHER_PAD_ANALOG;
+  launcher_set_player_source(psx.m, 0, LAUNCHER_SOURCE_KEYBOARD, 0, nullptr, nullptr);
+  page.frames(2, body);
+  EXPECT_TRUE(page.drew("Type")) << page.text();
+  ImRect r;
+  EXPECT_TRUE(page.rect("Configure", &r));
+  // The PlayStation profile lists its own pad types: Analog stays reachable.
+  EXPECT_TRUE(page.drew("{ Analog }")) << page.text();
+  // A profile without a list of its own: the stored Analog reads D-Pad.
+  SystemDescriptor plain = *psx.m->system;
+  plain.pad_types = nullptr;
+  plain.pad_type_count = 0;
+  psx.m->system = &plain;
+  page.frames(2, body);
+  EXPECT_TRUE(page.drew("{ D-Pad }")) << page.text();
+}
+
+TEST_F(ControllerPage, CompactPadTypeButtonsLockAnalogForAKeyboardAndHideForPointers) {
+  PartsModel psx(true);
+  SystemDescriptor compact = *psx.m->system;  // no memory cards: the compact layout
+  compact.memory_cards_offered = 0;
+  compact.pad_types = nullptr;
+  compact.pad_type_count = 0;
+  psx.m->system = &compact;
+  ASSERT_FALSE(launcher_has_memory_cards(psx.m));
+  launcher_set_player_source(psx.m, 0, LAUNCHER_SOURCE_KEYBOARD, 0, nullptr, nullptr);
+  PartsPage page;
+  auto body = [&] { draw_controller_page(psx.m, &parts_theme()); };
+  page.frames(2, body);
+  ASSERT_TRUE(page.drew("Analog")) << page.text();
+  psx.m->settings.pad_type[0] = LAUNCHER_PAD_DPAD;
+  page.click("Analog", body);
+  EXPECT_EQ(psx.m->settings.pad_type[0], LAUNCHER_PAD_DPAD) << "Analog is locked for the keyboard";
+  page.hover("NeGcon", 30, body);
+  EXPECT_TRUE(page.drew("Namco neGcon for racing games.")) << page.text();
+  launcher_set_player_source(psx.m, 0, LAUNCHER_SOURCE_SPECIAL_A, 0, nullptr, nullptr);
+  page.frames(2, body);
+  EXPECT_FALSE(page.drew("NeGcon")) << "a pointer source hides the pad types";
+}
+
+TEST_F(ControllerPage, AccessoryPanelGoesBesideOnlyFromLabelGapPlus600) {
+  RichModel n64;
+  launcher_set_pak_kind(n64.m, 0, 1);  // Transfer Pak: a panel with a body
+  for (auto [width, beside] : {std::pair<float, bool>{640, true}, {560, false}}) {
+    PartsPage page(width, 880);
+    page.frames(3, [&] { draw_controller_page(n64.m, &parts_theme()); });
+    // Configure takes half of the player panel, which shares the row when
+    // the accessory panel goes beside it.
+    ImRect configure;
+    ASSERT_TRUE(page.rect("Configure", &configure));
+    EXPECT_EQ(configure.GetWidth() < width / 4, beside) << width << " " << configure.GetWidth();
+  }
+}
+
+TEST_F(ControllerPage, HiddenPlayersShowOnlyThePeripherals) {
+  RichModel rich;
+  rich.m->player_tabs_hidden = 1;
+  PartsPage page;
+  page.frames(2, [&] { draw_controller_page(rich.m, &parts_theme()); });
+  ImRect r;
+  EXPECT_FALSE(page.rect("Configure", &r));
+  EXPECT_TRUE(page.drew("Peripherals"));
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// What a user sees of the battery-save row, through host-test's launcher on
+// a private Xvfb screen with the SRAM-colour image (its backdrop is the
+// colour in the first two bytes of its battery save) and an older save
+// present: an imported save is what the game then loads, a Clear asks
+// first, its confirmation moves the save aside and the game boots without
+// it, and Cancel keeps it. The host reports where the row's buttons and the
+// modal's are; the clicks go there.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gpu/image/image_decode.h"
+#include "runtime/checksum/checksum.h"
+#include "tests/gpu/gl_fixture.h"
+#include "tests/host/loop/entry_test_util.h"
+
+namespace {
+
+constexpr size_t kSramBytes = 8192;
+const char kSave[] = "saves/save.srm";
+
+struct Item {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool disabled = false;
+  std::string centre() const { return std::to_string((int)((x0 + x1) / 2)) + "," + std::to_string((int)((y0 + y1) / 2)); }
+};
+
+// The last report of the run: the modal flag and the items per label.
+struct Report {
+  bool found = false, modal = false;
+  std::vector<Item> import, clear, cancel;
+};
+
+std::vector<Item> parse_items(const std::string& line, const std::string& label) {
+  std::vector<Item> out;
+  const size_t at = line.find(" " + label + "=");
+  if (at == std::string::npos) return out;
+  size_t p = at + label.size() + 2;
+  while (p < line.size() && line[p] != ' ') {
+    Item i;
+    int d = 0;
+    if (std::sscanf(line.c_str() + p, "%f,%f,%f,%f,%d", &i.x0, &i.y0, &i.x1, &i.y1, &d) != 5) break;
+    i.disabled = d != 0;
+    out.push_back(i);
+    const size_t next = line.find_first_of("; ", p);
+    if (next == std::string::npos || line[next] == ' ') break;
+    p = next + 1;
+  }
+  return out;
+}
+
+Report last_report(const std::string& err) {
+  Report r;
+  const std::string key = "[saves-e2e] ";
+  size_t at = err.rfind(key);
+  if (at == std::string::npos) return r;
+  const std::string line = err.substr(at, err.find('\n', at) - at);
+  r.found = true;
+  r.modal = line.find("modal=1") != std::string::npos;
+  r.import = parse_items(line, "Import");
+  r.clear = parse_items(line, "Clear");
+  r.cancel = parse_items(line, "Cancel");
+  return r;
+}
+
+struct Rgb {
+  int r = -1, g = -1, b = -1;
+};
+
+class SavesE2E : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    std::string error;
+    ASSERT_TRUE(gl_test_display_start(&error)) << error;
+    const std::string image = read(SRAM_COLOUR_IMAGE);
+    ASSERT_FALSE(image.empty());
+    write(path("game.sfc"), image);
+    uint8_t digest[32];
+    sha256_digest(image.data(), image.size(), digest);
+    char hex[65];
+    for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    sha256_ = hex;
+    write(path("t.ini"), "[Graphics]\nWindowScale = 1\n[Sound]\nEnableAudio = 0\n");
+    mkdir(path("bin").c_str(), 0755);
+    mkdir(path("saves").c_str(), 0755);
+    write(path(kSave), sram(0x1F, 0x00));  // the old save: red
+  }
+  static std::string sram(uint8_t low, uint8_t high) {
+    std::string s(kSramBytes, '\0');
+    s[0] = (char)low;
+    s[1] = (char)high;
+    return s;
+  }
+  ChildResult run(const std::string& script) {
+    const std::string bin = path("bin");
+    r_ = run_child(SAVES_E2E_HOST, {"--config", "t.ini", "--launcher", path("game.sfc")}, dir_,
+                   {{"SDL_VIDEODRIVER", nullptr},
+                    {"QUILLON_NO_LAUNCHER", nullptr},
+                    {"SDL_VIDEO_DRIVER", "x11"},
+                    {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+                    {"PATH", bin.c_str()},
+                    {"ASAN_OPTIONS", "detect_leaks=0"},
+                    {"SAVES_E2E_SHA256", sha256_.c_str()},
+                    {"KVT_SCRIPT", script.c_str()},
+                    {"KVT_SMOKE_FRAMES", "0"},
+                    {"QUILLON_RUN_FRAMES", "12"},
+                    {"QUILLON_SCREENSHOT", "shot.ppm"},
+                    {"QUILLON_SCREENSHOT_FRAME", "10"},
+                    {"QUILLON_WINDOW_HIDDEN", "1"}});
+    EXPECT_EQ(r_.status, 0) << r_.out << r_.err;
+    return r_;
+  }
+  // The game's one backdrop colour in its frame-10 screenshot, or -1s.
+  Rgb booted() {
+    const std::string ppm = read(path("shot.ppm"));
+    std::remove(path("shot.ppm").c_str());
+    const std::string header = "P6\n256 224\n255\n";
+    if (ppm.compare(0, header.size(), header) != 0 || ppm.size() != header.size() + 256 * 224 * 3) {
+      ADD_FAILURE() << "no 256 x 224 screenshot of the game\n" << r_.err;
+      return {};
+    }
+    const unsigned char* px = reinterpret_cast<const unsigned char*>(ppm.data()) + header.size();
+    for (size_t i = 3; i < 256 * 224 * 3; i += 3)
+      if (std::memcmp(px, px + i, 3) != 0) return {};
+    return {px[0], px[1], px[2]};
+  }
+  bool decoded(const std::string& file, int* w, int* h, std::vector<uint8_t>* px) {
+    uint8_t* p = decode_image_rgba(path(file).c_str(), w, h);
+    if (!p) return false;
+    px->assign(p, p + (size_t)*w * *h * 4);
+    free_image_rgba(p);
+    return true;
+  }
+  // The row's Clear (the first) and, with the modal, its buttons.
+  Report shown(const std::string& script) {
+    run(script);
+    Report r = last_report(r_.err);
+    EXPECT_TRUE(r.found) << r_.err;
+    return r;
+  }
+  std::string sha256_;
+  ChildResult r_;
+};
+
+bool is_red(const Rgb& c) { return c.r > 200 && c.g == 0 && c.b == 0; }
+bool is_black(const Rgb& c) { return c.r == 0 && c.g == 0 && c.b == 0; }
+
+TEST_F(SavesE2E, AnImportedSaveIsKeptAndTheOldOneBackedUpThenTheGameLoadsIt) {
+  write(kSave, sram(0xE0, 0x03));  // older save: green
+  write(path("red.srm"), sram(0x1F, 0x00));
+  run("wait:2;import-save:" + path("red.srm") + ";wait:1;quit");
+  EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00));
+  EXPECT_EQ(read(path("saves/save.srm.bak")), sram(0xE0, 0x03));
+  run("wait:2;play");
+  EXPECT_NE((r_.out + r_.err).find("launcher: action=0 rom="), std::string::npos) << r_.err;
+  const Rgb c = booted();
+  EXPECT_TRUE(is_red(c)) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST_F(SavesE2E, ClearAsksFirstAndItsConfirmationBootsTheGameWithoutTheSave) {
+  const Report a = shown("wait:2;shot:" + path("a.png") + ";quit");
+  ASSERT_FALSE(a.modal);
+  ASSERT_EQ(a.clear.size(), 1u) << r_.err;
+  ASSERT_EQ(a.import.size(), 1u);
+  EXPECT_FALSE(a.clear[0].disabled);
+  EXPECT_NEAR(a.clear[0].y0, a.import[0].y0, 0.5f) << "one row: Import then Clear";
+  EXPECT_GT(a.clear[0].x0, a.import[0].x1);
+  const std::string row_clear = a.clear[0].centre();
+
+  const Report b = shown("wait:2;click:" + row_clear + ";wait:3;shot:" + path("b.png") + ";quit");
+  ASSERT_TRUE(b.modal) << r_.err;
+  ASSERT_EQ(b.clear.size(), 2u) << "the row's and the modal's";
+  ASSERT_FALSE(b.cancel.empty());
+  EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00)) << "the file is untouched while the modal asks";
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  std::vector<uint8_t> pa, pb;
+  ASSERT_TRUE(decoded("a.png", &w, &h, &pa));
+  ASSERT_TRUE(decoded("b.png", &w2, &h2, &pb));
+  ASSERT_EQ(w, w2);
+  ASSERT_EQ(h, h2);
+  const Item& modal_clear = b.clear[1];
+  // The modal dims the screen behind it: nearly every pixel changes.
+  size_t changed = 0;
+  for (size_t i = 0; i < pa.size(); i += 4) changed += std::memcmp(&pa[i], &pb[i], 3) != 0;
+  EXPECT_GT(changed, pa.size() / 4 / 2) << "of " << pa.size() / 4;
+  EXPECT_NE(modal_clear.centre(), row_clear) << "the modal's own Clear";
+
+  const Report c = shown("wait:2;click:" + row_clear + ";wait:3;click:" + modal_clear.centre() + ";wait:3;shot:" +
+                         path("c.png") + ";quit");
+  EXPECT_FALSE(c.modal);
+  ASSERT_FALSE(c.clear.empty());
+  EXPECT_TRUE(c.clear[0].disabled) << "no save left to clear";
+  EXPECT_FALSE(exists(path(kSave)));
+  EXPECT_EQ(read(path("saves/save.srm.bak")), sram(0x1F, 0x00));
+  run("wait:2;play");
+  const Rgb shot = booted();
+  EXPECT_TRUE(is_black(shot)) << shot.r << "," << shot.g << "," << shot.b;
+}
+
+TEST_F(SavesE2E, CancelInTheConfirmationKeepsTheSave) {
+  const Report a = shown("wait:2;quit");
+  ASSERT_EQ(a.clear.size(), 1u);
+  const std::string row_clear = a.clear[0].centre();
+  const Report b = shown("wait:2;click:" + row_clear + ";wait:3;quit");
+  ASSERT_TRUE(b.modal);
+  ASSERT_FALSE(b.cancel.empty());
+  const Report c = shown("wait:2;click:" + row_clear + ";wait:3;click:" + b.cancel.back().centre() + ";wait:3;quit");
+  EXPECT_FALSE(c.modal);
+  ASSERT_FALSE(c.clear.empty());
+  EXPECT_FALSE(c.clear[0].disabled);
+  EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00));
+  EXPECT_FALSE(exists(path("saves/save.srm.bak")));
+  run("wait:2;play");
+  const Rgb shot = booted();
+  EXPECT_TRUE(is_red(shot)) << shot.r << "," << shot.g << "," << shot.b;
+}
+
+}  // namespace
