@@ -364,18 +364,36 @@ class RecompTest(unittest.TestCase):
         self.assertIn("RH_TIER_DOWN(c, &f, 0x8806);", files["bank_00_8000.cpp"])
 
     @staticmethod
+    def without_runs(text):
+        """The text without the fast runs' copies on the register record."""
+        out = []
+        in_run = False
+        for line in text.split("\n"):
+            if line.startswith("  if (RH_LIKELY(rh_run_begin("):
+                in_run = True
+            if in_run:
+                in_run = line != "  }"
+                continue
+            out.append(line)
+        return "\n".join(out)
+
+    @staticmethod
     def as_exact(fast):
         """The fast form read back as the reference form: the quiet run's
         lines dropped, its sequences named as the full ones."""
         out = []
-        for line in fast.split("\n"):
+        # A fast run's copy on the register record (test_fast_runs).
+        for line in RecompTest.without_runs(fast).split("\n"):
             if line in ("  rh_quiet_begin(c, &f.q);", "    rh_quiet_begin(c, &f.q);", "    rh_quiet_sync(c, &f.q);"):
                 continue
             line = line.replace("if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(", "RH_BOUNDARY(")
             line = line.replace("rh_quiet_start(c, &f.q);", "rh_insn_start(c);")
             line = line.replace("rh_charge(c, &f.q, ", "rh_insn(c, ")
             out.append(line)
-        return "\n".join(out)
+        # The labels only the runs' ends go to.
+        text = "\n".join(out)
+        return "\n".join(l for l in out
+                         if not (l.startswith("L_") and l.endswith(":") and "goto %s;" % l[:-1] not in text))
 
     def test_fast_form(self):
         # Apart from the quiet run's bookkeeping, the fast form is the
@@ -390,8 +408,11 @@ class RecompTest(unittest.TestCase):
         self.assertIn("    rh_quiet_sync(c, &f.q);\n    RH_JSR(c, 0x8000, 0x8100, rh_variant(c, callee_00_8100));\n"
                       "    rh_quiet_begin(c, &f.q);", main)
         self.assertIn("if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x8805);  // NOP", main)
+        # The run copies start their instructions on the copy of the record.
+        outside = self.without_runs(main)
         for form in ("rh_insn_start(", "rh_insn(", "\n  RH_BOUNDARY("):
-            self.assertNotIn(form, main)
+            self.assertNotIn(form, outside)
+        self.assertNotIn("rh_insn(", main)
 
     def test_fast_form_fixes_the_widths_of_register_instructions(self):
         # $00:9000 (M0X1, and M1X1 decoded as the same code): TAX; INX; ASL A;
@@ -411,6 +432,62 @@ class RecompTest(unittest.TestCase):
         self.assertIn("if (c->flag_m) gm_acc(c, gm_asl(c, c->a, 1));", shared)
         exact = self.function(self.run_gen(meta, out="exact", exact=True)["bank_00_9000.cpp"], "bank_00_9000_M0X1")
         self.assertIn("gm_transfer_x(c, &c->x, c->a);", exact)
+
+    def test_fast_runs(self):
+        # $00:9000 (M0X1): LDA $10; STA $7E2000,X; CLC; ADC #$0001; BNE
+        # $9000 (a loop); TAX; PLP; LDA ($20),Y; RTS.
+        self.image[0x1000:0x1012] = bytes([0xA5, 0x10, 0x9F, 0x00, 0x20, 0x7E, 0x18, 0x69, 0x01, 0x00,
+                                           0xD0, 0xF4, 0xAA, 0x28, 0xB1, 0x20, 0x60, 0x00])
+        meta = "unit 00 9000 97FF\nentry 9000 M0X1\nafter_plp 900D M0X1\n"
+        fast = self.function(self.run_gen(meta, out="fast")["bank_00_9000.cpp"], "bank_00_9000_M0X1")
+        # One run up to the RTS (which runs on the live record); the taken
+        # branch is a way out of it.
+        self.assertEqual(fast.count("if (RH_LIKELY(rh_run_begin(c, &f.q, "), 1)
+        run = fast[fast.index("if (RH_LIKELY(rh_run_begin("):]
+        run = run[:run.index("\n  }\n")]
+        # Its largest cost: 12 clocks for each of its 29 cycles, 6 for each
+        # possible penalty (direct page twice, index crossing, taken branch)
+        # and 40 for each refresh on the way.
+        most = 12 * 29 + 6 * 4
+        self.assertIn("rh_run_begin(c, &f.q, %d)))" % (most + 40 * (most // 1000 + 2)), run)
+        # The static charge is made once, at the start: 29 cycles and 152
+        # clocks (8 a code byte, 6 an internal cycle); each point then knows
+        # what is still ahead, and the data and penalties are added where
+        # they arise.
+        for line in ("      CpuState* const c = &run_;",
+                     "    RhRun k_ = rh_run_open(&run_, &f.q, 29, 152);",
+                     "        rh_run_start(c, &k_, 29, 152);",
+                     "        rh_run_charge(c, &k_, 0x10, 25, 136);",
+                     "        rh_run_dp_penalty(c);",
+                     "        uint16_t v = rh_run_read16_d(cpu_, c, &k_, ea);",
+                     "        rh_run_write16(cpu_, c, &k_, ea, (uint16_t)(c->a));",
+                     "      RH_RUN_BOUNDARY(c, k_, 104);  // CLC IMP ",
+                     "        if (!c->flag_z) { rh_run_penalty(c); { RH_RUN_END(cpu_, c, &f, k_); "
+                     "goto L_9000_M0X1; } }",
+                     "        if (rh_dp_unsafe(ea, 2)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x9000);",
+                     "        gm_load_x(c, &c->x, c->a, 1);",
+                     "        c->p = rh_run_pull8(cpu_, c, &k_); rh_unpack_p(c, c->p);",
+                     "        if (rh_widths_differ(c, 0, 1)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x900E);",
+                     "        rh_run_charge(c, &k_, 0x20, 0, 0);",
+                     "        rh_run_index_penalty(c, pointer, ea, 1);",
+                     "      RH_RUN_END(cpu_, c, &f, k_);\n      goto L_9010_M0X1;"):
+            self.assertIn(line, run)
+        # Nothing on the copy calls out, boundaries included.
+        for form in ("RH_BOUNDARY(", "RH_TIER_DOWN(c,", "rh_insn(", "rh_charge(", "rh_read", "rh_write",
+                     "rh_quiet_", "RH_RTS"):
+            self.assertNotIn(form, run)
+        # The reference form has none.
+        exact = self.run_gen(meta, out="exact", exact=True)["bank_00_9000.cpp"]
+        self.assertNotIn("rh_run_", exact)
+
+    def test_a_fast_run_never_hands_its_copy_to_a_call(self):
+        emitter = recomp.Emitter.__new__(recomp.Emitter)
+        emitter.fn = type("F", (), {"name": "bank_00_9000_M0X0"})()
+        emitter.fixed_widths = True
+        ins = type("I", (), {"pc24": 0x9000})()
+        with self.assertRaises(recomp.GenError) as e:
+            emitter.run_lines(ins, ["    bus_write8_timed(c, 0, 0x10, 0);"], (2, 16), (0, 0))
+        self.assertIn("bus_write8_timed would take the run's copy", str(e.exception))
 
 
 if __name__ == "__main__":
