@@ -439,10 +439,20 @@ size_t check_owner(const Scenario& k, const ProgramModule* main) {
   return compared;
 }
 
+// Without an owner nothing watches the boundaries: native code runs in its
+// quiet runs, and once more with every boundary in full (the reference
+// switch).
 void check_direct(const Scenario& k) {
   Outcome ref = run_direct(k, &k_interpreted);
+  EXPECT_NE(exec_quiet_horizon(), 0u) << "a call without an owner has quiet boundaries";
   Outcome nat = run_direct(k, native_module(k));
   expect_same(ref, nat, "called without an owner");
+  g_exec_hot.quiet_off = 1;
+  Outcome full = run_direct(k, native_module(k));
+  g_exec_hot.quiet_off = 0;
+  expect_same(ref, full, "called without an owner, every boundary in full");
+  // The start of the last instruction shows a refresh a quiet run put late.
+  EXPECT_EQ(nat.cpu.insn_master, full.cpu.insn_master) << "insn_master of the quiet runs";
 }
 
 }  // namespace

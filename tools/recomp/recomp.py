@@ -14,6 +14,7 @@ whose content would not change is left untouched.
 
 import argparse
 import os
+import re
 import sys
 
 
@@ -208,6 +209,7 @@ class Program:
         self.stops = {}  # pc24 -> reason
         self.inline = set()  # pc24
         self.notes = []
+        self.exact = False
         for u in units:
             for addr, vs in u.entries.items():
                 a24 = u.bank << 16 | addr
@@ -593,10 +595,17 @@ def label(key):
 
 
 class Emitter:
-    def __init__(self, fn):
+    def __init__(self, fn, exact=False):
         self.fn = fn
         self.lines = []
         self.callees = {}  # table name -> addr24
+        # exact: every boundary and charge in full and the register-only
+        # instructions testing the widths at run time (the reference form).
+        # Otherwise quiet runs skip the boundaries that do nothing, and a
+        # function decoded at its own widths uses them as fixed (the width
+        # guards after calls and PLPs hold them).
+        self.exact = exact
+        self.fixed_widths = not exact and fn.decode_mx == fn.mx
 
     def w(self, s=""):
         self.lines.append(s)
@@ -613,22 +622,180 @@ class Emitter:
         self.w("int32_t %s(CpuState* c) {" % fn.name)
         self.w("  RhFrame f;")
         self.w('  RH_PROLOGUE(c, &f, "%s", 0x%s);' % (fn.name, hx(fn.entry24 & 0xFFFF)))
+        if not self.exact:
+            self.w("  rh_quiet_begin(c, &f.q);")
+        items = []
         for i, key in enumerate(order):
             ins = fn.insns[key]
             nxt = order[i + 1] if i + 1 < len(order) else None
             code, succ = self.insn(ins)
+            items.append((key, ins, code, succ, nxt))
+        # Fast runs where a code byte costs 8 clocks whatever MEMSEL says.
+        runs = {} if self.exact or fn.entry24 >> 16 >= 0x80 else self.runs(items)
+        keep = set()  # labels a run's end goes to
+        i = 0
+        while i < len(items):
+            key, ins, code, succ, nxt = items[i]
             self.w("%s:" % label(key))
-            self.w("  RH_BOUNDARY(c, 0x%s);  // %s %s %s" % (hx(ins.pc), ins.mnem, ins.mode, self.asm(ins)))
-            self.w("  {")
-            self.lines.extend(code)
-            self.w("  }")
+            due = "" if self.exact else "if (rh_quiet_due(c, &f.q)) "
+            self.w("  %sRH_BOUNDARY(c, 0x%s);  // %s %s %s" % (due, hx(ins.pc), ins.mnem, ins.mode, self.asm(ins)))
+            end = runs.get(i, i)
+            if end != i:
+                keep.add(self.run(items[i:end + 1]))
+            for k in range(i, end + 1):
+                key, ins, code, succ, nxt = items[k]
+                if k != i:
+                    self.w("  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x%s);  // %s %s %s" % (
+                        hx(ins.pc), ins.mnem, ins.mode, self.asm(ins)))
+                if not self.exact:
+                    code = self.quiet(ins, code)
+                self.w("  {")
+                self.lines.extend(code)
+                self.w("  }")
             if succ is not None and succ != nxt:
                 self.w("  goto %s;" % label(succ))
+            i = end + 1
         self.w("}")
         text = "\n".join(self.lines)
         self.lines = [l for l in self.lines
                       if not (l.startswith("L_") and l.endswith(":") and ("goto %s;" % l[:-1]) not in text)]
         return self.lines
+
+    # ---- fast runs
+
+    # What the copy of the register record may be handed to: helpers that
+    # are inlined and call nothing with it.
+    RUN_SAFE = re.compile(r"^(gm_\w+|rh_set_\w+|rh_widths_differ|rh_stack_unsafe|rh_pack_p|rh_unpack_p|"
+                          r"rh_insn_start|rh_run_\w+|RH_RUN_\w+)$")
+
+    def fast_able(self, ins, code):
+        """An instruction a fast run can hold: translated, fetched from the
+        ROM half of its bank, no call, return or jump out of the function,
+        and no unconditional hand-over."""
+        if ins.kind != "insn" or not (ins.pc >= 0x8000 and ins.pc + ins.len <= 0x10000):
+            return False
+        if ins.mnem in ("JSR", "JSL", "RTS", "RTL"):
+            return False
+        for line in code:
+            if "RH_TAIL(" in line or "RH_TIER_DOWN_AT(" in line or line.startswith("    RH_TIER_DOWN("):
+                return False
+        return True
+
+    # Shorter runs cost more to enter and leave than they save.
+    RUN_MIN = 4
+
+    def runs(self, items):
+        """First index -> last index of every fast run of RUN_MIN or more
+        instructions: consecutive fast-able instructions, each falling
+        through to the next, no jump landing inside."""
+        targets = set()
+        for key, ins, code, succ, nxt in items:
+            if succ is not None and succ != nxt:
+                targets.add(label(succ))
+            for line in code:
+                targets.update(re.findall(r"goto (L_\w+);", line))
+        out = {}
+        i = 0
+        while i < len(items):
+            if not self.fast_able(items[i][1], items[i][2]):
+                i += 1
+                continue
+            j = i
+            while (j + 1 < len(items) and items[j][3] is not None and items[j][3] == items[j][4]
+                   and self.fast_able(items[j + 1][1], items[j + 1][2])
+                   and label(items[j + 1][0]) not in targets):
+                j += 1
+            if j + 1 - i >= self.RUN_MIN:
+                out[i] = j
+            i = j + 1
+        return out
+
+    def run(self, items):
+        """The run on the copy of the register record; returns the label its
+        end goes to (None when the last instruction jumps itself). The
+        static cycles and clocks are charged when it starts; each point of
+        the run knows what is still ahead (a code byte of a bank below $80
+        costs 8 clocks)."""
+        cycles = [ins.cycles for _, ins, _, _, _ in items]
+        clocks = [8 * ins.len + 6 * ins.internal() for _, ins, _, _, _ in items]
+        ahead_c = [sum(cycles[k:]) for k in range(len(items) + 1)]
+        ahead_m = [sum(clocks[k:]) for k in range(len(items) + 1)]
+        most = sum(12 * ins.cycles + 6 * bin(ins.o.pen & (PEN_DP | PEN_INDEX | PEN_BRANCH)).count("1")
+                   for _, ins, _, _, _ in items)
+        most += 40 * (most // 1000 + 2)
+        # Likely: the per-instruction copy goes to the cold part of the
+        # function, so the runs lie together.
+        self.w("  if (RH_LIKELY(rh_run_begin(c, &f.q, %d))) {" % most)
+        self.w("    CpuState* const cpu_ = c;")
+        self.w("    CpuState run_ = *c;")
+        self.w("    RhRun k_ = rh_run_open(&run_, &f.q, %d, %d);" % (ahead_c[0], ahead_m[0]))
+        self.w("    {")
+        self.w("      CpuState* const c = &run_;")
+        for k, (key, ins, code, succ, nxt) in enumerate(items):
+            if k:
+                self.w("      RH_RUN_BOUNDARY(c, k_, %d);  // %s %s %s" % (
+                    ahead_m[k], ins.mnem, ins.mode, self.asm(ins)))
+            self.w("      {")
+            self.lines.extend("    " + l for l in self.run_lines(
+                ins, code, (ahead_c[k], ahead_m[k]), (ahead_c[k + 1], ahead_m[k + 1])))
+            self.w("      }")
+        succ = items[-1][3]
+        if succ is None:
+            self.w("    }")
+            self.w("  }")
+            return None
+        self.w("      RH_RUN_END(cpu_, c, &f, k_);")
+        self.w("      goto %s;" % label(succ))
+        self.w("    }")
+        self.w("  }")
+        return label(succ)
+
+    def run_lines(self, ins, code, ahead, after):
+        """An instruction's lines on the copy: its start and charge with what
+        is still ahead from there, the accesses and penalties of the copy,
+        the ways out writing it back first."""
+        out = []
+        fixed = 1 if self.fixed_widths else 0
+        for line in code:
+            line = line.replace("rh_insn_start(c);", "rh_run_start(c, &k_, %d, %d);" % ahead)
+            line = re.sub(r"\brh_insn\(c, 0x[0-9A-F]+, \d+, (0x[0-9A-F]{2}), \d+, \d+\);",
+                          r"rh_run_charge(c, &k_, \1, %d, %d);" % after, line)
+            line = line.replace("RH_TIER_DOWN(c, &f, ", "RH_RUN_TIER_DOWN(cpu_, c, &f, k_, ")
+            line = re.sub(r"\brh_(read8|read16|read16_d|write8|write16|write16_d|push8|push16)\(c, ",
+                          r"rh_run_\1(cpu_, c, &k_, ", line)
+            line = re.sub(r"\brh_(pull8|pull16)\(c\)", r"rh_run_\1(cpu_, c, &k_)", line)
+            line = line.replace("rh_dp_penalty(c)", "rh_run_dp_penalty(c)")
+            line = line.replace("rh_branch_taken(c)", "rh_run_penalty(c)")
+            line = re.sub(r"\brh_index_penalty\(c, (.*), ea\);", r"rh_run_index_penalty(c, \1, ea, %d);" % fixed, line)
+            line = re.sub(r"(?<![\w>])pack_p\(c\);", "c->p = rh_pack_p(c);", line)
+            line = re.sub(r"(?<![\w>])unpack_p\(c\);", "rh_unpack_p(c, c->p);", line)
+            line = re.sub(r"\bgoto (L_\w+);", r"{ RH_RUN_END(cpu_, c, &f, k_); goto \1; }", line)
+            for name in re.findall(r"\b(\w+)\((?:c|cpu_)\b", line):
+                if not self.RUN_SAFE.match(name):
+                    raise GenError("%s at $%06X: %s would take the run's copy of the registers" % (
+                        self.fn.name, ins.pc24, name))
+            out.append(line)
+        return out
+
+    def quiet(self, ins, code):
+        """The instruction's lines in the fast form: the start after a
+        boundary that may have been skipped, the charge of an encoding
+        inside the ROM half of its bank without the idle hook and callback,
+        a call synced before and a new quiet run after it (the other ways
+        out sync by themselves)."""
+        out = []
+        in_rom = ins.pc >= 0x8000 and ins.pc + ins.len <= 0x10000
+        for line in code:
+            if line == "    rh_insn_start(c);":
+                out.append("    rh_quiet_start(c, &f.q);")
+                continue
+            if in_rom:
+                line = line.replace("rh_insn(c, ", "rh_charge(c, &f.q, ")
+            if line.startswith("    RH_JSR(") or line.startswith("    RH_JSL("):
+                out += ["    rh_quiet_sync(c, &f.q);", line, "    rh_quiet_begin(c, &f.q);"]
+                continue
+            out.append(line)
+        return out
 
     def asm(self, ins):
         if ins.len == 1:
@@ -889,6 +1056,27 @@ class Emitter:
         a = L.append
         mn = ins.mnem
         m, x = ins.mx
+        if self.fixed_widths:
+            wx, wm = (1 if x else 2), (1 if m else 2)
+            fixed = {
+                "TAX": "gm_load_x(c, &c->x, c->a, %d);" % wx, "TAY": "gm_load_x(c, &c->y, c->a, %d);" % wx,
+                "TXY": "gm_load_x(c, &c->y, c->x, %d);" % wx, "TYX": "gm_load_x(c, &c->x, c->y, %d);" % wx,
+                "TSX": "gm_load_x(c, &c->x, c->s, %d);" % wx,
+                "TXA": "gm_load_a(c, c->x, %d);" % wm, "TYA": "gm_load_a(c, c->y, %d);" % wm,
+                "INX": "gm_load_x(c, &c->x, (uint16_t)(c->x + 1), %d);" % wx,
+                "INY": "gm_load_x(c, &c->y, (uint16_t)(c->y + 1), %d);" % wx,
+                "DEX": "gm_load_x(c, &c->x, (uint16_t)(c->x - 1), %d);" % wx,
+                "DEY": "gm_load_x(c, &c->y, (uint16_t)(c->y - 1), %d);" % wx,
+            }
+            if ins.mode == "ACC":
+                if m:
+                    a("    gm_acc(c, %s);" % self.shift_expr(mn, "c->a", 1))
+                else:
+                    a("    c->a = %s;" % self.shift_expr(mn, "c->a", 2))
+                return
+            if mn in fixed:
+                a("    " + fixed[mn])
+                return
         simple = {
             "TAX": "gm_transfer_x(c, &c->x, c->a);", "TAY": "gm_transfer_x(c, &c->y, c->a);",
             "TXY": "gm_transfer_x(c, &c->y, c->x);", "TYX": "gm_transfer_x(c, &c->x, c->y);",
@@ -1120,7 +1308,7 @@ def unit_source(prog, u, fns):
     bodies = []
     callees = {}
     for fn in fns:
-        e = Emitter(fn)
+        e = Emitter(fn, prog.exact)
         bodies.append("\n".join(e.emit()) + "\n")
         callees.update(e.callees)
     for name in sorted(callees):
@@ -1153,10 +1341,13 @@ def main(argv):
     ap.add_argument("--opcodes", required=True)
     ap.add_argument("--image", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--exact", action="store_true",
+                    help="every boundary and charge in full, widths tested at run time")
     ap.add_argument("meta", nargs="+")
     args = ap.parse_args(argv)
     try:
         prog = Program(load_opcodes(args.opcodes), Image(args.image), [Unit(p) for p in args.meta])
+        prog.exact = args.exact
         os.makedirs(args.out, exist_ok=True)
         build(prog, args.out)
     except GenError as e:

@@ -55,7 +55,9 @@ class RecompTest(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def run_gen(self, meta=META_8000, out="out", extra=()):
+    # exact: the reference form (every boundary in full, widths tested at
+    # run time); test_fast_form ties the fast form to it.
+    def run_gen(self, meta=META_8000, out="out", extra=(), exact=False):
         d = self.dir.name
         with open(os.path.join(d, "image.sfc"), "wb") as f:
             f.write(self.image)
@@ -63,6 +65,7 @@ class RecompTest(unittest.TestCase):
             f.write(meta)
         units = [recomp.Unit(p) for p in [os.path.join(d, "u.meta")] + list(extra)]
         prog = recomp.Program(recomp.load_opcodes(OPCODES), recomp.Image(os.path.join(d, "image.sfc")), units)
+        prog.exact = exact
         outdir = os.path.join(d, out)
         os.makedirs(outdir, exist_ok=True)
         recomp.build(prog, outdir)
@@ -226,7 +229,7 @@ class RecompTest(unittest.TestCase):
         self.assertIn("bad variant", str(e.exception))
 
     def test_widths_after_calls_and_plp_are_checked_at_run_time(self):
-        src = self.run_gen()["bank_00_8000.cpp"]
+        src = self.run_gen(exact=True)["bank_00_8000.cpp"]
         main = self.function(src, "bank_00_8000_M0X0")
         # After the call to $8100 (M1X0 by after_call), after the PLP (M0X0)
         # and after the call to the foreign $C000, where the code it goes on
@@ -324,7 +327,7 @@ class RecompTest(unittest.TestCase):
         src = self.run_gen(meta)["bank_00_8000.cpp"]
         self.assertIn("// no native bank_00_8200_M1X1\n    RH_TIER_DOWN(c, &f, 0x8420);",
                       self.function(src, "bank_00_8420_M1X1"))
-        src = self.run_gen(meta + "missing_variant_jump target\n")["bank_00_8000.cpp"]
+        src = self.run_gen(meta + "missing_variant_jump target\n", exact=True)["bank_00_8000.cpp"]
         f = self.function(src, "bank_00_8420_M1X1")
         self.assertIn("rh_insn(c, 0x8420, 3, 0x82, 3, 0);\n    RH_TIER_DOWN_AT(c, &f, 0x8200, 0x8420);", f)
         self.assertIn("RH_TIER_DOWN_AT(c, &f, 0x8200, 0x8433);", self.function(src, "bank_00_8430_M1X1"))
@@ -359,6 +362,132 @@ class RecompTest(unittest.TestCase):
         self.assertIn("no hand-over is declared", str(e.exception))
         files = self.run_gen(META_8000.replace("exit 8000 M0X0 tail 8806\n", "handover 8806\n"))
         self.assertIn("RH_TIER_DOWN(c, &f, 0x8806);", files["bank_00_8000.cpp"])
+
+    @staticmethod
+    def without_runs(text):
+        """The text without the fast runs' copies on the register record."""
+        out = []
+        in_run = False
+        for line in text.split("\n"):
+            if line.startswith("  if (RH_LIKELY(rh_run_begin("):
+                in_run = True
+            if in_run:
+                in_run = line != "  }"
+                continue
+            out.append(line)
+        return "\n".join(out)
+
+    @staticmethod
+    def as_exact(fast):
+        """The fast form read back as the reference form: the quiet run's
+        lines dropped, its sequences named as the full ones."""
+        out = []
+        # A fast run's copy on the register record (test_fast_runs).
+        for line in RecompTest.without_runs(fast).split("\n"):
+            if line in ("  rh_quiet_begin(c, &f.q);", "    rh_quiet_begin(c, &f.q);", "    rh_quiet_sync(c, &f.q);"):
+                continue
+            line = line.replace("if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(", "RH_BOUNDARY(")
+            line = line.replace("rh_quiet_start(c, &f.q);", "rh_insn_start(c);")
+            line = line.replace("rh_charge(c, &f.q, ", "rh_insn(c, ")
+            out.append(line)
+        # The labels only the runs' ends go to.
+        text = "\n".join(out)
+        return "\n".join(l for l in out
+                         if not (l.startswith("L_") and l.endswith(":") and "goto %s;" % l[:-1] not in text))
+
+    def test_fast_form(self):
+        # Apart from the quiet run's bookkeeping, the fast form is the
+        # reference form: the same guards, charges, effects and ways out.
+        exact = self.run_gen(exact=True, out="exact")
+        fast = self.run_gen(exact=False, out="fast")
+        self.assertEqual(sorted(exact), sorted(fast))
+        for name in exact:
+            self.assertEqual(self.as_exact(fast[name]), exact[name], name)
+        main = self.function(fast["bank_00_8000.cpp"], "bank_00_8000_M0X0")
+        self.assertIn('RH_PROLOGUE(c, &f, "bank_00_8000_M0X0", 0x8000);\n  rh_quiet_begin(c, &f.q);', main)
+        self.assertIn("    rh_quiet_sync(c, &f.q);\n    RH_JSR(c, 0x8000, 0x8100, rh_variant(c, callee_00_8100));\n"
+                      "    rh_quiet_begin(c, &f.q);", main)
+        self.assertIn("if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x8805);  // NOP", main)
+        # The run copies start their instructions on the copy of the record.
+        outside = self.without_runs(main)
+        for form in ("rh_insn_start(", "rh_insn(", "\n  RH_BOUNDARY("):
+            self.assertNotIn(form, outside)
+        self.assertNotIn("rh_insn(", main)
+
+    def test_fast_form_fixes_the_widths_of_register_instructions(self):
+        # $00:9000 (M0X1, and M1X1 decoded as the same code): TAX; INX; ASL A;
+        # TXA; DEY; RTS.
+        self.image[0x1000:0x1006] = bytes([0xAA, 0xE8, 0x0A, 0x8A, 0x88, 0x60])
+        meta = "unit 00 9000 97FF\nentry 9000 M0X1 M1X1\nsame_code 9000 M1X1 M0X1\n"
+        fast = self.run_gen(meta, exact=False, out="fast")["bank_00_9000.cpp"]
+        own = self.function(fast, "bank_00_9000_M0X1")
+        for line in ("gm_load_x(c, &c->x, c->a, 1);", "gm_load_x(c, &c->x, (uint16_t)(c->x + 1), 1);",
+                     "c->a = gm_asl(c, c->a, 2);", "gm_load_a(c, c->x, 2);",
+                     "gm_load_x(c, &c->y, (uint16_t)(c->y - 1), 1);"):
+            self.assertIn(line, own)
+        self.assertNotIn("c->flag_", own)
+        # Decoded at other widths: the flags decide at run time.
+        shared = self.function(fast, "bank_00_9000_M1X1")
+        self.assertIn("gm_transfer_x(c, &c->x, c->a);", shared)
+        self.assertIn("if (c->flag_m) gm_acc(c, gm_asl(c, c->a, 1));", shared)
+        exact = self.function(self.run_gen(meta, out="exact", exact=True)["bank_00_9000.cpp"], "bank_00_9000_M0X1")
+        self.assertIn("gm_transfer_x(c, &c->x, c->a);", exact)
+
+    def test_fast_runs(self):
+        # $00:9000 (M0X1): LDA $10; STA $7E2000,X; CLC; ADC #$0001; BNE
+        # $9000 (a loop); TAX; PLP; LDA ($20),Y; RTS.
+        self.image[0x1000:0x1012] = bytes([0xA5, 0x10, 0x9F, 0x00, 0x20, 0x7E, 0x18, 0x69, 0x01, 0x00,
+                                           0xD0, 0xF4, 0xAA, 0x28, 0xB1, 0x20, 0x60, 0x00])
+        meta = "unit 00 9000 97FF\nentry 9000 M0X1\nafter_plp 900D M0X1\n"
+        fast = self.function(self.run_gen(meta, out="fast")["bank_00_9000.cpp"], "bank_00_9000_M0X1")
+        # One run up to the RTS (which runs on the live record); the taken
+        # branch is a way out of it.
+        self.assertEqual(fast.count("if (RH_LIKELY(rh_run_begin(c, &f.q, "), 1)
+        run = fast[fast.index("if (RH_LIKELY(rh_run_begin("):]
+        run = run[:run.index("\n  }\n")]
+        # Its largest cost: 12 clocks for each of its 29 cycles, 6 for each
+        # possible penalty (direct page twice, index crossing, taken branch)
+        # and 40 for each refresh on the way.
+        most = 12 * 29 + 6 * 4
+        self.assertIn("rh_run_begin(c, &f.q, %d)))" % (most + 40 * (most // 1000 + 2)), run)
+        # The static charge is made once, at the start: 29 cycles and 152
+        # clocks (8 a code byte, 6 an internal cycle); each point then knows
+        # what is still ahead, and the data and penalties are added where
+        # they arise.
+        for line in ("      CpuState* const c = &run_;",
+                     "    RhRun k_ = rh_run_open(&run_, &f.q, 29, 152);",
+                     "        rh_run_start(c, &k_, 29, 152);",
+                     "        rh_run_charge(c, &k_, 0x10, 25, 136);",
+                     "        rh_run_dp_penalty(c);",
+                     "        uint16_t v = rh_run_read16_d(cpu_, c, &k_, ea);",
+                     "        rh_run_write16(cpu_, c, &k_, ea, (uint16_t)(c->a));",
+                     "      RH_RUN_BOUNDARY(c, k_, 104);  // CLC IMP ",
+                     "        if (!c->flag_z) { rh_run_penalty(c); { RH_RUN_END(cpu_, c, &f, k_); "
+                     "goto L_9000_M0X1; } }",
+                     "        if (rh_dp_unsafe(ea, 2)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x9000);",
+                     "        gm_load_x(c, &c->x, c->a, 1);",
+                     "        c->p = rh_run_pull8(cpu_, c, &k_); rh_unpack_p(c, c->p);",
+                     "        if (rh_widths_differ(c, 0, 1)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x900E);",
+                     "        rh_run_charge(c, &k_, 0x20, 0, 0);",
+                     "        rh_run_index_penalty(c, pointer, ea, 1);",
+                     "      RH_RUN_END(cpu_, c, &f, k_);\n      goto L_9010_M0X1;"):
+            self.assertIn(line, run)
+        # Nothing on the copy calls out, boundaries included.
+        for form in ("RH_BOUNDARY(", "RH_TIER_DOWN(c,", "rh_insn(", "rh_charge(", "rh_read", "rh_write",
+                     "rh_quiet_", "RH_RTS"):
+            self.assertNotIn(form, run)
+        # The reference form has none.
+        exact = self.run_gen(meta, out="exact", exact=True)["bank_00_9000.cpp"]
+        self.assertNotIn("rh_run_", exact)
+
+    def test_a_fast_run_never_hands_its_copy_to_a_call(self):
+        emitter = recomp.Emitter.__new__(recomp.Emitter)
+        emitter.fn = type("F", (), {"name": "bank_00_9000_M0X0"})()
+        emitter.fixed_widths = True
+        ins = type("I", (), {"pc24": 0x9000})()
+        with self.assertRaises(recomp.GenError) as e:
+            emitter.run_lines(ins, ["    bus_write8_timed(c, 0, 0x10, 0);"], (2, 16), (0, 0))
+        self.assertIn("bus_write8_timed would take the run's copy", str(e.exception))
 
 
 if __name__ == "__main__":

@@ -1915,17 +1915,20 @@ int32_t interp_bank_miss_run(CpuState* cpu, uint32_t site24, uint16_t entry_s, u
 static uint32_t cyc_watch_lo = 1, cyc_watch_hi;
 static int cyc_watch_read;
 
+static void cyc_watch_load(void) {
+  if (cyc_watch_read) return;
+  cyc_watch_read = 1;
+  const char* v = getenv("QUILLON_CYC_WATCH");
+  unsigned long lo, hi;
+  if (v && sscanf(v, "%lx-%lx", &lo, &hi) == 2) {
+    cyc_watch_lo = (uint32_t)lo;
+    cyc_watch_hi = (uint32_t)hi;
+  }
+}
+
 void insn_hook(CpuState* cpu, uint16_t pc16) {
   if (g_bridge.pc_hook) g_bridge.pc_hook((uint32_t)cpu->pb << 16 | pc16, cpu->flag_m, cpu->flag_x);
-  if (!cyc_watch_read) {
-    cyc_watch_read = 1;
-    const char* v = getenv("QUILLON_CYC_WATCH");
-    unsigned long lo, hi;
-    if (v && sscanf(v, "%lx-%lx", &lo, &hi) == 2) {
-      cyc_watch_lo = (uint32_t)lo;
-      cyc_watch_hi = (uint32_t)hi;
-    }
-  }
+  cyc_watch_load();
   uint32_t pc = (uint32_t)cpu->pb << 16 | pc16;
   if (pc >= cyc_watch_lo && pc <= cyc_watch_hi)
     fprintf(stderr, "[acyc] f=%d pc=$%06X start=%llu\n", (int)runtime_frame_number(), pc,
@@ -1981,6 +1984,26 @@ int deadline_reached(CpuState* cpu) {
             cpu->s, cpu->x, cpu->y, cpu->db, cpu->d, cpu->pb, cpu->flag_m, cpu->flag_x);
   }
   return 1;
+}
+
+uint64_t exec_quiet_horizon(void) {
+  const BridgeState* b = &g_bridge;
+  if (b->pc_hook) return 0;
+  cyc_watch_load();
+  if (cyc_watch_lo <= cyc_watch_hi) return 0;
+  /* Only the bridge's own callbacks are known, and they do nothing outside
+   * a bridge run and without an interrupt-time source. */
+  if (cpu_insn_callback && cpu_insn_callback != bridge_insn_hook) return 0;
+  if (cpu_master_callback && cpu_master_callback != bridge_master_hook) return 0;
+  if ((cpu_insn_callback || cpu_master_callback) && (b->depth > 0 || g_irq_time_fn)) return 0;
+  if (b->sched_depth > 0 && b->owner_depth > 0) {
+    if (g_irq_time_fn) return 0; /* asked at every boundary: it clears the mark */
+    return b->bridge_deadline ? b->bridge_deadline : UINT64_MAX;
+  }
+  /* Outside an owned scheduled run nothing fires; the diagnostic tells of
+   * a passed deadline. */
+  if (b->bridge_deadline && deadline_diag()) return b->bridge_deadline;
+  return UINT64_MAX;
 }
 
 int32_t recomp_yield(CpuState* cpu, uint32_t pc) {

@@ -10,7 +10,7 @@ CpuState g_cpu;
 CpuInsnCallback cpu_insn_callback;
 CpuMasterCallback cpu_master_callback;
 PostMortemHook post_mortem_hook;
-ExecHot g_exec_hot = {.deadline_from = 0, .insn_hook_on = 1, .watchdog_slow = 0};
+ExecHot g_exec_hot = {.deadline_from = 0, .insn_hook_on = 1, .watchdog_slow = 0, .quiet_off = 0};
 
 void cpu_state_init(CpuState* cpu, uint8_t* wram) {
   memset(cpu, 0, sizeof *cpu);

@@ -110,6 +110,11 @@ void insn_boundary_hook(CpuState* cpu);
 void insn_hook(CpuState* cpu, uint16_t pc16);
 /* Non-zero when the routine must stop before the next instruction. */
 int deadline_reached(CpuState* cpu);
+/* The master clock below which an instruction boundary of recompiled code
+ * needs no calls: the boundary callback, insn_hook and master_advance's
+ * callback do nothing and deadline_reached returns 0 without side effects.
+ * 0 when that cannot be promised; UINT64_MAX when no deadline is near. */
+uint64_t exec_quiet_horizon(void);
 /* Records the resume point, clears any pending host return, arms
  * yield_pending; returns RECOMP_YIELD. */
 int32_t recomp_yield(CpuState* cpu, uint32_t resume_pc24);

@@ -13,7 +13,9 @@ extern "C" {
 
 /* Before each interpreted instruction: its 24-bit address and A, X, Y. */
 void game_hook_interp_step(uint32_t pc, uint16_t a, uint16_t x, uint16_t y);
-/* After each byte and each 16-bit store into work RAM (offset, old, new). */
+/* After each byte and each 16-bit store into work RAM (offset, old, new).
+ * They see their arguments and work RAM only, never the CpuState: generated
+ * code may hold the registers and the clock in locals across them. */
 void game_hook_wram_write8(uint32_t offset, uint8_t old_value, uint8_t new_value);
 void game_hook_wram_write16(uint32_t offset, uint16_t old_value, uint16_t new_value);
 

@@ -50,9 +50,20 @@
  *    The direct-page penalty is charged after those pointer reads.
  *  - A taken conditional branch costs one more cycle and 6 clocks (no
  *    page-crossing addition); so does an 8-bit-index page crossing.
- *  - Register-only instructions (transfers, INX/DEX and the like) test the
- *    widths at run time rather than trusting the widths assumed by the
- *    generator; memory operands use the assumed widths.
+ *  - Register-only instructions (transfers, INX/DEX and the like) use the
+ *    widths assumed by the generator in a function decoded at its own
+ *    widths (the width guards after calls and PLPs hold them); in one
+ *    decoded at another variant's widths, and in the reference form, they
+ *    test the widths at run time. Memory operands use the assumed widths.
+ *  - The fast form (the default; `recomp.py --exact` writes the reference
+ *    form above) starts quiet runs after the prologue and after every call
+ *    (rh_quiet_begin), runs a boundary only when rh_quiet_due says so,
+ *    starts the instruction with rh_quiet_start, charges encodings inside
+ *    $8000-$FFFF with rh_charge and syncs before a call (rh_quiet_sync; the
+ *    other ways out sync by themselves); see RhQuiet. A straight-line run
+ *    of four or more instructions is emitted a second time, on a copy of the
+ *    register record (see "fast runs" below). g_exec_hot.quiet_off sends it
+ *    through every boundary in full.
  *  - A JSR/JSL picks the callee's variant by the widths at run time
  *    (rh_variant); a tail jump goes to the variant of the widths assumed at
  *    the jump, or hands over when that variant does not exist.
@@ -98,23 +109,48 @@ typedef struct ExecHot {
   /* WatchdogCheck must run in full while non-zero (watchdog armed,
    * speculative run); otherwise only the refresh catch-up is inlined. */
   uint8_t watchdog_slow;
+  /* Reference switch: recompiled code takes the per-instruction path at
+   * every boundary even where a quiet run would be exact. */
+  uint8_t quiet_off;
 } ExecHot;
 extern ExecHot g_exec_hot;
+
+/* Quiet runs (fast form): between two calls out of a function nothing can
+ * install a hook, and a boundary whose master clock lies below the horizon
+ * of exec_quiet_horizon and before the next refresh slot does nothing but
+ * add the elapsed time to the refresh accumulator. Such boundaries are
+ * skipped (one compare each); the accumulator is brought up to date at the
+ * next boundary that runs in full or before the function calls out
+ * (rh_quiet_sync, inside every way out), and instructions are charged
+ * without the hook and callback tests (rh_charge). */
+typedef struct RhQuiet {
+  uint64_t until;   /* boundaries below this master clock are quiet; 0: none */
+  uint64_t horizon; /* exec_quiet_horizon at the last call out; 0: none */
+  uint64_t due;     /* the next refresh slot while until is set */
+  uint32_t spd;     /* master clocks of one code byte at $8000-$FFFF of pb */
+} RhQuiet;
 
 /* Locals of a running recompiled function. */
 typedef struct RhFrame {
   uint16_t entry_s;
   uint8_t entry_kind;
   uint32_t expected; /* expected return address, RH_NO_RETURN when none */
+  RhQuiet q;         /* all 0 (no quiet boundary) until rh_quiet_begin */
 } RhFrame;
 #define RH_NO_RETURN 0xFFFFFFFFu
 
 #if defined(__GNUC__)
 #define RH_LIKELY(x) __builtin_expect(!!(x), 1)
 #define RH_UNLIKELY(x) __builtin_expect(!!(x), 0)
+/* Helpers of the fast runs: inlined even into the largest functions, so a
+ * run calls out only on its rare ways. */
+#define RH_INLINE static inline __attribute__((always_inline))
+#define RH_COLD __attribute__((noinline, cold, unused))
 #else
+#define RH_COLD
 #define RH_LIKELY(x) (x)
 #define RH_UNLIKELY(x) (x)
+#define RH_INLINE static inline
 #endif
 
 /* ---- P pack and unpack; flag updates keep p in step ---- */
@@ -206,6 +242,54 @@ static inline int rh_deadline(CpuState* c) {
   return c->master >= g_exec_hot.deadline_from && deadline_reached(c);
 }
 
+/* The refresh slot bounds the quiet boundaries: rh_watchdog's inline case
+ * holds while master + accumulated - last seen stays below 1,364. */
+static inline void rh_quiet_limit(const CpuState* c, RhQuiet* q) {
+  uint64_t last = g_bus_hot.refresh_last_seen, acc = g_bus_hot.refresh_accumulated;
+  q->until = 0;
+  if (!q->horizon || !g_bus_hot.refresh_fast || g_exec_hot.watchdog_slow || last == 0 || c->master < last ||
+      acc > 1363)
+    return;
+  uint64_t due = last + 1364 - acc;
+  q->due = due;
+  q->until = due < q->horizon ? due : q->horizon;
+}
+
+/* After the prologue and after every call: the hooks may have changed. */
+static inline void rh_quiet_begin(CpuState* c, RhQuiet* q) {
+  q->horizon = g_exec_hot.quiet_off ? 0 : exec_quiet_horizon();
+  q->spd = rh_access_cycles((uint32_t)c->pb << 16 | 0x8000);
+  rh_quiet_limit(c, q);
+}
+
+/* What the skipped boundaries up to the current instruction's would have
+ * left in the refresh accumulator. */
+static inline void rh_quiet_sync(const CpuState* c, const RhQuiet* q) {
+  if (q->until) {
+    g_bus_hot.refresh_accumulated += c->insn_master - g_bus_hot.refresh_last_seen;
+    g_bus_hot.refresh_last_seen = c->insn_master;
+  }
+}
+
+/* 1 when the boundary before the next instruction must run in full. */
+static inline int rh_quiet_due(const CpuState* c, const RhQuiet* q) { return RH_UNLIKELY(c->master >= q->until); }
+
+/* rh_insn_start after a boundary that may have been skipped; one that ran
+ * in full may have charged a refresh, which moves the next slot. */
+static inline void rh_quiet_start(CpuState* c, RhQuiet* q) {
+  if (RH_UNLIKELY(c->master >= q->until) && q->horizon) rh_quiet_limit(c, q);
+  c->insn_master = c->master;
+}
+
+/* The cartridge the accesses tell their address (cached per machine). */
+static inline Cart* rh_cart(void) {
+  if (RH_UNLIKELY(g_bus_hot.snes != g_snes || (g_snes && !g_bus_hot.cart))) {
+    g_bus_hot.snes = g_snes;
+    g_bus_hot.cart = g_snes ? exec_link_cart() : NULL;
+  }
+  return g_bus_hot.cart;
+}
+
 /* ---- guest frame ---- */
 
 /* The function's flag from the check against the loaded image: the first
@@ -225,6 +309,7 @@ static inline int rh_native_allowed(uint8_t** flag, const char* name) {
  * routine must not run natively. */
 static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_t entry,
                               int32_t* result, uint8_t** flag) {
+  f->q.until = f->q.horizon = 0;
   recomp_current_func = name;
   recomp_stack_push(name);
   recomp_enter_hook(name);
@@ -247,11 +332,23 @@ static inline int rh_prologue(CpuState* c, RhFrame* f, const char* name, uint16_
   }
   f->expected = RH_NO_RETURN;
   if (f->entry_kind == ENTRY_JSR || f->entry_kind == ENTRY_JSL) {
-    uint8_t saved = c->open_bus;
-    uint8_t lo = bus_read8(c, 0, (uint16_t)(f->entry_s + 1));
-    uint8_t hi = bus_read8(c, 0, (uint16_t)(f->entry_s + 2));
-    uint8_t bank = f->entry_kind == ENTRY_JSL ? bus_read8(c, 0, (uint16_t)(f->entry_s + 3)) : c->pb;
-    c->open_bus = saved;
+    uint16_t last = (uint16_t)(f->entry_s + f->entry_kind);
+    uint8_t lo, hi, bank;
+    if (RH_LIKELY(f->entry_s < last && last < 0x2000)) {
+      /* Low work RAM: what the untimed peeks leave is the cartridge told
+       * the last address. */
+      lo = g_ram[(uint16_t)(f->entry_s + 1)];
+      hi = g_ram[(uint16_t)(f->entry_s + 2)];
+      bank = f->entry_kind == ENTRY_JSL ? g_ram[last] : c->pb;
+      Cart* k = rh_cart();
+      if (k) cart_note_access(k, 0, last);
+    } else {
+      uint8_t saved = c->open_bus;
+      lo = bus_read8(c, 0, (uint16_t)(f->entry_s + 1));
+      hi = bus_read8(c, 0, (uint16_t)(f->entry_s + 2));
+      bank = f->entry_kind == ENTRY_JSL ? bus_read8(c, 0, (uint16_t)(f->entry_s + 3)) : c->pb;
+      c->open_bus = saved;
+    }
     f->expected = (uint32_t)bank << 16 | (uint16_t)((hi << 8 | lo) + 1);
   }
   if (g_recomp_stack.depth > 0) g_recomp_stack.entry_s[g_recomp_stack.depth - 1] = f->entry_s;
@@ -289,6 +386,7 @@ static inline void rh_insn_start(CpuState* c) { c->insn_master = c->master; }
 /* Hands the rest of the routine to the interpreter at pc. */
 #define RH_TIER_DOWN(c, f, pc)                                                          \
   do {                                                                                  \
+    rh_quiet_sync((c), &(f)->q);                                                        \
     recomp_stack_pop_return();                                                          \
     return tier_down((c), (uint32_t)(c)->pb << 16 | (uint16_t)(pc), (uint16_t)(pc),    \
                      (f)->entry_s, (f)->entry_kind);                                   \
@@ -299,6 +397,7 @@ static inline void rh_insn_start(CpuState* c) { c->insn_master = c->master; }
  * function's entry S and kind; the frame is popped only afterwards. */
 #define RH_TIER_DOWN_AT(c, f, target, site)                                             \
   do {                                                                                  \
+    rh_quiet_sync((c), &(f)->q);                                                        \
     (c)->entry_kind = (f)->entry_kind;                                                  \
     int32_t rh_r_ = tier_down((c), (uint32_t)(c)->pb << 16 | (uint16_t)(target),       \
                               (uint16_t)(site), (f)->entry_s, (f)->entry_kind);         \
@@ -321,6 +420,24 @@ static inline void rh_insn(CpuState* c, uint16_t pc, unsigned len, uint8_t last_
     for (unsigned i = 0; i < len; i++) clocks += rh_access_cycles(bank | (uint16_t)(pc + i));
   }
   rh_master_advance(c, clocks);
+}
+
+static RH_COLD void rh_insn_full(CpuState* c, uint16_t pc, unsigned len, uint8_t last_byte, unsigned cycles,
+                                 unsigned internal) {
+  rh_insn(c, pc, len, last_byte, cycles, internal);
+}
+
+/* rh_insn for an encoding inside $8000-$FFFF: without the hook and the
+ * callback while the horizon promises they do nothing. */
+static inline void rh_charge(CpuState* c, const RhQuiet* q, uint16_t pc, unsigned len, uint8_t last_byte,
+                             unsigned cycles, unsigned internal) {
+  if (RH_LIKELY(q->horizon)) {
+    c->open_bus = last_byte;
+    c->cycles += cycles;
+    c->master += len * q->spd + 6 * internal;
+  } else {
+    rh_insn_full(c, pc, len, last_byte, cycles, internal);
+  }
 }
 
 /* Static cycles of an opcode for the variant's M and X (native mode). */
@@ -368,14 +485,6 @@ static inline int rh_dp_unsafe(uint16_t ea, unsigned width) {
 }
 
 /* ---- data accesses ---- */
-
-static inline Cart* rh_cart(void) {
-  if (RH_UNLIKELY(g_bus_hot.snes != g_snes || (g_snes && !g_bus_hot.cart))) {
-    g_bus_hot.snes = g_snes;
-    g_bus_hot.cart = g_snes ? exec_link_cart() : NULL;
-  }
-  return g_bus_hot.cart;
-}
 
 /* Work-RAM offset of a plain WRAM address, or -1. */
 static inline int32_t rh_wram_offset(uint8_t bank, uint16_t addr) {
@@ -511,6 +620,311 @@ static inline int rh_block_move_unsafe(const CpuState* c, uint8_t dst_bank, uint
   return rh_io24((uint32_t)src_bank << 16 | c->x) || rh_io24((uint32_t)dst_bank << 16 | c->y);
 }
 
+/* ---- fast runs ----
+ *
+ * A fast run (fast form) is a straight-line run of instructions of a bank
+ * below $80 (whose code bytes cost 8 clocks each whatever MEMSEL says)
+ * between two labels, without a call, return or tail jump. The generator
+ * emits it twice: as the per-instruction code above, and on a copy of the
+ * register record held in a local (rh_run_begin decides which one runs).
+ * The copy is written back (rh_run_wb) before anything that can observe it:
+ * at the run's end or a taken branch out of it, before a tier-down and
+ * before a bus access outside work RAM (the timed accessors then run on the
+ * live record). Inside the run no boundary calls out: the run starts only
+ * while its largest cost ends below the quiet horizon (no hook, callback,
+ * access observer, log or watchdog to call and no deadline to fire), and the
+ * one thing a boundary can still do there, the refresh catch-up of the
+ * default mode, is done in place (RH_RUN_BOUNDARY).
+ *
+ * The run's static cycles and clocks (fetches and internal cycles) are
+ * charged once, when it starts (rh_run_open); the dynamic ones (work-RAM
+ * data, direct-page low byte, index page crossing, taken branch) where they
+ * arise. The copy is thus ahead by what the rest of the run will charge:
+ * RhRun keeps, for the point the run has reached, the cycles (dc) and clocks
+ * (dm) still to come and those from the current instruction's start (di),
+ * which the write-back takes off. The cartridge's last-access address is
+ * kept there too and told once at the write-back. The title's work-RAM
+ * store hooks see only their arguments and are called in place. */
+
+#define RH_NO_NOTE 0xFFFFFFFFu
+
+typedef struct RhRun {
+  uint64_t dm;   /* clocks charged ahead of the point reached */
+  uint64_t di;   /* the same from the start of the current instruction */
+  uint64_t due;  /* the next refresh slot */
+  uint32_t dc;   /* cycles charged ahead */
+  uint32_t note; /* the last work-RAM access (bank << 16 | address) or RH_NO_NOTE */
+} RhRun;
+
+/* 1 when the run whose largest cost (clocks, refreshes included) is most
+ * may run on the copy; the run's first boundary has been passed. */
+RH_INLINE int rh_run_begin(const CpuState* c, RhQuiet* q, uint32_t most) {
+  if (RH_UNLIKELY(c->master >= q->until) && q->horizon) rh_quiet_limit(c, q);
+  return q->until != 0 && c->master + most < q->horizon && !g_bus_hot.pacelog && !g_bus_hot.write_slow;
+}
+
+/* The run's static charge, once. */
+RH_INLINE RhRun rh_run_open(CpuState* r, const RhQuiet* q, uint32_t cycles, uint64_t clocks) {
+  r->cycles += cycles;
+  r->master += clocks;
+  RhRun k = {clocks, clocks, q->due, cycles, RH_NO_NOTE};
+  return k;
+}
+
+/* Instruction start, with cycles and clocks charged ahead from here on. */
+RH_INLINE void rh_run_start(CpuState* r, RhRun* k, uint32_t cycles, uint64_t clocks) {
+  r->insn_master = r->master;
+  k->dc = cycles;
+  k->dm = k->di = clocks;
+}
+
+/* The instruction's own charge (made at the run's start): the open bus
+ * byte, and what is still ahead after it. */
+RH_INLINE void rh_run_charge(CpuState* r, RhRun* k, uint8_t last_byte, uint32_t cycles, uint64_t clocks) {
+  r->open_bus = last_byte;
+  k->dc = cycles;
+  k->dm = clocks;
+}
+
+/* The refresh catch-up of a boundary at master clock m, at or past the
+ * slot due (the default mode of dram_refresh_catch_up, which rh_run_begin
+ * made sure of); returns the clock after it. */
+static RH_COLD uint64_t rh_run_refresh(uint64_t m) {
+  uint64_t n = m + g_bus_hot.refresh_accumulated - g_bus_hot.refresh_last_seen;
+  if (n > 5588307u) {
+    g_bus_hot.refresh_accumulated = 0;
+  } else {
+    g_bus_hot.refresh_accumulated = n % 1364;
+    m += (n / 1364) * 40;
+  }
+  g_bus_hot.refresh_last_seen = m;
+  return m;
+}
+
+/* The boundary inside a run before an instruction with ahead clocks still
+ * to be charged from its start. */
+#define RH_RUN_BOUNDARY(r, k, ahead)                                             \
+  do {                                                                           \
+    if (RH_UNLIKELY((r)->master >= (k).due + (ahead))) {                         \
+      (r)->master = rh_run_refresh((r)->master - (ahead)) + (ahead);             \
+      (k).due = g_bus_hot.refresh_last_seen + 1364 - g_bus_hot.refresh_accumulated; \
+    }                                                                            \
+  } while (0)
+
+/* Writes the copy back into the live record as it stands at the point
+ * reached, and tells the cartridge the run's last work-RAM access. pb,
+ * entry_kind, E and the WRAM pointer never change in a run. */
+RH_INLINE void rh_run_put(CpuState* cpu, const CpuState* r, RhRun* k) {
+  cpu->a = r->a;
+  cpu->x = r->x;
+  cpu->y = r->y;
+  cpu->s = r->s;
+  cpu->d = r->d;
+  cpu->db = r->db;
+  cpu->p = r->p;
+  cpu->flag_m = r->flag_m;
+  cpu->flag_x = r->flag_x;
+  cpu->flag_n = r->flag_n;
+  cpu->flag_v = r->flag_v;
+  cpu->flag_z = r->flag_z;
+  cpu->flag_c = r->flag_c;
+  cpu->flag_i = r->flag_i;
+  cpu->flag_d = r->flag_d;
+  cpu->open_bus = r->open_bus;
+  cpu->cycles = r->cycles - k->dc;
+  cpu->master = r->master - k->dm;
+  cpu->insn_master = r->insn_master - k->di;
+  if (k->note != RH_NO_NOTE) {
+    Cart* cart = rh_cart();
+    if (cart) cart_note_access(cart, (uint8_t)(k->note >> 16), (uint16_t)k->note);
+    k->note = RH_NO_NOTE;
+  }
+}
+/* The same out of line, for the ways out that are rare. */
+static RH_COLD void rh_run_wb(CpuState* cpu, const CpuState* r, RhRun* k) { rh_run_put(cpu, r, k); }
+
+/* The end of a run (and a taken branch out of it): the copy is written back
+ * and the quiet run goes on from the refresh slot the run reached. */
+#define RH_RUN_END(cpu, r, f, k)                                                \
+  do {                                                                          \
+    rh_run_put((cpu), (r), &(k));                                               \
+    (f)->q.due = (k).due;                                                       \
+    (f)->q.until = (k).due < (f)->q.horizon ? (k).due : (f)->q.horizon;         \
+  } while (0)
+
+/* A guard's tier-down inside a run. */
+#define RH_RUN_TIER_DOWN(cpu, r, f, k, pc) \
+  do {                                     \
+    rh_run_wb((cpu), (r), &(k));           \
+    RH_TIER_DOWN((cpu), (f), (pc));        \
+  } while (0)
+
+RH_INLINE void rh_run_penalty(CpuState* r) {
+  r->cycles += 1;
+  r->master += 6;
+}
+RH_INLINE void rh_run_dp_penalty(CpuState* r) {
+  if (r->d & 0xFF) rh_run_penalty(r);
+}
+/* fixed: the function's widths are fixed (X is 8-bit, no run-time test). */
+RH_INLINE void rh_run_index_penalty(CpuState* r, uint32_t base24, uint32_t indexed24, int fixed) {
+  if ((fixed || r->flag_x) && ((base24 ^ indexed24) & 0xFFFF00u)) rh_run_penalty(r);
+}
+
+/* After a timed access on the written-back record: what the copy takes
+ * back (the clock, still ahead by what the run charged at its start, and
+ * the open bus). */
+RH_INLINE void rh_run_back(CpuState* r, const CpuState* cpu, const RhRun* k) {
+  r->master = cpu->master + k->dm;
+  r->open_bus = cpu->open_bus;
+}
+
+/* Everything but a plain work-RAM access and a read that maps straight to
+ * ROM runs through the timed accessors on the written-back record; only the
+ * clock and the open bus come back. A ROM read is what the timed read would
+ * be there: its access time, the byte, the open bus and the cartridge told
+ * the address (kept in the note as for work RAM). */
+static RH_COLD uint8_t rh_run_cold_read8(CpuState* cpu, CpuState* r, RhRun* k, uint8_t bank, uint16_t addr) {
+  uint8_t v;
+  if (bus_rom_read_fast(cpu, bank, addr, &v)) {
+    r->master += rh_access_cycles((uint32_t)bank << 16 | addr);
+    k->note = (uint32_t)bank << 16 | addr;
+    r->open_bus = v;
+    return v;
+  }
+  rh_run_wb(cpu, r, k);
+  v = bus_read8_timed(cpu, bank, addr);
+  rh_run_back(r, cpu, k);
+  return v;
+}
+static RH_COLD uint16_t rh_run_cold_read16(CpuState* cpu, CpuState* r, RhRun* k, uint8_t bank, uint16_t addr) {
+  uint8_t lo, hi;
+  /* Two bytes of one ROM half of a bank (the timed read takes them at
+   * consecutive ROM offsets). */
+  if (addr >= 0x8000 && addr != 0xFFFF && bus_rom_read_fast(cpu, bank, addr, &lo) &&
+      bus_rom_read_fast(cpu, bank, (uint16_t)(addr + 1), &hi)) {
+    uint32_t a24 = (uint32_t)bank << 16 | addr;
+    r->master += rh_access_cycles(a24) + rh_access_cycles(a24 + 1);
+    k->note = a24;
+    r->open_bus = hi;
+    return (uint16_t)(lo | hi << 8);
+  }
+  rh_run_wb(cpu, r, k);
+  uint16_t v = bus_read16_timed(cpu, bank, addr);
+  rh_run_back(r, cpu, k);
+  return v;
+}
+static RH_COLD void rh_run_cold_write8(CpuState* cpu, CpuState* r, RhRun* k, uint8_t bank, uint16_t addr,
+                                       uint8_t v) {
+  rh_run_wb(cpu, r, k);
+  bus_write8_timed(cpu, bank, addr, v);
+  rh_run_back(r, cpu, k);
+}
+static RH_COLD void rh_run_cold_write16(CpuState* cpu, CpuState* r, RhRun* k, uint8_t bank, uint16_t addr,
+                                        uint16_t v) {
+  rh_run_wb(cpu, r, k);
+  bus_write16_timed(cpu, bank, addr, v);
+  rh_run_back(r, cpu, k);
+}
+
+RH_INLINE uint8_t rh_run_read8(CpuState* cpu, CpuState* r, RhRun* k, uint32_t a24) {
+  uint8_t bank = (uint8_t)(a24 >> 16);
+  uint16_t addr = (uint16_t)a24;
+  int32_t off = rh_wram_offset(bank, addr);
+  if (RH_UNLIKELY(off < 0)) return rh_run_cold_read8(cpu, r, k, bank, addr);
+  r->master += 8;
+  k->note = a24 & 0xFFFFFFu;
+  uint8_t v = g_ram[off];
+  r->open_bus = v;
+  return v;
+}
+
+RH_INLINE void rh_run_write8(CpuState* cpu, CpuState* r, RhRun* k, uint32_t a24, uint8_t v) {
+  uint8_t bank = (uint8_t)(a24 >> 16);
+  uint16_t addr = (uint16_t)a24;
+  int32_t off = rh_wram_offset(bank, addr);
+  if (RH_UNLIKELY(off < 0)) {
+    rh_run_cold_write8(cpu, r, k, bank, addr, v);
+    return;
+  }
+  r->master += 8;
+  k->note = a24 & 0xFFFFFFu;
+  uint8_t old = g_ram[off];
+  g_ram[off] = v;
+  r->open_bus = v;
+  game_hook_wram_write8((uint32_t)off, old, v);
+}
+
+RH_INLINE uint16_t rh_run_read16(CpuState* cpu, CpuState* r, RhRun* k, uint32_t a24) {
+  uint8_t bank = (uint8_t)(a24 >> 16);
+  uint16_t addr = (uint16_t)a24;
+  if (RH_UNLIKELY(addr == 0xFFFF)) {
+    uint8_t lo = rh_run_read8(cpu, r, k, a24);
+    uint8_t hi = rh_run_read8(cpu, r, k, (a24 + 1) & 0xFFFFFFu);
+    return (uint16_t)(lo | hi << 8);
+  }
+  int32_t off = rh_wram_offset(bank, addr);
+  if (RH_UNLIKELY(off < 0 || addr == 0x1FFF)) return rh_run_cold_read16(cpu, r, k, bank, addr);
+  r->master += 16;
+  k->note = a24 & 0xFFFFFFu;
+  uint16_t v = (uint16_t)(g_ram[off] | g_ram[off + 1] << 8);
+  r->open_bus = (uint8_t)(v >> 8);
+  return v;
+}
+
+RH_INLINE void rh_run_write16(CpuState* cpu, CpuState* r, RhRun* k, uint32_t a24, uint16_t v) {
+  uint8_t bank = (uint8_t)(a24 >> 16);
+  uint16_t addr = (uint16_t)a24;
+  if (RH_UNLIKELY(addr == 0xFFFF)) {
+    rh_run_write8(cpu, r, k, a24, (uint8_t)v);
+    rh_run_write8(cpu, r, k, (a24 + 1) & 0xFFFFFFu, (uint8_t)(v >> 8));
+    return;
+  }
+  int32_t off = rh_wram_offset(bank, addr);
+  if (RH_UNLIKELY(off < 0 || addr == 0x1FFF)) {
+    rh_run_cold_write16(cpu, r, k, bank, addr, v);
+    return;
+  }
+  r->master += 16;
+  k->note = a24 & 0xFFFFFFu;
+  uint16_t old = (uint16_t)(g_ram[off] | g_ram[off + 1] << 8);
+  g_ram[off] = (uint8_t)v;
+  g_ram[off + 1] = (uint8_t)(v >> 8);
+  r->open_bus = (uint8_t)(v >> 8);
+  game_hook_wram_write16((uint32_t)off, old, v);
+}
+
+/* Direct page and stack relative: wraps within bank 0. */
+RH_INLINE uint16_t rh_run_read16_d(CpuState* cpu, CpuState* r, RhRun* k, uint16_t ea) {
+  if (RH_UNLIKELY(ea == 0xFFFF)) return rh_run_cold_read16(cpu, r, k, 0, ea);
+  return rh_run_read16(cpu, r, k, ea);
+}
+RH_INLINE void rh_run_write16_d(CpuState* cpu, CpuState* r, RhRun* k, uint16_t ea, uint16_t v) {
+  if (RH_UNLIKELY(ea == 0xFFFF)) {
+    rh_run_cold_write16(cpu, r, k, 0, ea, v);
+    return;
+  }
+  rh_run_write16(cpu, r, k, ea, v);
+}
+
+RH_INLINE void rh_run_push8(CpuState* cpu, CpuState* r, RhRun* k, uint8_t v) {
+  rh_run_write8(cpu, r, k, r->s, v);
+  r->s--;
+}
+RH_INLINE void rh_run_push16(CpuState* cpu, CpuState* r, RhRun* k, uint16_t v) {
+  rh_run_push8(cpu, r, k, (uint8_t)(v >> 8));
+  rh_run_push8(cpu, r, k, (uint8_t)v);
+}
+RH_INLINE uint8_t rh_run_pull8(CpuState* cpu, CpuState* r, RhRun* k) {
+  r->s++;
+  return rh_run_read8(cpu, r, k, r->s);
+}
+RH_INLINE uint16_t rh_run_pull16(CpuState* cpu, CpuState* r, RhRun* k) {
+  uint8_t lo = rh_run_pull8(cpu, r, k);
+  uint8_t hi = rh_run_pull8(cpu, r, k);
+  return (uint16_t)(lo | hi << 8);
+}
+
 /* ---- calls ---- */
 
 static inline RecompFn rh_variant(const CpuState* c, RecompFn const variants[4]) {
@@ -565,6 +979,7 @@ static inline int32_t rh_jsl(CpuState* c, uint16_t site, uint32_t target24, Reco
 /* Tail jump (JMP to another entry): hands this routine's entry S and kind
  * to fn and returns its result unchanged. */
 static inline int32_t rh_tail(CpuState* c, RhFrame* f, RecompFn fn) {
+  rh_quiet_sync(c, &f->q);
   c->entry_kind = f->entry_kind;
   host_return_set(f->entry_s, f->entry_kind);
   int32_t r = fn(c);
@@ -576,6 +991,7 @@ static inline int32_t rh_tail(CpuState* c, RhFrame* f, RecompFn fn) {
 /* RTS (size 2) / RTL (size 3) at site: pulls the return address and
  * decides where control goes; the result is the function's result. */
 static inline int32_t rh_return(CpuState* c, RhFrame* f, uint16_t site, uint8_t size) {
+  rh_quiet_sync(c, &f->q);
   uint16_t s0 = c->s;
   uint8_t lo = rh_pull8(c);
   uint8_t hi = rh_pull8(c);

@@ -102,6 +102,9 @@ void insn_hook(CpuState*, uint16_t pc16) {
   if (g_fake->record_insns) g_fake->insn_pcs.push_back(pc16);
 }
 
+// Every boundary asked unless a test says otherwise: the tests count the calls.
+uint64_t exec_quiet_horizon() { return g_fake->quiet_horizon; }
+
 int deadline_reached(CpuState*) {
   long n = g_fake->deadline_calls++;
   return g_fake->deadline_at >= 0 && n == g_fake->deadline_at;

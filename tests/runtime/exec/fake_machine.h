@@ -70,6 +70,8 @@ struct FakeMachine {
   long deadline_calls = 0;
   std::vector<uint16_t> insn_pcs;
   bool record_insns = true;
+  // What exec_quiet_horizon answers (0: every boundary in full).
+  uint64_t quiet_horizon = 0;
   uint64_t hook8 = 0, hook16 = 0;
 };
 

@@ -434,7 +434,7 @@ TEST_F(ContractTest, ReturnDecisionTable) {
     g_ram[k.s0 + 2] = (uint8_t)(k.pulled >> 8);
     g_ram[k.s0 + 3] = 0x00;  // RTL bank
     uint32_t target = (uint16_t)(k.pulled + 1);
-    RhFrame f{k.entry_s, k.kind, k.expected_matches ? target : 0x00C000u};
+    RhFrame f{k.entry_s, k.kind, k.expected_matches ? target : 0x00C000u, {}};
     g_cpu.s = k.s0;
     uint64_t misses = dispatch_misses;
     int32_t r = rh_return(&g_cpu, &f, 0x8123, k.size);
@@ -596,3 +596,213 @@ TEST_F(ContractTest, AliasStubFallsBackAndAbortsOnLeakedSkip) {
 }
 
 }  // namespace
+
+// ---- a fast run: the same instructions on a copy of the registers ----
+
+// $00:9100 (M1X1): LDA $10 ; STA $7E2000,X ; LDA $01A000 (ROM) ;
+// STA $700000,X (SRAM) ; LDA $20 ; STA $7E2001,X ; RTS, written as the
+// generator writes its fast form: the run of six on the copy, then the same
+// six per instruction. The run charges 25 cycles and 152 clocks (8 a code
+// byte) at its start; each point knows what is still ahead.
+extern "C" int32_t bank_00_9100_M1X1(CpuState* c) {
+  RhFrame f;
+  RH_PROLOGUE(c, &f, "bank_00_9100_M1X1", 0x9100);
+  rh_quiet_begin(c, &f.q);
+  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9100);
+  if (RH_LIKELY(rh_run_begin(c, &f.q, 12 * 25 + 6 * 2 + 80))) {
+    CpuState* const cpu_ = c;
+    CpuState run_ = *c;
+    RhRun k_ = rh_run_open(&run_, &f.q, 25, 152);
+    {
+      CpuState* const c = &run_;
+      {
+        rh_run_start(c, &k_, 25, 152);
+        uint16_t ea = (uint16_t)(c->d + 0x10);
+        if (rh_dp_unsafe(ea, 1)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x9100);
+        rh_run_charge(c, &k_, 0x10, 22, 136);
+        rh_run_dp_penalty(c);
+        uint8_t v = rh_run_read8(cpu_, c, &k_, ea);
+        c->a = (uint16_t)((c->a & 0xFF00) | v);
+        rh_set_nz8(c, v);
+      }
+      RH_RUN_BOUNDARY(c, k_, 136);
+      {
+        rh_run_start(c, &k_, 22, 136);
+        uint32_t ea = (0x7E2000u + c->x) & 0xFFFFFFu;
+        if (rh_io24(ea)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x9102);
+        rh_run_charge(c, &k_, 0x7E, 17, 104);
+        rh_run_write8(cpu_, c, &k_, ea, (uint8_t)c->a);
+      }
+      RH_RUN_BOUNDARY(c, k_, 104);
+      {
+        rh_run_start(c, &k_, 17, 104);
+        rh_run_charge(c, &k_, 0x01, 12, 72);
+        uint8_t v = rh_run_read8(cpu_, c, &k_, 0x01A000);
+        c->a = (uint16_t)((c->a & 0xFF00) | v);
+        rh_set_nz8(c, v);
+      }
+      RH_RUN_BOUNDARY(c, k_, 72);
+      {
+        rh_run_start(c, &k_, 12, 72);
+        uint32_t ea = (0x700000u + c->x) & 0xFFFFFFu;
+        if (rh_io24(ea)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x910A);
+        rh_run_charge(c, &k_, 0x70, 7, 40);
+        rh_run_write8(cpu_, c, &k_, ea, (uint8_t)c->a);
+      }
+      RH_RUN_BOUNDARY(c, k_, 40);
+      {
+        rh_run_start(c, &k_, 7, 40);
+        uint16_t ea = (uint16_t)(c->d + 0x20);
+        if (rh_dp_unsafe(ea, 1)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x910E);
+        rh_run_charge(c, &k_, 0x20, 4, 24);
+        rh_run_dp_penalty(c);
+        uint8_t v = rh_run_read8(cpu_, c, &k_, ea);
+        c->a = (uint16_t)((c->a & 0xFF00) | v);
+        rh_set_nz8(c, v);
+      }
+      RH_RUN_BOUNDARY(c, k_, 24);
+      {
+        rh_run_start(c, &k_, 4, 24);
+        uint32_t ea = (uint32_t)c->db << 16 | 0x2001;
+        if (rh_io24(ea)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x9110);
+        rh_run_charge(c, &k_, 0x20, 0, 0);
+        rh_run_write8(cpu_, c, &k_, ea, (uint8_t)c->a);
+      }
+      RH_RUN_END(cpu_, c, &f, k_);
+      goto L_9113;
+    }
+  }
+  {
+    rh_quiet_start(c, &f.q);  // the run's first boundary is behind
+    uint16_t ea = (uint16_t)(c->d + 0x10);
+    if (rh_dp_unsafe(ea, 1)) RH_TIER_DOWN(c, &f, 0x9100);
+    rh_charge(c, &f.q, 0x9100, 2, 0x10, 3, 0);
+    rh_dp_penalty(c);
+    uint8_t v = rh_read8(c, ea);
+    c->a = (uint16_t)((c->a & 0xFF00) | v);
+    rh_set_nz8(c, v);
+  }
+  {
+    if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9102);
+    rh_quiet_start(c, &f.q);
+    uint32_t ea = (0x7E2000u + c->x) & 0xFFFFFFu;
+    if (rh_io24(ea)) RH_TIER_DOWN(c, &f, 0x9102);
+    rh_charge(c, &f.q, 0x9102, 4, 0x7E, 5, 0);
+    rh_write8(c, ea, (uint8_t)c->a);
+  }
+  {
+    if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9106);
+    rh_quiet_start(c, &f.q);
+    rh_charge(c, &f.q, 0x9106, 4, 0x01, 5, 0);
+    uint8_t v = rh_read8(c, 0x01A000);
+    c->a = (uint16_t)((c->a & 0xFF00) | v);
+    rh_set_nz8(c, v);
+  }
+  {
+    if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x910A);
+    rh_quiet_start(c, &f.q);
+    uint32_t ea = (0x700000u + c->x) & 0xFFFFFFu;
+    if (rh_io24(ea)) RH_TIER_DOWN(c, &f, 0x910A);
+    rh_charge(c, &f.q, 0x910A, 4, 0x70, 5, 0);
+    rh_write8(c, ea, (uint8_t)c->a);
+  }
+  {
+    if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x910E);
+    rh_quiet_start(c, &f.q);
+    uint16_t ea = (uint16_t)(c->d + 0x20);
+    if (rh_dp_unsafe(ea, 1)) RH_TIER_DOWN(c, &f, 0x910E);
+    rh_charge(c, &f.q, 0x910E, 2, 0x20, 3, 0);
+    rh_dp_penalty(c);
+    uint8_t v = rh_read8(c, ea);
+    c->a = (uint16_t)((c->a & 0xFF00) | v);
+    rh_set_nz8(c, v);
+  }
+  {
+    if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9110);
+    rh_quiet_start(c, &f.q);
+    uint32_t ea = (uint32_t)c->db << 16 | 0x2001;
+    if (rh_io24(ea)) RH_TIER_DOWN(c, &f, 0x9110);
+    rh_charge(c, &f.q, 0x9110, 3, 0x20, 4, 0);
+    rh_write8(c, ea, (uint8_t)c->a);
+  }
+L_9113:
+  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9113);
+  rh_quiet_start(c, &f.q);
+  if (rh_stack_unsafe(c)) RH_TIER_DOWN(c, &f, 0x9113);
+  rh_charge(c, &f.q, 0x9113, 1, 0x60, 6, 3);
+  RH_RTS(c, &f, 0x9113);
+}
+
+struct RunOutcome {
+  CpuState cpu;
+  uint64_t acc, last;
+  uint32_t access;
+  uint8_t ram2000, ram2001, sram;
+  std::vector<BridgeCall> calls;
+  long deadline_calls;
+};
+
+// Calls $9100 by JSR with the refresh slot `before` clocks ahead and D, DB
+// as given; fast: the quiet horizon open (the run takes the copy), else
+// every boundary in full.
+RunOutcome run_9100(bool fast, uint64_t before, uint16_t d, uint8_t db) {
+  fake_reset(EXEC_CART_LOROM, 0x80000, 0x2000);
+  bus_set_sram(g_fake->cart.sram.data(), 0x2000);
+  g_cpu.flag_e = 0;
+  g_cpu.d = d;
+  g_cpu.db = db;
+  g_cpu.x = 0x05;
+  g_ram[(uint16_t)(d + 0x10)] = 0x11;
+  g_ram[(uint16_t)(d + 0x20)] = 0x22;
+  g_cpu.master = 100000;
+  dram_refresh_catch_up();  // the default mode
+  dram_refresh_state_set(1364 - before, g_cpu.master);
+  g_fake->quiet_horizon = fast ? UINT64_MAX : 0;
+  g_fake->record_insns = false;
+  g_exec_hot.insn_hook_on = 0;
+  call_by_jsr(bank_00_9100_M1X1, 0x01FF);
+  g_fake->quiet_horizon = 0;
+  g_exec_hot.insn_hook_on = 1;
+  RunOutcome o{g_cpu, 0, 0, g_fake->cart.access_address, g_ram[0x2005], g_ram[0x2001],
+               g_fake->cart.sram[5], g_fake->calls, g_fake->deadline_calls};
+  dram_refresh_state_get(&o.acc, &o.last);
+  return o;
+}
+
+TEST_F(ContractTest, AFastRunEndsAsThePerInstructionPath) {
+  // Refresh slots before the run, inside it at every boundary, after it;
+  // the direct page with and without its penalty; DB $7E (the last store
+  // in work RAM) and $00 (the last store is a register: the run tiers down
+  // there).
+  for (uint64_t before : {1u, 20u, 50u, 100u, 130u, 160u, 200u, 1363u})
+    for (uint16_t d : {0x0000, 0x0101})
+      for (uint8_t db : {0x7E, 0x00}) {
+        SCOPED_TRACE(testing::Message() << "slot in " << before << " d " << d << " db " << (int)db);
+        RunOutcome slow = run_9100(false, before, d, db);
+        RunOutcome fast = run_9100(true, before, d, db);
+        EXPECT_EQ(0, memcmp(&slow.cpu, &fast.cpu, offsetof(CpuState, wram)));
+        EXPECT_EQ(slow.cpu.cycles, fast.cpu.cycles);
+        EXPECT_EQ(slow.cpu.master, fast.cpu.master);
+        EXPECT_EQ(slow.cpu.insn_master, fast.cpu.insn_master);
+        EXPECT_EQ(slow.acc, fast.acc);
+        EXPECT_EQ(slow.last, fast.last);
+        EXPECT_EQ(slow.access, fast.access);
+        EXPECT_EQ(slow.ram2000, fast.ram2000);
+        EXPECT_EQ(slow.ram2001, fast.ram2001);
+        EXPECT_EQ(slow.sram, fast.sram);
+        ASSERT_EQ(slow.calls.size(), fast.calls.size());
+        for (size_t i = 0; i < slow.calls.size(); i++) {
+          EXPECT_EQ(slow.calls[i].name, fast.calls[i].name);
+          EXPECT_EQ(slow.calls[i].target, fast.calls[i].target);
+        }
+        // The copy asked no boundary (the return's asks when the slot is
+        // reached there); the per-instruction path asked each.
+        EXPECT_LE(fast.deadline_calls, 2) << "only the prologue and the return ask";
+        EXPECT_GT(slow.deadline_calls, 6);
+        // The stores happened: ROM byte $01:A000 to SRAM, the direct-page
+        // byte to $2001 (or a tier-down there with DB $00).
+        EXPECT_EQ(fast.sram, (uint8_t)((0x8000 + 0x2000) ^ 0x5A));
+        if (db == 0x7E) EXPECT_EQ(fast.ram2001, 0x22);
+        else EXPECT_EQ(fast.calls.back().name, "tier_down");
+      }
+}

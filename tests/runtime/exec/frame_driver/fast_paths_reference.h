@@ -5,6 +5,7 @@
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/ppu/ppu.h"
 #include "runtime/exec/bridge/bridge.h"
+#include "runtime/exec/contract/recomp_helpers.h"
 
 inline void fast_paths_reference(bool on) {
   bridge_set_reference_paths(on ? 1 : 0);
@@ -15,4 +16,5 @@ inline void fast_paths_reference(bool on) {
   ppu_set_row_cache_reference(on ? 1 : 0);
   ppu_set_kept_line_reference(on ? 1 : 0);
   spc_set_spin_reference(on);
+  g_exec_hot.quiet_off = on ? 1 : 0;
 }
