@@ -77,7 +77,10 @@ TEST(WriterStress, MillionReplayRecordsThroughAWrappingRing) {
     }
     ASSERT_EQ(w->status() & 2, 0u);
   }
-  ASSERT_EQ(w->end(), 1);
+  // The end is a record too: a ring still full of the last records refuses it
+  // until the writer thread has drained them.
+  until_accepted([&] { return w->end() == 1 || (w->status() & 2) != 0; });
+  ASSERT_EQ(w->status() & 2, 0u);
   EXPECT_EQ(w->close(), nullptr);
   EXPECT_TRUE(slurp(p) == want_index);
   EXPECT_TRUE(slurp(p + ".sav") == want_data);
