@@ -958,6 +958,35 @@ typedef struct LaneVars {
 
 enum { LANE_LEFT, LANE_WAI };
 
+/* An interpreted step's cost: its cycles and clocks charged, the refresh,
+ * beam and APU brought up to it, and its slot in the cycle ring. Returns the
+ * cycles. */
+static inline __attribute__((always_inline)) unsigned step_charge(CpuState* cpu, const BridgeInsn* in, int n,
+                                                                  int defer_beam, int apu_fed, uint64_t thresh,
+                                                                  CycleSlot* cs) {
+  const unsigned c = n > 1 ? (unsigned)n : 1u;
+  cpu->cycles += c;
+  const uint64_t clocks = in->clocks + (c > in->transfers ? 6ull * (c - in->transfers) : 0);
+  cpu->master += clocks;
+  refresh_catch_up();
+  cpu->insn_master = cpu->master;
+  if (cpu->master < g_beam_quiet_until) {
+    g_beam_owed = 1;
+  } else {
+    g_beam_owed = 0;
+    bridge_machine_catch_up(cpu);
+    g_beam_quiet_until = defer_beam && g_bus_hot.refresh_fast && !g_access_observer ? bridge_machine_quiet_until() : 0;
+  }
+  if (apu_fed) {
+    g_bridge_bus.apu_pending += clocks;
+    if (g_bridge_bus.apu_pending >= thresh) apu_catch_up_hot(cpu);
+  }
+  cs->clocks = clocks;
+  cs->cycles = (uint8_t)c;
+  cs->open_bus = cpu->open_bus;
+  return c;
+}
+
 /* The steps of a quiet scheduled run that meet nothing but the common case,
  * with the loop's variables in registers: the same effects, in the same
  * order, as the step loop's. Before the first effect of a step it checks
@@ -1039,27 +1068,7 @@ static __attribute__((noinline)) int sched_lane(LaneVars* v, InterpCpu* ic, RunL
     g_idle_poll_mark = 0;
     g_bridge_counters.steps++;
 
-    const unsigned c = n > 1 ? (unsigned)n : 1u;
-    cpu->cycles += c;
-    const uint64_t clocks = in->clocks + (c > in->transfers ? 6ull * (c - in->transfers) : 0);
-    cpu->master += clocks;
-    refresh_catch_up();
-    cpu->insn_master = cpu->master;
-    if (cpu->master < g_beam_quiet_until) {
-      g_beam_owed = 1;
-    } else {
-      g_beam_owed = 0;
-      bridge_machine_catch_up(cpu);
-      g_beam_quiet_until = g_bus_hot.refresh_fast && !g_access_observer ? bridge_machine_quiet_until() : 0;
-    }
-    if (apu_fed) {
-      g_bridge_bus.apu_pending += clocks;
-      if (g_bridge_bus.apu_pending >= thresh) apu_catch_up_hot(cpu);
-    }
-    CycleSlot* cs = &L->cyc[step & 63];
-    cs->clocks = clocks;
-    cs->cycles = (uint8_t)c;
-    cs->open_bus = cpu->open_bus;
+    const unsigned c = step_charge(cpu, in, n, 1, apu_fed, thresh, &L->cyc[step & 63]);
     /* Capture switched on by the instruction itself: the loop's sample. */
     if (__builtin_expect(g_cost_sample != NULL, 0)) {
       g_cost_sample(pc24, 0, 0, c);
@@ -1584,27 +1593,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     g_idle_poll_mark = 0;
     g_bridge_counters.steps++;
 
-    unsigned c = n > 1 ? (unsigned)n : 1u;
-    cpu->cycles += c;
-    uint64_t clocks = in->clocks + (c > in->transfers ? 6ull * (c - in->transfers) : 0);
-    cpu->master += clocks;
-    refresh_catch_up();
-    cpu->insn_master = cpu->master;
-    if (cpu->master < g_beam_quiet_until) {
-      g_beam_owed = 1;
-    } else {
-      g_beam_owed = 0;
-      bridge_machine_catch_up(cpu);
-      g_beam_quiet_until = defer_beam && g_bus_hot.refresh_fast && !g_access_observer ? bridge_machine_quiet_until() : 0;
-    }
-    if (apu_fed) {
-      g_bridge_bus.apu_pending += clocks;
-      if (g_bridge_bus.apu_pending >= thresh) apu_catch_up_hot(cpu);
-    }
-    CycleSlot* cs = &L.cyc[step & 63];
-    cs->clocks = clocks;
-    cs->cycles = (uint8_t)c;
-    cs->open_bus = cpu->open_bus;
+    const unsigned c = step_charge(cpu, in, n, defer_beam, apu_fed, thresh, &L.cyc[step & 63]);
     if (__builtin_expect(g_cost_sample != NULL, 0)) {
       g_cost_sample(pc24, cost_mx, cost_e, c);
       if ((++g_cost_samples & 16383) == 0 && g_cost_upkeep) g_cost_upkeep();
