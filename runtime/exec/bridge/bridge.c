@@ -225,7 +225,6 @@ static inline void copy_out(const InterpCpu* ic, CpuState* c) {
 
 /* ---- interpreter callbacks ---- */
 
-
 /* ---- run-local records ---- */
 
 /* A snapshot keeps the registers as the InterpCpu holds them, a to e, in
@@ -468,7 +467,6 @@ static inline unsigned insn_length(uint8_t op, const InterpCpu* ic) {
   return g_insn_lengths[ic->mflag << 1 | ic->xflag][op];
 }
 
-
 /* Ends the run here with a resume record. */
 static int32_t exit_set(InterpCpu* ic, CpuState* cpu, int reason, uint32_t pc) {
   resume_set(pc, reason, ic->s);
@@ -693,7 +691,6 @@ static __attribute__((noinline)) int idle_match(InterpCpu* ic, CpuState* cpu, Ru
   }
   return MATCH_NONE;
 }
-
 
 /* ---- fixed-address accelerators (banks $C0-$CC) ---- */
 

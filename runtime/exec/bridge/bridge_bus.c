@@ -57,7 +57,6 @@ static inline int is_volatile(uint32_t address) {
 
 int bridge_is_volatile(uint32_t address) { return is_volatile(address); }
 
-
 uint64_t apu_flush_threshold(void) {
   static int read;
   static uint64_t value = 1024;
@@ -86,7 +85,6 @@ uint32_t interp_access_offset(uint32_t address, uint32_t dflt) {
   if (a == (uint16_t)(in->last_address + 1)) return in->offset[1];
   return dflt;
 }
-
 
 /* ROM chunks of 8 KiB at $8000-$FFFF of LoROM/HiROM cartridges, looked up
  * once: instruction fetches from ROM are the commonest access. */
@@ -199,7 +197,6 @@ uint8_t bridge_read_full(CpuState* cpu, uint32_t address, int count_io) {
   return v;
 }
 
-
 uint8_t interp_bus_read(CpuState* cpu, uint32_t address) { return bridge_read_byte(cpu, address, 1); }
 
 uint8_t bridge_cb_read8(void* handle, uint32_t address) { return bridge_read_byte((CpuState*)handle, address, 1); }
@@ -217,8 +214,6 @@ static void port_sync_locked(void) {
   bridge_machine_apu_port_sync();
   global_unlock();
 }
-
-
 
 void interp_bus_write(CpuState* cpu, uint32_t address, uint8_t value) { bridge_write_byte(cpu, address, value); }
 void bridge_cb_write8(void* handle, uint32_t address, uint8_t value) { bridge_write_byte((CpuState*)handle, address, value); }
@@ -245,7 +240,6 @@ void bridge_write_slow(CpuState* cpu, uint32_t address, uint8_t value) {
   }
   if (diag) fprintf(stderr, "[regwrite]    $%04X done\n", a);
 }
-
 
 int interp_bus_read16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t* out) {
   if (!bridge_io_word(low, high)) return 0;
