@@ -18,7 +18,7 @@
 #include "runtime/exec/cpu/opcode_table.h"
 #include "runtime/exec/contract/recomp_stack.h"
 
-BridgeState g_bridge = {.owner_frame = -1};
+_Alignas(64) BridgeState g_bridge = {.owner_frame = -1};
 BridgeCounters g_bridge_counters;
 BridgeIrqTimeFn g_irq_time_fn;
 int g_bridge_reference_paths;

@@ -12,9 +12,11 @@
 #include "runtime/exec/console_link.h"
 #include "runtime/exec/contract/recomp_helpers.h"
 
-BridgeInsn g_bridge_insn;
+/* Cache-line aligned: stored at every interpreted step; a layout that
+ * splits a paired store across lines or pages costs many cycles. */
+_Alignas(64) BridgeInsn g_bridge_insn;
 BridgeMemoSlot g_bridge_memo[64];
-BridgeBusCounters g_bridge_bus;
+_Alignas(64) BridgeBusCounters g_bridge_bus;
 uint64_t g_beam_quiet_until;
 uint8_t g_beam_owed;
 

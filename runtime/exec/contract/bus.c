@@ -10,7 +10,9 @@
 uint8_t g_fastrom;
 uint64_t g_io_access_count;
 uint64_t g_apu_port_access_count;
-BusHot g_bus_hot = {.pacelog = 1, .write_slow = 1, .refresh_fast = 0};
+/* Cache-line aligned: the inline fast paths store its refresh words as one
+ * vector store, which costs many cycles split across lines or pages. */
+_Alignas(64) BusHot g_bus_hot = {.pacelog = 1, .write_slow = 1, .refresh_fast = 0};
 
 static uint8_t* g_sram;
 static uint32_t g_sram_size;

@@ -5,12 +5,14 @@
 #include "runtime/exec/contract/recomp_helpers.h"
 
 uint8_t g_ram[WRAM_SIZE];
-CpuState g_cpu;
+/* Cache-line aligned (the hot state of every instruction), so that no
+ * build's layout splits its paired stores across lines. */
+_Alignas(64) CpuState g_cpu;
 
 CpuInsnCallback cpu_insn_callback;
 CpuMasterCallback cpu_master_callback;
 PostMortemHook post_mortem_hook;
-ExecHot g_exec_hot = {.deadline_from = 0, .insn_hook_on = 1, .watchdog_slow = 0, .quiet_off = 0};
+_Alignas(64) ExecHot g_exec_hot = {.deadline_from = 0, .insn_hook_on = 1, .watchdog_slow = 0, .quiet_off = 0};
 
 void cpu_state_init(CpuState* cpu, uint8_t* wram) {
   memset(cpu, 0, sizeof *cpu);
