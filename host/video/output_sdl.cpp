@@ -19,6 +19,11 @@ OutputRect g_lock = {0, 0, 0, 0};
 OutputRect g_viewport = {0, 0, 0, 0};
 SDL_Window* g_window = nullptr;
 bool g_locked = false;
+// This field's picture is written straight into the drawn window surface.
+SDL_Surface* g_direct = nullptr;
+// The last picture went straight to the surface, which still shows it; the
+// texture holds an older one.
+bool g_texture_behind = false;
 SDL_PixelFormat g_tex_format = SDL_PIXELFORMAT_ARGB8888;
 
 SDL_ScaleMode filter_mode() {
@@ -71,6 +76,17 @@ SDL_Surface* drawn_window_surface() {
   SDL_GetRenderOutputSize(g_renderer, &out_w, &out_h);
   if (!surface || surface->format != SDL_PIXELFORMAT_XRGB8888 || surface->w != out_w || surface->h != out_h)
     return nullptr;
+  return surface;
+}
+
+// A picture of the target's own size drawn over all of it is copied row for
+// row onto the software renderer's surface, byte for byte (same format, no
+// blending): it is written there in the first place instead, and the
+// texture is left for pictures that are scaled or placed.
+SDL_Surface* direct_target(int32_t width, int32_t height, const OutputRect& vp) {
+  if (vp.x != 0 || vp.y != 0 || vp.w != width || vp.h != height) return nullptr;
+  SDL_Surface* surface = drawn_window_surface();
+  if (!surface || surface->w != width || surface->h != height || !SDL_LockSurface(surface)) return nullptr;
   return surface;
 }
 
@@ -159,6 +175,8 @@ extern "C" void sdl_output_destroy(void) {
   g_texture = nullptr;
   g_tex_w = g_tex_h = 0;
   g_tex_format = SDL_PIXELFORMAT_ARGB8888;
+  g_direct = nullptr;
+  g_texture_behind = false;
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   g_renderer = nullptr;
   g_window = nullptr;
@@ -199,6 +217,12 @@ extern "C" void sdl_output_acquire(int32_t width, int32_t height, uint32_t** pix
   }
   g_lock = {0, 0, width, height};
   g_viewport = vp;
+  g_direct = direct_target(width, height, vp);
+  if (g_direct) {
+    *pixels = (uint32_t*)g_direct->pixels;
+    *pitch = g_direct->pitch;
+    return;
+  }
   const SDL_Rect lock = {0, 0, width, height};
   void* p = nullptr;
   int pt = 0;
@@ -214,8 +238,19 @@ extern "C" void sdl_output_acquire(int32_t width, int32_t height, uint32_t** pix
 
 extern "C" void sdl_output_present(void) {
   if (!g_renderer) return;
-  if (g_texture && g_locked) SDL_UnlockTexture(g_texture);
+  const bool locked = g_texture && g_locked;
+  if (locked) SDL_UnlockTexture(g_texture);
   g_locked = false;
+  if (locked) g_texture_behind = false;
+  SDL_Surface* direct = g_direct;
+  g_direct = nullptr;
+  if (direct || (g_texture_behind && !locked)) {
+    if (direct) SDL_UnlockSurface(direct);
+    g_texture_behind = true;
+    if (capture_active()) capture_read_back();
+    SDL_RenderPresent(g_renderer);
+    return;
+  }
   // The picture is drawn opaque: where it covers the whole target, clearing
   // first would only be overwritten; the bars around a smaller one are black.
   int out_w = 0, out_h = 0;
