@@ -304,14 +304,18 @@ extern "C" bool capture_frame_wanted(uint32_t frame) {
 namespace {
 
 // The colour bytes of one row of 0x??RRGGBB pixels as R, G, B: four pixels
-// at a time as three words (0x00BBGGRR per pixel once byte-swapped).
+// at a time as one 8-byte and one 4-byte store (0x00BBGGRR per pixel once
+// byte-swapped, little-endian). Built in registers: words assembled in
+// memory and stored wider would stall on store forwarding.
 void rgb_row(uint8_t* out, const uint32_t* src, int32_t width) {
   int32_t x = 0;
   for (; x + 4 <= width; x += 4, out += 12) {
-    const uint32_t a = __builtin_bswap32(src[x]) >> 8, b = __builtin_bswap32(src[x + 1]) >> 8;
+    const uint64_t a = __builtin_bswap32(src[x]) >> 8, b = __builtin_bswap32(src[x + 1]) >> 8;
     const uint32_t c = __builtin_bswap32(src[x + 2]) >> 8, d = __builtin_bswap32(src[x + 3]) >> 8;
-    const uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
-    memcpy(out, words, sizeof words);
+    const uint64_t low = a | b << 24 | (uint64_t)c << 48;
+    const uint32_t high = c >> 16 | d << 8;
+    memcpy(out, &low, sizeof low);
+    memcpy(out + 8, &high, sizeof high);
   }
   for (; x < width; x++, out += 3) {
     out[0] = (uint8_t)(src[x] >> 16);
