@@ -7,6 +7,7 @@
 #include <new>
 
 #include "host/base/overlay.h"
+#include "host/base/picture_sample.h"
 #include "replay/time_travel_machine.h"
 
 namespace {
@@ -190,13 +191,7 @@ void snes_rewind_shutdown(void) {
 
 void snes_rewind_set_thumbnail(const uint32_t* pixels, int32_t width, int32_t height) {
   if (!ready() || !pixels || width < 1 || height < 1 || g.mode) return;
-  // Taken every field: the source columns once, not a division per pixel.
-  int32_t column[REWIND_THUMB_W];
-  for (int32_t x = 0; x < REWIND_THUMB_W; x++) column[x] = x * width / REWIND_THUMB_W;
-  for (int32_t y = 0; y < REWIND_THUMB_H; y++) {
-    const uint32_t* row = pixels + (size_t)(y * height / REWIND_THUMB_H) * (size_t)width;
-    for (int32_t x = 0; x < REWIND_THUMB_W; x++) g.pending[y * REWIND_THUMB_W + x] = row[column[x]] | 0xFF000000u;
-  }
+  picture_sample_opaque(g.pending, REWIND_THUMB_W, REWIND_THUMB_H, pixels, width, height);
   g.has_pending = true;
 }
 

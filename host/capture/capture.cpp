@@ -301,6 +301,31 @@ extern "C" bool capture_frame_wanted(uint32_t frame) {
   return ((int64_t)frame - base) % g_cap.every == 0;
 }
 
+namespace {
+
+// The colour bytes of one row of 0x??RRGGBB pixels as R, G, B: four pixels
+// at a time as one 8-byte and one 4-byte store (0x00BBGGRR per pixel once
+// byte-swapped, little-endian). Built in registers: words assembled in
+// memory and stored wider would stall on store forwarding.
+void rgb_row(uint8_t* out, const uint32_t* src, int32_t width) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, out += 12) {
+    const uint64_t a = __builtin_bswap32(src[x]) >> 8, b = __builtin_bswap32(src[x + 1]) >> 8;
+    const uint32_t c = __builtin_bswap32(src[x + 2]) >> 8, d = __builtin_bswap32(src[x + 3]) >> 8;
+    const uint64_t low = a | b << 24 | (uint64_t)c << 48;
+    const uint32_t high = c >> 16 | d << 8;
+    memcpy(out, &low, sizeof low);
+    memcpy(out + 8, &high, sizeof high);
+  }
+  for (; x < width; x++, out += 3) {
+    out[0] = (uint8_t)(src[x] >> 16);
+    out[1] = (uint8_t)(src[x] >> 8);
+    out[2] = (uint8_t)src[x];
+  }
+}
+
+}  // namespace
+
 extern "C" void capture_write_png(const uint32_t* pixels, int32_t pitch, int32_t width,
                                   int32_t height, int32_t dst_x, int32_t dst_y, int32_t dst_w,
                                   int32_t dst_h, uint32_t frame) {
@@ -328,6 +353,8 @@ extern "C" void capture_write_png(const uint32_t* pixels, int32_t pitch, int32_t
   // Every canvas byte is written once: the picture where it lands, black
   // around it.
   const int32_t* sx = g_cap.source_x.data();
+  // A source as wide as the canvas, drawn across it, is its own column map.
+  const bool same_width = width == cw && dst_x == 0 && dst_w == cw;
   for (int32_t y = 0; y < ch; y++) {
     uint8_t* row = &g_cap.canvas[(size_t)y * (size_t)cw * 3];
     const int64_t i = (int64_t)y - dst_y;
@@ -337,6 +364,10 @@ extern "C" void capture_write_png(const uint32_t* pixels, int32_t pitch, int32_t
     }
     const int64_t sy = i * height / dst_h;
     const uint32_t* src = (const uint32_t*)((const uint8_t*)pixels + sy * (int64_t)pitch);
+    if (same_width) {
+      rgb_row(row, src, cw);
+      continue;
+    }
     for (int32_t x = 0; x < cw; x++) {
       const uint32_t p = sx[x] >= 0 ? src[sx[x]] : 0;
       row[x * 3 + 0] = (uint8_t)(p >> 16);

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "host/base/picture_sample.h"
 #include "host/ui/save_menu.h"
 #include "host/ui/save_menu_state.h"
 #include "launcher/netplay.h"
@@ -27,15 +28,8 @@ uint32_t get_u32(const uint8_t* p) {
 
 extern "C" void thumbnail_capture(const uint32_t* picture, int32_t width, int32_t height) {
   if (!picture || width <= 0 || height <= 0) return;
-  StateMenuData& m = g_state_menu;
-  // Taken every field: the source columns once, not a division per pixel.
-  size_t column[THUMB_WIDTH];
-  for (int c = 0; c < THUMB_WIDTH; c++) column[c] = (size_t)((int64_t)c * width / THUMB_WIDTH);
-  for (int r = 0; r < THUMB_HEIGHT; r++) {
-    const uint32_t* row = picture + (size_t)((int64_t)r * height / THUMB_HEIGHT) * (size_t)width;
-    for (int c = 0; c < THUMB_WIDTH; c++) m.current[r * THUMB_WIDTH + c] = row[column[c]] | 0xFF000000u;
-  }
-  m.current_captured = true;
+  picture_sample_opaque(g_state_menu.current, THUMB_WIDTH, THUMB_HEIGHT, picture, width, height);
+  g_state_menu.current_captured = true;
 }
 
 extern "C" void field_thumbnail(const uint32_t* picture, int32_t width, int32_t height) {

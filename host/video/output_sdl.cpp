@@ -19,6 +19,12 @@ OutputRect g_lock = {0, 0, 0, 0};
 OutputRect g_viewport = {0, 0, 0, 0};
 SDL_Window* g_window = nullptr;
 bool g_locked = false;
+// This field's picture is written straight into the drawn window surface.
+SDL_Surface* g_direct = nullptr;
+// The last picture went straight to the surface, which still shows it; the
+// texture holds an older one.
+bool g_texture_behind = false;
+SDL_PixelFormat g_tex_format = SDL_PIXELFORMAT_ARGB8888;
 
 SDL_ScaleMode filter_mode() {
   return g_settings.linear_filtering ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_NEAREST;
@@ -29,9 +35,21 @@ void set_vsync(int v) {
   if (!SDL_SetRenderVSync(g_renderer, v) && v == -1) SDL_SetRenderVSync(g_renderer, 1);
 }
 
+// The pictures are ARGB8888, drawn opaque (no blending): onto a software
+// renderer's XRGB8888 window surface an XRGB8888 texture of the same pixels
+// is a plain row copy instead of a per-pixel conversion, and every read-back
+// and what is shown keep the same colours (the top byte is never shown, and
+// read-backs convert to ARGB8888 with it opaque either way).
+SDL_PixelFormat texture_format() {
+  const char* name = SDL_GetRendererName(g_renderer);
+  if (!name || SDL_strcmp(name, SDL_SOFTWARE_RENDERER) != 0) return SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* target = SDL_GetWindowSurface(g_window);
+  return target && target->format == SDL_PIXELFORMAT_XRGB8888 ? SDL_PIXELFORMAT_XRGB8888
+                                                               : SDL_PIXELFORMAT_ARGB8888;
+}
+
 bool make_texture(int32_t w, int32_t h) {
-  g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                w, h);
+  g_texture = SDL_CreateTexture(g_renderer, g_tex_format, SDL_TEXTUREACCESS_STREAMING, w, h);
   if (!g_texture) return false;
   g_tex_w = w;
   g_tex_h = h;
@@ -46,10 +64,44 @@ double guest_field_rate() {
   return HOST_DEFAULT_FIELD_RATE;
 }
 
+// The software renderer draws straight into the window surface: once its
+// queue is flushed, that surface holds the very pixels a read-back would
+// copy out. Capture reads only their colour bytes, which an XRGB8888 surface
+// keeps where ARGB8888 has them, so no copy or conversion is needed.
+SDL_Surface* drawn_window_surface() {
+  if (g_tex_format != SDL_PIXELFORMAT_XRGB8888 || SDL_GetRenderTarget(g_renderer)) return nullptr;
+  if (!SDL_FlushRenderer(g_renderer)) return nullptr;
+  SDL_Surface* surface = SDL_GetWindowSurface(g_window);
+  int out_w = 0, out_h = 0;
+  SDL_GetRenderOutputSize(g_renderer, &out_w, &out_h);
+  if (!surface || surface->format != SDL_PIXELFORMAT_XRGB8888 || surface->w != out_w || surface->h != out_h)
+    return nullptr;
+  return surface;
+}
+
+// A picture of the target's own size drawn over all of it is copied row for
+// row onto the software renderer's surface, byte for byte (same format, no
+// blending): it is written there in the first place instead, and the
+// texture is left for pictures that are scaled or placed.
+SDL_Surface* direct_target(int32_t width, int32_t height, const OutputRect& vp) {
+  if (vp.x != 0 || vp.y != 0 || vp.w != width || vp.h != height) return nullptr;
+  SDL_Surface* surface = drawn_window_surface();
+  if (!surface || surface->w != width || surface->h != height || !SDL_LockSurface(surface)) return nullptr;
+  return surface;
+}
+
 // Hands the render target to the capture writer when this field is wanted.
 void capture_read_back() {
   const uint32_t frame = g_host_field_counter;
   if (!capture_frame_wanted(frame)) return;
+  if (SDL_Surface* drawn = drawn_window_surface()) {
+    if (SDL_LockSurface(drawn)) {
+      capture_write_png((const uint32_t*)drawn->pixels, drawn->pitch, drawn->w, drawn->h, 0, 0, drawn->w,
+                        drawn->h, frame);
+      SDL_UnlockSurface(drawn);
+      return;
+    }
+  }
   SDL_Surface* shot = SDL_RenderReadPixels(g_renderer, nullptr);
   SDL_Surface* argb = shot;
   if (shot && shot->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -109,6 +161,7 @@ extern "C" bool sdl_output_init(SDL_Window* window) {
     printf("Renderer: %s (vsync=%d display_hz=%.3f simulation_hz=%.6f)\n", name ? name : "(unknown)",
            vsync, display_refresh_hz(), guest_field_rate());
   }
+  g_tex_format = texture_format();
   if (!make_texture(g_picture.width * (g_picture.hmul > 0 ? g_picture.hmul : 1), g_picture.height)) {
     printf("Failed to create texture: %s\n", SDL_GetError());
     fflush(stdout);
@@ -121,6 +174,9 @@ extern "C" void sdl_output_destroy(void) {
   if (g_texture) SDL_DestroyTexture(g_texture);
   g_texture = nullptr;
   g_tex_w = g_tex_h = 0;
+  g_tex_format = SDL_PIXELFORMAT_ARGB8888;
+  g_direct = nullptr;
+  g_texture_behind = false;
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   g_renderer = nullptr;
   g_window = nullptr;
@@ -161,6 +217,12 @@ extern "C" void sdl_output_acquire(int32_t width, int32_t height, uint32_t** pix
   }
   g_lock = {0, 0, width, height};
   g_viewport = vp;
+  g_direct = direct_target(width, height, vp);
+  if (g_direct) {
+    *pixels = (uint32_t*)g_direct->pixels;
+    *pitch = g_direct->pitch;
+    return;
+  }
   const SDL_Rect lock = {0, 0, width, height};
   void* p = nullptr;
   int pt = 0;
@@ -176,10 +238,29 @@ extern "C" void sdl_output_acquire(int32_t width, int32_t height, uint32_t** pix
 
 extern "C" void sdl_output_present(void) {
   if (!g_renderer) return;
-  if (g_texture && g_locked) SDL_UnlockTexture(g_texture);
+  const bool locked = g_texture && g_locked;
+  if (locked) SDL_UnlockTexture(g_texture);
   g_locked = false;
-  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-  SDL_RenderClear(g_renderer);
+  if (locked) g_texture_behind = false;
+  SDL_Surface* direct = g_direct;
+  g_direct = nullptr;
+  if (direct || (g_texture_behind && !locked)) {
+    if (direct) SDL_UnlockSurface(direct);
+    g_texture_behind = true;
+    if (capture_active()) capture_read_back();
+    SDL_RenderPresent(g_renderer);
+    return;
+  }
+  // The picture is drawn opaque: where it covers the whole target, clearing
+  // first would only be overwritten; the bars around a smaller one are black.
+  int out_w = 0, out_h = 0;
+  SDL_GetRenderOutputSize(g_renderer, &out_w, &out_h);
+  const bool covered = g_texture && g_viewport.x == 0 && g_viewport.y == 0 && g_viewport.w == out_w &&
+                       g_viewport.h == out_h;
+  if (!covered) {
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+  }
   if (g_texture) {
     const SDL_FRect src = {(float)g_lock.x, (float)g_lock.y, (float)g_lock.w, (float)g_lock.h};
     const SDL_FRect dst = {(float)g_viewport.x, (float)g_viewport.y, (float)g_viewport.w,

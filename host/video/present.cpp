@@ -399,12 +399,14 @@ extern "C" void present_picture(void) {
 
   const size_t bytes = (size_t)width * (size_t)height * 4;
   const bool small = bytes <= PRESENT_STAGING_LIMIT;
-  // Headless, with no overlay and no blending, the kept picture is the one
-  // shown: composed there once, it reaches the buffer in one copy.
-  const bool direct = g_headless && small && !(frame_blend_active() && g_blender) && grow(g_last, bytes / 4);
+  // Without blending the kept picture is the composed one: composed there
+  // once, it reaches the buffer in one copy. Headless it is the one shown;
+  // otherwise the HUD is drawn on the buffer after that copy, so the kept
+  // picture stays without it.
+  const bool direct = small && !(frame_blend_active() && g_blender) && grow(g_last, bytes / 4);
   const bool staged = !direct && small && grow(g_staging, bytes / 4);
   uint32_t* target = direct ? g_last.data() : staged ? g_staging.data() : buffer;
-  const int32_t target_pitch = direct || staged ? width * 4 : pitch;
+  int32_t target_pitch = direct || staged ? width * 4 : pitch;
   compose_picture_into(target, target_pitch);
 
   if (staged && frame_blend_active() && g_blender) {
@@ -420,6 +422,11 @@ extern "C" void present_picture(void) {
   if (direct) {
     g_last_w = width;
     g_last_h = height;
+    if (!g_headless) {
+      copy_rows(buffer, pitch, target, target_pitch, width, height);
+      target = buffer;
+      target_pitch = pitch;
+    }
   } else if (small && grow(g_last, bytes / 4)) {
     copy_rows(g_last.data(), width * 4, target, target_pitch, width, height);
     g_last_w = width;
@@ -449,7 +456,7 @@ extern "C" void present_picture(void) {
   if (g_source.ppu) framedump_ppu(frame, g_source.ppu());
   screenshots(target, target_pitch, width, height);
 
-  if (staged || direct) copy_rows(buffer, pitch, target, target_pitch, width, height);
+  if (staged || (direct && g_headless)) copy_rows(buffer, pitch, target, target_pitch, width, height);
   mark(3);
   if (g_compose_only) return;
   if (g_output_ops.present) g_output_ops.present();

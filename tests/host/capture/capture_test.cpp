@@ -205,6 +205,34 @@ TEST_F(CaptureTest, PngScalesTheSourceIntoTheDestinationRectangle) {
             "capture: 2 frames written, 0 audio samples, present size 6x4\n");
 }
 
+TEST_F(CaptureTest, PngOfACanvasWidePictureKeepsEveryColourByte) {
+  // Widths around the four-pixel step, rows padded past the picture, alpha
+  // bytes that must not leak into the colours.
+  for (const int32_t width : {1, 3, 4, 7, 9}) {
+    CaptureOptions o = opts();
+    const std::string dir = path("frames" + std::to_string(width));
+    o.png_dir = dir.c_str();
+    o.width = width;
+    o.height = 3;
+    ASSERT_TRUE(capture_start(&o));
+    const int32_t stride = width + 2;
+    std::vector<uint32_t> src((size_t)stride * 3);
+    for (size_t i = 0; i < src.size(); i++) src[i] = (uint32_t)(i * 0x9E3779B9u);
+    capture_write_png(src.data(), stride * 4, width, 3, 0, 0, 0, 0, 1);
+    uint32_t w, h;
+    const std::string raw = png_raw(read(dir + "/frame_000001.png"), &w, &h);
+    ASSERT_EQ(raw.size(), 3u * (1 + 3 * (size_t)width)) << width;
+    for (int32_t y = 0; y < 3; y++)
+      for (int32_t x = 0; x < width; x++) {
+        const size_t at = (size_t)y * (1 + 3 * (size_t)width) + 1 + (size_t)x * 3;
+        const uint32_t got = (uint32_t)(uint8_t)raw[at] << 16 | (uint32_t)(uint8_t)raw[at + 1] << 8 |
+                             (uint8_t)raw[at + 2];
+        EXPECT_EQ(got, src[(size_t)y * stride + x] & 0xFFFFFFu) << width << ": " << x << "," << y;
+      }
+    capture_finish();
+  }
+}
+
 TEST_F(CaptureTest, WavHoldsTheSamplesOfTheRange) {
   CaptureOptions o = opts();
   const std::string wav = path("a.wav");

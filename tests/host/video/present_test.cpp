@@ -442,6 +442,9 @@ TEST_F(PresentTest, HdLayerPreparedClearedWithTheHudAndHandedOver) {
       }
     // The picture itself has the HUD as drawn on it.
     EXPECT_EQ(g_fake.shown[(size_t)10 * 256 + 8], 0xFFABCDEFu) << c.name;
+    // The kept picture has none of it: in-between pictures draw it again.
+    int32_t lw, lh;
+    EXPECT_EQ(present_last_picture(&lw, &lh)[(size_t)10 * 256 + 8], g_ppu[(size_t)10 * 256 + 8]) << c.name;
     // Not handed over again by a later overlay drawing.
     overlays_draw(g_fake.buffer.data(), g_fake.pitch, 256, 224, 2);
     EXPECT_EQ(g_hd.calls, 1) << c.name;
