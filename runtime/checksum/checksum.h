@@ -22,8 +22,13 @@ uint32_t crc32_buffer(const void* data, size_t length);
 /* 1 while long inputs take the carry-less multiply path (the CPU has it and
  * the tables are not forced). */
 int crc32_folding_active(void);
-/* Test seam: 1 makes every input take the table path. */
+/* 1 while inputs of 8 KiB or more fold 256 bytes a round (512-bit
+ * carry-less multiply; the CPU has it and neither seam forbids it). */
+int crc32_wide_folding_active(void);
+/* Test seams: 1 makes every input take the table path; 1 keeps the folding
+ * path to 128-bit registers. */
 void crc32_force_tables(int on);
+void crc32_force_narrow(int on);
 
 /* ---- SHA-1 (FIPS 180-4), digest big-endian ------------------------------ */
 

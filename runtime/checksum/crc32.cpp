@@ -1,6 +1,7 @@
 // CRC-32: carry-less multiplication folding 64 bytes a round where the CPU
-// has it (chosen at run time), else slicing-by-8 over tables fixed at
-// compile time; short inputs and the tail of long ones take the tables.
+// has it (chosen at run time), 256 bytes a round over 512-bit registers
+// where it has those too, else slicing-by-8 over tables fixed at compile
+// time; short inputs and the tail of long ones take the tables.
 #include "runtime/checksum/checksum.h"
 
 #include <immintrin.h>
@@ -58,18 +59,16 @@ CRC_TARGET inline __m128i fold(__m128i x, __m128i k, __m128i next) {
   return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
 }
 
-// The raw register over a whole number of 16-byte blocks, at least four.
-CRC_TARGET uint32_t crc32_folded(uint32_t crc, const uint8_t* p, size_t blocks) {
+// The raw register from four 128-bit lanes over the blocks read so far and
+// the remaining whole 16-byte blocks.
+CRC_TARGET uint32_t crc32_fold_lanes(__m128i x0, __m128i x1, __m128i x2, __m128i x3, const uint8_t* p,
+                                     size_t blocks) {
   const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596ll, 0x154442bd4ll);
   const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009ell, 0x1751997d0ll);
   const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124ll);
   const __m128i poly = _mm_set_epi64x(0x1f7011641ll, 0x1db710641ll);
   const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
   auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
-  __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128((int)crc));
-  __m128i x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
-  p += 64;
-  blocks -= 4;
   for (; blocks >= 4; blocks -= 4, p += 64) {
     x0 = fold(x0, k1k2, load(p));
     x1 = fold(x1, k1k2, load(p + 16));
@@ -89,24 +88,83 @@ CRC_TARGET uint32_t crc32_folded(uint32_t crc, const uint8_t* p, size_t blocks) 
   return (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(_mm_xor_si128(x, t), 4));
 }
 
+// The raw register over a whole number of 16-byte blocks, at least four.
+CRC_TARGET uint32_t crc32_folded(uint32_t crc, const uint8_t* p, size_t blocks) {
+  auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+  const __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128((int)crc));
+  return crc32_fold_lanes(x0, load(p + 16), load(p + 32), load(p + 48), p + 64, blocks - 4);
+}
+
+#define CRC_WIDE_TARGET __attribute__((target("avx512f,avx512bw,vpclmulqdq,pclmul,sse2")))
+
+CRC_WIDE_TARGET inline __m512i fold_wide(__m512i x, __m512i k, __m512i next) {
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11),
+                                   next, 0x96);
+}
+
+// The same over at least 32 blocks: four 512-bit registers (sixteen 128-bit
+// lanes) fold 256 bytes a round, then fold into one register whose four lanes
+// are the narrow path's four.
+CRC_WIDE_TARGET uint32_t crc32_folded_wide(uint32_t crc, const uint8_t* p, size_t blocks) {
+  // x^(2048+32) and x^(2048-32) mod P, then the 512-bit distance's pair.
+  const __m512i k2048 = _mm512_set_epi64(0x1322d1430ll, 0x11542778all, 0x1322d1430ll, 0x11542778all, 0x1322d1430ll,
+                                         0x11542778all, 0x1322d1430ll, 0x11542778all);
+  const __m512i k512 = _mm512_set_epi64(0x1c6e41596ll, 0x154442bd4ll, 0x1c6e41596ll, 0x154442bd4ll, 0x1c6e41596ll,
+                                        0x154442bd4ll, 0x1c6e41596ll, 0x154442bd4ll);
+  __m512i z0 = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_set_epi64(0, 0, 0, 0, 0, 0, 0, (long long)crc));
+  __m512i z1 = _mm512_loadu_si512(p + 64), z2 = _mm512_loadu_si512(p + 128), z3 = _mm512_loadu_si512(p + 192);
+  p += 256;
+  blocks -= 16;
+  for (; blocks >= 16; blocks -= 16, p += 256) {
+    z0 = fold_wide(z0, k2048, _mm512_loadu_si512(p));
+    z1 = fold_wide(z1, k2048, _mm512_loadu_si512(p + 64));
+    z2 = fold_wide(z2, k2048, _mm512_loadu_si512(p + 128));
+    z3 = fold_wide(z3, k2048, _mm512_loadu_si512(p + 192));
+  }
+  z1 = fold_wide(z0, k512, z1);
+  z2 = fold_wide(z1, k512, z2);
+  z3 = fold_wide(z2, k512, z3);
+  alignas(64) uint8_t lanes[64];
+  _mm512_store_si512(lanes, z3);
+  auto lane = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 16 * i)); };
+  return crc32_fold_lanes(lane(0), lane(1), lane(2), lane(3), p, blocks);
+}
+
 bool cpu_folds() {
   static const bool yes = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
   return yes;
 }
 
+bool cpu_folds_wide() {
+  static const bool yes = cpu_folds() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("vpclmulqdq");
+  return yes;
+}
+
+constexpr size_t kWideFrom = 8192;
+
 std::atomic<bool> g_tables_only{false};
+std::atomic<bool> g_narrow_only{false};
 
 }  // namespace
 
 extern "C" void crc32_force_tables(int on) { g_tables_only.store(on != 0, std::memory_order_relaxed); }
+extern "C" void crc32_force_narrow(int on) { g_narrow_only.store(on != 0, std::memory_order_relaxed); }
 
 extern "C" int crc32_folding_active(void) { return cpu_folds() && !g_tables_only.load(std::memory_order_relaxed); }
+
+extern "C" int crc32_wide_folding_active(void) {
+  return crc32_folding_active() && cpu_folds_wide() && !g_narrow_only.load(std::memory_order_relaxed);
+}
 
 extern "C" uint32_t crc32_update(uint32_t crc, const void* data, size_t length) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
   if (length >= 64 && crc32_folding_active()) {
     const size_t blocks = length / 16;
-    crc = crc32_folded(crc, p, blocks);
+    // The 512-bit registers repay their start-up only over longer inputs:
+    // below 8 KiB the 128-bit lanes measure faster.
+    crc = length >= kWideFrom && crc32_wide_folding_active() ? crc32_folded_wide(crc, p, blocks)
+                                                             : crc32_folded(crc, p, blocks);
     p += blocks * 16;
     length -= blocks * 16;
   }

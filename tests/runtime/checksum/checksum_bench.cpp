@@ -18,7 +18,7 @@ void BM_Crc32(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(crc32_buffer(data.data(), data.size()));
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_Crc32)->Arg(4 << 10)->Arg(4 << 20);
+BENCHMARK(BM_Crc32)->Arg(4 << 10)->Arg(16 << 10)->Arg(64 << 10)->Arg(1238575)->Arg(4 << 20);
 
 void BM_Sha256(benchmark::State& state) {
   auto data = bench_data(size_t(state.range(0)));

@@ -162,30 +162,39 @@ TEST(Crc32, MatchesZlibOnRandomBuffersAtEveryAlignment) {
   }
 }
 
-// Both paths against zlib: lengths around the folded path's 64-byte lanes,
-// its 16-byte blocks and its table tail, at every offset of a block.
+// Every path against zlib: lengths around the wide path's start and its
+// 256-byte rounds, the folded path's 64-byte lanes, its 16-byte blocks and
+// its table tail, at every offset of a block.
 TEST(Crc32, FoldedAndTablePathsMatchZlib) {
   std::mt19937 rng(777);
-  std::vector<uint8_t> data(5000);
+  std::vector<uint8_t> data(9000);
   for (auto& b : data) b = uint8_t(rng());
-  for (int tables : {0, 1}) {
-    crc32_force_tables(tables);
-    if (!tables) std::printf("folded path %s\n", crc32_folding_active() ? "active" : "not available");
-    for (size_t length : {63u, 64u, 65u, 79u, 80u, 127u, 128u, 129u, 143u, 191u, 192u, 257u, 4099u}) {
+  // 0: whatever the CPU has; 1: 128-bit folding only; 2: the tables.
+  auto force = [](int path) {
+    crc32_force_narrow(path == 1);
+    crc32_force_tables(path == 2);
+  };
+  for (int path : {0, 1, 2}) {
+    force(path);
+    if (!path)
+      std::printf("folded path %s, wide path %s\n", crc32_folding_active() ? "active" : "not available",
+                  crc32_wide_folding_active() ? "active" : "not available");
+    for (size_t length : {63u, 64u, 65u, 79u, 80u, 127u, 128u, 129u, 143u, 191u, 192u, 257u, 511u, 512u, 513u,
+                          527u, 767u, 4099u, 8191u, 8192u, 8193u, 8207u, 8447u, 8448u, 8975u}) {
       for (size_t offset = 0; offset < 16; ++offset) {
         const uint8_t* p = data.data() + offset;
         ASSERT_EQ(crc32_buffer(p, length), uint32_t(::crc32(0L, p, uInt(length))))
-            << "length " << length << " offset " << offset << " tables " << tables;
+            << "length " << length << " offset " << offset << " path " << path;
         // A register that is not the start value goes into the first block.
         const uint32_t reg = crc32_update(0x12345678u, p, length);
-        crc32_force_tables(1);
+        force(2);
         const uint32_t want = crc32_update(0x12345678u, p, length);
-        crc32_force_tables(tables);
-        ASSERT_EQ(reg, want) << "length " << length << " offset " << offset;
+        force(path);
+        ASSERT_EQ(reg, want) << "length " << length << " offset " << offset << " path " << path;
       }
     }
   }
-  crc32_force_tables(0);
+  force(0);
 }
 
 // The SHA-instruction path against the portable one: lengths around the
