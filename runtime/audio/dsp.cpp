@@ -140,6 +140,13 @@ static void mix_cache_voice(Dsp* d, int v);
 static void mix_cache_rebuild(Dsp* d);
 static void fir_cache_rebuild(Dsp* d);
 
+/* Voices 1-7 with pitch modulation (voice 0 has none to take). */
+static void pmon_cache_rebuild(Dsp* d) {
+  uint8_t m = 0;
+  for (int v = 1; v < 8; ++v) m |= (uint8_t)((d->voices[v].pmon != 0) << v);
+  d->pmon_voices = m;
+}
+
 static inline uint16_t rate(uint8_t index) { return dsp_rate_period[index & 31]; }
 
 /* ADSR1, ADSR2 or GAIN (r = 5, 6, 7) into the voice's envelope fields. */
@@ -226,6 +233,7 @@ void dsp_reset(Dsp* d) {
   memset(&d->miss, 0, sizeof d->miss);
   mix_cache_rebuild(d);
   fir_cache_rebuild(d);
+  pmon_cache_rebuild(d);
   dsp_step_core_reset(d);
 }
 
@@ -287,6 +295,7 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
         case 0: g->efb = (int8_t)value; break;
         case 2:
           for (int i = 0; i < 8; ++i) d->voices[i].pmon = (value >> i) & 1;
+          pmon_cache_rebuild(d);
           break;
         case 3:
           for (int i = 0; i < 8; ++i) d->voices[i].non = (value >> i) & 1;
@@ -788,17 +797,71 @@ static inline __m128i mix_voice(__m128i acc, int output, const int16_t* volume) 
   return add_clamp16(acc, _mm_srai_epi32(p, 6));
 }
 
-/* The voices of one native sample. Poll: this sample polls KON/KOFF;
- * Global: rate periods fire from the global counter. */
+/* What one sample does to a voice before its input sample is read: key-on
+ * delay, block refresh and advance, ENDX, KON/KOFF poll and envelope. The
+ * voice's output is then envelope_level times its input sample: the
+ * interpolation at the pitch counter, the noise, or (*forced true) the
+ * value left in *sample, read from the block before a key-on cleared it.
+ * `step` is the pitch after modulation. The level is 0 on every path that
+ * leaves the voice silent for this sample. */
+struct VoiceLoopState {
+  PeriodMemo memo;
+  uint8_t endx_set, endx_clear;
+  int endx_at;
+  uint8_t kon_delay;
+};
+
 template <bool Global, bool Poll>
-static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out) {
-  const DspKnobs* k = dsp_knobs();
-  DspNativeGlobals* g = &d->g;
-  /* ENDX changes are gathered and stored after the loop. */
-  uint8_t endx_set = 0, endx_clear = 0;
-  PeriodMemo memo = {0x10000u, false};
-  const int endx_at = k->endx_at;
-  const uint8_t kon_delay = k->kon_delay;
+static inline __attribute__((always_inline)) void voice_control(Dsp* d, int v, int step, VoiceLoopState* st,
+                                                                int* sample, bool* forced) {
+  DspVoice* voice = &d->voices[v];
+  const uint8_t bit = (uint8_t)(1 << v);
+  const uint8_t delay = d->kon_delay[v];
+  if (__builtin_expect(delay != 0, 0)) {
+    voice->envelope_level = 0;
+    voice->last_step = 0;
+    d->kon_delay[v] = (uint8_t)(delay - 1);
+    if (delay == 1) {
+      voice->pitch_counter = 0;
+      load_block(d, v);
+    }
+    return;
+  }
+  if ((d->miss.block_loaded & bit) && !block_unchanged(d, v)) live_refresh(d, v);
+  const uint32_t sum = (uint32_t)voice->pitch_counter + (uint32_t)step;
+  voice->last_step = (uint16_t)step;
+  voice->pitch_counter = (uint16_t)sum;
+  if (sum > 0xFFFF) load_block(d, v);
+  const uint16_t counter = voice->pitch_counter;
+  if (__builtin_expect(d->endx_pending[v] != 0, 0) && (counter >> 12) >= st->endx_at) {
+    st->endx_set |= bit;
+    d->endx_pending[v] = 0;
+  }
+  if (Poll) {
+    if (voice->koff) {
+      voice->envelope_mode = DSP_ENV_RELEASE;
+    } else if (voice->kon_pending) {
+      if (!st->kon_delay) {
+        *sample = voice_sample(&d->g, voice, counter);
+        *forced = true;
+      }
+      key_on(d, v);
+      if (st->kon_delay) {
+        d->kon_delay[v] = st->kon_delay;
+        st->endx_clear |= bit;
+        st->endx_set &= (uint8_t)~bit;
+        d->endx_pending[v] = 0;
+        return;
+      }
+    }
+  }
+  envelope_step<Global>(d, voice, &st->memo);
+}
+
+/* The voices one after another, for samples where a voice's pitch is
+ * modulated by the output of the voice before it. */
+template <bool Global, bool Poll>
+static __m128i __attribute__((noinline)) run_voices_serial(Dsp* d, VoiceLoopState* st) {
   int prev_output = 0;
   __m128i mix = _mm_setzero_si128(); /* left, right, echo left, echo right */
   /* ENVX and OUTX by voice, stored after the loop: byte stores into the
@@ -806,74 +869,168 @@ static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out
   uint16_t envx_outx[8];
   for (int v = 0; v < 8; ++v) {
     DspVoice* voice = &d->voices[v];
-    const uint8_t bit = (uint8_t)(1 << v);
+    int step = voice->pitch;
+    if (v > 0 && voice->pmon) {
+      step = (((prev_output >> 4) + 1024) * step) >> 10;
+      step = step > 16383 ? 16383 : step < 0 ? 0 : step;
+    }
+    int sample = 0;
+    bool forced = false;
+    voice_control<Global, Poll>(d, v, step, st, &sample, &forced);
+    const int level = voice->envelope_level;
     uint8_t envx = 0, outx = 0;
     int output = 0;
-    do {
-      const uint8_t delay = d->kon_delay[v];
-      if (__builtin_expect(delay != 0, 0)) {
-        voice->envelope_level = 0;
-        voice->last_step = 0;
-        d->kon_delay[v] = (uint8_t)(delay - 1);
-        if (delay == 1) {
-          voice->pitch_counter = 0;
-          load_block(d, v);
-        }
-        break;
-      }
-      int step = voice->pitch;
-      if (v > 0 && voice->pmon) {
-        step = (((prev_output >> 4) + 1024) * step) >> 10;
-        step = step > 16383 ? 16383 : step < 0 ? 0 : step;
-      }
-      if ((d->miss.block_loaded & bit) && !block_unchanged(d, v)) live_refresh(d, v);
-      const uint32_t sum = (uint32_t)voice->pitch_counter + (uint32_t)step;
-      voice->last_step = (uint16_t)step;
-      voice->pitch_counter = (uint16_t)sum;
-      if (sum > 0xFFFF) load_block(d, v);
-      const uint16_t counter = voice->pitch_counter;
-      if (__builtin_expect(d->endx_pending[v] != 0, 0) && (counter >> 12) >= endx_at) {
-        endx_set |= bit;
-        d->endx_pending[v] = 0;
-      }
-      /* The sample is read from the block as it stands before a key-on;
-       * a voice whose envelope ends at 0 needs none. */
-      int sample = 0;
-      bool have_sample = false;
-      if (Poll) {
-        if (voice->koff) {
-          voice->envelope_mode = DSP_ENV_RELEASE;
-        } else if (voice->kon_pending) {
-          if (!kon_delay) {
-            sample = voice_sample(g, voice, counter);
-            have_sample = true;
-          }
-          key_on(d, v);
-          if (kon_delay) {
-            d->kon_delay[v] = kon_delay;
-            endx_clear |= bit;
-            endx_set &= (uint8_t)~bit;
-            d->endx_pending[v] = 0;
-            break;
-          }
-        }
-      }
-      envelope_step<Global>(d, voice, &memo);
-      const int level = voice->envelope_level;
-      if (level == 0) break; /* ENVX, OUTX and the output are 0 */
-      if (!have_sample) sample = voice_sample(g, voice, counter);
+    if (level != 0) { /* else ENVX, OUTX and the output are 0 */
+      if (!forced) sample = voice_sample(&d->g, voice, voice->pitch_counter);
       envx = (uint8_t)(level >> 4);
       outx = (uint8_t)((level * sample) >> 18);
       output = (int16_t)((level * sample) >> 11);
-    } while (0);
+    }
     voice->output = (int16_t)output;
     if (output) mix = mix_voice(mix, output, d->mix_volume[v]); /* 0 adds nothing */
     prev_output = output;
     envx_outx[v] = (uint16_t)(envx | outx << 8);
   }
   for (int v = 0; v < 8; ++v) memcpy(&d->registers[v * 16 + 8], &envx_outx[v], 2);
-  *endx_set_out = endx_set;
-  *endx_clear_out = endx_clear;
+  return mix;
+}
+
+/* Four 32-bit lanes of each of a, b, c, e (one voice each) regrouped by
+ * lane: out[j] holds lane j of a, b, c and e. */
+static inline void transpose4(__m128i a, __m128i b, __m128i c, __m128i e, __m128i out[4]) {
+  const __m128i ab_lo = _mm_unpacklo_epi32(a, b), ce_lo = _mm_unpacklo_epi32(c, e);
+  const __m128i ab_hi = _mm_unpackhi_epi32(a, b), ce_hi = _mm_unpackhi_epi32(c, e);
+  out[0] = _mm_unpacklo_epi64(ab_lo, ce_lo);
+  out[1] = _mm_unpackhi_epi64(ab_lo, ce_lo);
+  out[2] = _mm_unpacklo_epi64(ab_hi, ce_hi);
+  out[3] = _mm_unpackhi_epi64(ab_hi, ce_hi);
+}
+
+/* The four tap products of two voices (weights and samples of voice p in
+ * the low half, of voice p + 1 in the high half), each shifted down by 10. */
+static inline void gauss_taps2(const int16_t* w0, const int16_t* s0, const int16_t* w1, const int16_t* s1,
+                               __m128i* t0, __m128i* t1) {
+  const __m128i w = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)w0), _mm_loadl_epi64((const __m128i*)w1));
+  const __m128i s = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)s0), _mm_loadl_epi64((const __m128i*)s1));
+  const __m128i lo = _mm_mullo_epi16(w, s), hi = _mm_mulhi_epi16(w, s);
+  *t0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 10);
+  *t1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 10);
+}
+
+/* gauss_sample of four voices at once, one 32-bit lane each. */
+static inline __m128i gauss_sample4(const int16_t* const* w, const int16_t* const* s) {
+  __m128i p0, p1, p2, p3, t[4];
+  gauss_taps2(w[0], s[0], w[1], s[1], &p0, &p1);
+  gauss_taps2(w[2], s[2], w[3], s[3], &p2, &p3);
+  transpose4(p0, p1, p2, p3, t);
+  const __m128i first3 = _mm_add_epi32(_mm_add_epi32(t[0], t[1]), t[2]);
+  const __m128i wrapped = _mm_srai_epi32(_mm_slli_epi32(first3, 16), 16);
+  return _mm_add_epi32(wrapped, t[3]);
+}
+
+/* The product of 16-bit lanes a and b, shifted down by n, in two vectors of
+ * four 32-bit lanes (lanes 0-3, lanes 4-7). */
+static inline void mul_shift32(__m128i a, __m128i b, int n, __m128i* lo4, __m128i* hi4) {
+  const __m128i lo = _mm_mullo_epi16(a, b), hi = _mm_mulhi_epi16(a, b);
+  *lo4 = _mm_sra_epi32(_mm_unpacklo_epi16(lo, hi), _mm_cvtsi32_si128(n));
+  *hi4 = _mm_sra_epi32(_mm_unpackhi_epi16(lo, hi), _mm_cvtsi32_si128(n));
+}
+
+/* The voices when none is pitch-modulated, so none depends on another:
+ * each voice's control runs first, then the eight interpolations, outputs,
+ * ENVX/OUTX and mix contributions are computed side by side, and the mix
+ * is accumulated in voice order with the same clamps as one at a time. */
+template <bool Global, bool Poll>
+static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
+  const int16_t* weights[8];
+  const int16_t* samples[8];
+  alignas(16) int16_t level[8];
+  alignas(16) int16_t forced_value[8];
+  uint8_t forced_mask = 0;
+  unsigned level_or = 0;
+  for (int v = 0; v < 8; ++v) {
+    DspVoice* voice = &d->voices[v];
+    int sample = 0;
+    bool forced = false;
+    voice_control<Global, Poll>(d, v, voice->pitch, st, &sample, &forced);
+    const uint16_t counter = voice->pitch_counter;
+    /* A silent voice's window is read too: its level of 0 makes it 0. */
+    weights[v] = gauss_by_phase[(counter >> 4) & 255];
+    samples[v] = &voice->samples[counter >> 12];
+    const unsigned lv = voice->envelope_level;
+    level[v] = (int16_t)lv;
+    level_or |= lv;
+    if (__builtin_expect(forced || voice->non, 0)) {
+      forced_value[v] = (int16_t)(forced ? sample : d->g.noise);
+      forced_mask |= (uint8_t)(1 << v);
+    }
+  }
+  /* The interpolations, clamped to 16 bits by the pack, then halved. */
+  __m128i in = _mm_srai_epi16(_mm_packs_epi32(gauss_sample4(weights, samples), gauss_sample4(weights + 4, samples + 4)), 1);
+  if (__builtin_expect(forced_mask != 0, 0)) {
+    alignas(16) int16_t lanes[8];
+    _mm_store_si128((__m128i*)lanes, in);
+    for (int v = 0; v < 8; ++v)
+      if (forced_mask & (1 << v)) lanes[v] = forced_value[v];
+    in = _mm_load_si128((const __m128i*)lanes);
+  }
+  if (__builtin_expect(level_or > 2047, 0)) {
+    /* A loaded state's level beyond 11 bits: the products need the
+     * voice-at-a-time forms. */
+    alignas(16) int16_t lanes[8];
+    _mm_store_si128((__m128i*)lanes, in);
+    __m128i mix = _mm_setzero_si128();
+    for (int v = 0; v < 8; ++v) {
+      const int lv = d->voices[v].envelope_level;
+      const int output = lv ? (int16_t)((lv * lanes[v]) >> 11) : 0;
+      const uint8_t outx = lv ? (uint8_t)((lv * lanes[v]) >> 18) : 0;
+      d->voices[v].output = (int16_t)output;
+      if (output) mix = mix_voice(mix, output, d->mix_volume[v]);
+      d->registers[v * 16 + 8] = (uint8_t)(lv >> 4);
+      d->registers[v * 16 + 9] = outx;
+    }
+    return mix;
+  }
+  /* Levels of at most 11 bits times samples of at most 15 give outputs
+   * within 16 bits: the pack is exact, and OUTX is the output >> 7. */
+  const __m128i lv = _mm_load_si128((const __m128i*)level);
+  __m128i o_lo, o_hi;
+  mul_shift32(lv, in, 11, &o_lo, &o_hi);
+  const __m128i out = _mm_packs_epi32(o_lo, o_hi);
+  const __m128i envx_outx = _mm_or_si128(_mm_srli_epi16(lv, 4), _mm_slli_epi16(_mm_srai_epi16(out, 7), 8));
+  alignas(16) int16_t outputs[8];
+  alignas(16) uint16_t registers89[8];
+  _mm_store_si128((__m128i*)outputs, out);
+  _mm_store_si128((__m128i*)registers89, envx_outx);
+  /* Each voice's output times its four volumes (left, right, echo left,
+   * echo right), two voices per vector; a 0 output adds 0, as skipped. */
+  const __m128i o2 = _mm_unpacklo_epi16(out, out), o2_hi = _mm_unpackhi_epi16(out, out);
+  const __m128i o4[4] = {_mm_unpacklo_epi32(o2, o2), _mm_unpackhi_epi32(o2, o2), _mm_unpacklo_epi32(o2_hi, o2_hi),
+                         _mm_unpackhi_epi32(o2_hi, o2_hi)};
+  __m128i mix = _mm_setzero_si128();
+  for (int p = 0; p < 4; ++p) {
+    const __m128i vol = _mm_loadu_si128((const __m128i*)d->mix_volume[2 * p]);
+    __m128i c0, c1;
+    mul_shift32(o4[p], vol, 6, &c0, &c1);
+    mix = add_clamp16(add_clamp16(mix, c0), c1);
+  }
+  for (int v = 0; v < 8; ++v) {
+    d->voices[v].output = outputs[v];
+    memcpy(&d->registers[v * 16 + 8], &registers89[v], 2);
+  }
+  return mix;
+}
+
+/* The voices of one native sample. Poll: this sample polls KON/KOFF;
+ * Global: rate periods fire from the global counter. */
+template <bool Global, bool Poll>
+static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out) {
+  const DspKnobs* k = dsp_knobs();
+  /* ENDX changes are gathered and stored after the loop. */
+  VoiceLoopState st = {{0x10000u, false}, 0, 0, k->endx_at, k->kon_delay};
+  const __m128i mix = d->pmon_voices ? run_voices_serial<Global, Poll>(d, &st) : run_voices_batched<Global, Poll>(d, &st);
+  *endx_set_out = st.endx_set;
+  *endx_clear_out = st.endx_clear;
   return mix;
 }
 
@@ -954,5 +1111,6 @@ void dsp_state(Dsp* d, StateStream* s) {
   /* Also after a failed load: the fields may be partly loaded. */
   mix_cache_rebuild(d);
   fir_cache_rebuild(d);
+  pmon_cache_rebuild(d);
   if (!s->failed) dsp_step_core_after_load(d);
 }

@@ -92,8 +92,16 @@ void fill_aram(std::mt19937& rng, std::vector<uint8_t>& aram, uint16_t dir) {
   }
 }
 
+// How a case draws its writes. Without pitch modulation the mixer takes
+// its voices side by side instead of one after another; wide levels are
+// what a loaded state may hold (past the 11 bits a run produces).
+struct CaseKind {
+  bool pitch_modulation = true;
+  bool wide_levels = false;
+};
+
 // A register write drawn with weights that keep the voices mostly audible.
-void random_write(std::mt19937& rng, uint8_t* reg, uint8_t* value) {
+void random_write(std::mt19937& rng, const CaseKind& kind, uint8_t* reg, uint8_t* value) {
   const int pick = (int)(rng() % 100);
   const uint8_t v = (uint8_t)(rng() % 8);
   uint8_t r, x = (uint8_t)rng();
@@ -111,6 +119,7 @@ void random_write(std::mt19937& rng, uint8_t* reg, uint8_t* value) {
     if (rng() % 4) x &= 0xBF;
   } else if (pick < 65) {
     r = 0x2D;                             // PMON
+    if (!kind.pitch_modulation) x &= 1;   // voice 0's bit: no voice before it
   } else if (pick < 68) {
     r = 0x3D;                             // NON
   } else if (pick < 72) {
@@ -139,7 +148,7 @@ void random_write(std::mt19937& rng, uint8_t* reg, uint8_t* value) {
   *value = x;
 }
 
-void run_case(int seed, int samples) {
+void run_case(int seed, int samples, const CaseKind& kind = CaseKind()) {
   std::mt19937 rng((uint32_t)seed);
   Side a, b;
   const uint16_t dir = 0x1000;
@@ -168,8 +177,14 @@ void run_case(int seed, int samples) {
   for (int i = 0; i < samples; ++i) {
     if (rng() % 16 == 0) {
       uint8_t r, x;
-      random_write(rng, &r, &x);
+      random_write(rng, kind, &r, &x);
       write(r, x);
+    }
+    if (kind.wide_levels && rng() % 512 == 0) {
+      const int v = (int)(rng() % 8);
+      const uint16_t level = (uint16_t)(2048 + rng() % 63488);
+      a.d->voices[v].envelope_level = level;
+      b.d->voices[v].envelope_level = level;
     }
     if (rng() % 64 == 0) {
       // A poke into the block a voice is playing, or next to it.
@@ -221,6 +236,17 @@ TEST(DspDifferential, FastPathMatchesScalarModel) {
   ASSERT_TRUE(g_env);
   for (int seed = 1; seed <= 12; ++seed) {
     run_case(seed, 12000);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(DspDifferential, FastPathMatchesScalarModelWithoutPitchModulation) {
+  ASSERT_TRUE(g_env);
+  CaseKind kind;
+  kind.pitch_modulation = false;
+  for (int seed = 101; seed <= 112; ++seed) {
+    kind.wide_levels = seed % 2 == 0;
+    run_case(seed, 12000, kind);
     if (HasFailure()) return;
   }
 }
