@@ -140,11 +140,16 @@ static void mix_cache_voice(Dsp* d, int v);
 static void mix_cache_rebuild(Dsp* d);
 static void fir_cache_rebuild(Dsp* d);
 
-/* Voices 1-7 with pitch modulation (voice 0 has none to take). */
-static void pmon_cache_rebuild(Dsp* d) {
-  uint8_t m = 0;
-  for (int v = 1; v < 8; ++v) m |= (uint8_t)((d->voices[v].pmon != 0) << v);
-  d->pmon_voices = m;
+/* The voices with pitch modulation (1-7: voice 0 has none to take) and
+ * those on noise. */
+static void voice_mask_rebuild(Dsp* d) {
+  uint8_t pmon = 0, non = 0;
+  for (int v = 0; v < 8; ++v) {
+    if (v > 0 && d->voices[v].pmon) pmon |= (uint8_t)(1 << v);
+    if (d->voices[v].non) non |= (uint8_t)(1 << v);
+  }
+  d->pmon_voices = pmon;
+  d->non_voices = non;
 }
 
 static inline uint16_t rate(uint8_t index) { return dsp_rate_period[index & 31]; }
@@ -233,7 +238,7 @@ void dsp_reset(Dsp* d) {
   memset(&d->miss, 0, sizeof d->miss);
   mix_cache_rebuild(d);
   fir_cache_rebuild(d);
-  pmon_cache_rebuild(d);
+  voice_mask_rebuild(d);
   dsp_step_core_reset(d);
 }
 
@@ -295,10 +300,11 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
         case 0: g->efb = (int8_t)value; break;
         case 2:
           for (int i = 0; i < 8; ++i) d->voices[i].pmon = (value >> i) & 1;
-          pmon_cache_rebuild(d);
+          voice_mask_rebuild(d);
           break;
         case 3:
           for (int i = 0; i < 8; ++i) d->voices[i].non = (value >> i) & 1;
+          voice_mask_rebuild(d);
           break;
         case 4:
           for (int i = 0; i < 8; ++i) d->voices[i].eon = (value >> i) & 1;
@@ -438,18 +444,6 @@ static void fill_record(Dsp* d, int v, DspMissRecord* r) {
   memcpy(r->old_bytes, d->miss.block_snapshot[v], 9);
   copy_block(d->aram, r->block_address, r->new_bytes);
   r->frame = dsp_services.frame_number ? dsp_services.frame_number() : 0;
-}
-
-/* The common case of the check below, kept inline in the mixer: the block
- * does not wrap and is unchanged. */
-static inline bool block_unchanged(const Dsp* d, int v) {
-  uint16_t base = (uint16_t)(d->voices[v].brr_address - 9);
-  if (base > 0xFFF7) return false;
-  const uint8_t* snap = d->miss.block_snapshot[v];
-  uint64_t a, b;
-  memcpy(&a, d->aram + base, 8);
-  memcpy(&b, snap, 8);
-  return a == b && d->aram[base + 8] == snap[8];
 }
 
 /* Step c: the game rewrote bytes of the block the voice is playing. */
@@ -679,8 +673,27 @@ static inline bool period_fires_memo(const Dsp* d, PeriodMemo* m, uint16_t perio
   return m->fires;
 }
 
+/* The four envelope bytes of a voice in one load: mode, use_gain,
+ * gain_shape, direct_gain (lowest first). */
+static_assert(offsetof(DspVoice, use_gain) == offsetof(DspVoice, envelope_mode) + 1 &&
+                  offsetof(DspVoice, gain_shape) == offsetof(DspVoice, envelope_mode) + 2 &&
+                  offsetof(DspVoice, direct_gain) == offsetof(DspVoice, envelope_mode) + 3,
+              "envelope bytes side by side");
+static inline uint32_t envelope_bytes(const DspVoice* voice) {
+  uint32_t x;
+  memcpy(&x, (const uint8_t*)voice + offsetof(DspVoice, envelope_mode), 4);
+  return x;
+}
+
 template <bool Global>
 static inline __attribute__((always_inline)) void envelope_step(Dsp* d, DspVoice* voice, PeriodMemo* memo) {
+  /* The common case in one test: direct GAIN (use_gain and direct_gain 1)
+   * outside release and soft reset. */
+  const uint32_t bytes = envelope_bytes(voice);
+  if ((bytes & 0xFF00FF00u) == 0x01000100u && (uint8_t)bytes != DSP_ENV_RELEASE && !d->g.soft_reset) {
+    voice->envelope_level = voice->direct_gain_level;
+    return;
+  }
   int level = voice->envelope_level;
   if (d->g.soft_reset) {
     voice->envelope_mode = DSP_ENV_RELEASE;
@@ -800,22 +813,35 @@ static inline __m128i mix_voice(__m128i acc, int output, const int16_t* volume) 
 /* What one sample does to a voice before its input sample is read: key-on
  * delay, block refresh and advance, ENDX, KON/KOFF poll and envelope. The
  * voice's output is then envelope_level times its input sample: the
- * interpolation at the pitch counter, the noise, or (*forced true) the
- * value left in *sample, read from the block before a key-on cleared it.
- * `step` is the pitch after modulation. The level is 0 on every path that
- * leaves the voice silent for this sample. */
+ * interpolation at the pitch counter, the noise, or (bit v of forced_mask)
+ * forced_value[v], read from the block before a key-on cleared it. `step`
+ * is the pitch after modulation. The level is 0 on every path that leaves
+ * the voice silent for this sample. */
 struct VoiceLoopState {
   PeriodMemo memo;
   uint8_t endx_set, endx_clear;
-  int endx_at;
+  uint8_t forced_mask;
   uint8_t kon_delay;
+  int endx_at;
+  int16_t forced_value[8];
 };
 
+/* Whether the block voice v plays is still the one decoded (false also for
+ * a block that wraps, which live_refresh compares byte by byte). */
+static inline bool block_unchanged(const uint8_t* aram, const Dsp* d, int v) {
+  const uint16_t base = (uint16_t)(d->voices[v].brr_address - 9);
+  if (base > 0xFFF7) return false;
+  const uint8_t* snap = d->miss.block_snapshot[v];
+  uint64_t a, b;
+  memcpy(&a, aram + base, 8);
+  memcpy(&b, snap, 8);
+  return ((a ^ b) | (uint8_t)(aram[base + 8] ^ snap[8])) == 0;
+}
+
 template <bool Global, bool Poll>
-static inline __attribute__((always_inline)) void voice_control(Dsp* d, int v, int step, VoiceLoopState* st,
-                                                                int* sample, bool* forced) {
+static inline __attribute__((always_inline)) void voice_control(Dsp* d, const uint8_t* aram, int v, uint8_t bit,
+                                                                int step, VoiceLoopState* st) {
   DspVoice* voice = &d->voices[v];
-  const uint8_t bit = (uint8_t)(1 << v);
   const uint8_t delay = d->kon_delay[v];
   if (__builtin_expect(delay != 0, 0)) {
     voice->envelope_level = 0;
@@ -827,7 +853,7 @@ static inline __attribute__((always_inline)) void voice_control(Dsp* d, int v, i
     }
     return;
   }
-  if ((d->miss.block_loaded & bit) && !block_unchanged(d, v)) live_refresh(d, v);
+  if ((d->miss.block_loaded & bit) && !block_unchanged(aram, d, v)) live_refresh(d, v);
   const uint32_t sum = (uint32_t)voice->pitch_counter + (uint32_t)step;
   voice->last_step = (uint16_t)step;
   voice->pitch_counter = (uint16_t)sum;
@@ -837,13 +863,16 @@ static inline __attribute__((always_inline)) void voice_control(Dsp* d, int v, i
     st->endx_set |= bit;
     d->endx_pending[v] = 0;
   }
-  if (Poll) {
+  uint16_t kon_koff;
+  static_assert(offsetof(DspVoice, koff) == offsetof(DspVoice, kon_pending) + 1, "KON and KOFF side by side");
+  memcpy(&kon_koff, &voice->kon_pending, 2);
+  if (Poll && __builtin_expect(kon_koff != 0, 0)) {
     if (voice->koff) {
       voice->envelope_mode = DSP_ENV_RELEASE;
     } else if (voice->kon_pending) {
       if (!st->kon_delay) {
-        *sample = voice_sample(&d->g, voice, counter);
-        *forced = true;
+        st->forced_value[v] = (int16_t)voice_sample(&d->g, voice, counter);
+        st->forced_mask |= bit;
       }
       key_on(d, v);
       if (st->kon_delay) {
@@ -874,14 +903,13 @@ static __m128i __attribute__((noinline)) run_voices_serial(Dsp* d, VoiceLoopStat
       step = (((prev_output >> 4) + 1024) * step) >> 10;
       step = step > 16383 ? 16383 : step < 0 ? 0 : step;
     }
-    int sample = 0;
-    bool forced = false;
-    voice_control<Global, Poll>(d, v, step, st, &sample, &forced);
+    voice_control<Global, Poll>(d, d->aram, v, (uint8_t)(1 << v), step, st);
     const int level = voice->envelope_level;
     uint8_t envx = 0, outx = 0;
     int output = 0;
     if (level != 0) { /* else ENVX, OUTX and the output are 0 */
-      if (!forced) sample = voice_sample(&d->g, voice, voice->pitch_counter);
+      const int sample = (st->forced_mask >> v) & 1 ? st->forced_value[v]
+                                                    : voice_sample(&d->g, voice, voice->pitch_counter);
       envx = (uint8_t)(level >> 4);
       outx = (uint8_t)((level * sample) >> 18);
       output = (int16_t)((level * sample) >> 11);
@@ -906,26 +934,14 @@ static inline void transpose4(__m128i a, __m128i b, __m128i c, __m128i e, __m128
   out[3] = _mm_unpackhi_epi64(ab_hi, ce_hi);
 }
 
-/* The four tap products of two voices (weights and samples of voice p in
- * the low half, of voice p + 1 in the high half), each shifted down by 10. */
-static inline void gauss_taps2(const int16_t* w0, const int16_t* s0, const int16_t* w1, const int16_t* s1,
-                               __m128i* t0, __m128i* t1) {
-  const __m128i w = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)w0), _mm_loadl_epi64((const __m128i*)w1));
-  const __m128i s = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)s0), _mm_loadl_epi64((const __m128i*)s1));
-  const __m128i lo = _mm_mullo_epi16(w, s), hi = _mm_mulhi_epi16(w, s);
-  *t0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 10);
-  *t1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 10);
-}
-
-/* gauss_sample of four voices at once, one 32-bit lane each. */
-static inline __m128i gauss_sample4(const int16_t* const* w, const int16_t* const* s) {
-  __m128i p0, p1, p2, p3, t[4];
-  gauss_taps2(w[0], s[0], w[1], s[1], &p0, &p1);
-  gauss_taps2(w[2], s[2], w[3], s[3], &p2, &p3);
-  transpose4(p0, p1, p2, p3, t);
-  const __m128i first3 = _mm_add_epi32(_mm_add_epi32(t[0], t[1]), t[2]);
+/* gauss_sample's sums for four voices, one 32-bit lane each, from their
+ * tap products shifted down by 10 (t[j]: voice j's four taps). */
+static inline __m128i gauss_sum4(const __m128i* t) {
+  __m128i taps[4];
+  transpose4(t[0], t[1], t[2], t[3], taps);
+  const __m128i first3 = _mm_add_epi32(_mm_add_epi32(taps[0], taps[1]), taps[2]);
   const __m128i wrapped = _mm_srai_epi32(_mm_slli_epi32(first3, 16), 16);
-  return _mm_add_epi32(wrapped, t[3]);
+  return _mm_add_epi32(wrapped, taps[3]);
 }
 
 /* The product of 16-bit lanes a and b, shifted down by n, in two vectors of
@@ -940,60 +956,73 @@ static inline void mul_shift32(__m128i a, __m128i b, int n, __m128i* lo4, __m128
  * each voice's control runs first, then the eight interpolations, outputs,
  * ENVX/OUTX and mix contributions are computed side by side, and the mix
  * is accumulated in voice order with the same clamps as one at a time. */
+/* The interpolation window and weights of voices v and v + 1 (low and
+ * high half), at their pitch counters. */
+static inline void gauss_window2(const DspVoice* voices, int v, __m128i* w, __m128i* s) {
+  const uint16_t c0 = voices[v].pitch_counter, c1 = voices[v + 1].pitch_counter;
+  *w = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)gauss_by_phase[(c0 >> 4) & 255]),
+                          _mm_loadl_epi64((const __m128i*)gauss_by_phase[(c1 >> 4) & 255]));
+  *s = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)&voices[v].samples[c0 >> 12]),
+                          _mm_loadl_epi64((const __m128i*)&voices[v + 1].samples[c1 >> 12]));
+}
+
 template <bool Global, bool Poll>
 static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
-  const int16_t* weights[8];
-  const int16_t* samples[8];
-  alignas(16) int16_t level[8];
-  alignas(16) int16_t forced_value[8];
-  uint8_t forced_mask = 0;
-  unsigned level_or = 0;
-  for (int v = 0; v < 8; ++v) {
-    DspVoice* voice = &d->voices[v];
-    int sample = 0;
-    bool forced = false;
-    voice_control<Global, Poll>(d, v, voice->pitch, st, &sample, &forced);
-    const uint16_t counter = voice->pitch_counter;
-    /* A silent voice's window is read too: its level of 0 makes it 0. */
-    weights[v] = gauss_by_phase[(counter >> 4) & 255];
-    samples[v] = &voice->samples[counter >> 12];
-    const unsigned lv = voice->envelope_level;
-    level[v] = (int16_t)lv;
-    level_or |= lv;
-    if (__builtin_expect(forced || voice->non, 0)) {
-      forced_value[v] = (int16_t)(forced ? sample : d->g.noise);
-      forced_mask |= (uint8_t)(1 << v);
-    }
+  DspVoice* voices = d->voices;
+  const uint8_t* aram = d->aram;
+  for (int v = 0; v < 8; ++v) voice_control<Global, Poll>(d, aram, v, (uint8_t)(1 << v), voices[v].pitch, st);
+  /* The interpolations (a silent voice's too: its level of 0 makes it 0),
+   * clamped to 16 bits by the pack, then halved. */
+  __m128i t[8];
+  for (int p = 0; p < 4; ++p) {
+    __m128i w, s;
+    gauss_window2(voices, 2 * p, &w, &s);
+    const __m128i lo = _mm_mullo_epi16(w, s), hi = _mm_mulhi_epi16(w, s);
+    t[2 * p] = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 10);
+    t[2 * p + 1] = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 10);
   }
-  /* The interpolations, clamped to 16 bits by the pack, then halved. */
-  __m128i in = _mm_srai_epi16(_mm_packs_epi32(gauss_sample4(weights, samples), gauss_sample4(weights + 4, samples + 4)), 1);
-  if (__builtin_expect(forced_mask != 0, 0)) {
+  __m128i in = _mm_srai_epi16(_mm_packs_epi32(gauss_sum4(t), gauss_sum4(t + 4)), 1);
+  __m128i lv = _mm_setzero_si128();
+  lv = _mm_insert_epi16(lv, voices[0].envelope_level, 0);
+  lv = _mm_insert_epi16(lv, voices[1].envelope_level, 1);
+  lv = _mm_insert_epi16(lv, voices[2].envelope_level, 2);
+  lv = _mm_insert_epi16(lv, voices[3].envelope_level, 3);
+  lv = _mm_insert_epi16(lv, voices[4].envelope_level, 4);
+  lv = _mm_insert_epi16(lv, voices[5].envelope_level, 5);
+  lv = _mm_insert_epi16(lv, voices[6].envelope_level, 6);
+  lv = _mm_insert_epi16(lv, voices[7].envelope_level, 7);
+  /* Noise voices and samples read before a key-on replace the
+   * interpolation. */
+  if (__builtin_expect((st->forced_mask | d->non_voices) != 0, 0)) {
     alignas(16) int16_t lanes[8];
     _mm_store_si128((__m128i*)lanes, in);
-    for (int v = 0; v < 8; ++v)
-      if (forced_mask & (1 << v)) lanes[v] = forced_value[v];
+    for (int v = 0; v < 8; ++v) {
+      if ((st->forced_mask >> v) & 1) lanes[v] = st->forced_value[v];
+      else if (voices[v].non) lanes[v] = d->g.noise;
+    }
     in = _mm_load_si128((const __m128i*)lanes);
   }
-  if (__builtin_expect(level_or > 2047, 0)) {
+  if (__builtin_expect(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(lv, _mm_set1_epi16((short)0xF800)),
+                                                         _mm_setzero_si128())) != 0xFFFF,
+                       0)) {
     /* A loaded state's level beyond 11 bits: the products need the
      * voice-at-a-time forms. */
     alignas(16) int16_t lanes[8];
     _mm_store_si128((__m128i*)lanes, in);
     __m128i mix = _mm_setzero_si128();
     for (int v = 0; v < 8; ++v) {
-      const int lv = d->voices[v].envelope_level;
-      const int output = lv ? (int16_t)((lv * lanes[v]) >> 11) : 0;
-      const uint8_t outx = lv ? (uint8_t)((lv * lanes[v]) >> 18) : 0;
-      d->voices[v].output = (int16_t)output;
+      const int level = voices[v].envelope_level;
+      const int output = level ? (int16_t)((level * lanes[v]) >> 11) : 0;
+      const uint8_t outx = level ? (uint8_t)((level * lanes[v]) >> 18) : 0;
+      voices[v].output = (int16_t)output;
       if (output) mix = mix_voice(mix, output, d->mix_volume[v]);
-      d->registers[v * 16 + 8] = (uint8_t)(lv >> 4);
+      d->registers[v * 16 + 8] = (uint8_t)(level >> 4);
       d->registers[v * 16 + 9] = outx;
     }
     return mix;
   }
   /* Levels of at most 11 bits times samples of at most 15 give outputs
    * within 16 bits: the pack is exact, and OUTX is the output >> 7. */
-  const __m128i lv = _mm_load_si128((const __m128i*)level);
   __m128i o_lo, o_hi;
   mul_shift32(lv, in, 11, &o_lo, &o_hi);
   const __m128i out = _mm_packs_epi32(o_lo, o_hi);
@@ -1015,7 +1044,7 @@ static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
     mix = add_clamp16(add_clamp16(mix, c0), c1);
   }
   for (int v = 0; v < 8; ++v) {
-    d->voices[v].output = outputs[v];
+    voices[v].output = outputs[v];
     memcpy(&d->registers[v * 16 + 8], &registers89[v], 2);
   }
   return mix;
@@ -1027,7 +1056,7 @@ template <bool Global, bool Poll>
 static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out) {
   const DspKnobs* k = dsp_knobs();
   /* ENDX changes are gathered and stored after the loop. */
-  VoiceLoopState st = {{0x10000u, false}, 0, 0, k->endx_at, k->kon_delay};
+  VoiceLoopState st = {{0x10000u, false}, 0, 0, 0, k->kon_delay, k->endx_at, {}};
   const __m128i mix = d->pmon_voices ? run_voices_serial<Global, Poll>(d, &st) : run_voices_batched<Global, Poll>(d, &st);
   *endx_set_out = st.endx_set;
   *endx_clear_out = st.endx_clear;
@@ -1111,6 +1140,6 @@ void dsp_state(Dsp* d, StateStream* s) {
   /* Also after a failed load: the fields may be partly loaded. */
   mix_cache_rebuild(d);
   fir_cache_rebuild(d);
-  pmon_cache_rebuild(d);
+  voice_mask_rebuild(d);
   if (!s->failed) dsp_step_core_after_load(d);
 }

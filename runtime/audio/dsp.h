@@ -193,8 +193,10 @@ typedef struct Dsp {
   /* The FIR taps rotated to the history slots: [s][j] = tap (j - s) & 7,
    * for s the slot of the oldest sample; derived like mix_volume. */
   int16_t fir_rotated[8][8];
-  /* Bit v set: voice v (1-7) has pitch modulation; derived like mix_volume. */
+  /* Bit v set: voice v (1-7) has pitch modulation; voice v is on noise.
+   * Derived like mix_volume. */
   uint8_t pmon_voices;
+  uint8_t non_voices;
   DspStepCore step_core;
   DspMissBlock miss;
   /* From here to the end: the main saved block. */
