@@ -138,7 +138,7 @@ static inline uint16_t aram_word(const uint8_t* aram, uint16_t a) {
 
 static void mix_cache_voice(Dsp* d, int v);
 static void mix_cache_rebuild(Dsp* d);
-static void fir_cache_rebuild(Dsp* d);
+static void echo_cache_rebuild(Dsp* d);
 
 /* The voices with pitch modulation (1-7: voice 0 has none to take) and
  * those on noise. */
@@ -237,7 +237,7 @@ void dsp_reset(Dsp* d) {
   memset(d->endx_pending, 0, sizeof d->endx_pending);
   memset(&d->miss, 0, sizeof d->miss);
   mix_cache_rebuild(d);
-  fir_cache_rebuild(d);
+  echo_cache_rebuild(d);
   voice_mask_rebuild(d);
   dsp_step_core_reset(d);
 }
@@ -272,14 +272,20 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
     case 0x7: decode_envelope_register(voice, reg & 15, value); break;
     case 0xF:
       g->fir[v] = (int8_t)value;
-      fir_cache_rebuild(d);
+      echo_cache_rebuild(d);
       break;
     case 0xC:
       switch (v) {
         case 0: g->mvoll = (int8_t)value; break;
         case 1: g->mvolr = (int8_t)value; break;
-        case 2: g->evoll = (int8_t)value; break;
-        case 3: g->evolr = (int8_t)value; break;
+        case 2:
+          g->evoll = (int8_t)value;
+          echo_cache_rebuild(d);
+          break;
+        case 3:
+          g->evolr = (int8_t)value;
+          echo_cache_rebuild(d);
+          break;
         case 4:
           for (int i = 0; i < 8; ++i) d->voices[i].kon_pending = (value >> i) & 1;
           break;
@@ -297,7 +303,10 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
       break;
     case 0xD:
       switch (v) {
-        case 0: g->efb = (int8_t)value; break;
+        case 0:
+          g->efb = (int8_t)value;
+          echo_cache_rebuild(d);
+          break;
         case 2:
           for (int i = 0; i < 8; ++i) d->voices[i].pmon = (value >> i) & 1;
           voice_mask_rebuild(d);
@@ -512,25 +521,36 @@ alignas(16) static const uint16_t k_lane_mask[8][8] = {
     {0, 0, 0, 0, 0, 0, 0xFFFF, 0}, {0, 0, 0, 0, 0, 0, 0, 0xFFFF},
 };
 
-static void fir_cache_rebuild(Dsp* d) {
+static void echo_cache_rebuild(Dsp* d) {
   for (int start = 0; start < 8; ++start)
     for (int j = 0; j < 8; ++j) d->fir_rotated[start][j] = d->g.fir[(j - start) & 7];
+  d->echo_volume[0] = d->g.evoll;
+  d->echo_volume[1] = d->g.evolr;
+  d->echo_volume[2] = d->g.efb;
+  d->echo_volume[3] = d->g.efb;
 }
 
-/* One channel of the 8-tap filter over history h (slot idx holding the
- * newest sample, `newest`), taps rotated to the slots: each product is
+/* The 8-tap filter of both channels over histories hl and hr (slot idx
+ * holding the newest samples), taps rotated to the slots: each product is
  * shifted down by 6, taps 0-6 are summed with 16-bit wrap-around, then the
- * newest sample's tap is added; the result is clamped with bit 0 clear. */
-static inline int fir_channel(__m128i taps, __m128i h, int tap7, int newest) {
-  const __m128i lo = _mm_mullo_epi16(taps, h);
-  const __m128i hi = _mm_mulhi_epi16(taps, h);
-  __m128i sum = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 6),
-                              _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 6));
-  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 8));
-  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 4));
-  const int last = (tap7 * newest) >> 6;
-  const int first7 = _mm_cvtsi128_si32(sum) - last;
-  return clamp16((int16_t)first7 + last) & ~1;
+ * newest sample's tap (`last_l`, `last_r`) is added; the results, clamped
+ * with bit 0 clear, are 16-bit lanes 0 (left) and 1 (right), repeated in
+ * lanes 2 and 3. */
+static inline __m128i fir_both(__m128i taps, __m128i hl, __m128i hr, int last_l, int last_r) {
+  const __m128i ll = _mm_mullo_epi16(taps, hl), lh = _mm_mulhi_epi16(taps, hl);
+  const __m128i rl = _mm_mullo_epi16(taps, hr), rh = _mm_mulhi_epi16(taps, hr);
+  const __m128i sl = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(ll, lh), 6),
+                                   _mm_srai_epi32(_mm_unpackhi_epi16(ll, lh), 6));
+  const __m128i sr = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(rl, rh), 6),
+                                   _mm_srai_epi32(_mm_unpackhi_epi16(rl, rh), 6));
+  /* [l0 + l2, l1 + l3, r0 + r2, r1 + r3], then the pairs: totals in lanes 0 and 2. */
+  const __m128i x = _mm_add_epi32(_mm_unpacklo_epi64(sl, sr), _mm_unpackhi_epi64(sl, sr));
+  const __m128i total = _mm_add_epi32(x, _mm_srli_epi64(x, 32));
+  const __m128i last = _mm_unpacklo_epi64(_mm_cvtsi32_si128(last_l), _mm_cvtsi32_si128(last_r));
+  const __m128i first7 = _mm_sub_epi32(total, last);
+  const __m128i sum = _mm_add_epi32(_mm_srai_epi32(_mm_slli_epi32(first7, 16), 16), last);
+  const __m128i clamped = _mm_and_si128(_mm_packs_epi32(sum, sum), _mm_set1_epi16((short)0xFFFE));
+  return _mm_shufflelo_epi16(clamped, _MM_SHUFFLE(2, 0, 2, 0));
 }
 
 static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_right) {
@@ -539,8 +559,12 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   uint16_t a = (uint16_t)(g->echo_base + 4 * g->echo_position);
   g->fir_index &= 7; /* a loaded state may hold any byte */
   const int idx = g->fir_index;
-  const int16_t new_l = (int16_t)((int16_t)aram_word(aram, a) >> 1);
-  const int16_t new_r = (int16_t)((int16_t)aram_word(aram, (uint16_t)(a + 2)) >> 1);
+  /* The frame's two words, read whole unless they wrap past $FFFF. */
+  uint32_t frame;
+  if (a <= 0xFFFC) memcpy(&frame, aram + a, 4);
+  else frame = (uint32_t)aram_word(aram, a) | (uint32_t)aram_word(aram, (uint16_t)(a + 2)) << 16;
+  const int16_t new_l = (int16_t)((int16_t)(uint16_t)frame >> 1);
+  const int16_t new_r = (int16_t)((int16_t)(uint16_t)(frame >> 16) >> 1);
   /* The histories are read whole before the new samples go in and merged
    * in registers: a wide load right after a narrow store stalls. */
   const __m128i mask = _mm_load_si128((const __m128i*)k_lane_mask[idx]);
@@ -551,17 +575,24 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   g->fir_left[idx] = new_l;
   g->fir_right[idx] = new_r;
   const __m128i taps = _mm_loadu_si128((const __m128i*)d->fir_rotated[(idx + 1) & 7]);
-  const int fl = fir_channel(taps, hl, g->fir[7], new_l);
-  const int fr = fir_channel(taps, hr, g->fir[7], new_r);
-  *left = clamp16(*left + ((fl * g->evoll) >> 7));
-  *right = clamp16(*right + ((fr * g->evolr) >> 7));
+  const __m128i f = fir_both(taps, hl, hr, (g->fir[7] * new_l) >> 6, (g->fir[7] * new_r) >> 6);
+  /* [left, right, echo left, echo right] plus the filter times the echo
+   * volumes and the feedback (each shifted down by 7), clamped together. */
+  const __m128i vol = _mm_loadl_epi64((const __m128i*)d->echo_volume);
+  const __m128i added = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_mullo_epi16(f, vol), _mm_mulhi_epi16(f, vol)), 7);
+  const __m128i in = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(*left), _mm_cvtsi32_si128(*right)),
+                                        _mm_unpacklo_epi32(_mm_cvtsi32_si128(echo_left), _mm_cvtsi32_si128(echo_right)));
+  const __m128i out = _mm_packs_epi32(_mm_add_epi32(in, added), _mm_setzero_si128());
+  const uint32_t main_lr = (uint32_t)_mm_cvtsi128_si32(out);
+  *left = (int16_t)main_lr;
+  *right = (int16_t)(main_lr >> 16);
   if (g->echo_write_enable) {
-    int wl = clamp16(echo_left + ((fl * g->efb) >> 7)) & ~1;
-    int wr = clamp16(echo_right + ((fr * g->efb) >> 7)) & ~1;
-    aram[a] = (uint8_t)wl;
-    aram[(uint16_t)(a + 1)] = (uint8_t)(wl >> 8);
-    aram[(uint16_t)(a + 2)] = (uint8_t)wr;
-    aram[(uint16_t)(a + 3)] = (uint8_t)(wr >> 8);
+    const uint32_t w = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(out, 4)) & 0xFFFEFFFEu;
+    if (a <= 0xFFFC) {
+      memcpy(aram + a, &w, 4);
+    } else {
+      for (int i = 0; i < 4; ++i) aram[(uint16_t)(a + i)] = (uint8_t)(w >> (8 * i));
+    }
   }
   g->fir_index = (g->fir_index + 1) & 7;
   g->echo_position++;
@@ -1139,7 +1170,7 @@ void dsp_state(Dsp* d, StateStream* s) {
   if (s->writing || s->kind == STATE_STREAM_VALIDATE) return;
   /* Also after a failed load: the fields may be partly loaded. */
   mix_cache_rebuild(d);
-  fir_cache_rebuild(d);
+  echo_cache_rebuild(d);
   voice_mask_rebuild(d);
   if (!s->failed) dsp_step_core_after_load(d);
 }

@@ -193,6 +193,9 @@ typedef struct Dsp {
   /* The FIR taps rotated to the history slots: [s][j] = tap (j - s) & 7,
    * for s the slot of the oldest sample; derived like mix_volume. */
   int16_t fir_rotated[8][8];
+  /* EVOLL, EVOLR, EFB, EFB: what the filter output is scaled by for the
+   * two main channels and the two echo writes; derived like mix_volume. */
+  int16_t echo_volume[4];
   /* Bit v set: voice v (1-7) has pitch modulation; voice v is on noise.
    * Derived like mix_volume. */
   uint8_t pmon_voices;

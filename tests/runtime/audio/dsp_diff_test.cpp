@@ -93,11 +93,13 @@ void fill_aram(std::mt19937& rng, std::vector<uint8_t>& aram, uint16_t dir) {
 }
 
 // How a case draws its writes. Without pitch modulation the mixer takes
-// its voices side by side instead of one after another; wide levels are
-// what a loaded state may hold (past the 11 bits a run produces).
+// its voices side by side instead of one after another. Loaded oddities
+// are fields a loaded state may hold and a run never produces: levels past
+// 11 bits, an echo buffer address off the 256-byte grid whose frames wrap
+// past $FFFF.
 struct CaseKind {
   bool pitch_modulation = true;
-  bool wide_levels = false;
+  bool loaded_oddities = false;
 };
 
 // A register write drawn with weights that keep the voices mostly audible.
@@ -180,11 +182,16 @@ void run_case(int seed, int samples, const CaseKind& kind = CaseKind()) {
       random_write(rng, kind, &r, &x);
       write(r, x);
     }
-    if (kind.wide_levels && rng() % 512 == 0) {
+    if (kind.loaded_oddities && rng() % 512 == 0) {
       const int v = (int)(rng() % 8);
       const uint16_t level = (uint16_t)(2048 + rng() % 63488);
       a.d->voices[v].envelope_level = level;
       b.d->voices[v].envelope_level = level;
+    }
+    if (kind.loaded_oddities && rng() % 1024 == 0) {
+      const uint16_t base = (uint16_t)(0xFFFD + rng() % 3 - 4 * a.d->g.echo_position);
+      a.d->g.echo_base = base;
+      b.d->g.echo_base = base;
     }
     if (rng() % 64 == 0) {
       // A poke into the block a voice is playing, or next to it.
@@ -245,7 +252,7 @@ TEST(DspDifferential, FastPathMatchesScalarModelWithoutPitchModulation) {
   CaseKind kind;
   kind.pitch_modulation = false;
   for (int seed = 101; seed <= 112; ++seed) {
-    kind.wide_levels = seed % 2 == 0;
+    kind.loaded_oddities = seed % 2 == 0;
     run_case(seed, 12000, kind);
     if (HasFailure()) return;
   }
