@@ -154,6 +154,10 @@ static void voice_mask_rebuild(Dsp* d) {
 
 static inline uint16_t rate(uint8_t index) { return dsp_rate_period[index & 31]; }
 
+/* The switches, copied when the first Dsp is made: the mixer reads them on
+ * every sample. */
+static DspKnobs g_knobs;
+
 /* ADSR1, ADSR2 or GAIN (r = 5, 6, 7) into the voice's envelope fields. */
 static void decode_envelope_register(DspVoice* voice, unsigned r, uint8_t value) {
   switch (r) {
@@ -201,6 +205,7 @@ Dsp* dsp_create(uint8_t* aram) {
   Dsp* d = (Dsp*)calloc(1, sizeof(Dsp));
   if (!d) return nullptr;
   if (!gauss_ready) build_gauss_by_phase();
+  g_knobs = *dsp_knobs();
   d->aram = aram;
   d->shadow = shadow_create(); /* null unless switched on */
   dsp_reset(d);
@@ -276,8 +281,14 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
       break;
     case 0xC:
       switch (v) {
-        case 0: g->mvoll = (int8_t)value; break;
-        case 1: g->mvolr = (int8_t)value; break;
+        case 0:
+          g->mvoll = (int8_t)value;
+          echo_cache_rebuild(d);
+          break;
+        case 1:
+          g->mvolr = (int8_t)value;
+          echo_cache_rebuild(d);
+          break;
         case 2:
           g->evoll = (int8_t)value;
           echo_cache_rebuild(d);
@@ -417,7 +428,7 @@ static void copy_block(const uint8_t* aram, uint16_t address, uint8_t* out) {
 /* Step f of a sample: moves to the voice's next block and decodes it. */
 static void load_block(Dsp* d, int v) {
   DspVoice* voice = &d->voices[v];
-  const DspKnobs* k = dsp_knobs();
+  const DspKnobs* k = &g_knobs;
   voice->samples[0] = voice->samples[16];
   voice->samples[1] = voice->samples[17];
   voice->samples[2] = voice->samples[18];
@@ -485,7 +496,7 @@ static void __attribute__((noinline)) live_refresh(Dsp* d, int v) {
       uint8_t old_flags = voice->header_flags;
       voice->header_flags = r.new_bytes[0] & 3;
       r.flags_after = voice->header_flags;
-      if (dsp_knobs()->endx_at >= 0 && ((old_flags ^ voice->header_flags) & 1))
+      if (g_knobs.endx_at >= 0 && ((old_flags ^ voice->header_flags) & 1))
         d->endx_pending[v] = voice->header_flags & 1;
     }
     if (!d->speculative) {
@@ -524,10 +535,14 @@ alignas(16) static const uint16_t k_lane_mask[8][8] = {
 static void echo_cache_rebuild(Dsp* d) {
   for (int start = 0; start < 8; ++start)
     for (int j = 0; j < 8; ++j) d->fir_rotated[start][j] = d->g.fir[(j - start) & 7];
-  d->echo_volume[0] = d->g.evoll;
-  d->echo_volume[1] = d->g.evolr;
-  d->echo_volume[2] = d->g.efb;
-  d->echo_volume[3] = d->g.efb;
+  int16_t* v = d->output_volume;
+  v[0] = d->g.evoll;
+  v[1] = d->g.evolr;
+  v[2] = d->g.efb;
+  v[3] = d->g.efb;
+  v[4] = d->g.mvoll;
+  v[5] = d->g.mvolr;
+  v[6] = v[7] = 128;
 }
 
 /* The 8-tap filter of both channels over histories hl and hr (slot idx
@@ -553,7 +568,20 @@ static inline __m128i fir_both(__m128i taps, __m128i hl, __m128i hr, int last_l,
   return _mm_shufflelo_epi16(clamped, _MM_SHUFFLE(2, 0, 2, 0));
 }
 
-static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_right) {
+/* The voices' mix [left, right, echo left, echo right] with the main
+ * volumes applied to the first two (shifted down by 7 and clamped); the
+ * echo lanes pass unchanged (x 128 >> 7). */
+static inline __m128i main_volume(const Dsp* d, __m128i mix) {
+  const __m128i m = _mm_packs_epi32(mix, mix); /* exact: the mix is clamped to 16 bits */
+  const __m128i vol = _mm_loadl_epi64((const __m128i*)&d->output_volume[4]);
+  const __m128i p = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_mullo_epi16(m, vol), _mm_mulhi_epi16(m, vol)), 7);
+  const __m128i c = _mm_packs_epi32(p, p);
+  return _mm_srai_epi32(_mm_unpacklo_epi16(c, c), 16);
+}
+
+/* The echo unit for one sample on `in` = [left, right, echo left, echo
+ * right]; returns the output frame (left in the low 16 bits). */
+static uint32_t native_echo(Dsp* d, __m128i in) {
   DspNativeGlobals* g = &d->g;
   uint8_t* aram = d->aram;
   uint16_t a = (uint16_t)(g->echo_base + 4 * g->echo_position);
@@ -578,14 +606,9 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   const __m128i f = fir_both(taps, hl, hr, (g->fir[7] * new_l) >> 6, (g->fir[7] * new_r) >> 6);
   /* [left, right, echo left, echo right] plus the filter times the echo
    * volumes and the feedback (each shifted down by 7), clamped together. */
-  const __m128i vol = _mm_loadl_epi64((const __m128i*)d->echo_volume);
+  const __m128i vol = _mm_loadl_epi64((const __m128i*)d->output_volume);
   const __m128i added = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_mullo_epi16(f, vol), _mm_mulhi_epi16(f, vol)), 7);
-  const __m128i in = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(*left), _mm_cvtsi32_si128(*right)),
-                                        _mm_unpacklo_epi32(_mm_cvtsi32_si128(echo_left), _mm_cvtsi32_si128(echo_right)));
   const __m128i out = _mm_packs_epi32(_mm_add_epi32(in, added), _mm_setzero_si128());
-  const uint32_t main_lr = (uint32_t)_mm_cvtsi128_si32(out);
-  *left = (int16_t)main_lr;
-  *right = (int16_t)(main_lr >> 16);
   if (g->echo_write_enable) {
     const uint32_t w = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(out, 4)) & 0xFFFEFFFEu;
     if (a <= 0xFFFC) {
@@ -602,6 +625,7 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   } else {
     g->echo_countdown--;
   }
+  return (uint32_t)_mm_cvtsi128_si32(out);
 }
 
 /* ---- Ring ----------------------------------------------------------------- */
@@ -1085,7 +1109,7 @@ static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
  * Global: rate periods fire from the global counter. */
 template <bool Global, bool Poll>
 static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out) {
-  const DspKnobs* k = dsp_knobs();
+  const DspKnobs* k = &g_knobs;
   /* ENDX changes are gathered and stored after the loop. */
   VoiceLoopState st = {{0x10000u, false}, 0, 0, 0, k->kon_delay, k->endx_at, {}};
   const __m128i mix = d->pmon_voices ? run_voices_serial<Global, Poll>(d, &st) : run_voices_batched<Global, Poll>(d, &st);
@@ -1111,7 +1135,7 @@ void dsp_run(Dsp* d) {
     return;
   }
 
-  const bool global = dsp_knobs()->global_counter;
+  const bool global = g_knobs.global_counter;
   DspNativeGlobals* g = &d->g;
   dsp_counters.sample_calls++;
   d->miss.samples++;
@@ -1128,14 +1152,14 @@ void dsp_run(Dsp* d) {
   }
   d->registers[0x7C] = (uint8_t)((d->registers[0x7C] | endx_set) & ~endx_clear);
 
-  int left = _mm_cvtsi128_si32(mix);
-  int right = _mm_cvtsi128_si32(_mm_srli_si128(mix, 4));
-  const int echo_left = _mm_cvtsi128_si32(_mm_srli_si128(mix, 8));
-  const int echo_right = _mm_cvtsi128_si32(_mm_srli_si128(mix, 12));
-  left = clamp16((left * g->mvoll) >> 7);
-  right = clamp16((right * g->mvolr) >> 7);
-  if (d->shadow) shadow_mix(d, &left, &right);
-  native_echo(d, &left, &right, echo_left, echo_right);
+  __m128i lr = main_volume(d, mix);
+  if (d->shadow) {
+    int l = _mm_cvtsi128_si32(lr), r = _mm_cvtsi128_si32(_mm_srli_si128(lr, 4));
+    shadow_mix(d, &l, &r);
+    lr = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(l), _mm_cvtsi32_si128(r)), _mm_srli_si128(lr, 8));
+  }
+  const uint32_t frame = native_echo(d, lr);
+  int left = (int16_t)frame, right = (int16_t)(frame >> 16);
   if (g->mute) left = right = 0;
 
   bool noise_fires;
