@@ -1087,22 +1087,26 @@ static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
   _mm_store_si128((__m128i*)outputs, out);
   _mm_store_si128((__m128i*)registers89, envx_outx);
   /* Each voice's output times its four volumes (left, right, echo left,
-   * echo right), two voices per vector; a 0 output adds 0, as skipped. */
+   * echo right), two voices per vector; a 0 output adds 0, as skipped.
+   * Outputs within 15 bits times volumes within 8, shifted down by 6, fit
+   * in 16 bits, so the accumulators are 16-bit lanes and each clamped add
+   * is a saturating one. */
   const __m128i o2 = _mm_unpacklo_epi16(out, out), o2_hi = _mm_unpackhi_epi16(out, out);
   const __m128i o4[4] = {_mm_unpacklo_epi32(o2, o2), _mm_unpackhi_epi32(o2, o2), _mm_unpacklo_epi32(o2_hi, o2_hi),
                          _mm_unpackhi_epi32(o2_hi, o2_hi)};
-  __m128i mix = _mm_setzero_si128();
+  __m128i acc = _mm_setzero_si128();
   for (int p = 0; p < 4; ++p) {
     const __m128i vol = _mm_loadu_si128((const __m128i*)d->mix_volume[2 * p]);
     __m128i c0, c1;
     mul_shift32(o4[p], vol, 6, &c0, &c1);
-    mix = add_clamp16(add_clamp16(mix, c0), c1);
+    const __m128i c = _mm_packs_epi32(c0, c1); /* exact */
+    acc = _mm_adds_epi16(_mm_adds_epi16(acc, c), _mm_srli_si128(c, 8));
   }
   for (int v = 0; v < 8; ++v) {
     voices[v].output = outputs[v];
     memcpy(&d->registers[v * 16 + 8], &registers89[v], 2);
   }
-  return mix;
+  return _mm_srai_epi32(_mm_unpacklo_epi16(acc, acc), 16);
 }
 
 /* The voices of one native sample. Poll: this sample polls KON/KOFF;
