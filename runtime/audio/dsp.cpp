@@ -741,16 +741,17 @@ static inline uint32_t envelope_bytes(const DspVoice* voice) {
 }
 
 template <bool Global>
-static inline __attribute__((always_inline)) void envelope_step(Dsp* d, DspVoice* voice, PeriodMemo* memo) {
+static inline __attribute__((always_inline)) void envelope_step(Dsp* d, DspVoice* voice, PeriodMemo* memo,
+                                                                bool soft_reset) {
   /* The common case in one test: direct GAIN (use_gain and direct_gain 1)
    * outside release and soft reset. */
   const uint32_t bytes = envelope_bytes(voice);
-  if ((bytes & 0xFF00FF00u) == 0x01000100u && (uint8_t)bytes != DSP_ENV_RELEASE && !d->g.soft_reset) {
+  if ((bytes & 0xFF00FF00u) == 0x01000100u && (uint8_t)bytes != DSP_ENV_RELEASE && !soft_reset) {
     voice->envelope_level = voice->direct_gain_level;
     return;
   }
   int level = voice->envelope_level;
-  if (d->g.soft_reset) {
+  if (soft_reset) {
     voice->envelope_mode = DSP_ENV_RELEASE;
     voice->envelope_level = 0;
     return;
@@ -877,6 +878,7 @@ struct VoiceLoopState {
   uint8_t endx_set, endx_clear;
   uint8_t forced_mask;
   uint8_t kon_delay;
+  bool soft_reset; /* FLG bit 7, which no voice changes */
   int endx_at;
   int16_t forced_value[8];
 };
@@ -939,7 +941,7 @@ static inline __attribute__((always_inline)) void voice_control(Dsp* d, const ui
       }
     }
   }
-  envelope_step<Global>(d, voice, &st->memo);
+  envelope_step<Global>(d, voice, &st->memo, st->soft_reset);
 }
 
 /* The voices one after another, for samples where a voice's pitch is
@@ -1025,7 +1027,8 @@ template <bool Global, bool Poll>
 static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
   DspVoice* voices = d->voices;
   const uint8_t* aram = d->aram;
-  for (int v = 0; v < 8; ++v) voice_control<Global, Poll>(d, aram, v, (uint8_t)(1 << v), voices[v].pitch, st);
+  uint8_t bit = 1;
+  for (int v = 0; v < 8; ++v, bit = (uint8_t)(bit << 1)) voice_control<Global, Poll>(d, aram, v, bit, voices[v].pitch, st);
   /* The interpolations (a silent voice's too: its level of 0 makes it 0),
    * clamped to 16 bits by the pack, then halved. */
   __m128i t[8];
@@ -1115,7 +1118,7 @@ template <bool Global, bool Poll>
 static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out) {
   const DspKnobs* k = &g_knobs;
   /* ENDX changes are gathered and stored after the loop. */
-  VoiceLoopState st = {{0x10000u, false}, 0, 0, 0, k->kon_delay, k->endx_at, {}};
+  VoiceLoopState st = {{0x10000u, false}, 0, 0, 0, k->kon_delay, d->g.soft_reset != 0, k->endx_at, {}};
   const __m128i mix = d->pmon_voices ? run_voices_serial<Global, Poll>(d, &st) : run_voices_batched<Global, Poll>(d, &st);
   *endx_set_out = st.endx_set;
   *endx_clear_out = st.endx_clear;
