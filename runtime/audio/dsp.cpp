@@ -866,13 +866,9 @@ static inline __m128i mix_voice(__m128i acc, int output, const int16_t* volume) 
   return add_clamp16(acc, _mm_srai_epi32(p, 6));
 }
 
-/* What one sample does to a voice before its input sample is read: key-on
- * delay, block refresh and advance, ENDX, KON/KOFF poll and envelope. The
- * voice's output is then envelope_level times its input sample: the
- * interpolation at the pitch counter, the noise, or (bit v of forced_mask)
- * forced_value[v], read from the block before a key-on cleared it. `step`
- * is the pitch after modulation. The level is 0 on every path that leaves
- * the voice silent for this sample. */
+/* What the voices of one sample share: the rate memo, the ENDX changes
+ * gathered for after the loop, the samples read before a key-on (bit v of
+ * forced_mask: forced_value[v]) and the switches. */
 struct VoiceLoopState {
   PeriodMemo memo;
   uint8_t endx_set, endx_clear;
@@ -895,6 +891,13 @@ static inline bool block_unchanged(const uint8_t* aram, const Dsp* d, int v) {
   return ((a ^ b) | (uint8_t)(aram[base + 8] ^ snap[8])) == 0;
 }
 
+/* What one sample does to a voice before its input sample is read: key-on
+ * delay, block refresh and advance, ENDX, KON/KOFF poll and envelope. The
+ * voice's output is then envelope_level times its input sample: the
+ * interpolation at the pitch counter, the noise, or the one read before a
+ * key-on cleared the block. `step` is the pitch after modulation, `bit`
+ * is 1 << v. The level is 0 on every path that leaves the voice silent
+ * for this sample. */
 template <bool Global, bool Poll>
 static inline __attribute__((always_inline)) void voice_control(Dsp* d, const uint8_t* aram, int v, uint8_t bit,
                                                                 int step, VoiceLoopState* st) {
