@@ -947,40 +947,20 @@ static inline __attribute__((always_inline)) void voice_control(Dsp* d, const ui
   envelope_step<Global>(d, voice, &st->memo, st->soft_reset);
 }
 
-/* The voices one after another, for samples where a voice's pitch is
- * modulated by the output of the voice before it. */
-template <bool Global, bool Poll>
-static __m128i __attribute__((noinline)) run_voices_serial(Dsp* d, VoiceLoopState* st) {
-  int prev_output = 0;
-  __m128i mix = _mm_setzero_si128(); /* left, right, echo left, echo right */
-  /* ENVX and OUTX by voice, stored after the loop: byte stores into the
-   * register file would make every voice field be read again. */
-  uint16_t envx_outx[8];
-  for (int v = 0; v < 8; ++v) {
-    DspVoice* voice = &d->voices[v];
-    int step = voice->pitch;
-    if (v > 0 && voice->pmon) {
-      step = (((prev_output >> 4) + 1024) * step) >> 10;
-      step = step > 16383 ? 16383 : step < 0 ? 0 : step;
-    }
-    voice_control<Global, Poll>(d, d->aram, v, (uint8_t)(1 << v), step, st);
-    const int level = voice->envelope_level;
-    uint8_t envx = 0, outx = 0;
-    int output = 0;
-    if (level != 0) { /* else ENVX, OUTX and the output are 0 */
-      const int sample = (st->forced_mask >> v) & 1 ? st->forced_value[v]
-                                                    : voice_sample(&d->g, voice, voice->pitch_counter);
-      envx = (uint8_t)(level >> 4);
-      outx = (uint8_t)((level * sample) >> 18);
-      output = (int16_t)((level * sample) >> 11);
-    }
-    voice->output = (int16_t)output;
-    if (output) mix = mix_voice(mix, output, d->mix_volume[v]); /* 0 adds nothing */
-    prev_output = output;
-    envx_outx[v] = (uint16_t)(envx | outx << 8);
-  }
-  for (int v = 0; v < 8; ++v) memcpy(&d->registers[v * 16 + 8], &envx_outx[v], 2);
-  return mix;
+/* Voice v's output once its control has run, one voice at a time: what
+ * the next voice's pitch modulation takes. */
+static inline int voice_output(const Dsp* d, const VoiceLoopState* st, int v) {
+  const DspVoice* voice = &d->voices[v];
+  const int level = voice->envelope_level;
+  if (level == 0) return 0;
+  const int sample = (st->forced_mask >> v) & 1 ? st->forced_value[v] : voice_sample(&d->g, voice, voice->pitch_counter);
+  return (int16_t)((level * sample) >> 11);
+}
+
+/* The pitch of a modulated voice: scaled by the previous voice's output. */
+static inline int modulated_pitch(int pitch, int prev_output) {
+  const int step = (((prev_output >> 4) + 1024) * pitch) >> 10;
+  return step > 16383 ? 16383 : step < 0 ? 0 : step;
 }
 
 /* Four 32-bit lanes of each of a, b, c, e (one voice each) regrouped by
@@ -1012,10 +992,11 @@ static inline void mul_shift32(__m128i a, __m128i b, int n, __m128i* lo4, __m128
   *hi4 = _mm_sra_epi32(_mm_unpackhi_epi16(lo, hi), _mm_cvtsi32_si128(n));
 }
 
-/* The voices when none is pitch-modulated, so none depends on another:
- * each voice's control runs first, then the eight interpolations, outputs,
- * ENVX/OUTX and mix contributions are computed side by side, and the mix
- * is accumulated in voice order with the same clamps as one at a time. */
+/* The voices of one sample: each voice's control runs first (a
+ * pitch-modulated voice takes the output of the one before it, computed
+ * alone for it), then the eight interpolations, outputs, ENVX/OUTX and mix
+ * contributions are computed side by side, and the mix is accumulated in
+ * voice order with the same clamps as one at a time. */
 /* The interpolation window and weights of voices v and v + 1 (low and
  * high half), at their pitch counters. */
 static inline void gauss_window2(const DspVoice* voices, int v, __m128i* w, __m128i* s) {
@@ -1030,8 +1011,13 @@ template <bool Global, bool Poll>
 static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
   DspVoice* voices = d->voices;
   const uint8_t* aram = d->aram;
+  const uint8_t pmon = d->pmon_voices;
   uint8_t bit = 1;
-  for (int v = 0; v < 8; ++v, bit = (uint8_t)(bit << 1)) voice_control<Global, Poll>(d, aram, v, bit, voices[v].pitch, st);
+  for (int v = 0; v < 8; ++v, bit = (uint8_t)(bit << 1)) {
+    int step = voices[v].pitch;
+    if (__builtin_expect(pmon & bit, 0)) step = modulated_pitch(step, voice_output(d, st, v - 1));
+    voice_control<Global, Poll>(d, aram, v, bit, step, st);
+  }
   /* The interpolations (a silent voice's too: its level of 0 makes it 0),
    * clamped to 16 bits by the pack, then halved. */
   __m128i t[8];
@@ -1122,7 +1108,7 @@ static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out
   const DspKnobs* k = &g_knobs;
   /* ENDX changes are gathered and stored after the loop. */
   VoiceLoopState st = {{0x10000u, false}, 0, 0, 0, k->kon_delay, d->g.soft_reset != 0, k->endx_at, {}};
-  const __m128i mix = d->pmon_voices ? run_voices_serial<Global, Poll>(d, &st) : run_voices_batched<Global, Poll>(d, &st);
+  const __m128i mix = run_voices_batched<Global, Poll>(d, &st);
   *endx_set_out = st.endx_set;
   *endx_clear_out = st.endx_clear;
   return mix;
