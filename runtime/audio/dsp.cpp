@@ -1040,20 +1040,22 @@ static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
   lv = _mm_insert_epi16(lv, voices[7].envelope_level, 7);
   /* Noise voices and samples read before a key-on replace the
    * interpolation. */
+  bool wide = false;
   if (__builtin_expect((st->forced_mask | d->non_voices) != 0, 0)) {
     alignas(16) int16_t lanes[8];
     _mm_store_si128((__m128i*)lanes, in);
     for (int v = 0; v < 8; ++v) {
       if ((st->forced_mask >> v) & 1) lanes[v] = st->forced_value[v];
       else if (voices[v].non) lanes[v] = d->g.noise;
+      wide |= lanes[v] < -16384 || lanes[v] > 16383;
     }
     in = _mm_load_si128((const __m128i*)lanes);
   }
-  if (__builtin_expect(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(lv, _mm_set1_epi16((short)0xF800)),
-                                                         _mm_setzero_si128())) != 0xFFFF,
-                       0)) {
-    /* A loaded state's level beyond 11 bits: the products need the
-     * voice-at-a-time forms. */
+  wide |= _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(lv, _mm_set1_epi16((short)0xF800)), _mm_setzero_si128())) !=
+          0xFFFF;
+  if (__builtin_expect(wide, 0)) {
+    /* A loaded state's level beyond 11 bits or noise beyond 15: the
+     * products need the voice-at-a-time forms. */
     alignas(16) int16_t lanes[8];
     _mm_store_si128((__m128i*)lanes, in);
     __m128i mix = _mm_setzero_si128();
@@ -1069,7 +1071,7 @@ static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
     return mix;
   }
   /* Levels of at most 11 bits times samples of at most 15 give outputs
-   * within 16 bits: the pack is exact, and OUTX is the output >> 7. */
+   * within 15 bits: the pack is exact, and OUTX is the output >> 7. */
   __m128i o_lo, o_hi;
   mul_shift32(lv, in, 11, &o_lo, &o_hi);
   const __m128i out = _mm_packs_epi32(o_lo, o_hi);

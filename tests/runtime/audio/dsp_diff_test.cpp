@@ -95,8 +95,8 @@ void fill_aram(std::mt19937& rng, std::vector<uint8_t>& aram, uint16_t dir) {
 // How a case draws its writes. Without pitch modulation the mixer takes
 // its voices side by side instead of one after another. Loaded oddities
 // are fields a loaded state may hold and a run never produces: levels past
-// 11 bits, an echo buffer address off the 256-byte grid whose frames wrap
-// past $FFFF.
+// 11 bits, a noise value past 15 bits, an echo buffer address off the
+// 256-byte grid whose frames wrap past $FFFF.
 struct CaseKind {
   bool pitch_modulation = true;
   bool loaded_oddities = false;
@@ -187,6 +187,11 @@ void run_case(int seed, int samples, const CaseKind& kind = CaseKind()) {
       const uint16_t level = (uint16_t)(2048 + rng() % 63488);
       a.d->voices[v].envelope_level = level;
       b.d->voices[v].envelope_level = level;
+    }
+    if (kind.loaded_oddities && rng() % 256 == 0) {
+      const int16_t noise = (int16_t)(rng() % 2 ? 16384 + rng() % 16384 : -32768 + rng() % 16384);
+      a.d->g.noise = noise;
+      b.d->g.noise = noise;
     }
     if (kind.loaded_oddities && rng() % 1024 == 0) {
       const uint16_t base = (uint16_t)(0xFFFD + rng() % 3 - 4 * a.d->g.echo_position);
