@@ -1047,9 +1047,10 @@ static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
     for (int v = 0; v < 8; ++v) {
       if ((st->forced_mask >> v) & 1) lanes[v] = st->forced_value[v];
       else if (voices[v].non) lanes[v] = d->g.noise;
-      wide |= lanes[v] < -16384 || lanes[v] > 16383;
     }
     in = _mm_load_si128((const __m128i*)lanes);
+    /* Either value is an interpolation (15 bits) or the noise. */
+    wide = d->g.noise < -16384 || d->g.noise > 16383;
   }
   wide |= _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(lv, _mm_set1_epi16((short)0xF800)), _mm_setzero_si128())) !=
           0xFFFF;
