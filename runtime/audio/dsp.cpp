@@ -138,9 +138,25 @@ static inline uint16_t aram_word(const uint8_t* aram, uint16_t a) {
 
 static void mix_cache_voice(Dsp* d, int v);
 static void mix_cache_rebuild(Dsp* d);
-static void fir_cache_rebuild(Dsp* d);
+static void echo_cache_rebuild(Dsp* d);
+
+/* The voices with pitch modulation (1-7: voice 0 has none to take) and
+ * those on noise. */
+static void voice_mask_rebuild(Dsp* d) {
+  uint8_t pmon = 0, non = 0;
+  for (int v = 0; v < 8; ++v) {
+    if (v > 0 && d->voices[v].pmon) pmon |= (uint8_t)(1 << v);
+    if (d->voices[v].non) non |= (uint8_t)(1 << v);
+  }
+  d->pmon_voices = pmon;
+  d->non_voices = non;
+}
 
 static inline uint16_t rate(uint8_t index) { return dsp_rate_period[index & 31]; }
+
+/* The switches, copied when the first Dsp is made: the mixer reads them on
+ * every sample. */
+static DspKnobs g_knobs;
 
 /* ADSR1, ADSR2 or GAIN (r = 5, 6, 7) into the voice's envelope fields. */
 static void decode_envelope_register(DspVoice* voice, unsigned r, uint8_t value) {
@@ -189,6 +205,7 @@ Dsp* dsp_create(uint8_t* aram) {
   Dsp* d = (Dsp*)calloc(1, sizeof(Dsp));
   if (!d) return nullptr;
   if (!gauss_ready) build_gauss_by_phase();
+  g_knobs = *dsp_knobs();
   d->aram = aram;
   d->shadow = shadow_create(); /* null unless switched on */
   dsp_reset(d);
@@ -225,7 +242,8 @@ void dsp_reset(Dsp* d) {
   memset(d->endx_pending, 0, sizeof d->endx_pending);
   memset(&d->miss, 0, sizeof d->miss);
   mix_cache_rebuild(d);
-  fir_cache_rebuild(d);
+  echo_cache_rebuild(d);
+  voice_mask_rebuild(d);
   dsp_step_core_reset(d);
 }
 
@@ -259,14 +277,26 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
     case 0x7: decode_envelope_register(voice, reg & 15, value); break;
     case 0xF:
       g->fir[v] = (int8_t)value;
-      fir_cache_rebuild(d);
+      echo_cache_rebuild(d);
       break;
     case 0xC:
       switch (v) {
-        case 0: g->mvoll = (int8_t)value; break;
-        case 1: g->mvolr = (int8_t)value; break;
-        case 2: g->evoll = (int8_t)value; break;
-        case 3: g->evolr = (int8_t)value; break;
+        case 0:
+          g->mvoll = (int8_t)value;
+          echo_cache_rebuild(d);
+          break;
+        case 1:
+          g->mvolr = (int8_t)value;
+          echo_cache_rebuild(d);
+          break;
+        case 2:
+          g->evoll = (int8_t)value;
+          echo_cache_rebuild(d);
+          break;
+        case 3:
+          g->evolr = (int8_t)value;
+          echo_cache_rebuild(d);
+          break;
         case 4:
           for (int i = 0; i < 8; ++i) d->voices[i].kon_pending = (value >> i) & 1;
           break;
@@ -284,12 +314,17 @@ void dsp_write(Dsp* d, uint8_t reg, uint8_t value) {
       break;
     case 0xD:
       switch (v) {
-        case 0: g->efb = (int8_t)value; break;
+        case 0:
+          g->efb = (int8_t)value;
+          echo_cache_rebuild(d);
+          break;
         case 2:
           for (int i = 0; i < 8; ++i) d->voices[i].pmon = (value >> i) & 1;
+          voice_mask_rebuild(d);
           break;
         case 3:
           for (int i = 0; i < 8; ++i) d->voices[i].non = (value >> i) & 1;
+          voice_mask_rebuild(d);
           break;
         case 4:
           for (int i = 0; i < 8; ++i) d->voices[i].eon = (value >> i) & 1;
@@ -393,7 +428,7 @@ static void copy_block(const uint8_t* aram, uint16_t address, uint8_t* out) {
 /* Step f of a sample: moves to the voice's next block and decodes it. */
 static void load_block(Dsp* d, int v) {
   DspVoice* voice = &d->voices[v];
-  const DspKnobs* k = dsp_knobs();
+  const DspKnobs* k = &g_knobs;
   voice->samples[0] = voice->samples[16];
   voice->samples[1] = voice->samples[17];
   voice->samples[2] = voice->samples[18];
@@ -431,18 +466,6 @@ static void fill_record(Dsp* d, int v, DspMissRecord* r) {
   r->frame = dsp_services.frame_number ? dsp_services.frame_number() : 0;
 }
 
-/* The common case of the check below, kept inline in the mixer: the block
- * does not wrap and is unchanged. */
-static inline bool block_unchanged(const Dsp* d, int v) {
-  uint16_t base = (uint16_t)(d->voices[v].brr_address - 9);
-  if (base > 0xFFF7) return false;
-  const uint8_t* snap = d->miss.block_snapshot[v];
-  uint64_t a, b;
-  memcpy(&a, d->aram + base, 8);
-  memcpy(&b, snap, 8);
-  return a == b && d->aram[base + 8] == snap[8];
-}
-
 /* Step c: the game rewrote bytes of the block the voice is playing. */
 static void __attribute__((noinline)) live_refresh(Dsp* d, int v) {
   DspVoice* voice = &d->voices[v];
@@ -473,7 +496,7 @@ static void __attribute__((noinline)) live_refresh(Dsp* d, int v) {
       uint8_t old_flags = voice->header_flags;
       voice->header_flags = r.new_bytes[0] & 3;
       r.flags_after = voice->header_flags;
-      if (dsp_knobs()->endx_at >= 0 && ((old_flags ^ voice->header_flags) & 1))
+      if (g_knobs.endx_at >= 0 && ((old_flags ^ voice->header_flags) & 1))
         d->endx_pending[v] = voice->header_flags & 1;
     }
     if (!d->speculative) {
@@ -509,35 +532,67 @@ alignas(16) static const uint16_t k_lane_mask[8][8] = {
     {0, 0, 0, 0, 0, 0, 0xFFFF, 0}, {0, 0, 0, 0, 0, 0, 0, 0xFFFF},
 };
 
-static void fir_cache_rebuild(Dsp* d) {
+static void echo_cache_rebuild(Dsp* d) {
   for (int start = 0; start < 8; ++start)
     for (int j = 0; j < 8; ++j) d->fir_rotated[start][j] = d->g.fir[(j - start) & 7];
+  int16_t* v = d->output_volume;
+  v[0] = d->g.evoll;
+  v[1] = d->g.evolr;
+  v[2] = d->g.efb;
+  v[3] = d->g.efb;
+  v[4] = d->g.mvoll;
+  v[5] = d->g.mvolr;
+  v[6] = v[7] = 128;
 }
 
-/* One channel of the 8-tap filter over history h (slot idx holding the
- * newest sample, `newest`), taps rotated to the slots: each product is
+/* The 8-tap filter of both channels over histories hl and hr (slot idx
+ * holding the newest samples), taps rotated to the slots: each product is
  * shifted down by 6, taps 0-6 are summed with 16-bit wrap-around, then the
- * newest sample's tap is added; the result is clamped with bit 0 clear. */
-static inline int fir_channel(__m128i taps, __m128i h, int tap7, int newest) {
-  const __m128i lo = _mm_mullo_epi16(taps, h);
-  const __m128i hi = _mm_mulhi_epi16(taps, h);
-  __m128i sum = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 6),
-                              _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 6));
-  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 8));
-  sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 4));
-  const int last = (tap7 * newest) >> 6;
-  const int first7 = _mm_cvtsi128_si32(sum) - last;
-  return clamp16((int16_t)first7 + last) & ~1;
+ * newest sample's tap (`last_l`, `last_r`) is added; the results, clamped
+ * with bit 0 clear, are 16-bit lanes 0 (left) and 1 (right), repeated in
+ * lanes 2 and 3. */
+static inline __m128i fir_both(__m128i taps, __m128i hl, __m128i hr, int last_l, int last_r) {
+  const __m128i ll = _mm_mullo_epi16(taps, hl), lh = _mm_mulhi_epi16(taps, hl);
+  const __m128i rl = _mm_mullo_epi16(taps, hr), rh = _mm_mulhi_epi16(taps, hr);
+  const __m128i sl = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(ll, lh), 6),
+                                   _mm_srai_epi32(_mm_unpackhi_epi16(ll, lh), 6));
+  const __m128i sr = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(rl, rh), 6),
+                                   _mm_srai_epi32(_mm_unpackhi_epi16(rl, rh), 6));
+  /* [l0 + l2, l1 + l3, r0 + r2, r1 + r3], then the pairs: totals in lanes 0 and 2. */
+  const __m128i x = _mm_add_epi32(_mm_unpacklo_epi64(sl, sr), _mm_unpackhi_epi64(sl, sr));
+  const __m128i total = _mm_add_epi32(x, _mm_srli_epi64(x, 32));
+  const __m128i last = _mm_unpacklo_epi64(_mm_cvtsi32_si128(last_l), _mm_cvtsi32_si128(last_r));
+  const __m128i first7 = _mm_sub_epi32(total, last);
+  const __m128i sum = _mm_add_epi32(_mm_srai_epi32(_mm_slli_epi32(first7, 16), 16), last);
+  const __m128i clamped = _mm_and_si128(_mm_packs_epi32(sum, sum), _mm_set1_epi16((short)0xFFFE));
+  return _mm_shufflelo_epi16(clamped, _MM_SHUFFLE(2, 0, 2, 0));
 }
 
-static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_right) {
+/* The voices' mix [left, right, echo left, echo right] with the main
+ * volumes applied to the first two (shifted down by 7 and clamped); the
+ * echo lanes pass unchanged (x 128 >> 7). */
+static inline __m128i main_volume(const Dsp* d, __m128i mix) {
+  const __m128i m = _mm_packs_epi32(mix, mix); /* exact: the mix is clamped to 16 bits */
+  const __m128i vol = _mm_loadl_epi64((const __m128i*)&d->output_volume[4]);
+  const __m128i p = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_mullo_epi16(m, vol), _mm_mulhi_epi16(m, vol)), 7);
+  const __m128i c = _mm_packs_epi32(p, p);
+  return _mm_srai_epi32(_mm_unpacklo_epi16(c, c), 16);
+}
+
+/* The echo unit for one sample on `in` = [left, right, echo left, echo
+ * right]; returns the output frame (left in the low 16 bits). */
+static uint32_t native_echo(Dsp* d, __m128i in) {
   DspNativeGlobals* g = &d->g;
   uint8_t* aram = d->aram;
   uint16_t a = (uint16_t)(g->echo_base + 4 * g->echo_position);
   g->fir_index &= 7; /* a loaded state may hold any byte */
   const int idx = g->fir_index;
-  const int16_t new_l = (int16_t)((int16_t)aram_word(aram, a) >> 1);
-  const int16_t new_r = (int16_t)((int16_t)aram_word(aram, (uint16_t)(a + 2)) >> 1);
+  /* The frame's two words, read whole unless they wrap past $FFFF. */
+  uint32_t frame;
+  if (a <= 0xFFFC) memcpy(&frame, aram + a, 4);
+  else frame = (uint32_t)aram_word(aram, a) | (uint32_t)aram_word(aram, (uint16_t)(a + 2)) << 16;
+  const int16_t new_l = (int16_t)((int16_t)(uint16_t)frame >> 1);
+  const int16_t new_r = (int16_t)((int16_t)(uint16_t)(frame >> 16) >> 1);
   /* The histories are read whole before the new samples go in and merged
    * in registers: a wide load right after a narrow store stalls. */
   const __m128i mask = _mm_load_si128((const __m128i*)k_lane_mask[idx]);
@@ -548,17 +603,19 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   g->fir_left[idx] = new_l;
   g->fir_right[idx] = new_r;
   const __m128i taps = _mm_loadu_si128((const __m128i*)d->fir_rotated[(idx + 1) & 7]);
-  const int fl = fir_channel(taps, hl, g->fir[7], new_l);
-  const int fr = fir_channel(taps, hr, g->fir[7], new_r);
-  *left = clamp16(*left + ((fl * g->evoll) >> 7));
-  *right = clamp16(*right + ((fr * g->evolr) >> 7));
+  const __m128i f = fir_both(taps, hl, hr, (g->fir[7] * new_l) >> 6, (g->fir[7] * new_r) >> 6);
+  /* [left, right, echo left, echo right] plus the filter times the echo
+   * volumes and the feedback (each shifted down by 7), clamped together. */
+  const __m128i vol = _mm_loadl_epi64((const __m128i*)d->output_volume);
+  const __m128i added = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_mullo_epi16(f, vol), _mm_mulhi_epi16(f, vol)), 7);
+  const __m128i out = _mm_packs_epi32(_mm_add_epi32(in, added), _mm_setzero_si128());
   if (g->echo_write_enable) {
-    int wl = clamp16(echo_left + ((fl * g->efb) >> 7)) & ~1;
-    int wr = clamp16(echo_right + ((fr * g->efb) >> 7)) & ~1;
-    aram[a] = (uint8_t)wl;
-    aram[(uint16_t)(a + 1)] = (uint8_t)(wl >> 8);
-    aram[(uint16_t)(a + 2)] = (uint8_t)wr;
-    aram[(uint16_t)(a + 3)] = (uint8_t)(wr >> 8);
+    const uint32_t w = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(out, 4)) & 0xFFFEFFFEu;
+    if (a <= 0xFFFC) {
+      memcpy(aram + a, &w, 4);
+    } else {
+      for (int i = 0; i < 4; ++i) aram[(uint16_t)(a + i)] = (uint8_t)(w >> (8 * i));
+    }
   }
   g->fir_index = (g->fir_index + 1) & 7;
   g->echo_position++;
@@ -568,6 +625,7 @@ static void native_echo(Dsp* d, int* left, int* right, int echo_left, int echo_r
   } else {
     g->echo_countdown--;
   }
+  return (uint32_t)_mm_cvtsi128_si32(out);
 }
 
 /* ---- Ring ----------------------------------------------------------------- */
@@ -670,10 +728,30 @@ static inline bool period_fires_memo(const Dsp* d, PeriodMemo* m, uint16_t perio
   return m->fires;
 }
 
+/* The four envelope bytes of a voice in one load: mode, use_gain,
+ * gain_shape, direct_gain (lowest first). */
+static_assert(offsetof(DspVoice, use_gain) == offsetof(DspVoice, envelope_mode) + 1 &&
+                  offsetof(DspVoice, gain_shape) == offsetof(DspVoice, envelope_mode) + 2 &&
+                  offsetof(DspVoice, direct_gain) == offsetof(DspVoice, envelope_mode) + 3,
+              "envelope bytes side by side");
+static inline uint32_t envelope_bytes(const DspVoice* voice) {
+  uint32_t x;
+  memcpy(&x, (const uint8_t*)voice + offsetof(DspVoice, envelope_mode), 4);
+  return x;
+}
+
 template <bool Global>
-static inline __attribute__((always_inline)) void envelope_step(Dsp* d, DspVoice* voice, PeriodMemo* memo) {
+static inline __attribute__((always_inline)) void envelope_step(Dsp* d, DspVoice* voice, PeriodMemo* memo,
+                                                                bool soft_reset) {
+  /* The common case in one test: direct GAIN (use_gain and direct_gain 1)
+   * outside release and soft reset. */
+  const uint32_t bytes = envelope_bytes(voice);
+  if ((bytes & 0xFF00FF00u) == 0x01000100u && (uint8_t)bytes != DSP_ENV_RELEASE && !soft_reset) {
+    voice->envelope_level = voice->direct_gain_level;
+    return;
+  }
   int level = voice->envelope_level;
-  if (d->g.soft_reset) {
+  if (soft_reset) {
     voice->envelope_mode = DSP_ENV_RELEASE;
     voice->envelope_level = 0;
     return;
@@ -788,92 +866,254 @@ static inline __m128i mix_voice(__m128i acc, int output, const int16_t* volume) 
   return add_clamp16(acc, _mm_srai_epi32(p, 6));
 }
 
+/* What the voices of one sample share: the rate memo, the ENDX changes
+ * gathered for after the loop, the samples read before a key-on (bit v of
+ * forced_mask: forced_value[v]) and the switches. */
+struct VoiceLoopState {
+  PeriodMemo memo;
+  uint8_t endx_set, endx_clear;
+  uint8_t forced_mask;
+  uint8_t kon_delay;
+  bool soft_reset; /* FLG bit 7, which no voice changes */
+  int endx_at;
+  int16_t forced_value[8];
+};
+
+/* Whether the block voice v plays is still the one decoded (false also for
+ * a block that wraps, which live_refresh compares byte by byte). */
+static inline bool block_unchanged(const uint8_t* aram, const Dsp* d, int v) {
+  const uint16_t base = (uint16_t)(d->voices[v].brr_address - 9);
+  if (base > 0xFFF7) return false;
+  const uint8_t* snap = d->miss.block_snapshot[v];
+  uint64_t a, b;
+  memcpy(&a, aram + base, 8);
+  memcpy(&b, snap, 8);
+  return ((a ^ b) | (uint8_t)(aram[base + 8] ^ snap[8])) == 0;
+}
+
+/* What one sample does to a voice before its input sample is read: key-on
+ * delay, block refresh and advance, ENDX, KON/KOFF poll and envelope. The
+ * voice's output is then envelope_level times its input sample: the
+ * interpolation at the pitch counter, the noise, or the one read before a
+ * key-on cleared the block. `step` is the pitch after modulation, `bit`
+ * is 1 << v. The level is 0 on every path that leaves the voice silent
+ * for this sample. */
+template <bool Global, bool Poll>
+static inline __attribute__((always_inline)) void voice_control(Dsp* d, const uint8_t* aram, int v, uint8_t bit,
+                                                                int step, VoiceLoopState* st) {
+  DspVoice* voice = &d->voices[v];
+  const uint8_t delay = d->kon_delay[v];
+  if (__builtin_expect(delay != 0, 0)) {
+    voice->envelope_level = 0;
+    voice->last_step = 0;
+    d->kon_delay[v] = (uint8_t)(delay - 1);
+    if (delay == 1) {
+      voice->pitch_counter = 0;
+      load_block(d, v);
+    }
+    return;
+  }
+  if ((d->miss.block_loaded & bit) && !block_unchanged(aram, d, v)) live_refresh(d, v);
+  const uint32_t sum = (uint32_t)voice->pitch_counter + (uint32_t)step;
+  voice->last_step = (uint16_t)step;
+  voice->pitch_counter = (uint16_t)sum;
+  if (sum > 0xFFFF) load_block(d, v);
+  const uint16_t counter = voice->pitch_counter;
+  if (__builtin_expect(d->endx_pending[v] != 0, 0) && (counter >> 12) >= st->endx_at) {
+    st->endx_set |= bit;
+    d->endx_pending[v] = 0;
+  }
+  uint16_t kon_koff;
+  static_assert(offsetof(DspVoice, koff) == offsetof(DspVoice, kon_pending) + 1, "KON and KOFF side by side");
+  memcpy(&kon_koff, &voice->kon_pending, 2);
+  if (Poll && __builtin_expect(kon_koff != 0, 0)) {
+    if (voice->koff) {
+      voice->envelope_mode = DSP_ENV_RELEASE;
+    } else if (voice->kon_pending) {
+      if (!st->kon_delay) {
+        st->forced_value[v] = (int16_t)voice_sample(&d->g, voice, counter);
+        st->forced_mask |= bit;
+      }
+      key_on(d, v);
+      if (st->kon_delay) {
+        d->kon_delay[v] = st->kon_delay;
+        st->endx_clear |= bit;
+        st->endx_set &= (uint8_t)~bit;
+        d->endx_pending[v] = 0;
+        return;
+      }
+    }
+  }
+  envelope_step<Global>(d, voice, &st->memo, st->soft_reset);
+}
+
+/* Voice v's output once its control has run, one voice at a time: what
+ * the next voice's pitch modulation takes. */
+static inline int voice_output(const Dsp* d, const VoiceLoopState* st, int v) {
+  const DspVoice* voice = &d->voices[v];
+  const int level = voice->envelope_level;
+  if (level == 0) return 0;
+  const int sample = (st->forced_mask >> v) & 1 ? st->forced_value[v] : voice_sample(&d->g, voice, voice->pitch_counter);
+  return (int16_t)((level * sample) >> 11);
+}
+
+/* The pitch of a modulated voice: scaled by the previous voice's output. */
+static inline int modulated_pitch(int pitch, int prev_output) {
+  const int step = (((prev_output >> 4) + 1024) * pitch) >> 10;
+  return step > 16383 ? 16383 : step < 0 ? 0 : step;
+}
+
+/* Four 32-bit lanes of each of a, b, c, e (one voice each) regrouped by
+ * lane: out[j] holds lane j of a, b, c and e. */
+static inline void transpose4(__m128i a, __m128i b, __m128i c, __m128i e, __m128i out[4]) {
+  const __m128i ab_lo = _mm_unpacklo_epi32(a, b), ce_lo = _mm_unpacklo_epi32(c, e);
+  const __m128i ab_hi = _mm_unpackhi_epi32(a, b), ce_hi = _mm_unpackhi_epi32(c, e);
+  out[0] = _mm_unpacklo_epi64(ab_lo, ce_lo);
+  out[1] = _mm_unpackhi_epi64(ab_lo, ce_lo);
+  out[2] = _mm_unpacklo_epi64(ab_hi, ce_hi);
+  out[3] = _mm_unpackhi_epi64(ab_hi, ce_hi);
+}
+
+/* gauss_sample's sums for four voices, one 32-bit lane each, from their
+ * tap products shifted down by 10 (t[j]: voice j's four taps). */
+static inline __m128i gauss_sum4(const __m128i* t) {
+  __m128i taps[4];
+  transpose4(t[0], t[1], t[2], t[3], taps);
+  const __m128i first3 = _mm_add_epi32(_mm_add_epi32(taps[0], taps[1]), taps[2]);
+  const __m128i wrapped = _mm_srai_epi32(_mm_slli_epi32(first3, 16), 16);
+  return _mm_add_epi32(wrapped, taps[3]);
+}
+
+/* The product of 16-bit lanes a and b, shifted down by n, in two vectors of
+ * four 32-bit lanes (lanes 0-3, lanes 4-7). */
+static inline void mul_shift32(__m128i a, __m128i b, int n, __m128i* lo4, __m128i* hi4) {
+  const __m128i lo = _mm_mullo_epi16(a, b), hi = _mm_mulhi_epi16(a, b);
+  *lo4 = _mm_sra_epi32(_mm_unpacklo_epi16(lo, hi), _mm_cvtsi32_si128(n));
+  *hi4 = _mm_sra_epi32(_mm_unpackhi_epi16(lo, hi), _mm_cvtsi32_si128(n));
+}
+
+/* The voices of one sample: each voice's control runs first (a
+ * pitch-modulated voice takes the output of the one before it, computed
+ * alone for it), then the eight interpolations, outputs, ENVX/OUTX and mix
+ * contributions are computed side by side, and the mix is accumulated in
+ * voice order with the same clamps as one at a time. */
+/* The interpolation window and weights of voices v and v + 1 (low and
+ * high half), at their pitch counters. */
+static inline void gauss_window2(const DspVoice* voices, int v, __m128i* w, __m128i* s) {
+  const uint16_t c0 = voices[v].pitch_counter, c1 = voices[v + 1].pitch_counter;
+  *w = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)gauss_by_phase[(c0 >> 4) & 255]),
+                          _mm_loadl_epi64((const __m128i*)gauss_by_phase[(c1 >> 4) & 255]));
+  *s = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)&voices[v].samples[c0 >> 12]),
+                          _mm_loadl_epi64((const __m128i*)&voices[v + 1].samples[c1 >> 12]));
+}
+
+template <bool Global, bool Poll>
+static inline __m128i run_voices_batched(Dsp* d, VoiceLoopState* st) {
+  DspVoice* voices = d->voices;
+  const uint8_t* aram = d->aram;
+  const uint8_t pmon = d->pmon_voices;
+  uint8_t bit = 1;
+  for (int v = 0; v < 8; ++v, bit = (uint8_t)(bit << 1)) {
+    int step = voices[v].pitch;
+    if (__builtin_expect(pmon & bit, 0)) step = modulated_pitch(step, voice_output(d, st, v - 1));
+    voice_control<Global, Poll>(d, aram, v, bit, step, st);
+  }
+  /* The interpolations (a silent voice's too: its level of 0 makes it 0),
+   * clamped to 16 bits by the pack, then halved. */
+  __m128i t[8];
+  for (int p = 0; p < 4; ++p) {
+    __m128i w, s;
+    gauss_window2(voices, 2 * p, &w, &s);
+    const __m128i lo = _mm_mullo_epi16(w, s), hi = _mm_mulhi_epi16(w, s);
+    t[2 * p] = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 10);
+    t[2 * p + 1] = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 10);
+  }
+  __m128i in = _mm_srai_epi16(_mm_packs_epi32(gauss_sum4(t), gauss_sum4(t + 4)), 1);
+  __m128i lv = _mm_setzero_si128();
+  lv = _mm_insert_epi16(lv, voices[0].envelope_level, 0);
+  lv = _mm_insert_epi16(lv, voices[1].envelope_level, 1);
+  lv = _mm_insert_epi16(lv, voices[2].envelope_level, 2);
+  lv = _mm_insert_epi16(lv, voices[3].envelope_level, 3);
+  lv = _mm_insert_epi16(lv, voices[4].envelope_level, 4);
+  lv = _mm_insert_epi16(lv, voices[5].envelope_level, 5);
+  lv = _mm_insert_epi16(lv, voices[6].envelope_level, 6);
+  lv = _mm_insert_epi16(lv, voices[7].envelope_level, 7);
+  /* Noise voices and samples read before a key-on replace the
+   * interpolation. */
+  bool wide = false;
+  if (__builtin_expect((st->forced_mask | d->non_voices) != 0, 0)) {
+    alignas(16) int16_t lanes[8];
+    _mm_store_si128((__m128i*)lanes, in);
+    for (int v = 0; v < 8; ++v) {
+      if ((st->forced_mask >> v) & 1) lanes[v] = st->forced_value[v];
+      else if (voices[v].non) lanes[v] = d->g.noise;
+    }
+    in = _mm_load_si128((const __m128i*)lanes);
+    /* Either value is an interpolation (15 bits) or the noise. */
+    wide = d->g.noise < -16384 || d->g.noise > 16383;
+  }
+  wide |= _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(lv, _mm_set1_epi16((short)0xF800)), _mm_setzero_si128())) !=
+          0xFFFF;
+  if (__builtin_expect(wide, 0)) {
+    /* A loaded state's level beyond 11 bits or noise beyond 15: the
+     * products need the voice-at-a-time forms. */
+    alignas(16) int16_t lanes[8];
+    _mm_store_si128((__m128i*)lanes, in);
+    __m128i mix = _mm_setzero_si128();
+    for (int v = 0; v < 8; ++v) {
+      const int level = voices[v].envelope_level;
+      const int output = level ? (int16_t)((level * lanes[v]) >> 11) : 0;
+      const uint8_t outx = level ? (uint8_t)((level * lanes[v]) >> 18) : 0;
+      voices[v].output = (int16_t)output;
+      if (output) mix = mix_voice(mix, output, d->mix_volume[v]);
+      d->registers[v * 16 + 8] = (uint8_t)(level >> 4);
+      d->registers[v * 16 + 9] = outx;
+    }
+    return mix;
+  }
+  /* Levels of at most 11 bits times samples of at most 15 give outputs
+   * within 15 bits: the pack is exact, and OUTX is the output >> 7. */
+  __m128i o_lo, o_hi;
+  mul_shift32(lv, in, 11, &o_lo, &o_hi);
+  const __m128i out = _mm_packs_epi32(o_lo, o_hi);
+  const __m128i envx_outx = _mm_or_si128(_mm_srli_epi16(lv, 4), _mm_slli_epi16(_mm_srai_epi16(out, 7), 8));
+  alignas(16) int16_t outputs[8];
+  alignas(16) uint16_t registers89[8];
+  _mm_store_si128((__m128i*)outputs, out);
+  _mm_store_si128((__m128i*)registers89, envx_outx);
+  /* Each voice's output times its four volumes (left, right, echo left,
+   * echo right), two voices per vector; a 0 output adds 0, as skipped.
+   * Outputs within 15 bits times volumes within 8, shifted down by 6, fit
+   * in 16 bits, so the accumulators are 16-bit lanes and each clamped add
+   * is a saturating one. */
+  const __m128i o2 = _mm_unpacklo_epi16(out, out), o2_hi = _mm_unpackhi_epi16(out, out);
+  const __m128i o4[4] = {_mm_unpacklo_epi32(o2, o2), _mm_unpackhi_epi32(o2, o2), _mm_unpacklo_epi32(o2_hi, o2_hi),
+                         _mm_unpackhi_epi32(o2_hi, o2_hi)};
+  __m128i acc = _mm_setzero_si128();
+  for (int p = 0; p < 4; ++p) {
+    const __m128i vol = _mm_loadu_si128((const __m128i*)d->mix_volume[2 * p]);
+    __m128i c0, c1;
+    mul_shift32(o4[p], vol, 6, &c0, &c1);
+    const __m128i c = _mm_packs_epi32(c0, c1); /* exact */
+    acc = _mm_adds_epi16(_mm_adds_epi16(acc, c), _mm_srli_si128(c, 8));
+  }
+  for (int v = 0; v < 8; ++v) {
+    voices[v].output = outputs[v];
+    memcpy(&d->registers[v * 16 + 8], &registers89[v], 2);
+  }
+  return _mm_srai_epi32(_mm_unpacklo_epi16(acc, acc), 16);
+}
+
 /* The voices of one native sample. Poll: this sample polls KON/KOFF;
  * Global: rate periods fire from the global counter. */
 template <bool Global, bool Poll>
 static __m128i run_voices(Dsp* d, uint8_t* endx_set_out, uint8_t* endx_clear_out) {
-  const DspKnobs* k = dsp_knobs();
-  DspNativeGlobals* g = &d->g;
+  const DspKnobs* k = &g_knobs;
   /* ENDX changes are gathered and stored after the loop. */
-  uint8_t endx_set = 0, endx_clear = 0;
-  PeriodMemo memo = {0x10000u, false};
-  const int endx_at = k->endx_at;
-  const uint8_t kon_delay = k->kon_delay;
-  int prev_output = 0;
-  __m128i mix = _mm_setzero_si128(); /* left, right, echo left, echo right */
-  /* ENVX and OUTX by voice, stored after the loop: byte stores into the
-   * register file would make every voice field be read again. */
-  uint16_t envx_outx[8];
-  for (int v = 0; v < 8; ++v) {
-    DspVoice* voice = &d->voices[v];
-    const uint8_t bit = (uint8_t)(1 << v);
-    uint8_t envx = 0, outx = 0;
-    int output = 0;
-    do {
-      const uint8_t delay = d->kon_delay[v];
-      if (__builtin_expect(delay != 0, 0)) {
-        voice->envelope_level = 0;
-        voice->last_step = 0;
-        d->kon_delay[v] = (uint8_t)(delay - 1);
-        if (delay == 1) {
-          voice->pitch_counter = 0;
-          load_block(d, v);
-        }
-        break;
-      }
-      int step = voice->pitch;
-      if (v > 0 && voice->pmon) {
-        step = (((prev_output >> 4) + 1024) * step) >> 10;
-        step = step > 16383 ? 16383 : step < 0 ? 0 : step;
-      }
-      if ((d->miss.block_loaded & bit) && !block_unchanged(d, v)) live_refresh(d, v);
-      const uint32_t sum = (uint32_t)voice->pitch_counter + (uint32_t)step;
-      voice->last_step = (uint16_t)step;
-      voice->pitch_counter = (uint16_t)sum;
-      if (sum > 0xFFFF) load_block(d, v);
-      const uint16_t counter = voice->pitch_counter;
-      if (__builtin_expect(d->endx_pending[v] != 0, 0) && (counter >> 12) >= endx_at) {
-        endx_set |= bit;
-        d->endx_pending[v] = 0;
-      }
-      /* The sample is read from the block as it stands before a key-on;
-       * a voice whose envelope ends at 0 needs none. */
-      int sample = 0;
-      bool have_sample = false;
-      if (Poll) {
-        if (voice->koff) {
-          voice->envelope_mode = DSP_ENV_RELEASE;
-        } else if (voice->kon_pending) {
-          if (!kon_delay) {
-            sample = voice_sample(g, voice, counter);
-            have_sample = true;
-          }
-          key_on(d, v);
-          if (kon_delay) {
-            d->kon_delay[v] = kon_delay;
-            endx_clear |= bit;
-            endx_set &= (uint8_t)~bit;
-            d->endx_pending[v] = 0;
-            break;
-          }
-        }
-      }
-      envelope_step<Global>(d, voice, &memo);
-      const int level = voice->envelope_level;
-      if (level == 0) break; /* ENVX, OUTX and the output are 0 */
-      if (!have_sample) sample = voice_sample(g, voice, counter);
-      envx = (uint8_t)(level >> 4);
-      outx = (uint8_t)((level * sample) >> 18);
-      output = (int16_t)((level * sample) >> 11);
-    } while (0);
-    voice->output = (int16_t)output;
-    if (output) mix = mix_voice(mix, output, d->mix_volume[v]); /* 0 adds nothing */
-    prev_output = output;
-    envx_outx[v] = (uint16_t)(envx | outx << 8);
-  }
-  for (int v = 0; v < 8; ++v) memcpy(&d->registers[v * 16 + 8], &envx_outx[v], 2);
-  *endx_set_out = endx_set;
-  *endx_clear_out = endx_clear;
+  VoiceLoopState st = {{0x10000u, false}, 0, 0, 0, k->kon_delay, d->g.soft_reset != 0, k->endx_at, {}};
+  const __m128i mix = run_voices_batched<Global, Poll>(d, &st);
+  *endx_set_out = st.endx_set;
+  *endx_clear_out = st.endx_clear;
   return mix;
 }
 
@@ -894,7 +1134,7 @@ void dsp_run(Dsp* d) {
     return;
   }
 
-  const bool global = dsp_knobs()->global_counter;
+  const bool global = g_knobs.global_counter;
   DspNativeGlobals* g = &d->g;
   dsp_counters.sample_calls++;
   d->miss.samples++;
@@ -911,14 +1151,14 @@ void dsp_run(Dsp* d) {
   }
   d->registers[0x7C] = (uint8_t)((d->registers[0x7C] | endx_set) & ~endx_clear);
 
-  int left = _mm_cvtsi128_si32(mix);
-  int right = _mm_cvtsi128_si32(_mm_srli_si128(mix, 4));
-  const int echo_left = _mm_cvtsi128_si32(_mm_srli_si128(mix, 8));
-  const int echo_right = _mm_cvtsi128_si32(_mm_srli_si128(mix, 12));
-  left = clamp16((left * g->mvoll) >> 7);
-  right = clamp16((right * g->mvolr) >> 7);
-  if (d->shadow) shadow_mix(d, &left, &right);
-  native_echo(d, &left, &right, echo_left, echo_right);
+  __m128i lr = main_volume(d, mix);
+  if (d->shadow) {
+    int l = _mm_cvtsi128_si32(lr), r = _mm_cvtsi128_si32(_mm_srli_si128(lr, 4));
+    shadow_mix(d, &l, &r);
+    lr = _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(l), _mm_cvtsi32_si128(r)), _mm_srli_si128(lr, 8));
+  }
+  const uint32_t frame = native_echo(d, lr);
+  int left = (int16_t)frame, right = (int16_t)(frame >> 16);
   if (g->mute) left = right = 0;
 
   bool noise_fires;
@@ -953,6 +1193,7 @@ void dsp_state(Dsp* d, StateStream* s) {
   if (s->writing || s->kind == STATE_STREAM_VALIDATE) return;
   /* Also after a failed load: the fields may be partly loaded. */
   mix_cache_rebuild(d);
-  fir_cache_rebuild(d);
+  echo_cache_rebuild(d);
+  voice_mask_rebuild(d);
   if (!s->failed) dsp_step_core_after_load(d);
 }

@@ -193,6 +193,14 @@ typedef struct Dsp {
   /* The FIR taps rotated to the history slots: [s][j] = tap (j - s) & 7,
    * for s the slot of the oldest sample; derived like mix_volume. */
   int16_t fir_rotated[8][8];
+  /* EVOLL, EVOLR, EFB, EFB: what the filter output is scaled by for the
+   * two main channels and the two echo writes; then MVOLL, MVOLR, 128, 128
+   * for the mix (the echo lanes pass unchanged). Derived like mix_volume. */
+  int16_t output_volume[8];
+  /* Bit v set: voice v (1-7) has pitch modulation; voice v is on noise.
+   * Derived like mix_volume. */
+  uint8_t pmon_voices;
+  uint8_t non_voices;
   DspStepCore step_core;
   DspMissBlock miss;
   /* From here to the end: the main saved block. */

@@ -92,8 +92,18 @@ void fill_aram(std::mt19937& rng, std::vector<uint8_t>& aram, uint16_t dir) {
   }
 }
 
+// How a case draws its writes. Without pitch modulation the mixer takes
+// its voices side by side instead of one after another. Loaded oddities
+// are fields a loaded state may hold and a run never produces: levels past
+// 11 bits, a noise value past 15 bits, an echo buffer address off the
+// 256-byte grid whose frames wrap past $FFFF.
+struct CaseKind {
+  bool pitch_modulation = true;
+  bool loaded_oddities = false;
+};
+
 // A register write drawn with weights that keep the voices mostly audible.
-void random_write(std::mt19937& rng, uint8_t* reg, uint8_t* value) {
+void random_write(std::mt19937& rng, const CaseKind& kind, uint8_t* reg, uint8_t* value) {
   const int pick = (int)(rng() % 100);
   const uint8_t v = (uint8_t)(rng() % 8);
   uint8_t r, x = (uint8_t)rng();
@@ -111,6 +121,7 @@ void random_write(std::mt19937& rng, uint8_t* reg, uint8_t* value) {
     if (rng() % 4) x &= 0xBF;
   } else if (pick < 65) {
     r = 0x2D;                             // PMON
+    if (!kind.pitch_modulation) x &= 1;   // voice 0's bit: no voice before it
   } else if (pick < 68) {
     r = 0x3D;                             // NON
   } else if (pick < 72) {
@@ -139,7 +150,7 @@ void random_write(std::mt19937& rng, uint8_t* reg, uint8_t* value) {
   *value = x;
 }
 
-void run_case(int seed, int samples) {
+void run_case(int seed, int samples, const CaseKind& kind = CaseKind()) {
   std::mt19937 rng((uint32_t)seed);
   Side a, b;
   const uint16_t dir = 0x1000;
@@ -168,8 +179,24 @@ void run_case(int seed, int samples) {
   for (int i = 0; i < samples; ++i) {
     if (rng() % 16 == 0) {
       uint8_t r, x;
-      random_write(rng, &r, &x);
+      random_write(rng, kind, &r, &x);
       write(r, x);
+    }
+    if (kind.loaded_oddities && rng() % 512 == 0) {
+      const int v = (int)(rng() % 8);
+      const uint16_t level = (uint16_t)(2048 + rng() % 63488);
+      a.d->voices[v].envelope_level = level;
+      b.d->voices[v].envelope_level = level;
+    }
+    if (kind.loaded_oddities && rng() % 256 == 0) {
+      const int16_t noise = (int16_t)(rng() % 2 ? 16384 + rng() % 16384 : -32768 + rng() % 16384);
+      a.d->g.noise = noise;
+      b.d->g.noise = noise;
+    }
+    if (kind.loaded_oddities && rng() % 1024 == 0) {
+      const uint16_t base = (uint16_t)(0xFFFD + rng() % 3 - 4 * a.d->g.echo_position);
+      a.d->g.echo_base = base;
+      b.d->g.echo_base = base;
     }
     if (rng() % 64 == 0) {
       // A poke into the block a voice is playing, or next to it.
@@ -221,6 +248,17 @@ TEST(DspDifferential, FastPathMatchesScalarModel) {
   ASSERT_TRUE(g_env);
   for (int seed = 1; seed <= 12; ++seed) {
     run_case(seed, 12000);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(DspDifferential, FastPathMatchesScalarModelWithoutPitchModulation) {
+  ASSERT_TRUE(g_env);
+  CaseKind kind;
+  kind.pitch_modulation = false;
+  for (int seed = 101; seed <= 112; ++seed) {
+    kind.loaded_oddities = seed % 2 == 0;
+    run_case(seed, 12000, kind);
     if (HasFailure()) return;
   }
 }
