@@ -259,11 +259,27 @@ static uint32_t get32(const uint8_t* b) {
 
 uint32_t journal_state_size(void) { return JOURNAL_CHUNK_SIZE; }
 
+/* Zeros over n bytes, stored only where a byte is not zero yet: a rewind
+ * slot written again mostly holds the zeros of its last snapshot already,
+ * and reading them costs far less than writing them again. */
+static void zero_where_set(uint8_t* p, size_t n) {
+  while (n && ((uintptr_t)p & 63)) {
+    *p++ = 0;
+    n--;
+  }
+  for (; n >= 64; n -= 64, p += 64) {
+    uint64_t w[8];
+    memcpy(w, p, 64);
+    if (w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) memset(p, 0, 64);
+  }
+  memset(p, 0, n);
+}
+
 static void copy_buffer_out(uint8_t* dst, const JournalBuffer* b) {
   /* Slots past `count` go out as zeros. */
   size_t used = offsetof(JournalBuffer, entries) + (size_t)b->count * sizeof(JournalEntry);
   memcpy(dst, b, used);
-  memset(dst + used, 0, sizeof(JournalBuffer) - used);
+  zero_where_set(dst + used, sizeof(JournalBuffer) - used);
 }
 
 bool journal_save(StateStream* s) {
@@ -286,7 +302,7 @@ bool journal_save(StateStream* s) {
   for (int i = 0; i < 2; i++) {
     uint8_t* dst = w + CHUNK_HEADER + (size_t)i * sizeof(JournalBuffer);
     if (J.armed && (J.have_completed || i == J.recording)) copy_buffer_out(dst, &J.buffers[i]);
-    else memset(dst, 0, sizeof(JournalBuffer));
+    else zero_where_set(dst, sizeof(JournalBuffer));
   }
   if (J.armed) {
     put32(w + 8, (uint32_t)J.recording);

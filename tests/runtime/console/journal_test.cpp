@@ -257,6 +257,14 @@ TEST_F(JournalTest, ChunkInPlaceEqualsTheChunkThroughAFile) {
   EXPECT_TRUE(std::all_of(placed.begin(), placed.begin() + 8, [](uint8_t b) { return b == 0xA5; }));
   ASSERT_GT(journal_recording_buffer()->count, 0u);
 
+  // Over mostly zeros with a stray byte here and there (a slot that held a
+  // longer journal before): every stray byte past the entries is cleared.
+  std::vector<uint8_t> sparse(JOURNAL_CHUNK_SIZE, 0);
+  for (size_t i = 37; i < sparse.size(); i += 61) sparse[i] = 0x01;
+  state_stream_memory(&s, sparse.data(), sparse.size(), true);
+  ASSERT_TRUE(journal_save(&s));
+  EXPECT_TRUE(sparse == through);
+
   // Too little room: the stream fails as a transfer makes it.
   std::vector<uint8_t> small(JOURNAL_CHUNK_SIZE - 1);
   state_stream_memory(&s, small.data(), small.size(), true);
