@@ -55,15 +55,19 @@ void setup_voices(Dsp* d, uint8_t* aram) {
   w(0x4C, 0xFF);
 }
 
-void BM_DspField(benchmark::State& state) {
+// One field's samples a round (534 at 32 kHz), the ring emptied after each.
+template <typename Setup>
+void run_fields(benchmark::State& state, Setup setup) {
   dsptest::Machine m;
-  setup_voices(m.d, m.aram.data());
+  setup(m.d, m.aram.data());
   m.run(20);
   for (auto _ : state) {
     m.run(534);
     dsp_ring_advance(m.d, dsp_ring_fill(m.d));
   }
 }
+
+void BM_DspField(benchmark::State& state) { run_fields(state, setup_voices); }
 BENCHMARK(BM_DspField)->Unit(benchmark::kMicrosecond);
 
 // The field benchmark image's program: eight voices at direct gain on a
@@ -104,15 +108,7 @@ void setup_field_image(Dsp* d, uint8_t* aram) {
   w(0x4C, 0xFF);
 }
 
-void BM_DspFieldImage(benchmark::State& state) {
-  dsptest::Machine m;
-  setup_field_image(m.d, m.aram.data());
-  m.run(20);
-  for (auto _ : state) {
-    m.run(534);
-    dsp_ring_advance(m.d, dsp_ring_fill(m.d));
-  }
-}
+void BM_DspFieldImage(benchmark::State& state) { run_fields(state, setup_field_image); }
 BENCHMARK(BM_DspFieldImage)->Unit(benchmark::kMicrosecond);
 
 // The SPC700 runs the boot ROM's wait loop meanwhile.
