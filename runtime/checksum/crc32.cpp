@@ -52,7 +52,10 @@ uint32_t crc32_tables(uint32_t crc, const uint8_t* p, size_t length) {
 
 // Folding constants of the reflected polynomial: x^(k) mod P for the fold
 // distances of 512 and 128 bits and the 64-to-32-bit step, then P and the
-// Barrett quotient, each as bit-reflected 33-bit values.
+// Barrett quotient, each as bit-reflected 33-bit values. The pairs that
+// fold across 512 and 2048 bits, low and high:
+constexpr long long kFold512Lo = 0x154442bd4ll, kFold512Hi = 0x1c6e41596ll;
+constexpr long long kFold2048Lo = 0x11542778all, kFold2048Hi = 0x1322d1430ll;
 #define CRC_TARGET __attribute__((target("pclmul,sse2")))
 
 CRC_TARGET inline __m128i fold(__m128i x, __m128i k, __m128i next) {
@@ -63,7 +66,7 @@ CRC_TARGET inline __m128i fold(__m128i x, __m128i k, __m128i next) {
 // the remaining whole 16-byte blocks.
 CRC_TARGET uint32_t crc32_fold_lanes(__m128i x0, __m128i x1, __m128i x2, __m128i x3, const uint8_t* p,
                                      size_t blocks) {
-  const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596ll, 0x154442bd4ll);
+  const __m128i k1k2 = _mm_set_epi64x(kFold512Hi, kFold512Lo);
   const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009ell, 0x1751997d0ll);
   const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124ll);
   const __m128i poly = _mm_set_epi64x(0x1f7011641ll, 0x1db710641ll);
@@ -106,11 +109,10 @@ CRC_WIDE_TARGET inline __m512i fold_wide(__m512i x, __m512i k, __m512i next) {
 // lanes) fold 256 bytes a round, then fold into one register whose four lanes
 // are the narrow path's four.
 CRC_WIDE_TARGET uint32_t crc32_folded_wide(uint32_t crc, const uint8_t* p, size_t blocks) {
-  // x^(2048+32) and x^(2048-32) mod P, then the 512-bit distance's pair.
-  const __m512i k2048 = _mm512_set_epi64(0x1322d1430ll, 0x11542778all, 0x1322d1430ll, 0x11542778all, 0x1322d1430ll,
-                                         0x11542778all, 0x1322d1430ll, 0x11542778all);
-  const __m512i k512 = _mm512_set_epi64(0x1c6e41596ll, 0x154442bd4ll, 0x1c6e41596ll, 0x154442bd4ll, 0x1c6e41596ll,
-                                        0x154442bd4ll, 0x1c6e41596ll, 0x154442bd4ll);
+  const __m512i k2048 = _mm512_set_epi64(kFold2048Hi, kFold2048Lo, kFold2048Hi, kFold2048Lo, kFold2048Hi, kFold2048Lo,
+                                         kFold2048Hi, kFold2048Lo);
+  const __m512i k512 = _mm512_set_epi64(kFold512Hi, kFold512Lo, kFold512Hi, kFold512Lo, kFold512Hi, kFold512Lo,
+                                        kFold512Hi, kFold512Lo);
   __m512i z0 = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_set_epi64(0, 0, 0, 0, 0, 0, 0, (long long)crc));
   __m512i z1 = _mm512_loadu_si512(p + 64), z2 = _mm512_loadu_si512(p + 128), z3 = _mm512_loadu_si512(p + 192);
   p += 256;
