@@ -71,7 +71,7 @@ poll:
     inc POLLS
     sep #$20
     .a8
-    lda f:DSP_SR
+    dsp_test_rqm
     bpl poll
     rts
 
@@ -79,7 +79,7 @@ send:
     pha
     jsr poll
     pla
-    sta f:DSP_DR
+    sta DSP_DR
     rts
 
 ; The 16-bit word in A (A 8-bit on entry and exit, the word in B:A).
@@ -91,7 +91,7 @@ send_word:
 
 receive:
     jsr poll
-    lda f:DSP_DR
+    lda DSP_DR
     rts
 
 dsp_routines
