@@ -330,36 +330,41 @@ void clock_with_hdma(Snes* s, uint32_t) {
 }  // namespace
 
 // General DMA on channels 0 (8 bytes) and 1 or 2 (65,536 bytes) with HDMA on
-// channel 1: the initialisation in the time of one unit of channel 1 ends it
-// before that unit; channel 2 runs its whole count.
+// channel 1, the initialisation coming in the time of one unit: channel 1
+// ends before that unit, or never starts when it comes while channel 0
+// runs; channel 0 and channel 2 run their whole counts.
 TEST_F(ConsoleTest, HdmaInitialisationInsideAGeneralDma) {
-  for (int second : {1, 2}) {
-    SCOPED_TRACE(second);
+  // Channel 0: its start and 8 units (clocks 1-9); the second channel's
+  // start is clock 10, its 30th unit clock 40.
+  struct Case {
+    int second, init_at, clocks;
+    uint16_t size, aAdr;
+  } cases[] = {
+      {1, 40, 40, (uint16_t)(0x10000 - 29), 0x1000 + 29},
+      {1, 5, 9, 0x0000, 0x1000},
+      {2, 40, 10 + 65536, 0x0000, 0x1000},
+      {2, 5, 10 + 65536, 0x0000, 0x1000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "channel " << k.second << ", initialisation at clock " << k.init_at);
     dma_reset(snes->dma);
     wram[0x400] = 0x00;
     set_channel(&snes->dma->channel[1], 0x00, 0x0D, 0x7E0400, 0);
     dma_enable_channels(snes->dma, 0x02, true);
     set_channel(&snes->dma->channel[0], 0x01, 0x0D, 0x7E1000, 8);
-    DmaChannel* c = &snes->dma->channel[second];
+    DmaChannel* c = &snes->dma->channel[k.second];
     set_channel(c, 0x00, 0x0D, 0x7E1000, 0);
-    dma_enable_channels(snes->dma, (uint8_t)(1 | 1 << second), false);
-    // Channel 0: its start and 8 units (9 clocks); the second channel's
-    // start is the 10th, its 30th unit the 40th.
+    dma_enable_channels(snes->dma, (uint8_t)(1 | 1 << k.second), false);
     g_clock_count = 0;
-    g_init_at = 40;
+    g_init_at = k.init_at;
     dma_run_all(snes->dma, clock_with_hdma);
     EXPECT_EQ(snes->dma->busy, 0);
     EXPECT_EQ(snes->dma->channel[0].size, 0);
+    EXPECT_EQ(snes->dma->channel[0].aAdr, 0x1008);
     EXPECT_EQ(c->dmaActive, 0);
-    if (second == 1) {
-      EXPECT_EQ(g_clock_count, 40);
-      EXPECT_EQ(c->size, (uint16_t)(0x10000 - 29));
-      EXPECT_EQ(c->aAdr, 0x1000 + 29);
-    } else {
-      EXPECT_EQ(g_clock_count, 10 + 65536);
-      EXPECT_EQ(c->size, 0);
-      EXPECT_EQ(c->aAdr, 0x1000);
-    }
+    EXPECT_EQ(g_clock_count, k.clocks);
+    EXPECT_EQ(c->size, k.size);
+    EXPECT_EQ(c->aAdr, k.aAdr);
   }
 }
 
