@@ -325,6 +325,21 @@ static inline uint32_t hi_offset(uint8_t bank, uint16_t off) {
   return (uint32_t)(bank & 0x3F) << 16 | off;
 }
 
+/* HiROM boards decode the chip at $6000-$7FFF of banks $00-$1F/$80-$9F
+ * (DR below $7000). LoROM boards of up to 1 MiB decode it at $8000-$FFFF
+ * of banks $30-$3F/$B0-$BF, larger ones at $0000-$7FFF of banks $60-$6F/
+ * $E0-$EF; both with DR in the lower and SR in the upper half. */
+int cart_dsp1_register(const Cart* c, uint8_t bank, uint16_t off) {
+  if (!c) return -1;
+  if (c->kind == CART_DSP1_HIROM)
+    return !(bank & 0x60) && off >= 0x6000 && off < 0x8000 ? (off >> 12) & 1 : -1;
+  if (c->kind != CART_DSP1) return -1;
+  const bool small = c->romSize <= 0x100000;
+  const uint8_t want = small ? 0x30 : 0x60;
+  if ((bank & 0x70) != want || (off >= 0x8000) != small) return -1;
+  return (off >> 14) & 1;
+}
+
 uint8_t* cart_map(Cart* c, uint8_t bank, uint16_t off) {
   if (!c || !c->rom || !c->romSize) return NULL;
   if ((bank & 0xFE) == 0x7E) return NULL;
@@ -343,7 +358,7 @@ uint8_t* cart_map(Cart* c, uint8_t bank, uint16_t off) {
       break;
     case CART_CX4:
     case CART_DSP1:
-      if (!upper) return NULL;
+      if (!upper || cart_dsp1_register(c, bank, off) >= 0) return NULL;
       at = lo_offset(bank, off);
       break;
     case CART_SDD1: {
@@ -421,13 +436,14 @@ uint8_t cart_read(Cart* c, uint8_t bank, uint16_t off) {
       at = sram_l(c, bank, off);
       return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
     case CART_DSP1:
-    case CART_DSP1_HIROM:
-      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
-        if (!(bank & 0x20)) return dsp1_read(c->dsp1, (off >> 12) & 1);
+    case CART_DSP1_HIROM: {
+      const int reg = cart_dsp1_register(c, bank, off);
+      if (reg >= 0) return dsp1_read(c->dsp1, reg);
+      if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000 && (bank & 0x20))
         return c->sram ? c->sram[off & 0x1FFF & (c->sramSize - 1)] : 0;
-      }
       at = c->kind == CART_DSP1 ? sram_l(c, bank, off) : sram_h(c, bank, off);
       return at >= 0 ? c->sram[at] : rom_byte(c, bank, off);
+    }
     case CART_SDD1:
       if (!(bank & 0x40) && off >= 0x4800 && off <= 0x4807)
         return sdd1_read_register(c->sdd1, off);
@@ -477,14 +493,19 @@ void cart_write(Cart* c, uint8_t bank, uint16_t off, uint8_t v) {
       else if (off >= 0x6000 && off < 0x8000) gsu_cpu_write_ram(c->gsu, off & 0x1FFF, v);
       return;
     case CART_DSP1:
-    case CART_DSP1_HIROM:
+    case CART_DSP1_HIROM: {
+      const int reg = cart_dsp1_register(c, bank, off);
+      if (reg >= 0) {
+        dsp1_write(c->dsp1, reg, v);
+        return;
+      }
       if (!(bank & 0x40) && off >= 0x6000 && off < 0x8000) {
-        if (!(bank & 0x20)) dsp1_write(c->dsp1, (off >> 12) & 1, v);
-        else if (c->sram) c->sram[off & 0x1FFF & (c->sramSize - 1)] = v;
+        if ((bank & 0x20) && c->sram) c->sram[off & 0x1FFF & (c->sramSize - 1)] = v;
         return;
       }
       at = c->kind == CART_DSP1 ? sram_l(c, bank, off) : sram_h(c, bank, off);
       break;
+    }
     default: return;
   }
   if (at >= 0) c->sram[at] = v;

@@ -107,6 +107,9 @@ uint64_t cart_clock(const Cart* cart);
 void cart_set_clock_source(Cart* cart, uint64_t* source);
 void cart_note_access(Cart* cart, uint8_t bank, uint16_t offset);
 uint8_t* cart_map(Cart* cart, uint8_t bank, uint16_t offset);
+/* Which DSP-1 register the board decodes at (bank, offset): 0 data, 1
+ * status, -1 not the chip (or no DSP-1 board). */
+int cart_dsp1_register(const Cart* cart, uint8_t bank, uint16_t offset);
 uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t offset);
 void cart_write(Cart* cart, uint8_t bank, uint16_t offset, uint8_t value);
 /* cart_read of bank 0 from the I/O path, which hands on the bus's open-bus

@@ -114,6 +114,7 @@ void cart_catch_up(Cart* cart, uint64_t time);
 void cart_set_clock_source(Cart* cart, uint64_t* source);
 void cart_note_access(Cart* cart, uint8_t bank, uint16_t offset);
 uint8_t* cart_map(Cart* cart, uint8_t bank, uint16_t offset);
+int cart_dsp1_register(const Cart* cart, uint8_t bank, uint16_t offset); /* 0 DR, 1 SR, -1 */
 uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t offset);
 void cart_write(Cart* cart, uint8_t bank, uint16_t offset, uint8_t value);
 

@@ -298,6 +298,8 @@ static inline void step_unit(Dma* d, DmaClockFn clock, int* last) {
       clock(d->owner, 8);
     }
     clock(d->owner, 8);
+    /* HDMA in that time may have taken the channel back. */
+    if (!c->dmaActive) return;
   }
   ppu_write_source = 1;
   uint8_t badr = (uint8_t)(c->bAdr + dma_unit_offsets[c->mode][c->unitIndex & 3]);
@@ -467,7 +469,11 @@ void dma_run_all(Dma* d, DmaClockFn clock) {
         if (!c->dmaActive) break;
         continue;
       }
-      if (clock) charge(d, clock, scaled8);
+      if (clock) {
+        charge(d, clock, scaled8);
+        /* HDMA in the charge may have ended this channel's transfer. */
+        if (!c->dmaActive) break;
+      }
       ppu_write_source = 1;
       uint8_t badr = (uint8_t)(c->bAdr + pattern[c->unitIndex & 3]);
       c->unitIndex = (uint8_t)((c->unitIndex + 1) & 3);
@@ -509,11 +515,20 @@ static uint32_t fetch_entry(Dma* d, DmaChannel* c) {
   return cost;
 }
 
+/* HDMA serving a channel ends a general DMA still pending or running on
+ * it; the registers keep what that transfer left in them. */
+static inline void take_channel(DmaChannel* c) {
+  if (!c->dmaActive) return;
+  c->dmaActive = 0;
+  c->unitIndex = 0;
+}
+
 uint32_t hdma_init(Dma* d) {
   uint32_t sum = 0;
   for (int n = 0; n < 8; ++n) {
     DmaChannel* c = &d->channel[n];
     if (!c->hdmaActive) continue;
+    take_channel(c);
     d->hdmaInitPending &= (uint8_t)~(1u << n);
     c->hdmaTableAdr = c->aAdr;
     sum += fetch_entry(d, c);
@@ -528,6 +543,7 @@ uint32_t hdma_run_line(Dma* d) {
     DmaChannel* c = &d->channel[n];
     if (!c->hdmaActive) continue;
     if (d->hdmaInitPending >> n & 1) {
+      take_channel(c);
       d->hdmaInitPending &= (uint8_t)~(1u << n);
       c->hdmaTableAdr = c->aAdr;
       sum += fetch_entry(d, c);
@@ -535,6 +551,7 @@ uint32_t hdma_run_line(Dma* d) {
       continue;
     }
     if (c->hdmaTerminated) continue;
+    take_channel(c);
     sum += 8;
     if (c->hdmaDoTransfer) {
       const int units = dma_unit_count[c->mode];

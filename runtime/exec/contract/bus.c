@@ -146,7 +146,7 @@ int32_t sram_offset(uint8_t bank, uint16_t address) {
 }
 
 /* Coprocessor windows that go to the cartridge's own read and write. */
-static int coproc_window(int kind, uint8_t bank, uint16_t address) {
+static int coproc_window(const Cart* cart, int kind, uint8_t bank, uint16_t address) {
   switch (kind) {
     case EXEC_CART_SUPERFX:
     case EXEC_CART_SA1:
@@ -155,7 +155,7 @@ static int coproc_window(int kind, uint8_t bank, uint16_t address) {
       return !(bank & 0x40) && address >= 0x6000 && address <= 0x7FFF;
     case EXEC_CART_DSP1:
     case EXEC_CART_DSP1_HIROM:
-      return (bank & 0x60) == 0 && address >= 0x6000 && address <= 0x7FFF;
+      return cart_dsp1_register(cart, bank, address) >= 0;
     case EXEC_CART_SDD1:
       /* The chip's bank map and its CPU stream answer these banks. */
       return bank >= 0xC0;
@@ -199,11 +199,12 @@ uint8_t bus_read8(CpuState* cpu, uint8_t bank, uint16_t address) {
   } else {
     int kind = exec_link_cart_kind(cart);
     int32_t so;
-    if (coproc_window(kind, bank, address)) {
+    if (coproc_window(cart, kind, bank, address)) {
       v = cart_read(cart, bank, address);
     } else if ((so = sram_offset(bank, address)) >= 0) {
       v = g_sram[so];
-    } else if (kind == EXEC_CART_LOROM && !(bank & 0x40) && address >= 0x6000 && address <= 0x7FFF) {
+    } else if ((kind == EXEC_CART_LOROM || kind == EXEC_CART_DSP1) && !(bank & 0x40) && address >= 0x6000 &&
+               address <= 0x7FFF) {
       return cpu->open_bus;
     } else {
       v = rom_byte(cpu, bank, address);
@@ -257,11 +258,11 @@ uint16_t bus_read16(CpuState* cpu, uint8_t bank, uint16_t address) {
   } else {
     int kind = exec_link_cart_kind(cart);
     int32_t so;
-    if (coproc_window(kind, bank, address)) {
+    if (coproc_window(cart, kind, bank, address)) {
       note_access(cart, bank, address);
       lo = cart_read(cart, bank, address);
       cpu->open_bus = lo;
-      if (address != 0xFFFF && coproc_window(kind, bank, next)) {
+      if (address != 0xFFFF && coproc_window(cart, kind, bank, next)) {
         note_access(cart, bank, next);
         hi = cart_read(cart, bank, next);
       } else {
@@ -273,7 +274,8 @@ uint16_t bus_read16(CpuState* cpu, uint8_t bank, uint16_t address) {
       cpu->open_bus = lo;
       int32_t so2 = address != 0xFFFF ? sram_offset(bank, next) : -1;
       hi = so2 >= 0 ? g_sram[so2] : bus_read8(cpu, bank, next);
-    } else if (kind == EXEC_CART_LOROM && !(bank & 0x40) && address >= 0x6000 && address <= 0x7FFF) {
+    } else if ((kind == EXEC_CART_LOROM || kind == EXEC_CART_DSP1) && !(bank & 0x40) && address >= 0x6000 &&
+               address <= 0x7FFF) {
       lo = bus_read8(cpu, bank, address);
       hi = bus_read8(cpu, bank, next);
       return (uint16_t)(lo | hi << 8);
@@ -515,7 +517,7 @@ static void write8_core(CpuState* cpu, Cart* cart, uint8_t bank, uint16_t addres
   } else if (io_window(bank, address)) {
     count_io(address);
     mmio_write(address, value);
-  } else if (cart && coproc_window(exec_link_cart_kind(cart), bank, address)) {
+  } else if (cart && coproc_window(cart, exec_link_cart_kind(cart), bank, address)) {
     cart_write(cart, bank, address, value);
   } else {
     int32_t so = sram_offset(bank, address);
@@ -565,7 +567,7 @@ void bus_write16(CpuState* cpu, uint8_t bank, uint16_t address, uint16_t value) 
   }
   if (cart && address != 0xFFFF) {
     int kind = exec_link_cart_kind(cart);
-    if (coproc_window(kind, bank, address)) {
+    if (coproc_window(cart, kind, bank, address)) {
       write8_core(cpu, cart, bank, address, lo);
       write8_core(cpu, cart, bank, next, hi);
       return;

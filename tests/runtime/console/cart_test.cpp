@@ -244,6 +244,51 @@ TEST_F(ConsoleTest, LoRomAndHiRomAddressDecoding) {
   }
 }
 
+// Where each DSP-1 board decodes the chip: a LoROM board up to 1 MiB in
+// banks $30-$3F/$B0-$BF above $8000, a larger one in banks $60-$6F/$E0-$EF
+// below it (DR in the lower, SR in the upper half of each); the HiROM board
+// at $6000-$7FFF of banks $00-$1F/$80-$9F (SR from $7000). Elsewhere ROM
+// is where it was.
+TEST_F(ConsoleTest, Dsp1WindowsByBoardAndRomSize) {
+  struct Case {
+    uint8_t kind;
+    uint32_t rom_size;
+    uint8_t bank;
+    uint16_t off;
+    int reg;  // 0 DR, 1 SR, -1 not the chip
+    bool rom;  // ROM is mapped there
+  } cases[] = {
+      {CART_DSP1, 0x8000, 0x30, 0x8000, 0, false},    {CART_DSP1, 0x8000, 0x3F, 0xBFFF, 0, false},
+      {CART_DSP1, 0x8000, 0xB0, 0xC000, 1, false},    {CART_DSP1, 0x8000, 0xBF, 0xFFFF, 1, false},
+      {CART_DSP1, 0x8000, 0x00, 0x6000, -1, false},   {CART_DSP1, 0x8000, 0x2F, 0x8000, -1, true},
+      {CART_DSP1, 0x8000, 0x40, 0xC000, -1, true},    {CART_DSP1, 0x8000, 0x60, 0x0000, -1, true},
+      {CART_DSP1, 0x100000, 0x30, 0x8000, 0, false},  {CART_DSP1, 0x100000, 0x60, 0x4000, -1, true},
+      {CART_DSP1, 0x200000, 0x60, 0x0000, 0, false},  {CART_DSP1, 0x200000, 0x6F, 0x3FFF, 0, false},
+      {CART_DSP1, 0x200000, 0xE0, 0x4000, 1, false},  {CART_DSP1, 0x200000, 0xEF, 0x7FFF, 1, false},
+      {CART_DSP1, 0x200000, 0x60, 0x8000, -1, true},  {CART_DSP1, 0x200000, 0x30, 0xC000, -1, true},
+      {CART_DSP1, 0x200000, 0x5F, 0x4000, -1, true},  {CART_DSP1, 0x200000, 0x00, 0x7000, -1, false},
+      {CART_DSP1_HIROM, 0x10000, 0x00, 0x6000, 0, false}, {CART_DSP1_HIROM, 0x10000, 0x9F, 0x7000, 1, false},
+      {CART_DSP1_HIROM, 0x10000, 0x30, 0xC000, -1, true}, {CART_DSP1_HIROM, 0x10000, 0x40, 0x6000, -1, true},
+      {CART_LOROM, 0x8000, 0x30, 0xC000, -1, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << int(k.kind) << " " << std::hex << k.rom_size << " " << int(k.bank)
+                                    << ":" << k.off);
+    std::vector<uint8_t> img(k.rom_size, 0x5A);
+    cart_load(snes->cart, k.kind, img.data(), (uint32_t)img.size(), 0);
+    cart_reset(snes->cart);
+    EXPECT_EQ(cart_dsp1_register(snes->cart, k.bank, k.off), k.reg);
+    EXPECT_EQ(cart_map(snes->cart, k.bank, k.off) != nullptr, k.rom);
+    // The status register reads the chip after reset (RQM set), not ROM.
+    if (k.reg == 1) {
+      EXPECT_EQ(cart_read(snes->cart, k.bank, k.off), 0x84);
+    }
+    if (k.rom) {
+      EXPECT_EQ(cart_read(snes->cart, k.bank, k.off), 0x5A);
+    }
+  }
+}
+
 TEST_F(ConsoleTest, GuestRomPointerFindsTheMirrorAndFallsBackOffRails) {
   guest_offrails_clear();
   EXPECT_EQ(guest_rom_ptr(0x808230), guest_rom_ptr(0x008230));

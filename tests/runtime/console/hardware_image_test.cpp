@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "runtime/audio/apu.h"
+#include "runtime/console/dma/dma.h"
+#include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/contract/cpu_state.h"
 #include "tests/runtime/console/audio_e2e_util.h"
@@ -68,6 +70,78 @@ TEST_F(HardwareImage, MosaicInMode3AndATallSprite) {
       }
     }
   }
+}
+
+// General DMA started in vblank (hw_hdma_gdma.inc): what the CPU finds when
+// the MDMAEN write returns, and the picture of each field after.
+struct GdmaRun {
+  int done = 0;
+  uint16_t v = 0, h = 0, ch1_adr = 0, ch1_size = 0;
+  std::vector<uint32_t> crcs;  // the picture after each field
+  std::vector<uint16_t> vram;  // words $2000-$23FF
+  std::vector<uint32_t> bands; // pixel (128, 16 + 32 i) of the last field
+};
+
+GdmaRun run_gdma(const std::string& name) {
+  GdmaRun r;
+  EXPECT_TRUE(fd::start(hw_image(name))) << name;
+  for (int f = 0; f < 10; f++) {
+    fd::field();
+    fd::render();
+    r.crcs.push_back(fd::picture_crc());
+  }
+  r.done = g_ram[0x28];
+  r.v = fd::wram16(0x20);
+  r.h = fd::wram16(0x22);
+  r.ch1_adr = fd::wram16(0x24);
+  r.ch1_size = fd::wram16(0x26);
+  r.vram.assign(g_snes->ppu->vram + 0x2000, g_snes->ppu->vram + 0x2400);
+  for (int i = 0; i < 7; i++) r.bands.push_back(fd::pixel(128, 16 + 32 * i));
+  fd::stop();
+  return r;
+}
+
+// HDMA takes its channel back: the general DMA of channel 1 (65,536 bytes to
+// INIDISP) ends at the next field's HDMA initialisation, after channel 0's
+// bytes reached VRAM; the fields after show what the HDMA table gives, as
+// with channel 0 alone.
+TEST(HdmaAndGeneralDma, HdmaEndsTheGeneralDmaOfItsChannel) {
+  const GdmaRun alone = run_gdma("hw_hdma_gdma_01");
+  const GdmaRun both = run_gdma("hw_hdma_gdma_03");
+  ASSERT_EQ(alone.done, 1);
+  ASSERT_EQ(both.done, 1);
+  std::vector<uint16_t> want(0x400);
+  for (int i = 0; i < 0x800; i++) {
+    const uint8_t b = (uint8_t)(i * 7 + 3);
+    want[i / 2] = (uint16_t)(i & 1 ? want[i / 2] | b << 8 : b);
+  }
+  EXPECT_EQ(alone.vram, want);
+  EXPECT_EQ(both.vram, want);
+  // The CPU runs again at the top of the next field (the latch reads one
+  // line on), not 1.5 fields later; channel 1's count and address hold
+  // what its general DMA left in them.
+  EXPECT_GT(alone.v, 225u);
+  EXPECT_LE(both.v, 1u);
+  EXPECT_NE(both.ch1_size, 0u);
+  EXPECT_EQ((uint16_t)(both.ch1_adr - alone.ch1_adr), (uint16_t)(0x10000 - both.ch1_size));
+  // Seven bands, brightest first; only the field that starts from where
+  // the DMA left $4312 may differ from the run of channel 0 alone.
+  for (size_t i = 1; i < alone.bands.size(); i++) EXPECT_LT(alone.bands[i], alone.bands[i - 1]);
+  ASSERT_EQ(both.crcs.size(), alone.crcs.size());
+  int differ = 0;
+  for (size_t f = 0; f < both.crcs.size(); f++) differ += both.crcs[f] != alone.crcs[f];
+  EXPECT_LE(differ, 1);
+  EXPECT_EQ(both.crcs.back(), alone.crcs.back());
+}
+
+// A general DMA on a channel HDMA does not use (2) runs its whole count
+// through the HDMA of channel 1: the CPU runs again where it always did.
+TEST(HdmaAndGeneralDma, OtherChannelsRunTheirWholeCount) {
+  const GdmaRun r = run_gdma("hw_hdma_gdma_05");
+  ASSERT_EQ(r.done, 1);
+  EXPECT_EQ(r.v, 116u);  // in the field after next, as before
+  EXPECT_EQ(r.h, 297u);
+  EXPECT_EQ(r.ch1_size, 0u);
 }
 
 // After reset ADSR1 is 0, which selects GAIN: a voice keyed with only GAIN

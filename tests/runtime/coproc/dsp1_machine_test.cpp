@@ -93,6 +93,18 @@ TEST_F(Dsp1Machine, HiromBoardAtBankZero) {
   EXPECT_EQ(fd::wram16(0x100), 0x2000);
 }
 
+// A LoROM board past 1 MiB decodes the chip at $60-$6F below $8000.
+TEST_F(Dsp1Machine, LargeLoromBoardBelowBank70) {
+  start("dsp1_lorom_large");
+  ASSERT_NE(chip(), nullptr);
+  EXPECT_EQ(fd::cart()->kind, CART_DSP1);
+  EXPECT_EQ(fd::cart()->romSize, 0x200000u);
+  for (int i = 0; i < 2; ++i) fd::field();
+  EXPECT_EQ(fd::wram16(0x12), 0x600D);
+  EXPECT_EQ(fd::wram16(0x100), 0x2000);
+  EXPECT_EQ(dsp1_command_count(chip(), 0x00), 1u);
+}
+
 std::vector<uint8_t> save_state() {
   std::vector<uint8_t> s(savestate_serialize(nullptr, 0));
   EXPECT_EQ(savestate_serialize(s.data(), s.size()), s.size());

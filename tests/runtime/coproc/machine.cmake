@@ -16,6 +16,8 @@ if(TARGET frame_driver_test_machine)
     INCLUDES ${COPROC_ROMS}/sa1_tone ${COPROC_INC})
   snes_test_image(dsp1_hirom CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_hirom64k.cfg MAP hirom
     SOURCES ${COPROC_ROMS}/dsp1_hirom.s INCLUDES ${COPROC_INC})
+  snes_test_image(dsp1_lorom_large CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/coproc_lorom2m.cfg
+    SOURCES ${COPROC_ROMS}/dsp1_lorom_large.s INCLUDES ${COPROC_INC})
 
   set(COPROC_MACHINE_LIBS ${FD_TEST_LIBS})
   if(TARGET quillon_time_travel_console)
@@ -23,7 +25,7 @@ if(TARGET frame_driver_test_machine)
   endif()
   quillon_test(dsp1_machine_test SOURCES dsp1_machine_test.cpp
     LIBS dsp1_reference upd77c25_asm ${COPROC_MACHINE_LIBS})
-  add_dependencies(dsp1_machine_test dsp1_cmds dsp1_loop dsp1_hirom fd_bars)
+  add_dependencies(dsp1_machine_test dsp1_cmds dsp1_loop dsp1_hirom dsp1_lorom_large fd_bars)
   target_compile_definitions(dsp1_machine_test PRIVATE
     COPROC_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 

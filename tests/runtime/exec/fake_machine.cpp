@@ -53,6 +53,14 @@ uint8_t* cart_map(Cart* cart, uint8_t bank, uint16_t offset) {
   return nullptr;
 }
 
+// The HiROM DSP-1 board's window only.
+int cart_dsp1_register(const Cart* cart, uint8_t bank, uint16_t offset) {
+  if (!cart || cart->kind != EXEC_CART_DSP1_HIROM || (bank & 0x60) || offset < 0x6000 ||
+      offset >= 0x8000)
+    return -1;
+  return offset >> 12 & 1;
+}
+
 uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t offset) {
   g_fake->regs.push_back({'c', offset, bank, 0});
   uint8_t* p = cart_map(cart, bank, offset);

@@ -267,6 +267,107 @@ TEST_F(ConsoleTest, HdmaCostsAndTheFromBFlag) {
   EXPECT_EQ(hdma_init(snes->dma), 0u);
 }
 
+// HDMA on a channel ends a general DMA pending or running on it, at the
+// field's initialisation and on each line it serves the channel; the count
+// and address keep what the general DMA left. A general DMA of another
+// channel, or of a channel whose table has ended, goes on.
+TEST_F(ConsoleTest, HdmaTakesItsChannelFromAGeneralDma) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> table;
+    int lines_before;  // lines run after the initialisation, before the DMA is armed
+    bool mid_frame;    // HDMAEN written after the initialisation
+    bool serves;       // HDMA serves the channel at the moment checked
+  } cases[] = {
+      {"initialisation", {0x01, 0xAA, 0x00}, -1, false, true},
+      {"transfer line", {0x03, 0xAA, 0x00}, 0, false, true},
+      {"line without transfer", {0x03, 0xAA, 0x00}, 1, false, true},
+      {"first entry of a mid-frame enable", {0x03, 0xAA, 0x00}, 0, true, true},
+      {"ended table", {0x00}, 0, false, false},
+  };
+  for (const Case& k : cases) {
+    for (int gdma : {1, 2}) {
+      SCOPED_TRACE(std::string(k.name) + (gdma == 1 ? ", same channel" : ", other channel"));
+      dma_reset(snes->dma);
+      std::memcpy(&wram[0x400], k.table.data(), k.table.size());
+      DmaChannel* h = &snes->dma->channel[1];
+      DmaChannel* g = &snes->dma->channel[gdma];
+      set_channel(h, 0x00, 0x0D, 0x7E0400, 0);
+      if (gdma != 1) set_channel(g, 0x00, 0x0D, 0x7E0400, 0);
+      if (!k.mid_frame) dma_enable_channels(snes->dma, 0x02, true);
+      if (k.lines_before >= 0) {
+        hdma_init(snes->dma);
+        for (int l = 0; l < k.lines_before; ++l) hdma_run_line(snes->dma);
+      }
+      if (k.mid_frame) dma_enable_channels(snes->dma, 0x02, true);
+      // A general DMA under way: some of its bytes moved already.
+      g->dmaActive = 1;
+      g->size = 0x1234;
+      g->aAdr = 0x0456;
+      g->unitIndex = 1;
+      snes->dma->busy = 1;
+      if (k.lines_before < 0) hdma_init(snes->dma);
+      else hdma_run_line(snes->dma);
+      const bool stops = k.serves && gdma == 1;
+      EXPECT_EQ(g->dmaActive, stops ? 0 : 1);
+      EXPECT_EQ(g->size, 0x1234);
+      EXPECT_EQ(g->aAdr, 0x0456);
+      if (stops) {
+        EXPECT_EQ(g->unitIndex, 0);
+      }
+      g->dmaActive = 0;
+    }
+  }
+}
+
+namespace {
+// A clock that runs the field's HDMA initialisation at its call `g_init_at`.
+int g_clock_count;
+int g_init_at;
+void clock_with_hdma(Snes* s, uint32_t) {
+  if (++g_clock_count == g_init_at) hdma_init(s->dma);
+}
+}  // namespace
+
+// General DMA on channels 0 (8 bytes) and 1 or 2 (65,536 bytes) with HDMA on
+// channel 1, the initialisation coming in the time of one unit: channel 1
+// ends before that unit, or never starts when it comes while channel 0
+// runs; channel 0 and channel 2 run their whole counts.
+TEST_F(ConsoleTest, HdmaInitialisationInsideAGeneralDma) {
+  // Channel 0: its start and 8 units (clocks 1-9); the second channel's
+  // start is clock 10, its 30th unit clock 40.
+  struct Case {
+    int second, init_at, clocks;
+    uint16_t size, aAdr;
+  } cases[] = {
+      {1, 40, 40, (uint16_t)(0x10000 - 29), 0x1000 + 29},
+      {1, 5, 9, 0x0000, 0x1000},
+      {2, 40, 10 + 65536, 0x0000, 0x1000},
+      {2, 5, 10 + 65536, 0x0000, 0x1000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "channel " << k.second << ", initialisation at clock " << k.init_at);
+    dma_reset(snes->dma);
+    wram[0x400] = 0x00;
+    set_channel(&snes->dma->channel[1], 0x00, 0x0D, 0x7E0400, 0);
+    dma_enable_channels(snes->dma, 0x02, true);
+    set_channel(&snes->dma->channel[0], 0x01, 0x0D, 0x7E1000, 8);
+    DmaChannel* c = &snes->dma->channel[k.second];
+    set_channel(c, 0x00, 0x0D, 0x7E1000, 0);
+    dma_enable_channels(snes->dma, (uint8_t)(1 | 1 << k.second), false);
+    g_clock_count = 0;
+    g_init_at = k.init_at;
+    dma_run_all(snes->dma, clock_with_hdma);
+    EXPECT_EQ(snes->dma->busy, 0);
+    EXPECT_EQ(snes->dma->channel[0].size, 0);
+    EXPECT_EQ(snes->dma->channel[0].aAdr, 0x1008);
+    EXPECT_EQ(c->dmaActive, 0);
+    EXPECT_EQ(g_clock_count, k.clocks);
+    EXPECT_EQ(c->size, k.size);
+    EXPECT_EQ(c->aAdr, k.aAdr);
+  }
+}
+
 TEST_F(ConsoleTest, HdmaenMidFrame) {
   std::memcpy(&wram[0x400], (const uint8_t[]){0x05, 0xAA, 0x00}, 3);
   std::memcpy(&wram[0x600], (const uint8_t[]){0x82, 0xCC, 0xDD, 0x00}, 4);

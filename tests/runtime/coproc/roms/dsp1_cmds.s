@@ -1,10 +1,13 @@
 ; Every command the DSP-1 test checks, through DR after SR bit 7, on a
-; LoROM "dsp1" board: results from $7E:0100 on, $600D at $7E:0012 when done.
+; 32 KiB LoROM "dsp1" board, whose chip is at $30:8000 (DR) and $30:C000
+; (SR): results from $7E:0100 on, $600D at $7E:0012 when done.
 ; The projection set-up waits a field between its third and fourth words,
 ; so that a save state can fall between two parameter words.
 .p816
 .smart -
 .include "coproc_header.inc"
+DSP_DR = $308000
+DSP_SR = $30C000
 .include "dsp1_script.inc"
 
 .segment "CODE"

@@ -1,10 +1,13 @@
 ; A main loop that never rests: command 0x28 on a vector that changes every
 ; pass, counting the SR polls before each access (16-bit at $7E:0014) and
-; keeping the last 128 lengths at $7E:0200. How many polls each access takes
+; keeping the last 128 lengths at $7E:0200, on a 32 KiB LoROM "dsp1" board
+; (DR at $30:8000, SR at $30:C000). How many polls each access takes
 ; depends on the DSP-1's clock down to the master clock.
 .p816
 .smart -
 .include "coproc_header.inc"
+DSP_DR = $308000                ; the LoROM board's windows for up to 1 MiB
+DSP_SR = $30C000
 .include "dsp1_script.inc"
 
 POLLS = $14                     ; SR polls (16-bit)
@@ -68,7 +71,7 @@ poll:
     inc POLLS
     sep #$20
     .a8
-    bit DSP_SR
+    dsp_test_rqm
     bpl poll
     rts
 

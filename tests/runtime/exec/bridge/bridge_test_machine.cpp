@@ -41,6 +41,7 @@ uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t offset) {
   return p ? *p : 0;
 }
 void cart_write(Cart*, uint8_t, uint16_t, uint8_t) {}
+int cart_dsp1_register(const Cart*, uint8_t, uint16_t) { return -1; }  // no DSP-1 board here
 
 uint8_t mmio_read(uint16_t address, uint8_t) {
   uint8_t v = address >= 0x2000 && address < 0x6000 ? g_tm->regs[address - 0x2000] : 0;

@@ -279,6 +279,15 @@ TEST_F(BusTest, CoprocessorWindowsGoToTheCartridge) {
   fake_reset(EXEC_CART_SA1);
   bus_read8(&g_cpu, 0xC0, 0x0000);
   EXPECT_EQ(g_fake->regs.size(), 1u);
+  // The DSP-1's boards: where the cartridge says the chip is.
+  fake_reset(EXEC_CART_DSP1_HIROM);
+  bus_read8(&g_cpu, 0x80, 0x7000);
+  bus_write16(&g_cpu, 0x00, 0x6000, 0x1234);
+  bus_read8(&g_cpu, 0x40, 0x6000);  // ROM
+  ASSERT_EQ(g_fake->regs.size(), 3u);
+  EXPECT_EQ(g_fake->regs[0].op, 'c');
+  EXPECT_EQ(g_fake->regs[1].op, 'C');
+  EXPECT_EQ(g_fake->regs[2].op, 'C');
 }
 
 TEST_F(BusTest, NoMachineReadsTheRomPointer) {
