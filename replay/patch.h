@@ -14,8 +14,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "host/config/image_file.h"
-
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -40,9 +38,10 @@ int rom_patch_kind(const uint8_t* patch, size_t length);
 /* 1 "PATCH", 2 "IPS32" (5 bytes or more), 3 "BPS1" (4 or more), else 0. */
 int patch_kind(const uint8_t* patch, size_t length);
 /* The largest image the launcher applier makes: the largest the cartridge
- * loader takes, with a copier header. A larger result is refused before
- * anything is allocated. */
-#define PATCH_TARGET_LIMIT ((uint64_t)HOST_IMAGE_MAX_BYTES + 512u)
+ * loader takes (64 MiB, the host's image reader holds it to the same), with
+ * a copier header. A larger result is refused before anything is
+ * allocated. */
+#define PATCH_TARGET_LIMIT ((uint64_t)0x4000000u + 512u)
 /* The length of the image the launcher applier would make of a source of
  * source_length bytes, read from the patch without making it: a BPS
  * patch's declared target size; for IPS and IPS32 the source length or the
