@@ -1,7 +1,7 @@
 // Every file a user (or another program) can put in place, read before or
 // while the game runs, refuses what is not a regular file: a FIFO (whose
 // open would wait for a writer), a link to /dev/zero (endless bytes) and a
-// folder. Each reader runs in a child that must come back; a reader that
+// folder; and a file larger than its format can need. Each reader runs in a child that must come back; a reader that
 // blocks holds the test until its own timeout.
 #include <gtest/gtest.h>
 
@@ -29,10 +29,15 @@ namespace {
 
 using NotRegularFiles = HostTempDir;
 
-enum class Kind { fifo, zero_link, folder };
+enum class Kind { fifo, zero_link, folder, oversized };
 
-void make(Kind kind, const std::string& path) {
+// An oversized file is sparse: one byte more than the reader takes.
+void make(Kind kind, const std::string& path, uint64_t limit) {
   switch (kind) {
+    case Kind::oversized:
+      HostTempDir::write(path, "");
+      ASSERT_EQ(truncate(path.c_str(), (off_t)limit + 1), 0) << path;
+      break;
     case Kind::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path; break;
     case Kind::zero_link: ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0) << path; break;
     case Kind::folder: ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; break;
@@ -74,13 +79,14 @@ TEST_F(NotRegularFiles, EveryReaderRefusesAndGoesOn) {
   struct Reader {
     const char* what;
     const char* name;  // the file, in the test folder
+    uint64_t limit;    // the most bytes the format can need
     // The reader, given the file's path; true when it went on with its
     // defaults (or without the file).
     bool (*read)(const std::string& path);
     // What stderr says, given the path and the reason.
     std::string (*says)(const std::string& path, const std::string& why);
   } readers[] = {
-      {"keybinds.ini", "keybinds.ini",
+      {"keybinds.ini", "keybinds.ini", 64 * 1024,
        [](const std::string& path) {
          keybinds_load((path.substr(0, path.rfind('/')) + "/game").c_str());
          return keybinds_get(1, 0) == 27 && keybinds_get(2, 11) == 79;
@@ -88,32 +94,32 @@ TEST_F(NotRegularFiles, EveryReaderRefusesAndGoesOn) {
        [](const std::string& p, const std::string& why) {
          return "[Keybinds] " + p + ": " + why + "; using the default keys\n";
        }},
-      {"logging.ini", "logging.ini",
+      {"logging.ini", "logging.ini", 64 * 1024,
        [](const std::string&) {
          unsetenv("QUILLON_LOG_CONSOLE");
          session_log_open("quillon", nullptr);
          return true;
        },
        [](const std::string& p, const std::string& why) { return "[quillon] " + p + ": " + why + "\n"; }},
-      {"rom.cfg of the game", "rom.cfg",
+      {"rom.cfg of the game", "rom.cfg", 64 * 1024,
        [](const std::string&) {
          char image[HOST_PATH_MAX] = "x";
          return !rom_cfg_read(image, sizeof image) && image[0] == 0;
        },
        [](const std::string& p, const std::string& why) { return "[Launcher] " + p + ": " + why + "\n"; }},
-      {"rom.cfg of the launcher", "rom.cfg",
+      {"rom.cfg of the launcher", "rom.cfg", 64 * 1024,
        [](const std::string&) {
          char image[1024] = "x";
          return !launcher_read_saved_path("rom.cfg", image, sizeof image) && image[0] == 0;
        },
        [](const std::string&, const std::string& why) { return "[Launcher] rom.cfg: " + why + "\n"; }},
-      {"--script", "commands.txt",
+      {"--script", "commands.txt", 16u << 20,
        [](const std::string& path) {
          script_load(path.c_str());
          return script_ports() == 0;
        },
        [](const std::string& p, const std::string& why) { return "script: cannot open '" + p + "': " + why + "\n"; }},
-      {"--input-script", "pads.txt",
+      {"--input-script", "pads.txt", 16u << 20,
        [](const std::string& path) {
          CaptureOptions o = {};
          o.script_path = path.c_str();
@@ -123,7 +129,7 @@ TEST_F(NotRegularFiles, EveryReaderRefusesAndGoesOn) {
        [](const std::string& p, const std::string& why) {
          return "capture: " + p + ": " + why + "\ncapture: could not read input script '" + p + "'\n";
        }},
-      {"launcher-window.ini", "launcher-window.ini",
+      {"launcher-window.ini", "launcher-window.ini", 64 * 1024,
        [](const std::string& path) {
          int w = 0, h = 0;
          return !launcher_window_ini_read(path.c_str(), &w, &h) && w == LAUNCHER_WINDOW_DEFAULT_WIDTH &&
@@ -137,12 +143,13 @@ TEST_F(NotRegularFiles, EveryReaderRefusesAndGoesOn) {
     const char* why;
   } kinds[] = {{Kind::fifo, "FIFO", "not a regular file"},
                {Kind::zero_link, "link to /dev/zero", "not a regular file"},
-               {Kind::folder, "folder", "a directory"}};
+               {Kind::folder, "folder", "a directory"},
+               {Kind::oversized, "file beyond what the format holds", "too large"}};
   for (const Reader& r : readers) {
     for (const auto& k : kinds) {
       SCOPED_TRACE(std::string(r.what) + " as a " + k.what);
       const std::string file = path(r.name);
-      make(k.kind, file);
+      make(k.kind, file, r.limit);
       const Child c = run_child(dir_, [&] { return r.read(file); });
       EXPECT_TRUE(c.ok) << c.err;
       EXPECT_NE(c.err.find(r.says(file, k.why)), std::string::npos) << c.err;
@@ -152,6 +159,7 @@ TEST_F(NotRegularFiles, EveryReaderRefusesAndGoesOn) {
       EXPECT_EQ(S_ISFIFO(st.st_mode), k.kind == Kind::fifo);
       EXPECT_EQ(S_ISLNK(st.st_mode), k.kind == Kind::zero_link);
       EXPECT_EQ(S_ISDIR(st.st_mode), k.kind == Kind::folder);
+      if (k.kind == Kind::oversized) EXPECT_EQ((uint64_t)st.st_size, r.limit + 1);
       if (k.kind == Kind::folder)
         rmdir(file.c_str());
       else
