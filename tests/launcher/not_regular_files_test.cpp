@@ -159,7 +159,9 @@ TEST_F(NotRegularFiles, EveryReaderRefusesAndGoesOn) {
       EXPECT_EQ(S_ISFIFO(st.st_mode), k.kind == Kind::fifo);
       EXPECT_EQ(S_ISLNK(st.st_mode), k.kind == Kind::zero_link);
       EXPECT_EQ(S_ISDIR(st.st_mode), k.kind == Kind::folder);
-      if (k.kind == Kind::oversized) EXPECT_EQ((uint64_t)st.st_size, r.limit + 1);
+      if (k.kind == Kind::oversized) {
+        EXPECT_EQ((uint64_t)st.st_size, r.limit + 1);
+      }
       if (k.kind == Kind::folder)
         rmdir(file.c_str());
       else

@@ -85,11 +85,16 @@ TEST_F(Keybinds, FirstRunFileThatCannotBeWrittenSaysWhy) {
     int err;
   } cases[] = {
       {"disk full at the write",
-       [](AtomicFileCalls& c) { c.fwrite_call = [](const void*, size_t, size_t, FILE*) -> size_t { return errno = ENOSPC, 0; }; },
+       [](AtomicFileCalls& c) {
+         c.fwrite_call = [](const void*, size_t, size_t, FILE*) -> size_t { return errno = ENOSPC, 0; };
+       },
        ENOSPC},
-      {"disk full at the sync", [](AtomicFileCalls& c) { c.fsync_call = [](int) { return errno = ENOSPC, -1; }; }, ENOSPC},
+      {"disk full at the sync",
+       [](AtomicFileCalls& c) { c.fsync_call = [](int) { return errno = ENOSPC, -1; }; }, ENOSPC},
       {"folder not writable",
-       [](AtomicFileCalls& c) { c.fopen_call = [](const char*, const char*) -> FILE* { return errno = EACCES, nullptr; }; },
+       [](AtomicFileCalls& c) {
+         c.fopen_call = [](const char*, const char*) -> FILE* { return errno = EACCES, nullptr; };
+       },
        EACCES},
   };
   const std::string file = path("keybinds.ini");
