@@ -251,39 +251,71 @@ static bool launcher_args_ok(const uint8_t* source, size_t source_length, uint8_
   return out && out_length && (source || source_length == 0);
 }
 
+/* Walks the records of an IPS or IPS32 patch (kind 1 or 2) from offset 5:
+ * with an image, writes them; without, only finds where the furthest one
+ * ends (*furthest, at least its start value). 1 when every record is whole. */
+static int ips_walk(const uint8_t* p, size_t len, int kind, Image* im, size_t start, uint64_t* furthest) {
+  const size_t field = kind == 1 ? 3 : 4;
+  const char* marker = kind == 1 ? "EOF" : "EEOF";
+  size_t pos = 5;
+  while (len - pos >= field && memcmp(p + pos, marker, field) != 0) {
+    const uint64_t offset = be(p + pos, (int)field);
+    pos += field;
+    if (len - pos < 2) return 0;
+    const uint32_t n = be(p + pos, 2);
+    pos += 2;
+    uint64_t size = n;
+    if (n > 0) {
+      if (len - pos < n || (im && !image_put(im, offset, p + pos, 0, n, start))) return 0;
+      pos += n;
+    } else {
+      if (len - pos < 3) return 0;
+      size = be(p + pos, 2);
+      const uint8_t fill = p[pos + 2];
+      pos += 3;
+      if (size > 0 && im && !image_put(im, offset, NULL, fill, size, start)) return 0;
+    }
+    if (size > 0 && offset + size > *furthest) *furthest = offset + size;
+  }
+  return 1;
+}
+
+static int bps_sizes(const uint8_t* p, size_t len, uint64_t* source_size, uint64_t* target_size, size_t* pos) {
+  if (!p || len < 19 || memcmp(p, "BPS1", 4) != 0) return 0;
+  *pos = 4;
+  return bps_number(p, len - 12, pos, 0, source_size) && bps_number(p, len - 12, pos, 0, target_size);
+}
+
+bool patch_target_length(size_t source_length, const uint8_t* patch, size_t patch_length, uint64_t* length) {
+  if (!length) return false;
+  *length = 0;
+  const int kind = patch_kind(patch, patch_length);
+  if (kind == 3) {
+    uint64_t source_size;
+    size_t pos;
+    return bps_sizes(patch, patch_length, &source_size, length, &pos);
+  }
+  if (kind == 0 || patch_length < (kind == 1 ? 8u : 9u)) return false;
+  *length = source_length;
+  return ips_walk(patch, patch_length, kind, NULL, 0, length);
+}
+
 bool apply_ips_patch(const uint8_t* source, size_t source_length, const uint8_t* p, size_t len, uint8_t** out,
                      size_t* out_length) {
   if (!launcher_args_ok(source, source_length, out, out_length)) return false;
   const int kind = patch_kind(p, len);
   if (kind != 1 && kind != 2) return false;
-  const size_t field = kind == 1 ? 3 : 4;
-  if (len < 5 + field) return false;
-  const char* marker = kind == 1 ? "EOF" : "EEOF";
+  /* The whole result's size is known before anything is made, so a patch
+   * that reaches past any cartridge costs nothing. */
+  uint64_t target;
+  if (!patch_target_length(source_length, p, len, &target) || target > PATCH_TARGET_LIMIT) return false;
   const size_t start = source_length ? source_length : 4096;
-  Image im = {NULL, 0, 0, 0};
-  if (!image_reserve(&im, start, start)) return false;
+  Image im = {NULL, 0, 0, target ? (size_t)target : 1};
+  if (!image_reserve(&im, (size_t)im.limit, start)) return false;
   if (source_length) memcpy(im.bytes, source, source_length);
   im.length = source_length;
-  size_t pos = 5;
-  while (len - pos >= field && memcmp(p + pos, marker, field) != 0) {
-    const uint64_t offset = be(p + pos, (int)field);
-    pos += field;
-    if (len - pos < 2) goto fail;
-    const uint32_t n = be(p + pos, 2);
-    pos += 2;
-    if (n > 0) {
-      if (len - pos < n || !image_put(&im, offset, p + pos, 0, n, start)) goto fail;
-      pos += n;
-    } else {
-      if (len - pos < 3) goto fail;
-      const uint32_t run = be(p + pos, 2);
-      const uint8_t fill = p[pos + 2];
-      pos += 3;
-      if (run > 0 && !image_put(&im, offset, NULL, fill, run, start)) goto fail;
-    }
-  }
-  if (finish(&im, out, out_length)) return true;
-fail:
+  uint64_t furthest = 0;
+  if (ips_walk(p, len, kind, &im, start, &furthest) && finish(&im, out, out_length)) return true;
   free(im.bytes);
   return false;
 }
@@ -291,18 +323,16 @@ fail:
 bool apply_bps_patch(const uint8_t* source, size_t source_length, const uint8_t* p, size_t len, uint8_t** out,
                      size_t* out_length) {
   if (!launcher_args_ok(source, source_length, out, out_length)) return false;
-  if (!p || len < 19 || memcmp(p, "BPS1", 4) != 0) return false;
+  uint64_t source_size, target_size;
+  size_t pos;
+  if (!bps_sizes(p, len, &source_size, &target_size, &pos) || target_size > PATCH_TARGET_LIMIT) return false;
   if (launcher_crc32(p, len - 4) != le32(p + len - 4)) return false;
   const size_t footer = len - 12;
   if (launcher_crc32(source, source_length) != le32(p + footer)) return false;
-  size_t pos = 4;
-  uint64_t source_size, target_size, meta;
-  if (!bps_number(p, footer, &pos, 0, &source_size) || !bps_number(p, footer, &pos, 0, &target_size) ||
-      !bps_number(p, footer, &pos, 0, &meta))
-    return false;
+  uint64_t meta;
+  if (!bps_number(p, footer, &pos, 0, &meta)) return false;
   if (source_size != source_length || meta > footer - pos) return false;
   pos += (size_t)meta;
-  if (target_size > SIZE_MAX - 1) return false;
   uint8_t* image = calloc(target_size ? (size_t)target_size : 1, 1);
   if (!image) return false;
   uint64_t o = 0;

@@ -3,7 +3,8 @@
  * - the runtime applier (rom_patch_apply) takes IPS and BPS under a size
  *   limit and answers with a RomPatchResult;
  * - the launcher applier (apply_patch, apply_ips_patch, apply_bps_patch)
- *   also takes IPS32, has no size limit and answers only true or false.
+ *   also takes IPS32, makes nothing larger than a cartridge can be
+ *   (PATCH_TARGET_LIMIT) and answers only true or false.
  * Both leave the source alone and hand back a new heap image that the
  * caller frees. */
 #ifndef QUILLON_REPLAY_PATCH_H
@@ -36,6 +37,17 @@ int rom_patch_kind(const uint8_t* patch, size_t length);
 
 /* 1 "PATCH", 2 "IPS32" (5 bytes or more), 3 "BPS1" (4 or more), else 0. */
 int patch_kind(const uint8_t* patch, size_t length);
+/* The largest image the launcher applier makes: the largest the cartridge
+ * loader takes (64 MiB, the host's image reader holds it to the same), with
+ * a copier header. A larger result is refused before anything is
+ * allocated. */
+#define PATCH_TARGET_LIMIT ((uint64_t)0x4000000u + 512u)
+/* The length of the image the launcher applier would make of a source of
+ * source_length bytes, read from the patch without making it: a BPS
+ * patch's declared target size; for IPS and IPS32 the source length or the
+ * furthest end of a record when that is larger. False when the patch is not
+ * one the launcher applier reads, or its records are cut short. */
+bool patch_target_length(size_t source_length, const uint8_t* patch, size_t patch_length, uint64_t* length);
 bool apply_ips_patch(const uint8_t* source, size_t source_length, const uint8_t* patch, size_t patch_length,
                      uint8_t** out_image, size_t* out_length);
 bool apply_bps_patch(const uint8_t* source, size_t source_length, const uint8_t* patch, size_t patch_length,

@@ -14,6 +14,7 @@
 
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
+#include "replay/regular_file.h"
 
 namespace {
 
@@ -67,11 +68,28 @@ void prune(const char* dir) {
   closedir(d);
 }
 
-bool console_from_logging_ini() {
+// A few short lines; anything longer is not a logging.ini.
+constexpr uint64_t kLoggingIniLimit = 64 * 1024;
+
+// Only a regular file is read: a FIFO or a device in its place would stall
+// the start before anything is shown.
+bool console_from_logging_ini(const char* name) {
   char path[1024];
   if (!path_in_exe_dir("logging.ini", path, sizeof path)) return false;
-  FILE* f = std::fopen(path, "r");
-  if (!f) return false;
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const RegularFileStatus status = regular_file_read(path, kLoggingIniLimit, &bytes, &length);
+  const int err = errno;
+  if (status != REGULAR_FILE_OK) {
+    if (!(status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
+      std::fprintf(stderr, "[%s] %s: %s\n", name, path, regular_file_status_text(status, err));
+    return false;
+  }
+  FILE* f = length ? fmemopen(bytes, (size_t)length, "r") : nullptr;
+  if (!f) {
+    std::free(bytes);
+    return false;
+  }
   bool console = false;
   char line[256];
   while (std::fgets(line, sizeof line, f)) {
@@ -86,6 +104,7 @@ bool console_from_logging_ini() {
     console = *p != '0' && *p != 0 && *p != '\n' && *p != '\r';
   }
   std::fclose(f);
+  std::free(bytes);
   return console;
 }
 
@@ -116,7 +135,7 @@ int session_log_create_file(const char* dir, char* out, size_t size) {
 
 void session_log_open(const char* name, const char* prefix) {
   if (!name) name = "quillon";
-  bool console = console_from_logging_ini();
+  bool console = console_from_logging_ini(name);
   const char* env = nullptr;
   if (prefix && prefix[0]) {
     char var[128];

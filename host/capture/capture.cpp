@@ -13,9 +13,14 @@
 
 #include "host/config/host_options.h"
 #include "host/capture/wav_writer.h"
+#include "replay/regular_file.h"
 #include "runtime/console/ppu/png_writer.h"
 
 namespace {
+
+// One short line per change of the pads: 16 MiB is hours of frame-by-frame
+// input.
+constexpr uint64_t kInputScriptLimit = 16u << 20;
 
 struct CaptureState {
   bool active = false;
@@ -163,16 +168,20 @@ extern "C" bool input_script_load_text(const char* text, size_t length) {
 }
 
 extern "C" bool input_script_load(const char* path) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  std::vector<char> text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.insert(text.end(), buf, buf + n);
-  const bool error = ferror(f) != 0;
-  fclose(f);
-  if (error) return false;
-  return input_script_load_text(text.data(), text.size());
+  // Only a regular file is read (a FIFO or a device would stall the run),
+  // and no more of it than a run can use.
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const RegularFileStatus status = regular_file_read(path, kInputScriptLimit, &bytes, &length);
+  if (status != REGULAR_FILE_OK) {
+    const int err = errno;
+    if (!(status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
+      fprintf(stderr, "capture: %s: %s\n", path ? path : "", regular_file_status_text(status, err));
+    return false;
+  }
+  const bool ok = input_script_load_text(reinterpret_cast<const char*>(bytes), (size_t)length);
+  free(bytes);
+  return ok;
 }
 
 extern "C" void input_script_free(void) {

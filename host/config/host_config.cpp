@@ -533,11 +533,13 @@ bool read_window_size(const ConfigKey&, int, const char* v) {
       note_value("not WIDTHxHEIGHT or Auto", "Auto");
     return false;
   }
-  constexpr long kMaxSide = 16384;
+  // The widest displays made are 8K (8192 at most on a side); beyond that a
+  // window only costs memory for pixels nobody sees.
+  constexpr long kMaxSide = 8192;
   const bool clamped = nw < 0 || nw > kMaxSide || nh < 0 || nh > kMaxSide;
   s.window_width = (int32_t)(nw < 0 ? 0 : nw > kMaxSide ? kMaxSide : nw);
   s.window_height = (int32_t)(nh < 0 ? 0 : nh > kMaxSide ? kMaxSide : nh);
-  if (clamped) note_value("out of range: 0 to 16384 each", "%dx%d", s.window_width, s.window_height);
+  if (clamped) note_value("out of range: 0 to 8192 each", "%dx%d", s.window_width, s.window_height);
   return true;
 }
 
@@ -638,7 +640,7 @@ bool read_audio_channels(const ConfigKey& k, int slot, const char* v) {
   return read_audio<settings_audio_channels>(k, slot, v, "1 or 2");
 }
 bool read_audio_samples(const ConfigKey& k, int slot, const char* v) {
-  return read_audio<settings_audio_samples>(k, slot, v, "a power of two");
+  return read_audio<settings_audio_samples>(k, slot, v, "a power of two, 16 to 32768");
 }
 
 void write_true_false(const ConfigKey& k, int slot, const HostSettings& s, char* out, size_t size) {
@@ -1679,8 +1681,9 @@ int32_t settings_audio_channels(const HostSettings* s) {
   return s->audio_channels == 1 || s->audio_channels == 2 ? s->audio_channels : 2;
 }
 int32_t settings_audio_samples(const HostSettings* s) {
+  // SDL's device buffers count their frames in 16 bits.
   int32_t n = s->audio_samples;
-  return n <= 0 || (n & (n - 1)) ? 2048 : n;
+  return n < 16 || n > 32768 || (n & (n - 1)) ? 2048 : n;
 }
 
 void host_prepare_settings_dir(const char* config_option, const char* argv0) {

@@ -185,7 +185,7 @@ void config_keymap_dump(void);
 int32_t settings_window_scale(const HostSettings* s); /* 0 -> 2, above 10 -> 10 */
 int32_t settings_audio_freq(const HostSettings* s);   /* outside 11025..48000 -> 44100 */
 int32_t settings_audio_channels(const HostSettings* s);
-int32_t settings_audio_samples(const HostSettings* s); /* 0 or not a power of two -> 2048 */
+int32_t settings_audio_samples(const HostSettings* s); /* not a power of two in 16..32768 -> 2048 */
 
 #ifdef __cplusplus
 }

@@ -9,7 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "replay/patch.h"
 #include "runtime/checksum/checksum.h"
+
+// A patched image the launcher makes is one this reader takes.
+static_assert(PATCH_TARGET_LIMIT == (uint64_t)HOST_IMAGE_MAX_BYTES + 512, "patch and image limits differ");
 
 namespace {
 

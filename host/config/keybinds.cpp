@@ -1,11 +1,14 @@
 #include "host/config/keybinds.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "replay/atomic_file.h"
+#include "replay/regular_file.h"
 
 namespace {
 
@@ -42,9 +45,11 @@ std::string trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-bool read_file(const char* path) {
-  FILE* f = std::fopen(path, "r");
-  if (!f) return false;
+// Eight sections of twelve short lines; with a user's comments the file
+// stays far below this.
+constexpr uint64_t kFileLimit = 64 * 1024;
+
+void parse(FILE* f) {
   int player = -1;
   char buf[1024];
   while (std::fgets(buf, sizeof buf, f)) {
@@ -70,8 +75,33 @@ bool read_file(const char* path) {
     for (int k = 0; k < KEYBINDS_KEYS; ++k)
       if (key == kNames[k]) g_binds[player][k] = keybinds_code_from_text(value.c_str());
   }
-  std::fclose(f);
-  return true;
+}
+
+enum class Read { loaded, missing, refused };
+
+// Only a regular file is read, so a FIFO or a device named keybinds.ini
+// cannot stall the start; what is there and cannot be read is left alone.
+Read read_file(const char* path) {
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const RegularFileStatus status = regular_file_read(path, kFileLimit, &bytes, &length);
+  int err = errno;
+  FILE* f = status == REGULAR_FILE_OK && length > 0 ? fmemopen(bytes, (size_t)length, "r") : nullptr;
+  if (f) {
+    parse(f);
+    std::fclose(f);
+    std::free(bytes);
+    return Read::loaded;
+  }
+  if (status == REGULAR_FILE_OK && length > 0) err = errno;
+  std::free(bytes);
+  // An empty file means no keys at all; it is what an interrupted first
+  // write used to leave, so it is written again like a missing one.
+  if ((status == REGULAR_FILE_OK && length == 0) || (status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
+    return Read::missing;
+  const char* why = status == REGULAR_FILE_OK ? std::strerror(err) : regular_file_status_text(status, err);
+  std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, why);
+  return Read::refused;
 }
 
 bool key_down(const bool* keys, uint32_t mouse, int32_t code) {
@@ -102,30 +132,36 @@ void keybinds_load(const char* exe_path) {
   int n = have_dir ? std::snprintf(g_path, sizeof g_path, "%.*skeybinds.ini", (int)dir, base) : -1;
   if (n < 0 || (size_t)n >= sizeof g_path) std::snprintf(g_path, sizeof g_path, "%s", "keybinds.ini");
   reset_all();
-  if (read_file(g_path)) {
-    std::printf("[Keybinds] Loaded %s\n", g_path);
-  } else {
-    keybinds_write(g_path);
+  switch (read_file(g_path)) {
+    case Read::loaded: std::printf("[Keybinds] Loaded %s\n", g_path); break;
+    case Read::missing: keybinds_write(g_path); break;
+    case Read::refused: break;
   }
 }
 
 void keybinds_write(const char* path) {
-  FILE* f = path ? std::fopen(path, "w") : nullptr;
-  if (!f) return;
-  std::fputs(kHeader, f);
+  if (!path || !path[0]) return;
+  std::string text = kHeader;
   for (int p = 0; p < KEYBINDS_PLAYERS; ++p) {
     bool any = false;
     for (int k = 0; k < KEYBINDS_KEYS; ++k) any = any || g_binds[p][k] != 0;
     if (p >= 2 && !any && !(g_present & (1u << (p - 2)))) continue;
-    std::fprintf(f, "[player%d]\n", p + 1);
+    text += "[player" + std::to_string(p + 1) + "]\n";
     for (int k = 0; k < KEYBINDS_KEYS; ++k) {
-      char text[KEYBINDS_TEXT_MAX];
-      const char* value = keybinds_code_text(g_binds[p][k], text, sizeof text);
-      std::fprintf(f, "%-7s = %s\n", kNames[k], value);
+      char value[KEYBINDS_TEXT_MAX];
+      char name[16];
+      std::snprintf(name, sizeof name, "%-7s = ", kNames[k]);
+      text += name;
+      text += keybinds_code_text(g_binds[p][k], value, sizeof value);
+      text += "\n";
     }
-    std::fputs("\n", f);
+    text += "\n";
   }
-  std::fclose(f);
+  // Whole or not at all: a half-written file would mean keys missing.
+  if (atomic_file_write(path, text.data(), text.size()) != 1) {
+    std::fprintf(stderr, "[Keybinds] Could not write %s: %s\n", path, std::strerror(errno));
+    return;
+  }
   std::printf("[Keybinds] Wrote %s\n", path);
 }
 

@@ -17,8 +17,12 @@ extern "C" {
 #define KEYBINDS_PLAYERS 8
 
 /* Sets the path from APPIMAGE or the executable path, resets the defaults and
- * reads the file; writes the default file when there is none. */
+ * reads the file; writes the default file when there is none or it is
+ * empty. Anything else that cannot be read (not a regular file, too large,
+ * unreadable) is left as it is, said on stderr, and the defaults hold. */
 void keybinds_load(const char* exe_path);
+/* Publishes the file whole through the atomic writer; "[Keybinds] Wrote"
+ * on stdout only once it is there, else the reason on stderr. */
 void keybinds_write(const char* path);
 void keybinds_save(void);
 const char* keybinds_path(void);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,13 @@
 
 #include "host/base/host_paths.h"
 #include "replay/atomic_file.h"
+#include "replay/regular_file.h"
 #include "runtime/checksum/checksum.h"
 
 namespace {
+
+// One path and its line end; far below this.
+constexpr uint64_t kCfgFileLimit = 64 * 1024;
 
 void rom_cfg_path(char* buf, size_t size) {
   if (!path_in_exe_dir("rom.cfg", buf, size)) std::snprintf(buf, size, "%s", "rom.cfg");
@@ -71,11 +76,25 @@ bool rom_cfg_read_file(const char* path, char* buf, size_t size) {
   if (!buf || size == 0) return false;
   buf[0] = 0;
   if (!path || !path[0]) return false;
-  FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  if (!std::fgets(buf, (int)(size > INT_MAX ? INT_MAX : size), f)) buf[0] = 0;
-  std::fclose(f);
-  size_t n = std::strlen(buf);
+  // Only a regular file is read: a FIFO or a device named like the file
+  // would stall the start.
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const RegularFileStatus status = regular_file_read(path, kCfgFileLimit, &bytes, &length);
+  const int err = errno;
+  if (status != REGULAR_FILE_OK) {
+    if (!(status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
+      std::fprintf(stderr, "[Launcher] %s: %s\n", path, regular_file_status_text(status, err));
+    return false;
+  }
+  // The first line, cut to the buffer as a line read into it would be.
+  size_t n = 0;
+  while (n < length && n + 1 < size && bytes[n] != '\n') ++n;
+  if (n < length && bytes[n] == '\n' && n + 1 < size) ++n;
+  std::memcpy(buf, bytes, n);
+  buf[n] = 0;
+  std::free(bytes);
+  if (std::memchr(buf, 0, n)) n = std::strlen(buf);
   while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) buf[--n] = 0;
   return n > 0;
 }

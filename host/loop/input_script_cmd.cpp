@@ -1,5 +1,6 @@
 #include "host/loop/input_script_cmd.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,8 +11,13 @@
 #include "host/base/host_log.h"
 #include "host/loop/commands.h"
 #include "host/loop/main_loop.h"
+#include "replay/regular_file.h"
 
 namespace {
+
+// Lines of at most 255 characters, one command each: 16 MiB is hours of
+// frame-by-frame commands.
+constexpr uint64_t kScriptFileLimit = 16u << 20;
 
 struct ForcedPoke {
   uint32_t address;
@@ -328,9 +334,28 @@ void script_clear(void) {
 
 void script_load(const char* path) {
   script_clear();
-  FILE* f = path ? fopen(path, "r") : nullptr;
+  // Only a regular file is read (a FIFO or a device would stall the start),
+  // and no more of it than a run can use.
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const RegularFileStatus status = path ? regular_file_read(path, kScriptFileLimit, &bytes, &length)
+                                        : REGULAR_FILE_SYSTEM_ERROR;
+  const int err = path ? errno : ENOENT;
+  if (status != REGULAR_FILE_OK) {
+    if (status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT)
+      fprintf(stderr, "script: cannot open '%s'\n", path ? path : "");
+    else
+      fprintf(stderr, "script: cannot open '%s': %s\n", path, regular_file_status_text(status, err));
+    return;
+  }
+  if (length == 0) {
+    free(bytes);
+    return;
+  }
+  FILE* f = fmemopen(bytes, (size_t)length, "r");
   if (!f) {
-    fprintf(stderr, "script: cannot open '%s'\n", path ? path : "");
+    fprintf(stderr, "script: cannot open '%s': %s\n", path, strerror(errno));
+    free(bytes);
     return;
   }
   g_script.entries.reserve(64);
@@ -347,6 +372,7 @@ void script_load(const char* path) {
     parse_line(g_script, line, &wait);
   }
   fclose(f);
+  free(bytes);
   if (!g_script.entries.empty()) {
     g_script.position = 0;
     start_entry();

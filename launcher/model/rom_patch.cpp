@@ -49,6 +49,16 @@ void sha1_text(const uint8_t* data, size_t size, char out[41]) {
   launcher_sha1_hex(digest, out);
 }
 
+// Why a patch is refused before it is applied: a result larger than any
+// cartridge, with both sizes. False when the size is not the reason.
+bool too_large(const uint8_t* patch, size_t patch_size, size_t rom_size, char* why, size_t size) {
+  uint64_t target = 0;
+  if (!patch_target_length(rom_size, patch, patch_size, &target) || target <= PATCH_TARGET_LIMIT) return false;
+  std::snprintf(why, size, "the patched ROM would be %llu bytes; a cartridge holds at most %llu",
+                (unsigned long long)target, (unsigned long long)PATCH_TARGET_LIMIT);
+  return true;
+}
+
 // The cache file is replaced only by a complete one.
 const char* write_cache(const char* path, const uint8_t* data, size_t size) {
   AtomicFile* f = atomic_file_open_replace(path, size);
@@ -75,11 +85,19 @@ bool prepare(LauncherModel* m) {
     patch_message(m, "Could not read the source ROM or patch file.");
     return false;
   }
-  bool applied = apply_patch(rom, rom_size, patch, patch_size, &out, &out_size);
+  char why[160];
+  const bool oversized = too_large(patch, patch_size, rom_size, why, sizeof why);
+  bool applied = !oversized && apply_patch(rom, rom_size, patch, patch_size, &out, &out_size);
   std::free(rom);
   char patch_sha1[41];
   sha1_text(patch, patch_size, patch_sha1);
   std::free(patch);
+  if (oversized) {
+    char message[sizeof m->rom_patch_message];
+    std::snprintf(message, sizeof message, "Patch rejected: %s.", why);
+    patch_message(m, message);
+    return false;
+  }
   if (!applied) {
     patch_message(m, "Patch rejected: wrong source, invalid data, or checksum failure.");
     return false;
@@ -191,9 +209,15 @@ void launcher_write_msu1_rom(LauncherModel* model) {
   if (!given(patch_path) ||
       !read_both(model->game_image_path, patch_path, &rom, &rom_size, &patch, &patch_size))
     return;
-  bool applied = apply_ips_patch(rom, rom_size, patch, patch_size, &out, &out_size);
+  char why[160];
+  const bool oversized = too_large(patch, patch_size, rom_size, why, sizeof why);
+  bool applied = !oversized && apply_ips_patch(rom, rom_size, patch, patch_size, &out, &out_size);
   std::free(rom);
   std::free(patch);
+  if (oversized) {
+    std::fprintf(stderr, "launcher: IPS patch failed (%s): %s\n", patch_path, why);
+    return;
+  }
   if (!applied) {
     std::fprintf(stderr, "launcher: IPS patch failed (%s)\n", patch_path);
     return;

@@ -7,12 +7,15 @@
 
 #include "launcher/shell/config_schema.h"
 #include "replay/atomic_file.h"
+#include "replay/regular_file.h"
 
 namespace {
 constexpr int kMinDimension = 200;
 constexpr int kMaxDimension = 16384;
 constexpr char kWidthKey[] = "logical_width=";
 constexpr char kHeightKey[] = "logical_height=";
+// A comment and two numbers; far below this.
+constexpr uint64_t kFileLimit = 64 * 1024;
 }  // namespace
 
 int parse_logical_dimension(const char* text) {
@@ -43,7 +46,16 @@ bool launcher_window_ini_path(const LauncherHostConfig* host, char* out, size_t 
 
 bool launcher_window_ini_read(const char* path, int* width, int* height) {
   int w = 0, h = 0;
-  if (std::FILE* f = path ? std::fopen(path, "rb") : nullptr) {
+  // Only a regular file is read: a FIFO or a device in its place would keep
+  // the window from opening.
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const RegularFileStatus status = path ? regular_file_read(path, kFileLimit, &bytes, &length)
+                                        : REGULAR_FILE_SYSTEM_ERROR;
+  const int err = path ? errno : ENOENT;
+  if (status != REGULAR_FILE_OK && !(status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
+    std::fprintf(stderr, "[launcher] %s: %s\n", path, regular_file_status_text(status, err));
+  if (std::FILE* f = status == REGULAR_FILE_OK && length ? fmemopen(bytes, (size_t)length, "rb") : nullptr) {
     char line[256];
     while (std::fgets(line, sizeof line, f)) {
       if (!std::strncmp(line, kWidthKey, sizeof kWidthKey - 1))
@@ -53,6 +65,7 @@ bool launcher_window_ini_read(const char* path, int* width, int* height) {
     }
     std::fclose(f);
   }
+  std::free(bytes);
   const bool taken = w != 0 && h != 0;
   if (width) *width = taken ? w : LAUNCHER_WINDOW_DEFAULT_WIDTH;
   if (height) *height = taken ? h : LAUNCHER_WINDOW_DEFAULT_HEIGHT;

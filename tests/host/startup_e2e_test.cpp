@@ -2,7 +2,7 @@
 // terminal that the session log leaves them (--help on stdout, start-up's
 // errors and warnings echoed to a terminal stderr), game images that cannot
 // be used (named with the path and the reason, no crash report, rom.cfg
-// unchanged), SIGTERM and SIGINT while the fatal error box is shown, and
+// unchanged), user files that are not regular files, SIGTERM and SIGINT while the fatal error box is shown, and
 // host-test's battery saves kept per image.
 #include <gtest/gtest.h>
 
@@ -269,6 +269,29 @@ TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
   const ChildResult ok = run_child(HOST_TEST_EXE, capture(ENTRY_CAPTURE_IMAGE), dir_);
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(read(path("rom.cfg")), std::string(ENTRY_CAPTURE_IMAGE) + "\n");
+}
+
+// Files beside the program that are not regular files (a FIFO would make
+// an open wait for a writer, /dev/zero never ends) are named with their
+// reason and the start goes on with the defaults; an input script that is
+// not a regular file fails the capture.
+TEST_F(Startup, UserFilesThatAreNotRegularFilesDoNotStallTheStart) {
+  ASSERT_EQ(mkfifo(path("keybinds.ini").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", path("logging.ini").c_str()), 0);
+  ASSERT_EQ(mkfifo(path("pads.txt").c_str(), 0644), 0);
+  ChildResult r = run_child(HOST_TEST_EXE, capture(ENTRY_CAPTURE_IMAGE), dir_);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.err, "[Keybinds] " + path("keybinds.ini") + ": not a regular file; using the default keys\n"))
+      << r.err;
+  EXPECT_TRUE(has(r.err, "] " + path("logging.ini") + ": not a regular file\n")) << r.err;
+  std::vector<std::string> args = capture(ENTRY_CAPTURE_IMAGE);
+  args.insert(args.begin(), {"--input-script", "pads.txt"});
+  r = run_child(HOST_TEST_EXE, args, dir_);
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_TRUE(has(r.err, "capture: " + path("pads.txt") + ": not a regular file\n")) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat(path("keybinds.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The running child of a signal case, and the dialog process it started.

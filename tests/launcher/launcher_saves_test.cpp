@@ -303,6 +303,10 @@ TEST_F(RomPatch, PreparedCopyInTheCache) {
   EXPECT_STREQ(launcher_game_path(m_.get()), "game.sfc");
 }
 
+// 18 bytes of IPS32 asking for a run that ends at 4 GiB.
+const std::vector<uint8_t> kHugeIps32 = {'I', 'P', 'S', '3', '2', 0xFF, 0xFF, 0, 0, 0, 0,
+                                         0xFF, 0xFF, 0x55, 'E', 'E', 'O', 'F'};
+
 TEST_F(RomPatch, EachRefusalHasItsSentence) {
   struct Case {
     const char* what;
@@ -317,6 +321,8 @@ TEST_F(RomPatch, EachRefusalHasItsSentence) {
        "Could not read the source ROM or patch file."},
       {"rejected patch", [](LauncherModel* m) { launcher_set_rom_patch(m, "bad.ips"); },
        "Patch rejected: wrong source, invalid data, or checksum failure."},
+      {"result beyond any cartridge", [](LauncherModel* m) { launcher_set_rom_patch(m, "huge.ips"); },
+       "Patch rejected: the patched ROM would be 4294967295 bytes; a cartridge holds at most 67109376."},
       {"other release", [](LauncherModel* m) { m->rom_patch_expected_sha1 = "0123456789012345678901234567890123456789"; },
        "This executable was built for a different patch release."},
       {"long cache path",
@@ -327,6 +333,7 @@ TEST_F(RomPatch, EachRefusalHasItsSentence) {
        "The patched-ROM cache path is too long."},
   };
   write_bytes("bad.ips", text_bytes("NOT A PATCH"));
+  write_bytes("huge.ips", kHugeIps32);
   for (const Case& c : cases) {
     fresh_model();
     c.arrange(m_.get());
@@ -410,6 +417,13 @@ TEST_F(Msu1, FailuresPrintTheirLineAndKeepTheOffer) {
   testing::internal::CaptureStderr();
   launcher_write_msu1_rom(m_.get());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "launcher: IPS patch failed (bad.ips)\n");
+  write_bytes("huge.ips", kHugeIps32);
+  m_->msu1_patch_path = "huge.ips";
+  testing::internal::CaptureStderr();
+  launcher_write_msu1_rom(m_.get());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "launcher: IPS patch failed (huge.ips): the patched ROM would be 4294967295 bytes; a cartridge holds "
+            "at most 67109376\n");
   m_->msu1_patch_path = "fix.ips";
   static AtomicFileCalls calls;
   calls = *atomic_file_system_calls();

@@ -1,6 +1,7 @@
 // libFuzzer target: the input is a patch file, applied by both appliers to
 // a fixed source image. Where both accept a BPS patch they must agree on
-// the image; a runtime result never exceeds its limit.
+// the image; a runtime result never exceeds its limit, a launcher result
+// is the size read from the patch beforehand and never beyond a cartridge.
 //
 // With QUILLON_FUZZ_SEED_DIR set, the first call writes seed patches there.
 #include <cstdint>
@@ -56,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t* launcher_image = nullptr;
   size_t launcher_length = 0;
   const bool ok = apply_patch(src.data(), src.size(), data, size, &launcher_image, &launcher_length);
+  // The size the launcher applier is checked by, read without applying, is
+  // the size it makes; beyond the limit it makes nothing.
+  uint64_t target = 0;
+  const bool known = patch_target_length(src.size(), data, size, &target);
+  if (ok && (!known || target != launcher_length)) std::abort();
+  if (ok && target > PATCH_TARGET_LIMIT) std::abort();
   if (code == ROM_PATCH_OK && ok && patch_kind(data, size) == 3 &&
       (runtime_length != launcher_length || std::memcmp(runtime_image, launcher_image, runtime_length) != 0))
     std::abort();

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tests/replay/patch_encoder.h"
@@ -172,6 +174,70 @@ TEST(LauncherApplier, DiffersFromTheRuntimeApplier) {
     ASSERT_TRUE(launcher(src, c.patch, &image)) << c.what;
     EXPECT_EQ(image, c.launcher_image) << c.what;
   }
+}
+
+// A BPS patch of the 64-byte source followed by a target copy that repeats
+// it up to length bytes (made here directly: the encoder goes byte by byte).
+Bytes repeating_bps(const Bytes& src, uint64_t length, uint32_t target_crc_xor = 0) {
+  Bytes made(length);
+  std::memcpy(made.data(), src.data(), src.size());
+  for (uint64_t have = src.size(); have < length; have *= 2)
+    std::memcpy(made.data() + have, made.data(), (size_t)std::min(have, length - have));
+  Bytes out = bytes_of("BPS1");
+  bps_number(out, src.size());
+  bps_number(out, length);
+  bps_number(out, 0);
+  bps_number(out, ((src.size() - 1) << 2) | SOURCE_READ);
+  bps_number(out, ((length - src.size() - 1) << 2) | TARGET_COPY);
+  bps_number(out, 0);
+  put_le32(out, crc32_buffer(src.data(), src.size()));
+  put_le32(out, crc32_buffer(made.data(), made.size()) ^ target_crc_xor);
+  put_le32(out, crc32_buffer(out.data(), out.size()));
+  return out;
+}
+
+// A few hostile bytes cannot ask for more than a cartridge can be: the size
+// is known from the patch, and a larger one is refused before anything is
+// made; up to the limit the result is made, its checksum still checked.
+TEST(LauncherApplier, NothingLargerThanACartridge) {
+  const Bytes src = pattern(64);
+  const uint64_t limit = PATCH_TARGET_LIMIT;
+  ASSERT_EQ(limit, 64u * 1024 * 1024 + 512);
+  const struct {
+    const char* what;
+    Bytes patch;
+    uint64_t length;
+    bool applies;
+  } cases[] = {
+      {"IPS32 run towards 4 GiB", ips({{0xFFFF0000u, {}, 0xFFFF, 0x55}}, true), 0xFFFF0000ull + 0xFFFF, false},
+      {"IPS32 byte at the limit", ips({{(uint32_t)limit - 1, {9}}}, true), limit, true},
+      {"IPS32 byte past the limit", ips({{(uint32_t)limit, {9}}}, true), limit + 1, false},
+      {"IPS within the source", ips({{2, {5}}}), 64, true},
+      {"BPS declaring 8 GiB", bps(src, {}, nullptr, "", 0, 8ll << 30), 8ull << 30, false},
+      {"BPS filling the limit", repeating_bps(src, limit), limit, true},
+      {"BPS at the limit, wrong target CRC", repeating_bps(src, limit, 1), limit, false},
+      {"BPS one byte more", repeating_bps(src, limit + 1), limit + 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint64_t length = 0;
+    ASSERT_TRUE(patch_target_length(src.size(), c.patch.data(), c.patch.size(), &length));
+    EXPECT_EQ(length, c.length);
+    if (c.length > limit) {
+      EXPECT_LE(c.patch.size(), 33u);
+    }
+    Bytes image;
+    EXPECT_EQ(launcher(src, c.patch, &image), c.applies);
+    if (c.applies) {
+      EXPECT_EQ(image.size(), c.length);
+    }
+  }
+  uint64_t length = 7;
+  const Bytes junk = bytes_of("NOT A PATCH");
+  EXPECT_FALSE(patch_target_length(0, junk.data(), junk.size(), &length));
+  EXPECT_EQ(length, 0u);
+  const Bytes cut = {'I', 'P', 'S', '3', '2', 0, 0, 0, 0x10, 0, 5, 1};  // 5 bytes declared, 1 there
+  EXPECT_FALSE(patch_target_length(0, cut.data(), cut.size(), &length));
 }
 
 TEST(LauncherApplier, KindsAtTheirLengthBoundaries) {

@@ -232,7 +232,7 @@ bool savestate_save_file(const char* path) {
     return false;
   }
   bool ok = file_replace_atomic(path, buf, written);
-  if (!ok) printf("Failed fopen for save: %s (%s)\n", path, strerror(errno));
+  if (!ok) printf("Unable to save state to %s: %s\n", path, strerror(errno));
   free(buf);
   return ok;
 }

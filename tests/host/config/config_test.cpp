@@ -297,8 +297,11 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
       {"Graphics", "WindowSize = 640 x big", "Can't parse 'WindowSize' = '640 x big' (not WIDTHxHEIGHT or Auto); using Auto",
        [](const HostSettings& s) { EXPECT_EQ(s.window_width, 0); }},
       {"Graphics", "WindowSize = 99999x480",
-       "Can't parse 'WindowSize' = '99999x480' (out of range: 0 to 16384 each); using 16384x480",
-       [](const HostSettings& s) { EXPECT_EQ(s.window_width, 16384); }},
+       "Can't parse 'WindowSize' = '99999x480' (out of range: 0 to 8192 each); using 8192x480",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_width, 8192); }},
+      {"Graphics", "WindowSize = 16384x16384",
+       "Can't parse 'WindowSize' = '16384x16384' (out of range: 0 to 8192 each); using 8192x8192",
+       [](const HostSettings& s) { EXPECT_EQ(s.window_height, 8192); }},
       {"Graphics", "DisplayAspect = 5", "Can't parse 'DisplayAspect' = '5' (4:3, 8:7 or 1:1 (0, 1 or 2)); using 4:3",
        [](const HostSettings& s) { EXPECT_EQ(s.display_aspect, 0); }},
       {"Graphics", "VSync = 3", "Can't parse 'VSync' = '3' (0, 1 or adaptive); using 1",
@@ -315,7 +318,12 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
        [](const HostSettings& s) { EXPECT_EQ(s.audio_freq, 44100); }},
       {"Sound", "AudioChannels = 6", "Can't parse 'AudioChannels' = '6' (1 or 2); using 2",
        [](const HostSettings& s) { EXPECT_EQ(s.audio_channels, 2); }},
-      {"Sound", "AudioSamples = 1000", "Can't parse 'AudioSamples' = '1000' (a power of two); using 2048",
+      {"Sound", "AudioSamples = 1000", "Can't parse 'AudioSamples' = '1000' (a power of two, 16 to 32768); using 2048",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 2048); }},
+      {"Sound", "AudioSamples = 1073741824",
+       "Can't parse 'AudioSamples' = '1073741824' (a power of two, 16 to 32768); using 2048",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 2048); }},
+      {"Sound", "AudioSamples = 8", "Can't parse 'AudioSamples' = '8' (a power of two, 16 to 32768); using 2048",
        [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 2048); }},
       {"General", "RunAhead = -2", "Can't parse 'RunAhead' = '-2' (out of range: 0 to 2147483647); using 0",
        [](const HostSettings& s) { EXPECT_EQ(s.run_ahead, 0); }},
@@ -354,6 +362,14 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
   EXPECT_EQ(g_settings.window_scale, 10);
   EXPECT_EQ(g_settings.window_width, 800);
   EXPECT_EQ(g_settings.audio_freq, 11025);
+  // The largest window and device buffer a user could mean.
+  write(path("t.ini"), "[Graphics]\nWindowSize = 8192x8192\n[Sound]\nAudioSamples = 32768\n");
+  testing::internal::CaptureStderr();
+  config_load(path("t.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(g_settings.window_width, 8192);
+  EXPECT_EQ(g_settings.window_height, 8192);
+  EXPECT_EQ(g_settings.audio_samples, 32768);
   // 0 is the unset scale (2 at start-up), not a value out of range.
   write(path("t.ini"), "[Graphics]\nWindowScale = 0\n");
   testing::internal::CaptureStderr();
@@ -436,6 +452,13 @@ TEST_F(Config, StartupValues) {
   EXPECT_EQ(settings_audio_channels(&s), 2);
   s.window_scale = 12;
   EXPECT_EQ(settings_window_scale(&s), 10);
+  const struct {
+    int32_t asked, used;
+  } samples[] = {{16, 16}, {32768, 32768}, {8, 2048}, {65536, 2048}, {1 << 30, 2048}, {-512, 2048}};
+  for (const auto& c : samples) {
+    s.audio_samples = c.asked;
+    EXPECT_EQ(settings_audio_samples(&s), c.used) << c.asked;
+  }
 }
 
 TEST_F(Config, Gestures) {

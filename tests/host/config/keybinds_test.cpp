@@ -1,6 +1,9 @@
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "host/config/keybinds.h"
+#include "replay/atomic_file.h"
 #include "tests/host/host_test_util.h"
 
 namespace {
@@ -70,6 +73,68 @@ TEST_F(Keybinds, ValuesSectionsAndWords) {
   EXPECT_EQ(out.find("[player4]"), std::string::npos);
   EXPECT_STREQ(keybinds_key_name(12), "?");
   EXPECT_STREQ(keybinds_key_name(6), "start");
+}
+
+// The first-run file is published whole or not at all, and only a file
+// that reached the disk is announced; the defaults hold either way.
+TEST_F(Keybinds, FirstRunFileThatCannotBeWrittenSaysWhy) {
+  static AtomicFileCalls calls;
+  struct Case {
+    const char* what;
+    void (*arrange)(AtomicFileCalls&);
+    int err;
+  } cases[] = {
+      {"disk full at the write",
+       [](AtomicFileCalls& c) {
+         c.fwrite_call = [](const void*, size_t, size_t, FILE*) -> size_t { return errno = ENOSPC, 0; };
+       },
+       ENOSPC},
+      {"disk full at the sync",
+       [](AtomicFileCalls& c) { c.fsync_call = [](int) { return errno = ENOSPC, -1; }; }, ENOSPC},
+      {"folder not writable",
+       [](AtomicFileCalls& c) {
+         c.fopen_call = [](const char*, const char*) -> FILE* { return errno = EACCES, nullptr; };
+       },
+       EACCES},
+  };
+  const std::string file = path("keybinds.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls = *atomic_file_system_calls();
+    c.arrange(calls);
+    atomic_file_calls_set(&calls);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    keybinds_load("/nowhere/bin/game");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    atomic_file_calls_set(nullptr);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "[Keybinds] Could not write " + file + ": " + std::strerror(c.err) + "\n");
+    EXPECT_FALSE(exists(file));
+    EXPECT_EQ(keybinds_get(1, 0), 27);
+    EXPECT_EQ(keybinds_get(2, 11), 79);
+  }
+  testing::internal::CaptureStdout();
+  keybinds_load("/nowhere/bin/game");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Wrote " + file + "\n");
+  EXPECT_NE(read(file).find("[player2]\na       = X\n"), std::string::npos);
+}
+
+// An empty keybinds.ini (what an interrupted first write used to leave)
+// would mean no keys at all: it is written again like a missing one.
+TEST_F(Keybinds, EmptyFileIsWrittenAgain) {
+  testing::internal::CaptureStdout();
+  keybinds_load("/nowhere/bin/game");
+  testing::internal::GetCapturedStdout();
+  const std::string defaults = read(path("keybinds.ini"));
+  write(path("keybinds.ini"), "");
+  keybinds_set(1, 0, 0);
+  testing::internal::CaptureStdout();
+  keybinds_load("/nowhere/bin/game");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Wrote " + path("keybinds.ini") + "\n");
+  EXPECT_EQ(read(path("keybinds.ini")), defaults);
+  EXPECT_EQ(keybinds_get(1, 0), 27);
 }
 
 }  // namespace

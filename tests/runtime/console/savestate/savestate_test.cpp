@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "replay/atomic_file.h"
 #include "runtime/audio/apu.h"
 #include "runtime/audio/dsp.h"
 #include "runtime/checksum/checksum.h"
@@ -312,6 +314,60 @@ TEST_F(SaveStateTest, SlotFileIsReplacedWhole) {
   }
   EXPECT_EQ(names, std::vector<std::string>{"save1.sav"});
   std::remove(path.c_str());
+  rmdir(dir.c_str());
+}
+
+// A state that cannot be written says where and why, and the slot keeps the
+// state it had.
+TEST_F(SaveStateTest, UnwritableStateSaysWhereAndWhy) {
+  const std::string dir = ::testing::TempDir() + "savestate_unwritable_" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0755);
+  const std::string slot = dir + "/save1.sav";
+  ASSERT_TRUE(savestate_save_file(slot.c_str()));
+  FILE* f = std::fopen(slot.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  Bytes before(1 << 22);
+  before.resize(std::fread(before.data(), 1, before.size(), f));
+  std::fclose(f);
+  m.run_fields(1);
+
+  static int fault_errno;
+  AtomicFileCalls no_room = {};
+  no_room.fsync_call = [](int) {
+    errno = fault_errno;
+    return -1;
+  };
+  AtomicFileCalls short_write = {};
+  short_write.fwrite_call = [](const void*, size_t, size_t, FILE*) -> size_t {
+    errno = fault_errno;
+    return 0;
+  };
+  struct Case {
+    const char* name;
+    std::string path;
+    const AtomicFileCalls* calls;
+    int err;
+  } cases[] = {{"missing folder", dir + "/gone/save1.sav", nullptr, ENOENT},
+               {"disk full at the sync", slot, &no_room, ENOSPC},
+               {"disk full at the write", slot, &short_write, ENOSPC}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fault_errno = c.err;
+    atomic_file_calls_set(c.calls);
+    testing::internal::CaptureStdout();
+    const bool saved = savestate_save_file(c.path.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    atomic_file_calls_set(nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(out, "Unable to save state to " + c.path + ": " + std::strerror(c.err) + "\n");
+    f = std::fopen(slot.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    Bytes now(before.size() + 1);
+    now.resize(std::fread(now.data(), 1, now.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(now, before);
+  }
+  std::remove(slot.c_str());
   rmdir(dir.c_str());
 }
 
