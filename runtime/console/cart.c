@@ -71,20 +71,17 @@ static char g_load_error[128];
 
 const char* snes_load_error(void) { return g_load_error; }
 
-int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
-  g_load_error[0] = 0;
-  if (length < SNES_IMAGE_MIN_BYTES) {
-    snprintf(g_load_error, sizeof g_load_error, "too small: %u bytes", (unsigned)length);
-    fprintf(stderr, "Failed to load rom: rom too small (%d bytes)\n", (int)length);
-    return 0;
-  }
-  static const uint32_t places[4] = {0x7FC0, 0x81C0, 0xFFC0, 0x101C0};
+static const uint32_t k_header_places[4] = {0x7FC0, 0x81C0, 0xFFC0, 0x101C0};
+
+/* The examined header place with the best positive score (the first place
+ * when none scores above 0): its index in k_header_places. */
+static int choose_header(const uint8_t* image, uint32_t length, CartHeader* out) {
   const bool examined[4] = {true, length > 33279, length > 65535, length > 66047};
   CartHeader cand[4];
   int best = -1;
   for (int i = 0; i < 4; ++i) {
     if (examined[i]) {
-      snes_score_header(image, length, places[i], &cand[i]);
+      snes_score_header(image, length, k_header_places[i], &cand[i]);
     } else {
       memset(&cand[i], 0, sizeof cand[i]);
       cand[i].score = -50;
@@ -92,52 +89,102 @@ int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
     if (cand[i].score > 0 && (best < 0 || cand[i].score > cand[best].score)) best = i;
   }
   if (best < 0) best = 0;
-  const CartHeader* h = &cand[best];
-  /* The header's size byte is 1 KiB shifted left by its value; beyond the
-   * largest SRAM a board's map addresses it is not a real size (and would
-   * wrap or ask for gigabytes), so it is bounded there. */
-  const uint8_t sram_code = image[places[best] + 0x18];
-  uint32_t header_sram = h->sramSize;
-  if ((sram_code & 31) > CART_SRAM_MAX_CODE) {
-    header_sram = CART_SRAM_MAX_BYTES;
-    printf("Warning! The header's SRAM size code $%02X is beyond the largest SRAM a cartridge maps; "
-           "using %u bytes.\n",
-           sram_code, (unsigned)CART_SRAM_MAX_BYTES);
-  }
-  if (best == 1 || best == 3) {
-    image += 512;
-    length -= 512;
-  }
+  *out = cand[best];
+  return best;
+}
 
+/* The header's size byte is 1 KiB shifted left by its value; beyond the
+ * largest SRAM a board's map addresses it is not a real size (and would
+ * wrap or ask for gigabytes), so it is bounded there. */
+static uint32_t header_sram_bytes(const CartHeader* h, uint8_t sram_code) {
+  return (sram_code & 31) > CART_SRAM_MAX_CODE ? CART_SRAM_MAX_BYTES : h->sramSize;
+}
+
+/* The board the chosen header names; *unsupported for an NEC DSP board no
+ * kind models. */
+static uint8_t board_kind(const CartHeader* h, bool* unsupported) {
   uint8_t kind = h->positionKind;
   const uint8_t c = h->chipClass, k = h->chips, sp = h->mapSpeed, m = h->mapMode;
+  *unsupported = false;
   if (c == 1) {
     kind = CART_SUPERFX;
   } else if (c == 3) {
     kind = CART_SA1;
   } else if (c == 15) {
     if (h->subType == 0x10) kind = CART_CX4;
-    else
-      printf("Warning! Unmodelled custom coprocessor ($FFBF sub-type %02x) \xE2\x80\x94 its "
-             "register window is unbacked; expect off-rails reads.\n",
-             h->subType);
   } else if (c == 0 && (k == 3 || k == 5)) {
-    if (sp == 2 && m == 0 && k == 3) {
-      kind = CART_DSP1;
-    } else if (sp == 3 && m == 1 && k == 5 && strcmp(h->title, "SUPER MARIO KART     ") == 0) {
-      kind = CART_DSP1_HIROM;
-    } else {
-      snprintf(g_load_error, sizeof g_load_error, "unsupported NEC DSP board (map=%x, cartridge type=%02x)",
-               sp << 4 | m, c << 4 | k);
-      fprintf(stderr, "Failed to load rom: %s\n", g_load_error);
-      return 0;
-    }
+    if (sp == 2 && m == 0 && k == 3) kind = CART_DSP1;
+    else if (sp == 3 && m == 1 && k == 5 && strcmp(h->title, "SUPER MARIO KART     ") == 0) kind = CART_DSP1_HIROM;
+    else *unsupported = true;
   }
   if (strncmp(h->title, "STAR OCEAN", 10) == 0 ||
       strncmp(h->title, "STREET FIGHTER ALPHA2", 21) == 0 ||
       strncmp(h->title, "STREET FIGHTER ZERO2", 20) == 0 ||
       (c == 4 && (k == 3 || k == 5) && h->maker == 0x33))
     kind = CART_SDD1;
+  return kind;
+}
+
+/* The SRAM bytes the board gets. */
+static uint32_t board_sram(uint8_t kind, const CartHeader* h, uint32_t header_sram) {
+  const uint32_t mod = snes_mod_requested_cart_ram();
+  switch (kind) {
+    case CART_SUPERFX:
+      if (h->headerVersion == 3 && h->extRamSize >= 1025 && h->extRamSize <= 262144) return h->extRamSize;
+      return header_sram <= 1024 ? 65536 : header_sram;
+    case CART_CX4: return mod;
+    case CART_DSP1:
+    case CART_DSP1_HIROM:
+    case CART_SA1:
+    case CART_SDD1: return header_sram <= 1024 ? mod : header_sram;
+    default: return (h->chips == 0 || header_sram == 0) ? mod : header_sram;
+  }
+}
+
+uint32_t snes_image_sram_size(const uint8_t* image, uint32_t length) {
+  if (!image || length < SNES_IMAGE_MIN_BYTES) return 0;
+  CartHeader h;
+  const int best = choose_header(image, length, &h);
+  bool unsupported;
+  const uint8_t kind = board_kind(&h, &unsupported);
+  if (unsupported) return 0;
+  return board_sram(kind, &h, header_sram_bytes(&h, image[k_header_places[best] + 0x18]));
+}
+
+int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
+  g_load_error[0] = 0;
+  if (length < SNES_IMAGE_MIN_BYTES) {
+    snprintf(g_load_error, sizeof g_load_error, "too small: %u bytes", (unsigned)length);
+    fprintf(stderr, "Failed to load rom: rom too small (%d bytes)\n", (int)length);
+    return 0;
+  }
+  CartHeader header;
+  const int best = choose_header(image, length, &header);
+  const CartHeader* h = &header;
+  const uint8_t sram_code = image[k_header_places[best] + 0x18];
+  const uint32_t header_sram = header_sram_bytes(h, sram_code);
+  if ((sram_code & 31) > CART_SRAM_MAX_CODE)
+    printf("Warning! The header's SRAM size code $%02X is beyond the largest SRAM a cartridge maps; "
+           "using %u bytes.\n",
+           sram_code, (unsigned)CART_SRAM_MAX_BYTES);
+  if (best == 1 || best == 3) {
+    image += 512;
+    length -= 512;
+  }
+
+  bool unsupported;
+  const uint8_t kind = board_kind(h, &unsupported);
+  const uint8_t c = h->chipClass, k = h->chips, sp = h->mapSpeed, m = h->mapMode;
+  if (c == 15 && h->subType != 0x10)
+    printf("Warning! Unmodelled custom coprocessor ($FFBF sub-type %02x) \xE2\x80\x94 its "
+           "register window is unbacked; expect off-rails reads.\n",
+           h->subType);
+  if (unsupported) {
+    snprintf(g_load_error, sizeof g_load_error, "unsupported NEC DSP board (map=%x, cartridge type=%02x)",
+             sp << 4 | m, c << 4 | k);
+    fprintf(stderr, "Failed to load rom: %s\n", g_load_error);
+    return 0;
+  }
   printf("[snes_load] name=%s coproc=%d chips=%d maker=%02x -> cartType=%d\n", h->title, c, k,
          h->maker, kind);
 
@@ -157,22 +204,7 @@ int snes_load(Snes* snes, const uint8_t* image, uint32_t length) {
     }
   }
 
-  uint32_t sram;
-  const uint32_t mod = snes_mod_requested_cart_ram();
-  switch (kind) {
-    case CART_SUPERFX:
-      if (h->headerVersion == 3 && h->extRamSize >= 1025 && h->extRamSize <= 262144)
-        sram = h->extRamSize;
-      else
-        sram = header_sram <= 1024 ? 65536 : header_sram;
-      break;
-    case CART_CX4: sram = mod; break;
-    case CART_DSP1:
-    case CART_DSP1_HIROM:
-    case CART_SA1:
-    case CART_SDD1: sram = header_sram <= 1024 ? mod : header_sram; break;
-    default: sram = (k == 0 || header_sram == 0) ? mod : header_sram; break;
-  }
+  const uint32_t sram = board_sram(kind, h, header_sram);
   cart_load(snes->cart, kind, rom, size, sram);
   free(rom);
   snes->cart->romLoaded = length;
