@@ -144,7 +144,7 @@ static void remove_stale_temps(const char* target) {
 /* One creation; 1 with the stream attached, 0 with errno telling why. A
  * created file whose stream failed sets *give_up. */
 static int create(AtomicFile* f, int* give_up, const AtomicFileOptions* o) {
-  const mode_t permissions = o && o->permissions ? o->permissions : 0666;
+  const mode_t permissions = o && o->permissions ? o->permissions : f->mode == ATOMIC_PUBLISH_REPLACE ? 0666 : 0600;
   int flags = O_WRONLY | O_CREAT | O_EXCL;
   if (f->mode == ATOMIC_PUBLISH_REPLACE) {
     if (o && o->temp_suffix) {
@@ -156,7 +156,7 @@ static int create(AtomicFile* f, int* give_up, const AtomicFileOptions* o) {
       return 1;
     }
   }
-  const int fd = g_calls.open_call(f->temp_path, flags, f->mode == ATOMIC_PUBLISH_REPLACE ? permissions : 0600);
+  const int fd = g_calls.open_call(f->temp_path, flags, f->mode == ATOMIC_PUBLISH_IN_PLACE ? 0600 : permissions);
   if (fd < 0) return 0;
   f->remove_temp = f->mode != ATOMIC_PUBLISH_IN_PLACE;
   f->stream = g_calls.fdopen_call(fd, "wb");
@@ -326,6 +326,12 @@ int atomic_file_write_mode(const char* path, const void* data, uint64_t length, 
 
 int atomic_file_write_options(const char* path, const void* data, uint64_t length, const AtomicFileOptions* options) {
   return write_whole(path, data, length, ATOMIC_PUBLISH_REPLACE, options);
+}
+
+int atomic_file_write_new_options(const char* path, const void* data, uint64_t length,
+                                  const AtomicFileOptions* options) {
+  const AtomicFileOptions o = {NULL, options ? options->permissions : 0, options ? options->flags : 0, NULL};
+  return write_whole(path, data, length, ATOMIC_PUBLISH_NO_OVERWRITE, &o);
 }
 
 int atomic_file_write(const char* path, const void* data, uint64_t length) {

@@ -19,7 +19,7 @@ extern "C" {
 
 typedef enum AtomicPublishMode {
   ATOMIC_PUBLISH_REPLACE = 0,      /* temporary "%s.tmp-%lu-%p-%u", 0666 less the umask; rename */
-  ATOMIC_PUBLISH_NO_OVERWRITE = 1, /* same name, 0600; hard link, fails when the target exists */
+  ATOMIC_PUBLISH_NO_OVERWRITE = 1, /* same name, 0600 (or the options' permissions); hard link, fails when the target exists */
   ATOMIC_PUBLISH_IN_PLACE = 2      /* the target itself, created exclusively, 0600 */
 } AtomicPublishMode;
 
@@ -90,6 +90,10 @@ int atomic_file_write(const char* path, const void* data, uint64_t length);
 int atomic_file_write_new(const char* path, const void* data, uint64_t length);
 int atomic_file_write_in_place(const char* path, const void* data, uint64_t length);
 int atomic_file_write_options(const char* path, const void* data, uint64_t length, const AtomicFileOptions* options);
+/* Mode no-overwrite with the options' permissions and flags (the temporary
+ * name is always the unique one, and nothing is backed up). */
+int atomic_file_write_new_options(const char* path, const void* data, uint64_t length,
+                                  const AtomicFileOptions* options);
 
 /* Copies the regular file from, whole, to a file published at to in mode
  * replace. 1 on success; else 0 with errno telling why (ENOENT: from does
