@@ -346,9 +346,10 @@ bool launcher_import_file_safely(const char* source, const char* target, uint64_
   }
   reason[0] = 0;
   if (!given(source) || !given(target)) return false;
+  // Every path here (the longest is the temporary one) stays below the limit.
   char bak[LAUNCHER_IMPORT_PATH];
-  int n = std::snprintf(bak, sizeof bak, "%s.import.tmp", target);
-  if (n < 0 || (size_t)n >= sizeof bak || std::strlen(source) >= LAUNCHER_IMPORT_PATH) {
+  if (std::strlen(target) + std::strlen(".import.tmp") >= LAUNCHER_IMPORT_PATH ||
+      std::strlen(source) >= LAUNCHER_IMPORT_PATH) {
     std::snprintf(reason, reason_size, "the path is too long");
     return false;
   }
