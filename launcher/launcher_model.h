@@ -566,6 +566,10 @@ typedef struct LauncherHostConfig {
   uint32_t bios_policy; /* non-zero: a chosen BIOS blocks play only when it must be built in */
   /* (image path, zeroed answer) -> non-zero when the host read the disc. */
   int32_t (*disc_identity_hook)(const char* image_path, LauncherDiscIdentity* identity);
+  /* Native save. (user word, game image path) -> the save bytes that
+   * image's cartridge keeps; 0 when unknown (then native_save_size holds). */
+  uint64_t (*native_save_size_hook)(void* user, const char* image_path);
+  void* native_save_size_data;
 } LauncherHostConfig;
 
 /* One image of a title that needs several, as the host's provider fills it. */
@@ -1056,6 +1060,8 @@ typedef struct LauncherModel {
   /* 27. Native save, password record, ROM patch and MSU-1 ROM. */
   int32_t password_record_size;
   uint64_t native_save_size; /* 0 = any */
+  uint64_t (*native_save_size_hook)(void* user, const char* image_path);
+  void* native_save_size_data;
   const char* rom_patch_cache_dir;
   const char* rom_patch_expected_sha1;
   const char* msu1_patch_path;

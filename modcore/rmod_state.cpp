@@ -200,7 +200,7 @@ bool write_mod_state(ModCoreContext& c, std::string& error) {
   if (is_link(temporary) || is_link(state)) return fail(c, error, "Mod state paths cannot be links");
   // The writer does not follow a link planted at the temporary name after
   // the check; the temporary file stays behind when it cannot be renamed.
-  const AtomicFileOptions options = {".tmp", 0666, ATOMIC_FILE_KEEP_UNPUBLISHED};
+  const AtomicFileOptions options = {".tmp", 0666, ATOMIC_FILE_KEEP_UNPUBLISHED, nullptr};
   const std::string text = mod_state_text(c);
   AtomicFile* f = atomic_file_open_options(state.c_str(), text.size(), &options);
   if (!f) return fail(c, error, "cannot write mod state");

@@ -24,7 +24,7 @@ bool fail(std::string* error, std::string text) {
 
 // Written through "state.toml.tmp", which stays behind when it cannot be
 // renamed.
-const AtomicFileOptions kStateWrite = {".tmp", 0644, ATOMIC_FILE_KEEP_UNPUBLISHED};
+const AtomicFileOptions kStateWrite = {".tmp", 0644, ATOMIC_FILE_KEEP_UNPUBLISHED, nullptr};
 
 // The reader's current place: section and the three current ids.
 struct Cursor {

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static FILE* sys_fopen(const char* p, const char* m) { return fopen(p, m); }
@@ -86,6 +87,7 @@ void atomic_file_discard(AtomicFile* file) {
   if (file->remove_temp && file->temp_path) g_calls.unlink_call(file->temp_path);
   free(file->temp_path);
   free(file->target);
+  free(file->backup);
   free(file);
   errno = err;
 }
@@ -142,7 +144,7 @@ static void remove_stale_temps(const char* target) {
 /* One creation; 1 with the stream attached, 0 with errno telling why. A
  * created file whose stream failed sets *give_up. */
 static int create(AtomicFile* f, int* give_up, const AtomicFileOptions* o) {
-  const mode_t permissions = o && o->permissions ? o->permissions : 0666;
+  const mode_t permissions = o && o->permissions ? o->permissions : f->mode == ATOMIC_PUBLISH_REPLACE ? 0666 : 0600;
   int flags = O_WRONLY | O_CREAT | O_EXCL;
   if (f->mode == ATOMIC_PUBLISH_REPLACE) {
     if (o && o->temp_suffix) {
@@ -154,7 +156,7 @@ static int create(AtomicFile* f, int* give_up, const AtomicFileOptions* o) {
       return 1;
     }
   }
-  const int fd = g_calls.open_call(f->temp_path, flags, f->mode == ATOMIC_PUBLISH_REPLACE ? permissions : 0600);
+  const int fd = g_calls.open_call(f->temp_path, flags, f->mode == ATOMIC_PUBLISH_IN_PLACE ? 0600 : permissions);
   if (fd < 0) return 0;
   f->remove_temp = f->mode != ATOMIC_PUBLISH_IN_PLACE;
   f->stream = g_calls.fdopen_call(fd, "wb");
@@ -185,6 +187,15 @@ static AtomicFile* open_file(const char* path, uint64_t capacity, AtomicPublishM
   f->capacity = capacity;
   f->mode = (uint32_t)mode;
   f->flags = o ? o->flags : 0;
+  if (o && o->backup_suffix) {
+    const size_t length = strlen(f->target) + strlen(o->backup_suffix) + 1;
+    f->backup = malloc(length);
+    if (!f->backup) {
+      atomic_file_discard(f);
+      return NULL;
+    }
+    snprintf(f->backup, length, "%s%s", f->target, o->backup_suffix);
+  }
   const char* suffix = o ? o->temp_suffix : NULL;
   const size_t room = strlen(f->target) + (suffix ? strlen(suffix) : 0) + 64;
   f->temp_path = malloc(room);
@@ -274,6 +285,10 @@ AtomicCommitStatus atomic_file_commit_status(AtomicFile* f) {
     ok = 0;
   }
   AtomicCommitStatus status = ok ? ATOMIC_COMMIT_DONE : ATOMIC_COMMIT_UNWRITTEN;
+  if (ok && f->backup && !atomic_file_copy(f->target, f->backup) && errno != ENOENT) {
+    status = ATOMIC_COMMIT_UNBACKED;
+    ok = 0;
+  }
   if (ok) {
     if (f->mode == ATOMIC_PUBLISH_REPLACE) {
       if (g_calls.rename_call(f->temp_path, f->target) == 0) {
@@ -313,6 +328,12 @@ int atomic_file_write_options(const char* path, const void* data, uint64_t lengt
   return write_whole(path, data, length, ATOMIC_PUBLISH_REPLACE, options);
 }
 
+int atomic_file_write_new_options(const char* path, const void* data, uint64_t length,
+                                  const AtomicFileOptions* options) {
+  const AtomicFileOptions o = {NULL, options ? options->permissions : 0, options ? options->flags : 0, NULL};
+  return write_whole(path, data, length, ATOMIC_PUBLISH_NO_OVERWRITE, &o);
+}
+
 int atomic_file_write(const char* path, const void* data, uint64_t length) {
   return atomic_file_write_mode(path, data, length, ATOMIC_PUBLISH_REPLACE);
 }
@@ -323,6 +344,42 @@ int atomic_file_write_new(const char* path, const void* data, uint64_t length) {
 
 int atomic_file_write_in_place(const char* path, const void* data, uint64_t length) {
   return atomic_file_write_mode(path, data, length, ATOMIC_PUBLISH_IN_PLACE);
+}
+
+int atomic_file_copy(const char* from, const char* to) {
+  if (!from || !*from || !to || !*to) {
+    errno = ENOENT;
+    return 0;
+  }
+  /* O_NONBLOCK: a FIFO named here is refused, not waited on. */
+  const int fd = open(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st;
+  int err = 0;
+  if (fstat(fd, &st) != 0) err = errno;
+  else if (S_ISDIR(st.st_mode)) err = EISDIR;
+  else if (!S_ISREG(st.st_mode)) err = EINVAL;
+  AtomicFile* f = err ? NULL : open_file(to, (uint64_t)st.st_size, ATOMIC_PUBLISH_REPLACE, NULL);
+  if (!f && !err) err = errno;
+  uint8_t block[65536];
+  while (f) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n < 0) err = errno;
+    else if ((uint64_t)n > f->capacity - f->written) err = EFBIG;
+    else if (!atomic_file_append(f, block, (uint64_t)n)) err = errno ? errno : EIO;
+    if (err) {
+      atomic_file_discard(f);
+      f = NULL;
+    }
+  }
+  close(fd);
+  if (!f) {
+    errno = err;
+    return 0;
+  }
+  return atomic_file_commit(f);
 }
 
 int atomic_file_publish(const char* temp_path, const char* path) {

@@ -19,7 +19,7 @@ extern "C" {
 
 typedef enum AtomicPublishMode {
   ATOMIC_PUBLISH_REPLACE = 0,      /* temporary "%s.tmp-%lu-%p-%u", 0666 less the umask; rename */
-  ATOMIC_PUBLISH_NO_OVERWRITE = 1, /* same name, 0600; hard link, fails when the target exists */
+  ATOMIC_PUBLISH_NO_OVERWRITE = 1, /* same name, 0600 (or the options' permissions); hard link, fails when the target exists */
   ATOMIC_PUBLISH_IN_PLACE = 2      /* the target itself, created exclusively, 0600 */
 } AtomicPublishMode;
 
@@ -35,6 +35,7 @@ typedef struct AtomicFile {
   uint32_t remove_temp; /* temp_path is deleted on release */
   uint32_t mode;        /* AtomicPublishMode */
   uint32_t flags;       /* AtomicFileFlags */
+  char* backup;         /* where the target is kept before the rename; null: nowhere */
 } AtomicFile;
 
 /* How a replace write may differ from the unique, exclusive temporary file
@@ -55,13 +56,19 @@ typedef struct AtomicFileOptions {
   const char* temp_suffix;
   mode_t permissions; /* of a new temporary file, less the umask; 0 is 0666 */
   uint32_t flags;     /* AtomicFileFlags */
+  /* Non-null: at commit, before the new bytes are published, the target as
+   * it stands (when there is one) is kept as the target followed by this
+   * suffix, itself written through a temporary file, sync and rename
+   * (atomic_file_copy); when that fails nothing is published. */
+  const char* backup_suffix;
 } AtomicFileOptions;
 
 /* What a commit reached; errno tells why it stopped. */
 typedef enum AtomicCommitStatus {
   ATOMIC_COMMIT_DONE = 1,
   ATOMIC_COMMIT_UNWRITTEN = 0,  /* the bytes did not all reach the disk; nothing published */
-  ATOMIC_COMMIT_UNPUBLISHED = 2 /* written whole, but the rename or link failed */
+  ATOMIC_COMMIT_UNPUBLISHED = 2, /* written whole, but the rename or link failed */
+  ATOMIC_COMMIT_UNBACKED = 3     /* written whole, but the backup could not be kept; nothing published */
 } AtomicCommitStatus;
 
 AtomicFile* atomic_file_open(const char* path, uint64_t capacity, AtomicPublishMode mode);
@@ -83,6 +90,16 @@ int atomic_file_write(const char* path, const void* data, uint64_t length);
 int atomic_file_write_new(const char* path, const void* data, uint64_t length);
 int atomic_file_write_in_place(const char* path, const void* data, uint64_t length);
 int atomic_file_write_options(const char* path, const void* data, uint64_t length, const AtomicFileOptions* options);
+/* Mode no-overwrite with the options' permissions and flags (the temporary
+ * name is always the unique one, and nothing is backed up). */
+int atomic_file_write_new_options(const char* path, const void* data, uint64_t length,
+                                  const AtomicFileOptions* options);
+
+/* Copies the regular file from, whole, to a file published at to in mode
+ * replace. 1 on success; else 0 with errno telling why (ENOENT: from does
+ * not exist; EISDIR or EINVAL: from is a folder or not a regular file;
+ * EFBIG: from grew while it was copied). A FIFO or device is never read. */
+int atomic_file_copy(const char* from, const char* to);
 
 /* Publishes a file a callback wrote by name at temp_path: synced, then
  * renamed over path; on failure temp_path is deleted. 1 on success. */

@@ -26,6 +26,10 @@ typedef enum RegularFileStatus {
  * known, and errno is kept for the system's failures. */
 RegularFileStatus regular_file_read(const char* path, uint64_t limit, uint8_t** bytes, uint64_t* length);
 
+/* The checks of regular_file_read without reading: the size of path when
+ * it opens as a regular file (REGULAR_FILE_OK), else why not. */
+RegularFileStatus regular_file_size(const char* path, uint64_t* size);
+
 /* "a directory", "not a regular file", "too large", "out of memory", or the
  * text of err for a system error. */
 const char* regular_file_status_text(RegularFileStatus status, int err);

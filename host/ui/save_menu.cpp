@@ -339,6 +339,10 @@ extern "C" bool slot_save(int slot) {
   }
   printf("*** Saving slot %d: %s\n", slot, path);
   fflush(stdout);
+  // The old picture goes before the state is replaced and the new one is
+  // written after it: an interruption between them leaves a state without
+  // a picture, never with another moment's.
+  thumbnail_remove(slot);
   if (!(g_files.save && g_files.save(path))) return false;
   StateMenuData& m = M();
   int32_t w = 0, h = 0;

@@ -1,14 +1,19 @@
 // Save-state thumbnails: captured from the picture after each field and at
 // save time, stored beside the state file as "<state>.thumb".
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "host/base/host_log.h"
 #include "host/base/picture_sample.h"
 #include "host/ui/save_menu.h"
 #include "host/ui/save_menu_state.h"
 #include "launcher/netplay.h"
 #include "replay/atomic_file.h"
+#include "replay/regular_file.h"
 
 namespace {
 
@@ -67,7 +72,21 @@ extern "C" bool thumbnail_write(int slot) {
   for (uint32_t i = 0; i < kPixels; i++) put_u32(bytes + 12 + 4 * i, g_state_menu.current[i]);
   // Whole or not at all: a cut-short thumbnail would be read as missing
   // while the old one was good.
-  return atomic_file_write(path, bytes, sizeof bytes) == 1;
+  if (atomic_file_write(path, bytes, sizeof bytes) == 1) return true;
+  const char* why = strerror(errno);
+  fprintf(stderr, "[saves] slot %d thumbnail %s not written (%s)\n", slot, path, why);
+  host_log("slot %d thumbnail %s not written (%s)", slot, path, why);
+  return false;
+}
+
+extern "C" bool thumbnail_remove(int slot) {
+  char path[512];
+  if (!thumbnail_path(slot, path, sizeof path)) return false;
+  if (unlink(path) == 0 || errno == ENOENT) return true;
+  const char* why = strerror(errno);
+  fprintf(stderr, "[saves] slot %d thumbnail %s not removed (%s)\n", slot, path, why);
+  host_log("slot %d thumbnail %s not removed (%s)", slot, path, why);
+  return false;
 }
 
 extern "C" bool thumbnail_read(int slot) {
@@ -76,19 +95,21 @@ extern "C" bool thumbnail_read(int slot) {
   m.thumb_present[slot] = false;
   char path[512];
   if (!thumbnail_path(slot, path, sizeof path)) return false;
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  static uint8_t bytes[12 + 4 * kPixels];
-  const size_t got = fread(bytes, 1, sizeof bytes, f);
-  // A longer file is not a thumbnail this program wrote.
-  const bool longer = fgetc(f) != EOF;
-  fclose(f);
-  if (got != sizeof bytes || longer || memcmp(bytes, "STHB", 4) != 0 || get_u32(bytes + 4) != THUMB_WIDTH ||
-      get_u32(bytes + 8) != THUMB_HEIGHT)
-    return false;
-  for (uint32_t i = 0; i < kPixels; i++) m.thumbs[slot][i] = get_u32(bytes + 12 + 4 * i);
-  m.thumb_present[slot] = true;
-  return true;
+  // A longer file is not a thumbnail this program wrote; what is not a
+  // regular file is never waited on.
+  constexpr uint64_t kBytes = 12 + 4 * kPixels;
+  uint8_t* bytes = nullptr;
+  uint64_t got = 0;
+  const RegularFileStatus status = regular_file_read(path, kBytes, &bytes, &got);
+  if (status == REGULAR_FILE_DIRECTORY || status == REGULAR_FILE_NOT_REGULAR)
+    fprintf(stderr, "[saves] %s: %s\n", path, regular_file_status_text(status, 0));
+  const bool ok = status == REGULAR_FILE_OK && got == kBytes && memcmp(bytes, "STHB", 4) == 0 &&
+                  get_u32(bytes + 4) == THUMB_WIDTH && get_u32(bytes + 8) == THUMB_HEIGHT;
+  if (ok)
+    for (uint32_t i = 0; i < kPixels; i++) m.thumbs[slot][i] = get_u32(bytes + 12 + 4 * i);
+  free(bytes);
+  m.thumb_present[slot] = ok;
+  return ok;
 }
 
 extern "C" void thumbnails_load_all(void) {

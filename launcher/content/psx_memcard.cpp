@@ -1,10 +1,9 @@
 #include "launcher/content/psx_memcard.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
+
+#include "replay/atomic_file.h"
 
 namespace {
 
@@ -17,8 +16,6 @@ void seal_frame(uint8_t* frame) {
   for (size_t i = 0; i + 1 < kFrame; ++i) x ^= frame[i];
   frame[kFrame - 1] = x;
 }
-
-const PsxMemcardIo kStdio = {fdopen, fwrite, fflush, fclose};
 
 }  // namespace
 
@@ -46,32 +43,18 @@ void build_ps1_memory_card(uint8_t* image) {
   std::memcpy(image + 63 * kFrame, image, kFrame);  // write-test frame
 }
 
-int32_t create_ps1_memory_card_with(const char* path, const PsxMemcardIo* io) {
+int32_t create_ps1_memory_card(const char* path) {
   if (!path || !*path) return -1;
-  if (!io) io = &kStdio;
   uint8_t* image = static_cast<uint8_t*>(std::malloc(PSX_MEMCARD_SIZE));
   if (!image) return -1;
   build_ps1_memory_card(image);
-  int32_t result = -1;
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd >= 0) {
-    FILE* stream = io->open_stream(fd, "wb");
-    if (!stream) {
-      close(fd);
-    } else {
-      const bool written = io->write(image, 1, PSX_MEMCARD_SIZE, stream) == PSX_MEMCARD_SIZE;
-      const bool flushed = io->flush(stream) == 0;
-      const bool closed = io->close(stream) == 0;
-      if (written && flushed && closed) result = 0;
-    }
-    // The file is ours (exclusive creation): a card that is not whole must
-    // not stay behind and block the next try.
-    if (result != 0) unlink(path);
-  }
+  // Written whole beside the path and linked into place: a card cut short
+  // (a full disk, the program stopped) never stands at the path to block
+  // the next try, and an existing file is never touched.
+  const AtomicFileOptions options = {nullptr, 0666, 0, nullptr};
+  const int32_t result = atomic_file_write_new_options(path, image, PSX_MEMCARD_SIZE, &options) ? 0 : -1;
   std::free(image);
   return result;
 }
-
-int32_t create_ps1_memory_card(const char* path) { return create_ps1_memory_card_with(path, nullptr); }
 
 }  // extern "C"

@@ -38,6 +38,9 @@ bool ascii_iequal(const char* a, const char* b);
 bool hex_digest_iequal(const char* a, const char* b);
 /* The host's header summary of an unrecognised image; user is not used. */
 bool launcher_rom_summary_hook(void* user, const uint8_t* data, size_t size, char* buffer, size_t capacity);
+/* The SRAM bytes the console core gives the image at image_path; 0 when it
+ * cannot be read or its cartridge keeps none. user is not used. */
+uint64_t launcher_native_save_size_hook(void* user, const char* image_path);
 
 /* What the bridge does to the host beyond reading and writing its settings
  * records. The program uses the host's own calls; tests record them. */

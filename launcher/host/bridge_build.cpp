@@ -11,9 +11,11 @@
 #include "host/loop/host_main.h"
 #include "host/loop/host_state.h"
 #include "host/video/output_sdl_renderer.h"
+#include "host/config/image_file.h"
 #include "host/config/rom_id.h"
 #include "launcher/host/bridge.h"
 #include "launcher/host/bridge_sources.h"
+#include "runtime/console/cart.h"
 #include "runtime/exec/modhooks/modhooks.h"
 
 namespace {
@@ -238,6 +240,16 @@ extern "C" bool launcher_rom_summary_hook(void*, const uint8_t* data, size_t siz
   return rom_header_summary(data, size, buffer, capacity);
 }
 
+extern "C" uint64_t launcher_native_save_size_hook(void*, const char* image_path) {
+  uint8_t* bytes = nullptr;
+  uint64_t size = 0;
+  char reason[256];
+  if (!nonempty(image_path) || !host_image_read(image_path, &bytes, &size, reason, sizeof reason)) return 0;
+  const uint32_t sram = size <= UINT32_MAX ? snes_image_sram_size(bytes, (uint32_t)size) : 0;
+  std::free(bytes);
+  return sram;
+}
+
 extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherHostConfig* config,
                                            const char* config_path, int ingame) {
   if (!settings || !config) return;
@@ -256,6 +268,7 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
     config->subtitle = g_subtitle;
   }
   config->native_save_path = ingame ? nullptr : d->battery_save_file;
+  config->native_save_size_hook = ingame ? nullptr : launcher_native_save_size_hook;
   config->player_limit = d->player_count < 1 ? 1 : d->player_count;
 
   // Step 7. The descriptor has no fixed-16:9 or MSU-1 word: both stay 0.

@@ -13,6 +13,8 @@
 #include "host/base/host_paths.h"
 #include "host/config/rom_id.h"
 #include "launcher/model/identity.h"
+#include "replay/atomic_file.h"
+#include "replay/regular_file.h"
 
 namespace {
 
@@ -91,23 +93,6 @@ bool make_folders(const char* target) {
     dir[i] = keep;
   }
   return launcher_is_directory(dir);
-}
-
-bool backup_target(const char* target) {
-  FILE* t = std::fopen(target, "rb");
-  if (!t) return errno == ENOENT;
-  char bak[LAUNCHER_IMPORT_PATH];
-  int n = std::snprintf(bak, sizeof bak, "%s.bak", target);
-  if (n < 0 || (size_t)n >= sizeof bak) {
-    std::fclose(t);
-    return false;
-  }
-  FILE* b = std::fopen(bak, "wb");
-  if (!b) {
-    std::fclose(t);
-    return false;
-  }
-  return launcher_copy_stream(t, b);
 }
 
 size_t extension_start(const char* name) {
@@ -352,47 +337,74 @@ bool launcher_copy_file(const char* source, const char* target) {
   return launcher_copy_stream(s, t);
 }
 
-bool launcher_import_file_safely(const char* source, const char* target) {
+bool launcher_import_file_safely(const char* source, const char* target, uint64_t limit, char* reason,
+                                 size_t reason_size) {
+  char spare[8];
+  if (!reason || !reason_size) {
+    reason = spare;
+    reason_size = sizeof spare;
+  }
+  reason[0] = 0;
   if (!given(source) || !given(target)) return false;
-  char temp[LAUNCHER_IMPORT_PATH];
-  int n = std::snprintf(temp, sizeof temp, "%s.import.tmp", target);
-  if (n < 0 || (size_t)n >= sizeof temp || std::strlen(source) >= LAUNCHER_IMPORT_PATH) return false;
-  FILE* s = std::fopen(source, "rb");
-  if (!s) return false;
-  if (!make_folders(target)) {
-    std::fclose(s);
+  // Every path here (the longest is the temporary one) stays below the limit.
+  char bak[LAUNCHER_IMPORT_PATH];
+  if (std::strlen(target) + std::strlen(".import.tmp") >= LAUNCHER_IMPORT_PATH ||
+      std::strlen(source) >= LAUNCHER_IMPORT_PATH) {
+    std::snprintf(reason, reason_size, "the path is too long");
     return false;
   }
-  int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
-  FILE* t = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-  if (!t) {
-    if (fd >= 0) {
-      close(fd);
-      std::remove(temp);
+  std::snprintf(bak, sizeof bak, "%s.bak", target);
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const RegularFileStatus read = regular_file_read(source, limit, &bytes, &length);
+  if (read == REGULAR_FILE_TOO_LARGE) {
+    std::snprintf(reason, reason_size, "%s holds %llu bytes, more than %llu", source, (unsigned long long)length,
+                  (unsigned long long)limit);
+    return false;
+  }
+  if (read != REGULAR_FILE_OK) {
+    std::snprintf(reason, reason_size, "%s: %s", source, regular_file_status_text(read, errno));
+    return false;
+  }
+  uint64_t size = 0;
+  const RegularFileStatus there = regular_file_size(target, &size);
+  bool ok = false;
+  if (there == REGULAR_FILE_DIRECTORY || there == REGULAR_FILE_NOT_REGULAR) {
+    std::snprintf(reason, reason_size, "%s: %s", target, regular_file_status_text(there, errno));
+  } else if (!make_folders(target)) {
+    std::snprintf(reason, reason_size, "the folder of %s cannot be made (%s)", target, std::strerror(errno));
+  } else {
+    // A temporary name others know: one a killed import left is reused.
+    const AtomicFileOptions options = {".import.tmp", 0, 0, ".bak"};
+    AtomicFile* f = atomic_file_open_options(target, length, &options);
+    if (!f) {
+      std::snprintf(reason, reason_size, "%s.import.tmp cannot be created (%s)", target, std::strerror(errno));
+    } else if (!atomic_file_append(f, bytes, length)) {
+      std::snprintf(reason, reason_size, "writing %s.import.tmp failed (%s)", target, std::strerror(errno));
+      atomic_file_discard(f);
+    } else {
+      switch (atomic_file_commit_status(f)) {
+        case ATOMIC_COMMIT_DONE: ok = true; break;
+        case ATOMIC_COMMIT_UNBACKED:
+          std::snprintf(reason, reason_size, "the backup %s could not be written (%s)", bak, std::strerror(errno));
+          break;
+        case ATOMIC_COMMIT_UNPUBLISHED:
+          std::snprintf(reason, reason_size, "%s could not be replaced (%s)", target, std::strerror(errno));
+          break;
+        default:
+          std::snprintf(reason, reason_size, "writing %s.import.tmp failed (%s)", target, std::strerror(errno));
+          break;
+      }
     }
-    std::fclose(s);
-    return false;
   }
-  if (!launcher_copy_stream(s, t) || !backup_target(target)) {
-    std::remove(temp);
-    return false;
-  }
-  if (std::rename(temp, target) == 0) return true;
-  std::remove(temp);
-  return false;
+  std::free(bytes);
+  return ok;
 }
 
 int64_t launcher_file_size(const char* path) {
-  if (!given(path)) return -1;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return -1;
-  int64_t n = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    long end = std::ftell(f);
-    if (end >= 0) n = end;
-  }
-  std::fclose(f);
-  return n;
+  uint64_t size = 0;
+  if (!given(path) || regular_file_size(path, &size) != REGULAR_FILE_OK || size > (uint64_t)INT64_MAX) return -1;
+  return (int64_t)size;
 }
 
 }  // extern "C"

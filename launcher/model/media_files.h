@@ -40,7 +40,15 @@ void launcher_copy_trimmed(char* out, size_t size, const char* text);
 bool launcher_read_whole_file(const char* path, uint8_t** data, size_t* size);
 bool launcher_copy_stream(FILE* source, FILE* target);
 bool launcher_copy_file(const char* source, const char* target);
-bool launcher_import_file_safely(const char* source, const char* target);
+/* Replaces target by a copy of the regular file source (at most limit
+ * bytes), keeping the previous target as target + ".bak"; every file goes
+ * through a temporary file, sync and rename, so the target and its backup
+ * are each either as they were or whole. On failure the target is as it
+ * was and reason says why. */
+bool launcher_import_file_safely(const char* source, const char* target, uint64_t limit, char* reason,
+                                 size_t reason_size);
+/* The size of a regular file; -1 for an empty path, a file that does not
+ * open, or what is not a regular file (never waited on). */
 int64_t launcher_file_size(const char* path);
 
 /* The cfg name the host gave, or "rom.cfg". */

@@ -1,6 +1,8 @@
 // The native save import and removal, and the password record.
 #include "launcher/model/saves.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "launcher/model/media_files.h"
 #include "replay/atomic_file.h"
+#include "replay/regular_file.h"
 
 namespace {
 
@@ -18,16 +21,22 @@ const uint8_t kMagic[8] = {'K', 'E', 'L', 'P', 'A', 'S', 'S', 0};
 
 void report(LauncherModel* m, const char* text) { launcher_copy_text(m->save_message, sizeof m->save_message, text); }
 
-void rejected(LauncherModel* m, const char* source, const char* target, long bytes) {
-  char text[256];
-  if (m->native_save_size)
+void rejected(LauncherModel* m, const char* source, const char* target, long bytes, uint64_t expected,
+              const char* why) {
+  char text[LAUNCHER_IMPORT_PATH + 128];
+  if (why)
+    std::snprintf(text, sizeof text, "Save import rejected: %s: %s.", source, why);
+  else if (expected)
     std::snprintf(text, sizeof text, "Save import rejected: %ld bytes; expected %zu native save bytes.", bytes,
-                  (size_t)m->native_save_size);
+                  (size_t)expected);
+  else if (bytes > 0)
+    std::snprintf(text, sizeof text, "Save import rejected: %ld bytes; a native save holds at most %u bytes.", bytes,
+                  LAUNCHER_NATIVE_SAVE_LIMIT);
   else
     std::snprintf(text, sizeof text, "Save import rejected: the file is empty or unreadable.");
   report(m, text);
   std::fprintf(stderr, "[launcher:save-import] rejected source=\"%s\" target=\"%s\" bytes=%ld expected=%zu\n", source,
-               target, bytes, (size_t)m->native_save_size);
+               target, bytes, (size_t)expected);
 }
 
 // Twelve digits 1..8 from the text, blanks, tabs, line ends and '-' skipped.
@@ -92,6 +101,15 @@ uint8_t launcher_password_check(const uint8_t digits[LAUNCHER_PASSWORD_DIGITS]) 
   return h;
 }
 
+uint64_t launcher_native_save_expected_size(const LauncherModel* model) {
+  if (!model) return 0;
+  if (model->native_save_size_hook) {
+    const uint64_t size = model->native_save_size_hook(model->native_save_size_data, model->game_image_path);
+    if (size) return size;
+  }
+  return model->native_save_size;
+}
+
 const char* launcher_native_save_path(const LauncherModel* model) {
   if (!model) return nullptr;
   if (model->native_save_path_hook) {
@@ -108,30 +126,56 @@ void launcher_import_native_save(LauncherModel* model, const char* source) {
     report(model, "That file is already the current save.");
     return;
   }
-  long bytes = (long)launcher_file_size(source);
-  if (bytes <= 0 || (model->native_save_size && (uint64_t)bytes != model->native_save_size)) {
-    rejected(model, source, target, bytes);
+  const uint64_t expected = launcher_native_save_expected_size(model);
+  uint64_t size = 0;
+  const RegularFileStatus status = regular_file_size(source, &size);
+  const long bytes = status == REGULAR_FILE_OK && size <= (uint64_t)LONG_MAX ? (long)size : -1;
+  if (status == REGULAR_FILE_DIRECTORY || status == REGULAR_FILE_NOT_REGULAR) {
+    rejected(model, source, target, bytes, expected, regular_file_status_text(status, 0));
     return;
   }
-  char text[256];
-  if (launcher_import_file_safely(source, target)) {
+  if (bytes <= 0 || (expected && (uint64_t)bytes != expected) || (uint64_t)bytes > LAUNCHER_NATIVE_SAVE_LIMIT) {
+    rejected(model, source, target, bytes, expected, nullptr);
+    return;
+  }
+  char text[LAUNCHER_IMPORT_PATH * 2 + 128];
+  char why[LAUNCHER_IMPORT_PATH * 2];
+  // A file that grew since it was measured is refused, not imported whole.
+  if (launcher_import_file_safely(source, target, (uint64_t)bytes, why, sizeof why)) {
     std::snprintf(text, sizeof text, "Imported %ld native save bytes.", bytes);
     report(model, text);
     std::fprintf(stderr, "[launcher:save-import] imported source=\"%s\" target=\"%s\" bytes=%ld\n", source, target,
                  bytes);
   } else {
-    report(model, "Could not import the save; the existing save was kept.");
-    std::fprintf(stderr, "[launcher:save-import] failed source=\"%s\" target=\"%s\"\n", source, target);
+    std::snprintf(text, sizeof text, "Could not import the save: %s; the existing save was kept.", why);
+    report(model, text);
+    std::fprintf(stderr, "[launcher:save-import] failed source=\"%s\" target=\"%s\" reason=\"%s\"\n", source,
+                 target, why);
   }
 }
 
 void launcher_clear_native_save(LauncherModel* model) {
   const char* save = launcher_native_save_path(model);
-  if (!given(save) || !launcher_file_readable(save)) return;
+  if (!given(save)) return;
   char bak[LAUNCHER_IMPORT_PATH];
   int n = std::snprintf(bak, sizeof bak, "%s.bak", save);
   if (n < 0 || (size_t)n >= sizeof bak) return;
-  if (launcher_copy_file(save, bak)) std::remove(save);
+  char text[LAUNCHER_IMPORT_PATH * 2 + 128];
+  // The backup is written whole (temporary file, sync, rename) before the
+  // save goes: a full disk leaves both as they were.
+  if (!atomic_file_copy(save, bak)) {
+    if (errno == ENOENT) return;
+    const int err = errno;
+    std::snprintf(text, sizeof text, "Could not clear the save: the backup %s could not be written (%s); the save was kept.",
+                  bak, err == EINVAL ? "not a regular file" : std::strerror(err));
+    report(model, text);
+    return;
+  }
+  if (std::remove(save) != 0) {
+    std::snprintf(text, sizeof text, "Could not clear the save: %s could not be removed (%s); it is also kept as %s.",
+                  save, std::strerror(errno), bak);
+    report(model, text);
+  }
 }
 
 void launcher_load_password(LauncherModel* model) {

@@ -27,7 +27,13 @@ typedef const char* (*LauncherNativeSavePathFn)(void* user, const char* image_pa
 #define LAUNCHER_PASSWORD_CHECK_FACTOR 31u
 uint8_t launcher_password_check(const uint8_t digits[LAUNCHER_PASSWORD_DIGITS]);
 
+/* The largest native save an import takes: the largest SRAM a cartridge maps. */
+#define LAUNCHER_NATIVE_SAVE_LIMIT (1u << 20)
+
 const char* launcher_native_save_path(const LauncherModel* model);
+/* The save bytes the chosen image's cartridge keeps, from the host's hook
+ * when it knows them, else the configured size; 0 = any size. */
+uint64_t launcher_native_save_expected_size(const LauncherModel* model);
 void launcher_import_native_save(LauncherModel* model, const char* source);
 void launcher_clear_native_save(LauncherModel* model);
 

@@ -84,6 +84,9 @@ const char* cart_type_name(unsigned kind);
 #define SNES_IMAGE_MIN_BYTES 32768u
 
 int snes_load(Snes* snes, const uint8_t* image, uint32_t length);
+/* The SRAM bytes snes_load would give the cartridge of this image, without
+ * loading it: 0 for a board without SRAM or an image it refuses. */
+uint32_t snes_image_sram_size(const uint8_t* image, uint32_t length);
 /* Why the last snes_load refused its image ("too small: N bytes", the
  * unsupported board, "out of memory"); empty after a load that worked. */
 const char* snes_load_error(void);

@@ -20,7 +20,12 @@ add_library(quillon_console STATIC
   ${CMAKE_CURRENT_LIST_DIR}/services/services_frame.c)
 target_include_directories(quillon_console PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio quillon_ppu quillon_bmp
-  quillon_coproc quillon_speculative_flag)
+  quillon_coproc quillon_speculative_flag quillon_cart_header)
+
+# The cartridge header's choice and board rules: what a loaded image's SRAM
+# size will be, asked by the launcher before any machine exists.
+add_library(quillon_cart_header STATIC ${CMAKE_CURRENT_LIST_DIR}/cart_header.c)
+target_include_directories(quillon_cart_header PUBLIC ${CMAKE_SOURCE_DIR})
 
 # Whether a speculative run is in progress: asked by the port observers, set
 # by the field loop's speculative run (quillon_run_frame). A library of its

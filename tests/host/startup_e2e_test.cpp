@@ -454,4 +454,29 @@ TEST_F(Startup, AFailedBatterySaveAtExitGivesStatusOne) {
   EXPECT_EQ(read(path("saves/alpha/save.srm")), first);
 }
 
+// A battery save cut short is kept aside and never rotated over the good
+// backup: the game starts from the backup and the session's save follows.
+TEST_F(Startup, AShortBatterySaveNeverReplacesTheGoodBackup) {
+  write(path("alpha.sfc"), read(BATTERY_COUNT_IMAGE));
+  for (int run = 0; run < 2; ++run) {
+    const ChildResult r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  const std::string save = path("saves/alpha/save.srm");
+  const std::string backup = read(save + ".bak");
+  ASSERT_EQ(backup.size(), 2048u);
+  ASSERT_EQ(backup[0], 1) << "the backup is the first run's save";
+  ASSERT_EQ(truncate(save.c_str(), 1000), 0);
+  const ChildResult r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "[saves] saves/alpha/save.srm holds 1000 bytes but this cartridge's SRAM is 2048 bytes; "
+                         "kept it as saves/alpha/save.srm.1000-bytes and loaded the backup saves/alpha/save.srm.bak"))
+      << r.out;
+  EXPECT_EQ(read(save + ".bak"), backup);
+  EXPECT_EQ(read(save + ".1000-bytes").size(), 1000u);
+  const std::string now = read(save);
+  ASSERT_EQ(now.size(), 2048u);
+  EXPECT_EQ(now[0], 2) << "started from the backup";
+}
+
 }  // namespace

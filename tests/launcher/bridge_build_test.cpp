@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -174,17 +177,34 @@ TEST_F(BridgeBuild, GuidsRewindAndInGame) {
   EXPECT_EQ(settings_.rewind_enabled, 1);
   EXPECT_EQ(config_.rewind_offered, 1u);
   EXPECT_EQ(config_.native_save_path, nullptr);
+  EXPECT_EQ(config_.native_save_size_hook, nullptr);
   EXPECT_EQ(config_.subtitle, nullptr);
   EXPECT_EQ(config_.ingame_mode, 1u);
   EXPECT_EQ(g_calls.log.size(), 1u);  // no rebuild hooks in game
 }
 
-// The title's battery save takes any size, and it offers no ROM patch, MSU-1
-// patch, password record, prepare hooks or netplay hooks.
+// The title's battery save has the size the chosen image's cartridge keeps
+// (read from its header by the console core), and it offers no ROM patch,
+// MSU-1 patch, password record, prepare hooks or netplay hooks.
 TEST_F(BridgeBuild, TheTitleOffersNoPatchPasswordOrNetplayHooks) {
   build();
   EXPECT_STREQ(config_.native_save_path, "saves/save.srm");
   EXPECT_EQ(config_.native_save_size, 0u);
+  ASSERT_NE(config_.native_save_size_hook, nullptr);
+  const std::string image = ::testing::TempDir() + "bridge_sram_" + std::to_string(getpid()) + ".sfc";
+  for (const uint8_t code : {0x03, 0x05}) {
+    std::vector<uint8_t> rom(0x8000, 0);
+    rom[0x7FD6] = 0x02;  // ROM, RAM and battery
+    rom[0x7FD8] = code;  // 1 KiB << code
+    FILE* f = std::fopen(image.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(rom.data(), 1, rom.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(config_.native_save_size_hook(nullptr, image.c_str()), 1024u << code);
+  }
+  std::remove(image.c_str());
+  EXPECT_EQ(config_.native_save_size_hook(nullptr, image.c_str()), 0u) << "no image, no size";
+  EXPECT_EQ(config_.native_save_size_hook(nullptr, ""), 0u);
   EXPECT_EQ(config_.native_save_path_hook, nullptr);
   EXPECT_EQ(config_.rom_patch_offered, 0u);
   EXPECT_EQ(config_.rom_patch_cache_dir, nullptr);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -181,50 +183,90 @@ TEST_F(MediaFiles, CfgWriteFailingAtRenameKeepsTheOldFile) {
   EXPECT_EQ(temps_in(dir_), std::vector<std::string>{});
 }
 
+bool import(const std::string& source, const std::string& target, std::string* reason = nullptr,
+            uint64_t limit = 1 << 20) {
+  char why[1024];
+  const bool ok = launcher_import_file_safely(source.c_str(), target.c_str(), limit, why, sizeof why);
+  if (reason) *reason = why;
+  return ok;
+}
+
 TEST_F(MediaFiles, SafeImport) {
   write(path("src.sav"), "new save");
   write(path("t.sav"), "old save");
-  ASSERT_TRUE(launcher_import_file_safely(path("src.sav").c_str(), path("t.sav").c_str()));
+  ASSERT_TRUE(import(path("src.sav"), path("t.sav")));
   EXPECT_EQ(read(path("t.sav")), "new save");
   EXPECT_EQ(read(path("t.sav.bak")), "old save");
   // A folder chain that does not exist yet.
-  ASSERT_TRUE(launcher_import_file_safely(path("src.sav").c_str(), path("a/b/c/t.sav").c_str()));
+  ASSERT_TRUE(import(path("src.sav"), path("a/b/c/t.sav")));
   EXPECT_EQ(read(path("a/b/c/t.sav")), "new save");
   EXPECT_FALSE(exists(path("a/b/c/t.sav.bak")));
-  // A stale temporary blocks the import until it is gone.
-  write(path("t.sav.import.tmp"), "stale");
+  // The temporary file a killed import left is reused, not in the way.
+  write(path("t.sav.import.tmp"), "stale and longer than the save");
   write(path("src.sav"), "newer");
-  EXPECT_FALSE(launcher_import_file_safely(path("src.sav").c_str(), path("t.sav").c_str()));
-  EXPECT_EQ(read(path("t.sav")), "new save");
-  fs::remove(path("t.sav.import.tmp"));
-  EXPECT_TRUE(launcher_import_file_safely(path("src.sav").c_str(), path("t.sav").c_str()));
+  EXPECT_TRUE(import(path("src.sav"), path("t.sav")));
   EXPECT_EQ(read(path("t.sav")), "newer");
-  EXPECT_FALSE(launcher_import_file_safely(path("none.sav").c_str(), path("t.sav").c_str()));
+  EXPECT_EQ(read(path("t.sav.bak")), "new save");
+  EXPECT_FALSE(exists(path("t.sav.import.tmp")));
+  EXPECT_FALSE(import(path("none.sav"), path("t.sav")));
   std::string deep = path(std::string(600, 'x'));
-  EXPECT_FALSE(launcher_import_file_safely(path("src.sav").c_str(), deep.c_str()));
+  EXPECT_FALSE(import(path("src.sav"), deep));
 }
 
-TEST_F(MediaFiles, SafeImportFaultsLeaveTheTargetAlone) {
-  write(path("t.sav"), "keep me");
+// The backup's temporary file meets a full disk.
+FILE* g_bak_stream = nullptr;
+FILE* noting_fopen(const char* p, const char* m) {
+  FILE* f = atomic_file_system_calls()->fopen_call(p, m);
+  if (std::strstr(p, ".bak.tmp-")) g_bak_stream = f;
+  return f;
+}
+size_t full_at_the_backup(const void* d, size_t s, size_t n, FILE* f) {
+  if (f == g_bak_stream) return errno = ENOSPC, 0;
+  return atomic_file_system_calls()->fwrite_call(d, s, n, f);
+}
+int failing_fsync(int) { return errno = EIO, -1; }
+
+TEST_F(MediaFiles, SafeImportFaultsLeaveTheTargetAndItsBackupAloneAndSayWhy) {
   write(path("src.sav"), "x");
   fs::create_directory(path("folder_source"));
-  fs::create_directory(path("bak_dir"));
-  write(path("bak_dir/t.sav"), "keep me too");
-  fs::create_directory(path("bak_dir/t.sav.bak"));  // the backup cannot be written
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", path("zero"));
+  write(path("big.sav"), "0123456789");
   write(path("plainfile"), "");
+  AtomicFileCalls full = *atomic_file_system_calls();
+  full.fopen_call = noting_fopen;
+  full.fwrite_call = full_at_the_backup;
+  AtomicFileCalls unsynced = *atomic_file_system_calls();
+  unsynced.fsync_call = failing_fsync;
   struct Case {
-    std::string source, target, kept;
+    std::string source, target;
+    const AtomicFileCalls* calls;
+    std::string reason;
   } cases[] = {
-      {path("folder_source"), path("t.sav"), "keep me"},               // reading fails part-way
-      {path("src.sav"), path("bak_dir/t.sav"), "keep me too"},         // the backup fails
-      {path("src.sav"), path("plainfile/sub/t.sav"), ""},              // the folder cannot be made
+      {path("folder_source"), path("t.sav"), nullptr, path("folder_source") + ": a directory"},
+      {path("fifo"), path("t.sav"), nullptr, path("fifo") + ": not a regular file"},
+      {path("zero"), path("t.sav"), nullptr, path("zero") + ": not a regular file"},
+      {path("big.sav"), path("t.sav"), nullptr, path("big.sav") + " holds 10 bytes, more than 4"},
+      {path("src.sav"), path("t.sav"), &full,
+       "the backup " + path("t.sav.bak") + " could not be written (No space left on device)"},
+      {path("src.sav"), path("t.sav"), &unsynced, "writing " + path("t.sav") + ".import.tmp failed"},
+      {path("src.sav"), path("plainfile/sub/t.sav"), nullptr, "the folder of " + path("plainfile/sub/t.sav")},
+      {path("src.sav"), path("fifo"), nullptr, path("fifo") + ": not a regular file"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(launcher_import_file_safely(c.source.c_str(), c.target.c_str())) << c.target;
-    if (!c.kept.empty()) {
-      EXPECT_EQ(read(c.target), c.kept);
-    }
-    EXPECT_FALSE(exists(c.target + ".import.tmp")) << c.target;
+    SCOPED_TRACE(c.reason);
+    write(path("t.sav"), "keep me");
+    write(path("t.sav.bak"), "older");
+    atomic_file_calls_set(c.calls);
+    std::string reason;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(import(c.source, c.target, &reason, 4));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    atomic_file_calls_set(nullptr);
+    EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+    EXPECT_EQ(read(path("t.sav")), "keep me");
+    EXPECT_EQ(read(path("t.sav.bak")), "older");
+    EXPECT_EQ(temps_in(dir_), std::vector<std::string>{});
   }
   EXPECT_EQ(read(path("plainfile")), "");
 }
@@ -270,6 +312,10 @@ TEST_F(MediaFiles, WholeFilesSizesAndCopies) {
   EXPECT_EQ(launcher_file_size(path("a").c_str()), 5);
   EXPECT_EQ(launcher_file_size(""), -1);
   EXPECT_EQ(launcher_file_size(path("none").c_str()), -1);
+  // What is not a regular file has no size, and is never waited on.
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", path("zero"));
+  for (const char* odd : {"fifo", "zero", "."}) EXPECT_EQ(launcher_file_size(path(odd).c_str()), -1) << odd;
   EXPECT_TRUE(launcher_copy_file(path("a").c_str(), path("b").c_str()));
   EXPECT_EQ(read(path("b")), "hello");
   EXPECT_FALSE(launcher_copy_file(path("none").c_str(), path("c").c_str()));

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,10 +106,102 @@ TEST_F(Saves, FailedImportKeepsTheSave) {
   write_bytes("new.srm", text_bytes("newer"));
   testing::internal::CaptureStderr();
   launcher_import_native_save(m_.get(), "new.srm");
+  const std::string why = "saves/save.srm.import.tmp cannot be created (Is a directory)";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "[launcher:save-import] failed source=\"new.srm\" target=\"saves/save.srm\"\n");
-  EXPECT_STREQ(m_->save_message, "Could not import the save; the existing save was kept.");
+            "[launcher:save-import] failed source=\"new.srm\" target=\"saves/save.srm\" reason=\"" + why + "\"\n");
+  EXPECT_EQ(std::string(m_->save_message), "Could not import the save: " + why + "; the existing save was kept.");
   EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("old"));
+}
+
+// The image's cartridge says how large its save is.
+uint64_t sram_of(void* user, const char* image) { return image[0] ? *static_cast<uint64_t*>(user) : 0; }
+
+TEST_F(Saves, TheChosenImagesSramSizeDecidesAndEveryImportIsBounded) {
+  fs::create_directory("saves");
+  write_bytes("saves/save.srm", text_bytes("old"));
+  uint64_t sram = 8192;
+  m_->native_save_size_hook = sram_of;
+  m_->native_save_size_data = &sram;
+  launcher_copy_text(m_->game_image_path, sizeof m_->game_image_path, "game.sfc");
+  write_bytes("one.srm", text_bytes("x"));
+  write_bytes("right.srm", std::vector<uint8_t>(8192, 7));
+  write_bytes("huge.srm", {1});
+  ASSERT_EQ(truncate("huge.srm", 4ll << 30), 0);  // sparse: nothing to read
+  ASSERT_EQ(mkfifo("fifo.srm", 0600), 0);
+  fs::create_symlink("/dev/zero", "zero.srm");
+  struct Case {
+    const char* source;
+    uint64_t hooked;  // what the hook answers
+    const char* message;
+  } cases[] = {
+      {"one.srm", 8192, "Save import rejected: 1 bytes; expected 8192 native save bytes."},
+      {"huge.srm", 8192, "Save import rejected: 4294967296 bytes; expected 8192 native save bytes."},
+      {"huge.srm", 0, "Save import rejected: 4294967296 bytes; a native save holds at most 1048576 bytes."},
+      {"fifo.srm", 8192, "Save import rejected: fifo.srm: not a regular file."},
+      {"zero.srm", 0, "Save import rejected: zero.srm: not a regular file."},
+      {"saves", 0, "Save import rejected: saves: a directory."},
+      {"right.srm", 8192, "Imported 8192 native save bytes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    sram = c.hooked;
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    launcher_import_native_save(m_.get(), c.source);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(m_->save_message, c.message);
+  }
+  EXPECT_EQ(read_bytes("saves/save.srm"), std::vector<uint8_t>(8192, 7));
+  EXPECT_EQ(read_bytes("saves/save.srm.bak"), text_bytes("old"));
+  // Without an image the host's configured size holds.
+  m_->game_image_path[0] = 0;
+  m_->native_save_size = 4;
+  EXPECT_EQ(launcher_native_save_expected_size(m_.get()), 4u);
+}
+
+// The backup's temporary file meets a full disk.
+FILE* g_bak_stream = nullptr;
+FILE* noting_fopen(const char* p, const char* m) {
+  FILE* f = atomic_file_system_calls()->fopen_call(p, m);
+  if (std::strstr(p, ".bak.tmp-")) g_bak_stream = f;
+  return f;
+}
+size_t full_at_the_backup(const void* d, size_t s, size_t n, FILE* f) {
+  if (f == g_bak_stream) return errno = ENOSPC, 0;
+  return atomic_file_system_calls()->fwrite_call(d, s, n, f);
+}
+
+TEST_F(Saves, ImportAndClearOnAFullDiskKeepTheSaveAndItsBackupAndSaySo) {
+  fs::create_directory("saves");
+  write_bytes("new.srm", text_bytes("newer"));
+  AtomicFileCalls full = *atomic_file_system_calls();
+  full.fopen_call = noting_fopen;
+  full.fwrite_call = full_at_the_backup;
+  const std::string why = "the backup saves/save.srm.bak could not be written (No space left on device)";
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string message;
+  } cases[] = {
+      {"import", [&] { launcher_import_native_save(m_.get(), "new.srm"); },
+       "Could not import the save: " + why + "; the existing save was kept."},
+      {"clear", [&] { launcher_clear_native_save(m_.get()); }, "Could not clear the save: " + why + "; the save was kept."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes("saves/save.srm", text_bytes("current"));
+    write_bytes("saves/save.srm.bak", text_bytes("previous"));
+    atomic_file_calls_set(&full);
+    testing::internal::CaptureStderr();
+    c.run();
+    testing::internal::GetCapturedStderr();
+    atomic_file_calls_set(nullptr);
+    EXPECT_EQ(std::string(m_->save_message), c.message);
+    EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("current"));
+    EXPECT_EQ(read_bytes("saves/save.srm.bak"), text_bytes("previous"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("saves"), fs::directory_iterator{}), 2);
+  }
 }
 
 TEST_F(Saves, NativeSavePathFromTheHostHook) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,17 +34,20 @@ void spit(const std::string& path, const std::string& text) {
 }
 
 // The injected fault: which call fails, and with what.
-enum Fault { NONE, FOPEN, OPEN, FDOPEN, FWRITE, WRITE, FFLUSH, FSYNC, FCLOSE, RENAME, LINK, GETCWD };
+enum Fault { NONE, FOPEN, OPEN, FDOPEN, FWRITE, WRITE, FFLUSH, FSYNC, FCLOSE, RENAME, LINK, GETCWD, BACKUP_FULL };
 Fault g_fault = NONE;
 int g_errno = EIO;
 int g_calls_made = 0;
 const char* g_cwd = nullptr;
+FILE* g_backup_stream = nullptr;  // the temporary file of a backup copy, under BACKUP_FULL
 
 const AtomicFileCalls& sys() { return *atomic_file_system_calls(); }
 FILE* f_fopen(const char* p, const char* m) {
   g_calls_made++;
   if (g_fault == FOPEN) return errno = g_errno, nullptr;
-  return sys().fopen_call(p, m);
+  FILE* f = sys().fopen_call(p, m);
+  if (g_fault == BACKUP_FULL && std::strstr(p, ".bak.tmp-")) g_backup_stream = f;
+  return f;
 }
 int f_open(const char* p, int f, mode_t m) {
   g_calls_made++;
@@ -57,6 +61,7 @@ FILE* f_fdopen(int fd, const char* m) {
 size_t f_fwrite(const void* d, size_t s, size_t n, FILE* f) {
   // A short count: half the bytes reach the file.
   if (g_fault == FWRITE) return sys().fwrite_call(d, s, n / 2, f);
+  if (g_fault == BACKUP_FULL && f == g_backup_stream) return errno = ENOSPC, 0;
   return sys().fwrite_call(d, s, n, f);
 }
 ssize_t f_write(int fd, const void* d, size_t n) {
@@ -332,19 +337,19 @@ TEST_F(AtomicFileTest, OptionsNameTheTemporaryFileAndChooseSyncAndCleanUp) {
     AtomicCommitStatus want;
     bool temp_stays;
   } cases[] = {
-      {"a left-over temporary file is reused", {".tmp", 0, 0}, NONE, "file", ATOMIC_COMMIT_DONE, false},
-      {"a link at the temporary name is refused", {".tmp", 0, 0}, NONE, "link", ATOMIC_COMMIT_UNWRITTEN, true},
-      {"a folder at the temporary name is refused", {".tmp", 0, 0}, NONE, "folder", ATOMIC_COMMIT_UNWRITTEN, true},
-      {"a failed sync publishes nothing", {".tmp", 0, 0}, FSYNC, nullptr, ATOMIC_COMMIT_UNWRITTEN, false},
-      {"without sync a failing fsync is never called", {".tmp", 0, ATOMIC_FILE_NO_SYNC}, FSYNC, nullptr,
+      {"a left-over temporary file is reused", {".tmp", 0, 0, nullptr}, NONE, "file", ATOMIC_COMMIT_DONE, false},
+      {"a link at the temporary name is refused", {".tmp", 0, 0, nullptr}, NONE, "link", ATOMIC_COMMIT_UNWRITTEN, true},
+      {"a folder at the temporary name is refused", {".tmp", 0, 0, nullptr}, NONE, "folder", ATOMIC_COMMIT_UNWRITTEN, true},
+      {"a failed sync publishes nothing", {".tmp", 0, 0, nullptr}, FSYNC, nullptr, ATOMIC_COMMIT_UNWRITTEN, false},
+      {"without sync a failing fsync is never called", {".tmp", 0, ATOMIC_FILE_NO_SYNC, nullptr}, FSYNC, nullptr,
        ATOMIC_COMMIT_DONE, false},
-      {"a failed rename removes the temporary file", {".tmp", 0, 0}, RENAME, nullptr, ATOMIC_COMMIT_UNPUBLISHED,
+      {"a failed rename removes the temporary file", {".tmp", 0, 0, nullptr}, RENAME, nullptr, ATOMIC_COMMIT_UNPUBLISHED,
        false},
-      {"or keeps it whole when asked", {".tmp", 0, ATOMIC_FILE_KEEP_UNPUBLISHED}, RENAME, nullptr,
+      {"or keeps it whole when asked", {".tmp", 0, ATOMIC_FILE_KEEP_UNPUBLISHED, nullptr}, RENAME, nullptr,
        ATOMIC_COMMIT_UNPUBLISHED, true},
-      {"a failed write removes it even when asked", {".tmp", 0, ATOMIC_FILE_KEEP_UNPUBLISHED}, FFLUSH, nullptr,
+      {"a failed write removes it even when asked", {".tmp", 0, ATOMIC_FILE_KEEP_UNPUBLISHED, nullptr}, FFLUSH, nullptr,
        ATOMIC_COMMIT_UNWRITTEN, false},
-      {"the unique name with a file mode", {nullptr, 0640, 0}, RENAME, nullptr, ATOMIC_COMMIT_UNPUBLISHED, false},
+      {"the unique name with a file mode", {nullptr, 0640, 0, nullptr}, RENAME, nullptr, ATOMIC_COMMIT_UNPUBLISHED, false},
   };
   const std::string data = "new state";
   for (const auto& c : cases) {
@@ -382,9 +387,9 @@ TEST_F(AtomicFileTest, OptionsNameTheTemporaryFileAndChooseSyncAndCleanUp) {
   // Permissions of a new temporary file, less the umask, become the file's.
   fs::remove_all(temp);
   const mode_t old = umask(022);
-  const AtomicFileOptions mode_0640 = {".tmp", 0640, 0};
+  const AtomicFileOptions mode_0640 = {".tmp", 0640, 0, nullptr};
   EXPECT_EQ(atomic_file_write_options(target.c_str(), "x", 1, &mode_0640), 1);
-  const AtomicFileOptions unique_0604 = {nullptr, 0604, 0};
+  const AtomicFileOptions unique_0604 = {nullptr, 0604, 0, nullptr};
   EXPECT_EQ(atomic_file_write_options(path("u").c_str(), "x", 1, &unique_0604), 1);
   umask(old);
   EXPECT_EQ(mode_of(target), 0640u);
@@ -409,6 +414,67 @@ TEST_F(AtomicFileTest, PublishingAFileWrittenByName) {
   EXPECT_EQ(atomic_file_publish(temp.c_str(), target.c_str()), 1);
   EXPECT_EQ(slurp(target), "new");
   EXPECT_EQ(others({"profile.ini"}), std::vector<std::string>{});
+}
+
+// The backup option keeps the target as it stood, or publishes nothing.
+TEST_F(AtomicFileTest, ABackupIsKeptBeforeTheTargetIsReplaced) {
+  const std::string target = path("save"), bak = target + ".bak";
+  const AtomicFileOptions options = {nullptr, 0, 0, ".bak"};
+  const struct {
+    const char* name;
+    const char* before;  // the target before; null: none
+    Fault fault;
+    AtomicCommitStatus want;
+    const char* bak_after;  // null: no backup file
+  } cases[] = {
+      {"the old target becomes the backup", "old", NONE, ATOMIC_COMMIT_DONE, "old"},
+      {"no target, no backup", nullptr, NONE, ATOMIC_COMMIT_DONE, "older"},
+      {"a full disk at the backup publishes nothing", "old", BACKUP_FULL, ATOMIC_COMMIT_UNBACKED, "older"},
+      {"a failed sync publishes nothing", "old", FSYNC, ATOMIC_COMMIT_UNWRITTEN, "older"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(target);
+    spit(bak, "older");
+    if (c.before) spit(target, c.before);
+    g_fault = c.fault;
+    g_backup_stream = nullptr;
+    AtomicFile* f = atomic_file_open_options(target.c_str(), 3, &options);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(atomic_file_append(f, "new", 3), 1);
+    errno = 0;
+    EXPECT_EQ(atomic_file_commit_status(f), c.want);
+    if (c.fault == BACKUP_FULL) {
+      EXPECT_EQ(errno, ENOSPC);
+    }
+    g_fault = NONE;
+    EXPECT_EQ(slurp(target), c.want == ATOMIC_COMMIT_DONE ? "new" : c.before ? c.before : "");
+    EXPECT_EQ(slurp(bak), c.bak_after);
+    EXPECT_EQ(others({"save", "save.bak"}), std::vector<std::string>{});
+  }
+}
+
+// What is not a regular file is refused at once, never read.
+TEST_F(AtomicFileTest, CopyingRefusesWhatIsNotARegularFile) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", path("zero"));
+  fs::create_directory(path("folder"));
+  spit(path("plain"), "bytes");
+  const struct {
+    const char* from;
+    int err;
+  } cases[] = {{"fifo", EINVAL}, {"zero", EINVAL}, {"folder", EISDIR}, {"missing", ENOENT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    const auto start = std::chrono::steady_clock::now();
+    errno = 0;
+    EXPECT_EQ(atomic_file_copy(path(c.from).c_str(), path("copy").c_str()), 0);
+    EXPECT_EQ(errno, c.err);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(fs::exists(path("copy")));
+  }
+  EXPECT_EQ(atomic_file_copy(path("plain").c_str(), path("copy").c_str()), 1);
+  EXPECT_EQ(slurp(path("copy")), "bytes");
 }
 
 }  // namespace

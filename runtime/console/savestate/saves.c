@@ -2,6 +2,7 @@
 #include "runtime/console/savestate/saves.h"
 
 #include <errno.h>
+#include <stdarg.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -258,7 +259,8 @@ static bool write_file_atomically(const char* path, const uint8_t* bytes, size_t
 
 static bool crash_after(int step) { return g_fault && g_fault(step); }
 
-bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length) {
+/* rotate false: the file at path is not a save and never becomes the backup. */
+static bool publish(const char* path, const uint8_t* bytes, size_t length, bool rotate_allowed) {
   char tmp[SAVE_SLOT_PATH_SIZE * 2], bak[SAVE_SLOT_PATH_SIZE * 2];
   if (!path || !*path || (!bytes && length)) return false;
   if (!join(tmp, sizeof tmp, path, ".tmp") || !join(bak, sizeof bak, path, ".bak")) return false;
@@ -269,7 +271,7 @@ bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length) 
   }
   /* Only a file with content becomes the backup: a missing or empty one
    * (an interrupted start) must not push the good backup away. */
-  const bool rotate = file_size(path) > 0;
+  const bool rotate = rotate_allowed && file_size(path) > 0;
   if (crash_after(2)) return false;
   if (rotate) remove(bak);
   if (crash_after(3)) return false;
@@ -287,6 +289,10 @@ bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length) 
   }
   sync_folder_of(path);
   return true;
+}
+
+bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length) {
+  return publish(path, bytes, length, true);
 }
 
 bool file_replace_atomic(const char* path, const uint8_t* bytes, size_t length) {
@@ -369,35 +375,113 @@ static const char* recover_interrupted_publish(const char* path, uint32_t sram_s
 
 static bool power_of_two_sram(long long n) { return n >= 1024 && (n & (n - 1)) == 0; }
 
-/* A whole save of another SRAM size is not this cartridge's: it goes aside
- * under a name saying its size, never overwriting a file already there. */
-static void keep_other_size_aside(const char* path, long long size, uint32_t sram_size) {
-  char aside[SAVE_SLOT_PATH_SIZE * 2];
+/* One line on the terminal and the same in the host log. */
+static void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+static void say(const char* fmt, ...) {
+  char line[SAVE_SLOT_PATH_SIZE * 6];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(line, sizeof line, fmt, args);
+  va_end(args);
+  printf("%s\n", line);
+  host_log("%s", line);
+}
+
+/* Moves path aside under path + "." + why (then ".1", ".2", ... when that
+ * name is taken), never overwriting a file already there. The name used
+ * goes to aside; false with errno set when it could not be moved. */
+static bool move_aside(const char* path, const char* why, char aside[SAVE_SLOT_PATH_SIZE * 2]) {
   for (int n = 0; n < 100; ++n) {
-    int w = n ? snprintf(aside, sizeof aside, "%s.%lld-bytes.%d", path, size, n)
-              : snprintf(aside, sizeof aside, "%s.%lld-bytes", path, size);
-    if (w < 0 || (size_t)w >= sizeof aside) break;
+    int w = n ? snprintf(aside, SAVE_SLOT_PATH_SIZE * 2, "%s.%s.%d", path, why, n)
+              : snprintf(aside, SAVE_SLOT_PATH_SIZE * 2, "%s.%s", path, why);
+    if (w < 0 || w >= SAVE_SLOT_PATH_SIZE * 2) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
     if (link(path, aside) == 0) {
       remove(path);
       sync_folder_of(path);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+/* The backup when it is one whole save of this cartridge, read into sram. */
+static bool load_whole_backup(const char* path, Cart* c) {
+  char bak[SAVE_SLOT_PATH_SIZE * 2];
+  if (!join(bak, sizeof bak, path, ".bak")) return false;
+  uint8_t* bytes = NULL;
+  uint64_t n = 0;
+  if (regular_file_read(bak, c->sramSize, &bytes, &n) != REGULAR_FILE_OK) return false;
+  const bool whole = n == c->sramSize;
+  if (whole) memcpy(c->sram, bytes, c->sramSize);
+  free(bytes);
+  return whole;
+}
+
+/* A whole save of another SRAM size is not this cartridge's: it goes aside
+ * under a name saying its size. */
+static void keep_other_size_aside(const char* path, long long size, Cart* c) {
+  const unsigned sram_size = c->sramSize;
+  char why[32], aside[SAVE_SLOT_PATH_SIZE * 2];
+  snprintf(why, sizeof why, "%lld-bytes", size);
+  if (move_aside(path, why, aside)) {
+    if (load_whole_backup(path, c))
+      say("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
+          "and loaded the backup %s.bak",
+          path, size, sram_size, aside, path);
+    else
       printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
              "and starting with fresh SRAM\n",
-             path, size, (unsigned)sram_size, aside);
-      return;
-    }
-    if (errno != EEXIST) break;
+             path, size, sram_size, aside);
+    return;
   }
   printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; unable to keep it "
          "aside (%s)\n",
-         path, size, (unsigned)sram_size, strerror(errno));
+         path, size, sram_size, strerror(errno));
 }
 
 /* Set when this session must not publish a battery save: the file on disk
  * belongs to another SRAM size and could not be moved aside. */
 static bool g_battery_blocked;
+/* Set when the file on disk did not load whole and could not be moved
+ * aside: the next publication replaces it without making it the backup. */
+static bool g_battery_no_rotate;
+
+/* path did not load whole: why says so ("1000-bytes", "unreadable"; null
+ * for what cannot be a save and is only replaced at the next publication).
+ * It is kept aside, never rotated over the backup, and the backup is
+ * loaded when it is whole; else the part read (length bytes) stays. */
+static void recover_from_partial(const char* path, Cart* c, const char* why, const uint8_t* part,
+                                 uint64_t length, const char* what) {
+  char aside[SAVE_SLOT_PATH_SIZE * 2] = "";
+  char kept[SAVE_SLOT_PATH_SIZE * 3] = "";
+  if (why) {
+    if (move_aside(path, why, aside)) {
+      snprintf(kept, sizeof kept, "kept it as %s", aside);
+    } else {
+      snprintf(kept, sizeof kept, "unable to keep it aside (%s), so it will not become the backup",
+               strerror(errno));
+      g_battery_no_rotate = true;
+    }
+  } else {
+    snprintf(kept, sizeof kept, "the next save replaces it");
+  }
+  if (load_whole_backup(path, c)) {
+    say("[saves] %s%s; %s and loaded the backup %s.bak", path, what, kept, path);
+    return;
+  }
+  if (length > c->sramSize) length = c->sramSize;
+  if (part && length) memcpy(c->sram, part, (size_t)length);
+  say("[saves] %s%s; %s; no whole backup, so %s", path, what, kept,
+      length ? "only the bytes read were loaded" : "starting with fresh SRAM");
+}
 
 void battery_load(void) {
   g_battery_blocked = false;
+  g_battery_no_rotate = false;
   Cart* c = machine_cart();
   if (!c || !c->sramSize || !c->sram) return;
   char path[SAVE_SLOT_PATH_SIZE];
@@ -411,7 +495,7 @@ void battery_load(void) {
   const char* from = recover_interrupted_publish(path, c->sramSize, bak);
   const long long size = file_size(from);
   if (size != (long long)c->sramSize && power_of_two_sram(size)) {
-    if (from == path) keep_other_size_aside(path, size, c->sramSize);
+    if (from == path) keep_other_size_aside(path, size, c);
     else
       printf("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; starting with "
              "fresh SRAM\n",
@@ -419,11 +503,30 @@ void battery_load(void) {
     g_battery_blocked = file_exists(path) && file_size(path) != (long long)c->sramSize;
     return;
   }
-  FILE* f = fopen(from, "rb");
-  if (!f) return;
-  size_t n = fread(c->sram, 1, c->sramSize, f);
-  fclose(f);
-  if (n < c->sramSize) printf("Error reading %s\n", from);
+  uint8_t* bytes = NULL;
+  uint64_t n = 0;
+  const RegularFileStatus status = regular_file_read(from, BATTERY_FILE_LIMIT, &bytes, &n);
+  if (status == REGULAR_FILE_SYSTEM_ERROR && errno == ENOENT) return;
+  const int err = errno;
+  if (status == REGULAR_FILE_OK && n >= c->sramSize) {
+    memcpy(c->sram, bytes, c->sramSize);
+  } else if (status == REGULAR_FILE_OK || status == REGULAR_FILE_TOO_LARGE) {
+    printf("Error reading %s\n", from);
+    char why[32], what[96];
+    snprintf(why, sizeof why, "%llu-bytes", (unsigned long long)n);
+    snprintf(what, sizeof what, " holds %llu bytes but this cartridge's SRAM is %u bytes",
+             (unsigned long long)n, (unsigned)c->sramSize);
+    if (from == path) recover_from_partial(path, c, why, bytes, bytes ? n : 0, what);
+    else if (bytes) memcpy(c->sram, bytes, (size_t)(n < c->sramSize ? n : c->sramSize));
+  } else {
+    const bool can_be_save = status != REGULAR_FILE_DIRECTORY && status != REGULAR_FILE_NOT_REGULAR;
+    char what[128];
+    snprintf(what, sizeof what, can_be_save ? " could not be read (%s)" : ": %s",
+             regular_file_status_text(status, err));
+    if (from == path) recover_from_partial(path, c, can_be_save ? "unreadable" : NULL, NULL, 0, what);
+    else say("[saves] %s%s; starting with fresh SRAM", from, what);
+  }
+  free(bytes);
 }
 
 bool battery_save(void) {
@@ -440,7 +543,7 @@ bool battery_save(void) {
     printf("[saves] Battery save write FAILED: %s belongs to another SRAM size\n", path);
     return false;
   }
-  return file_publish_atomic(path, c->sram, c->sramSize);
+  return publish(path, c->sram, c->sramSize, !g_battery_no_rotate);
 }
 
 bool battery_flush(void) { return battery_save(); }

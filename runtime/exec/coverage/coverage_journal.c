@@ -375,7 +375,7 @@ void coverage_checkpoint(const char* path, const char* title) {
   if (!coverage_capture_active() || !path || !path[0]) return;
   /* Rewritten every few seconds on the frame thread: not synced, and its
    * temporary name is the one a reader of the export knows. */
-  static const AtomicFileOptions kCheckpoint = {".tmp", 0600, ATOMIC_FILE_NO_SYNC};
+  static const AtomicFileOptions kCheckpoint = {".tmp", 0600, ATOMIC_FILE_NO_SYNC, NULL};
   if (strlen(path) + strlen(kCheckpoint.temp_suffix) >= 1100) return;
   AtomicFile* out = atomic_file_open_options(path, UINT64_MAX, &kCheckpoint);
   bool ok = out != NULL;

@@ -5,8 +5,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,10 @@ void slot_path(int slot, char* buffer, size_t size) {
   else
     snprintf(buffer, size, "%s/save%d.sav", g_dir.c_str(), slot);
 }
+bool g_thumb_beside = false;  // a thumbnail lay beside the state as it was written
 bool save_file(const char* path) {
+  struct stat st;
+  g_thumb_beside = stat((std::string(path) + ".thumb").c_str(), &st) == 0;
   if (g_fail_save) return false;
   FILE* f = fopen(path, "wb");
   if (!f) return false;
@@ -288,6 +294,52 @@ TEST_F(SaveMenu, AFailedThumbnailWriteKeepsTheOldThumbnail) {
   atomic_file_calls_set(nullptr);
   ASSERT_TRUE(thumbnail_read(2));
   EXPECT_EQ(memcmp(slot_thumbnail(2), old.data(), old.size() * 4), 0);
+}
+
+int failing_rename(const char*, const char*) { return errno = EIO, -1; }
+
+TEST_F(SaveMenu, AStateIsNeverPublishedBesideAnotherMomentsPicture) {
+  ASSERT_TRUE(slot_save(2));
+  ASSERT_NE(slot_thumbnail(2), nullptr);
+  // The next save's thumbnail never lands (the program is stopped there, or
+  // the disk is full): the new state has no picture rather than the old one.
+  for (uint32_t& p : g_picture) p = 0x123456u;
+  AtomicFileCalls calls = *atomic_file_system_calls();
+  calls.rename_call = failing_rename;
+  atomic_file_calls_set(&calls);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(slot_save(2));
+  const std::string err = testing::internal::GetCapturedStderr();
+  atomic_file_calls_set(nullptr);
+  EXPECT_FALSE(g_thumb_beside) << "the old picture was still there when the state was written";
+  EXPECT_EQ(slot_thumbnail(2), nullptr);
+  EXPECT_NE(err.find("[saves] slot 2 thumbnail " + path(2, ".thumb") + " not written (Input/output error)"),
+            std::string::npos)
+      << err;
+  // With the writer back the pair is whole again.
+  ASSERT_TRUE(slot_save(2));
+  ASSERT_NE(slot_thumbnail(2), nullptr);
+  EXPECT_EQ(slot_thumbnail(2)[0], 0xFF123456u);
+}
+
+TEST_F(SaveMenu, AThumbnailThatIsNotARegularFileIsRefusedAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<int(const std::string&)> make;
+  } cases[] = {{"fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0600); }},
+               {"link to a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string thumb = path(3, ".thumb");
+    ASSERT_EQ(c.make(thumb), 0);
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(thumbnail_read(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[saves] " + thumb + ": not a regular file\n");
+    EXPECT_EQ(slot_thumbnail(3), nullptr);
+    unlink(thumb.c_str());
+  }
 }
 
 TEST_F(SaveMenu, ThumbnailFiles) {

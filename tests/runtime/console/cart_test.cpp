@@ -138,6 +138,8 @@ TEST_F(ConsoleTest, BoardDetection) {
     std::string err;
     std::string out = load_capturing(snes, img, &r, &err);
     EXPECT_EQ(r, k.result);
+    // The size is known without loading: what the load gives, 0 when refused.
+    EXPECT_EQ(snes_image_sram_size(img.data(), (uint32_t)img.size()), r ? snes->cart->sramSize : 0u);
     if (!r) {
       EXPECT_EQ(err, "Failed to load rom: unsupported NEC DSP board (map=20, cartridge type=05)\n");
       EXPECT_STREQ(snes_load_error(), "unsupported NEC DSP board (map=20, cartridge type=05)");
@@ -185,6 +187,7 @@ TEST_F(ConsoleTest, ImagesUnder32KiBAreRefused) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(err, "Failed to load rom: rom too small (32767 bytes)\n");
   EXPECT_STREQ(snes_load_error(), "too small: 32767 bytes");
+  EXPECT_EQ(snes_image_sram_size(img.data(), (uint32_t)img.size()), 0u);
   EXPECT_EQ(snes->cart->romSize, 0x8000u);
 }
 
@@ -212,6 +215,7 @@ TEST_F(ConsoleTest, RomOnlyBoardTakesTheModSizeForSram) {
   load_capturing(snes, img, &r);
   ASSERT_EQ(r, 1);
   EXPECT_EQ(snes->cart->sramSize, 4096u);
+  EXPECT_EQ(snes_image_sram_size(img.data(), (uint32_t)img.size()), 4096u);
 }
 
 TEST_F(ConsoleTest, LoRomAndHiRomAddressDecoding) {
@@ -465,6 +469,7 @@ TEST_F(ConsoleTest, HeaderSramSizeIsBoundedByTheLargestMappedSram) {
     const std::string out = load_capturing(snes, img, &r);
     ASSERT_EQ(r, 1);
     EXPECT_EQ(snes->cart->sramSize, c.size);
+    EXPECT_EQ(snes_image_sram_size(img.data(), (uint32_t)img.size()), c.size);
     EXPECT_EQ(out.find("beyond the largest SRAM") != std::string::npos, c.warns) << out;
   }
 }

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -257,16 +261,25 @@ TEST_F(BatteryTest, MissingSaveWithAnIncompleteTemporaryFallsBackToTheBackup) {
   EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
 }
 
-TEST_F(BatteryTest, ShortSaveFillsItsLength) {
+TEST_F(BatteryTest, ShortSaveWithoutABackupFillsItsLengthAndIsKeptAside) {
   mkdir(dir.c_str(), 0755);
   write_file(path, Bytes(100, 0x42));
   fill(0xEE);
   ::testing::internal::CaptureStdout();
   battery_load();
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Error reading " + path + "\n");
+  const std::string aside = path + ".100-bytes";
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Error reading " + path + "\n[saves] " + path +
+                " holds 100 bytes but this cartridge's SRAM is " + std::to_string(size) +
+                " bytes; kept it as " + aside + "; no whole backup, so only the bytes read were loaded\n");
   Bytes expected = pattern(0xEE);
   std::memset(expected.data(), 0x42, 100);
   EXPECT_EQ(sram_bytes(), expected);
+  EXPECT_EQ(read_file(aside), Bytes(100, 0x42));
+  // The exit's save has nothing to rotate: no short backup is made.
+  ASSERT_TRUE(battery_save());
+  EXPECT_FALSE(exists(path + ".bak"));
+  std::remove(aside.c_str());
 }
 
 TEST_F(BatteryTest, MissingSaveLeavesSramAlone) {
@@ -429,4 +442,102 @@ TEST_F(BatteryTest, ASaveOfAnotherSramSizeIsKeptAsideAndNamed) {
   EXPECT_EQ(read_file(aside + ".1"), other);
   std::remove(aside.c_str());
   std::remove((aside + ".1").c_str());
+}
+
+// The host log as the save code writes it.
+std::string g_log;
+extern "C" void host_log(const char* fmt, ...) {
+  char line[4096];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(line, sizeof line, fmt, args);
+  va_end(args);
+  g_log += line;
+  g_log += "\n";
+}
+
+TEST_F(BatteryTest, ASaveThatDidNotLoadWholeNeverReplacesAGoodBackup) {
+  // Whatever stands at save.srm, a whole backup is what the game gets, the
+  // session's save goes to save.srm, and the backup is still the good one.
+  mkdir(dir.c_str(), 0755);
+  const std::string big = std::to_string((16u << 20) + 1);
+  const uint32_t part = size * 3 / 4;  // not itself an SRAM size
+  const std::string sizes =
+      " bytes but this cartridge's SRAM is " + std::to_string(size) + " bytes; kept it as " + path + ".";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string said;   // on the terminal and in the log
+    std::string aside;  // the name it is kept under; empty: replaced at the exit's save
+    bool saved;         // the exit's save can be published
+  } cases[] = {
+      {"short", [&] { write_file(path, Bytes(part, 0x42)); },
+       " holds " + std::to_string(part) + sizes + std::to_string(part) + "-bytes and loaded the backup " + path +
+           ".bak",
+       path + "." + std::to_string(part) + "-bytes", true},
+      {"another SRAM size", [&] { write_file(path, Bytes(size / 2, 0x42)); },
+       " holds " + std::to_string(size / 2) + sizes + std::to_string(size / 2) + "-bytes and loaded the backup",
+       path + "." + std::to_string(size / 2) + "-bytes", true},
+      {"too large", [&] { write_file(path, {1}); ASSERT_EQ(truncate(path.c_str(), (16 << 20) + 1), 0); },
+       " holds " + big + " bytes but", path + "." + big + "-bytes", true},
+      {"fifo", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       ": not a regular file; the next save replaces it and loaded the backup " + path + ".bak", "", true},
+      {"link to a device", [&] { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
+       ": not a regular file; the next save replaces it and loaded the backup", "", true},
+      {"folder", [&] { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); },
+       ": a directory; the next save replaces it and loaded the backup", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(path + ".bak", pattern(0x5A));
+    c.make();
+    fill(0);
+    g_log.clear();
+    ::testing::internal::CaptureStdout();
+    const auto start = std::chrono::steady_clock::now();
+    battery_load();
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_NE(out.find("[saves] " + path + c.said), std::string::npos) << out;
+    EXPECT_NE(g_log.find("[saves] " + path + c.said), std::string::npos) << g_log;
+    EXPECT_EQ(sram_bytes(), pattern(0x5A));
+    if (!c.aside.empty()) {
+      EXPECT_FALSE(exists(path));
+      EXPECT_TRUE(exists(c.aside));
+    }
+    fill(0x6B);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(battery_save(), c.saved);
+    ::testing::internal::GetCapturedStdout();
+    if (c.saved) {
+      EXPECT_EQ(read_file(path), pattern(0x6B));
+    }
+    EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+    if (!c.aside.empty()) std::remove(c.aside.c_str());
+    rmdir(path.c_str());
+    std::remove(path.c_str());
+  }
+}
+
+TEST_F(BatteryTest, AShortSaveThatCannotBeKeptAsideIsReplacedWithoutBecomingTheBackup) {
+  mkdir(dir.c_str(), 0755);
+  const uint32_t part = size * 3 / 4;
+  const std::string aside = path + "." + std::to_string(part) + "-bytes";
+  std::vector<std::string> taken = {aside};
+  for (int n = 1; n < 100; ++n) taken.push_back(aside + "." + std::to_string(n));
+  for (const std::string& t : taken) write_file(t, {7});
+  write_file(path, Bytes(part, 0x42));
+  write_file(path + ".bak", pattern(0x5A));
+  fill(0);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("unable to keep it aside"), std::string::npos) << out;
+  EXPECT_EQ(sram_bytes(), pattern(0x5A));
+  fill(0x6B);
+  ASSERT_TRUE(battery_save());
+  EXPECT_EQ(read_file(path), pattern(0x6B));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+  for (const std::string& t : taken) std::remove(t.c_str());
 }
