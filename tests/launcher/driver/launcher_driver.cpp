@@ -12,7 +12,8 @@
 // "psx-netplay" is the PlayStation profile whose fake
 // netplay service (inside this process; it opens no socket) follows
 // --netplay-scenario NAME: "idle" (the default) or "dialogs" (the dialogs'
-// slots, their call log printed at the end as "netplay-call" lines); the
+// slots, one local address "127.0.0.1" and the room of a created lobby,
+// their call log printed at the end as "netplay-call" lines); the
 // UDP port probes then bind 127.0.0.1 only.
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,7 @@ bool apply_netplay_scenario(FakeHost& host, const std::string& scenario) {
   if (scenario != "dialogs") return false;
   host.netplay.script_dialogs();
   host.netplay.server_url = "";
+  host.netplay.script_local_room();
   host.config.netplay_service = host.netplay.table();
   return true;
 }

@@ -40,6 +40,17 @@ std::string click(const Rect& r) {
   return "click:" + std::to_string((int)r.cx()) + "," + std::to_string((int)r.cy());
 }
 
+// The mean of r+g+b over a rectangle of a shot, a 2-pixel margin left out.
+double brightness(const std::string& path, const Rect& r) {
+  Shot s(path);
+  if (!s.px) return -1;
+  double sum = 0;
+  int n = 0;
+  for (int y = (int)r.y0 + 2; y < (int)r.y1 - 2 && y < s.h; ++y)
+    for (int x = (int)r.x0 + 2; x < (int)r.x1 - 2 && x < s.w; ++x, ++n) sum += s.at(x, y)[0] + s.at(x, y)[1] + s.at(x, y)[2];
+  return n ? sum / n : -1;
+}
+
 class PsxScreensDriver : public LauncherDriver {
  protected:
   void SetUp() override {
@@ -85,6 +96,57 @@ TEST_F(PsxScreensDriver, TheImportReviewShowsItsSavesAndImportsTheChosenOne) {
     const uint8_t* after = b.at(1000, 600);
     EXPECT_LT(after[0] + after[1] + after[2], before[0] + before[1] + before[2]) << "no dimming";
   }
+}
+
+// The netplay view's footer over the fake service's dialog slots: Host
+// Lobby creates the typed lobby once and the room follows; in LAN / Direct
+// IP mode Join Direct's button follows the port text.
+TEST_F(PsxScreensDriver, TheFooterHostsTheTypedLobbyAndJoinsDirectByPort) {
+  const std::string np = "psx-netplay --netplay-scenario dialogs";
+  const DriverRun view = run(np, "view:netplay;wait:3;quit");
+  ASSERT_TRUE(view.has("##np_host")) << view.out;
+  const std::string open = "view:netplay;wait:3;" + click(view.items.at("##np_host")) + ";wait:6;";
+  const DriverRun probe = run(np, open + "quit");
+  for (const char* item : {"Host Lobby", "Create Lobby", "##host_lobby_name"}) ASSERT_TRUE(probe.has(item)) << item << probe.out;
+  EXPECT_GT(probe.items.at("Host Lobby").x1 - probe.items.at("Host Lobby").x0, 400) << "the modal, by its label";
+  EXPECT_FALSE(probe.has("Leave Lobby"));
+  Rect name = probe.items.at("##host_lobby_name");
+  name.x0 = name.x1 - 8;  // the cursor goes after the field's text
+  std::string erase;  // a field's text, whatever the dialog put there
+  for (int i = 0; i < 16; ++i) erase += "key:Backspace;wait:1;";
+  const DriverRun made = run(np, open + click(name) + ";wait:2;" + erase + "text:Friday;wait:2;" +
+                                     click(probe.items.at("Create Lobby")) + ";wait:6;quit");
+  std::vector<std::string> creates;
+  for (const std::string& call : made.lines("netplay-call "))
+    if (call.rfind("create_lobby(", 0) == 0) creates.push_back(call);
+  ASSERT_EQ(creates.size(), 1u) << made.out;
+  EXPECT_EQ(creates[0].rfind("create_lobby(Friday,", 0), 0u) << creates[0];
+  EXPECT_TRUE(made.has("Leave Lobby")) << "the room once created\n" << made.out;
+
+  // The mode view's left card is LAN / Direct IP; the footer's right button
+  // then opens Join Direct.
+  const DriverRun modes = run(np, "view:netplay_mode;wait:3;quit");
+  ASSERT_TRUE(modes.has("##card")) << modes.out;
+  const Rect online = modes.items.at("##card");  // both cards share the id: the later one
+  const Rect lan{online.x0 - 24 - (online.x1 - online.x0), online.y0, online.x0 - 24, online.y1};
+  const Rect footer = view.items.at("##np_automatch");
+  const std::string direct = "view:netplay_mode;wait:3;" + click(lan) + ";wait:3;" + click(footer) + ";wait:6;";
+  const DriverRun dialog = run(np, direct + "quit");
+  ASSERT_TRUE(dialog.has("Port") && dialog.has("Join Direct")) << dialog.out;
+  const Rect join = dialog.items.at("Join Direct");
+  ASSERT_LT(join.y1 - join.y0, 60) << "the dialog's button, not its window";
+  EXPECT_LT(join.y1, footer.y0) << "the dialog's button, not the footer's";
+  Rect port = dialog.items.at("Port");
+  port.x0 = port.x1 - 8;
+  std::string backspaces;  // the port's text (the script holds at most 64 commands)
+  for (int i = 0; i < 6; ++i) backspaces += "key:Backspace;wait:1;";
+  const std::string zero = shot("zero.png"), good = shot("good.png");
+  const DriverRun typed = run(np, direct + click(port) + ";wait:2;" + backspaces + "text:0;wait:4;shot:" + zero + ";" + backspaces +
+                                      "text:7778;wait:4;shot:" + good + ";quit");
+  const double disabled = brightness(zero, join), enabled = brightness(good, join);
+  ASSERT_GT(disabled, 0);
+  EXPECT_GT(enabled - disabled, 15) << "disabled is dimmer: " << disabled << " vs " << enabled;
+  for (const std::string& call : typed.lines("netplay-call ")) EXPECT_EQ(call.find("join"), std::string::npos) << call;
 }
 
 }  // namespace
