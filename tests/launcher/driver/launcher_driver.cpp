@@ -9,7 +9,7 @@
 // presents through OpenGL. The library's asserts
 // are reported on stderr and the run goes on. The mod commit job's options
 // are in mod_job_driver.h, the media profiles' in media_panels.cpp.
-// "psx-netplay" is the PlayStation profile whose fake
+// The last toast's text follows as "toast TEXT". "psx-netplay" is the PlayStation profile whose fake
 // netplay service (inside this process; it opens no socket) follows
 // --netplay-scenario NAME: "idle" (the default) or "dialogs" (the dialogs'
 // slots, one local address "127.0.0.1" and the room of a created lobby,
@@ -25,6 +25,7 @@
 #include "launcher/shell/entry.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
+#include "launcher/ui/helpers.h"
 #include "tests/launcher/driver/card_editing_driver.h"
 #include "tests/launcher/driver/lobby_scenarios.h"
 #include "tests/launcher/driver/media_panels.h"
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
   media_driver_report();
   card_editing_driver_report();
   if (items_wanted) print_items(items);
+  if (qvx_toast_text()[0]) std::printf("toast %s\n", qvx_toast_text());
   if (profile == "psx-netplay" || lobby_scenario)
     for (const std::string& call : host.netplay.log)
       if (call != "poll" && call.rfind("get_lobby(", 0) != 0) std::printf("netplay-call %s\n", call.c_str());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/launcher/content/cover_fixtures.h"
 #include "tests/launcher/driver/driver_runs.h"
 #include "tests/launcher/netplay/item_lines.h"
 
@@ -49,6 +50,15 @@ double brightness(const std::string& path, const Rect& r) {
   for (int y = (int)r.y0 + 2; y < (int)r.y1 - 2 && y < s.h; ++y)
     for (int x = (int)r.x0 + 2; x < (int)r.x1 - 2 && x < s.w; ++x, ++n) sum += s.at(x, y)[0] + s.at(x, y)[1] + s.at(x, y)[2];
   return n ? sum / n : -1;
+}
+
+// Pixels of a rectangle (shot pixels) that differ between two shots.
+int differing_in(const Shot& a, const Shot& b, const Rect& r) {
+  int n = 0;
+  for (int y = std::max(0, (int)r.y0); y < (int)r.y1 && y < a.h && y < b.h; ++y)
+    for (int x = std::max(0, (int)r.x0); x < (int)r.x1 && x < a.w && x < b.w; ++x)
+      n += std::equal(a.at(x, y), a.at(x, y) + 3, b.at(x, y)) ? 0 : 1;
+  return n;
 }
 
 class PsxScreensDriver : public LauncherDriver {
@@ -147,6 +157,57 @@ TEST_F(PsxScreensDriver, TheFooterHostsTheTypedLobbyAndJoinsDirectByPort) {
   ASSERT_GT(disabled, 0);
   EXPECT_GT(enabled - disabled, 15) << "disabled is dimmer: " << disabled << " vs " << enabled;
   for (const std::string& call : typed.lines("netplay-call ")) EXPECT_EQ(call.find("join"), std::string::npos) << call;
+}
+
+// The cover button of the game panel alone ("game_panel": the
+// PlayStation-like dashboard draws none) with a fake curl first on PATH:
+// a 200 saves the fixture into the game folder and shows it within 2 s of
+// frames, a 404 leaves the placeholder and says so.
+TEST_F(PsxScreensDriver, TheCoverButtonSavesAndShowsTheFetchedPictureOrSaysThereIsNone) {
+  const uint8_t colour[3] = {0xE0, 0x30, 0x90};
+  const std::string fixture = dir_ + "/fixture.png", bin = dir_ + "/bin", cover = dir_ + "/launcher-cover.jpg";
+  ASSERT_TRUE(cover_fixtures::write_png(fixture, 64, 64, colour[0], colour[1], colour[2]));
+  std::ofstream(dir_ + "/disc1.cue") << "disc";
+  const std::string args = "--panel game_panel --image " + dir_ + "/disc1.cue", env = "PATH=" + bin + ":$PATH";
+  auto fixture_colour = [&](const uint8_t* p) { return near(p, colour[0], colour[1], colour[2], 4); };
+  Rect picture;  // where the saved cover shows
+  for (const bool found : {true, false}) {
+    SCOPED_TRACE(found ? "200" : "404");
+    unlink(cover.c_str());
+    cover_fixtures::install_fake_curl(
+        bin, cover_fixtures::fake_curl_script(found ? cover_fixtures::FakeCurl::Copy200 : cover_fixtures::FakeCurl::Print404,
+                                              fixture));
+    const DriverRun before = run("psx-cover-fetch", "wait:3;shot:" + shot("before.png") + ";quit", args, env);
+    ASSERT_TRUE(before.has("##cover_fetch")) << before.out << before.err;
+    EXPECT_FALSE(before.has("##enlarge_cover")) << "no picture yet";
+    const DriverRun after = run("psx-cover-fetch", "wait:3;" + click(before.items.at("##cover_fetch")) +
+                                                       ";wait:120;shot:" + shot("after.png") + ";quit",
+                                args, env);
+    const std::vector<std::string> toast = after.lines("toast ");
+    ASSERT_EQ(toast.size(), 1u) << after.out;
+    EXPECT_TRUE(cover_fixtures::leftovers(dir_).empty());
+    Shot a(shot("before.png")), b(shot("after.png"));
+    ASSERT_TRUE(a.px && b.px);
+    if (found) {
+      EXPECT_EQ(toast[0], "Cover saved.");
+      EXPECT_EQ(cover_fixtures::read_bytes(cover), cover_fixtures::read_bytes(fixture));
+      ASSERT_TRUE(after.has("##enlarge_cover")) << after.out;
+      picture = after.items.at("##enlarge_cover");
+      // The upper half: the toast sits at the picture's foot.
+      const Rect top{picture.x0 + 4, picture.y0 + 4, picture.x1 - 4, picture.cy()};
+      const int all = (int)((top.x1 - top.x0) * (top.y1 - top.y0));
+      EXPECT_GT(count_in(b, top, 1.0f, fixture_colour), all * 9 / 10);
+      EXPECT_EQ(count_in(a, top, 1.0f, fixture_colour), 0);
+    } else {
+      EXPECT_EQ(toast[0], "No cover for this disc at the source.");
+      struct stat st;
+      EXPECT_NE(stat(cover.c_str(), &st), 0) << "nothing saved";
+      ASSERT_GT(picture.x1, picture.x0);
+      const Rect top{picture.x0 + 4, picture.y0 + 4, picture.x1 - 4, picture.cy()};
+      EXPECT_EQ(count_in(b, top, 1.0f, fixture_colour), 0);
+      EXPECT_EQ(differing_in(a, b, top), 0) << "the placeholder as it was";
+    }
+  }
 }
 
 }  // namespace

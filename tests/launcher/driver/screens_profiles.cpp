@@ -26,6 +26,13 @@ bool screens_driver_profile(const std::string& profile, FakeHost& host) {
     host.config.cover_picture_path = "covers";
     return true;
   }
+  if (profile == "psx-cover-fetch") {
+    fake_host_playstation(host);
+    host.config.game_image_provider = nullptr;
+    host.config.disc_identity_hook = first_disc;
+    host.config.cover_address_template = "https://covers.example/{serial}.png";
+    return true;
+  }
   return false;
 }
 

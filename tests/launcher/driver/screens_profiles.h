@@ -2,7 +2,8 @@
 // title with local generation offered and no prepare callback, so the
 // first-run wizard opens without an image) and "psx-covers" (a PlayStation
 // host whose disc reads as SLUS-00001, with its cover pictures in the
-// working folder's "covers/SLUS-00001"); and the panel "game_panel", the
+// working folder's "covers/SLUS-00001"), "psx-cover-fetch" (that disc
+// with a cover address template and no gallery); and the panel "game_panel", the
 // game panel alone in a column, and "wizard", the setup wizard alone over
 // the frame's background.
 #pragma once
