@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -208,6 +209,90 @@ TEST_F(PsxScreensDriver, TheCoverButtonSavesAndShowsTheFetchedPictureOrSaysThere
       EXPECT_EQ(differing_in(a, b, top), 0) << "the placeholder as it was";
     }
   }
+}
+
+// Two discs in the game panel alone (the PlayStation-like dashboard draws
+// none): choosing the second renames the File row and the browse button,
+// and nothing outside the panel changes.
+TEST_F(PsxScreensDriver, ChoosingTheSecondDiscChangesOnlyTheGamePanel) {
+  for (const char* disc : {"disc1.cue", "disc2.cue"}) std::ofstream(dir_ + "/" + disc) << "disc";
+  const std::string args = "--panel game_panel --image " + dir_ + "/disc1.cue";
+  const DriverRun first = run("psx-covers", "wait:2;quit", args);
+  ASSERT_TRUE(first.has("Browse For Disc 1 / SBI")) << first.out;
+  EXPECT_FALSE(first.has("Browse For Disc 2 / SBI"));
+  const DriverRun both = run("psx-covers", "wait:2;shot:" + shot("a.png") + ";disc:1;wait:1;shot:" + shot("b.png") + ";quit",
+                             args);
+  ASSERT_TRUE(both.has("Browse For Disc 2 / SBI")) << both.out;
+  Rect panel;
+  for (const auto& [label, r] : both.items)
+    if (label.find("game_column") != std::string::npos) panel = r;
+  ASSERT_GT(panel.x1, panel.x0) << both.out;
+  Shot a(shot("a.png")), b(shot("b.png"));
+  ASSERT_TRUE(a.px && b.px);
+  const Rect all{0, 0, (float)a.w, (float)a.h};
+  const int changed = differing_in(a, b, all);
+  EXPECT_GT(changed, 40);
+  EXPECT_EQ(differing_in(a, b, panel), changed) << "every change inside the game panel";
+  // The File row: the line above the browse button, right of its key.
+  const Rect browse = both.items.at("Browse For Disc 2 / SBI");
+  const Rect file_value{panel.x0 + 100, browse.y0 - 56, panel.x1, browse.y0 - 4};
+  EXPECT_GT(differing_in(a, b, file_value), 20) << "disc1.cue against disc2.cue";
+}
+
+// Four players with the multitap switch: off, two tabs; on, four; the
+// selected tab's accent follows "tab:".
+TEST_F(PsxScreensDriver, TheMultitapOpensTheFourPlayerStripAndTabMovesTheSelection) {
+  std::ofstream(dir_ + "/disc1.cue") << "disc";
+  const std::string args = "--panel player_strip --image " + dir_ + "/disc1.cue";
+  auto accent = [](const uint8_t* p) { return p[0] > 100 && p[2] > 180 && p[1] < 120; };
+  const DriverRun off = run("psx-players", "wait:3;shot:" + shot("off.png") + ";quit", args);
+  ASSERT_TRUE(off.has("##tab") && off.has("Multitap")) << off.out;
+  const std::string multitap = click(off.items.at("Multitap"));
+  const struct {
+    const char* name;
+    std::string script;
+    int tabs, selected;
+  } cases[] = {
+      {"off", "wait:3;shot:" + shot("s.png") + ";quit", 2, 0},
+      {"off, tab:1", "wait:3;tab:1;wait:2;shot:" + shot("s.png") + ";quit", 2, 1},
+      {"on", "wait:3;" + multitap + ";wait:3;shot:" + shot("s.png") + ";quit", 4, 0},
+      {"on, tab:3", "wait:3;" + multitap + ";wait:3;tab:3;wait:2;shot:" + shot("s.png") + ";quit", 4, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DriverRun r = run("psx-players", c.script, args);
+    ASSERT_TRUE(r.has("##tab")) << r.out;
+    const Rect last = r.items.at("##tab");  // every tab has the id: the last one drawn
+    const float w = last.x1 - last.x0, strip = last.x1 - 20.0f;
+    const int tabs = (int)std::lround((strip + 4.0f) / (w + 4.0f));
+    EXPECT_EQ(tabs, c.tabs) << "tab width " << w;
+    Shot s(shot("s.png"));
+    ASSERT_TRUE(s.px);
+    for (int i = 0; i < tabs; ++i) {
+      const float x1 = last.x1 - (float)(tabs - 1 - i) * (w + 4.0f);
+      const int lit = count_in(s, Rect{x1 - w, last.y0, x1, last.y1}, 1.0f, accent);
+      if (i == c.selected) EXPECT_GT(lit, 100) << "tab " << i;
+      else EXPECT_EQ(lit, 0) << "tab " << i;
+    }
+  }
+}
+
+// PLAY through the real frame with a disc chosen: a BIOS the host does not
+// accept opens "BIOS not ready to Play" and nothing starts; an accepted one
+// starts the game.
+TEST_F(PsxScreensDriver, PlayWaitsForAUsableBios) {
+  std::ofstream(dir_ + "/disc1.cue") << "disc";
+  for (const char* bios : {"bios-missing.bin", "bios-good.bin"}) std::ofstream(dir_ + "/" + bios) << "bios";
+  const std::string image = "--image " + dir_ + "/disc1.cue --bios " + dir_ + "/";
+  const DriverRun layout = run("psx-covers", "wait:2;quit", image + "bios-good.bin");
+  ASSERT_TRUE(layout.has("##play")) << layout.out;
+  const std::string play = "wait:3;" + click(layout.items.at("##play")) + ";wait:6;quit";
+  const DriverRun missing = run("psx-covers", play, image + "bios-missing.bin");
+  EXPECT_TRUE(missing.has("BIOS not ready to Play")) << missing.out;
+  EXPECT_NE(missing.out.find("code=1 path=\n"), std::string::npos) << missing.out;
+  const DriverRun good = run("psx-covers", play, image + "bios-good.bin");
+  EXPECT_FALSE(good.has("BIOS not ready to Play"));
+  EXPECT_NE(good.out.find("code=0 path=" + dir_ + "/disc1.cue\n"), std::string::npos) << good.out;
 }
 
 }  // namespace

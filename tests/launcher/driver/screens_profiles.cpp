@@ -26,6 +26,13 @@ bool screens_driver_profile(const std::string& profile, FakeHost& host) {
     host.config.cover_picture_path = "covers";
     return true;
   }
+  if (profile == "psx-players") {
+    fake_host_playstation(host);
+    host.config.game_image_provider = nullptr;
+    host.config.disc_identity_hook = first_disc;
+    host.config.player_limit = 4;
+    return true;
+  }
   if (profile == "psx-cover-fetch") {
     fake_host_playstation(host);
     host.config.game_image_provider = nullptr;
@@ -72,3 +79,22 @@ void wizard_panel(LauncherModel* m, const LauncherTheme* t) {
 }  // namespace
 
 LAUNCHER_TEST_PANEL("wizard", wizard_panel);
+
+// "player_strip": the player tabs across a 600-pixel column at (20, 20),
+// with the input options (the multitap switch) below them.
+#include "launcher/pages/device_pages.h"
+
+namespace {
+
+void player_strip_panel(LauncherModel* m, const LauncherTheme* t) {
+  ImGui::SetCursorScreenPos(ImVec2(20, 20));
+  ImGui::BeginChild("player_column", ImVec2(600, 400), ImGuiChildFlags_None, ImGuiWindowFlags_NoScrollbar);
+  draw_player_tabs(m, t);
+  ImGui::Dummy(ImVec2(0, 20));
+  draw_input_options(m, t);
+  ImGui::EndChild();
+}
+
+}  // namespace
+
+LAUNCHER_TEST_PANEL("player_strip", player_strip_panel);
