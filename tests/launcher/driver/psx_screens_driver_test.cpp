@@ -295,4 +295,44 @@ TEST_F(PsxScreensDriver, PlayWaitsForAUsableBios) {
   EXPECT_NE(good.out.find("code=0 path=" + dir_ + "/disc1.cue\n"), std::string::npos) << good.out;
 }
 
+// New for card slot 1 through the saves page, the desktop picker (a fake
+// zenity first on PATH) answering a new path: a blank 128 KiB card whose 15
+// blocks all show free, under its file name; New again on that path keeps
+// the file as it was and says why in the slot's message line.
+TEST_F(PsxScreensDriver, NewWritesABlankCardOnceAndSaysWhenItCannot) {
+  std::ofstream(dir_ + "/disc1.cue") << "disc";
+  const std::string bin = dir_ + "/bin", card = dir_ + "/new.mcd";
+  mkdir(bin.c_str(), 0755);
+  std::ofstream(bin + "/zenity") << "#!/bin/sh\nprintf '%s\\n' '" << card << "'\nexit 0\n";
+  chmod((bin + "/zenity").c_str(), 0755);
+  const std::string args = "--panel saves_page --image " + dir_ + "/disc1.cue", env = "PATH=" + bin + ":/usr/bin:/bin";
+  auto accent = [](const uint8_t* p) { return p[0] > 100 && p[2] > 180 && p[1] < 120; };
+  auto warn = [](const uint8_t* p) { return p[0] > 180 && p[1] > 110 && p[2] < 110; };
+  const DriverRun before = run("psx-cards", "wait:3;shot:" + shot("before.png") + ";quit", args, env);
+  for (const char* item : {"New", "Enabled", "Browse"}) ASSERT_TRUE(before.has(item)) << item << before.out;
+  const Rect enabled = before.items.at("Enabled"), browse = before.items.at("Browse"), button = before.items.at("New");
+  const Rect name{enabled.x1 + 8, enabled.y0, enabled.x1 + 200, enabled.y1};
+  const Rect strip{browse.x0, enabled.y1 + 4, browse.x0 + 340, browse.y0 - 4};
+  const Rect message{browse.x0, button.y1 + 2, browse.x0 + 400, button.y1 + 34};
+  const std::string press = "wait:3;" + click(button) + ";wait:20;shot:";
+
+  const DriverRun made = run("psx-cards", press + shot("made.png") + ";quit", args, env);
+  std::string bytes = cover_fixtures::read_bytes(card);
+  ASSERT_EQ(bytes.size(), 131072u) << made.out << made.err;
+  EXPECT_EQ(bytes.substr(0, 2), "MC");
+  Shot b(shot("before.png")), m(shot("made.png"));
+  ASSERT_TRUE(b.px && m.px);
+  EXPECT_GT(differing_in(b, m, name), 20) << "the file name replaces the slot's name";
+  EXPECT_EQ(count_in(m, strip, 1.0f, accent), 0) << "15 free blocks";
+  EXPECT_EQ(count_in(m, message, 1.0f, warn), 0);
+
+  bytes[131000] = 0x5A;  // a mark a rewrite would lose
+  cover_fixtures::write_bytes(card, bytes);
+  run("psx-cards", press + shot("again.png") + ";quit", args, env);
+  EXPECT_EQ(cover_fixtures::read_bytes(card), bytes) << "the file as it was";
+  Shot a(shot("again.png"));
+  ASSERT_TRUE(a.px);
+  EXPECT_GT(count_in(a, message, 1.0f, warn), 20) << "the failure text";
+}
+
 }  // namespace

@@ -11,6 +11,25 @@ int32_t first_disc(const char*, LauncherDiscIdentity* id) {
   return 1;
 }
 
+// Reads a PlayStation card image's directory: the "MC" header frame, then
+// one 128-byte frame per block whose first byte is 0xA0 while it is free.
+bool card_directory(const char* path, void* record) {
+  struct Usage {
+    int32_t formatted, spare;
+    uint8_t used[15];
+  };
+  Usage* u = static_cast<Usage*>(record);
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  uint8_t frames[16 * 128];
+  const bool read = std::fread(frames, 1, sizeof frames, f) == sizeof frames;
+  std::fclose(f);
+  if (!read) return false;
+  u->formatted = frames[0] == 'M' && frames[1] == 'C';
+  for (int b = 0; b < 15; ++b) u->used[b] = frames[(b + 1) * 128] != 0xA0;
+  return true;
+}
+
 }  // namespace
 
 bool screens_driver_profile(const std::string& profile, FakeHost& host) {
@@ -24,6 +43,13 @@ bool screens_driver_profile(const std::string& profile, FakeHost& host) {
     host.config.game_image_provider = nullptr;
     host.config.disc_identity_hook = first_disc;
     host.config.cover_picture_path = "covers";
+    return true;
+  }
+  if (profile == "psx-cards") {
+    fake_host_playstation(host);
+    host.config.game_image_provider = nullptr;
+    host.config.disc_identity_hook = first_disc;
+    host.config.card_inspect_hook = card_directory;
     return true;
   }
   if (profile == "psx-players") {

@@ -4,7 +4,8 @@
 // host whose disc reads as SLUS-00001, with its cover pictures in the
 // working folder's "covers/SLUS-00001"), "psx-cover-fetch" (that disc
 // with a cover address template and no gallery), "psx-players" (that disc
-// and four players); the panel "player_strip" (the player tabs and the
+// and four players), "psx-cards" (that disc, its card images' blocks read
+// from their directory frames); the panel "player_strip" (the player tabs and the
 // multitap switch); and the panel "game_panel", the
 // game panel alone in a column, and "wizard", the setup wizard alone over
 // the frame's background.
