@@ -1,7 +1,9 @@
 // What a user sees of the PlayStation-like screens this program's host
 // never opens, through the driver's fakes under Xvfb: the import review's
-// modal and its import, ... Each run's items come from --items, its shots
-// are read back.
+// modal and its import, the netplay footer's Host Lobby and Join Direct,
+// the cover download, the second disc, the multitap's player strip, PLAY's
+// BIOS check and a new memory card. Each run's items come from --items,
+// its shots are read back.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
