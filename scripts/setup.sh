@@ -17,6 +17,8 @@ packages=(
   libfreetype-dev libharfbuzz-dev libstb-dev
   # The launcher's faces and the colour emoji font its text tests render with.
   fonts-lato fonts-noto-core fonts-noto-color-emoji
+  # The Japanese face's source and the subsetter that cuts it to ImGui's ranges.
+  fonts-noto-cjk fonttools
   # For building SDL3 and Dear ImGui from Debian's source packages.
   dpkg-dev xz-utils debian-archive-keyring gpgv
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxfixes-dev

@@ -76,6 +76,7 @@ void launcher_set_card_path(LauncherModel* model, int slot, const char* path) {
   char* field = model->settings.memory_card_path[slot];
   if (path && std::strlen(path) >= sizeof model->settings.memory_card_path[slot]) return;  // would be cut
   launcher_copy_text(field, sizeof model->settings.memory_card_path[slot], path);
+  model->card_message[slot][0] = 0;  // a chosen card answers the last failure
   model->card_created[slot] = 0;
   launcher_refresh_card_usage(model, slot);
 }

@@ -1,6 +1,5 @@
-/* Model operations that belong to modules not built yet (peripherals).
- * Initialisation and identification call them
- * under their own names; until their modules land they change nothing. */
+/* The peripherals' launch test. The host lists no peripheral rows, so
+ * there is nothing to check and it always passes. */
 #ifndef QUILLON_LAUNCHER_MODEL_DEFERRED_OPS_H
 #define QUILLON_LAUNCHER_MODEL_DEFERRED_OPS_H
 
@@ -13,7 +12,7 @@
 extern "C" {
 #endif
 
-/* The launch gate's test of that module: until it lands nothing blocks. */
+/* The launch gate's test of the peripheral rows: true, none are listed. */
 bool launcher_peripherals_ready(const LauncherModel* model);
 
 #ifdef __cplusplus

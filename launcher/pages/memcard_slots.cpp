@@ -129,6 +129,14 @@ void memcard_browse_new(LauncherModel* m, const LauncherTheme* t, int slot, floa
                              completion_create_card(m, slot));
 }
 
+// Why the slot's last New or Browse changed nothing, under its buttons.
+static void card_message_line(const LauncherModel* m, const LauncherTheme* t, int slot) {
+  if (!m->card_message[slot][0]) return;
+  ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(t->warn));
+  ImGui::TextWrapped("%s", m->card_message[slot]);
+  ImGui::PopStyleColor();
+}
+
 void draw_card_slot_row(LauncherModel* m, const LauncherTheme* t, int slot) {
   if (!m || !t || slot < 0 || slot > 1) return;
   ImGui::PushID(slot);
@@ -149,6 +157,7 @@ void draw_card_slot_row(LauncherModel* m, const LauncherTheme* t, int slot) {
   ImGui::Dummy(ImVec2(0, 16));
   const float w = (ImGui::GetContentRegionAvail().x - t->gap_small) / 2;
   memcard_browse_new(m, t, slot, w, 32);
+  card_message_line(m, t, slot);
   ImGui::PopStyleVar();
   ImGui::PopID();
 }
@@ -171,6 +180,7 @@ void draw_card_slot_wide(LauncherModel* m, const LauncherTheme* t, int slot) {
   qvx_draw_card_blocks(t, mask);
   ImGui::Dummy(ImVec2(0, 6));
   memcard_browse_new(m, t, slot, 150, 32);
+  card_message_line(m, t, slot);
   ImGui::PopStyleVar();
   ImGui::EndGroup();
   if (ImGui::GetItemRectMax().y - ImGui::GetWindowPos().y + ImGui::GetScrollY() < p.y + kCardPictureHeight) {

@@ -226,7 +226,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
 
     ModJobFrame idle;
     idle.save_job_running = s.save_job.running;
-    idle.save_request_pending = model->save_import_pending != 0;
+    idle.save_request_pending = model->save_import_pending != 0 || model->save_import_state == 2;
     idle.window_closing = window->quit_requested;
     idle.widget_active = ImGui::IsAnyItemActive();
     idle.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);

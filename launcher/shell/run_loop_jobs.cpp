@@ -36,8 +36,16 @@ bool run_loop_take_save_job(RunLoopState* s) {
 
 bool run_loop_take_save_request(RunLoopState* s) {
   LauncherModel* m = s->model;
+  // A confirmed review (its apply requested) is an import request.
+  const bool review_applied = m && !m->save_import_pending && m->save_import_state == 2;
   // Any job, the model's prepare job included, holds the request.
-  if (!m || !m->save_import_pending || m->job_running || s->commit_job.running || s->save_job.running) return false;
+  if (!m || (!m->save_import_pending && !review_applied) || m->job_running || s->commit_job.running ||
+      s->save_job.running)
+    return false;
+  if (review_applied) {
+    m->save_import_state = 0;
+    m->save_import_pending = 2;
+  }
   LauncherSaveJob& j = s->save_job;
   j.kind = m->save_import_pending;
   m->save_import_pending = 0;

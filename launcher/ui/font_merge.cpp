@@ -1,8 +1,11 @@
 #include "launcher/ui/font_merge.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "replay/regular_file.h"
 
@@ -36,19 +39,26 @@ ImFont* qvx_add_font_file(const char* path, float size, const ImFontConfig& conf
 }
 
 void qvx_glyph_exclusions(const ImWchar* ranges, ImWchar out[65]) {
+  // The library's own tables are not in order (its Japanese one lists the
+  // kana before the Latin-1 tail and the ideographs after U+FFFD), so the
+  // gaps are found over the sorted pairs.
+  std::vector<std::pair<ImWchar, ImWchar>> pairs;
+  for (const ImWchar* r = ranges; r && r[0] != 0; r += 2) pairs.emplace_back(r[0], r[1]);
+  std::sort(pairs.begin(), pairs.end());
   int n = 0;
   ImWchar start = 1;  // 0 ends the list
   bool fits = ranges != nullptr;
-  for (const ImWchar* r = ranges; fits && r[0] != 0; r += 2) {
-    if (r[0] > start) {
+  for (size_t i = 0; fits && i < pairs.size(); ++i) {
+    const auto& [first, last] = pairs[i];
+    if (first > start) {
       if (n == kMaxPairs) fits = false;
       else {
         out[2 * n] = start;
-        out[2 * n + 1] = (ImWchar)(r[0] - 1);
+        out[2 * n + 1] = (ImWchar)(first - 1);
         ++n;
       }
     }
-    if (r[1] + 1 > start) start = (ImWchar)(r[1] + 1);
+    if (last + 1 > start) start = (ImWchar)(last + 1);
   }
   if (fits && start <= IM_UNICODE_CODEPOINT_MAX) {
     if (n == kMaxPairs) fits = false;

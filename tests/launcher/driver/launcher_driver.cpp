@@ -1,18 +1,20 @@
 // launcher-driver PROFILE [--base PATH] [--image PATH] [--panel NAME]
-// [--items] [--opengl] [--netplay-scenario NAME]: one launcher run over a
+// [--items] [--opengl] [--netplay-scenario NAME] [--bios PATH]: one launcher run over a
 // fake host profile ("snes", "none", "playstation", "n64", "wii",
 // "psx-like" (with the fake netplay service's automatch slots), "n64-like",
 // "psx-netplay"); prints the entry's code and the
 // image to boot. With --items it also prints the window's logical and pixel
 // sizes and the rectangle of every labelled item of the last frame (logical
 // units), found through the GUI library's item hooks. With --opengl the host
-// presents through OpenGL. The library's asserts
+// presents through OpenGL; --bios names the BIOS chosen before the run.
+// The library's asserts
 // are reported on stderr and the run goes on. The mod commit job's options
 // are in mod_job_driver.h, the media profiles' in media_panels.cpp.
-// "psx-netplay" is the PlayStation profile whose fake
+// The last toast's text follows as "toast TEXT". "psx-netplay" is the PlayStation profile whose fake
 // netplay service (inside this process; it opens no socket) follows
 // --netplay-scenario NAME: "idle" (the default) or "dialogs" (the dialogs'
-// slots, their call log printed at the end as "netplay-call" lines); the
+// slots, one local address "127.0.0.1" and the room of a created lobby,
+// their call log printed at the end as "netplay-call" lines); the
 // UDP port probes then bind 127.0.0.1 only.
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "launcher/shell/entry.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
+#include "launcher/ui/helpers.h"
 #include "tests/launcher/driver/card_editing_driver.h"
 #include "tests/launcher/driver/lobby_scenarios.h"
 #include "tests/launcher/driver/media_panels.h"
@@ -67,6 +70,7 @@ bool apply_netplay_scenario(FakeHost& host, const std::string& scenario) {
   if (scenario != "dialogs") return false;
   host.netplay.script_dialogs();
   host.netplay.server_url = "";
+  host.netplay.script_local_room();
   host.config.netplay_service = host.netplay.table();
   return true;
 }
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
   const char* base = nullptr;
   const char* image = nullptr;
   const char* panel = nullptr;
+  const char* bios = nullptr;  // the BIOS the user chose before this run
   bool items_wanted = false;
   std::string scenario = "idle";
   bool opengl = false;  // the host presents through OpenGL
@@ -99,6 +104,7 @@ int main(int argc, char** argv) {
     else if (i + 1 < argc && std::strcmp(argv[i], "--image") == 0) image = argv[++i];
     else if (i + 1 < argc && std::strcmp(argv[i], "--panel") == 0) panel = argv[++i];
     else if (i + 1 < argc && std::strcmp(argv[i], "--netplay-scenario") == 0) scenario = argv[++i];
+    else if (i + 1 < argc && std::strcmp(argv[i], "--bios") == 0) bios = argv[++i];
   }
   static FakeHost host;
   LauncherHostConfig* config = nullptr;
@@ -156,6 +162,7 @@ int main(int argc, char** argv) {
         &items);
   card_editing_driver_setup();  // chained after the items' hook
   LauncherSettings settings{};
+  if (bios) std::snprintf(settings.bios_path, sizeof settings.bios_path, "%s", bios);
   char out[1024] = "";
   const int code = run_launcher_standalone("Launcher", &settings, config, base, image, out, sizeof out);
   mod_job_driver_report();
@@ -163,6 +170,7 @@ int main(int argc, char** argv) {
   media_driver_report();
   card_editing_driver_report();
   if (items_wanted) print_items(items);
+  if (qvx_toast_text()[0]) std::printf("toast %s\n", qvx_toast_text());
   if (profile == "psx-netplay" || lobby_scenario)
     for (const std::string& call : host.netplay.log)
       if (call != "poll" && call.rfind("get_lobby(", 0) != 0) std::printf("netplay-call %s\n", call.c_str());

@@ -174,6 +174,27 @@ struct FakeNetplay {
       return self(u)->note("set_lobby_player_limit(" + std::to_string(n) + ")"), self(u)->player_limit_result;
     });
   }
+  // One local address to advertise ("127.0.0.1", "Loopback"), as a machine
+  // on a network has, and a created lobby whose room stays open until left.
+  void script_local_room() {
+    set(28, +[](void*, int32_t i, void* record) -> int32_t {
+      if (i != 0) return 0;
+      std::snprintf(static_cast<char*>(record), 64, "%s", "127.0.0.1");
+      std::snprintf(static_cast<char*>(record) + 64, 64, "%s", "Loopback");
+      return 1;
+    });
+    set(13, +[](void* u, const char* name, const char* endpoint, const char* password, const LauncherSettings*,
+                uint8_t lan, int32_t players) -> int32_t {
+      FakeNetplay* f = self(u);
+      f->note(std::string("create_lobby(") + name + "," + endpoint + "," + password + "," + std::to_string(lan) + "," +
+              std::to_string(players) + ")");
+      if (f->create_result == 0) f->room_in_lobby = f->room_host = 1;
+      return f->create_result;
+    });
+    set(15, +[](void* u) { self(u)->note("leave_lobby"), self(u)->room_in_lobby = 0; });
+    set(16, +[](void* u) -> int32_t { return self(u)->room_in_lobby; });
+    set(17, +[](void* u) -> int32_t { return self(u)->room_host; });
+  }
   void add_queue(const char* id, const char* label, const char* description = "", const char* release = "") {
     NetplayAutomatchQueue q{};
     std::snprintf(q.id, sizeof q.id, "%s", id);

@@ -31,12 +31,15 @@ TEST(SaveRequest, TheSaveJobImportsThroughTheProviderOrTheStatusSaysWhy) {
     std::vector<std::string> calls;
     bool armed;
     std::string message;
+    bool confirmed_review = false;  // the review's apply request instead of the word
   };
   const Case cases[] = {
       {"a path", 1, true, false, {"path 0 /saves/a.srm"}, true, ""},
       {"a file from the list", LAUNCHER_SAVE_IMPORT_LIST, true, false, {"file 0 4"}, true, ""},
       {"no provider", 1, false, false, {}, false, "The save operation could not start."},
       {"a prepare job runs", 1, true, true, {}, false, ""},
+      {"a confirmed review of the list", LAUNCHER_SAVE_IMPORT_LIST, true, false, {"file 0 4"}, true, "", true},
+      {"a confirmed review while a prepare job runs", LAUNCHER_SAVE_IMPORT_LIST, true, true, {}, false, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,11 +52,13 @@ TEST(SaveRequest, TheSaveJobImportsThroughTheProviderOrTheStatusSaysWhy) {
     m->job_running = c.prepare_running;
     std::strcpy(m->save_import_path, "/saves/a.srm");
     m->save_import_file_id = 4;
-    m->save_import_pending = 2;
+    m->save_import_pending = c.confirmed_review ? 0 : 2;
+    m->save_import_state = c.confirmed_review ? 2 : 0;
     RunLoopState s{};
     s.model = m.get();
     EXPECT_EQ(run_loop_take_save_request(&s), c.armed);
-    EXPECT_EQ(m->save_import_pending, c.prepare_running ? 2 : 0) << "taken unless a job holds it";
+    EXPECT_EQ(m->save_import_pending, c.prepare_running && !c.confirmed_review ? 2 : 0) << "taken unless a job holds it";
+    EXPECT_EQ(m->save_import_state, c.prepare_running && c.confirmed_review ? 2 : 0);
     EXPECT_EQ(m->save_message, c.message);
     if (c.armed) {
       EXPECT_TRUE(s.save_job.start_pending);

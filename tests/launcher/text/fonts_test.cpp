@@ -80,6 +80,31 @@ TEST(LauncherFonts, AMainFontFileIsUsedWhenItOpens) {
   EXPECT_STREQ(atlas->Sources[1].Name, "DejaVuSans.ttf");
 }
 
+// The build's Japanese subset merged into the main face: kanji, hiragana and
+// katakana are found in the atlas only when its path is given.
+TEST(LauncherFonts, TheJapaneseFaceGivesTheMainFontItsGlyphs) {
+  const std::string dir = LAUNCHER_FONTS_DIR, jp = dir + "/NotoSansJP-Subset.ttf", main = dir + "/LatoLatin-Regular.ttf";
+  struct stat st;
+  if (stat(jp.c_str(), &st) != 0) GTEST_SKIP() << "the build made no Japanese face";
+  ASSERT_EQ(stat(main.c_str(), &st), 0);
+  for (const bool with_japanese : {true, false}) {
+    SCOPED_TRACE(with_japanese);
+    ImguiHeadless gui;
+    const LauncherTheme theme = default_palette();
+    const char* fonts[4] = {main.c_str(), with_japanese ? jp.c_str() : "", kMissing[2], kMissing[3]};
+    apply_theme_fonts_and_style(&theme, fonts, 1.0f);
+    ImGui::NewFrame();
+    ImFontBaked* baked = ImGui::GetFontBaked();
+    ASSERT_NE(baked, nullptr);
+    for (const ImWchar c : {(ImWchar)0x65E5, (ImWchar)0x3042, (ImWchar)0x30A2}) {
+      SCOPED_TRACE(c);
+      EXPECT_EQ(baked->FindGlyphNoFallback(c) != nullptr, with_japanese);
+    }
+    EXPECT_NE(baked->FindGlyphNoFallback('A'), nullptr) << "the Latin face either way";
+    ImGui::Render();
+  }
+}
+
 TEST(LauncherFonts, TheStyleTakesTheThemesMetricsAndColours) {
   ImguiHeadless gui;
   const LauncherTheme theme = default_palette();
