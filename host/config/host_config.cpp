@@ -554,7 +554,8 @@ bool read_fullscreen(const ConfigKey&, int, const char* v) {
   return true;
 }
 
-// 0 leaves the scale unset (2 at start-up); other numbers are 1 to 10.
+// 0 leaves the scale unset (the written default, 3, at start-up); other
+// numbers are 1 to 10.
 bool read_window_scale(const ConfigKey&, int, const char* v) {
   HostSettings& s = g_settings;
   long n = 0;
@@ -1235,7 +1236,7 @@ bool write_atomically(const char* path, const std::string& text) {
 
 // Built-in default text. Four values here differ on purpose from the defaults
 // the reader starts from (first-run choices written into a new file):
-//   WindowScale 3 (reader: 0, used as 2), NewRenderer 1 (reader: 0),
+//   WindowScale 3 (reader: 0, used as 3), NewRenderer 1 (reader: 0),
 //   NoSpriteLimits 1 (reader: 0), AudioFreq 32000 (reader: 32040).
 #define DEFAULT_HEAD                                                                   \
   "# Settings of the game. Lines starting with # are comments.\n"                    \
@@ -1277,7 +1278,7 @@ bool write_atomically(const char* path, const std::string& text) {
   "# the executable. Modifiers: Shift+, Ctrl+, Alt+.\n"                              \
   "Fullscreen = Alt+Return\n"                                                          \
   "Reset = Ctrl+r\n"                                                                   \
-  "# Pause, and pause with a dimmed picture.\n"                                      \
+  "# Pause and resume; both keys do the same.\n"                                     \
   "Pause = Shift+p\n"                                                                  \
   "PauseDimmed = p\n"                                                                  \
   "# Hold to run fast.\n"                                                            \
@@ -1288,7 +1289,7 @@ bool write_atomically(const char* path, const std::string& text) {
   "VolumeDown = Keypad -\n"                                                            \
   "# Show the frame rate.\n"                                                         \
   "DisplayPerf = f\n"                                                                  \
-  "# Switch between the two renderers.\n"                                            \
+  "# Print which renderer draws (there is one: \"New renderer = 1\").\n"            \
   "ToggleRenderer = r\n"
 #define DEFAULT_TAIL                                                                   \
   "\n"                                                                                 \
@@ -1670,7 +1671,8 @@ void config_register_extra_bindings(const ExtraConfigBinding* bindings, int coun
 }
 
 int32_t settings_window_scale(const HostSettings* s) {
-  return s->window_scale == 0 ? 2 : s->window_scale > 10 ? 10 : s->window_scale;
+  // Unset (missing, unusable or 0) is the scale a new config.ini is written with.
+  return s->window_scale == 0 ? 3 : s->window_scale > 10 ? 10 : s->window_scale;
 }
 int32_t settings_audio_freq(const HostSettings* s) {
   return s->audio_freq < 11025 || s->audio_freq > 48000 ? 44100 : s->audio_freq;
