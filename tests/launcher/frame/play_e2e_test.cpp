@@ -128,8 +128,7 @@ TEST_F(PlayE2E, PlayBootsTheVerifiedImageAndRemembersIt) {
   ASSERT_TRUE(dash.load(path("dash.png")));
   ASSERT_EQ(dash.w, 1100);
   ASSERT_EQ(dash.h, 880);
-  // The game panel's column: the controller page beside it shows its
-  // connection status in good too.
+  // The game panel's column (the controller page is beside it).
   dash.columns = (int)theme_.window_padding + 400;
   const Box cover = dash.where(kBoxArt);
   const Box tick = dash.where(theme_.good);
@@ -141,6 +140,26 @@ TEST_F(PlayE2E, PlayBootsTheVerifiedImageAndRemembersIt) {
   EXPECT_GT(tick.n, 20u) << "the tick and its text in good";
   EXPECT_GT(tick.y0, cover.y1) << "the verdict below the cover";
   EXPECT_NEAR((tick.x0 + tick.x1) / 2, column_centre, 3) << "the status line centred in the panel";
+}
+
+// A first start: config.ini has no [Controller] section and no pad is
+// plugged in (Xvfb has none), so the controller page beside the game panel
+// shows no player as connected: nothing there is drawn in good.
+TEST_F(PlayE2E, AFirstStartWithoutPadsShowsNoConnectedPlayer) {
+  const ChildResult r = run(path("image.sfc"), "wait:3;shot:" + path("dash.png") + ";quit");
+  EXPECT_EQ(r.status, 0) << r.err;
+  Shot dash;
+  ASSERT_TRUE(dash.load(path("dash.png")));
+  const int column = (int)theme_.window_padding + 400;
+  dash.columns = column;
+  EXPECT_GT(dash.where(theme_.good).n, 20u) << "the verdict in good: the colour is found where it is drawn";
+  Shot page = dash;
+  for (int y = 0; y < page.h; ++y)
+    std::fill(page.px.begin() + ((size_t)y * page.w) * 4, page.px.begin() + ((size_t)y * page.w + column) * 4, 0);
+  page.columns = page.w;
+  EXPECT_EQ(page.where(theme_.good).n, 0u) << "a connection status in good beside the game panel";
+  const Box muted = page.where(theme_.text_muted);
+  EXPECT_GT(muted.n, 0u) << "the status in text_muted";
 }
 
 // PLAY without a playback device: the player is at the launcher's window,
