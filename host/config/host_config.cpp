@@ -1274,8 +1274,8 @@ bool write_atomically(const char* path, const std::string& text) {
   "AudioSamples = 512\n"                                                               \
   "\n"                                                                                 \
   "[KeyMap]\n"                                                                         \
-  "# Shortcut keys. The 12 SNES controller buttons live in keybinds.ini next to\n"   \
-  "# the executable. Modifiers: Shift+, Ctrl+, Alt+.\n"                              \
+  "# Shortcut keys. The 12 SNES controller buttons live in keybinds.ini, in the\n"   \
+  "# folder of the saves. Modifiers: Shift+, Ctrl+, Alt+.\n"                         \
   "Fullscreen = Alt+Return\n"                                                          \
   "Reset = Ctrl+r\n"                                                                   \
   "# Pause and resume; both keys do the same.\n"                                     \

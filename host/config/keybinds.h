@@ -19,6 +19,9 @@ extern "C" {
 /* Sets the path from APPIMAGE or the executable path, resets the defaults and
  * reads the file; writes the default file when there is none. */
 void keybinds_load(const char* exe_path);
+/* The same for the file at path (the host's is "keybinds.ini" in the working
+ * folder, beside config.ini and the saves, where the launcher edits it). */
+void keybinds_load_file(const char* path);
 void keybinds_write(const char* path);
 void keybinds_save(void);
 const char* keybinds_path(void);

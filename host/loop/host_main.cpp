@@ -738,7 +738,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   }
 
   // 29.
-  keybinds_load(g_host.argv0);
+  keybinds_load_file("keybinds.ini");
 
   // 30.
   if (g_settings.window_width && g_settings.window_height) {
