@@ -27,6 +27,7 @@
 #include "host/loop/input_script_cmd.h"
 #include "host/config/keybinds.h"
 #include "host/loop/main_loop.h"
+#include "host/loop/mods_notice.h"
 #include "host/video/output_method.h"
 #include "host/video/output_sdl_renderer.h"
 #include "host/video/present.h"
@@ -129,6 +130,12 @@ void report_capture_gl_unavailable() {
   char line[3 * HOST_PATH_MAX + 256];
   capture_gl_unavailable_line(g_settings.renderer, settings_file, line, sizeof line);
   terminal_warn(stderr, "%s\n", line);
+}
+
+void report_mods_unavailable(const GameDescriptor* d, const char* error, const char* root) {
+  mods_unavailable_text(error, d->expected_sha256, d->digest_hint, g_host.mods_unavailable,
+                        sizeof g_host.mods_unavailable);
+  mods_unavailable_report(g_host.mods_unavailable, root);
 }
 
 // Whether the player chose the image in the launcher (now or, with "Skip
@@ -574,10 +581,10 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
         snprintf(g_host.mod_state_path, sizeof g_host.mod_state_path, "%s/state.toml", root);
       } else {
         mods_error = g_runtime.mods_last_error ? g_runtime.mods_last_error() : "";
-        terminal_warn(stdout, "mods: unavailable: %s\n", mods_error);
+        report_mods_unavailable(d, mods_error, root);
       }
     } else if (have_root) {
-      terminal_warn(stdout, "mods: unavailable: %s\n", mods_error);
+      report_mods_unavailable(d, mods_error, root);
     }
   }
 
