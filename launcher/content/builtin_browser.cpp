@@ -75,7 +75,10 @@ void open_builtin_file_browser(LauncherModel* model, FilePickerRequest& request)
   set_text(s.title, sizeof s.title, request.title.empty() ? fallback : request.title);
   fs::path candidate = builtin_browser_start_candidate(model, request.start_path);
   if (is_file(candidate)) {
-    if (request.kind != FILE_PICKER_FOLDER) set_text(s.file_name, sizeof s.file_name, candidate.string());
+    // A name the filter would refuse (the game image in a profile picker)
+    // is not offered.
+    if (request.kind != FILE_PICKER_FOLDER && browser_name_matches(s.patterns, candidate))
+      set_text(s.file_name, sizeof s.file_name, candidate.string());
     candidate = candidate.parent_path();
   }
   if (candidate.empty() || !is_folder(candidate)) candidate = working_directory();
