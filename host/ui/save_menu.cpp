@@ -333,11 +333,15 @@ extern "C" bool slot_save(int slot) {
   folders_create();
   char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
+  // Named as the menu shows it: from 1, or the quick slot.
+  char name[24];
+  if (slot == STATE_MENU_QUICK) snprintf(name, sizeof name, "quick slot");
+  else snprintf(name, sizeof name, "slot %d", slot + 1);
   if (!path[0]) {
-    fprintf(stderr, "*** Saving slot %d FAILED: save path too long\n", slot);
+    fprintf(stderr, "*** Saving %s FAILED: save path too long\n", name);
     return false;
   }
-  printf("*** Saving slot %d: %s\n", slot, path);
+  printf("*** Saving %s: %s\n", name, path);
   fflush(stdout);
   if (!(g_files.save && g_files.save(path))) return false;
   StateMenuData& m = M();

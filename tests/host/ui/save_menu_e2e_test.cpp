@@ -148,7 +148,7 @@ TEST_F(SaveMenuE2E, ThirteenSlotsThenSavingAndLoadingTheThirdBringsBackItsField)
                {{20, 42, "02-04 / 13", kCounter, kListBg}, {20, 436, "SAVED SLOT 03", kStatus, kBarBg}});
 
   // Saved locally, into the third slot's file.
-  const size_t at = r.out.find("*** Saving slot 2: ");
+  const size_t at = r.out.find("*** Saving slot 3: ");
   ASSERT_NE(at, std::string::npos) << r.out;
   const std::string file = r.out.substr(at + 19, r.out.find('\n', at) - at - 19);
   EXPECT_GT(std::filesystem::file_size(path(file)), 0u) << file;
