@@ -85,11 +85,9 @@ void save_selected() {
     status_slot("SAVE FAILED: SLOT %02d", "QUICK SAVE FAILED", slot);
     return;
   }
+  // The menu stays open and its status line says it; a toast would sit on
+  // the menu's title bar.
   status_slot("SAVED SLOT %02d", "QUICK STATE SAVED", slot);
-  if (slot == STATE_MENU_QUICK)
-    toast_show("Quick state saved", 2000);
-  else
-    toast_slot_saved(slot + 1);
 }
 
 void load_selected() {
@@ -104,10 +102,6 @@ void load_selected() {
   }
   if (!slot_file_present(slot)) {
     status_slot("SLOT %02d IS EMPTY", "QUICK SLOT IS EMPTY", slot);
-    if (slot == STATE_MENU_QUICK)
-      toast_show("Quick slot is empty", 2000);
-    else
-      toast_slot_empty(slot + 1);
     return;
   }
   if (!(g_files.load && g_files.load(path))) {
