@@ -102,10 +102,11 @@ TEST_F(BuiltinBrowser, TheStartCandidateAndItsPreselectedFile) {
       {FILE_PICKER_OPEN, "", sub, sub + "/app.AppImage", true, sub, ""},  // a folder is no game image
       {FILE_PICKER_OPEN, "", "", dir_ + "/gone/app.AppImage", true, tree_, ""},
       {FILE_PICKER_OPEN, "", "", "", false, cwd, ""},
-      // The game image is offered only to a picker whose filter takes it.
+      // The game image as the fallback is offered only to a picker whose
+      // filter takes it; a start file the request names always is.
       {FILE_PICKER_OPEN, "", game, "", true, tree_, game, {"*.sfc", "*.smc"}},
       {FILE_PICKER_OPEN, "", game, "", true, tree_, "", {"*.ini"}},
-      {FILE_PICKER_OPEN, game, "", "", true, tree_, "", {"*.ini"}},
+      {FILE_PICKER_OPEN, game, "", "", true, tree_, game, {"*.ini"}},
   };
   for (const Row& r : rows) {
     if (r.appimage.empty()) unsetenv("RECOMP_APPIMAGE_PATH"); else setenv("RECOMP_APPIMAGE_PATH", r.appimage.c_str(), 1);
