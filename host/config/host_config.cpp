@@ -1252,7 +1252,8 @@ bool write_atomically(const char* path, const std::string& text) {
   "WindowSize = Auto\n"                                                                \
   "# 0 windowed, 1 desktop fullscreen, 2 fullscreen with a mode change.\n"           \
   "Fullscreen = 0\n"                                                                   \
-  "# Window size as a multiple of the picture (1 to 10).\n"                          \
+  "# Window size as a multiple of the picture (1 to 10; at most what the display\n"  \
+  "# holds).\n"                                                                       \
   "WindowScale = 3\n"                                                                  \
   "# Use the faster scanline renderer (1) or the reference renderer (0).\n"          \
   "NewRenderer = 1\n"                                                                  \
