@@ -149,7 +149,8 @@ int audio_device_failed() {
   char settings_file[2 * HOST_PATH_MAX + 16];
   settings_file_path(settings_file, sizeof settings_file);
   char text[3 * HOST_PATH_MAX + 512];
-  snprintf(text, sizeof text, "Failed to open audio device: %s\nTo play without sound, set EnableAudio = 0 in config.ini: %s",
+  snprintf(text, sizeof text,
+           "Failed to open audio device: %s\nTo play without sound, set EnableAudio = 0 in config.ini: %s",
            SDL_GetError(), settings_file);
   if (g_image_from_launcher) host_fatal_user(text);
   terminal_echo_line("Failed to open audio device: %s", SDL_GetError());
@@ -753,7 +754,8 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     g_host.window_height = g_settings.window_height;
   } else {
     const int32_t uw = host_window_unit_width(id->picture_width), uh = host_window_unit_height();
-    const int32_t scale = g_host.capture_mode ? g_settings.window_scale : window_scale_opening(g_settings.window_scale, uw, uh);
+    const int32_t scale =
+        g_host.capture_mode ? g_settings.window_scale : window_scale_opening(g_settings.window_scale, uw, uh);
     g_host.window_width = scale * uw;
     g_host.window_height = scale * uh;
   }

@@ -297,7 +297,8 @@ ControllerStatus controller_page_status(const LauncherModel* m, int p, bool prof
   // is not connected.
   if (source == LAUNCHER_SOURCE_KEYBOARD) return {"keyboard", true};
   if (source == LAUNCHER_SOURCE_GAMEPAD)
-    return launcher_player_has_gamepad(m, p) ? ControllerStatus{"connected", true} : ControllerStatus{"no gamepad", false};
+    return launcher_player_has_gamepad(m, p) ? ControllerStatus{"connected", true}
+                                             : ControllerStatus{"no gamepad", false};
   return source != LAUNCHER_SOURCE_NONE ? ControllerStatus{"connected", true} : ControllerStatus{"not assigned", false};
 }
 

@@ -54,7 +54,8 @@ TEST_F(WindowFitE2E, TheWindowFitsTheDisplayAndAnUnsetScaleIsTheWrittenDefault) 
     if (c.warning) {
       EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
     }
-    EXPECT_NE(read(path("t.ini")).find(c.graphics), std::string::npos) << "the setting is kept\n" << read(path("t.ini"));
+    EXPECT_NE(read(path("t.ini")).find(c.graphics), std::string::npos) << "the setting is kept\n"
+                                                                        << read(path("t.ini"));
   }
 }
 

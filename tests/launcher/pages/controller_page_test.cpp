@@ -105,7 +105,8 @@ TEST_F(ControllerPage, OnlyTheDisconnectProfilesSayDisconnected) {
     launcher_set_player_source(s.m, 1, LAUNCHER_SOURCE_GAMEPAD, 0, nullptr, kTestGuid);
     const bool expected = std::string(id) == "wii" || std::string(id) == "saturn" || std::string(id) == "gamecube";
     EXPECT_STREQ(controller_page_status(s.m, 1, true).text, expected ? "disconnected" : "no gamepad") << id;
-    EXPECT_STREQ(controller_page_status(s.m, 1, false).text, "no gamepad") << id << ": the card layout has no profile rule";
+    EXPECT_STREQ(controller_page_status(s.m, 1, false).text, "no gamepad")
+        << id << ": the card layout has no profile rule";
     plug({{12, kTestGuid}});
     s.m->player_device_id[1] = 12;
     EXPECT_STREQ(controller_page_status(s.m, 1, true).text, "connected") << id;
