@@ -392,6 +392,7 @@ typedef struct LauncherHostConfig {
   void (*media_chosen_hook)(void* user, const char* image_path, const char* bios_path, const char* bios_path2);
   void* host_user;
   const struct RecompLauncherCModProvider* mod_provider;
+  const char* mods_note; /* why the host's mods are unavailable (null or empty: they are not) */
   uint32_t gyro_offered;
   uint32_t linear_filter_offered;
   uint32_t affine_smoothing_offered;
@@ -811,6 +812,7 @@ typedef struct LauncherModel {
   int32_t view_scale_count;
   const struct NetplayService* netplay_service;
   const struct RecompLauncherCModProvider* mod_provider;
+  const char* mods_note;
   LauncherHostHook host_hook;
   const struct LauncherContentProvider* content_provider;
 

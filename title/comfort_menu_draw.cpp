@@ -24,10 +24,11 @@ constexpr uint32_t kBackground = 0xE0101828u, kFrame = 0xFF6080C0u, kWhite = 0xF
 // Small texts run from x = 24 and must end by x = 504 inside the frame:
 // 60 characters of 8 pixels. Longer ones wrap at a space onto a line 12
 // pixels lower (a gap as wide as half a glyph). The three small blocks
-// (help, status, save failure) start 14 pixels apart; once one of them has
-// wrapped, the next follows 12 pixels below its last line, so that all of
-// them still end above the key hints at y = 398.
-constexpr int32_t kTextX = 24, kLineStep = 12, kBlockStep = 14;
+// (help, status, save failure) follow one another 16 pixels below the last
+// line of the one before, a gap twice that between lines, so that a wrapped
+// help still reads apart from the status; all of them end above the key
+// hints at y = 408 (a two-line help, the status and the failure end at 404).
+constexpr int32_t kTextX = 24, kLineStep = 12, kBlockStep = 16, kHintsY = 408;
 constexpr size_t kLineChars = (504 - kTextX) / 8;
 
 std::vector<std::string> wrap(const std::string& text) {
@@ -48,13 +49,11 @@ void text(int32_t x, int32_t y, const char* s, uint32_t colour, int32_t scale) {
   g_draw.draw_text(g_pixels, kW, kH, x, y, s, colour, scale);
 }
 
-// The lines one under another from y; answers where the next block starts
-// (tight once any block has wrapped).
-int32_t wrapped(int32_t y, const std::string& s, uint32_t colour, bool* tight) {
+// The lines one under another from y; answers where the next block starts.
+int32_t wrapped(int32_t y, const std::string& s, uint32_t colour) {
   const std::vector<std::string> lines = wrap(s);
   for (size_t i = 0; i < lines.size(); ++i) text(kTextX, y + (int32_t)i * kLineStep, lines[i].c_str(), colour, 1);
-  if (lines.size() > 1) *tight = true;
-  return y + (int32_t)(lines.size() - 1) * kLineStep + (*tight ? kLineStep : kBlockStep);
+  return y + (int32_t)(lines.size() - 1) * kLineStep + kBlockStep;
 }
 
 std::string status_line(int row) {
@@ -94,12 +93,11 @@ void comfort_menu_draw_state(int selected, bool save_failed) {
     text(24, y, r.label, label_colour, 2);
     text(264, y, value, value_colour, 2);
   }
-  bool tight = false;
-  int32_t y = wrapped(352, g_comfort_rows[selected].help, kLabel, &tight);
-  y = wrapped(y, status_line(selected).substr(0, 127), kTitle, &tight);
-  if (save_failed) wrapped(y, "Could not save to config.ini (this session only).", kFailed, &tight);
-  text(24, 398, "Up/Down choose   Left/Right/A change   B, Esc, Ctrl+M close", kLabel, 1);
-  text(24, 416, "Ctrl+M or Select+L opens this menu any time", kHint, 1);
+  int32_t y = wrapped(352, g_comfort_rows[selected].help, kLabel);
+  y = wrapped(y, status_line(selected).substr(0, 127), kTitle);
+  if (save_failed) wrapped(y, "Could not save to config.ini (this session only).", kFailed);
+  text(24, kHintsY, "Up/Down choose   Left/Right/A change   B, Esc, Ctrl+M close", kLabel, 1);
+  text(24, kHintsY + 18, "Ctrl+M or Select+L opens this menu any time", kHint, 1);
 }
 
 }  // extern "C"

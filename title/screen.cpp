@@ -108,7 +108,11 @@ void screen_setup(void) {
   std::fprintf(stderr, "[vhlw] screen: %s, %d pictures/s (fields %.4f/s), second core %s\n",
                g_tv ? (g_fill ? "TV 60 Hz, fill" : "TV 60 Hz") : "monitor", p,
                p == 240 ? SCREEN_FIELD_RATE_240 : SCREEN_HOST_FIELD_RATE,
-               screen_use_second_core() ? "ON" : "off (used in TV mode / high refresh only)");
+               // Allowed, not running: the guest moves to the second core
+               // only while its fields run apart from the display, and the
+               // host logs when its worker starts.
+               screen_use_second_core() ? "allowed (used while fields run apart from the display)"
+                                        : "off (used in TV mode / high refresh only)");
   if (!g_report_registered) {
     g_report_registered = true;
     std::atexit(screen_exit_report);

@@ -42,6 +42,9 @@ const GameDescriptor g_title_descriptor = [] {
   d.region = "USA";
   d.expected_file_name = "Vornhollow.sfc";
   d.expected_sha256 = TITLE_ROM_SHA256;
+  d.digest_hint =
+      "Configure the build with -DVORNHOLLOW_ROM_SHA256=<the 64 hex digits sha256sum prints for your image> "
+      "and build again.";
   d.expected_crc32 = TITLE_ROM_CRC32;
   d.game_id = "vornhollow-usa";
   d.version = "0.1.0";

@@ -156,6 +156,9 @@ typedef struct GameDescriptor {
   const char* save_folder;
   const GameMenuOps* game_menu;
   int (*fields_per_picture)(void);
+  /* How to build the program with expected_sha256 set, for a user who
+   * finds mods unavailable without it (null: a general line). */
+  const char* digest_hint;
 } GameDescriptor;
 
 #define HOST_DEFAULT_FIELD_RATE 60.098811862

@@ -229,7 +229,8 @@ void write_report(const char* reason, bool in_signal) {
   pm_put_escaped(o, g_game, 192);
   pm_puts(o, "\", \"version\": \"");
   pm_put_escaped(o, g_version, 192);
-  pm_puts(o, "\", \"pe_timestamp\": 0},\n");
+  // No executable timestamp: this build format has none to give.
+  pm_puts(o, "\"},\n");
   if (g_have_uname) {
     pm_puts(o, "  \"os\": {\"platform\": \"");
     pm_put_escaped(o, g_uname.sysname, 256);

@@ -556,7 +556,8 @@ bool read_fullscreen(const ConfigKey&, int, const char* v) {
   return true;
 }
 
-// 0 leaves the scale unset (2 at start-up); other numbers are 1 to 10.
+// 0 leaves the scale unset (the written default, 3, at start-up); other
+// numbers are 1 to 10.
 bool read_window_scale(const ConfigKey&, int, const char* v) {
   HostSettings& s = g_settings;
   long n = 0;
@@ -1237,7 +1238,7 @@ bool write_atomically(const char* path, const std::string& text) {
 
 // Built-in default text. Four values here differ on purpose from the defaults
 // the reader starts from (first-run choices written into a new file):
-//   WindowScale 3 (reader: 0, used as 2), NewRenderer 1 (reader: 0),
+//   WindowScale 3 (reader: 0, used as 3), NewRenderer 1 (reader: 0),
 //   NoSpriteLimits 1 (reader: 0), AudioFreq 32000 (reader: 32040).
 #define DEFAULT_HEAD                                                                   \
   "# Settings of the game. Lines starting with # are comments.\n"                    \
@@ -1253,7 +1254,8 @@ bool write_atomically(const char* path, const std::string& text) {
   "WindowSize = Auto\n"                                                                \
   "# 0 windowed, 1 desktop fullscreen, 2 fullscreen with a mode change.\n"           \
   "Fullscreen = 0\n"                                                                   \
-  "# Window size as a multiple of the picture (1 to 10).\n"                          \
+  "# Window size as a multiple of the picture (1 to 10; at most what the display\n"  \
+  "# holds).\n"                                                                       \
   "WindowScale = 3\n"                                                                  \
   "# Use the faster scanline renderer (1) or the reference renderer (0).\n"          \
   "NewRenderer = 1\n"                                                                  \
@@ -1275,11 +1277,11 @@ bool write_atomically(const char* path, const std::string& text) {
   "AudioSamples = 512\n"                                                               \
   "\n"                                                                                 \
   "[KeyMap]\n"                                                                         \
-  "# Shortcut keys. The 12 SNES controller buttons live in keybinds.ini next to\n"   \
-  "# the executable. Modifiers: Shift+, Ctrl+, Alt+.\n"                              \
+  "# Shortcut keys. The 12 SNES controller buttons live in keybinds.ini, in the\n"   \
+  "# folder of the saves. Modifiers: Shift+, Ctrl+, Alt+.\n"                         \
   "Fullscreen = Alt+Return\n"                                                          \
   "Reset = Ctrl+r\n"                                                                   \
-  "# Pause, and pause with a dimmed picture.\n"                                      \
+  "# Pause and resume; both keys do the same.\n"                                     \
   "Pause = Shift+p\n"                                                                  \
   "PauseDimmed = p\n"                                                                  \
   "# Hold to run fast.\n"                                                            \
@@ -1290,7 +1292,7 @@ bool write_atomically(const char* path, const std::string& text) {
   "VolumeDown = Keypad -\n"                                                            \
   "# Show the frame rate.\n"                                                         \
   "DisplayPerf = f\n"                                                                  \
-  "# Switch between the two renderers.\n"                                            \
+  "# Print which renderer draws (there is one: \"New renderer = 1\").\n"            \
   "ToggleRenderer = r\n"
 #define DEFAULT_TAIL                                                                   \
   "\n"                                                                                 \
@@ -1672,7 +1674,8 @@ void config_register_extra_bindings(const ExtraConfigBinding* bindings, int coun
 }
 
 int32_t settings_window_scale(const HostSettings* s) {
-  return s->window_scale == 0 ? 2 : s->window_scale > 10 ? 10 : s->window_scale;
+  // Unset (missing, unusable or 0) is the scale a new config.ini is written with.
+  return s->window_scale == 0 ? 3 : s->window_scale > 10 ? 10 : s->window_scale;
 }
 int32_t settings_audio_freq(const HostSettings* s) {
   return s->audio_freq < 11025 || s->audio_freq > 48000 ? 44100 : s->audio_freq;

@@ -182,7 +182,7 @@ void effective_vsync_tv_mode(bool tv_60hz);
 void config_keymap_dump(void);
 
 /* Values as start-up uses them. */
-int32_t settings_window_scale(const HostSettings* s); /* 0 -> 2, above 10 -> 10 */
+int32_t settings_window_scale(const HostSettings* s); /* 0 -> 3, above 10 -> 10 */
 int32_t settings_audio_freq(const HostSettings* s);   /* outside 11025..48000 -> 44100 */
 int32_t settings_audio_channels(const HostSettings* s);
 int32_t settings_audio_samples(const HostSettings* s); /* not a power of two in 16..32768 -> 2048 */

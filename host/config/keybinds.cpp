@@ -129,8 +129,14 @@ void keybinds_load(const char* exe_path) {
       dir = i + 1;
       have_dir = true;
     }
-  int n = have_dir ? std::snprintf(g_path, sizeof g_path, "%.*skeybinds.ini", (int)dir, base) : -1;
-  if (n < 0 || (size_t)n >= sizeof g_path) std::snprintf(g_path, sizeof g_path, "%s", "keybinds.ini");
+  char path[sizeof g_path];
+  int n = have_dir ? std::snprintf(path, sizeof path, "%.*skeybinds.ini", (int)dir, base) : -1;
+  if (n < 0 || (size_t)n >= sizeof path) std::snprintf(path, sizeof path, "%s", "keybinds.ini");
+  keybinds_load_file(path);
+}
+
+void keybinds_load_file(const char* path) {
+  std::snprintf(g_path, sizeof g_path, "%s", path && path[0] ? path : "keybinds.ini");
   reset_all();
   switch (read_file(g_path)) {
     case Read::loaded: std::printf("[Keybinds] Loaded %s\n", g_path); break;

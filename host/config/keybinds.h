@@ -21,6 +21,9 @@ extern "C" {
  * empty. Anything else that cannot be read (not a regular file, too large,
  * unreadable) is left as it is, said on stderr, and the defaults hold. */
 void keybinds_load(const char* exe_path);
+/* The same for the file at path (the host's is "keybinds.ini" in the working
+ * folder, beside config.ini and the saves, where the launcher edits it). */
+void keybinds_load_file(const char* path);
 /* Publishes the file whole through the atomic writer; "[Keybinds] Wrote"
  * on stdout only once it is there, else the reason on stderr. */
 void keybinds_write(const char* path);

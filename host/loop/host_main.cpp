@@ -27,6 +27,7 @@
 #include "host/loop/input_script_cmd.h"
 #include "host/config/keybinds.h"
 #include "host/loop/main_loop.h"
+#include "host/loop/mods_notice.h"
 #include "host/video/output_method.h"
 #include "host/video/output_sdl_renderer.h"
 #include "host/video/present.h"
@@ -113,16 +114,49 @@ void use_sdl_output() {
   present_hd_inputs_hook_set(nullptr);
 }
 
+// The settings file this run reads, as a path a user can find it by.
+void settings_file_path(char* out, size_t size) {
+  char cwd[HOST_PATH_MAX];
+  const char* file = g_host.options.config_path ? g_host.options.config_path : "config.ini";
+  if (file[0] != '/' && getcwd(cwd, sizeof cwd)) snprintf(out, size, "%s/%s", cwd, file);
+  else snprintf(out, size, "%s", file);
+}
+
 // A capture on the OpenGL output that cannot start it: one line naming the
 // setting (and the file it lives in) that captures through the SDL output.
 void report_capture_gl_unavailable() {
-  char settings_file[HOST_PATH_MAX + 16] = "config.ini";
-  char cwd[HOST_PATH_MAX];
-  if (g_host.options.config_path) snprintf(settings_file, sizeof settings_file, "%s", g_host.options.config_path);
-  else if (getcwd(cwd, sizeof cwd)) snprintf(settings_file, sizeof settings_file, "%s/config.ini", cwd);
-  char line[2 * HOST_PATH_MAX + 256];
+  char settings_file[2 * HOST_PATH_MAX + 16];
+  settings_file_path(settings_file, sizeof settings_file);
+  char line[3 * HOST_PATH_MAX + 256];
   capture_gl_unavailable_line(g_settings.renderer, settings_file, line, sizeof line);
   terminal_warn(stderr, "%s\n", line);
+}
+
+void report_mods_unavailable(const GameDescriptor* d, const char* error, const char* root) {
+  mods_unavailable_text(error, d->expected_sha256, d->digest_hint, g_host.mods_unavailable,
+                        sizeof g_host.mods_unavailable);
+  mods_unavailable_report(g_host.mods_unavailable, root);
+}
+
+// Whether the player chose the image in the launcher (now or, with "Skip
+// launcher on boot", before): no terminal shows them what went wrong.
+bool g_image_from_launcher = false;
+
+// No playback device. Started from a terminal with an image, the printed
+// line is the answer (status 1); after the launcher it is the error box,
+// with the way to play without sound.
+int audio_device_failed() {
+  char settings_file[2 * HOST_PATH_MAX + 16];
+  settings_file_path(settings_file, sizeof settings_file);
+  char text[3 * HOST_PATH_MAX + 512];
+  snprintf(text, sizeof text,
+           "Failed to open audio device: %s\nTo play without sound, set EnableAudio = 0 in config.ini: %s",
+           SDL_GetError(), settings_file);
+  if (g_image_from_launcher) host_fatal_user(text);
+  terminal_echo_line("Failed to open audio device: %s", SDL_GetError());
+  fflush(stdout);
+  fflush(stderr);
+  return 1;
 }
 
 SDL_HitTestResult SDLCALL hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
@@ -548,10 +582,10 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
         snprintf(g_host.mod_state_path, sizeof g_host.mod_state_path, "%s/state.toml", root);
       } else {
         mods_error = g_runtime.mods_last_error ? g_runtime.mods_last_error() : "";
-        terminal_warn(stdout, "mods: unavailable: %s\n", mods_error);
+        report_mods_unavailable(d, mods_error, root);
       }
     } else if (have_root) {
-      terminal_warn(stdout, "mods: unavailable: %s\n", mods_error);
+      report_mods_unavailable(d, mods_error, root);
     }
   }
 
@@ -599,7 +633,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
           fclose(f);
           snprintf(g_host.rom_path, sizeof g_host.rom_path, "%s", cached);
           host_log("launcher skipped (SkipLauncher=1, cached rom)");
-          resolved = true;
+          resolved = g_image_from_launcher = true;
         }
       }
     }
@@ -607,6 +641,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       // Steps 5-9.
       host_log("launcher: opening GUI");
       const int status = launcher_decision(d, cli_image, default_image, &resolved);
+      g_image_from_launcher = true;
       if (status >= 0) {
         fflush(stdout);
         fflush(stderr);
@@ -711,15 +746,18 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   }
 
   // 29.
-  keybinds_load(g_host.argv0);
+  keybinds_load_file("keybinds.ini");
 
   // 30.
   if (g_settings.window_width && g_settings.window_height) {
     g_host.window_width = g_settings.window_width;
     g_host.window_height = g_settings.window_height;
   } else {
-    g_host.window_width = g_settings.window_scale * host_window_unit_width(id->picture_width);
-    g_host.window_height = g_settings.window_scale * host_window_unit_height();
+    const int32_t uw = host_window_unit_width(id->picture_width), uh = host_window_unit_height();
+    const int32_t scale =
+        g_host.capture_mode ? g_settings.window_scale : window_scale_opening(g_settings.window_scale, uw, uh);
+    g_host.window_width = scale * uw;
+    g_host.window_height = scale * uh;
   }
   if (g_host.capture_mode) capture_size_get(&g_host.window_width, &g_host.window_height);
 
@@ -888,12 +926,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     // back-pressure hook, sets the output rate and the block buffer.
     // The device stays paused until the main loop's first pass resumes it.
     g_host.audio_rate = audio_device_open_paused(g_settings.audio_freq, g_settings.audio_samples);
-    if (g_host.audio_rate <= 0) {
-      terminal_echo_line("Failed to open audio device: %s", SDL_GetError());
-      fflush(stdout);
-      fflush(stderr);
-      return 1;
-    }
+    if (g_host.audio_rate <= 0) return audio_device_failed();
     g_host.audio_stream = audio_device_stream();
     g_host.audio_device = 1;
     g_host.audio_mode = HOST_AUDIO_RUNNING;

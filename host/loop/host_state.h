@@ -58,6 +58,8 @@ typedef struct HostState {
 
   /* Mods (the mod runtime is not part of this build: never available). */
   bool mods_available;
+  /* Why not, in a user's words (empty while they are). */
+  char mods_unavailable[512];
   char mod_state_path[1100];
 
   /* The resolved game image. */

@@ -134,14 +134,21 @@ void held_box(const char*, const char*) {
   }
 }
 
+// HOST_TEST_FATAL_BOX=print: the box is one stderr line with its title and
+// message, and closes at once.
+void printed_box(const char* title, const char* message) {
+  fprintf(stderr, "host-test: fatal box \"%s\": %s\n", title, message);
+  fflush(stderr);
+}
+
 }  // namespace
 
 GameDescriptor host_test_setup(void) {
   host_runtime_use_machine();
   const char* box = getenv("HOST_TEST_FATAL_BOX");
-  if (box && strcmp(box, "hold") == 0) {
+  if (box && (strcmp(box, "hold") == 0 || strcmp(box, "print") == 0)) {
     HostRuntime rt = *host_runtime();
-    rt.message_box = held_box;
+    rt.message_box = strcmp(box, "hold") == 0 ? held_box : printed_box;
     host_runtime_set(&rt);
   }
   test_frame_counter_register();

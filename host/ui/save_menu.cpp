@@ -85,11 +85,9 @@ void save_selected() {
     status_slot("SAVE FAILED: SLOT %02d", "QUICK SAVE FAILED", slot);
     return;
   }
+  // The menu stays open and its status line says it; a toast would sit on
+  // the menu's title bar.
   status_slot("SAVED SLOT %02d", "QUICK STATE SAVED", slot);
-  if (slot == STATE_MENU_QUICK)
-    toast_show("Quick state saved", 2000);
-  else
-    toast_slot_saved(slot + 1);
 }
 
 void load_selected() {
@@ -104,10 +102,6 @@ void load_selected() {
   }
   if (!slot_file_present(slot)) {
     status_slot("SLOT %02d IS EMPTY", "QUICK SLOT IS EMPTY", slot);
-    if (slot == STATE_MENU_QUICK)
-      toast_show("Quick slot is empty", 2000);
-    else
-      toast_slot_empty(slot + 1);
     return;
   }
   if (!(g_files.load && g_files.load(path))) {
@@ -333,11 +327,15 @@ extern "C" bool slot_save(int slot) {
   folders_create();
   char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
+  // Named as the menu shows it: from 1, or the quick slot.
+  char name[24];
+  if (slot == STATE_MENU_QUICK) snprintf(name, sizeof name, "quick slot");
+  else snprintf(name, sizeof name, "slot %d", slot + 1);
   if (!path[0]) {
-    fprintf(stderr, "*** Saving slot %d FAILED: save path too long\n", slot);
+    fprintf(stderr, "*** Saving %s FAILED: save path too long\n", name);
     return false;
   }
-  printf("*** Saving slot %d: %s\n", slot, path);
+  printf("*** Saving %s: %s\n", name, path);
   fflush(stdout);
   // The old picture goes before the state is replaced and the new one is
   // written after it: an interruption between them leaves a state without

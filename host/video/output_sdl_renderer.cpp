@@ -156,6 +156,30 @@ extern "C" WindowScaleResult window_scale_compute(const WindowScaleInput* in) {
   return r;
 }
 
+extern "C" int32_t window_scale_fit(int32_t scale, int32_t unit_w, int32_t unit_h, int32_t room_w, int32_t room_h) {
+  if (unit_w > 0 && unit_h > 0) {
+    const int32_t a = room_w / unit_w, b = room_h / unit_h;
+    if (a < scale) scale = a;
+    if (b < scale) scale = b;
+  }
+  return scale < 1 ? 1 : scale;
+}
+
+extern "C" int32_t window_scale_opening(int32_t scale, int32_t unit_w, int32_t unit_h) {
+  SDL_Rect usable;
+  const SDL_DisplayID display = SDL_GetPrimaryDisplay();
+  if (!display || !SDL_GetDisplayUsableBounds(display, &usable)) return scale;
+  // Before the window exists its frame is unknown: room for a title bar and
+  // thin borders.
+  const int32_t fitted = window_scale_fit(scale, unit_w, unit_h, usable.w - 2, usable.h - 32);
+  if (fitted < scale) {
+    host_log("window: scale %d (%dx%d) is larger than the display's usable area %dx%d; opening at scale %d (%dx%d)",
+             scale, scale * unit_w, scale * unit_h, usable.w, usable.h, fitted, fitted * unit_w, fitted * unit_h);
+    g_scale = fitted;
+  }
+  return fitted;
+}
+
 extern "C" int32_t window_scale_current(void) {
   if (g_scale <= 0) g_scale = settings_window_scale(&g_settings);
   return g_scale;

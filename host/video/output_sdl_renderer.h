@@ -51,6 +51,12 @@ typedef struct WindowScaleResult {
   int32_t x, y;
 } WindowScaleResult;
 WindowScaleResult window_scale_compute(const struct WindowScaleInput* in);
+/* The largest scale up to the wanted one whose window of unit_w x unit_h
+ * per step fits room_w x room_h (at least 1). */
+int32_t window_scale_fit(int32_t scale, int32_t unit_w, int32_t unit_h, int32_t room_w, int32_t room_h);
+/* The scale the window opens at: the setting, or the largest scale that
+ * fits the primary display's usable area (logged); the setting is kept. */
+int32_t window_scale_opening(int32_t scale, int32_t unit_w, int32_t unit_h);
 void window_rescale(int32_t delta);
 void window_scale_set(int32_t scale);
 int32_t window_scale_current(void);

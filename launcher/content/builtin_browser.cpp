@@ -75,7 +75,11 @@ void open_builtin_file_browser(LauncherModel* model, FilePickerRequest& request)
   set_text(s.title, sizeof s.title, request.title.empty() ? fallback : request.title);
   fs::path candidate = builtin_browser_start_candidate(model, request.start_path);
   if (is_file(candidate)) {
-    if (request.kind != FILE_PICKER_FOLDER) set_text(s.file_name, sizeof s.file_name, candidate.string());
+    // The request's own start file is offered; the fallback (the game
+    // image) only to a picker whose filter takes it, not to a profile's.
+    const bool asked = !request.start_path.empty() && candidate == fs::path(request.start_path);
+    if (request.kind != FILE_PICKER_FOLDER && (asked || browser_name_matches(s.patterns, candidate)))
+      set_text(s.file_name, sizeof s.file_name, candidate.string());
     candidate = candidate.parent_path();
   }
   if (candidate.empty() || !is_folder(candidate)) candidate = working_directory();

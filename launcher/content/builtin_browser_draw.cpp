@@ -1,5 +1,6 @@
 #include "launcher/content/builtin_browser_draw.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ int on_file_name_edit(ImGuiInputTextCallbackData* data) {
 
 void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool in_modal) {
   BuiltinBrowserState& s = builtin_browser_state();
-  ImGui::TextColored(colour(theme.accent), "%s", s.title);
+  // The modal names the request in its title bar; inline, the title leads.
+  if (!in_modal) ImGui::TextColored(colour(theme.accent), "%s", s.title);
   ImGui::TextColored(colour(theme.text_muted), "Built-in browser (no desktop file-picker service required)");
   if (!s.filter.empty()) ImGui::TextColored(colour(theme.text_muted), "Showing: %s", s.filter.c_str());
   ImGui::Dummy(ImVec2(0, 6));
@@ -91,10 +93,14 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
 void draw_builtin_file_browser_modal(LauncherModel* model, const LauncherTheme& theme) {
   const BuiltinBrowserState& s = builtin_browser_state();
   if (!s.open || s.inline_shown) return;
-  ImGui::OpenPopup("##builtin_picker_modal");
+  // The request's title in the title bar; the id after "###" stays the
+  // same whatever the title.
+  char name[sizeof s.title + 32];
+  std::snprintf(name, sizeof name, "%s###builtin_picker_modal", s.title[0] ? s.title : "Select file");
+  ImGui::OpenPopup("###builtin_picker_modal");
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(720, 0), ImGuiCond_Always);
-  if (ImGui::BeginPopupModal("##builtin_picker_modal", nullptr,
+  if (ImGui::BeginPopupModal(name, nullptr,
                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
     draw_builtin_file_browser(model, theme, true);
     ImGui::EndPopup();

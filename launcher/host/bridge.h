@@ -62,7 +62,7 @@ typedef struct LauncherBridgeOps {
   void (*rewind_configure)(bool enabled, int32_t depth, int32_t interval);
   void (*rewind_shutdown)(void);
   void (*rewind_init)(void);
-  void (*keybinds_load)(const char* exe_path);
+  void (*keybinds_load)(const char* path);
   bool (*gamepad_slot_busy)(int player);
   void (*gamepads_reopen)(void);
 } LauncherBridgeOps;

@@ -146,7 +146,7 @@ extern "C" void launcher_apply_ingame_changes(const HostSettings* snapshot) {
     ops->rewind_shutdown();
     ops->rewind_init();
   }
-  ops->keybinds_load(g_host.argv0);
+  ops->keybinds_load("keybinds.ini");
   bool changed = false;
   for (int p = 0; p < HOST_MAX_PLAYERS; p++) changed = player_changed(h, *snapshot, p) || changed;
   if (changed) ops->gamepads_reopen();

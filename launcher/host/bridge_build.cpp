@@ -323,6 +323,7 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
   config->config_path = config_path;
 
   config->mod_provider = compose_providers(d);
+  config->mods_note = g_host.mods_available ? nullptr : g_host.mods_unavailable;
 
   // Step 14.
   config->ingame_mode = ingame ? 1 : 0;

@@ -38,7 +38,7 @@ const LauncherBridgeOps kHostOps = {
     snes_rewind_configure,
     snes_rewind_shutdown,
     snes_rewind_init,
-    keybinds_load,
+    keybinds_load_file,
     gamepad_slot_busy,
     gamepads_reassign,
 };

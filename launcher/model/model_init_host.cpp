@@ -121,6 +121,7 @@ void copy_display(LauncherModel* m, const LauncherHostConfig* h) {
     m->view_scale_count = scales;
   }
   m->mod_provider = h->mod_provider;
+  m->mods_note = h->mods_note;
   m->host_hook = h->host_hook;
   m->content_provider = h->content_provider;
 

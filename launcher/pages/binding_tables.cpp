@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "imgui.h"
 #include "input/model.h"
@@ -260,9 +262,19 @@ void draw_kb_load_file_button(LauncherModel* m, int player) {
   ImGui::SameLine();
   if (ImGui::GetCursorPosX() > target) ImGui::NewLine();
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), target));
-  if (ImGui::Button("Load from file", ImVec2(140, 0)))
-    request_open_file_picker(m, "Load keyboard profile", {"*.ini"}, "Keybinds profile (*.ini)",
-                             completion_load_keyboard_profile(m, player));
+  if (ImGui::Button("Load from file", ImVec2(140, 0))) {
+    // The picker starts among the saved profiles (made if there are none
+    // yet), not at the game image.
+    FilePickerRequest request;
+    request.title = "Load keyboard profile";
+    request.patterns = {"*.ini"};
+    request.filter_label = "Keybinds profile (*.ini)";
+    request.start_path = keyboard_profiles_dir(m);
+    std::error_code ec;
+    if (!request.start_path.empty()) std::filesystem::create_directories(request.start_path, ec);
+    request.on_result = completion_load_keyboard_profile(m, player);
+    request_file_picker(m, request);
+  }
 }
 
 void draw_binding_tables(LauncherModel* m, const LauncherTheme* theme) {

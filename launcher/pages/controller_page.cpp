@@ -19,6 +19,7 @@
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/peripherals.h"
 #include "launcher/shell/pictures.h"
+#include "launcher/ui/binding_names.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"
 #include "launcher/ui/host_system_service.h"
@@ -292,6 +293,12 @@ ControllerStatus controller_page_status(const LauncherModel* m, int p, bool prof
     return host_controller_source_usable() ? ControllerStatus{"connected", true} : ControllerStatus{"not assigned", false};
   if (profile_rule && disconnect_profile(m) && source == LAUNCHER_SOURCE_GAMEPAD && m->player_device_id[p] == 0)
     return {"disconnected", false};
+  // What drives the player now: a Gamepad player without a pad plugged in
+  // is not connected.
+  if (source == LAUNCHER_SOURCE_KEYBOARD) return {"keyboard", true};
+  if (source == LAUNCHER_SOURCE_GAMEPAD)
+    return launcher_player_has_gamepad(m, p) ? ControllerStatus{"connected", true}
+                                             : ControllerStatus{"no gamepad", false};
   return source != LAUNCHER_SOURCE_NONE ? ControllerStatus{"connected", true} : ControllerStatus{"not assigned", false};
 }
 

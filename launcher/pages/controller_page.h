@@ -7,7 +7,8 @@
 
 #include "launcher/launcher_model.h"
 
-/* The status beside "Configure": "connected", "not assigned" or (with the
+/* The status beside "Configure": "keyboard", "connected" (a gamepad is
+ * plugged in for the player), "no gamepad", "not assigned" or (with the
  * profile rule, Saturn, Wii and GameCube only) "disconnected". */
 struct ControllerStatus {
   const char* text;

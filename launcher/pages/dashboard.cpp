@@ -10,6 +10,7 @@
 
 #include "imgui.h"
 #include "launcher/model/cards_paks.h"
+#include "launcher/pages/controller_page.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/tabs.h"
 #include "launcher/ui/widgets.h"
@@ -169,8 +170,9 @@ int player_tab_labels(const LauncherModel* m, char labels[8][48], uint8_t marks[
   for (int i = 0; i < k; ++i) {
     const int port = launcher_player_tab_port(m, i);
     const bool noted = launcher_player_tab_note(m, port) != nullptr;
-    const bool source = port >= 0 && port < LAUNCHER_MAX_PLAYERS && m->settings.input_source[port] != 0;
-    marks[i] = noted || source ? 1 : 0;
+    // The tab's dot says what the status beside "Configure" says.
+    const bool on = port >= 0 && port < LAUNCHER_MAX_PLAYERS && controller_page_status(m, port, true).on;
+    marks[i] = noted || on ? 1 : 0;
     std::snprintf(labels[i], 48, "%s %d", "Player", port + 1);
   }
   return k > 0 ? k : 0;

@@ -28,7 +28,8 @@ struct DashboardPages {
 };
 void draw_dashboard_pages(LauncherModel* model, const LauncherTheme* theme, int width, const DashboardPages& pages);
 /* The tabs' labels ("Player %d" of each tab's port + 1) and marks (a note
- * or an input source on the port); the tab count (0: no strip). */
+ * on the port, or its controller status is on); the tab count (0: no
+ * strip). */
 int player_tab_labels(const LauncherModel* model, char labels[8][48], uint8_t marks[8]);
 /* The strip of player tabs; the port of the selected tab. */
 int draw_player_tabs(LauncherModel* model, const LauncherTheme* theme);

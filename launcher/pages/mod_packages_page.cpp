@@ -214,6 +214,11 @@ void draw_mod_packages(LauncherModel* m, const LauncherTheme* t) {
     ImGui::SameLine();
     mod_coloured_text(t->warn, m->status_line, false);
   }
+  if (m->mods_note && m->mods_note[0]) {
+    // Packages cannot be used in this run: the page says why before the list.
+    const std::string note = std::string("Mods are unavailable: ") + m->mods_note;
+    mod_coloured_text(t->warn, note.c_str(), true);
+  }
   ImGui::Spacing();
   ImGui::BeginChild("##mod_list", ImVec2(300.0f, 0.0f), ImGuiChildFlags_Borders);
   draw_list(m, p, t, feature_mode);

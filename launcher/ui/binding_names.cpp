@@ -4,6 +4,7 @@
 
 #include <SDL3/SDL_gamepad.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -114,6 +115,30 @@ int32_t launcher_player_gamepad_slot(const LauncherModel* m) {
   if (s.gamepad_device[p] != 0 && connected_with_id((uint32_t)s.gamepad_device[p] - 1u)) return s.gamepad_device[p];
   const GamepadInfo* e = connected_with_guid(s.gamepad_guid[p]);
   return e ? (int32_t)(e->id + 1u) : 0;
+}
+
+bool launcher_player_has_gamepad(const LauncherModel* m, int player) {
+  if (!m || player < 0 || player >= LAUNCHER_MAX_PLAYERS) return false;
+  const LauncherSettings& s = m->settings;
+  const int count = std::min<int>(g_connected.count, GAMEPAD_SLOTS);
+  bool taken[GAMEPAD_SLOTS] = {};
+  for (int p = 0; p <= player; ++p) {
+    if (s.input_source[p] != LAUNCHER_SOURCE_GAMEPAD) continue;
+    const bool has_id = m->player_device_id[p] != 0 || s.gamepad_device[p] != 0;
+    const uint32_t id =
+        m->player_device_id[p] != 0 ? (uint32_t)m->player_device_id[p] : (uint32_t)s.gamepad_device[p] - 1u;
+    const char* guid = s.gamepad_guid[p];
+    int got = -1;
+    for (int i = 0; i < count && got < 0; ++i)
+      if (!taken[i] && has_id && g_connected.entries[i].id == id) got = i;
+    for (int i = 0; i < count && got < 0; ++i)
+      if (!taken[i] && guid[0] && std::strcmp(g_connected.entries[i].guid, guid) == 0) got = i;
+    for (int i = 0; i < count && got < 0; ++i)
+      if (!taken[i] && !guid[0]) got = i;
+    if (got >= 0) taken[got] = true;
+    if (p == player) return got >= 0;
+  }
+  return false;
 }
 
 bool equals_nocase(const char* a, const char* b) {

@@ -34,6 +34,11 @@ const char* key_code_name(int32_t code);
 bool launcher_pad_shortcuts_available(const LauncherModel* model);
 /* SDL instance id + 1 of the selected player's gamepad, 0 when none. */
 int32_t launcher_player_gamepad_slot(const LauncherModel* model);
+/* Whether a connected gamepad drives the player, handed out as the host
+ * does in player order: the pad of the player's device when it is plugged
+ * in, else one with the player's GUID, else (no GUID) any pad the players
+ * before it left. */
+bool launcher_player_has_gamepad(const LauncherModel* model, int player);
 bool equals_nocase(const char* a, const char* b);
 
 #ifdef __cplusplus

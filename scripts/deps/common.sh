@@ -9,7 +9,13 @@ deps="$root/.deps"
 prefix="$deps/prefix"
 stamps="$deps/stamps"
 apt_dir="$deps/apt"
+# Build jobs: CMAKE_BUILD_PARALLEL_LEVEL when it is a positive number, else 8.
 jobs=8
+if [[ "${CMAKE_BUILD_PARALLEL_LEVEL:-}" =~ ^[1-9][0-9]*$ ]]; then
+  jobs="$CMAKE_BUILD_PARALLEL_LEVEL"
+elif [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
+  echo "setup: CMAKE_BUILD_PARALLEL_LEVEL='$CMAKE_BUILD_PARALLEL_LEVEL' is not a number of jobs; using $jobs" >&2
+fi
 
 # The Debian mirror the machine's own apt configuration names (not the
 # security archive); deb.debian.org when none is found.

@@ -12,6 +12,7 @@
 #include "mods/mod_runtime.h"
 #include "runtime/checksum/checksum.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/host/loop/pty_run.h"
 
 namespace {
 
@@ -60,6 +61,35 @@ TEST_F(ModsE2E, MismatchedPackageRunsWithoutMods) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(count(r.out + r.err, "mods: unavailable: package directory does not match manifest: "), 1u)
       << r.out << r.err;
+}
+
+// A build without the image's digest: the session log says why mods are
+// unavailable in a user's words; the terminal shows it only when packages
+// are installed, for nobody else asked for mods.
+TEST_F(ModsE2E, WithoutTheDigestTheReasonReachesTheTerminalOnlyWithPackages) {
+  const std::string line =
+      "mods: unavailable: this build was made without the game image's SHA-256 digest, which mods need. Build it "
+      "again with the digest of your image.";
+  write(path("t.ini"), entry_test_config());
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "a package installed" : "no package");
+    std::filesystem::remove_all(path("logs"));
+    if (installed) std::filesystem::create_directories(path("mods/preloaded/packages/some/1.0"));
+    const PtyRun r = run_on_terminal(MODS_HOST_EXE,
+                                     {"--config", "t.ini", "--capture-out", "o", "--capture-size", "256x224",
+                                      "--exit-at-frame", "3", WIRING_PADS_IMAGE},
+                                     dir_, false, {{"MODS_HOST_SHA256", ""}});
+    ASSERT_EQ(r.status, 0) << r.tty;
+    std::string log;
+    for (const auto& e : std::filesystem::directory_iterator(path("logs"))) log += read(e.path().string());
+    // stdout is the session log's when it is a terminal; here it is a file.
+    EXPECT_EQ(count(log + r.out, line + "\n"), 1u) << log << "\n--- stdout:\n" << r.out;
+    EXPECT_EQ(count(r.tty, "mods: unavailable"), installed ? 1u : 0u) << r.tty;
+    if (installed) {
+      EXPECT_EQ(count(r.tty, line + "\n"), 1u) << r.tty;
+    }
+    EXPECT_EQ(count(log + r.tty, "invalid SNES mod target identity"), 0u) << log << r.tty;
+  }
 }
 
 TEST_F(ModsE2E, AnotherImageIsRejected) {

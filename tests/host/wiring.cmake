@@ -54,7 +54,7 @@ if(TARGET quillon_host_machine)
     quillon_host_test_plugin)
   quillon_test(host_mods_e2e_test
     SOURCES mods_e2e_test.cpp
-    LIBS quillon_host_base quillon_mods_catalogue quillon_checksum)
+    LIBS quillon_host_base quillon_mods_catalogue quillon_checksum util)
   add_dependencies(host_mods_e2e_test mods_host wiring_pads)
   target_compile_definitions(host_mods_e2e_test PRIVATE
     MODS_HOST_EXE="$<TARGET_FILE:mods_host>"

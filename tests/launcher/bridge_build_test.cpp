@@ -414,6 +414,19 @@ TEST_F(BridgeBuild, ProviderCompositionOrder) {
   EXPECT_EQ(package_ids(config_.mod_provider), std::vector<std::string>{"snes-hd-mode7"});
 }
 
+// The mods pages learn why the host's mods are unavailable, and only then.
+TEST_F(BridgeBuild, TheModsNoteIsTheHostsReason) {
+  std::snprintf(g_host.mods_unavailable, sizeof g_host.mods_unavailable, "%s", "no digest");
+  g_host.mods_available = false;
+  build();
+  EXPECT_STREQ(config_.mods_note, "no digest");
+  g_host.mods_available = true;
+  build();
+  EXPECT_EQ(config_.mods_note, nullptr);
+  g_host.mods_available = false;
+  g_host.mods_unavailable[0] = 0;
+}
+
 TEST_F(BridgeBuild, TheTitleHooksHaveTheLastWord) {
   static LauncherHostConfig* seen_config = nullptr;
   static LauncherSettings* seen_settings = nullptr;

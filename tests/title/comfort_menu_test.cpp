@@ -61,7 +61,7 @@ const Call* find_text_at(int32_t x, int32_t y) {
 std::string small_texts() {
   std::string all;
   for (const Call& c : g_calls)
-    if (c.kind == 't' && c.y >= 352 && c.y < 398) all += (all.empty() ? "" : " ") + c.text;
+    if (c.kind == 't' && c.y >= 352 && c.y < 408) all += (all.empty() ? "" : " ") + c.text;
   return all;
 }
 
@@ -294,7 +294,7 @@ TEST_F(ComfortMenu, AFailedSaveKeepsTheChangeAndShowsUntilTheNextOpening) {
   const Call* red = find_text("Could not save to config.ini (this session only).");
   ASSERT_NE(red, nullptr);
   EXPECT_EQ(red->x, 24);
-  EXPECT_EQ(red->y, 380);
+  EXPECT_EQ(red->y, 384);  // help 352, status 368, then this
   EXPECT_EQ(red->colour, 0xFFFF6B6Bu);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing"));
   g_calls.clear();
@@ -354,8 +354,8 @@ TEST_F(ComfortMenu, PictureLayoutAndRedrawOnlyOnChange) {
   EXPECT_EQ(find_text_at(264, 50)->colour, 0xFF90E090u);
   EXPECT_EQ(find_text_at(24, 73)->colour, 0xFFC8D0E0u);
   EXPECT_EQ(find_text_at(264, 73)->text, "  240");
-  EXPECT_EQ(find_text("Up/Down choose   Left/Right/A change   B, Esc, Ctrl+M close")->y, 398);
-  EXPECT_EQ(find_text("Ctrl+M or Select+L opens this menu any time")->y, 416);
+  EXPECT_EQ(find_text("Up/Down choose   Left/Right/A change   B, Esc, Ctrl+M close")->y, 408);
+  EXPECT_EQ(find_text("Ctrl+M or Select+L opens this menu any time")->y, 426);
   g_calls.clear();
   press(kRight);
   EXPECT_EQ(find_text_at(264, 50)->colour, 0xFFFFD24Du);
@@ -390,8 +390,8 @@ TEST_F(ComfortMenu, NoTextEndsPastX504) {
           if (c.kind != 't') continue;
           EXPECT_GE(c.x, 8) << c.text;
           EXPECT_LE(c.x + 8 * c.scale * (int32_t)c.text.size(), 504) << pass << " row " << row << ": " << c.text;
-          if (c.scale == 1 && c.y >= 352 && c.y < 398) {
-            EXPECT_LE(c.y + 8, 398) << c.text;
+          if (c.scale == 1 && c.y >= 352 && c.y < 408) {
+            EXPECT_LE(c.y + 8, 408) << c.text;
           }
         }
       }
@@ -408,8 +408,10 @@ TEST_F(ComfortMenu, NoTextEndsPastX504) {
   ASSERT_NE(find_text_at(24, 352), nullptr);
   EXPECT_EQ(find_text_at(24, 352)->text, "Monitor, or a 60 Hz plasma/CRT TV (fill = bigger, slight");
   EXPECT_EQ(find_text_at(24, 364)->text, "shimmer)");
-  // The status line follows the wrapped help 12 pixels below its last line.
-  ASSERT_NE(find_text_at(24, 376), nullptr);
+  // The status line follows the wrapped help 16 pixels below its last line:
+  // a gap twice that between the help's own lines.
+  ASSERT_NE(find_text_at(24, 380), nullptr);
+  EXPECT_EQ(find_text_at(24, 376), nullptr);
 }
 
 // The host's own primitives: a few pixels of the picture.

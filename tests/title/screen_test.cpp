@@ -144,7 +144,9 @@ TEST_F(Screen, TheRateShownNotTheRateAsked) {
 TEST_F(Screen, StartUpLine) {
   env("VHLW_PPS", "240");
   g_renderer = "sdl";
-  EXPECT_EQ(setup(), "[vhlw] screen: monitor, 240 pictures/s (fields 59.9400/s), second core ON\n");
+  EXPECT_EQ(setup(),
+            "[vhlw] screen: monitor, 240 pictures/s (fields 59.9400/s), second core allowed (used while fields run "
+            "apart from the display)\n");
   SetUp();
   env("VHLW_SCREEN", "tvfill");
   env("VHLW_SECOND_CORE", "0");

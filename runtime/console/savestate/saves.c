@@ -197,18 +197,25 @@ void save_slot_path(int slot, char* buffer, size_t size) {
   }
 }
 
+void save_slot_name(int slot, char* buffer, size_t size) {
+  if (!buffer || size == 0) return;
+  /* Counted from 1, as the menu, the keys and the toasts count them. */
+  if (slot == SAVE_SLOT_QUICK) snprintf(buffer, size, "quick slot");
+  else snprintf(buffer, size, "slot %d", slot + 1);
+}
+
 void save_slot_action(int action, int slot) {
-  char path[SAVE_SLOT_PATH_SIZE];
+  char path[SAVE_SLOT_PATH_SIZE], name[24];
   const bool save = action == 1;
   save_folders_create();
   save_slot_path(slot, path, sizeof path);
+  save_slot_name(slot, name, sizeof name);
   if (!path[0]) {
-    fprintf(stderr, "*** %s slot %d FAILED: save path too long\n", save ? "Saving" : "Loading",
-            slot);
+    fprintf(stderr, "*** %s %s FAILED: save path too long\n", save ? "Saving" : "Loading", name);
     host_log("savestate %s FAILED: path too long", save ? "save" : "load");
     return;
   }
-  printf("*** %s slot %d: %s\n", save ? "Saving" : "Loading", slot, path);
+  printf("*** %s %s: %s\n", save ? "Saving" : "Loading", name, path);
   host_log("savestate %s: %s", save ? "save" : "load", path);
   if (save) savestate_save_file(path);
   else savestate_load_file(path);

@@ -30,6 +30,8 @@ const char* save_folder_quick(void);
 void save_folders_create(void);
 /* The slot's file path, or an empty buffer when it does not fit. */
 void save_slot_path(int slot, char* buffer, size_t size);
+/* "slot N" counted from 1, or "quick slot": the slot as the log names it. */
+void save_slot_name(int slot, char* buffer, size_t size);
 /* action 1 saves, anything else loads. */
 void save_slot_action(int action, int slot);
 

@@ -97,8 +97,9 @@ TEST_F(HostLog, RingAndReport) {
     stamp_ok = report.find(want) != std::string::npos;
   }
   EXPECT_TRUE(stamp_ok) << report.substr(0, 80);
-  EXPECT_NE(report.find("\"build\": {\"game\": \"Vornhollow\", \"version\": \"0.1.0\", \"pe_timestamp\": 0}"),
+  EXPECT_NE(report.find("\"build\": {\"game\": \"Vornhollow\", \"version\": \"0.1.0\"}"),
             std::string::npos);
+  EXPECT_EQ(report.find("pe_timestamp"), std::string::npos) << "no field that is always 0";
   EXPECT_NE(report.find("\"write_idx\": 161"), std::string::npos);
   // The first line (host_report) fell out of the ring; line 2 is the oldest.
   EXPECT_EQ(report.find("host_report: Vornhollow"), std::string::npos);

@@ -193,11 +193,11 @@ TEST_F(CaptureE2E, AutosaveRoundTrip) {
   const ChildResult first = run_child(HOST_TEST_EXE, args, dir_);
   ASSERT_EQ(first.status, 0) << first.err;
   // host-test keeps each image's saves in a folder named after it.
-  EXPECT_NE(first.out.find("*** Saving slot 0: saves/entry_capture/save0.sav"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("*** Saving slot 1: saves/entry_capture/save0.sav"), std::string::npos) << first.out;
   ASSERT_TRUE(exists(path("saves/entry_capture/save0.sav")));
   const ChildResult second = run_child(HOST_TEST_EXE, args, dir_);
   ASSERT_EQ(second.status, 0) << second.err;
-  EXPECT_NE(second.out.find("*** Loading slot 0: saves/entry_capture/save0.sav"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("*** Loading slot 1: saves/entry_capture/save0.sav"), std::string::npos) << second.out;
   EXPECT_EQ(second.err.find("FAILED"), std::string::npos) << second.err;
 }
 

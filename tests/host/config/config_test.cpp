@@ -279,13 +279,13 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
     std::function<void(const HostSettings&)> check;
   };
   const Bad cases[] = {
-      {"Graphics", "WindowScale = banana", "Can't parse 'WindowScale' = 'banana' (not a number); using 2",
-       [](const HostSettings& s) { EXPECT_EQ(settings_window_scale(&s), 2); }},
+      {"Graphics", "WindowScale = banana", "Can't parse 'WindowScale' = 'banana' (not a number); using 3",
+       [](const HostSettings& s) { EXPECT_EQ(settings_window_scale(&s), 3); }},
       {"Graphics", "WindowScale = 99", "Can't parse 'WindowScale' = '99' (out of range: 1 to 10); using 10",
        [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 10); }},
       {"Graphics", "WindowScale = -3", "Can't parse 'WindowScale' = '-3' (out of range: 1 to 10); using 1",
        [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 1); }},
-      {"Graphics", "WindowScale = 3x", "Can't parse 'WindowScale' = '3x' (not a number); using 2",
+      {"Graphics", "WindowScale = 3x", "Can't parse 'WindowScale' = '3x' (not a number); using 3",
        [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 0); }},
       {"Graphics", "WindowScale = 99999999999999999999",
        "Can't parse 'WindowScale' = '99999999999999999999' (out of range: 1 to 10); using 10",
@@ -370,12 +370,15 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
   EXPECT_EQ(g_settings.window_width, 8192);
   EXPECT_EQ(g_settings.window_height, 8192);
   EXPECT_EQ(g_settings.audio_samples, 32768);
-  // 0 is the unset scale (2 at start-up), not a value out of range.
-  write(path("t.ini"), "[Graphics]\nWindowScale = 0\n");
-  testing::internal::CaptureStderr();
-  config_load(path("t.ini").c_str());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(settings_window_scale(&g_settings), 2);
+  // 0 and a missing key are the unset scale (the written default, 3, at
+  // start-up), not a value out of range.
+  for (const char* text : {"[Graphics]\nWindowScale = 0\n", "[Graphics]\nFullscreen = 0\n"}) {
+    write(path("t.ini"), text);
+    testing::internal::CaptureStderr();
+    config_load(path("t.ini").c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(settings_window_scale(&g_settings), 3) << text;
+  }
 }
 
 // A settings file that is missing gives the settings a first start writes
@@ -448,7 +451,7 @@ TEST_F(Config, StartupValues) {
   s.audio_channels = 6;
   EXPECT_EQ(settings_audio_freq(&s), 44100);
   EXPECT_EQ(settings_audio_samples(&s), 2048);
-  EXPECT_EQ(settings_window_scale(&s), 2);
+  EXPECT_EQ(settings_window_scale(&s), 3);
   EXPECT_EQ(settings_audio_channels(&s), 2);
   s.window_scale = 12;
   EXPECT_EQ(settings_window_scale(&s), 10);

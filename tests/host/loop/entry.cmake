@@ -38,6 +38,23 @@ if(TARGET host-test)
     HOST_TEST_EXE="$<TARGET_FILE:host-test>"
     ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
   set_property(TEST host_entry_capture_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # Where a run's files go with a settings file in another folder.
+  quillon_test(host_working_folder_e2e_test
+    SOURCES loop/working_folder_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_working_folder_e2e_test host-test entry_capture)
+  target_compile_definitions(host_working_folder_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
+  set_property(TEST host_working_folder_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # The window's scale against a display it does not fit.
+  quillon_test(host_window_fit_e2e_test
+    SOURCES loop/window_fit_e2e_test.cpp
+    LIBS quillon_gl_fixture quillon_host_base LABELS gl)
+  add_dependencies(host_window_fit_e2e_test host-test entry_capture)
+  target_compile_definitions(host_window_fit_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
   # The same program on an SA-1 board, its SA-1 held in reset.
   if(TARGET sa1_tone)
     add_dependencies(host_entry_capture_e2e_test sa1_tone)

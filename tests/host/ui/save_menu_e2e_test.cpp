@@ -144,11 +144,20 @@ TEST_F(SaveMenuE2E, ThirteenSlotsThenSavingAndLoadingTheThirdBringsBackItsField)
     EXPECT_NE(text_mismatches(menu, 20, 422, kNetplayHelp, kHelp, kBarBg), 0);
   }
   const Shot saved = shot("menu_saved");
+  // The status line says it; no toast box lies on the menu's title bar.
   expect_texts(saved, "menu_saved",
-               {{20, 42, "02-04 / 13", kCounter, kListBg}, {20, 436, "SAVED SLOT 03", kStatus, kBarBg}});
+               {{20, 42, "02-04 / 13", kCounter, kListBg},
+                {20, 436, "SAVED SLOT 03", kStatus, kBarBg},
+                {384, 16, "SELECT+R MENU", kHelp, kBarBg}});
+  if (saved.vw) {
+    int foreign = 0;
+    for (int y = 0; y < 16; y++)
+      for (int x = 256; x < kCanvasW; x++) foreign += saved.canvas(x, y) != kBarBg;
+    EXPECT_EQ(foreign, 0) << "pixels other than the title bar's right of its title";
+  }
 
   // Saved locally, into the third slot's file.
-  const size_t at = r.out.find("*** Saving slot 2: ");
+  const size_t at = r.out.find("*** Saving slot 3: ");
   ASSERT_NE(at, std::string::npos) << r.out;
   const std::string file = r.out.substr(at + 19, r.out.find('\n', at) - at - 19);
   EXPECT_GT(std::filesystem::file_size(path(file)), 0u) << file;

@@ -214,12 +214,12 @@ TEST_F(SaveMenu, LoadEmptySaveThenLoad) {
   state_menu_pump(A, 0);
   EXPECT_TRUE(state_menu_is_open());
   EXPECT_STREQ(state_menu_status(), "SLOT 05 IS EMPTY");
-  EXPECT_STREQ(hud_toast_text(), "Slot 5 empty");
+  EXPECT_FALSE(toast_visible()) << "the open menu's status line says it, no toast over the menu";
   EXPECT_EQ(g_loads, 0);
 
   state_menu_pump(X, 10);
   EXPECT_STREQ(state_menu_status(), "SAVED SLOT 05");
-  EXPECT_STREQ(hud_toast_text(), "Slot 5 saved");
+  EXPECT_FALSE(toast_visible());
   EXPECT_TRUE(slot_file_present(4));
   ASSERT_NE(slot_thumbnail(4), nullptr);  // reloaded after the save
   // The thumbnail is the picture downsampled, alpha forced.
@@ -244,7 +244,7 @@ TEST_F(SaveMenu, QuickSlotTexts) {
   state_menu_key('q', false);
   state_menu_pump(A, 0);
   EXPECT_STREQ(state_menu_status(), "QUICK SLOT IS EMPTY");
-  EXPECT_STREQ(hud_toast_text(), "Quick slot is empty");
+  EXPECT_FALSE(toast_visible());
   g_fail_save = true;
   state_menu_pump(X, 10);
   EXPECT_STREQ(state_menu_status(), "QUICK SAVE FAILED");
@@ -252,7 +252,7 @@ TEST_F(SaveMenu, QuickSlotTexts) {
   state_menu_pump(0, 20);
   state_menu_pump(X, 30);
   EXPECT_STREQ(state_menu_status(), "QUICK STATE SAVED");
-  EXPECT_STREQ(hud_toast_text(), "Quick state saved");
+  EXPECT_FALSE(toast_visible());
   state_menu_pump(0, 40);
   state_menu_pump(A, 50);
   EXPECT_FALSE(state_menu_is_open());

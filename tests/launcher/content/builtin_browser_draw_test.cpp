@@ -37,16 +37,19 @@ class BrowserDraw : public FakePickers {
       draw_builtin_file_browser_modal(nullptr, theme_);
     }
     modal_active_ = false;
-    if (ImGuiWindow* w = ImGui::FindWindowByName("##builtin_picker_modal")) {
+    if (ImGuiWindow* w = ImGui::FindWindowByName("###builtin_picker_modal")) {
       modal_active_ = w->Active;
       modal_pos_ = w->Pos;
       modal_size_ = w->Size;
+      modal_title_ = (w->Flags & ImGuiWindowFlags_NoTitleBar) ? "" : std::string(w->Name);
+      modal_title_ = modal_title_.substr(0, modal_title_.find("###"));
     }
     ImGui::Render();
   }
   LauncherTheme theme_ = default_palette();
   bool modal_active_ = false;
   ImVec2 modal_pos_, modal_size_;
+  std::string modal_title_;  // what the title bar shows
 };
 
 TEST_F(BrowserDraw, EveryKindDrawsInTheModalAndInline) {
@@ -91,6 +94,7 @@ TEST_F(BrowserDraw, ACancelWhoseContinuationReopensShowsTheNewRequestNextFrame) 
   frame();
   frame();
   ASSERT_TRUE(modal_active_);
+  EXPECT_EQ(modal_title_, "First") << "the request's title in the title bar";
   // Cancel sits right of the 180-wide confirm button on the last row.
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 cancel(modal_pos_.x + style.WindowPadding.x + 180 + style.ItemSpacing.x + 55,

@@ -89,6 +89,7 @@ TEST_F(BuiltinBrowser, TheStartCandidateAndItsPreselectedFile) {
     std::string appimage;  // RECOMP_APPIMAGE_PATH, empty: unset
     bool home;
     std::string folder, file_name;
+    std::vector<std::string> patterns = {};
   };
   const std::string game = tree_ + "/game.sfc", sub = tree_ + "/sub";
   char cwd[4096];
@@ -101,13 +102,18 @@ TEST_F(BuiltinBrowser, TheStartCandidateAndItsPreselectedFile) {
       {FILE_PICKER_OPEN, "", sub, sub + "/app.AppImage", true, sub, ""},  // a folder is no game image
       {FILE_PICKER_OPEN, "", "", dir_ + "/gone/app.AppImage", true, tree_, ""},
       {FILE_PICKER_OPEN, "", "", "", false, cwd, ""},
+      // The game image as the fallback is offered only to a picker whose
+      // filter takes it; a start file the request names always is.
+      {FILE_PICKER_OPEN, "", game, "", true, tree_, game, {"*.sfc", "*.smc"}},
+      {FILE_PICKER_OPEN, "", game, "", true, tree_, "", {"*.ini"}},
+      {FILE_PICKER_OPEN, game, "", "", true, tree_, game, {"*.ini"}},
   };
   for (const Row& r : rows) {
     if (r.appimage.empty()) unsetenv("RECOMP_APPIMAGE_PATH"); else setenv("RECOMP_APPIMAGE_PATH", r.appimage.c_str(), 1);
     if (r.home) setenv("HOME", tree_.c_str(), 1); else unsetenv("HOME");
     LauncherModel* m = static_cast<LauncherModel*>(calloc(1, sizeof(LauncherModel)));
     std::snprintf(m->game_image_path, sizeof m->game_image_path, "%s", r.game_image.c_str());
-    BuiltinBrowserState& s = open(r.kind, {}, r.start, m);
+    BuiltinBrowserState& s = open(r.kind, r.patterns, r.start, m);
     EXPECT_STREQ(s.folder, r.folder.c_str()) << r.start << "|" << r.game_image;
     EXPECT_STREQ(s.file_name, r.file_name.c_str()) << r.start << "|" << r.game_image;
     free(m);

@@ -7,6 +7,7 @@
 
 #include "launcher/model/cards_paks.h"
 #include "launcher/pages/dashboard.h"
+#include "launcher/ui/binding_names.h"
 #include "tests/launcher/frame/frame_fixture.h"
 
 namespace {
@@ -215,7 +216,16 @@ TEST_F(PlayerTabs, OnePlayerHasNoStripAndAPortMaskNamesItsPorts) {
   EXPECT_STREQ(labels[0], "Player 2");
   EXPECT_STREQ(labels[1], "Player 4");
   EXPECT_EQ(marks[0], 0);
-  EXPECT_EQ(marks[1], 1) << "a gamepad on port 3";
+  EXPECT_EQ(marks[1], 0) << "a Gamepad player on port 3 and no pad plugged in";
+  LauncherConnectedGamepads* pads = launcher_connected_gamepads();
+  *pads = LauncherConnectedGamepads{};
+  pads->entries[pads->count++].id = 5;
+  ASSERT_EQ(player_tab_labels(m_, labels, marks), 2);
+  EXPECT_EQ(marks[1], 1) << "the pad drives the player on port 3";
+  *pads = LauncherConnectedGamepads{};
+  m_->settings.input_source[3] = 1;
+  ASSERT_EQ(player_tab_labels(m_, labels, marks), 2);
+  EXPECT_EQ(marks[1], 1) << "the keyboard on port 3";
   f_.frame(tabs());
   EXPECT_TRUE(f_.has("##tab"));
   EXPECT_EQ(port_, 1);

@@ -95,10 +95,10 @@ class PlayE2E : public HostTempDir {
     write(path("t.ini"), "[Sound]\nEnableAudio = 0\n");
     mkdir(path("bin").c_str(), 0755);
   }
-  ChildResult run(const std::string& image, const std::string& script) {
+  ChildResult run(const std::string& image, const std::string& script,
+                  std::vector<std::pair<std::string, const char*>> more = {}) {
     const std::string bin = path("bin");
-    return run_child(PLAY_E2E_HOST, {"--config", "t.ini", "--launcher", image}, dir_,
-                     {{"SDL_VIDEODRIVER", nullptr},
+    std::vector<std::pair<std::string, const char*>> env = {{"SDL_VIDEODRIVER", nullptr},
                       {"QUILLON_NO_LAUNCHER", nullptr},
                       {"SDL_VIDEO_DRIVER", "x11"},
                       {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
@@ -108,7 +108,9 @@ class PlayE2E : public HostTempDir {
                       {"KVT_SCRIPT", script.c_str()},
                       {"KVT_SMOKE_FRAMES", "0"},
                       {"QUILLON_RUN_FRAMES", "60"},
-                      {"QUILLON_WINDOW_HIDDEN", "1"}});
+                      {"QUILLON_WINDOW_HIDDEN", "1"}};
+    env.insert(env.end(), more.begin(), more.end());
+    return run_child(PLAY_E2E_HOST, {"--config", "t.ini", "--launcher", image}, dir_, env);
   }
   const LauncherTheme theme_ = default_palette();
   std::string image_, sha256_;
@@ -126,8 +128,7 @@ TEST_F(PlayE2E, PlayBootsTheVerifiedImageAndRemembersIt) {
   ASSERT_TRUE(dash.load(path("dash.png")));
   ASSERT_EQ(dash.w, 1100);
   ASSERT_EQ(dash.h, 880);
-  // The game panel's column: the controller page beside it shows its
-  // connection status in good too.
+  // The game panel's column (the controller page is beside it).
   dash.columns = (int)theme_.window_padding + 400;
   const Box cover = dash.where(kBoxArt);
   const Box tick = dash.where(theme_.good);
@@ -139,6 +140,48 @@ TEST_F(PlayE2E, PlayBootsTheVerifiedImageAndRemembersIt) {
   EXPECT_GT(tick.n, 20u) << "the tick and its text in good";
   EXPECT_GT(tick.y0, cover.y1) << "the verdict below the cover";
   EXPECT_NEAR((tick.x0 + tick.x1) / 2, column_centre, 3) << "the status line centred in the panel";
+}
+
+// A first start: config.ini has no [Controller] section and no pad is
+// plugged in (Xvfb has none), so the controller page beside the game panel
+// shows no player as connected: nothing there is drawn in good.
+TEST_F(PlayE2E, AFirstStartWithoutPadsShowsNoConnectedPlayer) {
+  const ChildResult r = run(path("image.sfc"), "wait:3;shot:" + path("dash.png") + ";quit");
+  EXPECT_EQ(r.status, 0) << r.err;
+  Shot dash;
+  ASSERT_TRUE(dash.load(path("dash.png")));
+  const int column = (int)theme_.window_padding + 400;
+  dash.columns = column;
+  EXPECT_GT(dash.where(theme_.good).n, 20u) << "the verdict in good: the colour is found where it is drawn";
+  Shot page = dash;
+  for (int y = 0; y < page.h; ++y)
+    std::fill(page.px.begin() + ((size_t)y * page.w) * 4, page.px.begin() + ((size_t)y * page.w + column) * 4, 0);
+  page.columns = page.w;
+  EXPECT_EQ(page.where(theme_.good).n, 0u) << "a connection status in good beside the game panel";
+  const Box muted = page.where(theme_.text_muted);
+  EXPECT_GT(muted.n, 0u) << "the status in text_muted";
+}
+
+// PLAY without a playback device: the player is at the launcher's window,
+// not at a terminal, so the error box says what failed and how to play
+// without sound, and the run ends with status 1.
+TEST_F(PlayE2E, PlayWithoutASoundDeviceShowsTheErrorBox) {
+  write(path("t.ini"), "[Sound]\nEnableAudio = 1\n");
+  const ChildResult r = run(path("image.sfc"), "wait:3;play",
+                            {{"SDL_AUDIO_DRIVER", "disk"},
+                             {"SDL_AUDIO_DISK_OUTPUT_FILE", "/nonexistent/folder/audio.raw"},
+                             {"HOST_TEST_FATAL_BOX", "print"}});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const std::string box = "host-test: fatal box \"host-test\": Failed to open audio device: ";
+  const size_t at = r.err.find(box);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  const size_t hint = r.err.find('\n', at);
+  ASSERT_NE(hint, std::string::npos);
+  EXPECT_GT(hint, at + box.size()) << "the device's own error follows";
+  EXPECT_EQ(r.err.substr(hint + 1, r.err.find('\n', hint + 1) - hint - 1),
+            "To play without sound, set EnableAudio = 0 in config.ini: " + path("t.ini"))
+      << r.err;
+  EXPECT_EQ(read(path("t.ini")).find("EnableAudio = 0"), std::string::npos) << "the setting is the player's to change";
 }
 
 TEST_F(PlayE2E, SettingsHidesTheDashboardAndBackBringsItBack) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "imgui.h"
+#include "input/profile_backends.h"
+#include "launcher/content/builtin_browser.h"
 #include "launcher/model/players.h"
 #include "launcher/pages/binding_tables.h"
 #include "launcher/pages/completions.h"
@@ -322,6 +324,33 @@ TEST_F(BindingTables, LoadFromFileWithAnIniThatIsNoProfileSaysSo) {
   completion_load_keyboard_profile(psx.m, 0)(path("other.ini").c_str());
   page.frame(body);
   EXPECT_TRUE(page.drew("Not a keybinds profile; keys unchanged.")) << page.text();
+}
+
+// "Load from file" opens among the saved profiles (the folder made when
+// there is none yet), without the game image offered as the profile.
+TEST_F(BindingTables, LoadFromFileStartsInTheProfilesFolder) {
+  setenv("QUORVEX_KEYBOARD_PROFILES_DIR", path("profiles").c_str(), 1);
+  setenv("QUORVEX_BUILTIN_FILE_PICKER", "1", 1);
+  PartsModel s;
+  load(s.m);
+  write(path("game.sfc"), std::string(32768, '\0'));
+  std::snprintf(s.m->game_image_path, sizeof s.m->game_image_path, "%s", path("game.sfc").c_str());
+  launcher_set_player_source(s.m, 0, LAUNCHER_SOURCE_KEYBOARD, 0, nullptr, nullptr);
+  PartsPage page;
+  auto body = [&] { draw_binding_tables(s.m, &parts_theme()); };
+  page.frames(2, body);
+  ASSERT_TRUE(page.drew("Load from file")) << page.text();
+  const std::string profiles = keyboard_profiles_dir(s.m);
+  ASSERT_EQ(profiles.rfind(path("profiles"), 0), 0u) << profiles;
+  page.click("Load from file", body);
+  const BuiltinBrowserState& b = builtin_browser_state();
+  EXPECT_TRUE(b.open);
+  EXPECT_EQ(std::string(b.folder), profiles);
+  EXPECT_STREQ(b.file_name, "");
+  EXPECT_TRUE(exists(profiles));
+  builtin_browser_state() = BuiltinBrowserState{};
+  unsetenv("QUORVEX_BUILTIN_FILE_PICKER");
+  unsetenv("QUORVEX_KEYBOARD_PROFILES_DIR");
 }
 
 }  // namespace

@@ -44,25 +44,54 @@ TEST_F(ControllerPage, SnesCompactLayoutHasTabsSourceAndConfigureButNoPadTypes) 
   EXPECT_EQ(s.m->current_view, LAUNCHER_VIEW_CONTROLLER);
 }
 
-TEST_F(ControllerPage, StatusIsConnectedForAnySourceButNone) {
+// The pads the launcher's run loop sees plugged in.
+void plug(std::initializer_list<std::pair<uint32_t, const char*>> pads) {
+  LauncherConnectedGamepads* list = launcher_connected_gamepads();
+  *list = LauncherConnectedGamepads{};
+  for (const auto& [id, guid] : pads) {
+    GamepadInfo& e = list->entries[list->count++];
+    e.id = id;
+    std::snprintf(e.guid, sizeof e.guid, "%s", guid);
+  }
+}
+
+// The status says what drives the player now: a Gamepad player reads as
+// connected only while a pad it would get is plugged in.
+TEST_F(ControllerPage, StatusShowsTheDeviceThatDrivesThePlayer) {
+  const char* const other = "03000000bbbb00000000000000000002";
   struct Case {
-    int source;
-    const char* text;
-  } const cases[] = {{LAUNCHER_SOURCE_KEYBOARD, "connected"},
-                     {LAUNCHER_SOURCE_GAMEPAD, "connected"},  // even while the pad is unplugged
-                     {LAUNCHER_SOURCE_NONE, "not assigned"}};
+    int source0, source1;
+    const char* guid1;  // player 2's stored pad (null: any pad)
+    std::initializer_list<std::pair<uint32_t, const char*>> pads;
+    const char* text;  // player 2's status
+    bool on;
+  } const cases[] = {
+      {LAUNCHER_SOURCE_GAMEPAD, LAUNCHER_SOURCE_GAMEPAD, nullptr, {}, "no gamepad", false},
+      {LAUNCHER_SOURCE_GAMEPAD, LAUNCHER_SOURCE_GAMEPAD, nullptr, {{7, other}}, "no gamepad", false},  // player 1's
+      {LAUNCHER_SOURCE_KEYBOARD, LAUNCHER_SOURCE_GAMEPAD, nullptr, {{7, other}}, "connected", true},
+      {LAUNCHER_SOURCE_GAMEPAD, LAUNCHER_SOURCE_GAMEPAD, nullptr, {{7, other}, {9, other}}, "connected", true},
+      {LAUNCHER_SOURCE_GAMEPAD, LAUNCHER_SOURCE_GAMEPAD, kTestGuid, {{7, other}}, "no gamepad", false},
+      {LAUNCHER_SOURCE_GAMEPAD, LAUNCHER_SOURCE_GAMEPAD, kTestGuid, {{7, other}, {9, kTestGuid}}, "connected", true},
+      {LAUNCHER_SOURCE_GAMEPAD, LAUNCHER_SOURCE_KEYBOARD, nullptr, {}, "keyboard", true},
+      {LAUNCHER_SOURCE_GAMEPAD, LAUNCHER_SOURCE_NONE, nullptr, {{7, other}}, "not assigned", false},
+  };
+  int row = 0;
   for (const Case& c : cases) {
+    SCOPED_TRACE(row++);
     PartsModel s;
     load(s.m);
-    launcher_set_player_source(s.m, 0, c.source, 0, nullptr, c.source == LAUNCHER_SOURCE_GAMEPAD ? kTestGuid : nullptr);
-    EXPECT_STREQ(controller_page_status(s.m, 0, true).text, c.text) << c.source;
+    plug(c.pads);
+    // As config.ini leaves them: sources and GUIDs, no device chosen yet.
+    s.m->settings.input_source[0] = c.source0;
+    s.m->settings.input_source[1] = c.source1;
+    std::snprintf(s.m->settings.gamepad_guid[1], sizeof s.m->settings.gamepad_guid[1], "%s", c.guid1 ? c.guid1 : "");
+    const ControllerStatus got = controller_page_status(s.m, 1, true);
+    EXPECT_STREQ(got.text, c.text);
+    EXPECT_EQ(got.on, c.on);
+    s.m->selected_player_tab = 1;
     PartsPage page;
     page.frames(2, [&] { draw_controller_page(s.m, &parts_theme()); });
-    EXPECT_TRUE(page.drew(std::string("\n") + c.text) || page.drew(std::string(" ") + c.text) || page.drew(c.text))
-        << page.text();
-    if (c.source != LAUNCHER_SOURCE_NONE) {
-      EXPECT_FALSE(page.drew("not assigned")) << c.source;
-    }
+    EXPECT_TRUE(page.drew(c.text)) << page.text();
   }
 }
 
@@ -72,10 +101,13 @@ TEST_F(ControllerPage, OnlyTheDisconnectProfilesSayDisconnected) {
     const SystemDescriptor* profile = launcher_system_profile(id);
     ASSERT_NE(profile, nullptr) << id;
     s.m->system = profile;
+    plug({});
     launcher_set_player_source(s.m, 1, LAUNCHER_SOURCE_GAMEPAD, 0, nullptr, kTestGuid);
     const bool expected = std::string(id) == "wii" || std::string(id) == "saturn" || std::string(id) == "gamecube";
-    EXPECT_STREQ(controller_page_status(s.m, 1, true).text, expected ? "disconnected" : "connected") << id;
-    EXPECT_STREQ(controller_page_status(s.m, 1, false).text, "connected") << id << ": the card layout has no profile rule";
+    EXPECT_STREQ(controller_page_status(s.m, 1, true).text, expected ? "disconnected" : "no gamepad") << id;
+    EXPECT_STREQ(controller_page_status(s.m, 1, false).text, "no gamepad")
+        << id << ": the card layout has no profile rule";
+    plug({{12, kTestGuid}});
     s.m->player_device_id[1] = 12;
     EXPECT_STREQ(controller_page_status(s.m, 1, true).text, "connected") << id;
   }

@@ -203,6 +203,18 @@ TEST_F(ModPages, NoPackagesSaySo) {
   EXPECT_TRUE(page.drew("Install or select a package to configure it."));
 }
 
+// Without the host's mods the page says why above the list, in warn.
+TEST_F(ModPages, TheHostsReasonForNoModsLeadsThePage) {
+  page.frame(packages());
+  EXPECT_FALSE(page.drew("Mods are unavailable")) << "no reason, no line";
+  model.m->mods_note = "this build was made without the game image's SHA-256 digest.";
+  page.frame(packages());
+  EXPECT_TRUE(page.drew("Mods are unavailable: this build was made without the game image's SHA-256 digest."))
+      << page.text();
+  const std::string text = page.text();
+  EXPECT_LT(text.find("Mods are unavailable"), text.find("No matching packages.")) << text;
+}
+
 TEST_F(ModPages, ASearchThatHidesTheSelectedPackageKeepsItsDetail) {
   mods.add_package("pkg.a", "Alpha");
   mods.add_package("pkg.b", "Beta");

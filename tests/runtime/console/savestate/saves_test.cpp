@@ -322,7 +322,7 @@ TEST_F(BatteryTest, SlotCommandSavesAndLoadsTheMachine) {
   save_slot_action(1, 3);
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string slot = dir + "/run/save3.sav";
-  EXPECT_EQ(out, "*** Saving slot 3: " + slot + "\n");
+  EXPECT_EQ(out, "*** Saving slot 4: " + slot + "\n");
   ASSERT_TRUE(exists(slot));
   const Bytes saved = read_file(slot);
   m.run_fields(1);

@@ -1,0 +1,29 @@
+/* Why the mod runtime did not start, in a user's words, and where the line
+ * goes: always the session log, the terminal only when packages are
+ * installed (without any, nobody asked for mods). */
+#ifndef QUILLON_HOST_LOOP_MODS_NOTICE_H
+#define QUILLON_HOST_LOOP_MODS_NOTICE_H
+
+#include <stdbool.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The reason: without an expected image digest, that the build was made
+ * without it and how to build with it (the title's hint, when it has one);
+ * otherwise the runtime's error. */
+void mods_unavailable_text(const char* error, const char* expected_sha256, const char* digest_hint, char* out,
+                           size_t size);
+/* Whether root/packages holds an installed package. */
+bool mods_packages_installed(const char* root);
+/* "mods: unavailable: <reason>" on stdout (the session log), and on the
+ * terminal when packages are installed under root. */
+void mods_unavailable_report(const char* reason, const char* root);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
