@@ -34,6 +34,7 @@
 #include "host/loop/present_timing.h"
 #include "host/config/rom_id.h"
 #include "launcher/host/bridge.h"
+#include "launcher/launcher_outcome.h"
 #include "launcher/shell/entry.h"
 #include "modcore/build.h"
 #include "runtime/audio/out/audio_out_host.h"
@@ -188,20 +189,20 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
                                     sizeof result);
   if (d->after_launcher) d->after_launcher(&settings);
   host_log("launcher: action=%d rom=%s", action, result[0] ? result : "(none)");
-  if (action == 2) return -1;
+  if (action == LAUNCHER_ENTRY_NO_LAUNCHER) return -1;
   launcher_apply_settings(&settings, g_host.config_path);
-  if (action == 1) {
+  if (action == LAUNCHER_ENTRY_QUIT) {
     host_log("exit: player quit from the launcher");
     return 0;
   }
-  if (action == 3) {
+  if (action == LAUNCHER_ENTRY_RELAUNCH) {
     // Into the executable the build made; a failed start ends with 1.
     if (result[0]) rom_cfg_write(result);
     fflush(stdout);
     fflush(stderr);
     modcore::relaunch_into_launcher(result);
   }
-  if (action != 0) return -1;
+  if (action != LAUNCHER_ENTRY_LAUNCH) return -1;
   if (!result[0]) {
     fprintf(stderr, "launcher: LAUNCH returned without a ROM path; refusing to fall back to a file picker\n");
     return 1;

@@ -19,6 +19,7 @@
 #include "host/loop/host_state.h"
 #include "host/loop/main_loop.h"
 #include "launcher/host/bridge.h"
+#include "launcher/launcher_outcome.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/entry_state.h"
 #include "runtime/audio/out/audio_out_host.h"
@@ -129,10 +130,10 @@ extern "C" bool ingame_launcher_step(void) {
   SDL_FlushEvent(SDL_EVENT_QUIT);
   update_cursor_visibility(true);
   if (gl_context) SDL_GL_MakeCurrent(gl_window, gl_context);
-  if (action != 2) launcher_apply_settings(&settings, g_host.config_path);
-  if (action == 1)
+  if (action != LAUNCHER_ENTRY_NO_LAUNCHER) launcher_apply_settings(&settings, g_host.config_path);
+  if (action == LAUNCHER_ENTRY_QUIT)
     host_main_loop_stop("player quit from the in-game launcher");
-  else if (action == 0)
+  else if (action == LAUNCHER_ENTRY_LAUNCH)
     resume_or_restart(before, chosen, mods_before);
 
   host_modal_set(false);
