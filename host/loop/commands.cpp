@@ -179,10 +179,7 @@ void key_event_route(const SDL_Event* e) {
   const bool down = e->type == SDL_EVENT_KEY_DOWN;
   // A held key repeats its key-down: toggles would flip on every repeat.
   if (down && e->key.repeat) return;
-  const GameDescriptor* d = host_descriptor();
-  if (d && d->quick_state_actions &&
-      ((int32_t)e->key.scancode == g_settings.action_key[0] || (int32_t)e->key.scancode == g_settings.action_key[1]))
-    return;
+  if (quick_state_key((int32_t)e->key.scancode)) return;
   key_event_command(e->key.key, e->key.mod, down);
 }
 

@@ -501,6 +501,12 @@ extern "C" uint32_t game_actions_poll(void) {
   return bits & ~0x3000u;
 }
 
+extern "C" bool quick_state_key(int32_t scancode) {
+  const GameDescriptor* d = host_descriptor();
+  return d && d->quick_state_actions &&
+         (scancode == g_settings.action_key[0] || scancode == g_settings.action_key[1]);
+}
+
 extern "C" bool gesture_fired(PadGestureState* g) {
   if (!g || !g->gesture.enabled) return false;
   slots_init();

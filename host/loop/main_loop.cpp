@@ -154,9 +154,7 @@ void handle_events() {
         break;
       case SDL_EVENT_KEY_DOWN:
       case SDL_EVENT_KEY_UP:
-        if (d && d->quick_state_actions &&
-            ((int32_t)e.key.scancode == g_settings.action_key[0] || (int32_t)e.key.scancode == g_settings.action_key[1]))
-          break;
+        if (quick_state_key((int32_t)e.key.scancode)) break;
         if (g_ops.key_binding) g_ops.key_binding(&e);
         break;
       case SDL_EVENT_MOUSE_BUTTON_DOWN:
