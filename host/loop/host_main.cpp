@@ -53,13 +53,13 @@ bool nonempty(const char* s) { return s && s[0]; }
 // each of its steps that reads them (init, every buffer and present, each
 // re-apply), so a changed setting takes effect at the same step as ever.
 void gl_take_settings() {
-  gl_set_mode7_enabled(g_settings.mode7_enabled);
-  gl_set_mode7_scale(g_settings.mode7_scale);
-  gl_set_shader(g_settings.shader);
-  gl_set_linear_filtering(g_settings.linear_filtering);
-  gl_set_display_aspect(g_settings.display_aspect);
-  gl_set_ignore_aspect_ratio(g_settings.ignore_aspect_ratio);
-  gl_set_frame_delay_disabled(g_settings.disable_frame_delay);
+  gl_set_mode7_enabled(g_host_settings.mode7_enabled);
+  gl_set_mode7_scale(g_host_settings.mode7_scale);
+  gl_set_shader(g_host_settings.shader);
+  gl_set_linear_filtering(g_host_settings.linear_filtering);
+  gl_set_display_aspect(g_host_settings.display_aspect);
+  gl_set_ignore_aspect_ratio(g_host_settings.ignore_aspect_ratio);
+  gl_set_frame_delay_disabled(g_host_settings.disable_frame_delay);
 }
 
 bool gl_init_with_settings(SDL_Window* window) {
@@ -76,8 +76,8 @@ const GlCaptureSink kCaptureSink = {capture_frame_wanted, capture_size_get, capt
 
 void gl_acquire_with_divisor(int32_t width, int32_t height, uint32_t** pixels, int32_t* pitch) {
   gl_take_settings();
-  gl_set_width_divisor(g_picture.hmul);
-  gl_set_height_divisor(g_picture.vmul);
+  gl_set_width_divisor(g_picture_geometry.hmul);
+  gl_set_height_divisor(g_picture_geometry.vmul);
   gl_output_acquire_buffer(width, height, pixels, pitch);
 }
 
@@ -122,7 +122,7 @@ void report_capture_gl_unavailable() {
   if (g_host.options.config_path) snprintf(settings_file, sizeof settings_file, "%s", g_host.options.config_path);
   else if (getcwd(cwd, sizeof cwd)) snprintf(settings_file, sizeof settings_file, "%s/config.ini", cwd);
   char line[2 * HOST_PATH_MAX + 256];
-  capture_gl_unavailable_line(g_settings.renderer, settings_file, line, sizeof line);
+  capture_gl_unavailable_line(g_host_settings.renderer, settings_file, line, sizeof line);
   terminal_warn(stderr, "%s\n", line);
 }
 
@@ -134,7 +134,7 @@ void audio_log(const char* text) { host_log("%s", text); }
 // A volume key changed the level: the settings record is what shutdown
 // writes back to config.ini.
 void audio_settings_changed() {
-  g_settings.volume = volume_setting();
+  g_host_settings.volume = volume_setting();
   g_settings_changed = true;
 }
 
@@ -277,7 +277,7 @@ int shutdown_sequence(const GameDescriptor* d) {
            g_runtime.renderer_name ? g_runtime.renderer_name() : "span-ppu", seconds,
            seconds > 0 ? g_host.frame_counter / seconds : 0.0, cpu);
   // 6: autosave into the first slot.
-  if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(45);
+  if (g_host_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(45);
   // 7: settings changed during the run.
   if (g_settings_changed) host_config_save(g_host.config_path);
   // 8: the battery save (the only place it is written).
@@ -375,7 +375,7 @@ bool host_external_picture(const uint32_t** pixels, int32_t* width, int32_t* hei
 }
 
 void host_use_opengl_for_session(void) { config_session_output_set(HOST_OUTPUT_OPENGL, "opengl"); }
-const char* host_renderer_setting(void) { return g_settings.renderer; }
+const char* host_renderer_setting(void) { return g_host_settings.renderer; }
 
 int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** argv) {
   session_log_open("quillon", descriptor ? descriptor->env_prefix : nullptr);
@@ -470,7 +470,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   terminal_echo_begin();
   config_load(g_host.config_path);
   terminal_echo_end();
-  if (d->has_rewind) g_settings.rewind_present = true;
+  if (d->has_rewind) g_host_settings.rewind_present = true;
 
   // 10.
   terminal_echo_begin();
@@ -492,7 +492,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     ops.settings_changed = audio_settings_changed;
     audio_host_set_ops(&ops);
   }
-  volume_set_setting(g_settings.volume);
+  volume_set_setting(g_host_settings.volume);
   if (host_env("KEYMAP_DUMP")) config_keymap_dump();
 
   // 13.
@@ -510,26 +510,26 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
 
   // 14.
   host_log("config parsed: output=%d new_renderer=%d scale=%d fullscreen=%d audio=%d freq=%d samples=%d",
-           g_settings.output_method, g_settings.new_renderer ? 1 : 0, g_settings.window_scale,
-           g_settings.fullscreen, g_settings.enable_audio ? 1 : 0, g_settings.audio_freq,
-           g_settings.audio_samples);
+           g_host_settings.output_method, g_host_settings.new_renderer ? 1 : 0, g_host_settings.window_scale,
+           g_host_settings.fullscreen, g_host_settings.enable_audio ? 1 : 0, g_host_settings.audio_freq,
+           g_host_settings.audio_samples);
   {
     static PadGesture launcher_gesture;
     g_host.rewind_gesture.held = false;
     terminal_echo_begin();
-    load_pad_gesture(&g_host.rewind_gesture.gesture, g_settings.rewind_gesture, "Select+R3", "rewind",
+    load_pad_gesture(&g_host.rewind_gesture.gesture, g_host_settings.rewind_gesture, "Select+R3", "rewind",
                      "RewindGesture");
     if (d->ingame_launcher)
-      load_pad_gesture(&launcher_gesture, g_settings.launcher_gesture, "Select+L3", "launcher",
+      load_pad_gesture(&launcher_gesture, g_host_settings.launcher_gesture, "Select+L3", "launcher",
                        "LauncherGesture");
     terminal_echo_end();
   }
 
   // 15. Coverage capture: the command line's expose flag wins over the
   // config's, and its capture value over CoverageCapture.
-  if (opt.expose_coverage_mod) g_settings.expose_coverage_mod = true;
+  if (opt.expose_coverage_mod) g_host_settings.expose_coverage_mod = true;
   if (g_runtime.coverage_configure)
-    g_runtime.coverage_configure(g_settings.expose_coverage_mod ? 1 : 0, g_settings.coverage_capture,
+    g_runtime.coverage_configure(g_host_settings.expose_coverage_mod ? 1 : 0, g_host_settings.coverage_capture,
                                  opt.coverage_capture);
 
   // 16.
@@ -593,7 +593,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     const char* vd = getenv("SDL_VIDEODRIVER");
     const bool skip = never || (vd && strcmp(vd, "dummy") == 0) || opt.no_launcher || g_host.capture_mode ||
                       (nl && nl[0]) || (!opt.launcher && cli_image);
-    if (!skip && !opt.launcher && !cli_image && g_settings.skip_launcher) {
+    if (!skip && !opt.launcher && !cli_image && g_host_settings.skip_launcher) {
       char cached[HOST_PATH_MAX];
       if (rom_cfg_read(cached, sizeof cached) && cached[0]) {
         if (FILE* f = fopen(cached, "rb")) {
@@ -661,38 +661,38 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_host.paused = opt.paused != 0;
   for (PadSlot& slot : g_pad_slots) slot.instance_id = -1;
   if (g_runtime.renderer_flags)
-    g_runtime.renderer_flags((g_settings.new_renderer ? 1u : 0u) | (g_settings.no_sprite_limits ? 8u : 0u));
+    g_runtime.renderer_flags((g_host_settings.new_renderer ? 1u : 0u) | (g_host_settings.no_sprite_limits ? 8u : 0u));
 
   // 26.
   bool gl_fallback_allowed = false;
   g_host.window_flags = HOST_WINDOW_RESIZABLE;
   if (g_host.capture_mode) {
-    g_settings.fullscreen = 0;
+    g_host_settings.fullscreen = 0;
     g_host.window_flags = HOST_WINDOW_HIDDEN;
   } else {
-    if (g_settings.fullscreen == 1 || g_settings.fullscreen == 2) g_host.window_flags ^= HOST_WINDOW_FULLSCREEN;
+    if (g_host_settings.fullscreen == 1 || g_host_settings.fullscreen == 2) g_host.window_flags ^= HOST_WINDOW_FULLSCREEN;
     const char* hidden = host_env("WINDOW_HIDDEN");
     if (hidden && strtol(hidden, nullptr, 0) != 0) {
-      g_settings.fullscreen = 0;
+      g_host_settings.fullscreen = 0;
       g_host.window_flags = (g_host.window_flags & ~HOST_WINDOW_FULLSCREEN) | HOST_WINDOW_HIDDEN;
     }
     gl_fallback_allowed = true;
   }
 
   // 27.
-  g_settings.window_scale = settings_window_scale(&g_settings);
-  g_settings.audio_freq = settings_audio_freq(&g_settings);
-  g_settings.audio_channels = settings_audio_channels(&g_settings);
-  g_settings.audio_samples = settings_audio_samples(&g_settings);
+  g_host_settings.window_scale = settings_window_scale(&g_host_settings);
+  g_host_settings.audio_freq = settings_audio_freq(&g_host_settings);
+  g_host_settings.audio_channels = settings_audio_channels(&g_host_settings);
+  g_host_settings.audio_samples = settings_audio_samples(&g_host_settings);
 
   // 28. Capture settles its output method and video driver first: SDL reads
   // its own copy of the environment, so the driver also goes in as a hint.
   if (g_host.capture_mode) {
     renderer_select(renderer_requested_index());
-    if (const char* driver = capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL))
+    if (const char* driver = capture_video_driver(g_host_settings.output_method == HOST_OUTPUT_OPENGL))
       SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, driver,
                               strcmp(driver, "dummy") == 0 ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
-    if (g_settings.output_method != HOST_OUTPUT_OPENGL) g_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
+    if (g_host_settings.output_method != HOST_OUTPUT_OPENGL) g_host_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
   }
   SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   SDL_SetMainReady();
@@ -715,18 +715,18 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   keybinds_load(g_host.argv0);
 
   // 30.
-  if (g_settings.window_width && g_settings.window_height) {
-    g_host.window_width = g_settings.window_width;
-    g_host.window_height = g_settings.window_height;
+  if (g_host_settings.window_width && g_host_settings.window_height) {
+    g_host.window_width = g_host_settings.window_width;
+    g_host.window_height = g_host_settings.window_height;
   } else {
-    g_host.window_width = g_settings.window_scale * host_window_unit_width(id->picture_width);
-    g_host.window_height = g_settings.window_scale * host_window_unit_height();
+    g_host.window_width = g_host_settings.window_scale * host_window_unit_width(id->picture_width);
+    g_host.window_height = g_host_settings.window_scale * host_window_unit_height();
   }
   if (g_host.capture_mode) capture_size_get(&g_host.window_width, &g_host.window_height);
 
   // 31.
   if (!g_host.capture_mode) renderer_select(renderer_requested_index());
-  g_host.output_method = g_settings.output_method;
+  g_host.output_method = g_host_settings.output_method;
   if (g_host.output_method == HOST_OUTPUT_OPENGL) {
     // The presenter's install sets the core-profile 3.3 attributes.
     g_host.window_flags |= HOST_WINDOW_OPENGL;
@@ -817,7 +817,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!window && gl_fallback_allowed && g_host.output_method == HOST_OUTPUT_OPENGL) {
     g_host.window_flags &= ~HOST_WINDOW_OPENGL;
     g_host.output_method = HOST_OUTPUT_SDL;
-    g_settings.output_method = HOST_OUTPUT_SDL;
+    g_host_settings.output_method = HOST_OUTPUT_SDL;
     use_sdl_output();
     window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
                               (SDL_WindowFlags)g_host.window_flags);
@@ -851,7 +851,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
                               (SDL_WindowFlags)g_host.window_flags);
     g_host.output_method = HOST_OUTPUT_SDL;
-    g_settings.output_method = HOST_OUTPUT_SDL;
+    g_host_settings.output_method = HOST_OUTPUT_SDL;
     use_sdl_output();
     if (!window || !g_output_ops.init(window)) {
       host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
@@ -874,7 +874,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     g_host.audio_rate = CAPTURE_SAMPLE_RATE;
     if (g_runtime.audio_output_rate) g_runtime.audio_output_rate(CAPTURE_SAMPLE_RATE);
     host_log("capture mode: audio mixed per frame at %d Hz", CAPTURE_SAMPLE_RATE);
-  } else if (!g_settings.enable_audio) {
+  } else if (!g_host_settings.enable_audio) {
     host_log("audio disabled in config");
   } else {
     int count = 0;
@@ -888,7 +888,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     // Opens the stream (or ends the run with status 1), installs the
     // back-pressure hook, sets the output rate and the block buffer.
     // The device stays paused until the main loop's first pass resumes it.
-    g_host.audio_rate = audio_device_open_paused(g_settings.audio_freq, g_settings.audio_samples);
+    g_host.audio_rate = audio_device_open_paused(g_host_settings.audio_freq, g_host_settings.audio_samples);
     if (g_host.audio_rate <= 0) {
       terminal_echo_line("Failed to open audio device: %s", SDL_GetError());
       fflush(stdout);
@@ -904,16 +904,16 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   }
 
   // 41.
-  g_picture.width = id->picture_width;
-  g_picture.height = id->picture_height;
-  g_picture.hmul = 1;
-  g_picture.vmul = 1;
+  g_picture_geometry.width = id->picture_width;
+  g_picture_geometry.height = id->picture_height;
+  g_picture_geometry.hmul = 1;
+  g_picture_geometry.vmul = 1;
   make_dir("saves");
   if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
   // The virtual-pad self-test attaches its pad at the main loop's first step
   // and reassigns the pads then.
   gamepads_open_all();
-  if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(25);
+  if (g_host_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(25);
 
   // 42.
   if (opt.resume_state_path) {

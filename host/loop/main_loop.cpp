@@ -352,7 +352,7 @@ extern "C" int host_main_loop(void) {
       volume_demo_done = true;
       volume_step(-1);
       // The settings record is what shutdown writes back to config.ini.
-      g_settings.volume = volume_setting();
+      g_host_settings.volume = volume_setting();
     }
     stage_end(STAGE_EVENT_PUMP, events_mark);
     if (g_paused != prev_paused) {
@@ -386,7 +386,7 @@ extern "C" int host_main_loop(void) {
     const double t1 = wall_seconds();
     double now = wall_seconds();
     if (now - t1 > kStallSeconds) g_resync = true;
-    const bool pace = !g_turbo && !headless && !g_settings.disable_frame_delay;
+    const bool pace = !g_turbo && !headless && !g_host_settings.disable_frame_delay;
     // The display's rate first: whether pictures are decoupled from fields
     // may follow what the display can show.
     if (now >= next_rate_check) {
@@ -518,7 +518,7 @@ extern "C" int host_main_loop(void) {
       last_n = n;
     }
     const bool run_ahead = g_ops.run_ahead_active && g_ops.run_ahead_active();
-    const bool worker_path = (decoupled || (tv_mode() && !g_settings.disable_frame_delay)) && d &&
+    const bool worker_path = (decoupled || (tv_mode() && !g_host_settings.disable_frame_delay)) && d &&
                              d->use_guest_worker && d->use_guest_worker() && !g_turbo && !run_ahead &&
                              !guest_worker_unavailable();
     bool ran_ahead = false;
