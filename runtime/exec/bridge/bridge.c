@@ -48,31 +48,14 @@ void bridge_set_cost_capture(BridgeCostFn sample, BridgeUpkeepFn upkeep) {
  * QUILLON_IBRWATCH_FRAME not negative, only in that frame) report their
  * calls, returns and yields. */
 static int ibr_watched(uint32_t entry_pc) {
-  static int read;
-  static unsigned long lo = 1, hi = 0;
-  static long frame = -1;
-  if (!read) {
-    read = 1;
-    const char* v = getenv("QUILLON_IBRWATCH");
-    unsigned long a, b;
-    if (v && sscanf(v, "%lx-%lx", &a, &b) == 2) {
-      lo = a;
-      hi = b;
-    }
-    const char* f = getenv("QUILLON_IBRWATCH_FRAME");
-    if (f && *f) frame = strtol(f, NULL, 0);
-  }
+  const BridgeSwitches* sw = bridge_switches();
   entry_pc &= 0xFFFFFFu;
-  return entry_pc >= lo && entry_pc <= hi && (frame < 0 || frame == (long)runtime_frame_number());
+  return entry_pc >= sw->ibr_lo && entry_pc <= sw->ibr_hi &&
+         (sw->ibr_frame < 0 || sw->ibr_frame == (long)runtime_frame_number());
 }
 
 /* QUILLON_C2WATCH: a state line for each of the first 3000 instructions
  * interpreted at $C2:FC40-$C2:FF00. */
-static int c2_watch_on(void) {
-  static int v = -1;
-  if (v < 0) v = getenv("QUILLON_C2WATCH") != NULL;
-  return v;
-}
 static __attribute__((noinline)) void c2_watch(CpuState* cpu, const InterpCpu* ic, uint32_t pc24) {
   static int lines;
   if (pc24 < 0xC2FC40 || pc24 > 0xC2FF00 || lines >= 3000) return;
@@ -89,71 +72,6 @@ static __attribute__((noinline)) void c2_watch(CpuState* cpu, const InterpCpu* i
           "r4806=%02X r4807=%02X\n",
           (int)runtime_frame_number(), pc24, ic->mflag, ic->xflag, ic->e, ic->db, ic->s, ic->a, b[0], b[1], b[2], b[3],
           r[0], r[1], r[2], r[3]);
-}
-
-/* ---- knobs ---- */
-
-static int64_t step_cap_value(void) {
-  static int64_t cap;
-  if (!cap) {
-    const char* v = getenv("QUILLON_INTERP_STEP_CAP");
-    cap = 2000000;
-    if (v && *v) {
-      long long n = strtoll(v, NULL, 10);
-      cap = n < 1000 ? 1000 : n;
-    }
-  }
-  return cap;
-}
-
-static int nested_wait_on(void) {
-  static int v = -1;
-  if (v < 0) v = env_on_unless_zero("QUILLON_QUIESCENT_NESTED_WAIT");
-  return v;
-}
-
-static int pollgate_on(void) {
-  static int v = -1;
-  if (v < 0) v = !env_set_not_zero("QUILLON_NO_POLLGATE");
-  return v;
-}
-
-/* Diagnostic switches of the step loop, read once. */
-typedef struct StepDiag {
-  int any;
-  long pctrace;
-  int badpb, wlog_state, yield_diag, xce, dtrace, trace, yield_stack, c2;
-  uint32_t cyc_lo, cyc_hi;
-} StepDiag;
-
-static const StepDiag* step_diag(void) {
-  static StepDiag d;
-  static int read;
-  if (!read) {
-    read = 1;
-    const char* v = getenv("QUILLON_INTERP_PCTRACE");
-    d.pctrace = v ? strtol(v, NULL, 10) : 0;
-    if (d.pctrace < 0) d.pctrace = 0;
-    d.badpb = getenv("QUILLON_TRAP_BADPB") != NULL;
-    d.wlog_state = getenv("QUILLON_WLOG_STATE") != NULL;
-    d.yield_diag = getenv("QUILLON_YIELD_DIAG") != NULL;
-    d.xce = getenv("QUILLON_XCE_TRACE") != NULL;
-    d.dtrace = getenv("QUILLON_INTERP_DTRACE") != NULL;
-    d.trace = getenv("QUILLON_INTERP_TRACE") != NULL;
-    d.yield_stack = getenv("QUILLON_YIELD_STACK_DIAG") != NULL;
-    d.cyc_lo = 1;
-    d.cyc_hi = 0;
-    const char* cw = getenv("QUILLON_CYC_WATCH");
-    unsigned long lo, hi;
-    if (cw && sscanf(cw, "%lx-%lx", &lo, &hi) == 2) {
-      d.cyc_lo = (uint32_t)lo;
-      d.cyc_hi = (uint32_t)hi;
-    }
-    d.c2 = c2_watch_on();
-    d.any = d.pctrace || d.badpb || d.wlog_state || d.yield_diag || d.xce || d.dtrace || d.trace ||
-            d.yield_stack || d.cyc_lo <= d.cyc_hi || d.c2;
-  }
-  return &d;
 }
 
 /* ---- site names ---- */
@@ -507,7 +425,7 @@ static int32_t step_cap_exit(BridgeRun* r, InterpCpu* ic, RunLocal* L, uint8_t o
     }
     fprintf(stderr, "\n");
   }
-  if (getenv("QUILLON_INTERP_TRACE")) {
+  if (bridge_switches()->diag.trace) {
     interp_trace_print(r->entry_pc & 0xFFFFFFu, L->head_pc, L->head_op, L->head_count, (long)g_bridge.step_cap);
     interp_edges_print(64, stderr);
     interp_resume_print(32, stderr);
@@ -694,17 +612,7 @@ static __attribute__((noinline)) int idle_match(InterpCpu* ic, CpuState* cpu, Ru
 
 /* ---- fixed-address accelerators (banks $C0-$CC) ---- */
 
-static int vff_on(void) {
-  static int v = -1;
-  if (v < 0) v = !env_set_not_zero("QUILLON_NO_VBLANK_FF");
-  return v;
-}
 
-static int d9_on(void) {
-  static int v = -1;
-  if (v < 0) v = !env_set_not_zero("QUILLON_NO_D9FF");
-  return v;
-}
 
 static const uint32_t k_vff_pcs[] = {0xC0849E, 0xC084A1, 0xC084A3, 0xC084A6, 0xC20B51, 0xC20B57, 0xC20B82, 0xC20B87,
                                      0xC2DB39, 0xC2DB3E, 0xC618D1, 0xC618D6, 0xC8F40F, 0xC8F414, 0xC8F425, 0xC8F42A,
@@ -716,8 +624,7 @@ static __attribute__((noinline)) void vblank_fast_forward(InterpCpu* ic, CpuStat
   int listed = 0;
   for (size_t i = 0; i < sizeof k_vff_pcs / sizeof k_vff_pcs[0]; i++) listed |= k_vff_pcs[i] == pc24;
   if (!listed) return;
-  static int log = -1;
-  if (log < 0) log = getenv("QUILLON_VFF_LOG") != NULL;
+  const int log = bridge_switches()->vff_log;
   uint64_t m = cpu->master;
   int v = bridge_machine_line();
   if (log)
@@ -1123,7 +1030,8 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
   /* The beam may lag only in quiet runs (no diagnostics, no handler). */
   const int defer_beam = quiet;
   g_beam_quiet_until = 0;
-  const StepDiag* diag = step_diag();
+  const BridgeSwitches* sw = bridge_switches();
+  const StepDiag* diag = &sw->diag;
   const int diag_any = quiet ? 0 : diag->any;
   const int ibr = quiet ? 0 : ibr_watched(r->entry_pc);
   uint16_t ibr_sp = 0;
@@ -1160,7 +1068,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
   int prev_cli = 0;
   int first_done = 0;
   const uint64_t thresh = apu_flush_threshold();
-  const int nested_wait = nested_wait_on(), pollgate = pollgate_on();
+  const int nested_wait = sw->nested_wait, pollgate = sw->pollgate;
   if (!g_insn_lengths[0][0]) insn_lengths_fill();
 
   for (;;) {
@@ -1216,7 +1124,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
 
     if (scheduled && (ic.pb & 0xF0) == 0xC0) {
       beam_touch(cpu);
-      if (d9_on() && pc24 >= 0xC084B2 && pc24 <= 0xC084B4 && pc24 != 0xC084B3 && !ic.i && ic.mflag && !ic.e &&
+      if (sw->d9_poll && pc24 >= 0xC084B2 && pc24 <= 0xC084B4 && pc24 != 0xC084B3 && !ic.i && ic.mflag && !ic.e &&
           !ic.d && bridge_machine_present() && bridge_machine_virq_line() == 216) {
         int got = d9_accelerate(&ic, cpu);
         if (got == D9_IRQ) return exit_set(&ic, cpu, RESUME_D9_IRQ, pc_of(&ic));
@@ -1230,7 +1138,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
           continue;
         }
       }
-      if (vff_on() && !ic.i && !g_bridge.bridge_deadline && runtime_frame_number() >= 11 &&
+      if (sw->vblank_ff && !ic.i && !g_bridge.bridge_deadline && runtime_frame_number() >= 11 &&
           bridge_machine_present() && !bridge_machine_hirq_enabled()) {
         vblank_fast_forward(&ic, cpu, pc24);
         pc24 = pc_of(&ic);
@@ -1676,7 +1584,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
 }
 
 static int32_t bridge_loop_of(BridgeRun* r) {
-  if (!r->until_rti && !step_diag()->any && !ibr_watched(r->entry_pc)) {
+  if (!r->until_rti && !bridge_switches()->diag.any && !ibr_watched(r->entry_pc)) {
     if (r->mode == 0) return bridge_loop(r, LOOP_QUIET_PLAIN);
     if (r->mode == BRIDGE_MODE_SCHEDULED) return bridge_loop(r, LOOP_QUIET_SCHEDULED);
   }
@@ -1693,7 +1601,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
 /* ---- enter ---- */
 
 int32_t interp_bridge_enter(BridgeRun* r) {
-  if (!g_bridge.step_cap) g_bridge.step_cap = step_cap_value();
+  if (!g_bridge.step_cap) g_bridge.step_cap = bridge_switches()->step_cap;
   cpu_master_callback = bridge_master_hook;
   cpu_insn_callback = bridge_insn_hook;
   int32_t saved_in = g_bridge.in_bridge_run;
@@ -1773,11 +1681,7 @@ int32_t interp_tier_down_run(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16
   uint32_t site = site_kind == 0 ? pc16 : pc24;
   if (site_kind == 0) coverage(pc16, pc24, COVERAGE_INDIRECT_DISPATCH, -1);
   uint32_t first = pc24 & 0xFFFFFFu;
-  static int32_t wlog_target = -2;
-  if (wlog_target == -2) {
-    const char* v = getenv("QUILLON_WLOG_INTERP_TARGET");
-    wlog_target = v && *v ? (int32_t)(strtoul(v, NULL, 16) & 0xFFFFFFu) : -1;
-  }
+  const int32_t wlog_target = bridge_switches()->wlog_target;
   int scoped = wlog_target >= 0 && (uint32_t)wlog_target == (pc24 & 0xFFFFFFu);
   if (scoped) wlog_begin("interp:scoped_target");
   int32_t r = run_plain(cpu, pc24, entry_s, &first, NULL);
@@ -1898,41 +1802,22 @@ int32_t interp_bank_miss_run(CpuState* cpu, uint32_t site24, uint16_t entry_s, u
   return abandon_balanced(cpu, site24, entry_s, entry_kind);
 }
 
-static uint32_t cyc_watch_lo = 1, cyc_watch_hi;
-static int cyc_watch_read;
-
-static void cyc_watch_load(void) {
-  if (cyc_watch_read) return;
-  cyc_watch_read = 1;
-  const char* v = getenv("QUILLON_CYC_WATCH");
-  unsigned long lo, hi;
-  if (v && sscanf(v, "%lx-%lx", &lo, &hi) == 2) {
-    cyc_watch_lo = (uint32_t)lo;
-    cyc_watch_hi = (uint32_t)hi;
-  }
-}
-
 void insn_hook(CpuState* cpu, uint16_t pc16) {
   if (g_bridge.pc_hook) g_bridge.pc_hook((uint32_t)cpu->pb << 16 | pc16, cpu->flag_m, cpu->flag_x);
-  cyc_watch_load();
+  const StepDiag* diag = &bridge_switches()->diag;
   uint32_t pc = (uint32_t)cpu->pb << 16 | pc16;
-  if (pc >= cyc_watch_lo && pc <= cyc_watch_hi)
+  if (pc >= diag->cyc_lo && pc <= diag->cyc_hi)
     fprintf(stderr, "[acyc] f=%d pc=$%06X start=%llu\n", (int)runtime_frame_number(), pc,
             (unsigned long long)cpu->master);
 }
 
-static int deadline_diag(void) {
-  static int v = -1;
-  if (v < 0) v = getenv("QUILLON_DEADLINE_DIAG") != NULL;
-  return v;
-}
 
 int deadline_reached(CpuState* cpu) {
   if (!cpu) return 0;
   BridgeState* b = &g_bridge;
   if (b->bridge_deadline && cpu->master >= b->bridge_deadline && (b->sched_depth <= 0 || b->owner_depth <= 0)) {
     static int told;
-    if (deadline_diag() && told < 8) {
+    if (bridge_switches()->deadline_diag && told < 8) {
       told++;
       fprintf(stderr,
               "[deadline_diag] past deadline but suppressed: sched_depth=%d bounce_owner_depth=%d master=%llu "
@@ -1961,7 +1846,7 @@ int deadline_reached(CpuState* cpu) {
   if (!fire) return 0;
   b->deadline_fired = 1;
   static int told;
-  if (deadline_diag() && told < 4) {
+  if (bridge_switches()->deadline_diag && told < 4) {
     told++;
     fprintf(stderr,
             "[deadline_diag] FIRED master=%llu deadline=%llu sched=%d bounce=%d S=%04X X=%04X Y=%04X DB=%02X D=%04X "
@@ -1975,8 +1860,7 @@ int deadline_reached(CpuState* cpu) {
 uint64_t exec_quiet_horizon(void) {
   const BridgeState* b = &g_bridge;
   if (b->pc_hook) return 0;
-  cyc_watch_load();
-  if (cyc_watch_lo <= cyc_watch_hi) return 0;
+  if (bridge_switches()->diag.cyc_lo <= bridge_switches()->diag.cyc_hi) return 0;
   /* Only the bridge's own callbacks are known, and they do nothing outside
    * a bridge run and without an interrupt-time source. */
   if (cpu_insn_callback && cpu_insn_callback != bridge_insn_hook) return 0;
@@ -1988,22 +1872,12 @@ uint64_t exec_quiet_horizon(void) {
   }
   /* Outside an owned scheduled run nothing fires; the diagnostic tells of
    * a passed deadline. */
-  if (b->bridge_deadline && deadline_diag()) return b->bridge_deadline;
+  if (b->bridge_deadline && bridge_switches()->deadline_diag) return b->bridge_deadline;
   return UINT64_MAX;
 }
 
 int32_t recomp_yield(CpuState* cpu, uint32_t pc) {
-  static int trap_read;
-  static unsigned long trap_lo = 1, trap_hi;
-  if (!trap_read) {
-    trap_read = 1;
-    const char* v = getenv("QUILLON_TRAP_YIELD");
-    unsigned long lo, hi;
-    if (v && sscanf(v, "%lx-%lx", &lo, &hi) == 2) {
-      trap_lo = lo;
-      trap_hi = hi;
-    }
-  }
+  const unsigned long trap_lo = bridge_switches()->trap_yield_lo, trap_hi = bridge_switches()->trap_yield_hi;
   uint32_t p = pc & 0xFFFFFFu;
   if (p >= trap_lo && p <= trap_hi) {
     fprintf(stderr, "[trap-yield] f%d resume=$%06X S=$%04X func=%s deadline=%d depth=%d\n",

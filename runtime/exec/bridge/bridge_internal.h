@@ -240,6 +240,29 @@ static inline void edge_note(uint32_t from, uint32_t to, int kind, uint8_t opcod
 int env_on_unless_zero(const char* name);   /* on unless it begins with "0" */
 int env_set_not_zero(const char* name);     /* set to anything but "" or "0" */
 
+/* The bridge loop's environment switches, read together at its first use. */
+typedef struct StepDiag {
+  int any;
+  long pctrace;                                                    /* QUILLON_INTERP_PCTRACE */
+  int badpb, wlog_state, yield_diag, xce, dtrace, trace, yield_stack, c2;
+  uint32_t cyc_lo, cyc_hi; /* QUILLON_CYC_WATCH; lo > hi: none */
+} StepDiag;
+
+typedef struct BridgeSwitches {
+  StepDiag diag;
+  int64_t step_cap;              /* QUILLON_INTERP_STEP_CAP, at least 1000 */
+  int nested_wait;               /* unless QUILLON_QUIESCENT_NESTED_WAIT=0 */
+  int pollgate;                  /* unless QUILLON_NO_POLLGATE */
+  int vblank_ff, d9_poll;        /* unless QUILLON_NO_VBLANK_FF, QUILLON_NO_D9FF */
+  int vff_log;                   /* QUILLON_VFF_LOG */
+  int deadline_diag;             /* QUILLON_DEADLINE_DIAG */
+  unsigned long ibr_lo, ibr_hi;  /* QUILLON_IBRWATCH; lo > hi: none */
+  long ibr_frame;                /* QUILLON_IBRWATCH_FRAME; -1 every frame */
+  int32_t wlog_target;           /* QUILLON_WLOG_INTERP_TARGET; -1 none */
+  unsigned long trap_yield_lo, trap_yield_hi; /* QUILLON_TRAP_YIELD */
+} BridgeSwitches;
+const BridgeSwitches* bridge_switches(void);
+
 #ifdef __cplusplus
 }
 #endif
