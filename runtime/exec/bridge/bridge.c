@@ -610,134 +610,6 @@ static __attribute__((noinline)) int idle_match(InterpCpu* ic, CpuState* cpu, Ru
   return MATCH_NONE;
 }
 
-/* ---- fixed-address accelerators (banks $C0-$CC) ---- */
-
-
-
-static const uint32_t k_vff_pcs[] = {0xC0849E, 0xC084A1, 0xC084A3, 0xC084A6, 0xC20B51, 0xC20B57, 0xC20B82, 0xC20B87,
-                                     0xC2DB39, 0xC2DB3E, 0xC618D1, 0xC618D6, 0xC8F40F, 0xC8F414, 0xC8F425, 0xC8F42A,
-                                     0xCA6D13, 0xCA6D18, 0xCC0538, 0xCC053D, 0xCC054E, 0xCC0553};
-
-/* Moves the clocks over a wait on the vertical blank flag when the beam
- * says how long it will last; the instruction then runs normally. */
-static __attribute__((noinline)) void vblank_fast_forward(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
-  int listed = 0;
-  for (size_t i = 0; i < sizeof k_vff_pcs / sizeof k_vff_pcs[0]; i++) listed |= k_vff_pcs[i] == pc24;
-  if (!listed) return;
-  const int log = bridge_switches()->vff_log;
-  uint64_t m = cpu->master;
-  int v = bridge_machine_line();
-  if (log)
-    fprintf(stderr, "[VFF] entry f=%d pc=%06X m=%llu intra=%llu v=%u h=%u beamML=%llu apu_pend=%llu\n",
-            (int)runtime_frame_number(), pc24, (unsigned long long)m, (unsigned long long)(m % 357368u), v,
-            bridge_machine_dot(), (unsigned long long)bridge_machine_beam_clock(),
-            (unsigned long long)g_bridge_bus.apu_pending);
-  uint32_t bank = pc24 & 0xFF0000u;
-  uint8_t b[5];
-  for (int i = 0; i < 5; i++) b[i] = interp_bus_peek(cpu, bank | (uint16_t)(pc24 + i));
-  uint64_t w;
-  uint8_t branch;
-  if (b[0] == 0xAD && b[1] == 0x12 && b[2] == 0x42) {
-    w = 42;
-    branch = b[3];
-  } else if (b[0] == 0xAF && b[1] == 0x12 && b[2] == 0x42) {
-    w = 48;
-    branch = b[4];
-  } else {
-    return;
-  }
-  if (branch != 0x10 && branch != 0x30) return;
-  bridge_overclock_compress();
-  uint64_t r = m % 357368u, target = 0;
-  int vt = bridge_machine_virq_line();
-  if (branch == 0x10 && v >= 1 && v <= 224) {
-    if (vt > v && vt < 225) {
-      uint64_t line_start = (uint64_t)vt * 1364u;
-      if (r < line_start) {
-        uint64_t q = (line_start - r - 1) / w;
-        if (q > 0) target = m + w * q;
-      }
-    } else if (306900u >= r + w) {
-      target = m + w * ((306900u - r + w - 1) / w);
-    }
-  } else if (branch == 0x30 && v >= 225 && v <= 261 && !(vt >= v && vt <= 261)) {
-    if (357368u - r >= w) target = m + w * ((357368u - r) / w);
-  }
-  (void)ic;
-  if (target <= m) return;
-  if (log)
-    fprintf(stderr, "[VFF] fire f=%d pc=%06X m=%llu v=%u h=%u d=%llu target=%llu skip=%llu\n",
-            (int)runtime_frame_number(), pc24, (unsigned long long)m, v, bridge_machine_dot(),
-            (unsigned long long)g_bridge.bridge_deadline, (unsigned long long)target,
-            (unsigned long long)(target - m));
-  uint64_t owed = g_bridge_bus.apu_pending + (target - m);
-  for (int i = 0; i < 64 && owed; i++) {
-    uint64_t chunk = owed < 188220u ? owed : 188220u;
-    g_bridge_bus.apu_pending = chunk;
-    apu_catch_up(cpu);
-    owed -= chunk;
-  }
-  g_bridge_bus.apu_pending = owed;
-  cpu->master = target;
-  bridge_machine_run_to_plain(target);
-  bridge_overclock_rebase();
-}
-
-enum { D9_LEFT, D9_IRQ, D9_DEADLINE };
-
-/* The poll of $C0:84B2 (LDA $D9 / BEQ -4) run without the interpreter. */
-static __attribute__((noinline)) int d9_accelerate(InterpCpu* ic, CpuState* cpu) {
-  static int checked;
-  static int ok;
-  if (!checked) {
-    checked = 1;
-    ok = interp_bus_peek(cpu, 0xC084B2) == 0xA5 && interp_bus_peek(cpu, 0xC084B3) == 0xD9 &&
-         interp_bus_peek(cpu, 0xC084B4) == 0xF0 && interp_bus_peek(cpu, 0xC084B5) == 0xFC;
-  }
-  if (!ok) return -1;
-  for (;;) {
-    if (bridge_machine_irq_line()) return D9_IRQ;
-    if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline) return D9_DEADLINE;
-    if (ic->pc == 0x84B4) {
-      if (ic->z) {
-        cpu->cycles += 3;
-        cpu->master += 18;
-        ic->pc = 0x84B2;
-      } else {
-        cpu->cycles += 2;
-        cpu->master += 12;
-        ic->pc = 0x84B6;
-      }
-      bridge_machine_catch_up(cpu);
-      cpu->insn_master = cpu->master;
-      if (ic->pc == 0x84B6) return D9_LEFT;
-      continue;
-    }
-    cpu->cycles += 3;
-    cpu->master += 18;
-    uint8_t v = g_ram[0x00D9];
-    ic->a = (uint16_t)((ic->a & 0xFF00) | v);
-    ic->z = v == 0;
-    ic->n = v >> 7;
-    bridge_machine_catch_up(cpu);
-    cpu->insn_master = cpu->master;
-    if (bridge_machine_irq_line() || (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline)) {
-      ic->pc = 0x84B4;
-      return bridge_machine_irq_line() ? D9_IRQ : D9_DEADLINE;
-    }
-    if (!ic->z) {
-      /* The BEQ falls through to the instruction after its two bytes. */
-      cpu->cycles += 2;
-      cpu->master += 12;
-      ic->pc = 0x84B6;
-      return D9_LEFT;
-    }
-    cpu->cycles += 3;
-    cpu->master += 18;
-    ic->pc = 0x84B2;
-  }
-}
-
 /* ---- the loop ---- */
 
 /* A native call from the loop: a JSR/JSL target's body, or a resume body
@@ -1122,10 +994,11 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
         return exit_arm(&ic, cpu, pc24, 1, RESUME_DEADLINE);
     }
 
-    if (scheduled && (ic.pb & 0xF0) == 0xC0) {
+    if (scheduled && g_wait_loops_declared && ic.pb >= g_wait_loops.first_bank && ic.pb <= g_wait_loops.last_bank) {
       beam_touch(cpu);
-      if (sw->d9_poll && pc24 >= 0xC084B2 && pc24 <= 0xC084B4 && pc24 != 0xC084B3 && !ic.i && ic.mflag && !ic.e &&
-          !ic.d && bridge_machine_present() && bridge_machine_virq_line() == 216) {
+      const uint32_t poll = g_wait_loops.dp_poll_pc;
+      if (sw->d9_poll && poll && (pc24 == poll || pc24 == poll + 2) && !ic.i && ic.mflag && !ic.e && !ic.d &&
+          bridge_machine_present() && bridge_machine_virq_line() == g_wait_loops.dp_poll_virq_line) {
         int got = d9_accelerate(&ic, cpu);
         if (got == D9_IRQ) return exit_set(&ic, cpu, RESUME_D9_IRQ, pc_of(&ic));
         if (got == D9_DEADLINE) return exit_set(&ic, cpu, RESUME_D9_DEADLINE, pc_of(&ic));
@@ -1138,7 +1011,8 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
           continue;
         }
       }
-      if (sw->vblank_ff && !ic.i && !g_bridge.bridge_deadline && runtime_frame_number() >= 11 &&
+      if (sw->vblank_ff && g_wait_loops.vblank_wait_count && !ic.i && !g_bridge.bridge_deadline &&
+          runtime_frame_number() >= g_wait_loops.first_vblank_frame &&
           bridge_machine_present() && !bridge_machine_hirq_enabled()) {
         vblank_fast_forward(&ic, cpu, pc24);
         pc24 = pc_of(&ic);

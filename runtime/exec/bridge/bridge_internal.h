@@ -240,6 +240,17 @@ static inline void edge_note(uint32_t from, uint32_t to, int kind, uint8_t opcod
 int env_on_unless_zero(const char* name);   /* on unless it begins with "0" */
 int env_set_not_zero(const char* name);     /* set to anything but "" or "0" */
 
+/* The declared wait loops (bridge_wait_loops.c) and their runners: the
+ * vertical blank wait moves the clocks and leaves the instruction to run;
+ * the direct-page poll answers how it ended (-1: the bytes are not the
+ * poll's). */
+extern BridgeWaitLoops g_wait_loops;
+extern int g_wait_loops_declared;
+struct InterpCpu;
+void vblank_fast_forward(struct InterpCpu* ic, CpuState* cpu, uint32_t pc24);
+enum { D9_LEFT, D9_IRQ, D9_DEADLINE };
+int d9_accelerate(struct InterpCpu* ic, CpuState* cpu);
+
 /* The bridge loop's environment switches, read together at its first use. */
 typedef struct StepDiag {
   int any;
