@@ -4,6 +4,7 @@
 add_library(quillon_bridge STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bridge.c
   ${CMAKE_CURRENT_LIST_DIR}/bridge_bus.c
+  ${CMAKE_CURRENT_LIST_DIR}/bridge_entries.c
   ${CMAKE_CURRENT_LIST_DIR}/bridge_exec.c
   ${CMAKE_CURRENT_LIST_DIR}/bridge_hooks.c
   ${CMAKE_CURRENT_LIST_DIR}/bridge_records.c

@@ -240,6 +240,17 @@ static inline void edge_note(uint32_t from, uint32_t to, int kind, uint8_t opcod
 int env_on_unless_zero(const char* name);   /* on unless it begins with "0" */
 int env_set_not_zero(const char* name);     /* set to anything but "" or "0" */
 
+/* The coverage sink's report of one site (bridge_set_coverage_fn). */
+extern BridgeCoverageFn g_bridge_coverage;
+static inline void bridge_coverage_note(uint32_t site, uint32_t target, int kind, int outcome) {
+  if (g_bridge_coverage) g_bridge_coverage(site & 0xFFFFFFu, target & 0xFFFFFFu, kind, outcome);
+}
+
+/* A stack pointer above the armed run's entry (a return past it). */
+static inline int s_above_run_entry(uint16_t s) {
+  return g_bridge.exit_armed && !g_bridge.run_scheduled && (int16_t)(uint16_t)(s - g_bridge.run_entry_s) > 0;
+}
+
 /* The declared wait loops (bridge_wait_loops.c) and their runners: the
  * vertical blank wait moves the clocks and leaves the instruction to run;
  * the direct-page poll answers how it ended (-1: the bytes are not the
