@@ -395,11 +395,17 @@ int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** arg
   return g_runtime.replay_exit_code(quillon_desktop_main(descriptor, argc, argv));
 }
 
-int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
-  // 1.
+}  // extern "C"
+
+// Start-up, step by step: each answers -1 to go on, else the exit status.
+namespace {
+
+// The descriptor checked and installed, crash handlers and buffered output,
+// the identity line.
+int install_descriptor(const GameDescriptor* d, int argc, char** argv) {
   if (host_descriptor_check(d) != 0) return 2;
 
-  // 2. What the descriptor gives the host is derived once; a replay
+  // What the descriptor gives the host is derived once; a replay
   // descriptor adds the per-frame replay hooks.
   host_descriptor_install(d);
   if (d->replay_descriptor && g_runtime.replay_begin) {
@@ -414,21 +420,22 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   host_message_box_set(g_runtime.message_box ? g_runtime.message_box : message_box_sdl);
   g_host.exit_reason = "loop ended";
 
-  // 3.
   host_install_crash_handlers();
   static char out_buf[4096], err_buf[4096];
   setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
   setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
   host_report_identity(d->display_name, id->version);  // logs "host_report: ..."
 
-  // 4.
   g_host.argv0 = argc > 0 && argv ? argv[0] : nullptr;
+  return -1;
+}
 
-  // 5. Start-up's refusals and warnings also reach the terminal the session
+int read_command_line(int* argc, char*** argv) {
+  // Start-up's refusals and warnings also reach the terminal the session
   // log took stderr from (the usage that --help asks for goes to stdout).
   {
     terminal_echo_begin();
-    int status = host_command_line_step(&argc, &argv, &g_host.options);
+    int status = host_command_line_step(argc, argv, &g_host.options);
     terminal_echo_end();
     if (status >= 0) {
       fflush(stdout);
@@ -436,9 +443,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       return status;
     }
   }
-  const HostOptions& opt = g_host.options;
+  return -1;
+}
 
-  // 6.
+// A capture asked for on the command line starts before anything else.
+int start_capture(void) {
+  const HostOptions& opt = g_host.options;
   {
     CaptureOptions co;
     capture_options_from_host(&opt, &co);
@@ -451,11 +461,15 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       return 3;
     }
   }
+  return -1;
+}
 
-  // 7.
+// The settings folder, the title's switches, config.ini and the save folder,
+// the audio path's hooks, migrations, gestures and coverage.
+void load_settings(const GameDescriptor* d) {
+  const HostOptions& opt = g_host.options;
   host_prepare_settings_dir(opt.config_path, g_host.argv0);
 
-  // 8.
   enable_save_menu_pad(d->save_menu_pad != 0);
   use_function_key_layout(d->function_key_layout != 0);
   enable_launcher_shortcut(d->ingame_launcher != 0);
@@ -463,7 +477,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   set_player_count(d->player_count);
   set_default_config_text(d->default_config_text);
 
-  // 9.
   g_host.config_path = opt.config_path ? opt.config_path : "config.ini";
   config_ini_path_set(opt.config_path);
   // Reading the settings prints nothing but their problems.
@@ -472,19 +485,17 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   terminal_echo_end();
   if (d->has_rewind) g_host_settings.rewind_present = true;
 
-  // 10.
   terminal_echo_begin();
   save_folder_step(d);
   terminal_echo_end();
 
-  // 11.
   if (d->on_start) d->on_start();
   if (d->field_rate_override) {
     const double r = d->field_rate_override();
     if (r > 0) host_field_rate_set(r);
   }
 
-  // 12. The audio path logs through the host log and marks a volume change
+  // The audio path logs through the host log and marks a volume change
   // as a setting to keep.
   {
     AudioHostOps ops = *audio_host_ops();
@@ -495,7 +506,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   volume_set_setting(g_host_settings.volume);
   if (host_env("KEYMAP_DUMP")) config_keymap_dump();
 
-  // 13.
   if (config_volume_keys_migrated()) {
     host_log("config: VolumeUp/VolumeDown moved from Shift+= / Shift+- to Keypad + / Keypad - "
              "(rewriting config.ini)");
@@ -508,7 +518,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     host_config_save(g_host.config_path);
   }
 
-  // 14.
   host_log("config parsed: output=%d new_renderer=%d scale=%d fullscreen=%d audio=%d freq=%d samples=%d",
            g_host_settings.output_method, g_host_settings.new_renderer ? 1 : 0, g_host_settings.window_scale,
            g_host_settings.fullscreen, g_host_settings.enable_audio ? 1 : 0, g_host_settings.audio_freq,
@@ -525,18 +534,20 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     terminal_echo_end();
   }
 
-  // 15. Coverage capture: the command line's expose flag wins over the
+  // Coverage capture: the command line's expose flag wins over the
   // config's, and its capture value over CoverageCapture.
   if (opt.expose_coverage_mod) g_host_settings.expose_coverage_mod = true;
   if (g_runtime.coverage_configure)
     g_runtime.coverage_configure(g_host_settings.expose_coverage_mod ? 1 : 0, g_host_settings.coverage_capture,
                                  opt.coverage_capture);
+}
 
-  // 16.
+// The known images and the mod runtime, with the features the title needs.
+void start_mods(const GameDescriptor* d) {
+  const HostOptions& opt = g_host.options;
   g_host.known_images = known_images_build(d, &g_host.known_image_count);
   if (g_runtime.mods_set_known_roms) g_runtime.mods_set_known_roms(g_host.known_images, g_host.known_image_count);
 
-  // 17.
   g_host.mods_available = false;
   const char* mods_error = "the mod runtime is not part of this build";
   if (nonempty(d->game_id)) {
@@ -556,7 +567,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     }
   }
 
-  // 18.
   if (d->required_features) {
     if (!g_host.mods_available) {
       char text[512];
@@ -572,20 +582,22 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
           "Required mod files are missing. Extract the complete download into a new folder and try again. Keep your "
           "existing saves and settings.");
   }
+}
 
-  // 19.
+// The game image: the command line's, the launcher's or the picker's.
+int resolve_image(const GameDescriptor* d) {
+  const HostOptions& opt = g_host.options;
   if (d->before_image_resolve) d->before_image_resolve();
   g_host.expected_parsed =
       parse_expected_digests(d->expected_sha256, d->expected_crc32, g_host.expected_sha256, &g_host.expected_crc32);
 
-  // 20.
   const char* cli_image = nonempty(opt.image_path) ? opt.image_path : nullptr;
   static char default_image[HOST_PATH_MAX];
   default_image[0] = 0;
   if (!cli_image && nonempty(d->expected_file_name))
     find_default_image(d->expected_file_name, default_image, sizeof default_image);
 
-  // 21. Launcher decision.
+  // Launcher decision.
   bool resolved = false;
   {
     const bool never = opt.input_script_path || opt.script_path || opt.framedump_dir || opt.paused;
@@ -616,7 +628,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     }
   }
 
-  // 22.
   if (!resolved) {
     const char* image = cli_image ? cli_image : default_image[0] ? default_image : "";
     char* args[2] = {(char*)argv0_or_default(), (char*)image};
@@ -640,8 +651,11 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       return 1;
     }
   }
+  return -1;
+}
 
-  // 23. The commit hands the MSU-1 pack over through the environment, so it
+int commit_mods(void) {
+  // The commit hands the MSU-1 pack over through the environment, so it
   // runs here, before SDL video and any thread of the game start.
   host_log("rom resolved: %s", g_host.rom_path);
   if (g_host.mods_available && g_runtime.mods_commit && !g_runtime.mods_commit(g_host.rom_path)) {
@@ -651,20 +665,22 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     return 1;
   }
 
-  // 24.
   if (const char* port = getenv("QUILLON_DEBUG_PORT")) {
     if (port[0] && !parse_debug_port(port))
       terminal_warn(stderr, "[main] Ignoring invalid QUILLON_DEBUG_PORT='%s'\n", port);
   }
+  return -1;
+}
 
-  // 25.
+// The window flags and audio settings settled, then SDL started.
+int start_sdl(bool* gl_fallback_allowed) {
+  const HostOptions& opt = g_host.options;
   g_host.paused = opt.paused != 0;
   for (PadSlot& slot : g_pad_slots) slot.instance_id = -1;
   if (g_runtime.renderer_flags)
     g_runtime.renderer_flags((g_host_settings.new_renderer ? 1u : 0u) | (g_host_settings.no_sprite_limits ? 8u : 0u));
 
-  // 26.
-  bool gl_fallback_allowed = false;
+  *gl_fallback_allowed = false;
   g_host.window_flags = HOST_WINDOW_RESIZABLE;
   if (g_host.capture_mode) {
     g_host_settings.fullscreen = 0;
@@ -676,16 +692,15 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       g_host_settings.fullscreen = 0;
       g_host.window_flags = (g_host.window_flags & ~HOST_WINDOW_FULLSCREEN) | HOST_WINDOW_HIDDEN;
     }
-    gl_fallback_allowed = true;
+    *gl_fallback_allowed = true;
   }
 
-  // 27.
   g_host_settings.window_scale = settings_window_scale(&g_host_settings);
   g_host_settings.audio_freq = settings_audio_freq(&g_host_settings);
   g_host_settings.audio_channels = settings_audio_channels(&g_host_settings);
   g_host_settings.audio_samples = settings_audio_samples(&g_host_settings);
 
-  // 28. Capture settles its output method and video driver first: SDL reads
+  // Capture settles its output method and video driver first: SDL reads
   // its own copy of the environment, so the driver also goes in as a hint.
   if (g_host.capture_mode) {
     renderer_select(renderer_requested_index());
@@ -710,11 +725,14 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     host_log("SDL init ok: video=%s audio=%s", v ? v : "(none)", a ? a : "(none)");
     post_mortem_set_sdl(SDL_VERSION, (uint32_t)SDL_GetVersion(), v, a);
   }
+  return -1;
+}
 
-  // 29.
+// Key bindings, the window size and the output method.
+void plan_window(void) {
+  const HostIdentity* id = host_identity();
   keybinds_load(g_host.argv0);
 
-  // 30.
   if (g_host_settings.window_width && g_host_settings.window_height) {
     g_host.window_width = g_host_settings.window_width;
     g_host.window_height = g_host_settings.window_height;
@@ -724,7 +742,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   }
   if (g_host.capture_mode) capture_size_get(&g_host.window_width, &g_host.window_height);
 
-  // 31.
   if (!g_host.capture_mode) renderer_select(renderer_requested_index());
   g_host.output_method = g_host_settings.output_method;
   if (g_host.output_method == HOST_OUTPUT_OPENGL) {
@@ -735,8 +752,11 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   } else {
     use_sdl_output();
   }
+}
 
-  // 32. An image the cartridge loader would refuse (empty, too small) is
+// The image read, prepared and loaded into the machine.
+int load_image(const GameDescriptor* d) {
+  // An image the cartridge loader would refuse (empty, too small) is
   // refused here; like a path that cannot be read it is the user's error,
   // which names the path and the reason and leaves no crash report.
   {
@@ -746,7 +766,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     host_log("rom loaded: %llu bytes", (unsigned long long)g_host.rom_size);
   }
 
-  // 33.
   if (d->prepare_content) {
     if (run_content_preparation(d->prepare_content_title, g_host.rom_path, d->prepare_content,
                                 d->prepare_content_start_hidden != 0) == 0) {
@@ -756,7 +775,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     }
   }
 
-  // 34.
   if (d->on_image_loaded) d->on_image_loaded(g_host.rom_bytes, (uint32_t)g_host.rom_size);
   if (d->transform_image) {
     uint8_t* bytes = g_host.rom_bytes;
@@ -771,7 +789,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     g_host.rom_size = size;
   }
 
-  // 35.
   {
     const GameOps* ops = d->game_ops_getter ? d->game_ops_getter() : d->game_info;
     if (g_runtime.attach_ops) g_runtime.attach_ops(ops);
@@ -801,7 +818,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);
 
-  // 36.
   if (g_host.mods_available && g_runtime.mods_activate) g_runtime.mods_activate();
   if (d->coverage_bundle_wanted && d->coverage_bundle_wanted()) {
     const bool opened = g_runtime.coverage_bundle_begin && g_runtime.coverage_bundle_begin(d->game_info);
@@ -810,8 +826,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (d->after_init) d->after_init();
   frame_blend_apply();
   if (g_runtime.time_travel_start) g_runtime.time_travel_start(d);
+  return -1;
+}
 
-  // 37.
+// The window and its renderer (native SDL when desktop GL fails).
+int open_window(const GameDescriptor* d, bool gl_fallback_allowed) {
+  const HostIdentity* id = host_identity();
   SDL_Window* window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
                                         (SDL_WindowFlags)g_host.window_flags);
   if (!window && gl_fallback_allowed && g_host.output_method == HOST_OUTPUT_OPENGL) {
@@ -830,7 +850,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     return 1;
   }
 
-  // 38.
   g_host.window = window;
   if (d->on_window_created) d->on_window_created(window);
   SDL_SetWindowHitTest(window, hit_test, nullptr);
@@ -864,11 +883,14 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     SDL_SetWindowHitTest(window, hit_test, nullptr);
   }
   host_log("renderer initialized: %s", method_name(g_host.output_method));
+  return -1;
+}
 
-  // 39. The global lock is a process-wide recursive mutex that exists from
+int open_audio(void) {
+  // The global lock is a process-wide recursive mutex that exists from
   // the start; no SPC player factory is offered by this build's titles.
 
-  // 40. Audio.
+  // Audio.
   if (g_host.capture_mode) {
     g_host.audio_mode = HOST_AUDIO_RUNNING;
     g_host.audio_rate = CAPTURE_SAMPLE_RATE;
@@ -902,8 +924,13 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     g_host.frames_per_block = audio_frames_per_block();
     if (g_runtime.audio_output_rate) g_runtime.audio_output_rate(g_host.audio_rate);
   }
+  return -1;
+}
 
-  // 41.
+// The picture size, battery save, pads, autosave and the states to load.
+int restore_saves(const GameDescriptor* d) {
+  const HostOptions& opt = g_host.options;
+  const HostIdentity* id = host_identity();
   g_picture_geometry.width = id->picture_width;
   g_picture_geometry.height = id->picture_height;
   g_picture_geometry.hmul = 1;
@@ -915,7 +942,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   gamepads_open_all();
   if (g_host_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(25);
 
-  // 42.
   if (opt.resume_state_path) {
     const bool ok = g_runtime.load_state && g_runtime.load_state(opt.resume_state_path);
     if (ok) timeline_changed();
@@ -935,8 +961,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       return 3;
     }
   }
+  return -1;
+}
 
-  // 43.
+// Scripts, frame dumps and the run's counters and traces.
+int prepare_run(void) {
+  const HostOptions& opt = g_host.options;
   if (const char* lua = host_env("LUA_PORT")) {
     if (lua[0]) {
       terminal_warn(stderr, "[lua] This build does not include local scripting control\n");
@@ -945,7 +975,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     }
   }
 
-  // 44. The input script is parsed once, before the loop; the frame dump
+  // The input script is parsed once, before the loop; the frame dump
   // hooks into the machine's per-frame work-RAM hook.
   if (opt.script_path) {
     script_load(opt.script_path);
@@ -959,7 +989,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   }
   if (g_runtime.frame_paced_crediting) g_runtime.frame_paced_crediting(true);
 
-  // 45.
   g_host.frame_counter = 0;
   g_host.stop_frame = parse_u32_env("RUN_FRAMES", 0);
   if (opt.exit_at_frame > 0) g_host.stop_frame = (uint32_t)opt.exit_at_frame;
@@ -971,14 +1000,37 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (g_host.profile_start_frame == 0) g_host.profile_start_frame = 1;
   g_host.start_time = host_now_seconds();
   g_host.start_cpu_time = host_thread_cpu_seconds();
+  return -1;
+}
 
-  // 46-47. The pacer, rewind and the HUD belong to the main loop.
+}  // namespace
+
+extern "C" {
+
+int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
+  int status;
+  if ((status = install_descriptor(d, argc, argv)) >= 0) return status;
+  if ((status = read_command_line(&argc, &argv)) >= 0) return status;
+  if ((status = start_capture()) >= 0) return status;
+  load_settings(d);
+  start_mods(d);
+  if ((status = resolve_image(d)) >= 0) return status;
+  if ((status = commit_mods()) >= 0) return status;
+  bool gl_fallback_allowed = false;
+  if ((status = start_sdl(&gl_fallback_allowed)) >= 0) return status;
+  plan_window();
+  if ((status = load_image(d)) >= 0) return status;
+  if ((status = open_window(d, gl_fallback_allowed)) >= 0) return status;
+  if ((status = open_audio()) >= 0) return status;
+  if ((status = restore_saves(d)) >= 0) return status;
+  if ((status = prepare_run()) >= 0) return status;
+  // The pacer, rewind and the HUD belong to the main loop.
   host_log("entering main loop");
   fflush(stdout);
   fflush(stderr);
   host_main_loop();
 
-  const int status = shutdown_sequence(d);
+  status = shutdown_sequence(d);
   free(g_host.rom_bytes);
   g_host.rom_bytes = nullptr;
   fflush(stdout);
