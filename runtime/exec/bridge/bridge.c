@@ -760,8 +760,8 @@ static inline __attribute__((always_inline)) unsigned step_charge(CpuState* cpu,
 /* The steps of a quiet scheduled run that meet nothing but the common case,
  * with the loop's variables in registers: the same effects, in the same
  * order, as the step loop's. Before the first effect of a step it checks
- * that nothing in it needs more (an exit, an IRQ, the deadline, the fixed
- * addresses of banks $C0-$CF, a slot the idle detection could match, a hook,
+ * that nothing in it needs more (an exit, an IRQ, the deadline, a bank of
+ * the declared wait loops, a slot the idle detection could match, a hook,
  * a call or jump, an opcode outside a direct ROM chunk, an interrupt state,
  * a PC hook or cost capture) and leaves that step to the loop (LANE_LEFT);
  * LANE_WAI: the step ran a WAI, which ends the run. */
@@ -783,7 +783,7 @@ static __attribute__((noinline)) int sched_lane(LaneVars* v, InterpCpu* ic, RunL
     const uint32_t pc24 = pc_of(ic);
     if (step > 0 && !ic->i && !prev_cli && bridge_machine_present() && bridge_machine_irq_line()) break;
     if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline) break;
-    if ((ic->pb & 0xF0) == 0xC0) break;
+    if (wait_loop_bank(ic->pb)) break;
     const RomChunk* fetch_chunk = bridge_fetch_chunk(pc24);
     if (!fetch_chunk || (ic->stopped | ic->nmi_pending | ic->waiting | ic->irq_pending)) break;
     const uint8_t o = fetch_chunk->base[pc24 & 0x1FFF];
@@ -988,7 +988,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
         return exit_arm(&ic, cpu, pc24, 1, RESUME_DEADLINE);
     }
 
-    if (scheduled && g_wait_loops_declared && ic.pb >= g_wait_loops.first_bank && ic.pb <= g_wait_loops.last_bank) {
+    if (scheduled && wait_loop_bank(ic.pb)) {
       beam_touch(cpu);
       const uint32_t poll = g_wait_loops.dp_poll_pc;
       if (sw->d9_poll && poll && (pc24 == poll || pc24 == poll + 2) && !ic.i && ic.mflag && !ic.e && !ic.d &&

@@ -257,6 +257,11 @@ static inline int s_above_run_entry(uint16_t s) {
  * poll's). */
 extern BridgeWaitLoops g_wait_loops;
 extern int g_wait_loops_declared;
+/* A bank the declared wait loops lie in: the loop settles the beam at
+ * each of its steps and looks for the loops there. */
+static inline int wait_loop_bank(uint8_t bank) {
+  return g_wait_loops_declared && bank >= g_wait_loops.first_bank && bank <= g_wait_loops.last_bank;
+}
 struct InterpCpu;
 void vblank_fast_forward(struct InterpCpu* ic, CpuState* cpu, uint32_t pc24);
 enum { D9_LEFT, D9_IRQ, D9_DEADLINE };
