@@ -875,20 +875,88 @@ static __attribute__((noinline)) int sched_lane(LaneVars* v, InterpCpu* ic, RunL
 /* The step loop, compiled three times: for quiet plain runs and quiet
  * scheduled runs (no handler, no diagnostics, not watched), with what those
  * cannot need folded away, and once for every run. */
+/* The step's diagnostic switches (any of them set): the bad-bank trap,
+ * the PC trace, the low-address and COP reports with their ring, the $C2
+ * watch and the XCE trace. */
+static __attribute__((noinline)) void step_diagnostics(const BridgeRun* r, const StepDiag* diag, RunLocal* L,
+                                                       CpuState* cpu, const InterpCpu* ic, uint32_t pc24, uint8_t op,
+                                                       int64_t step, uint32_t prev_pc, uint8_t prev_op) {
+  uint8_t bank = (uint8_t)(pc24 >> 16);
+  if (diag->badpb && ((bank >= 0x40 && bank <= 0x7D) || bank >= 0xC0)) {
+    fprintf(stderr,
+            "[trap-badpb] interp entered PB=$%02X at pc=$%06X op=$%02X frame=%d sp=$%04X \xE2\x80\x94 corrupted "
+            "control transfer\n",
+            bank, pc24, op, (int)runtime_frame_number(), ic->s);
+    interp_trace_print(r->entry_pc & 0xFFFFFFu, L->head_pc, L->head_op, L->head_count, (long)step);
+    interp_recent_print(512, stderr);
+    interp_edges_print(128, stderr);
+    interp_resume_print(64, stderr);
+    fflush(stderr);
+    exit(43);
+  }
+  if (diag->pctrace && step % diag->pctrace == 0)
+    fprintf(stderr, "[pctrace] step=%ld pc=%06X op=%02X\n", (long)step, pc24, op);
+  if (diag->trace) {
+    static int low_lines, cop_lines;
+    if (step > 0 && (uint16_t)prev_pc >= 0x8000 && (uint16_t)pc24 < 0x8000 && low_lines < 8) {
+      low_lines++;
+      fprintf(stderr, "[interp_low_exec] from=$%06X/%02X to=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:",
+              prev_pc, prev_op, pc24, ic->mflag, ic->xflag, ic->db, ic->s, ic->a);
+      trace_prior(L, 64);
+    }
+    if (op == 0x02 && cop_lines < 8) {
+      cop_lines++;
+      fprintf(stderr, "[interp_cop] pc=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:", pc24, ic->mflag,
+              ic->xflag, ic->db, ic->s, ic->a);
+      trace_prior(L, 16);
+    }
+    L->ring_pc[L->ring_count & 255] = pc24;
+    L->ring_op[L->ring_count & 255] = op;
+    L->ring_count++;
+  }
+  if (diag->c2) c2_watch(cpu, ic, pc24);
+  if (diag->xce && op == 0xFB)
+    fprintf(stderr, "[xce] f=%d pc=$%06X e=%d->%d sp=$%04X\n", (int)runtime_frame_number(), pc24, ic->e, ic->c,
+            ic->s);
+}
+
+/* The interpreter's registers for a run from pc24, with the bridge's memory
+ * callbacks. */
+static inline __attribute__((always_inline)) void interp_cpu_open(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
+  memset(ic, 0, sizeof *ic);
+  ic->handle = cpu;
+  ic->read8 = bridge_cb_read8;
+  ic->write8 = bridge_cb_write8;
+  ic->read16 = bridge_cb_read16;
+  ic->write16 = bridge_cb_write16;
+  ic->brk_report = 1;
+  copy_in(ic, cpu);
+  set_pc(ic, pc24 & 0xFFFFFFu);
+}
+
+/* The run's own records: the head and trace rings and the gates; for a
+ * scheduled run the idle detection's empty history too. */
+static inline __attribute__((always_inline)) void run_local_open(RunLocal* L, int scheduled) {
+  L->head_count = 0;
+  L->ring_count = 0;
+  L->gate_next = 0;
+  memset(L->gate, 0, sizeof L->gate);
+  if (scheduled) {
+    for (int i = 0; i < 64; i++) L->hist[i].step = 0;
+    memset(L->masks, 0, sizeof L->masks);
+    memset(L->slot_bucket, 255, sizeof L->slot_bucket);
+    L->live = L->seen = L->recorded = 0;
+    L->live_writes = g_bridge_bus.bus_writes;
+    L->indexed = L->live_all = 0;
+  }
+}
+
 enum { LOOP_QUIET_PLAIN, LOOP_QUIET_SCHEDULED, LOOP_ANY };
 static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, const int kind) {
   const int quiet = kind != LOOP_ANY;
   CpuState* cpu = r->cpu;
   InterpCpu ic;
-  memset(&ic, 0, sizeof ic);
-  ic.handle = cpu;
-  ic.read8 = bridge_cb_read8;
-  ic.write8 = bridge_cb_write8;
-  ic.read16 = bridge_cb_read16;
-  ic.write16 = bridge_cb_write16;
-  ic.brk_report = 1;
-  copy_in(&ic, cpu);
-  set_pc(&ic, r->entry_pc & 0xFFFFFFu);
+  interp_cpu_open(&ic, cpu, r->entry_pc);
   g_step_frame = runtime_frame_number();
   edge_record(0, r->entry_pc, EDGE_ENTRY, 0, ic.s);
   bridge_rom_cache_check();
@@ -914,18 +982,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
   const int resume_on = scheduled && resume_feature_active();
 
   RunLocal L;
-  L.head_count = 0;
-  L.ring_count = 0;
-  L.gate_next = 0;
-  memset(L.gate, 0, sizeof L.gate);
-  if (scheduled) {
-    for (int i = 0; i < 64; i++) L.hist[i].step = 0;
-    memset(L.masks, 0, sizeof L.masks);
-    memset(L.slot_bucket, 255, sizeof L.slot_bucket);
-    L.live = L.seen = L.recorded = 0;
-    L.live_writes = g_bridge_bus.bus_writes;
-    L.indexed = L.live_all = 0;
-  }
+  run_local_open(&L, scheduled);
   uint64_t noted_writes = g_bridge_bus.bus_writes, noted_changed = g_bridge_bus.changed_reads;
   uint64_t host_calls = g_bridge.host_call_count;
   int64_t step = 0;
@@ -1225,45 +1282,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
 
     const RomChunk* fetch_chunk = bridge_fetch_chunk(pc24);
     op = fetch_chunk ? fetch_chunk->base[pc24 & 0x1FFF] : interp_bus_read(cpu, pc24);
-    if (diag_any) {
-      uint8_t bank = (uint8_t)(pc24 >> 16);
-      if (diag->badpb && ((bank >= 0x40 && bank <= 0x7D) || bank >= 0xC0)) {
-        fprintf(stderr,
-                "[trap-badpb] interp entered PB=$%02X at pc=$%06X op=$%02X frame=%d sp=$%04X \xE2\x80\x94 corrupted "
-                "control transfer\n",
-                bank, pc24, op, (int)runtime_frame_number(), ic.s);
-        interp_trace_print(r->entry_pc & 0xFFFFFFu, L.head_pc, L.head_op, L.head_count, (long)step);
-        interp_recent_print(512, stderr);
-        interp_edges_print(128, stderr);
-        interp_resume_print(64, stderr);
-        fflush(stderr);
-        exit(43);
-      }
-      if (diag->pctrace && step % diag->pctrace == 0)
-        fprintf(stderr, "[pctrace] step=%ld pc=%06X op=%02X\n", (long)step, pc24, op);
-      if (diag->trace) {
-        static int low_lines, cop_lines;
-        if (step > 0 && (uint16_t)prev_pc >= 0x8000 && (uint16_t)pc24 < 0x8000 && low_lines < 8) {
-          low_lines++;
-          fprintf(stderr, "[interp_low_exec] from=$%06X/%02X to=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:",
-                  prev_pc, prev_op, pc24, ic.mflag, ic.xflag, ic.db, ic.s, ic.a);
-          trace_prior(&L, 64);
-        }
-        if (op == 0x02 && cop_lines < 8) {
-          cop_lines++;
-          fprintf(stderr, "[interp_cop] pc=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:", pc24, ic.mflag,
-                  ic.xflag, ic.db, ic.s, ic.a);
-          trace_prior(&L, 16);
-        }
-        L.ring_pc[L.ring_count & 255] = pc24;
-        L.ring_op[L.ring_count & 255] = op;
-        L.ring_count++;
-      }
-      if (diag->c2) c2_watch(cpu, &ic, pc24);
-      if (diag->xce && op == 0xFB)
-        fprintf(stderr, "[xce] f=%d pc=$%06X e=%d->%d sp=$%04X\n", (int)runtime_frame_number(), pc24, ic.e, ic.c,
-                ic.s);
-    }
+    if (diag_any) step_diagnostics(r, diag, &L, cpu, &ic, pc24, op, step, prev_pc, prev_op);
     if (L.head_count < 8) {
       L.head_pc[L.head_count] = pc24;
       L.head_op[L.head_count] = op;
