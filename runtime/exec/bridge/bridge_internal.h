@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "runtime/exec/bridge/bridge.h"
+#include "runtime/exec/bridge/bridge_machine.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -39,7 +40,6 @@ static inline void beam_touch(CpuState* cpu) {
 extern int g_bridge_noapu;
 extern int g_bridge_reference_paths;
 /* apu_catch_up with its common end, a booking, in place. */
-int bridge_machine_apu_book(uint64_t master_clocks);
 static inline void apu_catch_up_hot(CpuState* cpu) {
   const uint64_t pending = g_bridge_bus.apu_pending;
   if (__builtin_expect(pending && !g_bridge_noapu && !g_bridge_reference_paths, 1) &&
