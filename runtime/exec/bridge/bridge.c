@@ -920,6 +920,101 @@ static __attribute__((noinline)) void step_diagnostics(const BridgeRun* r, const
             ic->s);
 }
 
+/* The idle detection's step of a scheduled run past its first step: this
+ * step's snapshot against the slots of its bucket (a quiescent exit, an idle
+ * replay, or the cap or deadline the replay met), then into its own slot.
+ * IDLE_RETURN ends the run with *result; IDLE_REPLAYED goes on at the step
+ * the replay reached. */
+enum { IDLE_ON, IDLE_REPLAYED, IDLE_RETURN };
+static inline __attribute__((always_inline)) int idle_step(BridgeRun* r, InterpCpu* ic, CpuState* cpu, RunLocal* L,
+                                                           int64_t* step, uint8_t op, uint32_t pc24, int32_t* result) {
+  /* The idle detection's snapshot of this step, as words and counters
+   * in registers (the reference path takes it into memory first). */
+  const int reference = g_bridge_reference_paths;
+  Snap now;
+  SnapWords nw;
+  uint64_t now_writes, now_vol, now_nonpoll, now_io;
+  uint32_t now_qrep = 0, now_irep = 0;
+  unsigned bucket = 0;
+  if (__builtin_expect(reference, 0)) {
+    snap_take(&now, ic);
+    bucket = (unsigned)(snap_hash(&now) >> 58);
+    nw = snap_words_load(&now);
+  } else {
+    nw = snap_words_of(ic);
+    now_writes = g_bridge_bus.bus_writes;
+    now_nonpoll = g_bridge_bus.nonpoll_volatile_reads;
+  }
+  if (__builtin_expect(reference, 0)) {
+    now_writes = now.writes;
+    now_nonpoll = now.nonpoll;
+  }
+  now_vol = g_bridge_bus.volatile_reads;
+  now_io = g_bridge_bus.io_reads;
+  uint64_t mask = 0, pc_bit = 0;
+  if (__builtin_expect(reference, 0)) {
+    mask = L->masks[bucket];
+  } else {
+    if (now_writes != L->live_writes) live_writes_moved(L, now_writes);
+    /* The PC's class from the PC in hand, not from the words: the test
+     * need not wait for the registers the instruction just stored. */
+    pc_bit = 1ull << ((pc24 ^ pc24 >> 6 ^ pc24 >> 12) & 63);
+    if (!L->indexed && (L->seen & pc_bit)) {
+      idle_index(L, L->live);
+      L->indexed = 1;
+    }
+    if (L->indexed) {
+      bucket = snap_words_bucket(nw, now_writes);
+      mask = L->masks[bucket] & L->live;
+    }
+  }
+  if (mask) {
+    uint64_t k = 0;
+    switch (idle_match(ic, cpu, L, *step, mask, nw, now_writes, now_vol, now_nonpoll, now_io, &now_qrep,
+                       &now_irep, &k)) {
+      case MATCH_QUIESCENT:
+        resume_set(pc24, RESUME_QUIESCENT, ic->s);
+        g_bridge.quiescent_exit = 1;
+        g_bridge_counters.quiescent_exits++;
+        apu_catch_up(cpu);
+        copy_out(ic, cpu);
+        *result = BRIDGE_ENDED;
+        return IDLE_RETURN;
+      case MATCH_CAP:
+        *step += (int64_t)k;
+        *result = step_cap_exit(r, ic, L, op);
+        return IDLE_RETURN;
+      case MATCH_DEADLINE:
+        *result = exit_set(ic, cpu, RESUME_DEADLINE, pc_of(ic));
+        return IDLE_RETURN;
+      case MATCH_REPLAYED:
+        *step += (int64_t)k;
+        return IDLE_REPLAYED;
+      default:
+        break;
+    }
+  }
+  unsigned slot = (unsigned)*step & 63;
+  Snap* h = &L->hist[slot];
+  memcpy(h->regs, nw.w, sizeof nw.w);
+  h->writes = now_writes;
+  h->vol = now_vol;
+  h->nonpoll = now_nonpoll;
+  h->io = now_io;
+  h->step = (uint64_t)*step;
+  h->qrep = now_qrep;
+  h->irep = now_irep;
+  if (__builtin_expect(reference, 0) || L->indexed) {
+    if (L->slot_bucket[slot] != 255) L->masks[L->slot_bucket[slot]] &= ~(1ull << slot);
+    L->masks[bucket] |= 1ull << slot;
+    L->slot_bucket[slot] = (uint8_t)bucket;
+  }
+  L->live |= 1ull << slot;
+  L->recorded |= 1ull << slot;
+  L->seen |= pc_bit;
+  return IDLE_ON;
+}
+
 /* The interpreter's registers for a run from pc24, with the bridge's memory
  * callbacks. */
 static inline __attribute__((always_inline)) void interp_cpu_open(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
@@ -1078,88 +1173,13 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       if (g_bridge_bus.bus_writes != L.live_writes) live_writes_moved(&L, g_bridge_bus.bus_writes);
       L.hist[0].step = 0;
     } else if (scheduled) {
-      /* The idle detection's snapshot of this step, as words and counters
-       * in registers (the reference path takes it into memory first). */
-      const int reference = g_bridge_reference_paths;
-      Snap now;
-      SnapWords nw;
-      uint64_t now_writes, now_vol, now_nonpoll, now_io;
-      uint32_t now_qrep = 0, now_irep = 0;
-      unsigned bucket = 0;
-      if (__builtin_expect(reference, 0)) {
-        snap_take(&now, &ic);
-        bucket = (unsigned)(snap_hash(&now) >> 58);
-        nw = snap_words_load(&now);
-      } else {
-        nw = snap_words_of(&ic);
-        now_writes = g_bridge_bus.bus_writes;
-        now_nonpoll = g_bridge_bus.nonpoll_volatile_reads;
+      int32_t result;
+      const int idle = idle_step(r, &ic, cpu, &L, &step, op, pc24, &result);
+      if (idle == IDLE_RETURN) return result;
+      if (idle == IDLE_REPLAYED) {
+        refresh_due = 1;
+        continue;
       }
-      if (__builtin_expect(reference, 0)) {
-        now_writes = now.writes;
-        now_nonpoll = now.nonpoll;
-      }
-      now_vol = g_bridge_bus.volatile_reads;
-      now_io = g_bridge_bus.io_reads;
-      uint64_t mask = 0, pc_bit = 0;
-      if (__builtin_expect(reference, 0)) {
-        mask = L.masks[bucket];
-      } else {
-        if (now_writes != L.live_writes) live_writes_moved(&L, now_writes);
-        /* The PC's class from the PC in hand, not from the words: the test
-         * need not wait for the registers the instruction just stored. */
-        pc_bit = 1ull << ((pc24 ^ pc24 >> 6 ^ pc24 >> 12) & 63);
-        if (!L.indexed && (L.seen & pc_bit)) {
-          idle_index(&L, L.live);
-          L.indexed = 1;
-        }
-        if (L.indexed) {
-          bucket = snap_words_bucket(nw, now_writes);
-          mask = L.masks[bucket] & L.live;
-        }
-      }
-      if (mask) {
-        uint64_t k = 0;
-        switch (idle_match(&ic, cpu, &L, step, mask, nw, now_writes, now_vol, now_nonpoll, now_io, &now_qrep,
-                           &now_irep, &k)) {
-          case MATCH_QUIESCENT:
-            resume_set(pc24, RESUME_QUIESCENT, ic.s);
-            g_bridge.quiescent_exit = 1;
-            g_bridge_counters.quiescent_exits++;
-            apu_catch_up(cpu);
-            copy_out(&ic, cpu);
-            return BRIDGE_ENDED;
-          case MATCH_CAP:
-            step += (int64_t)k;
-            return step_cap_exit(r, &ic, &L, op);
-          case MATCH_DEADLINE:
-            return exit_set(&ic, cpu, RESUME_DEADLINE, pc_of(&ic));
-          case MATCH_REPLAYED:
-            step += (int64_t)k;
-            refresh_due = 1;
-            continue;
-          default:
-            break;
-        }
-      }
-      unsigned slot = (unsigned)step & 63;
-      Snap* h = &L.hist[slot];
-      memcpy(h->regs, nw.w, sizeof nw.w);
-      h->writes = now_writes;
-      h->vol = now_vol;
-      h->nonpoll = now_nonpoll;
-      h->io = now_io;
-      h->step = (uint64_t)step;
-      h->qrep = now_qrep;
-      h->irep = now_irep;
-      if (__builtin_expect(reference, 0) || L.indexed) {
-        if (L.slot_bucket[slot] != 255) L.masks[L.slot_bucket[slot]] &= ~(1ull << slot);
-        L.masks[bucket] |= 1ull << slot;
-        L.slot_bucket[slot] = (uint8_t)bucket;
-      }
-      L.live |= 1ull << slot;
-      L.recorded |= 1ull << slot;
-      L.seen |= pc_bit;
     }
 
     if (g_hook_count && (g_hook_bitmap[(uint16_t)pc24 >> 3] & (1u << (pc24 & 7)))) {
