@@ -1015,6 +1015,57 @@ static inline __attribute__((always_inline)) int idle_step(BridgeRun* r, InterpC
   return IDLE_ON;
 }
 
+/* The pre-opcode hooks at the step's PC, run in order until one redirects:
+ * HOOKS_REDIRECTED goes on at the redirect's target, HOOKS_ENDED when a
+ * plain run's redirect returns past its entry. */
+enum { HOOKS_ON, HOOKS_REDIRECTED, HOOKS_ENDED };
+static inline __attribute__((always_inline)) int opcode_hooks_step(BridgeRun* r, InterpCpu* ic, CpuState* cpu,
+                                                                   uint32_t pc24, int plain) {
+  beam_touch(cpu);
+  PreOpcodeHook fns[1024];
+  int n = hook_table_collect(pc24, fns, NULL);
+  int redirected = 0;
+  for (int i = 0; i < n && !redirected; i++) {
+    copy_out(ic, cpu);
+    g_redirect_set = g_redirect_return = 0;
+    fns[i](cpu, pc24);
+    copy_in(ic, cpu);
+    redirected = g_redirect_set;
+  }
+  if (!redirected) return HOOKS_ON;
+  uint32_t target = g_redirect_target;
+  int ret = g_redirect_return;
+  g_redirect_set = g_redirect_return = 0;
+  set_pc(ic, target);
+  if (ret && plain && ic->s > r->entry_s) {
+    if (r->exit_pc_out) *r->exit_pc_out = target;
+    copy_out(ic, cpu);
+    apu_catch_up(cpu);
+    return HOOKS_ENDED;
+  }
+  return HOOKS_REDIRECTED;
+}
+
+/* A run given stop PCs ends at the first it reaches, after that PC's native
+ * body when it has one: 1 when the run ended. */
+static int stop_pc_step(BridgeRun* r, InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
+  for (int i = 0; i < r->stop_count; i++) {
+    if (!same23(pc24, r->stop_pcs[i])) continue;
+    copy_out(ic, cpu);
+    beam_touch(cpu);
+    apu_catch_up(cpu);
+    if (dispatch_has_native(cpu, pc24)) {
+      dispatch_native_call(cpu, pc24, ENTRY_DISPATCH);
+      if (g_bridge_bus.apu_pending) {
+        dram_refresh_catch_up();
+        insn_boundary_hook(cpu);
+      }
+    }
+    return 1;
+  }
+  return 0;
+}
+
 /* The interpreter's registers for a run from pc24, with the bridge's memory
  * callbacks. */
 static inline __attribute__((always_inline)) void interp_cpu_open(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
@@ -1183,30 +1234,11 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     }
 
     if (g_hook_count && (g_hook_bitmap[(uint16_t)pc24 >> 3] & (1u << (pc24 & 7)))) {
-      beam_touch(cpu);
-      PreOpcodeHook fns[1024];
-      int n = hook_table_collect(pc24, fns, NULL);
-      int redirected = 0;
-      for (int i = 0; i < n && !redirected; i++) {
-        copy_out(&ic, cpu);
-        g_redirect_set = g_redirect_return = 0;
-        fns[i](cpu, pc24);
-        copy_in(&ic, cpu);
-        redirected = g_redirect_set;
-      }
-      if (redirected) {
-        uint32_t target = g_redirect_target;
-        int ret = g_redirect_return;
-        g_redirect_set = g_redirect_return = 0;
-        set_pc(&ic, target);
+      const int hooked = opcode_hooks_step(r, &ic, cpu, pc24, plain);
+      if (hooked != HOOKS_ON) {
         prev_cli = 0;
         refresh_due = 1;
-        if (ret && plain && ic.s > r->entry_s) {
-          if (r->exit_pc_out) *r->exit_pc_out = target;
-          copy_out(&ic, cpu);
-          apu_catch_up(cpu);
-          return BRIDGE_ENDED;
-        }
+        if (hooked == HOOKS_ENDED) return BRIDGE_ENDED;
         continue;
       }
     }
@@ -1283,22 +1315,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       }
     }
 
-    if (r->stop_count > 0) {
-      for (int i = 0; i < r->stop_count; i++) {
-        if (!same23(pc24, r->stop_pcs[i])) continue;
-        copy_out(&ic, cpu);
-        beam_touch(cpu);
-        apu_catch_up(cpu);
-        if (dispatch_has_native(cpu, pc24)) {
-          dispatch_native_call(cpu, pc24, ENTRY_DISPATCH);
-          if (g_bridge_bus.apu_pending) {
-            dram_refresh_catch_up();
-            insn_boundary_hook(cpu);
-          }
-        }
-        return BRIDGE_ENDED;
-      }
-    }
+    if (r->stop_count > 0 && stop_pc_step(r, &ic, cpu, pc24)) return BRIDGE_ENDED;
 
     const RomChunk* fetch_chunk = bridge_fetch_chunk(pc24);
     op = fetch_chunk ? fetch_chunk->base[pc24 & 0x1FFF] : interp_bus_read(cpu, pc24);
