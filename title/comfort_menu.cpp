@@ -6,6 +6,7 @@
 
 #include "host/config/host_config.h"
 #include "title/comfort.h"
+#include "title/layers/layer_settings.h"
 #include "title/rom_patches.h"
 #include "title/screen.h"
 

@@ -54,9 +54,6 @@ void comfort_menu_draw_set(const ComfortMenuDraw* draw);
 /* Closed, row 0 selected, nothing held (tests). */
 void comfort_menu_reset(void);
 
-/* The layer builder's reload of the live comfort settings. */
-void layers_reload_comfort(void);
-
 #ifdef __cplusplus
 }
 #endif

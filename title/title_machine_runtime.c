@@ -7,6 +7,7 @@
 #include "runtime/exec/console_link.h"
 #include "runtime/exec/contract/recomp_stack.h"
 #include "title/title_machine.h"
+#include "title/title_wait_loops.h"
 
 static uint8_t* runtime_wram(void) { return g_snes ? g_snes->wram : 0; }
 
@@ -42,4 +43,5 @@ void title_machine_use_runtime(void) {
   m.wram_write_filter_set = runtime_filter_set;
   m.ppu_mode_regs = runtime_ppu;
   title_machine_set(&m);
+  interp_bridge_set_wait_loops(title_wait_loops());
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gpu/presenter/gl_objects.h"
+#include "gpu/presenter/gl_program_link.h"
 #include "gpu/hd/snes_hd_internal.h"
 
 namespace {
@@ -99,22 +100,7 @@ extern "C" uint32_t snes_hd_build_program(const char* fragment, int prelude) {
     gpu_gl_delete(GPU_GL_SHADER, &vs);
     return 0;
   }
-  GLuint program = gpu_gl_new(GPU_GL_PROGRAM);
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  gpu_gl_delete(GPU_GL_SHADER, &vs);
-  gpu_gl_delete(GPU_GL_SHADER, &fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2049] = {};
-    glGetProgramInfoLog(program, 2048, nullptr, log);
-    fprintf(stderr, "SNES HD GPU %s program link: %s\n", prelude == 0 ? "register" : "affine", log);
-    gpu_gl_delete(GPU_GL_PROGRAM, &program);
-    return 0;
-  }
-  return program;
+  return gpu_gl_link_program(vs, fs, prelude == 0 ? "SNES HD GPU register program link" : "SNES HD GPU affine program link");
 }
 
 extern "C" SnesHdGpu* snes_hd_create(void) {

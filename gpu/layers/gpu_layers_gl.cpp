@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gpu/presenter/gl_objects.h"
+#include "gpu/presenter/gl_program_link.h"
 #include "gpu/layers/gpu_layers_state.h"
 
 GpuLayersState g_layers;
@@ -142,21 +143,7 @@ extern "C" void gpu_layers_break_framebuffer_set(bool broken) { g_break_framebuf
 GLuint gpu_layers_build_program(const char* fragment_source) {
   GLuint vs = compile(GL_VERTEX_SHADER, kVertexSource, false);
   GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, true);
-  GLuint program = gpu_gl_new(GPU_GL_PROGRAM);
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  gpu_gl_delete(GPU_GL_SHADER, &vs);
-  gpu_gl_delete(GPU_GL_SHADER, &fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[512] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    fprintf(stderr, "[gpu-layers] link: %s\n", log);
-    gpu_gl_delete(GPU_GL_PROGRAM, &program);
-  }
-  return program;
+  return gpu_gl_link_program(vs, fs, "[gpu-layers] link");
 }
 
 bool gpu_layers_init_programs(void) {

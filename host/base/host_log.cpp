@@ -19,6 +19,7 @@
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
 #include "runtime/console/console_services.h"
+#include "runtime/text/decimal_text.h"
 
 namespace {
 
@@ -144,13 +145,8 @@ void fd_put_hex(int fd, unsigned v, int digits) {
 }
 
 void fd_put_dec(int fd, unsigned long long v) {
-  char b[24];
-  int i = 24;
-  do {
-    b[--i] = (char)('0' + v % 10);
-    v /= 10;
-  } while (v);
-  fd_write_all(fd, b + i, (size_t)(24 - i));
+  char b[DECIMAL_TEXT_SIZE];
+  fd_puts(fd, decimal_text(v, b));
 }
 
 int modules_cb(struct dl_phdr_info* info, size_t, void*) {
@@ -447,14 +443,8 @@ void pm_puts(PmOut* out, const char* text) {
 }
 
 void pm_putu(PmOut* out, uint64_t v) {
-  char b[24];
-  int i = 23;
-  b[i] = 0;
-  do {
-    b[--i] = (char)('0' + v % 10);
-    v /= 10;
-  } while (v);
-  pm_puts(out, b + i);
+  char b[DECIMAL_TEXT_SIZE];
+  pm_puts(out, decimal_text(v, b));
 }
 
 void pm_puti(PmOut* out, int64_t v) {

@@ -23,7 +23,7 @@
 #include "host/base/text_util.h"
 #include "replay/atomic_file.h"
 
-HostSettings g_settings;
+HostSettings g_host_settings;
 bool g_settings_changed = false;
 
 namespace {
@@ -504,7 +504,7 @@ constexpr ConfigKey constant(int section, const char* key, const char* value, ui
 }
 
 template <typename T>
-T* field_of(const ConfigKey& k, int slot, HostSettings& s = g_settings) {
+T* field_of(const ConfigKey& k, int slot, HostSettings& s = g_host_settings) {
   return reinterpret_cast<T*>(reinterpret_cast<char*>(&s) + k.offset + (size_t)slot * k.size);
 }
 template <typename T>
@@ -515,7 +515,7 @@ const T* field_of(const ConfigKey& k, int slot, const HostSettings& s) {
 // Keys read and written their own way.
 
 bool read_window_size(const ConfigKey&, int, const char* v) {
-  HostSettings& s = g_settings;
+  HostSettings& s = g_host_settings;
   if (equal_nocase(v, "Auto")) {
     s.window_width = s.window_height = 0;
     return true;
@@ -545,7 +545,7 @@ bool read_window_size(const ConfigKey&, int, const char* v) {
 
 // 0, 1 or 2; any other number starts windowed, as the default does.
 bool read_fullscreen(const ConfigKey&, int, const char* v) {
-  HostSettings& s = g_settings;
+  HostSettings& s = g_host_settings;
   long n = 0;
   if (!read_number(v, &n)) {
     note_value("not a number", "%d", s.fullscreen);
@@ -559,7 +559,7 @@ bool read_fullscreen(const ConfigKey&, int, const char* v) {
 // 0 leaves the scale unset (the written default, 3, at start-up); other
 // numbers are 1 to 10.
 bool read_window_scale(const ConfigKey&, int, const char* v) {
-  HostSettings& s = g_settings;
+  HostSettings& s = g_host_settings;
   long n = 0;
   if (read_number(v, &n) && n == 0) {
     s.window_scale = 0;
@@ -576,7 +576,7 @@ void write_window_scale(const ConfigKey&, int, const HostSettings& s, char* out,
 
 const char* const kAspectNames[3][3] = {{"4:3", "CRT", "0"}, {"8:7", "SquarePixels", "1"}, {"1:1", "SquareFrame", "2"}};
 bool read_display_aspect(const ConfigKey&, int, const char* v) {
-  HostSettings& s = g_settings;
+  HostSettings& s = g_host_settings;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       if (equal_nocase(v, kAspectNames[i][j])) {
@@ -592,7 +592,7 @@ void write_display_aspect(const ConfigKey&, int, const HostSettings& s, char* ou
 }
 
 bool read_output_method(const ConfigKey&, int, const char* v) {
-  g_settings.output_method = equal_nocase(v, "SDL-Software") ? 1 : equal_nocase(v, "OpenGL") ? 2 : 0;
+  g_host_settings.output_method = equal_nocase(v, "SDL-Software") ? 1 : equal_nocase(v, "OpenGL") ? 2 : 0;
   return true;
 }
 void write_output_method(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
@@ -601,7 +601,7 @@ void write_output_method(const ConfigKey&, int, const HostSettings& s, char* out
 
 const char* vsync_text(int32_t vsync) { return vsync == 2 ? "adaptive" : vsync ? "1" : "0"; }
 bool read_vsync(const ConfigKey&, int, const char* v) {
-  HostSettings& s = g_settings;
+  HostSettings& s = g_host_settings;
   if (equal_nocase(v, "adaptive") || std::strcmp(v, "2") == 0) {
     s.vsync = 2;
     return true;
@@ -628,8 +628,8 @@ template <int32_t (*rule)(const HostSettings*)>
 bool read_audio(const ConfigKey& k, int slot, const char* v, const char* why) {
   int32_t* field = field_of<int32_t>(k, slot);
   if (!parse_int(v, field)) return false;
-  if (rule(&g_settings) != *field) {
-    *field = rule(&g_settings);
+  if (rule(&g_host_settings) != *field) {
+    *field = rule(&g_host_settings);
     note_value(why, "%d", *field);
   }
   return true;
@@ -649,7 +649,7 @@ void write_true_false(const ConfigKey& k, int slot, const HostSettings& s, char*
 }
 
 bool read_gamepad_deadzone(const ConfigKey&, int, const char* v) {
-  HostSettings& s = g_settings;
+  HostSettings& s = g_host_settings;
   if (!parse_int_clamped(v, 0, 32767, &s.gamepad_deadzone)) return false;
   if (s.gamepad_deadzone == 10000) {
     s.gamepad_deadzone = 3277;
@@ -659,7 +659,7 @@ bool read_gamepad_deadzone(const ConfigKey&, int, const char* v) {
 }
 
 bool read_source(const ConfigKey&, int slot, const char* v) {
-  HostSettings& s = g_settings;
+  HostSettings& s = g_host_settings;
   if (!parse_int_checked(v, 0, 2, &s.source[slot])) return false;
   s.source_explicit[slot] = true;
   return true;
@@ -669,7 +669,7 @@ bool read_guid(const ConfigKey&, int slot, const char* v) { return set_player_gu
 
 // A percent of the full stick deflection, stored in stick units.
 bool read_deadzone(const ConfigKey&, int slot, const char* v) {
-  HostSettings& s = g_settings;
+  HostSettings& s = g_host_settings;
   int32_t pct = s.deadzone[slot];
   if (!parse_int_checked(v, 0, 100, &pct)) {
     if (s.deadzone[slot] < 0) note_value(g_note.why, "GamepadDeadzone");
@@ -686,7 +686,7 @@ void write_deadzone(const ConfigKey&, int slot, const HostSettings& s, char* out
 
 // An SDL scancode; 512 names no key.
 bool read_action_key(const ConfigKey&, int slot, const char* v) {
-  HostSettings& s = g_settings;
+  HostSettings& s = g_host_settings;
   int32_t code = s.action_key[slot];
   if (!parse_int_checked(v, 0, 517, &code)) return false;
   if (code == 512) {
@@ -700,7 +700,7 @@ bool read_action_key(const ConfigKey&, int slot, const char* v) {
 bool read_coverage_capture(const ConfigKey&, int, const char* v) {
   bool b;
   if (!parse_bool(v, &b)) return false;
-  g_settings.coverage_capture = b ? 1 : 0;
+  g_host_settings.coverage_capture = b ? 1 : 0;
   return true;
 }
 
@@ -1141,14 +1141,14 @@ RowName g_row_names[64];
 // The writer's fixed rows in their order, filled from the settings; a key
 // not shown is marked emitted, so the file's own line for it is kept.
 std::vector<ConfigRow> fixed_rows() {
-  HostSettings s = g_settings;
+  HostSettings s = g_host_settings;
   if (g_session_output) {
     // Written as the settings in effect without the session's switch: what
     // the file's values choose, unless the presenter could not start and
     // another method ran.
-    s.output_method = g_settings.output_method == 2
+    s.output_method = g_host_settings.output_method == 2
                           ? output_method_chosen(g_file_output_method, g_file_renderer, s.mode7_enabled)
-                          : g_settings.output_method;
+                          : g_host_settings.output_method;
     std::memcpy(s.renderer, g_file_renderer, sizeof s.renderer);
   }
   struct Placed {
@@ -1372,7 +1372,7 @@ bool config_apply_key(int section, const char* key, const char* value) {
 
 void config_load(const char* path) {
   const char* file = path ? path : "config.ini";
-  config_defaults(&g_settings);
+  config_defaults(&g_host_settings);
   key_table_clear();
   pad_tables_clear();
   reset_marks();
@@ -1392,7 +1392,7 @@ void config_load(const char* path) {
     bind_default_keys();
     bind_default_pads();
   }
-  if (g_save_menu_pad && g_settings.save_state_menu_pad == 0) g_settings.save_state_menu_pad = 1384;
+  if (g_save_menu_pad && g_host_settings.save_state_menu_pad == 0) g_host_settings.save_state_menu_pad = 1384;
 }
 
 void config_overlay_section(const char* path, const char* header, int section, bool skip_switches) {
@@ -1431,12 +1431,12 @@ bool config_volume_keys_migrated(void) { return g_volume_migrated; }
 bool config_deadzone_migrated(void) { return g_deadzone_migrated; }
 
 int32_t player_deadzone(int slot) {
-  if (slot < 0 || slot >= HOST_MAX_PLAYERS) return g_settings.gamepad_deadzone;
-  return g_settings.deadzone[slot] >= 0 ? g_settings.deadzone[slot] : g_settings.gamepad_deadzone;
+  if (slot < 0 || slot >= HOST_MAX_PLAYERS) return g_host_settings.gamepad_deadzone;
+  return g_host_settings.deadzone[slot] >= 0 ? g_host_settings.deadzone[slot] : g_host_settings.gamepad_deadzone;
 }
 
 bool player_source_explicit(int slot) {
-  return slot >= 0 && slot < HOST_MAX_PLAYERS && g_settings.source_explicit[slot];
+  return slot >= 0 && slot < HOST_MAX_PLAYERS && g_host_settings.source_explicit[slot];
 }
 
 bool set_player_guid(int slot, const char* text) {
@@ -1452,7 +1452,7 @@ bool set_player_guid(int slot, const char* text) {
   const char* rest = p + n;
   while (*rest == ' ' || *rest == '\t') ++rest;
   if (*rest && *rest != '#' && *rest != ';') return false;
-  std::memcpy(g_settings.guid[slot], guid, (size_t)n + 1);
+  std::memcpy(g_host_settings.guid[slot], guid, (size_t)n + 1);
   return true;
 }
 
@@ -1499,12 +1499,12 @@ bool config_line_is_commented_key(const char* line, const char* key) {
 
 void config_session_output_set(int32_t output_method, const char* renderer) {
   if (!g_session_output) {
-    g_file_output_method = g_settings.output_method;
-    std::memcpy(g_file_renderer, g_settings.renderer, sizeof g_file_renderer);
+    g_file_output_method = g_host_settings.output_method;
+    std::memcpy(g_file_renderer, g_host_settings.renderer, sizeof g_file_renderer);
     g_session_output = true;
   }
-  g_settings.output_method = output_method;
-  std::snprintf(g_settings.renderer, sizeof g_settings.renderer, "%s", renderer ? renderer : "");
+  g_host_settings.output_method = output_method;
+  std::snprintf(g_host_settings.renderer, sizeof g_host_settings.renderer, "%s", renderer ? renderer : "");
 }
 
 void config_session_output_clear(void) { g_session_output = false; }
@@ -1712,9 +1712,9 @@ void effective_vsync_tv_mode(bool tv_60hz) { g_tv_60hz = tv_60hz; }
 int effective_vsync_mode(void) {
   const GameDescriptor* d = host_descriptor();
   bool decoupled = d && d->presentation_rate && d->presentation_rate(0.0) > 0;
-  if (decoupled || g_settings.disable_frame_delay) return 0;
+  if (decoupled || g_host_settings.disable_frame_delay) return 0;
   if (g_tv_60hz) return 1;
-  return g_settings.vsync;
+  return g_host_settings.vsync;
 }
 
 void config_keymap_dump(void) {

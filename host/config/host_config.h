@@ -71,7 +71,7 @@ typedef struct HostSettings {
   int32_t coverage_capture; /* -1 unset */
 } HostSettings;
 
-extern HostSettings g_settings;
+extern HostSettings g_host_settings;
 /* Set when a command changed a setting during the run; shutdown rewrites. */
 extern bool g_settings_changed;
 

@@ -47,7 +47,7 @@ void set_bit(uint32_t* word, uint32_t bit, bool on) {
 void dispatch_pad(int command, bool pressed) { command_dispatch(command, pressed); }
 
 void toggle_fullscreen() {
-  const bool on = g_settings.fullscreen == 0;
+  const bool on = g_host_settings.fullscreen == 0;
   fullscreen_set(on);
   update_cursor_visibility(true);
 }
@@ -60,7 +60,7 @@ void reset_machine() {
 
 void volume(int direction) {
   volume_step(direction);
-  g_settings.volume = volume_setting();
+  g_host_settings.volume = volume_setting();
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ void command_dispatch(int command, bool pressed) {
       if (d && d->ingame_launcher) g_launcher = true;
       break;
     case 153:
-      vsync_mode_set(g_settings.vsync == 0 ? 1 : 0);
+      vsync_mode_set(g_host_settings.vsync == 0 ? 1 : 0);
       break;
     case 154:
       frame_blend_set(!frame_blend_active());
@@ -157,9 +157,9 @@ void command_dispatch(int command, bool pressed) {
       // Run-ahead itself never uses more than 4 frames; the setting counts
       // on.
       if (d && d->no_run_ahead) break;
-      g_settings.run_ahead += 1;
+      g_host_settings.run_ahead += 1;
       g_settings_changed = true;
-      if (g_ops.run_ahead_set) g_ops.run_ahead_set(g_settings.run_ahead);
+      if (g_ops.run_ahead_set) g_ops.run_ahead_set(g_host_settings.run_ahead);
       break;
     case 159:
       if (d && d->game_menu) g_game_menu = true;
@@ -179,10 +179,7 @@ void key_event_route(const SDL_Event* e) {
   const bool down = e->type == SDL_EVENT_KEY_DOWN;
   // A held key repeats its key-down: toggles would flip on every repeat.
   if (down && e->key.repeat) return;
-  const GameDescriptor* d = host_descriptor();
-  if (d && d->quick_state_actions &&
-      ((int32_t)e->key.scancode == g_settings.action_key[0] || (int32_t)e->key.scancode == g_settings.action_key[1]))
-    return;
+  if (quick_state_key((int32_t)e->key.scancode)) return;
   key_event_command(e->key.key, e->key.mod, down);
 }
 
@@ -230,7 +227,7 @@ void host_exit_request(void) {
 }
 
 void widescreen_set(bool on) {
-  g_settings.widescreen = on;
+  g_host_settings.widescreen = on;
   host_config_save(config_ini_path());
 }
 
@@ -294,7 +291,7 @@ void state_menu_pad_poll(void) {
   const GameDescriptor* d = host_descriptor();
   if (!d || !d->save_menu_pad) return;
   const PadSlot& p = g_pad_slots[0];
-  const bool active = pad_binding_active(g_settings.save_state_menu_pad, p.raw_buttons, p.axes);
+  const bool active = pad_binding_active(g_host_settings.save_state_menu_pad, p.raw_buttons, p.axes);
   if (!active)
     g_pad_armed = true;
   else if (!g_pad_last && g_pad_armed)
@@ -314,7 +311,7 @@ void film_strip_key(uint32_t key) {
   }
   if (key != SDLK_RIGHT && key != SDLK_LEFT) return;
   // The strip reads player 1's keyboard buttons as pad input then.
-  if (g_settings.source[0] == 1) {
+  if (g_host_settings.source[0] == 1) {
     const int32_t scancode = (int32_t)SDL_GetScancodeFromKey(key, nullptr);
     for (int i = 0; i < KEYBINDS_KEYS; i++)
       if (keybinds_get(1, i) == scancode) return;

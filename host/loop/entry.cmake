@@ -47,14 +47,14 @@ if(TARGET quillon_host_machine)
   add_library(quillon_host_test_plugin STATIC loop/test_frame_counter.cpp)
   target_include_directories(quillon_host_test_plugin PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_host_test_plugin PUBLIC quillon_mods_runtime)
-  # Its title (host_test_setup.cpp, with its game hooks) and the libraries
-  # in the order the machine needs them, for host-test and for test hosts
-  # built on it.
-  set(QUILLON_HOST_TEST_SETUP_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/loop/host_test_setup.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/loop/host_test_hooks.c CACHE INTERNAL "")
+  # Its title (host_test_setup.cpp; it observes nothing through the game
+  # hooks, so the no-op ones come with the libraries) and the libraries in
+  # the order the machine needs them, for host-test and for test hosts built
+  # on it.
+  set(QUILLON_HOST_TEST_SETUP_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/loop/host_test_setup.cpp CACHE INTERNAL "")
   set(QUILLON_HOST_TEST_LIBS quillon_host_machine quillon_frame_driver quillon_host_main quillon_host_test_plugin
-    CACHE INTERNAL "")
-  add_executable(host-test loop/host_test_main.cpp loop/host_test_setup.cpp loop/host_test_hooks.c)
+    quillon_game_hooks_none CACHE INTERNAL "")
+  add_executable(host-test loop/host_test_main.cpp loop/host_test_setup.cpp)
   target_link_libraries(host-test PRIVATE ${QUILLON_HOST_TEST_LIBS})
   set_target_properties(host-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

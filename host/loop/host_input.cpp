@@ -51,7 +51,7 @@ void slots_init() {
   }
 }
 
-bool slot_enabled(int i) { return g_settings.enable_gamepad[i] || g_settings.source[i] == 2; }
+bool slot_enabled(int i) { return g_host_settings.enable_gamepad[i] || g_host_settings.source[i] == 2; }
 bool slot_free(int i) { return g_pad_slots[i].instance_id < 0; }
 
 // The slot's lock names another pad (by instance id) that is connected now.
@@ -68,10 +68,10 @@ bool reserved_for_other(int i, SDL_JoystickID id) {
 }
 
 bool guid_compatible(int i, SDL_JoystickID id) {
-  if (!g_settings.guid[i][0]) return true;
+  if (!g_host_settings.guid[i][0]) return true;
   char text[33];
   SDL_GUIDToString(SDL_GetJoystickGUIDForID(id), text, sizeof text);
-  return SDL_strcasecmp(text, g_settings.guid[i]) == 0;
+  return SDL_strcasecmp(text, g_host_settings.guid[i]) == 0;
 }
 
 void set_word_bit(uint32_t* word, int bit, bool on) {
@@ -164,11 +164,11 @@ extern "C" void host_input_reset(void) {
 extern "C" void keyboard_scan(const bool* keys) {
   if (!keys) keys = SDL_GetKeyboardState(nullptr);
   uint32_t word = 0;
-  if (g_settings.source[0] == 1) word |= keybinds_player_word(keys, g_mouse_word, 1) & 0xFFFu;
-  if (g_settings.source[1] == 1) word |= (uint32_t)(keybinds_player_word(keys, g_mouse_word, 2) & 0xFFFu) << 12;
+  if (g_host_settings.source[0] == 1) word |= keybinds_player_word(keys, g_mouse_word, 1) & 0xFFFu;
+  if (g_host_settings.source[1] == 1) word |= (uint32_t)(keybinds_player_word(keys, g_mouse_word, 2) & 0xFFFu) << 12;
   g_keyboard_word = word;
   for (int p = 2; p < HOST_MAX_PLAYERS; p++)
-    g_kb_extra[p] = g_settings.source[p] == 1 ? (uint16_t)(keybinds_player_word(keys, g_mouse_word, p + 1) & 0xFFF) : 0;
+    g_kb_extra[p] = g_host_settings.source[p] == 1 ? (uint16_t)(keybinds_player_word(keys, g_mouse_word, p + 1) & 0xFFF) : 0;
 }
 
 extern "C" void keyboard_key_tap(int scancode) {
@@ -176,8 +176,8 @@ extern "C" void keyboard_key_tap(int scancode) {
   if (!g_modal || scancode <= 0 || scancode >= SDL_SCANCODE_COUNT) return;
   one[scancode] = true;
   uint32_t word = 0;
-  if (g_settings.source[0] == 1) word |= keybinds_player_word(one, 0, 1) & 0xFFFu;
-  if (g_settings.source[1] == 1) word |= (uint32_t)(keybinds_player_word(one, 0, 2) & 0xFFFu) << 12;
+  if (g_host_settings.source[0] == 1) word |= keybinds_player_word(one, 0, 1) & 0xFFFu;
+  if (g_host_settings.source[1] == 1) word |= (uint32_t)(keybinds_player_word(one, 0, 2) & 0xFFFu) << 12;
   one[scancode] = false;
   g_taps |= word;
 }
@@ -364,7 +364,7 @@ extern "C" void gamepads_open_all(void) {
   slots_init();
   int n = 0;
   SDL_JoystickID* ids = SDL_GetJoysticks(&n);
-  const HostSettings& s = g_settings;
+  const HostSettings& s = g_host_settings;
   printf("[Gamepad] SDL reports %d joystick(s). enable_gamepad=[%d,%d,%d,%d,%d]\n", n,
          slot_enabled(0), slot_enabled(1), slot_enabled(2), slot_enabled(3), slot_enabled(4));
   (void)s;
@@ -469,7 +469,7 @@ extern "C" uint32_t game_actions_poll(void) {
   uint32_t raw = 0;
   int16_t axes[PAD_AXES] = {};
   const PadSlot& p1 = g_pad_slots[0];
-  if ((g_settings.source[0] == 2 || g_settings.enable_gamepad[0]) && p1.instance_id >= 0) {
+  if ((g_host_settings.source[0] == 2 || g_host_settings.enable_gamepad[0]) && p1.instance_id >= 0) {
     if (p1.raw && p1.joystick) {
       for (int b = 0; b < 15; b++)
         if (SDL_GetJoystickButton(p1.joystick, b)) raw |= 1u << b;
@@ -483,12 +483,12 @@ extern "C" uint32_t game_actions_poll(void) {
   }
   int nkeys = 0;
   const bool* keys = SDL_GetKeyboardState(&nkeys);
-  const bool keys_count = d->quick_state_actions || g_settings.source[0] == 1;
+  const bool keys_count = d->quick_state_actions || g_host_settings.source[0] == 1;
   uint32_t bits = 0;
   for (int j = 1; j <= count; j++) {
-    const int32_t key = g_settings.action_key[j - 1];
+    const int32_t key = g_host_settings.action_key[j - 1];
     const bool key_down = keys_count && key > 0 && key < nkeys && keys[key];
-    if (key_down || pad_binding_active(g_settings.action_pad[j - 1], raw, axes)) bits |= 1u << (11 + j);
+    if (key_down || pad_binding_active(g_host_settings.action_pad[j - 1], raw, axes)) bits |= 1u << (11 + j);
   }
   if (!d->quick_state_actions) return bits;
   const uint32_t pressed = bits & ~g_prev_actions;
@@ -499,6 +499,12 @@ extern "C" uint32_t game_actions_poll(void) {
     if ((pressed & 0x2000) && g_quick.load) g_quick.load();
   }
   return bits & ~0x3000u;
+}
+
+extern "C" bool quick_state_key(int32_t scancode) {
+  const GameDescriptor* d = host_descriptor();
+  return d && d->quick_state_actions &&
+         (scancode == g_host_settings.action_key[0] || scancode == g_host_settings.action_key[1]);
 }
 
 extern "C" bool gesture_fired(PadGestureState* g) {
@@ -519,7 +525,7 @@ extern "C" void host_modal_set(bool on) {
   g_modal = on;
   // A modal screen is driven by keyboard and pad; the pointer stays visible.
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
-    if (on || !g_settings.fullscreen)
+    if (on || !g_host_settings.fullscreen)
       SDL_ShowCursor();
     else
       SDL_HideCursor();
@@ -549,11 +555,11 @@ extern "C" void host_input_player_pad(int slot, PadInfo* out) {
 
 extern "C" bool port1_connected(void) {
   slots_init();
-  return g_settings.source[0] == 1 || g_pad_slots[0].instance_id >= 0 || g_port1_presence;
+  return g_host_settings.source[0] == 1 || g_pad_slots[0].instance_id >= 0 || g_port1_presence;
 }
 extern "C" bool port2_connected(void) {
   slots_init();
-  return g_settings.source[1] == 1 || g_pad_slots[1].instance_id >= 0 || g_port2_presence;
+  return g_host_settings.source[1] == 1 || g_pad_slots[1].instance_id >= 0 || g_port2_presence;
 }
 extern "C" void port1_presence_set(bool on) { g_port1_presence = on; }
 extern "C" void port2_presence_set(bool on) { g_port2_presence = on; }

@@ -122,6 +122,9 @@ typedef struct QuickStateOps {
   bool (*menus_open)(void);  /* save-state menu or film strip open */
 } QuickStateOps;
 void quick_state_ops_set(const QuickStateOps* ops);
+/* A key (scancode) that is one of the title's quick-state actions: those
+ * keys belong to the actions, never to a key binding. */
+bool quick_state_key(int32_t scancode);
 uint32_t game_actions_poll(void);
 bool pad_binding_active(int32_t code, uint32_t raw_buttons, const int16_t* axes);
 

@@ -35,6 +35,7 @@
 #include "host/loop/present_timing.h"
 #include "host/config/rom_id.h"
 #include "launcher/host/bridge.h"
+#include "launcher/launcher_outcome.h"
 #include "launcher/shell/entry.h"
 #include "modcore/build.h"
 #include "runtime/audio/out/audio_out_host.h"
@@ -53,13 +54,13 @@ bool nonempty(const char* s) { return s && s[0]; }
 // each of its steps that reads them (init, every buffer and present, each
 // re-apply), so a changed setting takes effect at the same step as ever.
 void gl_take_settings() {
-  gl_set_mode7_enabled(g_settings.mode7_enabled);
-  gl_set_mode7_scale(g_settings.mode7_scale);
-  gl_set_shader(g_settings.shader);
-  gl_set_linear_filtering(g_settings.linear_filtering);
-  gl_set_display_aspect(g_settings.display_aspect);
-  gl_set_ignore_aspect_ratio(g_settings.ignore_aspect_ratio);
-  gl_set_frame_delay_disabled(g_settings.disable_frame_delay);
+  gl_set_mode7_enabled(g_host_settings.mode7_enabled);
+  gl_set_mode7_scale(g_host_settings.mode7_scale);
+  gl_set_shader(g_host_settings.shader);
+  gl_set_linear_filtering(g_host_settings.linear_filtering);
+  gl_set_display_aspect(g_host_settings.display_aspect);
+  gl_set_ignore_aspect_ratio(g_host_settings.ignore_aspect_ratio);
+  gl_set_frame_delay_disabled(g_host_settings.disable_frame_delay);
 }
 
 bool gl_init_with_settings(SDL_Window* window) {
@@ -76,8 +77,8 @@ const GlCaptureSink kCaptureSink = {capture_frame_wanted, capture_size_get, capt
 
 void gl_acquire_with_divisor(int32_t width, int32_t height, uint32_t** pixels, int32_t* pitch) {
   gl_take_settings();
-  gl_set_width_divisor(g_picture.hmul);
-  gl_set_height_divisor(g_picture.vmul);
+  gl_set_width_divisor(g_picture_geometry.hmul);
+  gl_set_height_divisor(g_picture_geometry.vmul);
   gl_output_acquire_buffer(width, height, pixels, pitch);
 }
 
@@ -128,7 +129,7 @@ void report_capture_gl_unavailable() {
   char settings_file[2 * HOST_PATH_MAX + 16];
   settings_file_path(settings_file, sizeof settings_file);
   char line[3 * HOST_PATH_MAX + 256];
-  capture_gl_unavailable_line(g_settings.renderer, settings_file, line, sizeof line);
+  capture_gl_unavailable_line(g_host_settings.renderer, settings_file, line, sizeof line);
   terminal_warn(stderr, "%s\n", line);
 }
 
@@ -167,7 +168,7 @@ void audio_log(const char* text) { host_log("%s", text); }
 // A volume key changed the level: the settings record is what shutdown
 // writes back to config.ini.
 void audio_settings_changed() {
-  g_settings.volume = volume_setting();
+  g_host_settings.volume = volume_setting();
   g_settings_changed = true;
 }
 
@@ -222,20 +223,20 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
                                     sizeof result);
   if (d->after_launcher) d->after_launcher(&settings);
   host_log("launcher: action=%d rom=%s", action, result[0] ? result : "(none)");
-  if (action == 2) return -1;
+  if (action == LAUNCHER_ENTRY_NO_LAUNCHER) return -1;
   launcher_apply_settings(&settings, g_host.config_path);
-  if (action == 1) {
+  if (action == LAUNCHER_ENTRY_QUIT) {
     host_log("exit: player quit from the launcher");
     return 0;
   }
-  if (action == 3) {
+  if (action == LAUNCHER_ENTRY_RELAUNCH) {
     // Into the executable the build made; a failed start ends with 1.
     if (result[0]) rom_cfg_write(result);
     fflush(stdout);
     fflush(stderr);
     modcore::relaunch_into_launcher(result);
   }
-  if (action != 0) return -1;
+  if (action != LAUNCHER_ENTRY_LAUNCH) return -1;
   if (!result[0]) {
     fprintf(stderr, "launcher: LAUNCH returned without a ROM path; refusing to fall back to a file picker\n");
     return 1;
@@ -310,7 +311,7 @@ int shutdown_sequence(const GameDescriptor* d) {
            g_runtime.renderer_name ? g_runtime.renderer_name() : "span-ppu", seconds,
            seconds > 0 ? g_host.frame_counter / seconds : 0.0, cpu);
   // 6: autosave into the first slot.
-  if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(45);
+  if (g_host_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(45);
   // 7: settings changed during the run.
   if (g_settings_changed) host_config_save(g_host.config_path);
   // 8: the battery save (the only place it is written).
@@ -408,7 +409,7 @@ bool host_external_picture(const uint32_t** pixels, int32_t* width, int32_t* hei
 }
 
 void host_use_opengl_for_session(void) { config_session_output_set(HOST_OUTPUT_OPENGL, "opengl"); }
-const char* host_renderer_setting(void) { return g_settings.renderer; }
+const char* host_renderer_setting(void) { return g_host_settings.renderer; }
 
 int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** argv) {
   session_log_open("quillon", descriptor ? descriptor->env_prefix : nullptr);
@@ -428,11 +429,17 @@ int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** arg
   return g_runtime.replay_exit_code(quillon_desktop_main(descriptor, argc, argv));
 }
 
-int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
-  // 1.
+}  // extern "C"
+
+// Start-up, step by step: each answers -1 to go on, else the exit status.
+namespace {
+
+// The descriptor checked and installed, crash handlers and buffered output,
+// the identity line.
+int install_descriptor(const GameDescriptor* d, int argc, char** argv) {
   if (host_descriptor_check(d) != 0) return 2;
 
-  // 2. What the descriptor gives the host is derived once; a replay
+  // What the descriptor gives the host is derived once; a replay
   // descriptor adds the per-frame replay hooks.
   host_descriptor_install(d);
   if (d->replay_descriptor && g_runtime.replay_begin) {
@@ -447,21 +454,22 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   host_message_box_set(g_runtime.message_box ? g_runtime.message_box : message_box_sdl);
   g_host.exit_reason = "loop ended";
 
-  // 3.
   host_install_crash_handlers();
   static char out_buf[4096], err_buf[4096];
   setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
   setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
   host_report_identity(d->display_name, id->version);  // logs "host_report: ..."
 
-  // 4.
   g_host.argv0 = argc > 0 && argv ? argv[0] : nullptr;
+  return -1;
+}
 
-  // 5. Start-up's refusals and warnings also reach the terminal the session
+int read_command_line(int* argc, char*** argv) {
+  // Start-up's refusals and warnings also reach the terminal the session
   // log took stderr from (the usage that --help asks for goes to stdout).
   {
     terminal_echo_begin();
-    int status = host_command_line_step(&argc, &argv, &g_host.options);
+    int status = host_command_line_step(argc, argv, &g_host.options);
     terminal_echo_end();
     if (status >= 0) {
       fflush(stdout);
@@ -469,9 +477,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       return status;
     }
   }
-  const HostOptions& opt = g_host.options;
+  return -1;
+}
 
-  // 6.
+// A capture asked for on the command line starts before anything else.
+int start_capture(void) {
+  const HostOptions& opt = g_host.options;
   {
     CaptureOptions co;
     capture_options_from_host(&opt, &co);
@@ -484,11 +495,15 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       return 3;
     }
   }
+  return -1;
+}
 
-  // 7.
+// The settings folder, the title's switches, config.ini and the save folder,
+// the audio path's hooks, migrations, gestures and coverage.
+void load_settings(const GameDescriptor* d) {
+  const HostOptions& opt = g_host.options;
   host_prepare_settings_dir(opt.config_path, g_host.argv0);
 
-  // 8.
   enable_save_menu_pad(d->save_menu_pad != 0);
   use_function_key_layout(d->function_key_layout != 0);
   enable_launcher_shortcut(d->ingame_launcher != 0);
@@ -496,28 +511,25 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   set_player_count(d->player_count);
   set_default_config_text(d->default_config_text);
 
-  // 9.
   g_host.config_path = opt.config_path ? opt.config_path : "config.ini";
   config_ini_path_set(opt.config_path);
   // Reading the settings prints nothing but their problems.
   terminal_echo_begin();
   config_load(g_host.config_path);
   terminal_echo_end();
-  if (d->has_rewind) g_settings.rewind_present = true;
+  if (d->has_rewind) g_host_settings.rewind_present = true;
 
-  // 10.
   terminal_echo_begin();
   save_folder_step(d);
   terminal_echo_end();
 
-  // 11.
   if (d->on_start) d->on_start();
   if (d->field_rate_override) {
     const double r = d->field_rate_override();
     if (r > 0) host_field_rate_set(r);
   }
 
-  // 12. The audio path logs through the host log and marks a volume change
+  // The audio path logs through the host log and marks a volume change
   // as a setting to keep.
   {
     AudioHostOps ops = *audio_host_ops();
@@ -525,10 +537,9 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     ops.settings_changed = audio_settings_changed;
     audio_host_set_ops(&ops);
   }
-  volume_set_setting(g_settings.volume);
+  volume_set_setting(g_host_settings.volume);
   if (host_env("KEYMAP_DUMP")) config_keymap_dump();
 
-  // 13.
   if (config_volume_keys_migrated()) {
     host_log("config: VolumeUp/VolumeDown moved from Shift+= / Shift+- to Keypad + / Keypad - "
              "(rewriting config.ini)");
@@ -541,35 +552,36 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     host_config_save(g_host.config_path);
   }
 
-  // 14.
   host_log("config parsed: output=%d new_renderer=%d scale=%d fullscreen=%d audio=%d freq=%d samples=%d",
-           g_settings.output_method, g_settings.new_renderer ? 1 : 0, g_settings.window_scale,
-           g_settings.fullscreen, g_settings.enable_audio ? 1 : 0, g_settings.audio_freq,
-           g_settings.audio_samples);
+           g_host_settings.output_method, g_host_settings.new_renderer ? 1 : 0, g_host_settings.window_scale,
+           g_host_settings.fullscreen, g_host_settings.enable_audio ? 1 : 0, g_host_settings.audio_freq,
+           g_host_settings.audio_samples);
   {
     static PadGesture launcher_gesture;
     g_host.rewind_gesture.held = false;
     terminal_echo_begin();
-    load_pad_gesture(&g_host.rewind_gesture.gesture, g_settings.rewind_gesture, "Select+R3", "rewind",
+    load_pad_gesture(&g_host.rewind_gesture.gesture, g_host_settings.rewind_gesture, "Select+R3", "rewind",
                      "RewindGesture");
     if (d->ingame_launcher)
-      load_pad_gesture(&launcher_gesture, g_settings.launcher_gesture, "Select+L3", "launcher",
+      load_pad_gesture(&launcher_gesture, g_host_settings.launcher_gesture, "Select+L3", "launcher",
                        "LauncherGesture");
     terminal_echo_end();
   }
 
-  // 15. Coverage capture: the command line's expose flag wins over the
+  // Coverage capture: the command line's expose flag wins over the
   // config's, and its capture value over CoverageCapture.
-  if (opt.expose_coverage_mod) g_settings.expose_coverage_mod = true;
+  if (opt.expose_coverage_mod) g_host_settings.expose_coverage_mod = true;
   if (g_runtime.coverage_configure)
-    g_runtime.coverage_configure(g_settings.expose_coverage_mod ? 1 : 0, g_settings.coverage_capture,
+    g_runtime.coverage_configure(g_host_settings.expose_coverage_mod ? 1 : 0, g_host_settings.coverage_capture,
                                  opt.coverage_capture);
+}
 
-  // 16.
+// The known images and the mod runtime, with the features the title needs.
+void start_mods(const GameDescriptor* d) {
+  const HostOptions& opt = g_host.options;
   g_host.known_images = known_images_build(d, &g_host.known_image_count);
   if (g_runtime.mods_set_known_roms) g_runtime.mods_set_known_roms(g_host.known_images, g_host.known_image_count);
 
-  // 17.
   g_host.mods_available = false;
   const char* mods_error = "the mod runtime is not part of this build";
   if (nonempty(d->game_id)) {
@@ -589,7 +601,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     }
   }
 
-  // 18.
   if (d->required_features) {
     if (!g_host.mods_available) {
       char text[512];
@@ -605,20 +616,22 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
           "Required mod files are missing. Extract the complete download into a new folder and try again. Keep your "
           "existing saves and settings.");
   }
+}
 
-  // 19.
+// The game image: the command line's, the launcher's or the picker's.
+int resolve_image(const GameDescriptor* d) {
+  const HostOptions& opt = g_host.options;
   if (d->before_image_resolve) d->before_image_resolve();
   g_host.expected_parsed =
       parse_expected_digests(d->expected_sha256, d->expected_crc32, g_host.expected_sha256, &g_host.expected_crc32);
 
-  // 20.
   const char* cli_image = nonempty(opt.image_path) ? opt.image_path : nullptr;
   static char default_image[HOST_PATH_MAX];
   default_image[0] = 0;
   if (!cli_image && nonempty(d->expected_file_name))
     find_default_image(d->expected_file_name, default_image, sizeof default_image);
 
-  // 21. Launcher decision.
+  // Launcher decision.
   bool resolved = false;
   {
     const bool never = opt.input_script_path || opt.script_path || opt.framedump_dir || opt.paused;
@@ -626,7 +639,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     const char* vd = getenv("SDL_VIDEODRIVER");
     const bool skip = never || (vd && strcmp(vd, "dummy") == 0) || opt.no_launcher || g_host.capture_mode ||
                       (nl && nl[0]) || (!opt.launcher && cli_image);
-    if (!skip && !opt.launcher && !cli_image && g_settings.skip_launcher) {
+    if (!skip && !opt.launcher && !cli_image && g_host_settings.skip_launcher) {
       char cached[HOST_PATH_MAX];
       if (rom_cfg_read(cached, sizeof cached) && cached[0]) {
         if (FILE* f = fopen(cached, "rb")) {
@@ -650,7 +663,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     }
   }
 
-  // 22.
   if (!resolved) {
     const char* image = cli_image ? cli_image : default_image[0] ? default_image : "";
     char* args[2] = {(char*)argv0_or_default(), (char*)image};
@@ -674,8 +686,11 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       return 1;
     }
   }
+  return -1;
+}
 
-  // 23. The commit hands the MSU-1 pack over through the environment, so it
+int commit_mods(void) {
+  // The commit hands the MSU-1 pack over through the environment, so it
   // runs here, before SDL video and any thread of the game start.
   host_log("rom resolved: %s", g_host.rom_path);
   if (g_host.mods_available && g_runtime.mods_commit && !g_runtime.mods_commit(g_host.rom_path)) {
@@ -685,48 +700,49 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     return 1;
   }
 
-  // 24.
   if (const char* port = getenv("QUILLON_DEBUG_PORT")) {
     if (port[0] && !parse_debug_port(port))
       terminal_warn(stderr, "[main] Ignoring invalid QUILLON_DEBUG_PORT='%s'\n", port);
   }
+  return -1;
+}
 
-  // 25.
+// The window flags and audio settings settled, then SDL started.
+int start_sdl(bool* gl_fallback_allowed) {
+  const HostOptions& opt = g_host.options;
   g_host.paused = opt.paused != 0;
   for (PadSlot& slot : g_pad_slots) slot.instance_id = -1;
   if (g_runtime.renderer_flags)
-    g_runtime.renderer_flags((g_settings.new_renderer ? 1u : 0u) | (g_settings.no_sprite_limits ? 8u : 0u));
+    g_runtime.renderer_flags((g_host_settings.new_renderer ? 1u : 0u) | (g_host_settings.no_sprite_limits ? 8u : 0u));
 
-  // 26.
-  bool gl_fallback_allowed = false;
+  *gl_fallback_allowed = false;
   g_host.window_flags = HOST_WINDOW_RESIZABLE;
   if (g_host.capture_mode) {
-    g_settings.fullscreen = 0;
+    g_host_settings.fullscreen = 0;
     g_host.window_flags = HOST_WINDOW_HIDDEN;
   } else {
-    if (g_settings.fullscreen == 1 || g_settings.fullscreen == 2) g_host.window_flags ^= HOST_WINDOW_FULLSCREEN;
+    if (g_host_settings.fullscreen == 1 || g_host_settings.fullscreen == 2) g_host.window_flags ^= HOST_WINDOW_FULLSCREEN;
     const char* hidden = host_env("WINDOW_HIDDEN");
     if (hidden && strtol(hidden, nullptr, 0) != 0) {
-      g_settings.fullscreen = 0;
+      g_host_settings.fullscreen = 0;
       g_host.window_flags = (g_host.window_flags & ~HOST_WINDOW_FULLSCREEN) | HOST_WINDOW_HIDDEN;
     }
-    gl_fallback_allowed = true;
+    *gl_fallback_allowed = true;
   }
 
-  // 27.
-  g_settings.window_scale = settings_window_scale(&g_settings);
-  g_settings.audio_freq = settings_audio_freq(&g_settings);
-  g_settings.audio_channels = settings_audio_channels(&g_settings);
-  g_settings.audio_samples = settings_audio_samples(&g_settings);
+  g_host_settings.window_scale = settings_window_scale(&g_host_settings);
+  g_host_settings.audio_freq = settings_audio_freq(&g_host_settings);
+  g_host_settings.audio_channels = settings_audio_channels(&g_host_settings);
+  g_host_settings.audio_samples = settings_audio_samples(&g_host_settings);
 
-  // 28. Capture settles its output method and video driver first: SDL reads
+  // Capture settles its output method and video driver first: SDL reads
   // its own copy of the environment, so the driver also goes in as a hint.
   if (g_host.capture_mode) {
     renderer_select(renderer_requested_index());
-    if (const char* driver = capture_video_driver(g_settings.output_method == HOST_OUTPUT_OPENGL))
+    if (const char* driver = capture_video_driver(g_host_settings.output_method == HOST_OUTPUT_OPENGL))
       SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, driver,
                               strcmp(driver, "dummy") == 0 ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
-    if (g_settings.output_method != HOST_OUTPUT_OPENGL) g_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
+    if (g_host_settings.output_method != HOST_OUTPUT_OPENGL) g_host_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
   }
   SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   SDL_SetMainReady();
@@ -744,26 +760,28 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     host_log("SDL init ok: video=%s audio=%s", v ? v : "(none)", a ? a : "(none)");
     post_mortem_set_sdl(SDL_VERSION, (uint32_t)SDL_GetVersion(), v, a);
   }
+  return -1;
+}
 
-  // 29.
+// Key bindings, the window size and the output method.
+void plan_window(void) {
+  const HostIdentity* id = host_identity();
   keybinds_load_file("keybinds.ini");
 
-  // 30.
-  if (g_settings.window_width && g_settings.window_height) {
-    g_host.window_width = g_settings.window_width;
-    g_host.window_height = g_settings.window_height;
+  if (g_host_settings.window_width && g_host_settings.window_height) {
+    g_host.window_width = g_host_settings.window_width;
+    g_host.window_height = g_host_settings.window_height;
   } else {
     const int32_t uw = host_window_unit_width(id->picture_width), uh = host_window_unit_height();
     const int32_t scale =
-        g_host.capture_mode ? g_settings.window_scale : window_scale_opening(g_settings.window_scale, uw, uh);
+        g_host.capture_mode ? g_host_settings.window_scale : window_scale_opening(g_host_settings.window_scale, uw, uh);
     g_host.window_width = scale * uw;
     g_host.window_height = scale * uh;
   }
   if (g_host.capture_mode) capture_size_get(&g_host.window_width, &g_host.window_height);
 
-  // 31.
   if (!g_host.capture_mode) renderer_select(renderer_requested_index());
-  g_host.output_method = g_settings.output_method;
+  g_host.output_method = g_host_settings.output_method;
   if (g_host.output_method == HOST_OUTPUT_OPENGL) {
     // The presenter's install sets the core-profile 3.3 attributes.
     g_host.window_flags |= HOST_WINDOW_OPENGL;
@@ -772,8 +790,11 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   } else {
     use_sdl_output();
   }
+}
 
-  // 32. An image the cartridge loader would refuse (empty, too small) is
+// The image read, prepared and loaded into the machine.
+int load_image(const GameDescriptor* d) {
+  // An image the cartridge loader would refuse (empty, too small) is
   // refused here; like a path that cannot be read it is the user's error,
   // which names the path and the reason and leaves no crash report.
   {
@@ -783,7 +804,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     host_log("rom loaded: %llu bytes", (unsigned long long)g_host.rom_size);
   }
 
-  // 33.
   if (d->prepare_content) {
     if (run_content_preparation(d->prepare_content_title, g_host.rom_path, d->prepare_content,
                                 d->prepare_content_start_hidden != 0) == 0) {
@@ -793,7 +813,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     }
   }
 
-  // 34.
   if (d->on_image_loaded) d->on_image_loaded(g_host.rom_bytes, (uint32_t)g_host.rom_size);
   if (d->transform_image) {
     uint8_t* bytes = g_host.rom_bytes;
@@ -808,7 +827,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     g_host.rom_size = size;
   }
 
-  // 35.
   {
     const GameOps* ops = d->game_ops_getter ? d->game_ops_getter() : d->game_info;
     if (g_runtime.attach_ops) g_runtime.attach_ops(ops);
@@ -838,7 +856,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   g_host.machine = g_runtime.machine;
   if (g_runtime.present_source) present_source_set(g_runtime.present_source);
 
-  // 36.
   if (g_host.mods_available && g_runtime.mods_activate) g_runtime.mods_activate();
   if (d->coverage_bundle_wanted && d->coverage_bundle_wanted()) {
     const bool opened = g_runtime.coverage_bundle_begin && g_runtime.coverage_bundle_begin(d->game_info);
@@ -847,14 +864,18 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (d->after_init) d->after_init();
   frame_blend_apply();
   if (g_runtime.time_travel_start) g_runtime.time_travel_start(d);
+  return -1;
+}
 
-  // 37.
+// The window and its renderer (native SDL when desktop GL fails).
+int open_window(const GameDescriptor* d, bool gl_fallback_allowed) {
+  const HostIdentity* id = host_identity();
   SDL_Window* window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
                                         (SDL_WindowFlags)g_host.window_flags);
   if (!window && gl_fallback_allowed && g_host.output_method == HOST_OUTPUT_OPENGL) {
     g_host.window_flags &= ~HOST_WINDOW_OPENGL;
     g_host.output_method = HOST_OUTPUT_SDL;
-    g_settings.output_method = HOST_OUTPUT_SDL;
+    g_host_settings.output_method = HOST_OUTPUT_SDL;
     use_sdl_output();
     window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
                               (SDL_WindowFlags)g_host.window_flags);
@@ -867,7 +888,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     return 1;
   }
 
-  // 38.
   g_host.window = window;
   if (d->on_window_created) d->on_window_created(window);
   SDL_SetWindowHitTest(window, hit_test, nullptr);
@@ -888,7 +908,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
                               (SDL_WindowFlags)g_host.window_flags);
     g_host.output_method = HOST_OUTPUT_SDL;
-    g_settings.output_method = HOST_OUTPUT_SDL;
+    g_host_settings.output_method = HOST_OUTPUT_SDL;
     use_sdl_output();
     if (!window || !g_output_ops.init(window)) {
       host_log("renderer init FAILED (output_method=%d)", g_host.output_method);
@@ -901,17 +921,20 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     SDL_SetWindowHitTest(window, hit_test, nullptr);
   }
   host_log("renderer initialized: %s", method_name(g_host.output_method));
+  return -1;
+}
 
-  // 39. The global lock is a process-wide recursive mutex that exists from
+int open_audio(void) {
+  // The global lock is a process-wide recursive mutex that exists from
   // the start; no SPC player factory is offered by this build's titles.
 
-  // 40. Audio.
+  // Audio.
   if (g_host.capture_mode) {
     g_host.audio_mode = HOST_AUDIO_RUNNING;
     g_host.audio_rate = CAPTURE_SAMPLE_RATE;
     if (g_runtime.audio_output_rate) g_runtime.audio_output_rate(CAPTURE_SAMPLE_RATE);
     host_log("capture mode: audio mixed per frame at %d Hz", CAPTURE_SAMPLE_RATE);
-  } else if (!g_settings.enable_audio) {
+  } else if (!g_host_settings.enable_audio) {
     host_log("audio disabled in config");
   } else {
     int count = 0;
@@ -925,7 +948,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     // Opens the stream (or ends the run with status 1), installs the
     // back-pressure hook, sets the output rate and the block buffer.
     // The device stays paused until the main loop's first pass resumes it.
-    g_host.audio_rate = audio_device_open_paused(g_settings.audio_freq, g_settings.audio_samples);
+    g_host.audio_rate = audio_device_open_paused(g_host_settings.audio_freq, g_host_settings.audio_samples);
     if (g_host.audio_rate <= 0) return audio_device_failed();
     g_host.audio_stream = audio_device_stream();
     g_host.audio_device = 1;
@@ -934,20 +957,24 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     g_host.frames_per_block = audio_frames_per_block();
     if (g_runtime.audio_output_rate) g_runtime.audio_output_rate(g_host.audio_rate);
   }
+  return -1;
+}
 
-  // 41.
-  g_picture.width = id->picture_width;
-  g_picture.height = id->picture_height;
-  g_picture.hmul = 1;
-  g_picture.vmul = 1;
+// The picture size, battery save, pads, autosave and the states to load.
+int restore_saves(const GameDescriptor* d) {
+  const HostOptions& opt = g_host.options;
+  const HostIdentity* id = host_identity();
+  g_picture_geometry.width = id->picture_width;
+  g_picture_geometry.height = id->picture_height;
+  g_picture_geometry.hmul = 1;
+  g_picture_geometry.vmul = 1;
   make_dir("saves");
   if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
   // The virtual-pad self-test attaches its pad at the main loop's first step
   // and reassigns the pads then.
   gamepads_open_all();
-  if (g_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(25);
+  if (g_host_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(25);
 
-  // 42.
   if (opt.resume_state_path) {
     const bool ok = g_runtime.load_state && g_runtime.load_state(opt.resume_state_path);
     if (ok) timeline_changed();
@@ -967,8 +994,12 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
       return 3;
     }
   }
+  return -1;
+}
 
-  // 43.
+// Scripts, frame dumps and the run's counters and traces.
+int prepare_run(void) {
+  const HostOptions& opt = g_host.options;
   if (const char* lua = host_env("LUA_PORT")) {
     if (lua[0]) {
       terminal_warn(stderr, "[lua] This build does not include local scripting control\n");
@@ -977,7 +1008,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
     }
   }
 
-  // 44. The input script is parsed once, before the loop; the frame dump
+  // The input script is parsed once, before the loop; the frame dump
   // hooks into the machine's per-frame work-RAM hook.
   if (opt.script_path) {
     script_load(opt.script_path);
@@ -991,7 +1022,6 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   }
   if (g_runtime.frame_paced_crediting) g_runtime.frame_paced_crediting(true);
 
-  // 45.
   g_host.frame_counter = 0;
   g_host.stop_frame = parse_u32_env("RUN_FRAMES", 0);
   if (opt.exit_at_frame > 0) g_host.stop_frame = (uint32_t)opt.exit_at_frame;
@@ -1003,14 +1033,37 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (g_host.profile_start_frame == 0) g_host.profile_start_frame = 1;
   g_host.start_time = host_now_seconds();
   g_host.start_cpu_time = host_thread_cpu_seconds();
+  return -1;
+}
 
-  // 46-47. The pacer, rewind and the HUD belong to the main loop.
+}  // namespace
+
+extern "C" {
+
+int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
+  int status;
+  if ((status = install_descriptor(d, argc, argv)) >= 0) return status;
+  if ((status = read_command_line(&argc, &argv)) >= 0) return status;
+  if ((status = start_capture()) >= 0) return status;
+  load_settings(d);
+  start_mods(d);
+  if ((status = resolve_image(d)) >= 0) return status;
+  if ((status = commit_mods()) >= 0) return status;
+  bool gl_fallback_allowed = false;
+  if ((status = start_sdl(&gl_fallback_allowed)) >= 0) return status;
+  plan_window();
+  if ((status = load_image(d)) >= 0) return status;
+  if ((status = open_window(d, gl_fallback_allowed)) >= 0) return status;
+  if ((status = open_audio()) >= 0) return status;
+  if ((status = restore_saves(d)) >= 0) return status;
+  if ((status = prepare_run()) >= 0) return status;
+  // The pacer, rewind and the HUD belong to the main loop.
   host_log("entering main loop");
   fflush(stdout);
   fflush(stderr);
   host_main_loop();
 
-  const int status = shutdown_sequence(d);
+  status = shutdown_sequence(d);
   free(g_host.rom_bytes);
   g_host.rom_bytes = nullptr;
   fflush(stdout);

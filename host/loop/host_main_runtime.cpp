@@ -76,7 +76,7 @@ uint32_t g_render_flags = 0;
 LineCapture* g_line_capture = nullptr;
 
 int32_t capture_lines() {
-  if (g_picture.height >= 1 && g_picture.height <= 240) return g_picture.height;
+  if (g_picture_geometry.height >= 1 && g_picture_geometry.height <= 240) return g_picture_geometry.height;
   const GameDescriptor* d = host_descriptor();
   return d && d->picture_height >= 1 && d->picture_height <= 240 ? d->picture_height : 224;
 }
@@ -84,13 +84,13 @@ int32_t capture_lines() {
 void line_capture_update(Ppu* ppu) {
   const GameDescriptor* d = host_descriptor();
   const bool wanted =
-      g_settings.mode7_enabled && g_host.output_method == HOST_OUTPUT_OPENGL && !(d && d->hd_line_history);
+      g_host_settings.mode7_enabled && g_host.output_method == HOST_OUTPUT_OPENGL && !(d && d->hd_line_history);
   if (!wanted) {
     if (g_line_capture) line_capture_attach(g_line_capture, nullptr, 0);
     return;
   }
   if (!g_line_capture && !(g_line_capture = line_capture_create())) return;
-  line_capture_set_scale(g_line_capture, (uint32_t)g_settings.mode7_supersample);
+  line_capture_set_scale(g_line_capture, (uint32_t)g_host_settings.mode7_supersample);
   line_capture_attach(g_line_capture, ppu, (uint32_t)capture_lines());
 }
 

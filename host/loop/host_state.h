@@ -2,7 +2,7 @@
  * main loop, presentation and shutdown read. One instance, g_host. The
  * descriptor itself and what is derived from it (window title, field rate,
  * picture size, wide margin) stay behind host_descriptor()/host_identity()
- * (host/base/game_descriptor.h); the settings are g_settings (host/config/host_config.h)
+ * (host/base/game_descriptor.h); the settings are g_host_settings (host/config/host_config.h)
  * and the command line g_host.options. */
 #ifndef QUILLON_HOST_HOST_STATE_H
 #define QUILLON_HOST_HOST_STATE_H

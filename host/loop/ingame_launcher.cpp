@@ -19,6 +19,7 @@
 #include "host/loop/host_state.h"
 #include "host/loop/main_loop.h"
 #include "launcher/host/bridge.h"
+#include "launcher/launcher_outcome.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/entry_state.h"
 #include "runtime/audio/out/audio_out_host.h"
@@ -41,10 +42,10 @@ std::string file_bytes(const char* path) {
 // nothing.
 const char* what_changed(const HostSettings& before, const char* chosen, const std::string& mods_before) {
   if (chosen[0] && std::strcmp(chosen, g_host.rom_path) != 0) return "a different ROM";
-  if (g_settings.enable_audio != before.enable_audio) return "audio output";
-  if (g_settings.output_method != before.output_method) return "the renderer";
-  if (std::strcmp(g_settings.renderer, before.renderer) != 0) return "the renderer";
-  if (g_settings.audio_freq != before.audio_freq) return "the audio rate";
+  if (g_host_settings.enable_audio != before.enable_audio) return "audio output";
+  if (g_host_settings.output_method != before.output_method) return "the renderer";
+  if (std::strcmp(g_host_settings.renderer, before.renderer) != 0) return "the renderer";
+  if (g_host_settings.audio_freq != before.audio_freq) return "the audio rate";
   if (g_host.mod_state_path[0] && file_bytes(g_host.mod_state_path) != mods_before) return "the mods";
   return nullptr;
 }
@@ -101,7 +102,7 @@ extern "C" bool ingame_launcher_step(void) {
   const GameDescriptor* d = host_descriptor();
   if (!command_launcher_take() || !d || !d->ingame_launcher) return false;
   host_log("in-game launcher OPEN - guest frozen until RESUME (or closing the launcher window)");
-  const HostSettings before = g_settings;
+  const HostSettings before = g_host_settings;
   host_turbo_set(false);
   const std::string mods_before = file_bytes(g_host.mod_state_path);
   host_modal_set(true);
@@ -129,10 +130,10 @@ extern "C" bool ingame_launcher_step(void) {
   SDL_FlushEvent(SDL_EVENT_QUIT);
   update_cursor_visibility(true);
   if (gl_context) SDL_GL_MakeCurrent(gl_window, gl_context);
-  if (action != 2) launcher_apply_settings(&settings, g_host.config_path);
-  if (action == 1)
+  if (action != LAUNCHER_ENTRY_NO_LAUNCHER) launcher_apply_settings(&settings, g_host.config_path);
+  if (action == LAUNCHER_ENTRY_QUIT)
     host_main_loop_stop("player quit from the in-game launcher");
-  else if (action == 0)
+  else if (action == LAUNCHER_ENTRY_LAUNCH)
     resume_or_restart(before, chosen, mods_before);
 
   host_modal_set(false);

@@ -154,9 +154,7 @@ void handle_events() {
         break;
       case SDL_EVENT_KEY_DOWN:
       case SDL_EVENT_KEY_UP:
-        if (d && d->quick_state_actions &&
-            ((int32_t)e.key.scancode == g_settings.action_key[0] || (int32_t)e.key.scancode == g_settings.action_key[1]))
-          break;
+        if (quick_state_key((int32_t)e.key.scancode)) break;
         if (g_ops.key_binding) g_ops.key_binding(&e);
         break;
       case SDL_EVENT_MOUSE_BUTTON_DOWN:
@@ -275,11 +273,50 @@ extern "C" void timeline_changed(void) {
   g_resync = true;
 }
 
-extern "C" int host_main_loop(void) {
-  const GameDescriptor* d = host_descriptor();
-  const HostLoopMachine* m = g_host.machine;
-  const double grate = guest_rate();
-  const bool headless = g_host.capture_mode || capture_active();
+namespace {
+
+// What the loop keeps from pass to pass.
+struct LoopLocals {
+  const GameDescriptor* d;
+  const HostLoopMachine* m;
+  double grate;
+  bool headless;
+  double display_rate, next_rate_check;
+  bool prev_paused;
+  double loop_start;
+  int last_n;
+  long volume_demo;
+  bool volume_demo_done;
+  uint32_t prev_menu_combo;
+  bool menu_pending, rewind_pending, game_menu_pending;
+  double last_sample, last_sample_cpu;
+};
+
+// What one pass's steps hand on to the next.
+struct PassLocals {
+  bool deferred;
+  const SaveMenuOps* menu;
+  const RewindOps* rw;
+  bool want_menu, want_rewind, want_game_menu;
+  const GameMenuOps* gm;
+  double now;
+  bool pace, decoupled;
+  uint32_t pad, input;
+  double frame_start;
+  bool producer;
+  int n;
+  bool worker_path, ran_ahead, stop_reached;
+  StageMark guest_mark;
+};
+
+// A step goes on to the next, ends the pass, or ends the loop.
+enum PassStep { PASS_ON, PASS_NEXT, PASS_END };
+
+void loop_begin(LoopLocals* l) {
+  l->d = host_descriptor();
+  l->m = g_host.machine;
+  l->grate = guest_rate();
+  l->headless = g_host.capture_mode || capture_active();
   g_running = true;
   g_reason = "loop ended";
   g_paused = g_host.paused;
@@ -288,344 +325,374 @@ extern "C" int host_main_loop(void) {
   g_render_skip = false;
   g_resync = false;
   g_host_field_counter = 0;
-  present_headless_set(headless);
+  present_headless_set(l->headless);
   present_timing_hook_set(present_mark);
   modal_running_set(&g_running);
   profile_configure(g_host.profiling, g_host.profile_start_frame);
   frame_timing_enable(host_env("FRAME_TIMING") != nullptr);
 
-  double display_rate = grate;
-  double next_rate_check = 0;
-  bool prev_paused = true;
-  const double loop_start = wall_seconds();
-  frame_pacer_reset(&g_pacer, loop_start, grate, display_rate);
-  g_epoch = m && m->epoch ? m->epoch() : 0;
-  int last_n = 1;
+  l->display_rate = l->grate;
+  l->next_rate_check = 0;
+  l->prev_paused = true;
+  l->loop_start = wall_seconds();
+  frame_pacer_reset(&g_pacer, l->loop_start, l->grate, l->display_rate);
+  g_epoch = l->m && l->m->epoch ? l->m->epoch() : 0;
+  l->last_n = 1;
   const char* demo = host_env("VOLUME_DEMO");
-  const long volume_demo = demo && *demo ? strtol(demo, nullptr, 10) : -1;
-  bool volume_demo_done = false;
-  uint32_t prev_menu_combo = 0;
-  bool menu_pending = false, rewind_pending = false;
-  bool game_menu_pending = false;
-  double last_sample = loop_start, last_sample_cpu = thread_cpu_seconds();
-  if (telemetry_active()) telemetry_emit(TELEMETRY_LOOP_START, 0, nullptr, loop_start, 0, -1, -1);
+  l->volume_demo = demo && *demo ? strtol(demo, nullptr, 10) : -1;
+  l->volume_demo_done = false;
+  l->prev_menu_combo = 0;
+  l->menu_pending = l->rewind_pending = false;
+  l->game_menu_pending = false;
+  l->last_sample = l->loop_start;
+  l->last_sample_cpu = thread_cpu_seconds();
+  if (telemetry_active()) telemetry_emit(TELEMETRY_LOOP_START, 0, nullptr, l->loop_start, 0, -1, -1);
+}
 
-  for (uint32_t pass = 0; g_max_passes == 0 || pass < g_max_passes; pass++) {
-    if (g_pass_hook) g_pass_hook(pass);
-    // 1. A capture error ends the run; telemetry's pass sample; the frame
-    // number the profile counts by.
-    if (capture_failed()) break;
-    g_telemetry_ctx.host_field_counter = g_frame + 1;
-    g_telemetry_ctx.paused = g_paused;
-    g_telemetry_ctx.pacer_count = g_pacer.guest_periods;
-    if (telemetry_active()) {
-      const double t = wall_seconds(), c = thread_cpu_seconds();
-      telemetry_emit(TELEMETRY_PASS, 0, nullptr, t, t - last_sample, c >= 0 && last_sample_cpu >= 0 ? c - last_sample_cpu : -1, -1);
-      last_sample = t;
-      last_sample_cpu = c;
-    }
-    profile_frame_set(g_frame + 1);
+PassStep pass_sample(LoopLocals* l, PassLocals*) {
+  // A capture error ends the run; telemetry's pass sample; the frame
+  // number the profile counts by.
+  if (capture_failed()) return PASS_END;
+  g_telemetry_ctx.host_field_counter = g_frame + 1;
+  g_telemetry_ctx.paused = g_paused;
+  g_telemetry_ctx.pacer_count = g_pacer.guest_periods;
+  if (telemetry_active()) {
+    const double t = wall_seconds(), c = thread_cpu_seconds();
+    telemetry_emit(TELEMETRY_PASS, 0, nullptr, t, t - l->last_sample, c >= 0 && l->last_sample_cpu >= 0 ? c - l->last_sample_cpu : -1, -1);
+    l->last_sample = t;
+    l->last_sample_cpu = c;
+  }
+  profile_frame_set(g_frame + 1);
 
-    // 2. A reset or state load.
-    if (m && m->epoch) {
-      const uint32_t e = m->epoch();
-      if (e != g_epoch) {
-        if (audio_open()) audio_stream_clear();
-        if (m->epoch_changed) m->epoch_changed();
-        g_epoch = e;
-      }
+  // A reset or state load.
+  if (l->m && l->m->epoch) {
+    const uint32_t e = l->m->epoch();
+    if (e != g_epoch) {
+      if (audio_open()) audio_stream_clear();
+      if (l->m->epoch_changed) l->m->epoch_changed();
+      g_epoch = e;
     }
-    // 3.
-    crash_drill_tick();
-
-    // 4-5. Events.
-    const StageMark events_mark = stage_begin();
-    bool deferred = false;
-    if (guest_worker_state() == GUEST_RUNNING)
-      deferred = events_while_worker_runs();
-    else
-      handle_events();
-
-    // 6.
-    if (!g_running) break;
-    if (g_ops.selftest_step) g_ops.selftest_step(g_frame);
-    // Several passes can see the same frame counter: step once.
-    if (volume_demo >= 0 && (long)g_frame == volume_demo && !volume_demo_done) {
-      volume_demo_done = true;
-      volume_step(-1);
-      // The settings record is what shutdown writes back to config.ini.
-      g_settings.volume = volume_setting();
-    }
-    stage_end(STAGE_EVENT_PUMP, events_mark);
-    if (g_paused != prev_paused) {
-      if (audio_open()) audio_device_pause(g_paused);
-      prev_paused = g_paused;
-    }
-    const SaveMenuOps* menu = save_menu_ops();
-    const RewindOps* rw = rewind_ops();
-    // A request stays pending over passes that only wait for the deadline,
-    // until the pass that runs the field takes it: asking consumes it.
-    if (menu->requested && menu->requested()) menu_pending = true;
-    if (menu->pad_shortcut && menu->pad_shortcut()) menu_pending = true;
-    const bool want_menu = menu_pending;
-    if (rw->requested && rw->requested()) rewind_pending = true;
-    const bool want_rewind = rewind_pending;
-    const GameMenuOps* gm = d ? d->game_menu : nullptr;
-    if (g_ops.game_menu_command && g_ops.game_menu_command()) game_menu_pending = true;
-    const bool want_game_menu = game_menu_pending;
-
-    // 7. Paused: keep the window fresh, keep the pacer at now.
-    if (g_paused && !want_menu && !want_rewind && !want_game_menu && !save_menu_is_open()) {
-      present(1.0, false);
-      frame_pacer_reset(&g_pacer, wall_seconds(), grate, display_rate);
-      timing_delay_ms(16);
-      continue;
-    }
-
-    // 8. Active pass.
-    if (keyboard_word() & 0xF0u) player_stick_bits_clear(0);
-    if (keyboard_word() & 0xF0000u) player_stick_bits_clear(1);
-    const double t1 = wall_seconds();
-    double now = wall_seconds();
-    if (now - t1 > kStallSeconds) g_resync = true;
-    const bool pace = !g_turbo && !headless && !g_settings.disable_frame_delay;
-    // The display's rate first: whether pictures are decoupled from fields
-    // may follow what the display can show.
-    if (now >= next_rate_check) {
-      double rate = host_presentation_rate(display_refresh_hz());
-      if (!(rate > 0)) rate = grate;
-      if (rate != display_rate) {
-        display_rate = rate;
-        g_pacer.display_rate = rate;
-        g_pacer.display_deadline = now;
-      }
-      next_rate_check = now + kRateCheckSeconds;
-    }
-    const bool decoupled = pace && host_presentation_rate(0) > 0;
-    if (g_resync) {
-      frame_pacer_reset(&g_pacer, now, grate, display_rate);
-      g_resync = false;
-    }
-
-    // 9. Waiting for the guest deadline.
-    const bool worker_busy = guest_worker_state() == GUEST_RUNNING;
-    if (decoupled) {
-      const double lead = display_rate > 1.5 * grate ? 0.9 / display_rate : 0.0;
-      const double due_at = g_pacer.guest_deadline - lead;
-      if (due_at > now) {
-        if (frame_pacer_display_due(&g_pacer, now)) {
-          present(display_rate == grate ? 1.0 : frame_pacer_blend(&g_pacer, now), worker_busy);
-          frame_pacer_advance_display(&g_pacer, now);
-        }
-        pacing_sleep_until(g_pacer.display_deadline < due_at ? g_pacer.display_deadline : due_at);
-        continue;
-      }
-    } else if (pace && g_pacer.guest_deadline > now) {
-      pacing_sleep_until(g_pacer.guest_deadline);
-      continue;
-    }
-
-    // 10. The field is due.
-    guest_job_join(false);
-    if (deferred) continue;
-    now = wall_seconds();
-    if (decoupled && !g_render_skip && display_rate != grate && !save_menu_is_open() &&
-        guest_worker_state() != GUEST_RUNNING && now + 0.5 / display_rate >= g_pacer.display_deadline) {
-      present(1.0, false);
-      frame_pacer_advance_display(&g_pacer, now);
-    }
-
-    // 11. Input and modal screens.
-    keyboard_scan(nullptr);
-    if (g_ops.selftest_load)
-      g_ops.selftest_load(g_frame);
-    else
-      overlay_selftest_load_step(g_frame);
-    const uint32_t pad = input_unsuppressed(ports_word() | ((uint32_t)player_stick_bits(1) << 12));
-    if (g_ops.selftest_browser)
-      g_ops.selftest_browser(g_frame);
-    else
-      overlay_selftest_browser_step(g_frame);
-    // Without a ring, or with fewer than two snapshots, the request does
-    // nothing and the field runs.
-    menu_pending = rewind_pending = false;
-    game_menu_pending = false;
-    if (want_rewind && !rewind_is_active() && !save_menu_is_open() && rw->enter && rw->enter()) {
-      filmstrip_modal();
-      continue;
-    }
-    if (menu->pad) menu->pad(pad, SDL_GetTicks());
-    if (want_menu && !save_menu_is_open() && menu->open) menu->open();
-    if (save_menu_is_open()) {
-      save_state_browser_modal();
-      timeline_changed();
-      continue;
-    }
-    if (gm) {
-      const uint32_t mask = gm->open_combo_mask;
-      const bool combo = mask && (pad & mask) == mask && (prev_menu_combo & mask) != mask;
-      prev_menu_combo = pad;
-      if ((combo || want_game_menu) && !rewind_is_active() && !save_menu_is_open()) {
-        if (gm->open) gm->open();
-        game_menu_modal();
-        if (!g_running) break;
-        continue;
-      }
-    }
-    if (g_ops.ingame_launcher && !rewind_is_active() && !save_menu_is_open() && g_ops.ingame_launcher()) {
-      if (!g_running) break;
-      continue;
-    }
-    if (g_paused) continue;
-
-    // 12. The input word.
-    const uint32_t actions = game_actions_poll();
-    const uint32_t script = g_ops.script_word ? g_ops.script_word(g_frame + 1) : 0;
-    const uint32_t cap = capture_active() ? input_script_pads((int64_t)g_frame + 1) : 0;
-    if (g_ops.script_state) {
-      const int st = g_ops.script_state();
-      if (st != 0) {
-        g_reason = st == 2 ? "script until timed out" : "script quit";
-        g_running = false;
-        break;
-      }
-    }
-    uint32_t input = pad | script | cap | (actions & 0xFFFu) | (((actions >> 12) & 7u) << 24);
-    if (port1_connected()) input |= 1u << 30;
-    if (port2_connected()) input |= 1u << 31;
-    if (g_host.mods_available && g_ops.mods_transform_input) {
-      const ModPadAxes axes[2] = {player_mod_axes(0), player_mod_axes(1)};
-      input = mod_transform_input_word(input, g_ops.wram ? g_ops.wram() : nullptr, axes, g_ops.mods_transform_input);
-    }
-    // A replay decides the frame's input in playback and ends the loop when
-    // it has passed or failed.
-    if (g_replay.begin && !g_replay.begin(&input)) {
-      g_reason = "replay ended";
-      g_running = false;
-      break;
-    }
-    const double frame_start = wall_seconds();
-    players_3_to_8_apply(g_frame + 1);
-    const bool producer = pace && audio_open();
-    if (producer) global_lock_set_audio_producer(1);
-
-    // 13. The fields.
-    const StageMark guest_mark = stage_begin();
-    const int n = fields_per_picture();
-    if (n != last_n) {
-      // The sound of n fields plays in one shown field's time.
-      audio_set_speed(n);
-      fprintf(stderr, "[ff] %d guest field%s per shown field\n", n, n >= 2 ? "s" : "");
-      fflush(stderr);
-      last_n = n;
-    }
-    const bool run_ahead = g_ops.run_ahead_active && g_ops.run_ahead_active();
-    const bool worker_path = (decoupled || (tv_mode() && !g_settings.disable_frame_delay)) && d &&
-                             d->use_guest_worker && d->use_guest_worker() && !g_turbo && !run_ahead &&
-                             !guest_worker_unavailable();
-    bool ran_ahead = false;
-    // The field-begin hook touches guest memory: it runs right before the
-    // fields it begins, here or at job preparation, never while a job runs.
-    if (worker_path) {
-      const bool had_job = guest_worker_state() != GUEST_IDLE;
-      guest_job_join(false);
-      guest_worker_mark_idle();
-      if (!had_job) {
-        if (d && d->on_field_begin) d->on_field_begin();
-        run_fields_inline(input, n, &ran_ahead);
-      }
-    } else {
-      guest_job_join(false);
-      guest_worker_mark_idle();
-      if (d && d->on_field_begin) d->on_field_begin();
-      run_fields_inline(input, n, &ran_ahead);
-    }
-
-    // 14. After the fields.
-    if (g_replay.end) g_replay.end();
-    if (g_ops.script_pokes) g_ops.script_pokes();
-    if (g_ops.frame_rate_tick) g_ops.frame_rate_tick();
-    stage_end(STAGE_GUEST, guest_mark);
-    g_frame++;
-    g_host.frame_counter = g_frame;
-    g_host_field_counter = g_frame;
-    const StageMark raster_mark = stage_begin();
-    if (headless && capture_active()) {
-      capture_read_back_request(g_frame);
-      capture_audio();
-    }
-    if (d && d->on_frame_stats) {
-      const double t = wall_seconds();
-      const FrameStats stats = {g_frame, t - loop_start, t - frame_start, g_host.audio_rate};
-      d->on_frame_stats(&stats);
-    }
-    if (g_frame == 1) host_log("first frame simulated");
-    if (g_frame % 3600 == 0) host_log("heartbeat: frame=%u", g_frame);
-    g_render_skip = g_turbo && g_frame % 16 != 0;
-    if (g_ops.render_skip_set) g_ops.render_skip_set(g_render_skip);
-    if (g_ops.hud_turbo) g_ops.hud_turbo(g_turbo);
-    if (!ran_ahead && m && m->render_field_picture && !g_render_skip) m->render_field_picture(g_frame);
-    if (g_replay.render) g_replay.render();
-    if (g_ops.after_field_capture) g_ops.after_field_capture();
-    if (producer) global_lock_set_audio_producer(0);
-    stage_end(STAGE_RASTER_CAPTURE, raster_mark);
-
-    // 15. The state trace.
-    const StageMark trace_mark = stage_begin();
-    state_trace_line();
-    stage_end(STAGE_STATE_TRACE, trace_mark);
-
-    // 16. The pacer.
-    now = wall_seconds();
-    if (pace) {
-      const bool keep = d && d->keep_schedule && d->keep_schedule() != 0;
-      const double periods = g_ops.frame_stretch ? g_ops.frame_stretch() : 1.0;
-      frame_timing_periods_set(periods);
-      frame_pacer_advance_guest(&g_pacer, keep, frame_start, now, periods);
-      if (decoupled && display_rate > 1.5 * grate) frame_pacer_lock_display_phase(&g_pacer);
-    } else {
-      frame_pacer_reset(&g_pacer, now, grate, display_rate);
-    }
-
-    // 17. Present.
-    const bool stop_reached = g_host.stop_frame && g_frame >= g_host.stop_frame;
-    if (worker_path) {
-      if (!g_render_skip) {
-        compose_finished_field();
-        if (!stop_reached) {
-          players_3_to_8_apply(g_frame + 1);
-          if (d && d->on_field_begin) d->on_field_begin();
-          guest_job_start(input, n, pace && audio_open());
-        }
-        now = wall_seconds();
-        const bool tv_plain = tv_mode() && !decoupled;
-        if (frame_pacer_display_due(&g_pacer, now) || tv_plain) {
-          present(tv_plain ? 1.0 : frame_pacer_blend(&g_pacer, now), true);
-          frame_pacer_advance_display(&g_pacer, now);
-          if (tv_plain) vsync_lock_pace(&g_pacer, true, false);
-        }
-      }
-    } else if (!g_render_skip) {
-      now = wall_seconds();
-      if (!decoupled) {
-        present(1.0, false);
-        frame_pacer_advance_display(&g_pacer, now);
-        vsync_lock_pace(&g_pacer, true, decoupled);
-      } else if (frame_pacer_display_due(&g_pacer, now) || stop_reached) {
-        present(display_rate == grate ? 1.0 : frame_pacer_blend(&g_pacer, now), false);
-        frame_pacer_advance_display(&g_pacer, now);
-        vsync_lock_pace(&g_pacer, true, decoupled);
-      }
-    }
-
-    // 18-19.
-    if (stop_reached) {
-      g_reason = "RUN_FRAMES reached";
-      g_running = false;
-    }
-    if (!g_running) break;
   }
 
+  crash_drill_tick();
+  return PASS_ON;
+}
+
+// Events, the self-test and the volume demo, the pause, and the requests
+// for the save-state menu, rewind and the game menu.
+PassStep pass_events(LoopLocals* l, PassLocals* p) {
+  // Events.
+  const StageMark events_mark = stage_begin();
+  p->deferred = false;
+  if (guest_worker_state() == GUEST_RUNNING)
+    p->deferred = events_while_worker_runs();
+  else
+    handle_events();
+
+  if (!g_running) return PASS_END;
+  if (g_ops.selftest_step) g_ops.selftest_step(g_frame);
+  // Several passes can see the same frame counter: step once.
+  if (l->volume_demo >= 0 && (long)g_frame == l->volume_demo && !l->volume_demo_done) {
+    l->volume_demo_done = true;
+    volume_step(-1);
+    // The settings record is what shutdown writes back to config.ini.
+    g_host_settings.volume = volume_setting();
+  }
+  stage_end(STAGE_EVENT_PUMP, events_mark);
+  if (g_paused != l->prev_paused) {
+    if (audio_open()) audio_device_pause(g_paused);
+    l->prev_paused = g_paused;
+  }
+  p->menu = save_menu_ops();
+  p->rw = rewind_ops();
+  // A request stays pending over passes that only wait for the deadline,
+  // until the pass that runs the field takes it: asking consumes it.
+  if (p->menu->requested && p->menu->requested()) l->menu_pending = true;
+  if (p->menu->pad_shortcut && p->menu->pad_shortcut()) l->menu_pending = true;
+  p->want_menu = l->menu_pending;
+  if (p->rw->requested && p->rw->requested()) l->rewind_pending = true;
+  p->want_rewind = l->rewind_pending;
+  p->gm = l->d ? l->d->game_menu : nullptr;
+  if (g_ops.game_menu_command && g_ops.game_menu_command()) l->game_menu_pending = true;
+  p->want_game_menu = l->game_menu_pending;
+  return PASS_ON;
+}
+
+PassStep pass_paused(LoopLocals* l, PassLocals* p) {
+  // Paused: keep the window fresh, keep the pacer at now.
+  if (g_paused && !p->want_menu && !p->want_rewind && !p->want_game_menu && !save_menu_is_open()) {
+    present(1.0, false);
+    frame_pacer_reset(&g_pacer, wall_seconds(), l->grate, l->display_rate);
+    timing_delay_ms(16);
+    return PASS_NEXT;
+  }
+  return PASS_ON;
+}
+
+PassStep pass_rates(LoopLocals* l, PassLocals* p) {
+  // Active pass.
+  if (keyboard_word() & 0xF0u) player_stick_bits_clear(0);
+  if (keyboard_word() & 0xF0000u) player_stick_bits_clear(1);
+  const double t1 = wall_seconds();
+  p->now = wall_seconds();
+  if (p->now - t1 > kStallSeconds) g_resync = true;
+  p->pace = !g_turbo && !l->headless && !g_host_settings.disable_frame_delay;
+  // The display's rate first: whether pictures are decoupled from fields
+  // may follow what the display can show.
+  if (p->now >= l->next_rate_check) {
+    double rate = host_presentation_rate(display_refresh_hz());
+    if (!(rate > 0)) rate = l->grate;
+    if (rate != l->display_rate) {
+      l->display_rate = rate;
+      g_pacer.display_rate = rate;
+      g_pacer.display_deadline = p->now;
+    }
+    l->next_rate_check = p->now + kRateCheckSeconds;
+  }
+  p->decoupled = p->pace && host_presentation_rate(0) > 0;
+  if (g_resync) {
+    frame_pacer_reset(&g_pacer, p->now, l->grate, l->display_rate);
+    g_resync = false;
+  }
+  return PASS_ON;
+}
+
+PassStep pass_wait(LoopLocals* l, PassLocals* p) {
+  // Waiting for the guest deadline.
+  const bool worker_busy = guest_worker_state() == GUEST_RUNNING;
+  if (p->decoupled) {
+    const double lead = l->display_rate > 1.5 * l->grate ? 0.9 / l->display_rate : 0.0;
+    const double due_at = g_pacer.guest_deadline - lead;
+    if (due_at > p->now) {
+      if (frame_pacer_display_due(&g_pacer, p->now)) {
+        present(l->display_rate == l->grate ? 1.0 : frame_pacer_blend(&g_pacer, p->now), worker_busy);
+        frame_pacer_advance_display(&g_pacer, p->now);
+      }
+      pacing_sleep_until(g_pacer.display_deadline < due_at ? g_pacer.display_deadline : due_at);
+      return PASS_NEXT;
+    }
+  } else if (p->pace && g_pacer.guest_deadline > p->now) {
+    pacing_sleep_until(g_pacer.guest_deadline);
+    return PASS_NEXT;
+  }
+  return PASS_ON;
+}
+
+PassStep pass_field_due(LoopLocals* l, PassLocals* p) {
+  // The field is due.
+  guest_job_join(false);
+  if (p->deferred) return PASS_NEXT;
+  p->now = wall_seconds();
+  if (p->decoupled && !g_render_skip && l->display_rate != l->grate && !save_menu_is_open() &&
+      guest_worker_state() != GUEST_RUNNING && p->now + 0.5 / l->display_rate >= g_pacer.display_deadline) {
+    present(1.0, false);
+    frame_pacer_advance_display(&g_pacer, p->now);
+  }
+  return PASS_ON;
+}
+
+PassStep pass_modals(LoopLocals* l, PassLocals* p) {
+  // Input and modal screens.
+  keyboard_scan(nullptr);
+  if (g_ops.selftest_load)
+    g_ops.selftest_load(g_frame);
+  else
+    overlay_selftest_load_step(g_frame);
+  p->pad = input_unsuppressed(ports_word() | ((uint32_t)player_stick_bits(1) << 12));
+  if (g_ops.selftest_browser)
+    g_ops.selftest_browser(g_frame);
+  else
+    overlay_selftest_browser_step(g_frame);
+  // Without a ring, or with fewer than two snapshots, the request does
+  // nothing and the field runs.
+  l->menu_pending = l->rewind_pending = false;
+  l->game_menu_pending = false;
+  if (p->want_rewind && !rewind_is_active() && !save_menu_is_open() && p->rw->enter && p->rw->enter()) {
+    filmstrip_modal();
+    return PASS_NEXT;
+  }
+  if (p->menu->pad) p->menu->pad(p->pad, SDL_GetTicks());
+  if (p->want_menu && !save_menu_is_open() && p->menu->open) p->menu->open();
+  if (save_menu_is_open()) {
+    save_state_browser_modal();
+    timeline_changed();
+    return PASS_NEXT;
+  }
+  if (p->gm) {
+    const uint32_t mask = p->gm->open_combo_mask;
+    const bool combo = mask && (p->pad & mask) == mask && (l->prev_menu_combo & mask) != mask;
+    l->prev_menu_combo = p->pad;
+    if ((combo || p->want_game_menu) && !rewind_is_active() && !save_menu_is_open()) {
+      if (p->gm->open) p->gm->open();
+      game_menu_modal();
+      if (!g_running) return PASS_END;
+      return PASS_NEXT;
+    }
+  }
+  if (g_ops.ingame_launcher && !rewind_is_active() && !save_menu_is_open() && g_ops.ingame_launcher()) {
+    if (!g_running) return PASS_END;
+    return PASS_NEXT;
+  }
+  if (g_paused) return PASS_NEXT;
+  return PASS_ON;
+}
+
+PassStep pass_input_word(LoopLocals*, PassLocals* p) {
+  // The input word.
+  const uint32_t actions = game_actions_poll();
+  const uint32_t script = g_ops.script_word ? g_ops.script_word(g_frame + 1) : 0;
+  const uint32_t cap = capture_active() ? input_script_pads((int64_t)g_frame + 1) : 0;
+  if (g_ops.script_state) {
+    const int st = g_ops.script_state();
+    if (st != 0) {
+      g_reason = st == 2 ? "script until timed out" : "script quit";
+      g_running = false;
+      return PASS_END;
+    }
+  }
+  p->input = p->pad | script | cap | (actions & 0xFFFu) | (((actions >> 12) & 7u) << 24);
+  if (port1_connected()) p->input |= 1u << 30;
+  if (port2_connected()) p->input |= 1u << 31;
+  if (g_host.mods_available && g_ops.mods_transform_input) {
+    const ModPadAxes axes[2] = {player_mod_axes(0), player_mod_axes(1)};
+    p->input = mod_transform_input_word(p->input, g_ops.wram ? g_ops.wram() : nullptr, axes, g_ops.mods_transform_input);
+  }
+  // A replay decides the frame's input in playback and ends the loop when
+  // it has passed or failed.
+  if (g_replay.begin && !g_replay.begin(&p->input)) {
+    g_reason = "replay ended";
+    g_running = false;
+    return PASS_END;
+  }
+  p->frame_start = wall_seconds();
+  players_3_to_8_apply(g_frame + 1);
+  p->producer = p->pace && audio_open();
+  if (p->producer) global_lock_set_audio_producer(1);
+  return PASS_ON;
+}
+
+PassStep pass_fields(LoopLocals* l, PassLocals* p) {
+  // The fields.
+  p->guest_mark = stage_begin();
+  p->n = fields_per_picture();
+  if (p->n != l->last_n) {
+    // The sound of n fields plays in one shown field's time.
+    audio_set_speed(p->n);
+    fprintf(stderr, "[ff] %d guest field%s per shown field\n", p->n, p->n >= 2 ? "s" : "");
+    fflush(stderr);
+    l->last_n = p->n;
+  }
+  const bool run_ahead = g_ops.run_ahead_active && g_ops.run_ahead_active();
+  p->worker_path = (p->decoupled || (tv_mode() && !g_host_settings.disable_frame_delay)) && l->d &&
+                           l->d->use_guest_worker && l->d->use_guest_worker() && !g_turbo && !run_ahead &&
+                           !guest_worker_unavailable();
+  p->ran_ahead = false;
+  // The field-begin hook touches guest memory: it runs right before the
+  // fields it begins, here or at job preparation, never while a job runs.
+  if (p->worker_path) {
+    const bool had_job = guest_worker_state() != GUEST_IDLE;
+    guest_job_join(false);
+    guest_worker_mark_idle();
+    if (!had_job) {
+      if (l->d && l->d->on_field_begin) l->d->on_field_begin();
+      run_fields_inline(p->input, p->n, &p->ran_ahead);
+    }
+  } else {
+    guest_job_join(false);
+    guest_worker_mark_idle();
+    if (l->d && l->d->on_field_begin) l->d->on_field_begin();
+    run_fields_inline(p->input, p->n, &p->ran_ahead);
+  }
+  return PASS_ON;
+}
+
+PassStep pass_after_fields(LoopLocals* l, PassLocals* p) {
+  // After the fields.
+  if (g_replay.end) g_replay.end();
+  if (g_ops.script_pokes) g_ops.script_pokes();
+  if (g_ops.frame_rate_tick) g_ops.frame_rate_tick();
+  stage_end(STAGE_GUEST, p->guest_mark);
+  g_frame++;
+  g_host.frame_counter = g_frame;
+  g_host_field_counter = g_frame;
+  const StageMark raster_mark = stage_begin();
+  if (l->headless && capture_active()) {
+    capture_read_back_request(g_frame);
+    capture_audio();
+  }
+  if (l->d && l->d->on_frame_stats) {
+    const double t = wall_seconds();
+    const FrameStats stats = {g_frame, t - l->loop_start, t - p->frame_start, g_host.audio_rate};
+    l->d->on_frame_stats(&stats);
+  }
+  if (g_frame == 1) host_log("first frame simulated");
+  if (g_frame % 3600 == 0) host_log("heartbeat: frame=%u", g_frame);
+  g_render_skip = g_turbo && g_frame % 16 != 0;
+  if (g_ops.render_skip_set) g_ops.render_skip_set(g_render_skip);
+  if (g_ops.hud_turbo) g_ops.hud_turbo(g_turbo);
+  if (!p->ran_ahead && l->m && l->m->render_field_picture && !g_render_skip) l->m->render_field_picture(g_frame);
+  if (g_replay.render) g_replay.render();
+  if (g_ops.after_field_capture) g_ops.after_field_capture();
+  if (p->producer) global_lock_set_audio_producer(0);
+  stage_end(STAGE_RASTER_CAPTURE, raster_mark);
+
+  // The state trace.
+  const StageMark trace_mark = stage_begin();
+  state_trace_line();
+  stage_end(STAGE_STATE_TRACE, trace_mark);
+  return PASS_ON;
+}
+
+PassStep pass_pacer(LoopLocals* l, PassLocals* p) {
+  // The pacer.
+  p->now = wall_seconds();
+  if (p->pace) {
+    const bool keep = l->d && l->d->keep_schedule && l->d->keep_schedule() != 0;
+    const double periods = g_ops.frame_stretch ? g_ops.frame_stretch() : 1.0;
+    frame_timing_periods_set(periods);
+    frame_pacer_advance_guest(&g_pacer, keep, p->frame_start, p->now, periods);
+    if (p->decoupled && l->display_rate > 1.5 * l->grate) frame_pacer_lock_display_phase(&g_pacer);
+  } else {
+    frame_pacer_reset(&g_pacer, p->now, l->grate, l->display_rate);
+  }
+  return PASS_ON;
+}
+
+PassStep pass_present(LoopLocals* l, PassLocals* p) {
+  // Present.
+  p->stop_reached = g_host.stop_frame && g_frame >= g_host.stop_frame;
+  if (p->worker_path) {
+    if (!g_render_skip) {
+      compose_finished_field();
+      if (!p->stop_reached) {
+        players_3_to_8_apply(g_frame + 1);
+        if (l->d && l->d->on_field_begin) l->d->on_field_begin();
+        guest_job_start(p->input, p->n, p->pace && audio_open());
+      }
+      p->now = wall_seconds();
+      const bool tv_plain = tv_mode() && !p->decoupled;
+      if (frame_pacer_display_due(&g_pacer, p->now) || tv_plain) {
+        present(tv_plain ? 1.0 : frame_pacer_blend(&g_pacer, p->now), true);
+        frame_pacer_advance_display(&g_pacer, p->now);
+        if (tv_plain) vsync_lock_pace(&g_pacer, true, false);
+      }
+    }
+  } else if (!g_render_skip) {
+    p->now = wall_seconds();
+    if (!p->decoupled) {
+      present(1.0, false);
+      frame_pacer_advance_display(&g_pacer, p->now);
+      vsync_lock_pace(&g_pacer, true, p->decoupled);
+    } else if (frame_pacer_display_due(&g_pacer, p->now) || p->stop_reached) {
+      present(l->display_rate == l->grate ? 1.0 : frame_pacer_blend(&g_pacer, p->now), false);
+      frame_pacer_advance_display(&g_pacer, p->now);
+      vsync_lock_pace(&g_pacer, true, p->decoupled);
+    }
+  }
+  return PASS_ON;
+}
+
+void loop_end(const LoopLocals* l) {
   guest_job_join(false);
   guest_worker_mark_idle();
   g_running = false;
@@ -635,11 +702,43 @@ extern "C" int host_main_loop(void) {
   g_host.frame_counter = g_frame;
   g_host.end_time = wall_seconds();
   g_host.end_cpu_time = thread_cpu_seconds();
-  if (telemetry_active() || (d && d->telemetry_sink))
-    telemetry_emit(TELEMETRY_LOOP_END, 0, nullptr, g_host.end_time, g_host.end_time - loop_start, -1, -1);
-  picture_stats_report(host_presentation_rate(0) > 0 ? display_rate : grate);
+  if (telemetry_active() || (l->d && l->d->telemetry_sink))
+    telemetry_emit(TELEMETRY_LOOP_END, 0, nullptr, g_host.end_time, g_host.end_time - l->loop_start, -1, -1);
+  picture_stats_report(host_presentation_rate(0) > 0 ? l->display_rate : l->grate);
   profile_report();
   if (const char* path = host_env("FRAME_TIMING"))
     if (*path && frame_timing_rows() > 0) frame_timing_write_csv(path);
+}
+
+// One pass: its steps in order until one ends the pass or the loop.
+PassStep run_pass(LoopLocals* l) {
+  static PassStep (*const kSteps[])(LoopLocals*, PassLocals*) = {
+      pass_sample, pass_events, pass_paused,     pass_rates,        pass_wait,  pass_field_due,
+      pass_modals, pass_input_word, pass_fields, pass_after_fields, pass_pacer, pass_present};
+  PassLocals p{};
+  for (PassStep (*step)(LoopLocals*, PassLocals*) : kSteps) {
+    const PassStep r = step(l, &p);
+    if (r != PASS_ON) return r;
+  }
+  if (p.stop_reached) {
+    g_reason = "RUN_FRAMES reached";
+    g_running = false;
+  }
+  return PASS_ON;
+}
+
+}  // namespace
+
+extern "C" int host_main_loop(void) {
+  LoopLocals l{};
+  loop_begin(&l);
+  for (uint32_t pass = 0; g_max_passes == 0 || pass < g_max_passes; pass++) {
+    if (g_pass_hook) g_pass_hook(pass);
+    const PassStep step = run_pass(&l);
+    if (step == PASS_END) break;
+    if (step == PASS_NEXT) continue;
+    if (!g_running) break;
+  }
+  loop_end(&l);
   return 0;
 }

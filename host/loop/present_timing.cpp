@@ -188,7 +188,7 @@ extern "C" void telemetry_emit(uint32_t kind, uint32_t index, const char* note, 
   }
   e.drawable_width = g_last_dw < 0 ? 0 : g_last_dw;
   e.drawable_height = g_last_dh < 0 ? 0 : g_last_dh;
-  e.vsync = g_settings.vsync;
+  e.vsync = g_host_settings.vsync;
   e.paused = g_telemetry_ctx.paused ? 1 : 0;
   PadInfo pad;
   host_input_player_pad(0, &pad);

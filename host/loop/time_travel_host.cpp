@@ -14,7 +14,7 @@ namespace {
 
 void (*g_field)(uint32_t) = nullptr;
 void (*g_capture_before)(void) = nullptr;
-const uint32_t* g_picture = nullptr;
+const uint32_t* g_thumbnail_picture = nullptr;
 int32_t g_width = 0, g_height = 0;
 
 int field(uint32_t input) {
@@ -45,7 +45,7 @@ bool run_ahead_frame(uint32_t input) {
 void after_field_capture() {
   if (g_capture_before) g_capture_before();
   // The thumbnail is only kept with a snapshot: sampled on those fields alone.
-  if (snes_rewind_capture_due()) snes_rewind_set_thumbnail(g_picture, g_width, g_height);
+  if (snes_rewind_capture_due()) snes_rewind_set_thumbnail(g_thumbnail_picture, g_width, g_height);
   rewind_capture();
 }
 
@@ -62,7 +62,7 @@ bool filmstrip_picture(ModalOverlay* out) {
 extern "C" void time_travel_host_install(HostLoopOps* loop, void (*host_field)(uint32_t), const uint32_t* picture,
                                          int32_t width, int32_t height) {
   g_field = host_field;
-  g_picture = picture;
+  g_thumbnail_picture = picture;
   g_width = width;
   g_height = height;
   TimeTravelMachine machine = *time_travel_console_machine();
@@ -90,10 +90,10 @@ extern "C" void time_travel_host_install(HostLoopOps* loop, void (*host_field)(u
 extern "C" void time_travel_host_start(const GameDescriptor* d) {
   runahead_set_available(!(d && d->no_run_ahead));
   runahead_set_frame_capture(run_ahead_capture, nullptr);
-  runahead_set_frames(g_settings.run_ahead);
+  runahead_set_frames(g_host_settings.run_ahead);
   runahead_apply_env();
   if (d && d->has_rewind)
-    snes_rewind_configure(g_settings.rewind_enabled, g_settings.rewind_depth, g_settings.rewind_interval);
+    snes_rewind_configure(g_host_settings.rewind_enabled, g_host_settings.rewind_depth, g_host_settings.rewind_interval);
   snes_rewind_init();
 }
 

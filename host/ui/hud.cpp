@@ -162,7 +162,7 @@ extern "C" void hud_startup(void) {
     const long n = strtol(v, &end, 10);
     on = end != v && *end == '\0' && n != 0;
   }
-  if (on || g_settings.display_perf_in_title) fps_display_set(true);
+  if (on || g_host_settings.display_perf_in_title) fps_display_set(true);
 }
 
 extern "C" void turbo_indicator_set(bool on) {

@@ -85,7 +85,7 @@ void binding_frame(long r) {
     return;
   }
   const bool expect_rewind = getenv("STATE_MENU_PAD_EXPECT_REWIND") != nullptr;
-  const int32_t code = g_settings.save_state_menu_pad;
+  const int32_t code = g_host_settings.save_state_menu_pad;
   if (r == 12) {
     g.mode = expect_rewind ? kRewind : kMenu;
     press_binding(code);

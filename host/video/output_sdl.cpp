@@ -27,7 +27,7 @@ bool g_texture_behind = false;
 SDL_PixelFormat g_tex_format = SDL_PIXELFORMAT_ARGB8888;
 
 SDL_ScaleMode filter_mode() {
-  return g_settings.linear_filtering ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_NEAREST;
+  return g_host_settings.linear_filtering ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_NEAREST;
 }
 
 // Adaptive VSync falls back to plain VSync where the driver refuses it.
@@ -139,11 +139,11 @@ extern "C" double display_refresh_hz(void) {
 }
 
 extern "C" bool sdl_output_init(SDL_Window* window) {
-  if (g_settings.shader[0])
+  if (g_host_settings.shader[0])
     terminal_warn(stderr, "Warning: Shaders are supported only with the OpenGL backend\n");
   const int v = effective_vsync_mode() == 2 ? -1 : effective_vsync_mode();
   g_window = window;
-  if (g_settings.output_method == 1) {
+  if (g_host_settings.output_method == 1) {
     g_renderer = SDL_CreateRenderer(window, "software");
   } else {
     g_renderer = SDL_CreateRenderer(window, nullptr);
@@ -162,7 +162,7 @@ extern "C" bool sdl_output_init(SDL_Window* window) {
            vsync, display_refresh_hz(), guest_field_rate());
   }
   g_tex_format = texture_format();
-  if (!make_texture(g_picture.width * (g_picture.hmul > 0 ? g_picture.hmul : 1), g_picture.height)) {
+  if (!make_texture(g_picture_geometry.width * (g_picture_geometry.hmul > 0 ? g_picture_geometry.hmul : 1), g_picture_geometry.height)) {
     printf("Failed to create texture: %s\n", SDL_GetError());
     fflush(stdout);
     return false;
@@ -206,12 +206,12 @@ extern "C" void sdl_output_acquire(int32_t width, int32_t height, uint32_t** pix
   int32_t out_w = 0, out_h = 0;
   sdl_output_drawable_size(&out_w, &out_h);
   // An interlaced picture has the shape of one field of half its rows.
-  const int32_t field_height = height / (g_picture.vmul > 0 ? g_picture.vmul : 1);
-  OutputRect vp = output_viewport(width, field_height, g_picture.hmul, out_w, out_h,
-                                  g_settings.display_aspect, g_settings.ignore_aspect_ratio);
+  const int32_t field_height = height / (g_picture_geometry.vmul > 0 ? g_picture_geometry.vmul : 1);
+  OutputRect vp = output_viewport(width, field_height, g_picture_geometry.hmul, out_w, out_h,
+                                  g_host_settings.display_aspect, g_host_settings.ignore_aspect_ratio);
   const GameDescriptor* d = host_descriptor();
   if (d && d->adjust_viewport) {
-    ViewportRequest req = {width / (g_picture.hmul > 0 ? g_picture.hmul : 1), field_height,
+    ViewportRequest req = {width / (g_picture_geometry.hmul > 0 ? g_picture_geometry.hmul : 1), field_height,
                            out_w < 1 ? 1 : out_w, out_h < 1 ? 1 : out_h, &vp};
     d->adjust_viewport(&req);
   }
@@ -273,7 +273,7 @@ extern "C" void sdl_output_present(void) {
 
 extern "C" void sdl_output_apply_settings(void) {
   if (!g_renderer) return;
-  if (g_settings.output_method != 1) {
+  if (g_host_settings.output_method != 1) {
     const int v = effective_vsync_mode();
     set_vsync(v == 2 ? -1 : v);
   }

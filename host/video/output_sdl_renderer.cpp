@@ -79,7 +79,7 @@ extern "C" const char* const* renderer_labels(void) {
 
 extern "C" int renderer_requested_index(void) {
   renderer_list_build();
-  const HostSettings& s = g_settings;
+  const HostSettings& s = g_host_settings;
   const char* want = s.renderer[0] ? s.renderer : s.output_method == 2 ? "opengl" : s.output_method == 1 ? "software" : "auto";
   for (int i = 0; i < g_count; i++)
     if (strcmp(g_list[i].id, want) == 0) return i;
@@ -91,15 +91,15 @@ extern "C" void renderer_select(int index) {
   renderer_list_build();
   if (index < 0 || index >= g_count) index = 0;
   const char* id = g_list[index].id;
-  copy_text(g_settings.renderer, sizeof g_settings.renderer, id);
+  copy_text(g_host_settings.renderer, sizeof g_host_settings.renderer, id);
   if (!strcmp(id, "opengl")) {
-    g_settings.output_method = 2;
+    g_host_settings.output_method = 2;
   } else if (!strcmp(id, "software")) {
-    g_settings.output_method = 1;
+    g_host_settings.output_method = 1;
   } else {
-    g_settings.output_method = 0;
+    g_host_settings.output_method = 0;
     if (!strcmp(id, "auto")) {
-      if (g_settings.mode7_enabled) g_settings.output_method = 2;
+      if (g_host_settings.mode7_enabled) g_host_settings.output_method = 2;
     } else {
       SDL_SetHint(SDL_HINT_RENDER_DRIVER, id);
       host_log("renderer request: %s ([Graphics] Renderer)", id);
@@ -181,7 +181,7 @@ extern "C" int32_t window_scale_opening(int32_t scale, int32_t unit_w, int32_t u
 }
 
 extern "C" int32_t window_scale_current(void) {
-  if (g_scale <= 0) g_scale = settings_window_scale(&g_settings);
+  if (g_scale <= 0) g_scale = settings_window_scale(&g_host_settings);
   return g_scale;
 }
 
@@ -193,7 +193,7 @@ extern "C" void window_rescale(int32_t delta) {
   WindowScaleInput in = {};
   in.current = window_scale_current();
   in.delta = delta;
-  in.unit_w = host_window_unit_width(g_picture.width > 0 ? g_picture.width : 256);
+  in.unit_w = host_window_unit_width(g_picture_geometry.width > 0 ? g_picture_geometry.width : 256);
   in.unit_h = host_window_unit_height();
   const SDL_DisplayID display = SDL_GetDisplayForWindow(win);
   SDL_Rect usable;
@@ -231,21 +231,21 @@ extern "C" void window_scale_set(int32_t scale) {
   if (scale > 10) scale = 10;
   g_scale = scale;
   if (g_host.window) {
-    const int32_t uw = host_window_unit_width(g_picture.width > 0 ? g_picture.width : 256);
+    const int32_t uw = host_window_unit_width(g_picture_geometry.width > 0 ? g_picture_geometry.width : 256);
     SDL_SetWindowSize(g_host.window, uw * scale, host_window_unit_height() * scale);
   }
-  g_settings.window_scale = scale;
+  g_host_settings.window_scale = scale;
   g_settings_changed = true;
 }
 
 extern "C" void vsync_mode_set(int32_t mode) {
-  g_settings.vsync = mode < 0 ? 0 : mode > 2 ? 2 : mode;
+  g_host_settings.vsync = mode < 0 ? 0 : mode > 2 ? 2 : mode;
   g_settings_changed = true;
   if (g_output_ops.apply_settings) g_output_ops.apply_settings();
 }
 
 extern "C" void fullscreen_set(bool on) {
-  g_settings.fullscreen = on ? 1 : 0;
+  g_host_settings.fullscreen = on ? 1 : 0;
   g_settings_changed = true;
   if (g_host.window) SDL_SetWindowFullscreen(g_host.window, on);
 }
@@ -253,7 +253,7 @@ extern "C" void fullscreen_set(bool on) {
 extern "C" void frame_blend_set(bool on) {
   const GameDescriptor* d = host_descriptor();
   if (d && d->no_frame_blend) return;
-  g_settings.frame_blend = on;
+  g_host_settings.frame_blend = on;
   g_settings_changed = true;
   frame_blend_apply();
 }

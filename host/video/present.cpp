@@ -169,7 +169,7 @@ void copy_rows(uint32_t* dst, int32_t dst_pitch, const uint32_t* src, int32_t sr
 
 int32_t base_width() {
   const GameDescriptor* d = host_descriptor();
-  return (d && d->wide_picture) ? g_picture.width : 256;
+  return (d && d->wide_picture) ? g_picture_geometry.width : 256;
 }
 
 }  // namespace
@@ -180,14 +180,14 @@ extern "C" void present_source_set(const PresentSource* source) {
 
 extern "C" bool frame_blend_active(void) {
   const GameDescriptor* d = host_descriptor();
-  return g_settings.frame_blend && !(d && d->no_frame_blend);
+  return g_host_settings.frame_blend && !(d && d->no_frame_blend);
 }
 
 extern "C" void frame_blend_apply(void) {
   if (!g_blender) g_blender = frame_blender_create();
   if (!g_blender) {
     fprintf(stderr, "[video] frame blending unavailable (out of memory)\n");
-    g_settings.frame_blend = false;
+    g_host_settings.frame_blend = false;
     return;
   }
   frame_blender_reset(g_blender);
@@ -216,7 +216,7 @@ extern "C" bool hires_pair_compose(uint32_t* destination, int32_t pitch) {
   if (!g_source.hires_field || !g_source.hires_field(&f)) return false;
   const GameDescriptor* d = host_descriptor();
   const int32_t w0 = base_width();
-  const int32_t h = g_picture.height;
+  const int32_t h = g_picture_geometry.height;
   if (d && d->compose_hires) {
     ComposeHiresRequest req = {destination, pitch,        f.main_picture, f.second_picture,
                                f.line_hires, f.main_pitch, f.second_pitch, w0,
@@ -250,7 +250,7 @@ namespace {
 // One field's picture, (width x hmul) x height.
 void compose_field_into(uint32_t* destination, int32_t pitch) {
   const GameDescriptor* d = host_descriptor();
-  if (g_picture.hmul == 2 && hires_wanted()) {
+  if (g_picture_geometry.hmul == 2 && hires_wanted()) {
     if (!hires_pair_compose(destination, pitch)) host_fatal("Invalid hi-res frame surface");
     g_composed_by_title = d && d->compose_hires;
     g_hires_compositions++;
@@ -259,7 +259,7 @@ void compose_field_into(uint32_t* destination, int32_t pitch) {
   int32_t src_pitch = 0;
   const uint32_t* ppu = g_source.picture ? g_source.picture(&src_pitch) : nullptr;
   if (d && d->compose_picture) {
-    ComposeRequest req = {destination, pitch, ppu, g_picture.width, g_picture.height, g_alpha};
+    ComposeRequest req = {destination, pitch, ppu, g_picture_geometry.width, g_picture_geometry.height, g_alpha};
     if (d->compose_picture(&req)) {
       g_composed_by_title = true;
       g_game_compositions++;
@@ -267,12 +267,12 @@ void compose_field_into(uint32_t* destination, int32_t pitch) {
     }
   }
   if (g_source.copy_picture) {
-    g_source.copy_picture(destination, pitch, g_picture.width, g_picture.height);
+    g_source.copy_picture(destination, pitch, g_picture_geometry.width, g_picture_geometry.height);
   } else if (ppu) {
-    copy_rows(destination, pitch, ppu, src_pitch, g_picture.width, g_picture.height);
+    copy_rows(destination, pitch, ppu, src_pitch, g_picture_geometry.width, g_picture_geometry.height);
   } else {
-    for (int32_t y = 0; y < g_picture.height; y++)
-      memset((uint8_t*)destination + (size_t)y * (size_t)pitch, 0, (size_t)g_picture.width * 4);
+    for (int32_t y = 0; y < g_picture_geometry.height; y++)
+      memset((uint8_t*)destination + (size_t)y * (size_t)pitch, 0, (size_t)g_picture_geometry.width * 4);
   }
 }
 
@@ -280,13 +280,13 @@ void compose_field_into(uint32_t* destination, int32_t pitch) {
 
 extern "C" void compose_picture_into(uint32_t* destination, int32_t pitch) {
   g_composed_by_title = false;
-  const int field = g_picture.vmul == 2 ? interlace_wanted() : -1;
+  const int field = g_picture_geometry.vmul == 2 ? interlace_wanted() : -1;
   if (field < 0) {
     compose_field_into(destination, pitch);
     return;
   }
   // Interlace: this field's rows between the previous field's.
-  const int32_t w = g_picture.width * (g_picture.hmul > 0 ? g_picture.hmul : 1), h = g_picture.height;
+  const int32_t w = g_picture_geometry.width * (g_picture_geometry.hmul > 0 ? g_picture_geometry.hmul : 1), h = g_picture_geometry.height;
   int32_t ww = 0, wh = 0;
   const uint32_t* woven = nullptr;
   if (grow(g_field, (size_t)w * (size_t)h)) {
@@ -334,7 +334,7 @@ void hd_layer_prepare(int32_t m, int32_t width, int32_t height) {
   g_hd_history = nullptr;
   if (!g_hd_inputs) return;
   const GameDescriptor* d = host_descriptor();
-  const bool hd = m == 1 && g_settings.mode7_enabled && !frame_blend_active();
+  const bool hd = m == 1 && g_host_settings.mode7_enabled && !frame_blend_active();
   const LineHistory* history = hd ? hd_history_source() : nullptr;
   LineHistoryView view;
   const bool matches = history && history_describe(history, &view) && view.width == (uint32_t)width &&
@@ -372,11 +372,11 @@ extern "C" void present_picture(void) {
   mark(PRESENT_MARK_BEGIN);
   const int32_t m = hires_wanted() ? 2 : 1;
   const int32_t v = interlace_wanted() >= 0 ? 2 : 1;
-  g_picture.hmul = m;
-  g_picture.vmul = v;
+  g_picture_geometry.hmul = m;
+  g_picture_geometry.vmul = v;
   if (v == 1) interlace_weave_reset();
-  const int32_t width = g_picture.width * m;
-  const int32_t height = g_picture.height * v;
+  const int32_t width = g_picture_geometry.width * m;
+  const int32_t height = g_picture_geometry.height * v;
 
   uint32_t* buffer = nullptr;
   int32_t pitch = 0;
@@ -507,7 +507,7 @@ extern "C" void present_hd_inputs_hook_set(PresentHdInputsFn fn) { g_hd_inputs =
 extern "C" void present_hd_history_hook_set(PresentHdHistoryFn fn) { g_hd_history_hook = fn; }
 
 extern "C" void overlays_draw(uint32_t* picture, int32_t pitch, int32_t width, int32_t height, int32_t divisor) {
-  const int32_t m = g_picture.hmul > 0 ? g_picture.hmul : 1;
+  const int32_t m = g_picture_geometry.hmul > 0 ? g_picture_geometry.hmul : 1;
   if (g_overlays && picture) g_overlays(picture, pitch, width, height, m, divisor);
   // The same boxes at the same place in the HD layer of this picture.
   if (g_layer_overlays && picture && g_hd_layer_valid && width == g_hd_layer_w && height == g_hd_layer_h)
@@ -526,13 +526,13 @@ extern "C" void present_between(void) {
     return;
   }
   const GameDescriptor* d = host_descriptor();
-  const int32_t pw = g_picture.width, ph = g_picture.height;
+  const int32_t pw = g_picture_geometry.width, ph = g_picture_geometry.height;
   const bool size_ok = ((g_last_w == pw && g_last_h == ph) || (g_last_w == 2 * pw && g_last_h == 2 * ph)) &&
                        g_last_w <= kMaxComposeOnlyWidth && g_last_h <= kMaxComposeOnlyHeight;
   const int32_t divisor = g_last_w == 2 * pw ? 1 : 2;
   // The last picture is kept before the HUD is drawn: it is drawn again
   // here, and the HD renderer gets the same inputs as for the field itself.
-  const int32_t m = g_picture.hmul > 0 ? g_picture.hmul : 1;
+  const int32_t m = g_picture_geometry.hmul > 0 ? g_picture_geometry.hmul : 1;
   hd_layer_prepare(g_last_w == pw * m && g_last_h == ph ? m : 2, g_last_w, g_last_h);
   bool drawn = false;
   if (d && d->compose_in_between && size_ok &&
@@ -621,13 +621,13 @@ extern "C" void modal_overlay_present(void) {
     ov = {};
     if (!(g_modal_sources.filmstrip && g_modal_sources.filmstrip(&ov))) ov = {};
   }
-  const int32_t prev_m = g_picture.hmul > 0 ? g_picture.hmul : 1;
-  const int32_t prev_v = g_picture.vmul > 0 ? g_picture.vmul : 1;
-  const int32_t base_w = g_last_w > 0 ? g_last_w / prev_m : g_picture.width;
-  const int32_t base_h = g_last_h > 0 ? g_last_h / prev_v : g_picture.height;
+  const int32_t prev_m = g_picture_geometry.hmul > 0 ? g_picture_geometry.hmul : 1;
+  const int32_t prev_v = g_picture_geometry.vmul > 0 ? g_picture_geometry.vmul : 1;
+  const int32_t base_w = g_last_w > 0 ? g_last_w / prev_m : g_picture_geometry.width;
+  const int32_t base_h = g_last_h > 0 ? g_last_h / prev_v : g_picture_geometry.height;
   const int32_t ow = base_w * 2, oh = base_h * 2;
-  g_picture.hmul = 1;
-  g_picture.vmul = 1;
+  g_picture_geometry.hmul = 1;
+  g_picture_geometry.vmul = 1;
   uint32_t* buf = nullptr;
   int32_t pitch = 0;
   if (g_output_ops.acquire_buffer) g_output_ops.acquire_buffer(ow, oh, &buf, &pitch);
@@ -668,12 +668,12 @@ extern "C" void modal_overlay_present(void) {
     }
   }
   if (g_output_ops.present) g_output_ops.present();
-  g_picture.hmul = prev_m;
-  g_picture.vmul = prev_v;
+  g_picture_geometry.hmul = prev_m;
+  g_picture_geometry.vmul = prev_v;
 }
 
 extern "C" bool picture_snapshot(uint32_t* dst, size_t capacity, int32_t* width, int32_t* height) {
-  const int32_t w = g_picture.width, h = g_picture.height;
+  const int32_t w = g_picture_geometry.width, h = g_picture_geometry.height;
   *width = w;
   *height = h;
   if (!dst || w <= 0 || h <= 0 || capacity < (size_t)w * (size_t)h) return false;

@@ -16,7 +16,7 @@ typedef struct PictureGeometry {
   int32_t vmul;   /* vertical multiplier: 2 while interlaced fields are woven */
 } PictureGeometry;
 
-extern PictureGeometry g_picture;
+extern PictureGeometry g_picture_geometry;
 /* Fields the host has run; the main loop counts it. */
 extern uint32_t g_host_field_counter;
 

@@ -10,6 +10,7 @@
 #include "launcher/content/builtin_browser_draw.h"
 #include "launcher/frame/dialogs.h"
 #include "launcher/frame/frame_neighbours.h"
+#include "launcher/frame/setup_wizard.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/save_import.h"
 #include "launcher/pages/dashboard.h"

@@ -7,6 +7,7 @@
 #include "imgui.h"
 #include "launcher/content/file_picker.h"
 #include "launcher/frame/setup_wizard_steps.h"
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
@@ -74,7 +75,7 @@ void continue_blocked_tooltip(const LauncherModel* m) {
 // The continue button or the self-closing setup; true when it closed.
 bool continue_button(LauncherModel* m) {
   if (m->wizard_manages_generation && (!m->media_prepared || !generation_console(m))) {
-    if (launcher_setup_complete(m) && m->action != 3) {
+    if (launcher_setup_complete(m) && m->action != LAUNCHER_ACTION_RELAUNCH) {
       launcher_finish_setup(m);
       return true;
     }
@@ -208,7 +209,7 @@ bool draw_footer(LauncherModel* m, const LauncherTheme* t) {
   else
     close = continue_button(m);
   ImGui::SameLine();
-  if (ImGui::Button("Quit", ImVec2(100.0f, 34.0f))) m->action = 2;
+  if (ImGui::Button("Quit", ImVec2(100.0f, 34.0f))) m->action = LAUNCHER_ACTION_QUIT;
   return close || m->job_running;
 }
 

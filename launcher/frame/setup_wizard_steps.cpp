@@ -7,6 +7,7 @@
 #include "launcher/content/typed_pickers.h"
 #include "launcher/frame/setup_wizard.h"
 #include "launcher/frame/setup_wizard_steps.h"
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
@@ -100,7 +101,7 @@ bool draw_tools_step(LauncherModel* m, const LauncherTheme* t) {
     started = m->job_running != 0;
   }
   ImGui::SameLine();
-  if (ImGui::Button("Quit", ImVec2(100.0f, 34.0f))) m->action = 2;
+  if (ImGui::Button("Quit", ImVec2(100.0f, 34.0f))) m->action = LAUNCHER_ACTION_QUIT;
   return started;
 }
 

@@ -24,7 +24,7 @@ bool valid_pad_code(int32_t code) { return (code >= 1 && code <= 32) || (code >=
 int32_t raw_dead_zone(int32_t percent) { return (percent * 32767 + 50) / 100; }
 
 void players_apply(const LauncherSettings* s) {
-  HostSettings& h = g_settings;
+  HostSettings& h = g_host_settings;
   const int32_t players = host_player_count();
   for (int p = 0; p < LAUNCHER_MAX_PLAYERS; p++) {
     if (p >= 2 && p >= players) break;
@@ -45,7 +45,7 @@ void players_apply(const LauncherSettings* s) {
 }
 
 void assist_controls_apply(const LauncherSettings* s, const GameDescriptor* d) {
-  HostSettings& h = g_settings;
+  HostSettings& h = g_host_settings;
   const int lead = d->save_menu_pad ? 1 : 0;
   if (lead) {
     const int32_t pad = s->assist_pads[0];
@@ -73,7 +73,7 @@ extern "C" void launcher_apply_settings(const LauncherSettings* s, const char* c
   if (!s) return;
   static const GameDescriptor kNone = {};
   const GameDescriptor* d = host_descriptor() ? host_descriptor() : &kNone;
-  HostSettings& h = g_settings;
+  HostSettings& h = g_host_settings;
   const int renderer_before = renderer_requested_index();
   h.output_method = s->output_method;
   h.window_scale = s->window_scale;
@@ -118,7 +118,7 @@ extern "C" void launcher_apply_settings(const LauncherSettings* s, const char* c
 extern "C" void launcher_apply_ingame_changes(const HostSettings* snapshot) {
   if (!snapshot) return;
   const LauncherBridgeOps* ops = launcher_bridge_ops();
-  const HostSettings& h = g_settings;
+  const HostSettings& h = g_host_settings;
   const bool fullscreen = h.fullscreen != 0;
   if (fullscreen != (snapshot->fullscreen != 0)) {
     if (fullscreen) g_host.window_flags |= HOST_WINDOW_FULLSCREEN;

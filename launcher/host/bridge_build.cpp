@@ -118,7 +118,7 @@ int32_t vsync_word(int32_t host_vsync) { return host_vsync == 0 ? 2 : host_vsync
 
 // Steps 1-4.
 void settings_from_host(LauncherSettings* s, const GameDescriptor* d) {
-  const HostSettings& h = g_settings;
+  const HostSettings& h = g_host_settings;
   s->output_method = h.output_method;
   s->window_scale = h.window_scale == 0 ? 2 : h.window_scale;
   s->fullscreen_mode = h.fullscreen;
@@ -202,7 +202,7 @@ void assist_controls_fill(LauncherSettings* s, LauncherHostConfig* c, const Game
     c->assist_note = "Uses Player 1's controller. Keyboard shortcuts remain in Hotkeys.";
     c->assist_default_keys = g_assist_default_keys;
     c->assist_default_pads = g_assist_default_pads;
-    s->assist_pads[0] = g_settings.save_state_menu_pad;
+    s->assist_pads[0] = g_host_settings.save_state_menu_pad;
   }
   const int32_t actions = d->game_action_names ? d->game_action_count : 0;
   if (actions < 1 || actions > 3) return;
@@ -210,8 +210,8 @@ void assist_controls_fill(LauncherSettings* s, LauncherHostConfig* c, const Game
     g_assist_names[lead + i] = d->game_action_names[i];
     g_assist_default_keys[lead + i] = 0;
     g_assist_default_pads[lead + i] = 0;
-    s->assist_keys[lead + i] = g_settings.action_key[i];
-    s->assist_pads[lead + i] = g_settings.action_pad[i];
+    s->assist_keys[lead + i] = g_host_settings.action_key[i];
+    s->assist_pads[lead + i] = g_host_settings.action_pad[i];
   }
   c->assist_names = g_assist_names;
   c->assist_count = actions + lead;
@@ -292,7 +292,7 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
   // Steps 10 and 11.
   const bool own_aspects = d->aspect_choices && d->aspect_choice_count > 0;
   if (d->offers_display_aspect && !own_aspects) {
-    settings->aspect_index = g_settings.display_aspect > 2 || g_settings.display_aspect < 0 ? 0 : g_settings.display_aspect;
+    settings->aspect_index = g_host_settings.display_aspect > 2 || g_host_settings.display_aspect < 0 ? 0 : g_host_settings.display_aspect;
     config->display_aspect_saved = 1;
     config->aspect_list = kDisplayAspects;
     config->aspect_count = 3;
@@ -304,7 +304,7 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
   config->shader_offered = d->offers_shader ? 1 : 0;
   if (config->shader_offered) {
     settings->shader_path[0] = 0;
-    copy_path(settings->shader_path, g_settings.shader);
+    copy_path(settings->shader_path, g_host_settings.shader);
   }
   if (own_aspects) {
     config->aspect_list = d->aspect_choices;
@@ -328,7 +328,7 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
   // Step 14.
   config->ingame_mode = ingame ? 1 : 0;
   config->ingame_launcher_gate = d->ingame_launcher ? 1 : 0;
-  config->opengl_output = g_settings.output_method == HOST_OUTPUT_OPENGL ? 1 : 0;
+  config->opengl_output = g_host_settings.output_method == HOST_OUTPUT_OPENGL ? 1 : 0;
 
   assist_controls_fill(settings, config, d);
 

@@ -9,8 +9,8 @@
 #include "host/config/host_config.h"
 
 static inline int32_t bridge_host_source(int player) {
-  if (player_source_explicit(player)) return g_settings.source[player];
-  const int32_t legacy = g_settings.enable_gamepad[player] ? 1 : 0;
+  if (player_source_explicit(player)) return g_host_settings.source[player];
+  const int32_t legacy = g_host_settings.enable_gamepad[player] ? 1 : 0;
   return player == 0 ? 1 + legacy : 2 * legacy;
 }
 

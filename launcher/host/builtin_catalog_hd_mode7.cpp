@@ -60,7 +60,7 @@ int32_t package_get(void* ctx, int32_t index, RecompLauncherCModPackage* out) {
   put_text(out->name, kName);
   put_text(out->author, kAuthor);
   put_text(out->description, kDescription);
-  out->any_enabled = g_settings.mode7_enabled ? 1 : 0;
+  out->any_enabled = g_host_settings.mode7_enabled ? 1 : 0;
   out->option_count = 2;
   return 1;
 }
@@ -77,8 +77,8 @@ int32_t feature_get(void* ctx, int32_t index, RecompLauncherCModFeature* out) {
   put_text(out->author, kAuthor);
   put_text(out->description, kDescription);
   put_text(out->group, "Presentation");
-  put_text(out->status, g_settings.mode7_enabled ? "Enabled" : "Native resolution");
-  out->enabled = g_settings.mode7_enabled ? 1 : 0;
+  put_text(out->status, g_host_settings.mode7_enabled ? "Enabled" : "Native resolution");
+  out->enabled = g_host_settings.mode7_enabled ? 1 : 0;
   out->option_count = 2;
   return 1;
 }
@@ -96,7 +96,7 @@ int32_t hd_option(int32_t index, RecompLauncherCModOption* out) {
              "Samples the Mode 7 background at finer positions. This adds track detail; window size and display "
              "filtering are separate. Sprites and text keep their original detail. Device limits can reduce the "
              "effective setting.");
-    std::snprintf(out->value, sizeof out->value, "%u", (unsigned)g_settings.mode7_scale);
+    std::snprintf(out->value, sizeof out->value, "%u", (unsigned)g_host_settings.mode7_scale);
     put_text(out->default_value, "8");
     out->max = 64;
   } else {
@@ -105,7 +105,7 @@ int32_t hd_option(int32_t index, RecompLauncherCModOption* out) {
     put_text(out->description,
              "1 is off. 2, 3 or 4 samples per axis average 4, 9 or 16 track samples per HD pixel. Higher values "
              "reduce jagged edges at greater rendering cost.");
-    std::snprintf(out->value, sizeof out->value, "%u", (unsigned)g_settings.mode7_supersample);
+    std::snprintf(out->value, sizeof out->value, "%u", (unsigned)g_host_settings.mode7_supersample);
     put_text(out->default_value, "1");
     out->max = 4;
   }
@@ -125,7 +125,7 @@ int32_t small_decimal(const char* text) {
 }
 
 int32_t hd_enable(int32_t flag) {
-  g_settings.mode7_enabled = flag != 0;
+  g_host_settings.mode7_enabled = flag != 0;
   g_settings_changed = true;
   return 1;
 }
@@ -133,9 +133,9 @@ int32_t hd_enable(int32_t flag) {
 int32_t hd_set_option(const char* option_id, const char* value) {
   const int32_t v = small_decimal(value);
   if (same_text(option_id, "scale") && v >= 1) {
-    g_settings.mode7_scale = v;
+    g_host_settings.mode7_scale = v;
   } else if (same_text(option_id, "supersample") && v >= 1 && v <= 4) {
-    g_settings.mode7_supersample = v;
+    g_host_settings.mode7_supersample = v;
   } else {
     return 0;
   }

@@ -1,5 +1,6 @@
 // The chosen disc's identity (serial, region, verdict) and the serial notice.
 #include "launcher/model/discs_bios.h"
+#include "launcher/launcher_outcome.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,7 +35,7 @@ void launcher_read_disc_identity(LauncherModel* model) {
       model->disc_verdict = id.verdict;
       if (answer.close_launcher) {
         model->mods_locked = 1;
-        model->action = 2;  // quit
+        model->action = LAUNCHER_ACTION_QUIT;
       }
       return;
     }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "input/nes_keybinds.h"
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/deferred_ops.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
@@ -84,7 +85,7 @@ bool launcher_advance_launch_request(LauncherModel* m) {
     m->launch_state = 2;
     return false;
   }
-  if (m->launch_state == 2 && m->action == 0) {
+  if (m->launch_state == 2 && m->action == LAUNCHER_ACTION_NONE) {
     m->launch_state = 3;
     return true;
   }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/deferred_ops.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/media_files.h"
@@ -170,7 +171,7 @@ void finish_build(LauncherModel* m, const JobOutcome& o) {
   m->media_error[0] = 0;
   if (m->relaunch_after_build) {
     copy(m->job_status, texts.restarting);
-    m->action = 3;  // relaunch into the new executable
+    m->action = LAUNCHER_ACTION_RELAUNCH;  // into the new executable
   }
 }
 

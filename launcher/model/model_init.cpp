@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/deferred_ops.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
@@ -157,7 +158,7 @@ void starting_image(LauncherModel* m, const LauncherHostConfig* h, const char* s
 
 void navigation_and_state(LauncherModel* m) {
   m->current_view = LAUNCHER_VIEW_DASHBOARD;
-  m->action = 0;
+  m->action = LAUNCHER_ACTION_NONE;
   m->selected_player = 0;
   m->setup_wizard_open = 0;
   m->setup_tools_done = 1;

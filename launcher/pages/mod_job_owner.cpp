@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
 #include "launcher/pages/mod_commit_job.h"
@@ -81,12 +82,12 @@ ModJobPoll mod_job_poll(LauncherModCommitJob* j, LauncherModel* m, bool quit_aft
   }
   m->status_line[0] = 0;
   if (!j->launch_when_done) return ModJobPoll::kDone;
-  m->action = 1;
+  m->action = LAUNCHER_ACTION_LAUNCH;
   return ModJobPoll::kLaunch;
 }
 
 bool mod_job_may_prepare_ahead(const LauncherModCommitJob* j, const LauncherModel* m, const ModJobFrame& f) {
-  if (j->running || f.save_job_running || f.save_request_pending || m->action != 0 || f.window_closing) return false;
+  if (j->running || f.save_job_running || f.save_request_pending || m->action != LAUNCHER_ACTION_NONE || f.window_closing) return false;
   if (!m->game_image_chosen || m->job_running || m->setup_wizard_open) return false;
   const int v = m->current_view;
   if (v == LAUNCHER_VIEW_NETPLAY || v == LAUNCHER_VIEW_LOBBY || v == LAUNCHER_VIEW_NETPLAY_MODE ||

@@ -12,14 +12,12 @@
 void draw_game_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_controller_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_identity_page(LauncherModel* model, const LauncherTheme* theme);
-void draw_save_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_pak_panels_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_video_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_audio_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_input_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_system_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_solar_page(LauncherModel* model, const LauncherTheme* theme);
-void draw_hotkeys_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_controller_config_page(LauncherModel* model, const LauncherTheme* theme);
 
 bool launcher_page_identity_visible(const LauncherModel* model);
@@ -39,7 +37,6 @@ int launcher_try_play(LauncherModel* model);
 /* The synchronous mod commit before play: false with the reason in the
  * status line. */
 bool launcher_commit_mods_sync(LauncherModel* model);
-void draw_setup_wizard_modal(LauncherModel* model, const LauncherTheme* theme);
 /* A file picker for a BIOS file (title null or empty: "Select BIOS file"),
  * drawn inside the setup wizard when inline; the chosen file goes to
  * launcher_choose_bios. */
@@ -50,13 +47,10 @@ void request_bios_picker(LauncherModel* model, const char* title, bool inline_in
 void draw_job_progress_modal(const LauncherTheme* theme, const char* title, const char* text,
                              LauncherModCommitJob* job, bool closing);
 
-/* The memory-card manager's window and its life in the loop. */
+/* The memory-card manager's window and its status text (its life in the
+ * loop: card_manager_core.h). */
 namespace card_manager_ui {
 void draw(LauncherModel* model);
-void reset();
-bool has_pending_work();
-void run_pending(LauncherModel* model);
-bool close_confirmed();
 /* The manager window's status text, which the run loop also writes (the
  * card file selection's answer). */
 void set_status(const std::string& text);

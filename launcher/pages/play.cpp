@@ -1,6 +1,7 @@
 // The PLAY decision and the launch preparation. The decision only records
 // a request (the run loop advances it over two frames and then calls the
 // preparation), except in-game, where the preparation runs at once.
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/gate.h"
@@ -37,20 +38,20 @@ bool launcher_start_play(LauncherModel* m) {
   LauncherModCommitJob* job = launcher_commit_job();
   if (!job) {
     if (launcher_commit_mods_sync(m)) {
-      m->action = 1;
+      m->action = LAUNCHER_ACTION_LAUNCH;
       return true;
     }
-    return m->action == 1;
+    return m->action == LAUNCHER_ACTION_LAUNCH;
   }
   const int r = job->commit_for_play(m->mod_provider, m->ingame_mode != 0, launcher_game_path(m));
   if (r == 1) {
     m->status_line[0] = 0;
-    m->action = 1;
+    m->action = LAUNCHER_ACTION_LAUNCH;
     return true;
   }
   if (r == 3) {
     launcher_copy_text(m->status_line, sizeof m->status_line, job->failure_text());
     launcher_set_view(m, LAUNCHER_VIEW_MODS);
   }
-  return m->action == 1 || job->running;
+  return m->action == LAUNCHER_ACTION_LAUNCH || job->running;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/gate.h"
 #include "launcher/script/script_commands.h"
 
@@ -79,7 +80,7 @@ bool step_launcher_script(LauncherWindow* window, LauncherModel* model) {
   ScriptState& s = g_script;
   if (!s.active) return false;
   if (model) {
-    if (model->action != 0) return false;
+    if (model->action != LAUNCHER_ACTION_NONE) return false;
     if (s.play_pending) {
       if (launcher_launch_requested(model)) return false;
       s.play_pending = false;
@@ -103,7 +104,7 @@ bool step_launcher_script(LauncherWindow* window, LauncherModel* model) {
       std::fprintf(stderr, "[dbg] Play refused by the normal launch gate\n");
       return true;
     }
-    if (model->action != 1) s.play_pending = true;
+    if (model->action != LAUNCHER_ACTION_LAUNCH) s.play_pending = true;
     std::fprintf(stderr, "[dbg] Play requested through the normal button action\n");
     return false;
   }
@@ -126,10 +127,10 @@ bool step_launcher_script(LauncherWindow* window, LauncherModel* model) {
 
 void launcher_script_tick(LauncherWindow* window, LauncherModel* model) {
   if (step_launcher_script(window, model)) {
-    if (model) model->action = 2;
+    if (model) model->action = LAUNCHER_ACTION_QUIT;
     return;
   }
-  if (g_script.active && model && model->action == 1) {
+  if (g_script.active && model && model->action == LAUNCHER_ACTION_LAUNCH) {
     if (g_script.next < g_script.count && std::strcmp(g_script.commands[g_script.next], "netplay:wait-start") == 0)
       ++g_script.next;
     launcher_script_carry_over();

@@ -1,6 +1,5 @@
 /* The launcher's frame loop: runs until a page sets an action or the window
- * is to close, and answers the LauncherAction (0 none, 1 launch or, in-game,
- * resume, 2 quit, 3 relaunch). Preconditions: the window is open with its
+ * is to close, and answers the model's LauncherAction. Preconditions: the window is open with its
  * context current and the model initialised. */
 #ifndef QUILLON_LAUNCHER_SHELL_BACKEND_RUN_H
 #define QUILLON_LAUNCHER_SHELL_BACKEND_RUN_H

@@ -11,6 +11,7 @@
 
 #include "input/model.h"
 #include "launcher/content/picker_selftest.h"
+#include "launcher/launcher_outcome.h"
 #include "launcher/launcher_relaunch.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
@@ -144,9 +145,9 @@ int run_launcher_window(SDL_Window* host_window, const char* title, LauncherSett
   launcher_remember_game_image(model.get());
   config_ini_save(&model->settings, snapshot.get(), host);
   // 14.
-  if (action == 1 || action == 3) {
+  if (action == LAUNCHER_ACTION_LAUNCH || action == LAUNCHER_ACTION_RELAUNCH) {
     write_output(model.get(), game_image_path, output, output_size);
-    if (action == 1) return LAUNCHER_ENTRY_LAUNCH;
+    if (action == LAUNCHER_ACTION_LAUNCH) return LAUNCHER_ENTRY_LAUNCH;
     if (model->prepared_output_path[0] && !launcher_set_relaunch_path(model->prepared_output_path))
       std::fprintf(stderr, "[launcher] the built executable's path is too long to restart into\n");
     return LAUNCHER_ENTRY_RELAUNCH;

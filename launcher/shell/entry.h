@@ -7,17 +7,9 @@
 #include <stddef.h>
 
 #include "launcher/launcher_model.h"
+#include "launcher/launcher_outcome.h"
 
 struct SDL_Window;
-
-/* Entry codes. */
-enum {
-  LAUNCHER_ENTRY_LAUNCH = 0,
-  LAUNCHER_ENTRY_QUIT = 1,
-  LAUNCHER_ENTRY_NO_LAUNCHER = 2,
-  LAUNCHER_ENTRY_RELAUNCH = 3,
-  LAUNCHER_ENTRY_MODS_LOCKED = 4
-};
 
 /* One launcher run: the netplay hand-off when RECOMP_NETPLAY_LAUNCH names a
  * launch record, else the window (the host's OpenGL window when given, else

@@ -20,11 +20,14 @@
 #include "launcher/frame/cover_gallery.h"
 #include "launcher/frame/game_panel_sources.h"
 #include "launcher/frame/main_frame.h"
+#include "launcher/frame/setup_wizard.h"
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
 #include "launcher/model/players.h"
 #include "launcher/netplay/moderation.h"
+#include "launcher/pages/card_manager_core.h"
 #include "launcher/pages/cover_fetch.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/script/script.h"
@@ -98,17 +101,17 @@ bool jobs_running(const RunLoopState* s) { return s->commit_job.running || s->sa
 
 void settle(RunLoopState* s) {
   LauncherModel* m = s->model;
-  if (s->window->quit_requested && m->action == 0) {
+  if (s->window->quit_requested && m->action == LAUNCHER_ACTION_NONE) {
     if (m->ingame_mode) {
       launcher_commit_mods_sync(m);
-      m->action = 1;
+      m->action = LAUNCHER_ACTION_LAUNCH;
     } else {
-      m->action = 2;
+      m->action = LAUNCHER_ACTION_QUIT;
     }
   }
-  if (m->job_running) m->action = 0;
-  if (m->action == 1) launcher_script_carry_over();
-  if (m->action == 1 || m->action == 3) {
+  if (m->job_running) m->action = LAUNCHER_ACTION_NONE;
+  if (m->action == LAUNCHER_ACTION_LAUNCH) launcher_script_carry_over();
+  if (m->action == LAUNCHER_ACTION_LAUNCH || m->action == LAUNCHER_ACTION_RELAUNCH) {
     GamepadInfo pads[8] = {};
     const int n = refresh_gamepads(pads, 8, 0);
     psx_commit_controllers(m, pads, n);
@@ -162,7 +165,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   float font_scale = 0.0f;
   bool fonts_built = false, swapped = false;
 
-  while ((model->action == 0 && !window->quit_requested) || jobs_running(&s) || model->job_running) {
+  while ((model->action == LAUNCHER_ACTION_NONE && !window->quit_requested) || jobs_running(&s) || model->job_running) {
     launcher_poll_job(model);
     if (run_loop_take_save_job(&s)) break;
     if (run_loop_take_commit_job(&s)) break;
@@ -245,7 +248,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     // save job, whose thread starts here.
     if (!jobs_running(&s)) run_loop_take_save_request(&s);
     if (s.save_job.start_pending) {
-      if (window->quit_requested || model->action == 2) s.save_job.cancel = true;
+      if (window->quit_requested || model->action == LAUNCHER_ACTION_QUIT) s.save_job.cancel = true;
       s.save_job.start();
     }
     if (!jobs_running(&s)) launcher_start_pending_resource_import(model);

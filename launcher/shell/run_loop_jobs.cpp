@@ -1,6 +1,7 @@
 // Steps 1 and 2 of a pass: a finished job's result goes into the model.
 #include <cstdio>
 
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/save_import.h"
 #include "launcher/pages/completions.h"
@@ -64,5 +65,5 @@ bool run_loop_take_save_request(RunLoopState* s) {
 bool run_loop_take_commit_job(RunLoopState* s) {
   const ModJobPoll r = mod_job_poll(&s->commit_job, s->model, s->commit_quit_after_job, s->window->quit_requested);
   if (r == ModJobPoll::kClose) s->window->quit_requested = 1;
-  return r != ModJobPoll::kNone && (s->window->quit_requested || s->model->action != 0);
+  return r != ModJobPoll::kNone && (s->window->quit_requested || s->model->action != LAUNCHER_ACTION_NONE);
 }

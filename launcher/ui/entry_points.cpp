@@ -9,7 +9,6 @@ namespace {
 std::string g_assets_root;
 LauncherFrameHook g_frame_hook = nullptr;
 void* g_frame_hook_user = nullptr;
-const HostSystemService* g_system_service = nullptr;
 
 }  // namespace
 
@@ -32,9 +31,6 @@ LauncherFrameHook launcher_frame_hook(void** user) {
   if (user) *user = g_frame_hook_user;
   return g_frame_hook;
 }
-
-void launcher_set_host_system_service(const HostSystemService* service) { g_system_service = service; }
-const HostSystemService* launcher_host_system_service() { return g_system_service; }
 
 const char* launcher_backend_name() { return "Dear ImGui"; }
 

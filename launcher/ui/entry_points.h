@@ -8,7 +8,6 @@
 
 struct LauncherModel;
 struct LauncherWindow;
-struct HostSystemService;
 struct LauncherPage;
 
 /* (user data, model or null, window, stage 0 before the GUI frame or 1 after
@@ -23,8 +22,6 @@ std::string path_with_forward_slashes(const char* path);
 
 void launcher_set_frame_hook(LauncherFrameHook hook, void* user);
 LauncherFrameHook launcher_frame_hook(void** user);
-void launcher_set_host_system_service(const HostSystemService* service);
-const HostSystemService* launcher_host_system_service();
 
 const char* launcher_backend_name();
 /* The first of the page table's 12 rows. */

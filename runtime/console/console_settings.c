@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-static ConsoleSettings g_settings;
+static ConsoleSettings g_console_settings;
 static bool g_loaded;
 
 /* Set and not beginning with "0". */
@@ -28,7 +28,7 @@ static int64_t env_decimal(const char* name, int64_t fallback) {
 }
 
 void console_settings_reload(void) {
-  ConsoleSettings* s = &g_settings;
+  ConsoleSettings* s = &g_console_settings;
   const char* m = getenv("QUILLON_APU_MASTER_CLOCK");
   s->apu_master_clock = m && m[0] == '1';
   s->short_lines = env_follow("QUILLON_SHORT_LINE", s->apu_master_clock);
@@ -49,5 +49,5 @@ void console_settings_reload(void) {
 
 const ConsoleSettings* console_settings(void) {
   if (!g_loaded) console_settings_reload();
-  return &g_settings;
+  return &g_console_settings;
 }

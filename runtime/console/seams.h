@@ -20,7 +20,9 @@
 #include "runtime/console/console_cpu.h" /* the interpreter's calls */
 #include "runtime/console/console_services.h"
 #include "runtime/console/journal.h" /* the register-write journal */
+#include "runtime/console/run_frame.h"
 #include "runtime/console/services/services.h"
+#include "runtime/console/speculative_run.h"
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -45,10 +47,7 @@ typedef struct Ppu Ppu;
  * runtime/exec/contract/game_hooks.h, through console_cpu.h. */
 
 /* Frames completed since the last reset, the frame-thread mark and the
- * speculative run (runtime/console/run_frame.h, speculative_run.h). */
-int32_t runtime_frame_number(void);
-bool runtime_on_frame_thread(void);
-bool speculative_run_active(void);
+ * speculative run: run_frame.h, speculative_run.h. */
 
 #ifdef __cplusplus
 }

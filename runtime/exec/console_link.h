@@ -14,6 +14,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "runtime/exec/contract/game_hooks.h" /* the title layer's per-store hooks */
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -169,10 +170,6 @@ void runtime_timing_reset(void);
 
 /* The interpreter's current instruction address (24-bit). */
 extern uint32_t interp_insn_pc;
-
-/* The title layer's per-store hooks. */
-void game_hook_wram_write8(uint32_t offset, uint8_t old_value, uint8_t new_value);
-void game_hook_wram_write16(uint32_t offset, uint16_t old_value, uint16_t new_value);
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,7 @@
 #include "runtime/exec/coverage/coverage.h"
 #include "runtime/exec/cpu/interp.h"
 #include "runtime/exec/contract/recomp_check.h"
+#include "runtime/text/decimal_text.h"
 
 /* An image-less machine still has battery RAM for the title to use. */
 #define IMAGELESS_SRAM_SIZE 2048u
@@ -199,14 +200,8 @@ static void put_text(TextOut* t, const char* text) {
 }
 
 static void put_u64(TextOut* t, uint64_t v) {
-  char b[24];
-  int i = 23;
-  b[i] = 0;
-  do {
-    b[--i] = (char)('0' + v % 10);
-    v /= 10;
-  } while (v);
-  put_text(t, b + i);
+  char b[DECIMAL_TEXT_SIZE];
+  put_text(t, decimal_text(v, b));
 }
 
 static void put_i32(TextOut* t, int32_t v) {

@@ -14,6 +14,7 @@
 #include "runtime/exec/contract/recomp_check.h"
 #include "runtime/exec/contract/recomp_helpers.h"
 #include "runtime/exec/contract/recomp_stack.h"
+#include "title/title_wait_loops.h"
 
 namespace harness {
 
@@ -216,6 +217,7 @@ void start(const Scenario& k, const ProgramModule* module) {
   BridgePcHook hook = g_bridge.pc_hook;  // the recovery clears it
   interp_bridge_recover();
   g_bridge.pc_hook = hook;
+  interp_bridge_set_wait_loops(title_wait_loops());
   interp_set_deadline(0);
   install_stub(k);
   if (k.end_pc) set_rom(k.end_pc, {0xCB});

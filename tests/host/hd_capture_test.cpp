@@ -34,8 +34,8 @@ class HdCapture : public ::testing::Test {
     image_.assign(std::istreambuf_iterator<char>(f), {});
     rt_ = host_runtime();
     rt_->attach_ops(&ops);
-    g_settings.mode7_enabled = true;
-    g_settings.mode7_supersample = 2;
+    g_host_settings.mode7_enabled = true;
+    g_host_settings.mode7_supersample = 2;
     g_host.output_method = HOST_OUTPUT_OPENGL;
     ready_ = rt_->init(image_.data(), image_.size());
   }
@@ -44,7 +44,7 @@ class HdCapture : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(ready_) << MODE7_FLOOR_IMAGE;
-    g_settings.mode7_enabled = true;
+    g_host_settings.mode7_enabled = true;
     g_host.output_method = HOST_OUTPUT_OPENGL;
   }
   static void field() {
@@ -101,7 +101,7 @@ TEST_F(HdCapture, DetachedUnlessOpenGlMode7AndNoTitleHistory) {
   };
   for (const auto& c : cases) {
     g_host.output_method = c.method;
-    g_settings.mode7_enabled = c.mode7;
+    g_host_settings.mode7_enabled = c.mode7;
     GameDescriptor d{};
     d.display_name = "HD capture";
     d.hd_line_history = c.title_history ? title_history : nullptr;
@@ -112,7 +112,7 @@ TEST_F(HdCapture, DetachedUnlessOpenGlMode7AndNoTitleHistory) {
     EXPECT_EQ(line_capture_completed(capture()), nullptr) << c.name;
     host_descriptor_install(nullptr);
     g_host.output_method = HOST_OUTPUT_OPENGL;
-    g_settings.mode7_enabled = true;
+    g_host_settings.mode7_enabled = true;
     field();
     EXPECT_EQ(g_snes->ppu->line_capture, capture()) << c.name << ": attached again";
   }

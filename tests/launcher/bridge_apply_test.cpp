@@ -20,7 +20,7 @@ TEST_F(BridgeApply, EveryFieldReachesTheHost) {
   descriptor_.offers_display_aspect = 1;
   descriptor_.offers_shader = 1;
   descriptor_.has_rewind = 1;
-  for (bool& on : g_settings.enable_gamepad) on = false;
+  for (bool& on : g_host_settings.enable_gamepad) on = false;
   build();
   LauncherSettings s = settings_;
   s.output_method = 1;
@@ -46,9 +46,9 @@ TEST_F(BridgeApply, EveryFieldReachesTheHost) {
   s.rewind_enabled = 0;
   s.rewind_depth = 150;
   s.rewind_interval = 0;
-  const int32_t interval_before = g_settings.rewind_interval;
+  const int32_t interval_before = g_host_settings.rewind_interval;
   launcher_apply_settings(&s, "c.ini");
-  const HostSettings& h = g_settings;
+  const HostSettings& h = g_host_settings;
   EXPECT_EQ(h.window_scale, 5);
   EXPECT_EQ(h.fullscreen, 2);
   EXPECT_TRUE(h.ignore_aspect_ratio);
@@ -99,11 +99,11 @@ TEST_F(BridgeApply, SavesThenReloadsTheTwoSections) {
 
 TEST_F(BridgeApply, AudioSwitchKeepsItsValue) {
   for (bool on : {false, true}) {
-    g_settings.enable_audio = on;
+    g_host_settings.enable_audio = on;
     build();
-    g_settings.enable_audio = !on;
+    g_host_settings.enable_audio = !on;
     launcher_apply_settings(&settings_, "c.ini");
-    EXPECT_EQ(g_settings.enable_audio, on);
+    EXPECT_EQ(g_host_settings.enable_audio, on);
   }
 }
 
@@ -119,16 +119,16 @@ TEST_F(BridgeApply, AssistPadCodes) {
                         {33, 77, 9},  {100, 100, 100}, {111, 111, 111}, {112, 77, 9}, {1000, 77, 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pad);
-    g_settings.save_state_menu_pad = 77;
-    g_settings.action_pad[0] = 9;
+    g_host_settings.save_state_menu_pad = 77;
+    g_host_settings.action_pad[0] = 9;
     build();
     settings_.assist_pads[0] = c.pad;
     settings_.assist_pads[1] = c.pad;
     settings_.assist_keys[1] = 61;
     launcher_apply_settings(&settings_, "c.ini");
-    EXPECT_EQ(g_settings.save_state_menu_pad, c.want_menu);
-    EXPECT_EQ(g_settings.action_pad[0], c.want_action);
-    EXPECT_EQ(g_settings.action_key[0], 61);
+    EXPECT_EQ(g_host_settings.save_state_menu_pad, c.want_menu);
+    EXPECT_EQ(g_host_settings.action_pad[0], c.want_action);
+    EXPECT_EQ(g_host_settings.action_key[0], 61);
   }
 }
 
@@ -154,11 +154,11 @@ TEST_F(BridgeApply, RoundTripKeepsConfigIni) {
   }
   set_player_count(2);
   config_load(path.c_str());
-  ASSERT_FALSE(g_settings.enable_audio);
+  ASSERT_FALSE(g_host_settings.enable_audio);
   build();
   launcher_apply_settings(&settings_, path.c_str());
   EXPECT_EQ(read_file(path), golden);
-  EXPECT_FALSE(g_settings.enable_audio);
+  EXPECT_FALSE(g_host_settings.enable_audio);
   std::remove(path.c_str());
 }
 
@@ -188,10 +188,10 @@ TEST_F(BridgeInGame, WindowChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    config_defaults(&g_settings);
-    g_settings.window_scale = 2;
-    const HostSettings snapshot = g_settings;
-    c.edit(g_settings);
+    config_defaults(&g_host_settings);
+    g_host_settings.window_scale = 2;
+    const HostSettings snapshot = g_host_settings;
+    c.edit(g_host_settings);
     g_calls.log.clear();
     g_apply_calls = 0;
     launcher_apply_ingame_changes(&snapshot);
@@ -202,12 +202,12 @@ TEST_F(BridgeInGame, WindowChanges) {
   }
   // Leaving fullscreen with a new scale: the window leaves fullscreen, then
   // rescales from the current step to 4.
-  config_defaults(&g_settings);
-  g_settings.fullscreen = 1;
-  g_settings.window_scale = 2;
-  const HostSettings snapshot = g_settings;
-  g_settings.fullscreen = 0;
-  g_settings.window_scale = 4;
+  config_defaults(&g_host_settings);
+  g_host_settings.fullscreen = 1;
+  g_host_settings.window_scale = 2;
+  const HostSettings snapshot = g_host_settings;
+  g_host_settings.fullscreen = 0;
+  g_host_settings.window_scale = 4;
   g_calls.log.clear();
   launcher_apply_ingame_changes(&snapshot);
   EXPECT_EQ(g_calls.log, (std::vector<std::string>{"fullscreen off", "cursor", "rescale", "keybinds"}));
@@ -218,12 +218,12 @@ TEST_F(BridgeInGame, WindowChanges) {
 TEST_F(BridgeInGame, TimeTravelOnlyWhenChanged) {
   descriptor_.has_rewind = 1;
   host_descriptor_install(&descriptor_);
-  const HostSettings snapshot = g_settings;
+  const HostSettings snapshot = g_host_settings;
   launcher_apply_ingame_changes(&snapshot);
   EXPECT_EQ(g_calls.log, std::vector<std::string>{"keybinds"});
-  g_settings.frame_blend = !snapshot.frame_blend;
-  g_settings.run_ahead = 3;
-  g_settings.rewind_depth = snapshot.rewind_depth + 30;
+  g_host_settings.frame_blend = !snapshot.frame_blend;
+  g_host_settings.run_ahead = 3;
+  g_host_settings.rewind_depth = snapshot.rewind_depth + 30;
   g_calls.log.clear();
   launcher_apply_ingame_changes(&snapshot);
   EXPECT_EQ(g_calls.log, (std::vector<std::string>{"frame blend", "run-ahead", "rewind configure", "rewind shutdown",
@@ -252,12 +252,12 @@ TEST_F(BridgeInGame, GamepadsReopenWhenAPlayerChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    config_defaults(&g_settings);
-    g_settings.source[1] = LAUNCHER_SOURCE_GAMEPAD;
-    g_settings.enable_gamepad[0] = false;
-    g_settings.enable_gamepad[1] = true;
-    const HostSettings snapshot = g_settings;
-    c.edit(g_settings);
+    config_defaults(&g_host_settings);
+    g_host_settings.source[1] = LAUNCHER_SOURCE_GAMEPAD;
+    g_host_settings.enable_gamepad[0] = false;
+    g_host_settings.enable_gamepad[1] = true;
+    const HostSettings snapshot = g_host_settings;
+    c.edit(g_host_settings);
     g_calls.slot_busy = c.busy;
     g_calls.log.clear();
     launcher_apply_ingame_changes(&snapshot);
@@ -281,12 +281,12 @@ TEST_F(BridgeInGame, AdaptiveVSyncReachesThePresenterAsMinusOne) {
   const GlSwapIntervalOps swap = {record_set, record_get};
   gl_presenter_swap_interval_ops_set(&swap);
   host_use_opengl_output();
-  const HostSettings snapshot = g_settings;
-  g_settings.vsync = 2;
+  const HostSettings snapshot = g_host_settings;
+  g_host_settings.vsync = 2;
   g_intervals.clear();
   launcher_apply_ingame_changes(&snapshot);
   EXPECT_EQ(g_intervals, std::vector<int>{-1});
-  g_settings.vsync = 0;
+  g_host_settings.vsync = 0;
   g_intervals.clear();
   launcher_apply_ingame_changes(&snapshot);
   EXPECT_EQ(g_intervals, std::vector<int>{0});

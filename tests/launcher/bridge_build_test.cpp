@@ -74,11 +74,11 @@ TEST(BridgeText, CaseFolding) {
 using BridgeBuild = FakeHost;
 
 TEST_F(BridgeBuild, SettingsFromTheHost) {
-  g_settings.window_scale = 0;
-  g_settings.display_aspect = 3;
-  g_settings.enable_audio = false;
-  g_settings.volume = 40;
-  g_settings.audio_freq = 48000;
+  g_host_settings.window_scale = 0;
+  g_host_settings.display_aspect = 3;
+  g_host_settings.enable_audio = false;
+  g_host_settings.volume = 40;
+  g_host_settings.audio_freq = 48000;
   build();
   EXPECT_EQ(settings_.window_scale, 2);
   EXPECT_EQ(settings_.aspect_index, 0);
@@ -86,8 +86,8 @@ TEST_F(BridgeBuild, SettingsFromTheHost) {
   EXPECT_EQ(settings_.volume, 40);
   EXPECT_EQ(settings_.sample_rate, 48000);
   EXPECT_EQ(settings_.msu1_enabled, 0);
-  g_settings.display_aspect = 2;
-  g_settings.window_scale = 4;
+  g_host_settings.display_aspect = 2;
+  g_host_settings.window_scale = 4;
   build();
   EXPECT_EQ(settings_.window_scale, 4);
   EXPECT_EQ(settings_.aspect_index, 2);
@@ -99,17 +99,17 @@ TEST_F(BridgeBuild, DeadZonesAsPercentBothWays) {
   };
   for (const Case& c : {Case{8000, 24, 7864}, Case{0, 0, 0}, Case{32767, 100, 32767}}) {
     SCOPED_TRACE(c.raw);
-    config_defaults(&g_settings);
-    g_settings.deadzone[0] = c.raw;
-    g_settings.deadzone[3] = c.raw;
+    config_defaults(&g_host_settings);
+    g_host_settings.deadzone[0] = c.raw;
+    g_host_settings.deadzone[3] = c.raw;
     build();
     EXPECT_EQ(settings_.dead_zone[0], c.percent);
     EXPECT_EQ(settings_.dead_zone[3], c.percent);
     EXPECT_EQ(settings_.dead_zone[1], 10);  // the default 3277
     launcher_apply_settings(&settings_, "c.ini");
-    EXPECT_EQ(g_settings.deadzone[0], c.back);
-    EXPECT_EQ(g_settings.gamepad_deadzone, c.back);
-    EXPECT_EQ(g_settings.deadzone[3], c.back);
+    EXPECT_EQ(g_host_settings.deadzone[0], c.back);
+    EXPECT_EQ(g_host_settings.gamepad_deadzone, c.back);
+    EXPECT_EQ(g_host_settings.deadzone[3], c.back);
   }
 }
 
@@ -118,41 +118,41 @@ TEST_F(BridgeBuild, VSyncBothWays) {
     int32_t host, word;
   };
   for (const Case& c : {Case{0, 2}, Case{1, 1}, Case{2, 3}}) {
-    g_settings.vsync = c.host;
+    g_host_settings.vsync = c.host;
     build();
     EXPECT_EQ(settings_.vsync_mode, c.word) << c.host;
-    g_settings.vsync = 7;
+    g_host_settings.vsync = 7;
     launcher_apply_settings(&settings_, "c.ini");
-    EXPECT_EQ(g_settings.vsync, c.host);
+    EXPECT_EQ(g_host_settings.vsync, c.host);
   }
   settings_.vsync_mode = 4;  // VRR
   launcher_apply_settings(&settings_, "c.ini");
-  EXPECT_EQ(g_settings.vsync, 1);
+  EXPECT_EQ(g_host_settings.vsync, 1);
 }
 
 TEST_F(BridgeBuild, InputSourcesExplicitOrLegacy) {
-  for (bool& on : g_settings.enable_gamepad) on = true;
-  g_settings.enable_gamepad[2] = false;
+  for (bool& on : g_host_settings.enable_gamepad) on = true;
+  g_host_settings.enable_gamepad[2] = false;
   build();
   EXPECT_EQ(settings_.input_source[0], 2);  // 1 + switch
   EXPECT_EQ(settings_.input_source[1], 2);  // 2 x switch
   EXPECT_EQ(settings_.input_source[2], 0);
-  g_settings.enable_gamepad[0] = false;
+  g_host_settings.enable_gamepad[0] = false;
   build();
   EXPECT_EQ(settings_.input_source[0], 1);
-  g_settings.source[0] = 0;
-  g_settings.source_explicit[0] = true;
-  g_settings.source[2] = 1;
-  g_settings.source_explicit[2] = true;
+  g_host_settings.source[0] = 0;
+  g_host_settings.source_explicit[0] = true;
+  g_host_settings.source[2] = 1;
+  g_host_settings.source_explicit[2] = true;
   build();
   EXPECT_EQ(settings_.input_source[0], 0);
   EXPECT_EQ(settings_.input_source[2], 1);
 }
 
 TEST_F(BridgeBuild, GuidsRewindAndInGame) {
-  std::strcpy(g_settings.guid[1], "0123456789abcdef0123456789abcdef");
-  g_settings.rewind_depth = 120;
-  g_settings.rewind_interval = 4;
+  std::strcpy(g_host_settings.guid[1], "0123456789abcdef0123456789abcdef");
+  g_host_settings.rewind_depth = 120;
+  g_host_settings.rewind_interval = 4;
   build();
   EXPECT_STREQ(settings_.gamepad_guid[1], "0123456789abcdef0123456789abcdef");
   EXPECT_EQ(settings_.rewind_depth, 0);
@@ -277,7 +277,7 @@ TEST_F(BridgeBuild, KnownDumps) {
 
 TEST_F(BridgeBuild, SaveStateAssist) {
   descriptor_.save_menu_pad = 1;
-  g_settings.save_state_menu_pad = 1005;
+  g_host_settings.save_state_menu_pad = 1005;
   build();
   ASSERT_EQ(config_.assist_count, 1);
   EXPECT_STREQ(config_.assist_names[0], "Save states");
@@ -292,9 +292,9 @@ TEST_F(BridgeBuild, SaveStateAssist) {
 TEST_F(BridgeBuild, GameActions) {
   const char* const names[] = {"Dash", "Map", "Jump"};
   descriptor_.game_action_names = names;
-  g_settings.action_key[0] = 40;
-  g_settings.action_pad[0] = 3;
-  g_settings.action_key[2] = 42;
+  g_host_settings.action_key[0] = 40;
+  g_host_settings.action_pad[0] = 3;
+  g_host_settings.action_key[2] = 42;
   for (int32_t count = 1; count <= 3; count++) {
     for (uint32_t lead : {0u, 1u}) {
       SCOPED_TRACE(std::to_string(count) + " actions, save states " + std::to_string(lead));
@@ -326,8 +326,8 @@ TEST_F(BridgeBuild, GameActions) {
 
 TEST_F(BridgeBuild, DisplayAspectAndShader) {
   descriptor_.offers_display_aspect = 1;
-  g_settings.display_aspect = 1;
-  std::strcpy(g_settings.shader, "shaders/crt.preset");
+  g_host_settings.display_aspect = 1;
+  std::strcpy(g_host_settings.shader, "shaders/crt.preset");
   build();
   EXPECT_EQ(config_.display_aspect_saved, 1u);
   ASSERT_EQ(config_.aspect_count, 3);
@@ -340,7 +340,7 @@ TEST_F(BridgeBuild, DisplayAspectAndShader) {
   descriptor_.aspect_choices = own;
   descriptor_.aspect_choice_count = 2;
   descriptor_.offers_shader = 1;
-  g_settings.shader[0] = 0;
+  g_host_settings.shader[0] = 0;
   build();
   EXPECT_EQ(config_.display_aspect_saved, 0u);
   EXPECT_EQ(config_.aspect_list, own);

@@ -63,7 +63,7 @@ class FakeHost : public ::testing::Test {
  protected:
   void SetUp() override {
     g_calls = BridgeCalls{};
-    config_defaults(&g_settings);
+    config_defaults(&g_host_settings);
     g_settings_changed = false;
     descriptor_ = GameDescriptor{};
     descriptor_.display_name = "Test Game";

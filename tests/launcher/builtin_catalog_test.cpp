@@ -53,7 +53,7 @@ RecompLauncherCModProvider inner_table() {
 class HdMode7 : public ::testing::Test {
  protected:
   void SetUp() override {
-    config_defaults(&g_settings);
+    config_defaults(&g_host_settings);
     g_settings_changed = false;
     g_inner = {};
   }
@@ -102,22 +102,22 @@ TEST_F(HdMode7, EnableWritesTheHostSwitch) {
   const RecompLauncherCModProvider* w = hd_mode7_wrap_provider(nullptr);
   RecompLauncherCModFeature f;
   ASSERT_EQ(w->feature_enable(w->context, "snes-hd-mode7", "gpu-mode7", 0), 1);
-  EXPECT_FALSE(g_settings.mode7_enabled);
+  EXPECT_FALSE(g_host_settings.mode7_enabled);
   EXPECT_TRUE(g_settings_changed);
   w->feature_get(w->context, 0, &f);
   EXPECT_STREQ(f.status, "Native resolution");
   EXPECT_EQ(f.enabled, 0u);
   g_settings_changed = false;
   ASSERT_EQ(w->enable(w->context, "snes-hd-mode7", 5), 1);  // the package-level switch
-  EXPECT_TRUE(g_settings.mode7_enabled);
+  EXPECT_TRUE(g_host_settings.mode7_enabled);
   EXPECT_TRUE(g_settings_changed);
   w->feature_get(w->context, 0, &f);
   EXPECT_STREQ(f.status, "Enabled");
 }
 
 TEST_F(HdMode7, OptionsAnswerAtBothLevels) {
-  g_settings.mode7_scale = 12;
-  g_settings.mode7_supersample = 3;
+  g_host_settings.mode7_scale = 12;
+  g_host_settings.mode7_supersample = 3;
   const RecompLauncherCModProvider* w = hd_mode7_wrap_provider(nullptr);
   RecompLauncherCModOption o;
   for (int level = 0; level < 2; level++) {
@@ -158,16 +158,16 @@ TEST_F(HdMode7, OptionValuesAreSmallDecimals) {
                         {"supersample", "5", 0}, {"supersample", "0", 0}, {"other", "2", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.option) + "=" + c.value);
-    g_settings.mode7_scale = 2;
-    g_settings.mode7_supersample = 2;
+    g_host_settings.mode7_scale = 2;
+    g_host_settings.mode7_supersample = 2;
     g_settings_changed = false;
     EXPECT_EQ(w->feature_set_option(w->context, "snes-hd-mode7", "gpu-mode7", c.option, c.value), c.accepted);
     EXPECT_EQ(g_settings_changed, c.accepted == 1);
-    const int32_t stored = std::string(c.option) == "scale" ? g_settings.mode7_scale : g_settings.mode7_supersample;
+    const int32_t stored = std::string(c.option) == "scale" ? g_host_settings.mode7_scale : g_host_settings.mode7_supersample;
     EXPECT_EQ(stored, c.accepted ? std::atoi(c.value) : 2);
   }
   EXPECT_EQ(w->set_option(w->context, "snes-hd-mode7", "scale", "16"), 1);
-  EXPECT_EQ(g_settings.mode7_scale, 16);
+  EXPECT_EQ(g_host_settings.mode7_scale, 16);
   EXPECT_EQ(w->feature_set_option(w->context, "snes-hd-mode7", "gpu-mode7", nullptr, "4"), 0);
 }
 

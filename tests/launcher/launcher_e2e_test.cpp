@@ -109,9 +109,9 @@ class LauncherWindowE2E : public LauncherE2E {
   }
   // The host's reading of a settings file.
   static HostSettings host_read(const std::string& file) {
-    config_defaults(&g_settings);
+    config_defaults(&g_host_settings);
     config_load(file.c_str());
-    return g_settings;
+    return g_host_settings;
   }
   std::string path_;
 };

@@ -114,9 +114,9 @@ class ComfortMenuHost : public ::testing::Test {
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD | SDL_INIT_EVENTS)) << SDL_GetError();
     g_us = 1000000;
     present_timing_clock_set(now_s, delay);
-    config_defaults(&g_settings);
-    g_settings.vsync = 0;
-    g_settings.enable_gamepad[0] = true;
+    config_defaults(&g_host_settings);
+    g_host_settings.vsync = 0;
+    g_host_settings.enable_gamepad[0] = true;
     set_player_count(2);
     reload_gamepad_map_section("no-such-config.ini");  // default bindings
     host_input_reset();
@@ -142,7 +142,7 @@ class ComfortMenuHost : public ::testing::Test {
     g_host = HostState{};
     g_host.machine = &kMachine;
     g_output_ops = OutputMethodOps{nullptr, nullptr, drawable, acquire, present_fn, nullptr};
-    g_picture = {256, 224, 1, 1};
+    g_picture_geometry = {256, 224, 1, 1};
     ModalHostOps modal = {};
     modal.sleep_ms = pump_sleep;
     modal.ticks_ms = menu_ticks;

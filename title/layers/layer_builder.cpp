@@ -25,7 +25,7 @@ uint64_t g_field_serial = 0;  // fields that reached the pictures
 int g_wrong_messages = 0;
 LayerMotionState g_motion;
 LayerMotionSettings g_settings_record = layer_motion_settings_default();
-LayerMotionSettings g_settings;  // the running build's copy
+LayerMotionSettings g_build_motion_settings;  // the running build's copy
 // Sprite delay's copy of the previous capture.
 FieldCapture g_held;
 bool g_held_present = false;
@@ -293,7 +293,7 @@ uint64_t layers_lut_version_counter(void) { return g_lut_versions; }
 uint64_t layers_content_version_counter(void) { return g_content_versions; }
 
 void sprite_groups_assign(const FieldCapture* c) {
-  motion_group_sprites(&g_motion, &g_settings, &g_track[0], &g_track[1], c, (uint32_t)g_field_serial);
+  motion_group_sprites(&g_motion, &g_build_motion_settings, &g_track[0], &g_track[1], c, (uint32_t)g_field_serial);
   if (g_build_slot) {
     std::memset(g_build_slot->groups, 0, sizeof(LayerPicture) * (size_t)g_motion.group_count);
     layer_raster_bind(g_build_slot, g_motion.sprite_group, g_motion.group_count);
@@ -350,9 +350,9 @@ void layers_build_field_with(int slot_index, const FieldCapture* c, const LayerM
 
   // 7. The glide settings, by copy: what the caller changes later reaches
   // the next build only.
-  g_settings = *settings;
-  layers_resolve_glide(&g_settings);
-  if (!g_settings.glide) g_settings.steady_camera = g_settings.rhythm_glide = 0;
+  g_build_motion_settings = *settings;
+  layers_resolve_glide(&g_build_motion_settings);
+  if (!g_build_motion_settings.glide) g_build_motion_settings.steady_camera = g_build_motion_settings.rhythm_glide = 0;
 
   // 8. The builder's field counter; the BG content mask.
   g_field_serial++;
@@ -365,13 +365,13 @@ void layers_build_field_with(int slot_index, const FieldCapture* c, const LayerM
   for (int k = 0; k < 3; k++) build_bg(k, s, prev_slot, c, content);
 
   // 10. BG tracking and the steady camera.
-  layers_resolve_calm_shake(&g_settings);
-  motion_track_bgs(&g_motion, &g_settings, &g_track[0], &g_track[1], c, (uint32_t)g_field_serial);
+  layers_resolve_calm_shake(&g_build_motion_settings);
+  motion_track_bgs(&g_motion, &g_build_motion_settings, &g_track[0], &g_track[1], c, (uint32_t)g_field_serial);
 
   // 11. Sprites. With sprite delay the groups come from the held previous
   // capture, while the self-check still sees this field's sprites.
-  layers_resolve_sprite_delay(&g_settings);
-  if (g_settings.sprite_delay && g_held_present && g_track[1].valid && g_held.field + 1 == c->field) {
+  layers_resolve_sprite_delay(&g_build_motion_settings);
+  if (g_build_motion_settings.sprite_delay && g_held_present && g_track[1].valid && g_held.field + 1 == c->field) {
     sprites_render(c, 1);
     sprite_groups_assign(&g_held);
     sprites_render(&g_held, 2);
@@ -379,7 +379,7 @@ void layers_build_field_with(int slot_index, const FieldCapture* c, const LayerM
     sprite_groups_assign(c);
     sprites_render(c, 3);
   }
-  if (g_settings.sprite_delay) {
+  if (g_build_motion_settings.sprite_delay) {
     if (c != &g_held) g_held = *c;
     g_held_present = true;
   } else {
@@ -428,7 +428,7 @@ void layers_build_field_with(int slot_index, const FieldCapture* c, const LayerM
   const bool moved = g_motion.group_count > 1 || g_motion.bg[0].step[0] || g_motion.bg[0].step[1] ||
                      g_motion.bg[1].step[0] || g_motion.bg[1].step[1] || g_motion.bg[2].step[0] ||
                      g_motion.bg[2].step[1];
-  if (g_settings.glide && moved) {
+  if (g_build_motion_settings.glide && moved) {
     g_stats.moving_fields++;
     g_stats.group_sum += (uint64_t)g_motion.group_count;
   }
@@ -440,14 +440,14 @@ void layers_build_field_with(int slot_index, const FieldCapture* c, const LayerM
   result.bg_content_mask = content;
   result.forced_blank = forced_blank;
   result.mask_opaque = mask_opaque ? 1 : 0;
-  motion_result_fill(&result, &g_motion, &g_settings);
+  motion_result_fill(&result, &g_motion, &g_build_motion_settings);
 }
 
 LayerMotionState* layers_motion_state(void) { return &g_motion; }
 
 void layers_set_motion_settings(const LayerMotionSettings* settings) { g_settings_record = *settings; }
 
-const LayerMotionSettings* layers_build_settings(void) { return &g_settings; }
+const LayerMotionSettings* layers_build_settings(void) { return &g_build_motion_settings; }
 
 void layers_reset_for_test(void) {
   std::memset(g_slots, 0, sizeof g_slots);
@@ -457,7 +457,7 @@ void layers_reset_for_test(void) {
   g_lut_versions = g_content_versions = g_field_serial = 0;
   g_wrong_messages = 0;
   layer_motion_init(&g_motion);
-  g_settings_record = g_settings = layer_motion_settings_default();
+  g_settings_record = g_build_motion_settings = layer_motion_settings_default();
   g_held_present = false;
   g_build_slot = nullptr;
   layers_settings_reset_for_test();

@@ -12,38 +12,20 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/audio/out/audio_out.h"  /* the output resampler */
+#include "runtime/audio/out/pcm_voice.h"  /* the host PCM voices */
+#include "runtime/console/apu_sync.h"
+#include "runtime/console/console_cpu.h" /* the interpreter bridge's save block */
 #include "runtime/console/console_services.h"
+#include "runtime/console/run_frame.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-void audio_resample_reset(void);
-void pcm_voice_reset_all(void);
-
-int32_t runtime_frame_number(void);
-void runtime_frame_number_set(int32_t frame);
-uint64_t machine_epoch(void);
-void machine_epoch_set(uint64_t epoch);
-
-/* APU clock synchronisation: the port-access counter at the last touch and
- * the CPU master clock then; the frame-start clock and the anchored flag;
- * the four frame-paced values (paced frame-start clock, APU target at frame
- * start, at frame end, cycles credited to the last frame). */
-void apu_touch_state_get(uint64_t* count_at_touch, uint64_t* clock_at_touch);
-void apu_touch_state_set(uint64_t count_at_touch, uint64_t clock_at_touch);
-void frame_start_get(uint64_t* clock, bool* anchored);
-void frame_start_set(uint64_t clock, bool anchored);
-void apu_paced_state_get(uint64_t values[4]);
-void apu_paced_state_set(const uint64_t values[4]);
-
-/* The interpreter bridge's 584-byte save block and its running flag. */
-struct InterpBridgeState;
+/* The interpreter bridge's 584-byte save block (its calls in
+ * console_cpu.h) and its running flag. */
 #define SAVESTATE_BRIDGE_BLOCK_SIZE 584u
-void interp_bridge_state_save(struct InterpBridgeState* block);
-int interp_bridge_state_valid(const struct InterpBridgeState* block, uint32_t size);
-void interp_bridge_state_load(const struct InterpBridgeState* block);
-int interp_in_bridge_run(void);
 void interp_bridge_running_set(int running);
 
 #ifdef __cplusplus

@@ -1,7 +1,7 @@
 /* The bridge loop: runs guest code on the interpreter, calls native bodies
  * for interpreted calls that have them, and ends at the run's frame exit, a
- * deadline, an IRQ, WAI, an idle condition or the step cap. Also the entries
- * native code and the frame driver use to reach it. */
+ * deadline, an IRQ, WAI, an idle condition or the step cap. The entries
+ * native code and the frame driver use to reach it: bridge_entries.c. */
 #include <inttypes.h>
 #include <stddef.h>
 #include <stdio.h>
@@ -26,11 +26,8 @@ void bridge_set_reference_paths(int on) { g_bridge_reference_paths = on != 0; }
 int g_insn_mark_set;
 uint64_t g_insn_mark_master;
 
-static BridgeCoverageFn g_coverage;
-void bridge_set_coverage_fn(BridgeCoverageFn fn) { g_coverage = fn; }
-static inline void coverage(uint32_t site, uint32_t target, int kind, int outcome) {
-  if (g_coverage) g_coverage(site & 0xFFFFFFu, target & 0xFFFFFFu, kind, outcome);
-}
+BridgeCoverageFn g_bridge_coverage;
+void bridge_set_coverage_fn(BridgeCoverageFn fn) { g_bridge_coverage = fn; }
 
 int interp_in_bridge_run(void) { return g_bridge.in_bridge_run; }
 void interp_bridge_running_set(int running) { g_bridge.in_bridge_run = running ? 1 : 0; }
@@ -48,31 +45,14 @@ void bridge_set_cost_capture(BridgeCostFn sample, BridgeUpkeepFn upkeep) {
  * QUILLON_IBRWATCH_FRAME not negative, only in that frame) report their
  * calls, returns and yields. */
 static int ibr_watched(uint32_t entry_pc) {
-  static int read;
-  static unsigned long lo = 1, hi = 0;
-  static long frame = -1;
-  if (!read) {
-    read = 1;
-    const char* v = getenv("QUILLON_IBRWATCH");
-    unsigned long a, b;
-    if (v && sscanf(v, "%lx-%lx", &a, &b) == 2) {
-      lo = a;
-      hi = b;
-    }
-    const char* f = getenv("QUILLON_IBRWATCH_FRAME");
-    if (f && *f) frame = strtol(f, NULL, 0);
-  }
+  const BridgeSwitches* sw = bridge_switches();
   entry_pc &= 0xFFFFFFu;
-  return entry_pc >= lo && entry_pc <= hi && (frame < 0 || frame == (long)runtime_frame_number());
+  return entry_pc >= sw->ibr_lo && entry_pc <= sw->ibr_hi &&
+         (sw->ibr_frame < 0 || sw->ibr_frame == (long)runtime_frame_number());
 }
 
 /* QUILLON_C2WATCH: a state line for each of the first 3000 instructions
  * interpreted at $C2:FC40-$C2:FF00. */
-static int c2_watch_on(void) {
-  static int v = -1;
-  if (v < 0) v = getenv("QUILLON_C2WATCH") != NULL;
-  return v;
-}
 static __attribute__((noinline)) void c2_watch(CpuState* cpu, const InterpCpu* ic, uint32_t pc24) {
   static int lines;
   if (pc24 < 0xC2FC40 || pc24 > 0xC2FF00 || lines >= 3000) return;
@@ -89,71 +69,6 @@ static __attribute__((noinline)) void c2_watch(CpuState* cpu, const InterpCpu* i
           "r4806=%02X r4807=%02X\n",
           (int)runtime_frame_number(), pc24, ic->mflag, ic->xflag, ic->e, ic->db, ic->s, ic->a, b[0], b[1], b[2], b[3],
           r[0], r[1], r[2], r[3]);
-}
-
-/* ---- knobs ---- */
-
-static int64_t step_cap_value(void) {
-  static int64_t cap;
-  if (!cap) {
-    const char* v = getenv("QUILLON_INTERP_STEP_CAP");
-    cap = 2000000;
-    if (v && *v) {
-      long long n = strtoll(v, NULL, 10);
-      cap = n < 1000 ? 1000 : n;
-    }
-  }
-  return cap;
-}
-
-static int nested_wait_on(void) {
-  static int v = -1;
-  if (v < 0) v = env_on_unless_zero("QUILLON_QUIESCENT_NESTED_WAIT");
-  return v;
-}
-
-static int pollgate_on(void) {
-  static int v = -1;
-  if (v < 0) v = !env_set_not_zero("QUILLON_NO_POLLGATE");
-  return v;
-}
-
-/* Diagnostic switches of the step loop, read once. */
-typedef struct StepDiag {
-  int any;
-  long pctrace;
-  int badpb, wlog_state, yield_diag, xce, dtrace, trace, yield_stack, c2;
-  uint32_t cyc_lo, cyc_hi;
-} StepDiag;
-
-static const StepDiag* step_diag(void) {
-  static StepDiag d;
-  static int read;
-  if (!read) {
-    read = 1;
-    const char* v = getenv("QUILLON_INTERP_PCTRACE");
-    d.pctrace = v ? strtol(v, NULL, 10) : 0;
-    if (d.pctrace < 0) d.pctrace = 0;
-    d.badpb = getenv("QUILLON_TRAP_BADPB") != NULL;
-    d.wlog_state = getenv("QUILLON_WLOG_STATE") != NULL;
-    d.yield_diag = getenv("QUILLON_YIELD_DIAG") != NULL;
-    d.xce = getenv("QUILLON_XCE_TRACE") != NULL;
-    d.dtrace = getenv("QUILLON_INTERP_DTRACE") != NULL;
-    d.trace = getenv("QUILLON_INTERP_TRACE") != NULL;
-    d.yield_stack = getenv("QUILLON_YIELD_STACK_DIAG") != NULL;
-    d.cyc_lo = 1;
-    d.cyc_hi = 0;
-    const char* cw = getenv("QUILLON_CYC_WATCH");
-    unsigned long lo, hi;
-    if (cw && sscanf(cw, "%lx-%lx", &lo, &hi) == 2) {
-      d.cyc_lo = (uint32_t)lo;
-      d.cyc_hi = (uint32_t)hi;
-    }
-    d.c2 = c2_watch_on();
-    d.any = d.pctrace || d.badpb || d.wlog_state || d.yield_diag || d.xce || d.dtrace || d.trace ||
-            d.yield_stack || d.cyc_lo <= d.cyc_hi || d.c2;
-  }
-  return &d;
 }
 
 /* ---- site names ---- */
@@ -418,9 +333,6 @@ static inline void set_pc(InterpCpu* ic, uint32_t pc24) {
 }
 static inline int same23(uint32_t a, uint32_t b) { return ((a ^ b) & 0x7FFFFFu) == 0; }
 
-static int s_above_run_entry(uint16_t s) {
-  return g_bridge.exit_armed && !g_bridge.run_scheduled && (int16_t)(uint16_t)(s - g_bridge.run_entry_s) > 0;
-}
 
 static int edge_kind_of(uint8_t op) {
   switch (op) {
@@ -507,7 +419,7 @@ static int32_t step_cap_exit(BridgeRun* r, InterpCpu* ic, RunLocal* L, uint8_t o
     }
     fprintf(stderr, "\n");
   }
-  if (getenv("QUILLON_INTERP_TRACE")) {
+  if (bridge_switches()->diag.trace) {
     interp_trace_print(r->entry_pc & 0xFFFFFFu, L->head_pc, L->head_op, L->head_count, (long)g_bridge.step_cap);
     interp_edges_print(64, stderr);
     interp_resume_print(32, stderr);
@@ -692,145 +604,6 @@ static __attribute__((noinline)) int idle_match(InterpCpu* ic, CpuState* cpu, Ru
   return MATCH_NONE;
 }
 
-/* ---- fixed-address accelerators (banks $C0-$CC) ---- */
-
-static int vff_on(void) {
-  static int v = -1;
-  if (v < 0) v = !env_set_not_zero("QUILLON_NO_VBLANK_FF");
-  return v;
-}
-
-static int d9_on(void) {
-  static int v = -1;
-  if (v < 0) v = !env_set_not_zero("QUILLON_NO_D9FF");
-  return v;
-}
-
-static const uint32_t k_vff_pcs[] = {0xC0849E, 0xC084A1, 0xC084A3, 0xC084A6, 0xC20B51, 0xC20B57, 0xC20B82, 0xC20B87,
-                                     0xC2DB39, 0xC2DB3E, 0xC618D1, 0xC618D6, 0xC8F40F, 0xC8F414, 0xC8F425, 0xC8F42A,
-                                     0xCA6D13, 0xCA6D18, 0xCC0538, 0xCC053D, 0xCC054E, 0xCC0553};
-
-/* Moves the clocks over a wait on the vertical blank flag when the beam
- * says how long it will last; the instruction then runs normally. */
-static __attribute__((noinline)) void vblank_fast_forward(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
-  int listed = 0;
-  for (size_t i = 0; i < sizeof k_vff_pcs / sizeof k_vff_pcs[0]; i++) listed |= k_vff_pcs[i] == pc24;
-  if (!listed) return;
-  static int log = -1;
-  if (log < 0) log = getenv("QUILLON_VFF_LOG") != NULL;
-  uint64_t m = cpu->master;
-  int v = bridge_machine_line();
-  if (log)
-    fprintf(stderr, "[VFF] entry f=%d pc=%06X m=%llu intra=%llu v=%u h=%u beamML=%llu apu_pend=%llu\n",
-            (int)runtime_frame_number(), pc24, (unsigned long long)m, (unsigned long long)(m % 357368u), v,
-            bridge_machine_dot(), (unsigned long long)bridge_machine_beam_clock(),
-            (unsigned long long)g_bridge_bus.apu_pending);
-  uint32_t bank = pc24 & 0xFF0000u;
-  uint8_t b[5];
-  for (int i = 0; i < 5; i++) b[i] = interp_bus_peek(cpu, bank | (uint16_t)(pc24 + i));
-  uint64_t w;
-  uint8_t branch;
-  if (b[0] == 0xAD && b[1] == 0x12 && b[2] == 0x42) {
-    w = 42;
-    branch = b[3];
-  } else if (b[0] == 0xAF && b[1] == 0x12 && b[2] == 0x42) {
-    w = 48;
-    branch = b[4];
-  } else {
-    return;
-  }
-  if (branch != 0x10 && branch != 0x30) return;
-  bridge_overclock_compress();
-  uint64_t r = m % 357368u, target = 0;
-  int vt = bridge_machine_virq_line();
-  if (branch == 0x10 && v >= 1 && v <= 224) {
-    if (vt > v && vt < 225) {
-      uint64_t line_start = (uint64_t)vt * 1364u;
-      if (r < line_start) {
-        uint64_t q = (line_start - r - 1) / w;
-        if (q > 0) target = m + w * q;
-      }
-    } else if (306900u >= r + w) {
-      target = m + w * ((306900u - r + w - 1) / w);
-    }
-  } else if (branch == 0x30 && v >= 225 && v <= 261 && !(vt >= v && vt <= 261)) {
-    if (357368u - r >= w) target = m + w * ((357368u - r) / w);
-  }
-  (void)ic;
-  if (target <= m) return;
-  if (log)
-    fprintf(stderr, "[VFF] fire f=%d pc=%06X m=%llu v=%u h=%u d=%llu target=%llu skip=%llu\n",
-            (int)runtime_frame_number(), pc24, (unsigned long long)m, v, bridge_machine_dot(),
-            (unsigned long long)g_bridge.bridge_deadline, (unsigned long long)target,
-            (unsigned long long)(target - m));
-  uint64_t owed = g_bridge_bus.apu_pending + (target - m);
-  for (int i = 0; i < 64 && owed; i++) {
-    uint64_t chunk = owed < 188220u ? owed : 188220u;
-    g_bridge_bus.apu_pending = chunk;
-    apu_catch_up(cpu);
-    owed -= chunk;
-  }
-  g_bridge_bus.apu_pending = owed;
-  cpu->master = target;
-  bridge_machine_run_to_plain(target);
-  bridge_overclock_rebase();
-}
-
-enum { D9_LEFT, D9_IRQ, D9_DEADLINE };
-
-/* The poll of $C0:84B2 (LDA $D9 / BEQ -4) run without the interpreter. */
-static __attribute__((noinline)) int d9_accelerate(InterpCpu* ic, CpuState* cpu) {
-  static int checked;
-  static int ok;
-  if (!checked) {
-    checked = 1;
-    ok = interp_bus_peek(cpu, 0xC084B2) == 0xA5 && interp_bus_peek(cpu, 0xC084B3) == 0xD9 &&
-         interp_bus_peek(cpu, 0xC084B4) == 0xF0 && interp_bus_peek(cpu, 0xC084B5) == 0xFC;
-  }
-  if (!ok) return -1;
-  for (;;) {
-    if (bridge_machine_irq_line()) return D9_IRQ;
-    if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline) return D9_DEADLINE;
-    if (ic->pc == 0x84B4) {
-      if (ic->z) {
-        cpu->cycles += 3;
-        cpu->master += 18;
-        ic->pc = 0x84B2;
-      } else {
-        cpu->cycles += 2;
-        cpu->master += 12;
-        ic->pc = 0x84B6;
-      }
-      bridge_machine_catch_up(cpu);
-      cpu->insn_master = cpu->master;
-      if (ic->pc == 0x84B6) return D9_LEFT;
-      continue;
-    }
-    cpu->cycles += 3;
-    cpu->master += 18;
-    uint8_t v = g_ram[0x00D9];
-    ic->a = (uint16_t)((ic->a & 0xFF00) | v);
-    ic->z = v == 0;
-    ic->n = v >> 7;
-    bridge_machine_catch_up(cpu);
-    cpu->insn_master = cpu->master;
-    if (bridge_machine_irq_line() || (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline)) {
-      ic->pc = 0x84B4;
-      return bridge_machine_irq_line() ? D9_IRQ : D9_DEADLINE;
-    }
-    if (!ic->z) {
-      /* The BEQ falls through to the instruction after its two bytes. */
-      cpu->cycles += 2;
-      cpu->master += 12;
-      ic->pc = 0x84B6;
-      return D9_LEFT;
-    }
-    cpu->cycles += 3;
-    cpu->master += 18;
-    ic->pc = 0x84B2;
-  }
-}
-
 /* ---- the loop ---- */
 
 /* A native call from the loop: a JSR/JSL target's body, or a resume body
@@ -987,8 +760,8 @@ static inline __attribute__((always_inline)) unsigned step_charge(CpuState* cpu,
 /* The steps of a quiet scheduled run that meet nothing but the common case,
  * with the loop's variables in registers: the same effects, in the same
  * order, as the step loop's. Before the first effect of a step it checks
- * that nothing in it needs more (an exit, an IRQ, the deadline, the fixed
- * addresses of banks $C0-$CF, a slot the idle detection could match, a hook,
+ * that nothing in it needs more (an exit, an IRQ, the deadline, a bank of
+ * the declared wait loops, a slot the idle detection could match, a hook,
  * a call or jump, an opcode outside a direct ROM chunk, an interrupt state,
  * a PC hook or cost capture) and leaves that step to the loop (LANE_LEFT);
  * LANE_WAI: the step ran a WAI, which ends the run. */
@@ -1010,7 +783,7 @@ static __attribute__((noinline)) int sched_lane(LaneVars* v, InterpCpu* ic, RunL
     const uint32_t pc24 = pc_of(ic);
     if (step > 0 && !ic->i && !prev_cli && bridge_machine_present() && bridge_machine_irq_line()) break;
     if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline) break;
-    if ((ic->pb & 0xF0) == 0xC0) break;
+    if (wait_loop_bank(ic->pb)) break;
     const RomChunk* fetch_chunk = bridge_fetch_chunk(pc24);
     if (!fetch_chunk || (ic->stopped | ic->nmi_pending | ic->waiting | ic->irq_pending)) break;
     const uint8_t o = fetch_chunk->base[pc24 & 0x1FFF];
@@ -1102,20 +875,234 @@ static __attribute__((noinline)) int sched_lane(LaneVars* v, InterpCpu* ic, RunL
 /* The step loop, compiled three times: for quiet plain runs and quiet
  * scheduled runs (no handler, no diagnostics, not watched), with what those
  * cannot need folded away, and once for every run. */
+/* The step's diagnostic switches (any of them set): the bad-bank trap,
+ * the PC trace, the low-address and COP reports with their ring, the $C2
+ * watch and the XCE trace. */
+static __attribute__((noinline)) void step_diagnostics(const BridgeRun* r, const StepDiag* diag, RunLocal* L,
+                                                       CpuState* cpu, const InterpCpu* ic, uint32_t pc24, uint8_t op,
+                                                       int64_t step, uint32_t prev_pc, uint8_t prev_op) {
+  uint8_t bank = (uint8_t)(pc24 >> 16);
+  if (diag->badpb && ((bank >= 0x40 && bank <= 0x7D) || bank >= 0xC0)) {
+    fprintf(stderr,
+            "[trap-badpb] interp entered PB=$%02X at pc=$%06X op=$%02X frame=%d sp=$%04X \xE2\x80\x94 corrupted "
+            "control transfer\n",
+            bank, pc24, op, (int)runtime_frame_number(), ic->s);
+    interp_trace_print(r->entry_pc & 0xFFFFFFu, L->head_pc, L->head_op, L->head_count, (long)step);
+    interp_recent_print(512, stderr);
+    interp_edges_print(128, stderr);
+    interp_resume_print(64, stderr);
+    fflush(stderr);
+    exit(43);
+  }
+  if (diag->pctrace && step % diag->pctrace == 0)
+    fprintf(stderr, "[pctrace] step=%ld pc=%06X op=%02X\n", (long)step, pc24, op);
+  if (diag->trace) {
+    static int low_lines, cop_lines;
+    if (step > 0 && (uint16_t)prev_pc >= 0x8000 && (uint16_t)pc24 < 0x8000 && low_lines < 8) {
+      low_lines++;
+      fprintf(stderr, "[interp_low_exec] from=$%06X/%02X to=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:",
+              prev_pc, prev_op, pc24, ic->mflag, ic->xflag, ic->db, ic->s, ic->a);
+      trace_prior(L, 64);
+    }
+    if (op == 0x02 && cop_lines < 8) {
+      cop_lines++;
+      fprintf(stderr, "[interp_cop] pc=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:", pc24, ic->mflag,
+              ic->xflag, ic->db, ic->s, ic->a);
+      trace_prior(L, 16);
+    }
+    L->ring_pc[L->ring_count & 255] = pc24;
+    L->ring_op[L->ring_count & 255] = op;
+    L->ring_count++;
+  }
+  if (diag->c2) c2_watch(cpu, ic, pc24);
+  if (diag->xce && op == 0xFB)
+    fprintf(stderr, "[xce] f=%d pc=$%06X e=%d->%d sp=$%04X\n", (int)runtime_frame_number(), pc24, ic->e, ic->c,
+            ic->s);
+}
+
+/* The idle detection's step of a scheduled run past its first step: this
+ * step's snapshot against the slots of its bucket (a quiescent exit, an idle
+ * replay, or the cap or deadline the replay met), then into its own slot.
+ * IDLE_RETURN ends the run with *result; IDLE_REPLAYED goes on at the step
+ * the replay reached. */
+enum { IDLE_ON, IDLE_REPLAYED, IDLE_RETURN };
+static inline __attribute__((always_inline)) int idle_step(BridgeRun* r, InterpCpu* ic, CpuState* cpu, RunLocal* L,
+                                                           int64_t* step, uint8_t op, uint32_t pc24, int32_t* result) {
+  /* The idle detection's snapshot of this step, as words and counters
+   * in registers (the reference path takes it into memory first). */
+  const int reference = g_bridge_reference_paths;
+  Snap now;
+  SnapWords nw;
+  uint64_t now_writes, now_vol, now_nonpoll, now_io;
+  uint32_t now_qrep = 0, now_irep = 0;
+  unsigned bucket = 0;
+  if (__builtin_expect(reference, 0)) {
+    snap_take(&now, ic);
+    bucket = (unsigned)(snap_hash(&now) >> 58);
+    nw = snap_words_load(&now);
+  } else {
+    nw = snap_words_of(ic);
+    now_writes = g_bridge_bus.bus_writes;
+    now_nonpoll = g_bridge_bus.nonpoll_volatile_reads;
+  }
+  if (__builtin_expect(reference, 0)) {
+    now_writes = now.writes;
+    now_nonpoll = now.nonpoll;
+  }
+  now_vol = g_bridge_bus.volatile_reads;
+  now_io = g_bridge_bus.io_reads;
+  uint64_t mask = 0, pc_bit = 0;
+  if (__builtin_expect(reference, 0)) {
+    mask = L->masks[bucket];
+  } else {
+    if (now_writes != L->live_writes) live_writes_moved(L, now_writes);
+    /* The PC's class from the PC in hand, not from the words: the test
+     * need not wait for the registers the instruction just stored. */
+    pc_bit = 1ull << ((pc24 ^ pc24 >> 6 ^ pc24 >> 12) & 63);
+    if (!L->indexed && (L->seen & pc_bit)) {
+      idle_index(L, L->live);
+      L->indexed = 1;
+    }
+    if (L->indexed) {
+      bucket = snap_words_bucket(nw, now_writes);
+      mask = L->masks[bucket] & L->live;
+    }
+  }
+  if (mask) {
+    uint64_t k = 0;
+    switch (idle_match(ic, cpu, L, *step, mask, nw, now_writes, now_vol, now_nonpoll, now_io, &now_qrep,
+                       &now_irep, &k)) {
+      case MATCH_QUIESCENT:
+        resume_set(pc24, RESUME_QUIESCENT, ic->s);
+        g_bridge.quiescent_exit = 1;
+        g_bridge_counters.quiescent_exits++;
+        apu_catch_up(cpu);
+        copy_out(ic, cpu);
+        *result = BRIDGE_ENDED;
+        return IDLE_RETURN;
+      case MATCH_CAP:
+        *step += (int64_t)k;
+        *result = step_cap_exit(r, ic, L, op);
+        return IDLE_RETURN;
+      case MATCH_DEADLINE:
+        *result = exit_set(ic, cpu, RESUME_DEADLINE, pc_of(ic));
+        return IDLE_RETURN;
+      case MATCH_REPLAYED:
+        *step += (int64_t)k;
+        return IDLE_REPLAYED;
+      default:
+        break;
+    }
+  }
+  unsigned slot = (unsigned)*step & 63;
+  Snap* h = &L->hist[slot];
+  memcpy(h->regs, nw.w, sizeof nw.w);
+  h->writes = now_writes;
+  h->vol = now_vol;
+  h->nonpoll = now_nonpoll;
+  h->io = now_io;
+  h->step = (uint64_t)*step;
+  h->qrep = now_qrep;
+  h->irep = now_irep;
+  if (__builtin_expect(reference, 0) || L->indexed) {
+    if (L->slot_bucket[slot] != 255) L->masks[L->slot_bucket[slot]] &= ~(1ull << slot);
+    L->masks[bucket] |= 1ull << slot;
+    L->slot_bucket[slot] = (uint8_t)bucket;
+  }
+  L->live |= 1ull << slot;
+  L->recorded |= 1ull << slot;
+  L->seen |= pc_bit;
+  return IDLE_ON;
+}
+
+/* The pre-opcode hooks at the step's PC, run in order until one redirects:
+ * HOOKS_REDIRECTED goes on at the redirect's target, HOOKS_ENDED when a
+ * plain run's redirect returns past its entry. */
+enum { HOOKS_ON, HOOKS_REDIRECTED, HOOKS_ENDED };
+static inline __attribute__((always_inline)) int opcode_hooks_step(BridgeRun* r, InterpCpu* ic, CpuState* cpu,
+                                                                   uint32_t pc24, int plain) {
+  beam_touch(cpu);
+  PreOpcodeHook fns[1024];
+  int n = hook_table_collect(pc24, fns, NULL);
+  int redirected = 0;
+  for (int i = 0; i < n && !redirected; i++) {
+    copy_out(ic, cpu);
+    g_redirect_set = g_redirect_return = 0;
+    fns[i](cpu, pc24);
+    copy_in(ic, cpu);
+    redirected = g_redirect_set;
+  }
+  if (!redirected) return HOOKS_ON;
+  uint32_t target = g_redirect_target;
+  int ret = g_redirect_return;
+  g_redirect_set = g_redirect_return = 0;
+  set_pc(ic, target);
+  if (ret && plain && ic->s > r->entry_s) {
+    if (r->exit_pc_out) *r->exit_pc_out = target;
+    copy_out(ic, cpu);
+    apu_catch_up(cpu);
+    return HOOKS_ENDED;
+  }
+  return HOOKS_REDIRECTED;
+}
+
+/* A run given stop PCs ends at the first it reaches, after that PC's native
+ * body when it has one: 1 when the run ended. */
+static int stop_pc_step(BridgeRun* r, InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
+  for (int i = 0; i < r->stop_count; i++) {
+    if (!same23(pc24, r->stop_pcs[i])) continue;
+    copy_out(ic, cpu);
+    beam_touch(cpu);
+    apu_catch_up(cpu);
+    if (dispatch_has_native(cpu, pc24)) {
+      dispatch_native_call(cpu, pc24, ENTRY_DISPATCH);
+      if (g_bridge_bus.apu_pending) {
+        dram_refresh_catch_up();
+        insn_boundary_hook(cpu);
+      }
+    }
+    return 1;
+  }
+  return 0;
+}
+
+/* The interpreter's registers for a run from pc24, with the bridge's memory
+ * callbacks. */
+static inline __attribute__((always_inline)) void interp_cpu_open(InterpCpu* ic, CpuState* cpu, uint32_t pc24) {
+  memset(ic, 0, sizeof *ic);
+  ic->handle = cpu;
+  ic->read8 = bridge_cb_read8;
+  ic->write8 = bridge_cb_write8;
+  ic->read16 = bridge_cb_read16;
+  ic->write16 = bridge_cb_write16;
+  ic->brk_report = 1;
+  copy_in(ic, cpu);
+  set_pc(ic, pc24 & 0xFFFFFFu);
+}
+
+/* The run's own records: the head and trace rings and the gates; for a
+ * scheduled run the idle detection's empty history too. */
+static inline __attribute__((always_inline)) void run_local_open(RunLocal* L, int scheduled) {
+  L->head_count = 0;
+  L->ring_count = 0;
+  L->gate_next = 0;
+  memset(L->gate, 0, sizeof L->gate);
+  if (scheduled) {
+    for (int i = 0; i < 64; i++) L->hist[i].step = 0;
+    memset(L->masks, 0, sizeof L->masks);
+    memset(L->slot_bucket, 255, sizeof L->slot_bucket);
+    L->live = L->seen = L->recorded = 0;
+    L->live_writes = g_bridge_bus.bus_writes;
+    L->indexed = L->live_all = 0;
+  }
+}
+
 enum { LOOP_QUIET_PLAIN, LOOP_QUIET_SCHEDULED, LOOP_ANY };
 static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, const int kind) {
   const int quiet = kind != LOOP_ANY;
   CpuState* cpu = r->cpu;
   InterpCpu ic;
-  memset(&ic, 0, sizeof ic);
-  ic.handle = cpu;
-  ic.read8 = bridge_cb_read8;
-  ic.write8 = bridge_cb_write8;
-  ic.read16 = bridge_cb_read16;
-  ic.write16 = bridge_cb_write16;
-  ic.brk_report = 1;
-  copy_in(&ic, cpu);
-  set_pc(&ic, r->entry_pc & 0xFFFFFFu);
+  interp_cpu_open(&ic, cpu, r->entry_pc);
   g_step_frame = runtime_frame_number();
   edge_record(0, r->entry_pc, EDGE_ENTRY, 0, ic.s);
   bridge_rom_cache_check();
@@ -1123,7 +1110,8 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
   /* The beam may lag only in quiet runs (no diagnostics, no handler). */
   const int defer_beam = quiet;
   g_beam_quiet_until = 0;
-  const StepDiag* diag = step_diag();
+  const BridgeSwitches* sw = bridge_switches();
+  const StepDiag* diag = &sw->diag;
   const int diag_any = quiet ? 0 : diag->any;
   const int ibr = quiet ? 0 : ibr_watched(r->entry_pc);
   uint16_t ibr_sp = 0;
@@ -1140,18 +1128,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
   const int resume_on = scheduled && resume_feature_active();
 
   RunLocal L;
-  L.head_count = 0;
-  L.ring_count = 0;
-  L.gate_next = 0;
-  memset(L.gate, 0, sizeof L.gate);
-  if (scheduled) {
-    for (int i = 0; i < 64; i++) L.hist[i].step = 0;
-    memset(L.masks, 0, sizeof L.masks);
-    memset(L.slot_bucket, 255, sizeof L.slot_bucket);
-    L.live = L.seen = L.recorded = 0;
-    L.live_writes = g_bridge_bus.bus_writes;
-    L.indexed = L.live_all = 0;
-  }
+  run_local_open(&L, scheduled);
   uint64_t noted_writes = g_bridge_bus.bus_writes, noted_changed = g_bridge_bus.changed_reads;
   uint64_t host_calls = g_bridge.host_call_count;
   int64_t step = 0;
@@ -1160,7 +1137,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
   int prev_cli = 0;
   int first_done = 0;
   const uint64_t thresh = apu_flush_threshold();
-  const int nested_wait = nested_wait_on(), pollgate = pollgate_on();
+  const int nested_wait = sw->nested_wait, pollgate = sw->pollgate;
   if (!g_insn_lengths[0][0]) insn_lengths_fill();
 
   for (;;) {
@@ -1214,10 +1191,11 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
         return exit_arm(&ic, cpu, pc24, 1, RESUME_DEADLINE);
     }
 
-    if (scheduled && (ic.pb & 0xF0) == 0xC0) {
+    if (scheduled && wait_loop_bank(ic.pb)) {
       beam_touch(cpu);
-      if (d9_on() && pc24 >= 0xC084B2 && pc24 <= 0xC084B4 && pc24 != 0xC084B3 && !ic.i && ic.mflag && !ic.e &&
-          !ic.d && bridge_machine_present() && bridge_machine_virq_line() == 216) {
+      const uint32_t poll = g_wait_loops.dp_poll_pc;
+      if (sw->d9_poll && poll && (pc24 == poll || pc24 == poll + 2) && !ic.i && ic.mflag && !ic.e && !ic.d &&
+          bridge_machine_present() && bridge_machine_virq_line() == g_wait_loops.dp_poll_virq_line) {
         int got = d9_accelerate(&ic, cpu);
         if (got == D9_IRQ) return exit_set(&ic, cpu, RESUME_D9_IRQ, pc_of(&ic));
         if (got == D9_DEADLINE) return exit_set(&ic, cpu, RESUME_D9_DEADLINE, pc_of(&ic));
@@ -1230,7 +1208,8 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
           continue;
         }
       }
-      if (vff_on() && !ic.i && !g_bridge.bridge_deadline && runtime_frame_number() >= 11 &&
+      if (sw->vblank_ff && g_wait_loops.vblank_wait_count && !ic.i && !g_bridge.bridge_deadline &&
+          runtime_frame_number() >= g_wait_loops.first_vblank_frame &&
           bridge_machine_present() && !bridge_machine_hirq_enabled()) {
         vblank_fast_forward(&ic, cpu, pc24);
         pc24 = pc_of(&ic);
@@ -1245,115 +1224,21 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       if (g_bridge_bus.bus_writes != L.live_writes) live_writes_moved(&L, g_bridge_bus.bus_writes);
       L.hist[0].step = 0;
     } else if (scheduled) {
-      /* The idle detection's snapshot of this step, as words and counters
-       * in registers (the reference path takes it into memory first). */
-      const int reference = g_bridge_reference_paths;
-      Snap now;
-      SnapWords nw;
-      uint64_t now_writes, now_vol, now_nonpoll, now_io;
-      uint32_t now_qrep = 0, now_irep = 0;
-      unsigned bucket = 0;
-      if (__builtin_expect(reference, 0)) {
-        snap_take(&now, &ic);
-        bucket = (unsigned)(snap_hash(&now) >> 58);
-        nw = snap_words_load(&now);
-      } else {
-        nw = snap_words_of(&ic);
-        now_writes = g_bridge_bus.bus_writes;
-        now_nonpoll = g_bridge_bus.nonpoll_volatile_reads;
+      int32_t result;
+      const int idle = idle_step(r, &ic, cpu, &L, &step, op, pc24, &result);
+      if (idle == IDLE_RETURN) return result;
+      if (idle == IDLE_REPLAYED) {
+        refresh_due = 1;
+        continue;
       }
-      if (__builtin_expect(reference, 0)) {
-        now_writes = now.writes;
-        now_nonpoll = now.nonpoll;
-      }
-      now_vol = g_bridge_bus.volatile_reads;
-      now_io = g_bridge_bus.io_reads;
-      uint64_t mask = 0, pc_bit = 0;
-      if (__builtin_expect(reference, 0)) {
-        mask = L.masks[bucket];
-      } else {
-        if (now_writes != L.live_writes) live_writes_moved(&L, now_writes);
-        /* The PC's class from the PC in hand, not from the words: the test
-         * need not wait for the registers the instruction just stored. */
-        pc_bit = 1ull << ((pc24 ^ pc24 >> 6 ^ pc24 >> 12) & 63);
-        if (!L.indexed && (L.seen & pc_bit)) {
-          idle_index(&L, L.live);
-          L.indexed = 1;
-        }
-        if (L.indexed) {
-          bucket = snap_words_bucket(nw, now_writes);
-          mask = L.masks[bucket] & L.live;
-        }
-      }
-      if (mask) {
-        uint64_t k = 0;
-        switch (idle_match(&ic, cpu, &L, step, mask, nw, now_writes, now_vol, now_nonpoll, now_io, &now_qrep,
-                           &now_irep, &k)) {
-          case MATCH_QUIESCENT:
-            resume_set(pc24, RESUME_QUIESCENT, ic.s);
-            g_bridge.quiescent_exit = 1;
-            g_bridge_counters.quiescent_exits++;
-            apu_catch_up(cpu);
-            copy_out(&ic, cpu);
-            return BRIDGE_ENDED;
-          case MATCH_CAP:
-            step += (int64_t)k;
-            return step_cap_exit(r, &ic, &L, op);
-          case MATCH_DEADLINE:
-            return exit_set(&ic, cpu, RESUME_DEADLINE, pc_of(&ic));
-          case MATCH_REPLAYED:
-            step += (int64_t)k;
-            refresh_due = 1;
-            continue;
-          default:
-            break;
-        }
-      }
-      unsigned slot = (unsigned)step & 63;
-      Snap* h = &L.hist[slot];
-      memcpy(h->regs, nw.w, sizeof nw.w);
-      h->writes = now_writes;
-      h->vol = now_vol;
-      h->nonpoll = now_nonpoll;
-      h->io = now_io;
-      h->step = (uint64_t)step;
-      h->qrep = now_qrep;
-      h->irep = now_irep;
-      if (__builtin_expect(reference, 0) || L.indexed) {
-        if (L.slot_bucket[slot] != 255) L.masks[L.slot_bucket[slot]] &= ~(1ull << slot);
-        L.masks[bucket] |= 1ull << slot;
-        L.slot_bucket[slot] = (uint8_t)bucket;
-      }
-      L.live |= 1ull << slot;
-      L.recorded |= 1ull << slot;
-      L.seen |= pc_bit;
     }
 
     if (g_hook_count && (g_hook_bitmap[(uint16_t)pc24 >> 3] & (1u << (pc24 & 7)))) {
-      beam_touch(cpu);
-      PreOpcodeHook fns[1024];
-      int n = hook_table_collect(pc24, fns, NULL);
-      int redirected = 0;
-      for (int i = 0; i < n && !redirected; i++) {
-        copy_out(&ic, cpu);
-        g_redirect_set = g_redirect_return = 0;
-        fns[i](cpu, pc24);
-        copy_in(&ic, cpu);
-        redirected = g_redirect_set;
-      }
-      if (redirected) {
-        uint32_t target = g_redirect_target;
-        int ret = g_redirect_return;
-        g_redirect_set = g_redirect_return = 0;
-        set_pc(&ic, target);
+      const int hooked = opcode_hooks_step(r, &ic, cpu, pc24, plain);
+      if (hooked != HOOKS_ON) {
         prev_cli = 0;
         refresh_due = 1;
-        if (ret && plain && ic.s > r->entry_s) {
-          if (r->exit_pc_out) *r->exit_pc_out = target;
-          copy_out(&ic, cpu);
-          apu_catch_up(cpu);
-          return BRIDGE_ENDED;
-        }
+        if (hooked == HOOKS_ENDED) return BRIDGE_ENDED;
         continue;
       }
     }
@@ -1430,64 +1315,11 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       }
     }
 
-    if (r->stop_count > 0) {
-      for (int i = 0; i < r->stop_count; i++) {
-        if (!same23(pc24, r->stop_pcs[i])) continue;
-        copy_out(&ic, cpu);
-        beam_touch(cpu);
-        apu_catch_up(cpu);
-        if (dispatch_has_native(cpu, pc24)) {
-          dispatch_native_call(cpu, pc24, ENTRY_DISPATCH);
-          if (g_bridge_bus.apu_pending) {
-            dram_refresh_catch_up();
-            insn_boundary_hook(cpu);
-          }
-        }
-        return BRIDGE_ENDED;
-      }
-    }
+    if (r->stop_count > 0 && stop_pc_step(r, &ic, cpu, pc24)) return BRIDGE_ENDED;
 
     const RomChunk* fetch_chunk = bridge_fetch_chunk(pc24);
     op = fetch_chunk ? fetch_chunk->base[pc24 & 0x1FFF] : interp_bus_read(cpu, pc24);
-    if (diag_any) {
-      uint8_t bank = (uint8_t)(pc24 >> 16);
-      if (diag->badpb && ((bank >= 0x40 && bank <= 0x7D) || bank >= 0xC0)) {
-        fprintf(stderr,
-                "[trap-badpb] interp entered PB=$%02X at pc=$%06X op=$%02X frame=%d sp=$%04X \xE2\x80\x94 corrupted "
-                "control transfer\n",
-                bank, pc24, op, (int)runtime_frame_number(), ic.s);
-        interp_trace_print(r->entry_pc & 0xFFFFFFu, L.head_pc, L.head_op, L.head_count, (long)step);
-        interp_recent_print(512, stderr);
-        interp_edges_print(128, stderr);
-        interp_resume_print(64, stderr);
-        fflush(stderr);
-        exit(43);
-      }
-      if (diag->pctrace && step % diag->pctrace == 0)
-        fprintf(stderr, "[pctrace] step=%ld pc=%06X op=%02X\n", (long)step, pc24, op);
-      if (diag->trace) {
-        static int low_lines, cop_lines;
-        if (step > 0 && (uint16_t)prev_pc >= 0x8000 && (uint16_t)pc24 < 0x8000 && low_lines < 8) {
-          low_lines++;
-          fprintf(stderr, "[interp_low_exec] from=$%06X/%02X to=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:",
-                  prev_pc, prev_op, pc24, ic.mflag, ic.xflag, ic.db, ic.s, ic.a);
-          trace_prior(&L, 64);
-        }
-        if (op == 0x02 && cop_lines < 8) {
-          cop_lines++;
-          fprintf(stderr, "[interp_cop] pc=$%06X m=%u x=%u db=$%02X sp=$%04X a=$%04X prior:", pc24, ic.mflag,
-                  ic.xflag, ic.db, ic.s, ic.a);
-          trace_prior(&L, 16);
-        }
-        L.ring_pc[L.ring_count & 255] = pc24;
-        L.ring_op[L.ring_count & 255] = op;
-        L.ring_count++;
-      }
-      if (diag->c2) c2_watch(cpu, &ic, pc24);
-      if (diag->xce && op == 0xFB)
-        fprintf(stderr, "[xce] f=%d pc=$%06X e=%d->%d sp=$%04X\n", (int)runtime_frame_number(), pc24, ic.e, ic.c,
-                ic.s);
-    }
+    if (diag_any) step_diagnostics(r, diag, &L, cpu, &ic, pc24, op, step, prev_pc, prev_op);
     if (L.head_count < 8) {
       L.head_pc[L.head_count] = pc24;
       L.head_op[L.head_count] = op;
@@ -1627,7 +1459,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
     }
 
     if (__builtin_expect(cls & OPC_GOTO, 0) && !dispatch_has_native(cpu, pc_of(&ic)))
-      coverage(pc24, pc_of(&ic), COVERAGE_GOTO_GAP, 2);
+      bridge_coverage_note(pc24, pc_of(&ic), COVERAGE_GOTO_GAP, 2);
 
     if (__builtin_expect(cls & OPC_CALL, 0)) {
       uint32_t target = pc_of(&ic);
@@ -1635,7 +1467,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
       int allowed = !yield_mode || lle_bounce_enabled();
       int native = allowed && !bridge_forced_target(target) && dispatch_has_native(cpu, target);
       if (!native) {
-        if (!dispatch_has_native(cpu, target)) coverage(pc24, target, COVERAGE_CALL_GAP, 2);
+        if (!dispatch_has_native(cpu, target)) bridge_coverage_note(pc24, target, COVERAGE_CALL_GAP, 2);
         if (ibr)
           fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X (interp into target) sp=$%04X\n", op, pc24, target,
                   ic.s);
@@ -1676,7 +1508,7 @@ static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, c
 }
 
 static int32_t bridge_loop_of(BridgeRun* r) {
-  if (!r->until_rti && !step_diag()->any && !ibr_watched(r->entry_pc)) {
+  if (!r->until_rti && !bridge_switches()->diag.any && !ibr_watched(r->entry_pc)) {
     if (r->mode == 0) return bridge_loop(r, LOOP_QUIET_PLAIN);
     if (r->mode == BRIDGE_MODE_SCHEDULED) return bridge_loop(r, LOOP_QUIET_SCHEDULED);
   }
@@ -1693,7 +1525,7 @@ int32_t interp_bridge_run(BridgeRun* r) {
 /* ---- enter ---- */
 
 int32_t interp_bridge_enter(BridgeRun* r) {
-  if (!g_bridge.step_cap) g_bridge.step_cap = step_cap_value();
+  if (!g_bridge.step_cap) g_bridge.step_cap = bridge_switches()->step_cap;
   cpu_master_callback = bridge_master_hook;
   cpu_insn_callback = bridge_insn_hook;
   int32_t saved_in = g_bridge.in_bridge_run;
@@ -1747,466 +1579,4 @@ int32_t interp_bridge_enter(BridgeRun* r) {
   }
   g_bridge.in_bridge_run = saved_in;
   return result;
-}
-
-/* ---- entries ---- */
-
-static int32_t run_plain(CpuState* cpu, uint32_t pc, uint16_t entry_s, uint32_t* first, uint32_t* exit_out) {
-  BridgeRun r;
-  memset(&r, 0, sizeof r);
-  r.cpu = cpu;
-  r.entry_pc = pc & 0xFFFFFFu;
-  r.entry_s = entry_s;
-  r.first_pc_out = first;
-  r.exit_pc_out = exit_out;
-  return interp_bridge_enter(&r);
-}
-
-static int outcome_of(int32_t r) {
-  if (g_bridge.yield_pending || g_bridge.wai_exit) return 3;
-  return r ? 1 : 0;
-}
-
-int32_t interp_tier_down_run(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind,
-                             int site_kind) {
-  g_bridge_counters.tier_downs++;
-  uint32_t site = site_kind == 0 ? pc16 : pc24;
-  if (site_kind == 0) coverage(pc16, pc24, COVERAGE_INDIRECT_DISPATCH, -1);
-  uint32_t first = pc24 & 0xFFFFFFu;
-  static int32_t wlog_target = -2;
-  if (wlog_target == -2) {
-    const char* v = getenv("QUILLON_WLOG_INTERP_TARGET");
-    wlog_target = v && *v ? (int32_t)(strtoul(v, NULL, 16) & 0xFFFFFFu) : -1;
-  }
-  int scoped = wlog_target >= 0 && (uint32_t)wlog_target == (pc24 & 0xFFFFFFu);
-  if (scoped) wlog_begin("interp:scoped_target");
-  int32_t r = run_plain(cpu, pc24, entry_s, &first, NULL);
-  if (scoped) wlog_end();
-  if (site_kind == 0) coverage(site, pc24, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
-  else coverage(site, first, site_kind, outcome_of(r));
-  if (g_bridge.yield_pending) return RECOMP_YIELD;
-  if (r > 1) return r - 2;
-  if (r == 0) return abandon_balanced(cpu, site, entry_s, entry_kind);
-  if (cpu->s != (uint16_t)(entry_s + entry_kind)) {
-    int32_t n = recomp_stack_find_ancestor_after_pull(cpu->s);
-    if (n > 0) return n;
-    /* The guard popped the routine's own frame: a return that also pulled
-     * its caller's return address ends the caller's call too. */
-    if (recomp_stack_newest_returned(cpu->s)) return 1;
-  }
-  return 0;
-}
-
-int32_t interp_fallback(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind,
-                        int site_kind) {
-  int resume = resume_feature_active();
-  if (resume) {
-    /* The run that takes over starts here: no resume body for this very PC. */
-    uint32_t a = pc24 & 0xFFFFFFu;
-    if (a == pc16 || ((a ^ pc16) == 0x800000u && mirror_equivalent(a))) g_resume_match = (int32_t)a;
-  }
-  if (g_bridge.owner_depth > 0) {
-    if (resume) resume_stack_build_tier_down(pc24, cpu->s, entry_s, entry_kind);
-    return recomp_yield(cpu, pc24);
-  }
-  if (entry_kind != 0 || !interp_floor_active())
-    return interp_tier_down_run(cpu, pc24, pc16, entry_s, entry_kind, site_kind);
-  return interp_floor_run(cpu, pc24);
-}
-
-int32_t tier_down(CpuState* cpu, uint32_t pc24, uint16_t pc16, uint16_t entry_s, uint8_t entry_kind) {
-  return interp_fallback(cpu, pc24, pc16, entry_s, entry_kind, 0);
-}
-
-static int32_t call_entry(CpuState* cpu, uint32_t target, uint32_t site, uint8_t size, uint32_t* exit_out) {
-  g_bridge_counters.tier_downs++;
-  coverage(site, target, COVERAGE_INDIRECT_DISPATCH, -1);
-  uint16_t s0 = cpu->s;
-  uint32_t first = target;
-  int32_t r = run_plain(cpu, target, s0, &first, exit_out);
-  coverage(site, target, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
-  if (g_bridge.yield_pending) return RECOMP_YIELD;
-  if (r > 1) return r - 2;
-  if (r == 1) {
-    if (cpu->s == (uint16_t)(s0 + size)) return 0;
-    int32_t n = recomp_stack_find_ancestor_after_pull(cpu->s);
-    return n > 1 ? n : 1;
-  }
-  cpu->s = (uint16_t)(s0 + size);
-  return 0;
-}
-
-int32_t interp_call(CpuState* cpu, uint32_t target24, uint32_t site, uint8_t ret_size, int32_t extra) {
-  (void)extra;
-  return call_entry(cpu, target24, site, ret_size, NULL);
-}
-
-int32_t interp_call_jsr(CpuState* cpu, uint32_t target24, uint32_t site) {
-  return call_entry(cpu, target24, site, 2, NULL);
-}
-
-int32_t interp_indirect_goto(CpuState* cpu, uint32_t target24, uint32_t site, uint16_t fallback_s) {
-  g_bridge_counters.tier_downs++;
-  coverage(site, target24, COVERAGE_INDIRECT_DISPATCH, -1);
-  uint32_t first = target24;
-  int32_t r = run_plain(cpu, target24, cpu->s, &first, NULL);
-  coverage(site, target24, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
-  if (g_bridge.yield_pending) return RECOMP_YIELD;
-  if (r > 1) return r - 2;
-  if (r == 1) return 0;
-  cpu->s = fallback_s;
-  return 0;
-}
-
-int32_t interp_indirect_dispatch(CpuState* cpu, uint32_t target24, uint32_t site) {
-  if (bounce_owner_level() && (g_bridge.owner_frame < 1 || !s_above_run_entry(cpu->s)))
-    return recomp_yield(cpu, target24);
-  g_bridge_counters.tier_downs++;
-  coverage(site, target24, COVERAGE_INDIRECT_DISPATCH, -1);
-  uint16_t s0 = cpu->s;
-  uint32_t first = target24;
-  int32_t r = run_plain(cpu, target24, s0, &first, NULL);
-  coverage(site, target24, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
-  if (g_bridge.yield_pending) return RECOMP_YIELD;
-  if (r > 1) return r - 2;
-  if (r == 1) {
-    int32_t n = recomp_stack_find_ancestor_after_pull(cpu->s);
-    return n > 1 ? n : 1;
-  }
-  cpu->s = s0;
-  return 0;
-}
-
-int32_t interp_alias_fallback(CpuState* cpu, uint32_t entry24) {
-  g_bridge_counters.tier_downs++;
-  coverage(entry24, entry24, COVERAGE_INDIRECT_DISPATCH, -1);
-  int32_t r = run_plain(cpu, entry24, cpu->s, NULL, NULL);
-  coverage(entry24, entry24, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
-  if (g_bridge.yield_pending) return RECOMP_YIELD;
-  return r < 2 ? 0 : r - 2;
-}
-
-int32_t interp_bank_miss_run(CpuState* cpu, uint32_t site24, uint16_t entry_s, uint8_t entry_kind) {
-  g_bridge_counters.tier_downs++;
-  coverage(site24, site24, COVERAGE_BANK_MISS, -1);
-  uint32_t first = site24;
-  int32_t r = run_plain(cpu, site24, entry_s, &first, NULL);
-  coverage(site24, site24, COVERAGE_BANK_MISS, outcome_of(r));
-  if (g_bridge.yield_pending) return RECOMP_YIELD;
-  if (r > 1) return r - 2;
-  if (r == 1) return 0;
-  return abandon_balanced(cpu, site24, entry_s, entry_kind);
-}
-
-static uint32_t cyc_watch_lo = 1, cyc_watch_hi;
-static int cyc_watch_read;
-
-static void cyc_watch_load(void) {
-  if (cyc_watch_read) return;
-  cyc_watch_read = 1;
-  const char* v = getenv("QUILLON_CYC_WATCH");
-  unsigned long lo, hi;
-  if (v && sscanf(v, "%lx-%lx", &lo, &hi) == 2) {
-    cyc_watch_lo = (uint32_t)lo;
-    cyc_watch_hi = (uint32_t)hi;
-  }
-}
-
-void insn_hook(CpuState* cpu, uint16_t pc16) {
-  if (g_bridge.pc_hook) g_bridge.pc_hook((uint32_t)cpu->pb << 16 | pc16, cpu->flag_m, cpu->flag_x);
-  cyc_watch_load();
-  uint32_t pc = (uint32_t)cpu->pb << 16 | pc16;
-  if (pc >= cyc_watch_lo && pc <= cyc_watch_hi)
-    fprintf(stderr, "[acyc] f=%d pc=$%06X start=%llu\n", (int)runtime_frame_number(), pc,
-            (unsigned long long)cpu->master);
-}
-
-static int deadline_diag(void) {
-  static int v = -1;
-  if (v < 0) v = getenv("QUILLON_DEADLINE_DIAG") != NULL;
-  return v;
-}
-
-int deadline_reached(CpuState* cpu) {
-  if (!cpu) return 0;
-  BridgeState* b = &g_bridge;
-  if (b->bridge_deadline && cpu->master >= b->bridge_deadline && (b->sched_depth <= 0 || b->owner_depth <= 0)) {
-    static int told;
-    if (deadline_diag() && told < 8) {
-      told++;
-      fprintf(stderr,
-              "[deadline_diag] past deadline but suppressed: sched_depth=%d bounce_owner_depth=%d master=%llu "
-              "deadline=%llu\n",
-              b->sched_depth, b->owner_depth, (unsigned long long)cpu->master,
-              (unsigned long long)b->bridge_deadline);
-    }
-    return 0;
-  }
-  if (b->sched_depth <= 0 || b->owner_depth <= 0) return 0;
-  int fire = 0;
-  if (b->bridge_deadline && cpu->master >= b->bridge_deadline) {
-    fire = 1;
-  } else if (g_irq_time_fn) {
-    int marked = g_insn_mark_set && g_insn_mark_master == cpu->master;
-    g_insn_mark_set = 0;
-    if (!marked) return 0;
-    if (!bridge_machine_present() || cpu->flag_i) return 0;
-    if (bridge_machine_irq_line()) {
-      fire = 1;
-    } else {
-      uint64_t t = g_irq_time_fn();
-      fire = t && cpu->master >= t;
-    }
-  }
-  if (!fire) return 0;
-  b->deadline_fired = 1;
-  static int told;
-  if (deadline_diag() && told < 4) {
-    told++;
-    fprintf(stderr,
-            "[deadline_diag] FIRED master=%llu deadline=%llu sched=%d bounce=%d S=%04X X=%04X Y=%04X DB=%02X D=%04X "
-            "PB=%02X m=%u x=%u\n",
-            (unsigned long long)cpu->master, (unsigned long long)b->bridge_deadline, b->sched_depth, b->owner_depth,
-            cpu->s, cpu->x, cpu->y, cpu->db, cpu->d, cpu->pb, cpu->flag_m, cpu->flag_x);
-  }
-  return 1;
-}
-
-uint64_t exec_quiet_horizon(void) {
-  const BridgeState* b = &g_bridge;
-  if (b->pc_hook) return 0;
-  cyc_watch_load();
-  if (cyc_watch_lo <= cyc_watch_hi) return 0;
-  /* Only the bridge's own callbacks are known, and they do nothing outside
-   * a bridge run and without an interrupt-time source. */
-  if (cpu_insn_callback && cpu_insn_callback != bridge_insn_hook) return 0;
-  if (cpu_master_callback && cpu_master_callback != bridge_master_hook) return 0;
-  if ((cpu_insn_callback || cpu_master_callback) && (b->depth > 0 || g_irq_time_fn)) return 0;
-  if (b->sched_depth > 0 && b->owner_depth > 0) {
-    if (g_irq_time_fn) return 0; /* asked at every boundary: it clears the mark */
-    return b->bridge_deadline ? b->bridge_deadline : UINT64_MAX;
-  }
-  /* Outside an owned scheduled run nothing fires; the diagnostic tells of
-   * a passed deadline. */
-  if (b->bridge_deadline && deadline_diag()) return b->bridge_deadline;
-  return UINT64_MAX;
-}
-
-int32_t recomp_yield(CpuState* cpu, uint32_t pc) {
-  static int trap_read;
-  static unsigned long trap_lo = 1, trap_hi;
-  if (!trap_read) {
-    trap_read = 1;
-    const char* v = getenv("QUILLON_TRAP_YIELD");
-    unsigned long lo, hi;
-    if (v && sscanf(v, "%lx-%lx", &lo, &hi) == 2) {
-      trap_lo = lo;
-      trap_hi = hi;
-    }
-  }
-  uint32_t p = pc & 0xFFFFFFu;
-  if (p >= trap_lo && p <= trap_hi) {
-    fprintf(stderr, "[trap-yield] f%d resume=$%06X S=$%04X func=%s deadline=%d depth=%d\n",
-            (int)runtime_frame_number(), p, cpu->s, recomp_current_func ? recomp_current_func : "?",
-            g_bridge.deadline_fired, g_bridge.owner_depth);
-    fflush(stderr);
-  }
-  if (!g_resume_built && resume_feature_active()) resume_stack_build_yield(p, cpu->s);
-  g_resume_built = 0;
-  host_return_take(NULL, NULL);
-  resume_arm(p, g_bridge.owner_depth, g_bridge.deadline_fired, RESUME_YIELD_PRIMITIVE, cpu->s);
-  g_bridge.deadline_fired = 0;
-  return RECOMP_YIELD;
-}
-
-int yield_pending(void) { return g_bridge.yield_pending; }
-
-int bounce_owner_level(void) {
-  if (g_bridge.owner_depth <= 0) return 0;
-  int32_t depth = recomp_stack_depth();
-  if (g_bridge.owner_frame < 0 || g_bridge.owner_frame + 1 >= depth) return 1;
-  uint16_t base_s;
-  uint8_t kind, tail;
-  if (!recomp_stack_frame(g_bridge.owner_frame, &base_s, &kind, &tail)) return 1;
-  for (int32_t i = g_bridge.owner_frame + 1; i < depth; i++) {
-    uint16_t s;
-    if (!recomp_stack_frame(i, &s, &kind, &tail) || s != base_s) return 0;
-  }
-  return 1;
-}
-
-int bounce_yield_due(uint16_t s0, uint16_t s1) {
-  if (g_bridge.owner_depth <= 0 || g_bridge.owner_frame < 0 || !g_bridge.exit_armed ||
-      g_bridge.owner_frame >= recomp_stack_depth())
-    return 0;
-  uint16_t es;
-  uint8_t kind, tail;
-  if (!recomp_stack_frame(g_bridge.owner_frame, &es, &kind, &tail)) return 0;
-  if ((int16_t)(uint16_t)(s0 - es) <= 0) return 0;
-  return (int16_t)(uint16_t)(s1 - g_bridge.run_entry_s) <= 0 || s0 == g_bridge.run_entry_s;
-}
-
-/* ---- frame driver entries ---- */
-
-int32_t interp_run_scheduled(CpuState* cpu, uint32_t pc24) {
-  BridgeRun r;
-  memset(&r, 0, sizeof r);
-  r.cpu = cpu;
-  r.entry_pc = pc24 & 0xFFFFFFu;
-  r.entry_s = cpu->s;
-  r.mode = BRIDGE_MODE_SCHEDULED;
-  return interp_bridge_enter(&r);
-}
-
-int32_t interp_run_handler(CpuState* cpu, uint32_t pc24) {
-  BridgeRun r;
-  memset(&r, 0, sizeof r);
-  r.cpu = cpu;
-  r.entry_pc = pc24 & 0xFFFFFFu;
-  r.entry_s = cpu->s;
-  r.until_rti = 1;
-  return interp_bridge_enter(&r);
-}
-
-int32_t interp_floor_run(CpuState* cpu, uint32_t pc24) {
-  interp_floor_enter();
-  g_bridge_counters.tier_downs++;
-  coverage(pc24, pc24, COVERAGE_INDIRECT_DISPATCH, -1);
-  int32_t r = interp_run_handler(cpu, pc24);
-  coverage(pc24, pc24, COVERAGE_INDIRECT_DISPATCH, outcome_of(r));
-  interp_floor_leave();
-  if (r >= 2) return r - 2;
-  return g_bridge.yield_pending ? RECOMP_YIELD : 0;
-}
-
-int32_t interp_run_plain(CpuState* cpu, uint32_t pc24) { return run_plain(cpu, pc24, cpu->s, NULL, NULL); }
-
-int32_t interp_run_until(CpuState* cpu, uint32_t pc24, uint16_t entry_s, const uint32_t* stop_pcs,
-                         int32_t stop_count) {
-  BridgeRun r;
-  memset(&r, 0, sizeof r);
-  r.cpu = cpu;
-  r.entry_pc = pc24 & 0xFFFFFFu;
-  r.entry_s = entry_s;
-  r.reset_steps_after_call = 1;
-  r.stop_pcs = stop_pcs;
-  r.stop_count = stop_count;
-  return interp_bridge_enter(&r);
-}
-
-int32_t interp_run_yield_target(CpuState* cpu, uint32_t pc24, uint32_t yield_pc, uint16_t flag_addr,
-                                uint8_t flag_value) {
-  BridgeRun r;
-  memset(&r, 0, sizeof r);
-  r.cpu = cpu;
-  r.entry_pc = pc24 & 0xFFFFFFu;
-  r.entry_s = cpu->s;
-  r.mode = (int32_t)(yield_pc & 0xFFFFFFu);
-  r.flag_addr = flag_addr;
-  r.flag_want = flag_value;
-  return interp_bridge_enter(&r);
-}
-
-int32_t interp_run_yield_target_zero(CpuState* cpu, uint32_t pc24, uint32_t yield_pc, uint16_t flag_addr) {
-  return interp_run_yield_target(cpu, pc24, yield_pc, flag_addr, 0);
-}
-
-void interp_set_deadline(uint64_t master) { g_bridge.bridge_deadline = master; }
-
-void interp_set_irq_time_fn(BridgeIrqTimeFn fn) {
-  g_irq_time_fn = fn;
-  g_insn_mark_set = 0;
-}
-
-uint32_t interp_last_resume_pc(void) { return g_bridge.last_resume_pc; }
-
-int interp_take_wai_exit(void) {
-  int v = g_bridge.wai_exit;
-  g_bridge.wai_exit = 0;
-  return v;
-}
-
-int interp_take_quiescent_exit(void) {
-  int v = g_bridge.quiescent_exit;
-  g_bridge.quiescent_exit = 0;
-  return v;
-}
-
-int interp_sched_active(void) { return g_bridge.sched_depth > 0; }
-
-int interp_bridge_idle(void) {
-  return !g_bridge.depth && !g_bridge.sched_depth && !g_bridge.owner_depth && !g_bridge.yield_pending;
-}
-
-void interp_bridge_reset(void) {
-  BridgeState* b = &g_bridge;
-  b->depth = b->sched_depth = b->owner_depth = 0;
-  b->run_entry_s = 0;
-  b->run_scheduled = b->exit_armed = 0;
-  b->yield_target_pc = 0;
-  b->yield_flag_addr = 0;
-  b->yield_flag_want = 0;
-  b->yield_owner_depth = 0;
-  b->yield_pending = 0;
-  b->resume_pc = 0;
-  b->deadline_fired = b->yield_on_deadline = 0;
-  g_resume_stack_count = 0;
-  b->current_interp_pc = 0;
-  b->owner_frame = -1;
-}
-
-void interp_bridge_recover(void) {
-  interp_bridge_reset();
-  g_bridge.in_bridge_run = 0;
-  g_bridge.bridge_deadline = 0;
-  g_bridge.pc_hook = NULL;
-  g_irq_time_fn = NULL;
-  g_insn_mark_set = 0;
-  g_bridge_insn.mark = 0;
-  g_bridge_insn.transfers = 0;
-  g_bridge_insn.clocks = 0;
-  g_idle_poll_mark = 0;
-  g_redirect_set = g_redirect_return = 0;
-  g_redirect_target = 0;
-  g_resume_match = -1;
-  g_resume_built = 0;
-  recomp_context_reset();
-  recomp_current_func = "(none)";
-}
-
-void interp_resume_external(uint32_t pc24) { resume_set(pc24 & 0xFFFFFFu, RESUME_EXTERNAL, 0); }
-
-int32_t recomp_yield_scheduled(CpuState* cpu, uint32_t pc24) {
-  if (g_bridge.depth <= 0 || !g_bridge.run_scheduled) return 0;
-  g_resume_built = 1;
-  return recomp_yield(cpu, pc24 & 0xFFFFFFu);
-}
-
-void interp_host_call(CpuState* cpu, void (*fn)(void* data), void* data) {
-  apu_catch_up(cpu);
-  BridgeState saved = g_bridge;
-  int32_t saved_stack = g_resume_stack_count;
-  BridgeResumeRecord saved_records[BRIDGE_RESUME_CAP];
-  memcpy(saved_records, g_resume_stack, sizeof saved_records);
-  int32_t saved_match = g_resume_match;
-  int32_t rs = g_redirect_set, rr = g_redirect_return;
-  uint32_t rt = g_redirect_target;
-  interp_bridge_reset();
-  g_bridge.in_bridge_run = 0;
-  g_resume_match = -1;
-  g_redirect_set = g_redirect_return = 0;
-  run_host_in_guest_context(fn, data);
-  if (!interp_bridge_idle()) {
-    fprintf(stderr, "[interp_bridge] host context returned with an unfinished guest bridge\n");
-    abort();
-  }
-  uint64_t calls = g_bridge.host_call_count;
-  g_bridge = saved;
-  g_bridge.host_call_count = calls + 1;
-  g_resume_stack_count = saved_stack;
-  memcpy(g_resume_stack, saved_records, sizeof saved_records);
-  g_resume_match = saved_match;
-  g_redirect_set = rs;
-  g_redirect_return = rr;
-  g_redirect_target = rt;
 }

@@ -4,10 +4,13 @@
 add_library(quillon_bridge STATIC
   ${CMAKE_CURRENT_LIST_DIR}/bridge.c
   ${CMAKE_CURRENT_LIST_DIR}/bridge_bus.c
+  ${CMAKE_CURRENT_LIST_DIR}/bridge_entries.c
   ${CMAKE_CURRENT_LIST_DIR}/bridge_exec.c
   ${CMAKE_CURRENT_LIST_DIR}/bridge_hooks.c
   ${CMAKE_CURRENT_LIST_DIR}/bridge_records.c
-  ${CMAKE_CURRENT_LIST_DIR}/bridge_resume.c)
+  ${CMAKE_CURRENT_LIST_DIR}/bridge_resume.c
+  ${CMAKE_CURRENT_LIST_DIR}/bridge_switches.c
+  ${CMAKE_CURRENT_LIST_DIR}/bridge_wait_loops.c)
 target_include_directories(quillon_bridge PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_bridge PUBLIC quillon_exec quillon_interp quillon_audio)
 

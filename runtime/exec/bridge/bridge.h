@@ -196,6 +196,26 @@ void interp_set_forced_targets(const uint32_t* addresses, int count);
 int interp_target_listed(uint32_t pc);
 uint64_t idle_poll_irq_time(void);
 
+/* Wait loops a title knows in its own code, which the bridge runs without
+ * stepping the interpreter through every pass (none until a title declares
+ * them). Each step in banks first_bank-last_bank settles the beam first. */
+#define BRIDGE_VBLANK_WAITS_MAX 64
+typedef struct BridgeWaitLoops {
+  uint8_t first_bank, last_bank;
+  /* Reads of $4212 (LDA abs or long) followed by BPL or BMI back: the
+   * clocks move over the wait from frame first_vblank_frame on. */
+  const uint32_t* vblank_waits;
+  uint32_t vblank_wait_count;
+  int32_t first_vblank_frame;
+  /* LDA dp / BEQ -4 at dp_poll_pc (0: none), run in place while the V-IRQ
+   * line is dp_poll_virq_line. */
+  uint32_t dp_poll_pc;
+  uint8_t dp_poll_byte;
+  uint16_t dp_poll_virq_line;
+} BridgeWaitLoops;
+/* Copies the record (the address list too); null declares none. */
+void interp_bridge_set_wait_loops(const BridgeWaitLoops* loops);
+
 /* ---- save block and diagnostic records ---- */
 #define INTERP_BRIDGE_STATE_SIZE 584
 typedef struct InterpBridgeState {

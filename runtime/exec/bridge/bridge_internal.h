@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "runtime/exec/bridge/bridge.h"
+#include "runtime/exec/bridge/bridge_machine.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -39,7 +40,6 @@ static inline void beam_touch(CpuState* cpu) {
 extern int g_bridge_noapu;
 extern int g_bridge_reference_paths;
 /* apu_catch_up with its common end, a booking, in place. */
-int bridge_machine_apu_book(uint64_t master_clocks);
 static inline void apu_catch_up_hot(CpuState* cpu) {
   const uint64_t pending = g_bridge_bus.apu_pending;
   if (__builtin_expect(pending && !g_bridge_noapu && !g_bridge_reference_paths, 1) &&
@@ -239,6 +239,56 @@ static inline void edge_note(uint32_t from, uint32_t to, int kind, uint8_t opcod
 /* Environment helpers, read once by their callers. */
 int env_on_unless_zero(const char* name);   /* on unless it begins with "0" */
 int env_set_not_zero(const char* name);     /* set to anything but "" or "0" */
+
+/* The coverage sink's report of one site (bridge_set_coverage_fn). */
+extern BridgeCoverageFn g_bridge_coverage;
+static inline void bridge_coverage_note(uint32_t site, uint32_t target, int kind, int outcome) {
+  if (g_bridge_coverage) g_bridge_coverage(site & 0xFFFFFFu, target & 0xFFFFFFu, kind, outcome);
+}
+
+/* A stack pointer above the armed run's entry (a return past it). */
+static inline int s_above_run_entry(uint16_t s) {
+  return g_bridge.exit_armed && !g_bridge.run_scheduled && (int16_t)(uint16_t)(s - g_bridge.run_entry_s) > 0;
+}
+
+/* The declared wait loops (bridge_wait_loops.c) and their runners: the
+ * vertical blank wait moves the clocks and leaves the instruction to run;
+ * the direct-page poll answers how it ended (-1: the bytes are not the
+ * poll's). */
+extern BridgeWaitLoops g_wait_loops;
+extern int g_wait_loops_declared;
+/* A bank the declared wait loops lie in: the loop settles the beam at
+ * each of its steps and looks for the loops there. */
+static inline int wait_loop_bank(uint8_t bank) {
+  return g_wait_loops_declared && bank >= g_wait_loops.first_bank && bank <= g_wait_loops.last_bank;
+}
+struct InterpCpu;
+void vblank_fast_forward(struct InterpCpu* ic, CpuState* cpu, uint32_t pc24);
+enum { D9_LEFT, D9_IRQ, D9_DEADLINE };
+int d9_accelerate(struct InterpCpu* ic, CpuState* cpu);
+
+/* The bridge loop's environment switches, read together at its first use. */
+typedef struct StepDiag {
+  int any;
+  long pctrace;                                                    /* QUILLON_INTERP_PCTRACE */
+  int badpb, wlog_state, yield_diag, xce, dtrace, trace, yield_stack, c2;
+  uint32_t cyc_lo, cyc_hi; /* QUILLON_CYC_WATCH; lo > hi: none */
+} StepDiag;
+
+typedef struct BridgeSwitches {
+  StepDiag diag;
+  int64_t step_cap;              /* QUILLON_INTERP_STEP_CAP, at least 1000 */
+  int nested_wait;               /* unless QUILLON_QUIESCENT_NESTED_WAIT=0 */
+  int pollgate;                  /* unless QUILLON_NO_POLLGATE */
+  int vblank_ff, d9_poll;        /* unless QUILLON_NO_VBLANK_FF, QUILLON_NO_D9FF */
+  int vff_log;                   /* QUILLON_VFF_LOG */
+  int deadline_diag;             /* QUILLON_DEADLINE_DIAG */
+  unsigned long ibr_lo, ibr_hi;  /* QUILLON_IBRWATCH; lo > hi: none */
+  long ibr_frame;                /* QUILLON_IBRWATCH_FRAME; -1 every frame */
+  int32_t wlog_target;           /* QUILLON_WLOG_INTERP_TARGET; -1 none */
+  unsigned long trap_yield_lo, trap_yield_hi; /* QUILLON_TRAP_YIELD */
+} BridgeSwitches;
+const BridgeSwitches* bridge_switches(void);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "runtime/exec/console_link.h"
+#include "runtime/exec/contract/access_time.h"
 #include "runtime/exec/contract/recomp_stack.h"
 
 uint8_t g_fastrom;
@@ -30,18 +31,7 @@ void bus_set_sram(uint8_t* sram, uint32_t size) {
 
 /* ---- timing ---- */
 
-uint32_t access_cycles(uint32_t address24) {
-  uint8_t bank = (uint8_t)(address24 >> 16);
-  uint16_t addr = (uint16_t)address24;
-  if (bank >= 0x40 && bank <= 0x7F) return 8;
-  if (bank >= 0xC0) return g_fastrom ? 6 : 8;
-  if (addr >= 0x8000) return (bank & 0x80) && g_fastrom ? 6 : 8;
-  if (addr < 0x2000) return 8;
-  if (addr < 0x4000) return 6;
-  if (addr < 0x4200) return 12;
-  if (addr < 0x6000) return 6;
-  return 8;
-}
+uint32_t access_cycles(uint32_t address24) { return memory_access_clocks(address24, g_fastrom); }
 
 void master_advance(CpuState* cpu, uint32_t clocks) {
   cpu->master += clocks;

@@ -12,6 +12,12 @@ add_library(quillon_exec STATIC
 target_include_directories(quillon_exec PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_exec PUBLIC quillon_checksum quillon_opcodes)
 
+# The no-op game hooks (game_hooks.h) for a program that observes nothing
+# through them. An object library, so its definitions always reach the
+# program.
+add_library(quillon_game_hooks_none OBJECT ${CMAKE_CURRENT_LIST_DIR}/game_hooks_none.c)
+target_include_directories(quillon_game_hooks_none PRIVATE ${CMAKE_SOURCE_DIR})
+
 # The execution core's view of the console's records. Built once the console
 # core is in the tree; the exec tests link a fake machine instead.
 if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/snes.h AND EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/cart.h)

@@ -1,6 +1,6 @@
 /* The title's link-time hooks: the runtime calls them unconditionally and
  * every program supplies them (a title that observes nothing gives empty
- * bodies, as title/game_hooks.c does). They run once per interpreted
+ * bodies, as game_hooks_none.c does). They run once per interpreted
  * instruction or work-RAM store, so they must stay cheap. */
 #ifndef QUILLON_EXEC_GAME_HOOKS_H
 #define QUILLON_EXEC_GAME_HOOKS_H

@@ -87,6 +87,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "runtime/exec/contract/access_time.h"
 #include "runtime/exec/contract/bus.h"
 #include "runtime/exec/console_link.h"
 #include "runtime/exec/contract/cpu_state.h"
@@ -204,18 +205,7 @@ static inline void rh_set_v(CpuState* c, uint8_t on) {
 
 /* ---- timing ---- */
 
-static inline uint32_t rh_access_cycles(uint32_t a24) {
-  uint8_t bank = (uint8_t)(a24 >> 16);
-  uint16_t addr = (uint16_t)a24;
-  if (bank >= 0x40 && bank <= 0x7F) return 8;
-  if (bank >= 0xC0) return g_fastrom ? 6 : 8;
-  if (addr >= 0x8000) return (bank & 0x80) && g_fastrom ? 6 : 8;
-  if (addr < 0x2000) return 8;
-  if (addr < 0x4000) return 6;
-  if (addr < 0x4200) return 12;
-  if (addr < 0x6000) return 6;
-  return 8;
-}
+static inline uint32_t rh_access_cycles(uint32_t a24) { return memory_access_clocks(a24, g_fastrom); }
 
 static inline void rh_master_advance(CpuState* c, uint32_t clocks) {
   c->master += clocks;

@@ -36,13 +36,13 @@ void BM_Capture600FieldsWav(benchmark::State& state) {
     state.SkipWithError("SDL video unavailable");
     return;
   }
-  config_defaults(&g_settings);
-  g_settings.output_method = 1;
-  g_settings.display_aspect = 1;
-  g_settings.vsync = 0;
+  config_defaults(&g_host_settings);
+  g_host_settings.output_method = 1;
+  g_host_settings.display_aspect = 1;
+  g_host_settings.vsync = 0;
   SDL_Window* window = SDL_CreateWindow("bench", 256, 224, 0);
   sdl_output_install(&g_output_ops);
-  g_picture = {256, 224, 1, 1};
+  g_picture_geometry = {256, 224, 1, 1};
   if (!window || !g_output_ops.init(window)) {
     state.SkipWithError("renderer unavailable");
     return;

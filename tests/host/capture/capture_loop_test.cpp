@@ -56,7 +56,7 @@ class CaptureLoopTest : public HostTempDir {
  protected:
   void SetUp() override {
     HostTempDir::SetUp();
-    config_defaults(&g_settings);
+    config_defaults(&g_host_settings);
     g_inputs.clear();
     g_epoch = 0;
     g_epoch_changes = 0;
@@ -66,7 +66,7 @@ class CaptureLoopTest : public HostTempDir {
     g_output_ops = {};
     g_output_ops.acquire_buffer = fake_acquire;
     g_output_ops.present = fake_present;
-    g_picture = {256, 224, 1, 1};
+    g_picture_geometry = {256, 224, 1, 1};
   }
   void TearDown() override {
     testing::internal::CaptureStdout();

@@ -255,7 +255,7 @@ TEST_F(Config, CaseTable) {
     testing::internal::CaptureStderr();
     config_load("config.ini");
     std::string err = testing::internal::GetCapturedStderr();
-    c.check(g_settings);
+    c.check(g_host_settings);
     size_t at = 0;
     for (const std::string& d : c.diagnostics) {
       size_t hit = err.find(d, at);
@@ -351,7 +351,7 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
     config_load(path("t.ini").c_str());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, path("t.ini") + ":2: " + c.message + "\n");
-    c.check(g_settings);
+    c.check(g_host_settings);
   }
   // Good values say nothing.
   write(path("t.ini"), "[Graphics]\nWindowScale = 10\nFullscreen = 2\nWindowSize = 800 x 600\n[Sound]\nVolume = 0\n"
@@ -359,17 +359,17 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
   testing::internal::CaptureStderr();
   config_load(path("t.ini").c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(g_settings.window_scale, 10);
-  EXPECT_EQ(g_settings.window_width, 800);
-  EXPECT_EQ(g_settings.audio_freq, 11025);
+  EXPECT_EQ(g_host_settings.window_scale, 10);
+  EXPECT_EQ(g_host_settings.window_width, 800);
+  EXPECT_EQ(g_host_settings.audio_freq, 11025);
   // The largest window and device buffer a user could mean.
   write(path("t.ini"), "[Graphics]\nWindowSize = 8192x8192\n[Sound]\nAudioSamples = 32768\n");
   testing::internal::CaptureStderr();
   config_load(path("t.ini").c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(g_settings.window_width, 8192);
-  EXPECT_EQ(g_settings.window_height, 8192);
-  EXPECT_EQ(g_settings.audio_samples, 32768);
+  EXPECT_EQ(g_host_settings.window_width, 8192);
+  EXPECT_EQ(g_host_settings.window_height, 8192);
+  EXPECT_EQ(g_host_settings.audio_samples, 32768);
   // 0 and a missing key are the unset scale (the written default, 3, at
   // start-up), not a value out of range.
   for (const char* text : {"[Graphics]\nWindowScale = 0\n", "[Graphics]\nFullscreen = 0\n"}) {
@@ -377,7 +377,7 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
     testing::internal::CaptureStderr();
     config_load(path("t.ini").c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(settings_window_scale(&g_settings), 3) << text;
+    EXPECT_EQ(settings_window_scale(&g_host_settings), 3) << text;
   }
 }
 
@@ -387,12 +387,12 @@ TEST_F(Config, MissingFileGetsTheFirstStartDefaults) {
   testing::internal::CaptureStderr();
   config_load(path("nope.ini").c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Unable to read config file " + path("nope.ini") + "\n");
-  const HostSettings missing = g_settings;
+  const HostSettings missing = g_host_settings;
   write(path("first.ini"), default_config_text_get());
   testing::internal::CaptureStderr();
   config_load(path("first.ini").c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(std::memcmp(&missing, &g_settings, sizeof missing), 0);
+  EXPECT_EQ(std::memcmp(&missing, &g_host_settings, sizeof missing), 0);
   EXPECT_EQ(missing.window_scale, 3);
   EXPECT_TRUE(missing.new_renderer);
   EXPECT_TRUE(missing.no_sprite_limits);
@@ -403,7 +403,7 @@ TEST_F(Config, MissingFileWarnsAndKeepsDefaults) {
   testing::internal::CaptureStderr();
   config_load("nope.ini");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Unable to read config file nope.ini\n");
-  EXPECT_EQ(g_settings.volume, 100);
+  EXPECT_EQ(g_host_settings.volume, 100);
   EXPECT_EQ(key_action("F12"), 78);
 }
 
@@ -420,7 +420,7 @@ TEST_F(Config, FeatureSwitches) {
   EXPECT_EQ(key_action("F7"), 77);
   EXPECT_EQ(key_action("F8"), 78);
   EXPECT_EQ(key_action("Ctrl+l"), 80);
-  EXPECT_EQ(g_settings.save_state_menu_pad, 1384);
+  EXPECT_EQ(g_host_settings.save_state_menu_pad, 1384);
   EXPECT_NE(std::string(default_config_text_get()).find("Load = F1,F2,F3,F4,F5,F6,F11,F12,F9,F10\n"),
             std::string::npos);
   use_function_key_layout(false);
@@ -434,10 +434,10 @@ TEST_F(Config, DefaultTextReadsBackCleanly) {
   config_load("config.ini");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   // The four first-run values of the default text.
-  EXPECT_EQ(g_settings.window_scale, 3);
-  EXPECT_TRUE(g_settings.new_renderer);
-  EXPECT_TRUE(g_settings.no_sprite_limits);
-  EXPECT_EQ(g_settings.audio_freq, 32000);
+  EXPECT_EQ(g_host_settings.window_scale, 3);
+  EXPECT_TRUE(g_host_settings.new_renderer);
+  EXPECT_TRUE(g_host_settings.no_sprite_limits);
+  EXPECT_EQ(g_host_settings.audio_freq, 32000);
   EXPECT_EQ(key_action("Ctrl+Up"), 70);
   EXPECT_EQ(key_action("F10"), 34);
 }
@@ -551,15 +551,15 @@ TEST_F(Config, WriterKeepsCommentsAndOrder) {
   testing::internal::CaptureStderr();
   config_load("config.ini");
   testing::internal::GetCapturedStderr();
-  g_settings.window_scale = 6;
-  g_settings.vsync = 2;
+  g_host_settings.window_scale = 6;
+  g_host_settings.vsync = 2;
   host_config_save("config.ini");
   EXPECT_EQ(read(path("config.ini")), golden("writer_out.ini"));
   EXPECT_FALSE(exists(path("config.ini.tmp")));
 }
 
 TEST_F(Config, WriterAppendsEverythingToAnEmptyFile) {
-  config_defaults(&g_settings);
+  config_defaults(&g_host_settings);
   host_config_save("fresh.ini");
   EXPECT_EQ(read(path("fresh.ini")), golden("writer_fresh.ini"));
 }
@@ -573,7 +573,7 @@ TEST_F(Config, WriterKeepsLongLinesWhole) {
   testing::internal::CaptureStderr();
   config_load("config.ini");
   testing::internal::GetCapturedStderr();
-  g_settings.window_scale = 2;
+  g_host_settings.window_scale = 2;
   host_config_save("config.ini");
   std::string out = read(path("config.ini"));
   EXPECT_NE(out.find("\n" + comment + "\n"), std::string::npos);
@@ -624,7 +624,7 @@ void install_write_faults(WriteFault f) {
 
 TEST_F(Config, WriterFailureKeepsTheOldFile) {
   write(path("ro.ini"), "[Graphics]\nWindowScale = 4\n");
-  config_defaults(&g_settings);
+  config_defaults(&g_host_settings);
   install_write_faults(kRename);
   testing::internal::CaptureStderr();
   host_config_save("ro.ini");
@@ -704,14 +704,14 @@ TEST_F(Config, DefaultBesideArgv0) {
 TEST_F(Config, EffectiveVsync) {
   GameDescriptor d{};
   host_descriptor_install(&d);
-  config_defaults(&g_settings);
-  g_settings.vsync = 2;
+  config_defaults(&g_host_settings);
+  g_host_settings.vsync = 2;
   EXPECT_EQ(effective_vsync_mode(), 2);
   effective_vsync_tv_mode(true);
   EXPECT_EQ(effective_vsync_mode(), 1);
-  g_settings.disable_frame_delay = true;
+  g_host_settings.disable_frame_delay = true;
   EXPECT_EQ(effective_vsync_mode(), 0);
-  g_settings.disable_frame_delay = false;
+  g_host_settings.disable_frame_delay = false;
   d.presentation_rate = [](double hz) { return hz == 0 ? 1.0 : 60.0; };
   EXPECT_EQ(effective_vsync_mode(), 0);
   effective_vsync_tv_mode(false);
@@ -739,7 +739,7 @@ TEST_F(Config, SectionReloadsAndExtraBindings) {
   EXPECT_EQ(level, 16);
   EXPECT_EQ(gain, 0.5);
   EXPECT_TRUE(flag);
-  EXPECT_FALSE(g_settings.enable_gamepad[0]);
+  EXPECT_FALSE(g_host_settings.enable_gamepad[0]);
   EXPECT_EQ(key_action("q"), 66);
   EXPECT_EQ(padmap_lookup(7, 0), 69);
 
@@ -749,7 +749,7 @@ TEST_F(Config, SectionReloadsAndExtraBindings) {
   EXPECT_EQ(key_action("q"), 67);
   EXPECT_EQ(key_action("Ctrl+r"), 66);  // Reset is back on its default
   reload_gamepad_map_section("config.ini");
-  EXPECT_FALSE(g_settings.enable_gamepad[0]);  // switches are skipped
+  EXPECT_FALSE(g_host_settings.enable_gamepad[0]);  // switches are skipped
   EXPECT_EQ(padmap_lookup(7, 0), 0);
   EXPECT_EQ(padmap_lookup(8, 0), 69);
   EXPECT_EQ(padmap_lookup(1, 0), 7);  // default pads are bound again
@@ -882,8 +882,8 @@ TEST_F(Config, CrashDrillKeepsTheOldConfigAtEachStepOfTheWrite) {
   std::filesystem::create_directory(path("drill"));
   const std::string file = path("drill/config.ini");
   const std::string old_text = "[Graphics]\n# mine\nWindowScale = 4\n\n[Sound]\nVolume = 80\n";
-  config_defaults(&g_settings);
-  g_settings.window_scale = 6;
+  config_defaults(&g_host_settings);
+  g_host_settings.window_scale = 6;
   // The text a save without a fault writes over the old one.
   write(path("reference.ini"), old_text);
   host_config_save(path("reference.ini").c_str());

@@ -48,7 +48,7 @@ class Commands : public HostTempDir {
   void SetUp() override {
     HostTempDir::SetUp();
     g_fake = Fake{};
-    config_defaults(&g_settings);
+    config_defaults(&g_host_settings);
     set_player_count(2);
     reload_keymap_section("no-such-config.ini");
     reload_gamepad_map_section("no-such-config.ini");
@@ -166,7 +166,7 @@ TEST_F(Commands, OnePressActions) {
   // Six presses of ToggleRunAhead count the setting on to 6.
   // Each press hands the setting to run-ahead, which clamps it itself.
   for (int i = 0; i < 6; i++) command_dispatch(155, true);
-  EXPECT_EQ(g_settings.run_ahead, 6);
+  EXPECT_EQ(g_host_settings.run_ahead, 6);
   EXPECT_TRUE(g_settings_changed);
   EXPECT_EQ(g_fake.run_ahead, (std::vector<int>{1, 2, 3, 4, 5, 6}));
   // A title that forbids run-ahead ignores the command.
@@ -175,7 +175,7 @@ TEST_F(Commands, OnePressActions) {
   no_run_ahead.no_run_ahead = 1;
   host_descriptor_install(&no_run_ahead);
   command_dispatch(155, true);
-  EXPECT_EQ(g_settings.run_ahead, 6);
+  EXPECT_EQ(g_host_settings.run_ahead, 6);
   EXPECT_EQ(g_fake.run_ahead.size(), 6u);
   host_descriptor_install(nullptr);
 
@@ -253,7 +253,7 @@ TEST_F(Commands, StateMenuFromThePadBinding) {
   GameDescriptor d{};
   d.save_menu_pad = 1;
   host_descriptor_install(&d);
-  g_settings.save_state_menu_pad = 5;  // raw pad button 4
+  g_host_settings.save_state_menu_pad = 5;  // raw pad button 4
   g_pad_slots[0].raw_buttons = 1u << 4;  // already held when polling starts
   state_menu_pad_poll();
   EXPECT_FALSE(state_menu_request(0));
@@ -297,7 +297,7 @@ TEST_F(Commands, FilmStripKeys) {
   };
   for (const Case& c : cases) {
     g_strip.clear();
-    g_settings.source[0] = c.source;
+    g_host_settings.source[0] = c.source;
     film_strip_key(c.key);
     EXPECT_EQ(g_strip, c.want[0] ? std::vector<std::string>{c.want} : std::vector<std::string>{})
         << c.source << " " << c.key;
@@ -305,7 +305,7 @@ TEST_F(Commands, FilmStripKeys) {
   // Keys not bound to player 1 still step on the keyboard.
   keybinds_set(1, 10, 4);  // player 1's left moves to the A key
   g_strip.clear();
-  g_settings.source[0] = 1;
+  g_host_settings.source[0] = 1;
   film_strip_key(SDLK_LEFT);
   EXPECT_EQ(g_strip, std::vector<std::string>{"-1"});
   keybinds_restore_defaults(1);

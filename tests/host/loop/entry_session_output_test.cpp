@@ -42,16 +42,16 @@ TEST_F(SessionOutput, RewriteKeepsTheFileRenderer) {
     config_session_output_clear();
     config_load(file.c_str());
     config_session_output_set(2, "opengl");
-    EXPECT_EQ(g_settings.output_method, 2);
-    EXPECT_STREQ(g_settings.renderer, "opengl");
-    g_settings.fullscreen = 1;  // the toggle that makes the host rewrite the file
+    EXPECT_EQ(g_host_settings.output_method, 2);
+    EXPECT_STREQ(g_host_settings.renderer, "opengl");
+    g_host_settings.fullscreen = 1;  // the toggle that makes the host rewrite the file
     host_config_save(file.c_str());
     const std::string text = read(file);
     EXPECT_EQ(value_of(text, "OutputMethod"), c.written) << text;
     EXPECT_EQ(value_of(text, "Renderer"), c.renderer[0] ? c.renderer : "auto") << text;
     EXPECT_EQ(value_of(text, "Fullscreen"), "1") << text;
     // The running session keeps OpenGL.
-    EXPECT_EQ(g_settings.output_method, 2);
+    EXPECT_EQ(g_host_settings.output_method, 2);
   }
   // When the presenter could not start, the method that ran is written.
   const std::string file = path("config.ini");
@@ -59,8 +59,8 @@ TEST_F(SessionOutput, RewriteKeepsTheFileRenderer) {
   config_session_output_clear();
   config_load(file.c_str());
   config_session_output_set(2, "opengl");
-  g_settings.output_method = 0;  // the fallback to the SDL renderer
-  g_settings.fullscreen = 1;
+  g_host_settings.output_method = 0;  // the fallback to the SDL renderer
+  g_host_settings.fullscreen = 1;
   host_config_save(file.c_str());
   EXPECT_EQ(value_of(read(file), "OutputMethod"), "SDL") << read(file);
 }

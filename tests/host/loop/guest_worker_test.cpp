@@ -151,8 +151,8 @@ double display_hz() { return g_display_hz; }
 class VsyncLock : public ::testing::Test {
  protected:
   void SetUp() override {
-    config_defaults(&g_settings);
-    g_settings.vsync = 0;
+    config_defaults(&g_host_settings);
+    g_host_settings.vsync = 0;
     present_timing_clock_set(fake_now, fake_delay);
     vsync_lock_sources_set(display_hz, nullptr);
     vsync_lock_reset();

@@ -40,7 +40,7 @@ TEST(StickDirection, SectorsDeadZoneAndSignOfZero) {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    config_defaults(&g_settings);
+    config_defaults(&g_host_settings);
     set_player_count(2);
     reload_gamepad_map_section("no-such-config.ini");  // empty pad tables, default bindings
     host_input_reset();
@@ -63,12 +63,12 @@ TEST_F(InputTest, TriggerHysteresis) {
 }
 
 TEST_F(InputTest, StickDrivesThePortWordAndHonoursThePlayersDeadZone) {
-  g_settings.gamepad_deadzone = 3277;
+  g_host_settings.gamepad_deadzone = 3277;
   pad_axis_change(0, PAD_AXIS_LX, 20000);
   EXPECT_EQ(ports_word() & 0xF0u, (uint32_t)SNES_RIGHT);
   pad_axis_change(0, PAD_AXIS_LX, 3000);
   EXPECT_EQ(ports_word() & 0xF0u, 0u);
-  g_settings.deadzone[0] = 1000;  // the player's own dead zone wins
+  g_host_settings.deadzone[0] = 1000;  // the player's own dead zone wins
   pad_axis_change(0, PAD_AXIS_LY, 0);
   EXPECT_EQ(ports_word() & 0xF0u, (uint32_t)SNES_RIGHT);
   // Player 2's stick is not in the ports word (the loop shifts it in).
@@ -134,7 +134,7 @@ TEST_F(InputTest, PlayersThreeToEightReachTheConnectedSeats) {
   host_descriptor_install(&desc);
   const PadSeatSink sink = {set_pad, connected_ports, script_word};
   pad_seat_sink_set(&sink);
-  g_settings.gamepad_deadzone = 3277;
+  g_host_settings.gamepad_deadzone = 3277;
   pad_axis_change(2, PAD_AXIS_LX, -20000);  // player 3 holds Left
   player_command_word_set(4, SNES_Y);       // player 5 by a key command
   const struct {
@@ -178,7 +178,7 @@ class VirtualPads : public InputTest {
     InputTest::SetUp();
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD | SDL_INIT_EVENTS)) << SDL_GetError();
-    g_settings.enable_gamepad[0] = g_settings.enable_gamepad[1] = true;
+    g_host_settings.enable_gamepad[0] = g_host_settings.enable_gamepad[1] = true;
   }
   void TearDown() override {
     host_input_reset();
@@ -252,7 +252,7 @@ TEST_F(VirtualPads, ASlotReservedForAnotherConnectedPadIsSkipped) {
 }
 
 TEST_F(VirtualPads, DisabledSlotsTakeNothingAndExtraPadsAreClosed) {
-  g_settings.enable_gamepad[1] = false;
+  g_host_settings.enable_gamepad[1] = false;
   const SDL_JoystickID a = attach("pad A", 0x1234, 0x0001);
   const SDL_JoystickID b = attach("pad B", 0x4321, 0x0002);
   gamepad_open(a);
@@ -293,10 +293,10 @@ TEST_F(VirtualPads, GameActionsFromThePadAndTheQuickSlot) {
   desc.game_action_names = kNames;
   desc.game_action_count = 3;
   host_descriptor_install(&desc);
-  g_settings.source[0] = 2;
-  g_settings.action_pad[0] = 1 + SDL_GAMEPAD_BUTTON_NORTH;
-  g_settings.action_pad[1] = 1 + SDL_GAMEPAD_BUTTON_WEST;
-  g_settings.action_pad[2] = 101;  // left stick beyond +16,384 on X
+  g_host_settings.source[0] = 2;
+  g_host_settings.action_pad[0] = 1 + SDL_GAMEPAD_BUTTON_NORTH;
+  g_host_settings.action_pad[1] = 1 + SDL_GAMEPAD_BUTTON_WEST;
+  g_host_settings.action_pad[2] = 101;  // left stick beyond +16,384 on X
   const SDL_JoystickID a = attach("pad A", 0x1234, 0x0001);
   gamepad_open(a);
   ASSERT_EQ(pad_slot_find(a), 0);

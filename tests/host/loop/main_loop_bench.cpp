@@ -35,16 +35,16 @@ void BM_WindowedLoop60Hz(benchmark::State& state) {
     state.SkipWithError(SDL_GetError());
     return;
   }
-  config_defaults(&g_settings);
-  g_settings.output_method = (int32_t)state.range(1);
-  g_settings.vsync = 1;
-  g_settings.display_aspect = 1;
+  config_defaults(&g_host_settings);
+  g_host_settings.output_method = (int32_t)state.range(1);
+  g_host_settings.vsync = 1;
+  g_host_settings.display_aspect = 1;
   static GameDescriptor desc = {};
   desc.display_name = "bench";
   host_descriptor_install(&desc);
   SDL_Window* window = SDL_CreateWindow("bench", 256 * scale, 224 * scale, 0);
   sdl_output_install(&g_output_ops);
-  g_picture = {256, 224, 1, 1};
+  g_picture_geometry = {256, 224, 1, 1};
   if (!window || !g_output_ops.init(window)) {
     state.SkipWithError("no window");
     return;

@@ -123,8 +123,8 @@ class MainLoop : public ::testing::Test {
     g_fields_at_pass.clear();
     g_script = 0;
     present_timing_clock_set(now_s, delay);
-    config_defaults(&g_settings);
-    g_settings.vsync = 0;
+    config_defaults(&g_host_settings);
+    g_host_settings.vsync = 0;
     host_input_reset();
     reload_gamepad_map_section("no-such-config.ini");  // empty pad tables, default bindings
     desc_ = GameDescriptor{};
@@ -139,7 +139,7 @@ class MainLoop : public ::testing::Test {
     g_host = HostState{};
     g_host.machine = &kMachine;
     g_output_ops = OutputMethodOps{nullptr, nullptr, drawable, acquire, present_fn, nullptr};
-    g_picture = {256, 224, 1, 1};
+    g_picture_geometry = {256, 224, 1, 1};
     host_main_loop_pass_hook_set(pass_hook);
     host_main_loop_max_passes_set(20000);
     host_turbo_set(false);
@@ -180,7 +180,7 @@ TEST_F(MainLoop, PacedFieldsFollowTheFieldRate) {
 }
 
 TEST_F(MainLoop, DisableFrameDelayNeverSleepsAndResetsThePacerEveryField) {
-  g_settings.disable_frame_delay = true;
+  g_host_settings.disable_frame_delay = true;
   g_field_cost_us = 1000;
   run(50);
   EXPECT_EQ(g_fields.size(), 50u);
@@ -316,9 +316,9 @@ TEST_F(MainLoop, FieldsPerPictureSetTheAudioSpeed) {
 TEST_F(MainLoop, InputWordLayout) {
   ASSERT_TRUE(config_apply_key(CONFIG_SECTION_GAMEPADMAP, "Controls",
                                "DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb"));
-  g_settings.source[0] = 0;
-  g_settings.source[1] = 0;
-  g_settings.gamepad_deadzone = 3277;
+  g_host_settings.source[0] = 0;
+  g_host_settings.source[1] = 0;
+  g_host_settings.gamepad_deadzone = 3277;
   port1_presence_set(true);
   pad_button_change(0, SDL_GAMEPAD_BUTTON_EAST, true);   // SNES A
   pad_button_change(0, SDL_GAMEPAD_BUTTON_NORTH, true);  // SNES X, held over from a menu
@@ -337,8 +337,8 @@ TEST_F(MainLoop, InputWordLayout) {
 
 // A port the input script drives counts as connected without a pad.
 TEST_F(MainLoop, ScriptDrivenPortsAreMarkedConnected) {
-  g_settings.source[0] = 0;
-  g_settings.source[1] = 0;
+  g_host_settings.source[0] = 0;
+  g_host_settings.source[1] = 0;
   const struct {
     bool port1, port2;
     uint32_t bits;
@@ -444,7 +444,7 @@ TEST_F(MainLoop, VolumeDemoStepsDownOnceAtItsFrame) {
   run(20);  // paced: many passes see frame 10
   unsetenv("QUILLON_VOLUME_DEMO");
   EXPECT_EQ(volume_setting(), 95);
-  EXPECT_EQ(g_settings.volume, 95);  // what shutdown writes to config.ini
+  EXPECT_EQ(g_host_settings.volume, 95);  // what shutdown writes to config.ini
   volume_set_setting(100);
 }
 

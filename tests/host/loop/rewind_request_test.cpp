@@ -118,9 +118,9 @@ class RewindRequest : public HostTempDir {
     g_menu_pumps = 0;
     g_script.clear();
     present_timing_clock_set(now_s, delay);
-    config_defaults(&g_settings);
-    g_settings.vsync = 0;
-    g_settings.enable_gamepad[0] = true;
+    config_defaults(&g_host_settings);
+    g_host_settings.vsync = 0;
+    g_host_settings.enable_gamepad[0] = true;
     set_player_count(2);
     host_input_reset();
     reload_keymap_section("no-such-config.ini");  // Rewind on F12
@@ -136,7 +136,7 @@ class RewindRequest : public HostTempDir {
     g_host.machine = &kMachine;
     gesture("");  // the default, Select+R3
     g_output_ops = OutputMethodOps{nullptr, nullptr, drawable, acquire, present_fn, nullptr};
-    g_picture = {256, 224, 1, 1};
+    g_picture_geometry = {256, 224, 1, 1};
     HostLoopOps loop = {};
     loop.key_binding = key_event_route;
     loop.command = [](int action) { command_dispatch(action, true); };
@@ -289,7 +289,7 @@ TEST_F(RewindRequest, APausedPassOpensIt) {
 // With fewer than two snapshots (enter answers false) nothing opens and the
 // pass runs its field, as it does without a ring at all.
 TEST_F(RewindRequest, WithoutTwoSnapshotsTheFieldRuns) {
-  g_settings.disable_frame_delay = true;  // one field per pass
+  g_host_settings.disable_frame_delay = true;  // one field per pass
   for (const bool ring : {true, false}) {
     g_fields = 0;
     g_ring = Ring{};
@@ -326,7 +326,7 @@ TEST_F(RewindRequest, FilmStripKeysThroughTheModalLoop) {
   for (const Case& c : cases) {
     g_ring = Ring{};
     g_ring.active = true;
-    g_settings.source[0] = c.source;
+    g_host_settings.source[0] = c.source;
     push_key(SDL_EVENT_KEY_DOWN, c.key);
     push_key(SDL_EVENT_KEY_UP, c.key);
     testing::internal::CaptureStderr();

@@ -72,7 +72,7 @@ class TimeTravelHost : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(SDL_Init(SDL_INIT_EVENTS));
-    config_defaults(&g_settings);
+    config_defaults(&g_host_settings);
     reload_keymap_section("no-such-config.ini");  // Rewind on F12
     host_runtime_use_machine();
     static const GameOps ops = frame_driver_install("time-travel", "save");
@@ -142,8 +142,8 @@ TEST_F(TimeTravelHost, TheFilmStripLoadsASnapshotAndTheRingSurvivesIt) {
   modal.sleep_ms = [](uint32_t) {};
   modal_host_ops_set(&modal);
   g_output_ops = OutputMethodOps{nullptr, nullptr, drawable, acquire, present_fn, nullptr};
-  g_picture = {256, 224, 1, 1};
-  g_settings.disable_frame_delay = true;
+  g_picture_geometry = {256, 224, 1, 1};
+  g_host_settings.disable_frame_delay = true;
   uint64_t size = savestate_serialize(nullptr, 0);
   g_state.resize(size);
   ASSERT_EQ(savestate_serialize(g_state.data(), size), size);

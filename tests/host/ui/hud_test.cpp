@@ -253,19 +253,19 @@ TEST_F(Hud, StartupFromEnvironment) {
     bool setting, on;
   } cases[] = {{"1", false, true}, {"0", false, false}, {"abc", false, false}, {"12x", false, false},
                {nullptr, true, true}, {nullptr, false, false}};
-  const bool saved = g_settings.display_perf_in_title;
+  const bool saved = g_host_settings.display_perf_in_title;
   for (const Case& c : cases) {
     hud_reset();
     if (c.env)
       setenv("QUILLON_OSD_FPS", c.env, 1);
     else
       unsetenv("QUILLON_OSD_FPS");
-    g_settings.display_perf_in_title = c.setting;
+    g_host_settings.display_perf_in_title = c.setting;
     hud_startup();
     EXPECT_EQ(fps_display_on(), c.on) << (c.env ? c.env : "unset") << c.setting;
   }
   unsetenv("QUILLON_OSD_FPS");
-  g_settings.display_perf_in_title = saved;
+  g_host_settings.display_perf_in_title = saved;
 }
 
 }  // namespace

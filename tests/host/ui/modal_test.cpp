@@ -154,7 +154,7 @@ bool menu_overlay(ModalOverlay* out) {
 
 TEST(ModalOverlay, MenuScaledOverTheDoubledLastPicture) {
   g_output_ops = OutputMethodOps{nullptr, nullptr, nullptr, acquire, present, nullptr};
-  g_picture = {256, 224, 1, 1};
+  g_picture_geometry = {256, 224, 1, 1};
   PresentSource src = {};
   src.picture = field;
   present_source_set(&src);
@@ -188,7 +188,7 @@ bool hires_field(HiresField* out) {
 }
 
 TEST(PictureSnapshot, PlainFieldsAndAveragedHiresPairs) {
-  g_picture = {256, 224, 1, 1};
+  g_picture_geometry = {256, 224, 1, 1};
   PresentSource src = {};
   src.picture = field;
   src.hires_field = hires_field;

@@ -93,7 +93,7 @@ TEST(WindowScale, LimitsAndPlacement) {
 }
 
 TEST(RendererList, FixedEntriesRequestedIndexAndSelection) {
-  config_defaults(&g_settings);
+  config_defaults(&g_host_settings);
   int count = 0;
   const RendererEntry* list = renderer_list(&count);
   ASSERT_GE(count, 2);
@@ -122,8 +122,8 @@ TEST(RendererList, FixedEntriesRequestedIndexAndSelection) {
   const Case cases[] = {{"", 0, "auto", false},   {"", 1, "software", false}, {"", 2, "opengl", false},
                         {"metal", 0, "auto", true}, {"auto", 2, "auto", false}};
   for (const Case& c : cases) {
-    snprintf(g_settings.renderer, sizeof g_settings.renderer, "%s", c.renderer);
-    g_settings.output_method = c.method;
+    snprintf(g_host_settings.renderer, sizeof g_host_settings.renderer, "%s", c.renderer);
+    g_host_settings.output_method = c.method;
     testing::internal::CaptureStderr();
     const int index = renderer_requested_index();
     const std::string err = testing::internal::GetCapturedStderr();
@@ -134,18 +134,18 @@ TEST(RendererList, FixedEntriesRequestedIndexAndSelection) {
   }
 
   // Selection: "auto" asks for OpenGL while Mode 7 is on.
-  g_settings.mode7_enabled = true;
+  g_host_settings.mode7_enabled = true;
   renderer_select(0);
-  EXPECT_EQ(g_settings.output_method, 2);
-  g_settings.mode7_enabled = false;
+  EXPECT_EQ(g_host_settings.output_method, 2);
+  g_host_settings.mode7_enabled = false;
   renderer_select(0);
-  EXPECT_EQ(g_settings.output_method, 0);
+  EXPECT_EQ(g_host_settings.output_method, 0);
   for (int i = 0; i < count; i++)
     if (!strcmp(list[i].id, "software")) renderer_select(i);
-  EXPECT_EQ(g_settings.output_method, 1);
-  EXPECT_STREQ(g_settings.renderer, "software");
+  EXPECT_EQ(g_host_settings.output_method, 1);
+  EXPECT_STREQ(g_host_settings.renderer, "software");
   renderer_select(99);  // outside the list counts as 0
-  EXPECT_STREQ(g_settings.renderer, "auto");
+  EXPECT_STREQ(g_host_settings.renderer, "auto");
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
@@ -191,14 +191,14 @@ TEST_F(DefaultRenderer, PresentsAKnownPictureThatReadsBack) {
     SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy");
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
   }
-  config_defaults(&g_settings);
-  g_settings.output_method = 0;
-  g_settings.vsync = 0;
-  g_settings.display_aspect = 1;
+  config_defaults(&g_host_settings);
+  g_host_settings.output_method = 0;
+  g_host_settings.vsync = 0;
+  g_host_settings.display_aspect = 1;
   SDL_Window* window = SDL_CreateWindow("renderer test", 512, 448, 0);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   sdl_output_install(&g_output_ops);
-  g_picture = {256, 224, 1, 1};
+  g_picture_geometry = {256, 224, 1, 1};
   ASSERT_TRUE(g_output_ops.init(window));
   const char* name = SDL_GetRendererName(sdl_output_renderer());
   RecordProperty("renderer", name ? name : "?");

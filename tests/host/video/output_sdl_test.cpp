@@ -51,13 +51,13 @@ class SdlOutputTest : public HostTempDir {
     HostTempDir::SetUp();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-    config_defaults(&g_settings);
-    g_settings.output_method = 1;
-    g_settings.vsync = 0;
+    config_defaults(&g_host_settings);
+    g_host_settings.output_method = 1;
+    g_host_settings.vsync = 0;
     window_ = SDL_CreateWindow("output test", 256, 224, 0);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     sdl_output_install(&g_output_ops);
-    g_picture = {256, 224, 1, 1};
+    g_picture_geometry = {256, 224, 1, 1};
     ASSERT_TRUE(g_output_ops.init(window_));
   }
   void TearDown() override {
@@ -138,8 +138,8 @@ TEST_F(SdlOutputTest, PresentedPictureIsReadBackForTheCapture) {
       {0, true, 5, {0, 0, 256, 224}},
   };
   for (const Case& c : cases) {
-    g_settings.display_aspect = c.aspect;
-    g_settings.ignore_aspect_ratio = c.ignore;
+    g_host_settings.display_aspect = c.aspect;
+    g_host_settings.ignore_aspect_ratio = c.ignore;
     present_halves(0xFF2040C0, 0xFFE0A010, c.field);
     const OutputRect vp = sdl_output_viewport();
     EXPECT_EQ(vp.y, c.rect.y);
@@ -163,7 +163,7 @@ TEST_F(SdlOutputTest, PresentedPictureIsReadBackForTheCapture) {
 }
 
 TEST_F(SdlOutputTest, TextureFollowsThePictureSize) {
-  g_picture.hmul = 2;
+  g_picture_geometry.hmul = 2;
   uint32_t* px = nullptr;
   int32_t pitch = 0;
   g_output_ops.acquire_buffer(512, 224, &px, &pitch);
@@ -173,7 +173,7 @@ TEST_F(SdlOutputTest, TextureFollowsThePictureSize) {
   g_output_ops.present();
   const OutputRect vp = sdl_output_viewport();
   EXPECT_EQ(vp.w, 256);
-  g_picture.hmul = 1;
+  g_picture_geometry.hmul = 1;
   g_output_ops.acquire_buffer(256, 224, &px, &pitch);
   ASSERT_NE(px, nullptr);
   g_output_ops.present();
@@ -187,7 +187,7 @@ const uint32_t* field_picture(int32_t* pitch) {
 }
 
 TEST_F(SdlOutputTest, PresentedFieldsReachThePngFiles) {
-  g_settings.display_aspect = 1;
+  g_host_settings.display_aspect = 1;
   CaptureOptions o = {};
   const std::string dir = path("frames");
   o.png_dir = dir.c_str();

@@ -88,13 +88,13 @@ class PresentTest : public HostTempDir {
  protected:
   void SetUp() override {
     HostTempDir::SetUp();
-    config_defaults(&g_settings);
-    g_settings.frame_blend = false;
+    config_defaults(&g_host_settings);
+    g_host_settings.frame_blend = false;
     g_fake = FakeOutput{};
     g_output_ops = {};
     g_output_ops.acquire_buffer = fake_acquire;
     g_output_ops.present = fake_present;
-    g_picture = {256, 224, 1, 1};
+    g_picture_geometry = {256, 224, 1, 1};
     g_hires = false;
     g_interlace = -1;
     g_host_field_counter = 1;
@@ -142,7 +142,7 @@ TEST_F(PresentTest, WithoutABufferTheOutputPresentsWhatItHad) {
 }
 
 TEST_F(PresentTest, BlendingAveragesWithThePreviousFieldAndRepeatsAgainstIt) {
-  g_settings.frame_blend = true;
+  g_host_settings.frame_blend = true;
   frame_blend_apply();
   ASSERT_TRUE(frame_blend_active());
   struct Step {
@@ -183,7 +183,7 @@ TEST_F(PresentTest, HeadlessShowsAndKeepsTheSameFieldsBlendedOrNot) {
   EXPECT_EQ(h, 224);
   EXPECT_EQ(std::vector<uint32_t>(last, last + 256 * 224), g_ppu);
 
-  g_settings.frame_blend = true;
+  g_host_settings.frame_blend = true;
   frame_blend_apply();
   ASSERT_TRUE(frame_blend_active());
   const uint32_t steps[][3] = {{2, 0x00FF0000, 0x00FF0000}, {3, 0x000000FF, 0x007F007F}, {3, 0x00030303, 0x00810101}};
@@ -206,7 +206,7 @@ TEST_F(PresentTest, HiresFieldIsComposedAsPairs) {
   memset(g_lines, 0, sizeof g_lines);
   g_lines[6] = 1;  // row 5 was drawn on line 6
   present_picture();
-  EXPECT_EQ(g_picture.hmul, 2);
+  EXPECT_EQ(g_picture_geometry.hmul, 2);
   ASSERT_EQ(g_fake.width, 512);
   ASSERT_EQ(g_fake.height, 224);
   auto at = [](int x, int y) { return g_fake.shown[(size_t)y * 512 + x]; };
@@ -248,7 +248,7 @@ TEST_F(PresentTest, InterlacedFieldsAreWovenIntoTwiceTheRows) {
       present_picture();
       ASSERT_EQ(g_fake.width, w);
       ASSERT_EQ(g_fake.height, st.height);
-      EXPECT_EQ(g_picture.vmul, st.height / 224);
+      EXPECT_EQ(g_picture_geometry.vmul, st.height / 224);
       const int32_t pairs = st.height == 448 ? 224 : 112;
       for (int32_t i = 0; i < pairs; i += 37) {
         const uint32_t* row0 = &g_fake.shown[(size_t)(2 * i) * w];
@@ -267,11 +267,11 @@ TEST_F(PresentTest, InterlacedFieldsAreWovenIntoTwiceTheRows) {
 }
 
 TEST_F(PresentTest, OversizedPictureGoesStraightToTheOutput) {
-  g_settings.frame_blend = true;
+  g_host_settings.frame_blend = true;
   frame_blend_apply();
   fill_ppu(0x00ABCDEF);
   present_picture();  // a normal field first, kept as the last picture
-  g_picture = {2100, 480, 1, 1};
+  g_picture_geometry = {2100, 480, 1, 1};
   fill_ppu(0x00000011, 2100, 480);
   g_host_field_counter = 2;
   present_picture();
@@ -296,7 +296,7 @@ TEST_F(PresentTest, ComposeOnlyModeNeitherAcquiresNorPresents) {
   EXPECT_EQ(w, 256);
   EXPECT_EQ(h, 224);
   EXPECT_EQ(pic[256 * 224 - 1], 0x00123456u);
-  g_picture = {2100, 480, 1, 1};
+  g_picture_geometry = {2100, 480, 1, 1};
   fill_ppu(0, 2100, 480);
   present_picture();  // too large for compose-only: nothing at all
   EXPECT_EQ(g_fake.presents, 0);
@@ -424,8 +424,8 @@ TEST_F(PresentTest, HdLayerPreparedClearedWithTheHudAndHandedOver) {
                             fake_line_history, nullptr};
     present_source_set(&source);
     host_descriptor_install(c.title);
-    g_settings.mode7_enabled = c.mode7;
-    g_settings.frame_blend = c.blend;
+    g_host_settings.mode7_enabled = c.mode7;
+    g_host_settings.frame_blend = c.blend;
     frame_blend_apply();
     g_hires = c.hires;
     g_second.assign(256 * 224, 0);

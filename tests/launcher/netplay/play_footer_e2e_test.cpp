@@ -143,7 +143,7 @@ TEST_F(PlayFooterE2E, SkipLauncherAsksFirstAndTheConfirmedSettingReachesTheHosts
             std::string::npos)
       << ini;
   config_load(path("t.ini").c_str());
-  EXPECT_TRUE(g_settings.skip_launcher);
+  EXPECT_TRUE(g_host_settings.skip_launcher);
 }
 
 }  // namespace

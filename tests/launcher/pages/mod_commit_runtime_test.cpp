@@ -35,7 +35,7 @@ WidescreenInterface widescreen() {
 class TitleProviders : public ::testing::Test {
  protected:
   void SetUp() override {
-    config_defaults(&g_settings);
+    config_defaults(&g_host_settings);
     tree_.package("pkg", "1.0.0", mods_tree::feature("f"));
     ASSERT_EQ(snes_mod_runtime_initialize_c(tree_.root.c_str(), mods_tree::kGame.c_str(), mods_tree::kSha.c_str()),
               1)

@@ -18,8 +18,8 @@ namespace {
 class ComposedFeatures : public testing::Test {
  protected:
   void SetUp() override {
-    config_defaults(&g_settings);
-    g_settings.mode7_enabled = false;
+    config_defaults(&g_host_settings);
+    g_host_settings.mode7_enabled = false;
     g_settings_changed = false;
     tree_.package("pkg", "1.0.0", mods_tree::feature("f"));
     ASSERT_EQ(snes_mod_runtime_initialize_c(tree_.root.c_str(), mods_tree::kGame.c_str(), mods_tree::kSha.c_str()),
@@ -58,7 +58,7 @@ TEST_F(ComposedFeatures, TheHdEntryIsListedUnderPresentationAndSwitchesTheHost) 
   page_.frame(body());
   io.AddMouseButtonEvent(0, false);
   page_.frames(2, body());
-  EXPECT_TRUE(g_settings.mode7_enabled);
+  EXPECT_TRUE(g_host_settings.mode7_enabled);
   EXPECT_TRUE(g_settings_changed);
 }
 
@@ -73,8 +73,8 @@ TEST_F(ComposedFeatures, TheHdOptionsStoreTheirValues) {
     const char* value = label == "HD detail" ? "16" : "3";
     ASSERT_EQ(provider_->feature_set_option(provider_->context, f.package_id, f.feature_id, o.id, value), 1) << label;
   }
-  EXPECT_EQ(g_settings.mode7_scale, 16);
-  EXPECT_EQ(g_settings.mode7_supersample, 3);
+  EXPECT_EQ(g_host_settings.mode7_scale, 16);
+  EXPECT_EQ(g_host_settings.mode7_supersample, 3);
 }
 
 }  // namespace

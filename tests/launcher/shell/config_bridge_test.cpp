@@ -43,7 +43,7 @@ TEST_F(ConfigBridge, TheLaunchersDeadZoneArrivesThroughTheHostsOwnKey) {
   launcher_apply_settings(&settings_, path.c_str());
   EXPECT_NE(file_text(path).find("DeadzoneP1 = "), std::string::npos) << file_text(path);
 
-  config_defaults(&g_settings);
+  config_defaults(&g_host_settings);
   testing::internal::CaptureStderr();
   config_load(path.c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -349,13 +349,13 @@ TEST_F(ConfigSave, TheHostReadsWhatTheLauncherWrote) {
   config_load(path("config.ini").c_str());
   const std::string diagnostics = testing::internal::GetCapturedStderr();
   EXPECT_EQ(diagnostics, "");
-  EXPECT_EQ(g_settings.window_scale, 3);
-  EXPECT_EQ(g_settings.volume, 50);
-  EXPECT_EQ(g_settings.vsync, 0);
-  EXPECT_EQ(g_settings.output_method, 2);
-  EXPECT_EQ(g_settings.audio_freq, 44100);
-  EXPECT_EQ(g_settings.source[1], 2);
-  EXPECT_STREQ(g_settings.renderer, "opengl");
+  EXPECT_EQ(g_host_settings.window_scale, 3);
+  EXPECT_EQ(g_host_settings.volume, 50);
+  EXPECT_EQ(g_host_settings.vsync, 0);
+  EXPECT_EQ(g_host_settings.output_method, 2);
+  EXPECT_EQ(g_host_settings.audio_freq, 44100);
+  EXPECT_EQ(g_host_settings.source[1], 2);
+  EXPECT_STREQ(g_host_settings.renderer, "opengl");
 
   // Everything the launcher writes on the Wii's platform reads clean too.
   write_file(path("config.ini"), "");

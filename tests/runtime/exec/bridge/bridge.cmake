@@ -8,9 +8,11 @@ add_library(bridge_test_machine STATIC ${CMAKE_CURRENT_LIST_DIR}/bridge_test_mac
 target_link_libraries(bridge_test_machine PUBLIC quillon_bridge quillon_exec quillon_audio)
 target_include_directories(bridge_test_machine PUBLIC ${CMAKE_SOURCE_DIR})
 
+# The bridge's image holds the title's wait loops at their addresses: the
+# tests declare the title's table.
 foreach(t bridge_test bridge_cap_test)
   quillon_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp
-    LIBS quillon_bridge bridge_test_machine quillon_exec quillon_interp quillon_audio)
+    LIBS quillon_bridge bridge_test_machine quillon_title_wait_loops quillon_exec quillon_interp quillon_audio)
   add_dependencies(${t} bridge_image)
   target_compile_definitions(${t} PRIVATE BRIDGE_IMAGE_PATH="${CMAKE_CURRENT_BINARY_DIR}/bridge_image.sfc")
 endforeach()

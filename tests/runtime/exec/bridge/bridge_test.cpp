@@ -12,6 +12,7 @@
 #include "runtime/exec/init.h"
 #include "runtime/exec/contract/recomp_helpers.h"
 #include "tests/runtime/exec/bridge/bridge_test_machine.h"
+#include "title/title_wait_loops.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ class Bridge : public ::testing::Test {
     interp_bridge_recover();
     interp_set_forced_targets(nullptr, 0);
     interp_idle_polls_clear();
+    interp_bridge_set_wait_loops(title_wait_loops());
     g_gaps.clear();
     bridge_set_coverage_fn(record_gap);
     g_bridge_counters = {};

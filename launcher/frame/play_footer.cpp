@@ -8,6 +8,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "launcher/frame/frame_neighbours.h"
+#include "launcher/launcher_outcome.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
 #include "launcher/model/settings_ops.h"
@@ -218,7 +219,7 @@ void band(LauncherModel* m, const LauncherTheme* t, ImVec2 corner, float width, 
   ImGui::SetCursorScreenPos(ImVec2(g.side_x, g.row_top));
   const ImVec2 side(kFooterSideWidth, kFooterButtonHeight);
   if (m->ingame_mode) {
-    if (ImGui::Button("QUIT GAME", side)) m->action = 2;
+    if (ImGui::Button("QUIT GAME", side)) m->action = LAUNCHER_ACTION_QUIT;
     take_focus(&focus);
   } else if (m->netplay_offered && view >= LAUNCHER_VIEW_DASHBOARD && view <= LAUNCHER_VIEW_CONTROLLER) {
     if (ImGui::Button("NETPLAY", side)) launcher_set_view(m, LAUNCHER_VIEW_NETPLAY_MODE);

@@ -1,5 +1,5 @@
-/* host-test's link-time game hooks: its title-independent descriptor
- * observes nothing through them. */
+/* The per-instruction and per-store hooks the runtime calls unconditionally,
+ * for a program that observes nothing through them (the title, host-test). */
 #include "runtime/exec/contract/game_hooks.h"
 
 void game_hook_interp_step(uint32_t pc, uint16_t a, uint16_t x, uint16_t y) {
