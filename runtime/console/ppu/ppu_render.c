@@ -1,7 +1,7 @@
 /* The span renderer: window span lists, background layers of modes 0-3 and
  * plain mode 7, sprites, and the composition of main and sub screen with
  * colour maths and brightness. */
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -481,6 +481,9 @@ static void draw_ws_pixel16(const Ppu* p, uint16_t* line, const Bg* bg, int x, i
     *dst = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + palette_add(bg, entry) + c);
 }
 
+static int g_decode_reference;
+static void draw_run8_merged(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py);
+
 /* A run of columns [a, b) with one scroll pair. */
 static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) {
   int tw = bg->big ? 16 : 8;
@@ -489,6 +492,10 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
   if (!bg->big) {
     if (bg->ws) {
       draw_run8(p, line, bg, a, b, hofs, py, 4, 1);
+      return;
+    }
+    if (!g_decode_reference) {
+      draw_run8_merged(p, line, bg, a, b, hofs, py);
       return;
     }
     switch (bg->bpp) {
@@ -537,11 +544,13 @@ static int g_row_cache_reference;
 void ppu_set_row_cache_reference(int on) { g_row_cache_reference = on != 0; }
 
 /* The values draw_run8 writes over columns [a, b) where the line lets it,
- * into v (0 where transparent): the same walk over the map row, without
- * the depth rule. Returns the VRAM regions it read (a tile row lies in its
- * tile's aligned block, so in the region of its first word). */
-static inline __attribute__((always_inline)) uint64_t decode_run8(const Ppu* p, const Bg* bg, int x, int b,
-                                                                  int py, const int bpp, uint16_t* v) {
+ * at v[x] (0 where transparent), without the depth rule: whole tiles, so
+ * v[a - 7] .. v[b + 6] are written. Returns the VRAM regions it read (a
+ * tile row lies in its tile's aligned block, so in the region of its first
+ * word). */
+static inline __attribute__((always_inline)) uint64_t decode_run8(const Ppu* p, const Bg* bg, int a, int b,
+                                                                  int hofs, int py, const int bpp,
+                                                                  uint16_t* v, PpuRowCache* c) {
   const unsigned words = 4u * (unsigned)bpp;
   uint8_t sc = p->r.bgsc[bg->layer];
   int ty = py >> 3;
@@ -553,39 +562,38 @@ static inline __attribute__((always_inline)) uint64_t decode_run8(const Ppu* p, 
   const unsigned pal_mask = bpp == 8 ? 0 : 7;
   const unsigned charbase = bg->charbase;
   const int wmask = bg->wmask;
-  const int hofs = bg->hofs;
   const uint16_t* vram = p->vram;
   const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
   const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
   const __m128i zero = _mm_setzero_si128();
+  PpuTileRow* rows = c ? c->tile_rows[bpp == 2 ? 0 : bpp == 4 ? 1 : 2] : NULL;
   uint64_t regions = 0;
-  while (x < b) {
-    int px = (x + hofs) & wmask;
-    int fine = px & 7;
-    int run = 8 - fine;
-    if (run > b - x) run = b - x;
-    int tx = px >> 3;
+  for (int x = a - ((a + hofs) & 7); x < b; x += 8) {
+    int tx = ((x + hofs) & wmask) >> 3;
     const unsigned map = (row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF;
     uint16_t entry = vram[map];
     unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
     const unsigned tile = (charbase + words * (entry & 0x3FF)) & 0x7FFF;
     regions |= (1ull << (map >> PPU_VRAM_REGION_SHIFT)) | (1ull << (tile >> PPU_VRAM_REGION_SHIFT));
-    uint64_t row = decode8w(vram, tile + r, bpp, (entry >> 14) & 1);
+    uint64_t row;
+    if (rows) {
+      PpuTileRow* e = &rows[tile + r];
+      if (c->region_changed[tile >> PPU_VRAM_REGION_SHIFT] < e->at && c->all_changed < e->at) {
+        row = e->px;
+      } else {
+        row = decode8w(vram, tile + r, bpp, 0);
+        e->px = row;
+        e->at = ++c->clock;
+      }
+      if (entry & 0x4000) row = __builtin_bswap64(row);
+    } else {
+      row = decode8w(vram, tile + r, bpp, (entry >> 14) & 1);
+    }
     uint16_t word = (uint16_t)(((entry & 0x2000) ? word_hi : word_lo) +
                                ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
-    uint16_t* dst = v + x;
-    x += run;
-    if (run == 8) {
-      __m128i c = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)row), zero);
-      __m128i w = _mm_add_epi16(c, _mm_set1_epi16((short)word));
-      _mm_storeu_si128((__m128i*)dst, _mm_andnot_si128(_mm_cmpeq_epi16(c, zero), w));
-    } else {
-      row >>= 8 * fine;
-      for (int i = 0; i < run; i++) {
-        unsigned c = (unsigned)(row >> (8 * i)) & 0xFF;
-        dst[i] = c ? (uint16_t)(word + c) : 0;
-      }
-    }
+    __m128i px = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)row), zero);
+    __m128i w = _mm_add_epi16(px, _mm_set1_epi16((short)word));
+    _mm_storeu_si128((__m128i*)(v + x), _mm_andnot_si128(_mm_cmpeq_epi16(px, zero), w));
   }
   return regions;
 }
@@ -593,7 +601,7 @@ static inline __attribute__((always_inline)) uint64_t decode_run8(const Ppu* p, 
 /* Kept values over a line by the depth rule. A value's depth follows from
  * it: its high byte is the layer's depth byte (colour base, palette and
  * pixel stay below 256) and the compare value adds the colour base. */
-static void merge_row(uint16_t* line, const uint16_t* v, int a, int b, uint16_t colour_base) {
+static void merge_row_sse2(uint16_t* line, const uint16_t* v, int a, int b, uint16_t colour_base) {
   const __m128i bias = _mm_set1_epi16((short)0x8000);
   const __m128i high = _mm_set1_epi16((short)0xFF00);
   const __m128i base = _mm_set1_epi16((short)colour_base);
@@ -612,6 +620,57 @@ static void merge_row(uint16_t* line, const uint16_t* v, int a, int b, uint16_t 
     uint16_t w = v[x];
     if (w && dst[x] < (uint16_t)((w & 0xFF00) + colour_base)) dst[x] = w;
   }
+}
+
+/* The same sixteen columns at a time. */
+__attribute__((target("avx2"))) static void merge_row_avx2(uint16_t* line, const uint16_t* v, int a, int b,
+                                                           uint16_t colour_base) {
+  const __m256i high = _mm256_set1_epi16((short)0xFF00);
+  const __m256i base = _mm256_set1_epi16((short)colour_base);
+  const __m256i zero = _mm256_setzero_si256();
+  uint16_t* dst = line + PPU_LINE_ORIGIN;
+  int x = a;
+  for (; x + 16 <= b; x += 16) {
+    __m256i w = _mm256_loadu_si256((const __m256i*)(v + x));
+    __m256i d = _mm256_loadu_si256((const __m256i*)(dst + x));
+    __m256i depth = _mm256_add_epi16(_mm256_and_si256(w, high), base);
+    /* d < depth unsigned: d differs from max(d, depth) */
+    __m256i not_below = _mm256_cmpeq_epi16(_mm256_max_epu16(d, depth), d);
+    __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi16(w, zero), not_below);
+    _mm256_storeu_si256((__m256i*)(dst + x), _mm256_blendv_epi8(w, d, keep));
+  }
+  merge_row_sse2(line, v, x, b, colour_base);
+}
+
+void ppu_set_decode_reference(int on) { g_decode_reference = on != 0; }
+
+static void merge_row(uint16_t* line, const uint16_t* v, int a, int b, uint16_t colour_base) {
+  static int wide = -1;
+  if (wide < 0) wide = __builtin_cpu_supports("avx2") != 0;
+  if (wide && !g_decode_reference)
+    merge_row_avx2(line, v, a, b, colour_base);
+  else
+    merge_row_sse2(line, v, a, b, colour_base);
+}
+
+/* The decoded tile rows kept with the rows, unless drawing a reference
+ * form. */
+static inline PpuRowCache* tile_row_cache(const Ppu* p) {
+  return g_decode_reference || g_row_cache_reference ? NULL : p->row_cache;
+}
+
+/* A plain 8x8 layer (no title source) over [a, b): the tiles' values for
+ * the run, then merged by the depth rule. */
+static void draw_run8_merged(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) {
+  uint16_t buf[PPU_LINE_WORDS + 16];
+  uint16_t* v = buf + 8 + PPU_LINE_ORIGIN;
+  PpuRowCache* c = tile_row_cache(p);
+  switch (bg->bpp) {
+    case 2: decode_run8(p, bg, a, b, hofs, py, 2, v, c); break;
+    case 4: decode_run8(p, bg, a, b, hofs, py, 4, v, c); break;
+    default: decode_run8(p, bg, a, b, hofs, py, 8, v, c); break;
+  }
+  merge_row(line, v, a, b, (uint16_t)bg->colour_base);
 }
 
 /* memcmp of two keys as three words: a call per layer and line costs more
@@ -654,11 +713,14 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
   key.colour_base = (uint8_t)bg->colour_base;
   PpuRowSlot* slot = &c->slots[(screen * 4 + bg->layer) * 256 + (L & 255)];
   if (!row_key_same(&slot->key, &key) || !vram_same_since(c, slot->regions, slot->decoded_at)) {
+    uint16_t buf[8 + 256 + 16];
+    uint16_t* v = buf + 8;
     switch (bg->bpp) {
-      case 2: slot->regions = decode_run8(p, bg, a, b, py, 2, slot->v); break;
-      case 4: slot->regions = decode_run8(p, bg, a, b, py, 4, slot->v); break;
-      default: slot->regions = decode_run8(p, bg, a, b, py, 8, slot->v); break;
+      case 2: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 2, v, tile_row_cache(p)); break;
+      case 4: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 4, v, tile_row_cache(p)); break;
+      default: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 8, v, tile_row_cache(p)); break;
     }
+    memcpy(slot->v + a, v + a, sizeof(uint16_t) * (size_t)(b - a));
     memcpy(&slot->key, &key, sizeof key);
     /* A change from now on stamps later than this decode. */
     slot->decoded_at = c->clock++;
