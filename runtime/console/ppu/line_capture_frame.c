@@ -1,5 +1,6 @@
 /* Capturing drawn lines: the LineCapture controller that follows a field,
  * and history_capture_line, which records one line of the Ppu. */
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,7 +21,8 @@ void line_capture_clear(LineCapture* c) {
   if (!c) return;
   history_free(c->filling);
   history_free(c->completed);
-  c->filling = c->completed = NULL;
+  history_free(c->spare);
+  c->filling = c->completed = c->spare = NULL;
   c->lines_captured = 0;
   c->failed = 0;
 }
@@ -171,23 +173,51 @@ static void integer_affine(const Ppu* p, int y, int32_t out[6]) {
   out[5] = ly;
 }
 
-bool history_capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, int plane_flag) {
+/* A line record of a renewed history holds zeros (kind empty), a drawn
+ * row (its colours over the history's width and its kind), or what the
+ * capture and the fit wrote of a mode-7 line: only what the next capture
+ * leaves unwritten is cleared. */
+static int line_clean(const HistoryLine* l) {
+  return l->kind == HISTORY_EMPTY || l->kind == HISTORY_DRAWN || l->kind == HISTORY_MODE7_REGS;
+}
+
+/* A clean line made a drawn row: what a mode-7 capture wrote goes. */
+static void line_drawn(HistoryLine* l, uint8_t was) {
+  if (was == HISTORY_MODE7_REGS)
+    memset(l->overlay, 0, sizeof *l - offsetof(HistoryLine, overlay));
+  l->kind = HISTORY_DRAWN;
+}
+
+/* history_capture_line; `clean`: the line is clean, so not cleared whole. */
+static bool capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, int plane_flag, int clean) {
   if (!h || !p || h->complete || h->overflow || i >= h->lines || y < 1 || y > 240 || !p->picture)
     return false;
   const int wide = widened_width(p);
   if (first < 0 || first > wide || (int)h->width > wide - first || p->pitch < 4u * (uint32_t)wide)
     return false;
   HistoryLine* l = &h->line[i];
-  memset(l, 0, sizeof *l);
+  if (!clean || !line_clean(l)) memset(l, 0, sizeof *l);
+  const uint8_t was = l->kind;
   const uint32_t* row = p->picture + (size_t)(y - 1) * (p->pitch / 4) + first;
   memcpy(l->colour, row, (size_t)h->width * 4);
-  l->kind = HISTORY_DRAWN;
-  if (!mode7_resamplable(p, y, plane_flag)) return true;
+  if (!mode7_resamplable(p, y, plane_flag)) {
+    line_drawn(l, was);
+    return true;
+  }
 
   uint8_t plane[PPU_LINE_WORDS];
   layer_plane_line(p, y, plane);
   const int32_t snapshot = snapshot_of(h, p);
-  if (snapshot < 0) return true;
+  if (snapshot < 0) {
+    line_drawn(l, was);
+    return true;
+  }
+  if (was == HISTORY_MODE7_REGS) {
+    /* Everything else of a mode-7 line is written again below. */
+    memset(l->fit_intercept, 0, sizeof l->fit_intercept);
+    memset(l->fit_slope, 0, sizeof l->fit_slope);
+    l->fit_mask = 0;
+  }
   integer_affine(p, y, l->affine);
 
   const PpuRegs* g = &p->r;
@@ -224,47 +254,82 @@ bool history_capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, 
   return true;
 }
 
+bool history_capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, int plane_flag) {
+  return capture_line(h, i, p, y, first, plane_flag, 0);
+}
+
 /* ---- one field ---- */
+
+/* A history done with is kept for a later field (one at a time). */
+static void recycle(LineCapture* c, LineHistory* h) {
+  if (!h) return;
+  history_free(c->spare);
+  c->spare = h;
+}
+
+/* A history for this field: the spare made new where it has the field's
+ * size, else a new one. Its line records are clean. */
+static LineHistory* field_history(LineCapture* c, uint32_t width) {
+  LineHistory* h = c->spare;
+  if (h && h->width == width && h->lines == c->lines) {
+    c->spare = NULL;
+    history_renew(h);
+    return h;
+  }
+  return history_create(width, c->lines);
+}
+
+/* A clean line cleared whole, as a new history's line is. */
+static void line_empty(HistoryLine* l) {
+  if (l->kind != HISTORY_EMPTY) memset(l, 0, sizeof *l);
+}
 
 void history_capture_frame(LineCapture* c, Ppu* p, int y) {
   if (!c || !p || c->ppu != p || y < 1 || (uint32_t)y > c->lines) return;
   const uint32_t width = (uint32_t)widened_width(p);
   if (y == 1 || (uint32_t)y <= c->lines_captured || width != c->width) {
-    history_free(c->filling);
+    recycle(c, c->filling);
     c->filling = NULL;
     c->failed = 0;
     c->width = width;
   }
+  /* Lines the field skipped stay empty. */
+  if (c->filling && !c->failed)
+    for (uint32_t line = c->lines_captured + 1; line < (uint32_t)y; line++)
+      line_empty(&c->filling->line[line - 1]);
   c->lines_captured = (uint32_t)y;
   if (!p->picture || width > HISTORY_MAX_WIDTH || p->pitch < 4u * width) {
     c->failed = 1;
   } else if (!c->failed) {
     if (c->filling) {
-      if (!history_capture_line(c->filling, (uint32_t)y - 1, p, y, 0, 0)) c->failed = 1;
+      if (!capture_line(c->filling, (uint32_t)y - 1, p, y, 0, 0, 1)) c->failed = 1;
     } else if ((p->r.bgmode & 7) == 7) {
       /* The field's first mode-7 line: the lines before it are drawn rows. */
-      LineHistory* h = history_create(width, c->lines);
+      LineHistory* h = field_history(c, width);
       if (!h || !history_set_scale(h, c->scale ? c->scale : 1)) {
-        history_free(h);
+        recycle(c, h);
         c->failed = 1;
       } else {
         for (int line = 1; line < y; line++) {
-          memcpy(h->line[line - 1].colour, p->picture + (size_t)(line - 1) * (p->pitch / 4), (size_t)width * 4);
-          h->line[line - 1].kind = HISTORY_DRAWN;
+          HistoryLine* l = &h->line[line - 1];
+          if (!line_clean(l)) memset(l, 0, sizeof *l);
+          const uint8_t was = l->kind;
+          memcpy(l->colour, p->picture + (size_t)(line - 1) * (p->pitch / 4), (size_t)width * 4);
+          line_drawn(l, was);
         }
         c->filling = h;
-        if (!history_capture_line(h, (uint32_t)y - 1, p, y, 0, 0)) c->failed = 1;
+        if (!capture_line(h, (uint32_t)y - 1, p, y, 0, 0, 1)) c->failed = 1;
       }
     }
   }
   if ((uint32_t)y == c->lines) {
-    history_free(c->completed);
+    recycle(c, c->completed);
     c->completed = NULL;
     if (c->filling && !c->failed && c->filling->snapshot_count >= 1 && history_fit_affine(c->filling)) {
       c->completed = c->filling;
       c->filling = NULL;
     }
-    history_free(c->filling);
+    recycle(c, c->filling);
     c->filling = NULL;
   }
 }
