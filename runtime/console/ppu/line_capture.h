@@ -162,6 +162,7 @@ typedef struct LineCapture {
   uint32_t scale;          /* 1-4, 0 meaning 1: each new history's factor */
   uint8_t failed;          /* this field's capture failed */
   LineHistory* spare;      /* a history done with, made new for a later field */
+  HistorySnapshot* reserve; /* a VRAM snapshot of one, for a later field's first */
 } LineCapture;
 
 #define HISTORY_HEAD_BYTES 4280u

@@ -22,7 +22,9 @@ void line_capture_clear(LineCapture* c) {
   history_free(c->filling);
   history_free(c->completed);
   history_free(c->spare);
+  free(c->reserve);
   c->filling = c->completed = c->spare = NULL;
+  c->reserve = NULL;
   c->lines_captured = 0;
   c->failed = 0;
 }
@@ -132,10 +134,23 @@ static uint16_t obj_colour(const Ppu* p, int x, uint16_t entry) {
   return p->cgram[entry & 0xFF];
 }
 
-static int32_t snapshot_of(LineHistory* h, const Ppu* p) {
+/* The snapshot of VRAM for a line. A history's first may be the reserve
+ * kept from an earlier field's, where VRAM still holds the same: the same
+ * words and hash the store would give, without hashing them again. */
+static int32_t snapshot_of(LineHistory* h, const Ppu* p, HistorySnapshot** reserve) {
   if (h->cached_vram == p->vram && h->cached_vram_writes == p->vram_write_count &&
       h->cached_snapshot >= 0 && (uint32_t)h->cached_snapshot < h->snapshot_count)
     return h->cached_snapshot;
+  if (reserve && *reserve && h->snapshot_count == 0 &&
+      memcmp((*reserve)->vram, p->vram, HISTORY_VRAM_BYTES) == 0) {
+    h->snapshot[0] = *reserve;
+    *reserve = NULL;
+    h->snapshot_count = 1;
+    h->cached_vram = p->vram;
+    h->cached_vram_writes = p->vram_write_count;
+    h->cached_snapshot = 0;
+    return 0;
+  }
   const int32_t index = history_store_vram(h, p->vram);
   if (index >= 0) {
     h->cached_vram = p->vram;
@@ -188,8 +203,10 @@ static void line_drawn(HistoryLine* l, uint8_t was) {
   l->kind = HISTORY_DRAWN;
 }
 
-/* history_capture_line; `clean`: the line is clean, so not cleared whole. */
-static bool capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, int plane_flag, int clean) {
+/* history_capture_line; `clean`: the line is clean, so not cleared whole;
+ * `reserve`: a snapshot that may serve as the history's first. */
+static bool capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, int plane_flag, int clean,
+                         HistorySnapshot** reserve) {
   if (!h || !p || h->complete || h->overflow || i >= h->lines || y < 1 || y > 240 || !p->picture)
     return false;
   const int wide = widened_width(p);
@@ -207,7 +224,7 @@ static bool capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, i
 
   uint8_t plane[PPU_LINE_WORDS];
   layer_plane_line(p, y, plane);
-  const int32_t snapshot = snapshot_of(h, p);
+  const int32_t snapshot = snapshot_of(h, p, reserve);
   if (snapshot < 0) {
     line_drawn(l, was);
     return true;
@@ -232,12 +249,12 @@ static bool capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, i
   l->cgwsel = g->cgwsel;
   l->cgadsub = g->cgadsub;
   memcpy(l->cgram, p->cgram, sizeof l->cgram);
-  for (uint32_t j = 0; j < h->width; j++) {
-    const int x = column0 + (int)j;
-    const uint16_t entry = p->obj_line[x + PPU_LINE_ORIGIN];
-    l->plane[j] = plane[x + PPU_LINE_ORIGIN];
-    l->obj[j] = entry;
-    l->obj_colour[j] = obj_colour(p, x, entry);
+  memcpy(l->plane, plane + column0 + PPU_LINE_ORIGIN, h->width);
+  memcpy(l->obj, p->obj_line + column0 + PPU_LINE_ORIGIN, (size_t)h->width * 2);
+  if (p->overlay_line) {
+    for (uint32_t j = 0; j < h->width; j++) l->obj_colour[j] = obj_colour(p, column0 + (int)j, l->obj[j]);
+  } else {
+    for (uint32_t j = 0; j < h->width; j++) l->obj_colour[j] = p->cgram[l->obj[j] & 0xFF];
   }
   l->regs[0] = (int16_t)g->m7a;
   l->regs[1] = (int16_t)g->m7b;
@@ -255,14 +272,20 @@ static bool capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, i
 }
 
 bool history_capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, int plane_flag) {
-  return capture_line(h, i, p, y, first, plane_flag, 0);
+  return capture_line(h, i, p, y, first, plane_flag, 0, NULL);
 }
 
 /* ---- one field ---- */
 
-/* A history done with is kept for a later field (one at a time). */
+/* A history done with is kept for a later field (one at a time), and the
+ * snapshot its last line used as the reserve. */
 static void recycle(LineCapture* c, LineHistory* h) {
   if (!h) return;
+  if (h->cached_snapshot >= 0 && (uint32_t)h->cached_snapshot < h->snapshot_count) {
+    free(c->reserve);
+    c->reserve = h->snapshot[h->cached_snapshot];
+    h->snapshot[h->cached_snapshot] = NULL;
+  }
   history_free(c->spare);
   c->spare = h;
 }
@@ -302,7 +325,7 @@ void history_capture_frame(LineCapture* c, Ppu* p, int y) {
     c->failed = 1;
   } else if (!c->failed) {
     if (c->filling) {
-      if (!capture_line(c->filling, (uint32_t)y - 1, p, y, 0, 0, 1)) c->failed = 1;
+      if (!capture_line(c->filling, (uint32_t)y - 1, p, y, 0, 0, 1, &c->reserve)) c->failed = 1;
     } else if ((p->r.bgmode & 7) == 7) {
       /* The field's first mode-7 line: the lines before it are drawn rows. */
       LineHistory* h = field_history(c, width);
@@ -318,7 +341,7 @@ void history_capture_frame(LineCapture* c, Ppu* p, int y) {
           line_drawn(l, was);
         }
         c->filling = h;
-        if (!capture_line(h, (uint32_t)y - 1, p, y, 0, 0, 1)) c->failed = 1;
+        if (!capture_line(h, (uint32_t)y - 1, p, y, 0, 0, 1, &c->reserve)) c->failed = 1;
       }
     }
   }

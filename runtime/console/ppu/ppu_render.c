@@ -233,10 +233,16 @@ static inline int picture_wider(const Ppu* p) {
 }
 
 void span_mask_fill(uint8_t* line, const SpanList* s, uint8_t bit, int visible) {
+  const __m128i b16 = _mm_set1_epi8((char)bit);
+  uint8_t* d = line + PPU_LINE_ORIGIN;
   for (int i = 0; i < s->count; i++) {
     int hidden = (s->mask >> i) & 1;
     if (hidden == (visible != 0)) continue;
-    for (int x = s->points[i]; x < s->points[i + 1]; x++) line[x + PPU_LINE_ORIGIN] |= bit;
+    int x = s->points[i];
+    const int e = s->points[i + 1];
+    for (; x + 16 <= e; x += 16)
+      _mm_storeu_si128((__m128i*)(d + x), _mm_or_si128(_mm_loadu_si128((const __m128i*)(d + x)), b16));
+    for (; x < e; x++) d[x] |= bit;
   }
 }
 

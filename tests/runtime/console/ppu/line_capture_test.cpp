@@ -282,9 +282,11 @@ void expect_same_history(const LineHistory* a, const LineHistory* b, int field) 
   EXPECT_EQ(a->store_count, b->store_count) << "field " << field;
   for (uint32_t i = 0; i < a->lines; i++)
     ASSERT_EQ(std::memcmp(&a->line[i], &b->line[i], sizeof(HistoryLine)), 0) << "field " << field << " line " << i;
-  for (uint32_t i = 0; i < a->snapshot_count; i++)
+  for (uint32_t i = 0; i < a->snapshot_count; i++) {
+    EXPECT_EQ(a->snapshot[i]->hash, b->snapshot[i]->hash) << "field " << field << " snapshot " << i;
     EXPECT_EQ(std::memcmp(a->snapshot[i]->vram, b->snapshot[i]->vram, sizeof a->snapshot[i]->vram), 0)
         << "field " << field << " snapshot " << i;
+  }
 }
 
 // A capture that carries its histories over from field to field leaves
@@ -306,6 +308,7 @@ TEST(LineCapture, HistoriesCarriedOverMatchNewOnes) {
       {1, 150, {}},
       {1, 0, [](Scene& s, int y) { if (y == 60) s.p->vram[3] ^= 0x0101; }},
       {0, 0, {}},
+      {1, 0, [](Scene& s, int y) { if (y == 1) { s.vmadd(0x2000); s.w(0x18, 0x55); s.w(0x19, 0x66); } }},
       {120, 0, [](Scene& s, int y) { if (y < 10) s.w(0x05, 0x07); }},
       {1, 0, {}},
   };
