@@ -408,6 +408,38 @@ static inline void write8(uint16_t* dst, uint64_t row, uint16_t depth, uint16_t 
   _mm_storeu_si128((__m128i*)dst, _mm_or_si128(_mm_and_si128(take, v), _mm_andnot_si128(take, d)));
 }
 
+static int g_decode_reference;
+static int g_row_cache_reference;
+
+/* The decoded tile rows kept with the rows, unless drawing a reference
+ * form. */
+static inline PpuRowCache* tile_row_cache(const Ppu* p) {
+  return g_decode_reference || g_row_cache_reference ? NULL : p->row_cache;
+}
+
+static inline PpuTileRow* tile_rows_of(PpuRowCache* c, int bpp) {
+  return c ? c->tile_rows[bpp == 2 ? 0 : bpp == 4 ? 1 : 2] : NULL;
+}
+
+/* Row r of the tile at word `tile` (aligned, so the row lies in its
+ * region) in screen order with the entry's flip: from the kept rows where
+ * its region has not changed since the decode. */
+static inline __attribute__((always_inline)) uint64_t tile_row(const uint16_t* vram, PpuRowCache* c,
+                                                               PpuTileRow* rows, unsigned tile, unsigned r,
+                                                               const int bpp, uint16_t entry) {
+  if (!rows) return decode8w(vram, tile + r, bpp, (entry >> 14) & 1);
+  PpuTileRow* e = &rows[tile + r];
+  uint64_t row;
+  if (c->region_changed[tile >> PPU_VRAM_REGION_SHIFT] < e->at && c->all_changed < e->at) {
+    row = e->px;
+  } else {
+    row = decode8w(vram, tile + r, bpp, 0);
+    e->px = row;
+    e->at = ++c->clock;
+  }
+  return (entry & 0x4000) ? __builtin_bswap64(row) : row;
+}
+
 /* 8x8 tiles: one entry and one row fetch per tile, eight pixels from one
  * word. The map row and the tile row are the same for the run. Inlined per
  * bit depth and title source so the tile loop has no such tests. */
@@ -428,6 +460,8 @@ static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16
   const uint16_t* vram = p->vram;
   const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
   const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
+  PpuRowCache* c = tile_row_cache(p);
+  PpuTileRow* rows = tile_rows_of(c, bpp);
   while (x < b) {
     int px = (x + hofs) & wmask;
     int fine = px & 7;
@@ -440,7 +474,7 @@ static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16
       entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : x - fine,
                                          bg->ws_y != INT32_MIN ? bg->ws_y : py, bg->hofs, addr, entry);
     unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
-    uint64_t row = decode8w(vram, charbase + words * (entry & 0x3FF) + r, bpp, (entry >> 14) & 1);
+    uint64_t row = tile_row(vram, c, rows, (charbase + words * (entry & 0x3FF)) & 0x7FFF, r, bpp, entry);
     uint16_t* dst = line + x + PPU_LINE_ORIGIN;
     x += run;
     if (!row) continue;
@@ -487,9 +521,6 @@ static void draw_ws_pixel16(const Ppu* p, uint16_t* line, const Bg* bg, int x, i
     *dst = (uint16_t)((hi ? bg->word_hi : bg->word_lo) + palette_add(bg, entry) + c);
 }
 
-static int g_decode_reference;
-static void draw_run8_merged(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py);
-
 /* A run of columns [a, b) with one scroll pair. */
 static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) {
   int tw = bg->big ? 16 : 8;
@@ -498,10 +529,6 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
   if (!bg->big) {
     if (bg->ws) {
       draw_run8(p, line, bg, a, b, hofs, py, 4, 1);
-      return;
-    }
-    if (!g_decode_reference) {
-      draw_run8_merged(p, line, bg, a, b, hofs, py);
       return;
     }
     switch (bg->bpp) {
@@ -546,7 +573,6 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
 
 /* ---- kept layer rows ---- */
 
-static int g_row_cache_reference;
 void ppu_set_row_cache_reference(int on) { g_row_cache_reference = on != 0; }
 
 /* The values draw_run8 writes over columns [a, b) where the line lets it,
@@ -572,7 +598,7 @@ static inline __attribute__((always_inline)) uint64_t decode_run8(const Ppu* p, 
   const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
   const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
   const __m128i zero = _mm_setzero_si128();
-  PpuTileRow* rows = c ? c->tile_rows[bpp == 2 ? 0 : bpp == 4 ? 1 : 2] : NULL;
+  PpuTileRow* rows = tile_rows_of(c, bpp);
   uint64_t regions = 0;
   for (int x = a - ((a + hofs) & 7); x < b; x += 8) {
     int tx = ((x + hofs) & wmask) >> 3;
@@ -581,20 +607,7 @@ static inline __attribute__((always_inline)) uint64_t decode_run8(const Ppu* p, 
     unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
     const unsigned tile = (charbase + words * (entry & 0x3FF)) & 0x7FFF;
     regions |= (1ull << (map >> PPU_VRAM_REGION_SHIFT)) | (1ull << (tile >> PPU_VRAM_REGION_SHIFT));
-    uint64_t row;
-    if (rows) {
-      PpuTileRow* e = &rows[tile + r];
-      if (c->region_changed[tile >> PPU_VRAM_REGION_SHIFT] < e->at && c->all_changed < e->at) {
-        row = e->px;
-      } else {
-        row = decode8w(vram, tile + r, bpp, 0);
-        e->px = row;
-        e->at = ++c->clock;
-      }
-      if (entry & 0x4000) row = __builtin_bswap64(row);
-    } else {
-      row = decode8w(vram, tile + r, bpp, (entry >> 14) & 1);
-    }
+    uint64_t row = tile_row(vram, c, rows, tile, r, bpp, entry);
     uint16_t word = (uint16_t)(((entry & 0x2000) ? word_hi : word_lo) +
                                ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
     __m128i px = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)row), zero);
@@ -657,26 +670,6 @@ static void merge_row(uint16_t* line, const uint16_t* v, int a, int b, uint16_t 
     merge_row_avx2(line, v, a, b, colour_base);
   else
     merge_row_sse2(line, v, a, b, colour_base);
-}
-
-/* The decoded tile rows kept with the rows, unless drawing a reference
- * form. */
-static inline PpuRowCache* tile_row_cache(const Ppu* p) {
-  return g_decode_reference || g_row_cache_reference ? NULL : p->row_cache;
-}
-
-/* A plain 8x8 layer (no title source) over [a, b): the tiles' values for
- * the run, then merged by the depth rule. */
-static void draw_run8_merged(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) {
-  uint16_t buf[PPU_LINE_WORDS + 16];
-  uint16_t* v = buf + 8 + PPU_LINE_ORIGIN;
-  PpuRowCache* c = tile_row_cache(p);
-  switch (bg->bpp) {
-    case 2: decode_run8(p, bg, a, b, hofs, py, 2, v, c); break;
-    case 4: decode_run8(p, bg, a, b, hofs, py, 4, v, c); break;
-    default: decode_run8(p, bg, a, b, hofs, py, 8, v, c); break;
-  }
-  merge_row(line, v, a, b, (uint16_t)bg->colour_base);
 }
 
 /* memcmp of two keys as three words: a call per layer and line costs more

@@ -161,9 +161,10 @@ TEST(PpuDifferential, ReferenceMatchesKeptTileRows) {
   EXPECT_EQ(mismatched_scenes, 0);
 }
 
-// The decoded runs merged by the depth rule (wide where the processor
-// allows) draw what the tile-by-tile form draws, over the extra columns,
-// windows and every mode's layers.
+// Kept rows and decoded tile rows, merged wide where the processor allows,
+// draw what a Ppu without them draws in the reference form, over the extra
+// columns, windows and every mode's layers, field after field with the
+// scroll moving.
 TEST(PpuDifferential, DecodedRunsMatchTheTileByTileForm) {
   std::mt19937 rng(99);
   for (int seed = 0; seed < 40; seed++) {
@@ -180,9 +181,15 @@ TEST(PpuDifferential, DecodedRunsMatchTheTileByTileForm) {
       std::vector<uint32_t>& picture = form ? reference : fast;
       ppu_set_output(s.p, picture.data(), (uint32_t)width * 4, 0);
       ppu_set_wide_columns(s.p, wide);
+      if (form == 0) {
+        ASSERT_TRUE(ppu_enable_row_cache(s.p));
+      }
       ppu_set_decode_reference(form);
-      ppu_scanline_draw(s.p, 0);
-      for (int line = 1; line <= 224; line++) ppu_scanline_draw(s.p, line);
+      for (int f = 0; f < 3; f++) {
+        for (int l = 0; l < 4; l++) s.p->r.hofs[l] = (uint16_t)((s.p->r.hofs[l] + 5 * f) & 0x3FF);
+        ppu_scanline_draw(s.p, 0);
+        for (int line = 1; line <= 224; line++) ppu_scanline_draw(s.p, line);
+      }
     }
     ppu_set_decode_reference(0);
     ASSERT_TRUE(fast == reference) << "seed " << seed << " wide " << wide;
