@@ -149,37 +149,8 @@ static inline void write8(uint16_t* dst, uint64_t row, uint16_t depth, uint16_t 
   _mm_storeu_si128((__m128i*)dst, _mm_or_si128(_mm_and_si128(take, v), _mm_andnot_si128(take, d)));
 }
 
-static int g_decode_reference;
+int ppu_decode_reference_on;
 int ppu_row_cache_reference_on;
-
-/* The decoded tile rows kept with the rows, unless drawing a reference
- * form. */
-static inline PpuRowCache* tile_row_cache(const Ppu* p) {
-  return g_decode_reference || ppu_row_cache_reference_on ? NULL : p->row_cache;
-}
-
-static inline PpuTileRow* tile_rows_of(PpuRowCache* c, int bpp) {
-  return c ? c->tile_rows[bpp == 2 ? 0 : bpp == 4 ? 1 : 2] : NULL;
-}
-
-/* Row r of the tile at word `tile` (aligned, so the row lies in its
- * region) in screen order with the entry's flip: from the kept rows where
- * its region has not changed since the decode. */
-static inline __attribute__((always_inline)) uint64_t tile_row(const uint16_t* vram, PpuRowCache* c,
-                                                               PpuTileRow* rows, unsigned tile, unsigned r,
-                                                               const int bpp, uint16_t entry) {
-  if (!rows) return decode8w(vram, tile + r, bpp, (entry >> 14) & 1);
-  PpuTileRow* e = &rows[tile + r];
-  uint64_t row;
-  if (c->region_changed[tile >> PPU_VRAM_REGION_SHIFT] < e->at && c->all_changed < e->at) {
-    row = e->px;
-  } else {
-    row = decode8w(vram, tile + r, bpp, 0);
-    e->px = row;
-    e->at = ++c->clock;
-  }
-  return (entry & 0x4000) ? __builtin_bswap64(row) : row;
-}
 
 /* 8x8 tiles: one entry and one row fetch per tile, eight pixels from one
  * word. The map row and the tile row are the same for the run. Inlined per
@@ -361,7 +332,7 @@ static inline __attribute__((always_inline)) uint64_t decode_run8(const Ppu* p, 
 /* Kept values over a line by the depth rule. A value's depth follows from
  * it: its high byte is the layer's depth byte (colour base, palette and
  * pixel stay below 256) and the compare value adds the colour base. */
-static void merge_row_sse2(uint16_t* line, const uint16_t* v, int a, int b, uint16_t colour_base) {
+static void merge_row(uint16_t* line, const uint16_t* v, int a, int b, uint16_t colour_base) {
   const __m128i bias = _mm_set1_epi16((short)0x8000);
   const __m128i high = _mm_set1_epi16((short)0xFF00);
   const __m128i base = _mm_set1_epi16((short)colour_base);
@@ -382,36 +353,7 @@ static void merge_row_sse2(uint16_t* line, const uint16_t* v, int a, int b, uint
   }
 }
 
-/* The same sixteen columns at a time. */
-__attribute__((target("avx2"))) static void merge_row_avx2(uint16_t* line, const uint16_t* v, int a, int b,
-                                                           uint16_t colour_base) {
-  const __m256i high = _mm256_set1_epi16((short)0xFF00);
-  const __m256i base = _mm256_set1_epi16((short)colour_base);
-  const __m256i zero = _mm256_setzero_si256();
-  uint16_t* dst = line + PPU_LINE_ORIGIN;
-  int x = a;
-  for (; x + 16 <= b; x += 16) {
-    __m256i w = _mm256_loadu_si256((const __m256i*)(v + x));
-    __m256i d = _mm256_loadu_si256((const __m256i*)(dst + x));
-    __m256i depth = _mm256_add_epi16(_mm256_and_si256(w, high), base);
-    /* d < depth unsigned: d differs from max(d, depth) */
-    __m256i not_below = _mm256_cmpeq_epi16(_mm256_max_epu16(d, depth), d);
-    __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi16(w, zero), not_below);
-    _mm256_storeu_si256((__m256i*)(dst + x), _mm256_blendv_epi8(w, d, keep));
-  }
-  merge_row_sse2(line, v, x, b, colour_base);
-}
-
-void ppu_set_decode_reference(int on) { g_decode_reference = on != 0; }
-
-static void merge_row(uint16_t* line, const uint16_t* v, int a, int b, uint16_t colour_base) {
-  static int wide = -1;
-  if (wide < 0) wide = __builtin_cpu_supports("avx2") != 0;
-  if (wide && !g_decode_reference)
-    merge_row_avx2(line, v, a, b, colour_base);
-  else
-    merge_row_sse2(line, v, a, b, colour_base);
-}
+void ppu_set_decode_reference(int on) { ppu_decode_reference_on = on != 0; }
 
 /* memcmp of two keys as three words: a call per layer and line costs more
  * than the compare. */

@@ -11,6 +11,7 @@ extern uint64_t ppu_plane_spread[2][256];
 void ppu_build_plane_spread(void);
 
 /* Test seams' forms, shared by the steps. */
+extern int ppu_decode_reference_on;
 extern int ppu_row_cache_reference_on;
 extern int ppu_kept_line_reference_on;
 extern int ppu_sprite_state_lines_drawn;
@@ -69,5 +70,34 @@ static inline uint64_t decode8w(const uint16_t* vram, unsigned addr, int bpp, in
   return px;
 }
 
+
+/* The decoded tile rows kept with the rows, unless drawing a reference
+ * form. */
+static inline PpuRowCache* tile_row_cache(const Ppu* p) {
+  return ppu_decode_reference_on || ppu_row_cache_reference_on ? NULL : p->row_cache;
+}
+
+static inline PpuTileRow* tile_rows_of(PpuRowCache* c, int bpp) {
+  return c ? c->tile_rows[bpp == 2 ? 0 : bpp == 4 ? 1 : 2] : NULL;
+}
+
+/* Row r of the tile at word `tile` (aligned, so the row lies in its
+ * region) in screen order with the entry's flip: from the kept rows where
+ * its region has not changed since the decode. */
+static inline __attribute__((always_inline)) uint64_t tile_row(const uint16_t* vram, PpuRowCache* c,
+                                                               PpuTileRow* rows, unsigned tile, unsigned r,
+                                                               const int bpp, uint16_t entry) {
+  if (!rows) return decode8w(vram, tile + r, bpp, (entry >> 14) & 1);
+  PpuTileRow* e = &rows[tile + r];
+  uint64_t row;
+  if (c->region_changed[tile >> PPU_VRAM_REGION_SHIFT] < e->at && c->all_changed < e->at) {
+    row = e->px;
+  } else {
+    row = decode8w(vram, tile + r, bpp, 0);
+    e->px = row;
+    e->at = ++c->clock;
+  }
+  return (entry & 0x4000) ? __builtin_bswap64(row) : row;
+}
 
 #endif

@@ -284,6 +284,8 @@ int ppu_sprite_pass_draw(Ppu* p, int L, int draw) {
 
 static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
   const PpuRegs* g = &p->r;
+  PpuRowCache* tiles = tile_row_cache(p);
+  PpuTileRow* tile_rows = tile_rows_of(tiles, 4);
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
   int interlace = (g->setini >> 1) & 1;
   int unlimited = (p->render_flags >> 3) & 1;
@@ -408,7 +410,7 @@ static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
       /* The row of tiles wraps inside the 256-tile name table. */
       unsigned t = ((((unsigned)row >> 3) * 16 + (tile & 0xF0)) & 0xF0) | ((tile + kk) & 15);
       unsigned addr = (t * 16 + tbase + (row & 7)) & 0x7FFF;
-      uint64_t px8 = decode8w(p->vram, addr, 4, hf);
+      uint64_t px8 = tile_row(p->vram, tiles, tile_rows, addr & ~7u, row & 7, 4, (uint16_t)(hf << 14));
       if (regions) *regions |= 1ull << (addr >> PPU_VRAM_REGION_SHIFT);
       drawn = 1;
       if (!px8) continue;

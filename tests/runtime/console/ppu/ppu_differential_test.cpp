@@ -161,11 +161,10 @@ TEST(PpuDifferential, ReferenceMatchesKeptTileRows) {
   EXPECT_EQ(mismatched_scenes, 0);
 }
 
-// Kept rows and decoded tile rows, merged wide where the processor allows,
-// draw what a Ppu without them draws in the reference form, over the extra
-// columns, windows and every mode's layers, field after field with the
-// scroll moving.
-TEST(PpuDifferential, DecodedRunsMatchTheTileByTileForm) {
+// Kept rows and decoded tile rows draw what a Ppu without them draws in the
+// reference form, over the extra columns, windows, every mode's layers and
+// sprites, field after field with the scroll moving.
+TEST(PpuDifferential, KeptTileRowsMatchTheReferenceForm) {
   std::mt19937 rng(99);
   for (int seed = 0; seed < 40; seed++) {
     int wide = (int)(rng() % 3) * 40;
