@@ -157,7 +157,8 @@ int ppu_row_cache_reference_on;
  * bit depth and title source so the tile loop has no such tests. */
 static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16_t* line,
                                                             const Bg* bg, int x, int b, int hofs,
-                                                            int py, const int bpp, const int ws) {
+                                                            int py, const int bpp, const int ws,
+                                                            const int kept) {
   const unsigned words = 4u * (unsigned)bpp;
   uint8_t sc = p->r.bgsc[bg->layer];
   int ty = py >> 3;
@@ -172,8 +173,8 @@ static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16
   const uint16_t* vram = p->vram;
   const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
   const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
-  PpuRowCache* c = tile_row_cache(p);
-  PpuTileRow* rows = tile_rows_of(c, bpp);
+  PpuRowCache* c = kept ? tile_row_cache(p) : NULL;
+  PpuTileRow* rows = kept ? tile_rows_of(c, bpp) : NULL;
   while (x < b) {
     int px = (x + hofs) & wmask;
     int fine = px & 7;
@@ -239,14 +240,22 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
   uint8_t pix[16];
   int x = a;
   if (!bg->big) {
+    /* Through the decoded tile rows where they are kept. */
+    const int kept = tile_row_cache(p) != NULL;
     if (bg->ws) {
-      draw_run8(p, line, bg, a, b, hofs, py, 4, 1);
+      if (kept)
+        draw_run8(p, line, bg, a, b, hofs, py, 4, 1, 1);
+      else
+        draw_run8(p, line, bg, a, b, hofs, py, 4, 1, 0);
       return;
     }
-    switch (bg->bpp) {
-      case 2: draw_run8(p, line, bg, a, b, hofs, py, 2, 0); break;
-      case 4: draw_run8(p, line, bg, a, b, hofs, py, 4, 0); break;
-      default: draw_run8(p, line, bg, a, b, hofs, py, 8, 0); break;
+    switch (bg->bpp * 2 + kept) {
+      case 4: draw_run8(p, line, bg, a, b, hofs, py, 2, 0, 0); break;
+      case 5: draw_run8(p, line, bg, a, b, hofs, py, 2, 0, 1); break;
+      case 8: draw_run8(p, line, bg, a, b, hofs, py, 4, 0, 0); break;
+      case 9: draw_run8(p, line, bg, a, b, hofs, py, 4, 0, 1); break;
+      case 16: draw_run8(p, line, bg, a, b, hofs, py, 8, 0, 0); break;
+      default: draw_run8(p, line, bg, a, b, hofs, py, 8, 0, 1); break;
     }
     return;
   }
