@@ -727,7 +727,8 @@ class Emitter:
         # function, so the runs lie together.
         self.w("  if (RH_LIKELY(rh_run_begin(c, &f.q, %d))) {" % most)
         self.w("    CpuState* const cpu_ = c;")
-        self.w("    CpuState run_ = *c;")
+        self.w("    CpuState run_;")
+        self.w("    rh_run_copy(&run_, c);")
         self.w("    RhRun k_ = rh_run_open(&run_, &f.q, %d, %d);" % (ahead_c[0], ahead_m[0]))
         self.w("    {")
         self.w("      CpuState* const c = &run_;")

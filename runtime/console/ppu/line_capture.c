@@ -78,6 +78,20 @@ void history_free(LineHistory* h) {
   free(h);
 }
 
+void history_renew(LineHistory* h) {
+  if (!h) return;
+  for (uint32_t i = 0; i < h->snapshot_count; i++) free(h->snapshot[i]);
+  for (uint32_t i = 0; i < h->store_count; i++) free(h->store[i]);
+  HistoryLine* line = h->line;
+  const uint32_t width = h->width, lines = h->lines;
+  memset(h, 0, sizeof *h);
+  h->line = line;
+  h->width = width;
+  h->lines = lines;
+  h->scale = 1;
+  h->cached_snapshot = -1;
+}
+
 int32_t history_store_vram(LineHistory* h, const uint16_t* vram) {
   if (!usable(h) || !vram) return -1;
   g_vram_hashes++;

@@ -161,6 +161,8 @@ typedef struct LineCapture {
   uint32_t lines_captured; /* last line fed this field */
   uint32_t scale;          /* 1-4, 0 meaning 1: each new history's factor */
   uint8_t failed;          /* this field's capture failed */
+  LineHistory* spare;      /* a history done with, made new for a later field */
+  HistorySnapshot* reserve; /* a VRAM snapshot of one, for a later field's first */
 } LineCapture;
 
 #define HISTORY_HEAD_BYTES 4280u
@@ -189,6 +191,9 @@ bool ppu_set_line_history(Ppu* ppu, LineHistory* history);
 LineHistory* history_create(uint32_t width, uint32_t lines);
 bool history_set_scale(LineHistory* history, uint32_t scale);
 void history_free(LineHistory* history);
+/* The history as history_create makes one of its width and lines, but for
+ * its line records, which are left as they are (the line capture's reuse). */
+void history_renew(LineHistory* history);
 bool history_capture_line(LineHistory* history, uint32_t index, Ppu* ppu, int y, int first,
                           int plane_flag);
 void history_capture_frame(LineCapture* capture, Ppu* ppu, int y);

@@ -1,5 +1,6 @@
 /* Capturing drawn lines: the LineCapture controller that follows a field,
  * and history_capture_line, which records one line of the Ppu. */
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -20,7 +21,10 @@ void line_capture_clear(LineCapture* c) {
   if (!c) return;
   history_free(c->filling);
   history_free(c->completed);
-  c->filling = c->completed = NULL;
+  history_free(c->spare);
+  free(c->reserve);
+  c->filling = c->completed = c->spare = NULL;
+  c->reserve = NULL;
   c->lines_captured = 0;
   c->failed = 0;
 }
@@ -130,10 +134,23 @@ static uint16_t obj_colour(const Ppu* p, int x, uint16_t entry) {
   return p->cgram[entry & 0xFF];
 }
 
-static int32_t snapshot_of(LineHistory* h, const Ppu* p) {
+/* The snapshot of VRAM for a line. A history's first may be the reserve
+ * kept from an earlier field's, where VRAM still holds the same: the same
+ * words and hash the store would give, without hashing them again. */
+static int32_t snapshot_of(LineHistory* h, const Ppu* p, HistorySnapshot** reserve) {
   if (h->cached_vram == p->vram && h->cached_vram_writes == p->vram_write_count &&
       h->cached_snapshot >= 0 && (uint32_t)h->cached_snapshot < h->snapshot_count)
     return h->cached_snapshot;
+  if (reserve && *reserve && h->snapshot_count == 0 &&
+      memcmp((*reserve)->vram, p->vram, HISTORY_VRAM_BYTES) == 0) {
+    h->snapshot[0] = *reserve;
+    *reserve = NULL;
+    h->snapshot_count = 1;
+    h->cached_vram = p->vram;
+    h->cached_vram_writes = p->vram_write_count;
+    h->cached_snapshot = 0;
+    return 0;
+  }
   const int32_t index = history_store_vram(h, p->vram);
   if (index >= 0) {
     h->cached_vram = p->vram;
@@ -171,23 +188,53 @@ static void integer_affine(const Ppu* p, int y, int32_t out[6]) {
   out[5] = ly;
 }
 
-bool history_capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, int plane_flag) {
+/* A line record of a renewed history holds zeros (kind empty), a drawn
+ * row (its colours over the history's width and its kind), or what the
+ * capture and the fit wrote of a mode-7 line: only what the next capture
+ * leaves unwritten is cleared. */
+static int line_clean(const HistoryLine* l) {
+  return l->kind == HISTORY_EMPTY || l->kind == HISTORY_DRAWN || l->kind == HISTORY_MODE7_REGS;
+}
+
+/* A clean line made a drawn row: what a mode-7 capture wrote goes. */
+static void line_drawn(HistoryLine* l, uint8_t was) {
+  if (was == HISTORY_MODE7_REGS)
+    memset(l->overlay, 0, sizeof *l - offsetof(HistoryLine, overlay));
+  l->kind = HISTORY_DRAWN;
+}
+
+/* history_capture_line; `clean`: the line is clean, so not cleared whole;
+ * `reserve`: a snapshot that may serve as the history's first. */
+static bool capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, int plane_flag, int clean,
+                         HistorySnapshot** reserve) {
   if (!h || !p || h->complete || h->overflow || i >= h->lines || y < 1 || y > 240 || !p->picture)
     return false;
   const int wide = widened_width(p);
   if (first < 0 || first > wide || (int)h->width > wide - first || p->pitch < 4u * (uint32_t)wide)
     return false;
   HistoryLine* l = &h->line[i];
-  memset(l, 0, sizeof *l);
+  if (!clean || !line_clean(l)) memset(l, 0, sizeof *l);
+  const uint8_t was = l->kind;
   const uint32_t* row = p->picture + (size_t)(y - 1) * (p->pitch / 4) + first;
   memcpy(l->colour, row, (size_t)h->width * 4);
-  l->kind = HISTORY_DRAWN;
-  if (!mode7_resamplable(p, y, plane_flag)) return true;
+  if (!mode7_resamplable(p, y, plane_flag)) {
+    line_drawn(l, was);
+    return true;
+  }
 
   uint8_t plane[PPU_LINE_WORDS];
   layer_plane_line(p, y, plane);
-  const int32_t snapshot = snapshot_of(h, p);
-  if (snapshot < 0) return true;
+  const int32_t snapshot = snapshot_of(h, p, reserve);
+  if (snapshot < 0) {
+    line_drawn(l, was);
+    return true;
+  }
+  if (was == HISTORY_MODE7_REGS) {
+    /* Everything else of a mode-7 line is written again below. */
+    memset(l->fit_intercept, 0, sizeof l->fit_intercept);
+    memset(l->fit_slope, 0, sizeof l->fit_slope);
+    l->fit_mask = 0;
+  }
   integer_affine(p, y, l->affine);
 
   const PpuRegs* g = &p->r;
@@ -202,12 +249,12 @@ bool history_capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, 
   l->cgwsel = g->cgwsel;
   l->cgadsub = g->cgadsub;
   memcpy(l->cgram, p->cgram, sizeof l->cgram);
-  for (uint32_t j = 0; j < h->width; j++) {
-    const int x = column0 + (int)j;
-    const uint16_t entry = p->obj_line[x + PPU_LINE_ORIGIN];
-    l->plane[j] = plane[x + PPU_LINE_ORIGIN];
-    l->obj[j] = entry;
-    l->obj_colour[j] = obj_colour(p, x, entry);
+  memcpy(l->plane, plane + column0 + PPU_LINE_ORIGIN, h->width);
+  memcpy(l->obj, p->obj_line + column0 + PPU_LINE_ORIGIN, (size_t)h->width * 2);
+  if (p->overlay_line) {
+    for (uint32_t j = 0; j < h->width; j++) l->obj_colour[j] = obj_colour(p, column0 + (int)j, l->obj[j]);
+  } else {
+    for (uint32_t j = 0; j < h->width; j++) l->obj_colour[j] = p->cgram[l->obj[j] & 0xFF];
   }
   l->regs[0] = (int16_t)g->m7a;
   l->regs[1] = (int16_t)g->m7b;
@@ -224,47 +271,88 @@ bool history_capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, 
   return true;
 }
 
+bool history_capture_line(LineHistory* h, uint32_t i, Ppu* p, int y, int first, int plane_flag) {
+  return capture_line(h, i, p, y, first, plane_flag, 0, NULL);
+}
+
 /* ---- one field ---- */
+
+/* A history done with is kept for a later field (one at a time), and the
+ * snapshot its last line used as the reserve. */
+static void recycle(LineCapture* c, LineHistory* h) {
+  if (!h) return;
+  if (h->cached_snapshot >= 0 && (uint32_t)h->cached_snapshot < h->snapshot_count) {
+    free(c->reserve);
+    c->reserve = h->snapshot[h->cached_snapshot];
+    h->snapshot[h->cached_snapshot] = NULL;
+  }
+  history_free(c->spare);
+  c->spare = h;
+}
+
+/* A history for this field: the spare made new where it has the field's
+ * size, else a new one. Its line records are clean. */
+static LineHistory* field_history(LineCapture* c, uint32_t width) {
+  LineHistory* h = c->spare;
+  if (h && h->width == width && h->lines == c->lines) {
+    c->spare = NULL;
+    history_renew(h);
+    return h;
+  }
+  return history_create(width, c->lines);
+}
+
+/* A clean line cleared whole, as a new history's line is. */
+static void line_empty(HistoryLine* l) {
+  if (l->kind != HISTORY_EMPTY) memset(l, 0, sizeof *l);
+}
 
 void history_capture_frame(LineCapture* c, Ppu* p, int y) {
   if (!c || !p || c->ppu != p || y < 1 || (uint32_t)y > c->lines) return;
   const uint32_t width = (uint32_t)widened_width(p);
   if (y == 1 || (uint32_t)y <= c->lines_captured || width != c->width) {
-    history_free(c->filling);
+    recycle(c, c->filling);
     c->filling = NULL;
     c->failed = 0;
     c->width = width;
   }
+  /* Lines the field skipped stay empty. */
+  if (c->filling && !c->failed)
+    for (uint32_t line = c->lines_captured + 1; line < (uint32_t)y; line++)
+      line_empty(&c->filling->line[line - 1]);
   c->lines_captured = (uint32_t)y;
   if (!p->picture || width > HISTORY_MAX_WIDTH || p->pitch < 4u * width) {
     c->failed = 1;
   } else if (!c->failed) {
     if (c->filling) {
-      if (!history_capture_line(c->filling, (uint32_t)y - 1, p, y, 0, 0)) c->failed = 1;
+      if (!capture_line(c->filling, (uint32_t)y - 1, p, y, 0, 0, 1, &c->reserve)) c->failed = 1;
     } else if ((p->r.bgmode & 7) == 7) {
       /* The field's first mode-7 line: the lines before it are drawn rows. */
-      LineHistory* h = history_create(width, c->lines);
+      LineHistory* h = field_history(c, width);
       if (!h || !history_set_scale(h, c->scale ? c->scale : 1)) {
-        history_free(h);
+        recycle(c, h);
         c->failed = 1;
       } else {
         for (int line = 1; line < y; line++) {
-          memcpy(h->line[line - 1].colour, p->picture + (size_t)(line - 1) * (p->pitch / 4), (size_t)width * 4);
-          h->line[line - 1].kind = HISTORY_DRAWN;
+          HistoryLine* l = &h->line[line - 1];
+          if (!line_clean(l)) memset(l, 0, sizeof *l);
+          const uint8_t was = l->kind;
+          memcpy(l->colour, p->picture + (size_t)(line - 1) * (p->pitch / 4), (size_t)width * 4);
+          line_drawn(l, was);
         }
         c->filling = h;
-        if (!history_capture_line(h, (uint32_t)y - 1, p, y, 0, 0)) c->failed = 1;
+        if (!capture_line(h, (uint32_t)y - 1, p, y, 0, 0, 1, &c->reserve)) c->failed = 1;
       }
     }
   }
   if ((uint32_t)y == c->lines) {
-    history_free(c->completed);
+    recycle(c, c->completed);
     c->completed = NULL;
     if (c->filling && !c->failed && c->filling->snapshot_count >= 1 && history_fit_affine(c->filling)) {
       c->completed = c->filling;
       c->filling = NULL;
     }
-    history_free(c->filling);
+    recycle(c, c->filling);
     c->filling = NULL;
   }
 }

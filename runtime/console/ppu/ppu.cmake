@@ -2,6 +2,9 @@
 add_library(quillon_ppu STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ppu.c
   ${CMAKE_CURRENT_LIST_DIR}/ppu_render.c
+  ${CMAKE_CURRENT_LIST_DIR}/ppu_render_windows.c
+  ${CMAKE_CURRENT_LIST_DIR}/ppu_render_bg.c
+  ${CMAKE_CURRENT_LIST_DIR}/ppu_render_obj.c
   ${CMAKE_CURRENT_LIST_DIR}/ppu_reference.c
   ${CMAKE_CURRENT_LIST_DIR}/line_capture.c
   ${CMAKE_CURRENT_LIST_DIR}/line_capture_frame.c

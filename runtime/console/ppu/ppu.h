@@ -382,6 +382,9 @@ void ppu_copy_back(Ppu* ppu, const Ppu* copy);
 /* Test seam: 1 decodes every row afresh (the reference form of the kept
  * rows). */
 void ppu_set_row_cache_reference(int on);
+/* Test seam: 1 decodes every tile row afresh (the reference form of the
+ * decoded tile rows kept with the rows). */
+void ppu_set_decode_reference(int on);
 /* With the kept rows, whole lines of the console's columns in modes 0 and 1
  * are kept too: a line drawn again with the same registers, colours, sprite
  * line and still valid rows takes its picture row back; and a line kept in

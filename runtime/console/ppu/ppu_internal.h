@@ -112,6 +112,14 @@ typedef struct PpuSpriteLineSlot {
   uint16_t words[PPU_SPRITE_COLUMNS];
 } PpuSpriteLineSlot;
 
+/* A decoded tile row: its eight pixel indices in screen order without
+ * flip, and the VRAM clock just after its decode (0: none), so it holds
+ * while every change of its region stamps less. */
+typedef struct PpuTileRow {
+  uint64_t px;
+  uint64_t at;
+} PpuTileRow;
+
 /* Slots by screen, layer and line, by line and colour window span (the key
  * alone decides a hit), and by line. */
 #define PPU_ROW_SLOTS (2 * 4 * 256)
@@ -135,6 +143,9 @@ struct PpuRowCache {
   PpuSpriteLineSlot sprite_drawn[PPU_LINE_SLOTS];
   uint64_t sprite_serial; /* the kept sprite pass of the current line, or 0 */
   PpuLineSlot* recording; /* the line being drawn into its slot, or NULL */
+  /* Decoded tile rows by bit depth (2, 4, 8) and the VRAM address of the
+   * row's first word: a tile row lies in one region. */
+  PpuTileRow tile_rows[3][0x8000];
 };
 
 /* A change of VRAM that may have touched any word: no kept row holds. */

@@ -653,6 +653,38 @@ RH_INLINE int rh_run_begin(const CpuState* c, RhQuiet* q, uint32_t most) {
   return q->until != 0 && c->master + most < q->horizon && !g_bus_hot.pacelog && !g_bus_hot.write_slow;
 }
 
+/* The run's copy of the live record, field by field at the widths they are
+ * stored at: a wide load over fields just stored one by one (the flags,
+ * the registers) waits for those stores to reach the cache instead of
+ * taking their values. The reads are volatile so that they are not merged
+ * back into wide ones; the WRAM pointer is never stored in a field. */
+RH_INLINE void rh_run_copy(CpuState* r, const CpuState* c) {
+  const volatile CpuState* v = c;
+  r->a = v->a;
+  r->x = v->x;
+  r->y = v->y;
+  r->s = v->s;
+  r->d = v->d;
+  r->db = v->db;
+  r->pb = v->pb;
+  r->entry_kind = v->entry_kind;
+  r->p = v->p;
+  r->flag_m = v->flag_m;
+  r->flag_x = v->flag_x;
+  r->flag_e = v->flag_e;
+  r->flag_n = v->flag_n;
+  r->flag_v = v->flag_v;
+  r->flag_z = v->flag_z;
+  r->flag_c = v->flag_c;
+  r->flag_i = v->flag_i;
+  r->flag_d = v->flag_d;
+  r->open_bus = v->open_bus;
+  r->wram = c->wram;
+  r->cycles = v->cycles;
+  r->master = v->master;
+  r->insn_master = v->insn_master;
+}
+
 /* The run's static charge, once. */
 RH_INLINE RhRun rh_run_open(CpuState* r, const RhQuiet* q, uint32_t cycles, uint64_t clocks) {
   r->cycles += cycles;

@@ -271,6 +271,64 @@ TEST(LineCapture, SpeculativeFieldsAndSideRendersCaptureNothing) {
   history_free(direct);
 }
 
+void expect_same_history(const LineHistory* a, const LineHistory* b, int field) {
+  ASSERT_EQ(a == nullptr, b == nullptr) << "field " << field;
+  if (!a) return;
+  EXPECT_EQ(a->width, b->width) << "field " << field;
+  ASSERT_EQ(a->lines, b->lines) << "field " << field;
+  ASSERT_EQ(a->snapshot_count, b->snapshot_count) << "field " << field;
+  EXPECT_EQ(a->scale, b->scale) << "field " << field;
+  EXPECT_EQ(a->complete, b->complete) << "field " << field;
+  EXPECT_EQ(a->store_count, b->store_count) << "field " << field;
+  for (uint32_t i = 0; i < a->lines; i++)
+    ASSERT_EQ(std::memcmp(&a->line[i], &b->line[i], sizeof(HistoryLine)), 0) << "field " << field << " line " << i;
+  for (uint32_t i = 0; i < a->snapshot_count; i++) {
+    EXPECT_EQ(a->snapshot[i]->hash, b->snapshot[i]->hash) << "field " << field << " snapshot " << i;
+    EXPECT_EQ(std::memcmp(a->snapshot[i]->vram, b->snapshot[i]->vram, sizeof a->snapshot[i]->vram), 0)
+        << "field " << field << " snapshot " << i;
+  }
+}
+
+// A capture that carries its histories over from field to field leaves
+// the same completed history, byte for byte, as one made afresh every
+// field: mode-7 lines turned drawn rows and back, the lines before the
+// first mode-7 line, matrices changing by line, VRAM changing, a skipped
+// line and a field that fails.
+TEST(LineCapture, HistoriesCarriedOverMatchNewOnes) {
+  cap_test::Mode7Scene kept, fresh;
+  struct Field {
+    int mode7_from, skip;
+    std::function<void(Scene&, int)> before;
+  };
+  const Field fields[] = {
+      {1, 0, {}},
+      {40, 0, {}},
+      {1, 0, [](Scene& s, int y) { if (y >= 100 && y < 120) s.w(0x05, 0x01); }},
+      {1, 0, [](Scene& s, int y) { s.w16(0x1B, (uint16_t)(200 + y)); }},
+      {1, 150, {}},
+      {1, 0, [](Scene& s, int y) { if (y == 60) s.p->vram[3] ^= 0x0101; }},
+      {0, 0, {}},
+      {1, 0, [](Scene& s, int y) { if (y == 1) { s.vmadd(0x2000); s.w(0x18, 0x55); s.w(0x19, 0x66); } }},
+      {120, 0, [](Scene& s, int y) { if (y < 10) s.w(0x05, 0x07); }},
+      {1, 0, {}},
+  };
+  int n = 0;
+  for (const Field& f : fields) {
+    for (cap_test::Mode7Scene* m : {&kept, &fresh}) {
+      if (m == &fresh) line_capture_clear(m->capture);
+      ppu_scanline_draw(m->s.p, 0);
+      for (int y = 1; y <= 224; y++) {
+        m->s.w(0x05, f.mode7_from && y >= f.mode7_from ? 0x07 : 0x01);
+        if (f.before) f.before(m->s, y);
+        if (y != f.skip) ppu_scanline_draw(m->s.p, y);
+      }
+    }
+    expect_same_history(line_capture_completed(kept.capture), line_capture_completed(fresh.capture), n);
+    n++;
+  }
+  EXPECT_NE(kept.capture->spare, nullptr) << "a history was carried over";
+}
+
 TEST(LineCapture, AttachResetAndDestroy) {
   cap_test::Mode7Scene m;
   LineCapture* other = line_capture_create();

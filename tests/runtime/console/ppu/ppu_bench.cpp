@@ -2,7 +2,8 @@
 // (colour maths by SSE2 spans, and pixel by pixel for comparison), the same
 // with 64 wide columns per side, and a light frame; the busy frame again with
 // kept layer rows, as the machine's PPU draws it, still and with 1 KiB of
-// sprite tiles uploaded through the data port before every frame.
+// sprite tiles uploaded through the data port before every frame, and
+// scrolling.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -104,5 +105,28 @@ void BM_Mode1Frame3Layers64SpritesKeptUpload(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Mode1Frame3Layers64SpritesKeptUpload)->Unit(benchmark::kMicrosecond);
+
+// Kept rows with the three layers scrolling by a column every frame: no
+// row holds, the decoded tile rows do; and the same decoding every tile
+// row afresh.
+void scrolling(benchmark::State& state, int reference) {
+  Bench b(0, true);
+  ppu_enable_row_cache(b.p);
+  ppu_set_decode_reference(reference);
+  int f = 0;
+  for (auto _ : state) {
+    f++;
+    for (int layer = 0; layer < 3; layer++) {
+      ppu_write(b.p, (uint8_t)(0x0D + 2 * layer), (uint8_t)f);
+      ppu_write(b.p, (uint8_t)(0x0D + 2 * layer), (uint8_t)(f >> 8));
+    }
+    b.frame();
+  }
+  ppu_set_decode_reference(0);
+}
+void BM_Mode1Frame3Layers64SpritesKeptScrolling(benchmark::State& state) { scrolling(state, 0); }
+BENCHMARK(BM_Mode1Frame3Layers64SpritesKeptScrolling)->Unit(benchmark::kMicrosecond);
+void BM_Mode1Frame3Layers64SpritesKeptScrollingDecodedAfresh(benchmark::State& state) { scrolling(state, 1); }
+BENCHMARK(BM_Mode1Frame3Layers64SpritesKeptScrollingDecodedAfresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

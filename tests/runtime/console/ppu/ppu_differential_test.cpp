@@ -105,6 +105,96 @@ TEST(PpuDifferential, ReferenceMatchesSpanRenderer) {
   EXPECT_EQ(mismatched_scenes, 0);
 }
 
+// With kept rows: every line drawn once to fill the decoded tile rows, then
+// again at other scrolls (so no kept row holds and the tile rows serve),
+// and after VRAM writes through the port over every tile of the layers (so
+// no tile row holds either).
+TEST(PpuDifferential, ReferenceMatchesKeptTileRows) {
+  std::mt19937 rng(4242);
+  const int modes[] = {0, 1, 3};
+  int mismatched_scenes = 0;
+  for (int seed = 0; seed < 30; seed++) {
+    int mode = modes[seed % 3];
+    Scene s;
+    ASSERT_TRUE(ppu_enable_row_cache(s.p));
+    random_scene(s, rng, mode);
+    // 8x8 tiles: the path the tile rows serve.
+    s.p->r.bgmode &= 0x0F;
+    ppu_scanline_quiet(s.p, 0, 1);
+    for (int line = 1; line <= 224; line++) ppu_render_line(s.p, line, 1, 0);
+    for (int pass = 0; pass < 2; pass++) {
+      if (pass == 0) {
+        for (int l = 0; l < 4; l++) {
+          s.p->r.hofs[l] = (uint16_t)((s.p->r.hofs[l] + 3) & 0x3FF);
+          s.p->r.vofs[l] = (uint16_t)((s.p->r.vofs[l] + 1) & 0x3FF);
+        }
+      } else {
+        s.w(0x15, 0x80);
+        s.w(0x16, 0x00);
+        s.w(0x17, 0x00);
+        for (unsigned i = 0; i < 0x8000; i++) {
+          uint16_t v = (uint16_t)(s.p->vram[i] * 0x9E37u + 0x1234u);
+          s.w(0x18, (uint8_t)v);
+          s.w(0x19, (uint8_t)(v >> 8));
+        }
+      }
+      std::vector<uint32_t> span_row(256);
+      int bad = 0;
+      for (int line = 1 + seed % 3; line <= 224 && bad == 0; line += 5) {
+        ppu_render_line(s.p, line, 1, 0);
+        memcpy(span_row.data(), &s.picture[(size_t)(line - 1) * s.stride], 256 * 4);
+        ppu_reference_line(s.p, line);
+        for (int x = 0; x < 256; x++) {
+          if (span_row[x] != s.px(x, line)) {
+            ADD_FAILURE() << "seed " << seed << " mode " << mode << " pass " << pass << " line " << line
+                          << " x " << x << std::hex << " span " << span_row[x] << " reference "
+                          << s.px(x, line);
+            bad = 1;
+            break;
+          }
+        }
+      }
+      mismatched_scenes += bad;
+    }
+    if (mismatched_scenes > 5) break;
+  }
+  EXPECT_EQ(mismatched_scenes, 0);
+}
+
+// Kept rows and decoded tile rows draw what a Ppu without them draws in the
+// reference form, over the extra columns, windows, every mode's layers and
+// sprites, field after field with the scroll moving.
+TEST(PpuDifferential, KeptTileRowsMatchTheReferenceForm) {
+  std::mt19937 rng(99);
+  for (int seed = 0; seed < 40; seed++) {
+    int wide = (int)(rng() % 3) * 40;
+    int mode = (int)(rng() % 4);
+    const std::mt19937 scene_rng = rng;
+    rng.discard(100000);
+    int width = 256 + 2 * wide;
+    std::vector<uint32_t> fast((size_t)width * 240), reference((size_t)width * 240);
+    for (int form = 0; form < 2; form++) {
+      std::mt19937 r = scene_rng;
+      Scene s;
+      random_scene(s, r, mode);
+      std::vector<uint32_t>& picture = form ? reference : fast;
+      ppu_set_output(s.p, picture.data(), (uint32_t)width * 4, 0);
+      ppu_set_wide_columns(s.p, wide);
+      if (form == 0) {
+        ASSERT_TRUE(ppu_enable_row_cache(s.p));
+      }
+      ppu_set_decode_reference(form);
+      for (int f = 0; f < 3; f++) {
+        for (int l = 0; l < 4; l++) s.p->r.hofs[l] = (uint16_t)((s.p->r.hofs[l] + 5 * f) & 0x3FF);
+        ppu_scanline_draw(s.p, 0);
+        for (int line = 1; line <= 224; line++) ppu_scanline_draw(s.p, line);
+      }
+    }
+    ppu_set_decode_reference(0);
+    ASSERT_TRUE(fast == reference) << "seed " << seed << " wide " << wide;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -445,6 +445,32 @@ TEST(PpuRowCache, KeptSpriteLinesFollowTheirTiles) {
   }
 }
 
+// Sprites of every size, palette and flip over tiles of every word: drawn
+// from the decoded tile rows kept with the rows as from VRAM, also after
+// their tiles change through the port.
+TEST(PpuRowCache, SpritesFromKeptTileRowsMatchSpritesDecodedAfresh) {
+  Scene kept, fresh;
+  ASSERT_TRUE(ppu_enable_row_cache(kept.p));
+  for (Scene* s : {&kept, &fresh}) {
+    build(*s);
+    s->w(0x01, 0x62);  // 16x16 and 32x32, names at $4000 and $5000
+    s->w(0x2C, 0x13);
+    for (int n = 0; n < 48; n++)
+      s->sprite(n, (n * 37) % 256, (n * 23) % 200, (n * 11) & 0xFF, 0x30 | ((n & 3) << 6) | ((n & 7) << 1) | (n & 1), n & 2);
+  }
+  for (int f = 0; f < 3; f++) {
+    if (f == 2)
+      for (Scene* s : {&kept, &fresh}) {
+        s->vmadd(0x4100);
+        for (int i = 0; i < 256; i++) {
+          s->w(0x18, (uint8_t)(i * 5));
+          s->w(0x19, (uint8_t)(i * 3));
+        }
+      }
+    EXPECT_EQ(field(kept), field(fresh)) << "field " << f;
+  }
+}
+
 TEST(PpuRowCache, ReferenceSeamDecodesEveryRow) {
   Scene kept;
   build(kept);

@@ -611,7 +611,8 @@ extern "C" int32_t bank_00_9100_M1X1(CpuState* c) {
   if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9100);
   if (RH_LIKELY(rh_run_begin(c, &f.q, 12 * 25 + 6 * 2 + 80))) {
     CpuState* const cpu_ = c;
-    CpuState run_ = *c;
+    CpuState run_;
+    rh_run_copy(&run_, c);
     RhRun k_ = rh_run_open(&run_, &f.q, 25, 152);
     {
       CpuState* const c = &run_;
