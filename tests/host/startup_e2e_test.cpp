@@ -210,7 +210,7 @@ TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
   EXPECT_EQ(read(path("rom.cfg")), std::string(ENTRY_CAPTURE_IMAGE) + "\n");
 }
 
-// Files beside the program that are not regular files (a FIFO would make
+// Files in the working folder that are not regular files (a FIFO would make
 // an open wait for a writer, /dev/zero never ends) are named with their
 // reason and the start goes on with the defaults; an input script that is
 // not a regular file fails the capture.
@@ -220,7 +220,7 @@ TEST_F(Startup, UserFilesThatAreNotRegularFilesDoNotStallTheStart) {
   ASSERT_EQ(mkfifo(path("pads.txt").c_str(), 0644), 0);
   ChildResult r = run_child(HOST_TEST_EXE, capture(ENTRY_CAPTURE_IMAGE), dir_);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_TRUE(has(r.err, "[Keybinds] " + path("keybinds.ini") + ": not a regular file; using the default keys\n"))
+  EXPECT_TRUE(has(r.err, "[Keybinds] keybinds.ini: not a regular file; using the default keys\n"))
       << r.err;
   EXPECT_TRUE(has(r.err, "] " + path("logging.ini") + ": not a regular file\n")) << r.err;
   std::vector<std::string> args = capture(ENTRY_CAPTURE_IMAGE);
