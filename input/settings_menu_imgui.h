@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "input/settings_menu.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_runtime_settings_menu_imgui(RuntimeMenu* menu);
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "input/settings_menu_sw.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 namespace {
 

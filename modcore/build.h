@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "modcore/rebuild_state.h"
 
 namespace modcore {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "launcher/launcher_relaunch.h"
+#include "launcher/record/launcher_relaunch.h"
 #include "modcore/build.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace modcore {
 

@@ -14,7 +14,7 @@
 #include "modcore/rmod_resolve.h"
 #include "modcore/rmod_select.h"
 #include "modcore/zip_archive.h"
-#include "replay/regular_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace modcore::rmod {
 

@@ -18,7 +18,7 @@
 #include "modcore/rmod_resolve.h"
 #include "modcore/rmod_select.h"
 #include "modcore/rmod_values.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace modcore::rmod {
 

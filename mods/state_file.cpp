@@ -7,7 +7,7 @@
 
 #include "modcore/digest.h"
 #include "modcore/manifest_lexer.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace mods {
 

@@ -1,4 +1,4 @@
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/base/host_paths.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 
 namespace {

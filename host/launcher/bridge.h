@@ -10,8 +10,8 @@
 #include <stdint.h>
 
 #include "host/config/host_config.h"
-#include "launcher/host/builtin_catalog.h"
-#include "launcher/launcher_model.h"
+#include "host/launcher/builtin_catalog.h"
+#include "launcher/record/launcher_model.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -8,8 +8,8 @@
 #include "host/loop/host_state.h"
 #include "host/video/output_method.h"
 #include "host/video/output_sdl_renderer.h"
-#include "launcher/host/bridge.h"
-#include "launcher/host/bridge_sources.h"
+#include "host/launcher/bridge.h"
+#include "host/launcher/bridge_sources.h"
 #include "runtime/audio/out/audio_out_host.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "host/loop/host_main.h"
 #include "host/loop/host_state.h"
 #include "host/video/output_sdl_renderer.h"
-#include "host/config/rom_id.h"
-#include "launcher/host/bridge.h"
-#include "launcher/host/bridge_sources.h"
+#include "host/base/rom_id.h"
+#include "host/launcher/bridge.h"
+#include "host/launcher/bridge_sources.h"
 #include "runtime/exec/modhooks/modhooks.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "host/config/keybinds.h"
 #include "host/video/output_sdl_renderer.h"
 #include "host/video/present.h"
-#include "launcher/host/bridge.h"
+#include "host/launcher/bridge.h"
 #include "modcore/build.h"
 #include "replay/rewind.h"
 #include "replay/runahead.h"

@@ -1,8 +1,8 @@
-#include "launcher/host/builtin_catalog.h"
+#include "host/launcher/builtin_catalog.h"
 
 #include <cstring>
 
-#include "launcher/host/record_text.h"
+#include "host/launcher/record_text.h"
 
 using launcher_host::put_text;
 using launcher_host::same_text;

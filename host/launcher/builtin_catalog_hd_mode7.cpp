@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "host/config/host_config.h"
-#include "launcher/host/builtin_catalog.h"
-#include "launcher/host/record_text.h"
+#include "host/launcher/builtin_catalog.h"
+#include "host/launcher/record_text.h"
 
 using launcher_host::put_text;
 using launcher_host::same_text;

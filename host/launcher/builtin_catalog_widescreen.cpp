@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "launcher/host/builtin_catalog.h"
-#include "launcher/host/record_text.h"
+#include "host/launcher/builtin_catalog.h"
+#include "host/launcher/record_text.h"
 
 using launcher_host::same_text;
 

@@ -6,7 +6,7 @@
 #define QUILLON_LAUNCHER_FRAME_FRAME_NEIGHBOURS_H
 
 #include "launcher/content/content_review.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/automatch_panel.h"
 #include "launcher/netplay/host_lobby_dialog.h"
 #include "launcher/netplay/join_network_dialogs.h"
@@ -14,7 +14,7 @@
 #include "launcher/netplay/player_name_dialog.h"
 #include "launcher/pages/disc_widgets.h"
 #include "launcher/pages/shortcuts.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* The footer under the body, footer_height high (PLAY and its switches). */
 void draw_play_footer(LauncherModel* model, const LauncherTheme* theme, float footer_height);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "launcher/model/media_files.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 struct SDL_Window;
 

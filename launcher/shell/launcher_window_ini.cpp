@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "launcher/shell/config_schema.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace {
 constexpr int kMinDimension = 200;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "replay/regular_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 

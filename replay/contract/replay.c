@@ -1,4 +1,4 @@
-#include "replay/replay.h"
+#include "replay/contract/replay.h"
 
 static const uint8_t* g_rom;
 static size_t g_rom_size;

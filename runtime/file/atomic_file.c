@@ -1,4 +1,4 @@
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 #include <dirent.h>
 #include <errno.h>

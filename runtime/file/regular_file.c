@@ -1,4 +1,4 @@
-#include "replay/regular_file.h"
+#include "runtime/file/regular_file.h"
 
 #include <errno.h>
 #include <fcntl.h>

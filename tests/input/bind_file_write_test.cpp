@@ -6,7 +6,7 @@
 
 #include "input/ini_edit.h"
 #include "input_test_util.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace {
 

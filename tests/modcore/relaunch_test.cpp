@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_relaunch.h"
+#include "launcher/record/launcher_relaunch.h"
 #include "modcore/build.h"
 #include "tests/modcore/rebuild_project.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 #include "modcore/digest.h"
 #include "mods/mod_runtime.h"
 #include "mods/resources.h"
