@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "launcher/record/launcher_model.h"
+#include "launcher/record/model_host.h"
 #include "modcore/rebuild_state.h"
 
 namespace modcore {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "input/ini_edit.h"
+#include "launcher/record/launcher_model.h"
 #include "input_test_util.h"
 #include "runtime/file/atomic_file.h"
 
