@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "modcore/digest.h"
-#include "modcore/manifest_lexer.h"
+#include "modcore/archive/digest.h"
+#include "modcore/archive/manifest_lexer.h"
 #include "runtime/file/atomic_file.h"
 
 namespace mods {

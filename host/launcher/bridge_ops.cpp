@@ -10,7 +10,7 @@
 #include "host/video/output_sdl_renderer.h"
 #include "host/video/present.h"
 #include "host/launcher/bridge.h"
-#include "modcore/build.h"
+#include "modcore/rebuild/build.h"
 #include "replay/rewind.h"
 #include "replay/runahead.h"
 

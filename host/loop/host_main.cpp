@@ -35,7 +35,7 @@
 #include "host/base/rom_id.h"
 #include "host/launcher/bridge.h"
 #include "launcher/shell/entry.h"
-#include "modcore/build.h"
+#include "modcore/rebuild/build.h"
 #include "runtime/audio/out/audio_out_host.h"
 #include "runtime/audio/out/audio_out_sdl.h"
 

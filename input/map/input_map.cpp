@@ -1,5 +1,5 @@
 // The input-map core (see input_map.h).
-#include "input/input_map.h"
+#include "input/map/input_map.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The settings menu's state: opening and closing, page and sub-page
 // navigation, value changes through the host and the two-press actions.
-#include "input/settings_menu.h"
+#include "input/menu/settings_menu.h"
 
 #include <algorithm>
 #include <cstdio>

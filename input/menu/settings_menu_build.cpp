@@ -2,7 +2,7 @@
 #include <bit>
 #include <new>
 
-#include "input/settings_menu.h"
+#include "input/menu/settings_menu.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The settings menu's main window, page list and notice on Dear ImGui.
-#include "input/settings_menu_imgui.h"
+#include "input/menu/settings_menu_imgui.h"
 
 #include <algorithm>
 #include <cmath>

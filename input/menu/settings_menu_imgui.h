@@ -5,7 +5,7 @@
 // a text is edited.
 #include <cstddef>
 
-#include "input/settings_menu.h"
+#include "input/menu/settings_menu.h"
 #include "launcher/record/theme_palette.h"
 
 void draw_runtime_settings_menu_imgui(RuntimeMenu* menu);

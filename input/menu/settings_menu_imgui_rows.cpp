@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "imgui.h"
-#include "input/settings_menu_imgui.h"
+#include "input/menu/settings_menu_imgui.h"
 
 namespace {
 

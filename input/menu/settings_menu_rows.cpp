@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "input/settings_menu.h"
+#include "input/menu/settings_menu.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "input/settings_menu_sw.h"
+#include "input/menu/settings_menu_sw.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/settings_menu.h"
+#include "input/menu/settings_menu.h"
 
 struct RuntimeMenuRect {
   int x = 0, y = 0, w = 0, h = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input/settings_menu_sw.h"
+#include "input/menu/settings_menu_sw.h"
 #include "launcher/record/theme_palette.h"
 
 namespace {

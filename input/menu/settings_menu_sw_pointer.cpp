@@ -1,6 +1,6 @@
 // Mouse and touch input on the software-drawn menu: a press and a release
 // on the same target act, anything else only forgets the press.
-#include "input/settings_menu_sw.h"
+#include "input/menu/settings_menu_sw.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "modcore/digest.h"
+#include "modcore/archive/digest.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "modcore/inflate.h"
+#include "modcore/archive/inflate.h"
 
 namespace modcore {
 

@@ -1,4 +1,4 @@
-#include "modcore/manifest_lexer.h"
+#include "modcore/archive/manifest_lexer.h"
 
 #include <limits>
 

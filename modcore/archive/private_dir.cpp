@@ -1,4 +1,4 @@
-#include "modcore/private_dir.h"
+#include "modcore/archive/private_dir.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 
-#include "modcore/inflate.h"
-#include "modcore/private_dir.h"
-#include "modcore/zip_archive.h"
+#include "modcore/archive/inflate.h"
+#include "modcore/archive/private_dir.h"
+#include "modcore/archive/zip_archive.h"
 #include "runtime/checksum/checksum.h"
 
 namespace modcore {

@@ -1,6 +1,6 @@
 #include <set>
 
-#include "modcore/zip_archive.h"
+#include "modcore/archive/zip_archive.h"
 #include "runtime/checksum/checksum.h"
 
 namespace modcore {

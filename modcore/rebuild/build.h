@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "launcher/record/model_host.h"
-#include "modcore/rebuild_state.h"
+#include "modcore/rebuild/rebuild_state.h"
 
 namespace modcore {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "modcore/build.h"
-#include "modcore/tool_log.h"
-#include "modcore/toolchain.h"
+#include "modcore/rebuild/build.h"
+#include "modcore/rebuild/tool_log.h"
+#include "modcore/rebuild/toolchain.h"
 
 namespace modcore {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "host/base/host_paths.h"
-#include "modcore/build.h"
-#include "modcore/generate.h"
-#include "modcore/toolchain.h"
+#include "modcore/rebuild/build.h"
+#include "modcore/rebuild/generate.h"
+#include "modcore/rebuild/toolchain.h"
 
 namespace modcore {
 

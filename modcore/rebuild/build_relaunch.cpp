@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "launcher/record/launcher_relaunch.h"
-#include "modcore/build.h"
+#include "modcore/rebuild/build.h"
 #include "runtime/file/atomic_file.h"
 
 namespace modcore {

@@ -1,10 +1,10 @@
-#include "modcore/generate.h"
+#include "modcore/rebuild/generate.h"
 
 #include <cstring>
 #include <vector>
 
-#include "modcore/tool_log.h"
-#include "modcore/toolchain.h"
+#include "modcore/rebuild/tool_log.h"
+#include "modcore/rebuild/toolchain.h"
 
 namespace modcore {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "modcore/generate.h"
+#include "modcore/rebuild/generate.h"
 
 namespace modcore {
 

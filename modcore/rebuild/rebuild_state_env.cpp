@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modcore/rebuild_state.h"
+#include "modcore/rebuild/rebuild_state.h"
 
 extern char** environ;
 

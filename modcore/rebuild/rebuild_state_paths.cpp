@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "modcore/rebuild_state.h"
+#include "modcore/rebuild/rebuild_state.h"
 
 namespace modcore {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modcore/rebuild_state.h"
+#include "modcore/rebuild/rebuild_state.h"
 
 namespace modcore {
 

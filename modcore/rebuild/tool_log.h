@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "modcore/rebuild_state.h"
+#include "modcore/rebuild/rebuild_state.h"
 
 namespace modcore {
 

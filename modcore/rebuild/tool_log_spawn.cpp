@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modcore/tool_log.h"
+#include "modcore/rebuild/tool_log.h"
 
 namespace modcore {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "modcore/digest.h"
-#include "modcore/toolchain.h"
+#include "modcore/archive/digest.h"
+#include "modcore/rebuild/toolchain.h"
 #include "modcore/toolchain_settings.h"
 
 namespace modcore {

@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "modcore/private_dir.h"
-#include "modcore/toolchain.h"
+#include "modcore/archive/private_dir.h"
+#include "modcore/rebuild/toolchain.h"
 
 namespace modcore {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modcore/toolchain.h"
+#include "modcore/rebuild/toolchain.h"
 
 namespace modcore {
 

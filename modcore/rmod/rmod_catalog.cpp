@@ -1,5 +1,5 @@
 // The catalogue scan (see rmod_catalog.h).
-#include "modcore/rmod_catalog.h"
+#include "modcore/rmod/rmod_catalog.h"
 
 #include <system_error>
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "modcore/rmod_context.h"
+#include "modcore/rmod/rmod_context.h"
 
 namespace modcore::rmod {
 

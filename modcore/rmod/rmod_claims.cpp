@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "modcore/rmod_c.h"
-#include "modcore/rmod_commit.h"
-#include "modcore/rmod_context.h"
-#include "modcore/rmod_envelope.h"
+#include "modcore/rmod/rmod_c.h"
+#include "modcore/rmod/rmod_commit.h"
+#include "modcore/rmod/rmod_context.h"
+#include "modcore/rmod/rmod_envelope.h"
 #include "runtime/checksum/checksum.h"
 
 namespace modcore::rmod {

@@ -1,16 +1,16 @@
 // Committing a resolved plan (see rmod_commit.h).
-#include "modcore/rmod_commit.h"
+#include "modcore/rmod/rmod_commit.h"
 
 #include <array>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
-#include "modcore/digest.h"
-#include "modcore/rmod_c.h"
-#include "modcore/rmod_envelope.h"
-#include "modcore/rmod_resolve.h"
-#include "modcore/rmod_state.h"
+#include "modcore/archive/digest.h"
+#include "modcore/rmod/rmod_c.h"
+#include "modcore/rmod/rmod_envelope.h"
+#include "modcore/rmod/rmod_resolve.h"
+#include "modcore/rmod/rmod_state.h"
 #include "runtime/checksum/checksum.h"
 
 namespace modcore::rmod {

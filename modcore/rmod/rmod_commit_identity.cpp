@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "modcore/digest.h"
-#include "modcore/rmod_catalog.h"
-#include "modcore/rmod_commit.h"
-#include "modcore/rmod_select.h"
-#include "modcore/rmod_values.h"
+#include "modcore/archive/digest.h"
+#include "modcore/rmod/rmod_catalog.h"
+#include "modcore/rmod/rmod_commit.h"
+#include "modcore/rmod/rmod_select.h"
+#include "modcore/rmod/rmod_values.h"
 
 namespace modcore::rmod {
 

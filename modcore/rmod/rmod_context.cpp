@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "modcore/rmod_c.h"
-#include "modcore/rmod_context.h"
-#include "modcore/rmod_envelope.h"
-#include "modcore/rmod_select.h"
-#include "modcore/rmod_values.h"
-#include "modcore/zip_archive.h"
+#include "modcore/rmod/rmod_c.h"
+#include "modcore/rmod/rmod_context.h"
+#include "modcore/rmod/rmod_envelope.h"
+#include "modcore/rmod/rmod_select.h"
+#include "modcore/rmod/rmod_values.h"
+#include "modcore/archive/zip_archive.h"
 
 namespace modcore::rmod {
 

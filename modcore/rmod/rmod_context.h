@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modcore/rmod_manifest.h"
+#include "modcore/rmod/rmod_manifest.h"
 
 namespace modcore::rmod {
 

@@ -7,8 +7,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "modcore/rmod_c.h"
-#include "modcore/rmod_context.h"
+#include "modcore/rmod/rmod_c.h"
+#include "modcore/rmod/rmod_context.h"
 
 namespace modcore::rmod {
 

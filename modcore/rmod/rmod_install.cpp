@@ -1,5 +1,5 @@
 // Installing ".rmod" archives (see rmod_install.h).
-#include "modcore/rmod_install.h"
+#include "modcore/rmod/rmod_install.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,12 +8,12 @@
 #include <system_error>
 #include <vector>
 
-#include "modcore/private_dir.h"
-#include "modcore/rmod_catalog.h"
-#include "modcore/rmod_envelope.h"
-#include "modcore/rmod_resolve.h"
-#include "modcore/rmod_select.h"
-#include "modcore/zip_archive.h"
+#include "modcore/archive/private_dir.h"
+#include "modcore/rmod/rmod_catalog.h"
+#include "modcore/rmod/rmod_envelope.h"
+#include "modcore/rmod/rmod_resolve.h"
+#include "modcore/rmod/rmod_select.h"
+#include "modcore/archive/zip_archive.h"
 #include "runtime/file/regular_file.h"
 
 namespace modcore::rmod {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "modcore/rmod_context.h"
+#include "modcore/rmod/rmod_context.h"
 
 namespace modcore::rmod {
 

@@ -1,12 +1,12 @@
 // The reader of a package version's manifest.toml (see rmod_manifest.h).
-#include "modcore/rmod_manifest.h"
+#include "modcore/rmod/rmod_manifest.h"
 
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <utility>
 
-#include "modcore/manifest_lexer.h"
+#include "modcore/archive/manifest_lexer.h"
 
 namespace modcore::rmod {
 

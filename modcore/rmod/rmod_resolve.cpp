@@ -1,16 +1,16 @@
 // Plan resolution and the selection edits that resolve again (see
 // rmod_resolve.h).
-#include "modcore/rmod_resolve.h"
+#include "modcore/rmod/rmod_resolve.h"
 
 #include <filesystem>
 #include <map>
 #include <string_view>
 #include <system_error>
 
-#include "modcore/digest.h"
-#include "modcore/rmod_envelope.h"
-#include "modcore/rmod_select.h"
-#include "modcore/rmod_values.h"
+#include "modcore/archive/digest.h"
+#include "modcore/rmod/rmod_envelope.h"
+#include "modcore/rmod/rmod_select.h"
+#include "modcore/rmod/rmod_values.h"
 
 namespace modcore::rmod {
 

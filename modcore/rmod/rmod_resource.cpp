@@ -1,8 +1,8 @@
 // Recording a resource path (see rmod_resource.h).
-#include "modcore/rmod_resource.h"
+#include "modcore/rmod/rmod_resource.h"
 
-#include "modcore/rmod_envelope.h"
-#include "modcore/rmod_select.h"
+#include "modcore/rmod/rmod_envelope.h"
+#include "modcore/rmod/rmod_select.h"
 
 namespace modcore::rmod {
 

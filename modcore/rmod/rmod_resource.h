@@ -2,7 +2,7 @@
 // and checked by the next resolution, which this does not start.
 #pragma once
 
-#include "modcore/rmod_context.h"
+#include "modcore/rmod/rmod_context.h"
 
 namespace modcore::rmod {
 

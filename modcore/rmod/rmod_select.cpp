@@ -1,5 +1,5 @@
 // Selections, the version in effect and a feature's state (see rmod_select.h).
-#include "modcore/rmod_select.h"
+#include "modcore/rmod/rmod_select.h"
 
 namespace modcore::rmod {
 

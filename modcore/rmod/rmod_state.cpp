@@ -1,5 +1,5 @@
 // Opening a mods root and the state file (see rmod_state.h).
-#include "modcore/rmod_state.h"
+#include "modcore/rmod/rmod_state.h"
 
 
 #include <cerrno>
@@ -10,14 +10,14 @@
 #include <system_error>
 #include <utility>
 
-#include "modcore/digest.h"
-#include "modcore/manifest_lexer.h"
-#include "modcore/private_dir.h"
-#include "modcore/rmod_catalog.h"
-#include "modcore/rmod_envelope.h"
-#include "modcore/rmod_resolve.h"
-#include "modcore/rmod_select.h"
-#include "modcore/rmod_values.h"
+#include "modcore/archive/digest.h"
+#include "modcore/archive/manifest_lexer.h"
+#include "modcore/archive/private_dir.h"
+#include "modcore/rmod/rmod_catalog.h"
+#include "modcore/rmod/rmod_envelope.h"
+#include "modcore/rmod/rmod_resolve.h"
+#include "modcore/rmod/rmod_select.h"
+#include "modcore/rmod/rmod_values.h"
 #include "runtime/file/atomic_file.h"
 
 namespace modcore::rmod {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "modcore/rmod_context.h"
+#include "modcore/rmod/rmod_context.h"
 
 namespace modcore::rmod {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "modcore/rmod_context.h"
+#include "modcore/rmod/rmod_context.h"
 
 namespace modcore::rmod {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "launcher/record/launcher_relaunch.h"
-#include "modcore/build.h"
+#include "modcore/rebuild/build.h"
 #include "tests/modcore/rebuild_project.h"
 
 namespace {

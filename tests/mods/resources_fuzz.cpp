@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/base/rom_id.h"
-#include "modcore/digest.h"
+#include "modcore/archive/digest.h"
 #include "mods/mod_runtime.h"
 #include "mods/resources.h"
 #include "runtime/checksum/checksum.h"
