@@ -1,9 +1,10 @@
 # The execution core and the console core meet at two declared ports: exec
 # reaches the console only through runtime/exec/console_link.h (implemented
-# over the console's records by console_link.c, and bridge_console.c for the
-# bridge's per-instruction view), the console reaches exec only through
-# runtime/console/console_cpu.h. Fails naming every other source of either
-# folder (subfolders too) that includes a header of the other.
+# over the console's records by runtime/link/console_link.c, and
+# runtime/link/bridge_console.c for the bridge's per-instruction view), the
+# console reaches exec only through runtime/console/console_cpu.h. Fails
+# naming every other source of either folder (subfolders too) that includes a
+# header of the other.
 # Arguments: -DSRC=<tree root>
 cmake_minimum_required(VERSION 3.20)
 if(NOT DEFINED SRC)

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace {
 

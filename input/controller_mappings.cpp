@@ -1,5 +1,6 @@
 // Controller mappings over the pad binds store (see controller_mappings.h).
 #include "input/controller_mappings.h"
+#include "launcher/record/launcher_model.h"
 
 #include <cctype>
 #include <cstring>

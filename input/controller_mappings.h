@@ -7,7 +7,7 @@
 
 #include "input/gamepads.h"
 #include "input/pad_binds.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/model_ref.h"
 
 #ifdef __cplusplus
 extern "C" {

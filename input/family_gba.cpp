@@ -2,6 +2,7 @@
 // gamepad inputs per controller in input.ini, two slots per button (buttons
 // 10..19 of the layout are the second slots).
 #include "input/model.h"
+#include "launcher/record/launcher_model.h"
 #include "input/model_family.h"
 #include "input/model_state.h"
 #include "input/pad_binds.h"

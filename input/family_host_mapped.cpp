@@ -1,6 +1,7 @@
 // Titles whose host keeps every player's key and pad binds in the settings
 // record: no file is written and the page draws the texts from the record.
 #include "input/model.h"
+#include "launcher/record/launcher_model.h"
 #include "input/model_family.h"
 
 namespace {

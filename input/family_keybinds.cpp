@@ -1,6 +1,7 @@
 // The families whose keyboard keys live in the host keybinds store: SNES,
 // GBA, 3DO and every console without a store of its own.
 #include "input/host_keybinds.h"
+#include "launcher/record/launcher_model.h"
 #include "input/model.h"
 #include "input/model_family.h"
 #include "input/model_state.h"

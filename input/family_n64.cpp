@@ -1,6 +1,7 @@
 // The N64 family: keyboard and shared pad sources in input.cfg, per
 // controller gamepad inputs in the input.ini beside it.
 #include "input/model.h"
+#include "launcher/record/launcher_model.h"
 #include "input/model_family.h"
 #include "input/model_state.h"
 #include "input/n64_cfg.h"

@@ -1,6 +1,7 @@
 // The NES, Vezirez and Game Boy families: keys (and Vezirez pads) in their
 // own bind files.
 #include "input/gb_prefs.h"
+#include "launcher/record/launcher_model.h"
 #include "input/model.h"
 #include "input/model_family.h"
 #include "input/model_state.h"

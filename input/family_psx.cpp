@@ -2,6 +2,7 @@
 // keybinds.ini (primary and alternate), gamepad inputs per controller in the
 // input.ini beside it.
 #include "input/controller_mappings.h"
+#include "launcher/record/launcher_model.h"
 #include "input/model.h"
 #include "input/model_family.h"
 #include "input/model_state.h"

@@ -1,6 +1,7 @@
 // The SNES family: keyboard keys in the host keybinds store, gamepad inputs
 // in config.ini's GamepadMap lists.
 #include "input/model.h"
+#include "launcher/record/launcher_model.h"
 #include "input/model_family.h"
 #include "input/snes_pads.h"
 

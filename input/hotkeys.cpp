@@ -1,4 +1,5 @@
 #include "input/hotkeys.h"
+#include "launcher/record/launcher_model.h"
 
 #include <SDL3/SDL_keyboard.h>
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/model_ref.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -17,7 +17,7 @@
 
 #include "input/ini_edit.h"
 #include "input/model.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "input/model.h"
+#include "launcher/record/launcher_model.h"
 
 #include <cctype>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/model_ref.h"
 
 #ifdef __cplusplus
 extern "C" {

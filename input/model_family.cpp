@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "input/model.h"
+#include "launcher/record/launcher_model.h"
 #include "input/model_family.h"
 
 namespace {

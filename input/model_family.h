@@ -3,7 +3,7 @@
 #ifndef QUILLON_INPUT_MODEL_FAMILY_H
 #define QUILLON_INPUT_MODEL_FAMILY_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/model_ref.h"
 
 typedef struct InputFamilyOps {
   void (*refresh_player)(LauncherModel* model, int player);

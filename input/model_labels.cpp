@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "input/ini_edit.h"
+#include "launcher/record/launcher_model.h"
 #include "input/model.h"
 #include "input/model_state.h"
 

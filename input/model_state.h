@@ -2,8 +2,6 @@
 #ifndef QUILLON_INPUT_MODEL_STATE_H
 #define QUILLON_INPUT_MODEL_STATE_H
 
-#include "launcher/launcher_model.h"
-
 void input_model_remember_paths(const char* settings_path, const char* bind_file_path);
 /* A label field of the model: bounded copy. */
 void input_set_label(char* field, const char* text);

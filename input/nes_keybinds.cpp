@@ -1,5 +1,6 @@
 // The NES keybinds.ini (see nes_keybinds.h).
 #include "input/nes_keybinds.h"
+#include "launcher/record/launcher_model.h"
 
 #include <SDL3/SDL_keyboard.h>
 

@@ -1,5 +1,6 @@
 // Keyboard-profile backends (see profile_backends.h).
 #include "input/profile_backends.h"
+#include "launcher/record/launcher_model.h"
 
 #include <cctype>
 #include <cstdio>

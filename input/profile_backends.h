@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "input/keyboard_profiles.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/model_ref.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,5 +1,6 @@
 // SNES gamepad lists and controller profiles in config.ini (see snes_pads.h).
 #include "input/snes_pads.h"
+#include "launcher/record/launcher_model.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include <stddef.h>
 
 #include "input/gamepads.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/model_ref.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,4 +1,4 @@
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 #include "launcher/model/players.h"
 

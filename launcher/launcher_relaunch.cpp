@@ -1,4 +1,4 @@
-#include "launcher/launcher_relaunch.h"
+#include "launcher/record/launcher_relaunch.h"
 
 #include <cstring>
 

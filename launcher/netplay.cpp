@@ -1,4 +1,4 @@
-#include "launcher/netplay.h"
+#include "launcher/record/netplay.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "modcore/digest.h"
-#include "modcore/private_dir.h"
-#include "modcore/zip_archive.h"
+#include "modcore/archive/digest.h"
+#include "modcore/archive/private_dir.h"
+#include "modcore/archive/zip_archive.h"
 #include "mods/archives.h"
 #include "mods/catalogue.h"
 #include "mods/mod_runtime.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modcore/digest.h"
+#include "modcore/archive/digest.h"
 #include "mods/archives.h"
 #include "mods/mod_runtime.h"
 #include "mods/resources.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "modcore/private_dir.h"
+#include "modcore/archive/private_dir.h"
 #include "mods/mod_runtime.h"
 #include "mods/resolve.h"
 #include "mods/state_file.h"

@@ -4,7 +4,7 @@
 
 #include "mods/manifest.h"
 #include "mods/manifest_checks.h"
-#include "modcore/manifest_lexer.h"
+#include "modcore/archive/manifest_lexer.h"
 
 namespace mods {
 

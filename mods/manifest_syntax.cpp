@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "modcore/manifest_lexer.h"
+#include "modcore/archive/manifest_lexer.h"
 
 namespace mods {
 

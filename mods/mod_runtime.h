@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -9,7 +9,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 #ifdef __cplusplus
 extern "C" {

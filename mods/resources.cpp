@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "host/base/image_id.h"
-#include "modcore/digest.h"
+#include "modcore/archive/digest.h"
 #include "mods/mod_runtime.h"
-#include "replay/regular_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace mods {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "modcore/digest.h"
-#include "modcore/manifest_lexer.h"
-#include "replay/atomic_file.h"
+#include "modcore/archive/digest.h"
+#include "modcore/archive/manifest_lexer.h"
+#include "runtime/file/atomic_file.h"
 
 namespace mods {
 

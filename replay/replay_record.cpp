@@ -14,9 +14,9 @@
 #include <string>
 
 #include "host/base/host_paths.h"
-#include "launcher/netplay.h"
+#include "launcher/record/netplay.h"
 #include "mods/mod_runtime.h"
-#include "replay/replay.h"
+#include "replay/contract/replay.h"
 #include "replay/replay_session_state.h"
 #include "replay/runahead.h"
 #include "replay/trace_writer.h"

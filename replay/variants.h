@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "replay/replay.h"
+#include "replay/contract/replay.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,7 +7,7 @@
 
 #include "host/base/text_util.h"
 #include "host/config/host_config.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 extern "C" {
 

@@ -18,7 +18,6 @@
 #include "host/base/fatal_dialog.h"
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
-#include "runtime/console/console_services.h"
 #include "runtime/text/decimal_text.h"
 
 namespace {

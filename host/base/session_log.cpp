@@ -14,7 +14,7 @@
 
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
-#include "replay/regular_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "host/config/host_options.h"
 #include "host/capture/wav_writer.h"
-#include "replay/regular_file.h"
+#include "runtime/file/regular_file.h"
 #include "runtime/console/ppu/png_writer.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
 #include "host/base/text_util.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 HostSettings g_host_settings;
 bool g_settings_changed = false;

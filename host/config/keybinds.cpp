@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "replay/atomic_file.h"
-#include "replay/regular_file.h"
+#include "runtime/file/atomic_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 

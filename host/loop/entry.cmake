@@ -25,12 +25,11 @@ if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_dri
   add_library(quillon_host_machine STATIC loop/host_main_runtime.cpp loop/time_travel_host.cpp)
   target_include_directories(quillon_host_machine PUBLIC ${CMAKE_SOURCE_DIR})
   # The whole machine as a program links it: the libraries call each other,
-  # so the list repeats them. The title's hooks come with the program.
+  # so they form one group that the linker reads until nothing new resolves,
+  # each named once. The title's hooks come with the program.
   add_library(quillon_machine INTERFACE)
-  target_link_libraries(quillon_machine INTERFACE quillon_init quillon_run_frame
-    quillon_frame_driver quillon_bridge_console quillon_savestate quillon_console quillon_ppu
-    quillon_bridge quillon_interp quillon_audio quillon_exec_console_link quillon_exec quillon_console
-    quillon_exec quillon_init quillon_run_frame quillon_bridge quillon_checksum quillon_state
+  target_link_libraries(quillon_machine INTERFACE
+    "$<LINK_GROUP:RESCAN,quillon_init,quillon_run_frame,quillon_frame_driver,quillon_bridge_console,quillon_savestate,quillon_console,quillon_ppu,quillon_bridge,quillon_audio,quillon_coproc,quillon_exec_console_link,quillon_exec,quillon_interp,quillon_opcodes,quillon_exec_mode,quillon_replay,quillon_speculative_flag,quillon_bmp,quillon_atomic_file,quillon_regular_file,quillon_checksum,quillon_state>"
     quillon_mods_runtime)
   # Run-ahead and rewind (replay/, read later) come before the machine they
   # call.
@@ -52,7 +51,7 @@ if(TARGET quillon_host_machine)
   # the order the machine needs them, for host-test and for test hosts built
   # on it.
   set(QUILLON_HOST_TEST_SETUP_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/loop/host_test_setup.cpp CACHE INTERNAL "")
-  set(QUILLON_HOST_TEST_LIBS quillon_host_machine quillon_frame_driver quillon_host_main quillon_host_test_plugin
+  set(QUILLON_HOST_TEST_LIBS quillon_host_machine quillon_host_main quillon_host_test_plugin
     quillon_game_hooks_none CACHE INTERNAL "")
   add_executable(host-test loop/host_test_main.cpp loop/host_test_setup.cpp)
   target_link_libraries(host-test PRIVATE ${QUILLON_HOST_TEST_LIBS})

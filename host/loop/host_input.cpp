@@ -8,7 +8,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/loop/host_state.h"
 #include "host/config/keybinds.h"
-#include "input/input_map.h"
+#include "input/map/input_map.h"
 
 PadSlot g_pad_slots[HOST_MAX_PLAYERS];
 

@@ -18,7 +18,7 @@
 #include "host/loop/host_main.h"
 #include "host/loop/host_state.h"
 #include "host/loop/main_loop.h"
-#include "launcher/host/bridge.h"
+#include "host/launcher/bridge.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/entry_state.h"

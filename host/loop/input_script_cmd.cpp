@@ -11,7 +11,7 @@
 #include "host/base/host_log.h"
 #include "host/loop/commands.h"
 #include "host/loop/main_loop.h"
-#include "replay/regular_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "host/base/overlay.h"
 #include "host/ui/hud.h"
 #include "host/ui/save_menu_state.h"
-#include "launcher/netplay.h"
+#include "launcher/record/netplay.h"
 
 StateMenuData g_state_menu = {false, false, 0, STATE_MENU_SLOTS, {}, 0, 0, 0, 0, false, false, {}, {}, {}, false,
                           nullptr, {}};

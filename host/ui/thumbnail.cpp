@@ -11,9 +11,9 @@
 #include "host/base/picture_sample.h"
 #include "host/ui/save_menu.h"
 #include "host/ui/save_menu_state.h"
-#include "launcher/netplay.h"
-#include "replay/atomic_file.h"
-#include "replay/regular_file.h"
+#include "launcher/record/netplay.h"
+#include "runtime/file/atomic_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 

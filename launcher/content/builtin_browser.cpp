@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "launcher/content/picker_helpers.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/ui/helpers_plain.h"
 
 namespace fs = std::filesystem;

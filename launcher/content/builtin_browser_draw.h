@@ -3,8 +3,8 @@
 #ifndef QUILLON_LAUNCHER_CONTENT_BUILTIN_BROWSER_DRAW_H
 #define QUILLON_LAUNCHER_CONTENT_BUILTIN_BROWSER_DRAW_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* in_modal: the caller is the browser's own modal, which a finish closes. */
 void draw_builtin_file_browser(LauncherModel* model, const LauncherTheme& theme, bool in_modal);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/content_records.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* The content picker's patterns: split at commas, each piece trimmed of
  * spaces and tabs, empty pieces dropped. */

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "imgui.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/content_records.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* Gives the last item a label for the GUI library's item hooks (widgets
  * that report none of their own), so tests find it as they find buttons. */

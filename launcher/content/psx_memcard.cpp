@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "launcher/content/file_picker.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 /* The model's game image when it is an existing regular file, else a
  * RECOMP_DISC_HINT that is one, else empty. */

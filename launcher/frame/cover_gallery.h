@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "gpu/image/image_texture.h"
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* The pictures the gallery keeps for one serial, in pixels. */
 constexpr uint64_t kCoverGalleryPixelBudget = 33554432ull;

@@ -3,8 +3,8 @@
 #ifndef QUILLON_LAUNCHER_FRAME_DIALOGS_H
 #define QUILLON_LAUNCHER_FRAME_DIALOGS_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_switch_bios_dialog(LauncherModel* model, const LauncherTheme* theme);
 void draw_bios_not_ready_dialog(LauncherModel* model, const LauncherTheme* theme);

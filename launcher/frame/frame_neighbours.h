@@ -9,7 +9,7 @@
 #include "launcher/frame/cover_gallery.h"
 #include "launcher/frame/game_panel_sources.h"
 #include "launcher/frame/netplay_views.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/automatch_panel.h"
 #include "launcher/netplay/host_lobby_dialog.h"
 #include "launcher/netplay/join_network_dialogs.h"
@@ -23,7 +23,7 @@
 #include "launcher/pages/saves_page.h"
 #include "launcher/pages/settings_view.h"
 #include "launcher/pages/shortcuts.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* The footer under the body, footer_height high (PLAY and its switches). */
 void draw_play_footer(LauncherModel* model, const LauncherTheme* theme, float footer_height);

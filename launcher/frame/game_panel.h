@@ -4,8 +4,8 @@
 #ifndef QUILLON_LAUNCHER_FRAME_GAME_PANEL_H
 #define QUILLON_LAUNCHER_FRAME_GAME_PANEL_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_game_panel(LauncherModel* model, const LauncherTheme* theme, bool fill_height);
 

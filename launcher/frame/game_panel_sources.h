@@ -10,8 +10,8 @@
 #include <stdint.h>
 
 #include "gpu/image/image_texture.h"
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* A host's system-files source: texts it keeps current, the import hook
  * and offers, and the keys path buffer it owns (may be null). */

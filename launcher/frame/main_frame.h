@@ -5,8 +5,8 @@
 #ifndef QUILLON_LAUNCHER_FRAME_MAIN_FRAME_H
 #define QUILLON_LAUNCHER_FRAME_MAIN_FRAME_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_launcher_frame(LauncherModel* model, const LauncherTheme* theme, float width, float height);
 

@@ -13,7 +13,7 @@
 #include "launcher/text/emoji_text.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 #include "mods/option_overrides.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
-#include "mods/mod_provider.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
+#include "mods/contract/mod_provider.h"
 
 /* A load error as the view reads the provider's 900-byte record: a word,
  * the message and the package's name or path. */

@@ -5,8 +5,8 @@
 #ifndef QUILLON_LAUNCHER_FRAME_NETPLAY_VIEWS_H
 #define QUILLON_LAUNCHER_FRAME_NETPLAY_VIEWS_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_netplay_mode_view(LauncherModel* model, const LauncherTheme* theme);
 void draw_sign_in_view(LauncherModel* model, const LauncherTheme* theme);

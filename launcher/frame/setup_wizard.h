@@ -6,8 +6,8 @@
 #ifndef QUILLON_LAUNCHER_FRAME_SETUP_WIZARD_H
 #define QUILLON_LAUNCHER_FRAME_SETUP_WIZARD_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* Every frame: by the run loop while a job runs, else by the main frame. */
 void draw_setup_wizard_modal(LauncherModel* model, const LauncherTheme* theme);

@@ -2,8 +2,8 @@
 // started a job answers true: the caller closes the popup at once.
 #pragma once
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 namespace setup_wizard {
 

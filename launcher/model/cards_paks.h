@@ -3,7 +3,7 @@
 #ifndef QUILLON_LAUNCHER_MODEL_CARDS_PAKS_H
 #define QUILLON_LAUNCHER_MODEL_CARDS_PAKS_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 #ifdef __cplusplus
 extern "C" {

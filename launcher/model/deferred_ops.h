@@ -3,7 +3,7 @@
 #ifndef QUILLON_LAUNCHER_MODEL_DEFERRED_OPS_H
 #define QUILLON_LAUNCHER_MODEL_DEFERRED_OPS_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/save_import.h"

@@ -3,7 +3,7 @@
 #ifndef QUILLON_LAUNCHER_MODEL_DISCS_BIOS_H
 #define QUILLON_LAUNCHER_MODEL_DISCS_BIOS_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 #ifdef __cplusplus
 extern "C" {

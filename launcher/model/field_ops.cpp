@@ -1,6 +1,6 @@
 // The model's small field operations: name and file comparisons, list
 // lookups, and the derived flags that several pages read.
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 #include <cstring>
 

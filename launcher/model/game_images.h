@@ -2,7 +2,7 @@
 #ifndef QUILLON_LAUNCHER_MODEL_GAME_IMAGES_H
 #define QUILLON_LAUNCHER_MODEL_GAME_IMAGES_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 #ifdef __cplusplus
 extern "C" {

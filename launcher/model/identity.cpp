@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 #include "runtime/checksum/checksum.h"
 
 namespace {

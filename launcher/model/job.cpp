@@ -9,7 +9,7 @@
 #include "launcher/model/deferred_ops.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/media_files.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
 #include "launcher/model/media_files.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 namespace {
 

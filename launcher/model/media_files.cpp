@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "host/base/host_paths.h"
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 #include "launcher/model/identity.h"
-#include "replay/atomic_file.h"
-#include "replay/regular_file.h"
+#include "runtime/file/atomic_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The parts of launcher_model_init, one file each.
 #pragma once
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 void init_copy_host(LauncherModel* m, const LauncherHostConfig* h, const char* starting_path);
 void init_normalise_settings(LauncherModel* m, const LauncherHostConfig* h);

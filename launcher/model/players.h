@@ -11,7 +11,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "launcher/model/saves.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 namespace {
 

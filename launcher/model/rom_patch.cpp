@@ -7,7 +7,7 @@
 #include "launcher/model/identity.h"
 #include "launcher/model/media_files.h"
 #include "launcher/model/saves.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "replay/patch.h"
 #include "runtime/checksum/checksum.h"
 

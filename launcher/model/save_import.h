@@ -4,7 +4,7 @@
 #ifndef QUILLON_LAUNCHER_MODEL_SAVE_IMPORT_H
 #define QUILLON_LAUNCHER_MODEL_SAVE_IMPORT_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/content_records.h"
 
 #ifdef __cplusplus

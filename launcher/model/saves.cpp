@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "launcher/model/media_files.h"
-#include "replay/atomic_file.h"
-#include "replay/regular_file.h"
+#include "runtime/file/atomic_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 namespace settings_ops {
 

@@ -5,7 +5,7 @@
 
 #include "launcher/model/settings_ops.h"
 #include "launcher/model/settings_ops_common.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 using settings_ops::clamp;
 

@@ -1,6 +1,6 @@
 // The built-in console profiles. The SNES row is this title's; the others
 // keep the launcher able to serve the toolkit's other consoles.
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* What get_automatch_queue fills (zeroed first; texts NUL-terminated). */
 typedef struct NetplayAutomatchQueue {

@@ -10,9 +10,9 @@
 #include <stdint.h>
 
 #include "imgui.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/netplay_service.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "launcher/netplay/chat_panel_line.h"
 
 /* One chat's three service calls, built by the caller each frame. */

@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 /* A chat line as the service fills it (412 bytes, cleared first). */
 typedef struct NetplayChatLine {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/lan_endpoints.h"
 
 HostPlayersRule host_players_rule(int32_t limit, int32_t online_limit, bool lan, bool kinds_shown, int32_t kind) {

@@ -3,8 +3,8 @@
 #ifndef QUILLON_LAUNCHER_NETPLAY_HOST_LOBBY_DIALOG_H
 #define QUILLON_LAUNCHER_NETPLAY_HOST_LOBBY_DIALOG_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_host_lobby_dialog(LauncherModel* model, const LauncherTheme* theme);
 /* The dialog's error text (160 bytes, process-wide), empty while it is

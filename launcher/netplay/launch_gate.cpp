@@ -11,7 +11,7 @@
 #include "launcher/netplay/launcher_services.h"
 #include "launcher/netplay/moderation.h"
 #include "launcher/script/script.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 static_assert(sizeof(NetplayLaunchRecord) == 248, "the service's launch record");
 static_assert(offsetof(NetplayLaunchRecord, input_delay) == 144, "the delay word");

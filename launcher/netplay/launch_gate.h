@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/netplay_service.h"
 
 #ifdef __cplusplus

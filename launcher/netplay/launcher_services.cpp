@@ -2,7 +2,7 @@
 // the netplay actions and the lobby windows call it without the pages.
 #include "launcher/netplay/launcher_services.h"
 
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 void launcher_note_mod_error(LauncherModel* m) {
   if (!m) return;

@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/launch_gate.h"
-#include "launcher/theme_palette.h"
-#include "mods/mod_provider.h"
+#include "launcher/record/theme_palette.h"
+#include "mods/contract/mod_provider.h"
 
 QUILLON_RECORD_SIZE(NetplayLobbyInfo, 240);
 QUILLON_RECORD_AT(NetplayLobbyInfo, name, 40);

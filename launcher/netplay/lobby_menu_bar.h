@@ -4,8 +4,8 @@
 #define QUILLON_LAUNCHER_NETPLAY_LOBBY_MENU_BAR_H
 
 #include "imgui.h"
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* In screen coordinates: of the band's corner only x is used; row_top is
  * the buttons' top, button_height their height, band_width the band's. */

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/netplay/room_snapshot.h"
 #include "launcher/pages/mod_option_rows.h"
 #include "launcher/pages/mod_resources.h"
-#include "launcher/theme_palette.h"
-#include "mods/mod_provider.h"
+#include "launcher/record/theme_palette.h"
+#include "mods/contract/mod_provider.h"
 
 /* Both windows, after the rest of the room. */
 void draw_lobby_mods_windows(LauncherModel* model, const LauncherTheme* theme, const NetplayService* service,

@@ -7,9 +7,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/netplay_service.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_lobby_room(LauncherModel* model, const LauncherTheme* theme);
 

@@ -5,9 +5,9 @@
 #ifndef QUILLON_LAUNCHER_NETPLAY_MATCH_SETTINGS_H
 #define QUILLON_LAUNCHER_NETPLAY_MATCH_SETTINGS_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/netplay_service.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* Clears the refresh latch (declared for the frame in frame_neighbours.h). */
 void lobby_room_reset_match_settings();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace {
 

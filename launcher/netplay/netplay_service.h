@@ -12,7 +12,7 @@
 #endif
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 #ifdef __cplusplus
 extern "C" {

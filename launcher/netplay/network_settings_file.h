@@ -4,7 +4,7 @@
 #ifndef QUILLON_LAUNCHER_NETPLAY_NETWORK_SETTINGS_FILE_H
 #define QUILLON_LAUNCHER_NETPLAY_NETWORK_SETTINGS_FILE_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 struct NetplayService;
 

@@ -4,8 +4,8 @@
 #ifndef QUILLON_LAUNCHER_NETPLAY_PLAYER_MENU_H
 #define QUILLON_LAUNCHER_NETPLAY_PLAYER_MENU_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* Right after the caller draws a name (each row under an id scope of its
  * own); the message id only for chat lines. Any of the texts may be null. */

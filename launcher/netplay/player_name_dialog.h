@@ -3,8 +3,8 @@
 #ifndef QUILLON_LAUNCHER_NETPLAY_PLAYER_NAME_DIALOG_H
 #define QUILLON_LAUNCHER_NETPLAY_PLAYER_NAME_DIALOG_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_player_name_dialog(LauncherModel* model, const LauncherTheme* theme);
 

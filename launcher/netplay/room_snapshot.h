@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/netplay_service.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 /* A lobby member as get_member fills it (424 bytes, cleared first). */
 typedef struct NetplayMember {

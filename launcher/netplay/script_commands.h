@@ -4,7 +4,7 @@
 #ifndef QUILLON_LAUNCHER_NETPLAY_SCRIPT_COMMANDS_H
 #define QUILLON_LAUNCHER_NETPLAY_SCRIPT_COMMANDS_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 /* 1 done, 0 not yet (asked again next frame), -1 refused. */
 int netplay_script_command(LauncherModel* model, const char* text);

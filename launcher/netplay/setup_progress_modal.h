@@ -3,8 +3,8 @@
 #ifndef QUILLON_LAUNCHER_NETPLAY_SETUP_PROGRESS_MODAL_H
 #define QUILLON_LAUNCHER_NETPLAY_SETUP_PROGRESS_MODAL_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_setup_progress_modal(LauncherModel* model, const LauncherTheme* theme);
 

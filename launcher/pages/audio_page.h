@@ -5,8 +5,8 @@
 #ifndef QUILLON_LAUNCHER_PAGES_AUDIO_PAGE_H
 #define QUILLON_LAUNCHER_PAGES_AUDIO_PAGE_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* draw_audio_page is the page table's (page_draws.h). */
 void draw_audio_controls(LauncherModel* model, const LauncherTheme* theme);

@@ -7,8 +7,8 @@
 #ifndef QUILLON_LAUNCHER_PAGES_BINDING_TABLES_H
 #define QUILLON_LAUNCHER_PAGES_BINDING_TABLES_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* The panel for the selected player. */
 void draw_binding_tables(LauncherModel* model, const LauncherTheme* theme);

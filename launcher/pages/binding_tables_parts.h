@@ -2,8 +2,8 @@
 #ifndef QUILLON_LAUNCHER_PAGES_BINDING_TABLES_PARTS_H
 #define QUILLON_LAUNCHER_PAGES_BINDING_TABLES_PARTS_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* A binding's button of the given width; an armed one in the accent colour. */
 bool binding_button(const LauncherTheme* theme, const char* label, bool armed, float width);

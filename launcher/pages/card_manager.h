@@ -5,7 +5,7 @@
 #ifndef QUILLON_LAUNCHER_PAGES_CARD_MANAGER_H
 #define QUILLON_LAUNCHER_PAGES_CARD_MANAGER_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/pages/card_manager_core.h"
 
 /* The host's card-editing table under the saves page's name. */

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imgui.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 namespace card_manager_ui {
 

@@ -10,7 +10,7 @@
 
 #include "launcher/content/cartridge_provider.h"
 #include "launcher/content/file_picker.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/peripherals.h"
 
 /* request_rom_picker, request_rom_source_picker (primary image) and the

@@ -7,8 +7,8 @@
 #ifndef QUILLON_LAUNCHER_PAGES_CONTROLLER_CONFIG_PAGE_H
 #define QUILLON_LAUNCHER_PAGES_CONTROLLER_CONFIG_PAGE_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_controller_config(LauncherModel* model, const LauncherTheme* theme);
 

@@ -18,7 +18,7 @@
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"
 #include "launcher/ui/widgets.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #ifndef QUILLON_LAUNCHER_PAGES_CONTROLLER_PAGE_H
 #define QUILLON_LAUNCHER_PAGES_CONTROLLER_PAGE_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 /* The status beside "Configure": "keyboard", "connected" (a gamepad is
  * plugged in for the player), "no gamepad", "not assigned" or (with the

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "launcher/content/cover_fetch.h"
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* The game folder (which ends in a separator) followed by the name. */
 std::string game_folder_file_path(const LauncherModel* model, const char* file_name);

@@ -4,9 +4,9 @@
 #ifndef QUILLON_LAUNCHER_PAGES_DASHBOARD_H
 #define QUILLON_LAUNCHER_PAGES_DASHBOARD_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/shell/page_table.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* Hints written every frame by the dashboard and read by the pages. */
 extern float dashboard_body_height; /* the body window's height, before any page */

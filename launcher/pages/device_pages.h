@@ -5,9 +5,9 @@
 #ifndef QUILLON_LAUNCHER_PAGES_DEVICE_PAGES_H
 #define QUILLON_LAUNCHER_PAGES_DEVICE_PAGES_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/cards_paks.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* A controller accessory kind and the body its panel draws (null: none). */
 struct PakType {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "launcher/frame/main_frame.h"
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* Nothing for fewer than two discs or a locked image. */
 void draw_disc_selection(LauncherModel* model, const LauncherTheme* theme, bool boxed, float width);

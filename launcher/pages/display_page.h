@@ -4,8 +4,8 @@
 #ifndef QUILLON_LAUNCHER_PAGES_DISPLAY_PAGE_H
 #define QUILLON_LAUNCHER_PAGES_DISPLAY_PAGE_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* draw_video_page is the page table's (page_draws.h). */
 void draw_display_controls(LauncherModel* model, const LauncherTheme* theme);

@@ -5,7 +5,7 @@
 #ifndef QUILLON_LAUNCHER_PAGES_INPUT_SOURCE_H
 #define QUILLON_LAUNCHER_PAGES_INPUT_SOURCE_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 /* Inside the open combo; player: 0-based. */
 void draw_input_source_choices(LauncherModel* model, int player);

@@ -6,8 +6,8 @@
 
 #include <stddef.h>
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* player: 0-based. */
 void draw_keyboard_profile_bar(LauncherModel* model, const LauncherTheme* theme, int player);

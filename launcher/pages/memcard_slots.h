@@ -7,9 +7,9 @@
 
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/cards_paks.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* The card picture's height and the blank's width without the picture
  * (its aspect 0.902439). */

@@ -13,7 +13,7 @@
 
 #include "imgui.h"
 #include "launcher/shell/text_capture.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 /* The one capture: which editor and slot wait, when the editor was last
  * drawn; the wheel flag and the token are the run loop's record. */

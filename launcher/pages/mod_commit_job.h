@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "launcher/launcher_model.h"
-#include "mods/mod_provider.h"
+#include "launcher/record/launcher_model.h"
+#include "mods/contract/mod_provider.h"
 
 struct LauncherModCommitJob {
   typedef int32_t (*Operation)(void* context, const char* text);

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/launcher_services.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 /* The PlayStation packages the settings pages own: never listed, never
  * touched by the mods pages' bulk actions. */

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
-#include "mods/mod_provider.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
+#include "mods/contract/mod_provider.h"
 
 void mod_coloured_text(const ThemeRgba& colour, const char* text, bool wrapped);
 /* A link labelled with the name (or "Project page") that opens the address

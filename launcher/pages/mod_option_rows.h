@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_model.h"
-#include "mods/mod_provider.h"
+#include "launcher/record/launcher_model.h"
+#include "mods/contract/mod_provider.h"
 
 /* Choice i of an option into out; false when there is none. */
 using ModChoiceGet = std::function<bool(int32_t index, RecompLauncherCModChoice* out)>;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_model.h"
-#include "mods/mod_provider.h"
+#include "launcher/record/launcher_model.h"
+#include "mods/contract/mod_provider.h"
 
 /* True on the frame a value is committed, with its decimal text in out. */
 bool draw_mod_number_option(const RecompLauncherCModOption* option, char* out, size_t capacity,

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_model.h"
-#include "mods/mod_provider.h"
+#include "launcher/record/launcher_model.h"
+#include "mods/contract/mod_provider.h"
 
 /* (chosen path or null when cancelled, verified by the provider). */
 using ModResourceDone = std::function<void(const char* path, bool verified)>;

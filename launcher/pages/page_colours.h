@@ -4,7 +4,7 @@
 #define QUILLON_LAUNCHER_PAGES_PAGE_COLOURS_H
 
 #include "imgui.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "launcher/ui/helpers.h"
 
 inline ImVec4 page_colour(const LauncherTheme* theme, ThemeRgba LauncherTheme::*which, ImGuiCol fallback) {

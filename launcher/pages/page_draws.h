@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_game_page(LauncherModel* model, const LauncherTheme* theme);
 void draw_controller_page(LauncherModel* model, const LauncherTheme* theme);

@@ -5,9 +5,9 @@
 #ifndef QUILLON_LAUNCHER_PAGES_PERIPHERALS_H
 #define QUILLON_LAUNCHER_PAGES_PERIPHERALS_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/peripherals.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_peripherals(LauncherModel* model, const LauncherTheme* theme);
 /* Asks for a storage image; a chosen one becomes the copy's image and is

@@ -4,7 +4,7 @@
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/identity.h"
 #include "launcher/pages/page_draws.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 bool launcher_commit_mods_sync(LauncherModel* m) {
   if (!m) return true;

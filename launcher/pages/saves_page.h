@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* The page of the page table (its visibility test is
  * launcher_page_save_visible, page_draws.h). */

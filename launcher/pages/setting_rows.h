@@ -6,9 +6,9 @@
 
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/settings_ops.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* Set by a page while it draws its table of setting groups. */
 extern bool settings_grouped_layout;

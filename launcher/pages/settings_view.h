@@ -5,8 +5,8 @@
 #ifndef QUILLON_LAUNCHER_PAGES_SETTINGS_VIEW_H
 #define QUILLON_LAUNCHER_PAGES_SETTINGS_VIEW_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* Set every frame by draw_settings_page (systems other than PlayStation):
  * the pages sit in two columns and size their panels to the column. */

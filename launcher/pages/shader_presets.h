@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 struct ShaderPreset {
   std::string name; /* "crt/royale_hq.glslp" -> "Crt Royale Hq" */

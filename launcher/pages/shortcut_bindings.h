@@ -5,8 +5,8 @@
 #ifndef QUILLON_LAUNCHER_PAGES_SHORTCUT_BINDINGS_H
 #define QUILLON_LAUNCHER_PAGES_SHORTCUT_BINDINGS_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_shortcut_bindings(LauncherModel* model, const LauncherTheme* theme);
 /* The stored speed for a typed or dragged one (speed units): clamped to the

@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* max_rows 0 or less: every control. */
 void draw_shortcut_table(LauncherModel* model, const LauncherTheme* theme, const char* table_id, int max_rows,

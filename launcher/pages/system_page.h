@@ -4,9 +4,9 @@
 #ifndef QUILLON_LAUNCHER_PAGES_SYSTEM_PAGE_H
 #define QUILLON_LAUNCHER_PAGES_SYSTEM_PAGE_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* draw_system_page and launcher_page_system_visible are the page table's
  * (page_draws.h). */

@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* The host's cartridge identification in the detail bytes of a port's
  * Transfer Pak answer (LauncherTpakInfo). */

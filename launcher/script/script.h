@@ -5,7 +5,7 @@
 #ifndef QUILLON_LAUNCHER_SCRIPT_SCRIPT_H
 #define QUILLON_LAUNCHER_SCRIPT_SCRIPT_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/shell/window.h"
 
 typedef int (*LauncherScriptPlayGate)(LauncherModel* model);

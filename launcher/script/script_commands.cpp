@@ -22,7 +22,7 @@
 #include "launcher/pages/mod_commit_job.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/entry_state.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 namespace {
 

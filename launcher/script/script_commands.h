@@ -2,7 +2,7 @@
 #ifndef QUILLON_LAUNCHER_SCRIPT_SCRIPT_COMMANDS_H
 #define QUILLON_LAUNCHER_SCRIPT_SCRIPT_COMMANDS_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/shell/window.h"
 
 struct ScriptContext {

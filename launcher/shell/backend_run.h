@@ -4,9 +4,9 @@
 #ifndef QUILLON_LAUNCHER_SHELL_BACKEND_RUN_H
 #define QUILLON_LAUNCHER_SHELL_BACKEND_RUN_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/shell/window.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherTheme* theme);
 

@@ -12,7 +12,7 @@
 #include "input/model.h"
 #include "launcher/content/picker_selftest.h"
 #include "launcher/launcher_outcome.h"
-#include "launcher/launcher_relaunch.h"
+#include "launcher/record/launcher_relaunch.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
 #include "launcher/model/media_files.h"

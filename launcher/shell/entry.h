@@ -6,8 +6,8 @@
 
 #include <stddef.h>
 
-#include "launcher/launcher_model.h"
 #include "launcher/launcher_outcome.h"
+#include "launcher/record/launcher_model.h"
 
 struct SDL_Window;
 

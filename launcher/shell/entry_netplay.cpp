@@ -8,7 +8,7 @@
 
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/shell/entry.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 namespace {
 

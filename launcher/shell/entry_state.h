@@ -1,7 +1,7 @@
 /* The launcher entry's small process-wide services: boot-timing marks, the
  * in-game and hidden switches, the assets folder of a base path, the
  * command-line filter for hosts, the skip choice and the version text. The
- * relaunch path lives in launcher/launcher_relaunch.h. */
+ * relaunch path lives in launcher/record/launcher_relaunch.h. */
 #ifndef QUILLON_LAUNCHER_SHELL_ENTRY_STATE_H
 #define QUILLON_LAUNCHER_SHELL_ENTRY_STATE_H
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "launcher/shell/config_schema.h"
-#include "replay/atomic_file.h"
-#include "replay/regular_file.h"
+#include "runtime/file/atomic_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 constexpr int kMinDimension = 200;

@@ -3,8 +3,8 @@
 #ifndef QUILLON_LAUNCHER_SHELL_PAGE_TABLE_H
 #define QUILLON_LAUNCHER_SHELL_PAGE_TABLE_H
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 struct LauncherPage {
   const char* id;

@@ -4,7 +4,7 @@
 #define QUILLON_LAUNCHER_SHELL_PICTURES_H
 
 #include "gpu/image/image_texture.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 enum LauncherPicture {
   kPictureBoxArt,

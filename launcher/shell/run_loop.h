@@ -2,7 +2,7 @@
 #ifndef QUILLON_LAUNCHER_SHELL_RUN_LOOP_H
 #define QUILLON_LAUNCHER_SHELL_RUN_LOOP_H
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/pages/mod_commit_job.h"
 #include "launcher/shell/window.h"
 

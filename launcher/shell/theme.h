@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 #define THEME_COLOUR_COUNT 16
 

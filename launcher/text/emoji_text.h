@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 constexpr int32_t kEmojiFirstCodePoint = 0xF0000;
 constexpr size_t kEmojiCacheMaxEntries = 1024;

@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* The four font paths in order: main, Japanese, symbols, emoji outline. */
 void apply_theme_fonts_and_style(const LauncherTheme* theme, const char* const fonts[4], float scale);

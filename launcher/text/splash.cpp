@@ -20,7 +20,7 @@
 #include "launcher/text/fonts.h"
 #include "launcher/ui/entry_points.h"
 #include "launcher/ui/window_metrics.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 /* (user, cancel 0/1, status out, its size) -> 0 to go on, else the result. */
 typedef int (*LauncherSplashPoll)(void* user, int cancel, char* status, size_t size);

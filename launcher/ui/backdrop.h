@@ -6,7 +6,7 @@
 #define QUILLON_LAUNCHER_UI_BACKDROP_H
 
 #include "imgui.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 
 /* On ImGui's background draw list (scanlines on the foreground list), in
  * current_theme()'s look at ImGui's time. */

@@ -1,6 +1,6 @@
 // The one-line hints of the shortcut pages and the profile status lines.
 #include "imgui.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/kb_profile_status.h"
 

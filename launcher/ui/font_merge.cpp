@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "replay/regular_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 

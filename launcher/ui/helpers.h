@@ -12,9 +12,9 @@
 
 #include "gpu/image/image_texture.h"
 #include "imgui.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/launcher_services.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "launcher/ui/helpers_plain.h"
 
 struct NetplayService;

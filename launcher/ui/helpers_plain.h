@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 /* ASCII letters folded to lower case; other bytes (UTF-8 included) kept. */
 std::string ascii_lower(std::string text);

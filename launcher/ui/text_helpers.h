@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "launcher/theme_palette.h"
-#include "mods/mod_provider.h"
+#include "launcher/record/theme_palette.h"
+#include "mods/contract/mod_provider.h"
 
 /* One author link of a mod: taken only when both texts are non-empty. */
 struct LauncherAuthorLink {

@@ -9,8 +9,8 @@
 
 #include "gpu/image/image_texture.h"
 #include "imgui.h"
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 /* Colours and metrics of the segmented tab bar. */
 struct TabStripStyle {

@@ -2,7 +2,7 @@
  * execution core call by name: the host's log, the mod runtime's cartridge
  * RAM request, APU-write filter and per-field tick, run-ahead's flag and the
  * replay recorder's state-load note. The program's libraries define them
- * (host/host_log.cpp, mods/plugins.cpp, replay/runahead.cpp,
+ * (host/base/host_log.cpp, mods/plugins.cpp, replay/runahead.cpp,
  * replay/replay_record.cpp); the tests link the fakes of tests/support/. */
 #ifndef QUILLON_CONSOLE_CONSOLE_SERVICES_H
 #define QUILLON_CONSOLE_CONSOLE_SERVICES_H

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "replay/replay.h"
+#include "replay/contract/replay.h"
 #include "runtime/audio/audio_stats.h"
 #include "runtime/audio/dsp.h"
 #include "runtime/audio/out/msu.h"

@@ -9,7 +9,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/snes.h)
     ${CMAKE_CURRENT_LIST_DIR}/init.c
     ${CMAKE_CURRENT_LIST_DIR}/coverage/coverage.c
     ${CMAKE_CURRENT_LIST_DIR}/coverage/coverage_journal.c
-    ${CMAKE_CURRENT_LIST_DIR}/coverage/coverage_bridge.c
+    ${CMAKE_SOURCE_DIR}/runtime/link/coverage_bridge.c
     ${CMAKE_CURRENT_LIST_DIR}/coverage/coverage_bundle.c)
   target_include_directories(quillon_init PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_init PUBLIC quillon_run_frame quillon_savestate quillon_bridge_console quillon_bridge

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/base/host_paths.h"
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 #include "tests/fuzz_files.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "input/ini_edit.h"
+#include "launcher/record/launcher_model.h"
 #include "input_test_util.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace {
 

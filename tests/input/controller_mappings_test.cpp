@@ -1,6 +1,7 @@
 // Controller mappings of the PlayStation, N64 and GBA titles over the pad
 // binds store, and the input model's rows that now route to them.
 #include "input/controller_mappings.h"
+#include "launcher/record/launcher_model.h"
 
 #include <SDL3/SDL_gamepad.h>
 #include <SDL3/SDL_keyboard.h>

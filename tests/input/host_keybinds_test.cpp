@@ -3,6 +3,7 @@
 #include <string>
 
 #include "input/host_keybinds.h"
+#include "launcher/record/launcher_model.h"
 #include "input/key_names.h"
 #include "input_test_util.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/base/host_keys.h"
+#include "launcher/record/launcher_model.h"
 #include "host/config/host_config.h"
 #include "input/hotkeys.h"
 #include "input/model.h"

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "input/ini_edit.h"
+#include "launcher/record/launcher_model.h"
 #include "input_test_util.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The input-map core: binding codes, device labels, attachment by GUID and
 // identity, source changes, the persist callback and the capture mode.
-#include "input/input_map.h"
+#include "input/map/input_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Keyboard profiles on a small in-memory backend, and the backends of the
 // console families on the model.
 #include "input/keyboard_profiles.h"
+#include "launcher/record/launcher_model.h"
 
 #include <SDL3/SDL_keyboard.h>
 #include <sys/stat.h>

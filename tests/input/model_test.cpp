@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/base/host_keys.h"
+#include "launcher/record/launcher_model.h"
 #include "host/config/keybinds.h"
 #include "input/host_keybinds.h"
 #include "input/model.h"

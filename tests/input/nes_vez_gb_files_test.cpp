@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/gb_prefs.h"
+#include "launcher/record/launcher_model.h"
 #include "input/model.h"
 #include "input/nes_keybinds.h"
 #include "input/vezirez.h"

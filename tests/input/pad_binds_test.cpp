@@ -1,6 +1,7 @@
 // The pad binds store: input.ini before and after each operation, byte for
 // byte, and its answers.
 #include "input/pad_binds.h"
+#include "launcher/record/launcher_model.h"
 
 #include <SDL3/SDL_gamepad.h>
 

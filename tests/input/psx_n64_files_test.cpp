@@ -8,6 +8,7 @@
 #include <string>
 
 #include "input/n64_cfg.h"
+#include "launcher/record/launcher_model.h"
 #include "input/psx_keybinds.h"
 #include "input_test_util.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input/settings_menu.h"
+#include "input/menu/settings_menu.h"
 
 struct FakeMenuHost {
   std::map<std::string, int32_t> values;

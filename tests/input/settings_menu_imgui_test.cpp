@@ -1,4 +1,4 @@
-#include "input/settings_menu_imgui.h"
+#include "input/menu/settings_menu_imgui.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "input/settings_menu_sw.h"
+#include "input/menu/settings_menu_sw.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "input/settings_menu.h"
+#include "input/menu/settings_menu.h"
 
 #include <gtest/gtest.h>
 

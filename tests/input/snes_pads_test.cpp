@@ -2,6 +2,7 @@
 // controller profiles, the assignment of connected pads, the input model's
 // SNES pad rows, and what the host's [GamepadMap] reader makes of them.
 #include "input/snes_pads.h"
+#include "launcher/record/launcher_model.h"
 
 #include <string>
 #include <vector>

@@ -14,7 +14,7 @@
 #include "host/loop/host_main.h"
 #include "host/loop/host_state.h"
 #include "host/video/output_method.h"
-#include "launcher/host/bridge.h"
+#include "host/launcher/bridge.h"
 
 struct BridgeCalls {
   std::vector<std::string> log;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/config/host_config.h"
-#include "launcher/host/builtin_catalog.h"
+#include "host/launcher/builtin_catalog.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "host/loop/host_state.h"
 #include "host/loop/main_loop.h"
 #include "host/loop/host_test_setup.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/ui/entry_points.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 #include "launcher/model/identity.h"
 #include "tests/host/host_test_util.h"
 #include "tests/launcher/launcher_media_test_util.h"

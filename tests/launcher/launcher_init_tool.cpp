@@ -8,7 +8,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/config/host_config.h"
 #include "host/loop/host_test_setup.h"
-#include "launcher/host/bridge.h"
+#include "host/launcher/bridge.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/media_files.h"
 #include "launcher/model/model_init.h"

@@ -13,7 +13,7 @@
 #include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/fakes/fake_jobs.h"
 #include "tests/launcher/launcher_media_test_util.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "launcher/model/identity.h"
 #include "launcher/model/media_files.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "tests/host/host_test_util.h"
 #include "tests/launcher/launcher_media_test_util.h"
 

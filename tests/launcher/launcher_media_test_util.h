@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "runtime/checksum/checksum.h"
 
 struct ModelFree {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "launcher/model/identity.h"
 #include "launcher/model/saves.h"
-#include "mods/mod_provider.h"
-#include "replay/atomic_file.h"
+#include "mods/contract/mod_provider.h"
+#include "runtime/file/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 #include "tests/host/host_test_util.h"
 #include "tests/launcher/launcher_media_test_util.h"

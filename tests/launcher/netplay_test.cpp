@@ -1,6 +1,6 @@
 // The netplay settings record, its environment overrides, and the session
 // interface of a program without sessions.
-#include "launcher/netplay.h"
+#include "launcher/record/netplay.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

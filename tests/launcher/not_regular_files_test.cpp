@@ -19,7 +19,7 @@
 #include "host/base/session_log.h"
 #include "host/capture/capture.h"
 #include "host/config/keybinds.h"
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 #include "host/loop/input_script_cmd.h"
 #include "launcher/model/media_files.h"
 #include "launcher/shell/config_schema.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 struct ProfileModel {
   std::unique_ptr<LauncherModel> m = std::make_unique<LauncherModel>();

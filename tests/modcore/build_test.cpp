@@ -1,4 +1,4 @@
-#include "modcore/build.h"
+#include "modcore/rebuild/build.h"
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "modcore/toolchain.h"
+#include "modcore/rebuild/toolchain.h"
 #include "tests/modcore/rebuild_project.h"
 
 namespace {

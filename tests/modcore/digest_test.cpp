@@ -1,6 +1,6 @@
 // File digests across the 64 KiB block boundary, their failures, and the
 // quoting of state-file values.
-#include "modcore/digest.h"
+#include "modcore/archive/digest.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "modcore/manifest_lexer.h"
+#include "modcore/archive/manifest_lexer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "modcore/generate.h"
+#include "modcore/rebuild/generate.h"
 #include "tests/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

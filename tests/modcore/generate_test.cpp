@@ -1,11 +1,11 @@
-#include "modcore/generate.h"
+#include "modcore/rebuild/generate.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "modcore/build.h"
+#include "modcore/rebuild/build.h"
 #include "tests/modcore/rebuild_project.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // bytes-per-second counter is the output rate. Run from a Release build.
 #include <benchmark/benchmark.h>
 
-#include "modcore/inflate.h"
+#include "modcore/archive/inflate.h"
 #include "tests/modcore/zip_builder.h"
 
 namespace {

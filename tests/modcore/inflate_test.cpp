@@ -1,5 +1,5 @@
 // The inflate decoder and its Huffman tables on hand-made bit streams.
-#include "modcore/inflate.h"
+#include "modcore/archive/inflate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The shared line rules: comment cut, trimming, headers and key lines.
-#include "modcore/manifest_lexer.h"
+#include "modcore/archive/manifest_lexer.h"
 
 #include <gtest/gtest.h>
 

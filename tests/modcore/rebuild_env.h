@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "modcore/rebuild_state.h"
+#include "modcore/rebuild/rebuild_state.h"
 
 extern char** environ;
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "modcore/rebuild_state.h"
-#include "modcore/toolchain.h"
+#include "modcore/rebuild/rebuild_state.h"
+#include "modcore/rebuild/toolchain.h"
 #include "tests/fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "tests/modcore/rebuild_env.h"
 
 namespace rebuild_test {

@@ -1,4 +1,4 @@
-#include "modcore/rebuild_state.h"
+#include "modcore/rebuild/rebuild_state.h"
 
 #include <gtest/gtest.h>
 

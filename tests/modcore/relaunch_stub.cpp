@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 
 int main(int argc, char** argv) {
   const char* record = std::getenv("QUILLON_TEST_STUB_RECORD");

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_relaunch.h"
-#include "modcore/build.h"
+#include "launcher/record/launcher_relaunch.h"
+#include "modcore/rebuild/build.h"
 #include "tests/modcore/rebuild_project.h"
 
 namespace {

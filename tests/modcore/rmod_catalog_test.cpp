@@ -1,6 +1,6 @@
 // The generic mod core's catalogue scan over mods trees in temporary
 // folders, and the version and feature choices over the catalogue.
-#include "modcore/rmod_catalog.h"
+#include "modcore/rmod/rmod_catalog.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "modcore/rmod_select.h"
+#include "modcore/rmod/rmod_select.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "modcore/rmod_c.h"
+#include "modcore/rmod/rmod_c.h"
 #include "tests/modcore/identity_fields.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Committing a plan over an opened mods root: the image and plan checks, the
 // active mod identity against a recomputation from its definition, what
 // changes it and what does not, and what a failed commit leaves in place.
-#include "modcore/rmod_commit.h"
+#include "modcore/rmod/rmod_commit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modcore/rmod_c.h"
+#include "modcore/rmod/rmod_c.h"
 #include "tests/modcore/identity_fields.h"
 #include "tests/modcore/rmod_tree.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "modcore/rmod_commit.h"
+#include "modcore/rmod/rmod_commit.h"
 #include "tests/modcore/identity_fields.h"
 #include "tests/modcore/rmod_tree.h"
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "modcore/rmod_c.h"
-#include "modcore/rmod_catalog.h"
-#include "modcore/rmod_select.h"
-#include "modcore/rmod_values.h"
+#include "modcore/rmod/rmod_c.h"
+#include "modcore/rmod/rmod_catalog.h"
+#include "modcore/rmod/rmod_select.h"
+#include "modcore/rmod/rmod_values.h"
 
 namespace {
 

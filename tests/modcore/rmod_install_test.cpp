@@ -2,7 +2,7 @@
 // anything is written, the staging directory taken away after every later
 // failure, links on the way to the destination, and the selection and plan
 // after a publish.
-#include "modcore/rmod_install.h"
+#include "modcore/rmod/rmod_install.h"
 
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "modcore/rmod_c.h"
-#include "modcore/rmod_state.h"
+#include "modcore/rmod/rmod_c.h"
+#include "modcore/rmod/rmod_state.h"
 #include "rmod_tree.h"
 #include "zip_builder.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "modcore/rmod_manifest.h"
+#include "modcore/rmod/rmod_manifest.h"
 
 namespace {
 

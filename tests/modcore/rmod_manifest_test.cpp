@@ -1,6 +1,6 @@
 // The generic mod core's manifest.toml: one table of (text → record or
 // exact message), and the shared checks.
-#include "modcore/rmod_manifest.h"
+#include "modcore/rmod/rmod_manifest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Plan resolution over installed trees and registered plugins: targets,
 // requirements, resources checked on disk, plugin claims and their order,
 // and the selection edits of the C interface.
-#include "modcore/rmod_resolve.h"
+#include "modcore/rmod/rmod_resolve.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "modcore/digest.h"
-#include "modcore/rmod_c.h"
-#include "modcore/rmod_catalog.h"
-#include "modcore/rmod_resource.h"
-#include "modcore/rmod_select.h"
+#include "modcore/archive/digest.h"
+#include "modcore/rmod/rmod_c.h"
+#include "modcore/rmod/rmod_catalog.h"
+#include "modcore/rmod/rmod_resource.h"
+#include "modcore/rmod/rmod_select.h"
 #include "rmod_tree.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "modcore/rmod_manifest.h"
-#include "modcore/rmod_state.h"
+#include "modcore/rmod/rmod_manifest.h"
+#include "modcore/rmod/rmod_state.h"
 
 namespace {
 

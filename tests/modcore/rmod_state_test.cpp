@@ -1,7 +1,7 @@
 // Opening a mods root with its state file: the reset of the context, the
 // reader's sections, ids and inferred features, the exact text written,
 // the write through state.toml.tmp and the selections after a reopen.
-#include "modcore/rmod_state.h"
+#include "modcore/rmod/rmod_state.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "modcore/rmod_c.h"
-#include "modcore/rmod_catalog.h"
-#include "modcore/rmod_select.h"
+#include "modcore/rmod/rmod_c.h"
+#include "modcore/rmod/rmod_catalog.h"
+#include "modcore/rmod/rmod_select.h"
 #include "rmod_tree.h"
 
 namespace {

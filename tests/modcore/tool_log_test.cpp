@@ -1,4 +1,4 @@
-#include "modcore/tool_log.h"
+#include "modcore/rebuild/tool_log.h"
 
 #include <fcntl.h>
 

@@ -1,4 +1,4 @@
-#include "modcore/toolchain.h"
+#include "modcore/rebuild/toolchain.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "modcore/digest.h"
+#include "modcore/archive/digest.h"
 #include "tests/modcore/rebuild_env.h"
 #include "tests/modcore/zip_builder.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "modcore/zip_archive.h"
+#include "modcore/archive/zip_archive.h"
 #include "tests/modcore/zip_builder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "modcore/zip_archive.h"
+#include "modcore/archive/zip_archive.h"
 #include "tests/modcore/zip_builder.h"
 
 namespace {

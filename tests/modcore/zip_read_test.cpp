@@ -2,7 +2,7 @@
 // and records cut short, each with its exact message.
 #include <gtest/gtest.h>
 
-#include "modcore/zip_archive.h"
+#include "modcore/archive/zip_archive.h"
 #include "tests/modcore/zip_builder.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modcore/digest.h"
-#include "modcore/zip_archive.h"
+#include "modcore/archive/digest.h"
+#include "modcore/archive/zip_archive.h"
 #include "mods/catalogue.h"
 #include "mods/mod_runtime.h"
 #include "mods/resources.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "modcore/digest.h"
+#include "modcore/archive/digest.h"
 #include "mods/catalogue.h"
 #include "mods/mod_runtime.h"
 #include "replay/variants.h"

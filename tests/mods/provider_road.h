@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/config/rom_id.h"
-#include "modcore/digest.h"
+#include "host/base/rom_id.h"
+#include "modcore/archive/digest.h"
 #include "mods/mod_runtime.h"
 #include "mods/resources.h"
 #include "runtime/checksum/checksum.h"

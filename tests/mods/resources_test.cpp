@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 #include "mods/mod_runtime.h"
 #include "runtime/checksum/checksum.h"
 

@@ -1,7 +1,7 @@
 // The whole-file writer: the absolute target, the temporary names, the
 // three publish modes, file permissions, and a fault injected at each file
 // call through the writer's own table of calls.
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>

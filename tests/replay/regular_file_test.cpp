@@ -1,6 +1,6 @@
 // Reading and measuring a file a user named: only a regular file is opened
 // for what it holds; a FIFO, a device or a folder is refused at once.
-#include "replay/regular_file.h"
+#include "runtime/file/regular_file.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>

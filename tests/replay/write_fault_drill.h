@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace write_drill {
 

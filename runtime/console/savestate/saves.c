@@ -15,8 +15,8 @@
 #include "runtime/console/savestate/savestate.h"
 #include "runtime/console/savestate/savestate_seams.h"
 #include "runtime/console/snes.h"
-#include "replay/atomic_file.h"
-#include "replay/regular_file.h"
+#include "runtime/file/atomic_file.h"
+#include "runtime/file/regular_file.h"
 
 static char g_application[SAVE_FOLDER_SIZE] = "saves";
 static char g_session[SAVE_FOLDER_SIZE] = "saves";

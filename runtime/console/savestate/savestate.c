@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "replay/regular_file.h"
+#include "runtime/file/regular_file.h"
 #include "runtime/console/apu_sync.h"
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/cart.h"

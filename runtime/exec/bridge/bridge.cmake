@@ -15,7 +15,7 @@ target_include_directories(quillon_bridge PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_bridge PUBLIC quillon_exec quillon_interp quillon_audio)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/snes.h)
-  add_library(quillon_bridge_console STATIC ${CMAKE_CURRENT_LIST_DIR}/bridge_console.c)
+  add_library(quillon_bridge_console STATIC ${CMAKE_SOURCE_DIR}/runtime/link/bridge_console.c)
   target_include_directories(quillon_bridge_console PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_bridge_console PUBLIC quillon_bridge quillon_console)
 endif()

@@ -21,6 +21,6 @@ target_include_directories(quillon_game_hooks_none PRIVATE ${CMAKE_SOURCE_DIR})
 # The execution core's view of the console's records. Built once the console
 # core is in the tree; the exec tests link a fake machine instead.
 if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/snes.h AND EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/cart.h)
-  add_library(quillon_exec_console_link STATIC ${CMAKE_CURRENT_LIST_DIR}/../console_link.c)
+  add_library(quillon_exec_console_link STATIC ${CMAKE_SOURCE_DIR}/runtime/link/console_link.c)
   target_include_directories(quillon_exec_console_link PUBLIC ${CMAKE_SOURCE_DIR})
 endif()

@@ -8,7 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 #include "runtime/exec/bridge/bridge.h"
 #include "runtime/exec/coverage/coverage_internal.h"

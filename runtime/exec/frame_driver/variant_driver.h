@@ -6,7 +6,7 @@
 #ifndef QUILLON_EXEC_VARIANT_DRIVER_H
 #define QUILLON_EXEC_VARIANT_DRIVER_H
 
-#include "replay/replay.h"
+#include "replay/contract/replay.h"
 #include "runtime/exec/contract/game_ops.h"
 
 #ifdef __cplusplus

@@ -10,7 +10,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 #include "runtime/exec/contract/cpu_state.h"
 
 #ifdef __cplusplus

@@ -11,7 +11,7 @@
 #include "host/base/text_util.h"
 #include "host/config/host_config.h"
 #include "tests/host/host_test_util.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "tests/replay/write_fault_drill.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host/config/keybinds.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "tests/host/host_test_util.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 #include "tests/host/host_test_util.h"
 #include "tests/replay/write_fault_drill.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "runtime/checksum/checksum.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "tests/gpu/gl_fixture.h"
 
 #ifdef SAVE_MENU_E2E_SESSION
-#include "launcher/netplay.h"
+#include "launcher/record/netplay.h"
 
 namespace {
 int g_pause_active = 0;

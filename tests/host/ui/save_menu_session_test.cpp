@@ -12,7 +12,7 @@
 #include "host/base/overlay.h"
 #include "host/ui/hud.h"
 #include "host/ui/save_menu.h"
-#include "launcher/netplay.h"
+#include "launcher/record/netplay.h"
 
 namespace {
 

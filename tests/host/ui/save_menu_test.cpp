@@ -15,7 +15,7 @@
 
 #include "host/base/overlay.h"
 #include "host/ui/hud.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "launcher/content/builtin_browser.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/ui/entry_points.h"
 #include "tests/launcher/content/fake_pickers.h"
 

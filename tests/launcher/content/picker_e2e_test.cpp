@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gpu/image/image_decode.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "runtime/checksum/checksum.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"

@@ -1,5 +1,5 @@
 #include "launcher/content/psx_memcard.h"
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 
 #include <gtest/gtest.h>
 

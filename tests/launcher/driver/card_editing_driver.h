@@ -9,7 +9,7 @@
 // "card-saves SLOT NAME...". The panel "saves_page" draws the saves page.
 #pragma once
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 // Consumes the option at argv[i] (and its value); false when it is none.
 bool card_editing_driver_option(int argc, char** argv, int* i);

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "gpu/image/image_decode.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "tests/host/host_test_util.h"
 
 inline std::string driver_run(const std::string& env_and_args) {

@@ -7,7 +7,7 @@
 // view.
 #pragma once
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 // Consumes the option at argv[i] (and its value); false when it is none of them.
 bool mod_job_driver_option(int argc, char** argv, int* i);

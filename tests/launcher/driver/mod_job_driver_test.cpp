@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gpu/image/image_decode.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "tests/host/host_test_util.h"
 
 namespace {

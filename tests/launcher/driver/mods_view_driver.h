@@ -8,7 +8,7 @@
 // frame's item rectangles ("mods-item label x0 y0 x1 y1").
 #pragma once
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 
 bool mods_view_driver_option(int argc, char** argv, int* i);
 bool mods_view_driver_setup(LauncherHostConfig* config);

@@ -5,7 +5,7 @@
 // button's. The driver knows it as the panel "small".
 #pragma once
 
-#include "launcher/launcher_model.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/record/theme_palette.h"
 
 void draw_small_test_frame(LauncherModel* model, const LauncherTheme* theme);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "tests/launcher/fakes/fake_mod_provider.h"
 #include "tests/launcher/fakes/fake_netplay.h"
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 // A gate a worker waits at until the test opens it.
 struct Latch {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 struct FakeModOption {
   std::string id, label, value;

@@ -2,7 +2,7 @@
 
 #include "launcher/netplay/launcher_services.h"
 #include "launcher/script/script.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 #include "tests/launcher/fakes/fake_netplay.h"
 
 FakeLauncherServices& fake_launcher_services() {

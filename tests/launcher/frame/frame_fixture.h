@@ -10,7 +10,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/model_init.h"
 #include "launcher/shell/theme.h"
 #include "tests/launcher/fakes/fake_hosts.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gpu/image/image_decode.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
 

@@ -20,9 +20,9 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/netplay/lan_endpoints.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "launcher/ui/helpers.h"
 #include "tests/launcher/fakes/fake_netplay.h"
 #include "tests/launcher/netplay/held_port.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "tests/host/host_test_util.h"
 
 namespace {

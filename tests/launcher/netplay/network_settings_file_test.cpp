@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "tests/host/host_test_util.h"
 
 namespace {

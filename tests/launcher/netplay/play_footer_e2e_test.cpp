@@ -11,7 +11,7 @@
 
 #include "host/config/host_config.h"
 #include "launcher/netplay/play_footer_state.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "runtime/checksum/checksum.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"

@@ -20,7 +20,7 @@
 #include "launcher/ui/input_ops.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/kb_profile_status.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 #include "tests/input/input_test_util.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
 #include "tests/launcher/pages/page_parts_models.h"

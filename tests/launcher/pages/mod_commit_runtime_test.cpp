@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "host/config/host_config.h"
-#include "launcher/host/builtin_catalog.h"
+#include "host/launcher/builtin_catalog.h"
 #include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/page_draws.h"
 #include "mods/mod_runtime.h"

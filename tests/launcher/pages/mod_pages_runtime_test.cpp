@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/config/host_config.h"
-#include "launcher/host/builtin_catalog.h"
+#include "host/launcher/builtin_catalog.h"
 #include "launcher/pages/mod_features_page.h"
 #include "launcher/pages/mod_option_rows.h"
 #include "mods/mod_runtime.h"

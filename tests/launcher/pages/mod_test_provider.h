@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 struct ModTestFeature {
   RecompLauncherCModFeature record{};

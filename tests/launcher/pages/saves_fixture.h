@@ -15,7 +15,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "launcher/launcher_model.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/model/model_init.h"
 #include "launcher/pages/saves_page.h"
 #include "tests/launcher/content/fake_pickers.h"

@@ -16,7 +16,7 @@
 #include <SDL3/SDL.h>
 
 #include "gpu/image/image_decode.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
 

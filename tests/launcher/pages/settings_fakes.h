@@ -11,7 +11,7 @@
 
 #include "launcher/content/builtin_browser.h"
 #include "launcher/model/content_records.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 
 struct SettingsFakeOption {
   std::string id, value;

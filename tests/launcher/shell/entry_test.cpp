@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "launcher/content/builtin_browser.h"
-#include "launcher/launcher_relaunch.h"
+#include "launcher/record/launcher_relaunch.h"
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/shell/config_schema.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/entry_state.h"
 #include "launcher/ui/entry_points.h"
-#include "mods/mod_provider.h"
+#include "mods/contract/mod_provider.h"
 #include "tests/host/host_test_util.h"
 
 namespace fs = std::filesystem;

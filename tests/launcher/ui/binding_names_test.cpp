@@ -14,7 +14,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "launcher/ui/host_system_service.h"
 #include "launcher/ui/input_ops.h"
 #include "launcher/ui/kb_profile_status.h"

@@ -9,7 +9,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "launcher/theme_palette.h"
+#include "launcher/record/theme_palette.h"
 #include "tests/launcher/text/imgui_headless.h"
 
 // The fake of the run loop's current_theme (null: none published).

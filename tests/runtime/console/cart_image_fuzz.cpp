@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/config/rom_id.h"
+#include "host/base/rom_id.h"
 #include "runtime/exec/init.h"
 #include "tests/fuzz_files.h"
 #include "tests/runtime/exec/frame_driver/frame_driver_machine.h"

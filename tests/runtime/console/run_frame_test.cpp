@@ -12,7 +12,7 @@
 #include "runtime/exec/contract/recomp_helpers.h"
 #include "runtime/exec/coverage/coverage.h"
 #include "runtime/exec/cpu/interp.h"
-#include "replay/replay.h"
+#include "replay/contract/replay.h"
 
 TEST_F(RunFrameTest, OppositeDirectionsCancelOnBothPorts) {
   struct Case {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/console/savestate/savestate.h"
 #include "runtime/exec/contract/game_ops.h"

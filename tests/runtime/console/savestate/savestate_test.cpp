@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/atomic_file.h"
+#include "runtime/file/atomic_file.h"
 #include "runtime/audio/apu.h"
 #include "runtime/audio/dsp.h"
 #include "runtime/checksum/checksum.h"

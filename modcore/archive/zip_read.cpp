@@ -1,0 +1,125 @@
+#include <set>
+
+#include "modcore/archive/zip_archive.h"
+#include "runtime/checksum/checksum.h"
+
+namespace modcore {
+
+namespace {
+
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr size_t kEndSize = 22;
+constexpr size_t kMaxComment = 65535;
+constexpr uint64_t kMaxEntries = 4096;
+constexpr uint64_t kMaxExpanded = 268435456;  // 256 MiB
+
+uint16_t u16_at(const std::vector<uint8_t>& a, size_t at) { return (uint16_t)(a[at] | a[at + 1] << 8); }
+uint32_t u32_at(const std::vector<uint8_t>& a, size_t at) { return read_u32_le(a.data() + at); }
+
+bool fail(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+  return false;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
+bool is_device_name(std::string_view component) {
+  std::string stem(component.substr(0, component.find('.')));
+  for (char& c : stem) c = lower(c);
+  if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+}  // namespace
+
+bool is_safe_relative_path(std::string_view name) {
+  if (name.empty() || name.size() > 512) return false;
+  if (name[0] == '/' || name[0] == '\\') return false;
+  if (name.size() >= 2 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) &&
+      name[1] == ':')
+    return false;
+  for (char c : name) {
+    if ((unsigned char)c < 0x20) return false;
+    if (std::string_view("\"*:<>?\\|").find(c) != std::string_view::npos) return false;
+  }
+  if (name.back() == '/') name.remove_suffix(1);
+  // Runs of '/' count as one separator, but the last component must exist.
+  size_t start = 0;
+  while (true) {
+    const size_t slash = name.find('/', start);
+    const bool last = slash == std::string_view::npos;
+    const std::string_view c = name.substr(start, last ? std::string_view::npos : slash - start);
+    if (c.empty()) {
+      if (last) return false;
+    } else if (c == "." || c == ".." || c.back() == '.' || c.back() == ' ' || is_device_name(c)) {
+      return false;
+    }
+    if (last) return true;
+    start = slash + 1;
+  }
+}
+
+bool zip_read_central_directory(const std::vector<uint8_t>& a, std::vector<ZipEntry>& entries, std::string* error) {
+  const size_t size = a.size();
+  if (size < kEndSize) return fail(error, "not a ZIP archive");
+  const size_t lowest = size > kEndSize + kMaxComment ? size - kEndSize - kMaxComment : 0;
+  size_t end = SIZE_MAX;
+  for (size_t at = size - kEndSize;; at--) {
+    if (u32_at(a, at) == kEndSignature) {
+      end = at;
+      break;
+    }
+    if (at == lowest) break;
+  }
+  if (end == SIZE_MAX) return fail(error, "ZIP end record is missing");
+  const uint64_t count = u16_at(a, end + 10);
+  const uint64_t dir_size = u32_at(a, end + 12), dir_offset = u32_at(a, end + 16);
+  if (count > kMaxEntries)
+    return fail(error, "ZIP archive has " + std::to_string(count) + " entries (at most " +
+                           std::to_string(kMaxEntries) + ")");
+  if (dir_offset + dir_size > size) return fail(error, "ZIP central directory is invalid");
+
+  std::set<std::string> seen;
+  uint64_t expanded = 0;
+  uint64_t pos = dir_offset;
+  for (uint64_t i = 0; i < count; i++) {
+    if (size - pos < 46 || u32_at(a, pos) != kCentralSignature) return fail(error, "ZIP entry record is invalid");
+    const uint16_t flags = u16_at(a, pos + 8), method = u16_at(a, pos + 10);
+    if (flags & 1) return fail(error, "encrypted ZIP entries are not supported");
+    if (method != 0 && method != 8) return fail(error, "ZIP compression method is not supported");
+    const uint64_t name_len = u16_at(a, pos + 28), extra_len = u16_at(a, pos + 30), comment_len = u16_at(a, pos + 32);
+    const uint64_t record_end = pos + 46 + name_len + extra_len + comment_len;
+    if (record_end > size) return fail(error, "ZIP entry name is truncated");
+
+    ZipEntry e;
+    e.name.assign((const char*)a.data() + pos + 46, name_len);
+    for (char& c : e.name)
+      if (c == '\\') c = '/';
+    e.is_directory = !e.name.empty() && e.name.back() == '/';
+    const std::string bare = e.is_directory ? e.name.substr(0, e.name.size() - 1) : e.name;
+    const uint32_t attributes = u32_at(a, pos + 38);
+    const bool link = (attributes >> 28) == 0xA || (attributes & 0x400);
+    if (!is_safe_relative_path(bare) || link) return fail(error, "unsafe ZIP path: " + e.name);
+    std::string folded = bare;
+    for (char& c : folded) c = lower(c);
+    if (!seen.insert(folded).second) return fail(error, "duplicate ZIP path: " + bare);
+    e.method = method;
+    e.crc32 = u32_at(a, pos + 16);
+    e.compressed_size = u32_at(a, pos + 20);
+    e.uncompressed_size = u32_at(a, pos + 24);
+    e.local_header_offset = u32_at(a, pos + 42);
+    expanded += e.uncompressed_size;
+    if (expanded > kMaxExpanded) return fail(error, "expanded archive exceeds the size limit");
+    entries.push_back(std::move(e));
+    pos = record_end;
+  }
+  return true;
+}
+
+bool zip_read_entries(const std::vector<uint8_t>& archive, std::vector<ZipEntry>& entries, std::string* error) {
+  return zip_read_central_directory(archive, entries, error);
+}
+
+}  // namespace modcore
