@@ -29,7 +29,7 @@ if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_dri
   # each named once. The title's hooks come with the program.
   add_library(quillon_machine INTERFACE)
   target_link_libraries(quillon_machine INTERFACE
-    "$<LINK_GROUP:RESCAN,quillon_init,quillon_run_frame,quillon_frame_driver,quillon_bridge_console,quillon_savestate,quillon_console,quillon_ppu,quillon_bridge,quillon_audio,quillon_coproc,quillon_exec_console_link,quillon_exec,quillon_interp,quillon_opcodes,quillon_exec_mode,quillon_replay,quillon_speculative_flag,quillon_bmp,quillon_atomic_file,quillon_regular_file,quillon_checksum,quillon_state>"
+    "$<LINK_GROUP:RESCAN,quillon_init,quillon_run_frame,quillon_frame_driver,quillon_bridge_console,quillon_savestate,quillon_console,quillon_ppu,quillon_bridge,quillon_audio,quillon_coproc,quillon_exec_console_link,quillon_exec,quillon_interp,quillon_opcodes,quillon_exec_mode,quillon_replay,quillon_speculative_flag,quillon_cart_header,quillon_bmp,quillon_atomic_file,quillon_regular_file,quillon_checksum,quillon_state>"
     quillon_mods_runtime)
   # Run-ahead and rewind (replay/, read later) come before the machine they
   # call.

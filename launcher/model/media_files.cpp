@@ -231,12 +231,11 @@ void launcher_take_settings(const LauncherModel* model, LauncherSettings* out) {
   launcher_remember_game_image(model);
 }
 
+// Opened without waiting: a FIFO named as an image or a disc would block a
+// plain open until some writer came, and a device is never a file to load.
 bool launcher_file_readable(const char* path) {
-  if (!given(path)) return false;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  uint64_t size = 0;
+  return given(path) && regular_file_size(path, &size) == REGULAR_FILE_OK;
 }
 
 bool launcher_path_readable(const char* path) { return launcher_file_readable(path); }

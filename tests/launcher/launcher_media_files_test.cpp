@@ -320,6 +320,7 @@ TEST_F(MediaFiles, WholeFilesSizesAndCopies) {
   EXPECT_EQ(read(path("b")), "hello");
   EXPECT_FALSE(launcher_copy_file(path("none").c_str(), path("c").c_str()));
   EXPECT_TRUE(launcher_file_readable(path("a").c_str()));
+  for (const char* odd : {"fifo", "zero", "."}) EXPECT_FALSE(launcher_file_readable(path(odd).c_str())) << odd;
   EXPECT_FALSE(launcher_path_readable(""));
   EXPECT_TRUE(launcher_is_directory(dir_.c_str()));
   EXPECT_FALSE(launcher_is_directory(path("a").c_str()));
