@@ -17,18 +17,19 @@
 #include <cstring>
 #include <string>
 
-#include "input/hotkeys.h"
-#include "input/host_keybinds.h"
-#include "input/ini_edit.h"
 #include "input/gb_prefs.h"
+#include "input/host_keybinds.h"
+#include "input/hotkeys.h"
+#include "input/ini_edit.h"
 #include "input/keyboard_profiles.h"
 #include "input/model.h"
 #include "input/n64_cfg.h"
 #include "input/nes_keybinds.h"
-#include "input/vezirez.h"
 #include "input/pad_binds.h"
 #include "input/psx_keybinds.h"
 #include "input/snes_pads.h"
+#include "input/vezirez.h"
+#include "launcher/record/launcher_model.h"
 
 namespace {
 
