@@ -28,8 +28,9 @@ class JapaneseFaceDriver : public LauncherDriver {
     for (const char* face : kFaces) {
       const std::string to = fonts + "/" + face;
       unlink(to.c_str());
-      if (japanese || std::string(face) != "NotoSansJP-Subset.ttf")
+      if (japanese || std::string(face) != "NotoSansJP-Subset.ttf") {
         EXPECT_EQ(symlink((std::string(LAUNCHER_FONTS_DIR) + "/" + face).c_str(), to.c_str()), 0);
+      }
     }
     Seen s;
     s.out = driver_run("(cd " + dir_ + " && KVT_SCRIPT='wait:2;shot:" + png + ";quit' " LAUNCHER_DRIVER
