@@ -1,15 +1,21 @@
 #include "input/host_keybinds.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/base/keybind_text.h"
 #include "input/bind_file_write.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 
+// A keybinds.ini is a few hundred bytes; anything past this is not one.
+constexpr uint64_t kFileLimit = 64 * 1024;
 const char* const kSlotNames[HOST_KEYBINDS_SLOTS] = {"a",  "b",    "x",    "y",     "l",  "r",  "start", "select",
                                                      "up", "down", "left", "right", "l2", "r2", "l3",    "r3"};
 const int32_t kDefaultRow[HOST_KEYBINDS_SLOTS] = {27, 29, 22, 4, 6, 25, 40, 229, 82, 81, 80, 79, 20, 8, 0, 0};
@@ -132,15 +138,33 @@ void host_keybinds_locate(const char* reference) {
 void host_keybinds_load(void) {
   ensure_table();
   g_extra_mask = 0;
-  FILE* f = std::fopen(g_path, "r");
-  if (!f) {
+  // Read whole and only as a regular file: a FIFO in its place would block
+  // the launcher's start, /dev/zero would never end.
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const RegularFileStatus status = regular_file_read(g_path, kFileLimit, &bytes, &length);
+  const int err = errno;
+  if ((status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT) || (status == REGULAR_FILE_OK && length == 0)) {
+    std::free(bytes);
     host_keybinds_save(g_path);
     return;
   }
+  if (status != REGULAR_FILE_OK) {
+    // Left as it is: the defaults hold rather than replacing the user's file.
+    std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", g_path, regular_file_status_text(status, err));
+    return;
+  }
   int row = -1;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, f)) read_line(buf, &row);
-  std::fclose(f);
+  std::string line;
+  for (uint64_t i = 0; i <= length; ++i) {
+    const bool end = i == length;
+    if (!end) line += (char)bytes[i];
+    if (end || bytes[i] == '\n' || line.size() == 255) {
+      if (!line.empty()) read_line(line, &row);
+      line.clear();
+    }
+  }
+  std::free(bytes);
   std::printf("[Keybinds] Loaded %s\n", g_path);
 }
 

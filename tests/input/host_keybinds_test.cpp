@@ -1,4 +1,6 @@
 #include <SDL3/SDL_keyboard.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -170,6 +172,32 @@ TEST_F(HostKeybinds, PadBitsInSerialOrder) {
   EXPECT_EQ(host_keybinds_slot_count(), 16);
   EXPECT_STREQ(host_keybinds_slot_name(16), "?");
   EXPECT_EQ(host_keybinds_player1()[0], 515);
+}
+
+// What is not a regular file is never waited on nor replaced: the defaults
+// hold and the reason is said. An empty file is written again like a missing one.
+TEST_F(HostKeybinds, AFileThatIsNotARegularFileKeepsTheDefaultsAndIsLeftAlone) {
+  input_use_sdl_key_names();
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", path("zero").c_str()), 0);
+  ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"fifo", "not a regular file"}, {"zero", "not a regular file"}, {"folder", "a directory"}};
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_quietly(path(c.name)), "") << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[Keybinds] " + path(c.name) + ": " + c.reason + "; using the default keys\n");
+    EXPECT_EQ(host_keybinds_slot(1, 0), SDL_SCANCODE_X) << c.name;
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(path("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  write(path("empty.ini"), "");
+  EXPECT_EQ(load_quietly(path("empty.ini")), "[Keybinds] Wrote " + path("empty.ini") + "\n");
+  EXPECT_NE(read(path("empty.ini")).find("[player1]\n"), std::string::npos);
 }
 
 }  // namespace
