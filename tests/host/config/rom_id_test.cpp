@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -121,8 +122,8 @@ TEST(RomHeader, ScoresPositionsAndChecksum) {
 
 TEST(RomIdentify, CopierHeaderIsSkipped) {
   Bytes plain = lorom(512 * 1024, "VORNHOLLOW");
-  Bytes headered(512, 0xAA);
-  headered.insert(headered.end(), plain.begin(), plain.end());
+  Bytes headered(512 + plain.size(), 0xAA);
+  std::copy(plain.begin(), plain.end(), headered.begin() + 512);
   ASSERT_EQ(headered.size(), 524800u);
   RomIdentity a, b;
   char msg[512];
