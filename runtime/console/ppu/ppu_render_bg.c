@@ -152,6 +152,38 @@ static inline void write8(uint16_t* dst, uint64_t row, uint16_t depth, uint16_t 
 int ppu_decode_reference_on;
 int ppu_row_cache_reference_on;
 
+/* What a run of 8x8 tiles on one line shares: the map row it reads, and
+ * the colour words of its two priorities before the palette is added. */
+typedef struct MapRow {
+  unsigned row_base, right_half, pal_shift, pal_mask;
+  uint16_t word_hi, word_lo;
+} MapRow;
+
+static inline __attribute__((always_inline)) MapRow map_row_of(const Ppu* p, const Bg* bg, int py, int bpp) {
+  MapRow m;
+  const uint8_t sc = p->r.bgsc[bg->layer];
+  const int ty = py >> 3;
+  m.row_base = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5);
+  if ((ty & 32) && (sc & 2)) m.row_base += 0x400u * ((sc & 1) + 1);
+  m.right_half = (sc & 1) ? 0x400u : 0;
+  m.pal_shift = bpp == 2 ? 2 : 4;
+  m.pal_mask = bpp == 8 ? 0 : 7;
+  m.word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
+  m.word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
+  return m;
+}
+
+/* The VRAM word of tile column tx's map entry. */
+static inline unsigned map_row_address(const MapRow* m, int tx) {
+  return (m->row_base + ((unsigned)tx & 31) + ((tx & 32) ? m->right_half : 0)) & 0x7FFF;
+}
+
+/* The colour word of a map entry: its priority's base plus its palette. */
+static inline uint16_t tile_word(const MapRow* m, uint16_t entry) {
+  return (uint16_t)(((entry & 0x2000) ? m->word_hi : m->word_lo) +
+                    ((((unsigned)entry >> 10) & m->pal_mask) << m->pal_shift));
+}
+
 /* 8x8 tiles: one entry and one row fetch per tile, eight pixels from one
  * word. The map row and the tile row are the same for the run. Inlined per
  * bit depth and title source so the tile loop has no such tests. */
@@ -160,19 +192,11 @@ static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16
                                                             int py, const int bpp, const int ws,
                                                             const int kept) {
   const unsigned words = 4u * (unsigned)bpp;
-  uint8_t sc = p->r.bgsc[bg->layer];
-  int ty = py >> 3;
-  unsigned row_base = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5);
-  if ((ty & 32) && (sc & 2)) row_base += 0x400u * ((sc & 1) + 1);
-  const unsigned right_half = (sc & 1) ? 0x400u : 0;
+  const MapRow m = map_row_of(p, bg, py, bpp);
   const unsigned fine_y = (unsigned)(py & 7);
-  const unsigned pal_shift = bpp == 2 ? 2 : 4;
-  const unsigned pal_mask = bpp == 8 ? 0 : 7;
   const unsigned charbase = bg->charbase;
   const int wmask = bg->wmask;
   const uint16_t* vram = p->vram;
-  const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
-  const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
   PpuRowCache* c = kept ? tile_row_cache(p) : NULL;
   PpuTileRow* rows = kept ? tile_rows_of(c, bpp) : NULL;
   while (x < b) {
@@ -181,7 +205,7 @@ static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16
     int run = 8 - fine;
     if (run > b - x) run = b - x;
     int tx = px >> 3;
-    uint16_t addr = (uint16_t)((row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF);
+    uint16_t addr = (uint16_t)map_row_address(&m, tx);
     uint16_t entry = vram[addr];
     if (ws)
       entry = ppu_title.ws_fetch_columns(bg->layer, bg->ws_column != INT32_MIN ? bg->ws_column : x - fine,
@@ -193,8 +217,7 @@ static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16
     if (!row) continue;
     int hi = (entry & 0x2000) != 0;
     uint16_t depth = hi ? bg->depth_hi : bg->depth_lo;
-    uint16_t word = (uint16_t)((hi ? word_hi : word_lo) +
-                               ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
+    uint16_t word = tile_word(&m, entry);
     if (run == 8) {
       write8(dst, row, depth, word);
     } else {
@@ -305,32 +328,23 @@ static inline __attribute__((always_inline)) uint64_t decode_run8(const Ppu* p, 
                                                                   int hofs, int py, const int bpp,
                                                                   uint16_t* v, PpuRowCache* c) {
   const unsigned words = 4u * (unsigned)bpp;
-  uint8_t sc = p->r.bgsc[bg->layer];
-  int ty = py >> 3;
-  unsigned row_base = ((unsigned)(sc & 0xFC) << 8) | (((unsigned)ty & 31) << 5);
-  if ((ty & 32) && (sc & 2)) row_base += 0x400u * ((sc & 1) + 1);
-  const unsigned right_half = (sc & 1) ? 0x400u : 0;
+  const MapRow m = map_row_of(p, bg, py, bpp);
   const unsigned fine_y = (unsigned)(py & 7);
-  const unsigned pal_shift = bpp == 2 ? 2 : 4;
-  const unsigned pal_mask = bpp == 8 ? 0 : 7;
   const unsigned charbase = bg->charbase;
   const int wmask = bg->wmask;
   const uint16_t* vram = p->vram;
-  const uint16_t word_hi = (uint16_t)(bg->word_hi + bg->colour_base);
-  const uint16_t word_lo = (uint16_t)(bg->word_lo + bg->colour_base);
   const __m128i zero = _mm_setzero_si128();
   PpuTileRow* rows = tile_rows_of(c, bpp);
   uint64_t regions = 0;
   for (int x = a - ((a + hofs) & 7); x < b; x += 8) {
     int tx = ((x + hofs) & wmask) >> 3;
-    const unsigned map = (row_base + ((unsigned)tx & 31) + ((tx & 32) ? right_half : 0)) & 0x7FFF;
+    const unsigned map = map_row_address(&m, tx);
     uint16_t entry = vram[map];
     unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
     const unsigned tile = (charbase + words * (entry & 0x3FF)) & 0x7FFF;
     regions |= (1ull << (map >> PPU_VRAM_REGION_SHIFT)) | (1ull << (tile >> PPU_VRAM_REGION_SHIFT));
     uint64_t row = tile_row(vram, c, rows, tile, r, bpp, entry);
-    uint16_t word = (uint16_t)(((entry & 0x2000) ? word_hi : word_lo) +
-                               ((((unsigned)entry >> 10) & pal_mask) << pal_shift));
+    uint16_t word = tile_word(&m, entry);
     __m128i px = _mm_unpacklo_epi8(_mm_cvtsi64_si128((long long)row), zero);
     __m128i w = _mm_add_epi16(px, _mm_set1_epi16((short)word));
     _mm_storeu_si128((__m128i*)(v + x), _mm_andnot_si128(_mm_cmpeq_epi16(px, zero), w));
