@@ -1,4 +1,4 @@
-#include "launcher/content/asset_paths.h"
+#include "launcher/content/assets/asset_paths.h"
 
 #include <SDL3/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/content/assets.h"
+#include "launcher/content/assets/assets.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "launcher/content/folder_uri.h"
+#include "launcher/content/assets/folder_uri.h"
 
 #include <exception>
 #include <filesystem>

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/content/cover_fetch.h"
+#include "launcher/content/covers/cover_fetch.h"
 
 extern char** environ;
 

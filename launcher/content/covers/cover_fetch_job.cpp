@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "launcher/content/cover_fetch.h"
+#include "launcher/content/covers/cover_fetch.h"
 
 namespace {
 

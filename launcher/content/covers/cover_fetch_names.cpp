@@ -3,7 +3,7 @@
 // escapes can be smuggled in through a title's template or a serial.
 #include <cstring>
 
-#include "launcher/content/cover_fetch.h"
+#include "launcher/content/covers/cover_fetch.h"
 
 namespace {
 

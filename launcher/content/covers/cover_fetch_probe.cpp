@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "launcher/content/cover_fetch.h"
+#include "launcher/content/covers/cover_fetch.h"
 
 namespace {
 

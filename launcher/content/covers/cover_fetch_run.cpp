@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "launcher/content/cover_fetch.h"
+#include "launcher/content/covers/cover_fetch.h"
 
 namespace {
 

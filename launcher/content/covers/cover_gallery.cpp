@@ -1,6 +1,6 @@
 // Listing a game's cover pictures. The game name is checked before any
 // file system access, so it can only ever name a direct sub-folder.
-#include "launcher/content/cover_gallery.h"
+#include "launcher/content/covers/cover_gallery.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The FreeType and HarfBuzz set-up and one render through them.
-#include "launcher/content/emoji_freetype.h"
+#include "launcher/content/emoji/emoji_freetype.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "launcher/content/emoji_raster.h"
+#include "launcher/content/emoji/emoji_raster.h"
 
 namespace {
 

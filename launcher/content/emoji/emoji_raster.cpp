@@ -1,5 +1,5 @@
 // Compositing colour glyph strikes and box-filtering the canvas.
-#include "launcher/content/emoji_raster.h"
+#include "launcher/content/emoji/emoji_raster.h"
 
 #include <algorithm>
 #include <cstdlib>

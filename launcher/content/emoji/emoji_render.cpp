@@ -2,8 +2,8 @@
 // a render that takes flags from the bundled sheet before the font.
 #include <cstdlib>
 
-#include "launcher/content/emoji_freetype.h"
-#include "launcher/content/flag_atlas.h"
+#include "launcher/content/emoji/emoji_freetype.h"
+#include "launcher/content/emoji/flag_atlas.h"
 #include "launcher/text/emoji.h"
 
 namespace {

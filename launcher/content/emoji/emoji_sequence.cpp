@@ -1,5 +1,5 @@
 // Emoji sequence lengths and runs over UTF-8 text.
-#include "launcher/content/emoji_sequence.h"
+#include "launcher/content/emoji/emoji_sequence.h"
 
 #include <algorithm>
 #include <iterator>

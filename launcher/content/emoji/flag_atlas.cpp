@@ -1,11 +1,11 @@
 // Loading the flag sheet and the questions asked of it.
-#include "launcher/content/flag_atlas.h"
+#include "launcher/content/emoji/flag_atlas.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "gpu/image/image_decode.h"
-#include "launcher/content/flag_atlas_sheet.h"
+#include "launcher/content/emoji/flag_atlas_sheet.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "launcher/content/flag_atlas.h"
-#include "launcher/content/flag_atlas_sheet.h"
+#include "launcher/content/emoji/flag_atlas.h"
+#include "launcher/content/emoji/flag_atlas_sheet.h"
 
 namespace {
 

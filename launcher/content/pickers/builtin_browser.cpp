@@ -1,4 +1,4 @@
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "launcher/content/picker_helpers.h"
+#include "launcher/content/pickers/picker_helpers.h"
 #include "launcher/record/launcher_model.h"
 #include "launcher/ui/helpers_plain.h"
 

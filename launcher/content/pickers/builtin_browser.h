@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 
 struct LauncherModel;
 

@@ -1,11 +1,11 @@
-#include "launcher/content/builtin_browser_draw.h"
+#include "launcher/content/pickers/builtin_browser_draw.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "imgui.h"
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/ui/entry_points.h"
 #include "mods/option_overrides.h"
 

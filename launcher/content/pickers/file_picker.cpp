@@ -1,11 +1,11 @@
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/native_dialogs.h"
-#include "launcher/content/picker_helpers.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/native_dialogs.h"
+#include "launcher/content/pickers/picker_helpers.h"
 
 namespace {
 

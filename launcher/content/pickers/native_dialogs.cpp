@@ -1,4 +1,4 @@
-#include "launcher/content/native_dialogs.h"
+#include "launcher/content/pickers/native_dialogs.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/warning_box.h"
+#include "launcher/content/pickers/warning_box.h"
 
 extern char** environ;
 

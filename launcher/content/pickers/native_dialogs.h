@@ -9,7 +9,7 @@
 
 #include <stddef.h>
 
-#include "launcher/content/picker_helpers.h"
+#include "launcher/content/pickers/picker_helpers.h"
 
 /* An executable file of that name in a PATH directory. */
 bool find_on_path(const char* name);

@@ -1,4 +1,4 @@
-#include "launcher/content/picker_helpers.h"
+#include "launcher/content/pickers/picker_helpers.h"
 
 #include <cstdio>
 #include <cstdlib>

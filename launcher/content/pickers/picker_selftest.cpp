@@ -1,10 +1,10 @@
-#include "launcher/content/picker_selftest.h"
+#include "launcher/content/pickers/picker_selftest.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "launcher/content/native_dialogs.h"
+#include "launcher/content/pickers/native_dialogs.h"
 
 extern "C" int run_picker_selftest(void) {
   const char* v = std::getenv("QUORVEX_PICKER_SELFTEST");

@@ -1,4 +1,4 @@
-#include "launcher/content/typed_pickers.h"
+#include "launcher/content/pickers/typed_pickers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,11 +6,11 @@
 #include <system_error>
 #include <utility>
 
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/save_import.h"
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/pages/completions.h"
 #include "launcher/ui/helpers_plain.h"
 

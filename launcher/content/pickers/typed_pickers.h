@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/record/launcher_model.h"
 
 /* The model's game image when it is an existing regular file, else a

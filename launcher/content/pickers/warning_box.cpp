@@ -1,4 +1,4 @@
-#include "launcher/content/warning_box.h"
+#include "launcher/content/pickers/warning_box.h"
 
 #include <SDL3/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/content/psx_memcard.h"
+#include "launcher/content/psx/psx_memcard.h"
 
 #include <cstdlib>
 #include <cstring>

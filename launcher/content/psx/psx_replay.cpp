@@ -1,4 +1,4 @@
-#include "launcher/content/psx_replay.h"
+#include "launcher/content/psx/psx_replay.h"
 
 #include <sys/stat.h>
 

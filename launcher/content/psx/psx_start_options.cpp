@@ -1,4 +1,4 @@
-#include "launcher/content/psx_start_options.h"
+#include "launcher/content/psx/psx_start_options.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "launcher/content/psx_replay.h"
+#include "launcher/content/psx/psx_replay.h"
 #include "launcher/model/settings_ops.h"
 #include "runtime/checksum/checksum.h"
 

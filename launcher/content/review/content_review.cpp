@@ -1,12 +1,12 @@
 // The "Custom Content" page: title, import buttons, the import's status,
 // the review (or the page message) and the installed packs.
-#include "launcher/content/content_review.h"
+#include "launcher/content/review/content_review.h"
 
 #include <cstdio>
 
 #include "imgui_internal.h"
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/content_review_draw.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/review/content_review_draw.h"
 #include "launcher/model/save_import.h"
 #include "launcher/ui/helpers.h"
 

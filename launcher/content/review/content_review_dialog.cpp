@@ -1,6 +1,6 @@
 // "Import custom content": the name the picked content is imported under.
-#include "launcher/content/content_review.h"
-#include "launcher/content/content_review_draw.h"
+#include "launcher/content/review/content_review.h"
+#include "launcher/content/review/content_review_draw.h"
 #include "launcher/model/save_import.h"
 
 void draw_content_name_dialog(LauncherModel* m, const LauncherTheme* theme) {

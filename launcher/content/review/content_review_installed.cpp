@@ -1,6 +1,6 @@
 // "Installed content": the provider's packs, each with its texts, its
 // folder, its warning and its removal behind a confirmation.
-#include "launcher/content/content_review_draw.h"
+#include "launcher/content/review/content_review_draw.h"
 #include "launcher/model/save_import.h"
 #include "launcher/ui/helpers.h"
 

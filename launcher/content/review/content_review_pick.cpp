@@ -2,8 +2,8 @@
 // its answer leaves in the model.
 #include <cstring>
 
-#include "launcher/content/content_review.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
+#include "launcher/content/review/content_review.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/save_import.h"
 

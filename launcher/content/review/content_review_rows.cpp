@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "launcher/content/content_review.h"
-#include "launcher/content/content_review_draw.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
+#include "launcher/content/review/content_review.h"
+#include "launcher/content/review/content_review_draw.h"
 #include "launcher/model/save_import.h"
 #include "launcher/pages/completions.h"
 #include "launcher/ui/widgets.h"

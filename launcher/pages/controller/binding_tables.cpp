@@ -1,6 +1,6 @@
 // The binding grid, its auto-map series and the "Load from file" button;
 // the PlayStation tables are in binding_tables_psx.cpp.
-#include "launcher/pages/binding_tables.h"
+#include "launcher/pages/controller/binding_tables.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,11 +11,11 @@
 #include "imgui.h"
 #include "input/model.h"
 #include "input/profile_backends.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/model/players.h"
-#include "launcher/pages/binding_tables_parts.h"
+#include "launcher/pages/controller/binding_tables_parts.h"
 #include "launcher/pages/completions.h"
-#include "launcher/pages/kb_profile_bar.h"
+#include "launcher/pages/parts/kb_profile_bar.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/helpers.h"

@@ -1,7 +1,7 @@
 // The controller configuration page: the source panel with the saved
 // per-controller profile buttons, their rename dialogs and the dead zone,
 // then the sections in their order.
-#include "launcher/pages/controller_config_page.h"
+#include "launcher/pages/controller/controller_config_page.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,12 +11,12 @@
 #include "input/snes_pads.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/players.h"
-#include "launcher/pages/binding_tables.h"
-#include "launcher/pages/input_source.h"
+#include "launcher/pages/controller/binding_tables.h"
+#include "launcher/pages/parts/input_source.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/setting_rows.h"
-#include "launcher/pages/shortcut_bindings.h"
+#include "launcher/pages/parts/setting_rows.h"
+#include "launcher/pages/controller/shortcut_bindings.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"
 #include "launcher/ui/host_system_service.h"

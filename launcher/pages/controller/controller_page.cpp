@@ -1,7 +1,7 @@
 // The dashboard's controller page: the player tabs, then the fixed-device
 // panel, the card layout (titles with memory cards) or the compact layout,
 // and the host's peripherals below.
-#include "launcher/pages/controller_page.h"
+#include "launcher/pages/controller/controller_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,12 +12,12 @@
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
 #include "launcher/netplay/launcher_services.h"
-#include "launcher/pages/dashboard.h"
-#include "launcher/pages/device_pages.h"
-#include "launcher/pages/input_source.h"
+#include "launcher/pages/dashboard/dashboard.h"
+#include "launcher/pages/dashboard/device_pages.h"
+#include "launcher/pages/parts/input_source.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/peripherals.h"
+#include "launcher/pages/controller/peripherals.h"
 #include "launcher/shell/pictures.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/helpers.h"

@@ -1,10 +1,10 @@
 // The peripherals panel and its storage-image request.
-#include "launcher/pages/peripherals.h"
+#include "launcher/pages/controller/peripherals.h"
 
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/pages/completions.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/ui/helpers.h"

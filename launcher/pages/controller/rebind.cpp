@@ -1,7 +1,7 @@
 // Binding capture: the next key, mouse button, pad button or stick half
 // becomes the binding the capture waits for; modifier keys alone and small
 // stick movements do not count. Escape cancels, Backspace unbinds.
-#include "launcher/pages/rebind.h"
+#include "launcher/pages/controller/rebind.h"
 
 #include <SDL3/SDL.h>
 

@@ -1,6 +1,6 @@
 // The shortcut bindings panel: its heading, the fast-forward controls and
 // the table of actions with their key and controller buttons.
-#include "launcher/pages/shortcut_bindings.h"
+#include "launcher/pages/controller/shortcut_bindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "imgui.h"
 #include "launcher/model/players.h"
 #include "launcher/pages/page_colours.h"
-#include "launcher/pages/shortcuts.h"
+#include "launcher/pages/parts/shortcuts.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"

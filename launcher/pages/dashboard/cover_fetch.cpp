@@ -1,7 +1,7 @@
 // The cover download button and the game folder's cover picture. Curl's
 // presence is decided once a process; the fetch itself is the cover-fetch
 // service's single background job, polled once a frame.
-#include "launcher/pages/cover_fetch.h"
+#include "launcher/pages/dashboard/cover_fetch.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "launcher/content/cover_fetch.h"
+#include "launcher/content/covers/cover_fetch.h"
 #include "launcher/record/launcher_model.h"
 #include "launcher/record/theme_palette.h"
 

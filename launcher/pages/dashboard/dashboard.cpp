@@ -2,7 +2,7 @@
 // fills the left column), a save page with memory cards (b: both columns
 // size to their content) and a save page without cards (c: the save row
 // goes under the controller, compact for three or more players).
-#include "launcher/pages/dashboard.h"
+#include "launcher/pages/dashboard/dashboard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 #include "imgui.h"
 #include "launcher/model/cards_paks.h"
-#include "launcher/pages/controller_page.h"
+#include "launcher/pages/controller/controller_page.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/tabs.h"
 #include "launcher/ui/widgets.h"

@@ -1,5 +1,5 @@
 // The input, pak, solar and identity pages and the fixed-controller panel.
-#include "launcher/pages/device_pages.h"
+#include "launcher/pages/dashboard/device_pages.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The disc combo and the disc verdict block of the game panel.
-#include "launcher/pages/disc_widgets.h"
+#include "launcher/pages/dashboard/disc_widgets.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "imgui.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/save_import.h"
-#include "launcher/pages/disc_widgets.h"
+#include "launcher/pages/dashboard/disc_widgets.h"
 #include "mods/option_overrides.h"
 
 namespace {

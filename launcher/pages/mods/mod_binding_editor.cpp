@@ -1,4 +1,4 @@
-#include "launcher/pages/mod_binding_editor.h"
+#include "launcher/pages/mods/mod_binding_editor.h"
 
 #include <SDL3/SDL.h>
 

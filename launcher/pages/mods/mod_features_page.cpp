@@ -2,7 +2,7 @@
 // by group on the left (switch, marks, name); the selected feature's
 // detail on the right: its texts and links, its options, the files it
 // needs and its validation issues.
-#include "launcher/pages/mod_features_page.h"
+#include "launcher/pages/mods/mod_features_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "imgui.h"
-#include "launcher/content/folder_uri.h"
-#include "launcher/content/picker_helpers.h"
+#include "launcher/content/assets/folder_uri.h"
+#include "launcher/content/pickers/picker_helpers.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/job.h"
-#include "launcher/pages/mod_helpers.h"
-#include "launcher/pages/mod_helpers_draw.h"
-#include "launcher/pages/mod_option_rows.h"
-#include "launcher/pages/mod_options.h"
-#include "launcher/pages/mod_resources.h"
+#include "launcher/pages/mods/mod_helpers.h"
+#include "launcher/pages/mods/mod_helpers_draw.h"
+#include "launcher/pages/mods/mod_option_rows.h"
+#include "launcher/pages/mods/mod_options.h"
+#include "launcher/pages/mods/mod_resources.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/open_url.h"
 #include "launcher/ui/text_helpers.h"

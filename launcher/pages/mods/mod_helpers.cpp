@@ -1,4 +1,4 @@
-#include "launcher/pages/mod_helpers.h"
+#include "launcher/pages/mods/mod_helpers.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "launcher/pages/mod_helpers_draw.h"
+#include "launcher/pages/mods/mod_helpers_draw.h"
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/pages/completions.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/open_url.h"

@@ -6,7 +6,7 @@
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/settings_ops.h"
-#include "launcher/pages/mod_helpers.h"
+#include "launcher/pages/mods/mod_helpers.h"
 
 const PsxPresetRow psx_preset_rows[15] = {
     {"psx.enhancement.image-filtering", "image-filtering", "smoothing", "sharp", "smooth"},

@@ -1,17 +1,17 @@
-#include "launcher/pages/mod_option_rows.h"
+#include "launcher/pages/mods/mod_option_rows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/model/gate.h"
-#include "launcher/pages/mod_binding_editor.h"
-#include "launcher/pages/mod_helpers.h"
-#include "launcher/pages/mod_options.h"
-#include "launcher/pages/mod_resources.h"
-#include "launcher/pages/setting_rows.h"
+#include "launcher/pages/mods/mod_binding_editor.h"
+#include "launcher/pages/mods/mod_helpers.h"
+#include "launcher/pages/mods/mod_options.h"
+#include "launcher/pages/mods/mod_resources.h"
+#include "launcher/pages/parts/setting_rows.h"
 #include "launcher/shell/backend_run.h"
 #include "mods/option_overrides.h"
 

@@ -1,4 +1,4 @@
-#include "launcher/pages/mod_options.h"
+#include "launcher/pages/mods/mod_options.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "imgui.h"
-#include "launcher/pages/mod_helpers.h"
-#include "launcher/pages/setting_rows.h"
+#include "launcher/pages/mods/mod_helpers.h"
+#include "launcher/pages/parts/setting_rows.h"
 #include "launcher/shell/backend_run.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"

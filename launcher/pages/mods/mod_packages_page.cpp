@@ -2,20 +2,20 @@
 // installed ones, read one's details, switch it, pick an installed version
 // (rollback), remove it, and edit its package-level options. The page keeps
 // no state besides the model's search text and selected index.
-#include "launcher/pages/mod_packages_page.h"
+#include "launcher/pages/mods/mod_packages_page.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/pages/completions.h"
-#include "launcher/pages/mod_binding_editor.h"
-#include "launcher/pages/mod_helpers.h"
-#include "launcher/pages/mod_option_rows.h"
-#include "launcher/pages/mod_options.h"
-#include "launcher/pages/mod_helpers_draw.h"
+#include "launcher/pages/mods/mod_binding_editor.h"
+#include "launcher/pages/mods/mod_helpers.h"
+#include "launcher/pages/mods/mod_option_rows.h"
+#include "launcher/pages/mods/mod_options.h"
+#include "launcher/pages/mods/mod_helpers_draw.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/text_helpers.h"
 #include "mods/option_overrides.h"

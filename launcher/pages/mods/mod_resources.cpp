@@ -1,13 +1,13 @@
-#include "launcher/pages/mod_resources.h"
+#include "launcher/pages/mods/mod_resources.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/job.h"
-#include "launcher/pages/mod_helpers.h"
+#include "launcher/pages/mods/mod_helpers.h"
 #include "launcher/ui/widgets.h"
 #include "mods/option_overrides.h"
 

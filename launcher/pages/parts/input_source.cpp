@@ -1,5 +1,5 @@
 // The input source menu's items.
-#include "launcher/pages/input_source.h"
+#include "launcher/pages/parts/input_source.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The keyboard profile bar and its dialogs.
-#include "launcher/pages/kb_profile_bar.h"
+#include "launcher/pages/parts/kb_profile_bar.h"
 
 #include <cstdio>
 #include <cstring>

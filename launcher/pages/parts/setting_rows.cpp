@@ -1,5 +1,5 @@
 // The row layout: label, control width and the choice combo.
-#include "launcher/pages/setting_rows.h"
+#include "launcher/pages/parts/setting_rows.h"
 
 #include <algorithm>
 #include <cstring>

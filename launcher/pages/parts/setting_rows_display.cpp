@@ -6,7 +6,7 @@
 #include "imgui.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/model/gate.h"
-#include "launcher/pages/setting_rows.h"
+#include "launcher/pages/parts/setting_rows.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 #include "mods/option_overrides.h"

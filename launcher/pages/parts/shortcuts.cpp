@@ -1,5 +1,5 @@
 // The shortcut table, the hotkeys page and the assist tools page.
-#include "launcher/pages/shortcuts.h"
+#include "launcher/pages/parts/shortcuts.h"
 
 #include <algorithm>
 #include <cmath>

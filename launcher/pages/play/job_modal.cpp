@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "imgui.h"
-#include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/ui/backdrop.h"
 #include "launcher/ui/helpers.h"
 

@@ -2,7 +2,7 @@
 // decide between a commit on this thread, a background commit and a
 // preparation first. A provider is a C table, but a C++ provider may throw
 // through it: every call into it catches where the result is decided.
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 
 #include <cmath>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "launcher/launcher_outcome.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 
 namespace {
 

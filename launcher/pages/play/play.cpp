@@ -7,8 +7,8 @@
 #include "launcher/model/gate.h"
 #include "launcher/model/identity.h"
 #include "launcher/model/saves.h"
-#include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/pages/play/mod_commit_job.h"
 
 int launcher_try_play(LauncherModel* m) {
   if (!m || launcher_launch_requested(m) || launcher_job_running()) return 0;

@@ -1,15 +1,15 @@
 // The Memory Card Manager's window: opening, the two panes, the status
 // line and the dialogs.
-#include "launcher/pages/card_manager.h"
+#include "launcher/pages/saves/card_manager.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
-#include "launcher/pages/card_pane.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/pages/saves/card_pane.h"
 #include "launcher/ui/text_helpers.h"
 
 namespace card_manager_ui {

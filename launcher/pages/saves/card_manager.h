@@ -6,7 +6,7 @@
 #define QUILLON_LAUNCHER_PAGES_CARD_MANAGER_H
 
 #include "launcher/record/launcher_model.h"
-#include "launcher/pages/card_manager_core.h"
+#include "launcher/pages/saves/card_manager_core.h"
 
 /* The host's card-editing table under the saves page's name. */
 typedef CardManagerService CardEditService;

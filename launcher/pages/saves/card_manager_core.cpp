@@ -1,12 +1,12 @@
 // The memory-card manager's state, the adapter over the host's card
 // service, and the completions of the manager's file choices.
-#include "launcher/pages/card_manager_core.h"
+#include "launcher/pages/saves/card_manager_core.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/pages/page_draws.h"
 
 namespace card_manager_ui {

@@ -1,5 +1,5 @@
 // The Memory Card Manager's card panes.
-#include "launcher/pages/card_pane.h"
+#include "launcher/pages/saves/card_pane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "imgui.h"
-#include "launcher/pages/card_manager.h"
+#include "launcher/pages/saves/card_manager.h"
 #include "launcher/ui/text_helpers.h"
 
 namespace card_manager_ui {

@@ -1,6 +1,6 @@
 // The memory-card slots of the saves page.
-#include "launcher/pages/memcard_slots.h"
-#include "launcher/pages/mod_resources.h"
+#include "launcher/pages/mods/mod_resources.h"
+#include "launcher/pages/saves/memcard_slots.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/pages/completions.h"
 #include "launcher/shell/pictures.h"

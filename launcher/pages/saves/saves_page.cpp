@@ -1,17 +1,17 @@
 // The saves page and the battery-save row.
-#include "launcher/pages/saves_page.h"
+#include "launcher/pages/saves/saves_page.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/media_files.h"
 #include "launcher/model/saves.h"
-#include "launcher/pages/card_manager.h"
-#include "launcher/pages/memcard_slots.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/pages/saves/card_manager.h"
+#include "launcher/pages/saves/memcard_slots.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 

@@ -1,5 +1,5 @@
 // The Transfer Pak body of a port and the cartridge library.
-#include "launcher/pages/tpak_page.h"
+#include "launcher/pages/saves/tpak_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,10 +7,10 @@
 
 #include "imgui.h"
 #include "launcher/content/cartridge_provider.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/pages/completions.h"
-#include "launcher/pages/device_pages.h"
+#include "launcher/pages/dashboard/device_pages.h"
 #include "launcher/shell/pictures.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"

@@ -1,5 +1,5 @@
 // The audio page's sections, in order.
-#include "launcher/pages/audio_page.h"
+#include "launcher/pages/settings/audio_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,21 +7,21 @@
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/content_review.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/file_picker.h"
+#include "launcher/content/review/content_review.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
 #include "launcher/model/save_import.h"
 #include "launcher/model/saves.h"
 #include "launcher/model/settings_ops.h"
 #include "launcher/netplay/launcher_services.h"
-#include "launcher/pages/mod_option_rows.h"
+#include "launcher/pages/mods/mod_option_rows.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/setting_rows.h"
-#include "launcher/pages/settings_view.h"
-#include "launcher/pages/settings_view_tooltip.h"
+#include "launcher/pages/parts/setting_rows.h"
+#include "launcher/pages/settings/settings_view.h"
+#include "launcher/pages/settings/settings_view_tooltip.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 #include "mods/option_overrides.h"

@@ -1,21 +1,21 @@
 // The display page's two layouts.
-#include "launcher/pages/display_page.h"
+#include "launcher/pages/settings/display_page.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/settings_ops.h"
-#include "launcher/pages/mod_helpers.h"
-#include "launcher/pages/mod_option_rows.h"
+#include "launcher/pages/mods/mod_helpers.h"
+#include "launcher/pages/mods/mod_option_rows.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/setting_rows.h"
-#include "launcher/pages/settings_view.h"
-#include "launcher/pages/settings_view_tooltip.h"
-#include "launcher/pages/shader_presets.h"
+#include "launcher/pages/parts/setting_rows.h"
+#include "launcher/pages/settings/settings_view.h"
+#include "launcher/pages/settings/settings_view_tooltip.h"
+#include "launcher/pages/settings/shader_presets.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 #include "mods/option_overrides.h"

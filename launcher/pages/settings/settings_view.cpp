@@ -1,12 +1,12 @@
 // The settings view's column layout for every system but the PlayStation.
-#include "launcher/pages/settings_view.h"
+#include "launcher/pages/settings/settings_view.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/pages/dashboard.h"
+#include "launcher/pages/dashboard/dashboard.h"
 #include "launcher/ui/helpers.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The presets list and the shader row.
-#include "launcher/pages/shader_presets.h"
+#include "launcher/pages/settings/shader_presets.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,13 +8,13 @@
 #include <system_error>
 
 #include "imgui.h"
-#include "launcher/content/asset_paths.h"
-#include "launcher/content/folder_uri.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/assets/asset_paths.h"
+#include "launcher/content/assets/folder_uri.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/model/settings_ops.h"
-#include "launcher/pages/setting_rows.h"
-#include "launcher/pages/settings_view.h"
-#include "launcher/pages/settings_view_tooltip.h"
+#include "launcher/pages/parts/setting_rows.h"
+#include "launcher/pages/settings/settings_view.h"
+#include "launcher/pages/settings/settings_view_tooltip.h"
 #include "launcher/ui/open_url.h"
 #include "mods/option_overrides.h"
 

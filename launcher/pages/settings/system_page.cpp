@@ -1,19 +1,19 @@
 // The system page's two forms.
-#include "launcher/pages/system_page.h"
+#include "launcher/pages/settings/system_page.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/job.h"
 #include "launcher/pages/completions.h"
 #include "launcher/pages/page_colours.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/setting_rows.h"
-#include "launcher/pages/settings_view_tooltip.h"
+#include "launcher/pages/parts/setting_rows.h"
+#include "launcher/pages/settings/settings_view_tooltip.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/host_system_service.h"
 #include "launcher/ui/widgets.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher/content/asset_paths.h"
+#include "launcher/content/assets/asset_paths.h"
 #include "launcher/ui/entry_points.h"
 #include "tests/host/host_test_util.h"
 

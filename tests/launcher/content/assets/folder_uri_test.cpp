@@ -1,6 +1,6 @@
 // The folder check and the file: URIs the "Open folder" buttons hand to the
 // desktop.
-#include "launcher/content/folder_uri.h"
+#include "launcher/content/assets/folder_uri.h"
 
 #include <gtest/gtest.h>
 

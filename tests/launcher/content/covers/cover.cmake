@@ -1,7 +1,7 @@
 # Cover download and the cover gallery's listing: fake downloads, fake curl
 # scripts on an absolute PATH folder, and picture files the tests write.
 # Nothing reaches a network.
-set(cover_dir ${CMAKE_CURRENT_SOURCE_DIR}/content)
+set(cover_dir ${CMAKE_CURRENT_LIST_DIR})
 quillon_test(launcher_cover_test
   SOURCES ${cover_dir}/cover_names_test.cpp ${cover_dir}/cover_probe_test.cpp ${cover_dir}/cover_run_test.cpp
     ${cover_dir}/cover_curl_test.cpp ${cover_dir}/cover_gallery_test.cpp

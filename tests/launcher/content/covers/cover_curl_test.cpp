@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/cover_fetch.h"
+#include "launcher/content/covers/cover_fetch.h"
 #include "tests/host/host_test_util.h"
-#include "tests/launcher/content/cover_fixtures.h"
+#include "tests/launcher/content/covers/cover_fixtures.h"
 
 namespace {
 

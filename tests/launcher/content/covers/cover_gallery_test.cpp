@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/cover_gallery.h"
+#include "launcher/content/covers/cover_gallery.h"
 #include "tests/host/host_test_util.h"
-#include "tests/launcher/content/cover_fixtures.h"
+#include "tests/launcher/content/covers/cover_fixtures.h"
 
 namespace {
 

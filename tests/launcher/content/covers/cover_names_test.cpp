@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/content/cover_fetch.h"
+#include "launcher/content/covers/cover_fetch.h"
 
 namespace {
 

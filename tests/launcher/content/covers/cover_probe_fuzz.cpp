@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/content/cover_fetch.h"
+#include "launcher/content/covers/cover_fetch.h"
 #include "tests/fuzz_files.h"
-#include "tests/launcher/content/cover_fixtures.h"
+#include "tests/launcher/content/covers/cover_fixtures.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
-#include "launcher/content/flag_atlas.h"
+#include "launcher/content/emoji/flag_atlas.h"
 #include "launcher/text/emoji.h"
-#include "tests/launcher/content/emoji_font_files.h"
-#include "tests/launcher/content/emoji_test_text.h"
-#include "tests/launcher/content/flag_sheet_files.h"
+#include "tests/launcher/content/emoji/emoji_font_files.h"
+#include "tests/launcher/content/emoji/emoji_test_text.h"
+#include "tests/launcher/content/emoji/flag_sheet_files.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "launcher/text/emoji.h"
-#include "tests/launcher/content/emoji_font_files.h"
-#include "tests/launcher/content/emoji_test_text.h"
-#include "tests/launcher/content/flag_sheet_files.h"
+#include "tests/launcher/content/emoji/emoji_font_files.h"
+#include "tests/launcher/content/emoji/emoji_test_text.h"
+#include "tests/launcher/content/emoji/flag_sheet_files.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The font-free pixel steps: compositing strikes and the box-filter downscale.
-#include "launcher/content/emoji_raster.h"
+#include "launcher/content/emoji/emoji_raster.h"
 
 #include <gtest/gtest.h>
 

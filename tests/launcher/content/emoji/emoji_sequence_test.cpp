@@ -1,12 +1,12 @@
 // Emoji sequence lengths, runs and the UTF-8 decoder under them.
-#include "launcher/content/emoji_sequence.h"
+#include "launcher/content/emoji/emoji_sequence.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "launcher/text/emoji.h"
-#include "tests/launcher/content/emoji_test_text.h"
+#include "tests/launcher/content/emoji/emoji_test_text.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/emoji_sequence.h"
-#include "launcher/content/flag_atlas.h"
+#include "launcher/content/emoji/emoji_sequence.h"
+#include "launcher/content/emoji/flag_atlas.h"
 #include "tests/fuzz_files.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The flag sheet: which sheets load, which cells hold flags, the regional
 // indicator pairs, and one flag scaled to a height.
-#include "launcher/content/flag_atlas.h"
+#include "launcher/content/emoji/flag_atlas.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "tests/launcher/content/emoji_test_text.h"
-#include "tests/launcher/content/flag_sheet_files.h"
+#include "tests/launcher/content/emoji/emoji_test_text.h"
+#include "tests/launcher/content/emoji/flag_sheet_files.h"
 
 namespace {
 

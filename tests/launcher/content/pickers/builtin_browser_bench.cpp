@@ -10,8 +10,8 @@
 #include <string>
 
 #include "imgui.h"
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/builtin_browser_draw.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser_draw.h"
 #include "tests/launcher/text/imgui_headless.h"
 
 static void BM_BrowserFrameOver2000Files(benchmark::State& state) {

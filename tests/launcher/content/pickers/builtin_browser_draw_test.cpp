@@ -6,9 +6,9 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/builtin_browser_draw.h"
-#include "tests/launcher/content/fake_pickers.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser_draw.h"
+#include "tests/launcher/content/pickers/fake_pickers.h"
 #include "tests/launcher/text/imgui_headless.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/record/launcher_model.h"
 #include "launcher/ui/entry_points.h"
-#include "tests/launcher/content/fake_pickers.h"
+#include "tests/launcher/content/pickers/fake_pickers.h"
 
 namespace fs = std::filesystem;
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/file_picker.h"
-#include "launcher/content/picker_helpers.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/file_picker.h"
+#include "launcher/content/pickers/picker_helpers.h"
 #include "launcher/ui/entry_points.h"
-#include "tests/launcher/content/fake_pickers.h"
+#include "tests/launcher/content/pickers/fake_pickers.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/native_dialogs.h"
-#include "launcher/content/picker_selftest.h"
-#include "launcher/content/warning_box.h"
-#include "tests/launcher/content/fake_pickers.h"
+#include "launcher/content/pickers/native_dialogs.h"
+#include "launcher/content/pickers/picker_selftest.h"
+#include "launcher/content/pickers/warning_box.h"
+#include "tests/launcher/content/pickers/fake_pickers.h"
 
 namespace {
 

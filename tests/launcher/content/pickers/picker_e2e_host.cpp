@@ -9,7 +9,7 @@
 
 #include "host/loop/host_main.h"
 #include "host/loop/host_test_setup.h"
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/frame/main_frame.h"
 #include "launcher/model/identity.h"
 #include "launcher/pages/page_draws.h"

@@ -6,7 +6,7 @@
 
 #include "launcher/record/launcher_model.h"
 #include "launcher/shell/entry.h"
-#include "tests/launcher/content/fake_pickers.h"
+#include "tests/launcher/content/pickers/fake_pickers.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/native_dialogs.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/native_dialogs.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/typed_pickers.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/typed_pickers.h"
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/save_import.h"
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/pages/completions.h"
 #include "launcher/ui/entry_points.h"
-#include "tests/launcher/content/fake_pickers.h"
+#include "tests/launcher/content/pickers/fake_pickers.h"
 #include "tests/launcher/fakes/fake_content.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "launcher/content/psx_memcard.h"
+#include "launcher/content/psx/psx_memcard.h"
 #include "runtime/file/atomic_file.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/content/psx_replay.h"
-#include "tests/launcher/content/psx_fixtures.h"
+#include "launcher/content/psx/psx_replay.h"
+#include "tests/launcher/content/psx/psx_fixtures.h"
 
 namespace {
 

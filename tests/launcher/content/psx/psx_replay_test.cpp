@@ -1,10 +1,10 @@
-#include "launcher/content/psx_replay.h"
+#include "launcher/content/psx/psx_replay.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/launcher/content/psx_fixtures.h"
+#include "tests/launcher/content/psx/psx_fixtures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "launcher/content/psx_start_options.h"
+#include "launcher/content/psx/psx_start_options.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "launcher/model/settings_ops.h"
-#include "tests/launcher/content/psx_fixtures.h"
+#include "tests/launcher/content/psx/psx_fixtures.h"
 
 namespace {
 

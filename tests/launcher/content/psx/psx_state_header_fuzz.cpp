@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/psx_start_options.h"
-#include "tests/launcher/content/psx_fixtures.h"
+#include "launcher/content/psx/psx_start_options.h"
+#include "tests/launcher/content/psx/psx_fixtures.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/content_review.h"
-#include "launcher/content/content_review_draw.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/review/content_review.h"
+#include "launcher/content/review/content_review_draw.h"
 #include "launcher/model/save_import.h"
 #include "launcher/pages/completions.h"
-#include "tests/launcher/content/fake_pickers.h"
+#include "tests/launcher/content/pickers/fake_pickers.h"
 #include "tests/launcher/fakes/fake_content.h"
 #include "tests/launcher/ui/kit_fixture.h"
 

@@ -8,11 +8,11 @@
 
 #include "imgui.h"
 #include "input/profile_backends.h"
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/model/players.h"
-#include "launcher/pages/binding_tables.h"
 #include "launcher/pages/completions.h"
-#include "tests/launcher/pages/controller_pages_models.h"
+#include "launcher/pages/controller/binding_tables.h"
+#include "tests/launcher/pages/controller/controller_pages_models.h"
 
 namespace {
 

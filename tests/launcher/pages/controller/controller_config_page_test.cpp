@@ -7,12 +7,12 @@
 
 #include "imgui.h"
 #include "launcher/model/players.h"
-#include "launcher/pages/controller_config_page.h"
-#include "launcher/pages/controller_page.h"
+#include "launcher/pages/controller/controller_config_page.h"
+#include "launcher/pages/controller/controller_page.h"
+#include "launcher/pages/controller/peripherals.h"
+#include "launcher/pages/controller/shortcut_bindings.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/peripherals.h"
-#include "launcher/pages/shortcut_bindings.h"
-#include "tests/launcher/pages/controller_pages_models.h"
+#include "tests/launcher/pages/controller/controller_pages_models.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
 #if defined(REBIND_E2E_HOST)
-#include "tests/launcher/pages/joypad_squares.h"
+#include "tests/launcher/pages/controller/joypad_squares.h"
 #endif
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/players.h"
-#include "launcher/pages/controller_page.h"
-#include "launcher/pages/dashboard.h"
+#include "launcher/pages/controller/controller_page.h"
+#include "launcher/pages/dashboard/dashboard.h"
 #include "launcher/pages/page_draws.h"
-#include "tests/launcher/pages/controller_pages_models.h"
+#include "tests/launcher/pages/controller/controller_pages_models.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "input/model.h"
 #include "launcher/model/peripherals.h"
-#include "launcher/pages/binding_tables.h"
-#include "launcher/pages/controller_config_page.h"
+#include "launcher/pages/controller/binding_tables.h"
+#include "launcher/pages/controller/controller_config_page.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/input_ops.h"
 #include "launcher/ui/helpers.h"

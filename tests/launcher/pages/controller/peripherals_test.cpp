@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/pages/completions.h"
-#include "launcher/pages/peripherals.h"
+#include "launcher/pages/controller/peripherals.h"
 #include "launcher/ui/entry_points.h"
-#include "tests/launcher/pages/controller_pages_models.h"
+#include "tests/launcher/pages/controller/controller_pages_models.h"
 
 namespace {
 

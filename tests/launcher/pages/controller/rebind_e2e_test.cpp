@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "launcher/model/players.h"
-#include "launcher/pages/rebind.h"
+#include "launcher/pages/controller/rebind.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/input/input_test_util.h"
-#include "tests/launcher/pages/joypad_squares.h"
-#include "tests/launcher/pages/sdl_events.h"
+#include "tests/launcher/pages/controller/joypad_squares.h"
+#include "tests/launcher/pages/controller/sdl_events.h"
 
 namespace {
 

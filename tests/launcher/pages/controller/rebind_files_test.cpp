@@ -9,9 +9,9 @@
 #include "host/config/host_config.h"
 #include "host/config/keybinds.h"
 #include "launcher/model/players.h"
-#include "launcher/pages/rebind.h"
+#include "launcher/pages/controller/rebind.h"
 #include "tests/input/input_test_util.h"
-#include "tests/launcher/pages/sdl_events.h"
+#include "tests/launcher/pages/controller/sdl_events.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The rebinding event handler as one table: a capture state on a system,
 // synthetic SDL events, and what reached the input layer (a recording
 // table of its operations) or the model, with each event's consumed answer.
-#include "launcher/pages/rebind.h"
+#include "launcher/pages/controller/rebind.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include "launcher/model/players.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/input_ops.h"
-#include "tests/launcher/pages/sdl_events.h"
+#include "tests/launcher/pages/controller/sdl_events.h"
 #include "tests/launcher/profile_model.h"
 
 namespace {

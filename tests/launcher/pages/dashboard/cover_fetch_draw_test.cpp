@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "launcher/frame/cover_gallery.h"
-#include "launcher/pages/cover_fetch.h"
+#include "launcher/pages/dashboard/cover_fetch.h"
 #include "launcher/shell/pictures.h"
 #include "launcher/ui/helpers.h"
 #include "tests/host/host_test_util.h"
-#include "tests/launcher/content/cover_fixtures.h"
+#include "tests/launcher/content/covers/cover_fixtures.h"
 #include "tests/launcher/fakes/fake_textures.h"
 #include "tests/launcher/frame/screens_fixture.h"
 

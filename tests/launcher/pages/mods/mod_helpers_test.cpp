@@ -7,15 +7,15 @@
 #include <climits>
 #include <string>
 
-#include "launcher/content/file_picker.h"
-#include "launcher/pages/mod_binding_editor.h"
-#include "launcher/pages/mod_helpers.h"
-#include "launcher/pages/mod_options.h"
-#include "launcher/pages/mod_resources.h"
+#include "launcher/content/pickers/file_picker.h"
+#include "launcher/pages/mods/mod_binding_editor.h"
+#include "launcher/pages/mods/mod_helpers.h"
+#include "launcher/pages/mods/mod_options.h"
+#include "launcher/pages/mods/mod_resources.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/shell/text_capture.h"
-#include "tests/launcher/content/fake_pickers.h"
-#include "tests/launcher/pages/mod_test_provider.h"
+#include "tests/launcher/content/pickers/fake_pickers.h"
+#include "tests/launcher/pages/mods/mod_test_provider.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
 #include "tests/launcher/pages/page_parts_models.h"
 

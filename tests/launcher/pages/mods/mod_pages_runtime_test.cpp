@@ -5,8 +5,8 @@
 
 #include "host/config/host_config.h"
 #include "host/launcher/builtin_catalog.h"
-#include "launcher/pages/mod_features_page.h"
-#include "launcher/pages/mod_option_rows.h"
+#include "launcher/pages/mods/mod_features_page.h"
+#include "launcher/pages/mods/mod_option_rows.h"
 #include "mods/mod_runtime.h"
 #include "runtime/exec/modhooks/modhooks.h"
 #include "tests/launcher/pages/page_parts_fixture.h"

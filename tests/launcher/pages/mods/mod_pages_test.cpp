@@ -6,18 +6,18 @@
 #include <fstream>
 #include <string>
 
-#include "launcher/content/picker_helpers.h"
+#include "launcher/content/pickers/picker_helpers.h"
 #include "launcher/frame/frame_neighbours.h"
-#include "launcher/pages/mod_features_page.h"
-#include "launcher/pages/mod_resources.h"
-#include "launcher/pages/mod_helpers_draw.h"
-#include "launcher/pages/mod_option_rows.h"
-#include "launcher/pages/mod_packages_page.h"
+#include "launcher/pages/mods/mod_features_page.h"
+#include "launcher/pages/mods/mod_resources.h"
+#include "launcher/pages/mods/mod_helpers_draw.h"
+#include "launcher/pages/mods/mod_option_rows.h"
+#include "launcher/pages/mods/mod_packages_page.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/open_url.h"
 #include "mods/option_overrides.h"
 #include "tests/host/host_test_util.h"
-#include "tests/launcher/pages/mod_test_provider.h"
+#include "tests/launcher/pages/mods/mod_test_provider.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
 #include "tests/launcher/pages/page_parts_models.h"
 

@@ -1,4 +1,4 @@
-#include "tests/launcher/pages/mod_test_provider.h"
+#include "tests/launcher/pages/mods/mod_test_provider.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/frame/mods_view.h"
 #include "launcher/ui/helpers.h"
-#include "tests/launcher/pages/mod_test_provider.h"
+#include "tests/launcher/pages/mods/mod_test_provider.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
 #include "tests/launcher/pages/page_parts_models.h"
 

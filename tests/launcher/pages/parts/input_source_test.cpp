@@ -14,7 +14,7 @@
 #include "input/model.h"
 #include "input/snes_pads.h"
 #include "launcher/model/players.h"
-#include "launcher/pages/input_source.h"
+#include "launcher/pages/parts/input_source.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/host_system_service.h"
 #include "launcher/ui/input_ops.h"

@@ -11,7 +11,7 @@
 #include "input/keyboard_profiles.h"
 #include "input/model.h"
 #include "input/profile_backends.h"
-#include "launcher/pages/kb_profile_bar.h"
+#include "launcher/pages/parts/kb_profile_bar.h"
 #include "launcher/ui/kb_profile_status.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
 #include "tests/launcher/pages/page_parts_models.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "launcher/pages/setting_rows.h"
+#include "launcher/pages/parts/setting_rows.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
 #include "tests/launcher/pages/page_parts_models.h"
 

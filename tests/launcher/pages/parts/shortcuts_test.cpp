@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "launcher/model/players.h"
-#include "launcher/pages/shortcuts.h"
+#include "launcher/pages/parts/shortcuts.h"
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/input_ops.h"

@@ -2,7 +2,7 @@
 // Play commits at once and when it prepares first, the worker and its
 // progress, the owner's completion into the model, preparing ahead, and a
 // close during the work. Also run under ThreadSanitizer.
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 
 #include <gtest/gtest.h>
 

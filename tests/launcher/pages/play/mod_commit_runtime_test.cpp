@@ -9,8 +9,8 @@
 
 #include "host/config/host_config.h"
 #include "host/launcher/builtin_catalog.h"
-#include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "mods/mod_runtime.h"
 #include "runtime/exec/modhooks/modhooks.h"
 #include "tests/launcher/launcher_media_test_util.h"

@@ -1,13 +1,13 @@
 // The memory-card manager's core over a scripted card service: the drafts
 // follow the service after each request, the requests carry the right
 // tokens, the file choices' completions and the pending close.
-#include "launcher/pages/card_manager_core.h"
+#include "launcher/pages/saves/card_manager_core.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/pages/page_draws.h"
 #include "tests/launcher/fakes/fake_card_manager.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/file_picker.h"
-#include "launcher/pages/card_manager.h"
-#include "launcher/pages/card_pane.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/pages/saves/card_manager.h"
+#include "launcher/pages/saves/card_pane.h"
 #include "tests/launcher/fakes/fake_card_manager.h"
-#include "tests/launcher/pages/saves_fixture.h"
+#include "tests/launcher/pages/saves/saves_fixture.h"
 
 namespace {
 

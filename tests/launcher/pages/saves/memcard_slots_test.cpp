@@ -6,9 +6,9 @@
 #include <string>
 
 #include "launcher/model/cards_paks.h"
-#include "launcher/pages/memcard_slots.h"
+#include "launcher/pages/saves/memcard_slots.h"
 #include "tests/launcher/fakes/fake_cards.h"
-#include "tests/launcher/pages/saves_fixture.h"
+#include "tests/launcher/pages/saves/saves_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "host/loop/host_test_setup.h"
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "launcher/pages/saves_page.h"
+#include "launcher/pages/saves/saves_page.h"
 #include "launcher/ui/entry_points.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "imgui_internal.h"
 #include "launcher/record/launcher_model.h"
 #include "launcher/model/model_init.h"
-#include "launcher/pages/saves_page.h"
-#include "tests/launcher/content/fake_pickers.h"
+#include "launcher/pages/saves/saves_page.h"
+#include "tests/launcher/content/pickers/fake_pickers.h"
 #include "tests/launcher/ui/kit_fixture.h"
 
 class SavesPageTest : public FakePickers {

@@ -10,7 +10,7 @@
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/saves.h"
 #include "launcher/pages/page_draws.h"
-#include "tests/launcher/pages/saves_fixture.h"
+#include "tests/launcher/pages/saves/saves_fixture.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "launcher/content/cartridge_provider.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/pages/completions.h"
-#include "launcher/pages/device_pages.h"
-#include "launcher/pages/memcard_slots.h"
+#include "launcher/pages/dashboard/device_pages.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/tpak_page.h"
+#include "launcher/pages/saves/memcard_slots.h"
+#include "launcher/pages/saves/tpak_page.h"
 #include "tests/launcher/fakes/fake_card_manager.h"
 #include "tests/launcher/fakes/fake_cards.h"
 #include "tests/launcher/fakes/fake_hosts.h"
-#include "tests/launcher/pages/saves_fixture.h"
+#include "tests/launcher/pages/saves/saves_fixture.h"
 
 namespace {
 

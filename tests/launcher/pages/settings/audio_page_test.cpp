@@ -8,10 +8,10 @@
 #include <string>
 
 #include "launcher/model/players.h"
-#include "launcher/pages/audio_page.h"
+#include "launcher/pages/settings/audio_page.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
 #include "tests/launcher/pages/page_parts_models.h"
-#include "tests/launcher/pages/settings_fakes.h"
+#include "tests/launcher/pages/settings/settings_fakes.h"
 
 namespace {
 

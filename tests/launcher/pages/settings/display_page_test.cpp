@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "launcher/model/settings_ops.h"
-#include "launcher/pages/display_page.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/settings_view.h"
+#include "launcher/pages/settings/display_page.h"
+#include "launcher/pages/settings/settings_view.h"
 #include "launcher/ui/helpers.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
 #include "tests/launcher/pages/page_parts_models.h"

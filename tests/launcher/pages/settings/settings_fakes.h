@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/model/content_records.h"
 #include "mods/contract/mod_provider.h"
 

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "launcher/model/model_init.h"
-#include "launcher/pages/audio_page.h"
-#include "launcher/pages/display_page.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/settings_view.h"
-#include "launcher/pages/system_page.h"
+#include "launcher/pages/settings/audio_page.h"
+#include "launcher/pages/settings/display_page.h"
+#include "launcher/pages/settings/settings_view.h"
+#include "launcher/pages/settings/system_page.h"
 #include "launcher/shell/theme.h"
 #include "launcher/ui/helpers.h"
 #include "tests/launcher/bridge_test_util.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
-#include "tests/launcher/pages/settings_fakes.h"
+#include "tests/launcher/pages/settings/settings_fakes.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "launcher/pages/setting_rows.h"
-#include "launcher/pages/mod_option_rows.h"
-#include "launcher/pages/settings_view.h"
+#include "launcher/pages/parts/setting_rows.h"
+#include "launcher/pages/mods/mod_option_rows.h"
+#include "launcher/pages/settings/settings_view.h"
 #include "launcher/ui/host_system_service.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
 #include "tests/launcher/pages/page_parts_models.h"
-#include "tests/launcher/pages/settings_fakes.h"
+#include "tests/launcher/pages/settings/settings_fakes.h"
 
 namespace {
 

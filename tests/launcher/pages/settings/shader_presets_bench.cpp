@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher/pages/shader_presets.h"
+#include "launcher/pages/settings/shader_presets.h"
 #include "launcher/ui/entry_points.h"
 
 static void BM_ScanShaderPresets300In30Folders(benchmark::State& state) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/asset_paths.h"
-#include "launcher/pages/shader_presets.h"
+#include "launcher/content/assets/asset_paths.h"
+#include "launcher/pages/settings/shader_presets.h"
 #include "launcher/ui/entry_points.h"
 #include "launcher/ui/open_url.h"
 #include "tests/host/host_test_util.h"

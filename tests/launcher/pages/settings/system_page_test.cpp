@@ -8,7 +8,7 @@
 
 #include "launcher/model/discs_bios.h"
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/system_page.h"
+#include "launcher/pages/settings/system_page.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/host_system_service.h"
 #include "tests/launcher/pages/page_parts_fixture.h"
