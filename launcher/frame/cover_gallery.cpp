@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "imgui.h"
-#include "launcher/content/asset_paths.h"
-#include "launcher/content/cover_gallery.h"
+#include "launcher/content/assets/asset_paths.h"
+#include "launcher/content/covers/cover_gallery.h"
 #include "launcher/shell/pictures.h"
 #include "launcher/ui/widgets.h"
 

@@ -5,7 +5,7 @@
 #ifndef QUILLON_LAUNCHER_FRAME_FRAME_NEIGHBOURS_H
 #define QUILLON_LAUNCHER_FRAME_FRAME_NEIGHBOURS_H
 
-#include "launcher/content/content_review.h"
+#include "launcher/content/review/content_review.h"
 #include "launcher/frame/cover_gallery.h"
 #include "launcher/frame/game_panel_sources.h"
 #include "launcher/frame/netplay_views.h"
@@ -18,11 +18,11 @@
 #include "launcher/netplay/match_settings.h"
 #include "launcher/netplay/player_menu.h"
 #include "launcher/netplay/player_name_dialog.h"
-#include "launcher/pages/cover_fetch.h"
-#include "launcher/pages/disc_widgets.h"
-#include "launcher/pages/saves_page.h"
-#include "launcher/pages/settings_view.h"
-#include "launcher/pages/shortcuts.h"
+#include "launcher/pages/dashboard/cover_fetch.h"
+#include "launcher/pages/dashboard/disc_widgets.h"
+#include "launcher/pages/saves/saves_page.h"
+#include "launcher/pages/settings/settings_view.h"
+#include "launcher/pages/parts/shortcuts.h"
 #include "launcher/record/theme_palette.h"
 
 /* The footer under the body, footer_height high (PLAY and its switches). */

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/file_picker.h"
-#include "launcher/content/picker_helpers.h"
-#include "launcher/content/typed_pickers.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/file_picker.h"
+#include "launcher/content/pickers/picker_helpers.h"
+#include "launcher/content/pickers/typed_pickers.h"
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/discs_bios.h"
@@ -19,7 +19,7 @@
 #include "launcher/model/players.h"
 #include "launcher/model/saves.h"
 #include "launcher/pages/completions.h"
-#include "launcher/pages/dashboard.h"
+#include "launcher/pages/dashboard/dashboard.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/shell/pictures.h"
 #include "launcher/ui/helpers.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
-#include "launcher/content/typed_pickers.h"
+#include "launcher/content/pickers/file_picker.h"
+#include "launcher/content/pickers/typed_pickers.h"
 #include "launcher/frame/game_panel_sources.h"
 #include "launcher/model/identity.h"
 #include "launcher/shell/pictures.h"

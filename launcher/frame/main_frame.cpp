@@ -7,15 +7,15 @@
 #include <algorithm>
 
 #include "imgui.h"
-#include "launcher/content/builtin_browser_draw.h"
+#include "launcher/content/pickers/builtin_browser_draw.h"
 #include "launcher/frame/dialogs.h"
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/frame/setup_wizard.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/save_import.h"
-#include "launcher/pages/dashboard.h"
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/dashboard/dashboard.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/ui/backdrop.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"

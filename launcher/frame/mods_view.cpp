@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/typed_pickers.h"
+#include "launcher/content/pickers/typed_pickers.h"
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/saves.h"
-#include "launcher/pages/mod_features_page.h"
-#include "launcher/pages/mod_packages_page.h"
+#include "launcher/pages/mods/mod_features_page.h"
+#include "launcher/pages/mods/mod_packages_page.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 #include "mods/option_overrides.h"

@@ -9,7 +9,7 @@
 #include "imgui.h"
 #include "launcher/model/gate.h"
 #include "launcher/netplay/netplay_service.h"
-#include "launcher/pages/setting_rows.h"
+#include "launcher/pages/parts/setting_rows.h"
 #include "launcher/text/emoji_text.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"

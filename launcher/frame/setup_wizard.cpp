@@ -6,8 +6,8 @@
 #include <cfloat>
 
 #include "imgui.h"
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/builtin_browser_draw.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser_draw.h"
 #include "launcher/frame/setup_wizard_steps.h"
 #include "launcher/model/job.h"
 #include "launcher/netplay/setup_progress_modal.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/frame/setup_wizard_steps.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/model/discs_bios.h"

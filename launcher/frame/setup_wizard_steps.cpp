@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/typed_pickers.h"
+#include "launcher/content/pickers/typed_pickers.h"
 #include "launcher/frame/setup_wizard.h"
 #include "launcher/frame/setup_wizard_steps.h"
 #include "launcher/launcher_outcome.h"
@@ -12,7 +12,7 @@
 #include "launcher/model/identity.h"
 #include "launcher/model/job.h"
 #include "launcher/model/media_files.h"
-#include "launcher/pages/disc_widgets.h"
+#include "launcher/pages/dashboard/disc_widgets.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"

@@ -1,7 +1,7 @@
 // Memory-card slots: the descriptor's own cards and the host's card service.
 #include "launcher/model/cards_paks.h"
 
-#include "launcher/content/psx_memcard.h"
+#include "launcher/content/psx/psx_memcard.h"
 
 #include <cstring>
 

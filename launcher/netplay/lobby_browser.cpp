@@ -10,7 +10,7 @@
 #include "launcher/netplay/moderation.h"
 #include "launcher/netplay/network_settings_file.h"
 #include "launcher/netplay/player_menu.h"
-#include "launcher/pages/setting_rows.h"
+#include "launcher/pages/parts/setting_rows.h"
 #include "launcher/text/emoji_text.h"
 #include "launcher/ui/helpers.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "launcher/content/typed_pickers.h"
+#include "launcher/content/pickers/typed_pickers.h"
 #include "launcher/netplay/launch_gate.h"
 #include "launcher/netplay/match_settings.h"
 #include "launcher/netplay/room_snapshot.h"

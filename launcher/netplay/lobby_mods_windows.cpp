@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "imgui.h"
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/netplay/launcher_services.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"

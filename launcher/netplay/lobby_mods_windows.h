@@ -10,8 +10,8 @@
 #include "launcher/record/launcher_model.h"
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/netplay/room_snapshot.h"
-#include "launcher/pages/mod_option_rows.h"
-#include "launcher/pages/mod_resources.h"
+#include "launcher/pages/mods/mod_option_rows.h"
+#include "launcher/pages/mods/mod_resources.h"
 #include "launcher/record/theme_palette.h"
 #include "mods/contract/mod_provider.h"
 

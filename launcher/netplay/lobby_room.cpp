@@ -6,8 +6,8 @@
 #include <string>
 
 #include "imgui.h"
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/typed_pickers.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/typed_pickers.h"
 #include "launcher/model/gate.h"
 #include "launcher/netplay/chat_panel.h"
 #include "launcher/netplay/launch_gate.h"
@@ -16,7 +16,7 @@
 #include "launcher/netplay/member_rows.h"
 #include "launcher/netplay/moderation.h"
 #include "launcher/netplay/room_snapshot.h"
-#include "launcher/pages/setting_rows.h"
+#include "launcher/pages/parts/setting_rows.h"
 #include "launcher/ui/helpers.h"
 
 namespace {

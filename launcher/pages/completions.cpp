@@ -12,10 +12,10 @@
 #include "launcher/model/discs_bios.h"
 #include "launcher/model/save_import.h"
 #include "launcher/model/saves.h"
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "input/profile_backends.h"
 #include "launcher/ui/kb_profile_status.h"
-#include "launcher/pages/mod_options.h"
+#include "launcher/pages/mods/mod_options.h"
 
 FilePickerResult completion_set_game_image(LauncherModel* model) {
   return [model](const char* path) {

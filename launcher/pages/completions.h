@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 #include "launcher/content/cartridge_provider.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/record/launcher_model.h"
 #include "launcher/model/peripherals.h"
 

@@ -19,7 +19,7 @@
 #include "launcher/model/players.h"
 #include "launcher/model/save_import.h"
 #include "launcher/model/saves.h"
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/entry_state.h"
 #include "mods/contract/mod_provider.h"

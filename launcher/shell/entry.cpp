@@ -10,7 +10,7 @@
 #include <string>
 
 #include "input/model.h"
-#include "launcher/content/picker_selftest.h"
+#include "launcher/content/pickers/picker_selftest.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/record/launcher_relaunch.h"
 #include "launcher/model/identity.h"

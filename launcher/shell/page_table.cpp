@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "launcher/pages/page_draws.h"
-#include "launcher/pages/saves_page.h"
-#include "launcher/pages/shortcuts.h"
+#include "launcher/pages/parts/shortcuts.h"
+#include "launcher/pages/saves/saves_page.h"
 #include "launcher/ui/entry_points.h"
 
 namespace {

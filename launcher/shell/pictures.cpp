@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "launcher/content/assets.h"
+#include "launcher/content/assets/assets.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/text/emoji.h"
 

@@ -3,7 +3,7 @@
 #define QUILLON_LAUNCHER_SHELL_RUN_LOOP_H
 
 #include "launcher/record/launcher_model.h"
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/shell/window.h"
 
 union SDL_Event;

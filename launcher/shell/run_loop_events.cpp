@@ -2,7 +2,7 @@
 #include <SDL3/SDL.h>
 
 #include "imgui_impl_sdl3.h"
-#include "launcher/pages/rebind.h"
+#include "launcher/pages/controller/rebind.h"
 #include "launcher/shell/run_loop.h"
 #include "launcher/shell/text_capture.h"
 

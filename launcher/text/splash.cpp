@@ -13,7 +13,7 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl3.h"
-#include "launcher/content/assets.h"
+#include "launcher/content/assets/assets.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/gui_backends.h"
 #include "launcher/shell/window.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 
 namespace {
 

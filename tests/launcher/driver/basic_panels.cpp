@@ -5,7 +5,7 @@
 #include <string>
 
 #include "imgui.h"
-#include "launcher/content/file_picker.h"
+#include "launcher/content/pickers/file_picker.h"
 #include "launcher/pages/page_draws.h"
 #include "tests/launcher/driver/small_frame_panel.h"
 #include "tests/launcher/driver/test_panels.h"

@@ -11,10 +11,10 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "launcher/pages/card_manager.h"
+#include "launcher/pages/saves/card_manager.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/shell/window.h"
-#include "launcher/pages/saves_page.h"
+#include "launcher/pages/saves/saves_page.h"
 #include "launcher/ui/entry_points.h"
 #include "tests/launcher/driver/test_panels.h"
 

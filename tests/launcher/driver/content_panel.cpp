@@ -5,7 +5,7 @@
 // first, as the launcher frame does.
 #include <string>
 
-#include "launcher/content/content_review.h"
+#include "launcher/content/review/content_review.h"
 #include "launcher/model/save_import.h"
 #include "tests/launcher/driver/test_panels.h"
 #include "tests/launcher/fakes/fake_content.h"

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "tests/launcher/content/emoji_font_files.h"
-#include "tests/launcher/content/flag_sheet_files.h"
+#include "tests/launcher/content/emoji/emoji_font_files.h"
+#include "tests/launcher/content/emoji/flag_sheet_files.h"
 #include "tests/launcher/driver/driver_runs.h"
 
 namespace {

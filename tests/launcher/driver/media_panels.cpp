@@ -8,8 +8,8 @@
 
 #include "imgui.h"
 #include "launcher/model/cards_paks.h"
-#include "launcher/pages/device_pages.h"
-#include "launcher/pages/disc_widgets.h"
+#include "launcher/pages/dashboard/device_pages.h"
+#include "launcher/pages/dashboard/disc_widgets.h"
 #include "launcher/pages/page_draws.h"
 #include "tests/launcher/driver/test_panels.h"
 #include "tests/launcher/fakes/fake_content.h"

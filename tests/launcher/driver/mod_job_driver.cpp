@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/ui/entry_points.h"
 #include "tests/launcher/fakes/fake_job_provider.h"
 

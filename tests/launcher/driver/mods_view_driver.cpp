@@ -13,7 +13,7 @@
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
 #include "launcher/ui/open_url.h"
-#include "tests/launcher/pages/mod_test_provider.h"
+#include "tests/launcher/pages/mods/mod_test_provider.h"
 #include "tests/launcher/text/item_rects.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/launcher/content/cover_fixtures.h"
+#include "tests/launcher/content/covers/cover_fixtures.h"
 #include "tests/launcher/driver/driver_runs.h"
 #include "tests/launcher/netplay/item_lines.h"
 

@@ -3,8 +3,8 @@
 // pixels; and the "hotkeys" panel: the hotkeys page at (100, 100), 980
 // pixels wide (three columns with room for every button). The pixel tests read the shots at these places.
 #include "imgui.h"
-#include "launcher/pages/setting_rows.h"
-#include "launcher/pages/shortcuts.h"
+#include "launcher/pages/parts/setting_rows.h"
+#include "launcher/pages/parts/shortcuts.h"
 #include "tests/launcher/driver/test_panels.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/launcher/content/cover_fixtures.h"
+#include "tests/launcher/content/covers/cover_fixtures.h"
 #include "tests/launcher/driver/driver_runs.h"
 
 namespace {

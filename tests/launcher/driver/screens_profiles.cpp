@@ -73,7 +73,7 @@ bool screens_driver_profile(const std::string& profile, FakeHost& host) {
 // column at (20, 20) (the PlayStation pages hide it from the dashboard).
 #include "imgui.h"
 #include "launcher/frame/game_panel.h"
-#include "launcher/pages/dashboard.h"
+#include "launcher/pages/dashboard/dashboard.h"
 #include "tests/launcher/driver/test_panels.h"
 
 namespace {
@@ -108,7 +108,7 @@ LAUNCHER_TEST_PANEL("wizard", wizard_panel);
 
 // "player_strip": the player tabs across a 600-pixel column at (20, 20),
 // with the input options (the multitap switch) below them.
-#include "launcher/pages/device_pages.h"
+#include "launcher/pages/dashboard/device_pages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/pages/card_manager_core.h"
+#include "launcher/pages/saves/card_manager_core.h"
 
 struct FakeCardManager {
   struct Sent {

@@ -9,7 +9,7 @@
 #include "launcher/frame/cover_gallery.h"
 #include "launcher/shell/pictures.h"
 #include "tests/host/host_test_util.h"
-#include "tests/launcher/content/cover_fixtures.h"
+#include "tests/launcher/content/covers/cover_fixtures.h"
 #include "tests/launcher/fakes/fake_textures.h"
 #include "tests/launcher/frame/screens_fixture.h"
 

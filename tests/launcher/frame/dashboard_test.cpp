@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "launcher/model/cards_paks.h"
-#include "launcher/pages/dashboard.h"
+#include "launcher/pages/dashboard/dashboard.h"
 #include "launcher/ui/binding_names.h"
 #include "tests/launcher/frame/frame_fixture.h"
 

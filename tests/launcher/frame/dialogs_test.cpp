@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/content_review.h"
+#include "launcher/content/review/content_review.h"
 #include "launcher/frame/dialogs.h"
 #include "launcher/model/gate.h"
 #include "launcher/netplay/lan_endpoints.h"

@@ -8,10 +8,10 @@
 
 #include "launcher/frame/game_panel.h"
 #include "launcher/frame/game_panel_sources.h"
-#include "launcher/pages/dashboard.h"
+#include "launcher/pages/dashboard/dashboard.h"
 #include "launcher/shell/pictures.h"
 #include "tests/host/host_test_util.h"
-#include "tests/launcher/content/cover_fixtures.h"
+#include "tests/launcher/content/covers/cover_fixtures.h"
 #include "tests/launcher/fakes/fake_content.h"
 #include "tests/launcher/fakes/fake_textures.h"
 #include "tests/launcher/frame/screens_fixture.h"

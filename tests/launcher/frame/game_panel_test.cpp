@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/content/builtin_browser.h"
-#include "launcher/content/picker_helpers.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/content/pickers/picker_helpers.h"
 #include "launcher/frame/game_panel.h"
 #include "launcher/model/identity.h"
-#include "launcher/pages/dashboard.h"
+#include "launcher/pages/dashboard/dashboard.h"
 #include "launcher/ui/entry_points.h"
 #include "launcher/ui/helpers.h"
 #include "tests/launcher/frame/frame_fixture.h"

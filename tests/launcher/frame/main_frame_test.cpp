@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "launcher/frame/main_frame.h"
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/shell/entry_state.h"
 #include "tests/launcher/fakes/fake_content.h"
 #include "tests/launcher/frame/frame_fixture.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "launcher/model/gate.h"
-#include "launcher/pages/mod_commit_job.h"
 #include "launcher/pages/page_draws.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/ui/helpers.h"
 #include "tests/launcher/frame/frame_fixture.h"
 #include "tests/launcher/ui/kit_fixture.h"

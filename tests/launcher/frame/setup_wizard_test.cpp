@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/ui/entry_points.h"
 #include "launcher/frame/setup_wizard.h"
 #include "launcher/model/discs_bios.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/netplay/lobby_mods_windows.h"
 #include "launcher/netplay/match_settings.h"
 #include "launcher/netplay/member_rows.h"

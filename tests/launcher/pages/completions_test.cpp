@@ -13,7 +13,7 @@
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/gate.h"
 #include "launcher/pages/completions.h"
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "tests/launcher/fakes/fake_cards.h"
 #include "tests/launcher/fakes/fake_content.h"
 #include "tests/launcher/launcher_media_test_util.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/content/builtin_browser.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/record/launcher_relaunch.h"
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/shell/config_schema.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/content/assets.h"
+#include "launcher/content/assets/assets.h"
 #include "launcher/ui/entry_points.h"
 #include "tests/host/host_test_util.h"
 

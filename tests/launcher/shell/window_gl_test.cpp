@@ -18,7 +18,7 @@
 
 #include "gpu/image/image_decode.h"
 #include "imgui.h"
-#include "launcher/pages/mod_commit_job.h"
+#include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/shell/config_schema.h"
 #include "launcher/shell/entry.h"
 #include "launcher/shell/entry_state.h"

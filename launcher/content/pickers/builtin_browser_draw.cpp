@@ -1,0 +1,108 @@
+#include "launcher/content/pickers/builtin_browser_draw.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "imgui.h"
+#include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/ui/entry_points.h"
+#include "mods/option_overrides.h"
+
+namespace {
+
+ImVec4 colour(const ThemeRgba& c) { return ImVec4(c.r, c.g, c.b, c.a); }
+
+// Ends the shown request; the continuation may open the browser again.
+void finish(bool in_modal, const char* path) {
+  if (in_modal) ImGui::CloseCurrentPopup();
+  builtin_browser_finish(path);
+}
+
+int on_file_name_edit(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) builtin_browser_state().overwrite_pending = 0;
+  return 0;
+}
+
+}  // namespace
+
+void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool in_modal) {
+  BuiltinBrowserState& s = builtin_browser_state();
+  // The modal names the request in its title bar; inline, the title leads.
+  if (!in_modal) ImGui::TextColored(colour(theme.accent), "%s", s.title);
+  ImGui::TextColored(colour(theme.text_muted), "Built-in browser (no desktop file-picker service required)");
+  if (!s.filter.empty()) ImGui::TextColored(colour(theme.text_muted), "Showing: %s", s.filter.c_str());
+  ImGui::Dummy(ImVec2(0, 6));
+
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(text_or_empty("Folder"));
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(500);
+  if (ImGui::InputText("##builtin_picker_directory", s.folder, sizeof s.folder,
+                       ImGuiInputTextFlags_EnterReturnsTrue))
+    browser_folder_entered(s);
+  if (ImGui::Button("Up", ImVec2(82, 30))) browser_go_up(s);
+  ImGui::SameLine();
+  if (ImGui::Button("Home", ImVec2(82, 30))) browser_go_home(s);
+
+  const std::vector<BrowserEntry> entries = list_browser_folder(s);
+  const BrowserEntry* pressed = nullptr;
+  if (ImGui::BeginChild("##builtin_picker_entries", ImVec2(-1, 300), ImGuiChildFlags_Borders)) {
+    // Only the rows in view are submitted: a big folder costs its listing,
+    // not thousands of clipped widgets.
+    ImGuiListClipper clipper;
+    clipper.Begin((int)entries.size());
+    while (clipper.Step()) {
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        const BrowserEntry& e = entries[(size_t)i];
+        const std::string label = (e.folder ? "[Folder] " : "") + e.name + "##" + e.path;
+        const bool selected = !e.folder && e.path == s.file_name;
+        if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) pressed = &e;
+      }
+    }
+  }
+  ImGui::EndChild();
+  if (pressed) browser_pick_entry(s, *pressed);
+
+  if (s.mode != FILE_PICKER_FOLDER) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(s.mode == FILE_PICKER_SAVE ? "Save as" : "File");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(-1);
+    if (s.focus_request) {
+      ImGui::SetKeyboardFocusHere();
+      s.focus_request = 0;
+    }
+    ImGui::InputText("##builtin_picker_selected", s.file_name, sizeof s.file_name, ImGuiInputTextFlags_CallbackEdit,
+                     on_file_name_edit);
+  }
+  if (s.hint[0]) ImGui::TextColored(colour(theme.warn), "%s", s.hint);
+  ImGui::Dummy(ImVec2(0, 6));
+
+  if (ImGui::Button(browser_confirm_label(s), ImVec2(180, 34))) {
+    std::string path;
+    if (browser_confirm(s, &path)) {
+      finish(in_modal, path.c_str());
+      return;
+    }
+  }
+  ImGui::SameLine();
+  if (ImGui::Button(text_or_empty("Cancel"), ImVec2(110, 34))) finish(in_modal, nullptr);
+}
+
+void draw_builtin_file_browser_modal(LauncherModel* model, const LauncherTheme& theme) {
+  const BuiltinBrowserState& s = builtin_browser_state();
+  if (!s.open || s.inline_shown) return;
+  // The request's title in the title bar; the id after "###" stays the
+  // same whatever the title.
+  char name[sizeof s.title + 32];
+  std::snprintf(name, sizeof name, "%s###builtin_picker_modal", s.title[0] ? s.title : "Select file");
+  ImGui::OpenPopup("###builtin_picker_modal");
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(720, 0), ImGuiCond_Always);
+  if (ImGui::BeginPopupModal(name, nullptr,
+                             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+    draw_builtin_file_browser(model, theme, true);
+    ImGui::EndPopup();
+  }
+}

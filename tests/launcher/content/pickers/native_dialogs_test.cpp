@@ -1,0 +1,314 @@
+// The desktop dialogs over fake zenity and kdialog programs: which program
+// runs on which desktop, what its exit status means, the argument lists it
+// gets, the environment it inherits, the wrong-type check and the
+// self-test.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "launcher/content/pickers/native_dialogs.h"
+#include "launcher/content/pickers/picker_selftest.h"
+#include "launcher/content/pickers/warning_box.h"
+#include "tests/launcher/content/pickers/fake_pickers.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines lines_of(const std::string& text) {
+  Lines out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class NativeDialogs : public FakePickers {};
+
+TEST_F(NativeDialogs, ToolOrderByDesktopAndInstalledPrograms) {
+  struct Row {
+    const char* session;  // null: unset
+    const char* current;
+    bool kdialog, zenity;  // installed
+    bool kdialog_ok, zenity_ok;
+    const char* runs;  // tool names in order
+    int result;
+    const char* out;
+    size_t reports;
+  };
+  const Row rows[] = {
+      {"KDE", nullptr, true, true, true, true, "kdialog\n", 1, "/k/game.sfc", 0},
+      {nullptr, "GNOME", true, true, true, true, "zenity\n", 1, "/z/game.sfc", 0},
+      {"", "KDE-Plasma", true, true, true, true, "kdialog\n", 1, "/k/game.sfc", 0},  // empty session: the current one
+      {"gnome", nullptr, true, false, true, true, "kdialog\n", 1, "/k/game.sfc", 0},
+      {"KDE", nullptr, false, true, true, true, "zenity\n", 1, "/z/game.sfc", 0},
+      {"lxqt", nullptr, true, true, false, false, "kdialog\nzenity\n", -1, "", 2},
+      {nullptr, "GNOME", true, true, true, false, "zenity\nkdialog\n", 1, "/k/game.sfc", 1},
+      {nullptr, nullptr, false, false, true, true, "", -1, "", 0},
+  };
+  for (const Row& r : rows) {
+    std::filesystem::remove(bin_ + "/kdialog");
+    std::filesystem::remove(bin_ + "/zenity");
+    std::filesystem::remove(dir_ + "/runs.log");
+    if (r.session) setenv("XDG_SESSION_DESKTOP", r.session, 1); else unsetenv("XDG_SESSION_DESKTOP");
+    if (r.current) setenv("XDG_CURRENT_DESKTOP", r.current, 1); else unsetenv("XDG_CURRENT_DESKTOP");
+    if (r.kdialog) fake("kdialog", r.kdialog_ok ? prints("/k/game.sfc") : fails_with_warning("k broke"));
+    if (r.zenity) fake("zenity", r.zenity_ok ? prints("/z/game.sfc") : fails_with_warning("z broke"));
+    char out[1024];
+    testing::internal::CaptureStderr();
+    const int got = pick_open_file_matching(nullptr, nullptr, 0, nullptr, out, sizeof out);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::string ran;
+    for (const std::string& line : lines_of(runs()))
+      if (line == "kdialog" || line == "zenity") ran += line + "\n";
+    const std::string row = std::string(r.session ? r.session : "-") + "/" + (r.current ? r.current : "-");
+    EXPECT_EQ(ran, r.runs) << row;
+    EXPECT_EQ(got, r.result) << row;
+    EXPECT_EQ(count_of(err, "[launcher] file picker: "), r.reports) << row << err;
+    EXPECT_STREQ(out, r.out) << row;
+  }
+}
+
+TEST_F(NativeDialogs, ExitStatusesAndWhatTheyReport) {
+  struct Row {
+    const char* body;
+    int result;
+    const char* out;
+    const char* report;  // the whole stderr
+  };
+  const std::string long_path = "/" + std::string(1999, 'p');
+  const std::string long_body = prints(long_path);
+  const Row rows[] = {
+      {"exit 1", 0, "", ""},
+      {"printf '/a/first.sfc\\r\\n/a/second.sfc\\n'\nexit 0", 1, "/a/first.sfc", ""},
+      {"exit 0", -1, "",
+       "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in browser\n"},
+      {"printf 'w\\n\\n' >&2\nexit 255", -1, "",
+       "[launcher] file picker: zenity exited 255; falling back to the built-in browser \xE2\x80\x94 w\n"},
+      {"kill -9 $$", -1, "",
+       "[launcher] file picker: zenity was killed by signal 9; falling back to the built-in browser\n"},
+      {"exit 3", -1, "", "[launcher] file picker: zenity exited 3; falling back to the built-in browser\n"},
+      {"printf '/a/b\\000/c\\n'\nexit 0", -1, "",
+       "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in browser\n"},
+      {long_body.c_str(), 0, "",
+       "[launcher] file picker: zenity printed a path longer than 1023 bytes; ignored\n"},
+  };
+  const char* argv[] = {"zenity", nullptr};
+  for (const Row& r : rows) {
+    fake("zenity", r.body);
+    char out[1024] = "stale";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(spawn_picker_tool(argv, out, sizeof out), r.result) << r.body;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), r.report) << r.body;
+    EXPECT_STREQ(out, r.out) << r.body;
+  }
+  std::filesystem::remove(bin_ + "/zenity");
+  char out[16];
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(spawn_picker_tool(argv, out, sizeof out), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[launcher] file picker: zenity could not be started; falling back to the built-in browser \xE2\x80\x94 " +
+                std::string(std::strerror(ENOENT)) + "\n");
+}
+
+TEST_F(NativeDialogs, ArgumentListsOfTheSixForms) {
+  fake("zenity", "exit 1");
+  fake("kdialog", "exit 1");
+  const char* snes[] = {"*.sfc", "*.SMC", "*.smc"};
+  const char* empties[] = {"", ""};
+  const char* ini[] = {"*.ini"};
+  struct Row {
+    const char* desktop;
+    std::function<int(char*, size_t)> call;
+    Lines argv;
+  };
+  const Row rows[] = {
+      {"GNOME", [](char* o, size_t n) { return pick_open_file_matching(nullptr, nullptr, 0, nullptr, o, n); },
+       {"zenity", "--file-selection", "--title=Select file", "--file-filter=Any file | *",
+        "--file-filter=All files | *"}},
+      {"GNOME", [&](char* o, size_t n) { return pick_open_file_matching("Pick", empties, 2, nullptr, o, n); },
+       {"zenity", "--file-selection", "--title=Pick", "--file-filter=Any file | *"}},
+      {"GNOME", [&](char* o, size_t n) { return pick_open_file_matching(nullptr, snes, 3, "SNES ROM", o, n); },
+       {"zenity", "--file-selection", "--title=Select file", "--file-filter=SNES ROM (.sfc, .SMC) | *.sfc *.SMC *.smc"}},
+      {"GNOME", [&](char* o, size_t n) { return pick_save_file("Export", ini, 1, "Settings", o, n); },
+       {"zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=Export",
+        "--file-filter=Settings | *.ini"}},
+      {"GNOME", [](char* o, size_t n) { return pick_folder_from(nullptr, "/music/msu", o, n); },
+       {"zenity", "--file-selection", "--directory", "--title=Select folder", "--filename=/music/msu/"}},
+      {"GNOME", [](char* o, size_t n) { return pick_folder(nullptr, o, n); },
+       {"zenity", "--file-selection", "--directory", "--title=Select folder", "--filename=./"}},
+      {"KDE", [&](char* o, size_t n) { return pick_open_file_matching(nullptr, snes, 3, "SNES ROM", o, n); },
+       {"kdialog", "--getopenfilename", ".", "*.sfc *.SMC *.smc | SNES ROM (.sfc, .SMC)", "--title", "Select file"}},
+      {"KDE", [&](char* o, size_t n) { return pick_save_file(nullptr, ini, 1, nullptr, o, n); },
+       {"kdialog", "--getsavefilename", ".", "*.ini", "--title", "Save file"}},
+      {"KDE", [](char* o, size_t n) { return pick_folder_from("Music", "/music", o, n); },
+       {"kdialog", "--getexistingdirectory", "/music", "--title", "Music"}},
+  };
+  for (const Row& r : rows) {
+    std::filesystem::remove(dir_ + "/runs.log");
+    setenv("XDG_SESSION_DESKTOP", r.desktop, 1);
+    char out[1024];
+    EXPECT_EQ(r.call(out, sizeof out), 0);
+    Lines got = lines_of(runs());
+    if (!got.empty() && got.back().empty()) got.pop_back();
+    EXPECT_EQ(got, r.argv);
+  }
+  char tiny[1];
+  EXPECT_EQ(pick_save_file(nullptr, nullptr, 0, nullptr, nullptr, 16), -1);
+  EXPECT_EQ(pick_folder_from(nullptr, nullptr, tiny, 0), -1);
+}
+
+TEST(FilterTexts, JoinAndDescribe) {
+  struct Row {
+    std::vector<const char*> patterns;
+    int count;
+    const char* joined;
+    const char* described;
+  };
+  const Row rows[] = {
+      {{"*.sfc", "*.SFC", "*"}, 3, "*.sfc *.SFC *", ".sfc (other filenames also shown)"},
+      {{}, 0, "*", "Any file"},
+      {{"*.*"}, 1, "*.*", "Any file"},
+      {{"*.sfc", "*.SMC", "*.smc"}, 3, "*.sfc *.SMC *.smc", ".sfc, .SMC"},
+      {{"*.png", "*"}, 2, "*.png *", ".png (other filenames also shown)"},
+      {{"", nullptr, "keys.bin"}, 3, "keys.bin", "keys.bin"},
+      {{"*.sfc"}, -1, "*", "Any file"},
+  };
+  for (const Row& r : rows) {
+    char joined[256], described[512];
+    join_filter_patterns(joined, sizeof joined, r.patterns.data(), r.count);
+    describe_file_filters(r.patterns.data(), r.count, described, sizeof described);
+    EXPECT_STREQ(joined, r.joined);
+    EXPECT_STREQ(described, r.described);
+  }
+  describe_file_filters(nullptr, 0, nullptr, 8);  // no buffer: nothing happens
+  // The first pattern that does not fit is cut at the end and ends the list.
+  const char* two[] = {"*.abc", "*.defgh", "*.z"};
+  char small[10];
+  join_filter_patterns(small, sizeof small, two, 3);
+  EXPECT_STREQ(small, "*.abc *.d");
+  char cut[6];
+  describe_file_filters(two, 3, cut, sizeof cut);
+  EXPECT_STREQ(cut, ".abc,");
+}
+
+TEST_F(NativeDialogs, TheChildGetsACleanedEnvironmentAndNoOtherDescriptors) {
+  const std::string env_file = dir_ + "/env.txt", fd_file = dir_ + "/fd.txt";
+  const int fd = open((dir_ + "/held.txt").c_str(), O_CREAT | O_WRONLY, 0600);  // inheritable on purpose
+  ASSERT_GE(fd, 3);
+  fake("zenity", "/usr/bin/env > '" + env_file + "'\n/usr/bin/readlink /proc/$$/fd/" + std::to_string(fd) +
+                     " > '" + fd_file + "'\n" + prints("/x.sfc"));
+  for (const char* name : {"LD_PRELOAD", "LD_AUDIT", "GTK_PATH", "PYTHONPATH", "APPIMAGE", "QT_PLUGIN_PATH"})
+    setenv(name, "/nowhere/x", 1);
+  setenv("LD_LIBRARY_PATH", "/bundle/lib", 1);
+  setenv("RECOMP_HOST_LD_LIBRARY_PATH", "/usr/lib", 1);
+  setenv("PICKER_TEST_KEPT", "yes", 1);
+  const char* argv[] = {"zenity", nullptr};
+  char out[64];
+  EXPECT_EQ(spawn_picker_tool(argv, out, sizeof out), 1);
+  for (const char* name : {"LD_PRELOAD", "LD_AUDIT", "GTK_PATH", "PYTHONPATH", "APPIMAGE", "QT_PLUGIN_PATH",
+                           "RECOMP_HOST_LD_LIBRARY_PATH", "LD_LIBRARY_PATH", "PICKER_TEST_KEPT"})
+    unsetenv(name);
+  close(fd);
+  const std::string env = read(env_file);
+  for (const char* gone : {"LD_PRELOAD=", "LD_AUDIT=", "GTK_PATH=", "PYTHONPATH=", "APPIMAGE=", "QT_PLUGIN_PATH=",
+                           "RECOMP_HOST_LD_LIBRARY_PATH="})
+    EXPECT_EQ(env.find(std::string("\n") + gone), std::string::npos) << gone << "\n" << env;
+  EXPECT_EQ(count_of("\n" + env, "\nLD_LIBRARY_PATH="), 1u) << env;
+  EXPECT_NE(("\n" + env).find("\nLD_LIBRARY_PATH=/usr/lib\n"), std::string::npos) << env;
+  EXPECT_NE(env.find("PICKER_TEST_KEPT=yes\n"), std::string::npos);
+  EXPECT_EQ(read(fd_file), "") << "the launcher's descriptor reached the dialog";
+}
+
+TEST_F(NativeDialogs, OnlyAValueOtherThanZeroOrFalseForcesTheBuiltinBrowser) {
+  const struct {
+    const char* value;  // null: unset
+    bool forced;
+  } rows[] = {{"1", true}, {"yes", true}, {"False", true}, {"0", false}, {"false", false}, {"FALSE", false},
+              {"", false}, {nullptr, false}};
+  for (const auto& r : rows) {
+    if (r.value) setenv("QUORVEX_BUILTIN_FILE_PICKER", r.value, 1); else unsetenv("QUORVEX_BUILTIN_FILE_PICKER");
+    EXPECT_EQ(builtin_file_picker_forced(), r.forced) << (r.value ? r.value : "(unset)");
+  }
+}
+
+std::vector<std::string> g_boxes;
+void record_box(const char* title, const char* text) { g_boxes.push_back(std::string(title) + "|" + text); }
+
+TEST_F(NativeDialogs, AFileOfTheWrongTypeIsRefusedAfterAWarning) {
+  set_warning_box_hook(record_box);
+  const char* sfc[] = {"*.sfc"};
+  const char* none[] = {"", nullptr};
+  struct Row {
+    const char* picked;
+    const char* const* patterns;
+    int count;
+    int result;
+    bool warned;
+  };
+  const Row rows[] = {
+      {"/games/game.SFC", sfc, 1, 1, false},
+      {"/games/game.zip", sfc, 1, 0, true},
+      {"/games.sfc/readme", sfc, 1, 0, true},  // no extension in the last component
+      {"/games/game.zip", nullptr, 0, 1, false},
+      {"/games/game.zip", none, 2, 1, false},  // offered as "Any file"
+  };
+  for (const Row& r : rows) {
+    g_boxes.clear();
+    fake("zenity", prints(r.picked));
+    char out[1024];
+    EXPECT_EQ(pick_open_file_matching(nullptr, r.patterns, r.count, nullptr, out, sizeof out), r.result) << r.picked;
+    EXPECT_STREQ(out, r.result == 1 ? r.picked : "") << r.picked;
+    ASSERT_EQ(g_boxes.size(), r.warned ? 1u : 0u) << r.picked;
+    if (r.warned) {
+      EXPECT_EQ(g_boxes[0],
+                "Select file|This file type is not supported here.\nChoose a file with one of these extensions: .sfc");
+    }
+  }
+  set_warning_box_hook(nullptr);
+}
+
+TEST_F(NativeDialogs, TheSelfTestRunsForAnyValueButFalseAndZero) {
+  const char* kSwitches[] = {"false", "0", ""};
+  for (const char* off : kSwitches) {
+    setenv("QUORVEX_PICKER_SELFTEST", off, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_picker_selftest(), 0) << off;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << off;
+  }
+  setenv("QUORVEX_PICKER_SELFTEST", "FALSE", 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run_picker_selftest(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[picker-selftest] native_available=0\n[picker-selftest] result=-1 path=[]\n"
+            "[picker-selftest] builtin_fallback=yes\n");
+  fake("zenity", prints("/roms/game.sfc"));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run_picker_selftest(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[picker-selftest] native_available=1\n[picker-selftest] result=1 path=[/roms/game.sfc]\n"
+            "[picker-selftest] builtin_fallback=no\n");
+  fake("zenity", "exit 9");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_picker_selftest(), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("result=-1 path=[]\n[picker-selftest] builtin_fallback=yes\n"),
+            std::string::npos);
+  unsetenv("QUORVEX_PICKER_SELFTEST");
+}
+
+}  // namespace
