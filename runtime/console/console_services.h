@@ -3,7 +3,10 @@
  * RAM request, APU-write filter and per-field tick, run-ahead's flag and the
  * replay recorder's state-load note. The program's libraries define them
  * (host/base/host_log.cpp, mods/plugins.cpp, replay/runahead.cpp,
- * replay/replay_record.cpp); the tests link the fakes of tests/support/. */
+ * replay/replay_record.cpp), and their headers include this one for them,
+ * but for the host's log: host/base includes nothing above it, so
+ * host_log.h declares it too (tests/host/base/service_declarations.cpp keeps
+ * the two alike). The tests link the fakes of tests/support/. */
 #ifndef QUILLON_CONSOLE_CONSOLE_SERVICES_H
 #define QUILLON_CONSOLE_CONSOLE_SERVICES_H
 
