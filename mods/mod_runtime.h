@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "mods/contract/mod_provider.h"
+#include "runtime/console/console_services.h" /* the calls the console core makes of it */
 
 #ifdef __cplusplus
 extern "C" {
@@ -116,9 +117,9 @@ int32_t snes_mod_runtime_network_local_option_c(const char* package_id, const ch
                                                 const char* option_id);
 
 /* Cartridge RAM a plugin asks for: a power of two from 1 KiB to 128 KiB;
- * cleared at every activation. The console core reads it at image load. */
+ * cleared at every activation. The console core reads it at image load
+ * (snes_mod_requested_cart_ram). */
 int32_t snes_mod_request_cart_ram(uint32_t bytes);
-uint32_t snes_mod_requested_cart_ram(void);
 
 /* Trusted plugins built into the executable. */
 int32_t snes_mod_register_activation_plugin(const char* plugin_id, SnesModCallback activate);
@@ -129,10 +130,9 @@ int32_t snes_mod_register_apu_write_callback(SnesModApuWriteFilter filter);
 int32_t snes_mod_register_input_transform(SnesModInputTransform transform);
 
 void snes_mod_runtime_activate_plugins_c(void);
-/* Per field, on the thread that runs guest fields. */
-void snes_mod_runtime_frame_tick_c(void);
-/* 1 when a filter takes the write (the console then drops it). */
-int32_t snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value);
+/* The per-field tick (on the thread that runs guest fields) and the APU-write
+ * filter (1 when a filter takes the write; the console then drops it) are
+ * the console core's calls: runtime/console/console_services.h. */
 /* The low 12 bits of each transform's result go on to the next. */
 uint16_t snes_mod_runtime_transform_input_c(uint16_t buttons, const SnesModInputContext* context);
 

@@ -12,6 +12,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "runtime/console/console_services.h" /* replay_note_state_load */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -48,7 +50,7 @@ typedef struct ReplayDescriptor {
 
 void replay_set_descriptor(const ReplayDescriptor* descriptor);
 const ReplayDescriptor* replay_descriptor(void);
-void replay_note_state_load(void);
+/* replay_note_state_load: runtime/console/console_services.h. */
 void replay_set_config_path(const char* path);
 int replay_recording_enabled(void);
 bool replay_should_record(void);

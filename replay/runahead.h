@@ -9,6 +9,8 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/console/console_services.h" /* runahead_active */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -30,8 +32,8 @@ void runahead_apply_env(void);
  * be shown ended. */
 typedef void (*RunAheadCaptureHook)(void* context, int shown);
 void runahead_set_frame_capture(RunAheadCaptureHook hook, void* context);
-/* The depth is above 0 and a machine exists. */
-bool runahead_active(void);
+/* runahead_active (the depth is above 0 and a machine exists) is declared
+ * with the console core's calls: runtime/console/console_services.h. */
 /* Runs the field with run-ahead; false when the caller runs it itself. */
 bool runahead_frame(uint32_t input);
 void runahead_free_snapshot(void);

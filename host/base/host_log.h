@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "runtime/log/log.h" /* host_log, which host_log.cpp defines */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -15,7 +17,6 @@ extern "C" {
 #define HOST_LOG_RING 160
 #define HOST_LOG_MSG 192
 
-void host_log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void host_report_identity(const char* game, const char* version);
 void fatal_record(const char* message);
 bool fatal_recorded(void);

@@ -7,22 +7,6 @@ namespace modcore::rmod {
 
 namespace fs = std::filesystem;
 
-bool is_link(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_symlink(fs::symlink_status(path, ec));
-}
-
-bool is_strictly_inside(const fs::path& root, const fs::path& path) {
-  std::error_code ec;
-  const fs::path r = fs::canonical(root, ec);
-  if (ec) return false;
-  const fs::path p = fs::weakly_canonical(path, ec);
-  if (ec) return false;
-  const fs::path rel = p.lexically_relative(r);
-  if (rel.empty() || rel == ".") return false;
-  return *rel.begin() != "..";
-}
-
 namespace {
 
 bool is_dir_entry(const fs::directory_entry& e) {

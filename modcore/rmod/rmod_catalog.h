@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "modcore/archive/private_dir.h"
 #include "modcore/rmod/rmod_context.h"
 
 namespace modcore::rmod {
 
 bool scan_mod_catalog(ModCoreContext& context, std::string& error);
-// The path is itself a symbolic link (not followed).
-bool is_link(const std::filesystem::path& path);
-// After resolving links in the root and as far as possible in the path, the
-// path lies below the root (not the root itself).
-bool is_strictly_inside(const std::filesystem::path& root, const std::filesystem::path& path);
+// The link test and the containment test of the installers' folders, which
+// the scan and the state and commit code use too.
+using modcore::is_link;
+using modcore::is_strictly_inside;
 
 }  // namespace modcore::rmod

@@ -12,6 +12,7 @@
 #include "runtime/coproc/gsu/gsu.h"
 #include "runtime/coproc/sa1/sa1.h"
 #include "runtime/coproc/sdd1/sdd1.h"
+#include "runtime/link/port/machine.h" /* snes_load and the map calls exec makes */
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -72,9 +73,6 @@ typedef struct CartHeader {
   int16_t score;
 } CartHeader;
 
-/* "unknown", "lorom", ... by kind; "unknown" above 8. */
-const char* cart_type_name(unsigned kind);
-
 /* The largest SRAM any board's map addresses (the HiROM window's 20 bits),
  * and the header size code ($0A) naming it. */
 #define CART_SRAM_MAX_BYTES 0x100000u
@@ -83,7 +81,6 @@ const char* cart_type_name(unsigned kind);
 /* The shortest image snes_load accepts. */
 #define SNES_IMAGE_MIN_BYTES 32768u
 
-int snes_load(Snes* snes, const uint8_t* image, uint32_t length);
 /* The SRAM bytes snes_load would give the cartridge of this image, without
  * loading it: 0 for a board without SRAM or an image it refuses. */
 uint32_t snes_image_sram_size(const uint8_t* image, uint32_t length);
@@ -101,20 +98,11 @@ void cart_free(Cart* cart);
 void cart_load(Cart* cart, uint8_t kind, const uint8_t* rom, uint32_t rom_size, uint32_t sram_size);
 void cart_reset(Cart* cart);
 void cart_state(Cart* cart, StateStream* s);
-void cart_catch_up(Cart* cart, uint64_t time);
 /* Sets every present coprocessor's clock reference to `master`. */
 void cart_rebase_clock(Cart* cart, uint64_t master);
 /* 1 while a coprocessor drives the S-CPU's IRQ line. */
 int cart_irq_pending(const Cart* cart);
 uint64_t cart_clock(const Cart* cart);
-void cart_set_clock_source(Cart* cart, uint64_t* source);
-void cart_note_access(Cart* cart, uint8_t bank, uint16_t offset);
-uint8_t* cart_map(Cart* cart, uint8_t bank, uint16_t offset);
-/* Which DSP-1 register the board decodes at (bank, offset): 0 data, 1
- * status, -1 not the chip (or no DSP-1 board). */
-int cart_dsp1_register(const Cart* cart, uint8_t bank, uint16_t offset);
-uint8_t cart_read(Cart* cart, uint8_t bank, uint16_t offset);
-void cart_write(Cart* cart, uint8_t bank, uint16_t offset, uint8_t value);
 /* cart_read of bank 0 from the I/O path, which hands on the bus's open-bus
  * value (the SA-1's register window and I-RAM). */
 uint8_t cart_read_io(Cart* cart, uint16_t offset, uint8_t open_bus);

@@ -3,19 +3,21 @@
  * RAM request, APU-write filter and per-field tick, run-ahead's flag and the
  * replay recorder's state-load note. The program's libraries define them
  * (host/base/host_log.cpp, mods/plugins.cpp, replay/runahead.cpp,
- * replay/replay_record.cpp); the tests link the fakes of tests/support/. */
+ * replay/replay_record.cpp), and their headers include this one for them,
+ * but for the host's log: host/base includes nothing above it, so the log
+ * line is declared below both, in runtime/log/log.h. The tests link the
+ * fakes of tests/support/. */
 #ifndef QUILLON_CONSOLE_CONSOLE_SERVICES_H
 #define QUILLON_CONSOLE_CONSOLE_SERVICES_H
 
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/log/log.h" /* host_log: one formatted line of the host's log */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* Host: one formatted line of the host's log. */
-void host_log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 /* Mod runtime: the cartridge RAM size the active mods ask for (0: none), the
  * filter of a CPU write to an APU port (non-zero: the write is swallowed) and

@@ -5,6 +5,8 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/link/port/services.h" /* console_settings */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -26,8 +28,6 @@ typedef struct ConsoleSettings {
   bool offrails_stderr;   /* QUILLON_OFFRAILS_STDERR */
 } ConsoleSettings;
 
-/* Read on first use and kept. */
-const ConsoleSettings* console_settings(void);
 /* Reads the environment again (for tests that change it). */
 void console_settings_reload(void);
 

@@ -12,6 +12,8 @@
 #include <stdint.h>
 
 #include "runtime/console/ppu/ppu.h"
+#include "runtime/link/port/picture.h" /* journal_arm_beam */
+#include "runtime/link/port/state.h" /* its "PJR2" save-state chunk */
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -50,7 +52,6 @@ static inline uint16_t journal_line_of(int32_t beam_line) {
 /* Arming (mode 1 beam: snapshots carry the memories and every write is
  * journaled; 0 registers). */
 void journal_arm(Ppu* ppu, int mode);
-void journal_arm_beam(Ppu* ppu);
 void journal_arm_registers(Ppu* ppu);
 /* Whether an access to `address` is journaled in the given mode. */
 bool journal_filter(uint16_t address, int beam_mode);
@@ -77,12 +78,6 @@ bool journal_take_hdmaen(uint8_t* out);
  * one (the one that is not recording). */
 const JournalBuffer* journal_recording_buffer(void);
 const JournalBuffer* journal_completed_buffer(void);
-
-/* The "PJR2" save-state chunk. */
-uint32_t journal_state_size(void);
-bool journal_save(StateStream* s);
-bool journal_validate(const uint8_t* chunk, size_t length);
-bool journal_load(StateStream* s);
 
 /* One JSON member `"name":{...}` describing a buffer; the length written. */
 int journal_status_json(char* out, size_t size, const char* name, const JournalBuffer* frame);

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "runtime/console/ppu/ppu.h"
+#include "runtime/link/port/picture.h" /* frame_driver_render */
 
 #ifdef __cplusplus
 extern "C" {
@@ -20,7 +21,6 @@ extern uint8_t frame_driver_stale_field;
 /* Draw lines 1-224 of the completed field; `fn` (may be null) runs after
  * each line. Nothing while drawing is off on this thread. */
 void frame_driver_render_lines(FrameLineFn fn, void* user);
-void frame_driver_render(void);
 
 #ifdef __cplusplus
 }

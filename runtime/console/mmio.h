@@ -8,19 +8,14 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/link/port/machine.h" /* the register entries and guest pointers */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-uint8_t mmio_read(uint16_t address, uint8_t open_bus);
-void mmio_write(uint16_t address, uint8_t value);
-uint16_t mmio_read16(uint16_t address);
-void mmio_write16(uint16_t address, uint16_t value);
-
 /* apu_master_clock_mode: runtime/console/apu_sync.h */
 
-uint8_t* guest_rom_ptr(uint32_t address);
-uint8_t* guest_ptr(uint32_t address);
 /* Set by the first ROM-pointer fallback; the frame driver clears it. */
 bool guest_offrails_flag(void);
 void guest_offrails_clear(void);

@@ -10,6 +10,7 @@
 
 #include "runtime/console/console_services.h"
 #include "runtime/console/services/services.h"
+#include "runtime/link/port/services.h" /* runtime_frame_number, runtime_timing_reset */
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,12 +29,8 @@ int run_frame(uint32_t input);
 /* Bit 0 of machine_reset's flags: keep the battery RAM. */
 #define MACHINE_RESET_KEEP_SRAM 1u
 void machine_reset(uint32_t flags);
-/* Frame counter, anchors, access counters, PCM voices and DRAM refresh back
- * to the start of a run. */
-void runtime_timing_reset(void);
 
-/* Frames completed since the last reset. */
-int32_t runtime_frame_number(void);
+/* Sets the frames completed since the last reset (runtime_frame_number). */
 void runtime_frame_number_set(int32_t frame);
 /* Bumped by every reset and state load: the timeline changed. */
 uint64_t machine_epoch(void);

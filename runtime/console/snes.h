@@ -9,6 +9,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/link/port/machine.h" /* the machine's calls that exec makes */
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -22,7 +23,7 @@ typedef struct Cart Cart;
 
 #define SNES_LINES 262
 #define SNES_LAST_VISIBLE_LINE 224
-#define SNES_LINE_CLOCKS 1364
+/* SNES_LINE_CLOCKS (1364) comes with the port: runtime/link/port/machine.h */
 #define SNES_SHORT_LINE_CLOCKS 1360
 #define SNES_FRAME_CLOCKS 357368
 #define SNES_HDMA_POINT 1104
@@ -88,16 +89,7 @@ typedef struct Snes {
   uint16_t rddiv;
 } Snes;
 
-typedef void (*SnesCycleChargeHook)(Snes* snes, uint32_t clocks);
 typedef uint64_t (*SnesClockMapHook)(uint64_t time);
-typedef void (*SnesWramWriteHook)(uint32_t offset, uint8_t value, const char* tag);
-
-/* The machine of this process (one console); set by snes_create. */
-extern Snes* g_snes;
-
-Snes* snes_create(uint8_t* wram);
-void snes_free(Snes* snes);
-void snes_reset(Snes* snes, bool clear_wram);
 
 void snes_cpu_regs_reset(SnesCpuRegs* r);
 uint8_t snes_cpu_regs_pack(const SnesCpuRegs* r);
@@ -110,17 +102,9 @@ void snes_beam_position(const Snes* snes, uint64_t time, int32_t* h, int32_t* li
 
 uint32_t snes_advance_beam(Snes* snes, uint32_t clocks, bool events, uint64_t* stall);
 void snes_run_to(Snes* snes, uint64_t target, bool charge_stall, bool extend);
-void snes_catch_up(Snes* snes, uint64_t cpu_time);
-void snes_catch_up_fixed(Snes* snes, uint64_t cpu_time);
-void snes_catch_up_raw(Snes* snes, uint64_t time);
-void snes_advance_cycles(Snes* snes, uint64_t clocks);
 void snes_charge_cycles(Snes* snes, uint32_t clocks);
 
 uint64_t snes_cycles_for_lines(const Snes* snes, uint32_t lines);
-uint64_t snes_cycles_to_line(const Snes* snes, int line);
-uint32_t snes_cycles_to_irq(const Snes* snes);
-uint64_t snes_next_refresh(const Snes* snes, uint64_t time);
-bool snes_refresh_at_beam(void);
 void snes_run_apu_pending(Snes* snes);
 /* The bridge's APU credit: master clocks added to pendingApuCycles (which
  * snes_run_apu_pending then runs); and the same credit with the whole
@@ -129,39 +113,25 @@ void snes_run_apu_pending(Snes* snes);
 void snes_credit_apu_clocks(Snes* snes, uint64_t master_clocks);
 uint32_t snes_book_apu_clocks(Snes* snes, uint64_t master_clocks);
 
-void snes_set_beam_hdma(bool on);
-void snes_set_line_events(bool on);
-void snes_set_beam_irq(bool on);
 void snes_set_beam_nmi(bool on);
 void snes_set_beam_frozen(bool on);
-void snes_set_cycle_charge_hook(SnesCycleChargeHook hook);
 void snes_set_clock_map_hook(SnesClockMapHook hook);
-void snes_set_wram_write_hook(SnesWramWriteHook hook);
 void bus_write_hook(uint32_t offset, uint8_t value, const char* tag);
 
 /* For the PPU's counter latch and render-time reads. */
 void snes_hv_latch(uint16_t* dot, uint16_t* line);
 int snes_beam_at_access(uint16_t address, int32_t* h, int32_t* line);
 
-/* Last value written to HDMAEN ($420C), kept for the runtime record. */
-extern uint8_t snes_last_hdmaen;
-
 /* The switches and hooks as they stand. */
 bool snes_beam_nmi_flag(void);
 SnesCycleChargeHook snes_cycle_charge_hook(void);
 void snes_dma_charged_add(uint64_t clocks);
 
-/* DMA clocks charged to the CPU (MDMAEN charges and snes_charge_cycles). */
-uint64_t snes_dma_charged_clocks(void);
+/* The DMA clocks charged to the CPU (MDMAEN charges and snes_charge_cycles;
+ * snes_dma_charged_clocks reads them) back to zero. */
 void snes_dma_charged_reset(void);
 
-/* The machine's cycle-charge hook as the execution core installs it:
- * master += the clocks (scaled by the overclock), then catch up to master. */
-void cycle_charge(Snes* snes, uint32_t clocks);
-
 /* CPU bus and I/O registers. */
-uint8_t snes_read(Snes* snes, uint32_t address);
-void snes_write(Snes* snes, uint32_t address, uint8_t value);
 uint8_t snes_read_bbus(Snes* snes, uint8_t reg);
 void snes_write_bbus(Snes* snes, uint8_t reg, uint8_t value);
 uint8_t snes_read_reg(Snes* snes, uint16_t address);

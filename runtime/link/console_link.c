@@ -1,7 +1,7 @@
 /* The execution core's port over the console's records: the fields exec
  * reads and sets, and nothing that calls into the console (so the port adds
- * no link dependency of its own). Including the console headers next to console_link.h makes
- * every declaration there agree with the console's own. */
+ * no link dependency of its own). Including the console headers next to
+ * console_link.h makes its accessors' record types the console's own. */
 #include "runtime/exec/console_link.h"
 
 #include "runtime/console/cart.h"

@@ -8,6 +8,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/link/port/picture.h" /* the DMA unit's calls that exec makes */
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -62,10 +63,8 @@ extern const uint8_t dma_unit_offsets[8][4];
 
 Dma* dma_create(Snes* owner);
 void dma_destroy(Dma* dma);
-void dma_reset(Dma* dma);
 uint8_t dma_read_register(Dma* dma, uint8_t reg);
 void dma_write_register(Dma* dma, uint8_t reg, uint8_t value);
-void dma_enable_channels(Dma* dma, uint8_t mask, bool hdma);
 void dma_step(Dma* dma, DmaClockFn clock, int* last_channel);
 void dma_tick(Dma* dma);
 bool dma_poll(Dma* dma);
@@ -81,8 +80,6 @@ void dma_serialize(Dma* dma, StateStream* s);
 
 /* Clocks of one access at (bank, address) by the bus timing of the probe. */
 uint32_t bus_access_time(uint8_t bank, uint16_t address);
-/* Clocks of the first data access of the instruction at pc: 6, 8 or 12. */
-uint32_t insn_access_cycles(uint32_t pc, uint32_t next_pc);
 
 /* Optional observers; nothing in this program installs them. */
 typedef void (*DmaVramObserverFn)(uint8_t bank, uint16_t address, uint16_t vram_address,

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "runtime/console/dma/dma.h"
+#include "runtime/link/port/picture.h" /* hdma_walker_init, hdma_walker_step */
 
 #ifdef __cplusplus
 extern "C" {
@@ -20,9 +21,6 @@ typedef struct HdmaWalker {
   uint8_t bbusReg;
   uint8_t indirectBank;
 } HdmaWalker;
-
-void hdma_walker_init(HdmaWalker* w, const DmaChannel* channel);
-void hdma_walker_step(HdmaWalker* w);
 
 #ifdef __cplusplus
 }

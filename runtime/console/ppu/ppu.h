@@ -21,6 +21,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "runtime/link/port/picture.h" /* the picture unit's calls that exec makes */
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -312,7 +313,6 @@ void ppu_set_title_hooks(const PpuTitleHooks* hooks);
 /* Object, registers and state. */
 Ppu* ppu_create(void);
 void ppu_destroy(Ppu* ppu);
-void ppu_reset(Ppu* ppu);
 void ppu_write(Ppu* ppu, uint8_t reg, uint8_t value);
 /* VRAM data-port writes for DMA and the journal replay: the VRAM, address and
  * hook work of ppu_write to $2118/$2119, without the journal, which the caller
@@ -343,8 +343,6 @@ void ppu_set_vram_write_callback(Ppu* ppu, PpuVramWriteFn fn);
 
 /* Scanline events. */
 void ppu_scanline(Ppu* ppu, int line, int draw, int event);
-void ppu_scanline_draw(Ppu* ppu, int line);
-void ppu_scanline_state(Ppu* ppu, int line);
 void ppu_scanline_quiet(Ppu* ppu, int line, int draw);
 void ppu_update_mosaic_table(Ppu* ppu);
 
@@ -512,7 +510,6 @@ typedef struct PpuFrameServices {
   uint64_t span_lines, reference_lines, state_only_lines;
 } PpuFrameServices;
 extern PpuFrameServices ppu_frame_services;
-void ppu_frame_services_report(FILE* out);
 void ppu_reglog_append(uint16_t address, uint8_t value);
 uint32_t ppu_reglog_collect_frame(uint32_t frame, PpuRegLogEntry* out, uint32_t capacity,
                                   int* overflow);

@@ -9,13 +9,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "runtime/link/port/state.h" /* save_slot_path, battery_save_path */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 #define SAVE_FOLDER_SIZE 256
 #define SAVE_SLOT_QUICK 12
-#define SAVE_SLOT_PATH_SIZE 512
 
 bool save_folder_set_application(const char* folder);
 bool save_folder_set_session(const char* folder);
@@ -28,14 +29,11 @@ const char* save_folder_quick(void);
 
 /* Creates the active folder and a differing quick folder, with parents. */
 void save_folders_create(void);
-/* The slot's file path, or an empty buffer when it does not fit. */
-void save_slot_path(int slot, char* buffer, size_t size);
 /* "slot N" counted from 1, or "quick slot": the slot as the log names it. */
 void save_slot_name(int slot, char* buffer, size_t size);
 /* action 1 saves, anything else loads. */
 void save_slot_action(int action, int slot);
 
-void battery_save_path(char* buffer, size_t size);
 void battery_load(void);
 bool battery_save(void);
 bool battery_flush(void);

@@ -9,6 +9,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/link/port/state.h" /* the core size, the size hook and the record block */
 #include "runtime/state/state_stream.h"
 
 #ifdef __cplusplus
@@ -65,10 +66,7 @@ bool savestate_load_file(const char* path);
  * regular file", ...); empty after one that worked. */
 const char* savestate_load_file_error(void);
 uint64_t savestate_core_layout(uint32_t* out_version, uint64_t* out_wram_offset);
-uint64_t savestate_core_size(uint32_t* out_version);
 uint64_t savestate_size_bound(void);
-typedef uint64_t (*SaveStateSizeHook)(void);
-void savestate_set_size_hook(SaveStateSizeHook hook);
 
 uint64_t savestate_snapshot(uint8_t* buffer, uint64_t capacity);
 bool savestate_snapshot_restore(const uint8_t* buffer, uint64_t length);
@@ -89,11 +87,6 @@ bool savestate_keep_audio(void);
 
 void rbrs_capture(RbrsRecord* record);
 void rbrs_restore(const RbrsRecord* record);
-uint32_t rbrs_block_size(void);
-bool rbrs_block_validate(const uint8_t* block, uint64_t size);
-void rbrs_block_write(StateStream* s);
-void rbrs_block_read(StateStream* s);
-void rbrs_block_commit(void);
 
 #ifdef __cplusplus
 }

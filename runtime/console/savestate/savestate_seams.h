@@ -23,10 +23,9 @@
 extern "C" {
 #endif
 
-/* The interpreter bridge's 584-byte save block (its calls in
- * console_cpu.h) and its running flag. */
+/* The interpreter bridge's 584-byte save block (its calls and its running
+ * flag come through console_cpu.h). */
 #define SAVESTATE_BRIDGE_BLOCK_SIZE 584u
-void interp_bridge_running_set(int running);
 
 #ifdef __cplusplus
 }

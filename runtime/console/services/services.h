@@ -7,6 +7,8 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runtime/link/port/services.h" /* the overclock's calls that exec makes */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -14,9 +16,9 @@ extern "C" {
 /* ---- overclock ----
  * At P % (100-400) the guest's clock advances by 100/P of the work done, so
  * a field holds P/100 times as many instructions. It acts only on the frame
- * thread and only above 100 %. */
-void overclock_set_percent(uint32_t percent); /* clamped to 100-400 */
-uint32_t overclock_percent(void);
+ * thread and only above 100 %. Setting and reading the percent and the
+ * per-field accounting (at any percent) come with the port:
+ * runtime/link/port/services.h. */
 /* A CPU instant after the rebase point, compressed. */
 uint64_t overclock_map(uint64_t time);
 /* Charged clocks (DMA, waits) scaled up so that the compression gives them
@@ -25,9 +27,6 @@ uint64_t overclock_scale_cycles(uint64_t cycles);
 /* Lowers the CPU clock to its compressed instant and rebases there. */
 void overclock_compress_clock(void);
 void overclock_rebase(void);
-/* Per-field accounting (at any percent). */
-void overclock_frame_end(void);
-void overclock_stats(uint64_t* frames, uint64_t* frames_removed, uint64_t* clocks_removed);
 
 /* ---- APU-port observers (at most 8 of each) ---- */
 /* Non-zero stops the chain; may change the byte. */

@@ -1,7 +1,7 @@
 /* Compiled, never run: the console's port header next to the exec headers
- * whose functions it declares by name, so that a declaration that drifts
- * from exec's own stops the build. (console_link.c does the same for the
- * other direction.) */
+ * that declare the calls it makes, so that the port keeps compiling in C
+ * with them all in one unit. (console_link.c does the same for the other
+ * direction.) */
 #include "runtime/console/console_cpu.h"
 #include "runtime/exec/bridge/bridge.h"
 #include "runtime/exec/contract/bus.h"
