@@ -369,6 +369,11 @@ void ppu_set_sprite_slice_reference(int on);
 /* Test seam: 1 composes colour maths pixel by pixel (the reference form of
  * the SSE2 spans). */
 void ppu_set_compose_reference(int on);
+/* Test seam: the widest vector forms the layers and the composition use: 0
+ * the plain forms (the reference of the wider ones), 1 SSE2, 2 AVX2, -1 the
+ * widest the processor has (the default). A level the processor lacks
+ * falls back to the widest it has. Returns the level now in use. */
+int ppu_set_simd_level(int level);
 /* Keeps the rows the plain BG layers decode, keyed by what drawing them
  * reads, and reuses them while the VRAM they read and those registers stay
  * the same. Only for a Ppu whose VRAM and OAM change through its ports, DMA

@@ -291,6 +291,113 @@ static inline __attribute__((always_inline)) void maths_span4(
   maths_span(p, out + x, mline + x, sline + x, n - x, on, keep, fixed_spread, T_sub, use_sub, sub_op);
 }
 
+/* maths_span sixteen pixels at a time with AVX2, each colour channel in a
+ * 16-bit lane: the palette colours are read into a buffer first (a vector
+ * load right after the scalar stores of its words would wait on them), the
+ * layers' maths bits come by a byte shuffle on the depth's low nibble, and
+ * the guarded subtraction is a saturating one. The pixels left over go to
+ * maths_span. */
+__attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t* out, const uint16_t* mline,
+                                                         const uint16_t* sline, int n, const uint8_t* on,
+                                                         uint32_t keep, uint32_t fixed_spread,
+                                                         const uint8_t* T_sub, int use_sub, int sub_op,
+                                                         int mode0) {
+  const uint32_t* pal = p->spread_palette;
+  uint32_t mc[256], sc[256];
+  uint8_t tab[16];
+  for (int k = 0; k < 16; k++) tab[k] = on[k] ? 1 : 0;
+  const __m256i on16 = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)tab));
+  const __m256i on3 = _mm256_set1_epi16((short)(on[0x31] ? -1 : 0));
+  const __m256i keepv = _mm256_set1_epi16((short)(keep ? -1 : 0));
+  const __m256i c31 = _mm256_set1_epi16(31), nib = _mm256_set1_epi16(15), low = _mm256_set1_epi16(0xFF);
+  const __m256i lo16 = _mm256_set1_epi32(0xFFFF), zero = _mm256_setzero_si256();
+  const __m256i f0 = _mm256_set1_epi16((short)(fixed_spread & 31));
+  const __m256i f1 = _mm256_set1_epi16((short)((fixed_spread >> 10) & 31));
+  const __m256i f2 = _mm256_set1_epi16((short)((fixed_spread >> 20) & 31));
+  const __m256i half_on = _mm256_set1_epi16((short)(T_sub == p->half_table ? -1 : 0));
+  const __m256i twice_b = _mm256_set1_epi16((short)(2 * (p->brightness_cached & 15)));
+  const __m256i fifteen = _mm256_set1_epi16(15), by30 = _mm256_set1_epi16((short)2185);
+  const __m256i d31 = _mm256_set1_epi16(0x31), d11 = _mm256_set1_epi16(0x11);
+#define PPU_CHANNELS(src, x, c0, c1, c2)                                                              \
+  do {                                                                                               \
+    const __m256i a0_ = _mm256_loadu_si256((const __m256i*)((src) + (x)));                           \
+    const __m256i a1_ = _mm256_loadu_si256((const __m256i*)((src) + (x) + 8));                       \
+    const __m256i l_ = _mm256_packus_epi32(_mm256_and_si256(a0_, lo16), _mm256_and_si256(a1_, lo16)); \
+    const __m256i h_ = _mm256_packus_epi32(_mm256_srli_epi32(a0_, 16), _mm256_srli_epi32(a1_, 16));   \
+    c0 = _mm256_and_si256(l_, c31);                                                                  \
+    c1 = _mm256_and_si256(_mm256_srli_epi16(l_, 10), c31);                                           \
+    c2 = _mm256_and_si256(_mm256_srli_epi16(h_, 4), c31);                                            \
+  } while (0)
+#define PPU_CHANNEL(m, a, o)                                                                           \
+  do {                                                                                                 \
+    const __m256i c_ = sub_op ? _mm256_subs_epu16(m, a) : _mm256_add_epi16(m, a);                      \
+    const __m256i s_ = _mm256_blendv_epi8(_mm256_min_epu16(c_, c31), _mm256_srli_epi16(c_, 1), half);   \
+    const __m256i q_ = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(s_, twice_b), fifteen), by30); \
+    o = _mm256_or_si256(_mm256_slli_epi16(q_, 3), _mm256_srli_epi16(q_, 2));                           \
+  } while (0)
+  for (int c0 = 0; c0 < n; c0 += 256) {
+    const int len = n - c0 < 256 ? n - c0 : 256, vec = len & ~15;
+    const uint16_t* M = mline + c0;
+    const uint16_t* S = sline + c0;
+    uint32_t* o = out + c0;
+    for (int x = 0; x < vec; x++) mc[x] = pal[M[x] & 0xFF];
+    if (use_sub)
+      for (int x = 0; x < vec; x++) sc[x] = pal[S[x] & 0xFF];
+    for (int x = 0; x < vec; x += 16) {
+      /* The packs interleave quarters: the line words are taken in the
+       * same order, and the final unpacks restore it. */
+      const __m256i m = _mm256_permute4x64_epi64(_mm256_loadu_si256((const __m256i*)(M + x)), 0xD8);
+      const __m256i hi = _mm256_srli_epi16(m, 8);
+      __m256i use = _mm256_sub_epi16(zero, _mm256_and_si256(_mm256_shuffle_epi8(on16, _mm256_and_si256(hi, nib)), low));
+      if (mode0)
+        use = _mm256_blendv_epi8(use, on3, _mm256_or_si256(_mm256_cmpeq_epi16(hi, d31), _mm256_cmpeq_epi16(hi, d11)));
+      __m256i m0, m1, m2, a0 = f0, a1 = f1, a2 = f2;
+      PPU_CHANNELS(mc, x, m0, m1, m2);
+      m0 = _mm256_and_si256(m0, keepv);
+      m1 = _mm256_and_si256(m1, keepv);
+      m2 = _mm256_and_si256(m2, keepv);
+      __m256i half = _mm256_and_si256(half_on, use);
+      if (use_sub) {
+        const __m256i s = _mm256_permute4x64_epi64(_mm256_loadu_si256((const __m256i*)(S + x)), 0xD8);
+        const __m256i none = _mm256_cmpeq_epi16(_mm256_and_si256(s, low), zero);
+        __m256i s0, s1, s2;
+        PPU_CHANNELS(sc, x, s0, s1, s2);
+        a0 = _mm256_blendv_epi8(s0, f0, none);
+        a1 = _mm256_blendv_epi8(s1, f1, none);
+        a2 = _mm256_blendv_epi8(s2, f2, none);
+        half = _mm256_andnot_si256(none, half);
+      }
+      a0 = _mm256_and_si256(a0, use);
+      a1 = _mm256_and_si256(a1, use);
+      a2 = _mm256_and_si256(a2, use);
+      __m256i o0, o1, o2;
+      PPU_CHANNEL(m0, a0, o0);
+      PPU_CHANNEL(m1, a1, o1);
+      PPU_CHANNEL(m2, a2, o2);
+      const __m256i gb = _mm256_or_si256(_mm256_slli_epi16(o1, 8), o2);
+      _mm256_storeu_si256((__m256i*)(o + x), _mm256_unpacklo_epi16(gb, o0));
+      _mm256_storeu_si256((__m256i*)(o + x + 8), _mm256_unpackhi_epi16(gb, o0));
+    }
+    maths_span(p, o + vec, M + vec, S + vec, len - vec, on, keep, fixed_spread, T_sub, use_sub, sub_op);
+  }
+#undef PPU_CHANNELS
+#undef PPU_CHANNEL
+}
+
+int ppu_simd = -1;
+static int simd_wanted = -1;
+
+void ppu_simd_resolve(void) {
+  int best = __builtin_cpu_supports("avx2") ? 2 : 1;
+  ppu_simd = simd_wanted < 0 || simd_wanted > best ? best : simd_wanted;
+}
+
+int ppu_set_simd_level(int level) {
+  simd_wanted = level;
+  ppu_simd_resolve();
+  return ppu_simd;
+}
+
 static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
   const PpuRegs* g = &p->r;
   uint32_t* row = p->picture + (size_t)(L - 1) * (p->pitch / 4);
@@ -356,7 +463,9 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
         continue;
       }
     }
-    if (use_sub) {
+    if (ppu_simd >= 2) {
+      maths_span16(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, use_sub, sub_op, mode == 0);
+    } else if (use_sub) {
       if (sub_op)
         maths_span4(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 1);
       else
@@ -462,6 +571,7 @@ static void kept_line_take(Ppu* p, int L, PpuLineSlot* s, const PpuLineKey* k) {
 /* Steps 1-11 of the line: false when the line was kept in step only. */
 static int render_line_pixels(Ppu* p, int L, int draw) {
   ppu_build_plane_spread();
+  if (ppu_simd < 0) ppu_simd_resolve();
   const PpuRegs* g = &p->r;
   ppu_update_mosaic_table(p);
   update_colour_tables(p);
