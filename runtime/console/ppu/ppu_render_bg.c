@@ -230,6 +230,149 @@ static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16
   }
 }
 
+/* The colour word (low half) and the compare value less one (high half) of
+ * a map entry by its palette and priority bits (10-13). */
+static inline __attribute__((always_inline)) void entry_words(const Bg* bg, const MapRow* m, uint32_t wd[16]) {
+  for (unsigned k = 0; k < 16; k++) {
+    const uint16_t depth = (k & 8) ? bg->depth_hi : bg->depth_lo;
+    wd[k] = tile_word(m, (uint16_t)(k << 10)) | (uint32_t)(uint16_t)(depth - 1) << 16;
+  }
+}
+
+/* The tile row of a map entry on map pixel row fine_y, in screen order. */
+static inline __attribute__((always_inline)) uint64_t entry_row(const uint16_t* vram, unsigned charbase,
+                                                               unsigned fine_y, uint16_t entry, const int bpp) {
+  const unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
+  return decode8w(vram, charbase + 4u * (unsigned)bpp * (entry & 0x3FFu) + r, bpp, (entry >> 14) & 1);
+}
+
+/* Whole tiles of a plain 8x8 layer without kept rows, from x (where a
+ * tile starts) while a whole tile fits before b: returns where it stopped.
+ * The entries' words come from a table of sixteen. */
+static inline __attribute__((always_inline)) int tiles8_sse2(const Ppu* p, uint16_t* line, const Bg* bg, int x,
+                                                            int b, int hofs, int py, const int bpp) {
+  const MapRow m = map_row_of(p, bg, py, bpp);
+  const unsigned fine_y = (unsigned)(py & 7), charbase = bg->charbase;
+  const int wmask = bg->wmask;
+  const uint16_t* vram = p->vram;
+  uint32_t wd[16];
+  entry_words(bg, &m, wd);
+  for (; x + 8 <= b; x += 8) {
+    const uint16_t entry = vram[map_row_address(&m, ((x + hofs) & wmask) >> 3)];
+    const uint64_t row = entry_row(vram, charbase, fine_y, entry, bpp);
+    if (!row) continue;
+    const uint32_t w = wd[(entry >> 10) & 15];
+    write8(line + x + PPU_LINE_ORIGIN, row, (uint16_t)((w >> 16) + 1), (uint16_t)w);
+  }
+  return x;
+}
+
+/* The shuffle giving every 16-bit lane of the low half byte pair a of the
+ * source, and of the high half pair b. */
+__attribute__((target("avx2"))) static inline __m256i pair_pick(int a, int b) {
+  return _mm256_set_m128i(_mm_set1_epi16((short)(b | (b + 1) << 8)), _mm_set1_epi16((short)(a | (a + 1) << 8)));
+}
+
+/* Bits 7 and 15 of each lane (plane 2k's and 2k+1's bit of the lane's
+ * pixel, moved there by the multiply) to bits 2k and 2k+1. */
+#define PPU_PLANE_PAIR(pix, src, pick, mul, k)                                                          \
+  do {                                                                                                  \
+    const __m256i s_ = _mm256_and_si256(_mm256_mullo_epi16(_mm256_shuffle_epi8(src, pick), mul), top); \
+    pix = _mm256_or_si256(pix, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(s_, 7 - 2 * (k)),     \
+                                                                _mm256_set1_epi16(1 << (2 * (k)))),    \
+                                               _mm256_srli_epi16(s_, 14 - 2 * (k))));                   \
+  } while (0)
+
+/* The same two tiles at a time with AVX2, one tile to each half: the
+ * planes' words are broadcast to the eight lanes of their tile, a multiply
+ * by 1 << i (1 << 7 - i when the tile is flipped) brings pixel i's bits of
+ * a plane pair to bits 7 and 15, and sixteen columns are merged by one
+ * compare (the unsigned minimum against the compare value less one) and
+ * one blend. A tile row lies inside its tile's aligned block, so only its
+ * first word's address wraps. */
+static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(const Ppu* p, uint16_t* line,
+                                                                            const Bg* bg, int x, int b, int hofs,
+                                                                            int py, const int bpp) {
+  const MapRow m = map_row_of(p, bg, py, bpp);
+  const unsigned fine_y = (unsigned)(py & 7), charbase = bg->charbase, words = 4u * (unsigned)bpp;
+  const int wmask = bg->wmask;
+  const uint16_t* vram = p->vram;
+  uint32_t wd[16];
+  entry_words(bg, &m, wd);
+  uint16_t ent[64];
+  memcpy(ent, vram + (m.row_base & 0x7FFF), 64);
+  memcpy(ent + 32, vram + ((m.row_base + m.right_half) & 0x7FFF), 64);
+  __m256i mul[4];
+  for (int f = 0; f < 4; f++) {
+    const __m128i plain = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m128i flipped = _mm_setr_epi16(128, 64, 32, 16, 8, 4, 2, 1);
+    mul[f] = _mm256_set_m128i((f & 2) ? flipped : plain, (f & 1) ? flipped : plain);
+  }
+  const __m256i pick_word = pair_pick(0, 4), pick_depth = pair_pick(2, 6);
+  const __m256i pick0 = bpp == 2 ? pair_pick(0, 2) : bpp == 4 ? pair_pick(0, 4) : pair_pick(0, 8);
+  const __m256i pick1 = bpp == 4 ? pair_pick(2, 6) : pair_pick(2, 10);
+  const __m256i pick2 = pair_pick(4, 12), pick3 = pair_pick(6, 14);
+  const __m256i top = _mm256_set1_epi16((short)0x8080), zero = _mm256_setzero_si256();
+  for (; x + 16 <= b; x += 16) {
+    const uint16_t e0 = ent[((x + hofs) & wmask) >> 3];
+    const uint16_t e1 = ent[((x + 8 + hofs) & wmask) >> 3];
+    const unsigned a0 = ((charbase + words * (e0 & 0x3FFu)) & 0x7FFF) + (fine_y ^ ((e0 & 0x8000) ? 7u : 0u));
+    const unsigned a1 = ((charbase + words * (e1 & 0x3FFu)) & 0x7FFF) + (fine_y ^ ((e1 & 0x8000) ? 7u : 0u));
+    __m256i src;
+    if (bpp == 2) {
+      const uint32_t q = vram[a0] | (uint32_t)vram[a1] << 16;
+      if (!q) continue;
+      src = _mm256_set1_epi32((int)q);
+    } else if (bpp == 4) {
+      const uint64_t q = (vram[a0] | (uint64_t)vram[a0 + 8] << 16) |
+                         (vram[a1] | (uint64_t)vram[a1 + 8] << 16) << 32;
+      if (!q) continue;
+      src = _mm256_set1_epi64x((long long)q);
+    } else {
+      const uint64_t qa = vram[a0] | (uint64_t)vram[a0 + 8] << 16 | (uint64_t)vram[a0 + 16] << 32 |
+                          (uint64_t)vram[a0 + 24] << 48;
+      const uint64_t qb = vram[a1] | (uint64_t)vram[a1 + 8] << 16 | (uint64_t)vram[a1 + 16] << 32 |
+                          (uint64_t)vram[a1 + 24] << 48;
+      if (!(qa | qb)) continue;
+      src = _mm256_broadcastsi128_si256(_mm_set_epi64x((long long)qb, (long long)qa));
+    }
+    const __m256i mv = mul[((e0 >> 14) & 1) | ((e1 >> 13) & 2)];
+    __m256i c = zero;
+    PPU_PLANE_PAIR(c, src, pick0, mv, 0);
+    if (bpp > 2) PPU_PLANE_PAIR(c, src, pick1, mv, 1);
+    if (bpp > 4) {
+      PPU_PLANE_PAIR(c, src, pick2, mv, 2);
+      PPU_PLANE_PAIR(c, src, pick3, mv, 3);
+    }
+    const uint64_t w = wd[(e0 >> 10) & 15] | (uint64_t)wd[(e1 >> 10) & 15] << 32;
+    const __m256i wv = _mm256_set1_epi64x((long long)w);
+    uint16_t* dst = line + x + PPU_LINE_ORIGIN;
+    const __m256i d = _mm256_loadu_si256((const __m256i*)dst);
+    const __m256i below = _mm256_cmpeq_epi16(_mm256_min_epu16(d, _mm256_shuffle_epi8(wv, pick_depth)), d);
+    const __m256i take = _mm256_andnot_si256(_mm256_cmpeq_epi16(c, zero), below);
+    const __m256i v = _mm256_add_epi16(c, _mm256_shuffle_epi8(wv, pick_word));
+    _mm256_storeu_si256((__m256i*)dst, _mm256_blendv_epi8(d, v, take));
+  }
+  return tiles8_sse2(p, line, bg, x, b, hofs, py, bpp);
+}
+#undef PPU_PLANE_PAIR
+
+#define PPU_TILES8(name, target_attr, tiles)                                                              \
+  static target_attr void name(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) { \
+    int x = a + ((8 - ((a + hofs) & 7)) & 7);                                                             \
+    if (x > b) x = b;                                                                                     \
+    if (a < x) draw_run8(p, line, bg, a, x, hofs, py, bg->bpp == 2 ? 2 : bg->bpp == 4 ? 4 : 8, 0, 0);     \
+    switch (bg->bpp) {                                                                                    \
+      case 2: x = tiles(p, line, bg, x, b, hofs, py, 2); break;                                           \
+      case 4: x = tiles(p, line, bg, x, b, hofs, py, 4); break;                                           \
+      default: x = tiles(p, line, bg, x, b, hofs, py, 8); break;                                          \
+    }                                                                                                     \
+    if (x < b) draw_run8(p, line, bg, x, b, hofs, py, bg->bpp == 2 ? 2 : bg->bpp == 4 ? 4 : 8, 0, 0);     \
+  }
+PPU_TILES8(draw_run8_sse2, , tiles8_sse2)
+PPU_TILES8(draw_run8_avx2, __attribute__((target("avx2"))), tiles8_avx2)
+#undef PPU_TILES8
+
 /* One pixel off the screen of a 16x16-tile layer with a widescreen source:
  * the title supplies a tile of its world, and the pixel's place in that
  * tile comes from the world position (its own place where that is
@@ -265,6 +408,13 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
   if (!bg->big) {
     /* Through the decoded tile rows where they are kept. */
     const int kept = tile_row_cache(p) != NULL;
+    if (!kept && !bg->ws && ppu_simd >= 1) {
+      if (ppu_simd >= 2)
+        draw_run8_avx2(p, line, bg, a, b, hofs, py);
+      else
+        draw_run8_sse2(p, line, bg, a, b, hofs, py);
+      return;
+    }
     if (bg->ws) {
       if (kept)
         draw_run8(p, line, bg, a, b, hofs, py, 4, 1, 1);
