@@ -426,8 +426,20 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
       continue;
     }
     if (!maths) {
-      if (m)
-        for (int x = 0; x < b - a; x++) out[x] = p->out_palette[mline[x] & 0xFF];
+      if (m) {
+        const uint32_t* pal = p->out_palette;
+        const int n = b - a;
+        int x = 0;
+        for (; x + 4 <= n; x += 4) {
+          const uint32_t c0 = pal[mline[x] & 0xFF], c1 = pal[mline[x + 1] & 0xFF];
+          const uint32_t c2 = pal[mline[x + 2] & 0xFF], c3 = pal[mline[x + 3] & 0xFF];
+          out[x] = c0;
+          out[x + 1] = c1;
+          out[x + 2] = c2;
+          out[x + 3] = c3;
+        }
+        for (; x < n; x++) out[x] = pal[mline[x] & 0xFF];
+      }
       else
         memset(out, 0, (size_t)(b - a) * 4);
       continue;

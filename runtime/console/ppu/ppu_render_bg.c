@@ -357,17 +357,23 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
 }
 #undef PPU_PLANE_PAIR
 
+/* A run: the part tile at each end as draw_run8 draws it, the whole tiles
+ * between by `tiles`. */
 #define PPU_TILES8(name, target_attr, tiles)                                                              \
-  static target_attr void name(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) { \
+  static inline __attribute__((always_inline)) target_attr void name##_bpp(                              \
+      const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py, const int bpp) {        \
     int x = a + ((8 - ((a + hofs) & 7)) & 7);                                                             \
     if (x > b) x = b;                                                                                     \
-    if (a < x) draw_run8(p, line, bg, a, x, hofs, py, bg->bpp == 2 ? 2 : bg->bpp == 4 ? 4 : 8, 0, 0);     \
+    if (a < x) draw_run8(p, line, bg, a, x, hofs, py, bpp, 0, 0);                                         \
+    x = tiles(p, line, bg, x, b, hofs, py, bpp);                                                          \
+    if (x < b) draw_run8(p, line, bg, x, b, hofs, py, bpp, 0, 0);                                         \
+  }                                                                                                       \
+  static target_attr void name(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) { \
     switch (bg->bpp) {                                                                                    \
-      case 2: x = tiles(p, line, bg, x, b, hofs, py, 2); break;                                           \
-      case 4: x = tiles(p, line, bg, x, b, hofs, py, 4); break;                                           \
-      default: x = tiles(p, line, bg, x, b, hofs, py, 8); break;                                          \
+      case 2: name##_bpp(p, line, bg, a, b, hofs, py, 2); break;                                          \
+      case 4: name##_bpp(p, line, bg, a, b, hofs, py, 4); break;                                          \
+      default: name##_bpp(p, line, bg, a, b, hofs, py, 8); break;                                         \
     }                                                                                                     \
-    if (x < b) draw_run8(p, line, bg, x, b, hofs, py, bg->bpp == 2 ? 2 : bg->bpp == 4 ? 4 : 8, 0, 0);     \
   }
 PPU_TILES8(draw_run8_sse2, , tiles8_sse2)
 PPU_TILES8(draw_run8_avx2, __attribute__((target("avx2"))), tiles8_avx2)
