@@ -294,7 +294,7 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
                                                                             const Bg* bg, int x, int b, int hofs,
                                                                             int py, const int bpp) {
   const MapRow m = map_row_of(p, bg, py, bpp);
-  const unsigned fine_y = (unsigned)(py & 7), charbase = bg->charbase, words = 4u * (unsigned)bpp;
+  const unsigned fine_y = (unsigned)(py & 7), charbase = bg->charbase;
   const int wmask = bg->wmask;
   const uint16_t* vram = p->vram;
   uint32_t wd[16];
@@ -313,11 +313,37 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
   const __m256i pick1 = bpp == 4 ? pair_pick(2, 6) : pair_pick(2, 10);
   const __m256i pick2 = pair_pick(4, 12), pick3 = pair_pick(6, 14);
   const __m256i top = _mm256_set1_epi16((short)0x8080), zero = _mm256_setzero_si256();
-  for (; x + 16 <= b; x += 16) {
-    const uint16_t e0 = ent[((x + hofs) & wmask) >> 3];
-    const uint16_t e1 = ent[((x + 8 + hofs) & wmask) >> 3];
-    const unsigned a0 = ((charbase + words * (e0 & 0x3FFu)) & 0x7FFF) + (fine_y ^ ((e0 & 0x8000) ? 7u : 0u));
-    const unsigned a1 = ((charbase + words * (e1 & 0x3FFu)) & 0x7FFF) + (fine_y ^ ((e1 & 0x8000) ? 7u : 0u));
+  /* The run's entries in column order, then sixteen tiles' row addresses
+   * at a time in the lanes and their words from the table. */
+  const int pairs = (b - x) >> 4, n = 2 * pairs;
+  uint16_t e[112], ad[112];
+  uint32_t w[112];
+  if (n > 96) return tiles8_sse2(p, line, bg, x, b, hofs, py, bpp);
+  {
+    const int tmask = wmask >> 3;
+    int tx = ((x + hofs) & wmask) >> 3;
+    for (int t = 0; t < n;) {
+      int k = tmask + 1 - tx;
+      if (k > n - t) k = n - t;
+      memcpy(e + t, ent + tx, (size_t)k * 2);
+      t += k;
+      tx = 0;
+    }
+    memset(e + n, 0, 32);
+    const __m256i tile_mask = _mm256_set1_epi16(0x3FF), vram_mask = _mm256_set1_epi16(0x7FFF);
+    const __m256i base = _mm256_set1_epi16((short)charbase), fy = _mm256_set1_epi16((short)fine_y);
+    const __m256i seven = _mm256_set1_epi16(7);
+    for (int t = 0; t < n; t += 16) {
+      const __m256i ev = _mm256_loadu_si256((const __m256i*)(e + t));
+      const __m256i tile = _mm256_slli_epi16(_mm256_and_si256(ev, tile_mask), bpp == 2 ? 3 : bpp == 4 ? 4 : 5);
+      const __m256i row = _mm256_xor_si256(fy, _mm256_and_si256(_mm256_srai_epi16(ev, 15), seven));
+      _mm256_storeu_si256((__m256i*)(ad + t),
+                          _mm256_add_epi16(_mm256_and_si256(_mm256_add_epi16(tile, base), vram_mask), row));
+    }
+    for (int t = 0; t < n; t++) w[t] = wd[(e[t] >> 10) & 15];
+  }
+  for (int i = 0; i < pairs; i++, x += 16) {
+    const unsigned a0 = ad[2 * i], a1 = ad[2 * i + 1];
     __m256i src;
     if (bpp == 2) {
       const uint32_t q = vram[a0] | (uint32_t)vram[a1] << 16;
@@ -336,7 +362,7 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
       if (!(qa | qb)) continue;
       src = _mm256_broadcastsi128_si256(_mm_set_epi64x((long long)qb, (long long)qa));
     }
-    const __m256i mv = mul[((e0 >> 14) & 1) | ((e1 >> 13) & 2)];
+    const __m256i mv = mul[((e[2 * i] >> 14) & 1) | ((e[2 * i + 1] >> 13) & 2)];
     __m256i c = zero;
     PPU_PLANE_PAIR(c, src, pick0, mv, 0);
     if (bpp > 2) PPU_PLANE_PAIR(c, src, pick1, mv, 1);
@@ -344,8 +370,9 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
       PPU_PLANE_PAIR(c, src, pick2, mv, 2);
       PPU_PLANE_PAIR(c, src, pick3, mv, 3);
     }
-    const uint64_t w = wd[(e0 >> 10) & 15] | (uint64_t)wd[(e1 >> 10) & 15] << 32;
-    const __m256i wv = _mm256_set1_epi64x((long long)w);
+    uint64_t wp;
+    memcpy(&wp, w + 2 * i, 8);
+    const __m256i wv = _mm256_set1_epi64x((long long)wp);
     uint16_t* dst = line + x + PPU_LINE_ORIGIN;
     const __m256i d = _mm256_loadu_si256((const __m256i*)dst);
     const __m256i below = _mm256_cmpeq_epi16(_mm256_min_epu16(d, _mm256_shuffle_epi8(wv, pick_depth)), d);
