@@ -291,6 +291,13 @@ static inline __attribute__((always_inline)) void maths_span4(
   maths_span(p, out + x, mline + x, sline + x, n - x, on, keep, fixed_spread, T_sub, use_sub, sub_op);
 }
 
+/* The spread colours of n line words: scalar loads (the compiler's own
+ * vector form of this loop extracts each index from a vector, slower). */
+__attribute__((optimize("no-tree-vectorize"))) static void spread_colours(const uint32_t* pal, const uint16_t* w,
+                                                                          int n, uint32_t* out) {
+  for (int x = 0; x < n; x++) out[x] = pal[w[x] & 0xFF];
+}
+
 /* maths_span sixteen pixels at a time with AVX2, each colour channel in a
  * 16-bit lane: the palette colours are read into a buffer first (a vector
  * load right after the scalar stores of its words would wait on them), the
@@ -340,9 +347,8 @@ __attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t*
     const uint16_t* M = mline + c0;
     const uint16_t* S = sline + c0;
     uint32_t* o = out + c0;
-    for (int x = 0; x < vec; x++) mc[x] = pal[M[x] & 0xFF];
-    if (use_sub)
-      for (int x = 0; x < vec; x++) sc[x] = pal[S[x] & 0xFF];
+    spread_colours(pal, M, vec, mc);
+    if (use_sub) spread_colours(pal, S, vec, sc);
     for (int x = 0; x < vec; x += 16) {
       /* The packs interleave quarters: the line words are taken in the
        * same order, and the final unpacks restore it. */
