@@ -295,7 +295,16 @@ static inline __attribute__((always_inline)) void maths_span4(
  * vector form of this loop extracts each index from a vector, slower). */
 __attribute__((optimize("no-tree-vectorize"))) static void spread_colours(const uint32_t* pal, const uint16_t* w,
                                                                           int n, uint32_t* out) {
-  for (int x = 0; x < n; x++) out[x] = pal[w[x] & 0xFF];
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const uint32_t c0 = pal[w[x] & 0xFF], c1 = pal[w[x + 1] & 0xFF], c2 = pal[w[x + 2] & 0xFF],
+                   c3 = pal[w[x + 3] & 0xFF];
+    out[x] = c0;
+    out[x + 1] = c1;
+    out[x + 2] = c2;
+    out[x + 3] = c3;
+  }
+  for (; x < n; x++) out[x] = pal[w[x] & 0xFF];
 }
 
 /* maths_span sixteen pixels at a time with AVX2, each colour channel in a

@@ -297,53 +297,61 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
   const unsigned fine_y = (unsigned)(py & 7), charbase = bg->charbase;
   const int wmask = bg->wmask;
   const uint16_t* vram = p->vram;
-  uint32_t wd[16];
-  entry_words(bg, &m, wd);
-  uint16_t ent[64];
-  memcpy(ent, vram + (m.row_base & 0x7FFF), 64);
-  memcpy(ent + 32, vram + ((m.row_base + m.right_half) & 0x7FFF), 64);
+  /* The map row's 64 columns (a 32-column row twice), two more past the
+   * end for a pair that wraps: each entry's row address, colour word and
+   * compare value less one, sixteen at a time in the lanes. */
+  uint16_t ent[80], ad[80], word[80], dep[80];
+  {
+    const uint16_t* half[2] = {vram + (m.row_base & 0x7FFF), vram + ((m.row_base + m.right_half) & 0x7FFF)};
+    const __m256i tile_mask = _mm256_set1_epi16(0x3FF), vram_mask = _mm256_set1_epi16(0x7FFF);
+    const __m256i base = _mm256_set1_epi16((short)charbase), fy = _mm256_set1_epi16((short)fine_y);
+    const __m256i seven = _mm256_set1_epi16(7), prio_bit = _mm256_set1_epi16(0x2000);
+    const __m256i pal_mask = _mm256_set1_epi16((short)m.pal_mask);
+    const __m256i word_hi = _mm256_set1_epi16((short)m.word_hi), word_lo = _mm256_set1_epi16((short)m.word_lo);
+    const __m256i dep_hi = _mm256_set1_epi16((short)(bg->depth_hi - 1));
+    const __m256i dep_lo = _mm256_set1_epi16((short)(bg->depth_lo - 1));
+    /* A row of 32 columns is its first half twice. */
+    const int quarters = wmask == 255 ? 2 : 4;
+    for (int q = 0; q < quarters; q++) {
+      const __m256i ev = _mm256_loadu_si256((const __m256i*)(half[q >> 1] + 16 * (q & 1)));
+      const __m256i tile = _mm256_slli_epi16(_mm256_and_si256(ev, tile_mask), bpp == 2 ? 3 : bpp == 4 ? 4 : 5);
+      const __m256i row = _mm256_xor_si256(fy, _mm256_and_si256(_mm256_srai_epi16(ev, 15), seven));
+      const __m256i hi = _mm256_cmpeq_epi16(_mm256_and_si256(ev, prio_bit), prio_bit);
+      const __m256i pal = _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(ev, 10), pal_mask), bpp == 2 ? 2 : 4);
+      _mm256_storeu_si256((__m256i*)(ent + 16 * q), ev);
+      _mm256_storeu_si256((__m256i*)(ad + 16 * q),
+                          _mm256_add_epi16(_mm256_and_si256(_mm256_add_epi16(tile, base), vram_mask), row));
+      _mm256_storeu_si256((__m256i*)(word + 16 * q), _mm256_add_epi16(_mm256_blendv_epi8(word_lo, word_hi, hi), pal));
+      _mm256_storeu_si256((__m256i*)(dep + 16 * q), _mm256_blendv_epi8(dep_lo, dep_hi, hi));
+    }
+    if (quarters == 2) {
+      memcpy(ent + 32, ent, 64);
+      memcpy(ad + 32, ad, 64);
+      memcpy(word + 32, word, 64);
+      memcpy(dep + 32, dep, 64);
+    }
+    for (int k = 0; k < 2; k++) {
+      ent[64 + k] = ent[k];
+      ad[64 + k] = ad[k];
+      word[64 + k] = word[k];
+      dep[64 + k] = dep[k];
+    }
+  }
   __m256i mul[4];
   for (int f = 0; f < 4; f++) {
     const __m128i plain = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
     const __m128i flipped = _mm_setr_epi16(128, 64, 32, 16, 8, 4, 2, 1);
     mul[f] = _mm256_set_m128i((f & 2) ? flipped : plain, (f & 1) ? flipped : plain);
   }
-  const __m256i pick_word = pair_pick(0, 4), pick_depth = pair_pick(2, 6);
+  const __m256i pick_word = pair_pick(0, 2), pick_depth = pair_pick(4, 6);
   const __m256i pick0 = bpp == 2 ? pair_pick(0, 2) : bpp == 4 ? pair_pick(0, 4) : pair_pick(0, 8);
   const __m256i pick1 = bpp == 4 ? pair_pick(2, 6) : pair_pick(2, 10);
   const __m256i pick2 = pair_pick(4, 12), pick3 = pair_pick(6, 14);
   const __m256i top = _mm256_set1_epi16((short)0x8080), zero = _mm256_setzero_si256();
-  /* The run's entries in column order, then sixteen tiles' row addresses
-   * at a time in the lanes and their words from the table. */
-  const int pairs = (b - x) >> 4, n = 2 * pairs;
-  uint16_t e[112], ad[112];
-  uint32_t w[112];
-  if (n > 96) return tiles8_sse2(p, line, bg, x, b, hofs, py, bpp);
-  {
-    const int tmask = wmask >> 3;
-    int tx = ((x + hofs) & wmask) >> 3;
-    for (int t = 0; t < n;) {
-      int k = tmask + 1 - tx;
-      if (k > n - t) k = n - t;
-      memcpy(e + t, ent + tx, (size_t)k * 2);
-      t += k;
-      tx = 0;
-    }
-    memset(e + n, 0, 32);
-    const __m256i tile_mask = _mm256_set1_epi16(0x3FF), vram_mask = _mm256_set1_epi16(0x7FFF);
-    const __m256i base = _mm256_set1_epi16((short)charbase), fy = _mm256_set1_epi16((short)fine_y);
-    const __m256i seven = _mm256_set1_epi16(7);
-    for (int t = 0; t < n; t += 16) {
-      const __m256i ev = _mm256_loadu_si256((const __m256i*)(e + t));
-      const __m256i tile = _mm256_slli_epi16(_mm256_and_si256(ev, tile_mask), bpp == 2 ? 3 : bpp == 4 ? 4 : 5);
-      const __m256i row = _mm256_xor_si256(fy, _mm256_and_si256(_mm256_srai_epi16(ev, 15), seven));
-      _mm256_storeu_si256((__m256i*)(ad + t),
-                          _mm256_add_epi16(_mm256_and_si256(_mm256_add_epi16(tile, base), vram_mask), row));
-    }
-    for (int t = 0; t < n; t++) w[t] = wd[(e[t] >> 10) & 15];
-  }
+  const int pairs = (b - x) >> 4, cm = wmask >> 3, t0 = ((x + hofs) & wmask) >> 3;
   for (int i = 0; i < pairs; i++, x += 16) {
-    const unsigned a0 = ad[2 * i], a1 = ad[2 * i + 1];
+    const int t = (t0 + 2 * i) & cm;
+    const unsigned a0 = ad[t], a1 = ad[t + 1];
     __m256i src;
     if (bpp == 2) {
       const uint32_t q = vram[a0] | (uint32_t)vram[a1] << 16;
@@ -362,7 +370,7 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
       if (!(qa | qb)) continue;
       src = _mm256_broadcastsi128_si256(_mm_set_epi64x((long long)qb, (long long)qa));
     }
-    const __m256i mv = mul[((e[2 * i] >> 14) & 1) | ((e[2 * i + 1] >> 13) & 2)];
+    const __m256i mv = mul[((ent[t] >> 14) & 1) | ((ent[t + 1] >> 13) & 2)];
     __m256i c = zero;
     PPU_PLANE_PAIR(c, src, pick0, mv, 0);
     if (bpp > 2) PPU_PLANE_PAIR(c, src, pick1, mv, 1);
@@ -370,9 +378,10 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
       PPU_PLANE_PAIR(c, src, pick2, mv, 2);
       PPU_PLANE_PAIR(c, src, pick3, mv, 3);
     }
-    uint64_t wp;
-    memcpy(&wp, w + 2 * i, 8);
-    const __m256i wv = _mm256_set1_epi64x((long long)wp);
+    uint32_t wp, dp;
+    memcpy(&wp, word + t, 4);
+    memcpy(&dp, dep + t, 4);
+    const __m256i wv = _mm256_set1_epi64x((long long)(wp | (uint64_t)dp << 32));
     uint16_t* dst = line + x + PPU_LINE_ORIGIN;
     const __m256i d = _mm256_loadu_si256((const __m256i*)dst);
     const __m256i below = _mm256_cmpeq_epi16(_mm256_min_epu16(d, _mm256_shuffle_epi8(wv, pick_depth)), d);
