@@ -300,7 +300,8 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
   /* The map row's 64 columns (a 32-column row twice), two more past the
    * end for a pair that wraps: each entry's row address, colour word and
    * compare value less one, sixteen at a time in the lanes. */
-  uint16_t ent[80], ad[80], word[80], dep[80];
+  uint16_t ent[80], ad[80];
+  uint32_t wdp[80]; /* colour word | compare value less one << 16 */
   {
     const uint16_t* half[2] = {vram + (m.row_base & 0x7FFF), vram + ((m.row_base + m.right_half) & 0x7FFF)};
     const __m256i tile_mask = _mm256_set1_epi16(0x3FF), vram_mask = _mm256_set1_epi16(0x7FFF);
@@ -321,20 +322,21 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
       _mm256_storeu_si256((__m256i*)(ent + 16 * q), ev);
       _mm256_storeu_si256((__m256i*)(ad + 16 * q),
                           _mm256_add_epi16(_mm256_and_si256(_mm256_add_epi16(tile, base), vram_mask), row));
-      _mm256_storeu_si256((__m256i*)(word + 16 * q), _mm256_add_epi16(_mm256_blendv_epi8(word_lo, word_hi, hi), pal));
-      _mm256_storeu_si256((__m256i*)(dep + 16 * q), _mm256_blendv_epi8(dep_lo, dep_hi, hi));
+      /* In column order: the unpacks interleave within halves. */
+      const __m256i wq = _mm256_permute4x64_epi64(_mm256_add_epi16(_mm256_blendv_epi8(word_lo, word_hi, hi), pal), 0xD8);
+      const __m256i dq = _mm256_permute4x64_epi64(_mm256_blendv_epi8(dep_lo, dep_hi, hi), 0xD8);
+      _mm256_storeu_si256((__m256i*)(wdp + 16 * q), _mm256_unpacklo_epi16(wq, dq));
+      _mm256_storeu_si256((__m256i*)(wdp + 16 * q + 8), _mm256_unpackhi_epi16(wq, dq));
     }
     if (quarters == 2) {
       memcpy(ent + 32, ent, 64);
       memcpy(ad + 32, ad, 64);
-      memcpy(word + 32, word, 64);
-      memcpy(dep + 32, dep, 64);
+      memcpy(wdp + 32, wdp, 128);
     }
     for (int k = 0; k < 2; k++) {
       ent[64 + k] = ent[k];
       ad[64 + k] = ad[k];
-      word[64 + k] = word[k];
-      dep[64 + k] = dep[k];
+      wdp[64 + k] = wdp[k];
     }
   }
   __m256i mul[4];
@@ -343,7 +345,7 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
     const __m128i flipped = _mm_setr_epi16(128, 64, 32, 16, 8, 4, 2, 1);
     mul[f] = _mm256_set_m128i((f & 2) ? flipped : plain, (f & 1) ? flipped : plain);
   }
-  const __m256i pick_word = pair_pick(0, 2), pick_depth = pair_pick(4, 6);
+  const __m256i pick_word = pair_pick(0, 4), pick_depth = pair_pick(2, 6);
   const __m256i pick0 = bpp == 2 ? pair_pick(0, 2) : bpp == 4 ? pair_pick(0, 4) : pair_pick(0, 8);
   const __m256i pick1 = bpp == 4 ? pair_pick(2, 6) : pair_pick(2, 10);
   const __m256i pick2 = pair_pick(4, 12), pick3 = pair_pick(6, 14);
@@ -378,10 +380,9 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
       PPU_PLANE_PAIR(c, src, pick2, mv, 2);
       PPU_PLANE_PAIR(c, src, pick3, mv, 3);
     }
-    uint32_t wp, dp;
-    memcpy(&wp, word + t, 4);
-    memcpy(&dp, dep + t, 4);
-    const __m256i wv = _mm256_set1_epi64x((long long)(wp | (uint64_t)dp << 32));
+    uint64_t wp;
+    memcpy(&wp, wdp + t, 8);
+    const __m256i wv = _mm256_set1_epi64x((long long)wp);
     uint16_t* dst = line + x + PPU_LINE_ORIGIN;
     const __m256i d = _mm256_loadu_si256((const __m256i*)dst);
     const __m256i below = _mm256_cmpeq_epi16(_mm256_min_epu16(d, _mm256_shuffle_epi8(wv, pick_depth)), d);
