@@ -350,7 +350,13 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
   const __m256i pick1 = bpp == 4 ? pair_pick(2, 6) : pair_pick(2, 10);
   const __m256i pick2 = pair_pick(4, 12), pick3 = pair_pick(6, 14);
   const __m256i top = _mm256_set1_epi16((short)0x8080), zero = _mm256_setzero_si256();
-  const int pairs = (b - x) >> 4, cm = wmask >> 3, t0 = ((x + hofs) & wmask) >> 3;
+  /* Whole tiles from the one holding column x to the one holding b - 1,
+   * the columns outside [x, b) left as they are. */
+  const int first = x, x0 = x - ((x + hofs) & 7);
+  const int pairs = ((b - x0 + 7) / 8 + 1) / 2, cm = wmask >> 3, t0 = ((x0 + hofs) & wmask) >> 3;
+  const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i from = _mm256_set1_epi16((short)(first - 1)), to = _mm256_set1_epi16((short)b);
+  x = x0;
   for (int i = 0; i < pairs; i++, x += 16) {
     const int t = (t0 + 2 * i) & cm;
     const unsigned a0 = ad[t], a1 = ad[t + 1];
@@ -386,11 +392,13 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
     uint16_t* dst = line + x + PPU_LINE_ORIGIN;
     const __m256i d = _mm256_loadu_si256((const __m256i*)dst);
     const __m256i below = _mm256_cmpeq_epi16(_mm256_min_epu16(d, _mm256_shuffle_epi8(wv, pick_depth)), d);
-    const __m256i take = _mm256_andnot_si256(_mm256_cmpeq_epi16(c, zero), below);
+    const __m256i col = _mm256_add_epi16(_mm256_set1_epi16((short)x), lane);
+    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi16(col, from), _mm256_cmpgt_epi16(to, col));
+    const __m256i take = _mm256_andnot_si256(_mm256_cmpeq_epi16(c, zero), _mm256_and_si256(below, inside));
     const __m256i v = _mm256_add_epi16(c, _mm256_shuffle_epi8(wv, pick_word));
     _mm256_storeu_si256((__m256i*)dst, _mm256_blendv_epi8(d, v, take));
   }
-  return tiles8_sse2(p, line, bg, x, b, hofs, py, bpp);
+  return b;
 }
 #undef PPU_PLANE_PAIR
 
@@ -413,7 +421,16 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
     }                                                                                                     \
   }
 PPU_TILES8(draw_run8_sse2, , tiles8_sse2)
-PPU_TILES8(draw_run8_avx2, __attribute__((target("avx2"))), tiles8_avx2)
+
+/* AVX2 draws the part tiles at the ends too, by a column mask. */
+__attribute__((target("avx2"))) static void draw_run8_avx2(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b,
+                                                           int hofs, int py) {
+  switch (bg->bpp) {
+    case 2: tiles8_avx2(p, line, bg, a, b, hofs, py, 2); break;
+    case 4: tiles8_avx2(p, line, bg, a, b, hofs, py, 4); break;
+    default: tiles8_avx2(p, line, bg, a, b, hofs, py, 8); break;
+  }
+}
 #undef PPU_TILES8
 
 /* One pixel off the screen of a 16x16-tile layer with a widescreen source:
