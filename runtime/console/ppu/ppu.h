@@ -231,6 +231,8 @@ struct Ppu {
   uint32_t out_palette[256];
   /* The same entries as red | green << 10 | blue << 20, for colour maths. */
   uint32_t spread_palette[256];
+  /* And as 15-bit colours, for the vector colour maths. */
+  uint16_t colour_palette[256];
   uint8_t palette_dirty;
   /* Whether colour maths takes a pixel, by its depth byte, for the
    * CGADSUB layer bits and mode-0-ness in maths_key (bit 8: built). */

@@ -99,6 +99,7 @@ static void update_colour_tables(Ppu* p) {
       p->out_palette[i] = ((uint32_t)t[c & 31] << 16) | ((uint32_t)t[(c >> 5) & 31] << 8) | t[(c >> 10) & 31];
       changed |= p->spread_palette[i] ^ spread(c);
       p->spread_palette[i] = spread(c);
+      p->colour_palette[i] = (uint16_t)(c & 0x7FFF);
     }
     p->palette_dirty = 0;
     /* Kept composed spans hold for the colours they were composed with
@@ -291,13 +292,13 @@ static inline __attribute__((always_inline)) void maths_span4(
   maths_span(p, out + x, mline + x, sline + x, n - x, on, keep, fixed_spread, T_sub, use_sub, sub_op);
 }
 
-/* The spread colours of n line words: scalar loads (the compiler's own
+/* The 15-bit colours of n line words: scalar loads (the compiler's own
  * vector form of this loop extracts each index from a vector, slower). */
-__attribute__((optimize("no-tree-vectorize"))) static void spread_colours(const uint32_t* pal, const uint16_t* w,
-                                                                          int n, uint32_t* out) {
+__attribute__((optimize("no-tree-vectorize"))) static void line_colours(const uint16_t* pal, const uint16_t* w,
+                                                                        int n, uint16_t* out) {
   int x = 0;
   for (; x + 4 <= n; x += 4) {
-    const uint32_t c0 = pal[w[x] & 0xFF], c1 = pal[w[x + 1] & 0xFF], c2 = pal[w[x + 2] & 0xFF],
+    const uint16_t c0 = pal[w[x] & 0xFF], c1 = pal[w[x + 1] & 0xFF], c2 = pal[w[x + 2] & 0xFF],
                    c3 = pal[w[x + 3] & 0xFF];
     out[x] = c0;
     out[x + 1] = c1;
@@ -308,8 +309,9 @@ __attribute__((optimize("no-tree-vectorize"))) static void spread_colours(const 
 }
 
 /* maths_span sixteen pixels at a time with AVX2, each colour channel in a
- * 16-bit lane: the palette colours are read into a buffer first (a vector
- * load right after the scalar stores of its words would wait on them), the
+ * 16-bit lane: the 15-bit palette colours are read into a buffer first (a
+ * vector load right after the scalar stores of its words would wait on
+ * them), the
  * layers' maths bits come by a byte shuffle on the depth's low nibble, and
  * the guarded subtraction is a saturating one. The pixels left over go to
  * maths_span. */
@@ -318,15 +320,15 @@ __attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t*
                                                          uint32_t keep, uint32_t fixed_spread,
                                                          const uint8_t* T_sub, int use_sub, int sub_op,
                                                          int mode0) {
-  const uint32_t* pal = p->spread_palette;
-  uint32_t mc[256], sc[256];
+  const uint16_t* pal = p->colour_palette;
+  uint16_t mc[256], sc[256];
   uint8_t tab[16];
   for (int k = 0; k < 16; k++) tab[k] = on[k] ? 1 : 0;
   const __m256i on16 = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)tab));
   const __m256i on3 = _mm256_set1_epi16((short)(on[0x31] ? -1 : 0));
   const __m256i keepv = _mm256_set1_epi16((short)(keep ? -1 : 0));
   const __m256i c31 = _mm256_set1_epi16(31), nib = _mm256_set1_epi16(15), low = _mm256_set1_epi16(0xFF);
-  const __m256i lo16 = _mm256_set1_epi32(0xFFFF), zero = _mm256_setzero_si256();
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i f0 = _mm256_set1_epi16((short)(fixed_spread & 31));
   const __m256i f1 = _mm256_set1_epi16((short)((fixed_spread >> 10) & 31));
   const __m256i f2 = _mm256_set1_epi16((short)((fixed_spread >> 20) & 31));
@@ -334,15 +336,12 @@ __attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t*
   const __m256i twice_b = _mm256_set1_epi16((short)(2 * (p->brightness_cached & 15)));
   const __m256i fifteen = _mm256_set1_epi16(15), by30 = _mm256_set1_epi16((short)2185);
   const __m256i d31 = _mm256_set1_epi16(0x31), d11 = _mm256_set1_epi16(0x11);
-#define PPU_CHANNELS(src, x, c0, c1, c2)                                                              \
-  do {                                                                                               \
-    const __m256i a0_ = _mm256_loadu_si256((const __m256i*)((src) + (x)));                           \
-    const __m256i a1_ = _mm256_loadu_si256((const __m256i*)((src) + (x) + 8));                       \
-    const __m256i l_ = _mm256_packus_epi32(_mm256_and_si256(a0_, lo16), _mm256_and_si256(a1_, lo16)); \
-    const __m256i h_ = _mm256_packus_epi32(_mm256_srli_epi32(a0_, 16), _mm256_srli_epi32(a1_, 16));   \
-    c0 = _mm256_and_si256(l_, c31);                                                                  \
-    c1 = _mm256_and_si256(_mm256_srli_epi16(l_, 10), c31);                                           \
-    c2 = _mm256_and_si256(_mm256_srli_epi16(h_, 4), c31);                                            \
+#define PPU_CHANNELS(src, x, c0, c1, c2)                                   \
+  do {                                                                    \
+    const __m256i v_ = _mm256_loadu_si256((const __m256i*)((src) + (x))); \
+    c0 = _mm256_and_si256(v_, c31);                                       \
+    c1 = _mm256_and_si256(_mm256_srli_epi16(v_, 5), c31);                 \
+    c2 = _mm256_and_si256(_mm256_srli_epi16(v_, 10), c31);                \
   } while (0)
 #define PPU_CHANNEL(m, a, o)                                                                           \
   do {                                                                                                 \
@@ -356,12 +355,10 @@ __attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t*
     const uint16_t* M = mline + c0;
     const uint16_t* S = sline + c0;
     uint32_t* o = out + c0;
-    spread_colours(pal, M, vec, mc);
-    if (use_sub) spread_colours(pal, S, vec, sc);
+    line_colours(pal, M, vec, mc);
+    if (use_sub) line_colours(pal, S, vec, sc);
     for (int x = 0; x < vec; x += 16) {
-      /* The packs interleave quarters: the line words are taken in the
-       * same order, and the final unpacks restore it. */
-      const __m256i m = _mm256_permute4x64_epi64(_mm256_loadu_si256((const __m256i*)(M + x)), 0xD8);
+      const __m256i m = _mm256_loadu_si256((const __m256i*)(M + x));
       const __m256i hi = _mm256_srli_epi16(m, 8);
       __m256i use = _mm256_sub_epi16(zero, _mm256_and_si256(_mm256_shuffle_epi8(on16, _mm256_and_si256(hi, nib)), low));
       if (mode0)
@@ -373,7 +370,7 @@ __attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t*
       m2 = _mm256_and_si256(m2, keepv);
       __m256i half = _mm256_and_si256(half_on, use);
       if (use_sub) {
-        const __m256i s = _mm256_permute4x64_epi64(_mm256_loadu_si256((const __m256i*)(S + x)), 0xD8);
+        const __m256i s = _mm256_loadu_si256((const __m256i*)(S + x));
         const __m256i none = _mm256_cmpeq_epi16(_mm256_and_si256(s, low), zero);
         __m256i s0, s1, s2;
         PPU_CHANNELS(sc, x, s0, s1, s2);
@@ -389,9 +386,12 @@ __attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t*
       PPU_CHANNEL(m0, a0, o0);
       PPU_CHANNEL(m1, a1, o1);
       PPU_CHANNEL(m2, a2, o2);
-      const __m256i gb = _mm256_or_si256(_mm256_slli_epi16(o1, 8), o2);
-      _mm256_storeu_si256((__m256i*)(o + x), _mm256_unpacklo_epi16(gb, o0));
-      _mm256_storeu_si256((__m256i*)(o + x + 8), _mm256_unpackhi_epi16(gb, o0));
+      /* The unpacks interleave within halves: quarters 1 and 2 change
+       * places first. */
+      const __m256i gb = _mm256_permute4x64_epi64(_mm256_or_si256(_mm256_slli_epi16(o1, 8), o2), 0xD8);
+      const __m256i rq = _mm256_permute4x64_epi64(o0, 0xD8);
+      _mm256_storeu_si256((__m256i*)(o + x), _mm256_unpacklo_epi16(gb, rq));
+      _mm256_storeu_si256((__m256i*)(o + x + 8), _mm256_unpackhi_epi16(gb, rq));
     }
     maths_span(p, o + vec, M + vec, S + vec, len - vec, on, keep, fixed_spread, T_sub, use_sub, sub_op);
   }
