@@ -290,9 +290,9 @@ __attribute__((target("avx2"))) static inline __m256i pair_pick(int a, int b) {
  * compare (the unsigned minimum against the compare value less one) and
  * one blend. A tile row lies inside its tile's aligned block, so only its
  * first word's address wraps. */
-static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(const Ppu* p, uint16_t* line,
-                                                                            const Bg* bg, int x, int b, int hofs,
-                                                                            int py, const int bpp) {
+static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
+    const Ppu* p, uint16_t* line, const Bg* bg, int x, int b, int hofs, int py, const int bpp, uint16_t* values,
+    uint64_t* regions) {
   const MapRow m = map_row_of(p, bg, py, bpp);
   const unsigned fine_y = (unsigned)(py & 7), charbase = bg->charbase;
   const int wmask = bg->wmask;
@@ -300,10 +300,11 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
   /* The map row's 64 columns (a 32-column row twice), two more past the
    * end for a pair that wraps: each entry's row address, colour word and
    * compare value less one, sixteen at a time in the lanes. */
+  const unsigned map0 = m.row_base & 0x7FFF, map1 = (m.row_base + m.right_half) & 0x7FFF;
   uint16_t ent[80], ad[80];
   uint32_t wdp[80]; /* colour word | compare value less one << 16 */
   {
-    const uint16_t* half[2] = {vram + (m.row_base & 0x7FFF), vram + ((m.row_base + m.right_half) & 0x7FFF)};
+    const uint16_t* half[2] = {vram + map0, vram + map1};
     const __m256i tile_mask = _mm256_set1_epi16(0x3FF), vram_mask = _mm256_set1_epi16(0x7FFF);
     const __m256i base = _mm256_set1_epi16((short)charbase), fy = _mm256_set1_epi16((short)fine_y);
     const __m256i seven = _mm256_set1_epi16(7), prio_bit = _mm256_set1_epi16(0x2000);
@@ -360,6 +361,15 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
   for (int i = 0; i < pairs; i++, x += 16) {
     const int t = (t0 + 2 * i) & cm;
     const unsigned a0 = ad[t], a1 = ad[t + 1];
+    if (values) {
+      /* The kept row's form: its VRAM regions, and zero for pairs of
+       * transparent tiles too. */
+      const unsigned m0 = map0 + (t & 31) + (t & 32 ? map1 - map0 : 0);
+      const unsigned m1 = map0 + ((t + 1) & 31) + ((t + 1) & 32 ? map1 - map0 : 0);
+      *regions |= 1ull << (m0 >> PPU_VRAM_REGION_SHIFT) | 1ull << (a0 >> PPU_VRAM_REGION_SHIFT);
+      if (x + 8 < b) *regions |= 1ull << (m1 >> PPU_VRAM_REGION_SHIFT) | 1ull << (a1 >> PPU_VRAM_REGION_SHIFT);
+      _mm256_storeu_si256((__m256i*)(values + x), zero);
+    }
     __m256i src;
     if (bpp == 2) {
       const uint32_t q = vram[a0] | (uint32_t)vram[a1] << 16;
@@ -389,6 +399,11 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
     uint64_t wp;
     memcpy(&wp, wdp + t, 8);
     const __m256i wv = _mm256_set1_epi64x((long long)wp);
+    if (values) {
+      const __m256i v = _mm256_add_epi16(c, _mm256_shuffle_epi8(wv, pick_word));
+      _mm256_storeu_si256((__m256i*)(values + x), _mm256_andnot_si256(_mm256_cmpeq_epi16(c, zero), v));
+      continue;
+    }
     uint16_t* dst = line + x + PPU_LINE_ORIGIN;
     const __m256i d = _mm256_loadu_si256((const __m256i*)dst);
     const __m256i below = _mm256_cmpeq_epi16(_mm256_min_epu16(d, _mm256_shuffle_epi8(wv, pick_depth)), d);
@@ -401,6 +416,25 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
   return b;
 }
 #undef PPU_PLANE_PAIR
+
+static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(const Ppu* p, uint16_t* line,
+                                                                            const Bg* bg, int x, int b, int hofs,
+                                                                            int py, const int bpp) {
+  return tiles8_avx2_to(p, line, bg, x, b, hofs, py, bpp, NULL, NULL);
+}
+
+/* decode_run8's values (whole tiles: v[a - 7] .. v[b + 15] may be
+ * written) and VRAM regions by the AVX2 decode, straight from VRAM. */
+__attribute__((target("avx2"))) static uint64_t decode_run8_avx2(const Ppu* p, const Bg* bg, int a, int b, int hofs,
+                                                               int py, uint16_t* v) {
+  uint64_t regions = 0;
+  switch (bg->bpp) {
+    case 2: tiles8_avx2_to(p, NULL, bg, a, b, hofs, py, 2, v, &regions); break;
+    case 4: tiles8_avx2_to(p, NULL, bg, a, b, hofs, py, 4, v, &regions); break;
+    default: tiles8_avx2_to(p, NULL, bg, a, b, hofs, py, 8, v, &regions); break;
+  }
+  return regions;
+}
 
 /* A run: the part tile at each end as draw_run8 draws it, the whole tiles
  * between by `tiles`. */
@@ -622,10 +656,15 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
   if (!row_key_same(&slot->key, &key) || !vram_same_since(c, slot->regions, slot->decoded_at)) {
     uint16_t buf[8 + 256 + 16];
     uint16_t* v = buf + 8;
-    switch (bg->bpp) {
-      case 2: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 2, v, tile_row_cache(p)); break;
-      case 4: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 4, v, tile_row_cache(p)); break;
-      default: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 8, v, tile_row_cache(p)); break;
+    if (ppu_simd >= 2 && !ppu_decode_reference_on) {
+      /* Decoding in the lanes costs less than looking the tile rows up. */
+      slot->regions = decode_run8_avx2(p, bg, a, b, bg->hofs, py, v);
+    } else {
+      switch (bg->bpp) {
+        case 2: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 2, v, tile_row_cache(p)); break;
+        case 4: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 4, v, tile_row_cache(p)); break;
+        default: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 8, v, tile_row_cache(p)); break;
+      }
     }
     memcpy(slot->v + a, v + a, sizeof(uint16_t) * (size_t)(b - a));
     memcpy(&slot->key, &key, sizeof key);

@@ -197,7 +197,7 @@ TEST(PpuDifferential, KeptTileRowsMatchTheReferenceForm) {
 
 // Each vector width draws what the plain forms draw: every mode's layers at
 // every scroll, sprites, windows and colour maths in every form, with and
-// without the extra columns.
+// without the extra columns and the kept rows.
 TEST(PpuDifferential, EveryVectorWidthMatchesThePlainForms) {
   std::mt19937 rng(2024);
   for (int seed = 0; seed < 48; seed++) {
@@ -213,8 +213,10 @@ TEST(PpuDifferential, EveryVectorWidthMatchesThePlainForms) {
       std::mt19937 r = scene_rng;
       Scene s;
       random_scene(s, r, mode);
-      // 8x8 tiles on half the scenes: the layers' vector path.
+      // 8x8 tiles on half the scenes: the layers' vector path; kept rows
+      // on a third, decoded by it too.
       if (seed & 1) s.p->r.bgmode &= 0x0F;
+      if (seed % 3 == 0) ASSERT_TRUE(ppu_enable_row_cache(s.p));
       std::vector<uint32_t> picture((size_t)width * 240);
       ppu_set_output(s.p, picture.data(), (uint32_t)width * 4, 0);
       ppu_set_wide_columns(s.p, wide);
