@@ -267,6 +267,15 @@ static inline __attribute__((always_inline)) int tiles8_sse2(const Ppu* p, uint1
   return x;
 }
 
+/* The multipliers bringing pixel i's bit of a plane to bit 7: 1 << i in
+ * screen order, 1 << 7 - i for a flipped tile; by the two tiles' flips. */
+static const uint16_t pixel_shift[4][16] __attribute__((aligned(32))) = {
+    {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128},
+    {128, 64, 32, 16, 8, 4, 2, 1, 1, 2, 4, 8, 16, 32, 64, 128},
+    {1, 2, 4, 8, 16, 32, 64, 128, 128, 64, 32, 16, 8, 4, 2, 1},
+    {128, 64, 32, 16, 8, 4, 2, 1, 128, 64, 32, 16, 8, 4, 2, 1},
+};
+
 /* The shuffle giving every 16-bit lane of the low half byte pair a of the
  * source, and of the high half pair b. */
 __attribute__((target("avx2"))) static inline __m256i pair_pick(int a, int b) {
@@ -340,12 +349,6 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
       wdp[64 + k] = wdp[k];
     }
   }
-  __m256i mul[4];
-  for (int f = 0; f < 4; f++) {
-    const __m128i plain = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
-    const __m128i flipped = _mm_setr_epi16(128, 64, 32, 16, 8, 4, 2, 1);
-    mul[f] = _mm256_set_m128i((f & 2) ? flipped : plain, (f & 1) ? flipped : plain);
-  }
   const __m256i pick_word = pair_pick(0, 4), pick_depth = pair_pick(2, 6);
   const __m256i pick0 = bpp == 2 ? pair_pick(0, 2) : bpp == 4 ? pair_pick(0, 4) : pair_pick(0, 8);
   const __m256i pick1 = bpp == 4 ? pair_pick(2, 6) : pair_pick(2, 10);
@@ -388,7 +391,7 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
       if (!(qa | qb)) continue;
       src = _mm256_broadcastsi128_si256(_mm_set_epi64x((long long)qb, (long long)qa));
     }
-    const __m256i mv = mul[((ent[t] >> 14) & 1) | ((ent[t + 1] >> 13) & 2)];
+    const __m256i mv = _mm256_load_si256((const __m256i*)pixel_shift[((ent[t] >> 14) & 1) | ((ent[t + 1] >> 13) & 2)]);
     __m256i c = zero;
     PPU_PLANE_PAIR(c, src, pick0, mv, 0);
     if (bpp > 2) PPU_PLANE_PAIR(c, src, pick1, mv, 1);
