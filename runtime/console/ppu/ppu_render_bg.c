@@ -310,7 +310,7 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
    * end for a pair that wraps: each entry's row address, colour word and
    * compare value less one, sixteen at a time in the lanes. */
   const unsigned map0 = m.row_base & 0x7FFF, map1 = (m.row_base + m.right_half) & 0x7FFF;
-  uint16_t ent[80], ad[80];
+  uint16_t ent[80], ad[80]; /* ent: each column's flip mask */
   uint32_t wdp[80]; /* colour word | compare value less one << 16 */
   {
     const uint16_t* half[2] = {vram + map0, vram + map1};
@@ -329,7 +329,8 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
       const __m256i row = _mm256_xor_si256(fy, _mm256_and_si256(_mm256_srai_epi16(ev, 15), seven));
       const __m256i hi = _mm256_cmpeq_epi16(_mm256_and_si256(ev, prio_bit), prio_bit);
       const __m256i pal = _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(ev, 10), pal_mask), bpp == 2 ? 2 : 4);
-      _mm256_storeu_si256((__m256i*)(ent + 16 * q), ev);
+      /* The horizontal flip as a lane mask. */
+      _mm256_storeu_si256((__m256i*)(ent + 16 * q), _mm256_srai_epi16(_mm256_slli_epi16(ev, 1), 15));
       _mm256_storeu_si256((__m256i*)(ad + 16 * q),
                           _mm256_add_epi16(_mm256_and_si256(_mm256_add_epi16(tile, base), vram_mask), row));
       /* In column order: the unpacks interleave within halves. */
@@ -349,7 +350,9 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
       wdp[64 + k] = wdp[k];
     }
   }
-  const __m256i pick_word = pair_pick(0, 4), pick_depth = pair_pick(2, 6);
+  const __m256i pick_word = pair_pick(0, 4), pick_depth = pair_pick(2, 6), pick_flip = pair_pick(0, 2);
+  const __m256i plain_shift = _mm256_load_si256((const __m256i*)pixel_shift[0]);
+  const __m256i flipped_shift = _mm256_load_si256((const __m256i*)pixel_shift[3]);
   const __m256i pick0 = bpp == 2 ? pair_pick(0, 2) : bpp == 4 ? pair_pick(0, 4) : pair_pick(0, 8);
   const __m256i pick1 = bpp == 4 ? pair_pick(2, 6) : pair_pick(2, 10);
   const __m256i pick2 = pair_pick(4, 12), pick3 = pair_pick(6, 14);
@@ -391,7 +394,10 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
       if (!(qa | qb)) continue;
       src = _mm256_broadcastsi128_si256(_mm_set_epi64x((long long)qb, (long long)qa));
     }
-    const __m256i mv = _mm256_load_si256((const __m256i*)pixel_shift[((ent[t] >> 14) & 1) | ((ent[t + 1] >> 13) & 2)]);
+    uint32_t flips;
+    memcpy(&flips, ent + t, 4);
+    const __m256i mv = _mm256_blendv_epi8(plain_shift, flipped_shift,
+                                          _mm256_shuffle_epi8(_mm256_set1_epi32((int)flips), pick_flip));
     __m256i c = zero;
     PPU_PLANE_PAIR(c, src, pick0, mv, 0);
     if (bpp > 2) PPU_PLANE_PAIR(c, src, pick1, mv, 1);
