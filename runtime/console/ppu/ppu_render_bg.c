@@ -283,22 +283,21 @@ __attribute__((target("avx2"))) static inline __m256i pair_pick(int a, int b) {
 }
 
 /* Bits 7 and 15 of each lane (plane 2k's and 2k+1's bit of the lane's
- * pixel, moved there by the multiply) to bits 2k and 2k+1. */
-#define PPU_PLANE_PAIR(pix, src, pick, mul, k)                                                          \
-  do {                                                                                                  \
-    const __m256i s_ = _mm256_and_si256(_mm256_mullo_epi16(_mm256_shuffle_epi8(src, pick), mul), top); \
-    pix = _mm256_or_si256(pix, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(s_, 7 - 2 * (k)),     \
-                                                                _mm256_set1_epi16(1 << (2 * (k)))),    \
-                                               _mm256_srli_epi16(s_, 14 - 2 * (k))));                   \
+ * pixel, moved there by the multiply) to bit 2k of the lane's low and high
+ * byte; a multiply-add of the bytes by 1 and 2 then gives the pixel. */
+#define PPU_PLANE_PAIR(acc, src, pick, mul, k)                                                            \
+  do {                                                                                                    \
+    const __m256i s_ = _mm256_and_si256(_mm256_mullo_epi16(_mm256_shuffle_epi8(src, pick), mul), top);   \
+    acc = _mm256_or_si256(acc, _mm256_srli_epi16(s_, 7 - 2 * (k)));                                       \
   } while (0)
 
 /* The same two tiles at a time with AVX2, one tile to each half: the
  * planes' words are broadcast to the eight lanes of their tile, a multiply
  * by 1 << i (1 << 7 - i when the tile is flipped) brings pixel i's bits of
- * a plane pair to bits 7 and 15, and sixteen columns are merged by one
- * compare (the unsigned minimum against the compare value less one) and
- * one blend. A tile row lies inside its tile's aligned block, so only its
- * first word's address wraps. */
+ * a plane pair to bits 7 and 15 (then gathered as above), and sixteen
+ * columns are merged by one compare (the unsigned minimum against the
+ * compare value less one) and one blend. A tile row lies inside its
+ * tile's aligned block, so only its first word's address wraps. */
 static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
     const Ppu* p, uint16_t* line, const Bg* bg, int x, int b, int hofs, int py, const int bpp, uint16_t* values,
     uint64_t* regions) {
@@ -357,6 +356,7 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
   const __m256i pick1 = bpp == 4 ? pair_pick(2, 6) : pair_pick(2, 10);
   const __m256i pick2 = pair_pick(4, 12), pick3 = pair_pick(6, 14);
   const __m256i top = _mm256_set1_epi16((short)0x8080), zero = _mm256_setzero_si256();
+  const __m256i byte_weights = _mm256_set1_epi16(0x0201);
   /* Whole tiles from the one holding column x to the one holding b - 1,
    * the columns outside [x, b) left as they are. */
   const int first = x, x0 = x - ((x + hofs) & 7);
@@ -405,6 +405,7 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
       PPU_PLANE_PAIR(c, src, pick2, mv, 2);
       PPU_PLANE_PAIR(c, src, pick3, mv, 3);
     }
+    c = _mm256_maddubs_epi16(c, byte_weights);
     uint64_t wp;
     memcpy(&wp, wdp + t, 8);
     const __m256i wv = _mm256_set1_epi64x((long long)wp);
