@@ -315,11 +315,10 @@ __attribute__((optimize("no-tree-vectorize"))) static void line_colours(const ui
  * layers' maths bits come by a byte shuffle on the depth's low nibble, and
  * the guarded subtraction is a saturating one. The pixels left over go to
  * maths_span. */
-__attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t* out, const uint16_t* mline,
-                                                         const uint16_t* sline, int n, const uint8_t* on,
-                                                         uint32_t keep, uint32_t fixed_spread,
-                                                         const uint8_t* T_sub, int use_sub, int sub_op,
-                                                         int mode0) {
+static inline __attribute__((always_inline, target("avx2"))) void maths_span16_of(
+    const Ppu* p, uint32_t* out, const uint16_t* mline, const uint16_t* sline, int n, const uint8_t* on,
+    uint32_t keep, uint32_t fixed_spread, const uint8_t* T_sub, const int use_sub, const int sub_op, int mode0,
+    const int full) {
   const uint16_t* pal = p->colour_palette;
   uint16_t mc[256], sc[256];
   uint8_t tab[16];
@@ -347,7 +346,9 @@ __attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t*
   do {                                                                                                 \
     const __m256i c_ = sub_op ? _mm256_subs_epu16(m, a) : _mm256_add_epi16(m, a);                      \
     const __m256i s_ = _mm256_blendv_epi8(_mm256_min_epu16(c_, c31), _mm256_srli_epi16(c_, 1), half);   \
-    const __m256i q_ = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(s_, twice_b), fifteen), by30); \
+    /* At full brightness (15 + 30 c) / 30 is c. */                                                   \
+    const __m256i q_ =                                                                                 \
+        full ? s_ : _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(s_, twice_b), fifteen), by30); \
     o = _mm256_or_si256(_mm256_slli_epi16(q_, 3), _mm256_srli_epi16(q_, 2));                           \
   } while (0)
   for (int c0 = 0; c0 < n; c0 += 256) {
@@ -397,6 +398,27 @@ __attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t*
   }
 #undef PPU_CHANNELS
 #undef PPU_CHANNEL
+}
+
+/* maths_span16 with its screen, operation and brightness fixed. */
+__attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t* out, const uint16_t* mline,
+                                                         const uint16_t* sline, int n, const uint8_t* on,
+                                                         uint32_t keep, uint32_t fixed_spread,
+                                                         const uint8_t* T_sub, int use_sub, int sub_op,
+                                                         int mode0) {
+  const int full = (p->brightness_cached & 15) == 15;
+#define PPU_MATHS(u, o, f) maths_span16_of(p, out, mline, sline, n, on, keep, fixed_spread, T_sub, u, o, mode0, f)
+  switch ((use_sub ? 4 : 0) | (sub_op ? 2 : 0) | full) {
+    case 0: PPU_MATHS(0, 0, 0); break;
+    case 1: PPU_MATHS(0, 0, 1); break;
+    case 2: PPU_MATHS(0, 1, 0); break;
+    case 3: PPU_MATHS(0, 1, 1); break;
+    case 4: PPU_MATHS(1, 0, 0); break;
+    case 5: PPU_MATHS(1, 0, 1); break;
+    case 6: PPU_MATHS(1, 1, 0); break;
+    default: PPU_MATHS(1, 1, 1); break;
+  }
+#undef PPU_MATHS
 }
 
 int ppu_simd = -1;
