@@ -294,7 +294,12 @@ static inline __attribute__((always_inline)) void maths_span4(
 
 /* The 15-bit colours of n line words: scalar loads (the compiler's own
  * vector form of this loop extracts each index from a vector, slower). */
-__attribute__((optimize("no-tree-vectorize"))) static void line_colours(const uint16_t* pal, const uint16_t* w,
+#if defined(__clang__)
+#define PPU_SCALAR_LOOP
+#else
+#define PPU_SCALAR_LOOP __attribute__((optimize("no-tree-vectorize")))
+#endif
+PPU_SCALAR_LOOP static void line_colours(const uint16_t* pal, const uint16_t* w,
                                                                         int n, uint16_t* out) {
   int x = 0;
   for (; x + 4 <= n; x += 4) {
