@@ -513,7 +513,9 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
     /* Through the decoded tile rows where they are kept. */
     const int kept = tile_row_cache(p) != NULL;
     if (!kept && !bg->ws && ppu_simd >= 1) {
-      if (ppu_simd >= 2)
+      /* The AVX2 runs read and write back whole tiles and pairs past the
+       * run's ends: up to 7 columns before it and 15 after. */
+      if (ppu_simd >= 2 && a - 7 >= -PPU_LINE_ORIGIN && b + 15 <= PPU_LINE_WORDS - PPU_LINE_ORIGIN)
         draw_run8_avx2(p, line, bg, a, b, hofs, py);
       else
         draw_run8_sse2(p, line, bg, a, b, hofs, py);
