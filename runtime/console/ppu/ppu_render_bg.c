@@ -412,7 +412,7 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
     if (values) {
       const __m256i v = _mm256_add_epi16(c, _mm256_shuffle_epi8(wv, pick_word));
       _mm256_storeu_si256((__m256i*)(values + x), _mm256_andnot_si256(_mm256_cmpeq_epi16(c, zero), v));
-      continue;
+      if (!line) continue;
     }
     uint16_t* dst = line + x + PPU_LINE_ORIGIN;
     const __m256i d = _mm256_loadu_si256((const __m256i*)dst);
@@ -434,14 +434,15 @@ static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(con
 }
 
 /* decode_run8's values (whole tiles: v[a - 7] .. v[b + 15] may be
- * written) and VRAM regions by the AVX2 decode, straight from VRAM. */
-__attribute__((target("avx2"))) static uint64_t decode_run8_avx2(const Ppu* p, const Bg* bg, int a, int b, int hofs,
-                                                               int py, uint16_t* v) {
+ * written) and VRAM regions by the AVX2 decode, straight from VRAM, merged
+ * into the line at once (merging them after would wait on their stores). */
+__attribute__((target("avx2"))) static uint64_t decode_run8_avx2(const Ppu* p, uint16_t* line, const Bg* bg, int a,
+                                                               int b, int hofs, int py, uint16_t* v) {
   uint64_t regions = 0;
   switch (bg->bpp) {
-    case 2: tiles8_avx2_to(p, NULL, bg, a, b, hofs, py, 2, v, &regions); break;
-    case 4: tiles8_avx2_to(p, NULL, bg, a, b, hofs, py, 4, v, &regions); break;
-    default: tiles8_avx2_to(p, NULL, bg, a, b, hofs, py, 8, v, &regions); break;
+    case 2: tiles8_avx2_to(p, line, bg, a, b, hofs, py, 2, v, &regions); break;
+    case 4: tiles8_avx2_to(p, line, bg, a, b, hofs, py, 4, v, &regions); break;
+    default: tiles8_avx2_to(p, line, bg, a, b, hofs, py, 8, v, &regions); break;
   }
   return regions;
 }
@@ -665,12 +666,14 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
   key.bpp = (uint8_t)bg->bpp;
   key.colour_base = (uint8_t)bg->colour_base;
   PpuRowSlot* slot = &c->slots[(screen * 4 + bg->layer) * 256 + (L & 255)];
+  int merged = 0;
   if (!row_key_same(&slot->key, &key) || !vram_same_since(c, slot->regions, slot->decoded_at)) {
     uint16_t buf[8 + 256 + 16];
     uint16_t* v = buf + 8;
     if (ppu_simd >= 2 && !ppu_decode_reference_on) {
       /* Decoding in the lanes costs less than looking the tile rows up. */
-      slot->regions = decode_run8_avx2(p, bg, a, b, bg->hofs, py, v);
+      slot->regions = decode_run8_avx2(p, line, bg, a, b, bg->hofs, py, v);
+      merged = 1;
     } else {
       switch (bg->bpp) {
         case 2: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 2, v, tile_row_cache(p)); break;
@@ -689,7 +692,7 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
     rec->regions |= slot->regions;
     if (slot->decoded_at < rec->decoded_at) rec->decoded_at = slot->decoded_at;
   }
-  merge_row(line, slot->v, a, b, (uint16_t)bg->colour_base);
+  if (!merged) merge_row(line, slot->v, a, b, (uint16_t)bg->colour_base);
 }
 
 /* A BG layer of the line drawn otherwise than from a kept row: the line is
