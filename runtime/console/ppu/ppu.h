@@ -232,6 +232,8 @@ struct Ppu {
   uint32_t out_palette[256];
   /* The same entries as red | green << 10 | blue << 20, for colour maths. */
   uint32_t spread_palette[256];
+  /* And as 15-bit colours, for the vector colour maths. */
+  uint16_t colour_palette[256];
   uint8_t palette_dirty;
   /* Whether colour maths takes a pixel, by its depth byte, for the
    * CGADSUB layer bits and mode-0-ness in maths_key (bit 8: built). */
@@ -367,6 +369,11 @@ void ppu_set_sprite_slice_reference(int on);
 /* Test seam: 1 composes colour maths pixel by pixel (the reference form of
  * the SSE2 spans). */
 void ppu_set_compose_reference(int on);
+/* Test seam: the widest vector forms the layers and the composition use: 0
+ * the plain forms (the reference of the wider ones), 1 SSE2, 2 AVX2, -1 the
+ * widest the processor has (the default). A level the processor lacks
+ * falls back to the widest it has. Returns the level now in use. */
+int ppu_set_simd_level(int level);
 /* Keeps the rows the plain BG layers decode, keyed by what drawing them
  * reads, and reuses them while the VRAM they read and those registers stay
  * the same. Only for a Ppu whose VRAM and OAM change through its ports, DMA

@@ -99,6 +99,7 @@ static void update_colour_tables(Ppu* p) {
       p->out_palette[i] = ((uint32_t)t[c & 31] << 16) | ((uint32_t)t[(c >> 5) & 31] << 8) | t[(c >> 10) & 31];
       changed |= p->spread_palette[i] ^ spread(c);
       p->spread_palette[i] = spread(c);
+      p->colour_palette[i] = (uint16_t)(c & 0x7FFF);
     }
     p->palette_dirty = 0;
     /* Kept composed spans hold for the colours they were composed with
@@ -291,6 +292,154 @@ static inline __attribute__((always_inline)) void maths_span4(
   maths_span(p, out + x, mline + x, sline + x, n - x, on, keep, fixed_spread, T_sub, use_sub, sub_op);
 }
 
+/* The 15-bit colours of n line words: scalar loads (the compiler's own
+ * vector form of this loop extracts each index from a vector, slower). */
+#if defined(__clang__)
+#define PPU_SCALAR_LOOP
+#else
+#define PPU_SCALAR_LOOP __attribute__((optimize("no-tree-vectorize")))
+#endif
+PPU_SCALAR_LOOP static void line_colours(const uint16_t* pal, const uint16_t* w,
+                                                                        int n, uint16_t* out) {
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    const uint16_t c0 = pal[w[x] & 0xFF], c1 = pal[w[x + 1] & 0xFF], c2 = pal[w[x + 2] & 0xFF],
+                   c3 = pal[w[x + 3] & 0xFF];
+    out[x] = c0;
+    out[x + 1] = c1;
+    out[x + 2] = c2;
+    out[x + 3] = c3;
+  }
+  for (; x < n; x++) out[x] = pal[w[x] & 0xFF];
+}
+
+/* maths_span sixteen pixels at a time with AVX2, each colour channel in a
+ * 16-bit lane: the 15-bit palette colours are read into a buffer first (a
+ * vector load right after the scalar stores of its words would wait on
+ * them), the
+ * layers' maths bits come by a byte shuffle on the depth's low nibble, and
+ * the guarded subtraction is a saturating one. The pixels left over go to
+ * maths_span. */
+static inline __attribute__((always_inline, target("avx2"))) void maths_span16_of(
+    const Ppu* p, uint32_t* out, const uint16_t* mline, const uint16_t* sline, int n, const uint8_t* on,
+    uint32_t keep, uint32_t fixed_spread, const uint8_t* T_sub, const int use_sub, const int sub_op, int mode0,
+    const int full) {
+  const uint16_t* pal = p->colour_palette;
+  uint16_t mc[256], sc[256];
+  uint8_t tab[16];
+  for (int k = 0; k < 16; k++) tab[k] = on[k] ? 1 : 0;
+  const __m256i on16 = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i*)tab));
+  const __m256i on3 = _mm256_set1_epi16((short)(on[0x31] ? -1 : 0));
+  const __m256i keepv = _mm256_set1_epi16((short)(keep ? -1 : 0));
+  const __m256i c31 = _mm256_set1_epi16(31), nib = _mm256_set1_epi16(15), low = _mm256_set1_epi16(0xFF);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i f0 = _mm256_set1_epi16((short)(fixed_spread & 31));
+  const __m256i f1 = _mm256_set1_epi16((short)((fixed_spread >> 10) & 31));
+  const __m256i f2 = _mm256_set1_epi16((short)((fixed_spread >> 20) & 31));
+  const __m256i half_on = _mm256_set1_epi16((short)(T_sub == p->half_table ? -1 : 0));
+  const __m256i twice_b = _mm256_set1_epi16((short)(2 * (p->brightness_cached & 15)));
+  const __m256i fifteen = _mm256_set1_epi16(15), by30 = _mm256_set1_epi16((short)2185);
+  const __m256i d31 = _mm256_set1_epi16(0x31), d11 = _mm256_set1_epi16(0x11);
+#define PPU_CHANNELS(src, x, c0, c1, c2)                                   \
+  do {                                                                    \
+    const __m256i v_ = _mm256_loadu_si256((const __m256i*)((src) + (x))); \
+    c0 = _mm256_and_si256(v_, c31);                                       \
+    c1 = _mm256_and_si256(_mm256_srli_epi16(v_, 5), c31);                 \
+    c2 = _mm256_and_si256(_mm256_srli_epi16(v_, 10), c31);                \
+  } while (0)
+#define PPU_CHANNEL(m, a, o)                                                                           \
+  do {                                                                                                 \
+    const __m256i c_ = sub_op ? _mm256_subs_epu16(m, a) : _mm256_add_epi16(m, a);                      \
+    const __m256i s_ = _mm256_blendv_epi8(_mm256_min_epu16(c_, c31), _mm256_srli_epi16(c_, 1), half);   \
+    /* At full brightness (15 + 30 c) / 30 is c. */                                                   \
+    const __m256i q_ =                                                                                 \
+        full ? s_ : _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(s_, twice_b), fifteen), by30); \
+    o = _mm256_or_si256(_mm256_slli_epi16(q_, 3), _mm256_srli_epi16(q_, 2));                           \
+  } while (0)
+  for (int c0 = 0; c0 < n; c0 += 256) {
+    const int len = n - c0 < 256 ? n - c0 : 256, vec = len & ~15;
+    const uint16_t* M = mline + c0;
+    const uint16_t* S = sline + c0;
+    uint32_t* o = out + c0;
+    line_colours(pal, M, vec, mc);
+    if (use_sub) line_colours(pal, S, vec, sc);
+    for (int x = 0; x < vec; x += 16) {
+      const __m256i m = _mm256_loadu_si256((const __m256i*)(M + x));
+      const __m256i hi = _mm256_srli_epi16(m, 8);
+      __m256i use = _mm256_sub_epi16(zero, _mm256_and_si256(_mm256_shuffle_epi8(on16, _mm256_and_si256(hi, nib)), low));
+      if (mode0)
+        use = _mm256_blendv_epi8(use, on3, _mm256_or_si256(_mm256_cmpeq_epi16(hi, d31), _mm256_cmpeq_epi16(hi, d11)));
+      __m256i m0, m1, m2, a0 = f0, a1 = f1, a2 = f2;
+      PPU_CHANNELS(mc, x, m0, m1, m2);
+      m0 = _mm256_and_si256(m0, keepv);
+      m1 = _mm256_and_si256(m1, keepv);
+      m2 = _mm256_and_si256(m2, keepv);
+      __m256i half = _mm256_and_si256(half_on, use);
+      if (use_sub) {
+        const __m256i s = _mm256_loadu_si256((const __m256i*)(S + x));
+        const __m256i none = _mm256_cmpeq_epi16(_mm256_and_si256(s, low), zero);
+        __m256i s0, s1, s2;
+        PPU_CHANNELS(sc, x, s0, s1, s2);
+        a0 = _mm256_blendv_epi8(s0, f0, none);
+        a1 = _mm256_blendv_epi8(s1, f1, none);
+        a2 = _mm256_blendv_epi8(s2, f2, none);
+        half = _mm256_andnot_si256(none, half);
+      }
+      a0 = _mm256_and_si256(a0, use);
+      a1 = _mm256_and_si256(a1, use);
+      a2 = _mm256_and_si256(a2, use);
+      __m256i o0, o1, o2;
+      PPU_CHANNEL(m0, a0, o0);
+      PPU_CHANNEL(m1, a1, o1);
+      PPU_CHANNEL(m2, a2, o2);
+      /* The unpacks interleave within halves: quarters 1 and 2 change
+       * places first. */
+      const __m256i gb = _mm256_permute4x64_epi64(_mm256_or_si256(_mm256_slli_epi16(o1, 8), o2), 0xD8);
+      const __m256i rq = _mm256_permute4x64_epi64(o0, 0xD8);
+      _mm256_storeu_si256((__m256i*)(o + x), _mm256_unpacklo_epi16(gb, rq));
+      _mm256_storeu_si256((__m256i*)(o + x + 8), _mm256_unpackhi_epi16(gb, rq));
+    }
+    maths_span(p, o + vec, M + vec, S + vec, len - vec, on, keep, fixed_spread, T_sub, use_sub, sub_op);
+  }
+#undef PPU_CHANNELS
+#undef PPU_CHANNEL
+}
+
+/* maths_span16 with its screen, operation and brightness fixed. */
+__attribute__((target("avx2"))) static void maths_span16(const Ppu* p, uint32_t* out, const uint16_t* mline,
+                                                         const uint16_t* sline, int n, const uint8_t* on,
+                                                         uint32_t keep, uint32_t fixed_spread,
+                                                         const uint8_t* T_sub, int use_sub, int sub_op,
+                                                         int mode0) {
+  const int full = (p->brightness_cached & 15) == 15;
+#define PPU_MATHS(u, o, f) maths_span16_of(p, out, mline, sline, n, on, keep, fixed_spread, T_sub, u, o, mode0, f)
+  switch ((use_sub ? 4 : 0) | (sub_op ? 2 : 0) | full) {
+    case 0: PPU_MATHS(0, 0, 0); break;
+    case 1: PPU_MATHS(0, 0, 1); break;
+    case 2: PPU_MATHS(0, 1, 0); break;
+    case 3: PPU_MATHS(0, 1, 1); break;
+    case 4: PPU_MATHS(1, 0, 0); break;
+    case 5: PPU_MATHS(1, 0, 1); break;
+    case 6: PPU_MATHS(1, 1, 0); break;
+    default: PPU_MATHS(1, 1, 1); break;
+  }
+#undef PPU_MATHS
+}
+
+int ppu_simd = -1;
+static int simd_wanted = -1;
+
+void ppu_simd_resolve(void) {
+  int best = __builtin_cpu_supports("avx2") ? 2 : 1;
+  ppu_simd = simd_wanted < 0 || simd_wanted > best ? best : simd_wanted;
+}
+
+int ppu_set_simd_level(int level) {
+  simd_wanted = level;
+  ppu_simd_resolve();
+  return ppu_simd;
+}
+
 static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
   const PpuRegs* g = &p->r;
   uint32_t* row = p->picture + (size_t)(L - 1) * (p->pitch / 4);
@@ -319,8 +468,20 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
       continue;
     }
     if (!maths) {
-      if (m)
-        for (int x = 0; x < b - a; x++) out[x] = p->out_palette[mline[x] & 0xFF];
+      if (m) {
+        const uint32_t* pal = p->out_palette;
+        const int n = b - a;
+        int x = 0;
+        for (; x + 4 <= n; x += 4) {
+          const uint32_t c0 = pal[mline[x] & 0xFF], c1 = pal[mline[x + 1] & 0xFF];
+          const uint32_t c2 = pal[mline[x + 2] & 0xFF], c3 = pal[mline[x + 3] & 0xFF];
+          out[x] = c0;
+          out[x + 1] = c1;
+          out[x + 2] = c2;
+          out[x + 3] = c3;
+        }
+        for (; x < n; x++) out[x] = pal[mline[x] & 0xFF];
+      }
       else
         memset(out, 0, (size_t)(b - a) * 4);
       continue;
@@ -356,7 +517,9 @@ static void compose(Ppu* p, int L, int sub_drawn, const SpanList* cw) {
         continue;
       }
     }
-    if (use_sub) {
+    if (ppu_simd >= 2) {
+      maths_span16(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, use_sub, sub_op, mode == 0);
+    } else if (use_sub) {
       if (sub_op)
         maths_span4(p, out, mline, sline, b - a, on, keep, fixed_spread, T_sub, 1, 1);
       else
@@ -462,6 +625,7 @@ static void kept_line_take(Ppu* p, int L, PpuLineSlot* s, const PpuLineKey* k) {
 /* Steps 1-11 of the line: false when the line was kept in step only. */
 static int render_line_pixels(Ppu* p, int L, int draw) {
   ppu_build_plane_spread();
+  if (ppu_simd < 0) ppu_simd_resolve();
   const PpuRegs* g = &p->r;
   ppu_update_mosaic_table(p);
   update_colour_tables(p);

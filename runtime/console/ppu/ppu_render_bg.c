@@ -230,6 +230,254 @@ static inline __attribute__((always_inline)) void draw_run8(const Ppu* p, uint16
   }
 }
 
+/* The colour word (low half) and the compare value less one (high half) of
+ * a map entry by its palette and priority bits (10-13). */
+static inline __attribute__((always_inline)) void entry_words(const Bg* bg, const MapRow* m, uint32_t wd[16]) {
+  for (unsigned k = 0; k < 16; k++) {
+    const uint16_t depth = (k & 8) ? bg->depth_hi : bg->depth_lo;
+    wd[k] = tile_word(m, (uint16_t)(k << 10)) | (uint32_t)(uint16_t)(depth - 1) << 16;
+  }
+}
+
+/* The tile row of a map entry on map pixel row fine_y, in screen order. */
+static inline __attribute__((always_inline)) uint64_t entry_row(const uint16_t* vram, unsigned charbase,
+                                                               unsigned fine_y, uint16_t entry, const int bpp) {
+  const unsigned r = (entry & 0x8000) ? 7 - fine_y : fine_y;
+  return decode8w(vram, charbase + 4u * (unsigned)bpp * (entry & 0x3FFu) + r, bpp, (entry >> 14) & 1);
+}
+
+/* Whole tiles of a plain 8x8 layer without kept rows, from x (where a
+ * tile starts) while a whole tile fits before b: returns where it stopped.
+ * The entries' words come from a table of sixteen. */
+static inline __attribute__((always_inline)) int tiles8_sse2(const Ppu* p, uint16_t* line, const Bg* bg, int x,
+                                                            int b, int hofs, int py, const int bpp) {
+  const MapRow m = map_row_of(p, bg, py, bpp);
+  const unsigned fine_y = (unsigned)(py & 7), charbase = bg->charbase;
+  const int wmask = bg->wmask;
+  const uint16_t* vram = p->vram;
+  uint32_t wd[16];
+  entry_words(bg, &m, wd);
+  for (; x + 8 <= b; x += 8) {
+    const uint16_t entry = vram[map_row_address(&m, ((x + hofs) & wmask) >> 3)];
+    const uint64_t row = entry_row(vram, charbase, fine_y, entry, bpp);
+    if (!row) continue;
+    const uint32_t w = wd[(entry >> 10) & 15];
+    write8(line + x + PPU_LINE_ORIGIN, row, (uint16_t)((w >> 16) + 1), (uint16_t)w);
+  }
+  return x;
+}
+
+/* The multipliers bringing pixel i's bit of a plane to bit 7: 1 << i in
+ * screen order, 1 << 7 - i for a flipped tile; by the two tiles' flips. */
+static const uint16_t pixel_shift[4][16] __attribute__((aligned(32))) = {
+    {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128},
+    {128, 64, 32, 16, 8, 4, 2, 1, 1, 2, 4, 8, 16, 32, 64, 128},
+    {1, 2, 4, 8, 16, 32, 64, 128, 128, 64, 32, 16, 8, 4, 2, 1},
+    {128, 64, 32, 16, 8, 4, 2, 1, 128, 64, 32, 16, 8, 4, 2, 1},
+};
+
+/* The shuffle giving every 16-bit lane of the low half byte pair a of the
+ * source, and of the high half pair b. */
+__attribute__((target("avx2"))) static inline __m256i pair_pick(int a, int b) {
+  return _mm256_set_m128i(_mm_set1_epi16((short)(b | (b + 1) << 8)), _mm_set1_epi16((short)(a | (a + 1) << 8)));
+}
+
+/* Bits 7 and 15 of each lane (plane 2k's and 2k+1's bit of the lane's
+ * pixel, moved there by the multiply) to bit 2k of the lane's low and high
+ * byte; a multiply-add of the bytes by 1 and 2 then gives the pixel. */
+#define PPU_PLANE_PAIR(acc, src, pick, mul, k)                                                            \
+  do {                                                                                                    \
+    const __m256i s_ = _mm256_and_si256(_mm256_mullo_epi16(_mm256_shuffle_epi8(src, pick), mul), top);   \
+    acc = _mm256_or_si256(acc, _mm256_srli_epi16(s_, 7 - 2 * (k)));                                       \
+  } while (0)
+
+/* The same two tiles at a time with AVX2, one tile to each half: the
+ * planes' words are broadcast to the eight lanes of their tile, a multiply
+ * by 1 << i (1 << 7 - i when the tile is flipped) brings pixel i's bits of
+ * a plane pair to bits 7 and 15 (then gathered as above), and sixteen
+ * columns are merged by one compare (the unsigned minimum against the
+ * compare value less one) and one blend. A tile row lies inside its
+ * tile's aligned block, so only its first word's address wraps. */
+static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2_to(
+    const Ppu* p, uint16_t* line, const Bg* bg, int x, int b, int hofs, int py, const int bpp, uint16_t* values,
+    uint64_t* regions) {
+  const MapRow m = map_row_of(p, bg, py, bpp);
+  const unsigned fine_y = (unsigned)(py & 7), charbase = bg->charbase;
+  const int wmask = bg->wmask;
+  const uint16_t* vram = p->vram;
+  /* The map row's 64 columns (a 32-column row twice), two more past the
+   * end for a pair that wraps: each entry's row address, colour word and
+   * compare value less one, sixteen at a time in the lanes. */
+  const unsigned map0 = m.row_base & 0x7FFF, map1 = (m.row_base + m.right_half) & 0x7FFF;
+  uint16_t ent[80], ad[80]; /* ent: each column's flip mask */
+  uint32_t wdp[80]; /* colour word | compare value less one << 16 */
+  {
+    const uint16_t* half[2] = {vram + map0, vram + map1};
+    const __m256i tile_mask = _mm256_set1_epi16(0x3FF), vram_mask = _mm256_set1_epi16(0x7FFF);
+    const __m256i base = _mm256_set1_epi16((short)charbase), fy = _mm256_set1_epi16((short)fine_y);
+    const __m256i seven = _mm256_set1_epi16(7), prio_bit = _mm256_set1_epi16(0x2000);
+    const __m256i pal_mask = _mm256_set1_epi16((short)m.pal_mask);
+    const __m256i word_hi = _mm256_set1_epi16((short)m.word_hi), word_lo = _mm256_set1_epi16((short)m.word_lo);
+    const __m256i dep_hi = _mm256_set1_epi16((short)(bg->depth_hi - 1));
+    const __m256i dep_lo = _mm256_set1_epi16((short)(bg->depth_lo - 1));
+    /* A row of 32 columns is its first half twice. */
+    const int quarters = wmask == 255 ? 2 : 4;
+    for (int q = 0; q < quarters; q++) {
+      const __m256i ev = _mm256_loadu_si256((const __m256i*)(half[q >> 1] + 16 * (q & 1)));
+      const __m256i tile = _mm256_slli_epi16(_mm256_and_si256(ev, tile_mask), bpp == 2 ? 3 : bpp == 4 ? 4 : 5);
+      const __m256i row = _mm256_xor_si256(fy, _mm256_and_si256(_mm256_srai_epi16(ev, 15), seven));
+      const __m256i hi = _mm256_cmpeq_epi16(_mm256_and_si256(ev, prio_bit), prio_bit);
+      const __m256i pal = _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(ev, 10), pal_mask), bpp == 2 ? 2 : 4);
+      /* The horizontal flip as a lane mask. */
+      _mm256_storeu_si256((__m256i*)(ent + 16 * q), _mm256_srai_epi16(_mm256_slli_epi16(ev, 1), 15));
+      _mm256_storeu_si256((__m256i*)(ad + 16 * q),
+                          _mm256_add_epi16(_mm256_and_si256(_mm256_add_epi16(tile, base), vram_mask), row));
+      /* In column order: the unpacks interleave within halves. */
+      const __m256i wq = _mm256_permute4x64_epi64(_mm256_add_epi16(_mm256_blendv_epi8(word_lo, word_hi, hi), pal), 0xD8);
+      const __m256i dq = _mm256_permute4x64_epi64(_mm256_blendv_epi8(dep_lo, dep_hi, hi), 0xD8);
+      _mm256_storeu_si256((__m256i*)(wdp + 16 * q), _mm256_unpacklo_epi16(wq, dq));
+      _mm256_storeu_si256((__m256i*)(wdp + 16 * q + 8), _mm256_unpackhi_epi16(wq, dq));
+    }
+    if (quarters == 2) {
+      memcpy(ent + 32, ent, 64);
+      memcpy(ad + 32, ad, 64);
+      memcpy(wdp + 32, wdp, 128);
+    }
+    for (int k = 0; k < 2; k++) {
+      ent[64 + k] = ent[k];
+      ad[64 + k] = ad[k];
+      wdp[64 + k] = wdp[k];
+    }
+  }
+  const __m256i pick_word = pair_pick(0, 4), pick_depth = pair_pick(2, 6), pick_flip = pair_pick(0, 2);
+  const __m256i plain_shift = _mm256_load_si256((const __m256i*)pixel_shift[0]);
+  const __m256i flipped_shift = _mm256_load_si256((const __m256i*)pixel_shift[3]);
+  const __m256i pick0 = bpp == 2 ? pair_pick(0, 2) : bpp == 4 ? pair_pick(0, 4) : pair_pick(0, 8);
+  const __m256i pick1 = bpp == 4 ? pair_pick(2, 6) : pair_pick(2, 10);
+  const __m256i pick2 = pair_pick(4, 12), pick3 = pair_pick(6, 14);
+  const __m256i top = _mm256_set1_epi16((short)0x8080), zero = _mm256_setzero_si256();
+  const __m256i byte_weights = _mm256_set1_epi16(0x0201);
+  /* Whole tiles from the one holding column x to the one holding b - 1,
+   * the columns outside [x, b) left as they are. */
+  const int first = x, x0 = x - ((x + hofs) & 7);
+  const int pairs = ((b - x0 + 7) / 8 + 1) / 2, cm = wmask >> 3, t0 = ((x0 + hofs) & wmask) >> 3;
+  const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i from = _mm256_set1_epi16((short)(first - 1)), to = _mm256_set1_epi16((short)b);
+  x = x0;
+  for (int i = 0; i < pairs; i++, x += 16) {
+    const int t = (t0 + 2 * i) & cm;
+    const unsigned a0 = ad[t], a1 = ad[t + 1];
+    if (values) {
+      /* The kept row's form: its VRAM regions, and zero for pairs of
+       * transparent tiles too. */
+      const unsigned m0 = map0 + (t & 31) + (t & 32 ? map1 - map0 : 0);
+      const unsigned m1 = map0 + ((t + 1) & 31) + ((t + 1) & 32 ? map1 - map0 : 0);
+      *regions |= 1ull << (m0 >> PPU_VRAM_REGION_SHIFT) | 1ull << (a0 >> PPU_VRAM_REGION_SHIFT);
+      if (x + 8 < b) *regions |= 1ull << (m1 >> PPU_VRAM_REGION_SHIFT) | 1ull << (a1 >> PPU_VRAM_REGION_SHIFT);
+      _mm256_storeu_si256((__m256i*)(values + x), zero);
+    }
+    __m256i src;
+    if (bpp == 2) {
+      const uint32_t q = vram[a0] | (uint32_t)vram[a1] << 16;
+      if (!q) continue;
+      src = _mm256_set1_epi32((int)q);
+    } else if (bpp == 4) {
+      const uint64_t q = (vram[a0] | (uint64_t)vram[a0 + 8] << 16) |
+                         (vram[a1] | (uint64_t)vram[a1 + 8] << 16) << 32;
+      if (!q) continue;
+      src = _mm256_set1_epi64x((long long)q);
+    } else {
+      const uint64_t qa = vram[a0] | (uint64_t)vram[a0 + 8] << 16 | (uint64_t)vram[a0 + 16] << 32 |
+                          (uint64_t)vram[a0 + 24] << 48;
+      const uint64_t qb = vram[a1] | (uint64_t)vram[a1 + 8] << 16 | (uint64_t)vram[a1 + 16] << 32 |
+                          (uint64_t)vram[a1 + 24] << 48;
+      if (!(qa | qb)) continue;
+      src = _mm256_broadcastsi128_si256(_mm_set_epi64x((long long)qb, (long long)qa));
+    }
+    uint32_t flips;
+    memcpy(&flips, ent + t, 4);
+    const __m256i mv = _mm256_blendv_epi8(plain_shift, flipped_shift,
+                                          _mm256_shuffle_epi8(_mm256_set1_epi32((int)flips), pick_flip));
+    __m256i c = zero;
+    PPU_PLANE_PAIR(c, src, pick0, mv, 0);
+    if (bpp > 2) PPU_PLANE_PAIR(c, src, pick1, mv, 1);
+    if (bpp > 4) {
+      PPU_PLANE_PAIR(c, src, pick2, mv, 2);
+      PPU_PLANE_PAIR(c, src, pick3, mv, 3);
+    }
+    c = _mm256_maddubs_epi16(c, byte_weights);
+    uint64_t wp;
+    memcpy(&wp, wdp + t, 8);
+    const __m256i wv = _mm256_set1_epi64x((long long)wp);
+    if (values) {
+      const __m256i v = _mm256_add_epi16(c, _mm256_shuffle_epi8(wv, pick_word));
+      _mm256_storeu_si256((__m256i*)(values + x), _mm256_andnot_si256(_mm256_cmpeq_epi16(c, zero), v));
+      if (!line) continue;
+    }
+    uint16_t* dst = line + x + PPU_LINE_ORIGIN;
+    const __m256i d = _mm256_loadu_si256((const __m256i*)dst);
+    const __m256i below = _mm256_cmpeq_epi16(_mm256_min_epu16(d, _mm256_shuffle_epi8(wv, pick_depth)), d);
+    const __m256i col = _mm256_add_epi16(_mm256_set1_epi16((short)x), lane);
+    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi16(col, from), _mm256_cmpgt_epi16(to, col));
+    const __m256i take = _mm256_andnot_si256(_mm256_cmpeq_epi16(c, zero), _mm256_and_si256(below, inside));
+    const __m256i v = _mm256_add_epi16(c, _mm256_shuffle_epi8(wv, pick_word));
+    _mm256_storeu_si256((__m256i*)dst, _mm256_blendv_epi8(d, v, take));
+  }
+  return b;
+}
+#undef PPU_PLANE_PAIR
+
+static inline __attribute__((always_inline, target("avx2"))) int tiles8_avx2(const Ppu* p, uint16_t* line,
+                                                                            const Bg* bg, int x, int b, int hofs,
+                                                                            int py, const int bpp) {
+  return tiles8_avx2_to(p, line, bg, x, b, hofs, py, bpp, NULL, NULL);
+}
+
+/* decode_run8's values (whole tiles: v[a - 7] .. v[b + 15] may be
+ * written) and VRAM regions by the AVX2 decode, straight from VRAM, merged
+ * into the line at once (merging them after would wait on their stores). */
+__attribute__((target("avx2"))) static uint64_t decode_run8_avx2(const Ppu* p, uint16_t* line, const Bg* bg, int a,
+                                                               int b, int hofs, int py, uint16_t* v) {
+  uint64_t regions = 0;
+  switch (bg->bpp) {
+    case 2: tiles8_avx2_to(p, line, bg, a, b, hofs, py, 2, v, &regions); break;
+    case 4: tiles8_avx2_to(p, line, bg, a, b, hofs, py, 4, v, &regions); break;
+    default: tiles8_avx2_to(p, line, bg, a, b, hofs, py, 8, v, &regions); break;
+  }
+  return regions;
+}
+
+/* A run: the part tile at each end as draw_run8 draws it, the whole tiles
+ * between by `tiles`. */
+#define PPU_TILES8(name, target_attr, tiles)                                                              \
+  static inline __attribute__((always_inline)) target_attr void name##_bpp(                              \
+      const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py, const int bpp) {        \
+    int x = a + ((8 - ((a + hofs) & 7)) & 7);                                                             \
+    if (x > b) x = b;                                                                                     \
+    if (a < x) draw_run8(p, line, bg, a, x, hofs, py, bpp, 0, 0);                                         \
+    x = tiles(p, line, bg, x, b, hofs, py, bpp);                                                          \
+    if (x < b) draw_run8(p, line, bg, x, b, hofs, py, bpp, 0, 0);                                         \
+  }                                                                                                       \
+  static target_attr void name(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, int hofs, int py) { \
+    switch (bg->bpp) {                                                                                    \
+      case 2: name##_bpp(p, line, bg, a, b, hofs, py, 2); break;                                          \
+      case 4: name##_bpp(p, line, bg, a, b, hofs, py, 4); break;                                          \
+      default: name##_bpp(p, line, bg, a, b, hofs, py, 8); break;                                         \
+    }                                                                                                     \
+  }
+PPU_TILES8(draw_run8_sse2, , tiles8_sse2)
+
+/* AVX2 draws the part tiles at the ends too, by a column mask. */
+__attribute__((target("avx2"))) static void draw_run8_avx2(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b,
+                                                           int hofs, int py) {
+  switch (bg->bpp) {
+    case 2: tiles8_avx2(p, line, bg, a, b, hofs, py, 2); break;
+    case 4: tiles8_avx2(p, line, bg, a, b, hofs, py, 4); break;
+    default: tiles8_avx2(p, line, bg, a, b, hofs, py, 8); break;
+  }
+}
+#undef PPU_TILES8
+
 /* One pixel off the screen of a 16x16-tile layer with a widescreen source:
  * the title supplies a tile of its world, and the pixel's place in that
  * tile comes from the world position (its own place where that is
@@ -265,6 +513,15 @@ static void draw_run(const Ppu* p, uint16_t* line, const Bg* bg, int a, int b, i
   if (!bg->big) {
     /* Through the decoded tile rows where they are kept. */
     const int kept = tile_row_cache(p) != NULL;
+    if (!kept && !bg->ws && ppu_simd >= 1) {
+      /* The AVX2 runs read and write back whole tiles and pairs past the
+       * run's ends: up to 7 columns before it and 15 after. */
+      if (ppu_simd >= 2 && a - 7 >= -PPU_LINE_ORIGIN && b + 15 <= PPU_LINE_WORDS - PPU_LINE_ORIGIN)
+        draw_run8_avx2(p, line, bg, a, b, hofs, py);
+      else
+        draw_run8_sse2(p, line, bg, a, b, hofs, py);
+      return;
+    }
     if (bg->ws) {
       if (kept)
         draw_run8(p, line, bg, a, b, hofs, py, 4, 1, 1);
@@ -409,13 +666,20 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
   key.bpp = (uint8_t)bg->bpp;
   key.colour_base = (uint8_t)bg->colour_base;
   PpuRowSlot* slot = &c->slots[(screen * 4 + bg->layer) * 256 + (L & 255)];
+  int merged = 0;
   if (!row_key_same(&slot->key, &key) || !vram_same_since(c, slot->regions, slot->decoded_at)) {
     uint16_t buf[8 + 256 + 16];
     uint16_t* v = buf + 8;
-    switch (bg->bpp) {
-      case 2: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 2, v, tile_row_cache(p)); break;
-      case 4: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 4, v, tile_row_cache(p)); break;
-      default: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 8, v, tile_row_cache(p)); break;
+    if (ppu_simd >= 2 && !ppu_decode_reference_on) {
+      /* Decoding in the lanes costs less than looking the tile rows up. */
+      slot->regions = decode_run8_avx2(p, line, bg, a, b, bg->hofs, py, v);
+      merged = 1;
+    } else {
+      switch (bg->bpp) {
+        case 2: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 2, v, tile_row_cache(p)); break;
+        case 4: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 4, v, tile_row_cache(p)); break;
+        default: slot->regions = decode_run8(p, bg, a, b, bg->hofs, py, 8, v, tile_row_cache(p)); break;
+      }
     }
     memcpy(slot->v + a, v + a, sizeof(uint16_t) * (size_t)(b - a));
     memcpy(&slot->key, &key, sizeof key);
@@ -428,7 +692,7 @@ static void draw_run_kept(Ppu* p, uint16_t* line, const Bg* bg, int a, int b, in
     rec->regions |= slot->regions;
     if (slot->decoded_at < rec->decoded_at) rec->decoded_at = slot->decoded_at;
   }
-  merge_row(line, slot->v, a, b, (uint16_t)bg->colour_base);
+  if (!merged) merge_row(line, slot->v, a, b, (uint16_t)bg->colour_base);
 }
 
 /* A BG layer of the line drawn otherwise than from a kept row: the line is

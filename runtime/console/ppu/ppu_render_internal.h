@@ -10,6 +10,11 @@
 extern uint64_t ppu_plane_spread[2][256];
 void ppu_build_plane_spread(void);
 
+/* The vector width of the wide forms: 0 the plain forms (their reference),
+ * 1 SSE2, 2 AVX2; -1 until the first line asks the processor. */
+extern int ppu_simd;
+void ppu_simd_resolve(void);
+
 /* Test seams' forms, shared by the steps. */
 extern int ppu_decode_reference_on;
 extern int ppu_row_cache_reference_on;

@@ -1,5 +1,6 @@
 // Frame rendering cost: a mode-1 frame with three layers and 64 sprites
-// (colour maths by SSE2 spans, and pixel by pixel for comparison), the same
+// (at the widest vector width, at SSE2 width and in the plain forms, and with
+// colour maths pixel by pixel for comparison), the same
 // with 64 wide columns per side, and a light frame; the busy frame again with
 // kept layer rows, as the machine's PPU draws it, still and with 1 KiB of
 // sprite tiles uploaded through the data port before every frame, and
@@ -70,6 +71,16 @@ void BM_Mode1Frame3Layers64SpritesScalarMaths(benchmark::State& state) {
   ppu_set_compose_reference(0);
 }
 BENCHMARK(BM_Mode1Frame3Layers64SpritesScalarMaths)->Unit(benchmark::kMicrosecond);
+
+// The same at SSE2 width and in the plain forms, for processors without
+// AVX2 and for comparison.
+void BM_Mode1Frame3Layers64SpritesAtWidth(benchmark::State& state) {
+  Bench b(0, true);
+  ppu_set_simd_level((int)state.range(0));
+  for (auto _ : state) b.frame();
+  ppu_set_simd_level(-1);
+}
+BENCHMARK(BM_Mode1Frame3Layers64SpritesAtWidth)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Mode1FrameWide64(benchmark::State& state) {
   Bench b(64, true);

@@ -195,6 +195,45 @@ TEST(PpuDifferential, KeptTileRowsMatchTheReferenceForm) {
   }
 }
 
+// Each vector width draws what the plain forms draw: every mode's layers at
+// every scroll, sprites, windows and colour maths in every form, with and
+// without the extra columns and the kept rows.
+TEST(PpuDifferential, EveryVectorWidthMatchesThePlainForms) {
+  std::mt19937 rng(2024);
+  for (int seed = 0; seed < 48; seed++) {
+    const int wide = (int)(rng() % 3) * 40;
+    const int mode = seed % 4;
+    const std::mt19937 scene_rng = rng;
+    rng.discard(100000);
+    const int width = 256 + 2 * wide;
+    std::vector<uint32_t> plain;
+    for (int level = 0; level <= 2; level++) {
+      const int used = ppu_set_simd_level(level);
+      if (used != level) continue;  // a width this processor lacks
+      std::mt19937 r = scene_rng;
+      Scene s;
+      random_scene(s, r, mode);
+      // 8x8 tiles on half the scenes: the layers' vector path; kept rows
+      // on a third, decoded by it too.
+      if (seed & 1) s.p->r.bgmode &= 0x0F;
+      if (seed % 3 == 0) ASSERT_TRUE(ppu_enable_row_cache(s.p));
+      std::vector<uint32_t> picture((size_t)width * 240);
+      ppu_set_output(s.p, picture.data(), (uint32_t)width * 4, 0);
+      ppu_set_wide_columns(s.p, wide);
+      for (int f = 0; f < 2; f++) {
+        for (int l = 0; l < 4; l++) s.p->r.hofs[l] = (uint16_t)((s.p->r.hofs[l] + 3 * f) & 0x3FF);
+        ppu_scanline_draw(s.p, 0);
+        for (int line = 1; line <= 224; line++) ppu_scanline_draw(s.p, line);
+      }
+      if (level == 0)
+        plain = picture;
+      else
+        EXPECT_TRUE(picture == plain) << "seed " << seed << " mode " << mode << " wide " << wide << " level " << level;
+    }
+    ppu_set_simd_level(-1);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -13,6 +13,7 @@ inline void fast_paths_reference(bool on) {
   ppu_set_sprite_state_lines_draw(on ? 1 : 0);
   ppu_set_sprite_slice_reference(on ? 1 : 0);
   ppu_set_compose_reference(on ? 1 : 0);
+  ppu_set_simd_level(on ? 0 : -1);
   ppu_set_row_cache_reference(on ? 1 : 0);
   ppu_set_kept_line_reference(on ? 1 : 0);
   spc_set_spin_reference(on);
