@@ -8,10 +8,11 @@ add_library(bridge_test_machine STATIC ${CMAKE_CURRENT_LIST_DIR}/bridge_test_mac
 target_link_libraries(bridge_test_machine PUBLIC quillon_bridge quillon_exec quillon_audio)
 target_include_directories(bridge_test_machine PUBLIC ${CMAKE_SOURCE_DIR})
 # The bridge asks its machine for the beam and the IRQ line, the machine runs
-# the bridge's bus: one group, each named once.
+# the bridge's bus: one group with what they use below them, each named once.
 add_library(bridge_test_link INTERFACE)
 target_link_libraries(bridge_test_link INTERFACE
-  "$<LINK_GROUP:RESCAN,quillon_bridge,bridge_test_machine,quillon_exec,quillon_interp,quillon_audio>")
+  "$<LINK_GROUP:RESCAN,quillon_bridge,bridge_test_machine,quillon_exec,quillon_interp,quillon_audio,quillon_opcodes,quillon_checksum,quillon_state>"
+  Threads::Threads)
 
 # The bridge's image holds the title's wait loops at their addresses: the
 # tests declare the title's table.
