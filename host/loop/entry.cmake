@@ -1,5 +1,5 @@
 # The host's process-wide state and its start-up/shutdown.
-add_library(quillon_host_state STATIC loop/host_state.cpp loop/host_runtime.cpp)
+add_library(quillon_host_state STATIC loop/host_state.cpp loop/host_runtime.cpp loop/host_switches.cpp)
 target_include_directories(quillon_host_state PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_host_state PUBLIC quillon_host_base)
 
@@ -20,17 +20,25 @@ if(TARGET quillon_console AND TARGET quillon_ppu AND TARGET quillon_audio)
   target_link_libraries(quillon_host_state_dump PUBLIC quillon_host_dump quillon_console quillon_ppu quillon_audio)
 endif()
 
+# The machine's libraries call each other, so they form one group that the
+# linker reads until nothing new resolves, each named once. Tests that run
+# the whole machine link the group alone, their stand-ins after it.
+if(TARGET quillon_init AND TARGET quillon_frame_driver)
+  set(QUILLON_MACHINE_GROUP
+    "$<LINK_GROUP:RESCAN,quillon_init,quillon_run_frame,quillon_frame_driver,quillon_bridge_console,quillon_savestate,quillon_console,quillon_ppu,quillon_bridge,quillon_audio,quillon_coproc,quillon_exec_console_link,quillon_exec,quillon_interp,quillon_opcodes,quillon_exec_mode,quillon_replay,quillon_speculative_flag,quillon_cart_header,quillon_bmp,quillon_atomic_file,quillon_regular_file,quillon_checksum,quillon_state>")
+  add_library(quillon_machine_core INTERFACE)
+  target_link_libraries(quillon_machine_core INTERFACE "${QUILLON_MACHINE_GROUP}")
+endif()
+
 # The start-up table over the real machine.
-if(TARGET quillon_host_main AND TARGET quillon_init AND TARGET quillon_frame_driver)
+if(TARGET quillon_host_main AND TARGET quillon_machine_core)
   add_library(quillon_host_machine STATIC loop/host_main_runtime.cpp loop/time_travel_host.cpp)
   target_include_directories(quillon_host_machine PUBLIC ${CMAKE_SOURCE_DIR})
-  # The whole machine as a program links it: the libraries call each other,
-  # so they form one group that the linker reads until nothing new resolves,
-  # each named once. The title's hooks come with the program.
+  # The whole machine as a program links it: the group, and the mod runtime
+  # that answers the console's services. The title's hooks come with the
+  # program.
   add_library(quillon_machine INTERFACE)
-  target_link_libraries(quillon_machine INTERFACE
-    "$<LINK_GROUP:RESCAN,quillon_init,quillon_run_frame,quillon_frame_driver,quillon_bridge_console,quillon_savestate,quillon_console,quillon_ppu,quillon_bridge,quillon_audio,quillon_coproc,quillon_exec_console_link,quillon_exec,quillon_interp,quillon_opcodes,quillon_exec_mode,quillon_replay,quillon_speculative_flag,quillon_cart_header,quillon_bmp,quillon_atomic_file,quillon_regular_file,quillon_checksum,quillon_state>"
-    quillon_mods_runtime)
+  target_link_libraries(quillon_machine INTERFACE "${QUILLON_MACHINE_GROUP}" quillon_mods_runtime)
   # Run-ahead and rewind (replay/, read later) come before the machine they
   # call.
   target_link_libraries(quillon_host_machine PUBLIC quillon_host_main quillon_host_crash_exec

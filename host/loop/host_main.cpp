@@ -23,6 +23,7 @@
 #include "host/loop/host_input.h"
 #include "host/config/host_options.h"
 #include "host/loop/host_state.h"
+#include "host/loop/host_switches.h"
 #include "host/config/image_file.h"
 #include "host/loop/input_script_cmd.h"
 #include "host/config/keybinds.h"
@@ -198,12 +199,6 @@ bool parse_debug_port(const char* text) {
   errno = 0;
   long v = strtol(text, &end, 0);
   return errno == 0 && end != text && *end == 0 && v >= 1 && v <= 65535;
-}
-
-uint32_t parse_u32_env(const char* name, uint32_t fallback) {
-  const char* v = host_env(name);
-  if (!v) return fallback;
-  return (uint32_t)strtoul(v, nullptr, 10);
 }
 
 HostLauncherRun g_launcher_run = run_launcher_standalone;
@@ -538,7 +533,7 @@ void load_settings(const GameDescriptor* d) {
     audio_host_set_ops(&ops);
   }
   volume_set_setting(g_host_settings.volume);
-  if (host_env("KEYMAP_DUMP")) config_keymap_dump();
+  if (host_switches()->keymap_dump) config_keymap_dump();
 
   if (config_volume_keys_migrated()) {
     host_log("config: VolumeUp/VolumeDown moved from Shift+= / Shift+- to Keypad + / Keypad - "
@@ -635,10 +630,9 @@ int resolve_image(const GameDescriptor* d) {
   bool resolved = false;
   {
     const bool never = opt.input_script_path || opt.script_path || opt.framedump_dir || opt.paused;
-    const char* nl = getenv("QUILLON_NO_LAUNCHER");
     const char* vd = getenv("SDL_VIDEODRIVER");
     const bool skip = never || (vd && strcmp(vd, "dummy") == 0) || opt.no_launcher || g_host.capture_mode ||
-                      (nl && nl[0]) || (!opt.launcher && cli_image);
+                      host_switches()->no_launcher || (!opt.launcher && cli_image);
     if (!skip && !opt.launcher && !cli_image && g_host_settings.skip_launcher) {
       char cached[HOST_PATH_MAX];
       if (rom_cfg_read(cached, sizeof cached) && cached[0]) {
@@ -700,10 +694,8 @@ int commit_mods(void) {
     return 1;
   }
 
-  if (const char* port = getenv("QUILLON_DEBUG_PORT")) {
-    if (port[0] && !parse_debug_port(port))
-      terminal_warn(stderr, "[main] Ignoring invalid QUILLON_DEBUG_PORT='%s'\n", port);
-  }
+  if (const char* port = host_switches()->debug_port; port[0] && !parse_debug_port(port))
+    terminal_warn(stderr, "[main] Ignoring invalid QUILLON_DEBUG_PORT='%s'\n", port);
   return -1;
 }
 
@@ -722,8 +714,7 @@ int start_sdl(bool* gl_fallback_allowed) {
     g_host.window_flags = HOST_WINDOW_HIDDEN;
   } else {
     if (g_host_settings.fullscreen == 1 || g_host_settings.fullscreen == 2) g_host.window_flags ^= HOST_WINDOW_FULLSCREEN;
-    const char* hidden = host_env("WINDOW_HIDDEN");
-    if (hidden && strtol(hidden, nullptr, 0) != 0) {
+    if (host_switches()->window_hidden) {
       g_host_settings.fullscreen = 0;
       g_host.window_flags = (g_host.window_flags & ~HOST_WINDOW_FULLSCREEN) | HOST_WINDOW_HIDDEN;
     }
@@ -1000,12 +991,11 @@ int restore_saves(const GameDescriptor* d) {
 // Scripts, frame dumps and the run's counters and traces.
 int prepare_run(void) {
   const HostOptions& opt = g_host.options;
-  if (const char* lua = host_env("LUA_PORT")) {
-    if (lua[0]) {
-      terminal_warn(stderr, "[lua] This build does not include local scripting control\n");
-      fflush(stderr);
-      return 1;
-    }
+  const HostSwitches* sw = host_switches();
+  if (sw->lua_port) {
+    terminal_warn(stderr, "[lua] This build does not include local scripting control\n");
+    fflush(stderr);
+    return 1;
   }
 
   // The input script is parsed once, before the loop; the frame dump
@@ -1023,13 +1013,13 @@ int prepare_run(void) {
   if (g_runtime.frame_paced_crediting) g_runtime.frame_paced_crediting(true);
 
   g_host.frame_counter = 0;
-  g_host.stop_frame = parse_u32_env("RUN_FRAMES", 0);
+  g_host.stop_frame = sw->run_frames;
   if (opt.exit_at_frame > 0) g_host.stop_frame = (uint32_t)opt.exit_at_frame;
-  if (const char* trace = host_env("STATE_TRACE")) g_host.state_trace = fopen(trace, "w");
-  g_host.state_trace_start_frame = parse_u32_env("STATE_TRACE_START_FRAME", 1);
-  if (const char* profile = host_env("HOST_PROFILE")) g_host.profiling = strtol(profile, nullptr, 10) != 0;
-  if (host_env("FRAME_TIMING")) g_host.profiling = true;
-  g_host.profile_start_frame = parse_u32_env("HOST_PROFILE_START_FRAME", 1);
+  if (sw->state_trace[0]) g_host.state_trace = fopen(sw->state_trace, "w");
+  g_host.state_trace_start_frame = sw->state_trace_start_frame;
+  if (sw->host_profile >= 0) g_host.profiling = sw->host_profile != 0;
+  if (sw->frame_timing) g_host.profiling = true;
+  g_host.profile_start_frame = sw->profile_start_frame;
   if (g_host.profile_start_frame == 0) g_host.profile_start_frame = 1;
   g_host.start_time = host_now_seconds();
   g_host.start_cpu_time = host_thread_cpu_seconds();
@@ -1043,6 +1033,7 @@ extern "C" {
 int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   int status;
   if ((status = install_descriptor(d, argc, argv)) >= 0) return status;
+  host_switches_read();
   if ((status = read_command_line(&argc, &argv)) >= 0) return status;
   if ((status = start_capture()) >= 0) return status;
   load_settings(d);

@@ -6,7 +6,7 @@ snes_test_image(wiring_pads CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
 
 if(TARGET quillon_host_machine)
   add_executable(wiring_host wiring_host.cpp)
-  target_link_libraries(wiring_host PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main)
+  target_link_libraries(wiring_host PRIVATE quillon_host_machine quillon_host_main)
 
   quillon_test(host_wiring_e2e_test
     SOURCES wiring_e2e_test.cpp
@@ -21,7 +21,7 @@ endif()
 if(TARGET quillon_host_machine)
   quillon_test(host_wiring_machine_test
     SOURCES wiring_machine_test.cpp
-    LIBS quillon_host_machine quillon_frame_driver
+    LIBS quillon_host_machine
     LABELS unit tsan)
   add_dependencies(host_wiring_machine_test wiring_pads)
   target_compile_definitions(host_wiring_machine_test PRIVATE
@@ -40,7 +40,7 @@ endif()
 if(TARGET quillon_host_machine)
   quillon_test(host_hd_capture_test
     SOURCES hd_capture_test.cpp
-    LIBS quillon_host_machine quillon_frame_driver)
+    LIBS quillon_host_machine)
   add_dependencies(host_hd_capture_test mode7_floor)
   target_compile_definitions(host_hd_capture_test PRIVATE
     MODE7_FLOOR_IMAGE="$<TARGET_PROPERTY:mode7_floor,IMAGE>")
@@ -50,11 +50,11 @@ endif()
 # The host starting the mod runtime (a title with a game id).
 if(TARGET quillon_host_machine)
   add_executable(mods_host mods_host.cpp)
-  target_link_libraries(mods_host PRIVATE quillon_host_machine quillon_frame_driver quillon_host_main
+  target_link_libraries(mods_host PRIVATE quillon_host_machine quillon_host_main
     quillon_host_test_plugin)
   quillon_test(host_mods_e2e_test
     SOURCES mods_e2e_test.cpp
-    LIBS quillon_host_base quillon_mods_catalogue quillon_checksum util)
+    LIBS quillon_mods_catalogue util)
   add_dependencies(host_mods_e2e_test mods_host wiring_pads)
   target_compile_definitions(host_mods_e2e_test PRIVATE
     MODS_HOST_EXE="$<TARGET_FILE:mods_host>"

@@ -1098,412 +1098,578 @@ static inline __attribute__((always_inline)) void run_local_open(RunLocal* L, in
 }
 
 enum { LOOP_QUIET_PLAIN, LOOP_QUIET_SCHEDULED, LOOP_ANY };
-static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, const int kind) {
+
+/* The step loop is one sequence of the steps below, each force-inlined so
+ * that the three compilations of the loop keep their variables in registers
+ * and fold away what their kind of run cannot need. A step goes on to the
+ * next (STEP_ON), starts the next instruction (STEP_NEXT) or ends the run
+ * with its result (STEP_END). */
+#define LOOP_STEP static inline __attribute__((always_inline))
+enum { STEP_ON, STEP_NEXT, STEP_END };
+/* In the loop's body: a step that ends the run returns its result, one
+ * that starts the next instruction goes on with the loop. */
+#define STEP(call)                                       \
+  {                                                      \
+    const int step_got_ = (call);                        \
+    if (step_got_ != STEP_ON) {                          \
+      if (step_got_ == STEP_END) return result;          \
+      continue;                                          \
+    }                                                    \
+  }
+
+/* What a run decides once, at its start. */
+typedef struct LoopConf {
+  BridgeRun* r;
+  CpuState* cpu;
+  const BridgeSwitches* sw;
+  const StepDiag* diag;
+  uint64_t thresh;
+  int kind;
+  int apu_fed, defer_beam, diag_any, ibr;
+  int scheduled, yield_mode, yield_target, handler, plain, resume_on;
+  int nested_wait, pollgate;
+} LoopConf;
+
+/* What one instruction's step leaves to the next. */
+typedef struct LoopVars {
+  int64_t step;
+  uint32_t prev_pc, fall_prev;
+  uint8_t op, prev_op;
+  int prev_cli;
+  int first_done;
+  int refresh_due;
+  uint64_t noted_writes, noted_changed, host_calls;
+} LoopVars;
+
+/* The instruction's own values, from one part of its step to the next. */
+typedef struct StepVals {
+  uint32_t pc24;
+  uint32_t fall;
+  unsigned cls;
+  int nested;
+  const RomChunk* fetch_chunk;
+} StepVals;
+
+static inline int32_t step_end(int32_t* result, int32_t value) {
+  *result = value;
+  return STEP_END;
+}
+
+/* The run's kind, its switches and the machine's state it starts from. */
+LOOP_STEP void loop_open(LoopConf* c, BridgeRun* r, const int kind, const InterpCpu* ic) {
   const int quiet = kind != LOOP_ANY;
-  CpuState* cpu = r->cpu;
-  InterpCpu ic;
-  interp_cpu_open(&ic, cpu, r->entry_pc);
+  c->r = r;
+  c->cpu = r->cpu;
+  c->kind = kind;
   g_step_frame = runtime_frame_number();
-  edge_record(0, r->entry_pc, EDGE_ENTRY, 0, ic.s);
+  edge_record(0, r->entry_pc, EDGE_ENTRY, 0, ic->s);
   bridge_rom_cache_check();
-  const int apu_fed = !bridge_machine_apu_unfed();
+  c->apu_fed = !bridge_machine_apu_unfed();
   /* The beam may lag only in quiet runs (no diagnostics, no handler). */
-  const int defer_beam = quiet;
+  c->defer_beam = quiet;
   g_beam_quiet_until = 0;
-  const BridgeSwitches* sw = bridge_switches();
-  const StepDiag* diag = &sw->diag;
-  const int diag_any = quiet ? 0 : diag->any;
-  const int ibr = quiet ? 0 : ibr_watched(r->entry_pc);
-  uint16_t ibr_sp = 0;
-  if (ibr)
+  c->sw = bridge_switches();
+  c->diag = &c->sw->diag;
+  c->diag_any = quiet ? 0 : c->diag->any;
+  c->ibr = quiet ? 0 : ibr_watched(r->entry_pc);
+  if (c->ibr)
     fprintf(stderr, "[ibr] ENTER frame=%d pc=$%06X s_exit=$%04X cpu->S=$%04X\n", (int)runtime_frame_number(),
-            r->entry_pc & 0xFFFFFFu, r->entry_s, cpu->s);
-  int refresh_due = 1;
+            r->entry_pc & 0xFFFFFFu, r->entry_s, c->cpu->s);
+  c->scheduled = quiet ? kind == LOOP_QUIET_SCHEDULED : r->mode == BRIDGE_MODE_SCHEDULED;
+  c->yield_mode = quiet ? kind == LOOP_QUIET_SCHEDULED : r->mode != 0;
+  c->yield_target = c->yield_mode && !c->scheduled;
+  c->handler = quiet ? 0 : r->until_rti;
+  c->plain = !c->yield_mode && !c->handler;
+  c->resume_on = c->scheduled && resume_feature_active();
+}
 
-  const int scheduled = quiet ? kind == LOOP_QUIET_SCHEDULED : r->mode == BRIDGE_MODE_SCHEDULED;
-  const int yield_mode = quiet ? kind == LOOP_QUIET_SCHEDULED : r->mode != 0;
-  const int yield_target = yield_mode && !scheduled;
-  const int handler = quiet ? 0 : r->until_rti;
-  const int plain = !yield_mode && !handler;
-  const int resume_on = scheduled && resume_feature_active();
+LOOP_STEP void loop_vars_open(LoopVars* v) {
+  v->noted_writes = g_bridge_bus.bus_writes;
+  v->noted_changed = g_bridge_bus.changed_reads;
+  v->host_calls = g_bridge.host_call_count;
+  v->step = 0;
+  v->prev_pc = v->fall_prev = 0;
+  v->op = v->prev_op = 0;
+  v->prev_cli = 0;
+  v->first_done = 0;
+  v->refresh_due = 1;
+}
 
-  RunLocal L;
-  run_local_open(&L, scheduled);
-  uint64_t noted_writes = g_bridge_bus.bus_writes, noted_changed = g_bridge_bus.changed_reads;
-  uint64_t host_calls = g_bridge.host_call_count;
-  int64_t step = 0;
-  uint32_t prev_pc = 0, fall_prev = 0;
-  uint8_t op = 0, prev_op = 0;
-  int prev_cli = 0;
-  int first_done = 0;
-  const uint64_t thresh = apu_flush_threshold();
-  const int nested_wait = sw->nested_wait, pollgate = sw->pollgate;
-  if (!g_insn_lengths[0][0]) insn_lengths_fill();
+/* A quiet scheduled run past its first instructions runs the lane until a
+ * step needs more; a WAI there ends the run. */
+LOOP_STEP int step_lane(const LoopConf* c, LoopVars* v, InterpCpu* ic, RunLocal* L, int32_t* result) {
+  if (!(c->kind == LOOP_QUIET_SCHEDULED && !v->refresh_due && v->first_done && L->head_count == 8 &&
+        !c->resume_on && !c->r->stop_count && !g_bridge_reference_paths))
+    return STEP_ON;
+  LaneVars lane = {v->step,    v->prev_pc,      v->fall_prev,     v->op,        v->prev_op,
+                   v->prev_cli, v->noted_writes, v->noted_changed, v->host_calls};
+  const int got = sched_lane(&lane, ic, L, c->cpu, c->thresh, c->apu_fed);
+  v->step = lane.step;
+  v->prev_pc = lane.prev_pc;
+  v->fall_prev = lane.fall_prev;
+  v->op = lane.op;
+  v->prev_op = lane.prev_op;
+  v->prev_cli = lane.prev_cli;
+  v->noted_writes = lane.noted_writes;
+  v->noted_changed = lane.noted_changed;
+  if (got != LANE_WAI) return STEP_ON;
+  ic->waiting = 0;
+  g_bridge.wai_exit = 1;
+  return step_end(result, exit_set(ic, c->cpu, RESUME_WAI, pc_of(ic)));
+}
 
-  for (;;) {
-    if (kind == LOOP_QUIET_SCHEDULED && !refresh_due && first_done && L.head_count == 8 && !resume_on &&
-        !r->stop_count && !g_bridge_reference_paths) {
-      LaneVars v = {step, prev_pc, fall_prev, op, prev_op, prev_cli, noted_writes, noted_changed, host_calls};
-      const int got = sched_lane(&v, &ic, &L, cpu, thresh, apu_fed);
-      step = v.step;
-      prev_pc = v.prev_pc;
-      fall_prev = v.fall_prev;
-      op = v.op;
-      prev_op = v.prev_op;
-      prev_cli = v.prev_cli;
-      noted_writes = v.noted_writes;
-      noted_changed = v.noted_changed;
-      if (got == LANE_WAI) {
-        ic.waiting = 0;
-        g_bridge.wai_exit = 1;
-        return exit_set(&ic, cpu, RESUME_WAI, pc_of(&ic));
+/* The step count after a host call, the step cap, a speculative run's
+ * budget (it counts interpreted steps too and may jump back to the
+ * speculative runner), and the refresh the previous step left owing. */
+LOOP_STEP int step_open(const LoopConf* c, LoopVars* v, InterpCpu* ic, RunLocal* L, int32_t* result) {
+  if (g_bridge.host_call_count != v->host_calls) {
+    v->host_calls = g_bridge.host_call_count;
+    v->step = 0;
+  }
+  if (v->step >= g_bridge.step_cap) return step_end(result, step_cap_exit(c->r, ic, L, v->op));
+  if (__builtin_expect(g_speculative_budget.active, 0)) {
+    beam_touch(c->cpu);
+    WatchdogCheck();
+  }
+  /* The previous step ended with the catch-up unless native code ran. */
+  if (v->refresh_due) {
+    refresh_catch_up();
+    v->refresh_due = 0;
+  }
+  return STEP_ON;
+}
+
+/* A scheduled run ends at a pending IRQ and at its deadline; a plain run
+ * nested in one leaves for them too when the nested wait is on. */
+LOOP_STEP int step_exits(const LoopConf* c, const LoopVars* v, InterpCpu* ic, uint32_t pc24, int32_t* result) {
+  CpuState* cpu = c->cpu;
+  if (c->scheduled) {
+    if (v->step > 0 && !ic->i && !v->prev_cli && bridge_machine_present() && bridge_machine_irq_line())
+      return step_end(result, exit_set(ic, cpu, RESUME_IRQ_PENDING, pc24));
+    if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline)
+      return step_end(result, exit_set(ic, cpu, RESUME_DEADLINE, pc24));
+  }
+  if (c->plain && c->nested_wait && g_bridge.depth > 1 && g_bridge.sched_depth > 0 && !g_bridge.yield_target_pc &&
+      bridge_machine_present()) {
+    if ((bridge_machine_irq_line() && !ic->i && !v->prev_cli) ||
+        (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline))
+      return step_end(result, exit_arm(ic, cpu, pc24, 1, RESUME_DEADLINE));
+  }
+  return STEP_ON;
+}
+
+/* In a bank of the declared wait loops: the direct-page poll run ahead to
+ * its IRQ or deadline, and the vblank wait fast-forwarded. */
+LOOP_STEP int step_wait_loops(const LoopConf* c, LoopVars* v, InterpCpu* ic, StepVals* s, int32_t* result) {
+  CpuState* cpu = c->cpu;
+  const uint32_t pc24 = s->pc24;
+  beam_touch(cpu);
+  const uint32_t poll = g_wait_loops.dp_poll_pc;
+  if (c->sw->d9_poll && poll && (pc24 == poll || pc24 == poll + 2) && !ic->i && ic->mflag && !ic->e && !ic->d &&
+      bridge_machine_present() && bridge_machine_virq_line() == g_wait_loops.dp_poll_virq_line) {
+    const int got = d9_accelerate(ic, cpu);
+    if (got == D9_IRQ) return step_end(result, exit_set(ic, cpu, RESUME_D9_IRQ, pc_of(ic)));
+    if (got == D9_DEADLINE) return step_end(result, exit_set(ic, cpu, RESUME_D9_DEADLINE, pc_of(ic)));
+    if (got == D9_LEFT) {
+      v->refresh_due = 1;
+      v->prev_cli = 0;
+      v->prev_pc = pc24;
+      v->fall_prev = pc_of(ic);
+      v->step++;
+      return STEP_NEXT;
+    }
+  }
+  if (c->sw->vblank_ff && g_wait_loops.vblank_wait_count && !ic->i && !g_bridge.bridge_deadline &&
+      runtime_frame_number() >= g_wait_loops.first_vblank_frame && bridge_machine_present() &&
+      !bridge_machine_hirq_enabled()) {
+    vblank_fast_forward(ic, cpu, pc24);
+    s->pc24 = pc_of(ic);
+  }
+  return STEP_ON;
+}
+
+/* A scheduled run's idle detection: a quiescent exit, an idle replay, or
+ * the cap or deadline the replay met. */
+LOOP_STEP int step_idle(const LoopConf* c, LoopVars* v, InterpCpu* ic, RunLocal* L, uint32_t pc24,
+                        int32_t* result) {
+  if (v->step == 0 && !g_bridge_reference_paths) {
+    /* No slot matches at step 0 (a slot's step lies before the present
+     * one), and a slot taken at step 0 never matches later (step 0 marks
+     * an empty slot): the step only keeps the write count's candidates
+     * and empties its slot, as taking it would. */
+    if (g_bridge_bus.bus_writes != L->live_writes) live_writes_moved(L, g_bridge_bus.bus_writes);
+    L->hist[0].step = 0;
+    return STEP_ON;
+  }
+  const int idle = idle_step(c->r, ic, c->cpu, L, &v->step, v->op, pc24, result);
+  if (idle == IDLE_RETURN) return STEP_END;
+  if (idle == IDLE_REPLAYED) {
+    v->refresh_due = 1;
+    return STEP_NEXT;
+  }
+  return STEP_ON;
+}
+
+/* The pre-opcode hooks at a hooked PC. */
+LOOP_STEP int step_hooks(const LoopConf* c, LoopVars* v, InterpCpu* ic, uint32_t pc24, int32_t* result) {
+  if (!(g_hook_count && (g_hook_bitmap[(uint16_t)pc24 >> 3] & (1u << (pc24 & 7))))) return STEP_ON;
+  const int hooked = opcode_hooks_step(c->r, ic, c->cpu, pc24, c->plain);
+  if (hooked == HOOKS_ON) return STEP_ON;
+  v->prev_cli = 0;
+  v->refresh_due = 1;
+  if (hooked == HOOKS_ENDED) return step_end(result, BRIDGE_ENDED);
+  return STEP_NEXT;
+}
+
+/* A run that yields to a target, or one nested in a scheduled run: a short
+ * backward branch met again with nothing changed is a stable poll, and the
+ * joypad-ready wait is left at once. */
+LOOP_STEP int step_poll_gate(const LoopConf* c, const LoopVars* v, InterpCpu* ic, RunLocal* L, const StepVals* s,
+                             int32_t* result) {
+  if (!(c->pollgate && (c->yield_target || (s->nested && (g_bridge.yield_target_pc || c->nested_wait)))))
+    return STEP_ON;
+  CpuState* cpu = c->cpu;
+  const uint32_t pc24 = s->pc24;
+  const int64_t step = v->step;
+  const uint32_t prev_pc = v->prev_pc;
+  uint8_t o = interp_bus_peek(cpu, pc24);
+  if (step > 0 && (prev_pc >> 16) == (pc24 >> 16) && prev_pc > pc24 && prev_pc - pc24 <= 64) {
+    GateSlot* g = NULL;
+    for (int i = 0; i < 4; i++) {
+      GateSlot* e = &L->gate[(L->gate_next + i) & 3];
+      if (e->pc == pc24 && e->step) g = e;
+    }
+    int found = g != NULL;
+    if (!g) g = &L->gate[L->gate_next++ & 3];
+    if (found && (uint64_t)step - g->step <= 256 && g->a == ic->a && g->x == ic->x && g->y == ic->y &&
+        g->s == ic->s && g->d == ic->d && g->db == ic->db && g->pb == ic->pb && g->c == ic->c && g->z == ic->z &&
+        g->v == ic->v && g->n == ic->n && g->i == ic->i && g->dflag == ic->dflag && g->m == ic->mflag &&
+        g->xf == ic->xflag && g->e == ic->e && g->writes == g_bridge_bus.bus_writes &&
+        g->io == g_bridge_bus.io_reads) {
+      if (c->yield_target) return step_end(result, exit_set(ic, cpu, RESUME_STABLE_POLL, pc24));
+      return step_end(result, exit_arm(ic, cpu, pc24, 0, RESUME_STABLE_POLL));
+    }
+    *g = (GateSlot){pc24, ic->a, ic->x, ic->y, ic->s, ic->d, ic->db, ic->pb, ic->c, ic->z, ic->v, ic->n, ic->i,
+                    ic->dflag, ic->mflag, ic->xflag, ic->e, g_bridge_bus.bus_writes, g_bridge_bus.io_reads,
+                    (uint64_t)step};
+  }
+  if (o == 0xF0 && ic->z) {
+    static const uint8_t pattern[8] = {0xAD, 0x18, 0x42, 0xD0, 0x05, 0xAD, 0x19, 0x42};
+    int match = 1;
+    for (int i = 0; i < 8 && match; i++)
+      match = interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 - 8 + i)) == pattern[i];
+    int8_t off = (int8_t)interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 1));
+    if (match && off < 0) {
+      uint32_t target = (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 2 + off);
+      if (c->yield_target) return step_end(result, exit_set(ic, cpu, RESUME_JOYPAD_WAIT, target));
+      return step_end(result, exit_arm(ic, cpu, target, 0, RESUME_JOYPAD_WAIT));
+    }
+  }
+  return STEP_ON;
+}
+
+/* At the yield target: a spin on the flag ends the run after a few steps,
+ * the wanted flag value hands the run back; nested, the owner's target
+ * hands off to the owner. */
+LOOP_STEP int step_yield(const LoopConf* c, const LoopVars* v, InterpCpu* ic, const StepVals* s, int32_t* result) {
+  BridgeRun* r = c->r;
+  CpuState* cpu = c->cpu;
+  const uint32_t pc24 = s->pc24;
+  if (c->yield_target && same23(pc24, (uint32_t)r->mode)) {
+    uint8_t flag = interp_bus_peek(cpu, r->flag_addr);
+    int spin = interp_bus_peek(cpu, pc24) == 0xAD &&
+               interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 1)) == (uint8_t)r->flag_addr &&
+               interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 2)) == (uint8_t)(r->flag_addr >> 8) &&
+               interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 3)) == 0xD0 &&
+               interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 4)) == 0xFB;
+    if (spin && flag != r->flag_want) {
+      ic->mflag = 1;
+      ic->db = ic->pb;
+      static int yield_diag_lines;
+      if (c->diag->yield_diag && v->step >= 16 && yield_diag_lines < 64) {
+        yield_diag_lines++;
+        fprintf(stderr, "[yield_diag] pc=$%06X flag=$%02X want=$%02X m=%u x=%u db=$%02X sp=$%04X a=$%04X z=%u\n",
+                pc24, flag, r->flag_want, ic->mflag, ic->xflag, ic->db, ic->s, ic->a, ic->z);
       }
-    }
-    if (g_bridge.host_call_count != host_calls) {
-      host_calls = g_bridge.host_call_count;
-      step = 0;
-    }
-    if (step >= g_bridge.step_cap) return step_cap_exit(r, &ic, &L, op);
-    /* A speculative run's budget counts interpreted steps too (and may jump
-     * back to the speculative runner). */
-    if (__builtin_expect(g_speculative_budget.active, 0)) {
-      beam_touch(cpu);
-      WatchdogCheck();
-    }
-    /* The previous step ended with the catch-up unless native code ran. */
-    if (refresh_due) {
-      refresh_catch_up();
-      refresh_due = 0;
-    }
-    uint32_t pc24 = pc_of(&ic);
-
-    if (scheduled) {
-      if (step > 0 && !ic.i && !prev_cli && bridge_machine_present() && bridge_machine_irq_line())
-        return exit_set(&ic, cpu, RESUME_IRQ_PENDING, pc24);
-      if (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline)
-        return exit_set(&ic, cpu, RESUME_DEADLINE, pc24);
-    }
-
-    if (plain && nested_wait && g_bridge.depth > 1 && g_bridge.sched_depth > 0 && !g_bridge.yield_target_pc &&
-        bridge_machine_present()) {
-      if ((bridge_machine_irq_line() && !ic.i && !prev_cli) ||
-          (g_bridge.bridge_deadline && cpu->master >= g_bridge.bridge_deadline))
-        return exit_arm(&ic, cpu, pc24, 1, RESUME_DEADLINE);
-    }
-
-    if (scheduled && wait_loop_bank(ic.pb)) {
-      beam_touch(cpu);
-      const uint32_t poll = g_wait_loops.dp_poll_pc;
-      if (sw->d9_poll && poll && (pc24 == poll || pc24 == poll + 2) && !ic.i && ic.mflag && !ic.e && !ic.d &&
-          bridge_machine_present() && bridge_machine_virq_line() == g_wait_loops.dp_poll_virq_line) {
-        int got = d9_accelerate(&ic, cpu);
-        if (got == D9_IRQ) return exit_set(&ic, cpu, RESUME_D9_IRQ, pc_of(&ic));
-        if (got == D9_DEADLINE) return exit_set(&ic, cpu, RESUME_D9_DEADLINE, pc_of(&ic));
-        if (got == D9_LEFT) {
-          refresh_due = 1;
-          prev_cli = 0;
-          prev_pc = pc24;
-          fall_prev = pc_of(&ic);
-          step++;
-          continue;
-        }
-      }
-      if (sw->vblank_ff && g_wait_loops.vblank_wait_count && !ic.i && !g_bridge.bridge_deadline &&
-          runtime_frame_number() >= g_wait_loops.first_vblank_frame &&
-          bridge_machine_present() && !bridge_machine_hirq_enabled()) {
-        vblank_fast_forward(&ic, cpu, pc24);
-        pc24 = pc_of(&ic);
-      }
-    }
-
-    if (scheduled && step == 0 && !g_bridge_reference_paths) {
-      /* No slot matches at step 0 (a slot's step lies before the present
-       * one), and a slot taken at step 0 never matches later (step 0 marks
-       * an empty slot): the step only keeps the write count's candidates
-       * and empties its slot, as taking it would. */
-      if (g_bridge_bus.bus_writes != L.live_writes) live_writes_moved(&L, g_bridge_bus.bus_writes);
-      L.hist[0].step = 0;
-    } else if (scheduled) {
-      int32_t result;
-      const int idle = idle_step(r, &ic, cpu, &L, &step, op, pc24, &result);
-      if (idle == IDLE_RETURN) return result;
-      if (idle == IDLE_REPLAYED) {
-        refresh_due = 1;
-        continue;
-      }
-    }
-
-    if (g_hook_count && (g_hook_bitmap[(uint16_t)pc24 >> 3] & (1u << (pc24 & 7)))) {
-      const int hooked = opcode_hooks_step(r, &ic, cpu, pc24, plain);
-      if (hooked != HOOKS_ON) {
-        prev_cli = 0;
-        refresh_due = 1;
-        if (hooked == HOOKS_ENDED) return BRIDGE_ENDED;
-        continue;
-      }
-    }
-
-    /* Nested in a scheduled run: the poll gate and the handoff apply. */
-    const int nested = !yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2;
-    if (pollgate && (yield_target || (nested && (g_bridge.yield_target_pc || nested_wait)))) {
-      uint8_t o = interp_bus_peek(cpu, pc24);
-      if (step > 0 && (prev_pc >> 16) == (pc24 >> 16) && prev_pc > pc24 && prev_pc - pc24 <= 64) {
-        GateSlot* g = NULL;
-        for (int i = 0; i < 4; i++) {
-          GateSlot* e = &L.gate[(L.gate_next + i) & 3];
-          if (e->pc == pc24 && e->step) g = e;
-        }
-        int found = g != NULL;
-        if (!g) g = &L.gate[L.gate_next++ & 3];
-        if (found && (uint64_t)step - g->step <= 256 && g->a == ic.a && g->x == ic.x && g->y == ic.y &&
-            g->s == ic.s && g->d == ic.d && g->db == ic.db && g->pb == ic.pb && g->c == ic.c && g->z == ic.z &&
-            g->v == ic.v && g->n == ic.n && g->i == ic.i && g->dflag == ic.dflag && g->m == ic.mflag &&
-            g->xf == ic.xflag && g->e == ic.e && g->writes == g_bridge_bus.bus_writes &&
-            g->io == g_bridge_bus.io_reads) {
-          if (yield_target) return exit_set(&ic, cpu, RESUME_STABLE_POLL, pc24);
-          return exit_arm(&ic, cpu, pc24, 0, RESUME_STABLE_POLL);
-        }
-        *g = (GateSlot){pc24, ic.a, ic.x, ic.y, ic.s, ic.d, ic.db, ic.pb, ic.c, ic.z, ic.v, ic.n, ic.i,
-                        ic.dflag, ic.mflag, ic.xflag, ic.e, g_bridge_bus.bus_writes, g_bridge_bus.io_reads,
-                        (uint64_t)step};
-      }
-      if (o == 0xF0 && ic.z) {
-        static const uint8_t pattern[8] = {0xAD, 0x18, 0x42, 0xD0, 0x05, 0xAD, 0x19, 0x42};
-        int match = 1;
-        for (int i = 0; i < 8 && match; i++)
-          match = interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 - 8 + i)) == pattern[i];
-        int8_t off = (int8_t)interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 1));
-        if (match && off < 0) {
-          uint32_t target = (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 2 + off);
-          if (yield_target) return exit_set(&ic, cpu, RESUME_JOYPAD_WAIT, target);
-          return exit_arm(&ic, cpu, target, 0, RESUME_JOYPAD_WAIT);
-        }
-      }
-    }
-
-    if (yield_target && same23(pc24, (uint32_t)r->mode)) {
-      uint8_t flag = interp_bus_peek(cpu, r->flag_addr);
-      int spin = interp_bus_peek(cpu, pc24) == 0xAD &&
-                 interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 1)) == (uint8_t)r->flag_addr &&
-                 interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 2)) == (uint8_t)(r->flag_addr >> 8) &&
-                 interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 3)) == 0xD0 &&
-                 interp_bus_peek(cpu, (pc24 & 0xFF0000u) | (uint16_t)(pc24 + 4)) == 0xFB;
-      if (spin && flag != r->flag_want) {
-        ic.mflag = 1;
-        ic.db = ic.pb;
-        static int yield_diag_lines;
-        if (diag->yield_diag && step >= 16 && yield_diag_lines < 64) {
-          yield_diag_lines++;
-          fprintf(stderr, "[yield_diag] pc=$%06X flag=$%02X want=$%02X m=%u x=%u db=$%02X sp=$%04X a=$%04X z=%u\n", pc24,
-                  flag, r->flag_want, ic.mflag, ic.xflag, ic.db, ic.s, ic.a, ic.z);
-        }
-        if (step >= 16) {
-          copy_out(&ic, cpu);
-          apu_catch_up(cpu);
-          return BRIDGE_ENDED;
-        }
-      } else if (flag == r->flag_want) {
-        return exit_set(&ic, cpu, RESUME_YIELD_FLAG, pc24);
-      }
-    } else if (nested && g_bridge.yield_target_pc && same23(pc24, g_bridge.yield_target_pc)) {
-      uint8_t flag = interp_bus_peek(cpu, g_bridge.yield_flag_addr);
-      if (flag == g_bridge.yield_flag_want) {
-        if (ibr)
-          fprintf(stderr, "[ibr] nested yield hand-off -> $%06X sp=$%04X flag=$%02X owner_depth=%d\n", pc24, ic.s,
-                  flag, g_bridge.depth - 1);
-        return exit_arm(&ic, cpu, pc24, 0, RESUME_NESTED_HANDOFF);
-      }
-    }
-
-    if (r->stop_count > 0 && stop_pc_step(r, &ic, cpu, pc24)) return BRIDGE_ENDED;
-
-    const RomChunk* fetch_chunk = bridge_fetch_chunk(pc24);
-    op = fetch_chunk ? fetch_chunk->base[pc24 & 0x1FFF] : interp_bus_read(cpu, pc24);
-    if (diag_any) step_diagnostics(r, diag, &L, cpu, &ic, pc24, op, step, prev_pc, prev_op);
-    if (L.head_count < 8) {
-      L.head_pc[L.head_count] = pc24;
-      L.head_op[L.head_count] = op;
-      L.head_count++;
-    }
-    step_record(pc24, ic.s, op);
-    if (step > 0 && pc24 != fall_prev) edge_note(prev_pc, pc24, edge_kind_of(prev_op), prev_op, ic.s);
-
-    uint32_t fall = (pc24 & 0xFF0000u) | (uint16_t)(ic.pc + insn_length(op, &ic));
-    const unsigned cls = g_op_class[op];
-
-    BridgeResumeRecord rec;
-    if (__builtin_expect(resume_on, 0) && resume_stack_take(pc24, ic.s, ic.e, &rec)) {
-      copy_out(&ic, cpu);
-      ResumeFn body = resume_lookup(cpu, pc24);
-      if (body) {
-        /* Back into native code where the abandoned frame would have gone on;
-         * it returns to the frame's caller, whose address is on the stack. */
-        uint16_t es = rec.entry_s;
-        uint16_t ret = (uint16_t)((g_ram[(uint16_t)(es + 2) & 0x1FFF] << 8 | g_ram[(uint16_t)(es + 1) & 0x1FFF]) + 1);
-        uint8_t bank = rec.kind == 3 ? g_ram[(uint16_t)(es + 3) & 0x1FFF] : ic.pb;
-        NativeCall nc = {pc24, op, pc24, body, es, rec.kind, (uint32_t)bank << 16 | ret, ibr, yield_mode, plain,
-                         diag->yield_stack, 0};
-        int32_t result;
-        uint64_t m0 = cpu->master, c0 = cpu->cycles;
-        if (native_call(r, &ic, cpu, &nc, &result)) return result;
-        refresh_due = 1;
-        /* The step's cost for the cycle ring is the body's, and its stores
-         * count as progress like an interpreted instruction's. */
-        CycleSlot* cs = &L.cyc[step & 63];
-        cs->clocks = cpu->master - m0;
-        cs->cycles = (uint8_t)(cpu->cycles - c0);
-        cs->open_bus = cpu->open_bus;
-        if (g_bridge_bus.bus_writes != noted_writes || g_bridge_bus.changed_reads != noted_changed) {
-          noted_writes = g_bridge_bus.bus_writes;
-          noted_changed = g_bridge_bus.changed_reads;
-          apu_catch_up(cpu);
-          step = -1;
-        }
-        if (r->reset_steps_after_call) step = -1;
-        prev_op = op;
-        prev_pc = pc24;
-        prev_cli = 0;
-        fall_prev = pc_of(&ic);
-        step++;
-        continue;
-      }
-    }
-
-    BridgeInsn* in = &g_bridge_insn;
-    in->mark = 1;
-    in->transfers = 0;
-    in->clocks = 0;
-    g_bridge.current_interp_pc = pc24;
-    cpu->insn_master = cpu->master;
-    if (g_bridge.pc_hook) {
-      beam_touch(cpu);
-      g_bridge.pc_hook(pc24, ic.mflag, ic.xflag);
-    }
-    if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
-
-    uint16_t d_before = 0, s_before = 0;
-    uint8_t cost_mx = 0, cost_e = 0;
-    if (__builtin_expect(g_cost_sample != NULL, 0)) {
-      cost_mx = (uint8_t)(ic.mflag << 1 | ic.xflag);
-      cost_e = ic.e;
-    }
-    if (diag_any) {
-      d_before = ic.d;
-      s_before = ic.s;
-      if (diag->wlog_state) copy_out(&ic, cpu);
-      if (diag->pctrace && L.head_count <= 4 && step < 4)
-        fprintf(stderr, "[pctrace] step=%ld pre-runOpcode pc=%06X\n", (long)step, pc24);
-    }
-    int n;
-    if (__builtin_expect(fetch_chunk != NULL && !(ic.stopped | ic.nmi_pending | ic.waiting | ic.irq_pending), 1)) {
-      /* The opcode is in hand: give the interpreter it with its fetch's effects. */
-      bridge_fetch_effects(cpu, fetch_chunk, pc24, op);
-      n = __builtin_expect(g_bridge_reference_paths, 0) ? interp_step_op(&ic, op) : bridge_step_op(&ic, op);
-    } else {
-      n = interp_step(&ic);
-    }
-    in->mark = 0;
-    if (diag_any) {
-      if (diag->pctrace && L.head_count <= 4 && step < 4)
-        fprintf(stderr, "[pctrace] step=%ld post-runOpcode cyc=%d pc=%02X:%04X\n", (long)step, n, ic.pb, ic.pc);
-      if (pc24 >= diag->cyc_lo && pc24 <= diag->cyc_hi) {
-        unsigned cc = n > 1 ? (unsigned)n : 1u;
-        unsigned internal = cc > in->transfers ? cc - in->transfers : 0;
-        fprintf(stderr,
-                "[cyc] f=%d pc=$%06X op=$%02X cyc=%d bus_xfers=%u bus_master=%llu internal=%u master_delta=%llu "
-                "now=%llu\n",
-                (int)runtime_frame_number(), pc24, op, (int)cc, in->transfers, (unsigned long long)in->clocks, internal,
-                (unsigned long long)(in->clocks + 6ull * internal), (unsigned long long)cpu->master);
-      }
-      if (diag->dtrace && ic.d != d_before)
-        fprintf(stderr, "[interp_d] f=%d pc=$%06X op=$%02X D=$%04X->$%04X S=$%04X->$%04X\n",
-                (int)runtime_frame_number(), pc24, op, d_before, ic.d, s_before, ic.s);
-    }
-    g_idle_poll_mark = 0;
-    g_bridge_counters.steps++;
-
-    const unsigned c = step_charge(cpu, in, n, defer_beam, apu_fed, thresh, &L.cyc[step & 63]);
-    if (__builtin_expect(g_cost_sample != NULL, 0)) {
-      g_cost_sample(pc24, cost_mx, cost_e, c);
-      if ((++g_cost_samples & 16383) == 0 && g_cost_upkeep) g_cost_upkeep();
-    }
-
-    if (scheduled) {
-      if (g_bridge_bus.bus_writes != noted_writes || g_bridge_bus.changed_reads != noted_changed) {
-        noted_writes = g_bridge_bus.bus_writes;
-        noted_changed = g_bridge_bus.changed_reads;
-        apu_catch_up_hot(cpu);
-        step = -1;
-      }
-      if (ic.waiting) {
-        ic.waiting = 0;
-        g_bridge.wai_exit = 1;
-        return exit_set(&ic, cpu, RESUME_WAI, pc_of(&ic));
-      }
-    } else if (ic.waiting) {
-      ic.waiting = 0;
-      if (yield_mode) {
-        g_bridge.wai_exit = 1;
-        return exit_set(&ic, cpu, RESUME_WAI, pc_of(&ic));
-      }
-    }
-
-    if (__builtin_expect(cls & OPC_RTI, 0) && handler) {
-      copy_out(&ic, cpu);
-      apu_catch_up(cpu);
-      return BRIDGE_ENDED;
-    }
-    if (__builtin_expect(!first_done, 0)) {
-      first_done = 1;
-      if (r->first_pc_out) *r->first_pc_out = pc_of(&ic);
-    }
-
-    if (__builtin_expect(cls & OPC_GOTO, 0) && !dispatch_has_native(cpu, pc_of(&ic)))
-      bridge_coverage_note(pc24, pc_of(&ic), COVERAGE_GOTO_GAP, 2);
-
-    if (__builtin_expect(cls & OPC_CALL, 0)) {
-      uint32_t target = pc_of(&ic);
-      copy_out(&ic, cpu);
-      int allowed = !yield_mode || lle_bounce_enabled();
-      int native = allowed && !bridge_forced_target(target) && dispatch_has_native(cpu, target);
-      if (!native) {
-        if (!dispatch_has_native(cpu, target)) bridge_coverage_note(pc24, target, COVERAGE_CALL_GAP, 2);
-        if (ibr)
-          fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X (interp into target) sp=$%04X\n", op, pc24, target,
-                  ic.s);
-      } else {
-        if (ibr) ibr_sp = cpu->s;
-        NativeCall nc = {pc24, op, target, NULL, 0, 0, 0, ibr, yield_mode, plain, diag->yield_stack, 0};
-        int32_t result;
-        int ended = native_call(r, &ic, cpu, &nc, &result);
-        if (ibr)
-          fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X sp_pre=$%04X aot_ret=%d sp_post=$%04X\n", op, pc24,
-                  target, ibr_sp, (int)nc.res, cpu->s);
-        if (ended) return result;
-        refresh_due = 1;
-        if (r->reset_steps_after_call) step = -1;
-        fall = pc_of(&ic);
-      }
-    }
-
-    if (__builtin_expect(cls & OPC_RET, 0)) {
-      int leaves = plain && ic.s > r->entry_s;
-      if (ibr)
-        fprintf(stderr, "[ibr] ret  op=$%02X pc=$%06X sp=$%04X (s_enter=$%04X exit=%d)\n", op, pc_of(&ic), ic.s,
-                r->entry_s, leaves);
-      if (leaves) {
-        if (r->exit_pc_out) *r->exit_pc_out = pc_of(&ic);
-        copy_out(&ic, cpu);
+      if (v->step >= 16) {
+        copy_out(ic, cpu);
         apu_catch_up(cpu);
-        return BRIDGE_ENDED;
+        return step_end(result, BRIDGE_ENDED);
       }
+    } else if (flag == r->flag_want) {
+      return step_end(result, exit_set(ic, cpu, RESUME_YIELD_FLAG, pc24));
     }
+  } else if (s->nested && g_bridge.yield_target_pc && same23(pc24, g_bridge.yield_target_pc)) {
+    uint8_t flag = interp_bus_peek(cpu, g_bridge.yield_flag_addr);
+    if (flag == g_bridge.yield_flag_want) {
+      if (c->ibr)
+        fprintf(stderr, "[ibr] nested yield hand-off -> $%06X sp=$%04X flag=$%02X owner_depth=%d\n", pc24, ic->s,
+                flag, g_bridge.depth - 1);
+      return step_end(result, exit_arm(ic, cpu, pc24, 0, RESUME_NESTED_HANDOFF));
+    }
+  }
+  return STEP_ON;
+}
 
-    prev_op = op;
-    prev_pc = pc24;
-    prev_cli = (cls & OPC_CLI) != 0;
-    fall_prev = fall;
-    step++;
+/* The opcode at the PC, the diagnostics' look at it, the head ring, the
+ * step and edge records, and where the instruction falls through to. */
+LOOP_STEP void step_fetch(const LoopConf* c, LoopVars* v, InterpCpu* ic, RunLocal* L, StepVals* s) {
+  const uint32_t pc24 = s->pc24;
+  s->fetch_chunk = bridge_fetch_chunk(pc24);
+  v->op = s->fetch_chunk ? s->fetch_chunk->base[pc24 & 0x1FFF] : interp_bus_read(c->cpu, pc24);
+  const uint8_t op = v->op;
+  if (c->diag_any) step_diagnostics(c->r, c->diag, L, c->cpu, ic, pc24, op, v->step, v->prev_pc, v->prev_op);
+  if (L->head_count < 8) {
+    L->head_pc[L->head_count] = pc24;
+    L->head_op[L->head_count] = op;
+    L->head_count++;
+  }
+  step_record(pc24, ic->s, op);
+  if (v->step > 0 && pc24 != v->fall_prev) edge_note(v->prev_pc, pc24, edge_kind_of(v->prev_op), v->prev_op, ic->s);
+  s->fall = (pc24 & 0xFF0000u) | (uint16_t)(ic->pc + insn_length(op, ic));
+  s->cls = g_op_class[op];
+}
+
+/* Back into native code where an abandoned frame would have gone on: it
+ * returns to the frame's caller, whose address is on the stack. */
+LOOP_STEP int step_resume(const LoopConf* c, LoopVars* v, InterpCpu* ic, RunLocal* L, const StepVals* s,
+                          int32_t* result) {
+  CpuState* cpu = c->cpu;
+  const uint32_t pc24 = s->pc24;
+  BridgeResumeRecord rec;
+  if (!(__builtin_expect(c->resume_on, 0) && resume_stack_take(pc24, ic->s, ic->e, &rec))) return STEP_ON;
+  copy_out(ic, cpu);
+  ResumeFn body = resume_lookup(cpu, pc24);
+  if (!body) return STEP_ON;
+  const uint8_t op = v->op;
+  uint16_t es = rec.entry_s;
+  uint16_t ret = (uint16_t)((g_ram[(uint16_t)(es + 2) & 0x1FFF] << 8 | g_ram[(uint16_t)(es + 1) & 0x1FFF]) + 1);
+  uint8_t bank = rec.kind == 3 ? g_ram[(uint16_t)(es + 3) & 0x1FFF] : ic->pb;
+  NativeCall nc = {pc24,           op,       pc24,         body,    es, rec.kind, (uint32_t)bank << 16 | ret,
+                   c->ibr,         c->yield_mode, c->plain, c->diag->yield_stack, 0};
+  uint64_t m0 = cpu->master, c0 = cpu->cycles;
+  if (native_call(c->r, ic, cpu, &nc, result)) return STEP_END;
+  v->refresh_due = 1;
+  /* The step's cost for the cycle ring is the body's, and its stores
+   * count as progress like an interpreted instruction's. */
+  CycleSlot* cs = &L->cyc[v->step & 63];
+  cs->clocks = cpu->master - m0;
+  cs->cycles = (uint8_t)(cpu->cycles - c0);
+  cs->open_bus = cpu->open_bus;
+  if (g_bridge_bus.bus_writes != v->noted_writes || g_bridge_bus.changed_reads != v->noted_changed) {
+    v->noted_writes = g_bridge_bus.bus_writes;
+    v->noted_changed = g_bridge_bus.changed_reads;
+    apu_catch_up(cpu);
+    v->step = -1;
+  }
+  if (c->r->reset_steps_after_call) v->step = -1;
+  v->prev_op = op;
+  v->prev_pc = pc24;
+  v->prev_cli = 0;
+  v->fall_prev = pc_of(ic);
+  v->step++;
+  return STEP_NEXT;
+}
+
+/* The instruction itself: its fetch's effects and the interpreter's step
+ * (or the interpreter's own fetch off a direct ROM chunk or in an interrupt
+ * state), the diagnostics around it, and its cost charged. */
+LOOP_STEP void step_execute(const LoopConf* c, const LoopVars* v, InterpCpu* ic, RunLocal* L, const StepVals* s) {
+  CpuState* cpu = c->cpu;
+  const StepDiag* diag = c->diag;
+  const uint32_t pc24 = s->pc24;
+  const uint8_t op = v->op;
+  const int64_t step = v->step;
+  BridgeInsn* in = &g_bridge_insn;
+  in->mark = 1;
+  in->transfers = 0;
+  in->clocks = 0;
+  g_bridge.current_interp_pc = pc24;
+  cpu->insn_master = cpu->master;
+  if (g_bridge.pc_hook) {
+    beam_touch(cpu);
+    g_bridge.pc_hook(pc24, ic->mflag, ic->xflag);
+  }
+  if (g_idle_poll_count) g_idle_poll_mark = bridge_idle_poll_at(pc24);
+
+  uint16_t d_before = 0, s_before = 0;
+  uint8_t cost_mx = 0, cost_e = 0;
+  if (__builtin_expect(g_cost_sample != NULL, 0)) {
+    cost_mx = (uint8_t)(ic->mflag << 1 | ic->xflag);
+    cost_e = ic->e;
+  }
+  if (c->diag_any) {
+    d_before = ic->d;
+    s_before = ic->s;
+    if (diag->wlog_state) copy_out(ic, cpu);
+    if (diag->pctrace && L->head_count <= 4 && step < 4)
+      fprintf(stderr, "[pctrace] step=%ld pre-runOpcode pc=%06X\n", (long)step, pc24);
+  }
+  int n;
+  if (__builtin_expect(s->fetch_chunk != NULL && !(ic->stopped | ic->nmi_pending | ic->waiting | ic->irq_pending),
+                       1)) {
+    /* The opcode is in hand: give the interpreter it with its fetch's effects. */
+    bridge_fetch_effects(cpu, s->fetch_chunk, pc24, op);
+    n = __builtin_expect(g_bridge_reference_paths, 0) ? interp_step_op(ic, op) : bridge_step_op(ic, op);
+  } else {
+    n = interp_step(ic);
+  }
+  in->mark = 0;
+  if (c->diag_any) {
+    if (diag->pctrace && L->head_count <= 4 && step < 4)
+      fprintf(stderr, "[pctrace] step=%ld post-runOpcode cyc=%d pc=%02X:%04X\n", (long)step, n, ic->pb, ic->pc);
+    if (pc24 >= diag->cyc_lo && pc24 <= diag->cyc_hi) {
+      unsigned cc = n > 1 ? (unsigned)n : 1u;
+      unsigned internal = cc > in->transfers ? cc - in->transfers : 0;
+      fprintf(stderr,
+              "[cyc] f=%d pc=$%06X op=$%02X cyc=%d bus_xfers=%u bus_master=%llu internal=%u master_delta=%llu "
+              "now=%llu\n",
+              (int)runtime_frame_number(), pc24, op, (int)cc, in->transfers, (unsigned long long)in->clocks, internal,
+              (unsigned long long)(in->clocks + 6ull * internal), (unsigned long long)cpu->master);
+    }
+    if (diag->dtrace && ic->d != d_before)
+      fprintf(stderr, "[interp_d] f=%d pc=$%06X op=$%02X D=$%04X->$%04X S=$%04X->$%04X\n",
+              (int)runtime_frame_number(), pc24, op, d_before, ic->d, s_before, ic->s);
+  }
+  g_idle_poll_mark = 0;
+  g_bridge_counters.steps++;
+
+  const unsigned cycles = step_charge(cpu, in, n, c->defer_beam, c->apu_fed, c->thresh, &L->cyc[step & 63]);
+  if (__builtin_expect(g_cost_sample != NULL, 0)) {
+    g_cost_sample(pc24, cost_mx, cost_e, cycles);
+    if ((++g_cost_samples & 16383) == 0 && g_cost_upkeep) g_cost_upkeep();
+  }
+}
+
+/* After the instruction: a scheduled run's progress (stores or changed
+ * reads start the step count again) and WAI, a handler's RTI, the first
+ * instruction's report, and a jump into code with no native body. */
+LOOP_STEP int step_after(const LoopConf* c, LoopVars* v, InterpCpu* ic, const StepVals* s, int32_t* result) {
+  CpuState* cpu = c->cpu;
+  if (c->scheduled) {
+    if (g_bridge_bus.bus_writes != v->noted_writes || g_bridge_bus.changed_reads != v->noted_changed) {
+      v->noted_writes = g_bridge_bus.bus_writes;
+      v->noted_changed = g_bridge_bus.changed_reads;
+      apu_catch_up_hot(cpu);
+      v->step = -1;
+    }
+    if (ic->waiting) {
+      ic->waiting = 0;
+      g_bridge.wai_exit = 1;
+      return step_end(result, exit_set(ic, cpu, RESUME_WAI, pc_of(ic)));
+    }
+  } else if (ic->waiting) {
+    ic->waiting = 0;
+    if (c->yield_mode) {
+      g_bridge.wai_exit = 1;
+      return step_end(result, exit_set(ic, cpu, RESUME_WAI, pc_of(ic)));
+    }
+  }
+
+  if (__builtin_expect(s->cls & OPC_RTI, 0) && c->handler) {
+    copy_out(ic, cpu);
+    apu_catch_up(cpu);
+    return step_end(result, BRIDGE_ENDED);
+  }
+  if (__builtin_expect(!v->first_done, 0)) {
+    v->first_done = 1;
+    if (c->r->first_pc_out) *c->r->first_pc_out = pc_of(ic);
+  }
+
+  if (__builtin_expect(s->cls & OPC_GOTO, 0) && !dispatch_has_native(cpu, pc_of(ic)))
+    bridge_coverage_note(s->pc24, pc_of(ic), COVERAGE_GOTO_GAP, 2);
+  return STEP_ON;
+}
+
+/* A call whose target has a native body runs it natively (not in a yield
+ * run unless bounces are on, not a forced target); the instruction then
+ * falls through to where the body returned. */
+LOOP_STEP int step_call(const LoopConf* c, LoopVars* v, InterpCpu* ic, StepVals* s, int32_t* result) {
+  if (!__builtin_expect(s->cls & OPC_CALL, 0)) return STEP_ON;
+  CpuState* cpu = c->cpu;
+  const uint32_t pc24 = s->pc24;
+  const uint8_t op = v->op;
+  const int ibr = c->ibr;
+  uint32_t target = pc_of(ic);
+  copy_out(ic, cpu);
+  int allowed = !c->yield_mode || lle_bounce_enabled();
+  int native = allowed && !bridge_forced_target(target) && dispatch_has_native(cpu, target);
+  if (!native) {
+    if (!dispatch_has_native(cpu, target)) bridge_coverage_note(pc24, target, COVERAGE_CALL_GAP, 2);
+    if (ibr)
+      fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X (interp into target) sp=$%04X\n", op, pc24, target,
+              ic->s);
+    return STEP_ON;
+  }
+  uint16_t ibr_sp = 0;
+  if (ibr) ibr_sp = cpu->s;
+  NativeCall nc = {pc24, op, target, NULL, 0, 0, 0, ibr, c->yield_mode, c->plain, c->diag->yield_stack, 0};
+  int ended = native_call(c->r, ic, cpu, &nc, result);
+  if (ibr)
+    fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X sp_pre=$%04X aot_ret=%d sp_post=$%04X\n", op, pc24,
+            target, ibr_sp, (int)nc.res, cpu->s);
+  if (ended) return STEP_END;
+  v->refresh_due = 1;
+  if (c->r->reset_steps_after_call) v->step = -1;
+  s->fall = pc_of(ic);
+  return STEP_ON;
+}
+
+/* A return past the entry's stack ends a plain run. */
+LOOP_STEP int step_ret(const LoopConf* c, const LoopVars* v, InterpCpu* ic, const StepVals* s, int32_t* result) {
+  if (!__builtin_expect(s->cls & OPC_RET, 0)) return STEP_ON;
+  BridgeRun* r = c->r;
+  int leaves = c->plain && ic->s > r->entry_s;
+  if (c->ibr)
+    fprintf(stderr, "[ibr] ret  op=$%02X pc=$%06X sp=$%04X (s_enter=$%04X exit=%d)\n", v->op, pc_of(ic), ic->s,
+            r->entry_s, leaves);
+  if (!leaves) return STEP_ON;
+  if (r->exit_pc_out) *r->exit_pc_out = pc_of(ic);
+  copy_out(ic, c->cpu);
+  apu_catch_up(c->cpu);
+  return step_end(result, BRIDGE_ENDED);
+}
+
+static inline __attribute__((always_inline)) int32_t bridge_loop(BridgeRun* r, const int kind) {
+  InterpCpu ic;
+  interp_cpu_open(&ic, r->cpu, r->entry_pc);
+  LoopConf c;
+  loop_open(&c, r, kind, &ic);
+  RunLocal L;
+  run_local_open(&L, c.scheduled);
+  LoopVars v;
+  loop_vars_open(&v);
+  c.thresh = apu_flush_threshold();
+  c.nested_wait = c.sw->nested_wait;
+  c.pollgate = c.sw->pollgate;
+  if (!g_insn_lengths[0][0]) insn_lengths_fill();
+  int32_t result = BRIDGE_ENDED;
+  /* One instruction's step, its parts in order. */
+  for (;;) {
+    StepVals s;
+    STEP(step_lane(&c, &v, &ic, &L, &result));
+    STEP(step_open(&c, &v, &ic, &L, &result));
+    s.pc24 = pc_of(&ic);
+    STEP(step_exits(&c, &v, &ic, s.pc24, &result));
+    if (c.scheduled && wait_loop_bank(ic.pb)) STEP(step_wait_loops(&c, &v, &ic, &s, &result));
+    if (c.scheduled) STEP(step_idle(&c, &v, &ic, &L, s.pc24, &result));
+    STEP(step_hooks(&c, &v, &ic, s.pc24, &result));
+    /* Nested in a scheduled run: the poll gate and the handoff apply. */
+    s.nested = !c.yield_mode && g_bridge.sched_depth >= 1 && g_bridge.depth >= 2;
+    STEP(step_poll_gate(&c, &v, &ic, &L, &s, &result));
+    STEP(step_yield(&c, &v, &ic, &s, &result));
+    if (r->stop_count > 0 && stop_pc_step(r, &ic, c.cpu, s.pc24)) return BRIDGE_ENDED;
+    step_fetch(&c, &v, &ic, &L, &s);
+    STEP(step_resume(&c, &v, &ic, &L, &s, &result));
+    step_execute(&c, &v, &ic, &L, &s);
+    STEP(step_after(&c, &v, &ic, &s, &result));
+    STEP(step_call(&c, &v, &ic, &s, &result));
+    STEP(step_ret(&c, &v, &ic, &s, &result));
+    v.prev_op = v.op;
+    v.prev_pc = s.pc24;
+    v.prev_cli = (s.cls & OPC_CLI) != 0;
+    v.fall_prev = s.fall;
+    v.step++;
   }
 }
 

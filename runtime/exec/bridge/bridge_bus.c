@@ -59,25 +59,9 @@ static inline int is_volatile(uint32_t address) {
 
 int bridge_is_volatile(uint32_t address) { return is_volatile(address); }
 
-uint64_t apu_flush_threshold(void) {
-  static int read;
-  static uint64_t value = 1024;
-  if (!read) {
-    const char* v = getenv("QUILLON_LLE_APU_FLUSH_THRESH");
-    if (v && *v) {
-      long long n = strtoll(v, NULL, 0);
-      value = n < 0 ? 0 : (uint64_t)n;
-    }
-    read = 1;
-  }
-  return value;
-}
+uint64_t apu_flush_threshold(void) { return bridge_switches()->apu_flush_thresh; }
 
-int apu_port_diag_enabled(void) {
-  static int state = -1;
-  if (state < 0) state = getenv("QUILLON_APU_PORT_DIAG") != NULL;
-  return state;
-}
+int apu_port_diag_enabled(void) { return bridge_switches()->apu_port_diag; }
 
 uint32_t interp_access_offset(uint32_t address, uint32_t dflt) {
   const BridgeInsn* in = &g_bridge_insn;
@@ -206,7 +190,7 @@ uint8_t interp_bus_peek(CpuState* cpu, uint32_t address) { return bridge_read_by
 
 int g_bridge_regwrite_diag = -1;
 int bridge_regwrite_diag(void) {
-  if (g_bridge_regwrite_diag < 0) g_bridge_regwrite_diag = getenv("QUILLON_REGWRITE_DIAG") != NULL;
+  if (g_bridge_regwrite_diag < 0) g_bridge_regwrite_diag = bridge_switches()->regwrite_diag;
   return g_bridge_regwrite_diag;
 }
 
@@ -300,7 +284,7 @@ int interp_bus_write16(CpuState* cpu, uint32_t low, uint32_t high, uint16_t valu
 
 int g_bridge_noapu = -1;
 void apu_catch_up(CpuState* cpu) {
-  if (g_bridge_noapu < 0) g_bridge_noapu = getenv("QUILLON_INTERP_NOAPU") != NULL;
+  if (g_bridge_noapu < 0) g_bridge_noapu = bridge_switches()->noapu;
   if (g_bridge_noapu) {
     g_bridge_bus.apu_pending = 0;
     return;

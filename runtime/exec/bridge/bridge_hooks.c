@@ -26,16 +26,6 @@ uint32_t g_idle_polls[8];
 int32_t g_idle_poll_count;
 int32_t g_idle_poll_mark;
 
-int env_on_unless_zero(const char* name) {
-  const char* v = getenv(name);
-  return !(v && v[0] == '0');
-}
-
-int env_set_not_zero(const char* name) {
-  const char* v = getenv(name);
-  return v && *v && strcmp(v, "0") != 0;
-}
-
 static void bitmap_set(uint32_t address, int on) {
   uint16_t lo = (uint16_t)address;
   if (on)
@@ -173,10 +163,8 @@ int bridge_idle_poll_at(uint32_t pc24) {
 static int g_bounce_override = -1;
 
 int lle_bounce_enabled(void) {
-  static int env = -1;
   if (g_bounce_override >= 0) return g_bounce_override;
-  if (env < 0) env = env_on_unless_zero("QUILLON_LLE_BOUNCE");
-  return env;
+  return bridge_switches()->lle_bounce;
 }
 
 int interp_set_bounce_override(int v) {
@@ -208,14 +196,10 @@ static int cmp_u32(const void* a, const void* b) {
 static void targets_load(void) {
   if (g_targets_loaded) return;
   g_targets_loaded = 1;
-  const char* one = getenv("QUILLON_LLE_INTERP_TARGET");
-  if (one && *one) {
-    char* end;
-    unsigned long v = strtoul(one, &end, 16);
-    if (end != one) g_env_target = (int32_t)(v & 0xFFFFFFu);
-  }
-  const char* path = getenv("QUILLON_LLE_INTERP_TARGET_FILE");
-  if (!path || !*path) return;
+  const BridgeSwitches* sw = bridge_switches();
+  if (sw->interp_target >= 0) g_env_target = sw->interp_target;
+  const char* path = sw->interp_target_file;
+  if (!path) return;
   FILE* f = fopen(path, "r");
   if (!f) return;
   size_t cap = 256;
@@ -262,8 +246,6 @@ int bridge_forced_target(uint32_t pc24) {
 }
 
 uint64_t idle_poll_irq_time(void) {
-  static int on = -1;
-  if (on < 0) on = env_on_unless_zero("QUILLON_IDLE_POLL_IRQ_CAP");
-  if (!on || !g_irq_time_fn || !bridge_machine_present() || bridge_machine_irq_line()) return 0;
+  if (!bridge_switches()->idle_poll_irq_cap || !g_irq_time_fn || !bridge_machine_present() || bridge_machine_irq_line()) return 0;
   return g_irq_time_fn();
 }

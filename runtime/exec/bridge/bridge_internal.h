@@ -237,8 +237,6 @@ static inline void edge_note(uint32_t from, uint32_t to, int kind, uint8_t opcod
   edge_record_slow(from, to, kind, opcode, s);
 }
 /* Environment helpers, read once by their callers. */
-int env_on_unless_zero(const char* name);   /* on unless it begins with "0" */
-int env_set_not_zero(const char* name);     /* set to anything but "" or "0" */
 
 /* The coverage sink's report of one site (bridge_set_coverage_fn). */
 extern BridgeCoverageFn g_bridge_coverage;
@@ -287,6 +285,15 @@ typedef struct BridgeSwitches {
   long ibr_frame;                /* QUILLON_IBRWATCH_FRAME; -1 every frame */
   int32_t wlog_target;           /* QUILLON_WLOG_INTERP_TARGET; -1 none */
   unsigned long trap_yield_lo, trap_yield_hi; /* QUILLON_TRAP_YIELD */
+  uint64_t apu_flush_thresh;     /* QUILLON_LLE_APU_FLUSH_THRESH, 1024 unless set */
+  int apu_port_diag;             /* QUILLON_APU_PORT_DIAG */
+  int regwrite_diag;             /* QUILLON_REGWRITE_DIAG */
+  int noapu;                     /* QUILLON_INTERP_NOAPU */
+  int aot_resume;                /* unless QUILLON_AOT_RESUME=0 or a target file */
+  int lle_bounce;                /* unless QUILLON_LLE_BOUNCE=0 */
+  int idle_poll_irq_cap;         /* unless QUILLON_IDLE_POLL_IRQ_CAP=0 */
+  int32_t interp_target;         /* QUILLON_LLE_INTERP_TARGET; -1 none */
+  const char* interp_target_file; /* QUILLON_LLE_INTERP_TARGET_FILE; NULL none */
 } BridgeSwitches;
 const BridgeSwitches* bridge_switches(void);
 

@@ -15,13 +15,7 @@ int g_resume_built;
 int32_t g_resume_match = -1;
 
 int resume_feature_active(void) {
-  static int env = -1;
-  if (env < 0) {
-    const char* v = getenv("QUILLON_AOT_RESUME");
-    const char* file = getenv("QUILLON_LLE_INTERP_TARGET_FILE");
-    env = !(v && v[0] == '0') && !(file && *file);
-  }
-  if (!env || !lle_bounce_enabled()) return 0;
+  if (!bridge_switches()->aot_resume || !lle_bounce_enabled()) return 0;
   const ProgramModule* m = program_module_active();
   return m && m->resume && m->resume_count > 0;
 }

@@ -1,12 +1,25 @@
-/* The bridge loop's environment switches: every one read into one record
- * the first time the loop asks, so the loop itself looks nothing up. */
+/* The bridge's environment switches: every one read into one record the
+ * first time any part of the bridge asks, so nothing else looks them up. */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "runtime/exec/bridge/bridge_internal.h"
 
 static BridgeSwitches g_switches;
 static int g_switches_read;
+
+/* On unless it begins with "0". */
+static int env_on_unless_zero(const char* name) {
+  const char* v = getenv(name);
+  return !(v && v[0] == '0');
+}
+
+/* Set to anything but "" or "0". */
+static int env_set_not_zero(const char* name) {
+  const char* v = getenv(name);
+  return v && *v && strcmp(v, "0") != 0;
+}
 
 static void read_range(const char* name, unsigned long* lo, unsigned long* hi) {
   *lo = 1;
@@ -59,6 +72,29 @@ static void read_switches(BridgeSwitches* s) {
   const char* t = getenv("QUILLON_WLOG_INTERP_TARGET");
   s->wlog_target = t && *t ? (int32_t)(strtoul(t, NULL, 16) & 0xFFFFFFu) : -1;
   read_range("QUILLON_TRAP_YIELD", &s->trap_yield_lo, &s->trap_yield_hi);
+  s->apu_flush_thresh = 1024;
+  const char* thresh = getenv("QUILLON_LLE_APU_FLUSH_THRESH");
+  if (thresh && *thresh) {
+    long long n = strtoll(thresh, NULL, 0);
+    s->apu_flush_thresh = n < 0 ? 0 : (uint64_t)n;
+  }
+  s->apu_port_diag = getenv("QUILLON_APU_PORT_DIAG") != NULL;
+  s->regwrite_diag = getenv("QUILLON_REGWRITE_DIAG") != NULL;
+  s->noapu = getenv("QUILLON_INTERP_NOAPU") != NULL;
+  s->lle_bounce = env_on_unless_zero("QUILLON_LLE_BOUNCE");
+  s->idle_poll_irq_cap = env_on_unless_zero("QUILLON_IDLE_POLL_IRQ_CAP");
+  s->interp_target = -1;
+  const char* one = getenv("QUILLON_LLE_INTERP_TARGET");
+  if (one && *one) {
+    char* end;
+    unsigned long target = strtoul(one, &end, 16);
+    if (end != one) s->interp_target = (int32_t)(target & 0xFFFFFFu);
+  }
+  /* The path is kept: the environment it came from may change later. */
+  const char* file = getenv("QUILLON_LLE_INTERP_TARGET_FILE");
+  s->interp_target_file = file && *file ? strdup(file) : NULL;
+  const char* resume = getenv("QUILLON_AOT_RESUME");
+  s->aot_resume = !(resume && resume[0] == '0') && !s->interp_target_file;
 }
 
 const BridgeSwitches* bridge_switches(void) {

@@ -16,9 +16,7 @@ endif()
 if(TARGET quillon_host_state_dump)
   quillon_test(host_entry_state_dump_test
     SOURCES diag/entry_state_dump_test.cpp
-    LIBS quillon_host_state_dump quillon_console quillon_ppu quillon_test_fakes
-      quillon_exec_console_link quillon_exec quillon_console quillon_test_fakes
-      quillon_exec quillon_exec_console_link quillon_audio)
+    LIBS quillon_host_state_dump quillon_test_console_core)
 endif()
 
 quillon_test(host_entry_session_output_test
@@ -50,7 +48,7 @@ if(TARGET host-test)
   # The window's scale against a display it does not fit.
   quillon_test(host_window_fit_e2e_test
     SOURCES loop/window_fit_e2e_test.cpp
-    LIBS quillon_gl_fixture quillon_host_base LABELS gl)
+    LIBS quillon_gl_fixture LABELS gl)
   add_dependencies(host_window_fit_e2e_test host-test entry_capture)
   target_compile_definitions(host_window_fit_e2e_test PRIVATE
     HOST_TEST_EXE="$<TARGET_FILE:host-test>"

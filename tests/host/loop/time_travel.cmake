@@ -16,7 +16,7 @@ endif()
 if(TARGET quillon_host_machine)
   quillon_test(host_time_travel_test
     SOURCES loop/time_travel_host_test.cpp
-    LIBS quillon_host_machine quillon_frame_driver)
+    LIBS quillon_host_machine)
   add_dependencies(host_time_travel_test runahead_e2e)
   target_compile_definitions(host_time_travel_test PRIVATE
     RUNAHEAD_E2E_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/runahead_e2e.sfc")

@@ -42,7 +42,7 @@ if(TARGET host-test AND TARGET quillon_gpu)
   endforeach()
   quillon_test(host_save_menu_e2e_test
     SOURCES ui/save_menu_e2e_test.cpp
-    LIBS quillon_gl_fixture quillon_host_base LABELS gl)
+    LIBS quillon_gl_fixture LABELS gl)
   add_dependencies(host_save_menu_e2e_test save-menu-e2e-host save-menu-e2e-session-host runahead_e2e)
   target_compile_definitions(host_save_menu_e2e_test PRIVATE
     SAVE_MENU_E2E_HOST="$<TARGET_FILE:save-menu-e2e-host>"

@@ -1,10 +1,6 @@
 # Tests of the machine around the CPU, linked with the real PPU and the
 # stand-ins of the neighbouring modules.
-# The execution core's bus and the machine call each other; the machine is
-# listed again after the bus so that either side resolves the other.
-set(CONSOLE_TEST_LIBS quillon_console quillon_ppu quillon_test_fakes
-  quillon_exec_console_link quillon_exec quillon_console quillon_test_fakes
-  quillon_exec quillon_exec_console_link)
+set(CONSOLE_TEST_LIBS quillon_test_console_core)
 
 quillon_test(console_cart_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cart_test.cpp LIBS ${CONSOLE_TEST_LIBS})
 quillon_test(console_beam_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/beam_test.cpp LIBS ${CONSOLE_TEST_LIBS})

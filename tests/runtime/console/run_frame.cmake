@@ -4,19 +4,13 @@ if(TARGET quillon_init AND TARGET quillon_run_frame)
   snes_test_image(run_frame_image CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_frame_image.s
     INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
-  set(RUN_FRAME_TEST_LIBS quillon_init quillon_run_frame quillon_bridge_console quillon_bridge
-    quillon_savestate quillon_console quillon_ppu quillon_audio quillon_test_fakes
-    quillon_exec_console_link quillon_exec quillon_interp quillon_console quillon_test_fakes
-    quillon_exec quillon_exec_console_link quillon_checksum quillon_replay)
+  set(RUN_FRAME_TEST_LIBS quillon_machine_core)
   foreach(t run_frame_test run_frame_process_test run_frame_watchdog_test)
     quillon_test(${t} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp LIBS ${RUN_FRAME_TEST_LIBS})
     add_dependencies(${t} run_frame_image)
     target_compile_definitions(${t} PRIVATE
       RUN_FRAME_IMAGE_PATH="${CMAKE_CURRENT_BINARY_DIR}/run_frame_image.sfc")
   endforeach()
-  if(TARGET quillon_frame_driver)
-    target_link_libraries(run_frame_watchdog_test PRIVATE quillon_frame_driver ${RUN_FRAME_TEST_LIBS})
-  endif()
   set_tests_properties(run_frame_watchdog_test PROPERTIES LABELS slow)
 endif()
 if(TARGET quillon_init AND TARGET quillon_run_frame)

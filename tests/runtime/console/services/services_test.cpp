@@ -11,6 +11,7 @@
 
 #include "runtime/console/apu_sync.h"
 #include "runtime/console/services/services.h"
+#include "runtime/console/speculative_run.h"
 #include "tests/runtime/console/console_fixture.h"
 #include "tests/runtime/console/run_frame_child.h"
 
@@ -135,11 +136,11 @@ TEST_F(ServicesTest, ReadChainRunsInOrderUntilOneStops) {
   g_stop_at = -1;
   EXPECT_EQ(port_read_observe(0x2141, 0), 2);
   EXPECT_EQ(g_calls, "23");
-  console_seam_log()->speculative = 1;
+  speculative_run_mark(true);
   g_calls.clear();
   EXPECT_EQ(port_read_observe(0x2141, 5), 5) << "skipped during a speculative run";
   EXPECT_EQ(g_calls, "");
-  console_seam_log()->speculative = 0;
+  speculative_run_mark(false);
   port_read_observer_remove(read_obs<2>);
   port_read_observer_remove(read_obs<3>);
 }
@@ -167,7 +168,7 @@ TEST_F(ServicesTest, WriteChainCallsEveryObserverAndHoldsEight) {
 TEST_F(ServicesTest, ASpeculativeRunDropsPortWrites) {
   ASSERT_TRUE(port_write_observer_add(write_obs<1>));
   g_calls.clear();
-  console_seam_log()->speculative = 1;
+  speculative_run_mark(true);
   EXPECT_TRUE(port_write_observe(0x2141, 0x42));
   EXPECT_EQ(g_calls, "") << "dropped before any observer";
   // Through the port path: the value reaches neither the queue nor the port.
@@ -175,7 +176,7 @@ TEST_F(ServicesTest, ASpeculativeRunDropsPortWrites) {
   const auto before = apu_side();
   mmio_write(0x2141, 0x42);
   EXPECT_EQ(apu_side(), before);
-  console_seam_log()->speculative = 0;
+  speculative_run_mark(false);
   mmio_write(0x2141, 0x43);
   EXPECT_NE(apu_side(), before);
   EXPECT_EQ(g_calls, "1");

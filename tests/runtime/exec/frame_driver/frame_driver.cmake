@@ -22,13 +22,9 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
   target_compile_definitions(frame_driver_test_machine PUBLIC
     FD_IMAGE_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 
-  # The stand-ins of the neighbours that are not in the tree yet come from
-  # quillon_test_fakes, as for the run_frame tests.
-  set(FD_TEST_LIBS frame_driver_test_machine quillon_test_game_ops quillon_frame_driver
-    quillon_init quillon_run_frame quillon_bridge_console quillon_bridge quillon_savestate
-    quillon_console quillon_ppu quillon_audio quillon_test_fakes quillon_exec_console_link
-    quillon_exec quillon_interp quillon_console quillon_test_fakes quillon_exec
-    quillon_exec_console_link quillon_checksum quillon_replay quillon_state)
+  # The whole machine as one group; the stand-ins of the layers above come
+  # from quillon_test_fakes, last on every test's link line.
+  set(FD_TEST_LIBS frame_driver_test_machine quillon_test_game_ops quillon_machine_core)
   # The coprocessor tests run the same machine.
   set(FD_TEST_LIBS ${FD_TEST_LIBS} PARENT_SCOPE)
   foreach(t frame_driver_test frame_driver_picture_test frame_driver_state_test frame_driver_services_test
