@@ -216,7 +216,9 @@ TEST(PpuDifferential, EveryVectorWidthMatchesThePlainForms) {
       // 8x8 tiles on half the scenes: the layers' vector path; kept rows
       // on a third, decoded by it too.
       if (seed & 1) s.p->r.bgmode &= 0x0F;
-      if (seed % 3 == 0) ASSERT_TRUE(ppu_enable_row_cache(s.p));
+      if (seed % 3 == 0) {
+        ASSERT_TRUE(ppu_enable_row_cache(s.p));
+      }
       std::vector<uint32_t> picture((size_t)width * 240);
       ppu_set_output(s.p, picture.data(), (uint32_t)width * 4, 0);
       ppu_set_wide_columns(s.p, wide);
