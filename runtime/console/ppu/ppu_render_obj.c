@@ -284,8 +284,6 @@ int ppu_sprite_pass_draw(Ppu* p, int L, int draw) {
 
 static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
   const PpuRegs* g = &p->r;
-  PpuRowCache* tiles = tile_row_cache(p);
-  PpuTileRow* tile_rows = tile_rows_of(tiles, 4);
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
   int interlace = (g->setini >> 1) & 1;
   int unlimited = (p->render_flags >> 3) & 1;
@@ -308,9 +306,10 @@ static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
   const __m128i low8_16 = _mm_set1_epi16(0xFF);
   const int tallest_height = height_of[0] > height_of[1] ? height_of[0] : height_of[1];
   uint64_t cand_half[2] = {0, 0};
-  const int any = sprite_row_possible(p, row_line & 0xFF, tallest_height);
+  /* Most lines of most fields have no sprite. */
+  if (!sprite_row_possible(p, row_line & 0xFF, tallest_height)) return draw_overlay(p, L, first);
   const __m128i tallest = _mm_set1_epi16((short)tallest_height);
-  for (int q = 0; any && q < 8; q++) {
+  for (int q = 0; q < 8; q++) {
     const __m128i* o = (const __m128i*)(p->oam + 32 * q);
     __m128i y0 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o), 8), low8_32),
                                  _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o + 1), 8), low8_32));
@@ -355,6 +354,8 @@ static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
   }
   if (n == 0) return draw_overlay(p, L, first);
   p->obj_dirty = 1;
+  PpuRowCache* tiles = tile_row_cache(p);
+  PpuTileRow* tile_rows = tile_rows_of(tiles, 4);
   unsigned base = (unsigned)(g->obsel & 7) << 13;
   unsigned name_offset = (((unsigned)(g->obsel >> 3) & 3) + 1) << 12;
   /* Columns outside 0-255 that an edge record of the sprite layer keeps. */
