@@ -168,6 +168,45 @@ static int sprite_row_possible(Ppu* p, unsigned row, int tallest) {
   return (int)((p->sprite_rows[row >> 6] >> (row & 63)) & 1);
 }
 
+/* Sprites whose Y may cover row `row` at height `tallest`, bit i for
+ * sprite i, thirty-two at a time: OAM is read afresh on every line (title
+ * code may change it in place), in fewer loads than comparing it with a
+ * kept copy would take. Each 32-bit lane of OAM is one sprite's X/Y word and
+ * attribute word; the Y bytes are gathered into bytes, whose difference
+ * from the row wraps as the row count does. */
+__attribute__((target("avx2"))) static void sprite_rows_avx2(const Ppu* p, unsigned row, int tallest,
+                                                             uint64_t cand[2]) {
+  const __m256i rowv = _mm256_set1_epi8((char)row);
+  const __m256i most = _mm256_set1_epi8((char)(tallest - 1));
+  /* Register k of a group puts its sprites' Y bytes at bytes 4k-4k+3 of each half. */
+#define PPU_PICK(k)                                                                                      \
+  _mm256_setr_epi8(k == 0 ? 1 : -1, k == 0 ? 5 : -1, k == 0 ? 9 : -1, k == 0 ? 13 : -1, k == 1 ? 1 : -1,   \
+                   k == 1 ? 5 : -1, k == 1 ? 9 : -1, k == 1 ? 13 : -1, k == 2 ? 1 : -1, k == 2 ? 5 : -1,   \
+                   k == 2 ? 9 : -1, k == 2 ? 13 : -1, k == 3 ? 1 : -1, k == 3 ? 5 : -1, k == 3 ? 9 : -1,   \
+                   k == 3 ? 13 : -1, k == 0 ? 1 : -1, k == 0 ? 5 : -1, k == 0 ? 9 : -1, k == 0 ? 13 : -1, \
+                   k == 1 ? 1 : -1, k == 1 ? 5 : -1, k == 1 ? 9 : -1, k == 1 ? 13 : -1, k == 2 ? 1 : -1,   \
+                   k == 2 ? 5 : -1, k == 2 ? 9 : -1, k == 2 ? 13 : -1, k == 3 ? 1 : -1, k == 3 ? 5 : -1,   \
+                   k == 3 ? 9 : -1, k == 3 ? 13 : -1)
+  const __m256i pick[4] = {PPU_PICK(0), PPU_PICK(1), PPU_PICK(2), PPU_PICK(3)};
+#undef PPU_PICK
+  /* Dword 4h+k of the gathered bytes holds sprites 8k+4h to 8k+4h+3. */
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  uint32_t m[4];
+  for (int q = 0; q < 4; q++) {
+    const __m256i* o = (const __m256i*)(p->oam + 64 * q);
+    __m256i y = _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(_mm256_loadu_si256(o), pick[0]),
+                        _mm256_shuffle_epi8(_mm256_loadu_si256(o + 1), pick[1])),
+        _mm256_or_si256(_mm256_shuffle_epi8(_mm256_loadu_si256(o + 2), pick[2]),
+                        _mm256_shuffle_epi8(_mm256_loadu_si256(o + 3), pick[3])));
+    y = _mm256_permutevar8x32_epi32(y, order);
+    const __m256i d = _mm256_sub_epi8(rowv, y);
+    m[q] = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, most), d));
+  }
+  cand[0] = (uint64_t)m[1] << 32 | m[0];
+  cand[1] = (uint64_t)m[3] << 32 | m[2];
+}
+
 /* Test seam: 1 stores sprite slices pixel by pixel (the reference form of
  * the eight-word store). */
 static int g_sprite_slice_reference;
@@ -306,10 +345,15 @@ static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
   const __m128i low8_16 = _mm_set1_epi16(0xFF);
   const int tallest_height = height_of[0] > height_of[1] ? height_of[0] : height_of[1];
   uint64_t cand_half[2] = {0, 0};
-  /* Most lines of most fields have no sprite. */
-  if (!sprite_row_possible(p, row_line & 0xFF, tallest_height)) return draw_overlay(p, L, first);
+  if (ppu_simd >= 2) {
+    sprite_rows_avx2(p, row_line & 0xFF, tallest_height, cand_half);
+    if (!(cand_half[0] | cand_half[1])) return draw_overlay(p, L, first);
+  } else if (!sprite_row_possible(p, row_line & 0xFF, tallest_height)) {
+    /* Most lines of most fields have no sprite. */
+    return draw_overlay(p, L, first);
+  }
   const __m128i tallest = _mm_set1_epi16((short)tallest_height);
-  for (int q = 0; q < 8; q++) {
+  for (int q = 0; q < 8 && ppu_simd < 2; q++) {
     const __m128i* o = (const __m128i*)(p->oam + 32 * q);
     __m128i y0 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o), 8), low8_32),
                                  _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o + 1), 8), low8_32));
