@@ -321,7 +321,28 @@ int ppu_sprite_pass_draw(Ppu* p, int L, int draw) {
   return sprite_pass_kept(p, L, 0, NULL, slot, &key);
 }
 
+/* The pass with the line's candidates found (found: the AVX2 scan's bits),
+ * or finding them itself (found NULL). */
+static int sprite_pass_found(Ppu* p, int L, int draw, uint64_t* regions, const uint64_t* found);
+
+/* The AVX2 scan first, with only what it needs: most lines of most fields
+ * have no sprite, and the pass's own setup costs more than the scan. */
 static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
+  if (ppu_simd < 2) return sprite_pass_found(p, L, draw, regions, NULL);
+  const PpuRegs* g = &p->r;
+  const int sz = g->obsel >> 5, interlace = (g->setini >> 1) & 1;
+  const int small = sprite_small_h[sz] >> interlace, large = sprite_large_h[sz] >> interlace;
+  uint64_t cand[2];
+  sprite_rows_avx2(p, (unsigned)(L - 1) & 0xFF, small > large ? small : large, cand);
+  if (cand[0] | cand[1]) return sprite_pass_found(p, L, draw, regions, cand);
+  if (!p->overlay_count) {
+    p->overlay_line = 0;
+    return 0;
+  }
+  return draw_overlay(p, L, (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0);
+}
+
+static int sprite_pass_found(Ppu* p, int L, int draw, uint64_t* regions, const uint64_t* found) {
   const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
   int interlace = (g->setini >> 1) & 1;
@@ -345,15 +366,15 @@ static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
   const __m128i low8_16 = _mm_set1_epi16(0xFF);
   const int tallest_height = height_of[0] > height_of[1] ? height_of[0] : height_of[1];
   uint64_t cand_half[2] = {0, 0};
-  if (ppu_simd >= 2) {
-    sprite_rows_avx2(p, row_line & 0xFF, tallest_height, cand_half);
-    if (!(cand_half[0] | cand_half[1])) return draw_overlay(p, L, first);
+  if (found) {
+    cand_half[0] = found[0];
+    cand_half[1] = found[1];
   } else if (!sprite_row_possible(p, row_line & 0xFF, tallest_height)) {
     /* Most lines of most fields have no sprite. */
     return draw_overlay(p, L, first);
   }
   const __m128i tallest = _mm_set1_epi16((short)tallest_height);
-  for (int q = 0; q < 8 && ppu_simd < 2; q++) {
+  for (int q = 0; q < 8 && !found; q++) {
     const __m128i* o = (const __m128i*)(p->oam + 32 * q);
     __m128i y0 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o), 8), low8_32),
                                  _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o + 1), 8), low8_32));
