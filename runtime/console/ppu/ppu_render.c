@@ -116,9 +116,10 @@ static void update_colour_tables(Ppu* p) {
 void ppu_fill_line(uint16_t* line, int left, int right) {
   if (left > 544) left = 544;
   if (right > 544) right = 544;
-  int a = -left - ppu_floor_mod(-left, 4);
+  /* Rounded out to multiples of four by masks (a floor modulo of a power of two). */
+  int a = -left - (-left & 3);
   int b = 255 + right;
-  b += (4 - ppu_floor_mod(b, 4)) % 4;
+  b += (4 - (b & 3)) & 3;
   if (a < -544) a = -544;
   if (b > 799) b = 799;
   const __m128i backdrop = _mm_set1_epi16(0x0500);

@@ -168,6 +168,45 @@ static int sprite_row_possible(Ppu* p, unsigned row, int tallest) {
   return (int)((p->sprite_rows[row >> 6] >> (row & 63)) & 1);
 }
 
+/* Sprites whose Y may cover row `row` at height `tallest`, bit i for
+ * sprite i, thirty-two at a time: OAM is read afresh on every line (title
+ * code may change it in place), in fewer loads than comparing it with a
+ * kept copy would take. Each 32-bit lane of OAM is one sprite's X/Y word and
+ * attribute word; the Y bytes are gathered into bytes, whose difference
+ * from the row wraps as the row count does. */
+__attribute__((target("avx2"))) static void sprite_rows_avx2(const Ppu* p, unsigned row, int tallest,
+                                                             uint64_t cand[2]) {
+  const __m256i rowv = _mm256_set1_epi8((char)row);
+  const __m256i most = _mm256_set1_epi8((char)(tallest - 1));
+  /* Register k of a group puts its sprites' Y bytes at bytes 4k-4k+3 of each half. */
+#define PPU_PICK(k)                                                                                      \
+  _mm256_setr_epi8(k == 0 ? 1 : -1, k == 0 ? 5 : -1, k == 0 ? 9 : -1, k == 0 ? 13 : -1, k == 1 ? 1 : -1,   \
+                   k == 1 ? 5 : -1, k == 1 ? 9 : -1, k == 1 ? 13 : -1, k == 2 ? 1 : -1, k == 2 ? 5 : -1,   \
+                   k == 2 ? 9 : -1, k == 2 ? 13 : -1, k == 3 ? 1 : -1, k == 3 ? 5 : -1, k == 3 ? 9 : -1,   \
+                   k == 3 ? 13 : -1, k == 0 ? 1 : -1, k == 0 ? 5 : -1, k == 0 ? 9 : -1, k == 0 ? 13 : -1, \
+                   k == 1 ? 1 : -1, k == 1 ? 5 : -1, k == 1 ? 9 : -1, k == 1 ? 13 : -1, k == 2 ? 1 : -1,   \
+                   k == 2 ? 5 : -1, k == 2 ? 9 : -1, k == 2 ? 13 : -1, k == 3 ? 1 : -1, k == 3 ? 5 : -1,   \
+                   k == 3 ? 9 : -1, k == 3 ? 13 : -1)
+  const __m256i pick[4] = {PPU_PICK(0), PPU_PICK(1), PPU_PICK(2), PPU_PICK(3)};
+#undef PPU_PICK
+  /* Dword 4h+k of the gathered bytes holds sprites 8k+4h to 8k+4h+3. */
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  uint32_t m[4];
+  for (int q = 0; q < 4; q++) {
+    const __m256i* o = (const __m256i*)(p->oam + 64 * q);
+    __m256i y = _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(_mm256_loadu_si256(o), pick[0]),
+                        _mm256_shuffle_epi8(_mm256_loadu_si256(o + 1), pick[1])),
+        _mm256_or_si256(_mm256_shuffle_epi8(_mm256_loadu_si256(o + 2), pick[2]),
+                        _mm256_shuffle_epi8(_mm256_loadu_si256(o + 3), pick[3])));
+    y = _mm256_permutevar8x32_epi32(y, order);
+    const __m256i d = _mm256_sub_epi8(rowv, y);
+    m[q] = (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, most), d));
+  }
+  cand[0] = (uint64_t)m[1] << 32 | m[0];
+  cand[1] = (uint64_t)m[3] << 32 | m[2];
+}
+
 /* Test seam: 1 stores sprite slices pixel by pixel (the reference form of
  * the eight-word store). */
 static int g_sprite_slice_reference;
@@ -282,10 +321,29 @@ int ppu_sprite_pass_draw(Ppu* p, int L, int draw) {
   return sprite_pass_kept(p, L, 0, NULL, slot, &key);
 }
 
+/* The pass with the line's candidates found (found: the AVX2 scan's bits),
+ * or finding them itself (found NULL). */
+static int sprite_pass_found(Ppu* p, int L, int draw, uint64_t* regions, const uint64_t* found);
+
+/* The AVX2 scan first, with only what it needs: most lines of most fields
+ * have no sprite, and the pass's own setup costs more than the scan. */
 static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
+  if (ppu_simd < 2) return sprite_pass_found(p, L, draw, regions, NULL);
   const PpuRegs* g = &p->r;
-  PpuRowCache* tiles = tile_row_cache(p);
-  PpuTileRow* tile_rows = tile_rows_of(tiles, 4);
+  const int sz = g->obsel >> 5, interlace = (g->setini >> 1) & 1;
+  const int small = sprite_small_h[sz] >> interlace, large = sprite_large_h[sz] >> interlace;
+  uint64_t cand[2];
+  sprite_rows_avx2(p, (unsigned)(L - 1) & 0xFF, small > large ? small : large, cand);
+  if (cand[0] | cand[1]) return sprite_pass_found(p, L, draw, regions, cand);
+  if (!p->overlay_count) {
+    p->overlay_line = 0;
+    return 0;
+  }
+  return draw_overlay(p, L, (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0);
+}
+
+static int sprite_pass_found(Ppu* p, int L, int draw, uint64_t* regions, const uint64_t* found) {
+  const PpuRegs* g = &p->r;
   int first = (g->oamaddh & 0x80) ? (g->oamaddl >> 1) : 0;
   int interlace = (g->setini >> 1) & 1;
   int unlimited = (p->render_flags >> 3) & 1;
@@ -308,9 +366,15 @@ static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
   const __m128i low8_16 = _mm_set1_epi16(0xFF);
   const int tallest_height = height_of[0] > height_of[1] ? height_of[0] : height_of[1];
   uint64_t cand_half[2] = {0, 0};
-  const int any = sprite_row_possible(p, row_line & 0xFF, tallest_height);
+  if (found) {
+    cand_half[0] = found[0];
+    cand_half[1] = found[1];
+  } else if (!sprite_row_possible(p, row_line & 0xFF, tallest_height)) {
+    /* Most lines of most fields have no sprite. */
+    return draw_overlay(p, L, first);
+  }
   const __m128i tallest = _mm_set1_epi16((short)tallest_height);
-  for (int q = 0; any && q < 8; q++) {
+  for (int q = 0; q < 8 && !found; q++) {
     const __m128i* o = (const __m128i*)(p->oam + 32 * q);
     __m128i y0 = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o), 8), low8_32),
                                  _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(o + 1), 8), low8_32));
@@ -355,6 +419,8 @@ static int sprite_pass_run(Ppu* p, int L, int draw, uint64_t* regions) {
   }
   if (n == 0) return draw_overlay(p, L, first);
   p->obj_dirty = 1;
+  PpuRowCache* tiles = tile_row_cache(p);
+  PpuTileRow* tile_rows = tile_rows_of(tiles, 4);
   unsigned base = (unsigned)(g->obsel & 7) << 13;
   unsigned name_offset = (((unsigned)(g->obsel >> 3) & 3) + 1) << 12;
   /* Columns outside 0-255 that an edge record of the sprite layer keeps. */

@@ -58,6 +58,13 @@ void ppu_layer_spans_in(const Ppu* p, int layer, int start, int end, SpanList* o
   uint32_t sel = (uint32_t)p->r.w12sel | ((uint32_t)p->r.w34sel << 8) | ((uint32_t)p->r.wobjsel << 16);
   unsigned nib = (sel >> (4 * layer)) & 15;
   int en1 = (nib >> 1) & 1, inv1 = nib & 1, en2 = (nib >> 3) & 1, inv2 = (nib >> 2) & 1;
+  if (!(en1 | en2)) {
+    /* Neither window: one span, never in force. */
+    out->points[0] = (int16_t)start;
+    out->points[1] = (int16_t)end;
+    out->count = 1;
+    return;
+  }
   int l1 = p->r.wh[0], r1 = p->r.wh[1], l2 = p->r.wh[2], r2 = p->r.wh[3];
   if (!(start == 0 && end == 256)) {
     if (l1 == 0) l1 = start;

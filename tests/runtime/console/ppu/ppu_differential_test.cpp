@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/console/ppu/ppu.h"
+#include "runtime/state/state_stream.h"
 #include "tests/runtime/console/ppu/ppu_test_util.h"
 
 using ppu_test::Scene;
@@ -231,6 +232,62 @@ TEST(PpuDifferential, EveryVectorWidthMatchesThePlainForms) {
         plain = picture;
       else
         EXPECT_TRUE(picture == plain) << "seed " << seed << " mode " << mode << " wide " << wide << " level " << level;
+    }
+    ppu_set_simd_level(-1);
+  }
+}
+
+// OAM changed during a field through the data port (the way DMA writes it)
+// and by a state load, with and without kept rows: each vector width draws
+// what the plain forms draw, the sprites following OAM from the next line.
+TEST(PpuDifferential, SpritesFollowOamPortWritesAndStateLoadsAtEveryWidth) {
+  for (int seed = 0; seed < 8; seed++) {
+    std::vector<uint32_t> plain;
+    for (int level = 0; level <= 2; level++) {
+      if (ppu_set_simd_level(level) != level) continue;  // a width this processor lacks
+      std::mt19937 r(7000 + (unsigned)seed);
+      Scene s;
+      random_scene(s, r, seed % 2);
+      if (seed & 2) ASSERT_TRUE(ppu_enable_row_cache(s.p));
+      std::vector<uint8_t> image(1 << 18);
+      StateStream out;
+      state_stream_memory(&out, image.data(), image.size(), true);
+      ppu_state(s.p, &out);
+      ASSERT_FALSE(out.failed);
+      // Sprites through the port: Y on the lines still to come, or below
+      // the picture (lowest 0: hidden). Every change brings sprites to
+      // lines that had none, or takes them away.
+      auto port_oam = [&](int sprites, int lowest) {
+        s.w(0x02, 0);
+        s.w(0x03, 0);
+        for (int n = 0; n < sprites; n++) {
+          s.w(0x04, (uint8_t)r());
+          s.w(0x04, (uint8_t)(lowest ? lowest + r() % (224 - lowest) : 240));
+          s.w(0x04, (uint8_t)r());
+          s.w(0x04, (uint8_t)r());
+        }
+      };
+      port_oam(128, 0);
+      for (int f = 0; f < 2; f++) {
+        ppu_scanline_draw(s.p, 0);
+        for (int line = 1; line <= 224; line++) {
+          if (line == 60) port_oam(16, 60);
+          if (line == 110) port_oam(128, 0);
+          if (line == 130) port_oam(8, 130);
+          if (line == 150) port_oam(128, 0);
+          if (line == 170) {
+            StateStream in;
+            state_stream_memory(&in, image.data(), image.size(), false);
+            ppu_state(s.p, &in);
+            ASSERT_FALSE(in.failed);
+          }
+          ppu_scanline_draw(s.p, line);
+        }
+      }
+      if (plain.empty())
+        plain = s.picture;
+      else
+        EXPECT_TRUE(s.picture == plain) << "seed " << seed << " level " << level;
     }
     ppu_set_simd_level(-1);
   }

@@ -33,9 +33,7 @@ std::vector<int> expected(const Ppu* p, int small, int large) {
   return out;
 }
 
-}  // namespace
-
-TEST(PpuSpriteRows, LinesFollowYAndSizeAsTheyChange) {
+void lines_follow_y_and_size() {
   ppu_test::Scene s;
   s.hide_all_sprites();
   struct Case {
@@ -62,4 +60,18 @@ TEST(PpuSpriteRows, LinesFollowYAndSizeAsTheyChange) {
   s.w(0x01, 0x00);
   s.w(0x33, 0x00);
   EXPECT_TRUE(lines_with_sprite(s).empty());
+}
+
+}  // namespace
+
+TEST(PpuSpriteRows, LinesFollowYAndSizeAsTheyChange) { lines_follow_y_and_size(); }
+
+// Each vector width finds the rows its own way (a kept summary of OAM, or
+// OAM read afresh); every one follows OAM changed in place.
+TEST(PpuSpriteRows, EveryVectorWidthFollowsOamChangedInPlace) {
+  for (int level = 0; level <= 2; level++) {
+    SCOPED_TRACE(testing::Message() << "level " << ppu_set_simd_level(level));
+    lines_follow_y_and_size();
+  }
+  ppu_set_simd_level(-1);
 }
