@@ -248,7 +248,9 @@ TEST(PpuDifferential, SpritesFollowOamPortWritesAndStateLoadsAtEveryWidth) {
       std::mt19937 r(7000 + (unsigned)seed);
       Scene s;
       random_scene(s, r, seed % 2);
-      if (seed & 2) ASSERT_TRUE(ppu_enable_row_cache(s.p));
+      if (seed & 2) {
+        ASSERT_TRUE(ppu_enable_row_cache(s.p));
+      }
       std::vector<uint8_t> image(1 << 18);
       StateStream out;
       state_stream_memory(&out, image.data(), image.size(), true);
