@@ -228,7 +228,9 @@ TEST_F(ScheduleTest, SlowBuildCountsALongWaitAndFinishesBeforeShutdown) {
   LayerScene s(6);
   s.mode1();
   testing::internal::CaptureStderr();
-  layers_set_build_delay_for_test(0.002);
+  // Long enough that the main thread, however loaded the machine, reaches
+  // the wait before the build is done.
+  layers_set_build_delay_for_test(0.05);
   field(s, 40);
   layers_finish_pending();
   EXPECT_EQ(layers_wait_stats()->long_waits, 1u);
