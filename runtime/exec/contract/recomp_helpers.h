@@ -476,6 +476,18 @@ static inline int rh_dp_unsafe(uint16_t ea, unsigned width) {
 
 /* ---- data accesses ---- */
 
+/* The title's work-RAM store hooks. A program whose title observes no store
+ * (it links the no-op hooks) builds its generated code with
+ * QUILLON_WRAM_HOOKS_NONE: an opaque call after every store makes the
+ * compiler write back and reload every register a fast run keeps. */
+#ifdef QUILLON_WRAM_HOOKS_NONE
+#define RH_WRAM_HOOK8(off, old, v) ((void)(off), (void)(old), (void)(v))
+#define RH_WRAM_HOOK16(off, old, v) ((void)(off), (void)(old), (void)(v))
+#else
+#define RH_WRAM_HOOK8(off, old, v) game_hook_wram_write8((off), (old), (v))
+#define RH_WRAM_HOOK16(off, old, v) game_hook_wram_write16((off), (old), (v))
+#endif
+
 /* Work-RAM offset of a plain WRAM address, or -1. */
 static inline int32_t rh_wram_offset(uint8_t bank, uint16_t addr) {
   if (bank == 0x7E) return addr;
@@ -511,7 +523,7 @@ static inline void rh_write8(CpuState* c, uint32_t a24, uint8_t v) {
   uint8_t old = g_ram[off];
   g_ram[off] = v;
   c->open_bus = v;
-  game_hook_wram_write8((uint32_t)off, old, v);
+  RH_WRAM_HOOK8((uint32_t)off, old, v);
 }
 
 /* 16-bit read of an absolute, long or pointer operand: at offset $FFFF the
@@ -555,7 +567,7 @@ static inline void rh_write16(CpuState* c, uint32_t a24, uint16_t v) {
   g_ram[off] = (uint8_t)v;
   g_ram[off + 1] = (uint8_t)(v >> 8);
   c->open_bus = (uint8_t)(v >> 8);
-  game_hook_wram_write16((uint32_t)off, old, v);
+  RH_WRAM_HOOK16((uint32_t)off, old, v);
 }
 
 /* 16-bit direct-page or stack-relative access: wraps within bank 0. */
@@ -874,7 +886,7 @@ RH_INLINE void rh_run_write8(CpuState* cpu, CpuState* r, RhRun* k, uint32_t a24,
   uint8_t old = g_ram[off];
   g_ram[off] = v;
   r->open_bus = v;
-  game_hook_wram_write8((uint32_t)off, old, v);
+  RH_WRAM_HOOK8((uint32_t)off, old, v);
 }
 
 RH_INLINE uint16_t rh_run_read16(CpuState* cpu, CpuState* r, RhRun* k, uint32_t a24) {
@@ -913,7 +925,7 @@ RH_INLINE void rh_run_write16(CpuState* cpu, CpuState* r, RhRun* k, uint32_t a24
   g_ram[off] = (uint8_t)v;
   g_ram[off + 1] = (uint8_t)(v >> 8);
   r->open_bus = (uint8_t)(v >> 8);
-  game_hook_wram_write16((uint32_t)off, old, v);
+  RH_WRAM_HOOK16((uint32_t)off, old, v);
 }
 
 /* Direct page and stack relative: wraps within bank 0. */

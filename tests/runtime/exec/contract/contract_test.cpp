@@ -483,6 +483,22 @@ TEST_F(ContractTest, WordAtBankEndCarriesIntoTheNextBank) {
   EXPECT_EQ(rh_read16_d(&g_cpu, 0xFFFF) >> 8, 0x77);
 }
 
+// Generated code built without QUILLON_WRAM_HOOKS_NONE (a title with hooks
+// of its own) calls them after every work-RAM store, in a fast run too.
+TEST_F(ContractTest, NativeWorkRamStoresCallTheTitlesHooks) {
+  g_fake->hook8 = g_fake->hook16 = 0;
+  rh_write8(&g_cpu, 0x7E0100, 0x12);
+  rh_write16(&g_cpu, 0x7E0102, 0x3456);
+  CpuState r;
+  rh_run_copy(&r, &g_cpu);
+  RhRun k = {0, 0, UINT64_MAX, 0, RH_NO_NOTE};
+  rh_run_write8(&g_cpu, &r, &k, 0x7E0104, 0x78);
+  rh_run_write16(&g_cpu, &r, &k, 0x000106, 0x9ABC);
+  EXPECT_EQ(g_ram[0x106], 0xBC);
+  EXPECT_EQ(g_fake->hook8, 2u);
+  EXPECT_EQ(g_fake->hook16, 2u);
+}
+
 TEST_F(ContractTest, IndexAndBranchPenalties) {
   struct Case {
     uint8_t flag_x;
