@@ -69,10 +69,39 @@ static const void* find_row(const void* rows, uint32_t count, size_t stride, uin
 _Static_assert(offsetof(DispatchEntry, address) == 0, "rows are searched by a leading address");
 _Static_assert(offsetof(RamGuardEntry, address) == 0, "rows are searched by a leading address");
 
+/* The rows found lately, direct-mapped by address: the interpreter asks at
+ * every call and jump whether its target has a native function, and the
+ * search takes a dozen unpredictable steps. A slot is one word (the tables'
+ * generation, the address, and the row's index + 1 or 0 for none), so it is
+ * never read half-written; a change of tables starts a new generation. */
+#define ROW_CACHE_BITS 10
+#define ROW_GEN_BITS 20
+#define ROW_INDEX_BITS 20
+static uint64_t g_row_cache[1u << ROW_CACHE_BITS];
+static uint64_t g_row_generation = 1;
+
+static void tables_changed(void) {
+  if (++g_row_generation == 1ull << ROW_GEN_BITS) {
+    memset(g_row_cache, 0, sizeof g_row_cache);
+    g_row_generation = 1;
+  }
+}
+
 const DispatchEntry* dispatch_row(uint32_t address24) {
   uint32_t count;
   const DispatchEntry* t = cur_dispatch(&count);
-  return (const DispatchEntry*)find_row(t, count, sizeof *t, address24);
+  const uint32_t key = address24 & 0xFFFFFFu;
+  if (!t || count >= (1u << ROW_INDEX_BITS) - 1) return (const DispatchEntry*)find_row(t, count, sizeof *t, key);
+  uint64_t* slot = &g_row_cache[(key * 0x9E3779B1u) >> (32 - ROW_CACHE_BITS)];
+  const uint64_t tag = g_row_generation << (24 + ROW_INDEX_BITS) | (uint64_t)key << ROW_INDEX_BITS;
+  const uint64_t seen = __atomic_load_n(slot, __ATOMIC_RELAXED);
+  if ((seen & ~((1ull << ROW_INDEX_BITS) - 1)) == tag) {
+    const uint32_t index = (uint32_t)(seen & ((1ull << ROW_INDEX_BITS) - 1));
+    return index ? t + (index - 1) : NULL;
+  }
+  const DispatchEntry* row = (const DispatchEntry*)find_row(t, count, sizeof *t, key);
+  __atomic_store_n(slot, tag | (row ? (uint64_t)(row - t) + 1 : 0), __ATOMIC_RELAXED);
+  return row;
 }
 
 const RamGuardEntry* ram_guard_row(uint32_t address24) {
@@ -407,6 +436,7 @@ int program_module_matches(const ProgramModule* module, const uint8_t* image, ui
 
 void program_module_activate(const ProgramModule* module) {
   g_active = module;
+  tables_changed();
   if (!module) {
     memset(&g_tables, 0, sizeof g_tables);
     return;
@@ -423,6 +453,7 @@ void program_module_activate(const ProgramModule* module) {
 const ProgramModule* program_module_active(void) { return g_active; }
 
 void dispatch_tables_clear(void) {
+  tables_changed();
   g_tables.set = 1;
   g_tables.dispatch = NULL;
   g_tables.dispatch_count = 0;

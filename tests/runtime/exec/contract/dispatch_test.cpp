@@ -85,6 +85,31 @@ TEST_F(DispatchTest, BinarySearchFindsEveryRowAndNothingElse) {
   EXPECT_EQ(ram_guard_row(0x7E2001), nullptr);
 }
 
+// Rows are found again from what was found lately: the answer follows the
+// active tables, and addresses that share a place in that memory (more rows
+// than it has places) never take each other's rows.
+TEST_F(DispatchTest, RowsFoundAgainFollowTheActiveTables) {
+  static std::vector<DispatchEntry> many;
+  for (uint32_t i = 0; i < 4096; i++) many.push_back({0x018000u + 2 * i, {body_9000, nullptr, nullptr, nullptr}, 0});
+  ProgramModule other = make_module("dispatch-test-many");
+  other.dispatch = many.data();
+  other.dispatch_count = (uint32_t)many.size();
+  for (int pass = 0; pass < 2; pass++) {
+    for (const DispatchEntry& r : kRows) EXPECT_EQ(dispatch_row(r.address), &r);
+    EXPECT_EQ(dispatch_row(0x018000), nullptr);
+    program_module_activate(&other);
+    for (int round = 0; round < 2; round++)
+      for (uint32_t i = 0; i < 4096; i++) {
+        ASSERT_EQ(dispatch_row(0x018000u + 2 * i), &many[i]) << i;
+        ASSERT_EQ(dispatch_row(0x018001u + 2 * i), nullptr) << i;
+      }
+    EXPECT_EQ(dispatch_row(0x009000), nullptr);
+    dispatch_tables_clear();
+    EXPECT_EQ(dispatch_row(0x018000), nullptr);
+    program_module_activate(&g_test_module);
+  }
+}
+
 TEST_F(DispatchTest, DispatchCallBranches) {
   g_cpu.s = 0x01E0;
   // 1. A row with a usable variant: native body, kind 0, PB of the target.
