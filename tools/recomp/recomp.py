@@ -632,6 +632,12 @@ class Emitter:
             items.append((key, ins, code, succ, nxt))
         # Fast runs where a code byte costs 8 clocks whatever MEMSEL says.
         runs = {} if self.exact or fn.entry24 >> 16 >= 0x80 else self.runs(items)
+        # Where each run starts: a way out of a run to another run's start
+        # goes on on the copy (rh_run_chain).
+        self.run_heads = {label(items[i][0]): self.run_cost(items[i:j + 1]) for i, j in runs.items()}
+        if runs:
+            self.w("  CpuState run_;")
+            self.w("  RhRun k_;")
         keep = set()  # labels a run's end goes to
         i = 0
         while i < len(items):
@@ -658,7 +664,7 @@ class Emitter:
         self.w("}")
         text = "\n".join(self.lines)
         self.lines = [l for l in self.lines
-                      if not (l.startswith("L_") and l.endswith(":") and ("goto %s;" % l[:-1]) not in text)]
+                      if not (l.startswith(("L_", "R_")) and l.endswith(":") and ("goto %s;" % l[:-1]) not in text)]
         return self.lines
 
     # ---- fast runs
@@ -710,27 +716,36 @@ class Emitter:
             i = j + 1
         return out
 
+    @staticmethod
+    def run_cost(items):
+        """A run's largest cost (clocks, refreshes included) and its static
+        cycles and clocks."""
+        most = sum(12 * ins.cycles + 6 * bin(ins.o.pen & (PEN_DP | PEN_INDEX | PEN_BRANCH)).count("1")
+                   for _, ins, _, _, _ in items)
+        most += 40 * (most // 1000 + 2)
+        return (most, sum(ins.cycles for _, ins, _, _, _ in items),
+                sum(8 * ins.len + 6 * ins.internal() for _, ins, _, _, _ in items))
+
     def run(self, items):
         """The run on the copy of the register record; returns the label its
         end goes to (None when the last instruction jumps itself). The
         static cycles and clocks are charged when it starts; each point of
         the run knows what is still ahead (a code byte of a bank below $80
-        costs 8 clocks)."""
+        costs 8 clocks). Another run's way out to its first instruction
+        enters it at its R_ label, on the copy."""
         cycles = [ins.cycles for _, ins, _, _, _ in items]
         clocks = [8 * ins.len + 6 * ins.internal() for _, ins, _, _, _ in items]
         ahead_c = [sum(cycles[k:]) for k in range(len(items) + 1)]
         ahead_m = [sum(clocks[k:]) for k in range(len(items) + 1)]
-        most = sum(12 * ins.cycles + 6 * bin(ins.o.pen & (PEN_DP | PEN_INDEX | PEN_BRANCH)).count("1")
-                   for _, ins, _, _, _ in items)
-        most += 40 * (most // 1000 + 2)
+        most = self.run_cost(items)[0]
         # Likely: the per-instruction copy goes to the cold part of the
         # function, so the runs lie together.
         self.w("  if (RH_LIKELY(rh_run_begin(c, &f.q, %d))) {" % most)
-        self.w("    CpuState* const cpu_ = c;")
-        self.w("    CpuState run_;")
         self.w("    rh_run_copy(&run_, c);")
-        self.w("    RhRun k_ = rh_run_open(&run_, &f.q, %d, %d);" % (ahead_c[0], ahead_m[0]))
+        self.w("    k_ = rh_run_open(&run_, &f.q, %d, %d);" % (ahead_c[0], ahead_m[0]))
+        self.w("R_%s:" % label(items[0][0])[2:])
         self.w("    {")
+        self.w("      CpuState* const cpu_ = c;")
         self.w("      CpuState* const c = &run_;")
         for k, (key, ins, code, succ, nxt) in enumerate(items):
             if k:
@@ -745,11 +760,24 @@ class Emitter:
             self.w("    }")
             self.w("  }")
             return None
-        self.w("      RH_RUN_END(cpu_, c, &f, k_);")
-        self.w("      goto %s;" % label(succ))
+        if label(succ) in getattr(self, "run_heads", {}):
+            self.w("      %s" % self.run_exit(label(succ)))
+        else:
+            self.w("      RH_RUN_END(cpu_, c, &f, k_);")
+            self.w("      goto %s;" % label(succ))
         self.w("    }")
         self.w("  }")
         return label(succ)
+
+    def run_exit(self, to):
+        """A way out of a run to label `to`: on to the run starting there on
+        the copy where the live path would start it at once, else the copy
+        written back."""
+        head = getattr(self, "run_heads", {}).get(to)
+        if head is None:
+            return "{ RH_RUN_END(cpu_, c, &f, k_); goto %s; }" % to
+        return "{ if (rh_run_chain(c, &f.q, &k_, %d, %d, %d)) goto R_%s; RH_RUN_END(cpu_, c, &f, k_); goto %s; }" % (
+            head + (to[2:], to))
 
     def run_lines(self, ins, code, ahead, after):
         """An instruction's lines on the copy: its start and charge with what
@@ -770,7 +798,7 @@ class Emitter:
             line = re.sub(r"\brh_index_penalty\(c, (.*), ea\);", r"rh_run_index_penalty(c, \1, ea, %d);" % fixed, line)
             line = re.sub(r"(?<![\w>])pack_p\(c\);", "c->p = rh_pack_p(c);", line)
             line = re.sub(r"(?<![\w>])unpack_p\(c\);", "rh_unpack_p(c, c->p);", line)
-            line = re.sub(r"\bgoto (L_\w+);", r"{ RH_RUN_END(cpu_, c, &f, k_); goto \1; }", line)
+            line = re.sub(r"\bgoto (L_\w+);", lambda m: self.run_exit(m.group(1)), line)
             for name in re.findall(r"\b(\w+)\((?:c|cpu_)\b", line):
                 if not self.RUN_SAFE.match(name):
                     raise GenError("%s at $%06X: %s would take the run's copy of the registers" % (

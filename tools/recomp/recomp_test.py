@@ -384,7 +384,8 @@ class RecompTest(unittest.TestCase):
         out = []
         # A fast run's copy on the register record (test_fast_runs).
         for line in RecompTest.without_runs(fast).split("\n"):
-            if line in ("  rh_quiet_begin(c, &f.q);", "    rh_quiet_begin(c, &f.q);", "    rh_quiet_sync(c, &f.q);"):
+            if line in ("  rh_quiet_begin(c, &f.q);", "    rh_quiet_begin(c, &f.q);", "    rh_quiet_sync(c, &f.q);",
+                        "  CpuState run_;", "  RhRun k_;"):
                 continue
             line = line.replace("if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(", "RH_BOUNDARY(")
             line = line.replace("rh_quiet_start(c, &f.q);", "rh_insn_start(c);")
@@ -455,15 +456,19 @@ class RecompTest(unittest.TestCase):
         # what is still ahead, and the data and penalties are added where
         # they arise.
         for line in ("      CpuState* const c = &run_;",
-                     "    RhRun k_ = rh_run_open(&run_, &f.q, 29, 152);",
+                     "    k_ = rh_run_open(&run_, &f.q, 29, 152);\nR_9000_M0X1:\n",
                      "        rh_run_start(c, &k_, 29, 152);",
                      "        rh_run_charge(c, &k_, 0x10, 25, 136);",
                      "        rh_run_dp_penalty(c);",
                      "        uint16_t v = rh_run_read16_d(cpu_, c, &k_, ea);",
                      "        rh_run_write16(cpu_, c, &k_, ea, (uint16_t)(c->a));",
                      "      RH_RUN_BOUNDARY(c, k_, 104);  // CLC IMP ",
-                     "        if (!c->flag_z) { rh_run_penalty(c); { RH_RUN_END(cpu_, c, &f, k_); "
-                     "goto L_9000_M0X1; } }",
+                     # The loop's branch back to the run's start goes on on
+                     # the copy, opening the run again, while the live path
+                     # would skip the boundary there and start the run.
+                     "        if (!c->flag_z) { rh_run_penalty(c); { if (rh_run_chain(c, &f.q, &k_, %d, 29, 152)) "
+                     "goto R_9000_M0X1; RH_RUN_END(cpu_, c, &f, k_); goto L_9000_M0X1; } }" % (
+                         most + 40 * (most // 1000 + 2)),
                      "        if (rh_dp_unsafe(ea, 2)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x9000);",
                      "        gm_load_x(c, &c->x, c->a, 1);",
                      "        c->p = rh_run_pull8(cpu_, c, &k_); rh_unpack_p(c, c->p);",
@@ -472,6 +477,9 @@ class RecompTest(unittest.TestCase):
                      "        rh_run_index_penalty(c, pointer, ea, 1);",
                      "      RH_RUN_END(cpu_, c, &f, k_);\n      goto L_9010_M0X1;"):
             self.assertIn(line, run)
+        # The copy is the function's, so a way out can enter another run.
+        self.assertIn("  RhFrame f;\n", fast)
+        self.assertIn("\n  CpuState run_;\n  RhRun k_;\n", fast[:fast.index("rh_run_begin(")])
         # Nothing on the copy calls out, boundaries included.
         for form in ("RH_BOUNDARY(", "RH_TIER_DOWN(c,", "rh_insn(", "rh_charge(", "rh_read", "rh_write",
                      "rh_quiet_", "RH_RTS"):

@@ -786,6 +786,28 @@ static RH_COLD void rh_run_wb(CpuState* cpu, const CpuState* r, RhRun* k) { rh_r
     (f)->q.until = (k).due < (f)->q.horizon ? (k).due : (f)->q.horizon;         \
   } while (0)
 
+/* A way out of a run to the first instruction of another (or the same)
+ * run: where the live path would write the copy back, skip the boundary
+ * there (neither the refresh slot nor the horizon reached) and start that
+ * run (most, its largest cost, ending below the horizon), the copy goes on
+ * as that path leaves it: what the first run charged ahead taken off, the
+ * next run's static charge made, the quiet run's slot moved as RH_RUN_END
+ * moves it. The cartridge's note waits for the write-back that ends the
+ * last run (only the last address counts). 0: the caller writes back. */
+RH_INLINE int rh_run_chain(CpuState* r, RhQuiet* q, RhRun* k, uint32_t most, uint32_t cycles, uint64_t clocks) {
+  const uint64_t m = r->master - k->dm;
+  const uint64_t until = k->due < q->horizon ? k->due : q->horizon;
+  if (m >= until || m + most >= q->horizon || g_bus_hot.pacelog || g_bus_hot.write_slow) return 0;
+  q->due = k->due;
+  q->until = until;
+  r->cycles = r->cycles - k->dc + cycles;
+  r->insn_master -= k->di;
+  r->master = m + clocks;
+  k->dc = cycles;
+  k->dm = k->di = clocks;
+  return 1;
+}
+
 /* A guard's tier-down inside a run. */
 #define RH_RUN_TIER_DOWN(cpu, r, f, k, pc) \
   do {                                     \

@@ -823,3 +823,205 @@ TEST_F(ContractTest, AFastRunEndsAsThePerInstructionPath) {
         else EXPECT_EQ(fast.calls.back().name, "tier_down");
       }
 }
+
+// ---- a loop on the copy: a way out to a run's start goes on there ----
+
+// $00:9200 (M1X1): @l: LDA $10 ; INC A ; STA $10 ; DEX ; BNE @l ; TXA ;
+// STA $11 ; RTS, written as the generator writes its fast form. The branch
+// back, with the run's last two instructions still charged ahead, enters
+// the run again on the copy (rh_run_chain) while the live path would skip
+// the boundary there and start the run.
+extern "C" int32_t bank_00_9200_M1X1(CpuState* c) {
+  RhFrame f;
+  RH_PROLOGUE(c, &f, "bank_00_9200_M1X1", 0x9200);
+  rh_quiet_begin(c, &f.q);
+  CpuState run_;
+  RhRun k_;
+L_9200_M1X1:
+  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9200);  // LDA DP $10
+  if (RH_LIKELY(rh_run_begin(c, &f.q, 308))) {
+    rh_run_copy(&run_, c);
+    k_ = rh_run_open(&run_, &f.q, 17, 106);
+R_9200_M1X1:
+    {
+      CpuState* const cpu_ = c;
+      CpuState* const c = &run_;
+      {
+        rh_run_start(c, &k_, 17, 106);
+        uint16_t ea = (uint16_t)(c->d + 0x10);
+        if (rh_dp_unsafe(ea, 1)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x9200);
+        rh_run_charge(c, &k_, 0x10, 14, 90);
+        rh_run_dp_penalty(c);
+        uint8_t v = rh_run_read8(cpu_, c, &k_, ea);
+        c->a = (uint16_t)((c->a & 0xFF00) | v);
+        rh_set_nz8(c, v);
+      }
+      RH_RUN_BOUNDARY(c, k_, 90);  // INC ACC 
+      {
+        rh_run_start(c, &k_, 14, 90);
+        rh_run_charge(c, &k_, 0x1A, 12, 76);
+        c->a = (uint16_t)((c->a & 0xFF00) | (uint8_t)(c->a + 1));
+        rh_set_nz8(c, (uint8_t)c->a);
+      }
+      RH_RUN_BOUNDARY(c, k_, 76);  // STA DP $10
+      {
+        rh_run_start(c, &k_, 12, 76);
+        uint16_t ea = (uint16_t)(c->d + 0x10);
+        if (rh_dp_unsafe(ea, 1)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x9203);
+        rh_run_charge(c, &k_, 0x10, 9, 60);
+        rh_run_dp_penalty(c);
+        rh_run_write8(cpu_, c, &k_, ea, (uint8_t)(c->a));
+      }
+      RH_RUN_BOUNDARY(c, k_, 60);  // DEX IMP 
+      {
+        rh_run_start(c, &k_, 9, 60);
+        rh_run_charge(c, &k_, 0xCA, 7, 46);
+        c->x = (uint8_t)(c->x - 1);
+        rh_set_nz8(c, (uint8_t)c->x);
+      }
+      RH_RUN_BOUNDARY(c, k_, 46);  // BNE REL8 $F8
+      {
+        rh_run_start(c, &k_, 7, 46);
+        rh_run_charge(c, &k_, 0xF8, 5, 30);
+        if (!c->flag_z) { rh_run_penalty(c); { if (rh_run_chain(c, &f.q, &k_, 308, 17, 106)) goto R_9200_M1X1; RH_RUN_END(cpu_, c, &f, k_); goto L_9200_M1X1; } }
+      }
+      RH_RUN_BOUNDARY(c, k_, 30);  // TXA IMP 
+      {
+        rh_run_start(c, &k_, 5, 30);
+        rh_run_charge(c, &k_, 0x8A, 3, 16);
+        c->a = (uint16_t)((c->a & 0xFF00) | (uint8_t)c->x);
+        rh_set_nz8(c, (uint8_t)c->x);
+      }
+      RH_RUN_BOUNDARY(c, k_, 16);  // STA DP $11
+      {
+        rh_run_start(c, &k_, 3, 16);
+        uint16_t ea = (uint16_t)(c->d + 0x11);
+        if (rh_dp_unsafe(ea, 1)) RH_RUN_TIER_DOWN(cpu_, c, &f, k_, 0x9209);
+        rh_run_charge(c, &k_, 0x11, 0, 0);
+        rh_run_dp_penalty(c);
+        rh_run_write8(cpu_, c, &k_, ea, (uint8_t)(c->a));
+      }
+      RH_RUN_END(cpu_, c, &f, k_);
+      goto L_920B_M1X1;
+    }
+  }
+  {
+    rh_quiet_start(c, &f.q);
+    uint16_t ea = (uint16_t)(c->d + 0x10);
+    if (rh_dp_unsafe(ea, 1)) RH_TIER_DOWN(c, &f, 0x9200);
+    rh_charge(c, &f.q, 0x9200, 2, 0x10, 3, 0);
+    rh_dp_penalty(c);
+    uint8_t v = rh_read8(c, ea);
+    c->a = (uint16_t)((c->a & 0xFF00) | v);
+    rh_set_nz8(c, v);
+  }
+  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9202);  // INC ACC 
+  {
+    rh_quiet_start(c, &f.q);
+    rh_charge(c, &f.q, 0x9202, 1, 0x1A, 2, 1);
+    c->a = (uint16_t)((c->a & 0xFF00) | (uint8_t)(c->a + 1));
+    rh_set_nz8(c, (uint8_t)c->a);
+  }
+  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9203);  // STA DP $10
+  {
+    rh_quiet_start(c, &f.q);
+    uint16_t ea = (uint16_t)(c->d + 0x10);
+    if (rh_dp_unsafe(ea, 1)) RH_TIER_DOWN(c, &f, 0x9203);
+    rh_charge(c, &f.q, 0x9203, 2, 0x10, 3, 0);
+    rh_dp_penalty(c);
+    rh_write8(c, ea, (uint8_t)(c->a));
+  }
+  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9205);  // DEX IMP 
+  {
+    rh_quiet_start(c, &f.q);
+    rh_charge(c, &f.q, 0x9205, 1, 0xCA, 2, 1);
+    c->x = (uint8_t)(c->x - 1);
+    rh_set_nz8(c, (uint8_t)c->x);
+  }
+  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9206);  // BNE REL8 $F8
+  {
+    rh_quiet_start(c, &f.q);
+    rh_charge(c, &f.q, 0x9206, 2, 0xF8, 2, 0);
+    if (!c->flag_z) { rh_branch_taken(c); goto L_9200_M1X1; }
+  }
+  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9208);  // TXA IMP 
+  {
+    rh_quiet_start(c, &f.q);
+    rh_charge(c, &f.q, 0x9208, 1, 0x8A, 2, 1);
+    c->a = (uint16_t)((c->a & 0xFF00) | (uint8_t)c->x);
+    rh_set_nz8(c, (uint8_t)c->x);
+  }
+  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x9209);  // STA DP $11
+  {
+    rh_quiet_start(c, &f.q);
+    uint16_t ea = (uint16_t)(c->d + 0x11);
+    if (rh_dp_unsafe(ea, 1)) RH_TIER_DOWN(c, &f, 0x9209);
+    rh_charge(c, &f.q, 0x9209, 2, 0x11, 3, 0);
+    rh_dp_penalty(c);
+    rh_write8(c, ea, (uint8_t)(c->a));
+  }
+L_920B_M1X1:
+  if (rh_quiet_due(c, &f.q)) RH_BOUNDARY(c, 0x920B);  // RTS IMP 
+  {
+    rh_quiet_start(c, &f.q);
+    if (rh_stack_unsafe(c)) RH_TIER_DOWN(c, &f, 0x920B);
+    rh_charge(c, &f.q, 0x920B, 1, 0x60, 6, 3);
+    RH_RTS(c, &f, 0x920B);
+  }
+}
+
+struct LoopOutcome {
+  CpuState cpu;
+  uint64_t acc, last;
+  uint32_t access;
+  uint8_t counter, x_stored;
+  long deadline_calls;
+};
+
+// Calls $9200 with X passes, the refresh slot `before` clocks ahead and the
+// quiet horizon `horizon` clocks ahead (0: none, every boundary in full).
+LoopOutcome run_9200(uint64_t horizon, uint64_t before, uint8_t x) {
+  fake_reset(EXEC_CART_LOROM, 0x80000, 0x2000);
+  g_cpu.flag_e = 0;
+  g_cpu.x = x;
+  g_ram[0x10] = 0x40;
+  g_ram[0x11] = 0xEE;
+  g_cpu.master = 100000;
+  dram_refresh_catch_up();
+  dram_refresh_state_set(1364 - before, g_cpu.master);
+  g_fake->quiet_horizon = horizon ? g_cpu.master + horizon : 0;
+  g_fake->record_insns = false;
+  g_exec_hot.insn_hook_on = 0;
+  call_by_jsr(bank_00_9200_M1X1, 0x01FF);
+  g_fake->quiet_horizon = 0;
+  g_exec_hot.insn_hook_on = 1;
+  LoopOutcome o{g_cpu, 0, 0, g_fake->cart.access_address, g_ram[0x10], g_ram[0x11], g_fake->deadline_calls};
+  dram_refresh_state_get(&o.acc, &o.last);
+  return o;
+}
+
+TEST_F(ContractTest, ALoopOnTheCopyEndsAsThePerInstructionPath) {
+  // Refresh slots before, inside and after the passes; horizons that end
+  // the loop on the copy in its first pass, part-way and never.
+  for (uint8_t x : {1, 2, 7, 40})
+    for (uint64_t before : {1u, 16u, 30u, 46u, 60u, 76u, 77u, 150u, 500u, 1363u})
+      for (uint64_t horizon : {200u, 700u, 2000u, 1000000u}) {
+        SCOPED_TRACE(testing::Message() << "x " << (int)x << " slot in " << before << " horizon " << horizon);
+        const LoopOutcome slow = run_9200(0, before, x);
+        const LoopOutcome fast = run_9200(horizon, before, x);
+        EXPECT_EQ(0, memcmp(&slow.cpu, &fast.cpu, offsetof(CpuState, wram)));
+        EXPECT_EQ(slow.cpu.master, fast.cpu.master);
+        EXPECT_EQ(slow.cpu.cycles, fast.cpu.cycles);
+        EXPECT_EQ(slow.acc, fast.acc);
+        EXPECT_EQ(slow.last, fast.last);
+        EXPECT_EQ(slow.access, fast.access);
+        EXPECT_EQ(fast.counter, (uint8_t)(0x40 + x));
+        EXPECT_EQ(fast.x_stored, 0);
+        // With no horizon in reach only the prologue, the return and a
+        // boundary at each refresh slot reached ask.
+        if (horizon == 1000000u) {
+          EXPECT_LE(fast.deadline_calls, (long)(3 + (fast.cpu.master - 100000) / 1364));
+          EXPECT_LT(fast.deadline_calls, slow.deadline_calls);
+        }
+      }
+}
