@@ -263,6 +263,18 @@ static int sprite_pass_kept(Ppu* p, int L, int draw, uint64_t* regions, PpuSprit
   return drawn;
 }
 
+/* A kept sprite line's words over the line: a word no sprite wrote (0)
+ * leaves the line's own. */
+_Static_assert(PPU_SPRITE_COLUMNS % 16 == 0, "kept sprite words go sixteen at a time");
+__attribute__((target("avx2"))) static void sprite_words_put_avx2(uint16_t* line, const uint16_t* words) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (int x = 0; x < PPU_SPRITE_COLUMNS; x += 16) {
+    const __m256i w = _mm256_loadu_si256((const __m256i*)(words + x));
+    const __m256i old = _mm256_loadu_si256((const __m256i*)(line + x));
+    _mm256_storeu_si256((__m256i*)(line + x), _mm256_blendv_epi8(w, old, _mm256_cmpeq_epi16(w, zero)));
+  }
+}
+
 /* A drawn line under the same key, in the same field where sprite interlace
  * tells fields apart, with no VRAM region its tiles lie in changed since:
  * the same flags, result and sprite line words. */
@@ -273,12 +285,16 @@ static int kept_sprite_line(Ppu* p, int L, const PpuSpriteKey* key) {
   uint16_t* line = p->obj_line + PPU_LINE_ORIGIN + PPU_SPRITE_FIRST_COLUMN;
   if (memcmp(&slot->decisions.key, key, sizeof *key) == 0 && slot->field == field &&
       vram_same_since(c, slot->regions, slot->decoded_at)) {
-    const __m128i zero = _mm_setzero_si128();
-    for (int x = 0; x < PPU_SPRITE_COLUMNS; x += 8) {
-      const __m128i w = _mm_loadu_si128((const __m128i*)(slot->words + x));
-      const __m128i none = _mm_cmpeq_epi16(w, zero);
-      const __m128i old = _mm_loadu_si128((const __m128i*)(line + x));
-      _mm_storeu_si128((__m128i*)(line + x), _mm_or_si128(_mm_and_si128(none, old), w));
+    if (ppu_simd >= 2) {
+      sprite_words_put_avx2(line, slot->words);
+    } else {
+      const __m128i zero = _mm_setzero_si128();
+      for (int x = 0; x < PPU_SPRITE_COLUMNS; x += 8) {
+        const __m128i w = _mm_loadu_si128((const __m128i*)(slot->words + x));
+        const __m128i none = _mm_cmpeq_epi16(w, zero);
+        const __m128i old = _mm_loadu_si128((const __m128i*)(line + x));
+        _mm_storeu_si128((__m128i*)(line + x), _mm_or_si128(_mm_and_si128(none, old), w));
+      }
     }
     c->sprite_serial = slot->decoded_at;
     return sprite_decisions_put(p, &slot->decisions);
