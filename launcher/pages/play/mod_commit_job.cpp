@@ -30,6 +30,21 @@ const char* error_text(LauncherModCommitJob::ErrorText last_error, void* context
   return e && *e ? e : kFailed;
 }
 
+// f, a call into the provider, run; when it throws, `fail` gets the
+// exception's text (or `threw`) and the result is false.
+template <class F, class Fail>
+bool caught(F&& f, Fail&& fail, const char* threw) {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    fail(e.what());
+  } catch (...) {
+    fail(threw);
+  }
+  return false;
+}
+
 }  // namespace
 
 void LauncherModCommitJob::set_thread_error(const char* t) { put(thread_error, t && *t ? t : kFailed); }
@@ -37,15 +52,14 @@ void LauncherModCommitJob::set_thread_error(const char* t) { put(thread_error, t
 void LauncherModCommitJob::set_error(const char* t) { put(error, t && *t ? t : kFailed); }
 
 int LauncherModCommitJob::commit_now(const RecompLauncherCModProvider* p, const char* t) {
-  try {
-    if (p->commit(p->context, or_empty(t))) return 1;
-    set_error(error_text(p->last_error, p->context));
-  } catch (const std::exception& e) {
-    set_error(e.what());
-  } catch (...) {
-    set_error(kCommitThrew);
-  }
-  return 3;
+  int r = 3;
+  caught(
+      [&] {
+        if (p->commit(p->context, or_empty(t))) r = 1;
+        else set_error(error_text(p->last_error, p->context));
+      },
+      [this](const char* e) { set_error(e); }, kCommitThrew);
+  return r;
 }
 
 int32_t LauncherModCommitJob::report_progress(void* user, const char* text, float fraction) {
@@ -89,17 +103,14 @@ void LauncherModCommitJob::start() {
   try {
     thread = std::thread([this] {
       bool ok = false;
-      try {
-        ok = (progress_operation ? progress_operation(context, text.c_str(), report_progress, this)
-                                 : commit(context, text.c_str())) != 0;
-        if (!ok) set_thread_error(error_text(last_error, context));
-      } catch (const std::exception& e) {
+      if (!caught(
+              [&] {
+                ok = (progress_operation ? progress_operation(context, text.c_str(), report_progress, this)
+                                         : commit(context, text.c_str())) != 0;
+                if (!ok) set_thread_error(error_text(last_error, context));
+              },
+              [this](const char* e) { set_thread_error(e); }, kWorkerThrew))
         ok = false;
-        set_thread_error(e.what());
-      } catch (...) {
-        ok = false;
-        set_thread_error(kWorkerThrew);
-      }
       succeeded = ok;
       done.store(true, std::memory_order_release);
     });
@@ -140,19 +151,13 @@ int LauncherModCommitJob::launch_async(const RecompLauncherCModProvider* p, cons
 int LauncherModCommitJob::run_prepare(const RecompLauncherCModProvider* p, const char* t, bool commit_when_ready) {
   error[0] = 0;
   int r = 0;
-  try {
-    r = mod_provider_prepare_status(p)(p->context, or_empty(t));
-    if (r != 0 && r != 1) {
-      set_error(error_text(p->last_error, p->context));
-      prepare_failed = true;
-      return 3;
-    }
-  } catch (const std::exception& e) {
-    set_error(e.what());
-    prepare_failed = true;
-    return 3;
-  } catch (...) {
-    set_error(kPrepareThrew);
+  const bool answered = caught(
+      [&] {
+        r = mod_provider_prepare_status(p)(p->context, or_empty(t));
+        if (r != 0 && r != 1) set_error(error_text(p->last_error, p->context));
+      },
+      [this](const char* e) { set_error(e); }, kPrepareThrew);
+  if (!answered || (r != 0 && r != 1)) {
     prepare_failed = true;
     return 3;
   }
@@ -176,14 +181,7 @@ int LauncherModCommitJob::commit_for_play(const RecompLauncherCModProvider* p, b
   if (!status || (!prepare && !token_of)) return launch_async(p, t, true);
   if (token_of) {
     uintptr_t token = 0;
-    try {
-      token = token_of(p->context);
-    } catch (const std::exception& e) {
-      set_error(e.what());
-      prepare_failed = true;
-      return 3;
-    } catch (...) {
-      set_error(kPrepareThrew);
+    if (!caught([&] { token = token_of(p->context); }, [this](const char* e) { set_error(e); }, kPrepareThrew)) {
       prepare_failed = true;
       return 3;
     }
@@ -210,16 +208,8 @@ int LauncherModCommitJob::prepare_if_changed(const RecompLauncherCModProvider* p
   const bool same_key = prepared_valid && prepared_provider == p && prepared_key == t;
   if (same_key && prepare_failed) return 0;  // not retried for the same image and provider
   uintptr_t token = 0;
-  bool threw = false;
-  try {
-    token = token_of(p->context);
-  } catch (const std::exception& e) {
-    set_error(e.what());
-    threw = true;
-  } catch (...) {
-    set_error(kPrepareThrew);
-    threw = true;
-  }
+  const bool threw =
+      !caught([&] { token = token_of(p->context); }, [this](const char* e) { set_error(e); }, kPrepareThrew);
   try {
     if (threw || !same_key || prepared_token != token) prepared_key = t;
   } catch (const std::exception& e) {
@@ -238,16 +228,13 @@ int LauncherModCommitJob::prepare_if_changed(const RecompLauncherCModProvider* p
   prepare_failed = false;
   error[0] = 0;
   int r = 0;
-  try {
-    r = status(p->context, t);
-    if (r != 0 && r != 1) set_error(error_text(p->last_error, p->context));
-  } catch (const std::exception& e) {
-    set_error(e.what());
+  if (!caught(
+          [&] {
+            r = status(p->context, t);
+            if (r != 0 && r != 1) set_error(error_text(p->last_error, p->context));
+          },
+          [this](const char* e) { set_error(e); }, kPrepareThrew))
     r = -1;
-  } catch (...) {
-    set_error(kPrepareThrew);
-    r = -1;
-  }
   if (r == 1) return 1;
   if (r == 0) return launch_async(p, t, false);
   prepare_failed = true;

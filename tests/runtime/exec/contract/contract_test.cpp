@@ -759,6 +759,21 @@ struct RunOutcome {
   long deadline_calls;
 };
 
+// Calls fn by JSR at master clock 100000 with the refresh slot `before`
+// clocks ahead (the default refresh mode) and the quiet horizon at
+// `horizon` (0: none, every boundary in full), no idle hook.
+void call_quietly(RecompFn fn, uint64_t before, uint64_t horizon) {
+  g_cpu.master = 100000;
+  dram_refresh_catch_up();  // the default mode
+  dram_refresh_state_set(1364 - before, g_cpu.master);
+  g_fake->quiet_horizon = horizon;
+  g_fake->record_insns = false;
+  g_exec_hot.insn_hook_on = 0;
+  call_by_jsr(fn, 0x01FF);
+  g_fake->quiet_horizon = 0;
+  g_exec_hot.insn_hook_on = 1;
+}
+
 // Calls $9100 by JSR with the refresh slot `before` clocks ahead and D, DB
 // as given; fast: the quiet horizon open (the run takes the copy), else
 // every boundary in full.
@@ -771,15 +786,7 @@ RunOutcome run_9100(bool fast, uint64_t before, uint16_t d, uint8_t db) {
   g_cpu.x = 0x05;
   g_ram[(uint16_t)(d + 0x10)] = 0x11;
   g_ram[(uint16_t)(d + 0x20)] = 0x22;
-  g_cpu.master = 100000;
-  dram_refresh_catch_up();  // the default mode
-  dram_refresh_state_set(1364 - before, g_cpu.master);
-  g_fake->quiet_horizon = fast ? UINT64_MAX : 0;
-  g_fake->record_insns = false;
-  g_exec_hot.insn_hook_on = 0;
-  call_by_jsr(bank_00_9100_M1X1, 0x01FF);
-  g_fake->quiet_horizon = 0;
-  g_exec_hot.insn_hook_on = 1;
+  call_quietly(bank_00_9100_M1X1, before, fast ? UINT64_MAX : 0);
   RunOutcome o{g_cpu, 0, 0, g_fake->cart.access_address, g_ram[0x2005], g_ram[0x2001],
                g_fake->cart.sram[5], g_fake->calls, g_fake->deadline_calls};
   dram_refresh_state_get(&o.acc, &o.last);
@@ -986,15 +993,7 @@ LoopOutcome run_9200(uint64_t horizon, uint64_t before, uint8_t x) {
   g_cpu.x = x;
   g_ram[0x10] = 0x40;
   g_ram[0x11] = 0xEE;
-  g_cpu.master = 100000;
-  dram_refresh_catch_up();
-  dram_refresh_state_set(1364 - before, g_cpu.master);
-  g_fake->quiet_horizon = horizon ? g_cpu.master + horizon : 0;
-  g_fake->record_insns = false;
-  g_exec_hot.insn_hook_on = 0;
-  call_by_jsr(bank_00_9200_M1X1, 0x01FF);
-  g_fake->quiet_horizon = 0;
-  g_exec_hot.insn_hook_on = 1;
+  call_quietly(bank_00_9200_M1X1, before, horizon ? 100000 + horizon : 0);
   LoopOutcome o{g_cpu, 0, 0, g_fake->cart.access_address, g_ram[0x10], g_ram[0x11], g_fake->deadline_calls};
   dram_refresh_state_get(&o.acc, &o.last);
   return o;
