@@ -18,6 +18,7 @@
 #include "host/base/fatal_dialog.h"
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
+#include "runtime/file/atomic_file.h"
 #include "runtime/text/decimal_text.h"
 
 namespace {
@@ -115,20 +116,19 @@ char* put_digits(char* p, int v, int n) {
   return p + n;
 }
 
-void fd_write_all(int fd, const char* data, size_t n) {
+bool fd_write_all(int fd, const char* data, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
     data += w;
     n -= (size_t)w;
   }
+  return true;
 }
 
 void pm_flush(PmOut* out) {
-  if (out->used) fd_write_all(out->fd, out->buf, out->used);
+  if (out->used && !fd_write_all(out->fd, out->buf, out->used) && !out->failed) out->failed = errno ? errno : EIO;
   out->used = 0;
 }
 
@@ -167,27 +167,64 @@ void write_wram(PmOut* o, const char* name, const uint8_t* wram, uint32_t off, u
   pm_puts(o, "]");
 }
 
+void report_unwritable(const char* file, int err, bool in_signal) {
+  fd_puts(2, "[post_mortem] cannot write ");
+  fd_puts(2, file);
+  fd_puts(2, ": ");
+  // strerror is not async-signal-safe; the crash path gives the number.
+  if (in_signal) {
+    fd_puts(2, "errno ");
+    fd_put_dec(2, (unsigned)err);
+  } else {
+    fd_puts(2, std::strerror(err));
+  }
+  fd_puts(2, "\n");
+}
+
+// A temporary file of our own beside file, created exclusively and never
+// through a link: "<file>.tmp-<pid>-report-<n>", the whole-file writer's
+// form, so that one a killed run left is known as stale. Built without
+// stdio, for the crash handler.
+int open_report_temp(const char* file, char* temp, size_t size) {
+  char pid[DECIMAL_TEXT_SIZE];
+  decimal_text((uint64_t)getpid(), pid);
+  for (unsigned n = 0; n < 16; ++n) {
+    char num[DECIMAL_TEXT_SIZE];
+    decimal_text(n, num);
+    const char* parts[] = {file, ".tmp-", pid, "-report-", num};
+    size_t used = 0;
+    for (const char* part : parts) {
+      size_t len = std::strlen(part);
+      if (used + len >= size) {
+        errno = ENAMETOOLONG;
+        return -1;
+      }
+      std::memcpy(temp + used, part, len);
+      used += len;
+    }
+    temp[used] = 0;
+    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // The whole report; async-signal-safe when in_signal is set (trylocks only,
 // no stdio, no allocation, no locale or time-zone lookups).
 void write_report(const char* reason, bool in_signal) {
   bool pm_locked = in_signal ? pthread_mutex_trylock(&g_pm_mutex) == 0
                              : pthread_mutex_lock(&g_pm_mutex) == 0;
   bool crash = reason && (std::strcmp(reason, "seh") == 0 || std::strcmp(reason, "signal") == 0);
+  // Written to a temporary file and renamed over the name: a link there is
+  // replaced, not written through, a FIFO there cannot hold up the exit,
+  // and a run killed meanwhile keeps the last whole report.
   const char* file = "last_run_report.json";
-  int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The crash handler cannot list the folder (it allocates); the exit does.
+  if (!in_signal) atomic_file_remove_stale(file);
+  static char temp[128];
+  int fd = open_report_temp(file, temp, sizeof temp);
   if (fd < 0) {
-    int err = errno;
-    fd_puts(2, "[post_mortem] cannot write ");
-    fd_puts(2, file);
-    fd_puts(2, ": ");
-    // strerror is not async-signal-safe; the crash path gives the number.
-    if (in_signal) {
-      fd_puts(2, "errno ");
-      fd_put_dec(2, (unsigned)err);
-    } else {
-      fd_puts(2, std::strerror(err));
-    }
-    fd_puts(2, "\n");
+    report_unwritable(file, errno, in_signal);
     if (pm_locked) pthread_mutex_unlock(&g_pm_mutex);
     return;
   }
@@ -195,6 +232,7 @@ void write_report(const char* reason, bool in_signal) {
   PmOut* o = &out;
   o->fd = fd;
   o->used = 0;
+  o->failed = 0;
 
   Utc now = {};
   bool have_time = utc_now(&now);
@@ -376,7 +414,18 @@ void write_report(const char* reason, bool in_signal) {
   pm_puts(o, "  \"px_tripwire\": {\"disabled\": true},\n");
   pm_puts(o, "  \"threads\": []\n}\n");
   pm_flush(o);
-  close(fd);
+  int write_err = o->failed;
+  if (close(fd) != 0 && !write_err) write_err = errno ? errno : EIO;
+  if (write_err) {
+    unlink(temp);
+  } else if (!atomic_file_publish(temp, file)) {
+    write_err = errno ? errno : EIO;
+  }
+  if (write_err) {
+    report_unwritable(file, write_err, in_signal);
+    if (pm_locked) pthread_mutex_unlock(&g_pm_mutex);
+    return;
+  }
 
   if (crash || (fatal && !fatal_user)) {
     char name[64] = "crash_report_unknown.json";

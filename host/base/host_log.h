@@ -30,6 +30,7 @@ typedef struct PmOut {
   int fd;
   size_t used;
   char buf[4096];
+  int failed; /* the first failed write's errno: the report is then not published */
 } PmOut;
 void pm_puts(PmOut* out, const char* text);
 void pm_putu(PmOut* out, uint64_t value);

@@ -1,8 +1,10 @@
 #include "host/base/host_paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,15 +130,23 @@ bool anchor_to_exe_dir(void) {
   char dir[HOST_PATH_MAX];
   exe_dir(dir, sizeof dir);
   if (is_relative_dot(dir)) return false;
+  // The probe is a file of our own: created exclusively under a name unique
+  // to this process, never through a link, and never opened when something
+  // else (a FIFO) has that name, so whatever is in the folder is untouched.
   char probe[HOST_PATH_MAX];
-  int n = std::snprintf(probe, sizeof probe, "%s.quillon_write_probe", dir);
-  FILE* f = n >= 0 && (size_t)n < sizeof probe ? std::fopen(probe, "w") : nullptr;
-  if (!f) {
+  int fd = -1;
+  for (unsigned attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    int n = std::snprintf(probe, sizeof probe, "%s.quillon_write_probe-%ld-%u", dir, (long)getpid(), attempt);
+    if (n < 0 || (size_t)n >= sizeof probe) break;
+    fd = open(probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
     std::printf("[Launcher] Executable directory '%s' is not writable; config and saves stay in the current directory.\n", dir);
     return false;
   }
-  std::fclose(f);
-  std::remove(probe);
+  close(fd);
+  unlink(probe);
   if (chdir(dir) == 0) {
     std::printf("[Launcher] Config/saves anchored to '%s'.\n", dir);
     return true;

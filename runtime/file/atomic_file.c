@@ -141,6 +141,17 @@ static void remove_stale_temps(const char* target) {
   free(dir);
 }
 
+void atomic_file_remove_stale(const char* target) {
+  if (!target || !*target) return;
+  const int err = errno;
+  char* cwd = target[0] == '/' ? NULL : current_folder();
+  char* absolute = target[0] == '/' ? strdup(target) : cwd ? atomic_file_absolute(target, cwd) : NULL;
+  if (absolute) remove_stale_temps(absolute);
+  errno = err;
+  free(absolute);
+  free(cwd);
+}
+
 /* One creation; 1 with the stream attached, 0 with errno telling why. A
  * created file whose stream failed sets *give_up. */
 static int create(AtomicFile* f, int* give_up, const AtomicFileOptions* o) {

@@ -105,6 +105,12 @@ int atomic_file_copy(const char* from, const char* to);
  * renamed over path; on failure temp_path is deleted. 1 on success. */
 int atomic_file_publish(const char* temp_path, const char* path);
 
+/* Removes the temporary files of target ("<target>.tmp-<pid>-...-<n>")
+ * that writers killed before their rename left behind, only those whose
+ * process is gone; for a writer that makes its temporary files itself in
+ * that form. Opening target for a write here does the same. */
+void atomic_file_remove_stale(const char* target);
+
 /* The absolute form of path against the working folder cwd: a path that
  * starts with '/' unchanged, else cwd, one '/' (none when cwd ends in one)
  * and path. A heap text, or null on a null argument or no memory. */

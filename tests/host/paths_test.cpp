@@ -1,7 +1,14 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "host/base/game_descriptor.h"
 #include "host/base/host_paths.h"
@@ -75,6 +82,50 @@ TEST_F(Paths, AnchorChangesIntoAWritableExecutableDirectory) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(std::string(cwd), dir_ + "/bin");
   EXPECT_FALSE(exists(path("bin/.quillon_write_probe")));
+}
+
+// Something already named like the probe: a link to a file of the user's
+// and a FIFO. The probe writes a file of its own, so the linked file keeps
+// its bytes, the FIFO is never opened (which would wait for a reader), and
+// either stays where it is, alone in the folder.
+TEST_F(Paths, AnchorLeavesWhatIsNamedLikeTheProbeAlone) {
+  struct Case {
+    const char* what;
+    mode_t type;
+    int (*make)(const char* target, const char* name);
+  };
+  const Case cases[] = {
+      {"link", S_IFLNK, [](const char* target, const char* name) { return symlink(target, name); }},
+      {"fifo", S_IFIFO, [](const char*, const char* name) { return mkfifo(name, 0644); }},
+  };
+  mkdir(path("bin").c_str(), 0755);
+  const std::string probe = path("bin/.quillon_write_probe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(path("precious.txt"), "keep me");
+    std::remove(probe.c_str());
+    ASSERT_EQ(c.make(path("precious.txt").c_str(), probe.c_str()), 0);
+    setenv("APPIMAGE", path("bin/game.AppImage").c_str(), 1);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      alarm(10);  // a probe that waits on the FIFO fails instead of hanging
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      _exit(anchor_to_exe_dir() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the probe did not return: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat st;
+    ASSERT_EQ(lstat(probe.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+    EXPECT_EQ(read(path("precious.txt")), "keep me");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(path("bin"))) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{".quillon_write_probe"});
+  }
 }
 
 TEST_F(Paths, AnchorRefusesADirectoryItCannotWrite) {

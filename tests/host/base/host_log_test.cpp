@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,6 +204,59 @@ TEST_F(HostLog, DieDrillExitsOneAndKeepsTheReport) {
   ASSERT_TRUE(JsonCheck::valid(report));
   EXPECT_NE(report.find("\"fatal\": \"QUILLON_CRASH_TEST=die drill\""), std::string::npos);
   EXPECT_EQ(crash_reports(dir_).size(), 1u);
+}
+
+// A link or a FIFO named like the report, at the exit and in the crash
+// handler: the report replaces the name, the linked file keeps its bytes,
+// and the run ends instead of waiting for a FIFO's reader.
+TEST_F(HostLog, ReportReplacesALinkOrFifoAtItsName) {
+  struct Case {
+    const char* what;
+    bool crash;
+  };
+  const Case cases[] = {{"link", false}, {"fifo", false}, {"link", true}, {"fifo", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.crash ? " crash" : " exit"));
+    std::filesystem::remove(path("last_run_report.json"));
+    write(path("precious.txt"), "keep me");
+    if (std::string(c.what) == "link")
+      ASSERT_EQ(symlink(path("precious.txt").c_str(), path("last_run_report.json").c_str()), 0);
+    else
+      ASSERT_EQ(mkfifo(path("last_run_report.json").c_str(), 0644), 0);
+    int status = run_child([&] {
+      if (c.crash) {
+        host_install_crash_handlers();
+        abort();
+      }
+      post_mortem("atexit", nullptr);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "the report did not return: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), c.crash ? 128 + SIGABRT : 0);
+    EXPECT_EQ(read(path("precious.txt")), "keep me");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path("last_run_report.json"))));
+    std::string report = read(path("last_run_report.json"));
+    EXPECT_TRUE(JsonCheck::valid(report)) << report;
+    EXPECT_NE(report.find(c.crash ? "\"reason\": \"signal\"" : "\"reason\": \"atexit\""), std::string::npos);
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+  }
+}
+
+// A run killed while it wrote its report left the temporary file; the next
+// exit removes it, and keeps one whose writer still runs.
+TEST_F(HostLog, ExitReportRemovesWhatAKilledRunLeft) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string stale = path("last_run_report.json.tmp-" + std::to_string(gone) + "-report-0");
+  const std::string live = path("last_run_report.json.tmp-" + std::to_string(getppid()) + "-report-0");
+  write(stale, "{\"reason\": ");
+  write(live, "{\"reason\": ");
+  int status = run_child([] { post_mortem("atexit", nullptr); });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_FALSE(exists(stale));
+  EXPECT_TRUE(exists(live));
+  EXPECT_TRUE(JsonCheck::valid(read(path("last_run_report.json"))));
 }
 
 TEST_F(HostLog, UnwritableReportIsReported) {
