@@ -21,6 +21,7 @@
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
 #include "host/base/text_util.h"
+#include "host/config/keybinds.h"
 #include "runtime/file/atomic_file.h"
 
 HostSettings g_host_settings;
@@ -88,6 +89,7 @@ struct KeyEntry {
   uint16_t code;
   uint16_t action;
   int32_t next;
+  uint8_t default_player;  // 1-8: a key of that player's default Controls row
 };
 constexpr int kBuckets = 255;
 std::vector<KeyEntry> g_keys;
@@ -108,7 +110,7 @@ KeyEntry* key_find(uint16_t code) {
 bool is_menu_action(int a) { return a == ACTION_SAVE_STATE_MENU || a == ACTION_REWIND; }
 bool is_slot_action(int a) { return a >= 25 && a <= 64; }
 
-void key_bind(uint16_t code, int action, const char* text, bool report) {
+void key_bind(uint16_t code, int action, const char* text, bool report, uint8_t default_player) {
   if (KeyEntry* e = key_find(code)) {
     if (is_menu_action(e->action) && is_slot_action(action)) return;
     if (is_slot_action(e->action) && is_menu_action(action)) {
@@ -123,7 +125,7 @@ void key_bind(uint16_t code, int action, const char* text, bool report) {
     g_keys.reserve(g_keys.size() + 256);
   }
   int32_t b = code % kBuckets;
-  g_keys.push_back(KeyEntry{code, (uint16_t)action, g_key_heads[b]});
+  g_keys.push_back(KeyEntry{code, (uint16_t)action, g_key_heads[b], default_player});
   g_key_heads[b] = (int32_t)g_keys.size() - 1;
 }
 
@@ -189,7 +191,8 @@ void bind_key_row(int row, const char* value, bool from_file) {
         g_volume_migrated = true;
       }
     }
-    key_bind(code, action, entry, from_file);
+    const bool player_row = row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8;
+    key_bind(code, action, entry, from_file, !from_file && player_row ? (uint8_t)(row - ROW_CONTROLS + 1) : 0);
   }
 }
 
@@ -1466,7 +1469,13 @@ uint16_t host_key_code(uint32_t key, uint32_t mod) {
 
 int keymap_lookup_code(uint16_t code) {
   const KeyEntry* e = key_find(code);
-  return e ? e->action : 0;
+  if (!e) return 0;
+  // keybinds.ini is where a player's buttons are moved: once it gives that
+  // player's section, the default row would keep every old key pressing its
+  // old button beside the new one. Asked at each press, since keybinds.ini
+  // is read after config.ini and again after the launcher's changes.
+  if (e->default_player && keybinds_player_given(e->default_player)) return 0;
+  return e->action;
 }
 
 int keymap_lookup(uint32_t key, uint32_t mod) { return keymap_lookup_code(host_key_code(key, mod)); }
@@ -1684,9 +1693,10 @@ int32_t settings_audio_channels(const HostSettings* s) {
   return s->audio_channels == 1 || s->audio_channels == 2 ? s->audio_channels : 2;
 }
 int32_t settings_audio_samples(const HostSettings* s) {
-  // SDL's device buffers count their frames in 16 bits.
+  // SDL's device buffers count their frames in 16 bits. Unusable is the
+  // size a new config.ini is written with.
   int32_t n = s->audio_samples;
-  return n < 16 || n > 32768 || (n & (n - 1)) ? 2048 : n;
+  return n < 16 || n > 32768 || (n & (n - 1)) ? 512 : n;
 }
 
 void host_prepare_settings_dir(const char* config_option, const char* argv0) {

@@ -123,6 +123,9 @@ bool set_player_guid(int slot, const char* text);
 #define HOST_KEY_CTRL 0x1000
 #define HOST_KEY_ALT 0x400
 uint16_t host_key_code(uint32_t sdl_key, uint32_t sdl_mod);
+/* The action of a key, or 0. The default keys of a Controls row (no row in
+ * the files) answer 0 while keybinds.ini holds that player's section: the
+ * player's buttons are then keybinds.ini's alone. */
 int keymap_lookup(uint32_t sdl_key, uint32_t sdl_mod);
 int keymap_lookup_code(uint16_t code);
 int padmap_lookup(int button_slot, uint32_t held);
@@ -185,7 +188,7 @@ void config_keymap_dump(void);
 int32_t settings_window_scale(const HostSettings* s); /* 0 -> 3, above 10 -> 10 */
 int32_t settings_audio_freq(const HostSettings* s);   /* outside 11025..48000 -> 44100 */
 int32_t settings_audio_channels(const HostSettings* s);
-int32_t settings_audio_samples(const HostSettings* s); /* not a power of two in 16..32768 -> 2048 */
+int32_t settings_audio_samples(const HostSettings* s); /* not a power of two in 16..32768 -> 512 */
 
 #ifdef __cplusplus
 }

@@ -19,6 +19,7 @@ const int32_t kDefaults[KEYBINDS_KEYS] = {27, 29, 22, 4, 6, 25, 40, 229, 82, 81,
 
 int32_t g_binds[KEYBINDS_PLAYERS][KEYBINDS_KEYS];
 uint32_t g_present = 0;
+uint32_t g_given = 0;  // bit n: the file read last held [player<n+1>]
 char g_path[512] = "";
 
 const char kHeader[] =
@@ -36,6 +37,7 @@ const char kHeader[] =
 void reset_all() {
   for (int p = 0; p < KEYBINDS_PLAYERS; ++p) keybinds_restore_defaults(p + 1);
   g_present = 0;
+  g_given = 0;
 }
 
 std::string trim(const std::string& s) {
@@ -62,6 +64,7 @@ void parse(FILE* f) {
       player = -1;
       if (name.size() == 7 && name.compare(0, 6, "player") == 0 && name[6] >= '1' && name[6] <= '8') {
         player = name[6] - '1';
+        g_given |= 1u << player;
         if (player >= 2) g_present |= 1u << (player - 2);
       }
       continue;
@@ -206,5 +209,8 @@ void keybinds_set(int player, int k, int32_t code) {
 const char* keybinds_key_name(int k) { return k >= 0 && k < KEYBINDS_KEYS ? kNames[k] : "?"; }
 int keybinds_key_count(void) { return KEYBINDS_KEYS; }
 uint32_t keybinds_present_mask(void) { return g_present; }
+bool keybinds_player_given(int player) {
+  return player >= 1 && player <= KEYBINDS_PLAYERS && (g_given >> (player - 1) & 1u);
+}
 
 }  // extern "C"

@@ -40,6 +40,9 @@ int keybinds_key_count(void);
 void keybinds_restore_defaults(int player);
 /* Bit 0 = player 3: sections of players 3-8 seen in the file. */
 uint32_t keybinds_present_mask(void);
+/* The file read last held the player's section (1-8): that player's
+ * buttons are the file's, whatever the section says. */
+bool keybinds_player_given(int player);
 
 #ifdef __cplusplus
 }

@@ -143,8 +143,8 @@ void slot_command(int command) {
   if (command >= 45 && command <= 64) {
     save_slot_action(1, command - 45);
   } else if (command >= 25 && command <= 44) {
-    save_slot_action(0, command - 25);
-    timeline_changed();
+    // An empty slot loads nothing and says so.
+    if (slot_load(command - 25)) timeline_changed();
   }
 }
 
@@ -300,7 +300,7 @@ void command_slot(int command) {
   if (command >= 45 && command <= 64)
     slot_save(command - 45);
   else if (command >= 25 && command <= 44)
-    save_slot_action(0, command - 25);
+    slot_load(command - 25);
 }
 uint8_t* command_wram() { return g_snes ? g_snes->wram : nullptr; }
 uint32_t command_frame() { return (uint32_t)runtime_frame_number(); }

@@ -1,10 +1,12 @@
 #include "host/ui/save_menu.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 
+#include "host/base/host_log.h"
 #include "host/base/overlay.h"
 #include "host/ui/hud.h"
 #include "host/ui/save_menu_state.h"
@@ -323,25 +325,34 @@ void state_menu_slot_path(int slot, char* buffer, size_t size) {
 extern "C" void state_menu_file_ops_set(const SaveMenuFileOps* ops) { g_files = ops ? *ops : SaveMenuFileOps{}; }
 extern "C" void thumbnail_source_set(ThumbnailSourceFn fn) { M().source = fn; }
 
+void state_menu_slot_name(int slot, char* buffer, size_t size) {
+  if (!buffer || size == 0) return;
+  if (slot == STATE_MENU_QUICK) snprintf(buffer, size, "quick slot");
+  else snprintf(buffer, size, "slot %d", slot + 1);
+}
+
 extern "C" bool slot_save(int slot) {
   folders_create();
   char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
-  // Named as the menu shows it: from 1, or the quick slot.
   char name[24];
-  if (slot == STATE_MENU_QUICK) snprintf(name, sizeof name, "quick slot");
-  else snprintf(name, sizeof name, "slot %d", slot + 1);
+  state_menu_slot_name(slot, name, sizeof name);
   if (!path[0]) {
     fprintf(stderr, "*** Saving %s FAILED: save path too long\n", name);
     return false;
   }
   printf("*** Saving %s: %s\n", name, path);
   fflush(stdout);
-  // The old picture goes before the state is replaced and the new one is
+  // The old picture is away while the state is replaced and the new one is
   // written after it: an interruption between them leaves a state without
-  // a picture, never with another moment's.
-  thumbnail_remove(slot);
-  if (!(g_files.save && g_files.save(path))) return false;
+  // a picture, never with another moment's. A state that is not written
+  // (a full disk) leaves the old one, so its picture comes back.
+  const bool aside = thumbnail_set_aside(slot);
+  if (!(g_files.save && g_files.save(path))) {
+    if (aside) thumbnail_put_back(slot);
+    return false;
+  }
+  thumbnail_drop_aside(slot);
   StateMenuData& m = M();
   int32_t w = 0, h = 0;
   if (m.source && m.source(g_snapshot, kSnapshotPixels, &w, &h) && w > 0 && h > 0 &&
@@ -356,6 +367,33 @@ extern "C" bool slot_save(int slot) {
 }
 
 extern "C" bool slot_save_numbered(int slot) { return slot >= 0 && slot <= 11 && slot_save(slot); }
+
+extern "C" bool slot_load(int slot) {
+  folders_create();
+  char path[STATE_MENU_PATH_SIZE];
+  state_menu_slot_path(slot, path, sizeof path);
+  char name[24];
+  state_menu_slot_name(slot, name, sizeof name);
+  if (!path[0]) {
+    fprintf(stderr, "*** Loading %s FAILED: save path too long\n", name);
+    host_log("savestate load of %s FAILED: path too long", name);
+    return false;
+  }
+  if (!slot_file_present(slot)) {
+    // Nothing is loaded; the player sees why on the picture.
+    name[0] = (char)toupper((unsigned char)name[0]);
+    printf("*** %s is empty (no state in %s); nothing loaded\n", name, path);
+    fflush(stdout);
+    host_log("savestate load: %s is empty (no state in %s); nothing loaded", name, path);
+    if (slot == STATE_MENU_QUICK) toast_show("Quick slot is empty", 2000);
+    else toast_slot_empty(slot + 1);
+    return false;
+  }
+  printf("*** Loading %s: %s\n", name, path);
+  fflush(stdout);
+  host_log("savestate load: %s", path);
+  return g_files.load && g_files.load(path);
+}
 
 extern "C" void state_menu_reset(void) {
   StateMenuData& m = M();

@@ -54,6 +54,9 @@ const uint32_t* thumbnail_current(bool* captured);
 bool slot_save(int slot);
 /* slot_save for slots 0-11 only. */
 bool slot_save_numbered(int slot);
+/* Loads the slot's state (the Load commands). A slot without a state file
+ * loads nothing and says so on stdout, in the host log and in a toast. */
+bool slot_load(int slot);
 /* The state file path followed by ".thumb". */
 bool thumbnail_path(int slot, char* buffer, size_t size);
 bool thumbnail_write(int slot);

@@ -27,5 +27,16 @@ extern StateMenuData g_state_menu;
 
 /* The slot's state file path; empty when it cannot be formed. */
 void state_menu_slot_path(int slot, char* buffer, size_t size);
+/* "slot N" counted from 1 as the menu shows it, or "quick slot": how every
+ * line names a slot. */
+void state_menu_slot_name(int slot, char* buffer, size_t size);
+
+/* While the slot's state is written its old thumbnail waits beside it as
+ * "<thumbnail>.old". True when a picture was moved there. */
+bool thumbnail_set_aside(int slot);
+/* The state was not written: the old picture goes back to its name. */
+void thumbnail_put_back(int slot);
+/* The new state is whole: the old picture goes (none there is no fault). */
+void thumbnail_drop_aside(int slot);
 
 #endif

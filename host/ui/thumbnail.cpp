@@ -29,6 +29,23 @@ uint32_t get_u32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
+// One line on stderr and the same in the host log, naming the slot as the
+// menu does.
+void say(int slot, const char* path, const char* what, int err) {
+  char name[24];
+  state_menu_slot_name(slot, name, sizeof name);
+  const char* why = strerror(err);
+  fprintf(stderr, "[saves] %s thumbnail %s %s (%s)\n", name, path, what, why);
+  host_log("%s thumbnail %s %s (%s)", name, path, what, why);
+}
+
+// The thumbnail's name and the name its old picture waits under.
+bool aside_paths(int slot, char* thumb, size_t thumb_size, char* aside, size_t aside_size) {
+  if (!thumbnail_path(slot, thumb, thumb_size)) return false;
+  const int n = snprintf(aside, aside_size, "%s.old", thumb);
+  return n > 0 && (size_t)n < aside_size;
+}
+
 }  // namespace
 
 extern "C" void thumbnail_capture(const uint32_t* picture, int32_t width, int32_t height) {
@@ -55,7 +72,9 @@ extern "C" bool thumbnail_path(int slot, char* buffer, size_t size) {
   const size_t limit = size < 512 ? size : 512;
   const int n = state[0] ? snprintf(buffer, limit, "%s.thumb", state) : -1;
   if (n < 0 || (size_t)n >= limit) {
-    fprintf(stderr, "[saves] slot %d thumbnail path too long\n", slot);
+    char name[24];
+    state_menu_slot_name(slot, name, sizeof name);
+    fprintf(stderr, "[saves] %s thumbnail path too long\n", name);
     if (size) buffer[0] = 0;
     return false;
   }
@@ -73,9 +92,7 @@ extern "C" bool thumbnail_write(int slot) {
   // Whole or not at all: a cut-short thumbnail would be read as missing
   // while the old one was good.
   if (atomic_file_write(path, bytes, sizeof bytes) == 1) return true;
-  const char* why = strerror(errno);
-  fprintf(stderr, "[saves] slot %d thumbnail %s not written (%s)\n", slot, path, why);
-  host_log("slot %d thumbnail %s not written (%s)", slot, path, why);
+  say(slot, path, "not written", errno);
   return false;
 }
 
@@ -83,10 +100,40 @@ extern "C" bool thumbnail_remove(int slot) {
   char path[512];
   if (!thumbnail_path(slot, path, sizeof path)) return false;
   if (unlink(path) == 0 || errno == ENOENT) return true;
-  const char* why = strerror(errno);
-  fprintf(stderr, "[saves] slot %d thumbnail %s not removed (%s)\n", slot, path, why);
-  host_log("slot %d thumbnail %s not removed (%s)", slot, path, why);
+  say(slot, path, "not removed", errno);
   return false;
+}
+
+// Plain renames, not the atomic writer's: both names are in one folder, and
+// a writer that fails (a full disk) must still let the picture go back.
+bool thumbnail_set_aside(int slot) {
+  char path[512], aside[520];
+  if (!aside_paths(slot, path, sizeof path, aside, sizeof aside)) return false;
+  struct stat st;
+  if (lstat(path, &st) != 0) {
+    if (errno != ENOENT) say(slot, path, "not moved aside", errno);
+    return false;
+  }
+  // Only what this program writes there moves; a folder stays as it is.
+  if (S_ISDIR(st.st_mode)) {
+    say(slot, path, "not moved aside", EISDIR);
+    return false;
+  }
+  if (rename(path, aside) == 0) return true;
+  say(slot, path, "not moved aside", errno);
+  return false;
+}
+
+void thumbnail_put_back(int slot) {
+  char path[512], aside[520];
+  if (!aside_paths(slot, path, sizeof path, aside, sizeof aside)) return;
+  if (rename(aside, path) != 0) say(slot, aside, "not put back", errno);
+}
+
+void thumbnail_drop_aside(int slot) {
+  char path[512], aside[520];
+  if (!aside_paths(slot, path, sizeof path, aside, sizeof aside)) return;
+  if (unlink(aside) != 0 && errno != ENOENT) say(slot, aside, "not removed", errno);
 }
 
 extern "C" bool thumbnail_read(int slot) {

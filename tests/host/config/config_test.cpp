@@ -318,13 +318,13 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
        [](const HostSettings& s) { EXPECT_EQ(s.audio_freq, 44100); }},
       {"Sound", "AudioChannels = 6", "Can't parse 'AudioChannels' = '6' (1 or 2); using 2",
        [](const HostSettings& s) { EXPECT_EQ(s.audio_channels, 2); }},
-      {"Sound", "AudioSamples = 1000", "Can't parse 'AudioSamples' = '1000' (a power of two, 16 to 32768); using 2048",
-       [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 2048); }},
+      {"Sound", "AudioSamples = 1000", "Can't parse 'AudioSamples' = '1000' (a power of two, 16 to 32768); using 512",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 512); }},
       {"Sound", "AudioSamples = 1073741824",
-       "Can't parse 'AudioSamples' = '1073741824' (a power of two, 16 to 32768); using 2048",
-       [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 2048); }},
-      {"Sound", "AudioSamples = 8", "Can't parse 'AudioSamples' = '8' (a power of two, 16 to 32768); using 2048",
-       [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 2048); }},
+       "Can't parse 'AudioSamples' = '1073741824' (a power of two, 16 to 32768); using 512",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 512); }},
+      {"Sound", "AudioSamples = 8", "Can't parse 'AudioSamples' = '8' (a power of two, 16 to 32768); using 512",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 512); }},
       {"General", "RunAhead = -2", "Can't parse 'RunAhead' = '-2' (out of range: 0 to 2147483647); using 0",
        [](const HostSettings& s) { EXPECT_EQ(s.run_ahead, 0); }},
       {"General", "Autosave = yes", "Can't parse 'Autosave' = 'yes' (not a number); using 0",
@@ -450,18 +450,33 @@ TEST_F(Config, StartupValues) {
   s.window_scale = 0;
   s.audio_channels = 6;
   EXPECT_EQ(settings_audio_freq(&s), 44100);
-  EXPECT_EQ(settings_audio_samples(&s), 2048);
+  EXPECT_EQ(settings_audio_samples(&s), 512);
   EXPECT_EQ(settings_window_scale(&s), 3);
   EXPECT_EQ(settings_audio_channels(&s), 2);
   s.window_scale = 12;
   EXPECT_EQ(settings_window_scale(&s), 10);
   const struct {
     int32_t asked, used;
-  } samples[] = {{16, 16}, {32768, 32768}, {8, 2048}, {65536, 2048}, {1 << 30, 2048}, {-512, 2048}};
+  } samples[] = {{16, 16}, {32768, 32768}, {8, 512}, {65536, 512}, {1 << 30, 512}, {-512, 512}, {0, 512}};
   for (const auto& c : samples) {
     s.audio_samples = c.asked;
     EXPECT_EQ(settings_audio_samples(&s), c.used) << c.asked;
   }
+}
+
+// An unusable AudioSamples falls back to the one size the program knows: the
+// one a new config.ini is written with and a missing line reads as.
+TEST_F(Config, AudioSamplesHasOneDefault) {
+  write(path("new.ini"), default_config_text_get());
+  config_load(path("new.ini").c_str());
+  const int32_t written = g_host_settings.audio_samples;
+  EXPECT_NE(std::string(default_config_text_get()).find("AudioSamples = " + std::to_string(written) + "\n"),
+            std::string::npos);
+  HostSettings fresh;
+  config_defaults(&fresh);
+  EXPECT_EQ(fresh.audio_samples, written);
+  fresh.audio_samples = 1000;
+  EXPECT_EQ(settings_audio_samples(&fresh), written);
 }
 
 TEST_F(Config, Gestures) {

@@ -54,6 +54,9 @@ TEST_F(Keybinds, ValuesSectionsAndWords) {
   EXPECT_EQ(keybinds_get(3, 4), 43);
   EXPECT_EQ(keybinds_get(3, 5), 0);
   EXPECT_EQ(keybinds_present_mask(), 1u);
+  // The sections the file gave (player9 and [other] are none).
+  const bool given[10] = {false, true, false, true, false, false, false, false, false, false};
+  for (int p = 0; p <= 9; ++p) EXPECT_EQ(keybinds_player_given(p), given[p]) << p;
 
   bool keys[512] = {};
   keys[41] = true;   // Escape: x -> bit 9

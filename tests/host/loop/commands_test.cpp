@@ -121,6 +121,85 @@ TEST_F(Commands, HeldCommandsFollowPressAndRelease) {
   EXPECT_EQ(command_key_word(), 0u);
 }
 
+// A key moved to another button in keybinds.ini presses only its new one:
+// config.ini's default Controls keys give way to a keybinds.ini section of
+// player 1, while a Controls row the user wrote and the other rows' defaults
+// stay. Player 1 on the pad shows what the key map alone still presses.
+TEST_F(Commands, KeysMovedInKeybindsIniLeaveTheirOldButtons) {
+  struct Key {
+    SDL_Keycode code;
+    SDL_Scancode scancode;
+  };
+  const Key kReturn = {SDLK_RETURN, SDL_SCANCODE_RETURN}, kJ = {SDLK_J, SDL_SCANCODE_J}, kX = {SDLK_X, SDL_SCANCODE_X};
+  struct Press {
+    Key key;
+    uint32_t word;  // player 1's buttons while it is held
+  };
+  struct Case {
+    const char* what;
+    std::string keymap;    // config.ini's [KeyMap] lines
+    const char* keybinds;  // null: no keybinds.ini
+    int32_t source;        // player 1: 1 keyboard, 2 gamepad
+    std::vector<Press> presses;
+  };
+  const std::string controls = "Controls = Up,Down,Left,Right,Right Shift,Return,x,z,s,a,c,v\n";
+  const Case cases[] = {
+      {"start moved to J", "", "[player1]\nstart = J\n", 1, {{kReturn, 0}, {kJ, SNES_START}, {kX, SNES_A}}},
+      {"start moved to J, player 1 on the pad", "", "[player1]\nstart = J\n", 2, {{kReturn, 0}, {kJ, 0}, {kX, 0}}},
+      {"no keybinds.ini: the default Controls row", "", nullptr, 2, {{kReturn, SNES_START}, {kX, SNES_A}, {kJ, 0}}},
+      {"keybinds.ini for player 2 only", "", "[player2]\nstart = K\n", 2, {{kReturn, SNES_START}}},
+      {"a Controls row written in config.ini", controls, "[player1]\nstart = J\n", 2,
+       {{kReturn, SNES_START}, {kJ, 0}}},
+      {"a Controls row written in config.ini, player 1 on the keyboard", controls, "[player1]\nstart = J\n", 1,
+       {{kReturn, SNES_START}, {kJ, SNES_START}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(path("config.ini"), "[KeyMap]\n" + c.keymap);
+    unlink(path("keybinds.ini").c_str());
+    if (c.keybinds) write(path("keybinds.ini"), c.keybinds);
+    testing::internal::CaptureStdout();
+    config_load(path("config.ini").c_str());
+    keybinds_load_file(path("keybinds.ini").c_str());
+    testing::internal::GetCapturedStdout();
+    g_host_settings.source[0] = c.source;
+    for (const Press& p : c.presses) {
+      SCOPED_TRACE(SDL_GetKeyName(p.key.code));
+      bool keys[SDL_SCANCODE_COUNT] = {};
+      keys[p.key.scancode] = true;
+      key_event_command(p.key.code, 0, true);
+      keyboard_scan(keys);
+      EXPECT_EQ((command_key_word() | keyboard_word()) & 0xFFFu, p.word);
+      key_event_command(p.key.code, 0, false);
+      keys[p.key.scancode] = false;
+      keyboard_scan(keys);
+      EXPECT_EQ((command_key_word() | keyboard_word()) & 0xFFFu, 0u);
+    }
+    // The other rows keep their default keys.
+    g_fake.slots.clear();
+    key_event_command(SDLK_F1, 0, true);
+    key_event_command(SDLK_F1, 0, false);
+    EXPECT_EQ(g_fake.slots, std::vector<int>{25});
+  }
+  // The launcher's apply step re-reads the key map before keybinds.ini: the
+  // order does not bring the old key back.
+  write(path("config.ini"), "[KeyMap]\n");
+  write(path("keybinds.ini"), "[player1]\nstart = J\n");
+  testing::internal::CaptureStdout();
+  keybinds_load_file(path("keybinds.ini").c_str());
+  reload_keymap_section(path("config.ini").c_str());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(keymap_lookup(SDLK_RETURN, 0), 0);
+  EXPECT_EQ(keymap_lookup(SDLK_RIGHT, 0), 0);
+  EXPECT_EQ(keymap_lookup(SDLK_TAB, 0), 69);
+  // A keybinds.ini without player 1's section gives the default row back.
+  write(path("keybinds.ini"), "# no sections\n");
+  testing::internal::CaptureStdout();
+  keybinds_load_file(path("keybinds.ini").c_str());
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(keymap_lookup(SDLK_RETURN, 0), 6);
+}
+
 TEST_F(Commands, PadResetIgnoredWhileAModalScreenHoldsTheInput) {
   ASSERT_TRUE(config_apply_key(CONFIG_SECTION_GAMEPADMAP, "Reset", "Back"));
   host_modal_set(true);

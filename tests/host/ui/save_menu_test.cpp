@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "host/base/overlay.h"
 #include "host/ui/hud.h"
 #include "runtime/file/atomic_file.h"
+#include "tests/replay/write_fault_drill.h"
 
 namespace {
 
@@ -313,13 +315,131 @@ TEST_F(SaveMenu, AStateIsNeverPublishedBesideAnotherMomentsPicture) {
   atomic_file_calls_set(nullptr);
   EXPECT_FALSE(g_thumb_beside) << "the old picture was still there when the state was written";
   EXPECT_EQ(slot_thumbnail(2), nullptr);
-  EXPECT_NE(err.find("[saves] slot 2 thumbnail " + path(2, ".thumb") + " not written (Input/output error)"),
+  EXPECT_NE(err.find("[saves] slot 3 thumbnail " + path(2, ".thumb") + " not written (Input/output error)"),
             std::string::npos)
       << err;
   // With the writer back the pair is whole again.
   ASSERT_TRUE(slot_save(2));
   ASSERT_NE(slot_thumbnail(2), nullptr);
   EXPECT_EQ(slot_thumbnail(2)[0], 0xFF123456u);
+}
+
+// The program's state writer: the whole file through a temporary one, or
+// nothing. Each save writes another state.
+int g_saves = 0;
+bool save_whole(const char* path) {
+  const std::string bytes = "state " + std::to_string(++g_saves);
+  return atomic_file_write(path, bytes.data(), bytes.size()) == 1;
+}
+
+std::vector<std::string> sorted_folder(const std::string& dir) {
+  std::vector<std::string> names = write_drill::folder(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SaveMenu, ARefusedSaveKeepsTheOldStateAndItsPicture) {
+  SaveMenuFileOps ops = {nullptr, slot_path, save_whole, load_file};
+  state_menu_file_ops_set(&ops);
+  const std::vector<std::string> pair = {"save2.sav", "save2.sav.thumb"};
+  uint32_t colour = 0x102030u;
+  for (write_drill::Step step : write_drill::kSteps) {
+    SCOPED_TRACE(write_drill::step_name(step));
+    for (uint32_t& p : g_picture) p = colour;
+    ASSERT_TRUE(slot_save(2));
+    EXPECT_EQ(sorted_folder(g_dir), pair) << "the replaced picture is gone once the state is whole";
+    const std::string state = write_drill::read_file(path(2)), thumb = write_drill::read_file(path(2, ".thumb"));
+    // Another moment, and the disk refuses its state.
+    for (uint32_t& p : g_picture) p = colour ^ 0xFFFFFFu;
+    write_drill::fail_at(step);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(slot_save(2));
+    testing::internal::GetCapturedStdout();
+    write_drill::fail_at(write_drill::kNone);
+    EXPECT_EQ(write_drill::read_file(path(2)), state);
+    EXPECT_EQ(write_drill::read_file(path(2, ".thumb")), thumb);
+    EXPECT_EQ(sorted_folder(g_dir), pair);
+    ASSERT_TRUE(thumbnail_read(2));
+    EXPECT_EQ(slot_thumbnail(2)[0], 0xFF000000u | colour);
+    colour += 0x010101u;
+  }
+  // A refused first save of a slot leaves it as empty as it was.
+  write_drill::fail_at(write_drill::kWrite);
+  EXPECT_FALSE(slot_save(5));
+  write_drill::fail_at(write_drill::kNone);
+  EXPECT_EQ(sorted_folder(g_dir), pair);
+}
+
+// Every line about a slot counts it as the menu does: from 1, or the quick
+// slot by name.
+TEST_F(SaveMenu, SlotLinesCountFromOne) {
+  struct Case {
+    int slot;
+    const char* name;
+  } cases[] = {{0, "slot 1"}, {2, "slot 3"}, {11, "slot 12"}, {STATE_MENU_QUICK, "quick slot"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AtomicFileCalls calls{};
+    calls.fwrite_call = full_disk_fwrite;
+    atomic_file_calls_set(&calls);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(slot_save(c.slot));  // the state is written, its picture is not
+    const std::string out = testing::internal::GetCapturedStdout(), err = testing::internal::GetCapturedStderr();
+    atomic_file_calls_set(nullptr);
+    EXPECT_EQ(out, "*** Saving " + std::string(c.name) + ": " + path(c.slot) + "\n");
+    EXPECT_EQ(err.rfind("[saves] " + std::string(c.name) + " thumbnail " + path(c.slot, ".thumb") +
+                            " not written (No space left on device)\n",
+                        0),
+              0u)
+        << err;
+  }
+  // A state path that leaves no room for the thumbnail's name.
+  SaveMenuFileOps ops = {nullptr, [](int, char* b, size_t size) { snprintf(b, size, "%s", std::string(508, 'x').c_str()); },
+                         save_file, load_file};
+  state_menu_file_ops_set(&ops);
+  char buf[512];
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(thumbnail_path(6, buf, sizeof buf));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[saves] slot 7 thumbnail path too long\n");
+}
+
+// The Load commands: a slot without a state loads nothing and says so on the
+// picture and in the log; a saved one loads.
+TEST_F(SaveMenu, LoadCommandOnAnEmptySlotSaysSo) {
+  struct Case {
+    int slot;
+    const char* toast;
+    const char* line;
+    const char* file;  // null: none
+  } cases[] = {{6, "Slot 7 empty", "*** Slot 7 is empty", nullptr},
+               {0, "Slot 1 empty", "*** Slot 1 is empty", ""},
+               {STATE_MENU_QUICK, "Quick slot is empty", "*** Quick slot is empty", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toast);
+    hud_reset();
+    if (c.file) write_drill::write_file(path(c.slot), c.file);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(slot_load(c.slot));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_loads, 0);
+    EXPECT_EQ(out, std::string(c.line) + " (no state in " + path(c.slot) + "); nothing loaded\n");
+    EXPECT_TRUE(toast_visible());
+    EXPECT_STREQ(hud_toast_text(), c.toast);
+  }
+  // Once saved, the same command loads the state and names the file.
+  write_drill::write_file(path(6), "state");
+  hud_reset();
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(slot_load(6));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "*** Loading slot 7: " + path(6) + "\n");
+  EXPECT_EQ(g_loads, 1);
+  EXPECT_EQ(g_last_load, path(6));
+  EXPECT_FALSE(toast_visible());
+  g_fail_load = true;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(slot_load(6));
+  testing::internal::GetCapturedStdout();
 }
 
 TEST_F(SaveMenu, AThumbnailThatIsNotARegularFileIsRefusedAtOnce) {
