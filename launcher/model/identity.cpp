@@ -2,12 +2,14 @@
 #include "launcher/model/deferred_ops.h"
 #include "launcher/model/game_images.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/base/rom_id.h"
 #include "runtime/checksum/checksum.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 
@@ -100,37 +102,48 @@ void read_through_hook(LauncherModel* m) {
   if (data && m->free_image) m->free_image(m->free_image_user, data);
 }
 
+// Read without waiting: a FIFO or a device named as the image is refused
+// at once, with the reason, instead of blocking the window until a writer
+// comes.
 void read_file(LauncherModel* m) {
-  FILE* f = std::fopen(m->game_image_path, "rb");
-  if (f) {
-    int64_t size = launcher_stream_size(f);
-    if (size > 0) {
-      size_text(m, (unsigned long long)size);
-      if ((uint64_t)size > LAUNCHER_IMAGE_READ_LIMIT) {
-        char message[128];
-        std::snprintf(message, sizeof message, "This file is too large to be a %s.", launcher_media_word(m));
-        set_failure(m, message);
-      } else {
-        uint8_t* data = (uint8_t*)std::malloc((size_t)size);
-        if (data && std::fread(data, 1, (size_t)size, f) == (size_t)size)
-          launcher_identify_image(m, data, (size_t)size);
-        else
-          set_failure(m, "This file could not be read.");
-        std::free(data);
+  uint8_t* data = nullptr;
+  uint64_t size = 0;
+  const RegularFileStatus status = regular_file_read(m->game_image_path, LAUNCHER_IMAGE_READ_LIMIT, &data, &size);
+  const int err = errno;
+  if (size > 0) size_text(m, (unsigned long long)size);
+  char message[160];
+  switch (status) {
+    case REGULAR_FILE_OK:
+      if (size > 0)
+        launcher_identify_image(m, data, (size_t)size);
+      else
+        set_failure(m, "This file is empty.");
+      break;
+    case REGULAR_FILE_TOO_LARGE:
+      std::snprintf(message, sizeof message, "This file is too large to be a %s.", launcher_media_word(m));
+      set_failure(m, message);
+      break;
+    case REGULAR_FILE_SYSTEM_ERROR:
+      if (err == ENOENT || err == ENOTDIR) {
+        set_failure(m, "This file could not be opened. It may have been moved or deleted.");
+        break;
       }
-    }
-    std::fclose(f);
+      std::snprintf(message, sizeof message, "This file could not be opened: %s.", std::strerror(err));
+      set_failure(m, message);
+      break;
+    default:
+      std::snprintf(message, sizeof message, "This file could not be read: %s.",
+                    regular_file_status_text(status, err));
+      set_failure(m, message);
+      break;
   }
-  if (m->game_image_verdict == LAUNCHER_IMAGE_NONE)
-    set_failure(m, f ? "This file is empty." : "This file could not be opened. It may have been moved or deleted.");
+  std::free(data);
 }
 
 void measure_only(LauncherModel* m) {
-  FILE* f = std::fopen(m->game_image_path, "rb");
-  if (!f) return;
-  int64_t size = launcher_stream_size(f);
-  std::fclose(f);
-  if (size > 0) size_text(m, (unsigned long long)size);
+  uint64_t size = 0;
+  if (regular_file_size(m->game_image_path, &size) == REGULAR_FILE_OK && size > 0)
+    size_text(m, (unsigned long long)size);
 }
 
 void read_and_hash(LauncherModel* m) {

@@ -283,25 +283,29 @@ void launcher_copy_trimmed(char* out, size_t size, const char* text) {
   out[n] = 0;
 }
 
-bool launcher_read_whole_file(const char* path, uint8_t** data, size_t* size) {
+bool launcher_read_user_file(const char* path, uint8_t** data, size_t* size, const char** why) {
+  const char* spare = nullptr;
+  if (!why) why = &spare;
+  *why = "no file";
   if (!data || !size) return false;
   *data = nullptr;
   *size = 0;
   if (!given(path)) return false;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  int64_t n = launcher_stream_size(f);
-  bool ok = n >= 0 && (uint64_t)n <= LAUNCHER_IMAGE_READ_LIMIT;
-  uint8_t* buffer = ok ? (uint8_t*)std::malloc(n ? (size_t)n : 1) : nullptr;
-  ok = buffer && std::fread(buffer, 1, (size_t)n, f) == (size_t)n;
-  std::fclose(f);
-  if (!ok) {
-    std::free(buffer);
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  const RegularFileStatus status = regular_file_read(path, LAUNCHER_IMAGE_READ_LIMIT, &bytes, &length);
+  if (status != REGULAR_FILE_OK) {
+    *why = regular_file_status_text(status, errno);
     return false;
   }
-  *data = buffer;
-  *size = (size_t)n;
+  *why = "";
+  *data = bytes;
+  *size = (size_t)length;
   return true;
+}
+
+bool launcher_read_whole_file(const char* path, uint8_t** data, size_t* size) {
+  return launcher_read_user_file(path, data, size, nullptr);
 }
 
 bool launcher_copy_stream(FILE* source, FILE* target) {

@@ -36,7 +36,12 @@ bool launcher_is_directory(const char* path);
 size_t launcher_file_stem_lower(const char* path, char* out, size_t size);
 size_t launcher_path_without_extension(const char* path, char* out, size_t size);
 void launcher_copy_trimmed(char* out, size_t size, const char* text);
-/* Files above LAUNCHER_IMAGE_READ_LIMIT are refused. */
+/* The regular file whole (free it; never null on success, even when
+ * empty); what is not a regular file (a FIFO, a device, a folder) is refused
+ * without waiting, as are files above LAUNCHER_IMAGE_READ_LIMIT. On failure
+ * *why (when why is given) says why: "not a regular file", "a directory",
+ * "too large", "no file" for an empty path, or the system's text. */
+bool launcher_read_user_file(const char* path, uint8_t** data, size_t* size, const char** why);
 bool launcher_read_whole_file(const char* path, uint8_t** data, size_t* size);
 bool launcher_copy_stream(FILE* source, FILE* target);
 bool launcher_copy_file(const char* source, const char* target);

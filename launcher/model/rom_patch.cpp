@@ -34,10 +34,17 @@ const char* file_name(const char* path) {
   return name;
 }
 
-// Both files whole; the caller frees both.
-bool read_both(const char* a, const char* b, uint8_t** da, size_t* na, uint8_t** db, size_t* nb) {
-  if (!launcher_read_whole_file(a, da, na)) return false;
-  if (launcher_read_whole_file(b, db, nb)) return true;
+// Both files whole (the caller frees both); else the message names the file
+// that failed and why, a FIFO or device among them refused without waiting.
+bool read_both(const char* rom, const char* patch, uint8_t** da, size_t* na, uint8_t** db, size_t* nb, char* message,
+               size_t size) {
+  const char* why = "";
+  if (!launcher_read_user_file(rom, da, na, &why)) {
+    std::snprintf(message, size, "Could not read the source ROM: %s.", why);
+    return false;
+  }
+  if (launcher_read_user_file(patch, db, nb, &why)) return true;
+  std::snprintf(message, size, "Could not read the patch file: %s.", why);
   std::free(*da);
   *da = nullptr;
   return false;
@@ -81,8 +88,9 @@ bool prepare(LauncherModel* m) {
   }
   uint8_t *rom = nullptr, *patch = nullptr, *out = nullptr;
   size_t rom_size = 0, patch_size = 0, out_size = 0;
-  if (!read_both(m->game_image_path, patch_path, &rom, &rom_size, &patch, &patch_size)) {
-    patch_message(m, "Could not read the source ROM or patch file.");
+  char unread[sizeof m->rom_patch_message];
+  if (!read_both(m->game_image_path, patch_path, &rom, &rom_size, &patch, &patch_size, unread, sizeof unread)) {
+    patch_message(m, unread);
     return false;
   }
   char why[160];
@@ -206,9 +214,12 @@ void launcher_write_msu1_rom(LauncherModel* model) {
   const char* patch_path = model->msu1_patch_path;
   uint8_t *rom = nullptr, *patch = nullptr, *out = nullptr;
   size_t rom_size = 0, patch_size = 0, out_size = 0;
-  if (!given(patch_path) ||
-      !read_both(model->game_image_path, patch_path, &rom, &rom_size, &patch, &patch_size))
+  if (!given(patch_path)) return;
+  char unread[256];
+  if (!read_both(model->game_image_path, patch_path, &rom, &rom_size, &patch, &patch_size, unread, sizeof unread)) {
+    std::fprintf(stderr, "launcher: MSU-1 patched ROM not written: %s\n", unread);
     return;
+  }
   char why[160];
   const bool oversized = too_large(patch, patch_size, rom_size, why, sizeof why);
   bool applied = !oversized && apply_ips_patch(rom, rom_size, patch, patch_size, &out, &out_size);

@@ -51,13 +51,17 @@ bool parse_password(const char* text, uint8_t digits[LAUNCHER_PASSWORD_DIGITS]) 
   return count == LAUNCHER_PASSWORD_DIGITS;
 }
 
+// Read as the record is written, whole and only from a regular file: a FIFO
+// at the record's name would otherwise hold the page until a writer came.
 void load_record(LauncherModel* m) {
-  FILE* f = std::fopen(m->password_save_path, "rb");
-  if (!f) return;
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!launcher_read_whole_file(m->password_save_path, &data, &size)) return;
+  const size_t offset = m->password_save_offset > 0 ? (size_t)m->password_save_offset : 0;
   uint8_t r[LAUNCHER_PASSWORD_RECORD];
-  bool ok = (m->password_save_offset <= 0 || std::fseek(f, m->password_save_offset, SEEK_SET) == 0) &&
-            std::fread(r, 1, sizeof r, f) == sizeof r;
-  std::fclose(f);
+  const bool ok = offset <= size && size - offset >= sizeof r;
+  if (ok) std::memcpy(r, data + offset, sizeof r);
+  std::free(data);
   if (!ok || std::memcmp(r, kMagic, sizeof kMagic) != 0 || r[8] != 1) return;
   const uint8_t* d = r + 9;
   for (int i = 0; i < LAUNCHER_PASSWORD_DIGITS; ++i)

@@ -309,6 +309,23 @@ TEST_F(MediaFiles, WholeFilesSizesAndCopies) {
   std::free(data);
   EXPECT_FALSE(launcher_read_whole_file(path("none").c_str(), &data, &size));
   EXPECT_EQ(data, nullptr);
+  // Why, for the patch and password messages; FIFOs and folders are among
+  // the not-regular-files test's cases.
+  const struct {
+    std::string path;
+    const char* why;
+  } refusals[] = {{path("none"), "No such file or directory"}, {"", "no file"}, {path("a") + "/x", "Not a directory"}};
+  for (const auto& r : refusals) {
+    const char* why = nullptr;
+    EXPECT_FALSE(launcher_read_user_file(r.path.c_str(), &data, &size, &why)) << r.path;
+    EXPECT_STREQ(why, r.why) << r.path;
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(size, 0u);
+  }
+  const char* why = nullptr;
+  ASSERT_TRUE(launcher_read_user_file(path("a").c_str(), &data, &size, &why));
+  EXPECT_STREQ(why, "");
+  std::free(data);
   EXPECT_EQ(launcher_file_size(path("a").c_str()), 5);
   EXPECT_EQ(launcher_file_size(""), -1);
   EXPECT_EQ(launcher_file_size(path("none").c_str()), -1);

@@ -285,6 +285,29 @@ TEST_F(Password, AWrongCheckByteOrDigitShowsNoPassword) {
   EXPECT_STREQ(m_->password_text, "");
 }
 
+// A FIFO at the record's name is never waited on: the save puts a whole
+// record file in its place, and a record cut short by the file's end or an
+// offset past it shows no password.
+TEST_F(Password, AFifoIsReplacedAndAShortRecordShowsNothing) {
+  ASSERT_EQ(mkfifo("pass.bin", 0600), 0);
+  launcher_save_password(m_.get(), "111122223333");
+  struct stat st;
+  ASSERT_EQ(lstat("pass.bin", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_size, 2048);
+  EXPECT_STREQ(m_->password_text, "1111-2222-3333");
+  const auto whole = read_bytes("pass.bin");
+  for (size_t keep : {size_t{21}, size_t{0}}) {
+    write_bytes("pass.bin", std::vector<uint8_t>(whole.begin(), whole.begin() + keep));
+    launcher_load_password(m_.get());
+    EXPECT_STREQ(m_->password_text, "") << keep;
+  }
+  write_bytes("pass.bin", whole);
+  m_->password_save_offset = 4096;
+  launcher_load_password(m_.get());
+  EXPECT_STREQ(m_->password_text, "");
+}
+
 TEST_F(Password, ThePlainFileHoldsTheFirstLine) {
   m_->password_save_path = nullptr;
   m_->password_save_alt_path = "pass.txt";
@@ -411,8 +434,17 @@ TEST_F(RomPatch, EachRefusalHasItsSentence) {
        "The source ROM must verify before applying a patch."},
       {"no cache folder", [](LauncherModel* m) { m->rom_patch_cache_dir = nullptr; },
        "Patch file or cache directory is unavailable."},
-      {"unreadable patch", [](LauncherModel* m) { launcher_set_rom_patch(m, "missing.ips"); },
-       "Could not read the source ROM or patch file."},
+      {"missing patch", [](LauncherModel* m) { launcher_set_rom_patch(m, "missing.ips"); },
+       "Could not read the patch file: No such file or directory."},
+      // Refused without waiting for a writer.
+      {"FIFO as the patch", [](LauncherModel* m) { launcher_set_rom_patch(m, "fifo.ips"); },
+       "Could not read the patch file: not a regular file."},
+      {"source ROM replaced by a FIFO",
+       [](LauncherModel*) {
+         fs::remove("game.sfc");
+         ASSERT_EQ(mkfifo("game.sfc", 0600), 0);
+       },
+       "Could not read the source ROM: not a regular file."},
       {"rejected patch", [](LauncherModel* m) { launcher_set_rom_patch(m, "bad.ips"); },
        "Patch rejected: wrong source, invalid data, or checksum failure."},
       {"result beyond any cartridge", [](LauncherModel* m) { launcher_set_rom_patch(m, "huge.ips"); },
@@ -428,7 +460,10 @@ TEST_F(RomPatch, EachRefusalHasItsSentence) {
   };
   write_bytes("bad.ips", text_bytes("NOT A PATCH"));
   write_bytes("huge.ips", kHugeIps32);
+  ASSERT_EQ(mkfifo("fifo.ips", 0600), 0);
   for (const Case& c : cases) {
+    fs::remove("game.sfc");
+    write_bytes("game.sfc", rom_);
     fresh_model();
     c.arrange(m_.get());
     EXPECT_FALSE(launcher_prepare_rom_patch(m_.get())) << c.what;

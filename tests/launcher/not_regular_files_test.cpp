@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -21,13 +22,21 @@
 #include "host/config/keybinds.h"
 #include "host/base/rom_id.h"
 #include "host/loop/input_script_cmd.h"
+#include "launcher/model/identity.h"
 #include "launcher/model/media_files.h"
+#include "launcher/model/saves.h"
 #include "launcher/shell/config_schema.h"
 #include "tests/host/host_test_util.h"
 
 namespace {
 
 using NotRegularFiles = HostTempDir;
+
+// A zero-filled launcher model (the record is large), freed at scope end.
+struct Model {
+  LauncherModel* m = (LauncherModel*)std::calloc(1, sizeof(LauncherModel));
+  ~Model() { std::free(m); }
+};
 
 enum class Kind { fifo, zero_link, folder, oversized };
 
@@ -136,6 +145,40 @@ TEST_F(NotRegularFiles, EveryReaderRefusesAndGoesOn) {
                 h == LAUNCHER_WINDOW_DEFAULT_HEIGHT;
        },
        [](const std::string& p, const std::string& why) { return "[launcher] " + p + ": " + why + "\n"; }},
+      // The launcher's game image: shown as unreadable, with the reason.
+      {"the launcher's game image", "game.sfc", LAUNCHER_IMAGE_READ_LIMIT,
+       [](const std::string& path) {
+         Model model;
+         launcher_set_game_image(model.m, path.c_str());
+         std::fprintf(stderr, "%s\n", model.m->verdict_message);
+         return model.m->game_image_chosen && model.m->game_image_verdict == LAUNCHER_IMAGE_UNREADABLE &&
+                model.m->sha256_text[0] == 0;
+       },
+       [](const std::string&, const std::string& why) {
+         return why == "too large" ? std::string("This file is too large to be a ROM.\n")
+                                   : "This file could not be read: " + why + ".\n";
+       }},
+      // The reader of the ROM patch and the password record.
+      {"a ROM patch", "fix.ips", LAUNCHER_IMAGE_READ_LIMIT,
+       [](const std::string& path) {
+         uint8_t* data = nullptr;
+         size_t size = 0;
+         const char* why = nullptr;
+         const bool read = launcher_read_user_file(path.c_str(), &data, &size, &why);
+         std::fprintf(stderr, "%s: %s\n", path.c_str(), why);
+         return !read && !data && size == 0 && !launcher_read_whole_file(path.c_str(), &data, &size);
+       },
+       [](const std::string& p, const std::string& why) { return p + ": " + why + "\n"; }},
+      {"the password record", "pass.srm", LAUNCHER_IMAGE_READ_LIMIT,
+       [](const std::string& path) {
+         Model model;
+         model.m->password_save_path = path.c_str();
+         std::strcpy(model.m->password_text, "stale");
+         launcher_load_password(model.m);
+         std::fprintf(stderr, "password: '%s'\n", model.m->password_text);
+         return model.m->password_text[0] == 0;
+       },
+       [](const std::string&, const std::string&) { return std::string("password: ''\n"); }},
   };
   const struct {
     Kind kind;
