@@ -194,6 +194,12 @@ TEST_F(CaptureE2E, AutosaveRoundTrip) {
   ASSERT_EQ(first.status, 0) << first.err;
   // host-test keeps each image's saves in a folder named after it.
   EXPECT_NE(first.out.find("*** Saving slot 1: saves/entry_capture/save0.sav"), std::string::npos) << first.out;
+  // The first start finds no state to load and says so instead of naming a
+  // file that is not there.
+  EXPECT_NE(first.out.find("*** Slot 1 is empty (no state in saves/entry_capture/save0.sav); nothing loaded"),
+            std::string::npos)
+      << first.out;
+  EXPECT_EQ(first.out.find("*** Loading slot 1"), std::string::npos) << first.out;
   ASSERT_TRUE(exists(path("saves/entry_capture/save0.sav")));
   const ChildResult second = run_child(HOST_TEST_EXE, args, dir_);
   ASSERT_EQ(second.status, 0) << second.err;
