@@ -1,6 +1,9 @@
-/* A player's input source as the host's settings give it to the launcher:
- * the named SourceP<n>, else the legacy gamepad switch (player 1: Keyboard
- * or Gamepad, players 2-8: None or Gamepad). */
+/* A player's input source as the launcher shows it: the host's SourceP<n>,
+ * or its default (player 1 Keyboard, the others None) when config.ini does
+ * not name it. That is the value the host writes back at PLAY, so a start,
+ * a PLAY with nothing changed and the next start all show the same. The
+ * legacy EnableGamepad<n> switch is not folded in: it lets a pad drive the
+ * player beside the source and is written back as it was. */
 #ifndef QUILLON_LAUNCHER_HOST_BRIDGE_SOURCES_H
 #define QUILLON_LAUNCHER_HOST_BRIDGE_SOURCES_H
 
@@ -8,10 +11,6 @@
 
 #include "host/config/host_config.h"
 
-static inline int32_t bridge_host_source(int player) {
-  if (player_source_explicit(player)) return g_host_settings.source[player];
-  const int32_t legacy = g_host_settings.enable_gamepad[player] ? 1 : 0;
-  return player == 0 ? 1 + legacy : 2 * legacy;
-}
+static inline int32_t bridge_host_source(int player) { return g_host_settings.source[player]; }
 
 #endif

@@ -130,16 +130,17 @@ TEST_F(BridgeBuild, VSyncBothWays) {
   EXPECT_EQ(g_host_settings.vsync, 1);
 }
 
-TEST_F(BridgeBuild, InputSourcesExplicitOrLegacy) {
-  for (bool& on : g_host_settings.enable_gamepad) on = true;
-  g_host_settings.enable_gamepad[2] = false;
-  build();
-  EXPECT_EQ(settings_.input_source[0], 2);  // 1 + switch
-  EXPECT_EQ(settings_.input_source[1], 2);  // 2 x switch
-  EXPECT_EQ(settings_.input_source[2], 0);
-  g_host_settings.enable_gamepad[0] = false;
-  build();
-  EXPECT_EQ(settings_.input_source[0], 1);
+// The sources shown are the host's, named or default; the legacy pad
+// switches (which add a pad beside the source) do not change them.
+TEST_F(BridgeBuild, InputSourcesAreTheHostsWhateverTheLegacySwitches) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    for (bool& b : g_host_settings.enable_gamepad) b = on;
+    build();
+    EXPECT_EQ(settings_.input_source[0], LAUNCHER_SOURCE_KEYBOARD);
+    EXPECT_EQ(settings_.input_source[1], LAUNCHER_SOURCE_NONE);
+    EXPECT_EQ(settings_.input_source[2], LAUNCHER_SOURCE_NONE);
+  }
   g_host_settings.source[0] = 0;
   g_host_settings.source_explicit[0] = true;
   g_host_settings.source[2] = 1;

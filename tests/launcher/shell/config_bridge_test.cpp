@@ -9,6 +9,7 @@
 
 #include "bridge_test_util.h"
 #include "launcher/model/model_init.h"
+#include "launcher/model/players.h"
 #include "launcher/model/settings_ops.h"
 #include "launcher/shell/config_schema.h"
 
@@ -77,6 +78,68 @@ TEST_F(ConfigBridge, ThisTitlesRowOffers) {
     EXPECT_NE(std::string(rows[i].key), "DisplayAspect");
   }
   std::free(m);
+}
+
+// The sources a start shows are the ones PLAY writes: from no config.ini,
+// the default one, legacy pad switches alone or named sources, a start, a
+// PLAY with nothing changed and the next start show the same players.
+TEST_F(ConfigBridge, TheFirstScreensSourcesAreTheOnesPlaySaves) {
+  launcher_bridge_ops_set(nullptr);
+  LauncherBridgeOps ops = *launcher_bridge_ops();
+  ops.install_codegen_hooks = [](LauncherHostConfig*, const char*) {};
+  launcher_bridge_ops_set(&ops);
+  const std::string path = ::testing::TempDir() + "config_bridge_sources.ini";
+  struct Case {
+    const char* what;
+    const char* text;  // null: no config.ini
+    const char* p1;
+    const char* p2;
+    const char* saved_p1;
+    const char* saved_p2;
+  };
+  const Case cases[] = {
+      {"no config.ini", nullptr, "Keyboard", "None", "SourceP1 = 1\n", "SourceP2 = 0\n"},
+      {"the default config.ini", default_config_text_get(), "Keyboard", "None", "SourceP1 = 1\n", "SourceP2 = 0\n"},
+      {"legacy switches on", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n", "Keyboard", "None",
+       "SourceP1 = 1\n", "SourceP2 = 0\n"},
+      {"legacy switches off", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = false\n", "Keyboard", "None",
+       "SourceP1 = 1\n", "SourceP2 = 0\n"},
+      {"named sources", "[Controller]\nSourceP1 = 0\nSourceP2 = 1\n", "None", "Keyboard", "SourceP1 = 0\n",
+       "SourceP2 = 1\n"},
+  };
+  auto start = [&](const char* what, const char* p1, const char* p2) {
+    SCOPED_TRACE(what);
+    config_defaults(&g_host_settings);
+    set_player_count(2);
+    testing::internal::CaptureStderr();  // the missing file's warning
+    config_load(path.c_str());
+    testing::internal::GetCapturedStderr();
+    host_descriptor_install(&descriptor_);
+    settings_ = LauncherSettings{};
+    launcher_build_host_config(&settings_, &config_, path.c_str(), 0);
+    config_ini_load(&settings_, &config_);
+    LauncherModel* m = launcher_model_new();
+    ASSERT_NE(m, nullptr);
+    launcher_model_init(m, &settings_, &config_, nullptr);
+    EXPECT_STREQ(launcher_player_source_label(m, 0), p1);
+    EXPECT_STREQ(launcher_player_source_label(m, 1), p2);
+    // PLAY with nothing changed: the launcher's rows, then the host's file.
+    const LauncherSettings snapshot = m->settings;
+    config_ini_save(&m->settings, &snapshot, &config_);
+    launcher_apply_settings(&m->settings, path.c_str());
+    std::free(m);
+  };
+  for (const Case& c : cases) {
+    std::remove(path.c_str());
+    if (c.text) std::ofstream(path, std::ios::binary) << c.text;
+    start(c.what, c.p1, c.p2);
+    const std::string saved = file_text(path);
+    for (const char* line : {c.saved_p1, c.saved_p2})
+      EXPECT_NE(saved.find(line), std::string::npos) << c.what << ": " << line << "\n" << saved;
+    start((std::string(c.what) + ", next start").c_str(), c.p1, c.p2);
+    EXPECT_EQ(file_text(path), saved) << c.what;
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
