@@ -108,7 +108,7 @@ void file_line(const LauncherTheme* t, const ThemeRgba& colour, const char* path
   ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(colour));
   ImGui::TextWrapped("%s", path[0] ? path_basename(path) : "No file selected");
   ImGui::PopStyleColor();
-  if (path[0] && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", path);
+  if (path[0] && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", launcher_shown_path(path).c_str());
   (void)t;
 }
 

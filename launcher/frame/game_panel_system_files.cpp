@@ -119,7 +119,7 @@ void draw_game_panel_system_files(LauncherModel* m, const LauncherTheme* t, floa
   if (m->job_status[0]) ImGui::TextWrapped("%s", m->job_status);
   if (m->media_error[0]) wrapped(t->warn, m->media_error);
   if (m->game_image_chosen && ImGui::TreeNode("System file details")) {
-    ImGui::TextWrapped("%s", m->game_image_path);
+    ImGui::TextWrapped("%s", launcher_shown_path(m->game_image_path).c_str());
     ImGui::TreePop();
   }
 }

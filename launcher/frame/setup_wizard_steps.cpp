@@ -284,7 +284,9 @@ void draw_image_step(LauncherModel* m, const LauncherTheme* t, int step) {
                                              : "Select your game ROM file.");
   }
   verdict_word(image_ok(m), t);
-  shortened(m->game_image_chosen && m->game_image_path[0] ? m->game_image_path : "(none selected)", 360.0f);
+  shortened(m->game_image_chosen && m->game_image_path[0] ? launcher_shown_path(m->game_image_path).c_str()
+                                                          : "(none selected)",
+            360.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 6.0f));
   char label[64], title[96];
   std::snprintf(label, sizeof label, "Browse %s##setup", word);

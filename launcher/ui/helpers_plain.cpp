@@ -1,10 +1,17 @@
 #include "launcher/ui/helpers_plain.h"
 
+#include <filesystem>
+
 // Explicitly ASCII: the C library's tolower follows the locale.
 std::string ascii_lower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
   return text;
+}
+
+std::string launcher_shown_path(const char* path) {
+  if (!path || !path[0]) return "";
+  return std::filesystem::path(path).lexically_normal().string();
 }
 
 void launcher_game_file_filters(FileFilterList* out, const LauncherModel* model, const SystemDescriptor* system) {

@@ -60,13 +60,8 @@ void open_builtin_file_browser(LauncherModel* model, FilePickerRequest& request)
   s.patterns = std::move(request.patterns);
   std::vector<const char*> texts;
   for (const std::string& p : s.patterns) texts.push_back(p.c_str());
-  char description[512];
-  describe_file_filters(texts.data(), (int)texts.size(), description, sizeof description);
   char filter[768];
-  if (!request.filter_label.empty())
-    std::snprintf(filter, sizeof filter, "%s (%s)", request.filter_label.c_str(), description);
-  else
-    std::snprintf(filter, sizeof filter, "%s", description);
+  describe_file_filter_line(request.filter_label.c_str(), texts.data(), (int)texts.size(), filter, sizeof filter);
   s.filter = filter;
   s.completion = std::move(request.on_result);
   const char* fallback = request.kind == FILE_PICKER_FOLDER ? "Select folder"

@@ -368,10 +368,7 @@ int pick_open_file_matching(const char* title, const char* const* patterns, int 
   char description[512];
   describe_file_filters(patterns, count, description, sizeof description);
   char name[768];
-  if (label && *label)
-    std::snprintf(name, sizeof name, "%s (%s)", label, description);
-  else
-    std::snprintf(name, sizeof name, "%s", description);
+  describe_file_filter_line(label, patterns, count, name, sizeof name);
   const int r = pick_open_file(title, patterns, count, name, out, out_size);
   if (r != 1) return r;
   // A list of only empty patterns was offered as "Any file": no check.

@@ -1,5 +1,6 @@
 #include "launcher/content/pickers/picker_helpers.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,52 @@ void append(char* out, size_t size, const char* text) {
   std::snprintf(out + used, size - used, "%s", text);
 }
 
+bool wildcard(const char* p) { return std::strcmp(p, "*") == 0 || std::strcmp(p, "*.*") == 0; }
+
+bool word_char(char c) { return std::isalnum((unsigned char)c) != 0; }
+
+// The pattern's text as a label writes it (".sfc" for "*.sfc") occurs in the
+// label, ASCII case folded, not as part of a longer word (".gb" is not in
+// ".gbc").
+bool label_names(const char* label, const char* pattern) {
+  const char* token = pattern[0] == '*' && pattern[1] == '.' ? pattern + 1 : pattern;
+  const size_t n = std::strlen(token);
+  if (n == 0) return false;
+  for (const char* at = label; *at; ++at) {
+    if (strncasecmp(at, token, n) != 0) continue;
+    const bool starts = token[0] == '.' || at == label || !word_char(at[-1]);
+    if (starts && !word_char(at[n])) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void describe_file_filter_line(const char* label, const char* const* patterns, int count, char* out,
+                               size_t out_size) {
+  if (!out || out_size == 0) return;
+  char description[512];
+  describe_file_filters(patterns, count, description, sizeof description);
+  if (!label || !*label) {
+    std::snprintf(out, out_size, "%s", description);
+    return;
+  }
+  bool named = patterns && count > 0, real = false, others = !named;
+  for (int i = 0; named && i < count; ++i) {
+    const char* p = patterns[i];
+    if (!p || !*p) continue;
+    if (wildcard(p)) {
+      others = true;
+      continue;
+    }
+    real = true;
+    named = label_names(label, p);
+  }
+  if (named && real)
+    std::snprintf(out, out_size, "%s%s", label, others ? " (other filenames also shown)" : "");
+  else
+    std::snprintf(out, out_size, "%s (%s)", label, description);
+}
 
 void describe_file_filters(const char* const* patterns, int count, char* out, size_t out_size) {
   if (!out || out_size == 0) return;

@@ -12,6 +12,13 @@
  * happens without a buffer. */
 void describe_file_filters(const char* const* patterns, int count, char* out, size_t out_size);
 
+/* The filter line a chooser shows: the label followed by the described
+ * patterns in brackets, or the label alone (with the wildcard's note) when
+ * it already names every pattern, as "SNES ROM (.sfc .smc)" does; the
+ * description alone without a label. Cut to the capacity. */
+void describe_file_filter_line(const char* label, const char* const* patterns, int count, char* out,
+                               size_t out_size);
+
 /* QUORVEX_BUILTIN_FILE_PICKER set to anything but empty, "0", "false" or
  * "FALSE". */
 bool builtin_file_picker_forced();

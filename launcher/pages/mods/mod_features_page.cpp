@@ -276,12 +276,7 @@ void draw_detail(LauncherModel* m, const RecompLauncherCModProvider* p, const La
     ImGui::SameLine();
     mod_coloured_text(t->text_muted, FIELD(f, group).c_str(), false);
   }
-  const std::string version = FIELD(f, package_version);
-  char from[300];
-  std::snprintf(from, sizeof from, "%s %s%s%s", "From",
-                f.package_name[0] ? FIELD(f, package_name).c_str() : FIELD(f, package_id).c_str(),
-                version.empty() ? "" : " ", version.c_str());
-  mod_coloured_text(t->text_muted, from, false);
+  mod_coloured_text(t->text_muted, mod_feature_origin_line(f).c_str(), false);
   if (f.author[0])
     draw_mod_authors(FIELD(f, author).c_str(), reinterpret_cast<const LauncherAuthorLink*>(f.links.items),
                      (int)std::min<uint32_t>(f.links.count, RECOMP_MOD_LINKS), t);

@@ -120,6 +120,16 @@ bool mod_feature_matches_search(const char* query, const RecompLauncherCModFeatu
   return lower(text).find(lower(query)) != std::string::npos;
 }
 
+std::string mod_feature_origin_line(const RecompLauncherCModFeature& f) {
+  std::string line = "From " + (f.package_name[0] ? FIELD(f, package_name) : FIELD(f, package_id));
+  std::string version = FIELD(f, package_version);
+  // "v1.2" and "1.2" read the same after the word.
+  if (version.size() > 1 && (version[0] == 'v' || version[0] == 'V') && std::isdigit((unsigned char)version[1]))
+    version.erase(0, 1);
+  if (!version.empty()) line += ", version " + version;
+  return line;
+}
+
 bool mod_option_accepts_value(const LauncherModel* m, const RecompLauncherCModFeature* f,
                               const RecompLauncherCModOption* o, const char* value) {
   if (!o || o->kind != 1) return true;

@@ -6,6 +6,7 @@
 #ifndef QUILLON_LAUNCHER_PAGES_MOD_HELPERS_H
 #define QUILLON_LAUNCHER_PAGES_MOD_HELPERS_H
 
+#include <string>
 #include <vector>
 
 #include "launcher/record/launcher_model.h"
@@ -37,6 +38,12 @@ void mod_sort_features(std::vector<RecompLauncherCModFeature>& features);
  * feature's texts (the runtime puts " Requires ..." into the description)
  * and its maturity word. */
 bool mod_feature_matches_search(const char* query, const RecompLauncherCModFeature* feature);
+
+/* The detail's source line: "From <package name>, version <version>"; the
+ * package id without a name, no version part without a version, and a
+ * leading "v" of a version dropped ("From Widescreen, version 1.2"). A bare
+ * version beside a name ending in a number would read as part of it. */
+std::string mod_feature_origin_line(const RecompLauncherCModFeature& feature);
 
 /* A choice option accepts only one of its choices' values; other kinds
  * accept anything. */

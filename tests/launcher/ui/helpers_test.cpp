@@ -131,6 +131,27 @@ TEST(LauncherHelpers, GameFileFiltersFromTheHostListElseTheDescriptor) {
   launcher_game_file_filters(nullptr, model.get(), &system);
 }
 
+// A path typed relative to the working folder and made absolute by the
+// host reads without its ".." and "." parts; nothing is looked up on disk.
+TEST(LauncherHelpers, ShownPathsAreLexicallyNormal) {
+  const struct {
+    const char* path;
+    const char* shown;
+  } cases[] = {
+      {"/work/main/../roms/game.sfc", "/work/roms/game.sfc"},
+      {"/work/main/./game.sfc", "/work/main/game.sfc"},
+      {"/work//main///game.sfc", "/work/main/game.sfc"},
+      {"/work/main/../../../game.sfc", "/game.sfc"},
+      {"../game.sfc", "../game.sfc"},
+      {"roms/old/../game.sfc", "roms/game.sfc"},
+      {"/no/such/folder/../game.sfc", "/no/such/game.sfc"},
+      {"game.sfc", "game.sfc"},
+      {"", ""},
+      {nullptr, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(launcher_shown_path(c.path), c.shown) << (c.path ? c.path : "null");
+}
+
 TEST(LauncherHelpers, LeftEllipsisCutsOnlyAtCharacterStarts) {
   KitFrame f;
   f.frame([] {

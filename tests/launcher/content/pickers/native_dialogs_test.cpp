@@ -205,6 +205,38 @@ TEST(FilterTexts, JoinAndDescribe) {
   EXPECT_STREQ(cut, ".abc,");
 }
 
+// The chooser's filter line: a label that already lists the extensions is
+// shown once, not followed by the same list again.
+TEST(FilterTexts, TheLineNamesTheExtensionsOnce) {
+  struct Row {
+    const char* label;
+    std::vector<const char*> patterns;
+    const char* line;
+  };
+  const Row rows[] = {
+      {"SNES ROM (.sfc .smc .fig .swc)", {"*.sfc", "*.smc", "*.fig", "*.swc"}, "SNES ROM (.sfc .smc .fig .swc)"},
+      {"Game Boy ROM (.gb/.gbc)", {"*.GB", "*.gbc"}, "Game Boy ROM (.gb/.gbc)"},
+      {"SNES ROM (.sfc)", {"*.sfc", "*"}, "SNES ROM (.sfc) (other filenames also shown)"},
+      {"SNES ROM", {"*.sfc", "*.smc"}, "SNES ROM (.sfc, .smc)"},
+      // ".gb" inside ".gbc" is not the ".gb" pattern.
+      {"Game Boy Color ROM (.gbc)", {"*.gbc", "*.gb"}, "Game Boy Color ROM (.gbc) (.gbc, .gb)"},
+      {"Keys (keys.bin)", {"keys.bin"}, "Keys (keys.bin)"},
+      {"Backup (.bin)", {"keys.bin"}, "Backup (.bin) (keys.bin)"},
+      {"Any", {}, "Any (Any file)"},
+      {"", {"*.sfc"}, ".sfc"},
+      {nullptr, {"*.sfc"}, ".sfc"},
+  };
+  for (const Row& r : rows) {
+    char line[768];
+    describe_file_filter_line(r.label, r.patterns.data(), (int)r.patterns.size(), line, sizeof line);
+    EXPECT_STREQ(line, r.line) << (r.label ? r.label : "null");
+  }
+  char cut[9];
+  describe_file_filter_line("SNES ROM (.sfc)", nullptr, 0, cut, sizeof cut);
+  EXPECT_STREQ(cut, "SNES ROM");
+  describe_file_filter_line("x", nullptr, 0, nullptr, 8);  // no buffer: nothing happens
+}
+
 TEST_F(NativeDialogs, TheChildGetsACleanedEnvironmentAndNoOtherDescriptors) {
   const std::string env_file = dir_ + "/env.txt", fd_file = dir_ + "/fd.txt";
   const int fd = open((dir_ + "/held.txt").c_str(), O_CREAT | O_WRONLY, 0600);  // inheritable on purpose

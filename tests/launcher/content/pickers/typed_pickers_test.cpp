@@ -97,7 +97,7 @@ TEST_F(TypedPickers, TheSystemRomPickerAndTheChosenImage) {
   BuiltinBrowserState& s = builtin_browser_state();
   EXPECT_STREQ(s.title, "Select ROM");
   EXPECT_EQ(s.patterns, (std::vector<std::string>{"*.sfc", "*.smc", "*.fig", "*.swc"}));
-  EXPECT_EQ(s.filter, "SNES ROM (.sfc .smc .fig .swc) (.sfc, .smc, .fig, .swc)");
+  EXPECT_EQ(s.filter, "SNES ROM (.sfc .smc .fig .swc)");  // the label's own list, once
   const std::string noun(70, 'n');
   m_->media_word = noun.c_str();
   request_system_rom_picker(m_);

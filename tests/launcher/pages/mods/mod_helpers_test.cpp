@@ -51,6 +51,31 @@ TEST(ModOrder, EqualFeaturesKeepTheirOrder) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(v[(size_t)i].enabled, (uint32_t)i);
 }
 
+// A version set after a name that ends in a number (the built-in HD mode 7
+// package is version 1) reads apart from the name.
+TEST(ModOrigin, TheFromLineNamesThePackageAndItsVersionApart) {
+  const struct {
+    const char* name;
+    const char* id;
+    const char* version;
+    const char* line;
+  } cases[] = {
+      {"High-resolution Mode 7", "snes-hd-mode7", "1", "From High-resolution Mode 7, version 1"},
+      {"Widescreen", "ws", "v2.1", "From Widescreen, version 2.1"},
+      {"Widescreen", "ws", "V3", "From Widescreen, version 3"},
+      {"Vivid", "vivid", "vintage", "From Vivid, version vintage"},
+      {"", "pkg.id", "0.9", "From pkg.id, version 0.9"},
+      {"Named", "pkg.id", "", "From Named"},
+      {"", "pkg.id", "", "From pkg.id"},
+  };
+  for (const auto& c : cases) {
+    RecompLauncherCModFeature f = feature("G", "f", "Feature", c.id);
+    put_text(f.package_name, c.name);
+    put_text(f.package_version, c.version);
+    EXPECT_EQ(mod_feature_origin_line(f), c.line);
+  }
+}
+
 TEST(ModSearch, MaturityAndRequiresTextAreSearched) {
   RecompLauncherCModFeature f = feature("Video", "crt", "CRT look");
   put_text(f.description, "Scanlines. Requires OpenGL");
