@@ -144,20 +144,27 @@ void report_mods_unavailable(const GameDescriptor* d, const char* error, const c
 // launcher on boot", before): no terminal shows them what went wrong.
 bool g_image_from_launcher = false;
 
-// No playback device. Started from a terminal with an image, the printed
-// line is the answer (status 1); after the launcher it is the error box,
-// with the way to play without sound.
-int audio_device_failed() {
+// The way to play without a playback device, one line: the error box's
+// second line and the terminal's.
+void no_sound_hint(char* out, size_t size) {
   char settings_file[2 * HOST_PATH_MAX + 16];
   settings_file_path(settings_file, sizeof settings_file);
+  snprintf(out, size, "To play without sound, set EnableAudio = 0 in config.ini: %s", settings_file);
+}
+
+// No playback device. Started from a terminal with an image, the printed
+// lines are the answer (status 1); after the launcher it is the error box.
+// Either way they say how to play without sound.
+int audio_device_failed() {
+  char hint[2 * HOST_PATH_MAX + 96];
+  no_sound_hint(hint, sizeof hint);
   char text[3 * HOST_PATH_MAX + 512];
-  snprintf(text, sizeof text,
-           "Failed to open audio device: %s\nTo play without sound, set EnableAudio = 0 in config.ini: %s",
-           SDL_GetError(), settings_file);
+  snprintf(text, sizeof text, "Failed to open audio device: %s\n%s", SDL_GetError(), hint);
   if (g_image_from_launcher) host_fatal_user(text);
+  // The device's line is already in the log (the audio output printed it).
   terminal_echo_line("Failed to open audio device: %s", SDL_GetError());
   fflush(stdout);
-  fflush(stderr);
+  terminal_warn(stderr, "%s\n", hint);
   return 1;
 }
 
