@@ -8,6 +8,7 @@
 #include "gpu/presenter/presenter.h"
 #include "host/base/game_descriptor.h"
 #include "host/base/host_log.h"
+#include "host/base/terminal.h"
 #include "host/capture/capture.h"
 #include "host/loop/commands.h"
 #include "host/diag/crash_source_exec.h"
@@ -153,6 +154,10 @@ void frame_paced(bool on) { apu_frame_paced_enable(on); }
 void dump_hook(void (*hook)(uint32_t, const uint8_t*)) { run_frame_set_dump_hook(hook); }
 
 void output_rate(double hz) { audio_set_output_rate(hz); }
+
+// The battery save's notices (a save of the wrong size kept aside) reach the
+// player's terminal too, also when the session log took stdout.
+void saves_notice(const char* line) { terminal_warn(stdout, "%s\n", line); }
 
 // The render-skip byte: hidden turbo fields draw no picture. Drawing is
 // switched per thread, so the thread that runs a field applies it.
@@ -382,6 +387,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.renderer_name = renderer_name;
   rt.save_folder_set = save_folder_set_application;
   rt.battery_load = battery_load;
+  saves_notice_set(saves_notice);
   rt.battery_save = battery_save;
   rt.slot_command = slot_command;
   rt.load_state = savestate_load_file;

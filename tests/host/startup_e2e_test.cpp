@@ -2,8 +2,9 @@
 // terminal that the session log leaves them (--help on stdout, start-up's
 // errors and warnings echoed to a terminal stderr), game images that cannot
 // be used (named with the path and the reason, no crash report, rom.cfg
-// unchanged), user files that are not regular files, SIGTERM and SIGINT while the fatal error box is shown, and
-// host-test's battery saves kept per image.
+// unchanged), user files that are not regular files, no playback device,
+// SIGTERM and SIGINT while the fatal error box is shown, and host-test's
+// battery saves kept per image (a short or longer one kept aside).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -147,6 +148,27 @@ TEST_F(Startup, StartupErrorsAndWarningsReachTheTerminal) {
   EXPECT_TRUE(has(warned.tty, dir_ + "/w.ini:11: Expecting 'key=value'\n")) << warned.tty;
   EXPECT_FALSE(has(warned.tty, "[host +")) << warned.tty;
   EXPECT_FALSE(has(warned.tty, "SnesInit")) << warned.tty;
+}
+
+// No playback device, started from a terminal with an image: status 1, and
+// the terminal and the session log both say what failed and how to play
+// without sound, naming the settings file the run read.
+TEST_F(Startup, NoSoundDeviceSaysHowToPlayWithoutSound) {
+  write(path("a.ini"), "[Graphics]\nMode7Enabled = 0\n[Sound]\nEnableAudio = 1\n");
+  const PtyRun r = run_on_terminal(HOST_TEST_EXE, {"--config", "a.ini", ENTRY_CAPTURE_IMAGE}, dir_, true,
+                                   {{"SDL_AUDIO_DRIVER", "disk"},
+                                    {"SDL_AUDIO_DISK_OUTPUT_FILE", "/nonexistent/folder/audio.raw"}});
+  EXPECT_EQ(r.status, 1) << r.tty;
+  const std::string hint = "\nTo play without sound, set EnableAudio = 0 in config.ini: " + path("a.ini") + "\n";
+  const size_t failed = r.tty.find("Failed to open audio device: ");
+  ASSERT_NE(failed, std::string::npos) << r.tty;
+  const size_t line_end = r.tty.find('\n', failed);
+  EXPECT_EQ(r.tty.find(hint), line_end) << "the hint follows the device's line: " << r.tty;
+  std::string log;
+  for (const auto& e : fs::directory_iterator(path("logs")))
+    if (e.path().filename().string().rfind("session-", 0) == 0) log += read(e.path().string());
+  EXPECT_TRUE(has(log, "Failed to open audio device: ")) << log;
+  EXPECT_TRUE(has(log, hint)) << log;
 }
 
 // Every image that cannot be used gives the fatal "unable to load rom" with
@@ -416,6 +438,35 @@ TEST_F(Startup, AShortBatterySaveNeverReplacesTheGoodBackup) {
   const std::string now = read(save);
   ASSERT_EQ(now.size(), 2048u);
   EXPECT_EQ(now[0], 2) << "started from the backup";
+}
+
+// A battery save longer than the cartridge's SRAM, started from a terminal:
+// the terminal and the session log name the sizes and what was loaded, the
+// file is kept aside whole, and the exit's save does not rotate it into the
+// backup.
+TEST_F(Startup, ALongerBatterySaveIsNamedOnTheTerminalAndKeptAside) {
+  write(path("alpha.sfc"), read(BATTERY_COUNT_IMAGE));
+  ASSERT_EQ(mkdir(path("saves").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(path("saves/alpha").c_str(), 0755), 0);
+  const std::string save = path("saves/alpha/save.srm");
+  std::string longer(3000, '\x77');
+  longer[0] = 5;
+  write(save, longer);
+  const PtyRun r = run_on_terminal(HOST_TEST_EXE, capture("alpha.sfc"), dir_, true);
+  ASSERT_EQ(r.status, 0) << r.tty;
+  const std::string line = "[saves] saves/alpha/save.srm holds 3000 bytes but this cartridge's SRAM is 2048 bytes; "
+                           "kept it as saves/alpha/save.srm.3000-bytes; no whole backup, so its first 2048 bytes "
+                           "were loaded\n";
+  EXPECT_TRUE(has(r.tty, line)) << r.tty;
+  std::string log;
+  for (const auto& e : fs::directory_iterator(path("logs")))
+    if (e.path().filename().string().rfind("session-", 0) == 0) log += read(e.path().string());
+  EXPECT_TRUE(has(log, line)) << log;
+  EXPECT_EQ(read(save + ".3000-bytes"), longer);
+  EXPECT_FALSE(exists(save + ".bak")) << "the longer save became the backup";
+  const std::string now = read(save);
+  ASSERT_EQ(now.size(), 2048u);
+  EXPECT_EQ(now[0], 6) << "the game counted on from the file's first bytes";
 }
 
 }  // namespace

@@ -382,6 +382,10 @@ static const char* recover_interrupted_publish(const char* path, uint32_t sram_s
 
 static bool power_of_two_sram(long long n) { return n >= 1024 && (n & (n - 1)) == 0; }
 
+static SavesNoticeFn g_notice;
+
+void saves_notice_set(SavesNoticeFn fn) { g_notice = fn; }
+
 /* One line on the terminal and the same in the host log. */
 static void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 static void say(const char* fmt, ...) {
@@ -390,7 +394,8 @@ static void say(const char* fmt, ...) {
   va_start(args, fmt);
   vsnprintf(line, sizeof line, fmt, args);
   va_end(args);
-  printf("%s\n", line);
+  if (g_notice) g_notice(line);
+  else printf("%s\n", line);
   host_log("%s", line);
 }
 
@@ -460,7 +465,8 @@ static bool g_battery_no_rotate;
 /* path did not load whole: why says so ("1000-bytes", "unreadable"; null
  * for what cannot be a save and is only replaced at the next publication).
  * It is kept aside, never rotated over the backup, and the backup is
- * loaded when it is whole; else the part read (length bytes) stays. */
+ * loaded when it is whole; else the part read (length bytes, at most the
+ * SRAM's size of a longer file) stays. */
 static void recover_from_partial(const char* path, Cart* c, const char* why, const uint8_t* part,
                                  uint64_t length, const char* what) {
   char aside[SAVE_SLOT_PATH_SIZE * 2] = "";
@@ -480,10 +486,15 @@ static void recover_from_partial(const char* path, Cart* c, const char* why, con
     say("[saves] %s%s; %s and loaded the backup %s.bak", path, what, kept, path);
     return;
   }
-  if (length > c->sramSize) length = c->sramSize;
+  const bool longer = length > c->sramSize;
+  if (longer) length = c->sramSize;
   if (part && length) memcpy(c->sram, part, (size_t)length);
-  say("[saves] %s%s; %s; no whole backup, so %s", path, what, kept,
-      length ? "only the bytes read were loaded" : "starting with fresh SRAM");
+  if (longer)
+    say("[saves] %s%s; %s; no whole backup, so its first %u bytes were loaded", path, what, kept,
+        (unsigned)c->sramSize);
+  else
+    say("[saves] %s%s; %s; no whole backup, so %s", path, what, kept,
+        length ? "only the bytes read were loaded" : "starting with fresh SRAM");
 }
 
 void battery_load(void) {
@@ -515,16 +526,22 @@ void battery_load(void) {
   const RegularFileStatus status = regular_file_read(from, BATTERY_FILE_LIMIT, &bytes, &n);
   if (status == REGULAR_FILE_SYSTEM_ERROR && errno == ENOENT) return;
   const int err = errno;
-  if (status == REGULAR_FILE_OK && n >= c->sramSize) {
+  if (status == REGULAR_FILE_OK && n == c->sramSize) {
     memcpy(c->sram, bytes, c->sramSize);
   } else if (status == REGULAR_FILE_OK || status == REGULAR_FILE_TOO_LARGE) {
-    printf("Error reading %s\n", from);
+    /* Short or longer, it is not a whole save of this cartridge: kept aside
+     * under its size, as neither may become the backup. */
+    if (n < c->sramSize) printf("Error reading %s\n", from);
     char why[32], what[96];
     snprintf(why, sizeof why, "%llu-bytes", (unsigned long long)n);
     snprintf(what, sizeof what, " holds %llu bytes but this cartridge's SRAM is %u bytes",
              (unsigned long long)n, (unsigned)c->sramSize);
-    if (from == path) recover_from_partial(path, c, why, bytes, bytes ? n : 0, what);
-    else if (bytes) memcpy(c->sram, bytes, (size_t)(n < c->sramSize ? n : c->sramSize));
+    if (from == path) {
+      recover_from_partial(path, c, why, bytes, bytes ? n : 0, what);
+    } else if (bytes) {
+      memcpy(c->sram, bytes, (size_t)(n < c->sramSize ? n : c->sramSize));
+      if (n > c->sramSize) say("[saves] %s%s; its first %u bytes were loaded", from, what, (unsigned)c->sramSize);
+    }
   } else {
     const bool can_be_save = status != REGULAR_FILE_DIRECTORY && status != REGULAR_FILE_NOT_REGULAR;
     char what[128];

@@ -34,6 +34,12 @@ void save_slot_name(int slot, char* buffer, size_t size);
 /* action 1 saves, anything else loads. */
 void save_slot_action(int action, int slot);
 
+/* Where the battery save's notices (a save of the wrong size kept aside,
+ * what was loaded instead) go besides the log; null prints them on stdout.
+ * The host's also reaches a terminal that the session log took. */
+typedef void (*SavesNoticeFn)(const char* line);
+void saves_notice_set(SavesNoticeFn fn);
+
 void battery_load(void);
 bool battery_save(void);
 bool battery_flush(void);

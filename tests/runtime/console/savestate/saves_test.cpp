@@ -520,6 +520,62 @@ TEST_F(BatteryTest, ASaveThatDidNotLoadWholeNeverReplacesAGoodBackup) {
   }
 }
 
+std::vector<std::string> g_notices;
+void record_notice(const char* line) { g_notices.push_back(line); }
+
+// 2,049 and 3,000 bytes for a 2 KiB cartridge: neither is a whole save of
+// it. It is named with its sizes and what was loaded, kept aside whole under
+// its size, and never rotated into the backup at the exit's save.
+TEST_F(BatteryTest, ALongerSaveIsKeptAsideAndNeverBecomesTheBackup) {
+  ASSERT_EQ(size, 2048u);
+  mkdir(dir.c_str(), 0755);
+  struct Case {
+    uint32_t length;
+    bool backup;
+  } cases[] = {{2049, false}, {3000, false}, {2049, true}, {3000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.backup ? " with a backup" : " alone"));
+    std::remove((path + ".bak").c_str());
+    Bytes file(c.length, 0x99);
+    std::memset(file.data(), 0x42, size);
+    write_file(path, file);
+    if (c.backup) write_file(path + ".bak", pattern(0x5A));
+    const std::string aside = path + "." + std::to_string(c.length) + "-bytes";
+    const std::string line = "[saves] " + path + " holds " + std::to_string(c.length) +
+                             " bytes but this cartridge's SRAM is 2048 bytes; kept it as " + aside +
+                             (c.backup ? " and loaded the backup " + path + ".bak"
+                                       : "; no whole backup, so its first 2048 bytes were loaded");
+    fill(0);
+    g_log.clear();
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), line + "\n");
+    EXPECT_EQ(g_log, line + "\n");
+    EXPECT_EQ(sram_bytes(), c.backup ? pattern(0x5A) : Bytes(size, 0x42));
+    EXPECT_FALSE(exists(path));
+    EXPECT_EQ(read_file(aside), file);
+    fill(0x6B);
+    ASSERT_TRUE(battery_save());
+    EXPECT_EQ(read_file(path), pattern(0x6B));
+    if (c.backup) EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
+    else EXPECT_FALSE(exists(path + ".bak")) << "a longer save became the backup";
+    std::remove(aside.c_str());
+  }
+  // The host's notice takes the line in the place of stdout; the log keeps it.
+  write_file(path, Bytes(3000, 0x42));
+  std::remove((path + ".bak").c_str());
+  g_notices.clear();
+  g_log.clear();
+  saves_notice_set(record_notice);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  saves_notice_set(nullptr);
+  ASSERT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(g_notices[0] + "\n", g_log);
+  std::remove((path + ".3000-bytes").c_str());
+}
+
 TEST_F(BatteryTest, AShortSaveThatCannotBeKeptAsideIsReplacedWithoutBecomingTheBackup) {
   mkdir(dir.c_str(), 0755);
   const uint32_t part = size * 3 / 4;
