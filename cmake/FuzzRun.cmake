@@ -1,10 +1,22 @@
-# Builds one fuzz target in a clang tree of its own, writes its seeds and
-# runs it for a while. Arguments: -DSRC= -DBIN= -DTARGET= -DSUBDIR= -DSECONDS= -DMAX_LEN=
-foreach(v SRC BIN TARGET SUBDIR SECONDS MAX_LEN)
+# The fuzz targets share one clang tree (BIN). Builds the named targets in it
+# and, given SECONDS, writes the first target's seeds and runs it for a while.
+# Arguments: -DSRC= -DBIN= -DTARGETS= [-DJOBS=] [-DSUBDIR= -DSECONDS= -DMAX_LEN=]
+foreach(v SRC BIN TARGETS)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "FuzzRun: ${v} is not set")
   endif()
 endforeach()
+if(NOT DEFINED JOBS)
+  set(JOBS 4)
+endif()
+string(REPLACE "," ";" TARGETS "${TARGETS}")
+
+# One build at a time in the shared tree; the runs themselves go side by side.
+file(MAKE_DIRECTORY "${BIN}")
+file(LOCK "${BIN}/.build.lock" GUARD PROCESS TIMEOUT 3600 RESULT_VARIABLE lock_rc)
+if(lock_rc)
+  message(FATAL_ERROR "the fuzz tree stayed locked: ${lock_rc}")
+endif()
 if(NOT EXISTS "${BIN}/build.ninja")
   execute_process(COMMAND ${CMAKE_COMMAND} -S "${SRC}" -B "${BIN}" -G Ninja
       -DCMAKE_BUILD_TYPE=Test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -15,10 +27,16 @@ if(NOT EXISTS "${BIN}/build.ninja")
     message(FATAL_ERROR "configuring the clang tree failed")
   endif()
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build "${BIN}" --target ${TARGET} -- -j4 RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${BIN}" --target ${TARGETS} -- -j${JOBS} RESULT_VARIABLE rc)
 if(rc)
-  message(FATAL_ERROR "building ${TARGET} failed")
+  message(FATAL_ERROR "building ${TARGETS} failed")
 endif()
+file(LOCK "${BIN}/.build.lock" RELEASE)
+if(NOT DEFINED SECONDS)
+  return()
+endif()
+
+list(GET TARGETS 0 TARGET)
 set(corpus "${BIN}/${TARGET}_corpus")
 file(REMOVE_RECURSE "${corpus}")
 file(MAKE_DIRECTORY "${corpus}")

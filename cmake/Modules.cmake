@@ -1,5 +1,21 @@
 # Helpers shared by every module's CMakeLists.txt.
 
+# The product's libraries are static in the program and shared in the Test
+# build: every test executable links the machine and the generated game, and
+# static copies of them made the test tree tens of gigabytes. Libraries under
+# tests/ stay static, so GoogleTest and the fakes come once per executable.
+if(CMAKE_BUILD_TYPE STREQUAL "Test")
+  set(QUILLON_LIBRARY_KIND SHARED)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  # A library's services (the interpreter floor, the host's calls) are
+  # implemented by whoever links it: a test that never reaches a member
+  # needing one links no implementation, as it did with static archives. The
+  # program's own executables keep the full check.
+  set(QUILLON_TEST_LINK_OPTIONS -Wl,--allow-shlib-undefined)
+else()
+  set(QUILLON_LIBRARY_KIND STATIC)
+endif()
+
 # quillon_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>]
 #              [SHARDS <n>])
 # One GoogleTest executable registered with CTest. The default label is "unit";
@@ -14,6 +30,7 @@ function(quillon_test name)
   add_executable(${name} ${T_SOURCES})
   # gtest_main first: it brings gtest in after everything that uses it, once.
   target_link_libraries(${name} PRIVATE GTest::gtest_main ${T_LIBS})
+  target_link_options(${name} PRIVATE ${QUILLON_TEST_LINK_OPTIONS})
   set(env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   if(NOT T_SHARDS)
     add_test(NAME ${name} COMMAND ${name})
@@ -54,14 +71,16 @@ function(quillon_bench name)
   endif()
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_options(${name} PRIVATE ${QUILLON_TEST_LINK_OPTIONS})
 endfunction()
 
 # quillon_fuzz(<name> SOURCES <files...> LIBS <libs...> [SECONDS <n>] [MAX_LEN <bytes>])
 # A libFuzzer target for a parser of outside input. In a clang tree
 # configured with QUILLON_FUZZERS=ON it is the fuzz executable; an ordinary
-# tree runs it as a bounded slow test that builds such a tree of its own
-# (build/<type>/fuzz/<name>), writes the harness's seeds and fuzzes for a
-# while.
+# tree runs it as a bounded slow test that builds it in the fuzz targets'
+# one clang tree (build/<type>/fuzz), writes the harness's seeds and fuzzes
+# for a while. The targets' names are listed in fuzz_targets.txt, so that
+# scripts/test.sh builds them all at once before the tests run.
 function(quillon_fuzz name)
   cmake_parse_arguments(F "" "SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT F_SECONDS)
@@ -74,7 +93,7 @@ function(quillon_fuzz name)
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       add_executable(${name} ${F_SOURCES})
       target_link_libraries(${name} PRIVATE ${F_LIBS})
-      target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+      target_link_options(${name} PRIVATE -fsanitize=fuzzer ${QUILLON_TEST_LINK_OPTIONS})
     endif()
     return()
   endif()
@@ -83,8 +102,9 @@ function(quillon_fuzz name)
     return()
   endif()
   file(RELATIVE_PATH subdir ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  set_property(GLOBAL APPEND PROPERTY QUILLON_FUZZ_TARGETS ${name})
   add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}
-    -DBIN=${CMAKE_BINARY_DIR}/fuzz/${name} -DTARGET=${name} -DSUBDIR=${subdir} -DSECONDS=${F_SECONDS}
+    -DBIN=${CMAKE_BINARY_DIR}/fuzz -DTARGETS=${name} -DSUBDIR=${subdir} -DSECONDS=${F_SECONDS}
     -DMAX_LEN=${F_MAX_LEN}
     -P ${CMAKE_SOURCE_DIR}/cmake/FuzzRun.cmake)
   set_tests_properties(${name} PROPERTIES LABELS slow TIMEOUT 1800)

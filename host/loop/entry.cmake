@@ -1,10 +1,10 @@
 # The host's process-wide state and its start-up/shutdown.
-add_library(quillon_host_state STATIC loop/host_state.cpp loop/host_runtime.cpp loop/host_switches.cpp)
+add_library(quillon_host_state ${QUILLON_LIBRARY_KIND} loop/host_state.cpp loop/host_runtime.cpp loop/host_switches.cpp)
 target_include_directories(quillon_host_state PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_host_state PUBLIC quillon_host_base)
 
 if(TARGET quillon_host_output AND TARGET quillon_audio_sdl AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/loop/window.cmake)
-  add_library(quillon_host_main STATIC loop/host_main.cpp loop/content_prep.cpp loop/relaunch.cpp
+  add_library(quillon_host_main ${QUILLON_LIBRARY_KIND} loop/host_main.cpp loop/content_prep.cpp loop/relaunch.cpp
     loop/ingame_launcher.cpp loop/mods_notice.cpp)
   target_include_directories(quillon_host_main PUBLIC ${CMAKE_SOURCE_DIR})
   # The window host's main loop, input and worker (host/loop/window.cmake, read
@@ -15,7 +15,7 @@ endif()
 
 # The state dump over the console.
 if(TARGET quillon_console AND TARGET quillon_ppu AND TARGET quillon_audio)
-  add_library(quillon_host_state_dump STATIC diag/state_dump.cpp)
+  add_library(quillon_host_state_dump ${QUILLON_LIBRARY_KIND} diag/state_dump.cpp)
   target_include_directories(quillon_host_state_dump PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_host_state_dump PUBLIC quillon_host_dump quillon_console quillon_ppu quillon_audio)
 endif()
@@ -32,7 +32,7 @@ endif()
 
 # The start-up table over the real machine.
 if(TARGET quillon_host_main AND TARGET quillon_machine_core)
-  add_library(quillon_host_machine STATIC loop/host_main_runtime.cpp loop/time_travel_host.cpp)
+  add_library(quillon_host_machine ${QUILLON_LIBRARY_KIND} loop/host_main_runtime.cpp loop/time_travel_host.cpp)
   target_include_directories(quillon_host_machine PUBLIC ${CMAKE_SOURCE_DIR})
   # The whole machine as a program links it: the group, and the mod runtime
   # that answers the console's services. The title's hooks come with the
@@ -51,7 +51,7 @@ endif()
 # Its built-in trusted plugin "test.frame-counter" gives the mod tests a
 # real plugin to activate.
 if(TARGET quillon_host_machine)
-  add_library(quillon_host_test_plugin STATIC loop/test_frame_counter.cpp)
+  add_library(quillon_host_test_plugin ${QUILLON_LIBRARY_KIND} loop/test_frame_counter.cpp)
   target_include_directories(quillon_host_test_plugin PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_host_test_plugin PUBLIC quillon_mods_runtime)
   # Its title (host_test_setup.cpp; it observes nothing through the game

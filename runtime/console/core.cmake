@@ -2,7 +2,7 @@
 # What it calls of the layers above is declared in console_services.h: the
 # program links the real modules, the tests the fakes of tests/support/. The
 # audio unit (quillon_audio) is real.
-add_library(quillon_console STATIC
+add_library(quillon_console ${QUILLON_LIBRARY_KIND}
   ${CMAKE_CURRENT_LIST_DIR}/snes.c
   ${CMAKE_CURRENT_LIST_DIR}/snes_bus.c
   ${CMAKE_CURRENT_LIST_DIR}/cart.c
@@ -24,16 +24,16 @@ target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_
 
 # The cartridge header's choice and board rules: what a loaded image's SRAM
 # size will be, asked by the launcher before any machine exists.
-add_library(quillon_cart_header STATIC ${CMAKE_CURRENT_LIST_DIR}/cart_header.c)
+add_library(quillon_cart_header ${QUILLON_LIBRARY_KIND} ${CMAKE_CURRENT_LIST_DIR}/cart_header.c)
 target_include_directories(quillon_cart_header PUBLIC ${CMAKE_SOURCE_DIR})
 
 # Whether a speculative run is in progress: asked by the port observers, set
 # by the field loop's speculative run (quillon_run_frame). A library of its
 # own below the machine, so that the console links it wherever it goes.
-add_library(quillon_speculative_flag STATIC ${CMAKE_CURRENT_LIST_DIR}/speculative_flag.c)
+add_library(quillon_speculative_flag ${QUILLON_LIBRARY_KIND} ${CMAKE_CURRENT_LIST_DIR}/speculative_flag.c)
 target_include_directories(quillon_speculative_flag PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The one BMP writer, shared with the host's frame dump.
-add_library(quillon_bmp STATIC ${CMAKE_CURRENT_LIST_DIR}/services/services_bmp.c)
+add_library(quillon_bmp ${QUILLON_LIBRARY_KIND} ${CMAKE_CURRENT_LIST_DIR}/services/services_bmp.c)
 target_include_directories(quillon_bmp PUBLIC ${CMAKE_SOURCE_DIR})
 include(${CMAKE_CURRENT_LIST_DIR}/run_frame.cmake)

@@ -1,11 +1,11 @@
 # Start-up of the execution core: the execution-mode report.
-add_library(quillon_exec_mode STATIC ${CMAKE_CURRENT_LIST_DIR}/exec_mode.c)
+add_library(quillon_exec_mode ${QUILLON_LIBRARY_KIND} ${CMAKE_CURRENT_LIST_DIR}/exec_mode.c)
 target_include_directories(quillon_exec_mode PUBLIC ${CMAKE_SOURCE_DIR})
 
 # quillon_init: GameOps attach, SnesInit and the execution reports. It and
 # the field loop (quillon_run_frame) call each other.
 if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/snes.h)
-  add_library(quillon_init STATIC
+  add_library(quillon_init ${QUILLON_LIBRARY_KIND}
     ${CMAKE_CURRENT_LIST_DIR}/init.c
     ${CMAKE_CURRENT_LIST_DIR}/coverage/coverage.c
     ${CMAKE_CURRENT_LIST_DIR}/coverage/coverage_journal.c

@@ -1,7 +1,7 @@
 # Save states, save folders and the battery save. The program links the real
 # PPU (quillon_ppu) and audio unit (quillon_audio) beside it.
 if(TARGET quillon_checksum)
-  add_library(quillon_savestate STATIC
+  add_library(quillon_savestate ${QUILLON_LIBRARY_KIND}
     ${CMAKE_CURRENT_LIST_DIR}/savestate.c
     ${CMAKE_CURRENT_LIST_DIR}/savestate_audio.c
     ${CMAKE_CURRENT_LIST_DIR}/saves.c)

@@ -3,11 +3,11 @@
 # runtime; nothing else in the program calls them.
 # The composition needs nothing but the provider table, so the mod runtime's
 # tests link it alone.
-add_library(quillon_modhooks_compose STATIC ${CMAKE_CURRENT_LIST_DIR}/modhooks_compose.c)
+add_library(quillon_modhooks_compose ${QUILLON_LIBRARY_KIND} ${CMAKE_CURRENT_LIST_DIR}/modhooks_compose.c)
 target_include_directories(quillon_modhooks_compose PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillon_modhooks_compose PUBLIC quillon_mods_api)
 if(TARGET quillon_bridge_console)
-  add_library(quillon_modhooks STATIC
+  add_library(quillon_modhooks ${QUILLON_LIBRARY_KIND}
     ${CMAKE_CURRENT_LIST_DIR}/modhooks.c
     ${CMAKE_CURRENT_LIST_DIR}/modhooks_operands.c)
   target_include_directories(quillon_modhooks PUBLIC ${CMAKE_SOURCE_DIR})
