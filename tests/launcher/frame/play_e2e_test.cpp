@@ -142,24 +142,38 @@ TEST_F(PlayE2E, PlayBootsTheVerifiedImageAndRemembersIt) {
   EXPECT_NEAR((tick.x0 + tick.x1) / 2, column_centre, 3) << "the status line centred in the panel";
 }
 
-// A first start: config.ini has no [Controller] section and no pad is
-// plugged in (Xvfb has none), so the controller page beside the game panel
-// shows no player as connected: nothing there is drawn in good.
-TEST_F(PlayE2E, AFirstStartWithoutPadsShowsNoConnectedPlayer) {
-  const ChildResult r = run(path("image.sfc"), "wait:3;shot:" + path("dash.png") + ";quit");
-  EXPECT_EQ(r.status, 0) << r.err;
-  Shot dash;
-  ASSERT_TRUE(dash.load(path("dash.png")));
-  const int column = (int)theme_.window_padding + 400;
-  dash.columns = column;
-  EXPECT_GT(dash.where(theme_.good).n, 20u) << "the verdict in good: the colour is found where it is drawn";
-  Shot page = dash;
-  for (int y = 0; y < page.h; ++y)
-    std::fill(page.px.begin() + ((size_t)y * page.w) * 4, page.px.begin() + ((size_t)y * page.w + column) * 4, 0);
-  page.columns = page.w;
-  EXPECT_EQ(page.where(theme_.good).n, 0u) << "a connection status in good beside the game panel";
-  const Box muted = page.where(theme_.text_muted);
-  EXPECT_GT(muted.n, 0u) << "the status in text_muted";
+// No pad is plugged in (Xvfb has none): a Gamepad player shows on the
+// controller page beside the game panel as not connected, nothing there in
+// good; a first start (no [Controller] section) has player 1 on the
+// keyboard, which PLAY saves too, and its status reads connected, in good.
+TEST_F(PlayE2E, WithoutPadsOnlyAKeyboardPlayerShowsAsConnected) {
+  const struct {
+    const char* what;
+    const char* ini;
+    bool connected;
+  } cases[] = {{"a Gamepad player 1", "[Sound]\nEnableAudio = 0\n[Controller]\nSourceP1 = 2\n", false},
+               {"a first start", "[Sound]\nEnableAudio = 0\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(path("t.ini"), c.ini);
+    const ChildResult r = run(path("image.sfc"), "wait:3;shot:" + path("dash.png") + ";quit");
+    EXPECT_EQ(r.status, 0) << r.err;
+    Shot dash;
+    ASSERT_TRUE(dash.load(path("dash.png")));
+    const int column = (int)theme_.window_padding + 400;
+    dash.columns = column;
+    EXPECT_GT(dash.where(theme_.good).n, 20u) << "the verdict in good: the colour is found where it is drawn";
+    Shot page = dash;
+    for (int y = 0; y < page.h; ++y)
+      std::fill(page.px.begin() + ((size_t)y * page.w) * 4, page.px.begin() + ((size_t)y * page.w + column) * 4, 0);
+    page.columns = page.w;
+    if (c.connected) {
+      EXPECT_GT(page.where(theme_.good).n, 20u) << "the keyboard's status in good beside the game panel";
+    } else {
+      EXPECT_EQ(page.where(theme_.good).n, 0u) << "a connection status in good beside the game panel";
+      EXPECT_GT(page.where(theme_.text_muted).n, 0u) << "the status in text_muted";
+    }
+  }
 }
 
 // PLAY without a playback device: the player is at the launcher's window,

@@ -80,8 +80,8 @@ TEST_F(CardSlots, BrowseAndNewAskWithTheCardPatterns) {
   frames([this] { draw_card_slot_row(m, &theme, 1); });
   click("Browse");
   EXPECT_NE(runs().find("--title=Select memory card image"), std::string::npos) << runs();
-  EXPECT_NE(runs().find("--file-filter=PS1 memory card (.mcd .mcr .mc) ("), std::string::npos) << runs();
-  EXPECT_NE(runs().find(") | *.mcd *.mcr *.mc\n"), std::string::npos);
+  EXPECT_NE(runs().find("--file-filter=PS1 memory card (.mcd .mcr .mc) | *.mcd *.mcr *.mc\n"), std::string::npos)
+      << runs();
   EXPECT_STREQ(m->settings.memory_card_path[1], path("card.mcd").c_str());
   fake("zenity", prints(path("new.mcd")));
   click("New");

@@ -46,8 +46,8 @@ TEST_F(SaveRow, ImportTakesAFileOfTheNativeSizeAndRefusesAnother) {
   frames(row());
   click("Import");
   EXPECT_NE(runs().find("--title=Import SRAM save"), std::string::npos) << runs();
-  EXPECT_NE(runs().find("--file-filter=Battery save (.srm .sav) ("), std::string::npos) << runs();
-  EXPECT_NE(runs().find(") | *.srm *.sav\n"), std::string::npos) << runs();
+  // The label lists the extensions; they are not repeated after it.
+  EXPECT_NE(runs().find("--file-filter=Battery save (.srm .sav) | *.srm *.sav\n"), std::string::npos) << runs();
   EXPECT_STREQ(m->save_message, "Imported 8192 native save bytes.");
   EXPECT_EQ(read(kSave), bytes('R'));
   frames(row());
