@@ -7,6 +7,10 @@
 if(CMAKE_BUILD_TYPE STREQUAL "Test")
   set(QUILLON_LIBRARY_KIND SHARED)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  # Calls and references inside one source bind to its own definitions, as
+  # they do in the static program; across libraries the loader still lets a
+  # test's definition stand in front.
+  add_compile_options(-fno-semantic-interposition)
   # A library's services (the interpreter floor, the host's calls) are
   # implemented by whoever links it: a test that never reaches a member
   # needing one links no implementation, as it did with static archives. The

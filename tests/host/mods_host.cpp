@@ -17,7 +17,8 @@ const GameOps kOps = frame_driver_install("mods-host", "save");
 }  // namespace
 
 int main(int argc, char** argv) {
-  GameDescriptor d{};
+  // The host keeps the descriptor for the process, its exit report included.
+  static GameDescriptor d{};
   d.display_name = "Mods Test";
   d.window_title = "mods-host";
   d.game_id = "mods-host";

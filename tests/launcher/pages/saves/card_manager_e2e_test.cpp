@@ -117,7 +117,10 @@ TEST_F(CardManagerE2E, ADragCopiesTheSaveAndSaveCardWritesTheDraft) {
 
 TEST_F(CardManagerE2E, TheTwoFrameIconAlternates) {
   std::string script = "wait:3;click:" + button() + ";wait:4;";
-  for (int i = 0; i < 8; ++i) script += "shot:" + shot("i" + std::to_string(i) + ".png") + ";wait:10;";
+  // Frames come as fast as the events do, so the shots are far enough apart
+  // in frames that eight of them span more than one icon period however fast
+  // the frames run here.
+  for (int i = 0; i < 8; ++i) script += "shot:" + shot("i" + std::to_string(i) + ".png") + ";wait:25;";
   run(script + "quit");
   int red = 0, green = 0;
   for (int i = 0; i < 8; ++i) {
@@ -126,7 +129,7 @@ TEST_F(CardManagerE2E, TheTwoFrameIconAlternates) {
     green += pixels_of(f, 0, 255, 0) >= 32u * 32u;
   }
   EXPECT_GT(red, 0);
-  EXPECT_GT(green, 0) << "shots 10 frames apart over more than 0.32 s";
+  EXPECT_GT(green, 0) << "shots 25 frames apart over more than 0.32 s";
 }
 
 }  // namespace
