@@ -331,16 +331,21 @@ void state_menu_slot_name(int slot, char* buffer, size_t size) {
   else snprintf(buffer, size, "slot %d", slot + 1);
 }
 
-extern "C" bool slot_save(int slot) {
+// The slot's state path and its name for the lines; false, said on stderr
+// as "*** <verb> <name> FAILED", when the path cannot be formed.
+static bool slot_target(int slot, const char* verb, char (&path)[STATE_MENU_PATH_SIZE], char (&name)[24]) {
   folders_create();
-  char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
-  char name[24];
   state_menu_slot_name(slot, name, sizeof name);
-  if (!path[0]) {
-    fprintf(stderr, "*** Saving %s FAILED: save path too long\n", name);
-    return false;
-  }
+  if (path[0]) return true;
+  fprintf(stderr, "*** %s %s FAILED: save path too long\n", verb, name);
+  return false;
+}
+
+extern "C" bool slot_save(int slot) {
+  char path[STATE_MENU_PATH_SIZE];
+  char name[24];
+  if (!slot_target(slot, "Saving", path, name)) return false;
   printf("*** Saving %s: %s\n", name, path);
   fflush(stdout);
   // The old picture is away while the state is replaced and the new one is
@@ -369,13 +374,9 @@ extern "C" bool slot_save(int slot) {
 extern "C" bool slot_save_numbered(int slot) { return slot >= 0 && slot <= 11 && slot_save(slot); }
 
 extern "C" bool slot_load(int slot) {
-  folders_create();
   char path[STATE_MENU_PATH_SIZE];
-  state_menu_slot_path(slot, path, sizeof path);
   char name[24];
-  state_menu_slot_name(slot, name, sizeof name);
-  if (!path[0]) {
-    fprintf(stderr, "*** Loading %s FAILED: save path too long\n", name);
+  if (!slot_target(slot, "Loading", path, name)) {
     host_log("savestate load of %s FAILED: path too long", name);
     return false;
   }

@@ -60,8 +60,6 @@ bool slot_load(int slot);
 /* The state file path followed by ".thumb". */
 bool thumbnail_path(int slot, char* buffer, size_t size);
 bool thumbnail_write(int slot);
-/* The slot's thumbnail file goes (a missing one is no failure). */
-bool thumbnail_remove(int slot);
 bool thumbnail_read(int slot);
 void thumbnails_load_all(void);
 /* The slot's thumbnail when one was read. */

@@ -96,14 +96,6 @@ extern "C" bool thumbnail_write(int slot) {
   return false;
 }
 
-extern "C" bool thumbnail_remove(int slot) {
-  char path[512];
-  if (!thumbnail_path(slot, path, sizeof path)) return false;
-  if (unlink(path) == 0 || errno == ENOENT) return true;
-  say(slot, path, "not removed", errno);
-  return false;
-}
-
 // Plain renames, not the atomic writer's: both names are in one folder, and
 // a writer that fails (a full disk) must still let the picture go back.
 bool thumbnail_set_aside(int slot) {

@@ -141,15 +141,22 @@ static void remove_stale_temps(const char* target) {
   free(dir);
 }
 
+/* path against the working folder now; a heap text, or null. */
+static char* absolute_target(const char* path) {
+  if (path[0] == '/') return strdup(path);
+  char* cwd = current_folder();
+  char* absolute = cwd ? atomic_file_absolute(path, cwd) : NULL;
+  free(cwd);
+  return absolute;
+}
+
 void atomic_file_remove_stale(const char* target) {
   if (!target || !*target) return;
   const int err = errno;
-  char* cwd = target[0] == '/' ? NULL : current_folder();
-  char* absolute = target[0] == '/' ? strdup(target) : cwd ? atomic_file_absolute(target, cwd) : NULL;
+  char* absolute = absolute_target(target);
   if (absolute) remove_stale_temps(absolute);
   errno = err;
   free(absolute);
-  free(cwd);
 }
 
 /* One creation; 1 with the stream attached, 0 with errno telling why. A
@@ -184,13 +191,7 @@ static AtomicFile* open_file(const char* path, uint64_t capacity, AtomicPublishM
   if (!path || !*path || (unsigned)mode > ATOMIC_PUBLISH_IN_PLACE) return NULL;
   AtomicFile* f = calloc(1, sizeof *f);
   if (!f) return NULL;
-  if (path[0] == '/') {
-    f->target = strdup(path);
-  } else {
-    char* cwd = current_folder();
-    f->target = cwd ? atomic_file_absolute(path, cwd) : NULL;
-    free(cwd);
-  }
+  f->target = absolute_target(path);
   if (!f->target) {
     atomic_file_discard(f);
     return NULL;
