@@ -65,7 +65,9 @@ uint64_t serialize(uint8_t* buffer, uint64_t capacity) {
 // The measured size, once; 0 when the state could not be taken yet.
 uint64_t measure() {
   if (g.state_size) return g.state_size;
-  uint8_t* scratch = (uint8_t*)malloc(REWIND_MEASURE_SCRATCH);
+  // Zeroed, as every fresh slot is: a snapshot reads bytes of its buffer
+  // before it writes them, to leave a slot used again mostly untouched.
+  uint8_t* scratch = (uint8_t*)calloc(1, REWIND_MEASURE_SCRATCH);
   if (!scratch) return 0;
   const uint64_t size = serialize(scratch, REWIND_MEASURE_SCRATCH);
   free(scratch);
@@ -209,7 +211,7 @@ void rewind_capture(void) {
   Slot& s = g.ring[g.write_pos];
   if (!s.blob) {
     const uint64_t capacity = size + size / 8 + 4096;
-    s.blob = (uint8_t*)malloc(capacity);
+    s.blob = (uint8_t*)calloc(1, capacity);
     if (!s.blob) {
       s.capacity = 0;
       return;

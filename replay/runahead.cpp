@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "replay/time_travel_machine.h"
 #include "runtime/console/console_services.h"
@@ -50,6 +51,9 @@ bool buffer_ready() {
   if (g.buffer && g.size >= bound) return true;
   uint8_t* grown = (uint8_t*)realloc(g.buffer, bound);
   if (!grown) return false;
+  // The new part zeroed: a snapshot reads bytes of its buffer before it
+  // writes them, to leave bytes that are zero already untouched.
+  memset(grown + g.size, 0, bound - g.size);
   g.buffer = grown;
   g.size = bound;
   fprintf(stderr, "[runahead] snapshot buffer is %zu bytes\n", (size_t)bound);

@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-dev
   cc65
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # memcheck, for the run that looks for reads of uninitialised bytes.
+  valgrind
   zlib1g-dev
   # The local rebuild unpacks toolchain packs with it (tests included).
   unzip

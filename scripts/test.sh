@@ -15,6 +15,11 @@ if command -v clang >/dev/null && [ -s "$build/fuzz_targets.txt" ]; then
   cmake -DSRC="$root" -DBIN="$build/fuzz" -DTARGETS="$(cat "$build/fuzz_targets.txt")" \
     -DJOBS="$jobs" -P "$root/cmake/FuzzRun.cmake"
 fi
+# memcheck runs a host-test of its own, unsanitized, in a small tree
+# (host-test alone): built here with every job too.
+if command -v valgrind >/dev/null; then
+  cmake -DSRC="$root" -DBIN="$build/memcheck" -DJOBS="$jobs" -P "$root/cmake/MemcheckTree.cmake"
+fi
 cd "$build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

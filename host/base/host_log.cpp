@@ -186,11 +186,11 @@ void report_unwritable(const char* file, int err, bool in_signal) {
 // form, so that one a killed run left is known as stale. Built without
 // stdio, for the crash handler.
 int open_report_temp(const char* file, char* temp, size_t size) {
-  char pid[DECIMAL_TEXT_SIZE];
-  decimal_text((uint64_t)getpid(), pid);
+  char pid_digits[DECIMAL_TEXT_SIZE];
+  const char* pid = decimal_text((uint64_t)getpid(), pid_digits);
   for (unsigned n = 0; n < 16; ++n) {
-    char num[DECIMAL_TEXT_SIZE];
-    decimal_text(n, num);
+    char num_digits[DECIMAL_TEXT_SIZE];
+    const char* num = decimal_text(n, num_digits);
     const char* parts[] = {file, ".tmp-", pid, "-report-", num};
     size_t used = 0;
     for (const char* part : parts) {

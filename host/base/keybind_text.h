@@ -18,8 +18,9 @@ extern "C" {
  * is 0. */
 int32_t keybinds_code_from_text(const char* text);
 /* "None" for 0 and for codes without a name, "Mouse1".."Mouse5" (written into
- * buf, at least KEYBINDS_TEXT_MAX bytes) or the scancode's name. */
-const char* keybinds_code_text(int32_t code, char* buf, size_t size);
+ * buf, at least KEYBINDS_TEXT_MAX bytes) or the scancode's name: only the
+ * answer is the text. */
+__attribute__((warn_unused_result)) const char* keybinds_code_text(int32_t code, char* buf, size_t size);
 
 #ifdef __cplusplus
 }

@@ -30,7 +30,8 @@ static struct {
 static uint8_t* g_work;
 
 static uint8_t* work_area(void) {
-  if (!g_work) g_work = (uint8_t*)malloc(JOURNAL_CHUNK_SIZE);
+  /* Zeroed once: the chunk is written by reading its bytes first. */
+  if (!g_work) g_work = (uint8_t*)calloc(1, JOURNAL_CHUNK_SIZE);
   return g_work;
 }
 

@@ -21,7 +21,9 @@ int speculative_run(SpeculativeFn fn, void* argument, uint64_t budget) {
 
   const uint64_t bound = savestate_size_bound();
   if (bound == UINT64_MAX) return 0;
-  uint8_t* snapshot = (uint8_t*)malloc(bound);
+  /* Zeroed: the snapshot reads its journal chunk's bytes before writing
+   * them. */
+  uint8_t* snapshot = (uint8_t*)calloc(1, bound);
   Ppu* ppu_copy = (Ppu*)malloc(sizeof(Ppu));
   RbrsRecord* record = (RbrsRecord*)malloc(sizeof(RbrsRecord));
   int result = 0;

@@ -224,7 +224,9 @@ bool savestate_save_file(const char* path) {
   /* The state is built in memory and published through a temporary file, so
    * that a crash mid-write never destroys the state already in the slot. */
   uint64_t size = savestate_serialize(NULL, 0);
-  uint8_t* buf = size ? (uint8_t*)malloc(size) : NULL;
+  /* Zeroed once: the journal's chunk reads its bytes before it writes
+   * them, so that a buffer used again is only written where it changed. */
+  uint8_t* buf = size ? (uint8_t*)calloc(1, size) : NULL;
   uint64_t written = buf ? savestate_serialize(buf, size) : 0;
   if (!written) {
     printf("Save write error: %s\n", path);
@@ -281,7 +283,7 @@ static uint8_t* capture_machine(uint64_t* length) {
   if (ops() && ops()->state_write_extra) ops()->state_write_extra(&count);
   g_snes->cpuRegs->e = e;
   if (count.failed || count.position == 0) return NULL;
-  uint8_t* bytes = (uint8_t*)malloc((size_t)count.position);
+  uint8_t* bytes = (uint8_t*)calloc(1, (size_t)count.position); /* zeroed: see savestate_save_file */
   if (!bytes) return NULL;
   StateStream s;
   state_stream_memory(&s, bytes, count.position, true);

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,11 +28,13 @@ std::vector<std::string> crash_reports(const std::string& dir) {
   return found;
 }
 
-// Runs body in a child whose stderr goes to stderr.txt; returns the raw wait status.
+// Runs body in a child whose stderr goes to stderr.txt; returns the raw wait
+// status, and the child's pid in *child when asked.
 template <typename F>
-int run_child(F body) {
+int run_child(F body, pid_t* child = nullptr) {
   fflush(nullptr);
   pid_t pid = fork();
+  if (child) *child = pid;
   if (pid == 0) {
     alarm(20);  // a hung child fails the test instead of stalling it
     int fd = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -257,6 +261,63 @@ TEST_F(HostLog, ExitReportRemovesWhatAKilledRunLeft) {
   EXPECT_FALSE(exists(stale));
   EXPECT_TRUE(exists(live));
   EXPECT_TRUE(JsonCheck::valid(read(path("last_run_report.json"))));
+}
+
+// The names created in dir while body runs in a child, as the kernel saw
+// them (the temporary file is renamed away before the child ends).
+template <typename F>
+std::vector<std::string> names_created(const std::string& dir, F body, pid_t* child) {
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_GE(inotify_add_watch(fd, dir.c_str(), IN_CREATE), 0);
+  run_child(body, child);
+  std::vector<std::string> names;
+  alignas(inotify_event) char buf[8192];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+    for (char* p = buf; p < buf + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len) names.emplace_back(e->name);
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  close(fd);
+  return names;
+}
+
+// The report's temporary file is "<file>.tmp-<pid>-report-<n>" in digits,
+// on the exit path and in the crash handler, and so a leftover of it is
+// known as stale by the next exit.
+TEST_F(HostLog, ReportTemporaryNameIsDigitsAndSeparators) {
+  for (const bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "crash" : "exit");
+    pid_t child = 0;
+    const std::vector<std::string> created = names_created(
+        dir_,
+        [&] {
+          if (crash) {
+            host_install_crash_handlers();
+            abort();
+          }
+          post_mortem("atexit", nullptr);
+        },
+        &child);
+    std::vector<std::string> temps;
+    for (const std::string& n : created)
+      if (n.rfind("last_run_report.json.tmp", 0) == 0) temps.push_back(n);
+    ASSERT_EQ(temps.size(), 1u) << (created.empty() ? "" : created.back());
+    const std::string stem = "last_run_report.json.tmp-" + std::to_string(child) + "-report-";
+    const std::string number = temps[0].substr(std::min(stem.size(), temps[0].size()));
+    EXPECT_TRUE(temps[0].rfind(stem, 0) == 0 && !number.empty() &&
+                number.find_first_not_of("0123456789") == std::string::npos)
+        << temps[0];
+    EXPECT_TRUE(JsonCheck::valid(read(path("last_run_report.json"))));
+
+    // Left by that run had it been killed mid-write: its writer is gone now.
+    write(path(temps[0]), "{\"reason\": ");
+    ASSERT_TRUE(WIFEXITED(run_child([] { post_mortem("atexit", nullptr); })));
+    EXPECT_FALSE(exists(path(temps[0])));
+  }
 }
 
 TEST_F(HostLog, UnwritableReportIsReported) {
