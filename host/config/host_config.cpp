@@ -77,8 +77,8 @@ constexpr int ACTION_SAVE_STATE_MENU = 77, ACTION_REWIND = 78;
 
 bool g_key_row_given[kRowCount];
 bool g_pad_player_given[HOST_MAX_PLAYERS];
-// The files named EnableGamepad<n>: it gives the source of a player without
-// SourceP<n>.
+// Which EnableGamepad<n> the files named: that switch gives the source of a
+// player whose SourceP<n> they do not name.
 bool g_gamepad_switch_given[HOST_MAX_PLAYERS];
 
 int find_row(const char* name) {
