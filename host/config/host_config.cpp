@@ -22,6 +22,7 @@
 #include "host/base/terminal.h"
 #include "host/base/text_util.h"
 #include "host/config/keybinds.h"
+#include "host/config/player_sources.h"
 #include "runtime/file/atomic_file.h"
 
 HostSettings g_host_settings;
@@ -76,6 +77,9 @@ constexpr int ACTION_SAVE_STATE_MENU = 77, ACTION_REWIND = 78;
 
 bool g_key_row_given[kRowCount];
 bool g_pad_player_given[HOST_MAX_PLAYERS];
+// Which EnableGamepad<n> the files named: that switch gives the source of a
+// player whose SourceP<n> they do not name.
+bool g_gamepad_switch_given[HOST_MAX_PLAYERS];
 
 int find_row(const char* name) {
   for (int i = 0; i < kRowCount; ++i)
@@ -661,6 +665,12 @@ bool read_gamepad_deadzone(const ConfigKey&, int, const char* v) {
   return true;
 }
 
+bool read_gamepad_switch(const ConfigKey&, int slot, const char* v) {
+  if (!parse_bool(v, &g_host_settings.enable_gamepad[slot])) return false;
+  g_gamepad_switch_given[slot] = true;
+  return true;
+}
+
 bool read_source(const ConfigKey&, int slot, const char* v) {
   HostSettings& s = g_host_settings;
   if (!parse_int_checked(v, 0, 2, &s.source[slot])) return false;
@@ -747,10 +757,11 @@ const ConfigKey kKeys[] = {
     boolean(GE, "DisplayPerfInTitle", FIELD(display_perf_in_title), false, 0),
     boolean(GE, "EnableSnes9xOracle", FIELD(enable_snes9x_oracle), true, 0),
     boolean(GE, "SkipLauncher", FIELD(skip_launcher), false, 15),
-    boolean(GP, "EnableGamepad%d", FIELDS(enable_gamepad), true, 13).numbered(0, 2, 1).when(Shown::player)
-        .written_by(write_true_false),
+    // Written from the source (true for Gamepad) for older builds.
+    boolean(GP, "EnableGamepad%d", FIELDS(enable_gamepad), false, 13).numbered(0, 2, 1).when(Shown::player)
+        .read_by(read_gamepad_switch).written_by(write_true_false),
     boolean(GP, "EnableGamepad%d", FIELDS(enable_gamepad), false, 48).numbered(2, 6, 2).when(Shown::player)
-        .written_by(write_true_false),
+        .read_by(read_gamepad_switch).written_by(write_true_false),
     any_number(GP, "GamepadDeadzone", FIELD(gamepad_deadzone), 3277, 16).read_by(read_gamepad_deadzone),
     text(NP, "PlayerName", FIELD(player_name), "", 17),
     any_number(CO, "SourceP%d", FIELDS(source), 1, 23).numbered(0, 1, 1).when(Shown::player).read_by(read_source),
@@ -1082,8 +1093,9 @@ bool read_text(const char* path, char* buf, int depth) {
     }
     const char* key = line;
     if (g_only_section >= 0 && section != g_only_section) continue;
-    if (g_skip_switches && (equal_nocase(key, "EnableGamepad1") || equal_nocase(key, "EnableGamepad2") ||
-                            equal_nocase(key, "GamepadDeadzone")))
+    // A reload keeps the sources the settings hold: no switch of the file
+    // may hand a pad to a player again.
+    if (g_skip_switches && (prefix_nocase(key, "EnableGamepad") || equal_nocase(key, "GamepadDeadzone")))
       continue;
     bool ok;
     g_note = ValueNote{};
@@ -1107,6 +1119,7 @@ bool read_text(const char* path, char* buf, int depth) {
 void reset_marks() {
   for (bool& b : g_key_row_given) b = false;
   for (bool& b : g_pad_player_given) b = false;
+  for (bool& b : g_gamepad_switch_given) b = false;
 }
 
 // ---- Writing ---------------------------------------------------------------------
@@ -1300,9 +1313,10 @@ bool write_atomically(const char* path, const std::string& text) {
 #define DEFAULT_TAIL                                                                   \
   "\n"                                                                                 \
   "[GamepadMap]\n"                                                                     \
-  "# Use the first and second gamepads.\n"                                           \
-  "EnableGamepad1 = true\n"                                                            \
-  "EnableGamepad2 = true\n"                                                            \
+  "# Older switches for the first two players' pads. [Controller] SourceP1 and\n"   \
+  "# SourceP2 (0 none, 1 keyboard, 2 gamepad) win when present.\n"                 \
+  "EnableGamepad1 = false\n"                                                           \
+  "EnableGamepad2 = false\n"                                                           \
   "# Pad buttons for Up, Down, Left, Right, Select, Start, A, B, X, Y, L, R.\n"      \
   "Controls = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n" \
   "ControlsP2 = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n"
@@ -1395,6 +1409,7 @@ void config_load(const char* path) {
     bind_default_keys();
     bind_default_pads();
   }
+  player_sources_resolve(&g_host_settings, g_gamepad_switch_given);
   if (g_save_menu_pad && g_host_settings.save_state_menu_pad == 0) g_host_settings.save_state_menu_pad = 1384;
 }
 

@@ -28,14 +28,13 @@ void players_apply(const LauncherSettings* s) {
   const int32_t players = host_player_count();
   for (int p = 0; p < LAUNCHER_MAX_PLAYERS; p++) {
     if (p >= 2 && p >= players) break;
-    // Only a source the launcher changed replaces the host's source and
-    // legacy switch: a player left alone keeps both as config.ini has them
-    // (SourceP1 = 1 beside EnableGamepad1 = true drives keys and a pad).
+    // The source alone decides which input reaches the player; the older
+    // switch follows it so that a build reading only the switch agrees.
     if (s->input_source[p] != bridge_host_source(p)) {
       h.source[p] = s->input_source[p];
       h.source_explicit[p] = true;
-      h.enable_gamepad[p] = gamepad(s->input_source[p]);
     }
+    h.enable_gamepad[p] = gamepad(h.source[p]);
     set_player_guid(p, s->gamepad_guid[p]);
     const int32_t device = gamepad(s->input_source[p]) ? s->gamepad_device[p] : 0;
     launcher_bridge_ops()->request_pad(p, device > 0 ? device - 1 : -1);
@@ -62,7 +61,7 @@ void assist_controls_apply(const LauncherSettings* s, const GameDescriptor* d) {
 
 bool player_changed(const HostSettings& now, const HostSettings& before, int p) {
   if (now.source[p] != before.source[p] || now.enable_gamepad[p] != before.enable_gamepad[p]) return true;
-  const bool uses_pad = now.source[p] == LAUNCHER_SOURCE_GAMEPAD || now.enable_gamepad[p];
+  const bool uses_pad = now.source[p] == LAUNCHER_SOURCE_GAMEPAD;
   if (uses_pad && std::strcmp(now.guid[p], before.guid[p]) != 0) return true;
   return uses_pad && launcher_bridge_ops()->gamepad_slot_busy(p);
 }

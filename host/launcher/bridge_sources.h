@@ -1,9 +1,9 @@
-/* A player's input source as the launcher shows it: the host's SourceP<n>,
- * or its default (player 1 Keyboard, the others None) when config.ini does
- * not name it. That is the value the host writes back at PLAY, so a start,
- * a PLAY with nothing changed and the next start all show the same. The
- * legacy EnableGamepad<n> switch is not folded in: it lets a pad drive the
- * player beside the source and is written back as it was. */
+/* A player's input source as the launcher shows it: the host's source as
+ * its reader settled it (SourceP<n>, else the older EnableGamepad<n> switch,
+ * else player 1 Keyboard and the others None). It is also the source that
+ * decides which input reaches the player and the value the host writes back
+ * at PLAY, so a start, a PLAY with nothing changed and the next start all
+ * show, save and play the same. */
 #ifndef QUILLON_LAUNCHER_HOST_BRIDGE_SOURCES_H
 #define QUILLON_LAUNCHER_HOST_BRIDGE_SOURCES_H
 

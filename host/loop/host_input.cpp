@@ -8,6 +8,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/loop/host_state.h"
 #include "host/config/keybinds.h"
+#include "host/config/player_sources.h"
 #include "input/map/input_map.h"
 
 PadSlot g_pad_slots[HOST_MAX_PLAYERS];
@@ -51,7 +52,8 @@ void slots_init() {
   }
 }
 
-bool slot_enabled(int i) { return g_host_settings.enable_gamepad[i] || g_host_settings.source[i] == 2; }
+// Only a Gamepad player takes pads; a Keyboard or None player gets none.
+bool slot_enabled(int i) { return player_uses_gamepad(&g_host_settings, i); }
 bool slot_free(int i) { return g_pad_slots[i].instance_id < 0; }
 
 // The slot's lock names another pad (by instance id) that is connected now.
@@ -469,7 +471,7 @@ extern "C" uint32_t game_actions_poll(void) {
   uint32_t raw = 0;
   int16_t axes[PAD_AXES] = {};
   const PadSlot& p1 = g_pad_slots[0];
-  if ((g_host_settings.source[0] == 2 || g_host_settings.enable_gamepad[0]) && p1.instance_id >= 0) {
+  if (slot_enabled(0) && p1.instance_id >= 0) {
     if (p1.raw && p1.joystick) {
       for (int b = 0; b < 15; b++)
         if (SDL_GetJoystickButton(p1.joystick, b)) raw |= 1u << b;

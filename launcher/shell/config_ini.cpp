@@ -219,7 +219,8 @@ void config_ini_save_with(const LauncherSettings* current, const LauncherSetting
     if (!config_row_applies(&rows[i], host)) continue;
     if (format_row(rows[i], current, snapshot, host, text, sizeof text)) writer(path, rows[i].section, rows[i].key, text);
   }
-  // The host's own reader takes the pad switch from these, not from SourceP.
+  // The switches of older builds follow the source; the host itself reads
+  // SourceP<n> first and takes a switch only where the file lacks it.
   for (int p = 0; p < 2; ++p)
     if (current->input_source[p] != snapshot->input_source[p])
       writer(path, "GamepadMap", p == 0 ? "EnableGamepad1" : "EnableGamepad2",

@@ -130,8 +130,9 @@ TEST_F(BridgeBuild, VSyncBothWays) {
   EXPECT_EQ(g_host_settings.vsync, 1);
 }
 
-// The sources shown are the host's, named or default; the legacy pad
-// switches (which add a pad beside the source) do not change them.
+// The sources shown are the host's, named or default: the source alone
+// decides what reaches a player, so a pad switch that disagrees with it
+// changes neither what plays nor what is shown.
 TEST_F(BridgeBuild, InputSourcesAreTheHostsWhateverTheLegacySwitches) {
   for (bool on : {true, false}) {
     SCOPED_TRACE(on);

@@ -116,7 +116,7 @@ class ComfortMenuHost : public ::testing::Test {
     present_timing_clock_set(now_s, delay);
     config_defaults(&g_host_settings);
     g_host_settings.vsync = 0;
-    g_host_settings.enable_gamepad[0] = true;
+    g_host_settings.source[0] = 2;  // player 1 on a gamepad
     set_player_count(2);
     reload_gamepad_map_section("no-such-config.ini");  // default bindings
     host_input_reset();
@@ -234,8 +234,9 @@ TEST_F(ComfortMenuHost, TheGameMenuCommandOpensItAndEscapeCloses) {
 
 // Taps quicker than a pump: each key or pad button goes down and up again
 // between two pumps, so the menu never finds it held when it reads the pad
-// word; every tap still counts. Down seven times and Right on the keyboard
-// (keybinds.ini's default keys), B on the pad.
+// word; every tap still counts. Down seven times, Right and B, on player 1's
+// keyboard (keybinds.ini's default keys) or on player 1's pad: a player
+// plays on its one source.
 void key_tap(SDL_Scancode sc, SDL_Keycode key) {
   SDL_Event e = {};
   e.type = SDL_EVENT_KEY_DOWN;
@@ -247,30 +248,45 @@ void key_tap(SDL_Scancode sc, SDL_Keycode key) {
   e.key.down = false;
   SDL_PushEvent(&e);
 }
+bool g_taps_on_pad = false;
+void tap(SDL_Scancode sc, SDL_Keycode key, int pad_button) {
+  if (!g_taps_on_pad) return key_tap(sc, key);
+  button(pad_button, true);
+  button(pad_button, false);
+}
 void quick_taps(uint32_t ms) {
   g_menu_ms += ms;
   const uint32_t pump = g_pump++;
   // Every other pump, from the one after the menu's first (priming) read.
-  if (pump % 2 == 1 && pump <= 13) key_tap(SDL_SCANCODE_DOWN, SDLK_DOWN);
-  if (pump == 15) key_tap(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
-  if (pump == 17) {
-    button(SDL_GAMEPAD_BUTTON_SOUTH, true);
-    button(SDL_GAMEPAD_BUTTON_SOUTH, false);
-  }
+  if (pump % 2 == 1 && pump <= 13) tap(SDL_SCANCODE_DOWN, SDLK_DOWN, SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+  if (pump == 15) tap(SDL_SCANCODE_RIGHT, SDLK_RIGHT, SDL_GAMEPAD_BUTTON_DPAD_RIGHT);
+  if (pump == 17) tap(SDL_SCANCODE_Z, SDLK_Z, SDL_GAMEPAD_BUTTON_SOUTH);  // B
 }
 
-TEST_F(ComfortMenuHost, TapsShorterThanAPumpAreNotLost) {
+struct TapSource {
+  const char* name;
+  bool on_pad;
+};
+class ComfortMenuTaps : public ComfortMenuHost, public ::testing::WithParamInterface<TapSource> {};
+
+TEST_P(ComfortMenuTaps, TapsShorterThanAPumpAreNotLost) {
   keybinds_restore_defaults(1);
+  g_taps_on_pad = GetParam().on_pad;
+  g_host_settings.source[0] = g_taps_on_pad ? 2 : 1;
   ModalHostOps modal = {};
   modal.sleep_ms = quick_taps;
   modal.ticks_ms = menu_ticks;
   modal_host_ops_set(&modal);
   host_main_loop_pass_hook_set(command_at_pass_3);
   const std::string log = run(10);
+  g_taps_on_pad = false;
   EXPECT_NE(log.find("[comfort] BattleSpeed = 3x\n"), std::string::npos) << log;
   EXPECT_NE(log.find("game menu CLOSED after 19 pumps - guest resuming"), std::string::npos) << log;
   EXPECT_EQ(comfort_menu_selected(), 7);
   EXPECT_FALSE(comfort_menu_is_open());
 }
+INSTANTIATE_TEST_SUITE_P(OnePlayerSource, ComfortMenuTaps,
+                         ::testing::Values(TapSource{"keyboard", false}, TapSource{"pad", true}),
+                         [](const ::testing::TestParamInfo<TapSource>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -731,6 +732,58 @@ TEST_F(Config, EffectiveVsync) {
   EXPECT_EQ(effective_vsync_mode(), 0);
   effective_vsync_tv_mode(false);
   host_descriptor_install(nullptr);
+}
+
+// A player's source: SourceP<n> from either file, else its EnableGamepad<n>
+// switch (true Gamepad; false Keyboard for player 1, None for the others),
+// else player 1 Keyboard and the others None; the switch then mirrors it.
+TEST_F(Config, PlayerSourcesComeFromTheNamedSourceThenTheSwitch) {
+  set_player_count(8);
+  struct SourceCase {
+    const char* what;
+    const char* config;
+    const char* local;  // config.local.ini; null: none
+    int32_t want[8];
+  };
+  const SourceCase cases[] = {
+      {"nothing named", "[Sound]\nVolume = 50\n", nullptr, {1, 0, 0, 0, 0, 0, 0, 0}},
+      {"switches alone",
+       "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = yes\nEnableGamepad3 = true\nEnableGamepad4 = off\n"
+       "EnableGamepad8 = on\n",
+       nullptr,
+       {1, 2, 2, 0, 0, 0, 0, 2}},
+      {"player 1's switch on", "[GamepadMap]\nEnableGamepad1 = true\n", nullptr, {2, 0, 0, 0, 0, 0, 0, 0}},
+      {"named sources beside switches that disagree",
+       "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\nEnableGamepad3 = true\n[Controller]\n"
+       "SourceP1 = 0\nSourceP2 = 1\n",
+       "[Controller]\nSourceP3 = 0\n[GamepadMap]\nEnableGamepad4 = false\n",
+       {0, 1, 0, 0, 0, 0, 0, 0}},
+      {"config.local.ini's switch", "[Controller]\nSourceP1 = 2\n", "[GamepadMap]\nEnableGamepad6 = true\n",
+       {2, 0, 0, 0, 0, 2, 0, 0}},
+  };
+  for (const SourceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(path("config.ini"), c.config);
+    std::remove(path("config.local.ini").c_str());
+    if (c.local) write(path("config.local.ini"), c.local);
+    testing::internal::CaptureStderr();
+    config_load("config.ini");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (int p = 0; p < 8; ++p) {
+      EXPECT_EQ(g_host_settings.source[p], c.want[p]) << "player " << p + 1;
+      EXPECT_EQ(g_host_settings.enable_gamepad[p], c.want[p] == 2) << "player " << p + 1;
+    }
+  }
+  // The launcher's reload of [GamepadMap] keeps the sources it applied: no
+  // switch of the file hands a pad back to a player.
+  std::remove(path("config.local.ini").c_str());
+  write(path("config.ini"), "[GamepadMap]\nEnableGamepad2 = true\nEnableGamepad5 = true\n");
+  config_defaults(&g_host_settings);
+  reload_gamepad_map_section("config.ini");
+  EXPECT_EQ(g_host_settings.source[1], 0);
+  EXPECT_FALSE(g_host_settings.enable_gamepad[1]);
+  EXPECT_FALSE(g_host_settings.enable_gamepad[4]);
+  set_player_count(2);
 }
 
 TEST_F(Config, SectionReloadsAndExtraBindings) {

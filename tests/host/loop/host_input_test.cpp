@@ -6,11 +6,16 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/base/game_descriptor.h"
 #include "host/config/host_config.h"
+#include "host/config/keybinds.h"
 
 namespace {
 
@@ -178,7 +183,7 @@ class VirtualPads : public InputTest {
     InputTest::SetUp();
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_TRUE(SDL_Init(SDL_INIT_GAMEPAD | SDL_INIT_EVENTS)) << SDL_GetError();
-    g_host_settings.enable_gamepad[0] = g_host_settings.enable_gamepad[1] = true;
+    g_host_settings.source[0] = g_host_settings.source[1] = 2;  // both players on gamepads
   }
   void TearDown() override {
     host_input_reset();
@@ -252,7 +257,7 @@ TEST_F(VirtualPads, ASlotReservedForAnotherConnectedPadIsSkipped) {
 }
 
 TEST_F(VirtualPads, DisabledSlotsTakeNothingAndExtraPadsAreClosed) {
-  g_host_settings.enable_gamepad[1] = false;
+  g_host_settings.source[1] = 1;  // player 2 on the keyboard
   const SDL_JoystickID a = attach("pad A", 0x1234, 0x0001);
   const SDL_JoystickID b = attach("pad B", 0x4321, 0x0002);
   gamepad_open(a);
@@ -280,6 +285,66 @@ TEST_F(VirtualPads, RemovingAPadReleasesItsHeldButtons) {
   drain();
   EXPECT_EQ(pad_slot_find(a), -1);
   EXPECT_EQ(gamepad_word(), 0u);
+}
+
+// What reaches each port, read from the settings file a player's source
+// comes from: a fresh file, an older one with only the pad switches, one
+// PLAY wrote before the switches followed the source, and named sources.
+// Both pads hold Start and every key is down: a Keyboard port reads all 12
+// buttons, a Gamepad port Start alone, a None port nothing.
+TEST_F(VirtualPads, ThePlayersSourceAloneDecidesWhatReachesItsPort) {
+  constexpr uint32_t kKeys = 0xFFF, kPad = SNES_START;
+  struct Case {
+    const char* what;
+    const char* text;
+    uint32_t port1, port2;
+  };
+  const Case cases[] = {
+      {"a fresh config.ini", default_config_text_get(), kKeys, 0},
+      {"older: both switches on", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n", kPad, kPad},
+      {"older: only pad 2", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = true\n", kKeys, kPad},
+      {"older: switches off", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = false\n", kKeys, 0},
+      {"sources beside switches that disagree",
+       "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n[Controller]\nSourceP1 = 1\nSourceP2 = 0\n", kKeys,
+       0},
+      {"named sources", "[Controller]\nSourceP1 = 2\nSourceP2 = 1\n[GamepadMap]\nEnableGamepad2 = true\n", kPad,
+       kKeys},
+      {"player 1 none, player 2 a pad", "[Controller]\nSourceP1 = 0\nSourceP2 = 2\n", 0, kPad},
+  };
+  const std::string path = ::testing::TempDir() + "player_sources_" + std::to_string(::getpid()) + ".ini";
+  keybinds_restore_defaults(1);
+  keybinds_restore_defaults(2);
+  bool all_keys[SDL_SCANCODE_COUNT];
+  for (bool& k : all_keys) k = true;
+  const SDL_JoystickID a = attach("pad A", 0x1234, 0x0001);
+  const SDL_JoystickID b = attach("pad B", 0x4321, 0x0002);
+  for (SDL_JoystickID id : {a, b}) {
+    SDL_Joystick* j = SDL_OpenJoystick(id);
+    ASSERT_NE(j, nullptr);
+    handles_.push_back(j);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary) << c.text;
+    testing::internal::CaptureStderr();
+    config_load(path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(g_host_settings.enable_gamepad[0], c.port1 == kPad);  // an older build drives the same pads
+    EXPECT_EQ(g_host_settings.enable_gamepad[1], c.port2 == kPad);
+    host_input_reset();
+    testing::internal::CaptureStdout();
+    gamepads_reassign();
+    testing::internal::GetCapturedStdout();
+    for (SDL_Joystick* j : handles_) SDL_SetJoystickVirtualButton(j, SDL_GAMEPAD_BUTTON_START, true);
+    drain();
+    keyboard_scan(all_keys);
+    const uint32_t word = ports_word();
+    EXPECT_EQ(word & 0xFFFu, c.port1) << std::hex << word;
+    EXPECT_EQ(word >> 12 & 0xFFFu, c.port2) << std::hex << word;
+    for (SDL_Joystick* j : handles_) SDL_SetJoystickVirtualButton(j, SDL_GAMEPAD_BUTTON_START, false);
+    drain();
+  }
+  std::remove(path.c_str());
 }
 
 int g_saves = 0, g_loads = 0;

@@ -120,7 +120,7 @@ class RewindRequest : public HostTempDir {
     present_timing_clock_set(now_s, delay);
     config_defaults(&g_host_settings);
     g_host_settings.vsync = 0;
-    g_host_settings.enable_gamepad[0] = true;
+    g_host_settings.source[0] = 2;  // player 1 on a gamepad
     set_player_count(2);
     host_input_reset();
     reload_keymap_section("no-such-config.ini");  // Rewind on F12

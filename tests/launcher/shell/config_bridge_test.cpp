@@ -80,9 +80,11 @@ TEST_F(ConfigBridge, ThisTitlesRowOffers) {
   std::free(m);
 }
 
-// The sources a start shows are the ones PLAY writes: from no config.ini,
-// the default one, legacy pad switches alone or named sources, a start, a
-// PLAY with nothing changed and the next start show the same players.
+// The sources a start shows are the ones PLAY writes, with switches that
+// agree for an older build: from no config.ini, the default one, older pad
+// switches alone, a file an older PLAY wrote (named sources beside switches
+// that disagree) or named sources, a start, a PLAY with nothing changed and
+// the next start show the same players.
 TEST_F(ConfigBridge, TheFirstScreensSourcesAreTheOnesPlaySaves) {
   launcher_bridge_ops_set(nullptr);
   LauncherBridgeOps ops = *launcher_bridge_ops();
@@ -94,18 +96,23 @@ TEST_F(ConfigBridge, TheFirstScreensSourcesAreTheOnesPlaySaves) {
     const char* text;  // null: no config.ini
     const char* p1;
     const char* p2;
-    const char* saved_p1;
-    const char* saved_p2;
+    const char* saved[4];
   };
+  const char* const kOff[2] = {"EnableGamepad1 = false\n", "EnableGamepad2 = false\n"};
   const Case cases[] = {
-      {"no config.ini", nullptr, "Keyboard", "None", "SourceP1 = 1\n", "SourceP2 = 0\n"},
-      {"the default config.ini", default_config_text_get(), "Keyboard", "None", "SourceP1 = 1\n", "SourceP2 = 0\n"},
-      {"legacy switches on", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n", "Keyboard", "None",
-       "SourceP1 = 1\n", "SourceP2 = 0\n"},
-      {"legacy switches off", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = false\n", "Keyboard", "None",
-       "SourceP1 = 1\n", "SourceP2 = 0\n"},
-      {"named sources", "[Controller]\nSourceP1 = 0\nSourceP2 = 1\n", "None", "Keyboard", "SourceP1 = 0\n",
-       "SourceP2 = 1\n"},
+      {"no config.ini", nullptr, "Keyboard", "None", {"SourceP1 = 1\n", "SourceP2 = 0\n", kOff[0], kOff[1]}},
+      {"the default config.ini", default_config_text_get(), "Keyboard", "None",
+       {"SourceP1 = 1\n", "SourceP2 = 0\n", kOff[0], kOff[1]}},
+      {"older switches on", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n", "Gamepad", "Gamepad",
+       {"SourceP1 = 2\n", "SourceP2 = 2\n", "EnableGamepad1 = true\n", "EnableGamepad2 = true\n"}},
+      {"older switch of pad 2", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = true\n", "Keyboard",
+       "Gamepad", {"SourceP1 = 1\n", "SourceP2 = 2\n", kOff[0], "EnableGamepad2 = true\n"}},
+      {"older switches off", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = false\n", "Keyboard", "None",
+       {"SourceP1 = 1\n", "SourceP2 = 0\n", kOff[0], kOff[1]}},
+      {"an older PLAY's file", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n[Controller]\nSourceP1 = 1\nSourceP2 = 0\n",
+       "Keyboard", "None", {"SourceP1 = 1\n", "SourceP2 = 0\n", kOff[0], kOff[1]}},
+      {"named sources", "[Controller]\nSourceP1 = 0\nSourceP2 = 2\n", "None", "Gamepad",
+       {"SourceP1 = 0\n", "SourceP2 = 2\n", kOff[0], "EnableGamepad2 = true\n"}},
   };
   auto start = [&](const char* what, const char* p1, const char* p2) {
     SCOPED_TRACE(what);
@@ -134,7 +141,7 @@ TEST_F(ConfigBridge, TheFirstScreensSourcesAreTheOnesPlaySaves) {
     if (c.text) std::ofstream(path, std::ios::binary) << c.text;
     start(c.what, c.p1, c.p2);
     const std::string saved = file_text(path);
-    for (const char* line : {c.saved_p1, c.saved_p2})
+    for (const char* line : c.saved)
       EXPECT_NE(saved.find(line), std::string::npos) << c.what << ": " << line << "\n" << saved;
     start((std::string(c.what) + ", next start").c_str(), c.p1, c.p2);
     EXPECT_EQ(file_text(path), saved) << c.what;

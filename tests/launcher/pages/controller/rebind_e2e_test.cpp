@@ -2,13 +2,15 @@
 // through the capture's event handler rewrites keybinds.ini, and host-test
 // on the joypad-squares image then lights A's square (JOY1 bit 7) while X
 // is held and no square for A's old key; "A" captured as gamepad button 1
-// lights the same square while an SDL virtual gamepad holds button 1.
+// lights the same square while an SDL virtual gamepad holds button 1 and
+// player 1 plays on a gamepad.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "input/ini_edit.h"
 #include "launcher/model/players.h"
 #include "launcher/pages/controller/rebind.h"
 #include "tests/gpu/gl_fixture.h"
@@ -30,7 +32,7 @@ class RebindE2E : public InputTempDir {
     write(path("keybinds.ini"), "[player1]\na = K\n");
     write(path("config.ini"),
           "[Sound]\nEnableAudio = 0\n[Controller]\nSourceP1 = 1\n"
-          "[GamepadMap]\nEnableGamepad1 = true\n"
+          "[GamepadMap]\n"
           "Controls = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, Guide, A, Y, X, Lb, Rb\n");
     testing::internal::CaptureStdout();
     load_bindings(title_.get(), kept("config.ini"), kept("keybinds.ini"));
@@ -56,6 +58,9 @@ TEST_F(RebindE2E, CapturedKeyAndPadLightTheSquareOfA) {
   launcher_capture_pad(title_.get(), 4);
   e = pad_down(1, 1);
   ASSERT_TRUE(launcher_handle_rebind_event(title_.get(), &e));
+  // A pad reaches only a player whose source is Gamepad.
+  EXPECT_EQ(lit({{"REBIND_PRESS_PAD", "1"}}), only(-1));
+  ini_set_key(path("config.ini").c_str(), "Controller", "SourceP1", "2");
   EXPECT_EQ(lit({{"REBIND_PRESS_PAD", "1"}}), only(kSquareA));
 }
 
