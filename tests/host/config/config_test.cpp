@@ -611,13 +611,27 @@ std::vector<KeyLine> key_lines(const std::string& text) {
 }
 
 // One default per key: a file without any one key of the file a first start
-// writes gives the game what that file gives it, in both key layouts; so
-// does a file of one line. (Whether a pad drives a player follows the
-// legacy-switch rule of EnableGamepad<n> and SourceP<n>, not a default.)
+// writes gives the game what that file gives it, in both key layouts and
+// with a title's own default text; so does a file of one line. (Whether a
+// pad drives a player follows the legacy-switch rule of EnableGamepad<n> and
+// SourceP<n>, not a default.)
 TEST_F(Config, EveryMissingKeyReadsAsAFirstStartWroteIt) {
-  for (bool function_keys : {false, true}) {
-    SCOPED_TRACE(function_keys ? "function-key layout" : "standard layout");
-    use_function_key_layout(function_keys);
+  const struct {
+    const char* name;
+    bool function_keys;
+    const char* text;  // null: the built-in text
+  } variants[] = {
+      {"standard layout", false, nullptr},
+      {"function-key layout", true, nullptr},
+      {"a title's text", false,
+       "[Graphics]\nWindowScale = 5\nNewRenderer = 0\nVSync = adaptive\n[Sound]\nAudioFreq = 44100\nVolume = 70\n"
+       "[KeyMap]\nPause = q\nRewind = Ctrl+b\nLoad = F5\n[GamepadMap]\nControls = A, B\nTurbo = L3\n"
+       "[Controller]\nRewindGesture = Select+L3\n"},
+  };
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.name);
+    use_function_key_layout(v.function_keys);
+    set_default_config_text(v.text);
     const std::string text = default_config_text_get();
     write(path("full.ini"), text);
     testing::internal::CaptureStderr();
@@ -627,7 +641,7 @@ TEST_F(Config, EveryMissingKeyReadsAsAFirstStartWroteIt) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const KeyLine& l : key_lines(text))
       if (l.key.rfind("EnableGamepad", 0) != 0 && l.key.rfind("SourceP", 0) != 0) files.push_back({l.key, l.without});
-    ASSERT_GE(files.size(), 30u);
+    ASSERT_GE(files.size(), v.text ? 10u : 30u);
     files.push_back({"all but EnableAudio", "[Sound]\nEnableAudio = 1\n"});
     for (const auto& [missing, file] : files) {
       SCOPED_TRACE("without " + missing);
@@ -642,6 +656,7 @@ TEST_F(Config, EveryMissingKeyReadsAsAFirstStartWroteIt) {
     }
   }
   use_function_key_layout(false);
+  set_default_config_text(nullptr);
 }
 
 // A save writes only what changed since the file was read: a key nothing
