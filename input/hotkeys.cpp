@@ -109,7 +109,11 @@ void set_psx_shortcut_key(LauncherModel* m, int index, int32_t scancode) {
 
 void hotkeys_load(LauncherModel* m) {
   if (!m) return;
-  for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i) input_set_label(m->hotkey_labels[i], kHotkeys[i].text);
+  for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i) {
+    // A host's own defaults: what its game binds for a missing line.
+    const char* text = m->hotkey_defaults && m->hotkey_defaults[i] ? m->hotkey_defaults[i] : kHotkeys[i].text;
+    input_set_label(m->hotkey_labels[i], text[0] && unbound_text(text) ? "(unbound)" : text);
+  }
   for (int s = 0; s < psx_shortcuts(m); ++s) {
     m->settings.assist_keys[s] = kShortcutDefaults[s];
     m->host_shortcut_default_keys[s] = kShortcutDefaults[s];

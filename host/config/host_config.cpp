@@ -76,10 +76,19 @@ constexpr int ACTION_VOLUME_UP = 75, ACTION_VOLUME_DOWN = 76;
 constexpr int ACTION_SAVE_STATE_MENU = 77, ACTION_REWIND = 78;
 
 bool g_key_row_given[kRowCount];
+bool g_pad_row_given[kRowCount];
 bool g_pad_player_given[HOST_MAX_PLAYERS];
 // Which EnableGamepad<n> the files named: that switch gives the source of a
 // player whose SourceP<n> they do not name.
 bool g_gamepad_switch_given[HOST_MAX_PLAYERS];
+
+// The key lines of the default text (the one a first start writes) with
+// their section index; defined with the reader's sections below.
+struct DefaultLine {
+  int section;
+  std::string key, value;
+};
+std::vector<DefaultLine> default_lines();
 
 int find_row(const char* name) {
   for (int i = 0; i < kRowCount; ++i)
@@ -200,13 +209,15 @@ void bind_key_row(int row, const char* value, bool from_file) {
   }
 }
 
-void bind_default_keys() {
-  struct Def {
-    const char* row;
-    const char* keys;
-  };
+struct DefaultKeys {
+  const char* row;
+  const char* keys;
+};
+
+// The keys of the rows the default text does not name.
+std::vector<DefaultKeys> built_in_default_keys() {
   const char* load_keys = g_function_keys ? "F1,F2,F3,F4,F5,F6,F11,F12,F9,F10" : "F1,F2,F3,F4,F5,F6,F7,F8,F9,F10";
-  const Def defs[] = {
+  return {
       {"Controls", "Up,Down,Left,Right,Right Shift,Return,x,z,s,a,c,v"},
       {"Load", load_keys},
       {"Save", "Shift+F1,Shift+F2,Shift+F3,Shift+F4,Shift+F5,Shift+F6,Shift+F7,Shift+F8,Shift+F9,Shift+F10"},
@@ -226,9 +237,22 @@ void bind_default_keys() {
       {"OpenLauncher", g_launcher_shortcut ? "Ctrl+l" : ""},
       {"GameMenu", g_game_menu_shortcut ? "Ctrl+m" : ""},
   };
-  for (const Def& d : defs) {
+}
+
+// Every [KeyMap] row the files did not name gets the row of the default
+// text, so a missing row binds what a first start writes; rows the default
+// text leaves out get the built-in keys.
+void bind_default_keys() {
+  bool done[kRowCount] = {};
+  for (const DefaultLine& l : default_lines()) {
+    const int row = l.section == CONFIG_SECTION_KEYMAP ? find_row(l.key.c_str()) : -1;
+    if (row < 0 || g_key_row_given[row] || done[row]) continue;
+    done[row] = true;
+    bind_key_row(row, l.value.c_str(), false);
+  }
+  for (const DefaultKeys& d : built_in_default_keys()) {
     int row = find_row(d.row);
-    if (row < 0 || g_key_row_given[row] || !d.keys[0]) continue;
+    if (row < 0 || g_key_row_given[row] || done[row] || !d.keys[0]) continue;
     bind_key_row(row, d.keys, false);
   }
 }
@@ -300,10 +324,12 @@ bool parse_pad_entry(const char* entry, int* button, uint32_t* held) {
   return last >= 0;
 }
 
-void bind_pad_row(int row, const char* value) {
+// from_file marks the row (and a Controls row's player) as given.
+void bind_pad_row(int row, const char* value, bool from_file = true) {
   const ActionRow& r = kRows[row];
   int player = row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8 ? row - ROW_CONTROLS : 0;
-  if (row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8) g_pad_player_given[player] = true;
+  if (from_file && row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8) g_pad_player_given[player] = true;
+  if (from_file) g_pad_row_given[row] = true;
   std::string v(value);
   char* cursor = v.data();
   int n = 0;
@@ -325,10 +351,23 @@ void bind_pad_row(int row, const char* value) {
   }
 }
 
+bool is_player_row(int row) { return row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8; }
+
+// As the keys: the default text's [GamepadMap] rows for the rows (and the
+// players' Controls rows) the files did not name, then the built-in pads.
 void bind_default_pads() {
   static const int kDefault[12] = {11, 12, 13, 14, 4, 6, 1, 0, 3, 2, 9, 10};
+  bool done[kRowCount] = {};
+  for (const DefaultLine& l : default_lines()) {
+    const int row = l.section == CONFIG_SECTION_GAMEPADMAP ? find_row(l.key.c_str()) : -1;
+    if (row < 0 || done[row] || g_pad_row_given[row]) continue;
+    if (is_player_row(row) && (row - ROW_CONTROLS >= g_player_count || g_pad_player_given[row - ROW_CONTROLS]))
+      continue;
+    done[row] = true;
+    bind_pad_row(row, l.value.c_str(), false);
+  }
   for (int p = 0; p < g_player_count && p < HOST_MAX_PLAYERS; ++p) {
-    if (g_pad_player_given[p]) continue;
+    if (g_pad_player_given[p] || done[ROW_CONTROLS + p]) continue;
     const ActionRow& r = kRows[ROW_CONTROLS + p];
     for (int i = 0; i < 12; ++i) pad_bind(p, kDefault[i], 0, r.first + i);
   }
@@ -563,8 +602,8 @@ bool read_fullscreen(const ConfigKey&, int, const char* v) {
   return true;
 }
 
-// 0 leaves the scale unset (the written default, 3, at start-up); other
-// numbers are 1 to 10.
+// 0 leaves the scale unset (3 at start-up, as a new config.ini has it);
+// other numbers are 1 to 10.
 bool read_window_scale(const ConfigKey&, int, const char* v) {
   HostSettings& s = g_host_settings;
   long n = 0;
@@ -722,13 +761,15 @@ constexpr int KM = CONFIG_SECTION_KEYMAP, GR = CONFIG_SECTION_GRAPHICS, SO = CON
               CO = CONFIG_SECTION_CONTROLLER, RW = CONFIG_SECTION_REWIND, DI = CONFIG_SECTION_DIAGNOSTICS;
 
 // Every key of config.ini but the [KeyMap] and [GamepadMap] action rows:
-// the reader, the defaults and the writer's rows all come from here.
+// the reader, the defaults and the writer's rows all come from here. A key
+// of the default text starts from the text's value (config_defaults); the
+// default here is the same for the built-in text.
 const ConfigKey kKeys[] = {
     // section, key, field, (range,) default, place among the writer's rows
     any_number(GR, "WindowSize", FIELD(window_width), 0, 0).read_by(read_window_size),
     any_number(GR, "Fullscreen", FIELD(fullscreen), 0, 5).read_by(read_fullscreen),
-    any_number(GR, "WindowScale", FIELD(window_scale), 0, 4).read_by(read_window_scale).written_by(write_window_scale),
-    boolean(GR, "NewRenderer", FIELD(new_renderer), false, 0),
+    any_number(GR, "WindowScale", FIELD(window_scale), 3, 4).read_by(read_window_scale).written_by(write_window_scale),
+    boolean(GR, "NewRenderer", FIELD(new_renderer), true, 0),
     boolean(GR, "Mode7Enabled", FIELD(mode7_enabled), true, 1),
     number(GR, "Mode7Supersample", FIELD(mode7_supersample), Range::refuse, 1, 4, 1, 3),
     number(GR, "Mode7Scale", FIELD(mode7_scale), Range::refuse, 1, 64, 8, 2),
@@ -738,7 +779,7 @@ const ConfigKey kKeys[] = {
     any_number(GR, "OutputMethod", FIELD(output_method), 0, 7).read_by(read_output_method)
         .written_by(write_output_method),
     boolean(GR, "LinearFiltering", FIELD(linear_filtering), false, 8),
-    boolean(GR, "NoSpriteLimits", FIELD(no_sprite_limits), false, 0),
+    boolean(GR, "NoSpriteLimits", FIELD(no_sprite_limits), true, 0),
     boolean(GR, "Widescreen", FIELD(widescreen), false, 10),
     text(GR, "Shader", FIELD(shader), "", 9),
     boolean(GR, "FrameBlend", FIELD(frame_blend), false, 18),
@@ -746,7 +787,7 @@ const ConfigKey kKeys[] = {
     text(GR, "Renderer", FIELD(renderer), "", 20).written_by(write_renderer),
     boolean(SO, "EnableAudio", FIELD(enable_audio), true, 11),
     number(SO, "Volume", FIELD(volume), Range::clamp, 0, 100, 100, 22),
-    any_number(SO, "AudioFreq", FIELD(audio_freq), 32040, 12).read_by(read_audio_freq),
+    any_number(SO, "AudioFreq", FIELD(audio_freq), 32000, 12).read_by(read_audio_freq),
     any_number(SO, "AudioChannels", FIELD(audio_channels), 2, 0).read_by(read_audio_channels),
     any_number(SO, "AudioSamples", FIELD(audio_samples), 512, 0).read_by(read_audio_samples),
     any_number(GE, "Autosave", FIELD(autosave), 0, 0),
@@ -1118,8 +1159,40 @@ bool read_text(const char* path, char* buf, int depth) {
 
 void reset_marks() {
   for (bool& b : g_key_row_given) b = false;
+  for (bool& b : g_pad_row_given) b = false;
   for (bool& b : g_pad_player_given) b = false;
   for (bool& b : g_gamepad_switch_given) b = false;
+}
+
+std::vector<DefaultLine> default_lines() {
+  std::vector<DefaultLine> lines;
+  std::string text = default_config_text_get();
+  char* cursor = text.data();
+  int section = kSectionNone;
+  while (cursor) {
+    char* line = next_config_line(&cursor);
+    if (!line || !line[0]) continue;
+    if (line[0] == '[') {
+      section = section_index(line);
+      continue;
+    }
+    char* value = split_key_value(line);
+    if (value && section >= 0) lines.push_back({section, line, value});
+  }
+  return lines;
+}
+
+// The default text's values of the table's keys over the table defaults.
+// Only the user's files make a player's source explicit.
+void apply_default_text() {
+  const bool migrated = g_deadzone_migrated;
+  for (const DefaultLine& l : default_lines()) {
+    int slot = 0;
+    if (const ConfigKey* k = find_key(l.section, l.key.c_str(), &slot)) read_key(*k, slot, l.value.c_str());
+  }
+  g_note = ValueNote{};
+  g_deadzone_migrated = migrated;
+  for (bool& b : g_host_settings.source_explicit) b = false;
 }
 
 // ---- Writing ---------------------------------------------------------------------
@@ -1252,10 +1325,79 @@ bool write_atomically(const char* path, const std::string& text) {
   return atomic_file_write(path, text.data(), text.size()) == 1;
 }
 
-// Built-in default text. Four values here differ on purpose from the defaults
-// the reader starts from (first-run choices written into a new file):
-//   WindowScale 3 (reader: 0, used as 3), NewRenderer 1 (reader: 0),
-//   NoSpriteLimits 1 (reader: 0), AudioFreq 32000 (reader: 32040).
+std::vector<ConfigRow> all_rows() {
+  std::vector<ConfigRow> rows = fixed_rows();
+  add_extra_rows(rows);
+  return rows;
+}
+
+std::string row_id(const char* section, const char* key) { return std::string(section) + "/" + key; }
+
+std::string absolute_file(const char* file) {
+  char buf[2 * HOST_PATH_MAX];
+  return absolute_path(file, buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+// The rows as the settings file held them when it was read or last written.
+// A save writes only the rows whose value differs from these, so a key that
+// nothing changed keeps its line as the user wrote it, or stays missing
+// (a missing key reads as the default text's value).
+struct Baseline {
+  std::string file;  // absolute path
+  std::vector<std::pair<std::string, std::string>> rows;
+} g_baseline;
+
+void baseline_take(const char* file, const std::vector<ConfigRow>& rows) {
+  g_baseline.file = absolute_file(file);
+  g_baseline.rows.clear();
+  for (const ConfigRow& r : rows)
+    if (!r.emitted) g_baseline.rows.push_back({row_id(r.section, r.key), r.value});
+}
+
+void baseline_forget(const char* section, const char* key) {
+  const std::string id = row_id(section, key);
+  auto& rows = g_baseline.rows;
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == id; }), rows.end());
+}
+
+bool baseline_holds(const ConfigRow& r) {
+  const std::string id = row_id(r.section, r.key);
+  for (const auto& b : g_baseline.rows)
+    if (b.first == id) return b.second == r.value;
+  return false;
+}
+
+// The rows of keys whose lines in [Video] or [Emulation] the writer drops:
+// their values move to their own sections, so they are written.
+std::vector<std::string> moved_rows(const char* old, size_t size) {
+  static const char* const kMoves[][3] = {{"FrameBlend", "Graphics", "FrameBlend"},
+                                          {"Vsync", "Graphics", "VSync"},
+                                          {"Renderer", "Graphics", "Renderer"},
+                                          {"LinearFilter", "Graphics", "LinearFiltering"},
+                                          {"RunAhead", "General", "RunAhead"}};
+  std::vector<std::string> ids;
+  std::string section;
+  size_t pos = 0;
+  while (old && pos < size) {
+    size_t nl = pos;
+    while (nl < size && old[nl] != '\n') ++nl;
+    std::string line(old + pos, nl - pos);
+    pos = nl < size ? nl + 1 : nl;
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '[') {
+      const size_t close = line.find(']', first + 1);
+      section = line.substr(first + 1, (close == std::string::npos ? line.size() : close) - first - 1);
+      continue;
+    }
+    if (!equal_nocase(section.c_str(), "Video") && !equal_nocase(section.c_str(), "Emulation")) continue;
+    for (const auto& m : kMoves)
+      if (config_line_is_commented_key(line.c_str(), m[0])) ids.push_back(row_id(m[1], m[2]));
+  }
+  return ids;
+}
+
+// Built-in default text: what a first start writes, and what a key missing
+// from the user's file reads as.
 #define DEFAULT_HEAD                                                                   \
   "# Settings of the game. Lines starting with # are comments.\n"                    \
   "\n"                                                                                 \
@@ -1357,10 +1499,18 @@ void enable_rewind_settings(bool on) { g_rewind_settings = on; }
 void set_default_config_text(const char* text) { g_default_text = text; }
 
 void config_defaults(HostSettings* s) {
-  std::memset(s, 0, sizeof *s);
+  // The keys' parsers write the live record: the defaults are built there.
+  const HostSettings live = g_host_settings;
+  HostSettings& d = g_host_settings;
+  std::memset(&d, 0, sizeof d);
   for (const ConfigKey& k : kKeys)
-    for (int i = k.first; i < k.first + k.count; ++i) set_default(k, i, *s);
-  s->rewind_present = g_rewind_settings;
+    for (int i = k.first; i < k.first + k.count; ++i) set_default(k, i, d);
+  apply_default_text();
+  d.rewind_present = g_rewind_settings;
+  if (s != &g_host_settings) {
+    *s = d;
+    g_host_settings = live;
+  }
 }
 
 bool config_read_file(const char* path, int include_depth) { return read_file(path, include_depth); }
@@ -1394,7 +1544,8 @@ void config_load(const char* path) {
   pad_tables_clear();
   reset_marks();
   g_volume_migrated = g_deadzone_migrated = false;
-  if (!read_file(file, 0)) {
+  const bool read = read_file(file, 0);
+  if (!read) {
     std::fprintf(stderr, "Warning: Unable to read config file %s\n", file);
     // The settings a first start writes into a new config.ini, so that a
     // missing file and a fresh one give the same game.
@@ -1411,6 +1562,16 @@ void config_load(const char* path) {
   }
   player_sources_resolve(&g_host_settings, g_gamepad_switch_given);
   if (g_save_menu_pad && g_host_settings.save_state_menu_pad == 0) g_host_settings.save_state_menu_pad = 1384;
+  // A file that could not be read gets every row at its first save.
+  g_baseline = Baseline{};
+  if (!read) return;
+  baseline_take(file, all_rows());
+  // What start-up moved is written by the rewrite that follows.
+  if (g_deadzone_migrated) baseline_forget("GamepadMap", "GamepadDeadzone");
+  if (g_volume_migrated) {
+    baseline_forget("KeyMap", "VolumeUp");
+    baseline_forget("KeyMap", "VolumeDown");
+  }
 }
 
 void config_overlay_section(const char* path, const char* header, int section, bool skip_switches) {
@@ -1434,6 +1595,7 @@ void reload_keymap_section(const char* path) {
 
 void reload_gamepad_map_section(const char* path) {
   pad_tables_clear();
+  for (bool& b : g_pad_row_given) b = false;
   for (bool& b : g_pad_player_given) b = false;
   config_overlay_section(path, "[GamepadMap]", CONFIG_SECTION_GAMEPADMAP, true);
   bind_default_pads();
@@ -1495,6 +1657,21 @@ int keymap_lookup_code(uint16_t code) {
 
 int keymap_lookup(uint32_t key, uint32_t mod) { return keymap_lookup_code(host_key_code(key, mod)); }
 
+bool keymap_default_keys(const char* row_name, char* out, size_t size) {
+  if (!row_name || !out || size == 0) return false;
+  const int row = find_row(row_name);
+  if (row < 0) return false;
+  out[0] = 0;
+  for (const DefaultLine& l : default_lines())
+    if (l.section == CONFIG_SECTION_KEYMAP && find_row(l.key.c_str()) == row) {
+      std::snprintf(out, size, "%s", l.value.c_str());
+      return true;
+    }
+  for (const DefaultKeys& d : built_in_default_keys())
+    if (find_row(d.row) == row) std::snprintf(out, size, "%s", d.keys);
+  return true;
+}
+
 int padmap_lookup_player(int player, int slot, uint32_t held) {
   if (player < 0 || player >= HOST_MAX_PLAYERS || slot < 0 || slot >= kPadSlots) return 0;
   for (uint16_t i = g_pad_heads[player][slot]; i != kNoEntry; i = g_pads[i].next)
@@ -1535,11 +1712,19 @@ void config_session_output_clear(void) { g_session_output = false; }
 
 void host_config_save(const char* path) {
   const char* file = path ? path : "config.ini";
-  std::vector<ConfigRow> rows = fixed_rows();
-  add_extra_rows(rows);
+  std::vector<ConfigRow> rows = all_rows();
+  const std::vector<ConfigRow> values = rows;
 
   size_t size = 0;
   char* old = read_whole_file(file, &size);
+  if (!g_baseline.file.empty() && absolute_file(file) == g_baseline.file) {
+    const std::vector<std::string> moved = moved_rows(old, size);
+    for (ConfigRow& r : rows)
+      if (!r.emitted && baseline_holds(r) &&
+          std::find(moved.begin(), moved.end(), row_id(r.section, r.key)) == moved.end())
+        r.emitted = true;
+  }
+  bool changes = std::any_of(rows.begin(), rows.end(), [](const ConfigRow& r) { return !r.emitted; });
   std::string out;
   std::string section;
   bool in_section = false;
@@ -1564,7 +1749,10 @@ void host_config_save(const char* path) {
       continue;
     }
     if (in_section) {
-      if (dropped_line(section.c_str(), line.c_str())) continue;
+      if (dropped_line(section.c_str(), line.c_str())) {
+        changes = true;
+        continue;
+      }
       bool replaced = false;
       for (ConfigRow& r : rows) {
         if (r.emitted || !equal_nocase(r.section, section.c_str())) continue;
@@ -1582,7 +1770,6 @@ void host_config_save(const char* path) {
     out += line;
     out += '\n';
   }
-  std::free(old);
   if (in_section) append_missing(out, rows, section.c_str());
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].emitted) continue;
@@ -1592,7 +1779,18 @@ void host_config_save(const char* path) {
     out += "]\n";
     append_missing(out, rows, rows[i].section);
   }
-  if (!write_atomically(file, out)) std::fprintf(stderr, "Warning: unable to write config file %s\n", file);
+  // Nothing to change: the file is left alone, not even rewritten.
+  const bool same = !changes || (old && out == std::string(old, size));
+  std::free(old);
+  if (same) {
+    baseline_take(file, values);
+    return;
+  }
+  if (!write_atomically(file, out)) {
+    std::fprintf(stderr, "Warning: unable to write config file %s\n", file);
+    return;
+  }
+  baseline_take(file, values);
 }
 
 const char* default_config_text_get(void) {

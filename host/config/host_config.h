@@ -127,6 +127,10 @@ uint16_t host_key_code(uint32_t sdl_key, uint32_t sdl_mod);
  * the files) answer 0 while keybinds.ini holds that player's section: the
  * player's buttons are then keybinds.ini's alone. */
 int keymap_lookup(uint32_t sdl_key, uint32_t sdl_mod);
+/* The keys a [KeyMap] row that the files do not name binds, as text: the
+ * default text's row, else the built-in keys ("" for none). False for a
+ * name that is no row. */
+bool keymap_default_keys(const char* row, char* out, size_t size);
 int keymap_lookup_code(uint16_t code);
 int padmap_lookup(int button_slot, uint32_t held);
 int padmap_lookup_player(int player, int button_slot, uint32_t held);

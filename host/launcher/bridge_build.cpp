@@ -15,6 +15,7 @@
 #include "host/config/image_file.h"
 #include "host/launcher/bridge.h"
 #include "host/launcher/bridge_sources.h"
+#include "input/hotkeys.h"
 #include "runtime/console/cart.h"
 #include "runtime/exec/modhooks/modhooks.h"
 
@@ -29,6 +30,8 @@ uint8_t g_expected_sha256[32];
 const char* g_assist_names[4];
 int32_t g_assist_default_keys[4];
 int32_t g_assist_default_pads[4];
+char g_hotkey_texts[INPUT_HOTKEY_COUNT][64];
+const char* g_hotkey_defaults[INPUT_HOTKEY_COUNT];
 
 const char* const kDisplayAspects[] = {"4:3 (CRT)", "8:7 (Square pixels)", "1:1 (Square frame)"};
 
@@ -120,7 +123,7 @@ int32_t vsync_word(int32_t host_vsync) { return host_vsync == 0 ? 2 : host_vsync
 void settings_from_host(LauncherSettings* s, const GameDescriptor* d) {
   const HostSettings& h = g_host_settings;
   s->output_method = h.output_method;
-  s->window_scale = h.window_scale == 0 ? 2 : h.window_scale;
+  s->window_scale = h.window_scale == 0 ? settings_window_scale(&h) : h.window_scale;
   s->fullscreen_mode = h.fullscreen;
   s->ignore_aspect_ratio = h.ignore_aspect_ratio ? 1 : 0;
   s->linear_filtering = h.linear_filtering ? 1 : 0;
@@ -187,6 +190,16 @@ const RecompLauncherCModProvider* compose_providers(const GameDescriptor* d) {
   const HostRuntime* rt = host_runtime();
   if (g_host.mods_available && rt->mods_launcher_provider) p = mods_provider_compose(p, rt->mods_launcher_provider());
   return hd_mode7_wrap_provider(p);
+}
+
+// The hotkeys page's text of a hotkey without its config.ini line: the keys
+// the host binds for it. Hotkeys the host has no row for keep the page's own.
+void hotkey_defaults_fill(LauncherHostConfig* c) {
+  for (int i = 0; i < INPUT_HOTKEY_COUNT; i++)
+    g_hotkey_defaults[i] = keymap_default_keys(hotkey_config_key(i), g_hotkey_texts[i], sizeof g_hotkey_texts[i])
+                               ? g_hotkey_texts[i]
+                               : nullptr;
+  c->hotkey_defaults = g_hotkey_defaults;
 }
 
 // Step 15: the save-state menu's pad and the title's game actions.
@@ -329,6 +342,7 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
   config->ingame_mode = ingame ? 1 : 0;
   config->ingame_launcher_gate = d->ingame_launcher ? 1 : 0;
   config->opengl_output = g_host_settings.output_method == HOST_OUTPUT_OPENGL ? 1 : 0;
+  hotkey_defaults_fill(config);
 
   assist_controls_fill(settings, config, d);
 

@@ -313,6 +313,7 @@ void init_copy_host(LauncherModel* m, const LauncherHostConfig* h, const char* s
   m->mouse_buttons_bindable = flag(h->mouse_buttons_bindable);
   m->open_launcher_shortcut_offered = flag(h->ingame_launcher_gate);
   m->screenshot_shortcut_offered = flag(h->opengl_output);
+  m->hotkey_defaults = h->hotkey_defaults;
   m->integer_scaling_offered = flag(h->integer_scaling_offered);
   m->hd_textures_offered = flag(h->hd_textures_offered);
   m->password_save_path = h->password_save_path;

@@ -60,6 +60,7 @@ typedef struct LauncherModel {
   uint8_t integer_scaling_offered;
   uint8_t hd_textures_offered;
   uint8_t zapper_offered;
+  const char* const* hotkey_defaults; /* the host's, by hotkey; null: the input layer's */
   const char* password_save_path;
   const char* password_save_alt_path;
   int32_t password_save_offset;

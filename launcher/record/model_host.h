@@ -225,6 +225,10 @@ typedef struct LauncherHostConfig {
   const char* cover_address_template;
   uint32_t assist_all_locked;
   uint32_t opengl_output;
+  /* The host's key text of each of the 21 hotkeys (input/hotkeys.h) for a
+   * config.ini without its [KeyMap] line; a null list or entry keeps the
+   * input layer's own. */
+  const char* const* hotkey_defaults;
   LauncherHostHook host_hook;
   uint32_t mouse_buttons_bindable;
   int32_t display_refresh_rate; /* Hz */

@@ -80,7 +80,7 @@ TEST_F(BridgeBuild, SettingsFromTheHost) {
   g_host_settings.volume = 40;
   g_host_settings.audio_freq = 48000;
   build();
-  EXPECT_EQ(settings_.window_scale, 2);
+  EXPECT_EQ(settings_.window_scale, 3);  // the unset scale is the one the game opens at
   EXPECT_EQ(settings_.aspect_index, 0);
   EXPECT_EQ(settings_.audio_enabled, 0);
   EXPECT_EQ(settings_.volume, 40);

@@ -69,10 +69,11 @@ const Case kCases[] = {
     {"defaults when empty", "",
      {},
      [](const HostSettings& s) {
-       EXPECT_EQ(s.window_scale, 0);
-       EXPECT_FALSE(s.new_renderer);
-       EXPECT_FALSE(s.no_sprite_limits);
-       EXPECT_EQ(s.audio_freq, 32040);
+       // The values a first start writes.
+       EXPECT_EQ(s.window_scale, 3);
+       EXPECT_TRUE(s.new_renderer);
+       EXPECT_TRUE(s.no_sprite_limits);
+       EXPECT_EQ(s.audio_freq, 32000);
        EXPECT_TRUE(s.mode7_enabled);
        EXPECT_EQ(s.vsync, 1);
        EXPECT_EQ(s.gamepad_deadzone, 3277);
@@ -83,6 +84,8 @@ const Case kCases[] = {
        EXPECT_EQ(key_action("Shift+F3"), 47);
        EXPECT_EQ(key_action("Keypad +"), 75);
        EXPECT_EQ(key_action("Alt+Return"), 65);
+       EXPECT_EQ(key_action("Ctrl+Up"), 70);
+       EXPECT_EQ(key_action("Ctrl+Down"), 71);
        EXPECT_EQ(key_action("x"), 7);
        EXPECT_EQ(padmap_lookup_player(0, 1, 0), 7);   // pad B position is SNES A
        EXPECT_EQ(padmap_lookup_player(1, 11, 0), 13); // player 2 up
@@ -287,7 +290,7 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
       {"Graphics", "WindowScale = -3", "Can't parse 'WindowScale' = '-3' (out of range: 1 to 10); using 1",
        [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 1); }},
       {"Graphics", "WindowScale = 3x", "Can't parse 'WindowScale' = '3x' (not a number); using 3",
-       [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 0); }},
+       [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 3); }},
       {"Graphics", "WindowScale = 99999999999999999999",
        "Can't parse 'WindowScale' = '99999999999999999999' (out of range: 1 to 10); using 10",
        [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 10); }},
@@ -558,6 +561,149 @@ TEST_F(Config, ReadWholeFileTakesOnlyRegularFiles) {
 
 // ---- Writer -----------------------------------------------------------------
 
+// What a settings file gives the game: the settings record (without the
+// marks of the sources the file itself names), every key code's action and
+// each pad button's action alone and with one other button held.
+struct GameState {
+  HostSettings settings;
+  std::vector<int> keys, pads;
+};
+GameState game_state() {
+  GameState g{g_host_settings, {}, {}};
+  std::memset(g.settings.source_explicit, 0, sizeof g.settings.source_explicit);
+  for (uint32_t c = 0; c < 0x2000; ++c) g.keys.push_back(keymap_lookup_code((uint16_t)c));
+  for (int p = 0; p < HOST_MAX_PLAYERS; ++p)
+    for (int button = 0; button < 17; ++button)
+      for (int held = -1; held < 17; ++held)
+        g.pads.push_back(padmap_lookup_player(p, button, held < 0 ? 0u : 1u << held));
+  return g;
+}
+int first_difference(const std::vector<int>& a, const std::vector<int>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return (int)i;
+  return a.size() == b.size() ? -1 : (int)std::min(a.size(), b.size());
+}
+
+// The key lines of a settings text, each with the whole text but that line.
+struct KeyLine {
+  std::string key, without;
+};
+std::vector<KeyLine> key_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t nl = text.find('\n', pos);
+    nl = nl == std::string::npos ? text.size() : nl + 1;
+    lines.push_back(text.substr(pos, nl - pos));
+    pos = nl;
+  }
+  std::vector<KeyLine> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    const size_t eq = l.find('=');
+    if (l.empty() || l[0] == '#' || l[0] == '[' || eq == std::string::npos) continue;
+    std::string key = l.substr(0, eq);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    std::string without;
+    for (size_t j = 0; j < lines.size(); ++j)
+      if (j != i) without += lines[j];
+    out.push_back({key, without});
+  }
+  return out;
+}
+
+// One default per key: a file without any one key of the file a first start
+// writes gives the game what that file gives it, in both key layouts and
+// with a title's own default text; so does a file of one line. (Whether a
+// pad drives a player follows the legacy-switch rule of EnableGamepad<n> and
+// SourceP<n>, not a default.)
+TEST_F(Config, EveryMissingKeyReadsAsAFirstStartWroteIt) {
+  const struct {
+    const char* name;
+    bool function_keys;
+    const char* text;  // null: the built-in text
+  } variants[] = {
+      {"standard layout", false, nullptr},
+      {"function-key layout", true, nullptr},
+      {"a title's text", false,
+       "[Graphics]\nWindowScale = 5\nNewRenderer = 0\nVSync = adaptive\n[Sound]\nAudioFreq = 44100\nVolume = 70\n"
+       "[KeyMap]\nPause = q\nRewind = Ctrl+b\nLoad = F5\n[GamepadMap]\nControls = A, B\nTurbo = L3\n"
+       "[Controller]\nRewindGesture = Select+L3\n"},
+  };
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.name);
+    use_function_key_layout(v.function_keys);
+    set_default_config_text(v.text);
+    const std::string text = default_config_text_get();
+    write(path("full.ini"), text);
+    testing::internal::CaptureStderr();
+    config_load(path("full.ini").c_str());
+    ASSERT_EQ(testing::internal::GetCapturedStderr(), "");
+    const GameState full = game_state();
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const KeyLine& l : key_lines(text))
+      if (l.key.rfind("EnableGamepad", 0) != 0 && l.key.rfind("SourceP", 0) != 0) files.push_back({l.key, l.without});
+    ASSERT_GE(files.size(), v.text ? 10u : 30u);
+    files.push_back({"all but EnableAudio", "[Sound]\nEnableAudio = 1\n"});
+    for (const auto& [missing, file] : files) {
+      SCOPED_TRACE("without " + missing);
+      write(path("part.ini"), file);
+      testing::internal::CaptureStderr();
+      config_load(path("part.ini").c_str());
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      const GameState part = game_state();
+      EXPECT_EQ(std::memcmp(&full.settings, &part.settings, sizeof full.settings), 0);
+      EXPECT_EQ(first_difference(full.keys, part.keys), -1) << "key code";
+      EXPECT_EQ(first_difference(full.pads, part.pads), -1) << "pad entry";
+    }
+  }
+  use_function_key_layout(false);
+  set_default_config_text(nullptr);
+}
+
+// A save writes only what changed since the file was read: a key nothing
+// changed keeps its line as written, or stays missing.
+TEST_F(Config, ASaveWritesOnlyTheChangedKeys) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::function<void()> change;
+    const char* expected;
+  } cases[] = {
+      {"nothing changed", "[Sound]\nEnableAudio = 1\n", [] {}, "[Sound]\nEnableAudio = 1\n"},
+      {"nothing changed, CRLF and no last newline", "[Sound]\r\nEnableAudio = 1", [] {},
+       "[Sound]\r\nEnableAudio = 1"},
+      {"a changed key adds its line", "[Sound]\nEnableAudio = 1\n", [] { g_host_settings.volume = 50; },
+       "[Sound]\nEnableAudio = 1\nVolume = 50\n"},
+      {"a changed key of another section", "[Sound]\nEnableAudio = 1\n", [] { g_host_settings.window_scale = 4; },
+       "[Sound]\nEnableAudio = 1\n\n[Graphics]\nWindowScale = 4\n"},
+      {"unchanged lines keep their spelling", "[Graphics]\nWindowScale=0\nVSync = TRUE\n[Sound]\nVolume = 150\n",
+       [] { g_host_settings.vsync = 0; }, "[Graphics]\nWindowScale=0\nVSync = 0\n[Sound]\nVolume = 150\n"},
+      {"a value in an older home moves", "[Video]\nVsync = 0\n", [] {}, "[Video]\n\n[Graphics]\nVSync = 0\n"},
+      {"a migrated dead zone is written", "[GamepadMap]\nGamepadDeadzone = 10000\n", [] {},
+       "[GamepadMap]\nGamepadDeadzone = 3277\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(path("config.ini"), c.file);
+    struct stat before{};
+    ASSERT_EQ(stat(path("config.ini").c_str(), &before), 0);
+    testing::internal::CaptureStderr();
+    config_load("config.ini");
+    testing::internal::GetCapturedStderr();
+    c.change();
+    host_config_save("config.ini");
+    EXPECT_EQ(read(path("config.ini")), c.expected);
+    struct stat after{};
+    ASSERT_EQ(stat(path("config.ini").c_str(), &after), 0);
+    if (std::string(c.file) == c.expected) {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "rewritten";
+    }
+    // Saved once, the changes are the file's: a second save keeps it.
+    host_config_save("config.ini");
+    EXPECT_EQ(read(path("config.ini")), c.expected);
+  }
+}
+
 std::string golden(const std::string& name) {
   return HostTempDir::read(std::string(QUILLON_HOST_GOLDEN_DIR) + "/" + name);
 }
@@ -822,12 +968,15 @@ TEST_F(Config, SectionReloadsAndExtraBindings) {
   EXPECT_EQ(padmap_lookup(8, 0), 69);
   EXPECT_EQ(padmap_lookup(1, 0), 7);  // default pads are bound again
 
-  // The writer adds the extra rows after the fixed ones.
+  // The writer adds the changed extra rows after the fixed ones.
   level = -3;
+  gain = 0.25;
+  std::snprintf(label, sizeof label, "%s", "abc");
+  flag = false;
   host_config_save("config.ini");
   std::string out = read(path("config.ini"));
-  EXPECT_NE(out.find("[Title]\nLevel = -3\nGain = 0.5\nLabel = \n"), std::string::npos) << out;
-  EXPECT_NE(out.find("TitleFlag = 1\n"), std::string::npos);
+  EXPECT_NE(out.find("[Title]\nLevel = -3\nGain = 0.25\nLabel = abc\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("TitleFlag = 0\n"), std::string::npos);
   config_register_extra_bindings(nullptr, 0);
 }
 

@@ -48,7 +48,8 @@ TEST_F(SessionOutput, RewriteKeepsTheFileRenderer) {
     host_config_save(file.c_str());
     const std::string text = read(file);
     EXPECT_EQ(value_of(text, "OutputMethod"), c.written) << text;
-    EXPECT_EQ(value_of(text, "Renderer"), c.renderer[0] ? c.renderer : "auto") << text;
+    // The renderer did not change: its line stays as the file has it.
+    EXPECT_EQ(value_of(text, "Renderer"), c.renderer) << text;
     EXPECT_EQ(value_of(text, "Fullscreen"), "1") << text;
     // The running session keeps OpenGL.
     EXPECT_EQ(g_host_settings.output_method, 2);

@@ -3,11 +3,18 @@
 // give offers this title's rows.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "bridge_test_util.h"
+#include "input/hotkeys.h"
+#include "input/model.h"
 #include "launcher/model/model_init.h"
 #include "launcher/model/players.h"
 #include "launcher/model/settings_ops.h"
@@ -80,6 +87,151 @@ TEST_F(ConfigBridge, ThisTitlesRowOffers) {
   std::free(m);
 }
 
+// What the launcher shows of a config.ini, built as a start builds it: the
+// host reads the file, the bridge makes the settings record, the launcher's
+// schema reads the file over it and the model's bindings and hotkey texts
+// are loaded.
+struct LauncherView {
+  LauncherSettings settings{};
+  std::vector<std::string> hotkeys;
+};
+
+// The key lines of a settings text, each with the whole text but that line.
+std::vector<std::pair<std::string, std::string>> texts_without_each_key(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t nl = text.find('\n', pos);
+    nl = nl == std::string::npos ? text.size() : nl + 1;
+    lines.push_back(text.substr(pos, nl - pos));
+    pos = nl;
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t eq = lines[i].find('=');
+    if (lines[i][0] == '#' || lines[i][0] == '[' || eq == std::string::npos) continue;
+    std::string key = lines[i].substr(0, eq);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    std::string without;
+    for (size_t j = 0; j < lines.size(); ++j)
+      if (j != i) without += lines[j];
+    out.push_back({key, without});
+  }
+  return out;
+}
+
+class LauncherDefaults : public FakeHost {
+ protected:
+  void SetUp() override {
+    FakeHost::SetUp();
+    launcher_bridge_ops_set(nullptr);
+    LauncherBridgeOps ops = *launcher_bridge_ops();
+    ops.install_codegen_hooks = [](LauncherHostConfig*, const char*) {};
+    launcher_bridge_ops_set(&ops);
+    set_player_count(2);
+    dir_ = ::testing::TempDir() + "launcher_defaults_" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    FakeHost::TearDown();
+  }
+  LauncherView view(const std::string& path) {
+    testing::internal::CaptureStderr();
+    config_load(path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    host_descriptor_install(&descriptor_);
+    LauncherView v;
+    launcher_build_host_config(&v.settings, &config_, path.c_str(), 0);
+    config_ini_load(&v.settings, &config_);
+    model_ = launcher_model_new();
+    EXPECT_NE(model_, nullptr);
+    if (!model_) return v;
+    launcher_model_init(model_, &v.settings, &config_, nullptr);
+    load_bindings(model_, path.c_str(), (dir_ + "keybinds.ini").c_str());
+    v.settings = model_->settings;
+    for (const auto& label : model_->hotkey_labels) v.hotkeys.push_back(label);
+    return v;
+  }
+  void close_model() {
+    launcher_model_free(model_);
+    model_ = nullptr;
+  }
+  std::string dir_;
+  LauncherModel* model_ = nullptr;
+};
+
+// A file without any one key of the file a first start writes shows what
+// that file shows: the same settings and the same hotkey texts (the keys the
+// game binds). Sources follow the legacy-switch rule, not a default.
+TEST_F(LauncherDefaults, EveryMissingKeyShowsAsAFirstStartWroteIt) {
+  for (bool function_keys : {false, true}) {
+    SCOPED_TRACE(function_keys ? "function-key layout" : "standard layout");
+    use_function_key_layout(function_keys);
+    const std::string text = default_config_text_get();
+    const std::string full_path = dir_ + "full.ini", part_path = dir_ + "part.ini";
+    std::ofstream(full_path, std::ios::binary) << text;
+    const LauncherView full = view(full_path);
+    close_model();
+    auto files = texts_without_each_key(text);
+    ASSERT_GE(files.size(), 30u);
+    files.push_back({"all but EnableAudio", "[Sound]\nEnableAudio = 1\n"});
+    for (const auto& [missing, file] : files) {
+      if (missing.rfind("EnableGamepad", 0) == 0 || missing.rfind("SourceP", 0) == 0) continue;
+      SCOPED_TRACE("without " + missing);
+      std::ofstream(part_path, std::ios::binary | std::ios::trunc) << file;
+      const LauncherView part = view(part_path);
+      close_model();
+      EXPECT_EQ(std::memcmp(&full.settings, &part.settings, sizeof full.settings), 0);
+      EXPECT_EQ(full.settings.window_scale, part.settings.window_scale);
+      EXPECT_EQ(full.settings.sample_rate, part.settings.sample_rate);
+      for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i)
+        EXPECT_EQ(full.hotkeys[i], part.hotkeys[i]) << hotkey_config_key(i);
+    }
+    // The page shows the game's keys.
+    const char* const expected[][2] = {{"SaveStateMenu", function_keys ? "F7" : "F11"},
+                                       {"Rewind", function_keys ? "F8" : "F12"},
+                                       {"WindowBigger", "Ctrl+Up"},
+                                       {"WindowSmaller", "Ctrl+Down"}};
+    for (const auto& e : expected)
+      for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i)
+        if (std::string(hotkey_config_key(i)) == e[0]) EXPECT_EQ(full.hotkeys[i], e[1]) << e[0];
+    EXPECT_EQ(full.settings.window_scale, 3);
+    EXPECT_EQ(full.settings.sample_rate, 32000);
+  }
+  use_function_key_layout(false);
+}
+
+// Closing the launcher over a partial file, through PLAY as through quit:
+// nothing changed keeps the file's bytes; one change adds only its key.
+TEST_F(LauncherDefaults, ClosingWritesOnlyWhatTheUserChanged) {
+  const std::string path = dir_ + "part.ini";
+  const std::string text = "# mine\n[Sound]\nEnableAudio = 1\n";
+  const struct {
+    const char* what;
+    void (*change)(LauncherSettings*);
+    std::string expected;
+  } cases[] = {
+      {"nothing changed", [](LauncherSettings*) {}, text},
+      {"the window scale", [](LauncherSettings* s) { s->window_scale = 4; }, text + "\n[Graphics]\nWindowScale = 4\n"},
+      {"the volume", [](LauncherSettings* s) { s->volume = 40; }, "# mine\n[Sound]\nEnableAudio = 1\nVolume = 40\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    view(path);
+    ASSERT_NE(model_, nullptr);
+    const LauncherSettings snapshot = model_->settings;
+    c.change(&model_->settings);
+    config_ini_save(&model_->settings, &snapshot, &config_);
+    launcher_apply_settings(&model_->settings, path.c_str());
+    close_model();
+    EXPECT_EQ(file_text(path), c.expected);
+    // The next start reads the file clean and shows the change.
+    view(path);
+    close_model();
+  }
+}
+
 // The sources a start shows are the ones PLAY writes, with switches that
 // agree for an older build: from no config.ini, the default one, older pad
 // switches alone, a file an older PLAY wrote (named sources beside switches
@@ -141,8 +293,12 @@ TEST_F(ConfigBridge, TheFirstScreensSourcesAreTheOnesPlaySaves) {
     if (c.text) std::ofstream(path, std::ios::binary) << c.text;
     start(c.what, c.p1, c.p2);
     const std::string saved = file_text(path);
+    // Nothing changed: an existing file keeps its bytes; a missing one is
+    // written whole.
+    if (c.text) EXPECT_EQ(saved, c.text) << c.what;
     for (const char* line : c.saved)
-      EXPECT_NE(saved.find(line), std::string::npos) << c.what << ": " << line << "\n" << saved;
+      if (!c.text || std::strstr(c.text, line))
+        EXPECT_NE(saved.find(line), std::string::npos) << c.what << ": " << line << "\n" << saved;
     start((std::string(c.what) + ", next start").c_str(), c.p1, c.p2);
     EXPECT_EQ(file_text(path), saved) << c.what;
   }
