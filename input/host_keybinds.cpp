@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/base/keybind_text.h"
-#include "input/bind_file_write.h"
+#include "host/base/keybinds_file.h"
 #include "runtime/file/regular_file.h"
 
 namespace {
@@ -27,21 +27,6 @@ bool g_table_ready = false;
 char g_path[HOST_KEYBINDS_PATH_SIZE] = "";
 bool g_enabled = false;
 uint32_t g_extra_mask = 0;
-
-const char kHeader[] =
-    "# Controller Keybinds\n"
-    "# Edit values to customize. Restart the game to apply.\n"
-    "# Use SDL key names. Common: A B C ... Z, 0-9, F1-F12, Up Down Left Right,\n"
-    "# Return, Tab, Space, Left Shift, Right Shift, Left Ctrl, Right Ctrl,\n"
-    "# Backspace, Escape, Backslash. Use \"None\" to leave a button unbound.\n"
-    "#\n"
-    "# l2/r2/l3/r3 are only used by systems with a deeper button set than\n"
-    "# SNES (e.g. PSX L2/R2 shoulders, L3/R3 stick clicks); harmless if unused.\n"
-    "#\n"
-    "# Both players default to the same keys. Only a player whose Input\n"
-    "# source is Keyboard reads them, so this is not a conflict unless you\n"
-    "# put BOTH players on the keyboard -- rebind one if you do.\n"
-    "\n";
 
 int32_t default_of(int row, int slot) { return row < 2 ? kDefaultRow[slot] : 0; }
 
@@ -88,18 +73,6 @@ void read_line(const std::string& raw, int* row) {
   std::string value = trim_space(line.substr(eq + 1));
   for (int s = 0; s < HOST_KEYBINDS_SLOTS; ++s)
     if (key == kSlotNames[s]) g_table[*row][s] = keybinds_code_from_text(value.c_str());
-}
-
-void append_section(std::string& out, int row) {
-  char line[128];
-  std::snprintf(line, sizeof line, "[player%d]\n", row + 1);
-  out += line;
-  for (int s = 0; s < HOST_KEYBINDS_SLOTS; ++s) {
-    char text[KEYBINDS_TEXT_MAX];
-    std::snprintf(line, sizeof line, "%-7s = %s\n", kSlotNames[s], keybinds_code_text(g_table[row][s], text, sizeof text));
-    out += line;
-  }
-  out += "\n";
 }
 
 }  // namespace
@@ -171,16 +144,12 @@ void host_keybinds_load(void) {
 void host_keybinds_save(const char* path) {
   ensure_table();
   if (!path || !path[0]) return;
-  std::string out = kHeader;
-  append_section(out, 0);
-  append_section(out, 1);
-  for (int row = 2; row < HOST_KEYBINDS_PLAYERS; ++row) {
-    bool any = (g_extra_mask >> (row - 2)) & 1u;
-    for (int s = 0; s < HOST_KEYBINDS_SLOTS && !any; ++s) any = g_table[row][s] != 0;
-    if (any) append_section(out, row);
-  }
-  if (!bind_file_write(path, out.data(), out.size())) return;
-  std::printf("[Keybinds] Wrote %s\n", path);
+  // keybinds.ini holds the host's twelve keys; the four deeper slots
+  // (l2, r2, l3, r3), which no console here binds, stay in memory.
+  int32_t rows[HOST_KEYBINDS_PLAYERS][KEYBINDS_FILE_KEYS];
+  for (int p = 0; p < HOST_KEYBINDS_PLAYERS; ++p)
+    for (int s = 0; s < KEYBINDS_FILE_KEYS; ++s) rows[p][s] = g_table[p][s];
+  keybinds_file_write(path, rows, g_extra_mask);
 }
 
 void host_keybinds_save_if_enabled(void) {

@@ -1,5 +1,6 @@
 /* The launcher's copy of the host keybinds table: 8 players x 16 slots of
- * key codes, read from and written to keybinds.ini. Process-wide. */
+ * key codes, read from keybinds.ini and written to it by the host's one
+ * writer (the first twelve slots; the file has no others). Process-wide. */
 #ifndef QUILLON_INPUT_HOST_KEYBINDS_H
 #define QUILLON_INPUT_HOST_KEYBINDS_H
 

@@ -40,8 +40,13 @@ ShaderPreset* shader_preset_parse(const char* path, const char* base_dir);
 /* The parameter of exactly that name, appended zero-filled when missing. */
 ShaderParameter* shader_preset_parameter(ShaderPreset* preset, const char* name);
 
+/* Where the source's "#version" line begins when only comments and white
+ * space come before it; SIZE_MAX when there is none or code comes first. */
+size_t shader_version_line(const char* source, size_t length);
+
 /* The three strings one stage compiles: the source's own "#version" line
- * (or "#version 330\n"), the stage's defines, the rest. */
+ * (or "#version 330\n"), the stage's defines, the rest after that line
+ * (the comments that came before it left out). */
 typedef struct ShaderStageStrings {
   const char* text[3];
   int32_t length[3];

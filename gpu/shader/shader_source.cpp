@@ -1,5 +1,6 @@
 // Shader sources: "#include" read in place (relative to the including file),
 // "#pragma parameter" lines taken as declarations, every other line kept.
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -85,19 +86,46 @@ extern "C" void shader_source_read(const char* file, ShaderPreset* preset, ByteB
   read_file(file, preset, out, &open);
 }
 
+extern "C" size_t shader_version_line(const char* source, size_t length) {
+  // GLSL lets comments and white space come before "#version"; anything
+  // else there, and the "#version" that follows is no longer the first.
+  size_t at = 0;
+  while (at < length) {
+    const char c = source[at];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+      ++at;
+    } else if (c == '/' && at + 1 < length && source[at + 1] == '/') {
+      const void* nl = memchr(source + at, '\n', length - at);
+      at = nl ? (size_t)((const char*)nl - source) : length;
+    } else if (c == '/' && at + 1 < length && source[at + 1] == '*') {
+      size_t end = at + 2;
+      while (end + 1 < length && !(source[end] == '*' && source[end + 1] == '/')) ++end;
+      if (end + 1 >= length) return SIZE_MAX;  // the comment never ends
+      at = end + 2;
+    } else {
+      return length - at >= 8 && strncmp(source + at, "#version", 8) == 0 ? at : SIZE_MAX;
+    }
+  }
+  return SIZE_MAX;
+}
+
 extern "C" void shader_stage_strings(const char* source, size_t length, bool fragment, ShaderStageStrings* out) {
   static const char kVersion[] = "#version 330\n";
   static const char kVertex[] = "#define VERTEX\n#define PARAMETER_UNIFORM\n";
   static const char kFragment[] = "#define FRAGMENT\n#define PARAMETER_UNIFORM\n";
   out->text[1] = fragment ? kFragment : kVertex;
   out->length[1] = (int32_t)strlen(out->text[1]);
-  if (length > 7 && strncmp(source, "#version", 8) == 0) {
-    const char* nl = (const char*)memchr(source, '\n', length);
-    const size_t first = nl ? (size_t)(nl - source) + 1 : length;
-    out->text[0] = source;
+  const size_t version = shader_version_line(source, length);
+  if (version != SIZE_MAX) {
+    // The defines go after the version line; the comments before it are
+    // left out, as a compiler would.
+    const char* line = source + version;
+    const char* nl = (const char*)memchr(line, '\n', length - version);
+    const size_t first = nl ? (size_t)(nl - line) + 1 : length - version;
+    out->text[0] = line;
     out->length[0] = (int32_t)first;
-    out->text[2] = source + first;
-    out->length[2] = (int32_t)(length - first);
+    out->text[2] = line + first;
+    out->length[2] = (int32_t)(length - version - first);
   } else {
     out->text[0] = kVersion;
     out->length[0] = (int32_t)strlen(kVersion);

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/file/atomic_file.h"
+#include "host/base/keybinds_file.h"
 #include "runtime/file/regular_file.h"
 
 namespace {
 
-const char* const kNames[KEYBINDS_KEYS] = {"a", "b", "x", "y", "l", "r",
-                                           "start", "select", "up", "down", "left", "right"};
+static_assert(KEYBINDS_KEYS == KEYBINDS_FILE_KEYS && KEYBINDS_PLAYERS == KEYBINDS_FILE_PLAYERS);
+
 const int kBits[KEYBINDS_KEYS] = {8, 0, 9, 1, 10, 11, 3, 2, 4, 5, 6, 7};
 const int32_t kDefaults[KEYBINDS_KEYS] = {27, 29, 22, 4, 6, 25, 40, 229, 82, 81, 80, 79};
 
@@ -21,18 +21,6 @@ int32_t g_binds[KEYBINDS_PLAYERS][KEYBINDS_KEYS];
 uint32_t g_present = 0;
 uint32_t g_given = 0;  // bit n: the file read last held [player<n+1>]
 char g_path[512] = "";
-
-const char kHeader[] =
-    "# SNES Controller Keybinds\n"
-    "# Edit values to customize. Restart the game to apply.\n"
-    "# Use SDL key names. Common: A B C ... Z, 0-9, F1-F12, Up Down Left Right,\n"
-    "# Return, Tab, Space, Left Shift, Right Shift, Left Ctrl, Right Ctrl,\n"
-    "# Backspace, Escape, Backslash. Use \"None\" to leave a button unbound.\n"
-    "#\n"
-    "# Both players default to the same keys. Only a player whose Input\n"
-    "# source is Keyboard reads them, so this is not a conflict unless you\n"
-    "# put BOTH players on the keyboard -- rebind one if you do.\n"
-    "\n";
 
 void reset_all() {
   for (int p = 0; p < KEYBINDS_PLAYERS; ++p) keybinds_restore_defaults(p + 1);
@@ -76,7 +64,7 @@ void parse(FILE* f) {
     for (char& c : key) c = (char)std::tolower((unsigned char)c);
     std::string value = trim(line.substr(eq + 1));
     for (int k = 0; k < KEYBINDS_KEYS; ++k)
-      if (key == kNames[k]) g_binds[player][k] = keybinds_code_from_text(value.c_str());
+      if (key == keybinds_file_key_name(k)) g_binds[player][k] = keybinds_code_from_text(value.c_str());
   }
 }
 
@@ -148,31 +136,7 @@ void keybinds_load_file(const char* path) {
   }
 }
 
-void keybinds_write(const char* path) {
-  if (!path || !path[0]) return;
-  std::string text = kHeader;
-  for (int p = 0; p < KEYBINDS_PLAYERS; ++p) {
-    bool any = false;
-    for (int k = 0; k < KEYBINDS_KEYS; ++k) any = any || g_binds[p][k] != 0;
-    if (p >= 2 && !any && !(g_present & (1u << (p - 2)))) continue;
-    text += "[player" + std::to_string(p + 1) + "]\n";
-    for (int k = 0; k < KEYBINDS_KEYS; ++k) {
-      char value[KEYBINDS_TEXT_MAX];
-      char name[16];
-      std::snprintf(name, sizeof name, "%-7s = ", kNames[k]);
-      text += name;
-      text += keybinds_code_text(g_binds[p][k], value, sizeof value);
-      text += "\n";
-    }
-    text += "\n";
-  }
-  // Whole or not at all: a half-written file would mean keys missing.
-  if (atomic_file_write(path, text.data(), text.size()) != 1) {
-    std::fprintf(stderr, "[Keybinds] Could not write %s: %s\n", path, std::strerror(errno));
-    return;
-  }
-  std::printf("[Keybinds] Wrote %s\n", path);
-}
+void keybinds_write(const char* path) { keybinds_file_write(path, g_binds, g_present); }
 
 void keybinds_save(void) { keybinds_write(g_path[0] ? g_path : "keybinds.ini"); }
 const char* keybinds_path(void) { return g_path; }
@@ -206,7 +170,7 @@ void keybinds_set(int player, int k, int32_t code) {
   g_binds[player - 1][k] = code;
 }
 
-const char* keybinds_key_name(int k) { return k >= 0 && k < KEYBINDS_KEYS ? kNames[k] : "?"; }
+const char* keybinds_key_name(int k) { return keybinds_file_key_name(k); }
 int keybinds_key_count(void) { return KEYBINDS_KEYS; }
 uint32_t keybinds_present_mask(void) { return g_present; }
 bool keybinds_player_given(int player) {

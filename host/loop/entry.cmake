@@ -59,7 +59,7 @@ if(TARGET quillon_host_machine)
   # the order the machine needs them, for host-test and for test hosts built
   # on it.
   set(QUILLON_HOST_TEST_SETUP_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/loop/host_test_setup.cpp CACHE INTERNAL "")
-  set(QUILLON_HOST_TEST_LIBS quillon_host_machine quillon_host_main quillon_host_test_plugin
+  set(QUILLON_HOST_TEST_LIBS quillon_host_machine quillon_host_test_plugin
     quillon_game_hooks_none CACHE INTERNAL "")
   add_executable(host-test loop/host_test_main.cpp loop/host_test_setup.cpp)
   target_link_libraries(host-test PRIVATE ${QUILLON_HOST_TEST_LIBS})

@@ -152,17 +152,21 @@ void no_sound_hint(char* out, size_t size) {
   snprintf(out, size, "To play without sound, set EnableAudio = 0 in config.ini: %s", settings_file);
 }
 
-// No playback device. Started from a terminal with an image, the printed
-// lines are the answer (status 1); after the launcher it is the error box.
-// Either way they say how to play without sound.
-int audio_device_failed() {
+// No sound: the audio driver did not start or there is no playback
+// device. Started from a terminal with an image, the printed lines are the
+// answer (status 1); after the launcher it is the error box. Either way they
+// say how to play without sound. in_log: the first line is already in the
+// session log (the audio output printed it there).
+int audio_failed(const char* what, bool in_log) {
   char hint[2 * HOST_PATH_MAX + 96];
   no_sound_hint(hint, sizeof hint);
   char text[3 * HOST_PATH_MAX + 512];
-  snprintf(text, sizeof text, "Failed to open audio device: %s\n%s", SDL_GetError(), hint);
+  snprintf(text, sizeof text, "%s: %s\n%s", what, SDL_GetError(), hint);
   if (g_image_from_launcher) host_fatal_user(text);
-  // The device's line is already in the log (the audio output printed it).
-  terminal_echo_line("Failed to open audio device: %s", SDL_GetError());
+  if (in_log)
+    terminal_echo_line("%s: %s", what, SDL_GetError());
+  else
+    terminal_warn(stdout, "%s: %s\n", what, SDL_GetError());
   fflush(stdout);
   terminal_warn(stderr, "%s\n", hint);
   return 1;
@@ -744,14 +748,19 @@ int start_sdl(bool* gl_fallback_allowed) {
   }
   SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   SDL_SetMainReady();
-  const bool sdl_ok = g_host.capture_mode ? SDL_Init(SDL_INIT_VIDEO)
-                                          : SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMEPAD);
-  if (!sdl_ok) {
+  // Video first and alone: an audio driver that cannot start must not stop
+  // a game that asked for no sound, nor a missing gamepad driver one that
+  // plays from the keyboard.
+  if (!SDL_Init(SDL_INIT_VIDEO)) {
     host_log("SDL_Init FAILED: %s", SDL_GetError());
     terminal_warn(stdout, "Failed to init SDL: %s\n", SDL_GetError());
     fflush(stdout);
     return 1;
   }
+  if (!g_host.capture_mode && g_host_settings.enable_audio && !SDL_InitSubSystem(SDL_INIT_AUDIO))
+    return audio_failed("Failed to start audio", false);
+  if (!g_host.capture_mode && !SDL_InitSubSystem(SDL_INIT_GAMEPAD))
+    terminal_warn(stderr, "Gamepads unavailable (%s); the keyboard still plays\n", SDL_GetError());
   {
     const char* v = SDL_GetCurrentVideoDriver();
     const char* a = SDL_GetCurrentAudioDriver();
@@ -947,7 +956,7 @@ int open_audio(void) {
     // back-pressure hook, sets the output rate and the block buffer.
     // The device stays paused until the main loop's first pass resumes it.
     g_host.audio_rate = audio_device_open_paused(g_host_settings.audio_freq, g_host_settings.audio_samples);
-    if (g_host.audio_rate <= 0) return audio_device_failed();
+    if (g_host.audio_rate <= 0) return audio_failed("Failed to open audio device", true);
     g_host.audio_stream = audio_device_stream();
     g_host.audio_device = 1;
     g_host.audio_mode = HOST_AUDIO_RUNNING;

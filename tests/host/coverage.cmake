@@ -3,7 +3,7 @@
 # descriptor asks for the coverage bundle.
 if(TARGET quillon_host_machine AND TARGET host-test)
   add_executable(coverage_host coverage_host.cpp)
-  target_link_libraries(coverage_host PRIVATE quillon_host_machine quillon_host_main)
+  target_link_libraries(coverage_host PRIVATE quillon_host_machine)
 
   quillon_test(host_coverage_e2e_test
     SOURCES coverage_e2e_test.cpp

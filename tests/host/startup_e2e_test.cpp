@@ -171,6 +171,45 @@ TEST_F(Startup, NoSoundDeviceSaysHowToPlayWithoutSound) {
   EXPECT_TRUE(has(log, hint)) << log;
 }
 
+// An audio driver that cannot start (a misspelt SDL_AUDIO_DRIVER here, as
+// with no sound server) does not matter to a game that asked for no sound:
+// it plays. With EnableAudio = 1 it gets the two lines of a missing device:
+// the driver's message, then how to play without sound; on the terminal and
+// in the session log.
+TEST_F(Startup, AudioDriverThatCannotStart) {
+  write(path("s.txt"), "wait 3\nquit\n");
+  write(path("on.ini"), "[Graphics]\nMode7Enabled = 0\n[Sound]\nEnableAudio = 1\n");
+  const struct {
+    const char* config;
+    int status;
+  } cases[] = {{"t.ini", 0}, {"on.ini", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    fs::remove_all(path("logs"));
+    const PtyRun r = run_on_terminal(HOST_TEST_EXE, {"--config", c.config, "--script", "s.txt", ENTRY_CAPTURE_IMAGE},
+                                     dir_, true, {{"SDL_AUDIO_DRIVER", "nosuchdriver"}});
+    EXPECT_EQ(r.status, c.status) << r.tty;
+    std::string log;
+    for (const auto& e : fs::directory_iterator(path("logs")))
+      if (e.path().filename().string().rfind("session-", 0) == 0) log += read(e.path().string());
+    const std::string failed = "Failed to start audio: ";
+    if (c.status == 0) {
+      EXPECT_FALSE(has(r.tty, "Failed")) << r.tty;
+      EXPECT_TRUE(has(log, "audio disabled in config")) << log;
+      EXPECT_TRUE(has(log, "exit: ")) << log;
+      continue;
+    }
+    const std::string hint = "\nTo play without sound, set EnableAudio = 0 in config.ini: " + path(c.config) + "\n";
+    for (const std::string* text : {&r.tty, static_cast<const std::string*>(&log)}) {
+      const size_t at = text->find(failed);
+      ASSERT_NE(at, std::string::npos) << *text;
+      EXPECT_TRUE(has(*text, failed + "Audio target 'nosuchdriver' not available")) << *text;
+      EXPECT_EQ(text->find(hint, at), text->find('\n', at)) << "the hint follows the driver's line: " << *text;
+    }
+    EXPECT_FALSE(has(log, "window created")) << "the sound is settled before the window opens: " << log;
+  }
+}
+
 // Every image that cannot be used gives the fatal "unable to load rom" with
 // the path and the reason, exit status 1 (a headless capture too), nothing
 // on stdout, no crash report, and leaves rom.cfg as it was.

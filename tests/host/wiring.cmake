@@ -6,11 +6,11 @@ snes_test_image(wiring_pads CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
 
 if(TARGET quillon_host_machine)
   add_executable(wiring_host wiring_host.cpp)
-  target_link_libraries(wiring_host PRIVATE quillon_host_machine quillon_host_main)
+  target_link_libraries(wiring_host PRIVATE quillon_host_machine)
 
   quillon_test(host_wiring_e2e_test
     SOURCES wiring_e2e_test.cpp
-    LIBS quillon_host_base quillon_checksum)
+    LIBS quillon_host_base)
   add_dependencies(host_wiring_e2e_test wiring_host wiring_pads)
   target_compile_definitions(host_wiring_e2e_test PRIVATE
     WIRING_HOST_EXE="$<TARGET_FILE:wiring_host>"
@@ -50,8 +50,7 @@ endif()
 # The host starting the mod runtime (a title with a game id).
 if(TARGET quillon_host_machine)
   add_executable(mods_host mods_host.cpp)
-  target_link_libraries(mods_host PRIVATE quillon_host_machine quillon_host_main
-    quillon_host_test_plugin)
+  target_link_libraries(mods_host PRIVATE quillon_host_machine quillon_host_test_plugin)
   quillon_test(host_mods_e2e_test
     SOURCES mods_e2e_test.cpp
     LIBS quillon_mods_catalogue util)

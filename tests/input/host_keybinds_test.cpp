@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/config/keybinds.h"
 #include "input/host_keybinds.h"
 #include "launcher/record/launcher_model.h"
 #include "input/key_names.h"
@@ -25,7 +26,7 @@ TEST_F(HostKeybinds, MissingFileGetsTheDefaults) {
   EXPECT_EQ(load_quietly(path("keybinds.ini")), "[Keybinds] Wrote " + path("keybinds.ini") + "\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   std::string text = read(path("keybinds.ini"));
-  EXPECT_EQ(text.rfind("# Controller Keybinds\n# Edit values", 0), 0u);
+  EXPECT_EQ(text.rfind("# SNES Controller Keybinds\n# Edit values", 0), 0u);
   std::string section = "a       = " + std::string(SDL_GetScancodeName(SDL_SCANCODE_X)) + "\n";
   section += "b       = " + std::string(SDL_GetScancodeName(SDL_SCANCODE_Z)) + "\n";
   size_t p1 = text.find("[player1]\n"), p2 = text.find("[player2]\n");
@@ -34,9 +35,11 @@ TEST_F(HostKeybinds, MissingFileGetsTheDefaults) {
   EXPECT_EQ(text.substr(p1 + 10, p2 - p1 - 10), text.substr(p2 + 10)) << text;
   EXPECT_EQ(text.find(section, p1), p1 + 10);
   EXPECT_NE(text.find("select  = " + std::string(SDL_GetScancodeName(SDL_SCANCODE_RSHIFT)) + "\n"), std::string::npos);
-  EXPECT_NE(text.find("l3      = None\nr3      = None\n\n"), std::string::npos);
+  // The twelve SNES keys only: the deeper slots are not the file's.
+  EXPECT_NE(text.find("right   = " + std::string(SDL_GetScancodeName(SDL_SCANCODE_RIGHT)) + "\n\n"), std::string::npos);
+  EXPECT_EQ(text.find("l2 "), std::string::npos);
   EXPECT_EQ(text.find("[player3]"), std::string::npos);
-  // 12 comment lines, then an empty one.
+  // 9 comment lines, then an empty one.
   EXPECT_EQ(text.find("\n\n"), text.find("rebind one if you do.\n") + 21);
   EXPECT_EQ(host_keybinds_slot(1, 12), SDL_SCANCODE_Q);
   EXPECT_EQ(host_keybinds_slot(2, 13), SDL_SCANCODE_E);
@@ -198,6 +201,84 @@ TEST_F(HostKeybinds, AFileThatIsNotARegularFileKeepsTheDefaultsAndIsLeftAlone) {
   write(path("empty.ini"), "");
   EXPECT_EQ(load_quietly(path("empty.ini")), "[Keybinds] Wrote " + path("empty.ini") + "\n");
   EXPECT_NE(read(path("empty.ini")).find("[player1]\n"), std::string::npos);
+}
+
+// One format: what the launcher writes is byte for byte what the game
+// writes over the same keys, and both read the files either wrote before
+// (the launcher's older one with its header and l2/r2/l3/r3 lines, the
+// game's with its own header).
+TEST_F(HostKeybinds, OneFormatAndBothOlderFilesRead) {
+  input_use_sdl_key_names();
+  const std::string launcher_file =
+      "# Controller Keybinds\n# Edit values to customize. Restart the game to apply.\n#\n"
+      "# l2/r2/l3/r3 are only used by systems with a deeper button set than\n"
+      "# SNES (e.g. PSX L2/R2 shoulders, L3/R3 stick clicks); harmless if unused.\n\n"
+      "[player1]\na       = K\nb       = Z\nx       = S\ny       = A\nl       = C\nr       = V\n"
+      "start   = Return\nselect  = Mouse2\nup      = Up\ndown    = Down\nleft    = Left\nright   = Right\n"
+      "l2      = Q\nr2      = E\nl3      = None\nr3      = None\n\n"
+      "[player2]\na       = None\nl2      = Q\n\n[player4]\nb       = H\nl3      = G\n\n";
+  const std::string game_file =
+      "# SNES Controller Keybinds\n# Edit values to customize. Restart the game to apply.\n\n"
+      "[player1]\na       = K\nb       = Z\nx       = S\ny       = A\nl       = C\nr       = V\n"
+      "start   = Return\nselect  = Mouse2\nup      = Up\ndown    = Down\nleft    = Left\nright   = Right\n\n"
+      "[player2]\na       = None\n\n[player4]\nb       = H\n\n";
+  for (const std::string* old : {&launcher_file, &game_file}) {
+    SCOPED_TRACE(old == &launcher_file ? "the launcher's older file" : "the game's file");
+    host_keybinds_reset_for_test();
+    write(path("keybinds.ini"), *old);
+    testing::internal::CaptureStdout();
+    keybinds_load_file(path("keybinds.ini").c_str());
+    host_keybinds_set_path(path("keybinds.ini").c_str());
+    testing::internal::GetCapturedStdout();
+    // Player, key index (shared by both tables), code.
+    const struct {
+      int player, key;
+      int32_t code;
+    } keys[] = {{1, 0, SDL_SCANCODE_K}, {1, 1, SDL_SCANCODE_Z},   {1, 7, KEYBINDS_MOUSE1 + 1},
+                {1, 11, SDL_SCANCODE_RIGHT}, {2, 0, 0},         {2, 1, SDL_SCANCODE_Z},
+                {4, 1, SDL_SCANCODE_H},  {4, 0, 0}};
+    for (const auto& k : keys) {
+      EXPECT_EQ(keybinds_get(k.player, k.key), k.code) << "game: player " << k.player << " " << keybinds_key_name(k.key);
+      EXPECT_EQ(host_keybinds_slot(k.player, k.key), k.code) << "launcher: player " << k.player << " key " << k.key;
+    }
+    EXPECT_EQ(keybinds_present_mask(), 1u << 1);
+    EXPECT_EQ(host_keybinds_extra_mask(), 1u << 1);
+
+    testing::internal::CaptureStdout();
+    host_keybinds_save_if_enabled();
+    keybinds_write(path("game.ini").c_str());
+    testing::internal::GetCapturedStdout();
+    const std::string launcher_wrote = read(path("keybinds.ini"));
+    EXPECT_EQ(launcher_wrote, read(path("game.ini")));
+    EXPECT_EQ(launcher_wrote.rfind("# SNES Controller Keybinds\n", 0), 0u) << launcher_wrote;
+    EXPECT_EQ(launcher_wrote.find("l2"), std::string::npos) << launcher_wrote;
+  }
+}
+
+// The launcher's rewrite keeps a linked keybinds.ini a link and its mode,
+// and says why when the file cannot be written.
+TEST_F(HostKeybinds, RewriteFollowsALinkAndSaysWhyItFailed) {
+  write(path("real.ini"), "[player1]\na = K\n");
+  ASSERT_EQ(chmod(path("real.ini").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("real.ini", path("keybinds.ini").c_str()), 0);
+  load_quietly(path("keybinds.ini"));
+  host_keybinds_set_slot(1, 1, SDL_SCANCODE_J);
+  testing::internal::CaptureStdout();
+  host_keybinds_save_if_enabled();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Wrote " + path("keybinds.ini") + "\n");
+  struct stat st;
+  ASSERT_EQ(lstat(path("keybinds.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(path("real.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_NE(read(path("real.ini")).find("\nb       = J\n"), std::string::npos) << read(path("real.ini"));
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  host_keybinds_save(path("no/such/folder/keybinds.ini").c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[Keybinds] Could not write " + path("no/such/folder/keybinds.ini") + ": No such file or directory\n");
 }
 
 }  // namespace

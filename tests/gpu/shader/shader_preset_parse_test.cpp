@@ -254,7 +254,7 @@ TEST_F(ShaderParse, IncludeCyclesAndDepthAreRefused) {
   shader_preset_release_records(p);
 }
 
-TEST_F(ShaderParse, StageStringsKeepTheSourcesVersionFirst) {
+TEST_F(ShaderParse, StageStringsPutTheSourcesVersionFirst) {
   struct Case {
     std::string source;
     bool fragment;
@@ -267,6 +267,20 @@ TEST_F(ShaderParse, StageStringsKeepTheSourcesVersionFirst) {
       {"void main(){}\n", true, "#version 330\n", "#define FRAGMENT\n#define PARAMETER_UNIFORM\n",
        "void main(){}\n"},
       {"#versio", false, "#version 330\n", "#define VERTEX\n#define PARAMETER_UNIFORM\n", "#versio"},
+      // Comments and blank lines before it: the version line moves up, the
+      // comments are left out.
+      {"/* Licence\n * text */\n\n// note\r\n#version 120\nvoid main(){}\n", true, "#version 120\n",
+       "#define FRAGMENT\n#define PARAMETER_UNIFORM\n", "void main(){}\n"},
+      {"  \t\n/**/#version 130", false, "#version 130", "#define VERTEX\n#define PARAMETER_UNIFORM\n", ""},
+      // Code, an unended comment or a "#version" inside a comment: no version line.
+      {"float x;\n#version 120\n", true, "#version 330\n", "#define FRAGMENT\n#define PARAMETER_UNIFORM\n",
+       "float x;\n#version 120\n"},
+      {"/* #version 120\n", false, "#version 330\n", "#define VERTEX\n#define PARAMETER_UNIFORM\n",
+       "/* #version 120\n"},
+      {"// #version 120\nvoid main(){}\n", false, "#version 330\n", "#define VERTEX\n#define PARAMETER_UNIFORM\n",
+       "// #version 120\nvoid main(){}\n"},
+      {"/ #version 120\n", false, "#version 330\n", "#define VERTEX\n#define PARAMETER_UNIFORM\n",
+       "/ #version 120\n"},
   };
   for (const Case& c : cases) {
     ShaderStageStrings s;

@@ -401,6 +401,36 @@ TEST_F(ShaderChain, CompileErrorsAndWarnings) {
   shader_preset_free(p);
 }
 
+// GLSL lets comments and blank lines come before "#version": a source that
+// opens with a licence block compiles and draws; a "#version" after code is
+// still the compiler's error.
+TEST_F(ShaderChain, CommentsBeforeTheVersionLine) {
+  open(64, 64);
+  const std::string licence =
+      "/*\n   Copyright (C) someone\n\n   This program is free software; see the licence.\n*/\n\n"
+      "// Two passes of nothing.\n  \r\n";
+  write(path("licensed.glsl"), licence + "#version 330\n" + shader("void main() { FragColor = vec4(0.0, 1.0, 0.0, 1.0); }"));
+  std::string messages;
+  ShaderPreset* p = load(path("licensed.glsl"), &messages);
+  ASSERT_NE(p, nullptr) << messages;
+  EXPECT_EQ(messages, "");
+  const std::vector<uint32_t> one = {0xFFFF0000u};
+  GLuint tex = texture(one, 1, 1);
+  clear_window();
+  ShaderFrameTexture picture = {tex, 1, 1};
+  const int32_t vp[4] = {0, 0, 4, 1};
+  ASSERT_TRUE(shader_preset_run(p, &picture, vp));
+  const std::vector<uint32_t> row = gl_test_read_back(4, 1);
+  for (int x = 0; x < 4; x++) EXPECT_EQ(row[x] & 0xFFFFFFu, 0x00FF00u) << x;
+  shader_preset_free(p);
+  gpu_gl_delete(GPU_GL_TEXTURE, &tex);
+
+  write(path("late.glsl"), "const float k = 1.0;\n#version 330\n" + shader("void main() { FragColor = vec4(k); }"));
+  p = load(path("late.glsl"), &messages);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(messages.rfind("Error compiling vertex shader in file '" + path("late.glsl") + "':\n", 0), 0u) << messages;
+}
+
 // A lone ".glsl" is one pass with defaults: it fills the viewport and its
 // filter follows LinearFiltering.
 TEST_F(ShaderChain, LoneGlslFileFillsTheViewport) {

@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShaderStageStrings s;
     for (bool fragment : {false, true}) {
       shader_stage_strings((const char*)source.data, source.size, fragment, &s);
-      if (s.text[0] == (const char*)source.data &&
-          (size_t)s.length[0] + (size_t)s.length[2] != source.size)
+      // The source's own version line: the rest follows it to the end.
+      const char* begin = (const char*)source.data;
+      if (s.text[0] >= begin && s.text[0] < begin + source.size &&
+          (s.text[2] != s.text[0] + s.length[0] || s.text[2] + s.length[2] != begin + source.size))
         std::abort();
     }
   }

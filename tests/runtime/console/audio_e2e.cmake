@@ -5,7 +5,7 @@ if(TARGET frame_driver_test_machine)
   snes_test_image(e2e_tone CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/roms_e2e/e2e_tone.s
     INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms ${CMAKE_SOURCE_DIR}/tests/runtime/exec/frame_driver_roms)
-  set(E2E_TEST_LIBS frame_driver_test_machine quillon_test_game_ops quillon_machine_core)
+  set(E2E_TEST_LIBS frame_driver_test_machine quillon_machine_core)
   quillon_test(audio_e2e_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_e2e_test.cpp
     LIBS ${E2E_TEST_LIBS})
   add_dependencies(audio_e2e_test e2e_tone)

@@ -13,7 +13,7 @@ quillon_test(ppu_screen_profile_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_scree
 quillon_bench(ppu_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_bench.cpp LIBS quillon_ppu)
 if(TARGET quillon_png)
   quillon_test(png_writer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/png_writer_test.cpp
-    LIBS quillon_png quillon_checksum)
+    LIBS quillon_png)
 endif()
 quillon_test(ppu_env_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ppu_env_test.cpp
   LIBS quillon_ppu)

@@ -24,7 +24,7 @@ if(TARGET quillon_frame_driver AND TARGET quillon_init AND TARGET quillon_run_fr
 
   # The whole machine as one group; the stand-ins of the layers above come
   # from quillon_test_fakes, last on every test's link line.
-  set(FD_TEST_LIBS frame_driver_test_machine quillon_test_game_ops quillon_machine_core)
+  set(FD_TEST_LIBS frame_driver_test_machine quillon_machine_core)
   # The coprocessor tests run the same machine.
   set(FD_TEST_LIBS ${FD_TEST_LIBS} PARENT_SCOPE)
   foreach(t frame_driver_test frame_driver_picture_test frame_driver_state_test frame_driver_services_test
