@@ -85,11 +85,13 @@ class SaveMenuE2E : public HostTempDir {
     std::string error;
     ASSERT_TRUE(gl_test_display_start(&error)) << error;
     // OpenGL, nearest sampling, one field per pass without pacing (so the
-    // tables' field numbers are the fields shown), no sound.
+    // tables' field numbers are the fields shown), no sound; the virtual pad
+    // is player 1's.
     write(path("t.ini"),
           "[Graphics]\nOutputMethod = OpenGL\nMode7Enabled = 0\nLinearFiltering = 0\nFrameBlend = 0\n"
           "DisplayAspect = 8:7\nIgnoreAspectRatio = 0\nNewRenderer = 1\nWindowScale = 3\nVSync = 0\n"
-          "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\nAudioFreq = 48000\n");
+          "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\nAudioFreq = 48000\n"
+          "[Controller]\nSourceP1 = 2\n");
   }
   ChildResult run(const char* exe, const char* frames) {
     return run_child(exe, {"--config", "t.ini", SAVE_MENU_E2E_IMAGE}, dir_,

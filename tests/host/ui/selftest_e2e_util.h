@@ -11,7 +11,8 @@ class SelftestE2E : public HostTempDir {
  protected:
   ChildResult run(const char* exe, const char* start, const char* frames, const char* expect_rewind = nullptr,
                   const char* stuck_strip = nullptr) {
-    write(path("t.ini"), entry_test_config());
+    // The virtual pad is player 1's.
+    write(path("t.ini"), std::string(entry_test_config()) + "[Controller]\nSourceP1 = 2\n");
     return run_child(exe, {"--config", "t.ini", SELFTEST_IMAGE}, dir_,
                      {{"SDL_VIDEODRIVER", "offscreen"},
                       {"ASAN_OPTIONS", "detect_leaks=0"},
