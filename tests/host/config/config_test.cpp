@@ -14,6 +14,7 @@
 #include "tests/host/host_test_util.h"
 #include "runtime/file/atomic_file.h"
 #include "tests/replay/write_fault_drill.h"
+#include "tests/host/config/key_lines.h"
 
 namespace {
 
@@ -582,33 +583,6 @@ int first_difference(const std::vector<int>& a, const std::vector<int>& b) {
   for (size_t i = 0; i < a.size() && i < b.size(); ++i)
     if (a[i] != b[i]) return (int)i;
   return a.size() == b.size() ? -1 : (int)std::min(a.size(), b.size());
-}
-
-// The key lines of a settings text, each with the whole text but that line.
-struct KeyLine {
-  std::string key, without;
-};
-std::vector<KeyLine> key_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t nl = text.find('\n', pos);
-    nl = nl == std::string::npos ? text.size() : nl + 1;
-    lines.push_back(text.substr(pos, nl - pos));
-    pos = nl;
-  }
-  std::vector<KeyLine> out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    const size_t eq = l.find('=');
-    if (l.empty() || l[0] == '#' || l[0] == '[' || eq == std::string::npos) continue;
-    std::string key = l.substr(0, eq);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    std::string without;
-    for (size_t j = 0; j < lines.size(); ++j)
-      if (j != i) without += lines[j];
-    out.push_back({key, without});
-  }
-  return out;
 }
 
 // One default per key: a file without any one key of the file a first start

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "bridge_test_util.h"
+#include "tests/host/config/key_lines.h"
 #include "input/hotkeys.h"
 #include "input/model.h"
 #include "launcher/model/model_init.h"
@@ -96,29 +97,6 @@ struct LauncherView {
   std::vector<std::string> hotkeys;
 };
 
-// The key lines of a settings text, each with the whole text but that line.
-std::vector<std::pair<std::string, std::string>> texts_without_each_key(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t nl = text.find('\n', pos);
-    nl = nl == std::string::npos ? text.size() : nl + 1;
-    lines.push_back(text.substr(pos, nl - pos));
-    pos = nl;
-  }
-  std::vector<std::pair<std::string, std::string>> out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t eq = lines[i].find('=');
-    if (lines[i][0] == '#' || lines[i][0] == '[' || eq == std::string::npos) continue;
-    std::string key = lines[i].substr(0, eq);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    std::string without;
-    for (size_t j = 0; j < lines.size(); ++j)
-      if (j != i) without += lines[j];
-    out.push_back({key, without});
-  }
-  return out;
-}
-
 class LauncherDefaults : public FakeHost {
  protected:
   void SetUp() override {
@@ -172,7 +150,7 @@ TEST_F(LauncherDefaults, EveryMissingKeyShowsAsAFirstStartWroteIt) {
     std::ofstream(full_path, std::ios::binary) << text;
     const LauncherView full = view(full_path);
     close_model();
-    auto files = texts_without_each_key(text);
+    std::vector<KeyLine> files = key_lines(text);
     ASSERT_GE(files.size(), 30u);
     files.push_back({"all but EnableAudio", "[Sound]\nEnableAudio = 1\n"});
     for (const auto& [missing, file] : files) {
@@ -194,7 +172,9 @@ TEST_F(LauncherDefaults, EveryMissingKeyShowsAsAFirstStartWroteIt) {
                                        {"WindowSmaller", "Ctrl+Down"}};
     for (const auto& e : expected)
       for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i)
-        if (std::string(hotkey_config_key(i)) == e[0]) EXPECT_EQ(full.hotkeys[i], e[1]) << e[0];
+        if (std::string(hotkey_config_key(i)) == e[0]) {
+          EXPECT_EQ(full.hotkeys[i], e[1]) << e[0];
+        }
     EXPECT_EQ(full.settings.window_scale, 3);
     EXPECT_EQ(full.settings.sample_rate, 32000);
   }
@@ -295,10 +275,13 @@ TEST_F(ConfigBridge, TheFirstScreensSourcesAreTheOnesPlaySaves) {
     const std::string saved = file_text(path);
     // Nothing changed: an existing file keeps its bytes; a missing one is
     // written whole.
-    if (c.text) EXPECT_EQ(saved, c.text) << c.what;
+    if (c.text) {
+      EXPECT_EQ(saved, c.text) << c.what;
+    }
     for (const char* line : c.saved)
-      if (!c.text || std::strstr(c.text, line))
+      if (!c.text || std::strstr(c.text, line)) {
         EXPECT_NE(saved.find(line), std::string::npos) << c.what << ": " << line << "\n" << saved;
+      }
     start((std::string(c.what) + ", next start").c_str(), c.p1, c.p2);
     EXPECT_EQ(file_text(path), saved) << c.what;
   }
