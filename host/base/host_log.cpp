@@ -718,7 +718,9 @@ namespace {
   std::fprintf(stderr, "Error: %s\n", message);
   std::fflush(stderr);
   terminal_echo_end();
-  const int signal_number = fatal_dialog_show(g_message_box, g_window_title, message, 1);
+  // The box always has a title: the game's window title, or a plain word
+  // when the game has not named itself yet.
+  const int signal_number = fatal_dialog_show(g_message_box, g_window_title[0] ? g_window_title : "Error", message, 1);
   if (signal_number) host_log("fatal error box closed by signal %d", signal_number);
   std::exit(1);
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "host/base/game_descriptor.h"
 
@@ -124,6 +126,19 @@ bool path_in_real_exe_dir(const char* name, char* buf, size_t size) {
   bool ok = real_exe_path(path, sizeof path);
   dir_of(path, ok, dir, sizeof dir);
   return join_dir(dir, name, buf, size);
+}
+
+void normal_path(const char* path, char* buf, size_t size) {
+  if (!buf || size == 0) return;
+  buf[0] = 0;
+  if (!path) return;
+  const std::string normal = path[0] ? std::filesystem::path(path).lexically_normal().string() : std::string();
+  if (!copy_fits(buf, size, normal.c_str())) copy_fits(buf, size, path);
+}
+
+void launcher_assets_base(char* buf, size_t size) {
+  if (!buf || size == 0) return;
+  if (!path_in_real_exe_dir("", buf, size)) std::snprintf(buf, size, "%s", ".");
 }
 
 bool anchor_to_exe_dir(void) {

@@ -20,6 +20,14 @@ bool absolute_path(const char* path, char* buf, size_t size);
 bool exe_name(char* buf, size_t size);
 bool path_in_exe_dir(const char* name, char* buf, size_t size);
 bool path_in_real_exe_dir(const char* name, char* buf, size_t size);
+/* The path with "." and ".." steps and doubled separators folded away
+ * (without looking at the disk), as the player is shown it; the path as
+ * given when the result does not fit. */
+void normal_path(const char* path, char* buf, size_t size);
+/* Where the launcher looks for its assets folder: the folder of the running
+ * binary (inside an AppImage, the mounted image's, where the assets ship),
+ * whatever the working folder; "." when it is unknown. */
+void launcher_assets_base(char* buf, size_t size);
 bool anchor_to_exe_dir(void);
 /* Looks for config.ini in the working directory, its parent and grandparent,
  * and changes into the first directory above the working one that has it. */

@@ -20,9 +20,9 @@ namespace {
 // One path and its line end; far below this.
 constexpr uint64_t kCfgFileLimit = 64 * 1024;
 
-void rom_cfg_path(char* buf, size_t size) {
-  if (!path_in_exe_dir("rom.cfg", buf, size)) std::snprintf(buf, size, "%s", "rom.cfg");
-}
+// Beside the executable only, as the launcher keeps it: a copy in the
+// working folder would change with the folder the game is started from.
+bool rom_cfg_path(char* buf, size_t size) { return path_in_exe_dir("rom.cfg", buf, size); }
 
 bool given(const char* s) { return s && s[0]; }
 
@@ -101,8 +101,8 @@ bool rom_cfg_read_file(const char* path, char* buf, size_t size) {
 
 bool rom_cfg_read(char* buf, size_t size) {
   char path[HOST_PATH_MAX];
-  rom_cfg_path(path, sizeof path);
-  return rom_cfg_read_file(path, buf, size);
+  if (buf && size) buf[0] = 0;
+  return rom_cfg_path(path, sizeof path) && rom_cfg_read_file(path, buf, size);
 }
 
 bool rom_cfg_write_file(const char* path, const char* text) {
@@ -119,8 +119,7 @@ bool rom_cfg_write_file(const char* path, const char* text) {
 
 bool rom_cfg_write(const char* rom) {
   char path[HOST_PATH_MAX];
-  rom_cfg_path(path, sizeof path);
-  return rom_cfg_write_file(path, rom);
+  return rom_cfg_path(path, sizeof path) && rom_cfg_write_file(path, rom);
 }
 
 bool rom_file_chooser(char* buf, size_t size) {

@@ -30,6 +30,8 @@ bool rom_choose_with_known(int argc, char** argv, char* buf, size_t size, const 
 /* rom_choose_with_known without writing rom.cfg: start-up remembers the
  * path once the image has loaded, so a path that fails is never kept. */
 bool rom_choose_for_load(int argc, char** argv, char* buf, size_t size, const RomCheck* check);
+/* rom.cfg beside the executable; false (nothing read or written) when the
+ * executable's folder is unknown. */
 bool rom_cfg_read(char* buf, size_t size);
 /* The first line of a cfg file without its trailing CR and LF; false when
  * the file does not open or the line is empty. */

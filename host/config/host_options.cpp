@@ -96,6 +96,21 @@ int reject_unknown_options(int argc, char** argv, const char* program, const cha
   return 1;
 }
 
+int reject_extra_images(int argc, char** argv, const char* program, const char* extra) {
+  if (argc <= 1 || !argv) return 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (a && a[0] && a[0] != '-') {
+      // One game runs at a time: playing the first and dropping the rest
+      // would hide a typo or a wrong glob.
+      std::fprintf(stderr, "unexpected argument: %s (only one game image can be named)\n\n", a);
+      print_usage(program ? program : argv[0], extra);
+      return 0;
+    }
+  }
+  return 1;
+}
+
 int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
   if (!argc_p || !argv_p || !o || !*argv_p) return 0;
   int argc = *argc_p;
@@ -233,6 +248,7 @@ int host_command_line_step(int* argc, char*** argv, HostOptions* out) {
     return 0;
   }
   if (!reject_unknown_options(*argc, *argv, program, nullptr)) return 2;
+  if (!reject_extra_images(*argc, *argv, program, nullptr)) return 2;
   if (*argc > 0) {
     --*argc;
     ++*argv;

@@ -46,12 +46,15 @@ typedef struct HostOptions {
  * 0 on an error (the host then exits with status 2). */
 int parse_command_line(int* argc, char*** argv, HostOptions* out);
 int reject_unknown_options(int argc, char** argv, const char* program, const char* extra);
+/* Refuses a second game image left in argv by the parser (any non-empty
+ * argument that does not begin with '-'): 0 after its line and the usage. */
+int reject_extra_images(int argc, char** argv, const char* program, const char* extra);
 /* The usage text on stderr; print_usage_to writes it to another stream. */
 void print_usage(const char* program, const char* extra);
 void print_usage_to(FILE* stream, const char* program, const char* extra);
 /* Start-up's command-line step: parse, answer --help, refuse leftover
  * options, then drop argv[0]. Returns -1 to go on, else the exit status
- * (0 after --help, 2 for an error or an unknown option). */
+ * (0 after --help, 2 for an error, an unknown option or a second image). */
 int host_command_line_step(int* argc, char*** argv, HostOptions* out);
 
 #ifdef __cplusplus

@@ -41,6 +41,7 @@
 #include "modcore/rebuild/build.h"
 #include "runtime/audio/out/audio_out_host.h"
 #include "runtime/audio/out/audio_out_sdl.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 
@@ -191,8 +192,10 @@ void message_box_sdl(const char* title, const char* message) {
 // The fatal "unable to load rom" with the path and the reason on the next
 // line. A path that does not lead to a usable image is the user's error.
 [[noreturn]] void image_refused(const char* path, const char* reason) {
+  char shown[HOST_PATH_MAX];
+  normal_path(path, shown, sizeof shown);
   char text[HOST_PATH_MAX + 320];
-  snprintf(text, sizeof text, "unable to load rom\n%s: %s", path && path[0] ? path : "(no path)", reason);
+  snprintf(text, sizeof text, "unable to load rom\n%s: %s", shown[0] ? shown : "(no path)", reason);
   host_fatal_user(text);
 }
 
@@ -223,10 +226,17 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
   launcher_build_host_config(&settings, &config, g_host.config_path, 0);
   char remembered[HOST_PATH_MAX] = "";
   const char* initial = nonempty(cli_image) ? cli_image : nonempty(default_image) ? default_image : nullptr;
-  if (!initial && rom_cfg_read(remembered, sizeof remembered) && remembered[0]) initial = remembered;
+  // A remembered image that is gone is forgotten; a named one is shown to
+  // the player as it is, readable or not.
+  uint64_t remembered_size = 0;
+  if (!initial && rom_cfg_read(remembered, sizeof remembered) && remembered[0] &&
+      regular_file_size(remembered, &remembered_size) == REGULAR_FILE_OK)
+    initial = remembered;
   char result[1024] = "";
-  const int action = g_launcher_run(host_identity()->launcher_title, &settings, &config, ".", initial, result,
-                                    sizeof result);
+  char assets_base[HOST_PATH_MAX];
+  launcher_assets_base(assets_base, sizeof assets_base);
+  const int action = g_launcher_run(host_identity()->launcher_title, &settings, &config, assets_base, initial,
+                                    result, sizeof result);
   if (d->after_launcher) d->after_launcher(&settings);
   host_log("launcher: action=%d rom=%s", action, result[0] ? result : "(none)");
   if (action == LAUNCHER_ENTRY_NO_LAUNCHER) return -1;

@@ -117,7 +117,9 @@ extern "C" bool ingame_launcher_step(void) {
   static LauncherHostConfig config;
   launcher_build_host_config(&settings, &config, g_host.config_path, 1);
   char chosen[1024] = "";
-  const int action = run_launcher_standalone(host_identity()->launcher_title, &settings, &config, ".",
+  char assets_base[HOST_PATH_MAX];
+  launcher_assets_base(assets_base, sizeof assets_base);
+  const int action = run_launcher_standalone(host_identity()->launcher_title, &settings, &config, assets_base,
                                              g_host.rom_path, chosen, sizeof chosen);
   launcher_set_ingame_mode(false);
   if (d->after_launcher) d->after_launcher(&settings);

@@ -45,8 +45,11 @@ bool folder_of(const char* path, char* out, size_t size) {
   return true;
 }
 
-void write_everywhere(const LauncherModel* m, const char* name, const char* value) {
-  launcher_write_cfg_line("", name, value);
+// The cfg files live beside the executable only, whatever the working
+// folder: a copy there would follow the user's shell and shadow this one.
+// A freshly built executable gets its own copy, which it reads once it is
+// started in this one's place.
+void write_beside_executables(const LauncherModel* m, const char* name, const char* value) {
   char dir[LAUNCHER_IMAGE_PATH];
   if (launcher_exe_dir(dir, sizeof dir)) launcher_write_cfg_line(dir, name, value);
   if (m && m->prepared_output_path[0] && folder_of(m->prepared_output_path, dir, sizeof dir))
@@ -147,17 +150,16 @@ bool launcher_read_saved_path(const char* cfg_name, char* out, size_t size) {
   if (!out || size == 0) return false;
   out[0] = 0;
   if (!given(cfg_name)) return false;
-  char dir[LAUNCHER_IMAGE_PATH];
-  char beside[LAUNCHER_CFG_PATH];
-  const char* tries[2] = {cfg_name, nullptr};
-  if (launcher_exe_dir(dir, sizeof dir) && launcher_resolve_beside(dir, cfg_name, beside, sizeof beside))
-    tries[1] = beside;
-  for (const char* cfg : tries) {
-    char line[LAUNCHER_IMAGE_PATH];
-    if (cfg && launcher_read_first_line(cfg, line, sizeof line) && launcher_file_readable(line) &&
-        fits(out, size, line))
-      return true;
-  }
+  // Only the copy the launcher writes: beside the executable for a bare
+  // name, the host's own path for a name with a folder.
+  char dir[LAUNCHER_IMAGE_PATH] = "";
+  const bool bare = !std::strchr(cfg_name, '/') && !std::strchr(cfg_name, '\\');
+  if (!launcher_exe_dir(dir, sizeof dir) && bare) return false;
+  char cfg[LAUNCHER_CFG_PATH];
+  char line[LAUNCHER_IMAGE_PATH];
+  if (launcher_resolve_beside(dir, cfg_name, cfg, sizeof cfg) && launcher_read_first_line(cfg, line, sizeof line) &&
+      launcher_file_readable(line) && fits(out, size, line))
+    return true;
   out[0] = 0;
   return false;
 }
@@ -183,8 +185,8 @@ const char* launcher_image_cfg_name(const LauncherModel* model) {
 
 void launcher_write_media_cfg(const LauncherModel* model) {
   if (!model) {
-    write_everywhere(nullptr, "rom.cfg", nullptr);
-    for (const char* name : kCfgNames) write_everywhere(nullptr, name, nullptr);
+    write_beside_executables(nullptr, "rom.cfg", nullptr);
+    for (const char* name : kCfgNames) write_beside_executables(nullptr, name, nullptr);
     return;
   }
   const char* rom = model->game_image_path[0] ? model->game_image_path : nullptr;
@@ -192,9 +194,9 @@ void launcher_write_media_cfg(const LauncherModel* model) {
   static char disc[4160];
   disc_value(model, rom ? rom : "", disc, sizeof disc);
   if (!model->cfg_writes_forbidden) {
-    write_everywhere(model, launcher_image_cfg_name(model), rom);
-    write_everywhere(model, "disc.cfg", disc[0] ? disc : nullptr);
-    write_everywhere(model, "bios.cfg", bios);
+    write_beside_executables(model, launcher_image_cfg_name(model), rom);
+    write_beside_executables(model, "disc.cfg", disc[0] ? disc : nullptr);
+    write_beside_executables(model, "bios.cfg", bios);
   }
   if (model->disc_slot_count > 1 && model->discs_chosen_hook) {
     const char* paths[LAUNCHER_DISC_SLOTS];
@@ -217,7 +219,6 @@ void launcher_remember_game_image(const LauncherModel* model) {
   if (std::strlen(absolute) < LAUNCHER_IMAGE_PATH) {
     const char* name = launcher_image_cfg_name(model);
     char path[LAUNCHER_CFG_PATH];
-    if (launcher_resolve_beside(nullptr, name, path, sizeof path)) rom_cfg_write_file(path, absolute);
     char dir[LAUNCHER_IMAGE_PATH];
     if (launcher_exe_dir(dir, sizeof dir) && launcher_resolve_beside(dir, name, path, sizeof path))
       rom_cfg_write_file(path, absolute);

@@ -23,9 +23,14 @@ extern "C" {
 bool launcher_exe_dir(char* out, size_t size);
 bool launcher_resolve_beside(const char* dir, const char* name, char* out, size_t size);
 bool launcher_read_first_line(const char* path, char* out, size_t size);
+/* The remembered path of the cfg file beside the executable (a name with a
+ * folder is used as given), when it names a file that can be read; the
+ * working folder is never looked at. */
 bool launcher_read_saved_path(const char* cfg_name, char* out, size_t size);
 /* Written whole (never half a line); an empty or null text removes it. */
 void launcher_write_cfg_line(const char* dir, const char* name, const char* text);
+/* Both write beside the executable (and beside a freshly built one), never
+ * into the working folder. */
 void launcher_write_media_cfg(const LauncherModel* model);
 void launcher_remember_game_image(const LauncherModel* model);
 void launcher_take_settings(const LauncherModel* model, LauncherSettings* out);

@@ -132,8 +132,10 @@ void input_words(LauncherModel* m) {
     s.widescreen_columns = s.widescreen_columns == 0 ? 8 : clamp(s.widescreen_columns, 1, 16);
 }
 
-// The primary entry of the host's list wins; then the host's fixed image,
-// a readable starting path, and what the cfg files remember.
+// The primary entry of the host's list wins; then the host's fixed image or
+// the starting path, and what the cfg files remember only when no path was
+// given. A named image that cannot be read stays the image, shown with its
+// reason: the remembered one in its place would start another game.
 void starting_image(LauncherModel* m, const LauncherHostConfig* h, const char* start) {
   int images = launcher_game_image_count(m);
   for (int i = 0; i < images; ++i) {
@@ -146,7 +148,7 @@ void starting_image(LauncherModel* m, const LauncherHostConfig* h, const char* s
   }
   const char* path = start;
   char saved[LAUNCHER_IMAGE_PATH] = {0};
-  if (!(h && h->image_fixed) && !launcher_file_readable(start)) {
+  if (!(h && h->image_fixed) && !(start && start[0])) {
     const char* name = launcher_image_cfg_name(m);
     if (launcher_read_saved_path(name, saved, sizeof saved) ||
         (std::strcmp(name, "rom.cfg") != 0 && launcher_read_saved_path("rom.cfg", saved, sizeof saved)) ||

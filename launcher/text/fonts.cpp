@@ -82,6 +82,15 @@ void build_atlas(const char* const fonts[4], float size) {
     main = qvx_add_font_file(fonts[0], size, cfg);
   }
   if (!main) {
+    // Said once per path: a launcher in the bitmap face is otherwise hard to
+    // tell from one whose assets folder was not found.
+    static std::string reported;
+    const std::string wanted = fonts && fonts[0] ? fonts[0] : "";
+    if (wanted != reported) {
+      std::fprintf(stderr, "[qvx] main font '%s' could not be loaded; drawing with the built-in font\n",
+                   wanted.c_str());
+      reported = wanted;
+    }
     const ImWchar emoji_only[] = {kEmojiFirstCodePoint, kEmojiFirstCodePoint + (ImWchar)kEmojiCacheMaxEntries - 1, 0};
     ImFontConfig cfg;
     cfg.SizePixels = size;

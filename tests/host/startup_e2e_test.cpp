@@ -150,6 +150,34 @@ TEST_F(Startup, StartupErrorsAndWarningsReachTheTerminal) {
   EXPECT_FALSE(has(warned.tty, "SnesInit")) << warned.tty;
 }
 
+// Both programs refuse a second image as they refuse an unknown option: the
+// argument named, the usage, status 2, and nothing started.
+TEST_F(Startup, ASecondImageIsRefused) {
+  write(path("a.sfc"), read(ENTRY_CAPTURE_IMAGE));
+  write(path("b.sfc"), read(ENTRY_CAPTURE_IMAGE));
+  for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
+    SCOPED_TRACE(exe);
+    const ChildResult r = run_child(exe, {"--config", "t.ini", "a.sfc", "b.sfc"}, dir_);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, "unexpected argument: b.sfc (only one game image can be named)\n\nusage: ")) << r.err;
+    EXPECT_FALSE(has(r.err, "rom resolved")) << r.err;
+    EXPECT_FALSE(exists(path("rom.cfg")));
+  }
+}
+
+// The fatal box has the game's window title and names the image by its
+// normal path, as the launcher shows paths.
+TEST_F(Startup, TheFatalBoxHasATitleAndTheNormalPath) {
+  mkdir(path("main").c_str(), 0755);
+  const ChildResult r =
+      run_child(HOST_TEST_EXE, {"--config", "t.ini", "main/../nosuch.sfc"}, dir_, {{"HOST_TEST_FATAL_BOX", "print"}});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(has(r.err, "host-test: fatal box \"host-test\": unable to load rom\n" + dir_ +
+                             "/nosuch.sfc: No such file or directory\n"))
+      << r.err;
+  EXPECT_TRUE(has(r.err, "Error: unable to load rom\n" + dir_ + "/nosuch.sfc: ")) << r.err;
+}
+
 // No playback device, started from a terminal with an image: status 1, and
 // the terminal and the session log both say what failed and how to play
 // without sound, naming the settings file the run read.

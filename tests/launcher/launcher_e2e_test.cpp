@@ -24,11 +24,12 @@ class LauncherE2E : public HostTempDir {
     std::string error;
     ASSERT_TRUE(gl_test_display_start(&error)) << error;
   }
+  // In the test's folder, or in cwd when one is given.
   ChildResult run(const char* exe, const std::vector<std::string>& args,
-                  std::vector<std::pair<std::string, const char*>> env) {
+                  std::vector<std::pair<std::string, const char*>> env, const std::string& cwd = "") {
     env.push_back({"SDL_VIDEODRIVER", nullptr});
     env.push_back({"QUILLON_NO_LAUNCHER", nullptr});
-    return run_child(exe, args, dir_, env);
+    return run_child(exe, args, cwd.empty() ? dir_ : cwd, env);
   }
   // host-test's capture of frames 1-12 with the given settings file.
   void capture(const std::string& config_file, const std::string& out, const char* image = ENTRY_CAPTURE_IMAGE) {
@@ -95,7 +96,7 @@ TEST_F(LauncherE2E, QuitFromTheLauncherOpensNoWindow) {
 class LauncherWindowE2E : public LauncherE2E {
  protected:
   ChildResult run_launcher(const char* exe, const std::vector<std::string>& args,
-                           std::vector<std::pair<std::string, const char*>> env) {
+                           std::vector<std::pair<std::string, const char*>> env, const std::string& cwd = "") {
     mkdir(path("bin").c_str(), 0755);  // no desktop pickers, no curl
     path_ = path("bin");
     for (auto kv : std::vector<std::pair<std::string, const char*>>{
@@ -105,7 +106,7 @@ class LauncherWindowE2E : public LauncherE2E {
              {"PATH", path_.c_str()},
              {"ASAN_OPTIONS", "detect_leaks=0"}})
       env.push_back(kv);
-    return run(exe, args, env);
+    return run(exe, args, env, cwd);
   }
   // The host's reading of a settings file.
   static HostSettings host_read(const std::string& file) {
@@ -145,6 +146,31 @@ TEST_F(LauncherWindowE2E, HostTestOpensAndClosesTheLauncher) {
   EXPECT_EQ(after.output_method, before.output_method);
   EXPECT_EQ(after.vsync, before.vsync);
   EXPECT_EQ(after.skip_launcher, before.skip_launcher);
+}
+
+// The launcher's assets (its fonts) come from beside the executable, not
+// from the working folder: started from a folder without them, with or
+// without --config, it builds its atlas from the build's faces. The
+// executable's folder for settings (APPIMAGE) is a third folder.
+TEST_F(LauncherWindowE2E, TheLauncherFindsItsFontsFromAnotherFolder) {
+  const std::string exe = HOST_TEST_EXE;
+  const std::string face = exe.substr(0, exe.rfind('/')) + "/assets/fonts/LatoLatin-Regular.ttf";
+  if (!exists(face)) GTEST_SKIP() << "the build made no main face: " << face;
+  mkdir(path("elsewhere").c_str(), 0755);
+  mkdir(path("exe").c_str(), 0755);
+  write(path("t.ini"), kConfig);
+  const std::string app = path("exe/quillon.AppImage");
+  for (const bool config : {true, false}) {
+    SCOPED_TRACE(config ? "with --config" : "without --config");
+    std::vector<std::string> args = {"--launcher", ENTRY_CAPTURE_IMAGE};
+    if (config) args.insert(args.begin(), {"--config", path("t.ini")});
+    const ChildResult r =
+        run_launcher(HOST_TEST_EXE, args, {{"KVT_SMOKE_FRAMES", "2"}, {"APPIMAGE", app.c_str()}}, path("elsewhere"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("launcher: action=1 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[qvx] color emoji backend: "), std::string::npos) << "the atlas was built\n" << r.err;
+    EXPECT_EQ(r.err.find("[qvx] main font"), std::string::npos) << r.err;
+  }
 }
 
 // A quit event while the stand-in runs closes it: the host quits.

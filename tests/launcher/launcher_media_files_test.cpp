@@ -60,22 +60,27 @@ TEST_F(MediaFiles, ResolveBeside) {
   EXPECT_STREQ(out, "");
 }
 
-TEST_F(MediaFiles, SavedPathTries) {
+// Only the copy beside the executable is read: one in the working folder,
+// good or stale, changes nothing.
+TEST_F(MediaFiles, SavedPathIsReadBesideTheExecutableOnly) {
   write(path("game.sfc"), "rom");
+  write(path("other.sfc"), "rom");
   char out[1024];
-  // CR LF is stripped; a stale line in the working folder falls back to the
-  // copy beside the executable.
+  // CR LF is stripped.
   write(path("bin/rom.cfg"), path("game.sfc") + "\r\n");
-  write(path("rom.cfg"), path("gone.sfc") + "\n");
+  write(path("rom.cfg"), path("other.sfc") + "\n");
   ASSERT_TRUE(launcher_read_saved_path("rom.cfg", out, sizeof out));
   EXPECT_EQ(std::string(out), path("game.sfc"));
-  // A name with '/' is used unchanged in both tries.
+  // A line naming a file that is gone is ignored, with no second try.
+  write(path("bin/rom.cfg"), path("gone.sfc") + "\n");
+  EXPECT_FALSE(launcher_read_saved_path("rom.cfg", out, sizeof out));
+  EXPECT_STREQ(out, "");
+  // A name with '/' is the host's own path, used as given.
   fs::create_directory(path("cfg"));
   write(path("bin/cfg_rom.cfg"), path("game.sfc"));
   EXPECT_FALSE(launcher_read_saved_path("cfg/rom.cfg", out, sizeof out));
   write(path("cfg/rom.cfg"), path("game.sfc"));
   EXPECT_TRUE(launcher_read_saved_path("cfg/rom.cfg", out, sizeof out));
-  write(path("rom.cfg"), "\n");
   write(path("bin/rom.cfg"), "");
   EXPECT_FALSE(launcher_read_saved_path("rom.cfg", out, sizeof out));
   EXPECT_STREQ(out, "");
@@ -109,10 +114,10 @@ TEST_F(MediaFiles, MediaCfgFilesAndHostHooks) {
   m_->discs_chosen_hook = discs;
   launcher_copy_text(m_->game_image_path, sizeof m_->game_image_path, "/g/a.sfc");
   launcher_write_media_cfg(m_.get());
-  EXPECT_EQ(read(path("rom.cfg")), "/g/a.sfc\n");
   EXPECT_EQ(read(path("bin/rom.cfg")), "/g/a.sfc\n");
-  EXPECT_EQ(read(path("disc.cfg")), "/g/a.sfc\n");
-  EXPECT_FALSE(exists(path("bios.cfg")));
+  EXPECT_EQ(read(path("bin/disc.cfg")), "/g/a.sfc\n");
+  EXPECT_FALSE(exists(path("bin/bios.cfg")));
+  for (const char* n : {"rom.cfg", "disc.cfg", "bios.cfg"}) EXPECT_FALSE(exists(path(n))) << "working folder: " << n;
   EXPECT_EQ(calls.back(), "one:/g/a.sfc|");
 
   // Three slots, the first empty.
@@ -123,17 +128,18 @@ TEST_F(MediaFiles, MediaCfgFilesAndHostHooks) {
   m_->bios_required = 1;
   launcher_copy_text(m_->settings.bios_path, sizeof m_->settings.bios_path, "/b/bios.bin");
   launcher_write_media_cfg(m_.get());
-  EXPECT_EQ(read(path("disc.cfg")), "\n" + path("d2.cue") + "\n" + path("d3.cue") + "\n");
-  EXPECT_EQ(read(path("bios.cfg")), "/b/bios.bin\n");
+  EXPECT_EQ(read(path("bin/disc.cfg")), "\n" + path("d2.cue") + "\n" + path("d3.cue") + "\n");
+  EXPECT_EQ(read(path("bin/bios.cfg")), "/b/bios.bin\n");
+  for (const char* n : {"rom.cfg", "disc.cfg", "bios.cfg"}) EXPECT_FALSE(exists(path(n))) << "working folder: " << n;
   EXPECT_EQ(calls.back(), "discs:," + path("d2.cue") + "," + path("d3.cue") + ",|/b/bios.bin");
 
   // Forbidden cfg files: nothing written, the hook still told.
-  fs::remove(path("rom.cfg"));
+  fs::remove(path("bin/rom.cfg"));
   m_->cfg_writes_forbidden = 1;
   m_->disc_slot_count = 0;
   calls.clear();
   launcher_write_media_cfg(m_.get());
-  EXPECT_FALSE(exists(path("rom.cfg")));
+  EXPECT_FALSE(exists(path("bin/rom.cfg")));
   EXPECT_EQ(calls, std::vector<std::string>{"one:/g/a.sfc|/b/bios.bin"});
 
   launcher_write_media_cfg(nullptr);
@@ -153,7 +159,7 @@ TEST_F(MediaFiles, RememberWritesOnlyAVerifiedImageBesideTheAppImage) {
   m_->settings.volume = 77;
   launcher_take_settings(m_.get(), &out);
   EXPECT_EQ(out.volume, 77);
-  EXPECT_EQ(read(path("rom.cfg")), path("game.sfc") + "\n");
+  EXPECT_FALSE(exists(path("rom.cfg"))) << "nothing in the working folder";
   EXPECT_EQ(read(path("bin/rom.cfg")), path("game.sfc") + "\n");
   char exe[1024];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -166,7 +172,7 @@ TEST_F(MediaFiles, RememberWritesOnlyAVerifiedImageBesideTheAppImage) {
   write_bytes(path("changed.sfc"), changed);
   launcher_set_game_image(m_.get(), "changed.sfc");
   launcher_remember_game_image(m_.get());
-  EXPECT_EQ(read(path("rom.cfg")), path("game.sfc") + "\n");
+  EXPECT_EQ(read(path("bin/rom.cfg")), path("game.sfc") + "\n");
 }
 
 // Fails every rename the atomic writer makes.

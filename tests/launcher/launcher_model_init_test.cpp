@@ -173,15 +173,31 @@ TEST_F(ModelInit, EdgeCases) {
          EXPECT_EQ(std::string(m.game_image_path), t.path("b.sfc"));
          EXPECT_EQ(m.save_import_source, 1);
        }},
-      {"a missing start falls back to rom.cfg",
+      // A named image that cannot be read is not swapped for the remembered
+      // one (which would then start another game): it is shown with its
+      // reason.
+      {"a missing start stays the image, unreadable",
        [](FakeHost& h, LauncherSettings&, ModelInit& t) {
          fake_host_snes(h);
          t.touch("saved.sfc");
-         write_bytes(t.path("rom.cfg"), {});
          std::string line = t.path("saved.sfc") + "\n";
          write_bytes(t.path("rom.cfg"), std::vector<uint8_t>(line.begin(), line.end()));
        },
        true, false, "@missing.sfc",
+       [](const LauncherModel& m, ModelInit& t) {
+         EXPECT_EQ(std::string(m.game_image_path), t.path("missing.sfc"));
+         EXPECT_EQ(m.game_image_chosen, 1);
+         EXPECT_EQ(m.game_image_verdict, LAUNCHER_IMAGE_UNREADABLE);
+         EXPECT_STREQ(m.verdict_message, "This file could not be opened. It may have been moved or deleted.");
+       }},
+      {"no start: rom.cfg beside the executable supplies the image",
+       [](FakeHost& h, LauncherSettings&, ModelInit& t) {
+         fake_host_snes(h);
+         t.touch("saved.sfc");
+         std::string line = t.path("saved.sfc") + "\n";
+         write_bytes(t.path("rom.cfg"), std::vector<uint8_t>(line.begin(), line.end()));
+       },
+       true, false, "",
        [](const LauncherModel& m, ModelInit& t) {
          EXPECT_EQ(std::string(m.game_image_path), t.path("saved.sfc"));
          EXPECT_EQ(m.game_image_chosen, 1);

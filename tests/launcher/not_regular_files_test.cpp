@@ -121,7 +121,7 @@ TEST_F(NotRegularFiles, EveryReaderRefusesAndGoesOn) {
          char image[1024] = "x";
          return !launcher_read_saved_path("rom.cfg", image, sizeof image) && image[0] == 0;
        },
-       [](const std::string&, const std::string& why) { return "[Launcher] rom.cfg: " + why + "\n"; }},
+       [](const std::string& p, const std::string& why) { return "[Launcher] " + p + ": " + why + "\n"; }},
       {"--script", "commands.txt", 16u << 20,
        [](const std::string& path) {
          script_load(path.c_str());

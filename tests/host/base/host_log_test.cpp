@@ -141,6 +141,21 @@ TEST_F(HostLog, FatalErrorPreservesTheReport) {
   EXPECT_NE(err.find("[post_mortem] crash report preserved: ./crash_report_"), std::string::npos);
 }
 
+// Before the game has named itself the box still has a title: the default
+// box prints it in front of the message, beside the "Error: " line.
+TEST_F(HostLog, AFatalBoxWithoutAWindowTitleIsTitledError) {
+  int status = run_child([] {
+    host_window_title_set("");
+    host_fatal("No mutex");
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = read(path("stderr.txt"));
+  const size_t first = err.find("Error: No mutex\n");
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_NE(err.find("Error: No mutex\n", first + 1), std::string::npos) << "the box's line too\n" << err;
+}
+
 // The signal path: the handler writes the whole report itself and ends with
 // _exit(128 + signal). The main loop's pass counter is not here yet, so the
 // drill's tick is called directly.

@@ -160,12 +160,21 @@ TEST_F(Options, StartupStepExitStatuses) {
     std::string err_start;
     int left;
     std::string out_start;  // asked-for text goes to stdout
+    const char* first_left;  // argv[0] after the step, when it goes on
   };
   const Case cases[] = {
-      {{"--help", "-x"}, 0, "", 0, "usage: quillon [options] [<rom>]\n\n"},
-      {{"img.sfc", "-x"}, 2, "unknown option: -x\n\nusage: quillon", 0, ""},
-      {{"--config"}, 2, "--config requires a path\n", 0, ""},
-      {{"img.sfc", "second.sfc", "-"}, -1, "", 2, ""},
+      {{"--help", "-x"}, 0, "", 0, "usage: quillon [options] [<rom>]\n\n", nullptr},
+      {{"img.sfc", "-x"}, 2, "unknown option: -x\n\nusage: quillon", 0, "", nullptr},
+      {{"--config"}, 2, "--config requires a path\n", 0, "", nullptr},
+      // A second image is refused, not dropped; a lone "-" and an empty
+      // argument are no images.
+      {{"img.sfc", "second.sfc", "-"}, 2,
+       "unexpected argument: second.sfc (only one game image can be named)\n\nusage: quillon [options] [<rom>]\n\n",
+       0, "", nullptr},
+      {{"--launcher", "a.sfc", "--config", "t.ini", "b.sfc"}, 2,
+       "unexpected argument: b.sfc (only one game image can be named)\n\nusage: quillon", 0, "", nullptr},
+      {{"--help", "a.sfc", "b.sfc"}, 0, "", 0, "usage: quillon [options] [<rom>]\n\n", nullptr},
+      {{"img.sfc", "-", ""}, -1, "", 2, "", "-"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -192,7 +201,7 @@ TEST_F(Options, StartupStepExitStatuses) {
     }
     if (status == -1) {
       EXPECT_EQ(argc, c.left);
-      EXPECT_STREQ(av[0], "second.sfc");
+      EXPECT_STREQ(av[0], c.first_left);
     }
   }
 }

@@ -50,6 +50,8 @@ TEST_F(EntryProcess, ExitStatuses) {
       {"help", {"--help"}, {}, 0, "--capture-out"},
       {"help wins over a leftover option", {"--help", "--bogus"}, {}, 0, "--capture-out"},
       {"unknown option", {"--config", "t.ini", "--bogus"}, {}, 2, "unknown option: --bogus"},
+      {"a second image", {"--config", "t.ini", "image.sfc", "other.sfc"}, {}, 2,
+       "unexpected argument: other.sfc (only one game image can be named)\n\nusage: "},
       {"missing image file", {"--config", "t.ini", "--capture-wav", "a.wav", "no/such/image.sfc"}, {}, 1,
        "Error: unable to load rom"},
       // No image, no rom.cfg and no file chooser on PATH.

@@ -1,9 +1,11 @@
 // What a user sees of the main screen and PLAY, through host-test's
 // launcher on a private Xvfb screen: the dashboard with the box art in the
 // game panel's cover and the verdict mark, Settings and "< Back", PLAY
-// booting the image and remembering it, and a changed image refused.
+// booting the image and remembering it, a changed image refused, and a
+// named image that cannot be read shown as such instead of the remembered.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "runtime/checksum/checksum.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/launcher/host_copy.h"
 
 namespace {
 
@@ -89,14 +92,20 @@ class PlayE2E : public HostTempDir {
     char hex[65];
     for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
     sha256_ = hex;
-    mkdir(path("assets").c_str(), 0755);
-    mkdir(path("assets/img").c_str(), 0755);
-    write(path("assets/img/boxart.tga"), solid_tga());
+    // The box art beside the host, where the launcher looks for it.
+    host_ = host_copy_in(PLAY_E2E_HOST, path("game"));
+    mkdir(path("game/assets").c_str(), 0755);
+    mkdir(path("game/assets/img").c_str(), 0755);
+    write(path("game/assets/img/boxart.tga"), solid_tga());
     write(path("t.ini"), "[Sound]\nEnableAudio = 0\n");
     mkdir(path("bin").c_str(), 0755);
   }
   ChildResult run(const std::string& image, const std::string& script,
                   std::vector<std::pair<std::string, const char*>> more = {}) {
+    return run_from(dir_, {"--config", "t.ini", "--launcher", image}, script, more);
+  }
+  ChildResult run_from(const std::string& cwd, const std::vector<std::string>& args, const std::string& script,
+                       std::vector<std::pair<std::string, const char*>> more = {}) {
     const std::string bin = path("bin");
     std::vector<std::pair<std::string, const char*>> env = {{"SDL_VIDEODRIVER", nullptr},
                       {"QUILLON_NO_LAUNCHER", nullptr},
@@ -110,10 +119,10 @@ class PlayE2E : public HostTempDir {
                       {"QUILLON_RUN_FRAMES", "60"},
                       {"QUILLON_WINDOW_HIDDEN", "1"}};
     env.insert(env.end(), more.begin(), more.end());
-    return run_child(PLAY_E2E_HOST, {"--config", "t.ini", "--launcher", image}, dir_, env);
+    return run_child(host_, args, cwd, env);
   }
   const LauncherTheme theme_ = default_palette();
-  std::string image_, sha256_;
+  std::string image_, sha256_, host_;
 };
 
 TEST_F(PlayE2E, PlayBootsTheVerifiedImageAndRemembersIt) {
@@ -241,6 +250,77 @@ TEST_F(PlayE2E, AChangedImageShowsTheCrossAndPlayIsRefused) {
   EXPECT_LT(cross.y1 - cross.y0, 2 * (tick.y1 - tick.y0)) << "one line";
   EXPECT_FALSE(cross == tick) << "the status text's rectangle differs from the verified run's";
   EXPECT_EQ(bad.where(kBoxArt).n, 0u);
+}
+
+// An image named on the command line that cannot be read stays the image:
+// the game panel names it as unreadable with the reason, PLAY is refused,
+// and the image remembered in rom.cfg (beside the executable, here the
+// test's folder) neither takes its place nor is forgotten.
+TEST_F(PlayE2E, AnUnreadableNamedImageIsShownAndPlayStartsNothing) {
+  ASSERT_EQ(mkfifo(path("fifo.sfc").c_str(), 0644), 0);
+  mkdir(path("folder.sfc").c_str(), 0755);
+  const std::string remembered = path("image.sfc") + "\n";
+  struct Case {
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"nosuch.sfc", "This file could not be opened. It may have been moved or deleted."},
+      {"fifo.sfc", "This file could not be read: not a regular file."},
+      {"folder.sfc", "This file could not be read: a directory."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    write(path("rom.cfg"), remembered);
+    const ChildResult r = run(path(c.file), "wait:3;play", {{"PLAY_E2E_MEDIA", "1"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const size_t from = r.err.find("play host: media details\n"), to = r.err.find("play host: end of media details");
+    ASSERT_NE(from, std::string::npos) << r.err;
+    ASSERT_NE(to, std::string::npos) << r.err;
+    const std::string shown = r.err.substr(from, to - from);
+    EXPECT_NE(shown.find(": ROM unreadable\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("File: " + path(c.file) + "\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string(c.reason) + "\n"), std::string::npos) << shown;
+    EXPECT_NE(r.err.find("[dbg] Play refused by the normal launch gate\n"), std::string::npos) << r.err;
+    EXPECT_NE((r.out + r.err).find("exit: player quit from the launcher"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ((r.out + r.err).find("launcher: action=0"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(read(path("rom.cfg")), remembered);
+  }
+  // Nothing named (an empty argument names nothing): the remembered image
+  // is the one shown, and it plays.
+  const ChildResult r = run("", "wait:3;play");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find("launcher: action=0 rom=" + path("image.sfc")), std::string::npos) << r.out << r.err;
+}
+
+// rom.cfg lives beside the executable (APPIMAGE's folder here), whatever
+// the working folder: one there is never read, PLAY writes only the one
+// beside the executable, and the next start without an image finds it.
+TEST_F(PlayE2E, RomCfgLivesBesideTheExecutableOnly) {
+  mkdir(path("work").c_str(), 0755);
+  mkdir(path("exe").c_str(), 0755);
+  const std::string stray = path("changed.sfc") + "\n";
+  write(path("work/rom.cfg"), stray);
+  const std::string app = path("exe/game.AppImage"), ini = path("t.ini");
+  const std::vector<std::pair<std::string, const char*>> env = {{"APPIMAGE", app.c_str()}, {"PLAY_E2E_MEDIA", "1"}};
+
+  ChildResult r = run_from(path("work"), {"--config", ini, "--launcher"}, "wait:3;play", env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find(": No ROM loaded\n"), std::string::npos) << "the working folder's rom.cfg is not read\n" << r.err;
+  EXPECT_NE(r.err.find("[dbg] Play refused by the normal launch gate\n"), std::string::npos) << r.err;
+
+  r = run_from(path("work"), {"--config", ini, "--launcher", path("image.sfc")}, "wait:3;play", env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE((r.out + r.err).find("launcher: action=0 rom=" + path("image.sfc")), std::string::npos) << r.err;
+  EXPECT_EQ(read(path("exe/rom.cfg")), path("image.sfc") + "\n");
+  EXPECT_EQ(read(path("work/rom.cfg")), stray);
+  for (const char* other : {"rom.cfg", "disc.cfg", "work/disc.cfg", "work/bios.cfg"})
+    EXPECT_FALSE(exists(path(other))) << other;
+
+  r = run_from(path("work"), {"--config", ini, "--launcher"}, "wait:3;play", env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("File: " + path("image.sfc") + "\n"), std::string::npos) << r.err;
+  EXPECT_NE((r.out + r.err).find("launcher: action=0 rom=" + path("image.sfc")), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -65,7 +65,11 @@ TEST_F(EmojiText, TheBackendLineIsPrintedOnce) {
   launcher_fonts_mark_stale();
   build(20);
   apply_theme_fonts_and_style(&theme_, kMissing, 2.0f);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[qvx] color emoji backend: fake; flags: provider\n");
+  // The first test to build fonts here: the missing main face is said
+  // once too, before the backend line.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[qvx] main font '/nonexistent/main.ttf' could not be loaded; drawing with the built-in font\n"
+            "[qvx] color emoji backend: fake; flags: provider\n");
 }
 
 TEST_F(EmojiText, TextIsCopiedCutAndSubstituted) {

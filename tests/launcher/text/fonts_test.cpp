@@ -52,7 +52,15 @@ TEST(LauncherFonts, FilesThatDoNotLoadFallBackOrAreSkipped) {
     ImguiHeadless gui;
     const LauncherTheme theme = default_palette();
     const char* fonts[4] = {main.c_str(), shorter.c_str(), fifo.c_str(), longer.c_str()};
+    // The fallback is said once for the path, not at every rebuild.
+    const std::string said = "[qvx] main font '" + main + "' could not be loaded; drawing with the built-in font\n";
+    testing::internal::CaptureStderr();
     apply_theme_fonts_and_style(&theme, fonts, 1.0f);
+    launcher_fonts_mark_stale();
+    apply_theme_fonts_and_style(&theme, fonts, 1.0f);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(err.find(said), err.rfind(said)) << err;
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     ASSERT_EQ(atlas->Fonts.Size, 1);
     EXPECT_EQ(atlas->Sources.Size, 2) << "the built-in face and the colour-emoji source";
@@ -72,7 +80,9 @@ TEST(LauncherFonts, AMainFontFileIsUsedWhenItOpens) {
   ImguiHeadless gui;
   const LauncherTheme theme = default_palette();
   const char* fonts[4] = {dejavu, kMissing[1], dejavu, kMissing[3]};
+  testing::internal::CaptureStderr();
   apply_theme_fonts_and_style(&theme, fonts, 1.0f);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("[qvx] main font"), std::string::npos);
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   ASSERT_EQ(atlas->Fonts.Size, 1);
   EXPECT_EQ(atlas->Sources.Size, 3) << "the main face, the one merged face that opens, the colour emoji";

@@ -16,6 +16,7 @@
 #include "gpu/image/image_decode.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/launcher/host_copy.h"
 #if defined(REBIND_E2E_HOST)
 #include "tests/launcher/pages/controller/joypad_squares.h"
 #endif
@@ -108,10 +109,12 @@ class ControllerE2E : public HostTempDir {
     HostTempDir::SetUp();
     std::string error;
     ASSERT_TRUE(gl_test_display_start(&error)) << error;
-    mkdir(path("assets").c_str(), 0755);
-    mkdir(path("assets/img").c_str(), 0755);
+    // The pad picture beside the host, where the launcher looks for it.
+    host_ = host_copy_in(CONTROLLER_E2E_HOST, path("game"));
+    mkdir(path("game/assets").c_str(), 0755);
+    mkdir(path("game/assets/img").c_str(), 0755);
     mkdir(path("bin").c_str(), 0755);
-    write(path("assets/img/pad.tga"), pad_tga());
+    write(path("game/assets/img/pad.tga"), pad_tga());
     write(path("t.ini"), "[Sound]\nEnableAudio = 0\n[Controller]\nSourceP1 = 1\nSourceP2 = 1\n");
     std::string keys = "[player1]\n";
     for (int i = 0; i < 12; ++i) keys += std::string(kSlots[i]) + " = " + kStartKeys[i] + "\n";
@@ -121,7 +124,7 @@ class ControllerE2E : public HostTempDir {
   Items run(const std::string& script) {
     const std::string bin = path("bin"), items = path("items.txt");
     std::remove(items.c_str());
-    const ChildResult r = run_child(CONTROLLER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_,
+    const ChildResult r = run_child(host_, {"--config", "t.ini", "--launcher"}, dir_,
                                     {{"SDL_VIDEODRIVER", nullptr},
                                      {"QUILLON_NO_LAUNCHER", nullptr},
                                      {"SDL_VIDEO_DRIVER", "x11"},
@@ -162,7 +165,7 @@ class ControllerE2E : public HostTempDir {
       }
     }
   }
-  std::string err_, configure_;
+  std::string err_, configure_, host_;
 };
 
 TEST_F(ControllerE2E, DashboardShowsThePadPictureTabsAndConfigure) {
