@@ -35,6 +35,8 @@ enum {
 #define GSU_RUN_LOG_SIZE 4096u
 #define GSU_TRACE_SIZE 256u
 #define GSU_NO_FETCH 0xFFFFFFFFu
+/* The most master clocks the GSU is owed, or owes (about 14 hours). */
+#define GSU_BUDGET_LIMIT ((int64_t)1 << 40)
 
 typedef struct GsuPixelCache {
   uint16_t key; /* (y << 5) | (x >> 3) */

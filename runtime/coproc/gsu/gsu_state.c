@@ -51,6 +51,10 @@ void gsu_serialize(SuperFx* g, StateStream* s) {
   g->r.rambr &= 1;
   g->r.pbr &= 0x7F;
   g->r.cbr &= 0xFFF0;
+  /* Clocks owed, kept to hours of master clocks either way: the run adds
+   * to it and the bus takes from it, and neither may overflow. */
+  if (g->r.budget > GSU_BUDGET_LIMIT) g->r.budget = GSU_BUDGET_LIMIT;
+  if (g->r.budget < -GSU_BUDGET_LIMIT) g->r.budget = -GSU_BUDGET_LIMIT;
   g->fetchAddress = (g->r.sfr & GSU_SFR_GO)
                         ? ((uint32_t)g->r.pbr << 16 | (uint16_t)(g->r.r[15].value - 1))
                         : GSU_NO_FETCH;

@@ -102,7 +102,11 @@ void gsu_run(SuperFx* g, uint64_t master) {
     g->r.budget = 0;
     return;
   }
-  g->r.budget += (int64_t)(master - g->r.lastClock);
+  /* Owed clocks saturate: a long stretch without the GSU (or a far jump of
+   * the clock) must not wrap the budget round to a debt. */
+  const uint64_t elapsed = master - g->r.lastClock;
+  const int64_t room = GSU_BUDGET_LIMIT - (g->r.budget < GSU_BUDGET_LIMIT ? g->r.budget : GSU_BUDGET_LIMIT);
+  g->r.budget += elapsed > (uint64_t)room ? room : (int64_t)elapsed;
   g->r.lastClock = master;
   int64_t left = GSU_MAX_ITERATIONS;
   while (g->r.budget >= GSU_IDLE_UNIT && left > 0) {

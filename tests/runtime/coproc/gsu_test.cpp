@@ -400,6 +400,30 @@ TEST(Gsu, StateRoundTripMidRun) {
   EXPECT_TRUE(e.g->redirect);
 }
 
+// A state's owed clocks are outside input: a budget at either end of its
+// range is kept within hours of clocks, and the runs after it neither wrap
+// nor overflow (UBSan watches the arithmetic).
+TEST(Gsu, LoadedBudgetAtTheEndsOfItsRange) {
+  for (const int64_t budget : {INT64_MAX, INT64_MIN, GSU_BUDGET_LIMIT + 1}) {
+    SCOPED_TRACE(budget);
+    Chip c;
+    c.load({"stop"});
+    c.g->r.budget = budget;
+    std::vector<uint8_t> block = save(c.g);
+    Chip d;
+    d.load({"stop"});
+    StateStream s;
+    state_stream_memory(&s, block.data(), block.size(), false);
+    gsu_serialize(d.g, &s);
+    EXPECT_LE(d.g->r.budget, GSU_BUDGET_LIMIT);
+    EXPECT_GE(d.g->r.budget, -GSU_BUDGET_LIMIT);
+    uint64_t t = d.g->r.lastClock;
+    for (int i = 0; i < 4; ++i) gsu_run(d.g, t += 6363);
+    gsu_run(d.g, UINT64_MAX);
+    EXPECT_LE(d.g->r.budget, GSU_BUDGET_LIMIT);
+  }
+}
+
 // A start drops the idle clocks below one unit and any debt: the program
 // begins at the write.
 TEST(Gsu, StartBeginsAtTheWrite) {
