@@ -1311,14 +1311,46 @@ void append_missing(std::string& out, std::vector<ConfigRow>& rows, const char* 
   out.insert(at, add);
 }
 
+// Keys of [Video] and [Emulation] whose values now live in a section of
+// their own: old key, its section, its key there.
+constexpr const char* kMovedKeys[][3] = {{"FrameBlend", "Graphics", "FrameBlend"},
+                                         {"Vsync", "Graphics", "VSync"},
+                                         {"Renderer", "Graphics", "Renderer"},
+                                         {"LinearFilter", "Graphics", "LinearFiltering"},
+                                         {"RunAhead", "General", "RunAhead"}};
+
+// The moved key a line of section holds, or null.
+const char* const* moved_key(const char* section, const char* line) {
+  if (!equal_nocase(section, "Video") && !equal_nocase(section, "Emulation")) return nullptr;
+  for (const auto& m : kMovedKeys)
+    if (config_line_is_commented_key(line, m[0])) return m;
+  return nullptr;
+}
+
 bool dropped_line(const char* section, const char* line) {
   if (equal_nocase(section, "Sound"))
     return config_line_is_commented_key(line, "Msu1Enabled") || config_line_is_commented_key(line, "Msu1Dir");
-  if (equal_nocase(section, "Video") || equal_nocase(section, "Emulation")) {
-    for (const char* k : {"FrameBlend", "Vsync", "Renderer", "LinearFilter", "RunAhead"})
-      if (config_line_is_commented_key(line, k)) return true;
-  }
-  return false;
+  return moved_key(section, line) != nullptr;
+}
+
+// The line of text at *pos, without its newline or a carriage return before
+// it; *pos moves past it. Lines of any length are kept whole.
+std::string take_line(const char* text, size_t size, size_t* pos) {
+  size_t nl = *pos;
+  while (nl < size && text[nl] != '\n') ++nl;
+  std::string line(text + *pos, nl - *pos);
+  *pos = nl < size ? nl + 1 : nl;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// A section header's name into *name; false for any other line.
+bool header_name(const std::string& line, std::string* name) {
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] != '[') return false;
+  const size_t close = line.find(']', first + 1);
+  *name = line.substr(first + 1, (close == std::string::npos ? line.size() : close) - first - 1);
+  return true;
 }
 
 bool write_atomically(const char* path, const std::string& text) {
@@ -1370,28 +1402,13 @@ bool baseline_holds(const ConfigRow& r) {
 // The rows of keys whose lines in [Video] or [Emulation] the writer drops:
 // their values move to their own sections, so they are written.
 std::vector<std::string> moved_rows(const char* old, size_t size) {
-  static const char* const kMoves[][3] = {{"FrameBlend", "Graphics", "FrameBlend"},
-                                          {"Vsync", "Graphics", "VSync"},
-                                          {"Renderer", "Graphics", "Renderer"},
-                                          {"LinearFilter", "Graphics", "LinearFiltering"},
-                                          {"RunAhead", "General", "RunAhead"}};
   std::vector<std::string> ids;
   std::string section;
   size_t pos = 0;
   while (old && pos < size) {
-    size_t nl = pos;
-    while (nl < size && old[nl] != '\n') ++nl;
-    std::string line(old + pos, nl - pos);
-    pos = nl < size ? nl + 1 : nl;
-    const size_t first = line.find_first_not_of(" \t");
-    if (first != std::string::npos && line[first] == '[') {
-      const size_t close = line.find(']', first + 1);
-      section = line.substr(first + 1, (close == std::string::npos ? line.size() : close) - first - 1);
-      continue;
-    }
-    if (!equal_nocase(section.c_str(), "Video") && !equal_nocase(section.c_str(), "Emulation")) continue;
-    for (const auto& m : kMoves)
-      if (config_line_is_commented_key(line.c_str(), m[0])) ids.push_back(row_id(m[1], m[2]));
+    const std::string line = take_line(old, size, &pos);
+    if (header_name(line, &section)) continue;
+    if (const char* const* m = moved_key(section.c_str(), line.c_str())) ids.push_back(row_id(m[1], m[2]));
   }
   return ids;
 }
@@ -1732,16 +1749,11 @@ void host_config_save(const char* path) {
   // into two, so nothing of it can turn into a stray key line.
   size_t pos = 0;
   while (old && pos < size) {
-    size_t nl = pos;
-    while (nl < size && old[nl] != '\n') ++nl;
-    std::string line(old + pos, nl - pos);
-    pos = nl < size ? nl + 1 : nl;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t first = line.find_first_not_of(" \t");
-    if (first != std::string::npos && line[first] == '[') {
+    const std::string line = take_line(old, size, &pos);
+    std::string header;
+    if (header_name(line, &header)) {
       if (in_section) append_missing(out, rows, section.c_str());
-      size_t close = line.find(']', first + 1);
-      section = line.substr(first + 1, (close == std::string::npos ? line.size() : close) - first - 1);
+      section = header;
       if (section.size() > 63) section.resize(63);
       in_section = true;
       out += line;
