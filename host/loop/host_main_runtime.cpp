@@ -339,7 +339,8 @@ const ModalHostOps kModalHost = {key_event_route, nullptr, nullptr, nullptr, nul
 // picture for the save-state thumbnails, and the save-state menu.
 void field_capture() { field_thumbnail(g_picture_buf, 256, 224); }
 void use_overlays() {
-  static const SaveMenuFileOps files = {save_folders_create, save_slot_path, savestate_save_file, savestate_load_file};
+  static const SaveMenuFileOps files = {save_folders_create, save_slot_path, savestate_save_file, savestate_load_file,
+                                        savestate_load_file_error};
   state_menu_file_ops_set(&files);
   g_loop_ops.frame_rate_tick = hud_frame_tick;
   g_loop_ops.hud_turbo = turbo_indicator_set;
