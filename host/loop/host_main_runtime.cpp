@@ -140,9 +140,11 @@ void renderer_flags(uint32_t flags) {
 
 const char* renderer_name() { return ppu_span_renderer_active() ? "span-ppu" : "reference"; }
 
+// Start-up's and the exit's slots (the autosave): a save writes its
+// thumbnail beside the state, as every other save does.
 void slot_command(int command) {
   if (command >= 45 && command <= 64) {
-    save_slot_action(1, command - 45);
+    slot_save(command - 45);
   } else if (command >= 25 && command <= 44) {
     // An empty slot loads nothing and says so.
     if (slot_load(command - 25)) timeline_changed();
