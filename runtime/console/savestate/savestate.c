@@ -309,6 +309,7 @@ static void apply_machine(uint8_t* bytes, uint64_t length) {
 }
 
 /* Why a state was refused, as the player is told it. */
+static const char k_refused_not_a_state[] = "not a save state";
 static const char k_refused_damaged[] = "cut short or damaged";
 static const char k_refused_version[] = "made by another version of the program";
 static const char k_refused_layout[] = "made for a cartridge with another SRAM size or board";
@@ -325,7 +326,8 @@ static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot, 
   if (!gate_allows(buffer, length)) return refuse(why, k_refused_other);
   const uint8_t* body;
   uint64_t body_length;
-  if (!guard_unwrap(buffer, length, state_tag(), &body, &body_length)) return refuse(why, k_refused_damaged);
+  if (!guard_unwrap(buffer, length, state_tag(), &body, &body_length))
+    return refuse(why, guard_opens(buffer, length) ? k_refused_damaged : k_refused_not_a_state);
   if (body_length < sizeof(SaveStateHeader)) return refuse(why, k_refused_damaged);
   if (memcmp(body, body_magic(), 4) != 0 || get32(body, 4) != SAVESTATE_VERSION) return refuse(why, k_refused_version);
   if (ops() && ops()->min_state_version > SAVESTATE_VERSION) return refuse(why, k_refused_version);
@@ -391,7 +393,8 @@ bool savestate_load_file(const char* path) {
   }
   uint8_t* buf = NULL;
   uint64_t size = 0;
-  const RegularFileStatus status = regular_file_read(path, SAVESTATE_MAX_SIZE, &buf, &size);
+  const RegularFileStatus status =
+      regular_file_read(path, SAVESTATE_MAX_SIZE + STATE_IDENTITY_SIZE, &buf, &size);
   if (status != REGULAR_FILE_OK) {
     const int err = errno;
     if (status == REGULAR_FILE_TOO_LARGE)
@@ -407,8 +410,11 @@ bool savestate_load_file(const char* path) {
   if (size >= 1) {
     /* A state of another image would run this image's program on its
      * memory, and its SRAM would become this image's battery save. */
-    if (state_identity_check(g_snes ? g_snes->cart : NULL, buf, size, &state_at) == STATE_IDENTITY_OTHER)
+    const StateIdentity identity = state_identity_check(g_snes ? g_snes->cart : NULL, buf, size, &state_at);
+    if (identity == STATE_IDENTITY_OTHER)
       why = "a state of another game image";
+    else if (identity == STATE_IDENTITY_CUT)
+      why = k_refused_damaged;
     else
       ok = restore_body(buf + state_at, size - state_at, false, &why);
   }

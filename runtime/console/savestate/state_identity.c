@@ -19,7 +19,8 @@ StateIdentity state_identity_check(const Cart* cart, const uint8_t* file, uint64
   /* Every older file opens with "RSGUARD" or a body magic, never this. */
   if (!file || size < 4 || memcmp(file, k_magic, 4) != 0) return STATE_IDENTITY_NONE;
   const uint32_t block = (uint32_t)file[4] | (uint32_t)file[5] << 8 | (uint32_t)file[6] << 16 | (uint32_t)file[7] << 24;
-  if (size < STATE_IDENTITY_SIZE || block != STATE_IDENTITY_SIZE || !cart) return STATE_IDENTITY_OTHER;
+  if (size < STATE_IDENTITY_SIZE || block != STATE_IDENTITY_SIZE) return STATE_IDENTITY_CUT;
+  if (!cart) return STATE_IDENTITY_OTHER;
   *state_at = STATE_IDENTITY_SIZE;
   return memcmp(file + 8, cart->imageSha256, 32) == 0 ? STATE_IDENTITY_SAME : STATE_IDENTITY_OTHER;
 }

@@ -25,6 +25,7 @@ typedef enum StateIdentity {
   STATE_IDENTITY_NONE = 0, /* no block: an older file */
   STATE_IDENTITY_SAME = 1,
   STATE_IDENTITY_OTHER = 2,
+  STATE_IDENTITY_CUT = 3, /* the block's magic without a whole block */
 } StateIdentity;
 
 /* The block for the cartridge's image. */

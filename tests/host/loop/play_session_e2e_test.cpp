@@ -185,7 +185,7 @@ TEST_F(PlaySession, ATruncatedSlotIsRefused) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string state = read(path("saves/a/save3.sav"));
   const int per_run = fields_of_a_refused_load("a");
-  for (const size_t size : {state.size() / 2, (size_t)100}) {
+  for (const size_t size : {state.size() / 2, (size_t)100, (size_t)20}) {
     SCOPED_TRACE(size);
     const int before = count(save_of("a"));
     write(path("saves/a/save3.sav"), state.substr(0, size));
