@@ -104,9 +104,9 @@ class Startup : public HostTempDir {
   }
 };
 
-// --help is asked-for text: it reaches stdout, also when stderr is a
-// terminal that the session log takes (the terminal then shows only the
-// "logging to" line) and when both share the terminal.
+// --help is asked-for text, not a run: it reaches stdout, also when stderr
+// is a terminal and when both share it, and no session log is begun (the
+// terminal shows no "logging to" line, no logs folder is made).
 TEST_F(Startup, HelpReachesStdout) {
   for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
     SCOPED_TRACE(exe);
@@ -114,14 +114,13 @@ TEST_F(Startup, HelpReachesStdout) {
     EXPECT_EQ(piped.status, 0) << piped.tty;
     EXPECT_EQ(piped.out.rfind("usage: ", 0), 0u) << piped.out;
     EXPECT_TRUE(has(piped.out, "  --capture-out <dir>   headless: write presented frames (PNG) here.\n")) << piped.out;
-    EXPECT_EQ(piped.tty.rfind("[quillon] logging to " + dir_ + "/logs/session-", 0), 0u) << piped.tty;
-    EXPECT_EQ(std::count(piped.tty.begin(), piped.tty.end(), '\n'), 1) << piped.tty;
+    EXPECT_EQ(piped.tty, "");
 
     const PtyRun shared = run_on_terminal(exe, {"--help"}, dir_, true);
     EXPECT_EQ(shared.status, 0) << shared.tty;
-    EXPECT_TRUE(has(shared.tty, "[quillon] logging to ")) << shared.tty;
-    EXPECT_TRUE(has(shared.tty, "\nusage: ")) << shared.tty;
+    EXPECT_EQ(shared.tty.rfind("usage: ", 0), 0u) << shared.tty;
     EXPECT_TRUE(has(shared.tty, "  --help, -h            this message.\n")) << shared.tty;
+    EXPECT_FALSE(exists(path("logs"))) << "a session log for the usage";
   }
 }
 
@@ -132,6 +131,7 @@ TEST_F(Startup, StartupErrorsAndWarningsReachTheTerminal) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_TRUE(has(unknown.tty, "unknown option: --bogus\n\nusage: ")) << unknown.tty;
   EXPECT_EQ(unknown.out, "");
+  EXPECT_FALSE(exists(path("logs"))) << "a session log for a refused command line";
 
   const PtyRun missing = run_on_terminal(VORNHOLLOW_EXE, {"--config", "t.ini", "no/such.sfc"}, dir_, false);
   EXPECT_EQ(missing.status, 1);
