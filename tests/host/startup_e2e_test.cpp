@@ -248,6 +248,7 @@ TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
   write(path("k1.sfc"), std::string(1000, '\x5A'));
   write(path("truncated.sfc"), good.substr(0, 20000));
   write(path("notes.txt"), "These are my notes, not a game.\n");
+  write(path("t.zip"), std::string("PK\x03\x04", 4) + std::string(1 << 20, '\0'));
   fs::create_directories(path("folder.sfc"));
   write(path("locked.sfc"), good);
   chmod(path("locked.sfc").c_str(), 0);
@@ -267,6 +268,9 @@ TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
       {"1,000 bytes, no capture", "k1.sfc", "too small: 1000 bytes", false},
       {"truncated image", "truncated.sfc", "too small: 20000 bytes", true},
       {"a text file", "notes.txt", "too small: 32 bytes", true},
+      {"a ZIP archive", "t.zip", "a ZIP archive, not a game image; extract the .sfc or .smc file from it first", true},
+      {"a ZIP archive, no capture", "t.zip",
+       "a ZIP archive, not a game image; extract the .sfc or .smc file from it first", false},
   };
   const std::string remembered = "/games/the last good one.sfc\n";
   for (const char* exe : {HOST_TEST_EXE, VORNHOLLOW_EXE}) {
@@ -534,6 +538,64 @@ TEST_F(Startup, ALongerBatterySaveIsNamedOnTheTerminalAndKeptAside) {
   const std::string now = read(save);
   ASSERT_EQ(now.size(), 2048u);
   EXPECT_EQ(now[0], 6) << "the game counted on from the file's first bytes";
+}
+
+}  // namespace
+
+namespace {
+
+// A save kept aside for its size (another cartridge's SRAM had its name)
+// comes back when the image it fits starts, the newest of several first;
+// nothing is overwritten, and the start says so.
+TEST_F(Startup, ASaveKeptAsideForItsSizeComesBackForItsImage) {
+  write(path("alpha.sfc"), read(BATTERY_COUNT_IMAGE));
+  fs::create_directories(path("saves/alpha"));
+  const std::string save = path("saves/alpha/save.srm");
+  std::string mine(2048, '\0');
+  mine[0] = 7;
+  mine[1] = 'B';
+  const std::string other(1 << 20, '\x33');
+  write(save + ".2048-bytes", mine);
+  write(save, other);
+  ChildResult r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "[saves] saves/alpha/save.srm holds 1048576 bytes but this cartridge's SRAM is 2048 bytes; "
+                         "kept it as saves/alpha/save.srm.1048576-bytes and restored saves/alpha/save.srm.2048-bytes, "
+                         "the save of this size kept aside earlier\n"))
+      << r.out;
+  EXPECT_EQ(read(save + ".1048576-bytes"), other);
+  EXPECT_FALSE(exists(save + ".2048-bytes"));
+  std::string now = read(save);
+  ASSERT_EQ(now.size(), 2048u);
+  EXPECT_EQ(now[0], 8) << "the game counted on from the restored save";
+
+  // No save at all: the newest of two kept aside comes back, the older stays.
+  fs::remove(save);
+  fs::remove(save + ".bak");
+  std::string older = mine, newer = mine;
+  older[0] = 20;
+  newer[0] = 30;
+  write(save + ".2048-bytes", older);
+  write(save + ".2048-bytes.1", newer);
+  const auto stamp = fs::last_write_time(save + ".2048-bytes");
+  fs::last_write_time(save + ".2048-bytes.1", stamp + std::chrono::seconds(5));
+  r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "[saves] restored saves/alpha/save.srm.2048-bytes.1 as saves/alpha/save.srm, the save of "
+                         "this cartridge's SRAM size kept aside earlier\n"))
+      << r.out;
+  EXPECT_EQ(read(save + ".2048-bytes"), older);
+  now = read(save);
+  ASSERT_EQ(now.size(), 2048u);
+  EXPECT_EQ(now[0], 31);
+
+  // A save cleared on purpose (its backup kept, no save) stays cleared.
+  fs::rename(save, save + ".bak");
+  r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out, "restored")) << r.out;
+  EXPECT_EQ(read(save + ".2048-bytes"), older);
+  EXPECT_EQ(read(save)[0], 1) << "a fresh start";
 }
 
 }  // namespace
