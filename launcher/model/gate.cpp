@@ -45,9 +45,8 @@ bool launcher_can_play(const LauncherModel* m) {
     if (m->disc_verdict == 0 || m->disc_verdict == 3) return false;
   } else if (launcher_has_identity(m) && !launcher_image_verified(m)) {
     return false;
-  } else if (m->game_image_verdict == LAUNCHER_IMAGE_ARCHIVE || m->game_image_verdict == LAUNCHER_IMAGE_UNREADABLE) {
-    // Not an image at all, whatever the title expects: the game would take
-    // the bytes for a cartridge.
+  } else if (launcher_image_not_an_image(m)) {
+    // The game would take an archive's bytes for a cartridge.
     return false;
   }
   if (!launcher_bios_ready_to_play(m)) return false;

@@ -599,3 +599,29 @@ TEST_F(Startup, ASaveKeptAsideForItsSizeComesBackForItsImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The launcher calls a ZIP "Archive, not a ROM", and PLAY stays refused for
+// it in both programs (neither checks an identity of its image here): the
+// game never starts and nothing remembers the archive.
+TEST_F(Startup, PlayIsRefusedForAnArchive) {
+  write(path("t.zip"), std::string("PK\x03\x04", 4) + std::string(1 << 20, '\0'));
+  fs::create_directories(path("bin"));
+  const std::string bin = path("bin");
+  for (const char* exe : {HOST_TEST_EXE, VORNHOLLOW_EXE}) {
+    SCOPED_TRACE(exe);
+    const ChildResult r = run_child(exe, {"--config", "t.ini", "--launcher", path("t.zip")}, dir_,
+                                    {{"SDL_VIDEODRIVER", nullptr},
+                                     {"SDL_VIDEO_DRIVER", "offscreen"},
+                                     {"PATH", bin.c_str()},
+                                     {"KVT_SCRIPT", "wait:3;play;wait:3;quit"},
+                                     {"KVT_SMOKE_FRAMES", "0"}});
+    EXPECT_TRUE(has(r.err, "[dbg] Play refused by the normal launch gate\n")) << r.err;
+    EXPECT_FALSE(has(r.err, "SnesInit")) << r.err;
+    EXPECT_FALSE(exists(path("rom.cfg")));
+    EXPECT_FALSE(exists(path("saves/save.srm")));
+  }
+}
+
+}  // namespace
