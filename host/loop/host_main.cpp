@@ -485,12 +485,10 @@ void begin_run(const GameDescriptor* d) {
 }
 
 int read_command_line(int* argc, char*** argv) {
-  // Start-up's refusals and warnings also reach the terminal the session
-  // log took stderr from (the usage that --help asks for goes to stdout).
+  // No session log is open yet: refusals and warnings go to the user's own
+  // stderr, the usage that --help asks for to stdout.
   {
-    terminal_echo_begin();
     int status = host_command_line_step(argc, argv, &g_host.options);
-    terminal_echo_end();
     if (status >= 0) {
       fflush(stdout);
       fflush(stderr);
