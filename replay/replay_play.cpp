@@ -244,7 +244,7 @@ int replay_parse_args(int* argc, char** argv) {
       }
     return 1;
   }
-  if (state().descriptor && !record_env_off()) prepare_session();
+  if (state().descriptor && !record_env_off()) plan_session_folder();
   return 1;
 }
 

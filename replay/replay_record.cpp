@@ -95,17 +95,17 @@ void channel_destroy(bool report) {
 
 // ---------------------------------------------------------------- session
 
-// A folder passes the probe when an empty file can be created in it.
+// A folder passes the probe when an empty file can be created in it; a
+// folder the probe made and could not use is taken away again.
 bool probe(const char* folder) {
-  ::mkdir(folder, 0755);
+  const bool made = ::mkdir(folder, 0755) == 0;
   char file[1200];
-  if (std::snprintf(file, sizeof file, "%s/.%s-replay-%ld", folder, system_word(), (long)getpid()) >=
-      (int)sizeof file)
-    return false;
-  const int fd = ::open(file, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool ok = ::close(fd) == 0;
-  std::remove(file);
+  bool ok = std::snprintf(file, sizeof file, "%s/.%s-replay-%ld", folder, system_word(), (long)getpid()) <
+            (int)sizeof file;
+  const int fd = ok ? ::open(file, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+  ok = fd >= 0 && ::close(fd) == 0;
+  if (fd >= 0) std::remove(file);
+  if (!ok && made) ::rmdir(folder);
   return ok;
 }
 
@@ -117,7 +117,8 @@ bool private_dir(const char* path) {
   return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool temp_folder(char* out, size_t size) {
+// "<temporary folder>/<temp_folder>", absolute.
+bool temp_base(char* out, size_t size) {
   const char* tmp = std::getenv("TEMP");
   if (!tmp || !tmp[0]) tmp = std::getenv("TMPDIR");
   if (!tmp || !tmp[0]) tmp = ".";
@@ -125,28 +126,62 @@ bool temp_folder(char* out, size_t size) {
   const char* name = d && d->temp_folder && d->temp_folder[0] ? d->temp_folder : "Quillon";
   char base[1024];
   if (std::snprintf(base, sizeof base, "%s/%s", tmp, name) >= (int)sizeof base) return false;
-  ::mkdir(base, 0700);
-  if (!private_dir(base)) return false;
-  if (std::snprintf(out, size, "%s/logs", base) >= (int)size) return false;
-  ::mkdir(out, 0700);
-  return private_dir(out);
+  return absolute_path(base, out, size);
+}
+
+bool temp_folder(const char* base, char* out, size_t size) {
+  if (!base[0] || std::snprintf(out, size, "%s/logs", base) >= (int)size) return false;
+  const bool made_base = ::mkdir(base, 0700) == 0;
+  bool made_logs = false;
+  bool ok = private_dir(base);
+  if (ok) {
+    made_logs = ::mkdir(out, 0700) == 0;
+    ok = private_dir(out) && probe(out);
+  }
+  if (!ok && made_logs) ::rmdir(out);
+  if (!ok && made_base) ::rmdir(base);
+  return ok;
+}
+
+// The candidates, formed while the working folder is still the one the
+// program was started in (start-up may change into another).
+void plan_session() {
+  SessionPlan& p = g_state.plan;
+  if (p.planned) return;
+  p = SessionPlan{};
+  p.planned = true;
+  const char* dir = replay_getenv("DIR");
+  if (dir && dir[0]) {
+    p.dir_given = true;
+    if (std::strlen(dir) < sizeof p.dir && !absolute_path(dir, p.dir, sizeof p.dir)) p.dir[0] = 0;
+    return;
+  }
+  if (!path_in_exe_dir("logs", p.exe_logs, sizeof p.exe_logs)) p.exe_logs[0] = 0;
+  if (!temp_base(p.temp_base, sizeof p.temp_base)) p.temp_base[0] = 0;
 }
 
 }  // namespace
 
 bool record_env_off() { return env_record() == EnvRecord::Off; }
 
+void plan_session_folder() { plan_session(); }
+
+// The folder is made here, at the first segment: a run that records
+// nothing leaves no folder behind.
 bool prepare_session() {
   if (g_state.session_prepared) return true;
   if (g_state.session_refused) return false;
+  plan_session();
+  const SessionPlan& p = g_state.plan;
   char folder[1024] = "";
-  const char* dir = replay_getenv("DIR");
-  if (dir && dir[0]) {
-    if (std::strlen(dir) >= sizeof folder) return g_state.session_refused = true, false;
-    std::strcpy(folder, dir);
+  if (p.dir_given) {
+    if (!p.dir[0]) return g_state.session_refused = true, false;
+    std::strcpy(folder, p.dir);
     if (!probe(folder)) return g_state.session_refused = true, false;
-  } else if (!path_in_exe_dir("logs", folder, sizeof folder) || !probe(folder)) {
-    if (!temp_folder(folder, sizeof folder) || !probe(folder)) return g_state.session_refused = true, false;
+  } else if (p.exe_logs[0] && probe(p.exe_logs)) {
+    std::strcpy(folder, p.exe_logs);
+  } else if (!temp_folder(p.temp_base, folder, sizeof folder)) {
+    return g_state.session_refused = true, false;
   }
   char absolute[1024];
   if (!absolute_path(folder, absolute, sizeof absolute)) return g_state.session_refused = true, false;

@@ -19,11 +19,22 @@ constexpr size_t kLineSize = 512;
 
 enum class EnvRecord { Unread, Off, On, Undecided };
 
+// Where the session's folder would be: DIR (absolute; empty when it does not
+// fit), else "logs" beside the executable, else the temporary folder's base.
+struct SessionPlan {
+  bool planned = false;
+  bool dir_given = false;
+  char dir[1024] = "";
+  char exe_logs[1024] = "";
+  char temp_base[1024] = "";
+};
+
 struct State {
   const ReplayDescriptor* descriptor = nullptr;
   EnvRecord env_record = EnvRecord::Unread;
   bool feature_on = false;
   const char* feature_registered = nullptr;
+  SessionPlan plan;
   char session_base[1200] = "";
   bool session_prepared = false;
   bool session_refused = false;
@@ -60,7 +71,10 @@ bool format_header(char* out, size_t size);
 // "[<system>-replay] <path>: <text>", the failed flag, the files closed.
 void fail(const char* text);
 void close_segment();
-// The session folder and base path, once per run; false when refused.
+// The folder candidates, formed once; nothing is made.
+void plan_session_folder();
+// The session folder made and its base path formed, once per run, at the
+// first segment; false when refused.
 bool prepare_session();
 // The RECORD variable says off.
 bool record_env_off();

@@ -1,6 +1,7 @@
 // The steps of a present that read the window back (headless capture and
 // screenshots) and the white flash that follows a screenshot. All of them
 // run after the picture is drawn and before the swap.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,6 +30,21 @@ bool read_window(uint8_t* out, int32_t width, int32_t height) {
   }
   glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
   return glGetError() == GL_NO_ERROR;
+}
+
+// The time's name, or with "_2", "_3", ... after it when a shot of the same
+// second has it: a shot never replaces another. Created exclusively.
+FILE* open_new_screenshot(const struct tm& t, char* path, size_t size) {
+  FILE* f = nullptr;
+  for (int n = 1; n <= 99 && !f; ++n) {
+    char suffix[8] = "";
+    if (n > 1) snprintf(suffix, sizeof suffix, "_%d", n);
+    snprintf(path, size, "screenshots/screenshot_%04d%02d%02d_%02d%02d%02d%s.bmp", t.tm_year + 1900, t.tm_mon + 1,
+             t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, suffix);
+    f = fopen(path, "wbx");
+    if (!f && errno != EEXIST) break;
+  }
+  return f;
 }
 
 }  // namespace
@@ -86,9 +102,7 @@ void gl_presenter_screenshot_step(int32_t width, int32_t height) {
   struct tm t;
   if (!gl_presenter_local_time(&t)) memset(&t, 0, sizeof t);
   char path[96];
-  snprintf(path, sizeof path, "screenshots/screenshot_%04d%02d%02d_%02d%02d%02d.bmp", t.tm_year + 1900,
-           t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-  FILE* f = fopen(path, "wb");
+  FILE* f = open_new_screenshot(t, path, sizeof path);
   if (!f) {
     fprintf(stderr, "Screenshot: couldn't open '%s' for writing\n", path);
     free(pixels);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/base/image_id.h"
 #include "replay/patch.h"
 #include "runtime/checksum/checksum.h"
 
@@ -84,6 +85,15 @@ extern "C" bool host_image_read(const char* path, uint8_t** bytes, uint64_t* siz
     got += (uint64_t)n;
   }
   close(fd);
+  // The cartridge loader would take an archive's bytes for a cartridge and
+  // give it a battery save of its own.
+  if (const char* kind = rom_archive_kind(data, (size_t)length)) {
+    std::free(data);
+    char text[128];
+    std::snprintf(text, sizeof text, "a %s archive, not a game image; extract the .sfc or .smc file from it first",
+                  kind);
+    return refuse(reason, reason_size, text);
+  }
   *bytes = data;
   *size = length;
   return true;

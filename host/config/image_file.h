@@ -1,7 +1,8 @@
 /* Reading the chosen game image whole, with the reason when it cannot be
  * used: the system's error text, "a directory", "not a regular file",
- * "empty file", "too small: N bytes" or "too large: N bytes (...)"; and a save folder of its own for a
- * host that runs many images. */
+ * "empty file", "too small: N bytes", "too large: N bytes (...)" or "a ZIP
+ * archive, not a game image; ..." (any archive kind the identification
+ * names); and a save folder of its own for a host that runs many images. */
 #ifndef QUILLON_HOST_IMAGE_FILE_H
 #define QUILLON_HOST_IMAGE_FILE_H
 

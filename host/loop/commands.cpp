@@ -212,7 +212,12 @@ bool command_game_menu_take(void) {
 
 void screenshot_request(void) {
   const double now = now_seconds();
-  if (g_last_screenshot >= 0 && now - g_last_screenshot < 0.5) return;
+  if (g_last_screenshot >= 0 && now - g_last_screenshot < 0.5) {
+    // Beside the "Screenshot saved" lines, so a count of them adds up.
+    printf("Screenshot skipped: one was requested less than half a second ago\n");
+    fflush(stdout);
+    return;
+  }
   g_last_screenshot = now;
   if (g_host.output_method == HOST_OUTPUT_OPENGL && g_ops.screenshot) {
     g_ops.screenshot();

@@ -429,7 +429,6 @@ void host_use_opengl_for_session(void) { config_session_output_set(HOST_OUTPUT_O
 const char* host_renderer_setting(void) { return g_host_settings.renderer; }
 
 int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** argv) {
-  session_log_open("quillon", descriptor ? descriptor->env_prefix : nullptr);
   // Only a title with a replay descriptor hands its command line to the
   // replay module; otherwise the status passes unchanged.
   const bool replay = descriptor && descriptor->replay_descriptor && g_runtime.replay_set_descriptor &&
@@ -451,8 +450,7 @@ int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** arg
 // Start-up, step by step: each answers -1 to go on, else the exit status.
 namespace {
 
-// The descriptor checked and installed, crash handlers and buffered output,
-// the identity line.
+// The descriptor checked and installed.
 int install_descriptor(const GameDescriptor* d, int argc, char** argv) {
   if (host_descriptor_check(d) != 0) return 2;
 
@@ -471,24 +469,28 @@ int install_descriptor(const GameDescriptor* d, int argc, char** argv) {
   host_message_box_set(g_runtime.message_box ? g_runtime.message_box : message_box_sdl);
   g_host.exit_reason = "loop ended";
 
-  host_install_crash_handlers();
-  hangup_ends_like_terminate();
-  static char out_buf[4096], err_buf[4096];
-  setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
-  setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
-  host_report_identity(d->display_name, id->version);  // logs "host_report: ..."
-
   g_host.argv0 = argc > 0 && argv ? argv[0] : nullptr;
   return -1;
 }
 
+// The run begins once its command line is taken: the session log, buffered
+// output, the identity line and the crash report. The usage and a refused
+// command line are answers, not runs, and write no file anywhere.
+void begin_run(const GameDescriptor* d) {
+  session_log_open("quillon", d->env_prefix);
+  static char out_buf[4096], err_buf[4096];
+  setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
+  setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
+  host_report_identity(d->display_name, host_identity()->version);  // logs "host_report: ..."
+  host_install_crash_handlers();
+  hangup_ends_like_terminate();
+}
+
 int read_command_line(int* argc, char*** argv) {
-  // Start-up's refusals and warnings also reach the terminal the session
-  // log took stderr from (the usage that --help asks for goes to stdout).
+  // No session log is open yet: refusals and warnings go to the user's own
+  // stderr, the usage that --help asks for to stdout.
   {
-    terminal_echo_begin();
     int status = host_command_line_step(argc, argv, &g_host.options);
-    terminal_echo_end();
     if (status >= 0) {
       fflush(stdout);
       fflush(stderr);
@@ -1063,6 +1065,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if ((status = install_descriptor(d, argc, argv)) >= 0) return status;
   host_switches_read();
   if ((status = read_command_line(&argc, &argv)) >= 0) return status;
+  begin_run(d);
   if ((status = start_capture()) >= 0) return status;
   load_settings(d);
   start_mods(d);

@@ -45,6 +45,9 @@ bool launcher_can_play(const LauncherModel* m) {
     if (m->disc_verdict == 0 || m->disc_verdict == 3) return false;
   } else if (launcher_has_identity(m) && !launcher_image_verified(m)) {
     return false;
+  } else if (launcher_image_not_an_image(m)) {
+    // The game would take an archive's bytes for a cartridge.
+    return false;
   }
   if (!launcher_bios_ready_to_play(m)) return false;
   if (m->job_running) return false;

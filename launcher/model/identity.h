@@ -25,6 +25,9 @@ void launcher_format_media_status(const LauncherModel* model, char* out, size_t 
 size_t launcher_format_media_details(const LauncherModel* model, char* out, size_t size);
 bool launcher_has_identity(const LauncherModel* model);
 bool launcher_image_verified(const LauncherModel* model);
+/* The chosen file is no image at all (an archive, or unreadable), whatever
+ * the title expects of its image. */
+bool launcher_image_not_an_image(const LauncherModel* model);
 char* launcher_game_image_path(LauncherModel* model);
 const char* launcher_game_path(const LauncherModel* model);
 

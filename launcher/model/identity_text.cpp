@@ -64,6 +64,11 @@ bool launcher_image_verified(const LauncherModel* model) {
   return model && model->game_image_chosen && model->game_image_verdict == LAUNCHER_IMAGE_VERIFIED;
 }
 
+bool launcher_image_not_an_image(const LauncherModel* model) {
+  return model && (model->game_image_verdict == LAUNCHER_IMAGE_ARCHIVE ||
+                   model->game_image_verdict == LAUNCHER_IMAGE_UNREADABLE);
+}
+
 char* launcher_game_image_path(LauncherModel* model) { return model ? model->game_image_path : nullptr; }
 
 const char* launcher_game_path(const LauncherModel* model) {

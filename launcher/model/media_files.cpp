@@ -214,6 +214,7 @@ void launcher_remember_game_image(const LauncherModel* model) {
     return;
   if (!launcher_file_readable(model->game_image_path)) return;
   if (launcher_has_identity(model) && !launcher_image_verified(model)) return;
+  if (launcher_image_not_an_image(model)) return;
   char* absolute = realpath(model->game_image_path, nullptr);
   if (!absolute) return;
   if (std::strlen(absolute) < LAUNCHER_IMAGE_PATH) {

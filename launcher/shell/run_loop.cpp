@@ -33,6 +33,7 @@
 #include "launcher/script/script.h"
 #include "launcher/shell/backend_run.h"
 #include "launcher/shell/entry_state.h"
+#include "launcher/shell/frame_target.h"
 #include "launcher/shell/gui_backends.h"
 #include "launcher/shell/pictures.h"
 #include "launcher/shell/run_loop.h"
@@ -164,6 +165,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   long frames = 0;
   float font_scale = 0.0f;
   bool fonts_built = false, swapped = false;
+  LauncherFrameTarget frame_target = {};
 
   while ((model->action == LAUNCHER_ACTION_NONE && !window->quit_requested) || jobs_running(&s) || model->job_running) {
     launcher_poll_job(model);
@@ -236,6 +238,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     if (mod_job_may_prepare_ahead(&s.commit_job, model, idle)) mod_job_prepare_ahead(&s.commit_job, model);
     mod_job_start_if_armed(&s.commit_job, window->quit_requested, &s.commit_quit_after_job);
 
+    launcher_frame_target_begin(&frame_target, window->pixel_width, window->pixel_height);
     glViewport(0, 0, window->pixel_width, window->pixel_height);
     glClearColor(theme->background.r, theme->background.g, theme->background.b, theme->background.a);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -253,6 +256,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     }
     if (!jobs_running(&s)) launcher_start_pending_resource_import(model);
 
+    launcher_frame_target_end(&frame_target);
     launcher_window_swap(window);
     // The desktop platform has no card file service: a pending card file
     // selection is answered with its error text in the manager's status.
@@ -269,6 +273,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   cover_gallery_release();
   game_panel_sources_release();
   launcher_release_pictures();
+  launcher_frame_target_release(&frame_target);
   launcher_gui_backends_shutdown();
   ImGui::DestroyContext();
   launcher_boot_mark("qvx:backend_closed");

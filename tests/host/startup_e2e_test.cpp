@@ -104,9 +104,9 @@ class Startup : public HostTempDir {
   }
 };
 
-// --help is asked-for text: it reaches stdout, also when stderr is a
-// terminal that the session log takes (the terminal then shows only the
-// "logging to" line) and when both share the terminal.
+// --help is asked-for text, not a run: it reaches stdout, also when stderr
+// is a terminal and when both share it, and no session log is begun (the
+// terminal shows no "logging to" line, no logs folder is made).
 TEST_F(Startup, HelpReachesStdout) {
   for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
     SCOPED_TRACE(exe);
@@ -114,14 +114,13 @@ TEST_F(Startup, HelpReachesStdout) {
     EXPECT_EQ(piped.status, 0) << piped.tty;
     EXPECT_EQ(piped.out.rfind("usage: ", 0), 0u) << piped.out;
     EXPECT_TRUE(has(piped.out, "  --capture-out <dir>   headless: write presented frames (PNG) here.\n")) << piped.out;
-    EXPECT_EQ(piped.tty.rfind("[quillon] logging to " + dir_ + "/logs/session-", 0), 0u) << piped.tty;
-    EXPECT_EQ(std::count(piped.tty.begin(), piped.tty.end(), '\n'), 1) << piped.tty;
+    EXPECT_EQ(piped.tty, "");
 
     const PtyRun shared = run_on_terminal(exe, {"--help"}, dir_, true);
     EXPECT_EQ(shared.status, 0) << shared.tty;
-    EXPECT_TRUE(has(shared.tty, "[quillon] logging to ")) << shared.tty;
-    EXPECT_TRUE(has(shared.tty, "\nusage: ")) << shared.tty;
+    EXPECT_EQ(shared.tty.rfind("usage: ", 0), 0u) << shared.tty;
     EXPECT_TRUE(has(shared.tty, "  --help, -h            this message.\n")) << shared.tty;
+    EXPECT_FALSE(exists(path("logs"))) << "a session log for the usage";
   }
 }
 
@@ -132,6 +131,7 @@ TEST_F(Startup, StartupErrorsAndWarningsReachTheTerminal) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_TRUE(has(unknown.tty, "unknown option: --bogus\n\nusage: ")) << unknown.tty;
   EXPECT_EQ(unknown.out, "");
+  EXPECT_FALSE(exists(path("logs"))) << "a session log for a refused command line";
 
   const PtyRun missing = run_on_terminal(VORNHOLLOW_EXE, {"--config", "t.ini", "no/such.sfc"}, dir_, false);
   EXPECT_EQ(missing.status, 1);
@@ -248,6 +248,7 @@ TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
   write(path("k1.sfc"), std::string(1000, '\x5A'));
   write(path("truncated.sfc"), good.substr(0, 20000));
   write(path("notes.txt"), "These are my notes, not a game.\n");
+  write(path("t.zip"), std::string("PK\x03\x04", 4) + std::string(1 << 20, '\0'));
   fs::create_directories(path("folder.sfc"));
   write(path("locked.sfc"), good);
   chmod(path("locked.sfc").c_str(), 0);
@@ -267,6 +268,9 @@ TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
       {"1,000 bytes, no capture", "k1.sfc", "too small: 1000 bytes", false},
       {"truncated image", "truncated.sfc", "too small: 20000 bytes", true},
       {"a text file", "notes.txt", "too small: 32 bytes", true},
+      {"a ZIP archive", "t.zip", "a ZIP archive, not a game image; extract the .sfc or .smc file from it first", true},
+      {"a ZIP archive, no capture", "t.zip",
+       "a ZIP archive, not a game image; extract the .sfc or .smc file from it first", false},
   };
   const std::string remembered = "/games/the last good one.sfc\n";
   for (const char* exe : {HOST_TEST_EXE, VORNHOLLOW_EXE}) {
@@ -534,6 +538,90 @@ TEST_F(Startup, ALongerBatterySaveIsNamedOnTheTerminalAndKeptAside) {
   const std::string now = read(save);
   ASSERT_EQ(now.size(), 2048u);
   EXPECT_EQ(now[0], 6) << "the game counted on from the file's first bytes";
+}
+
+}  // namespace
+
+namespace {
+
+// A save kept aside for its size (another cartridge's SRAM had its name)
+// comes back when the image it fits starts, the newest of several first;
+// nothing is overwritten, and the start says so.
+TEST_F(Startup, ASaveKeptAsideForItsSizeComesBackForItsImage) {
+  write(path("alpha.sfc"), read(BATTERY_COUNT_IMAGE));
+  fs::create_directories(path("saves/alpha"));
+  const std::string save = path("saves/alpha/save.srm");
+  std::string mine(2048, '\0');
+  mine[0] = 7;
+  mine[1] = 'B';
+  const std::string other(1 << 20, '\x33');
+  write(save + ".2048-bytes", mine);
+  write(save, other);
+  ChildResult r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "[saves] saves/alpha/save.srm holds 1048576 bytes but this cartridge's SRAM is 2048 bytes; "
+                         "kept it as saves/alpha/save.srm.1048576-bytes and restored saves/alpha/save.srm.2048-bytes, "
+                         "the save of this size kept aside earlier\n"))
+      << r.out;
+  EXPECT_EQ(read(save + ".1048576-bytes"), other);
+  EXPECT_FALSE(exists(save + ".2048-bytes"));
+  std::string now = read(save);
+  ASSERT_EQ(now.size(), 2048u);
+  EXPECT_EQ(now[0], 8) << "the game counted on from the restored save";
+
+  // No save at all: the newest of two kept aside comes back, the older stays.
+  fs::remove(save);
+  fs::remove(save + ".bak");
+  std::string older = mine, newer = mine;
+  older[0] = 20;
+  newer[0] = 30;
+  write(save + ".2048-bytes", older);
+  write(save + ".2048-bytes.1", newer);
+  const auto stamp = fs::last_write_time(save + ".2048-bytes");
+  fs::last_write_time(save + ".2048-bytes.1", stamp + std::chrono::seconds(5));
+  r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "[saves] restored saves/alpha/save.srm.2048-bytes.1 as saves/alpha/save.srm, the save of "
+                         "this cartridge's SRAM size kept aside earlier\n"))
+      << r.out;
+  EXPECT_EQ(read(save + ".2048-bytes"), older);
+  now = read(save);
+  ASSERT_EQ(now.size(), 2048u);
+  EXPECT_EQ(now[0], 31);
+
+  // A save cleared on purpose (its backup kept, no save) stays cleared.
+  fs::rename(save, save + ".bak");
+  r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out, "restored")) << r.out;
+  EXPECT_EQ(read(save + ".2048-bytes"), older);
+  EXPECT_EQ(read(save)[0], 1) << "a fresh start";
+}
+
+}  // namespace
+
+namespace {
+
+// The launcher calls a ZIP "Archive, not a ROM", and PLAY stays refused for
+// it in both programs (neither checks an identity of its image here): the
+// game never starts and nothing remembers the archive.
+TEST_F(Startup, PlayIsRefusedForAnArchive) {
+  write(path("t.zip"), std::string("PK\x03\x04", 4) + std::string(1 << 20, '\0'));
+  fs::create_directories(path("bin"));
+  const std::string bin = path("bin");
+  for (const char* exe : {HOST_TEST_EXE, VORNHOLLOW_EXE}) {
+    SCOPED_TRACE(exe);
+    const ChildResult r = run_child(exe, {"--config", "t.ini", "--launcher", path("t.zip")}, dir_,
+                                    {{"SDL_VIDEODRIVER", nullptr},
+                                     {"SDL_VIDEO_DRIVER", "offscreen"},
+                                     {"PATH", bin.c_str()},
+                                     {"KVT_SCRIPT", "wait:3;play;wait:3;quit"},
+                                     {"KVT_SMOKE_FRAMES", "0"}});
+    EXPECT_TRUE(has(r.err, "[dbg] Play refused by the normal launch gate\n")) << r.err;
+    EXPECT_FALSE(has(r.err, "SnesInit")) << r.err;
+    EXPECT_FALSE(exists(path("rom.cfg")));
+    EXPECT_FALSE(exists(path("saves/save.srm")));
+  }
 }
 
 }  // namespace

@@ -69,6 +69,31 @@ TEST(Gate, ATitleWithoutIdentityPlaysUnverified) {
   EXPECT_FALSE(launcher_can_play(m.get()));
 }
 
+// An archive or a file that cannot be read is no image, also for a title
+// that checks no identity: identified from its bytes, PLAY stays refused.
+TEST(Gate, ATitleWithoutIdentityRefusesAnArchive) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"ZIP", std::string("PK\x03\x04", 4) + std::string(65536, '\0')},
+      {"7-Zip", std::string("7z\xBC\xAF\x27\x1C", 6) + std::string(65536, '\0')},
+  };
+  for (const Case& c : cases) {
+    auto m = new_model();
+    verified_rom(m.get());
+    m->has_expected_crc32 = 0;
+    launcher_identify_image(m.get(), (const uint8_t*)c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(m->game_image_verdict, LAUNCHER_IMAGE_ARCHIVE) << c.name;
+    EXPECT_FALSE(launcher_can_play(m.get())) << c.name;
+  }
+  auto m = new_model();
+  verified_rom(m.get());
+  m->has_expected_crc32 = 0;
+  m->game_image_verdict = LAUNCHER_IMAGE_UNREADABLE;
+  EXPECT_FALSE(launcher_can_play(m.get()));
+}
+
 TEST(Gate, EachFailingTestAloneRefuses) {
   FakeNetplay netplay;
   NetplayHooks hooks;

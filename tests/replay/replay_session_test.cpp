@@ -119,6 +119,33 @@ TEST_F(ReplaySession, ADirThatFailsTheProbeRefusesTheSession) {
   EXPECT_EQ(replay_failed(), 1);
 }
 
+// Reading the command line makes no folder; the first recorded frame makes
+// it where the start folder named it, though the working folder changed.
+TEST_F(ReplaySession, TheFolderIsMadeWhenARecordingStarts) {
+  ReplayDescriptor d = descriptor();
+  d.default_recording = yes;
+  char start[4096];
+  ASSERT_NE(getcwd(start, sizeof start), nullptr);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  setenv("QUILLON_REPLAY_DIR", "rec", 1);
+  replay_set_descriptor(&d);
+  std::vector<std::string> storage = {"prog", "game.sfc"};
+  std::vector<char*> argv = {storage[0].data(), storage[1].data(), nullptr};
+  int argc = 2;
+  EXPECT_EQ(replay_parse_args(&argc, argv.data()), 1);
+  EXPECT_FALSE(std::filesystem::exists(path("rec"))) << "made before anything was recorded";
+  std::filesystem::create_directory(path("elsewhere"));
+  ASSERT_EQ(chdir(path("elsewhere").c_str()), 0);
+  uint32_t input = 0;
+  testing::internal::CaptureStderr();
+  replay_begin(&input);
+  replay_stop();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::filesystem::is_directory(path("rec")));
+  EXPECT_FALSE(std::filesystem::exists(path("elsewhere/rec")));
+  ASSERT_EQ(chdir(start), 0);
+}
+
 TEST_F(ReplaySession, AtMost360SegmentsAreKept) {
   ReplayDescriptor d = descriptor();
   replay_set_descriptor(&d);

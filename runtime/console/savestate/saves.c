@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "runtime/console/cart.h"
+#include "runtime/console/savestate/battery_aside.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/savestate/savestate.h"
 #include "runtime/console/savestate/savestate_seams.h"
@@ -433,14 +434,37 @@ static bool load_whole_backup(const char* path, Cart* c) {
   return whole;
 }
 
+/* A save of this cartridge's SRAM size that an earlier start kept aside
+ * (another cartridge had this save's name) goes back under path, which must
+ * be free: nothing is overwritten. Its name goes to restored. */
+static bool restore_kept_aside(const char* path, Cart* c, char restored[SAVE_SLOT_PATH_SIZE * 2]) {
+  if (!battery_aside_newest(path, c->sramSize, restored, SAVE_SLOT_PATH_SIZE * 2)) return false;
+  uint8_t* bytes = NULL;
+  uint64_t n = 0;
+  const bool whole = regular_file_read(restored, c->sramSize, &bytes, &n) == REGULAR_FILE_OK && n == c->sramSize;
+  const bool moved = whole && link(restored, path) == 0;
+  if (moved) {
+    memcpy(c->sram, bytes, c->sramSize);
+    remove(restored);
+    sync_folder_of(path);
+  }
+  free(bytes);
+  return moved;
+}
+
 /* A whole save of another SRAM size is not this cartridge's: it goes aside
- * under a name saying its size. */
+ * under a name saying its size, and one of this size kept aside earlier
+ * comes back in its place. */
 static void keep_other_size_aside(const char* path, long long size, Cart* c) {
   const unsigned sram_size = c->sramSize;
-  char why[32], aside[SAVE_SLOT_PATH_SIZE * 2];
+  char why[32], aside[SAVE_SLOT_PATH_SIZE * 2], restored[SAVE_SLOT_PATH_SIZE * 2];
   snprintf(why, sizeof why, "%lld-bytes", size);
   if (move_aside(path, why, aside)) {
-    if (load_whole_backup(path, c))
+    if (restore_kept_aside(path, c, restored))
+      say("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
+          "and restored %s, the save of this size kept aside earlier",
+          path, size, sram_size, aside, restored);
+    else if (load_whole_backup(path, c))
       say("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
           "and loaded the backup %s.bak",
           path, size, sram_size, aside, path);
@@ -524,7 +548,15 @@ void battery_load(void) {
   uint8_t* bytes = NULL;
   uint64_t n = 0;
   const RegularFileStatus status = regular_file_read(from, BATTERY_FILE_LIMIT, &bytes, &n);
-  if (status == REGULAR_FILE_SYSTEM_ERROR && errno == ENOENT) return;
+  if (status == REGULAR_FILE_SYSTEM_ERROR && errno == ENOENT) {
+    // No save and no backup (a cleared save keeps its backup and stays
+    // cleared): one kept aside for this size is this cartridge's.
+    char backup[SAVE_SLOT_PATH_SIZE * 2], restored[SAVE_SLOT_PATH_SIZE * 2];
+    const bool cleared = !join(backup, sizeof backup, path, ".bak") || file_exists(backup);
+    if (from == path && !cleared && restore_kept_aside(path, c, restored))
+      say("[saves] restored %s as %s, the save of this cartridge's SRAM size kept aside earlier", restored, path);
+    return;
+  }
   const int err = errno;
   if (status == REGULAR_FILE_OK && n == c->sramSize) {
     memcpy(c->sram, bytes, c->sramSize);

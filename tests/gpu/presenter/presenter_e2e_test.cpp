@@ -155,6 +155,33 @@ TEST_F(PresenterE2E, ScreenshotCommandWritesTheWindow) {
   EXPECT_EQ((uint8_t)bmp[mid + 2], 0);
 }
 
+// Six Screenshot commands about half a second apart, so that shots share a
+// second: every shot said saved is a file of its own, and a request the
+// half-second limit drops says so (the pace decides how many; the count
+// adds up either way).
+TEST_F(PresenterE2E, EveryScreenshotSaidSavedIsAFileOfItsOwn) {
+  write(path("t.ini"), config(true));
+  std::string script = "wait 8\n";
+  for (int i = 0; i < 6; ++i) script += "screenshot\nwait 31\n";
+  write(path("s.txt"), script + "quit\n");
+  const ChildResult r = host({"--script", "s.txt"}, {{"QUILLON_WINDOW_HIDDEN", "1"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::string> saved;
+  size_t skipped = 0;
+  for (size_t at = 0; (at = r.out.find("Screenshot ", at)) != std::string::npos; ++at) {
+    const size_t end = r.out.find('\n', at);
+    const std::string line = r.out.substr(at, end - at);
+    if (line.rfind("Screenshot saved: ", 0) == 0) saved.push_back(line.substr(18));
+    if (line.rfind("Screenshot skipped: ", 0) == 0) ++skipped;
+  }
+  EXPECT_EQ(saved.size() + skipped, 6u) << r.out;
+  EXPECT_GE(saved.size(), 1u) << r.out;
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(path("screenshots"))) files += e.is_regular_file();
+  EXPECT_EQ(files, saved.size()) << r.out;
+  for (const std::string& name : saved) EXPECT_EQ(read(path(name)).size(), 640u * 480u * 4u + 54u) << name;
+}
+
 // The Shader setting: a lone pass-through ".glsl" draws the same frames as
 // the plain path; a folder is named as unreadable and the program goes on
 // without a chain.

@@ -415,6 +415,30 @@ TEST_F(Presenter, ScreenshotIsOpaqueInAWindowWithAlpha) {
   EXPECT_EQ(transparent, 0u);
 }
 
+// Shots within one second get names of their own: none replaces another,
+// and each line names the file it wrote.
+TEST_F(Presenter, ScreenshotsOfOneSecondKeepEveryShot) {
+  open(256, 224);
+  const std::string base = "screenshots/screenshot_20260304_050607";
+  std::vector<std::string> names = {base + ".bmp", base + "_2.bmp", base + "_3.bmp"};
+  std::string first;
+  for (const std::string& name : names) {
+    gl_request_screenshot();
+    testing::internal::CaptureStdout();
+    present_pattern();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Screenshot saved: " + name + "\n");
+    ASSERT_EQ(read(path(name)).size(), 256u * 224u * 4u + 54u) << name;
+    if (first.empty()) {
+      first = read(path(name));
+      write(path(name), "kept");  // a later shot must not write over it
+    }
+  }
+  EXPECT_EQ(read(path(names[0])), "kept");
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(path("screenshots"))) files += e.is_regular_file();
+  EXPECT_EQ(files, names.size());
+}
+
 TEST_F(Presenter, ScreenshotWithoutLocalTimeOrFolder) {
   open(256, 224);
   gl_presenter_local_time_set(no_time);

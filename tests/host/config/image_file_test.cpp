@@ -42,6 +42,11 @@ TEST_F(ImageFile, ReasonsForImagesThatCannotBeUsed) {
     EXPECT_EQ(refusal(big), "too large: " + std::to_string(n) +
                                 " bytes (at most 67108864, plus a 512-byte copier header)");
   }
+  // An archive of a cartridge's size is no cartridge.
+  write(path("game.zip"), std::string("PK\x03\x04", 4) + std::string(HOST_IMAGE_MIN_BYTES, '\0'));
+  write(path("game.gz"), std::string("\x1F\x8B\x08", 3) + std::string(HOST_IMAGE_MIN_BYTES, '\0'));
+  EXPECT_EQ(refusal(path("game.zip")), "a ZIP archive, not a game image; extract the .sfc or .smc file from it first");
+  EXPECT_EQ(refusal(path("game.gz")), "a gzip archive, not a game image; extract the .sfc or .smc file from it first");
   EXPECT_EQ(refusal(path("empty.sfc/x")), "Not a directory");
   EXPECT_EQ(refusal(""), "no path");
 }

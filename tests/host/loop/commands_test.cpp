@@ -297,13 +297,19 @@ TEST_F(Commands, ScreenshotsAtMostTwiceASecond) {
   const std::string msg =
       "Screenshots require OutputMethod = OpenGL in config.ini (shaders share the same limitation).\n";
   testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   command_dispatch(79, true);
   g_fake.now += 0.3;
   command_dispatch(79, true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Screenshot skipped: one was requested less than half a second ago\n")
+      << "a dropped request says so";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), msg);
   testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   g_fake.now += 0.25;
   command_dispatch(79, true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), msg);
 }
 

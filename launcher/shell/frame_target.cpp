@@ -1,0 +1,72 @@
+// The launcher frame's target (see frame_target.h).
+#include "launcher/shell/frame_target.h"
+
+#include <SDL3/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+namespace {
+
+bool surface_keeps_first_size() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
+// The colour texture and framebuffer at this size; false when the driver
+// cannot make them complete (the window's buffer is used then).
+bool size_own(LauncherFrameTarget* t, int32_t width, int32_t height) {
+  if (!t->framebuffer) {
+    GLuint fb = 0, tex = 0;
+    glGenFramebuffers(1, &fb);
+    glGenTextures(1, &tex);
+    t->framebuffer = fb;
+    t->colour = tex;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+  if (t->width != width || t->height != height) {
+    glBindTexture(GL_TEXTURE_2D, t->colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->colour, 0);
+    t->width = width;
+    t->height = height;
+  }
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace
+
+void launcher_frame_target_begin(LauncherFrameTarget* t, int32_t width, int32_t height) {
+  if (!t) return;
+  if (!t->decided) {
+    t->decided = 1;
+    t->own = surface_keeps_first_size() ? 1 : 0;
+  }
+  if (!t->own || width <= 0 || height <= 0) return;
+  if (size_own(t, width, height)) return;
+  launcher_frame_target_release(t);
+  t->decided = 1;
+  t->own = 0;
+}
+
+void launcher_frame_target_end(LauncherFrameTarget* t) {
+  if (!t || !t->own || !t->framebuffer) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t->framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, t->width, t->height, 0, 0, t->width, t->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void launcher_frame_target_release(LauncherFrameTarget* t) {
+  if (!t) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (t->framebuffer) {
+    GLuint fb = t->framebuffer, tex = t->colour;
+    glDeleteFramebuffers(1, &fb);
+    glDeleteTextures(1, &tex);
+  }
+  *t = LauncherFrameTarget{};
+}

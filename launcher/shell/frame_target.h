@@ -1,0 +1,25 @@
+/* Where a launcher frame is drawn. SDL's offscreen driver keeps a window's
+ * GL surface at the size the window was created with, so a window resized
+ * later (fitted to the display, or by a script) would be drawn only in part
+ * and read back with bytes nobody drew. There the frame goes to a
+ * framebuffer of the window's pixel size, which shots read, and is copied
+ * to the surface before the swap; elsewhere the window's own buffer is used. */
+#ifndef QUILLON_LAUNCHER_SHELL_FRAME_TARGET_H
+#define QUILLON_LAUNCHER_SHELL_FRAME_TARGET_H
+
+#include <stdint.h>
+
+typedef struct LauncherFrameTarget {
+  uint8_t decided, own;
+  uint32_t framebuffer, colour;
+  int32_t width, height;
+} LauncherFrameTarget;
+
+/* Binds the frame's target for a frame of this pixel size. */
+void launcher_frame_target_begin(LauncherFrameTarget* t, int32_t width, int32_t height);
+/* Copies an own target's frame to the window's buffer, which is bound again. */
+void launcher_frame_target_end(LauncherFrameTarget* t);
+/* Deletes an own target's objects; the context must be current. */
+void launcher_frame_target_release(LauncherFrameTarget* t);
+
+#endif
