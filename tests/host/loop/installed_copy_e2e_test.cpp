@@ -39,7 +39,9 @@ class InstalledCopy : public HostTempDir {
     }
     for (const char* own : {"work", "tmp", "home"}) {
       ASSERT_EQ(mkdir(path(own).c_str(), 0700), 0);
-      if (root_) ASSERT_EQ(chown(path(own).c_str(), kUser, kUser), 0);
+      if (root_) {
+        ASSERT_EQ(chown(path(own).c_str(), kUser, kUser), 0);
+      }
     }
     ASSERT_EQ(chmod(path("inst").c_str(), root_ ? 0755 : 0555), 0);
   }
@@ -123,7 +125,9 @@ TEST_F(InstalledCopy, TheCommandLineAloneLeavesEveryFolderEmpty) {
 // temporary folder's "Quillon/logs" nor one in the working folder.
 TEST_F(InstalledCopy, APlainRunLeavesNoEmptyFolder) {
   write(path("work/t.ini"), entry_test_config());
-  if (root_) ASSERT_EQ(chown(path("work/t.ini").c_str(), kUser, kUser), 0);
+  if (root_) {
+    ASSERT_EQ(chown(path("work/t.ini").c_str(), kUser, kUser), 0);
+  }
   const ChildResult r =
       run_as_user(installed(HOST_TEST_EXE), {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size",
                                              "256x224", "--exit-at-frame", "3", ENTRY_CAPTURE_IMAGE});
