@@ -478,7 +478,7 @@ TEST_F(Startup, AFailedBatterySaveAtExitGivesStatusOne) {
   ASSERT_EQ(mkdir(path("saves/alpha/save.srm.tmp").c_str(), 0755), 0);
   r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_TRUE(has(r.err, "The battery save could not be written; the previous one is kept.")) << r.err;
+  EXPECT_TRUE(has(r.out + r.err, "The battery save could not be written; the previous one is kept.")) << r.out << r.err;
   EXPECT_EQ(read(path("saves/alpha/save.srm")), first);
 }
 

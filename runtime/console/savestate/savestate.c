@@ -234,7 +234,7 @@ bool savestate_save_file(const char* path) {
     return false;
   }
   bool ok = file_replace_atomic(path, buf, written);
-  if (!ok) printf("Unable to save state to %s: %s\n", path, strerror(errno));
+  if (!ok) saves_say("Unable to save state to %s: %s", path, strerror(errno));
   free(buf);
   return ok;
 }
