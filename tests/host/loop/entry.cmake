@@ -159,3 +159,18 @@ if(TARGET host-test AND TARGET vornhollow)
     BATTERY_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/battery_count.sfc")
   set_property(TEST host_startup_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# An installed copy run by an ordinary user (as root the runs drop to uid
+# 65534): where each user's files go, and what a start with nowhere to
+# write says.
+if(TARGET host-test)
+  quillon_test(host_installed_copy_e2e_test
+    SOURCES loop/installed_copy_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_installed_copy_e2e_test host-test entry_capture battery_count)
+  target_compile_definitions(host_installed_copy_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc"
+    BATTERY_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/battery_count.sfc")
+  set_property(TEST host_installed_copy_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
