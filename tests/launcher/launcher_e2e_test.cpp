@@ -79,6 +79,18 @@ TEST_F(LauncherE2E, ALaunchAppliesTheEditedSettings) {
   EXPECT_EQ(read(path("rom.cfg")), std::string(ENTRY_CAPTURE_IMAGE) + "\n");
 }
 
+// A remembered image that is gone is handed to the launcher as a named one
+// is, so that it shows the path and the reason instead of "No ROM loaded".
+TEST_F(LauncherE2E, ARememberedImageThatIsGoneStillReachesTheLauncher) {
+  write(path("t.ini"), kConfig);
+  write(path("rom.cfg"), path("gone.sfc") + "\n");
+  const ChildResult r =
+      run(LAUNCHER_E2E_HOST, {"--config", "t.ini", "--launcher"}, {{"LAUNCHER_TEST_ACTION", "quit"}});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("test launcher: image=" + path("gone.sfc") + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(read(path("rom.cfg")), path("gone.sfc") + "\n");
+}
+
 TEST_F(LauncherE2E, QuitFromTheLauncherOpensNoWindow) {
   write(path("t.ini"), kConfig);
   const ChildResult r =

@@ -148,4 +148,22 @@ TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsC
   EXPECT_TRUE(fs::is_empty(path("locked")));
 }
 
+// rom.cfg keeps the image's resolved path: a start from a folder that is
+// later removed, naming the image with ".." steps through it, still starts
+// it the next time. (The executable's folder here is the test's, writable.)
+TEST_F(InstalledCopy, ARememberedPathWithDotDotStepsStartsOnceTheFolderItPassedIsGone) {
+  fs::create_directories(path("imgs/tmpd"));
+  write(path("t2.sfc"), read(ENTRY_CAPTURE_IMAGE));
+  const std::string app = dir_ + "/quillon.AppImage";
+  const std::vector<std::pair<std::string, const char*>> env = {{"APPIMAGE", app.c_str()},
+                                                                {"QUILLON_NO_LAUNCHER", "1"}};
+  ChildResult r = run_child(HOST_TEST_EXE, capture("../../t2.sfc"), path("imgs/tmpd"), env);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read(path("rom.cfg")), path("t2.sfc") + "\n");
+  fs::remove_all(path("imgs"));
+  r = run_child(HOST_TEST_EXE, capture(""), dir_, env);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "[Launcher] ROM: " + path("t2.sfc") + "\n")) << r.out << r.err;
+}
+
 }  // namespace
