@@ -1916,8 +1916,10 @@ void host_prepare_settings_dir(const char* config_option, const char* argv0) {
   // The rule ends in the per-user data folder; when even that cannot be
   // written the player hears it before the game runs.
   if (!anchored && !settle_in_writable_folder()) {
+    // Whole on stderr (the session log) and the terminal; the crash
+    // report's crumb is cut to its size.
     terminal_warn(stderr, "%s\n", user_folder_problem());
-    host_log("%s", user_folder_problem());
+    host_log("user files: no folder can be written");
   }
   char cwd[HOST_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");

@@ -24,6 +24,12 @@ constexpr uid_t kNobody = 65534;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  return out;
+}
+
 class InstalledCopy : public HostTempDir {
  protected:
   void SetUp() override {
@@ -37,9 +43,18 @@ class InstalledCopy : public HostTempDir {
     // A rom.cfg left there by another user names that user's image.
     write(path("other.sfc"), read(ENTRY_CAPTURE_IMAGE));
     write(path("install/rom.cfg"), path("other.sfc") + "\n");
-    for (const char* d : {"home", "home/imgs", "work", "locked"}) fs::create_directory(path(d));
+    for (const char* d : {"home", "home/imgs", "work", "locked", "home/.local", "home/.local/share",
+                          "home/.local/share/quillon"})
+      fs::create_directory(path(d));
     write(path("home/imgs/t.sfc"), read(BATTERY_COUNT_IMAGE));
-    for (const char* d : {"home", "home/imgs", "home/imgs/t.sfc", "work"}) own(path(d));
+    // The capture's settings (the dummy video driver has no OpenGL) where
+    // each start reads them: the working folder, the data folder and the
+    // test's folder (the executable's in the last test).
+    for (const char* d : {"work", "locked", "home/.local/share/quillon", "."})
+      write(path(std::string(d) + "/config.ini"), entry_test_config());
+    for (const char* d : {"home", "home/imgs", "home/imgs/t.sfc", "work", "work/config.ini", "home/.local",
+                          "home/.local/share", "home/.local/share/quillon", "home/.local/share/quillon/config.ini"})
+      own(path(d));
     ASSERT_EQ(chmod(path("install").c_str(), 0555), 0);
     ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
   }
@@ -122,9 +137,9 @@ TEST_F(InstalledCopy, WithoutAWritableWorkingFolderTheFilesGoToTheDataFolder) {
     ASSERT_EQ(save.size(), 2048u);
     EXPECT_EQ(save[0], run_number) << "the save of the run before was read back";
   }
-  EXPECT_TRUE(exists(data + "/config.ini"));
+  EXPECT_TRUE(exists(data + "/keybinds.ini"));
   EXPECT_EQ(read(data + "/rom.cfg"), image + "\n");
-  EXPECT_TRUE(fs::is_empty(path("locked")));
+  EXPECT_EQ(names_in(path("locked")), std::vector<std::string>{"config.ini"});
 }
 
 // Nowhere to write: the start says so before the game runs, the game still
@@ -135,17 +150,17 @@ TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsC
   const ChildResult r = run(path("locked"), capture(image), path("locked"));
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   const std::string all = r.out + r.err;
-  const size_t told = all.find("Settings, saves and screenshots cannot be kept: the current directory '" +
+  const size_t told = r.err.find("Settings, saves and screenshots cannot be kept: the current directory '" +
                                path("locked") + "' is not writable (Permission denied), and the per-user data folder '" +
                                path("locked") + "/.local/share/quillon' could not be made (Permission denied).");
   EXPECT_NE(told, std::string::npos) << all;
-  EXPECT_LT(told, all.find("SnesInit")) << all;
+  EXPECT_LT(told, r.err.find("SnesInit")) << all;
   EXPECT_TRUE(has(all, "Unable to write saves/t/save.srm.tmp (the folder saves could not be made (Permission denied))"))
       << all;
   EXPECT_TRUE(has(all, "The battery save could not be written; there was no earlier save")) << all;
   EXPECT_FALSE(has(all, "the previous one is kept")) << all;
   EXPECT_FALSE(has(all, "No such file or directory")) << all;
-  EXPECT_TRUE(fs::is_empty(path("locked")));
+  EXPECT_EQ(names_in(path("locked")), std::vector<std::string>{"config.ini"});
 }
 
 // rom.cfg keeps the image's resolved path: a start from a folder that is
