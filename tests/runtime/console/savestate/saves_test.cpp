@@ -397,6 +397,14 @@ TEST_F(BatteryTest, AFailedSaveNamesTheFolderItCouldNotMakeAndClaimsNoSaveThatIs
   EXPECT_EQ(out.find("the previous one is kept"), std::string::npos) << out;
   EXPECT_NE(out.find("The battery save could not be written; there was no earlier save"), std::string::npos) << out;
   EXPECT_STREQ(save_folders_problem(), ("the folder " + blocker + " could not be made (Not a directory)").c_str());
+  // A slot says the same cause.
+  ::testing::internal::CaptureStdout();
+  save_slot_action(1, 2);
+  out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Unable to save state to " + blocker + "/game/save2.sav: the folder " + blocker +
+                     " could not be made (Not a directory)"),
+            std::string::npos)
+      << out;
   std::remove(blocker.c_str());
 
   // With a save there, a failed publish keeps it and says so.
