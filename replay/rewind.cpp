@@ -49,10 +49,17 @@ Slot* slot_at(int32_t i) {
 }
 
 // A decimal environment value clamped to lo..hi; false when unset or empty.
+// A value that is not a whole number keeps *out (the default) and says so,
+// as a bad config.ini value does.
 bool env_clamped(const char* name, int32_t lo, int32_t hi, int32_t* out) {
   const char* v = getenv(name);
   if (!v || !*v) return false;
-  const long n = strtol(v, nullptr, 10);
+  char* end = nullptr;
+  const long n = strtol(v, &end, 10);
+  if (end == v || *end) {
+    fprintf(stderr, "[snes_rewind] Can't parse '%s' = '%s' (not a whole number); using %d\n", name, v, (int)*out);
+    return false;
+  }
   *out = n < lo ? lo : (n > hi ? hi : (int32_t)n);
   return true;
 }

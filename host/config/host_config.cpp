@@ -793,8 +793,7 @@ const ConfigKey kKeys[] = {
     any_number(SO, "AudioSamples", FIELD(audio_samples), 512, 0).read_by(read_audio_samples),
     any_number(GE, "Autosave", FIELD(autosave), 0, 0),
     boolean(GE, "DisableFrameDelay", FIELD(disable_frame_delay), false, 0),
-    // Counted on by ToggleRunAhead without a limit; run-ahead itself uses at
-    // most 4 fields.
+    // ToggleRunAhead cycles 0 to 4; run-ahead itself uses at most 4 fields.
     number(GE, "RunAhead", FIELD(run_ahead), Range::clamp, 0, INT32_MAX, 0, 21),
     boolean(GE, "DisplayPerfInTitle", FIELD(display_perf_in_title), false, 0),
     boolean(GE, "EnableSnes9xOracle", FIELD(enable_snes9x_oracle), true, 0),

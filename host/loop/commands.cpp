@@ -14,6 +14,7 @@
 #include "host/ui/modal.h"
 #include "host/video/output_sdl_renderer.h"
 #include "host/video/present.h"
+#include "replay/runahead.h"
 #include "runtime/audio/out/audio_out_host.h"
 
 namespace {
@@ -154,10 +155,13 @@ void command_dispatch(int command, bool pressed) {
       frame_blend_set(!frame_blend_active());
       break;
     case 155:
-      // Run-ahead itself never uses more than 4 frames; the setting counts
-      // on.
+      // Off, 1 to 4 frames and back to off: the values the launcher
+      // offers. A value written by hand runs as the nearest of them (above
+      // 4 as 4, so off is next).
       if (d && d->no_run_ahead) break;
-      g_host_settings.run_ahead += 1;
+      g_host_settings.run_ahead = g_host_settings.run_ahead >= RUNAHEAD_MAX_FRAMES ? 0
+                                  : g_host_settings.run_ahead < 0                  ? 1
+                                                                                   : g_host_settings.run_ahead + 1;
       g_settings_changed = true;
       if (g_ops.run_ahead_set) g_ops.run_ahead_set(g_host_settings.run_ahead);
       break;

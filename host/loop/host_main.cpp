@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "gpu/presenter/presenter.h"
+#include "host/base/hangup.h"
 #include "host/base/host_log.h"
 #include "host/base/host_paths.h"
 #include "host/base/session_log.h"
@@ -465,6 +466,7 @@ int install_descriptor(const GameDescriptor* d, int argc, char** argv) {
   g_host.exit_reason = "loop ended";
 
   host_install_crash_handlers();
+  hangup_ends_like_terminate();
   static char out_buf[4096], err_buf[4096];
   setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
   setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);

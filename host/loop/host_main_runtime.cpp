@@ -140,9 +140,11 @@ void renderer_flags(uint32_t flags) {
 
 const char* renderer_name() { return ppu_span_renderer_active() ? "span-ppu" : "reference"; }
 
+// Start-up's and the exit's slots (the autosave): a save writes its
+// thumbnail beside the state, as every other save does.
 void slot_command(int command) {
   if (command >= 45 && command <= 64) {
-    save_slot_action(1, command - 45);
+    slot_save(command - 45);
   } else if (command >= 25 && command <= 44) {
     // An empty slot loads nothing and says so.
     if (slot_load(command - 25)) timeline_changed();
@@ -339,7 +341,8 @@ const ModalHostOps kModalHost = {key_event_route, nullptr, nullptr, nullptr, nul
 // picture for the save-state thumbnails, and the save-state menu.
 void field_capture() { field_thumbnail(g_picture_buf, 256, 224); }
 void use_overlays() {
-  static const SaveMenuFileOps files = {save_folders_create, save_slot_path, savestate_save_file, savestate_load_file};
+  static const SaveMenuFileOps files = {save_folders_create, save_slot_path, savestate_save_file, savestate_load_file,
+                                        savestate_load_file_error};
   state_menu_file_ops_set(&files);
   g_loop_ops.frame_rate_tick = hud_frame_tick;
   g_loop_ops.hud_turbo = turbo_indicator_set;

@@ -11,6 +11,7 @@
 #include "host/base/host_log.h"
 #include "host/loop/commands.h"
 #include "host/loop/main_loop.h"
+#include "host/ui/save_menu.h"
 #include "runtime/file/regular_file.h"
 
 namespace {
@@ -192,8 +193,25 @@ void script_line_error(Script& s, const char* fmt, const char* line) {
   s.quit = s.failed = true;
 }
 
-// One line; returns false when it made no entry.
-bool parse_line(Script& s, const char* raw, int32_t* wait) {
+// A state command's slot: the slots the save-state menu shows, 0-11 for its
+// slots 1-12 and 12 for its quick slot; a missing number is slot 0. Any
+// other text is refused rather than wrapped onto a real slot.
+bool state_slot(const std::vector<std::string>& w, int* slot) {
+  if (w.size() < 2) {
+    *slot = 0;
+    return true;
+  }
+  const char* text = w[1].c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long v = strtol(text, &end, 10);
+  if (end == text || *end || errno || v < 0 || v >= STATE_MENU_SLOTS) return false;
+  *slot = (int)v;
+  return true;
+}
+
+// One line (number counted from 1); returns false when it made no entry.
+bool parse_line(Script& s, const char* raw, int number, int32_t* wait) {
   char line[256];
   snprintf(line, sizeof line, "%s", raw);
   // The messages quote the whole line with its line end.
@@ -235,8 +253,14 @@ bool parse_line(Script& s, const char* raw, int32_t* wait) {
     e.kind = SCRIPT_KIND_HOST;
     e.command = 73;
   } else if (cmd == "loadstate" || cmd == "savestate") {
-    const int slot = decimal(w, 1, 0);
-    e.kind = SCRIPT_KIND_STATE | (uint32_t)(((slot % 16) + 16) % 16);
+    int slot = 0;
+    if (!state_slot(w, &slot)) {
+      fprintf(stderr, "script:%d: %s takes a slot from 0 to %d (%d is the quick slot): %s", number, cmd.c_str(),
+              STATE_MENU_SLOTS - 1, STATE_MENU_QUICK, whole);
+      s.quit = s.failed = true;
+      return false;
+    }
+    e.kind = SCRIPT_KIND_STATE | (uint32_t)slot;
     e.save = cmd == "savestate";
   } else if (cmd == "reset") {
     e.kind = SCRIPT_KIND_RESET;
@@ -361,7 +385,9 @@ void script_load(const char* path) {
   g_script.entries.reserve(64);
   char line[256];
   int32_t wait = 0;
+  int number = 0;
   while (fgets(line, sizeof line, f)) {
+    number++;
     const size_t n = strlen(line);
     // The rest of an overlong line is dropped, not read as a line of its own.
     if (n == sizeof line - 1 && line[n - 1] != '\n') {
@@ -369,7 +395,7 @@ void script_load(const char* path) {
       while ((c = fgetc(f)) != EOF && c != '\n') {
       }
     }
-    parse_line(g_script, line, &wait);
+    parse_line(g_script, line, number, &wait);
   }
   fclose(f);
   free(bytes);

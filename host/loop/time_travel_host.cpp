@@ -1,7 +1,12 @@
 #include "host/loop/time_travel_host.h"
 
+#include <stdio.h>
+
+#include "host/base/host_log.h"
+#include "host/base/terminal.h"
 #include "host/config/host_config.h"
 #include "host/loop/host_state.h"
+#include "host/ui/hud.h"
 #include "host/ui/modal.h"
 #include "host/video/present.h"
 #include "replay/rewind.h"
@@ -49,12 +54,40 @@ void after_field_capture() {
   rewind_capture();
 }
 
+// The Rewind command: the film strip, or a notice of why there is none
+// (the keys meant for the strip then reach the game, so the player must
+// know).
+bool rewind_enter() {
+  if (snes_rewind_begin()) return true;
+  RewindInfo info;
+  snes_rewind_info(&info);
+  const char* why = info.armed ? "Nothing to rewind yet" : "Rewind is off";
+  toast_show(why, 2000);
+  host_log("rewind: %s", why);
+  return false;
+}
+
 bool filmstrip_picture(ModalOverlay* out) {
   const uint32_t* px = nullptr;
   int32_t w = 0, h = 0;
   if (!snes_rewind_draw_overlay(&px, &w, &h)) return false;
   *out = ModalOverlay{px, w, h, MODAL_OVERLAY_FILMSTRIP};
   return true;
+}
+
+// A title without rewind settings runs the ring from the environment: a
+// [Rewind] key the user changed would otherwise be ignored without a word.
+void rewind_settings_unused_notice() {
+  HostSettings defaults;
+  config_defaults(&defaults);
+  const HostSettings& now = g_host_settings;
+  if (now.rewind_enabled == defaults.rewind_enabled && now.rewind_depth == defaults.rewind_depth &&
+      now.rewind_interval == defaults.rewind_interval)
+    return;
+  terminal_warn(stderr,
+                "%s: the [Rewind] settings have no effect in this game; QUILLON_REWIND=0 switches rewind off, "
+                "QUILLON_REWIND_DEPTH and QUILLON_REWIND_INTERVAL size it\n",
+                g_host.config_path ? g_host.config_path : "config.ini");
 }
 
 }  // namespace
@@ -76,7 +109,7 @@ extern "C" void time_travel_host_install(HostLoopOps* loop, void (*host_field)(u
 
   RewindOps rw = *rewind_ops();
   rw.active = snes_rewind_active;
-  rw.enter = snes_rewind_begin;
+  rw.enter = rewind_enter;
   rw.step = snes_rewind_step;
   rw.commit = snes_rewind_commit;
   rw.cancel = snes_rewind_cancel;
@@ -94,6 +127,8 @@ extern "C" void time_travel_host_start(const GameDescriptor* d) {
   runahead_apply_env();
   if (d && d->has_rewind)
     snes_rewind_configure(g_host_settings.rewind_enabled, g_host_settings.rewind_depth, g_host_settings.rewind_interval);
+  else
+    rewind_settings_unused_notice();
   snes_rewind_init();
 }
 
@@ -107,4 +142,12 @@ extern "C" void time_travel_host_stop(void) {
   runahead_free_snapshot();
 }
 
-extern "C" void time_travel_host_run_ahead_set(int frames) { runahead_set_frames(frames); }
+extern "C" void time_travel_host_run_ahead_set(int frames) {
+  runahead_set_frames(frames);
+  // The press's message on the picture; the log has run-ahead's own line.
+  char text[32];
+  const int now = runahead_frames();
+  if (now == 0) snprintf(text, sizeof text, "Run-ahead off");
+  else snprintf(text, sizeof text, "Run-ahead %d frame%s", now, now == 1 ? "" : "s");
+  toast_show(text, 2000);
+}

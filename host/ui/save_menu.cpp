@@ -79,6 +79,29 @@ void request_on_peers(bool save) {
     status_slot(save ? "SAVING SLOT %02d ON EVERY PEER" : "LOADING SLOT %02d ON EVERY PEER", "", slot);
 }
 
+// A state the console refused: the game goes on as it was, and the player
+// sees why (the message line, stdout and the log).
+void load_refused(int slot, const char* path) {
+  const char* why = g_files.load_error ? g_files.load_error() : nullptr;
+  if (!why || !*why) why = "refused";
+  char name[24];
+  if (slot == STATE_MENU_QUICK) snprintf(name, sizeof name, "Quick slot");
+  else snprintf(name, sizeof name, "Slot %d", slot + 1);
+  printf("*** %s not loaded (%s): %s; the game goes on unchanged\n", name, path, why);
+  fflush(stdout);
+  host_log("savestate load REFUSED: %s: %s", path, why);
+  char toast[64];
+  snprintf(toast, sizeof toast, "%s not loaded: %s", name, why);
+  toast_show(toast, 4000);
+}
+
+// Loads a present slot file; a refusal says why.
+bool load_present(int slot, const char* path) {
+  if (g_files.load && g_files.load(path)) return true;
+  load_refused(slot, path);
+  return false;
+}
+
 void save_selected() {
   if (netplay_session_active()) return request_on_peers(true);
   const int slot = M().selected;
@@ -106,7 +129,7 @@ void load_selected() {
     status_slot("SLOT %02d IS EMPTY", "QUICK SLOT IS EMPTY", slot);
     return;
   }
-  if (!(g_files.load && g_files.load(path))) {
+  if (!load_present(slot, path)) {
     status_slot("LOAD FAILED: SLOT %02d", "QUICK LOAD FAILED", slot);
     return;
   }
@@ -393,7 +416,7 @@ extern "C" bool slot_load(int slot) {
   printf("*** Loading %s: %s\n", name, path);
   fflush(stdout);
   host_log("savestate load: %s", path);
-  return g_files.load && g_files.load(path);
+  return load_present(slot, path);
 }
 
 extern "C" void state_menu_reset(void) {

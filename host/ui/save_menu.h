@@ -54,8 +54,9 @@ const uint32_t* thumbnail_current(bool* captured);
 bool slot_save(int slot);
 /* slot_save for slots 0-11 only. */
 bool slot_save_numbered(int slot);
-/* Loads the slot's state (the Load commands). A slot without a state file
- * loads nothing and says so on stdout, in the host log and in a toast. */
+/* Loads the slot's state (the Load commands). A slot without a state file,
+ * or with one the console refuses, loads nothing and says so (with the
+ * reason) on stdout, in the host log and in a toast. */
 bool slot_load(int slot);
 /* The state file path followed by ".thumb". */
 bool thumbnail_path(int slot, char* buffer, size_t size);
@@ -68,13 +69,15 @@ const uint32_t* slot_thumbnail(int slot);
 bool slot_file_present(int slot);
 
 /* The save folders, the slot paths and the state files (the console's
- * save_folders_create, save_slot_path, savestate_save_file and
- * savestate_load_file in the program). A missing member fails. */
+ * save_folders_create, save_slot_path, savestate_save_file,
+ * savestate_load_file and savestate_load_file_error in the program). A
+ * missing member fails; without load_error a refusal gives no reason. */
 typedef struct SaveMenuFileOps {
   void (*folders_create)(void);
   void (*slot_path)(int slot, char* buffer, size_t size);
   bool (*save)(const char* path);
   bool (*load)(const char* path);
+  const char* (*load_error)(void);
 } SaveMenuFileOps;
 void state_menu_file_ops_set(const SaveMenuFileOps* ops);
 

@@ -119,6 +119,10 @@ int guard_tag_valid(const char* tag);
 uint64_t guard_wrap(uint8_t* buffer, uint64_t capacity, uint64_t payload_length,
                     const char* tag);
 
+/* 1 when the data opens with the container's magic and version (whether
+ * or not the rest holds up). */
+int guard_opens(const uint8_t* data, uint64_t size);
+
 /* Checks a container against the tag and returns 1 with the payload, or 0.
  * Data without the magic is accepted unchanged as a plain payload only when
  * the tag is null. */

@@ -60,11 +60,14 @@ uint64_t guard_wrap(uint8_t* buffer, uint64_t capacity, uint64_t payload_length,
   return total;
 }
 
+int guard_opens(const uint8_t* data, uint64_t size) {
+  return data && size >= 8 && memcmp(data, k_guard_magic, sizeof k_guard_magic) == 0 && data[7] == GUARD_VERSION;
+}
+
 int guard_unwrap(const uint8_t* data, uint64_t size, const char* tag,
                  const uint8_t** out_payload, uint64_t* out_length) {
   if (!data || !out_payload || !out_length) return 0;
-  int guarded = size >= 8 && memcmp(data, k_guard_magic, sizeof k_guard_magic) == 0 &&
-                data[7] == GUARD_VERSION;
+  int guarded = guard_opens(data, size);
   if (!guarded) {
     if (tag) return 0;
     *out_payload = data;

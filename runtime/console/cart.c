@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "runtime/checksum/checksum.h"
 #include "runtime/console/snes.h"
 
 static const char* const k_type_names[] = {"unknown", "lorom", "hirom",      "superfx", "cx4",
@@ -118,6 +119,7 @@ static void free_parts(Cart* c) {
   free(c->sram);
   c->rom = c->sram = NULL;
   c->romSize = c->romLoaded = c->sramSize = 0;
+  memset(c->imageSha256, 0, sizeof c->imageSha256);
 }
 
 void cart_free(Cart* c) {
@@ -133,6 +135,7 @@ void cart_load(Cart* c, uint8_t kind, const uint8_t* rom, uint32_t rom_size, uin
   if (c->rom) {
     memcpy(c->rom, rom, rom_size);
     c->romSize = c->romLoaded = rom_size;
+    sha256_buffer(c->rom, rom_size, c->imageSha256);
   }
   if (sram_size) {
     c->sram = (uint8_t*)calloc(1, sram_size);

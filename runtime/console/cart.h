@@ -39,6 +39,9 @@ typedef struct Cart {
   uint8_t* rom;
   uint32_t romSize;
   uint32_t romLoaded;
+  /* The image as loaded, before anything patches it in memory: a save state
+   * names the image it was made with. */
+  uint8_t imageSha256[32];
   uint8_t* sram;
   uint32_t sramSize;
   uint64_t* clockSource;

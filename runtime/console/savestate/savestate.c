@@ -18,6 +18,7 @@
 #include "runtime/console/savestate/saves.h"
 #include "runtime/console/savestate/savestate_audio.h"
 #include "runtime/console/savestate/savestate_seams.h"
+#include "runtime/console/savestate/state_identity.h"
 #include "runtime/audio/global_lock.h"
 #include "runtime/console/snes.h"
 
@@ -226,14 +227,15 @@ bool savestate_save_file(const char* path) {
   uint64_t size = savestate_serialize(NULL, 0);
   /* Zeroed once: the journal's chunk reads its bytes before it writes
    * them, so that a buffer used again is only written where it changed. */
-  uint8_t* buf = size ? (uint8_t*)calloc(1, size) : NULL;
-  uint64_t written = buf ? savestate_serialize(buf, size) : 0;
+  uint8_t* buf = size ? (uint8_t*)calloc(1, size + STATE_IDENTITY_SIZE) : NULL;
+  uint64_t written = buf ? savestate_serialize(buf + STATE_IDENTITY_SIZE, size) : 0;
   if (!written) {
     printf("Save write error: %s\n", path);
     free(buf);
     return false;
   }
-  bool ok = file_replace_atomic(path, buf, written);
+  state_identity_write(g_snes->cart, buf);
+  bool ok = file_replace_atomic(path, buf, written + STATE_IDENTITY_SIZE);
   if (!ok) saves_say("Unable to save state to %s: %s", path, strerror(errno));
   free(buf);
   return ok;
@@ -306,19 +308,34 @@ static void apply_machine(uint8_t* bytes, uint64_t length) {
     ops()->state_read_extra(&s, SAVESTATE_VERSION);
 }
 
-static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) {
+/* Why a state was refused, as the player is told it. */
+static const char k_refused_not_a_state[] = "not a save state";
+static const char k_refused_damaged[] = "cut short or damaged";
+static const char k_refused_version[] = "made by another version of the program";
+static const char k_refused_layout[] = "made for a cartridge with another SRAM size or board";
+static const char k_refused_other[] = "not a state this build and game can load";
+
+static bool refuse(const char** why, const char* reason) {
+  if (why) *why = reason;
+  return false;
+}
+
+static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot, const char** why) {
   apu_sync_flush();
-  if (!buffer || length > SAVESTATE_MAX_SIZE || !g_snes) return false;
-  if (!gate_allows(buffer, length)) return false;
+  if (!buffer || length > SAVESTATE_MAX_SIZE || !g_snes) return refuse(why, k_refused_other);
+  if (!gate_allows(buffer, length)) return refuse(why, k_refused_other);
   const uint8_t* body;
   uint64_t body_length;
-  if (!guard_unwrap(buffer, length, state_tag(), &body, &body_length)) return false;
-  if (body_length < sizeof(SaveStateHeader)) return false;
-  if (memcmp(body, body_magic(), 4) != 0 || get32(body, 4) != SAVESTATE_VERSION) return false;
-  if (ops() && ops()->min_state_version > SAVESTATE_VERSION) return false;
+  if (!guard_unwrap(buffer, length, state_tag(), &body, &body_length))
+    return refuse(why, guard_opens(buffer, length) ? k_refused_damaged : k_refused_not_a_state);
+  if (body_length < sizeof(SaveStateHeader)) return refuse(why, k_refused_damaged);
+  if (memcmp(body, body_magic(), 4) != 0 || get32(body, 4) != SAVESTATE_VERSION) return refuse(why, k_refused_version);
+  if (ops() && ops()->min_state_version > SAVESTATE_VERSION) return refuse(why, k_refused_version);
+  /* The title's check measures the body against this machine's layout: a
+   * cartridge with other memory fails it. */
   if (ops() && ops()->state_validate &&
       !ops()->state_validate(body, body_length, SAVESTATE_VERSION))
-    return false;
+    return refuse(why, k_refused_layout);
 
   const uint8_t* core = body + sizeof(SaveStateHeader);
   const uint64_t core_length = body_length - sizeof(SaveStateHeader);
@@ -326,7 +343,7 @@ static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) 
   bool ok = dry_run(core, core_length);
   if (!ok) {
     global_unlock();
-    return false;
+    return refuse(why, k_refused_layout);
   }
   /* The title's extra part can only be checked by reading it, which
    * applies it: the machine as it is now is kept to be put back. */
@@ -334,7 +351,7 @@ static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) 
   uint8_t* undo = capture_machine(&undo_length);
   if (!undo) {
     global_unlock();
-    return false;
+    return refuse(why, k_refused_other);
   }
   if (snapshot) savestate_ring_keep(g_snes->apu);
   g_keep_audio = snapshot;
@@ -349,7 +366,7 @@ static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) 
   if (snapshot) savestate_ring_put_back(g_snes->apu);
   else if (!s.failed) audio_resample_reset();
   global_unlock();
-  if (s.failed) return false;
+  if (s.failed) return refuse(why, k_refused_other);
 
   g_snes->beamClock = g_cpu.master;
   if (!snapshot) pcm_voice_reset_all();
@@ -361,7 +378,7 @@ static bool restore_body(const uint8_t* buffer, uint64_t length, bool snapshot) 
 }
 
 bool savestate_restore(const uint8_t* buffer, uint64_t length) {
-  return restore_body(buffer, length, false);
+  return restore_body(buffer, length, false, NULL);
 }
 
 static char g_load_file_error[160];
@@ -376,7 +393,8 @@ bool savestate_load_file(const char* path) {
   }
   uint8_t* buf = NULL;
   uint64_t size = 0;
-  const RegularFileStatus status = regular_file_read(path, SAVESTATE_MAX_SIZE, &buf, &size);
+  const RegularFileStatus status =
+      regular_file_read(path, SAVESTATE_MAX_SIZE + STATE_IDENTITY_SIZE, &buf, &size);
   if (status != REGULAR_FILE_OK) {
     const int err = errno;
     if (status == REGULAR_FILE_TOO_LARGE)
@@ -386,11 +404,22 @@ bool savestate_load_file(const char* path) {
       snprintf(g_load_file_error, sizeof g_load_file_error, "%s", regular_file_status_text(status, err));
     return false;
   }
-  const bool ok = size >= 1 && savestate_restore(buf, size);
+  const char* why = "empty file";
+  uint64_t state_at = 0;
+  bool ok = false;
+  if (size >= 1) {
+    /* A state of another image would run this image's program on its
+     * memory, and its SRAM would become this image's battery save. */
+    const StateIdentity identity = state_identity_check(g_snes ? g_snes->cart : NULL, buf, size, &state_at);
+    if (identity == STATE_IDENTITY_OTHER)
+      why = "a state of another game image";
+    else if (identity == STATE_IDENTITY_CUT)
+      why = k_refused_damaged;
+    else
+      ok = restore_body(buf + state_at, size - state_at, false, &why);
+  }
   free(buf);
-  if (!ok)
-    snprintf(g_load_file_error, sizeof g_load_file_error, "%s",
-             size ? "not a state this build and game can load" : "empty file");
+  if (!ok) snprintf(g_load_file_error, sizeof g_load_file_error, "%s", why);
   return ok;
 }
 
@@ -531,7 +560,7 @@ bool savestate_snapshot_restore(const uint8_t* buffer, uint64_t length) {
   const uint8_t* stamps = buffer + body;
   const uint64_t extra = stored - SNAPSHOT_STAMPS;
   const uint64_t epoch = machine_epoch();
-  bool ok = restore_body(buffer, body, true);
+  bool ok = restore_body(buffer, body, true, NULL);
   machine_epoch_set(epoch);
   if (!ok) return false;
   if (extra && !(ops() && ops()->extra_read && ops()->extra_read(stamps + SNAPSHOT_STAMPS, extra)))

@@ -4,6 +4,7 @@ if(TARGET quillon_checksum)
   add_library(quillon_savestate ${QUILLON_LIBRARY_KIND}
     ${CMAKE_CURRENT_LIST_DIR}/savestate.c
     ${CMAKE_CURRENT_LIST_DIR}/savestate_audio.c
+    ${CMAKE_CURRENT_LIST_DIR}/state_identity.c
     ${CMAKE_CURRENT_LIST_DIR}/saves.c)
   target_include_directories(quillon_savestate PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_savestate PUBLIC quillon_console quillon_checksum quillon_state

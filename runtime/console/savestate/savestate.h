@@ -62,8 +62,11 @@ uint64_t savestate_serialize(uint8_t* buffer, uint64_t capacity);
 bool savestate_save_file(const char* path);
 bool savestate_restore(const uint8_t* buffer, uint64_t length);
 bool savestate_load_file(const char* path);
+/* A state file opens with the image's identity block (state_identity.h);
+ * a file without one, written before the block existed, loads as before. */
 /* Why the last savestate_load_file failed (the system's error, "not a
- * regular file", ...); empty after one that worked. */
+ * regular file", "a state of another game image", "cut short or damaged",
+ * ...); empty after one that worked. The machine is left as it was. */
 const char* savestate_load_file_error(void);
 uint64_t savestate_core_layout(uint32_t* out_version, uint64_t* out_wram_offset);
 uint64_t savestate_size_bound(void);

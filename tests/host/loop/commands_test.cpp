@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/base/game_descriptor.h"
@@ -242,12 +243,21 @@ TEST_F(Commands, KeyRepeatsDoNotToggleAgain) {
 }
 
 TEST_F(Commands, OnePressActions) {
-  // Six presses of ToggleRunAhead count the setting on to 6.
-  // Each press hands the setting to run-ahead, which clamps it itself.
-  for (int i = 0; i < 6; i++) command_dispatch(155, true);
-  EXPECT_EQ(g_host_settings.run_ahead, 6);
+  // ToggleRunAhead cycles off, 1 to 4 and off again, handing each value to
+  // run-ahead; the setting saved is always one the launcher offers.
+  for (int i = 0; i < 7; i++) command_dispatch(155, true);
+  EXPECT_EQ(g_host_settings.run_ahead, 2);
   EXPECT_TRUE(g_settings_changed);
-  EXPECT_EQ(g_fake.run_ahead, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(g_fake.run_ahead, (std::vector<int>{1, 2, 3, 4, 0, 1, 2}));
+  // A value written by hand runs as the nearest offered one: above 4 as 4,
+  // so the next press is off; below 0 as off, so the next is 1.
+  for (const auto& [written, next] : {std::pair{5, 0}, std::pair{7, 0}, std::pair{-2, 1}}) {
+    g_host_settings.run_ahead = written;
+    command_dispatch(155, true);
+    EXPECT_EQ(g_host_settings.run_ahead, next) << written;
+  }
+  g_fake.run_ahead.clear();
+  g_host_settings.run_ahead = 6;
   // A title that forbids run-ahead ignores the command.
   static GameDescriptor no_run_ahead = {};
   no_run_ahead.display_name = "no run-ahead";
@@ -255,7 +265,7 @@ TEST_F(Commands, OnePressActions) {
   host_descriptor_install(&no_run_ahead);
   command_dispatch(155, true);
   EXPECT_EQ(g_host_settings.run_ahead, 6);
-  EXPECT_EQ(g_fake.run_ahead.size(), 6u);
+  EXPECT_TRUE(g_fake.run_ahead.empty());
   host_descriptor_install(nullptr);
 
   // Requests are taken once.

@@ -114,7 +114,7 @@ TEST_F(Script, ParsesEveryKind) {
        "turbo off\n"
        "screenshot\n"
        "renderer toggle\n"
-       "savestate 18\n"
+       "savestate 11\n"
        "loadstate 12\n"
        "reset\n"
        "poke 1F00 ABCD\n"
@@ -138,9 +138,9 @@ TEST_F(Script, ParsesEveryKind) {
   EXPECT_EQ(script_entry(2)->kind, SCRIPT_KIND_HOST);
   EXPECT_EQ(script_entry(3)->command, 79);
   EXPECT_EQ(script_entry(4)->command, 73);
-  EXPECT_EQ(script_entry(5)->kind, SCRIPT_KIND_STATE | 2u);  // 18 modulo 16
+  EXPECT_EQ(script_entry(5)->kind, SCRIPT_KIND_STATE | 11u);
   EXPECT_EQ(script_entry(5)->save, 1);
-  EXPECT_EQ(script_entry(6)->kind, SCRIPT_KIND_STATE | 12u);
+  EXPECT_EQ(script_entry(6)->kind, SCRIPT_KIND_STATE | 12u);  // the quick slot
   EXPECT_EQ(script_entry(6)->save, 0);
   EXPECT_EQ(script_entry(7)->kind, SCRIPT_KIND_RESET);
   e = script_entry(8);
@@ -182,6 +182,13 @@ TEST_F(Script, RefusedLines) {
       {"jump 3", "script: unknown command 'jump'\n", false},
       {"turbo maybe", "script: expected 'turbo on' or 'turbo off': ", true},
       {"renderer flip", "script: expected 'renderer toggle': ", true},
+      // Slots outside the save-state menu's never wrap onto its slots.
+      {"savestate 16", "script:1: savestate takes a slot from 0 to 12 (12 is the quick slot): ", true},
+      {"savestate 13", "script:1: savestate takes a slot from 0 to 12 (12 is the quick slot): ", true},
+      {"savestate -1", "script:1: savestate takes a slot from 0 to 12 (12 is the quick slot): ", true},
+      {"loadstate 99", "script:1: loadstate takes a slot from 0 to 12 (12 is the quick slot): ", true},
+      {"loadstate two", "script:1: loadstate takes a slot from 0 to 12 (12 is the quick slot): ", true},
+      {"loadstate 3x", "script:1: loadstate takes a slot from 0 to 12 (12 is the quick slot): ", true},
       {"poke 1F00 ABC", "", false},    // odd digit count
       {"poke 1FFFF ABCD", "", false},  // runs past work RAM
       {"poke 1F00", "", false},

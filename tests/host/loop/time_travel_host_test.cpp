@@ -19,6 +19,7 @@
 #include "host/loop/host_main_runtime.h"
 #include "host/loop/host_state.h"
 #include "host/loop/main_loop.h"
+#include "host/ui/hud.h"
 #include "host/ui/modal.h"
 #include "host/video/output_method.h"
 #include "host/video/present.h"
@@ -104,6 +105,32 @@ class TimeTravelHost : public ::testing::Test {
       loop->after_field_capture();
     }
   }
+  // The main loop over the machine for a number of passes, its stderr
+  // answered; the pass hook and the strip's pump step are the caller's.
+  static std::string loop(uint32_t passes, void (*hook)(uint32_t), void (*pump)(uint32_t)) {
+    RewindOps rw = *rewind_ops();
+    rw.selftest_step = pump;
+    rewind_ops_set(&rw);
+    ModalHostOps modal = {};
+    modal.sleep_ms = [](uint32_t) {};
+    modal_host_ops_set(&modal);
+    g_output_ops = OutputMethodOps{nullptr, nullptr, drawable, acquire, present_fn, nullptr};
+    g_picture_geometry = {256, 224, 1, 1};
+    g_host_settings.disable_frame_delay = true;
+    host_main_loop_pass_hook_set(hook);
+    host_main_loop_max_passes_set(passes);
+    testing::internal::CaptureStderr();
+    host_main_loop();
+    std::string err = testing::internal::GetCapturedStderr();
+    host_main_loop_pass_hook_set(nullptr);
+    host_main_loop_max_passes_set(0);
+    rw.selftest_step = nullptr;
+    rewind_ops_set(&rw);
+    modal_host_ops_set(nullptr);
+    g_output_ops = OutputMethodOps{};
+    present_shutdown();
+    return err;
+  }
   static RewindInfo info() {
     RewindInfo i;
     snes_rewind_info(&i);
@@ -135,31 +162,11 @@ TEST_F(TimeTravelHost, TheFilmStripLoadsASnapshotAndTheRingSurvivesIt) {
 
   // The main loop over the machine: F12 opens the strip, the pump steps
   // back three snapshots and Return commits.
-  RewindOps rw = *rewind_ops();
-  rw.selftest_step = strip_pump;
-  rewind_ops_set(&rw);
-  ModalHostOps modal = {};
-  modal.sleep_ms = [](uint32_t) {};
-  modal_host_ops_set(&modal);
-  g_output_ops = OutputMethodOps{nullptr, nullptr, drawable, acquire, present_fn, nullptr};
-  g_picture_geometry = {256, 224, 1, 1};
-  g_host_settings.disable_frame_delay = true;
   uint64_t size = savestate_serialize(nullptr, 0);
   g_state.resize(size);
   ASSERT_EQ(savestate_serialize(g_state.data(), size), size);
-  host_main_loop_pass_hook_set(pass_hook);
-  host_main_loop_max_passes_set(150);
   const uint64_t epoch_before = machine_epoch();
-  testing::internal::CaptureStderr();
-  host_main_loop();
-  err = testing::internal::GetCapturedStderr();
-  host_main_loop_pass_hook_set(nullptr);
-  host_main_loop_max_passes_set(0);
-  rw.selftest_step = nullptr;
-  rewind_ops_set(&rw);
-  modal_host_ops_set(nullptr);
-  g_output_ops = OutputMethodOps{};
-  present_shutdown();
+  err = loop(150, pass_hook, strip_pump);
 
   EXPECT_NE(err.find("rewind filmstrip CLOSED after 2 pumps"), std::string::npos) << err;
   EXPECT_GT(machine_epoch(), epoch_before + 1);
@@ -170,6 +177,33 @@ TEST_F(TimeTravelHost, TheFilmStripLoadsASnapshotAndTheRingSurvivesIt) {
     inits++;
   EXPECT_EQ(inits, 1u) << err;
   EXPECT_EQ(info().count, 5);
+}
+
+// F12 right after a fresh start of the ring (a load or a reset elsewhere),
+// and with rewind switched off, opens no strip: the message line and the
+// log say why.
+TEST_F(TimeTravelHost, TheRewindKeyWithNothingToRewindSaysSo) {
+  struct Case {
+    const char* env;
+    const char* notice;
+  } cases[] = {{nullptr, "Nothing to rewind yet"}, {"0", "Rewind is off"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    if (c.env) setenv("QUILLON_REWIND", c.env, 1);
+    testing::internal::CaptureStderr();
+    g_host.machine->epoch_changed();
+    testing::internal::GetCapturedStderr();
+    const std::string err = loop(3, [](uint32_t pass) {
+      if (pass == 1) push_key(SDLK_F12);
+    }, nullptr);
+    unsetenv("QUILLON_REWIND");
+    EXPECT_EQ(err.find("rewind filmstrip OPEN"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("rewind: ") + c.notice), std::string::npos) << err;
+    EXPECT_STREQ(hud_toast_text(), c.notice);
+  }
+  testing::internal::CaptureStderr();
+  g_host.machine->epoch_changed();
+  testing::internal::GetCapturedStderr();
 }
 
 // At depth 2 a field leaves the machine where an ordinary field does, and

@@ -18,6 +18,7 @@
 #include "runtime/file/atomic_file.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/console/savestate/savestate.h"
+#include "runtime/console/savestate/state_identity.h"
 #include "runtime/exec/contract/game_ops.h"
 #include "tests/runtime/console/savestate/savestate_machine.h"
 
@@ -331,7 +332,9 @@ TEST_F(BatteryTest, SlotCommandSavesAndLoadsTheMachine) {
   ::testing::internal::GetCapturedStdout();
   Bytes now(savestate_serialize(nullptr, 0));
   savestate_serialize(now.data(), now.size());
-  EXPECT_EQ(now, saved);
+  // The file is the image's identity block, then the state.
+  ASSERT_EQ(saved.size(), now.size() + STATE_IDENTITY_SIZE);
+  EXPECT_EQ(Bytes(saved.begin() + STATE_IDENTITY_SIZE, saved.end()), now);
   std::remove(slot.c_str());
   rmdir((dir + "/run").c_str());
   g_game_ops = nullptr;

@@ -18,7 +18,10 @@
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/journal.h"
 #include "runtime/console/run_frame.h"
+#include "runtime/console/cart.h"
 #include "runtime/console/savestate/savestate.h"
+#include "runtime/console/savestate/state_identity.h"
+#include "runtime/console/snes.h"
 #include "runtime/exec/frame_driver/frame_driver.h"
 #include "tests/runtime/console/audio_e2e_util.h"
 
@@ -114,12 +117,18 @@ TEST_P(SaveStateE2eTest, LoadedStateReplaysTheSameFields) {
   const std::string path = temp_path();
   ASSERT_TRUE(savestate_save_file(path.c_str()));
   const Bytes file = read_file(path);
+  // The image's identity block, then the container.
+  ASSERT_GT(file.size(), STATE_IDENTITY_SIZE);
+  EXPECT_EQ(std::memcmp(file.data(), "QSIM", 4), 0);
+  EXPECT_EQ(std::memcmp(file.data() + 8, g_snes->cart->imageSha256, 32), 0);
+  const uint8_t* container = file.data() + STATE_IDENTITY_SIZE;
+  const uint64_t container_size = file.size() - STATE_IDENTITY_SIZE;
   const uint8_t* payload = nullptr;
   uint64_t length = 0;
-  ASSERT_EQ(guard_unwrap(file.data(), file.size(), "beam-frame-state-v1", &payload, &length), 1);
-  EXPECT_EQ(length + GUARD_OVERHEAD, file.size());
+  ASSERT_EQ(guard_unwrap(container, container_size, "beam-frame-state-v1", &payload, &length), 1);
+  EXPECT_EQ(length + GUARD_OVERHEAD, container_size);
   EXPECT_EQ(std::memcmp(payload, "SLTR", 4), 0);
-  EXPECT_EQ(guard_unwrap(file.data(), file.size(), "beam-frame-state-v2", &payload, &length), 0);
+  EXPECT_EQ(guard_unwrap(container, container_size, "beam-frame-state-v2", &payload, &length), 0);
 
   uint64_t touch[2], paced[4];
   apu_touch_state_get(&touch[0], &touch[1]);

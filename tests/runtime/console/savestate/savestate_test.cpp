@@ -22,6 +22,9 @@
 #include "runtime/console/savestate/savestate.h"
 #include "runtime/console/savestate/savestate_audio.h"
 #include "runtime/console/savestate/savestate_seams.h"
+#include "runtime/console/savestate/state_identity.h"
+#include "runtime/console/cart.h"
+#include "runtime/console/snes.h"
 #include "runtime/exec/contract/cpu_state.h"
 #include "runtime/exec/contract/game_ops.h"
 #include "tests/runtime/console/savestate/savestate_machine.h"
@@ -269,7 +272,7 @@ TEST_F(SaveStateTest, AStateFileThatCannotBeLoadedSaysWhy) {
   } cases[] = {{"/missing", "No such file or directory"},
                {"/fifo", "not a regular file"},
                {"/folder", "a directory"},
-               {"/junk", "not a state this build and game can load"}};
+               {"/junk", "not a save state"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(savestate_load_file((dir + c.name).c_str()));
@@ -279,6 +282,43 @@ TEST_F(SaveStateTest, AStateFileThatCannotBeLoadedSaysWhy) {
   for (const char* n : {"/fifo", "/junk"}) std::remove((dir + n).c_str());
   rmdir((dir + "/folder").c_str());
   rmdir(dir.c_str());
+}
+
+// A state file opens with the SHA-256 of the image it was made with: one
+// naming another image is refused and changes nothing; the same state
+// without the block, as files were written before it, still loads.
+TEST_F(SaveStateTest, AStateFileNamesItsImage) {
+  const std::string path = ::testing::TempDir() + "savestate_identity_" + std::to_string(getpid()) + ".sav";
+  ASSERT_TRUE(savestate_save_file(path.c_str()));
+  Bytes file;
+  {
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    for (int c; (c = fgetc(f)) != EOF;) file.push_back((uint8_t)c);
+    fclose(f);
+  }
+  ASSERT_GT(file.size(), STATE_IDENTITY_SIZE);
+  EXPECT_EQ(std::memcmp(file.data(), "QSIM", 4), 0);
+  uint8_t digest[32];
+  sha256_buffer(g_snes->cart->rom, g_snes->cart->romLoaded, digest);
+  EXPECT_EQ(std::memcmp(file.data() + 8, digest, 32), 0);
+  const Bytes body(file.begin() + STATE_IDENTITY_SIZE, file.end());
+  m.run_fields(2);
+  const Bytes before = save_state();
+  auto load = [&](const Bytes& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    return savestate_load_file(path.c_str());
+  };
+  Bytes other = file;
+  other[8] ^= 1;
+  EXPECT_FALSE(load(other));
+  EXPECT_STREQ(savestate_load_file_error(), "a state of another game image");
+  EXPECT_EQ(save_state(), before);
+  EXPECT_TRUE(load(body)) << savestate_load_file_error();
+  EXPECT_EQ(save_state(), body);
+  std::remove(path.c_str());
 }
 
 TEST_F(SaveStateTest, FilesUpToSixteenMebibytesAreRead) {

@@ -1,0 +1,274 @@
+// What a play session keeps, end to end with host-test on an image whose
+// battery RAM counts its fields (SRAM word 0; byte 2 names the image): the
+// battery save when the terminal closes or the program is told to stop,
+// save states that belong to another image or cannot be restored (refused
+// with their reason, the game and its battery save going on unchanged),
+// older states without an identity, the script's slot range and the
+// autosave's thumbnail.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/host/loop/entry_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The identity block that opens a state file (magic, size, SHA-256).
+constexpr size_t kIdentity = 40;
+
+class PlaySession : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    write(path("t.ini"), entry_test_config());
+    const std::string a = read(FIELD_COUNT_IMAGE);
+    ASSERT_EQ(a.size(), 32768u);
+    std::string b = a;
+    b[0x7FC0] = 'G';  // the title's first byte: another image
+    std::string c = a;
+    c[0x7FD8] = 0x02;  // the header's SRAM size: 4 KiB
+    write(path("a.sfc"), a);
+    write(path("b.sfc"), b);
+    write(path("c.sfc"), c);
+  }
+  // image's script run, headless and unpaced.
+  ChildResult play(const std::string& image, const std::string& script, const std::string& ini = "t.ini") {
+    write(path("s.txt"), script);
+    return run_child(HOST_TEST_EXE, {"--config", ini, "--capture-out", "d", "--capture-size", "256x224", "--script",
+                                     "s.txt", image + ".sfc"},
+                     dir_);
+  }
+  std::string save_of(const std::string& image) { return read(path("saves/" + image + "/save.srm")); }
+  static int count(const std::string& srm) {
+    return srm.size() < 3 ? -1 : (uint8_t)srm[0] | (uint8_t)srm[1] << 8;
+  }
+  // A load of the slot amid twenty fields.
+  static std::string load_run(int slot) {
+    return "wait 10\nloadstate " + std::to_string(slot) + "\nwait 10\nquit\n";
+  }
+  // The fields that load_run counts from a start without a save, loading
+  // the empty slot 6: nothing, which a refused load must match.
+  int fields_of_a_refused_load(const std::string& image) {
+    fs::remove_all(path("saves/" + image));
+    const ChildResult r = play(image, load_run(5));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "*** Slot 6 is empty")) << r.out;
+    return count(save_of(image));
+  }
+};
+
+// SIGHUP (a closed terminal), SIGINT and SIGTERM each end the game through
+// its normal exit: the battery save holds the count of the last field run.
+TEST_F(PlaySession, EachStopSignalLeavesTheLastFieldsCount) {
+  fs::create_directory(path("dumps"));
+  write(path("s.txt"), "dump go\nwait 2000000000\n");
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    fs::remove_all(path("saves"));
+    fs::remove(path("dumps/go.fb.bgrx"));
+    const std::string out = path("child.out"), err = path("child.err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      child_prepare(dir_, {{"QUILLON_DUMP_DIR", "dumps"}, {"QUILLON_LOG_CONSOLE", "1"}});
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
+      child_exec(HOST_TEST_EXE, {"--config", "t.ini", "--script", "s.txt", "a.sfc"});
+    }
+    ASSERT_GT(pid, 0);
+    // The script's first entry has run once its dump exists: the loop runs.
+    bool running = false;
+    for (int i = 0; i < 3000 && !(running = exists(path("dumps/go.fb.bgrx"))); ++i) usleep(10000);
+    usleep(200000);
+    kill(pid, sig);
+    int st = 0, waited = 0;
+    while (waitpid(pid, &st, WNOHANG) != pid && waited < 30000) {
+      usleep(10000);
+      waited += 10;
+    }
+    if (waited >= 30000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+    }
+    ASSERT_TRUE(running) << read(err);
+    const std::string log = read(err);
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(st), 0) << log;
+    const size_t at = log.find("exit: SDL_QUIT event after ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const int frames = std::stoi(log.substr(at + 27));
+    const std::string srm = save_of("a");
+    ASSERT_EQ(srm.size(), 2048u) << log;
+    EXPECT_GT(count(srm), 0);
+    // Every field but the first raises an NMI that counts.
+    EXPECT_EQ(count(srm), frames - 1) << log;
+  }
+}
+
+// A state of another image is refused with a line that says so; the game
+// goes on from its own state, so its battery save carries on from its own
+// count with its own name byte. The slot file stays as it was.
+TEST_F(PlaySession, AStateOfAnotherImageIsRefused) {
+  ChildResult r = play("a", "wait 300\nsavestate 1\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string state = read(path("saves/a/save1.sav"));
+  ASSERT_GT(state.size(), kIdentity);
+  EXPECT_EQ(state.compare(0, 4, "QSIM"), 0);
+  const int per_run = fields_of_a_refused_load("b");
+  const int before = count(save_of("b"));
+  write(path("saves/b/save1.sav"), state);
+  r = play("b", load_run(1));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "*** Loading slot 2: saves/b/save1.sav\n"
+                         "*** Slot 2 not loaded (saves/b/save1.sav): a state of another game image; the game goes on "
+                         "unchanged\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.err, "savestate load REFUSED: saves/b/save1.sav: a state of another game image")) << r.err;
+  const std::string srm = save_of("b");
+  EXPECT_EQ(count(srm), before + per_run);
+  EXPECT_EQ(srm[2], 'G');
+  EXPECT_EQ(read(path("saves/b/save1.sav")), state);
+}
+
+// A state written before states named their image (the same file without
+// the identity block) loads as it always did: the count goes on from the
+// state's. Stripped of its identity, a state of a cartridge with another
+// SRAM size is refused by its layout; with it, by its image.
+TEST_F(PlaySession, AStateWithoutIdentityLoadsAndOneOfAnotherSramSizeIsRefused) {
+  const int per_run = fields_of_a_refused_load("a");
+  ChildResult r = play("a", "wait 100\nsavestate 2\nwait 200\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string state = read(path("saves/a/save2.sav"));
+  ASSERT_GT(state.size(), kIdentity);
+  const std::string older = state.substr(kIdentity);
+  ASSERT_EQ(older.compare(0, 7, "RSGUARD"), 0);
+  const int saved_at = count(read(path("saves/a/save.srm"))) - 200;
+  write(path("saves/a/save2.sav"), older);
+  r = play("a", load_run(2));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out, "not loaded")) << r.out;
+  // The state's count, then the fields after the load.
+  const int after = count(save_of("a"));
+  EXPECT_GT(after, saved_at);
+  EXPECT_LT(after, saved_at + per_run);
+
+  struct Case {
+    std::string file, why;
+  } cases[] = {{older, "made for a cartridge with another SRAM size or board"},
+               {state, "a state of another game image"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const int c_per_run = fields_of_a_refused_load("c");
+    ASSERT_EQ(save_of("c").size(), 4096u);
+    write(path("saves/c/save2.sav"), c.file);
+    r = play("c", load_run(2));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "*** Slot 3 not loaded (saves/c/save2.sav): " + c.why + "; the game goes on unchanged\n"))
+        << r.out;
+    EXPECT_EQ(count(save_of("c")), 2 * c_per_run);
+    EXPECT_EQ(read(path("saves/c/save2.sav")), c.file);
+  }
+}
+
+// A slot file cut short is refused with its reason; the game and the file
+// stay as they were.
+TEST_F(PlaySession, ATruncatedSlotIsRefused) {
+  ChildResult r = play("a", "wait 100\nsavestate 3\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string state = read(path("saves/a/save3.sav"));
+  const int per_run = fields_of_a_refused_load("a");
+  for (const size_t size : {state.size() / 2, (size_t)100, (size_t)20}) {
+    SCOPED_TRACE(size);
+    const int before = count(save_of("a"));
+    write(path("saves/a/save3.sav"), state.substr(0, size));
+    r = play("a", load_run(3));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "*** Slot 4 not loaded (saves/a/save3.sav): cut short or damaged; the game goes on "
+                           "unchanged\n"))
+        << r.out;
+    EXPECT_EQ(count(save_of("a")), before + per_run);
+    EXPECT_EQ(read(path("saves/a/save3.sav")).size(), size);
+  }
+}
+
+// A slot outside the save-state menu's is the script's error, with its line
+// number: the run ends without running the script, and no state is
+// written.
+TEST_F(PlaySession, ScriptSlotsOutOfRangeWriteNothing) {
+  for (const char* line : {"savestate 16", "savestate 13", "savestate -1", "loadstate 99"}) {
+    SCOPED_TRACE(line);
+    fs::remove_all(path("saves"));
+    const ChildResult r = play("a", std::string("wait 5\n") + line + "\nsavestate 1\nquit\n");
+    EXPECT_NE(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, std::string("script:2: ") + (line[0] == 's' ? "savestate" : "loadstate") +
+                               " takes a slot from 0 to 12 (12 is the quick slot): " + line + "\n"))
+        << r.err;
+    bool any_state = false;
+    if (exists(path("saves/a")))
+      for (const auto& e : fs::directory_iterator(path("saves/a")))
+        any_state = any_state || e.path().extension() == ".sav";
+    EXPECT_FALSE(any_state);
+  }
+}
+
+// The autosave at exit writes its thumbnail beside the state, as every
+// other save does.
+TEST_F(PlaySession, TheAutosaveWritesItsThumbnail) {
+  write(path("auto.ini"), std::string(entry_test_config()) + "[General]\nAutosave = 1\n");
+  const ChildResult r = play("a", "wait 30\nquit\n", "auto.ini");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "*** Saving slot 1: saves/a/save0.sav\n")) << r.out;
+  EXPECT_GT(read(path("saves/a/save0.sav")).size(), kIdentity);
+  EXPECT_GT(read(path("saves/a/save0.sav.thumb")).size(), 0u);
+}
+
+// This game has no rewind settings: a [Rewind] key the user changed gets
+// one line saying it has no effect and what does; the ring keeps its
+// defaults. A size in the environment that is not a number is named, and
+// the default is used.
+TEST_F(PlaySession, RewindSettingsSayWhatTheyDo) {
+  struct Case {
+    std::string ini;
+    const char* depth;
+    std::string line;
+  } cases[] = {
+      {"[Rewind]\nEnabled = 0\n", nullptr,
+       "rewind.ini: the [Rewind] settings have no effect in this game; QUILLON_REWIND=0 switches rewind off, "
+       "QUILLON_REWIND_DEPTH and QUILLON_REWIND_INTERVAL size it\n"},
+      {"[Rewind]\nDepth = 100\n", nullptr, "rewind.ini: the [Rewind] settings have no effect in this game;"},
+      {"", "abc", "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = 'abc' (not a whole number); using 60\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    write(path("rewind.ini"), std::string(entry_test_config()) + c.ini);
+    write(path("s.txt"), "wait 5\nquit\n");
+    const ChildResult r = run_child(HOST_TEST_EXE,
+                                    {"--config", "rewind.ini", "--capture-out", "d", "--capture-size", "256x224",
+                                     "--script", "s.txt", "a.sfc"},
+                                    dir_, {{"QUILLON_REWIND_DEPTH", c.depth}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const size_t at = r.err.find(c.line);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(c.line, at + 1), std::string::npos) << "once\n" << r.err;
+    EXPECT_TRUE(has(r.err, "[snes_rewind] 60 snapshots every 6 frames")) << r.err;
+  }
+  // The defaults written out say nothing.
+  write(path("rewind.ini"), std::string(entry_test_config()) + "[Rewind]\nEnabled = 1\n");
+  write(path("s.txt"), "wait 5\nquit\n");
+  const ChildResult r = run_child(
+      HOST_TEST_EXE, {"--config", "rewind.ini", "--capture-out", "d", "--capture-size", "256x224", "--script", "s.txt",
+                      "a.sfc"},
+      dir_);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.err, "[Rewind]")) << r.err;
+}
+
+}  // namespace
