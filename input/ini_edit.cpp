@@ -1,12 +1,14 @@
 #include "input/ini_edit.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/base/write_failure.h"
 #include "input/bind_file_write.h"
 
 namespace {
@@ -154,7 +156,14 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
 
   std::string out;
   for (const std::string& l : lines) out.append(l).push_back('\n');
-  bind_file_write(path, out.data(), out.size());
+  if (bind_file_write(path, out.data(), out.size())) return;
+  // One line per file and reason: a save rewrites the file once per key.
+  const int err = errno;
+  static std::string told;
+  const std::string failure = std::string(path) + ": " + std::strerror(err);
+  if (told == failure) return;
+  told = failure;
+  write_failure_tell("Changes were not saved: could not write %s (%s)", path, std::strerror(err));
 }
 
 }  // extern "C"

@@ -5,10 +5,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include "gpu/presenter/presenter_state.h"
-#include "host/base/host_paths.h"
 #include "runtime/console/services/services.h"
 
 namespace {
@@ -98,24 +98,35 @@ void gl_presenter_screenshot_step(int32_t width, int32_t height) {
   // The window's alpha is whatever the pictures drawn left there (0 for the
   // host's own pixels); a screenshot is opaque.
   for (size_t i = 3; i < bytes; i += 4) pixels[i] = 0xFF;
-  make_dir("screenshots");
+  // A folder that could not be made is the cause of a failed open, not the
+  // missing file.
+  const int folder_err = mkdir("screenshots", 0755) == 0 || errno == EEXIST ? 0 : errno;
   struct tm t;
   if (!gl_presenter_local_time(&t)) memset(&t, 0, sizeof t);
   char path[96];
   FILE* f = open_new_screenshot(t, path, sizeof path);
   if (!f) {
-    fprintf(stderr, "Screenshot: couldn't open '%s' for writing\n", path);
+    const int err = errno;
+    if (folder_err)
+      fprintf(stderr, "Screenshot: couldn't open '%s' for writing (the folder screenshots could not be made: %s)\n",
+              path, strerror(folder_err));
+    else
+      fprintf(stderr, "Screenshot: couldn't open '%s' for writing (%s)\n", path, strerror(err));
     free(pixels);
     return;
   }
   uint8_t header[54];
   bmp_header_rows(header, width, height, false);
   bool ok = fwrite(header, 1, sizeof header, f) == sizeof header && fwrite(pixels, 1, bytes, f) == bytes;
-  ok = fclose(f) == 0 && ok;
+  int err = ok ? 0 : errno;
+  if (fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
   free(pixels);
   if (!ok) {
     remove(path);
-    fprintf(stderr, "Screenshot: couldn't write '%s'\n", path);
+    fprintf(stderr, "Screenshot: couldn't write '%s' (%s)\n", path, strerror(err));
     return;
   }
   printf("Screenshot saved: %s\n", path);

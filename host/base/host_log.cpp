@@ -167,9 +167,12 @@ void write_wram(PmOut* o, const char* name, const uint8_t* wram, uint32_t off, u
   pm_puts(o, "]");
 }
 
-void report_unwritable(const char* file, int err, bool in_signal) {
+// A crash's report is made from the run report, so it is lost with it and
+// the line says so.
+void report_unwritable(const char* file, int err, bool in_signal, bool crash_report) {
   fd_puts(2, "[post_mortem] cannot write ");
   fd_puts(2, file);
+  if (crash_report) fd_puts(2, " (so no crash report either)");
   fd_puts(2, ": ");
   // strerror is not async-signal-safe; the crash path gives the number.
   if (in_signal) {
@@ -224,7 +227,7 @@ void write_report(const char* reason, bool in_signal) {
   static char temp[128];
   int fd = open_report_temp(file, temp, sizeof temp);
   if (fd < 0) {
-    report_unwritable(file, errno, in_signal);
+    report_unwritable(file, errno, in_signal, crash || (g_fatal && !g_fatal_user));
     if (pm_locked) pthread_mutex_unlock(&g_pm_mutex);
     return;
   }
@@ -422,7 +425,7 @@ void write_report(const char* reason, bool in_signal) {
     write_err = errno ? errno : EIO;
   }
   if (write_err) {
-    report_unwritable(file, write_err, in_signal);
+    report_unwritable(file, write_err, in_signal, crash || (fatal && !fatal_user));
     if (pm_locked) pthread_mutex_unlock(&g_pm_mutex);
     return;
   }

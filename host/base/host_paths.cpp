@@ -141,33 +141,138 @@ void launcher_assets_base(char* buf, size_t size) {
   if (!path_in_real_exe_dir("", buf, size)) std::snprintf(buf, size, "%s", ".");
 }
 
-bool anchor_to_exe_dir(void) {
-  char dir[HOST_PATH_MAX];
-  exe_dir(dir, sizeof dir);
-  if (is_relative_dot(dir)) return false;
+bool folder_writable(const char* dir) {
+  if (!dir || !dir[0]) return false;
+  const char* sep = is_sep(dir[std::strlen(dir) - 1]) ? "" : "/";
   // The probe is a file of our own: created exclusively under a name unique
   // to this process, never through a link, and never opened when something
   // else (a FIFO) has that name, so whatever is in the folder is untouched.
   char probe[HOST_PATH_MAX];
   int fd = -1;
+  int err = 0;
   for (unsigned attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    int n = std::snprintf(probe, sizeof probe, "%s.quillon_write_probe-%ld-%u", dir, (long)getpid(), attempt);
-    if (n < 0 || (size_t)n >= sizeof probe) break;
+    int n = std::snprintf(probe, sizeof probe, "%s%s.quillon_write_probe-%ld-%u", dir, sep, (long)getpid(), attempt);
+    if (n < 0 || (size_t)n >= sizeof probe) {
+      err = ENAMETOOLONG;
+      break;
+    }
     fd = open(probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    err = errno;
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    std::printf("[Launcher] Executable directory '%s' is not writable; config and saves stay in the current directory.\n", dir);
+    errno = err;
     return false;
   }
   close(fd);
   unlink(probe);
+  return true;
+}
+
+bool anchor_to_exe_dir(void) {
+  char dir[HOST_PATH_MAX];
+  exe_dir(dir, sizeof dir);
+  if (is_relative_dot(dir)) return false;
+  if (!folder_writable(dir)) {
+    std::printf("[Launcher] Executable directory '%s' is not writable; config and saves stay in the current directory.\n", dir);
+    return false;
+  }
   if (chdir(dir) == 0) {
     std::printf("[Launcher] Config/saves anchored to '%s'.\n", dir);
     return true;
   }
   std::printf("[Launcher] Could not change directory to '%s'.\n", dir);
   return false;
+}
+
+bool user_data_dir(char* buf, size_t size) {
+  if (!buf || size == 0) return false;
+  buf[0] = 0;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  int n = -1;
+  // XDG asks for an absolute path; a relative one is ignored as unset.
+  if (xdg && xdg[0] == '/')
+    n = std::snprintf(buf, size, "%s/quillon", xdg);
+  else if (home && home[0])
+    n = std::snprintf(buf, size, "%s/.local/share/quillon", home);
+  if (n < 0 || (size_t)n >= size) {
+    buf[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+static char g_user_folder_problem[3 * HOST_PATH_MAX];
+
+const char* user_folder_problem(void) { return g_user_folder_problem; }
+
+/* Every missing folder of path, the user's own (0700); false with errno
+ * from the first step that failed. */
+static bool make_folder_chain(const char* path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
+  return true;
+}
+
+bool settle_in_writable_folder(void) {
+  g_user_folder_problem[0] = 0;
+  char cwd[HOST_PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");
+  if (folder_writable(cwd)) return true;
+  const int cwd_err = errno;
+  char data[HOST_PATH_MAX];
+  if (!user_data_dir(data, sizeof data)) {
+    std::snprintf(g_user_folder_problem, sizeof g_user_folder_problem,
+                  "Settings, saves and screenshots cannot be kept: the current directory '%s' is not writable "
+                  "(%s), and neither XDG_DATA_HOME nor HOME names a per-user data folder.",
+                  cwd, std::strerror(cwd_err));
+    return false;
+  }
+  const mode_t old = umask(077);
+  const bool made = make_folder_chain(data);
+  umask(old);
+  const int made_err = errno;
+  if (!made || !folder_writable(data) || chdir(data) != 0) {
+    const int err = made ? errno : made_err;
+    std::snprintf(g_user_folder_problem, sizeof g_user_folder_problem,
+                  "Settings, saves and screenshots cannot be kept: the current directory '%s' is not writable "
+                  "(%s), and the per-user data folder '%s' %s (%s).",
+                  cwd, std::strerror(cwd_err), data, made ? "is not writable" : "could not be made", std::strerror(err));
+    return false;
+  }
+  std::printf("[Launcher] The current directory '%s' is not writable; config and saves go to '%s'.\n", cwd, data);
+  return true;
+}
+
+bool user_file_path(const char* name, char* buf, size_t size) {
+  if (!name || !name[0] || !buf || size == 0) return false;
+  buf[0] = 0;
+  char dir[HOST_PATH_MAX];
+  exe_dir(dir, sizeof dir);
+  if (!is_relative_dot(dir) && folder_writable(dir)) return join_dir(dir, name, buf, size);
+  return absolute_path(name, buf, size);
+}
+
+void resolved_path(const char* path, char* buf, size_t size) {
+  if (!buf || size == 0) return;
+  buf[0] = 0;
+  if (!path || !path[0]) return;
+  if (char* real = realpath(path, nullptr)) {
+    const bool fit = copy_fits(buf, size, real);
+    std::free(real);
+    if (fit) return;
+  }
+  char absolute[2 * HOST_PATH_MAX];
+  if (!absolute_path(path, absolute, sizeof absolute)) {
+    normal_path(path, buf, size);
+    return;
+  }
+  normal_path(absolute, buf, size);
 }
 
 void config_search_upward(void) {

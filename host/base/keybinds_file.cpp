@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/base/keybind_text.h"
+#include "host/base/write_failure.h"
 #include "runtime/file/atomic_file.h"
 
 namespace {
@@ -65,7 +66,7 @@ int keybinds_file_write(const char* path, const int32_t (*binds)[KEYBINDS_FILE_K
   const int err = errno;
   std::free(real);
   if (ok != 1) {
-    std::fprintf(stderr, "[Keybinds] Could not write %s: %s\n", path, std::strerror(err));
+    write_failure_tell("[Keybinds] Could not write %s: %s", path, std::strerror(err));
     return 0;
   }
   std::printf("[Keybinds] Wrote %s\n", path);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/base/host_paths.h"
+#include "host/base/write_failure.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
 #include "runtime/checksum/checksum.h"
@@ -20,9 +21,9 @@ namespace {
 // One path and its line end; far below this.
 constexpr uint64_t kCfgFileLimit = 64 * 1024;
 
-// Beside the executable only, as the launcher keeps it: a copy in the
-// working folder would change with the folder the game is started from.
-bool rom_cfg_path(char* buf, size_t size) { return path_in_exe_dir("rom.cfg", buf, size); }
+// The user's own copy, as the launcher keeps it: beside the executable only
+// when this user can write there, so one user never plays another's image.
+bool rom_cfg_path(char* buf, size_t size) { return user_file_path("rom.cfg", buf, size); }
 
 bool given(const char* s) { return s && s[0]; }
 
@@ -113,13 +114,24 @@ bool rom_cfg_write_file(const char* path, const char* text) {
   std::memcpy(line, text, n);
   line[n] = '\n';
   bool ok = atomic_file_write(path, line, n + 1) == 1;
+  const int err = errno;
   std::free(line);
+  // Said once per file: start-up and the launcher write the same file
+  // several times, and one line with the reason is enough.
+  static std::string reported;
+  if (!ok && reported != path) {
+    reported = path;
+    write_failure_tell("[Launcher] Could not write %s (%s); the chosen file is not remembered for the next start",
+                       path, std::strerror(err));
+  }
   return ok;
 }
 
 bool rom_cfg_write(const char* rom) {
   char path[HOST_PATH_MAX];
-  return rom_cfg_path(path, sizeof path) && rom_cfg_write_file(path, rom);
+  char resolved[HOST_PATH_MAX];
+  resolved_path(rom, resolved, sizeof resolved);
+  return rom_cfg_path(path, sizeof path) && rom_cfg_write_file(path, resolved);
 }
 
 bool rom_file_chooser(char* buf, size_t size) {

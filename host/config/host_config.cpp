@@ -21,6 +21,7 @@
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
 #include "host/base/text_util.h"
+#include "host/base/write_failure.h"
 #include "host/config/keybinds.h"
 #include "host/config/player_sources.h"
 #include "runtime/file/atomic_file.h"
@@ -1798,7 +1799,9 @@ void host_config_save(const char* path) {
     return;
   }
   if (!write_atomically(file, out)) {
-    std::fprintf(stderr, "Warning: unable to write config file %s\n", file);
+    // A lost change reaches the terminal too, with the writer's reason.
+    const int err = errno;
+    write_failure_tell("Warning: unable to write config file %s (%s)", file, std::strerror(err));
     return;
   }
   baseline_take(file, values);
@@ -1809,25 +1812,6 @@ const char* default_config_text_get(void) {
   if (g_default_text) return g_default_text;
   if (d && d->default_config_text) return d->default_config_text;
   return g_function_keys ? kDefaultTextFunctionKeys : kDefaultText;
-}
-
-void write_default_config_beside_exe(const char* argv0) {
-  if (!argv0) return;
-  size_t dir = 0;
-  for (size_t i = 0; argv0[i]; ++i)
-    if (argv0[i] == '/' || argv0[i] == '\\') dir = i;
-  if (dir == 0 && argv0[0] != '/') return;
-  if (dir >= 1012) return;
-  std::string d(argv0, dir == 0 ? 1 : dir);
-  std::string file = d + "/config.ini";
-  if (!write_atomically(file.c_str(), default_config_text_get())) {
-    const int err = errno;
-    terminal_warn(stdout, "Warning: could not write default config.ini to %s (%s)\n", file.c_str(),
-                  std::strerror(err));
-    return;
-  }
-  std::printf("[config.ini] Generated %s\n", file.c_str());
-  if (chdir(d.c_str()) != 0) terminal_warn(stdout, "Warning: could not chdir to %s\n", d.c_str());
 }
 
 int parse_pad_gesture(const char* text, PadGesture* out, const char* tag, const char* key) {
@@ -1925,19 +1909,30 @@ int32_t settings_audio_samples(const HostSettings* s) {
 
 void host_prepare_settings_dir(const char* config_option, const char* argv0) {
   if (config_option) return;
+  (void)argv0;
   bool anchored = anchor_to_exe_dir();
   if (!anchored) config_search_upward();
+  // The rule ends in the per-user data folder; when even that cannot be
+  // written the player hears it before the game runs.
+  if (!anchored && !settle_in_writable_folder()) {
+    // Whole on stderr (the session log) and the terminal; the crash
+    // report's crumb is cut to its size.
+    terminal_warn(stderr, "%s\n", user_folder_problem());
+    host_log("user files: no folder can be written");
+  }
+  char cwd[HOST_PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");
   // An empty config.ini (a first run cut short) counts as missing.
   struct stat st;
   if (stat("config.ini", &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) {
   } else if (write_atomically("config.ini", default_config_text_get())) {
     std::printf("[config.ini] Generated config.ini in the anchored directory\n");
   } else {
-    write_default_config_beside_exe(argv0);
+    const int err = errno;
+    terminal_warn(stdout, "Warning: could not write default config.ini to %s/config.ini (%s)\n", cwd,
+                  std::strerror(err));
   }
-  char cwd[HOST_PATH_MAX];
-  host_log("config dir anchored: %s (exe-dir anchor: %s)", getcwd(cwd, sizeof cwd) ? cwd : "(unknown)",
-           anchored ? "ok" : "declined");
+  host_log("config dir anchored: %s (exe-dir anchor: %s)", cwd, anchored ? "ok" : "declined");
 }
 
 static bool g_tv_60hz = false;

@@ -151,7 +151,6 @@ void config_session_output_set(int32_t output_method, const char* renderer);
 void config_session_output_clear(void);
 
 const char* default_config_text_get(void);
-void write_default_config_beside_exe(const char* argv0);
 
 /* Pad gestures. */
 typedef struct PadGesture {
@@ -176,8 +175,10 @@ typedef struct ExtraConfigBinding {
 void config_register_extra_bindings(const ExtraConfigBinding* bindings, int count);
 
 /* Start-up's working-directory step: without a --config path, anchor to the
- * executable's directory (or find config.ini upward) and write the default
- * config.ini when there is none; with one, nothing happens. */
+ * executable's directory (or find config.ini upward, then fall back to the
+ * per-user data folder when the working folder cannot be written) and
+ * write the default config.ini when there is none; with one, nothing
+ * happens. */
 void host_prepare_settings_dir(const char* config_option, const char* argv0);
 
 /* 0 when the title decouples presentation or DisableFrameDelay is set, 1 in

@@ -42,7 +42,6 @@
 #include "modcore/rebuild/build.h"
 #include "runtime/audio/out/audio_out_host.h"
 #include "runtime/audio/out/audio_out_sdl.h"
-#include "runtime/file/regular_file.h"
 
 namespace {
 
@@ -227,12 +226,9 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
   launcher_build_host_config(&settings, &config, g_host.config_path, 0);
   char remembered[HOST_PATH_MAX] = "";
   const char* initial = nonempty(cli_image) ? cli_image : nonempty(default_image) ? default_image : nullptr;
-  // A remembered image that is gone is forgotten; a named one is shown to
-  // the player as it is, readable or not.
-  uint64_t remembered_size = 0;
-  if (!initial && rom_cfg_read(remembered, sizeof remembered) && remembered[0] &&
-      regular_file_size(remembered, &remembered_size) == REGULAR_FILE_OK)
-    initial = remembered;
+  // A remembered image is shown to the player as a named one is, readable
+  // or not: one that is gone then says so, with its path and the reason.
+  if (!initial && rom_cfg_read(remembered, sizeof remembered) && remembered[0]) initial = remembered;
   char result[1024] = "";
   char assets_base[HOST_PATH_MAX];
   launcher_assets_base(assets_base, sizeof assets_base);
@@ -335,10 +331,8 @@ int shutdown_sequence(const GameDescriptor* d) {
   if (d->before_battery_save) d->before_battery_save();
   bool battery_saved = true;
   if (!(d->save_battery && d->save_battery() == 0) && g_runtime.battery_save) battery_saved = g_runtime.battery_save();
-  if (!battery_saved) {
-    fprintf(stderr, "The battery save could not be written; the previous one is kept.\n");
-    host_log("battery save FAILED");
-  }
+  // The save itself has said why, and whether an earlier one is kept.
+  if (!battery_saved) host_log("battery save FAILED");
   // 9: the frame-output counters of the present step. No enhanced or
   // external composition path exists in this build: a field is composed by
   // the title's hook, from the PPU picture, or from its two pictures when it

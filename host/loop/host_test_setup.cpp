@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "host/loop/host_main.h"
+#include "launcher/record/model_host.h"
 #include "host/loop/host_main_runtime.h"
 #include "host/loop/host_state.h"
 #include "host/config/image_file.h"
@@ -104,6 +107,30 @@ void per_image_saves(const uint8_t* bytes, uint32_t size) {
   fprintf(stderr, "host-test: saves of this image go to %s\n", folder);
 }
 
+// The launcher's saves panel looks where per_image_saves puts the battery
+// save; the image is read once per path, for a name that cannot name the
+// folder.
+const char* per_image_save_path(void*, const char* image_path) {
+  static std::string image, save;
+  if (!image_path || !image_path[0]) return nullptr;
+  if (image == image_path) return save.c_str();
+  image = image_path;
+  uint8_t* bytes = nullptr;
+  uint64_t size = 0;
+  char reason[256];
+  host_image_read(image_path, &bytes, &size, reason, sizeof reason);
+  char folder[512];
+  save = host_image_save_folder("saves", image_path, bytes, size, folder, sizeof folder)
+             ? std::string(folder) + "/save.srm"
+             : std::string("saves/save.srm");
+  std::free(bytes);
+  return save.c_str();
+}
+
+void per_image_launcher_saves(LauncherHostConfig* config) {
+  config->native_save_path_hook = reinterpret_cast<LauncherHostHook>(per_image_save_path);
+}
+
 const GameDescriptor kDescriptor = [] {
   GameDescriptor d{};
   d.display_name = "Host Test";
@@ -113,6 +140,7 @@ const GameDescriptor kDescriptor = [] {
   d.env_prefix = "";
   d.battery_save_file = "saves/save.srm";
   d.on_image_loaded = per_image_saves;
+  d.on_launcher_config = per_image_launcher_saves;
   d.game_info = &kOps;
   d.player_count = 2;
   d.replay_descriptor = &g_replay;

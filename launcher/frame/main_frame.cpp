@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "host/base/host_paths.h"
+#include "host/base/write_failure.h"
 #include "imgui.h"
 #include "launcher/content/pickers/builtin_browser_draw.h"
 #include "launcher/frame/dialogs.h"
@@ -121,6 +123,16 @@ void dialogs(LauncherModel* m, const LauncherTheme* t) {
   draw_import_save_modal(m);
 }
 
+// A file of the player's that could not be written (or a start that found
+// no folder for them at all) is said where they look, with its reason.
+void write_problem_line(const LauncherTheme* t) {
+  const char* problem = user_folder_problem()[0] ? user_folder_problem() : write_failure_last();
+  if (!problem[0]) return;
+  ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(t->warn));
+  ImGui::TextWrapped("%s", problem);
+  ImGui::PopStyleColor();
+}
+
 bool commit_running() {
   const LauncherModCommitJob* job = launcher_commit_job();
   return job && job->running;
@@ -172,6 +184,7 @@ void draw_launcher_frame(LauncherModel* m, const LauncherTheme* t, float width, 
   follow_lobby(m);
   draw_frame_header(m, t);
   accent_rule(t);
+  write_problem_line(t);
   const float h = std::max(80.0f, ImGui::GetContentRegionAvail().y - 92.0f);
   qvx_begin_plain_child("body", ImVec2(0.0f, h), 0, 0);
   body(m, t, (int)width);

@@ -45,13 +45,15 @@ bool folder_of(const char* path, char* out, size_t size) {
   return true;
 }
 
-// The cfg files live beside the executable only, whatever the working
-// folder: a copy there would follow the user's shell and shadow this one.
-// A freshly built executable gets its own copy, which it reads once it is
-// started in this one's place.
-void write_beside_executables(const LauncherModel* m, const char* name, const char* value) {
+// The cfg files live in this user's place (beside the executable when the
+// user can write it, else the working folder), whatever folder the shell
+// was in: a copy elsewhere would shadow this one, and another user's copy
+// beside an installed executable is never read. A freshly built executable
+// gets its own copy, which it reads once it is started in this one's place.
+void write_in_user_place(const LauncherModel* m, const char* name, const char* value) {
+  char path[LAUNCHER_CFG_PATH];
+  if (launcher_user_cfg_path(name, path, sizeof path)) launcher_write_cfg_line("", path, value);
   char dir[LAUNCHER_IMAGE_PATH];
-  if (launcher_exe_dir(dir, sizeof dir)) launcher_write_cfg_line(dir, name, value);
   if (m && m->prepared_output_path[0] && folder_of(m->prepared_output_path, dir, sizeof dir))
     launcher_write_cfg_line(dir, name, value);
 }
@@ -146,18 +148,23 @@ bool launcher_read_first_line(const char* path, char* out, size_t size) {
   return rom_cfg_read_file(path, out, size);
 }
 
-bool launcher_read_saved_path(const char* cfg_name, char* out, size_t size) {
+bool launcher_user_cfg_path(const char* cfg_name, char* out, size_t size) {
   if (!out || size == 0) return false;
   out[0] = 0;
   if (!given(cfg_name)) return false;
-  // Only the copy the launcher writes: beside the executable for a bare
-  // name, the host's own path for a name with a folder.
-  char dir[LAUNCHER_IMAGE_PATH] = "";
   const bool bare = !std::strchr(cfg_name, '/') && !std::strchr(cfg_name, '\\');
-  if (!launcher_exe_dir(dir, sizeof dir) && bare) return false;
+  if (!bare) return fits(out, size, cfg_name);
+  return user_file_path(cfg_name, out, size);
+}
+
+bool launcher_read_saved_path(const char* cfg_name, char* out, size_t size) {
+  if (!out || size == 0) return false;
+  out[0] = 0;
+  // Only the copy the launcher writes: this user's for a bare name, the
+  // host's own path for a name with a folder.
   char cfg[LAUNCHER_CFG_PATH];
   char line[LAUNCHER_IMAGE_PATH];
-  if (launcher_resolve_beside(dir, cfg_name, cfg, sizeof cfg) && launcher_read_first_line(cfg, line, sizeof line) &&
+  if (launcher_user_cfg_path(cfg_name, cfg, sizeof cfg) && launcher_read_first_line(cfg, line, sizeof line) &&
       launcher_file_readable(line) && fits(out, size, line))
     return true;
   out[0] = 0;
@@ -185,18 +192,22 @@ const char* launcher_image_cfg_name(const LauncherModel* model) {
 
 void launcher_write_media_cfg(const LauncherModel* model) {
   if (!model) {
-    write_beside_executables(nullptr, "rom.cfg", nullptr);
-    for (const char* name : kCfgNames) write_beside_executables(nullptr, name, nullptr);
+    write_in_user_place(nullptr, "rom.cfg", nullptr);
+    for (const char* name : kCfgNames) write_in_user_place(nullptr, name, nullptr);
     return;
   }
-  const char* rom = model->game_image_path[0] ? model->game_image_path : nullptr;
+  // Stored resolved: a ".." step through a folder that later goes away
+  // would leave a path that names nothing.
+  char resolved[LAUNCHER_IMAGE_PATH];
+  resolved_path(model->game_image_path, resolved, sizeof resolved);
+  const char* rom = resolved[0] ? resolved : nullptr;
   const char* bios = model->bios_required && model->settings.bios_path[0] ? model->settings.bios_path : nullptr;
   static char disc[4160];
   disc_value(model, rom ? rom : "", disc, sizeof disc);
   if (!model->cfg_writes_forbidden) {
-    write_beside_executables(model, launcher_image_cfg_name(model), rom);
-    write_beside_executables(model, "disc.cfg", disc[0] ? disc : nullptr);
-    write_beside_executables(model, "bios.cfg", bios);
+    write_in_user_place(model, launcher_image_cfg_name(model), rom);
+    write_in_user_place(model, "disc.cfg", disc[0] ? disc : nullptr);
+    write_in_user_place(model, "bios.cfg", bios);
   }
   if (model->disc_slot_count > 1 && model->discs_chosen_hook) {
     const char* paths[LAUNCHER_DISC_SLOTS];
@@ -218,11 +229,8 @@ void launcher_remember_game_image(const LauncherModel* model) {
   char* absolute = realpath(model->game_image_path, nullptr);
   if (!absolute) return;
   if (std::strlen(absolute) < LAUNCHER_IMAGE_PATH) {
-    const char* name = launcher_image_cfg_name(model);
     char path[LAUNCHER_CFG_PATH];
-    char dir[LAUNCHER_IMAGE_PATH];
-    if (launcher_exe_dir(dir, sizeof dir) && launcher_resolve_beside(dir, name, path, sizeof path))
-      rom_cfg_write_file(path, absolute);
+    if (launcher_user_cfg_path(launcher_image_cfg_name(model), path, sizeof path)) rom_cfg_write_file(path, absolute);
   }
   std::free(absolute);
 }

@@ -23,14 +23,18 @@ extern "C" {
 bool launcher_exe_dir(char* out, size_t size);
 bool launcher_resolve_beside(const char* dir, const char* name, char* out, size_t size);
 bool launcher_read_first_line(const char* path, char* out, size_t size);
-/* The remembered path of the cfg file beside the executable (a name with a
- * folder is used as given), when it names a file that can be read; the
- * working folder is never looked at. */
+/* Where the cfg file of that name lives for this user (user_file_path: beside
+ * the executable when the user can write there, else the working folder); a
+ * name with a folder is used as given. */
+bool launcher_user_cfg_path(const char* cfg_name, char* out, size_t size);
+/* The remembered path of that cfg file, when it names a file that can be
+ * read; no other copy is looked at. */
 bool launcher_read_saved_path(const char* cfg_name, char* out, size_t size);
-/* Written whole (never half a line); an empty or null text removes it. */
+/* Written whole (never half a line); an empty or null text removes it. A
+ * write that fails says so once, with its reason. */
 void launcher_write_cfg_line(const char* dir, const char* name, const char* text);
-/* Both write beside the executable (and beside a freshly built one), never
- * into the working folder. */
+/* Both write in this user's place (launcher_user_cfg_path, and beside a
+ * freshly built executable), the image path resolved. */
 void launcher_write_media_cfg(const LauncherModel* model);
 void launcher_remember_game_image(const LauncherModel* model);
 void launcher_take_settings(const LauncherModel* model, LauncherSettings* out);

@@ -2,13 +2,17 @@
 #include "launcher/shell/entry.h"
 
 #include <SDL3/SDL.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "host/base/host_paths.h"
+#include "host/base/write_failure.h"
 #include "input/model.h"
 #include "launcher/content/pickers/picker_selftest.h"
 #include "launcher/launcher_outcome.h"
@@ -74,6 +78,20 @@ void write_output(const LauncherModel* model, const char* game_image_path, char*
   std::snprintf(output, size, "%s", path);
 }
 
+// Told when the launcher opens, so a change the player is about to make is
+// not lost unseen at PLAY or close: the settings file must be replaceable in
+// its folder or writable in place.
+void check_settings_writable(const LauncherHostConfig* host) {
+  if (!host || host->ingame_mode || !config_schema_applies(host)) return;
+  const std::string path = config_ini_file_path(host);
+  const size_t cut = path.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  if (folder_writable(folder.c_str())) return;
+  const int err = errno;
+  if (access(path.c_str(), W_OK) == 0) return;
+  write_failure_tell("Settings cannot be saved: %s cannot be written (%s)", path.c_str(), std::strerror(err));
+}
+
 struct ModelDeleter {
   void operator()(LauncherModel* m) const { launcher_model_free(m); }
 };
@@ -115,6 +133,7 @@ int run_launcher_window(SDL_Window* host_window, const char* title, LauncherSett
   }
   // 5.
   if (!host || !host->ingame_mode) config_ini_load(settings, host);
+  check_settings_writable(host);
   // 6.
   launcher_model_init(model.get(), settings, host, game_image_path);
   model->config_schema_platform = config_schema_applies(host) ? 1 : 0;

@@ -78,5 +78,8 @@ bool launcher_window_ini_write(const char* path, int width, int height) {
   char text[128];
   const int n = std::snprintf(text, sizeof text, "# Launcher dimensions in logical UI units.\nlogical_width=%d\n"
                                                  "logical_height=%d\n", width, height);
-  return atomic_file_write(path, text, static_cast<uint64_t>(n)) == 1;
+  if (atomic_file_write(path, text, static_cast<uint64_t>(n)) == 1) return true;
+  // Only the window's size is lost: the log says why, the player is spared.
+  std::fprintf(stderr, "[launcher] Could not write %s (%s)\n", path, std::strerror(errno));
+  return false;
 }

@@ -147,6 +147,67 @@ TEST_F(Paths, AnchorRefusesADirectoryItCannotWrite) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+// A user's file goes beside the executable only when the user can write
+// there, else into the working folder; a folder that does not exist stands
+// for one the user cannot write (root writes into read-only ones).
+TEST_F(Paths, UserFilesGoBesideAWritableExecutableElseIntoTheWorkingFolder) {
+  mkdir(path("bin").c_str(), 0755);
+  char buf[1024];
+  setenv("APPIMAGE", path("bin/game.AppImage").c_str(), 1);
+  ASSERT_TRUE(user_file_path("rom.cfg", buf, sizeof buf));
+  EXPECT_EQ(std::string(buf), dir_ + "/bin/rom.cfg");
+  EXPECT_TRUE(folder_writable(path("bin").c_str()));
+  EXPECT_TRUE(std::filesystem::is_empty(path("bin"))) << "the probe is gone";
+  setenv("APPIMAGE", path("installed/game.AppImage").c_str(), 1);
+  EXPECT_FALSE(folder_writable(path("installed").c_str()));
+  ASSERT_TRUE(user_file_path("rom.cfg", buf, sizeof buf));
+  EXPECT_EQ(std::string(buf), dir_ + "/rom.cfg");
+  char small[8];
+  EXPECT_FALSE(user_file_path("rom.cfg", small, sizeof small));
+}
+
+TEST_F(Paths, ResolvedPathsHoldNoDotStepsOrLinks) {
+  mkdir(path("imgs").c_str(), 0755);
+  mkdir(path("imgs/tmpd").c_str(), 0755);
+  write(path("t.sfc"), "rom");
+  ASSERT_EQ(symlink(path("t.sfc").c_str(), path("imgs/link.sfc").c_str()), 0);
+  ASSERT_EQ(chdir(path("imgs/tmpd").c_str()), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"../../t.sfc", dir_ + "/t.sfc"},
+      {dir_ + "/imgs/tmpd/../../t.sfc", dir_ + "/t.sfc"},
+      {"../link.sfc", dir_ + "/t.sfc"},
+      {"../gone/../../missing.sfc", dir_ + "/missing.sfc"},  // nothing there: folded
+      {"/a/./b//c.sfc", "/a/b/c.sfc"},
+  };
+  for (const auto& [given, want] : cases) {
+    char buf[1024];
+    resolved_path(given.c_str(), buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), want) << given;
+  }
+  char buf[1024] = "x";
+  resolved_path("", buf, sizeof buf);
+  EXPECT_STREQ(buf, "");
+}
+
+TEST_F(Paths, TheUserDataFolderFollowsXdgDataHomeElseHome) {
+  const char* xdg = getenv("XDG_DATA_HOME");
+  const std::string old_xdg = xdg ? xdg : "";
+  const std::string old_home = getenv("HOME") ? getenv("HOME") : "";
+  char buf[1024];
+  setenv("XDG_DATA_HOME", "/data", 1);
+  setenv("HOME", "/home/u", 1);
+  ASSERT_TRUE(user_data_dir(buf, sizeof buf));
+  EXPECT_STREQ(buf, "/data/quillon");
+  setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
+  ASSERT_TRUE(user_data_dir(buf, sizeof buf));
+  EXPECT_STREQ(buf, "/home/u/.local/share/quillon");
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  EXPECT_FALSE(user_data_dir(buf, sizeof buf));
+  if (xdg) setenv("XDG_DATA_HOME", old_xdg.c_str(), 1);
+  if (!old_home.empty()) setenv("HOME", old_home.c_str(), 1);
+}
+
 TEST_F(Paths, UpwardSearchForConfig) {
   mkdir(path("a").c_str(), 0755);
   mkdir(path("a/b").c_str(), 0755);

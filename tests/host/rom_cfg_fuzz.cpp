@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as rom.cfg beside the executable, read
 // by rom_cfg_read into buffers of the host's size and of small sizes. The
 // text it gives is one line within the buffer, and what the writer makes of
-// it reads back the same.
+// it reads back as the resolved path.
 //
 // With QUILLON_FUZZ_SEED_DIR set, the first call writes seeds made by
 // rom_cfg_write.
@@ -59,10 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool got = rom_cfg_read(path, sizeof path);
   check_line(path, sizeof path, got);
   if (!got) return 0;
-  // The host keeps the chosen path the same way.
-  const std::string kept = path;
-  if (!rom_cfg_write(kept.c_str())) std::abort();
+  // The host keeps the chosen path resolved, and reads back what it wrote.
+  static char kept[HOST_PATH_MAX];
+  resolved_path(path, kept, sizeof kept);
+  if (!rom_cfg_write(path)) std::abort();
   static char again[HOST_PATH_MAX];
-  if (!rom_cfg_read(again, sizeof again) || kept != again) std::abort();
+  if (!rom_cfg_read(again, sizeof again) || std::strcmp(kept, again) != 0) std::abort();
   return 0;
 }

@@ -482,8 +482,23 @@ TEST_F(Startup, AFailedBatterySaveAtExitGivesStatusOne) {
   ASSERT_EQ(mkdir(path("saves/alpha/save.srm.tmp").c_str(), 0755), 0);
   r = run_child(HOST_TEST_EXE, capture("alpha.sfc"), dir_);
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_TRUE(has(r.err, "The battery save could not be written; the previous one is kept.")) << r.err;
+  EXPECT_TRUE(has(r.out + r.err, "The battery save could not be written; the previous one is kept.")) << r.out << r.err;
   EXPECT_EQ(read(path("saves/alpha/save.srm")), first);
+}
+
+// A battery save that is lost reaches the terminal the session log took,
+// with the cause (the save folder that could not be made: a file stands in
+// its place, which stops root too) and without claiming an earlier save.
+TEST_F(Startup, ALostBatterySaveReachesTheTerminalWithItsCause) {
+  write(path("alpha.sfc"), read(BATTERY_COUNT_IMAGE));
+  write(path("saves"), "not a folder");
+  const PtyRun r = run_on_terminal(HOST_TEST_EXE, capture("alpha.sfc"), dir_, false);
+  EXPECT_EQ(r.status, 1) << r.tty;
+  EXPECT_TRUE(has(r.tty, "Unable to write saves/alpha/save.srm.tmp (the folder saves could not be made (Not a directory))"))
+      << r.tty;
+  EXPECT_TRUE(has(r.tty, "The battery save could not be written; there was no earlier save")) << r.tty;
+  EXPECT_FALSE(has(r.tty, "the previous one is kept")) << r.tty;
+  EXPECT_FALSE(has(r.tty, "No such file or directory")) << r.tty;
 }
 
 // A battery save cut short is kept aside and never rotated over the good

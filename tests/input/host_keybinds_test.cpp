@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/base/write_failure.h"
 #include "host/config/keybinds.h"
 #include "input/host_keybinds.h"
 #include "launcher/record/launcher_model.h"
@@ -279,6 +280,10 @@ TEST_F(HostKeybinds, RewriteFollowsALinkAndSaysWhyItFailed) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[Keybinds] Could not write " + path("no/such/folder/keybinds.ini") + ": No such file or directory\n");
+  // The launcher shows the same line.
+  EXPECT_EQ(std::string(write_failure_last()),
+            "[Keybinds] Could not write " + path("no/such/folder/keybinds.ini") + ": No such file or directory");
+  write_failure_clear();
 }
 
 }  // namespace

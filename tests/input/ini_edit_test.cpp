@@ -1,5 +1,6 @@
 #include <string>
 
+#include "host/base/write_failure.h"
 #include "input/ini_edit.h"
 #include "launcher/record/launcher_model.h"
 #include "input_test_util.h"
@@ -16,6 +17,21 @@ struct SetCase {
   std::string value;
   std::string after;
 };
+
+// A change that cannot be written is told once for its file and reason,
+// however many keys the save sets, and kept for the launcher to show.
+TEST_F(IniEdit, AKeyThatCannotBeWrittenIsToldOnceWithItsReason) {
+  write_failure_clear();
+  const std::string file = path("no/such/folder/config.ini");
+  testing::internal::CaptureStderr();
+  ini_set_key(file.c_str(), "Graphics", "WindowScale", "3");
+  ini_set_key(file.c_str(), "Sound", "Volume", "50");
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string line = "Changes were not saved: could not write " + file + " (No such file or directory)";
+  EXPECT_EQ(err, line + "\n");
+  EXPECT_EQ(std::string(write_failure_last()), line);
+  write_failure_clear();
+}
 
 TEST_F(IniEdit, SetKeyTable) {
   const std::string long_value(800, 'v');

@@ -21,8 +21,9 @@
 namespace {
 
 int test_launcher_run(const char* title, LauncherSettings* settings, LauncherHostConfig* config, const char*,
-                      const char*, char* result, size_t size) {
+                      const char* initial, char* result, size_t size) {
   fprintf(stderr, "test launcher: title=%s platform=%s\n", title, config->platform_name);
+  fprintf(stderr, "test launcher: image=%s\n", initial ? initial : "(none)");
   const char* action = getenv("LAUNCHER_TEST_ACTION");
   if (action && strcmp(action, "quit") == 0) return 1;
   settings->window_scale = 3;

@@ -79,6 +79,18 @@ TEST_F(LauncherE2E, ALaunchAppliesTheEditedSettings) {
   EXPECT_EQ(read(path("rom.cfg")), std::string(ENTRY_CAPTURE_IMAGE) + "\n");
 }
 
+// A remembered image that is gone is handed to the launcher as a named one
+// is, so that it shows the path and the reason instead of "No ROM loaded".
+TEST_F(LauncherE2E, ARememberedImageThatIsGoneStillReachesTheLauncher) {
+  write(path("t.ini"), kConfig);
+  write(path("rom.cfg"), path("gone.sfc") + "\n");
+  const ChildResult r =
+      run(LAUNCHER_E2E_HOST, {"--config", "t.ini", "--launcher"}, {{"LAUNCHER_TEST_ACTION", "quit"}});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("test launcher: image=" + path("gone.sfc") + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(read(path("rom.cfg")), path("gone.sfc") + "\n");
+}
+
 TEST_F(LauncherE2E, QuitFromTheLauncherOpensNoWindow) {
   write(path("t.ini"), kConfig);
   const ChildResult r =
@@ -116,6 +128,23 @@ class LauncherWindowE2E : public LauncherE2E {
   }
   std::string path_;
 };
+
+// A settings file that cannot be written is said when the launcher opens
+// (on the terminal, in the log and at the top of the launcher), before a
+// change could be lost at PLAY or close; the window size file's failure is
+// a log line with its reason. A folder that does not exist stops root too.
+TEST_F(LauncherWindowE2E, ASettingsFileThatCannotBeWrittenIsSaidWhenTheLauncherOpens) {
+  const std::string ini = path("gone/t.ini");
+  const ChildResult r =
+      run_launcher(HOST_TEST_EXE, {"--config", ini, "--launcher", ENTRY_CAPTURE_IMAGE}, {{"KVT_SMOKE_FRAMES", "2"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const size_t told = r.err.find("Settings cannot be saved: " + ini + " cannot be written (No such file or directory)\n");
+  EXPECT_NE(told, std::string::npos) << r.err;
+  EXPECT_LT(told, r.err.find("launcher: action=1 ")) << r.err;
+  EXPECT_NE(r.err.find("[launcher] Could not write " + path("gone/launcher-window.ini") + " (No such file or directory)\n"),
+            std::string::npos)
+      << r.err;
+}
 
 TEST_F(LauncherWindowE2E, HostTestOpensAndClosesTheLauncher) {
   write(path("t.ini"), kConfig);

@@ -60,8 +60,8 @@ TEST_F(MediaFiles, ResolveBeside) {
   EXPECT_STREQ(out, "");
 }
 
-// Only the copy beside the executable is read: one in the working folder,
-// good or stale, changes nothing.
+// With a writable executable's folder only the copy there is read: one in
+// the working folder, good or stale, changes nothing.
 TEST_F(MediaFiles, SavedPathIsReadBesideTheExecutableOnly) {
   write(path("game.sfc"), "rom");
   write(path("other.sfc"), "rom");
@@ -183,10 +183,35 @@ TEST_F(MediaFiles, CfgWriteFailingAtRenameKeepsTheOldFile) {
   AtomicFileCalls calls = *atomic_file_system_calls();
   calls.rename_call = failing_rename;
   atomic_file_calls_set(&calls);
+  testing::internal::CaptureStderr();
   launcher_write_cfg_line("", "rom.cfg", "new");
+  launcher_write_cfg_line("", "rom.cfg", "newer");
+  const std::string err = testing::internal::GetCapturedStderr();
   atomic_file_calls_set(nullptr);
   EXPECT_EQ(read(path("rom.cfg")), "old\n");
   EXPECT_EQ(temps_in(dir_), std::vector<std::string>{});
+  // Said once, with the failed call's reason.
+  const std::string line = "[Launcher] Could not write rom.cfg (";
+  ASSERT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << err;
+  EXPECT_NE(err.find("); the chosen file is not remembered for the next start\n"), std::string::npos) << err;
+}
+
+// An executable's folder this user cannot write (one that does not exist
+// stands for it, as root writes anywhere) sends the cfg files to the
+// working folder, the image's path resolved, and they are read back there.
+TEST_F(MediaFiles, AnExecutableFolderTheUserCannotWriteKeepsTheCfgFilesInTheWorkingFolder) {
+  setenv("APPIMAGE", path("installed/game.AppImage").c_str(), 1);
+  write(path("a.sfc"), "rom");
+  fs::create_directory(path("sub"));
+  launcher_copy_text(m_->game_image_path, sizeof m_->game_image_path, "sub/../a.sfc");
+  launcher_write_media_cfg(m_.get());
+  EXPECT_EQ(read(path("rom.cfg")), path("a.sfc") + "\n");
+  EXPECT_EQ(read(path("disc.cfg")), path("a.sfc") + "\n");
+  EXPECT_FALSE(exists(path("installed")));
+  char out[1024];
+  ASSERT_TRUE(launcher_read_saved_path("rom.cfg", out, sizeof out));
+  EXPECT_EQ(std::string(out), path("a.sfc"));
 }
 
 bool import(const std::string& source, const std::string& target, std::string* reason = nullptr,

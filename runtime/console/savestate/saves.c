@@ -32,6 +32,23 @@ const char* save_folder_quick(void) { return g_quick; }
 
 void file_publish_set_fault(PublishFaultFn fn) { g_fault = fn; }
 
+static SavesNoticeFn g_notice;
+
+void saves_notice_set(SavesNoticeFn fn) { g_notice = fn; }
+
+/* One line on the terminal and the same in the host log. */
+void saves_say(const char* fmt, ...) {
+  char line[SAVE_SLOT_PATH_SIZE * 6];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(line, sizeof line, fmt, args);
+  va_end(args);
+  if (g_notice) g_notice(line);
+  else printf("%s\n", line);
+  host_log("%s", line);
+}
+
+
 static bool is_sep(char c) { return c == '/' || c == '\\'; }
 
 static void strip_trailing(char* t) {
@@ -153,25 +170,38 @@ void save_folder_set_quick(const char* folder) {
   set_target(g_quick, "Quick save", folder);
 }
 
-static void make_folders(const char* path) {
+static char g_folder_problem[SAVE_SLOT_PATH_SIZE * 3];
+
+/* Every missing folder of path; on failure the first folder that could not
+ * be made and its reason are kept, so a write that fails afterwards names
+ * the cause instead of the missing file. */
+static bool make_folders(const char* path) {
   char buf[SAVE_SLOT_PATH_SIZE * 2];
   size_t n = strlen(path);
-  if (n == 0 || n >= sizeof buf) return;
+  if (n == 0 || n >= sizeof buf) return true;
   memcpy(buf, path, n + 1);
-  for (size_t i = 1; i < n; ++i) {
-    if (!is_sep(buf[i])) continue;
+  for (size_t i = 1; i <= n; ++i) {
+    if (i < n && !is_sep(buf[i])) continue;
     char c = buf[i];
     buf[i] = 0;
-    mkdir(buf, 0755);
+    struct stat st;
+    if (mkdir(buf, 0755) != 0 && !(errno == EEXIST && stat(buf, &st) == 0 && S_ISDIR(st.st_mode))) {
+      const int err = errno == EEXIST ? ENOTDIR : errno;
+      snprintf(g_folder_problem, sizeof g_folder_problem, "the folder %s could not be made (%s)", buf, strerror(err));
+      return false;
+    }
     buf[i] = c;
   }
-  mkdir(buf, 0755);
+  return true;
 }
 
 void save_folders_create(void) {
-  make_folders(g_active);
+  g_folder_problem[0] = 0;
+  if (!make_folders(g_active)) return;
   if (g_quick[0] && strcmp(g_quick, g_active) != 0) make_folders(g_quick);
 }
+
+const char* save_folders_problem(void) { return g_folder_problem; }
 
 static bool text_set(const char* t) { return t && *t; }
 
@@ -218,6 +248,10 @@ void save_slot_action(int action, int slot) {
   }
   printf("*** %s %s: %s\n", save ? "Saving" : "Loading", name, path);
   host_log("savestate %s: %s", save ? "save" : "load", path);
+  if (save && g_folder_problem[0]) {
+    saves_say("Unable to save state to %s: %s", path, g_folder_problem);
+    return;
+  }
   if (save) savestate_save_file(path);
   else savestate_load_file(path);
 }
@@ -274,7 +308,9 @@ static bool publish(const char* path, const uint8_t* bytes, size_t length, bool 
   if (!join(tmp, sizeof tmp, path, ".tmp") || !join(bak, sizeof bak, path, ".bak")) return false;
   if (crash_after(1)) return false;
   if (!write_file_atomically(tmp, bytes, length)) {
-    printf("Unable to write %s (%s)\n", tmp, strerror(errno));
+    /* A folder that could not be made is the cause, not the missing file. */
+    const int err = errno;
+    saves_say("Unable to write %s (%s)", tmp, g_folder_problem[0] ? g_folder_problem : strerror(err));
     return false;
   }
   /* Only a file with content becomes the backup: a missing or empty one
@@ -284,13 +320,13 @@ static bool publish(const char* path, const uint8_t* bytes, size_t length, bool 
   if (rotate) remove(bak);
   if (crash_after(3)) return false;
   if (rotate && rename(path, bak) != 0) {
-    printf("Unable to rotate %s to %s (%s)\n", path, bak, strerror(errno));
+    saves_say("Unable to rotate %s to %s (%s)", path, bak, strerror(errno));
     remove(tmp);
     return false;
   }
   if (crash_after(4)) return false;
   if (rename(tmp, path) != 0) {
-    printf("Unable to publish %s (%s)\n", path, strerror(errno));
+    saves_say("Unable to publish %s (%s)", path, strerror(errno));
     if (rotate) rename(bak, path);
     remove(tmp);
     return false;
@@ -383,22 +419,6 @@ static const char* recover_interrupted_publish(const char* path, uint32_t sram_s
 
 static bool power_of_two_sram(long long n) { return n >= 1024 && (n & (n - 1)) == 0; }
 
-static SavesNoticeFn g_notice;
-
-void saves_notice_set(SavesNoticeFn fn) { g_notice = fn; }
-
-/* One line on the terminal and the same in the host log. */
-static void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-static void say(const char* fmt, ...) {
-  char line[SAVE_SLOT_PATH_SIZE * 6];
-  va_list args;
-  va_start(args, fmt);
-  vsnprintf(line, sizeof line, fmt, args);
-  va_end(args);
-  if (g_notice) g_notice(line);
-  else printf("%s\n", line);
-  host_log("%s", line);
-}
 
 /* Moves path aside under path + "." + why (then ".1", ".2", ... when that
  * name is taken), never overwriting a file already there. The name used
@@ -461,11 +481,11 @@ static void keep_other_size_aside(const char* path, long long size, Cart* c) {
   snprintf(why, sizeof why, "%lld-bytes", size);
   if (move_aside(path, why, aside)) {
     if (restore_kept_aside(path, c, restored))
-      say("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
+      saves_say("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
           "and restored %s, the save of this size kept aside earlier",
           path, size, sram_size, aside, restored);
     else if (load_whole_backup(path, c))
-      say("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
+      saves_say("[saves] %s holds %lld bytes but this cartridge's SRAM is %u bytes; kept it as %s "
           "and loaded the backup %s.bak",
           path, size, sram_size, aside, path);
     else
@@ -507,17 +527,17 @@ static void recover_from_partial(const char* path, Cart* c, const char* why, con
     snprintf(kept, sizeof kept, "the next save replaces it");
   }
   if (load_whole_backup(path, c)) {
-    say("[saves] %s%s; %s and loaded the backup %s.bak", path, what, kept, path);
+    saves_say("[saves] %s%s; %s and loaded the backup %s.bak", path, what, kept, path);
     return;
   }
   const bool longer = length > c->sramSize;
   if (longer) length = c->sramSize;
   if (part && length) memcpy(c->sram, part, (size_t)length);
   if (longer)
-    say("[saves] %s%s; %s; no whole backup, so its first %u bytes were loaded", path, what, kept,
+    saves_say("[saves] %s%s; %s; no whole backup, so its first %u bytes were loaded", path, what, kept,
         (unsigned)c->sramSize);
   else
-    say("[saves] %s%s; %s; no whole backup, so %s", path, what, kept,
+    saves_say("[saves] %s%s; %s; no whole backup, so %s", path, what, kept,
         length ? "only the bytes read were loaded" : "starting with fresh SRAM");
 }
 
@@ -554,7 +574,7 @@ void battery_load(void) {
     char backup[SAVE_SLOT_PATH_SIZE * 2], restored[SAVE_SLOT_PATH_SIZE * 2];
     const bool cleared = !join(backup, sizeof backup, path, ".bak") || file_exists(backup);
     if (from == path && !cleared && restore_kept_aside(path, c, restored))
-      say("[saves] restored %s as %s, the save of this cartridge's SRAM size kept aside earlier", restored, path);
+      saves_say("[saves] restored %s as %s, the save of this cartridge's SRAM size kept aside earlier", restored, path);
     return;
   }
   const int err = errno;
@@ -572,7 +592,7 @@ void battery_load(void) {
       recover_from_partial(path, c, why, bytes, bytes ? n : 0, what);
     } else if (bytes) {
       memcpy(c->sram, bytes, (size_t)(n < c->sramSize ? n : c->sramSize));
-      if (n > c->sramSize) say("[saves] %s%s; its first %u bytes were loaded", from, what, (unsigned)c->sramSize);
+      if (n > c->sramSize) saves_say("[saves] %s%s; its first %u bytes were loaded", from, what, (unsigned)c->sramSize);
     }
   } else {
     const bool can_be_save = status != REGULAR_FILE_DIRECTORY && status != REGULAR_FILE_NOT_REGULAR;
@@ -580,7 +600,7 @@ void battery_load(void) {
     snprintf(what, sizeof what, can_be_save ? " could not be read (%s)" : ": %s",
              regular_file_status_text(status, err));
     if (from == path) recover_from_partial(path, c, can_be_save ? "unreadable" : NULL, NULL, 0, what);
-    else say("[saves] %s%s; starting with fresh SRAM", from, what);
+    else saves_say("[saves] %s%s; starting with fresh SRAM", from, what);
   }
   free(bytes);
 }
@@ -599,7 +619,13 @@ bool battery_save(void) {
     printf("[saves] Battery save write FAILED: %s belongs to another SRAM size\n", path);
     return false;
   }
-  return publish(path, c->sram, c->sramSize, !g_battery_no_rotate);
+  if (publish(path, c->sram, c->sramSize, !g_battery_no_rotate)) return true;
+  /* Only a save that is there is kept; without one this session is lost. */
+  if (file_size(path) > 0)
+    saves_say("The battery save could not be written; the previous one is kept.");
+  else
+    saves_say("The battery save could not be written; there was no earlier save, so this session's progress is lost.");
+  return false;
 }
 
 bool battery_flush(void) { return battery_save(); }

@@ -29,6 +29,9 @@ const char* save_folder_quick(void);
 
 /* Creates the active folder and a differing quick folder, with parents. */
 void save_folders_create(void);
+/* Why the last save_folders_create could not make a folder ("the folder X
+ * could not be made (reason)"), else "". */
+const char* save_folders_problem(void);
 /* "slot N" counted from 1, or "quick slot": the slot as the log names it. */
 void save_slot_name(int slot, char* buffer, size_t size);
 /* action 1 saves, anything else loads. */
@@ -39,6 +42,9 @@ void save_slot_action(int action, int slot);
  * The host's also reaches a terminal that the session log took. */
 typedef void (*SavesNoticeFn)(const char* line);
 void saves_notice_set(SavesNoticeFn fn);
+/* One line through that notice (or stdout) and the same in the host log:
+ * how a write that loses the player's data is told. */
+void saves_say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 void battery_load(void);
 bool battery_save(void);

@@ -236,7 +236,7 @@ bool savestate_save_file(const char* path) {
   }
   state_identity_write(g_snes->cart, buf);
   bool ok = file_replace_atomic(path, buf, written + STATE_IDENTITY_SIZE);
-  if (!ok) printf("Unable to save state to %s: %s\n", path, strerror(errno));
+  if (!ok) saves_say("Unable to save state to %s: %s", path, strerror(errno));
   free(buf);
   return ok;
 }

@@ -340,6 +340,11 @@ TEST_F(HostLog, UnwritableReportIsReported) {
   testing::internal::CaptureStderr();
   post_mortem("atexit", nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[post_mortem] cannot write last_run_report.json: Is a directory\n");
+  // A crash's report is made from it: the line says that one is lost too.
+  testing::internal::CaptureStderr();
+  post_mortem("seh", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[post_mortem] cannot write last_run_report.json (so no crash report either): Is a directory\n");
 }
 
 }  // namespace

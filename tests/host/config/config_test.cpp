@@ -765,7 +765,10 @@ TEST_F(Config, WriterFailureKeepsTheOldFile) {
   testing::internal::CaptureStderr();
   host_config_save("ro.ini");
   install_write_faults(kNoFault);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: unable to write config file ro.ini\n");
+  // The line carries the failed call's reason.
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("Warning: unable to write config file ro.ini (", 0), 0u) << err;
+  EXPECT_NE(err.find(")\n"), std::string::npos) << err;
   EXPECT_EQ(read(path("ro.ini")), "[Graphics]\nWindowScale = 4\n");
 }
 
@@ -822,19 +825,6 @@ TEST_F(Config, WorkingDirectoryStep) {
   EXPECT_NE(out.find("[config.ini] Generated config.ini in the anchored directory\n"), std::string::npos);
   EXPECT_EQ(read(path("bin/config.ini")), default_config_text_get());
   EXPECT_NE(err.find("config dir anchored: " + dir_ + "/bin (exe-dir anchor: ok)"), std::string::npos) << err;
-}
-
-TEST_F(Config, DefaultBesideArgv0) {
-  std::filesystem::create_directory(path("exe"));
-  testing::internal::CaptureStdout();
-  write_default_config_beside_exe((dir_ + "/exe/quillon").c_str());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[config.ini] Generated " + dir_ + "/exe/config.ini\n");
-  char cwd[1024];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  EXPECT_EQ(std::string(cwd), dir_ + "/exe");
-  // No directory part: nothing happens.
-  write_default_config_beside_exe("quillon");
-  EXPECT_FALSE(exists(dir_ + "/exe/quillon"));
 }
 
 TEST_F(Config, EffectiveVsync) {

@@ -144,12 +144,14 @@ if(TARGET host-test)
 endif()
 
 # Start-up as a user meets it, with both built programs: the terminal, images
-# that cannot be used, signals during the fatal error box, per-image saves.
+# that cannot be used, signals during the fatal error box, per-image saves;
+# and an installed copy run by an ordinary user (as root the runs drop to
+# uid 65534): where each user's files go, and a start with nowhere to write.
 snes_test_image(battery_count CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
   SOURCES roms/battery_count.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
 if(TARGET host-test AND TARGET vornhollow)
   quillon_test(host_startup_e2e_test
-    SOURCES startup_e2e_test.cpp
+    SOURCES startup_e2e_test.cpp loop/installed_copy_paths_e2e_test.cpp
     LIBS quillon_host_base util)
   add_dependencies(host_startup_e2e_test host-test vornhollow entry_capture battery_count)
   target_compile_definitions(host_startup_e2e_test PRIVATE

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "host/base/write_failure.h"
 #include "launcher/frame/main_frame.h"
 #include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/shell/entry_state.h"
@@ -43,6 +44,24 @@ TEST_F(MainFrame, TheHeaderDrawsTheTitleAndTheVersionLineOnlyWhenThereIsOne) {
   f_.frame();
   EXPECT_TRUE(f_.drew("(null)")) << f_.text();
   EXPECT_TRUE(f_.drew("Version 1.4.2"));
+}
+
+// A settings or binding file that could not be written is said at the top
+// of every view, with the file and the reason, until another failure
+// replaces the line.
+TEST_F(MainFrame, AFailedWriteOfTheUsersFilesIsShownWithItsReason) {
+  write_failure_clear();
+  f_.frame();
+  EXPECT_FALSE(f_.drew("Could not write")) << f_.text();
+  testing::internal::CaptureStderr();
+  write_failure_tell("[Keybinds] Could not write %s: %s", "/ro/keybinds.ini", "Permission denied");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Keybinds] Could not write /ro/keybinds.ini: Permission denied\n");
+  for (LauncherView view : {LAUNCHER_VIEW_DASHBOARD, LAUNCHER_VIEW_SETTINGS, LAUNCHER_VIEW_CONTROLLER}) {
+    m_->current_view = view;
+    f_.frame();
+    EXPECT_TRUE(f_.drew("[Keybinds] Could not write /ro/keybinds.ini: Permission denied")) << view << f_.text();
+  }
+  write_failure_clear();
 }
 
 // The brand picture is centred on the header's text lines; an empty

@@ -382,6 +382,49 @@ TEST_F(BatteryTest, InterruptedPublishOnAFullDiskKeepsTheBackupAndLosesNothing) 
   EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
 }
 
+// A save folder that cannot be made is the reason the save gives (a file
+// stands where the folder belongs, which stops root too), and "the previous
+// one is kept" is said only when there is one.
+TEST_F(BatteryTest, AFailedSaveNamesTheFolderItCouldNotMakeAndClaimsNoSaveThatIsNotThere) {
+  const std::string blocker = dir + "_blocker";
+  write_file(blocker, Bytes(1, 1));
+  ASSERT_TRUE(save_folder_set_application((blocker + "/game").c_str()));
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(battery_save());
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Unable to write " + blocker + "/game/save.srm.tmp (the folder " + blocker +
+                     " could not be made (Not a directory))"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("No such file or directory"), std::string::npos) << out;
+  EXPECT_EQ(out.find("the previous one is kept"), std::string::npos) << out;
+  EXPECT_NE(out.find("The battery save could not be written; there was no earlier save"), std::string::npos) << out;
+  EXPECT_STREQ(save_folders_problem(), ("the folder " + blocker + " could not be made (Not a directory)").c_str());
+  // A slot says the same cause.
+  ::testing::internal::CaptureStdout();
+  save_slot_action(1, 2);
+  out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Unable to save state to " + blocker + "/game/save2.sav: the folder " + blocker +
+                     " could not be made (Not a directory)"),
+            std::string::npos)
+      << out;
+  std::remove(blocker.c_str());
+
+  // With a save there, a failed publish keeps it and says so.
+  ASSERT_TRUE(save_folder_set_application(dir.c_str()));
+  fill(0x11);
+  ASSERT_TRUE(battery_save());
+  ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+  fill(0x22);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(battery_save());
+  out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("The battery save could not be written; the previous one is kept."), std::string::npos) << out;
+  EXPECT_STREQ(save_folders_problem(), "");
+  rmdir((path + ".tmp").c_str());
+  EXPECT_EQ(read_file(path), pattern(0x11));
+}
+
 TEST_F(BatteryTest, ASaveMovedAsideOnPurposeStaysCleared) {
   // The launcher's Clear leaves only the backup: no publication was under
   // way, so the game starts without the save, and the first real save keeps

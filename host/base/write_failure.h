@@ -1,0 +1,23 @@
+/* How a failed write of one of the user's files (settings, key bindings,
+ * rom.cfg) is told: one line on stderr, also on the terminal the session log
+ * took, and kept as the last such line for the launcher to show (all on
+ * the main thread). */
+#ifndef QUILLON_HOST_WRITE_FAILURE_H
+#define QUILLON_HOST_WRITE_FAILURE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The line (without its line end) is written and kept. */
+void write_failure_tell(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+/* The last line told, "" when none was. */
+const char* write_failure_last(void);
+/* Forgets it (tests). */
+void write_failure_clear(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,184 @@
+// An installed copy as an ordinary user meets it: host-test in a folder the
+// user cannot write, run from a folder of the user's, from one the user
+// cannot write (the files then go to the per-user data folder), and with
+// nowhere to write at all. As root the runs drop to uid 65534; as an
+// ordinary user the read-only folders (mode 555) are enough.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/host/loop/entry_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  return out;
+}
+
+class InstalledCopy : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    // The installed copy: the executable (its libraries stay where the
+    // build's run path names them) in a folder only its owner could write.
+    fs::create_directory(path("install"));
+    fs::copy_file(HOST_TEST_EXE, path("install/host-test"));
+    ASSERT_EQ(chmod(path("install/host-test").c_str(), 0755), 0);
+    // A rom.cfg left there by another user names that user's image.
+    write(path("other.sfc"), read(ENTRY_CAPTURE_IMAGE));
+    write(path("install/rom.cfg"), path("other.sfc") + "\n");
+    for (const char* d : {"home", "home/imgs", "work", "locked", "home/.local", "home/.local/share",
+                          "home/.local/share/quillon"})
+      fs::create_directory(path(d));
+    write(path("home/imgs/t.sfc"), read(BATTERY_COUNT_IMAGE));
+    // The capture's settings (the dummy video driver has no OpenGL) where
+    // each start reads them: the working folder, the data folder and the
+    // test's folder (the executable's in the last test).
+    for (const char* d : {"work", "locked", "home/.local/share/quillon", "."})
+      write(path(std::string(d) + "/config.ini"), entry_test_config());
+    for (const char* d : {"home", "home/imgs", "home/imgs/t.sfc", "work", "work/config.ini", "home/.local",
+                          "home/.local/share", "home/.local/share/quillon", "home/.local/share/quillon/config.ini"})
+      own(path(d));
+    ASSERT_EQ(chmod(path("install").c_str(), 0555), 0);
+    ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
+  }
+  void TearDown() override {
+    chmod(path("install").c_str(), 0755);
+    chmod(path("locked").c_str(), 0755);
+    HostTempDir::TearDown();
+  }
+  // The runner's own: as root the folder or file goes to uid 65534.
+  static void own(const std::string& p) {
+    if (geteuid() == 0) ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0) << p;
+  }
+  // The installed host-test with args in cwd, HOME in the test's home and
+  // no XDG_DATA_HOME; its output goes to files the test reads.
+  ChildResult run(const std::string& cwd, const std::vector<std::string>& args, const std::string& home) {
+    const std::string out_path = path("run.out"), err_path = path("run.err");
+    const std::string exe = path("install/host-test");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(60);
+      child_prepare(cwd, {{"APPIMAGE", nullptr},
+                          {"HOME", home.c_str()},
+                          {"XDG_DATA_HOME", nullptr},
+                          {"QUILLON_LOG_CONSOLE", nullptr},
+                          {"QUILLON_NO_LAUNCHER", "1"}});
+      const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
+      std::vector<std::string> all;
+      if (geteuid() == 0) all = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", exe};
+      for (const std::string& a : args) all.push_back(a);
+      child_exec(geteuid() == 0 ? "/usr/bin/setpriv" : exe, geteuid() == 0 ? all : args);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ChildResult r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = read(out_path);
+    r.err = read(err_path);
+    return r;
+  }
+  std::vector<std::string> capture(const std::string& image) {
+    std::vector<std::string> a = {"--capture-wav", path("home/a.wav"), "--capture-size", "256x224",
+                                  "--exit-at-frame", "3"};
+    if (!image.empty()) a.push_back(image);
+    return a;
+  }
+};
+
+// The user's image is remembered in the user's working folder; the start
+// without an image takes it, never the one another user left beside the
+// executable, which stays as it was.
+TEST_F(InstalledCopy, RemembersTheUsersImageAndNeverTakesAnotherUsers) {
+  const std::string image = path("home/imgs/t.sfc");
+  ChildResult r = run(path("work"), capture(image), path("home"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read(path("work/rom.cfg")), image + "\n");
+  EXPECT_EQ(read(path("install/rom.cfg")), path("other.sfc") + "\n");
+  r = run(path("work"), capture(""), path("home"));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out + r.err, "[Launcher] ROM: " + image + "\n")) << r.out << r.err;
+  EXPECT_FALSE(has(r.out + r.err, "other.sfc")) << r.out << r.err;
+}
+
+// From a folder the user cannot write, config.ini, rom.cfg and the battery
+// save go to the per-user data folder, one line says so, and the next start
+// reads them back (the image's save counts its starts).
+TEST_F(InstalledCopy, WithoutAWritableWorkingFolderTheFilesGoToTheDataFolder) {
+  const std::string image = path("home/imgs/t.sfc");
+  const std::string data = path("home/.local/share/quillon");
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    SCOPED_TRACE(run_number);
+    const ChildResult r = run(path("locked"), capture(image), path("home"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + path("locked") +
+                               "' is not writable; config and saves go to '" + data + "'.\n"))
+        << r.out;
+    EXPECT_FALSE(has(r.out + r.err, "Unable to write")) << r.out << r.err;
+    const std::string save = read(data + "/saves/t/save.srm");
+    ASSERT_EQ(save.size(), 2048u);
+    EXPECT_EQ(save[0], run_number) << "the save of the run before was read back";
+  }
+  EXPECT_TRUE(exists(data + "/keybinds.ini"));
+  EXPECT_EQ(read(data + "/rom.cfg"), image + "\n");
+  EXPECT_EQ(names_in(path("locked")), std::vector<std::string>{"config.ini"});
+}
+
+// Nowhere to write: the start says so before the game runs, the game still
+// runs, and the lost battery save gives the folder that could not be made
+// as its reason, claiming no earlier save.
+TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsCause) {
+  const std::string image = path("home/imgs/t.sfc");
+  const ChildResult r = run(path("locked"), capture(image), path("locked"));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const std::string all = r.out + r.err;
+  const size_t told = r.err.find("Settings, saves and screenshots cannot be kept: the current directory '" +
+                               path("locked") + "' is not writable (Permission denied), and the per-user data folder '" +
+                               path("locked") + "/.local/share/quillon' could not be made (Permission denied).");
+  EXPECT_NE(told, std::string::npos) << all;
+  EXPECT_LT(told, r.err.find("SnesInit")) << all;
+  EXPECT_TRUE(has(all, "Unable to write saves/t/save.srm.tmp (the folder saves could not be made (Permission denied))"))
+      << all;
+  EXPECT_TRUE(has(all, "The battery save could not be written; there was no earlier save")) << all;
+  EXPECT_FALSE(has(all, "the previous one is kept")) << all;
+  EXPECT_FALSE(has(all, "No such file or directory")) << all;
+  EXPECT_EQ(names_in(path("locked")), std::vector<std::string>{"config.ini"});
+}
+
+// rom.cfg keeps the image's resolved path: a start from a folder that is
+// later removed, naming the image with ".." steps through it, still starts
+// it the next time. (The executable's folder here is the test's, writable.)
+TEST_F(InstalledCopy, ARememberedPathWithDotDotStepsStartsOnceTheFolderItPassedIsGone) {
+  fs::create_directories(path("imgs/tmpd"));
+  write(path("t2.sfc"), read(ENTRY_CAPTURE_IMAGE));
+  const std::string app = dir_ + "/quillon.AppImage";
+  const std::vector<std::pair<std::string, const char*>> env = {{"APPIMAGE", app.c_str()},
+                                                                {"QUILLON_NO_LAUNCHER", "1"}};
+  ChildResult r = run_child(HOST_TEST_EXE, capture("../../t2.sfc"), path("imgs/tmpd"), env);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read(path("rom.cfg")), path("t2.sfc") + "\n");
+  fs::remove_all(path("imgs"));
+  r = run_child(HOST_TEST_EXE, capture(""), dir_, env);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "[Launcher] ROM: " + path("t2.sfc") + "\n")) << r.out << r.err;
+}
+
+}  // namespace
