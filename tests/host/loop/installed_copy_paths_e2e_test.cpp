@@ -65,7 +65,9 @@ class InstalledCopy : public HostTempDir {
   }
   // The runner's own: as root the folder or file goes to uid 65534.
   static void own(const std::string& p) {
-    if (geteuid() == 0) ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0) << p;
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0) << p;
+    }
   }
   // The installed host-test with args in cwd, HOME in the test's home and
   // no XDG_DATA_HOME; its output goes to files the test reads.
