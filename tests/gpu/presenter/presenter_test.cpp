@@ -456,7 +456,7 @@ TEST_F(Presenter, ScreenshotWithoutLocalTimeOrFolder) {
   testing::internal::CaptureStderr();
   present_pattern();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Screenshot: couldn't open 'screenshots/screenshot_19000100_000000.bmp' for writing\n"),
+  EXPECT_NE(err.find("Screenshot: couldn't open 'screenshots/screenshot_19000100_000000.bmp' for writing (Not a directory)\n"),
             std::string::npos)
       << err;
   EXPECT_TRUE(gl_test_same_picture(g_swapped, nearest(256, 224, 0, 0, 256, 224), 256, 224, "no_flash"));

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   static GameDescriptor descriptor = host_test_setup();
   descriptor.expected_sha256 = getenv("SAVES_E2E_SHA256");
   descriptor.on_image_loaded = nullptr;  // one save folder: "saves"
+  descriptor.on_launcher_config = nullptr;  // and its launcher looks there
   install_hooks();
   launcher_set_frame_hook(frame_hook, nullptr);
   return quillon_desktop_entry(&descriptor, argc, argv);
