@@ -78,8 +78,8 @@ const Case kCases[] = {
        EXPECT_TRUE(s.mode7_enabled);
        EXPECT_EQ(s.vsync, 1);
        EXPECT_EQ(s.gamepad_deadzone, 3277);
-       EXPECT_EQ(s.source[0], 1);
-       EXPECT_EQ(s.source[1], 0);
+       EXPECT_EQ(s.source[0], 5);  // Keyboard + Gamepad
+       EXPECT_EQ(s.source[1], 2);
        EXPECT_STREQ(s.rewind_gesture, "Select+R3");
        EXPECT_EQ(key_action("F11"), 77);
        EXPECT_EQ(key_action("Shift+F3"), 47);
@@ -903,6 +903,8 @@ TEST_F(Config, PlayerSourcesComeFromTheNamedSourceThenTheSwitch) {
   std::remove(path("config.local.ini").c_str());
   write(path("config.ini"), "[GamepadMap]\nEnableGamepad2 = true\nEnableGamepad5 = true\n");
   config_defaults(&g_host_settings);
+  g_host_settings.source[1] = 0;  // what the launcher applied
+  g_host_settings.enable_gamepad[1] = false;
   reload_gamepad_map_section("config.ini");
   EXPECT_EQ(g_host_settings.source[1], 0);
   EXPECT_FALSE(g_host_settings.enable_gamepad[1]);

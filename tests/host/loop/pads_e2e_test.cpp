@@ -35,6 +35,9 @@ class PadsE2E : public HostTempDir {
       write(path("config.ini"), config);
     else
       std::remove(path("config.ini").c_str());
+    // Each run is a first start: the default keys count while keybinds.ini
+    // has no [player1] section yet.
+    std::remove(path("keybinds.ini").c_str());
     args = {"--config", "config.ini", "--no-launcher", ENTRY_CAPTURE_IMAGE};
     const ChildResult r = run_child(PADS_E2E_HOST, args, dir_,
                                     {{"QUILLON_RUN_FRAMES", "100"}, {"PADS_SCRIPT", script.c_str()}});
