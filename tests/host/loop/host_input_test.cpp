@@ -16,6 +16,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/config/host_config.h"
 #include "host/config/keybinds.h"
+#include "tests/input/virtual_pad.h"
 
 namespace {
 
@@ -194,15 +195,7 @@ class VirtualPads : public InputTest {
     InputTest::TearDown();
   }
   SDL_JoystickID attach(const char* name, uint16_t vendor, uint16_t product) {
-    SDL_VirtualJoystickDesc d;
-    SDL_INIT_INTERFACE(&d);
-    d.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    d.naxes = SDL_GAMEPAD_AXIS_COUNT;
-    d.nbuttons = 15;
-    d.vendor_id = vendor;
-    d.product_id = product;
-    d.name = name;
-    const SDL_JoystickID id = SDL_AttachVirtualJoystick(&d);
+    const SDL_JoystickID id = attach_virtual_pad(name, vendor, product);
     EXPECT_NE(id, 0u) << SDL_GetError();
     ids_.push_back(id);
     return id;

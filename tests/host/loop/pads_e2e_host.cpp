@@ -20,6 +20,7 @@
 #include "host/loop/host_main.h"
 #include "host/loop/host_test_setup.h"
 #include "runtime/console/input.h"
+#include "tests/input/virtual_pad.h"
 
 namespace {
 
@@ -48,17 +49,9 @@ void parse_script(const char* text) {
 }
 
 void plug(int n, int vendor) {
-  SDL_VirtualJoystickDesc desc;
-  SDL_INIT_INTERFACE(&desc);
-  desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-  desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-  desc.nbuttons = 15;
-  desc.vendor_id = (Uint16)vendor;
-  desc.product_id = (Uint16)(0x100 + n);
   char name[32];
   snprintf(name, sizeof name, "virtual pad %d", n);
-  desc.name = name;
-  g_ids[n] = SDL_AttachVirtualJoystick(&desc);
+  g_ids[n] = attach_virtual_pad(name, (uint16_t)vendor, (uint16_t)(0x100 + n));
   g_pads[n] = g_ids[n] ? SDL_OpenJoystick(g_ids[n]) : nullptr;
   fprintf(stderr, "pads host: pad %d plugged as %u at field %u\n", n, (unsigned)g_ids[n], g_field);
 }

@@ -3,8 +3,9 @@
 // prints both ports at every field): two pads play players 1 and 2 out of
 // the box, each named source gets exactly its input, keys never reach a
 // Gamepad or None player, a pad of another model plays for a player whose
-// remembered pad is absent, a centred stick gives nothing at dead zone 0,
-// and two pads put back in the other order keep their players.
+// remembered pad is absent, a pad button bound twice follows the stated
+// rule, a centred stick gives nothing at dead zone 0, and two pads put back
+// in the other order keep their players.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,6 +106,31 @@ TEST_F(PadsE2E, EachNamedSourceGetsExactlyItsInput) {
       EXPECT_EQ(ports[70].p2, 0u) << "player 2's keys are not Z";
     }
   }
+}
+
+// A pad button named for two buttons of a row presses the later one only,
+// and a line names the clash; the row the controller page writes after
+// moving the pad's Y from X to Up presses Up.
+TEST_F(PadsE2E, APadButtonBoundTwicePressesTheLaterOneAndTheMovedBindingWorks) {
+  constexpr int kNorth = 3, kDpadUp = 11;  // SDL's Y and D-pad Up
+  const std::string pad = std::string(kBase) + "[Controller]\nSourceP1 = 2\nSourceP2 = 0\n[GamepadMap]\n";
+  auto ports = run(pad.c_str(), "0 plug 0 4369;20 press 0 " + std::to_string(kDpadUp) + ";40 release 0 " +
+                                    std::to_string(kDpadUp) + ";60 press 0 " + std::to_string(kNorth));
+  const unsigned up = ports[30].p1, x = ports[70].p1;
+  ASSERT_NE(up, 0u) << log_;
+  ASSERT_NE(x, 0u) << log_;
+  ASSERT_NE(up, x);
+  const std::string press_y = "0 plug 0 4369;20 press 0 " + std::to_string(kNorth);
+  const std::string clash = pad + "Controls = Y, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n";
+  ports = run(clash.c_str(), press_y);
+  EXPECT_EQ(ports[30].p1, x) << log_;
+  EXPECT_NE(log_.find("[GamepadMap] Controls: pad button 'Y' is bound to both Up and X; it presses X only"),
+            std::string::npos)
+      << log_;
+  const std::string moved = pad + "Controls = Y, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, , X, Lb, Rb\n";
+  ports = run(moved.c_str(), press_y);
+  EXPECT_EQ(ports[30].p1, up) << log_;
+  EXPECT_EQ(log_.find("is bound to both"), std::string::npos) << log_;
 }
 
 TEST_F(PadsE2E, APadOfAnotherModelPlaysWhileTheRememberedOneIsAbsent) {

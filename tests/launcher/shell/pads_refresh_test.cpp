@@ -15,6 +15,7 @@
 #include "launcher/pages/controller/controller_page.h"
 #include "launcher/ui/binding_names.h"
 #include "tests/input/input_test_util.h"
+#include "tests/input/virtual_pad.h"
 
 namespace {
 
@@ -31,15 +32,7 @@ class PadsRefresh : public ::testing::Test {
     SDL_Quit();
   }
   SDL_JoystickID plug(const char* name, uint16_t vendor) {
-    SDL_VirtualJoystickDesc d;
-    SDL_INIT_INTERFACE(&d);
-    d.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    d.naxes = SDL_GAMEPAD_AXIS_COUNT;
-    d.nbuttons = 15;
-    d.vendor_id = vendor;
-    d.product_id = 1;
-    d.name = name;
-    const SDL_JoystickID id = SDL_AttachVirtualJoystick(&d);
+    const SDL_JoystickID id = attach_virtual_pad(name, vendor, 1);
     EXPECT_NE(id, 0u) << SDL_GetError();
     ids_.push_back(id);
     return id;
