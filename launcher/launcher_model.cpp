@@ -91,10 +91,12 @@ void launcher_set_player_source(LauncherModel* model, int player_index, int kind
   launcher_copy_text(name, sizeof name, device_name);
   launcher_copy_text(id_text, sizeof id_text, guid);
   const int32_t number = (int32_t)((uint32_t)device_id + 1u);
-  if (is_snes(model)) {  // one gamepad drives one player
+  if (is_snes(model)) {  // one gamepad drives one player; its keyboard stays
     for (int o = 0; o < LAUNCHER_MAX_PLAYERS; ++o)
-      if (o != p && launcher_source_takes_pad(s.input_source[o]) && s.gamepad_device[o] == number)
-        launcher_set_player_source(model, o, LAUNCHER_SOURCE_NONE, 0, nullptr, nullptr);
+      if (o != p && launcher_source_takes_pad(s.input_source[o]) && s.gamepad_device[o] == number) {
+        const bool keys = s.input_source[o] == LAUNCHER_SOURCE_KEYBOARD_GAMEPAD;
+        launcher_set_player_source(model, o, keys ? LAUNCHER_SOURCE_KEYBOARD : LAUNCHER_SOURCE_NONE, 0, nullptr, nullptr);
+      }
   }
   launcher_copy_text(s.gamepad_name[p], sizeof s.gamepad_name[p], name);
   model->player_device_id[p] = device_id;

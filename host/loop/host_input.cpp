@@ -55,7 +55,8 @@ void slots_init() {
   }
 }
 
-// Only a Gamepad player takes pads; a Keyboard or None player gets none.
+// Only a player whose source takes a pad (Gamepad, Keyboard + Gamepad) gets
+// one; a Keyboard or None player gets none.
 bool slot_enabled(int i) { return player_uses_gamepad(&g_host_settings, i); }
 bool slot_free(int i) { return g_pad_slots[i].instance_id < 0; }
 bool keys_reach(int i) { return player_uses_keyboard(&g_host_settings, i); }
@@ -101,8 +102,8 @@ bool guid_compatible(int i, SDL_JoystickID id) {
 void say_taken(int i, SDL_JoystickID id, const char* kind, const char* name) {
   printf("Found %s '%s' assigning to player %d\n", kind, name ? name : "", i + 1);
   if (g_host_settings.guid[i][0] && !guid_is(id, g_host_settings.guid[i]))
-    printf("Player %d's remembered pad (GuidP%d = %s) is not connected, so '%s' plays instead; the launcher's "
-           "controller page chooses another\n",
+    printf("Player %d's remembered pad (GuidP%d = %s) is not connected or has another player, so '%s' plays "
+           "instead; the launcher's controller page chooses another\n",
            i + 1, i + 1, g_host_settings.guid[i], name ? name : "");
 }
 

@@ -384,7 +384,7 @@ TEST_F(VirtualPads, PadsComeBackToTheirPlayersAndAnAbsentRememberedPadLetsAnothe
   drain();
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(pad_slot_find(a), 0) << out;
-  EXPECT_NE(out.find("Player 1's remembered pad (GuidP1 = " + guid_b + ") is not connected, so 'pad A' plays instead"),
+  EXPECT_NE(out.find("Player 1's remembered pad (GuidP1 = " + guid_b + ") is not connected or has another player, so 'pad A' plays instead"),
             std::string::npos)
       << out;
   // With the remembered pad connected and free, another model waits.

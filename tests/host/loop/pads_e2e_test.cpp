@@ -140,8 +140,8 @@ TEST_F(PadsE2E, APadOfAnotherModelPlaysWhileTheRememberedOneIsAbsent) {
                                    "80 press 0 0");
   EXPECT_NE(ports[30].p1, 0u) << log_;
   EXPECT_NE(ports[90].p1, 0u) << "plugged in again while the game runs\n" << log_;
-  EXPECT_NE(log_.find("Player 1's remembered pad (GuidP1 = 0123456789abcdef0123456789abcdef) is not connected, so "
-                      "'virtual pad 0' plays instead"),
+  EXPECT_NE(log_.find("Player 1's remembered pad (GuidP1 = 0123456789abcdef0123456789abcdef) is not connected or "
+                      "has another player, so 'virtual pad 0' plays instead"),
             std::string::npos)
       << log_;
 }
