@@ -6,6 +6,7 @@
 // remembered pad is absent, a pad button bound twice follows the stated
 // rule, a centred stick gives nothing at dead zone 0, and two pads put back
 // in the other order keep their players.
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include "tests/host/host_test_util.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/input/virtual_pad.h"
 
 namespace {
 
@@ -76,6 +78,34 @@ TEST_F(PadsE2E, TwoPadsPlayPlayersOneAndTwoOutOfTheBox) {
     EXPECT_EQ(ports[70].p1, 0u);
     EXPECT_EQ(ports[70].p2, ports[30].p1) << log_;
   }
+}
+
+// The GUID SDL gives the pads host's pad n of that vendor.
+std::string pad_guid(int n, uint16_t vendor) {
+  EXPECT_TRUE(SDL_Init(SDL_INIT_JOYSTICK)) << SDL_GetError();
+  const std::string name = "virtual pad " + std::to_string(n);
+  const SDL_JoystickID id = attach_virtual_pad(name.c_str(), vendor, (uint16_t)(0x100 + n));
+  char text[33];
+  SDL_GUIDToString(SDL_GetJoystickGUIDForID(id), text, sizeof text);
+  SDL_DetachVirtualJoystick(id);
+  SDL_Quit();
+  return text;
+}
+
+// The file a PLAY writes names both sources and the pads' models: each pad
+// plays its own player whichever is plugged in first.
+TEST_F(PadsE2E, TwoPadsPlayTheirPlayersFromTheFileAPlayWrote) {
+  const std::string config = std::string(kBase) +
+                             "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n[Controller]\n"
+                             "SourceP1 = 5\nSourceP2 = 2\nGuidP1 = " + pad_guid(0, 4369) + "\nGuidP2 = " +
+                             pad_guid(1, 8738) + "\n";
+  auto ports = run(config.c_str(), "0 plug 1 8738;0 plug 0 4369;20 press 0 0;40 release 0 0;60 press 1 0;"
+                                   "80 release 1 0");
+  EXPECT_NE(ports[30].p1, 0u) << log_;
+  EXPECT_EQ(ports[30].p2, 0u) << log_;
+  EXPECT_EQ(ports[70].p1, 0u) << log_;
+  EXPECT_EQ(ports[70].p2, ports[30].p1) << log_;
+  EXPECT_EQ(log_.find("remembered pad"), std::string::npos) << log_;
 }
 
 // Each named source gets exactly its input: pad 0 presses from 20 to 40,
