@@ -37,9 +37,9 @@ QuickStateOps g_quick = {};
 void (*g_dispatch)(int, bool) = nullptr;
 uint32_t g_prev_actions = 0;
 bool g_slots_ready = false;
-// The pad each slot held last in this session (GUID, device path and serial):
+// The pad each slot held last in this session (its model and device):
 // a pad that comes back returns to its player whatever order pads return in.
-char g_last_pad[HOST_MAX_PLAYERS][160];
+char g_last_pad[HOST_MAX_PLAYERS][128];
 // Port 1-2 buttons pressed while a modal screen is up, since the screen last
 // read its pad word: a tap that is released before the next read still
 // counts as one press.
@@ -107,13 +107,14 @@ void say_taken(int i, SDL_JoystickID id, const char* kind, const char* name) {
            i + 1, i + 1, g_host_settings.guid[i], name ? name : "");
 }
 
+// The pad's model and serial: a device path may change when the pad is
+// plugged in again, so it does not count.
 void pad_identity(SDL_JoystickID id, char* out, size_t size) {
   char guid[33];
   SDL_GUIDToString(SDL_GetJoystickGUIDForID(id), guid, sizeof guid);
-  const char* path = SDL_GetJoystickPathForID(id);
   SDL_Joystick* joy = SDL_GetJoystickFromID(id);
   const char* serial = joy ? SDL_GetJoystickSerial(joy) : nullptr;
-  snprintf(out, size, "%s|%s|%s", guid, path ? path : "", serial ? serial : "");
+  snprintf(out, size, "%s|%s", guid, serial ? serial : "");
 }
 
 // The free, enabled slot that held this very pad last, or -1.
