@@ -20,7 +20,7 @@ const char* player_guid(const LauncherModel* m, int player) {
 int gamepad_guid_taken(const LauncherModel* m, int player_index, const char* guid) {
   if (!m || !guid || !guid[0]) return 0;
   for (int o = 0; o < LAUNCHER_MAX_PLAYERS; ++o)
-    if (o != player_index && m->settings.input_source[o] == LAUNCHER_SOURCE_GAMEPAD &&
+    if (o != player_index && launcher_source_takes_pad(m->settings.input_source[o]) &&
         std::strcmp(m->settings.gamepad_guid[o], guid) == 0)
       return 1;
   return 0;

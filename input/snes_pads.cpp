@@ -91,6 +91,16 @@ void set_profile_key(const char* guid, const char* key, const char* value) {
 
 int clamp_deadzone(long v) { return v < 0 ? 0 : v > 100 ? 100 : (int)v; }
 
+// "L1" and "R1" are other names of "Lb" and "Rb".
+bool same_pad_entry(const char* a, const char* b) {
+  auto canonical = [](const char* e) {
+    if (text_equal_nocase(e, "L1")) return "Lb";
+    if (text_equal_nocase(e, "R1")) return "Rb";
+    return e;
+  };
+  return text_equal_nocase(canonical(a), canonical(b));
+}
+
 void set_device_name(LauncherModel* m, int p, const char* name) {
   copy_bounded(m->player_device_name[p], sizeof m->player_device_name[p], name);
 }
@@ -166,6 +176,14 @@ int snes_set_pad_bind(LauncherModel* m, int player_index, int button, int kind, 
   if (!entry) return 0;
   SnesControls list;
   snes_read_controls(player_index, list);
+  // One pad button presses one console button: binding it here moves it
+  // from the button that had it, which then shows as unbound.
+  for (int other = 0; entry[0] && other < SNES_PAD_ENTRIES; ++other) {
+    char* held = list[kSnesButtonListPosition[other]];
+    if (other == button || !same_pad_entry(trim_line(held), entry)) continue;
+    held[0] = 0;
+    snes_pad_label("", m->pad_labels[player_index][other], LAUNCHER_LABEL_SIZE);
+  }
   copy_bounded(list[kSnesButtonListPosition[button]], SNES_PAD_ENTRY_SIZE, entry);
   snes_write_controls(player_index, list);
   snes_pad_label(entry, m->pad_labels[player_index][button], LAUNCHER_LABEL_SIZE);
@@ -260,7 +278,7 @@ void snes_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) 
       if (a == entry) return true;
     return false;
   };
-  auto is_pad = [&](int p) { return s.input_source[p] == LAUNCHER_SOURCE_GAMEPAD; };
+  auto is_pad = [&](int p) { return launcher_source_takes_pad(s.input_source[p]); };
   // Keep what still fits.
   for (int p = 0; p < n; p++) {
     if (!is_pad(p)) continue;
@@ -283,7 +301,11 @@ void snes_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) 
     if (!is_pad(p) || assigned[p] >= 0) continue;
     int pick = -1;
     for (int i = 0; i < count && pick < 0; i++)
-      if (list[i].guid[0] && !held(i) && (!s.gamepad_guid[p][0] || std::strcmp(list[i].guid, s.gamepad_guid[p]) == 0)) pick = i;
+      if (list[i].guid[0] && !held(i) && std::strcmp(list[i].guid, s.gamepad_guid[p]) == 0) pick = i;
+    // Its remembered pad is not among the free ones (or it has none): any
+    // free pad plays for the player, as the host hands them out.
+    for (int i = 0; i < count && pick < 0; i++)
+      if (list[i].guid[0] && !held(i)) pick = i;
     if (pick < 0) continue;
     assigned[p] = pick;
     const GamepadInfo& e = list[pick];
@@ -291,7 +313,7 @@ void snes_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) 
       s.gamepad_device[p] = (int32_t)e.id + 1;
       m->player_device_id[p] = (int32_t)e.id;
     } else {
-      launcher_set_player_source(m, p, LAUNCHER_SOURCE_GAMEPAD, (int32_t)e.id, e.name, e.guid);
+      launcher_set_player_source(m, p, s.input_source[p], (int32_t)e.id, e.name, e.guid);
       snes_apply_controller_profile(m, p + 1);
     }
   }
@@ -299,7 +321,12 @@ void snes_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) 
   for (int p = 0; p < n; p++) {
     if (!is_pad(p) || !s.gamepad_guid[p][0]) continue;
     char name[64];
-    if (controller_profile_value(s.gamepad_guid[p], "Name", name, sizeof name))
+    const bool other_model = assigned[p] >= 0 && std::strcmp(list[assigned[p]].guid, s.gamepad_guid[p]) != 0;
+    if (other_model && list[assigned[p]].name[0])
+      set_device_name(m, p, list[assigned[p]].name);
+    else if (assigned[p] < 0)
+      set_device_name(m, p, "Gamepad");
+    else if (controller_profile_value(s.gamepad_guid[p], "Name", name, sizeof name))
       set_device_name(m, p, name);
     else if (assigned[p] >= 0 && list[assigned[p]].name[0])
       set_device_name(m, p, list[assigned[p]].name);

@@ -65,7 +65,7 @@ void launcher_set_player_source(LauncherModel* model, int player_index, int kind
   };
   // Clamped before the offer checks, so an out-of-range kind cannot end up
   // as a pointer device the title does not offer.
-  kind = clamp(kind, LAUNCHER_SOURCE_NONE, LAUNCHER_SOURCE_SPECIAL_B);
+  if (kind != LAUNCHER_SOURCE_KEYBOARD_GAMEPAD) kind = clamp(kind, LAUNCHER_SOURCE_NONE, LAUNCHER_SOURCE_SPECIAL_B);
   s.gamepad_identity[p][0] = 0;
   if (kind == LAUNCHER_SOURCE_SPECIAL_A || kind == LAUNCHER_SOURCE_SPECIAL_B) {
     const bool offered = kind == LAUNCHER_SOURCE_SPECIAL_A ? launcher_has_ps1_mouse(model) : launcher_has_guncon(model);
@@ -76,7 +76,9 @@ void launcher_set_player_source(LauncherModel* model, int player_index, int kind
     return;
   }
   s.input_source[p] = kind;
-  if (kind != LAUNCHER_SOURCE_GAMEPAD) {
+  // Keyboard + Gamepad without a named pad plays the pad the host hands out.
+  const bool any_pad = kind == LAUNCHER_SOURCE_KEYBOARD_GAMEPAD && !guid;
+  if (!launcher_source_takes_pad(kind) || any_pad) {
     s.gamepad_name[p][0] = 0;
     clear_device();
     launcher_sync_pad_type(model, p);
@@ -89,10 +91,12 @@ void launcher_set_player_source(LauncherModel* model, int player_index, int kind
   launcher_copy_text(name, sizeof name, device_name);
   launcher_copy_text(id_text, sizeof id_text, guid);
   const int32_t number = (int32_t)((uint32_t)device_id + 1u);
-  if (is_snes(model)) {  // one gamepad drives one player
+  if (is_snes(model)) {  // one gamepad drives one player; its keyboard stays
     for (int o = 0; o < LAUNCHER_MAX_PLAYERS; ++o)
-      if (o != p && s.input_source[o] == LAUNCHER_SOURCE_GAMEPAD && s.gamepad_device[o] == number)
-        launcher_set_player_source(model, o, LAUNCHER_SOURCE_NONE, 0, nullptr, nullptr);
+      if (o != p && launcher_source_takes_pad(s.input_source[o]) && s.gamepad_device[o] == number) {
+        const bool keys = s.input_source[o] == LAUNCHER_SOURCE_KEYBOARD_GAMEPAD;
+        launcher_set_player_source(model, o, keys ? LAUNCHER_SOURCE_KEYBOARD : LAUNCHER_SOURCE_NONE, 0, nullptr, nullptr);
+      }
   }
   launcher_copy_text(s.gamepad_name[p], sizeof s.gamepad_name[p], name);
   model->player_device_id[p] = device_id;

@@ -325,6 +325,8 @@ bool parse_pad_entry(const char* entry, int* button, uint32_t* held) {
   return last >= 0;
 }
 
+bool is_player_row(int row) { return row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8; }
+
 // from_file marks the row (and a Controls row's player) as given.
 void bind_pad_row(int row, const char* value, bool from_file = true) {
   const ActionRow& r = kRows[row];
@@ -334,6 +336,16 @@ void bind_pad_row(int row, const char* value, bool from_file = true) {
   std::string v(value);
   char* cursor = v.data();
   int n = 0;
+  // A pad button named twice in a player's row presses the button named
+  // later only (its entry is looked up first); the reader says so.
+  struct Seen {
+    int button;
+    uint32_t held;
+    int index;
+  } seen[12];
+  int seen_count = 0;
+  static const char* const kButtonNames[12] = {"Up", "Down", "Left", "Right", "Select", "Start",
+                                               "A",  "B",    "X",    "Y",     "L",      "R"};
   while (cursor) {
     char* entry = split_at_char(&cursor, ',');
     int index = n++;
@@ -348,11 +360,16 @@ void bind_pad_row(int row, const char* value, bool from_file = true) {
       continue;
     }
     int action = row == ROW_NULL ? 0 : r.first + index;
+    if (from_file && is_player_row(row) && index < 12) {
+      for (int k = 0; k < seen_count; ++k)
+        if (seen[k].button == button && seen[k].held == held)
+          std::fprintf(stderr, "[GamepadMap] %s: pad button '%s' is bound to both %s and %s; it presses %s only\n",
+                       r.name, entry, kButtonNames[seen[k].index], kButtonNames[index], kButtonNames[index]);
+      seen[seen_count++] = Seen{button, held, index};
+    }
     pad_bind(player, button, held, action);
   }
 }
-
-bool is_player_row(int row) { return row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8; }
 
 // As the keys: the default text's [GamepadMap] rows for the rows (and the
 // players' Controls rows) the files did not name, then the built-in pads.
@@ -713,7 +730,13 @@ bool read_gamepad_switch(const ConfigKey&, int slot, const char* v) {
 
 bool read_source(const ConfigKey&, int slot, const char* v) {
   HostSettings& s = g_host_settings;
-  if (!parse_int_checked(v, 0, 2, &s.source[slot])) return false;
+  int32_t source = s.source[slot];
+  if (!parse_int_checked(v, 0, PLAYER_SOURCE_KEYBOARD_GAMEPAD, &source)) return false;
+  if (!player_source_valid(source)) {
+    note_value("not 0, 1, 2 or 5", "%d", s.source[slot]);
+    return false;
+  }
+  s.source[slot] = source;
   s.source_explicit[slot] = true;
   return true;
 }
@@ -798,15 +821,19 @@ const ConfigKey kKeys[] = {
     boolean(GE, "DisplayPerfInTitle", FIELD(display_perf_in_title), false, 0),
     boolean(GE, "EnableSnes9xOracle", FIELD(enable_snes9x_oracle), true, 0),
     boolean(GE, "SkipLauncher", FIELD(skip_launcher), false, 15),
-    // Written from the source (true for Gamepad) for older builds.
-    boolean(GP, "EnableGamepad%d", FIELDS(enable_gamepad), false, 13).numbered(0, 2, 1).when(Shown::player)
+    // Written from the source (true when it takes a pad) for older builds.
+    boolean(GP, "EnableGamepad%d", FIELDS(enable_gamepad), true, 13).numbered(0, 2, 1).when(Shown::player)
         .read_by(read_gamepad_switch).written_by(write_true_false),
     boolean(GP, "EnableGamepad%d", FIELDS(enable_gamepad), false, 48).numbered(2, 6, 2).when(Shown::player)
         .read_by(read_gamepad_switch).written_by(write_true_false),
     any_number(GP, "GamepadDeadzone", FIELD(gamepad_deadzone), 3277, 16).read_by(read_gamepad_deadzone),
     text(NP, "PlayerName", FIELD(player_name), "", 17),
-    any_number(CO, "SourceP%d", FIELDS(source), 1, 23).numbered(0, 1, 1).when(Shown::player).read_by(read_source),
-    any_number(CO, "SourceP%d", FIELDS(source), 0, 31).numbered(1, 1, 1).when(Shown::player).read_by(read_source),
+    // Out of the box player 1 plays from the keyboard and the first pad,
+    // player 2 from the second pad.
+    any_number(CO, "SourceP%d", FIELDS(source), PLAYER_SOURCE_KEYBOARD_GAMEPAD, 23).numbered(0, 1, 1)
+        .when(Shown::player).read_by(read_source),
+    any_number(CO, "SourceP%d", FIELDS(source), PLAYER_SOURCE_GAMEPAD, 31).numbered(1, 1, 1).when(Shown::player)
+        .read_by(read_source),
     any_number(CO, "SourceP%d", FIELDS(source), 0, 49).numbered(2, 6, 2).when(Shown::player).read_by(read_source),
     text(CO, "GuidP%d", FIELDS(guid), "", 40).numbered(0, 8, 1).when(Shown::player).read_by(read_guid),
     any_number(CO, "DeadzoneP%d", FIELDS(deadzone), -1, 32).numbered(0, 8, 1).read_by(read_deadzone)
@@ -1472,13 +1499,14 @@ std::vector<std::string> moved_rows(const char* old, size_t size) {
 #define DEFAULT_TAIL                                                                   \
   "\n"                                                                                 \
   "[GamepadMap]\n"                                                                     \
-  "# Older switches for the first two players' pads. [Controller] SourceP1 and\n"   \
-  "# SourceP2 (0 none, 1 keyboard, 2 gamepad) win when present.\n"                 \
-  "EnableGamepad1 = false\n"                                                           \
-  "EnableGamepad2 = false\n"                                                           \
   "# Pad buttons for Up, Down, Left, Right, Select, Start, A, B, X, Y, L, R.\n"      \
   "Controls = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n" \
-  "ControlsP2 = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n"
+  "ControlsP2 = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n" \
+  "\n"                                                                                 \
+  "[Controller]\n"                                                                     \
+  "# Each player's input: 0 none, 1 keyboard, 2 gamepad, 5 keyboard and gamepad.\n" \
+  "SourceP1 = 5\n"                                                                     \
+  "SourceP2 = 2\n"
 
 const char kDefaultText[] = DEFAULT_HEAD
     "# Open the save-state menu.\n"

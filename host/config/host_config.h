@@ -52,7 +52,7 @@ typedef struct HostSettings {
   /* [Netplay] */
   char player_name[64];
   /* [Controller] */
-  int32_t source[HOST_MAX_PLAYERS]; /* 0 none, 1 keyboard, 2 gamepad */
+  int32_t source[HOST_MAX_PLAYERS]; /* PLAYER_SOURCE_* (player_sources.h) */
   bool source_explicit[HOST_MAX_PLAYERS];
   char guid[HOST_MAX_PLAYERS][33];
   int32_t deadzone[HOST_MAX_PLAYERS]; /* -1 unset */

@@ -5,6 +5,7 @@
 
 #include "host/base/game_descriptor.h"
 #include "host/config/host_config.h"
+#include "host/config/player_sources.h"
 #include "host/loop/host_state.h"
 #include "host/video/output_method.h"
 #include "host/video/output_sdl_renderer.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int32_t kSaveStateComboPad = 1384;
 
-bool gamepad(int32_t source) { return source == LAUNCHER_SOURCE_GAMEPAD; }
+bool gamepad(int32_t source) { return player_source_takes_pad(source); }
 
 // Buttons 1..32, axis halves 100..111 and button combinations above 1000.
 bool valid_pad_code(int32_t code) { return (code >= 1 && code <= 32) || (code >= 100 && code <= 111) || code > 1000; }
@@ -61,7 +62,7 @@ void assist_controls_apply(const LauncherSettings* s, const GameDescriptor* d) {
 
 bool player_changed(const HostSettings& now, const HostSettings& before, int p) {
   if (now.source[p] != before.source[p] || now.enable_gamepad[p] != before.enable_gamepad[p]) return true;
-  const bool uses_pad = now.source[p] == LAUNCHER_SOURCE_GAMEPAD;
+  const bool uses_pad = gamepad(now.source[p]);
   if (uses_pad && std::strcmp(now.guid[p], before.guid[p]) != 0) return true;
   return uses_pad && launcher_bridge_ops()->gamepad_slot_busy(p);
 }

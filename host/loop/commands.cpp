@@ -10,6 +10,7 @@
 #include "host/loop/host_input.h"
 #include "host/loop/host_state.h"
 #include "host/config/keybinds.h"
+#include "host/config/player_sources.h"
 #include "host/loop/main_loop.h"
 #include "host/ui/modal.h"
 #include "host/video/output_sdl_renderer.h"
@@ -173,9 +174,21 @@ void command_dispatch(int command, bool pressed) {
   }
 }
 
+// The player a button command presses (0-based), or -1 for other commands.
+int command_player(int command) {
+  if (command >= 1 && command <= 24) return (command - 1) / 12;
+  if (command >= 81 && command <= 152) return 2 + (command - 81) / 12;
+  return -1;
+}
+
 void key_event_command(uint32_t key, uint32_t modifiers, bool pressed) {
   const int command = keymap_lookup(key, modifiers);
-  if (command > 0) command_dispatch(command, pressed);
+  if (command <= 0) return;
+  // Keys press a player's buttons only when that player plays from the
+  // keyboard; a release always goes through, so nothing stays held.
+  const int player = command_player(command);
+  if (pressed && player >= 0 && !player_uses_keyboard(&g_host_settings, player)) return;
+  command_dispatch(command, pressed);
 }
 
 void key_event_route(const SDL_Event* e) {
@@ -320,7 +333,7 @@ void film_strip_key(uint32_t key) {
   }
   if (key != SDLK_RIGHT && key != SDLK_LEFT) return;
   // The strip reads player 1's keyboard buttons as pad input then.
-  if (g_host_settings.source[0] == 1) {
+  if (player_uses_keyboard(&g_host_settings, 0)) {
     const int32_t scancode = (int32_t)SDL_GetScancodeFromKey(key, nullptr);
     for (int i = 0; i < KEYBINDS_KEYS; i++)
       if (keybinds_get(1, i) == scancode) return;

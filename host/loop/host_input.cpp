@@ -37,6 +37,9 @@ QuickStateOps g_quick = {};
 void (*g_dispatch)(int, bool) = nullptr;
 uint32_t g_prev_actions = 0;
 bool g_slots_ready = false;
+// The pad each slot held last in this session (its model and device):
+// a pad that comes back returns to its player whatever order pads return in.
+char g_last_pad[HOST_MAX_PLAYERS][128];
 // Port 1-2 buttons pressed while a modal screen is up, since the screen last
 // read its pad word: a tap that is released before the next read still
 // counts as one press.
@@ -52,9 +55,11 @@ void slots_init() {
   }
 }
 
-// Only a Gamepad player takes pads; a Keyboard or None player gets none.
+// Only a player whose source takes a pad (Gamepad, Keyboard + Gamepad) gets
+// one; a Keyboard or None player gets none.
 bool slot_enabled(int i) { return player_uses_gamepad(&g_host_settings, i); }
 bool slot_free(int i) { return g_pad_slots[i].instance_id < 0; }
+bool keys_reach(int i) { return player_uses_keyboard(&g_host_settings, i); }
 
 // The slot's lock names another pad (by instance id) that is connected now.
 bool reserved_for_other(int i, SDL_JoystickID id) {
@@ -69,11 +74,56 @@ bool reserved_for_other(int i, SDL_JoystickID id) {
   return connected;
 }
 
-bool guid_compatible(int i, SDL_JoystickID id) {
-  if (!g_host_settings.guid[i][0]) return true;
+bool guid_is(SDL_JoystickID id, const char* guid) {
   char text[33];
   SDL_GUIDToString(SDL_GetJoystickGUIDForID(id), text, sizeof text);
-  return SDL_strcasecmp(text, g_host_settings.guid[i]) == 0;
+  return SDL_strcasecmp(text, guid) == 0;
+}
+
+// A connected pad other than this one has the slot's GUID and no player yet.
+bool remembered_pad_waiting(int i, SDL_JoystickID id) {
+  int n = 0;
+  SDL_JoystickID* ids = SDL_GetJoysticks(&n);
+  bool waiting = false;
+  for (int k = 0; ids && k < n && !waiting; k++)
+    waiting = ids[k] != id && pad_slot_find(ids[k]) < 0 && guid_is(ids[k], g_host_settings.guid[i]);
+  SDL_free(ids);
+  return waiting;
+}
+
+// The slot's GUID (GuidP<n>) picks its pad while that pad is connected; when
+// it is not, any pad plays for the player, so a pad of another model is not
+// left without a player.
+bool guid_compatible(int i, SDL_JoystickID id) {
+  if (!g_host_settings.guid[i][0] || guid_is(id, g_host_settings.guid[i])) return true;
+  return !remembered_pad_waiting(i, id);
+}
+
+void say_taken(int i, SDL_JoystickID id, const char* kind, const char* name) {
+  printf("Found %s '%s' assigning to player %d\n", kind, name ? name : "", i + 1);
+  if (g_host_settings.guid[i][0] && !guid_is(id, g_host_settings.guid[i]))
+    printf("Player %d's remembered pad (GuidP%d = %s) is not connected or has another player, so '%s' plays "
+           "instead; the launcher's controller page chooses another\n",
+           i + 1, i + 1, g_host_settings.guid[i], name ? name : "");
+}
+
+// The pad's model and serial: a device path may change when the pad is
+// plugged in again, so it does not count.
+void pad_identity(SDL_JoystickID id, char* out, size_t size) {
+  char guid[33];
+  SDL_GUIDToString(SDL_GetJoystickGUIDForID(id), guid, sizeof guid);
+  SDL_Joystick* joy = SDL_GetJoystickFromID(id);
+  const char* serial = joy ? SDL_GetJoystickSerial(joy) : nullptr;
+  snprintf(out, size, "%s|%s", guid, serial ? serial : "");
+}
+
+// The free, enabled slot that held this very pad last, or -1.
+int returning_slot(SDL_JoystickID id) {
+  char identity[sizeof g_last_pad[0]];
+  pad_identity(id, identity, sizeof identity);
+  for (int i = 0; i < host_player_count() && i < HOST_MAX_PLAYERS; i++)
+    if (slot_enabled(i) && slot_free(i) && strcmp(g_last_pad[i], identity) == 0) return i;
+  return -1;
 }
 
 void set_word_bit(uint32_t* word, int bit, bool on) {
@@ -125,6 +175,7 @@ void take_slot(int slot, SDL_JoystickID id, SDL_Gamepad* pad, SDL_Joystick* joy)
   s.gamepad = pad;
   s.joystick = joy;
   s.raw = joy != nullptr;
+  pad_identity(id, g_last_pad[slot], sizeof g_last_pad[slot]);
 }
 
 }  // namespace
@@ -132,7 +183,8 @@ void take_slot(int slot, SDL_JoystickID id, SDL_Gamepad* pad, SDL_Joystick* joy)
 extern "C" uint8_t stick_direction(int32_t xi, int32_t yi, int32_t deadzone) {
   const float x = (float)xi, y = (float)yi;
   const float d = (float)deadzone;
-  if (x * x + y * y < d * d) return 0;
+  // The exact centre has no direction, even without a dead zone.
+  if ((xi == 0 && yi == 0) || x * x + y * y < d * d) return 0;
   const float h = fabsf(0.596227f * x * y);
   float t = (y * y + h) / (x * x + y * y + 2.0f * h + 0.000001f);
   // The sign of 0 counts as +1.
@@ -161,16 +213,17 @@ extern "C" void host_input_reset(void) {
   g_suppressed = 0;
   g_prev_actions = 0;
   g_taps = 0;
+  memset(g_last_pad, 0, sizeof g_last_pad);
 }
 
 extern "C" void keyboard_scan(const bool* keys) {
   if (!keys) keys = SDL_GetKeyboardState(nullptr);
   uint32_t word = 0;
-  if (g_host_settings.source[0] == 1) word |= keybinds_player_word(keys, g_mouse_word, 1) & 0xFFFu;
-  if (g_host_settings.source[1] == 1) word |= (uint32_t)(keybinds_player_word(keys, g_mouse_word, 2) & 0xFFFu) << 12;
+  if (keys_reach(0)) word |= keybinds_player_word(keys, g_mouse_word, 1) & 0xFFFu;
+  if (keys_reach(1)) word |= (uint32_t)(keybinds_player_word(keys, g_mouse_word, 2) & 0xFFFu) << 12;
   g_keyboard_word = word;
   for (int p = 2; p < HOST_MAX_PLAYERS; p++)
-    g_kb_extra[p] = g_host_settings.source[p] == 1 ? (uint16_t)(keybinds_player_word(keys, g_mouse_word, p + 1) & 0xFFF) : 0;
+    g_kb_extra[p] = keys_reach(p) ? (uint16_t)(keybinds_player_word(keys, g_mouse_word, p + 1) & 0xFFF) : 0;
 }
 
 extern "C" void keyboard_key_tap(int scancode) {
@@ -178,8 +231,8 @@ extern "C" void keyboard_key_tap(int scancode) {
   if (!g_modal || scancode <= 0 || scancode >= SDL_SCANCODE_COUNT) return;
   one[scancode] = true;
   uint32_t word = 0;
-  if (g_host_settings.source[0] == 1) word |= keybinds_player_word(one, 0, 1) & 0xFFFu;
-  if (g_host_settings.source[1] == 1) word |= (uint32_t)(keybinds_player_word(one, 0, 2) & 0xFFFu) << 12;
+  if (keys_reach(0)) word |= keybinds_player_word(one, 0, 1) & 0xFFFu;
+  if (keys_reach(1)) word |= (uint32_t)(keybinds_player_word(one, 0, 2) & 0xFFFu) << 12;
   one[scancode] = false;
   g_taps |= word;
 }
@@ -319,13 +372,16 @@ extern "C" void gamepad_open(uint32_t jid) {
   for (int i = 0; i < HOST_MAX_PLAYERS; i++) {
     if (slot_enabled(i) && slot_free(i) && g_requested[i] >= 0 && (SDL_JoystickID)g_requested[i] == id) {
       take_slot(i, id, pad, nullptr);
-      printf("Found controller '%s' assigning to player %d\n", SDL_GetGamepadName(pad) ? SDL_GetGamepadName(pad) : "", i + 1);
+      say_taken(i, id, "controller", SDL_GetGamepadName(pad));
       return;
     }
   }
-  // 2. SDL's player index first, then players 1 to 8.
-  int order[HOST_MAX_PLAYERS + 1];
+  // 2. the player it had before it was pulled out, then SDL's player index,
+  // then players 1 to 8.
+  int order[HOST_MAX_PLAYERS + 2];
   int n = 0;
+  const int back = g_selftest_active ? -1 : returning_slot(id);
+  if (back >= 0) order[n++] = back;
   const int preferred = g_selftest_active ? 0 : SDL_GetGamepadPlayerIndex(pad);
   if (preferred >= 0 && preferred < HOST_MAX_PLAYERS) order[n++] = preferred;
   for (int i = 0; i < HOST_MAX_PLAYERS; i++) order[n++] = i;
@@ -334,7 +390,7 @@ extern "C" void gamepad_open(uint32_t jid) {
     if (i >= count || !slot_enabled(i) || !slot_free(i) || reserved_for_other(i, id) || !guid_compatible(i, id))
       continue;
     take_slot(i, id, pad, nullptr);
-    printf("Found controller '%s' assigning to player %d\n", SDL_GetGamepadName(pad) ? SDL_GetGamepadName(pad) : "", i + 1);
+    say_taken(i, id, "controller", SDL_GetGamepadName(pad));
     return;
   }
   SDL_CloseGamepad(pad);
@@ -353,10 +409,16 @@ extern "C" void raw_joystick_open(uint32_t jid) {
     SDL_CloseJoystick(joy);
     return;
   }
-  for (int i = 0; i < HOST_MAX_PLAYERS; i++) {
+  int order[HOST_MAX_PLAYERS + 1];
+  int n = 0;
+  const int back = g_selftest_active ? -1 : returning_slot(id);
+  if (back >= 0) order[n++] = back;
+  for (int i = 0; i < HOST_MAX_PLAYERS; i++) order[n++] = i;
+  for (int k = 0; k < n; k++) {
+    const int i = order[k];
     if (!slot_enabled(i) || !slot_free(i) || reserved_for_other(i, id) || !guid_compatible(i, id)) continue;
     take_slot(i, id, nullptr, joy);
-    printf("Found unmapped raw joystick '%s' assigning to player %d\n", SDL_GetJoystickName(joy) ? SDL_GetJoystickName(joy) : "", i + 1);
+    say_taken(i, id, "unmapped raw joystick", SDL_GetJoystickName(joy));
     return;
   }
   SDL_CloseJoystick(joy);
@@ -364,6 +426,9 @@ extern "C" void raw_joystick_open(uint32_t jid) {
 
 extern "C" void gamepads_open_all(void) {
   slots_init();
+  // Gamepads that could not be started were said once at start-up; there is
+  // nothing to list and no pad can arrive.
+  if (!SDL_WasInit(SDL_INIT_GAMEPAD)) return;
   int n = 0;
   SDL_JoystickID* ids = SDL_GetJoysticks(&n);
   const HostSettings& s = g_host_settings;
@@ -383,7 +448,11 @@ extern "C" void gamepads_open_all(void) {
 }
 
 extern "C" void gamepads_reassign(void) {
+  // The pads still connected go back to their players where they may.
+  char last[HOST_MAX_PLAYERS][sizeof g_last_pad[0]];
+  memcpy(last, g_last_pad, sizeof last);
   host_input_reset();
+  memcpy(g_last_pad, last, sizeof last);
   gamepads_open_all();
 }
 
@@ -485,7 +554,7 @@ extern "C" uint32_t game_actions_poll(void) {
   }
   int nkeys = 0;
   const bool* keys = SDL_GetKeyboardState(&nkeys);
-  const bool keys_count = d->quick_state_actions || g_host_settings.source[0] == 1;
+  const bool keys_count = d->quick_state_actions || keys_reach(0);
   uint32_t bits = 0;
   for (int j = 1; j <= count; j++) {
     const int32_t key = g_host_settings.action_key[j - 1];
@@ -557,11 +626,11 @@ extern "C" void host_input_player_pad(int slot, PadInfo* out) {
 
 extern "C" bool port1_connected(void) {
   slots_init();
-  return g_host_settings.source[0] == 1 || g_pad_slots[0].instance_id >= 0 || g_port1_presence;
+  return keys_reach(0) || g_pad_slots[0].instance_id >= 0 || g_port1_presence;
 }
 extern "C" bool port2_connected(void) {
   slots_init();
-  return g_host_settings.source[1] == 1 || g_pad_slots[1].instance_id >= 0 || g_port2_presence;
+  return keys_reach(1) || g_pad_slots[1].instance_id >= 0 || g_port2_presence;
 }
 extern "C" void port1_presence_set(bool on) { g_port1_presence = on; }
 extern "C" void port2_presence_set(bool on) { g_port2_presence = on; }

@@ -63,7 +63,11 @@ const char* launcher_player_source_label(const LauncherModel* m, int player) {
       if (m->player_device_name[p][0] && std::strcmp(m->player_device_name[p], "Gamepad") != 0)
         return m->player_device_name[p];
       if (profile_is(m, "wii")) return s.gamepad_name[p][0] ? s.gamepad_name[p] : "Gamepad (choose device)";
-      return s.gamepad_guid[p][0] ? s.gamepad_guid[p] : "Gamepad";
+      // A remembered pad's GUID is no name: the pad's name comes from the
+      // pads connected now.
+      return "Gamepad";
+    case LAUNCHER_SOURCE_KEYBOARD_GAMEPAD:
+      return "Keyboard + Gamepad";
     case LAUNCHER_SOURCE_SPECIAL_A:
       return launcher_has_ps1_mouse(m) ? "PS1 Mouse" : "None";
     default:

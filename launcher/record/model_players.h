@@ -24,8 +24,14 @@ enum {
   LAUNCHER_SOURCE_KEYBOARD = 1,
   LAUNCHER_SOURCE_GAMEPAD = 2,
   LAUNCHER_SOURCE_SPECIAL_A = 3, /* PlayStation titles only */
-  LAUNCHER_SOURCE_SPECIAL_B = 4
+  LAUNCHER_SOURCE_SPECIAL_B = 4,
+  LAUNCHER_SOURCE_KEYBOARD_GAMEPAD = 5 /* the keyboard and a pad together */
 };
+
+/* Gamepad or Keyboard + Gamepad: the source takes a pad. */
+static inline bool launcher_source_takes_pad(int source) {
+  return source == LAUNCHER_SOURCE_GAMEPAD || source == LAUNCHER_SOURCE_KEYBOARD_GAMEPAD;
+}
 
 typedef struct SystemButton {
   const char* name; /* shown on the controller page */

@@ -224,7 +224,7 @@ void config_ini_save_with(const LauncherSettings* current, const LauncherSetting
   for (int p = 0; p < 2; ++p)
     if (current->input_source[p] != snapshot->input_source[p])
       writer(path, "GamepadMap", p == 0 ? "EnableGamepad1" : "EnableGamepad2",
-             current->input_source[p] == LAUNCHER_SOURCE_GAMEPAD ? "true" : "false");
+             launcher_source_takes_pad(current->input_source[p]) ? "true" : "false");
 }
 
 void config_ini_save(const LauncherSettings* current, const LauncherSettings* snapshot,

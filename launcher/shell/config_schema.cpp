@@ -105,8 +105,9 @@ struct Schema {
     const uint32_t dead_zone = static_cast<uint32_t>(offsetof(LauncherSettings, dead_zone));
     const uint32_t guid = static_cast<uint32_t>(offsetof(LauncherSettings, gamepad_guid));
     const uint32_t guid_size = sizeof(LauncherSettings::gamepad_guid[0]);
-    add("Controller", names.source[0], source, i32, always, CONFIG_VALUE_INT, 0, 2);
-    add("Controller", names.source[1], source + 4, i32, always, CONFIG_VALUE_INT, 0, 2);
+    // 5: Keyboard + Gamepad.
+    add("Controller", names.source[0], source, i32, always, CONFIG_VALUE_INT, 0, LAUNCHER_SOURCE_KEYBOARD_GAMEPAD);
+    add("Controller", names.source[1], source + 4, i32, always, CONFIG_VALUE_INT, 0, LAUNCHER_SOURCE_KEYBOARD_GAMEPAD);
     // Player 1's dead zone has no number in its key.
     add("GamepadMap", "Deadzone", dead_zone, i32, always, CONFIG_VALUE_INT, 0, 100);
     add("GamepadMap", names.dead_zone[1], dead_zone + 4, i32, always, CONFIG_VALUE_INT, 0, 100);

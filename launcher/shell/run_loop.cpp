@@ -14,7 +14,6 @@
 #include "imgui_impl_sdl3.h"
 #include "input/controller_mappings.h"
 #include "input/gamepads.h"
-#include "input/snes_pads.h"
 #include "launcher/content/assets/assets.h"
 #include "launcher/content/pickers/file_picker.h"
 #include "launcher/frame/cover_gallery.h"
@@ -35,6 +34,7 @@
 #include "launcher/shell/entry_state.h"
 #include "launcher/shell/frame_target.h"
 #include "launcher/shell/gui_backends.h"
+#include "launcher/shell/pads_refresh.h"
 #include "launcher/shell/pictures.h"
 #include "launcher/shell/run_loop.h"
 #include "launcher/shell/text_capture.h"
@@ -53,16 +53,6 @@ long smoke_limit() {
 }
 
 bool capture_active(const LauncherModel* m) { return m->capture_active || m->capture_shortcut || m->capture_hotkey; }
-
-// Step 7: the pads, their players, and the host's hook.
-void refresh_pads(RunLoopState* s) {
-  GamepadInfo pads[8] = {};
-  const int n = refresh_gamepads(pads, 8, 0);
-  LauncherModel* m = s->model;
-  if (m->system && m->system->id && std::strcmp(m->system->id, "wii") == 0) launcher_match_gamepads(m, pads, n);
-  psx_assign_gamepads(m, pads, n);
-  snes_assign_gamepads(m, pads, n);
-}
 
 void draw_frame(RunLoopState* s, const LauncherTheme* theme) {
   LauncherModel* m = s->model;
@@ -207,7 +197,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     void* hook_user = nullptr;
     LauncherFrameHook hook = launcher_frame_hook(&hook_user);
     if (!jobs_running(&s)) {
-      refresh_pads(&s);
+      launcher_refresh_pads(s.model);  // step 7
       if (hook && !model->setup_wizard_open) hook(hook_user, model, window, 0);
     }
 

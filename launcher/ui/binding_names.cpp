@@ -111,7 +111,7 @@ int32_t launcher_player_gamepad_slot(const LauncherModel* m) {
   p = p < 0 ? 0 : p >= LAUNCHER_MAX_PLAYERS ? LAUNCHER_MAX_PLAYERS - 1 : p;
   if (m->player_device_id[p] != 0) return (int32_t)((uint32_t)m->player_device_id[p] + 1u);
   const LauncherSettings& s = m->settings;
-  if (s.input_source[p] != LAUNCHER_SOURCE_GAMEPAD) return 0;
+  if (!launcher_source_takes_pad(s.input_source[p])) return 0;
   if (s.gamepad_device[p] != 0 && connected_with_id((uint32_t)s.gamepad_device[p] - 1u)) return s.gamepad_device[p];
   const GamepadInfo* e = connected_with_guid(s.gamepad_guid[p]);
   return e ? (int32_t)(e->id + 1u) : 0;
@@ -123,7 +123,7 @@ bool launcher_player_has_gamepad(const LauncherModel* m, int player) {
   const int count = std::min<int>(g_connected.count, GAMEPAD_SLOTS);
   bool taken[GAMEPAD_SLOTS] = {};
   for (int p = 0; p <= player; ++p) {
-    if (s.input_source[p] != LAUNCHER_SOURCE_GAMEPAD) continue;
+    if (!launcher_source_takes_pad(s.input_source[p])) continue;
     const bool has_id = m->player_device_id[p] != 0 || s.gamepad_device[p] != 0;
     const uint32_t id =
         m->player_device_id[p] != 0 ? (uint32_t)m->player_device_id[p] : (uint32_t)s.gamepad_device[p] - 1u;
@@ -133,8 +133,10 @@ bool launcher_player_has_gamepad(const LauncherModel* m, int player) {
       if (!taken[i] && has_id && g_connected.entries[i].id == id) got = i;
     for (int i = 0; i < count && got < 0; ++i)
       if (!taken[i] && guid[0] && std::strcmp(g_connected.entries[i].guid, guid) == 0) got = i;
+    // Without its remembered pad among the free ones, any free pad plays
+    // for the player, as the host hands them out.
     for (int i = 0; i < count && got < 0; ++i)
-      if (!taken[i] && !guid[0]) got = i;
+      if (!taken[i]) got = i;
     if (got >= 0) taken[got] = true;
     if (p == player) return got >= 0;
   }

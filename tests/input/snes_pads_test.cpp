@@ -68,15 +68,18 @@ TEST_F(SnesPads, ReadingTheLists) {
 TEST_F(SnesPads, SettingAnInputWritesTheListAndTheLabel) {
   Title t("snes");
   load(t, *this);
-  ASSERT_EQ(snes_set_pad_bind(t.get(), 2, 4, INPUT_PAD_BUTTON, 0, 0), 1);  // button A <- SDL south
+  // Button A <- SDL south, which B had: B loses it and shows so.
+  ASSERT_EQ(snes_set_pad_bind(t.get(), 2, 4, INPUT_PAD_BUTTON, 0, 0), 1);
   std::vector<std::string> want = kDefault;
   want[6] = "A";
+  want[7] = "";
   EXPECT_EQ(controls(2), want);
-  EXPECT_NE(read(path("config.ini")).find("ControlsP3 = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, A, A, Y, "
+  EXPECT_NE(read(path("config.ini")).find("ControlsP3 = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, A, , Y, "
                                           "X, Lb, Rb"),
             std::string::npos)
       << read(path("config.ini"));
   EXPECT_STREQ(t->pad_labels[2][4], "A");
+  EXPECT_STREQ(t->pad_labels[2][5], "(unbound)");
 
   struct Case {
     int button, kind, code, direction, accepted;
@@ -95,6 +98,8 @@ TEST_F(SnesPads, SettingAnInputWritesTheListAndTheLabel) {
     EXPECT_EQ(snes_set_pad_bind(t.get(), 0, c.button, c.kind, c.code, c.direction), c.accepted);
     std::vector<std::string> after = before;
     if (c.accepted) {
+      for (std::string& e : after)
+        if (c.entry[0] && e == c.entry) e = "";  // moved from the button that had it
       after[kSnesButtonListPosition[c.button]] = c.entry;
       EXPECT_STREQ(t->pad_labels[0][c.button], c.label);
     }
@@ -157,7 +162,7 @@ TEST_F(SnesPads, ProfilesStoreRenameForgetAndApply) {
   snes_store_controller_profile(t.get(), 1);
   char v[800];
   ASSERT_EQ(controller_profile_value("0300AA", "controls", v, sizeof v), 1) << "section and key ignore case";
-  EXPECT_STREQ(v, "DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, A, A, Y, X, Lb, Rb");
+  EXPECT_STREQ(v, "DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, A, , Y, X, Lb, Rb");
   ASSERT_EQ(controller_profile_value("0300aa", "Deadzone", v, sizeof v), 1);
   EXPECT_STREQ(v, "100");
   ASSERT_EQ(controller_profile_value("0300aa", "Name", v, sizeof v), 1);
@@ -217,11 +222,14 @@ TEST_F(SnesPads, ConnectedPadsAreAssignedToTheGamepadPlayers) {
   EXPECT_EQ(t->player_device_id[0], 12);
   EXPECT_EQ(t->player_device_id[1], 11);
 
-  // One pad of that GUID: the second player has none.
+  // One pad of that GUID: the second player plays the pad of another model,
+  // shown by its name, as the host hands it out.
   snes_assign_gamepads(t.get(), pads + 1, 2);
   EXPECT_EQ(t->player_device_id[0], 12);
-  EXPECT_EQ(t->player_device_id[1], 0);
-  EXPECT_EQ(t->settings.gamepad_device[1], 0);
+  EXPECT_EQ(t->player_device_id[1], 13);
+  EXPECT_EQ(t->settings.gamepad_device[1], 14);
+  EXPECT_STREQ(t->player_device_name[1], "Other");
+  EXPECT_STREQ(t->settings.gamepad_guid[1], "0500ff") << "the remembered model stays";
 
   // A gamepad player without a GUID takes any free pad as its new source and
   // its profile; the profile's name wins.

@@ -253,6 +253,7 @@ TEST_F(BridgeInGame, GamepadsReopenWhenAPlayerChanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     config_defaults(&g_host_settings);
+    g_host_settings.source[0] = LAUNCHER_SOURCE_KEYBOARD;
     g_host_settings.source[1] = LAUNCHER_SOURCE_GAMEPAD;
     g_host_settings.enable_gamepad[0] = false;
     g_host_settings.enable_gamepad[1] = true;

@@ -138,8 +138,8 @@ TEST_F(BridgeBuild, InputSourcesAreTheHostsWhateverTheLegacySwitches) {
     SCOPED_TRACE(on);
     for (bool& b : g_host_settings.enable_gamepad) b = on;
     build();
-    EXPECT_EQ(settings_.input_source[0], LAUNCHER_SOURCE_KEYBOARD);
-    EXPECT_EQ(settings_.input_source[1], LAUNCHER_SOURCE_NONE);
+    EXPECT_EQ(settings_.input_source[0], LAUNCHER_SOURCE_KEYBOARD_GAMEPAD);
+    EXPECT_EQ(settings_.input_source[1], LAUNCHER_SOURCE_GAMEPAD);
     EXPECT_EQ(settings_.input_source[2], LAUNCHER_SOURCE_NONE);
   }
   g_host_settings.source[0] = 0;

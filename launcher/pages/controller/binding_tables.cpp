@@ -50,7 +50,7 @@ GridMode grid_mode(LauncherModel* m, int p) {
     g.key_slots = std::max(1, m->system ? std::min(2, (int)m->system->binding_columns) : 1);
     keyboard_only = !(m->system && m->system->pad_option_flag);
   }
-  g.pad = !keyboard_only && m->settings.input_source[p] == LAUNCHER_SOURCE_GAMEPAD;
+  g.pad = !keyboard_only && launcher_source_takes_pad(m->settings.input_source[p]);
   g.two_pads = g.pad && !g.host && profile_is(m, "gba");
   return g;
 }

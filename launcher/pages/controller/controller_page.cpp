@@ -296,6 +296,8 @@ ControllerStatus controller_page_status(const LauncherModel* m, int p, bool prof
   // What drives the player now: a Gamepad player without a pad plugged in
   // is not connected.
   if (source == LAUNCHER_SOURCE_KEYBOARD) return {"keyboard", true};
+  if (source == LAUNCHER_SOURCE_KEYBOARD_GAMEPAD)
+    return launcher_player_has_gamepad(m, p) ? ControllerStatus{"connected", true} : ControllerStatus{"keyboard", true};
   if (source == LAUNCHER_SOURCE_GAMEPAD)
     return launcher_player_has_gamepad(m, p) ? ControllerStatus{"connected", true}
                                              : ControllerStatus{"no gamepad", false};

@@ -123,7 +123,7 @@ void build_menu(const LauncherModel* m, int p, Rules rules, Menu* menu) {
 // Whether player o's gamepad is this entry.
 bool holds(const LauncherModel* m, int o, const MenuEntry& e, Rules rules) {
   const LauncherSettings& s = m->settings;
-  if (s.input_source[o] != LAUNCHER_SOURCE_GAMEPAD) return false;
+  if (!launcher_source_takes_pad(s.input_source[o])) return false;
   const int32_t number = (int32_t)((uint32_t)e.id + 1u);
   if (rules == Rules::Snes && e.connected) return s.gamepad_device[o] == number;
   if (rules != Rules::Psx && rules != Rules::Snes && e.connected && s.gamepad_device[o] != 0)
@@ -139,7 +139,7 @@ void draw_menu_entries(LauncherModel* m, int p, Rules rules) {
     const MenuEntry e = menu.entries[i];
     bool taken = false;
     for (int o = 0; o < LAUNCHER_MAX_PLAYERS && !taken; ++o) taken = o != p && holds(m, o, e, rules);
-    const bool marked = holds(m, p, e, rules);
+    const bool marked = m->settings.input_source[p] == LAUNCHER_SOURCE_GAMEPAD && holds(m, p, e, rules);
     const bool moves = rules == Rules::Snes && taken && e.connected;
     const bool enabled = !taken || moves;
     char label[96];
@@ -315,6 +315,11 @@ void draw_input_source_choices(LauncherModel* m, int p) {
   if (rules == Rules::Wii || rules == Rules::Nes || rules == Rules::Ps2) {
     draw_direct_list(m, p, rules);
     return;
+  }
+  if (rules == Rules::Snes &&
+      ImGui::Selectable("Keyboard + Gamepad", source == LAUNCHER_SOURCE_KEYBOARD_GAMEPAD)) {
+    set_source(m, p, LAUNCHER_SOURCE_KEYBOARD_GAMEPAD, 0, nullptr, nullptr);
+    refresh_all_binding_texts(m);
   }
   draw_pointer_items(m, p);
   draw_menu_entries(m, p, rules);

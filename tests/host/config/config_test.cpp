@@ -78,8 +78,8 @@ const Case kCases[] = {
        EXPECT_TRUE(s.mode7_enabled);
        EXPECT_EQ(s.vsync, 1);
        EXPECT_EQ(s.gamepad_deadzone, 3277);
-       EXPECT_EQ(s.source[0], 1);
-       EXPECT_EQ(s.source[1], 0);
+       EXPECT_EQ(s.source[0], 5);  // Keyboard + Gamepad
+       EXPECT_EQ(s.source[1], 2);
        EXPECT_STREQ(s.rewind_gesture, "Select+R3");
        EXPECT_EQ(key_action("F11"), 77);
        EXPECT_EQ(key_action("Shift+F3"), 47);
@@ -337,8 +337,10 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
       {"GamepadMap", "GamepadDeadzone = 40000",
        "Can't parse 'GamepadDeadzone' = '40000' (out of range: 0 to 32767); using 32767",
        [](const HostSettings& s) { EXPECT_EQ(s.gamepad_deadzone, 32767); }},
-      {"Controller", "SourceP2 = 3", "Can't parse 'SourceP2' = '3' (out of range: 0 to 2); using 0",
-       [](const HostSettings& s) { EXPECT_EQ(s.source[1], 0); }},
+      {"Controller", "SourceP2 = 3", "Can't parse 'SourceP2' = '3' (not 0, 1, 2 or 5); using 2",
+       [](const HostSettings& s) { EXPECT_EQ(s.source[1], 2); }},
+      {"Controller", "SourceP2 = 6", "Can't parse 'SourceP2' = '6' (out of range: 0 to 5); using 2",
+       [](const HostSettings& s) { EXPECT_EQ(s.source[1], 2); }},
       {"Controller", "DeadzoneP1 = 150", "Can't parse 'DeadzoneP1' = '150' (out of range: 0 to 100); using GamepadDeadzone",
        [](const HostSettings& s) { EXPECT_EQ(s.deadzone[0], -1); }},
       {"Controller", "Action1Pad = 50",
@@ -846,7 +848,8 @@ TEST_F(Config, EffectiveVsync) {
 
 // A player's source: SourceP<n> from either file, else its EnableGamepad<n>
 // switch (true Gamepad; false Keyboard for player 1, None for the others),
-// else player 1 Keyboard and the others None; the switch then mirrors it.
+// else a first start's: player 1 Keyboard + Gamepad (5), player 2 Gamepad,
+// the others None; the switch then says whether the source takes a pad.
 TEST_F(Config, PlayerSourcesComeFromTheNamedSourceThenTheSwitch) {
   set_player_count(8);
   struct SourceCase {
@@ -856,20 +859,21 @@ TEST_F(Config, PlayerSourcesComeFromTheNamedSourceThenTheSwitch) {
     int32_t want[8];
   };
   const SourceCase cases[] = {
-      {"nothing named", "[Sound]\nVolume = 50\n", nullptr, {1, 0, 0, 0, 0, 0, 0, 0}},
+      {"nothing named", "[Sound]\nVolume = 50\n", nullptr, {5, 2, 0, 0, 0, 0, 0, 0}},
+      {"keyboard and pad named", "[Controller]\nSourceP1 = 1\nSourceP2 = 5\n", nullptr, {1, 5, 0, 0, 0, 0, 0, 0}},
       {"switches alone",
        "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = yes\nEnableGamepad3 = true\nEnableGamepad4 = off\n"
        "EnableGamepad8 = on\n",
        nullptr,
        {1, 2, 2, 0, 0, 0, 0, 2}},
-      {"player 1's switch on", "[GamepadMap]\nEnableGamepad1 = true\n", nullptr, {2, 0, 0, 0, 0, 0, 0, 0}},
+      {"player 1's switch on", "[GamepadMap]\nEnableGamepad1 = true\n", nullptr, {2, 2, 0, 0, 0, 0, 0, 0}},
       {"named sources beside switches that disagree",
        "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\nEnableGamepad3 = true\n[Controller]\n"
        "SourceP1 = 0\nSourceP2 = 1\n",
        "[Controller]\nSourceP3 = 0\n[GamepadMap]\nEnableGamepad4 = false\n",
        {0, 1, 0, 0, 0, 0, 0, 0}},
       {"config.local.ini's switch", "[Controller]\nSourceP1 = 2\n", "[GamepadMap]\nEnableGamepad6 = true\n",
-       {2, 0, 0, 0, 0, 2, 0, 0}},
+       {2, 2, 0, 0, 0, 2, 0, 0}},
   };
   for (const SourceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -881,7 +885,7 @@ TEST_F(Config, PlayerSourcesComeFromTheNamedSourceThenTheSwitch) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     for (int p = 0; p < 8; ++p) {
       EXPECT_EQ(g_host_settings.source[p], c.want[p]) << "player " << p + 1;
-      EXPECT_EQ(g_host_settings.enable_gamepad[p], c.want[p] == 2) << "player " << p + 1;
+      EXPECT_EQ(g_host_settings.enable_gamepad[p], c.want[p] == 2 || c.want[p] == 5) << "player " << p + 1;
     }
   }
   // The launcher's reload of [GamepadMap] keeps the sources it applied: no
@@ -889,6 +893,8 @@ TEST_F(Config, PlayerSourcesComeFromTheNamedSourceThenTheSwitch) {
   std::remove(path("config.local.ini").c_str());
   write(path("config.ini"), "[GamepadMap]\nEnableGamepad2 = true\nEnableGamepad5 = true\n");
   config_defaults(&g_host_settings);
+  g_host_settings.source[1] = 0;  // what the launcher applied
+  g_host_settings.enable_gamepad[1] = false;
   reload_gamepad_map_section("config.ini");
   EXPECT_EQ(g_host_settings.source[1], 0);
   EXPECT_FALSE(g_host_settings.enable_gamepad[1]);

@@ -111,8 +111,16 @@ TEST_F(Commands, HeldCommandsFollowPressAndRelease) {
   pad_button_change(0, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, false);
   EXPECT_FALSE(host_turbo());
 
-  // Player 1's Up (the Up key) and player 2's A through the key word.
+  // Player 1's Up (the Up key) and player 2's A through the key word, player
+  // 2 on the keyboard; keys press nothing for a player on a pad or none.
   ASSERT_TRUE(config_apply_key(CONFIG_SECTION_KEYMAP, "ControlsP2", ",,,,,,k"));
+  for (int32_t source : {2, 0}) {
+    g_host_settings.source[1] = source;
+    key_event_command(SDLK_K, 0, true);
+    EXPECT_EQ(command_key_word(), 0u) << source;
+    key_event_command(SDLK_K, 0, false);
+  }
+  g_host_settings.source[1] = 1;
   key_event_command(SDLK_UP, 0, true);
   key_event_command(SDLK_K, 0, true);
   EXPECT_EQ(command_key_word(), (uint32_t)SNES_UP | (uint32_t)SNES_A << 12);
@@ -125,7 +133,7 @@ TEST_F(Commands, HeldCommandsFollowPressAndRelease) {
 // A key moved to another button in keybinds.ini presses only its new one:
 // config.ini's default Controls keys give way to a keybinds.ini section of
 // player 1, while a Controls row the user wrote and the other rows' defaults
-// stay. Player 1 on the pad shows what the key map alone still presses.
+// stay. Keys of either file press nothing while player 1 is on the pad.
 TEST_F(Commands, KeysMovedInKeybindsIniLeaveTheirOldButtons) {
   struct Key {
     SDL_Keycode code;
@@ -147,10 +155,11 @@ TEST_F(Commands, KeysMovedInKeybindsIniLeaveTheirOldButtons) {
   const Case cases[] = {
       {"start moved to J", "", "[player1]\nstart = J\n", 1, {{kReturn, 0}, {kJ, SNES_START}, {kX, SNES_A}}},
       {"start moved to J, player 1 on the pad", "", "[player1]\nstart = J\n", 2, {{kReturn, 0}, {kJ, 0}, {kX, 0}}},
-      {"no keybinds.ini: the default Controls row", "", nullptr, 2, {{kReturn, SNES_START}, {kX, SNES_A}, {kJ, 0}}},
-      {"keybinds.ini for player 2 only", "", "[player2]\nstart = K\n", 2, {{kReturn, SNES_START}}},
-      {"a Controls row written in config.ini", controls, "[player1]\nstart = J\n", 2,
-       {{kReturn, SNES_START}, {kJ, 0}}},
+      {"no keybinds.ini: the default Controls row", "", nullptr, 1, {{kReturn, SNES_START}, {kX, SNES_A}, {kJ, 0}}},
+      {"no keybinds.ini, player 1 on the pad", "", nullptr, 2, {{kReturn, 0}, {kX, 0}}},
+      {"keybinds.ini for player 2 only", "", "[player2]\nstart = K\n", 1, {{kReturn, SNES_START}}},
+      {"a Controls row written in config.ini, player 1 on the pad", controls, "[player1]\nstart = J\n", 2,
+       {{kReturn, 0}, {kJ, 0}}},
       {"a Controls row written in config.ini, player 1 on the keyboard", controls, "[player1]\nstart = J\n", 1,
        {{kReturn, SNES_START}, {kJ, SNES_START}}},
   };

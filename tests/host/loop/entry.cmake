@@ -61,6 +61,21 @@ if(TARGET host-test)
   endif()
 endif()
 
+# What reaches the console's ports from SDL virtual gamepads plugged in,
+# pressed and pulled out on a schedule while host-test runs.
+if(TARGET host-test AND QUILLON_HOST_TEST_SETUP_SOURCE)
+  add_executable(pads_e2e_host loop/pads_e2e_host.cpp ${QUILLON_HOST_TEST_SETUP_SOURCE})
+  target_link_libraries(pads_e2e_host PRIVATE ${QUILLON_HOST_TEST_LIBS})
+  quillon_test(host_pads_e2e_test
+    SOURCES loop/pads_e2e_test.cpp
+    LIBS quillon_host_base SDL3::SDL3)
+  add_dependencies(host_pads_e2e_test pads_e2e_host entry_capture)
+  target_compile_definitions(host_pads_e2e_test PRIVATE
+    PADS_E2E_HOST="$<TARGET_FILE:pads_e2e_host>"
+    ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
+  set_tests_properties(host_pads_e2e_test PROPERTIES TIMEOUT 300 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
 # Pictures and boards of the hardware as host-test shows them: hi-res and
 # interlaced fields and a SuperFX board.
 snes_test_image(superfx_board CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg

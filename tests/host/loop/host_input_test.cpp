@@ -16,6 +16,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/config/host_config.h"
 #include "host/config/keybinds.h"
+#include "tests/input/virtual_pad.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ TEST(StickDirection, SectorsDeadZoneAndSignOfZero) {
       {-14142, 14142, 3277, SNES_DOWN | SNES_LEFT},
       {3000, 0, 3277, 0},     // inside the dead zone
       {3277, 0, 3277, SNES_RIGHT},  // on its edge counts
-      {0, 0, 0, SNES_RIGHT},  // no dead zone: the centre classifies as well
+      {0, 0, 0, 0},           // the centre has no direction, even without a dead zone
+      {1, 0, 0, SNES_RIGHT},  // anything off it has one then
   };
   for (const Case& c : cases)
     EXPECT_EQ(stick_direction(c.x, c.y, c.deadzone), c.want) << c.x << "," << c.y;
@@ -193,15 +195,7 @@ class VirtualPads : public InputTest {
     InputTest::TearDown();
   }
   SDL_JoystickID attach(const char* name, uint16_t vendor, uint16_t product) {
-    SDL_VirtualJoystickDesc d;
-    SDL_INIT_INTERFACE(&d);
-    d.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    d.naxes = SDL_GAMEPAD_AXIS_COUNT;
-    d.nbuttons = 15;
-    d.vendor_id = vendor;
-    d.product_id = product;
-    d.name = name;
-    const SDL_JoystickID id = SDL_AttachVirtualJoystick(&d);
+    const SDL_JoystickID id = attach_virtual_pad(name, vendor, product);
     EXPECT_NE(id, 0u) << SDL_GetError();
     ids_.push_back(id);
     return id;
@@ -288,19 +282,23 @@ TEST_F(VirtualPads, RemovingAPadReleasesItsHeldButtons) {
 }
 
 // What reaches each port, read from the settings file a player's source
-// comes from: a fresh file, an older one with only the pad switches, one
-// PLAY wrote before the switches followed the source, and named sources.
-// Both pads hold Start and every key is down: a Keyboard port reads all 12
-// buttons, a Gamepad port Start alone, a None port nothing.
+// comes from: a fresh file and one without either key (player 1 on the
+// keyboard and the first pad, player 2 on the second), older ones with only
+// the pad switches, one PLAY wrote before the switches followed the source,
+// and named sources, Keyboard + Gamepad among them. Both pads hold Start and
+// every key but Start's is down: a Keyboard port reads the eleven other
+// buttons, a Gamepad port Start alone, a Keyboard + Gamepad port all twelve,
+// a None port nothing.
 TEST_F(VirtualPads, ThePlayersSourceAloneDecidesWhatReachesItsPort) {
-  constexpr uint32_t kKeys = 0xFFF, kPad = SNES_START;
+  constexpr uint32_t kPad = SNES_START, kKeys = 0xFFF & ~kPad, kBoth = 0xFFF;
   struct Case {
     const char* what;
     const char* text;
     uint32_t port1, port2;
   };
   const Case cases[] = {
-      {"a fresh config.ini", default_config_text_get(), kKeys, 0},
+      {"a fresh config.ini", default_config_text_get(), kBoth, kPad},
+      {"neither key", "[Sound]\nEnableAudio = 0\n", kBoth, kPad},
       {"older: both switches on", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n", kPad, kPad},
       {"older: only pad 2", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = true\n", kKeys, kPad},
       {"older: switches off", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = false\n", kKeys, 0},
@@ -310,12 +308,15 @@ TEST_F(VirtualPads, ThePlayersSourceAloneDecidesWhatReachesItsPort) {
       {"named sources", "[Controller]\nSourceP1 = 2\nSourceP2 = 1\n[GamepadMap]\nEnableGamepad2 = true\n", kPad,
        kKeys},
       {"player 1 none, player 2 a pad", "[Controller]\nSourceP1 = 0\nSourceP2 = 2\n", 0, kPad},
+      {"player 2 on keys and a pad", "[Controller]\nSourceP1 = 0\nSourceP2 = 5\n", 0, kBoth},
   };
   const std::string path = ::testing::TempDir() + "player_sources_" + std::to_string(::getpid()) + ".ini";
   keybinds_restore_defaults(1);
   keybinds_restore_defaults(2);
-  bool all_keys[SDL_SCANCODE_COUNT];
-  for (bool& k : all_keys) k = true;
+  keybinds_set(2, 6, SDL_SCANCODE_KP_ENTER);  // player 2's Start: a key of its own
+  bool keys[SDL_SCANCODE_COUNT];
+  for (bool& k : keys) k = true;
+  keys[keybinds_get(1, 6)] = keys[keybinds_get(2, 6)] = false;  // Start's keys
   const SDL_JoystickID a = attach("pad A", 0x1234, 0x0001);
   const SDL_JoystickID b = attach("pad B", 0x4321, 0x0002);
   for (SDL_JoystickID id : {a, b}) {
@@ -329,22 +330,80 @@ TEST_F(VirtualPads, ThePlayersSourceAloneDecidesWhatReachesItsPort) {
     testing::internal::CaptureStderr();
     config_load(path.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(g_host_settings.enable_gamepad[0], c.port1 == kPad);  // an older build drives the same pads
-    EXPECT_EQ(g_host_settings.enable_gamepad[1], c.port2 == kPad);
+    // An older build reading the switches drives the same pads.
+    EXPECT_EQ(g_host_settings.enable_gamepad[0], (c.port1 & kPad) != 0);
+    EXPECT_EQ(g_host_settings.enable_gamepad[1], (c.port2 & kPad) != 0);
     host_input_reset();
     testing::internal::CaptureStdout();
     gamepads_reassign();
     testing::internal::GetCapturedStdout();
     for (SDL_Joystick* j : handles_) SDL_SetJoystickVirtualButton(j, SDL_GAMEPAD_BUTTON_START, true);
     drain();
-    keyboard_scan(all_keys);
+    keyboard_scan(keys);
     const uint32_t word = ports_word();
     EXPECT_EQ(word & 0xFFFu, c.port1) << std::hex << word;
     EXPECT_EQ(word >> 12 & 0xFFFu, c.port2) << std::hex << word;
     for (SDL_Joystick* j : handles_) SDL_SetJoystickVirtualButton(j, SDL_GAMEPAD_BUTTON_START, false);
     drain();
   }
+  keybinds_restore_defaults(2);
   std::remove(path.c_str());
+}
+
+// Two pads pulled out and put back in the other order keep their players;
+// a pad of another model than a player's GuidP plays for it while the
+// remembered one is absent, with a line saying so, and yields the slot to
+// the remembered pad when that one is connected and free.
+TEST_F(VirtualPads, PadsComeBackToTheirPlayersAndAnAbsentRememberedPadLetsAnotherPlay) {
+  SDL_JoystickID a = attach("pad A", 0x1234, 0x0001);
+  SDL_JoystickID b = attach("pad B", 0x4321, 0x0002);
+  testing::internal::CaptureStdout();
+  drain();
+  EXPECT_EQ(pad_slot_find(a), 0);
+  EXPECT_EQ(pad_slot_find(b), 1);
+  for (SDL_JoystickID id : {a, b}) SDL_DetachVirtualJoystick(id);
+  ids_.clear();
+  drain();
+  EXPECT_EQ(pad_slot_find(a), -1);
+  b = attach("pad B", 0x4321, 0x0002);
+  drain();
+  EXPECT_EQ(pad_slot_find(b), 1) << "pad B returned first";
+  a = attach("pad A", 0x1234, 0x0001);
+  drain();
+  EXPECT_EQ(pad_slot_find(a), 0);
+  testing::internal::GetCapturedStdout();
+
+  const std::string guid_b = guid(b);
+  for (SDL_JoystickID id : ids_) SDL_DetachVirtualJoystick(id);
+  ids_.clear();
+  host_input_reset();
+  ASSERT_TRUE(set_player_guid(0, guid_b.c_str()));
+  g_host_settings.source[1] = 0;
+  testing::internal::CaptureStdout();
+  a = attach("pad A", 0x1234, 0x0001);
+  drain();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pad_slot_find(a), 0) << out;
+  EXPECT_NE(out.find("Player 1's remembered pad (GuidP1 = " + guid_b + ") is not connected or has another player, so 'pad A' plays instead"),
+            std::string::npos)
+      << out;
+  // With the remembered pad connected and free, another model waits.
+  b = attach("pad B", 0x4321, 0x0002);
+  testing::internal::CaptureStdout();
+  gamepads_reassign();
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pad_slot_find(b), 0) << out;
+  EXPECT_EQ(pad_slot_find(a), -1) << out;
+  ASSERT_TRUE(set_player_guid(0, ""));
+}
+
+// Without the gamepad subsystem there is nothing to list: the start-up's
+// one line about it stays the only one.
+TEST_F(InputTest, NoPadListWithoutTheGamepadSubsystem) {
+  ASSERT_FALSE(SDL_WasInit(SDL_INIT_GAMEPAD));
+  testing::internal::CaptureStdout();
+  gamepads_open_all();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 int g_saves = 0, g_loads = 0;

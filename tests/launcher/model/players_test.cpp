@@ -216,7 +216,7 @@ TEST_F(Players, SourceLabels) {
       {"gamepad label", Console::kSnes, 0,
        [](LauncherModel* m) { launcher_set_player_source(m, 0, 2, 1, "Pro Pad", "g"); }, "Pro Pad"},
       {"gamepad guid", Console::kSnes, 0,
-       [](LauncherModel* m) { launcher_set_player_source(m, 0, 2, 1, nullptr, "030000ff"); }, "030000ff"},
+       [](LauncherModel* m) { launcher_set_player_source(m, 0, 2, 1, nullptr, "030000ff"); }, "Gamepad"},
       {"gamepad bare", Console::kSnes, 0, [](LauncherModel* m) { launcher_set_player_source(m, 0, 2, 1, nullptr, nullptr); },
        "Gamepad"},
       {"wii name", Console::kWii, 0,

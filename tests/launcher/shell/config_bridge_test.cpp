@@ -232,9 +232,10 @@ TEST_F(ConfigBridge, TheFirstScreensSourcesAreTheOnesPlaySaves) {
   };
   const char* const kOff[2] = {"EnableGamepad1 = false\n", "EnableGamepad2 = false\n"};
   const Case cases[] = {
-      {"no config.ini", nullptr, "Keyboard", "None", {"SourceP1 = 1\n", "SourceP2 = 0\n", kOff[0], kOff[1]}},
-      {"the default config.ini", default_config_text_get(), "Keyboard", "None",
-       {"SourceP1 = 1\n", "SourceP2 = 0\n", kOff[0], kOff[1]}},
+      {"no config.ini", nullptr, "Keyboard + Gamepad", "Gamepad",
+       {"SourceP1 = 5\n", "SourceP2 = 2\n", "EnableGamepad1 = true\n", "EnableGamepad2 = true\n"}},
+      {"the default config.ini", default_config_text_get(), "Keyboard + Gamepad", "Gamepad",
+       {"SourceP1 = 5\n", "SourceP2 = 2\n", "EnableGamepad1 = true\n", "EnableGamepad2 = true\n"}},
       {"older switches on", "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n", "Gamepad", "Gamepad",
        {"SourceP1 = 2\n", "SourceP2 = 2\n", "EnableGamepad1 = true\n", "EnableGamepad2 = true\n"}},
       {"older switch of pad 2", "[GamepadMap]\nEnableGamepad1 = false\nEnableGamepad2 = true\n", "Keyboard",

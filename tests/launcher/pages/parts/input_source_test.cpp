@@ -113,6 +113,28 @@ TEST_F(InputSource, SnesPadHeldByPlayerOneIsMovedToPlayerTwo) {
       << "no tooltip on Keyboard";
 }
 
+// Keyboard + Gamepad on SNES: offered beside the pads; the pad it plays,
+// chosen for another player, leaves it on its keyboard.
+TEST_F(InputSource, KeyboardAndGamepadIsOfferedAndKeepsItsKeysWhenItsPadMoves) {
+  PartsModel s;
+  load(s.m);
+  const GamepadInfo one = pad(7, "Pad", kGuidA);
+  connect({one});
+  PartsPage page;
+  auto first = [&] { draw_input_source_choices(s.m, 0); };
+  page.frame(first);
+  ASSERT_TRUE(page.drew("Keyboard + Gamepad"));
+  page.click("Keyboard + Gamepad", first);
+  EXPECT_EQ(s.m->settings.input_source[0], LAUNCHER_SOURCE_KEYBOARD_GAMEPAD);
+  EXPECT_STREQ(launcher_player_source_label(s.m, 0), "Keyboard + Gamepad");
+  launcher_set_player_source(s.m, 0, LAUNCHER_SOURCE_KEYBOARD_GAMEPAD, (int32_t)one.id, one.name, one.guid);
+  auto second = [&] { draw_input_source_choices(s.m, 1); };
+  page.frame(second);
+  page.click("Pad", second);
+  EXPECT_EQ(s.m->settings.input_source[1], LAUNCHER_SOURCE_GAMEPAD);
+  EXPECT_EQ(s.m->settings.input_source[0], LAUNCHER_SOURCE_KEYBOARD) << "player 1 keeps the keyboard";
+}
+
 TEST_F(InputSource, IdenticalPadsAreNumberedAndAnEmptyListSaysSo) {
   PartsModel s;
   load(s.m);

@@ -1,0 +1,198 @@
+// What reaches console ports 1 and 2 while host-test runs with SDL virtual
+// gamepads plugged in, pressed and pulled out on a schedule (the pads host
+// prints both ports at every field): two pads play players 1 and 2 out of
+// the box, each named source gets exactly its input, keys never reach a
+// Gamepad or None player, a pad of another model plays for a player whose
+// remembered pad is absent, a pad button bound twice follows the stated
+// rule, a centred stick gives nothing at dead zone 0, and two pads put back
+// in the other order keep their players.
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "tests/host/host_test_util.h"
+#include "tests/host/loop/entry_test_util.h"
+#include "tests/input/virtual_pad.h"
+
+namespace {
+
+constexpr int kSouth = 0;   // SDL's gamepad button 0; "A", SNES B by default
+constexpr int kZ = 29;      // SDL_SCANCODE_Z: SNES B of the default keys
+constexpr int kLeftX = 0;   // SDL's left stick X axis
+
+struct Ports {
+  unsigned p1 = 0, p2 = 0;
+};
+
+class PadsE2E : public HostTempDir {
+ protected:
+  // Runs the pads host for 100 fields; the ports at every field.
+  std::map<unsigned, Ports> run(const char* config, const std::string& script) {
+    std::vector<std::string> args;
+    if (config)
+      write(path("config.ini"), config);
+    else
+      std::remove(path("config.ini").c_str());
+    // Each run is a first start: the default keys count while keybinds.ini
+    // has no [player1] section yet.
+    std::remove(path("keybinds.ini").c_str());
+    args = {"--config", "config.ini", "--no-launcher", ENTRY_CAPTURE_IMAGE};
+    const ChildResult r = run_child(PADS_E2E_HOST, args, dir_,
+                                    {{"QUILLON_RUN_FRAMES", "100"}, {"PADS_SCRIPT", script.c_str()}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    log_ = r.out + r.err;
+    std::map<unsigned, Ports> ports;
+    std::istringstream in(r.out);
+    std::string word;
+    while (in >> word) {
+      if (word != "ports") continue;
+      unsigned field = 0;
+      Ports p;
+      in >> field >> std::hex >> p.p1 >> p.p2 >> std::dec;
+      ports[field] = p;
+    }
+    EXPECT_GE(ports.size(), 90u) << log_;
+    return ports;
+  }
+  std::string log_;
+};
+
+const char* const kBase = "[Sound]\nEnableAudio = 0\n";
+
+// Pad 0 holds its south button from field 20 to 40, pad 1 from 60 to 80.
+const std::string kTwoPresses =
+    "0 plug 0 4369;0 plug 1 8738;20 press 0 0;40 release 0 0;60 press 1 0;80 release 1 0";
+
+TEST_F(PadsE2E, TwoPadsPlayPlayersOneAndTwoOutOfTheBox) {
+  for (const char* config : {static_cast<const char*>(nullptr), kBase}) {
+    SCOPED_TRACE(config ? "a file without either key" : "no config.ini");
+    auto ports = run(config, kTwoPresses);
+    EXPECT_NE(ports[30].p1, 0u) << log_;
+    EXPECT_EQ(ports[30].p2, 0u);
+    EXPECT_EQ(ports[50].p1, 0u);
+    EXPECT_EQ(ports[70].p1, 0u);
+    EXPECT_EQ(ports[70].p2, ports[30].p1) << log_;
+  }
+}
+
+// The GUID SDL gives the pads host's pad n of that vendor.
+std::string pad_guid(int n, uint16_t vendor) {
+  EXPECT_TRUE(SDL_Init(SDL_INIT_JOYSTICK)) << SDL_GetError();
+  const std::string name = "virtual pad " + std::to_string(n);
+  const SDL_JoystickID id = attach_virtual_pad(name.c_str(), vendor, (uint16_t)(0x100 + n));
+  char text[33];
+  SDL_GUIDToString(SDL_GetJoystickGUIDForID(id), text, sizeof text);
+  SDL_DetachVirtualJoystick(id);
+  SDL_Quit();
+  return text;
+}
+
+// The file a PLAY writes names both sources and the pads' models: each pad
+// plays its own player whichever is plugged in first.
+TEST_F(PadsE2E, TwoPadsPlayTheirPlayersFromTheFileAPlayWrote) {
+  const std::string config = std::string(kBase) +
+                             "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n[Controller]\n"
+                             "SourceP1 = 5\nSourceP2 = 2\nGuidP1 = " + pad_guid(0, 4369) + "\nGuidP2 = " +
+                             pad_guid(1, 8738) + "\n";
+  auto ports = run(config.c_str(), "0 plug 1 8738;0 plug 0 4369;20 press 0 0;40 release 0 0;60 press 1 0;"
+                                   "80 release 1 0");
+  EXPECT_NE(ports[30].p1, 0u) << log_;
+  EXPECT_EQ(ports[30].p2, 0u) << log_;
+  EXPECT_EQ(ports[70].p1, 0u) << log_;
+  EXPECT_EQ(ports[70].p2, ports[30].p1) << log_;
+  EXPECT_EQ(log_.find("remembered pad"), std::string::npos) << log_;
+}
+
+// Each named source gets exactly its input: pad 0 presses from 20 to 40,
+// the Z key from 60 to 80 (a [KeyMap] Controls row of config.ini, and the
+// default keys).
+TEST_F(PadsE2E, EachNamedSourceGetsExactlyItsInput) {
+  struct Case {
+    const char* what;
+    const char* sources;
+    bool pad_p1, pad_p2, key_p1;
+  };
+  const Case cases[] = {
+      {"player 1 Gamepad, player 2 Keyboard", "SourceP1 = 2\nSourceP2 = 1\n", true, false, false},
+      {"player 1 None, player 2 Gamepad", "SourceP1 = 0\nSourceP2 = 2\n", false, true, false},
+      {"player 1 Keyboard, player 2 None", "SourceP1 = 1\nSourceP2 = 0\n", false, false, true},
+      {"player 1 Keyboard + Gamepad", "SourceP1 = 5\nSourceP2 = 0\n", true, false, true},
+  };
+  const std::string script = "0 plug 0 4369;20 press 0 0;40 release 0 0;60 key 1 " + std::to_string(kZ) +
+                             ";80 key 0 " + std::to_string(kZ);
+  for (const char* keymap : {"", "[KeyMap]\nControls = Up,Down,Left,Right,Right Shift,Return,x,z,s,a,c,v\n"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (keymap[0] ? ", Controls row in [KeyMap]" : ""));
+      const std::string config = std::string(kBase) + keymap + "[Controller]\n" + c.sources;
+      auto ports = run(config.c_str(), script);
+      EXPECT_EQ(ports[30].p1 != 0, c.pad_p1) << log_;
+      EXPECT_EQ(ports[30].p2 != 0, c.pad_p2) << log_;
+      EXPECT_EQ(ports[70].p1 != 0, c.key_p1) << log_;
+      EXPECT_EQ(ports[70].p2, 0u) << "player 2's keys are not Z";
+    }
+  }
+}
+
+// A pad button named for two buttons of a row presses the later one only,
+// and a line names the clash; the row the controller page writes after
+// moving the pad's Y from X to Up presses Up.
+TEST_F(PadsE2E, APadButtonBoundTwicePressesTheLaterOneAndTheMovedBindingWorks) {
+  constexpr int kNorth = 3, kDpadUp = 11;  // SDL's Y and D-pad Up
+  const std::string pad = std::string(kBase) + "[Controller]\nSourceP1 = 2\nSourceP2 = 0\n[GamepadMap]\n";
+  auto ports = run(pad.c_str(), "0 plug 0 4369;20 press 0 " + std::to_string(kDpadUp) + ";40 release 0 " +
+                                    std::to_string(kDpadUp) + ";60 press 0 " + std::to_string(kNorth));
+  const unsigned up = ports[30].p1, x = ports[70].p1;
+  ASSERT_NE(up, 0u) << log_;
+  ASSERT_NE(x, 0u) << log_;
+  ASSERT_NE(up, x);
+  const std::string press_y = "0 plug 0 4369;20 press 0 " + std::to_string(kNorth);
+  const std::string clash = pad + "Controls = Y, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n";
+  ports = run(clash.c_str(), press_y);
+  EXPECT_EQ(ports[30].p1, x) << log_;
+  EXPECT_NE(log_.find("[GamepadMap] Controls: pad button 'Y' is bound to both Up and X; it presses X only"),
+            std::string::npos)
+      << log_;
+  const std::string moved = pad + "Controls = Y, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, , X, Lb, Rb\n";
+  ports = run(moved.c_str(), press_y);
+  EXPECT_EQ(ports[30].p1, up) << log_;
+  EXPECT_EQ(log_.find("is bound to both"), std::string::npos) << log_;
+}
+
+TEST_F(PadsE2E, APadOfAnotherModelPlaysWhileTheRememberedOneIsAbsent) {
+  const std::string config =
+      std::string(kBase) + "[Controller]\nSourceP1 = 2\nSourceP2 = 0\nGuidP1 = 0123456789abcdef0123456789abcdef\n";
+  auto ports = run(config.c_str(), "0 plug 0 4369;20 press 0 0;40 release 0 0;60 unplug 0;70 plug 0 4369;"
+                                   "80 press 0 0");
+  EXPECT_NE(ports[30].p1, 0u) << log_;
+  EXPECT_NE(ports[90].p1, 0u) << "plugged in again while the game runs\n" << log_;
+  EXPECT_NE(log_.find("Player 1's remembered pad (GuidP1 = 0123456789abcdef0123456789abcdef) is not connected or "
+                      "has another player, so 'virtual pad 0' plays instead"),
+            std::string::npos)
+      << log_;
+}
+
+TEST_F(PadsE2E, ACentredStickGivesNothingAtDeadZoneZero) {
+  const std::string config = std::string(kBase) + "[Controller]\nSourceP1 = 2\nDeadzoneP1 = 0\n";
+  const std::string axis = std::to_string(kLeftX);
+  auto ports = run(config.c_str(), "0 plug 0 4369;20 axis 0 " + axis + " 20000;40 axis 0 " + axis + " 0");
+  EXPECT_NE(ports[30].p1, 0u) << log_;
+  for (unsigned f = 50; f < 95; ++f) EXPECT_EQ(ports[f].p1, 0u) << "field " << f;
+}
+
+TEST_F(PadsE2E, TwoPadsPutBackInTheOtherOrderKeepTheirPlayers) {
+  const std::string config = std::string(kBase) + "[Controller]\nSourceP1 = 2\nSourceP2 = 2\n";
+  auto ports = run(config.c_str(),
+                   "0 plug 0 4369;0 plug 1 8738;10 unplug 0;10 unplug 1;20 plug 1 8738;30 plug 0 4369;"
+                   "40 press 0 0;55 release 0 0;70 press 1 0;85 release 1 0");
+  EXPECT_NE(ports[50].p1, 0u) << log_;
+  EXPECT_EQ(ports[50].p2, 0u) << log_;
+  EXPECT_EQ(ports[80].p1, 0u) << log_;
+  EXPECT_NE(ports[80].p2, 0u) << log_;
+}
+
+}  // namespace
