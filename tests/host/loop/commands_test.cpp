@@ -285,7 +285,7 @@ TEST_F(Commands, OnePressActions) {
 
 TEST_F(Commands, ScreenshotsAtMostTwiceASecond) {
   const std::string msg =
-      "Screenshots require OutputMethod = OpenGL in config.ini (shaders share the same limitation).\n";
+      "Screenshots require Renderer = opengl in config.ini's [Graphics] (shaders share the same limitation).\n";
   testing::internal::CaptureStderr();
   command_dispatch(79, true);
   g_fake.now += 0.3;
