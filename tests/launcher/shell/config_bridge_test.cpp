@@ -65,10 +65,12 @@ TEST_F(ConfigBridge, TheLaunchersDeadZoneArrivesThroughTheHostsOwnKey) {
 }
 
 TEST_F(ConfigBridge, ThisTitlesRowOffers) {
+  g_host_settings.output_method = 0;  // the SDL renderer: the game still binds its Screenshot key
   build();
   LauncherModel* m = launcher_model_new();
   ASSERT_NE(m, nullptr);
   launcher_model_init(m, &settings_, &config_, nullptr);
+  EXPECT_EQ(m->screenshot_shortcut_offered, 1);
   EXPECT_TRUE(launcher_has_renderer_choice(m));
   EXPECT_EQ(m->vsync_offered, 1);
   EXPECT_EQ(m->rewind_offered, 0);
