@@ -141,6 +141,8 @@ TEST_F(ConfigLoad, TakesWhatParsesAndKeepsTheHostsValueOtherwise) {
        [](const LauncherSettings& s) { EXPECT_STREQ(s.shader_path, "a;b # c"); }},
       {"shader without the gate", "[Graphics]\nShader = a;b\n", none,
        [](const LauncherSettings& s) { EXPECT_STREQ(s.shader_path, ""); }},
+      {"a byte-order mark before the first section", "\xEF\xBB\xBF[Sound]\nVolume = 30\n", none,
+       [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 30); }},
       {"later line wins", "[Sound]\nVolume = 10\nVolume = 30\n", none,
        [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 30); }},
       // A number out of its range reads as the game reads it; what does not
