@@ -133,8 +133,8 @@ SDL_Renderer* renderer_named_or_default(SDL_Window* window) {
   snprintf(why, sizeof why, "%s", SDL_GetError());
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   renderer = SDL_CreateRenderer(window, nullptr);
-  snprintf(g_fallback_line, sizeof g_fallback_line, "[video] Renderer '%s' could not start (%s); using the default presentation",
-           name, why);
+  snprintf(g_fallback_line, sizeof g_fallback_line,
+           "[video] Renderer '%s' could not start (%s); using the default presentation", name, why);
   terminal_warn(stderr, "%s\n", g_fallback_line);
   return renderer;
 }
