@@ -10,6 +10,7 @@
 
 #include "host/base/keybind_text.h"
 #include "host/base/keybinds_file.h"
+#include "host/base/text_util.h"
 #include "runtime/file/regular_file.h"
 
 namespace {
@@ -129,7 +130,7 @@ void host_keybinds_load(void) {
   }
   int row = -1;
   std::string line;
-  for (uint64_t i = 0; i <= length; ++i) {
+  for (uint64_t i = utf8_bom_length((const char*)bytes, (size_t)length); i <= length; ++i) {
     const bool end = i == length;
     if (!end) line += (char)bytes[i];
     if (end || bytes[i] == '\n' || line.size() == 255) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/base/host_keys.h"
+#include "host/base/text_util.h"
 #include "input/ini_edit.h"
 #include "input/model.h"
 #include "input/model_state.h"
@@ -39,6 +41,27 @@ bool unbound_text(const char* v) {
   return !v[0] || text_equal_nocase(v, "None") || text_equal_nocase(v, "(unbound)");
 }
 
+// What the game binds of a [KeyMap] value: the value when every entry names
+// a key, else the entries that do (the game leaves the others unbound).
+std::string keys_bound(const char* value) {
+  std::string bound, entry;
+  bool refused = false;
+  for (const char* p = value;; ++p) {
+    if (*p && *p != ',') {
+      entry += *p;
+      continue;
+    }
+    uint32_t key = 0;
+    uint16_t mods = 0;
+    const int got = host_key_chord(entry.c_str(), &key, &mods);
+    if (got == 1) bound += (bound.empty() ? "" : ",") + std::string(trim_line(entry.data()));
+    refused = refused || got < 0;
+    entry.clear();
+    if (!*p) break;
+  }
+  return refused ? bound : unbound_text(value) ? std::string() : std::string(value);
+}
+
 void apply_line(LauncherModel* m, char* line, bool* inside) {
   if (line[0] == '[') {
     char* name = line + 1;
@@ -57,7 +80,8 @@ void apply_line(LauncherModel* m, char* line, bool* inside) {
   value = trim_line(value);
   for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i) {
     if (!text_equal_nocase(key, kHotkeys[i].key)) continue;
-    input_set_label(m->hotkey_labels[i], unbound_text(value) ? "(unbound)" : value);
+    const std::string bound = keys_bound(value);
+    input_set_label(m->hotkey_labels[i], bound.empty() ? "(unbound)" : bound.c_str());
     break;
   }
   for (int s = 0; s < psx_shortcuts(m); ++s) {
@@ -122,7 +146,7 @@ void hotkeys_load(LauncherModel* m) {
   char* text = read_text_file(bindings_config_path(), &length);
   if (!text) return;
   bool inside = false;
-  for (char* line = text; line;) {
+  for (char* line = text + utf8_bom_length(text, length); line;) {
     char* next = std::strchr(line, '\n');
     if (next) *next++ = 0;
     char* t = trim_line(line);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/text_util.h"
 #include "host/base/write_failure.h"
 #include "input/bind_file_write.h"
 
@@ -116,7 +117,10 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   if (!path || !section || !key) return;
   size_t length = 0;
   char* text = read_text_file(path, &length);
-  std::vector<std::string> lines = split_lines(text ? text : "", text ? length : 0);
+  // A byte-order mark stays in front of the first line.
+  const size_t bom = utf8_bom_length(text, length);
+  const std::string mark(text ? text : "", bom);
+  std::vector<std::string> lines = split_lines(text ? text + bom : "", text ? length - bom : 0);
   std::free(text);
 
   char line[768];
@@ -154,7 +158,7 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
     }
   }
 
-  std::string out;
+  std::string out = mark;
   for (const std::string& l : lines) out.append(l).push_back('\n');
   if (bind_file_write(path, out.data(), out.size())) return;
   // One line per file and reason: a save rewrites the file once per key.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "host/base/text_util.h"
 
@@ -130,6 +131,34 @@ const char* host_scancode_name(int32_t sc) {
 const char* host_key_name(uint32_t key) {
   const char* n = g_names.key_name ? g_names.key_name(key) : nullptr;
   return n ? n : "";
+}
+
+int host_key_chord(const char* entry, uint32_t* key, uint16_t* mods) {
+  while (*entry == ' ' || *entry == '\t') ++entry;
+  std::string text(entry);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  if (text.empty() || equal_nocase(text.c_str(), "None") || equal_nocase(text.c_str(), "(unbound)")) return 0;
+  uint16_t bits = 0;
+  const char* p = text.c_str();
+  for (;;) {
+    if (const char* r = prefix_nocase(p, "Shift+")) {
+      bits |= HOST_KEY_SHIFT;
+      p = r;
+    } else if (const char* r2 = prefix_nocase(p, "Ctrl+")) {
+      bits |= HOST_KEY_CTRL;
+      p = r2;
+    } else if (const char* r3 = prefix_nocase(p, "Alt+")) {
+      bits |= HOST_KEY_ALT;
+      p = r3;
+    } else {
+      break;
+    }
+  }
+  const uint32_t code = host_key_from_name(p);
+  if (!code) return -1;
+  *key = code;
+  *mods = bits;
+  return 1;
 }
 
 }  // extern "C"

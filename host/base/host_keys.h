@@ -27,6 +27,17 @@ int32_t host_scancode_from_name(const char* name);
 const char* host_scancode_name(int32_t scancode); /* never null; "" unnamed */
 const char* host_key_name(uint32_t key);          /* never null; "" unnamed */
 
+/* Modifier bits of a key chord, as the [KeyMap] key table stores them. */
+#define HOST_KEY_SHIFT 0x800
+#define HOST_KEY_CTRL 0x1000
+#define HOST_KEY_ALT 0x400
+/* One entry of a [KeyMap] row ("Ctrl+Shift+F7"): leading "Shift+", "Ctrl+"
+ * and "Alt+" (any case, any order, repeated), then a key name; blanks around
+ * it are ignored. 1 with the key code and the modifier bits; 0 for an entry
+ * that binds nothing (empty, "None", "(unbound)"); -1 for a name that is no
+ * key. The game's reader and the launcher's hotkeys page both take it. */
+int host_key_chord(const char* entry, uint32_t* key, uint16_t* mods);
+
 #ifdef __cplusplus
 }
 #endif

@@ -701,6 +701,10 @@ int ppu_snapshot_query(uint32_t, void*) { return 0; }
 
 void host_message_box_set(HostMessageBoxFn fn) { g_message_box = fn ? fn : default_message_box; }
 
+void host_notice_box(const char* message) {
+  g_message_box(g_window_title[0] ? g_window_title : "Notice", message ? message : "");
+}
+
 void host_window_title_set(const char* title) {
   copy_text(g_window_title, sizeof g_window_title, title ? title : "");
 }

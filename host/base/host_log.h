@@ -91,6 +91,9 @@ void host_fatal_user(const char* message) __attribute__((noreturn));
  * prints the title and the message on stderr. */
 typedef void (*HostMessageBoxFn)(const char* title, const char* message);
 void host_message_box_set(HostMessageBoxFn fn);
+/* That box for a notice the player must see where no terminal shows it
+ * (after PLAY): it waits for the player, then the game goes on. */
+void host_notice_box(const char* message);
 void host_window_title_set(const char* title);
 
 #ifdef __cplusplus

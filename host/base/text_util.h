@@ -13,6 +13,9 @@ extern "C" {
 /* Heap buffer with a terminating NUL, or null when the path cannot be opened
  * or is not a regular file (a folder, a FIFO, a device). */
 char* read_whole_file(const char* path, size_t* size_out);
+/* 3 when the text starts with a UTF-8 byte-order mark (text editors write
+ * one before the first line), else 0: readers skip it, writers keep it. */
+size_t utf8_bom_length(const char* text, size_t size);
 /* The next line (cut at '#', trimmed); *cursor moves past it or becomes null. */
 char* next_config_line(char** cursor);
 /* Cuts line at the first '=' and returns the trimmed value, or null. */

@@ -24,6 +24,7 @@
 #include "host/base/write_failure.h"
 #include "host/config/keybinds.h"
 #include "host/config/player_sources.h"
+#include "host/config/setting_ranges.h"
 #include "runtime/file/atomic_file.h"
 
 HostSettings g_host_settings;
@@ -145,30 +146,11 @@ void key_bind(uint16_t code, int action, const char* text, bool report, uint8_t 
 
 // Parses one key entry; 0 for a skipped entry, -1 for an unknown name.
 int parse_key_entry(const char* entry, uint16_t* code_out) {
-  while (*entry == ' ' || *entry == '\t') ++entry;
-  std::string text(entry);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-  if (text.empty() || equal_nocase(text.c_str(), "None") || equal_nocase(text.c_str(), "(unbound)")) return 0;
+  uint32_t key = 0;
   uint16_t mods = 0;
-  const char* p = text.c_str();
-  for (;;) {
-    if (const char* r = prefix_nocase(p, "Shift+")) {
-      mods |= HOST_KEY_SHIFT;
-      p = r;
-    } else if (const char* r2 = prefix_nocase(p, "Ctrl+")) {
-      mods |= HOST_KEY_CTRL;
-      p = r2;
-    } else if (const char* r3 = prefix_nocase(p, "Alt+")) {
-      mods |= HOST_KEY_ALT;
-      p = r3;
-    } else {
-      break;
-    }
-  }
-  uint32_t key = host_key_from_name(p);
-  if (!key) return -1;
-  *code_out = (uint16_t)((key & 0x1FF) | ((key & HOST_KEY_SCANCODE_MASK) ? 0x200 : 0) | mods);
-  return 1;
+  const int got = host_key_chord(entry, &key, &mods);
+  if (got == 1) *code_out = (uint16_t)((key & 0x1FF) | ((key & HOST_KEY_SCANCODE_MASK) ? 0x200 : 0) | mods);
+  return got;
 }
 
 uint16_t key_code_of(const char* name) {
@@ -176,11 +158,24 @@ uint16_t key_code_of(const char* name) {
   return parse_key_entry(name, &c) == 1 ? c : 0;
 }
 
+// The reader's note of a refused value (defined with the value parsing).
+void note_value(const char* why, const char* used_fmt, ...) __attribute__((format(printf, 2, 3)));
+
+std::string trimmed(const char* text) {
+  std::string t(text);
+  t.erase(0, t.find_first_not_of(" \t"));
+  t.erase(t.find_last_not_of(" \t") + 1);
+  return t;
+}
+
 void bind_key_row(int row, const char* value, bool from_file) {
   const ActionRow& r = kRows[row];
   std::string v(value);
   char* cursor = v.data();
   int n = 0;
+  // A name that is no key binds nothing; the file's line then says which
+  // and what the row binds without it.
+  std::string unknown, bound;
   while (cursor) {
     char* entry = split_at_char(&cursor, ',');
     int index = n++;
@@ -189,10 +184,12 @@ void bind_key_row(int row, const char* value, bool from_file) {
     uint16_t code = 0;
     int got = parse_key_entry(entry, &code);
     if (got < 0) {
-      std::fprintf(stderr, "Unknown key: '%s'\n", entry);
+      if (!from_file) std::fprintf(stderr, "Unknown key: '%s'\n", entry);
+      unknown += (unknown.empty() ? "'" : ", '") + trimmed(entry) + "'";
       continue;
     }
     if (got == 0) continue;
+    bound += (bound.empty() ? "" : ",") + trimmed(entry);
     if (from_file) {
       if (g_function_keys && row == ROW_LOAD && index == 6 && code == key_code_of("F7")) code = key_code_of("F11");
       if (g_function_keys && row == ROW_LOAD && index == 7 && code == key_code_of("F8")) code = key_code_of("F12");
@@ -208,6 +205,8 @@ void bind_key_row(int row, const char* value, bool from_file) {
     const bool player_row = row >= ROW_CONTROLS && row <= ROW_CONTROLS_P8;
     key_bind(code, action, entry, from_file, !from_file && player_row ? (uint8_t)(row - ROW_CONTROLS + 1) : 0);
   }
+  if (from_file && !unknown.empty())
+    note_value(("no key named " + unknown).c_str(), "%s", bound.empty() ? "none" : bound.c_str());
 }
 
 struct DefaultKeys {
@@ -346,6 +345,7 @@ void bind_pad_row(int row, const char* value, bool from_file = true) {
   int seen_count = 0;
   static const char* const kButtonNames[12] = {"Up", "Down", "Left", "Right", "Select", "Start",
                                                "A",  "B",    "X",    "Y",     "L",      "R"};
+  std::string unknown, bound;  // as the key rows: the file's line says which
   while (cursor) {
     char* entry = split_at_char(&cursor, ',');
     int index = n++;
@@ -356,9 +356,11 @@ void bind_pad_row(int row, const char* value, bool from_file = true) {
     int button = 0;
     uint32_t held = 0;
     if (!parse_pad_entry(entry, &button, &held)) {
-      std::fprintf(stderr, "Unknown gamepad button: '%s'\n", entry);
+      if (!from_file) std::fprintf(stderr, "Unknown gamepad button: '%s'\n", entry);
+      unknown += (unknown.empty() ? "'" : ", '") + trimmed(entry) + "'";
       continue;
     }
+    bound += (bound.empty() ? "" : ",") + trimmed(entry);
     int action = row == ROW_NULL ? 0 : r.first + index;
     if (from_file && is_player_row(row) && index < 12) {
       for (int k = 0; k < seen_count; ++k)
@@ -369,6 +371,8 @@ void bind_pad_row(int row, const char* value, bool from_file = true) {
     }
     pad_bind(player, button, held, action);
   }
+  if (from_file && !unknown.empty())
+    note_value(("no gamepad button named " + unknown).c_str(), "%s", bound.empty() ? "none" : bound.c_str());
 }
 
 // As the keys: the default text's [GamepadMap] rows for the rows (and the
@@ -398,11 +402,10 @@ void bind_default_pads() {
 // "... = '<value>' (<why>); using <value used>".
 struct ValueNote {
   bool set = false;
-  char why[48] = "";
-  char used[64] = "";
+  char why[96] = "";
+  char used[128] = "";
 } g_note;
 
-void note_value(const char* why, const char* used_fmt, ...) __attribute__((format(printf, 2, 3)));
 void note_value(const char* why, const char* used_fmt, ...) {
   char reason[sizeof g_note.why];  // why may be the note's own text
   std::snprintf(reason, sizeof reason, "%s", why);
@@ -452,6 +455,28 @@ bool parse_int_checked(const char* v, long lo, long hi, int32_t* out) { return p
 // Any number (a setting whose every value means something).
 bool parse_int(const char* v, int32_t* out) { return parse_int_clamped(v, INT32_MIN, INT32_MAX, out); }
 
+const char* section_name(int section) {
+  static const char* const kNames[] = {"KeyMap",     "Graphics", "Sound",      "General",
+                                       "Features",   "GamepadMap", "Netplay",  "Controller",
+                                       "Controller", "Video",    "Rewind",     "Diagnostics"};
+  return section >= 0 && section < (int)(sizeof kNames / sizeof kNames[0]) ? kNames[section] : "";
+}
+
+// A number of the shared table's key (setting_ranges.h): a value outside its
+// range reads as that table says, as it does in the launcher.
+bool parse_shared(const char* section, const char* key, const char* v, int32_t* out) {
+  const SettingRange* r = setting_range_find(section, key);
+  long n = 0;
+  if (!r || !read_number(v, &n)) {
+    note_value("not a number", "%d", *out);
+    return false;
+  }
+  char why[48];
+  if (setting_range_take(r, n, out, why, sizeof why)) return true;
+  note_value(why, "%d", *out);
+  return r->outside != SETTING_KEEP;
+}
+
 bool parse_pad_code(const char* v, bool allow_minus_one, int32_t* out) {
   long n = 0;
   if (!read_number(v, &n, true)) {
@@ -472,12 +497,21 @@ bool parse_pad_code(const char* v, bool allow_minus_one, int32_t* out) {
 
 bool parse_text(const char* v, char* out, size_t cap) {
   size_t n = std::strlen(v);
-  if (n >= cap) return false;
+  if (n >= cap) {
+    char why[48];
+    std::snprintf(why, sizeof why, "longer than %zu characters", cap - 1);
+    note_value(why, "'%.40s'", out);
+    return false;
+  }
   std::memcpy(out, v, n + 1);
   return true;
 }
 
-bool parse_bool(const char* v, bool* out) { return parse_bool_word(v, out); }
+bool parse_bool(const char* v, bool* out) {
+  if (parse_bool_word(v, out)) return true;
+  note_value("not 1, 0, true, false, yes, no, on or off", "%d", *out ? 1 : 0);
+  return false;
+}
 
 // ---- The keys ------------------------------------------------------------------
 
@@ -491,8 +525,9 @@ enum class Type : uint8_t {
   pad_or_none,  // a pad code, or -1 for none
   constant,     // no field: written as the default text (the [KeyMap] migration rows)
 };
-// What a number outside the range does.
-enum class Range : uint8_t { any, clamp, refuse };
+// What a number outside the range does: any has none, shared is the shared
+// table's row of the key (setting_ranges.h).
+enum class Range : uint8_t { any, shared };
 // When a written key is written; otherwise its row is kept as the file has it.
 enum class Shown : uint8_t { always, player, game_action, save_menu_pad, rewind, volume_migrated };
 
@@ -556,6 +591,10 @@ constexpr ConfigKey any_number(int section, const char* key, size_t offset, size
                                uint8_t written) {
   return number(section, key, offset, size, Range::any, INT32_MIN, INT32_MAX, def, written);
 }
+// A number whose range is the shared table's.
+constexpr ConfigKey ranged(int section, const char* key, size_t offset, size_t size, int32_t def, uint8_t written) {
+  return number(section, key, offset, size, Range::shared, 0, 0, def, written);
+}
 constexpr ConfigKey text(int section, const char* key, size_t offset, size_t size, const char* def,
                          uint8_t written) {
   return {section, key, Type::text, Range::any, 0, 0, offset, size, 0, def, written};
@@ -607,19 +646,6 @@ bool read_window_size(const ConfigKey&, int, const char* v) {
   return true;
 }
 
-// 0, 1 or 2; any other number starts windowed, as the default does.
-bool read_fullscreen(const ConfigKey&, int, const char* v) {
-  HostSettings& s = g_host_settings;
-  long n = 0;
-  if (!read_number(v, &n)) {
-    note_value("not a number", "%d", s.fullscreen);
-    return false;
-  }
-  s.fullscreen = n >= 0 && n <= 2 ? (int32_t)n : 0;
-  if (n < 0 || n > 2) note_value("out of range: 0 to 2", "%d", s.fullscreen);
-  return true;
-}
-
 // 0 leaves the scale unset (3 at start-up, as a new config.ini has it);
 // other numbers are 1 to 10.
 bool read_window_scale(const ConfigKey&, int, const char* v) {
@@ -629,7 +655,7 @@ bool read_window_scale(const ConfigKey&, int, const char* v) {
     s.window_scale = 0;
     return true;
   }
-  const bool ok = parse_int_clamped(v, 1, 10, &s.window_scale);
+  const bool ok = parse_shared("Graphics", "WindowScale", v, &s.window_scale);
   // An unset scale (0) is shown as the scale it stands for.
   if (g_note.set && s.window_scale == 0) note_value(g_note.why, "%d", settings_window_scale(&s));
   return ok;
@@ -671,7 +697,7 @@ bool read_vsync(const ConfigKey&, int, const char* v) {
     return true;
   }
   bool b;
-  if (!parse_bool(v, &b)) {
+  if (!parse_bool_word(v, &b)) {
     note_value("0, 1 or adaptive", "%s", vsync_text(s.vsync));
     return false;
   }
@@ -697,9 +723,6 @@ bool read_audio(const ConfigKey& k, int slot, const char* v, const char* why) {
     note_value(why, "%d", *field);
   }
   return true;
-}
-bool read_audio_freq(const ConfigKey& k, int slot, const char* v) {
-  return read_audio<settings_audio_freq>(k, slot, v, "out of range: 11025 to 48000");
 }
 bool read_audio_channels(const ConfigKey& k, int slot, const char* v) {
   return read_audio<settings_audio_channels>(k, slot, v, "1 or 2");
@@ -731,7 +754,7 @@ bool read_gamepad_switch(const ConfigKey&, int slot, const char* v) {
 bool read_source(const ConfigKey&, int slot, const char* v) {
   HostSettings& s = g_host_settings;
   int32_t source = s.source[slot];
-  if (!parse_int_checked(v, 0, PLAYER_SOURCE_KEYBOARD_GAMEPAD, &source)) return false;
+  if (!parse_shared("Controller", "SourceP1", v, &source)) return false;
   if (!player_source_valid(source)) {
     note_value("not 0, 1, 2 or 5", "%d", s.source[slot]);
     return false;
@@ -741,23 +764,27 @@ bool read_source(const ConfigKey&, int slot, const char* v) {
   return true;
 }
 
-bool read_guid(const ConfigKey&, int slot, const char* v) { return set_player_guid(slot, v); }
+bool read_guid(const ConfigKey&, int slot, const char* v) {
+  if (set_player_guid(slot, v)) return true;
+  const char* kept = g_host_settings.guid[slot];
+  note_value("not 32 hexadecimal digits or empty", "%s", kept[0] ? kept : "no pad of its own");
+  return false;
+}
 
 // A percent of the full stick deflection, stored in stick units.
+int32_t deadzone_percent(int32_t units) { return (units * 100 + 16383) / 32767; }
 bool read_deadzone(const ConfigKey&, int slot, const char* v) {
   HostSettings& s = g_host_settings;
-  int32_t pct = s.deadzone[slot];
-  if (!parse_int_checked(v, 0, 100, &pct)) {
-    if (s.deadzone[slot] < 0) note_value(g_note.why, "GamepadDeadzone");
-    else note_value(g_note.why, "%d", (s.deadzone[slot] * 100 + 16383) / 32767);
-    return false;
-  }
+  char name[24];
+  std::snprintf(name, sizeof name, "DeadzoneP%d", slot + 1);
+  int32_t pct = player_deadzone_percent(slot);
+  if (!parse_shared("Controller", name, v, &pct)) return false;
   s.deadzone[slot] = (pct * 32767 + 50) / 100;
   return true;
 }
 void write_deadzone(const ConfigKey&, int slot, const HostSettings& s, char* out, size_t size) {
   const int32_t units = s.deadzone[slot] >= 0 ? s.deadzone[slot] : s.gamepad_deadzone;
-  std::snprintf(out, size, "%d", (units * 100 + 16383) / 32767);
+  std::snprintf(out, size, "%d", deadzone_percent(units));
 }
 
 // An SDL scancode; 512 names no key.
@@ -774,7 +801,7 @@ bool read_action_key(const ConfigKey&, int slot, const char* v) {
 }
 
 bool read_coverage_capture(const ConfigKey&, int, const char* v) {
-  bool b;
+  bool b = g_host_settings.coverage_capture == 1;
   if (!parse_bool(v, &b)) return false;
   g_host_settings.coverage_capture = b ? 1 : 0;
   return true;
@@ -791,12 +818,12 @@ constexpr int KM = CONFIG_SECTION_KEYMAP, GR = CONFIG_SECTION_GRAPHICS, SO = CON
 const ConfigKey kKeys[] = {
     // section, key, field, (range,) default, place among the writer's rows
     any_number(GR, "WindowSize", FIELD(window_width), 0, 0).read_by(read_window_size),
-    any_number(GR, "Fullscreen", FIELD(fullscreen), 0, 5).read_by(read_fullscreen),
+    ranged(GR, "Fullscreen", FIELD(fullscreen), 0, 5),
     any_number(GR, "WindowScale", FIELD(window_scale), 3, 4).read_by(read_window_scale).written_by(write_window_scale),
     boolean(GR, "NewRenderer", FIELD(new_renderer), true, 0),
     boolean(GR, "Mode7Enabled", FIELD(mode7_enabled), true, 1),
-    number(GR, "Mode7Supersample", FIELD(mode7_supersample), Range::refuse, 1, 4, 1, 3),
-    number(GR, "Mode7Scale", FIELD(mode7_scale), Range::refuse, 1, 64, 8, 2),
+    ranged(GR, "Mode7Supersample", FIELD(mode7_supersample), 1, 3),
+    ranged(GR, "Mode7Scale", FIELD(mode7_scale), 8, 2),
     boolean(GR, "IgnoreAspectRatio", FIELD(ignore_aspect_ratio), false, 0),
     any_number(GR, "DisplayAspect", FIELD(display_aspect), 0, 6).read_by(read_display_aspect)
         .written_by(write_display_aspect),
@@ -810,14 +837,14 @@ const ConfigKey kKeys[] = {
     any_number(GR, "VSync", FIELD(vsync), 1, 19).read_by(read_vsync).written_by(write_vsync),
     text(GR, "Renderer", FIELD(renderer), "", 20).written_by(write_renderer),
     boolean(SO, "EnableAudio", FIELD(enable_audio), true, 11),
-    number(SO, "Volume", FIELD(volume), Range::clamp, 0, 100, 100, 22),
-    any_number(SO, "AudioFreq", FIELD(audio_freq), 32000, 12).read_by(read_audio_freq),
+    ranged(SO, "Volume", FIELD(volume), 100, 22),
+    ranged(SO, "AudioFreq", FIELD(audio_freq), 32000, 12),
     any_number(SO, "AudioChannels", FIELD(audio_channels), 2, 0).read_by(read_audio_channels),
     any_number(SO, "AudioSamples", FIELD(audio_samples), 512, 0).read_by(read_audio_samples),
     any_number(GE, "Autosave", FIELD(autosave), 0, 0),
     boolean(GE, "DisableFrameDelay", FIELD(disable_frame_delay), false, 0),
     // ToggleRunAhead cycles 0 to 4; run-ahead itself uses at most 4 fields.
-    number(GE, "RunAhead", FIELD(run_ahead), Range::clamp, 0, INT32_MAX, 0, 21),
+    ranged(GE, "RunAhead", FIELD(run_ahead), 0, 21),
     boolean(GE, "DisplayPerfInTitle", FIELD(display_perf_in_title), false, 0),
     boolean(GE, "EnableSnes9xOracle", FIELD(enable_snes9x_oracle), true, 0),
     boolean(GE, "SkipLauncher", FIELD(skip_launcher), false, 15),
@@ -845,10 +872,8 @@ const ConfigKey kKeys[] = {
     text(CO, "RewindGesture", FIELD(rewind_gesture), "Select+R3", 0),
     text(CO, "LauncherGesture", FIELD(launcher_gesture), "Select+L3", 0),
     boolean(RW, "Enabled", FIELD(rewind_enabled), true, 60).when(Shown::rewind),
-    // The ranges QUILLON_REWIND_DEPTH and QUILLON_REWIND_INTERVAL have: each
-    // snapshot is a whole save state.
-    number(RW, "Depth", FIELD(rewind_depth), Range::clamp, 4, 240, 60, 61).when(Shown::rewind),
-    number(RW, "Interval", FIELD(rewind_interval), Range::clamp, 1, 60, 6, 62).when(Shown::rewind),
+    ranged(RW, "Depth", FIELD(rewind_depth), 60, 61).when(Shown::rewind),
+    ranged(RW, "Interval", FIELD(rewind_interval), 6, 62).when(Shown::rewind),
     boolean(DI, "ExposeCoverageMod", FIELD(expose_coverage_mod), false, 0),
     any_number(DI, "CoverageCapture", FIELD(coverage_capture), -1, 0).read_by(read_coverage_capture),
     // Written only after start-up moved the keys of an older file.
@@ -886,9 +911,12 @@ bool read_key(const ConfigKey& k, int slot, const char* v) {
   if (k.parse) return k.parse(k, slot, v);
   switch (k.type) {
     case Type::boolean: return parse_bool(v, field_of<bool>(k, slot));
-    case Type::number:
+    case Type::number: {
       if (k.range == Range::any) return parse_int(v, field_of<int32_t>(k, slot));
-      return parse_int_in(v, k.lo, k.hi, k.range == Range::clamp, field_of<int32_t>(k, slot));
+      char name[32];
+      key_name(k, slot, name, sizeof name);
+      return parse_shared(section_name(k.section), name, v, field_of<int32_t>(k, slot));
+    }
     case Type::text: return parse_text(v, field_of<char>(k, slot), k.size);
     case Type::pad_code: return parse_pad_code(v, false, field_of<int32_t>(k, slot));
     case Type::pad_or_none: return parse_pad_code(v, true, field_of<int32_t>(k, slot));
@@ -1116,7 +1144,7 @@ bool read_file(const char* path, int depth) {
     }
   } release{buf};
   drop_lines_with_nul(path, buf, size);
-  return read_text(path, buf, depth);
+  return read_text(path, buf + utf8_bom_length(buf, size), depth);
 }
 
 // The lines of one file's text (cut up in place); path names the file in
@@ -1173,11 +1201,13 @@ bool read_text(const char* path, char* buf, int depth) {
       ok = true;
     else
       ok = config_apply_key(section, key, value);
-    // A numeric value refused or changed says what is used instead.
-    if (g_note.set)
+    // A value refused or changed says what is used instead; a section
+    // reload reads lines the start has already reported.
+    const bool report = g_only_section < 0;
+    if (report && g_note.set)
       std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (%s); using %s\n", path, line_no, key, value, g_note.why,
                    g_note.used);
-    else if (!ok)
+    else if (report && !ok)
       std::fprintf(stderr, "%s:%d: Can't parse '%s'\n", path, line_no, key);
     g_note = ValueNote{};
   }
@@ -1224,29 +1254,14 @@ void apply_default_text() {
 
 // ---- Writing ---------------------------------------------------------------------
 
-const char* section_name(int section) {
-  static const char* const kNames[] = {"KeyMap",     "Graphics", "Sound",      "General",
-                                       "Features",   "GamepadMap", "Netplay",  "Controller",
-                                       "Controller", "Video",    "Rewind",     "Diagnostics"};
-  return section >= 0 && section < (int)(sizeof kNames / sizeof kNames[0]) ? kNames[section] : "";
-}
 
 // A session-only switch of the output method and renderer: the rows keep
 // what the settings held before it, so a rewrite of config.ini for any other
 // reason cannot persist it.
 bool g_session_output = false;
+int32_t g_session_method = 0;
 int32_t g_file_output_method = 0;
 char g_file_renderer[32] = "";
-
-// The output method the file's own settings choose at start-up (the rule
-// of renderer_select): an explicit renderer decides, else OutputMethod, and
-// "auto" means OpenGL while Mode7Enabled is on.
-int32_t output_method_chosen(int32_t output_method, const char* renderer, bool mode7) {
-  const char* id = renderer[0] ? renderer : output_method == 2 ? "opengl" : output_method == 1 ? "software" : "auto";
-  if (!std::strcmp(id, "opengl")) return 2;
-  if (!std::strcmp(id, "software")) return 1;
-  return !std::strcmp(id, "auto") && mode7 ? 2 : 0;
-}
 
 // Row names live for the run: the fixed rows' names are built once.
 struct RowName {
@@ -1259,12 +1274,10 @@ RowName g_row_names[64];
 std::vector<ConfigRow> fixed_rows() {
   HostSettings s = g_host_settings;
   if (g_session_output) {
-    // Written as the settings in effect without the session's switch: what
-    // the file's values choose, unless the presenter could not start and
-    // another method ran.
-    s.output_method = g_host_settings.output_method == 2
-                          ? output_method_chosen(g_file_output_method, g_file_renderer, s.mode7_enabled)
-                          : g_host_settings.output_method;
+    // Written as the settings held them before the session's switch, unless
+    // the presenter could not start and another method ran.
+    s.output_method =
+        g_host_settings.output_method == g_session_method ? g_file_output_method : g_host_settings.output_method;
     std::memcpy(s.renderer, g_file_renderer, sizeof s.renderer);
   }
   struct Placed {
@@ -1431,7 +1444,7 @@ bool baseline_holds(const ConfigRow& r) {
 std::vector<std::string> moved_rows(const char* old, size_t size) {
   std::vector<std::string> ids;
   std::string section;
-  size_t pos = 0;
+  size_t pos = utf8_bom_length(old, size);
   while (old && pos < size) {
     const std::string line = take_line(old, size, &pos);
     if (header_name(line, &section)) continue;
@@ -1566,11 +1579,8 @@ bool config_apply_key(int section, const char* key, const char* value) {
     case CONFIG_SECTION_FEATURES: return false;
     case CONFIG_SECTION_CONTROLLER_SUB: return true;
     case CONFIG_SECTION_VIDEO: return apply_video(key, value);
-    case CONFIG_SECTION_DIAGNOSTICS: {
-      bool b;
-      if (!parse_bool(value, &b)) return false;
+    case CONFIG_SECTION_DIAGNOSTICS:  // its keys are all boolean words
       return apply_section_key(section, key, value);
-    }
     case CONFIG_SECTION_GRAPHICS:
     case CONFIG_SECTION_SOUND:
     case CONFIG_SECTION_GENERAL:
@@ -1659,6 +1669,8 @@ int32_t player_deadzone(int slot) {
   if (slot < 0 || slot >= HOST_MAX_PLAYERS) return g_host_settings.gamepad_deadzone;
   return g_host_settings.deadzone[slot] >= 0 ? g_host_settings.deadzone[slot] : g_host_settings.gamepad_deadzone;
 }
+
+int32_t player_deadzone_percent(int slot) { return deadzone_percent(player_deadzone(slot)); }
 
 bool player_source_explicit(int slot) {
   return slot >= 0 && slot < HOST_MAX_PLAYERS && g_host_settings.source_explicit[slot];
@@ -1749,6 +1761,7 @@ void config_session_output_set(int32_t output_method, const char* renderer) {
     std::memcpy(g_file_renderer, g_host_settings.renderer, sizeof g_file_renderer);
     g_session_output = true;
   }
+  g_session_method = output_method;
   g_host_settings.output_method = output_method;
   std::snprintf(g_host_settings.renderer, sizeof g_host_settings.renderer, "%s", renderer ? renderer : "");
 }
@@ -1770,12 +1783,13 @@ void host_config_save(const char* path) {
         r.emitted = true;
   }
   bool changes = std::any_of(rows.begin(), rows.end(), [](const ConfigRow& r) { return !r.emitted; });
-  std::string out;
+  // A byte-order mark stays where the user's editor put it.
+  size_t pos = utf8_bom_length(old, size);
+  std::string out(old ? old : "", pos);
   std::string section;
   bool in_section = false;
   // Lines of any length are kept whole: a longer line is never cut or split
   // into two, so nothing of it can turn into a stray key line.
-  size_t pos = 0;
   while (old && pos < size) {
     const std::string line = take_line(old, size, &pos);
     std::string header;
@@ -1923,7 +1937,9 @@ int32_t settings_window_scale(const HostSettings* s) {
   return s->window_scale == 0 ? 3 : s->window_scale > 10 ? 10 : s->window_scale;
 }
 int32_t settings_audio_freq(const HostSettings* s) {
-  return s->audio_freq < 11025 || s->audio_freq > 48000 ? 44100 : s->audio_freq;
+  int32_t used = s->audio_freq;
+  setting_range_take(setting_range_find("Sound", "AudioFreq"), s->audio_freq, &used, nullptr, 0);
+  return used;
 }
 int32_t settings_audio_channels(const HostSettings* s) {
   return s->audio_channels == 1 || s->audio_channels == 2 ? s->audio_channels : 2;

@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "host/base/host_keys.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -114,14 +116,14 @@ const char* config_ini_path(void);
 bool config_volume_keys_migrated(void);
 bool config_deadzone_migrated(void);
 int32_t player_deadzone(int slot);
+/* The same in percent of the stick's travel, as DeadzoneP<n> holds it. */
+int32_t player_deadzone_percent(int slot);
 bool player_source_explicit(int slot);
 bool set_player_guid(int slot, const char* text);
 
 /* Key table: code = SDL key code & 0x1FF, | 0x200 for scancode-flagged keys,
- * | 0x800 Shift, | 0x1000 Ctrl, | 0x400 Alt. */
-#define HOST_KEY_SHIFT 0x800
-#define HOST_KEY_CTRL 0x1000
-#define HOST_KEY_ALT 0x400
+ * | the modifier bits of host/base/host_keys.h (0x800 Shift, 0x1000 Ctrl,
+ * 0x400 Alt). */
 uint16_t host_key_code(uint32_t sdl_key, uint32_t sdl_mod);
 /* The action of a key, or 0. The default keys of a Controls row (no row in
  * the files) answer 0 while keybinds.ini holds that player's section: the

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include <strings.h>
+
 #include "host/base/keybinds_file.h"
+#include "host/base/text_util.h"
 #include "runtime/file/regular_file.h"
 
 namespace {
@@ -39,10 +42,13 @@ std::string trim(const std::string& s) {
 // stays far below this.
 constexpr uint64_t kFileLimit = 64 * 1024;
 
-void parse(FILE* f) {
+// path names the file in the line of a value that names no key.
+void parse(FILE* f, const char* path) {
   int player = -1;
   char buf[1024];
+  int line_no = 0;
   while (std::fgets(buf, sizeof buf, f)) {
+    ++line_no;
     std::string line = trim(buf);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line[0] == '[') {
@@ -63,8 +69,13 @@ void parse(FILE* f) {
     std::string key = trim(line.substr(0, eq));
     for (char& c : key) c = (char)std::tolower((unsigned char)c);
     std::string value = trim(line.substr(eq + 1));
-    for (int k = 0; k < KEYBINDS_KEYS; ++k)
-      if (key == keybinds_file_key_name(k)) g_binds[player][k] = keybinds_code_from_text(value.c_str());
+    for (int k = 0; k < KEYBINDS_KEYS; ++k) {
+      if (key != keybinds_file_key_name(k)) continue;
+      g_binds[player][k] = keybinds_code_from_text(value.c_str());
+      if (g_binds[player][k] == 0 && !value.empty() && strcasecmp(value.c_str(), "None") != 0)
+        std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (no key named '%s'); using None\n", path, line_no,
+                     trim(line.substr(0, eq)).c_str(), value.c_str(), value.c_str());
+    }
   }
 }
 
@@ -77,9 +88,10 @@ Read read_file(const char* path) {
   uint64_t length = 0;
   const RegularFileStatus status = regular_file_read(path, kFileLimit, &bytes, &length);
   int err = errno;
-  FILE* f = status == REGULAR_FILE_OK && length > 0 ? fmemopen(bytes, (size_t)length, "r") : nullptr;
+  const size_t bom = status == REGULAR_FILE_OK ? utf8_bom_length((const char*)bytes, (size_t)length) : 0;
+  FILE* f = status == REGULAR_FILE_OK && length > bom ? fmemopen(bytes + bom, (size_t)length - bom, "r") : nullptr;
   if (f) {
-    parse(f);
+    parse(f, path);
     std::fclose(f);
     std::free(bytes);
     return Read::loaded;

@@ -40,8 +40,11 @@ void players_apply(const LauncherSettings* s) {
     const int32_t device = gamepad(s->input_source[p]) ? s->gamepad_device[p] : 0;
     launcher_bridge_ops()->request_pad(p, device > 0 ? device - 1 : -1);
   }
-  h.gamepad_deadzone = raw_dead_zone(s->dead_zone[0]);
-  for (int p = 0; p < LAUNCHER_MAX_PLAYERS; p++) h.deadzone[p] = raw_dead_zone(s->dead_zone[p]);
+  // DeadzoneP<n> alone holds a dead zone the launcher changed; one it shows
+  // as it was given stays as the file has it (GamepadDeadzone, the older
+  // key, included).
+  for (int p = 0; p < LAUNCHER_MAX_PLAYERS; p++)
+    if (s->dead_zone[p] != player_deadzone_percent(p)) h.deadzone[p] = raw_dead_zone(s->dead_zone[p]);
 }
 
 void assist_controls_apply(const LauncherSettings* s, const GameDescriptor* d) {

@@ -135,7 +135,7 @@ void settings_from_host(LauncherSettings* s, const GameDescriptor* d) {
   for (int p = 0; p < LAUNCHER_MAX_PLAYERS; p++) {
     s->input_source[p] = bridge_host_source(p);
     std::snprintf(s->gamepad_guid[p], sizeof s->gamepad_guid[p], "%s", h.guid[p]);
-    s->dead_zone[p] = (player_deadzone(p) * 100 + 16383) / 32767;
+    s->dead_zone[p] = player_deadzone_percent(p);
   }
   s->skip_launcher = h.skip_launcher ? 1 : 0;
   s->msu1_enabled = 0;
@@ -341,7 +341,9 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
   // Step 14.
   config->ingame_mode = ingame ? 1 : 0;
   config->ingame_launcher_gate = d->ingame_launcher ? 1 : 0;
-  config->opengl_output = g_host_settings.output_method == HOST_OUTPUT_OPENGL ? 1 : 0;
+  // The game binds its Screenshot key whatever the presenter (a request
+  // without OpenGL says which setting to change), so the row is shown.
+  config->opengl_output = 1;
   hotkey_defaults_fill(config);
 
   assist_controls_fill(settings, config, d);

@@ -236,7 +236,8 @@ void screenshot_request(void) {
     g_ops.screenshot();
     return;
   }
-  fprintf(stderr, "Screenshots require OutputMethod = OpenGL in config.ini (shaders share the same limitation).\n");
+  // Renderer decides the presenter whenever it is set, over OutputMethod.
+  fprintf(stderr, "Screenshots require Renderer = opengl in config.ini's [Graphics] (shaders share the same limitation).\n");
 }
 
 void host_exit_request(void) {

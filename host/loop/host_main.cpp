@@ -748,7 +748,7 @@ int start_sdl(bool* gl_fallback_allowed) {
   // Capture settles its output method and video driver first: SDL reads
   // its own copy of the environment, so the driver also goes in as a hint.
   if (g_host.capture_mode) {
-    renderer_select(renderer_requested_index());
+    renderer_start(renderer_requested_index());
     if (const char* driver = capture_video_driver(g_host_settings.output_method == HOST_OUTPUT_OPENGL))
       SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, driver,
                               strcmp(driver, "dummy") == 0 ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
@@ -795,7 +795,7 @@ void plan_window(void) {
   }
   if (g_host.capture_mode) capture_size_get(&g_host.window_width, &g_host.window_height);
 
-  if (!g_host.capture_mode) renderer_select(renderer_requested_index());
+  if (!g_host.capture_mode) renderer_start(renderer_requested_index());
   g_host.output_method = g_host_settings.output_method;
   if (g_host.output_method == HOST_OUTPUT_OPENGL) {
     // The presenter's install sets the core-profile 3.3 attributes.
@@ -936,6 +936,9 @@ int open_window(const GameDescriptor* d, bool gl_fallback_allowed) {
     SDL_SetWindowHitTest(window, hit_test, nullptr);
   }
   host_log("renderer initialized: %s", method_name(g_host.output_method));
+  // After PLAY no terminal shows a render driver's fallback: the box does.
+  if (g_image_from_launcher && g_host.output_method != HOST_OUTPUT_OPENGL && sdl_output_fallback_line()[0])
+    host_notice_box(sdl_output_fallback_line());
   return -1;
 }
 

@@ -21,6 +21,9 @@ extern OutputMethodOps g_output_ops;
 /* Fills the table with the SDL renderer path. */
 void sdl_output_install(OutputMethodOps* ops);
 bool sdl_output_init(struct SDL_Window* window);
+/* The line of a named render driver that could not start and gave way to
+ * SDL's own choice ("" when none did). */
+const char* sdl_output_fallback_line(void);
 void sdl_output_destroy(void);
 bool sdl_output_drawable_size(int32_t* width, int32_t* height);
 void sdl_output_acquire(int32_t width, int32_t height, uint32_t** pixels, int32_t* pitch);

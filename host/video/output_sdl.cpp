@@ -25,6 +25,7 @@ SDL_Surface* g_direct = nullptr;
 // texture holds an older one.
 bool g_texture_behind = false;
 SDL_PixelFormat g_tex_format = SDL_PIXELFORMAT_ARGB8888;
+char g_fallback_line[400] = "";
 
 SDL_ScaleMode filter_mode() {
   return g_host_settings.linear_filtering ? SDL_SCALEMODE_LINEAR : SDL_SCALEMODE_NEAREST;
@@ -119,7 +120,28 @@ void capture_read_back() {
   if (argb) SDL_DestroySurface(argb);
 }
 
+// A render driver named in the settings ([Graphics] Renderer) that cannot
+// start on this machine (no Vulkan driver, no GPU device) must not stop the
+// game: SDL's own choice takes over for this run, and one line says so. The
+// settings keep the name, so the next start tries it again.
+SDL_Renderer* renderer_named_or_default(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (renderer || !asked || !asked[0]) return renderer;
+  char name[64], why[256];
+  snprintf(name, sizeof name, "%s", asked);
+  snprintf(why, sizeof why, "%s", SDL_GetError());
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  renderer = SDL_CreateRenderer(window, nullptr);
+  snprintf(g_fallback_line, sizeof g_fallback_line,
+           "[video] Renderer '%s' could not start (%s); using the default presentation", name, why);
+  terminal_warn(stderr, "%s\n", g_fallback_line);
+  return renderer;
+}
+
 }  // namespace
+
+extern "C" const char* sdl_output_fallback_line(void) { return g_fallback_line; }
 
 extern "C" void sdl_output_install(OutputMethodOps* ops) {
   ops->init = sdl_output_init;
@@ -146,7 +168,7 @@ extern "C" bool sdl_output_init(SDL_Window* window) {
   if (g_host_settings.output_method == 1) {
     g_renderer = SDL_CreateRenderer(window, "software");
   } else {
-    g_renderer = SDL_CreateRenderer(window, nullptr);
+    g_renderer = renderer_named_or_default(window);
     if (g_renderer) set_vsync(v);
   }
   if (!g_renderer) {

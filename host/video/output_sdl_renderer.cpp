@@ -87,24 +87,45 @@ extern "C" int renderer_requested_index(void) {
   return 0;
 }
 
-extern "C" void renderer_select(int index) {
+namespace {
+
+// The output method of a list entry ("auto" is OpenGL while Mode7Enabled is
+// on); a named SDL driver goes to SDL as its hint.
+const char* renderer_choose(int index, int32_t* method) {
   renderer_list_build();
   if (index < 0 || index >= g_count) index = 0;
   const char* id = g_list[index].id;
-  copy_text(g_host_settings.renderer, sizeof g_host_settings.renderer, id);
   if (!strcmp(id, "opengl")) {
-    g_host_settings.output_method = 2;
+    *method = 2;
   } else if (!strcmp(id, "software")) {
-    g_host_settings.output_method = 1;
+    *method = 1;
   } else {
-    g_host_settings.output_method = 0;
+    *method = 0;
     if (!strcmp(id, "auto")) {
-      if (g_host_settings.mode7_enabled) g_host_settings.output_method = 2;
+      if (g_host_settings.mode7_enabled) *method = 2;
     } else {
       SDL_SetHint(SDL_HINT_RENDER_DRIVER, id);
       host_log("renderer request: %s ([Graphics] Renderer)", id);
     }
   }
+  return id;
+}
+
+}  // namespace
+
+extern "C" void renderer_select(int index) {
+  int32_t method = 0;
+  const char* id = renderer_choose(index, &method);
+  // The user's choice: config.ini gets it.
+  config_session_output_clear();
+  copy_text(g_host_settings.renderer, sizeof g_host_settings.renderer, id);
+  g_host_settings.output_method = method;
+}
+
+extern "C" void renderer_start(int index) {
+  int32_t method = 0;
+  const char* id = renderer_choose(index, &method);
+  config_session_output_set(method, id);
 }
 
 extern "C" int window_hit_test_at(int32_t x, int32_t y, int32_t w, int32_t h, bool fullscreen, bool ctrl) {

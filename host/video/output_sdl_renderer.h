@@ -28,7 +28,11 @@ const RendererEntry* renderer_list(int* count);
 /* Pointers to the labels, for the launcher. */
 const char* const* renderer_labels(void);
 int renderer_requested_index(void);
+/* The user's choice of an entry: the settings (and so config.ini) take it. */
 void renderer_select(int index);
+/* Start-up's: the same output method for this run, while config.ini keeps
+ * the Renderer and OutputMethod lines the user wrote (or their absence). */
+void renderer_start(int index);
 
 /* SDL_HitTestResult numbers for a point of a window of w x h. */
 int window_hit_test_at(int32_t x, int32_t y, int32_t w, int32_t h, bool fullscreen, bool ctrl_held);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "host/config/setting_ranges.h"
 #include "input/nes_keybinds.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/model/deferred_ops.h"
@@ -132,15 +133,22 @@ void launcher_restore_defaults(LauncherModel* m) {
   m->restore_defaults_requested = 0;
 }
 
+// The game's largest window scale: the launcher offers every scale it opens at.
+static int32_t largest_window_scale() {
+  const SettingRange* r = setting_range_find("Graphics", "WindowScale");
+  return r ? r->hi : 1;
+}
+
 void launcher_set_window_scale(LauncherModel* m, int scale) {
   if (!m || m->settings.fullscreen_mode) return;
-  m->settings.window_scale = scale <= 0 ? 1 : scale > 6 ? 6 : scale;
+  const int32_t top = largest_window_scale();
+  m->settings.window_scale = scale <= 0 ? 1 : scale > top ? top : scale;
 }
 
 void launcher_cycle_window_scale(LauncherModel* m) {
   if (!m || m->settings.fullscreen_mode) return;
   int32_t n = m->settings.window_scale;
-  m->settings.window_scale = n < 0 || n > 5 ? 1 : n + 1;
+  m->settings.window_scale = n < 0 || n >= largest_window_scale() ? 1 : n + 1;
 }
 
 void launcher_toggle_linear_filter(LauncherModel* m) {

@@ -224,6 +224,8 @@ typedef struct LauncherHostConfig {
   const char* replay_hint;
   const char* cover_address_template;
   uint32_t assist_all_locked;
+  /* The host's game takes screenshots: the hotkeys page shows the
+   * Screenshot row. */
   uint32_t opengl_output;
   /* The host's key text of each of the 21 hotkeys (input/hotkeys.h) for a
    * config.ini without its [KeyMap] line; a null list or entry keeps the

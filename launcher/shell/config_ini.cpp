@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/base/text_util.h"
+#include "host/config/setting_ranges.h"
 #include "input/ini_edit.h"
 #include "launcher/shell/config_schema.h"
 
@@ -86,6 +88,20 @@ bool read_number(const ConfigSchemaRow& row, const LauncherHostConfig* host, con
     default: break;
   }
   long long v;
+  if (row.kind == CONFIG_VALUE_INT) {
+    if (const SettingRange* r = setting_range_find(row.section, row.key)) {
+      // As the game reads it: 0 leaves the window scale unset (the host's
+      // value is the scale the game opens at), and a value outside the range
+      // reads as the game's reader takes it.
+      char* end = nullptr;
+      v = std::strtoll(value, &end, 10);  // beyond its range: the nearest end, out of every range
+      if (end == value || *end || (v == 0 && text_equals_nocase(row.key, "WindowScale"))) return false;
+      int32_t used = 0;
+      if (!setting_range_take(r, v, &used, nullptr, 0) && r->outside == SETTING_KEEP) return false;
+      *out = used;
+      return true;
+    }
+  }
   if (!parse_decimal(value, &v) || v < row.min) return false;
   if (row.kind == CONFIG_VALUE_VIEW_MODE) {
     if (v > static_cast<long long>(host->view_scale_count) - 1) return false;
@@ -191,7 +207,12 @@ void config_ini_load(LauncherSettings* settings, const LauncherHostConfig* host)
   if (!f) return;
   char section[64] = "";
   char line[kLineBuffer];
+  bool first = true;
   while (std::fgets(line, sizeof line, f)) {
+    // A byte-order mark before the first line is no part of it.
+    const size_t bom = first ? utf8_bom_length(line, std::strlen(line)) : 0;
+    first = false;
+    if (bom) std::memmove(line, line + bom, std::strlen(line + bom) + 1);
     const size_t n = std::strlen(line);
     if (n == sizeof line - 1 && line[n - 1] != '\n') {
       // A full buffer: a line of 2,047 characters ends right here; a longer

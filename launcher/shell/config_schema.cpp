@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/config/setting_ranges.h"
 #include "input/ini_edit.h"
 
 namespace {
@@ -47,6 +48,11 @@ struct Schema {
            ConfigValueKind kind, int32_t min, int32_t max) {
     rows[count++] = ConfigSchemaRow{section, key, offset, size, applies, kind, min, max};
   }
+  // A number the game reads too: its range is the game's (setting_ranges.h).
+  void add_ranged(const char* section, const char* key, uint32_t offset, uint32_t size, int64_t applies) {
+    const SettingRange* r = setting_range_find(section, key);
+    add(section, key, offset, size, applies, CONFIG_VALUE_INT, r ? r->lo : 0, r ? r->hi : 0);
+  }
 
   Schema() {
     for (int n = 0; n < LAUNCHER_MAX_PLAYERS; ++n) {
@@ -78,8 +84,8 @@ struct Schema {
           CAP(assist_count), CONFIG_VALUE_INT, 0, kPadMax);
     }
     const int64_t always = CONFIG_APPLIES_ALWAYS;
-    add("Graphics", "WindowScale", FIELD(window_scale), always, CONFIG_VALUE_INT, 1, 8);
-    add("Graphics", "Fullscreen", FIELD(fullscreen_mode), always, CONFIG_VALUE_INT, 0, 2);
+    add_ranged("Graphics", "WindowScale", FIELD(window_scale), always);
+    add_ranged("Graphics", "Fullscreen", FIELD(fullscreen_mode), always);
     add("Graphics", "IgnoreAspectRatio", FIELD(ignore_aspect_ratio), always, CONFIG_VALUE_BOOL, 0, 1);
     add("Graphics", "LinearFiltering", FIELD(linear_filtering), always, CONFIG_VALUE_BOOL, 0, 1);
     add("Graphics", "OutputMethod", FIELD(output_method), always, CONFIG_VALUE_OUTPUT_METHOD, 0, 2);
@@ -92,31 +98,30 @@ struct Schema {
     add("Graphics", "VSync", FIELD(vsync_mode), CAP(vsync_offered), CONFIG_VALUE_VSYNC, 1, 3);
     add("Graphics", "Renderer", FIELD(renderer_id), CAP(renderer_row_offered), CONFIG_VALUE_TEXT, 0, 0);
     add("Sound", "EnableAudio", FIELD(audio_enabled), always, CONFIG_VALUE_BOOL, 0, 1);
-    add("Sound", "AudioFreq", FIELD(sample_rate), always, CONFIG_VALUE_INT, 8000, 96000);
-    add("Sound", "Volume", FIELD(volume), always, CONFIG_VALUE_INT, 0, 100);
+    add_ranged("Sound", "AudioFreq", FIELD(sample_rate), always);
+    add_ranged("Sound", "Volume", FIELD(volume), always);
     add("Sound", "Msu1Enabled", FIELD(msu1_enabled), CAP(msu1_mode), CONFIG_VALUE_BOOL, 0, 1);
     add("Sound", "Msu1Dir", FIELD(msu1_folder), CAP(msu1_mode), CONFIG_VALUE_TEXT, 0, 0);
     add("General", "SkipLauncher", FIELD(skip_launcher), always, CONFIG_VALUE_BOOL, 0, 1);
-    add("General", "RunAhead", FIELD(run_ahead), CAP(run_ahead_offered), CONFIG_VALUE_INT, 0, 4);
+    add_ranged("General", "RunAhead", FIELD(run_ahead), CAP(run_ahead_offered));
     add("Rewind", "Enabled", FIELD(rewind_enabled), CAP(rewind_offered), CONFIG_VALUE_BOOL, 0, 1);
-    add("Rewind", "Depth", FIELD(rewind_depth), CAP(rewind_offered), CONFIG_VALUE_INT, 1, 600);
-    add("Rewind", "Interval", FIELD(rewind_interval), CAP(rewind_offered), CONFIG_VALUE_INT, 1, 60);
+    add_ranged("Rewind", "Depth", FIELD(rewind_depth), CAP(rewind_offered));
+    add_ranged("Rewind", "Interval", FIELD(rewind_interval), CAP(rewind_offered));
     const uint32_t source = static_cast<uint32_t>(offsetof(LauncherSettings, input_source));
     const uint32_t dead_zone = static_cast<uint32_t>(offsetof(LauncherSettings, dead_zone));
     const uint32_t guid = static_cast<uint32_t>(offsetof(LauncherSettings, gamepad_guid));
     const uint32_t guid_size = sizeof(LauncherSettings::gamepad_guid[0]);
-    // 5: Keyboard + Gamepad.
-    add("Controller", names.source[0], source, i32, always, CONFIG_VALUE_INT, 0, LAUNCHER_SOURCE_KEYBOARD_GAMEPAD);
-    add("Controller", names.source[1], source + 4, i32, always, CONFIG_VALUE_INT, 0, LAUNCHER_SOURCE_KEYBOARD_GAMEPAD);
-    // Player 1's dead zone has no number in its key.
-    add("GamepadMap", "Deadzone", dead_zone, i32, always, CONFIG_VALUE_INT, 0, 100);
-    add("GamepadMap", names.dead_zone[1], dead_zone + 4, i32, always, CONFIG_VALUE_INT, 0, 100);
+    add_ranged("Controller", names.source[0], source, i32, always);
+    add_ranged("Controller", names.source[1], source + 4, i32, always);
+    // The game's own key of each player's dead zone, the only one it reads.
+    add_ranged("Controller", names.dead_zone[0], dead_zone, i32, always);
+    add_ranged("Controller", names.dead_zone[1], dead_zone + 4, i32, always);
     add("Controller", names.guid[0], guid, guid_size, always, CONFIG_VALUE_TEXT, 0, 0);
     add("Controller", names.guid[1], guid + guid_size, guid_size, always, CONFIG_VALUE_TEXT, 0, 0);
     const int64_t wii = CONFIG_APPLIES_WII;
     for (int n = 2; n < LAUNCHER_MAX_PLAYERS; ++n) {
-      add("Controller", names.source[n], source + 4 * n, i32, wii, CONFIG_VALUE_INT, 0, 2);
-      add("GamepadMap", names.dead_zone[n], dead_zone + 4 * n, i32, wii, CONFIG_VALUE_INT, 0, 100);
+      add_ranged("Controller", names.source[n], source + 4 * n, i32, wii);
+      add_ranged("Controller", names.dead_zone[n], dead_zone + 4 * n, i32, wii);
       add("Controller", names.guid[n], guid + guid_size * n, guid_size, wii, CONFIG_VALUE_TEXT, 0, 0);
     }
     const uint32_t identity = static_cast<uint32_t>(offsetof(LauncherSettings, gamepad_identity));

@@ -238,6 +238,39 @@ TEST_F(Startup, AudioDriverThatCannotStart) {
   }
 }
 
+// A render driver the settings name that cannot start here (SDL's dummy
+// video driver has neither Vulkan nor a GPU device) falls back to the
+// default presentation: one line names it and the reason, on the terminal
+// and in the session log, the game plays to the script's end, and the
+// setting stays as the user wrote it.
+TEST_F(Startup, ARendererThatCannotStartFallsBack) {
+  write(path("s.txt"), "wait 3\nquit\n");
+  for (const char* renderer : {"vulkan", "gpu"}) {
+    SCOPED_TRACE(renderer);
+    fs::remove_all(path("logs"));
+    const std::string text = std::string("[Graphics]\nMode7Enabled = 0\nRenderer = ") + renderer +
+                             "\n[Sound]\nEnableAudio = 0\n";
+    write(path("r.ini"), text);
+    const PtyRun r = run_on_terminal(HOST_TEST_EXE, {"--config", "r.ini", "--script", "s.txt", ENTRY_CAPTURE_IMAGE},
+                                     dir_, true);
+    EXPECT_EQ(r.status, 0) << r.tty;
+    std::string log;
+    for (const auto& e : fs::directory_iterator(path("logs")))
+      if (e.path().filename().string().rfind("session-", 0) == 0) log += read(e.path().string());
+    const std::string line = std::string("[video] Renderer '") + renderer + "' could not start (";
+    for (const std::string* where : {&r.tty, static_cast<const std::string*>(&log)}) {
+      const size_t at = where->find(line);
+      ASSERT_NE(at, std::string::npos) << *where;
+      const size_t end = where->find('\n', at);
+      EXPECT_NE(where->substr(at, end - at).find("); using the default presentation"), std::string::npos) << *where;
+      EXPECT_GT(where->substr(at, end - at).size(), line.size() + 34) << "the driver's reason is given";
+    }
+    EXPECT_FALSE(has(r.tty, "renderer init FAILED")) << r.tty;
+    EXPECT_TRUE(has(log, "exit: ")) << log;
+    EXPECT_EQ(read(path("r.ini")), text);
+  }
+}
+
 // Every image that cannot be used gives the fatal "unable to load rom" with
 // the path and the reason, exit status 1 (a headless capture too), nothing
 // on stdout, no crash report, and leaves rom.cfg as it was.

@@ -64,6 +64,15 @@ TEST_F(HostKeybinds, ReadingValuesAndSections) {
   EXPECT_EQ(host_keybinds_extra_mask(), 0u);
 }
 
+// A byte-order mark before [player1], as text editors write one, is read as
+// if absent: the section is the player's, as the game reads it.
+TEST_F(HostKeybinds, AByteOrderMarkIsReadAsIfAbsent) {
+  input_use_sdl_key_names();
+  write(path("keybinds.ini"), "\xEF\xBB\xBF[player1]\nup = W\n");
+  load_quietly(path("keybinds.ini"));
+  EXPECT_EQ(host_keybinds_slot(1, 8), SDL_SCANCODE_W);
+}
+
 TEST_F(HostKeybinds, LoadDoesNotResetTheTable) {
   host_keybinds_set_slot(4, 0, SDL_SCANCODE_G);
   write(path("keybinds.ini"), "[player4]\nb = H\n");

@@ -73,6 +73,13 @@ TEST_F(Hotkeys, LoadingLabelsFromKeyMap) {
   EXPECT_STREQ(t->hotkey_labels[20], "PrintScreen");
   EXPECT_STREQ(t->hotkey_labels[1], "(unbound)");
   EXPECT_STREQ(t->hotkey_labels[0], "Alt+Return");
+  // As the game reads it: a byte-order mark before [KeyMap] is no part of
+  // it, and a name that is no key binds nothing.
+  write(config_, "\xEF\xBB\xBF[KeyMap]\nReset = Ctlr+F7\nRewind = Fx8, F9\nPause = F2\n");
+  load(t.get());
+  EXPECT_STREQ(t->hotkey_labels[1], "(unbound)");
+  EXPECT_STREQ(t->hotkey_labels[14], "F9");
+  EXPECT_STREQ(t->hotkey_labels[2], "F2");
 }
 
 TEST_F(Hotkeys, PlayStationShortcuts) {

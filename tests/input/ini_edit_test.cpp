@@ -53,6 +53,8 @@ TEST_F(IniEdit, SetKeyTable) {
       {"empty file", "", "KeyMap", "Reset", "Ctrl+R", "[KeyMap]\nReset = Ctrl+R\n"},
       {"empty section at the end", "[A]\n", "A", "k", "v", "[A]\nk = v\n"},
       {"blank section stays after its header", "[A]\n  \n[B]\n", "A", "k", "v", "[A]\nk = v\n  \n[B]\n"},
+      {"a byte-order mark stays before the section it finds", "\xEF\xBB\xBF[A]\nx = 1\n", "A", "x", "2",
+       "\xEF\xBB\xBF[A]\nx = 2\n"},
       {"800-character value", "[A]\n", "A", "Key", long_value, "[A]\nKey = " + std::string(767 - 6, 'v') + "\n"},
   };
   for (const SetCase& c : cases) {

@@ -95,9 +95,9 @@ TEST_F(BridgeBuild, SettingsFromTheHost) {
 
 TEST_F(BridgeBuild, DeadZonesAsPercentBothWays) {
   struct Case {
-    int32_t raw, percent, back;
+    int32_t raw, percent;
   };
-  for (const Case& c : {Case{8000, 24, 7864}, Case{0, 0, 0}, Case{32767, 100, 32767}}) {
+  for (const Case& c : {Case{8000, 24}, Case{0, 0}, Case{32767, 100}}) {
     SCOPED_TRACE(c.raw);
     config_defaults(&g_host_settings);
     g_host_settings.deadzone[0] = c.raw;
@@ -106,10 +106,17 @@ TEST_F(BridgeBuild, DeadZonesAsPercentBothWays) {
     EXPECT_EQ(settings_.dead_zone[0], c.percent);
     EXPECT_EQ(settings_.dead_zone[3], c.percent);
     EXPECT_EQ(settings_.dead_zone[1], 10);  // the default 3277
+    // Shown as it was given, a dead zone keeps its own units; one the
+    // launcher changed goes back into DeadzoneP<n> alone.
     launcher_apply_settings(&settings_, "c.ini");
-    EXPECT_EQ(g_host_settings.deadzone[0], c.back);
-    EXPECT_EQ(g_host_settings.gamepad_deadzone, c.back);
-    EXPECT_EQ(g_host_settings.deadzone[3], c.back);
+    EXPECT_EQ(g_host_settings.deadzone[0], c.raw);
+    EXPECT_EQ(g_host_settings.deadzone[3], c.raw);
+    settings_.dead_zone[0] = c.percent;
+    settings_.dead_zone[3] = c.percent == 100 ? 24 : 100;
+    launcher_apply_settings(&settings_, "c.ini");
+    EXPECT_EQ(g_host_settings.deadzone[0], c.raw);
+    EXPECT_EQ(g_host_settings.deadzone[3], c.percent == 100 ? 7864 : 32767);
+    EXPECT_EQ(g_host_settings.gamepad_deadzone, 3277);
   }
 }
 

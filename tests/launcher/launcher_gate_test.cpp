@@ -415,8 +415,11 @@ TEST(Gate, WindowScaleAndSwitches) {
   auto m = new_model();
   launcher_set_window_scale(m.get(), 0);
   EXPECT_EQ(m->settings.window_scale, 1);
+  // Every scale the game opens at, 1 to 10.
   launcher_set_window_scale(m.get(), 9);
-  EXPECT_EQ(m->settings.window_scale, 6);
+  EXPECT_EQ(m->settings.window_scale, 9);
+  launcher_set_window_scale(m.get(), 11);
+  EXPECT_EQ(m->settings.window_scale, 10);
   launcher_cycle_window_scale(m.get());
   EXPECT_EQ(m->settings.window_scale, 1);
   launcher_cycle_window_scale(m.get());

@@ -12,7 +12,9 @@
 
 bool settings_grouped_layout = false;
 
-const SettingChoice kWindowScaleChoices[6] = {{1, "1x"}, {2, "2x"}, {3, "3x"}, {4, "4x"}, {5, "5x"}, {6, "6x"}};
+// Every scale the game opens at (config.ini's WindowScale, 1 to 10).
+const SettingChoice kWindowScaleChoices[10] = {{1, "1x"}, {2, "2x"}, {3, "3x"}, {4, "4x"}, {5, "5x"},
+                                               {6, "6x"}, {7, "7x"}, {8, "8x"}, {9, "9x"}, {10, "10x"}};
 const SettingChoice kRunAheadChoices[5] = {
     {0, "Off"}, {1, "1 frame"}, {2, "2 frames"}, {3, "3 frames"}, {4, "4 frames"}};
 const SettingChoice kFullscreenChoices[3] = {{0, "Off"}, {1, "Borderless"}, {2, "Exclusive"}};

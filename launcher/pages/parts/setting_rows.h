@@ -17,7 +17,7 @@ struct SettingChoice {
   int32_t value;
   const char* label;
 };
-extern const SettingChoice kWindowScaleChoices[6];
+extern const SettingChoice kWindowScaleChoices[10];
 extern const SettingChoice kRunAheadChoices[5];
 extern const SettingChoice kFullscreenChoices[3];
 extern const SettingChoice kVsyncChoices[4];

@@ -75,9 +75,8 @@ void draw_window_scale_row(LauncherModel* model, const LauncherTheme* theme) {
   ImGui::BeginDisabled(model->settings.fullscreen_mode != 0);
   const int32_t stored = model->settings.window_scale;
   bool picked = false;
-  // Only a pick is handed on: the setter's range (1..6) is narrower than
-  // what config.ini may hold, and merely showing the page must not change it.
-  const int32_t chosen = draw_choice_combo_row("Window scale", theme, "##window_scale", kWindowScaleChoices, 6,
+  // Only a pick is handed on: merely showing the page must not change it.
+  const int32_t chosen = draw_choice_combo_row("Window scale", theme, "##window_scale", kWindowScaleChoices, 10,
                                                stored <= 0 ? 1 : stored, &picked);
   item_tooltip("Window scale applies to windowed mode only.", kTooltipHoverDisabled);
   ImGui::EndDisabled();

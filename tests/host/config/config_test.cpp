@@ -106,6 +106,10 @@ const Case kCases[] = {
        EXPECT_EQ(s.rewind_depth, 30);
      },
      {}},
+    {"a byte-order mark before the first section", "\xEF\xBB\xBF[Graphics]\nWindowScale = 5\n",
+     {},
+     [](const HostSettings& s) { EXPECT_EQ(s.window_scale, 5); },
+     {}},
     {"CRLF and comments", "[Graphics]\r\nWindowScale = 5\r\nShader = crt/a#b.glslp\r\n  # whole comment\r\n"
      "WindowSize = 640 x 480\r\n",
      {},
@@ -169,7 +173,7 @@ const Case kCases[] = {
        EXPECT_EQ(key_action("Tab"), 0);
        EXPECT_TRUE(config_volume_keys_migrated());
      },
-     {"Duplicate key: 'q'", "Unknown key: 'Bogus'"}},
+     {"Duplicate key: 'q'", "Can't parse 'Save' = 'Shift+F1, Bogus' (no key named 'Bogus'); using Shift+F1"}},
     {"menu keys win over slots", "[KeyMap]\nRewind = F2\nLoad = F11, F12\nSave = F2\n",
      {},
      [](const HostSettings&) {
@@ -189,7 +193,7 @@ const Case kCases[] = {
        EXPECT_EQ(padmap_lookup(5, 0), 67);
        EXPECT_EQ(padmap_lookup_player(1, 6, 0), 18);                           // player 2 keeps the default pads
      },
-     {"Unknown gamepad button: 'Nope'"}},
+     {"Can't parse 'Reset' = 'Nope' (no gamepad button named 'Nope'); using none"}},
     {"booleans in every spelling",
      "[Graphics]\nNewRenderer = TRUE\nIgnoreAspectRatio = Yes\nNoSpriteLimits = on\nWidescreen = 1\n"
      "Mode7Enabled = False\nLinearFiltering = NO\nFrameBlend = Off\n[General]\nSkipLauncher = 0\n"
@@ -330,8 +334,27 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
        [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 512); }},
       {"Sound", "AudioSamples = 8", "Can't parse 'AudioSamples' = '8' (a power of two, 16 to 32768); using 512",
        [](const HostSettings& s) { EXPECT_EQ(s.audio_samples, 512); }},
-      {"General", "RunAhead = -2", "Can't parse 'RunAhead' = '-2' (out of range: 0 to 2147483647); using 0",
+      {"General", "RunAhead = -2", "Can't parse 'RunAhead' = '-2' (out of range: 0 to 4); using 0",
        [](const HostSettings& s) { EXPECT_EQ(s.run_ahead, 0); }},
+      {"General", "RunAhead = 9", "Can't parse 'RunAhead' = '9' (out of range: 0 to 4); using 4",
+       [](const HostSettings& s) { EXPECT_EQ(s.run_ahead, 4); }},
+      {"Sound", "AudioFreq = 8000", "Can't parse 'AudioFreq' = '8000' (out of range: 11025 to 48000); using 44100",
+       [](const HostSettings& s) { EXPECT_EQ(s.audio_freq, 44100); }},
+      {"Graphics", "LinearFiltering = maybe",
+       "Can't parse 'LinearFiltering' = 'maybe' (not 1, 0, true, false, yes, no, on or off); using 0",
+       [](const HostSettings& s) { EXPECT_FALSE(s.linear_filtering); }},
+      {"Sound", "EnableAudio = sometimes",
+       "Can't parse 'EnableAudio' = 'sometimes' (not 1, 0, true, false, yes, no, on or off); using 1",
+       [](const HostSettings& s) { EXPECT_TRUE(s.enable_audio); }},
+      {"KeyMap", "Reset = Ctlr+F7", "Can't parse 'Reset' = 'Ctlr+F7' (no key named 'Ctlr+F7'); using none",
+       [](const HostSettings&) { EXPECT_EQ(key_action("Ctrl+F7"), 0); }},
+      {"KeyMap", "Load = F1, Fx2, F3", "Can't parse 'Load' = 'F1, Fx2, F3' (no key named 'Fx2'); using F1,F3",
+       [](const HostSettings&) { EXPECT_EQ(key_action("F3"), 27); }},
+      {"GamepadMap", "Pause = Nope", "Can't parse 'Pause' = 'Nope' (no gamepad button named 'Nope'); using none",
+       [](const HostSettings&) {}},
+      {"Controller", "GuidP1 = 0123", "Can't parse 'GuidP1' = '0123' (not 32 hexadecimal digits or empty); "
+       "using no pad of its own",
+       [](const HostSettings& s) { EXPECT_STREQ(s.guid[0], ""); }},
       {"General", "Autosave = yes", "Can't parse 'Autosave' = 'yes' (not a number); using 0",
        [](const HostSettings& s) { EXPECT_EQ(s.autosave, 0); }},
       {"GamepadMap", "GamepadDeadzone = 40000",
@@ -341,8 +364,8 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
        [](const HostSettings& s) { EXPECT_EQ(s.source[1], 2); }},
       {"Controller", "SourceP2 = 6", "Can't parse 'SourceP2' = '6' (out of range: 0 to 5); using 2",
        [](const HostSettings& s) { EXPECT_EQ(s.source[1], 2); }},
-      {"Controller", "DeadzoneP1 = 150", "Can't parse 'DeadzoneP1' = '150' (out of range: 0 to 100); using GamepadDeadzone",
-       [](const HostSettings& s) { EXPECT_EQ(s.deadzone[0], -1); }},
+      {"Controller", "DeadzoneP1 = 150", "Can't parse 'DeadzoneP1' = '150' (out of range: 0 to 100); using 10",
+       [](const HostSettings& s) { EXPECT_EQ(player_deadzone_percent(0), 10); }},
       {"Controller", "Action1Pad = 50",
        "Can't parse 'Action1Pad' = '50' (not a pad code: 1-32, 100-111 or 1001 and above); using 0",
        [](const HostSettings& s) { EXPECT_EQ(s.action_pad[0], 0); }},
@@ -657,9 +680,22 @@ TEST_F(Config, ASaveWritesOnlyTheChangedKeys) {
       {"a value in an older home moves", "[Video]\nVsync = 0\n", [] {}, "[Video]\n\n[Graphics]\nVSync = 0\n"},
       {"a migrated dead zone is written", "[GamepadMap]\nGamepadDeadzone = 10000\n", [] {},
        "[GamepadMap]\nGamepadDeadzone = 3277\n"},
+      {"refused values stay as written", "[General]\nRunAhead = 9\n[Sound]\nAudioFreq = 96000\n", [] {},
+       "[General]\nRunAhead = 9\n[Sound]\nAudioFreq = 96000\n"},
+      {"a refused value the user changed is written", "[General]\nRunAhead = 9\n",
+       [] { g_host_settings.run_ahead = 2; }, "[General]\nRunAhead = 2\n"},
+      {"a byte-order mark stays in front", "\xEF\xBB\xBF[Sound]\nEnableAudio = 1\n", [] { g_host_settings.volume = 50; },
+       "\xEF\xBB\xBF[Sound]\nEnableAudio = 1\nVolume = 50\n"},
+      {"the run's own output method is not written", "[Graphics]\nWindowScale = 2\n",
+       [] {
+         config_session_output_set(2, "auto");
+         g_host_settings.fullscreen = 1;
+       },
+       "[Graphics]\nWindowScale = 2\nFullscreen = 1\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    config_session_output_clear();
     write(path("config.ini"), c.file);
     struct stat before{};
     ASSERT_EQ(stat(path("config.ini").c_str(), &before), 0);
@@ -919,7 +955,7 @@ TEST_F(Config, SectionReloadsAndExtraBindings) {
   testing::internal::CaptureStderr();
   config_load("config.ini");
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "config.ini:4: Can't parse 'Label'\n");
+  EXPECT_EQ(err, "config.ini:4: Can't parse 'Label' = 'toolongvalue' (longer than 7 characters); using ''\n");
   EXPECT_EQ(level, 16);
   EXPECT_EQ(gain, 0.5);
   EXPECT_TRUE(flag);

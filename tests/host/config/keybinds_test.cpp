@@ -80,6 +80,22 @@ TEST_F(Keybinds, ValuesSectionsAndWords) {
 
 // The first-run file is published whole or not at all, and only a file
 // that reached the disk is announced; the defaults hold either way.
+// A byte-order mark before [player1] (as text editors write it) is read as
+// if absent; a value that names no key says so with the file and the line.
+TEST_F(Keybinds, ByteOrderMarkAndUnknownKeys) {
+  write(path("keybinds.ini"), "\xEF\xBB\xBF[player1]\nup = W\ndown = Wx\nleft = None\n");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  keybinds_load(path("bin/game").c_str());
+  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(keybinds_player_given(1));
+  EXPECT_EQ(keybinds_get(1, 8), 26);  // W
+  EXPECT_EQ(keybinds_get(1, 9), 0);
+  EXPECT_EQ(keybinds_get(1, 10), 0);
+  EXPECT_EQ(err, path("keybinds.ini") + ":3: Can't parse 'down' = 'Wx' (no key named 'Wx'); using None\n");
+}
+
 TEST_F(Keybinds, FirstRunFileThatCannotBeWrittenSaysWhy) {
   static AtomicFileCalls calls;
   struct Case {

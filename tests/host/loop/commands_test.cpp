@@ -304,7 +304,7 @@ TEST_F(Commands, OnePressActions) {
 
 TEST_F(Commands, ScreenshotsAtMostTwiceASecond) {
   const std::string msg =
-      "Screenshots require OutputMethod = OpenGL in config.ini (shaders share the same limitation).\n";
+      "Screenshots require Renderer = opengl in config.ini's [Graphics] (shaders share the same limitation).\n";
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
   command_dispatch(79, true);

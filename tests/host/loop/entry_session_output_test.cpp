@@ -1,7 +1,7 @@
 // The OpenGL-for-this-session switch never reaches config.ini: a rewrite for
-// another setting writes the file's Renderer and the OutputMethod that the
-// file's own settings put in effect ("auto" is OpenGL while Mode7Enabled is
-// on).
+// another setting keeps the file's Renderer and OutputMethod lines as they
+// are (OutputMethod = SDL stays SDL also while Mode7Enabled makes "auto"
+// OpenGL for the run).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +33,7 @@ TEST_F(SessionOutput, RewriteKeepsTheFileRenderer) {
     const char* mode7;
     const char* written;
   };
-  for (const Case& c : {Case{"SDL", "auto", "0", "SDL"}, Case{"SDL", "auto", "1", "OpenGL"},
+  for (const Case& c : {Case{"SDL", "auto", "0", "SDL"}, Case{"SDL", "auto", "1", "SDL"},
                         Case{"SDL-Software", "software", "1", "SDL-Software"}, Case{"OpenGL", "", "0", "OpenGL"}}) {
     SCOPED_TRACE(std::string(c.output) + " " + c.renderer + " " + c.mode7);
     const std::string file = path("config.ini");

@@ -149,6 +149,39 @@ TEST(RendererList, FixedEntriesRequestedIndexAndSelection) {
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
+// The output method start-up picks is the run's: over a file a first start
+// wrote (no OutputMethod line; Mode 7 on, so "auto" means OpenGL), two
+// fullscreen toggles, as Alt+Return twice, leave every line as it was; a
+// renderer the user picks is written.
+class StartupRenderer : public HostTempDir {};
+
+TEST_F(StartupRenderer, TheRunsChoiceWritesNoLine) {
+  const std::string file = path("config.ini");
+  const std::string text = default_config_text_get();
+  write(file, text);
+  testing::internal::CaptureStderr();
+  config_load(file.c_str());
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(g_host_settings.mode7_enabled);
+  renderer_start(renderer_requested_index());
+  EXPECT_EQ(g_host_settings.output_method, 2);
+  fullscreen_set(true);
+  fullscreen_set(false);
+  host_config_save(file.c_str());
+  EXPECT_EQ(read(file), text);
+
+  int count = 0;
+  const RendererEntry* list = renderer_list(&count);
+  for (int i = 0; i < count; i++)
+    if (!strcmp(list[i].id, "software")) renderer_select(i);
+  host_config_save(file.c_str());
+  const std::string saved = read(file);
+  EXPECT_NE(saved.find("OutputMethod = SDL-Software\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Renderer = software\n"), std::string::npos) << saved;
+  config_session_output_clear();
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+}
+
 uint32_t be32(const std::string& s, size_t at) {
   return (uint32_t)(uint8_t)s[at] << 24 | (uint32_t)(uint8_t)s[at + 1] << 16 | (uint32_t)(uint8_t)s[at + 2] << 8 |
          (uint32_t)(uint8_t)s[at + 3];

@@ -143,8 +143,8 @@ TEST_F(RowsPanel, RowsShowMutedLabelsRightAlignedControlsAndAPickedScale) {
   EXPECT_NE(config().find("WindowScale = 3"), std::string::npos) << config();
 }
 
-TEST_F(RowsPanel, AScaleNoRowCarriesStaysUntilPicked) {
-  // 8 is the largest scale config.ini takes; the rows end at 6.
+TEST_F(RowsPanel, AScaleAboveSixShowsAndStaysUntilPicked) {
+  // The rows offer every scale the game opens at, 1 to 10.
   std::ofstream(dir_ + "/config.ini") << "[Graphics]\nWindowScale = 8\n";
   const std::string a = dir_ + "/a.png";
   run("wait:100;shot:" + a + ";quit", "--panel rows");
@@ -152,8 +152,8 @@ TEST_F(RowsPanel, AScaleNoRowCarriesStaysUntilPicked) {
   ASSERT_TRUE(shot.ok());
   const LauncherTheme t = system_palette_base("snes");
   const auto [first, last] = control_span(shot, kRowY[0] + 17);
-  EXPECT_EQ(count(shot, first + 2, kRowY[0] + 4, last - 40, kRowY[0] + 30, packed(t.text), 60), 0)
-      << "an empty preview";
+  EXPECT_GT(count(shot, first + 2, kRowY[0] + 4, last - 40, kRowY[0] + 30, packed(t.text), 60), 0)
+      << "the preview shows 8x";
   EXPECT_GT(count(shot, 0, kRowY[1] + 4, 1280, kRowY[1] + 30, packed(t.text), 60), 0) << "the fullscreen preview has text";
   EXPECT_NE(config().find("WindowScale = 8"), std::string::npos) << config();
 }

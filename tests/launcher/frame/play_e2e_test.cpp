@@ -207,6 +207,23 @@ TEST_F(PlayE2E, PlayWithoutASoundDeviceShowsTheErrorBox) {
   EXPECT_EQ(read(path("t.ini")).find("EnableAudio = 0"), std::string::npos) << "the setting is the player's to change";
 }
 
+// PLAY with a render driver that cannot start here (Xvfb has no Vulkan):
+// the game falls back to the default presentation and plays, and the box
+// names the driver and the reason, as the player is at no terminal.
+TEST_F(PlayE2E, PlayWithARendererThatCannotStartSaysSoInTheBox) {
+  const std::string text = "[Graphics]\nMode7Enabled = 0\nRenderer = vulkan\n[Sound]\nEnableAudio = 0\n";
+  write(path("t.ini"), text);
+  const ChildResult r = run(path("image.sfc"), "wait:3;play", {{"HOST_TEST_FATAL_BOX", "print"}});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const size_t box = r.err.find("host-test: fatal box \"");
+  ASSERT_NE(box, std::string::npos) << r.err;
+  EXPECT_NE(r.err.substr(box, r.err.find('\n', box) - box).find("\": [video] Renderer 'vulkan' could not start ("),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("renderer init FAILED"), std::string::npos) << r.err;
+  EXPECT_EQ(read(path("t.ini")), text) << "the setting stays the player's";
+}
+
 TEST_F(PlayE2E, SettingsHidesTheDashboardAndBackBringsItBack) {
   // Step 5 for an 1100-wide window: "Settings" at R - 226, "< Back" at R - 110.
   const int right = 1100 - (int)theme_.window_padding;

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <SDL3/SDL_keycode.h>
+
 #include "bridge_test_util.h"
 #include "tests/host/config/key_lines.h"
 #include "input/hotkeys.h"
@@ -48,9 +50,10 @@ TEST_F(ConfigBridge, TheLaunchersDeadZoneArrivesThroughTheHostsOwnKey) {
   const LauncherSettings snapshot = settings_;
   settings_.dead_zone[0] = 30;
   config_ini_save(&settings_, &snapshot, &config_);
-  EXPECT_NE(file_text(path).find("[GamepadMap]\nDeadzone = 30\n"), std::string::npos) << file_text(path);
+  EXPECT_NE(file_text(path).find("[Controller]\nDeadzoneP1 = 30\n"), std::string::npos) << file_text(path);
   launcher_apply_settings(&settings_, path.c_str());
-  EXPECT_NE(file_text(path).find("DeadzoneP1 = "), std::string::npos) << file_text(path);
+  // One key: the host's writer finds its own value there.
+  EXPECT_EQ(file_text(path), "[Graphics]\nWindowScale = 2\n\n[Controller]\nDeadzoneP1 = 30\n");
 
   config_defaults(&g_host_settings);
   testing::internal::CaptureStderr();
@@ -62,10 +65,12 @@ TEST_F(ConfigBridge, TheLaunchersDeadZoneArrivesThroughTheHostsOwnKey) {
 }
 
 TEST_F(ConfigBridge, ThisTitlesRowOffers) {
+  g_host_settings.output_method = 0;  // the SDL renderer: the game still binds its Screenshot key
   build();
   LauncherModel* m = launcher_model_new();
   ASSERT_NE(m, nullptr);
   launcher_model_init(m, &settings_, &config_, nullptr);
+  EXPECT_EQ(m->screenshot_shortcut_offered, 1);
   EXPECT_TRUE(launcher_has_renderer_choice(m));
   EXPECT_EQ(m->vsync_offered, 1);
   EXPECT_EQ(m->rewind_offered, 0);
@@ -113,10 +118,13 @@ class LauncherDefaults : public FakeHost {
     std::filesystem::remove_all(dir_);
     FakeHost::TearDown();
   }
-  LauncherView view(const std::string& path) {
+  // err: what the game's reader said (else it must say nothing).
+  LauncherView view(const std::string& path, std::string* err = nullptr) {
     testing::internal::CaptureStderr();
     config_load(path.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (err) *err = said;
+    else EXPECT_EQ(said, "");
     host_descriptor_install(&descriptor_);
     LauncherView v;
     launcher_build_host_config(&v.settings, &config_, path.c_str(), 0);
@@ -209,6 +217,78 @@ TEST_F(LauncherDefaults, ClosingWritesOnlyWhatTheUserChanged) {
     // The next start reads the file clean and shows the change.
     view(path);
     close_model();
+  }
+}
+
+int hotkey_index(const char* key) {
+  for (int i = 0; i < INPUT_HOTKEY_COUNT; ++i)
+    if (std::string(hotkey_config_key(i)) == key) return i;
+  return -1;
+}
+
+// A value the game refuses or changes reads alike on both sides: the game
+// says once, with the file and the line, what it uses, the launcher shows
+// that value, and closing with nothing changed leaves the file's bytes.
+TEST_F(LauncherDefaults, BadValuesReadAlikeInTheLauncherAndTheGame) {
+  const std::string path = dir_ + "bad.ini";
+  const struct {
+    const char* text;
+    const char* message;  // after "FILE:LINE: ", or "" for a value both take
+    int line;
+    int (*shown)(const LauncherView&);
+    int (*used)();
+    int value;
+  } cases[] = {
+      {"[Graphics]\nWindowScale = 9\n", "", 0, [](const LauncherView& v) { return v.settings.window_scale; },
+       [] { return g_host_settings.window_scale; }, 9},
+      {"[Graphics]\nWindowScale = 11\n", "Can't parse 'WindowScale' = '11' (out of range: 1 to 10); using 10", 2,
+       [](const LauncherView& v) { return v.settings.window_scale; }, [] { return g_host_settings.window_scale; }, 10},
+      {"[Graphics]\nFullscreen = 5\n", "Can't parse 'Fullscreen' = '5' (out of range: 0 to 2); using 0", 2,
+       [](const LauncherView& v) { return v.settings.fullscreen_mode; }, [] { return g_host_settings.fullscreen; }, 0},
+      {"[Graphics]\nLinearFiltering = maybe\n",
+       "Can't parse 'LinearFiltering' = 'maybe' (not 1, 0, true, false, yes, no, on or off); using 0", 2,
+       [](const LauncherView& v) { return v.settings.linear_filtering; },
+       [] { return g_host_settings.linear_filtering ? 1 : 0; }, 0},
+      {"[Sound]\nAudioFreq = 96000\n", "Can't parse 'AudioFreq' = '96000' (out of range: 11025 to 48000); using 44100",
+       2, [](const LauncherView& v) { return v.settings.sample_rate; }, [] { return g_host_settings.audio_freq; },
+       44100},
+      {"[Sound]\nAudioFreq = 8000\n", "Can't parse 'AudioFreq' = '8000' (out of range: 11025 to 48000); using 44100",
+       2, [](const LauncherView& v) { return v.settings.sample_rate; }, [] { return g_host_settings.audio_freq; },
+       44100},
+      {"[Sound]\nVolume = 250\n", "Can't parse 'Volume' = '250' (out of range: 0 to 100); using 100", 2,
+       [](const LauncherView& v) { return v.settings.volume; }, [] { return g_host_settings.volume; }, 100},
+      {"[General]\nRunAhead = 9\n", "Can't parse 'RunAhead' = '9' (out of range: 0 to 4); using 4", 2,
+       [](const LauncherView& v) { return v.settings.run_ahead; }, [] { return g_host_settings.run_ahead; }, 4},
+      {"[Controller]\nDeadzoneP1 = 150\n", "Can't parse 'DeadzoneP1' = '150' (out of range: 0 to 100); using 10", 2,
+       [](const LauncherView& v) { return v.settings.dead_zone[0]; }, [] { return player_deadzone_percent(0); }, 10},
+      // The launcher's older key is no dead zone of the game's: one key decides.
+      {"[GamepadMap]\nDeadzone = 25\n[Controller]\nDeadzoneP1 = 60\n", "", 0,
+       [](const LauncherView& v) { return v.settings.dead_zone[0]; }, [] { return player_deadzone_percent(0); }, 60},
+      {"[KeyMap]\nReset = Ctlr+F7\n", "Can't parse 'Reset' = 'Ctlr+F7' (no key named 'Ctlr+F7'); using none", 2,
+       [](const LauncherView& v) { return v.hotkeys[hotkey_index("Reset")] == "(unbound)" ? 0 : 1; },
+       [] { return keymap_lookup(SDLK_R, SDL_KMOD_CTRL) == 66 ? 1 : 0; }, 0},
+      {"[KeyMap]\nRewind = Fx8, F9\n", "Can't parse 'Rewind' = 'Fx8, F9' (no key named 'Fx8'); using F9", 2,
+       [](const LauncherView& v) { return v.hotkeys[hotkey_index("Rewind")] == "F9" ? 1 : 0; },
+       [] { return keymap_lookup(SDLK_F9, 0) == 78 ? 1 : 0; }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    std::string err;
+    const LauncherView shown = view(path, &err);
+    ASSERT_NE(model_, nullptr);
+    EXPECT_EQ(err, c.message[0] ? path + ":" + std::to_string(c.line) + ": " + c.message + "\n" : "");
+    EXPECT_EQ(c.used(), c.value) << "the game";
+    EXPECT_EQ(c.shown(shown), c.value) << "the launcher";
+    // Closing with nothing changed, as PLAY and quit both do: the refused
+    // value stays as the user wrote it, and the reload says nothing again.
+    const LauncherSettings snapshot = model_->settings;
+    testing::internal::CaptureStderr();
+    config_ini_save(&model_->settings, &snapshot, &config_);
+    launcher_apply_settings(&model_->settings, path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    close_model();
+    EXPECT_EQ(file_text(path), c.text);
   }
 }
 

@@ -56,7 +56,7 @@ TEST_F(LauncherConfigE2E, SavedSettingsOpenTheGameAsEdited) {
   model->settings.dead_zone[0] = 30;
   config_ini_save(&model->settings, &snapshot, &host_);
   const std::string saved = read(config_path);
-  ASSERT_NE(saved.find("[GamepadMap]\nDeadzone = 30\n"), std::string::npos) << saved;
+  ASSERT_NE(saved.find("[Controller]\nDeadzoneP1 = 30\n"), std::string::npos) << saved;
   ASSERT_NE(saved.find("VSync = 0\n"), std::string::npos) << saved;
   write(path("c.ini"), saved);
 

@@ -70,8 +70,8 @@ TEST(ConfigSchema, HasItsBlocksInOrder) {
     const char* key;
   } edges[] = {{0, "BindingsP1", "Key0"},       {1, "BindingsP1", "Pad0"},   {383, "BindingsP8", "Pad23"},
                {384, "HostShortcuts", "Key0"},  {387, "HostShortcuts", "Pad1"}, {388, "Graphics", "WindowScale"},
-               {412, "GamepadMap", "Deadzone"}, {415, "Controller", "GuidP2"}, {416, "Controller", "SourceP3"},
-               {417, "GamepadMap", "DeadzoneP3"}, {448, "Controller", "IdentityP8"}, {449, "Controller", "NameP8"}};
+               {412, "Controller", "DeadzoneP1"}, {415, "Controller", "GuidP2"}, {416, "Controller", "SourceP3"},
+               {417, "Controller", "DeadzoneP3"}, {448, "Controller", "IdentityP8"}, {449, "Controller", "NameP8"}};
   for (const Edge& e : edges) {
     EXPECT_STREQ(rows[e.index].section, e.section) << e.index;
     EXPECT_STREQ(rows[e.index].key, e.key) << e.index;
@@ -141,13 +141,17 @@ TEST_F(ConfigLoad, TakesWhatParsesAndKeepsTheHostsValueOtherwise) {
        [](const LauncherSettings& s) { EXPECT_STREQ(s.shader_path, "a;b # c"); }},
       {"shader without the gate", "[Graphics]\nShader = a;b\n", none,
        [](const LauncherSettings& s) { EXPECT_STREQ(s.shader_path, ""); }},
+      {"a byte-order mark before the first section", "\xEF\xBB\xBF[Sound]\nVolume = 30\n", none,
+       [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 30); }},
       {"later line wins", "[Sound]\nVolume = 10\nVolume = 30\n", none,
        [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 30); }},
+      // A number out of its range reads as the game reads it; what does not
+      // parse keeps the host's value.
       {"bad numbers", "[Sound]\nVolume = 101\nAudioFreq = 99999999999\nEnableAudio = maybe\n[Graphics]\n"
                       "WindowScale = 3x\nOutputMethod = Vulkan\n", none,
        [](const LauncherSettings& s) {
-         EXPECT_EQ(s.volume, 80);
-         EXPECT_EQ(s.sample_rate, 48000);
+         EXPECT_EQ(s.volume, 100);
+         EXPECT_EQ(s.sample_rate, 44100);
          EXPECT_EQ(s.audio_enabled, 1);
          EXPECT_EQ(s.window_scale, 2);
          EXPECT_EQ(s.output_method, 0);
@@ -200,7 +204,7 @@ TEST_F(ConfigLoad, TakesWhatParsesAndKeepsTheHostsValueOtherwise) {
        [](const LauncherSettings& s) { EXPECT_EQ(s.aspect_index, 2); }},
       {"other platform reads nothing", "[Sound]\nVolume = 5\n", [](Host& h) { h.config.platform_name = "PLAYSTATION"; },
        [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 80); }},
-      {"player 3 only on the Wii", "[Controller]\nSourceP3 = 2\nSourceP2 = 2\n[GamepadMap]\nDeadzone = 30\n", none,
+      {"player 3 only on the Wii", "[Controller]\nSourceP3 = 2\nSourceP2 = 2\nDeadzoneP1 = 30\n", none,
        [](const LauncherSettings& s) {
          EXPECT_EQ(s.input_source[2], 0);
          EXPECT_EQ(s.input_source[1], 2);
@@ -326,8 +330,8 @@ TEST_F(ConfigSave, UnterminatedTextIsNotWritten) {
   EXPECT_TRUE(g_writes.empty());
 }
 
-// The host's own reader over the launcher's file: no diagnostic, the same
-// values, and [GamepadMap] Deadzone accepted.
+// The host's own reader over the launcher's file: no diagnostic and the same
+// values, the dead zones in the host's own DeadzoneP<n>.
 TEST_F(ConfigSave, TheHostReadsWhatTheLauncherWrote) {
   write_file(path("config.ini"), "[Graphics]\nWindowScale = 2\n");
   Host host(path("config.ini"));

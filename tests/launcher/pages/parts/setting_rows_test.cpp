@@ -29,7 +29,9 @@ TEST(SettingRows, WindowScaleShowsAndStoresOnlyWhatTheUserPicks) {
     int32_t stored;
     const char* preview;  // "" for none
   };
-  for (const Case c : {Case{0, "1x"}, Case{10, ""}, Case{8, ""}, Case{4, "4x"}}) {
+  // Every scale the game opens at shows as itself; only a value no file can
+  // give (the game takes 11 as 10) has an empty preview.
+  for (const Case c : {Case{0, "1x"}, Case{10, "10x"}, Case{8, "8x"}, Case{4, "4x"}, Case{11, ""}}) {
     SnesModel s;
     s.m->settings.window_scale = c.stored;
     PartsPage page;
@@ -37,14 +39,15 @@ TEST(SettingRows, WindowScaleShowsAndStoresOnlyWhatTheUserPicks) {
     page.frames(100, body);
     EXPECT_EQ(s.m->settings.window_scale, c.stored) << "showing the row stores nothing";
     EXPECT_TRUE(page.drew("Window scale"));
-    for (const char* label : {"1x", "4x", "6x"})
+    for (const char* label : {"1x", "4x", "6x", "8x", "10x"})
       EXPECT_EQ(page.drew(label), std::strcmp(label, c.preview) == 0) << c.stored << " " << label;
     if (!*c.preview) {
       EXPECT_EQ(preview_text_vertices(page, "##window_scale"), 0) << "an empty preview";
     }
 
     page.click("##window_scale", body);
-    for (const char* label : {"1x", "2x", "3x", "4x", "5x", "6x"}) EXPECT_TRUE(page.drew(label)) << "offered " << label;
+    for (const char* label : {"1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x", "9x", "10x"})
+      EXPECT_TRUE(page.drew(label)) << "offered " << label;
     EXPECT_EQ(s.m->settings.window_scale, c.stored) << "opening the combo picks nothing";
     page.click("3x", body);
     page.frame(body);
