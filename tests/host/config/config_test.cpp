@@ -365,7 +365,7 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
       {"Controller", "SourceP2 = 6", "Can't parse 'SourceP2' = '6' (out of range: 0 to 5); using 2",
        [](const HostSettings& s) { EXPECT_EQ(s.source[1], 2); }},
       {"Controller", "DeadzoneP1 = 150", "Can't parse 'DeadzoneP1' = '150' (out of range: 0 to 100); using 10",
-       [](const HostSettings& s) { EXPECT_EQ(player_deadzone_percent(0), 10); }},
+       [](const HostSettings&) { EXPECT_EQ(player_deadzone_percent(0), 10); }},
       {"Controller", "Action1Pad = 50",
        "Can't parse 'Action1Pad' = '50' (not a pad code: 1-32, 100-111 or 1001 and above); using 0",
        [](const HostSettings& s) { EXPECT_EQ(s.action_pad[0], 0); }},
