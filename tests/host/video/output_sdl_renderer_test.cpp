@@ -87,22 +87,17 @@ TEST(WindowScale, LimitsAndPlacement) {
   // A 640x480 display holds the scale-2 window (640x480) only without a
   // frame: with one, as without a known one, scale 1 is the largest, as at
   // the opening.
-  struct Small {
-    int32_t top, left, bottom, right;
-  } const frames[] = {{27, 1, 1, 1}, {0, 0, 0, 0}};
-  for (const Small& f : frames) {
+  for (const int32_t top : {27, 0}) {  // a title bar and 1-pixel sides, or no frame at all
     WindowScaleInput small = base;
     small.usable_w = 640;
     small.usable_h = 480;
-    small.border_top = f.top;
-    small.border_left = f.left;
-    small.border_bottom = f.bottom;
-    small.border_right = f.right;
+    small.border_top = top;
+    small.border_left = small.border_right = small.border_bottom = top ? 1 : 0;
     small.current = 1;
     small.delta = 1;
     const WindowScaleResult grown = window_scale_compute(&small);
-    EXPECT_EQ(grown.scale, 1) << f.top;
-    EXPECT_EQ(grown.largest, 1) << f.top;
+    EXPECT_EQ(grown.scale, 1) << top;
+    EXPECT_EQ(grown.largest, 1) << top;
     EXPECT_EQ(grown.scale, window_scale_fit(10, 320, 240, 640 - 2, 480 - 32));
   }
 
