@@ -2,7 +2,8 @@
 // disconnects, and refuses connections while it does. The host therefore
 // holds SDL's video from its start, so that closing the launcher's window
 // never leaves the server without a client of this program before the
-// game's window opens.
+// game's window opens; and a start that meets a reset begun by another
+// program's exit tries again for a few seconds.
 #include "host/loop/video_start.h"
 
 #include <SDL3/SDL.h>
@@ -15,6 +16,8 @@
 #include "host/base/window_system.h"
 
 namespace {
+
+constexpr Uint64 kResetWaitMs = 3000;
 
 // The driver SDL will try: its hint (capture sets one), else the older
 // environment name SDL still honours.
@@ -38,6 +41,12 @@ bool host_video_start() {
   // complaint about a missing display.
   if (window_system_missing(driver_asked(), line, sizeof line)) return refuse(line);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
+  // The server may be in the reset that another program's exit (its last
+  // client) began: it answers again within moments.
+  for (const Uint64 end = SDL_GetTicks() + kResetWaitMs; SDL_GetTicks() < end;) {
+    SDL_Delay(20);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
+  }
   window_system_failure(driver_asked(), SDL_GetError(), line, sizeof line);
   return refuse(line);
 }

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-bool XvfbServer::start(const std::string& screen, std::string* error) {
+bool XvfbServer::start(const std::string& screen, std::string* error, int niceness) {
   if (!display_.empty()) return true;
   int fds[2];
   if (pipe(fds) != 0) {
@@ -28,6 +28,7 @@ bool XvfbServer::start(const std::string& screen, std::string* error) {
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(125);
     const std::string fd = std::to_string(fds[1]);
     if (!freopen("/dev/null", "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
+    if (niceness && nice(niceness) == -1) _exit(124);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
            (char*)nullptr);
     _exit(127);

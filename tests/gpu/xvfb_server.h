@@ -14,8 +14,9 @@ class XvfbServer {
   XvfbServer& operator=(const XvfbServer&) = delete;
   ~XvfbServer() { stop(); }
 
-  // screen as Xvfb reads it ("640x480x24"); false with the reason.
-  bool start(const std::string& screen, std::string* error);
+  // screen as Xvfb reads it ("640x480x24"), the server at that nice value
+  // (19: the last to get a busy machine's time); false with the reason.
+  bool start(const std::string& screen, std::string* error, int niceness = 0);
   void stop();
   // ":N" once started.
   const std::string& display() const { return display_; }

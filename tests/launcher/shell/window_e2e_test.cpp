@@ -121,10 +121,13 @@ class WindowE2E : public HostTempDir {
   XWindowSeen launcher_on(const XvfbServer& x) {
     Child child(HOST_TEST_EXE, {"--config", path("c.ini"), "--launcher", TINY_LOROM_PATH}, dir_, env(x));
     XWindowSeen w;
-    EXPECT_TRUE(wait_for_window(&child, x.display(), kTitle, &w))
-        << "no window named \"" << kTitle << "\" (UTF-8) appeared\n"
-        << child.output();
-    if (w.id) EXPECT_TRUE(x_close_window(x.display(), w.id));
+    // Without the window there is nothing to close: the child ends with the
+    // test's Child.
+    if (!wait_for_window(&child, x.display(), kTitle, &w, 30)) {
+      ADD_FAILURE() << "no window named \"" << kTitle << "\" (UTF-8) appeared\n" << child.output();
+      return w;
+    }
+    EXPECT_TRUE(x_close_window(x.display(), w.id));
     EXPECT_EQ(child.wait(), 0) << child.output();
     return w;
   }
@@ -313,11 +316,13 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
 
 // PLAY with nothing changed, as an ordinary user whose settings file
 // cannot be written (the quickest hand-over from the launcher to the game),
-// many times while the machine is busy: each run starts the game.
+// many times while the machine is busy and the X server gets its time last
+// (a server left without clients resets itself, slowly then): each run
+// starts the game.
 TEST_F(WindowE2E, PlayStartsTheGameEveryTimeOnABusyMachine) {
   XvfbServer x;
   std::string error;
-  ASSERT_TRUE(x.start("1280x1024x24", &error)) << error;
+  ASSERT_TRUE(x.start("1280x1024x24", &error, 19)) << error;
   const bool root = geteuid() == 0;
   // The folder is the user's; the settings file stays root's.
   ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
