@@ -7,6 +7,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL3/SDL_main.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -112,15 +113,15 @@ void fit_visible(LauncherWindow* w, int width, int height) {
   w->maximised_to_fit = maximise ? 1 : 0;
 }
 
-// The smallest size the user can drag the window to.
-void set_minimum(LauncherWindow* w) {
+// The smallest size the user can drag the window to (SDL raises a smaller
+// window to it), in window units.
+void set_minimum(LauncherWindow* w, int* min_w, int* min_h) {
   LauncherRect area;
   const bool has_area = usable_area(SDL_GetDisplayForWindow(w->window), &area);
   LauncherBorders b{};
   if (!SDL_GetWindowBordersSize(w->window, &b.top, &b.left, &b.bottom, &b.right)) b = LauncherBorders{};
-  int mw = 0, mh = 0;
-  launcher_minimum_size(w->pixel_ratio, has_area ? &area : nullptr, &b, &mw, &mh);
-  SDL_SetWindowMinimumSize(w->window, mw, mh);
+  launcher_minimum_size(w->pixel_ratio, has_area ? &area : nullptr, &b, min_w, min_h);
+  SDL_SetWindowMinimumSize(w->window, *min_w, *min_h);
 }
 
 }  // namespace
@@ -173,11 +174,12 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   SDL_GL_MakeCurrent(w->window, w->context);
   SDL_GL_SetSwapInterval(1);
   launcher_window_update_metrics(w);
+  int min_w = 0, min_h = 0;
+  set_minimum(w, &min_w, &min_h);
   if (requested && (cw != width || ch != height)) {
-    w->fitted_width = cw;
-    w->fitted_height = ch;
+    w->fitted_width = std::max(cw, min_w);
+    w->fitted_height = std::max(ch, min_h);
   }
-  set_minimum(w);
   if (!hidden && requested) fit_visible(w, width, height);
   launcher_boot_mark("qvx:platform_open:window+gl_ready");
   return true;
