@@ -16,6 +16,8 @@ packages=(
   # The local rebuild unpacks toolchain packs with it (tests included).
   unzip
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libglx-dev mesa-utils libepoxy-dev
+  # The window manager the window tests put on a small screen of their own.
+  openbox
   libfreetype-dev libharfbuzz-dev libstb-dev
   # The launcher's faces and the colour emoji font its text tests render with.
   fonts-lato fonts-noto-core fonts-noto-color-emoji

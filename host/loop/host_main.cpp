@@ -30,6 +30,7 @@
 #include "host/config/keybinds.h"
 #include "host/loop/main_loop.h"
 #include "host/loop/mods_notice.h"
+#include "host/loop/video_start.h"
 #include "host/video/output_method.h"
 #include "host/video/output_sdl_renderer.h"
 #include "host/video/present.h"
@@ -759,12 +760,7 @@ int start_sdl(bool* gl_fallback_allowed) {
   // Video first and alone: an audio driver that cannot start must not stop
   // a game that asked for no sound, nor a missing gamepad driver one that
   // plays from the keyboard.
-  if (!SDL_Init(SDL_INIT_VIDEO)) {
-    host_log("SDL_Init FAILED: %s", SDL_GetError());
-    terminal_warn(stdout, "Failed to init SDL: %s\n", SDL_GetError());
-    fflush(stdout);
-    return 1;
-  }
+  if (!host_video_start()) return 1;
   if (!g_host.capture_mode && g_host_settings.enable_audio && !SDL_InitSubSystem(SDL_INIT_AUDIO))
     return audio_failed("Failed to start audio", false);
   if (!g_host.capture_mode && !SDL_InitSubSystem(SDL_INIT_GAMEPAD))
@@ -1064,6 +1060,13 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if ((status = read_command_line(&argc, &argv)) >= 0) return status;
   begin_run(d);
   if ((status = start_capture()) >= 0) return status;
+  // A window's video first: without a display one line says why before
+  // anything else is tried, and the launcher's window is opened and closed
+  // while the host holds the display (host/loop/video_start.cpp).
+  if (!g_host.capture_mode) {
+    SDL_SetMainReady();
+    if (!host_video_start()) return 1;
+  }
   load_settings(d);
   start_mods(d);
   if ((status = resolve_image(d)) >= 0) return status;

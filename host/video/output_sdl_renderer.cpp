@@ -146,18 +146,21 @@ extern "C" int window_hit_test(SDL_Window* window, const SDL_Point* p, void*) {
 }
 
 extern "C" WindowScaleResult window_scale_compute(const WindowScaleInput* in) {
-  int32_t largest = 10;
-  if (in->usable_known && in->unit_w > 0 && in->unit_h > 0) {
-    const int32_t a = (in->usable_w + in->unit_w / 4 - in->border_left - in->border_right) / in->unit_w;
-    const int32_t b = (in->usable_h + in->unit_h / 4 - in->border_top - in->border_bottom) / in->unit_h;
-    largest = a < b ? a : b;
-    if (largest > 10) largest = 10;  // the settings' range
+  int32_t largest = 10;  // the settings' range
+  if (in->usable_known) {
+    // The opening's rule: the window and its frame inside the usable area,
+    // the frame never taken as less than the room left for it before the
+    // window existed.
+    const int32_t across = in->border_left + in->border_right, down = in->border_top + in->border_bottom;
+    largest = window_scale_fit(largest, in->unit_w, in->unit_h, in->usable_w - (across > 2 ? across : 2),
+                               in->usable_h - (down > 32 ? down : 32));
   }
   int32_t scale = in->current + in->delta;
   if (scale > largest) scale = largest;
   if (scale < 1) scale = 1;
   WindowScaleResult r = {};
   r.scale = scale;
+  r.largest = largest;
   r.w = in->unit_w * scale;
   r.h = in->unit_h * scale;
   if (!in->usable_known) {
@@ -239,6 +242,18 @@ extern "C" void window_rescale(int32_t delta) {
     in.mouse_y = (int32_t)my;
   }
   const WindowScaleResult res = window_scale_compute(&in);
+  // Said once when a larger window is refused, again only after the window
+  // was made smaller.
+  static bool limit_said = false;
+  if (delta > 0 && in.current + delta > res.largest && res.largest < 10) {
+    if (!limit_said)
+      host_log("window: scale %d (%dx%d) does not fit the display's usable area %dx%d; scale %d is the largest",
+               res.largest + 1, (res.largest + 1) * in.unit_w, (res.largest + 1) * in.unit_h, in.usable_w,
+               in.usable_h, res.largest);
+    limit_said = true;
+  } else if (res.scale < in.current) {
+    limit_said = false;
+  }
   g_scale = res.scale;
   SDL_SetWindowSize(win, res.w, res.h);
   if (res.centred)

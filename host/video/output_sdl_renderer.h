@@ -50,6 +50,7 @@ typedef struct WindowScaleInput {
 } WindowScaleInput;
 typedef struct WindowScaleResult {
   int32_t scale;
+  int32_t largest; /* the largest scale the usable area allows */
   int32_t w, h;
   bool centred; /* SDL's centred position */
   int32_t x, y;

@@ -74,10 +74,15 @@ int parse_logical_dimension(const char* text);
 
 #define LAUNCHER_WINDOW_DEFAULT_WIDTH 1100
 #define LAUNCHER_WINDOW_DEFAULT_HEIGHT 880
+/* The smallest window, in logical units, at which the header, the pages'
+ * tabs and the PLAY footer fit. */
+#define LAUNCHER_WINDOW_MIN_WIDTH 608
+#define LAUNCHER_WINDOW_MIN_HEIGHT 448
 /* launcher-window.ini beside config.ini. Returns false when it does not fit. */
 bool launcher_window_ini_path(const LauncherHostConfig* host, char* out, size_t size);
-/* Both sizes from the file, or 1100 x 880 when it is missing or either size
- * is invalid; true when the file's sizes were taken. */
+/* Both sizes from the file (a size below the minimum raised to it), or
+ * 1100 x 880 when it is missing or either size is invalid; true when the
+ * file's sizes were taken. */
 bool launcher_window_ini_read(const char* path, int* width, int* height);
 /* The three-line file; nothing unless both sizes are within 200..16384. */
 bool launcher_window_ini_write(const char* path, int width, int height);

@@ -151,9 +151,12 @@ int run_launcher_window(SDL_Window* host_window, const char* title, LauncherSett
   // 10.
   wait_for_job(model.get());
   // 11.
+  // A size the opening chose to fit a small display is not the user's: the
+  // file keeps the last size the user chose, for a larger display later.
   if (!host_window && use_ini) {
     launcher_window_update_metrics(&window);
-    launcher_window_ini_write(ini_path, window.logical_width, window.logical_height);
+    if (launcher_window_size_is_users(&window))
+      launcher_window_ini_write(ini_path, window.logical_width, window.logical_height);
   }
   launcher_window_close(&window);
   launcher_boot_mark("qvx:platform_closed");

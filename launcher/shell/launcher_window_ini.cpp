@@ -1,5 +1,6 @@
 // launcher-window.ini: the launcher window's size in logical units, beside
 // config.ini.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -67,8 +68,8 @@ bool launcher_window_ini_read(const char* path, int* width, int* height) {
   }
   std::free(bytes);
   const bool taken = w != 0 && h != 0;
-  if (width) *width = taken ? w : LAUNCHER_WINDOW_DEFAULT_WIDTH;
-  if (height) *height = taken ? h : LAUNCHER_WINDOW_DEFAULT_HEIGHT;
+  if (width) *width = !taken ? LAUNCHER_WINDOW_DEFAULT_WIDTH : std::max(w, LAUNCHER_WINDOW_MIN_WIDTH);
+  if (height) *height = !taken ? LAUNCHER_WINDOW_DEFAULT_HEIGHT : std::max(h, LAUNCHER_WINDOW_MIN_HEIGHT);
   return taken;
 }
 

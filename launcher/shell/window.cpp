@@ -7,9 +7,14 @@
 #define SDL_MAIN_HANDLED
 #include <SDL3/SDL_main.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <langinfo.h>
 
 #include "gpu/image/image_decode.h"
 #include "launcher/shell/entry_state.h"
@@ -19,11 +24,51 @@ namespace {
 constexpr SDL_InitFlags kOwnSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | SDL_INIT_SENSOR;
 constexpr SDL_InitFlags kAttachSubsystems = SDL_INIT_GAMEPAD | SDL_INIT_SENSOR;
 
-void quit_sdl() {
-  if (launcher_ingame_mode())
+// SDL is left as it was found: quit whole when the launcher started it,
+// else only the launcher's share of it, so that the host's video (and its
+// display connection) lives on into the game.
+void quit_sdl(bool video_was_running) {
+  if (launcher_ingame_mode()) {
     SDL_QuitSubSystem(kOwnSubsystems);
-  else
+  } else if (video_was_running) {
+    SDL_GL_ResetAttributes();
+    SDL_QuitSubSystem(kOwnSubsystems);
+    // What reached the queue was the launcher's: its window is gone.
+    SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
+  } else {
     SDL_Quit();
+  }
+}
+
+// SDL's X11 driver converts a window title from the C library's character
+// set, which stays plain ASCII ("C") unless the program sets one; the title
+// is UTF-8, so the window is made under a UTF-8 character set and the
+// program's own is put back afterwards.
+class Utf8TitleCharset {
+ public:
+  Utf8TitleCharset() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (!current || is_utf8()) return;
+    saved_ = current;
+    if (!std::setlocale(LC_CTYPE, "") || !is_utf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  ~Utf8TitleCharset() {
+    if (!saved_.empty()) std::setlocale(LC_CTYPE, saved_.c_str());
+  }
+  Utf8TitleCharset(const Utf8TitleCharset&) = delete;
+  Utf8TitleCharset& operator=(const Utf8TitleCharset&) = delete;
+
+ private:
+  static bool is_utf8() {
+    const char* set = nl_langinfo(CODESET);
+    return set && std::strcmp(set, "UTF-8") == 0;
+  }
+  std::string saved_;
+};
+
+SDL_Window* create_window(const char* title, int w, int h, SDL_WindowFlags flags) {
+  Utf8TitleCharset charset;
+  return SDL_CreateWindow(title, w, h, flags);
 }
 
 bool usable_area(SDL_DisplayID display, LauncherRect* out) {
@@ -50,6 +95,7 @@ void fit_visible(LauncherWindow* w, int width, int height) {
       SDL_SetWindowSize(w->window, (int)(width * ratio), (int)(height * ratio));
       SDL_SetWindowPosition(w->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       launcher_window_update_metrics(w);
+      w->fitted_width = w->fitted_height = 0;
     }
     return;
   }
@@ -61,6 +107,21 @@ void fit_visible(LauncherWindow* w, int width, int height) {
   place(w->window, area, b, fw, fh);
   if (maximise) SDL_MaximizeWindow(w->window);
   launcher_window_update_metrics(w);
+  const bool kept = fw == (int)(width * ratio) && fh == (int)(height * ratio);
+  w->fitted_width = kept ? 0 : (int)(fw / ratio);
+  w->fitted_height = kept ? 0 : (int)(fh / ratio);
+  w->maximised_to_fit = maximise ? 1 : 0;
+}
+
+// The smallest size the user can drag the window to (SDL raises a smaller
+// window to it), in window units.
+void set_minimum(LauncherWindow* w, int* min_w, int* min_h) {
+  LauncherRect area;
+  const bool has_area = usable_area(SDL_GetDisplayForWindow(w->window), &area);
+  LauncherBorders b{};
+  if (!SDL_GetWindowBordersSize(w->window, &b.top, &b.left, &b.bottom, &b.right)) b = LauncherBorders{};
+  launcher_minimum_size(w->pixel_ratio, has_area ? &area : nullptr, &b, min_w, min_h);
+  SDL_SetWindowMinimumSize(w->window, *min_w, *min_h);
 }
 
 }  // namespace
@@ -71,10 +132,12 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   launcher_boot_mark("qvx:platform_open:begin");
   SDL_SetMainReady();
   SDL_SetHint("SDL_JOYSTICK_HIDAPI_PS5", "1");
+  const bool video_was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   if (!SDL_Init(kOwnSubsystems)) {
     std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
     return false;
   }
+  w->video_was_running = video_was_running ? 1 : 0;
   const int v = SDL_GetVersion();
   std::fprintf(stderr, "[launcher] SDL runtime %d.%d.%d (%s)\n", v / 1000000, (v / 1000) % 1000, v % 1000,
                SDL_GetRevision());
@@ -93,10 +156,10 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
     const bool has_area = usable_area(SDL_GetPrimaryDisplay(), &area);
     launcher_fit_request(width, height, has_area ? &area : nullptr, &cw, &ch);
   }
-  w->window = SDL_CreateWindow(title ? title : "Launcher", cw, ch, flags);
+  w->window = create_window(title ? title : "Launcher", cw, ch, flags);
   if (!w->window) {
     std::fprintf(stderr, "[launcher] SDL_CreateWindow failed: %s\n", SDL_GetError());
-    quit_sdl();
+    quit_sdl(video_was_running);
     *w = LauncherWindow{};
     return false;
   }
@@ -104,13 +167,19 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   if (!w->context) {
     std::fprintf(stderr, "[launcher] SDL_GL_CreateContext failed: %s\n", SDL_GetError());
     SDL_DestroyWindow(w->window);
-    quit_sdl();
+    quit_sdl(video_was_running);
     *w = LauncherWindow{};
     return false;
   }
   SDL_GL_MakeCurrent(w->window, w->context);
   SDL_GL_SetSwapInterval(1);
   launcher_window_update_metrics(w);
+  int min_w = 0, min_h = 0;
+  set_minimum(w, &min_w, &min_h);
+  if (requested && (cw != width || ch != height)) {
+    w->fitted_width = std::max(cw, min_w);
+    w->fitted_height = std::max(ch, min_h);
+  }
   if (!hidden && requested) fit_visible(w, width, height);
   launcher_boot_mark("qvx:platform_open:window+gl_ready");
   return true;
@@ -159,8 +228,9 @@ void launcher_window_close(LauncherWindow* w) {
   if (!w->window && !w->context) return;
   if (w->context) SDL_GL_DestroyContext(w->context);
   if (w->window) SDL_DestroyWindow(w->window);
+  const bool video_was_running = w->video_was_running != 0;
   *w = LauncherWindow{};
-  quit_sdl();
+  quit_sdl(video_was_running);
 }
 
 void launcher_window_update_metrics(LauncherWindow* w) {
@@ -192,4 +262,13 @@ void launcher_window_set_icon(LauncherWindow* w, const char* path) {
 
 void launcher_window_swap(LauncherWindow* w) {
   if (w && w->window) SDL_GL_SwapWindow(w->window);
+}
+
+bool launcher_window_size_is_users(const LauncherWindow* w) {
+  if (!w || !w->window) return false;
+  if (w->maximised_to_fit && (SDL_GetWindowFlags(w->window) & SDL_WINDOW_MAXIMIZED)) return false;
+  // A unit either way: the size went through the pixel ratio and back.
+  const bool fitted = w->fitted_width > 0 && w->fitted_height > 0;
+  return !fitted || std::abs(w->logical_width - w->fitted_width) > 1 ||
+         std::abs(w->logical_height - w->fitted_height) > 1;
 }

@@ -22,6 +22,12 @@ typedef struct LauncherWindow {
   float display_scale;
   float pixel_ratio;
   uint8_t quit_requested;
+  /* SDL's video was started before the window opened (by the host). */
+  uint8_t video_was_running;
+  /* The logical size the opening chose to fit the display instead of the
+   * requested one (0 x 0: the request was kept), and whether it maximised. */
+  int32_t fitted_width, fitted_height;
+  uint8_t maximised_to_fit;
 } LauncherWindow;
 
 bool launcher_window_open(LauncherWindow* w, const char* title, int logical_width, int logical_height);
@@ -30,6 +36,9 @@ void launcher_window_close(LauncherWindow* w);
 void launcher_window_update_metrics(LauncherWindow* w);
 void launcher_window_set_icon(LauncherWindow* w, const char* image_path);
 void launcher_window_swap(LauncherWindow* w);
+/* False while the window still has the size (or the maximised state) the
+ * opening chose to fit a display: that size is not the user's to keep. */
+bool launcher_window_size_is_users(const LauncherWindow* w);
 
 /* ---- The pure rules. ---- */
 
@@ -58,6 +67,12 @@ void launcher_centre_in_area(const LauncherRect* area, const LauncherBorders* bo
  * area with its borders. */
 void launcher_fit_visible(int width, int height, float ratio, const LauncherRect* area,
                           const LauncherBorders* borders, int* out_width, int* out_height, bool* maximise);
+
+/* The window's minimum in window units: the logical minimum
+ * (LAUNCHER_WINDOW_MIN_WIDTH x _HEIGHT, config_schema.h) at the pixel ratio, but never more than the free part of the area (null: no area), so
+ * that a display smaller than the minimum still holds the window. */
+void launcher_minimum_size(float ratio, const LauncherRect* area, const LauncherBorders* borders, int* out_width,
+                           int* out_height);
 
 typedef struct LauncherMetrics {
   int32_t logical_width, logical_height;

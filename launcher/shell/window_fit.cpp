@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "launcher/shell/config_schema.h"
 #include "launcher/shell/window.h"
 
 namespace {
@@ -96,4 +97,19 @@ LauncherMetrics launcher_compute_metrics(int ww, int wh, int pw, int ph, float s
   }
   if (m.logical_width > 0) m.pixel_ratio = (float)ww / (float)m.logical_width;
   return m;
+}
+
+void launcher_minimum_size(float ratio, const LauncherRect* area, const LauncherBorders* b, int* out_width,
+                           int* out_height) {
+  if (ratio <= 0) ratio = 1;
+  int w = (int)(LAUNCHER_WINDOW_MIN_WIDTH * ratio), h = (int)(LAUNCHER_WINDOW_MIN_HEIGHT * ratio);
+  if (area) {
+    const LauncherBorders none{};
+    if (!b) b = &none;
+    const int free_w = area->w - b->left - b->right, free_h = area->h - b->top - b->bottom;
+    if (free_w > 0 && w > free_w) w = free_w;
+    if (free_h > 0 && h > free_h) h = free_h;
+  }
+  if (out_width) *out_width = w;
+  if (out_height) *out_height = h;
 }

@@ -1,29 +1,21 @@
 #include "tests/gpu/gl_fixture.h"
 
 #include <epoxy/gl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "runtime/console/ppu/png_writer.h"
+#include "tests/gpu/xvfb_server.h"
 
 namespace {
 
-pid_t g_xvfb = 0;
-pid_t g_owner = 0;
+// Static, so that it outlives the tests; ended at exit by the process that
+// started it.
+XvfbServer g_xvfb;
 std::string g_display;
 
-// Only the process that started the server ends it (not a forked child).
-void stop_xvfb() {
-  if (g_xvfb > 0 && getpid() == g_owner) {
-    kill(g_xvfb, SIGTERM);
-    waitpid(g_xvfb, nullptr, 0);
-    g_xvfb = 0;
-  }
-}
+void stop_xvfb() { g_xvfb.stop(); }
 
 // Failure pictures go beside the test executable: the tests' working
 // folders are temporary.
@@ -40,44 +32,9 @@ std::string failure_path(const std::string& name) {
 
 bool gl_test_display_start(std::string* error) {
   if (!g_display.empty()) return true;
-  int fds[2];
-  if (pipe(fds) != 0) {
-    *error = "pipe failed";
-    return false;
-  }
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    *error = "fork failed";
-    return false;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    // The server ends with the test process even when that one aborts, and
-    // holds none of its output open (a piped test run would wait on it).
-    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(125);
-    const std::string fd = std::to_string(fds[1]);
-    if (!freopen("/dev/null", "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-           (char*)nullptr);
-    _exit(127);
-  }
-  close(fds[1]);
-  // The server writes the display number once it accepts connections.
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    *error = "Xvfb did not start (is the xvfb package installed?)";
-    return false;
-  }
-  g_xvfb = pid;
-  g_owner = getpid();
+  if (!g_xvfb.start("1920x1080x24", error)) return false;
   atexit(stop_xvfb);
-  g_display = ":" + number;
+  g_display = g_xvfb.display();
   setenv("DISPLAY", g_display.c_str(), 1);
   return true;
 }

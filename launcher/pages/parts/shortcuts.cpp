@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr float kHotkeyButtonWidth = 130;
 
 bool capturing(const LauncherModel* m, int row, bool pad) {
   return m->capture_active && m->capture_assist && m->capture_button == row && (m->capture_pad != 0) == pad;
@@ -120,15 +121,18 @@ void draw_shortcut_table(LauncherModel* m, const LauncherTheme* theme, const cha
 
 void draw_hotkeys_page(LauncherModel* m, const LauncherTheme* theme) {
   if (!m) return;
-  // Columns from the page's width, so an 840-pixel page keeps three after
-  // the panel's border and padding.
-  const int columns = std::clamp((int)std::floor(ImGui::GetContentRegionAvail().x / 280.0f), 1, 3);
+  const float page_width = ImGui::GetContentRegionAvail().x;
   qvx_begin_panel("hotkeys", false, false, 0);
   qvx_section_heading("HOTKEYS");
   const uint32_t shown = hotkeys_shown_mask(m);
   float w = 0;
   for (int i = 0; i < LAUNCHER_HOTKEYS; ++i)
     if (shown >> i & 1u) qvx_widen_to_text(host_shortcut_name(i), &w);
+  // As many pairs of name and key as fit whole, at least 280 pixels each
+  // (so an 840-pixel page keeps three after the panel's border and
+  // padding), else one: a key cut off at the cell's edge cannot be read.
+  const float cell = std::max(280.0f, w + 16 + kHotkeyButtonWidth + 2 * ImGui::GetStyle().CellPadding.x);
+  const int columns = std::clamp((int)std::floor(page_width / cell), 1, 3);
   if (ImGui::BeginTable("hk", columns)) {
     for (int i = 0; i < LAUNCHER_HOTKEYS; ++i) {
       if (!(shown >> i & 1u)) continue;
@@ -144,7 +148,7 @@ void draw_hotkeys_page(LauncherModel* m, const LauncherTheme* theme) {
       if (tinted)
         ImGui::PushStyleColor(ImGuiCol_Button, listening ? page_colour(theme, &LauncherTheme::accent, ImGuiCol_Button)
                                                          : page_colour(theme, &LauncherTheme::warn, ImGuiCol_Button));
-      if (ImGui::Button(listening ? "[ press... ]" : text_or_empty(hotkey_text(m, i)), ImVec2(130, 0)))
+      if (ImGui::Button(listening ? "[ press... ]" : text_or_empty(hotkey_text(m, i)), ImVec2(kHotkeyButtonWidth, 0)))
         launcher_capture_host_shortcut(m, i);
       if (tinted) ImGui::PopStyleColor();
       if (twin >= 0 && ImGui::IsItemHovered()) ImGui::SetTooltip("Also assigned to %s", host_shortcut_name(twin));

@@ -61,7 +61,7 @@ TEST(WindowScale, LimitsAndPlacement) {
     int32_t want_scale, want_x, want_y;
     bool centred;
   };
-  // Largest: min((1920 + 80 - 2) / 320, (1050 + 60 - 32) / 240) = min(6, 4) = 4.
+  // Largest: min((1920 - 2) / 320, (1050 - 32) / 240) = min(5, 4) = 4.
   const Case cases[] = {
       {2, 1, true, 3, 960 - 480, 500 - 360, false},
       {4, 1, true, 4, 960 - 640, 31, false},  // clamped to the usable top
@@ -84,6 +84,23 @@ TEST(WindowScale, LimitsAndPlacement) {
       EXPECT_EQ(r.y, c.want_y) << c.current << "+" << c.delta;
     }
   }
+  // A 640x480 display holds the scale-2 window (640x480) only without a
+  // frame: with one, as without a known one, scale 1 is the largest, as at
+  // the opening.
+  for (const int32_t top : {27, 0}) {  // a title bar and 1-pixel sides, or no frame at all
+    WindowScaleInput small = base;
+    small.usable_w = 640;
+    small.usable_h = 480;
+    small.border_top = top;
+    small.border_left = small.border_right = small.border_bottom = top ? 1 : 0;
+    small.current = 1;
+    small.delta = 1;
+    const WindowScaleResult grown = window_scale_compute(&small);
+    EXPECT_EQ(grown.scale, 1) << top;
+    EXPECT_EQ(grown.largest, 1) << top;
+    EXPECT_EQ(grown.scale, window_scale_fit(10, 320, 240, 640 - 2, 480 - 32));
+  }
+
   // The mouse at the right edge: the window stays inside with its borders.
   WindowScaleInput in = base;
   in.current = 2;

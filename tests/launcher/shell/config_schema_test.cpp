@@ -389,7 +389,10 @@ TEST_F(WindowIni, ReadsValidSizesAndFallsBack) {
       {" logical_width=800\nlogical_height=600\n", 1100, 880, false},
       {"Logical_width=800\nlogical_height=600\n", 1100, 880, false},
       {"logical_width=800x\nlogical_height=600\n", 1100, 880, false},
-      {"logical_width=16384\r\nlogical_height=200\t\n", 16384, 200, true},
+      {"logical_width=16384\r\nlogical_height=200\t\n", 16384, LAUNCHER_WINDOW_MIN_HEIGHT, true},
+      // Taken, but never below the window's minimum.
+      {"logical_width=300\nlogical_height=260\n", LAUNCHER_WINDOW_MIN_WIDTH, LAUNCHER_WINDOW_MIN_HEIGHT, true},
+      {"logical_width=607\nlogical_height=449\n", LAUNCHER_WINDOW_MIN_WIDTH, 449, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -3,6 +3,7 @@
 // starts, the duplicate marks and what a reset writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -193,6 +194,38 @@ TEST(HotkeysPage, PageWidthGivesOneOrThreeColumns) {
     EXPECT_EQ(k0.Min.y == k1.Min.y, same_row) << width;
     EXPECT_EQ(k0.Min.y == k2.Min.y, same_row) << width;
     EXPECT_GT(k3.Min.y, k0.Min.y) << "a fourth column never exists";
+  }
+}
+
+TEST(HotkeysPage, EveryKeyCellIsWholeAtEveryPageWidthAndTextSize) {
+  // The launcher's faces are larger than the kit's: its names are wider.
+  for (float text_scale : {1.0f, 1.6f})
+  for (float width = 400; width <= 900; width += 20) {
+    SCOPED_TRACE(std::to_string(width) + " wide, text x" + std::to_string(text_scale));
+    PartsModel s(false, true);
+    label_hotkeys(s.m);
+    PartsPage page(width, 800);
+    ImGui::GetIO().FontGlobalScale = text_scale;
+    float widest = 0;
+    page.frames(3, [&] {
+      draw_hotkeys_page(s.m, &parts_theme());
+      for (int i = 0; i < LAUNCHER_HOTKEYS; ++i)
+        if (hotkeys_shown_mask(s.m) >> i & 1u) widest = std::max(widest, ImGui::CalcTextSize(host_shortcut_name(i)).x);
+    });
+    std::vector<ImRect> keys;
+    for (int i = 0; i < LAUNCHER_HOTKEYS; ++i) {
+      ImRect r;
+      if (hotkeys_shown_mask(s.m) >> i & 1u && page.rect("K" + std::to_string(i), &r)) keys.push_back(r);
+    }
+    ASSERT_FALSE(keys.empty());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_LE(keys[i].Max.x, width) << "key " << i << " runs past the page";
+      // The next key of the row has its name in front of it: this key ends
+      // before that name begins.
+      if (i + 1 < keys.size() && keys[i + 1].Min.y == keys[i].Min.y)
+        EXPECT_LE(keys[i].Max.x + widest, keys[i + 1].Min.x) << "key " << i << " runs into the next name";
+    }
+    ImGui::GetIO().FontGlobalScale = 1.0f;
   }
 }
 

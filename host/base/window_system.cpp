@@ -1,0 +1,40 @@
+// The display checks are made on the environment alone, so that a start
+// without a display says why in one line before SDL tries its drivers (each
+// of which prints its own complaint).
+#include "host/base/window_system.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <strings.h>
+
+namespace {
+
+const char* variable(const char* name) {
+  const char* v = getenv(name);
+  return v && v[0] ? v : nullptr;
+}
+
+bool named(const char* driver) { return driver && driver[0]; }
+
+bool x11_only(const char* driver) { return named(driver) && strcasecmp(driver, "x11") == 0; }
+
+// X11 is what SDL tries when it is named, or when nothing is named and no
+// Wayland compositor is.
+bool x11_tried(const char* driver) { return x11_only(driver) || (!named(driver) && !variable("WAYLAND_DISPLAY")); }
+
+}  // namespace
+
+bool window_system_missing(const char* driver, char* out, size_t size) {
+  if (!x11_tried(driver) || variable("DISPLAY")) return false;
+  if (out && size) snprintf(out, size, "cannot open a window: DISPLAY is not set");
+  return true;
+}
+
+void window_system_failure(const char* driver, const char* sdl_error, char* out, size_t size) {
+  if (!out || !size) return;
+  if (window_system_missing(driver, out, size)) return;
+  if (x11_tried(driver))
+    snprintf(out, size, "cannot open a window: no X server answers at %s", variable("DISPLAY"));
+  else
+    snprintf(out, size, "cannot open a window: %s", sdl_error && sdl_error[0] ? sdl_error : "no video driver started");
+}

@@ -1,0 +1,28 @@
+/* Whether a window can open, from the environment: the video driver asked
+ * for and the display variables. One line names the cause when it cannot. */
+#ifndef QUILLON_HOST_WINDOW_SYSTEM_H
+#define QUILLON_HOST_WINDOW_SYSTEM_H
+
+#include <stdbool.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* True, with "cannot open a window: DISPLAY is not set" in out, when the
+ * driver (null or empty: SDL's choice) needs a display server and the
+ * environment names none: "x11" without DISPLAY, or no driver named and
+ * neither DISPLAY nor WAYLAND_DISPLAY set. */
+bool window_system_missing(const char* driver, char* out, size_t size);
+
+/* The one line after SDL's video did not start with sdl_error: the missing
+ * variable, "cannot open a window: no X server answers at <DISPLAY>" when
+ * X11 was the driver tried, else SDL's own reason. */
+void window_system_failure(const char* driver, const char* sdl_error, char* out, size_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

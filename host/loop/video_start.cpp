@@ -1,0 +1,52 @@
+// An X server that is not told otherwise resets itself when its last client
+// disconnects, and refuses connections while it does. The host therefore
+// holds SDL's video from its start, so that closing the launcher's window
+// never leaves the server without a client of this program before the
+// game's window opens; and a start that meets a reset begun by another
+// program's exit tries again for a few seconds.
+#include "host/loop/video_start.h"
+
+#include <SDL3/SDL.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "host/base/host_log.h"
+#include "host/base/terminal.h"
+#include "host/base/window_system.h"
+
+namespace {
+
+constexpr Uint64 kResetWaitMs = 3000;
+
+// The driver SDL will try: its hint (capture sets one), else the older
+// environment name SDL still honours.
+const char* driver_asked() {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
+  return hint && hint[0] ? hint : getenv("SDL_VIDEODRIVER");
+}
+
+bool refuse(const char* line) {
+  host_log("SDL_Init FAILED: %s", line);
+  terminal_warn(stdout, "%s\n", line);
+  fflush(stdout);
+  return false;
+}
+
+}  // namespace
+
+bool host_video_start() {
+  char line[512];
+  // Checked before SDL tries its drivers, each of which has its own
+  // complaint about a missing display.
+  if (window_system_missing(driver_asked(), line, sizeof line)) return refuse(line);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
+  // The server may be in the reset that another program's exit (its last
+  // client) began: it answers again within moments.
+  for (const Uint64 end = SDL_GetTicks() + kResetWaitMs; SDL_GetTicks() < end;) {
+    SDL_Delay(20);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
+  }
+  window_system_failure(driver_asked(), SDL_GetError(), line, sizeof line);
+  return refuse(line);
+}
