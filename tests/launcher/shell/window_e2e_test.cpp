@@ -333,7 +333,9 @@ TEST_F(WindowE2E, PlayStartsTheGameEveryTimeOnABusyMachine) {
     const pid_t p = fork();
     if (p == 0) {
       alarm(600);
-      for (volatile unsigned long k = 0;; k = k + 1) {
+      volatile unsigned long k = 0;
+      for (;;) {
+        k = k + 1;
       }
     }
     busy.push_back(p);

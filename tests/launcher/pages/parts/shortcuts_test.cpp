@@ -222,8 +222,9 @@ TEST(HotkeysPage, EveryKeyCellIsWholeAtEveryPageWidthAndTextSize) {
       EXPECT_LE(keys[i].Max.x, width) << "key " << i << " runs past the page";
       // The next key of the row has its name in front of it: this key ends
       // before that name begins.
-      if (i + 1 < keys.size() && keys[i + 1].Min.y == keys[i].Min.y)
+      if (i + 1 < keys.size() && keys[i + 1].Min.y == keys[i].Min.y) {
         EXPECT_LE(keys[i].Max.x + widest, keys[i + 1].Min.x) << "key " << i << " runs into the next name";
+      }
     }
     ImGui::GetIO().FontGlobalScale = 1.0f;
   }
