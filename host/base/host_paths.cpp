@@ -273,6 +273,9 @@ void resolved_path(const char* path, char* buf, size_t size) {
     return;
   }
   normal_path(absolute, buf, size);
+  // An absolute form too long for the buffer: the path as given, folded,
+  // rather than nothing at all.
+  if (!buf[0]) normal_path(path, buf, size);
 }
 
 void config_search_upward(void) {

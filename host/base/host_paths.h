@@ -49,7 +49,8 @@ const char* user_folder_problem(void);
 bool user_file_path(const char* name, char* buf, size_t size);
 /* The absolute path with links and "." and ".." steps resolved when it
  * names something, else folded without looking at the disk, so a stored
- * path does not depend on a folder it passed through. */
+ * path does not depend on a folder it passed through. An absolute form
+ * that does not fit gives the path as given, folded. */
 void resolved_path(const char* path, char* buf, size_t size);
 /* Looks for config.ini in the working directory, its parent and grandparent,
  * and changes into the first directory above the working one that has it. */

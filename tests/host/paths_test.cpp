@@ -184,6 +184,12 @@ TEST_F(Paths, ResolvedPathsHoldNoDotStepsOrLinks) {
     resolved_path(given.c_str(), buf, sizeof buf);
     EXPECT_EQ(std::string(buf), want) << given;
   }
+  // A relative name whose absolute form is longer than the buffer is kept
+  // as given, folded: a remembered image is never lost to an empty line.
+  const std::string long_name = std::string(1000, 'y') + ".sfc";
+  char small[1024];
+  resolved_path(("./" + long_name).c_str(), small, sizeof small);
+  EXPECT_EQ(std::string(small), long_name);
   char buf[1024] = "x";
   resolved_path("", buf, sizeof buf);
   EXPECT_STREQ(buf, "");
