@@ -74,6 +74,24 @@ void gamepad_identity(char out[65], const char* guid, const char* path, const ch
   for (int i = 0; i < 32; i++) std::snprintf(out + 2 * i, 3, "%02x", digest[i]);
 }
 
+int gamepad_model_ordinal(const GamepadInfo* list, int index) {
+  int ordinal = 1;
+  for (int j = 0; list && j < index; j++) ordinal += std::strcmp(list[j].guid, list[index].guid) == 0;
+  return ordinal;
+}
+
+const char* gamepad_label(const GamepadInfo* list, int count, int index, char* out, size_t size) {
+  if (!out || !size) return out;
+  out[0] = 0;
+  if (!list || index < 0 || index >= count) return out;
+  const int ordinal = gamepad_model_ordinal(list, index);
+  if (ordinal > 1)
+    std::snprintf(out, size, "%s (%d)", list[index].name, ordinal);
+  else
+    std::snprintf(out, size, "%s", list[index].name);
+  return out;
+}
+
 int refresh_gamepads(GamepadInfo* list, int capacity, int want_gyro) {
   if (!list || capacity <= 0) return 0;
   if (capacity > GAMEPAD_SLOTS) capacity = GAMEPAD_SLOTS;

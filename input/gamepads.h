@@ -5,6 +5,7 @@
 #ifndef QUILLON_INPUT_GAMEPADS_H
 #define QUILLON_INPUT_GAMEPADS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -41,6 +42,12 @@ void gamepads_close_all(void);
  * that is not open counts as idle. */
 int gamepad_is_idle(uint32_t id);
 uint32_t gamepad_button_mask(uint32_t id);
+/* Which pad of its model the list's entry is: 1 for the first listed with
+ * its GUID, 2 for the next... */
+int gamepad_model_ordinal(const GamepadInfo* list, int index);
+/* The entry's name, with " (k)" for the k-th listed pad of a model from the
+ * second on; returns out. */
+const char* gamepad_label(const GamepadInfo* list, int count, int index, char* out, size_t size);
 /* SHA-256 of the GUID text, a zero byte and "p" + a stable device path or
  * "s" + the serial, as 64 hex digits; empty when neither is usable. */
 void gamepad_identity(char out[65], const char* guid, const char* path, const char* serial);

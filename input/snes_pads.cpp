@@ -259,8 +259,10 @@ void snes_apply_controller_profile(LauncherModel* m, int player) {
     controls_key(p, key, sizeof key);
     if (const char* path = bindings_config_path()) ini_set_key(path, "GamepadMap", key, v);
   }
-  m->settings.dead_zone[p] =
-      controller_profile_value(guid, "Deadzone", v, sizeof v) ? clamp_deadzone(std::strtol(v, nullptr, 10)) : 10;
+  // A dead zone the profile keeps (Save Profile stores the slider's) comes
+  // back with it; without one the player's dead zone stays as it is.
+  if (controller_profile_value(guid, "Deadzone", v, sizeof v))
+    m->settings.dead_zone[p] = clamp_deadzone(std::strtol(v, nullptr, 10));
   if (controller_profile_value(guid, "Name", v, sizeof v)) set_device_name(m, p, v);
   refresh_player_binding_texts(m, player);
 }
@@ -279,57 +281,63 @@ void snes_assign_gamepads(LauncherModel* m, const GamepadInfo* list, int count) 
     return false;
   };
   auto is_pad = [&](int p) { return launcher_source_takes_pad(s.input_source[p]); };
-  // Keep what still fits.
+  auto own_model = [&](int p, int entry) { return std::strcmp(list[entry].guid, s.gamepad_guid[p]) == 0; };
+  // Another pad player remembers this model and holds no pad of it yet.
+  auto wanted_by_other = [&](int p, const char* guid) {
+    for (int o = 0; o < n; o++)
+      if (o != p && is_pad(o) && std::strcmp(s.gamepad_guid[o], guid) == 0 &&
+          (assigned[o] < 0 || !own_model(o, assigned[o])))
+        return true;
+    return false;
+  };
+  auto give = [&](int p, int entry) {
+    assigned[p] = entry;
+    s.gamepad_device[p] = (int32_t)list[entry].id + 1;
+    m->player_device_id[p] = (int32_t)list[entry].id;
+  };
+  // Keep what still fits: a remembered model's pad, then (for players who
+  // remember none) a pad no other player is waiting for. A stand-in is not
+  // kept: it is chosen again below, so a remembered pad that arrives late
+  // takes its place and the stand-in goes back.
+  for (int remembers = 1; remembers >= 0; remembers--)
+    for (int p = 0; p < n; p++) {
+      if (!is_pad(p) || (s.gamepad_guid[p][0] != 0) != (remembers != 0)) continue;
+      int keep = -1;
+      for (int i = 0; s.gamepad_device[p] && i < count && keep < 0; i++)
+        if ((int32_t)list[i].id == s.gamepad_device[p] - 1 && !held(i) &&
+            (remembers ? own_model(p, i) : !wanted_by_other(p, list[i].guid)))
+          keep = i;
+      if (keep >= 0) {
+        give(p, keep);
+      } else {
+        s.gamepad_device[p] = 0;
+        m->player_device_id[p] = 0;
+      }
+    }
+  // A pad goes first to the player who remembers its model; a stand-in is
+  // taken only among the pads no other player is waiting for. Neither
+  // changes what the player's settings remember (GuidP<n>, the dead zone).
+  for (int p = 0; p < n; p++) {
+    if (!is_pad(p) || assigned[p] >= 0 || !s.gamepad_guid[p][0]) continue;
+    for (int i = 0; i < count && assigned[p] < 0; i++)
+      if (!held(i) && own_model(p, i)) give(p, i);
+  }
+  for (int p = 0; p < n; p++) {
+    if (!is_pad(p) || assigned[p] >= 0) continue;
+    for (int i = 0; i < count && assigned[p] < 0; i++)
+      if (list[i].guid[0] && !held(i) && !wanted_by_other(p, list[i].guid)) give(p, i);
+  }
+  // Names: the name a profile gives the pad's model, else the pad's own,
+  // numbered as the source menu numbers pads of one model.
   for (int p = 0; p < n; p++) {
     if (!is_pad(p)) continue;
-    int keep = -1;
-    if (s.gamepad_device[p] && s.gamepad_guid[p][0] && list)
-      for (int i = 0; i < count && keep < 0; i++)
-        if ((int32_t)list[i].id == s.gamepad_device[p] - 1 && std::strcmp(list[i].guid, s.gamepad_guid[p]) == 0 && !held(i))
-          keep = i;
-    if (keep >= 0) {
-      assigned[p] = keep;
-      s.gamepad_device[p] = (int32_t)list[keep].id + 1;
-      m->player_device_id[p] = (int32_t)list[keep].id;
-    } else {
-      s.gamepad_device[p] = 0;
-      m->player_device_id[p] = 0;
-    }
-  }
-  // Fill the gaps.
-  for (int p = 0; list && p < n; p++) {
-    if (!is_pad(p) || assigned[p] >= 0) continue;
-    int pick = -1;
-    for (int i = 0; i < count && pick < 0; i++)
-      if (list[i].guid[0] && !held(i) && std::strcmp(list[i].guid, s.gamepad_guid[p]) == 0) pick = i;
-    // Its remembered pad is not among the free ones (or it has none): any
-    // free pad plays for the player, as the host hands them out.
-    for (int i = 0; i < count && pick < 0; i++)
-      if (list[i].guid[0] && !held(i)) pick = i;
-    if (pick < 0) continue;
-    assigned[p] = pick;
-    const GamepadInfo& e = list[pick];
-    if (s.gamepad_guid[p][0]) {
-      s.gamepad_device[p] = (int32_t)e.id + 1;
-      m->player_device_id[p] = (int32_t)e.id;
-    } else {
-      launcher_set_player_source(m, p, s.input_source[p], (int32_t)e.id, e.name, e.guid);
-      snes_apply_controller_profile(m, p + 1);
-    }
-  }
-  // Names.
-  for (int p = 0; p < n; p++) {
-    if (!is_pad(p) || !s.gamepad_guid[p][0]) continue;
     char name[64];
-    const bool other_model = assigned[p] >= 0 && std::strcmp(list[assigned[p]].guid, s.gamepad_guid[p]) != 0;
-    if (other_model && list[assigned[p]].name[0])
-      set_device_name(m, p, list[assigned[p]].name);
-    else if (assigned[p] < 0)
+    if (assigned[p] < 0)
       set_device_name(m, p, "Gamepad");
-    else if (controller_profile_value(s.gamepad_guid[p], "Name", name, sizeof name))
+    else if (controller_profile_value(list[assigned[p]].guid, "Name", name, sizeof name))
       set_device_name(m, p, name);
-    else if (assigned[p] >= 0 && list[assigned[p]].name[0])
-      set_device_name(m, p, list[assigned[p]].name);
+    else if (list[assigned[p]].name[0])
+      set_device_name(m, p, gamepad_label(list, count, assigned[p], name, sizeof name));
   }
 }
 

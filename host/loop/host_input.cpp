@@ -99,12 +99,38 @@ bool guid_compatible(int i, SDL_JoystickID id) {
   return !remembered_pad_waiting(i, id);
 }
 
+// A connected pad other than this one is of the model.
+bool model_connected(const char* guid, SDL_JoystickID except) {
+  int n = 0;
+  SDL_JoystickID* ids = SDL_GetJoysticks(&n);
+  bool found = false;
+  for (int k = 0; ids && k < n && !found; k++) found = ids[k] != except && guid_is(ids[k], guid);
+  SDL_free(ids);
+  return found;
+}
+
 void say_taken(int i, SDL_JoystickID id, const char* kind, const char* name) {
   printf("Found %s '%s' assigning to player %d\n", kind, name ? name : "", i + 1);
-  if (g_host_settings.guid[i][0] && !guid_is(id, g_host_settings.guid[i]))
-    printf("Player %d's remembered pad (GuidP%d = %s) is not connected or has another player, so '%s' plays "
-           "instead; the launcher's controller page chooses another\n",
-           i + 1, i + 1, g_host_settings.guid[i], name ? name : "");
+  const char* guid = g_host_settings.guid[i];
+  if (guid[0] && !guid_is(id, guid))
+    printf("Player %d's remembered pad (GuidP%d = %s) %s, so '%s' plays instead; the launcher's controller page "
+           "chooses another\n",
+           i + 1, i + 1, guid, model_connected(guid, id) ? "plays for another player" : "is not connected",
+           name ? name : "");
+}
+
+// The player remembers the pad's model and holds no pad of it: the pad is
+// theirs before it stands in for anyone.
+bool waits_for_model(int i, SDL_JoystickID id) {
+  const char* guid = g_host_settings.guid[i];
+  if (!guid[0] || !guid_is(id, guid)) return false;
+  return slot_free(i) || !guid_is((SDL_JoystickID)g_pad_slots[i].instance_id, guid);
+}
+
+bool waited_for_by_other(int i, SDL_JoystickID id) {
+  for (int o = 0; o < host_player_count() && o < HOST_MAX_PLAYERS; o++)
+    if (o != i && slot_enabled(o) && waits_for_model(o, id)) return true;
+  return false;
 }
 
 // The pad's model and serial: a device path may change when the pad is
@@ -176,6 +202,16 @@ void take_slot(int slot, SDL_JoystickID id, SDL_Gamepad* pad, SDL_Joystick* joy)
   s.joystick = joy;
   s.raw = joy != nullptr;
   pad_identity(id, g_last_pad[slot], sizeof g_last_pad[slot]);
+}
+
+// 0: a player asked for this very pad; 1: a player remembers its model; 2:
+// any other.
+int open_rank(SDL_JoystickID id) {
+  for (int i = 0; i < HOST_MAX_PLAYERS; i++)
+    if (slot_enabled(i) && g_requested[i] >= 0 && (SDL_JoystickID)g_requested[i] == id) return 0;
+  for (int i = 0; i < host_player_count() && i < HOST_MAX_PLAYERS; i++)
+    if (slot_enabled(i) && waits_for_model(i, id)) return 1;
+  return 2;
 }
 
 }  // namespace
@@ -367,7 +403,7 @@ extern "C" void gamepad_open(uint32_t jid) {
     SDL_CloseGamepad(pad);
     return;
   }
-  const int count = host_player_count();
+  const int count = host_player_count() < HOST_MAX_PLAYERS ? host_player_count() : HOST_MAX_PLAYERS;
   // 1. a slot that asked for this very pad.
   for (int i = 0; i < HOST_MAX_PLAYERS; i++) {
     if (slot_enabled(i) && slot_free(i) && g_requested[i] >= 0 && (SDL_JoystickID)g_requested[i] == id) {
@@ -376,19 +412,54 @@ extern "C" void gamepad_open(uint32_t jid) {
       return;
     }
   }
-  // 2. the player it had before it was pulled out, then SDL's player index,
-  // then players 1 to 8.
-  int order[HOST_MAX_PLAYERS + 2];
+  const auto usable = [&](int i) { return i >= 0 && i < count && slot_enabled(i) && !reserved_for_other(i, id); };
+  if (g_selftest_active) {
+    for (int i = 0; i < count; i++)
+      if (usable(i) && slot_free(i) && guid_compatible(i, id)) {
+        take_slot(i, id, pad, nullptr);
+        say_taken(i, id, "controller", SDL_GetGamepadName(pad));
+        return;
+      }
+    SDL_CloseGamepad(pad);
+    return;
+  }
+  // 2. the player it had before it was pulled out, unless another player
+  // waits for its model.
+  const int back = returning_slot(id);
+  if (usable(back) && (waits_for_model(back, id) || !waited_for_by_other(back, id)) && guid_compatible(back, id)) {
+    take_slot(back, id, pad, nullptr);
+    say_taken(back, id, "controller", SDL_GetGamepadName(pad));
+    return;
+  }
+  // 3. then SDL's player index, then players 1 to 8: first a player who
+  // remembers its model (whose stand-in then goes back), else a free player
+  // it may stand in for.
+  int order[HOST_MAX_PLAYERS + 1];
   int n = 0;
-  const int back = g_selftest_active ? -1 : returning_slot(id);
-  if (back >= 0) order[n++] = back;
-  const int preferred = g_selftest_active ? 0 : SDL_GetGamepadPlayerIndex(pad);
+  const int preferred = SDL_GetGamepadPlayerIndex(pad);
   if (preferred >= 0 && preferred < HOST_MAX_PLAYERS) order[n++] = preferred;
   for (int i = 0; i < HOST_MAX_PLAYERS; i++) order[n++] = i;
   for (int k = 0; k < n; k++) {
     const int i = order[k];
-    if (i >= count || !slot_enabled(i) || !slot_free(i) || reserved_for_other(i, id) || !guid_compatible(i, id))
-      continue;
+    if (!usable(i) || !waits_for_model(i, id)) continue;
+    if (slot_free(i)) {
+      take_slot(i, id, pad, nullptr);
+      say_taken(i, id, "controller", SDL_GetGamepadName(pad));
+      return;
+    }
+    const SDL_JoystickID stand_in = (SDL_JoystickID)g_pad_slots[i].instance_id;
+    const char* stand_in_name = SDL_GetGamepadNameForID(stand_in);
+    const char* name = SDL_GetGamepadName(pad);
+    printf("Player %d's remembered pad '%s' is connected and plays; '%s' no longer stands in for it\n", i + 1,
+           name ? name : "", stand_in_name ? stand_in_name : "");
+    free_slot(i);
+    take_slot(i, id, pad, nullptr);
+    gamepad_open(stand_in);  // it may stand in for another player
+    return;
+  }
+  for (int k = 0; k < n; k++) {
+    const int i = order[k];
+    if (!usable(i) || !slot_free(i) || waited_for_by_other(i, id) || !guid_compatible(i, id)) continue;
     take_slot(i, id, pad, nullptr);
     say_taken(i, id, "controller", SDL_GetGamepadName(pad));
     return;
@@ -438,8 +509,12 @@ extern "C" void gamepads_open_all(void) {
   for (int i = 0; ids && i < n; i++) {
     const char* name = SDL_GetJoystickNameForID(ids[i]);
     printf("[Gamepad]   #%d name=%s is_game_controller=%d\n", i, name ? name : "(null)", SDL_IsGamepad(ids[i]) ? 1 : 0);
-    gamepad_open(ids[i]);
   }
+  // The pads players chose, then those players remember, then the others:
+  // a pad stands in for a player only once the remembered ones are seated.
+  for (int rank = 0; rank < 3; rank++)
+    for (int i = 0; ids && i < n; i++)
+      if (open_rank(ids[i]) == rank) gamepad_open(ids[i]);
   if (n == 0)
     printf("[Gamepad] No joysticks detected. A pad plugged in later is picked up while the game runs; if it "
            "is not, check that this user may read /dev/input/event* (the input group or a udev rule).\n");

@@ -720,6 +720,19 @@ int commit_mods(void) {
 }
 
 // The window flags and audio settings settled, then SDL started.
+// Pads on their own, right after the video and before the launcher: an
+// unavailable gamepad driver is said once and the keyboard plays; the pads
+// stay open from here into the game, so the pad chosen in the launcher keeps
+// its SDL instance and is the one that plays. Later calls do nothing.
+void start_pads() {
+  static bool tried = false;
+  if (tried) return;
+  tried = true;
+  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+  if (!SDL_InitSubSystem(SDL_INIT_GAMEPAD))
+    terminal_warn(stderr, "Gamepads unavailable (%s); the keyboard still plays\n", SDL_GetError());
+}
+
 int start_sdl(bool* gl_fallback_allowed) {
   const HostOptions& opt = g_host.options;
   g_host.paused = opt.paused != 0;
@@ -755,7 +768,6 @@ int start_sdl(bool* gl_fallback_allowed) {
                               strcmp(driver, "dummy") == 0 ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
     if (g_host_settings.output_method != HOST_OUTPUT_OPENGL) g_host_settings.output_method = HOST_OUTPUT_SDL_SOFTWARE;
   }
-  SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   SDL_SetMainReady();
   // Video first and alone: an audio driver that cannot start must not stop
   // a game that asked for no sound, nor a missing gamepad driver one that
@@ -763,8 +775,7 @@ int start_sdl(bool* gl_fallback_allowed) {
   if (!host_video_start()) return 1;
   if (!g_host.capture_mode && g_host_settings.enable_audio && !SDL_InitSubSystem(SDL_INIT_AUDIO))
     return audio_failed("Failed to start audio", false);
-  if (!g_host.capture_mode && !SDL_InitSubSystem(SDL_INIT_GAMEPAD))
-    terminal_warn(stderr, "Gamepads unavailable (%s); the keyboard still plays\n", SDL_GetError());
+  if (!g_host.capture_mode) start_pads();
   {
     const char* v = SDL_GetCurrentVideoDriver();
     const char* a = SDL_GetCurrentAudioDriver();
@@ -1066,6 +1077,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if (!g_host.capture_mode) {
     SDL_SetMainReady();
     if (!host_video_start()) return 1;
+    start_pads();
   }
   load_settings(d);
   start_mods(d);

@@ -21,18 +21,15 @@
 
 namespace {
 
-constexpr SDL_InitFlags kOwnSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | SDL_INIT_SENSOR;
-constexpr SDL_InitFlags kAttachSubsystems = SDL_INIT_GAMEPAD | SDL_INIT_SENSOR;
-
 // SDL is left as it was found: quit whole when the launcher started it,
-// else only the launcher's share of it, so that the host's video (and its
-// display connection) lives on into the game.
-void quit_sdl(bool video_was_running) {
+// else only the launcher's share of it (the parts it started), so that the
+// host's video (and its display connection) and pads live on into the game.
+void quit_sdl(bool video_was_running, SDL_InitFlags started) {
   if (launcher_ingame_mode()) {
-    SDL_QuitSubSystem(kOwnSubsystems);
+    SDL_QuitSubSystem(started);
   } else if (video_was_running) {
     SDL_GL_ResetAttributes();
-    SDL_QuitSubSystem(kOwnSubsystems);
+    SDL_QuitSubSystem(started);
     // What reached the queue was the launcher's: its window is gone.
     SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
   } else {
@@ -65,6 +62,22 @@ class Utf8TitleCharset {
   }
   std::string saved_;
 };
+
+// Pads on their own, after the video: a gamepad part that cannot start
+// leaves the launcher without pads, not without its window. Under a host
+// that started SDL (its video, or its window to attach to) and has no pads,
+// the host's start already said why in its one line, so nothing is tried.
+SDL_InitFlags start_pads(bool under_host) {
+  if (under_host && !SDL_WasInit(SDL_INIT_GAMEPAD)) return 0;
+  SDL_InitFlags started = 0;
+  if (SDL_InitSubSystem(SDL_INIT_GAMEPAD))
+    started |= SDL_INIT_GAMEPAD;
+  else
+    std::fprintf(stderr, "[launcher] Gamepads unavailable (%s); the launcher runs without them\n", SDL_GetError());
+  // The gyroscope only adds to a pad.
+  if (started && SDL_InitSubSystem(SDL_INIT_SENSOR)) started |= SDL_INIT_SENSOR;
+  return started;
+}
 
 SDL_Window* create_window(const char* title, int w, int h, SDL_WindowFlags flags) {
   Utf8TitleCharset charset;
@@ -133,11 +146,12 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   SDL_SetMainReady();
   SDL_SetHint("SDL_JOYSTICK_HIDAPI_PS5", "1");
   const bool video_was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  if (!SDL_Init(kOwnSubsystems)) {
+  if (!SDL_Init(SDL_INIT_VIDEO)) {
     std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
     return false;
   }
   w->video_was_running = video_was_running ? 1 : 0;
+  w->started_subsystems = SDL_INIT_VIDEO | start_pads(video_was_running);
   const int v = SDL_GetVersion();
   std::fprintf(stderr, "[launcher] SDL runtime %d.%d.%d (%s)\n", v / 1000000, (v / 1000) % 1000, v % 1000,
                SDL_GetRevision());
@@ -159,7 +173,7 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   w->window = create_window(title ? title : "Launcher", cw, ch, flags);
   if (!w->window) {
     std::fprintf(stderr, "[launcher] SDL_CreateWindow failed: %s\n", SDL_GetError());
-    quit_sdl(video_was_running);
+    quit_sdl(video_was_running, w->started_subsystems);
     *w = LauncherWindow{};
     return false;
   }
@@ -167,7 +181,7 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   if (!w->context) {
     std::fprintf(stderr, "[launcher] SDL_GL_CreateContext failed: %s\n", SDL_GetError());
     SDL_DestroyWindow(w->window);
-    quit_sdl(video_was_running);
+    quit_sdl(video_was_running, w->started_subsystems);
     *w = LauncherWindow{};
     return false;
   }
@@ -195,14 +209,7 @@ bool launcher_window_attach(LauncherWindow* w, SDL_Window* host) {
   w->window = host;
   w->previous_window = SDL_GL_GetCurrentWindow();
   w->previous_context = SDL_GL_GetCurrentContext();
-  const SDL_InitFlags missing = kAttachSubsystems & ~SDL_WasInit(kAttachSubsystems);
-  if (missing && !SDL_InitSubSystem(missing)) {
-    std::fprintf(stderr, "[launcher] SDL_InitSubSystem failed: %s\n", SDL_GetError());
-    w->started_subsystems = missing & SDL_WasInit(missing);
-    launcher_window_close(w);
-    return false;
-  }
-  w->started_subsystems = missing;
+  w->started_subsystems = start_pads(true);
   w->context = SDL_GL_CreateContext(host);
   if (!w->context || !SDL_GL_MakeCurrent(host, w->context)) {
     std::fprintf(stderr, "[launcher] SDL GL attachment failed: %s\n", SDL_GetError());
@@ -229,8 +236,9 @@ void launcher_window_close(LauncherWindow* w) {
   if (w->context) SDL_GL_DestroyContext(w->context);
   if (w->window) SDL_DestroyWindow(w->window);
   const bool video_was_running = w->video_was_running != 0;
+  const SDL_InitFlags started = w->started_subsystems;
   *w = LauncherWindow{};
-  quit_sdl(video_was_running);
+  quit_sdl(video_was_running, started);
 }
 
 void launcher_window_update_metrics(LauncherWindow* w) {

@@ -14,7 +14,7 @@ typedef struct LauncherWindow {
   SDL_Window* window;
   SDL_GLContext context;
   uint8_t attached;
-  uint32_t started_subsystems;
+  uint32_t started_subsystems; /* the SDL parts it started, quit again on close */
   SDL_Window* previous_window;
   SDL_GLContext previous_context;
   int32_t logical_width, logical_height;

@@ -117,6 +117,18 @@ int32_t launcher_player_gamepad_slot(const LauncherModel* m) {
   return e ? (int32_t)(e->id + 1u) : 0;
 }
 
+// The pad is the device of a gamepad player other than p.
+static bool device_of_other(const LauncherModel* m, int p, uint32_t id) {
+  const LauncherSettings& s = m->settings;
+  for (int o = 0; o < LAUNCHER_MAX_PLAYERS; ++o) {
+    if (o == p || !launcher_source_takes_pad(s.input_source[o])) continue;
+    if ((m->player_device_id[o] != 0 && (uint32_t)m->player_device_id[o] == id) ||
+        (s.gamepad_device[o] != 0 && (uint32_t)s.gamepad_device[o] - 1u == id))
+      return true;
+  }
+  return false;
+}
+
 bool launcher_player_has_gamepad(const LauncherModel* m, int player) {
   if (!m || player < 0 || player >= LAUNCHER_MAX_PLAYERS) return false;
   const LauncherSettings& s = m->settings;
@@ -131,12 +143,16 @@ bool launcher_player_has_gamepad(const LauncherModel* m, int player) {
     int got = -1;
     for (int i = 0; i < count && got < 0; ++i)
       if (!taken[i] && has_id && g_connected.entries[i].id == id) got = i;
+    // A pad that is another player's device (a later player's remembered
+    // one, say) is not free.
     for (int i = 0; i < count && got < 0; ++i)
-      if (!taken[i] && guid[0] && std::strcmp(g_connected.entries[i].guid, guid) == 0) got = i;
+      if (!taken[i] && guid[0] && std::strcmp(g_connected.entries[i].guid, guid) == 0 &&
+          !device_of_other(m, p, g_connected.entries[i].id))
+        got = i;
     // Without its remembered pad among the free ones, any free pad plays
     // for the player, as the host hands them out.
     for (int i = 0; i < count && got < 0; ++i)
-      if (!taken[i]) got = i;
+      if (!taken[i] && !device_of_other(m, p, g_connected.entries[i].id)) got = i;
     if (got >= 0) taken[got] = true;
     if (p == player) return got >= 0;
   }

@@ -190,7 +190,7 @@ TEST_F(SnesPads, ProfilesStoreRenameForgetAndApply) {
   EXPECT_EQ(snes_has_controller_profile(t.get(), 1), 0);
   t->settings.dead_zone[1] = 55;
   snes_apply_controller_profile(t.get(), 2);
-  EXPECT_EQ(t->settings.dead_zone[1], 10) << "no dead zone in the profile";
+  EXPECT_EQ(t->settings.dead_zone[1], 55) << "no dead zone in the profile: the player's stays";
   EXPECT_STREQ(t->player_device_name[1], "Left hand") << "an empty name changes nothing";
 }
 
@@ -213,7 +213,8 @@ TEST_F(SnesPads, ConnectedPadsAreAssignedToTheGamepadPlayers) {
   EXPECT_EQ(t->player_device_id[0], 11);
   EXPECT_EQ(t->player_device_id[1], 12);
   EXPECT_EQ(t->settings.gamepad_device[1], 13);
-  EXPECT_STREQ(t->player_device_name[1], "Twin");
+  EXPECT_STREQ(t->player_device_name[0], "Twin");
+  EXPECT_STREQ(t->player_device_name[1], "Twin (2)") << "named as the source menu lists it";
 
   // A remembered pad that is still there is kept, even if listed later.
   t->settings.gamepad_device[0] = 13;  // pad 12
@@ -231,15 +232,20 @@ TEST_F(SnesPads, ConnectedPadsAreAssignedToTheGamepadPlayers) {
   EXPECT_STREQ(t->player_device_name[1], "Other");
   EXPECT_STREQ(t->settings.gamepad_guid[1], "0500ff") << "the remembered model stays";
 
-  // A gamepad player without a GUID takes any free pad as its new source and
-  // its profile; the profile's name wins.
+  // A gamepad player without a GUID plays a free pad under the name its
+  // model's profile gives it, and remembers nothing new: neither the pad's
+  // GUID nor the profile's dead zone (the file keeps its lines).
   ini_set_key(path("config.ini").c_str(), "Controller.0600ee", "Name", "Couch pad");
+  ini_set_key(path("config.ini").c_str(), "Controller.0600ee", "Deadzone", "40");
   player_pad(t, 2, "", 0);
+  t->settings.dead_zone[2] = 0;
+  const std::string before = read(path("config.ini"));
   snes_assign_gamepads(t.get(), pads, 3);
-  EXPECT_STREQ(t->settings.gamepad_guid[2], "0600ee");
+  EXPECT_STREQ(t->settings.gamepad_guid[2], "");
   EXPECT_EQ(t->player_device_id[2], 13);
   EXPECT_STREQ(t->player_device_name[2], "Couch pad");
-  EXPECT_EQ(t->settings.dead_zone[2], 10);
+  EXPECT_EQ(t->settings.dead_zone[2], 0);
+  EXPECT_EQ(read(path("config.ini")), before);
 
   // Keyboard players and players past the slot count take no part.
   t->settings.input_source[0] = LAUNCHER_SOURCE_KEYBOARD;
@@ -248,6 +254,50 @@ TEST_F(SnesPads, ConnectedPadsAreAssignedToTheGamepadPlayers) {
   snes_assign_gamepads(t.get(), pads, 3);
   EXPECT_EQ(t->player_device_id[0], 12);
   EXPECT_EQ(t->player_device_id[1], 77);
+}
+
+// A pad goes first to the player who remembers its model, whatever order the
+// pads arrive in; a stand-in only among the pads no other player waits for,
+// and it goes back once the remembered pad is there.
+TEST_F(SnesPads, RememberedPadsKeepTheirPlayersWhenOneArrivesLate) {
+  struct Pad {
+    uint32_t id;
+    const char* guid;
+  };
+  struct Case {
+    const char* what;
+    const char* guid1;
+    std::vector<Pad> first, later;
+    int32_t want_first[2], want_later[2];  // instance ids, 0 none
+  } cases[] = {
+      {"player 1's pad wakes up late", "0a00", {{12, "0b00"}}, {{12, "0b00"}, {11, "0a00"}}, {0, 12}, {11, 12}},
+      {"a stand-in for an absent model goes back", "0a00", {{12, "0b00"}, {13, "0c00"}},
+       {{12, "0b00"}, {13, "0c00"}, {11, "0a00"}}, {13, 12}, {11, 12}},
+      {"no stand-in among the remembered pads", "", {{12, "0b00"}}, {{12, "0b00"}, {13, "0c00"}}, {0, 12},
+       {13, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Title t("snes");
+    load(t, *this);
+    player_pad(t, 0, c.guid1, -1);
+    player_pad(t, 1, "0b00", -1);
+    for (const std::vector<Pad>* step : {&c.first, &c.later}) {
+      std::vector<GamepadInfo> list(step->size());
+      for (size_t i = 0; i < list.size(); i++) {
+        list[i].id = (*step)[i].id;
+        snprintf(list[i].name, sizeof list[i].name, "pad %s", (*step)[i].guid);
+        snprintf(list[i].guid, sizeof list[i].guid, "%s", (*step)[i].guid);
+      }
+      snes_assign_gamepads(t.get(), list.data(), (int)list.size());
+      const int32_t* want = step == &c.first ? c.want_first : c.want_later;
+      for (int p = 0; p < 2; p++) {
+        EXPECT_EQ(t->settings.gamepad_device[p], want[p] ? want[p] + 1 : 0) << "player " << p + 1;
+        EXPECT_EQ(t->player_device_id[p], want[p]) << "player " << p + 1;
+      }
+    }
+    EXPECT_STREQ(t->settings.gamepad_guid[0], c.guid1) << "what the player remembers stays";
+  }
 }
 
 // Every entry the launcher writes binds, in the host's reader, the SDL button

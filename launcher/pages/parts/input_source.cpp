@@ -109,11 +109,10 @@ void build_menu(const LauncherModel* m, int p, Rules rules, Menu* menu) {
   for (int i = 0; i < connected; ++i) {
     const GamepadInfo& pad = pads->entries[i];
     if (!pad.guid[0]) continue;
-    int earlier = 0;
-    for (int j = 0; j < i; ++j) earlier += std::strcmp(pads->entries[j].guid, pad.guid) == 0;
+    const int ordinal = gamepad_model_ordinal(pads->entries, i);
     char label[64];
-    if (earlier > 0)
-      std::snprintf(label, sizeof label, "%s (%d)", pad_label(pad.name), earlier + 1);
+    if (ordinal > 1)
+      std::snprintf(label, sizeof label, "%s (%d)", pad_label(pad.name), ordinal);
     else
       launcher_copy_text(label, sizeof label, pad_label(pad.name));
     menu->add(pad.guid, label, (int32_t)pad.id, true);

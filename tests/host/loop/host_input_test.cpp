@@ -384,7 +384,7 @@ TEST_F(VirtualPads, PadsComeBackToTheirPlayersAndAnAbsentRememberedPadLetsAnothe
   drain();
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(pad_slot_find(a), 0) << out;
-  EXPECT_NE(out.find("Player 1's remembered pad (GuidP1 = " + guid_b + ") is not connected or has another player, so 'pad A' plays instead"),
+  EXPECT_NE(out.find("Player 1's remembered pad (GuidP1 = " + guid_b + ") is not connected, so 'pad A' plays instead"),
             std::string::npos)
       << out;
   // With the remembered pad connected and free, another model waits.
@@ -395,6 +395,48 @@ TEST_F(VirtualPads, PadsComeBackToTheirPlayersAndAnAbsentRememberedPadLetsAnothe
   EXPECT_EQ(pad_slot_find(b), 0) << out;
   EXPECT_EQ(pad_slot_find(a), -1) << out;
   ASSERT_TRUE(set_player_guid(0, ""));
+}
+
+// GuidP1 and GuidP2 name pads A and B. Pad B is there first and plays for
+// player 2, pad A, late, for player 1; pad C, of a model nobody remembers,
+// stands in for player 1 while pad A is absent and goes back, with one line,
+// when pad A arrives, while a remembered pad stands in for nobody.
+TEST_F(VirtualPads, ALatePadFindsItsPlayerAndTheStandInGoesBack) {
+  const SDL_JoystickID probe = attach_virtual_pad("pad A", 0x1234, 0x0001);
+  const std::string guid_a = guid(probe);
+  SDL_DetachVirtualJoystick(probe);
+  struct Case {
+    const char* what;
+    bool with_c;
+  } cases[] = {{"pads B then A", false}, {"pads B and C, then A", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_input_reset();
+    testing::internal::CaptureStdout();
+    const SDL_JoystickID b = attach("pad B", 0x4321, 0x0002);
+    ASSERT_TRUE(set_player_guid(0, guid_a.c_str()));
+    ASSERT_TRUE(set_player_guid(1, guid(b).c_str()));
+    SDL_JoystickID stand_in = 0;
+    if (c.with_c) stand_in = attach("pad C", 0x5555, 0x0003);
+    gamepads_reassign();
+    drain();
+    EXPECT_EQ(pad_slot_find(b), 1);
+    EXPECT_EQ(pad_slot_find(stand_in), c.with_c ? 0 : -1);
+    const SDL_JoystickID a = attach("pad A", 0x1234, 0x0001);
+    drain();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(pad_slot_find(a), 0) << out;
+    EXPECT_EQ(pad_slot_find(b), 1) << out;
+    EXPECT_EQ(pad_slot_find(stand_in), -1) << out;
+    EXPECT_EQ(out.find("Player 2's remembered pad"), std::string::npos) << out;
+    const std::string back = "Player 1's remembered pad 'pad A' is connected and plays; 'pad C' no longer stands in for it";
+    EXPECT_EQ(out.find(back) != std::string::npos, c.with_c) << out;
+    for (SDL_JoystickID id : ids_) SDL_DetachVirtualJoystick(id);
+    ids_.clear();
+    drain();
+  }
+  ASSERT_TRUE(set_player_guid(0, ""));
+  ASSERT_TRUE(set_player_guid(1, ""));
 }
 
 // Without the gamepad subsystem there is nothing to list: the start-up's

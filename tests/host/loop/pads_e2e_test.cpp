@@ -4,10 +4,14 @@
 // the box, each named source gets exactly its input, keys never reach a
 // Gamepad or None player, a pad of another model plays for a player whose
 // remembered pad is absent, a pad button bound twice follows the stated
-// rule, a centred stick gives nothing at dead zone 0, and two pads put back
-// in the other order keep their players.
+// rule, a centred stick gives nothing at dead zone 0, two pads put back in
+// the other order keep their players and a late pad plays its own player.
+// Through the launcher's window: a quit with pads connected leaves
+// config.ini as it was, a PLAY keeps the file's dead zone, the chosen one of
+// two identical pads plays, and the launcher opens when pads cannot start.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <map>
@@ -15,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "tests/gpu/gl_fixture.h"
 #include "tests/host/host_test_util.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/input/virtual_pad.h"
@@ -33,7 +38,35 @@ class PadsE2E : public HostTempDir {
  protected:
   // Runs the pads host for 100 fields; the ports at every field.
   std::map<unsigned, Ports> run(const char* config, const std::string& script) {
-    std::vector<std::string> args;
+    auto ports = run_with(config, script, {"--no-launcher"}, {});
+    EXPECT_GE(ports.size(), 90u) << log_;
+    return ports;
+  }
+  // The same through the launcher's window: kvt is its automation script
+  // ("quit", "play"), choose the pads chosen on its controller page.
+  std::map<unsigned, Ports> run_launcher(const char* config, const std::string& script, const std::string& kvt,
+                                         const std::string& choose = "",
+                                         std::vector<std::pair<std::string, const char*>> env = {}) {
+    std::string error;
+    EXPECT_TRUE(gl_test_display_start(&error)) << error;
+    mkdir(path("bin").c_str(), 0755);  // no desktop pickers
+    bin_ = path("bin");
+    kvt_ = "wait:6;" + kvt;
+    choose_ = choose;
+    for (auto kv : std::vector<std::pair<std::string, const char*>>{{"SDL_VIDEODRIVER", nullptr},
+                                                                     {"SDL_VIDEO_DRIVER", "x11"},
+                                                                     {"QUILLON_NO_LAUNCHER", nullptr},
+                                                                     {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+                                                                     {"QUORVEX_BUILTIN_FILE_PICKER", "1"},
+                                                                     {"PATH", bin_.c_str()},
+                                                                     {"KVT_SCRIPT", kvt_.c_str()},
+                                                                     {"KVT_TEST_HIDDEN", "1"},
+                                                                     {"PADS_CHOOSE", choose_.c_str()}})
+      env.push_back(kv);
+    return run_with(config, script, {"--launcher"}, env);
+  }
+  std::map<unsigned, Ports> run_with(const char* config, const std::string& script, std::vector<std::string> args,
+                                     std::vector<std::pair<std::string, const char*>> env) {
     if (config)
       write(path("config.ini"), config);
     else
@@ -41,9 +74,12 @@ class PadsE2E : public HostTempDir {
     // Each run is a first start: the default keys count while keybinds.ini
     // has no [player1] section yet.
     std::remove(path("keybinds.ini").c_str());
-    args = {"--config", "config.ini", "--no-launcher", ENTRY_CAPTURE_IMAGE};
-    const ChildResult r = run_child(PADS_E2E_HOST, args, dir_,
-                                    {{"QUILLON_RUN_FRAMES", "100"}, {"PADS_SCRIPT", script.c_str()}});
+    args.insert(args.begin(), {"--config", "config.ini"});
+    args.push_back(ENTRY_CAPTURE_IMAGE);
+    script_ = script;
+    env.push_back({"QUILLON_RUN_FRAMES", "100"});
+    env.push_back({"PADS_SCRIPT", script_.c_str()});
+    const ChildResult r = run_child(PADS_E2E_HOST, args, dir_, env);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     log_ = r.out + r.err;
     std::map<unsigned, Ports> ports;
@@ -56,10 +92,9 @@ class PadsE2E : public HostTempDir {
       in >> field >> std::hex >> p.p1 >> p.p2 >> std::dec;
       ports[field] = p;
     }
-    EXPECT_GE(ports.size(), 90u) << log_;
     return ports;
   }
-  std::string log_;
+  std::string log_, bin_, kvt_, choose_, script_;
 };
 
 const char* const kBase = "[Sound]\nEnableAudio = 0\n";
@@ -93,19 +128,23 @@ std::string pad_guid(int n, uint16_t vendor) {
 }
 
 // The file a PLAY writes names both sources and the pads' models: each pad
-// plays its own player whichever is plugged in first.
+// plays its own player whichever is plugged in first, also when pad 0 comes
+// later (a wireless pad waking up).
 TEST_F(PadsE2E, TwoPadsPlayTheirPlayersFromTheFileAPlayWrote) {
   const std::string config = std::string(kBase) +
                              "[GamepadMap]\nEnableGamepad1 = true\nEnableGamepad2 = true\n[Controller]\n"
                              "SourceP1 = 5\nSourceP2 = 2\nGuidP1 = " + pad_guid(0, 4369) + "\nGuidP2 = " +
                              pad_guid(1, 8738) + "\n";
-  auto ports = run(config.c_str(), "0 plug 1 8738;0 plug 0 4369;20 press 0 0;40 release 0 0;60 press 1 0;"
-                                   "80 release 1 0");
-  EXPECT_NE(ports[30].p1, 0u) << log_;
-  EXPECT_EQ(ports[30].p2, 0u) << log_;
-  EXPECT_EQ(ports[70].p1, 0u) << log_;
-  EXPECT_EQ(ports[70].p2, ports[30].p1) << log_;
-  EXPECT_EQ(log_.find("remembered pad"), std::string::npos) << log_;
+  for (const char* late : {"0", "30"}) {
+    SCOPED_TRACE(std::string("pad 0 plugged at field ") + late);
+    auto ports = run(config.c_str(), std::string("0 plug 1 8738;") + late +
+                                         " plug 0 4369;40 press 0 0;55 release 0 0;70 press 1 0;85 release 1 0");
+    EXPECT_NE(ports[50].p1, 0u) << log_;
+    EXPECT_EQ(ports[50].p2, 0u) << log_;
+    EXPECT_EQ(ports[80].p1, 0u) << log_;
+    EXPECT_EQ(ports[80].p2, ports[50].p1) << log_;
+    EXPECT_EQ(log_.find("remembered pad"), std::string::npos) << log_;
+  }
 }
 
 // Each named source gets exactly its input: pad 0 presses from 20 to 40,
@@ -170,8 +209,8 @@ TEST_F(PadsE2E, APadOfAnotherModelPlaysWhileTheRememberedOneIsAbsent) {
                                    "80 press 0 0");
   EXPECT_NE(ports[30].p1, 0u) << log_;
   EXPECT_NE(ports[90].p1, 0u) << "plugged in again while the game runs\n" << log_;
-  EXPECT_NE(log_.find("Player 1's remembered pad (GuidP1 = 0123456789abcdef0123456789abcdef) is not connected or "
-                      "has another player, so 'virtual pad 0' plays instead"),
+  EXPECT_NE(log_.find("Player 1's remembered pad (GuidP1 = 0123456789abcdef0123456789abcdef) is not connected, "
+                      "so 'virtual pad 0' plays instead"),
             std::string::npos)
       << log_;
 }
@@ -193,6 +232,64 @@ TEST_F(PadsE2E, TwoPadsPutBackInTheOtherOrderKeepTheirPlayers) {
   EXPECT_EQ(ports[50].p2, 0u) << log_;
   EXPECT_EQ(ports[80].p1, 0u) << log_;
   EXPECT_NE(ports[80].p2, 0u) << log_;
+}
+
+// The launcher with pads connected and no GuidP<n>: a quit leaves the file
+// byte-identical and a PLAY plays with the file's dead zone. The stick at
+// 8000 (24 %) is past a dead zone of 0 % and 10 %, inside 25 % and 50 %.
+TEST_F(PadsE2E, TheLauncherKeepsTheFileAndTheDeadZoneWithPadsConnected) {
+  struct Case {
+    const char* dead_zone;
+    bool moves;
+  } cases[] = {{"[Controller]\nDeadzoneP1 = 0\n", true},
+               {"[Controller]\nDeadzoneP1 = 25\n", false},
+               {"[GamepadMap]\nGamepadDeadzone = 16384\n", false}};
+  const std::string pads = "0 plug 0 4369;0 plug 1 8738;20 axis 0 0 8000;40 axis 0 0 0";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dead_zone);
+    const std::string config = std::string(kBase) + c.dead_zone;
+    run_launcher(config.c_str(), pads, "quit");
+    EXPECT_NE(log_.find("exit: player quit from the launcher"), std::string::npos) << log_;
+    EXPECT_EQ(read(path("config.ini")), config) << log_;
+    auto ports = run_launcher(config.c_str(), pads, "play");
+    EXPECT_GE(ports.size(), 90u) << log_;
+    EXPECT_EQ(ports[30].p1 != 0, c.moves) << log_;
+    EXPECT_EQ(read(path("config.ini")).find("Guid"), std::string::npos) << read(path("config.ini"));
+    EXPECT_NE(read(path("config.ini")).find(c.dead_zone), std::string::npos) << read(path("config.ini"));
+  }
+}
+
+// Of two pads of one model, the one chosen on the controller page is the one
+// that plays: twin 1 for player 1, and twin 0 for player 2 when chosen there
+// (else for nobody: the page moved twin 1 away from player 2).
+TEST_F(PadsE2E, TheChosenOfTwoIdenticalPadsPlays) {
+  const std::string config = std::string(kBase) + "[Controller]\nSourceP1 = 2\nSourceP2 = 2\n";
+  const std::string presses = "0 twin 0 4369;0 twin 1 4369;20 press 1 0;40 release 1 0;60 press 0 0;80 release 0 0";
+  for (const char* choose : {"0 1", "0 1;1 0"}) {
+    SCOPED_TRACE(choose);
+    const bool second = std::string(choose).find(';') != std::string::npos;
+    auto ports = run_launcher(config.c_str(), presses, "play", choose);
+    EXPECT_NE(log_.find("pads host: launcher chose 'virtual twin (2)'"), std::string::npos) << log_;
+    EXPECT_GE(ports.size(), 90u) << log_;
+    EXPECT_NE(ports[30].p1, 0u) << log_;
+    EXPECT_EQ(ports[30].p2, 0u) << log_;
+    EXPECT_EQ(ports[70].p1, 0u) << log_;
+    EXPECT_EQ(ports[70].p2, second ? ports[30].p1 : 0u) << log_;
+  }
+}
+
+// SDL's gamepad part cannot start: one line says so, the launcher opens and
+// its PLAY starts the game.
+TEST_F(PadsE2E, TheLauncherOpensWhenPadsCannotStart) {
+  const std::string config = std::string(kBase) + "[Controller]\nSourceP1 = 5\n";
+  auto ports = run_launcher(config.c_str(), "", "play", "", {{"PADS_NO_GAMEPAD", "1"}});
+  EXPECT_GE(ports.size(), 90u) << log_;
+  EXPECT_NE(log_.find("[dbg] Play requested through the normal button action"), std::string::npos) << log_;
+  const size_t said = log_.find("Gamepads unavailable (no gamepad driver (test))");
+  EXPECT_NE(said, std::string::npos) << log_;
+  EXPECT_EQ(log_.find("Gamepads unavailable", said + 1), std::string::npos) << "one line\n" << log_;
+  EXPECT_NE(log_.find("launcher: action="), std::string::npos) << log_;
+  EXPECT_EQ(log_.find("SDL_Init failed"), std::string::npos) << log_;
 }
 
 }  // namespace

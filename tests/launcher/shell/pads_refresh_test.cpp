@@ -90,4 +90,42 @@ TEST_F(PadsRefresh, AnAbsentRememberedPadLetsAnotherPlayUnderItsName) {
   EXPECT_STREQ(launcher_player_source_label(title_.get(), 0), "pad C");
 }
 
+// Player 1 remembers pad A's model, player 2 pad B's. Pad B alone plays for
+// player 2 and player 1 has none; pad A, late, goes to player 1, and the
+// page's numbered name of a second pad of one model is the player's.
+TEST_F(PadsRefresh, ALatePadGoesToThePlayerWhoRemembersIt) {
+  auto guid_of = [](SDL_JoystickID id) {
+    char text[33];
+    SDL_GUIDToString(SDL_GetGamepadGUIDForID(id), text, sizeof text);
+    return std::string(text);
+  };
+  const SDL_JoystickID probe = plug("pad A", 0x1111);
+  const std::string guid_a = guid_of(probe);
+  pull(probe);
+  const SDL_JoystickID b = plug("pad B", 0x2222);
+  // As a PLAY of an earlier session left them (pads long gone).
+  launcher_set_player_source(title_.get(), 0, LAUNCHER_SOURCE_GAMEPAD, 900, "pad A", guid_a.c_str());
+  launcher_set_player_source(title_.get(), 1, LAUNCHER_SOURCE_GAMEPAD, 901, "pad B", guid_of(b).c_str());
+  title_->settings.dead_zone[0] = 37;
+  refresh();
+  EXPECT_EQ(title_->player_device_id[1], (int32_t)b);
+  EXPECT_EQ(title_->player_device_id[0], 0);
+  EXPECT_EQ(status(0), "no gamepad");
+  EXPECT_EQ(status(1), "connected");
+  const SDL_JoystickID a = plug("pad A", 0x1111);
+  refresh();
+  EXPECT_EQ(title_->player_device_id[0], (int32_t)a);
+  EXPECT_EQ(title_->player_device_id[1], (int32_t)b);
+  EXPECT_EQ(status(0), "connected");
+  EXPECT_EQ(title_->settings.dead_zone[0], 37);
+  EXPECT_EQ(title_->settings.gamepad_guid[0], guid_a);
+
+  const SDL_JoystickID twin = plug("pad A", 0x1111);
+  launcher_set_player_source(title_.get(), 1, LAUNCHER_SOURCE_GAMEPAD, (int32_t)twin, "pad A (2)", guid_a.c_str());
+  refresh();
+  EXPECT_EQ(title_->player_device_id[1], (int32_t)twin);
+  EXPECT_STREQ(launcher_player_source_label(title_.get(), 1), "pad A (2)");
+  EXPECT_STREQ(launcher_player_source_label(title_.get(), 0), "pad A");
+}
+
 }  // namespace
