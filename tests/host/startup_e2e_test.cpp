@@ -282,7 +282,7 @@ TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
   write(path("truncated.sfc"), good.substr(0, 20000));
   write(path("notes.txt"), "These are my notes, not a game.\n");
   write(path("t.zip"), std::string("PK\x03\x04", 4) + std::string(1 << 20, '\0'));
-  write(path("small.zip"), std::string("PK\x03\x04", 4) + std::string(2000, '\0'));
+  write(path("tiny.zip"), std::string("PK\x03\x04", 4) + std::string(2000, '\0'));
   fs::create_directories(path("folder.sfc"));
   write(path("locked.sfc"), good);
   chmod(path("locked.sfc").c_str(), 0);
@@ -303,7 +303,7 @@ TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
       {"truncated image", "truncated.sfc", "too small: 20000 bytes", true},
       {"a text file", "notes.txt", "too small: 32 bytes", true},
       {"a ZIP archive", "t.zip", "a ZIP archive, not a game image; extract the .sfc or .smc file from it first", true},
-      {"a ZIP archive below the size check", "small.zip",
+      {"a ZIP archive below the size check", "tiny.zip",
        "a ZIP archive, not a game image; extract the .sfc or .smc file from it first", true},
       {"a ZIP archive, no capture", "t.zip",
        "a ZIP archive, not a game image; extract the .sfc or .smc file from it first", false},
@@ -705,6 +705,8 @@ TEST_F(Startup, AnotherImageNeverReplacesThisImagesBatterySave) {
     const char* other_image;
     const char* folder;
   };
+  // The game's GPU layers need OpenGL, which the capture's dummy driver lacks.
+  const Env env = {{"VHLW_LAYERS", "0"}};
   for (const Program& p : {Program{HOST_TEST_EXE, "ht", "other/alpha.sfc", "saves/alpha"},
                            Program{VORNHOLLOW_EXE, "vh", "beta.sfc", "saves"}}) {
     SCOPED_TRACE(p.exe);
@@ -714,7 +716,7 @@ TEST_F(Startup, AnotherImageNeverReplacesThisImagesBatterySave) {
     write(work + "/alpha.sfc", a);
     write(work + "/" + p.other_image, b);
     for (int run = 0; run < 2; ++run) {
-      const ChildResult r = run_child(p.exe, capture("alpha.sfc"), work);
+      const ChildResult r = run_child(p.exe, capture("alpha.sfc"), work, env);
       ASSERT_EQ(r.status, 0) << r.out << r.err;
     }
     const std::string save = work + "/" + p.folder + "/save.srm";
@@ -723,7 +725,7 @@ TEST_F(Startup, AnotherImageNeverReplacesThisImagesBatterySave) {
     ASSERT_EQ(mine[0], 2);
     ASSERT_EQ(backup[0], 1);
     for (int run = 1; run <= 2; ++run) {
-      const ChildResult r = run_child(p.exe, capture(p.other_image), work);
+      const ChildResult r = run_child(p.exe, capture(p.other_image), work, env);
       ASSERT_EQ(r.status, 0) << r.out << r.err;
       const std::string own = hex_folder_in(work + "/" + p.folder);
       ASSERT_EQ(own.size(), 16u) << own;
@@ -738,7 +740,7 @@ TEST_F(Startup, AnotherImageNeverReplacesThisImagesBatterySave) {
       EXPECT_EQ(theirs[0], run) << "the other image counts in its own save";
       EXPECT_EQ(theirs[1], 'C');
     }
-    const ChildResult r = run_child(p.exe, capture("alpha.sfc"), work);
+    const ChildResult r = run_child(p.exe, capture("alpha.sfc"), work, env);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_FALSE(has(r.out, "belong to another image")) << r.out;
     EXPECT_EQ(read(save)[0], 3) << "this image counted on from its own save";

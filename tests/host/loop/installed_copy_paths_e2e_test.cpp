@@ -168,9 +168,10 @@ TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsC
 }
 
 // Two users in one folder everyone can write (mode 1777, as the temporary
-// folder, and 777): it is neither one's working folder, so each one's files
-// go to that user's data folder; neither reads or replaces the other's, and
-// each keeps its own battery save and last image.
+// folder, and 777), the first user's: it is neither one's working folder
+// (open to every user, and the second's by another user), so each one's
+// files go to that user's data folder; neither reads or replaces the
+// other's, and each keeps its own battery save and last image.
 TEST_F(InstalledCopy, TwoUsersInASharedFolderKeepTheirFilesApart) {
   if (geteuid() != 0) GTEST_SKIP() << "becoming two users needs root";
   constexpr uid_t kSecond = 65533;
@@ -194,6 +195,7 @@ TEST_F(InstalledCopy, TwoUsersInASharedFolderKeepTheirFilesApart) {
     SCOPED_TRACE(mode);
     const std::string shared = path(mode == 01777 ? "sticky" : "open");
     fs::create_directory(shared);
+    ASSERT_EQ(chown(shared.c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(chmod(shared.c_str(), mode), 0);
     // What the first user's files there would be: never read, never replaced.
     write(shared + "/rom.cfg", users[0].image + "\n");
@@ -207,10 +209,13 @@ TEST_F(InstalledCopy, TwoUsersInASharedFolderKeepTheirFilesApart) {
         if (pass == 1) args.push_back(u.image);
         const ChildResult r = run(shared, args, u.home, u.uid);
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared +
-                                   "' is writable by every user; config and saves go to '" + data + "'.\n"))
+        const char* why = u.uid == kNobody ? "is writable by every user" : "belongs to another user";
+        EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared + "' " + why +
+                                   "; config and saves go to '" + data + "'.\n"))
             << r.out;
-        if (u.uid == kSecond) EXPECT_FALSE(has(r.out + r.err, users[0].image)) << r.out << r.err;
+        if (u.uid == kSecond) {
+          EXPECT_FALSE(has(r.out + r.err, users[0].image)) << r.out << r.err;
+        }
         EXPECT_TRUE(has(r.out + r.err, "[Launcher] ROM: " + u.image + "\n")) << r.out << r.err;
         EXPECT_EQ(read(data + "/rom.cfg"), u.image + "\n");
         const std::string save = read(data + "/saves/" + u.folder + "/save.srm");
