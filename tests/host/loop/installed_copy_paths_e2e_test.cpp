@@ -137,6 +137,8 @@ TEST_F(InstalledCopy, WithoutAWritableWorkingFolderTheFilesGoToTheDataFolder) {
                                "' is not writable; config and saves go to '" + data + "'.\n"))
         << r.out;
     EXPECT_FALSE(has(r.out + r.err, "Unable to write")) << r.out << r.err;
+    // No earlier line says the files stay where they do not.
+    EXPECT_FALSE(has(r.out, "stay in the current directory")) << r.out;
     const std::string save = read(data + "/saves/t/save.srm");
     ASSERT_EQ(save.size(), 2048u);
     EXPECT_EQ(save[0], run_number) << "the save of the run before was read back";
