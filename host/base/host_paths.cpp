@@ -190,7 +190,7 @@ const char* working_folder_unfit(const char* dir) {
   if (st.st_mode & S_IWOTH) return "is writable by every user";
   // A file of another user there (a group-writable folder, a run as root)
   // is neither read nor replaced: the folder is not this user's to use.
-  static char holds[96];
+  static thread_local char holds[96];
   for (const char* name : kUserFiles) {
     char path[HOST_PATH_MAX];
     const char* sep = is_sep(dir[std::strlen(dir) - 1]) ? "" : "/";

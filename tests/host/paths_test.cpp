@@ -292,6 +292,15 @@ TEST_F(Paths, UpwardSearchForConfig) {
   config_search_upward();
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(std::string(cwd), dir_ + "/a/b/c");
+  // A folder above that every user can write is not this user's: its
+  // config.ini is passed over, and the one above it is found.
+  write(path("a/b/config.ini"), "");
+  write(path("a/config.ini"), "");
+  ASSERT_EQ(chmod(path("a/b").c_str(), 0777), 0);
+  testing::internal::CaptureStdout();
+  config_search_upward();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Found config.ini in " + dir_ + "/a\n");
+  chmod(path("a/b").c_str(), 0755);
 }
 
 }  // namespace
