@@ -174,12 +174,14 @@ void report_unwritable(const char* file, int err, bool in_signal, bool crash_rep
   fd_puts(2, file);
   if (crash_report) fd_puts(2, " (so no crash report either)");
   fd_puts(2, ": ");
-  // strerror is not async-signal-safe; the crash path gives the number.
-  if (in_signal) {
+  // strerror is not async-signal-safe (it may translate and allocate); the
+  // crash path reads the C library's fixed English words, a table lookup.
+  const char* words = in_signal ? strerrordesc_np(err) : std::strerror(err);
+  if (words) {
+    fd_puts(2, words);
+  } else {
     fd_puts(2, "errno ");
     fd_put_dec(2, (unsigned)err);
-  } else {
-    fd_puts(2, std::strerror(err));
   }
   fd_puts(2, "\n");
 }

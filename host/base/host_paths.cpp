@@ -55,6 +55,14 @@ void dir_of(const char* path, bool ok, char* buf, size_t size) {
   buf[n] = 0;
 }
 
+constexpr const char* kNotWritable = "is not writable";
+
+// This user's files in the working folder, the folders of saves and
+// screenshots among them.
+const char* const kUserFiles[] = {"config.ini",          "config.local.ini", "keybinds.ini", "rom.cfg",
+                                  "disc.cfg",            "bios.cfg",         "launcher-window.ini",
+                                  "last_run_report.json", "saves",           "screenshots"};
+
 }  // namespace
 
 extern "C" {
@@ -85,7 +93,8 @@ bool absolute_path(const char* path, char* buf, size_t size) {
   if (path[0] == '/') return copy_fits(buf, size, path);
   char cwd[HOST_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) return false;
-  int n = std::snprintf(buf, size, "%s/%s", cwd, path);
+  // The root folder already ends in its separator.
+  int n = std::snprintf(buf, size, "%s%s%s", cwd, is_sep(cwd[std::strlen(cwd) - 1]) ? "" : "/", path);
   if (n < 0 || (size_t)n >= size) {
     buf[0] = 0;
     return false;
@@ -169,12 +178,39 @@ bool folder_writable(const char* dir) {
   return true;
 }
 
+const char* working_folder_unfit(const char* dir) {
+  if (!dir || !dir[0]) return kNotWritable;
+  if (!folder_writable(dir)) return kNotWritable;
+  struct stat st;
+  if (stat(dir, &st) != 0) return kNotWritable;
+  // As version-control tools refuse a repository another user owns: in a
+  // folder shared with others, one user would read and replace another's
+  // settings, saves and remembered image.
+  if (st.st_uid != geteuid()) return "belongs to another user";
+  if (st.st_mode & S_IWOTH) return "is writable by every user";
+  // A file of another user there (a group-writable folder, a run as root)
+  // is neither read nor replaced: the folder is not this user's to use.
+  static thread_local char holds[96];
+  for (const char* name : kUserFiles) {
+    char path[HOST_PATH_MAX];
+    const char* sep = is_sep(dir[std::strlen(dir) - 1]) ? "" : "/";
+    const int n = std::snprintf(path, sizeof path, "%s%s%s", dir, sep, name);
+    if (n < 0 || (size_t)n >= sizeof path) continue;
+    if (lstat(path, &st) == 0 && st.st_uid != geteuid()) {
+      std::snprintf(holds, sizeof holds, "holds %s of another user", name);
+      return holds;
+    }
+  }
+  return nullptr;
+}
+
 bool anchor_to_exe_dir(void) {
   char dir[HOST_PATH_MAX];
   exe_dir(dir, sizeof dir);
   if (is_relative_dot(dir)) return false;
-  if (!folder_writable(dir)) {
-    std::printf("[Launcher] Executable directory '%s' is not writable; config and saves stay in the current directory.\n", dir);
+  // Where the files go instead is the next step's line.
+  if (const char* unfit = working_folder_unfit(dir)) {
+    std::printf("[Launcher] Executable directory '%s' %s.\n", dir, unfit);
     return false;
   }
   if (chdir(dir) == 0) {
@@ -193,9 +229,9 @@ bool user_data_dir(char* buf, size_t size) {
   int n = -1;
   // XDG asks for an absolute path; a relative one is ignored as unset.
   if (xdg && xdg[0] == '/')
-    n = std::snprintf(buf, size, "%s/quillon", xdg);
+    n = std::snprintf(buf, size, "%s%squillon", xdg, is_sep(xdg[std::strlen(xdg) - 1]) ? "" : "/");
   else if (home && home[0])
-    n = std::snprintf(buf, size, "%s/.local/share/quillon", home);
+    n = std::snprintf(buf, size, "%s%s.local/share/quillon", home, is_sep(home[std::strlen(home) - 1]) ? "" : "/");
   if (n < 0 || (size_t)n >= size) {
     buf[0] = 0;
     return false;
@@ -223,29 +259,48 @@ bool settle_in_writable_folder(void) {
   g_user_folder_problem[0] = 0;
   char cwd[HOST_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");
-  if (folder_writable(cwd)) return true;
-  const int cwd_err = errno;
+  const char* unfit = working_folder_unfit(cwd);
+  if (!unfit) {
+    std::printf("[Launcher] Config and saves stay in the current directory '%s'.\n", cwd);
+    return true;
+  }
+  // Only a folder that cannot be written has a system reason to give.
+  char cwd_why[192];
+  if (std::strcmp(unfit, kNotWritable) == 0)
+    std::snprintf(cwd_why, sizeof cwd_why, "%s (%s)", unfit, std::strerror(errno));
+  else
+    std::snprintf(cwd_why, sizeof cwd_why, "%s", unfit);
   char data[HOST_PATH_MAX];
   if (!user_data_dir(data, sizeof data)) {
     std::snprintf(g_user_folder_problem, sizeof g_user_folder_problem,
-                  "Settings, saves and screenshots cannot be kept: the current directory '%s' is not writable "
-                  "(%s), and neither XDG_DATA_HOME nor HOME names a per-user data folder.",
-                  cwd, std::strerror(cwd_err));
+                  "Settings, saves and screenshots cannot be kept: the current directory '%s' %s, and neither "
+                  "XDG_DATA_HOME nor HOME names a per-user data folder.",
+                  cwd, cwd_why);
     return false;
   }
   const mode_t old = umask(077);
   const bool made = make_folder_chain(data);
   umask(old);
   const int made_err = errno;
-  if (!made || !folder_writable(data) || chdir(data) != 0) {
-    const int err = made ? errno : made_err;
+  const char* data_unfit = made ? working_folder_unfit(data) : nullptr;
+  const int unfit_err = errno;
+  if (!made || data_unfit || chdir(data) != 0) {
+    char data_why[192];
+    if (!made)
+      std::snprintf(data_why, sizeof data_why, "could not be made (%s)", std::strerror(made_err));
+    else if (data_unfit && std::strcmp(data_unfit, kNotWritable) == 0)
+      std::snprintf(data_why, sizeof data_why, "%s (%s)", data_unfit, std::strerror(unfit_err));
+    else if (data_unfit)
+      std::snprintf(data_why, sizeof data_why, "%s", data_unfit);
+    else
+      std::snprintf(data_why, sizeof data_why, "cannot be entered (%s)", std::strerror(errno));
     std::snprintf(g_user_folder_problem, sizeof g_user_folder_problem,
-                  "Settings, saves and screenshots cannot be kept: the current directory '%s' is not writable "
-                  "(%s), and the per-user data folder '%s' %s (%s).",
-                  cwd, std::strerror(cwd_err), data, made ? "is not writable" : "could not be made", std::strerror(err));
+                  "Settings, saves and screenshots cannot be kept: the current directory '%s' %s, and the "
+                  "per-user data folder '%s' %s.",
+                  cwd, cwd_why, data, data_why);
     return false;
   }
-  std::printf("[Launcher] The current directory '%s' is not writable; config and saves go to '%s'.\n", cwd, data);
+  std::printf("[Launcher] The current directory '%s' %s; config and saves go to '%s'.\n", cwd, unfit, data);
   return true;
 }
 
@@ -254,7 +309,7 @@ bool user_file_path(const char* name, char* buf, size_t size) {
   buf[0] = 0;
   char dir[HOST_PATH_MAX];
   exe_dir(dir, sizeof dir);
-  if (!is_relative_dot(dir) && folder_writable(dir)) return join_dir(dir, name, buf, size);
+  if (!is_relative_dot(dir) && !working_folder_unfit(dir)) return join_dir(dir, name, buf, size);
   return absolute_path(name, buf, size);
 }
 
@@ -284,7 +339,8 @@ void config_search_upward(void) {
   for (int level = 0; level <= 2; ++level) {
     char probe[4064 + 16];
     std::snprintf(probe, sizeof probe, "%s/config.ini", dir);
-    if (FILE* f = std::fopen(probe, "r")) {
+    FILE* f = level > 0 && working_folder_unfit(dir) ? nullptr : std::fopen(probe, "r");
+    if (f) {
       std::fclose(f);
       if (level > 0) {
         std::printf("Found config.ini in %s\n", dir);

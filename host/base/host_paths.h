@@ -32,19 +32,23 @@ bool anchor_to_exe_dir(void);
 /* Whether this user can make files in dir: a probe file of our own is
  * created there exclusively and removed again. */
 bool folder_writable(const char* dir);
+/* Why dir cannot be this user's working folder ("is not writable", with
+ * errno telling why; "belongs to another user"; "is writable by every
+ * user"; "holds NAME of another user"), else null. */
+const char* working_folder_unfit(const char* dir);
 /* The per-user data folder, $XDG_DATA_HOME/quillon, else
  * $HOME/.local/share/quillon; false when neither variable is set. */
 bool user_data_dir(char* buf, size_t size);
-/* Start-up's last step of the working-folder rule: a working folder this
- * user cannot write is left for the per-user data folder (made when
- * missing), with one line saying where the files go. False when that
+/* Start-up's last step of the working-folder rule: a working folder unfit
+ * for this user (working_folder_unfit) is left for the per-user data folder
+ * (made when missing); one line says where the files go. False when that
  * cannot be written either; user_folder_problem() then says why. */
 bool settle_in_writable_folder(void);
 /* The line start-up gave when no folder could take this user's files, else
  * "". */
 const char* user_folder_problem(void);
 /* Where this user's file of that name lives (rom.cfg and its kin): beside
- * the executable when this user can write that folder, else in the working
+ * the executable when that folder is fit for this user, else in the working
  * folder, which start-up has made one the user can write. Absolute. */
 bool user_file_path(const char* name, char* buf, size_t size);
 /* The absolute path with links and "." and ".." steps resolved when it

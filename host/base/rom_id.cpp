@@ -63,6 +63,16 @@ bool read_image(const char* path, std::string* out, size_t* skip) {
   return ok;
 }
 
+// Whether the regular file at path holds exactly these bytes.
+bool file_holds(const char* path, const char* bytes, size_t n) {
+  uint8_t* text = nullptr;
+  uint64_t length = 0;
+  const bool same = regular_file_read(path, kCfgFileLimit, &text, &length) == REGULAR_FILE_OK && length == n &&
+                    std::memcmp(text, bytes, n) == 0;
+  std::free(text);
+  return same;
+}
+
 char* dup_text(const char* s) {
   char* d = strdup(s ? s : "");
   if (!d) std::abort();
@@ -113,7 +123,9 @@ bool rom_cfg_write_file(const char* path, const char* text) {
   if (!line) return false;
   std::memcpy(line, text, n);
   line[n] = '\n';
-  bool ok = atomic_file_write(path, line, n + 1) == 1;
+  // A file that already names the image is left alone: on a full disk its
+  // rewrite would fail, though the image is remembered.
+  bool ok = file_holds(path, line, n + 1) || atomic_file_write(path, line, n + 1) == 1;
   const int err = errno;
   std::free(line);
   // Said once per file: start-up and the launcher write the same file

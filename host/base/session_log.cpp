@@ -68,6 +68,18 @@ void prune(const char* dir) {
   closedir(d);
 }
 
+// The temporary folder is everyone's: the log folder there is this user's
+// own (its name carries the uid, mode 0700), made here or found so; one
+// that is a link, another user's or open to others is refused.
+bool private_temp_folder(const char* base, const char* name, char* out, size_t size) {
+  const int n = std::snprintf(out, size, "%s%s%s-%lu", base, base[std::strlen(base) - 1] == '/' ? "" : "/", name,
+                              (unsigned long)geteuid());
+  if (n < 0 || (size_t)n >= size) return false;
+  if (mkdir(out, 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  return lstat(out, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
 // A few short lines; anything longer is not a logging.ini.
 constexpr uint64_t kLoggingIniLimit = 64 * 1024;
 
@@ -161,14 +173,16 @@ void session_log_open(const char* name, const char* prefix) {
     const char* xdg = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
     int n = -1;
+    // A root folder already ends in its separator.
     if (xdg && xdg[0])
-      n = std::snprintf(dirs[count], sizeof dirs[count], "%s/%s/logs", xdg, name);
+      n = std::snprintf(dirs[count], sizeof dirs[count], "%s%s%s/logs", xdg, xdg[std::strlen(xdg) - 1] == '/' ? "" : "/",
+                        name);
     else if (home && home[0])
-      n = std::snprintf(dirs[count], sizeof dirs[count], "%s/.local/state/%s/logs", home, name);
+      n = std::snprintf(dirs[count], sizeof dirs[count], "%s%s.local/state/%s/logs", home,
+                        home[std::strlen(home) - 1] == '/' ? "" : "/", name);
     if (n >= 0 && (size_t)n < sizeof dirs[count]) ++count;
     const char* tmp = std::getenv("TMPDIR");
-    n = std::snprintf(dirs[count], sizeof dirs[count], "%s/%s", tmp && tmp[0] ? tmp : "/tmp", name);
-    if (n >= 0 && (size_t)n < sizeof dirs[count]) ++count;
+    if (private_temp_folder(tmp && tmp[0] ? tmp : "/tmp", name, dirs[count], sizeof dirs[count])) ++count;
     char path[1400];
     int fd = -1;
     for (int i = 0; i < count && fd < 0; ++i) fd = session_log_create_file(dirs[i], path, sizeof path);

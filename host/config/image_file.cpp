@@ -51,12 +51,6 @@ extern "C" bool host_image_read(const char* path, uint8_t** bytes, uint64_t* siz
     close(fd);
     return refuse(reason, reason_size, "empty file");
   }
-  if ((uint64_t)st.st_size < HOST_IMAGE_MIN_BYTES) {
-    close(fd);
-    char text[64];
-    std::snprintf(text, sizeof text, "too small: %lld bytes", (long long)st.st_size);
-    return refuse(reason, reason_size, text);
-  }
   const uint64_t length = (uint64_t)st.st_size;
   // A copier header is 512 bytes ahead of the cartridge's power-of-two
   // contents, so only a size with that remainder may exceed the largest one.
@@ -92,6 +86,13 @@ extern "C" bool host_image_read(const char* path, uint8_t** bytes, uint64_t* siz
     char text[128];
     std::snprintf(text, sizeof text, "a %s archive, not a game image; extract the .sfc or .smc file from it first",
                   kind);
+    return refuse(reason, reason_size, text);
+  }
+  // After the archive check: a small archive is named as one.
+  if (length < HOST_IMAGE_MIN_BYTES) {
+    std::free(data);
+    char text[64];
+    std::snprintf(text, sizeof text, "too small: %llu bytes", (unsigned long long)length);
     return refuse(reason, reason_size, text);
   }
   *bytes = data;

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "host/base/host_paths.h"
 #include "host/loop/host_main.h"
 #include "launcher/record/model_host.h"
 #include "host/loop/host_main_runtime.h"
@@ -22,6 +23,7 @@
 #include "replay/replay_session.h"
 #include "runtime/console/ppu/line_capture.h"
 #include "runtime/console/ppu/ppu.h"
+#include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/snes.h"
 #include "runtime/exec/frame_driver/frame_driver.h"
 #include "runtime/exec/contract/game_ops.h"
@@ -95,15 +97,20 @@ ReplayDescriptor replay_descriptor_for_test() {
 ReplayDescriptor g_replay;
 
 // host-test runs many images from one folder: each keeps its battery save
-// and save slots in a folder of its own under "saves".
+// and save slots in a folder of its own under "saves", named after the
+// image's resolved path (the one rom.cfg remembers), so a link and its
+// target share it; a folder under the name that started it is taken in.
 void per_image_saves(const uint8_t* bytes, uint32_t size) {
-  char folder[512];
+  char folder[512], given[512], resolved[HOST_PATH_MAX];
   const HostRuntime* rt = host_runtime();
-  if (!host_image_save_folder("saves", g_host.rom_path, bytes, size, folder, sizeof folder) || !rt->save_folder_set ||
+  resolved_path(g_host.rom_path, resolved, sizeof resolved);
+  if (!host_image_save_folder("saves", resolved, bytes, size, folder, sizeof folder) || !rt->save_folder_set ||
       !rt->save_folder_set(folder)) {
     fprintf(stderr, "host-test: keeping the shared save folder\n");
     return;
   }
+  if (host_image_save_folder("saves", g_host.rom_path, bytes, size, given, sizeof given) && strcmp(given, folder) != 0)
+    save_folder_set_alternate(given);
   fprintf(stderr, "host-test: saves of this image go to %s\n", folder);
 }
 
@@ -119,8 +126,9 @@ const char* per_image_save_path(void*, const char* image_path) {
   uint64_t size = 0;
   char reason[256];
   host_image_read(image_path, &bytes, &size, reason, sizeof reason);
-  char folder[512];
-  save = host_image_save_folder("saves", image_path, bytes, size, folder, sizeof folder)
+  char folder[512], resolved[HOST_PATH_MAX];
+  resolved_path(image_path, resolved, sizeof resolved);
+  save = host_image_save_folder("saves", resolved, bytes, size, folder, sizeof folder)
              ? std::string(folder) + "/save.srm"
              : std::string("saves/save.srm");
   std::free(bytes);

@@ -54,6 +54,10 @@ TEST_F(Paths, AbsolutePath) {
   EXPECT_FALSE(absolute_path(nullptr, buf, sizeof buf));
   char small[4];
   EXPECT_FALSE(absolute_path("img.sfc", small, sizeof small));
+  // The root folder gives no doubled separator.
+  ASSERT_EQ(chdir("/"), 0);
+  ASSERT_TRUE(absolute_path("rom.cfg", buf, sizeof buf));
+  EXPECT_STREQ(buf, "/rom.cfg");
 }
 
 TEST_F(Paths, EnvironmentLookupOrder) {
@@ -135,8 +139,7 @@ TEST_F(Paths, AnchorRefusesADirectoryItCannotWrite) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(anchor_to_exe_dir());
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "[Launcher] Executable directory '" + dir_ +
-                     "/missing/' is not writable; config and saves stay in the current directory.\n");
+  EXPECT_EQ(out, "[Launcher] Executable directory '" + dir_ + "/missing/' is not writable.\n");
   char cwd[1024];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(std::string(cwd), dir_);
@@ -164,6 +167,54 @@ TEST_F(Paths, UserFilesGoBesideAWritableExecutableElseIntoTheWorkingFolder) {
   EXPECT_EQ(std::string(buf), dir_ + "/rom.cfg");
   char small[8];
   EXPECT_FALSE(user_file_path("rom.cfg", small, sizeof small));
+}
+
+// A folder is this user's working folder only when the user can write it,
+// owns it, and others cannot write it; and none of the user's files in it
+// belong to another user. (Ownership cases need root to give a folder away.)
+TEST_F(Paths, TheWorkingFolderIsOnlyAFolderOfTheUsersOwn) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool given_away;
+    const char* foreign_file;
+    const char* unfit;
+  };
+  const Case cases[] = {
+      {"own", 0755, false, nullptr, nullptr},
+      {"group", 0775, false, nullptr, nullptr},
+      {"open", 0777, false, nullptr, "is writable by every user"},
+      {"sticky", 01777, false, nullptr, "is writable by every user"},
+      {"theirs", 0755, true, nullptr, "belongs to another user"},
+      {"holds", 0755, false, "rom.cfg", "holds rom.cfg of another user"},
+      {"holds_saves", 0755, false, "saves", "holds saves of another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.given_away || c.foreign_file) && geteuid() != 0) continue;
+    const std::string d = path(c.name);
+    ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(d.c_str(), c.mode), 0);
+    if (c.foreign_file) {
+      write(d + "/" + c.foreign_file, "x");
+      ASSERT_EQ(chown((d + "/" + c.foreign_file).c_str(), 65534, 65534), 0);
+    }
+    if (c.given_away) {
+      ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
+    }
+    const char* unfit = working_folder_unfit(d.c_str());
+    EXPECT_EQ(unfit ? std::string(unfit) : "(fit)", c.unfit ? c.unfit : "(fit)");
+  }
+  // An unfit executable folder is not anchored to, and the user's files go
+  // to the working folder instead.
+  setenv("APPIMAGE", path("open/game.AppImage").c_str(), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(anchor_to_exe_dir());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[Launcher] Executable directory '" + dir_ + "/open/' is writable by every user.\n");
+  char buf[1024];
+  ASSERT_TRUE(user_file_path("rom.cfg", buf, sizeof buf));
+  EXPECT_EQ(std::string(buf), dir_ + "/rom.cfg");
 }
 
 TEST_F(Paths, ResolvedPathsHoldNoDotStepsOrLinks) {
@@ -207,6 +258,9 @@ TEST_F(Paths, TheUserDataFolderFollowsXdgDataHomeElseHome) {
   setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
   ASSERT_TRUE(user_data_dir(buf, sizeof buf));
   EXPECT_STREQ(buf, "/home/u/.local/share/quillon");
+  setenv("HOME", "/", 1);  // no doubled separator
+  ASSERT_TRUE(user_data_dir(buf, sizeof buf));
+  EXPECT_STREQ(buf, "/.local/share/quillon");
   unsetenv("XDG_DATA_HOME");
   unsetenv("HOME");
   EXPECT_FALSE(user_data_dir(buf, sizeof buf));
@@ -238,6 +292,15 @@ TEST_F(Paths, UpwardSearchForConfig) {
   config_search_upward();
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(std::string(cwd), dir_ + "/a/b/c");
+  // A folder above that every user can write is not this user's: its
+  // config.ini is passed over, and the one above it is found.
+  write(path("a/b/config.ini"), "");
+  write(path("a/config.ini"), "");
+  ASSERT_EQ(chmod(path("a/b").c_str(), 0777), 0);
+  testing::internal::CaptureStdout();
+  config_search_upward();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Found config.ini in " + dir_ + "/a\n");
+  chmod(path("a/b").c_str(), 0755);
 }
 
 }  // namespace

@@ -282,6 +282,7 @@ TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
   write(path("truncated.sfc"), good.substr(0, 20000));
   write(path("notes.txt"), "These are my notes, not a game.\n");
   write(path("t.zip"), std::string("PK\x03\x04", 4) + std::string(1 << 20, '\0'));
+  write(path("tiny.zip"), std::string("PK\x03\x04", 4) + std::string(2000, '\0'));
   fs::create_directories(path("folder.sfc"));
   write(path("locked.sfc"), good);
   chmod(path("locked.sfc").c_str(), 0);
@@ -302,6 +303,8 @@ TEST_F(Startup, UnusableImagesAreRefusedWithTheirReason) {
       {"truncated image", "truncated.sfc", "too small: 20000 bytes", true},
       {"a text file", "notes.txt", "too small: 32 bytes", true},
       {"a ZIP archive", "t.zip", "a ZIP archive, not a game image; extract the .sfc or .smc file from it first", true},
+      {"a ZIP archive below the size check", "tiny.zip",
+       "a ZIP archive, not a game image; extract the .sfc or .smc file from it first", true},
       {"a ZIP archive, no capture", "t.zip",
        "a ZIP archive, not a game image; extract the .sfc or .smc file from it first", false},
   };
@@ -670,6 +673,105 @@ TEST_F(Startup, PlayIsRefusedForAnArchive) {
     EXPECT_FALSE(exists(path("rom.cfg")));
     EXPECT_FALSE(exists(path("saves/save.srm")));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The one folder under base whose name is 16 hexadecimal digits, else "".
+std::string hex_folder_in(const std::string& base) {
+  std::string found;
+  for (const auto& e : fs::directory_iterator(base)) {
+    const std::string n = e.path().filename().string();
+    if (e.is_directory() && n.size() == 16 && n.find_first_not_of("0123456789abcdef") == std::string::npos)
+      found = found.empty() ? n : "(several)";
+  }
+  return found;
+}
+
+// Another image's runs leave this image's battery save and its backup as
+// they were, in both programs: the save folder records its image, and the
+// other image gets a folder of its own, which one line names. host-test's
+// other image has the same name in another folder (so the same folder
+// name); the game's shares its one save folder.
+TEST_F(Startup, AnotherImageNeverReplacesThisImagesBatterySave) {
+  const std::string a = read(BATTERY_COUNT_IMAGE);
+  std::string b = a;
+  b[0x7FC0] = 'C';  // the title's first byte, which the image copies into its save
+  struct Program {
+    const char* exe;
+    const char* work;
+    const char* other_image;
+    const char* folder;
+  };
+  // The game's GPU layers need OpenGL, which the capture's dummy driver lacks.
+  const Env env = {{"VHLW_LAYERS", "0"}};
+  for (const Program& p : {Program{HOST_TEST_EXE, "ht", "other/alpha.sfc", "saves/alpha"},
+                           Program{VORNHOLLOW_EXE, "vh", "beta.sfc", "saves"}}) {
+    SCOPED_TRACE(p.exe);
+    const std::string work = path(p.work);
+    fs::create_directories(work + "/other");
+    write(work + "/t.ini", entry_test_config());
+    write(work + "/alpha.sfc", a);
+    write(work + "/" + p.other_image, b);
+    for (int run = 0; run < 2; ++run) {
+      const ChildResult r = run_child(p.exe, capture("alpha.sfc"), work, env);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
+    const std::string save = work + "/" + p.folder + "/save.srm";
+    const std::string mine = read(save), backup = read(save + ".bak");
+    ASSERT_EQ(mine.size(), 2048u);
+    ASSERT_EQ(mine[0], 2);
+    ASSERT_EQ(backup[0], 1);
+    for (int run = 1; run <= 2; ++run) {
+      const ChildResult r = run_child(p.exe, capture(p.other_image), work, env);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      const std::string own = hex_folder_in(work + "/" + p.folder);
+      ASSERT_EQ(own.size(), 16u) << own;
+      const std::string line = std::string("[saves] The saves in ") + p.folder +
+                               " belong to another image; this image's (SHA-256 " + own + "...) go to " + p.folder +
+                               "/" + own + "\n";
+      EXPECT_TRUE(has(r.out, line)) << r.out;
+      EXPECT_EQ(read(save), mine);
+      EXPECT_EQ(read(save + ".bak"), backup);
+      const std::string theirs = read(work + "/" + p.folder + "/" + own + "/save.srm");
+      ASSERT_EQ(theirs.size(), 2048u);
+      EXPECT_EQ(theirs[0], run) << "the other image counts in its own save";
+      EXPECT_EQ(theirs[1], 'C');
+    }
+    const ChildResult r = run_child(p.exe, capture("alpha.sfc"), work, env);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(has(r.out, "belong to another image")) << r.out;
+    EXPECT_EQ(read(save)[0], 3) << "this image counted on from its own save";
+  }
+}
+
+// An image named through a link has one save folder, named after the image
+// the link leads to (the path rom.cfg remembers), whichever name started
+// it; a save an earlier start kept under the link's name is taken in once,
+// with a line, and stays where it was.
+TEST_F(Startup, AnImageNamedThroughALinkKeepsOneSaveFolder) {
+  write(path("alpha.sfc"), read(BATTERY_COUNT_IMAGE));
+  ASSERT_EQ(symlink(path("alpha.sfc").c_str(), path("game.sfc").c_str()), 0);
+  fs::create_directories(path("saves/game"));
+  std::string earlier(2048, '\0');
+  earlier[0] = 40;
+  earlier[1] = 'B';
+  write(path("saves/game/save.srm"), earlier);
+  const std::string found = "[saves] This image's saves were found in saves/game, under another name of the image; "
+                            "they go on in saves/alpha\n";
+  int count = 40;
+  for (const char* name : {"game.sfc", "alpha.sfc", "game.sfc"}) {
+    SCOPED_TRACE(name);
+    const ChildResult r = run_child(HOST_TEST_EXE, capture(name), dir_);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(has(r.out, found), count == 40) << r.out;
+    const std::string save = read(path("saves/alpha/save.srm"));
+    ASSERT_EQ(save.size(), 2048u);
+    EXPECT_EQ(save[0], ++count);
+  }
+  EXPECT_EQ(read(path("saves/game/save.srm")), earlier);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "runtime/console/cart.h"
 #include "runtime/console/savestate/battery_aside.h"
+#include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/savestate/savestate.h"
 #include "runtime/console/savestate/savestate_seams.h"
@@ -545,6 +546,8 @@ void battery_load(void) {
   g_battery_blocked = false;
   g_battery_no_rotate = false;
   Cart* c = machine_cart();
+  // Another image's folder is never this one's: the folder is settled first.
+  if (c) save_folder_claim(c->imageSha256);
   if (!c || !c->sramSize || !c->sram) return;
   char path[SAVE_SLOT_PATH_SIZE];
   battery_save_path(path, sizeof path);
@@ -619,10 +622,20 @@ bool battery_save(void) {
     printf("[saves] Battery save write FAILED: %s belongs to another SRAM size\n", path);
     return false;
   }
-  if (publish(path, c->sram, c->sramSize, !g_battery_no_rotate)) return true;
-  /* Only a save that is there is kept; without one this session is lost. */
+  if (publish(path, c->sram, c->sramSize, !g_battery_no_rotate)) {
+    if (!save_owner_record(g_active, c->imageSha256))
+      saves_say("[saves] Unable to record the image of %s in %s/%s (%s)", path, g_active, SAVE_OWNER_FILE,
+                strerror(errno));
+    return true;
+  }
+  /* Only a save that is there is kept; without one this session is lost.
+   * An empty save beside a whole backup (the one this start read) keeps
+   * the backup, which the next start reads again. */
+  char bak[SAVE_SLOT_PATH_SIZE * 2];
   if (file_size(path) > 0)
     saves_say("The battery save could not be written; the previous one is kept.");
+  else if (join(bak, sizeof bak, path, ".bak") && file_size(bak) > 0)
+    saves_say("The battery save could not be written; the previous one is kept as %s.", bak);
   else
     saves_say("The battery save could not be written; there was no earlier save, so this session's progress is lost.");
   return false;

@@ -236,7 +236,14 @@ bool savestate_save_file(const char* path) {
   }
   state_identity_write(g_snes->cart, buf);
   bool ok = file_replace_atomic(path, buf, written + STATE_IDENTITY_SIZE);
-  if (!ok) saves_say("Unable to save state to %s: %s", path, strerror(errno));
+  if (!ok) {
+    /* A save folder that could not be made is the cause, not the missing
+     * file, as the battery save says it. */
+    const int err = errno;
+    const char* folder = save_folders_problem();
+    saves_say("Unable to save state to %s: %s", path,
+              folder[0] && (err == ENOENT || err == ENOTDIR) ? folder : strerror(err));
+  }
   free(buf);
   return ok;
 }

@@ -348,3 +348,23 @@ TEST_F(HostLog, UnwritableReportIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A crash whose report cannot be written gives the reason in words, as the
+// exit's line does, not the error's number.
+TEST_F(HostLog, ACrashsUnwritableReportIsReportedInWords) {
+  std::filesystem::create_directory(path("last_run_report.json"));
+  const int status = run_child([] {
+    host_install_crash_handlers();
+    abort();
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  const std::string err = read(path("stderr.txt"));
+  EXPECT_NE(err.find("[post_mortem] cannot write last_run_report.json (so no crash report either): Is a directory\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("errno "), std::string::npos) << err;
+}
+
+}  // namespace

@@ -169,6 +169,45 @@ TEST_F(SessionLog, FallsBackToHomeWhenTheExecutableDirectoryFails) {
   EXPECT_EQ(r.logs[0].rfind(dir_ + "/home/.local/state/quillon/logs/session-", 0), 0u) << r.logs[0];
 }
 
+// The last fallback, in the temporary folder every user shares, is a folder
+// of this user's own: its name carries the uid and only the user may enter
+// it. One that is a link, belongs to another user or is open to others is
+// refused, and the output then stays where it was.
+TEST_F(SessionLog, TheTemporaryFolderFallbackIsAFolderOfTheUsersOwn) {
+  write(path("notadir"), "x");
+  const std::string own = "quillon-" + std::to_string((unsigned long)geteuid());
+  auto env = kQuiet;
+  env.push_back({"APPIMAGE", dir_ + "/notadir/game.AppImage"});
+  env.push_back({"HOME", ""});
+  for (const char* t : {"tmp", "linked", "open", "theirs", "elsewhere"}) std::filesystem::create_directory(path(t));
+  env.push_back({"TMPDIR", path("tmp")});
+  ChildRun r = run_child(dir_, Sink::Pty, Sink::Pty, env);
+  ASSERT_EQ(r.logs.size(), 1u);
+  EXPECT_EQ(r.logs[0].rfind(path("tmp/" + own + "/session-"), 0), 0u) << r.logs[0];
+  struct stat st;
+  ASSERT_EQ(stat(path("tmp/" + own).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  std::filesystem::remove(r.logs[0]);
+
+  ASSERT_EQ(symlink(path("elsewhere").c_str(), path("linked/" + own).c_str()), 0);
+  ASSERT_EQ(mkdir(path("open/" + own).c_str(), 0777), 0);
+  ASSERT_EQ(chmod(path("open/" + own).c_str(), 0777), 0);
+  std::vector<std::string> refused = {"linked", "open"};
+  if (geteuid() == 0) {
+    ASSERT_EQ(mkdir(path("theirs/" + own).c_str(), 0700), 0);
+    ASSERT_EQ(chown(path("theirs/" + own).c_str(), 65534, 65534), 0);
+    refused.push_back("theirs");
+  }
+  for (const std::string& t : refused) {
+    SCOPED_TRACE(t);
+    env.back().second = path(t);
+    const ChildRun c = run_child(dir_, Sink::Pty, Sink::Pty, env);
+    EXPECT_TRUE(c.logs.empty()) << c.logs[0];
+    EXPECT_NE(c.err.find("hello-err"), std::string::npos) << "the output stayed on the terminal";
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(path("elsewhere")));
+}
+
 TEST_F(SessionLog, PrunesOldLogsOfDeadProcessesOnly) {
   std::string logs = dir_ + "/logs";
   std::filesystem::create_directories(logs);

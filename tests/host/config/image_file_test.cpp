@@ -47,6 +47,9 @@ TEST_F(ImageFile, ReasonsForImagesThatCannotBeUsed) {
   write(path("game.gz"), std::string("\x1F\x8B\x08", 3) + std::string(HOST_IMAGE_MIN_BYTES, '\0'));
   EXPECT_EQ(refusal(path("game.zip")), "a ZIP archive, not a game image; extract the .sfc or .smc file from it first");
   EXPECT_EQ(refusal(path("game.gz")), "a gzip archive, not a game image; extract the .sfc or .smc file from it first");
+  // So is a small one, below the size check: named as the archive it is.
+  write(path("small.zip"), std::string("PK\x03\x04", 4) + std::string(100, '\0'));
+  EXPECT_EQ(refusal(path("small.zip")), "a ZIP archive, not a game image; extract the .sfc or .smc file from it first");
   EXPECT_EQ(refusal(path("empty.sfc/x")), "Not a directory");
   EXPECT_EQ(refusal(""), "no path");
 }

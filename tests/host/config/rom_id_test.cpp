@@ -287,6 +287,23 @@ TEST_F(RomId, RomCfgWriteFailingAtItsRenameKeepsTheOldFile) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// A rom.cfg that already names the image is not written again: on a full
+// disk its rewrite would fail and say the image is not remembered, though
+// the file still names it.
+TEST_F(RomId, RomCfgThatAlreadyNamesTheImageIsNotRewritten) {
+  write(path("rom.cfg"), "/same.sfc\n");
+  AtomicFileCalls calls = *atomic_file_system_calls();
+  calls.rename_call = refused_rename;
+  atomic_file_calls_set(&calls);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(rom_cfg_write("/same.sfc"));
+  const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  atomic_file_calls_set(nullptr);
+  EXPECT_EQ(said.find("not remembered"), std::string::npos) << said;
+  EXPECT_EQ(read(path("rom.cfg")), "/same.sfc\n");
+}
+
 class RomChoose : public HostTempDir {
  protected:
   void SetUp() override {

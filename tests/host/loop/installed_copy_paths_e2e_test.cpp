@@ -71,7 +71,8 @@ class InstalledCopy : public HostTempDir {
   }
   // The installed host-test with args in cwd, HOME in the test's home and
   // no XDG_DATA_HOME; its output goes to files the test reads.
-  ChildResult run(const std::string& cwd, const std::vector<std::string>& args, const std::string& home) {
+  ChildResult run(const std::string& cwd, const std::vector<std::string>& args, const std::string& home,
+                  uid_t uid = kNobody) {
     const std::string out_path = path("run.out"), err_path = path("run.err");
     const std::string exe = path("install/host-test");
     const pid_t pid = fork();
@@ -86,7 +87,8 @@ class InstalledCopy : public HostTempDir {
       const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
       std::vector<std::string> all;
-      if (geteuid() == 0) all = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", exe};
+      const std::string id = std::to_string((unsigned long)uid);
+      if (geteuid() == 0) all = {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", exe};
       for (const std::string& a : args) all.push_back(a);
       child_exec(geteuid() == 0 ? "/usr/bin/setpriv" : exe, geteuid() == 0 ? all : args);
     }
@@ -135,6 +137,8 @@ TEST_F(InstalledCopy, WithoutAWritableWorkingFolderTheFilesGoToTheDataFolder) {
                                "' is not writable; config and saves go to '" + data + "'.\n"))
         << r.out;
     EXPECT_FALSE(has(r.out + r.err, "Unable to write")) << r.out << r.err;
+    // No earlier line says the files stay where they do not.
+    EXPECT_FALSE(has(r.out, "stay in the current directory")) << r.out;
     const std::string save = read(data + "/saves/t/save.srm");
     ASSERT_EQ(save.size(), 2048u);
     EXPECT_EQ(save[0], run_number) << "the save of the run before was read back";
@@ -163,6 +167,72 @@ TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsC
   EXPECT_FALSE(has(all, "the previous one is kept")) << all;
   EXPECT_FALSE(has(all, "No such file or directory")) << all;
   EXPECT_EQ(names_in(path("locked")), std::vector<std::string>{"config.ini"});
+}
+
+// Two users in one folder everyone can write (mode 1777, as the temporary
+// folder, and 777), the first user's: it is neither one's working folder
+// (open to every user, and the second's by another user), so each one's
+// files go to that user's data folder; neither reads or replaces the
+// other's, and each keeps its own battery save and last image.
+TEST_F(InstalledCopy, TwoUsersInASharedFolderKeepTheirFilesApart) {
+  if (geteuid() != 0) GTEST_SKIP() << "becoming two users needs root";
+  constexpr uid_t kSecond = 65533;
+  std::string other = read(BATTERY_COUNT_IMAGE);
+  other[0x7FC0] = 'C';  // the title's first byte, which the image copies into its save
+  for (const char* d : {"home2", "home2/imgs", "home2/.local", "home2/.local/share", "home2/.local/share/quillon"})
+    fs::create_directory(path(d));
+  write(path("home2/imgs/u.sfc"), other);
+  write(path("home2/.local/share/quillon/config.ini"), entry_test_config());
+  for (const auto& e : fs::recursive_directory_iterator(path("home2")))
+    ASSERT_EQ(chown(e.path().c_str(), kSecond, kSecond), 0);
+  ASSERT_EQ(chown(path("home2").c_str(), kSecond, kSecond), 0);
+  struct User {
+    uid_t uid;
+    std::string home, image, folder;
+    char title;
+  };
+  const User users[] = {{kNobody, path("home"), path("home/imgs/t.sfc"), "t", 'B'},
+                        {kSecond, path("home2"), path("home2/imgs/u.sfc"), "u", 'C'}};
+  for (const mode_t mode : {01777, 0777}) {
+    SCOPED_TRACE(mode);
+    const std::string shared = path(mode == 01777 ? "sticky" : "open");
+    fs::create_directory(shared);
+    ASSERT_EQ(chown(shared.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(shared.c_str(), mode), 0);
+    // What the first user's files there would be: never read, never replaced.
+    write(shared + "/rom.cfg", users[0].image + "\n");
+    ASSERT_EQ(chown((shared + "/rom.cfg").c_str(), kNobody, kNobody), 0);
+    for (int pass = 1; pass <= 2; ++pass) {
+      for (const User& u : users) {
+        SCOPED_TRACE(u.folder + " pass " + std::to_string(pass));
+        const std::string data = u.home + "/.local/share/quillon";
+        std::vector<std::string> args = {"--capture-wav", u.home + "/a.wav", "--capture-size", "256x224",
+                                         "--exit-at-frame", "3"};
+        if (pass == 1) args.push_back(u.image);
+        const ChildResult r = run(shared, args, u.home, u.uid);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const char* why = u.uid == kNobody ? "is writable by every user" : "belongs to another user";
+        EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared + "' " + why +
+                                   "; config and saves go to '" + data + "'.\n"))
+            << r.out;
+        if (u.uid == kSecond) {
+          EXPECT_FALSE(has(r.out + r.err, users[0].image)) << r.out << r.err;
+        }
+        EXPECT_TRUE(has(r.out + r.err, "[Launcher] ROM: " + u.image + "\n")) << r.out << r.err;
+        EXPECT_EQ(read(data + "/rom.cfg"), u.image + "\n");
+        const std::string save = read(data + "/saves/" + u.folder + "/save.srm");
+        ASSERT_EQ(save.size(), 2048u);
+        EXPECT_EQ(save[0], pass) << "this user's own save counted on";
+        EXPECT_EQ(save[1], u.title) << "this user's own image wrote it";
+      }
+    }
+    EXPECT_EQ(names_in(shared), std::vector<std::string>{"rom.cfg"});
+    EXPECT_EQ(read(shared + "/rom.cfg"), users[0].image + "\n");
+    for (const User& u : users) {
+      fs::remove_all(u.home + "/.local/share/quillon/saves");
+      fs::remove(u.home + "/.local/share/quillon/rom.cfg");
+    }
+  }
 }
 
 // rom.cfg keeps the image's resolved path: a start from a folder that is

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "runtime/file/atomic_file.h"
+#include "runtime/console/cart.h"
+#include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/console/savestate/savestate.h"
 #include "runtime/console/savestate/state_identity.h"
@@ -203,6 +205,7 @@ class BatteryTest : public ::testing::Test {
   void TearDown() override {
     file_publish_set_fault(nullptr);
     for (const char* s : {"", ".tmp", ".bak"}) std::remove((path + s).c_str());
+    std::remove((dir + "/" SAVE_OWNER_FILE).c_str());
     rmdir(dir.c_str());
     save_folder_set_application(nullptr);
     m.destroy();
@@ -369,10 +372,15 @@ TEST_F(BatteryTest, InterruptedPublishOnAFullDiskKeepsTheBackupAndLosesNothing) 
   EXPECT_EQ(sram_bytes(), pattern(0x5A));
   EXPECT_FALSE(exists(path));
   EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
-  // The exit's save fails on the same full disk and says so.
+  // The exit's save fails on the same full disk and says so, naming the
+  // backup it read as the save that is kept.
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(battery_save());
-  ::testing::internal::GetCapturedStdout();
+  const std::string exit_out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(exit_out.find("The battery save could not be written; the previous one is kept as " + path + ".bak."),
+            std::string::npos)
+      << exit_out;
+  EXPECT_EQ(exit_out.find("there was no earlier save"), std::string::npos) << exit_out;
   EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
   atomic_file_calls_set(nullptr);
   // With room again the new save is published and the backup still kept.
@@ -405,6 +413,15 @@ TEST_F(BatteryTest, AFailedSaveNamesTheFolderItCouldNotMakeAndClaimsNoSaveThatIs
   save_slot_action(1, 2);
   out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Unable to save state to " + blocker + "/game/save2.sav: the folder " + blocker +
+                     " could not be made (Not a directory)"),
+            std::string::npos)
+      << out;
+  // So does a slot the save-state menu writes by its path.
+  ::testing::internal::CaptureStdout();
+  save_folders_create();
+  EXPECT_FALSE(savestate_save_file((blocker + "/game/save0.sav").c_str()));
+  out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Unable to save state to " + blocker + "/game/save0.sav: the folder " + blocker +
                      " could not be made (Not a directory)"),
             std::string::npos)
       << out;
@@ -643,3 +660,65 @@ TEST_F(BatteryTest, AShortSaveThatCannotBeKeptAsideIsReplacedWithoutBecomingTheB
   EXPECT_EQ(read_file(path + ".bak"), pattern(0x5A));
   for (const std::string& t : taken) std::remove(t.c_str());
 }
+
+namespace {
+
+// The save folder records its image: another image's start leaves it for a
+// folder of its own and says where, so neither the save nor its backup is
+// replaced; a save from before records is taken as the first image's; a
+// folder under another name of the image is taken in only when it is not
+// recorded for another image.
+TEST_F(BatteryTest, AFolderRecordedForAnotherImageIsLeftForOneOfItsOwn) {
+  uint8_t* digest = g_snes->cart->imageSha256;
+  std::memset(digest, 0xA1, 32);
+  mkdir(dir.c_str(), 0755);
+  write_file(path, pattern(0x11));
+  fill(0);
+  battery_load();
+  EXPECT_EQ(sram_bytes(), pattern(0x11));
+  std::string record;
+  for (int i = 0; i < 32; ++i) record += "a1";
+  record += "\n";
+  EXPECT_EQ(read_file(dir + "/" SAVE_OWNER_FILE), Bytes(record.begin(), record.end())) << "taken as this image's";
+  fill(0x22);
+  ASSERT_TRUE(battery_save());
+
+  std::memset(digest, 0xB2, 32);
+  fill(0);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string own = dir + "/b2b2b2b2b2b2b2b2";
+  EXPECT_EQ(out, "[saves] The saves in " + dir + " belong to another image; this image's (SHA-256 b2b2b2b2b2b2b2b2...) go to " +
+                     own + "\n");
+  EXPECT_EQ(sram_bytes(), pattern(0)) << "a fresh start for the other image";
+  fill(0x33);
+  ASSERT_TRUE(battery_save());
+  EXPECT_EQ(read_file(own + "/save.srm"), pattern(0x33));
+  EXPECT_EQ(read_file(path), pattern(0x22));
+  EXPECT_EQ(read_file(path + ".bak"), pattern(0x11));
+
+  // Taken in from the other name: not when that folder is another image's.
+  ASSERT_TRUE(save_folder_set_application((dir + "/fresh").c_str()));
+  save_folder_set_alternate(dir.c_str());
+  fill(0);
+  battery_load();
+  EXPECT_EQ(sram_bytes(), pattern(0));
+  EXPECT_FALSE(exists(dir + "/fresh/save.srm"));
+  std::memset(digest, 0xA1, 32);
+  save_folder_set_alternate(dir.c_str());
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] This image's saves were found in " + dir + ", under another name of the image; they go on in " + dir +
+                "/fresh\n");
+  EXPECT_EQ(sram_bytes(), pattern(0x22));
+  EXPECT_EQ(read_file(path), pattern(0x22)) << "the other name's files stay";
+  for (const std::string& f : {own + "/save.srm", own + "/" SAVE_OWNER_FILE, dir + "/fresh/save.srm",
+                               dir + "/fresh/save.srm.bak", dir + "/fresh/" SAVE_OWNER_FILE})
+    std::remove(f.c_str());
+  rmdir(own.c_str());
+  rmdir((dir + "/fresh").c_str());
+}
+
+}  // namespace

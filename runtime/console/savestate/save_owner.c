@@ -1,0 +1,125 @@
+/* The save folder's record of its image, and the folder an image's saves
+ * go to (see save_owner.h). */
+#include "runtime/console/savestate/save_owner.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "runtime/console/savestate/saves.h"
+#include "runtime/file/atomic_file.h"
+#include "runtime/file/regular_file.h"
+
+static char g_alternate[SAVE_FOLDER_SIZE];
+
+void save_folder_set_alternate(const char* folder) {
+  snprintf(g_alternate, sizeof g_alternate, "%s", folder ? folder : "");
+}
+
+static void digest_hex(const uint8_t digest[32], char out[65]) {
+  static const char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) {
+    out[2 * i] = kHex[digest[i] >> 4];
+    out[2 * i + 1] = kHex[digest[i] & 15];
+  }
+  out[64] = 0;
+}
+
+static bool in_folder(const char* folder, const char* name, char* out, size_t size) {
+  const int n = snprintf(out, size, "%s/%s", folder, name);
+  return n >= 0 && (size_t)n < size;
+}
+
+SaveOwner save_owner_of(const char* folder, const uint8_t digest[32]) {
+  char path[SAVE_FOLDER_SIZE * 2];
+  if (!folder || !folder[0] || !in_folder(folder, SAVE_OWNER_FILE, path, sizeof path)) return SAVE_OWNER_NONE;
+  uint8_t* bytes = NULL;
+  uint64_t n = 0;
+  if (regular_file_read(path, 256, &bytes, &n) != REGULAR_FILE_OK) return SAVE_OWNER_NONE;
+  char want[65];
+  digest_hex(digest, want);
+  // Anything but 64 hexadecimal digits is no record.
+  bool hex = n >= 64;
+  for (uint64_t i = 0; hex && i < 64; ++i) hex = strchr("0123456789abcdefABCDEF", bytes[i]) && bytes[i];
+  SaveOwner owner = SAVE_OWNER_NONE;
+  if (hex) owner = strncasecmp((const char*)bytes, want, 64) == 0 ? SAVE_OWNER_SAME : SAVE_OWNER_OTHER;
+  free(bytes);
+  return owner;
+}
+
+static bool digest_known(const uint8_t digest[32]) {
+  static const uint8_t kNone[32];
+  return digest && memcmp(digest, kNone, 32) != 0;
+}
+
+bool save_owner_record(const char* folder, const uint8_t digest[32]) {
+  // A cartridge without an image has nothing to record.
+  if (!digest_known(digest)) return true;
+  const SaveOwner owner = save_owner_of(folder, digest);
+  if (owner != SAVE_OWNER_NONE) return owner == SAVE_OWNER_SAME;
+  char path[SAVE_FOLDER_SIZE * 2], text[66];
+  if (!in_folder(folder, SAVE_OWNER_FILE, path, sizeof path)) return false;
+  digest_hex(digest, text);
+  text[64] = '\n';
+  text[65] = 0;
+  return atomic_file_write(path, text, 65) == 1;
+}
+
+static bool has_battery_save(const char* folder) {
+  char path[SAVE_FOLDER_SIZE * 2];
+  struct stat st;
+  return in_folder(folder, "save.srm", path, sizeof path) && stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_size > 0;
+}
+
+/* Every regular file of from that to lacks comes into to (a hard link, else
+ * a copy); nothing in to is replaced. The count taken in. */
+static int take_in(const char* from, const char* to) {
+  DIR* d = opendir(from);
+  if (!d) return 0;
+  int taken = 0;
+  struct dirent* e;
+  while ((e = readdir(d)) != NULL) {
+    char src[SAVE_FOLDER_SIZE * 2], dst[SAVE_FOLDER_SIZE * 2];
+    struct stat st;
+    if (!in_folder(from, e->d_name, src, sizeof src) || !in_folder(to, e->d_name, dst, sizeof dst)) continue;
+    if (lstat(src, &st) != 0 || !S_ISREG(st.st_mode) || lstat(dst, &st) == 0) continue;
+    // A folder on a disk without hard links gets copies.
+    if (link(src, dst) == 0 || (errno != EEXIST && atomic_file_copy(src, dst))) ++taken;
+  }
+  closedir(d);
+  return taken;
+}
+
+void save_folder_claim(const uint8_t digest[32]) {
+  char alternate[SAVE_FOLDER_SIZE];
+  memcpy(alternate, g_alternate, sizeof alternate);
+  g_alternate[0] = 0;
+  if (!digest_known(digest)) return;
+  char folder[SAVE_FOLDER_SIZE];
+  snprintf(folder, sizeof folder, "%s", save_folder_active());
+  if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) {
+    char hex[65], own[SAVE_FOLDER_SIZE * 2];
+    digest_hex(digest, hex);
+    snprintf(own, sizeof own, "%s/%.16s", folder, hex);
+    save_folder_set_active(own);
+    if (strcmp(save_folder_active(), own) != 0) return;
+    saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,
+              hex, own);
+    return;
+  }
+  if (alternate[0] && strcmp(alternate, folder) != 0 && !has_battery_save(folder) && has_battery_save(alternate) &&
+      save_owner_of(alternate, digest) != SAVE_OWNER_OTHER) {
+    save_folders_create();
+    const int taken = take_in(alternate, folder);
+    if (taken > 0)
+      saves_say("[saves] This image's saves were found in %s, under another name of the image; they go on in %s",
+                alternate, folder);
+  }
+  // A save from before records is taken as this image's.
+  if (has_battery_save(folder)) save_owner_record(folder, digest);
+}

@@ -1,0 +1,46 @@
+/* Which image a save folder's saves belong to: the folder's "image.sha256"
+ * holds the SHA-256 of the image that wrote its battery save (the
+ * cartridge's digest, taken without a copier header). Another image gets a
+ * folder of its own, so its SRAM never replaces this image's save or the
+ * backup; a folder kept for this image under another name of it is taken
+ * in. */
+#ifndef QUILLON_CONSOLE_SAVE_OWNER_H
+#define QUILLON_CONSOLE_SAVE_OWNER_H
+
+#include <stdbool.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SAVE_OWNER_FILE "image.sha256"
+
+typedef enum SaveOwner {
+  SAVE_OWNER_NONE = 0,  /* no record (a folder from before records, or a new one) */
+  SAVE_OWNER_SAME = 1,
+  SAVE_OWNER_OTHER = 2
+} SaveOwner;
+
+SaveOwner save_owner_of(const char* folder, const uint8_t digest[32]);
+/* Writes the record when the folder has none; true when it then names the
+ * image. */
+bool save_owner_record(const char* folder, const uint8_t digest[32]);
+
+/* The folder that held this image's saves under another name of the image
+ * (a link's name); empty or null: none. Read by the next claim. */
+void save_folder_set_alternate(const char* folder);
+
+/* Settles the active folder for the image of this digest, before its
+ * battery save is read: a folder recorded for another image is left for
+ * "<folder>/<first 16 hex digits>", and one line says where; a folder
+ * without a battery save takes in the files of the alternate folder when
+ * that one holds this image's (recorded so, or not recorded), with a line;
+ * a battery save found without a record is recorded as this image's. */
+void save_folder_claim(const uint8_t digest[32]);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
