@@ -10,6 +10,10 @@
 namespace mods {
 
 inline constexpr const char* kMsu1Variable = "QUILLON_MSU1";
+inline constexpr const char* kResolveConflicts = "Resolve the highlighted mod conflicts before Play.";
+
+// Every issue of the resolution as one line: package, feature and reason.
+std::string describe_issues(const ModResolution& resolution);
 
 // `set_environment`: hand the MSU-1 pack to the console through
 // QUILLON_MSU1. Only the main thread may, since SDL and OpenGL read the

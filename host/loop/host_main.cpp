@@ -30,6 +30,7 @@
 #include "host/config/keybinds.h"
 #include "host/loop/main_loop.h"
 #include "host/loop/mods_notice.h"
+#include "host/loop/mods_roots.h"
 #include "host/loop/video_start.h"
 #include "host/video/output_method.h"
 #include "host/video/output_sdl_renderer.h"
@@ -600,13 +601,13 @@ void start_mods(const GameDescriptor* d) {
   g_host.mods_available = false;
   const char* mods_error = "the mod runtime is not part of this build";
   if (nonempty(d->game_id)) {
-    char root[1024] = "";
-    const bool have_root =
-        opt.config_path ? snprintf(root, sizeof root, "mods/preloaded") > 0 : path_in_exe_dir("mods/preloaded", root, sizeof root);
+    char root[1024] = "", shipped[1024] = "";
+    const bool have_root = mods_roots(opt.config_path != nullptr, root, sizeof root, shipped, sizeof shipped);
     if (have_root && g_runtime.mods_initialize) {
-      if (g_runtime.mods_initialize(root, d->game_id, d->expected_sha256 ? d->expected_sha256 : "")) {
+      if (g_runtime.mods_initialize(root, shipped, d->game_id, d->expected_sha256 ? d->expected_sha256 : "")) {
         g_host.mods_available = true;
         snprintf(g_host.mod_state_path, sizeof g_host.mod_state_path, "%s/state.toml", root);
+        if (g_runtime.mods_launcher_provider) mods_set_aside_report(g_runtime.mods_launcher_provider());
       } else {
         mods_error = g_runtime.mods_last_error ? g_runtime.mods_last_error() : "";
         report_mods_unavailable(d, mods_error, root);

@@ -180,6 +180,25 @@ TEST_F(ModPages, ARefusedValueLeavesTheReason) {
   EXPECT_STREQ(model.m->status_line, "The mod operation failed.");
 }
 
+// Each action replaces the line: a later success clears an old refusal.
+TEST_F(ModPages, EachActionReplacesTheStatusLine) {
+  ModTestFeature* f = &mods.add_feature("pkg", "f", "F");
+  mods.add_option(*f, "flag", "Flag", 0, "false");
+  mods.refuse = {"set:flag"};
+  mods.error = "Locked by the host.";
+  page.click("Flag", row(&f, 0));
+  EXPECT_STREQ(model.m->status_line, "Locked by the host.");
+  mods.refuse.clear();
+  page.click("Flag", row(&f, 0));
+  EXPECT_STREQ(model.m->status_line, "") << "the value was stored";
+
+  mods.add_package("pkg", "Package");
+  mods.drop_feature_slots();  // the packages page then offers "Enabled"
+  put_text(model.m->status_line, "An old refusal.");
+  page.click("Enabled", packages());
+  EXPECT_STREQ(model.m->status_line, "");
+}
+
 TEST_F(ModPages, RuntimeGroupsFollowTheRuleTable) {
   ModTestFeature& s = mods.add_feature("psx.runtime.settings", "video", "Video");
   mods.add_option(s, "video.pgxp_x", "X", 0, "false");
