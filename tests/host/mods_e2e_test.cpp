@@ -101,6 +101,25 @@ TEST_F(ModsE2E, WithoutTheDigestTheReasonReachesTheTerminalOnlyWithPackages) {
 // Another image with no feature enabled is the image's own check's to
 // judge, and nothing speaks of mods; with a feature in use the plan is
 // refused for it.
+#ifdef HOST_TEST_EXE
+// host-test runs any image and names no digest, whatever the build was
+// configured with: its line says that, not that the build lacks one.
+TEST_F(ModsE2E, HostTestGivesItsOwnReason) {
+  write(path("t.ini"), entry_test_config());
+  std::filesystem::create_directories(path("mods/preloaded/packages/some/1.0"));
+  const PtyRun r = run_on_terminal(HOST_TEST_EXE,
+                                   {"--config", "t.ini", "--capture-out", "o", "--capture-size", "256x224",
+                                    "--exit-at-frame", "3", WIRING_PADS_IMAGE},
+                                   dir_, false, {});
+  ASSERT_EQ(r.status, 0) << r.tty;
+  EXPECT_EQ(count(r.tty, "mods: unavailable: this program runs any image and names no game image digest, which "
+                         "mods need to tell the image they change.\n"),
+            1u)
+      << r.tty;
+  EXPECT_EQ(count(r.tty, "this build was made without"), 0u) << r.tty;
+}
+#endif
+
 TEST_F(ModsE2E, AnotherImageIsRejectedOnlyWhileModsAreInUse) {
   std::string image = read(WIRING_PADS_IMAGE);
   image[0x100] ^= 0x5A;
