@@ -178,24 +178,18 @@ TEST_F(ModPages, ARefusedValueLeavesTheReason) {
   mods.table.last_error = nullptr;
   page.click("Flag", row(&f, 0));
   EXPECT_STREQ(model.m->status_line, "The mod operation failed.");
+  mods.refuse.clear();
+  page.click("Flag", row(&f, 0));
+  EXPECT_STREQ(model.m->status_line, "") << "the stored value replaces the refusal";
 }
 
 // Each action replaces the line: a later success clears an old refusal.
-TEST_F(ModPages, EachActionReplacesTheStatusLine) {
-  ModTestFeature* f = &mods.add_feature("pkg", "f", "F");
-  mods.add_option(*f, "flag", "Flag", 0, "false");
-  mods.refuse = {"set:flag"};
-  mods.error = "Locked by the host.";
-  page.click("Flag", row(&f, 0));
-  EXPECT_STREQ(model.m->status_line, "Locked by the host.");
-  mods.refuse.clear();
-  page.click("Flag", row(&f, 0));
-  EXPECT_STREQ(model.m->status_line, "") << "the value was stored";
-
+TEST_F(ModPages, ASuccessReplacesAnOldRefusal) {
   mods.add_package("pkg", "Package");
   mods.drop_feature_slots();  // the packages page then offers "Enabled"
   put_text(model.m->status_line, "An old refusal.");
   page.click("Enabled", packages());
+  EXPECT_EQ(mods.log.back(), "package-enable pkg");
   EXPECT_STREQ(model.m->status_line, "");
 }
 
