@@ -138,8 +138,12 @@ TEST_F(Commit, Msu1Pack) {
   EXPECT_TRUE(fs::exists(tree_.root / "state.toml"));
 
   // The second pack is optional, but a chosen file that is missing refuses.
+  // The host's line names the package and feature; the launcher's shows
+  // the file's status beside the file.
   pick("b.pack", (tree_.root / "gone.msu").native());
   EXPECT_EQ(snes_mod_runtime_commit_c(""), 0);
+  EXPECT_EQ(s.last_error, "package \"b.pack\", feature \"f\": File not found");
+  EXPECT_EQ(provider_commit(nullptr, ""), 0);
   EXPECT_EQ(s.last_error, "File not found");
   EXPECT_EQ(msu_env(), first.native());
 
@@ -166,7 +170,7 @@ TEST_F(Commit, VariantsOnlyAfterSuccess) {
   variant_remove_packages();
   pick("pkg", (tree_.root / "gone.msu").native());
   EXPECT_EQ(snes_mod_runtime_commit_c(""), 0);  // refused at the pack, after the state file
-  EXPECT_EQ(s.last_error, "File not found");
+  EXPECT_EQ(s.last_error, "package \"pkg\", feature \"f\": File not found");
   EXPECT_EQ(variant_find("v-one"), nullptr);
   pick("pkg", "");
   EXPECT_EQ(snes_mod_runtime_commit_c(""), 1);
