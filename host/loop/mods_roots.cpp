@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/base/host_paths.h"
 
@@ -20,14 +21,14 @@ bool is_folder(const char* path) {
 
 }  // namespace
 
-extern "C" bool mods_roots(bool working_folder, char* root, size_t root_size, char* shipped, size_t shipped_size) {
-  if (!root || root_size == 0 || !shipped || shipped_size == 0) return false;
+extern "C" bool mods_roots_beside(const char* exe_folder, char* root, size_t root_size, char* shipped,
+                                  size_t shipped_size) {
+  if (!exe_folder || !root || root_size == 0 || !shipped || shipped_size == 0) return false;
   root[0] = shipped[0] = 0;
-  if (working_folder) return put(root, root_size, "mods/preloaded");
   char beside[HOST_PATH_MAX];
-  if (!path_in_exe_dir("mods/preloaded", beside, sizeof beside)) return false;
-  char exe_folder[HOST_PATH_MAX];
-  exe_dir(exe_folder, sizeof exe_folder);
+  const int b = std::snprintf(beside, sizeof beside, "%s%smods/preloaded", exe_folder,
+                              exe_folder[0] && exe_folder[std::strlen(exe_folder) - 1] == '/' ? "" : "/");
+  if (b < 0 || (size_t)b >= sizeof beside) return false;
   const bool present = is_folder(beside);
   if (present ? folder_writable(beside) : folder_writable(exe_folder)) return put(root, root_size, beside);
   // An installed copy: its packages are read where they are, and this
@@ -40,4 +41,14 @@ extern "C" bool mods_roots(bool working_folder, char* root, size_t root_size, ch
   }
   const int n = std::snprintf(root, root_size, "%s/mods/preloaded", data);
   return n >= 0 && (size_t)n < root_size;
+}
+
+extern "C" bool mods_roots(bool working_folder, char* root, size_t root_size, char* shipped, size_t shipped_size) {
+  if (working_folder) {
+    if (shipped && shipped_size) shipped[0] = 0;
+    return root && put(root, root_size, "mods/preloaded");
+  }
+  char exe_folder[HOST_PATH_MAX];
+  exe_dir(exe_folder, sizeof exe_folder);
+  return mods_roots_beside(exe_folder, root, root_size, shipped, shipped_size);
 }

@@ -18,6 +18,8 @@ extern "C" {
  * user's root is "mods/preloaded" in the per-user data folder. shipped gets
  * "" when there is no shipped root apart. False when no root can be named. */
 bool mods_roots(bool working_folder, char* root, size_t root_size, char* shipped, size_t shipped_size);
+/* The same for an executable in exe_folder. */
+bool mods_roots_beside(const char* exe_folder, char* root, size_t root_size, char* shipped, size_t shipped_size);
 
 #ifdef __cplusplus
 }
