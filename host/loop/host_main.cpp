@@ -137,10 +137,11 @@ void report_capture_gl_unavailable() {
   terminal_warn(stderr, "%s\n", line);
 }
 
-void report_mods_unavailable(const GameDescriptor* d, const char* error, const char* root) {
+// The terminal hears of it when packages are installed in either root.
+void report_mods_unavailable(const GameDescriptor* d, const char* error, const char* root, const char* shipped) {
   mods_unavailable_text(error, d->expected_sha256, d->digest_hint, g_host.mods_unavailable,
                         sizeof g_host.mods_unavailable);
-  mods_unavailable_report(g_host.mods_unavailable, root);
+  mods_unavailable_report(g_host.mods_unavailable, shipped[0] && !mods_packages_installed(root) ? shipped : root);
 }
 
 // Whether the player chose the image in the launcher (now or, with "Skip
@@ -610,10 +611,10 @@ void start_mods(const GameDescriptor* d) {
         if (g_runtime.mods_launcher_provider) mods_set_aside_report(g_runtime.mods_launcher_provider());
       } else {
         mods_error = g_runtime.mods_last_error ? g_runtime.mods_last_error() : "";
-        report_mods_unavailable(d, mods_error, root);
+        report_mods_unavailable(d, mods_error, root, shipped);
       }
     } else if (have_root) {
-      report_mods_unavailable(d, mods_error, root);
+      report_mods_unavailable(d, mods_error, root, shipped);
     }
   }
 
