@@ -65,6 +65,7 @@ bool install_package_archive(const fs::path& root, const fs::path& archive, std:
   if (!usable_folder_name(v.version)) return abandon("package version cannot name a folder: \"" + v.version + "\"");
   if (v.id == kCoveragePackageId)
     return abandon("Coverage Capture is an engine-owned mod; it cannot be replaced by a package.");
+  if (std::string why = record_fit_problem(v); !why.empty()) return abandon(why);
 
   // Nothing is deleted or moved through a link on the way to the target.
   const fs::path packages = root / "packages";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "modcore/archive/private_dir.h"
+#include "mods/contract/mod_provider.h"
 #include "mods/mod_runtime.h"
 #include "mods/resolve.h"
 #include "mods/state_file.h"
@@ -52,13 +53,40 @@ bool plain_name(const char* s) {
 
 }  // namespace
 
-bool scan_package_catalogue(ModRuntimeState& s, std::string* error) {
-  s.packages.clear();
-  const fs::path packages = s.root / "packages";
+std::string record_fit_problem(const ModPackageVersion& v) {
+  // The launcher's records carry ids in RECOMP_MOD_ID_SIZE bytes and
+  // versions in 32, terminator included: a longer one would reach the
+  // launcher cut and never name the package again.
+  constexpr size_t kId = RECOMP_MOD_ID_SIZE - 1, kVersion = 31;
+  auto too_long = [](const char* what, const std::string& text, size_t most) {
+    return what + std::string(" \"") + text + "\" is " + std::to_string(text.size()) +
+           " characters long; this program takes at most " + std::to_string(most);
+  };
+  if (v.id.size() > kId) return too_long("package id", v.id, kId);
+  if (v.version.size() > kVersion) return too_long("package version", v.version, kVersion);
+  for (const ModFeature& f : v.features)
+    if (f.id.size() > kId) return too_long("feature id", f.id, kId);
+  for (const ModOption& o : v.options)
+    if (o.id.size() > kId) return too_long("option id", o.id, kId);
+  for (const ModResource& r : v.resources)
+    if (r.id.size() > kId) return too_long("resource id", r.id, kId);
+  return {};
+}
+
+namespace {
+
+// One packages folder: every version whose manifest loads joins the
+// catalogue (a version already there stays); any other is set aside with
+// its reason. False only when the folder itself cannot be listed.
+bool scan_packages_folder(ModRuntimeState& s, const fs::path& packages, std::string* error) {
   std::error_code ec;
-  fs::create_directories(packages, ec);
-  if (!ec && !is_dir(packages)) ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) return fail(error, "cannot create mods directory: " + ec.message());
+  const fs::file_status st = fs::status(packages, ec);
+  if (st.type() == fs::file_type::not_found) return true;  // nothing installed there yet
+  if (!ec && st.type() != fs::file_type::directory) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) return fail(error, "cannot scan mods directory: " + path_to_string(packages) + ": " + ec.message());
+  auto set_aside = [&](const fs::path& folder, std::string reason) {
+    s.load_errors.push_back(PackageLoadError{folder, std::move(reason)});
+  };
   std::error_code list_ec;
   for (const fs::path& package_dir : list_directory(packages, list_ec)) {
     if (!is_dir(package_dir)) continue;
@@ -67,29 +95,55 @@ bool scan_package_catalogue(ModRuntimeState& s, std::string* error) {
       if (!is_dir(version_dir)) continue;
       const fs::path manifest = version_dir / "manifest.toml";
       std::error_code mec;
-      if (!fs::is_regular_file(manifest, mec)) continue;
+      if (fs::symlink_status(manifest, mec).type() == fs::file_type::not_found) continue;
       ModPackageVersion v;
       std::string text;
-      if (!load_package_manifest(manifest, v, text)) return fail(error, text);
-      if (package_dir.filename().native() != v.id || version_dir.filename().native() != v.version)
-        return fail(error, "package directory does not match manifest: " + path_to_string(manifest));
-      if (v.id == kCoveragePackageId)
-        return fail(error, "Coverage Capture is an engine-owned mod; it cannot be replaced by a package.");
+      if (!load_package_manifest(manifest, v, text)) {
+        set_aside(version_dir, text);
+        continue;
+      }
+      if (package_dir.filename().native() != v.id || version_dir.filename().native() != v.version) {
+        set_aside(version_dir, "package directory does not match manifest: " + path_to_string(manifest));
+        continue;
+      }
+      if (v.id == kCoveragePackageId) {
+        set_aside(version_dir, "Coverage Capture is an engine-owned mod; it cannot be replaced by a package.");
+        continue;
+      }
+      if (std::string why = record_fit_problem(v); !why.empty()) {
+        set_aside(version_dir, why);
+        continue;
+      }
       v.root = version_dir;
-      s.packages[v.id][v.version] = std::move(v);
+      s.packages[v.id].emplace(v.version, std::move(v));
     }
-    if (version_ec && !list_ec) list_ec = version_ec;
+    if (version_ec) set_aside(package_dir, "cannot scan mods directory: " + version_ec.message());
   }
   if (list_ec) return fail(error, "cannot scan mods directory: " + list_ec.message());
+  return true;
+}
+
+}  // namespace
+
+// Nothing is made on the way: a start that changes nothing writes nothing,
+// and the installers make the packages folder they need.
+bool scan_package_catalogue(ModRuntimeState& s, std::string* error) {
+  s.packages.clear();
+  s.load_errors.clear();
+  // The user's own copy of a version wins over the one shipped with the
+  // program.
+  if (!scan_packages_folder(s, s.root / "packages", error)) return false;
+  if (!s.shipped_root.empty() && !scan_packages_folder(s, s.shipped_root / "packages", error)) return false;
   s.packages[kCoveragePackageId]["1.0.0"] = builtin_package(s);
   return true;
 }
 
 bool mod_runtime_initialize(const fs::path& root, const std::string& game_id, const std::string& rom_sha256,
-                            std::string* error) {
+                            std::string* error, const fs::path& shipped_root) {
   reset_mod_runtime_state();
   ModRuntimeState& s = mod_runtime_state();
   s.root = root;
+  if (shipped_root != root) s.shipped_root = shipped_root;
   s.target_game_id = game_id;
   s.target_rom_sha256 = rom_sha256;
   std::string text;
@@ -120,6 +174,12 @@ int32_t provider_remove(void*, const char* package_id, const char* version) {
     }
     if (const ModPackageVersion* active = active_version(s, package_id)) {
       if (active->engine_owned) return 0;
+      const auto& versions = s.packages.at(package_id);
+      const auto listed = versions.find(version);
+      if (listed != versions.end() && shipped_version(s, listed->second)) {
+        s.last_error = "This package came with the program; it cannot be removed here.";
+        return 0;
+      }
       if (active->version == version) {
         for (const ModFeature& f : active->features)
           if (feature_enabled(s, *active, f)) {
@@ -156,6 +216,16 @@ extern "C" int32_t snes_mod_runtime_initialize_c(const char* mods_root, const ch
   return mods::guarded("snes_mod_runtime_initialize_c", 0, [&] {
     return mods::mod_runtime_initialize(mods_root ? mods_root : "mods", game_id ? game_id : "",
                                         rom_sha256 ? rom_sha256 : "", nullptr)
+               ? 1
+               : 0;
+  });
+}
+
+extern "C" int32_t snes_mod_runtime_initialize_shipped_c(const char* mods_root, const char* shipped_root,
+                                                         const char* game_id, const char* rom_sha256) {
+  return mods::guarded("snes_mod_runtime_initialize_shipped_c", 0, [&] {
+    return mods::mod_runtime_initialize(mods_root ? mods_root : "mods", game_id ? game_id : "",
+                                        rom_sha256 ? rom_sha256 : "", nullptr, shipped_root ? shipped_root : "")
                ? 1
                : 0;
   });

@@ -12,8 +12,13 @@ namespace mods {
 
 inline constexpr const char* kCoveragePackageId = "quillon.diagnostics.coverage";
 
+// `root` holds the user's state and packages; `shipped_root`, when it is
+// another folder, packages that came with the program, read where they are.
 bool mod_runtime_initialize(const std::filesystem::path& root, const std::string& game_id,
-                            const std::string& rom_sha256, std::string* error);
+                            const std::string& rom_sha256, std::string* error,
+                            const std::filesystem::path& shipped_root = {});
+// Why the version's ids cannot cross the launcher's records, else "".
+std::string record_fit_problem(const ModPackageVersion& version);
 bool scan_package_catalogue(ModRuntimeState& state, std::string* error);
 int32_t provider_remove(void* context, const char* package_id, const char* version);
 // The active versions' variants into the variant registry.

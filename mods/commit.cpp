@@ -17,9 +17,13 @@ bool refuse(ModRuntimeState& s, std::string* error) {
   return false;
 }
 
+std::string feature_named(const std::string& package_id, const std::string& feature_id) {
+  return "package \"" + package_id + "\", feature \"" + feature_id + "\"";
+}
+
 // The first enabled feature's MSU-1 pack, in package-id and manifest
 // order; every later pack must still pass its check.
-bool choose_msu1_pack(ModRuntimeState& s, std::string& chosen) {
+bool choose_msu1_pack(ModRuntimeState& s, std::string& chosen, std::string* where) {
   chosen.clear();
   for (const auto& [id, versions] : s.packages) {
     const ModPackageVersion* v = active_version(s, id);
@@ -32,6 +36,7 @@ bool choose_msu1_pack(ModRuntimeState& s, std::string& chosen) {
         std::string status;
         if (!resource_status(r, path, &status)) {
           s.last_error = status;
+          if (where) *where = feature_named(v->id, f.id);
           return false;
         }
         if (chosen.empty() && !path.empty()) chosen = path;
@@ -41,11 +46,32 @@ bool choose_msu1_pack(ModRuntimeState& s, std::string& chosen) {
   return true;
 }
 
+// Mods are in use once a package's feature is enabled; the built-in
+// diagnostics serve every image.
+bool mods_in_use(ModRuntimeState& s) {
+  for (const ModPackageVersion* v : active_versions(s))
+    if (!v->engine_owned)
+      for (const ModFeature& f : v->features)
+        if (feature_enabled(s, *v, f)) return true;
+  return false;
+}
+
 }  // namespace
 
-bool commit_mod_plan(ModRuntimeState& s, const std::string& image_path, std::string* error, bool set_environment) {
+std::string describe_issues(const ModResolution& resolution) {
+  std::string text;
+  for (const ModIssue& i : resolution.issues) {
+    if (!text.empty()) text += "; ";
+    text += feature_named(i.package_id, i.feature_id) + ": " + i.message;
+  }
+  return text;
+}
+
+bool commit_mod_plan(ModRuntimeState& s, const std::string& image_path, std::string* error, bool set_environment,
+                     std::string* refused_feature) {
   if (!s.initialized) return true;
-  if (!image_path.empty()) {
+  // Without a feature in use the image's own check decides.
+  if (!image_path.empty() && mods_in_use(s)) {
     std::string digest;
     if (!rom_sha256_hex(image_path, digest, &s.last_error)) return refuse(s, error);
     if (digest != s.target_rom_sha256) {
@@ -55,13 +81,13 @@ bool commit_mod_plan(ModRuntimeState& s, const std::string& image_path, std::str
   }
   s.resolution = resolve_mods(s);
   if (!s.resolution.ok) {
-    s.last_error = "Resolve the highlighted mod conflicts before Play.";
+    s.last_error = kResolveConflicts;
     return refuse(s, error);
   }
-  if (!write_mod_state(s, &s.last_error)) return refuse(s, error);
+  if (!mod_state_unchanged(s) && !write_mod_state(s, &s.last_error)) return refuse(s, error);
   s.activation_plan = s.resolution;
   std::string pack;
-  if (!choose_msu1_pack(s, pack)) return refuse(s, error);
+  if (!choose_msu1_pack(s, pack, refused_feature)) return refuse(s, error);
   if (set_environment) {
     if (!pack.empty()) {
       if (::setenv(kMsu1Variable, pack.c_str(), 1) != 0) {
@@ -97,7 +123,16 @@ using namespace mods;
 
 extern "C" int32_t snes_mod_runtime_commit_c(const char* image_path) {
   return guarded("snes_mod_runtime_commit_c", 0, [&] {
-    return commit_mod_plan(mod_runtime_state(), image_path ? image_path : "", nullptr, true) ? 1 : 0;
+    ModRuntimeState& s = mod_runtime_state();
+    std::string refused_feature;
+    if (commit_mod_plan(s, image_path ? image_path : "", nullptr, true, &refused_feature)) return 1;
+    // The host's refusal is read on a terminal, with nothing highlighted:
+    // it names each package and feature with its reason.
+    if (!s.resolution.ok && s.last_error == kResolveConflicts)
+      s.last_error = describe_issues(s.resolution);
+    else if (!refused_feature.empty())
+      s.last_error = refused_feature + ": " + s.last_error;
+    return 0;
   });
 }
 

@@ -1,6 +1,7 @@
 #include "mods/content_prep.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +32,16 @@ uint64_t content_log_open_count() { return g_log_opens; }
 
 void ContentLogWatcher::poll(const std::string& log_path) {
   if (!started_ || seen_) return;
-  FILE* f = std::fopen(log_path.c_str(), "rb");
-  if (!f) return;
+  // Read only as the regular file the runner made: something else put at
+  // that name (a FIFO) is never waited on.
+  const int fd = ::open(log_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    ::close(fd);
+    return;
+  }
   g_log_opens++;
   if (std::fseek(f, (long)consumed_, SEEK_SET) != 0) {
     std::fclose(f);

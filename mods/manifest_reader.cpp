@@ -1,14 +1,17 @@
 // The line-by-line half of the manifest reader: sections, keys and values.
 // The checks after the last line are in manifest_checks.cpp.
-#include <fstream>
+#include <cstdlib>
 
 #include "mods/manifest.h"
 #include "mods/manifest_checks.h"
 #include "modcore/archive/manifest_lexer.h"
+#include "runtime/file/regular_file.h"
 
 namespace mods {
 
 namespace {
+
+constexpr uint64_t kMaxManifestBytes = 16u << 20;
 
 namespace lexer = modcore::lexer;
 
@@ -301,21 +304,17 @@ bool load_package_manifest_text(std::string_view text, ModPackageVersion& packag
 }
 
 bool load_package_manifest(const std::filesystem::path& path, ModPackageVersion& package, std::string& error) {
-  std::error_code ec;
-  std::ifstream in;
-  // A folder opens as a stream on this system but reads nothing.
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
+  // Opened without blocking and read only when it is a regular file, so a
+  // FIFO or device of that name never holds up a scan.
+  uint8_t* bytes = nullptr;
+  uint64_t size = 0;
+  if (regular_file_read(path.c_str(), kMaxManifestBytes, &bytes, &size) != REGULAR_FILE_OK) {
     error = "cannot open manifest: " + path_to_string(path);
     return false;
   }
-  Reader reader(package, error);
-  std::string line;
-  // A read error ends the input as the end of the file would.
-  while (std::getline(in, line)) {
-    if (!reader.line(line)) return false;
-  }
-  return reader.finish();
+  const std::string text(reinterpret_cast<const char*>(bytes), (size_t)size);
+  std::free(bytes);
+  return load_package_manifest_text(text, package, error);
 }
 
 }  // namespace mods

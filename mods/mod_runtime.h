@@ -63,6 +63,10 @@ int32_t snes_mod_runtime_resource_path_c(const char* package_id, const char* fea
 /* Starts the runtime: the mods root (null: "mods"), the title's game id and
  * its expected image SHA-256 (64 lower-case hex digits). 1 on success. */
 int32_t snes_mod_runtime_initialize_c(const char* mods_root, const char* game_id, const char* rom_sha256);
+/* The same with the user's root (state.toml, the user's own packages) apart
+ * from a root of packages shipped with the program, which is only read. */
+int32_t snes_mod_runtime_initialize_shipped_c(const char* mods_root, const char* shipped_root, const char* game_id,
+                                              const char* rom_sha256);
 /* Whether a feature of the package's active version is enabled. */
 int32_t snes_mod_runtime_feature_enabled_c(const char* package_id, const char* feature_id);
 

@@ -51,6 +51,28 @@ const ModResource* nth_resource(const ModPackageVersion& v, const std::string& f
   return nullptr;
 }
 
+// Why part of the feature does nothing in this program: its variants (no
+// picker selects one) and its legacy patches (never applied), a patch made
+// for another image named apart. Empty when the feature has neither.
+std::string not_applied_note(const ModRuntimeState& s, const ModPackageVersion& v, const ModFeature& f) {
+  bool variants = false, patches = false;
+  std::string foreign;
+  for (const ModVariant& x : v.variants) variants |= x.feature == f.id;
+  for (const ModPatch& x : v.patches) {
+    if (x.feature != f.id) continue;
+    patches = true;
+    if (foreign.empty() && !x.target_sha256.empty() && x.target_sha256 != s.target_rom_sha256) foreign = x.id;
+  }
+  if (!variants && !patches) return {};
+  std::string note = "Not applied in this program: ";
+  if (variants) note += "nothing here selects a package variant";
+  if (variants && patches) note += ", and ";
+  if (patches) note += "patched-ROM files are not applied";
+  note += ".";
+  if (!foreign.empty()) note += " Patch \"" + foreign + "\" is made for another image.";
+  return note;
+}
+
 // Every change ends the same way: the launcher's next list shows it.
 int32_t changed(ModRuntimeState& s) {
   refresh_resolution(s);
@@ -80,7 +102,7 @@ int32_t provider_package_get(void*, int32_t index, RecompLauncherCModPackage* ou
     shown(out->license, sizeof out->license, v.license);
     shown(out->source_name, sizeof out->source_name, v.source_name);
     shown(out->source_url, sizeof out->source_url, v.source_url);
-    out->removable = v.engine_owned ? 0 : 1;
+    out->removable = v.engine_owned || shipped_version(s, v) ? 0 : 1;
     for (const ModFeature& f : v.features) {
       if (feature_enabled(s, v, f)) out->any_enabled = 1;
       out->option_count += options_of(v, f.id);
@@ -198,6 +220,7 @@ int32_t provider_feature_get(void*, int32_t index, RecompLauncherCModFeature* ou
     out->hidden = v.engine_owned && !coverage_mod_exposed() ? 1 : 0;
     out->needs_attention = feature_needs_attention(s, v.id, f.id) ? 1 : 0;
     std::string status = out->needs_attention ? "Needs attention" : enabled ? "Enabled" : "Disabled";
+    if (const std::string note = not_applied_note(s, v, f); !note.empty()) status += ". " + note;
     if (v.engine_owned) {
       const char* source = coverage_enable_source();
       status = std::string(enabled ? "Capturing" : "Disabled") + " (" + (source ? source : "") + ")";
@@ -329,6 +352,24 @@ int32_t provider_feature_resource_set_path(void*, const char* package_id, const 
   });
 }
 
+int32_t provider_load_error_count(void*) {
+  return guarded("provider_load_error_count", 0, [] { return (int32_t)mod_runtime_state().load_errors.size(); });
+}
+
+int32_t provider_load_error_get(void*, int32_t index, RecompLauncherCModIssue* record) {
+  return guarded("provider_load_error_get", 0, [&] {
+    const ModRuntimeState& s = mod_runtime_state();
+    if (!record || index < 0 || (size_t)index >= s.load_errors.size()) return 0;
+    const PackageLoadError& e = s.load_errors[(size_t)index];
+    RecompLauncherCModLoadError out{};
+    out.severity = 2;
+    shown(out.message, sizeof out.message, e.reason);
+    shown(out.package, sizeof out.package, path_to_string(e.folder));
+    std::memcpy(record, &out, sizeof out);
+    return 1;
+  });
+}
+
 namespace {
 
 RecompLauncherCModProvider make_table() {
@@ -359,6 +400,8 @@ RecompLauncherCModProvider make_table() {
   t.feature_resource_count = provider_feature_resource_count;
   t.feature_resource_get = provider_feature_resource_get;
   t.feature_resource_set_path = provider_feature_resource_set_path;
+  t.load_error_count = provider_load_error_count;
+  t.load_error_get = provider_load_error_get;
   return t;
 }
 

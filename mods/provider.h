@@ -32,5 +32,8 @@ int32_t provider_feature_resource_get(void* context, const char* package_id, con
                                       RecompLauncherCModResource* out);
 int32_t provider_feature_resource_set_path(void* context, const char* package_id, const char* feature_id,
                                            const char* resource_id, const char* path);
+// The package folders the scan set aside, each with its reason.
+int32_t provider_load_error_count(void* context);
+int32_t provider_load_error_get(void* context, int32_t index, RecompLauncherCModIssue* out);
 
 }  // namespace mods

@@ -74,6 +74,11 @@ std::vector<const ModPackageVersion*> visible_packages(const ModRuntimeState& st
   return out;
 }
 
+bool shipped_version(const ModRuntimeState& state, const ModPackageVersion& version) {
+  return !version.engine_owned && !state.shipped_root.empty() && !version.root.empty() &&
+         version.root.parent_path().parent_path() == state.shipped_root / "packages";
+}
+
 std::optional<std::pair<const ModPackageVersion*, const ModFeature*>> find_feature_ref(const ModRuntimeState& state,
                                                                                         std::string_view reference) {
   const size_t slash = reference.find('/');

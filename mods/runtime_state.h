@@ -47,8 +47,19 @@ struct ModResolution {
   std::vector<PluginActivation> plugins;
 };
 
+// A package folder the scan set aside, with why; the other packages load.
+struct PackageLoadError {
+  std::filesystem::path folder;
+  std::string reason;
+};
+
 struct ModRuntimeState {
+  // The user's mods root: state.toml, the user's own packages and the
+  // installs' staging folders.
   std::filesystem::path root = "mods";
+  // Packages shipped with the program in a folder this user cannot write:
+  // read where they are, never written (empty: none).
+  std::filesystem::path shipped_root;
   std::string target_game_id;
   std::string target_rom_sha256;
   // Both levels ordered byte-wise (std::string's order is unsigned bytes).
@@ -65,6 +76,10 @@ struct ModRuntimeState {
   std::string cosmetic_allowlist;
   std::map<std::string, std::string> digest_cache;
   std::map<std::string, bool> presentation_claims;
+  std::vector<PackageLoadError> load_errors;
+  // The state file's text as last read or written; none while there is no
+  // file. A commit that would write the same text writes nothing.
+  std::optional<std::string> state_text;
 };
 
 // Created on first use, destroyed at exit.
@@ -114,6 +129,8 @@ const ModPackageVersion* active_version(const ModRuntimeState& state, std::strin
 std::vector<const ModPackageVersion*> active_versions(const ModRuntimeState& state);
 std::vector<std::pair<const ModPackageVersion*, size_t>> active_features(const ModRuntimeState& state);
 std::vector<const ModPackageVersion*> visible_packages(const ModRuntimeState& state);
+// Whether the version came with the program (read where it is, never removed).
+bool shipped_version(const ModRuntimeState& state, const ModPackageVersion& version);
 // "package/feature": the feature of the package's active version.
 std::optional<std::pair<const ModPackageVersion*, const ModFeature*>> find_feature_ref(const ModRuntimeState& state,
                                                                                         std::string_view reference);

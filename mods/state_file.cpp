@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <cstdlib>
+#include <sstream>
 
 #include "modcore/archive/digest.h"
 #include "modcore/archive/manifest_lexer.h"
 #include "runtime/file/atomic_file.h"
+#include "runtime/file/regular_file.h"
 
 namespace mods {
 
@@ -16,6 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Section { none, shared, package, feature, values, resource };
+
+constexpr uint64_t kMaxStateBytes = 16u << 20;
 
 bool fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
@@ -131,12 +135,24 @@ std::string render(const ModRuntimeState& s, const std::map<std::string, Package
 }  // namespace
 
 bool read_mod_state(ModRuntimeState& s, std::string* error) {
+  s.state_text.reset();
   const fs::path path = s.root / "state.toml";
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
   if (ec || st.type() == fs::file_type::not_found) return true;
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return fail(error, "cannot read mod state");
+  // Opened without blocking and read only when it is a regular file: a FIFO
+  // of that name must not hold up the start.
+  uint8_t* bytes = nullptr;
+  uint64_t size = 0;
+  const RegularFileStatus status = regular_file_read(path.c_str(), kMaxStateBytes, &bytes, &size);
+  if (status != REGULAR_FILE_OK) {
+    const int err = errno;
+    return fail(error, "cannot read mod state " + path_to_string(path) + ": " + regular_file_status_text(status, err));
+  }
+  std::string text(reinterpret_cast<const char*>(bytes), (size_t)size);
+  std::free(bytes);
+  s.state_text = text;
+  std::istringstream in(text);
   Cursor c;
   std::string raw;
   while (std::getline(in, raw)) {
@@ -166,14 +182,49 @@ bool read_mod_state(ModRuntimeState& s, std::string* error) {
   return true;
 }
 
-bool write_mod_state(ModRuntimeState& s, std::string* error) {
-  std::map<std::string, PackagePreference> snapshot = s.preferences;
-  if (s.temporary_active) {
-    // The saved choices, with the files picked meanwhile.
-    snapshot = s.saved_preferences;
-    for (const auto& [id, pref] : s.preferences)
-      for (const auto& [fid, f] : pref.features) snapshot[id].features[fid].resource_paths = f.resource_paths;
+namespace {
+
+// What the file records: the preferences, or during a temporary
+// configuration the saved ones with the files picked meanwhile.
+std::map<std::string, PackagePreference> snapshot_of(const ModRuntimeState& s) {
+  if (!s.temporary_active) return s.preferences;
+  std::map<std::string, PackagePreference> snapshot = s.saved_preferences;
+  for (const auto& [id, pref] : s.preferences)
+    for (const auto& [fid, f] : pref.features) snapshot[id].features[fid].resource_paths = f.resource_paths;
+  return snapshot;
+}
+
+// Whether the preferences hold anything a later start would not work out
+// by itself: a feature set by the user, an option value, a chosen file, or
+// a version other than the one in force without a choice.
+bool holds_a_choice(const ModRuntimeState& s, const std::map<std::string, PackagePreference>& prefs) {
+  for (const auto& [key, path] : s.shared_resource_paths)
+    if (!path.empty()) return true;
+  for (const auto& [id, pref] : prefs) {
+    if (!pref.selected_version.empty()) {
+      const auto pkg = s.packages.find(id);
+      if (pkg == s.packages.end() || pkg->second.empty() || pkg->second.rbegin()->first != pref.selected_version)
+        return true;
+    }
+    for (const auto& [fid, f] : pref.features) {
+      if (f.chosen || !f.values.empty()) return true;
+      for (const auto& [rid, path] : f.resource_paths)
+        if (!path.empty()) return true;
+    }
   }
+  return false;
+}
+
+}  // namespace
+
+bool mod_state_unchanged(const ModRuntimeState& s) {
+  const std::map<std::string, PackagePreference> prefs = snapshot_of(s);
+  if (s.state_text) return *s.state_text == render(s, prefs);
+  return !holds_a_choice(s, prefs);
+}
+
+bool write_mod_state(ModRuntimeState& s, std::string* error) {
+  const std::map<std::string, PackagePreference> snapshot = snapshot_of(s);
   std::error_code ec;
   fs::create_directories(s.root, ec);
   const fs::path target = s.root / "state.toml";
@@ -192,6 +243,7 @@ bool write_mod_state(ModRuntimeState& s, std::string* error) {
     case ATOMIC_COMMIT_UNPUBLISHED: return fail(error, std::string("cannot publish mod state: ") + std::strerror(errno));
     default: return fail(error, "cannot finish writing mod state");
   }
+  s.state_text = text;
   return true;
 }
 

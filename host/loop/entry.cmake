@@ -5,7 +5,7 @@ target_link_libraries(quillon_host_state PUBLIC quillon_host_base)
 
 if(TARGET quillon_host_output AND TARGET quillon_audio_sdl AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/loop/window.cmake)
   add_library(quillon_host_main ${QUILLON_LIBRARY_KIND} loop/host_main.cpp loop/content_prep.cpp loop/relaunch.cpp
-    loop/ingame_launcher.cpp loop/mods_notice.cpp loop/video_start.cpp)
+    loop/ingame_launcher.cpp loop/mods_notice.cpp loop/mods_roots.cpp loop/video_start.cpp)
   target_include_directories(quillon_host_main PUBLIC ${CMAKE_SOURCE_DIR})
   # The window host's main loop, input and worker (host/loop/window.cmake, read
   # after this file).

@@ -30,6 +30,7 @@
 #include "host/config/keybinds.h"
 #include "host/loop/main_loop.h"
 #include "host/loop/mods_notice.h"
+#include "host/loop/mods_roots.h"
 #include "host/loop/video_start.h"
 #include "host/video/output_method.h"
 #include "host/video/output_sdl_renderer.h"
@@ -136,10 +137,11 @@ void report_capture_gl_unavailable() {
   terminal_warn(stderr, "%s\n", line);
 }
 
-void report_mods_unavailable(const GameDescriptor* d, const char* error, const char* root) {
+// The terminal hears of it when packages are installed in either root.
+void report_mods_unavailable(const GameDescriptor* d, const char* error, const char* root, const char* shipped) {
   mods_unavailable_text(error, d->expected_sha256, d->digest_hint, g_host.mods_unavailable,
                         sizeof g_host.mods_unavailable);
-  mods_unavailable_report(g_host.mods_unavailable, root);
+  mods_unavailable_report(g_host.mods_unavailable, shipped[0] && !mods_packages_installed(root) ? shipped : root);
 }
 
 // Whether the player chose the image in the launcher (now or, with "Skip
@@ -600,19 +602,19 @@ void start_mods(const GameDescriptor* d) {
   g_host.mods_available = false;
   const char* mods_error = "the mod runtime is not part of this build";
   if (nonempty(d->game_id)) {
-    char root[1024] = "";
-    const bool have_root =
-        opt.config_path ? snprintf(root, sizeof root, "mods/preloaded") > 0 : path_in_exe_dir("mods/preloaded", root, sizeof root);
+    char root[1024] = "", shipped[1024] = "";
+    const bool have_root = mods_roots(opt.config_path != nullptr, root, sizeof root, shipped, sizeof shipped);
     if (have_root && g_runtime.mods_initialize) {
-      if (g_runtime.mods_initialize(root, d->game_id, d->expected_sha256 ? d->expected_sha256 : "")) {
+      if (g_runtime.mods_initialize(root, shipped, d->game_id, d->expected_sha256 ? d->expected_sha256 : "")) {
         g_host.mods_available = true;
         snprintf(g_host.mod_state_path, sizeof g_host.mod_state_path, "%s/state.toml", root);
+        if (g_runtime.mods_launcher_provider) mods_set_aside_report(g_runtime.mods_launcher_provider());
       } else {
         mods_error = g_runtime.mods_last_error ? g_runtime.mods_last_error() : "";
-        report_mods_unavailable(d, mods_error, root);
+        report_mods_unavailable(d, mods_error, root, shipped);
       }
     } else if (have_root) {
-      report_mods_unavailable(d, mods_error, root);
+      report_mods_unavailable(d, mods_error, root, shipped);
     }
   }
 

@@ -67,12 +67,12 @@ typedef struct HostRuntime {
   void (*time_travel_stop)(void);
   /* Frees the HD line capture (shutdown, after the output method). */
   void (*hd_capture_free)(void);
-  /* The mod runtime: the known images, its start (root, game id, expected
-   * SHA-256; 1 on success) with its last error, the features listed to the
+  /* The mod runtime: the known images, its start (the user's root, the
+   * shipped root or "", game id, expected SHA-256; 1 on success) with its last error, the features listed to the
    * launcher (count, and whether one has this id), and plugin activation
    * after SnesInit. */
   void (*mods_set_known_roms)(const KnownRomEntry* table, int32_t count);
-  int32_t (*mods_initialize)(const char* root, const char* game_id, const char* rom_sha256);
+  int32_t (*mods_initialize)(const char* root, const char* shipped_root, const char* game_id, const char* rom_sha256);
   const char* (*mods_last_error)(void);
   int32_t (*mods_feature_count)(void);
   bool (*mods_has_feature)(const char* feature_id);

@@ -12,8 +12,9 @@ extern "C" {
 #endif
 
 /* The reason: without an expected image digest, that the build was made
- * without it and how to build with it (the title's hint, when it has one);
- * otherwise the runtime's error. */
+ * without it and how to build with it (the title's hint), or, for a program
+ * without a hint, that it names no digest at all; otherwise the runtime's
+ * error. */
 void mods_unavailable_text(const char* error, const char* expected_sha256, const char* digest_hint, char* out,
                            size_t size);
 /* Whether root/packages holds an installed package. */
@@ -21,6 +22,11 @@ bool mods_packages_installed(const char* root);
 /* "mods: unavailable: <reason>" on stdout (the session log), and on the
  * terminal when packages are installed under root. */
 void mods_unavailable_report(const char* reason, const char* root);
+
+/* "mods: package set aside: <folder>: <reason>" for every package folder
+ * the runtime could not load, on stdout (the session log) and on the
+ * terminal: the other packages work, this one needs the user. */
+void mods_set_aside_report(const struct RecompLauncherCModProvider* provider);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 #include "launcher/content/pickers/typed_pickers.h"
 #include "launcher/frame/frame_neighbours.h"
 #include "launcher/model/saves.h"
+#include "launcher/netplay/launcher_services.h"
 #include "launcher/pages/mods/mod_features_page.h"
 #include "launcher/pages/mods/mod_packages_page.h"
 #include "launcher/ui/helpers.h"
@@ -57,7 +58,28 @@ void draw_preset_row(LauncherModel* m, const LauncherTheme* t) {
   ImGui::Spacing();
 }
 
-void draw_load_errors(const RecompLauncherCModProvider* p, const LauncherTheme* t) {
+// A package folder ".../<id>/<version>" that failed to load is removed as
+// that id and version, after a confirmation; a bare name offers nothing.
+void draw_load_error_remove(LauncherModel* m, const RecompLauncherCModProvider* p, const std::string& folder) {
+  const size_t last = folder.find_last_of('/');
+  const size_t before = last == std::string::npos || last == 0 ? std::string::npos : folder.find_last_of('/', last - 1);
+  if (!p->remove || before == std::string::npos || last + 1 >= folder.size()) return;
+  const std::string id = folder.substr(before + 1, last - before - 1), version = folder.substr(last + 1);
+  if (ImGui::SmallButton("Remove")) ImGui::OpenPopup("Remove broken package?");
+  if (!ImGui::BeginPopupModal("Remove broken package?", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+  ImGui::Text("Remove the folder %s from this installation?", folder.c_str());
+  ImGui::PopTextWrapPos();
+  if (ImGui::Button("Cancel", ImVec2(110.0f, 0.0f))) ImGui::CloseCurrentPopup();
+  ImGui::SameLine();
+  if (ImGui::Button("Remove", ImVec2(110.0f, 0.0f))) {
+    launcher_note_mod_result(m, p->remove(p->context, id.c_str(), version.c_str()) != 0);
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
+}
+
+void draw_load_errors(LauncherModel* m, const RecompLauncherCModProvider* p, const LauncherTheme* t) {
   if (!p->load_error_count || !p->load_error_get) return;
   const int32_t n = p->load_error_count(p->context);
   if (n <= 0) return;
@@ -71,8 +93,10 @@ void draw_load_errors(const RecompLauncherCModProvider* p, const LauncherTheme* 
       LauncherModLoadError e{};
       if (!p->load_error_get(p->context, i, reinterpret_cast<RecompLauncherCModIssue*>(&e))) continue;
       ImGui::PushID(i);
-      coloured(t->warn, field(e.package, sizeof e.package).c_str(), false);
+      const std::string package = field(e.package, sizeof e.package);
+      coloured(t->warn, package.c_str(), false);
       if (e.message[0]) coloured(t->text, field(e.message, sizeof e.message).c_str(), true);
+      draw_load_error_remove(m, p, package);
       ImGui::PopID();
     }
     ImGui::Spacing();
@@ -117,7 +141,7 @@ void draw_mods_view(LauncherModel* m, const LauncherTheme* t) {
   }
   if (!p) return;
   draw_preset_row(m, t);
-  draw_load_errors(p, t);
+  draw_load_errors(m, p, t);
   if (!p->feature_count || !p->feature_get || !p->feature_enable) {
     m->mods_page_selection = 1;
     return draw_mod_packages(m, t);

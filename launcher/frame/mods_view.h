@@ -12,14 +12,8 @@
 
 /* A load error as the view reads the provider's 900-byte record: a word,
  * the message and the package's name or path. */
-struct LauncherModLoadError {
-  int32_t word;
-  char message[192];
-  char package[704];
-};
+typedef RecompLauncherCModLoadError LauncherModLoadError;
 static_assert(sizeof(LauncherModLoadError) == sizeof(RecompLauncherCModIssue), "slot 29 fills 900 bytes");
-static_assert(offsetof(LauncherModLoadError, message) == 4, "load error message");
-static_assert(offsetof(LauncherModLoadError, package) == 196, "load error package");
 
 void draw_rom_patch(LauncherModel* model, const LauncherTheme* theme);
 

@@ -19,6 +19,9 @@ int32_t launcher_netplay_max_peer_rtt(const LauncherModel* model, const struct N
 int32_t launcher_lobby_player_limit(const LauncherModel* model, bool lan);
 /* The provider's last error, or a generic one, on the mod status line. */
 void launcher_note_mod_error(LauncherModel* model);
+/* Each mod action replaces the line: a refusal says why, a success clears
+ * an earlier refusal. */
+void launcher_note_mod_result(LauncherModel* model, bool ok);
 
 #ifdef __cplusplus
 }

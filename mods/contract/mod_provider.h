@@ -134,6 +134,14 @@ typedef struct RecompLauncherCModIssue {
   char other_feature[96];
 } RecompLauncherCModIssue;
 
+/* A package folder that could not be loaded, as slot 29 fills the 900
+ * bytes of its record: a word, the reason and the folder's path. */
+typedef struct RecompLauncherCModLoadError {
+  int32_t severity; /* always 2 */
+  char message[192];
+  char package[704];
+} RecompLauncherCModLoadError;
+
 /* One preset as the provider describes it; texts terminated. */
 typedef struct RecompLauncherCModPreset {
   char id[64];
@@ -224,6 +232,8 @@ QUILLON_RECORD_SIZE(RecompLauncherCModResource, 2348);
 QUILLON_RECORD_AT(RecompLauncherCModResource, format, 2280);
 QUILLON_RECORD_AT(RecompLauncherCModResource, import_flag, 2344);
 QUILLON_RECORD_SIZE(RecompLauncherCModIssue, 900);
+QUILLON_RECORD_SIZE(RecompLauncherCModLoadError, 900);
+QUILLON_RECORD_AT(RecompLauncherCModLoadError, package, 196);
 QUILLON_RECORD_AT(RecompLauncherCModIssue, other_feature, 804);
 QUILLON_RECORD_SIZE(RecompLauncherCModProvider, 41 * 8);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, preset_count, 37 * 8);

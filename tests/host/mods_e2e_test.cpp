@@ -1,7 +1,8 @@
 // The host starting the mod runtime, as a process: a clean mods tree starts
-// with mods, a package folder that does not match its manifest leaves the
-// run without mods (one line) and the image still runs; the commit before
-// Play refuses another image; and one mod feature goes the whole road, from
+// with mods and writes nothing, a package folder that does not match its
+// manifest is set aside alone (one line naming it); the commit before Play
+// refuses another image while mods are in use and names the package and
+// feature of a refused plan; and one mod feature goes the whole road, from
 // a ".snesmod" archive to its plugin's callback on every field.
 #include <gtest/gtest.h>
 
@@ -49,17 +50,22 @@ TEST_F(ModsE2E, CleanTreeStartsWithMods) {
   const ChildResult r = run();
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(count(r.out + r.err, "mods: unavailable"), 0u) << r.out << r.err;
-  EXPECT_TRUE(std::filesystem::is_directory(path("mods/preloaded/packages")));
+  EXPECT_FALSE(std::filesystem::exists(path("mods"))) << "a start with no feature enabled writes nothing";
 }
 
-TEST_F(ModsE2E, MismatchedPackageRunsWithoutMods) {
+// The folder that does not match its manifest is set aside alone, named on
+// the terminal and in the log; the run keeps its mods.
+TEST_F(ModsE2E, MismatchedPackageIsSetAsideAlone) {
   std::filesystem::create_directories(path("mods/preloaded/packages/wrong/1.0"));
   write(path("mods/preloaded/packages/wrong/1.0/manifest.toml"),
         "format_version = 1\nid = \"other\"\nversion = \"1.0\"\nname = \"N\"\n[[target]]\ngame_id = \"mods-host\"\n"
         "rom_sha256 = \"" + std::string(64, 'a') + "\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n");
   const ChildResult r = run();
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(count(r.out + r.err, "mods: unavailable: package directory does not match manifest: "), 1u)
+  EXPECT_EQ(count(r.out + r.err, "mods: unavailable"), 0u) << r.out << r.err;
+  EXPECT_EQ(count(r.out, "mods: package set aside: mods/preloaded/packages/wrong/1.0: package directory does not "
+                         "match manifest: mods/preloaded/packages/wrong/1.0/manifest.toml\n"),
+            1u)
       << r.out << r.err;
 }
 
@@ -92,13 +98,60 @@ TEST_F(ModsE2E, WithoutTheDigestTheReasonReachesTheTerminalOnlyWithPackages) {
   }
 }
 
-TEST_F(ModsE2E, AnotherImageIsRejected) {
+// Another image with no feature enabled is the image's own check's to
+// judge, and nothing speaks of mods; with a feature in use the plan is
+// refused for it.
+#ifdef HOST_TEST_EXE
+// host-test runs any image and names no digest, whatever the build was
+// configured with: its line says that, not that the build lacks one.
+TEST_F(ModsE2E, HostTestGivesItsOwnReason) {
+  write(path("t.ini"), entry_test_config());
+  std::filesystem::create_directories(path("mods/preloaded/packages/some/1.0"));
+  const PtyRun r = run_on_terminal(HOST_TEST_EXE,
+                                   {"--config", "t.ini", "--capture-out", "o", "--capture-size", "256x224",
+                                    "--exit-at-frame", "3", WIRING_PADS_IMAGE},
+                                   dir_, false, {});
+  ASSERT_EQ(r.status, 0) << r.tty;
+  EXPECT_EQ(count(r.tty, "mods: unavailable: this program runs any image and names no game image digest, which "
+                         "mods need to tell the image they change.\n"),
+            1u)
+      << r.tty;
+  EXPECT_EQ(count(r.tty, "this build was made without"), 0u) << r.tty;
+}
+#endif
+
+TEST_F(ModsE2E, AnotherImageIsRejectedOnlyWhileModsAreInUse) {
   std::string image = read(WIRING_PADS_IMAGE);
   image[0x100] ^= 0x5A;
   write(path("other.sfc"), image);
-  const ChildResult r = run(path("other.sfc"));
+  ChildResult r = run(path("other.sfc"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(count(r.out + r.err, "mods:"), 0u) << r.out << r.err;
+
+  std::filesystem::create_directories(path("mods/preloaded/packages/look/1.0"));
+  write(path("mods/preloaded/packages/look/1.0/manifest.toml"),
+        "format_version = 1\nid = \"look\"\nversion = \"1.0\"\nname = \"Look\"\n[[target]]\n"
+        "game_id = \"mods-host\"\nrom_sha256 = \"" + sha_ + "\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n"
+        "default_enabled = true\n");
+  r = run(path("other.sfc"));
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_EQ(count(r.err, "mods: plan rejected: The selected ROM does not match this mod catalog target.\n"), 1u)
+      << r.out << r.err;
+}
+
+// A refused plan on the terminal names the package, the feature and why.
+TEST_F(ModsE2E, ARefusedPlanNamesThePackageAndTheFeature) {
+  sha_ = image_sha256();
+  std::filesystem::create_directories(path("mods/preloaded/packages/needy/1.0"));
+  write(path("mods/preloaded/packages/needy/1.0/manifest.toml"),
+        "format_version = 1\nid = \"needy\"\nversion = \"1.0\"\nname = \"Needy\"\n[[target]]\n"
+        "game_id = \"mods-host\"\nrom_sha256 = \"" + sha_ + "\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n"
+        "default_enabled = true\nrequires = \"gone/feature\"\n");
+  const ChildResult r = run();
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(count(r.err, "mods: plan rejected: package \"needy\", feature \"f\": Requires gone/feature, which is "
+                         "not installed.\n"),
+            1u)
       << r.out << r.err;
 }
 

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
   d.battery_save_file = "saves/save.srm";
   d.game_info = &kOps;
   d.expected_sha256 = std::getenv("MODS_HOST_SHA256");
+  // A title whose digest is a build input, as the game's own program.
+  d.digest_hint = "Build it again with the digest of your image.";
   host_runtime_use_machine();
   test_frame_counter_register();
   return quillon_desktop_entry(&d, argc, argv);

@@ -47,6 +47,10 @@ if(TARGET quillon_host_machine)
   set_property(TEST host_hd_capture_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
+# Where the host keeps the mod runtime's files.
+quillon_test(host_mods_roots_test SOURCES mods_roots_test.cpp ${CMAKE_SOURCE_DIR}/host/loop/mods_roots.cpp
+  LIBS quillon_host_base)
+
 # The host starting the mod runtime (a title with a game id).
 if(TARGET quillon_host_machine)
   add_executable(mods_host mods_host.cpp)
@@ -59,4 +63,9 @@ if(TARGET quillon_host_machine)
     MODS_HOST_EXE="$<TARGET_FILE:mods_host>"
     WIRING_PADS_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/wiring_pads.sfc")
   set_property(TEST host_mods_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # host-test, which runs any image, gives its own reason for no mods.
+  if(TARGET host-test)
+    add_dependencies(host_mods_e2e_test host-test)
+    target_compile_definitions(host_mods_e2e_test PRIVATE HOST_TEST_EXE="$<TARGET_FILE:host-test>")
+  endif()
 endif()

@@ -223,12 +223,12 @@ TEST_F(Install, Refusals) {
     const fs::path p = archive("v.snesmod", {{"manifest.toml", manifest("pkg", version)}});
     EXPECT_EQ(install(p).rfind("package version cannot name a folder", 0), 0u) << version.size();
   }
-  EXPECT_TRUE(fs::exists(tree_.root / "packages"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(tree_.root / "packages"), fs::directory_iterator()), 0);
+  // The start made no packages folder; a refused install leaves none.
+  EXPECT_FALSE(fs::exists(tree_.root / "packages"));
 
   const fs::path builtin = archive("builtin.snesmod", {{"manifest.toml", manifest(kCoveragePackageId, "1.0.0")}});
   EXPECT_EQ(install(builtin), "Coverage Capture is an engine-owned mod; it cannot be replaced by a package.");
-  EXPECT_EQ(std::distance(fs::directory_iterator(tree_.root / "packages"), fs::directory_iterator()), 0);
+  EXPECT_FALSE(fs::exists(tree_.root / "packages"));
   EXPECT_TRUE(no_leftovers(tree_.root));
 }
 
@@ -256,6 +256,7 @@ TEST_F(Install, NeverThroughLinksOrExistingNames) {
   // packages/<id> linked to an outside tree: refused, with or without
   // replacing, and nothing there is written or deleted.
   write_file(outside.root / "1" / "keep.txt", "k");
+  fs::create_directories(tree_.root / "packages");
   fs::create_directory_symlink(outside.root, tree_.root / "packages" / "pkg");
   EXPECT_EQ(install(good), "package destination escapes the catalog");
   EXPECT_EQ(blob(bytes_of(good)), "package destination escapes the catalog");

@@ -24,7 +24,7 @@ TEST(Catalogue, StartUp) {
   Tree tree;
   const fs::path root = tree.root / "missing" / "root";
   EXPECT_EQ(start(root), "");
-  EXPECT_TRUE(fs::is_directory(root / "packages"));
+  EXPECT_FALSE(fs::exists(root)) << "a start makes nothing; an install makes the folders it needs";
   ModRuntimeState& s = mod_runtime_state();
   ASSERT_EQ(s.packages.size(), 1u);
   const ModPackageVersion& builtin = s.packages.at(kCoveragePackageId).at("1.0.0");
@@ -39,7 +39,8 @@ TEST(Catalogue, StartUp) {
 
   Tree file_tree;
   std::ofstream(file_tree.root / "packages") << "x";
-  EXPECT_EQ(start(file_tree.root).rfind("cannot create mods directory: ", 0), 0u);
+  EXPECT_EQ(start(file_tree.root), "cannot scan mods directory: " + (file_tree.root / "packages").native() +
+                                       ": Not a directory");
 }
 
 TEST(Catalogue, ScanRules) {
@@ -50,11 +51,12 @@ TEST(Catalogue, ScanRules) {
   EXPECT_EQ(mod_runtime_state().packages.count("empty"), 0u);
   EXPECT_EQ(mod_runtime_state().packages.at("good").at("1.0").root, tree.root / "packages" / "good" / "1.0");
 
-  const fs::path wrong = tree.package("other", "1.0", feature("f"), true, "mismatch");
-  EXPECT_EQ(start(tree.root), "package directory does not match manifest: " + (wrong / "manifest.toml").native());
-  fs::remove_all(tree.root / "packages" / "mismatch");
-  tree.package(kCoveragePackageId, "1.0.0", feature("capture"));
-  EXPECT_EQ(start(tree.root), "Coverage Capture is an engine-owned mod; it cannot be replaced by a package.");
+  // A folder that does not match its manifest, or claims the built-in id,
+  // is set aside alone (set_aside_test.cpp); the start goes on.
+  tree.package("other", "1.0", feature("f"), true, "mismatch");
+  EXPECT_EQ(start(tree.root), "");
+  EXPECT_EQ(mod_runtime_state().load_errors.size(), 1u);
+  EXPECT_EQ(mod_runtime_state().packages.count("good"), 1u);
 }
 
 TEST(Catalogue, Removal) {

@@ -74,15 +74,25 @@ TEST_F(Commit, GameImage) {
   const fs::path other = file("other.sfc", body + "x");
   start(modcore::sha256_hex(body.data(), body.size()));
   ModRuntimeState& s = mod_runtime_state();
-  EXPECT_EQ(snes_mod_runtime_commit_c(""), 1);
-  EXPECT_EQ(snes_mod_runtime_commit_c(nullptr), 1);
-  EXPECT_EQ(snes_mod_runtime_commit_c(plain.c_str()), 1);
-  EXPECT_EQ(snes_mod_runtime_commit_c(headed.c_str()), 1);
+  // With no feature in use the image's own check decides.
+  EXPECT_EQ(snes_mod_runtime_commit_c(other.c_str()), 1) << s.last_error;
+  EXPECT_EQ(s.last_error, "");
+  // A feature in use compares the image with the target.
+  tree_.package("pkg", "1", feature("f", "default_enabled = true\n"), false);
+  start(modcore::sha256_hex(body.data(), body.size()));
+  EXPECT_EQ(snes_mod_runtime_commit_c(""), 0);  // past the image check: the target is another game's
+  EXPECT_EQ(snes_mod_runtime_commit_c(nullptr), 0);
+  EXPECT_NE(s.last_error, "The selected ROM does not match this mod catalog target.");
+  EXPECT_EQ(snes_mod_runtime_commit_c(plain.c_str()), 0);
+  EXPECT_NE(s.last_error, "The selected ROM does not match this mod catalog target.");
+  EXPECT_EQ(snes_mod_runtime_commit_c(headed.c_str()), 0);
+  EXPECT_NE(s.last_error, "The selected ROM does not match this mod catalog target.");
   EXPECT_EQ(snes_mod_runtime_commit_c(other.c_str()), 0);
   EXPECT_EQ(s.last_error, "The selected ROM does not match this mod catalog target.");
   std::string error;
   EXPECT_FALSE(commit_mod_plan(s, (tree_.root / "gone.sfc").native(), &error, true));
   EXPECT_EQ(error, "cannot open " + (tree_.root / "gone.sfc").native());
+  disable("pkg");
   EXPECT_EQ(provider_commit(nullptr, plain.c_str()), 1);
   EXPECT_EQ(s.last_error, "");
 
@@ -101,8 +111,13 @@ TEST_F(Commit, IssuesRefuseAndLeaveEverything) {
   s.resolution = ModResolution{};
   s.activation_plan.plugins.push_back(PluginActivation{"kept", "p", "f", nullptr});
   EXPECT_EQ(snes_mod_runtime_commit_c(""), 0);
-  EXPECT_EQ(std::string(snes_mod_runtime_last_error()), "Resolve the highlighted mod conflicts before Play.");
+  // The host's line is read on a terminal: it names the package, the
+  // feature and the reason; the launcher's commit highlights them.
+  EXPECT_EQ(std::string(snes_mod_runtime_last_error()),
+            "package \"pkg\", feature \"f\": Requires missing/feature, which is not installed.");
   EXPECT_EQ(s.resolution.issues.size(), 1u);  // refreshed
+  EXPECT_EQ(provider_commit(nullptr, ""), 0);
+  EXPECT_EQ(std::string(snes_mod_runtime_last_error()), "Resolve the highlighted mod conflicts before Play.");
   EXPECT_EQ(read_file(tree_.root / "state.toml"), "sentinel");
   ASSERT_EQ(s.activation_plan.plugins.size(), 1u);
   EXPECT_EQ(s.activation_plan.plugins[0].plugin_id, "kept");
@@ -123,8 +138,12 @@ TEST_F(Commit, Msu1Pack) {
   EXPECT_TRUE(fs::exists(tree_.root / "state.toml"));
 
   // The second pack is optional, but a chosen file that is missing refuses.
+  // The host's line names the package and feature; the launcher's shows
+  // the file's status beside the file.
   pick("b.pack", (tree_.root / "gone.msu").native());
   EXPECT_EQ(snes_mod_runtime_commit_c(""), 0);
+  EXPECT_EQ(s.last_error, "package \"b.pack\", feature \"f\": File not found");
+  EXPECT_EQ(provider_commit(nullptr, ""), 0);
   EXPECT_EQ(s.last_error, "File not found");
   EXPECT_EQ(msu_env(), first.native());
 
@@ -151,7 +170,7 @@ TEST_F(Commit, VariantsOnlyAfterSuccess) {
   variant_remove_packages();
   pick("pkg", (tree_.root / "gone.msu").native());
   EXPECT_EQ(snes_mod_runtime_commit_c(""), 0);  // refused at the pack, after the state file
-  EXPECT_EQ(s.last_error, "File not found");
+  EXPECT_EQ(s.last_error, "package \"pkg\", feature \"f\": File not found");
   EXPECT_EQ(variant_find("v-one"), nullptr);
   pick("pkg", "");
   EXPECT_EQ(snes_mod_runtime_commit_c(""), 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "mods/archives.h"
 #include "mods/catalogue.h"
@@ -43,8 +44,9 @@ TEST(Provider, FixedSlots) {
   EXPECT_EQ(p.flags[0], 0u);
   EXPECT_EQ(p.flags[1], 0u);
   EXPECT_EQ(p.commit_staged, nullptr);
-  EXPECT_EQ(p.load_error_count, nullptr);
-  EXPECT_EQ(p.load_error_get, nullptr);
+  // The package folders set aside are listed (set_aside_test.cpp).
+  EXPECT_NE(p.load_error_count, nullptr);
+  EXPECT_NE(p.load_error_get, nullptr);
   for (void* slot : p.further) EXPECT_EQ(slot, nullptr);
   RecompLauncherCModOption option;
   RecompLauncherCModChoice choice;
@@ -174,6 +176,29 @@ TEST(Provider, Versions) {
   EXPECT_EQ(v.selected, 0u);
   EXPECT_EQ(p.version_get(nullptr, "pkg", 2, &v), 0);
   EXPECT_EQ(p.version_get(nullptr, "none", 0, &v), 0);
+}
+
+// Variants and legacy patches do nothing in this program: the feature says
+// so, and a patch made for another image is named.
+TEST(Provider, FeaturesThisProgramDoesNotApplySaySo) {
+  Tree tree;
+  const std::string patch = "[[patch]]\nfeature = \"p\"\nid = \"fix\"\nfile = \"fix.ips\"\ntarget_sha256 = \"";
+  tree.package("pkg", "1",
+               feature("plain") + feature("v") + "[[variant]]\nfeature = \"v\"\nid = \"hard\"\nmodule = \"m\"\n" +
+                   feature("p") + patch + std::string(64, 'b') + "\"\n" + feature("own") +
+                   "[[patch]]\nfeature = \"own\"\nid = \"fix\"\nfile = \"fix.ips\"\ntarget_sha256 = \"" +
+                   mods_tree::kSha + "\"\n");
+  start(tree);
+  const RecompLauncherCModProvider& p = P();
+  std::map<std::string, std::string> status;
+  RecompLauncherCModFeature f{};
+  for (int32_t i = 0; p.feature_get(nullptr, i, &f); ++i) status[f.feature_id] = f.status;
+  EXPECT_EQ(status["plain"], "Disabled");
+  EXPECT_EQ(status["v"], "Disabled. Not applied in this program: nothing here selects a package variant.");
+  EXPECT_EQ(status["p"],
+            "Disabled. Not applied in this program: patched-ROM files are not applied. Patch \"fix\" is made for "
+            "another image.");
+  EXPECT_EQ(status["own"], "Disabled. Not applied in this program: patched-ROM files are not applied.");
 }
 
 TEST(Provider, MissingFiles) {

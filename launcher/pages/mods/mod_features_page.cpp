@@ -264,9 +264,8 @@ void draw_detail(LauncherModel* m, const RecompLauncherCModProvider* p, const La
   const RecompModFeatureSetQuickFn set_quick = mod_provider_feature_set_quick(p);
   if (m->quick_mods_offered && set_quick) {
     bool quick = f.quick_mods != 0;
-    if (ImGui::Checkbox("Show in Quick Mods", &quick) &&
-        !set_quick(p->context, f.package_id, f.feature_id, quick ? 1 : 0))
-      launcher_note_mod_error(m);
+    if (ImGui::Checkbox("Show in Quick Mods", &quick))
+      launcher_note_mod_result(m, set_quick(p->context, f.package_id, f.feature_id, quick ? 1 : 0) != 0);
   }
   if (const char* badge = mod_maturity_badge(f.experimental)) {
     ImGui::SameLine();

@@ -130,10 +130,8 @@ bool draw_mod_text_option(LauncherModel* m, const char* package_id, const char* 
     request_open_file_picker(m, title, std::move(patterns), label, std::move(on_path));
   };
   ModTextReport report = [m](bool stored) {
-    if (!stored)
-      launcher_note_mod_error(m);
-    else
-      mod_recheck_bios(m);
+    launcher_note_mod_result(m, stored);
+    if (stored) mod_recheck_bios(m);
   };
   qvx_mod_text_browse(p, package_id, feature_id, o->id, field(o->label, sizeof o->label).c_str(), picker, report,
                       (r & MOD_TEXT_CHANGED) ? out : nullptr);
@@ -202,8 +200,8 @@ void draw_mod_option_row(LauncherModel* m, const RecompLauncherCModFeature* f, c
   if (disabled) {
     ImGui::EndDisabled();
   } else if (changed) {
-    if (p->feature_set_option && !p->feature_set_option(p->context, f->package_id, f->feature_id, o->id, buffer))
-      launcher_note_mod_error(m);
+    if (p->feature_set_option)
+      launcher_note_mod_result(m, p->feature_set_option(p->context, f->package_id, f->feature_id, o->id, buffer) != 0);
     mod_recheck_bios(m);
   }
   ImGui::PopID();

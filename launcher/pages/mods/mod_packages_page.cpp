@@ -63,11 +63,9 @@ void draw_remove_popup(LauncherModel* m, const RecompLauncherCModProvider* p, co
   if (ImGui::Button("Cancel", ImVec2(110.0f, 0.0f))) ImGui::CloseCurrentPopup();
   ImGui::SameLine();
   if (ImGui::Button("Remove", ImVec2(110.0f, 0.0f))) {
-    if (p->remove && p->remove(p->context, pkg.id, pkg.version)) {
-      if (m->mods_selected_package > 0) --m->mods_selected_package;
-    } else {
-      launcher_note_mod_error(m);
-    }
+    const bool removed = p->remove && p->remove(p->context, pkg.id, pkg.version);
+    launcher_note_mod_result(m, removed);
+    if (removed && m->mods_selected_package > 0) --m->mods_selected_package;
     ImGui::CloseCurrentPopup();
   }
   ImGui::EndPopup();
@@ -129,7 +127,7 @@ void draw_package_options(LauncherModel* m, const RecompLauncherCModProvider* p,
     }
     if (ImGui::IsItemHovered()) qvx_option_tooltip(&o);
     if (changed) {
-      if (!p->set_option || !p->set_option(p->context, pkg.id, o.id, buffer)) launcher_note_mod_error(m);
+      launcher_note_mod_result(m, p->set_option && p->set_option(p->context, pkg.id, o.id, buffer));
       mod_recheck_bios(m);
     }
     ImGui::PopID();
@@ -163,7 +161,7 @@ void draw_detail(LauncherModel* m, const RecompLauncherCModProvider* p, const La
   if (!feature_mode) {
     bool on = pkg.any_enabled != 0;
     if (ImGui::Checkbox("Enabled", &on)) {
-      if (!p->enable || !p->enable(p->context, pkg.id, on ? 1 : 0)) launcher_note_mod_error(m);
+      launcher_note_mod_result(m, p->enable && p->enable(p->context, pkg.id, on ? 1 : 0));
       mod_recheck_bios(m);
     }
     line_started = true;
@@ -178,9 +176,8 @@ void draw_detail(LauncherModel* m, const RecompLauncherCModProvider* p, const La
         RecompLauncherCModVersion v{};
         if (!p->version_get(p->context, pkg.id, i, &v)) continue;
         ImGui::PushID(i);
-        if (ImGui::Selectable(text_or_empty(v.version), v.selected != 0) &&
-            !p->select(p->context, pkg.id, v.version))
-          launcher_note_mod_error(m);
+        if (ImGui::Selectable(text_or_empty(v.version), v.selected != 0))
+          launcher_note_mod_result(m, p->select(p->context, pkg.id, v.version) != 0);
         if (v.selected) ImGui::SetItemDefaultFocus();
         ImGui::PopID();
       }

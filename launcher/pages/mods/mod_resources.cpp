@@ -102,8 +102,9 @@ void mod_feature_toggle(LauncherModel* m, const RecompLauncherCModFeature* f, bo
   if (!p || !p->feature_enable || !launcher_can_edit_mods(m) || !mod_feature_visible(p, f) ||
       !p->feature_enable(p->context, f->package_id, f->feature_id, enable ? 1 : 0)) {
     launcher_note_mod_error(m);
-  } else if (enable) {
-    prompt_missing_mod_resources(m, f->package_id, f->feature_id, 0);
+  } else {
+    launcher_note_mod_result(m, true);
+    if (enable) prompt_missing_mod_resources(m, f->package_id, f->feature_id, 0);
   }
   mod_recheck_bios(m);
 }

@@ -125,9 +125,16 @@ static int32_t feature_resource_get_f(void* ctx, const char* id, const char* fea
 }
 
 /* Changes: a refusal makes the owner the last failing provider. */
+/* A package no list shows (a folder set aside as a load error) is offered
+ * to each provider in turn; one that does not hold it refuses. */
 static int32_t remove_f(void* ctx, const char* id, const char* version) {
   OWNER(ctx, id);
-  return p && p->remove ? noted(ctx, p, p->remove(p->context, id, version)) : 0;
+  if (p) return p->remove ? noted(ctx, p, p->remove(p->context, id, version)) : 0;
+  const RecompLauncherCModProvider* in_turn[2] = {C(ctx)->a, C(ctx)->b};
+  int32_t removed = 0;
+  for (int i = 0; i < 2 && !removed; i++)
+    if (in_turn[i]->remove) removed = noted(ctx, in_turn[i], in_turn[i]->remove(in_turn[i]->context, id, version));
+  return removed;
 }
 static int32_t enable_f(void* ctx, const char* id, int32_t enabled) {
   OWNER(ctx, id);

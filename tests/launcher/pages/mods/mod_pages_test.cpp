@@ -178,6 +178,19 @@ TEST_F(ModPages, ARefusedValueLeavesTheReason) {
   mods.table.last_error = nullptr;
   page.click("Flag", row(&f, 0));
   EXPECT_STREQ(model.m->status_line, "The mod operation failed.");
+  mods.refuse.clear();
+  page.click("Flag", row(&f, 0));
+  EXPECT_STREQ(model.m->status_line, "") << "the stored value replaces the refusal";
+}
+
+// Each action replaces the line: a later success clears an old refusal.
+TEST_F(ModPages, ASuccessReplacesAnOldRefusal) {
+  mods.add_package("pkg", "Package");
+  mods.drop_feature_slots();  // the packages page then offers "Enabled"
+  put_text(model.m->status_line, "An old refusal.");
+  page.click("Enabled", packages());
+  EXPECT_EQ(mods.log.back(), "package-enable pkg");
+  EXPECT_STREQ(model.m->status_line, "");
 }
 
 TEST_F(ModPages, RuntimeGroupsFollowTheRuleTable) {

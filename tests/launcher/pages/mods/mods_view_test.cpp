@@ -112,6 +112,20 @@ TEST_F(ModsView, LoadErrorHeadersCountThePackages) {
   EXPECT_TRUE(page.drew("3 mod packages could not be loaded"));
 }
 
+// A folder that failed to load is removed as its id and version, after
+// the question; a bare name offers no removal.
+TEST_F(ModsView, AFailedFolderCanBeRemoved) {
+  mods.load_errors = {load_error("/home/u/mods/packages/bad.pack/1.0", "invalid manifest line 3")};
+  page.click("Remove", body());  // opens the question
+  EXPECT_TRUE(page.drew("Remove the folder /home/u/mods/packages/bad.pack/1.0 from this installation?"));
+  page.click("Remove", body());  // the question's own button, drawn last
+  ASSERT_FALSE(mods.log.empty());
+  EXPECT_EQ(mods.log.back(), "remove bad.pack@1.0");
+  mods.load_errors = {load_error("broken.tarmod", "bad manifest")};
+  page.frame(body());
+  EXPECT_FALSE(page.drew("Remove"));
+}
+
 TEST_F(ModsView, WithoutFeatureOperationsThePackagesShow) {
   mods.add_package("pkg.one", "Package One");
   mods.drop_feature_slots();

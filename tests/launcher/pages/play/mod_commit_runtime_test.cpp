@@ -67,8 +67,12 @@ TEST_F(TitleProviders, TheComposedProviderCommitsOnTheCallingThread) {
   EXPECT_EQ(job_.prepare_if_changed(p, false, "game.sfc"), 0) << "nothing to prepare ahead";
 }
 
-TEST_F(TitleProviders, AnImageOfAnotherDigestIsRefused) {
+// While no feature is in use the image's own check decides; with one in
+// use, another image is refused.
+TEST_F(TitleProviders, AnImageOfAnotherDigestIsRefusedWhileModsAreInUse) {
   const RecompLauncherCModProvider* p = snes_mod_runtime_provider();
+  EXPECT_NE(job_.commit_for_play(p, false, TINY_LOROM_PATH), 3) << job_.failure_text();
+  ASSERT_EQ(p->feature_enable(p->context, "pkg", "f", 1), 1);
   EXPECT_EQ(job_.commit_for_play(p, false, TINY_LOROM_PATH), 3);
   EXPECT_STREQ(job_.failure_text(), "The selected ROM does not match this mod catalog target.");
 
