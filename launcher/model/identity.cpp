@@ -102,10 +102,27 @@ void read_through_hook(LauncherModel* m) {
   if (data && m->free_image) m->free_image(m->free_image_user, data);
 }
 
+// A size the host's game refuses: the file is never read (it may be far
+// larger than any image), and PLAY stays refused with the game's reason.
+bool refused_by_size(LauncherModel* m) {
+  uint64_t size = 0;
+  if (!m->image_size_fits || regular_file_size(m->game_image_path, &size) != REGULAR_FILE_OK || size == 0)
+    return false;
+  char reason[192] = "";
+  if (m->image_size_fits(m->image_size_user, size, reason, sizeof reason)) return false;
+  reason[sizeof reason - 1] = 0;
+  size_text(m, (unsigned long long)size);
+  char message[256];
+  std::snprintf(message, sizeof message, "This file cannot be played: %s.", reason[0] ? reason : "its size");
+  set_failure(m, message);
+  return true;
+}
+
 // Read without waiting: a FIFO or a device named as the image is refused
 // at once, with the reason, instead of blocking the window until a writer
 // comes.
 void read_file(LauncherModel* m) {
+  if (refused_by_size(m)) return;
   uint8_t* data = nullptr;
   uint64_t size = 0;
   const RegularFileStatus status = regular_file_read(m->game_image_path, LAUNCHER_IMAGE_READ_LIMIT, &data, &size);

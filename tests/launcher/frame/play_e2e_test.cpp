@@ -269,27 +269,39 @@ TEST_F(PlayE2E, AChangedImageShowsTheCrossAndPlayIsRefused) {
   EXPECT_EQ(bad.where(kBoxArt).n, 0u);
 }
 
-// An image named on the command line that cannot be read stays the image:
-// the game panel names it as unreadable with the reason, PLAY is refused,
-// and the image remembered in rom.cfg (beside the executable, here the
-// test's folder) neither takes its place nor is forgotten.
+// An image named on the command line that cannot be read, or whose size the
+// game refuses, stays the image: the game panel names it as unreadable with
+// the reason, PLAY is refused, and the image remembered in rom.cfg (beside
+// the executable, here the test's folder) neither takes its place nor is
+// forgotten, also through the quit that follows.
 TEST_F(PlayE2E, AnUnreadableNamedImageIsShownAndPlayStartsNothing) {
   ASSERT_EQ(mkfifo(path("fifo.sfc").c_str(), 0644), 0);
   mkdir(path("folder.sfc").c_str(), 0755);
+  // Sizes the game's reader refuses, judged without an expected digest (the
+  // default build) and from the size alone: the 100 MB file is sparse.
+  write(path("cut.sfc"), image_.substr(0, 31768));
+  write(path("big.sfc"), "");
+  ASSERT_EQ(truncate(path("big.sfc").c_str(), 100000000), 0);
   const std::string remembered = path("image.sfc") + "\n";
   struct Case {
     const char* file;
     const char* reason;
+    bool default_build = false;
   };
   const Case cases[] = {
       {"nosuch.sfc", "This file could not be opened. It may have been moved or deleted."},
       {"fifo.sfc", "This file could not be read: not a regular file."},
       {"folder.sfc", "This file could not be read: a directory."},
+      {"cut.sfc", "This file cannot be played: too small: 31768 bytes.", true},
+      {"big.sfc",
+       "This file cannot be played: too large: 100000000 bytes (at most 67108864, plus a 512-byte copier header).",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     write(path("rom.cfg"), remembered);
-    const ChildResult r = run(path(c.file), "wait:3;play", {{"PLAY_E2E_MEDIA", "1"}});
+    const ChildResult r = run(path(c.file), "wait:3;play",
+                              {{"PLAY_E2E_MEDIA", "1"}, {"PLAY_E2E_SHA256", c.default_build ? nullptr : sha256_.c_str()}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const size_t from = r.err.find("play host: media details\n"), to = r.err.find("play host: end of media details");
     ASSERT_NE(from, std::string::npos) << r.err;
