@@ -171,7 +171,7 @@ bool rom_file_chooser(char* buf, size_t size) {
     std::fflush(stderr);
     FILE* p = popen(cmd, "r");
     if (!p) continue;
-    char line[1025] = "";
+    char line[HOST_PATH_MAX + 1] = "";
     if (!std::fgets(line, sizeof line, p)) line[0] = 0;
     // Drain the rest so the chooser never blocks on a full pipe.
     char sink[256];
@@ -199,7 +199,14 @@ bool choose(int argc, char** argv, char* buf, size_t size, RomValidator validato
   for (int i = 1; i < argc && argv; ++i) {
     const char* a = argv[i];
     if (!a || !a[0] || a[0] == '-') continue;
-    if (!absolute_path(a, buf, size)) std::snprintf(buf, size, "%s", a);
+    if (!absolute_path(a, buf, size)) {
+      // Cut, it would name another file; as given, it would mean another
+      // folder once start-up works beside the executable.
+      buf[0] = 0;
+      std::fprintf(stderr, "[Launcher] Cannot use '%s': the path is too long: %zu bytes, at most %zu\n", a,
+                   std::strlen(a), size - 1);
+      return false;
+    }
     if (validator && !validator(buf, true, context)) return false;
     if (remember) rom_cfg_write(buf);
     std::printf("[Launcher] ROM: %s\n", buf);

@@ -230,7 +230,7 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
   // A remembered image is shown to the player as a named one is, readable
   // or not: one that is gone then says so, with its path and the reason.
   if (!initial && rom_cfg_read(remembered, sizeof remembered) && remembered[0]) initial = remembered;
-  char result[1024] = "";
+  char result[HOST_PATH_MAX] = "";
   char assets_base[HOST_PATH_MAX];
   launcher_assets_base(assets_base, sizeof assets_base);
   const int action = g_launcher_run(host_identity()->launcher_title, &settings, &config, assets_base, initial,

@@ -191,7 +191,8 @@ void tell_host_accepted(LauncherModel* m) {
 void set_image(LauncherModel* m, const char* path, int sbi_turns) {
   if (m->image_locked && !(path && std::strcmp(path, m->game_image_path) == 0)) return;
   if (path && std::strlen(path) >= sizeof m->game_image_path) {
-    launcher_copy_text(m->media_error, sizeof m->media_error, "The path is too long.");
+    std::snprintf(m->media_error, sizeof m->media_error, "The path is too long: %zu bytes, at most %zu.",
+                  std::strlen(path), sizeof m->game_image_path - 1);
     return;
   }
   if (launcher_is_sbi_path(path)) {

@@ -32,7 +32,7 @@ bool fits(char* out, size_t size, const char* text) {
 const char* const kCfgNames[] = {"disc.cfg", "bios.cfg"};
 
 /* The folder part of a path (before its last separator), when it is
- * non-empty and shorter than 1,024 bytes. */
+ * non-empty and fits an image path. */
 bool folder_of(const char* path, char* out, size_t size) {
   const char* last = nullptr;
   for (const char* p = path; *p; ++p)

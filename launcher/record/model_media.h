@@ -93,7 +93,7 @@ typedef struct LauncherGameImageProvider {
   const char* (*last_error)(void* user);
 } LauncherGameImageProvider;
 
-#define LAUNCHER_IMAGE_PATH 1024
+#define LAUNCHER_IMAGE_PATH 4096
 #define LAUNCHER_MEDIA_ERROR 640
 #define LAUNCHER_DISC_SLOTS 8
 

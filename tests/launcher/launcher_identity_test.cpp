@@ -455,13 +455,14 @@ TEST_F(Identity, OverlongPathChangesNothing) {
   expect_fixture();
   std::string a = put("a.sfc", rom_);
   launcher_set_game_image(m_.get(), a.c_str());
-  std::string longest(1024, 'x');
+  // The system's limit on a path, its NUL included.
+  std::string longest(LAUNCHER_IMAGE_PATH, 'x');
   launcher_set_game_image(m_.get(), longest.c_str());
-  EXPECT_STREQ(m_->media_error, "The path is too long.");
+  EXPECT_STREQ(m_->media_error, "The path is too long: 4096 bytes, at most 4095.");
   EXPECT_EQ(std::string(m_->game_image_path), a);
   EXPECT_EQ(m_->game_image_verdict, LAUNCHER_IMAGE_VERIFIED);
-  launcher_set_game_image(m_.get(), std::string(1023, 'y').c_str());
-  EXPECT_EQ(std::strlen(m_->game_image_path), 1023u);
+  launcher_set_game_image(m_.get(), std::string(LAUNCHER_IMAGE_PATH - 1, 'y').c_str());
+  EXPECT_EQ(std::strlen(m_->game_image_path), (size_t)LAUNCHER_IMAGE_PATH - 1);
   EXPECT_STREQ(m_->media_error, "");
 }
 
