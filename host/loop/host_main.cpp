@@ -244,11 +244,12 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
     return 0;
   }
   if (action == LAUNCHER_ENTRY_RELAUNCH) {
-    // Into the executable the build made; a failed start ends with 1.
+    // Into the executable the build made; a failed start ends with 1. Its
+    // rom.cfg is not handed a path that the one line cannot hold whole.
     if (result[0]) rom_cfg_write(result);
     fflush(stdout);
     fflush(stderr);
-    modcore::relaunch_into_launcher(result);
+    modcore::relaunch_into_launcher(rom_cfg_holds(result) ? result : "");
   }
   if (action != LAUNCHER_ENTRY_LAUNCH) return -1;
   if (!result[0]) {
