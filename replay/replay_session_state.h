@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/base/host_paths.h"
 #include "replay/replay_session.h"
 #include "replay/replay_writer_c.h"
 
@@ -38,7 +39,7 @@ struct State {
   char session_base[1200] = "";
   bool session_prepared = false;
   bool session_refused = false;
-  char config_path[1200] = "config.ini";
+  char config_path[HOST_PATH_MAX] = "config.ini";
   uint32_t rom_hash = 0;
   uint32_t state_loads = 0;
   ReplayWriterHandle* channel = nullptr;

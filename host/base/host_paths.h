@@ -10,7 +10,9 @@
 extern "C" {
 #endif
 
-#define HOST_PATH_MAX 1024
+/* The system's limit on a path (PATH_MAX), its terminating NUL included: a
+ * longer path is refused with its length, never cut. */
+#define HOST_PATH_MAX 4096
 
 bool exe_path(char* buf, size_t size, bool allow_appimage);
 bool exe_path_checked(char* buf, size_t size);

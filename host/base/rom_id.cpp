@@ -73,6 +73,16 @@ bool file_holds(const char* path, const char* bytes, size_t n) {
   return same;
 }
 
+// Said once per file: start-up and the launcher write the same file several
+// times, and one line with the reason is enough.
+void tell_not_remembered(const char* path, const char* reason) {
+  static std::string reported;
+  if (reported == path) return;
+  reported = path;
+  write_failure_tell("[Launcher] Could not write %s (%s); the chosen file is not remembered for the next start", path,
+                     reason);
+}
+
 char* dup_text(const char* s) {
   char* d = strdup(s ? s : "");
   if (!d) std::abort();
@@ -98,16 +108,16 @@ bool rom_cfg_read_file(const char* path, char* buf, size_t size) {
       std::fprintf(stderr, "[Launcher] %s: %s\n", path, regular_file_status_text(status, err));
     return false;
   }
-  // The first line, cut to the buffer as a line read into it would be.
+  // The first line, up to a NUL byte, without its CR; one too long for the
+  // buffer is not taken, as cut it would name another file.
   size_t n = 0;
-  while (n < length && n + 1 < size && bytes[n] != '\n') ++n;
-  if (n < length && bytes[n] == '\n' && n + 1 < size) ++n;
-  std::memcpy(buf, bytes, n);
-  buf[n] = 0;
+  while (n < length && bytes[n] != '\n' && bytes[n] != 0) ++n;
+  while (n > 0 && bytes[n - 1] == '\r') --n;
+  const bool fits = n < size;
+  if (fits) std::memcpy(buf, bytes, n);
+  buf[fits ? n : 0] = 0;
   std::free(bytes);
-  if (std::memchr(buf, 0, n)) n = std::strlen(buf);
-  while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) buf[--n] = 0;
-  return n > 0;
+  return fits && n > 0;
 }
 
 bool rom_cfg_read(char* buf, size_t size) {
@@ -128,22 +138,32 @@ bool rom_cfg_write_file(const char* path, const char* text) {
   bool ok = file_holds(path, line, n + 1) || atomic_file_write(path, line, n + 1) == 1;
   const int err = errno;
   std::free(line);
-  // Said once per file: start-up and the launcher write the same file
-  // several times, and one line with the reason is enough.
-  static std::string reported;
-  if (!ok && reported != path) {
-    reported = path;
-    write_failure_tell("[Launcher] Could not write %s (%s); the chosen file is not remembered for the next start",
-                       path, std::strerror(err));
-  }
+  if (!ok) tell_not_remembered(path, std::strerror(err));
   return ok;
+}
+
+bool rom_cfg_holds(const char* image_path) {
+  if (!image_path) return false;
+  const size_t n = std::strlen(image_path);
+  return !std::strchr(image_path, '\n') && !(n > 0 && image_path[n - 1] == '\r');
+}
+
+bool rom_cfg_write_path(const char* path, const char* image_path) {
+  if (!path || !path[0] || !image_path || !image_path[0]) return false;
+  // Written as it is, the next start would read the first line only: a
+  // shorter name, perhaps another image's.
+  if (!rom_cfg_holds(image_path)) {
+    tell_not_remembered(path, "the image's path holds a line break");
+    return false;
+  }
+  return rom_cfg_write_file(path, image_path);
 }
 
 bool rom_cfg_write(const char* rom) {
   char path[HOST_PATH_MAX];
   char resolved[HOST_PATH_MAX];
   resolved_path(rom, resolved, sizeof resolved);
-  return rom_cfg_path(path, sizeof path) && rom_cfg_write_file(path, resolved);
+  return rom_cfg_path(path, sizeof path) && rom_cfg_write_path(path, resolved);
 }
 
 bool rom_file_chooser(char* buf, size_t size) {
@@ -163,7 +183,7 @@ bool rom_file_chooser(char* buf, size_t size) {
     std::fflush(stderr);
     FILE* p = popen(cmd, "r");
     if (!p) continue;
-    char line[1025] = "";
+    char line[HOST_PATH_MAX + 1] = "";
     if (!std::fgets(line, sizeof line, p)) line[0] = 0;
     // Drain the rest so the chooser never blocks on a full pipe.
     char sink[256];
@@ -191,7 +211,14 @@ bool choose(int argc, char** argv, char* buf, size_t size, RomValidator validato
   for (int i = 1; i < argc && argv; ++i) {
     const char* a = argv[i];
     if (!a || !a[0] || a[0] == '-') continue;
-    if (!absolute_path(a, buf, size)) std::snprintf(buf, size, "%s", a);
+    if (!absolute_path(a, buf, size)) {
+      // Cut, it would name another file; as given, it would mean another
+      // folder once start-up works beside the executable.
+      buf[0] = 0;
+      std::fprintf(stderr, "[Launcher] Cannot use '%s': the path is too long: %zu bytes, at most %zu\n", a,
+                   std::strlen(a), size - 1);
+      return false;
+    }
     if (validator && !validator(buf, true, context)) return false;
     if (remember) rom_cfg_write(buf);
     std::printf("[Launcher] ROM: %s\n", buf);

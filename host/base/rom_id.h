@@ -34,7 +34,8 @@ bool rom_choose_for_load(int argc, char** argv, char* buf, size_t size, const Ro
  * executable's folder is unknown. */
 bool rom_cfg_read(char* buf, size_t size);
 /* The first line of a cfg file without its trailing CR and LF; false when
- * the file does not open or the line is empty. */
+ * the file does not open, or the line is empty or longer than the buffer
+ * holds (never taken cut). */
 bool rom_cfg_read_file(const char* path, char* buf, size_t size);
 /* Written whole through the atomic file writer, so a reader never sees a
  * half-written rom.cfg. */
@@ -42,6 +43,12 @@ bool rom_cfg_write(const char* path);
 /* One line "text\n" into the file at path, the same way; false for an empty
  * text. */
 bool rom_cfg_write_file(const char* path, const char* text);
+/* Whether the one line holds the image path whole: no line break in it and
+ * no carriage return at its end, which the reader drops. */
+bool rom_cfg_holds(const char* image_path);
+/* rom_cfg_write_file for one image path; a path the line cannot hold whole
+ * is refused (the file is left as it was) with the not-remembered line. */
+bool rom_cfg_write_path(const char* path, const char* image_path);
 bool rom_file_chooser(char* buf, size_t size);
 
 /* Further validators for rom_choose (this program calls none of them).

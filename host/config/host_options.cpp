@@ -1,5 +1,7 @@
 #include "host/config/host_options.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -40,9 +42,24 @@ bool option_number(const char* option, const char* v, long long lo, long long hi
   return true;
 }
 
-void make_absolute(const char*& field, char* buf) {
-  if (!field) return;
-  if (absolute_path(field, buf, 1024)) field = buf;
+// The path as the current folder means it, also when the program later
+// works in another folder; false after one line when it cannot be held.
+bool make_absolute(const char* what, const char*& field, char (&buf)[HOST_PATH_MAX]) {
+  if (!field) return true;
+  if (absolute_path(field, buf, sizeof buf)) {
+    field = buf;
+    return true;
+  }
+  char cwd[HOST_PATH_MAX];
+  const bool relative = field[0] && field[0] != '/';
+  if (relative && !getcwd(cwd, sizeof cwd)) {
+    std::fprintf(stderr, "%s %s: the current folder cannot be named (%s)\n", what, field, std::strerror(errno));
+    return false;
+  }
+  const size_t length = relative ? std::strlen(cwd) + 1 + std::strlen(field) : std::strlen(field);
+  if (length < sizeof buf) return true;  // an empty name stays as given
+  std::fprintf(stderr, "%s %s: the path is too long: %zu bytes, at most %zu\n", what, field, length, sizeof buf - 1);
+  return false;
 }
 
 }  // namespace
@@ -226,15 +243,20 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
   } else {
     o->image_path = positional;
   }
-  make_absolute(o->image_path, o->image_buf);
-  make_absolute(o->config_path, o->config_buf);
-  make_absolute(o->script_path, o->script_buf);
-  make_absolute(o->framedump_dir, o->framedump_buf);
-  make_absolute(o->resume_state_path, o->resume_state_buf);
-  make_absolute(o->load_state_path, o->load_state_buf);
-  make_absolute(o->capture_out_dir, o->capture_out_buf);
-  make_absolute(o->capture_wav_path, o->capture_wav_buf);
-  make_absolute(o->input_script_path, o->input_script_buf);
+  const bool held = make_absolute("image", o->image_path, o->image_buf) &&
+                    make_absolute("--config", o->config_path, o->config_buf) &&
+                    make_absolute("--script", o->script_path, o->script_buf) &&
+                    make_absolute("--framedump", o->framedump_dir, o->framedump_buf) &&
+                    make_absolute("--resume-state", o->resume_state_path, o->resume_state_buf) &&
+                    make_absolute("--load-state", o->load_state_path, o->load_state_buf) &&
+                    make_absolute("--capture-out", o->capture_out_dir, o->capture_out_buf) &&
+                    make_absolute("--capture-wav", o->capture_wav_path, o->capture_wav_buf) &&
+                    make_absolute("--input-script", o->input_script_path, o->input_script_buf);
+  if (!held) {
+    std::fputc('\n', stderr);
+    print_usage(program, nullptr);
+    return 0;
+  }
   return 1;
 }
 

@@ -6,6 +6,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "host/base/host_paths.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -31,15 +33,15 @@ typedef struct HostOptions {
   int32_t expose_coverage_mod;
   int32_t coverage_capture; /* -1 unset, 1 on, 0 off */
   int32_t help;
-  char image_buf[1024];
-  char config_buf[1024];
-  char script_buf[1024];
-  char framedump_buf[1024];
-  char resume_state_buf[1024];
-  char load_state_buf[1024];
-  char capture_out_buf[1024];
-  char capture_wav_buf[1024];
-  char input_script_buf[1024];
+  char image_buf[HOST_PATH_MAX];
+  char config_buf[HOST_PATH_MAX];
+  char script_buf[HOST_PATH_MAX];
+  char framedump_buf[HOST_PATH_MAX];
+  char resume_state_buf[HOST_PATH_MAX];
+  char load_state_buf[HOST_PATH_MAX];
+  char capture_out_buf[HOST_PATH_MAX];
+  char capture_wav_buf[HOST_PATH_MAX];
+  char input_script_buf[HOST_PATH_MAX];
 } HostOptions;
 
 /* 1 on success (argv compacted to argv[0] and the unconsumed arguments),

@@ -25,6 +25,23 @@ bool refuse(char* reason, size_t size, const char* text) {
 
 }  // namespace
 
+extern "C" bool host_image_size_fits(uint64_t length, char* reason, size_t reason_size) {
+  char text[96];
+  if (length == 0) return refuse(reason, reason_size, "empty file");
+  if (length < HOST_IMAGE_MIN_BYTES) {
+    std::snprintf(text, sizeof text, "too small: %llu bytes", (unsigned long long)length);
+    return refuse(reason, reason_size, text);
+  }
+  // A copier header is 512 bytes ahead of the cartridge's power-of-two
+  // contents, so only a size with that remainder may exceed the largest one.
+  if (length > HOST_IMAGE_MAX_BYTES && !(length <= HOST_IMAGE_MAX_BYTES + 512 && length % 1024 == 512)) {
+    std::snprintf(text, sizeof text, "too large: %llu bytes (at most %u, plus a 512-byte copier header)",
+                  (unsigned long long)length, (unsigned)HOST_IMAGE_MAX_BYTES);
+    return refuse(reason, reason_size, text);
+  }
+  return true;
+}
+
 extern "C" bool host_image_read(const char* path, uint8_t** bytes, uint64_t* size, char* reason,
                                 size_t reason_size) {
   *bytes = nullptr;
@@ -47,19 +64,12 @@ extern "C" bool host_image_read(const char* path, uint8_t** bytes, uint64_t* siz
     close(fd);
     return refuse(reason, reason_size, S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
   }
-  if (st.st_size == 0) {
-    close(fd);
-    return refuse(reason, reason_size, "empty file");
-  }
   const uint64_t length = (uint64_t)st.st_size;
-  // A copier header is 512 bytes ahead of the cartridge's power-of-two
-  // contents, so only a size with that remainder may exceed the largest one.
-  if (length > HOST_IMAGE_MAX_BYTES && !(length <= HOST_IMAGE_MAX_BYTES + 512 && length % 1024 == 512)) {
+  // A small file is judged after the archive check below, so a small archive
+  // is named as one; the rest of the size rule holds before anything is read.
+  if (length >= HOST_IMAGE_MIN_BYTES && !host_image_size_fits(length, reason, reason_size)) {
     close(fd);
-    char text[96];
-    std::snprintf(text, sizeof text, "too large: %llu bytes (at most %u, plus a 512-byte copier header)",
-                  (unsigned long long)length, (unsigned)HOST_IMAGE_MAX_BYTES);
-    return refuse(reason, reason_size, text);
+    return false;
   }
   uint8_t* data = (uint8_t*)std::malloc(length);
   if (!data) {
@@ -88,12 +98,9 @@ extern "C" bool host_image_read(const char* path, uint8_t** bytes, uint64_t* siz
                   kind);
     return refuse(reason, reason_size, text);
   }
-  // After the archive check: a small archive is named as one.
-  if (length < HOST_IMAGE_MIN_BYTES) {
+  if (!host_image_size_fits(length, reason, reason_size)) {
     std::free(data);
-    char text[64];
-    std::snprintf(text, sizeof text, "too small: %llu bytes", (unsigned long long)length);
-    return refuse(reason, reason_size, text);
+    return false;
   }
   *bytes = data;
   *size = length;

@@ -19,6 +19,11 @@ extern "C" {
 /* The largest cartridge the loader maps; checked before anything is read. */
 #define HOST_IMAGE_MAX_BYTES 0x4000000u
 
+/* The reader's rule on a file's size, which the launcher applies before it
+ * reads anything: false with the reason ("empty file", "too small: N
+ * bytes", "too large: N bytes (...)") for a size no image has. */
+bool host_image_size_fits(uint64_t size, char* reason, size_t reason_size);
+
 /* On success *bytes is a malloc'd copy of the file (free it) and *size its
  * length. On failure both are cleared and reason holds why. */
 bool host_image_read(const char* path, uint8_t** bytes, uint64_t* size, char* reason, size_t reason_size);

@@ -263,6 +263,12 @@ extern "C" uint64_t launcher_native_save_size_hook(void*, const char* image_path
   return sram;
 }
 
+// The game reader's own rule, so the launcher never offers PLAY for an image
+// the game then refuses.
+extern "C" int32_t launcher_image_size_hook(void*, uint64_t size, char* reason, size_t reason_size) {
+  return host_image_size_fits(size, reason, reason_size) ? 1 : 0;
+}
+
 extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherHostConfig* config,
                                            const char* config_path, int ingame) {
   if (!settings || !config) return;
@@ -300,6 +306,7 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
   // Step 9.
   config->identity_note = nonempty(d->image_hint) ? d->image_hint : HOST_DEFAULT_IMAGE_HINT;
   config->rom_summary_hook = launcher_rom_summary_hook;
+  config->image_size_hook = launcher_image_size_hook;
   config->frame_blend_offered = d->no_frame_blend ? 0 : 1;
 
   // Steps 10 and 11.

@@ -232,7 +232,7 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
   // A remembered image is shown to the player as a named one is, readable
   // or not: one that is gone then says so, with its path and the reason.
   if (!initial && rom_cfg_read(remembered, sizeof remembered) && remembered[0]) initial = remembered;
-  char result[1024] = "";
+  char result[HOST_PATH_MAX] = "";
   char assets_base[HOST_PATH_MAX];
   launcher_assets_base(assets_base, sizeof assets_base);
   const int action = g_launcher_run(host_identity()->launcher_title, &settings, &config, assets_base, initial,
@@ -246,11 +246,12 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
     return 0;
   }
   if (action == LAUNCHER_ENTRY_RELAUNCH) {
-    // Into the executable the build made; a failed start ends with 1.
+    // Into the executable the build made; a failed start ends with 1. Its
+    // rom.cfg is not handed a path that the one line cannot hold whole.
     if (result[0]) rom_cfg_write(result);
     fflush(stdout);
     fflush(stderr);
-    modcore::relaunch_into_launcher(result);
+    modcore::relaunch_into_launcher(rom_cfg_holds(result) ? result : "");
   }
   if (action != LAUNCHER_ENTRY_LAUNCH) return -1;
   if (!result[0]) {

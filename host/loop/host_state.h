@@ -63,7 +63,7 @@ typedef struct HostState {
   char mod_state_path[1100];
 
   /* The resolved game image. */
-  char rom_path[1024];
+  char rom_path[HOST_PATH_MAX];
   uint8_t* rom_bytes;
   uint64_t rom_size;
 
@@ -116,9 +116,9 @@ typedef struct HostState {
   /* Restart request of the in-game launcher. */
   bool restart;
   bool restart_into_launcher;
-  char restart_rom[1024];
+  char restart_rom[HOST_PATH_MAX];
   bool restart_resume;
-  char restart_resume_path[1024];
+  char restart_resume_path[HOST_PATH_MAX];
 
   /* The RewindGesture ([Controller] RewindGesture, loaded at start-up) and
    * whether it is being held; the rewind request tests it every pass. */

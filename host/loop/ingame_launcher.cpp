@@ -80,7 +80,7 @@ void resume_or_restart(const HostSettings& before, const char* chosen, const std
     return;
   }
   if (change) {
-    char resume[1024];
+    char resume[HOST_PATH_MAX];
     const HostRuntime* rt = host_runtime();
     if (absolute_path("saves/resume.sav", resume, sizeof resume) && rt && rt->save_state && rt->save_state(resume)) {
       host_log("in-game launcher: %s changed, which a running game cannot take; restarting%s", change,
@@ -116,7 +116,7 @@ extern "C" bool ingame_launcher_step(void) {
   static LauncherSettings settings;
   static LauncherHostConfig config;
   launcher_build_host_config(&settings, &config, g_host.config_path, 1);
-  char chosen[1024] = "";
+  char chosen[HOST_PATH_MAX] = "";
   char assets_base[HOST_PATH_MAX];
   launcher_assets_base(assets_base, sizeof assets_base);
   const int action = run_launcher_standalone(host_identity()->launcher_title, &settings, &config, assets_base,

@@ -102,10 +102,27 @@ void read_through_hook(LauncherModel* m) {
   if (data && m->free_image) m->free_image(m->free_image_user, data);
 }
 
+// A size the host's game refuses: the file is never read (it may be far
+// larger than any image), and PLAY stays refused with the game's reason.
+bool refused_by_size(LauncherModel* m) {
+  uint64_t size = 0;
+  if (!m->image_size_fits || regular_file_size(m->game_image_path, &size) != REGULAR_FILE_OK || size == 0)
+    return false;
+  char reason[192] = "";
+  if (m->image_size_fits(m->image_size_user, size, reason, sizeof reason)) return false;
+  reason[sizeof reason - 1] = 0;
+  size_text(m, (unsigned long long)size);
+  char message[256];
+  std::snprintf(message, sizeof message, "This file cannot be played: %s.", reason[0] ? reason : "its size");
+  set_failure(m, message);
+  return true;
+}
+
 // Read without waiting: a FIFO or a device named as the image is refused
 // at once, with the reason, instead of blocking the window until a writer
 // comes.
 void read_file(LauncherModel* m) {
+  if (refused_by_size(m)) return;
   uint8_t* data = nullptr;
   uint64_t size = 0;
   const RegularFileStatus status = regular_file_read(m->game_image_path, LAUNCHER_IMAGE_READ_LIMIT, &data, &size);
@@ -174,7 +191,8 @@ void tell_host_accepted(LauncherModel* m) {
 void set_image(LauncherModel* m, const char* path, int sbi_turns) {
   if (m->image_locked && !(path && std::strcmp(path, m->game_image_path) == 0)) return;
   if (path && std::strlen(path) >= sizeof m->game_image_path) {
-    launcher_copy_text(m->media_error, sizeof m->media_error, "The path is too long.");
+    std::snprintf(m->media_error, sizeof m->media_error, "The path is too long: %zu bytes, at most %zu.",
+                  std::strlen(path), sizeof m->game_image_path - 1);
     return;
   }
   if (launcher_is_sbi_path(path)) {

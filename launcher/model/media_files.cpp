@@ -32,7 +32,7 @@ bool fits(char* out, size_t size, const char* text) {
 const char* const kCfgNames[] = {"disc.cfg", "bios.cfg"};
 
 /* The folder part of a path (before its last separator), when it is
- * non-empty and shorter than 1,024 bytes. */
+ * non-empty and fits an image path. */
 bool folder_of(const char* path, char* out, size_t size) {
   const char* last = nullptr;
   for (const char* p = path; *p; ++p)
@@ -204,7 +204,12 @@ void launcher_write_media_cfg(const LauncherModel* model) {
   const char* bios = model->bios_required && model->settings.bios_path[0] ? model->settings.bios_path : nullptr;
   static char disc[4160];
   disc_value(model, rom ? rom : "", disc, sizeof disc);
-  if (!model->cfg_writes_forbidden) {
+  if (!model->cfg_writes_forbidden && rom && !rom_cfg_holds(rom)) {
+    // Neither file can hold the path whole; both keep what they remember.
+    char path[LAUNCHER_CFG_PATH];
+    if (launcher_user_cfg_path(launcher_image_cfg_name(model), path, sizeof path)) rom_cfg_write_path(path, rom);
+    write_in_user_place(model, "bios.cfg", bios);
+  } else if (!model->cfg_writes_forbidden) {
     write_in_user_place(model, launcher_image_cfg_name(model), rom);
     write_in_user_place(model, "disc.cfg", disc[0] ? disc : nullptr);
     write_in_user_place(model, "bios.cfg", bios);
@@ -230,7 +235,7 @@ void launcher_remember_game_image(const LauncherModel* model) {
   if (!absolute) return;
   if (std::strlen(absolute) < LAUNCHER_IMAGE_PATH) {
     char path[LAUNCHER_CFG_PATH];
-    if (launcher_user_cfg_path(launcher_image_cfg_name(model), path, sizeof path)) rom_cfg_write_file(path, absolute);
+    if (launcher_user_cfg_path(launcher_image_cfg_name(model), path, sizeof path)) rom_cfg_write_path(path, absolute);
   }
   std::free(absolute);
 }

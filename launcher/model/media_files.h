@@ -15,7 +15,7 @@
 extern "C" {
 #endif
 
-#define LAUNCHER_CFG_PATH 1100
+#define LAUNCHER_CFG_PATH 4096
 #define LAUNCHER_IMPORT_PATH 600
 
 /* The executable's folder without a trailing '/': the AppImage file's

@@ -81,6 +81,8 @@ void copy_identity(LauncherModel* m, const LauncherHostConfig* h) {
   m->read_image_user = h->read_image_data;
   m->free_image = h->free_image_hook;
   m->free_image_user = h->free_image_data;
+  m->image_size_fits = h->image_size_hook;
+  m->image_size_user = h->image_size_data;
 }
 
 void copy_display(LauncherModel* m, const LauncherHostConfig* h) {

@@ -260,6 +260,8 @@ typedef struct LauncherModel {
   LauncherFreeImageFn free_image;
   void* read_image_user;
   void* free_image_user;
+  LauncherImageSizeFn image_size_fits; /* null: any size up to LAUNCHER_IMAGE_READ_LIMIT */
+  void* image_size_user;
   uint8_t pad_type_offered;
   uint8_t pad_types_from_profile;
   uint8_t default_pad_type; /* 0..2 */

@@ -216,6 +216,9 @@ typedef struct LauncherHostConfig {
   void* read_image_data;
   void (*free_image_hook)(void* user, uint8_t* data);
   void* free_image_data;
+  /* The host's rule on an image's size, applied before the image is read. */
+  LauncherImageSizeFn image_size_hook;
+  void* image_size_data;
   uint32_t ps1_mouse_offered;
   uint32_t guncon_offered;
   uint32_t negcon_offered;

@@ -23,6 +23,9 @@ typedef int32_t (*LauncherDescribeImageFn)(void* user, const uint8_t* data, size
 typedef int32_t (*LauncherReadImageFn)(void* user, const char* path, uint8_t** data, size_t* size, char* error,
                                        size_t error_size);
 typedef void (*LauncherFreeImageFn)(void* user, uint8_t* data);
+/* (user, file size, reason, its size) -> non-zero when the host's game could
+ * take a file of that size; else reason says why. */
+typedef int32_t (*LauncherImageSizeFn)(void* user, uint64_t size, char* reason, size_t reason_size);
 /* (user, current image, SBI path, out image path, its size, error, its size)
  * -> non-zero when the out path is the image to set instead. */
 typedef int32_t (*LauncherSbiFn)(void* user, const char* image_path, const char* sbi_path, char* out,
@@ -90,7 +93,7 @@ typedef struct LauncherGameImageProvider {
   const char* (*last_error)(void* user);
 } LauncherGameImageProvider;
 
-#define LAUNCHER_IMAGE_PATH 1024
+#define LAUNCHER_IMAGE_PATH 4096
 #define LAUNCHER_MEDIA_ERROR 640
 #define LAUNCHER_DISC_SLOTS 8
 

@@ -375,6 +375,41 @@ TEST_F(Identity, ReadImageHook) {
   EXPECT_STREQ(m_->game_image_size_text, "--");
 }
 
+// The host's rule on an image's size, here: at most 1 MiB.
+int32_t size_hook(void* user, uint64_t size, char* reason, size_t cap) {
+  ((std::vector<uint64_t>*)user)->push_back(size);
+  if (size <= (1u << 20)) return 1;
+  std::snprintf(reason, cap, "too large: %llu bytes", (unsigned long long)size);
+  return 0;
+}
+
+// A size the host refuses is judged before anything is read: a 500 MB file
+// is never read (nor hashed), and the game panel says "ROM unreadable" with
+// the host's reason. A size it takes is read and identified as before.
+TEST_F(Identity, ImageSizeHookRefusesBeforeReading) {
+  std::vector<uint64_t> asked;
+  m_->image_size_fits = size_hook;
+  m_->image_size_user = &asked;
+  const std::string big = path("big.sfc");
+  const int fd = open(big.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 500000000), 0);  // sparse: no disk is used
+  close(fd);
+  launcher_set_game_image(m_.get(), big.c_str());
+  EXPECT_EQ(asked, std::vector<uint64_t>{500000000});
+  EXPECT_EQ(m_->game_image_verdict, LAUNCHER_IMAGE_UNREADABLE);
+  EXPECT_STREQ(m_->verdict_message, "This file cannot be played: too large: 500000000 bytes.");
+  EXPECT_STREQ(m_->sha256_text, "") << "never read";
+  EXPECT_STREQ(m_->game_image_size_text, "476.84 MB (3814 Mbit)");
+  EXPECT_EQ(status(), "ROM unreadable");
+  EXPECT_TRUE(launcher_image_not_an_image(m_.get()));
+
+  launcher_set_game_image(m_.get(), put("tiny.sfc", rom_).c_str());
+  EXPECT_EQ(asked.back(), rom_.size());
+  EXPECT_EQ(m_->game_image_verdict, LAUNCHER_IMAGE_NOT_VERIFIED);
+  EXPECT_EQ(std::string(m_->sha256_text).size(), 64u);
+}
+
 TEST_F(Identity, ImageAcceptedHookRefusingAReRead) {
   expect_fixture();
   Hooks h;
@@ -420,13 +455,14 @@ TEST_F(Identity, OverlongPathChangesNothing) {
   expect_fixture();
   std::string a = put("a.sfc", rom_);
   launcher_set_game_image(m_.get(), a.c_str());
-  std::string longest(1024, 'x');
+  // The system's limit on a path, its NUL included.
+  std::string longest(LAUNCHER_IMAGE_PATH, 'x');
   launcher_set_game_image(m_.get(), longest.c_str());
-  EXPECT_STREQ(m_->media_error, "The path is too long.");
+  EXPECT_STREQ(m_->media_error, "The path is too long: 4096 bytes, at most 4095.");
   EXPECT_EQ(std::string(m_->game_image_path), a);
   EXPECT_EQ(m_->game_image_verdict, LAUNCHER_IMAGE_VERIFIED);
-  launcher_set_game_image(m_.get(), std::string(1023, 'y').c_str());
-  EXPECT_EQ(std::strlen(m_->game_image_path), 1023u);
+  launcher_set_game_image(m_.get(), std::string(LAUNCHER_IMAGE_PATH - 1, 'y').c_str());
+  EXPECT_EQ(std::strlen(m_->game_image_path), (size_t)LAUNCHER_IMAGE_PATH - 1);
   EXPECT_STREQ(m_->media_error, "");
 }
 

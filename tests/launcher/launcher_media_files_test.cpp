@@ -175,6 +175,27 @@ TEST_F(MediaFiles, RememberWritesOnlyAVerifiedImageBesideTheAppImage) {
   EXPECT_EQ(read(path("bin/rom.cfg")), path("game.sfc") + "\n");
 }
 
+// An image whose name holds a line break is not remembered by the launcher
+// either: rom.cfg and disc.cfg keep the image they named, so the next start
+// never opens the file named by the path's first line.
+TEST_F(MediaFiles, AnImagePathWithALineBreakIsNotRemembered) {
+  const std::vector<uint8_t> rom = tiny_rom();
+  write_bytes(path("game.sfc"), rom);
+  write_bytes(path("new\ngame.sfc"), rom);
+  write(path("bin/rom.cfg"), path("game.sfc") + "\n");
+  write(path("bin/disc.cfg"), path("game.sfc") + "\n");
+  launcher_set_game_image(m_.get(), path("new\ngame.sfc").c_str());
+  testing::internal::CaptureStderr();
+  launcher_remember_game_image(m_.get());
+  launcher_write_media_cfg(m_.get());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read(path("bin/rom.cfg")), path("game.sfc") + "\n");
+  EXPECT_EQ(read(path("bin/disc.cfg")), path("game.sfc") + "\n");
+  EXPECT_NE(err.find("(the image's path holds a line break); the chosen file is not remembered for the next start"),
+            std::string::npos)
+      << err;
+}
+
 // Fails every rename the atomic writer makes.
 int failing_rename(const char*, const char*) { return -1; }
 

@@ -32,6 +32,18 @@ std::string working_directory() {
 
 void set_text(char* out, size_t size, const std::string& text) { std::snprintf(out, size, "%s", text.c_str()); }
 
+// A path is set whole or not at all: cut, it would name another folder or
+// file. The hint then says why.
+template <size_t N>
+bool set_path(BuiltinBrowserState& s, char (&out)[N], const std::string& path) {
+  if (path.size() < N) {
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return true;
+  }
+  std::snprintf(s.hint, sizeof s.hint, "The path is too long: %zu bytes, at most %zu.", path.size(), N - 1);
+  return false;
+}
+
 }  // namespace
 
 BuiltinBrowserState& builtin_browser_state() {
@@ -74,11 +86,11 @@ void open_builtin_file_browser(LauncherModel* model, FilePickerRequest& request)
     // image) only to a picker whose filter takes it, not to a profile's.
     const bool asked = !request.start_path.empty() && candidate == fs::path(request.start_path);
     if (request.kind != FILE_PICKER_FOLDER && (asked || browser_name_matches(s.patterns, candidate)))
-      set_text(s.file_name, sizeof s.file_name, candidate.string());
+      set_path(s, s.file_name, candidate.string());
     candidate = candidate.parent_path();
   }
   if (candidate.empty() || !is_folder(candidate)) candidate = working_directory();
-  set_text(s.folder, sizeof s.folder, candidate.string());
+  if (!set_path(s, s.folder, candidate.string())) set_path(s, s.folder, working_directory());
   s.focus_request = 1;
 }
 
@@ -171,27 +183,26 @@ void browser_folder_entered(BuiltinBrowserState& s) {
 void browser_go_up(BuiltinBrowserState& s) {
   const fs::path parent = fs::path(s.folder).parent_path();
   if (parent.empty()) return;
-  set_text(s.folder, sizeof s.folder, parent.string());
-  s.file_name[0] = 0;
   s.hint[0] = 0;
+  if (!set_path(s, s.folder, parent.string())) return;
+  s.file_name[0] = 0;
 }
 
 void browser_go_home(BuiltinBrowserState& s) {
   const char* home = std::getenv("HOME");
   if (!home) return;
-  set_text(s.folder, sizeof s.folder, home);
-  s.file_name[0] = 0;
   s.hint[0] = 0;
+  if (!set_path(s, s.folder, home)) return;
+  s.file_name[0] = 0;
 }
 
 void browser_pick_entry(BuiltinBrowserState& s, const BrowserEntry& entry) {
-  if (entry.folder) {
-    set_text(s.folder, sizeof s.folder, entry.path);
-    s.file_name[0] = 0;
-  } else {
-    set_text(s.file_name, sizeof s.file_name, entry.path);
-  }
   s.hint[0] = 0;
+  if (entry.folder) {
+    if (set_path(s, s.folder, entry.path)) s.file_name[0] = 0;
+  } else {
+    set_path(s, s.file_name, entry.path);
+  }
 }
 
 const char* browser_confirm_label(const BuiltinBrowserState& s) {

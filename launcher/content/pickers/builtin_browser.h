@@ -6,6 +6,7 @@
 #ifndef QUILLON_LAUNCHER_CONTENT_BUILTIN_BROWSER_H
 #define QUILLON_LAUNCHER_CONTENT_BUILTIN_BROWSER_H
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,8 +23,8 @@ struct BuiltinBrowserState {
   uint8_t focus_request = 0; /* focus the file-name field when next drawn */
   int32_t mode = 0;          /* FilePickerKind: 0 choose a file, 1 save as, 2 choose a folder */
   char title[96] = "Select file";
-  char folder[1024] = "";    /* the listed folder */
-  char file_name[1024] = ""; /* a full path picked from the list, or what the user typed */
+  char folder[PATH_MAX] = "";    /* the listed folder */
+  char file_name[PATH_MAX] = ""; /* a full path picked from the list, or what the user typed */
   char hint[256] = "";       /* the status message, empty when none */
   uint8_t overwrite_pending = 0; /* the next save confirm writes over an existing file */
   std::vector<std::string> patterns;

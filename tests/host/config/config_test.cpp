@@ -716,6 +716,22 @@ TEST_F(Config, ASaveWritesOnlyTheChangedKeys) {
   }
 }
 
+// A relative settings name in a folder whose path is past 1,024 bytes is
+// that folder's file: a one-key change writes that key alone.
+TEST_F(Config, ARelativeFileInADeepFolderGetsOnlyItsChangedKey) {
+  std::string deep = dir_;
+  while (deep.size() < 1100) deep += "/" + std::string(99, 'd');
+  std::filesystem::create_directories(deep);
+  ASSERT_EQ(chdir(deep.c_str()), 0);
+  write(deep + "/my.ini", "[Sound]\nEnableAudio = 1\n");
+  testing::internal::CaptureStderr();
+  config_load("my.ini");
+  testing::internal::GetCapturedStderr();
+  g_host_settings.volume = 50;
+  host_config_save("my.ini");
+  EXPECT_EQ(read(deep + "/my.ini"), "[Sound]\nEnableAudio = 1\nVolume = 50\n");
+}
+
 std::string golden(const std::string& name) {
   return HostTempDir::read(std::string(QUILLON_HOST_GOLDEN_DIR) + "/" + name);
 }

@@ -54,6 +54,33 @@ TEST_F(ImageFile, ReasonsForImagesThatCannotBeUsed) {
   EXPECT_EQ(refusal(""), "no path");
 }
 
+// The size rule alone, as the launcher asks it before reading: the same
+// answer and reason the reader gives for a file of that size.
+TEST_F(ImageFile, TheSizeRuleIsTheReadersOwn) {
+  const struct {
+    uint64_t size;
+    const char* reason;  // null: taken
+  } rows[] = {{0, "empty file"},
+              {31768, "too small: 31768 bytes"},
+              {HOST_IMAGE_MIN_BYTES, nullptr},
+              {HOST_IMAGE_MAX_BYTES, nullptr},
+              {uint64_t{HOST_IMAGE_MAX_BYTES} + 512, nullptr},
+              {uint64_t{HOST_IMAGE_MAX_BYTES} + 513,
+               "too large: 67109377 bytes (at most 67108864, plus a 512-byte copier header)"},
+              {100000000, "too large: 100000000 bytes (at most 67108864, plus a 512-byte copier header)"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.size);
+    char reason[128] = "untouched";
+    EXPECT_EQ(host_image_size_fits(r.size, reason, sizeof reason), r.reason == nullptr);
+    if (r.reason) {
+      EXPECT_STREQ(reason, r.reason);
+      const std::string file = path("sized.sfc");
+      ASSERT_EQ(truncate((write(file, ""), file.c_str()), (off_t)r.size), 0);
+      EXPECT_EQ(refusal(file), r.reason);
+    }
+  }
+}
+
 TEST_F(ImageFile, TheLargestCartridgeWithItsCopierHeaderIsRead) {
   for (uint64_t n : {uint64_t{HOST_IMAGE_MAX_BYTES}, uint64_t{HOST_IMAGE_MAX_BYTES} + 512}) {
     const std::string big = path("big.smc");

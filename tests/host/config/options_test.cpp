@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,42 @@ TEST_F(Options, ImagesAndLeftovers) {
   EXPECT_EQ(r.err, "note: --rom /r/rom.sfc overrides the positional ROM pos.sfc\n");
   Parsed same = parse({"/r/rom.sfc", "--rom", "/r/rom.sfc"});
   EXPECT_EQ(same.err, "");
+}
+
+// Paths are taken against the current folder, also when its own path is
+// past 1,024 bytes, and kept whole up to the system's limit; a longer one is
+// refused with its length and the limit, never cut.
+TEST_F(Options, LongPathsAreKeptWholeOrRefusedWithTheirLength) {
+  std::string deep = dir_;
+  while (deep.size() < 1100) deep += "/" + std::string(99, 'd');
+  std::filesystem::create_directories(deep);
+  ASSERT_EQ(chdir(deep.c_str()), 0);
+  // The fields point into the record's own buffers, read here as such: the
+  // record is a copy.
+  Parsed p = parse({"--config", "my.ini", "game.sfc"});
+  ASSERT_EQ(p.ok, 1) << p.err;
+  EXPECT_EQ(std::string(p.o.image_buf), deep + "/game.sfc");
+  EXPECT_EQ(std::string(p.o.config_buf), deep + "/my.ini");
+  const std::string longest = "/" + std::string(HOST_PATH_MAX - 2, 'x');
+  p = parse({longest});
+  ASSERT_EQ(p.ok, 1) << p.err;
+  EXPECT_EQ(std::string(p.o.image_buf), longest);
+
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } refused[] = {
+      {{longest + "y"}, "image " + longest + "y: the path is too long: 4096 bytes, at most 4095\n"},
+      {{"--config", std::string(3000, 'c')},
+       "--config " + std::string(3000, 'c') + ": the path is too long: " + std::to_string(deep.size() + 3001) +
+           " bytes, at most 4095\n"},
+  };
+  for (const auto& r : refused) {
+    p = parse(r.args);
+    EXPECT_EQ(p.ok, 0);
+    EXPECT_EQ(p.err.rfind(r.line, 0), 0u) << p.err.substr(0, 200);
+    EXPECT_NE(p.err.find("usage: quillon [options] [<rom>]"), std::string::npos);
+  }
 }
 
 TEST_F(Options, HelpSkipsTheExclusionCheck) {

@@ -273,6 +273,38 @@ TEST_F(RomId, FilesAndRomCfg) {
   EXPECT_FALSE(rom_cfg_read(buf, sizeof buf));
 }
 
+// A path the one line cannot hold whole (a line break, a carriage return
+// the reader would drop) is not remembered: rom.cfg keeps the image it had,
+// and one line says why.
+TEST_F(RomId, RomCfgRefusesAPathItsOneLineCannotHoldWhole) {
+  write(path("rom.cfg"), "/games/good.sfc\n");
+  const char* const paths[] = {"/games/new\nline.sfc", "/games/two\r\nlines.sfc", "/games/ends in cr.sfc\r",
+                               "/games/ends in lf.sfc\n"};
+  testing::internal::CaptureStderr();
+  for (const char* p : paths) {
+    EXPECT_FALSE(rom_cfg_holds(p)) << p;
+    EXPECT_FALSE(rom_cfg_write(p)) << p;
+    EXPECT_EQ(read(path("rom.cfg")), "/games/good.sfc\n") << p;
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[Launcher] Could not write " + path("rom.cfg") +
+                     " (the image's path holds a line break); the chosen file is not remembered for the next start\n"),
+            std::string::npos)
+      << err;
+  char buf[64];
+  ASSERT_TRUE(rom_cfg_read(buf, sizeof buf));
+  EXPECT_STREQ(buf, "/games/good.sfc");
+  // A carriage return inside the path reads back whole.
+  EXPECT_TRUE(rom_cfg_holds("/games/a\rb.sfc"));
+  ASSERT_TRUE(rom_cfg_write("/games/a\rb.sfc"));
+  ASSERT_TRUE(rom_cfg_read(buf, sizeof buf));
+  EXPECT_STREQ(buf, "/games/a\rb.sfc");
+  // A line longer than the reader's buffer is not taken cut.
+  write(path("rom.cfg"), "/games/" + std::string(100, 'x') + ".sfc\n");
+  EXPECT_FALSE(rom_cfg_read(buf, sizeof buf));
+  EXPECT_STREQ(buf, "");
+}
+
 int refused_rename(const char*, const char*) { return -1; }
 
 TEST_F(RomId, RomCfgWriteFailingAtItsRenameKeepsTheOldFile) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -269,27 +270,39 @@ TEST_F(PlayE2E, AChangedImageShowsTheCrossAndPlayIsRefused) {
   EXPECT_EQ(bad.where(kBoxArt).n, 0u);
 }
 
-// An image named on the command line that cannot be read stays the image:
-// the game panel names it as unreadable with the reason, PLAY is refused,
-// and the image remembered in rom.cfg (beside the executable, here the
-// test's folder) neither takes its place nor is forgotten.
+// An image named on the command line that cannot be read, or whose size the
+// game refuses, stays the image: the game panel names it as unreadable with
+// the reason, PLAY is refused, and the image remembered in rom.cfg (beside
+// the executable, here the test's folder) neither takes its place nor is
+// forgotten, also through the quit that follows.
 TEST_F(PlayE2E, AnUnreadableNamedImageIsShownAndPlayStartsNothing) {
   ASSERT_EQ(mkfifo(path("fifo.sfc").c_str(), 0644), 0);
   mkdir(path("folder.sfc").c_str(), 0755);
+  // Sizes the game's reader refuses, judged without an expected digest (the
+  // default build) and from the size alone: the 100 MB file is sparse.
+  write(path("cut.sfc"), image_.substr(0, 31768));
+  write(path("big.sfc"), "");
+  ASSERT_EQ(truncate(path("big.sfc").c_str(), 100000000), 0);
   const std::string remembered = path("image.sfc") + "\n";
   struct Case {
     const char* file;
     const char* reason;
+    bool default_build = false;
   };
   const Case cases[] = {
       {"nosuch.sfc", "This file could not be opened. It may have been moved or deleted."},
       {"fifo.sfc", "This file could not be read: not a regular file."},
       {"folder.sfc", "This file could not be read: a directory."},
+      {"cut.sfc", "This file cannot be played: too small: 31768 bytes.", true},
+      {"big.sfc",
+       "This file cannot be played: too large: 100000000 bytes (at most 67108864, plus a 512-byte copier header).",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     write(path("rom.cfg"), remembered);
-    const ChildResult r = run(path(c.file), "wait:3;play", {{"PLAY_E2E_MEDIA", "1"}});
+    const char* expected = c.default_build ? nullptr : sha256_.c_str();
+    const ChildResult r = run(path(c.file), "wait:3;play", {{"PLAY_E2E_MEDIA", "1"}, {"PLAY_E2E_SHA256", expected}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const size_t from = r.err.find("play host: media details\n"), to = r.err.find("play host: end of media details");
     ASSERT_NE(from, std::string::npos) << r.err;
@@ -308,6 +321,39 @@ TEST_F(PlayE2E, AnUnreadableNamedImageIsShownAndPlayStartsNothing) {
   const ChildResult r = run("", "wait:3;play");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE((r.out + r.err).find("launcher: action=0 rom=" + path("image.sfc")), std::string::npos) << r.out << r.err;
+}
+
+// Started in a folder whose path is past 1,100 bytes: a relative image name
+// means that folder's file, not the one of that name beside the executable
+// (a cut copy here, which the game would refuse), with and without the
+// launcher; the launcher shows the whole path, and a relative --config there
+// is that folder's file, its one migrated key written alone.
+TEST_F(PlayE2E, RelativeNamesInADeepFolderMeanThatFolder) {
+  std::string deep = dir_;
+  while (deep.size() < 1100) deep += "/" + std::string(99, 'd');
+  std::filesystem::create_directories(deep);
+  write(deep + "/game.sfc", image_);
+  mkdir(path("exe").c_str(), 0755);
+  write(path("exe/game.sfc"), image_.substr(0, 31768));
+  const std::string app = path("exe/game.AppImage");
+  const std::vector<std::pair<std::string, const char*>> env = {{"APPIMAGE", app.c_str()}, {"PLAY_E2E_MEDIA", "1"}};
+
+  ChildResult r = run_from(deep, {"--no-launcher", "game.sfc"}, "", env);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(read(path("exe/rom.cfg")), deep + "/game.sfc\n");
+
+  std::remove(path("exe/rom.cfg").c_str());
+  const std::string before = "[Sound]\nEnableAudio = 0\n[GamepadMap]\nGamepadDeadzone = 10000\n";
+  write(deep + "/my.ini", before);
+  r = run_from(deep, {"--config", "my.ini", "--launcher", "game.sfc"}, "wait:3;play", env);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("File: " + deep + "/game.sfc\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(": ROM verified\n"), std::string::npos) << r.err;
+  // The log cuts its lines; rom.cfg below names the image that played.
+  EXPECT_NE(r.err.find("[dbg] Play requested through the normal button action\n"), std::string::npos) << r.err;
+  EXPECT_EQ((r.out + r.err).find("cannot resolve"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(read(deep + "/my.ini"), "[Sound]\nEnableAudio = 0\n[GamepadMap]\nGamepadDeadzone = 3277\n");
+  EXPECT_EQ(read(path("exe/rom.cfg")), deep + "/game.sfc\n");
 }
 
 // rom.cfg lives beside the executable (APPIMAGE's folder here), whatever

@@ -135,7 +135,7 @@ TEST_F(DiscsBios, SbiFilesAndLongPaths) {
   EXPECT_STREQ(m_->disc_slot_paths[0], "/d/one.cue+/d/one.sbi");
   EXPECT_STREQ(m_->media_error, "");
   // A path the slot cannot hold whole changes nothing.
-  const std::string long_path = "/" + std::string(1023, 'p');
+  const std::string long_path = "/" + std::string(LAUNCHER_IMAGE_PATH - 1, 'p');
   launcher_set_disc_path(m_.get(), 0, long_path.c_str());
   EXPECT_STREQ(m_->disc_slot_paths[0], "/d/one.cue+/d/one.sbi");
   EXPECT_STREQ(m_->media_error, "The path is too long.");

@@ -100,7 +100,7 @@ TEST_F(SaveImport, PreviewRefusals) {
   }
   m_->ingame_mode = m_->job_running = 0;
   m_->launch_state = 0;
-  const std::string too_long(1024, 'p');
+  const std::string too_long(LAUNCHER_IMAGE_PATH, 'p');
   launcher_preview_save_import(m_.get(), 1, too_long.c_str());
   EXPECT_EQ(m_->save_import_state, 0);
   EXPECT_EQ(m_->save_import_source, 1);

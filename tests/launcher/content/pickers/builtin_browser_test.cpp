@@ -208,6 +208,35 @@ TEST_F(BuiltinBrowser, UpHomeEntriesAndTheFolderField) {
   EXPECT_STREQ(s.hint, "");
 }
 
+// A deep folder that exists (its path past 1,100 bytes) opens and lists as
+// any other; a path past the system's limit is never set cut, and the hint
+// gives its length and the limit.
+TEST_F(BuiltinBrowser, ADeepFolderOpensAndAnOverlongPathIsRefusedWhole) {
+  std::string deep = tree_;
+  while (deep.size() < 1100) deep += "/" + std::string(99, 'd');
+  fs::create_directories(deep + "/inner");
+  write(deep + "/deep.sfc", "x");
+  BuiltinBrowserState& s = open(FILE_PICKER_OPEN, {"*.sfc"}, deep + "/deep.sfc");
+  EXPECT_EQ(std::string(s.folder), deep);
+  EXPECT_EQ(std::string(s.file_name), deep + "/deep.sfc");
+  EXPECT_EQ(names(s), (std::vector<std::string>{"[Folder] inner", "deep.sfc"}));
+  EXPECT_STREQ(s.hint, "");
+  browser_pick_entry(s, {deep + "/inner", true, "inner", "inner"});
+  EXPECT_EQ(std::string(s.folder), deep + "/inner");
+  browser_go_up(s);
+  EXPECT_EQ(std::string(s.folder), deep);
+  EXPECT_STREQ(s.hint, "");
+  browser_pick_entry(s, {deep + "/deep.sfc", false, "deep.sfc", "deep.sfc"});
+
+  const std::string overlong = "/" + std::string(PATH_MAX + 10, 'x');
+  browser_pick_entry(s, {overlong, true, "x", "x"});
+  EXPECT_EQ(std::string(s.folder), deep) << "the listed folder stays";
+  EXPECT_EQ(std::string(s.hint), "The path is too long: " + std::to_string(overlong.size()) + " bytes, at most " +
+                                     std::to_string(PATH_MAX - 1) + ".");
+  browser_pick_entry(s, {overlong, false, "x", "x"});
+  EXPECT_EQ(std::string(s.file_name), deep + "/deep.sfc") << "the picked file stays";
+}
+
 TEST_F(BuiltinBrowser, ANewRequestDropsTheEarlierContinuationAndCancelAnswersNull) {
   open(FILE_PICKER_OPEN);
   std::vector<std::string> second;
