@@ -100,8 +100,18 @@ void screen_setup(void) {
       g_host.use_opengl_for_session) {
     const char* r = g_host.renderer();
     if (!r || !*r || std::strcmp(r, "auto") == 0) {
-      g_host.use_opengl_for_session();
-      std::fprintf(stderr, "[vhlw] OpenGL presenter for this session (GPU layers)\n");
+      const int answer = g_host.use_opengl_for_session();
+      if (answer == SCREEN_GL_KEPT_SOFTWARE)
+        std::fprintf(stderr,
+                     "[vhlw] OutputMethod = SDL-Software in config.ini keeps the SDL software renderer: no GPU "
+                     "layers this session (OutputMethod = OpenGL gives them)\n");
+      else if (answer == SCREEN_GL_OVER_SDL)
+        std::fprintf(stderr,
+                     "[vhlw] OpenGL presenter for this session (GPU layers), over OutputMethod = SDL with "
+                     "Mode7Enabled = 0; [Comfort] PicturesPerSecond = 60 or OutputMethod = SDL-Software keeps "
+                     "the SDL renderer\n");
+      else
+        std::fprintf(stderr, "[vhlw] OpenGL presenter for this session (GPU layers)\n");
     }
   }
   gl_set_tv_fill(g_tv && g_fill);
