@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runtime/file/atomic_file.h"
 
 /* The file a write of path goes to (a heap text: the link's target, or path
  * itself) and whether it exists yet; null with the status when none may be
@@ -114,6 +113,11 @@ static int write_in_place(const char* target, const void* data, uint64_t length)
 }
 
 UserFileStatus user_file_write(const char* path, const void* data, uint64_t length) {
+  return user_file_write_options(path, data, length, NULL);
+}
+
+UserFileStatus user_file_write_options(const char* path, const void* data, uint64_t length,
+                                       const AtomicFileOptions* options) {
   if (!data && length) {
     errno = EINVAL;
     return USER_FILE_SYSTEM_ERROR;
@@ -124,7 +128,7 @@ UserFileStatus user_file_write(const char* path, const void* data, uint64_t leng
   char* target = write_target(path, &exists, &st, &status);
   if (!target) return status;
   int ok = 0;
-  AtomicFile* f = atomic_file_open_replace(target, length);
+  AtomicFile* f = atomic_file_open_options(target, length, options);
   if (f) {
     /* The rewritten file keeps who may read it. */
     if (exists && f->stream && fchmod(fileno(f->stream), st.st_mode & 07777) != 0) {

@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+#include "runtime/file/atomic_file.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -31,6 +33,10 @@ UserFileStatus user_file_check(const char* path);
 
 /* Writes the whole text to path by the rules above. */
 UserFileStatus user_file_write(const char* path, const void* data, uint64_t length);
+/* The same with the atomic writer's options (a temporary name others know,
+ * the flags); their permissions give way to the file's own mode. */
+UserFileStatus user_file_write_options(const char* path, const void* data, uint64_t length,
+                                       const AtomicFileOptions* options);
 
 /* "not a regular file", "a directory", "a link to a missing file", "the
  * file is read-only", or the text of err for a system error. */
