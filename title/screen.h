@@ -40,6 +40,9 @@ int screen_pictures_per_second(void);
  * else the pictures asked. What the GPU layers and the second core follow. */
 int screen_pictures_shown(void);
 bool screen_tv_mode(void);
+/* The host's OutputMethod = SDL-Software was kept over the GPU layers'
+ * switch to the OpenGL presenter: no layers are built this session. */
+bool screen_layers_declined(void);
 bool screen_tv_fill(void);
 bool screen_tv_layers_wanted(void);
 double screen_picture_fraction(void);
