@@ -1,6 +1,7 @@
 /* Publishing a rewritten bind file: through a symbolic link to its target,
  * by the atomic writer (temporary beside the target with the target's mode,
- * fsync, rename), or in place when no temporary can be created. */
+ * fsync, rename), or in place when no temporary can be created; never over
+ * a device, a FIFO, a folder or a read-only file (runtime/file/user_file.h). */
 #ifndef QUILLON_INPUT_BIND_FILE_WRITE_H
 #define QUILLON_INPUT_BIND_FILE_WRITE_H
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,8 @@
 
 #include "host/base/text_util.h"
 #include "host/base/write_failure.h"
-#include "input/bind_file_write.h"
+#include "runtime/file/regular_file.h"
+#include "runtime/file/user_file.h"
 
 namespace {
 
@@ -25,9 +27,12 @@ std::vector<std::string> split_lines(const char* text, size_t length) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t i = 0; i < length; ++i) {
-    if (text[i] != '\n') continue;
+    // A carriage return alone ends a line too (a file saved with CR-only
+    // line ends), as config.ini's reader takes it.
+    const bool lone_cr = text[i] == '\r' && (i + 1 == length || text[i + 1] != '\n');
+    if (text[i] != '\n' && !lone_cr) continue;
     size_t end = i;
-    if (end > start && text[end - 1] == '\r') --end;
+    if (!lone_cr && end > start && text[end - 1] == '\r') --end;
     lines.emplace_back(text + start, end - start);
     start = i + 1;
   }
@@ -54,18 +59,18 @@ extern "C" {
 
 char* read_text_file(const char* path, size_t* out_length) {
   if (out_length) *out_length = 0;
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return nullptr;
-  std::string data;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  std::fclose(f);
-  char* out = (char*)std::malloc(data.size() + 1);
-  if (!out) return nullptr;
-  std::memcpy(out, data.data(), data.size());
-  out[data.size()] = 0;
-  if (out_length) *out_length = data.size();
+  // Opened without blocking and only when regular: a FIFO named here would
+  // otherwise hold the caller until something writes into it.
+  uint8_t* bytes = nullptr;
+  uint64_t length = 0;
+  if (!path || regular_file_read(path, SIZE_MAX - 1, &bytes, &length) != REGULAR_FILE_OK) return nullptr;
+  char* out = (char*)std::realloc(bytes, (size_t)length + 1);
+  if (!out) {
+    std::free(bytes);
+    return nullptr;
+  }
+  out[length] = 0;
+  if (out_length) *out_length = (size_t)length;
   return out;
 }
 
@@ -160,14 +165,15 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
 
   std::string out = mark;
   for (const std::string& l : lines) out.append(l).push_back('\n');
-  if (bind_file_write(path, out.data(), out.size())) return;
+  const UserFileStatus status = user_file_write(path, out.data(), out.size());
+  if (status == USER_FILE_OK) return;
   // One line per file and reason: a save rewrites the file once per key.
-  const int err = errno;
+  const char* why = user_file_status_text(status, errno);
   static std::string told;
-  const std::string failure = std::string(path) + ": " + std::strerror(err);
+  const std::string failure = std::string(path) + ": " + why;
   if (told == failure) return;
   told = failure;
-  write_failure_tell("Changes were not saved: could not write %s (%s)", path, std::strerror(err));
+  write_failure_tell("Changes were not saved: could not write %s (%s)", path, why);
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include "host/base/text_util.h"
 #include "host/config/host_config.h"
 #include "runtime/file/atomic_file.h"
+#include "runtime/file/user_file.h"
 
 extern "C" {
 
@@ -208,7 +209,9 @@ int config_write(const char* path, const char* key, const char* text) {
 
   AtomicFileOptions options{};
   options.temp_suffix = kTempSuffix;
-  return atomic_file_write_options(path, out.data(), out.size(), &options);
+  // By the rules of every settings rewrite: never over a device or FIFO, a
+  // link written through, the file's mode kept.
+  return user_file_write_options(path, out.data(), out.size(), &options) == USER_FILE_OK ? 1 : 0;
 }
 
 }  // namespace

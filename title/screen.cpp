@@ -18,6 +18,8 @@ bool g_warned = false;
 // per field is shown, so each picture is a whole field.
 bool g_display_slow = false;
 bool g_report_registered = false;
+// The host kept its SDL software renderer over the GPU layers' switch.
+bool g_layers_declined = false;
 
 const char* screen_word() { return g_tv ? (g_fill ? "tvfill" : "tv") : "monitor"; }
 
@@ -46,6 +48,7 @@ int screen_pictures_shown(void) {
 }
 
 bool screen_tv_mode(void) { return g_tv; }
+bool screen_layers_declined(void) { return g_layers_declined; }
 bool screen_tv_fill(void) { return g_tv && g_fill; }
 bool screen_tv_layers_wanted(void) { return g_tv && !env_starts("VHLW_TV_LAYERS", '0'); }
 
@@ -100,8 +103,19 @@ void screen_setup(void) {
       g_host.use_opengl_for_session) {
     const char* r = g_host.renderer();
     if (!r || !*r || std::strcmp(r, "auto") == 0) {
-      g_host.use_opengl_for_session();
-      std::fprintf(stderr, "[vhlw] OpenGL presenter for this session (GPU layers)\n");
+      const int answer = g_host.use_opengl_for_session();
+      g_layers_declined = answer == SCREEN_GL_KEPT_SOFTWARE;
+      if (answer == SCREEN_GL_KEPT_SOFTWARE)
+        std::fprintf(stderr,
+                     "[vhlw] OutputMethod = SDL-Software in config.ini keeps the SDL software renderer: no GPU "
+                     "layers this session (OutputMethod = OpenGL gives them)\n");
+      else if (answer == SCREEN_GL_OVER_SDL)
+        std::fprintf(stderr,
+                     "[vhlw] OpenGL presenter for this session (GPU layers), over OutputMethod = SDL with "
+                     "Mode7Enabled = 0; [Comfort] PicturesPerSecond = 60 or OutputMethod = SDL-Software keeps "
+                     "the SDL renderer\n");
+      else
+        std::fprintf(stderr, "[vhlw] OpenGL presenter for this session (GPU layers)\n");
     }
   }
   gl_set_tv_fill(g_tv && g_fill);
@@ -140,6 +154,7 @@ void screen_reset_for_test(void) {
   g_pps = -1;
   g_warned = false;
   g_display_slow = false;
+  g_layers_declined = false;
 }
 
 }  // extern "C"

@@ -13,14 +13,19 @@ extern "C" {
 #define SCREEN_HOST_FIELD_RATE 60.098811862
 #define SCREEN_FIELD_RATE_240 59.94
 
+/* The host's answer to the OpenGL switch: switched; switched over the
+ * user's OutputMethod = SDL with Mode7Enabled off; or refused, the user's
+ * OutputMethod = SDL-Software kept. */
+enum { SCREEN_GL_SWITCHED = 0, SCREEN_GL_OVER_SDL = 1, SCREEN_GL_KEPT_SOFTWARE = -1 };
+
 /* What the set-up asks of the host; a null slot is skipped. */
 typedef struct ScreenHost {
   void (*tv_mode_set)(bool on);
   /* The renderer setting ("" or "auto" unless the user chose one). */
   const char* (*renderer)(void);
   /* Renderer "opengl" and the OpenGL presenter for this session only: the
-   * switch must never reach config.ini. */
-  void (*use_opengl_for_session)(void);
+   * switch must never reach config.ini. Answers SCREEN_GL_*. */
+  int (*use_opengl_for_session)(void);
   uint64_t (*audio_underruns)(void);
   /* Replays, replays stopped at an IRQ latch, steps replayed, all steps. */
   void (*idle_replay_counters)(uint64_t out[4]);
@@ -35,6 +40,9 @@ int screen_pictures_per_second(void);
  * else the pictures asked. What the GPU layers and the second core follow. */
 int screen_pictures_shown(void);
 bool screen_tv_mode(void);
+/* The host's OutputMethod = SDL-Software was kept over the GPU layers'
+ * switch to the OpenGL presenter: no layers are built this session. */
+bool screen_layers_declined(void);
 bool screen_tv_fill(void);
 bool screen_tv_layers_wanted(void);
 double screen_picture_fraction(void);

@@ -2,6 +2,7 @@
 // values, in that order of matching.
 #include "gpu/shader/shader_preset_parse.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +10,7 @@
 
 #include "gpu/shader/shader_paths.h"
 #include "host/base/host_log.h"
+#include "runtime/file/regular_file.h"
 
 namespace {
 
@@ -182,7 +184,11 @@ bool read_keys(ShaderPreset* preset, char* text) {
         return false;
       }
       const uint32_t n = unsigned_decimal(value);
-      if (n < 1 || n > SHADER_MAX_PASSES) return false;
+      if (n < 1 || n > SHADER_MAX_PASSES) {
+        fprintf(stderr, "%s:%d: 'shaders' = '%s' is not a pass count (1 to %d)\n", preset->path, line_number, value,
+                (int)SHADER_MAX_PASSES);
+        return false;
+      }
       set_pass_count(preset, (int32_t)n);
       continue;
     }
@@ -198,6 +204,7 @@ bool read_keys(ShaderPreset* preset, char* text) {
     if (lut_key(preset, key, value) || parameter_value(preset, key, value)) continue;
     fprintf(stderr, "%s:%d: Unknown key '%s'\n", preset->path, line_number, key);
   }
+  if (preset->pass_count == 0) fprintf(stderr, "%s: no 'shaders' line gives the pass count\n", preset->path);
   return preset->pass_count > 0;
 }
 
@@ -257,10 +264,22 @@ extern "C" ShaderPreset* shader_preset_read(const char* path, const char* base_d
     return preset;
   }
   char* text = read_whole_file(preset->path, nullptr);
-  const bool ok = text && read_keys(preset, text);
+  if (!text) {
+    // Why: a missing file, a folder, a file this user may not read.
+    uint64_t size = 0;
+    const RegularFileStatus why = regular_file_size(preset->path, &size);
+    const int err = errno;
+    if (why == REGULAR_FILE_OK)
+      fprintf(stderr, "Unable to read file '%s'\n", preset->path);
+    else
+      fprintf(stderr, "Unable to read file '%s' (%s)\n", preset->path, regular_file_status_text(why, err));
+    shader_preset_release_records(preset);
+    return nullptr;
+  }
+  // A text that does not parse has named its line.
+  const bool ok = read_keys(preset, text);
   free(text);
   if (!ok) {
-    fprintf(stderr, "Unable to read file '%s'\n", preset->path);
     shader_preset_release_records(preset);
     return nullptr;
   }

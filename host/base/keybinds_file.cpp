@@ -9,7 +9,7 @@
 
 #include "host/base/keybind_text.h"
 #include "host/base/write_failure.h"
-#include "runtime/file/atomic_file.h"
+#include "runtime/file/user_file.h"
 
 namespace {
 
@@ -55,18 +55,12 @@ const char* keybinds_file_key_name(int k) { return k >= 0 && k < KEYBINDS_FILE_K
 int keybinds_file_write(const char* path, const int32_t (*binds)[KEYBINDS_FILE_KEYS], uint32_t extra_mask) {
   if (!path || !path[0] || !binds) return 0;
   const std::string text = keybinds_file_text(binds, extra_mask);
-  // A linked file stays a link: the change goes to what it points at.
-  char* real = realpath(path, nullptr);
-  const char* target = real ? real : path;
-  AtomicFileOptions options = {};
-  struct stat st;
-  if (stat(target, &st) == 0 && (st.st_mode & 0777)) options.permissions = st.st_mode & 0777;
-  // Whole or not at all: a half-written file would mean keys missing.
-  const int ok = atomic_file_write_options(target, text.data(), text.size(), &options);
-  const int err = errno;
-  std::free(real);
-  if (ok != 1) {
-    write_failure_tell("[Keybinds] Could not write %s: %s", path, std::strerror(err));
+  // By the rules of every settings rewrite: a link written through, the
+  // file's mode kept, never over a device, a FIFO or a read-only file.
+  const UserFileStatus status = user_file_write(path, text.data(), text.size());
+  if (status != USER_FILE_OK) {
+    const int err = errno;
+    write_failure_tell("[Keybinds] Could not write %s: %s", path, user_file_status_text(status, err));
     return 0;
   }
   std::printf("[Keybinds] Wrote %s\n", path);

@@ -22,10 +22,12 @@
 #include "host/base/terminal.h"
 #include "host/base/text_util.h"
 #include "host/base/write_failure.h"
+#include "host/config/config_scan.h"
 #include "host/config/keybinds.h"
 #include "host/config/player_sources.h"
 #include "host/config/setting_ranges.h"
-#include "runtime/file/atomic_file.h"
+#include "runtime/file/regular_file.h"
+#include "runtime/file/user_file.h"
 
 HostSettings g_host_settings;
 bool g_settings_changed = false;
@@ -400,21 +402,27 @@ void bind_default_pads() {
 // What a numeric value that was refused or changed is replaced by: set by the
 // key's parser, printed by the reader with the file, the line and the key,
 // "... = '<value>' (<why>); using <value used>".
+// Whole texts: a row of unknown names is named in full.
 struct ValueNote {
   bool set = false;
-  char why[96] = "";
-  char used[128] = "";
+  std::string why;
+  std::string used;
 } g_note;
 
 void note_value(const char* why, const char* used_fmt, ...) {
-  char reason[sizeof g_note.why];  // why may be the note's own text
-  std::snprintf(reason, sizeof reason, "%s", why);
-  g_note.set = true;
-  std::memcpy(g_note.why, reason, sizeof reason);
+  std::string reason(why);  // why may be the note's own text
   va_list ap;
   va_start(ap, used_fmt);
-  std::vsnprintf(g_note.used, sizeof g_note.used, used_fmt, ap);
+  va_list again;
+  va_copy(again, ap);
+  const int n = std::vsnprintf(nullptr, 0, used_fmt, ap);
   va_end(ap);
+  std::string used(n > 0 ? (size_t)n : 0, '\0');
+  if (n > 0) std::vsnprintf(used.data(), used.size() + 1, used_fmt, again);
+  va_end(again);
+  g_note.set = true;
+  g_note.why = std::move(reason);
+  g_note.used = std::move(used);
 }
 
 // A whole decimal number, blanks after it allowed (and a ';' comment where
@@ -657,7 +665,7 @@ bool read_window_scale(const ConfigKey&, int, const char* v) {
   }
   const bool ok = parse_shared("Graphics", "WindowScale", v, &s.window_scale);
   // An unset scale (0) is shown as the scale it stands for.
-  if (g_note.set && s.window_scale == 0) note_value(g_note.why, "%d", settings_window_scale(&s));
+  if (g_note.set && s.window_scale == 0) note_value(g_note.why.c_str(), "%d", settings_window_scale(&s));
   return ok;
 }
 void write_window_scale(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
@@ -681,12 +689,20 @@ void write_display_aspect(const ConfigKey&, int, const HostSettings& s, char* ou
   std::snprintf(out, size, "%s", kAspectNames[s.display_aspect == 1 || s.display_aspect == 2 ? s.display_aspect : 0][0]);
 }
 
+const char* const kOutputMethods[3] = {"SDL", "SDL-Software", "OpenGL"};
 bool read_output_method(const ConfigKey&, int, const char* v) {
-  g_host_settings.output_method = equal_nocase(v, "SDL-Software") ? 1 : equal_nocase(v, "OpenGL") ? 2 : 0;
+  for (int i = 0; i < 3; ++i)
+    if (equal_nocase(v, kOutputMethods[i])) {
+      g_host_settings.output_method = i;
+      return true;
+    }
+  // Read as the SDL renderer, as ever, but said.
+  g_host_settings.output_method = 0;
+  note_value("SDL, SDL-Software or OpenGL", "SDL");
   return true;
 }
 void write_output_method(const ConfigKey&, int, const HostSettings& s, char* out, size_t size) {
-  std::snprintf(out, size, "%s", s.output_method == 1 ? "SDL-Software" : s.output_method == 2 ? "OpenGL" : "SDL");
+  std::snprintf(out, size, "%s", kOutputMethods[s.output_method == 1 || s.output_method == 2 ? s.output_method : 0]);
 }
 
 const char* vsync_text(int32_t vsync) { return vsync == 2 ? "adaptive" : vsync ? "1" : "0"; }
@@ -997,6 +1013,8 @@ bool apply_keymap(const char* key, const char* v) {
   return true;
 }
 
+std::vector<std::string> other_homes(int section, const char* key);
+
 // The keys of a known section: its table keys, then what the section does
 // with other keys.
 bool apply_section_key(int section, const char* key, const char* v) {
@@ -1004,8 +1022,10 @@ bool apply_section_key(int section, const char* key, const char* v) {
   if (const ConfigKey* k = find_key(section, key, &slot)) return read_key(*k, slot, v);
   switch (section) {
     case CONFIG_SECTION_GAMEPADMAP: return apply_gamepad_row(key, v);
-    case CONFIG_SECTION_CONTROLLER:  // other keys of [Controller] and [Rewind] are accepted and ignored
-    case CONFIG_SECTION_REWIND: return true;
+    // Other keys of [Controller] and [Rewind] are accepted and ignored, but
+    // for a key of another section, which is named.
+    case CONFIG_SECTION_CONTROLLER:
+    case CONFIG_SECTION_REWIND: return other_homes(section, key).empty();
     default: return false;
   }
 }
@@ -1084,134 +1104,117 @@ int section_index(const char* line) {
   return kSectionOther;
 }
 
-bool read_text(const char* path, char* buf, int depth);
-
-// A NUL byte would end the text early and hide every later line: the line
-// holding one is warned about and read as a comment, and reading goes on.
-void drop_lines_with_nul(const char* path, char* buf, size_t size) {
-  size_t start = 0;
-  int line_no = 1;
-  bool warned = false;
-  for (size_t i = 0; i < size; ++i) {
-    if (buf[i] == '\n') {
-      start = i + 1;
-      ++line_no;
-      warned = false;
-    } else if (buf[i] == 0) {
-      if (!warned) std::fprintf(stderr, "%s:%d: NUL byte in the line; line ignored\n", path, line_no);
-      warned = true;
-      buf[i] = ' ';
-      buf[start] = '#';
+// The sections whose keys include key, other than section (in the order of
+// the key table, each once).
+std::vector<std::string> other_homes(int section, const char* key) {
+  std::vector<std::string> homes;
+  const auto add = [&](int home) {
+    const std::string name = section_name(home);
+    if (name != section_name(section) && std::find(homes.begin(), homes.end(), name) == homes.end())
+      homes.push_back(name);
+  };
+  for (const ConfigKey& k : kKeys) {
+    char name[32];
+    for (int i = k.first; i < k.first + k.count; ++i) {
+      key_name(k, i, name, sizeof name);
+      if (equal_nocase(name, key)) add(k.section);
     }
   }
+  if (find_row(key) >= 0) {
+    add(CONFIG_SECTION_KEYMAP);
+    add(CONFIG_SECTION_GAMEPADMAP);
+  }
+  return homes;
 }
 
-// The files being read, outermost first, and the includes read since the
-// outermost began: a file that includes itself (directly or through
-// others) or a chain that includes the same files over and over would
-// otherwise be read again for every path through the tree, up to 10 levels
-// deep, which is without end in practice.
-struct OpenFile {
-  dev_t dev;
-  ino_t ino;
+// The line of a key its section has no use for: where it belongs when it is
+// a key of another section, else that the section has no such key.
+void wrong_section_line(const char* path, int line_no, int section, const char* key, const char* value) {
+  const std::vector<std::string> homes = other_homes(section, key);
+  std::string where;
+  for (size_t i = 0; i < homes.size(); ++i)
+    where += (i == 0 ? "[" : i + 1 == homes.size() ? " or [" : ", [") + homes[i] + "]";
+  const char* here = section == kSectionOther ? "" : section_name(section);
+  if (!homes.empty())
+    std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (a key of %s, not of [%s]); line ignored\n", path, line_no,
+                 key, value, where.c_str(), here);
+  else
+    std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (no such key in [%s]); line ignored\n", path, line_no, key,
+                 value, here);
+}
+
+// The reader's place: the file, line and key being applied, for the notes
+// of keys whose values are checked after the reading (the gestures).
+struct KeyPlace {
+  std::string file;
+  int line = 0;
 };
-std::vector<OpenFile> g_reading;
-int g_includes_read = 0;
-constexpr int kMaxIncludesPerRead = 100;
+// The gesture keys' places (kept with the gesture parsing below).
+void gesture_place_set(const char* key, const KeyPlace& place);
+void gesture_places_clear();
+
+// Messages of the reading; a section reload reads lines the start has
+// already reported.
+bool reporting() { return g_only_section < 0; }
+
+void read_header(void*, const char* path, int line_no, const char* line) {
+  const char* close = std::strchr(line + 1, ']');
+  size_t n = close ? (size_t)(close - line - 1) : std::strlen(line + 1);
+  if (n > 63) n = 63;
+  const std::string name(line + 1, n);
+  if (reporting() && section_index(line) == kSectionOther && !find_extra(name.c_str(), nullptr))
+    std::fprintf(stderr, "%s:%d: Invalid .ini section %s\n", path, line_no, line);
+}
+
+void read_key_line(void*, const char* path, int line_no, const char* header, const char* key, char* value) {
+  const int section = section_index(header);
+  const char* close = std::strchr(header + 1, ']');
+  size_t n = close ? (size_t)(close - header - 1) : std::strlen(header + 1);
+  if (n > 63) n = 63;
+  const std::string section_name(header + 1, n);
+  if (g_only_section >= 0 && section != g_only_section) return;
+  // A reload keeps the sources the settings hold: no switch of the file
+  // may hand a pad to a player again.
+  if (g_skip_switches && (prefix_nocase(key, "EnableGamepad") || equal_nocase(key, "GamepadDeadzone"))) return;
+  bool ok;
+  g_note = ValueNote{};
+  if (section == CONFIG_SECTION_CONTROLLER && (equal_nocase(key, "RewindGesture") || equal_nocase(key, "LauncherGesture")))
+    gesture_place_set(key, KeyPlace{path, line_no});
+  const ExtraConfigBinding* extra = find_extra(section_name.c_str(), key);
+  if (extra)
+    ok = apply_extra(*extra, value);
+  else if (section == kSectionOther || section == CONFIG_SECTION_CONTROLLER_SUB)
+    ok = true;
+  else
+    ok = config_apply_key(section, key, value);
+  // A value refused or changed says what is used instead.
+  if (reporting() && g_note.set)
+    std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (%s); using %s\n", path, line_no, key, value,
+                 g_note.why.c_str(), g_note.used.c_str());
+  else if (reporting() && !ok && extra)
+    std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s'; line ignored\n", path, line_no, key, value);
+  else if (reporting() && !ok)
+    wrong_section_line(path, line_no, section, key, value);
+  g_note = ValueNote{};
+}
+
+ConfigScanner game_scanner() {
+  ConfigScanner s{};
+  s.quiet = !reporting();
+  s.header = read_header;
+  s.key = read_key_line;
+  return s;
+}
 
 bool read_file(const char* path, int depth) {
-  if (depth > 10) return false;
-  struct stat st;
-  if (g_reading.empty()) g_includes_read = 0;
-  if (!g_reading.empty()) {
-    if (++g_includes_read > kMaxIncludesPerRead) return false;
-    if (stat(path, &st) != 0) return false;
-    for (const OpenFile& f : g_reading)
-      if (f.dev == st.st_dev && f.ino == st.st_ino) return false;
-  } else if (stat(path, &st) != 0) {
-    st.st_dev = 0;
-    st.st_ino = 0;
-  }
-  size_t size = 0;
-  char* buf = read_whole_file(path, &size);
-  if (!buf) return false;
-  g_reading.push_back({st.st_dev, st.st_ino});
-  struct Free {
-    char* p;
-    ~Free() {
-      std::free(p);
-      g_reading.pop_back();
-    }
-  } release{buf};
-  drop_lines_with_nul(path, buf, size);
-  return read_text(path, buf + utf8_bom_length(buf, size), depth);
+  const ConfigScanner s = game_scanner();
+  return config_scan_file(path, depth, &s);
 }
 
-// The lines of one file's text (cut up in place); path names the file in
-// messages and places its includes.
-bool read_text(const char* path, char* buf, int depth) {
-  char* cursor = buf;
-  int section = kSectionNone;
-  char section_name[64] = "";
-  int line_no = 0;
-  while (cursor) {
-    char* line = next_config_line(&cursor);
-    ++line_no;
-    if (!line || !line[0]) continue;
-    if (line[0] == '[') {
-      const char* close = std::strchr(line + 1, ']');
-      size_t n = close ? (size_t)(close - line - 1) : std::strlen(line + 1);
-      if (n > 63) n = 63;
-      std::memcpy(section_name, line + 1, n);
-      section_name[n] = 0;
-      section = section_index(line);
-      if (section == kSectionOther && !find_extra(section_name, nullptr))
-        std::fprintf(stderr, "%s:%d: Invalid .ini section %s\n", path, line_no, line);
-      continue;
-    }
-    if (const char* inc = skip_literal_prefix(line, "!include ")) {
-      std::string rest(inc);
-      char* rc = rest.data();
-      char* name = next_token(&rc);
-      char* full = path_beside_file(path, name ? name : "");
-      if (!read_file(full, depth + 1)) std::fprintf(stderr, "Warning: Unable to read %s\n", full);
-      std::free(full);
-      continue;
-    }
-    if (section == kSectionNone) {
-      std::fprintf(stderr, "%s:%d: Expecting [section]\n", path, line_no);
-      continue;
-    }
-    char* value = split_key_value(line);
-    if (!value) {
-      std::fprintf(stderr, "%s:%d: Expecting 'key=value'\n", path, line_no);
-      continue;
-    }
-    const char* key = line;
-    if (g_only_section >= 0 && section != g_only_section) continue;
-    // A reload keeps the sources the settings hold: no switch of the file
-    // may hand a pad to a player again.
-    if (g_skip_switches && (prefix_nocase(key, "EnableGamepad") || equal_nocase(key, "GamepadDeadzone")))
-      continue;
-    bool ok;
-    g_note = ValueNote{};
-    if (const ExtraConfigBinding* b = find_extra(section_name, key))
-      ok = apply_extra(*b, value);
-    else if (section == kSectionOther || section == CONFIG_SECTION_CONTROLLER_SUB)
-      ok = true;
-    else
-      ok = config_apply_key(section, key, value);
-    // A value refused or changed says what is used instead; a section
-    // reload reads lines the start has already reported.
-    const bool report = g_only_section < 0;
-    if (report && g_note.set)
-      std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (%s); using %s\n", path, line_no, key, value, g_note.why,
-                   g_note.used);
-    else if (report && !ok)
-      std::fprintf(stderr, "%s:%d: Can't parse '%s'\n", path, line_no, key);
-    g_note = ValueNote{};
-  }
-  return true;
+// The lines of one text (cut up in place) standing for the file path.
+void read_text(const char* path, char* buf) {
+  const ConfigScanner s = game_scanner();
+  config_scan_text(path, buf, &s);
 }
 
 void reset_marks() {
@@ -1374,10 +1377,11 @@ bool dropped_line(const char* section, const char* line) {
 }
 
 // The line of text at *pos, without its newline or a carriage return before
-// it; *pos moves past it. Lines of any length are kept whole.
+// it; *pos moves past it. Lines of any length are kept whole; a carriage
+// return alone ends a line too, as the reader takes it.
 std::string take_line(const char* text, size_t size, size_t* pos) {
   size_t nl = *pos;
-  while (nl < size && text[nl] != '\n') ++nl;
+  while (nl < size && text[nl] != '\n' && !(text[nl] == '\r' && (nl + 1 == size || text[nl + 1] != '\n'))) ++nl;
   std::string line(text + *pos, nl - *pos);
   *pos = nl < size ? nl + 1 : nl;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -1391,10 +1395,6 @@ bool header_name(const std::string& line, std::string* name) {
   const size_t close = line.find(']', first + 1);
   *name = line.substr(first + 1, (close == std::string::npos ? line.size() : close) - first - 1);
   return true;
-}
-
-bool write_atomically(const char* path, const std::string& text) {
-  return atomic_file_write(path, text.data(), text.size()) == 1;
 }
 
 std::vector<ConfigRow> all_rows() {
@@ -1598,14 +1598,24 @@ void config_load(const char* path) {
   key_table_clear();
   pad_tables_clear();
   reset_marks();
+  gesture_places_clear();
   g_volume_migrated = g_deadzone_migrated = false;
   const bool read = read_file(file, 0);
   if (!read) {
-    std::fprintf(stderr, "Warning: Unable to read config file %s\n", file);
+    uint64_t size = 0;
+    const RegularFileStatus why = regular_file_size(file, &size);
+    const int err = errno;
+    if (why == REGULAR_FILE_NOT_REGULAR || why == REGULAR_FILE_DIRECTORY)
+      std::fprintf(stderr, "Warning: Unable to read config file %s (%s); the settings are not saved there\n", file,
+                   regular_file_status_text(why, err));
+    else if (why != REGULAR_FILE_OK)
+      std::fprintf(stderr, "Warning: Unable to read config file %s (%s)\n", file, regular_file_status_text(why, err));
+    else
+      std::fprintf(stderr, "Warning: Unable to read config file %s\n", file);
     // The settings a first start writes into a new config.ini, so that a
     // missing file and a fresh one give the same game.
     std::string text = default_config_text_get();
-    read_text(file, text.data(), 0);
+    read_text(file, text.data());
   }
   bind_default_keys();
   bind_default_pads();
@@ -1617,10 +1627,12 @@ void config_load(const char* path) {
   }
   player_sources_resolve(&g_host_settings, g_gamepad_switch_given);
   if (g_save_menu_pad && g_host_settings.save_state_menu_pad == 0) g_host_settings.save_state_menu_pad = 1384;
-  // A file that could not be read gets every row at its first save.
+  // A file that could not be read holds, as far as a save knows, what was
+  // used in its place: only a changed row makes a save write it (a missing
+  // file is then made with that row alone).
   g_baseline = Baseline{};
-  if (!read) return;
   baseline_take(file, all_rows());
+  if (!read) return;
   // What start-up moved is written by the rewrite that follows.
   if (g_deadzone_migrated) baseline_forget("GamepadMap", "GamepadDeadzone");
   if (g_volume_migrated) {
@@ -1840,10 +1852,14 @@ void host_config_save(const char* path) {
     baseline_take(file, values);
     return;
   }
-  if (!write_atomically(file, out)) {
-    // A lost change reaches the terminal too, with the writer's reason.
+  const UserFileStatus status = user_file_write(file, out.data(), out.size());
+  if (status != USER_FILE_OK) {
+    // A device, FIFO or folder in the file's place was named when the start
+    // could not read it; any other lost change reaches the terminal too,
+    // with the writer's reason.
     const int err = errno;
-    write_failure_tell("Warning: unable to write config file %s (%s)", file, std::strerror(err));
+    if (status != USER_FILE_NOT_REGULAR && status != USER_FILE_DIRECTORY)
+      write_failure_tell("Warning: unable to write config file %s (%s)", file, user_file_status_text(status, err));
     return;
   }
   baseline_take(file, values);
@@ -1856,7 +1872,12 @@ const char* default_config_text_get(void) {
   return g_function_keys ? kDefaultTextFunctionKeys : kDefaultText;
 }
 
-int parse_pad_gesture(const char* text, PadGesture* out, const char* tag, const char* key) {
+}  // extern "C"
+
+namespace {
+
+// The buttons of a gesture text; -1 with the first unknown name in *unknown.
+int gesture_parse(const char* text, PadGesture* out, std::string* unknown) {
   out->button_mask = out->stick_mask = 0;
   char lower[64];
   std::snprintf(lower, sizeof lower, "%s", text ? text : "");
@@ -1898,12 +1919,37 @@ int parse_pad_gesture(const char* text, PadGesture* out, const char* tag, const 
       }
     }
     if (!found) {
-      std::fprintf(stderr, "[%s] unknown button \"%s\" in [Controller] %s\n", tag, tok, key);
+      *unknown = tok;
       return -1;
     }
     ++count;
   }
   return count;
+}
+
+// Where the reading found the [Controller] gesture keys, for their notes.
+std::vector<std::pair<std::string, KeyPlace>> g_gesture_places;
+
+void gesture_place_set(const char* key, const KeyPlace& place) {
+  for (auto& g : g_gesture_places)
+    if (equal_nocase(g.first.c_str(), key)) {
+      g.second = place;
+      return;
+    }
+  g_gesture_places.push_back({key, place});
+}
+
+void gesture_places_clear() { g_gesture_places.clear(); }
+
+}  // namespace
+
+extern "C" {
+
+int parse_pad_gesture(const char* text, PadGesture* out, const char* tag, const char* key) {
+  std::string unknown;
+  const int n = gesture_parse(text, out, &unknown);
+  if (n < 0) std::fprintf(stderr, "[%s] unknown button \"%s\" in [Controller] %s\n", tag, unknown.c_str(), key);
+  return n;
 }
 
 void load_pad_gesture(PadGesture* target, const char* setting, const char* default_text, const char* tag,
@@ -1918,10 +1964,17 @@ void load_pad_gesture(PadGesture* target, const char* setting, const char* defau
     std::fprintf(stderr, "[%s] pad gesture disabled ([Controller] %s = none)\n", tag, key);
     return;
   }
-  int n = parse_pad_gesture(lower, target, tag, key);
+  std::string unknown;
+  const int n = gesture_parse(lower, target, &unknown);
   if (n < 2) {
-    std::fprintf(stderr, "[%s] \"%s\" is not a usable gesture; using %s\n", tag, text, default_text);
-    parse_pad_gesture(default_text, target, tag, key);
+    // One line, placed as the reader places a value it cannot use.
+    std::string place = "[" + std::string(tag) + "] ";
+    for (const auto& g : g_gesture_places)
+      if (equal_nocase(g.first.c_str(), key)) place = g.second.file + ":" + std::to_string(g.second.line) + ": ";
+    const std::string why = n < 0 ? "no button named '" + unknown + "'" : "a gesture takes two buttons or more";
+    std::fprintf(stderr, "%sCan't parse '%s' = '%s' (%s); using %s\n", place.c_str(), key, text, why.c_str(),
+                 default_text);
+    gesture_parse(default_text, target, &unknown);
   }
   target->enabled = true;
 }
@@ -1968,13 +2021,16 @@ void host_prepare_settings_dir(const char* config_option, const char* argv0) {
   if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");
   // An empty config.ini (a first run cut short) counts as missing.
   struct stat st;
+  // A link to nothing is refused, never replaced by the default file.
+  const char* text = default_config_text_get();
+  UserFileStatus status = USER_FILE_OK;
   if (stat("config.ini", &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) {
-  } else if (write_atomically("config.ini", default_config_text_get())) {
+  } else if ((status = user_file_write("config.ini", text, std::strlen(text))) == USER_FILE_OK) {
     std::printf("[config.ini] Generated config.ini in the anchored directory\n");
   } else {
     const int err = errno;
     terminal_warn(stdout, "Warning: could not write default config.ini to %s/config.ini (%s)\n", cwd,
-                  std::strerror(err));
+                  user_file_status_text(status, err));
   }
   host_log("config dir anchored: %s (exe-dir anchor: %s)", cwd, anchored ? "ok" : "declined");
 }

@@ -423,7 +423,15 @@ bool host_external_picture(const uint32_t** pixels, int32_t* width, int32_t* hei
   return false;
 }
 
-void host_use_opengl_for_session(void) { config_session_output_set(HOST_OUTPUT_OPENGL, "opengl"); }
+int host_use_opengl_for_session(void) {
+  // The answers are title/screen.h's SCREEN_GL_*; the host does not include
+  // the title.
+  const HostSettings& s = g_host_settings;
+  if (s.output_method == HOST_OUTPUT_SDL_SOFTWARE) return -1;
+  const bool over_sdl = s.output_method != HOST_OUTPUT_OPENGL && !s.mode7_enabled;
+  config_session_output_set(HOST_OUTPUT_OPENGL, "opengl");
+  return over_sdl ? 1 : 0;
+}
 const char* host_renderer_setting(void) { return g_host_settings.renderer; }
 
 int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** argv) {

@@ -142,8 +142,10 @@ bool host_external_picture(const uint32_t** pixels, int32_t* width, int32_t* hei
 
 /* The OpenGL-for-this-session switch the title's screen set-up asks for: the
  * OpenGL presenter and the "opengl" renderer for this run only, never
- * written to config.ini. */
-void host_use_opengl_for_session(void);
+ * written to config.ini. Refused over OutputMethod = SDL-Software, which
+ * the user chose; taken over OutputMethod = SDL with Mode7Enabled off (the
+ * answer says so: SCREEN_GL_* of title/screen.h). */
+int host_use_opengl_for_session(void);
 const char* host_renderer_setting(void);
 
 #ifdef __cplusplus

@@ -1,5 +1,5 @@
-// config.ini through the schema: one pass of reading before the launcher
-// opens, and one ini_set_key per changed key afterwards, so comments, other
+// config.ini through the schema: one pass of reading (by the game's reader)
+// before the launcher opens, and one ini_set_key per changed key afterwards, so comments, other
 // keys and the host's own lines stay as they were.
 #include <cctype>
 #include <cerrno>
@@ -9,13 +9,12 @@
 #include <cstring>
 
 #include "host/base/text_util.h"
+#include "host/config/config_scan.h"
 #include "host/config/setting_ranges.h"
 #include "input/ini_edit.h"
 #include "launcher/shell/config_schema.h"
 
 namespace {
-
-constexpr size_t kLineBuffer = 2048;  // 2,047 characters and the terminator
 
 unsigned char* field_of(LauncherSettings* s, const ConfigSchemaRow& row) {
   return reinterpret_cast<unsigned char*>(s) + row.field_offset;
@@ -123,35 +122,34 @@ const ConfigSchemaRow* find_row(const LauncherHostConfig* host, const char* sect
   return nullptr;
 }
 
-void load_line(LauncherSettings* settings, const LauncherHostConfig* host, char* section, size_t section_size,
-               char* raw) {
-  char* line = trim_in_place(raw);
-  if (!*line || *line == '#' || *line == ';') return;
-  if (*line == '[') {
-    char* close = std::strchr(line + 1, ']');
-    section[0] = 0;
-    if (!close) return;  // matches nothing until the next section line
-    *close = 0;
-    launcher_copy_text(section, section_size, trim_in_place(line + 1));
-    return;
-  }
-  char* eq = std::strchr(line, '=');
-  if (!eq) return;
-  *eq = 0;
-  const char* key = trim_in_place(line);
-  char* value = trim_in_place(eq + 1);
-  const ConfigSchemaRow* row = find_row(host, section, key);
+struct LoadTarget {
+  LauncherSettings* settings;
+  const LauncherHostConfig* host;
+};
+
+// One key line as the game's reader gives it: its section line "[Name]"
+// names the schema's section (anything after the bracket, or none, matches
+// no section, as in the game).
+void load_key(void* user, const char*, int, const char* header, const char* key, char* value) {
+  const LoadTarget& t = *static_cast<const LoadTarget*>(user);
+  const size_t n = std::strlen(header);
+  if (n < 2 || header[n - 1] != ']') return;
+  char section[64];
+  if (n - 2 >= sizeof section) return;
+  std::memcpy(section, header + 1, n - 2);
+  section[n - 2] = 0;
+  const ConfigSchemaRow* row = find_row(t.host, trim_in_place(section), key);
   if (!row) return;
   if (row->kind == CONFIG_VALUE_TEXT) {
-    // Text keeps "#" and ";": shader and folder paths may hold them.
+    // Text keeps ";": shader and folder paths may hold one.
     const size_t length = std::strlen(value);
-    if (length < row->field_size) std::memcpy(field_of(settings, *row), value, length + 1);
+    if (length < row->field_size) std::memcpy(field_of(t.settings, *row), value, length + 1);
     return;
   }
-  value[std::strcspn(value, "#;")] = 0;
+  value[std::strcspn(value, ";")] = 0;
   value = trim_in_place(value);
   int32_t number;
-  if (read_number(*row, host, value, &number)) std::memcpy(field_of(settings, *row), &number, sizeof number);
+  if (read_number(*row, t.host, value, &number)) std::memcpy(field_of(t.settings, *row), &number, sizeof number);
 }
 
 bool text_terminated(const unsigned char* field, uint32_t size) { return std::memchr(field, 0, size) != nullptr; }
@@ -203,30 +201,15 @@ const char* config_ini_file_path(const LauncherHostConfig* host) {
 
 void config_ini_load(LauncherSettings* settings, const LauncherHostConfig* host) {
   if (!settings || !config_schema_applies(host)) return;
-  std::FILE* f = std::fopen(config_ini_file_path(host), "rb");
-  if (!f) return;
-  char section[64] = "";
-  char line[kLineBuffer];
-  bool first = true;
-  while (std::fgets(line, sizeof line, f)) {
-    // A byte-order mark before the first line is no part of it.
-    const size_t bom = first ? utf8_bom_length(line, std::strlen(line)) : 0;
-    first = false;
-    if (bom) std::memmove(line, line + bom, std::strlen(line + bom) + 1);
-    const size_t n = std::strlen(line);
-    if (n == sizeof line - 1 && line[n - 1] != '\n') {
-      // A full buffer: a line of 2,047 characters ends right here; a longer
-      // one is dropped whole, its rest included.
-      int c = std::fgetc(f);
-      if (c != EOF && c != '\n') {
-        while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        }
-        continue;
-      }
-    }
-    load_line(settings, host, section, sizeof section, line);
-  }
-  std::fclose(f);
+  // Through the game's reader, so both take the same line for each key
+  // (a line the game ignores, one with a NUL byte, is ignored here too),
+  // and quietly: the game's start has already named the file's problems.
+  LoadTarget target{settings, host};
+  ConfigScanner scanner{};
+  scanner.quiet = true;
+  scanner.key = load_key;
+  scanner.user = &target;
+  config_scan_file(config_ini_file_path(host), 0, &scanner);
 }
 
 void config_ini_save_with(const LauncherSettings* current, const LauncherSettings* snapshot,

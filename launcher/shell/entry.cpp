@@ -27,6 +27,7 @@
 #include "launcher/shell/theme.h"
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
+#include "runtime/file/user_file.h"
 
 namespace {
 
@@ -79,17 +80,15 @@ void write_output(const LauncherModel* model, const char* game_image_path, char*
 }
 
 // Told when the launcher opens, so a change the player is about to make is
-// not lost unseen at PLAY or close: the settings file must be replaceable in
-// its folder or writable in place.
+// not lost unseen at PLAY or close: the settings file must be one a save
+// may write (the rules every settings rewrite follows).
 void check_settings_writable(const LauncherHostConfig* host) {
   if (!host || host->ingame_mode || !config_schema_applies(host)) return;
-  const std::string path = config_ini_file_path(host);
-  const size_t cut = path.find_last_of('/');
-  const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
-  if (folder_writable(folder.c_str())) return;
+  const char* path = config_ini_file_path(host);
+  const UserFileStatus status = user_file_check(path);
+  if (status == USER_FILE_OK) return;
   const int err = errno;
-  if (access(path.c_str(), W_OK) == 0) return;
-  write_failure_tell("Settings cannot be saved: %s cannot be written (%s)", path.c_str(), std::strerror(err));
+  write_failure_tell("Settings cannot be saved: %s cannot be written (%s)", path, user_file_status_text(status, err));
 }
 
 struct ModelDeleter {

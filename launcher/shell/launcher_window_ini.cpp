@@ -9,6 +9,7 @@
 #include "launcher/shell/config_schema.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
+#include "runtime/file/user_file.h"
 
 namespace {
 constexpr int kMinDimension = 200;
@@ -33,6 +34,13 @@ int parse_logical_dimension(const char* text) {
 bool launcher_window_ini_path(const LauncherHostConfig* host, char* out, size_t size) {
   if (!out || size == 0) return false;
   const char* config = config_ini_file_path(host);
+  // A device or FIFO named as the settings file says nothing of its folder
+  // (/dev for /dev/null): no window size is kept beside it.
+  const UserFileStatus settings = user_file_check(config);
+  if (settings == USER_FILE_NOT_REGULAR || settings == USER_FILE_DIRECTORY) {
+    out[0] = 0;
+    return false;
+  }
   const char* slash = std::strrchr(config, '/');
   const char* back = std::strrchr(config, '\\');
   if (back && (!slash || back > slash)) slash = back;

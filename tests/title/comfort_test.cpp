@@ -233,6 +233,26 @@ TEST_F(Comfort, FailedRenameRemovesTheTemporaryFile) {
   rmdir(dir.c_str());
 }
 
+// The settings rewrite's rules hold for the comfort menu's saves too: a
+// link is written through, the mode kept, a FIFO never written.
+TEST_F(Comfort, ASaveGoesThroughALinkAndNeverIntoAFifo) {
+  spit(dir_ + "/real.ini", "[Comfort]\nScreen = Monitor\n");
+  ASSERT_EQ(chmod((dir_ + "/real.ini").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("real.ini", path_.c_str()), 0);
+  EXPECT_EQ(comfort_config_write(path_.c_str(), "Screen", "TV fill"), 1);
+  struct stat st;
+  ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(slurp(dir_ + "/real.ini"), "[Comfort]\nScreen = TV fill\n");
+  ASSERT_EQ(stat((dir_ + "/real.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  const std::string fifo = dir_ + "/fifo.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(comfort_config_write(fifo.c_str(), "Screen", "TV fill"), 0);
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(Comfort, PathTooLongIsRefused) {
   std::string path(1190, 'a');
   EXPECT_EQ(comfort_config_write(path.c_str(), "Screen", "TV fill"), 0);

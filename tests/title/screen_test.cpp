@@ -16,7 +16,11 @@ int g_switches = 0;
 
 void fake_tv(bool on) { g_tv_calls.push_back(on); }
 const char* fake_renderer() { return g_renderer.c_str(); }
-void fake_switch() { ++g_switches; }
+int g_answer = SCREEN_GL_SWITCHED;  // the fake host's output rule
+int fake_switch() {
+  if (g_answer != SCREEN_GL_KEPT_SOFTWARE) ++g_switches;
+  return g_answer;
+}
 
 const char* const kEnv[] = {"VHLW_SCREEN", "VHLW_PPS", "VHLW_SECOND_CORE", "VHLW_WHOLE_PIXELS",
                             "VHLW_TV_LAYERS", "VHLW_LAYERS"};
@@ -28,6 +32,7 @@ class Screen : public ::testing::Test {
     g_tv_calls.clear();
     g_renderer.clear();
     g_switches = 0;
+    g_answer = SCREEN_GL_SWITCHED;
     g_gl_stub_whole_pixels = false;
     g_gl_stub_tv_fill = false;
     ScreenHost h{};
@@ -207,6 +212,34 @@ TEST_F(Screen, OpenGlPresenterOnlyWhenLayersNeedItAndTheUserChoseNothing) {
     EXPECT_EQ(g_switches, c.switched ? 1 : 0);
     EXPECT_EQ(out.find("[vhlw] OpenGL presenter for this session (GPU layers)\n") != std::string::npos,
               c.switched);
+  }
+}
+
+// The host's output rule: OutputMethod = SDL-Software is kept, with one
+// line naming it; the switch over OutputMethod = SDL with Mode7Enabled off
+// names OutputMethod and the settings that keep the SDL renderer.
+TEST_F(Screen, TheHostsOutputMethodKeptOrNamed) {
+  const struct {
+    int answer;
+    int switches;
+    const char* line;
+  } cases[] = {
+      {SCREEN_GL_KEPT_SOFTWARE, 0,
+       "[vhlw] OutputMethod = SDL-Software in config.ini keeps the SDL software renderer: no GPU layers this "
+       "session (OutputMethod = OpenGL gives them)\n"},
+      {SCREEN_GL_OVER_SDL, 1,
+       "[vhlw] OpenGL presenter for this session (GPU layers), over OutputMethod = SDL with Mode7Enabled = 0; "
+       "[Comfort] PicturesPerSecond = 60 or OutputMethod = SDL-Software keeps the SDL renderer\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetUp();
+    env("VHLW_PPS", "240");
+    g_renderer = "auto";
+    g_answer = c.answer;
+    const std::string out = setup();
+    EXPECT_EQ(g_switches, c.switches);
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
   }
 }
 

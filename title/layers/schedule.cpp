@@ -100,6 +100,10 @@ int layers_mode(void) {
       text = "off (VHLW_LAYERS=gl: OpenGL presenter only)";
     }
   }
+  if (!text && screen_layers_declined()) {
+    g_mode = 0;
+    text = "off (OutputMethod = SDL-Software keeps the SDL software renderer)";
+  }
   if (!text) {
     // The pictures shown, not those asked: on a display too slow for them
     // every picture is a whole field and the plain picture is shown.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gpu/shader/shader_preset_parse.h"
@@ -50,10 +51,14 @@ struct PresetCase {
 TEST_F(ShaderParse, PresetTexts) {
   const PresetCase cases[] = {
       {"first key not shaders", "# comment\n\nscale0 = 2\nshaders = 1\n", false,
-       "@:3: Expecting 'shaders'\nUnable to read file '@'\n", nullptr},
-      {"zero passes", "shaders = 0\nshader0 = a.glsl\n", false, "Unable to read file '@'\n", nullptr},
-      {"21 passes", "shaders = 21\n", false, "Unable to read file '@'\n", nullptr},
-      {"no pass count at all", "# nothing\n", false, "Unable to read file '@'\n", nullptr},
+       "@:3: Expecting 'shaders'\n", nullptr},
+      // A file that does not parse names its line and what is wrong, not
+      // that it could not be read.
+      {"zero passes", "shaders = 0\nshader0 = a.glsl\n", false, "@:1: 'shaders' = '0' is not a pass count (1 to 20)\n",
+       nullptr},
+      {"21 passes", "shaders = 21\n", false, "@:1: 'shaders' = '21' is not a pass count (1 to 20)\n", nullptr},
+      {"not a number", "shaders = abc\n", false, "@:1: 'shaders' = 'abc' is not a pass count (1 to 20)\n", nullptr},
+      {"no pass count at all", "# nothing\n", false, "@: no 'shaders' line gives the pass count\n", nullptr},
       {"index past the count", "shaders = 3\nshader2 = c.glsl\nshader3 = d.glsl\n", true,
        "@:3: Unknown key 'shader3'\n",
        [](const ShaderPreset* p) {
@@ -305,9 +310,12 @@ TEST_F(ShaderParse, LoneGlslFileIsOnePassWithDefaults) {
 
 TEST_F(ShaderParse, AFolderOrMissingFileIsUnreadable) {
   std::filesystem::create_directories(path("folder.glslp"));
-  for (const std::string& name : {path("folder.glslp"), path("missing.glslp")}) {
+  // Each with its reason: a missing preset says so.
+  const std::pair<std::string, const char*> unreadable[] = {{path("folder.glslp"), "a directory"},
+                                                            {path("missing.glslp"), "No such file or directory"}};
+  for (const auto& [name, why] : unreadable) {
     ShaderPreset* p = nullptr;
-    EXPECT_EQ(parse_messages(name, &p), "Unable to read file '" + name + "'\n");
+    EXPECT_EQ(parse_messages(name, &p), "Unable to read file '" + name + "' (" + why + ")\n");
     EXPECT_EQ(p, nullptr);
   }
   // An include naming a folder appends nothing.

@@ -472,7 +472,7 @@ TEST_F(ShaderChain, PresenterWithAFolderAsShader) {
   testing::internal::CaptureStderr();
   open(32, 32);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Unable to read file '" + path("folder.glslp") + "'\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Unable to read file '" + path("folder.glslp") + "' (a directory)\n"), std::string::npos) << err;
   EXPECT_FALSE(gl_shader_preset_loaded());
   std::vector<uint32_t> px(16 * 16);
   for (size_t i = 0; i < px.size(); i++) px[i] = 0xFF000000u | (uint32_t)(i * 7) << 8 | (uint32_t)i;

@@ -231,6 +231,40 @@ const Case kCases[] = {
        EXPECT_EQ(s.window_scale, 4);
      },
      {"config.ini:3: NUL byte in the line; line ignored"}},
+    // A key where it does not belong names the section it belongs in, in
+    // every section; [Controller] still takes keys of no other section.
+    {"keys in the wrong section",
+     "[General]\nVolume = 30\n[Controller]\nVolume = 5\nRenderer = vulkan\nNameP1 = pad\n[KeyMap]\n"
+     "WindowScale = 2\n[Sound]\nFullscreen = 1\nBogus = 1\n",
+     {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.volume, 100);
+       EXPECT_STREQ(s.renderer, "");
+       EXPECT_EQ(s.window_scale, 3);
+       EXPECT_EQ(s.fullscreen, 0);
+     },
+     {"config.ini:2: Can't parse 'Volume' = '30' (a key of [Sound], not of [General]); line ignored\n",
+      "config.ini:4: Can't parse 'Volume' = '5' (a key of [Sound], not of [Controller]); line ignored\n",
+      "config.ini:5: Can't parse 'Renderer' = 'vulkan' (a key of [Graphics], not of [Controller]); line ignored\n",
+      "config.ini:8: Can't parse 'WindowScale' = '2' (a key of [Graphics], not of [KeyMap]); line ignored\n",
+      "config.ini:10: Can't parse 'Fullscreen' = '1' (a key of [Graphics], [KeyMap] or [GamepadMap], not of "
+      "[Sound]); line ignored\n",
+      "config.ini:11: Can't parse 'Bogus' = '1' (no such key in [Sound]); line ignored\n"}},
+    {"an unknown output method", "[Graphics]\nOutputMethod = Vulkan9\n", {},
+     [](const HostSettings& s) { EXPECT_EQ(s.output_method, 0); },
+     {"config.ini:2: Can't parse 'OutputMethod' = 'Vulkan9' (SDL, SDL-Software or OpenGL); using SDL\n"}},
+    {"CR-only line ends are read by their lines", "# mine\r[Sound]\rVolume = 30\r[Graphics]\rWindowScale = 5\r", {},
+     [](const HostSettings& s) {
+       EXPECT_EQ(s.volume, 30);
+       EXPECT_EQ(s.window_scale, 5);
+     },
+     {}},
+    {"a row of twelve unknown names is named whole",
+     "[KeyMap]\nControls = Nope1, Nope2, Nope3, Nope4, Nope5, Nope6, Nope7, Nope8, Nope9, Nope10, Nope11, Nope12\n", {},
+     [](const HostSettings&) {},
+     {"config.ini:2: Can't parse 'Controls' = 'Nope1, Nope2, Nope3, Nope4, Nope5, Nope6, Nope7, Nope8, Nope9, Nope10, "
+      "Nope11, Nope12' (no key named 'Nope1', 'Nope2', 'Nope3', 'Nope4', 'Nope5', 'Nope6', 'Nope7', 'Nope8', "
+      "'Nope9', 'Nope10', 'Nope11', 'Nope12'); using none\n"}},
     {"missing include", "[Sound]\n!include nothere.ini\nVolume = 7\n", {},
      [](const HostSettings& s) { EXPECT_EQ(s.volume, 7); }, {"Warning: Unable to read nothere.ini"}},
     // Found by host_config_fuzz: every path through a file that includes
@@ -416,7 +450,8 @@ TEST_F(Config, BadNumbersSayWhatIsUsed) {
 TEST_F(Config, MissingFileGetsTheFirstStartDefaults) {
   testing::internal::CaptureStderr();
   config_load(path("nope.ini").c_str());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Unable to read config file " + path("nope.ini") + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: Unable to read config file " + path("nope.ini") + " (No such file or directory)\n");
   const HostSettings missing = g_host_settings;
   write(path("first.ini"), default_config_text_get());
   testing::internal::CaptureStderr();
@@ -432,7 +467,7 @@ TEST_F(Config, MissingFileGetsTheFirstStartDefaults) {
 TEST_F(Config, MissingFileWarnsAndKeepsDefaults) {
   testing::internal::CaptureStderr();
   config_load("nope.ini");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Unable to read config file nope.ini\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: Unable to read config file nope.ini (No such file or directory)\n");
   EXPECT_EQ(g_host_settings.volume, 100);
   EXPECT_EQ(key_action("F12"), 78);
 }
@@ -520,10 +555,12 @@ TEST_F(Config, Gestures) {
       {"Select+R3", true, 0x4, 0x100, ""},
       {"start + SELECT", true, 0xC, 0, ""},
       {"none", false, 0, 0, "[rewind] pad gesture disabled ([Controller] RewindGesture = none)\n"},
-      {"A", true, 0x4, 0x100, "[rewind] \"A\" is not a usable gesture; using Select+R3\n"},
+      // One line a mistake (the place, when a file gave the value, is
+      // shown in GestureMistakesNameTheirLine).
+      {"A", true, 0x4, 0x100,
+       "[rewind] Can't parse 'RewindGesture' = 'A' (a gesture takes two buttons or more); using Select+R3\n"},
       {"A+Turbo", true, 0x4, 0x100,
-       "[rewind] unknown button \"turbo\" in [Controller] RewindGesture\n"
-       "[rewind] \"A+Turbo\" is not a usable gesture; using Select+R3\n"},
+       "[rewind] Can't parse 'RewindGesture' = 'A+Turbo' (no button named 'turbo'); using Select+R3\n"},
       {"", true, 0x4, 0x100, ""},
   };
   for (const G& g : cases) {
@@ -858,6 +895,90 @@ TEST_F(Config, AFirstRunWriteFailingAtAnyStepLeavesNoEmptyConfig) {
             std::string::npos);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(read(path("bin/config.ini")), default_config_text_get());
+}
+
+// A line with a NUL byte is named once: the launcher's section reloads
+// read it again without a word.
+TEST_F(Config, ANulByteIsNamedOnceThroughTheReloads) {
+  const char text[] = "[KeyMap]\n# a\0b\n[GamepadMap]\nControls = A\0\n";
+  write(path("config.ini"), std::string(text, sizeof text - 1));
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  reload_keymap_section("config.ini");
+  reload_gamepad_map_section("config.ini");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "config.ini:2: NUL byte in the line; line ignored\nconfig.ini:4: NUL byte in the line; line ignored\n");
+}
+
+// A gesture the game cannot use is named with the file and line it came
+// from, in one line.
+TEST_F(Config, GestureMistakesNameTheirLine) {
+  write(path("config.ini"), "[Sound]\nEnableAudio = 0\n[Controller]\nRewindGesture = Select+Turbo\n");
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  PadGesture g{};
+  load_pad_gesture(&g, g_host_settings.rewind_gesture, "Select+R3", "rewind", "RewindGesture");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "config.ini:4: Can't parse 'RewindGesture' = 'Select+Turbo' (no button named 'turbo'); using Select+R3\n");
+  EXPECT_EQ(g.button_mask, 0x4u);
+  EXPECT_EQ(g.stick_mask, 0x100u);
+}
+
+// A save with nothing changed writes nothing, whatever the path is; a
+// change goes only where a rewrite may go: a missing file is made with the
+// changed row alone, a link's target takes it, a file keeps its mode, and a
+// FIFO (never waited on) or a link to nothing is left as it is.
+TEST_F(Config, ASaveGoesOnlyWhereARewriteMay) {
+  ASSERT_EQ(mkfifo(path("fifo.ini").c_str(), 0600), 0);
+  std::filesystem::create_symlink("nothing.ini", path("dangling.ini"));
+  write(path("target.ini"), "[Sound]\nVolume = 80\n");
+  std::filesystem::create_symlink("target.ini", path("link.ini"));
+  write(path("private.ini"), "[Sound]\nVolume = 80\n");
+  ASSERT_EQ(chmod(path("private.ini").c_str(), 0600), 0);
+  struct Case {
+    const char* file;
+    const char* err;  // of the changed save
+  } cases[] = {{"missing.ini", ""}, {"fifo.ini", ""}, {"dangling.ini", "(a link to a missing file)"},
+               {"link.ini", ""}, {"private.ini", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testing::internal::CaptureStderr();
+    config_load(c.file);
+    host_config_save(c.file);
+    testing::internal::GetCapturedStderr();
+    if (std::string(c.file) == "missing.ini") {
+      EXPECT_FALSE(exists(path("missing.ini")));
+    }
+    EXPECT_FALSE(exists(path("nothing.ini")));
+    g_host_settings.volume = 50;
+    testing::internal::CaptureStderr();
+    host_config_save(c.file);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.err[0]) {
+      EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
+  EXPECT_EQ(read(path("missing.ini")), "[Sound]\nVolume = 50\n");
+  EXPECT_EQ(std::filesystem::status(path("fifo.ini")).type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("dangling.ini")));
+  EXPECT_FALSE(exists(path("nothing.ini")));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link.ini")));
+  EXPECT_EQ(read(path("target.ini")), "[Sound]\nVolume = 50\n");
+  struct stat st;
+  ASSERT_EQ(stat(path("private.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(read(path("private.ini")), "[Sound]\nVolume = 50\n");
+}
+
+// The start names a settings path that is no file once, with its reason.
+TEST_F(Config, ASettingsPathThatIsNoFileIsNamedWithItsReason) {
+  std::filesystem::create_directory(path("folder.ini"));
+  testing::internal::CaptureStderr();
+  config_load("folder.ini");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: Unable to read config file folder.ini (a directory); the settings are not saved there\n");
 }
 
 }  // namespace

@@ -2,14 +2,20 @@
 // vornhollow's launchers, and host-test's PLAY, with nothing changed, over a
 // file of two lines, one with both dead-zone keys (the launcher's older one
 // and the game's) and one with values the game cannot use; and Alt+Return
-// twice in either game over the file a first start wrote. On a private Xvfb
-// screen as an ordinary start.
+// twice in either game over the file a first start wrote; a settings path
+// that is a device, a FIFO, a link to nothing, a missing file or a file the
+// user may not write is neither replaced nor made, and a FIFO blocks no
+// start, which SIGTERM or SIGINT ends at any point. On a private Xvfb screen
+// as an ordinary start.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,22 +55,27 @@ class UnchangedFileE2E : public HostTempDir {
   std::string host_test_, vornhollow_;
 };
 
+// Both launchers' quit and host-test's PLAY, each with nothing changed.
+const struct {
+  const char* what;
+  bool vornhollow;
+  const char* script;
+} kRuns[] = {{"host-test, quit", false, "wait:3;quit"},
+             {"host-test, PLAY", false, "wait:3;play"},
+             {"vornhollow, quit", true, "wait:3;quit"}};
+
 TEST_F(UnchangedFileE2E, QuitAndPlayWithNothingChangedKeepTheFilesBytes) {
-  const char* const files[] = {
+  const std::string files[] = {
       "[Sound]\nEnableAudio = 0\n",
       "[Sound]\nEnableAudio = 0\n[GamepadMap]\nDeadzone = 25\n[Controller]\nDeadzoneP1 = 60\n",
       "# mine\n[Graphics]\nWindowScale = 9\n[Sound]\nEnableAudio = 0\nAudioFreq = 96000\n[General]\nRunAhead = 9\n"
       "[KeyMap]\nReset = Ctlr+F7\n",
+      // The game ignores the line with a NUL byte; the launcher, reading
+      // through the game's reader, does too, so nothing is handed back.
+      std::string("[Sound]\nEnableAudio = 0\nVolume = 4\0" "0\n", 37),
   };
-  const struct {
-    const char* what;
-    bool vornhollow;
-    const char* script;
-  } runs[] = {{"host-test, quit", false, "wait:3;quit"},
-              {"host-test, PLAY", false, "wait:3;play"},
-              {"vornhollow, quit", true, "wait:3;quit"}};
-  for (const char* text : files) {
-    for (const auto& r : runs) {
+  for (const std::string& text : files) {
+    for (const auto& r : kRuns) {
       SCOPED_TRACE(std::string(r.what) + " over " + text);
       write(path("c.ini"), text);
       std::vector<std::string> args = {"--config", "c.ini", "--launcher"};
@@ -72,6 +83,14 @@ TEST_F(UnchangedFileE2E, QuitAndPlayWithNothingChangedKeepTheFilesBytes) {
       const ChildResult result = run(r.vornhollow ? vornhollow_ : host_test_, args, r.script);
       EXPECT_EQ(result.status, 0) << result.out << result.err;
       EXPECT_EQ(read(path("c.ini")), text);
+      // A NUL byte is named once, by the start's reading.
+      if (text.find('\0') != std::string::npos) {
+        int told = 0;
+        for (size_t at = result.err.find("NUL byte in the line"); at != std::string::npos;
+             at = result.err.find("NUL byte in the line", at + 1))
+          ++told;
+        EXPECT_EQ(told, 1) << result.err;
+      }
     }
   }
 }
@@ -178,6 +197,109 @@ TEST_F(UnchangedFileE2E, AltReturnTwiceChangesNoLine) {
     EXPECT_EQ(read(config), fullscreen);
   }
   XCloseDisplay(d);
+}
+
+// Each settings path that is no file to rewrite, named by --config, through
+// both launchers' quit and host-test's PLAY with nothing changed: none is
+// replaced or made, the FIFO does not block, and a read-only file (as an
+// ordinary user; root may write it) is said when the launcher opens.
+TEST_F(UnchangedFileE2E, SettingsPathsThatCannotBeWrittenAreLeftAsTheyAre) {
+  const bool root = geteuid() == 0;
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  for (const std::string& exe : {host_test_, vornhollow_})
+    std::filesystem::permissions(exe, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+  std::filesystem::permissions(path("game"), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
+  const bool device = mknod(path("dev.ini").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (!device) std::printf("no character device: mknod is not permitted here\n");
+  ASSERT_EQ(mkfifo(path("fifo.ini").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("nothing.ini", path("dangling.ini").c_str()), 0);
+  const std::string read_only = "[Sound]\nEnableAudio = 0\n";
+  write(path("ro.ini"), read_only);
+  ASSERT_EQ(chmod(path("ro.ini").c_str(), 0444), 0);
+  struct stat st;
+  const auto type_of = [&](const std::string& p) { return lstat(p.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0u; };
+  struct Kind {
+    const char* file;
+    bool ordinary_user;
+    std::function<void()> check;
+  };
+  std::vector<Kind> kinds = {
+      {"fifo.ini", false, [&] { EXPECT_EQ(type_of(path("fifo.ini")), (unsigned)S_IFIFO); }},
+      {"dangling.ini", false,
+       [&] {
+         EXPECT_EQ(type_of(path("dangling.ini")), (unsigned)S_IFLNK);
+         EXPECT_EQ(type_of(path("nothing.ini")), 0u);
+       }},
+      {"missing.ini", false, [&] { EXPECT_EQ(type_of(path("missing.ini")), 0u); }},
+      {"ro.ini", true,
+       [&] {
+         EXPECT_EQ(read(path("ro.ini")), read_only);
+         EXPECT_EQ(type_of(path("ro.ini")), (unsigned)S_IFREG);
+         EXPECT_EQ(st.st_mode & 07777, 0444u);
+       }},
+  };
+  if (device) kinds.push_back({"dev.ini", false, [&] { EXPECT_EQ(type_of(path("dev.ini")), (unsigned)S_IFCHR); }});
+  for (const Kind& k : kinds) {
+    for (const auto& r : kRuns) {
+      SCOPED_TRACE(std::string(r.what) + " over " + k.file);
+      const std::string exe = r.vornhollow ? vornhollow_ : host_test_;
+      std::vector<std::string> args = {"--config", path(k.file), "--launcher"};
+      if (!r.vornhollow) args.push_back(ENTRY_CAPTURE_IMAGE);
+      const bool drop = k.ordinary_user && root;
+      if (drop) args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", exe});
+      const ChildResult result = run(drop ? "/usr/bin/setpriv" : exe, args, r.script);
+      EXPECT_EQ(result.status, 0) << result.out << result.err;
+      k.check();
+      if (k.ordinary_user) {
+        EXPECT_NE(result.err.find("Settings cannot be saved: " + path(k.file) +
+                                  " cannot be written (the file is read-only)\n"),
+                  std::string::npos)
+            << result.err;
+      }
+    }
+  }
+  // A FIFO as the config.ini of the working folder, without --config.
+  ASSERT_EQ(mkfifo(path("config.ini").c_str(), 0666), 0);
+  const ChildResult beside = run(host_test_, {"--launcher", ENTRY_CAPTURE_IMAGE}, "wait:3;quit");
+  EXPECT_EQ(beside.status, 0) << beside.out << beside.err;
+  EXPECT_EQ(type_of(path("config.ini")), (unsigned)S_IFIFO);
+}
+
+// SIGTERM and SIGINT end a start at any point of it, with a FIFO named as
+// the settings file and the launcher left open.
+TEST_F(UnchangedFileE2E, SignalsEndAStartAtAnyPoint) {
+  ASSERT_EQ(mkfifo(path("fifo.ini").c_str(), 0666), 0);
+  for (const int sig : {SIGTERM, SIGINT}) {
+    for (const int delay_ms : {20, 300, 1500, 4000}) {
+      SCOPED_TRACE(std::to_string(sig) + " after " + std::to_string(delay_ms) + " ms");
+      const pid_t pid = fork();
+      if (pid == 0) {
+        child_prepare(dir_, {{"SDL_VIDEODRIVER", nullptr},
+                             {"QUILLON_NO_LAUNCHER", nullptr},
+                             {"SDL_VIDEO_DRIVER", "x11"},
+                             {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+                             {"ASAN_OPTIONS", "detect_leaks=0"},
+                             {"QUILLON_WINDOW_HIDDEN", "1"}});
+        if (!freopen(path("sig.out").c_str(), "w", stdout) || !freopen(path("sig.err").c_str(), "w", stderr))
+          _exit(121);
+        child_exec(host_test_, {"--config", path("fifo.ini"), "--launcher", ENTRY_CAPTURE_IMAGE});
+      }
+      ASSERT_GT(pid, 0);
+      usleep((useconds_t)delay_ms * 1000);
+      kill(pid, sig);
+      int status = 0;
+      const bool ended = wait_until(30000, [&] { return waitpid(pid, &status, WNOHANG) == pid; });
+      if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+      EXPECT_TRUE(ended) << read(path("sig.err"));
+      struct stat st;
+      EXPECT_TRUE(lstat(path("fifo.ini").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+  }
 }
 
 }  // namespace

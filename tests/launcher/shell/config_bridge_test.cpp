@@ -355,12 +355,14 @@ TEST_F(ConfigBridge, TheFirstScreensSourcesAreTheOnesPlaySaves) {
     start(c.what, c.p1, c.p2);
     const std::string saved = file_text(path);
     // Nothing changed: an existing file keeps its bytes; a missing one is
-    // written whole.
+    // not made (the next start reads the same defaults).
     if (c.text) {
       EXPECT_EQ(saved, c.text) << c.what;
+    } else {
+      EXPECT_FALSE(std::ifstream(path).good()) << c.what;
     }
     for (const char* line : c.saved)
-      if (!c.text || std::strstr(c.text, line)) {
+      if (c.text && std::strstr(c.text, line)) {
         EXPECT_NE(saved.find(line), std::string::npos) << c.what << ": " << line << "\n" << saved;
       }
     start((std::string(c.what) + ", next start").c_str(), c.p1, c.p2);

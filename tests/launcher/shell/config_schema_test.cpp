@@ -137,12 +137,19 @@ TEST_F(ConfigLoad, TakesWhatParsesAndKeepsTheHostsValueOtherwise) {
        [](const LauncherSettings& s) { EXPECT_EQ(s.aspect_index, 2); }},
       {"number cut at its comment", "[Sound]\nAudioFreq = 44100 ; comment\n", none,
        [](const LauncherSettings& s) { EXPECT_EQ(s.sample_rate, 44100); }},
+      // As the game reads it: '#' starts a comment anywhere.
       {"text keeps ;", "[Graphics]\nShader = a;b # c\n", [](Host& h) { h.config.shader_offered = 1; },
-       [](const LauncherSettings& s) { EXPECT_STREQ(s.shader_path, "a;b # c"); }},
+       [](const LauncherSettings& s) { EXPECT_STREQ(s.shader_path, "a;b"); }},
       {"shader without the gate", "[Graphics]\nShader = a;b\n", none,
        [](const LauncherSettings& s) { EXPECT_STREQ(s.shader_path, ""); }},
       {"a byte-order mark before the first section", "\xEF\xBB\xBF[Sound]\nVolume = 30\n", none,
        [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 30); }},
+      // Through the game's reader: a line with a NUL byte is ignored as the
+      // game ignores it, and CR-only line ends are lines.
+      {"a NUL byte costs its line", std::string("[Sound]\nVolume = 4\0" "0\nEnableAudio = 0\n", 37), none,
+       [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 80); EXPECT_EQ(s.audio_enabled, 0); }},
+      {"CR-only line ends", "# mine\r[Sound]\rVolume = 30\rEnableAudio = 0\r", none,
+       [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 30); EXPECT_EQ(s.audio_enabled, 0); }},
       {"later line wins", "[Sound]\nVolume = 10\nVolume = 30\n", none,
        [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 30); }},
       // A number out of its range reads as the game reads it; what does not
@@ -169,8 +176,9 @@ TEST_F(ConfigLoad, TakesWhatParsesAndKeepsTheHostsValueOtherwise) {
        [](const LauncherSettings& s) { EXPECT_EQ(std::string(s.renderer_id), std::string(63, 'r')); }},
       {"section without ]", "[Sound\nVolume = 5\n[Sound]\nAudioFreq = 32000\n", none,
        [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 80); EXPECT_EQ(s.sample_rate, 32000); }},
-      {"2,048-character line dropped", "[Sound]\n" + long_line + "\nEnableAudio = 0\n", none,
-       [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 80); EXPECT_EQ(s.audio_enabled, 0); }},
+      // Lines of any length are read whole, as the game reads them.
+      {"2,048-character line read", "[Sound]\n" + long_line + "\nEnableAudio = 0\n", none,
+       [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 5); EXPECT_EQ(s.audio_enabled, 0); }},
       {"2,047-character line read", "[Sound]\n" + longest_line + "\nEnableAudio = 0\n", none,
        [](const LauncherSettings& s) { EXPECT_EQ(s.volume, 6); EXPECT_EQ(s.audio_enabled, 0); }},
       {"resolution in the host list", "[Graphics]\nInternalResolution = 3\nInternalResolution = 4\n",

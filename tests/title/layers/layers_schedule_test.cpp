@@ -122,6 +122,27 @@ TEST_F(ScheduleTest, ModesAndTheirTexts) {
   }
 }
 
+// The host kept OutputMethod = SDL-Software over the screen set-up's switch
+// to the OpenGL presenter: the layers are off and their line says why.
+TEST_F(ScheduleTest, AKeptSoftwareRendererKeepsTheLayersOff) {
+  for (const char* v : kVars) unsetenv(v);
+  layers_schedule_reset_for_test();
+  screen_reset_for_test();
+  setenv("VHLW_PPS", "240", 1);
+  ScreenHost h{};
+  h.renderer = [] { return "auto"; };
+  h.use_opengl_for_session = [] { return (int)SCREEN_GL_KEPT_SOFTWARE; };
+  screen_host_set(&h);
+  int mode = -1;
+  const std::string out = resolve_mode(&mode);
+  screen_host_set(nullptr);
+  EXPECT_EQ(mode, 0);
+  EXPECT_NE(out.find("[vhlw_layers] GPU layers off (OutputMethod = SDL-Software keeps the SDL software renderer)\n"),
+            std::string::npos)
+      << out;
+  screen_reset_for_test();
+}
+
 // The layers follow the pictures shown: with 240 asked on a display found
 // too slow for them (one picture per field), they stay off; in TV mode they
 // are on at one picture per field all the same.

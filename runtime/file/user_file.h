@@ -1,0 +1,49 @@
+/* Rewriting a file the user named (config.ini, a bind file): the rules every
+ * such rewrite follows, whoever makes it. A link is written through to the
+ * file it names (a link to nothing is refused, never replaced); a device, a
+ * FIFO or a folder is never written; a file this user may not write by its
+ * mode is not replaced; a rewritten file keeps its mode; a missing file is
+ * made. The bytes go through the atomic writer beside the file, or into the
+ * file itself when its folder takes no temporary file. No dependencies
+ * beyond the C library and the atomic writer. */
+#ifndef QUILLON_RUNTIME_FILE_USER_FILE_H
+#define QUILLON_RUNTIME_FILE_USER_FILE_H
+
+#include <stdint.h>
+
+#include "runtime/file/atomic_file.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum UserFileStatus {
+  USER_FILE_OK = 0,
+  USER_FILE_SYSTEM_ERROR = 1, /* errno tells why */
+  USER_FILE_NOT_REGULAR = 2,  /* a device, a FIFO or a socket */
+  USER_FILE_DIRECTORY = 3,
+  USER_FILE_DANGLING_LINK = 4,
+  USER_FILE_READ_ONLY = 5 /* its mode does not let this user write it */
+} UserFileStatus;
+
+/* Whether a rewrite of path would be refused, without writing anything:
+ * USER_FILE_OK when it may be written (a missing file whose folder takes
+ * it included), else why not (errno set for a system error). */
+UserFileStatus user_file_check(const char* path);
+
+/* Writes the whole text to path by the rules above. */
+UserFileStatus user_file_write(const char* path, const void* data, uint64_t length);
+/* The same with the atomic writer's options (a temporary name others know,
+ * the flags); their permissions give way to the file's own mode. */
+UserFileStatus user_file_write_options(const char* path, const void* data, uint64_t length,
+                                       const AtomicFileOptions* options);
+
+/* "not a regular file", "a directory", "a link to a missing file", "the
+ * file is read-only", or the text of err for a system error. */
+const char* user_file_status_text(UserFileStatus status, int err);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

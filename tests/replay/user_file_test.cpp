@@ -1,0 +1,141 @@
+// Rewriting a file the user named: a link is written through (one to
+// nothing refused), a device, a FIFO or a folder never written and never
+// waited on, a read-only file left as it is, a mode kept, a missing file made.
+#include "runtime/file/user_file.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "tests/replay/writer_test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UserFile : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_.path, fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  std::string path(const char* name) const { return dir_ / name; }
+  static void put(const std::string& p, const std::string& text) { spit(p, text); }
+  static std::string get(const std::string& p) { return slurp(p); }
+  static UserFileStatus write(const std::string& p, const std::string& text) {
+    return user_file_write(p.c_str(), text.data(), text.size());
+  }
+  // fn's answer (true: as it should be) as an ordinary user: as this one,
+  // or for root as nobody in a child, since root may write any file.
+  bool as_ordinary_user(const std::function<bool()>& fn) {
+    if (geteuid() != 0) return fn();
+    fs::permissions(dir_.path, fs::perms::all);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(10);
+      if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
+      _exit(fn() ? 0 : 1);
+    }
+    int st = 0;
+    return waitpid(pid, &st, 0) == pid && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(UserFile, ARegularFileKeepsItsModeAndALinkStaysALink) {
+  put(path("mine.ini"), "old\n");
+  ASSERT_EQ(chmod(path("mine.ini").c_str(), 0600), 0);
+  fs::create_symlink("mine.ini", path("link.ini"));
+  EXPECT_EQ(user_file_check(path("link.ini").c_str()), USER_FILE_OK);
+  EXPECT_EQ(write(path("link.ini"), "new\n"), USER_FILE_OK);
+  EXPECT_TRUE(fs::is_symlink(path("link.ini")));
+  EXPECT_EQ(get(path("mine.ini")), "new\n");
+  struct stat st;
+  ASSERT_EQ(stat(path("mine.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path), fs::directory_iterator()), 2);
+}
+
+TEST_F(UserFile, AMissingFileIsMade) {
+  EXPECT_EQ(user_file_check(path("new.ini").c_str()), USER_FILE_OK);
+  EXPECT_EQ(write(path("new.ini"), "k = v\n"), USER_FILE_OK);
+  EXPECT_EQ(get(path("new.ini")), "k = v\n");
+  errno = 0;
+  EXPECT_EQ(user_file_check(path("gone/new.ini").c_str()), USER_FILE_SYSTEM_ERROR);
+  EXPECT_STREQ(user_file_status_text(USER_FILE_SYSTEM_ERROR, errno), "No such file or directory");
+}
+
+// Nothing is written, nothing is made, and the answer comes at once (each
+// write runs in a child that must come back).
+TEST_F(UserFile, WhatIsNoFileToRewriteIsRefusedAsItIs) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_directory(path("folder"));
+  fs::create_symlink("nothing.ini", path("dangling"));
+  struct Case {
+    const char* name;
+    UserFileStatus status;
+    const char* text;
+  } cases[] = {{"fifo", USER_FILE_NOT_REGULAR, "not a regular file"},
+               {"folder", USER_FILE_DIRECTORY, "a directory"},
+               {"dangling", USER_FILE_DANGLING_LINK, "a link to a missing file"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(10);
+      _exit(write(path(c.name), "x\n") == c.status && user_file_check(path(c.name).c_str()) == c.status ? 0 : 1);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    EXPECT_STREQ(user_file_status_text(c.status, 0), c.text);
+  }
+  EXPECT_EQ(fs::status(path("fifo")).type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_symlink(path("dangling")));
+  EXPECT_FALSE(fs::exists(path("nothing.ini")));
+}
+
+// A device of the test's own (root only may make one): never replaced.
+TEST_F(UserFile, ACharacterDeviceIsNeverReplaced) {
+  if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod not permitted";
+  EXPECT_EQ(write(path("null"), "x\n"), USER_FILE_NOT_REGULAR);
+  struct stat st;
+  ASSERT_EQ(lstat(path("null").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// By its mode, for an ordinary user: not replaced although the folder would
+// take a new file.
+TEST_F(UserFile, AReadOnlyFileIsNotReplaced) {
+  put(path("ro.ini"), "old\n");
+  ASSERT_EQ(chmod(path("ro.ini").c_str(), 0444), 0);
+  EXPECT_TRUE(as_ordinary_user([&] {
+    return user_file_check(path("ro.ini").c_str()) == USER_FILE_READ_ONLY &&
+           write(path("ro.ini"), "new\n") == USER_FILE_READ_ONLY;
+  }));
+  EXPECT_STREQ(user_file_status_text(USER_FILE_READ_ONLY, 0), "the file is read-only");
+  EXPECT_EQ(get(path("ro.ini")), "old\n");
+}
+
+// A folder that takes no new file: the writable file itself takes the text.
+TEST_F(UserFile, AFolderWithoutRoomForATemporaryIsWrittenInPlace) {
+  fs::create_directory(path("locked"));
+  put(path("locked/c.ini"), "old text\n");
+  ASSERT_EQ(chmod(path("locked/c.ini").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
+  EXPECT_TRUE(as_ordinary_user([&] { return write(path("locked/c.ini"), "new\n") == USER_FILE_OK; }));
+  EXPECT_EQ(get(path("locked/c.ini")), "new\n");
+  ASSERT_EQ(chmod(path("locked").c_str(), 0755), 0);
+}
+
+}  // namespace
