@@ -339,9 +339,10 @@ void config_search_upward(void) {
   for (int level = 0; level <= 2; ++level) {
     char probe[4064 + 16];
     std::snprintf(probe, sizeof probe, "%s/config.ini", dir);
-    FILE* f = level > 0 && working_folder_unfit(dir) ? nullptr : std::fopen(probe, "r");
-    if (f) {
-      std::fclose(f);
+    // access(), not an open: a FIFO named config.ini would block the start;
+    // the settings reader names a file that is no regular file.
+    const bool found = !(level > 0 && working_folder_unfit(dir)) && access(probe, R_OK) == 0;
+    if (found) {
       if (level > 0) {
         std::printf("Found config.ini in %s\n", dir);
         if (chdir(dir) != 0) {

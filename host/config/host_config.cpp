@@ -1619,8 +1619,14 @@ void config_load(const char* path) {
   }
   bind_default_keys();
   bind_default_pads();
-  if (FILE* f = std::fopen("config.local.ini", "rb")) {
-    std::fclose(f);
+  // Checked, not opened: a FIFO of that name would block the start.
+  uint64_t local_size = 0;
+  const RegularFileStatus local = regular_file_size("config.local.ini", &local_size);
+  const int local_err = errno;
+  if (local != REGULAR_FILE_OK && !(local == REGULAR_FILE_SYSTEM_ERROR && local_err == ENOENT))
+    std::fprintf(stderr, "Warning: Unable to read config file config.local.ini (%s)\n",
+                 regular_file_status_text(local, local_err));
+  if (local == REGULAR_FILE_OK) {
     read_file("config.local.ini", 0);
     bind_default_keys();
     bind_default_pads();

@@ -68,7 +68,7 @@ if(TARGET host-test AND QUILLON_HOST_TEST_SETUP_SOURCE)
   target_link_libraries(pads_e2e_host PRIVATE ${QUILLON_HOST_TEST_LIBS})
   quillon_test(host_pads_e2e_test
     SOURCES loop/pads_e2e_test.cpp
-    LIBS quillon_host_base quillon_gl_fixture SDL3::SDL3)
+    LIBS quillon_gl_fixture SDL3::SDL3)
   add_dependencies(host_pads_e2e_test pads_e2e_host entry_capture)
   target_compile_definitions(host_pads_e2e_test PRIVATE
     PADS_E2E_HOST="$<TARGET_FILE:pads_e2e_host>"
