@@ -193,6 +193,19 @@ if(TARGET host-test)
   set_property(TEST host_play_session_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
+# Both programs writing into pipes whose reader has gone.
+if(TARGET host-test AND TARGET vornhollow)
+  quillon_test(host_closed_output_e2e_test
+    SOURCES loop/closed_output_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_closed_output_e2e_test host-test vornhollow field_count)
+  target_compile_definitions(host_closed_output_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    VORNHOLLOW_EXE="$<TARGET_FILE:vornhollow>"
+    FIELD_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/field_count.sfc")
+  set_property(TEST host_closed_output_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
 # An installed copy run by a user who cannot write the programs' folder.
 if(TARGET host-test AND TARGET vornhollow)
   quillon_test(host_installed_copy_e2e_test

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,23 +200,48 @@ TEST_F(PlaySession, ATruncatedSlotIsRefused) {
   }
 }
 
-// A slot outside the save-state menu's is the script's error, with its line
-// number: the run ends without running the script, and no state is
-// written.
-TEST_F(PlaySession, ScriptSlotsOutOfRangeWriteNothing) {
-  for (const char* line : {"savestate 16", "savestate 13", "savestate -1", "loadstate 99"}) {
-    SCOPED_TRACE(line);
-    fs::remove_all(path("saves"));
-    const ChildResult r = play("a", std::string("wait 5\n") + line + "\nsavestate 1\nquit\n");
-    EXPECT_NE(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has(r.err, std::string("script:2: ") + (line[0] == 's' ? "savestate" : "loadstate") +
-                               " takes a slot from 0 to 12 (12 is the quick slot): " + line + "\n"))
-        << r.err;
-    bool any_state = false;
-    if (exists(path("saves/a")))
-      for (const auto& e : fs::directory_iterator(path("saves/a")))
-        any_state = any_state || e.path().extension() == ".sav";
-    EXPECT_FALSE(any_state);
+// A slot outside the save-state menu's (or a turbo or renderer line with
+// another word) is the script's error, with its line number: the start ends
+// there, before any window or file. The battery save and its backup stay as
+// they were, and nothing else appears in the folder.
+TEST_F(PlaySession, ARefusedScriptEndsTheStartWritingNothing) {
+  ASSERT_EQ(play("a", "wait 30\nquit\n").status, 0);
+  ASSERT_EQ(play("a", "wait 30\nquit\n").status, 0);
+  const std::string srm = save_of("a"), bak = read(path("saves/a/save.srm.bak"));
+  ASSERT_EQ(srm.size(), 2048u);
+  ASSERT_EQ(bak.size(), 2048u);
+  ASSERT_NE(srm, bak);
+  const auto tree = [this] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.path().filename() != "child.out" && e.path().filename() != "child.err" &&
+          e.path().filename() != "s.txt")
+        names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = tree();
+  struct Case {
+    const char* line;
+    std::string err;
+  } cases[] = {
+      {"savestate 16", "script:2: savestate takes a slot from 0 to 12 (12 is the quick slot): savestate 16\n"},
+      {"savestate 13", "script:2: savestate takes a slot from 0 to 12 (12 is the quick slot): savestate 13\n"},
+      {"savestate -1", "script:2: savestate takes a slot from 0 to 12 (12 is the quick slot): savestate -1\n"},
+      {"loadstate 99", "script:2: loadstate takes a slot from 0 to 12 (12 is the quick slot): loadstate 99\n"},
+      {"turbo maybe", "script: expected 'turbo on' or 'turbo off': turbo maybe\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ChildResult r = play("a", std::string("wait 5\n") + c.line + "\nsavestate 1\nquit\n");
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, c.err)) << r.err;
+    EXPECT_TRUE(has(r.err, "exit: script refused (" + path("s.txt") + "); the game did not start")) << r.err;
+    EXPECT_FALSE(has(r.err, "window created")) << r.err;
+    EXPECT_FALSE(has(r.err, "timed out")) << r.err;
+    EXPECT_EQ(save_of("a"), srm);
+    EXPECT_EQ(read(path("saves/a/save.srm.bak")), bak);
+    EXPECT_EQ(tree(), before);
   }
 }
 

@@ -247,6 +247,97 @@ TEST_F(Hud, OverlaysIntoTheHdLayer) {
   EXPECT_GT(drawn, 0u);
 }
 
+// A text longer than the box's line breaks at its spaces; a word longer
+// than a line is cut; the box is as wide as its longest line.
+TEST_F(Hud, LongToastsWrapAtSpaces) {
+  struct Case {
+    int columns;
+    const char* text;
+    int width_chars, rows;
+  } cases[] = {
+      {31, "Slot 1 saved", 12, 1},
+      {31, "Slot 1 not loaded: a state of another game image", 29, 2},  // "... a state of" / "another game image"
+      {31, "Quick slot not loaded: made for a cartridge with another SRAM size or board", 31, 3},
+      {10, "abcdefghijklmnop", 10, 2},
+      {64, "Slot 1 not loaded: a state of another game image", 48, 1},
+  };
+  for (const Case& c : cases) {
+    hud_reset();
+    hud_columns_set(c.columns);
+    toast_show(c.text, 1000);
+    int32_t w = 0, h = 0;
+    ASSERT_NE(hud_box_canvas(&w, &h), nullptr) << c.text;
+    EXPECT_EQ(w, 16 * c.width_chars + 8) << c.text;
+    EXPECT_EQ(h, 2 * (3 + 9 * c.rows)) << c.text;
+  }
+}
+
+// The text read back from a picture the boxes were drawn over, one string
+// per row of the box: every cell matched against the HUD font, whose pixel
+// is fx by fy picture pixels, the box's first cell at (x0, y0).
+std::vector<std::string> read_box(const std::vector<uint32_t>& pic, int32_t W, int32_t H, int x0, int y0, int fx,
+                                  int fy) {
+  std::vector<std::string> rows;
+  for (int row = 0;; row++) {
+    const int y = y0 + 9 * fy * row;
+    if (y + 8 * fy > H || pic[(size_t)y * W + x0 - fx] != 0xFF202020u) break;
+    std::string line;
+    for (int x = x0; x + 8 * fx <= W; x += 8 * fx) {
+      if (pic[(size_t)y * W + x] != 0xFF202020u && pic[(size_t)y * W + x] != 0xFFFFFFFFu) break;  // past the box
+      char found = '?';
+      for (int ch = 32; ch < 127 && found == '?'; ch++) {
+        const uint8_t* g = overlay_hud_glyph((unsigned char)ch);
+        bool same = true;
+        for (int r = 0; r < 8 && same; r++)
+          for (int b = 0; b < 8 && same; b++)
+            same = (pic[(size_t)(y + r * fy) * W + x + b * fx] == 0xFFFFFFFFu) == (((g[r] >> b) & 1) != 0);
+        if (same) found = (char)ch;
+      }
+      line += found;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.empty()) break;  // the box's bottom margin
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+// The longest messages of the message line, drawn over the smallest
+// picture the window shows (256 wide, one window scale) and over a hi-res
+// one, read back whole from the picture's pixels: nothing of the reason
+// lies past its right edge.
+TEST_F(Hud, TheLongestMessagesFitThePicture) {
+  const char* texts[] = {
+      "Slot 1 not loaded: a state of another game image",
+      "Slot 12 not loaded: not a state this build and game can load",
+      "Quick slot not loaded: made for a cartridge with another SRAM size or board",
+      "Quick slot not loaded: made by another version of the program",
+  };
+  struct Picture {
+    int32_t w, h, hmul, divisor;
+  } pictures[] = {{256, 224, 1, 2}, {512, 448, 2, 2}, {512, 448, 1, 1}};
+  for (const Picture& p : pictures) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(text) + " at " + std::to_string(p.w) + "x" + std::to_string(p.h));
+      hud_reset();
+      hud_clock_set(fake_ms);
+      std::vector<uint32_t> pic((size_t)p.w * p.h, 0xFF000000u);
+      toast_show(text, 1000);
+      hud_overlays_draw(pic.data(), p.w * 4, p.w, p.h, p.hmul, p.divisor);
+      // A box unit is hmul / divisor picture pixels wide, 1 / divisor high;
+      // a font pixel is two units; the text starts 4 units into a box that
+      // lies 4 units from the corner.
+      const int fx = 2 * p.hmul / p.divisor, fy = 2 / p.divisor;
+      const std::vector<std::string> rows = read_box(pic, p.w, p.h, 4 * p.hmul / p.divisor + 2 * fx,
+                                                     4 / p.divisor + 2 * fy, fx, fy);
+      std::string joined;
+      for (const std::string& r : rows) joined += (joined.empty() ? "" : " ") + r;
+      EXPECT_EQ(joined, text);
+      for (int32_t y = 0; y < p.h; y++) EXPECT_EQ(pic[(size_t)y * p.w + p.w - 1], 0xFF000000u) << "row " << y;
+    }
+  }
+}
+
 TEST_F(Hud, StartupFromEnvironment) {
   struct Case {
     const char* env;
@@ -261,8 +352,16 @@ TEST_F(Hud, StartupFromEnvironment) {
     else
       unsetenv("QUILLON_OSD_FPS");
     g_host_settings.display_perf_in_title = c.setting;
+    testing::internal::CaptureStderr();
     hud_startup();
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(fps_display_on(), c.on) << (c.env ? c.env : "unset") << c.setting;
+    // A value that is no number is named.
+    const bool bad = c.env && (std::string(c.env) == "abc" || std::string(c.env) == "12x");
+    EXPECT_EQ(err, bad ? "[hud] Can't parse 'QUILLON_OSD_FPS' = '" + std::string(c.env) +
+                             "' (not a whole number); using 0\n"
+                       : "")
+        << c.env;
   }
   unsetenv("QUILLON_OSD_FPS");
   g_host_settings.display_perf_in_title = saved;
