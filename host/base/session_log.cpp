@@ -15,6 +15,7 @@
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
 #include "runtime/file/regular_file.h"
+#include "runtime/text/env_value.h"
 
 namespace {
 
@@ -136,18 +137,13 @@ int session_log_create_file(const char* dir, char* out, size_t size) {
 void session_log_open(const char* name, const char* prefix) {
   if (!name) name = "quillon";
   bool console = console_from_logging_ini(name);
-  const char* env = nullptr;
-  if (prefix && prefix[0]) {
-    char var[128];
-    std::snprintf(var, sizeof var, "%s_LOG_CONSOLE", prefix);
-    env = std::getenv(var);
-    if (env && !env[0]) env = nullptr;
-  }
-  if (!env) {
-    env = std::getenv("QUILLON_LOG_CONSOLE");
-    if (env && !env[0]) env = nullptr;
-  }
-  if (env) console = env[0] != '0';
+  // The title's variable first, then QUILLON_LOG_CONSOLE; a switch word
+  // (another text is named and leaves logging.ini's choice).
+  char var[128] = "";
+  if (prefix && prefix[0]) std::snprintf(var, sizeof var, "%s_LOG_CONSOLE", prefix);
+  const char* set = var[0] ? std::getenv(var) : nullptr;
+  if (!set || !set[0]) std::snprintf(var, sizeof var, "QUILLON_LOG_CONSOLE");
+  env_switch(name, var, console ? "on (logging.ini)" : "off", &console);
 
   bool out_file = fd_is_file_or_pipe(1);
   bool err_file = fd_is_file_or_pipe(2);
