@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/host/ui/hud_reader.h"
 
 namespace {
 
@@ -137,6 +138,47 @@ TEST_F(PlaySession, AStateOfAnotherImageIsRefused) {
   EXPECT_EQ(count(srm), before + per_run);
   EXPECT_EQ(srm[2], 'G');
   EXPECT_EQ(read(path("saves/b/save1.sav")), state);
+}
+
+// At the smallest window (window scale 1, the OpenGL presenter on SDL's
+// offscreen driver) the message line shows the refusal's whole reason: the
+// screenshot the script takes right after the load, sampled back at the
+// picture's pixels (the picture fills the window here), reads as the text.
+TEST_F(PlaySession, TheRefusalsReasonFitsTheSmallestWindow) {
+  ChildResult r = play("a", "wait 30\nsavestate 1\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  fs::create_directories(path("saves/b"));
+  fs::copy_file(path("saves/a/save1.sav"), path("saves/b/save1.sav"));
+  write(path("w.ini"), std::string(entry_test_config()) + "[Graphics]\nWindowScale = 1\nOutputMethod = OpenGL\n");
+  std::string ini = read(path("w.ini"));
+  ini.replace(ini.find("WindowScale = 2\n"), 16, "");  // the one scale
+  write(path("w.ini"), ini);
+  write(path("s.txt"), "wait 10\nloadstate 1\nwait 5\nscreenshot\nwait 5\nquit\n");
+  r = run_child(HOST_TEST_EXE, {"--config", "w.ini", "--script", "s.txt", "b.sfc"}, dir_,
+                {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_TRUE(has(r.out, "*** Slot 2 not loaded (saves/b/save1.sav): a state of another game image")) << r.out;
+  std::string bmp;
+  if (exists(path("screenshots")))
+    for (const auto& e : fs::directory_iterator(path("screenshots"))) bmp = read(e.path().string());
+  ASSERT_GT(bmp.size(), 54u) << r.out;
+  const int32_t w = (int32_t)entry_le32(bmp, 18), h = (int32_t)entry_le32(bmp, 22);
+  const uint32_t data = entry_le32(bmp, 10);
+  ASSERT_GT(w, 0);
+  const int32_t rows = h < 0 ? -h : h;
+  ASSERT_GE(bmp.size(), data + (size_t)w * rows * 4);
+  // Green of the window pixel nearest the centre of picture pixel (x, y).
+  const auto green = [&](int x, int y) {
+    const int wx = (int)((x + 0.5) * w / 256), wy = (int)((y + 0.5) * rows / 224);
+    const int row = h < 0 ? wy : rows - 1 - wy;
+    return (uint8_t)bmp[data + ((size_t)row * w + wx) * 4 + 1];
+  };
+  // Text, the box's 0x20 grey, or the black picture; edges blend.
+  const auto ink = [&](int x, int y) {
+    const int g = green(x, y);
+    return g > 128 ? 1 : g > 10 ? 0 : -1;
+  };
+  EXPECT_EQ(hud_joined(hud_read_box(256, 224, 4, 4, 1, 1, ink)), "Slot 2 not loaded: a state of another game image");
 }
 
 // A state written before states named their image (the same file without

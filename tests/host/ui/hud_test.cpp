@@ -9,6 +9,7 @@
 
 #include "host/base/overlay.h"
 #include "host/config/host_config.h"
+#include "tests/host/ui/hud_reader.h"
 
 namespace {
 
@@ -272,36 +273,6 @@ TEST_F(Hud, LongToastsWrapAtSpaces) {
   }
 }
 
-// The text read back from a picture the boxes were drawn over, one string
-// per row of the box: every cell matched against the HUD font, whose pixel
-// is fx by fy picture pixels, the box's first cell at (x0, y0).
-std::vector<std::string> read_box(const std::vector<uint32_t>& pic, int32_t W, int32_t H, int x0, int y0, int fx,
-                                  int fy) {
-  std::vector<std::string> rows;
-  for (int row = 0;; row++) {
-    const int y = y0 + 9 * fy * row;
-    if (y + 8 * fy > H || pic[(size_t)y * W + x0 - fx] != 0xFF202020u) break;
-    std::string line;
-    for (int x = x0; x + 8 * fx <= W; x += 8 * fx) {
-      if (pic[(size_t)y * W + x] != 0xFF202020u && pic[(size_t)y * W + x] != 0xFFFFFFFFu) break;  // past the box
-      char found = '?';
-      for (int ch = 32; ch < 127 && found == '?'; ch++) {
-        const uint8_t* g = overlay_hud_glyph((unsigned char)ch);
-        bool same = true;
-        for (int r = 0; r < 8 && same; r++)
-          for (int b = 0; b < 8 && same; b++)
-            same = (pic[(size_t)(y + r * fy) * W + x + b * fx] == 0xFFFFFFFFu) == (((g[r] >> b) & 1) != 0);
-        if (same) found = (char)ch;
-      }
-      line += found;
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (line.empty()) break;  // the box's bottom margin
-    rows.push_back(line);
-  }
-  return rows;
-}
-
 // The longest messages of the message line, drawn over the smallest
 // picture the window shows (256 wide, one window scale) and over a hi-res
 // one, read back whole from the picture's pixels: nothing of the reason
@@ -328,11 +299,12 @@ TEST_F(Hud, TheLongestMessagesFitThePicture) {
       // a font pixel is two units; the text starts 4 units into a box that
       // lies 4 units from the corner.
       const int fx = 2 * p.hmul / p.divisor, fy = 2 / p.divisor;
-      const std::vector<std::string> rows = read_box(pic, p.w, p.h, 4 * p.hmul / p.divisor + 2 * fx,
-                                                     4 / p.divisor + 2 * fy, fx, fy);
-      std::string joined;
-      for (const std::string& r : rows) joined += (joined.empty() ? "" : " ") + r;
-      EXPECT_EQ(joined, text);
+      const auto ink = [&](int x, int y) {
+        const uint32_t px = pic[(size_t)y * p.w + x];
+        return px == 0xFFFFFFFFu ? 1 : px == 0xFF202020u ? 0 : -1;
+      };
+      EXPECT_EQ(hud_joined(hud_read_box(p.w, p.h, 4 * p.hmul / p.divisor + 2 * fx, 4 / p.divisor + 2 * fy, fx, fy, ink)),
+                text);
       for (int32_t y = 0; y < p.h; y++) EXPECT_EQ(pic[(size_t)y * p.w + p.w - 1], 0xFF000000u) << "row " << y;
     }
   }
