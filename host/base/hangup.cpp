@@ -3,12 +3,16 @@
 #include <signal.h>
 #include <string.h>
 
+#include "host/base/session_log.h"
+
 namespace {
 
 // raise is async-signal-safe; SIGTERM's own handler then decides.
 void hangup(int) { raise(SIGTERM); }
 
-void broken_pipe(int) {}
+// The write that raised it fails with EPIPE; a stream that broke goes on
+// into the session log.
+void broken_pipe(int) { session_log_take_broken_streams(); }
 
 // A signal ignored when the program started (nohup) stays ignored.
 void catch_unless_ignored(int signal, void (*handler)(int)) {

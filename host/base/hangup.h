@@ -2,8 +2,9 @@
  * on SIGTERM (the main loop's quit, then the battery save), rather than
  * dying on the spot with the session's saves unwritten. Output whose reader
  * has gone (`| head` that has ended, a pager quit) sends SIGPIPE: that ends
- * nothing; the write fails with EPIPE, the line is dropped there, and the
- * run, with its saves, goes on. */
+ * nothing; the write fails with EPIPE, the line is dropped there, the
+ * stream's later lines go to the session log when the other stream holds
+ * one, and the run, with its saves, goes on. */
 #ifndef QUILLON_HOST_HANGUP_H
 #define QUILLON_HOST_HANGUP_H
 

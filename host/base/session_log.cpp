@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -109,9 +110,22 @@ bool console_from_logging_ini(const char* name) {
   return console;
 }
 
+// The descriptor (1 or 2) the session log was put on, -1 without one.
+volatile int g_log_stream = -1;
+
 }  // namespace
 
 extern "C" {
+
+void session_log_take_broken_streams(void) {
+  const int log = g_log_stream;
+  if (log < 0) return;
+  struct pollfd streams[2] = {{1, 0, 0}, {2, 0, 0}};
+  if (poll(streams, 2, 0) <= 0) return;
+  // A pipe's write end whose readers are all gone reports POLLERR.
+  for (const struct pollfd& p : streams)
+    if (p.fd != log && (p.revents & POLLERR)) dup2(log, p.fd);
+}
 
 bool fd_is_file_or_pipe(int fd) {
   struct stat st;
@@ -176,6 +190,7 @@ void session_log_open(const char* name, const char* prefix) {
         std::fflush(stderr);
         terminal_keep(1, -1);
         dup2(fd, 1);
+        g_log_stream = 1;
       } else {
         const bool err_terminal = isatty(2);
         if (err_terminal) std::fprintf(stderr, "[%s] logging to %s\n", name, path);
@@ -184,6 +199,7 @@ void session_log_open(const char* name, const char* prefix) {
         terminal_keep(out_file ? -1 : 1, err_terminal ? 2 : -1);
         if (!out_file) dup2(fd, 1);
         dup2(fd, 2);
+        g_log_stream = 2;
       }
       close(fd);
     }
