@@ -65,15 +65,7 @@ TEST_F(ClosedOutputKey, TheSaveHotkeyWritesItsSlot) {
       for (int i = 0; i < 1000 && !(saved = exists(path(std::string(p.saves) + "/save0.sav"))); ++i) usleep(10000);
     }
     kill(pid, SIGTERM);
-    int st = 0, waited = 0;
-    while (waitpid(pid, &st, WNOHANG) != pid && waited < 30000) {
-      usleep(10000);
-      waited += 10;
-    }
-    if (waited >= 30000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-    }
+    const int st = child_wait(pid, 30000);
     const std::string err = read(path("child.err"));
     ASSERT_NE(window, 0u) << err;
     EXPECT_TRUE(saved) << err;

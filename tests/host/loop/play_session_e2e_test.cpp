@@ -91,15 +91,7 @@ TEST_F(PlaySession, EachStopSignalLeavesTheLastFieldsCount) {
     for (int i = 0; i < 3000 && !(running = exists(path("dumps/go.fb.bgrx"))); ++i) usleep(10000);
     usleep(200000);
     kill(pid, sig);
-    int st = 0, waited = 0;
-    while (waitpid(pid, &st, WNOHANG) != pid && waited < 30000) {
-      usleep(10000);
-      waited += 10;
-    }
-    if (waited >= 30000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-    }
+    const int st = child_wait(pid, 30000);
     ASSERT_TRUE(running) << read(err);
     const std::string log = read(err);
     ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0) << "\n" << log;
