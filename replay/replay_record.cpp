@@ -24,6 +24,7 @@
 #include "runtime/console/mmio.h"
 #include "runtime/console/run_frame.h"
 #include "runtime/console/savestate/savestate.h"
+#include "runtime/text/env_value.h"
 
 namespace replay_session {
 
@@ -43,16 +44,26 @@ const char* env_prefix() {
   return d && d->env_prefix && d->env_prefix[0] ? d->env_prefix : "QUILLON";
 }
 
-const char* replay_getenv(const char* name) {
-  char full[96];
-  if (std::snprintf(full, sizeof full, "%s_REPLAY_%s", env_prefix(), name) >= (int)sizeof full) return nullptr;
-  return std::getenv(full);
+// <prefix>_REPLAY_<name>, the variable's name into full.
+bool replay_env_name(const char* name, char (&full)[96]) {
+  return std::snprintf(full, sizeof full, "%s_REPLAY_%s", env_prefix(), name) < (int)sizeof full;
 }
 
+const char* replay_getenv(const char* name) {
+  char full[96];
+  return replay_env_name(name, full) ? std::getenv(full) : nullptr;
+}
+
+// The switch words config.ini takes; another text is named and leaves the
+// descriptor's default.
 EnvRecord env_record() {
   if (g_state.env_record == EnvRecord::Unread) {
-    const char* v = replay_getenv("RECORD");
-    g_state.env_record = !v || !v[0] ? EnvRecord::Undecided : v[0] == '0' ? EnvRecord::Off : EnvRecord::On;
+    char full[96];
+    bool on = false;
+    g_state.env_record = !replay_env_name("RECORD", full) || !env_switch("replay", full, "the default", &on)
+                             ? EnvRecord::Undecided
+                         : on ? EnvRecord::On
+                              : EnvRecord::Off;
   }
   return g_state.env_record;
 }
@@ -500,12 +511,10 @@ const char* replay_segment_path(void) { return state().segment_path; }
 uint64_t replay_history_bytes(void) {
   if (!g_history) {
     g_history = 256ull << 20;
-    const char* v = replay_getenv("HISTORY_MIB");
-    if (v && v[0]) {
-      char* end = nullptr;
-      const long n = std::strtol(v, &end, 10);
-      if (*end == 0 && n >= 2 && n <= 256 && std::isdigit((unsigned char)v[0])) g_history = (uint64_t)n << 20;
-    }
+    char full[96];
+    long n = 0;
+    if (replay_env_name("HISTORY_MIB", full) && env_number("replay", full, 2, 256, "256", &n))
+      g_history = (uint64_t)n << 20;
   }
   return g_history;
 }

@@ -1,5 +1,6 @@
 #include "replay/rewind.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +10,7 @@
 #include "host/base/overlay.h"
 #include "host/base/picture_sample.h"
 #include "replay/time_travel_machine.h"
+#include "runtime/text/env_value.h"
 
 namespace {
 
@@ -48,18 +50,14 @@ Slot* slot_at(int32_t i) {
   return &g.ring[k];
 }
 
-// A decimal environment value clamped to lo..hi; false when unset or empty.
-// A value that is not a whole number keeps *out (the default) and says so,
-// as a bad config.ini value does.
+// A whole number from the environment clamped to lo..hi; false when unset
+// or empty. A value that is not a whole number keeps *out (the default) and
+// is named, as a bad config.ini value is.
 bool env_clamped(const char* name, int32_t lo, int32_t hi, int32_t* out) {
-  const char* v = getenv(name);
-  if (!v || !*v) return false;
-  char* end = nullptr;
-  const long n = strtol(v, &end, 10);
-  if (end == v || *end) {
-    fprintf(stderr, "[snes_rewind] Can't parse '%s' = '%s' (not a whole number); using %d\n", name, v, (int)*out);
-    return false;
-  }
+  char fallback[16];
+  snprintf(fallback, sizeof fallback, "%d", (int)*out);
+  long n = 0;
+  if (!env_number("snes_rewind", name, LONG_MIN, LONG_MAX, fallback, &n)) return false;
   *out = n < lo ? lo : (n > hi ? hi : (int32_t)n);
   return true;
 }
@@ -164,8 +162,9 @@ void snes_rewind_forget_settings(void) {
 void snes_rewind_init(void) {
   if (g.initialised) return;
   g.initialised = true;
-  const char* off = getenv("QUILLON_REWIND");
-  if (!g.enabled || (off && off[0] == '0')) {
+  bool on = true;
+  env_switch("snes_rewind", "QUILLON_REWIND", "on", &on);
+  if (!g.enabled || !on) {
     g.armed = false;
     return;
   }

@@ -1,5 +1,6 @@
 #include "title/capture.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/run_frame.h"
+#include "runtime/text/env_value.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are written as held in memory");
 static_assert(sizeof(CapturedLine) == 64, "a line record is 64 bytes");
@@ -53,8 +55,8 @@ void dump_decide() {
   const char* folder = std::getenv("VHLW_PPUDUMP");
   if (!folder || !*folder) return;
   std::snprintf(g_dump.folder, sizeof g_dump.folder, "%s", folder);
-  const char* max = std::getenv("VHLW_PPUDUMP_MAX");
-  if (max && *max) g_dump.max = std::atoi(max);
+  long max = 0;
+  if (env_number("vhlw_ppudump", "VHLW_PPUDUMP_MAX", 0, INT_MAX, "600", &max)) g_dump.max = (int)max;
   g_dump.on = true;
   std::fprintf(stderr,
                "[vhlw_ppudump] saving PPU fields to %s (every 60th field and scene changes, at most %d)\n",

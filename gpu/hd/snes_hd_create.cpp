@@ -8,6 +8,7 @@
 #include "gpu/presenter/gl_objects.h"
 #include "gpu/presenter/gl_program_link.h"
 #include "gpu/hd/snes_hd_internal.h"
+#include "runtime/text/env_value.h"
 
 namespace {
 
@@ -57,9 +58,12 @@ const char* coordinate_source() {
   return s ? s : kCoordinates;
 }
 
+// QUILLON_HD_NO_FP64 is a switch (config.ini's words); another value is
+// named and double precision kept.
 bool fp64_wanted() {
-  const char* v = getenv("QUILLON_HD_NO_FP64");
-  return !v || !v[0] || v[0] == '0';
+  bool no_fp64 = false;
+  env_switch("snes_hd", "QUILLON_HD_NO_FP64", "off", &no_fp64);
+  return !no_fp64;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gpu/presenter/gl_objects.h"
 #include "gpu/layers/gpu_layers_state.h"
 #include "gpu/presenter/presenter_state.h"
+#include "runtime/text/env_value.h"
 
 namespace {
 
@@ -120,8 +121,9 @@ bool compose(const GpuLayerFrame* f, ShaderFrameTexture* out) {
 extern "C" int32_t gpu_layers_scale(int32_t nw, int32_t nh) {
   if (!g_switch_read) {
     g_switch_read = true;
-    const char* v = getenv("QUILLON_GPU_LAYERS");
-    g_switch_off = v && v[0] == '0';
+    bool on = true;
+    env_switch("gpu_layers", "QUILLON_GPU_LAYERS", "on", &on);
+    g_switch_off = !on;
   }
   if (!g_gl.window || !g_gl.context || nw <= 0 || nh <= 0 || g_switch_off) return off();
   if (g_layers.attempted && !g_layers.ready) return off();

@@ -364,22 +364,28 @@ void config_search_upward(void) {
   }
 }
 
+bool host_env_name_with_prefix(const char* name, const char* prefix, char* out, size_t size) {
+  if (!name || !out || !size) return false;
+  const char* heads[2] = {"QUILLON", prefix && prefix[0] ? prefix : nullptr};
+  for (const char* head : heads) {
+    if (!head) continue;
+    const int n = std::snprintf(out, size, "%s_%s", head, name);
+    if (n < 0 || (size_t)n >= size) continue;
+    const char* v = std::getenv(out);
+    if (v && v[0]) return true;
+  }
+  out[0] = 0;
+  return false;
+}
+
 const char* host_env_with_prefix(const char* name, const char* prefix) {
-  if (!name) return nullptr;
   char var[96];
-  int n = std::snprintf(var, sizeof var, "QUILLON_%s", name);
-  if (n >= 0 && (size_t)n < sizeof var) {
-    const char* v = std::getenv(var);
-    if (v && v[0]) return v;
-  }
-  if (prefix && prefix[0]) {
-    n = std::snprintf(var, sizeof var, "%s_%s", prefix, name);
-    if (n >= 0 && (size_t)n < sizeof var) {
-      const char* v = std::getenv(var);
-      if (v && v[0]) return v;
-    }
-  }
-  return nullptr;
+  return host_env_name_with_prefix(name, prefix, var, sizeof var) ? std::getenv(var) : nullptr;
+}
+
+bool host_env_name(const char* name, char* out, size_t size) {
+  const GameDescriptor* d = host_descriptor();
+  return host_env_name_with_prefix(name, d ? d->env_prefix : nullptr, out, size);
 }
 
 const char* host_env(const char* name) {

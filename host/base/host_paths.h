@@ -66,6 +66,10 @@ void config_search_upward(void);
 const char* host_env(const char* name);
 /* The same with an explicit title prefix (null or empty: none). */
 const char* host_env_with_prefix(const char* name, const char* prefix);
+/* The name of the variable host_env reads (into out); false, out "", when
+ * neither is set and non-empty. */
+bool host_env_name(const char* name, char* out, size_t size);
+bool host_env_name_with_prefix(const char* name, const char* prefix, char* out, size_t size);
 void make_dir(const char* path);
 
 #ifdef __cplusplus

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -15,6 +16,7 @@
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
 #include "runtime/file/regular_file.h"
+#include "runtime/text/env_value.h"
 
 namespace {
 
@@ -120,9 +122,22 @@ bool console_from_logging_ini(const char* name) {
   return console;
 }
 
+// The descriptor (1 or 2) the session log was put on, -1 without one.
+volatile int g_log_stream = -1;
+
 }  // namespace
 
 extern "C" {
+
+void session_log_take_broken_streams(void) {
+  const int log = g_log_stream;
+  if (log < 0) return;
+  struct pollfd streams[2] = {{1, 0, 0}, {2, 0, 0}};
+  if (poll(streams, 2, 0) <= 0) return;
+  // A pipe's write end whose readers are all gone reports POLLERR.
+  for (const struct pollfd& p : streams)
+    if (p.fd != log && (p.revents & POLLERR)) dup2(log, p.fd);
+}
 
 bool fd_is_file_or_pipe(int fd) {
   struct stat st;
@@ -148,18 +163,13 @@ int session_log_create_file(const char* dir, char* out, size_t size) {
 void session_log_open(const char* name, const char* prefix) {
   if (!name) name = "quillon";
   bool console = console_from_logging_ini(name);
-  const char* env = nullptr;
-  if (prefix && prefix[0]) {
-    char var[128];
-    std::snprintf(var, sizeof var, "%s_LOG_CONSOLE", prefix);
-    env = std::getenv(var);
-    if (env && !env[0]) env = nullptr;
-  }
-  if (!env) {
-    env = std::getenv("QUILLON_LOG_CONSOLE");
-    if (env && !env[0]) env = nullptr;
-  }
-  if (env) console = env[0] != '0';
+  // The title's variable first, then QUILLON_LOG_CONSOLE; a switch word
+  // (another text is named and leaves logging.ini's choice).
+  char var[128] = "";
+  if (prefix && prefix[0]) std::snprintf(var, sizeof var, "%s_LOG_CONSOLE", prefix);
+  const char* set = var[0] ? std::getenv(var) : nullptr;
+  if (!set || !set[0]) std::snprintf(var, sizeof var, "QUILLON_LOG_CONSOLE");
+  env_switch(name, var, console ? "on (logging.ini)" : "off", &console);
 
   bool out_file = fd_is_file_or_pipe(1);
   bool err_file = fd_is_file_or_pipe(2);
@@ -194,6 +204,7 @@ void session_log_open(const char* name, const char* prefix) {
         std::fflush(stderr);
         terminal_keep(1, -1);
         dup2(fd, 1);
+        g_log_stream = 1;
       } else {
         const bool err_terminal = isatty(2);
         if (err_terminal) std::fprintf(stderr, "[%s] logging to %s\n", name, path);
@@ -202,6 +213,7 @@ void session_log_open(const char* name, const char* prefix) {
         terminal_keep(out_file ? -1 : 1, err_terminal ? 2 : -1);
         if (!out_file) dup2(fd, 1);
         dup2(fd, 2);
+        g_log_stream = 2;
       }
       close(fd);
     }

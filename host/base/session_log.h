@@ -13,6 +13,10 @@ extern "C" {
 void session_log_open(const char* session_name, const char* title_prefix);
 int session_log_create_file(const char* dir, char* out_path, size_t size);
 bool fd_is_file_or_pipe(int fd);
+/* Async-signal-safe, for SIGPIPE: a stdout or stderr left on a pipe whose
+ * reader has gone is pointed at the session log (when the other stream
+ * holds one), so the lines after the break are kept there. */
+void session_log_take_broken_streams(void);
 
 #ifdef __cplusplus
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/base/host_log.h"
+#include "runtime/text/env_value.h"
 
 namespace {
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -135,21 +136,7 @@ const char* skip_literal_prefix(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, n) == 0 ? text + n : nullptr;
 }
 
-bool parse_bool_word(const char* text, bool* out) {
-  static const char* const kFalse[] = {"0", "false", "no", "off"};
-  static const char* const kTrue[] = {"1", "true", "yes", "on"};
-  for (int i = 0; i < 4; ++i) {
-    if (equal_nocase(text, kFalse[i])) {
-      *out = false;
-      return true;
-    }
-    if (equal_nocase(text, kTrue[i])) {
-      *out = true;
-      return true;
-    }
-  }
-  return false;
-}
+bool parse_bool_word(const char* text, bool* out) { return switch_word(text, out); }
 
 char* path_beside_file(const char* file_path, const char* name) {
   size_t dir = 0;

@@ -157,12 +157,14 @@ void command_dispatch(int command, bool pressed) {
       break;
     case 155:
       // Off, 1 to 4 frames and back to off: the values the launcher
-      // offers. A value written by hand runs as the nearest of them (above
-      // 4 as 4, so off is next).
+      // offers, stepping on from the depth in use (which the environment
+      // may have set). A value written by hand runs as the nearest of them
+      // (above 4 as 4, so off is next).
       if (d && d->no_run_ahead) break;
-      g_host_settings.run_ahead = g_host_settings.run_ahead >= RUNAHEAD_MAX_FRAMES ? 0
-                                  : g_host_settings.run_ahead < 0                  ? 1
-                                                                                   : g_host_settings.run_ahead + 1;
+      {
+        const int now = g_ops.run_ahead_frames ? g_ops.run_ahead_frames() : g_host_settings.run_ahead;
+        g_host_settings.run_ahead = now >= RUNAHEAD_MAX_FRAMES ? 0 : now < 0 ? 1 : now + 1;
+      }
       g_settings_changed = true;
       if (g_ops.run_ahead_set) g_ops.run_ahead_set(g_host_settings.run_ahead);
       break;

@@ -37,6 +37,9 @@ typedef struct CommandMachineOps {
    * whether its speculative fields are running now. */
   void (*run_ahead_set)(int frames);
   bool (*speculating)(void);
+  /* The depth run-ahead uses now (QUILLON_RUNAHEAD's, say, over the
+   * setting's); null: the setting's. */
+  int (*run_ahead_frames)(void);
 } CommandMachineOps;
 void command_machine_ops_set(const CommandMachineOps* ops);
 const CommandMachineOps* command_machine_ops(void);

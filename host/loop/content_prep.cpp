@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "host/loop/host_main.h"
+#include "host/loop/host_switches.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ extern "C" int run_content_preparation(const char* title, const char* image_path
                                        bool start_hidden) {
   if (!job) return 1;
   const char* name = title && title[0] ? title : "Preparing content";
-  if (getenv("QUILLON_WINDOW_HIDDEN")) start_hidden = true;
+  if (host_switches()->window_hidden) start_hidden = true;
   PrepJob j;
   j.image_path = image_path;
   j.job = job;

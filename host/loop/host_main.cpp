@@ -44,6 +44,7 @@
 #include "modcore/rebuild/build.h"
 #include "runtime/audio/out/audio_out_host.h"
 #include "runtime/audio/out/audio_out_sdl.h"
+#include "runtime/text/env_value.h"
 
 namespace {
 
@@ -484,6 +485,8 @@ int install_descriptor(const GameDescriptor* d, int argc, char** argv) {
 // command line are answers, not runs, and write no file anywhere.
 void begin_run(const GameDescriptor* d) {
   session_log_open("quillon", d->env_prefix);
+  // A bad switch or number in the environment is said at the terminal too.
+  env_value_warnings_to([](const char* line) { terminal_warn(stderr, "%s", line); });
   static char out_buf[4096], err_buf[4096];
   setvbuf(stdout, out_buf, _IOFBF, sizeof out_buf);
   setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
@@ -504,6 +507,20 @@ int read_command_line(int* argc, char*** argv) {
     }
   }
   return -1;
+}
+
+// The input script is read with the command line: one it refuses ends the
+// start as a refused command line does, before a window opens or any file
+// (the session log, a save) is written.
+int load_script(void) {
+  const char* path = g_host.options.script_path;
+  if (!path) return -1;
+  script_load(path);
+  if (!script_failed()) return -1;
+  host_log("exit: script refused (%s); the game did not start", path);
+  fflush(stdout);
+  fflush(stderr);
+  return 3;
 }
 
 // A capture asked for on the command line starts before anything else.
@@ -1043,10 +1060,9 @@ int prepare_run(void) {
     return 1;
   }
 
-  // The input script is parsed once, before the loop; the frame dump
-  // hooks into the machine's per-frame work-RAM hook.
+  // The input script was parsed before the run began; the frame dump hooks
+  // into the machine's per-frame work-RAM hook.
   if (opt.script_path) {
-    script_load(opt.script_path);
     // The pads the script presses count as connected.
     if (script_ports() & 1u) port1_presence_set(true);
     if (script_ports() & 2u) port2_presence_set(true);
@@ -1080,6 +1096,7 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   if ((status = install_descriptor(d, argc, argv)) >= 0) return status;
   host_switches_read();
   if ((status = read_command_line(&argc, &argv)) >= 0) return status;
+  if ((status = load_script()) >= 0) return status;
   begin_run(d);
   if ((status = start_capture()) >= 0) return status;
   // A window's video first: without a display one line says why before

@@ -34,6 +34,7 @@
 #include "host/diag/state_dump.h"
 #include "host/loop/time_travel_host.h"
 #include "mods/mod_runtime.h"
+#include "replay/runahead.h"
 #include "runtime/audio/out/audio_out.h"
 #include "runtime/audio/out/audio_out_host.h"
 #include "runtime/audio/out/msu.h"
@@ -318,7 +319,8 @@ bool command_speculating() { return speculation_active(); }
 const CommandMachineOps kCommandMachine = {command_slot,       command_reset,       timeline_changed,
                                            command_wram,       command_frame,       command_dump,
                                            gl_request_screenshot, fps_display_toggle,  nullptr,
-                                           time_travel_host_run_ahead_set, command_speculating};
+                                           time_travel_host_run_ahead_set, command_speculating,
+                                           runahead_frames};
 
 void loop_key_binding(const SDL_Event* event) { key_event_route(event); }
 void loop_command(int action) { command_dispatch(action, true); }

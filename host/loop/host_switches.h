@@ -1,6 +1,7 @@
 /* The desktop host's start-up switches from the environment, read once into
  * one record when start-up has the title's descriptor in place (its prefix
- * names them too: QUILLON_<NAME> or <PREFIX>_<NAME>, see host_env). */
+ * names them too: QUILLON_<NAME> or <PREFIX>_<NAME>, see host_env). A value
+ * that is not a number or switch word is named, and the default used. */
 #ifndef QUILLON_HOST_HOST_SWITCHES_H
 #define QUILLON_HOST_HOST_SWITCHES_H
 
@@ -16,11 +17,11 @@ typedef struct HostSwitches {
   uint32_t run_frames;              /* RUN_FRAMES: the field to stop at; 0 none */
   char state_trace[4096];           /* STATE_TRACE: the state trace's file; "" none */
   uint32_t state_trace_start_frame; /* STATE_TRACE_START_FRAME, 1 unless set */
-  int host_profile;                 /* HOST_PROFILE: -1 unset, else whether it is a non-zero number */
+  int host_profile;                 /* HOST_PROFILE: -1 unset, else the switch (1, on, ...) */
   bool frame_timing;                /* FRAME_TIMING: the per-field timing file is asked for */
   uint32_t profile_start_frame;     /* HOST_PROFILE_START_FRAME, 1 unless set */
   bool keymap_dump;                 /* KEYMAP_DUMP */
-  bool window_hidden;               /* WINDOW_HIDDEN: a non-zero number */
+  bool window_hidden;               /* WINDOW_HIDDEN: switched on (1, on, ...) */
   bool no_launcher;                 /* QUILLON_NO_LAUNCHER: non-empty */
   char debug_port[256];             /* QUILLON_DEBUG_PORT as given; "" none */
 } HostSwitches;

@@ -1,5 +1,6 @@
 #include "host/ui/hud.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,12 +10,19 @@
 #include "host/base/host_paths.h"
 #include "host/base/overlay.h"
 #include "host/config/host_config.h"
+#include "runtime/text/env_value.h"
 
 namespace {
 
 constexpr int kRing = 64;
 constexpr int kMaxChars = 64;
-constexpr int32_t kBoxMaxW = 16 * kMaxChars + 8, kBoxMaxH = 42;
+// A message longer than a line of the picture wraps onto up to this many
+// lines below the frame-rate line.
+constexpr int kToastLines = 4;
+constexpr int kToastSize = kToastLines * kMaxChars + 1;
+// Rows of 9 box units after a margin of 3 (in 2 x 2 pixels).
+constexpr int32_t box_height(int rows) { return 2 * (3 + 9 * rows); }
+constexpr int32_t kBoxMaxW = 16 * kMaxChars + 8, kBoxMaxH = box_height(1 + kToastLines);
 constexpr int32_t kBarW = 60, kBarH = 160;
 constexpr int kTickRows[3] = {36, 68, 100};
 
@@ -39,8 +47,13 @@ struct Hud {
   float average;
   uint64_t previous;
 
-  char toast[64];
+  char toast[kToastSize];
   bool toast_shown;
+  // The characters a line holds where the box is drawn (0: kMaxChars), and
+  // the toast cut into such lines.
+  int columns;
+  char lines[kToastLines][kMaxChars + 1];
+  int line_count;
   uint64_t toast_deadline;
 
   int volume;
@@ -64,21 +77,48 @@ void show_slot_toast(const char* format, int slot) {
   toast_show(text, 2000);
 }
 
+// The toast in lines of at most `columns` characters, broken at spaces (a
+// word longer than a line is cut); what passes the last line is dropped.
+void wrap_toast(int columns) {
+  Hud& h = g_hud;
+  h.line_count = 0;
+  const char* p = h.toast;
+  while (*p && h.line_count < kToastLines) {
+    while (*p == ' ') p++;
+    const size_t rest = strlen(p);
+    size_t n = rest;
+    if (n > (size_t)columns) {
+      n = (size_t)columns;
+      size_t space = n;
+      while (space > 0 && p[space] != ' ') space--;
+      if (space > 0) n = space;
+    }
+    size_t shown = n;
+    while (shown > 0 && p[shown - 1] == ' ') shown--;
+    if (shown) {
+      memcpy(h.lines[h.line_count], p, shown);
+      h.lines[h.line_count++][shown] = 0;
+    }
+    p += n;
+  }
+}
+
 void draw_box() {
   Hud& h = g_hud;
-  const int fps_len = (int)strlen(h.fps_text), toast_len = (int)strlen(h.toast);
-  int n = toast_len;
-  if (h.fps_shown) {
-    n = fps_len;
-    if (h.toast_shown && toast_len > n) n = toast_len;
-  }
-  if (n > kMaxChars) n = kMaxChars;
-  const bool both = h.fps_shown && h.toast_shown;
+  const int columns = h.columns > 0 && h.columns < kMaxChars ? h.columns : kMaxChars;
+  if (h.toast_shown) wrap_toast(columns);
+  const int toast_rows = h.toast_shown ? h.line_count : 0;
+  int n = h.fps_shown ? (int)strlen(h.fps_text) : 0;
+  for (int i = 0; i < toast_rows; i++)
+    if ((int)strlen(h.lines[i]) > n) n = (int)strlen(h.lines[i]);
+  if (n > columns) n = columns;
+  const int rows = (h.fps_shown ? 1 : 0) + toast_rows;
   h.box_w = 16 * n + 8;
-  h.box_h = 2 * (both ? 21 : 12);
+  h.box_h = box_height(rows > 0 ? rows : 1);
   overlay_fill_rect(h.box, h.box_w, h.box_h, 0, 0, h.box_w, h.box_h, 0xFF202020u);
-  if (h.fps_shown) hud_text(h.box, h.box_w, h.box_h, 2, 2, h.fps_text, 0xFFFFFFFFu);
-  if (h.toast_shown) hud_text(h.box, h.box_w, h.box_h, 2, h.fps_shown ? 11 : 2, h.toast, 0xFFFFFFFFu);
+  int row = 0;
+  if (h.fps_shown) hud_text(h.box, h.box_w, h.box_h, 2, 2 + 9 * row++, h.fps_text, 0xFFFFFFFFu);
+  for (int i = 0; i < toast_rows; i++) hud_text(h.box, h.box_w, h.box_h, 2, 2 + 9 * row++, h.lines[i], 0xFFFFFFFFu);
   h.box_redraw = false;
 }
 
@@ -155,13 +195,11 @@ extern "C" void fps_display_toggle(void) { fps_display_set(!g_hud.fps_on); }
 extern "C" bool fps_display_on(void) { return g_hud.fps_on; }
 
 extern "C" void hud_startup(void) {
-  const char* v = host_env("OSD_FPS");
-  bool on = false;
-  if (v) {
-    char* end = nullptr;
-    const long n = strtol(v, &end, 10);
-    on = end != v && *end == '\0' && n != 0;
-  }
+  // A non-zero whole number; anything else is named and leaves it off.
+  char var[96];
+  long n = 0;
+  const bool on = host_env_name("OSD_FPS", var, sizeof var) && env_number("hud", var, LONG_MIN, LONG_MAX, "0", &n) &&
+                  n != 0;
   if (on || g_host_settings.display_perf_in_title) fps_display_set(true);
 }
 
@@ -187,6 +225,14 @@ extern "C" void hud_text_refresh(void) {
 }
 
 extern "C" const char* hud_fps_text(void) { return g_hud.fps_text; }
+
+extern "C" void hud_columns_set(int columns) {
+  Hud& h = g_hud;
+  if (columns < 1) columns = 1;
+  if (columns == h.columns) return;
+  h.columns = columns;
+  h.box_redraw = true;
+}
 extern "C" const char* hud_toast_text(void) { return g_hud.toast; }
 
 extern "C" void toast_show(const char* text, int32_t ms) {
@@ -270,6 +316,9 @@ void draw_boxes(uint32_t* picture, int32_t pitch, int32_t width, int32_t height,
                 Blit blit, bool top_right = false) {
   if (!picture) return;
   const int32_t m = hmul > 0 ? hmul : 1, d = divisor > 0 ? divisor : 1;
+  // The picture's width in box units, less a margin of 4 on either side and
+  // the box's own 8: what is left holds the line, 16 units a character.
+  hud_columns_set((int)((width * d * (top_right ? 2 : 1) / m - 16) / 16));
   int32_t bw = 0, bh = 0;
   if (const uint32_t* box = hud_box_canvas(&bw, &bh)) {
     if (top_right) {

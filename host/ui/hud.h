@@ -27,8 +27,13 @@ void hud_startup(void);
 void turbo_indicator_set(bool on);
 void hud_text_refresh(void);
 
-/* Shows the text for ms milliseconds (2,000 when 0 or negative). */
+/* Shows the text for ms milliseconds (2,000 when 0 or negative). A text
+ * longer than a line of the picture it is drawn on wraps at its spaces onto
+ * up to four lines (256 characters in all). */
 void toast_show(const char* text, int32_t ms);
+/* The characters a line of the box holds (at least 1; at most 64). Drawing
+ * over a picture sets it from the picture's width. */
+void hud_columns_set(int columns);
 /* "Slot %d saved" and so on, with the slot's number as the save-state menu
  * shows it (index + 1), so the toast and the menu name the same slot. */
 void toast_slot_saved(int slot);

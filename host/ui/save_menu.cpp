@@ -90,7 +90,7 @@ void load_refused(int slot, const char* path) {
   printf("*** %s not loaded (%s): %s; the game goes on unchanged\n", name, path, why);
   fflush(stdout);
   host_log("savestate load REFUSED: %s: %s", path, why);
-  char toast[64];
+  char toast[256];
   snprintf(toast, sizeof toast, "%s not loaded: %s", name, why);
   toast_show(toast, 4000);
 }

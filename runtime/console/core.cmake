@@ -19,7 +19,7 @@ add_library(quillon_console ${QUILLON_LIBRARY_KIND}
   ${CMAKE_CURRENT_LIST_DIR}/services/services_dsp_capture.c
   ${CMAKE_CURRENT_LIST_DIR}/services/services_frame.c)
 target_include_directories(quillon_console PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(quillon_console PUBLIC quillon_state quillon_exec quillon_audio quillon_ppu quillon_bmp
+target_link_libraries(quillon_console PUBLIC quillon_env_value quillon_state quillon_exec quillon_audio quillon_ppu quillon_bmp
   quillon_coproc quillon_speculative_flag quillon_cart_header)
 
 # The cartridge header's choice and board rules: what a loaded image's SRAM

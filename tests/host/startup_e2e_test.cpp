@@ -150,6 +150,61 @@ TEST_F(Startup, StartupErrorsAndWarningsReachTheTerminal) {
   EXPECT_FALSE(has(warned.tty, "SnesInit")) << warned.tty;
 }
 
+// Every number and switch the program reads from the environment follows
+// one rule: a value that is not one is named, at the terminal too (the
+// session log has taken stderr), and the default used. A folder for the
+// BMP dumps that is not there is named as well; with one that is, bad
+// numbers leave the defaults (every 60th field from 0).
+TEST_F(Startup, BadEnvironmentValuesAreNamedAtTheTerminal) {
+  fs::create_directory(path("bmp"));
+  struct Case {
+    Env env;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{{"QUILLON_RUN_FRAMES", "10x"},
+        {"QUILLON_RUNAHEAD", "-1"},
+        {"QUILLON_REWIND_DEPTH", "abc"},
+        {"QUILLON_REWIND_INTERVAL", "0x10"},
+        {"QUILLON_FRAME_BMP_DIR", "no-such-folder"}},
+       {"[host] Can't parse 'QUILLON_RUN_FRAMES' = '10x' (not a whole number from 0 to 4294967295); using 0 "
+        "(no stop)\n",
+        "[runahead] Can't parse 'QUILLON_RUNAHEAD' = '-1' (not a whole number of 0 or more); using off\n",
+        "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = 'abc' (not a whole number); using 60\n",
+        "[snes_rewind] Can't parse 'QUILLON_REWIND_INTERVAL' = '0x10' (not a whole number); using 6\n",
+        "[frame_bmp] QUILLON_FRAME_BMP_DIR 'no-such-folder': No such file or directory; no BMPs are written\n"}},
+      {{{"QUILLON_RUN_FRAMES", "99999999999999999999"},
+        {"QUILLON_REWIND", "maybe"},
+        {"QUILLON_FRAME_BMP_DIR", "bmp"},
+        {"QUILLON_FRAME_BMP_START", "abc"},
+        {"QUILLON_FRAME_BMP_END", "-5"},
+        {"QUILLON_FRAME_BMP_STEP", "0"}},
+       {"[host] Can't parse 'QUILLON_RUN_FRAMES' = '99999999999999999999' (not a whole number from 0 to "
+        "4294967295); using 0 (no stop)\n",
+        "[snes_rewind] Can't parse 'QUILLON_REWIND' = 'maybe' (not 1, 0, true, false, yes, no, on or off); using "
+        "on\n",
+        "[frame_bmp] Can't parse 'QUILLON_FRAME_BMP_START' = 'abc' (not a whole number from 0 to 2147483647); "
+        "using 0\n",
+        "[frame_bmp] Can't parse 'QUILLON_FRAME_BMP_END' = '-5' (not a whole number from 0 to 2147483647); using "
+        "2147483647\n",
+        "[frame_bmp] Can't parse 'QUILLON_FRAME_BMP_STEP' = '0' (not a whole number from 1 to 2147483647); using "
+        "60\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    const PtyRun r = run_on_terminal(
+        HOST_TEST_EXE, {"--config", "t.ini", "--capture-wav", "a.wav", "--exit-at-frame", "70", ENTRY_CAPTURE_IMAGE},
+        dir_, false, c.env);
+    EXPECT_EQ(r.status, 0) << r.tty;
+    for (const std::string& line : c.lines) {
+      const size_t at = r.tty.find(line);
+      EXPECT_NE(at, std::string::npos) << line << r.tty;
+      EXPECT_EQ(r.tty.find(line, at + 1), std::string::npos) << "once: " << line << r.tty;
+    }
+  }
+  EXPECT_TRUE(exists(path("bmp/frame_000000.bmp")));
+  EXPECT_TRUE(exists(path("bmp/frame_000060.bmp")));
+}
+
 // Both programs refuse a second image as they refuse an unknown option: the
 // argument named, the usage, status 2, and nothing started.
 TEST_F(Startup, ASecondImageIsRefused) {

@@ -66,7 +66,8 @@ TEST_F(ReplaySession, TheRecordVariableAndTheDefault) {
   struct Case {
     const char* value;
     bool record;
-  } cases[] = {{nullptr, true}, {"", true}, {"0", false}, {"0yes", false}, {"no", true}, {"1", true}};
+  } cases[] = {{nullptr, true}, {"", true},   {"0", false},   {"no", false},  {"off", false},
+               {"1", true},     {"On", true}, {"0yes", true}, {"maybe", true}};  // no switch word: the default
   for (const Case& c : cases) {
     if (c.value)
       setenv("QUILLON_REPLAY_RECORD", c.value, 1);

@@ -94,6 +94,19 @@ TEST_F(Rewind, Settings) {
       {"QUILLON_REWIND=0 disarms", true, 0, 0, "0", nullptr, nullptr, false, 60, 6, ""},
       {"QUILLON_REWIND=1 does not", true, 0, 0, "1", nullptr, nullptr, true, 60, 6,
        "[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
+      // The words config.ini takes for a switch; anything else is named.
+      {"QUILLON_REWIND=off disarms", true, 0, 0, "off", nullptr, nullptr, false, 60, 6, ""},
+      {"QUILLON_REWIND=False disarms", true, 0, 0, "False", nullptr, nullptr, false, 60, 6, ""},
+      {"QUILLON_REWIND=no disarms", true, 0, 0, "no", nullptr, nullptr, false, 60, 6, ""},
+      {"QUILLON_REWIND=maybe is named", true, 0, 0, "maybe", nullptr, nullptr, true, 60, 6,
+       "[snes_rewind] Can't parse 'QUILLON_REWIND' = 'maybe' (not 1, 0, true, false, yes, no, on or off); using "
+       "on\n[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
+      {"a trailing letter is no depth", true, 0, 0, nullptr, "10x", nullptr, true, 60, 6,
+       "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = '10x' (not a whole number); using 60\n"
+       "[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
+      {"nor an interval", true, 0, 0, nullptr, nullptr, "3 ", true, 60, 6,
+       "[snes_rewind] Can't parse 'QUILLON_REWIND_INTERVAL' = '3 ' (not a whole number); using 6\n"
+       "[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
       {"Enabled = 0 disarms", false, 0, 0, nullptr, nullptr, nullptr, false, 60, 6, ""},
   };
   for (const Case& c : cases) {

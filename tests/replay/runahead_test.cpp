@@ -54,6 +54,21 @@ TEST_F(RunAhead, DepthSettings) {
       {"2", true, nullptr, 2, 2, "[runahead] 2 frame(s)\n"},
       {"negative is off", true, nullptr, -1, 0, "[runahead] 0 frame(s) (off)\n"},
       {"negative while off says nothing", true, nullptr, -3, 0, ""},
+      // A value that is no depth keeps the one in use, and is named.
+      {"3 again", true, nullptr, 3, 3, "[runahead] 3 frame(s)\n"},
+      {"abc is named", true, "abc", 0, 3,
+       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = 'abc' (not a whole number of 0 or more); "
+       "using 3 frames\n"},
+      {"-1 is named", true, "-1", 0, 3,
+       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = '-1' (not a whole number of 0 or more); "
+       "using 3 frames\n"},
+      {"2x is named", true, "2x", 0, 3,
+       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = '2x' (not a whole number of 0 or more); "
+       "using 3 frames\n"},
+      {"back off", true, nullptr, 0, 0, "[runahead] 0 frame(s) (off)\n"},
+      {"named while off", true, "x", 0, 0,
+       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = 'x' (not a whole number of 0 or more); "
+       "using off\n"},
       {"a forbidding title leaves 0", false, nullptr, 2, 0, ""},
   };
   for (const Step& s : steps) {

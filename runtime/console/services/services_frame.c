@@ -2,13 +2,16 @@
  * QUILLON_FRAME_BMP (one file, every 60th frame or once at a frame) and
  * QUILLON_FRAME_BMP_DIR (numbered files from START to END every STEP
  * frames) ask for. */
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "runtime/console/run_frame.h"
 #include "runtime/console/services/services.h"
+#include "runtime/text/env_value.h"
 
 typedef struct FrameDumps {
   int read;
@@ -22,27 +25,37 @@ typedef struct FrameDumps {
 
 static FrameDumps g_dumps;
 
-static long env_long(const char* name, long dflt) {
-  const char* v = getenv(name);
-  if (!v || !*v) return dflt;
-  char* end = NULL;
-  const long n = strtol(v, &end, 10);
-  return end && *end == '\0' ? n : dflt;
+/* A frame number from NAME, dflt when unset or not one (which is named). */
+static long env_frame(const char* name, long lo, long dflt) {
+  char fallback[24];
+  snprintf(fallback, sizeof fallback, "%ld", dflt);
+  long n = dflt;
+  env_number("frame_bmp", name, lo, INT_MAX, fallback, &n);
+  return n;
 }
 
 static void read_settings(FrameDumps* d) {
   d->read = 1;
   const char* file = getenv("QUILLON_FRAME_BMP");
   d->file = file && *file ? file : NULL;
-  d->file_frame = env_long("QUILLON_FRAME_BMP_FRAME", -1);
+  d->file_frame = env_frame("QUILLON_FRAME_BMP_FRAME", -1, -1);
   const char* dir = getenv("QUILLON_FRAME_BMP_DIR");
   d->dir = dir && *dir ? dir : NULL;
-  if (d->dir) {
-    d->next = env_long("QUILLON_FRAME_BMP_START", 0);
-    d->end = env_long("QUILLON_FRAME_BMP_END", INT_MAX);
-    d->step = env_long("QUILLON_FRAME_BMP_STEP", 60);
-    if (d->step <= 0) d->step = 60;
+  if (!d->dir) return;
+  /* A folder that is not there takes no BMPs: said once, not at every field. */
+  struct stat st;
+  const int found = stat(d->dir, &st) == 0;
+  if (!found || !S_ISDIR(st.st_mode)) {
+    char line[1200];
+    snprintf(line, sizeof line, "[frame_bmp] QUILLON_FRAME_BMP_DIR '%.1000s': %s; no BMPs are written\n", d->dir,
+             found ? "not a folder" : strerror(errno));
+    env_value_tell(line);
+    d->dir = NULL;
+    return;
   }
+  d->next = env_frame("QUILLON_FRAME_BMP_START", 0, 0);
+  d->end = env_frame("QUILLON_FRAME_BMP_END", 0, INT_MAX);
+  d->step = env_frame("QUILLON_FRAME_BMP_STEP", 1, 60);
 }
 
 void frame_copy_and_dump(uint32_t* destination, int32_t destination_pitch, const uint32_t* source,

@@ -471,9 +471,12 @@ TEST_F(Layers, DISABLED_SwitchChild) {
   EXPECT_EQ(gpu_layers_scale(64, 64), atoi(expect));
 }
 
-TEST(LayersSwitch, ZeroTurnsLayersOffAnyOtherValueLeavesThemOn) {
+// config.ini's switch words; another value is named and leaves them on.
+TEST(LayersSwitch, TheOffWordsTurnLayersOffAnyOtherValueLeavesThemOn) {
   EXPECT_EQ(run_child("0", "0"), 0);
-  EXPECT_EQ(run_child("00", "0"), 0);
+  EXPECT_EQ(run_child("off", "0"), 0);
+  EXPECT_EQ(run_child("false", "0"), 0);
+  EXPECT_EQ(run_child("00", "4"), 0);
   EXPECT_EQ(run_child("1", "4"), 0);
   EXPECT_EQ(run_child("", "4"), 0);
   EXPECT_EQ(run_child(nullptr, "4"), 0);

@@ -150,6 +150,16 @@ TEST_F(SessionLog, PipesAndConsoleStayPut) {
   env[0].second = "0";  // does not force the console on
   ChildRun c = run_child(dir_, Sink::Pty, Sink::Pty, env);
   EXPECT_EQ(c.logs.size(), 1u);
+  // The switch takes config.ini's words; another text is named at the
+  // terminal and leaves the console off.
+  for (const char* off : {"off", "false", "maybe"}) {
+    SCOPED_TRACE(off);
+    for (auto& l : c.logs) std::filesystem::remove(l);
+    env[0].second = off;
+    c = run_child(dir_, Sink::Pty, Sink::Pty, env);
+    EXPECT_EQ(c.logs.size(), 1u);
+    EXPECT_EQ(c.err.find("Can't parse") != std::string::npos, std::string(off) == "maybe") << c.err;
+  }
 
   // logging.ini beside the executable turns it on too.
   for (auto& l : c.logs) std::filesystem::remove(l);

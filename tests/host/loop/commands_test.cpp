@@ -27,6 +27,7 @@ struct Fake {
   double now = 100.0;
   std::vector<int> run_ahead;
   bool speculating = false;
+  int depth = 0;  // run-ahead's depth in use
 };
 Fake g_fake;
 
@@ -42,6 +43,7 @@ const CommandMachineOps kFakeOps = {
     [] { return g_fake.now; },
     [](int frames) { g_fake.run_ahead.push_back(frames); },
     [] { return g_fake.speculating; },
+    nullptr,
 };
 
 class Commands : public HostTempDir {
@@ -249,6 +251,26 @@ TEST_F(Commands, KeyRepeatsDoNotToggleAgain) {
   key_event_route(&e);
   key_event_route(&e);
   EXPECT_TRUE(host_paused());
+}
+
+// ToggleRunAhead steps on from the depth in use, which QUILLON_RUNAHEAD may
+// have set over config.ini's value: 3 goes to 4, then off, then 1.
+TEST_F(Commands, ToggleRunAheadStepsFromTheDepthInUse) {
+  CommandMachineOps ops = kFakeOps;
+  ops.run_ahead_set = [](int frames) {
+    g_fake.run_ahead.push_back(frames);
+    g_fake.depth = frames;
+  };
+  ops.run_ahead_frames = [] { return g_fake.depth; };
+  command_machine_ops_set(&ops);
+  g_host_settings.run_ahead = 0;
+  g_fake.depth = 3;
+  for (const int want : {4, 0, 1}) {
+    command_dispatch(155, true);
+    EXPECT_EQ(g_host_settings.run_ahead, want);
+  }
+  EXPECT_EQ(g_fake.run_ahead, (std::vector<int>{4, 0, 1}));
+  command_machine_ops_set(&kFakeOps);
 }
 
 TEST_F(Commands, OnePressActions) {

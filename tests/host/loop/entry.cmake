@@ -193,6 +193,35 @@ if(TARGET host-test)
   set_property(TEST host_play_session_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
+# Both programs writing into pipes whose reader has gone.
+if(TARGET host-test AND TARGET vornhollow)
+  quillon_test(host_closed_output_e2e_test
+    SOURCES loop/closed_output_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_closed_output_e2e_test host-test vornhollow field_count)
+  target_compile_definitions(host_closed_output_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    VORNHOLLOW_EXE="$<TARGET_FILE:vornhollow>"
+    FIELD_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/field_count.sfc")
+  set_property(TEST host_closed_output_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
+# The save hotkey, pressed on a screen of its own, into a dead stdout (the
+# X helpers of the gpu tests, whose folder is read after this one).
+find_package(X11)
+if(TARGET host-test AND TARGET vornhollow AND X11_FOUND AND X11_XTest_FOUND)
+  quillon_test(host_closed_output_key_e2e_test
+    SOURCES loop/closed_output_key_e2e_test.cpp ${CMAKE_SOURCE_DIR}/tests/gpu/x_windows.cpp
+            ${CMAKE_SOURCE_DIR}/tests/gpu/xvfb_server.cpp
+    LIBS quillon_host_base X11::X11 X11::Xtst)
+  add_dependencies(host_closed_output_key_e2e_test host-test vornhollow field_count)
+  target_compile_definitions(host_closed_output_key_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    VORNHOLLOW_EXE="$<TARGET_FILE:vornhollow>"
+    FIELD_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/field_count.sfc")
+  set_property(TEST host_closed_output_key_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
+
 # An installed copy run by a user who cannot write the programs' folder.
 if(TARGET host-test AND TARGET vornhollow)
   quillon_test(host_installed_copy_e2e_test

@@ -49,6 +49,20 @@ inline void child_prepare(const std::string& dir, const std::vector<std::pair<st
   _exit(122);
 }
 
+// The wait status of pid, which gets timeout_ms to end before it is killed.
+inline int child_wait(pid_t pid, int timeout_ms) {
+  int st = 0;
+  for (int waited = 0; waitpid(pid, &st, WNOHANG) != pid; waited += 10) {
+    if (waited >= timeout_ms) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      break;
+    }
+    usleep(10000);
+  }
+  return st;
+}
+
 // Runs exe with args in dir; env adds or (with a null value) removes
 // variables. SDL's dummy video driver and a 60-second limit keep a fatal
 // path from blocking on a message box.

@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/host/ui/hud_reader.h"
 
 namespace {
 
@@ -89,15 +91,7 @@ TEST_F(PlaySession, EachStopSignalLeavesTheLastFieldsCount) {
     for (int i = 0; i < 3000 && !(running = exists(path("dumps/go.fb.bgrx"))); ++i) usleep(10000);
     usleep(200000);
     kill(pid, sig);
-    int st = 0, waited = 0;
-    while (waitpid(pid, &st, WNOHANG) != pid && waited < 30000) {
-      usleep(10000);
-      waited += 10;
-    }
-    if (waited >= 30000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-    }
+    const int st = child_wait(pid, 30000);
     ASSERT_TRUE(running) << read(err);
     const std::string log = read(err);
     ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0) << "\n" << log;
@@ -136,6 +130,47 @@ TEST_F(PlaySession, AStateOfAnotherImageIsRefused) {
   EXPECT_EQ(count(srm), before + per_run);
   EXPECT_EQ(srm[2], 'G');
   EXPECT_EQ(read(path("saves/b/save1.sav")), state);
+}
+
+// At the smallest window (window scale 1, the OpenGL presenter on SDL's
+// offscreen driver) the message line shows the refusal's whole reason: the
+// screenshot the script takes right after the load, sampled back at the
+// picture's pixels (the picture fills the window here), reads as the text.
+TEST_F(PlaySession, TheRefusalsReasonFitsTheSmallestWindow) {
+  ChildResult r = play("a", "wait 30\nsavestate 1\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  fs::create_directories(path("saves/b"));
+  fs::copy_file(path("saves/a/save1.sav"), path("saves/b/save1.sav"));
+  write(path("w.ini"), std::string(entry_test_config()) + "[Graphics]\nWindowScale = 1\nOutputMethod = OpenGL\n");
+  std::string ini = read(path("w.ini"));
+  ini.replace(ini.find("WindowScale = 2\n"), 16, "");  // the one scale
+  write(path("w.ini"), ini);
+  write(path("s.txt"), "wait 10\nloadstate 1\nwait 5\nscreenshot\nwait 5\nquit\n");
+  r = run_child(HOST_TEST_EXE, {"--config", "w.ini", "--script", "s.txt", "b.sfc"}, dir_,
+                {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_TRUE(has(r.out, "*** Slot 2 not loaded (saves/b/save1.sav): a state of another game image")) << r.out;
+  std::string bmp;
+  if (exists(path("screenshots")))
+    for (const auto& e : fs::directory_iterator(path("screenshots"))) bmp = read(e.path().string());
+  ASSERT_GT(bmp.size(), 54u) << r.out;
+  const int32_t w = (int32_t)entry_le32(bmp, 18), h = (int32_t)entry_le32(bmp, 22);
+  const uint32_t data = entry_le32(bmp, 10);
+  ASSERT_GT(w, 0);
+  const int32_t rows = h < 0 ? -h : h;
+  ASSERT_GE(bmp.size(), data + (size_t)w * rows * 4);
+  // Green of the window pixel nearest the centre of picture pixel (x, y).
+  const auto green = [&](int x, int y) {
+    const int wx = (int)((x + 0.5) * w / 256), wy = (int)((y + 0.5) * rows / 224);
+    const int row = h < 0 ? wy : rows - 1 - wy;
+    return (uint8_t)bmp[data + ((size_t)row * w + wx) * 4 + 1];
+  };
+  // Text, the box's 0x20 grey, or the black picture; edges blend.
+  const auto ink = [&](int x, int y) {
+    const int g = green(x, y);
+    return g > 128 ? 1 : g > 10 ? 0 : -1;
+  };
+  EXPECT_EQ(hud_joined(hud_read_box(256, 224, 4, 4, 1, 1, ink)), "Slot 2 not loaded: a state of another game image");
 }
 
 // A state written before states named their image (the same file without
@@ -199,23 +234,48 @@ TEST_F(PlaySession, ATruncatedSlotIsRefused) {
   }
 }
 
-// A slot outside the save-state menu's is the script's error, with its line
-// number: the run ends without running the script, and no state is
-// written.
-TEST_F(PlaySession, ScriptSlotsOutOfRangeWriteNothing) {
-  for (const char* line : {"savestate 16", "savestate 13", "savestate -1", "loadstate 99"}) {
-    SCOPED_TRACE(line);
-    fs::remove_all(path("saves"));
-    const ChildResult r = play("a", std::string("wait 5\n") + line + "\nsavestate 1\nquit\n");
-    EXPECT_NE(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has(r.err, std::string("script:2: ") + (line[0] == 's' ? "savestate" : "loadstate") +
-                               " takes a slot from 0 to 12 (12 is the quick slot): " + line + "\n"))
-        << r.err;
-    bool any_state = false;
-    if (exists(path("saves/a")))
-      for (const auto& e : fs::directory_iterator(path("saves/a")))
-        any_state = any_state || e.path().extension() == ".sav";
-    EXPECT_FALSE(any_state);
+// A slot outside the save-state menu's (or a turbo or renderer line with
+// another word) is the script's error, with its line number: the start ends
+// there, before any window or file. The battery save and its backup stay as
+// they were, and nothing else appears in the folder.
+TEST_F(PlaySession, ARefusedScriptEndsTheStartWritingNothing) {
+  ASSERT_EQ(play("a", "wait 30\nquit\n").status, 0);
+  ASSERT_EQ(play("a", "wait 30\nquit\n").status, 0);
+  const std::string srm = save_of("a"), bak = read(path("saves/a/save.srm.bak"));
+  ASSERT_EQ(srm.size(), 2048u);
+  ASSERT_EQ(bak.size(), 2048u);
+  ASSERT_NE(srm, bak);
+  const auto tree = [this] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.path().filename() != "child.out" && e.path().filename() != "child.err" &&
+          e.path().filename() != "s.txt")
+        names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = tree();
+  struct Case {
+    const char* line;
+    std::string err;
+  } cases[] = {
+      {"savestate 16", "script:2: savestate takes a slot from 0 to 12 (12 is the quick slot): savestate 16\n"},
+      {"savestate 13", "script:2: savestate takes a slot from 0 to 12 (12 is the quick slot): savestate 13\n"},
+      {"savestate -1", "script:2: savestate takes a slot from 0 to 12 (12 is the quick slot): savestate -1\n"},
+      {"loadstate 99", "script:2: loadstate takes a slot from 0 to 12 (12 is the quick slot): loadstate 99\n"},
+      {"turbo maybe", "script: expected 'turbo on' or 'turbo off': turbo maybe\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ChildResult r = play("a", std::string("wait 5\n") + c.line + "\nsavestate 1\nquit\n");
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, c.err)) << r.err;
+    EXPECT_TRUE(has(r.err, "exit: script refused (" + path("s.txt") + "); the game did not start")) << r.err;
+    EXPECT_FALSE(has(r.err, "window created")) << r.err;
+    EXPECT_FALSE(has(r.err, "timed out")) << r.err;
+    EXPECT_EQ(save_of("a"), srm);
+    EXPECT_EQ(read(path("saves/a/save.srm.bak")), bak);
+    EXPECT_EQ(tree(), before);
   }
 }
 

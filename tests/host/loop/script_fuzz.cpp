@@ -34,6 +34,7 @@ const CommandMachineOps kOps = {
     [] { return 0.0; },
     nullptr,
     nullptr,
+    nullptr,
 };
 
 void seeds() {

@@ -37,6 +37,7 @@ const CommandMachineOps kOps = {
     [] { return 0.0; },
     nullptr,
     nullptr,
+    nullptr,
 };
 
 class Script : public HostTempDir {

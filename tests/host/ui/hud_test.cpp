@@ -9,6 +9,7 @@
 
 #include "host/base/overlay.h"
 #include "host/config/host_config.h"
+#include "tests/host/ui/hud_reader.h"
 
 namespace {
 
@@ -247,6 +248,68 @@ TEST_F(Hud, OverlaysIntoTheHdLayer) {
   EXPECT_GT(drawn, 0u);
 }
 
+// A text longer than the box's line breaks at its spaces; a word longer
+// than a line is cut; the box is as wide as its longest line.
+TEST_F(Hud, LongToastsWrapAtSpaces) {
+  struct Case {
+    int columns;
+    const char* text;
+    int width_chars, rows;
+  } cases[] = {
+      {31, "Slot 1 saved", 12, 1},
+      {31, "Slot 1 not loaded: a state of another game image", 29, 2},  // "... a state of" / "another game image"
+      {31, "Quick slot not loaded: made for a cartridge with another SRAM size or board", 31, 3},
+      {10, "abcdefghijklmnop", 10, 2},
+      {64, "Slot 1 not loaded: a state of another game image", 48, 1},
+  };
+  for (const Case& c : cases) {
+    hud_reset();
+    hud_columns_set(c.columns);
+    toast_show(c.text, 1000);
+    int32_t w = 0, h = 0;
+    ASSERT_NE(hud_box_canvas(&w, &h), nullptr) << c.text;
+    EXPECT_EQ(w, 16 * c.width_chars + 8) << c.text;
+    EXPECT_EQ(h, 2 * (3 + 9 * c.rows)) << c.text;
+  }
+}
+
+// The longest messages of the message line, drawn over the smallest
+// picture the window shows (256 wide, one window scale) and over a hi-res
+// one, read back whole from the picture's pixels: nothing of the reason
+// lies past its right edge.
+TEST_F(Hud, TheLongestMessagesFitThePicture) {
+  const char* texts[] = {
+      "Slot 1 not loaded: a state of another game image",
+      "Slot 12 not loaded: not a state this build and game can load",
+      "Quick slot not loaded: made for a cartridge with another SRAM size or board",
+      "Quick slot not loaded: made by another version of the program",
+  };
+  struct Picture {
+    int32_t w, h, hmul, divisor;
+  } pictures[] = {{256, 224, 1, 2}, {512, 448, 2, 2}, {512, 448, 1, 1}};
+  for (const Picture& p : pictures) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(text) + " at " + std::to_string(p.w) + "x" + std::to_string(p.h));
+      hud_reset();
+      hud_clock_set(fake_ms);
+      std::vector<uint32_t> pic((size_t)p.w * p.h, 0xFF000000u);
+      toast_show(text, 1000);
+      hud_overlays_draw(pic.data(), p.w * 4, p.w, p.h, p.hmul, p.divisor);
+      // A box unit is hmul / divisor picture pixels wide, 1 / divisor high;
+      // a font pixel is two units; the text starts 4 units into a box that
+      // lies 4 units from the corner.
+      const int fx = 2 * p.hmul / p.divisor, fy = 2 / p.divisor;
+      const auto ink = [&](int x, int y) {
+        const uint32_t px = pic[(size_t)y * p.w + x];
+        return px == 0xFFFFFFFFu ? 1 : px == 0xFF202020u ? 0 : -1;
+      };
+      EXPECT_EQ(hud_joined(hud_read_box(p.w, p.h, 4 * p.hmul / p.divisor + 2 * fx, 4 / p.divisor + 2 * fy, fx, fy, ink)),
+                text);
+      for (int32_t y = 0; y < p.h; y++) EXPECT_EQ(pic[(size_t)y * p.w + p.w - 1], 0xFF000000u) << "row " << y;
+    }
+  }
+}
+
 TEST_F(Hud, StartupFromEnvironment) {
   struct Case {
     const char* env;
@@ -261,8 +324,16 @@ TEST_F(Hud, StartupFromEnvironment) {
     else
       unsetenv("QUILLON_OSD_FPS");
     g_host_settings.display_perf_in_title = c.setting;
+    testing::internal::CaptureStderr();
     hud_startup();
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(fps_display_on(), c.on) << (c.env ? c.env : "unset") << c.setting;
+    // A value that is no number is named.
+    const bool bad = c.env && (std::string(c.env) == "abc" || std::string(c.env) == "12x");
+    EXPECT_EQ(err, bad ? "[hud] Can't parse 'QUILLON_OSD_FPS' = '" + std::string(c.env) +
+                             "' (not a whole number); using 0\n"
+                       : "")
+        << c.env;
   }
   unsetenv("QUILLON_OSD_FPS");
   g_host_settings.display_perf_in_title = saved;
