@@ -61,6 +61,9 @@ const char* host_env(const char* name);
 /* The same with an explicit title prefix (null or empty: none). */
 const char* host_env_with_prefix(const char* name, const char* prefix);
 void make_dir(const char* path);
+/* Every missing folder of path (with the umask's mode); false with errno
+ * from the step that failed. An existing folder is fine. */
+bool make_folder_chain(const char* path);
 
 #ifdef __cplusplus
 }
