@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/config/host_options.h"
@@ -18,13 +19,22 @@ struct Parsed {
   std::string err;
 };
 
-Parsed parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "quillon");
+// A command line as main receives it: the program name, then the words
+// (kept alive with it).
+struct CommandLine {
+  std::vector<std::string> words;
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int argc = (int)args.size();
-  char** av = argv.data();
+  explicit CommandLine(std::vector<std::string> args) : words(std::move(args)) {
+    words.insert(words.begin(), "quillon");
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+  }
+};
+
+Parsed parse(std::vector<std::string> args) {
+  CommandLine line(std::move(args));
+  int argc = (int)line.words.size();
+  char** av = line.argv.data();
   Parsed p;
   testing::internal::CaptureStderr();
   p.ok = parse_command_line(&argc, &av, &p.o);
@@ -167,12 +177,9 @@ struct Step {
   std::string first_left;  // argv[0] after the step
 };
 Step step(std::vector<std::string> args) {
-  args.insert(args.begin(), "quillon");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int argc = (int)args.size();
-  char** av = argv.data();
+  CommandLine line(std::move(args));
+  int argc = (int)line.words.size();
+  char** av = line.argv.data();
   HostOptions o;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();

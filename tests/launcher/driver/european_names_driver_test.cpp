@@ -15,13 +15,9 @@
 
 namespace {
 
-class EuropeanNamesDriver : public LauncherDriver {
+// The build tree's faces as the game's assets folder holds them.
+class EuropeanNamesDriver : public LauncherDriverSees {
  protected:
-  void SetUp() override {
-    LauncherDriver::SetUp();
-    mkdir((dir_ + "/assets").c_str(), 0755);
-    ASSERT_EQ(symlink(LAUNCHER_FONTS_DIR, (dir_ + "/assets/fonts").c_str()), 0);
-  }
   // A shot of the dashboard over an image of that name (the same bytes
   // every time, so only the name differs).
   std::string shoot(const std::string& name, const std::string& png) {
