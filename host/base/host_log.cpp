@@ -5,10 +5,12 @@
 #include <link.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "host/base/fatal_dialog.h"
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
+#include "host/base/utf8_text.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/text/decimal_text.h"
 
@@ -45,6 +48,15 @@ char g_report_dir[512] = ".";
 char g_window_title[128] = "";
 PostMortemWriter g_extra = nullptr;
 HostCrashSource g_source = {};
+// The thread whose crash is being reported (0 while none is): a second
+// crashing thread leaves the report to it and never ends the process.
+std::atomic<pid_t> g_crash_thread{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the crash handler's claim must not lock");
+// The battery save was written this run (at its end), so a crash after it
+// loses nothing of it.
+std::atomic<bool> g_battery_written{false};
+// Where the last preserved crash report went, absolute.
+char g_kept_report[1200];
 
 // Facts the crash handler reads but cannot gather itself.
 struct Module {
@@ -214,11 +226,64 @@ int open_report_temp(const char* file, char* temp, size_t size) {
   return -1;
 }
 
-// The whole report; async-signal-safe when in_signal is set (trylocks only,
-// no stdio, no allocation, no locale or time-zone lookups).
-void write_report(const char* reason, bool in_signal) {
-  bool pm_locked = in_signal ? pthread_mutex_trylock(&g_pm_mutex) == 0
-                             : pthread_mutex_lock(&g_pm_mutex) == 0;
+// Appends text at *used, keeping the terminating NUL; false once it does
+// not fit.
+bool append_text(char* out, size_t size, size_t* used, const char* text) {
+  const size_t n = std::strlen(text);
+  if (*used + n >= size) return false;
+  std::memcpy(out + *used, text, n + 1);
+  *used += n;
+  return true;
+}
+
+// One more step of a path: a separator unless there is one, then the step.
+bool append_step(char* out, size_t size, size_t* used, const char* step) {
+  if (!(*used > 0 && out[*used - 1] == '/') && !append_text(out, size, used, "/")) return false;
+  return append_text(out, size, used, step);
+}
+
+// The crash report's path, absolute: the folder "." is the working folder,
+// which start-up may have changed, so the line naming the report names the
+// file wherever the user reads it. getcwd into a buffer of our own is a
+// plain system call, fit for the crash handler.
+bool crash_report_path(const char* name, char* out, size_t size) {
+  size_t used = 0;
+  out[0] = 0;
+  const char* dir = g_report_dir;
+  if (dir[0] == '/') {
+    if (!append_text(out, size, &used, dir)) return false;
+  } else {
+    if (!getcwd(out, size)) return false;
+    used = std::strlen(out);
+    while (dir[0] == '.' && (dir[1] == '/' || dir[1] == 0)) dir += dir[1] ? 2 : 1;
+    if (dir[0] && !append_step(out, size, &used, dir)) return false;
+  }
+  return append_step(out, size, &used, name);
+}
+
+// The report's own lock. The crash handler never waits on it for ever: the
+// thread that crashed may hold it (a crash inside the exit's report), and
+// then the crash writes nothing rather than hang.
+bool take_report_lock(bool in_signal) {
+  if (!in_signal) return pthread_mutex_lock(&g_pm_mutex) == 0;
+  for (int tries = 0; tries < 300; ++tries) {
+    if (pthread_mutex_trylock(&g_pm_mutex) == 0) return true;
+    const struct timespec pause_time = {0, 10 * 1000 * 1000};
+    nanosleep(&pause_time, nullptr);
+  }
+  return false;
+}
+
+// The whole report; async-signal-safe when in_signal is set (bounded
+// trylocks only, no stdio, no allocation, no locale or time-zone lookups).
+// True when a crash report was preserved (its path in g_kept_report).
+bool write_report(const char* reason, bool in_signal) {
+  g_kept_report[0] = 0;
+  // The buffers below are shared: without the lock nothing is written.
+  if (!take_report_lock(in_signal)) {
+    fd_puts(2, "[post_mortem] another report is being written; this one is left to it\n");
+    return false;
+  }
   bool crash = reason && (std::strcmp(reason, "seh") == 0 || std::strcmp(reason, "signal") == 0);
   // Written to a temporary file and renamed over the name: a link there is
   // replaced, not written through, a FIFO there cannot hold up the exit,
@@ -230,8 +295,8 @@ void write_report(const char* reason, bool in_signal) {
   int fd = open_report_temp(file, temp, sizeof temp);
   if (fd < 0) {
     report_unwritable(file, errno, in_signal, crash || (g_fatal && !g_fatal_user));
-    if (pm_locked) pthread_mutex_unlock(&g_pm_mutex);
-    return;
+    pthread_mutex_unlock(&g_pm_mutex);
+    return false;
   }
   static PmOut out;  // static: the crash may have a small stack left
   PmOut* o = &out;
@@ -428,8 +493,8 @@ void write_report(const char* reason, bool in_signal) {
   }
   if (write_err) {
     report_unwritable(file, write_err, in_signal, crash || (fatal && !fatal_user));
-    if (pm_locked) pthread_mutex_unlock(&g_pm_mutex);
-    return;
+    pthread_mutex_unlock(&g_pm_mutex);
+    return false;
   }
 
   if (crash || (fatal && !fatal_user)) {
@@ -445,12 +510,8 @@ void write_report(const char* reason, bool in_signal) {
       p = put_digits(p, now.second, 2);
       copy_text(p, 8, ".json");
     }
-    char dest[600];
-    size_t dl = std::strlen(g_report_dir), nl = std::strlen(name);
-    if (dl + 1 + nl < sizeof dest) {
-      std::memcpy(dest, g_report_dir, dl);
-      dest[dl] = '/';
-      std::memcpy(dest + dl + 1, name, nl + 1);
+    static char dest[sizeof g_kept_report];
+    if (crash_report_path(name, dest, sizeof dest)) {
       int in = open(file, O_RDONLY | O_CLOEXEC);
       int outfd = in >= 0 ? open(dest, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
       bool ok = in >= 0 && outfd >= 0;
@@ -477,10 +538,48 @@ void write_report(const char* reason, bool in_signal) {
         fd_puts(2, "[post_mortem] crash report preserved: ");
         fd_puts(2, dest);
         fd_puts(2, "\n");
+        copy_text(g_kept_report, sizeof g_kept_report, dest);
       }
     }
   }
-  if (pm_locked) pthread_mutex_unlock(&g_pm_mutex);
+  const bool kept = g_kept_report[0] != 0;
+  pthread_mutex_unlock(&g_pm_mutex);
+  return kept;
+}
+
+const char* signal_word(int sig) {
+  switch (sig) {
+    case SIGSEGV: return "a segmentation fault";
+    case SIGABRT: return "an abort";
+    case SIGBUS: return "a bus error";
+    case SIGFPE: return "an arithmetic fault";
+    case SIGILL: return "an illegal instruction";
+    default: return "a fatal signal";
+  }
+}
+
+// The one line a crash gives where the user looks: the session log and the
+// terminal it took stderr from (or stderr itself when there is none).
+void crash_user_line(int sig, bool kept) {
+  static char line[sizeof g_kept_report + 512];
+  char digits[DECIMAL_TEXT_SIZE];
+  size_t used = 0;
+  line[0] = 0;
+  const char* parts[] = {g_game, " crashed (signal ", decimal_text((unsigned)sig, digits), ", ", signal_word(sig),
+                         "). "};
+  for (const char* part : parts) append_text(line, sizeof line, &used, part);
+  if (kept) {
+    append_text(line, sizeof line, &used, "Crash report: ");
+    append_text(line, sizeof line, &used, g_kept_report);
+    append_text(line, sizeof line, &used, ". ");
+  } else {
+    append_text(line, sizeof line, &used, "No crash report could be kept. ");
+  }
+  append_text(line, sizeof line, &used,
+              g_battery_written.load() ? "The battery save was written at the end of this run.\n"
+                                       : "The battery save is the one from before this run.\n");
+  fd_puts(2, line);
+  terminal_echo_text(line);
 }
 
 }  // namespace
@@ -584,7 +683,10 @@ void fatal_record(const char* message) {
   copy_text(g_fatal_msg, sizeof g_fatal_msg, message ? message : "(null)");
   g_fatal = true;
   pthread_mutex_unlock(&g_log_mutex);
-  host_log("FATAL: %s", message ? message : "(null)");
+  // One line, as every log line: the lines after the first (a refused
+  // image's "PATH: reason") follow in the "Error:" text, once.
+  const char* text = message ? message : "(null)";
+  host_log("FATAL: %.*s", (int)std::strcspn(text, "\n"), text);
 }
 
 bool fatal_recorded(void) {
@@ -638,6 +740,15 @@ void post_mortem(const char* reason, const void*) {
 }
 
 void host_crash_signal(int sig) {
+  const pid_t self = (pid_t)syscall(SYS_gettid);
+  pid_t owner = 0;
+  if (!g_crash_thread.compare_exchange_strong(owner, self)) {
+    // A crash inside the handler itself: its report is lost either way.
+    if (owner == self) _exit(128 + sig);
+    // Another thread is reporting its crash and ends the process once the
+    // report is whole; this thread only waits for that.
+    for (;;) pause();
+  }
   const char* func = g_source.current_func ? g_source.current_func() : nullptr;
   fd_puts(2, "\n*** CRASH (signal ");
   fd_put_dec(2, (unsigned)sig);
@@ -670,11 +781,14 @@ void host_crash_signal(int sig) {
   fd_put_dec(2, r.e);
   fd_puts(2, "\n");
   if (g_source.print_stack) g_source.print_stack(2);
-  write_report("signal", true);
+  const bool kept = write_report("signal", true);
+  crash_user_line(sig, kept);
   _exit(128 + sig);
 }
 
 void host_exit_hook(void) { post_mortem("atexit", nullptr); }
+
+void crash_note_battery_written(void) { g_battery_written.store(true); }
 
 void host_install_crash_handlers(void) {
   post_mortem_gather_facts();
@@ -703,8 +817,10 @@ int ppu_snapshot_query(uint32_t, void*) { return 0; }
 
 void host_message_box_set(HostMessageBoxFn fn) { g_message_box = fn ? fn : default_message_box; }
 
+// A box's text has each byte that is no UTF-8 shown as U+FFFD: the box
+// would drop it and name a file that does not exist.
 void host_notice_box(const char* message) {
-  g_message_box(g_window_title[0] ? g_window_title : "Notice", message ? message : "");
+  g_message_box(g_window_title[0] ? g_window_title : "Notice", utf8_shown_string(message).c_str());
 }
 
 void host_window_title_set(const char* title) {
@@ -729,7 +845,8 @@ namespace {
   terminal_echo_end();
   // The box always has a title: the game's window title, or a plain word
   // when the game has not named itself yet.
-  const int signal_number = fatal_dialog_show(g_message_box, g_window_title[0] ? g_window_title : "Error", message, 1);
+  const int signal_number =
+      fatal_dialog_show(g_message_box, g_window_title[0] ? g_window_title : "Error", utf8_shown_string(message).c_str(), 1);
   if (signal_number) host_log("fatal error box closed by signal %d", signal_number);
   std::exit(1);
 }

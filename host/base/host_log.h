@@ -72,8 +72,15 @@ void post_mortem_hook_set(PostMortemWriter writer);
 /* reason "signal" or "seh" marks a crash; context is unused on this platform. */
 void post_mortem(const char* reason, const void* context);
 
+/* The crash handler: the crash lines, the report, one line naming the crash,
+ * the report's absolute path and the battery save's state (in the log and on
+ * the terminal), then _exit(128 + sig). A second thread that crashes while
+ * the first is reported waits for the first to end the process. */
 void host_crash_signal(int sig);
 void host_exit_hook(void);
+/* The run's battery save has been written (at its end): a crash after it
+ * says so instead of "the one from before this run". */
+void crash_note_battery_written(void);
 /* Gathers the facts, installs host_crash_signal for SIGSEGV and SIGABRT and
  * registers host_exit_hook. */
 void host_install_crash_handlers(void);

@@ -243,9 +243,7 @@ static char g_user_folder_problem[3 * HOST_PATH_MAX];
 
 const char* user_folder_problem(void) { return g_user_folder_problem; }
 
-/* Every missing folder of path, the user's own (0700); false with errno
- * from the first step that failed. */
-static bool make_folder_chain(const char* path) {
+bool make_folder_chain(const char* path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   if (ec) {

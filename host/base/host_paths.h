@@ -71,6 +71,9 @@ const char* host_env_with_prefix(const char* name, const char* prefix);
 bool host_env_name(const char* name, char* out, size_t size);
 bool host_env_name_with_prefix(const char* name, const char* prefix, char* out, size_t size);
 void make_dir(const char* path);
+/* Every missing folder of path (with the umask's mode); false with errno
+ * from the step that failed. An existing folder is fine. */
+bool make_folder_chain(const char* path);
 
 #ifdef __cplusplus
 }

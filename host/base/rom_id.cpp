@@ -205,6 +205,14 @@ bool rom_file_chooser(char* buf, size_t size) {
 
 namespace {
 
+// The chosen image's line, its path without "." and ".." steps; the path
+// itself stays as given for opening.
+void say_chosen(const char* path) {
+  char shown[HOST_PATH_MAX];
+  normal_path(path, shown, sizeof shown);
+  std::printf("[Launcher] ROM: %s\n", shown);
+}
+
 bool choose(int argc, char** argv, char* buf, size_t size, RomValidator validator, void* context, bool remember) {
   if (!buf || size == 0) return false;
   buf[0] = 0;
@@ -221,7 +229,7 @@ bool choose(int argc, char** argv, char* buf, size_t size, RomValidator validato
     }
     if (validator && !validator(buf, true, context)) return false;
     if (remember) rom_cfg_write(buf);
-    std::printf("[Launcher] ROM: %s\n", buf);
+    say_chosen(buf);
     return true;
   }
   rom_cfg_read(buf, size);
@@ -234,7 +242,7 @@ bool choose(int argc, char** argv, char* buf, size_t size, RomValidator validato
     buf[0] = 0;
   }
   if (remember) rom_cfg_write(buf);
-  std::printf("[Launcher] ROM: %s\n", buf);
+  say_chosen(buf);
   return true;
 }
 

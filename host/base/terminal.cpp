@@ -104,6 +104,10 @@ void terminal_echo_line(const char* fmt, ...) {
   write_all(g_err_fd, line, (size_t)n);
 }
 
+void terminal_echo_text(const char* text) {
+  if (g_err_fd >= 0 && text) write_all(g_err_fd, text, std::strlen(text));
+}
+
 void terminal_warn(FILE* stream, const char* fmt, ...) {
   char text[2048];
   va_list ap;

@@ -32,6 +32,9 @@ void terminal_echo_end(void);
 /* One line for the terminal alone, when there is one to echo to (a copy of
  * something the log already has). */
 void terminal_echo_line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+/* The text as it is, for the terminal alone when there is one to echo to;
+ * plain write(), so the crash handler can call it. */
+void terminal_echo_text(const char* text);
 /* fprintf to the stream, and the same text to the terminal when there is one
  * to echo to. */
 void terminal_warn(FILE* stream, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

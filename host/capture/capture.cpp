@@ -62,11 +62,19 @@ bool frame_in_range(int64_t f) {
 
 const char* nonempty(const char* s) { return (s && *s) ? s : nullptr; }
 
+// False with errno saying why.
 bool make_frame_dir(const char* dir) {
-  if (strlen(dir) >= sizeof g_cap.png_dir) return false;
+  if (strlen(dir) >= sizeof g_cap.png_dir) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   if (mkdir(dir, 0755) == 0) return true;
+  if (errno != EEXIST) return false;
   struct stat st;
-  return errno == EEXIST && stat(dir, &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(dir, &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
 }
 
 uint64_t rounded_total(uint32_t frame) {
@@ -248,7 +256,7 @@ extern "C" bool capture_start(const CaptureOptions* options) {
   g_cap.active = true;
   if (png_dir) {
     if (!make_frame_dir(png_dir)) {
-      fprintf(stderr, "capture: cannot create frame directory '%s'\n", png_dir);
+      fprintf(stderr, "capture: cannot create frame directory '%s': %s\n", png_dir, strerror(errno));
       g_cap.failed = true;
       return true;
     }
@@ -269,7 +277,7 @@ extern "C" bool capture_start(const CaptureOptions* options) {
   if (wav_path) {
     g_cap.wav_open = wav_open(&g_cap.wav, wav_path, CAPTURE_SAMPLE_RATE, 2);
     if (!g_cap.wav_open) {
-      fprintf(stderr, "capture: cannot start WAV '%s'\n", wav_path);
+      fprintf(stderr, "capture: cannot start WAV '%s': %s\n", wav_path, strerror(errno));
       g_cap.failed = true;
     }
   }

@@ -1,5 +1,6 @@
 #include "host/capture/wav_writer.h"
 
+#include <errno.h>
 #include <string.h>
 
 namespace {
@@ -43,7 +44,9 @@ extern "C" bool wav_open(WavWriter* w, const char* path, uint32_t rate, uint16_t
   wav_header_fill(header, rate, channels, 0);
   // Flushed at once so the file is a valid, empty WAV from the start.
   if (fwrite(header, 1, sizeof header, f) != sizeof header || fflush(f) != 0) {
+    const int err = errno ? errno : EIO;
     fclose(f);
+    errno = err;  // the caller names the first failure, not the close's
     return false;
   }
   w->file = f;

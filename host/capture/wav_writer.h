@@ -25,7 +25,8 @@ typedef struct WavWriter {
 /* Fills the 44-byte header for 16-bit PCM of the given data length. */
 void wav_header_fill(uint8_t out[WAV_HEADER_BYTES], uint32_t rate, uint16_t channels,
                      uint32_t data_bytes);
-/* Creates the file and writes the header with a data length of 0. */
+/* Creates the file and writes the header with a data length of 0; false
+ * with errno saying why when either fails. */
 bool wav_open(WavWriter* w, const char* path, uint32_t rate, uint16_t channels);
 /* Appends frames of interleaved 16-bit samples (channels per frame); false on
  * a short write. */

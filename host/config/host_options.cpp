@@ -42,6 +42,25 @@ bool option_number(const char* option, const char* v, long long lo, long long hi
   return true;
 }
 
+bool nonempty(const char* text) { return text && text[0]; }
+
+// Paused, a run without a window the player reaches never goes on: nothing
+// can take the key that resumes it, and its stop frame is never reached.
+bool reject_paused_without_window(const HostOptions* o, const char* program) {
+  if (!o->paused) return true;
+  const char* why = nullptr;
+  if (nonempty(o->capture_out_dir) || nonempty(o->capture_wav_path) || nonempty(std::getenv("QUILLON_CAPTURE_OUT")) ||
+      nonempty(std::getenv("QUILLON_CAPTURE_WAV")))
+    why = "headless capture (--capture-out, --capture-wav)";
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!why && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")))
+    why = driver[0] == 'o' ? "the offscreen video driver" : "the dummy video driver";
+  if (!why) return true;
+  std::fprintf(stderr, "--paused cannot be used with %s: no window can resume the game\n\n", why);
+  print_usage(program, nullptr);
+  return false;
+}
+
 // The path as the current folder means it, also when the program later
 // works in another folder; false after one line when it cannot be held.
 bool make_absolute(const char* what, const char*& field, char (&buf)[HOST_PATH_MAX]) {
@@ -81,7 +100,8 @@ void print_usage_to(FILE* stream, const char* program, const char* extra) {
   usage_more("the executable's directory.");
   usage_line("--expose-coverage-mod", "show the optional Coverage Capture mod.");
   std::fprintf(g_usage_out, "  --coverage-capture=on|off override capture for this run.\n");
-  usage_line("--paused", "start paused.");
+  usage_line("--paused", "start paused (in a window: not with headless");
+  usage_more("capture or the offscreen or dummy video driver).");
   usage_line("--script <path>", "run an input script.");
   usage_line("--framedump <dir>", "write frames to this directory.");
   usage_line("--capture-out <dir>", "headless: write presented frames (PNG) here.");
@@ -93,7 +113,8 @@ void print_usage_to(FILE* stream, const char* program, const char* extra) {
   usage_line("--exit-at-frame N", "stop after N simulated frames.");
   usage_line("--load-state <path>", "load this save state before the first frame (kept).");
   usage_line("--resume-state <path>", "load this save state before the first frame,");
-  usage_more("then delete it (the in-game launcher's restart).");
+  usage_more("then delete it (the in-game launcher's restart);");
+  usage_more("not with --load-state.");
   usage_line("--help, -h", "this message.");
   if (extra && extra[0]) std::fputs(extra, g_usage_out);
   std::fflush(g_usage_out);
@@ -209,7 +230,9 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
     } else if (!std::strcmp(a, "--rom") || !std::strcmp(a, "--config") || !std::strcmp(a, "--script") ||
                !std::strcmp(a, "--framedump") || !std::strcmp(a, "--resume-state") ||
                !std::strcmp(a, "--load-state")) {
-      if (i + 1 >= argc || !argv[i + 1]) {
+      // An empty path names no file: taken, it would fall back to the
+      // launcher's or rom.cfg's choice, or write into the working folder.
+      if (i + 1 >= argc || !argv[i + 1] || !argv[i + 1][0]) {
         std::fprintf(stderr, "%s requires a path\n\n", a);
         print_usage(program, nullptr);
         return 0;
@@ -233,6 +256,13 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
 
   if (o->launcher && o->no_launcher) {
     std::fprintf(stderr, "--launcher and --no-launcher are mutually exclusive\n\n");
+    print_usage(program, nullptr);
+    return 0;
+  }
+  if (o->load_state_path && o->resume_state_path) {
+    // Both name the state to start from, and the second one's file would be
+    // deleted although the first one plays.
+    std::fprintf(stderr, "--load-state and --resume-state cannot be used together\n\n");
     print_usage(program, nullptr);
     return 0;
   }
@@ -265,10 +295,17 @@ int host_command_line_step(int* argc, char*** argv, HostOptions* out) {
   const char* program = *argc > 0 ? (*argv)[0] : nullptr;
   if (out->help) {
     // Asked-for text: the user's own stdout, also when the session log took
-    // it.
-    print_usage_to(terminal_stdout(), program, nullptr);
+    // it. Text that could not be written is no answer.
+    FILE* stream = terminal_stdout();
+    errno = 0;
+    print_usage_to(stream, program, nullptr);
+    if (std::ferror(stream)) {
+      std::fprintf(stderr, "cannot write the usage to stdout: %s\n", std::strerror(errno ? errno : EIO));
+      return 1;
+    }
     return 0;
   }
+  if (!reject_paused_without_window(out, program)) return 2;
   if (!reject_unknown_options(*argc, *argv, program, nullptr)) return 2;
   if (!reject_extra_images(*argc, *argv, program, nullptr)) return 2;
   if (*argc > 0) {

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "runtime/exec/contract/cpu_state.h"
+#include "runtime/exec/contract/dispatch.h"
 #include "runtime/exec/contract/recomp_stack.h"
+#include "runtime/link/port/services.h"
 
 namespace {
 
@@ -38,6 +40,16 @@ const char* stack_name(int32_t i) {
 }
 
 const uint8_t* wram() { return g_ram; }
+
+int32_t frame() { return runtime_frame_number(); }
+
+// The main CPU's cycle counter (the APU counts its own).
+uint64_t main_cycles() { return g_cpu.cycles; }
+
+void to_report(void* out, const char* text) { pm_puts(static_cast<PmOut*>(out), text); }
+void stack_balance(PmOut* out) { stack_balance_emit(to_report, out); }
+void unresolved_abandons(PmOut* out) { unresolved_abandons_emit(to_report, out); }
+void dispatch_log(PmOut* out) { dispatch_log_emit(to_report, out); }
 
 void put(int fd, const char* s) {
   size_t n = std::strlen(s);
@@ -88,5 +100,10 @@ extern "C" void host_crash_source_exec(HostCrashSource* out) {
   out->stack_depth = stack_depth;
   out->stack_name = stack_name;
   out->wram = wram;
+  out->frame = frame;
+  out->main_cycles = main_cycles;
   out->print_stack = print_stack;
+  out->stack_balance = stack_balance;
+  out->unresolved_abandons = unresolved_abandons;
+  out->dispatch_log = dispatch_log;
 }

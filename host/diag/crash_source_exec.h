@@ -1,5 +1,6 @@
 /* Fills the crash report's runtime facts from the execution core: the live
- * CPU, the shadow stack, the function running last and work RAM. */
+ * CPU, the shadow stack, the function running last, work RAM, the frame and
+ * main-cycle counters and the core's own report sections. */
 #ifndef QUILLON_HOST_CRASH_SOURCE_EXEC_H
 #define QUILLON_HOST_CRASH_SOURCE_EXEC_H
 
@@ -9,8 +10,7 @@
 extern "C" {
 #endif
 
-/* The execution core's members; the frame counter, the main-cycle counter
- * and the other report sections stay empty until their owners fill them. */
+/* Every member but the execution share, which the machine's owner adds. */
 void host_crash_source_exec(HostCrashSource* out);
 
 #ifdef __cplusplus

@@ -1,9 +1,12 @@
 #include "host/diag/frame_dump.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+
+#include "host/base/host_paths.h"
 
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/services/services.h"
@@ -36,17 +39,30 @@ bool write_file(const char* path, const void* data, size_t size) {
 
 }  // namespace
 
-extern "C" void framedump_start(const char* directory) {
+extern "C" bool framedump_start(const char* directory) {
+  g_fd.active = false;
+  if (!directory || !*directory || strlen(directory) >= sizeof g_fd.dir) {
+    fprintf(stderr, "framedump: cannot use the folder '%s': %s\n", directory ? directory : "",
+            strerror(directory && *directory ? ENAMETOOLONG : ENOENT));
+    return false;
+  }
   snprintf(g_fd.dir, sizeof g_fd.dir, "%s", directory);
   const char* px = getenv("QUILLON_FRAMEDUMP_PIXELS");
   g_fd.pixels = px && strcmp(px, "1") == 0;
   g_fd.first = env_number("QUILLON_FRAMEDUMP_START", 0);
   g_fd.last = env_number("QUILLON_FRAMEDUMP_END", UINT32_MAX);
-  // An existing directory is fine; files that cannot be opened are skipped.
-  mkdir(g_fd.dir, 0755);
+  // The folder and any missing parents; a dump that could write nothing
+  // does not start.
+  char shown[sizeof g_fd.dir];
+  normal_path(g_fd.dir, shown, sizeof shown);
+  if (!make_folder_chain(g_fd.dir)) {
+    fprintf(stderr, "framedump: cannot make the folder '%s': %s\n", shown, strerror(errno));
+    return false;
+  }
   g_fd.active = true;
-  printf("framedump: writing to '%s' frames %u..%u\n", g_fd.dir, g_fd.first, g_fd.last);
+  printf("framedump: writing to '%s' frames %u..%u\n", shown, g_fd.first, g_fd.last);
   fflush(stdout);
+  return true;
 }
 
 extern "C" bool framedump_pixels_on(void) { return g_fd.pixels; }

@@ -13,9 +13,11 @@ extern "C" {
 
 #define FRAMEDUMP_WRAM_BYTES 131072u
 
-/* Reads QUILLON_FRAMEDUMP_PIXELS/_START/_END, creates the directory and
- * turns the series on. The machine calls framedump_wram after every frame. */
-void framedump_start(const char* directory);
+/* Reads QUILLON_FRAMEDUMP_PIXELS/_START/_END, makes the directory (with its
+ * missing parents) and turns the series on; false, with a line on stderr
+ * naming the folder and the reason, when it cannot be made. The machine
+ * calls framedump_wram after every frame. */
+bool framedump_start(const char* directory);
 void framedump_stop(void);
 bool framedump_active(void);
 bool framedump_frame_in_range(uint32_t frame);

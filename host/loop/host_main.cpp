@@ -193,6 +193,12 @@ void message_box_sdl(const char* title, const char* message) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, g_host.window);
 }
 
+// A path as a line shows it, without "." and ".." steps (opened as given).
+struct ShownPath {
+  char text[HOST_PATH_MAX];
+  explicit ShownPath(const char* path) { normal_path(path, text, sizeof text); }
+};
+
 // The fatal "unable to load rom" with the path and the reason on the next
 // line. A path that does not lead to a usable image is the user's error.
 [[noreturn]] void image_refused(const char* path, const char* reason) {
@@ -338,6 +344,7 @@ int shutdown_sequence(const GameDescriptor* d) {
   if (!(d->save_battery && d->save_battery() == 0) && g_runtime.battery_save) battery_saved = g_runtime.battery_save();
   // The save itself has said why, and whether an earlier one is kept.
   if (!battery_saved) host_log("battery save FAILED");
+  else crash_note_battery_written();
   // 9: the frame-output counters of the present step. No enhanced or
   // external composition path exists in this build: a field is composed by
   // the title's hook, from the PPU picture, or from its two pictures when it
@@ -734,7 +741,7 @@ int resolve_image(const GameDescriptor* d) {
 int commit_mods(void) {
   // The commit hands the MSU-1 pack over through the environment, so it
   // runs here, before SDL video and any thread of the game start.
-  host_log("rom resolved: %s", g_host.rom_path);
+  host_log("rom resolved: %s", ShownPath(g_host.rom_path).text);
   if (g_host.mods_available && g_runtime.mods_commit && !g_runtime.mods_commit(g_host.rom_path)) {
     terminal_warn(stderr, "mods: plan rejected: %s\n", g_runtime.mods_last_error ? g_runtime.mods_last_error() : "");
     fflush(stdout);
@@ -1031,15 +1038,17 @@ int restore_saves(const GameDescriptor* d) {
   if (opt.resume_state_path) {
     const bool ok = g_runtime.load_state && g_runtime.load_state(opt.resume_state_path);
     if (ok) timeline_changed();
-    if (ok) host_log("resume state loaded: %s", opt.resume_state_path);
-    else host_log("resume state FAILED to load (kept): %s (%s)", opt.resume_state_path, load_state_reason());
+    const ShownPath shown(opt.resume_state_path);
+    if (ok) host_log("resume state loaded: %s", shown.text);
+    else host_log("resume state FAILED to load (kept): %s (%s)", shown.text, load_state_reason());
     if (ok) remove(opt.resume_state_path);
   }
   if (opt.load_state_path) {
     const bool ok = g_runtime.load_state && g_runtime.load_state(opt.load_state_path);
     if (ok) timeline_changed();
-    if (ok) host_log("load state loaded: %s", opt.load_state_path);
-    else host_log("load state FAILED to load: %s (%s)", opt.load_state_path, load_state_reason());
+    const ShownPath shown(opt.load_state_path);
+    if (ok) host_log("load state loaded: %s", shown.text);
+    else host_log("load state FAILED to load: %s (%s)", shown.text, load_state_reason());
     if (!ok && g_host.capture_mode) {
       capture_finish();
       fflush(stdout);
@@ -1068,7 +1077,14 @@ int prepare_run(void) {
     if (script_ports() & 2u) port2_presence_set(true);
   }
   if (opt.framedump_dir) {
-    framedump_start(opt.framedump_dir);
+    terminal_echo_begin();
+    const bool dumping = framedump_start(opt.framedump_dir);
+    terminal_echo_end();
+    if (!dumping) {
+      fflush(stdout);
+      fflush(stderr);
+      return 1;
+    }
     if (g_runtime.frame_dump_hook_set) g_runtime.frame_dump_hook_set(framedump_wram);
   }
   if (g_runtime.frame_paced_crediting) g_runtime.frame_paced_crediting(true);

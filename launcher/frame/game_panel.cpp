@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/base/utf8_text.h"
 #include "imgui.h"
 #include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/content/pickers/file_picker.h"
@@ -114,7 +115,8 @@ void meta_table(const LauncherModel* m, bool region) {
   ImGui::TableSetupColumn("v", ImGuiTableColumnFlags_WidthStretch);
   char r[64];
   if (region && *region_text(m, r, sizeof r)) meta_row("Region", r);
-  meta_row("File", file_name(m));
+  // A byte of the name that is no UTF-8 is one U+FFFD, not the bytes after it.
+  meta_row("File", utf8_shown_string(file_name(m)).c_str());
   ImGui::EndTable();
 }
 

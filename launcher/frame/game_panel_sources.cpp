@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/base/utf8_text.h"
 #include "imgui.h"
 #include "launcher/content/assets/asset_paths.h"
 #include "launcher/content/pickers/picker_helpers.h"
@@ -106,7 +107,7 @@ void draw_cover(LauncherModel* m, const LauncherTheme* t, const GameImageEntry& 
 
 void file_line(const LauncherTheme* t, const ThemeRgba& colour, const char* path) {
   ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(colour));
-  ImGui::TextWrapped("%s", path[0] ? path_basename(path) : "No file selected");
+  ImGui::TextWrapped("%s", path[0] ? utf8_shown_string(path_basename(path)).c_str() : "No file selected");
   ImGui::PopStyleColor();
   if (path[0] && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", launcher_shown_path(path).c_str());
   (void)t;

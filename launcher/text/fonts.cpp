@@ -28,7 +28,22 @@ struct Built {
 };
 Built g_built;
 
-const ImWchar kMainRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};
+// The letters of European languages: Latin with Latin-1, Extended-A and -B
+// and Extended Additional, Greek and Cyrillic, with the punctuation.
+const ImWchar kMainRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x1E00, 0x1EFF, 0x2010, 0x2027, 0};
+// The same from the text fallback face, for the letters the main face lacks,
+// and U+FFFD, which stands for a byte of a name that is no UTF-8: without
+// it the replacement would read as "?".
+const ImWchar kTextFallbackRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x1E00, 0x1EFF,
+                                       0x2010, 0x2027, 0xFFFD, 0xFFFD, 0};
+// The build copies the text fallback face beside the main face.
+constexpr const char* kTextFallbackFace = "NotoSans-Regular.ttf";
+
+std::string beside(const char* file, const char* name) {
+  const std::string path = file ? file : "";
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(name) : path.substr(0, slash + 1) + name;
+}
 const ImWchar kSymbolRanges[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2300, 0x23FF, 0x2460, 0x24FF, 0x25A0,
                                  0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0x2B00, 0x2BFF, 0};
 const ImWchar kEmojiOutlineRanges[] = {0x1F300, 0x1F5FF, 0x1F600, 0x1F64F, 0x1F680, 0x1F6FF, 0x1F900, 0x1F9FF, 0};
@@ -98,7 +113,8 @@ void build_atlas(const char* const fonts[4], float size) {
     atlas->AddFontDefault(&cfg);
   }
   if (fonts) {
-    // The Japanese subset first, so its glyphs win over the symbol faces.
+    if (main) qvx_merge_font_file(beside(fonts[0], kTextFallbackFace).c_str(), kTextFallbackRanges, size);
+    // The Japanese subset next, so its glyphs win over the symbol faces.
     qvx_merge_font_file(fonts[1], ImGui::GetIO().Fonts->GetGlyphRangesJapanese(), size);
     qvx_merge_font_file(fonts[2], kSymbolRanges, size);
     qvx_merge_font_file(fonts[3], kEmojiOutlineRanges, size);

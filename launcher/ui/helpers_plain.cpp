@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "host/base/utf8_text.h"
+
 // Explicitly ASCII: the C library's tolower follows the locale.
 std::string ascii_lower(std::string text) {
   for (char& c : text)
@@ -11,7 +13,7 @@ std::string ascii_lower(std::string text) {
 
 std::string launcher_shown_path(const char* path) {
   if (!path || !path[0]) return "";
-  return std::filesystem::path(path).lexically_normal().string();
+  return utf8_shown_string(std::filesystem::path(path).lexically_normal().c_str());
 }
 
 void launcher_game_file_filters(FileFilterList* out, const LauncherModel* model, const SystemDescriptor* system) {

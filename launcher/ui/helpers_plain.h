@@ -14,8 +14,10 @@ std::string ascii_lower(std::string text);
 
 /* A path as a page shows it: lexically normal ("/a/b/../c.sfc" reads
  * "/a/c.sfc"; "." parts and doubled separators go), never resolved on disk,
- * so a link on the way may make it differ from where the file is opened.
- * The model keeps the path as given for opening. Empty for a null path. */
+ * so a link on the way may make it differ from where the file is opened,
+ * and each byte that starts no UTF-8 character shown as U+FFFD (the GUI
+ * would swallow the bytes after it). The model keeps the path as
+ * given for opening. Empty for a null path. */
 std::string launcher_shown_path(const char* path);
 
 /* The filter set handed to a file picker; all zero: no filter. */

@@ -233,6 +233,26 @@ TEST_F(Startup, TheFatalBoxHasATitleAndTheNormalPath) {
   EXPECT_TRUE(has(r.err, "Error: unable to load rom\n" + dir_ + "/nosuch.sfc: ")) << r.err;
 }
 
+// A refused image's "PATH: reason" line comes once, every printed path is
+// without its ".." steps, and the box shows a byte of the name that is no
+// UTF-8 as one U+FFFD, keeping the rest of the name.
+TEST_F(Startup, ARefusedImageIsNamedOnceAndTheBoxKeepsItsName) {
+  mkdir(path("main").c_str(), 0755);
+  write(path("caf\xE9.sfc"), std::string(1000, '\x5A'));
+  const ChildResult r = run_child(HOST_TEST_EXE, {"--config", "t.ini", "main/../caf\xE9.sfc"}, dir_,
+                                  {{"HOST_TEST_FATAL_BOX", "print"}});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string line = dir_ + "/caf\xE9.sfc: too small: 1000 bytes\n";
+  const size_t first = r.err.find(line);
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(line, first + 1), std::string::npos) << "once\n" << r.err;
+  EXPECT_TRUE(has(r.err, "rom resolved: " + dir_ + "/caf\xE9.sfc\n")) << r.err;
+  EXPECT_FALSE(has(r.err + r.out, "/../")) << r.out << r.err;
+  EXPECT_TRUE(has(r.err, "host-test: fatal box \"host-test\": unable to load rom\n" + dir_ +
+                             "/caf\xEF\xBF\xBD.sfc: too small: 1000 bytes\n"))
+      << r.err;
+}
+
 // No playback device, started from a terminal with an image: status 1, and
 // the terminal and the session log both say what failed and how to play
 // without sound, naming the settings file the run read.

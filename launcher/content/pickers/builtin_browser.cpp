@@ -180,8 +180,24 @@ void browser_folder_entered(BuiltinBrowserState& s) {
     set_text(s.hint, sizeof s.hint, "That folder does not exist or cannot be opened.");
 }
 
+namespace {
+
+// The folder absolute and without "." and ".." steps or a closing
+// separator, so that its parent is the folder above it ("/a/b/.." is "/a",
+// whose parent is "/").
+fs::path plain_folder(const char* folder) {
+  std::error_code ec;
+  fs::path p = fs::absolute(folder, ec);
+  if (ec) p = folder;
+  p = p.lexically_normal();
+  if (p.has_relative_path() && !p.has_filename()) p = p.parent_path();
+  return p;
+}
+
+}  // namespace
+
 void browser_go_up(BuiltinBrowserState& s) {
-  const fs::path parent = fs::path(s.folder).parent_path();
+  const fs::path parent = plain_folder(s.folder).parent_path();
   if (parent.empty()) return;
   s.hint[0] = 0;
   if (!set_path(s, s.folder, parent.string())) return;

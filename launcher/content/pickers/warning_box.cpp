@@ -2,6 +2,8 @@
 
 #include <SDL3/SDL.h>
 
+#include "host/base/utf8_text.h"
+
 namespace {
 WarningBoxHook g_hook = nullptr;
 }
@@ -13,5 +15,6 @@ void show_warning_box(const char* title, const char* text) {
     g_hook(title, text);
     return;
   }
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title ? title : "", text ? text : "", nullptr);
+  // The box drops a byte that is no UTF-8: shown as U+FFFD instead.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title ? title : "", utf8_shown_string(text).c_str(), nullptr);
 }

@@ -375,9 +375,11 @@ const char* dispatch_fallback_reason(uint32_t address24, uint8_t mx) {
   return h == g->hash ? "compiled_entry_available_check_policy" : "ram_guard_mismatch";
 }
 
-void dispatch_log_write(FILE* out) {
-  fprintf(out, "  \"dispatch_log\": {\"disabled\":true,\"total\":0,\"shown\":0,\"events\":[]},\n");
+void dispatch_log_emit(ReportTextSink put, void* context) {
+  put(context, "  \"dispatch_log\": {\"disabled\":true,\"total\":0,\"shown\":0,\"events\":[]},\n");
 }
+
+void dispatch_log_write(FILE* out) { dispatch_log_emit(report_text_to_stream, out); }
 
 /* The dispatch event log is compiled out; its queries answer 0. */
 uint64_t dispatch_log_total(void) { return 0; }

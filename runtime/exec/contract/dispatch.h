@@ -10,6 +10,7 @@
 #include <stdio.h>
 
 #include "runtime/exec/contract/cpu_state.h"
+#include "runtime/text/report_text.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -95,6 +96,8 @@ extern uint64_t dispatch_misses;
 
 const char* dispatch_fallback_reason(uint32_t address24, uint8_t mx);
 void dispatch_log_write(FILE* out);
+/* The same crash-report section, safe in a signal handler. */
+void dispatch_log_emit(ReportTextSink put, void* context);
 /* The dispatch event log is compiled out: both queries answer 0. */
 uint64_t dispatch_log_total(void);
 uint64_t dispatch_log_shown(void);

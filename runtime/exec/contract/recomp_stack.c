@@ -318,28 +318,40 @@ int32_t abandon_balanced(CpuState* cpu, uint32_t site, uint16_t entry_s, uint8_t
 
 const AbandonTable* abandon_table(void) { return &g_abandons; }
 
-void unresolved_abandons_write(FILE* out) {
+void unresolved_abandons_emit(ReportTextSink put, void* context) {
   const AbandonTable* t = &g_abandons;
-  fprintf(out,
-          "  \"unresolved_abandons\": {\n    \"total_hits\": %llu,\n    \"distinct_sites\": %d,\n"
-          "    \"overflowed_hits\": %llu,\n    \"sites\": [",
-          (unsigned long long)t->total_hits, t->distinct_sites,
-          (unsigned long long)t->overflowed_hits);
+  put(context, "  \"unresolved_abandons\": {\n    \"total_hits\": ");
+  report_text_u64(put, context, t->total_hits);
+  put(context, ",\n    \"distinct_sites\": ");
+  report_text_i64(put, context, t->distinct_sites);
+  put(context, ",\n    \"overflowed_hits\": ");
+  report_text_u64(put, context, t->overflowed_hits);
+  put(context, ",\n    \"sites\": [");
   for (int32_t i = 0; i < t->distinct_sites; i++) {
     const AbandonSite* a = &t->sites[i];
-    fprintf(out,
-            "%s\n      {\"site\": \"0x%06X\", \"hits\": %llu, \"first_frame\": %d, "
-            "\"last_frame\": %d, \"last_hrv\": %u}",
-            i ? "," : "", a->site, (unsigned long long)a->hits, a->first_frame, a->last_frame,
-            a->last_hrv);
+    put(context, i ? ",\n      {\"site\": \"0x" : "\n      {\"site\": \"0x");
+    report_text_hex(put, context, a->site, 6);
+    put(context, "\", \"hits\": ");
+    report_text_u64(put, context, a->hits);
+    put(context, ", \"first_frame\": ");
+    report_text_i64(put, context, a->first_frame);
+    put(context, ", \"last_frame\": ");
+    report_text_i64(put, context, a->last_frame);
+    put(context, ", \"last_hrv\": ");
+    report_text_u64(put, context, a->last_hrv);
+    put(context, "}");
   }
-  fprintf(out, "\n    ]\n  },\n");
+  put(context, "\n    ]\n  },\n");
 }
 
-void stack_balance_write(FILE* out) {
-  fprintf(out, "  \"stack_balance\": [],\n");
-  fprintf(out, "  \"stack_balance_disabled\": true,\n");
+void stack_balance_emit(ReportTextSink put, void* context) {
+  put(context, "  \"stack_balance\": [],\n");
+  put(context, "  \"stack_balance_disabled\": true,\n");
 }
+
+void unresolved_abandons_write(FILE* out) { unresolved_abandons_emit(report_text_to_stream, out); }
+
+void stack_balance_write(FILE* out) { stack_balance_emit(report_text_to_stream, out); }
 
 void stack_balance_report(void) {
   fprintf(stderr, "=== stack-balance auditor: disabled ===\n");

@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include "runtime/exec/contract/cpu_state.h"
+#include "runtime/text/report_text.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -66,9 +67,11 @@ void recomp_stack_dump(FILE* out, uint16_t s);
 
 int32_t abandon_balanced(CpuState* cpu, uint32_t site, uint16_t entry_s, uint8_t hrv);
 
-/* Crash-report sections. */
+/* Crash-report sections; the emit forms are safe in a signal handler. */
 void unresolved_abandons_write(FILE* out);
 void stack_balance_write(FILE* out);
+void unresolved_abandons_emit(ReportTextSink put, void* context);
+void stack_balance_emit(ReportTextSink put, void* context);
 void stack_balance_report(void);
 
 /* Runs fn(data) with an empty guest context and restores the old one;

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "host/base/host_log.h"
+#include "host/base/terminal.h"
 #include "tests/host/host_test_util.h"
 #include "tests/host/json_check.h"
 
@@ -138,7 +142,8 @@ TEST_F(HostLog, FatalErrorPreservesTheReport) {
   auto kept = crash_reports(dir_);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(read(kept[0]), report);
-  EXPECT_NE(err.find("[post_mortem] crash report preserved: ./crash_report_"), std::string::npos);
+  // The report's whole path, whatever folder the user reads the line in.
+  EXPECT_NE(err.find("[post_mortem] crash report preserved: " + dir_ + "/crash_report_"), std::string::npos) << err;
 }
 
 // Before the game has named itself the box still has a title: the default
@@ -203,6 +208,97 @@ TEST_F(HostLog, CrashHandlerWritesTheReport) {
     auto kept = crash_reports(dir_);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(read(kept[0]), report);
+  }
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A report member that takes its time, so that a second crash lands while
+// the first report is being written.
+void slow_member(PmOut* out) {
+  const struct timespec wait = {0, 300 * 1000 * 1000};
+  nanosleep(&wait, nullptr);
+  pm_puts(out, "  \"slow\": true,\n");
+}
+
+void* crash_after(void* delay_ms) {
+  const struct timespec wait = {0, (long)(intptr_t)delay_ms * 1000 * 1000};
+  nanosleep(&wait, nullptr);
+  raise(SIGSEGV);
+  return nullptr;
+}
+
+// Two threads crash back to back: the first one's report is kept whole and
+// the second never ends the process while it is written.
+TEST_F(HostLog, TwoCrashingThreadsKeepOneWholeReport) {
+  for (const intptr_t second_delay_ms : {0, 50}) {
+    SCOPED_TRACE(second_delay_ms);
+    for (const auto& f : crash_reports(dir_)) std::filesystem::remove(f);
+    const int status = run_child([&] {
+      HostCrashSource source = {};
+      source.execution_share = slow_member;
+      host_crash_source_set(&source);
+      host_install_crash_handlers();
+      pthread_t first, second;
+      pthread_create(&first, nullptr, crash_after, (void*)(intptr_t)0);
+      pthread_create(&second, nullptr, crash_after, (void*)second_delay_ms);
+      pthread_join(first, nullptr);
+      pthread_join(second, nullptr);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
+    const std::string err = read(path("stderr.txt"));
+    const auto kept = crash_reports(dir_);
+    ASSERT_EQ(kept.size(), 1u) << err;
+    const std::string report = read(kept[0]);
+    EXPECT_TRUE(JsonCheck::valid(report)) << report;
+    EXPECT_NE(report.find("\"slow\": true"), std::string::npos);
+    EXPECT_EQ(report, read(path("last_run_report.json")));
+    EXPECT_EQ(count(err, "[post_mortem] crash report preserved: "), 1u) << err;
+    EXPECT_EQ(count(err, " crashed (signal "), 1u) << err;
+  }
+}
+
+// The crash's one line for the user: what happened, the report's absolute
+// path, and which battery save is on disk; on the terminal the session log
+// took stderr from as well as in the log.
+TEST_F(HostLog, ACrashNamesItsReportOnTheTerminal) {
+  struct Case {
+    bool battery_written;
+    const char* battery_words;
+  };
+  for (const Case& c : {Case{false, "The battery save is the one from before this run.\n"},
+                        Case{true, "The battery save was written at the end of this run.\n"}}) {
+    SCOPED_TRACE(c.battery_written);
+    for (const auto& f : crash_reports(dir_)) std::filesystem::remove(f);
+    int terminal[2];
+    ASSERT_EQ(pipe(terminal), 0);
+    const int status = run_child([&] {
+      close(terminal[0]);
+      terminal_keep(-1, terminal[1]);
+      host_report_identity("Vornhollow", nullptr);
+      host_install_crash_handlers();
+      if (c.battery_written) crash_note_battery_written();
+      raise(SIGSEGV);
+    });
+    close(terminal[1]);
+    std::string tty;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(terminal[0], buf, sizeof buf)) > 0;) tty.append(buf, (size_t)n);
+    close(terminal[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
+    const auto kept = crash_reports(dir_);
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string line = "Vornhollow crashed (signal 11, a segmentation fault). Crash report: " + kept[0] + ". " +
+                             c.battery_words;
+    EXPECT_EQ(kept[0].rfind(dir_ + "/crash_report_", 0), 0u) << kept[0];
+    EXPECT_EQ(tty, line);
+    EXPECT_NE(read(path("stderr.txt")).find(line), std::string::npos);
   }
 }
 

@@ -134,7 +134,8 @@ TEST_F(CaptureTest, Failures) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(capture_start(&o));
   EXPECT_TRUE(capture_failed());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("capture: cannot create frame directory"),
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("capture: cannot create frame directory '" + bad_dir +
+                                                        "': Not a directory\n"),
             std::string::npos);
   capture_finish();
 
@@ -144,7 +145,8 @@ TEST_F(CaptureTest, Failures) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(capture_start(&o));
   EXPECT_TRUE(capture_failed());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("capture: cannot start WAV"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("capture: cannot start WAV '" + bad_wav + "': Not a directory\n"),
+            std::string::npos);
   capture_finish();
 
   o = opts();

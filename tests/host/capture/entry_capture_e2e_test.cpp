@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/host/loop/pty_run.h"
 #include "tests/host/json_check.h"
 
 namespace {
@@ -234,22 +235,71 @@ TEST_F(CaptureE2E, FrameDumpFromTheMachine) {
 
 namespace {
 
+// The number after `key` in text, -1 when the key is missing.
+long long number_after(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key);
+  return at == std::string::npos ? -1 : std::stoll(text.substr(at + key.size()));
+}
+
+// A report's status counters are the machine's: the frame and the main
+// CPU's cycles agree with the execution share beside them, and the core's
+// sections follow the shadow stack in their order.
+void expect_machine_status(const std::string& report) {
+  const long long frame = number_after(report, "\"status\": {\n    \"frame\": ");
+  EXPECT_GT(frame, 0) << report;
+  EXPECT_EQ(frame, number_after(report, "\"execution_share\": {\"frame\": "));
+  const long long cycles = number_after(report, "\n    \"main_cycles\": ");
+  EXPECT_GT(cycles, 0) << report;
+  EXPECT_EQ(cycles, number_after(report, "\"cpu_cycles\": "));
+  size_t last = report.find("\"recomp_stack\": {");
+  for (const char* member : {"\"stack_balance\": [],", "\"unresolved_abandons\": {\n    \"total_hits\": ",
+                             "\"dispatch_log\": {\"disabled\":true", "\"ppu_frames\": ", "\"execution_share\": "}) {
+    const size_t at = report.find(member);
+    ASSERT_NE(at, std::string::npos) << member << "\n" << report;
+    EXPECT_GT(at, last) << member;
+    last = at;
+  }
+}
+
 // A crash on the real machine: the report carries the execution core's view
-// (registers, shadow stack, execution share), not just the host's.
+// (registers, shadow stack, counters, sections), not just the host's, and
+// the terminal the run was started from gets one line naming the crash, the
+// report's absolute path and the battery save left on disk.
 TEST_F(CaptureE2E, CrashReportFromTheMachine) {
+  write(path("t.ini"), entry_test_config());
+  const PtyRun r = run_on_terminal(HOST_TEST_EXE,
+                                   {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
+                                    "--exit-at-frame", "200", ENTRY_CAPTURE_IMAGE},
+                                   dir_, false,
+                                   {{"QUILLON_CRASH_TEST", "segv"}, {"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"}});
+  EXPECT_EQ(r.status, 128 + 11) << r.tty;
+  std::string name, report;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("crash_report_", 0) == 0) {
+      name = e.path().string();
+      report = read(name);
+    }
+  ASSERT_FALSE(report.empty()) << r.tty;
+  EXPECT_TRUE(JsonCheck::valid(report)) << report;
+  expect_machine_status(report);
+  EXPECT_NE(r.tty.find("Host Test crashed (signal 11, a segmentation fault). Crash report: " + name +
+                       ". The battery save is the one from before this run.\n"),
+            std::string::npos)
+      << r.tty;
+}
+
+// An ordinary exit's report has the same true counters.
+TEST_F(CaptureE2E, ExitReportCountsTheFields) {
   write(path("t.ini"), entry_test_config());
   const ChildResult r = run_child(HOST_TEST_EXE,
                                   {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
-                                   "--exit-at-frame", "200", ENTRY_CAPTURE_IMAGE},
-                                  dir_, {{"QUILLON_CRASH_TEST", "segv"}, {"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"}});
-  EXPECT_EQ(r.status, 128 + 11) << r.err;
-  EXPECT_NE(r.err.find("  CpuState: A="), std::string::npos) << r.err;
-  std::string report;
-  for (const auto& e : std::filesystem::directory_iterator(dir_))
-    if (e.path().filename().string().rfind("crash_report_", 0) == 0) report = read(e.path().string());
-  ASSERT_FALSE(report.empty()) << r.err;
-  EXPECT_TRUE(JsonCheck::valid(report)) << report;
-  EXPECT_NE(report.find("\"execution_share\": {\"frame\": "), std::string::npos) << report;
+                                   "--exit-at-frame", "30", ENTRY_CAPTURE_IMAGE},
+                                  dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string report = read(path("last_run_report.json"));
+  ASSERT_TRUE(JsonCheck::valid(report)) << report;
+  EXPECT_NE(report.find("\"reason\": \"atexit\""), std::string::npos);
+  expect_machine_status(report);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/config/host_options.h"
@@ -19,13 +20,22 @@ struct Parsed {
   std::string err;
 };
 
-Parsed parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "quillon");
+// A command line as main receives it: the program name, then the words
+// (kept alive with it).
+struct CommandLine {
+  std::vector<std::string> words;
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int argc = (int)args.size();
-  char** av = argv.data();
+  explicit CommandLine(std::vector<std::string> args) : words(std::move(args)) {
+    words.insert(words.begin(), "quillon");
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+  }
+};
+
+Parsed parse(std::vector<std::string> args) {
+  CommandLine line(std::move(args));
+  int argc = (int)line.words.size();
+  char** av = line.argv.data();
   Parsed p;
   testing::internal::CaptureStderr();
   p.ok = parse_command_line(&argc, &av, &p.o);
@@ -46,6 +56,12 @@ TEST_F(Options, Refusals) {
       {{"--capture-size", "100x16385"}, "--capture-size expects WxH, got '100x16385'\n", false},
       {{"--capture-size", "abc"}, "--capture-size expects WxH, got 'abc'\n", false},
       {{"--config"}, "--config requires a path\n\n", true},
+      // An empty path is no path either.
+      {{"--rom", ""}, "--rom requires a path\n\n", true},
+      {{"--framedump", ""}, "--framedump requires a path\n\n", true},
+      // Both name the state to start from.
+      {{"--load-state", "a.sav", "--resume-state", "b.sav"},
+       "--load-state and --resume-state cannot be used together\n\n", true},
       {{"--exit-at-frame"}, "--exit-at-frame requires a value\n\n", true},
       {{"--coverage-capture=maybe"}, "--coverage-capture requires on or off\n", false},
       {{"--launcher", "--no-launcher"}, "--launcher and --no-launcher are mutually exclusive\n\n", true},
@@ -190,6 +206,29 @@ TEST_F(Options, UnknownOptionsAndUsage) {
 
 namespace {
 
+// One start-up command-line step over the arguments after the program name.
+struct Step {
+  int status;
+  std::string out, err;
+  int argc;
+  std::string first_left;  // argv[0] after the step
+};
+Step step(std::vector<std::string> args) {
+  CommandLine line(std::move(args));
+  int argc = (int)line.words.size();
+  char** av = line.argv.data();
+  HostOptions o;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Step r;
+  r.status = host_command_line_step(&argc, &av, &o);
+  r.err = testing::internal::GetCapturedStderr();
+  r.out = testing::internal::GetCapturedStdout();
+  r.argc = argc;
+  r.first_left = argc > 0 && av[0] ? av[0] : "";
+  return r;
+}
+
 TEST_F(Options, StartupStepExitStatuses) {
   struct Case {
     std::vector<std::string> args;
@@ -214,33 +253,64 @@ TEST_F(Options, StartupStepExitStatuses) {
       {{"img.sfc", "-", ""}, -1, "", 2, "", "-"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), "quillon");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = (int)args.size();
-    char** av = argv.data();
-    HostOptions o;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = host_command_line_step(&argc, &av, &o);
-    std::string err = testing::internal::GetCapturedStderr();
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, c.status) << c.args[0];
-    EXPECT_EQ(err.rfind(c.err_start, 0), 0u) << err;
+    const Step r = step(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
     if (c.err_start.empty()) {
-      EXPECT_EQ(err, "");
+      EXPECT_EQ(r.err, "");
     }
-    EXPECT_EQ(out.rfind(c.out_start, 0), 0u) << out;
+    EXPECT_EQ(r.out.rfind(c.out_start, 0), 0u) << r.out;
     if (c.out_start.empty()) {
-      EXPECT_EQ(out, "");
+      EXPECT_EQ(r.out, "");
     }
-    if (status == -1) {
-      EXPECT_EQ(argc, c.left);
-      EXPECT_STREQ(av[0], c.first_left);
+    if (r.status == -1) {
+      EXPECT_EQ(r.argc, c.left);
+      EXPECT_EQ(r.first_left, c.first_left);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Paused, a run without a window the player reaches would never go on: the
+// start step refuses it; in a window it goes on.
+TEST_F(Options, PausedNeedsAWindow) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* driver;       // SDL_VIDEODRIVER, null: unset
+    const char* capture_env;  // QUILLON_CAPTURE_OUT, null: unset
+    int status;
+    const char* err_start;
+  };
+  const Case cases[] = {
+      {{"--paused", "--capture-out", "d", "img.sfc"}, nullptr, nullptr, 2,
+       "--paused cannot be used with headless capture (--capture-out, --capture-wav): no window can resume the "
+       "game\n\nusage: "},
+      {{"--paused", "--capture-wav", "a.wav", "img.sfc"}, "x11", nullptr, 2, "--paused cannot be used with headless"},
+      {{"--paused", "img.sfc"}, nullptr, "frames", 2, "--paused cannot be used with headless"},
+      {{"--paused", "--no-launcher", "img.sfc"}, "offscreen", nullptr, 2,
+       "--paused cannot be used with the offscreen video driver: no window can resume the game\n"},
+      {{"--paused", "img.sfc"}, "dummy", nullptr, 2, "--paused cannot be used with the dummy video driver"},
+      {{"--paused", "--no-launcher", "img.sfc"}, "x11", nullptr, -1, ""},
+      {{"--capture-out", "d", "img.sfc"}, "offscreen", nullptr, -1, ""},
+  };
+  const char* old_driver = getenv("SDL_VIDEODRIVER");
+  const std::string kept_driver = old_driver ? old_driver : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + (c.driver ? c.driver : "-") + " " + (c.capture_env ? "env" : ""));
+    if (c.driver) setenv("SDL_VIDEODRIVER", c.driver, 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    if (c.capture_env) setenv("QUILLON_CAPTURE_OUT", c.capture_env, 1);
+    else unsetenv("QUILLON_CAPTURE_OUT");
+    const Step r = step(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
+  }
+  unsetenv("QUILLON_CAPTURE_OUT");
+  if (old_driver) setenv("SDL_VIDEODRIVER", kept_driver.c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

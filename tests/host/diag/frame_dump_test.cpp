@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,36 @@ TEST_F(FrameDumpTest, WithoutARangeEveryFrameIsDumped) {
   framedump_wram(123456, wram.data());
   EXPECT_TRUE(exists(path("dump/frame_000000_wram.bin")));
   EXPECT_TRUE(exists(path("dump/frame_123456.json")));
+}
+
+// The folder is made with its missing parents; one that cannot be made
+// refuses the dump with the folder and the reason, and nothing is dumped.
+TEST_F(FrameDumpTest, TheFolderIsMadeOrTheDumpRefused) {
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(framedump_start(path("a/b/dump").c_str()));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("framedump: writing to '" + path("a/b/dump") + "'"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(path("a/b/dump")));
+  framedump_stop();
+
+  write(path("file"), "x");
+  struct Case {
+    std::string folder;
+    const char* reason;
+  };
+  for (const Case& c : {Case{path("file/dump"), "Not a directory"}, Case{path("file"), "Not a directory"}}) {
+    SCOPED_TRACE(c.folder);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(framedump_start(c.folder.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "framedump: cannot make the folder '" + c.folder + "': " + c.reason + "\n");
+    EXPECT_FALSE(framedump_active());
+    std::vector<uint8_t> wram(FRAMEDUMP_WRAM_BYTES, 0);
+    framedump_wram(0, wram.data());
+    EXPECT_FALSE(exists(c.folder + "/frame_000000.json"));
+  }
 }
 
 TEST_F(FrameDumpTest, PictureBmpOnlyWithPixelDumps) {

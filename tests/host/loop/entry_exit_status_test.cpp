@@ -3,6 +3,7 @@
 // fake machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ TEST_F(EntryProcess, ExitStatuses) {
   write(path("m7.ini"), "[Graphics]\nMode7Enabled = 1\n[Sound]\nEnableAudio = 0\n");
   std::vector<std::string> m7 = cap;
   m7[1] = "m7.ini";
+  std::vector<std::string> framedump = cap;
+  framedump.insert(framedump.begin(), {"--framedump", "image.sfc/fd"});
   std::vector<std::string> bad_script = cap;
   bad_script.insert(bad_script.begin(), {"--input-script", "missing.txt"});
   const Case cases[] = {
@@ -61,6 +64,8 @@ TEST_F(EntryProcess, ExitStatuses) {
       {"load state fails in capture mode", load_state, {}, 3, "load state FAILED to load: "},
       {"lua port", cap, {{"QUILLON_LUA_PORT", "0"}}, 1, "[lua] This build does not include local scripting control"},
       {"capture runs to its exit frame", cap, {}, 0, "exit: RUN_FRAMES reached after 3 frames"},
+      // A frame dump that could write nothing does not start.
+      {"framedump folder that cannot be made", framedump, {}, 1, "/image.sfc/fd': Not a directory\n"},
       // Mode 7 on (the default) makes capture choose the OpenGL presenter,
       // which reads its window back: the offscreen driver gives it one, the
       // dummy driver none, and then capture never falls back: it names the
@@ -222,6 +227,56 @@ TEST_F(EntryProcess, LauncherDecision) {
     EXPECT_FALSE(quit) << r.err;
     EXPECT_NE(r.err.find("rom resolved: " + path("image.sfc")), std::string::npos) << r.err;
   }
+}
+
+// Refused command lines are answers: status 2, their line, and no file
+// written or removed (the state --resume-state names stays).
+TEST_F(EntryProcess, RefusedSwitchPairsWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"--rom", ""}, "--rom requires a path\n"},
+      {{"--load-state", "a.sav", "--resume-state", "b.sav", "image.sfc"},
+       "--load-state and --resume-state cannot be used together\n"},
+      {{"--paused", "--capture-wav", "a.wav", "image.sfc"},
+       "--paused cannot be used with headless capture (--capture-out, --capture-wav): no window can resume the game\n"},
+      {{"--paused", "--no-launcher", "image.sfc"},
+       "--paused cannot be used with the dummy video driver: no window can resume the game\n"},
+  };
+  write(path("a.sav"), "A");
+  write(path("b.sav"), "B");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> args = {"--config", "t.ini"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChildResult r = run(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << r.err;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.sav", "b.sav", "child.err", "child.out", "image.sfc", "t.ini"}));
+  }
+  EXPECT_EQ(read(path("b.sav")), "B");
+}
+
+// A usage that cannot be written is no answer: a line and status 1.
+TEST_F(EntryProcess, HelpThatCannotBeWrittenFails) {
+  const std::string err_path = path("help.err");
+  fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    child_prepare(dir_, {});
+    if (!freopen("/dev/full", "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) _exit(121);
+    child_exec(ENTRY_FAKE_HOST, {"--help"});
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 1);
+  EXPECT_EQ(read(err_path), "cannot write the usage to stdout: No space left on device\n");
 }
 
 // The crash drill fires on the 120th pass of the loop: a crash ends the

@@ -115,6 +115,30 @@ TEST(LauncherFonts, TheJapaneseFaceGivesTheMainFontItsGlyphs) {
   }
 }
 
+// The build's main face with Noto Sans beside it: the letters of European
+// languages and U+FFFD are in the atlas, so none of them reads as "?".
+TEST(LauncherFonts, TheFacesCarryEuropeanLettersAndTheReplacement) {
+  const std::string dir = LAUNCHER_FONTS_DIR, main = dir + "/LatoLatin-Regular.ttf";
+  struct stat st;
+  ASSERT_EQ(stat(main.c_str(), &st), 0);
+  if (stat((dir + "/NotoSans-Regular.ttf").c_str(), &st) != 0) GTEST_SKIP() << "the build copied no Noto Sans face";
+  ImguiHeadless gui;
+  const LauncherTheme theme = default_palette();
+  const char* fonts[4] = {main.c_str(), kMissing[1], kMissing[2], kMissing[3]};
+  apply_theme_fonts_and_style(&theme, fonts, 1.0f);
+  ImGui::NewFrame();
+  ImFontBaked* baked = ImGui::GetFontBaked();
+  ASSERT_NE(baked, nullptr);
+  // Turkish ı İ ş ğ, Polish ł, Czech č, Hungarian ő, Romanian ș, Greek,
+  // Cyrillic, Vietnamese ạ, and the replacement character.
+  for (const ImWchar c : {0x0131, 0x0130, 0x015F, 0x011F, 0x0142, 0x010D, 0x0151, 0x0219, 0x03A9, 0x03C9, 0x0416,
+                          0x0436, 0x0514, 0x1EA1, 0xFFFD}) {
+    SCOPED_TRACE(c);
+    EXPECT_NE(baked->FindGlyphNoFallback(c), nullptr);
+  }
+  ImGui::Render();
+}
+
 TEST(LauncherFonts, TheStyleTakesTheThemesMetricsAndColours) {
   ImguiHeadless gui;
   const LauncherTheme theme = default_palette();

@@ -2,6 +2,7 @@
 // listing, the buttons and the confirm step of each kind.
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -175,11 +176,22 @@ TEST_F(BuiltinBrowser, UpHomeEntriesAndTheFolderField) {
   std::snprintf(s.folder, sizeof s.folder, "/");
   browser_go_up(s);
   EXPECT_STREQ(s.folder, "/");
-  std::snprintf(s.folder, sizeof s.folder, "%s/sub/", tree_.c_str());
-  std::snprintf(s.file_name, sizeof s.file_name, "x");
-  browser_go_up(s);
-  EXPECT_EQ(std::string(s.folder), tree_ + "/sub") << "first only the separator";
-  EXPECT_STREQ(s.file_name, "");
+  // Up goes to the folder above the one listed, whatever "." and ".."
+  // steps or closing separator its path has.
+  const std::string above = std::filesystem::path(tree_).parent_path().string();
+  struct Up {
+    std::string folder, after;
+  };
+  for (const Up& u : {Up{tree_ + "/sub/", tree_}, Up{tree_ + "/sub/..", above}, Up{tree_ + "/sub/.", tree_},
+                      Up{tree_ + "/./sub//", tree_}, Up{tree_ + "/sub/../sub", tree_}}) {
+    SCOPED_TRACE(u.folder);
+    std::snprintf(s.folder, sizeof s.folder, "%s", u.folder.c_str());
+    std::snprintf(s.file_name, sizeof s.file_name, "x");
+    browser_go_up(s);
+    EXPECT_EQ(std::string(s.folder), u.after);
+    EXPECT_STREQ(s.file_name, "");
+  }
+  std::snprintf(s.folder, sizeof s.folder, "%s/sub", tree_.c_str());
   unsetenv("HOME");
   browser_go_home(s);
   EXPECT_EQ(std::string(s.folder), tree_ + "/sub") << "no HOME: nothing happens";

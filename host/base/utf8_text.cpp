@@ -1,0 +1,63 @@
+#include "host/base/utf8_text.h"
+
+#include <cstring>
+
+namespace {
+
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+const char kReplacement[] = "\xEF\xBF\xBD";
+
+}  // namespace
+
+extern "C" {
+
+size_t utf8_character_length(const char* text, size_t size) {
+  if (!text || size == 0) return 0;
+  const auto* b = reinterpret_cast<const unsigned char*>(text);
+  if (b[0] < 0x80) return 1;
+  // The second byte's range rules out overlong forms, surrogates and code
+  // points past U+10FFFF (the table of well-formed sequences).
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (b[0] >= 0xC2 && b[0] <= 0xDF) {
+    length = 2;
+  } else if (b[0] >= 0xE0 && b[0] <= 0xEF) {
+    length = 3;
+    if (b[0] == 0xE0) low = 0xA0;
+    if (b[0] == 0xED) high = 0x9F;
+  } else if (b[0] >= 0xF0 && b[0] <= 0xF4) {
+    length = 4;
+    if (b[0] == 0xF0) low = 0x90;
+    if (b[0] == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (size < length || b[1] < low || b[1] > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if (!continuation(b[i])) return 0;
+  return length;
+}
+
+size_t utf8_shown_text(const char* text, char* out, size_t size) {
+  const size_t n = text ? std::strlen(text) : 0;
+  size_t need = 0, used = 0;
+  bool fits = out && size > 0;
+  for (size_t i = 0; i < n;) {
+    const size_t length = utf8_character_length(text + i, n - i);
+    const char* piece = length ? text + i : kReplacement;
+    const size_t piece_length = length ? length : 3;
+    if (fits && used + piece_length < size) {
+      std::memcpy(out + used, piece, piece_length);
+      used += piece_length;
+    } else {
+      fits = false;
+    }
+    need += piece_length;
+    i += length ? length : 1;
+  }
+  if (out && size > 0) out[used] = 0;
+  return need;
+}
+
+}  // extern "C"
