@@ -66,7 +66,7 @@ class SessionMenu : public ::testing::Test {
     g_local_saves = g_local_loads = 0;
     state_menu_reset();
     hud_reset();
-    SaveMenuFileOps ops = {nullptr, slot_path, save_file, load_file};
+    SaveMenuFileOps ops = {nullptr, slot_path, save_file, load_file, nullptr};
     state_menu_file_ops_set(&ops);
   }
   void TearDown() override {

@@ -76,7 +76,7 @@ class SaveMenu : public ::testing::Test {
     state_menu_reset();
     hud_reset();
     hud_clock_set(fake_ms);
-    SaveMenuFileOps ops = {nullptr, slot_path, save_file, load_file};
+    SaveMenuFileOps ops = {nullptr, slot_path, save_file, load_file, nullptr};
     state_menu_file_ops_set(&ops);
     g_picture.resize(256 * 224);
     for (int y = 0; y < 224; y++)
@@ -263,7 +263,7 @@ TEST_F(SaveMenu, QuickSlotTexts) {
 
 TEST_F(SaveMenu, PathTooLong) {
   // A slot path that cannot be formed comes back empty.
-  SaveMenuFileOps ops = {nullptr, [](int, char* b, size_t) { b[0] = 0; }, save_file, load_file};
+  SaveMenuFileOps ops = {nullptr, [](int, char* b, size_t) { b[0] = 0; }, save_file, load_file, nullptr};
   state_menu_file_ops_set(&ops);
   EXPECT_FALSE(slot_save(3));
   char buf[512];
@@ -339,7 +339,7 @@ std::vector<std::string> sorted_folder(const std::string& dir) {
 }
 
 TEST_F(SaveMenu, ARefusedSaveKeepsTheOldStateAndItsPicture) {
-  SaveMenuFileOps ops = {nullptr, slot_path, save_whole, load_file};
+  SaveMenuFileOps ops = {nullptr, slot_path, save_whole, load_file, nullptr};
   state_menu_file_ops_set(&ops);
   const std::vector<std::string> pair = {"save2.sav", "save2.sav.thumb"};
   uint32_t colour = 0x102030u;
