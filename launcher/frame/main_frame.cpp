@@ -12,6 +12,7 @@
 #include "launcher/content/pickers/builtin_browser_draw.h"
 #include "launcher/frame/dialogs.h"
 #include "launcher/frame/frame_neighbours.h"
+#include "launcher/frame/page_focus.h"
 #include "launcher/frame/setup_wizard.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/save_import.h"
@@ -19,6 +20,7 @@
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/ui/backdrop.h"
+#include "launcher/ui/escape_key.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 
@@ -133,6 +135,14 @@ void write_problem_line(const LauncherTheme* t) {
   ImGui::PopStyleColor();
 }
 
+// Escape with no dialog open and no widget holding it: what "< Back" does.
+// A binding capture takes its Escape before the GUI sees it.
+void escape_back(LauncherModel* m) {
+  if (!escape_key_for_page()) return;
+  if (m->capture_active || m->capture_shortcut || m->capture_hotkey) return;
+  if (launcher_frame_has_back(m)) launcher_frame_go_back(m);
+}
+
 bool commit_running() {
   const LauncherModCommitJob* job = launcher_commit_job();
   return job && job->running;
@@ -157,6 +167,7 @@ void launcher_request_scroll_into_view(float item_top, float item_bottom) {
 void draw_launcher_frame(LauncherModel* m, const LauncherTheme* t, float width, float height) {
   if (!m || !t) return;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
+  escape_key_frame_begin();
   if (g_panel) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(width, height));
@@ -166,6 +177,7 @@ void draw_launcher_frame(LauncherModel* m, const LauncherTheme* t, float width, 
     g_panel(m, t);
     ImGui::End();
     draw_builtin_file_browser_modal(m, *t);
+    escape_key_frame_end();
     return;
   }
   launcher_poll_content_import(m);
@@ -187,10 +199,13 @@ void draw_launcher_frame(LauncherModel* m, const LauncherTheme* t, float width, 
   write_problem_line(t);
   const float h = std::max(80.0f, ImGui::GetContentRegionAvail().y - 92.0f);
   qvx_begin_plain_child("body", ImVec2(0.0f, h), 0, 0);
+  page_focus_begin(m->current_view);
   body(m, t, (int)width);
   apply_scroll_request();
   ImGui::EndChild();
   draw_play_footer(m, t, 92.0f);
   if (!commit_running()) dialogs(m, t);
+  escape_back(m);
   ImGui::End();
+  escape_key_frame_end();
 }

@@ -116,7 +116,7 @@ void draw_rename_dialog(LauncherModel* m, int which, int p) {
   ImGui::SetNextItemWidth(320);
   const bool enter = ImGui::InputText(t.field, d.name, sizeof d.name, ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::Spacing();
-  bool close = ImGui::Button("Cancel", ImVec2(120, 0));
+  bool close = qvx_cancel_button("Cancel", ImVec2(120, 0));
   ImGui::SameLine();
   ImGui::BeginDisabled(!d.name[0]);
   const bool ok = ImGui::Button("OK", ImVec2(120, 0));

@@ -24,6 +24,7 @@
 #include "launcher/ui/open_url.h"
 #include "launcher/ui/text_helpers.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void draw_entry(LauncherModel* m, const LauncherTheme* t, const Entry& e) {
 }
 
 void draw_list(LauncherModel* m, const LauncherTheme* t, const std::vector<Entry>& list, bool any_visible) {
-  ImGui::BeginChild("##mod_feature_list", ImVec2(330.0f, 0.0f), ImGuiChildFlags_Borders);
+  ImGui::BeginChild("##mod_feature_list", ImVec2(330.0f, 0.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
   size_t i = 0;
   while (i < list.size()) {
     const std::string group = FIELD(list[i].record, group);
@@ -306,7 +307,7 @@ void draw_detail(LauncherModel* m, const RecompLauncherCModProvider* p, const La
     ImGui::SetNextItemWidth(220.0f);
     if (ImGui::BeginCombo("##input_display", osd.enabled ? "On" : "Off")) {
       for (int on = 0; on < 2; ++on)
-        if (ImGui::Selectable(on ? "On" : "Off", (osd.enabled != 0) == (on != 0))) mod_feature_toggle(m, &osd, on != 0);
+        if (qvx_combo_item(on ? "On" : "Off", (osd.enabled != 0) == (on != 0))) mod_feature_toggle(m, &osd, on != 0);
       ImGui::EndCombo();
     }
     if (ImGui::IsItemHovered() && osd.description[0]) ImGui::SetTooltip("%s", FIELD(osd, description).c_str());
@@ -386,7 +387,7 @@ void draw_mod_features(LauncherModel* m, const LauncherTheme* t) {
   const std::vector<Entry> list = entries(m, p, &any_visible);
   draw_list(m, t, list, any_visible);
   ImGui::SameLine();
-  ImGui::BeginChild("##mod_feature_detail", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders);
+  ImGui::BeginChild("##mod_feature_detail", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
   draw_detail(m, p, t, any_visible);
   ImGui::EndChild();
 }
