@@ -221,11 +221,12 @@ void draw_mod_packages(LauncherModel* m, const LauncherTheme* t) {
     mod_coloured_text(t->warn, note.c_str(), true);
   }
   ImGui::Spacing();
-  ImGui::BeginChild("##mod_list", ImVec2(300.0f, 0.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
+  const float h = mod_pane_height();
+  ImGui::BeginChild("##mod_list", ImVec2(300.0f, h), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
   draw_list(m, p, t, feature_mode);
   ImGui::EndChild();
   ImGui::SameLine();
-  ImGui::BeginChild("##mod_detail", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
+  ImGui::BeginChild("##mod_detail", ImVec2(0.0f, h), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
   draw_detail(m, p, t, feature_mode);
   ImGui::EndChild();
 }

@@ -24,9 +24,9 @@ void verified(LauncherModel* m) {
   launcher_copy_text(m->game_image_size_text, sizeof m->game_image_size_text, "1.0 MiB");
 }
 
-// The id an item of the main frame's window has.
+// The id an item of the main frame's footer has.
 ImGuiID launcher_item(const char* label) {
-  ImGuiWindow* w = ImGui::FindWindowByName("##launcher");
+  ImGuiWindow* w = child_window("footer");
   return w ? w->GetID(label) : 0;
 }
 
