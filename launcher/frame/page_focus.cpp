@@ -6,12 +6,18 @@ namespace {
 
 int g_last_view = -1;
 int g_last_frame = -1;
+// Frames left to ask for the focus: a page's regions hold no controls in
+// the frame they first appear, so the request is made again the next one.
+int g_pending = 0;
 
 // A tabbing request from the API that lands on the first navigable item
 // drawn after it (disabled ones are passed over) and shows the ring. It
 // focuses only: a text field does not start editing.
 void focus_next_item() {
   ImGuiContext& g = *GImGui;
+  // The old focus is let go first: met later in the frame (PLAY in the
+  // footer) it would take its window back and drop the request.
+  g.NavId = 0;
   ImGui::SetNavWindow(ImGui::GetCurrentWindow());
   ImGui::NavMoveRequestSubmit(ImGuiDir_None, ImGuiDir_Down, ImGuiNavMoveFlags_IsTabbing | ImGuiNavMoveFlags_FocusApi,
                               ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
@@ -28,6 +34,8 @@ void page_focus_begin(int view) {
   const bool changed = g_last_frame + 1 == frame && g_last_view != view;
   g_last_view = view;
   g_last_frame = frame;
-  if (changed && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
-    focus_next_item();
+  if (changed) g_pending = 2;
+  if (g_pending == 0) return;
+  --g_pending;
+  if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) focus_next_item();
 }

@@ -99,6 +99,13 @@ class FrameFixture {
     items_.find(label, &r);
     return r;
   }
+  const std::map<std::string, unsigned int>& labels() const { return items_.labels(); }
+  // The id of the labelled item of the last frame (0: none).
+  ImGuiID id(const std::string& label) const {
+    const auto& l = items_.labels();
+    const auto it = l.find(label);
+    return it == l.end() ? 0 : it->second;
+  }
   // Labels seen so far keep their last rectangle: a fresh recorder forgets.
   void forget_items() {
     items_.~ItemRects();
