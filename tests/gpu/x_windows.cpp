@@ -117,23 +117,27 @@ bool x_work_area(const std::string& display, int area[4]) {
   return true;
 }
 
-bool x_press_ctrl_key(const std::string& display, unsigned long window, const char* key) {
+bool x_press_held_key(const std::string& display, unsigned long window, const char* held, const char* key) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;
   int event = 0, error = 0, major = 0, minor = 0;
   const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(key));
-  const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
-  const bool ok = XTestQueryExtension(d, &event, &error, &major, &minor) && code && ctrl;
+  const KeyCode mod = XKeysymToKeycode(d, XStringToKeysym(held));
+  const bool ok = XTestQueryExtension(d, &event, &error, &major, &minor) && code && mod;
   if (ok) {
     XSetInputFocus(d, window, RevertToParent, CurrentTime);
-    XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
+    XTestFakeKeyEvent(d, mod, True, CurrentTime);
     XTestFakeKeyEvent(d, code, True, CurrentTime);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
-    XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
+    XTestFakeKeyEvent(d, mod, False, CurrentTime);
     XSync(d, False);
   }
   XCloseDisplay(d);
   return ok;
+}
+
+bool x_press_ctrl_key(const std::string& display, unsigned long window, const char* key) {
+  return x_press_held_key(display, window, "Control_L", key);
 }
 
 bool x_close_window(const std::string& display, unsigned long window) {
