@@ -1,9 +1,16 @@
 #include "host/video/screen_cover.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-
 namespace {
+
+// The few Xlib types and values used, as the X protocol fixes them; the
+// host builds without the X headers.
+struct Display;
+using Atom = unsigned long;
+using Window = unsigned long;
+using Bool = int;
+constexpr Atom kNone = 0;
+constexpr Atom kAtomWindow = 33;  // XA_WINDOW
+constexpr int kSuccess = 0;
 
 struct Cover {
   bool on = false;
@@ -41,15 +48,15 @@ extern "C" bool window_has_manager(SDL_Window* window) {
                                                 nullptr);
   XFunctions x;
   if (!d || !x_functions(&x)) return true;
-  const Atom check = x.intern_atom(d, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
+  const Atom check = x.intern_atom(d, "_NET_SUPPORTING_WM_CHECK", 1);
+  if (check == kNone) return false;
+  Atom type = kNone;
   int format = 0;
   unsigned long n = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool found = x.get_property(d, x.root(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) ==
-                         Success &&
-                     type == XA_WINDOW && n == 1;
+  const bool found = x.get_property(d, x.root(d), check, 0, 1, 0, kAtomWindow, &type, &format, &n, &after, &data) ==
+                         kSuccess &&
+                     type == kAtomWindow && n == 1;
   if (data) x.free(data);
   return found;
 }

@@ -134,6 +134,15 @@ inline void FrameFixture::draw() {
   draw_launcher_frame(model_.get(), &theme_, width_, ImGui::GetIO().DisplaySize.y);
 }
 
+// A chosen image that the title's digest verified: PLAY is enabled.
+inline void verified_image(LauncherModel* m) {
+  m->has_expected_crc32 = 1;
+  m->game_image_chosen = 1;
+  m->game_image_verdict = LAUNCHER_IMAGE_VERIFIED;
+  launcher_copy_text(m->game_image_path, sizeof m->game_image_path, "/roms/game.sfc");
+  launcher_copy_text(m->game_image_size_text, sizeof m->game_image_size_text, "1.0 MiB");
+}
+
 // The child window whose name holds "/<id>_" (the last one created), or null.
 inline ImGuiWindow* child_window(const char* id) {
   const std::string key = std::string("/") + id + "_";

@@ -21,14 +21,6 @@
 
 namespace {
 
-void verified(LauncherModel* m) {
-  m->has_expected_crc32 = 1;
-  m->game_image_chosen = 1;
-  m->game_image_verdict = LAUNCHER_IMAGE_VERIFIED;
-  launcher_copy_text(m->game_image_path, sizeof m->game_image_path, "/roms/game.sfc");
-  launcher_copy_text(m->game_image_size_text, sizeof m->game_image_size_text, "1.0 MiB");
-}
-
 class KeyboardNav : public ::testing::Test {
  protected:
   explicit KeyboardNav(float w = 1100, float h = 880) : f_(w, h) {}
@@ -88,7 +80,7 @@ class KeyboardNav : public ::testing::Test {
 };
 
 TEST_F(KeyboardNav, TabAndTheArrowsReachPlayAndEnterSpaceOrKeypadEnterPressIt) {
-  verified(m_);
+  verified_image(m_);
   frames(2);
   const ImGuiID play = in("footer", "##play");
   ASSERT_NE(play, 0u);
@@ -107,7 +99,7 @@ TEST_F(KeyboardNav, TabAndTheArrowsReachPlayAndEnterSpaceOrKeypadEnterPressIt) {
 }
 
 TEST_F(KeyboardNav, ThePadsDpadReachesPlayAndItsSouthButtonPressesIt) {
-  verified(m_);
+  verified_image(m_);
   ImGuiIO& io = ImGui::GetIO();
   io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
@@ -228,7 +220,7 @@ class MinimumSize : public KeyboardNav {
 // grid takes the columns the width holds); the arrows go between the
 // page's end and the footer.
 TEST_F(MinimumSize, EveryBindingOfTheControllerPageIsReachedAndShownWhole) {
-  verified(m_);  // PLAY, the footer's one control here, enabled
+  verified_image(m_);  // PLAY, the footer's one control here, enabled
   m_->current_view = LAUNCHER_VIEW_CONTROLLER;
   frames(3);
   ASSERT_TRUE(focus_in("body")) << "the page's first control";

@@ -97,8 +97,9 @@ TEST_F(NavE2E, KeysAloneReachPlayAndStartTheGame) {
     EXPECT_EQ(played(r), press) << r.out << r.err;
     EXPECT_EQ(ring_at_play(away), 0u) << "the focus left PLAY";
     EXPECT_GT(ring_at_play(back), 20u) << "and came back to it";
-    if (!press)
+    if (!press) {
       EXPECT_NE((r.out + r.err).find("exit: player quit from the launcher"), std::string::npos) << r.out << r.err;
+    }
   }
 }
 

@@ -99,7 +99,9 @@ TEST_F(BindingTables, OrderListIsUsedOnlyWhenItsLengthMatchesInTheColumnsTheWidt
       EXPECT_LT(b, c.buttons) << i;
       if (b >= 0) shown.insert(b);
     }
-    if (c.listed) EXPECT_EQ((int)shown.size(), c.buttons) << "every button in a cell, at width " << c.width;
+    if (c.listed) {
+      EXPECT_EQ((int)shown.size(), c.buttons) << "every button in a cell, at width " << c.width;
+    }
     EXPECT_EQ(binding_grid_step_button(l, c.buttons), -1);
   }
   // N64's 8 entries for 3 x 6 cells: the grid never reads past them.
