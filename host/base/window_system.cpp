@@ -22,6 +22,13 @@ bool x11_only(const char* driver) { return named(driver) && strcasecmp(driver, "
 // Wayland compositor is.
 bool x11_tried(const char* driver) { return x11_only(driver) || (!named(driver) && !variable("WAYLAND_DISPLAY")); }
 
+// Without XDG_RUNTIME_DIR the client library can reach only a socket named
+// by an absolute WAYLAND_DISPLAY.
+bool wayland_reachable() {
+  const char* socket = variable("WAYLAND_DISPLAY");
+  return variable("XDG_RUNTIME_DIR") || (socket && socket[0] == '/');
+}
+
 }  // namespace
 
 bool window_system_missing(const char* driver, char* out, size_t size) {
@@ -37,4 +44,9 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
     snprintf(out, size, "cannot open a window: no X server answers at %s", variable("DISPLAY"));
   else
     snprintf(out, size, "cannot open a window: %s", sdl_error && sdl_error[0] ? sdl_error : "no video driver started");
+}
+
+const char* window_system_driver_choice(const char* driver) {
+  if (named(driver) || !variable("DISPLAY") || wayland_reachable()) return nullptr;
+  return "x11";
 }

@@ -21,6 +21,13 @@ bool window_system_missing(const char* driver, char* out, size_t size);
  * X11 was the driver tried, else SDL's own reason. */
 void window_system_failure(const char* driver, const char* sdl_error, char* out, size_t size);
 
+/* The driver to name to SDL when its own choice would only add noise: with
+ * no driver named, DISPLAY set and Wayland out of reach (XDG_RUNTIME_DIR
+ * unset or empty and WAYLAND_DISPLAY not an absolute path), "x11", so that
+ * the Wayland client library does not print its complaint at every try;
+ * otherwise null (SDL chooses). */
+const char* window_system_driver_choice(const char* driver);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 #include "host/config/keybinds.h"
 #include "host/video/output_sdl_renderer.h"
 #include "host/video/present.h"
+#include "host/video/screen_cover.h"
 #include "host/launcher/bridge.h"
 #include "modcore/rebuild/build.h"
 #include "replay/rewind.h"
@@ -18,9 +19,7 @@ namespace {
 
 const WidescreenInterface* no_widescreen() { return nullptr; }
 
-void window_fullscreen(bool on) {
-  if (g_host.window) SDL_SetWindowFullscreen(g_host.window, on);
-}
+void window_fullscreen(bool on) { window_cover_set(g_host.window, on); }
 
 const LauncherBridgeOps kHostOps = {
     calloc,

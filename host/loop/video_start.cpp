@@ -26,10 +26,12 @@ const char* driver_asked() {
   return hint && hint[0] ? hint : getenv("SDL_VIDEODRIVER");
 }
 
+// The one line goes where errors go, so that output piped elsewhere does
+// not swallow it.
 bool refuse(const char* line) {
   host_log("SDL_Init FAILED: %s", line);
-  terminal_warn(stdout, "%s\n", line);
-  fflush(stdout);
+  terminal_warn(stderr, "%s\n", line);
+  fflush(stderr);
   return false;
 }
 
@@ -40,6 +42,7 @@ bool host_video_start() {
   // Checked before SDL tries its drivers, each of which has its own
   // complaint about a missing display.
   if (window_system_missing(driver_asked(), line, sizeof line)) return refuse(line);
+  if (const char* only = window_system_driver_choice(driver_asked())) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, only);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
   // The server may be in the reset that another program's exit (its last
   // client) began: it answers again within moments.

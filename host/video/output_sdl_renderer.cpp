@@ -9,6 +9,7 @@
 #include "host/base/terminal.h"
 #include "host/config/host_config.h"
 #include "host/loop/host_state.h"
+#include "host/video/screen_cover.h"
 #include "host/video/output_method.h"
 #include "host/video/present.h"
 #include "host/video/present_state.h"
@@ -140,17 +141,20 @@ extern "C" int window_hit_test_at(int32_t x, int32_t y, int32_t w, int32_t h, bo
 extern "C" int window_hit_test(SDL_Window* window, const SDL_Point* p, void*) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
-  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0 || window_covering();
   const bool ctrl = (SDL_GetModState() & SDL_KMOD_CTRL) != 0;
   return window_hit_test_at(p->x, p->y, w, h, full, ctrl);
 }
 
 extern "C" WindowScaleResult window_scale_compute(const WindowScaleInput* in) {
   int32_t largest = 10;  // the settings' range
-  if (in->usable_known) {
+  if (in->usable_known && in->frameless) {
+    // Nobody frames the window: a window the size of the area fits.
+    largest = window_scale_fit(largest, in->unit_w, in->unit_h, in->usable_w, in->usable_h);
+  } else if (in->usable_known) {
     // The opening's rule: the window and its frame inside the usable area,
     // the frame never taken as less than the room left for it before the
-    // window existed.
+    // window existed (a window manager may not have told it yet).
     const int32_t across = in->border_left + in->border_right, down = in->border_top + in->border_bottom;
     largest = window_scale_fit(largest, in->unit_w, in->unit_h, in->usable_w - (across > 2 ? across : 2),
                                in->usable_h - (down > 32 ? down : 32));
@@ -213,7 +217,7 @@ extern "C" void window_rescale(int32_t delta) {
   SDL_Window* win = g_host.window;
   if (!win) return;
   const SDL_WindowFlags f = SDL_GetWindowFlags(win);
-  if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+  if ((f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) || window_covering()) return;
   WindowScaleInput in = {};
   in.current = window_scale_current();
   in.delta = delta;
@@ -228,7 +232,8 @@ extern "C" void window_rescale(int32_t delta) {
     in.usable_w = usable.w;
     in.usable_h = usable.h;
     int t = 0, l = 0, b = 0, r = 0;
-    if (!SDL_GetWindowBordersSize(win, &t, &l, &b, &r)) {
+    in.frameless = !window_has_manager(win);
+    if (!in.frameless && !SDL_GetWindowBordersSize(win, &t, &l, &b, &r)) {
       t = 31;
       l = r = b = 1;
     }
@@ -283,7 +288,7 @@ extern "C" void vsync_mode_set(int32_t mode) {
 extern "C" void fullscreen_set(bool on) {
   g_host_settings.fullscreen = on ? 1 : 0;
   g_settings_changed = true;
-  if (g_host.window) SDL_SetWindowFullscreen(g_host.window, on);
+  window_cover_set(g_host.window, on);
 }
 
 extern "C" void frame_blend_set(bool on) {

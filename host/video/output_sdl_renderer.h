@@ -46,6 +46,8 @@ typedef struct WindowScaleInput {
   bool usable_known;
   int32_t usable_x, usable_y, usable_w, usable_h;
   int32_t border_top, border_left, border_bottom, border_right;
+  /* No window manager: the window has no frame and its area is all of it. */
+  bool frameless;
   int32_t mouse_x, mouse_y;
 } WindowScaleInput;
 typedef struct WindowScaleResult {

@@ -120,7 +120,7 @@ void enlarged_view(Gallery& g, const UiTexture& shown) {
                                          ImVec2(1, 1), IM_COL32_WHITE);
     ImGui::InvisibleButton("##large_cover", ImVec2(std::max(1.0f, size.x), std::max(1.0f, size.y)));
   }
-  if (ImGui::Button("Close")) {
+  if (qvx_cancel_button("Close")) {
     g.enlarged = false;
     ImGui::CloseCurrentPopup();
   }

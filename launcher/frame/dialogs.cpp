@@ -17,6 +17,7 @@
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void bios_body(LauncherModel* m, const LauncherTheme* t, bool first) {
     }
   }
   ImGui::SameLine();
-  if (ImGui::Button("Cancel", ImVec2(100.0f, 32.0f))) {
+  if (qvx_cancel_button("Cancel", ImVec2(100.0f, 32.0f))) {
     if (first)
       launcher_cancel_bios_switch(m);
     else
@@ -187,7 +188,7 @@ void draw_fmv_optimize_dialog(LauncherModel* m, const LauncherTheme* t) {
            "Each peer may run this independently for rollback netplay. Digests must still match.");
   if (ImGui::Button("Start training", ImVec2(160.0f, 32.0f))) launcher_start_fmv_optimize(m);
   ImGui::SameLine();
-  if (ImGui::Button("Cancel", ImVec2(100.0f, 32.0f))) launcher_cancel_fmv_optimize(m);
+  if (qvx_cancel_button("Cancel", ImVec2(100.0f, 32.0f))) launcher_cancel_fmv_optimize(m);
   if (!m->fmv_optimize_requested) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
 }
@@ -201,7 +202,7 @@ void draw_fmv_timing_dialog(LauncherModel* m, const LauncherTheme* t) {
            "Both peers need the same load_charge_batch setting for matching rollback digests.");
   if (ImGui::Button("Generate & rebuild", ImVec2(180.0f, 32.0f))) launcher_start_fmv_timing(m);
   ImGui::SameLine();
-  if (ImGui::Button("Cancel", ImVec2(100.0f, 32.0f))) launcher_cancel_fmv_timing(m);
+  if (qvx_cancel_button("Cancel", ImVec2(100.0f, 32.0f))) launcher_cancel_fmv_timing(m);
   if (!m->fmv_timing_requested) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
 }
@@ -213,7 +214,7 @@ void draw_skip_launcher_dialog(LauncherModel* m, const LauncherTheme*) {
                      "bring it back.");
   ImGui::PopTextWrapPos();
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) {
+  if (qvx_cancel_button("Cancel", ImVec2(120.0f, 0.0f))) {
     launcher_cancel_skip_launcher(m);
     ImGui::CloseCurrentPopup();
   }
@@ -231,7 +232,7 @@ void draw_join_lobby_dialog(LauncherModel* m, const LauncherTheme* t) {
   ImGui::InputText("Password", m->join_password, sizeof m->join_password, ImGuiInputTextFlags_Password);
   if (m->netplay_status[0]) ImGui::TextColored(qvx_color_vec4(t->warn), "%s", m->netplay_status);
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) {
+  if (qvx_cancel_button("Cancel", ImVec2(120.0f, 0.0f))) {
     m->join_password_prompt = 0;
     ImGui::CloseCurrentPopup();
   }
@@ -247,7 +248,7 @@ void draw_restore_defaults_dialog(LauncherModel* m, const LauncherTheme*) {
                      "save states are not changed.");
   ImGui::PopTextWrapPos();
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120.0f, 0.0f))) {
+  if (qvx_cancel_button("Cancel", ImVec2(120.0f, 0.0f))) {
     launcher_cancel_restore_defaults(m);
     ImGui::CloseCurrentPopup();
   }

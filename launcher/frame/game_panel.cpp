@@ -242,7 +242,8 @@ void msu1_block(LauncherModel* m, const LauncherTheme* t, float w) {
   gap(10.0f);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, qvx_color_vec4(t->panel_hovered));
   ImGui::PushStyleColor(ImGuiCol_Border, qvx_color_vec4(t->warn));
-  if (ImGui::BeginChild("msu1_patch_block", ImVec2(w, 0.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY,
+  if (ImGui::BeginChild("msu1_patch_block", ImVec2(w, 0.0f),
+                        ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_NavFlattened,
                         ImGuiWindowFlags_NoScrollbar)) {
     ImGui::TextColored(qvx_color_vec4(t->warn), "MSU-1 patch available");
     muted(t, m->msu1_offer_text && *m->msu1_offer_text

@@ -12,6 +12,8 @@
 #include "launcher/content/pickers/builtin_browser_draw.h"
 #include "launcher/frame/dialogs.h"
 #include "launcher/frame/frame_neighbours.h"
+#include "launcher/frame/nav_regions.h"
+#include "launcher/frame/page_focus.h"
 #include "launcher/frame/setup_wizard.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/save_import.h"
@@ -19,6 +21,7 @@
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/play/mod_commit_job.h"
 #include "launcher/ui/backdrop.h"
+#include "launcher/ui/escape_key.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 
@@ -133,6 +136,32 @@ void write_problem_line(const LauncherTheme* t) {
   ImGui::PopStyleColor();
 }
 
+// The footer is a region of its own, as the body is: from it and from the
+// header the arrows weigh the body's controls and the footer's alike,
+// instead of keeping to the window's own items first. Its glows may reach
+// past the band.
+void footer(LauncherModel* m, const LauncherTheme* t, const ImGuiViewport* vp) {
+  constexpr float kBand = 92.0f;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  qvx_begin_plain_child("footer", ImVec2(0.0f, kBand), 0,
+                        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar();
+  ImGui::PushClipRect(vp->Pos, ImVec2(vp->Pos.x + vp->Size.x, vp->Pos.y + vp->Size.y), false);
+  nav_region_begin(FrameRegion::Footer);
+  draw_play_footer(m, t, kBand);
+  nav_region_end();
+  ImGui::PopClipRect();
+  ImGui::EndChild();
+}
+
+// Escape with no dialog open and no widget holding it: what "< Back" does.
+// A binding capture takes its Escape before the GUI sees it.
+void escape_back(LauncherModel* m) {
+  if (!escape_key_for_page()) return;
+  if (m->capture_active || m->capture_shortcut || m->capture_hotkey) return;
+  if (launcher_frame_has_back(m)) launcher_frame_go_back(m);
+}
+
 bool commit_running() {
   const LauncherModCommitJob* job = launcher_commit_job();
   return job && job->running;
@@ -157,6 +186,7 @@ void launcher_request_scroll_into_view(float item_top, float item_bottom) {
 void draw_launcher_frame(LauncherModel* m, const LauncherTheme* t, float width, float height) {
   if (!m || !t) return;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
+  escape_key_frame_begin();
   if (g_panel) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(width, height));
@@ -166,6 +196,7 @@ void draw_launcher_frame(LauncherModel* m, const LauncherTheme* t, float width, 
     g_panel(m, t);
     ImGui::End();
     draw_builtin_file_browser_modal(m, *t);
+    escape_key_frame_end();
     return;
   }
   launcher_poll_content_import(m);
@@ -182,15 +213,22 @@ void draw_launcher_frame(LauncherModel* m, const LauncherTheme* t, float width, 
                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleColor();
   follow_lobby(m);
+  nav_region_begin(FrameRegion::Header);
   draw_frame_header(m, t);
+  nav_region_end();
   accent_rule(t);
   write_problem_line(t);
   const float h = std::max(80.0f, ImGui::GetContentRegionAvail().y - 92.0f);
   qvx_begin_plain_child("body", ImVec2(0.0f, h), 0, 0);
+  page_focus_begin(m->current_view);
+  nav_region_begin(FrameRegion::Body);
   body(m, t, (int)width);
+  nav_region_end();
   apply_scroll_request();
   ImGui::EndChild();
-  draw_play_footer(m, t, 92.0f);
+  footer(m, t, vp);
   if (!commit_running()) dialogs(m, t);
+  escape_back(m);
   ImGui::End();
+  escape_key_frame_end();
 }

@@ -40,6 +40,9 @@ float frame_header_text_height(float font_size, float spacing_y, const char* ver
 /* The brand picture's top, relative to the header's, for a picture drawn
  * v pixels high. */
 float frame_brand_top(float font_size, float spacing_y, const char* version, float drawn_height);
+/* Whether the view shows "< Back", and the view it leads to. */
+bool launcher_frame_has_back(const LauncherModel* model);
+void launcher_frame_go_back(LauncherModel* model);
 /* The lobby room's one-line mods summary ("LOBBY" without mods). */
 void format_lobby_mods_summary(const LauncherModel* model, char* out, size_t size);
 

@@ -94,10 +94,7 @@ void dashboard_row(LauncherModel* m, float right, float y) {
 }
 
 void back_button(LauncherModel* m, float right, float y) {
-  if (!nav_button("< Back", right - 110.0f, y, 110.0f)) return;
-  const int v = m->current_view;
-  launcher_set_view(m, v == LAUNCHER_VIEW_NETPLAY || v == LAUNCHER_VIEW_SIGN_IN ? LAUNCHER_VIEW_NETPLAY_MODE
-                                                                                 : LAUNCHER_VIEW_DASHBOARD);
+  if (nav_button("< Back", right - 110.0f, y, 110.0f)) launcher_frame_go_back(m);
 }
 
 }  // namespace
@@ -108,6 +105,16 @@ float frame_header_text_height(float f, float s, const char* version) {
 
 float frame_brand_top(float f, float s, const char* version, float drawn_height) {
   return (frame_header_text_height(f, s, version) - drawn_height) / 2.0f;
+}
+
+bool launcher_frame_has_back(const LauncherModel* m) {
+  return m->current_view != LAUNCHER_VIEW_DASHBOARD && m->current_view != LAUNCHER_VIEW_LOBBY;
+}
+
+void launcher_frame_go_back(LauncherModel* m) {
+  const int v = m->current_view;
+  launcher_set_view(m, v == LAUNCHER_VIEW_NETPLAY || v == LAUNCHER_VIEW_SIGN_IN ? LAUNCHER_VIEW_NETPLAY_MODE
+                                                                                 : LAUNCHER_VIEW_DASHBOARD);
 }
 
 void launcher_frame_set_credits(const char* text) { g_credits = text; }

@@ -47,7 +47,7 @@ void draw_preset_row(LauncherModel* m, const LauncherTheme* t) {
       ImGui::PushID(i);
       const std::string label = field(preset.label, sizeof preset.label);
       const bool selected = current && std::strcmp(preset.id, current) == 0;
-      if (ImGui::Selectable(label.c_str(), selected)) launcher_apply_preset(m, preset.id);
+      if (qvx_combo_item(label.c_str(), selected)) launcher_apply_preset(m, preset.id);
       if (ImGui::IsItemHovered() && preset.description[0])
         ImGui::SetTooltip("%s", field(preset.description, sizeof preset.description).c_str());
       ImGui::PopID();
@@ -108,7 +108,7 @@ void draw_load_errors(LauncherModel* m, const RecompLauncherCModProvider* p, con
 }  // namespace
 
 void draw_rom_patch(LauncherModel* m, const LauncherTheme* t) {
-  if (!ImGui::BeginChild("##rom_patch", ImVec2(0.0f, 170.0f), ImGuiChildFlags_Borders)) {
+  if (!ImGui::BeginChild("##rom_patch", ImVec2(0.0f, 170.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened)) {
     ImGui::EndChild();
     return;
   }

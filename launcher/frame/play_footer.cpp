@@ -134,7 +134,7 @@ void narrow_actions(LauncherModel* m, const NetplayService* s, const AutomatchFa
   if (ImGui::Button("Actions##np_footer", ImVec2(160.0f, kFooterButtonHeight)))
     ImGui::OpenPopup("##netplay_footer_menu");
   if (!ImGui::BeginPopup("##netplay_footer_menu")) return;
-  ImGui::BeginChild("##np_footer_scroll", ImVec2(220.0f, 168.0f), 0, ImGuiWindowFlags_AlwaysVerticalScrollbar);
+  ImGui::BeginChild("##np_footer_scroll", ImVec2(220.0f, 168.0f), ImGuiChildFlags_NavFlattened, ImGuiWindowFlags_AlwaysVerticalScrollbar);
   if (ImGui::Selectable("Host Lobby")) host_lobby(m);
   if (ImGui::Selectable("Network Settings")) network_settings(m, s);
   if (ImGui::Selectable("Refresh")) launcher_netplay_refresh_lobbies(m);

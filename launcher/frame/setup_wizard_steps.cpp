@@ -226,7 +226,7 @@ void draw_disc_step(LauncherModel* m, const LauncherTheme* t, int step) {
     ImGui::PopTextWrapPos();
     ImGui::EndTooltip();
   }
-  if (ImGui::BeginChild("##setup_discs", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY)) {
+  if (ImGui::BeginChild("##setup_discs", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_NavFlattened)) {
     for (int i = 0; i < count; ++i) {
       ImGui::PushID(i);
       const char* label = launcher_disc_label(m, i);

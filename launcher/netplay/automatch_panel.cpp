@@ -4,6 +4,7 @@
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/text/emoji_text.h"
 #include "launcher/ui/helpers.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void draw_queue_picker(LauncherModel* m, const NetplayService* s, const Launcher
     ImGui::PopID();
   }
   if (count == 0) ImGui::TextColored(qvx_color_vec4(t->warn), "This server has no automatch queues.");
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) {
+  if (qvx_cancel_button("Cancel", ImVec2(120, 0))) {
     m->automatch_open = 0;
     ImGui::CloseCurrentPopup();
   }

@@ -119,7 +119,7 @@ void draw_chat_panel(LauncherModel* m, const LauncherTheme* t, const ChatOps& op
   float log_height = ImGui::GetContentRegionAvail().y - (ImGui::GetFrameHeight() + 10.0f);
   if (log_height < 80.0f) log_height = 80.0f;
   const int32_t count = ops.count ? ops.count(ops.user) : 0;
-  if (ImGui::BeginChild("##chat_log", ImVec2(0.0f, log_height), ImGuiChildFlags_Borders))
+  if (ImGui::BeginChild("##chat_log", ImVec2(0.0f, log_height), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened))
     draw_log(m, t, ops, count, empty_text, last_seen);
   ImGui::EndChild();
 

@@ -10,6 +10,7 @@
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/netplay/network_settings_file.h"
 #include "launcher/ui/helpers.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool draw_kind(LauncherModel* m, const NetplayService* s, const LauncherTheme* t
   ImGui::SetNextItemWidth(220);
   if (ImGui::BeginCombo("##host_lobby_kind", *kind == 1 ? kLinkKind : kStandardKind)) {
     for (int32_t k = 0; k < 2; ++k)
-      if (ImGui::Selectable(k == 1 ? kLinkKind : kStandardKind, *kind == k) && s->set_lobby_kind)
+      if (qvx_combo_item(k == 1 ? kLinkKind : kStandardKind, *kind == k) && s->set_lobby_kind)
         s->set_lobby_kind(s->user, k);
     ImGui::EndCombo();
   }
@@ -69,7 +70,7 @@ void draw_max_players(LauncherModel* m, const NetplayService* s, const LauncherT
     for (int i = 2; limit > 1 && i <= rule.shown_max; ++i) {
       char label[16];
       std::snprintf(label, sizeof label, "%d", i);
-      if (ImGui::Selectable(label, i == current)) {
+      if (qvx_combo_item(label, i == current)) {
         m->netplay_front.host_max_players = i;
         if (s && s->set_lobby_player_limit) {
           const int32_t r = s->set_lobby_player_limit(s->user, i);
@@ -129,7 +130,7 @@ void draw_connection(LauncherModel* m, const LauncherTheme* t) {
         char label[144];
         format_address_choice(label, sizeof label, local_address(m, i), local_label(m, i));
         ImGui::PushID(i);
-        if (ImGui::Selectable(label, i == current)) {
+        if (qvx_combo_item(label, i == current)) {
           launcher_copy_text(m->host_address_choice, sizeof m->host_address_choice, local_address(m, i));
           launcher_copy_text(m->custom_host_address, sizeof m->custom_host_address, local_address(m, i));
           network_settings_save(m);
@@ -228,7 +229,7 @@ void draw_host_lobby_dialog(LauncherModel* m, const LauncherTheme* t) {
   ImGui::SetNextItemWidth(430);
   ImGui::InputText("##host_password", m->host_password, sizeof m->host_password, ImGuiInputTextFlags_Password);
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) {
+  if (qvx_cancel_button("Cancel", ImVec2(120, 0))) {
     g_error[0] = 0;
     m->host_lobby_open = 0;
     ImGui::CloseCurrentPopup();

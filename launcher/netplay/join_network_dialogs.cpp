@@ -8,6 +8,7 @@
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/netplay/network_settings_file.h"
 #include "launcher/ui/helpers.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void draw_join_direct_dialog(LauncherModel* m, const LauncherTheme* t) {
   ImGui::InputText("Password (optional)", m->join_password, sizeof m->join_password, ImGuiInputTextFlags_Password);
   ImGui::Spacing();
   if (m->netplay_status[0]) ImGui::TextColored(qvx_color_vec4(t->warn), "%s", m->netplay_status);
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) {
+  if (qvx_cancel_button("Cancel", ImVec2(120, 0))) {
     m->join_direct_open = 0;
     ImGui::CloseCurrentPopup();
   }
@@ -87,7 +88,7 @@ void draw_network_settings_dialog(LauncherModel* m, const LauncherTheme* t) {
   const bool enter = ImGui::InputText("##lobby_server_url", m->lobby_server_address, sizeof m->lobby_server_address,
                                       ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) {
+  if (qvx_cancel_button("Cancel", ImVec2(120, 0))) {
     const NetplayService* s = launcher_netplay_service(m);
     const char* url = s && s->lobby_server_url ? s->lobby_server_url(s->user) : nullptr;
     launcher_copy_text(m->lobby_server_address, sizeof m->lobby_server_address, url);

@@ -9,6 +9,7 @@
 #include "launcher/netplay/launcher_services.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void wrapped(const ImVec4& colour, const std::string& text, float width = 520.0f
 void host_list(LauncherModel* m, const LauncherTheme* t, const NetplayService* s) {
   const RecompLauncherCModProvider* p = m->mod_provider;
   int listed = 0;
-  if (ImGui::BeginChild("##lobby_mod_list", ImVec2(520.0f, 300.0f), ImGuiChildFlags_Borders)) {
+  if (ImGui::BeginChild("##lobby_mod_list", ImVec2(520.0f, 300.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened)) {
     const int32_t count = p->feature_count && p->feature_get ? p->feature_count(p->context) : 0;
     for (int32_t i = 0; i < count; ++i) {
       RecompLauncherCModFeature f{};
@@ -161,7 +162,7 @@ void guest_plan(LauncherModel* m, const LauncherTheme* t, const NetplayService* 
   const bool supported = !s->mod_downloads_supported || s->mod_downloads_supported(s->user) != 0;
   const ImVec4 muted = qvx_color_vec4(t->text_muted), warn = qvx_color_vec4(t->warn);
   bool other_dump = false;
-  if (ImGui::BeginChild("##lobby_plan_list", ImVec2(520.0f, 260.0f), ImGuiChildFlags_Borders)) {
+  if (ImGui::BeginChild("##lobby_plan_list", ImVec2(520.0f, 260.0f), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened)) {
     if (n == 0) ImGui::TextColored(muted, "The host has not enabled any mods \xE2\x80\x94 vanilla match.");
     for (int32_t i = 0; i < n; ++i) {
       NetplayLobbyMod mod{};
@@ -234,7 +235,7 @@ bool lobby_mods(LauncherModel* m, const LauncherTheme* t, const NetplayService* 
   else guest_plan(m, t, s);
   if (m->status_line[0]) wrapped(qvx_color_vec4(t->warn), m->status_line);
   ImGui::Spacing();
-  if (ImGui::Button("Close", ImVec2(120.0f, 0.0f)) || !open) {
+  if (qvx_cancel_button("Close", ImVec2(120.0f, 0.0f)) || !open) {
     flag = 0;
     ImGui::CloseCurrentPopup();
   }

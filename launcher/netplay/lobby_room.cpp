@@ -18,6 +18,7 @@
 #include "launcher/netplay/room_snapshot.h"
 #include "launcher/pages/parts/setting_rows.h"
 #include "launcher/ui/helpers.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ void lobby_settings(LauncherModel* m, const LauncherTheme* t, const NetplayServi
   ImGui::Dummy(ImVec2(0.0f, 14.0f));
   draw_match_settings(m, t, s, host);
   ImGui::Spacing();
-  if (ImGui::Button("Close", ImVec2(120.0f, 0.0f))) {
+  if (qvx_cancel_button("Close", ImVec2(120.0f, 0.0f))) {
     flag = 0;
     ImGui::CloseCurrentPopup();
   }
@@ -296,7 +297,7 @@ void swap_window(const LauncherTheme* t, const NetplayService* s, const NetplayR
     ImGui::CloseCurrentPopup();
   }
   ImGui::SameLine();
-  if (ImGui::Button("Keep my seat", ImVec2(140.0f, 0.0f))) {
+  if (qvx_cancel_button("Keep my seat", ImVec2(140.0f, 0.0f))) {
     if (s->answer_swap_request) s->answer_swap_request(s->user, 0);
     g_decline_until = ImGui::GetTime() + 30.0;
     ImGui::CloseCurrentPopup();

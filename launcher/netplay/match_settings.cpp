@@ -3,6 +3,7 @@
 #include "imgui.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/ui/helpers.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void connection_type(const NetplayService* s) {
     const char* name = s->connection_type(s->user, i, &id);
     if (!name) continue;
     ImGui::PushID(i);
-    if (ImGui::Selectable(name, id == current) && s->set_connection_type) s->set_connection_type(s->user, id);
+    if (qvx_combo_item(name, id == current) && s->set_connection_type) s->set_connection_type(s->user, id);
     ImGui::PopID();
   }
   ImGui::EndCombo();

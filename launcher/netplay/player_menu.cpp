@@ -6,6 +6,7 @@
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/text/emoji_text.h"
 #include "launcher/ui/helpers.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void draw_moderation_dialog(LauncherModel* m, const LauncherTheme* t) {
     }
   }
   ImGui::Spacing();
-  if (ImGui::Button("Close", ImVec2(120, 0))) {
+  if (qvx_cancel_button("Close", ImVec2(120, 0))) {
     m->moderation_open = 0;
     ImGui::CloseCurrentPopup();
   }
@@ -128,7 +129,7 @@ void draw_report_message_dialog(LauncherModel* m, const LauncherTheme* t) {
   ImGui::SetNextItemWidth(260);
   if (ImGui::BeginCombo("##report_reason", report_reason(m->report_reason).label)) {
     for (int32_t i = 0; i < REPORT_REASON_COUNT; ++i)
-      if (ImGui::Selectable(report_reason(i).label, i == m->report_reason)) m->report_reason = i;
+      if (qvx_combo_item(report_reason(i).label, i == m->report_reason)) m->report_reason = i;
     ImGui::EndCombo();
   }
   ImGui::Spacing();
@@ -146,7 +147,7 @@ void draw_report_message_dialog(LauncherModel* m, const LauncherTheme* t) {
     ImGui::TextColored(qvx_color_vec4(t->warn), "%s", m->report_error);
   }
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) {
+  if (qvx_cancel_button("Cancel", ImVec2(120, 0))) {
     m->report_open = 0;
     ImGui::CloseCurrentPopup();
   }

@@ -8,6 +8,7 @@
 #include "launcher/netplay/netplay_service.h"
 #include "launcher/text/emoji_text.h"
 #include "launcher/ui/helpers.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void draw_player_name_dialog(LauncherModel* m, const LauncherTheme* t) {
     ImGui::PopTextWrapPos();
   }
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) {
+  if (qvx_cancel_button("Cancel", ImVec2(120, 0))) {
     const char* shown = launcher_netplay_display_name(m);
     launcher_copy_text(edit, sizeof m->netplay_front.name_editor_text, shown);
     if (!shown || !*shown) {

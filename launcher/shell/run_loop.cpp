@@ -128,6 +128,8 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   io.IniFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+  // Escape answers a dialog or goes back a page; it never drops the focus.
+  io.ConfigNavEscapeClearFocusItem = false;
   const char* nav = std::getenv("KVT_NAV_ALWAYS");
   if (nav && nav[0] == '1') io.ConfigNavCursorVisibleAlways = true;
 

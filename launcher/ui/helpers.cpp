@@ -118,9 +118,11 @@ void qvx_readonly_field(const char* label, char* text, size_t capacity, const La
   ImGui::PopStyleColor(4);
 }
 
+// Regions are flattened for navigation: Tab and the arrows cross their
+// borders (body, columns, panels, footer) instead of stopping at them.
 bool qvx_begin_plain_child(const char* id, ImVec2 size, ImGuiChildFlags child_flags, ImGuiWindowFlags window_flags) {
   ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-  const bool open = ImGui::BeginChild(id, size, child_flags, window_flags);
+  const bool open = ImGui::BeginChild(id, size, child_flags | ImGuiChildFlags_NavFlattened, window_flags);
   ImGui::PopStyleColor();
   return open;
 }

@@ -57,9 +57,10 @@ int draw_segmented_tabs(const char* id, int count, int selected, const char* con
     ImGui::PushID(j);
     if (stepped && j == selected) ImGui::SetKeyboardFocusHere();
     const ImVec2 a = ImGui::GetCursorScreenPos();
-    if (ImGui::InvisibleButton("##tab", ImVec2(seg_w, seg_h))) result = j;
+    if (ImGui::InvisibleButton("##tab", ImVec2(seg_w, seg_h), ImGuiButtonFlags_EnableNav)) result = j;
     const bool hovered = ImGui::IsItemHovered();
     const ImVec2 b(a.x + seg_w, a.y + seg_h);
+    ImGui::RenderNavCursor(ImRect(a, b), ImGui::GetItemID());
     const bool is_sel = j == selected;
     if (is_sel) {
       dl->AddRectFilled(a, b, style.selected, style.radius);

@@ -5,6 +5,7 @@
 
 #include "imgui_internal.h"
 #include "launcher/shell/backend_run.h"
+#include "launcher/ui/escape_key.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"
 
@@ -29,13 +30,14 @@ bool qvx_choice_card(const LauncherTheme* theme, const char* id, const char* tit
   ImGui::PushID(id ? id : "card");
   const ImVec2 o = ImGui::GetCursorScreenPos();
   const float x = ImGui::GetCursorPosX();
-  const bool clicked = ImGui::InvisibleButton("##card", ImVec2(width, 150));
+  const bool clicked = ImGui::InvisibleButton("##card", ImVec2(width, 150), ImGuiButtonFlags_EnableNav);
   const bool lit = ImGui::IsItemHovered() || ImGui::IsItemActive();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 end(o.x + width, o.y + 150);
   dl->AddRectFilled(o, end, qvx_color_u32(lit ? theme->panel_hovered : theme->panel), 10.0f);
   if (lit) dl->AddRect(o, end, qvx_color_u32(selected ? theme->accent : theme->focus_ring), 10.0f, 0, 2.0f);
   else dl->AddRect(o, end, qvx_color_u32(theme->border), 10.0f, 0, 1.0f);
+  ImGui::RenderNavCursor(ImRect(o, end), ImGui::GetItemID());
   const char* t = text_or_empty(title);
   dl->AddText(ImVec2(o.x + 20, o.y + 18), qvx_color_u32(selected ? theme->accent2 : theme->text), t);
   ImGui::SetCursorScreenPos(ImVec2(o.x + 20, o.y + 50));
@@ -87,7 +89,9 @@ bool qvx_action_button(const char* id, const char* label, bool enabled, bool pla
   const float r = t.corner_radius;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (!enabled) ImGui::BeginDisabled();
-  const bool pressed = ImGui::InvisibleButton(id ? id : "##action", size);
+  // Without EnableNav an invisible button is skipped by Tab and the arrows
+  // and ignores Enter, Space and the pad's south button.
+  const bool pressed = ImGui::InvisibleButton(id ? id : "##action", size, ImGuiButtonFlags_EnableNav);
   const bool hovered = ImGui::IsItemHovered();
   ImU32 outline;
   if (enabled) {
@@ -121,6 +125,17 @@ bool qvx_action_button(const char* id, const char* label, bool enabled, bool pla
   dl->AddText(ImVec2(x0 + icon + gap, yc - ImGui::GetFontSize() / 2.0f), colour, text, shown_end);
   if (!enabled) ImGui::EndDisabled();
   return enabled && pressed;
+}
+
+bool qvx_combo_item(const char* label, bool selected, ImGuiSelectableFlags flags) {
+  const bool pressed = ImGui::Selectable(label, selected, flags);
+  if (selected) ImGui::SetItemDefaultFocus();
+  return pressed;
+}
+
+bool qvx_cancel_button(const char* label, ImVec2 size) {
+  const bool pressed = ImGui::Button(label, size);
+  return escape_key_for_dialog() || pressed;
 }
 
 void qvx_draw_check_mark(bool ok, const LauncherTheme* theme, const ThemeRgba* colour) {
@@ -236,7 +251,8 @@ void qvx_spaced_heading(const char* text) {
 void qvx_section_heading(const char* text) { qvx_spaced_heading(text ? text : ""); }
 
 bool qvx_begin_panel(const char* id, bool fill_height, bool no_scrolling, float width) {
-  const ImGuiChildFlags cf = ImGuiChildFlags_Borders | (fill_height ? 0 : ImGuiChildFlags_AutoResizeY);
+  const ImGuiChildFlags cf =
+      ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened | (fill_height ? 0 : ImGuiChildFlags_AutoResizeY);
   const ImGuiWindowFlags wf = no_scrolling ? (ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse) : 0;
   return ImGui::BeginChild(id, ImVec2(width, 0), cf, wf);
 }

@@ -25,6 +25,11 @@ void qvx_status_dot(bool on, ImU32 on_colour, ImU32 off_colour);
 void qvx_draw_glow(ImDrawList* list, const ThemeRgba& colour, int layers, ImVec2 min, ImVec2 max, float radius,
                    float strength);
 bool qvx_action_button(const char* id, const char* label, bool enabled, bool play_icon, ImVec2 size);
+/* An entry of a dropdown; the current one takes the focus when the list
+ * opens, so Enter from the keyboard keeps the value. */
+bool qvx_combo_item(const char* label, bool selected, ImGuiSelectableFlags flags = 0);
+/* A dialog's cancel choice: pressed, or Escape answered this dialog. */
+bool qvx_cancel_button(const char* label, ImVec2 size = ImVec2(0, 0));
 /* colour: null for the theme's warn (the cross only). */
 void qvx_draw_check_mark(bool ok, const LauncherTheme* theme, const ThemeRgba* colour);
 void qvx_draw_toast(const LauncherTheme* theme, ImVec2 item_min, ImVec2 item_max, float left, float right);

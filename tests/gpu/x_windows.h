@@ -28,10 +28,10 @@ bool x_window_manager_running(const std::string& display);
 bool x_work_area(const std::string& display, int area[4]);
 
 // Gives the window the keyboard focus and presses the key (an X keysym
-// name, "Up") with Control held, as a user's keyboard would (XTEST).
-bool x_press_ctrl_key(const std::string& display, unsigned long window, const char* key);
-// The same with another modifier held (a keysym name, "Shift_L").
+// name, "Up") with a modifier held ("Alt_L", "Shift_L"), as a user's
+// keyboard would (XTEST); the Control form is the common one.
 bool x_press_key_with(const std::string& display, unsigned long window, const char* modifier, const char* key);
+bool x_press_ctrl_key(const std::string& display, unsigned long window, const char* key);
 
 // Asks the window to close, as a window manager's close button does
 // (WM_DELETE_WINDOW).

@@ -9,6 +9,7 @@
 #include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/ui/entry_points.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
 
   const std::vector<BrowserEntry> entries = list_browser_folder(s);
   const BrowserEntry* pressed = nullptr;
-  if (ImGui::BeginChild("##builtin_picker_entries", ImVec2(-1, 300), ImGuiChildFlags_Borders)) {
+  if (ImGui::BeginChild("##builtin_picker_entries", ImVec2(-1, 300), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened)) {
     // Only the rows in view are submitted: a big folder costs its listing,
     // not thousands of clipped widgets.
     ImGuiListClipper clipper;
@@ -89,7 +90,7 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
     }
   }
   ImGui::SameLine();
-  if (ImGui::Button(text_or_empty("Cancel"), ImVec2(110, 34))) finish(in_modal, nullptr);
+  if (qvx_cancel_button(text_or_empty("Cancel"), ImVec2(110, 34))) finish(in_modal, nullptr);
 }
 
 void draw_builtin_file_browser_modal(LauncherModel* model, const LauncherTheme& theme) {

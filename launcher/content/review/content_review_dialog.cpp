@@ -2,6 +2,7 @@
 #include "launcher/content/review/content_review.h"
 #include "launcher/content/review/content_review_draw.h"
 #include "launcher/model/save_import.h"
+#include "launcher/ui/widgets.h"
 
 void draw_content_name_dialog(LauncherModel* m, const LauncherTheme* theme) {
   if (!m || !theme || !launcher_has_custom_content(m)) return;
@@ -31,7 +32,7 @@ void draw_content_name_dialog(LauncherModel* m, const LauncherTheme* theme) {
     open = false;
   ImGui::EndDisabled();
   ImGui::SameLine();
-  if (ImGui::Button("Cancel", ImVec2(120.0f, 34.0f))) open = false;
+  if (qvx_cancel_button("Cancel", ImVec2(120.0f, 34.0f))) open = false;
   if (m->content_message[0]) content_wrapped(theme->warn, m->content_message);
   if (!open || !m->content_naming_open) {
     m->content_naming_open = 0;

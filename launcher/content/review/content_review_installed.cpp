@@ -3,6 +3,7 @@
 #include "launcher/content/review/content_review_draw.h"
 #include "launcher/model/save_import.h"
 #include "launcher/ui/helpers.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void remove_modal(LauncherModel* m, const Item& item) {
     ImGui::CloseCurrentPopup();
   }
   ImGui::SameLine();
-  if (ImGui::Button("Cancel")) ImGui::CloseCurrentPopup();
+  if (qvx_cancel_button("Cancel")) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
 }
 

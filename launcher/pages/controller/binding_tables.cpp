@@ -223,6 +223,13 @@ BindingGridLayout binding_grid_layout(const SystemDescriptor* d, int n, float av
     l.columns = d->index_count_a;
     l.rows = d->index_count_b;
     l.total = n;
+    // Too narrow for the profile's columns (a small window): fewer columns
+    // in the same reading order, so that no cell is cut off at the edge.
+    const int fit = available > 0 && cell_w > 0 ? std::max(1, (int)(available / cell_w)) : l.columns;
+    if (fit < l.columns) {
+      l.columns = fit;
+      l.rows = (n + fit - 1) / fit;
+    }
     return l;
   }
   l.columns = std::clamp(cell_w > 0 ? (int)(available / cell_w) : 1, 1, 4);
@@ -234,7 +241,8 @@ BindingGridLayout binding_grid_layout(const SystemDescriptor* d, int n, float av
 int binding_grid_cell_button(const BindingGridLayout& l, int i) {
   if (i < 0 || i >= l.columns * l.rows) return -1;
   if (!l.order) return i < l.total ? i : -1;
-  return l.order[i / l.columns + (i % l.columns) * l.rows];
+  const int k = i / l.columns + (i % l.columns) * l.rows;
+  return k < l.total ? l.order[k] : -1;
 }
 
 int binding_grid_step_button(const BindingGridLayout& l, int step) {

@@ -16,8 +16,8 @@ void draw_binding_tables(LauncherModel* model, const LauncherTheme* theme);
 void draw_kb_load_file_button(LauncherModel* model, int player);
 
 /* The grid's cell order: the profile's list when its length equals
- * columns x rows equals the button count, else plain index order in
- * columns from the width (1..4). */
+ * columns x rows equals the button count (in fewer columns when the width
+ * holds fewer), else plain index order in columns from the width (1..4). */
 struct BindingGridLayout {
   const int32_t* order; /* null: plain index order */
   int columns;

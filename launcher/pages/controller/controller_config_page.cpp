@@ -65,9 +65,26 @@ void open_rename(LauncherModel* m, int p, int which) {
   g_dialogs[which].open = true;
 }
 
+// On the line of the last item when the next one, w wide, fits there; on a
+// line of its own otherwise, so that a narrow window never cuts a button.
+void same_line_if_fits(float w) {
+  ImGui::SameLine();
+  if (ImGui::GetCursorPosX() + w > ImGui::GetWindowContentRegionMax().x) ImGui::NewLine();
+}
+
+float button_width(const char* label) {
+  return ImGui::CalcTextSize(label, nullptr, true).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
+// A button sized to its label, after the last item when it fits.
+bool row_button(const char* label) {
+  same_line_if_fits(button_width(label));
+  return ImGui::Button(label);
+}
+
 // 130 wide at the panel's content edge when there is room, else next on the line.
 bool delete_button(const char* label) {
-  ImGui::SameLine();
+  same_line_if_fits(130);
   const float edge = ImGui::GetWindowContentRegionMax().x - 130;
   if (edge > ImGui::GetCursorPosX()) ImGui::SetCursorPosX(edge);
   return ImGui::Button(label, ImVec2(130, 0));
@@ -78,26 +95,23 @@ void draw_profile_buttons(LauncherModel* m, const LauncherTheme* theme, int p) {
   if (!snes && !n64 && !psx) return;
   const bool named = named_gamepad(m, p);
   ImGui::BeginDisabled(!named);
-  ImGui::SameLine();
   if (snes) {
-    if (ImGui::Button("Save Profile")) snes_store_controller_profile(m, p + 1);
+    if (row_button("Save Profile")) snes_store_controller_profile(m, p + 1);
     tip(named, kStoreTip);
-    ImGui::SameLine();
-    if (ImGui::Button("Rename")) open_rename(m, p, kSnesDialog);
+    if (row_button("Rename")) open_rename(m, p, kSnesDialog);
     if (delete_button("Delete Profile")) snes_forget_controller_profile(m, p + 1);
     tip(named, "Forget this controller's saved profile. The mapping in use is not changed.");
   } else if (n64) {
-    if (ImGui::Button("Save Profile")) {
+    if (row_button("Save Profile")) {
       n64_store_controller(m, p + 1);
       g_n64_saved_until = ImGui::GetTime() + 2.5;
     }
     tip(named, kStoreTip);
-    ImGui::SameLine();
-    if (ImGui::Button("Rename Gamepad")) open_rename(m, p, kN64Dialog);
+    if (row_button("Rename Gamepad")) open_rename(m, p, kN64Dialog);
     if (delete_button("Delete Gamepad")) n64_forget_controller(m, p + 1);
     tip(named, "Forget this controller's saved mapping, name and deadzone.");
   } else {
-    if (ImGui::Button("Rename Gamepad")) open_rename(m, p, kPsxDialog);
+    if (row_button("Rename Gamepad")) open_rename(m, p, kPsxDialog);
     if (delete_button("Delete Gamepad")) psx_forget_controller(m, p + 1);
   }
   ImGui::EndDisabled();
@@ -116,7 +130,7 @@ void draw_rename_dialog(LauncherModel* m, int which, int p) {
   ImGui::SetNextItemWidth(320);
   const bool enter = ImGui::InputText(t.field, d.name, sizeof d.name, ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::Spacing();
-  bool close = ImGui::Button("Cancel", ImVec2(120, 0));
+  bool close = qvx_cancel_button("Cancel", ImVec2(120, 0));
   ImGui::SameLine();
   ImGui::BeginDisabled(!d.name[0]);
   const bool ok = ImGui::Button("OK", ImVec2(120, 0));

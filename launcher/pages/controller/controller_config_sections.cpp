@@ -84,10 +84,10 @@ void draw_config_mouse_section(LauncherModel* m, const LauncherTheme* theme, int
       ImGui::SetNextItemWidth(200);
       const int bound = m->settings.mouse_buttons[j];
       if (ImGui::BeginCombo("##mbtn", mouse_binding_name(m, bound))) {
-        if (ImGui::Selectable("None", bound < 0)) launcher_set_mouse_button(m, j, -1);
+        if (qvx_combo_item("None", bound < 0)) launcher_set_mouse_button(m, j, -1);
         for (int b = 0; b < buttons; ++b) {
           ImGui::PushID(b);
-          if (ImGui::Selectable(launcher_button_name(m, b), bound == b)) launcher_set_mouse_button(m, j, b);
+          if (qvx_combo_item(launcher_button_name(m, b), bound == b)) launcher_set_mouse_button(m, j, b);
           ImGui::PopID();
         }
         ImGui::EndCombo();

@@ -116,7 +116,7 @@ void draw_mouse_port(LauncherModel* m, float width) {
   ImGui::SetNextItemWidth(width);
   if (ImGui::BeginCombo("##mouse_port", labels[port - 1])) {
     for (int i = 0; i < 2; ++i)
-      if (ImGui::Selectable(labels[i], port == i + 1)) launcher_set_mouse_port(m, i + 1);
+      if (qvx_combo_item(labels[i], port == i + 1)) launcher_set_mouse_port(m, i + 1);
     ImGui::EndCombo();
   }
 }

@@ -54,7 +54,7 @@ void draw_row(LauncherModel* m, const LauncherTheme* theme, int i, const Launche
   if (ImGui::BeginCombo("##kind", kind_label(r, k))) {
     for (int j = 0; j < r.device_count; ++j) {
       ImGui::PushID(j);
-      if (ImGui::Selectable(kind_label(r, j), j == k)) choose_kind(m, i, r, j);
+      if (qvx_combo_item(kind_label(r, j), j == k)) choose_kind(m, i, r, j);
       ImGui::PopID();
     }
     ImGui::EndCombo();

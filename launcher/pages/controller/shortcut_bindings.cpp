@@ -13,6 +13,7 @@
 #include "launcher/ui/binding_names.h"
 #include "launcher/ui/helpers.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void draw_fast_forward(LauncherModel* m, const LauncherTheme* theme) {
   const int mode = m->fast_forward_mode == 1 ? 1 : 0;
   if (ImGui::BeginCombo("Shortcut mode", modes[mode])) {
     for (int i = 0; i < 2; ++i)
-      if (ImGui::Selectable(modes[i], i == mode)) m->fast_forward_mode = i;
+      if (qvx_combo_item(modes[i], i == mode)) m->fast_forward_mode = i;
     ImGui::EndCombo();
   }
   hover_tip("Hold: fast-forward while pressed. Toggle: press once to start and again to stop.");

@@ -161,7 +161,7 @@ void draw_pak_panel(LauncherModel* m, const LauncherTheme* t, int port, float wi
   char id[16];
   std::snprintf(id, sizeof id, "pk%d", port);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-  const bool outer = ImGui::BeginChild(id, ImVec2(width, 0), ImGuiChildFlags_AutoResizeY);
+  const bool outer = ImGui::BeginChild(id, ImVec2(width, 0), ImGuiChildFlags_AutoResizeY | ImGuiChildFlags_NavFlattened);
   ImGui::PopStyleColor();
   if (outer) {
     std::snprintf(id, sizeof id, "pak%d", port);
@@ -214,7 +214,7 @@ void draw_pak_kind_combo(LauncherModel* m, int port, float width) {
     const int allowed = launcher_pak_override_ports(m);
     for (const PakType& row : kPakTypes) {
       if (row.kind != 0 && (row.kind & allowed) == 0) continue;
-      if (ImGui::Selectable(row.label, row.kind == current)) launcher_set_pak_kind(m, port, row.kind);
+      if (qvx_combo_item(row.label, row.kind == current)) launcher_set_pak_kind(m, port, row.kind);
     }
     ImGui::EndCombo();
   }

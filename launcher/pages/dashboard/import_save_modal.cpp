@@ -7,6 +7,7 @@
 #include "launcher/model/save_import.h"
 #include "launcher/pages/dashboard/disc_widgets.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void draw_import_save_modal(LauncherModel* m) {
   ImGui::TextWrapped("%s", replaces ? "This replaces the selected destination save. Other saved progress is preserved."
                                     : "Other saved progress is preserved.");
   ImGui::Spacing();
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) {
+  if (qvx_cancel_button("Cancel", ImVec2(120, 0))) {
     drop(m);
   } else {
     ImGui::SameLine();

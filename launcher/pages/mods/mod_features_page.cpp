@@ -24,6 +24,7 @@
 #include "launcher/ui/open_url.h"
 #include "launcher/ui/text_helpers.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -158,7 +159,8 @@ void draw_entry(LauncherModel* m, const LauncherTheme* t, const Entry& e) {
 }
 
 void draw_list(LauncherModel* m, const LauncherTheme* t, const std::vector<Entry>& list, bool any_visible) {
-  ImGui::BeginChild("##mod_feature_list", ImVec2(330.0f, 0.0f), ImGuiChildFlags_Borders);
+  ImGui::BeginChild("##mod_feature_list", ImVec2(330.0f, mod_pane_height()),
+                    ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
   size_t i = 0;
   while (i < list.size()) {
     const std::string group = FIELD(list[i].record, group);
@@ -260,7 +262,8 @@ void draw_detail(LauncherModel* m, const RecompLauncherCModProvider* p, const La
     mod_coloured_text(t->text_muted, "Install or select a feature to configure it.", false);
     return;
   }
-  mod_coloured_text(t->accent2, FIELD(f, feature_name).c_str(), false);
+  // The detail pane is narrow in a small window: its title lines wrap.
+  mod_coloured_text(t->accent2, FIELD(f, feature_name).c_str(), true);
   const RecompModFeatureSetQuickFn set_quick = mod_provider_feature_set_quick(p);
   if (m->quick_mods_offered && set_quick) {
     bool quick = f.quick_mods != 0;
@@ -269,13 +272,13 @@ void draw_detail(LauncherModel* m, const RecompLauncherCModProvider* p, const La
   }
   if (const char* badge = mod_maturity_badge(f.experimental)) {
     ImGui::SameLine();
-    mod_coloured_text(f.experimental == 1 ? t->warn : t->accent2, badge, false);
+    mod_coloured_text(f.experimental == 1 ? t->warn : t->accent2, badge, true);
   }
   if (f.group[0]) {
     ImGui::SameLine();
-    mod_coloured_text(t->text_muted, FIELD(f, group).c_str(), false);
+    mod_coloured_text(t->text_muted, FIELD(f, group).c_str(), true);
   }
-  mod_coloured_text(t->text_muted, mod_feature_origin_line(f).c_str(), false);
+  mod_coloured_text(t->text_muted, mod_feature_origin_line(f).c_str(), true);
   if (f.author[0])
     draw_mod_authors(FIELD(f, author).c_str(), reinterpret_cast<const LauncherAuthorLink*>(f.links.items),
                      (int)std::min<uint32_t>(f.links.count, RECOMP_MOD_LINKS), t);
@@ -305,7 +308,7 @@ void draw_detail(LauncherModel* m, const RecompLauncherCModProvider* p, const La
     ImGui::SetNextItemWidth(220.0f);
     if (ImGui::BeginCombo("##input_display", osd.enabled ? "On" : "Off")) {
       for (int on = 0; on < 2; ++on)
-        if (ImGui::Selectable(on ? "On" : "Off", (osd.enabled != 0) == (on != 0))) mod_feature_toggle(m, &osd, on != 0);
+        if (qvx_combo_item(on ? "On" : "Off", (osd.enabled != 0) == (on != 0))) mod_feature_toggle(m, &osd, on != 0);
       ImGui::EndCombo();
     }
     if (ImGui::IsItemHovered() && osd.description[0]) ImGui::SetTooltip("%s", FIELD(osd, description).c_str());
@@ -385,7 +388,8 @@ void draw_mod_features(LauncherModel* m, const LauncherTheme* t) {
   const std::vector<Entry> list = entries(m, p, &any_visible);
   draw_list(m, t, list, any_visible);
   ImGui::SameLine();
-  ImGui::BeginChild("##mod_feature_detail", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders);
+  ImGui::BeginChild("##mod_feature_detail", ImVec2(0.0f, mod_pane_height()),
+                    ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
   draw_detail(m, p, t, any_visible);
   ImGui::EndChild();
 }

@@ -14,6 +14,12 @@ void mod_coloured_text(const ThemeRgba& c, const char* text, bool wrapped) {
   ImGui::PopStyleColor();
 }
 
+float mod_pane_height() {
+  constexpr float kMinPaneHeight = 220.0f;
+  const float left = ImGui::GetContentRegionAvail().y;
+  return left > kMinPaneHeight ? left : kMinPaneHeight;
+}
+
 void mod_draw_link(const std::string& name, const std::string& address, const LauncherTheme* t) {
   const std::string label = name.empty() ? "Project page" : name;
   // A mod's address reaches the desktop only when it is a web address:

@@ -11,6 +11,9 @@
 #include "mods/contract/mod_provider.h"
 
 void mod_coloured_text(const ThemeRgba& colour, const char* text, bool wrapped);
+/* The height of a list or detail pane that fills the rest of the page, but
+ * never less than a usable few rows: a small window scrolls the page. */
+float mod_pane_height();
 /* A link labelled with the name (or "Project page") that opens the address
  * when launcher_link_allowed passes it; otherwise the label is plain text
  * with the address as its tooltip, and a click does nothing. */

@@ -14,6 +14,7 @@
 #include "launcher/pages/parts/setting_rows.h"
 #include "launcher/shell/backend_run.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ bool draw_mod_choice_combo(const char* preview, uint32_t count, const ModChoiceG
     if (!get((int32_t)i, &c)) continue;
     ImGui::PushID((int)i);
     const bool selected = FIELD(c, value) == value;
-    if (ImGui::Selectable(text_or_empty(c.label[0] ? c.label : c.value), selected)) {
+    if (qvx_combo_item(text_or_empty(c.label[0] ? c.label : c.value), selected)) {
       std::snprintf(buffer, size, "%s", FIELD(c, value).c_str());
       changed = true;
     }

@@ -19,6 +19,7 @@
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/text_helpers.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void draw_remove_popup(LauncherModel* m, const RecompLauncherCModProvider* p, co
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
   ImGui::Text("Remove %s %s from this installation?", FIELD(pkg, name).c_str(), FIELD(pkg, version).c_str());
   ImGui::PopTextWrapPos();
-  if (ImGui::Button("Cancel", ImVec2(110.0f, 0.0f))) ImGui::CloseCurrentPopup();
+  if (qvx_cancel_button("Cancel", ImVec2(110.0f, 0.0f))) ImGui::CloseCurrentPopup();
   ImGui::SameLine();
   if (ImGui::Button("Remove", ImVec2(110.0f, 0.0f))) {
     const bool removed = p->remove && p->remove(p->context, pkg.id, pkg.version);
@@ -176,7 +177,7 @@ void draw_detail(LauncherModel* m, const RecompLauncherCModProvider* p, const La
         RecompLauncherCModVersion v{};
         if (!p->version_get(p->context, pkg.id, i, &v)) continue;
         ImGui::PushID(i);
-        if (ImGui::Selectable(text_or_empty(v.version), v.selected != 0))
+        if (qvx_combo_item(text_or_empty(v.version), v.selected != 0))
           launcher_note_mod_result(m, p->select(p->context, pkg.id, v.version) != 0);
         if (v.selected) ImGui::SetItemDefaultFocus();
         ImGui::PopID();
@@ -217,11 +218,12 @@ void draw_mod_packages(LauncherModel* m, const LauncherTheme* t) {
     mod_coloured_text(t->warn, note.c_str(), true);
   }
   ImGui::Spacing();
-  ImGui::BeginChild("##mod_list", ImVec2(300.0f, 0.0f), ImGuiChildFlags_Borders);
+  const float h = mod_pane_height();
+  ImGui::BeginChild("##mod_list", ImVec2(300.0f, h), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
   draw_list(m, p, t, feature_mode);
   ImGui::EndChild();
   ImGui::SameLine();
-  ImGui::BeginChild("##mod_detail", ImVec2(0.0f, 0.0f), ImGuiChildFlags_Borders);
+  ImGui::BeginChild("##mod_detail", ImVec2(0.0f, h), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened);
   draw_detail(m, p, t, feature_mode);
   ImGui::EndChild();
 }

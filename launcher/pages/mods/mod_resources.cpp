@@ -123,7 +123,7 @@ void draw_quick_mods(LauncherModel* m) {
   }
   mod_sort_features(list);
   ImGui::BeginDisabled(!launcher_can_edit_mods(m));
-  ImGui::BeginChild("##quick_mod_list", ImVec2(0.0f, 0.0f));
+  ImGui::BeginChild("##quick_mod_list", ImVec2(0.0f, 0.0f), ImGuiChildFlags_NavFlattened);
   for (const RecompLauncherCModFeature& f : list) {
     ImGui::PushID(f.package_id);
     ImGui::PushID(f.feature_id);

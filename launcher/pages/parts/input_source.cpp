@@ -14,6 +14,7 @@
 #include "launcher/ui/host_system_service.h"
 #include "launcher/ui/input_ops.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void draw_menu_entries(LauncherModel* m, int p, Rules rules) {
       std::snprintf(label, sizeof label, "%s %s", e.label, "(disconnected)");
     ImGui::PushID(i);
     ImGui::BeginDisabled(!enabled);
-    const bool chosen = ImGui::Selectable(label, marked);
+    const bool chosen = qvx_combo_item(label, marked);
     ImGui::EndDisabled();
     if (moves && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kMoveTooltip);
     ImGui::PopID();
@@ -211,7 +212,7 @@ void draw_direct_list(LauncherModel* m, int p, Rules rules) {
     }
     ImGui::PushID(i);
     ImGui::BeginDisabled(taken);
-    const bool chosen = ImGui::Selectable(label, marked);
+    const bool chosen = qvx_combo_item(label, marked);
     ImGui::EndDisabled();
     ImGui::PopID();
     if (!chosen || taken) continue;
@@ -240,8 +241,8 @@ void draw_pointer_items(LauncherModel* m, int p) {
   const int source = m->settings.input_source[p];
   ImGui::BeginDisabled(other_pointer);
   int picked = -1;
-  if (mouse && ImGui::Selectable("PS1 Mouse", source == LAUNCHER_SOURCE_SPECIAL_A)) picked = LAUNCHER_SOURCE_SPECIAL_A;
-  if (guncon && ImGui::Selectable("GunCon", source == LAUNCHER_SOURCE_SPECIAL_B)) picked = LAUNCHER_SOURCE_SPECIAL_B;
+  if (mouse && qvx_combo_item("PS1 Mouse", source == LAUNCHER_SOURCE_SPECIAL_A)) picked = LAUNCHER_SOURCE_SPECIAL_A;
+  if (guncon && qvx_combo_item("GunCon", source == LAUNCHER_SOURCE_SPECIAL_B)) picked = LAUNCHER_SOURCE_SPECIAL_B;
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", kPointerTooltip);
   ImGui::EndDisabled();
   if (picked >= 0) {
@@ -257,8 +258,8 @@ void draw_host_source_choices(LauncherModel* m) {
   if (!m || !service) return;
   HostControllerState state;
   host_controller_state_get(&state);
-  if (ImGui::Selectable("None", state.kind == HOST_CONTROLLER_NONE)) host_controller_source_set(m, HOST_CONTROLLER_NONE);
-  if (ImGui::Selectable("Keyboard", state.kind == HOST_CONTROLLER_KEYBOARD))
+  if (qvx_combo_item("None", state.kind == HOST_CONTROLLER_NONE)) host_controller_source_set(m, HOST_CONTROLLER_NONE);
+  if (qvx_combo_item("Keyboard", state.kind == HOST_CONTROLLER_KEYBOARD))
     host_controller_source_set(m, HOST_CONTROLLER_KEYBOARD);
   const LauncherConnectedGamepads* pads = launcher_connected_gamepads();
   int listed = 0;
@@ -272,7 +273,7 @@ void draw_host_source_choices(LauncherModel* m) {
     ImGui::PushID(path);
     const bool marked = state.kind == HOST_CONTROLLER_SELECTED && std::strcmp(state.path, path) == 0 &&
                         std::strcmp(state.guid, pad.guid) == 0;
-    const bool chosen = ImGui::Selectable(pad.name, marked);
+    const bool chosen = qvx_combo_item(pad.name, marked);
     ImGui::PopID();
     if (!chosen) continue;
     HostControllerState next{};
@@ -299,15 +300,15 @@ void draw_input_source_choices(LauncherModel* m, int p) {
   }
   const Rules rules = rules_of(m);
   const int source = m->settings.input_source[p];
-  if (ImGui::Selectable("None", source == LAUNCHER_SOURCE_NONE)) {
+  if (qvx_combo_item("None", source == LAUNCHER_SOURCE_NONE)) {
     set_source(m, p, LAUNCHER_SOURCE_NONE, 0, nullptr, nullptr);
     if (rules == Rules::Psx) refresh_all_binding_texts(m);
   }
   if (p == 0 && m->keyboard_mouse_offered) {
     const bool kb = source == LAUNCHER_SOURCE_KEYBOARD;
-    if (ImGui::Selectable("Keyboard + Mouse", kb && m->settings.keyboard_mouse)) launcher_use_keyboard_mouse(m, true);
-    if (ImGui::Selectable("Keyboard", kb && !m->settings.keyboard_mouse)) launcher_use_keyboard_mouse(m, false);
-  } else if (ImGui::Selectable("Keyboard", source == LAUNCHER_SOURCE_KEYBOARD)) {
+    if (qvx_combo_item("Keyboard + Mouse", kb && m->settings.keyboard_mouse)) launcher_use_keyboard_mouse(m, true);
+    if (qvx_combo_item("Keyboard", kb && !m->settings.keyboard_mouse)) launcher_use_keyboard_mouse(m, false);
+  } else if (qvx_combo_item("Keyboard", source == LAUNCHER_SOURCE_KEYBOARD)) {
     set_source(m, p, LAUNCHER_SOURCE_KEYBOARD, 0, nullptr, nullptr);
     if (rules == Rules::Psx) refresh_all_binding_texts(m);
   }
@@ -316,7 +317,7 @@ void draw_input_source_choices(LauncherModel* m, int p) {
     return;
   }
   if (rules == Rules::Snes &&
-      ImGui::Selectable("Keyboard + Gamepad", source == LAUNCHER_SOURCE_KEYBOARD_GAMEPAD)) {
+      qvx_combo_item("Keyboard + Gamepad", source == LAUNCHER_SOURCE_KEYBOARD_GAMEPAD)) {
     set_source(m, p, LAUNCHER_SOURCE_KEYBOARD_GAMEPAD, 0, nullptr, nullptr);
     refresh_all_binding_texts(m);
   }

@@ -13,6 +13,7 @@
 #include "launcher/ui/input_ops.h"
 #include "launcher/ui/kb_profile_status.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void close_dialog(bool* request) {
 
 // "Cancel" and the action button; true when the action was pressed.
 bool dialog_buttons(bool* request, const char* action, bool enabled) {
-  if (ImGui::Button("Cancel", ImVec2(120, 0))) close_dialog(request);
+  if (qvx_cancel_button("Cancel", ImVec2(120, 0))) close_dialog(request);
   ImGui::SameLine();
   ImGui::BeginDisabled(!enabled);
   const bool pressed = ImGui::Button(action, ImVec2(120, 0));
@@ -181,7 +182,7 @@ void draw_keyboard_profile_bar(LauncherModel* model, const LauncherTheme* theme,
     }
     for (int i = 0; i < c->count; ++i) {
       const bool selected = std::strcmp(c->names[i], c->chosen) == 0;
-      if (ImGui::Selectable(c->names[i], selected)) {
+      if (qvx_combo_item(c->names[i], selected)) {
         char picked[KEYBOARD_PROFILE_NAME_SIZE];
         launcher_copy_text(picked, sizeof picked, c->names[i]);
         set_name(c->chosen, picked);

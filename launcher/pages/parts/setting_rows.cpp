@@ -136,7 +136,7 @@ int32_t draw_choice_combo_row(const char* label, const LauncherTheme* theme, con
   int32_t result = current;
   if (ImGui::BeginCombo(combo_id, preview)) {
     for (int i = 0; i < row_count; ++i)
-      if (ImGui::Selectable(text_or_empty(rows[i].label), rows[i].value == current)) {
+      if (qvx_combo_item(text_or_empty(rows[i].label), rows[i].value == current)) {
         result = rows[i].value;
         if (picked) *picked = true;
       }

@@ -106,7 +106,7 @@ void draw_fullscreen_row(LauncherModel* model, const LauncherTheme* theme) {
   if (ImGui::BeginCombo("##fullscreen", text_or_empty(launcher_fullscreen_label(model)))) {
     int picked = -1;
     for (const SettingChoice& c : kFullscreenChoices)
-      if (ImGui::Selectable(text_or_empty(c.label), c.value == model->settings.fullscreen_mode)) picked = c.value;
+      if (qvx_combo_item(text_or_empty(c.label), c.value == model->settings.fullscreen_mode)) picked = c.value;
     ImGui::EndCombo();
     if (picked >= 0) launcher_set_fullscreen_mode(model, picked);
   }
@@ -140,7 +140,7 @@ void draw_netplay_view_scale(LauncherModel* model) {
   const char* preview = index >= 0 && index < count ? text_or_empty(labels[index]) : "";
   if (ImGui::BeginCombo("Your display##netplay_view", preview)) {
     for (int32_t i = 0; i < count; ++i)
-      if (ImGui::Selectable(text_or_empty(labels[i]), i == index)) index = i;
+      if (qvx_combo_item(text_or_empty(labels[i]), i == index)) index = i;
     ImGui::EndCombo();
   }
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "Only changes your view. Other players can use a different size.");

@@ -11,6 +11,7 @@
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/saves/card_pane.h"
 #include "launcher/ui/text_helpers.h"
+#include "launcher/ui/widgets.h"
 
 namespace card_manager_ui {
 
@@ -67,7 +68,7 @@ void panes(LauncherModel* m) {
   const float u = ImGui::GetFontSize() / 16;
   const float h = std::max(ImGui::GetContentRegionAvail().y - ImGui::GetTextLineHeightWithSpacing() - style.ItemSpacing.y,
                            70.0f);
-  if (ImGui::BeginChild("cards_canvas", ImVec2(0, h), 0, ImGuiWindowFlags_HorizontalScrollbar)) {
+  if (ImGui::BeginChild("cards_canvas", ImVec2(0, h), ImGuiChildFlags_NavFlattened, ImGuiWindowFlags_HorizontalScrollbar)) {
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const float canvas = std::max(560 * u + style.ItemSpacing.x, avail.x);
     const float scrollbar = canvas > avail.x ? style.ScrollbarSize : 0;
@@ -111,7 +112,7 @@ void details() {
     ImGui::TextDisabled("PS1 cards do not store per-save modification dates.");
     if (ImGui::CollapsingHeader("Raw Shift-JIS title (unchanged)")) ImGui::TextWrapped("%s", s.raw_title.c_str());
   }
-  if (ImGui::Button("Close")) st.details_open = false;
+  if (qvx_cancel_button("Close")) st.details_open = false;
   if (!st.details_open) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
 }
@@ -132,7 +133,7 @@ void save_confirmation() {
       "Write this complete card draft after validation and verified backups? Existing Save As targets are never "
       "overwritten.");
   ImGui::PopTextWrapPos();
-  if (ImGui::Button("Cancel")) c.requested = false;
+  if (qvx_cancel_button("Cancel")) c.requested = false;
   ImGui::SameLine();
   if (ImGui::Button("Save")) {
     // A draft that changed since the question is never written unseen.
@@ -162,7 +163,7 @@ void delete_confirmation() {
   ImGui::TextWrapped("%s", c.file_name.c_str());
   ImGui::TextWrapped("The disk file stays unchanged until Save Card.");
   ImGui::PopTextWrapPos();
-  if (ImGui::Button("Cancel")) c.requested = false;
+  if (qvx_cancel_button("Cancel")) c.requested = false;
   ImGui::SameLine();
   if (ImGui::Button("Delete")) {
     if (draft(c.slot).token == c.token) {
@@ -204,7 +205,7 @@ void unsaved_prompt() {
   ImGui::TextWrapped("%s", d.path.string().c_str());
   ImGui::TextWrapped("Save the draft before closing or opening another card?");
   ImGui::PopTextWrapPos();
-  if (ImGui::Button("Keep Editing")) {
+  if (qvx_cancel_button("Keep Editing")) {
     p.kind = PENDING_NONE;
     p.continuation = nullptr;
     p.prompt_opened = false;

@@ -264,7 +264,7 @@ void draw_card_pane(LauncherModel* m, int32_t slot, ImVec2 size) {
   slot = slot == 1 ? 1 : 0;
   CardDraft& d = draft(slot);
   ImGui::PushID(slot);
-  if (ImGui::BeginChild("card_pane", size, ImGuiChildFlags_Borders, ImGuiWindowFlags_NoScrollbar)) {
+  if (ImGui::BeginChild("card_pane", size, ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened, ImGuiWindowFlags_NoScrollbar)) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const std::vector<float> widths = {label_button_width("Export"), label_button_width("Import"),
                                        label_button_width(copy_label(slot)), label_button_width("Delete"),
@@ -272,7 +272,7 @@ void draw_card_pane(LauncherModel* m, int32_t slot, ImVec2 size) {
     const int lines = button_lines(widths, ImGui::GetContentRegionAvail().x, style.ItemSpacing.x);
     const float reserve = (float)lines * ImGui::GetFrameHeightWithSpacing() + 2 * style.WindowPadding.y;
     const float body = std::max(ImGui::GetContentRegionAvail().y - reserve, 1.0f);
-    if (ImGui::BeginChild("card_body", ImVec2(0, body), 0, 0)) {
+    if (ImGui::BeginChild("card_body", ImVec2(0, body), ImGuiChildFlags_NavFlattened, 0)) {
       ImGui::Text("Memory Card %d%s", slot + 1, d.unsaved ? "  * Unsaved changes" : "");
       const std::string name = d.path.filename().string();
       const std::string shown = name.empty() ? "No card selected" : name;

@@ -81,7 +81,7 @@ void clear_confirmation(LauncherModel* m, const char* name) {
   ImGui::Text("Clear the battery save \"%s\"?", name);
   ImGui::Text("The save is moved to \"%s.bak\"; an older backup there is replaced.", name);
   ImGui::Dummy(ImVec2(0, 6));
-  if (ImGui::Button("Cancel", kRowButton)) ImGui::CloseCurrentPopup();
+  if (qvx_cancel_button("Cancel", kRowButton)) ImGui::CloseCurrentPopup();
   ImGui::SetItemDefaultFocus();
   ImGui::SameLine();
   if (ImGui::Button("Clear", kRowButton)) {

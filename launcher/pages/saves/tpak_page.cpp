@@ -119,12 +119,12 @@ void library_body(LauncherModel* m, const LauncherTheme* t, int p, const Cartrid
   std::snprintf(preview, sizeof preview, "%s", matched ? id.name : "No Cartridge");
   ImGui::SetNextItemWidth(w);
   if (ImGui::BeginCombo("##cartridge", preview)) {
-    if (ImGui::Selectable("No Cartridge", !matched)) reset_port(m, p);
+    if (qvx_combo_item("No Cartridge", !matched)) reset_port(m, p);
     for (int i = 0; i < lib->count; ++i) {
       Entry e;
       if (!entry(lib, i, &e)) continue;
       ImGui::PushID(i);
-      if (ImGui::Selectable(e.name, matched && starts_with(e.name, preview))) {
+      if (qvx_combo_item(e.name, matched && starts_with(e.name, preview))) {
         if (e.verified) {
           launcher_set_tpak_cartridge(m, p, e.path);
         } else {
@@ -234,12 +234,12 @@ void draw_cartridge_library(LauncherModel* m, bool in_room, bool expanded) {
       Entry chosen;
       const bool has_current = current > 0 && entry(lib, current - 1, &chosen);
       if (ImGui::BeginCombo("My game", has_current ? chosen.name : "No cartridge")) {
-        if (ImGui::Selectable("No cartridge", current == 0) && lib->select) lib->select(lib->user, 0);
+        if (qvx_combo_item("No cartridge", current == 0) && lib->select) lib->select(lib->user, 0);
         for (int i = 0; i < lib->count; ++i) {
           Entry e;
           if (!entry(lib, i, &e)) continue;
           ImGui::PushID(i);
-          if (ImGui::Selectable(e.name, current == i + 1) && lib->select) lib->select(lib->user, i + 1);
+          if (qvx_combo_item(e.name, current == i + 1) && lib->select) lib->select(lib->user, i + 1);
           ImGui::PopID();
         }
         ImGui::EndCombo();

@@ -76,12 +76,12 @@ void device_row(LauncherModel* m, const LauncherTheme* t) {
   qvx_row_label("Output device", t, 0);
   ImGui::SetNextItemWidth(-FLT_MIN);
   if (ImGui::BeginCombo("##audiodev", text_or_empty(launcher_audio_device_label(m)))) {
-    if (ImGui::Selectable("(system default)", m->settings.audio_device[0] == 0)) launcher_set_audio_device(m, nullptr);
+    if (qvx_combo_item("(system default)", m->settings.audio_device[0] == 0)) launcher_set_audio_device(m, nullptr);
     for (int32_t i = 0; i < m->audio_device_count; ++i) {
       const char* name = m->audio_devices[i];
       if (!name || !name[0]) continue;
       ImGui::PushID(i);
-      if (ImGui::Selectable(name, std::strcmp(name, m->settings.audio_device) == 0)) launcher_set_audio_device(m, name);
+      if (qvx_combo_item(name, std::strcmp(name, m->settings.audio_device) == 0)) launcher_set_audio_device(m, name);
       ImGui::PopID();
     }
     ImGui::EndCombo();
@@ -132,12 +132,12 @@ void managed_soundtracks(LauncherModel* m) {
   ImGui::SetNextItemWidth(-FLT_MIN);
   ImGui::BeginDisabled(launcher_content_import_busy(m));
   if (ImGui::BeginCombo("##managed_soundtrack", preview)) {
-    if (ImGui::Selectable("Installed pack music", current[0] == 0)) p->select(p->user, "");
+    if (qvx_combo_item("Installed pack music", current[0] == 0)) p->select(p->user, "");
     for (int i = 0; i < count; ++i) {
       LauncherSoundtrackPack pack{};
       if (!launcher_get_soundtrack(m, i, &pack)) continue;
       ImGui::PushID(i);
-      if (ImGui::Selectable(pack.name, current[0] && std::strcmp(pack.id, current) == 0)) p->select(p->user, pack.id);
+      if (qvx_combo_item(pack.name, current[0] && std::strcmp(pack.id, current) == 0)) p->select(p->user, pack.id);
       ImGui::PopID();
     }
     ImGui::EndCombo();
@@ -221,12 +221,12 @@ void msu1_section(LauncherModel* m, const LauncherTheme* t) {
       const bool usable = id && id[0];
       ImGui::PushID(i);
       ImGui::BeginDisabled(!usable);
-      if (ImGui::Selectable(text_or_empty(id), usable && std::strcmp(id, selected) == 0))
+      if (qvx_combo_item(text_or_empty(id), usable && std::strcmp(id, selected) == 0))
         launcher_select_soundtrack(m, id);
       ImGui::EndDisabled();
       ImGui::PopID();
     }
-    if (ImGui::Selectable("Custom...", selected[0] == 0)) {
+    if (qvx_combo_item("Custom...", selected[0] == 0)) {
       launcher_select_soundtrack(m, "");
       pick_file = true;
     }

@@ -62,7 +62,7 @@ void list_combo_row(const char* label, const char* id, const LauncherTheme* t, i
       const char* n = name(i);
       if (!n[0]) continue;
       ImGui::PushID(i);
-      if (ImGui::Selectable(n, i == selected)) pick(i);
+      if (qvx_combo_item(n, i == selected)) pick(i);
       ImGui::PopID();
     }
     ImGui::EndCombo();
@@ -191,7 +191,7 @@ void vsync_combo_row(LauncherModel* m, const LauncherTheme* t) {
   if (ImGui::BeginCombo("##vsync_mode", text_or_empty(launcher_vsync_label(m)))) {
     const int shown = m->vrr_allowed ? 4 : 3;
     for (int i = 0; i < shown; ++i)
-      if (ImGui::Selectable(kVsyncItems[i].caption, m->settings.vsync_mode == kVsyncItems[i].mode))
+      if (qvx_combo_item(kVsyncItems[i].caption, m->settings.vsync_mode == kVsyncItems[i].mode))
         launcher_set_vsync_mode(m, kVsyncItems[i].mode);
     ImGui::EndCombo();
   }

@@ -17,6 +17,7 @@
 #include "launcher/pages/settings/settings_view_tooltip.h"
 #include "launcher/ui/open_url.h"
 #include "mods/option_overrides.h"
+#include "launcher/ui/widgets.h"
 
 namespace fs = std::filesystem;
 
@@ -141,17 +142,17 @@ void draw_shader_row(LauncherModel* m, const LauncherTheme* theme, float offset)
   ImGui::SetNextItemWidth(combo_w);
   if (ImGui::BeginCombo("##shader_preset", preview.c_str())) {
     scan_shader_presets();
-    if (ImGui::Selectable("None", !has_path)) launcher_clear_shader(m);
+    if (qvx_combo_item("None", !has_path)) launcher_clear_shader(m);
     for (const ShaderPreset& p : g_presets) {
       ImGui::PushID(p.path.c_str());
-      if (ImGui::Selectable(p.name.c_str(), path_matches_stored_path(p.path, stored)))
+      if (qvx_combo_item(p.name.c_str(), path_matches_stored_path(p.path, stored)))
         launcher_set_shader_path(m, shader_preset_stored_path(m, p.path).c_str());
       settings_tooltip(p.path.c_str());
       ImGui::PopID();
     }
     if (has_path && !matched) {
       ImGui::BeginDisabled();
-      ImGui::Selectable("Custom", true);
+      qvx_combo_item("Custom", true);
       ImGui::EndDisabled();
     }
     ImGui::EndCombo();

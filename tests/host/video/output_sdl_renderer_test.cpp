@@ -85,9 +85,9 @@ TEST(WindowScale, LimitsAndPlacement) {
     }
   }
   // A 640x480 display holds the scale-2 window (640x480) only without a
-  // frame: with one, as without a known one, scale 1 is the largest, as at
-  // the opening.
-  for (const int32_t top : {27, 0}) {  // a title bar and 1-pixel sides, or no frame at all
+  // frame: with one, as with one a window manager has not told yet, scale 1
+  // is the largest, as at the opening.
+  for (const int32_t top : {27, 0}) {  // a title bar and 1-pixel sides, or a frame not told yet
     WindowScaleInput small = base;
     small.usable_w = 640;
     small.usable_h = 480;
@@ -99,6 +99,29 @@ TEST(WindowScale, LimitsAndPlacement) {
     EXPECT_EQ(grown.scale, 1) << top;
     EXPECT_EQ(grown.largest, 1) << top;
     EXPECT_EQ(grown.scale, window_scale_fit(10, 320, 240, 640 - 2, 480 - 32));
+  }
+
+  // No window manager: nothing frames the window, so a window exactly the
+  // size of the area fits (1280x960 in 1280x1024, 2880x2160 in 3840x2160).
+  const struct {
+    int32_t w, h, want;
+  } frameless[] = {{640, 480, 2}, {1280, 1024, 4}, {3840, 2160, 9}, {1279, 1024, 3}};
+  for (const auto& c : frameless) {
+    WindowScaleInput bare = base;
+    bare.frameless = true;
+    bare.usable_x = bare.usable_y = 0;
+    bare.usable_w = c.w;
+    bare.usable_h = c.h;
+    bare.border_top = bare.border_left = bare.border_right = bare.border_bottom = 0;
+    bare.current = 1;
+    bare.delta = 20;
+    const WindowScaleResult r = window_scale_compute(&bare);
+    EXPECT_EQ(r.largest, c.want) << c.w << "x" << c.h;
+    EXPECT_EQ(r.scale, c.want) << c.w << "x" << c.h;
+    EXPECT_LE(r.x + r.w, c.w);
+    EXPECT_LE(r.y + r.h, c.h);
+    EXPECT_GE(r.x, 0);
+    EXPECT_GE(r.y, 0);
   }
 
   // The mouse at the right edge: the window stays inside with its borders.

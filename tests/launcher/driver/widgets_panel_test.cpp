@@ -94,14 +94,15 @@ TEST_F(WidgetsPanel, WidgetsDrawInTheThemeAndAnswerHoverClicksAndTheClock) {
   const double tc = (230.5 - 202) / 56;
   EXPECT_TRUE(near(before.at(220, 230), mix(packed(t.accent), packed(t.accent_dim), tc), 2));
 
-  // Its glow 3 px above the top edge: layers 2..6 of six, over the band.
+  // Its glow 5 px above the top edge: layers 3..6 of six, over the band
+  // (the focus ring of the panel's first control lies on the nearer rows).
   auto glow = [&](double strength) {
-    Rgb p = band(t, 199, h);
-    for (int n = 6; n >= 2; --n) p = mix(p, packed(t.accent), (int)((7 - n) * 0.1 * strength / 6 * 255 + 0.5) / 255.0);
+    Rgb p = band(t, 197, h);
+    for (int n = 6; n >= 3; --n) p = mix(p, packed(t.accent), (int)((7 - n) * 0.1 * strength / 6 * 255 + 0.5) / 255.0);
     return p;
   };
-  EXPECT_TRUE(near(before.at(220, 199), glow(1.0), 3));
-  EXPECT_TRUE(near(hovered.at(220, 199), glow(1.6), 3)) << "hovered";
+  EXPECT_TRUE(near(before.at(220, 197), glow(1.0), 3));
+  EXPECT_TRUE(near(hovered.at(220, 197), glow(1.6), 3)) << "hovered";
 
   // The check mark's strokes in good, the cross's in warn.
   EXPECT_GE(before.count_near(packed(t.good), 400, 400, 440, 440, 2), 12);

@@ -99,6 +99,13 @@ class FrameFixture {
     items_.find(label, &r);
     return r;
   }
+  const std::map<std::string, unsigned int>& labels() const { return items_.labels(); }
+  // The id of the labelled item of the last frame (0: none).
+  ImGuiID id(const std::string& label) const {
+    const auto& l = items_.labels();
+    const auto it = l.find(label);
+    return it == l.end() ? 0 : it->second;
+  }
   // Labels seen so far keep their last rectangle: a fresh recorder forgets.
   void forget_items() {
     items_.~ItemRects();
@@ -125,6 +132,15 @@ class FrameFixture {
 
 inline void FrameFixture::draw() {
   draw_launcher_frame(model_.get(), &theme_, width_, ImGui::GetIO().DisplaySize.y);
+}
+
+// A chosen image that the title's digest verified: PLAY is enabled.
+inline void verified_image(LauncherModel* m) {
+  m->has_expected_crc32 = 1;
+  m->game_image_chosen = 1;
+  m->game_image_verdict = LAUNCHER_IMAGE_VERIFIED;
+  launcher_copy_text(m->game_image_path, sizeof m->game_image_path, "/roms/game.sfc");
+  launcher_copy_text(m->game_image_size_text, sizeof m->game_image_size_text, "1.0 MiB");
 }
 
 // The child window whose name holds "/<id>_" (the last one created), or null.

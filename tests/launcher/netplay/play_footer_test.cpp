@@ -16,17 +16,9 @@
 
 namespace {
 
-void verified(LauncherModel* m) {
-  m->has_expected_crc32 = 1;
-  m->game_image_chosen = 1;
-  m->game_image_verdict = LAUNCHER_IMAGE_VERIFIED;
-  launcher_copy_text(m->game_image_path, sizeof m->game_image_path, "/roms/game.sfc");
-  launcher_copy_text(m->game_image_size_text, sizeof m->game_image_size_text, "1.0 MiB");
-}
-
-// The id an item of the main frame's window has.
+// The id an item of the main frame's footer has.
 ImGuiID launcher_item(const char* label) {
-  ImGuiWindow* w = ImGui::FindWindowByName("##launcher");
+  ImGuiWindow* w = child_window("footer");
   return w ? w->GetID(label) : 0;
 }
 
@@ -47,7 +39,7 @@ class Footer : public ::testing::Test {
 };
 
 TEST_F(Footer, AVerifiedImagePlaysFromTheRightEdgeOfTheBand) {
-  verified(m_);
+  verified_image(m_);
   f_.frame();
   ASSERT_TRUE(f_.has("##play"));
   const ImRect play = f_.rect("##play");
@@ -76,7 +68,7 @@ TEST_F(Footer, WithoutAnImageTheButtonSaysWhyAndAClickOpensTheOfferedSetup) {
 }
 
 TEST_F(Footer, AVerificationDetailGivesTheTwoLineTooltip) {
-  verified(m_);
+  verified_image(m_);
   m_->game_image_verdict = LAUNCHER_IMAGE_NOT_VERIFIED;
   launcher_copy_text(m_->verdict_message, sizeof m_->verdict_message, "The dump's header was changed.");
   f_.frame();
@@ -86,7 +78,7 @@ TEST_F(Footer, AVerificationDetailGivesTheTwoLineTooltip) {
 }
 
 TEST_F(Footer, InGameQuitGameStandsLeftOfPlayAndQuits) {
-  verified(m_);
+  verified_image(m_);
   m_->ingame_mode = 1;
   f_.frame();
   ASSERT_TRUE(f_.has("QUIT GAME"));
@@ -194,7 +186,7 @@ TEST_F(Footer, BackspaceFocusesTheSideButtonElsePlay) {
   press();
   EXPECT_EQ(GImGui->NavId, launcher_item("##play")) << "after a click elsewhere";
   EXPECT_FALSE(launcher_launch_requested(m_)) << "focused, not pressed";
-  verified(m_);
+  verified_image(m_);
   f_.click(ImVec2(700, 600));
   press();
   EXPECT_EQ(GImGui->NavId, launcher_item("##play")) << "an enabled PLAY";

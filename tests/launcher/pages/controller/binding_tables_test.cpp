@@ -67,7 +67,7 @@ TEST_F(BindingTables, SnesGridIsThreeByFourReadColumnByColumn) {
   EXPECT_LT(text.find("Up"), text.find("Down")) << text;
 }
 
-TEST_F(BindingTables, OrderListIsUsedOnlyWhenItsLengthMatches) {
+TEST_F(BindingTables, OrderListIsUsedOnlyWhenItsLengthMatchesInTheColumnsTheWidthHolds) {
   const int32_t twelve[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   SystemDescriptor d{};
   d.index_table = twelve;
@@ -79,7 +79,9 @@ TEST_F(BindingTables, OrderListIsUsedOnlyWhenItsLengthMatches) {
     int columns;
     bool listed;
   } const cases[] = {
-      {12, 12, 200, 3, true},   // the list wins over the width
+      {12, 12, 800, 3, true},   // the list's columns where they fit
+      {12, 12, 500, 2, true},   // fewer where they do not, in the list's order
+      {12, 12, 200, 1, true},
       {8, 12, 1000, 4, false},  // the old 0..7 table: width rule, at most 4
       {12, 10, 500, 2, false},  // fewer buttons than cells
       {12, 12, 0, 3, true},
@@ -91,9 +93,14 @@ TEST_F(BindingTables, OrderListIsUsedOnlyWhenItsLengthMatches) {
     EXPECT_EQ(l.order != nullptr, c.listed) << c.length << " " << c.buttons;
     EXPECT_EQ(l.columns, c.columns) << c.length << " " << c.buttons << " " << c.width;
     EXPECT_EQ(l.total, c.buttons);
+    std::set<int> shown;
     for (int i = 0; i < l.columns * l.rows; ++i) {
       const int b = binding_grid_cell_button(l, i);
       EXPECT_LT(b, c.buttons) << i;
+      if (b >= 0) shown.insert(b);
+    }
+    if (c.listed) {
+      EXPECT_EQ((int)shown.size(), c.buttons) << "every button in a cell, at width " << c.width;
     }
     EXPECT_EQ(binding_grid_step_button(l, c.buttons), -1);
   }

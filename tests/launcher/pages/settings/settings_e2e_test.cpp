@@ -136,8 +136,11 @@ TEST_F(SettingsE2E, TwoColumnsAndAVolumeClickThatChangesOnlyTheValue) {
   ASSERT_EQ(buttons.size(), 2u) << "the sample rate's and the volume's buttons";
   const int plus_y = (buttons[1].first + buttons[1].second) / 2;
   const std::string click = std::to_string(button_x) + "," + std::to_string(plus_y);
-  const ChildResult r = run("view:settings;wait:2;shot:" + path("a.png") + ";click:" + click +
-                            ";wait:2;click:800,430;key:Backspace;wait:3;shot:" + path("b.png") + ";quit");
+  // A new page shows the focus ring on its first control; both shots are
+  // taken with it on PLAY (a click on an empty place, then Backspace).
+  const ChildResult r = run("view:settings;wait:2;click:800,430;key:Backspace;wait:3;shot:" + path("a.png") +
+                            ";click:" + click + ";wait:2;click:800,430;key:Backspace;wait:3;shot:" + path("b.png") +
+                            ";quit");
   ASSERT_EQ(r.status, 0) << r.err;
   Shot a2, b;
   ASSERT_TRUE(a2.load(path("a.png")));
@@ -216,7 +219,9 @@ TEST_F(SettingsE2E, ChoosingSoftwareInTheRendererComboWritesItToConfigIni) {
   const int pad = (int)theme_.window_padding, gap = (int)theme_.gap;
   const int half = (int)((1100 - 2 * pad - gap) * 0.5f);
   const int combo_x = pad + half - 1 - pad - 3;
-  const ChildResult first = run("view:settings;wait:2;shot:" + path("a.png") + ";quit");
+  // A click on an empty place first: the page's first control, focused
+  // with its ring, is drawn in the hovered colour until the mouse is used.
+  const ChildResult first = run("view:settings;wait:2;click:800,430;wait:2;shot:" + path("a.png") + ";quit");
   ASSERT_EQ(first.status, 0) << first.err;
   Shot a;
   ASSERT_TRUE(a.load(path("a.png")));

@@ -1,0 +1,51 @@
+#include "launcher/ui/escape_key.h"
+
+#include "imgui_internal.h"
+
+namespace {
+
+struct EscapeState {
+  bool pressed = false;        // this frame's press, not yet answered
+  ImGuiID top_before = 0;      // the topmost popup at the previous frame's end
+  bool held_before = false;    // a widget was active at the previous frame's end
+};
+
+EscapeState g_escape;
+
+ImGuiWindow* top_popup() {
+  const ImGuiContext& g = *GImGui;
+  return g.OpenPopupStack.Size > 0 ? g.OpenPopupStack.back().Window : nullptr;
+}
+
+ImGuiID top_popup_id() {
+  const ImGuiWindow* w = top_popup();
+  return w ? w->ID : 0;
+}
+
+}  // namespace
+
+void escape_key_frame_begin() {
+  g_escape.pressed = ImGui::IsKeyPressed(ImGuiKey_Escape, false) && !g_escape.held_before;
+}
+
+void escape_key_frame_end() {
+  g_escape.top_before = top_popup_id();
+  g_escape.held_before = ImGui::IsAnyItemActive() || ImGui::GetIO().WantTextInput;
+}
+
+bool escape_key_for_dialog() {
+  if (!g_escape.pressed) return false;
+  ImGuiWindow* here = ImGui::GetCurrentWindow();
+  ImGuiWindow* top = top_popup();
+  if (!here || !top || here->RootWindow != top || top->ID != g_escape.top_before) return false;
+  g_escape.pressed = false;
+  // The focus goes back to the control under the dialog, with its ring.
+  ImGui::SetNavCursorVisible(true);
+  return true;
+}
+
+bool escape_key_for_page() {
+  if (!g_escape.pressed || g_escape.top_before != 0 || top_popup_id() != 0) return false;
+  g_escape.pressed = false;
+  return true;
+}

@@ -1,0 +1,120 @@
+// host-test's game window on Xvfb servers of the test's own, with and
+// without a window manager: Ctrl+Up grows the window to the largest scale
+// that fits (exactly, where nothing frames it), Alt+Return covers the
+// screen and, pressed again, gives the window back its place and size; and
+// a start with no X server and no runtime folder says its one line on
+// stderr, with no complaint of the Wayland library before it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/gpu/x_windows.h"
+#include "tests/gpu/xvfb_server.h"
+#include "tests/host/loop/entry_test_util.h"
+#include "tests/launcher/shell/window_child.h"
+
+namespace {
+
+const char kConfig[] = "[Sound]\nEnableAudio = 0\n";
+
+class GameWindowE2E : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    write(path("c.ini"), kConfig);
+  }
+  Env env(const XvfbServer& x) {
+    return {{"SDL_VIDEODRIVER", nullptr},  {"SDL_VIDEO_DRIVER", "x11"},   {"DISPLAY", x.display().c_str()},
+            {"HOME", dir_.c_str()},        {"QUILLON_NO_LAUNCHER", "1"}, {"QUILLON_RUN_FRAMES", "100000"},
+            {"KVT_SCRIPT", nullptr},       {"ASAN_OPTIONS", "detect_leaks=0"}};
+  }
+  // The game window as the server holds it once it holds still.
+  static XWindowSeen now(Child* game, const XvfbServer& x, const XWindowSeen& w) {
+    XWindowSeen seen;
+    EXPECT_TRUE(wait_for_window(game, x.display(), "host-test", &seen, 20));
+    EXPECT_EQ(seen.id, w.id);
+    return seen;
+  }
+};
+
+TEST_F(GameWindowE2E, WithoutAWindowManagerCtrlUpReachesTheScaleThatFitsExactly) {
+  XvfbServer x;
+  std::string error;
+  ASSERT_TRUE(x.start("1280x1024x24", &error)) << error;
+  ASSERT_FALSE(x_window_manager_running(x.display()));
+  Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, env(x));
+  XWindowSeen w;
+  ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
+  // Presses a moment apart, each seen by the game, until it refuses one.
+  const char said[] = "scale 5 (1600x1200) does not fit the display's usable area 1280x1024; scale 4 is the largest";
+  for (int press = 0; press < 8 && game.output().find(said) == std::string::npos && game.running(); ++press) {
+    ASSERT_TRUE(x_press_ctrl_key(x.display(), w.id, "Up"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  EXPECT_NE(game.output().find(said), std::string::npos) << game.output();
+  const XWindowSeen grown = now(&game, x, w);
+  EXPECT_EQ(grown.width, 1280);
+  EXPECT_EQ(grown.height, 960);
+  EXPECT_GE(grown.outer_y, 0);
+  EXPECT_LE(grown.outer_y + grown.outer_height, 1024);
+  ASSERT_TRUE(x_close_window(x.display(), w.id));
+  EXPECT_EQ(game.wait(), 0) << game.output();
+}
+
+TEST_F(GameWindowE2E, AltReturnCoversTheScreenAndBackGivesThePlaceAndSizeBack) {
+  for (const bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "with a window manager" : "without one");
+    XvfbServer x;
+    std::string error;
+    ASSERT_TRUE(x.start("1280x1024x24", &error)) << error;
+    std::unique_ptr<WindowManager> wm;
+    if (manager) {
+      wm = std::make_unique<WindowManager>(x.display());
+      ASSERT_TRUE(wm->ready(x.display())) << "openbox did not start (is the openbox package installed?)";
+    }
+    Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, env(x));
+    XWindowSeen w;
+    ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
+    const XWindowSeen before = now(&game, x, w);
+    ASSERT_LT(before.width, 1280);
+
+    ASSERT_TRUE(x_press_key_with(x.display(), w.id, "Alt_L", "Return"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const XWindowSeen full = now(&game, x, w);
+    EXPECT_EQ(full.outer_x, 0);
+    EXPECT_EQ(full.outer_y, 0);
+    EXPECT_EQ(full.width, 1280);
+    EXPECT_EQ(full.height, 1024);
+
+    ASSERT_TRUE(x_press_key_with(x.display(), w.id, "Alt_L", "Return"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const XWindowSeen back = now(&game, x, w);
+    EXPECT_EQ(back.width, before.width);
+    EXPECT_EQ(back.height, before.height);
+    EXPECT_EQ(back.outer_x, before.outer_x);
+    EXPECT_EQ(back.outer_y, before.outer_y);
+    ASSERT_TRUE(x_close_window(x.display(), w.id));
+    EXPECT_EQ(game.wait(), 0) << game.output();
+  }
+}
+
+TEST_F(GameWindowE2E, NoXServerAndNoRuntimeFolderSayOneLineOnStderr) {
+  // A display number no server of this machine's tests takes.
+  const std::string dead = ":64999";
+  const ChildResult r = run_child(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_,
+                                  {{"SDL_VIDEODRIVER", nullptr},
+                                   {"SDL_VIDEO_DRIVER", nullptr},
+                                   {"WAYLAND_DISPLAY", nullptr},
+                                   {"XDG_RUNTIME_DIR", nullptr},
+                                   {"DISPLAY", dead.c_str()},
+                                   {"HOME", dir_.c_str()},
+                                   {"QUILLON_NO_LAUNCHER", nullptr},
+                                   {"ASAN_OPTIONS", "detect_leaks=0"}});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  const std::string line = "cannot open a window: no X server answers at " + dead + "\n";
+  EXPECT_EQ(r.out.find("cannot open a window"), std::string::npos) << "stdout: " << r.out;
+  EXPECT_NE(r.err.find("\n" + line), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("XDG_RUNTIME_DIR"), std::string::npos) << r.err;
+}
+
+}  // namespace
