@@ -396,7 +396,7 @@ TEST_F(SaveMenu, SlotLinesCountFromOne) {
   }
   // A state path that leaves no room for the thumbnail's name.
   SaveMenuFileOps ops = {nullptr, [](int, char* b, size_t size) { snprintf(b, size, "%s", std::string(508, 'x').c_str()); },
-                         save_file, load_file};
+                         save_file, load_file, nullptr};
   state_menu_file_ops_set(&ops);
   char buf[512];
   testing::internal::CaptureStderr();
