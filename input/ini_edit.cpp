@@ -29,7 +29,7 @@ std::vector<std::string> split_lines(const char* text, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     // A carriage return alone ends a line too (a file saved with CR-only
     // line ends), as config.ini's reader takes it.
-    const bool lone_cr = text[i] == '\r' && (i + 1 == length || text[i + 1] != '\n');
+    const bool lone_cr = lone_carriage_return(text, length, i);
     if (text[i] != '\n' && !lone_cr) continue;
     size_t end = i;
     if (!lone_cr && end > start && text[end - 1] == '\r') --end;

@@ -57,7 +57,7 @@ std::string record_fit_problem(const ModPackageVersion& v) {
   // The launcher's records carry ids in RECOMP_MOD_ID_SIZE bytes and
   // versions in 32, terminator included: a longer one would reach the
   // launcher cut and never name the package again.
-  constexpr size_t kId = RECOMP_MOD_ID_SIZE - 1, kVersion = 31;
+  constexpr size_t kId = RECOMP_MOD_ID_SIZE - 1, kVersion = sizeof(RecompLauncherCModPackage::version) - 1;
   auto too_long = [](const char* what, const std::string& text, size_t most) {
     return what + std::string(" \"") + text + "\" is " + std::to_string(text.size()) +
            " characters long; this program takes at most " + std::to_string(most);

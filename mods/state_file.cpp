@@ -149,10 +149,9 @@ bool read_mod_state(ModRuntimeState& s, std::string* error) {
     const int err = errno;
     return fail(error, "cannot read mod state " + path_to_string(path) + ": " + regular_file_status_text(status, err));
   }
-  std::string text(reinterpret_cast<const char*>(bytes), (size_t)size);
+  s.state_text.emplace(reinterpret_cast<const char*>(bytes), (size_t)size);
   std::free(bytes);
-  s.state_text = text;
-  std::istringstream in(text);
+  std::istringstream in(*s.state_text);
   Cursor c;
   std::string raw;
   while (std::getline(in, raw)) {

@@ -57,6 +57,15 @@ void dir_of(const char* path, bool ok, char* buf, size_t size) {
 
 constexpr const char* kNotWritable = "is not writable";
 
+// dir (not empty), one separator unless dir ends in one (the root folder
+// does), then name; false with buf empty when that does not fit.
+bool join_under(const char* dir, const char* name, char* buf, size_t size) {
+  const int n = std::snprintf(buf, size, "%s%s%s", dir, is_sep(dir[std::strlen(dir) - 1]) ? "" : "/", name);
+  if (n >= 0 && (size_t)n < size) return true;
+  buf[0] = 0;
+  return false;
+}
+
 // This user's files in the working folder, the folders of saves and
 // screenshots among them.
 const char* const kUserFiles[] = {"config.ini",          "config.local.ini", "keybinds.ini", "rom.cfg",
@@ -93,13 +102,7 @@ bool absolute_path(const char* path, char* buf, size_t size) {
   if (path[0] == '/') return copy_fits(buf, size, path);
   char cwd[HOST_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) return false;
-  // The root folder already ends in its separator.
-  int n = std::snprintf(buf, size, "%s%s%s", cwd, is_sep(cwd[std::strlen(cwd) - 1]) ? "" : "/", path);
-  if (n < 0 || (size_t)n >= size) {
-    buf[0] = 0;
-    return false;
-  }
-  return true;
+  return join_under(cwd, path, buf, size);
 }
 
 bool exe_name(char* buf, size_t size) {
@@ -193,9 +196,7 @@ const char* working_folder_unfit(const char* dir) {
   static thread_local char holds[96];
   for (const char* name : kUserFiles) {
     char path[HOST_PATH_MAX];
-    const char* sep = is_sep(dir[std::strlen(dir) - 1]) ? "" : "/";
-    const int n = std::snprintf(path, sizeof path, "%s%s%s", dir, sep, name);
-    if (n < 0 || (size_t)n >= sizeof path) continue;
+    if (!join_under(dir, name, path, sizeof path)) continue;
     if (lstat(path, &st) == 0 && st.st_uid != geteuid()) {
       std::snprintf(holds, sizeof holds, "holds %s of another user", name);
       return holds;
@@ -226,17 +227,10 @@ bool user_data_dir(char* buf, size_t size) {
   buf[0] = 0;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  int n = -1;
   // XDG asks for an absolute path; a relative one is ignored as unset.
-  if (xdg && xdg[0] == '/')
-    n = std::snprintf(buf, size, "%s%squillon", xdg, is_sep(xdg[std::strlen(xdg) - 1]) ? "" : "/");
-  else if (home && home[0])
-    n = std::snprintf(buf, size, "%s%s.local/share/quillon", home, is_sep(home[std::strlen(home) - 1]) ? "" : "/");
-  if (n < 0 || (size_t)n >= size) {
-    buf[0] = 0;
-    return false;
-  }
-  return true;
+  if (xdg && xdg[0] == '/') return join_under(xdg, "quillon", buf, size);
+  if (home && home[0]) return join_under(home, ".local/share/quillon", buf, size);
+  return false;
 }
 
 static char g_user_folder_problem[3 * HOST_PATH_MAX];

@@ -22,6 +22,10 @@ size_t utf8_bom_length(const char* text, size_t size) {
   return text && size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
 }
 
+bool lone_carriage_return(const char* text, size_t size, size_t i) {
+  return text[i] == '\r' && (i + 1 == size || text[i + 1] != '\n');
+}
+
 char* read_whole_file(const char* path, size_t* size_out) {
   // Only a regular file: a folder opens on Linux and then fails to read, and
   // a FIFO or device would block or never end. O_NONBLOCK keeps the open of

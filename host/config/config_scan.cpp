@@ -21,7 +21,7 @@ void clean_lines(const char* path, char* buf, size_t size, bool quiet) {
   int line_no = 1;
   bool warned = false;
   for (size_t i = 0; i < size; ++i) {
-    if (buf[i] == '\r' && (i + 1 == size || buf[i + 1] != '\n')) buf[i] = '\n';
+    if (lone_carriage_return(buf, size, i)) buf[i] = '\n';
     if (buf[i] == '\n') {
       start = i + 1;
       ++line_no;

@@ -1134,7 +1134,7 @@ void wrong_section_line(const char* path, int line_no, int section, const char* 
   std::string where;
   for (size_t i = 0; i < homes.size(); ++i)
     where += (i == 0 ? "[" : i + 1 == homes.size() ? " or [" : ", [") + homes[i] + "]";
-  const char* here = section == kSectionOther ? "" : section_name(section);
+  const char* here = section_name(section);
   if (!homes.empty())
     std::fprintf(stderr, "%s:%d: Can't parse '%s' = '%s' (a key of %s, not of [%s]); line ignored\n", path, line_no,
                  key, value, where.c_str(), here);
@@ -1157,21 +1157,22 @@ void gesture_places_clear();
 // already reported.
 bool reporting() { return g_only_section < 0; }
 
+// The name between a header's brackets, as far as its first 63 bytes.
+std::string header_section(const char* header) {
+  const char* close = std::strchr(header + 1, ']');
+  const size_t n = close ? (size_t)(close - header - 1) : std::strlen(header + 1);
+  return std::string(header + 1, n > 63 ? 63 : n);
+}
+
 void read_header(void*, const char* path, int line_no, const char* line) {
-  const char* close = std::strchr(line + 1, ']');
-  size_t n = close ? (size_t)(close - line - 1) : std::strlen(line + 1);
-  if (n > 63) n = 63;
-  const std::string name(line + 1, n);
+  const std::string name = header_section(line);
   if (reporting() && section_index(line) == kSectionOther && !find_extra(name.c_str(), nullptr))
     std::fprintf(stderr, "%s:%d: Invalid .ini section %s\n", path, line_no, line);
 }
 
 void read_key_line(void*, const char* path, int line_no, const char* header, const char* key, char* value) {
   const int section = section_index(header);
-  const char* close = std::strchr(header + 1, ']');
-  size_t n = close ? (size_t)(close - header - 1) : std::strlen(header + 1);
-  if (n > 63) n = 63;
-  const std::string section_name(header + 1, n);
+  const std::string section_name = header_section(header);
   if (g_only_section >= 0 && section != g_only_section) return;
   // A reload keeps the sources the settings hold: no switch of the file
   // may hand a pad to a player again.
@@ -1381,7 +1382,7 @@ bool dropped_line(const char* section, const char* line) {
 // return alone ends a line too, as the reader takes it.
 std::string take_line(const char* text, size_t size, size_t* pos) {
   size_t nl = *pos;
-  while (nl < size && text[nl] != '\n' && !(text[nl] == '\r' && (nl + 1 == size || text[nl + 1] != '\n'))) ++nl;
+  while (nl < size && text[nl] != '\n' && !lone_carriage_return(text, size, nl)) ++nl;
   std::string line(text + *pos, nl - *pos);
   *pos = nl < size ? nl + 1 : nl;
   if (!line.empty() && line.back() == '\r') line.pop_back();

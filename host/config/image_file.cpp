@@ -98,7 +98,8 @@ extern "C" bool host_image_read(const char* path, uint8_t** bytes, uint64_t* siz
                   kind);
     return refuse(reason, reason_size, text);
   }
-  if (!host_image_size_fits(length, reason, reason_size)) {
+  // The rest of the size rule was asked before the read.
+  if (length < HOST_IMAGE_MIN_BYTES && !host_image_size_fits(length, reason, reason_size)) {
     std::free(data);
     return false;
   }

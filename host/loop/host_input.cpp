@@ -61,17 +61,22 @@ bool slot_enabled(int i) { return player_uses_gamepad(&g_host_settings, i); }
 bool slot_free(int i) { return g_pad_slots[i].instance_id < 0; }
 bool keys_reach(int i) { return player_uses_keyboard(&g_host_settings, i); }
 
+// Whether a connected pad passes the test.
+template <class Test>
+bool any_connected_pad(Test test) {
+  int n = 0;
+  SDL_JoystickID* ids = SDL_GetJoysticks(&n);
+  bool found = false;
+  for (int k = 0; ids && k < n && !found; k++) found = test(ids[k]);
+  SDL_free(ids);
+  return found;
+}
+
 // The slot's lock names another pad (by instance id) that is connected now.
 bool reserved_for_other(int i, SDL_JoystickID id) {
   const int32_t want = g_requested[i];
   if (want < 0 || (SDL_JoystickID)want == id) return false;
-  int n = 0;
-  SDL_JoystickID* ids = SDL_GetJoysticks(&n);
-  bool connected = false;
-  for (int k = 0; ids && k < n; k++)
-    if (ids[k] == (SDL_JoystickID)want) connected = true;
-  SDL_free(ids);
-  return connected;
+  return any_connected_pad([&](SDL_JoystickID k) { return k == (SDL_JoystickID)want; });
 }
 
 bool guid_is(SDL_JoystickID id, const char* guid) {
@@ -82,13 +87,8 @@ bool guid_is(SDL_JoystickID id, const char* guid) {
 
 // A connected pad other than this one has the slot's GUID and no player yet.
 bool remembered_pad_waiting(int i, SDL_JoystickID id) {
-  int n = 0;
-  SDL_JoystickID* ids = SDL_GetJoysticks(&n);
-  bool waiting = false;
-  for (int k = 0; ids && k < n && !waiting; k++)
-    waiting = ids[k] != id && pad_slot_find(ids[k]) < 0 && guid_is(ids[k], g_host_settings.guid[i]);
-  SDL_free(ids);
-  return waiting;
+  return any_connected_pad(
+      [&](SDL_JoystickID k) { return k != id && pad_slot_find(k) < 0 && guid_is(k, g_host_settings.guid[i]); });
 }
 
 // The slot's GUID (GuidP<n>) picks its pad while that pad is connected; when
@@ -101,12 +101,7 @@ bool guid_compatible(int i, SDL_JoystickID id) {
 
 // A connected pad other than this one is of the model.
 bool model_connected(const char* guid, SDL_JoystickID except) {
-  int n = 0;
-  SDL_JoystickID* ids = SDL_GetJoysticks(&n);
-  bool found = false;
-  for (int k = 0; ids && k < n && !found; k++) found = ids[k] != except && guid_is(ids[k], guid);
-  SDL_free(ids);
-  return found;
+  return any_connected_pad([&](SDL_JoystickID k) { return k != except && guid_is(k, guid); });
 }
 
 void say_taken(int i, SDL_JoystickID id, const char* kind, const char* name) {

@@ -758,11 +758,8 @@ int commit_mods(void) {
 // Pads on their own, right after the video and before the launcher: an
 // unavailable gamepad driver is said once and the keyboard plays; the pads
 // stay open from here into the game, so the pad chosen in the launcher keeps
-// its SDL instance and is the one that plays. Later calls do nothing.
+// its SDL instance and is the one that plays.
 void start_pads() {
-  static bool tried = false;
-  if (tried) return;
-  tried = true;
   SDL_SetHint("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   if (!SDL_InitSubSystem(SDL_INIT_GAMEPAD))
     terminal_warn(stderr, "Gamepads unavailable (%s); the keyboard still plays\n", SDL_GetError());
@@ -810,7 +807,6 @@ int start_sdl(bool* gl_fallback_allowed) {
   if (!host_video_start()) return 1;
   if (!g_host.capture_mode && g_host_settings.enable_audio && !SDL_InitSubSystem(SDL_INIT_AUDIO))
     return audio_failed("Failed to start audio", false);
-  if (!g_host.capture_mode) start_pads();
   {
     const char* v = SDL_GetCurrentVideoDriver();
     const char* a = SDL_GetCurrentAudioDriver();

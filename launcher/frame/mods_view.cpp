@@ -9,6 +9,7 @@
 #include "launcher/model/saves.h"
 #include "launcher/netplay/launcher_services.h"
 #include "launcher/pages/mods/mod_features_page.h"
+#include "launcher/pages/mods/mod_helpers_draw.h"
 #include "launcher/pages/mods/mod_packages_page.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
@@ -64,17 +65,14 @@ void draw_load_error_remove(LauncherModel* m, const RecompLauncherCModProvider* 
   const size_t last = folder.find_last_of('/');
   const size_t before = last == std::string::npos || last == 0 ? std::string::npos : folder.find_last_of('/', last - 1);
   if (!p->remove || before == std::string::npos || last + 1 >= folder.size()) return;
-  const std::string id = folder.substr(before + 1, last - before - 1), version = folder.substr(last + 1);
   if (ImGui::SmallButton("Remove")) ImGui::OpenPopup("Remove broken package?");
   if (!ImGui::BeginPopupModal("Remove broken package?", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
   ImGui::Text("Remove the folder %s from this installation?", folder.c_str());
   ImGui::PopTextWrapPos();
-  if (ImGui::Button("Cancel", ImVec2(110.0f, 0.0f))) ImGui::CloseCurrentPopup();
-  ImGui::SameLine();
-  if (ImGui::Button("Remove", ImVec2(110.0f, 0.0f))) {
+  if (mod_remove_buttons()) {
+    const std::string id = folder.substr(before + 1, last - before - 1), version = folder.substr(last + 1);
     launcher_note_mod_result(m, p->remove(p->context, id.c_str(), version.c_str()) != 0);
-    ImGui::CloseCurrentPopup();
   }
   ImGui::EndPopup();
 }

@@ -67,6 +67,8 @@ void launcher_sha1(const void* data, size_t length, uint8_t out[20]);
 /* 40 lower-case hex digits and a terminating zero. */
 void launcher_sha1_hex(const uint8_t digest[20], char out[41]);
 void launcher_sha256(const void* data, size_t length, uint8_t out[32]);
+/* 64 lower-case hex digits and a terminating zero. */
+void launcher_sha256_hex(const uint8_t digest[32], char out[65]);
 
 /* ---- FNV-1a 32-bit: hash ^= byte, then hash *= prime -------------------- */
 

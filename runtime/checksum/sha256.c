@@ -151,3 +151,12 @@ void sha256_buffer(const void* data, size_t length, uint8_t out[32]) {
 void launcher_sha256(const void* data, size_t length, uint8_t out[32]) {
   sha256_digest(data, length, out);
 }
+
+void launcher_sha256_hex(const uint8_t digest[32], char out[65]) {
+  static const char hex[] = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) {
+    out[2 * i] = hex[digest[i] >> 4];
+    out[2 * i + 1] = hex[digest[i] & 15];
+  }
+  out[64] = '\0';
+}

@@ -65,22 +65,13 @@ static void audio_beam_source(uint32_t* frame, int16_t* line, uint16_t* dot) {
 
 static void coverage_game_manifest(void) { coverage_manifest_write(runtime_game_id()); }
 
-static void hex64(const uint8_t digest[32], char out[65]) {
-  static const char k[] = "0123456789abcdef";
-  for (int i = 0; i < 32; i++) {
-    out[2 * i] = k[digest[i] >> 4];
-    out[2 * i + 1] = k[digest[i] & 15];
-  }
-  out[64] = 0;
-}
-
 static void coverage_identity(const Cart* cart) {
   uint8_t digest[32];
   char sha[65];
   uint32_t loaded = 0;
   const uint8_t* rom = exec_link_cart_loaded(cart, &loaded);
   sha256_buffer(rom, loaded, digest);
-  hex64(digest, sha);
+  launcher_sha256_hex(digest, sha);
   const ProgramModule* module = program_module_active();
   if (!module) module = program_module_lookup("main");
   const char* mapper = cart_type_name((unsigned)exec_link_cart_kind(cart));

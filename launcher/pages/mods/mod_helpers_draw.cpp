@@ -5,6 +5,7 @@
 #include "launcher/pages/completions.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/open_url.h"
+#include "launcher/ui/widgets.h"
 
 void mod_coloured_text(const ThemeRgba& c, const char* text, bool wrapped) {
   ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(c));
@@ -51,4 +52,12 @@ ModArchive mod_archive_kind(const RecompLauncherCModProvider* p) {
 void request_mod_install_picker(LauncherModel* m, const ModArchive& a) {
   request_open_file_picker(m, "Install Mod Package", {a.pattern}, a.label.c_str(),
                            completion_install_mod_package(m, m ? m->mod_provider : nullptr));
+}
+
+bool mod_remove_buttons() {
+  if (qvx_cancel_button("Cancel", ImVec2(110.0f, 0.0f))) ImGui::CloseCurrentPopup();
+  ImGui::SameLine();
+  if (!ImGui::Button("Remove", ImVec2(110.0f, 0.0f))) return false;
+  ImGui::CloseCurrentPopup();
+  return true;
 }

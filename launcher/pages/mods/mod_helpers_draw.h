@@ -21,6 +21,10 @@ void mod_draw_link(const std::string& name, const std::string& address, const La
 /* "Source: " in text_muted and the link. */
 void mod_source_link(const std::string& name, const std::string& address, const LauncherTheme* theme);
 
+/* Cancel (Escape answers it too) and Remove under a removal question in a
+ * popup; true on Remove. Either closes the popup. */
+bool mod_remove_buttons();
+
 /* The provider's archive kind: the extension (".tarmod" when none), its
  * file-type label, and the button text "Install" + the extension. */
 struct ModArchive {

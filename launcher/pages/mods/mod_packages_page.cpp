@@ -61,13 +61,10 @@ void draw_remove_popup(LauncherModel* m, const RecompLauncherCModProvider* p, co
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
   ImGui::Text("Remove %s %s from this installation?", FIELD(pkg, name).c_str(), FIELD(pkg, version).c_str());
   ImGui::PopTextWrapPos();
-  if (qvx_cancel_button("Cancel", ImVec2(110.0f, 0.0f))) ImGui::CloseCurrentPopup();
-  ImGui::SameLine();
-  if (ImGui::Button("Remove", ImVec2(110.0f, 0.0f))) {
+  if (mod_remove_buttons()) {
     const bool removed = p->remove && p->remove(p->context, pkg.id, pkg.version);
     launcher_note_mod_result(m, removed);
     if (removed && m->mods_selected_package > 0) --m->mods_selected_package;
-    ImGui::CloseCurrentPopup();
   }
   ImGui::EndPopup();
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/checksum/checksum.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
@@ -18,15 +19,6 @@ static char g_alternate[SAVE_FOLDER_SIZE];
 
 void save_folder_set_alternate(const char* folder) {
   snprintf(g_alternate, sizeof g_alternate, "%s", folder ? folder : "");
-}
-
-static void digest_hex(const uint8_t digest[32], char out[65]) {
-  static const char kHex[] = "0123456789abcdef";
-  for (int i = 0; i < 32; ++i) {
-    out[2 * i] = kHex[digest[i] >> 4];
-    out[2 * i + 1] = kHex[digest[i] & 15];
-  }
-  out[64] = 0;
 }
 
 static bool in_folder(const char* folder, const char* name, char* out, size_t size) {
@@ -41,7 +33,7 @@ SaveOwner save_owner_of(const char* folder, const uint8_t digest[32]) {
   uint64_t n = 0;
   if (regular_file_read(path, 256, &bytes, &n) != REGULAR_FILE_OK) return SAVE_OWNER_NONE;
   char want[65];
-  digest_hex(digest, want);
+  launcher_sha256_hex(digest, want);
   // Anything but 64 hexadecimal digits is no record.
   bool hex = n >= 64;
   for (uint64_t i = 0; hex && i < 64; ++i) hex = strchr("0123456789abcdefABCDEF", bytes[i]) && bytes[i];
@@ -63,7 +55,7 @@ bool save_owner_record(const char* folder, const uint8_t digest[32]) {
   if (owner != SAVE_OWNER_NONE) return owner == SAVE_OWNER_SAME;
   char path[SAVE_FOLDER_SIZE * 2], text[66];
   if (!in_folder(folder, SAVE_OWNER_FILE, path, sizeof path)) return false;
-  digest_hex(digest, text);
+  launcher_sha256_hex(digest, text);
   text[64] = '\n';
   text[65] = 0;
   return atomic_file_write(path, text, 65) == 1;
@@ -104,7 +96,7 @@ void save_folder_claim(const uint8_t digest[32]) {
   snprintf(folder, sizeof folder, "%s", save_folder_active());
   if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) {
     char hex[65], own[SAVE_FOLDER_SIZE * 2];
-    digest_hex(digest, hex);
+    launcher_sha256_hex(digest, hex);
     snprintf(own, sizeof own, "%s/%.16s", folder, hex);
     save_folder_set_active(own);
     if (strcmp(save_folder_active(), own) != 0) return;
