@@ -53,12 +53,14 @@ Slot* slot_at(int32_t i) {
 // A whole number from the environment clamped to lo..hi; false when unset
 // or empty. A value that is not a whole number keeps *out (the default) and
 // is named, as a bad config.ini value is.
-bool env_clamped(const char* name, int32_t lo, int32_t hi, int32_t* out) {
+// A size from the environment within lo..hi; one outside is named with the
+// range, and the size in use kept.
+bool env_size(const char* name, int32_t lo, int32_t hi, int32_t* out) {
   char fallback[16];
   snprintf(fallback, sizeof fallback, "%d", (int)*out);
   long n = 0;
-  if (!env_number("snes_rewind", name, LONG_MIN, LONG_MAX, fallback, &n)) return false;
-  *out = n < lo ? lo : (n > hi ? hi : (int32_t)n);
+  if (!env_number("snes_rewind", name, lo, hi, fallback, &n)) return false;
+  *out = (int32_t)n;
   return true;
 }
 
@@ -169,9 +171,9 @@ void snes_rewind_init(void) {
     return;
   }
   g.depth = g.configured_depth > 0 ? g.configured_depth : 60;
-  env_clamped("QUILLON_REWIND_DEPTH", 4, 240, &g.depth);
+  env_size("QUILLON_REWIND_DEPTH", 4, 240, &g.depth);
   g.interval = g.configured_interval > 0 ? g.configured_interval : 6;
-  env_clamped("QUILLON_REWIND_INTERVAL", 1, 60, &g.interval);
+  env_size("QUILLON_REWIND_INTERVAL", 1, 60, &g.interval);
   g.ring = new (std::nothrow) Slot[(size_t)g.depth]();
   if (!g.ring) {
     fprintf(stderr, "[snes_rewind] could not allocate %d slots; disabled\n", g.depth);

@@ -86,13 +86,13 @@ void runahead_set_available(bool available) {
 int runahead_frames(void) { return g.depth; }
 
 void runahead_apply_env(void) {
-  // A depth above 4 runs as 4; anything that is not a depth keeps the one
-  // config.ini gave, and says so.
+  // Anything that is not a depth from 0 to 4 keeps the one config.ini
+  // gave, and says so.
   char fallback[32];
   snprintf(fallback, sizeof fallback, "%d frame%s", g.depth, g.depth == 1 ? "" : "s");
   long n = 0;
-  if (env_number("runahead", "QUILLON_RUNAHEAD", 0, LONG_MAX, g.depth ? fallback : "off", &n))
-    runahead_set_frames(n > RUNAHEAD_MAX_FRAMES ? RUNAHEAD_MAX_FRAMES : (int)n);
+  if (env_number("runahead", "QUILLON_RUNAHEAD", 0, RUNAHEAD_MAX_FRAMES, g.depth ? fallback : "off", &n))
+    runahead_set_frames((int)n);
 }
 
 void runahead_set_frame_capture(RunAheadCaptureHook hook, void* context) {

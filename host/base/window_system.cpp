@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <strings.h>
 
 namespace {
@@ -49,4 +50,19 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
 const char* window_system_driver_choice(const char* driver) {
   if (named(driver) || !variable("DISPLAY") || wayland_reachable()) return nullptr;
   return "x11";
+}
+
+const char* window_system_driver_env(void) {
+  if (const char* v = variable("SDL_VIDEO_DRIVER")) return v;
+  return variable("SDL_VIDEODRIVER");
+}
+
+const char* window_system_hidden_driver(const char* driver) {
+  if (!named(driver)) return nullptr;
+  size_t first = 0;
+  while (driver[first] && driver[first] != ',') first++;
+  static const char* const kHidden[] = {"offscreen", "dummy"};
+  for (const char* hidden : kHidden)
+    if (first == strlen(hidden) && strncasecmp(driver, hidden, first) == 0) return hidden;
+  return nullptr;
 }

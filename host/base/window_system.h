@@ -28,6 +28,16 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
  * otherwise null (SDL chooses). */
 const char* window_system_driver_choice(const char* driver);
 
+/* The video driver asked for in the environment, by either of SDL's
+ * spellings: SDL_VIDEO_DRIVER (SDL 3), else SDL_VIDEODRIVER; null when
+ * neither names one. */
+const char* window_system_driver_env(void);
+
+/* Whether the first driver of the list (SDL tries them in order, and these
+ * two always start) is SDL's "offscreen" or "dummy" one, which show no
+ * window: that name, else null. */
+const char* window_system_hidden_driver(const char* driver);
+
 #ifdef __cplusplus
 }
 #endif

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/base/window_system.h"
 #include "host/config/host_options.h"
 #include "host/capture/wav_writer.h"
 #include "runtime/file/regular_file.h"
@@ -290,10 +291,12 @@ extern "C" bool capture_failed(void) { return g_cap.failed; }
 extern "C" const char* capture_video_driver(bool flag) {
   const char* driver = "dummy";
   if (flag) {
-    if (getenv("SDL_VIDEODRIVER") || getenv("DISPLAY") || getenv("WAYLAND_DISPLAY")) return nullptr;
+    if (window_system_driver_env() || getenv("DISPLAY") || getenv("WAYLAND_DISPLAY")) return nullptr;
     driver = "offscreen";
   }
+  // Both of SDL's spellings, so that neither names another driver.
   setenv("SDL_VIDEODRIVER", driver, 1);
+  setenv("SDL_VIDEO_DRIVER", driver, 1);
   return driver;
 }
 

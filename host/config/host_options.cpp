@@ -10,6 +10,7 @@
 
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
+#include "host/base/window_system.h"
 
 namespace {
 
@@ -44,6 +45,23 @@ bool option_number(const char* option, const char* v, long long lo, long long hi
 
 bool nonempty(const char* text) { return text && text[0]; }
 
+void refuse_second_image(const char* image, const char* program, const char* extra) {
+  // One game runs at a time: playing one and dropping the other would hide
+  // a typo or a wrong glob.
+  std::fprintf(stderr, "unexpected argument: %s (only one game image can be named)\n\n", image);
+  print_usage(program, extra);
+}
+
+// An image named by --rom or after "--": the one image of the command
+// line, else the first second one, refused once --help has had its say.
+void take_image(const char* image, const char** rom, const char* positional, const char** second) {
+  if (*rom || positional) {
+    if (!*second) *second = image;
+    return;
+  }
+  *rom = image;
+}
+
 // Paused, a run without a window the player reaches never goes on: nothing
 // can take the key that resumes it, and its stop frame is never reached.
 bool reject_paused_without_window(const HostOptions* o, const char* program) {
@@ -52,9 +70,8 @@ bool reject_paused_without_window(const HostOptions* o, const char* program) {
   if (nonempty(o->capture_out_dir) || nonempty(o->capture_wav_path) || nonempty(std::getenv("QUILLON_CAPTURE_OUT")) ||
       nonempty(std::getenv("QUILLON_CAPTURE_WAV")))
     why = "headless capture (--capture-out, --capture-wav)";
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (!why && driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")))
-    why = driver[0] == 'o' ? "the offscreen video driver" : "the dummy video driver";
+  const char* driver = window_system_hidden_driver(window_system_driver_env());
+  if (!why && driver) why = driver[0] == 'o' ? "the offscreen video driver" : "the dummy video driver";
   if (!why) return true;
   std::fprintf(stderr, "--paused cannot be used with %s: no window can resume the game\n\n", why);
   print_usage(program, nullptr);
@@ -116,6 +133,9 @@ void print_usage_to(FILE* stream, const char* program, const char* extra) {
   usage_more("then delete it (the in-game launcher's restart);");
   usage_more("not with --load-state.");
   usage_line("--help, -h", "this message.");
+  usage_line("--", "end of the options: the image follows, also");
+  usage_more("a name that begins with '-'.");
+  std::fprintf(g_usage_out, "An option with a value given twice keeps the last one.\n");
   if (extra && extra[0]) std::fputs(extra, g_usage_out);
   std::fflush(g_usage_out);
   g_usage_out = nullptr;
@@ -139,10 +159,7 @@ int reject_extra_images(int argc, char** argv, const char* program, const char* 
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (a && a[0] && a[0] != '-') {
-      // One game runs at a time: playing the first and dropping the rest
-      // would hide a typo or a wrong glob.
-      std::fprintf(stderr, "unexpected argument: %s (only one game image can be named)\n\n", a);
-      print_usage(program ? program : argv[0], extra);
+      refuse_second_image(a, program ? program : argv[0], extra);
       return 0;
     }
   }
@@ -162,6 +179,7 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
   const char* program = argc > 0 ? argv[0] : nullptr;
   const char* positional = nullptr;
   const char* rom = nullptr;
+  const char* second = nullptr;
   int kept = 1;
 
   for (int i = 1; i < argc; ++i) {
@@ -213,18 +231,19 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
         o->capture_width = w;
         o->capture_height = h;
       } else if (!std::strcmp(a, "--capture-from") || !std::strcmp(a, "--capture-to")) {
-        // Frames are counted in 64 bits; -1 leaves the end open.
+        // Frames are counted in 64 bits; an end not given stays open.
         long long n = 0;
-        if (!option_number(a, v, -1, INT64_MAX, program, &n)) return 0;
+        if (!option_number(a, v, 0, INT64_MAX, program, &n)) return 0;
         (!std::strcmp(a, "--capture-from") ? o->capture_from : o->capture_to) = n;
       } else if (!std::strcmp(a, "--capture-every")) {
         long long n = 0;
-        if (!option_number(a, v, INT64_MIN, INT64_MAX, program, &n)) return 0;
-        o->capture_every = n <= 0 ? 1 : n > INT32_MAX ? INT32_MAX : (int32_t)n;
+        if (!option_number(a, v, 1, INT32_MAX, program, &n)) return 0;
+        o->capture_every = (int32_t)n;
       } else {
-        // The stop frame is a 32-bit field count; 0 or less means none.
+        // The stop frame is a 32-bit field count: a run that is to stop
+        // stops after one field at least.
         long long n = 0;
-        if (!option_number(a, v, INT64_MIN, UINT32_MAX, program, &n)) return 0;
+        if (!option_number(a, v, 1, UINT32_MAX, program, &n)) return 0;
         o->exit_at_frame = n;
       }
     } else if (!std::strcmp(a, "--rom") || !std::strcmp(a, "--config") || !std::strcmp(a, "--script") ||
@@ -238,13 +257,21 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
         return 0;
       }
       const char* v = argv[++i];
-      if (!std::strcmp(a, "--rom")) rom = v;
-      else if (!std::strcmp(a, "--config")) o->config_path = v;
+      if (!std::strcmp(a, "--rom")) {
+        take_image(v, &rom, positional, &second);
+        continue;
+      }
+      if (!std::strcmp(a, "--config")) o->config_path = v;
       else if (!std::strcmp(a, "--script")) o->script_path = v;
       else if (!std::strcmp(a, "--framedump")) o->framedump_dir = v;
       else if (!std::strcmp(a, "--resume-state")) o->resume_state_path = v;
       else o->load_state_path = v;
-    } else if (a[0] == '-' || !a[0] || positional) {
+    } else if (!std::strcmp(a, "--")) {
+      // The end of the options: what follows are images, also a name that
+      // begins with '-'.
+      for (++i; i < argc; ++i)
+        if (argv[i] && argv[i][0]) take_image(argv[i], &rom, positional, &second);
+    } else if (a[0] == '-' || !a[0] || positional || rom) {
       argv[kept++] = argv[i];
     } else {
       positional = a;
@@ -253,9 +280,19 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
   if (kept < argc) argv[kept] = nullptr;
   *argc_p = argc > 0 ? kept : 0;
   if (o->help) return 1;
+  if (second) {
+    refuse_second_image(second, program, nullptr);
+    return 0;
+  }
 
   if (o->launcher && o->no_launcher) {
     std::fprintf(stderr, "--launcher and --no-launcher are mutually exclusive\n\n");
+    print_usage(program, nullptr);
+    return 0;
+  }
+  if (o->capture_from >= 0 && o->capture_to >= 0 && o->capture_from > o->capture_to) {
+    std::fprintf(stderr, "--capture-from %lld is after --capture-to %lld: no frame would be captured\n\n",
+                 (long long)o->capture_from, (long long)o->capture_to);
     print_usage(program, nullptr);
     return 0;
   }
@@ -266,13 +303,7 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
     print_usage(program, nullptr);
     return 0;
   }
-  if (rom) {
-    if (positional && std::strcmp(rom, positional) != 0)
-      std::fprintf(stderr, "note: --rom %s overrides the positional ROM %s\n", rom, positional);
-    o->image_path = rom;
-  } else {
-    o->image_path = positional;
-  }
+  o->image_path = rom ? rom : positional;
   const bool held = make_absolute("image", o->image_path, o->image_buf) &&
                     make_absolute("--config", o->config_path, o->config_buf) &&
                     make_absolute("--script", o->script_path, o->script_buf) &&

@@ -17,6 +17,7 @@
 #include "host/base/session_log.h"
 #include "host/base/terminal.h"
 #include "host/base/text_util.h"
+#include "host/base/window_system.h"
 #include "host/capture/capture.h"
 #include "host/capture/capture_output.h"
 #include "host/diag/frame_dump.h"
@@ -37,6 +38,7 @@
 #include "host/video/present.h"
 #include "host/video/present_state.h"
 #include "host/loop/present_timing.h"
+#include "host/ui/hud.h"
 #include "host/base/rom_id.h"
 #include "host/launcher/bridge.h"
 #include "launcher/launcher_outcome.h"
@@ -685,8 +687,8 @@ int resolve_image(const GameDescriptor* d) {
   bool resolved = false;
   {
     const bool never = opt.input_script_path || opt.script_path || opt.framedump_dir || opt.paused;
-    const char* vd = getenv("SDL_VIDEODRIVER");
-    const bool skip = never || (vd && strcmp(vd, "dummy") == 0) || opt.no_launcher || g_host.capture_mode ||
+    const char* hidden = window_system_hidden_driver(window_system_driver_env());
+    const bool skip = never || (hidden && strcmp(hidden, "dummy") == 0) || opt.no_launcher || g_host.capture_mode ||
                       host_switches()->no_launcher || (!opt.launcher && cli_image);
     if (!skip && !opt.launcher && !cli_image && g_host_settings.skip_launcher) {
       char cached[HOST_PATH_MAX];
@@ -1016,6 +1018,16 @@ int open_audio(void) {
   return -1;
 }
 
+// A state the command line named that cannot be loaded is an error of the
+// start: said at the terminal and in the log, and on the message line.
+void start_state_refused(const char* what, const char* path, const char* then) {
+  const char* why = load_state_reason();
+  terminal_warn(stderr, "%s: %s (%s); %s\n", what, path, why, then);
+  char toast[512];
+  snprintf(toast, sizeof toast, "State not loaded: %s: %s", path, why);
+  toast_show(toast, 6000);
+}
+
 // The picture size, battery save, pads, autosave and the states to load.
 int restore_saves(const GameDescriptor* d) {
   const HostOptions& opt = g_host.options;
@@ -1036,7 +1048,7 @@ int restore_saves(const GameDescriptor* d) {
     if (ok) timeline_changed();
     const ShownPath shown(opt.resume_state_path);
     if (ok) host_log("resume state loaded: %s", shown.text);
-    else host_log("resume state FAILED to load (kept): %s (%s)", shown.text, load_state_reason());
+    else start_state_refused("resume state FAILED to load (kept)", shown.text, "the game starts from power-on");
     if (ok) remove(opt.resume_state_path);
   }
   if (opt.load_state_path) {
@@ -1044,7 +1056,9 @@ int restore_saves(const GameDescriptor* d) {
     if (ok) timeline_changed();
     const ShownPath shown(opt.load_state_path);
     if (ok) host_log("load state loaded: %s", shown.text);
-    else host_log("load state FAILED to load: %s (%s)", shown.text, load_state_reason());
+    else
+      start_state_refused("load state FAILED to load", shown.text,
+                          g_host.capture_mode ? "the capture stops" : "the game starts from power-on");
     if (!ok && g_host.capture_mode) {
       capture_finish();
       fflush(stdout);

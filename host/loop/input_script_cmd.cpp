@@ -19,6 +19,7 @@ namespace {
 // Lines of at most 255 characters, one command each: 16 MiB is hours of
 // frame-by-frame commands.
 constexpr uint64_t kScriptFileLimit = 16u << 20;
+constexpr size_t kScriptLineLimit = 255;
 
 struct ForcedPoke {
   uint32_t address;
@@ -45,23 +46,35 @@ void entry_free(ScriptEntry& e) {
   e.dump_name = nullptr;
 }
 
-std::vector<std::string> words(const char* line) {
+std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> out;
-  const char* p = line;
-  while (*p) {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') p++;
-    if (!*p) break;
-    const char* start = p;
-    while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') p++;
-    out.emplace_back(start, (size_t)(p - start));
+  size_t i = 0;
+  const auto blank = [&](size_t k) { return line[k] == ' ' || line[k] == '\t' || line[k] == '\r'; };
+  while (i < line.size()) {
+    while (i < line.size() && blank(i)) i++;
+    if (i >= line.size()) break;
+    const size_t start = i;
+    while (i < line.size() && !blank(i)) i++;
+    out.emplace_back(line, start, i - start);
   }
   return out;
 }
 
-bool parse_hex(const std::string& s, uint32_t* out) {
+// The whole word as a number of the base, nothing left over; hex numbers may
+// carry C's 0x prefix.
+bool whole_number(const std::string& s, int base, long long lo, long long hi, long long* out) {
+  if (s.empty() || s[0] == '+' || (base == 16 && s[0] == '-')) return false;
   char* end = nullptr;
-  const unsigned long v = strtoul(s.c_str(), &end, 16);
-  if (end == s.c_str()) return false;
+  errno = 0;
+  const long long v = strtoll(s.c_str(), &end, base);
+  if (end == s.c_str() || *end || errno || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+bool parse_hex(const std::string& s, uint32_t limit, uint32_t* out) {
+  long long v = 0;
+  if (!whole_number(s, 16, 0, limit, &v)) return false;
   *out = (uint32_t)v;
   return true;
 }
@@ -85,9 +98,16 @@ bool parse_bytes(const std::string& s, std::vector<uint8_t>* out) {
   return true;
 }
 
-int decimal(const std::vector<std::string>& w, size_t i, int fallback) {
-  if (i >= w.size()) return fallback;
-  return (int)strtol(w[i].c_str(), nullptr, 10);
+// The optional decimal count at w[i], from lo up.
+bool count_word(const std::vector<std::string>& w, size_t i, long long lo, int fallback, int32_t* out) {
+  if (i >= w.size()) {
+    *out = fallback;
+    return true;
+  }
+  long long v = 0;
+  if (!whole_number(w[i], 10, lo, INT32_MAX, &v)) return false;
+  *out = (int32_t)v;
+  return true;
 }
 
 void start_entry() {
@@ -188,77 +208,133 @@ ScriptEntry blank(uint32_t kind, int32_t wait) {
   return e;
 }
 
-void script_line_error(Script& s, const char* fmt, const char* line) {
-  fprintf(stderr, fmt, line);
-  s.quit = s.failed = true;
+
+// The pad's buttons by name, with their bits of port 1.
+constexpr struct {
+  const char* name;
+  uint32_t bit;
+} kButtonNames[] = {{"b", 0x001},     {"y", 0x002},    {"select", 0x004}, {"start", 0x008},
+                    {"up", 0x010},    {"down", 0x020}, {"left", 0x040},   {"right", 0x080},
+                    {"a", 0x100},     {"x", 0x200},    {"l", 0x400},      {"r", 0x800}};
+
+// The buttons of a press, or the reason there are none.
+std::string press_buttons(const std::string& text, uint32_t* out) {
+  *out = 0;
+  size_t at = 0;
+  for (;;) {
+    const size_t len = text.find_first_of("+,|", at) == std::string::npos ? text.size() - at
+                                                                         : text.find_first_of("+,|", at) - at;
+    if (len == 0) return "an empty button name in '" + text + "'";
+    std::string el = text.substr(at, len);
+    std::string name = el;
+    int shift = 0;
+    if (el.size() > 3 && el[0] == 'p' && (el[1] == '1' || el[1] == '2') && el[2] == ':') {
+      shift = el[1] == '2' ? 12 : 0;
+      name = el.substr(3);
+    }
+    bool found = false;
+    for (const auto& n : kButtonNames) {
+      if (name == n.name) {
+        *out |= n.bit << shift;
+        found = true;
+        break;
+      }
+    }
+    if (!found) return "unknown button '" + el.substr(0, 31) + "'";
+    at += len;
+    if (at >= text.size()) return "";
+    at++;
+  }
 }
 
 // A state command's slot: the slots the save-state menu shows, 0-11 for its
-// slots 1-12 and 12 for its quick slot; a missing number is slot 0. Any
-// other text is refused rather than wrapped onto a real slot.
+// slots 1-12 and 12 for its quick slot. Any other text, or none, is refused
+// rather than wrapped or defaulted onto a real slot.
 bool state_slot(const std::vector<std::string>& w, int* slot) {
-  if (w.size() < 2) {
-    *slot = 0;
-    return true;
-  }
-  const char* text = w[1].c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long v = strtol(text, &end, 10);
-  if (end == text || *end || errno || v < 0 || v >= STATE_MENU_SLOTS) return false;
+  long long v = 0;
+  if (w.size() < 2 || !whole_number(w[1], 10, 0, STATE_MENU_SLOTS - 1, &v)) return false;
   *slot = (int)v;
   return true;
 }
 
-// One line (number counted from 1); returns false when it made no entry.
-bool parse_line(Script& s, const char* raw, int number, int32_t* wait) {
-  char line[256];
-  snprintf(line, sizeof line, "%s", raw);
-  // The messages quote the whole line with its line end.
-  char whole[258];
-  const size_t n = strlen(line);
-  snprintf(whole, sizeof whole, "%s%s", line, n && line[n - 1] == '\n' ? "" : "\n");
-  if (char* hash = strchr(line, '#')) *hash = 0;
-  const std::vector<std::string> w = words(line);
-  if (w.empty()) return false;
-  const std::string cmd = w[0].substr(0, 63);
+// The words each command takes, at least and at most.
+struct Arity {
+  const char* name;
+  size_t least, most;
+};
+constexpr Arity kArity[] = {{"wait", 2, 2},      {"press", 2, 3},  {"turbo", 2, 2},    {"screenshot", 1, 1},
+                            {"renderer", 2, 2},  {"loadstate", 2, 2}, {"savestate", 2, 2}, {"reset", 1, 1},
+                            {"poke", 3, 3},      {"pokefor", 4, 4}, {"forcepoke", 3, 3}, {"until", 4, 5},
+                            {"until16", 4, 5},   {"dump", 2, 2},    {"quit", 1, 1}};
+
+// One line's entry, or why the line is not a command (the empty text for
+// a line that is blank or a comment).
+std::string parse_line(Script& s, const std::string& line, int32_t* wait, ScriptEntry* out, bool* made) {
+  *made = false;
+  if (line.find('\0') != std::string::npos) return "a NUL byte inside the line";
+  const std::vector<std::string> w = words(line.substr(0, line.find('#')));
+  if (w.empty()) return "";
+  const std::string& cmd = w[0];
+  const Arity* arity = nullptr;
+  for (const Arity& a : kArity)
+    if (cmd == a.name) arity = &a;
+  if (!arity) return "unknown command '" + cmd.substr(0, 63) + "'";
+  if (w.size() > arity->most) return "unexpected '" + w[arity->most].substr(0, 63) + "' after " + cmd;
   const std::string text = w.size() > 1 ? w[1] : "";
   ScriptEntry e = blank(0, *wait);
   if (cmd == "wait") {
-    // Waits add up in 64 bits and stop at the ends of the entry's 32-bit
+    int32_t n = 0;
+    if (w.size() < 2 || !count_word(w, 1, 0, 0, &n)) return "wait takes a number of fields from 0";
+    // Waits add up in 64 bits and stop at the end of the entry's 32-bit
     // field: two large waits must not overflow it.
-    const int64_t sum = (int64_t)*wait + decimal(w, 1, 0);
-    *wait = sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : (int32_t)sum;
-    return false;
-  } else if (cmd == "press") {
-    e.kind = script_buttons_parse(text.c_str()) & 0xFFFFFFu;
-    e.duration = decimal(w, 2, 1);
+    const int64_t sum = (int64_t)*wait + n;
+    *wait = sum > INT32_MAX ? INT32_MAX : (int32_t)sum;
+    return "";
+  }
+  if (w.size() < arity->least) {
+    static const struct {
+      const char* cmd;
+      const char* usage;
+    } kUsage[] = {{"press", "press takes buttons and a number of fields from 1"},
+                  {"turbo", "expected 'turbo on' or 'turbo off'"},
+                  {"renderer", "expected 'renderer toggle'"},
+                  {"loadstate", ""},
+                  {"savestate", ""},
+                  {"poke", "poke takes a work-RAM address and hex bytes"},
+                  {"forcepoke", "forcepoke takes a work-RAM address and hex bytes"},
+                  {"pokefor", "pokefor takes a work-RAM address, hex bytes and a number of fields"},
+                  {"until", "until takes an address, == or !=, a value and a time-out in fields"},
+                  {"until16", "until16 takes an address, == or !=, a value and a time-out in fields"},
+                  {"dump", "dump takes a name"}};
+    for (const auto& u : kUsage)
+      if (cmd == u.cmd && u.usage[0]) return u.usage;
+  }
+  if (cmd == "press") {
+    uint32_t buttons = 0;
+    const std::string why = press_buttons(text, &buttons);
+    if (!why.empty()) return why;
+    if (!count_word(w, 2, 1, 1, &e.duration)) return "press takes a number of fields from 1";
+    e.kind = buttons & 0xFFFFFFu;
     if (e.kind & 0xFFFu) s.ports |= 1;
     if (e.kind & 0xFFF000u) s.ports |= 2;
   } else if (cmd == "turbo") {
-    if (text != "on" && text != "off") {
-      script_line_error(s, "script: expected 'turbo on' or 'turbo off': %s", whole);
-      return false;
-    }
+    if (text != "on" && text != "off") return "expected 'turbo on' or 'turbo off'";
     e.kind = SCRIPT_KIND_HOST | (text == "on" ? 1u : 0u);
     e.command = 0;
   } else if (cmd == "screenshot") {
     e.kind = SCRIPT_KIND_HOST;
     e.command = 79;
   } else if (cmd == "renderer") {
-    if (text != "toggle") {
-      script_line_error(s, "script: expected 'renderer toggle': %s", whole);
-      return false;
-    }
+    if (text != "toggle") return "expected 'renderer toggle'";
     e.kind = SCRIPT_KIND_HOST;
     e.command = 73;
   } else if (cmd == "loadstate" || cmd == "savestate") {
     int slot = 0;
     if (!state_slot(w, &slot)) {
-      fprintf(stderr, "script:%d: %s takes a slot from 0 to %d (%d is the quick slot): %s", number, cmd.c_str(),
-              STATE_MENU_SLOTS - 1, STATE_MENU_QUICK, whole);
-      s.quit = s.failed = true;
-      return false;
+      char why[96];
+      snprintf(why, sizeof why, "%s takes a slot from 0 to %d (%d is the quick slot)", cmd.c_str(),
+               STATE_MENU_SLOTS - 1, STATE_MENU_QUICK);
+      return why;
     }
     e.kind = SCRIPT_KIND_STATE | (uint32_t)slot;
     e.save = cmd == "savestate";
@@ -267,46 +343,46 @@ bool parse_line(Script& s, const char* raw, int number, int32_t* wait) {
   } else if (cmd == "poke" || cmd == "pokefor" || cmd == "forcepoke") {
     uint32_t addr = 0;
     std::vector<uint8_t> bytes;
-    if (w.size() < 3 || !parse_hex(w[1], &addr) || !parse_bytes(w[2], &bytes)) return false;
-    if (cmd == "pokefor" && w.size() < 4) return false;
-    if ((uint64_t)addr + bytes.size() > SCRIPT_WRAM_SIZE) return false;
+    if (!parse_hex(w[1], SCRIPT_WRAM_SIZE - 1, &addr)) return "'" + w[1] + "' is not a work-RAM address (0 to 1FFFF)";
+    if (!parse_bytes(w[2], &bytes)) return "'" + w[2].substr(0, 63) + "' is not an even run of hex digits";
+    if ((uint64_t)addr + bytes.size() > SCRIPT_WRAM_SIZE) return "the bytes run past the end of work RAM";
+    // A count below 1 is one field.
+    if (cmd == "pokefor" && !count_word(w, 3, INT32_MIN, 1, &e.duration))
+      return "pokefor takes a number of fields";
+    if (e.duration < 1) e.duration = 1;
     e.kind = cmd == "forcepoke" ? SCRIPT_KIND_FORCEPOKE : SCRIPT_KIND_POKE;
     e.address = addr;
     e.length = (int32_t)bytes.size();
     e.data = (uint8_t*)malloc(bytes.size());
     memcpy(e.data, bytes.data(), bytes.size());
-    if (cmd == "pokefor") {
-      e.duration = decimal(w, 3, 1);
-      if (e.duration < 1) e.duration = 1;
-    }
   } else if (cmd == "until" || cmd == "until16") {
     uint32_t addr = 0, value = 0;
     const uint8_t width = cmd == "until16" ? 2 : 1;
-    const bool ok = w.size() >= 4 && parse_hex(w[1], &addr) && (w[2] == "==" || w[2] == "!=") &&
-                    parse_hex(w[3], &value) && (uint64_t)addr + width <= SCRIPT_WRAM_SIZE;
-    if (!ok) {
-      fprintf(stderr, "script: bad %s line: %s", cmd.c_str(), whole);
-      return false;
-    }
+    if (!parse_hex(w[1], SCRIPT_WRAM_SIZE - width, &addr))
+      return "'" + w[1] + "' is not a work-RAM address (0 to " + (width == 2 ? "1FFFE" : "1FFFF") + ")";
+    if (w[2] != "==" && w[2] != "!=") return "expected == or != instead of '" + w[2].substr(0, 63) + "'";
+    if (!parse_hex(w[3], width == 2 ? 0xFFFF : 0xFF, &value))
+      return "'" + w[3].substr(0, 63) + "' is not a hex value of " + (width == 2 ? "16" : "8") + " bits";
+    if (!count_word(w, 4, 0, 36000, &e.until_timeout)) return cmd + " takes a time-out in fields from 0";
     e.kind = SCRIPT_KIND_UNTIL;
     e.address = addr;
     e.until_width = width;
     e.until_negate = w[2] == "!=";
     e.until_value = (int16_t)(uint16_t)value;
-    e.until_timeout = decimal(w, 4, 36000);
   } else if (cmd == "dump") {
-    if (w.size() < 2) return false;
+    if (text.size() > 63) return "a dump name has at most 63 characters";
+    // The name is a file's in the dump folder, never a way out of it.
+    if (text.find('/') != std::string::npos || text == "." || text == "..")
+      return "a dump name is a file name, without '/'";
     e.kind = SCRIPT_KIND_DUMP;
-    e.dump_name = strdup(text.substr(0, 63).c_str());
+    e.dump_name = strdup(text.c_str());
   } else if (cmd == "quit") {
     e.kind = SCRIPT_KIND_QUIT;
-  } else {
-    fprintf(stderr, "script: unknown command '%s'\n", cmd.c_str());
-    return false;
   }
-  s.entries.push_back(e);
+  *out = e;
+  *made = true;
   *wait = 0;
-  return true;
+  return "";
 }
 
 }  // namespace
@@ -314,12 +390,6 @@ bool parse_line(Script& s, const char* raw, int number, int32_t* wait) {
 extern "C" {
 
 uint32_t script_buttons_parse(const char* text) {
-  static const struct {
-    const char* name;
-    uint32_t bit;
-  } kNames[] = {{"b", 0x001},     {"y", 0x002},    {"select", 0x004}, {"start", 0x008},
-                {"up", 0x010},    {"down", 0x020}, {"left", 0x040},   {"right", 0x080},
-                {"a", 0x100},     {"x", 0x200},    {"l", 0x400},      {"r", 0x800}};
   if (!text) return 0;
   uint32_t buttons = 0;
   const char* p = text;
@@ -336,7 +406,7 @@ uint32_t script_buttons_parse(const char* text) {
       name = el + 3;
     }
     bool found = false;
-    for (const auto& n : kNames) {
+    for (const auto& n : kButtonNames) {
       if (strcmp(name, n.name) == 0) {
         buttons |= n.bit << shift;
         found = true;
@@ -356,7 +426,7 @@ void script_clear(void) {
   g_script = Script{};
 }
 
-void script_load(const char* path) {
+bool script_load(const char* path) {
   script_clear();
   // Only a regular file is read (a FIFO or a device would stall the start),
   // and no more of it than a run can use.
@@ -366,45 +436,54 @@ void script_load(const char* path) {
                                         : REGULAR_FILE_SYSTEM_ERROR;
   const int err = path ? errno : ENOENT;
   if (status != REGULAR_FILE_OK) {
-    if (status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT)
-      fprintf(stderr, "script: cannot open '%s'\n", path ? path : "");
-    else
-      fprintf(stderr, "script: cannot open '%s': %s\n", path, regular_file_status_text(status, err));
-    return;
+    fprintf(stderr, "script: cannot open '%s': %s\n", path ? path : "", regular_file_status_text(status, err));
+    g_script.quit = g_script.failed = true;
+    return false;
   }
-  if (length == 0) {
-    free(bytes);
-    return;
-  }
-  FILE* f = fmemopen(bytes, (size_t)length, "r");
-  if (!f) {
-    fprintf(stderr, "script: cannot open '%s': %s\n", path, strerror(errno));
-    free(bytes);
-    return;
-  }
+  // Every line is checked before the game starts; each refused one is named
+  // with its line number, and one refusal refuses the whole script.
+  const std::string text(reinterpret_cast<const char*>(bytes), (size_t)length);
+  free(bytes);
   g_script.entries.reserve(64);
-  char line[256];
   int32_t wait = 0;
   int number = 0;
-  while (fgets(line, sizeof line, f)) {
+  bool refused = false;
+  for (size_t at = 0; at < text.size();) {
     number++;
-    const size_t n = strlen(line);
-    // The rest of an overlong line is dropped, not read as a line of its own.
-    if (n == sizeof line - 1 && line[n - 1] != '\n') {
-      int c;
-      while ((c = fgetc(f)) != EOF && c != '\n') {
-      }
+    const size_t eol = text.find('\n', at);
+    const size_t end = eol == std::string::npos ? text.size() : eol;
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    std::string why;
+    ScriptEntry e{};
+    bool made = false;
+    if (line.size() > kScriptLineLimit)
+      why = "a line has at most 255 characters";
+    else
+      why = parse_line(g_script, line, &wait, &e, &made);
+    if (!why.empty()) {
+      // The line as typed, its control bytes shown as '?'.
+      std::string shown = line.substr(0, kScriptLineLimit);
+      if (!shown.empty() && shown.back() == '\r') shown.pop_back();
+      for (char& c : shown)
+        if ((unsigned char)c < 0x20 && c != '\t') c = '?';
+      fprintf(stderr, "%s:%d: %s: %s\n", path, number, why.c_str(), shown.c_str());
+      refused = true;
     }
-    parse_line(g_script, line, number, &wait);
+    if (made) g_script.entries.push_back(e);
   }
-  fclose(f);
-  free(bytes);
+  if (refused) {
+    script_clear();
+    g_script.quit = g_script.failed = true;
+    return false;
+  }
   if (!g_script.entries.empty()) {
     g_script.position = 0;
     start_entry();
     printf("script: loaded %d entries from '%s'\n", (int)g_script.entries.size(), path);
     fflush(stdout);
   }
+  return true;
 }
 
 void script_pokes_apply(void) {

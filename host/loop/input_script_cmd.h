@@ -39,8 +39,11 @@ typedef struct ScriptEntry {
   uint8_t save;
 } ScriptEntry;
 
-/* Parses the file; with at least one entry the runner starts at entry 0. */
-void script_load(const char* path);
+/* Reads and checks the whole file; with at least one entry the runner
+ * starts at entry 0. A file that cannot be read, or any line that is not a
+ * command (each named on stderr as FILE:LINE with its reason), leaves no
+ * script, sets the failure flag and answers false. */
+bool script_load(const char* path);
 /* One frame: the buttons to press (0 when none). */
 uint32_t script_step(void);
 /* Writes every persistent poke into work RAM. */

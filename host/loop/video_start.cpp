@@ -23,7 +23,7 @@ constexpr Uint64 kResetWaitMs = 3000;
 // environment name SDL still honours.
 const char* driver_asked() {
   const char* hint = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
-  return hint && hint[0] ? hint : getenv("SDL_VIDEODRIVER");
+  return hint && hint[0] ? hint : window_system_driver_env();
 }
 
 // The one line goes where errors go, so that output piped elsewhere does

@@ -168,9 +168,9 @@ TEST_F(Startup, BadEnvironmentValuesAreNamedAtTheTerminal) {
         {"QUILLON_FRAME_BMP_DIR", "no-such-folder"}},
        {"[host] Can't parse 'QUILLON_RUN_FRAMES' = '10x' (not a whole number from 0 to 4294967295); using 0 "
         "(no stop)\n",
-        "[runahead] Can't parse 'QUILLON_RUNAHEAD' = '-1' (not a whole number of 0 or more); using off\n",
-        "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = 'abc' (not a whole number); using 60\n",
-        "[snes_rewind] Can't parse 'QUILLON_REWIND_INTERVAL' = '0x10' (not a whole number); using 6\n",
+        "[runahead] Can't parse 'QUILLON_RUNAHEAD' = '-1' (not a whole number from 0 to 4); using off\n",
+        "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = 'abc' (not a whole number from 4 to 240); using 60\n",
+        "[snes_rewind] Can't parse 'QUILLON_REWIND_INTERVAL' = '0x10' (not a whole number from 1 to 60); using 6\n",
         "[frame_bmp] QUILLON_FRAME_BMP_DIR 'no-such-folder': No such file or directory; no BMPs are written\n"}},
       {{{"QUILLON_RUN_FRAMES", "99999999999999999999"},
         {"QUILLON_REWIND", "maybe"},
@@ -188,6 +188,15 @@ TEST_F(Startup, BadEnvironmentValuesAreNamedAtTheTerminal) {
         "2147483647\n",
         "[frame_bmp] Can't parse 'QUILLON_FRAME_BMP_STEP' = '0' (not a whole number from 1 to 2147483647); using "
         "60\n"}},
+      // A number outside its range is named as a non-number is, never taken
+      // as the nearest end.
+      {{{"QUILLON_RUNAHEAD", "5"}, {"QUILLON_REWIND_DEPTH", "241"}, {"QUILLON_REWIND_INTERVAL", "61"}},
+       {"[runahead] Can't parse 'QUILLON_RUNAHEAD' = '5' (not a whole number from 0 to 4); using off\n",
+        "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = '241' (not a whole number from 4 to 240); using 60\n",
+        "[snes_rewind] Can't parse 'QUILLON_REWIND_INTERVAL' = '61' (not a whole number from 1 to 60); using 6\n"}},
+      {{{"QUILLON_REWIND_DEPTH", "3"}, {"QUILLON_REWIND_INTERVAL", "0"}},
+       {"[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = '3' (not a whole number from 4 to 240); using 60\n",
+        "[snes_rewind] Can't parse 'QUILLON_REWIND_INTERVAL' = '0' (not a whole number from 1 to 60); using 6\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0]);
@@ -210,13 +219,38 @@ TEST_F(Startup, BadEnvironmentValuesAreNamedAtTheTerminal) {
 TEST_F(Startup, ASecondImageIsRefused) {
   write(path("a.sfc"), read(ENTRY_CAPTURE_IMAGE));
   write(path("b.sfc"), read(ENTRY_CAPTURE_IMAGE));
+  const std::vector<std::string> spellings[] = {
+      {"a.sfc", "b.sfc"},
+      {"--rom", "a.sfc", "--rom", "b.sfc"},
+      {"--rom", "a.sfc", "b.sfc"},
+      {"a.sfc", "--rom", "b.sfc"},
+      {"a.sfc", "--", "b.sfc"},
+  };
+  for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
+    for (const auto& images : spellings) {
+      SCOPED_TRACE(std::string(exe) + " " + images[0] + " " + images[1]);
+      std::vector<std::string> args = {"--config", "t.ini"};
+      args.insert(args.end(), images.begin(), images.end());
+      const ChildResult r = run_child(exe, args, dir_);
+      EXPECT_EQ(r.status, 2) << r.out << r.err;
+      EXPECT_TRUE(has(r.err, "unexpected argument: b.sfc (only one game image can be named)\n\nusage: ")) << r.err;
+      EXPECT_FALSE(has(r.err, "rom resolved")) << r.err;
+      EXPECT_FALSE(exists(path("rom.cfg")));
+    }
+  }
+}
+
+// "--" ends the options in both programs: an image whose name begins with
+// '-' after it is played, not refused as an unknown option.
+TEST_F(Startup, DoubleDashEndsTheOptions) {
+  write(path("-dash.sfc"), read(ENTRY_CAPTURE_IMAGE));
   for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
     SCOPED_TRACE(exe);
-    const ChildResult r = run_child(exe, {"--config", "t.ini", "a.sfc", "b.sfc"}, dir_);
-    EXPECT_EQ(r.status, 2) << r.out << r.err;
-    EXPECT_TRUE(has(r.err, "unexpected argument: b.sfc (only one game image can be named)\n\nusage: ")) << r.err;
-    EXPECT_FALSE(has(r.err, "rom resolved")) << r.err;
-    EXPECT_FALSE(exists(path("rom.cfg")));
+    const ChildResult r = run_child(exe, {"--config", "t.ini", "--no-launcher", "--", "-dash.sfc"}, dir_,
+                                    {{"QUILLON_RUN_FRAMES", "3"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(has(r.err, "unknown option")) << r.err;
+    EXPECT_TRUE(has(r.err, "exit: RUN_FRAMES reached after 3 frames")) << r.err;
   }
 }
 

@@ -79,13 +79,22 @@ TEST_F(Rewind, Settings) {
   } cases[] = {
       {"defaults", true, 0, 0, nullptr, nullptr, nullptr, true, 60, 6,
        "[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
-      {"depth 2 is 4", true, 0, 0, nullptr, "2", nullptr, true, 4, 6,
+      // A size outside its range is named, and the one in use kept.
+      {"depth 3 is named", true, 0, 0, nullptr, "3", nullptr, true, 60, 6,
+       "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = '3' (not a whole number from 4 to 240); using 60\n"
+       "[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
+      {"depth 241 is named", true, 0, 0, nullptr, "241", nullptr, true, 60, 6,
+       "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = '241' (not a whole number from 4 to 240); using 60\n"
+       "[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
+      {"depths 4 and 240 are taken", true, 0, 0, nullptr, "4", nullptr, true, 4, 6,
        "[snes_rewind] 4 snapshots every 6 frames (0.4s of history)\n"},
-      {"depth 1000 is 240", true, 0, 0, nullptr, "1000", nullptr, true, 240, 6,
+      {"interval 0 is named", true, 0, 0, nullptr, nullptr, "0", true, 60, 6,
+       "[snes_rewind] Can't parse 'QUILLON_REWIND_INTERVAL' = '0' (not a whole number from 1 to 60); using 6\n"
+       "[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
+      {"interval 61 is named", true, 0, 0, nullptr, "240", "61", true, 240, 6,
+       "[snes_rewind] Can't parse 'QUILLON_REWIND_INTERVAL' = '61' (not a whole number from 1 to 60); using 6\n"
        "[snes_rewind] 240 snapshots every 6 frames (24.0s of history)\n"},
-      {"interval 0 is 1", true, 0, 0, nullptr, nullptr, "0", true, 60, 1,
-       "[snes_rewind] 60 snapshots every 1 frames (1.0s of history)\n"},
-      {"interval 100 is 60", true, 0, 0, nullptr, nullptr, "100", true, 60, 60,
+      {"interval 60 is taken", true, 0, 0, nullptr, nullptr, "60", true, 60, 60,
        "[snes_rewind] 60 snapshots every 60 frames (60.0s of history)\n"},
       {"configured values are unclamped", true, 300, 90, nullptr, nullptr, nullptr, true, 300, 90,
        "[snes_rewind] 300 snapshots every 90 frames (450.0s of history)\n"},
@@ -102,10 +111,10 @@ TEST_F(Rewind, Settings) {
        "[snes_rewind] Can't parse 'QUILLON_REWIND' = 'maybe' (not 1, 0, true, false, yes, no, on or off); using "
        "on\n[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
       {"a trailing letter is no depth", true, 0, 0, nullptr, "10x", nullptr, true, 60, 6,
-       "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = '10x' (not a whole number); using 60\n"
+       "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = '10x' (not a whole number from 4 to 240); using 60\n"
        "[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
       {"nor an interval", true, 0, 0, nullptr, nullptr, "3 ", true, 60, 6,
-       "[snes_rewind] Can't parse 'QUILLON_REWIND_INTERVAL' = '3 ' (not a whole number); using 6\n"
+       "[snes_rewind] Can't parse 'QUILLON_REWIND_INTERVAL' = '3 ' (not a whole number from 1 to 60); using 6\n"
        "[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n"},
       {"Enabled = 0 disarms", false, 0, 0, nullptr, nullptr, nullptr, false, 60, 6, ""},
   };

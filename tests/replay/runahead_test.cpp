@@ -46,7 +46,10 @@ TEST_F(RunAhead, DepthSettings) {
     int depth;
     const char* line;
   } steps[] = {
-      {"9 is clamped to 4", true, "9", 0, 4, "[runahead] 4 frame(s)\n"},
+      // A depth past 4 is named, not taken as 4.
+      {"5 is named", true, "5", 0, 0,
+       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = '5' (not a whole number from 0 to 4); using off\n"},
+      {"4 is taken", true, "4", 0, 4, "[runahead] 4 frame(s)\n"},
       {"the same depth again says nothing", true, nullptr, 7, 4, ""},
       {"0 switches it off", true, "0", 0, 0, "[runahead] 0 frame(s) (off)\n"},
       {"0 while off says nothing", true, "0", 0, 0, ""},
@@ -57,17 +60,17 @@ TEST_F(RunAhead, DepthSettings) {
       // A value that is no depth keeps the one in use, and is named.
       {"3 again", true, nullptr, 3, 3, "[runahead] 3 frame(s)\n"},
       {"abc is named", true, "abc", 0, 3,
-       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = 'abc' (not a whole number of 0 or more); "
+       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = 'abc' (not a whole number from 0 to 4); "
        "using 3 frames\n"},
       {"-1 is named", true, "-1", 0, 3,
-       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = '-1' (not a whole number of 0 or more); "
+       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = '-1' (not a whole number from 0 to 4); "
        "using 3 frames\n"},
       {"2x is named", true, "2x", 0, 3,
-       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = '2x' (not a whole number of 0 or more); "
+       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = '2x' (not a whole number from 0 to 4); "
        "using 3 frames\n"},
       {"back off", true, nullptr, 0, 0, "[runahead] 0 frame(s) (off)\n"},
       {"named while off", true, "x", 0, 0,
-       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = 'x' (not a whole number of 0 or more); "
+       "[runahead] Can't parse 'QUILLON_RUNAHEAD' = 'x' (not a whole number from 0 to 4); "
        "using off\n"},
       {"a forbidding title leaves 0", false, nullptr, 2, 0, ""},
   };

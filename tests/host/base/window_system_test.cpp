@@ -46,3 +46,34 @@ TEST(WindowSystem, X11IsNamedOnlyWhenWaylandIsOutOfReach) {
 }
 
 }  // namespace
+
+// The driver asked for, by SDL 3's spelling first, then the older one; and
+// whether the first of a list shows no window.
+TEST(WindowSystem, TheDriverAskedForAndWhetherItIsHidden) {
+  struct Case {
+    const char* sdl3;
+    const char* sdl2;
+    const char* asked;
+    const char* hidden;
+  } const cases[] = {
+      {nullptr, nullptr, nullptr, nullptr},
+      {"offscreen", nullptr, "offscreen", "offscreen"},
+      {nullptr, "dummy", "dummy", "dummy"},
+      {"x11", "dummy", "x11", nullptr},  // SDL 3's own spelling wins
+      {"", "dummy", "dummy", "dummy"},   // an empty value names none
+      {"DUMMY,x11", nullptr, "DUMMY,x11", "dummy"},
+      {"x11,offscreen", nullptr, "x11,offscreen", nullptr},
+      {"dummyx", nullptr, "dummyx", nullptr},
+      {"offscreen2", nullptr, "offscreen2", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sdl3 ? c.sdl3 : "-") + " " + (c.sdl2 ? c.sdl2 : "-"));
+    put("SDL_VIDEO_DRIVER", c.sdl3);
+    put("SDL_VIDEODRIVER", c.sdl2);
+    const char* asked = window_system_driver_env();
+    EXPECT_STREQ(asked, c.asked);
+    EXPECT_STREQ(window_system_hidden_driver(asked), c.hidden);
+  }
+  put("SDL_VIDEO_DRIVER", nullptr);
+  put("SDL_VIDEODRIVER", nullptr);
+}

@@ -71,14 +71,32 @@ TEST_F(Options, Refusals) {
       {{"--exit-at-frame", "12x"}, "--exit-at-frame expects a number, got '12x'\n\n", true},
       {{"--exit-at-frame", ""}, "--exit-at-frame expects a number, got ''\n\n", true},
       {{"--exit-at-frame", "4294967296"},
-       "--exit-at-frame expects a number from -9223372036854775808 to 4294967295, got '4294967296'\n\n", true},
+       "--exit-at-frame expects a number from 1 to 4294967295, got '4294967296'\n\n", true},
+      // A number with no meaning is refused with the option's range: a run
+      // that never stops, or captures nothing or every field by surprise.
+      {{"--exit-at-frame", "0"}, "--exit-at-frame expects a number from 1 to 4294967295, got '0'\n\n", true},
+      {{"--exit-at-frame", "-5"}, "--exit-at-frame expects a number from 1 to 4294967295, got '-5'\n\n", true},
+      {{"--capture-every", "0"}, "--capture-every expects a number from 1 to 2147483647, got '0'\n\n", true},
+      {{"--capture-every", "-3"}, "--capture-every expects a number from 1 to 2147483647, got '-3'\n\n", true},
+      {{"--capture-every", "2147483648"},
+       "--capture-every expects a number from 1 to 2147483647, got '2147483648'\n\n", true},
+      {{"--capture-from", "5", "--capture-to", "2"},
+       "--capture-from 5 is after --capture-to 2: no frame would be captured\n\n", true},
       {{"--capture-from", "first"}, "--capture-from expects a number, got 'first'\n\n", true},
-      {{"--capture-to", "-2"}, "--capture-to expects a number from -1 to 9223372036854775807, got '-2'\n\n", true},
+      {{"--capture-to", "-1"}, "--capture-to expects a number from 0 to 9223372036854775807, got '-1'\n\n", true},
+      // A second image, by any spelling, is refused with its name.
+      {{"--rom", "a.sfc", "--rom", "b.sfc"}, "unexpected argument: b.sfc (only one game image can be named)\n\n",
+       true},
+      {{"pos.sfc", "--rom", "/r/rom.sfc"},
+       "unexpected argument: /r/rom.sfc (only one game image can be named)\n\n", true},
+      {{"--", "a.sfc", "b.sfc"}, "unexpected argument: b.sfc (only one game image can be named)\n\n", true},
+      {{"a.sfc", "--", "-b.sfc"}, "unexpected argument: -b.sfc (only one game image can be named)\n\n", true},
       {{"--capture-every", "1.5"}, "--capture-every expects a number, got '1.5'\n\n", true},
       {{"--capture-every", "99999999999999999999"}, "--capture-every expects a number, got '99999999999999999999'\n\n",
        true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
     Parsed p = parse(c.args);
     EXPECT_EQ(p.ok, 0) << c.args[0];
     EXPECT_EQ(p.err.rfind(c.message, 0), 0u) << p.err;
@@ -97,14 +115,14 @@ TEST_F(Options, ValuesAndDefaults) {
   EXPECT_EQ(d.o.coverage_capture, -1);
   EXPECT_EQ(d.o.capture_width, 0);
 
-  Parsed p = parse({"--capture-size", "16x16384", "--capture-every", "0", "--capture-from", "5", "--capture-to",
+  Parsed p = parse({"--capture-size", "16x16384", "--capture-every", "3", "--capture-from", "5", "--capture-to",
                     "9", "--exit-at-frame", "120", "--coverage-capture=off", "--paused", "--config", "t.ini",
                     "--config", "/abs/u.ini", "--capture-out", "d", "--input-script", "s", "--capture-wav",
                     "a.wav", "--load-state", "x.sav"});
   ASSERT_EQ(p.ok, 1) << p.err;
   EXPECT_EQ(p.o.capture_width, 16);
   EXPECT_EQ(p.o.capture_height, 16384);
-  EXPECT_EQ(p.o.capture_every, 1);
+  EXPECT_EQ(p.o.capture_every, 3);
   EXPECT_EQ(p.o.capture_from, 5);
   EXPECT_EQ(p.o.capture_to, 9);
   EXPECT_EQ(p.o.exit_at_frame, 120);
@@ -124,12 +142,35 @@ TEST_F(Options, ImagesAndLeftovers) {
   EXPECT_EQ(p.o.launcher, 1);
   EXPECT_EQ(p.left, (std::vector<std::string>{"quillon", "-x", "two.sfc", "-", ""}));
 
-  Parsed r = parse({"pos.sfc", "--rom", "/r/rom.sfc"});
+  Parsed r = parse({"--rom", "/r/rom.sfc"});
   ASSERT_EQ(r.ok, 1);
   EXPECT_STREQ(r.o.image_path, "/r/rom.sfc");
-  EXPECT_EQ(r.err, "note: --rom /r/rom.sfc overrides the positional ROM pos.sfc\n");
-  Parsed same = parse({"/r/rom.sfc", "--rom", "/r/rom.sfc"});
-  EXPECT_EQ(same.err, "");
+  EXPECT_EQ(r.err, "");
+
+  // "--" ends the options: a name after it is an image, also one that
+  // begins with '-', and is no leftover.
+  const struct {
+    std::vector<std::string> args;
+    std::string image;
+    std::vector<std::string> left;
+  } ends[] = {
+      {{"--no-launcher", "--", "-dash.sfc"}, dir_ + "/-dash.sfc", {"quillon"}},
+      {{"--", "--help"}, dir_ + "/--help", {"quillon"}},
+      {{"-x", "--", "--rom"}, dir_ + "/--rom", {"quillon", "-x"}},
+      {{"--", "", "a.sfc"}, dir_ + "/a.sfc", {"quillon"}},
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.args[0]);
+    Parsed d = parse(e.args);
+    ASSERT_EQ(d.ok, 1) << d.err;
+    EXPECT_EQ(d.o.help, 0);
+    EXPECT_EQ(std::string(d.o.image_path), e.image);
+    EXPECT_EQ(d.left, e.left);
+  }
+  // A second image after --help is no refusal: the help is the answer.
+  Parsed h = parse({"--help", "--rom", "a.sfc", "--rom", "b.sfc"});
+  EXPECT_EQ(h.ok, 1);
+  EXPECT_EQ(h.err, "");
 }
 
 // Paths are taken against the current folder, also when its own path is
@@ -295,22 +336,43 @@ TEST_F(Options, PausedNeedsAWindow) {
       {{"--paused", "img.sfc"}, "dummy", nullptr, 2, "--paused cannot be used with the dummy video driver"},
       {{"--paused", "--no-launcher", "img.sfc"}, "x11", nullptr, -1, ""},
       {{"--capture-out", "d", "img.sfc"}, "offscreen", nullptr, -1, ""},
+      // The driver SDL tries first decides, by either spelling.
+      {{"--paused", "img.sfc"}, "dummy,x11", nullptr, 2, "--paused cannot be used with the dummy video driver"},
+      {{"--paused", "img.sfc"}, "Offscreen", nullptr, 2, "--paused cannot be used with the offscreen video driver"},
+      {{"--paused", "img.sfc"}, "x11,dummy", nullptr, -1, ""},
   };
   const char* old_driver = getenv("SDL_VIDEODRIVER");
   const std::string kept_driver = old_driver ? old_driver : "";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + (c.driver ? c.driver : "-") + " " + (c.capture_env ? "env" : ""));
-    if (c.driver) setenv("SDL_VIDEODRIVER", c.driver, 1);
-    else unsetenv("SDL_VIDEODRIVER");
-    if (c.capture_env) setenv("QUILLON_CAPTURE_OUT", c.capture_env, 1);
-    else unsetenv("QUILLON_CAPTURE_OUT");
-    const Step r = step(c.args);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
+  const char* old_hint = getenv("SDL_VIDEO_DRIVER");
+  const std::string kept_hint = old_hint ? old_hint : "";
+  // SDL 3's own spelling, then the older one SDL still reads; the first
+  // names the driver when both are set.
+  for (const char* spelling : {"SDL_VIDEO_DRIVER", "SDL_VIDEODRIVER"}) {
+    const char* other = spelling[9] == '_' ? "SDL_VIDEODRIVER" : "SDL_VIDEO_DRIVER";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(spelling) + " " + c.args[0] + " " + c.args[1] + " " + (c.driver ? c.driver : "-") +
+                   " " + (c.capture_env ? "env" : ""));
+      if (c.driver) setenv(spelling, c.driver, 1);
+      else unsetenv(spelling);
+      unsetenv(other);
+      if (c.capture_env) setenv("QUILLON_CAPTURE_OUT", c.capture_env, 1);
+      else unsetenv("QUILLON_CAPTURE_OUT");
+      const Step r = step(c.args);
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
+    }
   }
+  setenv("SDL_VIDEO_DRIVER", "x11", 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_EQ(step({"--paused", "img.sfc"}).status, -1);
+  setenv("SDL_VIDEO_DRIVER", "offscreen", 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  EXPECT_EQ(step({"--paused", "img.sfc"}).status, 2);
   unsetenv("QUILLON_CAPTURE_OUT");
   if (old_driver) setenv("SDL_VIDEODRIVER", kept_driver.c_str(), 1);
   else unsetenv("SDL_VIDEODRIVER");
+  if (old_hint) setenv("SDL_VIDEO_DRIVER", kept_hint.c_str(), 1);
+  else unsetenv("SDL_VIDEO_DRIVER");
 }
 
 }  // namespace

@@ -179,16 +179,17 @@ endif()
 
 # A play session's saves on host-test, over an image whose battery RAM
 # counts fields: the stop signals, refused and older states, the script's
-# slots, the autosave's thumbnail.
+# slots and refused scripts (in both programs), the autosave's thumbnail.
 snes_test_image(field_count CONFIG ${CMAKE_SOURCE_DIR}/tests/roms/lorom32k.cfg
   SOURCES roms/field_count.s INCLUDES ${CMAKE_SOURCE_DIR}/tests/roms)
-if(TARGET host-test)
+if(TARGET host-test AND TARGET vornhollow)
   quillon_test(host_play_session_e2e_test
     SOURCES loop/play_session_e2e_test.cpp
     LIBS quillon_host_base)
-  add_dependencies(host_play_session_e2e_test host-test field_count)
+  add_dependencies(host_play_session_e2e_test host-test vornhollow field_count)
   target_compile_definitions(host_play_session_e2e_test PRIVATE
     HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    VORNHOLLOW_EXE="$<TARGET_FILE:vornhollow>"
     FIELD_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/field_count.sfc")
   set_property(TEST host_play_session_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

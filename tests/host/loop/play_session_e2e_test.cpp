@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,9 +235,9 @@ TEST_F(PlaySession, ATruncatedSlotIsRefused) {
   }
 }
 
-// A slot outside the save-state menu's (or a turbo or renderer line with
-// another word) is the script's error, with its line number: the start ends
-// there, before any window or file. The battery save and its backup stay as
+// A line that is no command (a slot outside the save-state menu's, a typo,
+// a word where a number goes) is the script's error, named as FILE:LINE:
+// the start ends there, before any window or file. The battery save and its backup stay as
 // they were, and nothing else appears in the folder.
 TEST_F(PlaySession, ARefusedScriptEndsTheStartWritingNothing) {
   ASSERT_EQ(play("a", "wait 30\nquit\n").status, 0);
@@ -256,26 +257,73 @@ TEST_F(PlaySession, ARefusedScriptEndsTheStartWritingNothing) {
   };
   const std::vector<std::string> before = tree();
   struct Case {
-    const char* line;
+    std::string line;
     std::string err;
   } cases[] = {
-      {"savestate 16", "script:2: savestate takes a slot from 0 to 12 (12 is the quick slot): savestate 16\n"},
-      {"savestate 13", "script:2: savestate takes a slot from 0 to 12 (12 is the quick slot): savestate 13\n"},
-      {"savestate -1", "script:2: savestate takes a slot from 0 to 12 (12 is the quick slot): savestate -1\n"},
-      {"loadstate 99", "script:2: loadstate takes a slot from 0 to 12 (12 is the quick slot): loadstate 99\n"},
-      {"turbo maybe", "script: expected 'turbo on' or 'turbo off': turbo maybe\n"},
+      {"savestate 16", "savestate takes a slot from 0 to 12 (12 is the quick slot): savestate 16\n"},
+      {"savestate 13", "savestate takes a slot from 0 to 12 (12 is the quick slot): savestate 13\n"},
+      {"savestate -1", "savestate takes a slot from 0 to 12 (12 is the quick slot): savestate -1\n"},
+      {"savestate", "savestate takes a slot from 0 to 12 (12 is the quick slot): savestate\n"},
+      {"loadstate 99", "loadstate takes a slot from 0 to 12 (12 is the quick slot): loadstate 99\n"},
+      {"turbo maybe", "expected 'turbo on' or 'turbo off': turbo maybe\n"},
+      // A typo'd quit would leave an unattended run going for ever.
+      {"qiut", "unknown command 'qiut': qiut\n"},
+      {"press jump 5", "unknown button 'jump': press jump 5\n"},
+      {"until 0000 == zz 30", "'zz' is not a hex value of 8 bits: until 0000 == zz 30\n"},
+      {"poke zz 12", "'zz' is not a work-RAM address (0 to 1FFFF): poke zz 12\n"},
+      {"dump", "dump takes a name: dump\n"},
+      {"wait ten", "wait takes a number of fields from 0: wait ten\n"},
+      {std::string("dump a\0b", 8), "a NUL byte inside the line: dump a?b\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const ChildResult r = play("a", std::string("wait 5\n") + c.line + "\nsavestate 1\nquit\n");
+    const ChildResult r = play("a", "wait 5\n" + c.line + "\nsavestate 1\nquit\n");
     EXPECT_EQ(r.status, 3) << r.out << r.err;
-    EXPECT_TRUE(has(r.err, c.err)) << r.err;
+    EXPECT_TRUE(has(r.err, path("s.txt") + ":2: " + c.err)) << r.err;
     EXPECT_TRUE(has(r.err, "exit: script refused (" + path("s.txt") + "); the game did not start")) << r.err;
     EXPECT_FALSE(has(r.err, "window created")) << r.err;
     EXPECT_FALSE(has(r.err, "timed out")) << r.err;
     EXPECT_EQ(save_of("a"), srm);
     EXPECT_EQ(read(path("saves/a/save.srm.bak")), bak);
     EXPECT_EQ(tree(), before);
+  }
+}
+
+// Both programs: a script that cannot be read (missing, a FIFO, a folder)
+// or has a line that is no command ends the start with status 3 and the
+// reason, before a window opens or any file (log, settings, rom.cfg) is
+// written.
+TEST_F(PlaySession, NeitherProgramStartsWithAScriptItCannotUse) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_directory(path("folder"));
+  write(path("typo.txt"), "wait 5\nqiut\n");
+  const auto tree = [this] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.path().filename() != "child.out" && e.path().filename() != "child.err") names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const struct {
+    const char* script;
+    std::string err;
+  } cases[] = {
+      {"missing.txt", "script: cannot open '" + path("missing.txt") + "': No such file or directory\n"},
+      {"fifo", "script: cannot open '" + path("fifo") + "': not a regular file\n"},
+      {"folder", "script: cannot open '" + path("folder") + "': a directory\n"},
+      {"typo.txt", path("typo.txt") + ":2: unknown command 'qiut': qiut\n"},
+  };
+  const std::vector<std::string> before = tree();
+  for (const char* exe : {HOST_TEST_EXE, VORNHOLLOW_EXE}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(exe) + " " + c.script);
+      const ChildResult r = run_child(exe, {"--config", "t.ini", "--script", c.script, "a.sfc"}, dir_);
+      EXPECT_EQ(r.status, 3) << r.out << r.err;
+      EXPECT_TRUE(has(r.err, c.err)) << r.err;
+      EXPECT_TRUE(has(r.err, "exit: script refused (" + path(c.script) + "); the game did not start")) << r.err;
+      EXPECT_FALSE(has(r.err, "window created")) << r.err;
+      EXPECT_EQ(tree(), before);
+    }
   }
 }
 
@@ -304,7 +352,7 @@ TEST_F(PlaySession, RewindSettingsSayWhatTheyDo) {
        "rewind.ini: the [Rewind] settings have no effect in this game; QUILLON_REWIND=0 switches rewind off, "
        "QUILLON_REWIND_DEPTH and QUILLON_REWIND_INTERVAL size it\n"},
       {"[Rewind]\nDepth = 100\n", nullptr, "rewind.ini: the [Rewind] settings have no effect in this game;"},
-      {"", "abc", "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = 'abc' (not a whole number); using 60\n"},
+      {"", "abc", "[snes_rewind] Can't parse 'QUILLON_REWIND_DEPTH' = 'abc' (not a whole number from 4 to 240); using 60\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -39,7 +39,7 @@ const CommandMachineOps kOps = {
 
 void seeds() {
   write_seeds({"wait 5\npress a+b 3\npress p2:start,up|l\nturbo on\nwait 2 # comment\nturbo off\nscreenshot\n"
-               "renderer toggle\nsavestate 3\nloadstate 19\nreset\npoke 7E10 0102\npokefor 1FFFF 0A 4\n"
+               "renderer toggle\nsavestate 3\nloadstate 9\nreset\npoke 7E10 0102\npokefor 1FFFF 0A 4\n"
                "forcepoke 100 ABCDEF\nuntil 10 == 1\nuntil16 1FFFE != 1234 40\ndump field_a\nquit\n",
                "press right 600\nuntil 0 == 0 0\nquit\n", "poke 1FFFF 0102\nbogus\nturbo\n"});
 }

@@ -3,6 +3,8 @@
 // RAM.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -170,55 +172,111 @@ TEST_F(Script, ParsesEveryKind) {
   EXPECT_FALSE(script_quit_requested());
 }
 
+// Each line that is not a command is named as FILE:LINE with its reason
+// and the line; one such line refuses the whole script, so the run never
+// starts.
 TEST_F(Script, RefusedLines) {
+  const std::string slots = "takes a slot from 0 to 12 (12 is the quick slot)";
   struct Case {
-    const char* line;
-    const char* err;  // the whole line follows the message
-    bool stops;
+    std::string line;
+    std::string why;
   } cases[] = {
-      {"until 7E0100 == 5", "script: bad until line: ", false},
-      {"until16 1FFFF == 5", "script: bad until16 line: ", false},
-      {"until 100 < 5", "script: bad until line: ", false},
-      {"until 100 ==", "script: bad until line: ", false},
-      {"jump 3", "script: unknown command 'jump'\n", false},
-      {"turbo maybe", "script: expected 'turbo on' or 'turbo off': ", true},
-      {"renderer flip", "script: expected 'renderer toggle': ", true},
-      // Slots outside the save-state menu's never wrap onto its slots.
-      {"savestate 16", "script:1: savestate takes a slot from 0 to 12 (12 is the quick slot): ", true},
-      {"savestate 13", "script:1: savestate takes a slot from 0 to 12 (12 is the quick slot): ", true},
-      {"savestate -1", "script:1: savestate takes a slot from 0 to 12 (12 is the quick slot): ", true},
-      {"loadstate 99", "script:1: loadstate takes a slot from 0 to 12 (12 is the quick slot): ", true},
-      {"loadstate two", "script:1: loadstate takes a slot from 0 to 12 (12 is the quick slot): ", true},
-      {"loadstate 3x", "script:1: loadstate takes a slot from 0 to 12 (12 is the quick slot): ", true},
-      {"poke 1F00 ABC", "", false},    // odd digit count
-      {"poke 1FFFF ABCD", "", false},  // runs past work RAM
-      {"poke 1F00", "", false},
-      {"poke 1F00 XY", "", false},
-      {"pokefor 10 01", "", false},
+      {"qiut", "unknown command 'qiut'"},
+      {"jump 3", "unknown command 'jump'"},
+      {"quit now", "unexpected 'now' after quit"},
+      {"turbo maybe", "expected 'turbo on' or 'turbo off'"},
+      {"turbo", "expected 'turbo on' or 'turbo off'"},
+      {"renderer flip", "expected 'renderer toggle'"},
+      {"wait ten", "wait takes a number of fields from 0"},
+      {"wait", "wait takes a number of fields from 0"},
+      {"wait -5", "wait takes a number of fields from 0"},
+      {"wait 5x", "wait takes a number of fields from 0"},
+      {"press jump 5", "unknown button 'jump'"},
+      {"press a++b", "an empty button name in 'a++b'"},
+      {"press a 0", "press takes a number of fields from 1"},
+      {"press a five", "press takes a number of fields from 1"},
+      {"press", "press takes buttons and a number of fields from 1"},
+      // Slots outside the save-state menu's never wrap onto its slots, and
+      // a missing one is not slot 0.
+      {"savestate 16", "savestate " + slots},
+      {"savestate 13", "savestate " + slots},
+      {"savestate -1", "savestate " + slots},
+      {"savestate", "savestate " + slots},
+      {"loadstate 99", "loadstate " + slots},
+      {"loadstate two", "loadstate " + slots},
+      {"loadstate 3x", "loadstate " + slots},
+      {"poke zz 12", "'zz' is not a work-RAM address (0 to 1FFFF)"},
+      {"poke 20000 12", "'20000' is not a work-RAM address (0 to 1FFFF)"},
+      {"poke 1F00 ABC", "'ABC' is not an even run of hex digits"},
+      {"poke 1F00 XY", "'XY' is not an even run of hex digits"},
+      {"poke 1FFFF ABCD", "the bytes run past the end of work RAM"},
+      {"poke 1F00", "poke takes a work-RAM address and hex bytes"},
+      {"pokefor 10 01", "pokefor takes a work-RAM address, hex bytes and a number of fields"},
+      {"pokefor 10 01 x", "pokefor takes a number of fields"},
+      {"until 7E0100 == 5", "'7E0100' is not a work-RAM address (0 to 1FFFF)"},
+      {"until16 1FFFF == 5", "'1FFFF' is not a work-RAM address (0 to 1FFFE)"},
+      {"until 100 < 5", "expected == or != instead of '<'"},
+      {"until 100 ==", "until takes an address, == or !=, a value and a time-out in fields"},
+      {"until 0000 == zz 30", "'zz' is not a hex value of 8 bits"},
+      {"until 0000 == 100", "'100' is not a hex value of 8 bits"},
+      {"until16 0000 == 10000", "'10000' is not a hex value of 16 bits"},
+      {"until 0 == 1 soon", "until takes a time-out in fields from 0"},
+      {"dump", "dump takes a name"},
+      {"dump ../x", "a dump name is a file name, without '/'"},
+      {"dump " + std::string(64, 'n'), "a dump name has at most 63 characters"},
+      {std::string("du\0mp x", 7), "a NUL byte inside the line"},
+      {"wait 1 " + std::string(250, ' ') + "#", "a line has at most 255 characters"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
     std::string out, err;
-    load(std::string(c.line) + "\n", &out, &err);
-    std::string want = c.err;
-    if (!want.empty() && want.back() != '\n') want += std::string(c.line) + "\n";
-    EXPECT_EQ(err, want) << c.line;
-    EXPECT_EQ(out, "") << c.line;
-    EXPECT_EQ(script_entry_count(), 0) << c.line;
-    EXPECT_EQ(script_quit_requested(), c.stops) << c.line;
-    EXPECT_EQ(script_failed(), c.stops) << c.line;
+    load("wait 1\n" + c.line + "\nquit\n", &out, &err);
+    std::string shown = c.line;
+    for (char& ch : shown)
+      if (ch == 0) ch = '?';
+    EXPECT_EQ(err, path("s.txt") + ":2: " + c.why + ": " + shown.substr(0, 255) + "\n");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(script_entry_count(), 0);
+    EXPECT_FALSE(script_active());
+    EXPECT_TRUE(script_quit_requested());
+    EXPECT_TRUE(script_failed());
   }
 }
 
-TEST_F(Script, CommentsOnlyAndMissingFile) {
+// Every refused line is named, not only the first; the good ones between
+// them and a CRLF line end change nothing.
+TEST_F(Script, EveryRefusedLineIsNamed) {
+  std::string out, err;
+  load("press a\r\nqiut\r\nwait 3\r\npoke zz 12\r\n", &out, &err);
+  EXPECT_EQ(err, path("s.txt") + ":2: unknown command 'qiut': qiut\n" + path("s.txt") +
+                     ":4: 'zz' is not a work-RAM address (0 to 1FFFF): poke zz 12\n");
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(script_failed());
+}
+
+TEST_F(Script, CommentsOnlyAndFilesThatCannotBeRead) {
   std::string out, err;
   load("# nothing\n   \n#wait 3\n", &out, &err);
   EXPECT_EQ(out + err, "");
   EXPECT_FALSE(script_active());
+  EXPECT_FALSE(script_failed());
   EXPECT_EQ(run(3), (std::vector<uint32_t>{0, 0, 0}));
-  testing::internal::CaptureStderr();
-  script_load("missing.txt");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "script: cannot open 'missing.txt'\n");
-  EXPECT_FALSE(script_active());
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {"missing.txt", "No such file or directory"},
+      {path("fifo"), "not a regular file"},
+      {dir_, "a directory"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(script_load(c.path.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "script: cannot open '" + c.path + "': " + c.why + "\n");
+    EXPECT_FALSE(script_active());
+    EXPECT_TRUE(script_failed());
+  }
 }
 
 TEST_F(Script, TimedEntriesEndWithAFrameOff) {
@@ -238,10 +296,10 @@ TEST_F(Script, WaitThenQuitInTheEleventhFrame) {
 
 // Found by host_script_fuzz: two large waits overflowed the summed wait.
 TEST_F(Script, WaitsStopAtTheEndsOfTheirField) {
-  load("wait 2000000000\nwait 2000000000\nquit\nwait -2000000000\nwait -2000000000\nreset\n");
+  load("wait 2000000000\nwait 2000000000\nquit\nwait 2147483647\nwait 2147483647\nwait 1\nreset\n");
   ASSERT_EQ(script_entry_count(), 2);
   EXPECT_EQ(script_entry(0)->wait, INT32_MAX);
-  EXPECT_EQ(script_entry(1)->wait, INT32_MIN);
+  EXPECT_EQ(script_entry(1)->wait, INT32_MAX);
 }
 
 TEST_F(Script, UntilWaitsThenTimesOut) {
