@@ -220,13 +220,18 @@ int replay_parse_args(int* argc, char** argv) {
   if (!argc || !argv) return 1;
   bool playback = false;
   for (int i = 1; i < *argc;) {
+    // What follows the end of the options is the image.
+    if (std::strcmp(argv[i], "--") == 0) break;
     if (std::strcmp(argv[i], "--config") == 0 && i + 1 < *argc) {
       replay_set_config_path(argv[i + 1]);
       i += 2;
       continue;
     }
     if (std::strcmp(argv[i], "--replay-diagnostic") == 0) {
-      if (i + 1 >= *argc) return 0;
+      if (i + 1 >= *argc || !argv[i + 1][0]) {
+        std::fprintf(stderr, "--replay-diagnostic requires the path of a replay segment\n");
+        return 0;
+      }
       if (!replay_open_playback(argv[i + 1])) return 0;
       playback = true;
       for (int j = i; j + 2 <= *argc; j++) argv[j] = argv[j + 2];

@@ -16,6 +16,8 @@ namespace {
 
 // The stream of the usage text being printed.
 FILE* g_usage_out = nullptr;
+// Whether the program takes a recorded replay segment to check.
+bool g_usage_replay = false;
 
 void usage_line(const char* option, const char* help) {
   std::fprintf(g_usage_out, "  %-22s%s\n", option, help);
@@ -104,6 +106,8 @@ extern "C" {
 
 void print_usage(const char* program, const char* extra) { print_usage_to(stderr, program, extra); }
 
+void usage_lists_replay(bool on) { g_usage_replay = on; }
+
 void print_usage_to(FILE* stream, const char* program, const char* extra) {
   g_usage_out = stream ? stream : stderr;
   std::fprintf(g_usage_out, "usage: %s [options] [<rom>]\n\n", program && program[0] ? program : "<game>");
@@ -132,6 +136,9 @@ void print_usage_to(FILE* stream, const char* program, const char* extra) {
   usage_line("--resume-state <path>", "load this save state before the first frame,");
   usage_more("then delete it (the in-game launcher's restart);");
   usage_more("not with --load-state.");
+  if (g_usage_replay)
+    std::fprintf(g_usage_out, "  --replay-diagnostic <segment> play a recorded replay segment back, checking\n%24s%s\n", "",
+                 "every frame (not with --resume-state or --script).");
   usage_line("--help, -h", "this message.");
   usage_line("--", "end of the options: the image follows, also");
   usage_more("a name that begins with '-'.");

@@ -54,6 +54,9 @@ int reject_extra_images(int argc, char** argv, const char* program, const char* 
 /* The usage text on stderr; print_usage_to writes it to another stream. */
 void print_usage(const char* program, const char* extra);
 void print_usage_to(FILE* stream, const char* program, const char* extra);
+/* Whether the usage lists --replay-diagnostic: only a program whose title
+ * records replays takes it. */
+void usage_lists_replay(bool on);
 /* Start-up's command-line step: parse, answer --help, refuse leftover
  * options, then drop argv[0]. Returns -1 to go on, else the exit status
  * (0 after --help, 2 for an error, an unknown option or a second image). */

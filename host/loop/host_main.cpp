@@ -38,7 +38,6 @@
 #include "host/video/present.h"
 #include "host/video/present_state.h"
 #include "host/loop/present_timing.h"
-#include "host/ui/hud.h"
 #include "host/base/rom_id.h"
 #include "host/launcher/bridge.h"
 #include "launcher/launcher_outcome.h"
@@ -449,6 +448,7 @@ int quillon_desktop_entry(const GameDescriptor* descriptor, int argc, char** arg
   // replay module; otherwise the status passes unchanged.
   const bool replay = descriptor && descriptor->replay_descriptor && g_runtime.replay_set_descriptor &&
                       g_runtime.replay_parse_args && g_runtime.replay_exit_code;
+  usage_lists_replay(replay);
   if (!replay) return quillon_desktop_main(descriptor, argc, argv);
   g_runtime.replay_set_descriptor(descriptor->replay_descriptor);
   terminal_echo_begin();
@@ -1025,7 +1025,7 @@ void start_state_refused(const char* what, const char* path, const char* then) {
   terminal_warn(stderr, "%s: %s (%s); %s\n", what, path, why, then);
   char toast[512];
   snprintf(toast, sizeof toast, "State not loaded: %s: %s", path, why);
-  toast_show(toast, 6000);
+  if (g_runtime.message_line) g_runtime.message_line(toast, 6000);
 }
 
 // The picture size, battery save, pads, autosave and the states to load.

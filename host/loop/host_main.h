@@ -42,6 +42,8 @@ typedef struct HostRuntime {
   bool (*load_state)(const char* path);
   /* Why the last load_state failed; may be null. */
   const char* (*load_state_error)(void);
+  /* A line on the picture's message line for ms milliseconds. */
+  void (*message_line)(const char* text, int32_t ms);
   /* Frame-paced APU crediting on/off. */
   void (*frame_paced_crediting)(bool on);
   /* Installs (or with null removes) the machine's per-frame work-RAM hook. */

@@ -397,6 +397,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.slot_command = slot_command;
   rt.load_state = savestate_load_file;
   rt.load_state_error = savestate_load_file_error;
+  rt.message_line = toast_show;
   rt.frame_paced_crediting = frame_paced;
   rt.frame_dump_hook_set = dump_hook;
   rt.audio_output_rate = output_rate;

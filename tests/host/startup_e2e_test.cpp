@@ -240,6 +240,56 @@ TEST_F(Startup, ASecondImageIsRefused) {
   }
 }
 
+// A state the command line names that cannot be loaded is an error of the
+// start, said at the terminal (the session log has taken stderr) with the
+// path and the reason, in both programs; the game then starts from
+// power-on.
+TEST_F(Startup, AStartStateThatCannotBeLoadedIsSaidAtTheTerminal) {
+  write(path("junk.sav"), "not a state");
+  const struct {
+    const char* option;
+    const char* file;
+    const char* what;
+  } cases[] = {
+      {"--load-state", "nothere.sav", "load state FAILED to load: "},
+      {"--load-state", "junk.sav", "load state FAILED to load: "},
+      {"--resume-state", "junk.sav", "resume state FAILED to load (kept): "},
+  };
+  for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(exe) + " " + c.option + " " + c.file);
+      const PtyRun r = run_on_terminal(exe, {"--config", "t.ini", "--no-launcher", c.option, c.file, ENTRY_CAPTURE_IMAGE},
+                                       dir_, false, {{"QUILLON_RUN_FRAMES", "3"}});
+      EXPECT_EQ(r.status, 0) << r.tty;
+      const std::string line = std::string(c.what) + dir_ + "/" + c.file + " (";
+      const size_t at = r.tty.find(line);
+      ASSERT_NE(at, std::string::npos) << r.tty;
+      const size_t end = r.tty.find('\n', at);
+      EXPECT_NE(r.tty.substr(at, end - at).find("); the game starts from power-on"), std::string::npos) << r.tty;
+      EXPECT_TRUE(exists(path("junk.sav")));
+    }
+  }
+}
+
+// The help lists every option the README names for the program, "--" and
+// the rule for an option given twice with them.
+TEST_F(Startup, TheHelpListsEveryOption) {
+  for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
+    SCOPED_TRACE(exe);
+    const ChildResult r = run_child(exe, {"--help"}, dir_);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* option :
+         {"--rom", "--launcher", "--no-launcher", "--config", "--expose-coverage-mod", "--coverage-capture", "--paused",
+          "--script", "--framedump", "--capture-out", "--capture-size", "--capture-from", "--capture-to",
+          "--capture-every", "--capture-wav", "--input-script", "--exit-at-frame", "--load-state", "--resume-state",
+          "--help", "\n  --  "})
+      EXPECT_TRUE(has(r.out, option)) << option << "\n" << r.out;
+    // Only host-test records and checks replays.
+    EXPECT_EQ(has(r.out, "--replay-diagnostic <segment>"), std::string(exe) == HOST_TEST_EXE) << r.out;
+    EXPECT_TRUE(has(r.out, "An option with a value given twice keeps the last one.\n")) << r.out;
+  }
+}
+
 // "--" ends the options in both programs: an image whose name begins with
 // '-' after it is played, not refused as an unknown option.
 TEST_F(Startup, DoubleDashEndsTheOptions) {

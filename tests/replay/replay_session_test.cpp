@@ -271,6 +271,29 @@ TEST_F(ReplaySession, TheCommandLine) {
       EXPECT_EQ(argv[argc], nullptr);
     }
   }
+  // A missing segment is named; after "--" the words are images.
+  const struct {
+    std::vector<std::string> args;
+    int result;
+    std::string err;
+  } more[] = {
+      {{"prog", "--replay-diagnostic"}, 0, "--replay-diagnostic requires the path of a replay segment\n"},
+      {{"prog", "--replay-diagnostic", ""}, 0, "--replay-diagnostic requires the path of a replay segment\n"},
+      {{"prog", "--", "--replay-diagnostic"}, 1, ""},
+  };
+  for (const auto& c : more) {
+    replay_reset_for_test();
+    replay_set_descriptor(&d);
+    std::vector<std::string> storage = c.args;
+    std::vector<char*> argv;
+    for (std::string& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = (int)c.args.size();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(replay_parse_args(&argc, argv.data()), c.result) << c.args.back();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(argc, c.result ? (int)c.args.size() : argc);
+  }
 }
 
 TEST_F(ReplaySession, WithoutADescriptorEverythingIsDormant) {
