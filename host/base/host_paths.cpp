@@ -253,7 +253,12 @@ bool settle_in_writable_folder(void) {
   if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");
   const char* unfit = working_folder_unfit(cwd);
   if (!unfit) {
-    std::printf("[Launcher] Config and saves stay in the current directory '%s'.\n", cwd);
+    // The folder of a config.ini found above is not the one the program
+    // was started in.
+    if (g_config_found_above)
+      std::printf("[Launcher] Config and saves stay in '%s', where config.ini was found.\n", cwd);
+    else
+      std::printf("[Launcher] Config and saves stay in the current directory '%s'.\n", cwd);
     return true;
   }
   // Only a folder that cannot be written has a system reason to give.
@@ -325,7 +330,11 @@ void resolved_path(const char* path, char* buf, size_t size) {
   if (!buf[0]) normal_path(path, buf, size);
 }
 
+// Set when the upward search moved into the folder of a config.ini above.
+static bool g_config_found_above = false;
+
 void config_search_upward(void) {
+  g_config_found_above = false;
   char dir[4064];
   if (!getcwd(dir, sizeof dir) || !dir[0]) return;
   for (int level = 0; level <= 2; ++level) {
@@ -337,9 +346,9 @@ void config_search_upward(void) {
     if (found) {
       if (level > 0) {
         std::printf("Found config.ini in %s\n", dir);
-        if (chdir(dir) != 0) {
-          // Stay where we are; the settings then come from the defaults.
-        }
+        // Otherwise we stay where we are; the settings then come from the
+        // defaults.
+        g_config_found_above = chdir(dir) == 0;
       }
       return;
     }

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gpu/presenter/presenter.h"
@@ -205,6 +206,11 @@ struct ShownPath {
 [[noreturn]] void image_refused(const char* path, const char* reason) {
   char shown[HOST_PATH_MAX];
   normal_path(path, shown, sizeof shown);
+  // The ".." steps are folded away for the eye, unless the path as given
+  // fails on a step the folded one skips ("gone/../a.sfc" without "gone"):
+  // the reason belongs to the path as typed.
+  struct stat folded;
+  if (path && strcmp(shown, path) != 0 && stat(shown, &folded) == 0) snprintf(shown, sizeof shown, "%s", path);
   char text[HOST_PATH_MAX + 320];
   snprintf(text, sizeof text, "unable to load rom\n%s: %s", shown[0] ? shown : "(no path)", reason);
   host_fatal_user(text);

@@ -85,6 +85,47 @@ TEST_F(CoverageE2E, EnvironmentCaptureJournalsTheCallGapAndCostsAtExit) {
   EXPECT_FALSE(fs::exists(state_));
 }
 
+// The capture goes into the user's state folder (XDG_STATE_HOME, else
+// ~/.local/state), made with its missing parents, private, and named once;
+// a folder that cannot be made is named with its path and reason.
+TEST_F(CoverageE2E, TheCaptureFolderIsTheUsersStateFolder) {
+  write(path("file"), "x");
+  const std::string deep = path("not/made/yet"), home_state = path("home/.local/state"), blocked = path("file/state");
+  const struct {
+    const char* name;
+    const char* state;  // XDG_STATE_HOME
+    std::string folder;  // where the capture goes, empty: nowhere
+    std::string line;
+  } cases[] = {
+      {"a state folder not made yet", deep.c_str(), deep + "/quillon-coverage/host-test",
+       "[coverage] enabled (launch); export: " + deep + "/quillon-coverage/host-test/host-test_"},
+      {"no state folder named", nullptr, home_state + "/quillon-coverage/host-test",
+       "[coverage] enabled (launch); export: " + home_state + "/quillon-coverage/host-test/host-test_"},
+      {"a relative state folder", "rel/state", home_state + "/quillon-coverage/host-test",
+       "[coverage] enabled (launch); export: " + home_state + "/quillon-coverage/host-test/host-test_"},
+      {"a file in the way", blocked.c_str(), "",
+       "[coverage] cannot create the capture folder " + blocked + "/quillon-coverage/host-test (" + path("file") +
+           ": Not a directory); nothing is captured\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(path("not"));
+    fs::remove_all(path("home"));
+    const ChildResult r =
+        run(HOST_TEST_EXE, 5, env({{"QUILLON_COVERAGE_DIR", nullptr}, {"XDG_STATE_HOME", c.state}}),
+            {"--coverage-capture=on"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const size_t at = r.err.find(c.line);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[coverage] enabled", at + 1), std::string::npos) << "named once\n" << r.err;
+    EXPECT_FALSE(fs::exists(path("rel")));
+    if (c.folder.empty()) continue;
+    EXPECT_FALSE(only_file(c.folder, ".jsonl").empty());
+    EXPECT_EQ(fs::status(c.folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(fs::path(c.folder).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+}
+
 TEST_F(CoverageE2E, LaunchValueOffOverridesTheEnvironment) {
   const ChildResult r = run(HOST_TEST_EXE, 5, env({{"QUILLON_TIER2", "Yes"}}), {"--coverage-capture=off"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;

@@ -281,10 +281,20 @@ TEST_F(Paths, UpwardSearchForConfig) {
   char cwd[1024];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(std::string(cwd), dir_ + "/a");
-  // Found in the working directory itself: silent, no change.
+  // The folder kept is named as the config.ini's, not as the current one.
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(settle_in_writable_folder());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[Launcher] Config and saves stay in '" + dir_ + "/a', where config.ini was found.\n");
+  // Found in the working directory itself: silent, no change, and the
+  // folder is the current one.
   testing::internal::CaptureStdout();
   config_search_upward();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(settle_in_writable_folder());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[Launcher] Config and saves stay in the current directory '" + dir_ + "/a'.\n");
   // Three levels up is too far.
   remove(path("a/config.ini").c_str());
   write(path("config.ini"), "");

@@ -317,6 +317,20 @@ TEST_F(Startup, TheFatalBoxHasATitleAndTheNormalPath) {
   EXPECT_TRUE(has(r.err, "Error: unable to load rom\n" + dir_ + "/nosuch.sfc: ")) << r.err;
 }
 
+// A path that fails on a step its folded form skips ("gone/../a.sfc"
+// without a folder "gone", while a.sfc is there) is named as given: the
+// reason belongs to it, not to the folded path.
+TEST_F(Startup, APathThatFailsOnAFoldedStepIsNamedAsGiven) {
+  write(path("a.sfc"), read(ENTRY_CAPTURE_IMAGE));
+  for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
+    SCOPED_TRACE(exe);
+    const ChildResult r = run_child(exe, capture("./gone/../a.sfc"), dir_);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(has(r.err, "Error: unable to load rom\n" + dir_ + "/./gone/../a.sfc: No such file or directory\n"))
+        << r.err;
+  }
+}
+
 // A refused image's "PATH: reason" line comes once, every printed path is
 // without its ".." steps, and the box shows a byte of the name that is no
 // UTF-8 as one U+FFFD, keeping the rest of the name.

@@ -64,8 +64,8 @@ static void stop(Dsp1* d) {
   d->flag[DSP1_RQM] = 0;
   print_trace(d);
   fprintf(stderr,
-          "[dsp1] HLE stopped on unsupported or invalid command %02x; rebuild with "
-          "QUILLON_DSP1_IMPL=LLE and provide firmware\n",
+          "[dsp1] HLE stopped on unsupported or invalid command %02x: the command level does not compute it "
+          "and this program runs no DSP-1 firmware; the chip stays stopped until a reset\n",
           h->stoppedCommand);
 }
 

@@ -11,6 +11,7 @@
 
 #include "runtime/checksum/checksum.h"
 #include "runtime/exec/coverage/coverage_internal.h"
+#include "runtime/file/folders.h"
 
 CoverageState g_coverage = {.config_value = -1, .launch_value = -1, .source = "default"};
 
@@ -214,8 +215,12 @@ static void build_digest(void) {
   for (int i = 0; i < 32; i++) snprintf(g_coverage.id.build_digest + 2 * i, 3, "%02x", digest[i]);
 }
 
-static bool make_private_dir(const char* path) {
-  return mkdir(path, 0700) == 0 || errno == EEXIST;
+// Why the capture's paths could not be had: the path and the reason.
+static char g_path_problem[COVERAGE_PATH_MAX + 128];
+
+static bool set_path_problem(const char* path, const char* why) {
+  snprintf(g_path_problem, sizeof g_path_problem, "%s: %s", path, why);
+  return false;
 }
 
 static bool fits(int n, size_t size) { return n >= 0 && (size_t)n < size; }
@@ -238,22 +243,34 @@ static bool resolve_manifest(void) {
     const int n = c->archive_failed ? snprintf(c->manifest, sizeof c->manifest, "%s.%s.json", fixed, c->capture_id)
                                     : snprintf(c->manifest, sizeof c->manifest, "%s", fixed);
     c->archive_failed = false;
-    return fits(n, sizeof c->manifest);
+    return fits(n, sizeof c->manifest) || set_path_problem(fixed, "the path is too long");
   }
   char dir[COVERAGE_PATH_MAX];
   const char* base = coverage_env("QUILLON_COVERAGE_DIR");
   const char* state = getenv("XDG_STATE_HOME");
   const char* home = getenv("HOME");
   int n;
+  // The user's state folder: XDG_STATE_HOME, else its default under HOME;
+  // a relative value names no folder of the user's and is passed over.
   if (base && *base) n = snprintf(dir, sizeof dir, "%s", base);
-  else if (state && *state) n = snprintf(dir, sizeof dir, "%s/quillon-coverage", state);
-  else if (home && *home) n = snprintf(dir, sizeof dir, "%s/.quillon-coverage", home);
+  else if (state && state[0] == '/') n = snprintf(dir, sizeof dir, "%s/quillon-coverage", state);
+  else if (home && home[0] == '/') n = snprintf(dir, sizeof dir, "%s/.local/state/quillon-coverage", home);
   else n = snprintf(dir, sizeof dir, ".");
-  if (!fits(n, sizeof dir)) return false;
+  if (!fits(n, sizeof dir)) return set_path_problem(dir, "the path is too long");
   char sub[COVERAGE_PATH_MAX];
-  if (!fits(snprintf(sub, sizeof sub, "%s/%s", dir, c->title), sizeof sub)) return false;
-  if (c->enabled && (!make_private_dir(dir) || !make_private_dir(sub))) return false;
-  return fits(snprintf(c->manifest, sizeof c->manifest, "%s/%s.json", sub, c->capture_id), sizeof c->manifest);
+  if (!fits(snprintf(sub, sizeof sub, "%s/%s", dir, c->title), sizeof sub))
+    return set_path_problem(dir, "the path is too long");
+  char failed[COVERAGE_PATH_MAX];
+  if (c->enabled && !folders_make(sub, 0700, failed, sizeof failed)) {
+    // The folder wanted, and the one on its way that could not be made.
+    const char* why = strerror(errno);
+    if (strcmp(failed, sub) == 0) return set_path_problem(sub, why);
+    snprintf(g_path_problem, sizeof g_path_problem, "%s (%s: %s)", sub, failed, why);
+    return false;
+  }
+  if (!fits(snprintf(c->manifest, sizeof c->manifest, "%s/%s.json", sub, c->capture_id), sizeof c->manifest))
+    return set_path_problem(sub, "the path is too long");
+  return true;
 }
 
 static bool resolve_journal(void) {
@@ -279,10 +296,12 @@ void coverage_paths(const char* title) {
            (long)getpid(), c->capture_counter);
   c->paths_resolved = true;
   c->paths_resolved_off = !on;
+  g_path_problem[0] = 0;
   if (!resolve_manifest() || !resolve_journal()) {
     c->manifest[0] = c->journal[0] = 0;
     c->journal_error = true;
-    fprintf(stderr, "[coverage] cannot create capture directory/path\n");
+    if (!g_path_problem[0]) set_path_problem(c->journal, "the path is too long");
+    fprintf(stderr, "[coverage] cannot create the capture folder %s; nothing is captured\n", g_path_problem);
     return;
   }
   fprintf(stderr, "[coverage] %s (%s); export: %s\n", on ? "enabled" : "disabled", c->source, c->manifest);

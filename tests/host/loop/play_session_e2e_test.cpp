@@ -3,7 +3,8 @@
 // battery save when the terminal closes or the program is told to stop,
 // save states that belong to another image or cannot be restored (refused
 // with their reason, the game and its battery save going on unchanged),
-// older states without an identity, the script's slot range and the
+// older states without an identity, a start state that cannot be loaded,
+// the script's refused lines and files (in both programs) and the
 // autosave's thumbnail.
 #include <gtest/gtest.h>
 
@@ -52,6 +53,30 @@ class PlaySession : public HostTempDir {
                      dir_);
   }
   std::string save_of(const std::string& image) { return read(path("saves/" + image + "/save.srm")); }
+  // The message line's text in the screenshot a run took at window scale
+  // 1, sampled back at the picture's pixels (the picture fills the window).
+  std::string message_line_of_screenshot() {
+    std::string bmp;
+    if (exists(path("screenshots")))
+      for (const auto& e : fs::directory_iterator(path("screenshots"))) bmp = read(e.path().string());
+    if (bmp.size() <= 54u) return "no screenshot";
+    const int32_t w = (int32_t)entry_le32(bmp, 18), h = (int32_t)entry_le32(bmp, 22);
+    const uint32_t data = entry_le32(bmp, 10);
+    const int32_t rows = h < 0 ? -h : h;
+    if (w <= 0 || bmp.size() < data + (size_t)w * rows * 4) return "a screenshot too small";
+    // Green of the window pixel nearest the centre of picture pixel (x, y).
+    const auto green = [&](int x, int y) {
+      const int wx = (int)((x + 0.5) * w / 256), wy = (int)((y + 0.5) * rows / 224);
+      const int row = h < 0 ? wy : rows - 1 - wy;
+      return (uint8_t)bmp[data + ((size_t)row * w + wx) * 4 + 1];
+    };
+    // Text, the box's 0x20 grey, or the black picture; edges blend.
+    const auto ink = [&](int x, int y) {
+      const int g = green(x, y);
+      return g > 128 ? 1 : g > 10 ? 0 : -1;
+    };
+    return hud_joined(hud_read_box(256, 224, 4, 4, 1, 1, ink));
+  }
   static int count(const std::string& srm) {
     return srm.size() < 3 ? -1 : (uint8_t)srm[0] | (uint8_t)srm[1] << 8;
   }
@@ -151,27 +176,26 @@ TEST_F(PlaySession, TheRefusalsReasonFitsTheSmallestWindow) {
                 {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   ASSERT_TRUE(has(r.out, "*** Slot 2 not loaded (saves/b/save1.sav): a state of another game image")) << r.out;
-  std::string bmp;
-  if (exists(path("screenshots")))
-    for (const auto& e : fs::directory_iterator(path("screenshots"))) bmp = read(e.path().string());
-  ASSERT_GT(bmp.size(), 54u) << r.out;
-  const int32_t w = (int32_t)entry_le32(bmp, 18), h = (int32_t)entry_le32(bmp, 22);
-  const uint32_t data = entry_le32(bmp, 10);
-  ASSERT_GT(w, 0);
-  const int32_t rows = h < 0 ? -h : h;
-  ASSERT_GE(bmp.size(), data + (size_t)w * rows * 4);
-  // Green of the window pixel nearest the centre of picture pixel (x, y).
-  const auto green = [&](int x, int y) {
-    const int wx = (int)((x + 0.5) * w / 256), wy = (int)((y + 0.5) * rows / 224);
-    const int row = h < 0 ? wy : rows - 1 - wy;
-    return (uint8_t)bmp[data + ((size_t)row * w + wx) * 4 + 1];
-  };
-  // Text, the box's 0x20 grey, or the black picture; edges blend.
-  const auto ink = [&](int x, int y) {
-    const int g = green(x, y);
-    return g > 128 ? 1 : g > 10 ? 0 : -1;
-  };
-  EXPECT_EQ(hud_joined(hud_read_box(256, 224, 4, 4, 1, 1, ink)), "Slot 2 not loaded: a state of another game image");
+  EXPECT_EQ(message_line_of_screenshot(), "Slot 2 not loaded: a state of another game image");
+}
+
+// A --load-state that cannot be loaded is said on the message line too,
+// with the path and the reason, while the game starts from power-on.
+TEST_F(PlaySession, AStartStateThatCannotBeLoadedIsOnTheMessageLine) {
+  write(path("junk.sav"), "not a state at all");
+  write(path("w.ini"), std::string(entry_test_config()) + "[Graphics]\nWindowScale = 1\nOutputMethod = OpenGL\n");
+  std::string ini = read(path("w.ini"));
+  ini.replace(ini.find("WindowScale = 2\n"), 16, "");
+  write(path("w.ini"), ini);
+  write(path("s.txt"), "wait 5\nscreenshot\nwait 5\nquit\n");
+  const ChildResult r = run_child(HOST_TEST_EXE, {"--config", "w.ini", "--load-state", "junk.sav", "--script", "s.txt", "a.sfc"},
+                                  dir_, {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_TRUE(has(r.err, "load state FAILED to load: " + path("junk.sav") + " (not a save state)")) << r.err;
+  // A long path wraps anywhere: compared without the blanks.
+  std::string shown = message_line_of_screenshot(), want = "State not loaded: " + path("junk.sav") + ": not a save state";
+  for (std::string* t : {&shown, &want}) t->erase(std::remove(t->begin(), t->end(), ' '), t->end());
+  EXPECT_EQ(shown, want);
 }
 
 // A state written before states named their image (the same file without

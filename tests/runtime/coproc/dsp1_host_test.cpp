@@ -340,8 +340,8 @@ TEST(Dsp1Host, StopDumpsTheLast32AccessesAndStaysStopped) {
   std::string want;
   for (size_t i = lines.size() - 32; i < lines.size(); ++i) want += lines[i];
   want +=
-      "[dsp1] HLE stopped on unsupported or invalid command 01; rebuild with QUILLON_DSP1_IMPL=LLE "
-      "and provide firmware\n";
+      "[dsp1] HLE stopped on unsupported or invalid command 01: the command level does not compute it and this "
+      "program runs no DSP-1 firmware; the chip stays stopped until a reset\n";
   EXPECT_EQ(err, want);
   EXPECT_TRUE(dsp1_stopped(c.d));
   EXPECT_EQ(dsp1_stopped_command(c.d), 0x01);
