@@ -233,6 +233,9 @@ bool user_data_dir(char* buf, size_t size) {
   return false;
 }
 
+// Set when the upward search moved into the folder of a config.ini above.
+static bool g_config_found_above = false;
+
 static char g_user_folder_problem[3 * HOST_PATH_MAX];
 
 const char* user_folder_problem(void) { return g_user_folder_problem; }
@@ -329,9 +332,6 @@ void resolved_path(const char* path, char* buf, size_t size) {
   // rather than nothing at all.
   if (!buf[0]) normal_path(path, buf, size);
 }
-
-// Set when the upward search moved into the folder of a config.ini above.
-static bool g_config_found_above = false;
 
 void config_search_upward(void) {
   g_config_found_above = false;

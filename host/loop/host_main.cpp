@@ -209,8 +209,9 @@ struct ShownPath {
   // The ".." steps are folded away for the eye, unless the path as given
   // fails on a step the folded one skips ("gone/../a.sfc" without "gone"):
   // the reason belongs to the path as typed.
-  struct stat folded;
-  if (path && strcmp(shown, path) != 0 && stat(shown, &folded) == 0) snprintf(shown, sizeof shown, "%s", path);
+  struct stat given, folded;
+  if (path && strcmp(shown, path) != 0 && stat(path, &given) != 0 && stat(shown, &folded) == 0)
+    snprintf(shown, sizeof shown, "%s", path);
   char text[HOST_PATH_MAX + 320];
   snprintf(text, sizeof text, "unable to load rom\n%s: %s", shown[0] ? shown : "(no path)", reason);
   host_fatal_user(text);

@@ -238,20 +238,26 @@ TEST_F(ReplaySession, TheCommandLine) {
   ReplayDescriptor d = descriptor();
   replay_set_descriptor(&d);
   write(path("r.replay"), header());
+  const std::string no_segment = "--replay-diagnostic requires the path of a replay segment\n";
   struct Case {
     std::vector<std::string> args;
     int result;
     std::vector<std::string> left;
     bool message;
+    std::string err;  // the whole of stderr, when given
   } cases[] = {
-      {{"prog", "--replay-diagnostic"}, 0, {}, false},
-      {{"prog", "--replay-diagnostic", path("r.replay"), "game.sfc"}, 1, {"prog", "game.sfc"}, false},
-      {{"prog", "--script", "s.txt", "--replay-diagnostic", path("r.replay")}, 0, {}, true},
-      {{"prog", "--replay-diagnostic", path("r.replay"), "--resume-state", "x"}, 0, {}, true},
-      {{"prog", "--replay-diagnostic", path("missing.replay")}, 0, {}, false},
-      {{"prog", "--config", "c.ini", "game.sfc"}, 1, {"prog", "--config", "c.ini", "game.sfc"}, false},
+      {{"prog", "--replay-diagnostic"}, 0, {}, false, no_segment},
+      {{"prog", "--replay-diagnostic", ""}, 0, {}, false, no_segment},
+      {{"prog", "--replay-diagnostic", path("r.replay"), "game.sfc"}, 1, {"prog", "game.sfc"}, false, ""},
+      {{"prog", "--script", "s.txt", "--replay-diagnostic", path("r.replay")}, 0, {}, true, ""},
+      {{"prog", "--replay-diagnostic", path("r.replay"), "--resume-state", "x"}, 0, {}, true, ""},
+      {{"prog", "--replay-diagnostic", path("missing.replay")}, 0, {}, false, ""},
+      {{"prog", "--config", "c.ini", "game.sfc"}, 1, {"prog", "--config", "c.ini", "game.sfc"}, false, ""},
+      // After "--" the words are images.
+      {{"prog", "--", "--replay-diagnostic"}, 1, {"prog", "--", "--replay-diagnostic"}, false, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
     replay_reset_for_test();
     replay_set_descriptor(&d);
     std::vector<std::string> storage = c.args;
@@ -265,34 +271,14 @@ TEST_F(ReplaySession, TheCommandLine) {
     EXPECT_EQ(err.find("Replay playback cannot be combined with --resume-state or --script.\n") != std::string::npos,
               c.message)
         << err;
+    if (!c.err.empty()) {
+      EXPECT_EQ(err, c.err);
+    }
     if (c.result) {
       ASSERT_EQ(argc, (int)c.left.size());
       for (int i = 0; i < argc; i++) EXPECT_EQ(argv[i], c.left[i]);
       EXPECT_EQ(argv[argc], nullptr);
     }
-  }
-  // A missing segment is named; after "--" the words are images.
-  const struct {
-    std::vector<std::string> args;
-    int result;
-    std::string err;
-  } more[] = {
-      {{"prog", "--replay-diagnostic"}, 0, "--replay-diagnostic requires the path of a replay segment\n"},
-      {{"prog", "--replay-diagnostic", ""}, 0, "--replay-diagnostic requires the path of a replay segment\n"},
-      {{"prog", "--", "--replay-diagnostic"}, 1, ""},
-  };
-  for (const auto& c : more) {
-    replay_reset_for_test();
-    replay_set_descriptor(&d);
-    std::vector<std::string> storage = c.args;
-    std::vector<char*> argv;
-    for (std::string& a : storage) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = (int)c.args.size();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(replay_parse_args(&argc, argv.data()), c.result) << c.args.back();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
-    EXPECT_EQ(argc, c.result ? (int)c.args.size() : argc);
   }
 }
 

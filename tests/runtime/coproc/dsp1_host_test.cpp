@@ -369,7 +369,7 @@ TEST(Dsp1Host, AFailingCommandStops) {
   testing::internal::CaptureStderr();
   c.send(0x28, {0x8000, 0x8000, 0x8000});
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("[dsp1] HLE stopped on unsupported or invalid command 28;"), std::string::npos) << err;
+  EXPECT_NE(err.find("[dsp1] HLE stopped on unsupported or invalid command 28:"), std::string::npos) << err;
   EXPECT_TRUE(dsp1_stopped(c.d));
   EXPECT_EQ(dsp1_stopped_command(c.d), 0x28);
   EXPECT_EQ(c.sr(), 0x04);
