@@ -314,13 +314,32 @@ TEST_F(PlaySession, ARefusedScriptEndsTheStartWritingNothing) {
 }
 
 // Both programs: a script that cannot be read (missing, a FIFO, a folder)
-// or has a line that is no command ends the start with status 3 and the
-// reason, before a window opens or any file (log, settings, rom.cfg) is
-// written.
+// or has a line that is no command (each kind) ends the start with status
+// 3 and the reason, before a window opens or any file (log, settings,
+// rom.cfg) is written.
 TEST_F(PlaySession, NeitherProgramStartsWithAScriptItCannotUse) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   fs::create_directory(path("folder"));
   write(path("typo.txt"), "wait 5\nqiut\n");
+  // Each kind of line that is no command, one script each.
+  const std::pair<std::string, std::string> lines[] = {
+      {"press jump 5", "unknown button 'jump'"},
+      {"until 0000 == zz 30", "'zz' is not a hex value of 8 bits"},
+      {"poke zz 12", "'zz' is not a work-RAM address (0 to 1FFFF)"},
+      {"dump", "dump takes a name"},
+      {"wait ten", "wait takes a number of fields from 0"},
+      {"savestate", "savestate takes a slot from 0 to 12 (12 is the quick slot)"},
+      {"turbo maybe", "expected 'turbo on' or 'turbo off'"},
+      {std::string("quit\0", 5), "a NUL byte inside the line"},
+  };
+  std::vector<std::pair<std::string, std::string>> bad;
+  for (size_t i = 0; i < std::size(lines); i++) {
+    const std::string name = "bad" + std::to_string(i) + ".txt";
+    write(path(name), "wait 5\n" + lines[i].first + "\nquit\n");
+    std::string shown = lines[i].first;
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    bad.emplace_back(name, path(name) + ":2: " + lines[i].second + ": " + shown + "\n");
+  }
   const auto tree = [this] {
     std::vector<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(dir_))
@@ -328,23 +347,21 @@ TEST_F(PlaySession, NeitherProgramStartsWithAScriptItCannotUse) {
     std::sort(names.begin(), names.end());
     return names;
   };
-  const struct {
-    const char* script;
-    std::string err;
-  } cases[] = {
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"missing.txt", "script: cannot open '" + path("missing.txt") + "': No such file or directory\n"},
       {"fifo", "script: cannot open '" + path("fifo") + "': not a regular file\n"},
       {"folder", "script: cannot open '" + path("folder") + "': a directory\n"},
       {"typo.txt", path("typo.txt") + ":2: unknown command 'qiut': qiut\n"},
   };
+  cases.insert(cases.end(), bad.begin(), bad.end());
   const std::vector<std::string> before = tree();
   for (const char* exe : {HOST_TEST_EXE, VORNHOLLOW_EXE}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(exe) + " " + c.script);
-      const ChildResult r = run_child(exe, {"--config", "t.ini", "--script", c.script, "a.sfc"}, dir_);
+    for (const auto& [script, err] : cases) {
+      SCOPED_TRACE(std::string(exe) + " " + script);
+      const ChildResult r = run_child(exe, {"--config", "t.ini", "--script", script, "a.sfc"}, dir_);
       EXPECT_EQ(r.status, 3) << r.out << r.err;
-      EXPECT_TRUE(has(r.err, c.err)) << r.err;
-      EXPECT_TRUE(has(r.err, "exit: script refused (" + path(c.script) + "); the game did not start")) << r.err;
+      EXPECT_TRUE(has(r.err, err)) << r.err;
+      EXPECT_TRUE(has(r.err, "exit: script refused (" + path(script) + "); the game did not start")) << r.err;
       EXPECT_FALSE(has(r.err, "window created")) << r.err;
       EXPECT_EQ(tree(), before);
     }
