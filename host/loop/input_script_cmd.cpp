@@ -442,8 +442,10 @@ bool script_load(const char* path) {
   }
   // Every line is checked before the game starts; each refused one is named
   // with its line number, and one refusal refuses the whole script.
-  const std::string text(reinterpret_cast<const char*>(bytes), (size_t)length);
+  std::string text(reinterpret_cast<const char*>(bytes), (size_t)length);
   free(bytes);
+  // An editor's byte-order mark is no part of the first command.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   g_script.entries.reserve(64);
   int32_t wait = 0;
   int number = 0;

@@ -243,6 +243,18 @@ TEST_F(Script, RefusedLines) {
   }
 }
 
+// A file from an editor that begins with a byte-order mark and ends its
+// lines with CRLF reads as the same commands.
+TEST_F(Script, AByteOrderMarkAndCrlfLinesAreTaken) {
+  std::string out, err;
+  load("\xEF\xBB\xBFwait 3\r\npress a 2\r\nquit\r\n", &out, &err);
+  EXPECT_EQ(err, "");
+  ASSERT_EQ(script_entry_count(), 2);
+  EXPECT_EQ(script_entry(0)->wait, 3);
+  EXPECT_EQ(script_entry(0)->duration, 2);
+  EXPECT_EQ(script_entry(1)->kind, SCRIPT_KIND_QUIT);
+}
+
 // Every refused line is named, not only the first; the good ones between
 // them and a CRLF line end change nothing.
 TEST_F(Script, EveryRefusedLineIsNamed) {
