@@ -69,12 +69,14 @@ class PlaySession : public HostTempDir {
   }
 };
 
-// SIGHUP (a closed terminal), SIGINT and SIGTERM each end the game through
-// its normal exit: the battery save holds the count of the last field run.
+// SIGHUP (a closed terminal), SIGINT, SIGTERM, SIGQUIT (Ctrl+\ at a
+// terminal) and the user signals each end the game through its normal
+// exit: the battery save holds the count of the last field run; the ones
+// that end it as SIGTERM does are named in the log.
 TEST_F(PlaySession, EachStopSignalLeavesTheLastFieldsCount) {
   fs::create_directory(path("dumps"));
   write(path("s.txt"), "dump go\nwait 2000000000\n");
-  for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2}) {
     SCOPED_TRACE(strsignal(sig));
     fs::remove_all(path("saves"));
     fs::remove(path("dumps/go.fb.bgrx"));
@@ -96,6 +98,9 @@ TEST_F(PlaySession, EachStopSignalLeavesTheLastFieldsCount) {
     const std::string log = read(err);
     ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0) << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(st), 0) << log;
+    if (sig != SIGINT && sig != SIGTERM) {
+      EXPECT_TRUE(has(log, std::string("stop signal SIG") + sigabbrev_np(sig))) << log;
+    }
     const size_t at = log.find("exit: SDL_QUIT event after ");
     ASSERT_NE(at, std::string::npos) << log;
     const int frames = std::stoi(log.substr(at + 27));
