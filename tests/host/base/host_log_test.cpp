@@ -18,6 +18,7 @@
 #include "host/base/host_log.h"
 #include "host/base/terminal.h"
 #include "tests/host/host_test_util.h"
+#include "tests/host/crash_line.h"
 #include "tests/host/json_check.h"
 #include "tests/host/small_filesystem.h"
 
@@ -475,15 +476,6 @@ bool has_temporary_file(const std::string& dir) {
   return false;
 }
 
-// The path the crash's line names, empty without one.
-std::string named_report(const std::string& err) {
-  const std::string lead = "Crash report: ";
-  const size_t at = err.find(lead);
-  if (at == std::string::npos) return {};
-  const size_t end = err.find(". ", at);
-  return end == std::string::npos ? std::string() : err.substr(at + lead.size(), end - at - lead.size());
-}
-
 // How often the report member ran in this process; the first call is the
 // exit's report, the later ones the crash's own.
 std::atomic<int> g_member_calls{0};
@@ -545,7 +537,7 @@ TEST_F(HostLog, ACrashWhileTheExitReportIsWrittenReplacesIt) {
     const auto kept = crash_reports(dir_);
     ASSERT_EQ(kept.size(), 1u) << err;
     EXPECT_EQ(read(kept[0]), report);
-    EXPECT_EQ(named_report(err), kept[0]) << err;
+    EXPECT_EQ(crash_line_report(err), kept[0]) << err;
     EXPECT_FALSE(has_temporary_file(dir_)) << err;
   }
 }
@@ -576,7 +568,7 @@ TEST_F(HostLog, CrashesInOneSecondKeepAReportEach) {
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     const std::string err = read(path("stderr.txt"));
-    const std::string file = named_report(err);
+    const std::string file = crash_line_report(err);
     ASSERT_FALSE(file.empty()) << err;
     named.push_back(file);
     const std::string report = read(file);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/crash_line.h"
 #include "tests/host/json_check.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/host/loop/pty_run.h"
@@ -93,15 +94,6 @@ class Ending : public HostTempDir {
   }
 };
 
-// The path the crash's line names, empty without one.
-std::string named_report(const std::string& err) {
-  const std::string lead = "Crash report: ";
-  const size_t at = err.find(lead);
-  if (at == std::string::npos) return {};
-  const size_t end = err.find(". ", at);
-  return end == std::string::npos ? std::string() : err.substr(at + lead.size(), end - at - lead.size());
-}
-
 // Each signal that means a crash, sent while the game runs: status
 // 128 + the signal, the crash's line with the report's absolute path, a
 // whole report there, and the battery save of the run before, unchanged.
@@ -121,7 +113,7 @@ TEST_F(Ending, EveryCrashSignalLeavesAReportAndTheSave) {
       EXPECT_EQ(run(p, running, sig), 128 + sig) << log();
       const std::string err = read(path("child.err"));
       EXPECT_TRUE(has(err, " crashed (signal " + std::to_string(sig) + ", ")) << err;
-      const std::string report = named_report(err);
+      const std::string report = crash_line_report(err);
       ASSERT_FALSE(report.empty()) << err;
       EXPECT_EQ(report.rfind(dir_ + "/crash_report_", 0), 0u) << report;
       EXPECT_TRUE(JsonCheck::valid(read(report))) << report;
