@@ -57,7 +57,8 @@ void catch_unless_ignored(int signal, void (*handler)(int)) {
 }  // namespace
 
 extern "C" void stop_signals_end_like_terminate(void) {
-  for (const int signal_number : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) catch_unless_ignored(signal_number, ends_like_terminate);
+  for (const int signal_number : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2})
+    catch_unless_ignored(signal_number, ends_like_terminate);
 }
 
 extern "C" void closed_output_is_harmless(void) {

@@ -606,7 +606,8 @@ bool write_report(const char* reason, bool in_signal) {
     write_err = errno ? errno : EIO;
   }
   temp[0] = 0;
-  if (!write_err && keep) w.kept_error = source >= 0 ? keep_crash_report(w, source, have_time ? &now : nullptr) : source_err;
+  if (!write_err && keep)
+    w.kept_error = source >= 0 ? keep_crash_report(w, source, have_time ? &now : nullptr) : source_err;
   if (source >= 0) close(source);
   if (!locked) {
     // The report this one replaces is never finished: the crash ends the
