@@ -5,8 +5,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <initializer_list>
-
 #include "host/base/session_log.h"
 
 namespace {
@@ -18,18 +16,33 @@ void say(const char* text) {
   while (w < 0 && errno == EINTR);
 }
 
+// The signals that would end the program on the spot and that it has no
+// other use for, each with its line. SIGALRM and SIGVTALRM keep their
+// default, as a watchdog's alarm (`alarm` before exec) that ends the
+// program at once; SIGPROF stays a profiler's, the real-time signals a
+// library's own.
+struct StopSignal {
+  int number;
+  const char* line;
+};
+constexpr StopSignal kStopSignals[] = {
+    {SIGHUP, "stop signal SIGHUP (hangup): ending as on SIGTERM\n"},
+    {SIGQUIT, "stop signal SIGQUIT (quit): ending as on SIGTERM\n"},
+    {SIGUSR1, "stop signal SIGUSR1: ending as on SIGTERM\n"},
+    {SIGUSR2, "stop signal SIGUSR2: ending as on SIGTERM\n"},
+    {SIGXCPU, "stop signal SIGXCPU (CPU time limit): ending as on SIGTERM\n"},
+    {SIGIO, "stop signal SIGIO: ending as on SIGTERM\n"},
+    {SIGPWR, "stop signal SIGPWR (power failure): ending as on SIGTERM\n"},
+    {SIGSTKFLT, "stop signal SIGSTKFLT: ending as on SIGTERM\n"},
+};
+
 // The line names the signal, so a log that ends with a SIGTERM's exit says
 // which request it was; then raise, async-signal-safe, hands it to
 // SIGTERM's own handler, which decides.
 void ends_like_terminate(int signal_number) {
   const int saved = errno;
-  switch (signal_number) {
-    case SIGHUP: say("stop signal SIGHUP (hangup): ending as on SIGTERM\n"); break;
-    case SIGQUIT: say("stop signal SIGQUIT (quit): ending as on SIGTERM\n"); break;
-    case SIGUSR1: say("stop signal SIGUSR1: ending as on SIGTERM\n"); break;
-    case SIGUSR2: say("stop signal SIGUSR2: ending as on SIGTERM\n"); break;
-    default: break;
-  }
+  for (const StopSignal& s : kStopSignals)
+    if (s.number == signal_number) say(s.line);
   raise(SIGTERM);
   errno = saved;
 }
@@ -57,8 +70,7 @@ void catch_unless_ignored(int signal, void (*handler)(int)) {
 }  // namespace
 
 extern "C" void stop_signals_end_like_terminate(void) {
-  for (const int signal_number : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2})
-    catch_unless_ignored(signal_number, ends_like_terminate);
+  for (const StopSignal& s : kStopSignals) catch_unless_ignored(s.number, ends_like_terminate);
 }
 
 extern "C" void closed_output_is_harmless(void) {

@@ -1,6 +1,7 @@
-/* A closed terminal or a lost SSH session sends SIGHUP, Ctrl+\ SIGQUIT, and
- * SIGUSR1 and SIGUSR2 mean nothing to the program: each ends it as SIGTERM
- * does (the main loop's quit, then the battery save), with a line naming the
+/* A closed terminal or a lost SSH session sends SIGHUP, Ctrl+\ SIGQUIT, a
+ * CPU time limit SIGXCPU; SIGUSR1, SIGUSR2, SIGIO, SIGPWR and SIGSTKFLT
+ * mean nothing else to the program: each ends it as SIGTERM does
+ * (the main loop's quit, then the battery save), with a line naming the
  * signal, rather than dying on the spot with the session's saves unwritten.
  * Output whose reader has gone (`| head` that has ended, a pager quit) sends
  * SIGPIPE, and a write past the file-size limit (`ulimit -f`, systemd's
@@ -15,9 +16,9 @@
 extern "C" {
 #endif
 
-/* Hands SIGHUP, SIGQUIT, SIGUSR1 and SIGUSR2 on to whatever handles SIGTERM
- * at that moment (SDL's quit request while it runs). One that was ignored
- * when the program started (nohup) stays ignored. */
+/* Hands those signals on to whatever handles SIGTERM at that moment (SDL's
+ * quit request while it runs). One that was ignored when the program
+ * started (nohup) stays ignored. */
 void stop_signals_end_like_terminate(void);
 /* The first call of main: SIGPIPE and SIGXFSZ end nothing. They are caught
  * by handlers that do nothing rather than ignored, so the programs this one
