@@ -167,18 +167,22 @@ TEST_F(Ending, ASessionLogOnAFullDiskGivesTheOutputBack) {
     std::string dir;
     ~Unmount() { small_fs::unmount(dir); }
   } unmount{logs};
-  write(path("s.txt"), "wait 20\nsavestate 2\nwait 20\n");
+  // The state's line, then (for a log that fills up) a line a field for
+  // loads of an empty slot, more than a page of the file system.
+  std::string script = "wait 20\nsavestate 2\n";
+  for (int i = 0; i < 100; ++i) script += "loadstate 5\nwait 1\n";
+  write(path("s.txt"), script);
   struct Case {
-    long long room;
+    long long room;  // bytes left, in whole pages of the file system
     bool stdout_on_terminal;
   };
-  for (const Case& c : {Case{0, false}, Case{0, true}, Case{2048, false}, Case{2048, true}}) {
+  for (const Case& c : {Case{0, false}, Case{0, true}, Case{4096, true}}) {
     SCOPED_TRACE("room " + std::to_string(c.room) + (c.stdout_on_terminal ? ", stdout on the terminal" : ""));
     for (const auto& e : fs::directory_iterator(logs)) fs::remove(e.path());
     ASSERT_LE(small_fs::fill_leaving(logs, c.room), c.room);
     clear_saves();
-    const PtyRun r = run_on_terminal(HOST_TEST_EXE, {"--config", "t.ini", "--script", "s.txt", "--exit-at-frame", "60",
-                                                      "a.sfc"},
+    const PtyRun r = run_on_terminal(HOST_TEST_EXE, {"--config", "t.ini", "--script", "s.txt", "--exit-at-frame",
+                                                      "200", "a.sfc"},
                                      dir_, c.stdout_on_terminal);
     EXPECT_EQ(r.status, 0) << r.tty;
     const std::string why =
@@ -189,8 +193,14 @@ TEST_F(Ending, ASessionLogOnAFullDiskGivesTheOutputBack) {
     EXPECT_EQ(r.tty.find(why, at + 1), std::string::npos) << "said once\n" << r.tty;
     EXPECT_NE(r.tty.find("exit: ", at), std::string::npos) << r.tty;
     if (c.stdout_on_terminal) {
-      EXPECT_NE(r.tty.find("*** Saving slot 3: ", at), std::string::npos) << r.tty;
+      EXPECT_NE(r.tty.find("*** Slot 6 is empty", at), std::string::npos) << r.tty;
     }
+    // The log holds what came before the line: nothing on a full disk, the
+    // room it had on one that filled up.
+    uintmax_t logged = 0;
+    for (const auto& e : fs::directory_iterator(logs))
+      if (e.path().filename() != "filler") logged += fs::file_size(e.path());
+    EXPECT_EQ(logged, (uintmax_t)c.room) << r.tty;
     EXPECT_GT(count(kPrograms[0]), 0);
   }
 }
