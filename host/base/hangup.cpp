@@ -73,7 +73,6 @@ extern "C" void stop_signals_end_like_terminate(void) {
   for (const StopSignal& s : kStopSignals) catch_unless_ignored(s.number, ends_like_terminate);
 }
 
-extern "C" void closed_output_is_harmless(void) {
-  catch_unless_ignored(SIGPIPE, broken_pipe);
-  catch_unless_ignored(SIGXFSZ, past_file_size_limit);
-}
+extern "C" void closed_output_is_harmless(void) { catch_unless_ignored(SIGPIPE, broken_pipe); }
+
+extern "C" void file_size_limit_fails_writes(void) { catch_unless_ignored(SIGXFSZ, past_file_size_limit); }

@@ -20,11 +20,12 @@ extern "C" {
  * quit request while it runs). One that was ignored when the program
  * started (nohup) stays ignored. */
 void stop_signals_end_like_terminate(void);
-/* The first call of main: SIGPIPE and SIGXFSZ end nothing. They are caught
- * by handlers that do nothing rather than ignored, so the programs this one
- * starts (tools, dialogs, itself again) begin with the defaults as usual.
- * One ignored by whoever started the program stays ignored. */
+/* The first calls of main: SIGPIPE and SIGXFSZ end nothing. They are
+ * caught by handlers that do nothing rather than ignored, so the programs
+ * this one starts (tools, dialogs, itself again) begin with the defaults as
+ * usual. One ignored by whoever started the program stays ignored. */
 void closed_output_is_harmless(void);
+void file_size_limit_fails_writes(void);
 
 #ifdef __cplusplus
 }
