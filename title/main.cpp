@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
   closed_output_is_harmless();
+  file_size_limit_fails_writes();
   // Wiring only: the machine the host runs and the title's view of it;
   // nothing of the title runs before the host calls it.
   host_runtime_use_machine();

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,26 @@ void wake(unsigned char what) {
   while (n < 0 && errno == EINTR);
   errno = saved;
 }
+
+// The process that shows the box, 0 while none is shown.
+std::atomic<pid_t> g_box_owner{0};
+
+// A copy forked while the box is up (the window system shows its box in
+// one) ends when the program does, a SIGKILL or the OOM killer included,
+// and on SIGTERM and SIGINT as a process does: the handlers it inherits
+// would only wake a watcher that is not in it.
+void box_copy_ends_with_its_parent() {
+  const pid_t owner = g_box_owner.load();
+  if (owner == 0) return;
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The parent may have ended before the call took effect.
+  if (getppid() != owner) _exit(1);
+}
+
+pthread_once_t g_fork_rule_once = PTHREAD_ONCE_INIT;
+void install_fork_rule() { pthread_atfork(nullptr, nullptr, box_copy_ends_with_its_parent); }
 
 // Replaces SDL's handlers (which only queue a quit event that nobody reads
 // while the box is up); process-wide, so it sees the signal on any thread.
@@ -118,8 +139,11 @@ extern "C" int fatal_dialog_show(FatalDialogFn show, const char* title, const ch
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGINT, &old_int, nullptr);
   }
+  pthread_once(&g_fork_rule_once, install_fork_rule);
+  g_box_owner.store(getpid());
   // On the calling thread, as the window system wants its boxes.
   show(title, message);
+  g_box_owner.store(0);
   w.closed.store(true);
   if (watching) {
     wake(0);

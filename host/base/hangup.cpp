@@ -1,18 +1,59 @@
 #include "host/base/hangup.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "host/base/session_log.h"
 
 namespace {
 
-// raise is async-signal-safe; SIGTERM's own handler then decides.
-void hangup(int) { raise(SIGTERM); }
+void say(const char* text) {
+  const size_t n = strlen(text);
+  ssize_t w;
+  do w = write(2, text, n);
+  while (w < 0 && errno == EINTR);
+}
+
+// The signals that would end the program on the spot and that it has no
+// other use for, each with its line. SIGALRM and SIGVTALRM keep their
+// default, as a watchdog's alarm (`alarm` before exec) that ends the
+// program at once; SIGPROF stays a profiler's, the real-time signals a
+// library's own.
+struct StopSignal {
+  int number;
+  const char* line;
+};
+constexpr StopSignal kStopSignals[] = {
+    {SIGHUP, "stop signal SIGHUP (hangup): ending as on SIGTERM\n"},
+    {SIGQUIT, "stop signal SIGQUIT (quit): ending as on SIGTERM\n"},
+    {SIGUSR1, "stop signal SIGUSR1: ending as on SIGTERM\n"},
+    {SIGUSR2, "stop signal SIGUSR2: ending as on SIGTERM\n"},
+    {SIGXCPU, "stop signal SIGXCPU (CPU time limit): ending as on SIGTERM\n"},
+    {SIGIO, "stop signal SIGIO: ending as on SIGTERM\n"},
+    {SIGPWR, "stop signal SIGPWR (power failure): ending as on SIGTERM\n"},
+    {SIGSTKFLT, "stop signal SIGSTKFLT: ending as on SIGTERM\n"},
+};
+
+// The line names the signal, so a log that ends with a SIGTERM's exit says
+// which request it was; then raise, async-signal-safe, hands it to
+// SIGTERM's own handler, which decides.
+void ends_like_terminate(int signal_number) {
+  const int saved = errno;
+  for (const StopSignal& s : kStopSignals)
+    if (s.number == signal_number) say(s.line);
+  raise(SIGTERM);
+  errno = saved;
+}
 
 // The write that raised it fails with EPIPE; a stream that broke goes on
 // into the session log.
 void broken_pipe(int) { session_log_take_broken_streams(); }
+
+// The write that raised it fails with EFBIG, which its writer says as it
+// says a full disk.
+void past_file_size_limit(int) {}
 
 // A signal ignored when the program started (nohup) stays ignored.
 void catch_unless_ignored(int signal, void (*handler)(int)) {
@@ -28,6 +69,10 @@ void catch_unless_ignored(int signal, void (*handler)(int)) {
 
 }  // namespace
 
-extern "C" void hangup_ends_like_terminate(void) { catch_unless_ignored(SIGHUP, hangup); }
+extern "C" void stop_signals_end_like_terminate(void) {
+  for (const StopSignal& s : kStopSignals) catch_unless_ignored(s.number, ends_like_terminate);
+}
 
 extern "C" void closed_output_is_harmless(void) { catch_unless_ignored(SIGPIPE, broken_pipe); }
+
+extern "C" void file_size_limit_fails_writes(void) { catch_unless_ignored(SIGXFSZ, past_file_size_limit); }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include "host/base/fatal_dialog.h"
 #include "host/base/host_paths.h"
+#include "host/base/session_log.h"
 #include "host/base/terminal.h"
 #include "host/base/utf8_text.h"
 #include "runtime/file/atomic_file.h"
@@ -55,8 +57,8 @@ static_assert(std::atomic<pid_t>::is_always_lock_free, "the crash handler's clai
 // The battery save was written this run (at its end), so a crash after it
 // loses nothing of it.
 std::atomic<bool> g_battery_written{false};
-// Where the last preserved crash report went, absolute.
-char g_kept_report[1200];
+// Room for a preserved crash report's absolute path.
+constexpr size_t kReportPath = 1200;
 
 // Facts the crash handler reads but cannot gather itself.
 struct Module {
@@ -261,29 +263,135 @@ bool crash_report_path(const char* name, char* out, size_t size) {
   return append_step(out, size, &used, name);
 }
 
-// The report's own lock. The crash handler never waits on it for ever: the
-// thread that crashed may hold it (a crash inside the exit's report), and
-// then the crash writes nothing rather than hang.
+// One report in the writing: its buffer, the temporary files it writes now
+// (empty between files) and the crash report it kept, or why none was
+// kept. The crash handler has one of its own, so that a crash while another
+// report is written neither waits for that one nor shares its buffer: it
+// writes a whole report of its own and removes the other's temporary files,
+// which the ended process would leave. Static storage: the crash may have a
+// small stack left.
+struct ReportWork {
+  PmOut out;
+  char temp[160];
+  char crash_temp[kReportPath + 64];
+  char dest[kReportPath];
+  char kept[kReportPath];
+  int kept_error;
+};
+ReportWork g_exit_work;
+ReportWork g_crash_work;
+// The thread that holds the report's lock, 0 while none does.
+std::atomic<pid_t> g_report_owner{0};
+
+pid_t this_thread() { return (pid_t)syscall(SYS_gettid); }
+
+// The report's own lock. The crash handler waits a little for a report that
+// another thread is finishing (the exit's, which the crash's then replaces)
+// and never for the thread that crashed (a crash inside the exit's report):
+// false when it goes on without the lock.
 bool take_report_lock(bool in_signal) {
-  if (!in_signal) return pthread_mutex_lock(&g_pm_mutex) == 0;
-  for (int tries = 0; tries < 300; ++tries) {
-    if (pthread_mutex_trylock(&g_pm_mutex) == 0) return true;
-    const struct timespec pause_time = {0, 10 * 1000 * 1000};
-    nanosleep(&pause_time, nullptr);
+  bool taken = false;
+  if (!in_signal) {
+    taken = pthread_mutex_lock(&g_pm_mutex) == 0;
+  } else {
+    for (int tries = 0; tries < 100 && !taken; ++tries) {
+      taken = pthread_mutex_trylock(&g_pm_mutex) == 0;
+      if (taken || g_report_owner.load() == this_thread()) break;
+      const struct timespec pause_time = {0, 10 * 1000 * 1000};
+      nanosleep(&pause_time, nullptr);
+    }
   }
-  return false;
+  if (taken) g_report_owner.store(this_thread());
+  return taken;
+}
+
+void release_report_lock(bool locked) {
+  if (!locked) return;
+  g_report_owner.store(0);
+  pthread_mutex_unlock(&g_pm_mutex);
+}
+
+// A crash report's name of its own: "crash_report_<time>.json", then
+// "_2", "_3", ... for crashes within the same second, never replacing one.
+// The report is copied whole from in (the run report, opened before its
+// rename) into a temporary file beside its name and published under the
+// first free name, so a report is whole or not there at all. 0 when kept
+// (its path in w.kept), else the errno that stopped it.
+int keep_crash_report(ReportWork& w, int in, const Utc* now) {
+  char stem[64] = "crash_report_unknown";
+  if (now) {
+    char* p = stem + std::strlen("crash_report_");
+    p = put_digits(p, now->year, 4);
+    p = put_digits(p, now->month, 2);
+    p = put_digits(p, now->day, 2);
+    *p++ = '_';
+    p = put_digits(p, now->hour, 2);
+    p = put_digits(p, now->minute, 2);
+    p = put_digits(p, now->second, 2);
+    *p = 0;
+  }
+  char* dest = w.dest;
+  char name[96];
+  size_t used = 0;
+  name[0] = 0;
+  append_text(name, sizeof name, &used, stem);
+  append_text(name, sizeof name, &used, ".json");
+  if (!crash_report_path(name, dest, sizeof w.dest)) return errno ? errno : ENAMETOOLONG;
+  int out = open_report_temp(dest, w.crash_temp, sizeof w.crash_temp);
+  if (out < 0) return errno;
+  int err = 0;
+  char chunk[4096];
+  for (;;) {
+    ssize_t n = read(in, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    if (!fd_write_all(out, chunk, (size_t)n)) {
+      err = errno ? errno : EIO;
+      break;
+    }
+  }
+  if (!err && fsync(out) != 0) err = errno;
+  if (close(out) != 0 && !err) err = errno ? errno : EIO;
+  for (unsigned n = 1; !err && n < 1000; ++n) {
+    if (n > 1) {
+      char digits[DECIMAL_TEXT_SIZE];
+      used = 0;
+      append_text(name, sizeof name, &used, stem);
+      append_text(name, sizeof name, &used, "_");
+      append_text(name, sizeof name, &used, decimal_text(n, digits));
+      append_text(name, sizeof name, &used, ".json");
+      if (!crash_report_path(name, dest, sizeof w.dest)) err = ENAMETOOLONG;
+    }
+    if (err) break;
+    // A hard link publishes without replacing; a folder whose file system
+    // has none takes a rename once the name is seen to be free.
+    if (link(w.crash_temp, dest) == 0) break;
+    if (errno == EEXIST) continue;
+    const int link_err = errno;
+    if (access(dest, F_OK) == 0) continue;
+    if (rename(w.crash_temp, dest) == 0) break;
+    err = link_err;
+  }
+  unlink(w.crash_temp);
+  w.crash_temp[0] = 0;
+  if (err) return err;
+  fd_puts(2, "[post_mortem] crash report preserved: ");
+  fd_puts(2, dest);
+  fd_puts(2, "\n");
+  copy_text(w.kept, sizeof w.kept, dest);
+  return 0;
 }
 
 // The whole report; async-signal-safe when in_signal is set (bounded
 // trylocks only, no stdio, no allocation, no locale or time-zone lookups).
-// True when a crash report was preserved (its path in g_kept_report).
+// True when a crash report was preserved (its path in the work's kept).
 bool write_report(const char* reason, bool in_signal) {
-  g_kept_report[0] = 0;
-  // The buffers below are shared: without the lock nothing is written.
-  if (!take_report_lock(in_signal)) {
-    fd_puts(2, "[post_mortem] another report is being written; this one is left to it\n");
-    return false;
-  }
+  ReportWork& w = in_signal ? g_crash_work : g_exit_work;
+  const bool locked = take_report_lock(in_signal);
+  if (!locked) fd_puts(2, "[post_mortem] another report is being written; this crash's report replaces it\n");
+  w.kept[0] = 0;
+  w.kept_error = 0;
   bool crash = reason && (std::strcmp(reason, "seh") == 0 || std::strcmp(reason, "signal") == 0);
   // Written to a temporary file and renamed over the name: a link there is
   // replaced, not written through, a FIFO there cannot hold up the exit,
@@ -291,15 +399,16 @@ bool write_report(const char* reason, bool in_signal) {
   const char* file = "last_run_report.json";
   // The crash handler cannot list the folder (it allocates); the exit does.
   if (!in_signal) atomic_file_remove_stale(file);
-  static char temp[128];
-  int fd = open_report_temp(file, temp, sizeof temp);
+  char* temp = w.temp;
+  int fd = open_report_temp(file, temp, sizeof w.temp);
   if (fd < 0) {
-    report_unwritable(file, errno, in_signal, crash || (g_fatal && !g_fatal_user));
-    pthread_mutex_unlock(&g_pm_mutex);
+    temp[0] = 0;
+    w.kept_error = errno;
+    report_unwritable(file, w.kept_error, in_signal, crash || (g_fatal && !g_fatal_user));
+    release_report_lock(locked);
     return false;
   }
-  static PmOut out;  // static: the crash may have a small stack left
-  PmOut* o = &out;
+  PmOut* o = &w.out;
   o->fd = fd;
   o->used = 0;
   o->failed = 0;
@@ -486,64 +595,37 @@ bool write_report(const char* reason, bool in_signal) {
   pm_flush(o);
   int write_err = o->failed;
   if (close(fd) != 0 && !write_err) write_err = errno ? errno : EIO;
+  const bool keep = crash || (fatal && !fatal_user);
+  // The crash report is a copy of this report itself, opened before the
+  // rename, so it never holds a report another writer put there meanwhile.
+  const int source = !write_err && keep ? open(temp, O_RDONLY | O_CLOEXEC) : -1;
+  const int source_err = errno;
   if (write_err) {
     unlink(temp);
   } else if (!atomic_file_publish(temp, file)) {
     write_err = errno ? errno : EIO;
   }
+  temp[0] = 0;
+  if (!write_err && keep)
+    w.kept_error = source >= 0 ? keep_crash_report(w, source, have_time ? &now : nullptr) : source_err;
+  if (source >= 0) close(source);
+  if (!locked) {
+    // The report this one replaces is never finished: the crash ends the
+    // process.
+    if (g_exit_work.temp[0]) unlink(g_exit_work.temp);
+    if (g_exit_work.crash_temp[0]) unlink(g_exit_work.crash_temp);
+  }
   if (write_err) {
-    report_unwritable(file, write_err, in_signal, crash || (fatal && !fatal_user));
-    pthread_mutex_unlock(&g_pm_mutex);
-    return false;
+    report_unwritable(file, write_err, in_signal, keep);
+    if (!w.kept[0]) w.kept_error = write_err;
+  } else if (w.kept_error) {
+    fd_puts(2, "[post_mortem] cannot keep a crash report: ");
+    const char* words = in_signal ? strerrordesc_np(w.kept_error) : std::strerror(w.kept_error);
+    fd_puts(2, words ? words : "unknown error");
+    fd_puts(2, "\n");
   }
-
-  if (crash || (fatal && !fatal_user)) {
-    char name[64] = "crash_report_unknown.json";
-    if (have_time) {
-      char* p = name + std::strlen("crash_report_");
-      p = put_digits(p, now.year, 4);
-      p = put_digits(p, now.month, 2);
-      p = put_digits(p, now.day, 2);
-      *p++ = '_';
-      p = put_digits(p, now.hour, 2);
-      p = put_digits(p, now.minute, 2);
-      p = put_digits(p, now.second, 2);
-      copy_text(p, 8, ".json");
-    }
-    static char dest[sizeof g_kept_report];
-    if (crash_report_path(name, dest, sizeof dest)) {
-      int in = open(file, O_RDONLY | O_CLOEXEC);
-      int outfd = in >= 0 ? open(dest, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
-      bool ok = in >= 0 && outfd >= 0;
-      char chunk[4096];
-      while (ok) {
-        ssize_t n = read(in, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        ssize_t off = 0;
-        while (off < n) {
-          ssize_t w = write(outfd, chunk + off, (size_t)(n - off));
-          if (w < 0 && errno == EINTR) continue;
-          if (w <= 0) {
-            ok = false;
-            break;
-          }
-          off += w;
-        }
-      }
-      if (in >= 0) close(in);
-      if (outfd >= 0 && close(outfd) != 0) ok = false;
-      if (ok) {
-        fd_puts(2, "[post_mortem] crash report preserved: ");
-        fd_puts(2, dest);
-        fd_puts(2, "\n");
-        copy_text(g_kept_report, sizeof g_kept_report, dest);
-      }
-    }
-  }
-  const bool kept = g_kept_report[0] != 0;
-  pthread_mutex_unlock(&g_pm_mutex);
+  const bool kept = w.kept[0] != 0;
+  release_report_lock(locked);
   return kept;
 }
 
@@ -554,6 +636,8 @@ const char* signal_word(int sig) {
     case SIGBUS: return "a bus error";
     case SIGFPE: return "an arithmetic fault";
     case SIGILL: return "an illegal instruction";
+    case SIGSYS: return "a bad system call";
+    case SIGTRAP: return "a trap";
     default: return "a fatal signal";
   }
 }
@@ -561,7 +645,7 @@ const char* signal_word(int sig) {
 // The one line a crash gives where the user looks: the session log and the
 // terminal it took stderr from (or stderr itself when there is none).
 void crash_user_line(int sig, bool kept) {
-  static char line[sizeof g_kept_report + 512];
+  static char line[kReportPath + 512];
   char digits[DECIMAL_TEXT_SIZE];
   size_t used = 0;
   line[0] = 0;
@@ -570,10 +654,13 @@ void crash_user_line(int sig, bool kept) {
   for (const char* part : parts) append_text(line, sizeof line, &used, part);
   if (kept) {
     append_text(line, sizeof line, &used, "Crash report: ");
-    append_text(line, sizeof line, &used, g_kept_report);
+    append_text(line, sizeof line, &used, g_crash_work.kept);
     append_text(line, sizeof line, &used, ". ");
   } else {
-    append_text(line, sizeof line, &used, "No crash report could be kept. ");
+    const char* why = g_crash_work.kept_error ? strerrordesc_np(g_crash_work.kept_error) : nullptr;
+    append_text(line, sizeof line, &used, "No crash report could be kept (");
+    append_text(line, sizeof line, &used, why ? why : "unknown error");
+    append_text(line, sizeof line, &used, "). ");
   }
   append_text(line, sizeof line, &used,
               g_battery_written.load() ? "The battery save was written at the end of this run.\n"
@@ -667,9 +754,15 @@ void host_log(const char* fmt, ...) {
   std::memcpy(c.msg, msg, sizeof msg);
   ++g_write_idx;
   pthread_mutex_unlock(&g_log_mutex);
-  std::fprintf(stderr, "[host +%u.%03us] %s\n", t / 1000u, t % 1000u, msg);
-  std::fflush(stdout);
-  std::fflush(stderr);
+  // The streams' lines since the last one are flushed with it; a session
+  // log that cannot take them gives the output back to the terminal, and
+  // this line goes there again whole.
+  for (int tries = 0; tries < 2; ++tries) {
+    const int printed = std::fprintf(stderr, "[host +%u.%03us] %s\n", t / 1000u, t % 1000u, msg);
+    int err = std::fflush(stdout) != 0 ? errno : 0;
+    if ((std::fflush(stderr) != 0 || printed < 0) && !err) err = errno;
+    if (!err || !session_log_write_failed(err)) break;
+  }
 }
 
 void host_report_identity(const char* game, const char* version) {
@@ -740,7 +833,7 @@ void post_mortem(const char* reason, const void*) {
 }
 
 void host_crash_signal(int sig) {
-  const pid_t self = (pid_t)syscall(SYS_gettid);
+  const pid_t self = this_thread();
   pid_t owner = 0;
   if (!g_crash_thread.compare_exchange_strong(owner, self)) {
     // A crash inside the handler itself: its report is lost either way.
@@ -792,8 +885,8 @@ void crash_note_battery_written(void) { g_battery_written.store(true); }
 
 void host_install_crash_handlers(void) {
   post_mortem_gather_facts();
-  signal(SIGSEGV, host_crash_signal);
-  signal(SIGABRT, host_crash_signal);
+  // Every signal that means the program itself went wrong gets the report.
+  for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP}) signal(sig, host_crash_signal);
   std::atexit(host_exit_hook);
 }
 

@@ -81,8 +81,9 @@ void host_exit_hook(void);
 /* The run's battery save has been written (at its end): a crash after it
  * says so instead of "the one from before this run". */
 void crash_note_battery_written(void);
-/* Gathers the facts, installs host_crash_signal for SIGSEGV and SIGABRT and
- * registers host_exit_hook. */
+/* Gathers the facts, installs host_crash_signal for every crash signal
+ * (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) and registers
+ * host_exit_hook. */
 void host_install_crash_handlers(void);
 void crash_drill_tick(void);
 int ppu_snapshot_query(uint32_t frame, void* out);

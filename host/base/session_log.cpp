@@ -124,10 +124,26 @@ bool console_from_logging_ini(const char* name) {
 
 // The descriptor (1 or 2) the session log was put on, -1 without one.
 volatile int g_log_stream = -1;
+// Whether stdout went to the log beside stderr.
+bool g_log_has_stdout = false;
+char g_log_name[64] = "quillon";
 
 }  // namespace
 
 extern "C" {
+
+bool session_log_write_failed(int err) {
+  const int log = g_log_stream;
+  if (log < 0 || !(err == ENOSPC || err == EFBIG || err == EDQUOT || err == EIO)) return false;
+  g_log_stream = -1;
+  std::clearerr(stdout);
+  std::clearerr(stderr);
+  if (!terminal_take_back(log == 1 || g_log_has_stdout, log == 2)) return false;
+  std::fprintf(stderr, "[%s] the session log cannot be written (%s): the output stays on the terminal from here on\n",
+               g_log_name, std::strerror(err));
+  std::fflush(stderr);
+  return true;
+}
 
 void session_log_take_broken_streams(void) {
   const int log = g_log_stream;
@@ -214,13 +230,16 @@ void session_log_open(const char* name, const char* prefix) {
         if (!out_file) dup2(fd, 1);
         dup2(fd, 2);
         g_log_stream = 2;
+        g_log_has_stdout = !out_file;
       }
       close(fd);
     }
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
-  std::fprintf(stderr, "[%s] session pid=%ld; console=%s\n", name, (long)getpid(), decision);
+  std::snprintf(g_log_name, sizeof g_log_name, "%s", name);
+  if (std::fprintf(stderr, "[%s] session pid=%ld; console=%s\n", name, (long)getpid(), decision) < 0)
+    session_log_write_failed(errno);
 }
 
 }  // extern "C"

@@ -70,6 +70,18 @@ FILE* terminal_stdout(void) {
 
 bool terminal_echo_available(void) { return g_err_fd >= 0; }
 
+bool terminal_take_back(bool out, bool err) {
+  bool taken = false;
+  if (out && g_out_fd >= 0) taken = dup2(g_out_fd, 1) == 1;
+  if (err && g_err_fd >= 0 && dup2(g_err_fd, 2) == 2) {
+    taken = true;
+    // stderr is the terminal itself now: an echo would write twice.
+    close(g_err_fd);
+    g_err_fd = -1;
+  }
+  return taken;
+}
+
 void terminal_echo_begin(void) {
   if (g_err_fd < 0) return;
   if (g_depth++ > 0) return;

@@ -21,6 +21,10 @@ void terminal_keep(int out_fd, int err_fd);
 /* Forgets what terminal_keep kept (tests). */
 void terminal_forget(void);
 
+/* Puts the terminal kept for stdout (out) and for stderr (err) back on
+ * descriptors 1 and 2, when one was kept; the echo then ends, stderr being
+ * the terminal itself. True when a descriptor was put back. */
+bool terminal_take_back(bool out, bool err);
 /* The stdout the program was started with. */
 FILE* terminal_stdout(void);
 /* Whether stderr was a terminal that the session log replaced. */

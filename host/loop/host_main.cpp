@@ -508,7 +508,7 @@ void begin_run(const GameDescriptor* d) {
   setvbuf(stderr, err_buf, _IOFBF, sizeof err_buf);
   host_report_identity(d->display_name, host_identity()->version);  // logs "host_report: ..."
   host_install_crash_handlers();
-  hangup_ends_like_terminate();
+  stop_signals_end_like_terminate();
 }
 
 int read_command_line(int* argc, char*** argv) {

@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
   closed_output_is_harmless();
+  file_size_limit_fails_writes();
   static const GameDescriptor descriptor = host_test_setup();
   return quillon_desktop_entry(&descriptor, argc, argv);
 }

@@ -654,6 +654,30 @@ TEST_F(Startup, SignalsEndTheErrorBox) {
   }
 }
 
+// The box's process ends with the program, however that ends: killed with
+// SIGKILL (a force quit, the OOM killer), the program takes the box with
+// it; the box's own SIGTERM ends the box, and the program's fatal path then
+// exits as after a closed box.
+TEST_F(Startup, TheErrorBoxEndsWithTheProgram) {
+  for (const bool program_killed : {true, false}) {
+    SCOPED_TRACE(program_killed ? "SIGKILL to the program" : "SIGTERM to the box");
+    const Held h = start_held_box(HOST_TEST_EXE, {"--config", "t.ini", "no/such.sfc"}, dir_);
+    ASSERT_GT(h.pid, 0);
+    ASSERT_GT(h.box, 0) << read(path("held.err"));
+    kill(program_killed ? h.pid : h.box, program_killed ? SIGKILL : SIGTERM);
+    bool gone = false;
+    for (int i = 0; i < 300 && !(gone = process_gone(h.box)); ++i) usleep(10000);
+    EXPECT_TRUE(gone) << "the box's process " << h.box;
+    const int status = wait_status(h.pid, 5000);
+    EXPECT_EQ(status, program_killed ? 128 + SIGKILL : 1) << read(path("held.err"));
+    if (!gone) kill(h.box, SIGKILL);
+    if (status == -2) {
+      kill(h.pid, SIGKILL);
+      waitpid(h.pid, nullptr, 0);
+    }
+  }
+}
+
 // host-test keeps each image's battery save (and slots) in a folder named
 // after the image: two images run one after the other from one folder keep
 // two saves, and each start finds its own again.

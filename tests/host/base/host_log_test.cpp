@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,7 +18,9 @@
 #include "host/base/host_log.h"
 #include "host/base/terminal.h"
 #include "tests/host/host_test_util.h"
+#include "tests/host/crash_line.h"
 #include "tests/host/json_check.h"
+#include "tests/host/small_filesystem.h"
 
 namespace {
 
@@ -461,6 +464,153 @@ TEST_F(HostLog, ACrashsUnwritableReportIsReportedInWords) {
             std::string::npos)
       << err;
   EXPECT_EQ(err.find("errno "), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+bool has_temporary_file(const std::string& dir) {
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().find(".tmp-") != std::string::npos) return true;
+  return false;
+}
+
+// How often the report member ran in this process; the first call is the
+// exit's report, the later ones the crash's own.
+std::atomic<int> g_member_calls{0};
+
+// The exit's report crashes on its own thread, halfway through.
+void crashing_member(PmOut* out) {
+  pm_puts(out, "  \"member\": true,\n");
+  if (g_member_calls++ == 0) raise(SIGSEGV);
+}
+
+// The exit's report is held up on another thread, halfway through.
+void stuck_member(PmOut* out) {
+  pm_puts(out, "  \"member\": true,\n");
+  if (g_member_calls++ == 0)
+    for (;;) pause();
+}
+
+void* exit_report(void*) {
+  post_mortem("atexit", nullptr);
+  return nullptr;
+}
+
+// A crash while the exit's report is written: the crash's report replaces
+// the unfinished one, whole, and the other's temporary file goes with the
+// process; an older report in the folder never stands for this run.
+TEST_F(HostLog, ACrashWhileTheExitReportIsWrittenReplacesIt) {
+  struct Case {
+    const char* name;
+    void (*member)(PmOut*);
+    bool other_thread;
+  };
+  for (const Case& c : {Case{"on the exit's thread", crashing_member, false},
+                        Case{"on another thread", stuck_member, true}}) {
+    SCOPED_TRACE(c.name);
+    for (const auto& f : crash_reports(dir_)) std::filesystem::remove(f);
+    write(path("last_run_report.json"), "{\"reason\": \"an older run\"}\n");
+    const int status = run_child([&] {
+      HostCrashSource source = {};
+      source.dispatch_log = c.member;
+      host_crash_source_set(&source);
+      host_install_crash_handlers();
+      host_log("this run");
+      if (!c.other_thread) {
+        post_mortem("atexit", nullptr);
+        return;
+      }
+      pthread_t exiting;
+      pthread_create(&exiting, nullptr, exit_report, nullptr);
+      while (g_member_calls.load() == 0) usleep(1000);
+      raise(SIGSEGV);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
+    const std::string err = read(path("stderr.txt"));
+    const std::string report = read(path("last_run_report.json"));
+    ASSERT_TRUE(JsonCheck::valid(report)) << report;
+    EXPECT_NE(report.find("\"reason\": \"signal\""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"msg\": \"this run\""), std::string::npos) << report;
+    const auto kept = crash_reports(dir_);
+    ASSERT_EQ(kept.size(), 1u) << err;
+    EXPECT_EQ(read(kept[0]), report);
+    EXPECT_EQ(crash_line_report(err), kept[0]) << err;
+    EXPECT_FALSE(has_temporary_file(dir_)) << err;
+  }
+}
+
+std::string utc_stamp(time_t t) {
+  struct tm tm;
+  gmtime_r(&t, &tm);
+  char out[32];
+  strftime(out, sizeof out, "%Y%m%d_%H%M%S", &tm);
+  return out;
+}
+
+// Crashes within one second keep a report each, under a name of its own
+// that the line names; a report already there is never replaced.
+TEST_F(HostLog, CrashesInOneSecondKeepAReportEach) {
+  const time_t now = time(nullptr);
+  std::vector<std::string> taken;
+  for (int s = 0; s < 4; ++s) {
+    taken.push_back(path("crash_report_" + utc_stamp(now + s) + ".json"));
+    write(taken.back(), "taken");
+  }
+  std::vector<std::string> named;
+  for (int i = 0; i < 3; ++i) {
+    const int status = run_child([&] {
+      host_install_crash_handlers();
+      host_log("crash number %d", i);
+      raise(SIGSEGV);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const std::string err = read(path("stderr.txt"));
+    const std::string file = crash_line_report(err);
+    ASSERT_FALSE(file.empty()) << err;
+    named.push_back(file);
+    const std::string report = read(file);
+    EXPECT_TRUE(JsonCheck::valid(report)) << report;
+    EXPECT_NE(report.find("crash number " + std::to_string(i)), std::string::npos) << file;
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(read(named[i]).find("crash number " + std::to_string(i)), std::string::npos) << "a later crash took "
+                                                                                            << named[i];
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), named[i]), 0) << named[i];
+  }
+  for (const std::string& f : taken) EXPECT_EQ(read(f), "taken") << f;
+  EXPECT_EQ(crash_reports(dir_).size(), taken.size() + 3);
+}
+
+// A crash on a nearly full disk: the crash report is whole or not there, no
+// temporary file stays, and the line says why none was kept.
+TEST_F(HostLog, ACrashOnANearlyFullDiskKeepsNoCutReport) {
+  const std::string reports = path("reports");
+  std::filesystem::create_directory(reports);
+  if (!small_fs::mount_at(reports, 256 * 1024)) GTEST_SKIP() << "no mount namespace here";
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { small_fs::unmount(dir); }
+  } unmount{reports};
+  ASSERT_LT(small_fs::fill_leaving(reports, 8192), 8193);
+  const int status = run_child([&] {
+    crash_report_dir_set(reports.c_str());
+    host_install_crash_handlers();
+    // A report well past the room left.
+    for (int i = 0; i < HOST_LOG_RING; ++i) host_log("%0150d", i);
+    raise(SIGSEGV);
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  const std::string err = read(path("stderr.txt"));
+  EXPECT_TRUE(JsonCheck::valid(read(path("last_run_report.json"))));
+  EXPECT_GT(read(path("last_run_report.json")).size(), 8192u);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(reports)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"filler"});
+  EXPECT_NE(err.find("No crash report could be kept (No space left on device). "), std::string::npos) << err;
+  EXPECT_NE(err.find("[post_mortem] cannot keep a crash report: No space left on device\n"), std::string::npos) << err;
 }
 
 }  // namespace

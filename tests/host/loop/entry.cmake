@@ -235,3 +235,17 @@ if(TARGET host-test AND TARGET vornhollow)
     ENTRY_CAPTURE_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/entry_capture.sfc")
   set_property(TEST host_installed_copy_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# How both programs end: crash signals, a file-size limit, a session log on
+# a full disk.
+if(TARGET host-test AND TARGET vornhollow)
+  quillon_test(host_ending_e2e_test
+    SOURCES loop/ending_e2e_test.cpp
+    LIBS quillon_host_base)
+  add_dependencies(host_ending_e2e_test host-test vornhollow field_count)
+  target_compile_definitions(host_ending_e2e_test PRIVATE
+    HOST_TEST_EXE="$<TARGET_FILE:host-test>"
+    VORNHOLLOW_EXE="$<TARGET_FILE:vornhollow>"
+    FIELD_COUNT_IMAGE="${CMAKE_CURRENT_BINARY_DIR}/field_count.sfc")
+  set_property(TEST host_ending_e2e_test PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

@@ -95,12 +95,15 @@ class PlaySession : public HostTempDir {
   }
 };
 
-// SIGHUP (a closed terminal), SIGINT and SIGTERM each end the game through
-// its normal exit: the battery save holds the count of the last field run.
+// SIGHUP (a closed terminal), SIGINT, SIGTERM, SIGQUIT (Ctrl+\ at a
+// terminal), SIGXCPU (a CPU time limit), the user signals and the others
+// the program has no use for each end the game through its normal
+// exit: the battery save holds the count of the last field run; the ones
+// that end it as SIGTERM does are named in the log.
 TEST_F(PlaySession, EachStopSignalLeavesTheLastFieldsCount) {
   fs::create_directory(path("dumps"));
   write(path("s.txt"), "dump go\nwait 2000000000\n");
-  for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU, SIGIO, SIGPWR}) {
     SCOPED_TRACE(strsignal(sig));
     fs::remove_all(path("saves"));
     fs::remove(path("dumps/go.fb.bgrx"));
@@ -122,6 +125,10 @@ TEST_F(PlaySession, EachStopSignalLeavesTheLastFieldsCount) {
     const std::string log = read(err);
     ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0) << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(st), 0) << log;
+    if (sig != SIGINT && sig != SIGTERM) {
+      // The C library calls SIGIO by its other name, SIGPOLL.
+      EXPECT_TRUE(has(log, std::string("stop signal SIG") + (sig == SIGIO ? "IO" : sigabbrev_np(sig)))) << log;
+    }
     const size_t at = log.find("exit: SDL_QUIT event after ");
     ASSERT_NE(at, std::string::npos) << log;
     const int frames = std::stoi(log.substr(at + 27));
