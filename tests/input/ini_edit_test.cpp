@@ -36,7 +36,13 @@ TEST_F(IniEdit, AKeyThatCannotBeWrittenIsToldOnceWithItsReason) {
 TEST_F(IniEdit, SetKeyTable) {
   const std::string long_value(800, 'v');
   const SetCase cases[] = {
-      {"crlf becomes lf", "[A]\r\nx = 1\r\ny = 2\r\n", "A", "y", "3", "[A]\nx = 1\ny = 3\n"},
+      {"crlf lines keep their ends", "[A]\r\nx = 1\r\ny = 2\r\n", "A", "y", "3", "[A]\r\nx = 1\r\ny = 3\r\n"},
+      {"a new key takes the file's crlf", "[A]\r\nx = 1\r\n\r\n[B]\r\n", "A", "z", "3",
+       "[A]\r\nx = 1\r\nz = 3\r\n\r\n[B]\r\n"},
+      {"a new section takes the file's crlf", "\xEF\xBB\xBF[A]\r\nx = 1\r\n", "KeyMap", "Pause", "P",
+       "\xEF\xBB\xBF[A]\r\nx = 1\r\n\r\n[KeyMap]\r\nPause = P\r\n"},
+      {"mixed ends stay as they were", "[A]\nx = 1\r\ny = 2\rz = 0\n", "A", "y", "3", "[A]\nx = 1\r\ny = 3\rz = 0\n"},
+      {"a last line without an end gets the file's", "[A]\r\nx = 1", "A", "y", "2", "[A]\r\nx = 1\r\ny = 2\r\n"},
       {"commented key replaced in place", "[Pad]\nA = 1\n# Deadzone = 5\nB = 2\n", "Pad", "Deadzone", "7",
        "[Pad]\nA = 1\nDeadzone = 7\nB = 2\n"},
       {"active key wins over the comment", "[Pad]\n# Deadzone = 5\ndeadzone=3\n", "Pad", "Deadzone", "7",
@@ -67,6 +73,33 @@ TEST_F(IniEdit, SetKeyTable) {
 TEST_F(IniEdit, NullValueAndMissingFile) {
   ini_set_key(path("new.ini").c_str(), "S", "k", nullptr);
   EXPECT_EQ(read(path("new.ini")), "[S]\nk = \n");
+}
+
+// A file written in an encoding the reader does not take is never replaced
+// by the one key: it is left byte for byte, and the reason is told once.
+TEST_F(IniEdit, AUtf16FileIsLeftAsItIsAndTheReasonTold) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* words;
+  } cases[] = {
+      {"le.ini", std::string("\xFF\xFE[\0A\0]\0\r\0\n\0x\0=\0" "1\0", 18), "UTF-16 (little-endian) text"},
+      {"be.ini", std::string("\xFE\xFF\0[\0A\0]\0\n\0x\0=\0" "1", 16), "UTF-16 (big-endian) text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_failure_clear();
+    write(path(c.name), c.bytes);
+    testing::internal::CaptureStderr();
+    ini_set_key(path(c.name).c_str(), "A", "x", "2");
+    ini_set_key(path(c.name).c_str(), "KeyMap", "Pause", "P");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string line = "Settings cannot be saved: " + path(c.name) + " could not be read whole (" + c.words +
+                             ", which this program does not read), so it is left as it is";
+    EXPECT_EQ(err, line + "\n");
+    EXPECT_EQ(write_failure_last(), line);
+    EXPECT_EQ(read(path(c.name)), c.bytes);
+  }
 }
 
 TEST(IniEditHelpers, LineTests) {
