@@ -55,6 +55,7 @@ static_assert(std::atomic<pid_t>::is_always_lock_free, "the crash handler's clai
 // The battery save was written this run (at its end), so a crash after it
 // loses nothing of it.
 std::atomic<bool> g_battery_written{false};
+std::atomic<bool> g_battery_none_before{false};
 // Where the last preserved crash report went, absolute.
 char g_kept_report[1200];
 
@@ -576,8 +577,9 @@ void crash_user_line(int sig, bool kept) {
     append_text(line, sizeof line, &used, "No crash report could be kept. ");
   }
   append_text(line, sizeof line, &used,
-              g_battery_written.load() ? "The battery save was written at the end of this run.\n"
-                                       : "The battery save is the one from before this run.\n");
+              g_battery_written.load()       ? "The battery save was written at the end of this run.\n"
+              : g_battery_none_before.load() ? "There was no earlier battery save, so this session's progress is lost.\n"
+                                             : "The battery save is the one from before this run.\n");
   fd_puts(2, line);
   terminal_echo_text(line);
 }
@@ -789,6 +791,7 @@ void host_crash_signal(int sig) {
 void host_exit_hook(void) { post_mortem("atexit", nullptr); }
 
 void crash_note_battery_written(void) { g_battery_written.store(true); }
+void crash_note_no_earlier_battery(void) { g_battery_none_before.store(true); }
 
 void host_install_crash_handlers(void) {
   post_mortem_gather_facts();

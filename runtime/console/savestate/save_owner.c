@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "runtime/checksum/checksum.h"
+#include "runtime/console/savestate/save_lock.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
@@ -87,21 +88,60 @@ static int take_in(const char* from, const char* to) {
   return taken;
 }
 
-void save_folder_claim(const uint8_t digest[32]) {
+/* "<folder>/<first 16 hex digits>": this image's own folder beside
+ * another's saves. */
+static void own_folder(const char* folder, const uint8_t digest[32], char hex[65], char* out, size_t size) {
+  launcher_sha256_hex(digest, hex);
+  snprintf(out, size, "%s/%.16s", folder, hex);
+}
+
+/* Moves this image's saves to its own folder, held by this process when it
+ * has a battery save; false when the folder could not be taken. */
+static bool go_to_own(const char* own, bool battery) {
+  save_folder_set_active(own);
+  if (strcmp(save_folder_active(), own) != 0) return false;
+  if (battery) {
+    save_folders_create();
+    save_folder_hold(own);
+  }
+  return true;
+}
+
+void save_folder_claim(const uint8_t digest[32], bool battery) {
   char alternate[SAVE_FOLDER_SIZE];
   memcpy(alternate, g_alternate, sizeof alternate);
   g_alternate[0] = 0;
   if (!digest_known(digest)) return;
   char folder[SAVE_FOLDER_SIZE];
   snprintf(folder, sizeof folder, "%s", save_folder_active());
-  if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) {
-    char hex[65], own[SAVE_FOLDER_SIZE * 2];
-    launcher_sha256_hex(digest, hex);
-    snprintf(own, sizeof own, "%s/%.16s", folder, hex);
-    save_folder_set_active(own);
-    if (strcmp(save_folder_active(), own) != 0) return;
-    saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,
-              hex, own);
+  const SaveOwner owner = save_owner_of(folder, digest);
+  // A second copy of the program writes into no folder the first one holds,
+  // unless both play the image the folder is recorded for.
+  bool busy = false;
+  if (battery && owner != SAVE_OWNER_OTHER) {
+    save_folders_create();
+    busy = !save_folder_hold(folder);
+  }
+  char hex[65], own[SAVE_FOLDER_SIZE * 2];
+  own_folder(folder, digest, hex, own, sizeof own);
+  if (owner == SAVE_OWNER_OTHER) {
+    if (go_to_own(own, battery))
+      saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,
+                hex, own);
+    return;
+  }
+  if (owner == SAVE_OWNER_NONE && busy) {
+    if (go_to_own(own, battery))
+      saves_say("[saves] The saves in %s are in use by another copy of the program; this image's (SHA-256 "
+                "%.16s...) go to %s",
+                folder, hex, own);
+    return;
+  }
+  // Where an earlier start went while another copy held the folder.
+  if (owner == SAVE_OWNER_NONE && save_owner_of(own, digest) == SAVE_OWNER_SAME) {
+    if (go_to_own(own, battery))
+      saves_say("[saves] The saves in %s are not recorded for this image; this image's (SHA-256 %.16s...) go on in %s",
+                folder, hex, own);
     return;
   }
   if (alternate[0] && strcmp(alternate, folder) != 0 && !has_battery_save(folder) && has_battery_save(alternate) &&
@@ -114,4 +154,26 @@ void save_folder_claim(const uint8_t digest[32]) {
   }
   // A save from before records is taken as this image's.
   if (has_battery_save(folder)) save_owner_record(folder, digest);
+}
+
+bool save_folder_record_active(const uint8_t digest[32]) {
+  if (!digest_known(digest)) return true;
+  char folder[SAVE_FOLDER_SIZE];
+  snprintf(folder, sizeof folder, "%s", save_folder_active());
+  // Recorded for another image since this start (a copy that could not
+  // hold the folder): this image's save goes to its own folder.
+  if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) {
+    char hex[65], own[SAVE_FOLDER_SIZE * 2];
+    own_folder(folder, digest, hex, own, sizeof own);
+    if (!go_to_own(own, true)) {
+      errno = EEXIST;
+      return false;
+    }
+    saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,
+              hex, own);
+    snprintf(folder, sizeof folder, "%s", own);
+  }
+  if (save_owner_record(folder, digest)) return true;
+  if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) errno = EEXIST;
+  return false;
 }

@@ -33,11 +33,21 @@ void save_folder_set_alternate(const char* folder);
 
 /* Settles the active folder for the image of this digest, before its
  * battery save is read: a folder recorded for another image is left for
- * "<folder>/<first 16 hex digits>", and one line says where; a folder
- * without a battery save takes in the files of the alternate folder when
- * that one holds this image's (recorded so, or not recorded), with a line;
- * a battery save found without a record is recorded as this image's. */
-void save_folder_claim(const uint8_t digest[32]);
+ * "<folder>/<first 16 hex digits>", and one line says where; so is a folder
+ * without a record that another copy of the program holds (see
+ * save_lock.h), and one without a record when that folder of its own is
+ * recorded for this image; a folder without a battery save takes in the
+ * files of the alternate folder when that one holds this image's (recorded
+ * so, or not recorded), with a line; a battery save found without a record
+ * is recorded as this image's. battery: the cartridge keeps a battery save,
+ * so the folder is made and held for this process. */
+void save_folder_claim(const uint8_t digest[32], bool battery);
+
+/* Before a battery save is written: the active folder's record names this
+ * image (written now when there is none; a folder recorded for another
+ * image meanwhile is left for this image's own, with a line). False with
+ * errno set when it does not: no save may be written there. */
+bool save_folder_record_active(const uint8_t digest[32]);
 
 #ifdef __cplusplus
 }

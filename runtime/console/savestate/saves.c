@@ -547,7 +547,7 @@ void battery_load(void) {
   g_battery_no_rotate = false;
   Cart* c = machine_cart();
   // Another image's folder is never this one's: the folder is settled first.
-  if (c) save_folder_claim(c->imageSha256);
+  if (c) save_folder_claim(c->imageSha256, c->sramSize && c->sram);
   if (!c || !c->sramSize || !c->sram) return;
   char path[SAVE_SLOT_PATH_SIZE];
   battery_save_path(path, sizeof path);
@@ -622,11 +622,15 @@ bool battery_save(void) {
     printf("[saves] Battery save write FAILED: %s belongs to another SRAM size\n", path);
     return false;
   }
-  if (publish(path, c->sram, c->sramSize, !g_battery_no_rotate)) {
-    if (!save_owner_record(g_active, c->imageSha256))
-      saves_say("[saves] Unable to record the image of %s in %s/%s (%s)", path, g_active, SAVE_OWNER_FILE,
-                strerror(errno));
-    return true;
+  // The record comes first: a save is never left in a folder that does not
+  // name its image. A folder that could not be made fails the publication,
+  // which names the cause.
+  if (!g_folder_problem[0] && !save_folder_record_active(c->imageSha256)) {
+    saves_say("[saves] Unable to record the image of %s in %s/%s (%s)", path, g_active, SAVE_OWNER_FILE,
+              strerror(errno));
+  } else {
+    battery_save_path(path, sizeof path);
+    if (publish(path, c->sram, c->sramSize, !g_battery_no_rotate)) return true;
   }
   /* Only a save that is there is kept; without one this session is lost.
    * An empty save beside a whole backup (the one this start read) keeps
@@ -642,3 +646,11 @@ bool battery_save(void) {
 }
 
 bool battery_flush(void) { return battery_save(); }
+
+bool battery_save_on_disk(void) {
+  Cart* c = machine_cart();
+  if (!c || !c->sramSize || !c->sram) return true;
+  char path[SAVE_SLOT_PATH_SIZE], bak[SAVE_SLOT_PATH_SIZE * 2];
+  battery_save_path(path, sizeof path);
+  return path[0] && (file_size(path) > 0 || (join(bak, sizeof bak, path, ".bak") && file_size(bak) > 0));
+}

@@ -7,6 +7,7 @@ if(TARGET quillon_checksum)
     ${CMAKE_CURRENT_LIST_DIR}/state_identity.c
     ${CMAKE_CURRENT_LIST_DIR}/saves.c
     ${CMAKE_CURRENT_LIST_DIR}/save_owner.c
+    ${CMAKE_CURRENT_LIST_DIR}/save_lock.c
     ${CMAKE_CURRENT_LIST_DIR}/battery_aside.c)
   target_include_directories(quillon_savestate PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_savestate PUBLIC quillon_console quillon_checksum quillon_state
