@@ -612,6 +612,42 @@ TEST_F(Startup, ALostBatterySaveReachesTheTerminalWithItsCause) {
   EXPECT_FALSE(has(r.tty, "No such file or directory")) << r.tty;
 }
 
+// A crash names the battery save that is on disk: on an image's first run
+// there is none, and the line says that this session's progress is lost;
+// with an earlier save, that one is there. In both programs.
+TEST_F(Startup, ACrashSaysWhetherThereIsAnEarlierBatterySave) {
+  const Env env = {{"VHLW_LAYERS", "0"}, {"QUILLON_CRASH_TEST", "segv"}, {"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"}};
+  struct Case {
+    const char* exe;
+    const char* work;
+    const char* save;
+  };
+  for (const Case& c : {Case{HOST_TEST_EXE, "ht", "saves/alpha/save.srm"}, Case{VORNHOLLOW_EXE, "vh", "saves/save.srm"}}) {
+    SCOPED_TRACE(c.exe);
+    const std::string work = path(c.work);
+    fs::create_directories(work);
+    write(work + "/t.ini", entry_test_config());
+    write(work + "/alpha.sfc", read(BATTERY_COUNT_IMAGE));
+    for (const bool earlier : {false, true}) {
+      SCOPED_TRACE(earlier ? "an earlier save" : "the first run");
+      if (earlier) {
+        const ChildResult r = run_child(c.exe, capture("alpha.sfc"), work, {{"VHLW_LAYERS", "0"}});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        ASSERT_EQ(read(work + "/" + c.save).size(), 2048u);
+      }
+      // The drill fires at the 120th frame.
+      std::vector<std::string> args = capture("alpha.sfc");
+      args[args.size() - 2] = "200";
+      const PtyRun r = run_on_terminal(c.exe, args, work, false, env);
+      EXPECT_EQ(r.status, 128 + 11) << r.tty;
+      const std::string words = earlier ? "The battery save is the one from before this run.\n"
+                                        : "There was no earlier battery save, so this session's progress is lost.\n";
+      EXPECT_TRUE(has(r.tty, words)) << r.tty;
+      EXPECT_EQ(read(work + "/" + c.save).size(), earlier ? 2048u : 0u);
+    }
+  }
+}
+
 // A battery save cut short is kept aside and never rotated over the good
 // backup: the game starts from the backup and the session's save follows.
 TEST_F(Startup, AShortBatterySaveNeverReplacesTheGoodBackup) {
