@@ -8,6 +8,7 @@
 #define QUILLON_CONSOLE_SAVE_OWNER_H
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -42,6 +43,15 @@ void save_folder_set_alternate(const char* folder);
  * is recorded as this image's. battery: the cartridge keeps a battery save,
  * so the folder is made and held for this process. */
 void save_folder_claim(const uint8_t digest[32], bool battery);
+
+/* The folder the saves of the image of this digest go to from folder, as
+ * a start settles it (without the folders other copies hold, or the taking
+ * in from another name): folder itself, or "<folder>/<first 16 hex
+ * digits>" when folder is recorded for another image, or when it has no
+ * record while that folder of its own is recorded for this image. For the
+ * launcher, which shows and changes the chosen image's save. False when it
+ * does not fit out. */
+bool save_folder_of_image(const char* folder, const uint8_t digest[32], char* out, size_t size);
 
 /* Before a battery save is written: the active folder's record names this
  * image (written now when there is none; a folder recorded for another
