@@ -18,6 +18,9 @@
 #include "runtime/file/regular_file.h"
 
 static char g_alternate[SAVE_FOLDER_SIZE];
+static char g_left[SAVE_FOLDER_SIZE];
+
+const char* save_folder_left(void) { return g_left; }
 
 void save_folder_set_alternate(const char* folder) {
   snprintf(g_alternate, sizeof g_alternate, "%s", folder ? folder : "");
@@ -52,6 +55,7 @@ static int take_in(const char* from, const char* to) {
 /* Moves this image's saves to its own folder, held by this process when it
  * has a battery save; false when the folder could not be taken. */
 static bool go_to_own(const char* own, bool battery) {
+  snprintf(g_left, sizeof g_left, "%s", save_folder_active());
   save_folder_set_active(own);
   if (strcmp(save_folder_active(), own) != 0) return false;
   if (battery) {
@@ -65,6 +69,7 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   char alternate[SAVE_FOLDER_SIZE];
   memcpy(alternate, g_alternate, sizeof alternate);
   g_alternate[0] = 0;
+  g_left[0] = 0;
   if (!save_owner_digest_known(digest)) return;
   char folder[SAVE_FOLDER_SIZE];
   snprintf(folder, sizeof folder, "%s", save_folder_active());

@@ -44,6 +44,10 @@ void save_folder_set_alternate(const char* folder);
  * so the folder is made and held for this process. */
 void save_folder_claim(const uint8_t digest[32], bool battery);
 
+/* The folder the last claim left for this image's own ("" when it stayed):
+ * a save kept aside there for its size may be this image's. */
+const char* save_folder_left(void);
+
 /* The folder the saves of the image of this digest go to from folder, as
  * a start settles it (without the folders other copies hold, or the taking
  * in from another name): folder itself, or "<folder>/<first 16 hex
