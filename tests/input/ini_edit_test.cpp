@@ -4,6 +4,7 @@
 #include "input/ini_edit.h"
 #include "launcher/record/launcher_model.h"
 #include "input_test_util.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -73,6 +74,34 @@ TEST_F(IniEdit, SetKeyTable) {
 TEST_F(IniEdit, NullValueAndMissingFile) {
   ini_set_key(path("new.ini").c_str(), "S", "k", nullptr);
   EXPECT_EQ(read(path("new.ini")), "[S]\nk = \n");
+}
+
+// A settings file rewritten in place (its folder takes no temporary file)
+// on a full disk: the change is refused with the disk's reason and the file
+// is left whole, not cut to what fitted.
+TEST_F(IniEdit, AFullDiskLeavesTheFileWholeAndSaysSo) {
+  // 4,090 bytes: within one page of the disk, which the longer text leaves.
+  std::string old = "[KeyMap]\nPause = P\n";
+  for (int i = 0; old.size() < 4000; ++i) old += "# note " + std::to_string(i) + "\n";
+  old += std::string(4090 - 24 - old.size() - 1, '#') + "\n[Video]\nWindowScale = 3\n";
+  ASSERT_EQ(old.size(), 4090u);
+  EXPECT_FULL_DISK_OK(full_disk::run(path("disk"), 64 * 1024, [&](const std::string& disk) -> std::string {
+    const std::string folder = disk + "/locked", file = folder + "/c.ini";
+    mkdir(folder.c_str(), 0755);
+    write(file, old);
+    if (!full_disk::fill(disk)) return "the disk did not fill";
+    if (chmod(file.c_str(), 0666) != 0 || chmod(folder.c_str(), 0555) != 0 || !full_disk::obey_modes())
+      return "the folder could not be closed to new files";
+    write_failure_clear();
+    testing::internal::CaptureStderr();
+    ini_set_key(file.c_str(), "KeyMap", "Pause", std::string(600, 'x').c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string told = write_failure_last();
+    if (told != "Changes were not saved: could not write " + file + " (No space left on device)")
+      return "told: " + told + " / " + err;
+    if (read(file) != old) return "the file changed (" + std::to_string(read(file).size()) + " bytes)";
+    return "";
+  }));
 }
 
 // A file written in an encoding the reader does not take is never replaced
