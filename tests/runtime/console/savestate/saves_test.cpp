@@ -757,4 +757,30 @@ TEST_F(BatteryTest, NoSaveIsWrittenWhereTheRecordDoesNotNameItsImage) {
   rmdir(own.c_str());
 }
 
+// A start that went to its own folder while another copy held the shared
+// one finds its save there again once the shared folder is free but still
+// unrecorded, and says where.
+TEST_F(BatteryTest, AnOwnFolderRecordedForThisImageIsFoundBesideAnUnrecordedOne) {
+  uint8_t* digest = g_snes->cart->imageSha256;
+  std::memset(digest, 0xE5, 32);
+  const std::string own = dir + "/e5e5e5e5e5e5e5e5";
+  mkdir(dir.c_str(), 0755);
+  mkdir(own.c_str(), 0755);
+  std::string record;
+  for (int i = 0; i < 32; ++i) record += "e5";
+  record += "\n";
+  write_file(own + "/" SAVE_OWNER_FILE, Bytes(record.begin(), record.end()));
+  write_file(own + "/save.srm", pattern(0x66));
+  fill(0);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] The saves in " + dir + " are not recorded for this image; this image's (SHA-256 e5e5e5e5e5e5e5e5...) go on in " +
+                own + "\n");
+  EXPECT_EQ(sram_bytes(), pattern(0x66));
+  EXPECT_FALSE(exists(dir + "/" SAVE_OWNER_FILE)) << "the shared folder stays free for another image";
+  for (const std::string& f : {own + "/save.srm", own + "/" SAVE_OWNER_FILE}) std::remove(f.c_str());
+  rmdir(own.c_str());
+}
+
 }  // namespace
