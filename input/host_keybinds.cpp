@@ -128,7 +128,8 @@ void host_keybinds_load(void) {
   if (status != REGULAR_FILE_OK || unread) {
     // Left as it is: the defaults hold rather than replacing the user's file.
     const char* why = unread ? unread : regular_file_status_text(status, err);
-    std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", g_path, why);
+    // Named once, whichever reader of the file comes first.
+    if (!user_file_refusal(g_path)) std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", g_path, why);
     user_file_refuse(g_path, why);
     std::free(bytes);
     return;

@@ -91,7 +91,8 @@ Read read_file(const char* path) {
   int err = errno;
   if (const char* why = status == REGULAR_FILE_OK ? unread_encoding((const char*)bytes, (size_t)length) : nullptr) {
     std::free(bytes);
-    std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, why);
+    // Named once, whichever reader of the file comes first.
+    if (!user_file_refusal(path)) std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, why);
     user_file_refuse(path, why);
     return Read::refused;
   }
@@ -110,7 +111,7 @@ Read read_file(const char* path) {
   if ((status == REGULAR_FILE_OK && length == 0) || (status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
     return Read::missing;
   const char* why = status == REGULAR_FILE_OK ? std::strerror(err) : regular_file_status_text(status, err);
-  std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, why);
+  if (!user_file_refusal(path)) std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, why);
   // Left as it is: a save of the defaults would replace the user's binds.
   user_file_refuse(path, why);
   return Read::refused;

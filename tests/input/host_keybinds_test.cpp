@@ -258,7 +258,7 @@ TEST_F(HostKeybinds, AFileNotReadWholeIsNeverRewritten) {
     keybinds_set(1, 1, SDL_SCANCODE_J);
     keybinds_save();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), named + refused + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), refused + "\n") << "named once, by the first reader";
     EXPECT_EQ(read(file), c.bytes);
   }
 }
