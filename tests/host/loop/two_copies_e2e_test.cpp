@@ -107,11 +107,11 @@ TEST_F(TwoCopies, EachImageKeepsItsSaveInItsOwnFolderWhicheverEndsFirst) {
     const std::string saves = work + "/saves", own = saves + "/" + hex_b;
 
     // The first copy holds the save folder and is held still there.
-    const pid_t first = start(work, "alpha.sfc", 600);
+    const pid_t first = start(work, "alpha.sfc", 1800);
     ASSERT_TRUE(wait_until([&] { return holds(first, saves) || !alive(first); }));
     ASSERT_EQ(kill(first, SIGSTOP), 0);
     ASSERT_TRUE(holds(first, saves)) << "the first copy ended before the second began";
-    const pid_t second = start(work, "beta.sfc", first_ends_first ? 600 : 3);
+    const pid_t second = start(work, "beta.sfc", first_ends_first ? 1800 : 3);
     if (first_ends_first) {
       ASSERT_TRUE(wait_until([&] { return holds(second, own) || !alive(second); }));
       ASSERT_EQ(kill(second, SIGSTOP), 0);
