@@ -12,6 +12,7 @@
 #include "host/base/keybinds_file.h"
 #include "host/base/text_util.h"
 #include "runtime/file/regular_file.h"
+#include "runtime/file/user_file.h"
 
 namespace {
 
@@ -123,9 +124,14 @@ void host_keybinds_load(void) {
     host_keybinds_save(g_path);
     return;
   }
-  if (status != REGULAR_FILE_OK) {
+  const char* unread = status == REGULAR_FILE_OK ? unread_encoding((const char*)bytes, (size_t)length) : nullptr;
+  if (status != REGULAR_FILE_OK || unread) {
     // Left as it is: the defaults hold rather than replacing the user's file.
-    std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", g_path, regular_file_status_text(status, err));
+    const char* why = unread ? unread : regular_file_status_text(status, err);
+    // Named once, whichever reader of the file comes first.
+    if (!user_file_refusal(g_path)) std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", g_path, why);
+    user_file_refuse(g_path, why);
+    std::free(bytes);
     return;
   }
   int row = -1;

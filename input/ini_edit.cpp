@@ -1,5 +1,7 @@
 #include "input/ini_edit.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -23,8 +25,16 @@ const char* skip_blanks(const char* s) {
   return s;
 }
 
-std::vector<std::string> split_lines(const char* text, size_t length) {
-  std::vector<std::string> lines;
+// One line and the line end it came with ("\n", "\r\n", "\r", or none for
+// a last line without one): a line the rewrite does not touch goes back
+// byte for byte.
+struct Line {
+  std::string text;
+  std::string end;
+};
+
+std::vector<Line> split_lines(const char* text, size_t length) {
+  std::vector<Line> lines;
   size_t start = 0;
   for (size_t i = 0; i < length; ++i) {
     // A carriage return alone ends a line too (a file saved with CR-only
@@ -33,11 +43,18 @@ std::vector<std::string> split_lines(const char* text, size_t length) {
     if (text[i] != '\n' && !lone_cr) continue;
     size_t end = i;
     if (!lone_cr && end > start && text[end - 1] == '\r') --end;
-    lines.emplace_back(text + start, end - start);
+    lines.push_back({std::string(text + start, end - start), std::string(text + end, i + 1 - end)});
     start = i + 1;
   }
-  if (start < length) lines.emplace_back(text + start, length - start);
+  if (start < length) lines.push_back({std::string(text + start, length - start), ""});
   return lines;
+}
+
+// The file's own line end for lines it gains: the first one it has.
+std::string line_end_of(const std::vector<Line>& lines) {
+  for (const Line& l : lines)
+    if (!l.end.empty()) return l.end;
+  return "\n";
 }
 
 bool is_header(const std::string& line) { return *skip_blanks(line.c_str()) == '['; }
@@ -122,11 +139,19 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   if (!path || !section || !key) return;
   size_t length = 0;
   char* text = read_text_file(path, &length);
+  // What cannot be read is never replaced by the one key: the write below
+  // refuses a file refused here.
+  if (const char* why = unread_encoding(text, length)) user_file_refuse(path, why);
+  const int read_error = errno;
+  struct stat st;
+  if (!text && read_error != ENOENT && stat(path, &st) == 0 && S_ISREG(st.st_mode))
+    user_file_refuse(path, std::strerror(read_error));
   // A byte-order mark stays in front of the first line.
   const size_t bom = utf8_bom_length(text, length);
   const std::string mark(text ? text : "", bom);
-  std::vector<std::string> lines = split_lines(text ? text + bom : "", text ? length - bom : 0);
+  std::vector<Line> lines = split_lines(text ? text + bom : "", text ? length - bom : 0);
   std::free(text);
+  const std::string eol = line_end_of(lines);
 
   char line[768];
   std::snprintf(line, sizeof line, "%s = %s", key, value ? value : "");
@@ -135,8 +160,8 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   size_t first = 0, end = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!found) {
-      if (header_is(lines[i], section)) found = true, first = i + 1, end = lines.size();
-    } else if (is_header(lines[i])) {
+      if (header_is(lines[i].text, section)) found = true, first = i + 1, end = lines.size();
+    } else if (is_header(lines[i].text)) {
       end = i;
       break;
     }
@@ -145,26 +170,26 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   if (!found) {
     char header[96];
     std::snprintf(header, sizeof header, "[%s]", section);
-    if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
-    lines.emplace_back(header);
-    lines.emplace_back(line);
+    if (!lines.empty() && !lines.back().text.empty()) lines.push_back({"", ""});
+    lines.push_back({header, ""});
+    lines.push_back({line, ""});
   } else {
     size_t at = end;
     for (size_t i = first; i < end && at == end; ++i)
-      if (ini_line_has_key(lines[i].c_str(), key, 0)) at = i;
+      if (ini_line_has_key(lines[i].text.c_str(), key, 0)) at = i;
     for (size_t i = first; i < end && at == end; ++i)
-      if (ini_line_has_key(lines[i].c_str(), key, 1)) at = i;
+      if (ini_line_has_key(lines[i].text.c_str(), key, 1)) at = i;
     if (at != end) {
-      lines[at] = line;
+      lines[at].text = line;
     } else {
       size_t pos = end;
-      while (pos > first && blank_only(lines[pos - 1])) --pos;
-      lines.insert(lines.begin() + (std::ptrdiff_t)pos, std::string(line));
+      while (pos > first && blank_only(lines[pos - 1].text)) --pos;
+      lines.insert(lines.begin() + (std::ptrdiff_t)pos, Line{line, ""});
     }
   }
 
   std::string out = mark;
-  for (const std::string& l : lines) out.append(l).push_back('\n');
+  for (const Line& l : lines) out.append(l.text).append(l.end.empty() ? eol : l.end);
   const UserFileStatus status = user_file_write(path, out.data(), out.size());
   if (status == USER_FILE_OK) return;
   // One line per file and reason: a save rewrites the file once per key.
@@ -173,7 +198,8 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   const std::string failure = std::string(path) + ": " + why;
   if (told == failure) return;
   told = failure;
-  write_failure_tell("Changes were not saved: could not write %s (%s)", path, why);
+  if (status == USER_FILE_UNREAD) write_failure_tell_unread(path);
+  else write_failure_tell("Changes were not saved: could not write %s (%s)", path, why);
 }
 
 }  // extern "C"

@@ -57,6 +57,7 @@ static_assert(std::atomic<pid_t>::is_always_lock_free, "the crash handler's clai
 // The battery save was written this run (at its end), so a crash after it
 // loses nothing of it.
 std::atomic<bool> g_battery_written{false};
+std::atomic<bool> g_battery_none_before{false};
 // Room for a preserved crash report's absolute path.
 constexpr size_t kReportPath = 1200;
 
@@ -663,8 +664,9 @@ void crash_user_line(int sig, bool kept) {
     append_text(line, sizeof line, &used, "). ");
   }
   append_text(line, sizeof line, &used,
-              g_battery_written.load() ? "The battery save was written at the end of this run.\n"
-                                       : "The battery save is the one from before this run.\n");
+              g_battery_written.load()       ? "The battery save was written at the end of this run.\n"
+              : g_battery_none_before.load() ? "There was no earlier battery save, so this session's progress is lost.\n"
+                                             : "The battery save is the one from before this run.\n");
   fd_puts(2, line);
   terminal_echo_text(line);
 }
@@ -882,6 +884,7 @@ void host_crash_signal(int sig) {
 void host_exit_hook(void) { post_mortem("atexit", nullptr); }
 
 void crash_note_battery_written(void) { g_battery_written.store(true); }
+void crash_note_no_earlier_battery(void) { g_battery_none_before.store(true); }
 
 void host_install_crash_handlers(void) {
   post_mortem_gather_facts();

@@ -81,6 +81,9 @@ void host_exit_hook(void);
 /* The run's battery save has been written (at its end): a crash after it
  * says so instead of "the one from before this run". */
 void crash_note_battery_written(void);
+/* This run started without a battery save on disk: a crash before one is
+ * written says that the run's progress is lost. */
+void crash_note_no_earlier_battery(void);
 /* Gathers the facts, installs host_crash_signal for every crash signal
  * (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) and registers
  * host_exit_hook. */

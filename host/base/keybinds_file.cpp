@@ -60,7 +60,8 @@ int keybinds_file_write(const char* path, const int32_t (*binds)[KEYBINDS_FILE_K
   const UserFileStatus status = user_file_write(path, text.data(), text.size());
   if (status != USER_FILE_OK) {
     const int err = errno;
-    write_failure_tell("[Keybinds] Could not write %s: %s", path, user_file_status_text(status, err));
+    if (status == USER_FILE_UNREAD) write_failure_tell_unread(path);
+    else write_failure_tell("[Keybinds] Could not write %s: %s", path, user_file_status_text(status, err));
     return 0;
   }
   std::printf("[Keybinds] Wrote %s\n", path);

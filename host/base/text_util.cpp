@@ -22,6 +22,13 @@ size_t utf8_bom_length(const char* text, size_t size) {
   return text && size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
 }
 
+const char* unread_encoding(const char* text, size_t size) {
+  if (!text || size < 2) return nullptr;
+  if (std::memcmp(text, "\xFF\xFE", 2) == 0) return "UTF-16 (little-endian) text, which this program does not read";
+  if (std::memcmp(text, "\xFE\xFF", 2) == 0) return "UTF-16 (big-endian) text, which this program does not read";
+  return nullptr;
+}
+
 bool lone_carriage_return(const char* text, size_t size, size_t i) {
   return text[i] == '\r' && (i + 1 == size || text[i + 1] != '\n');
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/base/terminal.h"
+#include "runtime/file/user_file.h"
 
 namespace {
 
@@ -21,6 +22,12 @@ void write_failure_tell(const char* fmt, ...) {
   va_end(args);
   terminal_warn(stderr, "%s\n", line);
   std::snprintf(g_last, sizeof g_last, "%s", line);
+}
+
+void write_failure_tell_unread(const char* path) {
+  const char* why = user_file_refusal(path);
+  write_failure_tell("Settings cannot be saved: %s could not be read whole (%s), so it is left as it is", path,
+                     why ? why : "it could not be read whole");
 }
 
 const char* write_failure_last(void) {

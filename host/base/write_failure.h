@@ -11,6 +11,9 @@ extern "C" {
 
 /* The line (without its line end) is written and kept. */
 void write_failure_tell(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+/* Tells that the settings file at path, which its reader could not take
+ * whole (user_file_refuse), is not rewritten, and why. */
+void write_failure_tell_unread(const char* path);
 /* The last line told, "" when none was. */
 const char* write_failure_last(void);
 /* Forgets it (tests). */

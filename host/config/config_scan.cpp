@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host/base/text_util.h"
+#include "runtime/file/user_file.h"
 
 namespace {
 
@@ -65,7 +67,22 @@ bool scan_file(const char* path, int depth, const ConfigScanner& s) {
   }
   size_t size = 0;
   char* buf = read_whole_file(path, &size);
-  if (!buf) return false;
+  if (!buf) {
+    // A file that is there and cannot be read is not replaced by a save of
+    // what was not read.
+    const int err = errno;
+    struct stat there;
+    if (err != ENOENT && stat(path, &there) == 0 && S_ISREG(there.st_mode)) user_file_refuse(path, std::strerror(err));
+    return false;
+  }
+  // Read as nothing, it would be rewritten as nothing but the changes.
+  if (const char* why = unread_encoding(buf, size)) {
+    if (!user_file_refusal(path) && !s.quiet)
+      std::fprintf(stderr, "%s: %s; its settings are not read, and it is left as it is\n", path, why);
+    user_file_refuse(path, why);
+    std::free(buf);
+    return true;
+  }
   g_reading.push_back({st.st_dev, st.st_ino});
   struct Free {
     char* p;

@@ -1340,16 +1340,18 @@ void add_extra_rows(std::vector<ConfigRow>& rows) {
 
 // Appends the section's rows not yet written, before the blank lines that
 // end the section so they stay with its other keys.
-void append_missing(std::string& out, std::vector<ConfigRow>& rows, const char* section) {
+// eol: the file's own line end.
+void append_missing(std::string& out, std::vector<ConfigRow>& rows, const char* section, const std::string& eol) {
+  const size_t n = eol.size();
   size_t at = out.size();
-  while (at >= 2 && out[at - 1] == '\n' && out[at - 2] == '\n') --at;
+  while (at >= 2 * n && out.compare(at - n, n, eol) == 0 && out.compare(at - 2 * n, n, eol) == 0) at -= n;
   std::string add;
   for (ConfigRow& r : rows) {
     if (r.emitted || !equal_nocase(r.section, section)) continue;
     add += r.key;
     add += " = ";
     add += r.value;
-    add += '\n';
+    add += eol;
     r.emitted = true;
   }
   out.insert(at, add);
@@ -1380,13 +1382,27 @@ bool dropped_line(const char* section, const char* line) {
 // The line of text at *pos, without its newline or a carriage return before
 // it; *pos moves past it. Lines of any length are kept whole; a carriage
 // return alone ends a line too, as the reader takes it.
-std::string take_line(const char* text, size_t size, size_t* pos) {
+// end, when given, gets the line's own end ("\n", "\r\n", "\r", or ""
+// for a last line without one).
+std::string take_line(const char* text, size_t size, size_t* pos, std::string* end = nullptr) {
   size_t nl = *pos;
   while (nl < size && text[nl] != '\n' && !lone_carriage_return(text, size, nl)) ++nl;
   std::string line(text + *pos, nl - *pos);
   *pos = nl < size ? nl + 1 : nl;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  size_t cut = line.size();
+  if (nl < size && text[nl] == '\n' && !line.empty() && line.back() == '\r') --cut;
+  if (end) *end = line.substr(cut) + (nl < size ? std::string(1, text[nl]) : std::string());
+  line.resize(cut);
   return line;
+}
+
+// The line end a file's text uses: its first line's, else "\n".
+std::string text_line_end(const char* text, size_t size) {
+  for (size_t i = 0; text && i < size; ++i) {
+    if (lone_carriage_return(text, size, i)) return "\r";
+    if (text[i] == '\n') return i > 0 && text[i - 1] == '\r' ? "\r\n" : "\n";
+  }
+  return "\n";
 }
 
 // A section header's name into *name; false for any other line.
@@ -1802,23 +1818,28 @@ void host_config_save(const char* path) {
         r.emitted = true;
   }
   bool changes = std::any_of(rows.begin(), rows.end(), [](const ConfigRow& r) { return !r.emitted; });
-  // A byte-order mark stays where the user's editor put it.
+  // A byte-order mark stays where the user's editor put it; every line the
+  // save does not change keeps its own line end, and new lines take the
+  // file's.
   size_t pos = utf8_bom_length(old, size);
+  const std::string eol = text_line_end(old ? old + pos : nullptr, old ? size - pos : 0);
   std::string out(old ? old : "", pos);
   std::string section;
   bool in_section = false;
   // Lines of any length are kept whole: a longer line is never cut or split
   // into two, so nothing of it can turn into a stray key line.
   while (old && pos < size) {
-    const std::string line = take_line(old, size, &pos);
+    std::string end;
+    const std::string line = take_line(old, size, &pos, &end);
+    if (end.empty()) end = eol;
     std::string header;
     if (header_name(line, &header)) {
-      if (in_section) append_missing(out, rows, section.c_str());
+      if (in_section) append_missing(out, rows, section.c_str(), eol);
       section = header;
       if (section.size() > 63) section.resize(63);
       in_section = true;
       out += line;
-      out += '\n';
+      out += end;
       continue;
     }
     if (in_section) {
@@ -1833,7 +1854,7 @@ void host_config_save(const char* path) {
         out += r.key;
         out += " = ";
         out += r.value;
-        out += '\n';
+        out += end;
         r.emitted = true;
         replaced = true;
         break;
@@ -1841,16 +1862,17 @@ void host_config_save(const char* path) {
       if (replaced) continue;
     }
     out += line;
-    out += '\n';
+    out += end;
   }
-  if (in_section) append_missing(out, rows, section.c_str());
+  if (in_section) append_missing(out, rows, section.c_str(), eol);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].emitted) continue;
-    if (!out.empty()) out += '\n';
+    if (!out.empty()) out += eol;
     out += '[';
     out += rows[i].section;
-    out += "]\n";
-    append_missing(out, rows, rows[i].section);
+    out += ']';
+    out += eol;
+    append_missing(out, rows, rows[i].section, eol);
   }
   // Nothing to change: the file is left alone, not even rewritten.
   const bool same = !changes || (old && out == std::string(old, size));
@@ -1865,7 +1887,8 @@ void host_config_save(const char* path) {
     // could not read it; any other lost change reaches the terminal too,
     // with the writer's reason.
     const int err = errno;
-    if (status != USER_FILE_NOT_REGULAR && status != USER_FILE_DIRECTORY)
+    if (status == USER_FILE_UNREAD) write_failure_tell_unread(file);
+    else if (status != USER_FILE_NOT_REGULAR && status != USER_FILE_DIRECTORY)
       write_failure_tell("Warning: unable to write config file %s (%s)", file, user_file_status_text(status, err));
     return;
   }

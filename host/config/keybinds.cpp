@@ -12,6 +12,7 @@
 #include "host/base/keybinds_file.h"
 #include "host/base/text_util.h"
 #include "runtime/file/regular_file.h"
+#include "runtime/file/user_file.h"
 
 namespace {
 
@@ -88,6 +89,13 @@ Read read_file(const char* path) {
   uint64_t length = 0;
   const RegularFileStatus status = regular_file_read(path, kFileLimit, &bytes, &length);
   int err = errno;
+  if (const char* why = status == REGULAR_FILE_OK ? unread_encoding((const char*)bytes, (size_t)length) : nullptr) {
+    std::free(bytes);
+    // Named once, whichever reader of the file comes first.
+    if (!user_file_refusal(path)) std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, why);
+    user_file_refuse(path, why);
+    return Read::refused;
+  }
   const size_t bom = status == REGULAR_FILE_OK ? utf8_bom_length((const char*)bytes, (size_t)length) : 0;
   FILE* f = status == REGULAR_FILE_OK && length > bom ? fmemopen(bytes + bom, (size_t)length - bom, "r") : nullptr;
   if (f) {
@@ -103,7 +111,9 @@ Read read_file(const char* path) {
   if ((status == REGULAR_FILE_OK && length == 0) || (status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
     return Read::missing;
   const char* why = status == REGULAR_FILE_OK ? std::strerror(err) : regular_file_status_text(status, err);
-  std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, why);
+  if (!user_file_refusal(path)) std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, why);
+  // Left as it is: a save of the defaults would replace the user's binds.
+  user_file_refuse(path, why);
   return Read::refused;
 }
 

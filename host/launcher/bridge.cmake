@@ -12,7 +12,7 @@ if(TARGET quillon_host_commands AND TARGET quillon_time_travel)
   target_include_directories(quillon_launcher_bridge PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_launcher_bridge PUBLIC quillon_launcher_builtin_catalog quillon_modcore_build
     quillon_host_config quillon_host_rom quillon_host_state quillon_host_window quillon_host_commands
-    quillon_host_present quillon_time_travel quillon_modhooks_compose quillon_audio quillon_cart_header quillon_input SDL3::SDL3)
+    quillon_host_present quillon_time_travel quillon_modhooks_compose quillon_audio quillon_cart_header quillon_input quillon_save_record SDL3::SDL3)
   if(TARGET quillon_host_main)
     target_link_libraries(quillon_host_main PUBLIC quillon_launcher_bridge)
   endif()

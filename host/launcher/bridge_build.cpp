@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/base/game_descriptor.h"
+#include "host/base/image_id.h"
 #include "host/base/text_util.h"
 #include "host/config/host_config.h"
 #include "host/loop/host_main.h"
@@ -16,7 +18,9 @@
 #include "host/launcher/bridge.h"
 #include "host/launcher/bridge_sources.h"
 #include "input/hotkeys.h"
+#include "runtime/checksum/checksum.h"
 #include "runtime/console/cart.h"
+#include "runtime/console/savestate/save_owner.h"
 #include "runtime/exec/modhooks/modhooks.h"
 
 namespace {
@@ -263,6 +267,38 @@ extern "C" uint64_t launcher_native_save_size_hook(void*, const char* image_path
   return sram;
 }
 
+// The launcher's Save row, Import and Clear act on the chosen image's own
+// battery save: the folder its start goes to by the save folder's record.
+// The image is read once per path, the record at every call (a run of the
+// game may have written it since).
+extern "C" const char* launcher_native_save_path_hook(void*, const char* image_path) {
+  static std::string image, save;
+  static uint8_t digest[32];
+  static bool known = false;
+  const GameDescriptor* d = host_descriptor();
+  if (!d || !nonempty(d->battery_save_file)) return nullptr;
+  const char* file = d->battery_save_file;
+  const char* cut = std::strrchr(file, '/');
+  if (!cut || !nonempty(image_path)) return file;
+  if (image != image_path) {
+    image = image_path;
+    uint8_t* bytes = nullptr;
+    uint64_t size = 0;
+    char reason[256];
+    known = host_image_read(image_path, &bytes, &size, reason, sizeof reason);
+    if (known) {
+      const size_t header = rom_copier_header_size(size);
+      sha256_buffer(bytes + header, (size_t)size - header, digest);
+    }
+    std::free(bytes);
+  }
+  const std::string base = nonempty(d->save_folder) ? std::string(d->save_folder) : std::string(file, cut);
+  char folder[1024];
+  if (!known || !save_folder_of_image(base.c_str(), digest, folder, sizeof folder)) return file;
+  save = std::string(folder) + cut;
+  return save.c_str();
+}
+
 // The game reader's own rule, so the launcher never offers PLAY for an image
 // the game then refuses.
 extern "C" int32_t launcher_image_size_hook(void*, uint64_t size, char* reason, size_t reason_size) {
@@ -287,6 +323,7 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
     config->subtitle = g_subtitle;
   }
   config->native_save_path = ingame ? nullptr : d->battery_save_file;
+  config->native_save_path_hook = ingame ? nullptr : reinterpret_cast<LauncherHostHook>(launcher_native_save_path_hook);
   config->native_save_size_hook = ingame ? nullptr : launcher_native_save_size_hook;
   config->player_limit = d->player_count < 1 ? 1 : d->player_count;
 

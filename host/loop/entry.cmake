@@ -25,7 +25,7 @@ endif()
 # the whole machine link the group alone, their stand-ins after it.
 if(TARGET quillon_init AND TARGET quillon_frame_driver)
   set(QUILLON_MACHINE_GROUP
-    "$<LINK_GROUP:RESCAN,quillon_init,quillon_run_frame,quillon_frame_driver,quillon_bridge_console,quillon_savestate,quillon_console,quillon_ppu,quillon_bridge,quillon_audio,quillon_coproc,quillon_exec_console_link,quillon_exec,quillon_interp,quillon_opcodes,quillon_exec_mode,quillon_replay,quillon_speculative_flag,quillon_cart_header,quillon_bmp,quillon_atomic_file,quillon_regular_file,quillon_checksum,quillon_state>")
+    "$<LINK_GROUP:RESCAN,quillon_init,quillon_run_frame,quillon_frame_driver,quillon_bridge_console,quillon_savestate,quillon_save_record,quillon_console,quillon_ppu,quillon_bridge,quillon_audio,quillon_coproc,quillon_exec_console_link,quillon_exec,quillon_interp,quillon_opcodes,quillon_exec_mode,quillon_replay,quillon_speculative_flag,quillon_cart_header,quillon_bmp,quillon_atomic_file,quillon_regular_file,quillon_checksum,quillon_state>")
   add_library(quillon_machine_core INTERFACE)
   target_link_libraries(quillon_machine_core INTERFACE "${QUILLON_MACHINE_GROUP}")
 endif()

@@ -1045,6 +1045,7 @@ int restore_saves(const GameDescriptor* d) {
   g_picture_geometry.vmul = 1;
   make_dir("saves");
   if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
+  if (g_runtime.battery_on_disk && !g_runtime.battery_on_disk()) crash_note_no_earlier_battery();
   // The virtual-pad self-test attaches its pad at the main loop's first step
   // and reassigns the pads then.
   gamepads_open_all();

@@ -36,6 +36,8 @@ typedef struct HostRuntime {
   bool (*save_folder_set)(const char* folder);
   void (*battery_load)(void);
   bool (*battery_save)(void);
+  /* False when the cartridge's battery save has nothing on disk yet. */
+  bool (*battery_on_disk)(void);
   /* A save-state slot command: 25-44 load slot (command - 25), 45-64 save
    * slot (command - 45). */
   void (*slot_command)(int command);

@@ -394,6 +394,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.battery_load = battery_load;
   saves_notice_set(saves_notice);
   rt.battery_save = battery_save;
+  rt.battery_on_disk = battery_save_on_disk;
   rt.slot_command = slot_command;
   rt.load_state = savestate_load_file;
   rt.load_state_error = savestate_load_file_error;

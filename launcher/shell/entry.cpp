@@ -88,7 +88,8 @@ void check_settings_writable(const LauncherHostConfig* host) {
   const UserFileStatus status = user_file_check(path);
   if (status == USER_FILE_OK) return;
   const int err = errno;
-  write_failure_tell("Settings cannot be saved: %s cannot be written (%s)", path, user_file_status_text(status, err));
+  if (status == USER_FILE_UNREAD) write_failure_tell_unread(path);
+  else write_failure_tell("Settings cannot be saved: %s cannot be written (%s)", path, user_file_status_text(status, err));
 }
 
 struct ModelDeleter {

@@ -1,6 +1,7 @@
 #include "runtime/file/user_file.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -78,7 +79,48 @@ static char* write_target(const char* path, int* exists, struct stat* st, UserFi
   return target;
 }
 
+#define REFUSED_MAX 16
+#define REFUSAL_SIZE 160
+
+/* A file is known by its place and its inode, so that a new file that
+ * takes a removed one's inode elsewhere is not refused. */
+static struct {
+  dev_t dev;
+  ino_t ino;
+  char* place;
+  char why[REFUSAL_SIZE];
+} g_refused[REFUSED_MAX];
+static int g_refused_count;
+
+void user_file_refuse(const char* path, const char* why) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode) || user_file_refusal(path)) return;
+  char* place = realpath(path, NULL);
+  if (!place) return;
+  // Past the table's end the newest entry gives way; a file is seldom refused.
+  const int at = g_refused_count < REFUSED_MAX ? g_refused_count++ : REFUSED_MAX - 1;
+  free(g_refused[at].place);
+  g_refused[at].dev = st.st_dev;
+  g_refused[at].ino = st.st_ino;
+  g_refused[at].place = place;
+  snprintf(g_refused[at].why, REFUSAL_SIZE, "%s", why && why[0] ? why : "it could not be read whole");
+}
+
+const char* user_file_refusal(const char* path) {
+  struct stat st;
+  if (!path || g_refused_count == 0 || stat(path, &st) != 0) return NULL;
+  char* place = realpath(path, NULL);
+  if (!place) return NULL;
+  const char* why = NULL;
+  for (int i = 0; i < g_refused_count && !why; ++i)
+    if (g_refused[i].dev == st.st_dev && g_refused[i].ino == st.st_ino && strcmp(g_refused[i].place, place) == 0)
+      why = g_refused[i].why;
+  free(place);
+  return why;
+}
+
 UserFileStatus user_file_check(const char* path) {
+  if (user_file_refusal(path)) return USER_FILE_UNREAD;
   int exists = 0;
   struct stat st;
   UserFileStatus status;
@@ -88,26 +130,53 @@ UserFileStatus user_file_check(const char* path) {
 }
 
 /* The text into the file itself, for a folder that takes no temporary file
- * while the file may be written. */
+ * while the file may be written. The room for the new text is taken past
+ * the old end before any old byte is touched, so a full disk leaves the
+ * file as it was; the new text then goes over the old from the start, and
+ * the file is cut to its length only once all of it is written. */
 static int write_in_place(const char* target, const void* data, uint64_t length) {
   const int fd = open(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return 0;
   struct stat st;
-  int ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) == 0;
+  int ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  int err = ok ? 0 : errno;
+  if (ok && length > (uint64_t)st.st_size) {
+    const int rc = posix_fallocate(fd, st.st_size, (off_t)(length - (uint64_t)st.st_size));
+    if (rc != 0) {
+      // Whatever part of the room was taken goes again.
+      const int undone = ftruncate(fd, st.st_size);
+      (void)undone;
+      ok = 0;
+      err = rc;
+    }
+  }
   const char* p = (const char*)data;
   uint64_t left = ok ? length : 0;
+  off_t at = 0;
   while (left > 0) {
-    const ssize_t n = write(fd, p, left > (uint64_t)SSIZE_MAX ? (size_t)SSIZE_MAX : (size_t)left);
+    const ssize_t n = pwrite(fd, p, left > (uint64_t)SSIZE_MAX ? (size_t)SSIZE_MAX : (size_t)left, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = 0;
+      err = n < 0 ? errno : EIO;
       break;
     }
     p += n;
+    at += n;
     left -= (uint64_t)n;
   }
-  const int err = errno;
-  if (close(fd) != 0) ok = 0;
+  if (ok && ftruncate(fd, (off_t)length) != 0) {
+    ok = 0;
+    err = errno;
+  }
+  if (ok && fsync(fd) != 0) {
+    ok = 0;
+    err = errno;
+  }
+  if (close(fd) != 0 && ok) {
+    ok = 0;
+    err = errno;
+  }
   if (!ok) errno = err ? err : EIO;
   return ok;
 }
@@ -122,6 +191,7 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
     errno = EINVAL;
     return USER_FILE_SYSTEM_ERROR;
   }
+  if (user_file_refusal(path)) return USER_FILE_UNREAD;
   int exists = 0;
   struct stat st;
   UserFileStatus status;
@@ -157,6 +227,7 @@ const char* user_file_status_text(UserFileStatus status, int err) {
     case USER_FILE_DIRECTORY: return "a directory";
     case USER_FILE_DANGLING_LINK: return "a link to a missing file";
     case USER_FILE_READ_ONLY: return "the file is read-only";
+    case USER_FILE_UNREAD: return "it could not be read whole";
     default: return strerror(err);
   }
 }

@@ -23,8 +23,18 @@ typedef enum UserFileStatus {
   USER_FILE_NOT_REGULAR = 2,  /* a device, a FIFO or a socket */
   USER_FILE_DIRECTORY = 3,
   USER_FILE_DANGLING_LINK = 4,
-  USER_FILE_READ_ONLY = 5 /* its mode does not let this user write it */
+  USER_FILE_READ_ONLY = 5, /* its mode does not let this user write it */
+  USER_FILE_UNREAD = 6     /* its reader could not take it whole (user_file_refuse) */
 } UserFileStatus;
+
+/* A file its reader could not take whole (an encoding it does not read, a
+ * size past its limit, a read error) is never rewritten by this process:
+ * a write would replace what the user has with what was understood of it.
+ * why says what was wrong ("UTF-16 text, which is not read here"); it is
+ * kept for the file (the one path names now) until the process ends. */
+void user_file_refuse(const char* path, const char* why);
+/* What user_file_refuse said of the file path names, or null. */
+const char* user_file_refusal(const char* path);
 
 /* Whether a rewrite of path would be refused, without writing anything:
  * USER_FILE_OK when it may be written (a missing file whose folder takes

@@ -734,6 +734,42 @@ TEST_F(Startup, ALostBatterySaveReachesTheTerminalWithItsCause) {
   EXPECT_FALSE(has(r.tty, "No such file or directory")) << r.tty;
 }
 
+// A crash names the battery save that is on disk: on an image's first run
+// there is none, and the line says that this session's progress is lost;
+// with an earlier save, that one is there. In both programs.
+TEST_F(Startup, ACrashSaysWhetherThereIsAnEarlierBatterySave) {
+  const Env env = {{"VHLW_LAYERS", "0"}, {"QUILLON_CRASH_TEST", "segv"}, {"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"}};
+  struct Case {
+    const char* exe;
+    const char* work;
+    const char* save;
+  };
+  for (const Case& c : {Case{HOST_TEST_EXE, "ht", "saves/alpha/save.srm"}, Case{VORNHOLLOW_EXE, "vh", "saves/save.srm"}}) {
+    SCOPED_TRACE(c.exe);
+    const std::string work = path(c.work);
+    fs::create_directories(work);
+    write(work + "/t.ini", entry_test_config());
+    write(work + "/alpha.sfc", read(BATTERY_COUNT_IMAGE));
+    for (const bool earlier : {false, true}) {
+      SCOPED_TRACE(earlier ? "an earlier save" : "the first run");
+      if (earlier) {
+        const ChildResult r = run_child(c.exe, capture("alpha.sfc"), work, {{"VHLW_LAYERS", "0"}});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        ASSERT_EQ(read(work + "/" + c.save).size(), 2048u);
+      }
+      // The drill fires at the 120th frame.
+      std::vector<std::string> args = capture("alpha.sfc");
+      args[args.size() - 2] = "200";
+      const PtyRun r = run_on_terminal(c.exe, args, work, false, env);
+      EXPECT_EQ(r.status, 128 + 11) << r.tty;
+      const std::string words = earlier ? "The battery save is the one from before this run.\n"
+                                        : "There was no earlier battery save, so this session's progress is lost.\n";
+      EXPECT_TRUE(has(r.tty, words)) << r.tty;
+      EXPECT_EQ(read(work + "/" + c.save).size(), earlier ? 2048u : 0u);
+    }
+  }
+}
+
 // A battery save cut short is kept aside and never rotated over the good
 // backup: the game starts from the backup and the session's save follows.
 TEST_F(Startup, AShortBatterySaveNeverReplacesTheGoodBackup) {
@@ -969,6 +1005,45 @@ TEST_F(Startup, AnImageNamedThroughALinkKeepsOneSaveFolder) {
     EXPECT_EQ(save[0], ++count);
   }
   EXPECT_EQ(read(path("saves/game/save.srm")), earlier);
+}
+
+// A save kept aside for its size in a folder another image's record took
+// is found by the image it fits, in the folder of its own that image goes
+// to: moved there, with one line, and played on.
+TEST_F(Startup, ASaveKeptAsideForItsSizeFollowsItsImageToItsOwnFolder) {
+  const std::string small = read(BATTERY_COUNT_IMAGE);
+  std::string large = small;
+  large[0x7FC0] = 'L';  // another title, so another image
+  large[0x7FD8] = 3;    // 8 KiB of SRAM
+  write(path("small.sfc"), small);
+  write(path("large.sfc"), large);
+  fs::create_directories(path("saves"));
+  std::string earlier(8192, '\0');
+  earlier[0] = 50;
+  earlier[1] = 'L';
+  write(path("saves/save.srm"), earlier);
+  const Env env = {{"VHLW_LAYERS", "0"}};
+  ChildResult r = run_child(VORNHOLLOW_EXE, capture("small.sfc"), dir_, env);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_TRUE(has(r.out, "kept it as saves/save.srm.8192-bytes and starting with fresh SRAM")) << r.out;
+  r = run_child(VORNHOLLOW_EXE, capture("large.sfc"), dir_, env);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string own = hex_folder_in(path("saves"));
+  ASSERT_EQ(own.size(), 16u) << own;
+  EXPECT_TRUE(has(r.out, "[saves] restored saves/save.srm.8192-bytes as saves/" + own +
+                             "/save.srm, the save of this cartridge's SRAM size kept aside earlier\n"))
+      << r.out;
+  EXPECT_FALSE(exists(path("saves/save.srm.8192-bytes")));
+  const std::string now = read(path("saves/" + own + "/save.srm"));
+  ASSERT_EQ(now.size(), 8192u);
+  EXPECT_EQ(now[0], 51) << "the image played on from its save";
+  EXPECT_EQ(now.substr(2), earlier.substr(2));
+  EXPECT_EQ(read(path("saves/save.srm")).size(), 2048u) << "the other image's save stays";
+  // Its next start finds it where it went, with no word of it.
+  r = run_child(VORNHOLLOW_EXE, capture("large.sfc"), dir_, env);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_FALSE(has(r.out, "restored")) << r.out;
+  EXPECT_EQ(read(path("saves/" + own + "/save.srm"))[0], 52);
 }
 
 }  // namespace

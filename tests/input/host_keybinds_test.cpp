@@ -213,6 +213,56 @@ TEST_F(HostKeybinds, AFileThatIsNotARegularFileKeepsTheDefaultsAndIsLeftAlone) {
   EXPECT_NE(read(path("empty.ini")).find("[player1]\n"), std::string::npos);
 }
 
+// A keybinds.ini neither reader can take whole (UTF-16 from a Windows
+// editor, one past the size limit) is named once with the reason and never
+// replaced: a rebinding keeps the file byte for byte, in the launcher and in
+// the game, and says the change cannot be kept there.
+TEST_F(HostKeybinds, AFileNotReadWholeIsNeverRewritten) {
+  input_use_sdl_key_names();
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("[player1]\r\na = K\r\n")) utf16 += std::string(1, c) + '\0';
+  std::string large = "[player1]\na = K\n";
+  while (large.size() < 70304) large += "# a note the user keeps about these binds\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {{"utf16.ini", utf16, "UTF-16 (little-endian) text, which this program does not read"},
+               {"large.ini", large, "too large"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path(c.name);
+    write(file, c.bytes);
+    const std::string named = "[Keybinds] " + file + ": " + c.reason + "; using the default keys\n";
+    const std::string refused =
+        "Settings cannot be saved: " + file + " could not be read whole (" + c.reason + "), so it is left as it is";
+    // The launcher's reader, then a rebinding there.
+    host_keybinds_reset_for_test();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_quietly(file), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), named);
+    EXPECT_EQ(host_keybinds_slot(1, 0), SDL_SCANCODE_X) << "the defaults hold";
+    write_failure_clear();
+    host_keybinds_set_slot(1, 1, SDL_SCANCODE_J);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    host_keybinds_save_if_enabled();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), refused + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(write_failure_last(), refused);
+    EXPECT_EQ(read(file), c.bytes);
+    // The game's reader and its save.
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    keybinds_load_file(file.c_str());
+    keybinds_set(1, 1, SDL_SCANCODE_J);
+    keybinds_save();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), refused + "\n") << "named once, by the first reader";
+    EXPECT_EQ(read(file), c.bytes);
+  }
+}
+
 // One format: what the launcher writes is byte for byte what the game
 // writes over the same keys, and both read the files either wrote before
 // (the launcher's older one with its header and l2/r2/l3/r3 lines, the

@@ -4,6 +4,7 @@
 #include "input/ini_edit.h"
 #include "launcher/record/launcher_model.h"
 #include "input_test_util.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -36,7 +37,13 @@ TEST_F(IniEdit, AKeyThatCannotBeWrittenIsToldOnceWithItsReason) {
 TEST_F(IniEdit, SetKeyTable) {
   const std::string long_value(800, 'v');
   const SetCase cases[] = {
-      {"crlf becomes lf", "[A]\r\nx = 1\r\ny = 2\r\n", "A", "y", "3", "[A]\nx = 1\ny = 3\n"},
+      {"crlf lines keep their ends", "[A]\r\nx = 1\r\ny = 2\r\n", "A", "y", "3", "[A]\r\nx = 1\r\ny = 3\r\n"},
+      {"a new key takes the file's crlf", "[A]\r\nx = 1\r\n\r\n[B]\r\n", "A", "z", "3",
+       "[A]\r\nx = 1\r\nz = 3\r\n\r\n[B]\r\n"},
+      {"a new section takes the file's crlf", "\xEF\xBB\xBF[A]\r\nx = 1\r\n", "KeyMap", "Pause", "P",
+       "\xEF\xBB\xBF[A]\r\nx = 1\r\n\r\n[KeyMap]\r\nPause = P\r\n"},
+      {"mixed ends stay as they were", "[A]\nx = 1\r\ny = 2\rz = 0\n", "A", "y", "3", "[A]\nx = 1\r\ny = 3\rz = 0\n"},
+      {"a last line without an end gets the file's", "[A]\r\nx = 1", "A", "y", "2", "[A]\r\nx = 1\r\ny = 2\r\n"},
       {"commented key replaced in place", "[Pad]\nA = 1\n# Deadzone = 5\nB = 2\n", "Pad", "Deadzone", "7",
        "[Pad]\nA = 1\nDeadzone = 7\nB = 2\n"},
       {"active key wins over the comment", "[Pad]\n# Deadzone = 5\ndeadzone=3\n", "Pad", "Deadzone", "7",
@@ -67,6 +74,61 @@ TEST_F(IniEdit, SetKeyTable) {
 TEST_F(IniEdit, NullValueAndMissingFile) {
   ini_set_key(path("new.ini").c_str(), "S", "k", nullptr);
   EXPECT_EQ(read(path("new.ini")), "[S]\nk = \n");
+}
+
+// A settings file rewritten in place (its folder takes no temporary file)
+// on a full disk: the change is refused with the disk's reason and the file
+// is left whole, not cut to what fitted.
+TEST_F(IniEdit, AFullDiskLeavesTheFileWholeAndSaysSo) {
+  // 4,090 bytes: within one page of the disk, which the longer text leaves.
+  std::string old = "[KeyMap]\nPause = P\n";
+  for (int i = 0; old.size() < 4000; ++i) old += "# note " + std::to_string(i) + "\n";
+  old += std::string(4090 - 24 - old.size() - 1, '#') + "\n[Video]\nWindowScale = 3\n";
+  ASSERT_EQ(old.size(), 4090u);
+  EXPECT_FULL_DISK_OK(full_disk::run(path("disk"), 64 * 1024, [&](const std::string& disk) -> std::string {
+    const std::string folder = disk + "/locked", file = folder + "/c.ini";
+    mkdir(folder.c_str(), 0755);
+    write(file, old);
+    if (!full_disk::fill(disk)) return "the disk did not fill";
+    if (chmod(file.c_str(), 0666) != 0 || chmod(folder.c_str(), 0555) != 0 || !full_disk::obey_modes())
+      return "the folder could not be closed to new files";
+    write_failure_clear();
+    testing::internal::CaptureStderr();
+    ini_set_key(file.c_str(), "KeyMap", "Pause", std::string(600, 'x').c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string told = write_failure_last();
+    if (told != "Changes were not saved: could not write " + file + " (No space left on device)")
+      return "told: " + told + " / " + err;
+    if (read(file) != old) return "the file changed (" + std::to_string(read(file).size()) + " bytes)";
+    return "";
+  }));
+}
+
+// A file written in an encoding the reader does not take is never replaced
+// by the one key: it is left byte for byte, and the reason is told once.
+TEST_F(IniEdit, AUtf16FileIsLeftAsItIsAndTheReasonTold) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* words;
+  } cases[] = {
+      {"le.ini", std::string("\xFF\xFE[\0A\0]\0\r\0\n\0x\0=\0" "1\0", 18), "UTF-16 (little-endian) text"},
+      {"be.ini", std::string("\xFE\xFF\0[\0A\0]\0\n\0x\0=\0" "1", 16), "UTF-16 (big-endian) text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_failure_clear();
+    write(path(c.name), c.bytes);
+    testing::internal::CaptureStderr();
+    ini_set_key(path(c.name).c_str(), "A", "x", "2");
+    ini_set_key(path(c.name).c_str(), "KeyMap", "Pause", "P");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string line = "Settings cannot be saved: " + path(c.name) + " could not be read whole (" + c.words +
+                             ", which this program does not read), so it is left as it is";
+    EXPECT_EQ(err, line + "\n");
+    EXPECT_EQ(write_failure_last(), line);
+    EXPECT_EQ(read(path(c.name)), c.bytes);
+  }
 }
 
 TEST(IniEditHelpers, LineTests) {

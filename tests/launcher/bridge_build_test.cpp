@@ -194,7 +194,8 @@ TEST_F(BridgeBuild, GuidsRewindAndInGame) {
 
 // The title's battery save has the size the chosen image's cartridge keeps
 // (read from its header by the console core), and it offers no ROM patch,
-// MSU-1 patch, password record, prepare hooks or netplay hooks.
+// MSU-1 patch, password record, prepare hooks or netplay hooks; its save
+// row's file is the chosen image's own.
 TEST_F(BridgeBuild, TheTitleOffersNoPatchPasswordOrNetplayHooks) {
   build();
   EXPECT_STREQ(config_.native_save_path, "saves/save.srm");
@@ -214,7 +215,12 @@ TEST_F(BridgeBuild, TheTitleOffersNoPatchPasswordOrNetplayHooks) {
   std::remove(image.c_str());
   EXPECT_EQ(config_.native_save_size_hook(nullptr, image.c_str()), 0u) << "no image, no size";
   EXPECT_EQ(config_.native_save_size_hook(nullptr, ""), 0u);
-  EXPECT_EQ(config_.native_save_path_hook, nullptr);
+  // The save row's file is the chosen image's own (native_save_folder_test);
+  // an image that cannot be read has the descriptor's.
+  ASSERT_NE(config_.native_save_path_hook, nullptr);
+  const auto save_of = reinterpret_cast<const char* (*)(void*, const char*)>(config_.native_save_path_hook);
+  EXPECT_STREQ(save_of(nullptr, image.c_str()), "saves/save.srm");
+  EXPECT_STREQ(save_of(nullptr, ""), "saves/save.srm");
   EXPECT_EQ(config_.rom_patch_offered, 0u);
   EXPECT_EQ(config_.rom_patch_cache_dir, nullptr);
   EXPECT_EQ(config_.msu1_patch_path, nullptr);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tests/replay/writer_test_files.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -136,6 +137,49 @@ TEST_F(UserFile, AFolderWithoutRoomForATemporaryIsWrittenInPlace) {
   EXPECT_TRUE(as_ordinary_user([&] { return write(path("locked/c.ini"), "new\n") == USER_FILE_OK; }));
   EXPECT_EQ(get(path("locked/c.ini")), "new\n");
   ASSERT_EQ(chmod(path("locked").c_str(), 0755), 0);
+}
+
+// In place on a full disk: the file is either as it was or wholly the new
+// text, never cut; a text that needs more room than is left is refused
+// with the disk's reason before any old byte is touched.
+TEST_F(UserFile, InPlaceOnAFullDiskTheFileIsWholeOrWhollyNew) {
+  std::string old;
+  for (int i = 0; old.size() < 4090; ++i) old += "key" + std::to_string(i) + " = value\n";
+  old.resize(4090);
+  old.back() = '\n';
+  struct Case {
+    std::string text;
+    bool fits;
+  } cases[] = {
+      {old + std::string(8192, 'x') + "\n", false},  // past the room left
+      {old.substr(0, 4000) + "\n", true},           // shorter: no new room needed
+      {old, true},                                   // the same length
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    EXPECT_FULL_DISK_OK(full_disk::run(path("disk"), 64 * 1024, [&](const std::string& disk) -> std::string {
+      const std::string folder = disk + "/locked", file = folder + "/c.ini";
+      mkdir(folder.c_str(), 0755);
+      put(file, old);
+      if (get(file) != old) return "the fixture's file was not written";
+      if (!full_disk::fill(disk)) return "the disk did not fill";
+      if (chmod(file.c_str(), 0666) != 0 || chmod(folder.c_str(), 0555) != 0 || !full_disk::obey_modes())
+        return "the folder could not be closed to new files";
+      errno = 0;
+      const UserFileStatus status = write(file, c.text);
+      const int err = errno;
+      const std::string now = get(file);
+      if (c.fits) {
+        if (status != USER_FILE_OK) return std::string("refused: ") + strerror(err);
+        if (now != c.text) return "the file is not the new text (" + std::to_string(now.size()) + " bytes)";
+      } else {
+        if (status != USER_FILE_SYSTEM_ERROR || err != ENOSPC)
+          return std::string("not refused for the disk: ") + user_file_status_text(status, err);
+        if (now != old) return "the old file was touched (" + std::to_string(now.size()) + " bytes)";
+      }
+      return "";
+    }));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 /* The save folder's record of its image, and the folder an image's saves
  * go to (see save_owner.h). */
 #include "runtime/console/savestate/save_owner.h"
+#include "runtime/console/savestate/save_record.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -11,60 +12,24 @@
 #include <unistd.h>
 
 #include "runtime/checksum/checksum.h"
+#include "runtime/console/savestate/save_lock.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
 
 static char g_alternate[SAVE_FOLDER_SIZE];
+static char g_left[SAVE_FOLDER_SIZE];
+
+const char* save_folder_left(void) { return g_left; }
 
 void save_folder_set_alternate(const char* folder) {
   snprintf(g_alternate, sizeof g_alternate, "%s", folder ? folder : "");
 }
 
-static bool in_folder(const char* folder, const char* name, char* out, size_t size) {
-  const int n = snprintf(out, size, "%s/%s", folder, name);
-  return n >= 0 && (size_t)n < size;
-}
-
-SaveOwner save_owner_of(const char* folder, const uint8_t digest[32]) {
-  char path[SAVE_FOLDER_SIZE * 2];
-  if (!folder || !folder[0] || !in_folder(folder, SAVE_OWNER_FILE, path, sizeof path)) return SAVE_OWNER_NONE;
-  uint8_t* bytes = NULL;
-  uint64_t n = 0;
-  if (regular_file_read(path, 256, &bytes, &n) != REGULAR_FILE_OK) return SAVE_OWNER_NONE;
-  char want[65];
-  launcher_sha256_hex(digest, want);
-  // Anything but 64 hexadecimal digits is no record.
-  bool hex = n >= 64;
-  for (uint64_t i = 0; hex && i < 64; ++i) hex = strchr("0123456789abcdefABCDEF", bytes[i]) && bytes[i];
-  SaveOwner owner = SAVE_OWNER_NONE;
-  if (hex) owner = strncasecmp((const char*)bytes, want, 64) == 0 ? SAVE_OWNER_SAME : SAVE_OWNER_OTHER;
-  free(bytes);
-  return owner;
-}
-
-static bool digest_known(const uint8_t digest[32]) {
-  static const uint8_t kNone[32];
-  return digest && memcmp(digest, kNone, 32) != 0;
-}
-
-bool save_owner_record(const char* folder, const uint8_t digest[32]) {
-  // A cartridge without an image has nothing to record.
-  if (!digest_known(digest)) return true;
-  const SaveOwner owner = save_owner_of(folder, digest);
-  if (owner != SAVE_OWNER_NONE) return owner == SAVE_OWNER_SAME;
-  char path[SAVE_FOLDER_SIZE * 2], text[66];
-  if (!in_folder(folder, SAVE_OWNER_FILE, path, sizeof path)) return false;
-  launcher_sha256_hex(digest, text);
-  text[64] = '\n';
-  text[65] = 0;
-  return atomic_file_write(path, text, 65) == 1;
-}
-
 static bool has_battery_save(const char* folder) {
   char path[SAVE_FOLDER_SIZE * 2];
   struct stat st;
-  return in_folder(folder, "save.srm", path, sizeof path) && stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+  return save_owner_in_folder(folder, "save.srm", path, sizeof path) && stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
          st.st_size > 0;
 }
 
@@ -78,7 +43,7 @@ static int take_in(const char* from, const char* to) {
   while ((e = readdir(d)) != NULL) {
     char src[SAVE_FOLDER_SIZE * 2], dst[SAVE_FOLDER_SIZE * 2];
     struct stat st;
-    if (!in_folder(from, e->d_name, src, sizeof src) || !in_folder(to, e->d_name, dst, sizeof dst)) continue;
+    if (!save_owner_in_folder(from, e->d_name, src, sizeof src) || !save_owner_in_folder(to, e->d_name, dst, sizeof dst)) continue;
     if (lstat(src, &st) != 0 || !S_ISREG(st.st_mode) || lstat(dst, &st) == 0) continue;
     // A folder on a disk without hard links gets copies.
     if (link(src, dst) == 0 || (errno != EEXIST && atomic_file_copy(src, dst))) ++taken;
@@ -87,21 +52,55 @@ static int take_in(const char* from, const char* to) {
   return taken;
 }
 
-void save_folder_claim(const uint8_t digest[32]) {
+/* Moves this image's saves to its own folder, held by this process when it
+ * has a battery save; false when the folder could not be taken. */
+static bool go_to_own(const char* own, bool battery) {
+  snprintf(g_left, sizeof g_left, "%s", save_folder_active());
+  save_folder_set_active(own);
+  if (strcmp(save_folder_active(), own) != 0) return false;
+  if (battery) {
+    save_folders_create();
+    save_folder_hold(own);
+  }
+  return true;
+}
+
+void save_folder_claim(const uint8_t digest[32], bool battery) {
   char alternate[SAVE_FOLDER_SIZE];
   memcpy(alternate, g_alternate, sizeof alternate);
   g_alternate[0] = 0;
-  if (!digest_known(digest)) return;
+  g_left[0] = 0;
+  if (!save_owner_digest_known(digest)) return;
   char folder[SAVE_FOLDER_SIZE];
   snprintf(folder, sizeof folder, "%s", save_folder_active());
-  if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) {
-    char hex[65], own[SAVE_FOLDER_SIZE * 2];
-    launcher_sha256_hex(digest, hex);
-    snprintf(own, sizeof own, "%s/%.16s", folder, hex);
-    save_folder_set_active(own);
-    if (strcmp(save_folder_active(), own) != 0) return;
-    saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,
-              hex, own);
+  const SaveOwner owner = save_owner_of(folder, digest);
+  // A second copy of the program writes into no folder the first one holds,
+  // unless both play the image the folder is recorded for.
+  bool busy = false;
+  if (battery && owner != SAVE_OWNER_OTHER) {
+    save_folders_create();
+    busy = !save_folder_hold(folder);
+  }
+  char hex[65], own[SAVE_FOLDER_SIZE * 2];
+  save_owner_own_folder(folder, digest, hex, own, sizeof own);
+  if (owner == SAVE_OWNER_OTHER) {
+    if (go_to_own(own, battery))
+      saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,
+                hex, own);
+    return;
+  }
+  if (owner == SAVE_OWNER_NONE && busy) {
+    if (go_to_own(own, battery))
+      saves_say("[saves] The saves in %s are in use by another copy of the program; this image's (SHA-256 "
+                "%.16s...) go to %s",
+                folder, hex, own);
+    return;
+  }
+  // Where an earlier start went while another copy held the folder.
+  if (owner == SAVE_OWNER_NONE && save_owner_of(own, digest) == SAVE_OWNER_SAME) {
+    if (go_to_own(own, battery))
+      saves_say("[saves] The saves in %s are not recorded for this image; this image's (SHA-256 %.16s...) go on in %s",
+                folder, hex, own);
     return;
   }
   if (alternate[0] && strcmp(alternate, folder) != 0 && !has_battery_save(folder) && has_battery_save(alternate) &&
@@ -114,4 +113,26 @@ void save_folder_claim(const uint8_t digest[32]) {
   }
   // A save from before records is taken as this image's.
   if (has_battery_save(folder)) save_owner_record(folder, digest);
+}
+
+bool save_folder_record_active(const uint8_t digest[32]) {
+  if (!save_owner_digest_known(digest)) return true;
+  char folder[SAVE_FOLDER_SIZE];
+  snprintf(folder, sizeof folder, "%s", save_folder_active());
+  // Recorded for another image since this start (a copy that could not
+  // hold the folder): this image's save goes to its own folder.
+  if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) {
+    char hex[65], own[SAVE_FOLDER_SIZE * 2];
+    save_owner_own_folder(folder, digest, hex, own, sizeof own);
+    if (!go_to_own(own, true)) {
+      errno = EEXIST;
+      return false;
+    }
+    saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,
+              hex, own);
+    snprintf(folder, sizeof folder, "%s", own);
+  }
+  if (save_owner_record(folder, digest)) return true;
+  if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) errno = EEXIST;
+  return false;
 }

@@ -8,6 +8,7 @@
 #define QUILLON_CONSOLE_SAVE_OWNER_H
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -33,11 +34,34 @@ void save_folder_set_alternate(const char* folder);
 
 /* Settles the active folder for the image of this digest, before its
  * battery save is read: a folder recorded for another image is left for
- * "<folder>/<first 16 hex digits>", and one line says where; a folder
- * without a battery save takes in the files of the alternate folder when
- * that one holds this image's (recorded so, or not recorded), with a line;
- * a battery save found without a record is recorded as this image's. */
-void save_folder_claim(const uint8_t digest[32]);
+ * "<folder>/<first 16 hex digits>", and one line says where; so is a folder
+ * without a record that another copy of the program holds (see
+ * save_lock.h), and one without a record when that folder of its own is
+ * recorded for this image; a folder without a battery save takes in the
+ * files of the alternate folder when that one holds this image's (recorded
+ * so, or not recorded), with a line; a battery save found without a record
+ * is recorded as this image's. battery: the cartridge keeps a battery save,
+ * so the folder is made and held for this process. */
+void save_folder_claim(const uint8_t digest[32], bool battery);
+
+/* The folder the last claim left for this image's own ("" when it stayed):
+ * a save kept aside there for its size may be this image's. */
+const char* save_folder_left(void);
+
+/* The folder the saves of the image of this digest go to from folder, as
+ * a start settles it (without the folders other copies hold, or the taking
+ * in from another name): folder itself, or "<folder>/<first 16 hex
+ * digits>" when folder is recorded for another image, or when it has no
+ * record while that folder of its own is recorded for this image. For the
+ * launcher, which shows and changes the chosen image's save. False when it
+ * does not fit out. */
+bool save_folder_of_image(const char* folder, const uint8_t digest[32], char* out, size_t size);
+
+/* Before a battery save is written: the active folder's record names this
+ * image (written now when there is none; a folder recorded for another
+ * image meanwhile is left for this image's own, with a line). False with
+ * errno set when it does not: no save may be written there. */
+bool save_folder_record_active(const uint8_t digest[32]);
 
 #ifdef __cplusplus
 }

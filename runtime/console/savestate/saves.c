@@ -458,8 +458,9 @@ static bool load_whole_backup(const char* path, Cart* c) {
 /* A save of this cartridge's SRAM size that an earlier start kept aside
  * (another cartridge had this save's name) goes back under path, which must
  * be free: nothing is overwritten. Its name goes to restored. */
-static bool restore_kept_aside(const char* path, Cart* c, char restored[SAVE_SLOT_PATH_SIZE * 2]) {
-  if (!battery_aside_newest(path, c->sramSize, restored, SAVE_SLOT_PATH_SIZE * 2)) return false;
+static bool restore_kept_aside_from(const char* from, const char* path, Cart* c,
+                                    char restored[SAVE_SLOT_PATH_SIZE * 2]) {
+  if (!battery_aside_newest(from, c->sramSize, restored, SAVE_SLOT_PATH_SIZE * 2)) return false;
   uint8_t* bytes = NULL;
   uint64_t n = 0;
   const bool whole = regular_file_read(restored, c->sramSize, &bytes, &n) == REGULAR_FILE_OK && n == c->sramSize;
@@ -471,6 +472,10 @@ static bool restore_kept_aside(const char* path, Cart* c, char restored[SAVE_SLO
   }
   free(bytes);
   return moved;
+}
+
+static bool restore_kept_aside(const char* path, Cart* c, char restored[SAVE_SLOT_PATH_SIZE * 2]) {
+  return restore_kept_aside_from(path, path, c, restored);
 }
 
 /* A whole save of another SRAM size is not this cartridge's: it goes aside
@@ -547,7 +552,7 @@ void battery_load(void) {
   g_battery_no_rotate = false;
   Cart* c = machine_cart();
   // Another image's folder is never this one's: the folder is settled first.
-  if (c) save_folder_claim(c->imageSha256);
+  if (c) save_folder_claim(c->imageSha256, c->sramSize && c->sram);
   if (!c || !c->sramSize || !c->sram) return;
   char path[SAVE_SLOT_PATH_SIZE];
   battery_save_path(path, sizeof path);
@@ -576,8 +581,20 @@ void battery_load(void) {
     // cleared): one kept aside for this size is this cartridge's.
     char backup[SAVE_SLOT_PATH_SIZE * 2], restored[SAVE_SLOT_PATH_SIZE * 2];
     const bool cleared = !join(backup, sizeof backup, path, ".bak") || file_exists(backup);
-    if (from == path && !cleared && restore_kept_aside(path, c, restored))
+    if (from == path && !cleared && restore_kept_aside(path, c, restored)) {
       saves_say("[saves] restored %s as %s, the save of this cartridge's SRAM size kept aside earlier", restored, path);
+      return;
+    }
+    // One kept aside in the folder this image left for its own (the image
+    // that took that folder had another size) comes with it.
+    char left[SAVE_SLOT_PATH_SIZE];
+    const int n = snprintf(left, sizeof left, "%s/save.srm", save_folder_left());
+    if (from == path && !cleared && save_folder_left()[0] && n > 0 && (size_t)n < sizeof left) {
+      save_folders_create();
+      if (restore_kept_aside_from(left, path, c, restored) && save_owner_record(g_active, c->imageSha256))
+        saves_say("[saves] restored %s as %s, the save of this cartridge's SRAM size kept aside earlier", restored,
+                  path);
+    }
     return;
   }
   const int err = errno;
@@ -622,11 +639,15 @@ bool battery_save(void) {
     printf("[saves] Battery save write FAILED: %s belongs to another SRAM size\n", path);
     return false;
   }
-  if (publish(path, c->sram, c->sramSize, !g_battery_no_rotate)) {
-    if (!save_owner_record(g_active, c->imageSha256))
-      saves_say("[saves] Unable to record the image of %s in %s/%s (%s)", path, g_active, SAVE_OWNER_FILE,
-                strerror(errno));
-    return true;
+  // The record comes first: a save is never left in a folder that does not
+  // name its image. A folder that could not be made fails the publication,
+  // which names the cause.
+  if (!g_folder_problem[0] && !save_folder_record_active(c->imageSha256)) {
+    saves_say("[saves] Unable to record the image of %s in %s/%s (%s)", path, g_active, SAVE_OWNER_FILE,
+              strerror(errno));
+  } else {
+    battery_save_path(path, sizeof path);
+    if (publish(path, c->sram, c->sramSize, !g_battery_no_rotate)) return true;
   }
   /* Only a save that is there is kept; without one this session is lost.
    * An empty save beside a whole backup (the one this start read) keeps
@@ -642,3 +663,11 @@ bool battery_save(void) {
 }
 
 bool battery_flush(void) { return battery_save(); }
+
+bool battery_save_on_disk(void) {
+  Cart* c = machine_cart();
+  if (!c || !c->sramSize || !c->sram) return true;
+  char path[SAVE_SLOT_PATH_SIZE], bak[SAVE_SLOT_PATH_SIZE * 2];
+  battery_save_path(path, sizeof path);
+  return path[0] && (file_size(path) > 0 || (join(bak, sizeof bak, path, ".bak") && file_size(bak) > 0));
+}

@@ -49,6 +49,9 @@ void saves_say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void battery_load(void);
 bool battery_save(void);
 bool battery_flush(void);
+/* False when the cartridge keeps a battery save and its folder holds none
+ * (nor a backup of one): a run that ends without writing leaves nothing. */
+bool battery_save_on_disk(void);
 
 /* Publishes bytes at path keeping the previous file as path + ".bak". */
 bool file_publish_atomic(const char* path, const uint8_t* bytes, size_t length);

@@ -272,10 +272,13 @@ TEST_F(HostLog, TwoCrashingThreadsKeepOneWholeReport) {
 TEST_F(HostLog, ACrashNamesItsReportOnTheTerminal) {
   struct Case {
     bool battery_written;
+    bool none_before;
     const char* battery_words;
   };
-  for (const Case& c : {Case{false, "The battery save is the one from before this run.\n"},
-                        Case{true, "The battery save was written at the end of this run.\n"}}) {
+  for (const Case& c : {Case{false, false, "The battery save is the one from before this run.\n"},
+                        Case{true, false, "The battery save was written at the end of this run.\n"},
+                        Case{false, true, "There was no earlier battery save, so this session's progress is lost.\n"},
+                        Case{true, true, "The battery save was written at the end of this run.\n"}}) {
     SCOPED_TRACE(c.battery_written);
     for (const auto& f : crash_reports(dir_)) std::filesystem::remove(f);
     int terminal[2];
@@ -285,6 +288,7 @@ TEST_F(HostLog, ACrashNamesItsReportOnTheTerminal) {
       terminal_keep(-1, terminal[1]);
       host_report_identity("Vornhollow", nullptr);
       host_install_crash_handlers();
+      if (c.none_before) crash_note_no_earlier_battery();
       if (c.battery_written) crash_note_battery_written();
       raise(SIGSEGV);
     });

@@ -10,6 +10,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/base/host_keys.h"
 #include "host/base/text_util.h"
+#include "host/base/write_failure.h"
 #include "host/config/host_config.h"
 #include "tests/host/host_test_util.h"
 #include "runtime/file/atomic_file.h"
@@ -723,6 +724,17 @@ TEST_F(Config, ASaveWritesOnlyTheChangedKeys) {
        [] { g_host_settings.run_ahead = 2; }, "[General]\nRunAhead = 2\n"},
       {"a byte-order mark stays in front", "\xEF\xBB\xBF[Sound]\nEnableAudio = 1\n", [] { g_host_settings.volume = 50; },
        "\xEF\xBB\xBF[Sound]\nEnableAudio = 1\nVolume = 50\n"},
+      {"CRLF lines stay, new ones take CRLF", "\xEF\xBB\xBF# mine\r\n[Sound]\r\nEnableAudio = 1\r\n\r\n[Graphics]\r\nVSync = 1\r\n",
+       [] {
+         g_host_settings.volume = 50;
+         g_host_settings.vsync = 0;
+         g_host_settings.window_scale = 4;
+       },
+       "\xEF\xBB\xBF# mine\r\n[Sound]\r\nEnableAudio = 1\r\nVolume = 50\r\n\r\n[Graphics]\r\nVSync = 0\r\nWindowScale = 4\r\n"},
+      {"a new section takes CRLF", "[Sound]\r\nEnableAudio = 1", [] { g_host_settings.window_scale = 4; },
+       "[Sound]\r\nEnableAudio = 1\r\n\r\n[Graphics]\r\nWindowScale = 4\r\n"},
+      {"CR-only lines stay", "[Sound]\rEnableAudio = 1\r", [] { g_host_settings.volume = 50; },
+       "[Sound]\rEnableAudio = 1\rVolume = 50\r"},
       {"the run's own output method is not written", "[Graphics]\nWindowScale = 2\n",
        [] {
          config_session_output_set(2, "auto");
@@ -908,6 +920,30 @@ TEST_F(Config, ANulByteIsNamedOnceThroughTheReloads) {
   reload_gamepad_map_section("config.ini");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "config.ini:2: NUL byte in the line; line ignored\nconfig.ini:4: NUL byte in the line; line ignored\n");
+}
+
+// A UTF-16 settings file (a common Windows editor's) is named once with
+// the reason, read as none of its settings, and never rewritten: a changed
+// setting says it cannot be kept there.
+TEST_F(Config, AUtf16FileIsNamedOnceAndNeverRewritten) {
+  std::string text = "\xFF\xFE";
+  for (char c : std::string("[Sound]\r\nVolume = 20\r\n")) text += std::string(1, c) + '\0';
+  write(path("config.ini"), text);
+  testing::internal::CaptureStderr();
+  config_load("config.ini");
+  reload_keymap_section("config.ini");
+  const std::string reason = "UTF-16 (little-endian) text, which this program does not read";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "config.ini: " + reason + "; its settings are not read, and it is left as it is\n");
+  g_host_settings.volume = 50;
+  write_failure_clear();
+  testing::internal::CaptureStderr();
+  host_config_save("config.ini");
+  const std::string line = "Settings cannot be saved: config.ini could not be read whole (" + reason +
+                           "), so it is left as it is";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
+  EXPECT_EQ(write_failure_last(), line);
+  EXPECT_EQ(read(path("config.ini")), text);
 }
 
 // A gesture the game cannot use is named with the file and line it came

@@ -721,4 +721,66 @@ TEST_F(BatteryTest, AFolderRecordedForAnotherImageIsLeftForOneOfItsOwn) {
   rmdir((dir + "/fresh").c_str());
 }
 
+// The record comes before the save: when it cannot be written the save is
+// not written either (no save of an unrecorded image is left), the reason
+// is told and the earlier save stays; a folder recorded for another image
+// since the start (a copy that could not hold it) sends the save to this
+// image's own folder.
+TEST_F(BatteryTest, NoSaveIsWrittenWhereTheRecordDoesNotNameItsImage) {
+  uint8_t* digest = g_snes->cart->imageSha256;
+  std::memset(digest, 0xC3, 32);
+  mkdir(dir.c_str(), 0755);
+  write_file(path, pattern(0x44));
+  const std::string record = dir + "/" SAVE_OWNER_FILE;
+  ASSERT_EQ(mkdir(record.c_str(), 0755), 0);  // the record cannot be written there
+  fill(0x55);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(battery_save());
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("[saves] Unable to record the image of " + path + " in " + record + " (", 0), 0u) << out;
+  EXPECT_NE(out.find("The battery save could not be written; the previous one is kept."), std::string::npos) << out;
+  EXPECT_EQ(read_file(path), pattern(0x44));
+  rmdir(record.c_str());
+
+  std::string other;
+  for (int i = 0; i < 32; ++i) other += "d4";
+  write_file(record, Bytes(other.begin(), other.end()));
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(battery_save());
+  const std::string own = dir + "/c3c3c3c3c3c3c3c3";
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] The saves in " + dir + " belong to another image; this image's (SHA-256 c3c3c3c3c3c3c3c3...) go to " +
+                own + "\n");
+  EXPECT_EQ(read_file(own + "/save.srm"), pattern(0x55));
+  EXPECT_EQ(read_file(path), pattern(0x44));
+  for (const std::string& f : {own + "/save.srm", own + "/" SAVE_OWNER_FILE}) std::remove(f.c_str());
+  rmdir(own.c_str());
+}
+
+// A start that went to its own folder while another copy held the shared
+// one finds its save there again once the shared folder is free but still
+// unrecorded, and says where.
+TEST_F(BatteryTest, AnOwnFolderRecordedForThisImageIsFoundBesideAnUnrecordedOne) {
+  uint8_t* digest = g_snes->cart->imageSha256;
+  std::memset(digest, 0xE5, 32);
+  const std::string own = dir + "/e5e5e5e5e5e5e5e5";
+  mkdir(dir.c_str(), 0755);
+  mkdir(own.c_str(), 0755);
+  std::string record;
+  for (int i = 0; i < 32; ++i) record += "e5";
+  record += "\n";
+  write_file(own + "/" SAVE_OWNER_FILE, Bytes(record.begin(), record.end()));
+  write_file(own + "/save.srm", pattern(0x66));
+  fill(0);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[saves] The saves in " + dir + " are not recorded for this image; this image's (SHA-256 e5e5e5e5e5e5e5e5...) go on in " +
+                own + "\n");
+  EXPECT_EQ(sram_bytes(), pattern(0x66));
+  EXPECT_FALSE(exists(dir + "/" SAVE_OWNER_FILE)) << "the shared folder stays free for another image";
+  for (const std::string& f : {own + "/save.srm", own + "/" SAVE_OWNER_FILE}) std::remove(f.c_str());
+  rmdir(own.c_str());
+}
+
 }  // namespace

@@ -1,0 +1,73 @@
+/* The save folder's record of its image, and the folder an image's saves
+ * go to by it (see save_owner.h): what the launcher reads too, without the
+ * console. */
+#include "runtime/console/savestate/save_owner.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include "runtime/checksum/checksum.h"
+#include "runtime/console/savestate/saves.h"
+#include "runtime/file/atomic_file.h"
+#include "runtime/file/regular_file.h"
+
+bool save_owner_in_folder(const char* folder, const char* name, char* out, size_t size) {
+  const int n = snprintf(out, size, "%s/%s", folder, name);
+  return n >= 0 && (size_t)n < size;
+}
+
+SaveOwner save_owner_of(const char* folder, const uint8_t digest[32]) {
+  char path[SAVE_FOLDER_SIZE * 2];
+  if (!folder || !folder[0] || !save_owner_in_folder(folder, SAVE_OWNER_FILE, path, sizeof path)) return SAVE_OWNER_NONE;
+  uint8_t* bytes = NULL;
+  uint64_t n = 0;
+  if (regular_file_read(path, 256, &bytes, &n) != REGULAR_FILE_OK) return SAVE_OWNER_NONE;
+  char want[65];
+  launcher_sha256_hex(digest, want);
+  // Anything but 64 hexadecimal digits is no record.
+  bool hex = n >= 64;
+  for (uint64_t i = 0; hex && i < 64; ++i) hex = strchr("0123456789abcdefABCDEF", bytes[i]) && bytes[i];
+  SaveOwner owner = SAVE_OWNER_NONE;
+  if (hex) owner = strncasecmp((const char*)bytes, want, 64) == 0 ? SAVE_OWNER_SAME : SAVE_OWNER_OTHER;
+  free(bytes);
+  return owner;
+}
+
+bool save_owner_digest_known(const uint8_t digest[32]) {
+  static const uint8_t kNone[32];
+  return digest && memcmp(digest, kNone, 32) != 0;
+}
+
+bool save_owner_record(const char* folder, const uint8_t digest[32]) {
+  // A cartridge without an image has nothing to record.
+  if (!save_owner_digest_known(digest)) return true;
+  const SaveOwner owner = save_owner_of(folder, digest);
+  if (owner != SAVE_OWNER_NONE) return owner == SAVE_OWNER_SAME;
+  char path[SAVE_FOLDER_SIZE * 2], text[66];
+  if (!save_owner_in_folder(folder, SAVE_OWNER_FILE, path, sizeof path)) return false;
+  launcher_sha256_hex(digest, text);
+  text[64] = '\n';
+  text[65] = 0;
+  return atomic_file_write(path, text, 65) == 1;
+}
+
+/* "<folder>/<first 16 hex digits>": this image's own folder beside
+ * another's saves. */
+void save_owner_own_folder(const char* folder, const uint8_t digest[32], char hex[65], char* out, size_t size) {
+  launcher_sha256_hex(digest, hex);
+  snprintf(out, size, "%s/%.16s", folder, hex);
+}
+
+bool save_folder_of_image(const char* folder, const uint8_t digest[32], char* out, size_t size) {
+  if (!folder || !out || size == 0) return false;
+  char hex[65], own[SAVE_FOLDER_SIZE * 2];
+  const SaveOwner owner = save_owner_digest_known(digest) ? save_owner_of(folder, digest) : SAVE_OWNER_SAME;
+  if (owner != SAVE_OWNER_SAME) save_owner_own_folder(folder, digest, hex, own, sizeof own);
+  const bool moved =
+      owner == SAVE_OWNER_OTHER || (owner == SAVE_OWNER_NONE && save_owner_of(own, digest) == SAVE_OWNER_SAME);
+  const int n = snprintf(out, size, "%s", moved ? own : folder);
+  return n >= 0 && (size_t)n < size;
+}
+

@@ -1,0 +1,26 @@
+/* The helpers the save folder's record and its claim share (see
+ * save_owner.h). */
+#ifndef QUILLON_CONSOLE_SAVE_RECORD_H
+#define QUILLON_CONSOLE_SAVE_RECORD_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* "<folder>/<name>" into out; false when it does not fit. */
+bool save_owner_in_folder(const char* folder, const char* name, char* out, size_t size);
+/* A digest of an image (a cartridge without one has all zeros). */
+bool save_owner_digest_known(const uint8_t digest[32]);
+/* The image's hex digest into hex, and "<folder>/<first 16 of them>": its
+ * own folder beside another's saves. */
+void save_owner_own_folder(const char* folder, const uint8_t digest[32], char hex[65], char* out, size_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,154 @@
+// Two copies of the game started at once from one fresh folder, each with
+// its own image: the first holds the save folder, the second goes to a
+// folder of its own and says so, and whichever ends first, each image's
+// battery save is whole in its own folder, whose record names it; each
+// image's next start finds its own save again.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/checksum/checksum.h"
+#include "tests/host/loop/entry_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using TwoCopies = HostTempDir;
+
+// The game's GPU layers need OpenGL, which the capture's dummy driver lacks.
+const std::vector<std::pair<std::string, const char*>> kEnv = {{"VHLW_LAYERS", "0"},
+                                                               {"QUILLON_LOG_CONSOLE", nullptr}};
+
+std::vector<std::string> capture(const std::string& image, int frames) {
+  return {"--config", "t.ini", "--capture-wav", image + ".wav", "--capture-size", "256x224",
+          "--exit-at-frame", std::to_string(frames), image};
+}
+
+pid_t start(const std::string& dir, const std::string& image, int frames) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    child_prepare(dir, kEnv);
+    if (!freopen((dir + "/" + image + ".out").c_str(), "w", stdout) ||
+        !freopen((dir + "/" + image + ".err").c_str(), "w", stderr))
+      _exit(121);
+    child_exec(VORNHOLLOW_EXE, capture(image, frames));
+  }
+  return pid;
+}
+
+int status_of(pid_t pid) {
+  const int st = child_wait(pid, 120000);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+// Whether the process pid holds an advisory lock on folder (as
+// /proc/locks lists it); the test itself never locks it, so that it cannot
+// change what the copies find.
+bool holds(pid_t pid, const std::string& folder) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string((unsigned long long)st.st_ino);
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("FLOCK") == std::string::npos || line.find(" " + std::to_string(pid) + " ") == std::string::npos)
+      continue;
+    const size_t at = line.find(inode + " ");
+    if (at != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool wait_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool alive(pid_t pid) {
+  int st = 0;
+  return waitpid(pid, &st, WNOHANG) == 0;
+}
+
+std::string record_of(const std::string& image_bytes) {
+  uint8_t digest[32];
+  sha256_buffer((const uint8_t*)image_bytes.data(), image_bytes.size(), digest);
+  char hex[65];
+  launcher_sha256_hex(digest, hex);
+  return std::string(hex) + "\n";
+}
+
+TEST_F(TwoCopies, EachImageKeepsItsSaveInItsOwnFolderWhicheverEndsFirst) {
+  const std::string a = read(BATTERY_COUNT_IMAGE);
+  ASSERT_EQ(a.size(), 32768u);
+  std::string b = a;
+  b[0x7FC0] = 'C';  // the title's first byte, which the image copies into its save
+  const std::string hex_b = record_of(b).substr(0, 16);
+  for (const bool first_ends_first : {false, true}) {
+    SCOPED_TRACE(first_ends_first ? "the first copy ends first" : "the second copy ends first");
+    const std::string work = path(first_ends_first ? "one" : "two");
+    fs::create_directories(work);
+    write(work + "/t.ini", entry_test_config());
+    write(work + "/alpha.sfc", a);
+    write(work + "/beta.sfc", b);
+    const std::string saves = work + "/saves", own = saves + "/" + hex_b;
+
+    // The first copy holds the save folder and is held still there.
+    const pid_t first = start(work, "alpha.sfc", 1800);
+    ASSERT_TRUE(wait_until([&] { return holds(first, saves) || !alive(first); }));
+    ASSERT_EQ(kill(first, SIGSTOP), 0);
+    ASSERT_TRUE(holds(first, saves)) << "the first copy ended before the second began";
+    const pid_t second = start(work, "beta.sfc", first_ends_first ? 1800 : 3);
+    if (first_ends_first) {
+      ASSERT_TRUE(wait_until([&] { return holds(second, own) || !alive(second); }));
+      ASSERT_EQ(kill(second, SIGSTOP), 0);
+      ASSERT_EQ(kill(first, SIGCONT), 0);
+      EXPECT_EQ(status_of(first), 0) << read(work + "/alpha.sfc.err");
+      ASSERT_EQ(kill(second, SIGCONT), 0);
+      EXPECT_EQ(status_of(second), 0) << read(work + "/beta.sfc.err");
+    } else {
+      EXPECT_EQ(status_of(second), 0) << read(work + "/beta.sfc.err");
+      ASSERT_EQ(kill(first, SIGCONT), 0);
+      EXPECT_EQ(status_of(first), 0) << read(work + "/alpha.sfc.err");
+    }
+    const std::string line = "[saves] The saves in saves are in use by another copy of the program; this image's "
+                             "(SHA-256 " + hex_b + "...) go to saves/" + hex_b + "\n";
+    EXPECT_NE(read(work + "/beta.sfc.out").find(line), std::string::npos) << read(work + "/beta.sfc.out");
+    EXPECT_EQ(read(work + "/alpha.sfc.out").find("[saves]"), std::string::npos) << read(work + "/alpha.sfc.out");
+
+    // Each save whole, in the folder whose record names its image.
+    const std::string mine = read(saves + "/save.srm"), theirs = read(own + "/save.srm");
+    ASSERT_EQ(mine.size(), 2048u);
+    ASSERT_EQ(theirs.size(), 2048u);
+    EXPECT_EQ(mine[0], 1);
+    EXPECT_EQ(mine[1], 'B');
+    EXPECT_EQ(theirs[0], 1);
+    EXPECT_EQ(theirs[1], 'C');
+    EXPECT_EQ(read(saves + "/image.sha256"), record_of(a));
+    EXPECT_EQ(read(own + "/image.sha256"), record_of(b));
+    EXPECT_FALSE(fs::exists(saves + "/save.srm.bak")) << "one image's save became the other's backup";
+
+    // Each image's next start plays on from its own save.
+    for (const char* image : {"beta.sfc", "alpha.sfc"}) {
+      const ChildResult r = run_child(VORNHOLLOW_EXE, capture(image, 3), work, kEnv);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
+    EXPECT_EQ(read(saves + "/save.srm")[0], 2);
+    EXPECT_EQ(read(own + "/save.srm")[0], 2);
+  }
+}
+
+}  // namespace
