@@ -2030,7 +2030,8 @@ void host_prepare_settings_dir(const char* config_option, const char* argv0) {
   }
   // The rule ends in the per-user data folder; when even that cannot be
   // written the player hears it before the game runs.
-  if (!anchored && !settle_in_writable_folder(config_folder)) {
+  const bool kept = anchored || settle_in_writable_folder(config_folder);
+  if (!kept) {
     // Whole on stderr (the session log) and the terminal; the crash
     // report's crumb is cut to its size.
     terminal_warn(stderr, "%s\n", user_folder_problem());
@@ -2039,6 +2040,11 @@ void host_prepare_settings_dir(const char* config_option, const char* argv0) {
   char cwd[HOST_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");
   if (config_option) return;
+  // The folder is not this user's: no default file of ours goes there.
+  if (!kept) {
+    host_log("config dir anchored: %s (exe-dir anchor: declined)", cwd);
+    return;
+  }
   // An empty config.ini (a first run cut short) counts as missing.
   struct stat st;
   // A link to nothing is refused, never replaced by the default file.

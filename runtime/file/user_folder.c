@@ -50,7 +50,7 @@ bool path_in_own_tree(const char* path, char* blocker, size_t blocker_size) {
       }
       return own;
     }
-    if (errno != ENOENT) {
+    if (errno != ENOENT && errno != ENOTDIR) {
       // Unreadable on the way (a folder closed to this user): not its own.
       put(blocker, blocker_size, part);
       errno = EACCES;

@@ -100,7 +100,8 @@ class InstalledCopy : public HostTempDir {
       ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0) << p;
     }
   }
-  // The installed host-test with args in cwd, HOME in the test's home and
+  // The installed host-test with args in cwd, HOME in the test's home (unset
+  // when empty) and
   // no XDG_DATA_HOME; its output goes to files the test reads.
   ChildResult run(const std::string& cwd, const std::vector<std::string>& args, const std::string& home,
                   uid_t uid = kNobody, const char* xdg_data_home = nullptr) {
@@ -110,7 +111,7 @@ class InstalledCopy : public HostTempDir {
     if (pid == 0) {
       alarm(60);
       child_prepare(cwd, {{"APPIMAGE", nullptr},
-                          {"HOME", home.c_str()},
+                          {"HOME", home.empty() ? nullptr : home.c_str()},
                           {"XDG_DATA_HOME", xdg_data_home},
                           {"QUILLON_LOG_CONSOLE", nullptr},
                           {"QUILLON_NO_LAUNCHER", "1"}});
@@ -224,6 +225,29 @@ TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsC
   EXPECT_FALSE(has(all, "the previous one is kept")) << all;
   EXPECT_FALSE(has(all, "No such file or directory")) << all;
   EXPECT_EQ(names_in(path("locked")), std::vector<std::string>{"config.ini"});
+}
+
+// From the root folder with HOME unset or "/", as a user who owns neither:
+// the start says no folder can keep the files, writes no default config.ini
+// into a folder not the user's, and names no path with a doubled separator.
+TEST_F(InstalledCopy, FromTheRootFolderNoPathHasADoubledSeparator) {
+  if (geteuid() != 0) GTEST_SKIP() << "a user who owns no part of the root folder needs root";
+  const struct {
+    std::string home, why;
+  } cases[] = {
+      {"", "and neither XDG_DATA_HOME nor HOME names a per-user data folder."},
+      {"/", "and the per-user data folder '/.local/share/quillon' would be made in '/', a folder of another user."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home);
+    const ChildResult r = run("/", capture(path("home/imgs/t.sfc")), c.home);
+    const std::string all = r.out + r.err;
+    EXPECT_TRUE(has(r.err, "Settings, saves and screenshots cannot be kept: the current directory '/' is not "
+                           "writable (Permission denied), " + c.why))
+        << all;
+    EXPECT_FALSE(has(all, "//")) << all;
+    EXPECT_FALSE(has(all, "default config.ini")) << all;
+  }
 }
 
 // Two users in one folder others can write (mode 1777, as the temporary
