@@ -303,6 +303,8 @@ TEST_F(Paths, TheUserDataFolderFollowsXdgDataHomeElseHome) {
   ASSERT_TRUE(user_data_dir(buf, sizeof buf));
   EXPECT_STREQ(buf, "/.local/share/quillon");
   unsetenv("XDG_DATA_HOME");
+  setenv("HOME", "home", 1);  // not absolute: ignored as well
+  EXPECT_FALSE(user_data_dir(buf, sizeof buf));
   unsetenv("HOME");
   EXPECT_FALSE(user_data_dir(buf, sizeof buf));
   if (xdg) setenv("XDG_DATA_HOME", old_xdg.c_str(), 1);

@@ -157,6 +157,30 @@ class InstalledCopy : public HostTempDir {
     ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(chmod(dir.c_str(), mode), 0);
   }
+  // Where one user's files went and what they hold.
+  struct Kept {
+    std::string dest, image, folder;
+    char title;  // the image's title byte, which its save copies
+  };
+  // A run from a folder of the first user's that is not the running user's
+  // working folder (by its mode or owner): one line says where the files
+  // go, this user's image plays, and its own save counts on there.
+  static void expect_kept_apart(const ChildResult& r, const std::string& shared, uid_t uid, mode_t mode,
+                                const Kept& k, int pass) {
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const char* why = uid != kNobody ? "belongs to another user"
+                      : mode == 02775 ? "is writable by another user's group"
+                                      : "is writable by every user";
+    EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared + "' " + why +
+                               "; config and saves go to '" + k.dest + "'.\n"))
+        << r.out;
+    EXPECT_TRUE(has(r.out + r.err, "[Launcher] ROM: " + k.image + "\n")) << r.out << r.err;
+    EXPECT_EQ(read(k.dest + "/rom.cfg"), k.image + "\n");
+    const std::string save = read(k.dest + "/saves/" + k.folder + "/save.srm");
+    ASSERT_EQ(save.size(), 2048u);
+    EXPECT_EQ(save[0], pass) << "this user's own save counted on";
+    EXPECT_EQ(save[1], k.title) << "this user's own image wrote it";
+  }
   std::vector<std::string> capture(const std::string& image) {
     std::vector<std::string> a = {"--capture-wav", path("home/a.wav"), "--capture-size", "256x224",
                                   "--exit-at-frame", "3"};
@@ -282,22 +306,10 @@ TEST_F(InstalledCopy, TwoUsersInASharedFolderKeepTheirFilesApart) {
                                          "--exit-at-frame", "3"};
         if (pass == 1) args.push_back(u.image);
         const ChildResult r = run(shared, args, u.home, u.uid);
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
-        const char* why = u.uid != kNobody ? "belongs to another user"
-                          : mode == 02775  ? "is writable by another user's group"
-                                           : "is writable by every user";
-        EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared + "' " + why +
-                                   "; config and saves go to '" + data + "'.\n"))
-            << r.out;
+        expect_kept_apart(r, shared, u.uid, mode, {data, u.image, u.folder, u.title}, pass);
         if (u.uid == kSecond) {
           EXPECT_FALSE(has(r.out + r.err, users[0].image)) << r.out << r.err;
         }
-        EXPECT_TRUE(has(r.out + r.err, "[Launcher] ROM: " + u.image + "\n")) << r.out << r.err;
-        EXPECT_EQ(read(data + "/rom.cfg"), u.image + "\n");
-        const std::string save = read(data + "/saves/" + u.folder + "/save.srm");
-        ASSERT_EQ(save.size(), 2048u);
-        EXPECT_EQ(save[0], pass) << "this user's own save counted on";
-        EXPECT_EQ(save[1], u.title) << "this user's own image wrote it";
       }
     }
     EXPECT_EQ(names_in(shared), std::vector<std::string>{"rom.cfg"});
@@ -356,20 +368,8 @@ TEST_F(InstalledCopy, WithConfigASharedFolderIsDeclinedAllTheSame) {
                                          "--capture-size", "256x224", "--exit-at-frame", "3"};
         if (pass == 1) args.push_back(u.image);
         const ChildResult r = run(shared, args, u.home, u.uid);
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
-        const char* why = u.uid != kNobody ? "belongs to another user"
-                          : mode == 02775  ? "is writable by another user's group"
-                                           : "is writable by every user";
-        EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared + "' " + why +
-                                   "; config and saves go to '" + u.dest + "'.\n"))
-            << r.out;
-        EXPECT_TRUE(has(r.out + r.err, "[Launcher] ROM: " + u.image + "\n")) << r.out << r.err;
+        expect_kept_apart(r, shared, u.uid, mode, {u.dest, u.image, u.folder, u.title}, pass);
         EXPECT_FALSE(has(r.out + r.err, "the previous one is kept")) << r.out << r.err;
-        EXPECT_EQ(read(u.dest + "/rom.cfg"), u.image + "\n");
-        const std::string save = read(u.dest + "/saves/" + u.folder + "/save.srm");
-        ASSERT_EQ(save.size(), 2048u);
-        EXPECT_EQ(save[0], pass) << "this user's own save counted on";
-        EXPECT_EQ(save[1], u.title) << "this user's own image wrote it";
       }
       fs::remove_all(u.dest + "/saves");
       fs::remove(u.dest + "/rom.cfg");
