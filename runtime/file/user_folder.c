@@ -40,22 +40,20 @@ bool path_in_own_tree(const char* path, char* blocker, size_t blocker_size) {
     errno = ENAMETOOLONG;
     return false;
   }
+  // A part this user cannot look into (another user's closed folder) is
+  // walked past to the folder above it, whose owner then decides.
+  char unreadable[4096] = "";
   for (;;) {
     struct stat st;
     if (stat(part, &st) == 0) {
-      const bool own = S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+      const bool own = S_ISDIR(st.st_mode) && st.st_uid == geteuid() && !unreadable[0];
       if (!own) {
-        put(blocker, blocker_size, part);
+        put(blocker, blocker_size, S_ISDIR(st.st_mode) && st.st_uid == geteuid() ? unreadable : part);
         errno = S_ISDIR(st.st_mode) ? EACCES : ENOTDIR;
       }
       return own;
     }
-    if (errno != ENOENT && errno != ENOTDIR) {
-      // Unreadable on the way (a folder closed to this user): not its own.
-      put(blocker, blocker_size, part);
-      errno = EACCES;
-      return false;
-    }
+    if (errno != ENOENT && errno != ENOTDIR && !unreadable[0]) snprintf(unreadable, sizeof unreadable, "%s", part);
     char* cut = strrchr(part, '/');
     if (!cut) return false;
     if (cut == part) {

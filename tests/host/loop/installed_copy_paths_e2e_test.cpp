@@ -251,6 +251,20 @@ TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsC
   EXPECT_EQ(names_in(path("locked")), std::vector<std::string>{"config.ini"});
 }
 
+// A folder of root's left in the user's home (an older run as root with the
+// user's HOME), closed to the user: the start names it as the reason no
+// folder can keep the files, rather than a bare "Permission denied".
+TEST_F(InstalledCopy, AFolderOfRootsInTheHomeIsNamedAsTheReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder of root's in a user's home needs root";
+  fs::remove_all(path("home/.local/share/quillon"));
+  ASSERT_EQ(chown(path("home/.local/share").c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(path("home/.local/share").c_str(), 0700), 0);
+  const ChildResult r = run(path("locked"), capture(path("home/imgs/t.sfc")), path("home"));
+  EXPECT_TRUE(has(r.err, "the per-user data folder '" + path("home/.local/share/quillon") + "' would be made in '" +
+                             path("home/.local/share") + "', a folder of another user."))
+      << r.out << r.err;
+}
+
 // From the root folder with HOME unset or "/", as a user who owns neither:
 // the start says no folder can keep the files, writes no default config.ini
 // into a folder not the user's, and names no path with a doubled separator.
