@@ -1,6 +1,8 @@
 #include "host/base/host_paths.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "host/base/game_descriptor.h"
+#include "runtime/file/user_folder.h"
 
 namespace {
 
@@ -57,13 +60,23 @@ void dir_of(const char* path, bool ok, char* buf, size_t size) {
 
 constexpr const char* kNotWritable = "is not writable";
 
-// dir (not empty), one separator unless dir ends in one (the root folder
-// does), then name; false with buf empty when that does not fit.
-bool join_under(const char* dir, const char* name, char* buf, size_t size) {
-  const int n = std::snprintf(buf, size, "%s%s%s", dir, is_sep(dir[std::strlen(dir) - 1]) ? "" : "/", name);
-  if (n >= 0 && (size_t)n < size) return true;
-  buf[0] = 0;
-  return false;
+// Whether a group other than one of this user alone holds the folder: a
+// member named in the group database, or a user whose own group it is.
+bool group_has_other_member(gid_t gid) {
+  if (const struct group* g = getgrgid(gid))
+    for (char* const* m = g->gr_mem; m && *m; ++m) {
+      const struct passwd* pw = getpwnam(*m);
+      if (!pw || pw->pw_uid != geteuid()) return true;
+    }
+  bool other = false;
+  setpwent();
+  while (const struct passwd* pw = getpwent())
+    if (pw->pw_gid == gid && pw->pw_uid != geteuid()) {
+      other = true;
+      break;
+    }
+  endpwent();
+  return other;
 }
 
 // This user's files in the working folder, the folders of saves and
@@ -102,7 +115,7 @@ bool absolute_path(const char* path, char* buf, size_t size) {
   if (path[0] == '/') return copy_fits(buf, size, path);
   char cwd[HOST_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) return false;
-  return join_under(cwd, path, buf, size);
+  return path_join(cwd, path, buf, size);
 }
 
 bool exe_name(char* buf, size_t size) {
@@ -191,12 +204,14 @@ const char* working_folder_unfit(const char* dir) {
   // settings, saves and remembered image.
   if (st.st_uid != geteuid()) return "belongs to another user";
   if (st.st_mode & S_IWOTH) return "is writable by every user";
+  // Root's folders are root's group's: a group of root alone is no other user.
+  if ((st.st_mode & S_IWGRP) && group_has_other_member(st.st_gid)) return "is writable by another user's group";
   // A file of another user there (a group-writable folder, a run as root)
   // is neither read nor replaced: the folder is not this user's to use.
   static thread_local char holds[96];
   for (const char* name : kUserFiles) {
     char path[HOST_PATH_MAX];
-    if (!join_under(dir, name, path, sizeof path)) continue;
+    if (!path_join(dir, name, path, sizeof path)) continue;
     if (lstat(path, &st) == 0 && st.st_uid != geteuid()) {
       std::snprintf(holds, sizeof holds, "holds %s of another user", name);
       return holds;
@@ -222,16 +237,12 @@ bool anchor_to_exe_dir(void) {
   return false;
 }
 
-bool user_data_dir(char* buf, size_t size) {
+static bool user_data_dir_or_refusal(char* buf, size_t size, UserFolderRefusal* refused) {
   if (!buf || size == 0) return false;
-  buf[0] = 0;
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  // XDG asks for an absolute path; a relative one is ignored as unset.
-  if (xdg && xdg[0] == '/') return join_under(xdg, "quillon", buf, size);
-  if (home && home[0]) return join_under(home, ".local/share/quillon", buf, size);
-  return false;
+  return user_folder_path("XDG_DATA_HOME", ".local/share", "quillon", buf, size, refused);
 }
+
+bool user_data_dir(char* buf, size_t size) { return user_data_dir_or_refusal(buf, size, nullptr); }
 
 // Set when the upward search moved into the folder of a config.ini above.
 static bool g_config_found_above = false;
@@ -250,7 +261,7 @@ bool make_folder_chain(const char* path) {
   return true;
 }
 
-bool settle_in_writable_folder(void) {
+bool settle_in_writable_folder(const char* second_choice) {
   g_user_folder_problem[0] = 0;
   char cwd[HOST_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");
@@ -270,12 +281,25 @@ bool settle_in_writable_folder(void) {
     std::snprintf(cwd_why, sizeof cwd_why, "%s (%s)", unfit, std::strerror(errno));
   else
     std::snprintf(cwd_why, sizeof cwd_why, "%s", unfit);
+  if (second_choice && second_choice[0] && !working_folder_unfit(second_choice) && chdir(second_choice) == 0) {
+    std::printf("[Launcher] The current directory '%s' %s; config and saves go to '%s'.\n", cwd, unfit,
+                second_choice);
+    return true;
+  }
   char data[HOST_PATH_MAX];
-  if (!user_data_dir(data, sizeof data)) {
-    std::snprintf(g_user_folder_problem, sizeof g_user_folder_problem,
-                  "Settings, saves and screenshots cannot be kept: the current directory '%s' %s, and neither "
-                  "XDG_DATA_HOME nor HOME names a per-user data folder.",
-                  cwd, cwd_why);
+  UserFolderRefusal refused;
+  if (!user_data_dir_or_refusal(data, sizeof data, &refused)) {
+    if (refused.folder[0])
+      std::snprintf(g_user_folder_problem, sizeof g_user_folder_problem,
+                    "Settings, saves and screenshots cannot be kept: the current directory '%s' %s, and the "
+                    "per-user data folder '%s' would be made in '%s', %s.",
+                    cwd, cwd_why, refused.folder, refused.blocker,
+                    refused.err == ENOTDIR ? "which is not a folder" : "a folder of another user");
+    else
+      std::snprintf(g_user_folder_problem, sizeof g_user_folder_problem,
+                    "Settings, saves and screenshots cannot be kept: the current directory '%s' %s, and neither "
+                    "XDG_DATA_HOME nor HOME names a per-user data folder.",
+                    cwd, cwd_why);
     return false;
   }
   const mode_t old = umask(077);

@@ -36,16 +36,20 @@ bool anchor_to_exe_dir(void);
 bool folder_writable(const char* dir);
 /* Why dir cannot be this user's working folder ("is not writable", with
  * errno telling why; "belongs to another user"; "is writable by every
- * user"; "holds NAME of another user"), else null. */
+ * user"; "is writable by another user's group" (a group with a member
+ * other than this user); "holds NAME of another user"), else null. */
 const char* working_folder_unfit(const char* dir);
 /* The per-user data folder, $XDG_DATA_HOME/quillon, else
- * $HOME/.local/share/quillon; false when neither variable is set. */
+ * $HOME/.local/share/quillon, else (HOME naming another user's tree) the
+ * running user's own home's; only absolute values count, and only a folder
+ * in the running user's own tree (user_folder_path); false when none is. */
 bool user_data_dir(char* buf, size_t size);
 /* Start-up's last step of the working-folder rule: a working folder unfit
- * for this user (working_folder_unfit) is left for the per-user data folder
- * (made when missing); one line says where the files go. False when that
- * cannot be written either; user_folder_problem() then says why. */
-bool settle_in_writable_folder(void);
+ * for this user (working_folder_unfit) is left for second_choice when that
+ * one is fit (may be null), else for the per-user data folder (made when
+ * missing); one line says where the files go. False when that cannot be
+ * written either; user_folder_problem() then says why. */
+bool settle_in_writable_folder(const char* second_choice);
 /* The line start-up gave when no folder could take this user's files, else
  * "". */
 const char* user_folder_problem(void);

@@ -16,20 +16,23 @@
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
 #include "runtime/file/regular_file.h"
+#include "runtime/file/user_folder.h"
 #include "runtime/text/env_value.h"
 
 namespace {
 
+// Every folder made is the user's alone: the logs hold the session's paths
+// and output.
 bool make_dirs(char* path) {
   for (char* p = path + 1; *p; ++p) {
     if (*p != '/') continue;
     *p = 0;
-    int r = mkdir(path, 0755);
+    int r = mkdir(path, 0700);
     int err = errno;
     *p = '/';
     if (r != 0 && err != EEXIST) return false;
   }
-  if (mkdir(path, 0755) != 0 && errno != EEXIST) return false;
+  if (mkdir(path, 0700) != 0 && errno != EEXIST) return false;
   struct stat st;
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -173,7 +176,7 @@ int session_log_create_file(const char* dir, char* out, size_t size) {
   if (localtime_r(&now, &tm)) strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   int n = std::snprintf(out, size, "%s/session-%s-%ld.log", d, stamp, (long)getpid());
   if (n < 0 || (size_t)n >= size) return -1;
-  return open(out, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  return open(out, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 
 void session_log_open(const char* name, const char* prefix) {
@@ -195,18 +198,13 @@ void session_log_open(const char* name, const char* prefix) {
   } else if (!(out_file && err_file)) {
     char dirs[3][1200];
     int count = 0;
-    if (path_in_exe_dir("logs", dirs[count], sizeof dirs[count])) ++count;
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    int n = -1;
-    // A root folder already ends in its separator.
-    if (xdg && xdg[0])
-      n = std::snprintf(dirs[count], sizeof dirs[count], "%s%s%s/logs", xdg, xdg[std::strlen(xdg) - 1] == '/' ? "" : "/",
-                        name);
-    else if (home && home[0])
-      n = std::snprintf(dirs[count], sizeof dirs[count], "%s%s.local/state/%s/logs", home,
-                        home[std::strlen(home) - 1] == '/' ? "" : "/", name);
-    if (n >= 0 && (size_t)n < sizeof dirs[count]) ++count;
+    // Beside the executable only in a folder fit to be this user's own.
+    char exe_folder[HOST_PATH_MAX];
+    exe_dir(exe_folder, sizeof exe_folder);
+    if (!working_folder_unfit(exe_folder) && path_in_exe_dir("logs", dirs[count], sizeof dirs[count])) ++count;
+    char tail[256];
+    std::snprintf(tail, sizeof tail, "%s/logs", name);
+    if (user_folder_path("XDG_STATE_HOME", ".local/state", tail, dirs[count], sizeof dirs[count], nullptr)) ++count;
     const char* tmp = std::getenv("TMPDIR");
     if (private_temp_folder(tmp && tmp[0] ? tmp : "/tmp", name, dirs[count], sizeof dirs[count])) ++count;
     char path[1400];

@@ -28,6 +28,7 @@
 #include "host/config/setting_ranges.h"
 #include "runtime/file/regular_file.h"
 #include "runtime/file/user_file.h"
+#include "runtime/file/user_folder.h"
 
 HostSettings g_host_settings;
 bool g_settings_changed = false;
@@ -2035,13 +2036,25 @@ int32_t settings_audio_samples(const HostSettings* s) {
 }
 
 void host_prepare_settings_dir(const char* config_option, const char* argv0) {
-  if (config_option) return;
   (void)argv0;
-  bool anchored = anchor_to_exe_dir();
-  if (!anchored) config_search_upward();
+  // With a settings file named, the working folder is still one of this
+  // user's own: the current one, else the settings file's, else the
+  // per-user data folder; nothing is anchored and no default file written.
+  bool anchored = false;
+  char config_folder[HOST_PATH_MAX] = "";
+  if (config_option) {
+    const char* slash = std::strrchr(config_option, '/');
+    if (slash && (size_t)(slash - config_option) < sizeof config_folder)
+      std::snprintf(config_folder, sizeof config_folder, "%.*s", slash == config_option ? 1 : (int)(slash - config_option),
+                    config_option);
+  } else {
+    anchored = anchor_to_exe_dir();
+    if (!anchored) config_search_upward();
+  }
   // The rule ends in the per-user data folder; when even that cannot be
   // written the player hears it before the game runs.
-  if (!anchored && !settle_in_writable_folder()) {
+  const bool kept = anchored || settle_in_writable_folder(config_folder);
+  if (!kept) {
     // Whole on stderr (the session log) and the terminal; the crash
     // report's crumb is cut to its size.
     terminal_warn(stderr, "%s\n", user_folder_problem());
@@ -2049,6 +2062,12 @@ void host_prepare_settings_dir(const char* config_option, const char* argv0) {
   }
   char cwd[HOST_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");
+  if (config_option) return;
+  // The folder is not this user's: no default file of ours goes there.
+  if (!kept) {
+    host_log("config dir anchored: %s (exe-dir anchor: declined)", cwd);
+    return;
+  }
   // An empty config.ini (a first run cut short) counts as missing.
   struct stat st;
   // A link to nothing is refused, never replaced by the default file.
@@ -2059,7 +2078,9 @@ void host_prepare_settings_dir(const char* config_option, const char* argv0) {
     std::printf("[config.ini] Generated config.ini in the anchored directory\n");
   } else {
     const int err = errno;
-    terminal_warn(stdout, "Warning: could not write default config.ini to %s/config.ini (%s)\n", cwd,
+    char where[HOST_PATH_MAX];
+    if (!path_join(cwd, "config.ini", where, sizeof where)) std::snprintf(where, sizeof where, "%s", "config.ini");
+    terminal_warn(stdout, "Warning: could not write default config.ini to %s (%s)\n", where,
                   user_file_status_text(status, err));
   }
   host_log("config dir anchored: %s (exe-dir anchor: %s)", cwd, anchored ? "ok" : "declined");

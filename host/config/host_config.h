@@ -178,9 +178,11 @@ void config_register_extra_bindings(const ExtraConfigBinding* bindings, int coun
 
 /* Start-up's working-directory step: without a --config path, anchor to the
  * executable's directory (or find config.ini upward, then fall back to the
- * per-user data folder when the working folder cannot be written) and
- * write the default config.ini when there is none; with one, nothing
- * happens. */
+ * per-user data folder when the working folder is not this user's own) and
+ * write the default config.ini there when there is none; with one, the
+ * current folder when it is the user's own, else the settings file's
+ * folder when that one is, else the per-user data folder, and no default
+ * file. */
 void host_prepare_settings_dir(const char* config_option, const char* argv0);
 
 /* 0 when the title decouples presentation or DisableFrameDelay is set, 1 in

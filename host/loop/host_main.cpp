@@ -124,10 +124,8 @@ void use_sdl_output() {
 
 // The settings file this run reads, as a path a user can find it by.
 void settings_file_path(char* out, size_t size) {
-  char cwd[HOST_PATH_MAX];
   const char* file = g_host.options.config_path ? g_host.options.config_path : "config.ini";
-  if (file[0] != '/' && getcwd(cwd, sizeof cwd)) snprintf(out, size, "%s/%s", cwd, file);
-  else snprintf(out, size, "%s", file);
+  if (!absolute_path(file, out, size)) snprintf(out, size, "%s", file);
 }
 
 // A capture on the OpenGL output that cannot start it: one line naming the

@@ -81,8 +81,7 @@ void request_on_peers(bool save) {
 
 // A state the console refused: the game goes on as it was, and the player
 // sees why (the message line, stdout and the log).
-void load_refused(int slot, const char* path) {
-  const char* why = g_files.load_error ? g_files.load_error() : nullptr;
+void load_refused(int slot, const char* path, const char* why) {
   if (!why || !*why) why = "refused";
   char name[24];
   if (slot == STATE_MENU_QUICK) snprintf(name, sizeof name, "Quick slot");
@@ -97,8 +96,13 @@ void load_refused(int slot, const char* path) {
 
 // Loads a present slot file; a refusal says why.
 bool load_present(int slot, const char* path) {
+  // What is no regular file is never handed to the loader.
+  if (const char* unusable = slot_file_unusable(slot)) {
+    load_refused(slot, path, unusable);
+    return false;
+  }
   if (g_files.load && g_files.load(path)) return true;
-  load_refused(slot, path);
+  load_refused(slot, path, g_files.load_error ? g_files.load_error() : nullptr);
   return false;
 }
 
@@ -175,7 +179,9 @@ void draw_row(int k, int slot) {
   } else {
     rect(108, y, 116, 100, 0xFF242A35u);
     frame(108, y, 116, 100, 0xFF3A4352u);
-    if (slot_file_present(slot))
+    if (slot_file_unusable(slot))
+      text(134, y + 43, "UNUSABLE", 0xFFFF6B6Bu);
+    else if (slot_file_present(slot))
       text(142, y + 43, "SAVED", 0xFF9AA3B2u);
     else
       text(142, y + 43, "NEW", 0xFF707887u);
@@ -184,7 +190,11 @@ void draw_row(int k, int slot) {
   char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
   struct stat st;
-  if (path[0] && stat(path, &st) == 0) {
+  // In place of a date, what stands where the state should be.
+  if (const char* unusable = slot_file_unusable(slot)) {
+    snprintf(when, sizeof when, "%s", unusable);
+    for (char* p = when; *p; ++p) *p = (char)toupper((unsigned char)*p);
+  } else if (path[0] && stat(path, &st) == 0) {
     struct tm tm;
     const time_t t = st.st_mtime;
     if (localtime_r(&t, &tm)) strftime(when, sizeof when, "%Y-%m-%d %H:%M", &tm);

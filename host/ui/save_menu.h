@@ -65,8 +65,12 @@ bool thumbnail_read(int slot);
 void thumbnails_load_all(void);
 /* The slot's thumbnail when one was read. */
 const uint32_t* slot_thumbnail(int slot);
-/* The state file exists and is not empty. */
+/* The state file exists and is not empty, or something that is no regular
+ * file (a FIFO, a folder) stands in its place. */
 bool slot_file_present(int slot);
+/* Why what stands in the slot's place cannot be a state ("not a regular
+ * file", "a directory"), else null (a regular file, or nothing there). */
+const char* slot_file_unusable(int slot);
 
 /* The save folders, the slot paths and the state files (the console's
  * save_folders_create, save_slot_path, savestate_save_file,

@@ -165,5 +165,13 @@ extern "C" bool slot_file_present(int slot) {
   char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
   struct stat st;
-  return path[0] && stat(path, &st) == 0 && st.st_size > 0;
+  return path[0] && stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+}
+
+extern "C" const char* slot_file_unusable(int slot) {
+  char path[STATE_MENU_PATH_SIZE];
+  state_menu_slot_path(slot, path, sizeof path);
+  struct stat st;
+  if (!path[0] || stat(path, &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+  return regular_file_status_text(S_ISDIR(st.st_mode) ? REGULAR_FILE_DIRECTORY : REGULAR_FILE_NOT_REGULAR, 0);
 }

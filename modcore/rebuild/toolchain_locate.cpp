@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "modcore/rebuild/toolchain.h"
+#include "runtime/file/user_folder.h"
 
 namespace modcore {
 
@@ -39,7 +40,9 @@ int toolchain_cache_candidates(char (*buffers)[kToolchainPathMax], int count) {
   int written = 0;
   for (const Source& s : kSources) {
     if (!buffers || written >= count) break;
-    const char* value = std::getenv(s.variable);
+    // XDG_DATA_HOME and HOME count only as absolute paths, as XDG asks.
+    const bool base = !std::strcmp(s.variable, "XDG_DATA_HOME") || !std::strcmp(s.variable, "HOME");
+    const char* value = base ? env_absolute_path(s.variable) : std::getenv(s.variable);
     if (!value || !value[0]) continue;
     const bool ok = s.tail ? path_join(buffers[written], kToolchainPathMax, value, s.tail)
                            : copy_text(buffers[written], kToolchainPathMax, value);

@@ -14,5 +14,5 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/console/snes.h)
   target_include_directories(quillon_init PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_init PUBLIC quillon_run_frame quillon_savestate quillon_bridge_console quillon_bridge
     quillon_console quillon_ppu quillon_audio quillon_replay quillon_exec_mode quillon_checksum quillon_atomic_file
-    quillon_folders quillon_exec quillon_interp)
+    quillon_folders quillon_user_folder quillon_exec quillon_interp)
 endif()

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,16 +9,48 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/base/game_descriptor.h"
 #include "host/base/host_paths.h"
+#include "runtime/file/user_folder.h"
 #include "host_test_util.h"
 
 namespace {
 
 using Paths = HostTempDir;
+
+bool other_user_of_group(gid_t gid) {
+  bool other = false;
+  setpwent();
+  while (const struct passwd* pw = getpwent())
+    if (pw->pw_gid == gid && pw->pw_uid != geteuid()) other = true;
+  endpwent();
+  return other;
+}
+
+// The environment variables a test sets, put back as they were.
+class SavedEnv {
+ public:
+  explicit SavedEnv(std::vector<const char*> names) {
+    for (const char* n : names) {
+      const char* v = getenv(n);
+      saved_.push_back({n, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+  }
+  ~SavedEnv() {
+    for (const auto& [n, v] : saved_)
+      if (v)
+        setenv(n, v->c_str(), 1);
+      else
+        unsetenv(n);
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
 
 TEST_F(Paths, AppImageMovesTheExecutableDirectory) {
   char buf[1024];
@@ -187,6 +221,8 @@ TEST_F(Paths, TheWorkingFolderIsOnlyAFolderOfTheUsersOwn) {
       {"sticky", 01777, false, nullptr, "is writable by every user"},
       {"theirs", 0755, true, nullptr, "belongs to another user"},
       {"holds", 0755, false, "rom.cfg", "holds rom.cfg of another user"},
+      // Group 65534's own users (the system's unprivileged ones) are others.
+      {"shared_group", 02775, false, nullptr, "is writable by another user's group"},
       {"holds_saves", 0755, false, "saves", "holds saves of another user"},
   };
   for (const Case& c : cases) {
@@ -201,6 +237,11 @@ TEST_F(Paths, TheWorkingFolderIsOnlyAFolderOfTheUsersOwn) {
     }
     if (c.given_away) {
       ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
+    }
+    if (std::string(c.name) == "shared_group") {
+      if (geteuid() != 0 || !getgrgid(65534) || !other_user_of_group(65534)) continue;
+      ASSERT_EQ(chown(d.c_str(), geteuid(), 65534), 0);
+      ASSERT_EQ(chmod(d.c_str(), c.mode), 0);
     }
     const char* unfit = working_folder_unfit(d.c_str());
     EXPECT_EQ(unfit ? std::string(unfit) : "(fit)", c.unfit ? c.unfit : "(fit)");
@@ -262,6 +303,8 @@ TEST_F(Paths, TheUserDataFolderFollowsXdgDataHomeElseHome) {
   ASSERT_TRUE(user_data_dir(buf, sizeof buf));
   EXPECT_STREQ(buf, "/.local/share/quillon");
   unsetenv("XDG_DATA_HOME");
+  setenv("HOME", "home", 1);  // not absolute: ignored as well
+  EXPECT_FALSE(user_data_dir(buf, sizeof buf));
   unsetenv("HOME");
   EXPECT_FALSE(user_data_dir(buf, sizeof buf));
   if (xdg) setenv("XDG_DATA_HOME", old_xdg.c_str(), 1);
@@ -311,6 +354,92 @@ TEST_F(Paths, UpwardSearchForConfig) {
   config_search_upward();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Found config.ini in " + dir_ + "/a\n");
   chmod(path("a/b").c_str(), 0755);
+}
+
+}  // namespace
+
+namespace {
+
+// Only absolute XDG and HOME values count, and only where the nearest part
+// that exists is a folder of the running user's: a relative value (read in
+// a shared folder it would land there) is ignored as unset, and another
+// user's tree or a file is passed over with the part that stopped it named.
+TEST_F(Paths, UserFoldersAreMadeOnlyFromAbsoluteValuesInTheUsersOwnTree) {
+  SavedEnv env({"XDG_STATE_HOME", "HOME"});
+  mkdir(path("home").c_str(), 0700);
+  mkdir(path("theirs").c_str(), 0700);
+  write(path("file"), "x");
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(path("theirs").c_str(), 65534, 65534), 0);
+  }
+  struct Case {
+    const char* xdg;  // null: unset
+    const char* home;
+    std::string want;     // "" when no folder is left
+    std::string refused;  // the first candidate passed over, "" for none
+    std::string blocker;
+  };
+  const std::string d = dir_, home = d + "/home", home_st = d + "/home/st", file = d + "/file",
+                    theirs = d + "/theirs", home_logs = d + "/home/.local/state/quillon/logs";
+  std::vector<Case> cases = {
+      {nullptr, "home", "", "", ""},
+      {"state", "home", "", "", ""},
+      {"", home.c_str(), home_logs, "", ""},
+      {"state", home.c_str(), home_logs, "", ""},
+      {home_st.c_str(), "home", home_st + "/quillon/logs", "", ""},
+      {file.c_str(), nullptr, "", file + "/quillon/logs", file},
+  };
+  if (root) cases.push_back({theirs.c_str(), home.c_str(), home_logs, theirs + "/quillon/logs", theirs});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+    if (c.xdg) setenv("XDG_STATE_HOME", c.xdg, 1); else unsetenv("XDG_STATE_HOME");
+    if (c.home) setenv("HOME", c.home, 1); else unsetenv("HOME");
+    char out[1024];
+    UserFolderRefusal refused;
+    const bool found = user_folder_path("XDG_STATE_HOME", ".local/state", "quillon/logs", out, sizeof out, &refused);
+    EXPECT_EQ(found, !c.want.empty());
+    EXPECT_EQ(std::string(out), c.want);
+    EXPECT_EQ(std::string(refused.folder), c.refused);
+    EXPECT_EQ(std::string(refused.blocker), c.blocker);
+  }
+  EXPECT_FALSE(exists(path("state"))) << "nothing is made by looking";
+}
+
+// HOME kept from another user (a run as root through su without "-"): the
+// running user's own home from the user database takes its place; nothing
+// is made where HOME points.
+TEST_F(Paths, AHomeOfAnotherUserGivesWayToTheUsersOwnHome) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder of another user needs root";
+  SavedEnv env({"XDG_DATA_HOME", "HOME"});
+  mkdir(path("theirs").c_str(), 0755);
+  ASSERT_EQ(chown(path("theirs").c_str(), 65534, 65534), 0);
+  unsetenv("XDG_DATA_HOME");
+  setenv("HOME", path("theirs").c_str(), 1);
+  const struct passwd* pw = getpwuid(geteuid());
+  ASSERT_NE(pw, nullptr);
+  char buf[1024];
+  char own[1024];
+  ASSERT_TRUE(path_join(pw->pw_dir, ".local/share/quillon", own, sizeof own));
+  ASSERT_TRUE(user_data_dir(buf, sizeof buf));
+  EXPECT_STREQ(buf, own);
+  EXPECT_TRUE(std::filesystem::is_empty(path("theirs")));
+}
+
+// Folder names are joined with one separator, the root folder included.
+TEST_F(Paths, PathsJoinWithOneSeparator) {
+  const struct {
+    const char *dir, *name, *want;
+  } cases[] = {{"/", "config.ini", "/config.ini"},   {"/a", "b", "/a/b"},      {"/a/", "b", "/a/b"},
+               {"/", ".local/share", "/.local/share"}, {"/a", "", "/a"},       {"/a", "/b", "/a/b"}};
+  for (const auto& c : cases) {
+    char buf[64];
+    ASSERT_TRUE(path_join(c.dir, c.name, buf, sizeof buf)) << c.dir << " " << c.name;
+    EXPECT_STREQ(buf, c.want);
+  }
+  char small[4];
+  EXPECT_FALSE(path_join("/abc", "d", small, sizeof small));
+  EXPECT_STREQ(small, "");
 }
 
 }  // namespace

@@ -492,6 +492,15 @@ TEST_F(Toolchain, CacheCandidatesComeInOrderOfPreference) {
   EXPECT_STREQ(out[0], "/c");
   EXPECT_STREQ(out[2], "/x/morvane/toolchains/cmake-clang-v1");
   EXPECT_EQ(toolchain_cache_candidates(out, 1), 1);
+  // Relative base folders are ignored as unset: read in a shared folder they
+  // would put the cache there.
+  const std::string home = getenv("HOME");
+  setenv("XDG_DATA_HOME", "x", 1);
+  setenv("HOME", "home", 1);
+  ASSERT_EQ(toolchain_cache_candidates(out, 4), 2);
+  EXPECT_STREQ(out[0], "/c");
+  EXPECT_STREQ(out[1], "/d/toolchains/cmake-clang-v1");
+  setenv("HOME", home.c_str(), 1);
   setenv("MORVANE_TOOLCHAIN_CACHE", (dir / "home/nope").c_str(), 1);
   write_file(dir / "home/nope", "a file");
   char cache[kToolchainPathMax];

@@ -12,6 +12,7 @@
 #include "runtime/checksum/checksum.h"
 #include "runtime/exec/coverage/coverage_internal.h"
 #include "runtime/file/folders.h"
+#include "runtime/file/user_folder.h"
 
 CoverageState g_coverage = {.config_value = -1, .launch_value = -1, .source = "default"};
 
@@ -247,14 +248,12 @@ static bool resolve_manifest(void) {
   }
   char dir[COVERAGE_PATH_MAX];
   const char* base = coverage_env("QUILLON_COVERAGE_DIR");
-  const char* state = getenv("XDG_STATE_HOME");
-  const char* home = getenv("HOME");
   int n;
-  // The user's state folder: XDG_STATE_HOME, else its default under HOME;
-  // a relative value names no folder of the user's and is passed over.
+  // The user's state folder: XDG_STATE_HOME, else its default under HOME,
+  // by the same rule as every other folder of the user's.
   if (base && *base) n = snprintf(dir, sizeof dir, "%s", base);
-  else if (state && state[0] == '/') n = snprintf(dir, sizeof dir, "%s/quillon-coverage", state);
-  else if (home && home[0] == '/') n = snprintf(dir, sizeof dir, "%s/.local/state/quillon-coverage", home);
+  else if (user_folder_path("XDG_STATE_HOME", ".local/state", "quillon-coverage", dir, sizeof dir, NULL))
+    n = (int)strlen(dir);
   else n = snprintf(dir, sizeof dir, ".");
   if (!fits(n, sizeof dir)) return set_path_problem(dir, "the path is too long");
   char sub[COVERAGE_PATH_MAX];

@@ -179,6 +179,41 @@ TEST_F(SessionLog, FallsBackToHomeWhenTheExecutableDirectoryFails) {
   EXPECT_EQ(r.logs[0].rfind(dir_ + "/home/.local/state/quillon/logs/session-", 0), 0u) << r.logs[0];
 }
 
+// A relative XDG_STATE_HOME or HOME is ignored as unset: read in a shared
+// folder it would put the log there for all to read. Every folder made for
+// the log is the user's alone.
+TEST_F(SessionLog, RelativeStateHomeAndHomeAreIgnoredAndTheLogFolderIsPrivate) {
+  write(path("notadir"), "x");
+  std::filesystem::create_directory(path("tmp"));
+  const std::string own = "quillon-" + std::to_string((unsigned long)geteuid());
+  const struct {
+    std::string home, want;
+    std::vector<std::string> made;  // the folders made for the log, each mode 0700
+  } cases[] = {
+      {dir_ + "/home", dir_ + "/home/.local/state/quillon/logs/session-",
+       {"home", "home/.local", "home/.local/state", "home/.local/state/quillon", "home/.local/state/quillon/logs"}},
+      {"home", path("tmp/" + own + "/session-"), {"tmp/" + own}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home);
+    const ChildRun r = run_child(dir_, Sink::Pty, Sink::Pty,
+                                 {{"QUILLON_LOG_CONSOLE", ""},
+                                  {"XDG_STATE_HOME", "state"},
+                                  {"HOME", c.home},
+                                  {"TMPDIR", path("tmp")},
+                                  {"APPIMAGE", dir_ + "/notadir/game.AppImage"}});
+    ASSERT_EQ(r.logs.size(), 1u);
+    EXPECT_EQ(r.logs[0].rfind(c.want, 0), 0u) << r.logs[0];
+    EXPECT_FALSE(exists(path("state"))) << "a log folder in the current folder";
+    for (const std::string& m : c.made) {
+      struct stat st;
+      ASSERT_EQ(stat(path(m).c_str(), &st), 0) << m;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << m;
+    }
+    std::filesystem::remove(r.logs[0]);
+  }
+}
+
 // The last fallback, in the temporary folder every user shares, is a folder
 // of this user's own: its name carries the uid and only the user may enter
 // it. One that is a link, belongs to another user or is open to others is

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -21,6 +23,35 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
+constexpr uid_t kSecond = 65533;
+
+// Whether group 65534 holds a user other than 65534 (a user whose own group
+// it is), so that a folder it can write is open to another user.
+bool nogroup_has_another_member() {
+  bool other = false;
+  setpwent();
+  while (const struct passwd* pw = getpwent())
+    if (pw->pw_gid == kNobody && pw->pw_uid != kNobody) other = true;
+  endpwent();
+  return other;
+}
+
+// Every entry under dir with its owner, mode and bytes: what a run must
+// leave as it was.
+std::string tree_of(const std::string& dir) {
+  std::string out;
+  std::vector<std::string> lines;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    struct stat st;
+    if (lstat(e.path().c_str(), &st) != 0) continue;
+    std::string line = e.path().string() + " " + std::to_string(st.st_uid) + " " + std::to_string(st.st_mode);
+    if (S_ISREG(st.st_mode)) line += " " + HostTempDir::read(e.path().string());
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -69,18 +100,19 @@ class InstalledCopy : public HostTempDir {
       ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0) << p;
     }
   }
-  // The installed host-test with args in cwd, HOME in the test's home and
+  // The installed host-test with args in cwd, HOME in the test's home (unset
+  // when empty) and
   // no XDG_DATA_HOME; its output goes to files the test reads.
   ChildResult run(const std::string& cwd, const std::vector<std::string>& args, const std::string& home,
-                  uid_t uid = kNobody) {
+                  uid_t uid = kNobody, const char* xdg_data_home = nullptr) {
     const std::string out_path = path("run.out"), err_path = path("run.err");
     const std::string exe = path("install/host-test");
     const pid_t pid = fork();
     if (pid == 0) {
       alarm(60);
       child_prepare(cwd, {{"APPIMAGE", nullptr},
-                          {"HOME", home.c_str()},
-                          {"XDG_DATA_HOME", nullptr},
+                          {"HOME", home.empty() ? nullptr : home.c_str()},
+                          {"XDG_DATA_HOME", xdg_data_home},
                           {"QUILLON_LOG_CONSOLE", nullptr},
                           {"QUILLON_NO_LAUNCHER", "1"}});
       const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -88,7 +120,10 @@ class InstalledCopy : public HostTempDir {
       if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
       std::vector<std::string> all;
       const std::string id = std::to_string((unsigned long)uid);
-      if (geteuid() == 0) all = {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", exe};
+      // The second user is of the first one's group, as the users of a
+      // folder a group shares are.
+      const std::string gid = std::to_string((unsigned long)(uid == kSecond ? kNobody : uid));
+      if (geteuid() == 0) all = {"--reuid=" + id, "--regid=" + gid, "--clear-groups", "--", exe};
       for (const std::string& a : args) all.push_back(a);
       child_exec(geteuid() == 0 ? "/usr/bin/setpriv" : exe, geteuid() == 0 ? all : args);
     }
@@ -99,6 +134,52 @@ class InstalledCopy : public HostTempDir {
     r.out = read(out_path);
     r.err = read(err_path);
     return r;
+  }
+  // The second user's home (uid kSecond): an image of its own, whose title
+  // byte 'C' its save copies, and its settings in its data folder and in
+  // cfg/my.ini for --config.
+  void second_home() {
+    std::string other = read(BATTERY_COUNT_IMAGE);
+    other[0x7FC0] = 'C';  // the title's first byte, which the image copies into its save
+    for (const char* d : {"home2", "home2/imgs", "home2/cfg", "home2/.local", "home2/.local/share",
+                          "home2/.local/share/quillon"})
+      fs::create_directory(path(d));
+    write(path("home2/imgs/u.sfc"), other);
+    write(path("home2/.local/share/quillon/config.ini"), entry_test_config());
+    write(path("home2/cfg/my.ini"), entry_test_config());
+    for (const auto& e : fs::recursive_directory_iterator(path("home2")))
+      ASSERT_EQ(chown(e.path().c_str(), kSecond, kSecond), 0);
+    ASSERT_EQ(chown(path("home2").c_str(), kSecond, kSecond), 0);
+  }
+  // A folder of the first user (uid 65534, group 65534) with that mode.
+  void shared_folder(const std::string& dir, mode_t mode) {
+    fs::create_directory(dir);
+    ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(dir.c_str(), mode), 0);
+  }
+  // Where one user's files went and what they hold.
+  struct Kept {
+    std::string dest, image, folder;
+    char title;  // the image's title byte, which its save copies
+  };
+  // A run from a folder of the first user's that is not the running user's
+  // working folder (by its mode or owner): one line says where the files
+  // go, this user's image plays, and its own save counts on there.
+  static void expect_kept_apart(const ChildResult& r, const std::string& shared, uid_t uid, mode_t mode,
+                                const Kept& k, int pass) {
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const char* why = uid != kNobody ? "belongs to another user"
+                      : mode == 02775 ? "is writable by another user's group"
+                                      : "is writable by every user";
+    EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared + "' " + why +
+                               "; config and saves go to '" + k.dest + "'.\n"))
+        << r.out;
+    EXPECT_TRUE(has(r.out + r.err, "[Launcher] ROM: " + k.image + "\n")) << r.out << r.err;
+    EXPECT_EQ(read(k.dest + "/rom.cfg"), k.image + "\n");
+    const std::string save = read(k.dest + "/saves/" + k.folder + "/save.srm");
+    ASSERT_EQ(save.size(), 2048u);
+    EXPECT_EQ(save[0], pass) << "this user's own save counted on";
+    EXPECT_EQ(save[1], k.title) << "this user's own image wrote it";
   }
   std::vector<std::string> capture(const std::string& image) {
     std::vector<std::string> a = {"--capture-wav", path("home/a.wav"), "--capture-size", "256x224",
@@ -158,7 +239,8 @@ TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsC
   const std::string all = r.out + r.err;
   const size_t told = r.err.find("Settings, saves and screenshots cannot be kept: the current directory '" +
                                path("locked") + "' is not writable (Permission denied), and the per-user data folder '" +
-                               path("locked") + "/.local/share/quillon' could not be made (Permission denied).");
+                               path("locked") + "/.local/share/quillon' would be made in '" + path("locked") +
+                               "', a folder of another user.");
   EXPECT_NE(told, std::string::npos) << all;
   EXPECT_LT(told, r.err.find("SnesInit")) << all;
   EXPECT_TRUE(has(all, "Unable to write saves/t/save.srm.tmp (the folder saves could not be made (Permission denied))"))
@@ -169,23 +251,52 @@ TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsC
   EXPECT_EQ(names_in(path("locked")), std::vector<std::string>{"config.ini"});
 }
 
-// Two users in one folder everyone can write (mode 1777, as the temporary
-// folder, and 777), the first user's: it is neither one's working folder
-// (open to every user, and the second's by another user), so each one's
+// A folder of root's left in the user's home (an older run as root with the
+// user's HOME), closed to the user: the start names it as the reason no
+// folder can keep the files, rather than a bare "Permission denied".
+TEST_F(InstalledCopy, AFolderOfRootsInTheHomeIsNamedAsTheReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder of root's in a user's home needs root";
+  fs::remove_all(path("home/.local/share/quillon"));
+  ASSERT_EQ(chown(path("home/.local/share").c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(path("home/.local/share").c_str(), 0700), 0);
+  const ChildResult r = run(path("locked"), capture(path("home/imgs/t.sfc")), path("home"));
+  EXPECT_TRUE(has(r.err, "the per-user data folder '" + path("home/.local/share/quillon") + "' would be made in '" +
+                             path("home/.local/share") + "', a folder of another user."))
+      << r.out << r.err;
+}
+
+// From the root folder with HOME unset or "/", as a user who owns neither:
+// the start says no folder can keep the files, writes no default config.ini
+// into a folder not the user's, and names no path with a doubled separator.
+TEST_F(InstalledCopy, FromTheRootFolderNoPathHasADoubledSeparator) {
+  if (geteuid() != 0) GTEST_SKIP() << "a user who owns no part of the root folder needs root";
+  const struct {
+    std::string home, why;
+  } cases[] = {
+      {"", "and neither XDG_DATA_HOME nor HOME names a per-user data folder."},
+      {"/", "and the per-user data folder '/.local/share/quillon' would be made in '/', a folder of another user."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home);
+    const ChildResult r = run("/", capture(path("home/imgs/t.sfc")), c.home);
+    const std::string all = r.out + r.err;
+    EXPECT_TRUE(has(r.err, "Settings, saves and screenshots cannot be kept: the current directory '/' is not "
+                           "writable (Permission denied), " + c.why))
+        << all;
+    EXPECT_FALSE(has(all, "//")) << all;
+    EXPECT_FALSE(has(all, "default config.ini")) << all;
+  }
+}
+
+// Two users in one folder others can write (mode 1777, as the temporary
+// folder, 777, and 2775 with a group holding another user), the first
+// user's: it is neither one's working folder (open to others, and the
+// second's by another user), so each one's
 // files go to that user's data folder; neither reads or replaces the
 // other's, and each keeps its own battery save and last image.
 TEST_F(InstalledCopy, TwoUsersInASharedFolderKeepTheirFilesApart) {
   if (geteuid() != 0) GTEST_SKIP() << "becoming two users needs root";
-  constexpr uid_t kSecond = 65533;
-  std::string other = read(BATTERY_COUNT_IMAGE);
-  other[0x7FC0] = 'C';  // the title's first byte, which the image copies into its save
-  for (const char* d : {"home2", "home2/imgs", "home2/.local", "home2/.local/share", "home2/.local/share/quillon"})
-    fs::create_directory(path(d));
-  write(path("home2/imgs/u.sfc"), other);
-  write(path("home2/.local/share/quillon/config.ini"), entry_test_config());
-  for (const auto& e : fs::recursive_directory_iterator(path("home2")))
-    ASSERT_EQ(chown(e.path().c_str(), kSecond, kSecond), 0);
-  ASSERT_EQ(chown(path("home2").c_str(), kSecond, kSecond), 0);
+  second_home();
   struct User {
     uid_t uid;
     std::string home, image, folder;
@@ -193,12 +304,11 @@ TEST_F(InstalledCopy, TwoUsersInASharedFolderKeepTheirFilesApart) {
   };
   const User users[] = {{kNobody, path("home"), path("home/imgs/t.sfc"), "t", 'B'},
                         {kSecond, path("home2"), path("home2/imgs/u.sfc"), "u", 'C'}};
-  for (const mode_t mode : {01777, 0777}) {
+  for (const mode_t mode : {01777, 0777, 02775}) {
     SCOPED_TRACE(mode);
-    const std::string shared = path(mode == 01777 ? "sticky" : "open");
-    fs::create_directory(shared);
-    ASSERT_EQ(chown(shared.c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(chmod(shared.c_str(), mode), 0);
+    if (mode == 02775 && !nogroup_has_another_member()) continue;
+    const std::string shared = path(mode == 01777 ? "sticky" : mode == 0777 ? "open" : "group");
+    shared_folder(shared, mode);
     // What the first user's files there would be: never read, never replaced.
     write(shared + "/rom.cfg", users[0].image + "\n");
     ASSERT_EQ(chown((shared + "/rom.cfg").c_str(), kNobody, kNobody), 0);
@@ -210,20 +320,10 @@ TEST_F(InstalledCopy, TwoUsersInASharedFolderKeepTheirFilesApart) {
                                          "--exit-at-frame", "3"};
         if (pass == 1) args.push_back(u.image);
         const ChildResult r = run(shared, args, u.home, u.uid);
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
-        const char* why = u.uid == kNobody ? "is writable by every user" : "belongs to another user";
-        EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared + "' " + why +
-                                   "; config and saves go to '" + data + "'.\n"))
-            << r.out;
+        expect_kept_apart(r, shared, u.uid, mode, {data, u.image, u.folder, u.title}, pass);
         if (u.uid == kSecond) {
           EXPECT_FALSE(has(r.out + r.err, users[0].image)) << r.out << r.err;
         }
-        EXPECT_TRUE(has(r.out + r.err, "[Launcher] ROM: " + u.image + "\n")) << r.out << r.err;
-        EXPECT_EQ(read(data + "/rom.cfg"), u.image + "\n");
-        const std::string save = read(data + "/saves/" + u.folder + "/save.srm");
-        ASSERT_EQ(save.size(), 2048u);
-        EXPECT_EQ(save[0], pass) << "this user's own save counted on";
-        EXPECT_EQ(save[1], u.title) << "this user's own image wrote it";
       }
     }
     EXPECT_EQ(names_in(shared), std::vector<std::string>{"rom.cfg"});
@@ -233,6 +333,93 @@ TEST_F(InstalledCopy, TwoUsersInASharedFolderKeepTheirFilesApart) {
       fs::remove(u.home + "/.local/share/quillon/rom.cfg");
     }
   }
+}
+
+// The same with --config naming each user's settings file: the shared
+// folder is declined all the same, with the same line; the files go to the
+// settings file's folder when it is the user's own, else to the data folder.
+// The first user's rom.cfg, keybinds.ini, battery save and run report there
+// are neither read nor replaced, and each user's own save counts on.
+TEST_F(InstalledCopy, WithConfigASharedFolderIsDeclinedAllTheSame) {
+  if (geteuid() != 0) GTEST_SKIP() << "becoming two users needs root";
+  second_home();
+  shared_folder(path("pub"), 01777);  // a settings file where the files cannot go
+  write(path("pub/my2.ini"), entry_test_config());
+  ASSERT_EQ(chown(path("pub/my2.ini").c_str(), kSecond, kSecond), 0);
+  fs::create_directory(path("home/cfg"));
+  write(path("home/cfg/my.ini"), entry_test_config());
+  own(path("home/cfg"));
+  own(path("home/cfg/my.ini"));
+  struct Run {
+    uid_t uid;
+    std::string home, config, dest, image, folder;
+    char title;
+  };
+  const Run runs[] = {
+      {kNobody, path("home"), path("home/cfg/my.ini"), path("home/cfg"), path("home/imgs/t.sfc"), "t", 'B'},
+      {kSecond, path("home2"), path("home2/cfg/my.ini"), path("home2/cfg"), path("home2/imgs/u.sfc"), "u", 'C'},
+      {kSecond, path("home2"), path("pub/my2.ini"), path("home2/.local/share/quillon"), path("home2/imgs/u.sfc"),
+       "u", 'C'},
+  };
+  for (const mode_t mode : {01777, 0777, 02775}) {
+    SCOPED_TRACE(mode);
+    if (mode == 02775 && !nogroup_has_another_member()) continue;
+    const std::string shared = path(mode == 01777 ? "sticky" : mode == 0777 ? "open" : "group");
+    shared_folder(shared, mode);
+    // The first user's files from a start there without --config.
+    fs::create_directories(shared + "/saves/u");
+    write(shared + "/rom.cfg", path("home/imgs/t.sfc") + "\n");
+    write(shared + "/keybinds.ini", "[player1]\nA = Q\n");
+    write(shared + "/saves/u/save.srm", std::string(2048, 'x'));
+    write(shared + "/last_run_report.json", "{}\n");
+    for (const auto& e : fs::recursive_directory_iterator(shared))
+      ASSERT_EQ(chown(e.path().c_str(), kNobody, kNobody), 0);
+    const std::string before = tree_of(shared);
+    for (const Run& u : runs) {
+      for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(u.config + " pass " + std::to_string(pass));
+        std::vector<std::string> args = {"--config", u.config, "--capture-wav", u.home + "/a.wav",
+                                         "--capture-size", "256x224", "--exit-at-frame", "3"};
+        if (pass == 1) args.push_back(u.image);
+        const ChildResult r = run(shared, args, u.home, u.uid);
+        expect_kept_apart(r, shared, u.uid, mode, {u.dest, u.image, u.folder, u.title}, pass);
+        EXPECT_FALSE(has(r.out + r.err, "the previous one is kept")) << r.out << r.err;
+      }
+      fs::remove_all(u.dest + "/saves");
+      fs::remove(u.dest + "/rom.cfg");
+    }
+    EXPECT_EQ(tree_of(shared), before);
+    EXPECT_EQ(names_in(path("pub")), std::vector<std::string>{"my2.ini"});
+  }
+}
+
+// Root with a user's HOME (su without "-", sudo -E), from that user's home:
+// the home is another user's, so nothing is made in it, the settings file
+// there is only read, and the user's next start keeps its home as its
+// working folder. Root's files go to a data folder of root's own.
+TEST_F(InstalledCopy, RootWithAUsersHomeMakesNothingInIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "a home of another user needs root";
+  fs::remove_all(path("home/.local"));
+  write(path("home/config.ini"), entry_test_config());
+  own(path("home/config.ini"));
+  fs::create_directory(path("rootdata"));
+  const std::string before = tree_of(path("home"));
+  const std::vector<std::string> args = {"--config", path("home/config.ini"), "--capture-wav", path("root.wav"),
+                                         "--capture-size", "256x224", "--exit-at-frame", "3",
+                                         path("home/imgs/t.sfc")};
+  const ChildResult r = run(path("home"), args, path("home"), 0, path("rootdata").c_str());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + path("home") +
+                             "' belongs to another user; config and saves go to '" + path("rootdata/quillon") +
+                             "'.\n"))
+      << r.out;
+  EXPECT_EQ(tree_of(path("home")), before);
+  EXPECT_EQ(read(path("rootdata/quillon/saves/t/save.srm")).size(), 2048u);
+  const ChildResult next = run(path("home"), capture(path("home/imgs/t.sfc")), path("home"));
+  ASSERT_EQ(next.status, 0) << next.out << next.err;
+  EXPECT_TRUE(has(next.out, "[Launcher] Config and saves stay in the current directory '" + path("home") + "'."))
+      << next.out;
+  EXPECT_EQ(read(path("home/saves/t/save.srm")).size(), 2048u);
 }
 
 // rom.cfg keeps the image's resolved path: a start from a folder that is

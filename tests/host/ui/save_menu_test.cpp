@@ -76,8 +76,7 @@ class SaveMenu : public ::testing::Test {
     state_menu_reset();
     hud_reset();
     hud_clock_set(fake_ms);
-    SaveMenuFileOps ops = {nullptr, slot_path, save_file, load_file, nullptr};
-    state_menu_file_ops_set(&ops);
+    state_menu_file_ops_set(&ops_);
     g_picture.resize(256 * 224);
     for (int y = 0; y < 224; y++)
       for (int x = 0; x < 256; x++) g_picture[y * 256 + x] = (uint32_t)(y << 8 | x);
@@ -101,6 +100,7 @@ class SaveMenu : public ::testing::Test {
     EXPECT_EQ(rmdir(made_.c_str()), 0);
   }
   std::string made_;
+  const SaveMenuFileOps ops_ = {nullptr, slot_path, save_file, load_file, nullptr};
   static std::string path(int slot, const char* suffix = "") {
     char buf[512];
     slot_path(slot, buf, sizeof buf);
@@ -565,6 +565,39 @@ TEST_F(SaveMenu, CanvasRows) {
     for (int col : {1, 60, 114})
       EXPECT_EQ(c[(55 + r) * 512 + 108 + col], t[(r * 112 / 100) * 128 + col * 128 / 116]) << r << "," << col;
   EXPECT_EQ(c[55 * 512 + 108], 0xFF3A4352u);  // thumbnail outline
+}
+
+// What is no regular file in a slot's place (a FIFO, a folder) is shown as
+// unusable with what it is, never as a saved slot with a date, and loading
+// it names the reason without handing it to the loader.
+TEST_F(SaveMenu, ASlotThatIsNotARegularFileIsShownUnusableAndRefused) {
+  struct Case {
+    const char* what;
+    std::function<int(const std::string&)> make;
+    const char* shown;
+  } cases[] = {{"not a regular file", [](const std::string& p) { return mkfifo(p.c_str(), 0600); }, "NOT A REGULAR FILE"},
+               {"a directory", [](const std::string& p) { return mkdir(p.c_str(), 0700); }, "A DIRECTORY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.make(path(1)), 0);
+    state_menu_reset();
+    state_menu_file_ops_set(&ops_);
+    ASSERT_TRUE(state_menu_open(0));
+    const uint32_t* canvas = state_menu_canvas(nullptr, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    expect_text(canvas, 134, 210, "UNUSABLE", 0xFFFF6B6Bu, 0xFF242A35u, "placeholder");
+    expect_text(canvas, 242, 206, c.shown, 0xFFB2B8C2u, 0xFF191D27u, "in place of the date");
+    state_menu_close();
+    hud_reset();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(slot_load(1));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "*** Loading slot 2: " + path(1) + "\n*** Slot 2 not loaded (" +
+                                                          path(1) + "): " + c.what + "; the game goes on unchanged\n");
+    EXPECT_EQ(g_loads, 0);
+    EXPECT_STREQ(hud_toast_text(), ("Slot 2 not loaded: " + std::string(c.what)).c_str());
+    rmdir(path(1).c_str());
+    unlink(path(1).c_str());
+  }
 }
 
 }  // namespace
