@@ -326,7 +326,7 @@ TEST_F(Paths, UpwardSearchForConfig) {
   EXPECT_EQ(std::string(cwd), dir_ + "/a");
   // The folder kept is named as the config.ini's, not as the current one.
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(settle_in_writable_folder());
+  EXPECT_TRUE(settle_in_writable_folder(nullptr));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "[Launcher] Config and saves stay in '" + dir_ + "/a', where config.ini was found.\n");
   // Found in the working directory itself: silent, no change, and the
@@ -335,7 +335,7 @@ TEST_F(Paths, UpwardSearchForConfig) {
   config_search_upward();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(settle_in_writable_folder());
+  EXPECT_TRUE(settle_in_writable_folder(nullptr));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "[Launcher] Config and saves stay in the current directory '" + dir_ + "/a'.\n");
   // Three levels up is too far.
