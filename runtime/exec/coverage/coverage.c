@@ -250,11 +250,20 @@ static bool resolve_manifest(void) {
   const char* base = coverage_env("QUILLON_COVERAGE_DIR");
   int n;
   // The user's state folder: XDG_STATE_HOME, else its default under HOME,
-  // by the same rule as every other folder of the user's.
+  // by the same rule as every other folder of the user's. A folder named
+  // there that cannot be the user's is a failure to name, not a reason to
+  // capture somewhere else.
+  static UserFolderRefusal refused;
+  refused.folder[0] = 0;
   if (base && *base) n = snprintf(dir, sizeof dir, "%s", base);
-  else if (user_folder_path("XDG_STATE_HOME", ".local/state", "quillon-coverage", dir, sizeof dir, NULL))
+  else if (user_folder_path("XDG_STATE_HOME", ".local/state", "quillon-coverage", dir, sizeof dir, &refused))
     n = (int)strlen(dir);
   else n = snprintf(dir, sizeof dir, ".");
+  if (c->enabled && refused.folder[0]) {
+    snprintf(g_path_problem, sizeof g_path_problem, "%.500s/%.100s (%.500s: %s)", refused.folder, c->title, refused.blocker,
+             strerror(refused.err));
+    return false;
+  }
   if (!fits(n, sizeof dir)) return set_path_problem(dir, "the path is too long");
   char sub[COVERAGE_PATH_MAX];
   if (!fits(snprintf(sub, sizeof sub, "%s/%s", dir, c->title), sizeof sub))
