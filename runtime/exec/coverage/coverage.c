@@ -273,7 +273,7 @@ static bool resolve_manifest(void) {
     // The folder wanted, and the one on its way that could not be made.
     const char* why = strerror(errno);
     if (strcmp(failed, sub) == 0) return set_path_problem(sub, why);
-    snprintf(g_path_problem, sizeof g_path_problem, "%s (%s: %s)", sub, failed, why);
+    snprintf(g_path_problem, sizeof g_path_problem, "%.500s (%.500s: %s)", sub, failed, why);
     return false;
   }
   if (!fits(snprintf(c->manifest, sizeof c->manifest, "%s/%s.json", sub, c->capture_id), sizeof c->manifest))
