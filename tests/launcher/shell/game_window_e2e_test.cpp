@@ -98,6 +98,43 @@ TEST_F(GameWindowE2E, AltReturnCoversTheScreenAndBackGivesThePlaceAndSizeBack) {
   }
 }
 
+// Fullscreen set at the start covers the screen as Alt+Return does, with or
+// without a window manager; the first Alt+Return then gives a window back.
+TEST_F(GameWindowE2E, FullscreenAtTheStartCoversTheScreenAndAltReturnLeavesIt) {
+  for (const char* setting : {"1", "2"}) {
+    for (const bool manager : {false, true}) {
+      SCOPED_TRACE(std::string("Fullscreen = ") + setting + (manager ? ", a window manager" : ", none"));
+      write(path("c.ini"), std::string(kConfig) + "[Graphics]\nFullscreen = " + setting + "\n");
+      XvfbServer x;
+      std::string error;
+      ASSERT_TRUE(x.start("1280x1024x24", &error)) << error;
+      std::unique_ptr<WindowManager> wm;
+      if (manager) {
+        wm = std::make_unique<WindowManager>(x.display());
+        ASSERT_TRUE(wm->ready(x.display())) << "openbox did not start (is the openbox package installed?)";
+      }
+      Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, env(x));
+      XWindowSeen w;
+      ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const XWindowSeen full = now(&game, x, w);
+      EXPECT_EQ(full.outer_x, 0);
+      EXPECT_EQ(full.outer_y, 0);
+      EXPECT_EQ(full.width, 1280);
+      EXPECT_EQ(full.height, 1024);
+
+      ASSERT_TRUE(x_press_key_with(x.display(), w.id, "Alt_L", "Return"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const XWindowSeen back = now(&game, x, w);
+      EXPECT_LT(back.width, 1280);
+      EXPECT_LT(back.height, 1024);
+      ASSERT_TRUE(x_close_window(x.display(), w.id));
+      EXPECT_EQ(game.wait(), 0) << game.output();
+    }
+  }
+  write(path("c.ini"), kConfig);
+}
+
 TEST_F(GameWindowE2E, NoXServerAndNoRuntimeFolderSayOneLineOnStderr) {
   // A display number no server of this machine's tests takes.
   const std::string dead = ":64999";
