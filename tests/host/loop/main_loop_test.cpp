@@ -107,6 +107,10 @@ void pass_hook(uint32_t pass) {
 uint32_t g_script = 0;
 uint32_t script_word(uint32_t) { return g_script; }
 
+// The lines the loop gave the message box, with the fields run by then.
+std::vector<std::pair<std::string, size_t>> g_notices;
+void notice(const char* text) { g_notices.push_back({text, g_fields.size()}); }
+
 class MainLoop : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -162,6 +166,14 @@ class MainLoop : public ::testing::Test {
     g_output_ops = OutputMethodOps{};
     present_shutdown();
     host_descriptor_install(nullptr);
+  }
+  // A table's next case: no fields, pictures or notices yet, the frame
+  // count from 0.
+  void again() {
+    g_fields.clear();
+    g_presents.clear();
+    g_notices.clear();
+    g_host.frame_counter = 0;
   }
   void run(uint32_t stop) {
     g_host.stop_frame = stop;
@@ -303,9 +315,7 @@ TEST_F(MainLoop, APausedGameDrawsOnlyWhatChangedAndNothingUnseen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_fields.clear();
-    g_presents.clear();
-    g_host.frame_counter = 0;
+    again();
     g_pause_at = {40};
     g_resume_at = {110};
     g_overlay_every = c.overlay_every;
@@ -337,8 +347,6 @@ TEST_F(MainLoop, APausedGameDrawsOnlyWhatChangedAndNothingUnseen) {
 // Fields that fall behind the console's rate for some seconds get one line,
 // in the log and the message box, naming what costs the time: a picture
 // costlier than its field asks for a smaller window or fewer pictures.
-std::vector<std::pair<std::string, size_t>> g_notices;  // text, fields run
-void notice(const char* text) { g_notices.push_back({text, g_fields.size()}); }
 
 TEST_F(MainLoop, FallingBehindIsToldOnceWithWhatCostsTheTime) {
   struct Case {
@@ -357,10 +365,7 @@ TEST_F(MainLoop, FallingBehindIsToldOnceWithWhatCostsTheTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_fields.clear();
-    g_presents.clear();
-    g_notices.clear();
-    g_host.frame_counter = 0;
+    again();
     g_field_cost_us = c.field_us;
     g_present_cost_us = c.picture_us;
     HostLoopOps ops = {};
@@ -389,7 +394,7 @@ TEST_F(MainLoop, APauseIsNotFallingBehind) {
   g_resume_at = {400};
   HostLoopOps ops = {};
   ops.notice = notice;
-  g_notices.clear();
+  again();
   host_loop_ops_set(&ops);
   run(400);
   host_loop_ops_set(nullptr);
@@ -520,9 +525,7 @@ TEST_F(MainLoop, GuestWorkerRunsTheFieldsWhilePicturesContinue) {
 TEST_F(MainLoop, TvModeWithoutBlockingVsyncKeepsTheConsoleRate) {
   for (const int worker : {1, 0}) {
     SCOPED_TRACE(worker ? "guest worker" : "main thread");
-    g_fields.clear();
-    g_presents.clear();
-    g_host.frame_counter = 0;
+    again();
     g_use_worker = worker;
     vsync_lock_reset();
     tv_mode_set(true);

@@ -28,6 +28,20 @@ class GameWindowE2E : public HostTempDir {
             {"HOME", dir_.c_str()},        {"QUILLON_NO_LAUNCHER", "1"}, {"QUILLON_RUN_FRAMES", "100000"},
             {"KVT_SCRIPT", nullptr},       {"ASAN_OPTIONS", "detect_leaks=0"}};
   }
+  // A server of the test's own, with a window manager when asked.
+  static void start_server(XvfbServer* x, bool manager, std::unique_ptr<WindowManager>* wm) {
+    std::string error;
+    ASSERT_TRUE(x->start("1280x1024x24", &error)) << error;
+    if (!manager) return;
+    *wm = std::make_unique<WindowManager>(x->display());
+    ASSERT_TRUE((*wm)->ready(x->display())) << "openbox did not start (is the openbox package installed?)";
+  }
+  static void expect_covers_the_screen(const XWindowSeen& w) {
+    EXPECT_EQ(w.outer_x, 0);
+    EXPECT_EQ(w.outer_y, 0);
+    EXPECT_EQ(w.width, 1280);
+    EXPECT_EQ(w.height, 1024);
+  }
   // The game window as the server holds it once it holds still.
   static XWindowSeen now(Child* game, const XvfbServer& x, const XWindowSeen& w) {
     XWindowSeen seen;
@@ -65,13 +79,8 @@ TEST_F(GameWindowE2E, AltReturnCoversTheScreenAndBackGivesThePlaceAndSizeBack) {
   for (const bool manager : {false, true}) {
     SCOPED_TRACE(manager ? "with a window manager" : "without one");
     XvfbServer x;
-    std::string error;
-    ASSERT_TRUE(x.start("1280x1024x24", &error)) << error;
     std::unique_ptr<WindowManager> wm;
-    if (manager) {
-      wm = std::make_unique<WindowManager>(x.display());
-      ASSERT_TRUE(wm->ready(x.display())) << "openbox did not start (is the openbox package installed?)";
-    }
+    ASSERT_NO_FATAL_FAILURE(start_server(&x, manager, &wm));
     Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, env(x));
     XWindowSeen w;
     ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
@@ -80,11 +89,7 @@ TEST_F(GameWindowE2E, AltReturnCoversTheScreenAndBackGivesThePlaceAndSizeBack) {
 
     ASSERT_TRUE(x_press_key_with(x.display(), w.id, "Alt_L", "Return"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const XWindowSeen full = now(&game, x, w);
-    EXPECT_EQ(full.outer_x, 0);
-    EXPECT_EQ(full.outer_y, 0);
-    EXPECT_EQ(full.width, 1280);
-    EXPECT_EQ(full.height, 1024);
+    expect_covers_the_screen(now(&game, x, w));
 
     ASSERT_TRUE(x_press_key_with(x.display(), w.id, "Alt_L", "Return"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -106,22 +111,13 @@ TEST_F(GameWindowE2E, FullscreenAtTheStartCoversTheScreenAndAltReturnLeavesIt) {
       SCOPED_TRACE(std::string("Fullscreen = ") + setting + (manager ? ", a window manager" : ", none"));
       write(path("c.ini"), std::string(kConfig) + "[Graphics]\nFullscreen = " + setting + "\n");
       XvfbServer x;
-      std::string error;
-      ASSERT_TRUE(x.start("1280x1024x24", &error)) << error;
       std::unique_ptr<WindowManager> wm;
-      if (manager) {
-        wm = std::make_unique<WindowManager>(x.display());
-        ASSERT_TRUE(wm->ready(x.display())) << "openbox did not start (is the openbox package installed?)";
-      }
+      ASSERT_NO_FATAL_FAILURE(start_server(&x, manager, &wm));
       Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, env(x));
       XWindowSeen w;
       ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      const XWindowSeen full = now(&game, x, w);
-      EXPECT_EQ(full.outer_x, 0);
-      EXPECT_EQ(full.outer_y, 0);
-      EXPECT_EQ(full.width, 1280);
-      EXPECT_EQ(full.height, 1024);
+      expect_covers_the_screen(now(&game, x, w));
 
       ASSERT_TRUE(x_press_key_with(x.display(), w.id, "Alt_L", "Return"));
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
