@@ -6,6 +6,7 @@
 // stderr, with no complaint of the Wayland library before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/gpu/x_windows.h"
@@ -128,6 +129,42 @@ TEST_F(GameWindowE2E, FullscreenAtTheStartCoversTheScreenAndAltReturnLeavesIt) {
       EXPECT_EQ(game.wait(), 0) << game.output();
     }
   }
+  write(path("c.ini"), kConfig);
+}
+
+// The pictures the game has shown so far, as its present log counts them.
+size_t presents_logged(const std::string& log) {
+  const std::string text = HostTempDir::read(log);
+  const size_t lines = (size_t)std::count(text.begin(), text.end(), '\n');
+  return lines ? lines - 1 : 0;  // less the header
+}
+
+// Started paused, the game draws its still picture when the window appears
+// and then only when something changes (here the window grows with
+// Ctrl+Up), not 60 times a second.
+TEST_F(GameWindowE2E, APausedGameDrawsOnlyWhenItsWindowChanges) {
+  write(path("c.ini"), std::string(kConfig) + "[Graphics]\nOutputMethod = SDL\nWindowScale = 2\n");
+  XvfbServer x;
+  std::unique_ptr<WindowManager> wm;
+  ASSERT_NO_FATAL_FAILURE(start_server(&x, false, &wm));
+  const std::string log = path("presents.csv");
+  Env e = env(x);
+  e.push_back({"QUILLON_PRESENT_LOG", log.c_str()});
+  Child game(HOST_TEST_EXE, {"--paused", "--config", path("c.ini"), TINY_LOROM_PATH}, dir_, e);
+  XWindowSeen w;
+  ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const size_t shown = presents_logged(log);
+  EXPECT_GE(shown, 1u) << game.output();
+  EXPECT_LE(shown, 6u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  const size_t still = presents_logged(log);
+  EXPECT_LE(still - shown, 1u) << "drawn while nothing changed";
+  ASSERT_TRUE(x_press_ctrl_key(x.display(), w.id, "Up"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_GT(presents_logged(log), still) << "not drawn after the window grew";
+  ASSERT_TRUE(x_close_window(x.display(), w.id));
+  EXPECT_EQ(game.wait(), 0) << game.output();
   write(path("c.ini"), kConfig);
 }
 
