@@ -455,6 +455,9 @@ PassStep pass_paused(LoopLocals* l, PassLocals* p) {
     timing_delay_ms(16);
     return PASS_NEXT;
   }
+  // A menu drawn over the paused picture: the picture comes back once it
+  // closes.
+  if (g_paused) g_pause_redraw = true;
   return PASS_ON;
 }
 

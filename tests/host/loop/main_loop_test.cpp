@@ -288,7 +288,15 @@ uint32_t g_overlay_every = 0;
 uint32_t g_overlay_pass = 0;
 bool overlays_changed() { return g_overlay_every && ++g_overlay_pass % g_overlay_every == 0; }
 uint32_t g_event_pass = 0;
+uint32_t g_menu_pass = 0;
+bool g_menu_asked = false;
+bool menu_asked_once() {
+  const bool asked = g_menu_asked;
+  g_menu_asked = false;
+  return asked;
+}
 void pause_event_hook(uint32_t pass) {
+  if (g_menu_pass && pass == g_menu_pass) g_menu_asked = true;
   pass_hook(pass);
   if (pass == g_event_pass) {
     SDL_Event e = {};
@@ -304,15 +312,20 @@ TEST_F(MainLoop, APausedGameDrawsOnlyWhatChangedAndNothingUnseen) {
     const char* what;
     uint32_t overlay_every;  // passes; 0 never
     uint32_t event_pass;     // 0 none
+    uint32_t menu_pass;      // the save-state menu asked for; 0 never
     SDL_WindowFlags window;  // 0 no window
     size_t min, max;
   };
   const Case cases[] = {
-      {"nothing changes", 0, 0, 0, 1, 1},
-      {"the overlays change every 10th paused pass", 10, 0, 0, 6, 8},
-      {"the window is exposed", 0, 70, 0, 2, 2},
-      {"a hidden window", 10, 70, SDL_WINDOW_HIDDEN, 0, 0},
+      {"nothing changes", 0, 0, 0, 0, 1, 1},
+      {"the overlays change every 10th paused pass", 10, 0, 0, 0, 6, 8},
+      {"the window is exposed", 0, 70, 0, 0, 2, 2},
+      {"a menu over the picture closes", 0, 0, 70, 0, 2, 2},
+      {"a hidden window", 10, 70, 70, SDL_WINDOW_HIDDEN, 0, 0},
   };
+  SaveMenuOps menu = {};
+  menu.requested = menu_asked_once;
+  save_menu_ops_set(&menu);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     again();
@@ -321,6 +334,7 @@ TEST_F(MainLoop, APausedGameDrawsOnlyWhatChangedAndNothingUnseen) {
     g_overlay_every = c.overlay_every;
     g_overlay_pass = 0;
     g_event_pass = c.event_pass;
+    g_menu_pass = c.menu_pass;
     HostLoopOps ops = {};
     ops.overlays_changed = overlays_changed;
     host_loop_ops_set(&ops);
