@@ -745,7 +745,8 @@ PassStep pass_watch(LoopLocals* l, PassLocals* p) {
     pace_watch_restart(&l->watch, now, l->grate);
     return PASS_ON;
   }
-  if (const char* line = pace_watch_field(&l->watch, now, p->field_seconds, pictures)) {
+  const double vsync_hz = effective_vsync_mode() != 0 ? display_refresh_hz() : 0;
+  if (const char* line = pace_watch_field(&l->watch, now, p->field_seconds, pictures, vsync_hz)) {
     host_log("pace: %s", line);
     if (g_ops.notice) g_ops.notice(line);
   }

@@ -22,6 +22,7 @@ typedef struct PaceWatch {
   uint32_t fields;
   double field_cost, picture_cost; /* sums over the window, seconds */
   int slow_seconds;
+  double vsync_hz;
   bool told;
   char line[240];
 } PaceWatch;
@@ -32,9 +33,10 @@ void pace_watch_restart(PaceWatch* w, double now, double rate);
 /* Forgets everything, the told line too. */
 void pace_watch_reset(PaceWatch* w, double now, double rate);
 /* One paced field done at now: what running it and showing its picture
- * cost (seconds). Returns the line the first time the game has been slow
- * for PACE_WATCH_SECONDS seconds in a row, else null. */
-const char* pace_watch_field(PaceWatch* w, double now, double field_cost, double picture_cost);
+ * cost (seconds), and the display's refresh when VSync holds each picture
+ * to it (0 without VSync). Returns the line the first time the game has
+ * been slow for PACE_WATCH_SECONDS seconds in a row, else null. */
+const char* pace_watch_field(PaceWatch* w, double now, double field_cost, double picture_cost, double vsync_hz);
 
 #ifdef __cplusplus
 }
