@@ -295,8 +295,11 @@ extern "C" void vsync_lock_pace(FramePacer* pacer, bool presented, bool decouple
   }
   g_lock.last = now;
   g_lock.have_last = true;
-  // The display is the clock: the next field is due from this picture on.
-  pacer->guest_deadline = now;
+  // The display is the clock when it is slower than the console: the next
+  // field is due from this picture on. A display that does not hold the
+  // picture back (no real VSync) leaves the pacer's own deadline, so fields
+  // never run faster than the console's rate.
+  if (now > pacer->guest_deadline) pacer->guest_deadline = now;
 }
 
 extern "C" void early_join_note_other(void) { g_stats.early_other++; }

@@ -36,6 +36,7 @@
 #include "host/loop/video_start.h"
 #include "host/video/output_method.h"
 #include "host/video/output_sdl_renderer.h"
+#include "host/video/screen_cover.h"
 #include "host/video/present.h"
 #include "host/video/present_state.h"
 #include "host/loop/present_timing.h"
@@ -927,18 +928,22 @@ int load_image(const GameDescriptor* d) {
   return -1;
 }
 
+// Fullscreen at the start takes the path Alt+Return takes once the window
+// exists: without a window manager the host covers the screen itself.
+SDL_WindowFlags window_flags_at_creation() { return (SDL_WindowFlags)(g_host.window_flags & ~HOST_WINDOW_FULLSCREEN); }
+
 // The window and its renderer (native SDL when desktop GL fails).
 int open_window(const GameDescriptor* d, bool gl_fallback_allowed) {
   const HostIdentity* id = host_identity();
   SDL_Window* window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
-                                        (SDL_WindowFlags)g_host.window_flags);
+                                        window_flags_at_creation());
   if (!window && gl_fallback_allowed && g_host.output_method == HOST_OUTPUT_OPENGL) {
     g_host.window_flags &= ~HOST_WINDOW_OPENGL;
     g_host.output_method = HOST_OUTPUT_SDL;
     g_host_settings.output_method = HOST_OUTPUT_SDL;
     use_sdl_output();
     window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
-                              (SDL_WindowFlags)g_host.window_flags);
+                              window_flags_at_creation());
   }
   if (!window) {
     host_log("SDL_CreateWindow FAILED: %s", SDL_GetError());
@@ -966,7 +971,7 @@ int open_window(const GameDescriptor* d, bool gl_fallback_allowed) {
     g_host.window = nullptr;
     g_host.window_flags &= ~HOST_WINDOW_OPENGL;
     window = SDL_CreateWindow(id->window_title, g_host.window_width, g_host.window_height,
-                              (SDL_WindowFlags)g_host.window_flags);
+                              window_flags_at_creation());
     g_host.output_method = HOST_OUTPUT_SDL;
     g_host_settings.output_method = HOST_OUTPUT_SDL;
     use_sdl_output();
@@ -981,6 +986,7 @@ int open_window(const GameDescriptor* d, bool gl_fallback_allowed) {
     SDL_SetWindowHitTest(window, hit_test, nullptr);
   }
   host_log("renderer initialized: %s", method_name(g_host.output_method));
+  if (g_host.window_flags & HOST_WINDOW_FULLSCREEN) window_cover_set(window, true);
   // After PLAY no terminal shows a render driver's fallback: the box does.
   if (g_image_from_launcher && g_host.output_method != HOST_OUTPUT_OPENGL && sdl_output_fallback_line()[0])
     host_notice_box(sdl_output_fallback_line());

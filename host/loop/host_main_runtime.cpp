@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <string>
 
 #include "gpu/presenter/presenter.h"
 #include "host/base/game_descriptor.h"
@@ -342,6 +343,20 @@ const ModalHostOps kModalHost = {key_event_route, nullptr, nullptr, nullptr, nul
 // The overlays: the HUD's frame-rate meter and turbo display, the field's
 // picture for the save-state thumbnails, and the save-state menu.
 void field_capture() { field_thumbnail(g_picture_buf, 256, 224); }
+void loop_notice(const char* text) { toast_show(text, 8000); }
+// What the boxes over the picture show, compared with the last call.
+bool overlays_changed() {
+  static std::string last;
+  const char* fps = hud_fps_text();
+  std::string now = fps ? fps : "";
+  now += '\n';
+  if (toast_visible()) now += hud_toast_text();
+  now += '\n';
+  if (volume_bar_visible()) now += std::to_string(volume_setting());
+  if (now == last) return false;
+  last = std::move(now);
+  return true;
+}
 void use_overlays() {
   static const SaveMenuFileOps files = {save_folders_create, save_slot_path, savestate_save_file, savestate_load_file,
                                         savestate_load_file_error};
@@ -349,6 +364,8 @@ void use_overlays() {
   g_loop_ops.frame_rate_tick = hud_frame_tick;
   g_loop_ops.hud_turbo = turbo_indicator_set;
   g_loop_ops.after_field_capture = field_capture;
+  g_loop_ops.notice = loop_notice;
+  g_loop_ops.overlays_changed = overlays_changed;
   save_menu_host_install();
   // A volume change shows the volume bar.
   AudioHostOps audio = *audio_host_ops();

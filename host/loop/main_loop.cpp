@@ -16,6 +16,7 @@
 #include "host/loop/host_state.h"
 #include "host/video/interlace_weave.h"
 #include "host/loop/mod_input.h"
+#include "host/loop/pace_watch.h"
 #include "host/ui/modal.h"
 #include "host/video/output_method.h"
 #include "host/video/output_sdl_renderer.h"
@@ -50,6 +51,11 @@ HostLoopReplay g_replay = {};
 void (*g_pass_hook)(uint32_t) = nullptr;
 uint32_t g_max_passes = 0;
 StageMark g_present_mark = {0, -1};
+// What presenting cost since the last field, for the pace watch.
+double g_picture_seconds = 0;
+// A paused game draws only when this was set: an event came, the pause
+// began or ended, or the window was shown again.
+bool g_pause_redraw = true;
 
 void present_mark(int mark) {
   if (mark == PRESENT_MARK_BEGIN) {
@@ -72,6 +78,7 @@ int fields_per_picture() { return g_turbo ? 1 : host_fields_per_picture(); }
 
 // One presentation with the blend factor; the loop counts it and logs it.
 void present(double blend, bool between) {
+  const double start = wall_seconds();
   // The presentation alpha is the blend factor itself; -1 tells the title's
   // compose hook that this is the worker's finished field.
   g_blend_factor = blend;
@@ -84,16 +91,25 @@ void present(double blend, bool between) {
   g_presentations++;
   g_telemetry_ctx.pictures = g_presentations;
   picture_log_row(g_frame);
+  g_picture_seconds += wall_seconds() - start;
 }
 
 // The finished field of the worker is composed now and shown later as
 // in-between pictures.
 void compose_finished_field() {
+  const double start = wall_seconds();
   g_blend_factor = -1;
   present_alpha_set(-1.0f);
   present_compose_only_set(true);
   present_picture();
   present_compose_only_set(false);
+  g_picture_seconds += wall_seconds() - start;
+}
+
+// Nothing of a minimised or hidden window is seen: nothing to draw.
+bool window_unseen() {
+  if (!g_host.window) return false;
+  return (SDL_GetWindowFlags(g_host.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 void idle_pass() {
@@ -144,6 +160,7 @@ void handle_events() {
   idle_pass();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (!event_can_wait(e)) g_pause_redraw = true;
     if (pad_event(&e)) continue;
     if (g_ops.route_event && g_ops.route_event(&e)) continue;
     if (d && d->on_event && d->on_event(&e)) continue;
@@ -290,6 +307,7 @@ struct LoopLocals {
   uint32_t prev_menu_combo;
   bool menu_pending, rewind_pending, game_menu_pending;
   double last_sample, last_sample_cpu;
+  PaceWatch watch;
 };
 
 // What one pass's steps hand on to the next.
@@ -307,6 +325,7 @@ struct PassLocals {
   int n;
   bool worker_path, ran_ahead, stop_reached;
   StageMark guest_mark;
+  double field_seconds;
 };
 
 // A step goes on to the next, ends the pass, or ends the loop.
@@ -336,6 +355,9 @@ void loop_begin(LoopLocals* l) {
   l->prev_paused = true;
   l->loop_start = wall_seconds();
   frame_pacer_reset(&g_pacer, l->loop_start, l->grate, l->display_rate);
+  pace_watch_reset(&l->watch, l->loop_start, l->grate);
+  g_picture_seconds = 0;
+  g_pause_redraw = true;
   g_epoch = l->m && l->m->epoch ? l->m->epoch() : 0;
   l->last_n = 1;
   const char* demo = host_env("VOLUME_DEMO");
@@ -402,6 +424,7 @@ PassStep pass_events(LoopLocals* l, PassLocals* p) {
   if (g_paused != l->prev_paused) {
     if (audio_open()) audio_device_pause(g_paused);
     l->prev_paused = g_paused;
+    g_pause_redraw = true;
   }
   p->menu = save_menu_ops();
   p->rw = rewind_ops();
@@ -420,12 +443,21 @@ PassStep pass_events(LoopLocals* l, PassLocals* p) {
 
 PassStep pass_paused(LoopLocals* l, PassLocals* p) {
   // Paused: keep the window fresh, keep the pacer at now.
+  // The picture stands still: it is drawn again only when something over
+  // it may have changed, and never while the window is unseen.
   if (g_paused && !p->want_menu && !p->want_rewind && !p->want_game_menu && !save_menu_is_open()) {
-    present(1.0, false);
+    const bool overlays = g_ops.overlays_changed && g_ops.overlays_changed();
+    if ((g_pause_redraw || overlays) && !window_unseen()) present(1.0, false);
+    g_pause_redraw = false;
     frame_pacer_reset(&g_pacer, wall_seconds(), l->grate, l->display_rate);
+    pace_watch_restart(&l->watch, wall_seconds(), l->grate);
+    g_picture_seconds = 0;
     timing_delay_ms(16);
     return PASS_NEXT;
   }
+  // A menu drawn over the paused picture: the picture comes back once it
+  // closes.
+  if (g_paused) g_pause_redraw = true;
   return PASS_ON;
 }
 
@@ -452,6 +484,7 @@ PassStep pass_rates(LoopLocals* l, PassLocals* p) {
   p->decoupled = p->pace && host_presentation_rate(0) > 0;
   if (g_resync) {
     frame_pacer_reset(&g_pacer, p->now, l->grate, l->display_rate);
+    pace_watch_restart(&l->watch, p->now, l->grate);
     g_resync = false;
   }
   return PASS_ON;
@@ -595,13 +628,19 @@ PassStep pass_fields(LoopLocals* l, PassLocals* p) {
     guest_worker_mark_idle();
     if (!had_job) {
       if (l->d && l->d->on_field_begin) l->d->on_field_begin();
+      const double start = wall_seconds();
       run_fields_inline(p->input, p->n, &p->ran_ahead);
+      p->field_seconds = wall_seconds() - start;
+    } else {
+      p->field_seconds = guest_worker_stats()->last_duration;
     }
   } else {
     guest_job_join(false);
     guest_worker_mark_idle();
     if (l->d && l->d->on_field_begin) l->d->on_field_begin();
+    const double start = wall_seconds();
     run_fields_inline(p->input, p->n, &p->ran_ahead);
+    p->field_seconds = wall_seconds() - start;
   }
   return PASS_ON;
 }
@@ -630,7 +669,11 @@ PassStep pass_after_fields(LoopLocals* l, PassLocals* p) {
   g_render_skip = g_turbo && g_frame % 16 != 0;
   if (g_ops.render_skip_set) g_ops.render_skip_set(g_render_skip);
   if (g_ops.hud_turbo) g_ops.hud_turbo(g_turbo);
-  if (!p->ran_ahead && l->m && l->m->render_field_picture && !g_render_skip) l->m->render_field_picture(g_frame);
+  if (!p->ran_ahead && l->m && l->m->render_field_picture && !g_render_skip) {
+    const double start = wall_seconds();
+    l->m->render_field_picture(g_frame);
+    p->field_seconds += wall_seconds() - start;
+  }
   if (g_replay.render) g_replay.render();
   if (g_ops.after_field_capture) g_ops.after_field_capture();
   if (p->producer) global_lock_set_audio_producer(0);
@@ -692,6 +735,24 @@ PassStep pass_present(LoopLocals* l, PassLocals* p) {
   return PASS_ON;
 }
 
+// The pace watch after each paced field: the line, once, where the user
+// looks (the log and the message box).
+PassStep pass_watch(LoopLocals* l, PassLocals* p) {
+  const double now = wall_seconds();
+  const double pictures = g_picture_seconds;
+  g_picture_seconds = 0;
+  if (!p->pace) {
+    pace_watch_restart(&l->watch, now, l->grate);
+    return PASS_ON;
+  }
+  const double vsync_hz = effective_vsync_mode() != 0 ? display_refresh_hz() : 0;
+  if (const char* line = pace_watch_field(&l->watch, now, p->field_seconds, pictures, vsync_hz)) {
+    host_log("pace: %s", line);
+    if (g_ops.notice) g_ops.notice(line);
+  }
+  return PASS_ON;
+}
+
 void loop_end(const LoopLocals* l) {
   guest_job_join(false);
   guest_worker_mark_idle();
@@ -714,7 +775,7 @@ void loop_end(const LoopLocals* l) {
 PassStep run_pass(LoopLocals* l) {
   static PassStep (*const kSteps[])(LoopLocals*, PassLocals*) = {
       pass_sample, pass_events, pass_paused,     pass_rates,        pass_wait,  pass_field_due,
-      pass_modals, pass_input_word, pass_fields, pass_after_fields, pass_pacer, pass_present};
+      pass_modals, pass_input_word, pass_fields, pass_after_fields, pass_pacer, pass_present, pass_watch};
   PassLocals p{};
   for (PassStep (*step)(LoopLocals*, PassLocals*) : kSteps) {
     const PassStep r = step(l, &p);

@@ -86,6 +86,11 @@ typedef struct HostLoopOps {
   uint16_t (*mods_transform_input)(uint16_t buttons, const struct SnesModInputContext* context);
   /* The in-game launcher when the command asked for it; true when it ran. */
   bool (*ingame_launcher)(void);
+  /* A line for the message box over the picture. */
+  void (*notice)(const char* text);
+  /* Whether the overlays drawn over the picture changed since the last
+   * call (a paused game draws only then, or when events came). */
+  bool (*overlays_changed)(void);
 } HostLoopOps;
 void host_loop_ops_set(const HostLoopOps* ops);
 

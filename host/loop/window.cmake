@@ -1,6 +1,6 @@
 # The window host: main loop, frame pacer, SDL renderer path, input, guest
 # worker, presentation timing, modal screens.
-add_library(quillon_host_pacer ${QUILLON_LIBRARY_KIND} loop/frame_pacer.cpp)
+add_library(quillon_host_pacer ${QUILLON_LIBRARY_KIND} loop/frame_pacer.cpp loop/pace_watch.cpp)
 target_include_directories(quillon_host_pacer PUBLIC ${CMAKE_SOURCE_DIR})
 
 if(TARGET quillon_host_output AND TARGET quillon_host_state AND TARGET quillon_audio)

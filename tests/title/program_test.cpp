@@ -6,9 +6,12 @@
 // the fields run on the main thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/host/loop/entry_test_util.h"
 
@@ -88,6 +91,61 @@ TEST_F(Program, LayersBuildAndCheckEveryFieldOfAScrollingImage) {
   const std::string refusals = r.err.substr(reasons, r.err.find('\n', reasons) - reasons);
   EXPECT_EQ(refusals, refused ? "[vhlw_layers] refused: forced blank " + std::to_string(refused) + ","
                               : std::string("[vhlw_layers] refused:"));
+}
+
+// TV mode on a window whose presents return at once (SDL's offscreen
+// driver, no VSync to wait for), with and without sound: the fields keep
+// the console's rate, one picture each at even spacing, as the program's
+// own picture log shows. A busy machine may make a run a little slow, never
+// fast; the faults were 10 % fast without sound and a quarter of the
+// pictures under half a field apart with it.
+TEST_F(Program, TvModeKeepsTheConsoleRateAndEvenPicturesWithAndWithoutSound) {
+  constexpr double kRate = 60.098811862;
+  for (const char* audio : {"0", "1"}) {
+    SCOPED_TRACE(std::string("EnableAudio = ") + audio);
+    write(path("t.ini"), std::string("[Graphics]\nRenderer = sdl\nOutputMethod = SDL\nWindowScale = 2\n[Sound]\n") +
+                             "EnableAudio = " + audio + "\nAudioFreq = 48000\n[Comfort]\nScreen = TV 60 Hz\n");
+    std::filesystem::remove(path("pictures.csv"));
+    const ChildResult r = run_child(VORNHOLLOW_EXE, {"--config", "t.ini", ENTRY_CAPTURE_IMAGE}, dir_,
+                                    {{"SDL_VIDEODRIVER", "offscreen"},
+                                     {"QUILLON_NO_LAUNCHER", "1"},
+                                     {"QUILLON_RUN_FRAMES", "420"},
+                                     {"QUILLON_PICTURE_LOG", "pictures.csv"}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_NE(r.err.find("[tv] 60 Hz TV mode ON"), std::string::npos) << r.err;
+    std::istringstream log(read(path("pictures.csv")));
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line));
+    ASSERT_EQ(line, "picture,frame,seconds,interval_ms,alpha");
+    std::vector<double> times;
+    std::vector<unsigned> frames;
+    while (std::getline(log, line)) {
+      unsigned picture = 0, frame = 0;
+      double seconds = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%u,%u,%lf", &picture, &frame, &seconds), 3) << line;
+      times.push_back(seconds);
+      frames.push_back(frame);
+    }
+    ASSERT_GE(times.size(), 400u);
+    // After the first two seconds: one picture per field, at the rate.
+    size_t first = 0;
+    while (first < times.size() && times[first] < 2.0) first++;
+    ASSERT_LT(first + 200, times.size());
+    const double rate = (double)(times.size() - 1 - first) / (times.back() - times[first]);
+    EXPECT_LE(rate, kRate * 1.005);
+    EXPECT_GE(rate, kRate * 0.97);
+    std::vector<double> intervals;
+    for (size_t i = first + 1; i < times.size(); i++) {
+      EXPECT_EQ(frames[i], frames[i - 1] + 1) << i;
+      intervals.push_back((times[i] - times[i - 1]) * 1000.0);
+    }
+    std::sort(intervals.begin(), intervals.end());
+    const double period = 1000.0 / kRate;
+    EXPECT_NEAR(intervals[intervals.size() / 2], period, 1.0);
+    const size_t under_half = (size_t)std::count_if(intervals.begin(), intervals.end(),
+                                                    [&](double v) { return v < 0.5 * period; });
+    EXPECT_LT(under_half, intervals.size() / 10);
+  }
 }
 
 }  // namespace

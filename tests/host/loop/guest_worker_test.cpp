@@ -212,6 +212,19 @@ TEST_F(VsyncLock, PicturesOnTimeKeepItOnAndEarlyOnesWait) {
   EXPECT_DOUBLE_EQ(pacer_.guest_deadline, fake_now());
 }
 
+// A display that hands pictures back at once never moves the next field
+// before the pacer's own deadline; one slower than the console does.
+TEST_F(VsyncLock, TheDisplayOnlyEverDelaysTheNextField) {
+  pictures(10, 16639);
+  const double ahead = fake_now() + 0.020;  // past the next picture
+  pacer_.guest_deadline = ahead;
+  pictures(1, 16000);
+  EXPECT_DOUBLE_EQ(pacer_.guest_deadline, ahead);
+  pacer_.guest_deadline = fake_now() - 0.001;
+  pictures(1, 16800);
+  EXPECT_DOUBLE_EQ(pacer_.guest_deadline, fake_now());
+}
+
 TEST_F(VsyncLock, OffByEnvironmentWithoutAMessage) {
   setenv("QUILLON_VSYNC_LOCK", "0", 1);
   vsync_lock_reset();

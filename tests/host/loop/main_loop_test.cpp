@@ -76,7 +76,11 @@ void acquire(int32_t, int32_t, uint32_t** px, int32_t* pitch) {
   *px = g_buffer;
   *pitch = 512 * 4;
 }
-void present_fn() { g_presents.push_back({now_s(), g_host_field_counter, g_blend_factor}); }
+int64_t g_present_cost_us = 0;
+void present_fn() {
+  g_presents.push_back({now_s(), g_host_field_counter, g_blend_factor});
+  g_us += g_present_cost_us;
+}
 
 double g_presentation_rate = 0;
 double presentation_rate(double) { return g_presentation_rate; }
@@ -103,6 +107,10 @@ void pass_hook(uint32_t pass) {
 uint32_t g_script = 0;
 uint32_t script_word(uint32_t) { return g_script; }
 
+// The lines the loop gave the message box, with the fields run by then.
+std::vector<std::pair<std::string, size_t>> g_notices;
+void notice(const char* text) { g_notices.push_back({text, g_fields.size()}); }
+
 class MainLoop : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,6 +120,7 @@ class MainLoop : public ::testing::Test {
     g_fields.reserve(4096);
     g_presents.clear();
     g_field_cost_us = 0;
+    g_present_cost_us = 0;
     g_stall_at = -1;
     g_renders = 0;
     g_presentation_rate = 0;
@@ -157,6 +166,14 @@ class MainLoop : public ::testing::Test {
     g_output_ops = OutputMethodOps{};
     present_shutdown();
     host_descriptor_install(nullptr);
+  }
+  // A table's next case: no fields, pictures or notices yet, the frame
+  // count from 0.
+  void again() {
+    g_fields.clear();
+    g_presents.clear();
+    g_notices.clear();
+    g_host.frame_counter = 0;
   }
   void run(uint32_t stop) {
     g_host.stop_frame = stop;
@@ -230,27 +247,172 @@ TEST_F(MainLoop, AStallReanchorsInsteadOfCatchingUp) {
   EXPECT_GE(host_frame_pacer()->skipped_display_periods, 235u);
 }
 
-TEST_F(MainLoop, PausingRefreshesEvery16MsAndResetsThePacer) {
+// The pictures shown between the last field before a pause and the first
+// after it.
+size_t paused_pictures(size_t* resume_index) {
+  size_t k = 1;
+  while (k < g_fields.size() && g_fields[k].time - g_fields[k - 1].time < 0.5) k++;
+  *resume_index = k;
+  if (k >= g_fields.size()) return 0;
+  size_t n = 0;
+  for (const Presented& p : g_presents) n += p.time > g_fields[k - 1].time && p.time < g_fields[k].time;
+  return n;
+}
+
+TEST_F(MainLoop, PausingSleeps16MsResetsThePacerAndDrawsTheStillPictureOnce) {
   g_pause_at = {40};
   g_resume_at = {80};
   run(60);
   ASSERT_EQ(g_fields.size(), 60u);
-  // Find the pause: 16 ms sleeps, one picture each, no fields.
+  // Find the pause: 16 ms sleeps, no fields.
   size_t sixteen = 0;
   for (uint32_t d : g_delays) sixteen += d == 16;
   EXPECT_GE(sixteen, 39u);
   // Resuming after 0.6 s runs no burst of catch-up fields.
-  size_t k = 1;
-  while (k < g_fields.size() && g_fields[k].time - g_fields[k - 1].time < 0.5) k++;
+  size_t k = 0;
+  const size_t still = paused_pictures(&k);
   ASSERT_LT(k, g_fields.size()) << "no pause seen";
   const double resume = g_fields[k].time;
   size_t soon = 0;
   for (const FieldRun& f : g_fields) soon += f.time >= resume && f.time < resume + 0.1;
   EXPECT_LE(soon, 7u);
-  // While paused the pictures kept coming.
-  size_t paused_pictures = 0;
-  for (const Presented& p : g_presents) paused_pictures += p.time > g_fields[k - 1].time && p.time < resume;
-  EXPECT_GE(paused_pictures, 38u);
+  // The still picture is drawn once when the pause begins, not every pass.
+  EXPECT_EQ(still, 1u);
+}
+
+// While paused, a picture comes only when something over it changed: the
+// overlays, an event (a key, the window exposed); and none at all while the
+// window is hidden (SDL's test drivers keep no minimised state; a minimised
+// window is unseen the same way).
+uint32_t g_overlay_every = 0;
+uint32_t g_overlay_pass = 0;
+bool overlays_changed() { return g_overlay_every && ++g_overlay_pass % g_overlay_every == 0; }
+uint32_t g_event_pass = 0;
+uint32_t g_menu_pass = 0;
+bool g_menu_asked = false;
+bool menu_asked_once() {
+  const bool asked = g_menu_asked;
+  g_menu_asked = false;
+  return asked;
+}
+void pause_event_hook(uint32_t pass) {
+  if (g_menu_pass && pass == g_menu_pass) g_menu_asked = true;
+  pass_hook(pass);
+  if (pass == g_event_pass) {
+    SDL_Event e = {};
+    e.type = SDL_EVENT_WINDOW_EXPOSED;
+    SDL_PushEvent(&e);
+  }
+}
+
+TEST_F(MainLoop, APausedGameDrawsOnlyWhatChangedAndNothingUnseen) {
+  ASSERT_TRUE(SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy"));
+  ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
+  struct Case {
+    const char* what;
+    uint32_t overlay_every;  // passes; 0 never
+    uint32_t event_pass;     // 0 none
+    uint32_t menu_pass;      // the save-state menu asked for; 0 never
+    SDL_WindowFlags window;  // 0 no window
+    size_t min, max;
+  };
+  const Case cases[] = {
+      {"nothing changes", 0, 0, 0, 0, 1, 1},
+      {"the overlays change every 10th paused pass", 10, 0, 0, 0, 6, 8},
+      {"the window is exposed", 0, 70, 0, 0, 2, 2},
+      {"a menu over the picture closes", 0, 0, 70, 0, 2, 2},
+      {"a hidden window", 10, 70, 70, SDL_WINDOW_HIDDEN, 0, 0},
+  };
+  SaveMenuOps menu = {};
+  menu.requested = menu_asked_once;
+  save_menu_ops_set(&menu);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    again();
+    g_pause_at = {40};
+    g_resume_at = {110};
+    g_overlay_every = c.overlay_every;
+    g_overlay_pass = 0;
+    g_event_pass = c.event_pass;
+    g_menu_pass = c.menu_pass;
+    HostLoopOps ops = {};
+    ops.overlays_changed = overlays_changed;
+    host_loop_ops_set(&ops);
+    host_main_loop_pass_hook_set(pause_event_hook);
+    SDL_Window* window = c.window ? SDL_CreateWindow("paused", 64, 64, c.window) : nullptr;
+    if (c.window) {
+      ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+    g_host.window = window;
+    run(60);
+    g_host.window = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    ASSERT_EQ(g_fields.size(), 60u);
+    size_t k = 0;
+    const size_t still = paused_pictures(&k);
+    ASSERT_LT(k, g_fields.size()) << "no pause seen";
+    EXPECT_GE(still, c.min);
+    EXPECT_LE(still, c.max);
+  }
+  host_loop_ops_set(nullptr);
+  SDL_Quit();
+}
+
+// Fields that fall behind the console's rate for some seconds get one line,
+// in the log and the message box, naming what costs the time: a picture
+// costlier than its field asks for a smaller window or fewer pictures.
+
+TEST_F(MainLoop, FallingBehindIsToldOnceWithWhatCostsTheTime) {
+  struct Case {
+    const char* what;
+    int64_t field_us, picture_us;
+    const char* line;  // null: nothing said
+  } const cases[] = {
+      {"a costly picture", 1000, 40000,
+       "Running slow: 24.4 of 60.10 fields/s; a picture takes 40.0 ms, a field 1.0 ms, of 16.6 ms. A smaller "
+       "window (Ctrl+Down) or fewer pictures per second would help"},
+      {"a costly field", 40000, 1000,
+       "Running slow: 24.4 of 60.10 fields/s; a field takes 40.0 ms, a picture 1.0 ms, of 16.6 ms. Fewer "
+       "programs running beside the game would help"},
+      {"on time", 4000, 10000, nullptr},
+      {"behind by less than 5 %", 1000, 16200, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    again();
+    g_field_cost_us = c.field_us;
+    g_present_cost_us = c.picture_us;
+    HostLoopOps ops = {};
+    ops.notice = notice;
+    host_loop_ops_set(&ops);
+    run(240);
+    host_loop_ops_set(nullptr);
+    ASSERT_EQ(g_fields.size(), 240u);
+    if (!c.line) {
+      EXPECT_TRUE(g_notices.empty()) << g_notices[0].first;
+      EXPECT_EQ(log_.find("pace: "), std::string::npos) << log_;
+      continue;
+    }
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(g_notices[0].first, c.line);
+    // After the seconds of watching, not at the first slow field.
+    EXPECT_GE(g_notices[0].second, 70u);
+    EXPECT_LE(g_notices[0].second, 110u);
+    EXPECT_NE(log_.find(std::string("pace: ") + c.line), std::string::npos) << log_;
+  }
+}
+
+// A pause, however long, is no slowness.
+TEST_F(MainLoop, APauseIsNotFallingBehind) {
+  g_pause_at = {20};
+  g_resume_at = {400};
+  HostLoopOps ops = {};
+  ops.notice = notice;
+  again();
+  host_loop_ops_set(&ops);
+  run(400);
+  host_loop_ops_set(nullptr);
+  EXPECT_TRUE(g_notices.empty()) << g_notices[0].first;
 }
 
 TEST_F(MainLoop, TurboRunsBackToBackAndDrawsEverySixteenth) {
@@ -369,6 +531,29 @@ TEST_F(MainLoop, GuestWorkerRunsTheFieldsWhilePicturesContinue) {
   // Once per job (one field each), and never while the worker runs one.
   EXPECT_EQ(g_field_begins, 60u);
   EXPECT_EQ(g_field_begins_during_job, 0u);
+}
+
+// TV mode on a display whose presents return at once (no real VSync): the
+// console's rate paces the fields, one picture each at even spacing, on the
+// worker and on the main thread alike.
+TEST_F(MainLoop, TvModeWithoutBlockingVsyncKeepsTheConsoleRate) {
+  for (const int worker : {1, 0}) {
+    SCOPED_TRACE(worker ? "guest worker" : "main thread");
+    again();
+    g_use_worker = worker;
+    vsync_lock_reset();
+    tv_mode_set(true);
+    run(360);
+    tv_mode_set(false);
+    ASSERT_EQ(g_fields.size(), 360u);
+    const double span = g_fields.back().time - g_fields[10].time;
+    EXPECT_NEAR((g_fields.size() - 11) / span, kRate, kRate * 0.005);
+    ASSERT_GE(g_presents.size(), 350u);
+    for (size_t i = 11; i < g_presents.size(); i++) {
+      EXPECT_EQ(g_presents[i].field, g_presents[i - 1].field + 1) << i;
+      EXPECT_NEAR(g_presents[i].time - g_presents[i - 1].time, 1.0 / kRate, 0.0015) << i;
+    }
+  }
 }
 
 TEST_F(MainLoop, FieldBeginOncePerFieldOnTheMainThread) {

@@ -3,6 +3,9 @@
 quillon_test(host_frame_pacer_test
   SOURCES loop/frame_pacer_test.cpp
   LIBS quillon_host_pacer)
+quillon_test(host_pace_watch_test
+  SOURCES loop/pace_watch_test.cpp
+  LIBS quillon_host_pacer)
 
 if(TARGET quillon_host_window)
   quillon_test(host_present_timing_test

@@ -6,6 +6,7 @@
 // stderr, with no complaint of the Wayland library before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/gpu/x_windows.h"
@@ -27,6 +28,20 @@ class GameWindowE2E : public HostTempDir {
     return {{"SDL_VIDEODRIVER", nullptr},  {"SDL_VIDEO_DRIVER", "x11"},   {"DISPLAY", x.display().c_str()},
             {"HOME", dir_.c_str()},        {"QUILLON_NO_LAUNCHER", "1"}, {"QUILLON_RUN_FRAMES", "100000"},
             {"KVT_SCRIPT", nullptr},       {"ASAN_OPTIONS", "detect_leaks=0"}};
+  }
+  // A server of the test's own, with a window manager when asked.
+  static void start_server(XvfbServer* x, bool manager, std::unique_ptr<WindowManager>* wm) {
+    std::string error;
+    ASSERT_TRUE(x->start("1280x1024x24", &error)) << error;
+    if (!manager) return;
+    *wm = std::make_unique<WindowManager>(x->display());
+    ASSERT_TRUE((*wm)->ready(x->display())) << "openbox did not start (is the openbox package installed?)";
+  }
+  static void expect_covers_the_screen(const XWindowSeen& w) {
+    EXPECT_EQ(w.outer_x, 0);
+    EXPECT_EQ(w.outer_y, 0);
+    EXPECT_EQ(w.width, 1280);
+    EXPECT_EQ(w.height, 1024);
   }
   // The game window as the server holds it once it holds still.
   static XWindowSeen now(Child* game, const XvfbServer& x, const XWindowSeen& w) {
@@ -65,13 +80,8 @@ TEST_F(GameWindowE2E, AltReturnCoversTheScreenAndBackGivesThePlaceAndSizeBack) {
   for (const bool manager : {false, true}) {
     SCOPED_TRACE(manager ? "with a window manager" : "without one");
     XvfbServer x;
-    std::string error;
-    ASSERT_TRUE(x.start("1280x1024x24", &error)) << error;
     std::unique_ptr<WindowManager> wm;
-    if (manager) {
-      wm = std::make_unique<WindowManager>(x.display());
-      ASSERT_TRUE(wm->ready(x.display())) << "openbox did not start (is the openbox package installed?)";
-    }
+    ASSERT_NO_FATAL_FAILURE(start_server(&x, manager, &wm));
     Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, env(x));
     XWindowSeen w;
     ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
@@ -80,11 +90,7 @@ TEST_F(GameWindowE2E, AltReturnCoversTheScreenAndBackGivesThePlaceAndSizeBack) {
 
     ASSERT_TRUE(x_press_key_with(x.display(), w.id, "Alt_L", "Return"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const XWindowSeen full = now(&game, x, w);
-    EXPECT_EQ(full.outer_x, 0);
-    EXPECT_EQ(full.outer_y, 0);
-    EXPECT_EQ(full.width, 1280);
-    EXPECT_EQ(full.height, 1024);
+    expect_covers_the_screen(now(&game, x, w));
 
     ASSERT_TRUE(x_press_key_with(x.display(), w.id, "Alt_L", "Return"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -96,6 +102,70 @@ TEST_F(GameWindowE2E, AltReturnCoversTheScreenAndBackGivesThePlaceAndSizeBack) {
     ASSERT_TRUE(x_close_window(x.display(), w.id));
     EXPECT_EQ(game.wait(), 0) << game.output();
   }
+}
+
+// Fullscreen set at the start covers the screen as Alt+Return does, with or
+// without a window manager; the first Alt+Return then gives a window back.
+TEST_F(GameWindowE2E, FullscreenAtTheStartCoversTheScreenAndAltReturnLeavesIt) {
+  for (const char* setting : {"1", "2"}) {
+    for (const bool manager : {false, true}) {
+      SCOPED_TRACE(std::string("Fullscreen = ") + setting + (manager ? ", a window manager" : ", none"));
+      write(path("c.ini"), std::string(kConfig) + "[Graphics]\nFullscreen = " + setting + "\n");
+      XvfbServer x;
+      std::unique_ptr<WindowManager> wm;
+      ASSERT_NO_FATAL_FAILURE(start_server(&x, manager, &wm));
+      Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, env(x));
+      XWindowSeen w;
+      ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      expect_covers_the_screen(now(&game, x, w));
+
+      ASSERT_TRUE(x_press_key_with(x.display(), w.id, "Alt_L", "Return"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const XWindowSeen back = now(&game, x, w);
+      EXPECT_LT(back.width, 1280);
+      EXPECT_LT(back.height, 1024);
+      ASSERT_TRUE(x_close_window(x.display(), w.id));
+      EXPECT_EQ(game.wait(), 0) << game.output();
+    }
+  }
+  write(path("c.ini"), kConfig);
+}
+
+// The pictures the game has shown so far, as its present log counts them.
+size_t presents_logged(const std::string& log) {
+  const std::string text = HostTempDir::read(log);
+  const size_t lines = (size_t)std::count(text.begin(), text.end(), '\n');
+  return lines ? lines - 1 : 0;  // less the header
+}
+
+// Started paused, the game draws its still picture when the window appears
+// and then only when something changes (here the window grows with
+// Ctrl+Up), not 60 times a second.
+TEST_F(GameWindowE2E, APausedGameDrawsOnlyWhenItsWindowChanges) {
+  write(path("c.ini"), std::string(kConfig) + "[Graphics]\nOutputMethod = SDL\nWindowScale = 2\n");
+  XvfbServer x;
+  std::unique_ptr<WindowManager> wm;
+  ASSERT_NO_FATAL_FAILURE(start_server(&x, false, &wm));
+  const std::string log = path("presents.csv");
+  Env e = env(x);
+  e.push_back({"QUILLON_PRESENT_LOG", log.c_str()});
+  Child game(HOST_TEST_EXE, {"--paused", "--config", path("c.ini"), TINY_LOROM_PATH}, dir_, e);
+  XWindowSeen w;
+  ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const size_t shown = presents_logged(log);
+  EXPECT_GE(shown, 1u) << game.output();
+  EXPECT_LE(shown, 6u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  const size_t still = presents_logged(log);
+  EXPECT_LE(still - shown, 1u) << "drawn while nothing changed";
+  ASSERT_TRUE(x_press_ctrl_key(x.display(), w.id, "Up"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_GT(presents_logged(log), still) << "not drawn after the window grew";
+  ASSERT_TRUE(x_close_window(x.display(), w.id));
+  EXPECT_EQ(game.wait(), 0) << game.output();
+  write(path("c.ini"), kConfig);
 }
 
 TEST_F(GameWindowE2E, NoXServerAndNoRuntimeFolderSayOneLineOnStderr) {

@@ -1,0 +1,78 @@
+#include "host/loop/pace_watch.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// A gap this long between fields is a stall or a pause, not slowness.
+constexpr double kGapSeconds = 0.5;
+
+void window_clear(PaceWatch* w, double now) {
+  w->window_start = now;
+  w->last_field = now;
+  w->fields = 0;
+  w->field_cost = w->picture_cost = 0;
+}
+
+// What the measurements point at: a display slower than the console that
+// VSync waits for (its wait counts as the picture's cost, which no smaller
+// window would mend), else the picture when it costs at least as much as
+// the field, the field otherwise.
+void compose_line(PaceWatch* w, double seen) {
+  const double period = 1000.0 / w->rate;
+  const double field = w->field_cost * 1000.0 / w->fields, picture = w->picture_cost * 1000.0 / w->fields;
+  if (w->vsync_hz > 0 && w->vsync_hz < PACE_WATCH_SHARE * w->rate)
+    snprintf(w->line, sizeof w->line,
+             "Running slow: %.1f of %.2f fields/s; VSync waits for the display's %.2f Hz. "
+             "VSync = 0 in config.ini or a 60 Hz display mode would help",
+             seen, w->rate, w->vsync_hz);
+  else if (picture >= field)
+    snprintf(w->line, sizeof w->line,
+             "Running slow: %.1f of %.2f fields/s; a picture takes %.1f ms, a field %.1f ms, of %.1f ms. "
+             "A smaller window (Ctrl+Down) or fewer pictures per second would help",
+             seen, w->rate, picture, field, period);
+  else
+    snprintf(w->line, sizeof w->line,
+             "Running slow: %.1f of %.2f fields/s; a field takes %.1f ms, a picture %.1f ms, of %.1f ms. "
+             "Fewer programs running beside the game would help",
+             seen, w->rate, field, picture, period);
+}
+
+}  // namespace
+
+extern "C" void pace_watch_restart(PaceWatch* w, double now, double rate) {
+  w->rate = rate > 0 ? rate : 60.0;
+  w->slow_seconds = 0;
+  window_clear(w, now);
+}
+
+extern "C" void pace_watch_reset(PaceWatch* w, double now, double rate) {
+  memset(w, 0, sizeof *w);
+  pace_watch_restart(w, now, rate);
+}
+
+extern "C" const char* pace_watch_field(PaceWatch* w, double now, double field_cost, double picture_cost,
+                                        double vsync_hz) {
+  if (now - w->last_field > kGapSeconds) {
+    pace_watch_restart(w, now, w->rate);
+    return nullptr;
+  }
+  w->last_field = now;
+  w->vsync_hz = vsync_hz;
+  w->fields++;
+  w->field_cost += field_cost > 0 ? field_cost : 0;
+  w->picture_cost += picture_cost > 0 ? picture_cost : 0;
+  const double span = now - w->window_start;
+  if (span < 1.0) return nullptr;
+  const double seen = w->fields / span;
+  const bool slow = seen < PACE_WATCH_SHARE * w->rate;
+  w->slow_seconds = slow ? w->slow_seconds + 1 : 0;
+  const bool tell = slow && !w->told && w->slow_seconds >= PACE_WATCH_SECONDS;
+  if (tell) {
+    compose_line(w, seen);
+    w->told = true;
+  }
+  window_clear(w, now);
+  return tell ? w->line : nullptr;
+}
