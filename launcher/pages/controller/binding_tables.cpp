@@ -200,7 +200,10 @@ void draw_grid(LauncherModel* m, const LauncherTheme* theme) {
                          g.pad ? " on the controller" : "");
     }
   } else if (m->capture_active) {
-    ImGui::TextColored(warn, "%s", "Listening... (Esc cancels, Backspace unbinds)");
+    // A pad user has no Escape: holding B is their way out.
+    ImGui::TextColored(warn, "%s",
+                       m->capture_pad ? "Listening... (Esc or hold B cancels, Backspace unbinds)"
+                                      : "Listening... (Esc cancels, Backspace unbinds)");
   }
   if (profile_row) qvx_draw_kb_profile_status(theme);
 }
@@ -209,7 +212,7 @@ void draw_grid(LauncherModel* m, const LauncherTheme* theme) {
 
 bool binding_button(const LauncherTheme* theme, const char* label, bool armed, float width) {
   if (armed) ImGui::PushStyleColor(ImGuiCol_Button, page_colour(theme, &LauncherTheme::accent, ImGuiCol_Button));
-  const bool pressed = ImGui::Button(text_or_empty(label), ImVec2(width, 0));
+  const bool pressed = qvx_value_button("binding", label, ImVec2(width, 0));
   if (armed) ImGui::PopStyleColor();
   return pressed;
 }
