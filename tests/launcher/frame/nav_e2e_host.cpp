@@ -3,6 +3,7 @@
 // them (separated by commas, from the 30th frame on):
 //   pad:B, pad2:B   SDL gamepad button B on the first or second pad
 //   key:NAME        an SDL key by name ("Return", "Escape", "F9")
+//   tabto:END       Tab, again until the focused item's label ends with END
 //   idle            nothing
 //   unplug:N, plug:N   the Nth pad (1 or 2) out and back in
 //   shot:PATH       a picture of the window
@@ -11,11 +12,12 @@
 // "/F" holds a press (or an idle) for F frames (3 by default), "*N" repeats
 // a step; each press is released for 3 frames before the next step. The
 // focus is reported on stderr whenever it moves or its ring shows or hides:
-// "nav host: focus LABEL ring 0|1".
+// "nav host: focus LABEL ring 0|1", LABEL as the widget last gave it.
 #include <SDL3/SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,6 @@
 #include "launcher/shell/window.h"
 #include "launcher/ui/entry_points.h"
 #include "tests/input/virtual_pad.h"
-#include "tests/launcher/text/item_rects.h"
 
 namespace {
 
@@ -44,9 +45,8 @@ long g_frame = 0;
 size_t g_next = 0;
 long g_step_frame = 30;  // when the current step began
 bool g_released = true;
-ItemRects* g_rects = nullptr;
-ImGuiID g_seen_id = 1;
-int g_seen_ring = -1;
+std::map<ImGuiID, std::string> g_labels;  // each item's latest label
+std::string g_seen = "-";
 
 std::vector<Step> parse(const char* text) {
   std::vector<Step> out;
@@ -111,6 +111,8 @@ void input(const Step& st, LauncherWindow* w, bool down) {
     if (pad) SDL_SetJoystickVirtualButton(pad, atoi(st.arg.c_str()), down);
   } else if (st.kind == "key") {
     push_key(w, st.arg, down);
+  } else if (st.kind == "tabto") {
+    push_key(w, "Tab", down);
   }
 }
 
@@ -123,19 +125,39 @@ void act(const Step& st, LauncherModel* m, LauncherWindow* w) {
   if (st.kind == "shot" && w) launcher_script_screenshot(st.arg.c_str(), w->pixel_width, w->pixel_height);
 }
 
-bool timed(const Step& st) { return st.kind == "pad" || st.kind == "pad2" || st.kind == "key" || st.kind == "idle"; }
+bool timed(const Step& st) {
+  return st.kind == "pad" || st.kind == "pad2" || st.kind == "key" || st.kind == "idle" || st.kind == "tabto";
+}
+
+std::string focused_label() {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  const auto it = g ? g_labels.find(g->NavId) : g_labels.end();
+  return it == g_labels.end() ? "" : it->second;
+}
+
+bool ends_with(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+int g_tabs = 0;
+
+void listen_to_items() {
+  QuillonImguiTestHooks h{};
+  h.item_info = [](void*, ImGuiContext*, unsigned int id, const char* label, int) {
+    if (label) g_labels[id] = label;
+  };
+  quillon_imgui_set_test_hooks(&h);
+}
 
 void report_focus() {
   const ImGuiContext* g = ImGui::GetCurrentContext();
   if (!g) return;
-  const int ring = g->NavCursorVisible ? 1 : 0;
-  if (g->NavId == g_seen_id && ring == g_seen_ring) return;
-  g_seen_id = g->NavId;
-  g_seen_ring = ring;
-  std::string label = g->NavId ? "?" : "(none)";
-  for (const auto& l : g_rects->labels())
-    if (l.second == g->NavId) label = l.first;
-  fprintf(stderr, "nav host: focus %s ring %d\n", label.c_str(), ring);
+  const auto it = g_labels.find(g->NavId);
+  const std::string now = std::string(g->NavId == 0 ? "(none)" : it == g_labels.end() ? "?" : it->second.c_str()) +
+                          " ring " + (g->NavCursorVisible ? "1" : "0");
+  if (now == g_seen) return;
+  g_seen = now;
+  fprintf(stderr, "nav host: focus %s\n", now.c_str());
 }
 
 void hook(void*, LauncherModel* m, LauncherWindow* w, int stage) {
@@ -143,11 +165,11 @@ void hook(void*, LauncherModel* m, LauncherWindow* w, int stage) {
     report_focus();
     if (g_next < g_steps.size() && g_steps[g_next].kind == "shot" && g_frame >= g_step_frame) {
       act(g_steps[g_next++], m, w);
-      g_step_frame = g_frame;
+      g_step_frame = g_frame + 1;
     }
     return;
   }
-  ItemRects::listen();
+  ImGui::GetCurrentContext()->TestEngineHookItems = true;
   if (!g_pads[0] && g_frame == 0) {
     plug(0);
     if (g_two_pads) plug(1);
@@ -172,8 +194,10 @@ void hook(void*, LauncherModel* m, LauncherWindow* w, int stage) {
     }
     const long gap = st.kind == "idle" ? 0 : 3;
     if (g_frame < g_step_frame + st.hold + gap) return;
-    ++g_next;
     g_step_frame = g_frame;
+    if (st.kind == "tabto" && !ends_with(focused_label(), st.arg) && ++g_tabs < 80) continue;
+    g_tabs = 0;
+    ++g_next;
   }
 }
 
@@ -181,8 +205,7 @@ void hook(void*, LauncherModel* m, LauncherWindow* w, int stage) {
 
 int main(int argc, char** argv) {
   static GameDescriptor descriptor = host_test_setup();
-  static ItemRects rects;
-  g_rects = &rects;
+  listen_to_items();
   g_steps = parse(getenv("NAV_STEPS"));
   if (!g_steps.empty()) launcher_set_frame_hook(hook, nullptr);
   return quillon_desktop_entry(&descriptor, argc, argv);
