@@ -2,7 +2,9 @@
 // from the keyboard and the pad, the focus after a page change, Escape one
 // level at a time (a dropdown, a dialog, a page), a dropdown that Enter
 // leaves at its value, and every binding of the controller page reached at
-// the launcher's minimum size.
+// the launcher's minimum size; a text field that Tab focuses and Enter
+// starts typing in, Backspace mending the text there without moving the
+// focus.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "launcher/model/settings_ops.h"
 #include "launcher/shell/config_schema.h"
 #include "tests/launcher/frame/frame_fixture.h"
+#include "tests/launcher/pages/mods/mod_test_provider.h"
 
 namespace {
 
@@ -208,6 +211,47 @@ TEST_F(KeyboardNav, EscapeAnswersADialogWithItsCancelChoiceAndGivesTheFocusBack)
   EXPECT_EQ(m_->restore_defaults_requested, 0);
   EXPECT_EQ(m_->settings.window_scale, 5) << "Cancel keeps the settings";
   EXPECT_EQ(m_->current_view, LAUNCHER_VIEW_SETTINGS) << "one Escape, one level";
+}
+
+// Tab onto the Mods page's search box only focuses it; the first Enter
+// (or Space) starts typing, Backspace mends the text and, once typing has
+// ended, still leaves the focus on the field; PLAY is never pressed.
+TEST_F(KeyboardNav, TheFirstEnterOnASearchBoxTypesAndBackspaceMendsIt) {
+  verified_image(m_);
+  ModTestProvider mods;
+  mods.add_feature("pkg", "two", "Two Player");
+  m_->mod_provider = &mods.table;
+  ImGuiIO& io = ImGui::GetIO();
+  for (ImGuiKey start : {ImGuiKey_Enter, ImGuiKey_Space}) {
+    SCOPED_TRACE(ImGui::GetKeyName(start));
+    m_->mods_search[0] = 0;
+    m_->current_view = LAUNCHER_VIEW_DASHBOARD;
+    frames(3);
+    m_->current_view = LAUNCHER_VIEW_MODS;
+    frames(3);
+    const ImGuiID field = f_.id("##mod_search");
+    ASSERT_NE(field, 0u);
+    ASSERT_TRUE(reach(field, ImGuiKey_Tab));
+    io.AddInputCharactersUTF8("x");
+    frames(2);
+    EXPECT_STREQ(m_->mods_search, "") << "Tab focused the field, no more";
+    EXPECT_FALSE(io.WantTextInput);
+    key(start);
+    io.AddInputCharactersUTF8("Twox");
+    frames(2);
+    key(ImGuiKey_Backspace);
+    EXPECT_STREQ(m_->mods_search, "Two") << "typed, and the typo mended";
+    EXPECT_EQ(GImGui->NavId, field);
+    key(ImGuiKey_Enter);
+    EXPECT_FALSE(io.WantTextInput) << "Enter ended the typing";
+    key(ImGuiKey_Backspace);
+    EXPECT_EQ(GImGui->NavId, field) << "Backspace on the field is no focus shortcut";
+    key(ImGuiKey_Enter);
+    EXPECT_TRUE(io.WantTextInput) << "Enter there starts typing again";
+    key(ImGuiKey_Escape);
+    EXPECT_FALSE(launcher_launch_requested(m_));
+    EXPECT_STREQ(m_->mods_search, "Two");
+  }
 }
 
 class MinimumSize : public KeyboardNav {
