@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
 #include "launcher/model/settings_ops.h"
@@ -252,6 +255,58 @@ TEST_F(KeyboardNav, TheFirstEnterOnASearchBoxTypesAndBackspaceMendsIt) {
     EXPECT_FALSE(launcher_launch_requested(m_));
     EXPECT_STREQ(m_->mods_search, "Two");
   }
+}
+
+// The built-in browser opens with its file-name field focused, not typing,
+// so the first Escape closes it; a folder entered from the keyboard puts
+// the focus, ring and all, on the new list's first row.
+TEST_F(KeyboardNav, TheBrowsersFirstEscapeClosesItAndAFolderEnteredFocusesItsFirstRow) {
+  char tmpl[] = "/tmp/kbnav_browser_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  std::filesystem::create_directories(dir + "/sub");
+  std::ofstream(dir + "/sub/inner.sfc") << "x";
+  std::ofstream(dir + "/top.sfc") << "x";
+  int answers = 0;
+  std::string answer = "-";
+  auto open = [&] {
+    FilePickerRequest r;
+    r.start_path = dir;
+    r.on_result = [&](const char* p) {
+      ++answers;
+      answer = p ? p : "(null)";
+    };
+    open_builtin_file_browser(m_, r);
+    frames(3);
+  };
+  auto label_starting = [&](const std::string& start) -> ImGuiID {
+    for (const auto& l : f_.labels())
+      if (l.first.rfind(start, 0) == 0) return l.second;
+    return 0;
+  };
+  open();
+  ASSERT_TRUE(builtin_browser_state().open);
+  EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "the field is focused, not typing";
+  key(ImGuiKey_Escape);
+  EXPECT_FALSE(builtin_browser_state().open) << "one Escape closed it";
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(answer, "(null)");
+
+  open();
+  const ImGuiID sub = label_starting("[Folder] sub##");
+  ASSERT_NE(sub, 0u);
+  ASSERT_TRUE(reach(sub, ImGuiKey_Tab));
+  key(ImGuiKey_Enter);
+  frames(2);
+  const ImGuiID inner = label_starting("inner.sfc##");
+  ASSERT_NE(inner, 0u) << "the folder was entered";
+  EXPECT_EQ(GImGui->NavId, inner) << "the new list's first row";
+  EXPECT_TRUE(GImGui->NavCursorVisible);
+  key(ImGuiKey_Enter);
+  EXPECT_NE(std::string(builtin_browser_state().file_name).find("inner.sfc"), std::string::npos)
+      << "Enter picks the row the ring shows";
+  builtin_browser_state() = BuiltinBrowserState{};
+  std::filesystem::remove_all(dir);
 }
 
 class MinimumSize : public KeyboardNav {
