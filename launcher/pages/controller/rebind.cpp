@@ -297,7 +297,7 @@ extern "C" void launcher_rebind_tick(LauncherModel* m, uint64_t now_ns) {
   if (key == 0 || !m->capture_pad || !m->capture_active) g_hold = HeldCancel{};
   if (key != g_waiting.capture) g_waiting = Waiting{key, now_ns};
   if (key == 0) return;
-  const bool held_out = g_hold.held && now_ns - g_hold.since >= LAUNCHER_CAPTURE_HOLD_NS;
+  const bool held_out = g_hold.held && now_ns >= g_hold.since && now_ns - g_hold.since >= LAUNCHER_CAPTURE_HOLD_NS;
   if (held_out || now_ns - g_waiting.since >= LAUNCHER_CAPTURE_TIMEOUT_NS) {
     cancel_all(m);
     g_waiting = Waiting{};
