@@ -31,10 +31,7 @@ struct ListFocus {
 ListFocus g_list;
 
 // The item just drawn takes the focus without starting to type in it.
-void focus_item(bool ring) {
-  ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
-  if (ring) ImGui::SetNavCursorVisible(true);
-}
+void focus_item() { ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow()); }
 
 int on_file_name_edit(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) builtin_browser_state().overwrite_pending = 0;
@@ -84,7 +81,7 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
         const bool selected = !e.folder && e.path == s.file_name;
         if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) pressed = &e;
         if (i == 0 && g_list.first_row) {
-          focus_item(false);
+          focus_item();
           g_list.first_row = false;
         }
       }
@@ -98,13 +95,17 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
     ImGui::TextUnformatted(s.mode == FILE_PICKER_SAVE ? "Save as" : "File");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1);
+    if (s.focus_request) {
+      ImGui::SetKeyboardFocusHere();
+      s.focus_request = 0;
+    }
     ImGui::InputText("##builtin_picker_selected", s.file_name, sizeof s.file_name, ImGuiInputTextFlags_CallbackEdit,
                      on_file_name_edit);
-    // Focused, not typing: the first Escape closes the browser, and Enter
-    // or Space starts typing.
-    if (s.focus_request) {
-      focus_item(true);
-      s.focus_request = 0;
+    // The field opens typing; Escape there closes the browser at once, as
+    // it does from every other control, instead of only ending the typing.
+    if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+      finish(in_modal, nullptr);
+      return;
     }
   }
   if (s.hint[0]) ImGui::TextColored(colour(theme.warn), "%s", s.hint);

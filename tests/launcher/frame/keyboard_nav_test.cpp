@@ -257,9 +257,9 @@ TEST_F(KeyboardNav, TheFirstEnterOnASearchBoxTypesAndBackspaceMendsIt) {
   }
 }
 
-// The built-in browser opens with its file-name field focused, not typing,
-// so the first Escape closes it; a folder entered from the keyboard puts
-// the focus, ring and all, on the new list's first row.
+// The built-in browser opens typing in its file-name field, and the first
+// Escape closes it; a folder entered from the keyboard puts the focus, ring
+// and all, on the new list's first row.
 TEST_F(KeyboardNav, TheBrowsersFirstEscapeClosesItAndAFolderEnteredFocusesItsFirstRow) {
   char tmpl[] = "/tmp/kbnav_browser_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -286,7 +286,7 @@ TEST_F(KeyboardNav, TheBrowsersFirstEscapeClosesItAndAFolderEnteredFocusesItsFir
   };
   open();
   ASSERT_TRUE(builtin_browser_state().open);
-  EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "the field is focused, not typing";
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "typing in the file-name field";
   key(ImGuiKey_Escape);
   EXPECT_FALSE(builtin_browser_state().open) << "one Escape closed it";
   EXPECT_EQ(answers, 1);
