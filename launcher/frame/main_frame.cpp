@@ -187,6 +187,7 @@ void draw_launcher_frame(LauncherModel* m, const LauncherTheme* t, float width, 
   if (!m || !t) return;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   escape_key_frame_begin();
+  page_focus_tab_moves_only();
   if (g_panel) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(width, height));

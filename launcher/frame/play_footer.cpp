@@ -8,6 +8,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "launcher/frame/frame_neighbours.h"
+#include "launcher/frame/page_focus.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
@@ -162,9 +163,22 @@ void netplay_actions(LauncherModel* m, const LauncherTheme* t, float x0, float t
 // right face button, Start and Backspace asks for the focus on the next
 // item drawn (the side button or PLAY). The focus is set on that item by its
 // id, so it moves there from any window and also onto a disabled PLAY.
+// Whether the focus is on a text or number field: the move that brought it
+// there (Tab, an arrow, a focus request) says what it landed on.
+bool focus_on_field() {
+  const ImGuiContext& g = *GImGui;
+  if (g.NavId == 0) return false;
+  for (const ImGuiNavItemData* r :
+       {&g.NavMoveResultLocal, &g.NavMoveResultLocalVisible, &g.NavMoveResultOther, &g.NavTabbingResultFirst})
+    if (r->ID == g.NavId) return (r->ItemFlags & ImGuiItemFlags_Inputable) != 0;
+  return false;
+}
+
 bool focus_shortcut() {
   const ImGuiIO& io = ImGui::GetIO();
-  if (io.WantTextInput || ImGui::IsAnyItemActive() ||
+  // A text or number field with the focus keeps it: Backspace there mends
+  // a typo, even before typing starts.
+  if (io.WantTextInput || focus_on_field() || ImGui::IsAnyItemActive() ||
       ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
     return false;
   for (ImGuiKey k : {ImGuiKey_GamepadFaceRight, ImGuiKey_GamepadStart, ImGuiKey_Backspace})
@@ -172,11 +186,16 @@ bool focus_shortcut() {
   return false;
 }
 
-// The item just drawn takes the focus when the shortcut asked for it.
+// The item just drawn takes the focus when the shortcut asked for it. An
+// enabled one shows the ring, and the next Enter, Space or south button
+// presses it; a disabled one shows none (Tab starts from the top).
 void take_focus(bool* wanted) {
   if (!*wanted) return;
   *wanted = false;
   ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+  const bool enabled = !(ImGui::GetItemFlags() & ImGuiItemFlags_Disabled);
+  ImGui::SetNavCursorVisible(enabled);
+  GImGui->NavHighlightItemUnderNav = enabled;
 }
 
 void play_button(LauncherModel* m, float x, float ty, bool* focus) {
@@ -185,6 +204,8 @@ void play_button(LauncherModel* m, float x, float ty, bool* focus) {
   if (qvx_action_button("##play", st.label.c_str(), st.enabled, true, ImVec2(kFooterPlayWidth, kFooterButtonHeight)))
     launcher_try_play(m);
   ImGui::SetItemDefaultFocus();
+  bool start = st.enabled && page_focus_run_start();
+  take_focus(&start);
   take_focus(focus);
   if (st.enabled || !ImGui::IsItemHovered(kEvenDisabled)) return;
   if (m->codegen_offered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) m->setup_wizard_open = 1;

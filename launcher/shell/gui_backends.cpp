@@ -27,6 +27,8 @@ void pin_gl_libraries() {
 void launcher_gui_backends_init(LauncherWindow* w) {
   pin_gl_libraries();
   ImGui_ImplSDL3_InitForOpenGL(w->window, w->context);
+  // Every connected pad moves the focus, not only the first one found.
+  ImGui_ImplSDL3_SetGamepadMode(ImGui_ImplSDL3_GamepadMode_AutoAll);
   ImGui::GetPlatformIO().Platform_OpenInShellFn = launcher_open_in_shell;  // every link through one check
   ImGui_ImplOpenGL3_Init("#version 330");
 }

@@ -27,10 +27,12 @@
 #include "launcher/model/players.h"
 #include "launcher/netplay/moderation.h"
 #include "launcher/pages/dashboard/cover_fetch.h"
+#include "launcher/pages/controller/rebind.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/pages/saves/card_manager_core.h"
 #include "launcher/script/script.h"
 #include "launcher/shell/backend_run.h"
+#include "launcher/shell/capture_input.h"
 #include "launcher/shell/entry_state.h"
 #include "launcher/shell/frame_target.h"
 #include "launcher/shell/gui_backends.h"
@@ -124,6 +126,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   launcher_text_capture_reset();
+  capture_input_reset();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
@@ -200,6 +203,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     LauncherFrameHook hook = launcher_frame_hook(&hook_user);
     if (!jobs_running(&s)) {
       launcher_refresh_pads(s.model);  // step 7
+      launcher_rebind_tick(model, SDL_GetTicksNS());
       if (hook && !model->setup_wizard_open) hook(hook_user, model, window, 0);
     }
 
@@ -215,6 +219,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
 
     ImGui_ImplSDL3_NewFrame();
     qvx_sync_window_metrics(window);
+    capture_input_hide_from_gui();
     ImGui::NewFrame();
 
     draw_frame(&s, theme);

@@ -3,6 +3,7 @@
 
 #include "imgui_impl_sdl3.h"
 #include "launcher/pages/controller/rebind.h"
+#include "launcher/shell/capture_input.h"
 #include "launcher/shell/run_loop.h"
 #include "launcher/shell/text_capture.h"
 
@@ -44,10 +45,27 @@ void run_loop_event(RunLoopState* s, SDL_Event* e) {
     ImGui_ImplSDL3_ProcessEvent(e);
     return;
   }
-  if (launcher_text_capture_event(e)) return;
+  // The GUI's list of pads follows every plug and unplug, captures or not.
+  if (e->type == SDL_EVENT_GAMEPAD_ADDED || e->type == SDL_EVENT_GAMEPAD_REMOVED) {
+    capture_input_route(e);
+    ImGui_ImplSDL3_ProcessEvent(e);
+    return;
+  }
+  switch (capture_input_route(e)) {
+    case CaptureRoute::Swallow:
+      return;
+    case CaptureRoute::Gui:
+      ImGui_ImplSDL3_ProcessEvent(e);
+      return;
+    case CaptureRoute::Next:
+      break;
+  }
   // Dropped saves belong to the lobby view, which comes with the netplay
   // front end; without its service nothing is handed over.
-  if (launcher_handle_rebind_event(s->model, e)) return;
+  if (launcher_text_capture_event(e) || launcher_handle_rebind_event(s->model, e)) {
+    capture_input_took(e);
+    return;
+  }
   if (e->type == SDL_EVENT_JOYSTICK_BUTTON_DOWN || e->type == SDL_EVENT_GAMEPAD_BUTTON_DOWN) s->gamepad_seen = true;
   ImGui_ImplSDL3_ProcessEvent(e);
 }

@@ -111,7 +111,8 @@ bool qvx_action_button(const char* id, const char* label, bool enabled, bool pla
     outline = qvx_color_u32(t.border);
   }
   dl->AddRect(min, max, outline, r, 0, 1.0f);
-  if (ImGui::IsItemFocused())
+  // The ring only where Enter would press it: a click hides the focus.
+  if (ImGui::IsItemFocused() && (GImGui->NavCursorVisible || ImGui::GetIO().ConfigNavCursorVisibleAlways))
     dl->AddRect(ImVec2(min.x - 2, min.y - 2), ImVec2(max.x + 2, max.y + 2), qvx_color_u32(t.focus_ring), r + 2, 0,
                 t.focus_ring_width);
   const char* text = label ? label : "";
@@ -131,6 +132,12 @@ bool qvx_combo_item(const char* label, bool selected, ImGuiSelectableFlags flags
   const bool pressed = ImGui::Selectable(label, selected, flags);
   if (selected) ImGui::SetItemDefaultFocus();
   return pressed;
+}
+
+bool qvx_value_button(const char* name, const char* label, ImVec2 size) {
+  char text[320];
+  std::snprintf(text, sizeof text, "%s###%s", label ? label : "", name ? name : "value");
+  return ImGui::Button(text, size);
 }
 
 bool qvx_cancel_button(const char* label, ImVec2 size) {

@@ -28,6 +28,9 @@ bool qvx_action_button(const char* id, const char* label, bool enabled, bool pla
 /* An entry of a dropdown; the current one takes the focus when the list
  * opens, so Enter from the keyboard keeps the value. */
 bool qvx_combo_item(const char* label, bool selected, ImGuiSelectableFlags flags = 0);
+/* A button that shows a value (a rate, a bound key): its id comes from the
+ * name, not the label, so the focus stays on it when the value changes. */
+bool qvx_value_button(const char* name, const char* label, ImVec2 size = ImVec2(0, 0));
 /* A dialog's cancel choice: pressed, or Escape answered this dialog. */
 bool qvx_cancel_button(const char* label, ImVec2 size = ImVec2(0, 0));
 /* colour: null for the theme's warn (the cross only). */

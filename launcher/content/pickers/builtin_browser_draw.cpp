@@ -6,6 +6,7 @@
 
 #include "host/base/utf8_text.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/ui/entry_points.h"
 #include "mods/option_overrides.h"
@@ -20,6 +21,17 @@ void finish(bool in_modal, const char* path) {
   if (in_modal) ImGui::CloseCurrentPopup();
   builtin_browser_finish(path);
 }
+
+// The folder the list last showed: a new one (a folder entered, Up, Home)
+// puts the focus on its first row, where the old row's id is gone.
+struct ListFocus {
+  std::string shown;
+  bool first_row = false;
+};
+ListFocus g_list;
+
+// The item just drawn takes the focus without starting to type in it.
+void focus_item() { ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow()); }
 
 int on_file_name_edit(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) builtin_browser_state().overwrite_pending = 0;
@@ -43,6 +55,12 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
   if (ImGui::InputText("##builtin_picker_directory", s.folder, sizeof s.folder,
                        ImGuiInputTextFlags_EnterReturnsTrue))
     browser_folder_entered(s);
+  // While the folder is typed its text changes; the list is new once the
+  // typing ends.
+  if (!ImGui::IsItemActive() && g_list.shown != s.folder) {
+    g_list.first_row = !g_list.shown.empty();
+    g_list.shown = s.folder;
+  }
   if (ImGui::Button("Up", ImVec2(82, 30))) browser_go_up(s);
   ImGui::SameLine();
   if (ImGui::Button("Home", ImVec2(82, 30))) browser_go_home(s);
@@ -50,6 +68,7 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
   const std::vector<BrowserEntry> entries = list_browser_folder(s);
   const BrowserEntry* pressed = nullptr;
   if (ImGui::BeginChild("##builtin_picker_entries", ImVec2(-1, 300), ImGuiChildFlags_Borders | ImGuiChildFlags_NavFlattened)) {
+    if (g_list.first_row) ImGui::SetScrollY(0.0f);
     // Only the rows in view are submitted: a big folder costs its listing,
     // not thousands of clipped widgets.
     ImGuiListClipper clipper;
@@ -61,6 +80,10 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
         const std::string label = (e.folder ? "[Folder] " : "") + utf8_shown_string(e.name.c_str()) + "##" + e.path;
         const bool selected = !e.folder && e.path == s.file_name;
         if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) pressed = &e;
+        if (i == 0 && g_list.first_row) {
+          focus_item();
+          g_list.first_row = false;
+        }
       }
     }
   }
@@ -78,6 +101,12 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
     }
     ImGui::InputText("##builtin_picker_selected", s.file_name, sizeof s.file_name, ImGuiInputTextFlags_CallbackEdit,
                      on_file_name_edit);
+    // The field opens typing; Escape there closes the browser at once, as
+    // it does from every other control, instead of only ending the typing.
+    if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+      finish(in_modal, nullptr);
+      return;
+    }
   }
   if (s.hint[0]) ImGui::TextColored(colour(theme.warn), "%s", s.hint);
   ImGui::Dummy(ImVec2(0, 6));

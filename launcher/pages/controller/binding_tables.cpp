@@ -27,6 +27,9 @@
 namespace {
 
 GridAutoMap g_auto_map;
+// Per player: the grid of a player on the keyboard and a pad together
+// shows the keys instead of the pad's buttons.
+bool g_keys_shown[LAUNCHER_MAX_PLAYERS] = {};
 
 bool profile_is(const LauncherModel* m, const char* id) {
   return m->system && m->system->id && std::strcmp(m->system->id, id) == 0;
@@ -40,6 +43,23 @@ struct GridMode {
   bool two_pads;  // primary and alternate pad inputs
 };
 
+bool both_sources(const LauncherModel* m, int p) {
+  return m->settings.input_source[p] == LAUNCHER_SOURCE_KEYBOARD_GAMEPAD &&
+         (m->host_managed_binds || (m->system && m->system->pad_option_flag));
+}
+
+// A player on the keyboard and a pad binds both: the choice of which the
+// grid shows, while no capture or auto map runs.
+void both_sources_choice(LauncherModel* m, int p) {
+  if (!both_sources(m, p)) return;
+  const bool locked = m->capture_active || (g_auto_map.step >= 0 && g_auto_map.player == p);
+  if (locked) ImGui::BeginDisabled();
+  if (ImGui::RadioButton("Controller buttons", !g_keys_shown[p])) g_keys_shown[p] = false;
+  ImGui::SameLine();
+  if (ImGui::RadioButton("Keyboard keys", g_keys_shown[p])) g_keys_shown[p] = true;
+  if (locked) ImGui::EndDisabled();
+}
+
 GridMode grid_mode(LauncherModel* m, int p) {
   GridMode g{};
   g.host = m->host_managed_binds != 0;
@@ -51,6 +71,7 @@ GridMode grid_mode(LauncherModel* m, int p) {
     keyboard_only = !(m->system && m->system->pad_option_flag);
   }
   g.pad = !keyboard_only && launcher_source_takes_pad(m->settings.input_source[p]);
+  if (g.pad && both_sources(m, p) && g_keys_shown[p]) g.pad = false;
   g.two_pads = g.pad && !g.host && profile_is(m, "gba");
   return g;
 }
@@ -117,6 +138,7 @@ bool gamepad_idle(const LauncherModel* m, int p) {
 
 void draw_grid(LauncherModel* m, const LauncherTheme* theme) {
   const int p = selected_player(m);
+  both_sources_choice(m, p);
   const GridMode g = grid_mode(m, p);
   if (!g.host) refresh_all_binding_texts(m);
   const bool keyboard_heading = !g.host && !(m->system && m->system->pad_option_flag);
@@ -200,7 +222,10 @@ void draw_grid(LauncherModel* m, const LauncherTheme* theme) {
                          g.pad ? " on the controller" : "");
     }
   } else if (m->capture_active) {
-    ImGui::TextColored(warn, "%s", "Listening... (Esc cancels, Backspace unbinds)");
+    // A pad user has no Escape: holding B is their way out.
+    ImGui::TextColored(warn, "%s",
+                       m->capture_pad ? "Listening... (Esc or hold B cancels, Backspace unbinds)"
+                                      : "Listening... (Esc cancels, Backspace unbinds)");
   }
   if (profile_row) qvx_draw_kb_profile_status(theme);
 }
@@ -209,7 +234,7 @@ void draw_grid(LauncherModel* m, const LauncherTheme* theme) {
 
 bool binding_button(const LauncherTheme* theme, const char* label, bool armed, float width) {
   if (armed) ImGui::PushStyleColor(ImGuiCol_Button, page_colour(theme, &LauncherTheme::accent, ImGuiCol_Button));
-  const bool pressed = ImGui::Button(text_or_empty(label), ImVec2(width, 0));
+  const bool pressed = qvx_value_button("binding", label, ImVec2(width, 0));
   if (armed) ImGui::PopStyleColor();
   return pressed;
 }
@@ -301,5 +326,6 @@ void draw_binding_tables(LauncherModel* m, const LauncherTheme* theme) {
 
 void binding_tables_reset_for_test() {
   g_auto_map = GridAutoMap{};
+  for (bool& k : g_keys_shown) k = false;
   psx_tables_reset_for_test();
 }

@@ -185,7 +185,7 @@ void draw_config_camera_section(LauncherModel* m, const LauncherTheme* theme, in
         ImGui::TableNextColumn();
         const bool armed = m->capture_hotkey && m->capture_hotkey_index == i;
         if (armed) ImGui::PushStyleColor(ImGuiCol_Button, page_colour(theme, &LauncherTheme::accent, ImGuiCol_Button));
-        if (ImGui::Button(armed ? "[ press a key... ]" : text_or_empty(m->camera_key_labels[i]), ImVec2(-1, 0)))
+        if (qvx_value_button("camera_key", armed ? "[ press a key... ]" : m->camera_key_labels[i], ImVec2(-1, 0)))
           launcher_capture_hotkey(m, i);
         if (armed) ImGui::PopStyleColor();
         ImGui::TableNextColumn();

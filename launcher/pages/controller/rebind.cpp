@@ -1,6 +1,7 @@
 // Binding capture: the next key, mouse button, pad button or stick half
 // becomes the binding the capture waits for; modifier keys alone and small
-// stick movements do not count. Escape cancels, Backspace unbinds.
+// stick movements do not count. Escape, or the pad's B held, cancels;
+// Backspace unbinds; a capture nobody answers ends by itself.
 #include "launcher/pages/controller/rebind.h"
 
 #include <SDL3/SDL.h>
@@ -16,6 +17,38 @@
 namespace {
 
 constexpr int kStickDeadband = 19999;
+
+// The pad's cancel gesture: B held down. Its press binds B only when it
+// is let go before the hold counts.
+struct HeldCancel {
+  bool held = false;
+  uint32_t pad = 0;
+  uint64_t since = 0;
+};
+HeldCancel g_hold;
+
+// The capture the clock runs for, and since when.
+struct Waiting {
+  uint64_t capture = 0;
+  uint64_t since = 0;
+};
+Waiting g_waiting;
+
+void cancel_all(LauncherModel* m) {
+  launcher_cancel_capture(m);
+  launcher_end_host_shortcut_capture(m);
+  launcher_end_hotkey_capture(m);
+  g_hold = HeldCancel{};
+}
+
+// Which capture runs: a new one starts the clock again.
+uint64_t capture_key(const LauncherModel* m) {
+  if (!m->capture_active && !m->capture_shortcut && !m->capture_hotkey) return 0;
+  return 1ull | (uint64_t)(m->capture_active != 0) << 1 | (uint64_t)(m->capture_pad != 0) << 2 |
+         (uint64_t)(m->capture_shortcut != 0) << 3 | (uint64_t)(m->capture_hotkey != 0) << 4 |
+         (uint64_t)(uint8_t)m->capture_column << 8 | (uint64_t)(uint16_t)m->capture_button << 16 |
+         (uint64_t)(uint16_t)m->capture_shortcut_index << 32 | (uint64_t)(uint16_t)m->capture_hotkey_index << 48;
+}
 
 struct Capture {
   LauncherModel* m;
@@ -153,28 +186,40 @@ void release_wait(const Capture& c, uint32_t pad) {
   if (c.ops->gamepad_is_idle(pad)) c.m->capture_wait_release = 0;
 }
 
+bool bind_button(const Capture& c, int b) {
+  if (c.psx) {
+    const bool direction = b >= SDL_GAMEPAD_BUTTON_DPAD_UP && b <= SDL_GAMEPAD_BUTTON_DPAD_RIGHT;
+    if (c.index >= 0 && c.index <= 3 ? b != SDL_GAMEPAD_BUTTON_DPAD_UP + c.index : direction) return true;
+  }
+  if (c.editor)
+    launcher_store_captured_pad(c.m, b + 1);
+  else
+    c.ops->set_pad_bind_slot(c.m, c.player, c.index, c.column, INPUT_PAD_BUTTON, b, 0);
+  finish(c);
+  return true;
+}
+
 bool pad_button_target(const Capture& c, const SDL_Event& e) {
   if (!is_gamepad_event(e)) return true;
   const uint32_t pad = gamepad_of(e);
   const int32_t slot = launcher_player_gamepad_slot(c.m);
   if (slot != 0 && (int64_t)pad + 1 != slot) return true;
   if (slot == 0 && needs_chosen_pad(c.m)) return true;
+  constexpr int kCancel = SDL_GAMEPAD_BUTTON_EAST;
+  if (e.type == SDL_EVENT_GAMEPAD_BUTTON_UP && g_hold.held && e.gbutton.button == kCancel && pad == g_hold.pad) {
+    g_hold = HeldCancel{};
+    return bind_button(c, kCancel);  // let go before the hold counted
+  }
   if (e.type == SDL_EVENT_GAMEPAD_BUTTON_UP || c.m->capture_wait_release) {
     if (c.m->capture_wait_release) release_wait(c, pad);
     return true;
   }
   if (e.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN) {
-    const int b = e.gbutton.button;
-    if (c.psx) {
-      const bool direction = b >= SDL_GAMEPAD_BUTTON_DPAD_UP && b <= SDL_GAMEPAD_BUTTON_DPAD_RIGHT;
-      if (c.index >= 0 && c.index <= 3 ? b != SDL_GAMEPAD_BUTTON_DPAD_UP + c.index : direction) return true;
+    if (e.gbutton.button == kCancel) {
+      g_hold = HeldCancel{true, pad, e.gbutton.timestamp};
+      return true;
     }
-    if (c.editor)
-      launcher_store_captured_pad(c.m, b + 1);
-    else
-      c.ops->set_pad_bind_slot(c.m, c.player, c.index, c.column, INPUT_PAD_BUTTON, b, 0);
-    finish(c);
-    return true;
+    return bind_button(c, e.gbutton.button);
   }
   const int axis = e.gaxis.axis;
   if (e.gaxis.value >= -kStickDeadband && e.gaxis.value <= kStickDeadband) return true;
@@ -207,9 +252,7 @@ extern "C" bool launcher_handle_rebind_event(LauncherModel* m, const SDL_Event* 
                   m->host_managed_binds && !id_is(m, "psx")};
   if (e.type == SDL_EVENT_KEY_DOWN) {
     if (e.key.key == SDLK_ESCAPE) {
-      launcher_cancel_capture(m);
-      launcher_end_host_shortcut_capture(m);
-      launcher_end_hotkey_capture(m);
+      cancel_all(m);
       return true;
     }
     if (e.key.key == SDLK_BACKSPACE && !e.key.repeat) {
@@ -246,4 +289,17 @@ extern "C" bool launcher_handle_rebind_event(LauncherModel* m, const SDL_Event* 
   if (!m->capture_pad) return key_target(c, e);
   if (m->capture_assist) return assist_target(c, e);
   return pad_button_target(c, e);
+}
+
+extern "C" void launcher_rebind_tick(LauncherModel* m, uint64_t now_ns) {
+  if (!m) return;
+  const uint64_t key = capture_key(m);
+  if (key == 0 || !m->capture_pad || !m->capture_active) g_hold = HeldCancel{};
+  if (key != g_waiting.capture) g_waiting = Waiting{key, now_ns};
+  if (key == 0) return;
+  const bool held_out = g_hold.held && now_ns >= g_hold.since && now_ns - g_hold.since >= LAUNCHER_CAPTURE_HOLD_NS;
+  if (held_out || now_ns - g_waiting.since >= LAUNCHER_CAPTURE_TIMEOUT_NS) {
+    cancel_all(m);
+    g_waiting = Waiting{};
+  }
 }

@@ -99,8 +99,8 @@ void draw_shortcut_bindings(LauncherModel* m, const LauncherTheme* theme) {
       ImGui::TextUnformatted(text_or_empty(m->host_shortcut_names[i]));
       ImGui::TableNextColumn();
       ImGui::PushID("key");
-      if (ImGui::Button(capturing(m, i, false) ? "[ key... ]" : key_code_name(m->settings.assist_keys[i]),
-                        ImVec2(-1, 0)))
+      if (qvx_value_button("binding", capturing(m, i, false) ? "[ key... ]" : key_code_name(m->settings.assist_keys[i]),
+                           ImVec2(-1, 0)))
         launcher_capture_assist_binding(m, i, false);
       ImGui::PopID();
       if (pad_column) {
@@ -111,7 +111,7 @@ void draw_shortcut_bindings(LauncherModel* m, const LauncherTheme* theme) {
         else
           pad_shortcut_code_text(m, m->settings.assist_pads[i], text, sizeof text);
         ImGui::PushID("pad");
-        if (ImGui::Button(text, ImVec2(-1, 0))) launcher_capture_assist_binding(m, i, true);
+        if (qvx_value_button("binding", text, ImVec2(-1, 0))) launcher_capture_assist_binding(m, i, true);
         ImGui::PopID();
       }
       ImGui::PopID();

@@ -42,7 +42,7 @@ void draw_aspect_ratio_row(LauncherModel* model, const LauncherTheme* theme) {
   const float badge = ImGui::CalcTextSize("EXPERIMENTAL").x;
   qvx_setting_label(label, theme, experimental ? a + badge + 8 : a);
   ImGui::PushID("aspect_ratio");
-  if (ImGui::Button(text_or_empty(launcher_aspect_ratio_label(model)), ImVec2(a, 30)))
+  if (qvx_value_button("aspect_ratio", launcher_aspect_ratio_label(model), ImVec2(a, 30)))
     launcher_cycle_aspect_ratio(model);
   ImGui::PopID();
   if (model->aspect_row_description && model->aspect_row_description[0])

@@ -84,7 +84,7 @@ void draw_shortcut_table(LauncherModel* m, const LauncherTheme* theme, const cha
           const char* text =
               capturing(m, i, false) ? "[ press a key... ]" : text_or_empty(key_code_name(m->settings.assist_keys[i]));
           ImGui::PushID("key");
-          if (ImGui::Button(text, ImVec2(170, 0))) launcher_capture_assist_binding(m, i, false);
+          if (qvx_value_button("binding", text, ImVec2(170, 0))) launcher_capture_assist_binding(m, i, false);
           ImGui::PopID();
         }
       }
@@ -96,7 +96,7 @@ void draw_shortcut_table(LauncherModel* m, const LauncherTheme* theme, const cha
         else
           pad_shortcut_code_text(m, m->settings.assist_pads[i], text, sizeof text);
         ImGui::PushID("pad");
-        if (ImGui::Button(text_or_empty(text), ImVec2(170, 0))) launcher_capture_assist_binding(m, i, true);
+        if (qvx_value_button("binding", text, ImVec2(170, 0))) launcher_capture_assist_binding(m, i, true);
         ImGui::PopID();
       }
       ImGui::PopID();
@@ -148,7 +148,7 @@ void draw_hotkeys_page(LauncherModel* m, const LauncherTheme* theme) {
       if (tinted)
         ImGui::PushStyleColor(ImGuiCol_Button, listening ? page_colour(theme, &LauncherTheme::accent, ImGuiCol_Button)
                                                          : page_colour(theme, &LauncherTheme::warn, ImGuiCol_Button));
-      if (ImGui::Button(listening ? "[ press... ]" : text_or_empty(hotkey_text(m, i)), ImVec2(kHotkeyButtonWidth, 0)))
+      if (qvx_value_button("hotkey", listening ? "[ press... ]" : hotkey_text(m, i), ImVec2(kHotkeyButtonWidth, 0)))
         launcher_capture_host_shortcut(m, i);
       if (tinted) ImGui::PopStyleColor();
       if (twin >= 0 && ImGui::IsItemHovered()) ImGui::SetTooltip("Also assigned to %s", host_shortcut_name(twin));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "launcher/content/pickers/file_picker.h"
 #include "launcher/model/cards_paks.h"
 #include "launcher/model/media_files.h"
@@ -113,7 +114,9 @@ void native_part(LauncherModel* m, const LauncherTheme* t) {
   ImGui::SameLine();
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - buttons));
   ImGui::BeginDisabled(!path[0]);
-  if (ImGui::Button("Import", kRowButton))
+  const bool import_button = ImGui::Button("Import", kRowButton);
+  const ImGuiID import_id = ImGui::GetItemID();
+  if (import_button)
     request_open_file_picker(m, "Import SRAM save", {"*.srm", "*.sav"}, "Battery save (.srm .sav)",
                              [m](const char* chosen) {
                                if (chosen) launcher_import_native_save(m, chosen);
@@ -121,8 +124,18 @@ void native_part(LauncherModel* m, const LauncherTheme* t) {
   ImGui::EndDisabled();
   ImGui::SameLine(0, t->gap_small);
   ImGui::BeginDisabled(size < 0);
-  if (ImGui::Button("Clear", kRowButton)) ImGui::OpenPopup(kClearSaveTitle);
+  // A save that is gone has nothing to clear, whatever the keys say.
+  if (ImGui::Button("Clear", kRowButton) && size >= 0) ImGui::OpenPopup(kClearSaveTitle);
   ImGui::EndDisabled();
+  // Clear greyed out with the focus on it (the save just cleared): the
+  // focus goes on to Import, or is let go when Import is off too, so Tab
+  // and Enter act on a live control.
+  if (size < 0 && GImGui->NavId == ImGui::GetItemID() && GImGui->NavId != 0) {
+    if (path[0])
+      ImGui::SetFocusID(import_id, ImGui::GetCurrentWindow());
+    else
+      GImGui->NavId = 0;
+  }
   clear_confirmation(m, name);
   if (m->save_message[0]) ImGui::TextWrapped("%s", m->save_message);
 }

@@ -43,7 +43,7 @@ void sample_rate_row(LauncherModel* m, const LauncherTheme* t) {
   if (m->system && m->system->audio_word) return;  // the profile fixes the rate
   const float w = cycling_control_width(m, "Sample rate", t, advance_sample_rate, launcher_sample_rate_label);
   qvx_setting_label("Sample rate", t, w);
-  if (ImGui::Button(launcher_sample_rate_label(m), ImVec2(w, 30))) launcher_cycle_sample_rate(m);
+  if (qvx_value_button("sample_rate", launcher_sample_rate_label(m), ImVec2(w, 30))) launcher_cycle_sample_rate(m);
   settings_tooltip("Choose the host audio output sample rate. Game and music speed stay unchanged.");
 }
 
@@ -242,7 +242,7 @@ void language_section(LauncherModel* m, const LauncherTheme* t) {
   qvx_section_heading("LOCALIZATION");
   const float w = cycling_control_width(m, "Language", t, launcher_cycle_language, launcher_language_label);
   qvx_setting_label("Language", t, w);
-  if (ImGui::Button(text_or_empty(launcher_language_label(m)), ImVec2(w, 30))) launcher_cycle_language(m);
+  if (qvx_value_button("language", launcher_language_label(m), ImVec2(w, 30))) launcher_cycle_language(m);
 }
 
 void audio_buffer_section(LauncherModel* m, const LauncherTheme* t) {

@@ -40,7 +40,7 @@ void cycle_row(LauncherModel* m, const LauncherTheme* t, const char* label, Laun
   const float w = cycling_control_width(m, label, t, cycle, label_of);
   qvx_setting_label(label, t, w);
   if (scope) ImGui::PushID(scope);
-  if (ImGui::Button(text_or_empty(label_of(m)), ImVec2(w, 30))) cycle(m);
+  if (qvx_value_button(label, label_of(m), ImVec2(w, 30))) cycle(m);
   if (tip) settings_tooltip(tip);
   if (scope) ImGui::PopID();
 }
@@ -140,7 +140,7 @@ void fmv_filter_row(LauncherModel* m, const LauncherTheme* t) {
   qvx_setting_label("FMV filtering", t, w);
   ImGui::PushID("fmv_filter");
   if (!m->antialiasing_offered || m->settings.antialiasing != 0) {
-    if (ImGui::Button(text_or_empty(launcher_fmv_filter_label(m)), ImVec2(w, 30))) launcher_cycle_fmv_filter(m);
+    if (qvx_value_button("fmv_filter", launcher_fmv_filter_label(m), ImVec2(w, 30))) launcher_cycle_fmv_filter(m);
   } else {
     ImGui::BeginDisabled();
     ImGui::Button("Nearest", ImVec2(w, 30));

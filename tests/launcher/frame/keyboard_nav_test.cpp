@@ -2,22 +2,28 @@
 // from the keyboard and the pad, the focus after a page change, Escape one
 // level at a time (a dropdown, a dialog, a page), a dropdown that Enter
 // leaves at its value, and every binding of the controller page reached at
-// the launcher's minimum size.
+// the launcher's minimum size; a text field that Tab focuses and Enter
+// starts typing in, Backspace mending the text there without moving the
+// focus.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/model/gate.h"
 #include "launcher/model/players.h"
 #include "launcher/model/settings_ops.h"
 #include "launcher/shell/config_schema.h"
 #include "tests/launcher/frame/frame_fixture.h"
+#include "tests/launcher/pages/mods/mod_test_provider.h"
 
 namespace {
 
@@ -208,6 +214,99 @@ TEST_F(KeyboardNav, EscapeAnswersADialogWithItsCancelChoiceAndGivesTheFocusBack)
   EXPECT_EQ(m_->restore_defaults_requested, 0);
   EXPECT_EQ(m_->settings.window_scale, 5) << "Cancel keeps the settings";
   EXPECT_EQ(m_->current_view, LAUNCHER_VIEW_SETTINGS) << "one Escape, one level";
+}
+
+// Tab onto the Mods page's search box only focuses it; the first Enter
+// (or Space) starts typing, Backspace mends the text and, once typing has
+// ended, still leaves the focus on the field; PLAY is never pressed.
+TEST_F(KeyboardNav, TheFirstEnterOnASearchBoxTypesAndBackspaceMendsIt) {
+  verified_image(m_);
+  ModTestProvider mods;
+  mods.add_feature("pkg", "two", "Two Player");
+  m_->mod_provider = &mods.table;
+  ImGuiIO& io = ImGui::GetIO();
+  for (ImGuiKey start : {ImGuiKey_Enter, ImGuiKey_Space}) {
+    SCOPED_TRACE(ImGui::GetKeyName(start));
+    m_->mods_search[0] = 0;
+    m_->current_view = LAUNCHER_VIEW_DASHBOARD;
+    frames(3);
+    m_->current_view = LAUNCHER_VIEW_MODS;
+    frames(3);
+    const ImGuiID field = f_.id("##mod_search");
+    ASSERT_NE(field, 0u);
+    ASSERT_TRUE(reach(field, ImGuiKey_Tab));
+    io.AddInputCharactersUTF8("x");
+    frames(2);
+    EXPECT_STREQ(m_->mods_search, "") << "Tab focused the field, no more";
+    EXPECT_FALSE(io.WantTextInput);
+    key(start);
+    io.AddInputCharactersUTF8("Twox");
+    frames(2);
+    key(ImGuiKey_Backspace);
+    EXPECT_STREQ(m_->mods_search, "Two") << "typed, and the typo mended";
+    EXPECT_EQ(GImGui->NavId, field);
+    key(ImGuiKey_Enter);
+    EXPECT_FALSE(io.WantTextInput) << "Enter ended the typing";
+    key(ImGuiKey_Backspace);
+    EXPECT_EQ(GImGui->NavId, field) << "Backspace on the field is no focus shortcut";
+    key(ImGuiKey_Enter);
+    EXPECT_TRUE(io.WantTextInput) << "Enter there starts typing again";
+    key(ImGuiKey_Escape);
+    EXPECT_FALSE(launcher_launch_requested(m_));
+    EXPECT_STREQ(m_->mods_search, "Two");
+  }
+}
+
+// The built-in browser opens typing in its file-name field, and the first
+// Escape closes it; a folder entered from the keyboard puts the focus, ring
+// and all, on the new list's first row.
+TEST_F(KeyboardNav, TheBrowsersFirstEscapeClosesItAndAFolderEnteredFocusesItsFirstRow) {
+  char tmpl[] = "/tmp/kbnav_browser_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  std::filesystem::create_directories(dir + "/sub");
+  std::ofstream(dir + "/sub/inner.sfc") << "x";
+  std::ofstream(dir + "/top.sfc") << "x";
+  int answers = 0;
+  std::string answer = "-";
+  auto open = [&] {
+    FilePickerRequest r;
+    r.start_path = dir;
+    r.on_result = [&](const char* p) {
+      ++answers;
+      answer = p ? p : "(null)";
+    };
+    open_builtin_file_browser(m_, r);
+    frames(3);
+  };
+  auto label_starting = [&](const std::string& start) -> ImGuiID {
+    for (const auto& l : f_.labels())
+      if (l.first.rfind(start, 0) == 0) return l.second;
+    return 0;
+  };
+  open();
+  ASSERT_TRUE(builtin_browser_state().open);
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "typing in the file-name field";
+  key(ImGuiKey_Escape);
+  EXPECT_FALSE(builtin_browser_state().open) << "one Escape closed it";
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(answer, "(null)");
+
+  open();
+  const ImGuiID sub = label_starting("[Folder] sub##");
+  ASSERT_NE(sub, 0u);
+  ASSERT_TRUE(reach(sub, ImGuiKey_Tab));
+  key(ImGuiKey_Enter);
+  frames(2);
+  const ImGuiID inner = label_starting("inner.sfc##");
+  ASSERT_NE(inner, 0u) << "the folder was entered";
+  EXPECT_EQ(GImGui->NavId, inner) << "the new list's first row";
+  EXPECT_TRUE(GImGui->NavCursorVisible);
+  key(ImGuiKey_Enter);
+  EXPECT_NE(std::string(builtin_browser_state().file_name).find("inner.sfc"), std::string::npos)
+      << "Enter picks the row the ring shows";
+  builtin_browser_state() = BuiltinBrowserState{};
+  std::filesystem::remove_all(dir);
 }
 
 class MinimumSize : public KeyboardNav {

@@ -3,6 +3,7 @@
 // are kept by id with the label their widget gave.
 #pragma once
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -18,7 +19,12 @@ class ItemRects {
       static_cast<ItemRects*>(user)->rects_[id] = bb;
     };
     h.item_info = [](void* user, ImGuiContext*, unsigned int id, const char* label, int) {
-      if (label) static_cast<ItemRects*>(user)->labels_[label] = id;
+      if (!label) return;
+      auto& labels = static_cast<ItemRects*>(user)->labels_;
+      labels[label] = id;
+      // A button whose id is not its label is also found by the text shown.
+      const char* own_id = std::strstr(label, "###");
+      if (own_id && own_id != label) labels[std::string(label, own_id)] = id;
     };
     quillon_imgui_set_test_hooks(&h);
   }

@@ -147,6 +147,36 @@ TEST_F(BindingTables, AClickArmsAKeyOrAPadCapture) {
   EXPECT_TRUE(page.drew("Press key or click")) << page.text();
 }
 
+// A player on the keyboard and a pad together (a first start's choice)
+// binds both: the grid shows the pad's buttons or, chosen, the keys, and a
+// click on a key arms a key capture.
+TEST_F(BindingTables, KeyboardAndGamepadTogetherShowAndBindBoth) {
+  PartsModel s;
+  load(s.m);
+  PartsPage page;
+  auto body = [&] { draw_binding_tables(s.m, &parts_theme()); };
+  launcher_set_player_source(s.m, 0, LAUNCHER_SOURCE_KEYBOARD_GAMEPAD, 0, nullptr, nullptr);
+  page.frames(2, body);
+  ASSERT_TRUE(page.drew("Keyboard keys")) << page.text();
+  const std::string a_pad = s.m->pad_labels[0][4], a_key = s.m->key_labels[0][4];
+  ASSERT_FALSE(a_pad.empty());
+  ImRect r;
+  EXPECT_TRUE(page.rect(a_pad, &r)) << "the pad's buttons first";
+  page.click("Keyboard keys", body);
+  page.frames(2, body);
+  ASSERT_TRUE(page.rect(a_key, &r)) << "then the keys" << page.text();
+  page.click(a_key, body);
+  EXPECT_TRUE(s.m->capture_active && !s.m->capture_pad) << "a key capture";
+  EXPECT_EQ(s.m->capture_button, 4);
+  launcher_cancel_capture(s.m);
+  page.click("Controller buttons", body);
+  page.frames(2, body);
+  page.click(a_pad, body);
+  EXPECT_TRUE(s.m->capture_active && s.m->capture_pad) << "and back to a pad capture";
+  launcher_cancel_capture(s.m);
+  binding_tables_reset_for_test();
+}
+
 TEST(AutoMapMachine, WaitsArmsAndStops) {
   struct Case {
     AutoMapFrame frame;

@@ -58,6 +58,8 @@ TEST_F(RebindE2E, CapturedKeyAndPadLightTheSquareOfA) {
   launcher_capture_pad(title_.get(), 4);
   e = pad_down(1, 1);
   ASSERT_TRUE(launcher_handle_rebind_event(title_.get(), &e));
+  e = pad_up(1, 1);  // B (button 1) binds when let go; held, it cancels
+  ASSERT_TRUE(launcher_handle_rebind_event(title_.get(), &e));
   // A pad reaches only a player whose source is Gamepad.
   EXPECT_EQ(lit({{"REBIND_PRESS_PAD", "1"}}), only(-1));
   ini_set_key(path("config.ini").c_str(), "Controller", "SourceP1", "2");

@@ -44,6 +44,8 @@ TEST_F(RebindFiles, CapturedKeyAndPadReachTheHostsReaders) {
   launcher_capture_pad(t.get(), 4);
   e = pad_down(42, SDL_GAMEPAD_BUTTON_EAST);  // no pad chosen: any counts
   ASSERT_TRUE(launcher_handle_rebind_event(t.get(), &e));
+  e = pad_up(42, SDL_GAMEPAD_BUTTON_EAST);  // B binds when let go; held, it cancels
+  ASSERT_TRUE(launcher_handle_rebind_event(t.get(), &e));
   EXPECT_FALSE(t->capture_active);
   EXPECT_NE(read(path("config.ini")).find("Controls = DpadUp, DpadDown, DpadLeft, DpadRight, Back, Start, B, A, Y, X, Lb, Rb\n"),
             std::string::npos)

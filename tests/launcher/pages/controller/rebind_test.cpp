@@ -307,8 +307,9 @@ TEST_F(Rebind, PadButtonsAndSticks) {
          connect({3, 9});
          capturing_pad(m, 4);
        },
-       {{pad_down(9, SDL_GAMEPAD_BUTTON_EAST), true}}, {"pad 1 4 0 1 1 0"},
-       [](const LauncherModel* m) { EXPECT_FALSE(m->capture_active); }},
+       // B binds when it is let go (held, it cancels).
+       {{pad_down(9, SDL_GAMEPAD_BUTTON_EAST), true}, {pad_up(9, SDL_GAMEPAD_BUTTON_EAST), true}},
+       {"pad 1 4 0 1 1 0"}, [](const LauncherModel* m) { EXPECT_FALSE(m->capture_active); }},
       {"player 1's chosen pad only", "snes",
        [](LauncherModel* m) {
          connect({5, 6});
@@ -386,6 +387,48 @@ TEST_F(Rebind, PadButtonsAndSticks) {
 
 // "Map All Bindings" with a chosen pad: after each bound input the capture
 // waits until the pad is idle before it takes the next one.
+// A pad user's way out: B held for the hold time cancels a pad capture,
+// binding nothing; any capture nobody answers ends after the wait; both
+// keep the old binding.
+TEST_F(Rebind, HoldingBCancelsAPadCaptureAndALongWaitEndsAny) {
+  constexpr uint64_t kT0 = 5000000000ull;
+  Model model("snes");
+  LauncherModel* m = model.m.get();
+  connect({9});
+  capturing_pad(m, 4);
+  SDL_Event down = pad_down(9, SDL_GAMEPAD_BUTTON_EAST);
+  down.gbutton.timestamp = kT0;
+  EXPECT_TRUE(launcher_handle_rebind_event(m, &down));
+  launcher_rebind_tick(m, kT0 + LAUNCHER_CAPTURE_HOLD_NS - 1);
+  EXPECT_TRUE(m->capture_active) << "not held long enough yet";
+  launcher_rebind_tick(m, kT0 + LAUNCHER_CAPTURE_HOLD_NS);
+  EXPECT_FALSE(m->capture_active) << "held: cancelled";
+  const SDL_Event up = pad_up(9, SDL_GAMEPAD_BUTTON_EAST);
+  EXPECT_FALSE(launcher_handle_rebind_event(m, &up)) << "the release binds nothing";
+  EXPECT_TRUE(g_calls.empty());
+
+  const struct {
+    const char* what;
+    std::function<void(LauncherModel*)> arm;
+  } waits[] = {
+      {"a key", [](LauncherModel* lm) { launcher_capture_key(lm, 4); }},
+      {"a pad button", [](LauncherModel* lm) { capturing_pad(lm, 4); }},
+      {"a host shortcut", [](LauncherModel* lm) { launcher_capture_host_shortcut(lm, 0); }},
+  };
+  uint64_t now = 2 * kT0;
+  for (const auto& w : waits) {
+    SCOPED_TRACE(w.what);
+    w.arm(m);
+    launcher_rebind_tick(m, now);
+    launcher_rebind_tick(m, now + LAUNCHER_CAPTURE_TIMEOUT_NS - 1);
+    EXPECT_TRUE(m->capture_active || m->capture_shortcut) << "still waiting";
+    launcher_rebind_tick(m, now + LAUNCHER_CAPTURE_TIMEOUT_NS);
+    EXPECT_FALSE(m->capture_active || m->capture_shortcut) << "ended by itself";
+    now += 2 * LAUNCHER_CAPTURE_TIMEOUT_NS;
+  }
+  EXPECT_TRUE(g_calls.empty()) << "nothing was bound";
+}
+
 TEST_F(Rebind, WaitForReleaseEndsOnlyWhenIdle) {
   Model model("psx");
   LauncherModel* m = model.m.get();

@@ -101,6 +101,35 @@ TEST_F(SaveRow, ClearInTheModalMovesTheSaveToItsBackup) {
   EXPECT_TRUE(disabled("Clear"));
 }
 
+// Cleared by the keyboard, the greyed Clear hands the focus on to Import,
+// so Tab and Enter act on a live control.
+TEST_F(SaveRow, AfterAClearByKeysTheFocusLeavesTheGreyedClear) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  write(kSave, bytes('O'));
+  frames(row());
+  auto key = [&](ImGuiKey k) {
+    io.AddKeyEvent(k, true);
+    frames(row(), 1);
+    io.AddKeyEvent(k, false);
+    frames(row(), 2);
+  };
+  for (int i = 0; i < 6 && GImGui->NavId != id("Clear"); ++i) key(ImGuiKey_Tab);
+  ASSERT_EQ(GImGui->NavId, id("Clear"));
+  key(ImGuiKey_Enter);
+  ASSERT_TRUE(window_open(kClearSaveTitle));
+  for (int i = 0; i < 4 && GImGui->NavId != id("Clear#1"); ++i) key(ImGuiKey_Tab);
+  key(ImGuiKey_Enter);
+  ASSERT_FALSE(exists(kSave)) << "cleared";
+  EXPECT_FALSE(window_open(kClearSaveTitle));
+  EXPECT_TRUE(disabled("Clear"));
+  EXPECT_NE(GImGui->NavId, id("Clear")) << "the focus left the greyed Clear";
+  EXPECT_EQ(GImGui->NavId, id("Import"));
+  key(ImGuiKey_Tab);
+  EXPECT_EQ(GImGui->NavId, id("Import")) << "Tab goes round the live controls, Import the row's one";
+  EXPECT_FALSE(window_open(kClearSaveTitle)) << "no question for a save that is gone";
+}
+
 TEST_F(SaveRow, TheModalsDefaultAnswerIsCancel) {
   ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as the launcher's loop sets it
   write(kSave, bytes('O'));
