@@ -10,6 +10,7 @@
 #include "modcore/archive/zip_archive.h"
 #include "mods/archives.h"
 #include "mods/catalogue.h"
+#include "mods/leftovers.h"
 #include "mods/mod_runtime.h"
 #include "mods/resolve.h"
 #include "mods/resources.h"
@@ -54,6 +55,7 @@ bool install_package_archive(const fs::path& root, const fs::path& archive, std:
   fs::path staging;
   if (!modcore::create_staging_dir(root, g_clock(), staging))
     return fail(error, "cannot create a private staging directory");
+  const FolderLock staging_lock(staging);  // a start elsewhere leaves it alone
   auto abandon = [&](std::string text) {
     modcore::remove_private_dir(root, staging);
     return fail(error, std::move(text));
@@ -75,7 +77,14 @@ bool install_package_archive(const fs::path& root, const fs::path& archive, std:
   if (!modcore::package_destination(root, v.id, v.version, target))
     return abandon("package destination escapes the catalog");
   const fs::file_status existing = fs::symlink_status(target, ec);
-  if (existing.type() != fs::file_type::not_found) {
+  // A folder without a manifest is no package (the scan lists nothing
+  // there): it never blocks the install.
+  const bool listed = fs::symlink_status(target / "manifest.toml", ec).type() != fs::file_type::not_found;
+  if (existing.type() == fs::file_type::directory && !listed) {
+    std::string why;
+    if (remove_version_folder(root, target, v.id, v.version, why) == Removal::not_moved)
+      return abandon("cannot clear the unlisted folder " + path_to_string(target) + ": " + why);
+  } else if (existing.type() != fs::file_type::not_found) {
     if (!replace) return abandon(v.id + " " + v.version + " is already installed");
     if (!modcore::remove_tree_no_follow(target, ec))
       return abandon("cannot replace the installed package: " + ec.message());
@@ -151,6 +160,7 @@ extern "C" int32_t snes_mod_runtime_install_blob_c(const uint8_t* data, uint32_t
     fs::create_directories(s.root, ec);
     const fs::path incoming = s.root / (".incoming-" + std::to_string(g_clock()) + ".snesmod");
     if (!write_incoming(incoming, data, size)) return refuse("cannot write the incoming package");
+    const FolderLock incoming_lock(incoming);  // a start elsewhere leaves it alone
     std::string id, version, text;
     const bool installed = install_package_archive(s.root, incoming, &id, &version, &text, true);
     fs::remove(incoming, ec);

@@ -6,6 +6,7 @@
 
 #include "modcore/archive/private_dir.h"
 #include "mods/contract/mod_provider.h"
+#include "mods/leftovers.h"
 #include "mods/mod_runtime.h"
 #include "mods/resolve.h"
 #include "mods/state_file.h"
@@ -46,6 +47,8 @@ bool is_dir(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
 }
+
+constexpr const char* kShippedRemoval = "This package came with the program; it cannot be removed here.";
 
 bool plain_name(const char* s) {
   return s[0] && std::strcmp(s, ".") != 0 && std::strcmp(s, "..") != 0 && !std::strchr(s, '/');
@@ -152,6 +155,8 @@ bool mod_runtime_initialize(const fs::path& root, const std::string& game_id, co
     text = "invalid SNES mod target identity";
     ok = false;
   }
+  // Only the user's root: the shipped one is never written.
+  if (ok) s.start_notes = clear_leftovers(root);
   ok = ok && scan_package_catalogue(s, &text) && read_mod_state(s, &text);
   if (!ok) {
     s.last_error = text;
@@ -177,7 +182,7 @@ int32_t provider_remove(void*, const char* package_id, const char* version) {
       const auto& versions = s.packages.at(package_id);
       const auto listed = versions.find(version);
       if (listed != versions.end() && shipped_version(s, listed->second)) {
-        s.last_error = "This package came with the program; it cannot be removed here.";
+        s.last_error = kShippedRemoval;
         return 0;
       }
       if (active->version == version) {
@@ -195,16 +200,38 @@ int32_t provider_remove(void*, const char* package_id, const char* version) {
     // Never delete through a link on the way to the version folder.
     const bool linked = fs::is_symlink(packages, ec) || fs::is_symlink(package_dir, ec);
     const fs::file_status st = fs::symlink_status(target, ec);
-    if (linked || ec || st.type() == fs::file_type::not_found || !modcore::remove_tree_no_follow(target, ec)) {
-      s.last_error = "Cannot remove package version.";
+    if (linked || ec || st.type() == fs::file_type::not_found) {
+      if (!s.shipped_root.empty() && fs::exists(s.shipped_root / "packages" / package_id / version, ec))
+        s.last_error = kShippedRemoval;
+      else
+        s.last_error = "Cannot remove package version.";
+      return 0;
+    }
+    const std::string named = std::string(package_id) + " " + version;
+    // A folder whose entries cannot all be deleted stays whole and listed.
+    if (std::string why = first_undeletable(target); !why.empty()) {
+      s.last_error = "Cannot remove " + named + ": " + why + ". Nothing was removed.";
+      return 0;
+    }
+    std::string why;
+    const Removal removal = remove_version_folder(s.root, target, package_id, version, why);
+    if (removal == Removal::not_moved) {
+      s.last_error = "Cannot remove " + named + ": " + why + ". Nothing was removed.";
       return 0;
     }
     std::string text;
-    if (!scan_package_catalogue(s, &text)) {
+    const bool scanned = scan_package_catalogue(s, &text);
+    if (scanned) refresh_resolution(s);
+    if (removal == Removal::left_over) {
+      // Out of packages/ already; the next start deletes the rest.
+      s.last_error = named + " is no longer installed, but " + why +
+                     "; the next start tries again to delete what is left.";
+      return 0;
+    }
+    if (!scanned) {
       s.last_error = text;
       return 0;
     }
-    refresh_resolution(s);
     s.last_error.clear();
     return 1;
   });

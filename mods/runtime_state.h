@@ -77,6 +77,9 @@ struct ModRuntimeState {
   std::map<std::string, std::string> digest_cache;
   std::map<std::string, bool> presentation_claims;
   std::vector<PackageLoadError> load_errors;
+  // What the start did or could not do about the mods root's leftovers, one
+  // line each.
+  std::vector<std::string> start_notes;
   // The state file's text as last read or written; none while there is no
   // file. A commit that would write the same text writes nothing.
   std::optional<std::string> state_text;
