@@ -40,7 +40,7 @@ bool usable_folder_name(const std::string& version) {
 void set_install_clock_for_test(uint64_t (*clock)(void)) { g_clock = clock ? clock : modcore::system_clock_ns; }
 
 bool install_package_archive(const fs::path& root, const fs::path& archive, std::string* id_out,
-                             std::string* version_out, std::string* error, bool replace) {
+                             std::string* version_out, std::string* error, bool replace, std::string* read_id) {
   if (archive.extension() != ".snesmod") return fail(error, "SNES mod archives must use the .snesmod extension");
   std::vector<uint8_t> bytes;
   if (!read_file_bytes(archive, bytes, error)) return false;
@@ -64,6 +64,7 @@ bool install_package_archive(const fs::path& root, const fs::path& archive, std:
   if (!modcore::zip_extract_archive(bytes, entries, staging, &text)) return abandon(text);
   ModPackageVersion v;
   if (!load_package_manifest(staging / "manifest.toml", v, text)) return abandon(text);
+  if (read_id) *read_id = v.id + " " + v.version;
   if (!usable_folder_name(v.version)) return abandon("package version cannot name a folder: \"" + v.version + "\"");
   if (v.id == kCoveragePackageId)
     return abandon("Coverage Capture is an engine-owned mod; it cannot be replaced by a package.");
@@ -100,9 +101,18 @@ int32_t provider_install(void*, const char* archive_path) {
   return guarded("provider_install", 0, [&] {
     ModRuntimeState& s = mod_runtime_state();
     if (!archive_path || !s.initialized) return 0;
-    std::string id, version, text;
-    if (!install_package_archive(s.root, archive_path, &id, &version, &text, false) ||
-        !scan_package_catalogue(s, &text)) {
+    std::string id, version, text, read_id;
+    if (!install_package_archive(s.root, archive_path, &id, &version, &text, false, &read_id)) {
+      // The page and the session log name the archive, and the package once
+      // its manifest was read.
+      const std::string file = path_to_string(fs::path(archive_path).filename());
+      s.last_error = "Cannot install " + file + (read_id.empty() ? "" : " (package " + read_id + ")") + ": " + text;
+      std::printf("mods: cannot install %s%s: %s\n", archive_path,
+                  read_id.empty() ? "" : (" (package " + read_id + ")").c_str(), text.c_str());
+      std::fflush(stdout);
+      return 0;
+    }
+    if (!scan_package_catalogue(s, &text)) {
       s.last_error = text;
       return 0;
     }

@@ -81,13 +81,15 @@ namespace {
 // One packages folder: every version whose manifest loads joins the
 // catalogue (a version already there stays); any other is set aside with
 // its reason. False only when the folder itself cannot be listed.
-bool scan_packages_folder(ModRuntimeState& s, const fs::path& packages, std::string* error) {
+bool scan_packages_folder(ModRuntimeState& s, const fs::path& packages, bool shipped, std::string* error) {
   std::error_code ec;
   const fs::file_status st = fs::status(packages, ec);
   if (st.type() == fs::file_type::not_found) return true;  // nothing installed there yet
   if (!ec && st.type() != fs::file_type::directory) ec = std::make_error_code(std::errc::not_a_directory);
   if (ec) return fail(error, "cannot scan mods directory: " + path_to_string(packages) + ": " + ec.message());
   auto set_aside = [&](const fs::path& folder, std::string reason) {
+    // Nothing here can remove a shipped one: the user is told where it is from.
+    if (shipped) reason += " (this package came with the program)";
     s.load_errors.push_back(PackageLoadError{folder, std::move(reason)});
   };
   std::error_code list_ec;
@@ -135,8 +137,8 @@ bool scan_package_catalogue(ModRuntimeState& s, std::string* error) {
   s.load_errors.clear();
   // The user's own copy of a version wins over the one shipped with the
   // program.
-  if (!scan_packages_folder(s, s.root / "packages", error)) return false;
-  if (!s.shipped_root.empty() && !scan_packages_folder(s, s.shipped_root / "packages", error)) return false;
+  if (!scan_packages_folder(s, s.root / "packages", false, error)) return false;
+  if (!s.shipped_root.empty() && !scan_packages_folder(s, s.shipped_root / "packages", true, error)) return false;
   s.packages[kCoveragePackageId]["1.0.0"] = builtin_package(s);
   return true;
 }

@@ -191,7 +191,7 @@ TEST_F(Install, FromAPickedFile) {
 
   write_file(tree_.root / "packages/pkg/1.0/marker", "kept");
   EXPECT_EQ(provider_install(nullptr, good.c_str()), 0);
-  EXPECT_EQ(s.last_error, "pkg 1.0 is already installed");
+  EXPECT_EQ(s.last_error, "Cannot install good.snesmod (package pkg 1.0): pkg 1.0 is already installed");
   EXPECT_EQ(read_file(tree_.root / "packages/pkg/1.0/marker"), "kept");
 
   // The same archive received from a host replaces the copy.
