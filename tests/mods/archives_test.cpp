@@ -194,6 +194,14 @@ TEST_F(Install, FromAPickedFile) {
   EXPECT_EQ(s.last_error, "Cannot install good.snesmod (package pkg 1.0): pkg 1.0 is already installed");
   EXPECT_EQ(read_file(tree_.root / "packages/pkg/1.0/marker"), "kept");
 
+  // A refusal names the archive's file, with the limit it broke.
+  const fs::path big = scratch_.root / "big.snesmod";
+  std::ofstream(big).close();
+  fs::resize_file(big, 268435457);  // sparse
+  EXPECT_EQ(provider_install(nullptr, big.c_str()), 0);
+  EXPECT_EQ(s.last_error,
+            "Cannot install big.snesmod: archive is too large: 268435457 bytes, at most 268435456 bytes (256 MiB)");
+
   // The same archive received from a host replaces the copy.
   EXPECT_EQ(blob(bytes_of(good)), "ok pkg 1.0");
   EXPECT_FALSE(fs::exists(tree_.root / "packages/pkg/1.0/marker"));
