@@ -92,16 +92,17 @@ bool ends_with(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-// "<id> <version>" of a removal folder, from the one entry at each level.
+// "<id> <version>" of a removal folder, from the one entry at each level;
+// "" when no version was moved in (cut before the rename: the package
+// stayed where it was).
 std::string removal_subject(const fs::path& removal) {
   std::error_code ec;
   for (fs::directory_iterator id(removal, ec); !ec && id != fs::directory_iterator(); id.increment(ec)) {
     std::error_code vec;
     for (fs::directory_iterator v(id->path(), vec); !vec && v != fs::directory_iterator(); v.increment(vec))
       return id->path().filename().native() + " " + v->path().filename().native();
-    return id->path().filename().native();
   }
-  return "a package";
+  return {};
 }
 
 }  // namespace
@@ -176,6 +177,10 @@ std::vector<std::string> clear_leftovers(const fs::path& root) {
     const std::string subject = removal_subject(p);
     const uint64_t bytes = tree_bytes(p);
     std::string why;
+    if (subject.empty()) {
+      if (!delete_tree(p, why)) lines.push_back("cannot clear the empty removal folder " + path_to_string(p) + ": " + why);
+      continue;  // nothing of a package was in it: nothing to tell
+    }
     if (delete_tree(p, why))
       lines.push_back("finished removing " + subject + ", cut short before (" + size_text(bytes) + " given back)");
     else

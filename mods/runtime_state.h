@@ -87,7 +87,7 @@ struct ModRuntimeState {
   // them: a write lays only the entries changed since over the file as it
   // is then, so a second window's choices are kept. None before the first
   // read or write: the preferences are then written as they are.
-  std::optional<std::map<std::string, std::string>> state_base;
+  std::optional<std::map<std::vector<std::string>, std::string>> state_base;
 };
 
 // Created on first use, destroyed at exit.

@@ -199,40 +199,25 @@ std::optional<std::string> text_on_disk(const ModRuntimeState& s, std::string* e
 // The preferences as one map of entries, so that two sets of them can be
 // compared and merged entry by entry. A feature's entry is "1" or "0" when
 // the user set it, "-1" or "-0" while it follows its default.
-using Flat = std::map<std::string, std::string>;
-
-std::string key_of(std::initializer_list<std::string_view> parts) {
-  std::string k;
-  for (std::string_view p : parts) {
-    k.append(p);
-    k.push_back('\0');
-  }
-  return k;
-}
+using Flat = std::map<std::vector<std::string>, std::string>;
 
 Flat flatten(const Shared& shared, const Prefs& prefs) {
   Flat out;
-  for (const auto& [key, path] : shared) out[key_of({"S", key})] = path;
+  for (const auto& [key, path] : shared) out[{"S", key}] = path;
   for (const auto& [id, pref] : prefs) {
-    out[key_of({"P", id})] = pref.selected_version;
+    out[{"P", id}] = pref.selected_version;
     for (const auto& [fid, f] : pref.features) {
-      out[key_of({"F", id, fid})] = std::string(f.chosen ? "" : "-") + (f.enabled ? "1" : "0");
-      for (const auto& [option, value] : f.values) out[key_of({"O", id, fid, option})] = value;
+      out[{"F", id, fid}] = std::string(f.chosen ? "" : "-") + (f.enabled ? "1" : "0");
+      for (const auto& [option, value] : f.values) out[{"O", id, fid, option}] = value;
       for (const auto& [rid, path] : f.resource_paths)
-        if (!path.empty()) out[key_of({"R", id, fid, rid})] = path;
+        if (!path.empty()) out[{"R", id, fid, rid}] = path;
     }
   }
   return out;
 }
 
 void unflatten(const Flat& flat, Shared& shared, Prefs& prefs) {
-  for (const auto& [key, value] : flat) {
-    std::vector<std::string> part;
-    for (size_t at = 0; at < key.size();) {
-      const size_t end = key.find('\0', at);
-      part.emplace_back(key, at, end - at);
-      at = end + 1;
-    }
+  for (const auto& [part, value] : flat) {
     if (part[0] == "S") shared[part[1]] = value;
     if (part[0] == "P") prefs[part[1]].selected_version = value;
     if (part[0] == "F") {
@@ -310,10 +295,10 @@ std::string text_to_write(const ModRuntimeState& s, const std::optional<std::str
     parse_state(s, *disk, prefs, shared);
     merged = flatten(shared, prefs);
   }
-  std::set<std::string> keys;
+  std::set<std::vector<std::string>> keys;
   for (const auto& [k, v] : mine) keys.insert(k);
   for (const auto& [k, v] : base) keys.insert(k);
-  for (const std::string& k : keys) {
+  for (const std::vector<std::string>& k : keys) {
     const auto m = mine.find(k), b = base.find(k);
     const bool in_mine = m != mine.end(), in_base = b != base.end();
     if (in_mine == in_base && (!in_mine || m->second == b->second)) continue;  // not changed here
@@ -340,7 +325,8 @@ bool write_mod_state(ModRuntimeState& s, std::string* error) {
   std::error_code ec;
   fs::create_directories(s.root, ec);
   const fs::path target = s.root / "state.toml";
-  // A file that cannot be read now is written over as this process sees it.
+  // A file gone or unreadable now: the changes go over the text this
+  // process last read or wrote.
   const std::optional<std::string> disk = text_on_disk(s, nullptr);
   const std::string text = text_to_write(s, disk ? disk : s.state_text);
   AtomicFile* f = atomic_file_open_options(target.c_str(), text.size(), &kStateWrite);

@@ -130,14 +130,16 @@ TEST(CutRemoval, KilledAtAnyPointTheNextStartFinishesAndTheArchiveInstallsAgain)
     const char* name;
     std::function<bool(const fs::path&)> cut;
   };
+  // Each once the version folder is in the removal folder.
+  auto moved = [](const fs::path& root) {
+    const fs::path v = version_in_removal(root);
+    return !v.empty() && fs::exists(v);
+  };
   const Point points[] = {
       {"after the manifest",
-       [](const fs::path& root) {
-         const fs::path v = version_in_removal(root);
-         return !v.empty() && !fs::exists(v / "manifest.toml");
-       }},
-      {"midway", [](const fs::path& root) { return !version_in_removal(root).empty() && folders_left(root) <= kFolders / 2; }},
-      {"before the last file", [](const fs::path& root) { return !version_in_removal(root).empty() && folders_left(root) <= 1; }},
+       [&](const fs::path& root) { return moved(root) && !fs::exists(version_in_removal(root) / "manifest.toml"); }},
+      {"midway", [&](const fs::path& root) { return moved(root) && folders_left(root) <= kFolders / 2; }},
+      {"before the last file", [&](const fs::path& root) { return moved(root) && folders_left(root) <= 1; }},
   };
   for (const Point& p : points) {
     SCOPED_TRACE(p.name);
@@ -154,7 +156,7 @@ TEST(CutRemoval, KilledAtAnyPointTheNextStartFinishesAndTheArchiveInstallsAgain)
           [&] {
             if (start(tree.root).empty()) provider_remove(nullptr, "many.files", "1.0");
           },
-          [&] { return p.cut(tree.root); }, [&] { return !version_in_removal(tree.root).empty(); });
+          [&] { return p.cut(tree.root); }, [&] { return moved(tree.root); });
       // Listed whole or gone whole: never a half package in packages/.
       if (fs::exists(version)) {
         EXPECT_EQ(count_files(version), (size_t)kFolders * kFilesEach + 1);
@@ -216,6 +218,8 @@ TEST(Leftovers, TheStartClearsWhatNoLiveProcessHolds) {
   fs::create_directories(tree.root / ".staging-7" / "a");
   std::ofstream(tree.root / ".staging-7" / "a" / "b.bin") << std::string(2000000, 'y');
   std::ofstream(tree.root / ".incoming-9.snesmod") << std::string(500000, 'z');
+  // Cut before its rename: the package stayed listed; nothing to tell.
+  fs::create_directories(tree.root / ".removing-6" / "kept");
   // One an install in another process still holds stays.
   fs::create_directories(tree.root / ".staging-8");
   std::ofstream(tree.root / ".staging-8" / "live.bin") << "x";
@@ -233,6 +237,7 @@ TEST(Leftovers, TheStartClearsWhatNoLiveProcessHolds) {
   EXPECT_EQ(lines, (std::vector<std::string>{"cleared what 2 cut-short installs left (2.5 MB given back)",
                                              "finished removing gone.pkg 2.0, cut short before (3 KB given back)"}));
   EXPECT_FALSE(fs::exists(removal));
+  EXPECT_FALSE(fs::exists(tree.root / ".removing-6"));
   EXPECT_FALSE(fs::exists(tree.root / ".staging-7"));
   EXPECT_FALSE(fs::exists(tree.root / ".incoming-9.snesmod"));
   EXPECT_TRUE(fs::exists(tree.root / ".staging-8" / "live.bin"));
