@@ -117,7 +117,9 @@ bool zip_read_central_directory(const std::vector<uint8_t>& a, std::vector<ZipEn
     e.uncompressed_size = u32_at(a, pos + 24);
     e.local_header_offset = u32_at(a, pos + 42);
     expanded += e.uncompressed_size;
-    if (expanded > kMaxExpanded) return fail(error, "expanded archive exceeds the size limit");
+    if (expanded > kMaxExpanded)
+      return fail(error, "expanded archive exceeds the size limit of " + std::to_string(kMaxExpanded) +
+                             " bytes (256 MiB) at entry " + e.name);
     entries.push_back(std::move(e));
     pos = record_end;
   }

@@ -122,7 +122,7 @@ TEST(ZipRead, DuplicatesSizesMethodsAndTruncation) {
     const Read r = read(build({big, rest}).bytes);
     EXPECT_EQ(r.ok, extra == 0) << extra;
     if (extra) {
-      EXPECT_EQ(r.error, "expanded archive exceeds the size limit");
+      EXPECT_EQ(r.error, "expanded archive exceeds the size limit of 268435456 bytes (256 MiB) at entry b");
     }
   }
 
