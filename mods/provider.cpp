@@ -109,8 +109,11 @@ int32_t provider_package_get(void*, int32_t index, RecompLauncherCModPackage* ou
       out->option_count += options_of(v, f.id);
     }
     out->needs_attention = package_needs_attention(s, v.id) ? 1 : 0;
-    shown(out->status, sizeof out->status,
-          out->needs_attention ? "Needs attention" : out->any_enabled ? "Enabled" : "Installed");
+    // A package nothing here can remove says where it is from.
+    std::string status = out->any_enabled ? "Enabled" : "Installed";
+    if (v.engine_owned) status = out->any_enabled ? "Enabled; built into the program" : "Built into the program";
+    if (shipped_version(s, v)) status = out->any_enabled ? "Enabled; came with the program" : "Came with the program";
+    shown(out->status, sizeof out->status, out->needs_attention ? "Needs attention" : status);
     return 1;
   });
 }

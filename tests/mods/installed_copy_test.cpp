@@ -96,6 +96,9 @@ TEST_F(InstalledCopy, AShippedPackageIsNotRemovableAndTheUsersOwnIs) {
   for (int32_t i = 0; i < provider_package_count(nullptr); ++i) {
     ASSERT_EQ(provider_package_get(nullptr, i, &rec), 1);
     EXPECT_EQ(rec.removable, std::string(rec.id) == "own.pack" ? 1u : 0u) << rec.id;
+    if (std::string(rec.id) == "shipped.pack") {
+      EXPECT_STREQ(rec.status, "Came with the program");
+    }
   }
   EXPECT_EQ(provider_remove(nullptr, "shipped.pack", "1.0"), 0);
   EXPECT_EQ(s.last_error, "This package came with the program; it cannot be removed here.");
