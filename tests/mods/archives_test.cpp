@@ -240,6 +240,38 @@ TEST_F(Install, Refusals) {
   EXPECT_TRUE(no_leftovers(tree_.root));
 }
 
+// Through the launcher's slot every refusal names the archive's file, and
+// the package once its manifest was read, on the page and in the log.
+TEST_F(Install, RefusalsNameTheArchiveAndThePackage) {
+  struct Case {
+    fs::path archive;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {archive("nested.snesmod", {{"pkg/manifest.toml", manifest("pkg", "1")}}),
+       "Cannot install nested.snesmod: archive has no root manifest.toml"},
+      {archive("mod.SNESMOD", {{"manifest.toml", manifest("pkg", "1")}}),
+       "Cannot install mod.SNESMOD: SNES mod archives must use the .snesmod extension"},
+      {archive("bad.snesmod", {{"manifest.toml", "format_version = 1\n"}}),
+       "Cannot install bad.snesmod: manifest is missing required package fields"},
+      {archive("builtin.snesmod", {{"manifest.toml", manifest(kCoveragePackageId, "1.0.0")}}),
+       "Cannot install builtin.snesmod (package quillon.diagnostics.coverage 1.0.0): Coverage Capture is an "
+       "engine-owned mod; it cannot be replaced by a package."},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(provider_install(nullptr, c.archive.c_str()), 0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mod_runtime_state().last_error, c.shown);
+    const std::string reason = c.shown.substr(c.shown.find(": ") + 2);
+    const size_t package = c.shown.find(" (package ");
+    const std::string named =
+        c.archive.native() + (package == std::string::npos ? "" : c.shown.substr(package, c.shown.find(": ") - package));
+    EXPECT_EQ(log, "mods: cannot install " + named + ": " + reason + "\n");
+  }
+  EXPECT_TRUE(no_leftovers(tree_.root));
+}
+
 uint64_t fixed_clock() { return 42; }
 
 TEST_F(Install, NeverThroughLinksOrExistingNames) {
