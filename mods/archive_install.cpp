@@ -10,6 +10,7 @@
 #include "modcore/archive/zip_archive.h"
 #include "mods/archives.h"
 #include "mods/catalogue.h"
+#include "mods/leftovers.h"
 #include "mods/mod_runtime.h"
 #include "mods/resolve.h"
 #include "mods/resources.h"
@@ -39,7 +40,7 @@ bool usable_folder_name(const std::string& version) {
 void set_install_clock_for_test(uint64_t (*clock)(void)) { g_clock = clock ? clock : modcore::system_clock_ns; }
 
 bool install_package_archive(const fs::path& root, const fs::path& archive, std::string* id_out,
-                             std::string* version_out, std::string* error, bool replace) {
+                             std::string* version_out, std::string* error, bool replace, std::string* read_id) {
   if (archive.extension() != ".snesmod") return fail(error, "SNES mod archives must use the .snesmod extension");
   std::vector<uint8_t> bytes;
   if (!read_file_bytes(archive, bytes, error)) return false;
@@ -54,6 +55,7 @@ bool install_package_archive(const fs::path& root, const fs::path& archive, std:
   fs::path staging;
   if (!modcore::create_staging_dir(root, g_clock(), staging))
     return fail(error, "cannot create a private staging directory");
+  const FolderLock staging_lock(staging);  // a start elsewhere leaves it alone
   auto abandon = [&](std::string text) {
     modcore::remove_private_dir(root, staging);
     return fail(error, std::move(text));
@@ -62,6 +64,7 @@ bool install_package_archive(const fs::path& root, const fs::path& archive, std:
   if (!modcore::zip_extract_archive(bytes, entries, staging, &text)) return abandon(text);
   ModPackageVersion v;
   if (!load_package_manifest(staging / "manifest.toml", v, text)) return abandon(text);
+  if (read_id) *read_id = v.id + " " + v.version;
   if (!usable_folder_name(v.version)) return abandon("package version cannot name a folder: \"" + v.version + "\"");
   if (v.id == kCoveragePackageId)
     return abandon("Coverage Capture is an engine-owned mod; it cannot be replaced by a package.");
@@ -75,7 +78,14 @@ bool install_package_archive(const fs::path& root, const fs::path& archive, std:
   if (!modcore::package_destination(root, v.id, v.version, target))
     return abandon("package destination escapes the catalog");
   const fs::file_status existing = fs::symlink_status(target, ec);
-  if (existing.type() != fs::file_type::not_found) {
+  // A folder without a manifest is no package (the scan lists nothing
+  // there): it never blocks the install.
+  const bool listed = fs::symlink_status(target / "manifest.toml", ec).type() != fs::file_type::not_found;
+  if (existing.type() == fs::file_type::directory && !listed) {
+    std::string why;
+    if (remove_version_folder(root, target, v.id, v.version, why) == Removal::not_moved)
+      return abandon("cannot clear the unlisted folder " + path_to_string(target) + ": " + why);
+  } else if (existing.type() != fs::file_type::not_found) {
     if (!replace) return abandon(v.id + " " + v.version + " is already installed");
     if (!modcore::remove_tree_no_follow(target, ec))
       return abandon("cannot replace the installed package: " + ec.message());
@@ -91,9 +101,18 @@ int32_t provider_install(void*, const char* archive_path) {
   return guarded("provider_install", 0, [&] {
     ModRuntimeState& s = mod_runtime_state();
     if (!archive_path || !s.initialized) return 0;
-    std::string id, version, text;
-    if (!install_package_archive(s.root, archive_path, &id, &version, &text, false) ||
-        !scan_package_catalogue(s, &text)) {
+    std::string id, version, text, read_id;
+    if (!install_package_archive(s.root, archive_path, &id, &version, &text, false, &read_id)) {
+      // The page and the session log name the archive, and the package once
+      // its manifest was read.
+      const std::string file = path_to_string(fs::path(archive_path).filename());
+      s.last_error = "Cannot install " + file + (read_id.empty() ? "" : " (package " + read_id + ")") + ": " + text;
+      std::printf("mods: cannot install %s%s: %s\n", archive_path,
+                  read_id.empty() ? "" : (" (package " + read_id + ")").c_str(), text.c_str());
+      std::fflush(stdout);
+      return 0;
+    }
+    if (!scan_package_catalogue(s, &text)) {
       s.last_error = text;
       return 0;
     }
@@ -151,6 +170,7 @@ extern "C" int32_t snes_mod_runtime_install_blob_c(const uint8_t* data, uint32_t
     fs::create_directories(s.root, ec);
     const fs::path incoming = s.root / (".incoming-" + std::to_string(g_clock()) + ".snesmod");
     if (!write_incoming(incoming, data, size)) return refuse("cannot write the incoming package");
+    const FolderLock incoming_lock(incoming);  // a start elsewhere leaves it alone
     std::string id, version, text;
     const bool installed = install_package_archive(s.root, incoming, &id, &version, &text, true);
     fs::remove(incoming, ec);

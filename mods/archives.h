@@ -16,9 +16,11 @@ inline constexpr size_t kMaxPackedFiles = 4096;
 
 // Installs the archive as <root>/packages/<id>/<version>; `replace` allows
 // an installed copy of the same id and version to be replaced. Does not
-// rescan the catalogue.
+// rescan the catalogue. `read_id` receives "<id> <version>" as soon as the
+// manifest is read, also when the install then fails.
 bool install_package_archive(const std::filesystem::path& root, const std::filesystem::path& archive,
-                             std::string* id, std::string* version, std::string* error, bool replace);
+                             std::string* id, std::string* version, std::string* error, bool replace,
+                             std::string* read_id = nullptr);
 // Appends the directory's files as a ZIP of stored entries in path order,
 // with time and date 0; offsets count from the start of `out`.
 bool pack_package_directory(const std::filesystem::path& dir, std::vector<uint8_t>& out, std::string* error);

@@ -6,6 +6,7 @@
 
 #include "modcore/archive/private_dir.h"
 #include "mods/contract/mod_provider.h"
+#include "mods/leftovers.h"
 #include "mods/mod_runtime.h"
 #include "mods/resolve.h"
 #include "mods/state_file.h"
@@ -47,6 +48,8 @@ bool is_dir(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
+constexpr const char* kShippedRemoval = "This package came with the program; it cannot be removed here.";
+
 bool plain_name(const char* s) {
   return s[0] && std::strcmp(s, ".") != 0 && std::strcmp(s, "..") != 0 && !std::strchr(s, '/');
 }
@@ -78,13 +81,15 @@ namespace {
 // One packages folder: every version whose manifest loads joins the
 // catalogue (a version already there stays); any other is set aside with
 // its reason. False only when the folder itself cannot be listed.
-bool scan_packages_folder(ModRuntimeState& s, const fs::path& packages, std::string* error) {
+bool scan_packages_folder(ModRuntimeState& s, const fs::path& packages, bool shipped, std::string* error) {
   std::error_code ec;
   const fs::file_status st = fs::status(packages, ec);
   if (st.type() == fs::file_type::not_found) return true;  // nothing installed there yet
   if (!ec && st.type() != fs::file_type::directory) ec = std::make_error_code(std::errc::not_a_directory);
   if (ec) return fail(error, "cannot scan mods directory: " + path_to_string(packages) + ": " + ec.message());
   auto set_aside = [&](const fs::path& folder, std::string reason) {
+    // Nothing here can remove a shipped one: the user is told where it is from.
+    if (shipped) reason += " (this package came with the program)";
     s.load_errors.push_back(PackageLoadError{folder, std::move(reason)});
   };
   std::error_code list_ec;
@@ -132,8 +137,8 @@ bool scan_package_catalogue(ModRuntimeState& s, std::string* error) {
   s.load_errors.clear();
   // The user's own copy of a version wins over the one shipped with the
   // program.
-  if (!scan_packages_folder(s, s.root / "packages", error)) return false;
-  if (!s.shipped_root.empty() && !scan_packages_folder(s, s.shipped_root / "packages", error)) return false;
+  if (!scan_packages_folder(s, s.root / "packages", false, error)) return false;
+  if (!s.shipped_root.empty() && !scan_packages_folder(s, s.shipped_root / "packages", true, error)) return false;
   s.packages[kCoveragePackageId]["1.0.0"] = builtin_package(s);
   return true;
 }
@@ -152,6 +157,8 @@ bool mod_runtime_initialize(const fs::path& root, const std::string& game_id, co
     text = "invalid SNES mod target identity";
     ok = false;
   }
+  // Only the user's root: the shipped one is never written.
+  if (ok) s.start_notes = clear_leftovers(root);
   ok = ok && scan_package_catalogue(s, &text) && read_mod_state(s, &text);
   if (!ok) {
     s.last_error = text;
@@ -177,7 +184,7 @@ int32_t provider_remove(void*, const char* package_id, const char* version) {
       const auto& versions = s.packages.at(package_id);
       const auto listed = versions.find(version);
       if (listed != versions.end() && shipped_version(s, listed->second)) {
-        s.last_error = "This package came with the program; it cannot be removed here.";
+        s.last_error = kShippedRemoval;
         return 0;
       }
       if (active->version == version) {
@@ -195,16 +202,38 @@ int32_t provider_remove(void*, const char* package_id, const char* version) {
     // Never delete through a link on the way to the version folder.
     const bool linked = fs::is_symlink(packages, ec) || fs::is_symlink(package_dir, ec);
     const fs::file_status st = fs::symlink_status(target, ec);
-    if (linked || ec || st.type() == fs::file_type::not_found || !modcore::remove_tree_no_follow(target, ec)) {
-      s.last_error = "Cannot remove package version.";
+    if (linked || ec || st.type() == fs::file_type::not_found) {
+      if (!s.shipped_root.empty() && fs::exists(s.shipped_root / "packages" / package_id / version, ec))
+        s.last_error = kShippedRemoval;
+      else
+        s.last_error = "Cannot remove package version.";
+      return 0;
+    }
+    const std::string named = std::string(package_id) + " " + version;
+    // A folder whose entries cannot all be deleted stays whole and listed.
+    if (std::string why = first_undeletable(target); !why.empty()) {
+      s.last_error = "Cannot remove " + named + ": " + why + ". Nothing was removed.";
+      return 0;
+    }
+    std::string why;
+    const Removal removal = remove_version_folder(s.root, target, package_id, version, why);
+    if (removal == Removal::not_moved) {
+      s.last_error = "Cannot remove " + named + ": " + why + ". Nothing was removed.";
       return 0;
     }
     std::string text;
-    if (!scan_package_catalogue(s, &text)) {
+    const bool scanned = scan_package_catalogue(s, &text);
+    if (scanned) refresh_resolution(s);
+    if (removal == Removal::left_over) {
+      // Out of packages/ already; the next start deletes the rest.
+      s.last_error = named + " is no longer installed, but " + why +
+                     "; the next start tries again to delete what is left.";
+      return 0;
+    }
+    if (!scanned) {
       s.last_error = text;
       return 0;
     }
-    refresh_resolution(s);
     s.last_error.clear();
     return 1;
   });

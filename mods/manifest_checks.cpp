@@ -163,11 +163,17 @@ bool check_package_manifest(ModPackageVersion& p, std::string& error) {
     }
   }
 
-  if (!p.patches.empty())
-    std::fprintf(stderr,
-                 "quillon: package '%s': [[patch]] patched-ROM recompilation is deprecated; reimplement ROM-hack "
-                 "behavior as stock-ROM mods. Legacy manifest accepted for compatibility.\n",
-                 p.id.c_str());
+  // Patches are read but never applied: each feature that has one says so.
+  for (const ModFeature& f : p.features) {
+    const bool patched =
+        std::any_of(p.patches.begin(), p.patches.end(), [&](const ModPatch& x) { return x.feature == f.id; });
+    if (patched)
+      std::fprintf(stderr,
+                   "quillon: package '%s', feature '%s': its [[patch]] is not applied; this program does not patch "
+                   "the game image, so the game runs without it (reimplement ROM-hack behavior as stock-ROM "
+                   "mods).\n",
+                   p.id.c_str(), f.id.c_str());
+  }
   return true;
 }
 

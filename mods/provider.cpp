@@ -7,6 +7,7 @@
 #include "mods/catalogue.h"
 #include "mods/commit.h"
 #include "mods/mod_runtime.h"
+#include "mods/notices.h"
 #include "mods/provider.h"
 #include "mods/resolve.h"
 #include "mods/resources.h"
@@ -108,8 +109,11 @@ int32_t provider_package_get(void*, int32_t index, RecompLauncherCModPackage* ou
       out->option_count += options_of(v, f.id);
     }
     out->needs_attention = package_needs_attention(s, v.id) ? 1 : 0;
-    shown(out->status, sizeof out->status,
-          out->needs_attention ? "Needs attention" : out->any_enabled ? "Enabled" : "Installed");
+    // A package nothing here can remove says where it is from.
+    std::string status = out->any_enabled ? "Enabled" : "Installed";
+    if (v.engine_owned) status = out->any_enabled ? "Enabled; built into the program" : "Built into the program";
+    if (shipped_version(s, v)) status = out->any_enabled ? "Enabled; came with the program" : "Came with the program";
+    shown(out->status, sizeof out->status, out->needs_attention ? "Needs attention" : status);
     return 1;
   });
 }
@@ -275,7 +279,11 @@ int32_t provider_feature_enable(void*, const char* package_id, const char* featu
   return guarded("provider_feature_enable", 0, [&] {
     ModRuntimeState& s = mod_runtime_state();
     const auto [v, f] = active_feature(s, package_id, feature_id);
-    if (!f) return 0;
+    if (!f) {
+      // A feature left enabled whose package is gone can still be turned off.
+      if (enable || !package_id || !feature_id || !turn_off_missing_feature(s, package_id, feature_id)) return 0;
+      return changed(s);
+    }
     if (enable)
       enable_feature(s, *v, *f, 0);
     else
@@ -402,6 +410,8 @@ RecompLauncherCModProvider make_table() {
   t.feature_resource_set_path = provider_feature_resource_set_path;
   t.load_error_count = provider_load_error_count;
   t.load_error_get = provider_load_error_get;
+  t.notice_count = provider_notice_count;
+  t.notice_get = provider_notice_get;
   return t;
 }
 

@@ -151,7 +151,11 @@ bool read_file_bytes(const fs::path& path, std::vector<uint8_t>& out, std::strin
   uint64_t size = 0;
   const RegularFileStatus status = regular_file_read(path.c_str(), kMaxRead, &bytes, &size);
   if (status == REGULAR_FILE_TOO_LARGE) {
-    if (error) *error = "archive is too large";
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (error)
+      *error = "archive is too large: " + (ec ? std::string("over") : std::to_string(size) + " bytes,") +
+               " at most " + std::to_string(kMaxRead) + " bytes (256 MiB)";
     return false;
   }
   if (status == REGULAR_FILE_SYSTEM_ERROR) {

@@ -77,9 +77,17 @@ struct ModRuntimeState {
   std::map<std::string, std::string> digest_cache;
   std::map<std::string, bool> presentation_claims;
   std::vector<PackageLoadError> load_errors;
+  // What the start did or could not do about the mods root's leftovers, one
+  // line each.
+  std::vector<std::string> start_notes;
   // The state file's text as last read or written; none while there is no
   // file. A commit that would write the same text writes nothing.
   std::optional<std::string> state_text;
+  // The preferences (entry by entry) as this process last read or wrote
+  // them: a write lays only the entries changed since over the file as it
+  // is then, so a second window's choices are kept. None before the first
+  // read or write: the preferences are then written as they are.
+  std::optional<std::map<std::vector<std::string>, std::string>> state_base;
 };
 
 // Created on first use, destroyed at exit.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "modcore/archive/digest.h"
@@ -36,7 +38,13 @@ struct Cursor {
   std::string shared_key, package, feature, resource;
 };
 
-void apply(ModRuntimeState& s, Cursor& c, std::string_view key, std::string_view value) {
+using Prefs = std::map<std::string, PackagePreference>;
+using Shared = std::map<std::string, std::string>;
+
+// `catalog` places a resource of an older file; the entries go to `prefs`
+// and `shared`.
+void apply(const ModRuntimeState& catalog, Prefs& prefs, Shared& shared, Cursor& c, std::string_view key,
+           std::string_view value) {
   std::string text;
   const bool quoted = modcore::lexer::read_quoted(value, text);
   switch (c.section) {
@@ -44,53 +52,53 @@ void apply(ModRuntimeState& s, Cursor& c, std::string_view key, std::string_view
     case Section::shared:
       if (!quoted) return;
       if (key == "id") c.shared_key = text;
-      if (key == "path" && !c.shared_key.empty()) s.shared_resource_paths[c.shared_key] = text;
+      if (key == "path" && !c.shared_key.empty()) shared[c.shared_key] = text;
       return;
     case Section::package:
       if (key == "id") {
         if (!quoted && text.empty()) return;
         c.package = text;
-        s.preferences[c.package];
+        prefs[c.package];
       } else if (key == "version" && quoted && !c.package.empty()) {
-        s.preferences[c.package].selected_version = text;
+        prefs[c.package].selected_version = text;
       }
       return;
     case Section::feature:
       if (key == "package_id") {
         if (!quoted && text.empty()) return;
         c.package = text;
-        s.preferences[c.package];
+        prefs[c.package];
       } else if (key == "id") {
         if (!quoted && text.empty()) return;
         c.feature = text;
-        if (!c.package.empty()) s.preferences[c.package].features[c.feature];
+        if (!c.package.empty()) prefs[c.package].features[c.feature];
       } else if (key == "enabled" && !c.package.empty() && !c.feature.empty()) {
         bool on = false;
         if (!modcore::lexer::read_boolean(value, on)) return;
-        FeaturePreference& f = s.preferences[c.package].features[c.feature];
+        FeaturePreference& f = prefs[c.package].features[c.feature];
         f.enabled = on;
         f.chosen = true;
       }
       return;
     case Section::values:
       if (quoted && !c.package.empty() && !c.feature.empty())
-        s.preferences[c.package].features[c.feature].values[std::string(key)] = text;
+        prefs[c.package].features[c.feature].values[std::string(key)] = text;
       return;
     case Section::resource:
       if (key == "package_id") {
         if (!quoted && text.empty()) return;
         c.package = text;
-        s.preferences[c.package];
+        prefs[c.package];
       } else if (key == "feature_id") {
         if (!quoted && text.empty()) return;
         c.feature = text;
-        if (!c.package.empty()) s.preferences[c.package].features[c.feature];
+        if (!c.package.empty()) prefs[c.package].features[c.feature];
       } else if (key == "id" && quoted) {
         c.resource = text;
         if (c.package.empty()) return;
         if (c.feature.empty()) {
           // Older files: the feature of the active version that declares it.
-          const ModPackageVersion* v = active_version(s, c.package);
+          const ModPackageVersion* v = active_version(catalog, c.package);
           if (!v) return;
           for (const ModFeature& f : v->features)
             if (find_resource(*v, f.id, text)) {
@@ -99,18 +107,18 @@ void apply(ModRuntimeState& s, Cursor& c, std::string_view key, std::string_view
             }
           if (c.feature.empty()) return;
         }
-        s.preferences[c.package].features[c.feature].resource_paths[c.resource];
+        prefs[c.package].features[c.feature].resource_paths[c.resource];
       } else if (key == "path" && quoted && !c.package.empty() && !c.feature.empty() && !c.resource.empty()) {
-        s.preferences[c.package].features[c.feature].resource_paths[c.resource] = text;
+        prefs[c.package].features[c.feature].resource_paths[c.resource] = text;
       }
       return;
   }
 }
 
-std::string render(const ModRuntimeState& s, const std::map<std::string, PackagePreference>& prefs) {
+std::string render(const Shared& shared, const Prefs& prefs) {
   using modcore::toml_quote;
   std::string out = "format_version = 1\n";
-  for (const auto& [key, path] : s.shared_resource_paths)
+  for (const auto& [key, path] : shared)
     out += "\n[[shared_resource]]\nid = " + toml_quote(key) + "\npath = " + toml_quote(path) + "\n";
   for (const auto& [id, pref] : prefs)
     out += "\n[[package]]\nid = " + toml_quote(id) + "\nversion = " + toml_quote(pref.selected_version) + "\n";
@@ -134,24 +142,10 @@ std::string render(const ModRuntimeState& s, const std::map<std::string, Package
 
 }  // namespace
 
-bool read_mod_state(ModRuntimeState& s, std::string* error) {
-  s.state_text.reset();
-  const fs::path path = s.root / "state.toml";
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (ec || st.type() == fs::file_type::not_found) return true;
-  // Opened without blocking and read only when it is a regular file: a FIFO
-  // of that name must not hold up the start.
-  uint8_t* bytes = nullptr;
-  uint64_t size = 0;
-  const RegularFileStatus status = regular_file_read(path.c_str(), kMaxStateBytes, &bytes, &size);
-  if (status != REGULAR_FILE_OK) {
-    const int err = errno;
-    return fail(error, "cannot read mod state " + path_to_string(path) + ": " + regular_file_status_text(status, err));
-  }
-  s.state_text.emplace(reinterpret_cast<const char*>(bytes), (size_t)size);
-  std::free(bytes);
-  std::istringstream in(*s.state_text);
+namespace {
+
+void parse_state(const ModRuntimeState& catalog, const std::string& text, Prefs& prefs, Shared& shared) {
+  std::istringstream in(text);
   Cursor c;
   std::string raw;
   while (std::getline(in, raw)) {
@@ -176,8 +170,76 @@ bool read_mod_state(ModRuntimeState& s, std::string* error) {
     }
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    apply(s, c, modcore::lexer::trim(line.substr(0, eq)), modcore::lexer::trim(line.substr(eq + 1)));
+    apply(catalog, prefs, shared, c, modcore::lexer::trim(line.substr(0, eq)), modcore::lexer::trim(line.substr(eq + 1)));
   }
+}
+
+// The state file's text now; none when there is no file or it cannot be
+// read.
+std::optional<std::string> text_on_disk(const ModRuntimeState& s, std::string* error) {
+  const fs::path path = s.root / "state.toml";
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec || st.type() == fs::file_type::not_found) return std::nullopt;
+  // Opened without blocking and read only when it is a regular file: a FIFO
+  // of that name must not hold up the start.
+  uint8_t* bytes = nullptr;
+  uint64_t size = 0;
+  const RegularFileStatus status = regular_file_read(path.c_str(), kMaxStateBytes, &bytes, &size);
+  if (status != REGULAR_FILE_OK) {
+    const int err = errno;
+    fail(error, "cannot read mod state " + path_to_string(path) + ": " + regular_file_status_text(status, err));
+    return std::nullopt;
+  }
+  std::string text(reinterpret_cast<const char*>(bytes), (size_t)size);
+  std::free(bytes);
+  return text;
+}
+
+// The preferences as one map of entries, so that two sets of them can be
+// compared and merged entry by entry. A feature's entry is "1" or "0" when
+// the user set it, "-1" or "-0" while it follows its default.
+using Flat = std::map<std::vector<std::string>, std::string>;
+
+Flat flatten(const Shared& shared, const Prefs& prefs) {
+  Flat out;
+  for (const auto& [key, path] : shared) out[{"S", key}] = path;
+  for (const auto& [id, pref] : prefs) {
+    out[{"P", id}] = pref.selected_version;
+    for (const auto& [fid, f] : pref.features) {
+      out[{"F", id, fid}] = std::string(f.chosen ? "" : "-") + (f.enabled ? "1" : "0");
+      for (const auto& [option, value] : f.values) out[{"O", id, fid, option}] = value;
+      for (const auto& [rid, path] : f.resource_paths)
+        if (!path.empty()) out[{"R", id, fid, rid}] = path;
+    }
+  }
+  return out;
+}
+
+void unflatten(const Flat& flat, Shared& shared, Prefs& prefs) {
+  for (const auto& [part, value] : flat) {
+    if (part[0] == "S") shared[part[1]] = value;
+    if (part[0] == "P") prefs[part[1]].selected_version = value;
+    if (part[0] == "F") {
+      FeaturePreference& f = prefs[part[1]].features[part[2]];
+      f.chosen = value[0] != '-';
+      f.enabled = value.back() == '1';
+    }
+    if (part[0] == "O") prefs[part[1]].features[part[2]].values[part[3]] = value;
+    if (part[0] == "R") prefs[part[1]].features[part[2]].resource_paths[part[3]] = value;
+  }
+}
+
+}  // namespace
+
+bool read_mod_state(ModRuntimeState& s, std::string* error) {
+  s.state_text.reset();
+  s.state_base.reset();
+  std::string text;
+  s.state_text = text_on_disk(s, &text);
+  if (!text.empty()) return fail(error, text);
+  if (s.state_text) parse_state(s, *s.state_text, s.preferences, s.shared_resource_paths);
+  s.state_base = flatten(s.shared_resource_paths, s.preferences);
   return true;
 }
 
@@ -216,18 +278,57 @@ bool holds_a_choice(const ModRuntimeState& s, const std::map<std::string, Packag
 
 }  // namespace
 
+namespace {
+
+// The text to write: the file as it is now, with what this process changed
+// since it last read or wrote it laid over it, entry by entry; so another
+// window's choices made meanwhile stay.
+std::string text_to_write(const ModRuntimeState& s, const std::optional<std::string>& disk) {
+  const Prefs mine_prefs = snapshot_of(s);
+  if (!s.state_base) return render(s.shared_resource_paths, mine_prefs);
+  const Flat mine = flatten(s.shared_resource_paths, mine_prefs);
+  const Flat& base = *s.state_base;
+  Flat merged;
+  if (disk) {
+    Prefs prefs;
+    Shared shared;
+    parse_state(s, *disk, prefs, shared);
+    merged = flatten(shared, prefs);
+  }
+  std::set<std::vector<std::string>> keys;
+  for (const auto& [k, v] : mine) keys.insert(k);
+  for (const auto& [k, v] : base) keys.insert(k);
+  for (const std::vector<std::string>& k : keys) {
+    const auto m = mine.find(k), b = base.find(k);
+    const bool in_mine = m != mine.end(), in_base = b != base.end();
+    if (in_mine == in_base && (!in_mine || m->second == b->second)) continue;  // not changed here
+    if (!in_mine)
+      merged.erase(k);
+    else if (m->second[0] != '-' || !merged.count(k))  // a default never undoes a choice
+      merged[k] = m->second;
+  }
+  Prefs prefs;
+  Shared shared;
+  unflatten(merged, shared, prefs);
+  return render(shared, prefs);
+}
+
+}  // namespace
+
 bool mod_state_unchanged(const ModRuntimeState& s) {
-  const std::map<std::string, PackagePreference> prefs = snapshot_of(s);
-  if (s.state_text) return *s.state_text == render(s, prefs);
-  return !holds_a_choice(s, prefs);
+  const std::optional<std::string> disk = text_on_disk(s, nullptr);
+  if (disk) return *disk == text_to_write(s, disk);
+  return !holds_a_choice(s, snapshot_of(s));
 }
 
 bool write_mod_state(ModRuntimeState& s, std::string* error) {
-  const std::map<std::string, PackagePreference> snapshot = snapshot_of(s);
   std::error_code ec;
   fs::create_directories(s.root, ec);
   const fs::path target = s.root / "state.toml";
-  const std::string text = render(s, snapshot);
+  // A file gone or unreadable now: the changes go over the text this
+  // process last read or wrote.
+  const std::optional<std::string> disk = text_on_disk(s, nullptr);
+  const std::string text = text_to_write(s, disk ? disk : s.state_text);
   AtomicFile* f = atomic_file_open_options(target.c_str(), text.size(), &kStateWrite);
   if (!f) return fail(error, "cannot write mod state");
   if (!atomic_file_append(f, text.data(), text.size())) {
@@ -243,6 +344,9 @@ bool write_mod_state(ModRuntimeState& s, std::string* error) {
     default: return fail(error, "cannot finish writing mod state");
   }
   s.state_text = text;
+  // What this process holds now counts as written: entries another window
+  // set meanwhile are not this one's changes.
+  s.state_base = flatten(s.shared_resource_paths, snapshot_of(s));
   return true;
 }
 

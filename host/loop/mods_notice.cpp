@@ -56,5 +56,12 @@ extern "C" void mods_set_aside_report(const RecompLauncherCModProvider* p) {
     std::printf("mods: package set aside: %s: %s\n", e.package, e.message);
     terminal_echo_line("mods: package set aside: %s: %s", e.package, e.message);
   }
+  const int32_t notices = p->notice_count && p->notice_get ? p->notice_count(p->context) : 0;
+  for (int32_t i = 0; i < notices; i++) {
+    RecompLauncherCModIssue e{};
+    if (!p->notice_get(p->context, i, &e)) continue;
+    std::printf("mods: %s\n", e.message);
+    terminal_echo_line("mods: %s", e.message);
+  }
   std::fflush(stdout);
 }

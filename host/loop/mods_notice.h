@@ -24,8 +24,9 @@ bool mods_packages_installed(const char* root);
 void mods_unavailable_report(const char* reason, const char* root);
 
 /* "mods: package set aside: <folder>: <reason>" for every package folder
- * the runtime could not load, on stdout (the session log) and on the
- * terminal: the other packages work, this one needs the user. */
+ * the runtime could not load, then "mods: <line>" for each of the start's
+ * notices (leftovers cleared, enabled features whose package is gone), on
+ * stdout (the session log) and on the terminal: these need the user. */
 void mods_set_aside_report(const struct RecompLauncherCModProvider* provider);
 
 #ifdef __cplusplus

@@ -103,6 +103,27 @@ void draw_load_errors(LauncherModel* m, const RecompLauncherCModProvider* p, con
   ImGui::Spacing();
 }
 
+// The start's notices: leftovers cleared, and enabled features whose
+// package is gone, each of those with the way to turn it off.
+void draw_notices(LauncherModel* m, const RecompLauncherCModProvider* p, const LauncherTheme* t) {
+  if (!p->notice_count || !p->notice_get) return;
+  const int32_t n = p->notice_count(p->context);
+  if (n <= 0) return;
+  for (int32_t i = 0; i < n; ++i) {
+    RecompLauncherCModIssue e{};
+    if (!p->notice_get(p->context, i, &e)) continue;
+    ImGui::PushID(i);
+    const std::string package = field(e.other_package, sizeof e.other_package);
+    const std::string feature = field(e.other_feature, sizeof e.other_feature);
+    coloured(package.empty() ? t->text_muted : t->warn, field(e.message, sizeof e.message).c_str(), true);
+    if (!package.empty() && p->feature_enable && ImGui::SmallButton("Turn off"))
+      launcher_note_mod_result(m, p->feature_enable(p->context, package.c_str(), feature.c_str(), 0) != 0);
+    ImGui::PopID();
+  }
+  ImGui::Separator();
+  ImGui::Spacing();
+}
+
 }  // namespace
 
 void draw_rom_patch(LauncherModel* m, const LauncherTheme* t) {
@@ -139,6 +160,7 @@ void draw_mods_view(LauncherModel* m, const LauncherTheme* t) {
   }
   if (!p) return;
   draw_preset_row(m, t);
+  draw_notices(m, p, t);
   draw_load_errors(m, p, t);
   if (!p->feature_count || !p->feature_get || !p->feature_enable) {
     m->mods_page_selection = 1;

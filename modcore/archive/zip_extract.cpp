@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 
 #include "modcore/archive/inflate.h"
 #include "modcore/archive/private_dir.h"
@@ -49,8 +52,9 @@ bool extract_file(const std::vector<uint8_t>& a, const ZipEntry& e, const std::f
 
   std::error_code ec;
   std::filesystem::create_directories(dest.parent_path(), ec);
-  if (ec) return fail(error, "cannot create archive parent directory: " + ec.message());
-  if (!write_file(dest, contents, e.uncompressed_size)) return fail(error, "cannot extract archive entry: " + e.name);
+  if (ec) return fail(error, "cannot create the folder of archive entry " + e.name + ": " + ec.message());
+  if (!write_file(dest, contents, e.uncompressed_size))
+    return fail(error, "cannot extract archive entry " + e.name + ": " + std::strerror(errno));
   return true;
 }
 
@@ -69,7 +73,7 @@ bool zip_extract_all(const std::vector<uint8_t>& archive, const std::vector<ZipE
     const std::filesystem::path dest = target / e.name;
     if (e.is_directory) {
       std::filesystem::create_directories(dest, ec);
-      if (ec) return fail(error, "cannot create archive directory: " + ec.message());
+      if (ec) return fail(error, "cannot create archive folder " + e.name + ": " + ec.message());
       continue;
     }
     if (!extract_file(archive, e, dest, error)) return false;

@@ -24,6 +24,13 @@ bool fail(std::string* error, std::string text) {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 
+// Paths compare without case: "Data" and "data" would be one folder on a
+// folded file system.
+std::string folded_path(std::string path) {
+  for (char& c : path) c = lower(c);
+  return path;
+}
+
 bool is_device_name(std::string_view component) {
   std::string stem(component.substr(0, component.find('.')));
   for (char& c : stem) c = lower(c);
@@ -102,8 +109,7 @@ bool zip_read_central_directory(const std::vector<uint8_t>& a, std::vector<ZipEn
     const uint32_t attributes = u32_at(a, pos + 38);
     const bool link = (attributes >> 28) == 0xA || (attributes & 0x400);
     if (!is_safe_relative_path(bare) || link) return fail(error, "unsafe ZIP path: " + e.name);
-    std::string folded = bare;
-    for (char& c : folded) c = lower(c);
+    const std::string folded = folded_path(bare);
     if (!seen.insert(folded).second) return fail(error, "duplicate ZIP path: " + bare);
     e.method = method;
     e.crc32 = u32_at(a, pos + 16);
@@ -111,9 +117,22 @@ bool zip_read_central_directory(const std::vector<uint8_t>& a, std::vector<ZipEn
     e.uncompressed_size = u32_at(a, pos + 24);
     e.local_header_offset = u32_at(a, pos + 42);
     expanded += e.uncompressed_size;
-    if (expanded > kMaxExpanded) return fail(error, "expanded archive exceeds the size limit");
+    if (expanded > kMaxExpanded)
+      return fail(error, "expanded archive exceeds the size limit of " + std::to_string(kMaxExpanded) +
+                             " bytes (256 MiB) at entry " + e.name);
     entries.push_back(std::move(e));
     pos = record_end;
+  }
+  // A file cannot also be a folder of another entry.
+  std::set<std::string> files;
+  for (const ZipEntry& e : entries)
+    if (!e.is_directory) files.insert(folded_path(e.name));
+  for (const ZipEntry& e : entries) {
+    const std::string path = folded_path(e.name);
+    for (size_t slash = path.find('/'); slash != std::string::npos && slash + 1 < path.size();
+         slash = path.find('/', slash + 1))
+      if (files.count(path.substr(0, slash)))
+        return fail(error, "ZIP entry " + e.name + " lies inside " + e.name.substr(0, slash) + ", which is a file");
   }
   return true;
 }

@@ -203,6 +203,12 @@ typedef struct RecompLauncherCModProvider {
   int32_t (*preset_get)(void* ctx, int32_t index, RecompLauncherCModPreset* out);                   /* 38 */
   int32_t (*preset_apply)(void* ctx, const char* preset_id, void* settings);                        /* 39 */
   const char* (*preset_last_error)(void* ctx);                                                      /* 40 */
+  /* Lines the user should read at every start: what the start cleared or
+   * could not clear, enabled features whose package is not there. The
+   * record's message is the line; other_package and other_feature name an
+   * enabled feature that is missing, which feature_enable(.., 0) turns off. */
+  int32_t (*notice_count)(void* ctx);                                                               /* 41 */
+  int32_t (*notice_get)(void* ctx, int32_t index, RecompLauncherCModIssue* out);                    /* 42 */
 } RecompLauncherCModProvider;
 
 QUILLON_RECORD_SIZE(RecompLauncherCModPackage, 4148);
@@ -235,9 +241,10 @@ QUILLON_RECORD_SIZE(RecompLauncherCModIssue, 900);
 QUILLON_RECORD_SIZE(RecompLauncherCModLoadError, 900);
 QUILLON_RECORD_AT(RecompLauncherCModLoadError, package, 196);
 QUILLON_RECORD_AT(RecompLauncherCModIssue, other_feature, 804);
-QUILLON_RECORD_SIZE(RecompLauncherCModProvider, 41 * 8);
+QUILLON_RECORD_SIZE(RecompLauncherCModProvider, 43 * 8);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, preset_count, 37 * 8);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, preset_last_error, 40 * 8);
+QUILLON_RECORD_AT(RecompLauncherCModProvider, notice_get, 42 * 8);
 QUILLON_RECORD_SIZE(RecompLauncherCModPreset, 672);
 QUILLON_RECORD_AT(RecompLauncherCModProvider, flags, 30 * 8);
 

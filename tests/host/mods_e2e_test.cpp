@@ -69,6 +69,26 @@ TEST_F(ModsE2E, MismatchedPackageIsSetAsideAlone) {
       << r.out << r.err;
 }
 
+// What a cut-short install left is cleared by the next start, with one
+// line; an enabled feature whose package is gone is named at every start.
+TEST_F(ModsE2E, TheStartClearsLeftoversAndNamesAMissingEnabledFeature) {
+  std::filesystem::create_directories(path("mods/preloaded/.staging-12/music"));
+  write(path("mods/preloaded/.staging-12/music/track-1.pcm"), std::string(1500000, 'x'));
+  write(path("mods/preloaded/state.toml"),
+        "format_version = 1\n\n[[feature]]\npackage_id = \"demo.msu\"\nid = \"music\"\nenabled = true\n");
+  for (int run_no = 0; run_no < 2; run_no++) {
+    const ChildResult r = run();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(count(r.out, "mods: cleared what 1 cut-short install left (1.5 MB given back)\n"), run_no == 0 ? 1u : 0u)
+        << r.out << r.err;
+    EXPECT_EQ(count(r.out, "mods: enabled feature \"music\" of package \"demo.msu\" is left out: package "
+                           "\"demo.msu\" is not installed\n"),
+              1u)
+        << r.out << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("mods/preloaded/.staging-12")));
+}
+
 // A build without the image's digest: the session log says why mods are
 // unavailable in a user's words; the terminal shows it only when packages
 // are installed, for nobody else asked for mods.

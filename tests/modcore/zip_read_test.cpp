@@ -105,6 +105,14 @@ TEST(ZipRead, NamesAndDirectories) {
 TEST(ZipRead, DuplicatesSizesMethodsAndTruncation) {
   EXPECT_EQ(read(build({named("Readme.txt"), named("README.TXT")}).bytes).error, "duplicate ZIP path: README.TXT");
   EXPECT_EQ(read(build({named("data/"), named("data")}).bytes).error, "duplicate ZIP path: data");
+  // A file that another entry needs as its folder, in either order and case.
+  const std::vector<std::vector<std::string>> file_as_folder = {{"dup", "dup/x"}, {"dup/a/x", "dup/a"}, {"Dup", "dup/x"}};
+  const std::string wanted[] = {"ZIP entry dup/x lies inside dup, which is a file",
+                                "ZIP entry dup/a/x lies inside dup/a, which is a file",
+                                "ZIP entry dup/x lies inside dup, which is a file"};
+  for (size_t i = 0; i < file_as_folder.size(); i++)
+    EXPECT_EQ(read(build({named(file_as_folder[i][0]), named(file_as_folder[i][1])}).bytes).error, wanted[i]);
+  EXPECT_TRUE(read(build({named("dup/"), named("dup/x")}).bytes).ok) << "a folder entry is a folder";
 
   for (uint32_t extra : {0u, 1u}) {
     Entry big = named("a"), rest = named("b");
@@ -114,7 +122,7 @@ TEST(ZipRead, DuplicatesSizesMethodsAndTruncation) {
     const Read r = read(build({big, rest}).bytes);
     EXPECT_EQ(r.ok, extra == 0) << extra;
     if (extra) {
-      EXPECT_EQ(r.error, "expanded archive exceeds the size limit");
+      EXPECT_EQ(r.error, "expanded archive exceeds the size limit of 268435456 bytes (256 MiB) at entry b");
     }
   }
 

@@ -191,8 +191,16 @@ TEST_F(Install, FromAPickedFile) {
 
   write_file(tree_.root / "packages/pkg/1.0/marker", "kept");
   EXPECT_EQ(provider_install(nullptr, good.c_str()), 0);
-  EXPECT_EQ(s.last_error, "pkg 1.0 is already installed");
+  EXPECT_EQ(s.last_error, "Cannot install good.snesmod (package pkg 1.0): pkg 1.0 is already installed");
   EXPECT_EQ(read_file(tree_.root / "packages/pkg/1.0/marker"), "kept");
+
+  // A refusal names the archive's file, with the limit it broke.
+  const fs::path big = scratch_.root / "big.snesmod";
+  std::ofstream(big).close();
+  fs::resize_file(big, 268435457);  // sparse
+  EXPECT_EQ(provider_install(nullptr, big.c_str()), 0);
+  EXPECT_EQ(s.last_error,
+            "Cannot install big.snesmod: archive is too large: 268435457 bytes, at most 268435456 bytes (256 MiB)");
 
   // The same archive received from a host replaces the copy.
   EXPECT_EQ(blob(bytes_of(good)), "ok pkg 1.0");
@@ -229,6 +237,38 @@ TEST_F(Install, Refusals) {
   const fs::path builtin = archive("builtin.snesmod", {{"manifest.toml", manifest(kCoveragePackageId, "1.0.0")}});
   EXPECT_EQ(install(builtin), "Coverage Capture is an engine-owned mod; it cannot be replaced by a package.");
   EXPECT_FALSE(fs::exists(tree_.root / "packages"));
+  EXPECT_TRUE(no_leftovers(tree_.root));
+}
+
+// Through the launcher's slot every refusal names the archive's file, and
+// the package once its manifest was read, on the page and in the log.
+TEST_F(Install, RefusalsNameTheArchiveAndThePackage) {
+  struct Case {
+    fs::path archive;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {archive("nested.snesmod", {{"pkg/manifest.toml", manifest("pkg", "1")}}),
+       "Cannot install nested.snesmod: archive has no root manifest.toml"},
+      {archive("mod.SNESMOD", {{"manifest.toml", manifest("pkg", "1")}}),
+       "Cannot install mod.SNESMOD: SNES mod archives must use the .snesmod extension"},
+      {archive("bad.snesmod", {{"manifest.toml", "format_version = 1\n"}}),
+       "Cannot install bad.snesmod: manifest is missing required package fields"},
+      {archive("builtin.snesmod", {{"manifest.toml", manifest(kCoveragePackageId, "1.0.0")}}),
+       "Cannot install builtin.snesmod (package quillon.diagnostics.coverage 1.0.0): Coverage Capture is an "
+       "engine-owned mod; it cannot be replaced by a package."},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(provider_install(nullptr, c.archive.c_str()), 0);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mod_runtime_state().last_error, c.shown);
+    const std::string reason = c.shown.substr(c.shown.find(": ") + 2);
+    const size_t package = c.shown.find(" (package ");
+    const std::string named =
+        c.archive.native() + (package == std::string::npos ? "" : c.shown.substr(package, c.shown.find(": ") - package));
+    EXPECT_EQ(log, "mods: cannot install " + named + ": " + reason + "\n");
+  }
   EXPECT_TRUE(no_leftovers(tree_.root));
 }
 

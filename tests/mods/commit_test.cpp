@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "modcore/archive/digest.h"
 #include "mods/catalogue.h"
 #include "mods/mod_runtime.h"
@@ -235,6 +238,51 @@ TEST_F(Commit, ProviderCommitLeavesTheEnvironment) {
   EXPECT_EQ(msu_env(), pack.native());
   EXPECT_EQ(snes_mod_runtime_commit_c(""), 1);
   EXPECT_EQ(msu_env(), "(unset)");
+}
+
+}  // namespace
+
+namespace {
+
+// Two launchers on one mods root: each Play writes its own user's changes
+// over the file as the other left it.
+TEST_F(Commit, TwoLaunchersKeepBothUsersChoices) {
+  tree_.package("pkg", "1",
+                feature("one") + feature("two") + feature("three", "default_enabled = true\n") +
+                    "[[option]]\nfeature = \"three\"\nid = \"speed\"\nlabel = \"Speed\"\ntype = \"integer\"\n"
+                    "default = 1\nmin = 0\nmax = 9\n");
+  std::ofstream(tree_.root / "state.toml") << "format_version = 1\n";
+  start();  // window 1 opens
+  const RecompLauncherCModProvider* p = snes_mod_runtime_provider();
+  ASSERT_NE(p, nullptr);
+  const pid_t pid = fork();  // window 2 opens, enables two, sets an option and plays
+  if (pid == 0) {
+    std::string error;
+    bool ok = mod_runtime_initialize(tree_.root, mods_tree::kGame, mods_tree::kSha, &error);
+    ok = ok && p->feature_enable(p->context, "pkg", "two", 1) == 1;
+    ok = ok && p->feature_set_option(p->context, "pkg", "three", "speed", "7") == 1;
+    ok = ok && p->commit(p->context, "") == 1;
+    _exit(ok ? 0 : 1);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  ASSERT_EQ(p->feature_enable(p->context, "pkg", "one", 1), 1);  // window 1 enables one and plays
+  ASSERT_EQ(p->commit(p->context, ""), 1) << mod_runtime_state().last_error;
+  ASSERT_EQ(snes_mod_runtime_commit_c(""), 1) << "the host's commit after the launcher's";
+  const std::string text = read_file(tree_.root / "state.toml");
+  EXPECT_NE(text.find("id = \"one\"\nenabled = true"), std::string::npos) << text;
+  EXPECT_NE(text.find("id = \"two\"\nenabled = true"), std::string::npos) << text;
+  EXPECT_NE(text.find("speed = \"7\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("id = \"three\"\nenabled = false"), std::string::npos) << "a default never undoes: " << text;
+
+  // A later change in this window still lands, and undoing one's own
+  // choice is a change too.
+  ASSERT_EQ(p->feature_enable(p->context, "pkg", "one", 0), 1);
+  ASSERT_EQ(p->commit(p->context, ""), 1);
+  const std::string after = read_file(tree_.root / "state.toml");
+  EXPECT_NE(after.find("id = \"one\"\nenabled = false"), std::string::npos) << after;
+  EXPECT_NE(after.find("id = \"two\"\nenabled = true"), std::string::npos) << after;
 }
 
 }  // namespace

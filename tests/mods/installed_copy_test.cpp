@@ -96,6 +96,9 @@ TEST_F(InstalledCopy, AShippedPackageIsNotRemovableAndTheUsersOwnIs) {
   for (int32_t i = 0; i < provider_package_count(nullptr); ++i) {
     ASSERT_EQ(provider_package_get(nullptr, i, &rec), 1);
     EXPECT_EQ(rec.removable, std::string(rec.id) == "own.pack" ? 1u : 0u) << rec.id;
+    if (std::string(rec.id) == "shipped.pack") {
+      EXPECT_STREQ(rec.status, "Came with the program");
+    }
   }
   EXPECT_EQ(provider_remove(nullptr, "shipped.pack", "1.0"), 0);
   EXPECT_EQ(s.last_error, "This package came with the program; it cannot be removed here.");
@@ -113,6 +116,27 @@ TEST_F(InstalledCopy, OneFolderForBothIsOneRoot) {
   RecompLauncherCModPackage rec{};
   ASSERT_EQ(provider_package_get(nullptr, 0, &rec), 1);
   EXPECT_EQ(rec.removable, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A broken package that came with the program says so, and its removal
+// answers where it is from.
+TEST_F(InstalledCopy, ABrokenShippedPackageSaysItCameWithTheProgram) {
+  ::chmod(shipped.root.c_str(), 0755);
+  ::chmod((shipped.root / "packages").c_str(), 0755);
+  shipped.package("broken.pack", "1.0", feature("f"), true, "misnamed");
+  start();
+  ModRuntimeState& s = mod_runtime_state();
+  ASSERT_EQ(s.load_errors.size(), 1u);
+  EXPECT_EQ(s.load_errors[0].reason, "package directory does not match manifest: " +
+                                         (shipped.root / "packages/misnamed/1.0/manifest.toml").native() +
+                                         " (this package came with the program)");
+  EXPECT_EQ(provider_remove(nullptr, "misnamed", "1.0"), 0);
+  EXPECT_EQ(s.last_error, "This package came with the program; it cannot be removed here.");
+  EXPECT_TRUE(fs::exists(shipped.root / "packages/misnamed/1.0/manifest.toml"));
 }
 
 }  // namespace

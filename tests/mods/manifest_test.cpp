@@ -88,8 +88,9 @@ TEST(PackageManifest, ReadsEverySection) {
   EXPECT_EQ(v.boot_entry, 0x8000u);
   ASSERT_EQ(p.patches.size(), 1u);
   EXPECT_EQ(r.printed,
-            "quillon: package 'full.pkg': [[patch]] patched-ROM recompilation is deprecated; reimplement ROM-hack "
-            "behavior as stock-ROM mods. Legacy manifest accepted for compatibility.\n");
+            "quillon: package 'full.pkg', feature 'music': its [[patch]] is not applied; this program does not "
+            "patch the game image, so the game runs without it (reimplement ROM-hack behavior as stock-ROM "
+            "mods).\n");
   EXPECT_EQ(find_feature(p, "music"), &p.features[0]);
   EXPECT_EQ(find_feature(p, "musi"), nullptr);
 }

@@ -130,17 +130,18 @@ TEST(SetAside, EveryIdEitherWorksEndToEndOrIsRefusedWithTheReason) {
 
   // An archive whose ids do not fit is refused with the reason.
   struct Case {
-    std::string body, reason;
+    std::string body, reason, package;
   } archives[] = {
       {"id = \"" + too_long + "\"\nversion = \"1\"\n" + feature("f"),
-       "package id \"" + too_long + "\" is 96 characters long; this program takes at most 95"},
+       "package id \"" + too_long + "\" is 96 characters long; this program takes at most 95", too_long + " 1"},
       {"id = \"ok\"\nversion = \"1\"\n" + feature(too_long),
-       "feature id \"" + too_long + "\" is 96 characters long; this program takes at most 95"},
+       "feature id \"" + too_long + "\" is 96 characters long; this program takes at most 95", "ok 1"},
       {"id = \"ok\"\nversion = \"" + std::string(32, '1') + "\"\n" + feature("f"),
-       "package version \"" + std::string(32, '1') + "\" is 32 characters long; this program takes at most 31"},
+       "package version \"" + std::string(32, '1') + "\" is 32 characters long; this program takes at most 31",
+       "ok " + std::string(32, '1')},
       {"id = \"ok\"\nversion = \"1\"\n" + feature("f") + "[[option]]\nfeature = \"f\"\nid = \"" + too_long +
            "\"\nlabel = \"L\"\n",
-       "option id \"" + too_long + "\" is 96 characters long; this program takes at most 95"},
+       "option id \"" + too_long + "\" is 96 characters long; this program takes at most 95", "ok 1"},
   };
   for (const Case& c : archives) {
     const fs::path src = tree.root / "src";
@@ -153,7 +154,7 @@ TEST(SetAside, EveryIdEitherWorksEndToEndOrIsRefusedWithTheReason) {
     ASSERT_TRUE(pack_package_directory(src, zip, &error)) << error;
     write(tree.root / "in.snesmod", std::string(zip.begin(), zip.end()));
     EXPECT_EQ(p->install(p->context, (tree.root / "in.snesmod").c_str()), 0);
-    EXPECT_EQ(std::string(p->last_error(p->context)), c.reason);
+    EXPECT_EQ(std::string(p->last_error(p->context)), "Cannot install in.snesmod (package " + c.package + "): " + c.reason);
   }
 }
 

@@ -154,6 +154,9 @@ void draw_detail(LauncherModel* m, const RecompLauncherCModProvider* p, const La
     const std::string license = "License: " + FIELD(pkg, license);
     mod_coloured_text(t->text_muted, license.c_str(), false);
   }
+  // Without a Remove button, the status says why (built in, came with the program).
+  if (!pkg.removable && !pkg.needs_attention && pkg.status[0])
+    mod_coloured_text(t->text_muted, FIELD(pkg, status).c_str(), false);
   ImGui::Spacing();
   bool line_started = false;
   if (!feature_mode) {

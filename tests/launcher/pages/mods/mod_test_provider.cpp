@@ -220,6 +220,13 @@ ModTestProvider::ModTestProvider() {
     *out = p->load_errors[(size_t)i];
     return 1;
   };
+  t.notice_count = [](void* ctx) -> int32_t { return (int32_t)self(ctx)->notices.size(); };
+  t.notice_get = [](void* ctx, int32_t i, RecompLauncherCModIssue* out) -> int32_t {
+    ModTestProvider* p = self(ctx);
+    if (i < 0 || (size_t)i >= p->notices.size()) return 0;
+    *out = p->notices[(size_t)i];
+    return 1;
+  };
   t.archive_extension = ".tarmod";
   t.archive_label = "Mod package";
   t.preset_count = [](void* ctx) -> int32_t { return (int32_t)self(ctx)->presets.size(); };

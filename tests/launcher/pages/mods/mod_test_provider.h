@@ -1,6 +1,6 @@
 // A mod provider over plain records for the mods view's tests: features,
 // their options with choices, resources and issues, packages with
-// versions, load errors and presets; every change is logged, and any
+// versions, load errors, the start's notices and presets; every change is logged, and any
 // operation can be told to refuse.
 #pragma once
 
@@ -29,6 +29,7 @@ struct ModTestProvider {
   std::vector<ModTestFeature> features;
   std::vector<ModTestPackage> packages;
   std::vector<RecompLauncherCModIssue> load_errors;
+  std::vector<RecompLauncherCModIssue> notices;
   std::vector<RecompLauncherCModPreset> presets;
   std::string error;
   std::vector<std::string> log;

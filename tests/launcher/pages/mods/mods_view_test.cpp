@@ -126,6 +126,24 @@ TEST_F(ModsView, AFailedFolderCanBeRemoved) {
   EXPECT_FALSE(page.drew("Remove"));
 }
 
+// The start's notices: a line each; an enabled feature whose package is
+// gone has the way to turn it off.
+TEST_F(ModsView, NoticesShowAndAMissingFeatureCanBeTurnedOff) {
+  RecompLauncherCModIssue cleared{}, missing{};
+  put_text(cleared.message, "cleared what 1 cut-short install left (29.0 MB given back)");
+  put_text(missing.message, "enabled feature \"music\" of package \"demo.msu\" is left out");
+  put_text(missing.other_package, "demo.msu");
+  put_text(missing.other_feature, "music");
+  mods.notices = {cleared};
+  page.frame(body());
+  EXPECT_TRUE(page.drew("cleared what 1 cut-short install left (29.0 MB given back)"));
+  EXPECT_FALSE(page.drew("Turn off"));
+  mods.notices.push_back(missing);
+  page.click("Turn off", body());
+  ASSERT_FALSE(mods.log.empty());
+  EXPECT_EQ(mods.log.back(), "disable music");
+}
+
 TEST_F(ModsView, WithoutFeatureOperationsThePackagesShow) {
   mods.add_package("pkg.one", "Package One");
   mods.drop_feature_slots();
