@@ -19,6 +19,9 @@ packages=(
   # The window manager the window tests put on a small screen of their own.
   openbox
   libfreetype-dev libharfbuzz-dev libstb-dev
+  # Right-to-left names in reading order, and the system faces for the
+  # scripts the bundled faces lack, found at run time.
+  libfribidi-dev libfontconfig-dev
   # The launcher's faces and the colour emoji font its text tests render with.
   fonts-lato fonts-noto-core fonts-noto-color-emoji
   # The Japanese face's source and the subsetter that cuts it to ImGui's ranges.

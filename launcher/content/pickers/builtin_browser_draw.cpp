@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "host/base/utf8_text.h"
 #include "imgui.h"
 #include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/text/shown_name.h"
 #include "launcher/ui/entry_points.h"
 #include "mods/option_overrides.h"
 #include "launcher/ui/widgets.h"
@@ -58,7 +58,7 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
       for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
         const BrowserEntry& e = entries[(size_t)i];
         // The name as shown; the id stays the path's own bytes.
-        const std::string label = (e.folder ? "[Folder] " : "") + utf8_shown_string(e.name.c_str()) + "##" + e.path;
+        const std::string label = (e.folder ? "[Folder] " : "") + qvx_shown_name(e.name.c_str()) + "##" + e.path;
         const bool selected = !e.folder && e.path == s.file_name;
         if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) pressed = &e;
       }
