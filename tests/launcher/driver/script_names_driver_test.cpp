@@ -40,8 +40,8 @@ TEST_F(ScriptNamesDriver, DifferentNamesInEveryScriptAreDrawnDifferently) {
       {"nfc", "Caf\xC3\xA9.sfc"},
       {"nfd?", "Cafe?.sfc"},
       // Letters no face has: told apart by their code points.
-      {"unknown1", "x\xF4\x8F\xBF\xB0.sfc"},  // U+10FFF0
-      {"unknown2", "x\xF4\x8F\xBF\xB1.sfc"},  // U+10FFF1
+      {"unknown1", "x\xEE\x80\x80.sfc"},  // U+E000
+      {"unknown2", "x\xEE\x80\x81.sfc"},  // U+E001
       // Longer than the File line: the end is what differs.
       {"long1", repeated("\xE3\x81\x82", 45) + "1.sfc"},
       {"long2", repeated("\xE3\x81\x82", 45) + "2.sfc"},
