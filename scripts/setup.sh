@@ -16,6 +16,8 @@ packages=(
   # The local rebuild unpacks toolchain packs with it (tests included).
   unzip
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libglx-dev mesa-utils libepoxy-dev
+  # setxkbmap, for the tests that type on a German keyboard layout.
+  x11-xkb-utils
   # The window manager the window tests put on a small screen of their own.
   openbox
   libfreetype-dev libharfbuzz-dev libstb-dev
