@@ -77,20 +77,24 @@ TEST_F(ReportNames, EveryReportIsValidJsonWhateverTheImageName) {
     for (const std::string& name : {latin1, japanese}) {
       SCOPED_TRACE(std::string(exe) + (name == latin1 ? ": Latin-1" : ": Japanese"));
       for (const std::string& r : reports()) fs::remove(r);
-      // A crash while playing (a crash report and the run's report) and a
-      // name that is missing (a fatal error's report and its copy).
-      write(path(name), image);
-      const ChildResult crash = run_child(exe,
-                                          {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224",
-                                           "--exit-at-frame", "400", name},
-                                          dir_, {{"QUILLON_CRASH_TEST", "segv"}});
-      EXPECT_EQ(crash.status, 128 + SIGSEGV) << crash.err;
-      std::string texts = loaded_texts();
-      fs::remove(path(name));
+      // A crash while playing (a crash report and the run's report; the
+      // headless capture plays on host-test) and a name that is missing (a
+      // fatal error's report).
+      std::string texts;
+      if (std::string(exe) == HOST_TEST_EXE) {
+        write(path(name), image);
+        const ChildResult crash = run_child(exe,
+                                            {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size",
+                                             "256x224", "--exit-at-frame", "400", name},
+                                            dir_, {{"QUILLON_CRASH_TEST", "segv"}});
+        EXPECT_EQ(crash.status, 128 + SIGSEGV) << crash.err;
+        EXPECT_EQ(reports().size(), 2u);
+        texts += loaded_texts();
+        fs::remove(path(name));
+      }
       const ChildResult missing = run_child(exe, {"--config", "t.ini", name}, dir_);
       EXPECT_EQ(missing.status, 1) << missing.err;
       texts += loaded_texts();
-      EXPECT_GE(reports().size(), 3u);
       if (name == latin1) {
         EXPECT_NE(texts.find("caf\xEF\xBF\xBD<e9>.sfc"), std::string::npos) << texts;
       } else {
@@ -113,8 +117,12 @@ TEST_F(ReportNames, RememberedImageFilesWithAByteOrderMarkNameTheirImage) {
     write(path("rom.cfg"), "\xEF\xBB\xBF" + path(name) + "\n");
     const ChildResult r = run_child(
         exe, {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224", "--exit-at-frame", "3"}, dir_);
-    EXPECT_EQ(r.status, 0) << r.err;
+    // The remembered image is found and read (vornhollow's capture then
+    // needs a display of its own, which this test does not give it).
+    EXPECT_NE(r.err.find("rom resolved: " + path(name) + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("rom loaded: 32768 bytes"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("No such file"), std::string::npos) << r.err;
+    if (std::string(exe) == HOST_TEST_EXE) EXPECT_EQ(r.status, 0) << r.err;
   }
 }
 
