@@ -1,11 +1,14 @@
 #include "launcher/content/pickers/builtin_browser_draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "host/base/utf8_text.h"
 #include "imgui.h"
 #include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/record/launcher_model.h"
 #include "launcher/text/shown_name.h"
 #include "launcher/ui/entry_points.h"
 #include "mods/option_overrides.h"
@@ -26,6 +29,34 @@ int on_file_name_edit(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+// A path field over bytes that may be no UTF-8: the field edits the text
+// as shown (one U+FFFD for each such byte, the letters after it kept), and
+// the path keeps its own bytes until the user changes the text.
+struct PathField {
+  std::string source;  // the bytes the shown text was made from
+  std::string shown;
+};
+
+bool path_field(const char* id, PathField& f, char* bytes, size_t size, ImGuiInputTextFlags flags,
+                ImGuiInputTextCallback callback = nullptr) {
+  if (utf8_shown_string(bytes) == bytes) return ImGui::InputText(id, bytes, size, flags, callback);
+  if (f.source != bytes) {
+    f.source = bytes;
+    f.shown = utf8_shown_string(bytes);
+  }
+  std::vector<char> edit(std::max(size, f.shown.size() + 1), '\0');
+  launcher_copy_text(edit.data(), edit.size(), f.shown.c_str());
+  const bool answer = ImGui::InputText(id, edit.data(), edit.size(), flags, callback);
+  if (ImGui::IsItemEdited()) {
+    launcher_copy_text(bytes, size, edit.data());
+    f.source = bytes;
+    f.shown = edit.data();
+  }
+  return answer;
+}
+
+PathField g_folder_field, g_file_field;
+
 }  // namespace
 
 void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool in_modal) {
@@ -40,8 +71,8 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
   ImGui::TextUnformatted(text_or_empty("Folder"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(500);
-  if (ImGui::InputText("##builtin_picker_directory", s.folder, sizeof s.folder,
-                       ImGuiInputTextFlags_EnterReturnsTrue))
+  if (path_field("##builtin_picker_directory", g_folder_field, s.folder, sizeof s.folder,
+                 ImGuiInputTextFlags_EnterReturnsTrue))
     browser_folder_entered(s);
   if (ImGui::Button("Up", ImVec2(82, 30))) browser_go_up(s);
   ImGui::SameLine();
@@ -76,8 +107,8 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
       ImGui::SetKeyboardFocusHere();
       s.focus_request = 0;
     }
-    ImGui::InputText("##builtin_picker_selected", s.file_name, sizeof s.file_name, ImGuiInputTextFlags_CallbackEdit,
-                     on_file_name_edit);
+    path_field("##builtin_picker_selected", g_file_field, s.file_name, sizeof s.file_name,
+               ImGuiInputTextFlags_CallbackEdit, on_file_name_edit);
   }
   if (s.hint[0]) ImGui::TextColored(colour(theme.warn), "%s", s.hint);
   ImGui::Dummy(ImVec2(0, 6));
