@@ -16,7 +16,9 @@ bool drawable(uint32_t cp) {
 
 // Marks and joiners draw nothing of their own when missing; anything else
 // missing is named, so that it still tells names apart.
-bool named_when_missing(uint32_t cp) { return cp > 0x20 && cp != 0x200D && !(cp >= 0xFE00 && cp <= 0xFE0F); }
+bool named_when_missing(uint32_t cp) { return cp != 0x20 && cp != 0x200D && !(cp >= 0xFE00 && cp <= 0xFE0F); }
+// A control character in a name would break the line or draw nothing.
+bool control(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
 }  // namespace
 
@@ -26,7 +28,7 @@ std::string qvx_shown_name(const char* bytes) {
   substitute_emoji_glyphs(ordered.c_str(), with_emoji.data(), with_emoji.size());
   std::string out;
   for (uint32_t cp : display_code_points(with_emoji.data())) {
-    if (drawable(cp) || !named_when_missing(cp)) {
+    if (!control(cp) && (drawable(cp) || !named_when_missing(cp))) {
       out += display_utf8({cp});
     } else {
       char name[16];

@@ -1,7 +1,7 @@
 /* A name as the launcher draws it: bytes that are no UTF-8 as U+FFFD, a
  * decomposed letter composed, a right-to-left run in reading order, colour
- * emoji, and a letter no face draws as its code point ("<U+AC8C>"), so two
- * different names never look alike. Call within a frame (the current
+ * emoji, and a letter no face draws or a control character as its code
+ * point ("<U+AC8C>", "<U+0009>"), so two different names never look alike. Call within a frame (the current
  * font answers which letters it has). */
 #ifndef QUILLON_LAUNCHER_TEXT_SHOWN_NAME_H
 #define QUILLON_LAUNCHER_TEXT_SHOWN_NAME_H

@@ -84,8 +84,10 @@ const std::vector<SystemFace>& system_fallback_faces() {
     for (FcChar32 letter : kScriptLetters) {
       SystemFace face;
       if (!find_face(config, letter, &face)) continue;
+      // One face of a collection: its others (the CJK faces of other
+      // regions) hold the same letters, and each would copy the whole file.
       bool known = false;
-      for (const SystemFace& f : list) known = known || (f.path == face.path && f.index == face.index);
+      for (const SystemFace& f : list) known = known || f.path == face.path;
       if (!known) list.push_back(face);
     }
     FcConfigDestroy(config);

@@ -42,6 +42,9 @@ TEST_F(ScriptNamesDriver, DifferentNamesInEveryScriptAreDrawnDifferently) {
       // Letters no face has: told apart by their code points.
       {"unknown1", "x\xEE\x80\x80.sfc"},  // U+E000
       {"unknown2", "x\xEE\x80\x81.sfc"},  // U+E001
+      // A control character is named, not dropped.
+      {"tab", "a\tb.sfc"},
+      {"space", "a b.sfc"},
       // Longer than the File line: the end is what differs.
       {"long1", repeated("\xE3\x81\x82", 45) + "1.sfc"},
       {"long2", repeated("\xE3\x81\x82", 45) + "2.sfc"},
@@ -55,7 +58,7 @@ TEST_F(ScriptNamesDriver, DifferentNamesInEveryScriptAreDrawnDifferently) {
       {"korean", "korean2"}, {"korean", "korean?"}, {"arabic", "hebrew"}, {"arabic", "rtl?"},
       {"hebrew", "rtl?"},    {"thai", "hindi"},     {"thai", "thai?"},    {"hindi", "thai?"},
       {"chinese", "chinese?"}, {"emoji", "emoji?"}, {"nfd", "nfd?"},      {"unknown1", "unknown2"},
-      {"long1", "long2"},
+      {"tab", "space"},     {"long1", "long2"},
   };
   for (const auto& [a, b] : differ) EXPECT_GT(differing(shots[a], shots[b]), 20) << a << " and " << b;
   EXPECT_EQ(differing(shots["nfd"], shots["nfc"]), 0) << "a decomposed name is drawn composed";
