@@ -122,7 +122,9 @@ TEST_F(ReportNames, RememberedImageFilesWithAByteOrderMarkNameTheirImage) {
     EXPECT_NE(r.err.find("rom resolved: " + path(name) + "\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("rom loaded: 32768 bytes"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("No such file"), std::string::npos) << r.err;
-    if (std::string(exe) == HOST_TEST_EXE) EXPECT_EQ(r.status, 0) << r.err;
+    if (std::string(exe) == HOST_TEST_EXE) {
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
   }
 }
 
