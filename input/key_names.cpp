@@ -1,6 +1,7 @@
 #include "input/key_names.h"
 
 #include <SDL3/SDL_keyboard.h>
+#include <SDL3/SDL_stdinc.h>
 
 #include "host/base/host_keys.h"
 
@@ -11,9 +12,28 @@ int32_t scancode_from_name(const char* name) { return (int32_t)SDL_GetScancodeFr
 const char* scancode_name(int32_t code) { return SDL_GetScancodeName((SDL_Scancode)code); }
 const char* key_name(uint32_t key) { return SDL_GetKeyName((SDL_Keycode)key); }
 
-const HostKeyNames kSdlNames = {key_from_name, scancode_from_name, scancode_name, key_name};
+int32_t scancode_from_label(const char* name) {
+  // SDL's comparison folds case beyond ASCII ("ö" is "Ö").
+  for (int sc = SDL_SCANCODE_A; sc < SDL_SCANCODE_COUNT; ++sc) {
+    const char* label = input_key_label(sc);
+    if (label[0] && SDL_strcasecmp(label, name) == 0) return sc;
+  }
+  return 0;
+}
+
+const HostKeyNames kSdlNames = {key_from_name, scancode_from_name, scancode_name, key_name, scancode_from_label};
 
 }  // namespace
+
+extern "C" const char* input_key_label(int32_t scancode) {
+  // The key at that place as the user's layout names it: SDL's key name of
+  // the key it types, else the place's own name.
+  const SDL_Keycode key = SDL_GetKeyFromScancode((SDL_Scancode)scancode, SDL_KMOD_NONE, false);
+  const char* label = key != SDLK_UNKNOWN ? SDL_GetKeyName(key) : nullptr;
+  if (label && label[0]) return label;
+  const char* name = SDL_GetScancodeName((SDL_Scancode)scancode);
+  return name ? name : "";
+}
 
 extern "C" void input_use_sdl_key_names(void) {
   host_key_names_set(&kSdlNames);

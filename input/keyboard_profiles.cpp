@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/utf8_text.h"
 #include "input/ini_edit.h"
 #include "input/model.h"
 #include "runtime/file/atomic_file.h"
@@ -161,7 +162,7 @@ std::vector<Listed> list_profiles(const char* dir) {
     const std::string name = e->d_name;
     if (name.size() <= 4 || !equal_nocase(name.c_str() + name.size() - 4, ".ini")) continue;
     const std::string stem = name.substr(0, name.size() - 4);
-    if (stem.size() > 32 || keyboard_profile_name_check(stem.c_str()) != KEYBOARD_PROFILE_OK) continue;
+    if (keyboard_profile_name_check(stem.c_str()) != KEYBOARD_PROFILE_OK) continue;
     out.push_back({stem, name});
   }
   ::closedir(d);
@@ -192,11 +193,26 @@ int keyboard_profile_backend_ready(const KeyboardProfileBackend* b, int player) 
 int keyboard_profile_name_check(const char* name) {
   if (!name) return KEYBOARD_PROFILE_INVALID_NAME;
   const size_t n = std::strlen(name);
-  if (n < 1 || n > 32) return KEYBOARD_PROFILE_INVALID_NAME;
-  for (size_t i = 0; i < n; i++) {
+  if (n < 1) return KEYBOARD_PROFILE_INVALID_NAME;
+  size_t characters = 0;
+  for (size_t i = 0; i < n; ++characters) {
     const unsigned char c = (unsigned char)name[i];
-    if (!(c < 128 && (std::isalnum(c) || std::strchr(" ()+-._", c)))) return KEYBOARD_PROFILE_INVALID_NAME;
+    if (c < 128) {
+      if (!(std::isalnum(c) || std::strchr(" ()+-._", c))) return KEYBOARD_PROFILE_INVALID_NAME;
+      ++i;
+      continue;
+    }
+    // Beyond ASCII, a well-formed letter of any script: no C1 control, no
+    // line or paragraph separator, byte order mark or noncharacter.
+    const size_t length = utf8_character_length(name + i, n - i);
+    if (length == 0) return KEYBOARD_PROFILE_INVALID_NAME;
+    uint32_t cp = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | ((unsigned char)name[i + k] & 0x3F);
+    if (cp < 0xA0 || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF || (cp & 0xFFFE) == 0xFFFE)
+      return KEYBOARD_PROFILE_INVALID_NAME;
+    i += length;
   }
+  if (characters > KEYBOARD_PROFILE_NAME_LETTERS) return KEYBOARD_PROFILE_INVALID_NAME;
   if (name[0] == ' ' || name[0] == '.' || name[n - 1] == '.' || name[n - 1] == ' ') return KEYBOARD_PROFILE_INVALID_NAME;
   const char* dot = std::strchr(name, '.');
   const std::string stem = lower(name, dot ? (size_t)(dot - name) : n);

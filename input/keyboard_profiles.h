@@ -13,7 +13,9 @@
 extern "C" {
 #endif
 
-#define KEYBOARD_PROFILE_NAME_SIZE 33
+/* 32 characters of up to four bytes each, and the NUL. */
+#define KEYBOARD_PROFILE_NAME_LETTERS 32
+#define KEYBOARD_PROFILE_NAME_SIZE (KEYBOARD_PROFILE_NAME_LETTERS * 4 + 1)
 #define KEYBOARD_PROFILE_MAX_LISTED 128
 
 /* Result codes. */
@@ -50,6 +52,10 @@ struct KeyboardProfileBackend {
 typedef char KeyboardProfileName[KEYBOARD_PROFILE_NAME_SIZE];
 
 int keyboard_profile_backend_ready(const KeyboardProfileBackend* b, int player);
+/* KEYBOARD_PROFILE_OK for 1 to 32 characters of letters of any script,
+ * digits, spaces and - _ . ( ) + (no "/", no control character, no
+ * leading or trailing space or dot, no name the system keeps for a
+ * device); KEYBOARD_PROFILE_RESERVED for "Default"; else invalid. */
 int keyboard_profile_name_check(const char* name);
 int keyboard_profile_dir_for(const KeyboardProfileBackend* b, char* out, size_t size);
 int keyboard_profile_path(const char* dir, const char* name, char* out, size_t size);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "input/ini_edit.h"
+#include "input/key_names.h"
 #include "launcher/record/launcher_model.h"
 #include "input/model.h"
 #include "input/model_state.h"
@@ -30,8 +31,8 @@ const char* key_display_name(int code) {
   static const char* const kMouse[] = {"Mouse1", "Mouse2", "Mouse3", "Mouse4", "Mouse5"};
   if (code == 0) return "(unbound)";
   if (code >= INPUT_KEY_MOUSE1 && code <= INPUT_KEY_MAX) return kMouse[code - INPUT_KEY_MOUSE1];
-  const char* name = SDL_GetScancodeName((SDL_Scancode)code);
-  return name && name[0] ? name : "(unbound)";
+  const char* name = input_key_label(code);
+  return name[0] ? name : "(unbound)";
 }
 
 void controller_fallback_label(const char* guid, char* out, size_t size) {

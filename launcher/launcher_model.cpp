@@ -35,7 +35,11 @@ const char* launcher_view_name(int view) {
 void launcher_copy_text(char* destination, size_t capacity, const char* text) {
   if (!destination || capacity == 0) return;
   size_t n = text ? std::strlen(text) : 0;
-  if (n >= capacity) n = capacity - 1;
+  if (n >= capacity) {
+    // Cut between letters: a UTF-8 letter's first bytes alone draw as U+FFFD.
+    n = capacity - 1;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
   if (n) std::memcpy(destination, text, n);
   destination[n] = 0;
 }

@@ -16,9 +16,14 @@ packages=(
   # The local rebuild unpacks toolchain packs with it (tests included).
   unzip
   xvfb xauth libgl1-mesa-dri libgl-dev libegl-dev libglx-dev mesa-utils libepoxy-dev
+  # setxkbmap, for the tests that type on a German keyboard layout.
+  x11-xkb-utils
   # The window manager the window tests put on a small screen of their own.
   openbox
   libfreetype-dev libharfbuzz-dev libstb-dev
+  # Right-to-left names in reading order, and the system faces for the
+  # scripts the bundled faces lack, found at run time.
+  libfribidi-dev libfontconfig-dev
   # The launcher's faces and the colour emoji font its text tests render with.
   fonts-lato fonts-noto-core fonts-noto-color-emoji
   # The Japanese face's source and the subsetter that cuts it to ImGui's ranges.

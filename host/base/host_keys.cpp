@@ -106,7 +106,7 @@ const char* builtin_key_name(uint32_t key) {
 }
 
 HostKeyNames g_names = {builtin_key_from_name, builtin_scancode_from_name, builtin_scancode_name,
-                        builtin_key_name};
+                        builtin_key_name, nullptr};
 
 }  // namespace
 
@@ -117,7 +117,7 @@ void host_key_names_set(const HostKeyNames* names) {
     g_names = *names;
   else
     g_names = HostKeyNames{builtin_key_from_name, builtin_scancode_from_name, builtin_scancode_name,
-                           builtin_key_name};
+                           builtin_key_name, nullptr};
 }
 
 uint32_t host_key_from_name(const char* name) { return g_names.key_from_name ? g_names.key_from_name(name) : 0; }
@@ -131,6 +131,10 @@ const char* host_scancode_name(int32_t sc) {
 const char* host_key_name(uint32_t key) {
   const char* n = g_names.key_name ? g_names.key_name(key) : nullptr;
   return n ? n : "";
+}
+
+int32_t host_scancode_from_label(const char* name) {
+  return g_names.scancode_from_label && name && name[0] ? g_names.scancode_from_label(name) : 0;
 }
 
 int host_key_chord(const char* entry, uint32_t* key, uint16_t* mods) {

@@ -18,6 +18,9 @@ typedef struct HostKeyNames {
   int32_t (*scancode_from_name)(const char* name); /* 0 unknown */
   const char* (*scancode_name)(int32_t scancode); /* "" or null when unnamed */
   const char* (*key_name)(uint32_t key);          /* "" or null when unnamed */
+  /* The scancode of the key whose label on the user's layout is name (any
+   * case: "Ö", "ö", "ß"); 0 unknown. Null: none but the scancode names. */
+  int32_t (*scancode_from_label)(const char* name);
 } HostKeyNames;
 
 /* Null restores the built-in table. */
@@ -26,6 +29,7 @@ uint32_t host_key_from_name(const char* name);
 int32_t host_scancode_from_name(const char* name);
 const char* host_scancode_name(int32_t scancode); /* never null; "" unnamed */
 const char* host_key_name(uint32_t key);          /* never null; "" unnamed */
+int32_t host_scancode_from_label(const char* name); /* 0 unknown */
 
 /* Modifier bits of a key chord, as the [KeyMap] key table stores them. */
 #define HOST_KEY_SHIFT 0x800

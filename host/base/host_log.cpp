@@ -93,6 +93,7 @@ void copy_text(char* dst, size_t size, const char* src) {
     dst[n] = src[n];
     ++n;
   }
+  if (src[n]) n = utf8_cut_length(src, n);  // cut between letters
   dst[n] = 0;
 }
 
@@ -730,8 +731,19 @@ void json_escape(const char* text, char* out, size_t size) {
         out[o++] = '0';
         out[o++] = "0123456789abcdef"[c >> 4];
         out[o++] = "0123456789abcdef"[c & 15];
-      } else {
+      } else if (c < 0x80) {
         out[o++] = (char)c;
+      } else if (const size_t n = utf8_character_length((const char*)p, std::strlen((const char*)p))) {
+        // A whole letter or none: a report cut inside one is no UTF-8.
+        for (size_t i = 0; i < n; ++i) out[o++] = (char)p[i];
+        p += n - 1;
+      } else {
+        // A byte that is no UTF-8 (a Latin-1 name): the replacement and the
+        // byte in hex, so the report stays valid and still names the file.
+        if (size - o < 11) break;
+        const char* hex = "0123456789abcdef";
+        const char mark[] = {'\\', 'u', 'f', 'f', 'f', 'd', '<', hex[c >> 4], hex[c & 15], '>'};
+        for (char m : mark) out[o++] = m;
       }
     }
   }
@@ -742,8 +754,10 @@ void host_log(const char* fmt, ...) {
   char msg[HOST_LOG_MSG];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  const int whole = std::vsnprintf(msg, sizeof msg, fmt, ap);
   va_end(ap);
+  // A line too long for the ring is cut between letters.
+  if (whole >= (int)sizeof msg) msg[utf8_cut_length(msg, sizeof msg - 1)] = 0;
   pthread_mutex_lock(&g_log_mutex);
   uint64_t now = monotonic_ms();
   if (!g_have_first) {

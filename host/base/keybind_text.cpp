@@ -26,7 +26,9 @@ int32_t keybinds_code_from_text(const char* text) {
                                    {"backslash", 49}, {"escape", 41}, {"esc", 41}, {"backspace", 42}};
   for (const Alias& a : kAliases)
     if (std::strcmp(l, a.name) == 0) return a.code;
-  return 0;
+  // The key's label on the user's layout ("Ö" where the US layout has ";").
+  sc = host_scancode_from_label(text);
+  return sc > 0 && sc < 512 ? sc : 0;
 }
 
 const char* keybinds_code_text(int32_t code, char* buf, size_t size) {

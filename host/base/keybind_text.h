@@ -13,9 +13,9 @@ extern "C" {
 #define KEYBINDS_MOUSE1 513
 #define KEYBINDS_TEXT_MAX 8
 
-/* A scancode name, "Mouse1".."Mouse5" or one of the short aliases (enter,
- * tab, lshift, esc, ...); anything else, "None" included, is 0. Empty or null
- * is 0. */
+/* A scancode name, "Mouse1".."Mouse5", one of the short aliases (enter,
+ * tab, lshift, esc, ...) or the label of a key on the user's layout ("Ö");
+ * anything else, "None" included, is 0. Empty or null is 0. */
 int32_t keybinds_code_from_text(const char* text);
 /* "None" for 0 and for codes without a name, "Mouse1".."Mouse5" (written into
  * buf, at least KEYBINDS_TEXT_MAX bytes) or the scancode's name: only the

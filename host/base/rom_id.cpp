@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/base/host_paths.h"
+#include "host/base/text_util.h"
 #include "host/base/write_failure.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
@@ -110,11 +111,13 @@ bool rom_cfg_read_file(const char* path, char* buf, size_t size) {
   }
   // The first line, up to a NUL byte, without its CR; one too long for the
   // buffer is not taken, as cut it would name another file.
+  // An editor's byte order mark is no part of the path.
+  const size_t bom = utf8_bom_length((const char*)bytes, (size_t)length);
   size_t n = 0;
-  while (n < length && bytes[n] != '\n' && bytes[n] != 0) ++n;
-  while (n > 0 && bytes[n - 1] == '\r') --n;
+  while (bom + n < length && bytes[bom + n] != '\n' && bytes[bom + n] != 0) ++n;
+  while (n > 0 && bytes[bom + n - 1] == '\r') --n;
   const bool fits = n < size;
-  if (fits) std::memcpy(buf, bytes, n);
+  if (fits) std::memcpy(buf, bytes + bom, n);
   buf[fits ? n : 0] = 0;
   std::free(bytes);
   return fits && n > 0;

@@ -39,6 +39,22 @@ size_t utf8_character_length(const char* text, size_t size) {
   return length;
 }
 
+size_t utf8_cut_length(const char* text, size_t n) {
+  if (!text) return 0;
+  // Only the last character can be split: look back at most three bytes
+  // for its start.
+  for (size_t back = 1; back <= 3 && back <= n; ++back) {
+    const size_t at = n - back;
+    const auto b = static_cast<unsigned char>(text[at]);
+    if (continuation(b)) continue;
+    // A lead byte whose character runs past n is cut before it; anything
+    // else (a whole character, a stray byte) stands as it is.
+    const size_t wanted = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
+    return wanted > back ? at : n;
+  }
+  return n;
+}
+
 size_t utf8_shown_text(const char* text, char* out, size_t size) {
   const size_t n = text ? std::strlen(text) : 0;
   size_t need = 0, used = 0;

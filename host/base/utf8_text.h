@@ -15,6 +15,10 @@ extern "C" {
  * overlong forms, surrogates or code points above U+10FFFF), 0 when the
  * byte there does not start one within size bytes. */
 size_t utf8_character_length(const char* text, size_t size);
+/* The longest length up to n at which text (of at least n bytes) may be
+ * cut without splitting a well-formed character; bytes that are no UTF-8
+ * count as one each. Async-signal-safe. */
+size_t utf8_cut_length(const char* text, size_t n);
 /* The text with every byte that does not start a well-formed character
  * replaced by U+FFFD, cut at a whole character to fit size - 1 bytes;
  * answers the length the whole text needs (without the NUL). Null text:

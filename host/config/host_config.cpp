@@ -508,7 +508,7 @@ bool parse_text(const char* v, char* out, size_t cap) {
   size_t n = std::strlen(v);
   if (n >= cap) {
     char why[48];
-    std::snprintf(why, sizeof why, "longer than %zu characters", cap - 1);
+    std::snprintf(why, sizeof why, "longer than %zu bytes", cap - 1);
     note_value(why, "'%.40s'", out);
     return false;
   }

@@ -39,6 +39,7 @@
 #include "host/video/screen_cover.h"
 #include "host/video/present.h"
 #include "host/video/present_state.h"
+#include "input/key_names.h"
 #include "host/loop/present_timing.h"
 #include "host/base/rom_id.h"
 #include "host/launcher/bridge.h"
@@ -827,6 +828,9 @@ int start_sdl(bool* gl_fallback_allowed) {
 // Key bindings, the window size and the output method.
 void plan_window(void) {
   const HostIdentity* id = host_identity();
+  // SDL's names with the video driver's keymap: keybinds.ini may name a key
+  // by its label on the user's layout.
+  input_use_sdl_key_names();
   keybinds_load_file("keybinds.ini");
 
   if (g_host_settings.window_width && g_host_settings.window_height) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/base/utf8_text.h"
 #include "imgui.h"
 #include "launcher/content/pickers/builtin_browser.h"
 #include "launcher/content/pickers/file_picker.h"
@@ -23,6 +22,7 @@
 #include "launcher/pages/dashboard/dashboard.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/shell/pictures.h"
+#include "launcher/text/shown_name.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 #include "mods/option_overrides.h"
@@ -115,8 +115,13 @@ void meta_table(const LauncherModel* m, bool region) {
   ImGui::TableSetupColumn("v", ImGuiTableColumnFlags_WidthStretch);
   char r[64];
   if (region && *region_text(m, r, sizeof r)) meta_row("Region", r);
-  // A byte of the name that is no UTF-8 is one U+FFFD, not the bytes after it.
-  meta_row("File", utf8_shown_string(file_name(m)).c_str());
+  // The name as drawn in every script, shortened between letters when the
+  // column is too narrow (its end, where names of a series differ, kept).
+  ImGui::TableNextRow();
+  ImGui::TableSetColumnIndex(0);
+  ImGui::TextUnformatted("File");
+  ImGui::TableSetColumnIndex(1);
+  ImGui::TextUnformatted(qvx_fit_shown_name(qvx_shown_name(file_name(m)), ImGui::GetContentRegionAvail().x).c_str());
   ImGui::EndTable();
 }
 

@@ -307,7 +307,7 @@ typedef struct LauncherModel {
   uint8_t sha1_matches;
   int32_t game_image_verdict; /* LauncherImageVerdict */
   char game_image_path[LAUNCHER_IMAGE_PATH];
-  char game_image_name[128];
+  char game_image_name[256]; /* a whole file name (255 bytes at most) */
   char game_image_size_text[48];
   char sha256_text[65];
   char crc32_text[9];

@@ -104,7 +104,7 @@ int launcher_netplay_handoff(const char* record_path, LauncherSettings* settings
   // cut path would read another file.
   const bool fits = std::strlen(path) <= 1024;
   if (!fits)
-    std::snprintf(reason, sizeof reason, "cannot read the launch record: its path is longer than 1024 characters");
+    std::snprintf(reason, sizeof reason, "cannot read the launch record: its path is longer than 1024 bytes");
   if (fits && hand_off(path, settings, host, game_image_path, output, output_size, reason, &match)) {
     std::fprintf(stderr, "netplay handoff: %s -> session %u, slot %d\n", path, match.session, match.local_seat);
     write_status(path, nullptr);

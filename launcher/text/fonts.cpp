@@ -12,6 +12,7 @@
 #include "launcher/text/emoji.h"
 #include "launcher/text/emoji_glyph_source.h"
 #include "launcher/text/emoji_text.h"
+#include "launcher/text/system_faces.h"
 #include "launcher/ui/font_merge.h"
 
 namespace {
@@ -119,6 +120,9 @@ void build_atlas(const char* const fonts[4], float size) {
     qvx_merge_font_file(fonts[2], kSymbolRanges, size);
     qvx_merge_font_file(fonts[3], kEmojiOutlineRanges, size);
   }
+  // Last, so the bundled faces keep their letters: the system's faces for
+  // the scripts they lack.
+  merge_system_fallback_faces(size);
   merge_emoji_glyph_source(atlas, size);
   g_built.atlas = atlas;
   g_built.context = ImGui::GetCurrentContext();

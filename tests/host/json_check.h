@@ -1,4 +1,5 @@
-// A strict little JSON syntax check for the reports the host writes.
+// A strict little JSON syntax check for the reports the host writes, UTF-8
+// included.
 #pragma once
 
 #include <cctype>
@@ -32,6 +33,19 @@ class JsonCheck {
     while (p_ < s_.size() && s_[p_] != '"') {
       unsigned char c = (unsigned char)s_[p_];
       if (c < 0x20) return false;
+      if (c >= 0x80) {
+        // A JSON text is UTF-8: a letter's bytes whole, in the well-formed ranges.
+        const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || p_ + n > s_.size()) return false;
+        const unsigned char second = (unsigned char)s_[p_ + 1];
+        const unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > high) return false;
+        for (size_t i = 2; i < n; ++i)
+          if (((unsigned char)s_[p_ + i] & 0xC0) != 0x80) return false;
+        p_ += n;
+        continue;
+      }
       if (c == '\\') {
         ++p_;
         if (p_ >= s_.size()) return false;

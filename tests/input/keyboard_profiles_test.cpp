@@ -79,6 +79,12 @@ class KeyboardProfiles : public InputTempDir {
   std::string dir_;
 };
 
+std::string repeated(const std::string& letter, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += letter;
+  return s;
+}
+
 TEST(KeyboardProfileNames, Check) {
   struct Case {
     std::string name;
@@ -87,7 +93,14 @@ TEST(KeyboardProfileNames, Check) {
                {"com10", 0},    {"auxiliary", 0}, {"com0x", 0},   {"default", 2},   {"DEFAULT", 2},
                {"Default", 2},  {std::string(33, 'a'), 1}, {std::string(32, 'a'), 0}, {"trail ", 1},
                {" lead", 1},    {".hidden", 1},  {"end.", 1},    {"a(b)+c-d_e.f", 0}, {"bad?", 1},
-               {"", 1},         {"caf\xC3\xA9", 1}};
+               {"", 1},
+               // Letters of any script, counted as characters.
+               {"J\xC3\xB6rg", 0}, {"\xE5\x8B\x87\xE8\x80\x85", 0}, {"caf\xC3\xA9", 0},
+               {repeated("\xE3\x81\x82", 32), 0}, {repeated("\xE3\x81\x82", 33), 1},
+               {"caf\xE9", 1},          // a byte that is no UTF-8
+               {"a\xC2\x85" "b", 1},    // a C1 control
+               {"a\xE2\x80\xA8" "b", 1},  // a line separator
+               {"a/b", 1},  {"a\tb", 1}, {".", 1}, {"..", 1}};
   for (const Case& c : cases) EXPECT_EQ(keyboard_profile_name_check(c.name.c_str()), c.want) << c.name;
   EXPECT_EQ(keyboard_profile_name_check(nullptr), 1);
 }

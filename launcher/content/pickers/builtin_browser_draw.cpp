@@ -1,5 +1,6 @@
 #include "launcher/content/pickers/builtin_browser_draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "launcher/content/pickers/builtin_browser.h"
+#include "launcher/record/launcher_model.h"
+#include "launcher/text/shown_name.h"
 #include "launcher/ui/entry_points.h"
 #include "mods/option_overrides.h"
 #include "launcher/ui/widgets.h"
@@ -38,6 +41,34 @@ int on_file_name_edit(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+// A path field over bytes that may be no UTF-8: the field edits the text
+// as shown (one U+FFFD for each such byte, the letters after it kept), and
+// the path keeps its own bytes until the user changes the text.
+struct PathField {
+  std::string source;  // the bytes the shown text was made from
+  std::string shown;
+};
+
+bool path_field(const char* id, PathField& f, char* bytes, size_t size, ImGuiInputTextFlags flags,
+                ImGuiInputTextCallback callback = nullptr) {
+  if (utf8_shown_string(bytes) == bytes) return ImGui::InputText(id, bytes, size, flags, callback);
+  if (f.source != bytes) {
+    f.source = bytes;
+    f.shown = utf8_shown_string(bytes);
+  }
+  std::vector<char> edit(std::max(size, f.shown.size() + 1), '\0');
+  launcher_copy_text(edit.data(), edit.size(), f.shown.c_str());
+  const bool answer = ImGui::InputText(id, edit.data(), edit.size(), flags, callback);
+  if (ImGui::IsItemEdited()) {
+    launcher_copy_text(bytes, size, edit.data());
+    f.source = bytes;
+    f.shown = edit.data();
+  }
+  return answer;
+}
+
+PathField g_folder_field, g_file_field;
+
 }  // namespace
 
 void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool in_modal) {
@@ -52,8 +83,8 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
   ImGui::TextUnformatted(text_or_empty("Folder"));
   ImGui::SameLine();
   ImGui::SetNextItemWidth(500);
-  if (ImGui::InputText("##builtin_picker_directory", s.folder, sizeof s.folder,
-                       ImGuiInputTextFlags_EnterReturnsTrue))
+  if (path_field("##builtin_picker_directory", g_folder_field, s.folder, sizeof s.folder,
+                 ImGuiInputTextFlags_EnterReturnsTrue))
     browser_folder_entered(s);
   // While the folder is typed its text changes; the list is new once the
   // typing ends.
@@ -77,7 +108,7 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
       for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
         const BrowserEntry& e = entries[(size_t)i];
         // The name as shown; the id stays the path's own bytes.
-        const std::string label = (e.folder ? "[Folder] " : "") + utf8_shown_string(e.name.c_str()) + "##" + e.path;
+        const std::string label = (e.folder ? "[Folder] " : "") + qvx_shown_name(e.name.c_str()) + "##" + e.path;
         const bool selected = !e.folder && e.path == s.file_name;
         if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) pressed = &e;
         if (i == 0 && g_list.first_row) {
@@ -99,8 +130,8 @@ void draw_builtin_file_browser(LauncherModel*, const LauncherTheme& theme, bool 
       ImGui::SetKeyboardFocusHere();
       s.focus_request = 0;
     }
-    ImGui::InputText("##builtin_picker_selected", s.file_name, sizeof s.file_name, ImGuiInputTextFlags_CallbackEdit,
-                     on_file_name_edit);
+    path_field("##builtin_picker_selected", g_file_field, s.file_name, sizeof s.file_name,
+               ImGuiInputTextFlags_CallbackEdit, on_file_name_edit);
     // The field opens typing; Escape there closes the browser at once, as
     // it does from every other control, instead of only ending the typing.
     if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {

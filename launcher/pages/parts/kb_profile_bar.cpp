@@ -145,7 +145,7 @@ bool keyboard_profile_name_field(const LauncherTheme* theme, const char* field_i
     return false;
   }
   if (verdict != KEYBOARD_PROFILE_OK) {
-    ImGui::TextColored(warn, "%s", "Use letters, digits, spaces and - _ . ( ) +  (32 at most).");
+    ImGui::TextColored(warn, "%s", "Use letters, digits, spaces and - _ . ( ) +  (32 characters at most).");
     return false;
   }
   if (taken) {
@@ -219,7 +219,7 @@ void draw_keyboard_profile_bar(LauncherModel* model, const LauncherTheme* theme,
     ImGui::SetTooltip("%s", "Default is built in. It cannot be renamed or deleted.");
   ImGui::EndDisabled();
 
-  char in_use[80];
+  char in_use[16 + KEYBOARD_PROFILE_NAME_SIZE];
   if (c->current[0])
     std::snprintf(in_use, sizeof in_use, "Keys in use: %s", c->current);
   else

@@ -66,6 +66,11 @@ TEST(JsonEscape, Cases) {
       {"line\nreturn\r\x01", 64, "line\\nreturn\\r\\u0001"},
       {nullptr, 8, ""},
       {"abcdefgh", 10, "abcd"},  // stops once fewer than 7 bytes remain
+      // A byte that is no UTF-8: the replacement with the byte in hex.
+      {"caf\xE9.sfc", 64, "caf\\ufffd<e9>.sfc"},
+      {"a\xE3\x81", 64, "a\\ufffd<e3>\\ufffd<81>"},
+      {"\xE3\x81\x82\xE3\x81\x82", 64, "\xE3\x81\x82\xE3\x81\x82"},
+      {"\xE3\x81\x82\xE3\x81\x82", 9, "\xE3\x81\x82"},  // cut between letters
   };
   for (const C& c : cases) {
     char out[64];
@@ -124,6 +129,24 @@ TEST_F(HostLog, RingAndReport) {
   std::string err = read(path("stderr.txt"));
   EXPECT_NE(err.find("] line 2\n"), std::string::npos);
   EXPECT_EQ(err.find("[host +"), 0u);
+}
+
+// A line longer than the ring's slot is cut between letters, in the
+// terminal and in the report alike.
+TEST_F(HostLog, LongLinesAreCutBetweenLetters) {
+  std::string line;
+  for (int i = 0; i < 100; ++i) line += "\xE3\x81\x82";
+  int status = run_child([&] {
+    host_log("rom resolved: %s", line.c_str());
+    post_mortem("atexit", nullptr);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  const std::string report = read(path("last_run_report.json"));
+  ASSERT_TRUE(JsonCheck::valid(report)) << report;
+  // "rom resolved: " and the letters that fit whole in 191 bytes.
+  const std::string kept = "rom resolved: " + line.substr(0, (191 - 14) / 3 * 3);
+  EXPECT_NE(report.find("\"msg\": \"" + kept + "\"}"), std::string::npos) << report;
+  EXPECT_NE(read(path("stderr.txt")).find("] " + kept + "\n"), std::string::npos);
 }
 
 TEST_F(HostLog, FatalErrorPreservesTheReport) {

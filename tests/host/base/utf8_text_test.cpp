@@ -49,4 +49,24 @@ TEST(Utf8Text, ACutOutputEndsAtAWholeCharacter) {
   EXPECT_EQ(utf8_shown_text("abc", nullptr, 0), 3u);
 }
 
+TEST(Utf8Text, CutsFallBetweenLetters) {
+  struct Case {
+    std::string text;
+    size_t n, cut;
+  };
+  const Case cases[] = {
+      {"ab\xE3\x81\x82", 5, 5},          // the whole letter
+      {"ab\xE3\x81\x82", 4, 2},          // inside it: before it
+      {"ab\xE3\x81\x82", 3, 2},
+      {"ab\xF0\x9F\x8E\xAE", 5, 2},     // four bytes, cut after three
+      {"ab\xC5\x9F", 3, 2},
+      {"caf\xE9.sfc", 6, 6},              // a stray byte before the cut stays
+      {"caf\xE9.sfc", 4, 3},              // a lead byte last may start a cut letter
+      {"a\x80\x80\x80\x80", 5, 5},      // continuations with no lead
+      {"abc", 3, 3},
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_cut_length(c.text.c_str(), c.n), c.cut) << c.text << " at " << c.n;
+}
+
 }  // namespace

@@ -1128,7 +1128,7 @@ TEST_F(Config, SectionReloadsAndExtraBindings) {
   testing::internal::CaptureStderr();
   config_load("config.ini");
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "config.ini:4: Can't parse 'Label' = 'toolongvalue' (longer than 7 characters); using ''\n");
+  EXPECT_EQ(err, "config.ini:4: Can't parse 'Label' = 'toolongvalue' (longer than 7 bytes); using ''\n");
   EXPECT_EQ(level, 16);
   EXPECT_EQ(gain, 0.5);
   EXPECT_TRUE(flag);

@@ -303,6 +303,16 @@ TEST_F(RomId, RomCfgRefusesAPathItsOneLineCannotHoldWhole) {
   write(path("rom.cfg"), "/games/" + std::string(100, 'x') + ".sfc\n");
   EXPECT_FALSE(rom_cfg_read(buf, sizeof buf));
   EXPECT_STREQ(buf, "");
+  // An editor's byte order mark is no part of the path (rom.cfg and
+  // disc.cfg share the reader); a mark alone names nothing.
+  for (const char* file : {"rom.cfg", "disc.cfg"}) {
+    SCOPED_TRACE(file);
+    write(path(file), "\xEF\xBB\xBF/games/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.sfc\r\n");
+    ASSERT_TRUE(rom_cfg_read_file(path(file).c_str(), buf, sizeof buf));
+    EXPECT_STREQ(buf, "/games/\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.sfc");
+    write(path(file), "\xEF\xBB\xBF\n");
+    EXPECT_FALSE(rom_cfg_read_file(path(file).c_str(), buf, sizeof buf));
+  }
 }
 
 int refused_rename(const char*, const char*) { return -1; }

@@ -1,6 +1,6 @@
-// A Japanese file name through the driver under Xvfb: the build's Japanese
-// face draws it, and taking the face away changes the game panel's "File"
-// row and nothing else on the screen.
+// A Japanese file name through the driver under Xvfb, the system's faces out
+// of reach: the build's Japanese face draws it, and taking the face away
+// changes the game panel's "File" row and nothing else on the screen.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -33,7 +33,14 @@ class JapaneseFaceDriver : public LauncherDriver {
       }
     }
     Seen s;
-    s.out = driver_run("(cd " + dir_ + " && KVT_SCRIPT='wait:2;shot:" + png + ";quit' " LAUNCHER_DRIVER
+    // No system faces: the letters come from the build's face or from none.
+    FILE* conf = std::fopen((dir_ + "/fonts.conf").c_str(), "w");
+    EXPECT_NE(conf, nullptr);
+    if (conf) {
+      std::fputs("<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", conf);
+      std::fclose(conf);
+    }
+    s.out = driver_run("(cd " + dir_ + " && FONTCONFIG_FILE=" + dir_ + "/fonts.conf KVT_SCRIPT='wait:2;shot:" + png + ";quit' " LAUNCHER_DRIVER
                        " snes --items --base " + dir_ + " --image '" + image_ + "' 2>" + dir_ + "/err.txt)");
     s.err = text_of(dir_ + "/err.txt");
     s.items = item_lines(s.out);

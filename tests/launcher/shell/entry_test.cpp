@@ -182,7 +182,7 @@ TEST_F(Handoff, ALongerRecordPathFailsTheHandoff) {
   ASSERT_EQ(path.size(), 1025u);
   write(path, "{}");
   EXPECT_EQ(run(path), 1);
-  EXPECT_EQ(err_, "netplay handoff: cannot read the launch record: its path is longer than 1024 characters\n");
+  EXPECT_EQ(err_, "netplay handoff: cannot read the launch record: its path is longer than 1024 bytes\n");
   const std::string status = read(path + ".status");
   EXPECT_EQ(status.rfind("{\"ok\":false,\"why\":\"cannot read the launch record: its path is longer", 0), 0u);
   EXPECT_TRUE(g_script.seen_record.empty());

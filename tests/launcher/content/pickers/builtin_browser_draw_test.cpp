@@ -113,4 +113,38 @@ TEST_F(BrowserDraw, ACancelWhoseContinuationReopensShowsTheNewRequestNextFrame) 
   EXPECT_TRUE(builtin_browser_state().open);
 }
 
+// The Folder and File fields show a byte that is no UTF-8 as one U+FFFD,
+// the letters after it kept, as the list does; a path nobody edited keeps
+// its own bytes.
+TEST_F(BrowserDraw, AByteThatIsNoUtf8IsOneReplacementInTheFields) {
+  ImguiHeadless gui;
+  const std::string folder = dir_ + "/caf\xE9 dir", shown = dir_ + "/caf\xEF\xBF\xBD dir";
+  std::filesystem::create_directories(folder);
+  FilePickerRequest r;
+  open_builtin_file_browser(nullptr, r);
+  BuiltinBrowserState& s = builtin_browser_state();
+  std::snprintf(s.folder, sizeof s.folder, "%s", folder.c_str());
+  std::snprintf(s.file_name, sizeof s.file_name, "%s/a\xE9.sfc", folder.c_str());
+  frame();
+  ImGuiWindow* w = ImGui::FindWindowByName("###builtin_picker_modal");
+  ASSERT_NE(w, nullptr);
+  struct Field {
+    const char* id;
+    std::string shown;
+  };
+  for (const Field& f : {Field{"##builtin_picker_selected", shown + "/a\xEF\xBF\xBD.sfc"}, Field{"##builtin_picker_directory", shown}}) {
+    SCOPED_TRACE(f.id);
+    const ImGuiID id = w->GetID(f.id);
+    ImGui::ActivateItemByID(id);
+    GImGui->NavNextActivateFlags = ImGuiActivateFlags_PreferInput;  // as a keyboard's activation: edit the text
+    frame();
+    frame();
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+    ASSERT_NE(state, nullptr) << "the field is active";
+    EXPECT_EQ(std::string(state->TextA.Data, (size_t)state->TextLen), f.shown);
+  }
+  EXPECT_EQ(std::string(s.folder), folder) << "unedited, the path keeps its bytes";
+  EXPECT_EQ(std::string(s.file_name), folder + "/a\xE9.sfc");
+}
+
 }  // namespace

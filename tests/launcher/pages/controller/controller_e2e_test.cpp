@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 #include "gpu/image/image_decode.h"
 #include "tests/gpu/gl_fixture.h"
@@ -226,6 +229,55 @@ TEST_F(ControllerE2E, AutoMapAllWithAKeyboardWalksTheTwelveCells) {
   ASSERT_TRUE(mapped.count("Auto Map All"));
   const std::string keys = read(path("keybinds.ini"));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(player1_key(keys, kSlots[i]), fresh[i]) << kSlots[i] << "\n" << keys;
+}
+
+// The display's keyboard layout for one test (this process's own Xvfb),
+// the US one again afterwards. A connection stays open meanwhile: the
+// server resets its keymap when its last client leaves.
+class KeyboardLayout {
+ public:
+  explicit KeyboardLayout(const char* layout) : held_(XOpenDisplay(nullptr)) { ok_ = held_ && set(layout); }
+  ~KeyboardLayout() {
+    set("us");
+    if (held_) XCloseDisplay(held_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  static bool set(const char* layout) { return std::system((std::string("setxkbmap ") + layout).c_str()) == 0; }
+  Display* held_;
+  bool ok_ = false;
+};
+
+// On a German layout the keys are shown by their German labels: a file
+// naming keys by those labels binds them, the place the US layout calls "Z"
+// reads "Y", and a key captured there is shown by its label and written so
+// that the file reads back the same key.
+TEST_F(ControllerE2E, AGermanLayoutShowsAndTakesItsOwnKeyLabels) {
+  const std::string configure_at = configure();
+  ASSERT_FALSE(configure_at.empty()) << err_;
+  const KeyboardLayout german("de");
+  ASSERT_TRUE(german.ok()) << "setxkbmap de";
+  std::string keys = "[player1]\n";
+  const char* const named[12] = {"\xC3\x96", "\xC3\x9F", "\xC3\xBC", "H", "K", "J", "I", "U", "Q", "E", "Return", "Z"};
+  for (int i = 0; i < 12; ++i) keys += std::string(kSlots[i]) + " = " + named[i] + "\n";
+  write(path("keybinds.ini"), keys);
+  // Up "Ö", down "ß", left "ü" (any case) shown "Ü"; select at the US "Z"
+  // place shows the German "Y".
+  const char* const shown[12] = {"\xC3\x96", "\xC3\x9F", "\xC3\x9C", "H", "K", "J", "I", "U", "Q", "E", "Return", "Y"};
+  Items grid = run("wait:2;click:" + configure_at + ";wait:3;quit");
+  expect_grid(grid, shown);
+  EXPECT_EQ(err_.find("Can't parse"), std::string::npos) << err_;
+
+  // A captured "ä" on A's cell: shown "Ä", and read back as the same key.
+  Items bound = run("wait:2;click:" + configure_at + ";wait:3;click:" + at(grid["K"]) + ";wait:3;key:\xC3\xA4;wait:3;quit");
+  ASSERT_TRUE(bound.count("\xC3\x84")) << err_;
+  EXPECT_NEAR(bound["\xC3\x84"].x0, grid["K"].x0, 0.5);
+  const std::string written = player1_key(read(path("keybinds.ini")), "a");
+  Items again = run("wait:2;click:" + configure_at + ";wait:3;quit");
+  ASSERT_TRUE(again.count("\xC3\x84")) << "keybinds.ini reads a = " << written << "\n" << err_;
+  EXPECT_NEAR(again["\xC3\x84"].x0, grid["K"].x0, 0.5);
+  EXPECT_NEAR(again["\xC3\x84"].y0, grid["K"].y0, 0.5);
 }
 
 }  // namespace
