@@ -286,7 +286,36 @@ TEST_F(Startup, TheHelpListsEveryOption) {
       EXPECT_TRUE(has(r.out, option)) << option << "\n" << r.out;
     // Only host-test records and checks replays.
     EXPECT_EQ(has(r.out, "--replay-diagnostic <segment>"), std::string(exe) == HOST_TEST_EXE) << r.out;
-    EXPECT_TRUE(has(r.out, "An option with a value given twice keeps the last one.\n")) << r.out;
+    EXPECT_TRUE(has(r.out,
+                    "An option with a value given twice keeps the last one, except --rom:\n"
+                    "a second image is refused.\n"))
+        << r.out;
+  }
+}
+
+// In a headless capture a start state that cannot be loaded, by either
+// option, stops the run with status 3 before any frame is written: the
+// frames would show the game from power-on.
+TEST_F(Startup, AStartStateThatCannotBeLoadedStopsAHeadlessCapture) {
+  write(path("junk.sav"), "not a state");
+  const std::pair<const char*, const char*> cases[] = {
+      {"--load-state", "nothere.sav"}, {"--resume-state", "nothere.sav"}, {"--resume-state", "junk.sav"}};
+  for (const auto& [option, file] : cases) {
+    SCOPED_TRACE(std::string(option) + " " + file);
+    fs::remove_all(path("fr"));
+    const ChildResult r = run_child(HOST_TEST_EXE,
+                                    {"--config", "t.ini", "--capture-out", "fr", "--capture-size", "256x224",
+                                     "--exit-at-frame", "3", option, file, ENTRY_CAPTURE_IMAGE},
+                                    dir_);
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, dir_ + "/" + file + " (")) << r.err;
+    EXPECT_TRUE(has(r.err, "); the capture stops")) << r.err;
+    EXPECT_FALSE(has(r.out + r.err, "capture: 3 frames written")) << r.out << r.err;
+    EXPECT_TRUE(exists(path("junk.sav")));  // a refused resume state is kept
+    size_t frames = 0;
+    if (fs::exists(path("fr")))
+      for (const auto& e : fs::directory_iterator(path("fr"))) frames += e.path().extension() == ".png";
+    EXPECT_EQ(frames, 0u);
   }
 }
 
