@@ -400,10 +400,10 @@ bool write_report(const char* reason, bool in_signal) {
   // and a run killed meanwhile keeps the last whole report.
   const char* file = "last_run_report.json";
   if (g_report_nowhere.load()) {
-    fd_puts(2, "[post_mortem] ");
+    fd_puts(2, "[post_mortem] not writing ");
     fd_puts(2, file);
-    if (crash || (g_fatal && !g_fatal_user)) fd_puts(2, " (and so no crash report)");
-    fd_puts(2, " is not written: no folder can keep this user's files\n");
+    if (crash || (g_fatal && !g_fatal_user)) fd_puts(2, " (so no crash report either)");
+    fd_puts(2, ": no folder can keep this user's files\n");
     release_report_lock(locked);
     return false;
   }

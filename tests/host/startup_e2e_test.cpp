@@ -319,6 +319,37 @@ TEST_F(Startup, AStartStateThatCannotBeLoadedStopsAHeadlessCapture) {
   }
 }
 
+// Where no window can open, the run report still goes to the working folder
+// the rule settles (here the settings file's), never the shared folder the
+// program was started in, which is no user's working folder.
+TEST_F(Startup, WithoutAWindowTheReportGoesToTheWorkingFolder) {
+  const std::string shared = path("shared"), cfg = path("cfg");
+  fs::create_directories(shared);
+  fs::create_directories(cfg);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  write(cfg + "/t.ini", "");
+  const std::vector<std::pair<std::string, const char*>> no_display = {
+      {"SDL_VIDEODRIVER", nullptr}, {"SDL_VIDEO_DRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
+  const std::vector<std::pair<std::string, const char*>> bad_driver = {
+      {"SDL_VIDEODRIVER", nullptr}, {"SDL_VIDEO_DRIVER", "bogus"}};
+  for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
+    for (const auto* env : {&no_display, &bad_driver}) {
+      SCOPED_TRACE(std::string(exe) + (env == &no_display ? " no display" : " a bad driver"));
+      fs::remove(cfg + "/last_run_report.json");
+      const ChildResult r =
+          run_child(exe, {"--config", cfg + "/t.ini", "--no-launcher", ENTRY_CAPTURE_IMAGE}, shared, *env);
+      EXPECT_EQ(r.status, 1) << r.out << r.err;
+      EXPECT_TRUE(has(r.err, "cannot open a window")) << r.err;
+      EXPECT_TRUE(exists(cfg + "/last_run_report.json")) << r.out << r.err;
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(shared))
+        if (e.path().filename() != "child.out" && e.path().filename() != "child.err")
+          left.push_back(e.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{}) << r.out << r.err;
+    }
+  }
+}
+
 // "--" ends the options in both programs: an image whose name begins with
 // '-' after it is played, not refused as an unknown option.
 TEST_F(Startup, DoubleDashEndsTheOptions) {

@@ -119,7 +119,7 @@ static FILE* journal_open(void) {
   if (!path[0]) return NULL;
   g_journal = open_private(path, O_WRONLY | O_APPEND, "a");
   if (!g_journal) {
-    fprintf(stderr, "[coverage] cannot open journal: %s\n", path);
+    fprintf(stderr, "[coverage] cannot open journal: %s (%s)\n", path, strerror(errno));
     g_coverage.journal_error = true;
     return NULL;
   }

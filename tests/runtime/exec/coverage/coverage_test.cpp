@@ -270,8 +270,12 @@ TEST_F(CoverageTest, AFailedCheckpointNamesThePathAndTheReason) {
     std::string manifest;
     std::string line;
   } cases[] = {
-      {dir_ + "/missing/m.json", "nothing exported: " + dir_ + "/missing/m.json (No such file or directory)"},
-      {dir_ + "/folder", "nothing exported: " + dir_ + "/folder (Is a directory)"},
+      {dir_ + "/missing/m.json",
+       "[coverage] checkpoint failed; nothing exported: " + dir_ + "/missing/m.json (No such file or directory)"},
+      // The journal beside it says its reason too.
+      {dir_ + "/missing/m.json",
+       "[coverage] cannot open journal: " + dir_ + "/missing/m.jsonl (No such file or directory)"},
+      {dir_ + "/folder", "[coverage] checkpoint failed; nothing exported: " + dir_ + "/folder (Is a directory)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.manifest);
@@ -281,7 +285,7 @@ TEST_F(CoverageTest, AFailedCheckpointNamesThePathAndTheReason) {
     coverage_site(0x008000, 0x009000, 3, 0, -1);
     coverage_manifest_write("unknown");
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("[coverage] checkpoint failed; " + c.line + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.line + "\n"), std::string::npos) << err;
   }
   // Once written, a later failure keeps the export and says so.
   const std::string manifest = dir_ + "/kept.json";
