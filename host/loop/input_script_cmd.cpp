@@ -431,7 +431,11 @@ uint32_t script_buttons_parse(const char* text) {
         break;
       }
     }
-    if (!found) fprintf(stderr, "script: unknown button '%s'\n", el);
+    if (!found) {
+      std::string shown = el;
+      mask_controls(&shown);
+      fprintf(stderr, "script: unknown button '%s'\n", shown.c_str());
+    }
     p += len;
     if (!*p) break;
     p++;

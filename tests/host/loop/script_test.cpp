@@ -95,6 +95,7 @@ TEST(ScriptButtons, Lists) {
       {"p1:r", 0x800, ""},
       {"a+jump", 0x100, "script: unknown button 'jump'\n"},
       {"A", 0, "script: unknown button 'A'\n"},  // names are lower case
+      {"a+\x1b[2J\x07", 0x100, "script: unknown button '?[2J?'\n"},  // no escape reaches the terminal
       {"a++b", 0, ""},                            // an empty element voids the list
       {"a+", 0, ""},
       {"", 0, ""},
