@@ -1,4 +1,5 @@
 // Replay playback and verification (see replay_session.h).
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "replay/runahead.h"
 #include "runtime/console/run_frame.h"
 #include "runtime/console/savestate/savestate.h"
+#include "runtime/file/regular_file.h"
 
 namespace replay_session {
 
@@ -211,8 +213,17 @@ int replay_open_playback(const char* path) {
   s.executions = 0;
   if (!s.descriptor) return stop("this build has no Vororera Voradarevud replay"), 0;
   if (!path || !absolute_path(path, s.segment_path, sizeof s.segment_path)) return stop("invalid replay path"), 0;
-  s.file = std::fopen(s.segment_path, "rb");
-  if (!s.file) return stop("cannot open replay"), 0;
+  // Only a regular file: a FIFO would hold up the start, a folder reads as
+  // nothing.
+  uint64_t size = 0;
+  const RegularFileStatus status = regular_file_size(s.segment_path, &size);
+  if (status == REGULAR_FILE_OK) s.file = std::fopen(s.segment_path, "rb");
+  if (!s.file) {
+    const int err = errno;
+    const std::string why = std::string("cannot open replay: ") +
+                            regular_file_status_text(status == REGULAR_FILE_OK ? REGULAR_FILE_SYSTEM_ERROR : status, err);
+    return stop(why.c_str()), 0;
+  }
   return 1;
 }
 

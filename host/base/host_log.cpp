@@ -47,6 +47,7 @@ bool g_fatal_user = false;
 char g_game[64] = "unknown";
 char g_version[64] = "dev";
 char g_report_dir[512] = ".";
+std::atomic<bool> g_report_nowhere{false};
 char g_window_title[128] = "";
 PostMortemWriter g_extra = nullptr;
 HostCrashSource g_source = {};
@@ -399,6 +400,14 @@ bool write_report(const char* reason, bool in_signal) {
   // replaced, not written through, a FIFO there cannot hold up the exit,
   // and a run killed meanwhile keeps the last whole report.
   const char* file = "last_run_report.json";
+  if (g_report_nowhere.load()) {
+    fd_puts(2, "[post_mortem] not writing ");
+    fd_puts(2, file);
+    if (crash || (g_fatal && !g_fatal_user)) fd_puts(2, " (so no crash report either)");
+    fd_puts(2, ": no folder can keep this user's files\n");
+    release_report_lock(locked);
+    return false;
+  }
   // The crash handler cannot list the folder (it allocates); the exit does.
   if (!in_signal) atomic_file_remove_stale(file);
   char* temp = w.temp;
@@ -809,6 +818,8 @@ void crash_report_dir_set(const char* path) {
   if (path && path[0] && std::strlen(path) < sizeof g_report_dir)
     copy_text(g_report_dir, sizeof g_report_dir, path);
 }
+
+void run_report_nowhere(void) { g_report_nowhere.store(true); }
 
 void host_crash_source_set(const HostCrashSource* source) {
   if (source)

@@ -21,6 +21,10 @@ void host_report_identity(const char* game, const char* version);
 void fatal_record(const char* message);
 bool fatal_recorded(void);
 void crash_report_dir_set(const char* path);
+/* No folder can keep this user's files: the run report (and so a crash
+ * report) is not written, and the exit says so, rather than leaving it in
+ * a folder that is not the user's. */
+void run_report_nowhere(void);
 /* Escapes text for a JSON string; stops when fewer than 7 bytes remain. */
 void json_escape(const char* text, char* out, size_t size);
 

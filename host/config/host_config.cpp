@@ -2035,8 +2035,10 @@ int32_t settings_audio_samples(const HostSettings* s) {
   return n < 16 || n > 32768 || (n & (n - 1)) ? 512 : n;
 }
 
-void host_prepare_settings_dir(const char* config_option, const char* argv0) {
-  (void)argv0;
+// Whether the last settle took the executable's folder, for the log.
+static bool g_exe_dir_anchored = false;
+
+bool host_settle_working_folder(const char* config_option) {
   // With a settings file named, the working folder is still one of this
   // user's own: the current one, else the settings file's, else the
   // per-user data folder; nothing is anchored and no default file written.
@@ -2059,7 +2061,15 @@ void host_prepare_settings_dir(const char* config_option, const char* argv0) {
     // report's crumb is cut to its size.
     terminal_warn(stderr, "%s\n", user_folder_problem());
     host_log("user files: no folder can be written");
+    run_report_nowhere();
   }
+  g_exe_dir_anchored = anchored;
+  return kept;
+}
+
+void host_prepare_settings_dir(const char* config_option, const char* argv0) {
+  (void)argv0;
+  const bool kept = host_settle_working_folder(config_option);
   char cwd[HOST_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");
   if (config_option) return;
@@ -2083,7 +2093,7 @@ void host_prepare_settings_dir(const char* config_option, const char* argv0) {
     terminal_warn(stdout, "Warning: could not write default config.ini to %s (%s)\n", where,
                   user_file_status_text(status, err));
   }
-  host_log("config dir anchored: %s (exe-dir anchor: %s)", cwd, anchored ? "ok" : "declined");
+  host_log("config dir anchored: %s (exe-dir anchor: %s)", cwd, g_exe_dir_anchored ? "ok" : "declined");
 }
 
 static bool g_tv_60hz = false;

@@ -183,6 +183,10 @@ void config_register_extra_bindings(const ExtraConfigBinding* bindings, int coun
  * current folder when it is the user's own, else the settings file's
  * folder when that one is, else the per-user data folder, and no default
  * file. */
+/* The working folder by the rule (the executable's folder, a config.ini
+ * above, the current one, the settings file's, the per-user data folder),
+ * entered; false, said, when none can be written. */
+bool host_settle_working_folder(const char* config_option);
 void host_prepare_settings_dir(const char* config_option, const char* argv0);
 
 /* 0 when the title decouples presentation or DisableFrameDelay is set, 1 in

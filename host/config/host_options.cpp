@@ -142,7 +142,8 @@ void print_usage_to(FILE* stream, const char* program, const char* extra) {
   usage_line("--help, -h", "this message.");
   usage_line("--", "end of the options: the image follows, also");
   usage_more("a name that begins with '-'.");
-  std::fprintf(g_usage_out, "An option with a value given twice keeps the last one.\n");
+  std::fprintf(g_usage_out, "An option with a value given twice keeps the last one, except --rom:\n"
+                            "a second image is refused.\n");
   if (extra && extra[0]) std::fputs(extra, g_usage_out);
   std::fflush(g_usage_out);
   g_usage_out = nullptr;
@@ -238,9 +239,9 @@ int parse_command_line(int* argc_p, char*** argv_p, HostOptions* o) {
         o->capture_width = w;
         o->capture_height = h;
       } else if (!std::strcmp(a, "--capture-from") || !std::strcmp(a, "--capture-to")) {
-        // Frames are counted in 64 bits; an end not given stays open.
+        // Frames are counted from 1 in 64 bits; an end not given stays open.
         long long n = 0;
-        if (!option_number(a, v, 0, INT64_MAX, program, &n)) return 0;
+        if (!option_number(a, v, 1, INT64_MAX, program, &n)) return 0;
         (!std::strcmp(a, "--capture-from") ? o->capture_from : o->capture_to) = n;
       } else if (!std::strcmp(a, "--capture-every")) {
         long long n = 0;

@@ -1059,22 +1059,20 @@ int restore_saves(const GameDescriptor* d) {
   gamepads_open_all();
   if (g_host_settings.autosave && g_runtime.slot_command) g_runtime.slot_command(25);
 
-  if (opt.resume_state_path) {
-    const bool ok = g_runtime.load_state && g_runtime.load_state(opt.resume_state_path);
+  // Either state the command line names: in a headless capture one that
+  // cannot be loaded stops the run, which would capture the wrong game.
+  const char* start_state = opt.resume_state_path ? opt.resume_state_path : opt.load_state_path;
+  if (start_state) {
+    const bool resume = opt.resume_state_path != nullptr;
+    const bool ok = g_runtime.load_state && g_runtime.load_state(start_state);
     if (ok) timeline_changed();
-    const ShownPath shown(opt.resume_state_path);
-    if (ok) host_log("resume state loaded: %s", shown.text);
-    else start_state_refused("resume state FAILED to load (kept)", shown.text, "the game starts from power-on");
-    if (ok) remove(opt.resume_state_path);
-  }
-  if (opt.load_state_path) {
-    const bool ok = g_runtime.load_state && g_runtime.load_state(opt.load_state_path);
-    if (ok) timeline_changed();
-    const ShownPath shown(opt.load_state_path);
-    if (ok) host_log("load state loaded: %s", shown.text);
+    const ShownPath shown(start_state);
+    if (ok) host_log("%s state loaded: %s", resume ? "resume" : "load", shown.text);
     else
-      start_state_refused("load state FAILED to load", shown.text,
+      start_state_refused(resume ? "resume state FAILED to load (kept)" : "load state FAILED to load", shown.text,
                           g_host.capture_mode ? "the capture stops" : "the game starts from power-on");
+    // The in-game launcher's restart state is used once.
+    if (ok && resume) remove(start_state);
     if (!ok && g_host.capture_mode) {
       capture_finish();
       fflush(stdout);
@@ -1146,7 +1144,13 @@ int quillon_desktop_main(const GameDescriptor* d, int argc, char** argv) {
   // while the host holds the display (host/loop/video_start.cpp).
   if (!g_host.capture_mode) {
     SDL_SetMainReady();
-    if (!host_video_start()) return 1;
+    if (!host_video_start()) {
+      // The run report still goes where the run's files would, never the
+      // folder the program happened to start in.
+      host_settle_working_folder(g_host.options.config_path);
+      fflush(stdout);
+      return 1;
+    }
     start_pads();
   }
   load_settings(d);

@@ -16,7 +16,7 @@
 
 namespace {
 
-// Lines of at most 255 characters, one command each: 16 MiB is hours of
+// Lines of at most 255 bytes, one command each: 16 MiB is hours of
 // frame-by-frame commands.
 constexpr uint64_t kScriptFileLimit = 16u << 20;
 constexpr size_t kScriptLineLimit = 255;
@@ -108,6 +108,24 @@ bool count_word(const std::vector<std::string>& w, size_t i, long long lo, int f
   if (!whole_number(w[i], 10, lo, INT32_MAX, &v)) return false;
   *out = (int32_t)v;
   return true;
+}
+
+// Control bytes (a tab aside) shown as '?', so an escape sequence in a
+// script never reaches the terminal raw.
+void mask_controls(std::string* text) {
+  for (char& c : *text)
+    if (((unsigned char)c < 0x20 && c != '\t') || c == 0x7F) c = '?';
+}
+
+// A line cut at the byte limit ends at a whole UTF-8 character: the bytes
+// of the one cut through are dropped.
+void drop_cut_character(std::string* text) {
+  size_t lead = text->size();
+  while (lead > 0 && text->size() - lead < 4 && ((unsigned char)(*text)[lead - 1] & 0xC0) == 0x80) lead--;
+  if (lead == 0) return;
+  const unsigned char c = (unsigned char)(*text)[lead - 1];
+  const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  if (want > 1 && text->size() - (lead - 1) < want) text->resize(lead - 1);
 }
 
 void start_entry() {
@@ -264,8 +282,8 @@ struct Arity {
 };
 constexpr Arity kArity[] = {{"wait", 2, 2},      {"press", 2, 3},  {"turbo", 2, 2},    {"screenshot", 1, 1},
                             {"renderer", 2, 2},  {"loadstate", 2, 2}, {"savestate", 2, 2}, {"reset", 1, 1},
-                            {"poke", 3, 3},      {"pokefor", 4, 4}, {"forcepoke", 3, 3}, {"until", 4, 5},
-                            {"until16", 4, 5},   {"dump", 2, 2},    {"quit", 1, 1}};
+                            {"poke", 3, 3},      {"pokefor", 4, 4}, {"forcepoke", 3, 3}, {"until", 5, 5},
+                            {"until16", 5, 5},   {"dump", 2, 2},    {"quit", 1, 1}};
 
 // One line's entry, or why the line is not a command (the empty text for
 // a line that is blank or a comment).
@@ -413,7 +431,11 @@ uint32_t script_buttons_parse(const char* text) {
         break;
       }
     }
-    if (!found) fprintf(stderr, "script: unknown button '%s'\n", el);
+    if (!found) {
+      std::string shown = el;
+      mask_controls(&shown);
+      fprintf(stderr, "script: unknown button '%s'\n", shown.c_str());
+    }
     p += len;
     if (!*p) break;
     p++;
@@ -460,15 +482,17 @@ bool script_load(const char* path) {
     ScriptEntry e{};
     bool made = false;
     if (line.size() > kScriptLineLimit)
-      why = "a line has at most 255 characters";
+      why = "a line has at most 255 bytes";
     else
       why = parse_line(g_script, line, &wait, &e, &made);
     if (!why.empty()) {
-      // The line as typed, its control bytes shown as '?'.
+      // The line as typed; neither it nor a word the reason quotes sends a
+      // control byte to the terminal.
       std::string shown = line.substr(0, kScriptLineLimit);
+      if (line.size() > kScriptLineLimit) drop_cut_character(&shown);
       if (!shown.empty() && shown.back() == '\r') shown.pop_back();
-      for (char& c : shown)
-        if ((unsigned char)c < 0x20 && c != '\t') c = '?';
+      mask_controls(&shown);
+      mask_controls(&why);
       fprintf(stderr, "%s:%d: %s: %s\n", path, number, why.c_str(), shown.c_str());
       refused = true;
     }

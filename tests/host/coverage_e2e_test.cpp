@@ -126,6 +126,25 @@ TEST_F(CoverageE2E, TheCaptureFolderIsTheUsersStateFolder) {
   }
 }
 
+// A fixed manifest in a folder that does not exist, or at a folder, is
+// named with its reason, and no export is claimed kept that never was;
+// the run itself goes on.
+TEST_F(CoverageE2E, AManifestThatCannotBeWrittenSaysWhy) {
+  fs::create_directories(path("folder"));
+  const std::pair<std::string, std::string> cases[] = {
+      {path("missing/m.json"), "(No such file or directory)"}, {path("folder"), "(Is a directory)"}};
+  for (const auto& [manifest, why] : cases) {
+    SCOPED_TRACE(manifest);
+    const ChildResult r =
+        run(HOST_TEST_EXE, 5, env({{"QUILLON_TIER2", "1"}, {"QUILLON_TIER2_MANIFEST", manifest.c_str()}}));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("[coverage] checkpoint failed; nothing exported: " + manifest + " " + why + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("previous export retained"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(CoverageE2E, LaunchValueOffOverridesTheEnvironment) {
   const ChildResult r = run(HOST_TEST_EXE, 5, env({{"QUILLON_TIER2", "Yes"}}), {"--coverage-capture=off"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;

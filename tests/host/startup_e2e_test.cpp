@@ -286,7 +286,67 @@ TEST_F(Startup, TheHelpListsEveryOption) {
       EXPECT_TRUE(has(r.out, option)) << option << "\n" << r.out;
     // Only host-test records and checks replays.
     EXPECT_EQ(has(r.out, "--replay-diagnostic <segment>"), std::string(exe) == HOST_TEST_EXE) << r.out;
-    EXPECT_TRUE(has(r.out, "An option with a value given twice keeps the last one.\n")) << r.out;
+    EXPECT_TRUE(has(r.out,
+                    "An option with a value given twice keeps the last one, except --rom:\n"
+                    "a second image is refused.\n"))
+        << r.out;
+  }
+}
+
+// In a headless capture a start state that cannot be loaded, by either
+// option, stops the run with status 3 before any frame is written: the
+// frames would show the game from power-on.
+TEST_F(Startup, AStartStateThatCannotBeLoadedStopsAHeadlessCapture) {
+  write(path("junk.sav"), "not a state");
+  const std::pair<const char*, const char*> cases[] = {
+      {"--load-state", "nothere.sav"}, {"--resume-state", "nothere.sav"}, {"--resume-state", "junk.sav"}};
+  for (const auto& [option, file] : cases) {
+    SCOPED_TRACE(std::string(option) + " " + file);
+    fs::remove_all(path("fr"));
+    const ChildResult r = run_child(HOST_TEST_EXE,
+                                    {"--config", "t.ini", "--capture-out", "fr", "--capture-size", "256x224",
+                                     "--exit-at-frame", "3", option, file, ENTRY_CAPTURE_IMAGE},
+                                    dir_);
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, dir_ + "/" + file + " (")) << r.err;
+    EXPECT_TRUE(has(r.err, "); the capture stops")) << r.err;
+    EXPECT_FALSE(has(r.out + r.err, "capture: 3 frames written")) << r.out << r.err;
+    EXPECT_TRUE(exists(path("junk.sav")));  // a refused resume state is kept
+    size_t frames = 0;
+    if (fs::exists(path("fr")))
+      for (const auto& e : fs::directory_iterator(path("fr"))) frames += e.path().extension() == ".png";
+    EXPECT_EQ(frames, 0u);
+  }
+}
+
+// Where no window can open, the run report still goes to the working folder
+// the rule settles (here the settings file's), never the shared folder the
+// program was started in, which is no user's working folder.
+TEST_F(Startup, WithoutAWindowTheReportGoesToTheWorkingFolder) {
+  const std::string shared = path("shared"), cfg = path("cfg");
+  fs::create_directories(shared);
+  fs::create_directories(cfg);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  write(cfg + "/t.ini", "");
+  const std::vector<std::pair<std::string, const char*>> no_display = {
+      {"SDL_VIDEODRIVER", nullptr}, {"SDL_VIDEO_DRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
+  const std::vector<std::pair<std::string, const char*>> bad_driver = {
+      {"SDL_VIDEODRIVER", nullptr}, {"SDL_VIDEO_DRIVER", "bogus"}};
+  for (const char* exe : {VORNHOLLOW_EXE, HOST_TEST_EXE}) {
+    for (const auto* env : {&no_display, &bad_driver}) {
+      SCOPED_TRACE(std::string(exe) + (env == &no_display ? " no display" : " a bad driver"));
+      fs::remove(cfg + "/last_run_report.json");
+      const ChildResult r =
+          run_child(exe, {"--config", cfg + "/t.ini", "--no-launcher", ENTRY_CAPTURE_IMAGE}, shared, *env);
+      EXPECT_EQ(r.status, 1) << r.out << r.err;
+      EXPECT_TRUE(has(r.err, "cannot open a window")) << r.err;
+      EXPECT_TRUE(exists(cfg + "/last_run_report.json")) << r.out << r.err;
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(shared))
+        if (e.path().filename() != "child.out" && e.path().filename() != "child.err")
+          left.push_back(e.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{}) << r.out << r.err;
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include "replay/replay_session.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -203,6 +205,27 @@ TEST_F(ReplaySession, HeaderChecksBeforeTheFirstFrame) {
   }
   write(path("short.replay"), "test-replay 3\nBUILD b1\n");
   EXPECT_NE(run_playback(path("short.replay")).find(": invalid or truncated replay header\n"), std::string::npos);
+}
+
+// A segment that cannot be opened is named with the reason, and a FIFO or
+// a folder in its place is refused without waiting on it.
+TEST_F(ReplaySession, ASegmentThatCannotBeOpenedSaysWhy) {
+  ReplayDescriptor d = descriptor();
+  ASSERT_EQ(mkfifo(path("fifo.replay").c_str(), 0600), 0);
+  std::filesystem::create_directory(path("folder.replay"));
+  const std::pair<const char*, const char*> cases[] = {{"missing.replay", "No such file or directory"},
+                                                       {"fifo.replay", "not a regular file"},
+                                                       {"folder.replay", "a directory"}};
+  for (const auto& [name, why] : cases) {
+    SCOPED_TRACE(name);
+    replay_reset_for_test();
+    replay_set_descriptor(&d);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(replay_open_playback(path(name).c_str()), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[snes-replay] " + path(name) + ": cannot open replay: " + why + "\n"), std::string::npos)
+        << err;
+  }
 }
 
 TEST_F(ReplaySession, PlaybackStopsBeforeAnyFrame) {

@@ -1,10 +1,12 @@
 /* Tier-2 coverage: the table of sites with their outcomes, the journal
  * rows, the work-RAM routines, the cost table and the checkpoint. */
+#include <errno.h>
 #include <fcntl.h>
 #include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -117,7 +119,7 @@ static FILE* journal_open(void) {
   if (!path[0]) return NULL;
   g_journal = open_private(path, O_WRONLY | O_APPEND, "a");
   if (!g_journal) {
-    fprintf(stderr, "[coverage] cannot open journal: %s\n", path);
+    fprintf(stderr, "[coverage] cannot open journal: %s (%s)\n", path, strerror(errno));
     g_coverage.journal_error = true;
     return NULL;
   }
@@ -370,6 +372,15 @@ void coverage_section_write(FILE* stream) {
   if (stream) sections_write(stream);
 }
 
+/* A failed checkpoint names its path and reason, and claims a kept export
+ * only when one is there. */
+static void checkpoint_refused(const char* path, int why) {
+  struct stat st;
+  const bool kept = stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  fprintf(stderr, "[coverage] checkpoint failed; %s: %s (%s)\n", kept ? "previous export retained" : "nothing exported",
+          path, why ? strerror(why) : "the write failed");
+}
+
 void coverage_checkpoint(const char* path, const char* title) {
   (void)title;
   if (!coverage_capture_active() || !path || !path[0]) return;
@@ -379,6 +390,7 @@ void coverage_checkpoint(const char* path, const char* title) {
   if (strlen(path) + strlen(kCheckpoint.temp_suffix) >= 1100) return;
   AtomicFile* out = atomic_file_open_options(path, UINT64_MAX, &kCheckpoint);
   bool ok = out != NULL;
+  int why = ok ? 0 : errno;
   if (ok) {
     char* text = NULL;
     size_t length = 0;
@@ -393,13 +405,16 @@ void coverage_checkpoint(const char* path, const char* title) {
       ok = fclose(f) == 0 && ok;
       ok = ok && atomic_file_append(out, text, length);
     }
+    if (!ok) why = errno;
     free(text);
-    if (ok)
+    if (ok) {
       ok = atomic_file_commit(out);
-    else
+      if (!ok) why = errno;
+    } else {
       atomic_file_discard(out);
+    }
   }
-  if (!ok) fprintf(stderr, "[coverage] checkpoint failed; previous export retained: %s\n", path);
+  if (!ok) checkpoint_refused(path, why);
   coverage_journal_flush();
 }
 

@@ -473,6 +473,22 @@ TEST_F(HostLog, UnwritableReportIsReported) {
             "[post_mortem] cannot write last_run_report.json (so no crash report either): Is a directory\n");
 }
 
+// Where no folder can keep the user's files the report is written nowhere,
+// not into the current folder, and the exit and a crash say so.
+TEST_F(HostLog, WithNoFolderForTheUsersFilesNoReportIsWritten) {
+  const int status = run_child([] {
+    run_report_nowhere();
+    post_mortem("atexit", nullptr);
+    post_mortem("seh", nullptr);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(read(path("stderr.txt")),
+            "[post_mortem] not writing last_run_report.json: no folder can keep this user's files\n"
+            "[post_mortem] not writing last_run_report.json (so no crash report either): no folder can keep this "
+            "user's files\n");
+  EXPECT_FALSE(exists(path("last_run_report.json")));
+}
+
 }  // namespace
 
 namespace {

@@ -83,7 +83,11 @@ TEST_F(Options, Refusals) {
       {{"--capture-from", "5", "--capture-to", "2"},
        "--capture-from 5 is after --capture-to 2: no frame would be captured\n\n", true},
       {{"--capture-from", "first"}, "--capture-from expects a number, got 'first'\n\n", true},
-      {{"--capture-to", "-1"}, "--capture-to expects a number from 0 to 9223372036854775807, got '-1'\n\n", true},
+      {{"--capture-to", "-1"}, "--capture-to expects a number from 1 to 9223372036854775807, got '-1'\n\n", true},
+      // Frames count from 1: a range that ends at 0 captures nothing.
+      {{"--capture-to", "0"}, "--capture-to expects a number from 1 to 9223372036854775807, got '0'\n\n", true},
+      {{"--capture-from", "0", "--capture-to", "0"},
+       "--capture-from expects a number from 1 to 9223372036854775807, got '0'\n\n", true},
       // A second image, by any spelling, is refused with its name.
       {{"--rom", "a.sfc", "--rom", "b.sfc"}, "unexpected argument: b.sfc (only one game image can be named)\n\n",
        true},

@@ -160,19 +160,21 @@ TEST_F(EntryProcess, CapturesFramesSoundAndScriptedInput) {
       << r.out;
 }
 
-// A resume state that loads is deleted; one that fails is kept. A load state
-// is always kept.
+// A resume state that loads is deleted; one that fails is kept, and stops
+// the capture (status 3) as a load state that fails does. A load state is
+// always kept.
 TEST_F(EntryProcess, ResumeAndLoadStates) {
   struct Case {
     const char* option;
     const char* content;
     const char* log;
     bool kept;
+    int status;
   };
   const Case cases[] = {
-      {"--resume-state", "OK state", "resume state loaded: ", false},
-      {"--resume-state", "broken", "resume state FAILED to load (kept): ", true},
-      {"--load-state", "OK state", "load state loaded: ", true},
+      {"--resume-state", "OK state", "resume state loaded: ", false, 0},
+      {"--resume-state", "broken", "resume state FAILED to load (kept): ", true, 3},
+      {"--load-state", "OK state", "load state loaded: ", true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.content);
@@ -180,7 +182,7 @@ TEST_F(EntryProcess, ResumeAndLoadStates) {
     std::vector<std::string> args = capture_args(1);
     args.insert(args.begin(), {c.option, "x.state"});
     const ChildResult r = run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.log), std::string::npos) << r.err;
     EXPECT_EQ(exists(path("x.state")), c.kept);
   }

@@ -305,6 +305,8 @@ TEST_F(PlaySession, ARefusedScriptEndsTheStartWritingNothing) {
       {"dump", "dump takes a name: dump\n"},
       {"wait ten", "wait takes a number of fields from 0: wait ten\n"},
       {std::string("dump a\0b", 8), "a NUL byte inside the line: dump a?b\n"},
+      // The quoted word shows its escape and bell as the copy of the line does.
+      {"qu\x1b[31mit\x07", "unknown command 'qu?[31mit?': qu?[31mit?\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -314,6 +316,7 @@ TEST_F(PlaySession, ARefusedScriptEndsTheStartWritingNothing) {
     EXPECT_TRUE(has(r.err, "exit: script refused (" + path("s.txt") + "); the game did not start")) << r.err;
     EXPECT_FALSE(has(r.err, "window created")) << r.err;
     EXPECT_FALSE(has(r.err, "timed out")) << r.err;
+    EXPECT_FALSE(has(r.err, "\x1b") || has(r.err, "\x07")) << r.err;
     EXPECT_EQ(save_of("a"), srm);
     EXPECT_EQ(read(path("saves/a/save.srm.bak")), bak);
     EXPECT_EQ(tree(), before);
@@ -332,6 +335,9 @@ TEST_F(PlaySession, NeitherProgramStartsWithAScriptItCannotUse) {
   const std::pair<std::string, std::string> lines[] = {
       {"press jump 5", "unknown button 'jump'"},
       {"until 0000 == zz 30", "'zz' is not a hex value of 8 bits"},
+      // No time-out: an until that never holds would never end the run.
+      {"until 0000 == 55", "until takes an address, == or !=, a value and a time-out in fields"},
+      {"until16 1FFFE == BEEF", "until16 takes an address, == or !=, a value and a time-out in fields"},
       {"poke zz 12", "'zz' is not a work-RAM address (0 to 1FFFF)"},
       {"dump", "dump takes a name"},
       {"wait ten", "wait takes a number of fields from 0"},

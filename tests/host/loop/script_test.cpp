@@ -95,6 +95,7 @@ TEST(ScriptButtons, Lists) {
       {"p1:r", 0x800, ""},
       {"a+jump", 0x100, "script: unknown button 'jump'\n"},
       {"A", 0, "script: unknown button 'A'\n"},  // names are lower case
+      {"a+\x1b[2J\x07", 0x100, "script: unknown button '?[2J?'\n"},  // no escape reaches the terminal
       {"a++b", 0, ""},                            // an empty element voids the list
       {"a+", 0, ""},
       {"", 0, ""},
@@ -124,7 +125,7 @@ TEST_F(Script, ParsesEveryKind) {
        "pokefor 0x10 01 0\n"
        "forcepoke 1FFFF FF\n"
        "until 100 != 5 600\n"
-       "until16 1FFFE == BEEF\n"
+       "until16 1FFFE == BEEF 36000\n"
        "dump name1\n"
        "quit\n",
        &out, &err);
@@ -213,28 +214,43 @@ TEST_F(Script, RefusedLines) {
       {"poke 1F00", "poke takes a work-RAM address and hex bytes"},
       {"pokefor 10 01", "pokefor takes a work-RAM address, hex bytes and a number of fields"},
       {"pokefor 10 01 x", "pokefor takes a number of fields"},
-      {"until 7E0100 == 5", "'7E0100' is not a work-RAM address (0 to 1FFFF)"},
-      {"until16 1FFFF == 5", "'1FFFF' is not a work-RAM address (0 to 1FFFE)"},
-      {"until 100 < 5", "expected == or != instead of '<'"},
+      {"until 7E0100 == 5 30", "'7E0100' is not a work-RAM address (0 to 1FFFF)"},
+      {"until16 1FFFF == 5 30", "'1FFFF' is not a work-RAM address (0 to 1FFFE)"},
+      {"until 100 < 5 30", "expected == or != instead of '<'"},
       {"until 100 ==", "until takes an address, == or !=, a value and a time-out in fields"},
       {"until 0000 == zz 30", "'zz' is not a hex value of 8 bits"},
-      {"until 0000 == 100", "'100' is not a hex value of 8 bits"},
-      {"until16 0000 == 10000", "'10000' is not a hex value of 16 bits"},
+      {"until 0000 == 100 30", "'100' is not a hex value of 8 bits"},
+      {"until16 0000 == 10000 30", "'10000' is not a hex value of 16 bits"},
       {"until 0 == 1 soon", "until takes a time-out in fields from 0"},
+      // Without its time-out an until that never holds would hold the run for ever.
+      {"until 0000 == 55", "until takes an address, == or !=, a value and a time-out in fields"},
+      {"until16 1FFFE == BEEF", "until16 takes an address, == or !=, a value and a time-out in fields"},
+      // A quoted word carries no escape sequence or bell to the terminal.
+      {"qu\x1b[31mit\x07", "unknown command 'qu?[31mit?'"},
+      {"poke \x1b[2J 12", "'?[2J' is not a work-RAM address (0 to 1FFFF)"},
       {"dump", "dump takes a name"},
       {"dump ../x", "a dump name is a file name, without '/'"},
       {"dump " + std::string(64, 'n'), "a dump name has at most 63 characters"},
       {std::string("du\0mp x", 7), "a NUL byte inside the line"},
-      {"wait 1 " + std::string(250, ' ') + "#", "a line has at most 255 characters"},
+      {"wait 1 " + std::string(250, ' ') + "#", "a line has at most 255 bytes"},
+      // The limit counts bytes: 202 characters of which 200 take two bytes each.
+      {"# " + [] {
+         std::string e;
+         for (int i = 0; i < 200; i++) e += "\xC3\xA9";
+         return e;
+       }(),
+       "a line has at most 255 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::string out, err;
     load("wait 1\n" + c.line + "\nquit\n", &out, &err);
-    std::string shown = c.line;
+    std::string shown = c.line.substr(0, 255);
+    // A cut through a two-byte character shows the whole ones before it.
+    if (c.line.size() > 255 && ((unsigned char)c.line[255] & 0xC0) == 0x80) shown.pop_back();
     for (char& ch : shown)
-      if (ch == 0) ch = '?';
-    EXPECT_EQ(err, path("s.txt") + ":2: " + c.why + ": " + shown.substr(0, 255) + "\n");
+      if ((unsigned char)ch < 0x20) ch = '?';
+    EXPECT_EQ(err, path("s.txt") + ":2: " + c.why + ": " + shown + "\n");
     EXPECT_EQ(out, "");
     EXPECT_EQ(script_entry_count(), 0);
     EXPECT_FALSE(script_active());

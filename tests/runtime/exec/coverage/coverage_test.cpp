@@ -253,10 +253,55 @@ TEST_F(CoverageTest, PlantedLinksAreNotFollowed) {
   coverage_site(0x008000, 0x009000, 3, 0, -1);
   coverage_manifest_write("unknown");
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("[coverage] checkpoint failed; previous export retained: " + manifest), std::string::npos);
+  // Nothing was exported before, so none is claimed kept.
+  EXPECT_NE(err.find("[coverage] checkpoint failed; nothing exported: " + manifest + " ("), std::string::npos) << err;
+  EXPECT_EQ(err.find("previous export retained"), std::string::npos) << err;
   EXPECT_NE(err.find("[coverage] cannot open journal: " + manifest + "l"), std::string::npos) << err;
   EXPECT_EQ(slurp(dir_ + "/victim"), "keep");
   EXPECT_FALSE(fs::exists(manifest));
+}
+
+// A manifest that cannot be written says its path and the reason, and a
+// kept export only when there is one.
+TEST_F(CoverageTest, AFailedCheckpointNamesThePathAndTheReason) {
+  capture_on();
+  fs::create_directory(dir_ + "/folder");
+  const struct {
+    std::string manifest;
+    std::string line;
+  } cases[] = {
+      {dir_ + "/missing/m.json",
+       "[coverage] checkpoint failed; nothing exported: " + dir_ + "/missing/m.json (No such file or directory)"},
+      // The journal beside it says its reason too.
+      {dir_ + "/missing/m.json",
+       "[coverage] cannot open journal: " + dir_ + "/missing/m.jsonl (No such file or directory)"},
+      {dir_ + "/folder", "[coverage] checkpoint failed; nothing exported: " + dir_ + "/folder (Is a directory)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.manifest);
+    setenv("QUILLON_TIER2_MANIFEST", c.manifest.c_str(), 1);
+    fresh_identity();
+    testing::internal::CaptureStderr();
+    coverage_site(0x008000, 0x009000, 3, 0, -1);
+    coverage_manifest_write("unknown");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.line + "\n"), std::string::npos) << err;
+  }
+  // Once written, a later failure keeps the export and says so.
+  const std::string manifest = dir_ + "/kept.json";
+  setenv("QUILLON_TIER2_MANIFEST", manifest.c_str(), 1);
+  fresh_identity();
+  coverage_site(0x008000, 0x009000, 3, 0, -1);
+  coverage_manifest_write("unknown");
+  const std::string before = slurp(manifest);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(symlink((dir_ + "/victim").c_str(), (manifest + ".tmp").c_str()), 0);
+  testing::internal::CaptureStderr();
+  coverage_manifest_write("unknown");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[coverage] checkpoint failed; previous export retained: " + manifest + " ("), std::string::npos)
+      << err;
+  EXPECT_EQ(slurp(manifest), before);
 }
 
 TEST_F(CoverageTest, WithCaptureOffNothingIsCreated) {
