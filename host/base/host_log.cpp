@@ -390,6 +390,9 @@ int keep_crash_report(ReportWork& w, int in, const Utc* now) {
 // trylocks only, no stdio, no allocation, no locale or time-zone lookups).
 // True when a crash report was preserved (its path in the work's kept).
 bool write_report(const char* reason, bool in_signal) {
+  // No folder keeps this user's files: the start said so, and the report
+  // has nowhere of the user's to go.
+  if (!user_files_kept()) return false;
   ReportWork& w = in_signal ? g_crash_work : g_exit_work;
   const bool locked = take_report_lock(in_signal);
   if (!locked) fd_puts(2, "[post_mortem] another report is being written; this crash's report replaces it\n");

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
 #include "runtime/file/user_folder.h"
 
 namespace {
@@ -196,16 +197,23 @@ bool folder_writable(const char* dir) {
 
 const char* working_folder_unfit(const char* dir) {
   if (!dir || !dir[0]) return kNotWritable;
-  if (!folder_writable(dir)) return kNotWritable;
   struct stat st;
   if (stat(dir, &st) != 0) return kNotWritable;
   // As version-control tools refuse a repository another user owns: in a
   // folder shared with others, one user would read and replace another's
-  // settings, saves and remembered image.
-  if (st.st_uid != geteuid()) return "belongs to another user";
-  if (st.st_mode & S_IWOTH) return "is writable by every user";
+  // settings, saves and remembered image. Such a folder is declined before
+  // any probe file is made in it; access() writes nothing, and only says
+  // which of the two reasons the line gives.
+  const char* shared = nullptr;
+  if (st.st_uid != geteuid())
+    shared = "belongs to another user";
+  else if (st.st_mode & S_IWOTH)
+    shared = "is writable by every user";
   // Root's folders are root's group's: a group of root alone is no other user.
-  if ((st.st_mode & S_IWGRP) && group_has_other_member(st.st_gid)) return "is writable by another user's group";
+  else if ((st.st_mode & S_IWGRP) && group_has_other_member(st.st_gid))
+    shared = "is writable by another user's group";
+  if (shared) return access(dir, W_OK) != 0 ? kNotWritable : shared;
+  if (!folder_writable(dir)) return kNotWritable;
   // A file of another user there (a group-writable folder, a run as root)
   // is neither read nor replaced: the folder is not this user's to use.
   static thread_local char holds[96];
@@ -261,7 +269,39 @@ bool make_folder_chain(const char* path) {
   return true;
 }
 
+// With no folder to keep this user's files, the process works in a folder
+// of its own that is removed at once: every file looked for there is
+// missing (the settings are the defaults, nothing is remembered) and every
+// file written there fails, so nothing is read from or written to the
+// folder that was declined. False when no such folder could be made.
+static bool g_nothing_kept = false;
+
+bool user_files_kept(void) { return !g_nothing_kept; }
+
+static bool enter_removed_folder(void) {
+  const char* tmp = env_absolute_path("TMPDIR");
+  for (const char* base : {tmp, "/tmp", "/dev/shm", "/var/tmp"}) {
+    if (!base) continue;
+    char dir[HOST_PATH_MAX];
+    if (!path_join(base, "quillon-nothing-kept-XXXXXX", dir, sizeof dir) || !mkdtemp(dir)) continue;
+    const bool entered = chdir(dir) == 0;
+    rmdir(dir);
+    if (entered) return true;
+  }
+  return false;
+}
+
+static bool settle_or_keep_nothing(const char* second_choice);
+
 bool settle_in_writable_folder(const char* second_choice) {
+  g_nothing_kept = false;
+  if (settle_or_keep_nothing(second_choice)) return true;
+  g_nothing_kept = true;
+  if (!enter_removed_folder()) host_log("user files: the declined folder stays the working folder");
+  return false;
+}
+
+static bool settle_or_keep_nothing(const char* second_choice) {
   g_user_folder_problem[0] = 0;
   char cwd[HOST_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, "%s", ".");
@@ -331,6 +371,7 @@ bool settle_in_writable_folder(const char* second_choice) {
 bool user_file_path(const char* name, char* buf, size_t size) {
   if (!name || !name[0] || !buf || size == 0) return false;
   buf[0] = 0;
+  if (g_nothing_kept) return false;
   char dir[HOST_PATH_MAX];
   exe_dir(dir, sizeof dir);
   if (!is_relative_dot(dir) && !working_folder_unfit(dir)) return join_dir(dir, name, buf, size);

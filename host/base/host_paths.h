@@ -48,14 +48,19 @@ bool user_data_dir(char* buf, size_t size);
  * for this user (working_folder_unfit) is left for second_choice when that
  * one is fit (may be null), else for the per-user data folder (made when
  * missing); one line says where the files go. False when that cannot be
- * written either; user_folder_problem() then says why. */
+ * written either; user_folder_problem() then says why, and the process
+ * works in a removed folder of its own, so no file of the declined folder
+ * is read or written. */
 bool settle_in_writable_folder(const char* second_choice);
 /* The line start-up gave when no folder could take this user's files, else
  * "". */
 const char* user_folder_problem(void);
+/* False once start-up found no folder to keep this user's files. */
+bool user_files_kept(void);
 /* Where this user's file of that name lives (rom.cfg and its kin): beside
  * the executable when that folder is fit for this user, else in the working
- * folder, which start-up has made one the user can write. Absolute. */
+ * folder, which start-up has made one the user can write. Absolute. False
+ * when start-up found no folder to keep the user's files. */
 bool user_file_path(const char* name, char* buf, size_t size);
 /* The absolute path with links and "." and ".." steps resolved when it
  * names something, else folded without looking at the disk, so a stored

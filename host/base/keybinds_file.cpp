@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/base/host_paths.h"
 #include "host/base/keybind_text.h"
 #include "host/base/write_failure.h"
 #include "runtime/file/user_file.h"
@@ -54,6 +55,8 @@ const char* keybinds_file_key_name(int k) { return k >= 0 && k < KEYBINDS_FILE_K
 
 int keybinds_file_write(const char* path, const int32_t (*binds)[KEYBINDS_FILE_KEYS], uint32_t extra_mask) {
   if (!path || !path[0] || !binds) return 0;
+  // No folder keeps this user's files (the start said so): none is written.
+  if (!user_files_kept()) return 0;
   const std::string text = keybinds_file_text(binds, extra_mask);
   // By the rules of every settings rewrite: a link written through, the
   // file's mode kept, never over a device, a FIFO or a read-only file.

@@ -1623,7 +1623,10 @@ void config_load(const char* path) {
     uint64_t size = 0;
     const RegularFileStatus why = regular_file_size(file, &size);
     const int err = errno;
-    if (why == REGULAR_FILE_NOT_REGULAR || why == REGULAR_FILE_DIRECTORY)
+    // With no folder for the user's files the start said so, and the
+    // settings are the defaults without a word more.
+    if (!path && !user_files_kept()) {
+    } else if (why == REGULAR_FILE_NOT_REGULAR || why == REGULAR_FILE_DIRECTORY)
       std::fprintf(stderr, "Warning: Unable to read config file %s (%s); the settings are not saved there\n", file,
                    regular_file_status_text(why, err));
     else if (why != REGULAR_FILE_OK)

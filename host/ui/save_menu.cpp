@@ -82,7 +82,8 @@ void request_on_peers(bool save) {
 // A state the console refused: the game goes on as it was, and the player
 // sees why (the message line, stdout and the log).
 void load_refused(int slot, const char* path, const char* why) {
-  if (!why || !*why) why = "refused";
+  const bool reason = why && *why;
+  if (!reason) why = "refused";
   char name[24];
   if (slot == STATE_MENU_QUICK) snprintf(name, sizeof name, "Quick slot");
   else snprintf(name, sizeof name, "Slot %d", slot + 1);
@@ -91,6 +92,13 @@ void load_refused(int slot, const char* path, const char* why) {
   host_log("savestate load REFUSED: %s: %s", path, why);
   char toast[256];
   snprintf(toast, sizeof toast, "%s not loaded: %s", name, why);
+  // The open menu says it on its status line (its own "LOAD FAILED" when
+  // no reason is known): a toast would sit on the menu's title bar.
+  if (M().open) {
+    for (char* p = toast; *p; ++p) *p = (char)toupper((unsigned char)*p);
+    if (reason) status_set(toast);
+    return;
+  }
   toast_show(toast, 4000);
 }
 
@@ -133,8 +141,10 @@ void load_selected() {
     status_slot("SLOT %02d IS EMPTY", "QUICK SLOT IS EMPTY", slot);
     return;
   }
+  status_set("");
   if (!load_present(slot, path)) {
-    status_slot("LOAD FAILED: SLOT %02d", "QUICK LOAD FAILED", slot);
+    // A refusal with its reason has said it already.
+    if (!M().status[0]) status_slot("LOAD FAILED: SLOT %02d", "QUICK LOAD FAILED", slot);
     return;
   }
   if (slot == STATE_MENU_QUICK)

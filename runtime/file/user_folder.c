@@ -92,11 +92,10 @@ bool user_folder_path(const char* xdg_var, const char* home_base, const char* ta
   const char* xdg = env_absolute_path(xdg_var);
   if (xdg && take(xdg, "", tail, out, size, refused)) return true;
   const char* home = env_absolute_path("HOME");
-  if (!home) return false;
-  if (take(home, home_base, tail, out, size, refused)) return true;
-  // HOME kept from another user (su without "-", sudo -E): this user's own
-  // home, as the user database has it.
+  if (home && take(home, home_base, tail, out, size, refused)) return true;
+  // HOME unset, relative, or kept from another user (su without "-",
+  // sudo -E): this user's own home, as the user database has it.
   const struct passwd* pw = getpwuid(geteuid());
-  return pw && pw->pw_dir && pw->pw_dir[0] == '/' && strcmp(pw->pw_dir, home) != 0 &&
+  return pw && pw->pw_dir && pw->pw_dir[0] == '/' && !(home && strcmp(pw->pw_dir, home) == 0) &&
          take(pw->pw_dir, home_base, tail, out, size, refused);
 }

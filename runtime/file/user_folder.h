@@ -37,9 +37,9 @@ typedef struct UserFolderRefusal {
 } UserFolderRefusal;
 
 /* The running user's folder <base>/<tail>: base is $xdg_var when that is
- * absolute, else $HOME/<home_base> when HOME is absolute, else (when HOME
- * names a tree that is not the user's) the home the user database gives
- * the running user, /<home_base>. A candidate not in the user's own tree
+ * absolute, else $HOME/<home_base> when HOME is absolute, else (HOME
+ * unset, relative or naming a tree that is not the user's) the home the
+ * user database gives the running user, /<home_base>. A candidate not in the user's own tree
  * (path_in_own_tree) is passed over; the first one passed over goes into
  * refused (when given; refused->folder is "" when none was). False when no
  * candidate is left or the path does not fit. */

@@ -243,8 +243,18 @@ TEST_F(Paths, TheWorkingFolderIsOnlyAFolderOfTheUsersOwn) {
       ASSERT_EQ(chown(d.c_str(), geteuid(), 65534), 0);
       ASSERT_EQ(chmod(d.c_str(), c.mode), 0);
     }
+    // An old time, which a probe file made and removed there would change.
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, d.c_str(), old, 0), 0);
     const char* unfit = working_folder_unfit(d.c_str());
     EXPECT_EQ(unfit ? std::string(unfit) : "(fit)", c.unfit ? c.unfit : "(fit)");
+    // A folder declined by its owner or mode is declined before any probe.
+    struct stat st;
+    ASSERT_EQ(stat(d.c_str(), &st), 0);
+    const bool by_owner_or_mode = c.unfit && !c.foreign_file;
+    if (by_owner_or_mode) {
+      EXPECT_EQ(st.st_mtim.tv_sec, old[1].tv_sec) << "a probe file was made in the declined folder";
+    }
   }
   // An unfit executable folder is not anchored to, and the user's files go
   // to the working folder instead.
@@ -287,6 +297,15 @@ TEST_F(Paths, ResolvedPathsHoldNoDotStepsOrLinks) {
   EXPECT_STREQ(buf, "");
 }
 
+// <the user database's home of the running user>/tail when folders may be
+// made there for this user, else "".
+std::string db_home_folder(const char* tail) {
+  const struct passwd* pw = getpwuid(geteuid());
+  char out[1024];
+  if (!pw || !pw->pw_dir || pw->pw_dir[0] != '/' || !path_join(pw->pw_dir, tail, out, sizeof out)) return "";
+  return path_in_own_tree(out, nullptr, 0) ? out : "";
+}
+
 TEST_F(Paths, TheUserDataFolderFollowsXdgDataHomeElseHome) {
   const char* xdg = getenv("XDG_DATA_HOME");
   const std::string old_xdg = xdg ? xdg : "";
@@ -303,10 +322,15 @@ TEST_F(Paths, TheUserDataFolderFollowsXdgDataHomeElseHome) {
   ASSERT_TRUE(user_data_dir(buf, sizeof buf));
   EXPECT_STREQ(buf, "/.local/share/quillon");
   unsetenv("XDG_DATA_HOME");
-  setenv("HOME", "home", 1);  // not absolute: ignored as well
-  EXPECT_FALSE(user_data_dir(buf, sizeof buf));
+  // HOME not absolute or unset: ignored, and the home the user database
+  // gives takes its place when it is the user's own tree.
+  const std::string db = db_home_folder(".local/share/quillon");
+  setenv("HOME", "home", 1);
+  EXPECT_EQ(user_data_dir(buf, sizeof buf), !db.empty());
+  EXPECT_EQ(std::string(buf), db);
   unsetenv("HOME");
-  EXPECT_FALSE(user_data_dir(buf, sizeof buf));
+  EXPECT_EQ(user_data_dir(buf, sizeof buf), !db.empty());
+  EXPECT_EQ(std::string(buf), db);
   if (xdg) setenv("XDG_DATA_HOME", old_xdg.c_str(), 1);
   if (!old_home.empty()) setenv("HOME", old_home.c_str(), 1);
 }
@@ -382,13 +406,16 @@ TEST_F(Paths, UserFoldersAreMadeOnlyFromAbsoluteValuesInTheUsersOwnTree) {
   };
   const std::string d = dir_, home = d + "/home", home_st = d + "/home/st", file = d + "/file",
                     theirs = d + "/theirs", home_logs = d + "/home/.local/state/quillon/logs";
+  // A relative or unset HOME gives way to the user database's home, which
+  // the running user owns or is passed over.
+  const std::string db = db_home_folder(".local/state/quillon/logs");
   std::vector<Case> cases = {
-      {nullptr, "home", "", "", ""},
-      {"state", "home", "", "", ""},
+      {nullptr, "home", db, "", ""},
+      {"state", "home", db, "", ""},
       {"", home.c_str(), home_logs, "", ""},
       {"state", home.c_str(), home_logs, "", ""},
       {home_st.c_str(), "home", home_st + "/quillon/logs", "", ""},
-      {file.c_str(), nullptr, "", file + "/quillon/logs", file},
+      {file.c_str(), nullptr, db, file + "/quillon/logs", file},
   };
   if (root) cases.push_back({theirs.c_str(), home.c_str(), home_logs, theirs + "/quillon/logs", theirs});
   for (const Case& c : cases) {

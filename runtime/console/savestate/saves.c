@@ -188,7 +188,12 @@ static bool make_folders(const char* path) {
     struct stat st;
     if (mkdir(buf, 0755) != 0 && !(errno == EEXIST && stat(buf, &st) == 0 && S_ISDIR(st.st_mode))) {
       const int err = errno == EEXIST ? ENOTDIR : errno;
-      snprintf(g_folder_problem, sizeof g_folder_problem, "the folder %s could not be made (%s)", buf, strerror(err));
+      // A working folder that is gone is the host's own when no folder can
+      // keep this user's files; "No such file" would name no cause.
+      char cwd[8];
+      const bool gone = err == ENOENT && !is_sep(buf[0]) && !getcwd(cwd, sizeof cwd) && errno == ENOENT;
+      snprintf(g_folder_problem, sizeof g_folder_problem, "the folder %s could not be made (%s)", buf,
+               gone ? "no folder keeps this run's files" : strerror(err));
       return false;
     }
     buf[i] = c;

@@ -222,6 +222,14 @@ uint64_t savestate_serialize(uint8_t* buffer, uint64_t capacity) {
 
 bool savestate_save_file(const char* path) {
   if (!path || !*path || !gate_allows(path, 0)) return false;
+  /* A FIFO, device or folder in the slot's place is the user's, never
+   * replaced by a state. */
+  uint64_t old_size = 0;
+  const RegularFileStatus slot = regular_file_size(path, &old_size);
+  if (slot == REGULAR_FILE_DIRECTORY || slot == REGULAR_FILE_NOT_REGULAR) {
+    saves_say("Unable to save state to %s: %s", path, regular_file_status_text(slot, 0));
+    return false;
+  }
   /* The state is built in memory and published through a temporary file, so
    * that a crash mid-write never destroys the state already in the slot. */
   uint64_t size = savestate_serialize(NULL, 0);

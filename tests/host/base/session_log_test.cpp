@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <utime.h>
@@ -45,6 +47,33 @@ std::string drain(int fd) {
   return s;
 }
 
+// The user the child runs as (0: the test's own). A user whose home in the
+// user database is not its own reaches the last fallback with HOME unset.
+uid_t g_child_uid = 0;
+
+// Whether uid's home in the user database is no folder of that user's, so
+// a child of that uid with HOME unset or relative has no home to log in.
+bool home_unusable_for(uid_t uid) {
+  const struct passwd* pw = getpwuid(uid);
+  struct stat st;
+  return !pw || !pw->pw_dir || stat(pw->pw_dir, &st) != 0 || st.st_uid != uid;
+}
+
+// The user a child with HOME unset has no home for: the test's own when its
+// home is not its own, else (as root) uid 65534 when that one's is not;
+// false when neither.
+bool child_without_home(uid_t* uid) {
+  if (home_unusable_for(geteuid())) {
+    *uid = 0;
+    return true;
+  }
+  if (geteuid() == 0 && home_unusable_for(65534)) {
+    *uid = 65534;
+    return true;
+  }
+  return false;
+}
+
 // A child with stdout and stderr on the given sinks opens the session log and
 // prints one line on each stream.
 ChildRun run_child(const std::string& dir, Sink out, Sink err, const std::vector<std::pair<std::string, std::string>>& env) {
@@ -74,6 +103,7 @@ ChildRun run_child(const std::string& dir, Sink out, Sink err, const std::vector
       else
         setenv(e.first.c_str(), e.second.c_str(), 1);
     }
+    if (g_child_uid && (setgroups(0, nullptr) != 0 || setgid(g_child_uid) != 0 || setuid(g_child_uid) != 0)) _exit(120);
     dup2(fds[0][1], 1);
     dup2(fds[1][1], 2);
     for (auto& f : fds) {
@@ -183,19 +213,29 @@ TEST_F(SessionLog, FallsBackToHomeWhenTheExecutableDirectoryFails) {
 // folder it would put the log there for all to read. Every folder made for
 // the log is the user's alone.
 TEST_F(SessionLog, RelativeStateHomeAndHomeAreIgnoredAndTheLogFolderIsPrivate) {
+  uid_t homeless = 0;
+  if (!child_without_home(&homeless)) GTEST_SKIP() << "every user here has a home of its own to log in";
   write(path("notadir"), "x");
   std::filesystem::create_directory(path("tmp"));
-  const std::string own = "quillon-" + std::to_string((unsigned long)geteuid());
+  const std::string own = "quillon-" + std::to_string((unsigned long)(homeless ? homeless : geteuid()));
   const struct {
     std::string home, want;
     std::vector<std::string> made;  // the folders made for the log, each mode 0700
+    uid_t uid;
   } cases[] = {
       {dir_ + "/home", dir_ + "/home/.local/state/quillon/logs/session-",
-       {"home", "home/.local", "home/.local/state", "home/.local/state/quillon", "home/.local/state/quillon/logs"}},
-      {"home", path("tmp/" + own + "/session-"), {"tmp/" + own}},
+       {"home", "home/.local", "home/.local/state", "home/.local/state/quillon", "home/.local/state/quillon/logs"},
+       0},
+      // A relative HOME, and no home of the user's in the user database.
+      {"home", path("tmp/" + own + "/session-"), {"tmp/" + own}, homeless},
   };
+  if (homeless) {
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(chown(path("tmp").c_str(), homeless, homeless), 0);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.home);
+    g_child_uid = c.uid;
     const ChildRun r = run_child(dir_, Sink::Pty, Sink::Pty,
                                  {{"QUILLON_LOG_CONSOLE", ""},
                                   {"XDG_STATE_HOME", "state"},
@@ -212,6 +252,7 @@ TEST_F(SessionLog, RelativeStateHomeAndHomeAreIgnoredAndTheLogFolderIsPrivate) {
     }
     std::filesystem::remove(r.logs[0]);
   }
+  g_child_uid = 0;
 }
 
 // The last fallback, in the temporary folder every user shares, is a folder
@@ -219,12 +260,22 @@ TEST_F(SessionLog, RelativeStateHomeAndHomeAreIgnoredAndTheLogFolderIsPrivate) {
 // it. One that is a link, belongs to another user or is open to others is
 // refused, and the output then stays where it was.
 TEST_F(SessionLog, TheTemporaryFolderFallbackIsAFolderOfTheUsersOwn) {
+  // HOME unset, and no home of the user's in the user database.
+  uid_t homeless = 0;
+  if (!child_without_home(&homeless)) GTEST_SKIP() << "every user here has a home of its own to log in";
   write(path("notadir"), "x");
-  const std::string own = "quillon-" + std::to_string((unsigned long)geteuid());
+  const uid_t child = homeless ? homeless : geteuid();
+  const std::string own = "quillon-" + std::to_string((unsigned long)child);
   auto env = kQuiet;
   env.push_back({"APPIMAGE", dir_ + "/notadir/game.AppImage"});
   env.push_back({"HOME", ""});
   for (const char* t : {"tmp", "linked", "open", "theirs", "elsewhere"}) std::filesystem::create_directory(path(t));
+  if (homeless) {
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    for (const char* t : {"tmp", "linked", "open", "theirs", "elsewhere"})
+      ASSERT_EQ(chown(path(t).c_str(), homeless, homeless), 0);
+  }
+  g_child_uid = homeless;
   env.push_back({"TMPDIR", path("tmp")});
   ChildRun r = run_child(dir_, Sink::Pty, Sink::Pty, env);
   ASSERT_EQ(r.logs.size(), 1u);
@@ -239,8 +290,10 @@ TEST_F(SessionLog, TheTemporaryFolderFallbackIsAFolderOfTheUsersOwn) {
   ASSERT_EQ(chmod(path("open/" + own).c_str(), 0777), 0);
   std::vector<std::string> refused = {"linked", "open"};
   if (geteuid() == 0) {
+    // Another user's: uid 65534's for root's child, else root's.
+    const uid_t other = child == 65534 ? 0 : 65534;
     ASSERT_EQ(mkdir(path("theirs/" + own).c_str(), 0700), 0);
-    ASSERT_EQ(chown(path("theirs/" + own).c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(path("theirs/" + own).c_str(), other, other), 0);
     refused.push_back("theirs");
   }
   for (const std::string& t : refused) {
@@ -250,6 +303,7 @@ TEST_F(SessionLog, TheTemporaryFolderFallbackIsAFolderOfTheUsersOwn) {
     EXPECT_TRUE(c.logs.empty()) << c.logs[0];
     EXPECT_NE(c.err.find("hello-err"), std::string::npos) << "the output stayed on the terminal";
   }
+  g_child_uid = 0;
   EXPECT_TRUE(std::filesystem::is_empty(path("elsewhere")));
 }
 

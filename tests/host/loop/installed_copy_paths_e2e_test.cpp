@@ -234,7 +234,10 @@ TEST_F(InstalledCopy, WithoutAWritableWorkingFolderTheFilesGoToTheDataFolder) {
 // as its reason, claiming no earlier save.
 TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsCause) {
   const std::string image = path("home/imgs/t.sfc");
-  const ChildResult r = run(path("locked"), capture(image), path("locked"));
+  // The settings named by --config: no file of the declined folder is read.
+  std::vector<std::string> args = {"--config", path("locked/config.ini")};
+  for (const std::string& a : capture(image)) args.push_back(a);
+  const ChildResult r = run(path("locked"), args, path("locked"));
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   const std::string all = r.out + r.err;
   const size_t told = r.err.find("Settings, saves and screenshots cannot be kept: the current directory '" +
@@ -243,7 +246,8 @@ TEST_F(InstalledCopy, WithNowhereToWriteTheStartSaysSoAndTheSaveFailureGivesItsC
                                "', a folder of another user.");
   EXPECT_NE(told, std::string::npos) << all;
   EXPECT_LT(told, r.err.find("SnesInit")) << all;
-  EXPECT_TRUE(has(all, "Unable to write saves/t/save.srm.tmp (the folder saves could not be made (Permission denied))"))
+  EXPECT_TRUE(has(all, "Unable to write saves/t/save.srm.tmp (the folder saves could not be made (no folder keeps "
+                      "this run's files))"))
       << all;
   EXPECT_TRUE(has(all, "The battery save could not be written; there was no earlier save")) << all;
   EXPECT_FALSE(has(all, "the previous one is kept")) << all;
@@ -270,10 +274,15 @@ TEST_F(InstalledCopy, AFolderOfRootsInTheHomeIsNamedAsTheReason) {
 // into a folder not the user's, and names no path with a doubled separator.
 TEST_F(InstalledCopy, FromTheRootFolderNoPathHasADoubledSeparator) {
   if (geteuid() != 0) GTEST_SKIP() << "a user who owns no part of the root folder needs root";
+  // HOME unset: the home the user database gives the user, which is not
+  // the user's to make folders in either.
+  const struct passwd* pw = getpwuid(kNobody);
+  ASSERT_NE(pw, nullptr);
+  const std::string db_home = pw->pw_dir;
   const struct {
     std::string home, why;
   } cases[] = {
-      {"", "and neither XDG_DATA_HOME nor HOME names a per-user data folder."},
+      {"", "and the per-user data folder '" + db_home + "/.local/share/quillon' would be made in '"},
       {"/", "and the per-user data folder '/.local/share/quillon' would be made in '/', a folder of another user."},
   };
   for (const auto& c : cases) {
@@ -285,6 +294,49 @@ TEST_F(InstalledCopy, FromTheRootFolderNoPathHasADoubledSeparator) {
         << all;
     EXPECT_FALSE(has(all, "//")) << all;
     EXPECT_FALSE(has(all, "default config.ini")) << all;
+  }
+}
+
+// HOME unset or relative, no XDG_DATA_HOME, in a 777 folder of another
+// user's where that user played: the home the user database gives is
+// tried, and when nothing can be kept no file of that folder is read or
+// written (no remembered image played, no settings, no report, no save,
+// not even a probe file), and the run says so.
+TEST_F(InstalledCopy, HomeUnsetOrRelativeTakesTheUserDatabaseHomeAndTouchesNoDeclinedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "becoming two users needs root";
+  const struct passwd* pw = getpwuid(kNobody);
+  ASSERT_NE(pw, nullptr);
+  const std::string db_data = std::string(pw->pw_dir) + "/.local/share/quillon";
+  const std::string shared = path("open");
+  fs::create_directories(shared + "/saves/t");
+  write(shared + "/rom.cfg", path("home/imgs/t.sfc") + "\n");
+  write(shared + "/keybinds.ini", "[player1]\nA = Q\n");
+  write(shared + "/config.ini", entry_test_config());
+  write(shared + "/saves/t/save.srm", std::string(2048, 'x'));
+  write(shared + "/last_run_report.json", "{}\n");
+  for (const auto& e : fs::recursive_directory_iterator(shared))
+    ASSERT_EQ(chown(e.path().c_str(), kSecond, kSecond), 0);
+  ASSERT_EQ(chown(shared.c_str(), kSecond, kSecond), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  const std::string before = tree_of(shared);
+  struct stat was;
+  ASSERT_EQ(stat(shared.c_str(), &was), 0);
+  for (const std::string home : {std::string(), std::string("rel")}) {
+    SCOPED_TRACE("HOME '" + home + "'");
+    // Without an image: a remembered one of the other user's would play.
+    const ChildResult r = run(shared, capture(""), home);
+    const std::string all = r.out + r.err;
+    EXPECT_TRUE(has(r.err, "Settings, saves and screenshots cannot be kept: the current directory '" + shared +
+                               "' belongs to another user, and the per-user data folder '" + db_data + "'"))
+        << all;
+    EXPECT_FALSE(has(all, "neither XDG_DATA_HOME nor HOME")) << all;
+    EXPECT_FALSE(has(all, "[Launcher] ROM:")) << all;
+    EXPECT_FALSE(has(all, "the previous one is kept")) << all;
+    EXPECT_EQ(tree_of(shared), before);
+    struct stat now;
+    ASSERT_EQ(stat(shared.c_str(), &now), 0);
+    EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec) << "nothing was made or removed in the folder";
+    EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec) << "nothing was made or removed in the folder";
   }
 }
 

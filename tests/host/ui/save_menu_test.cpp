@@ -587,6 +587,20 @@ TEST_F(SaveMenu, ASlotThatIsNotARegularFileIsShownUnusableAndRefused) {
     ASSERT_NE(canvas, nullptr);
     expect_text(canvas, 134, 210, "UNUSABLE", 0xFFFF6B6Bu, 0xFF242A35u, "placeholder");
     expect_text(canvas, 242, 206, c.shown, 0xFFB2B8C2u, 0xFF191D27u, "in place of the date");
+    // Loading it from the open menu: the status line gives the reason, and
+    // no toast lies over the menu's title bar.
+    hud_reset();
+    state_menu_key('2', false);
+    testing::internal::CaptureStdout();
+    state_menu_pump(A, 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(state_menu_is_open());
+    const std::string status = "SLOT 2 NOT LOADED: " + std::string(c.shown);
+    EXPECT_EQ(std::string(state_menu_status()), status);
+    EXPECT_FALSE(toast_visible());
+    canvas = state_menu_canvas(nullptr, nullptr);
+    expect_text(canvas, 20, 436, status.c_str(), 0xFFFFD24Du, 0xFF171B25u, "status");
+    state_menu_pump(0, 10);
     state_menu_close();
     hud_reset();
     testing::internal::CaptureStdout();

@@ -256,6 +256,34 @@ TEST_F(SaveStateTest, AStateWhoseExtraPartIsCutLeavesTheMachineUnchanged) {
   EXPECT_TRUE(savestate_restore(resealed.data(), resealed.size()));
 }
 
+// A FIFO or a folder in a slot's place is refused for saving with its
+// reason and stays what it was.
+TEST_F(SaveStateTest, ASlotThatIsNoRegularFileIsNotSavedOver) {
+  const std::string dir = ::testing::TempDir() + "state_save_reasons_" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    const char* reason;
+    bool fifo;
+  } cases[] = {{"/fifo", "not a regular file", true}, {"/folder", "a directory", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + c.name;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(savestate_save_file(path.c_str()));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Unable to save state to " + path + ": " + c.reason), std::string::npos) << out;
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(c.fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode), true);
+  }
+  std::remove((dir + "/fifo").c_str());
+  rmdir((dir + "/folder").c_str());
+  rmdir(dir.c_str());
+}
+
 TEST_F(SaveStateTest, AStateFileThatCannotBeLoadedSaysWhy) {
   const std::string dir = ::testing::TempDir() + "state_reasons_" + std::to_string(getpid());
   ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
