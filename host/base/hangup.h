@@ -1,6 +1,8 @@
 /* A closed terminal or a lost SSH session sends SIGHUP, Ctrl+\ SIGQUIT, a
- * CPU time limit SIGXCPU; SIGUSR1, SIGUSR2, SIGIO, SIGPWR and SIGSTKFLT
- * mean nothing else to the program: each ends it as SIGTERM does
+ * CPU time limit SIGXCPU; SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGSTKFLT,
+ * SIGVTALRM, SIGPROF and the real-time signals mean nothing else to the
+ * program (the last three keep a handler a profiler or library set before
+ * them): each ends it as SIGTERM does
  * (the main loop's quit, then the battery save), with a line naming the
  * signal, rather than dying on the spot with the session's saves unwritten.
  * Output whose reader has gone (`| head` that has ended, a pager quit) sends

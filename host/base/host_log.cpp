@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/base/crash_stack.h"
 #include "host/base/fatal_dialog.h"
 #include "host/base/host_paths.h"
 #include "host/base/session_log.h"
@@ -643,6 +644,8 @@ bool write_report(const char* reason, bool in_signal) {
   return kept;
 }
 
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
 const char* signal_word(int sig) {
   switch (sig) {
     case SIGSEGV: return "a segmentation fault";
@@ -866,7 +869,8 @@ void host_crash_signal(int sig) {
   const pid_t self = this_thread();
   pid_t owner = 0;
   if (!g_crash_thread.compare_exchange_strong(owner, self)) {
-    // A crash inside the handler itself: its report is lost either way.
+    // A crash inside the handler itself (the others are blocked there, so
+    // only an abort): its report is lost either way.
     if (owner == self) _exit(128 + sig);
     // Another thread is reporting its crash and ends the process once the
     // report is whole; this thread only waits for that.
@@ -916,10 +920,33 @@ void crash_note_no_earlier_battery(void) { g_battery_none_before.store(true); }
 
 void host_install_crash_handlers(void) {
   post_mortem_gather_facts();
+  // A stack overflow leaves no room on the thread's own stack.
+  crash_stack_for_this_thread();
   // Every signal that means the program itself went wrong gets the report.
-  for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP}) signal(sig, host_crash_signal);
+  // While the handler runs the others wait: one landing on its thread
+  // would end the process with the report half-written, and one on another
+  // thread leaves the report to the first.
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = host_crash_signal;
+  action.sa_flags = SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (const int sig : kCrashSignals) sigaddset(&action.sa_mask, sig);
+  for (const int sig : kCrashSignals) sigaction(sig, &action, nullptr);
   std::atexit(host_exit_hook);
 }
+
+namespace {
+
+// Recursion without bound, as a runaway one overruns the stack: each frame
+// keeps a buffer the result depends on, so none can be folded away.
+__attribute__((noinline)) uint64_t drill_recurse(uint64_t depth) {
+  volatile uint8_t frame[1024];
+  frame[depth % sizeof frame] = (uint8_t)depth;
+  return drill_recurse(depth + 1) + frame[(depth * 7) % sizeof frame];
+}
+
+}  // namespace
 
 void crash_drill_tick(void) {
   static bool read = false;
@@ -934,6 +961,7 @@ void crash_drill_tick(void) {
   if (++calls != 120) return;
   host_log("QUILLON_CRASH_TEST firing (mode=%s)", mode);
   if (std::strcmp(mode, "die") == 0) host_fatal("QUILLON_CRASH_TEST=die drill");
+  if (std::strcmp(mode, "overflow") == 0) (void)drill_recurse(1);
   raise(SIGSEGV);
 }
 

@@ -78,8 +78,10 @@ void post_mortem(const char* reason, const void* context);
 
 /* The crash handler: the crash lines, the report, one line naming the crash,
  * the report's absolute path and the battery save's state (in the log and on
- * the terminal), then _exit(128 + sig). A second thread that crashes while
- * the first is reported waits for the first to end the process. */
+ * the terminal), then _exit(128 + sig). It runs on the thread's handler
+ * stack (crash_stack.h) with the other crash signals held; a second thread
+ * that crashes while the first is reported waits for the first to end the
+ * process. */
 void host_crash_signal(int sig);
 void host_exit_hook(void);
 /* The run's battery save has been written (at its end): a crash after it
@@ -89,9 +91,11 @@ void crash_note_battery_written(void);
  * written says that the run's progress is lost. */
 void crash_note_no_earlier_battery(void);
 /* Gathers the facts, installs host_crash_signal for every crash signal
- * (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) and registers
- * host_exit_hook. */
+ * (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP), gives the
+ * calling thread its handler stack and registers host_exit_hook. */
 void host_install_crash_handlers(void);
+/* QUILLON_CRASH_TEST: its 120th call stops with a fatal error ("die"),
+ * recurses without bound ("overflow") or raises SIGSEGV (any other value). */
 void crash_drill_tick(void);
 int ppu_snapshot_query(uint32_t frame, void* out);
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "host/base/crash_stack.h"
 #include "launcher/launcher_outcome.h"
 #include "launcher/model/deferred_ops.h"
 #include "launcher/model/identity.h"
@@ -305,6 +306,7 @@ bool launcher_start_job_thread(LauncherModel* model) {
 }
 
 void* launcher_job_thread(void* arg) {
+  crash_stack_for_this_thread();
   auto* j = static_cast<LauncherPrepareJob*>(arg);
   // Inputs were written before the thread started and stay as they are.
   j->result[0] = 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/base/crash_stack.h"
 #include "title/layers/layer_builder.h"
 #include "title/layers/layer_settings.h"
 #include "title/screen.h"
@@ -49,6 +50,7 @@ void build(const Job& job) {
 }
 
 void* builder_main(void*) {
+  crash_stack_for_this_thread();
   for (;;) {
     while (sem_wait(&g_job_sem) != 0) {
     }

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/base/crash_stack.h"
 #include "launcher/content/covers/cover_fetch.h"
 
 namespace {
@@ -54,6 +55,7 @@ void collect_serials(CoverFetchJob& job, const char* const* serials, int32_t cou
 // The inputs stay fixed while the state is running, so the run reads them
 // without the lock; only the result is published under it.
 void cover_fetch_thread(CoverFetchJob* job) {
+  crash_stack_for_this_thread();
   const char* serials[COVER_MAX_SERIALS];
   for (int32_t i = 0; i < job->serial_count; ++i) serials[i] = job->serials[i];
   char serial[16] = "";

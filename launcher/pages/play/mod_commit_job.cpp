@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "host/base/crash_stack.h"
+
 namespace {
 
 constexpr const char* kFailed = "The mod operation failed.";
@@ -102,6 +104,7 @@ void LauncherModCommitJob::start() {
   start_pending = false;
   try {
     thread = std::thread([this] {
+      crash_stack_for_this_thread();
       bool ok = false;
       if (!caught(
               [&] {

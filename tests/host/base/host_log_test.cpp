@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/crash_stack.h"
 #include "host/base/host_log.h"
 #include "host/base/terminal.h"
 #include "tests/host/host_test_util.h"
@@ -654,6 +655,87 @@ TEST_F(HostLog, ACrashOnANearlyFullDiskKeepsNoCutReport) {
   EXPECT_EQ(left, std::vector<std::string>{"filler"});
   EXPECT_NE(err.find("No crash report could be kept (No space left on device). "), std::string::npos) << err;
   EXPECT_NE(err.find("[post_mortem] cannot keep a crash report: No space left on device\n"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// The crash's line names a whole report, last_run_report.json is this
+// crash's and no temporary report is left.
+void expect_one_whole_report(const std::string& dir, int status, int sig) {
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+  const std::string err = HostTempDir::read(dir + "/stderr.txt");
+  EXPECT_NE(err.find(" crashed (signal " + std::to_string(sig) + ", "), std::string::npos) << err;
+  const std::string report = crash_line_report(err);
+  ASSERT_FALSE(report.empty()) << err;
+  EXPECT_TRUE(JsonCheck::valid(HostTempDir::read(report))) << report;
+  const std::string last = HostTempDir::read(dir + "/last_run_report.json");
+  EXPECT_TRUE(JsonCheck::valid(last));
+  EXPECT_NE(last.find("\"reason\": \"signal\""), std::string::npos);
+  EXPECT_FALSE(has_temporary_file(dir));
+}
+
+// A stack overflow leaves no room on the thread's own stack: the handler
+// still writes the report and the line, on the main thread and on a thread
+// the program starts.
+TEST_F(HostLog, AStackOverflowLeavesTheReport) {
+  for (const bool started_thread : {false, true}) {
+    SCOPED_TRACE(started_thread ? "a started thread" : "the main thread");
+    for (const auto& f : crash_reports(dir_)) std::filesystem::remove(f);
+    std::filesystem::remove(path("last_run_report.json"));
+    const int status = run_child([&] {
+      host_install_crash_handlers();
+      setenv("QUILLON_CRASH_TEST", "overflow", 1);
+      const auto drill = [] {
+        for (int i = 0; i < 130; ++i) crash_drill_tick();
+      };
+      if (!started_thread) drill();
+      pthread_t thread;
+      pthread_create(
+          &thread, nullptr,
+          [](void* run) -> void* {
+            crash_stack_for_this_thread();
+            (*static_cast<decltype(drill)*>(run))();
+            return nullptr;
+          },
+          (void*)&drill);
+      pthread_join(thread, nullptr);
+    });
+    expect_one_whole_report(dir_, status, SIGSEGV);
+  }
+}
+
+void send_second_crash(PmOut*);
+bool g_to_this_thread = false;
+
+// While the report is being written, a second crash signal arrives: on the
+// handler's own thread or on the process (which has only that thread). The
+// first crash's report is finished and kept whole.
+TEST_F(HostLog, ASecondCrashSignalWaitsForTheFirstReport) {
+  for (const bool to_this_thread : {true, false}) {
+    SCOPED_TRACE(to_this_thread ? "to the handler's thread" : "to the process");
+    for (const auto& f : crash_reports(dir_)) std::filesystem::remove(f);
+    std::filesystem::remove(path("last_run_report.json"));
+    const int status = run_child([&] {
+      g_to_this_thread = to_this_thread;
+      host_install_crash_handlers();
+      post_mortem_hook_set(send_second_crash);
+      raise(SIGSEGV);
+    });
+    expect_one_whole_report(dir_, status, SIGSEGV);
+  }
+}
+
+void send_second_crash(PmOut*) {
+  static bool sent = false;
+  if (sent) return;
+  sent = true;
+  if (g_to_this_thread)
+    raise(SIGBUS);
+  else
+    kill(getpid(), SIGBUS);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ class Ending : public HostTempDir {
       child_prepare(dir_, {{"QUILLON_DUMP_DIR", "dumps"},
                            {"SDL_VIDEODRIVER", p.driver},
                            {"QUILLON_LOG_CONSOLE", nullptr},
+                           {"QUILLON_CRASH_TEST", crash_drill_},
                            {"ASAN_OPTIONS", kAsan}});
       if (!freopen(path("child.out").c_str(), "w", stdout) || !freopen(path("child.err").c_str(), "w", stderr))
         _exit(121);
@@ -74,6 +75,7 @@ class Ending : public HostTempDir {
     return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   }
   std::string log() { return read(path("child.out")) + read(path("child.err")); }
+  const char* crash_drill_ = nullptr;  // QUILLON_CRASH_TEST for the runs
   int count(const Program& p) {
     const std::string srm = read(path(std::string(p.saves) + "/save.srm"));
     return srm.size() < 2 ? -1 : (uint8_t)srm[0] | (uint8_t)srm[1] << 8;
@@ -121,6 +123,31 @@ TEST_F(Ending, EveryCrashSignalLeavesAReportAndTheSave) {
       EXPECT_TRUE(has(err, "The battery save is the one from before this run.\n")) << err;
       EXPECT_EQ(read(path(std::string(p.saves) + "/save.srm")), before);
     }
+  }
+}
+
+// A stack overflow (the crash drill's recursion without bound) leaves the
+// thread's stack no room: the handler still gives the line, a whole report
+// and the battery save rule.
+TEST_F(Ending, AStackOverflowLeavesAReportAndTheSave) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.exe);
+    clear_saves();
+    clear_crash_reports();
+    crash_drill_ = nullptr;
+    ASSERT_EQ(run(p, {"--config", "t.ini", "--exit-at-frame", "30", "a.sfc"}), 0) << log();
+    const std::string before = read(path(std::string(p.saves) + "/save.srm"));
+    crash_drill_ = "overflow";
+    EXPECT_EQ(run(p, {"--config", "t.ini", "--exit-at-frame", "600", "a.sfc"}), 128 + SIGSEGV) << log();
+    const std::string err = read(path("child.err"));
+    EXPECT_TRUE(has(err, "QUILLON_CRASH_TEST firing (mode=overflow)")) << err;
+    EXPECT_TRUE(has(err, " crashed (signal 11, a segmentation fault). Crash report: ")) << err;
+    const std::string report = crash_line_report(err);
+    ASSERT_FALSE(report.empty()) << err;
+    EXPECT_TRUE(JsonCheck::valid(read(report))) << report;
+    EXPECT_TRUE(has(err, "The battery save is the one from before this run.\n")) << err;
+    EXPECT_EQ(read(path(std::string(p.saves) + "/save.srm")), before);
+    EXPECT_FALSE(has_temporary_file(dir_));
   }
 }
 

@@ -97,13 +97,15 @@ class PlaySession : public HostTempDir {
 
 // SIGHUP (a closed terminal), SIGINT, SIGTERM, SIGQUIT (Ctrl+\ at a
 // terminal), SIGXCPU (a CPU time limit), the user signals and the others
-// the program has no use for each end the game through its normal
+// the program has no use for (the timers' and the real-time ones among
+// them) each end the game through its normal
 // exit: the battery save holds the count of the last field run; the ones
 // that end it as SIGTERM does are named in the log.
 TEST_F(PlaySession, EachStopSignalLeavesTheLastFieldsCount) {
   fs::create_directory(path("dumps"));
   write(path("s.txt"), "dump go\nwait 2000000000\n");
-  for (const int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU, SIGIO, SIGPWR}) {
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU, SIGIO, SIGPWR, SIGVTALRM, SIGPROF,
+                        SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
     SCOPED_TRACE(strsignal(sig));
     fs::remove_all(path("saves"));
     fs::remove(path("dumps/go.fb.bgrx"));
@@ -125,7 +127,10 @@ TEST_F(PlaySession, EachStopSignalLeavesTheLastFieldsCount) {
     const std::string log = read(err);
     ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0) << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(st), 0) << log;
-    if (sig != SIGINT && sig != SIGTERM) {
+    if (sig >= SIGRTMIN) {
+      EXPECT_TRUE(has(log, "stop signal SIGRTMIN+" + std::to_string(sig - SIGRTMIN) + ": ending as on SIGTERM\n"))
+          << log;
+    } else if (sig != SIGINT && sig != SIGTERM) {
       // The C library calls SIGIO by its other name, SIGPOLL.
       EXPECT_TRUE(has(log, std::string("stop signal SIG") + (sig == SIGIO ? "IO" : sigabbrev_np(sig)))) << log;
     }
