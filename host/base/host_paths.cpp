@@ -331,8 +331,8 @@ static bool settle_or_keep_nothing(const char* second_choice) {
   if (!user_data_dir_or_refusal(data, sizeof data, &refused)) {
     if (refused.folder[0])
       std::snprintf(g_user_folder_problem, sizeof g_user_folder_problem,
-                    "Settings, saves and screenshots cannot be kept: the current directory '%s' %s, and the "
-                    "per-user data folder '%s' would be made in '%s', %s.",
+                    "Settings, saves and screenshots cannot be kept: the current directory '%.3000s' %s, and the "
+                    "per-user data folder '%.3000s' would be made in '%.3000s', %s.",
                     cwd, cwd_why, refused.folder, refused.blocker,
                     refused.err == ENOTDIR ? "which is not a folder" : "a folder of another user");
     else

@@ -1039,7 +1039,7 @@ void start_state_refused(const char* what, const char* path, const char* then) {
   const char* why = load_state_reason();
   terminal_warn(stderr, "%s: %s (%s); %s\n", what, path, why, then);
   char toast[512];
-  snprintf(toast, sizeof toast, "State not loaded: %s: %s", path, why);
+  snprintf(toast, sizeof toast, "State not loaded: %.400s: %s", path, why);
   if (g_runtime.message_line) g_runtime.message_line(toast, 6000);
 }
 

@@ -321,7 +321,7 @@ TEST_F(InstalledCopy, HomeUnsetOrRelativeTakesTheUserDatabaseHomeAndTouchesNoDec
   const std::string before = tree_of(shared);
   struct stat was;
   ASSERT_EQ(stat(shared.c_str(), &was), 0);
-  for (const std::string home : {std::string(), std::string("rel")}) {
+  for (const std::string& home : {std::string(), std::string("rel")}) {
     SCOPED_TRACE("HOME '" + home + "'");
     // Without an image: a remembered one of the other user's would play.
     const ChildResult r = run(shared, capture(""), home);
