@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +24,22 @@ size_t utf8_bom_length(const char* text, size_t size) {
 }
 
 const char* unread_encoding(const char* text, size_t size) {
+  static const char kLittle[] = "UTF-16 (little-endian) text, which this program does not read";
+  static const char kBig[] = "UTF-16 (big-endian) text, which this program does not read";
   if (!text || size < 2) return nullptr;
-  if (std::memcmp(text, "\xFF\xFE", 2) == 0) return "UTF-16 (little-endian) text, which this program does not read";
-  if (std::memcmp(text, "\xFE\xFF", 2) == 0) return "UTF-16 (big-endian) text, which this program does not read";
+  if (std::memcmp(text, "\xFF\xFE", 2) == 0) return kLittle;
+  if (std::memcmp(text, "\xFE\xFF", 2) == 0) return kBig;
+  // Without a byte-order mark, UTF-16 of settings text (mostly ASCII) has
+  // a NUL in every second byte; a stray NUL in UTF-8 text does not.
+  const size_t pairs = std::min<size_t>(size / 2, 256);
+  size_t little = 0, big = 0;
+  for (size_t i = 0; i < pairs; ++i) {
+    const char lo = text[2 * i], hi = text[2 * i + 1];
+    little += lo != 0 && hi == 0;
+    big += lo == 0 && hi != 0;
+  }
+  if (pairs >= 2 && little * 4 >= pairs * 3 && big == 0) return kLittle;
+  if (pairs >= 2 && big * 4 >= pairs * 3 && little == 0) return kBig;
   return nullptr;
 }
 

@@ -219,8 +219,9 @@ TEST_F(HostKeybinds, AFileThatIsNotARegularFileKeepsTheDefaultsAndIsLeftAlone) {
 // the game, and says the change cannot be kept there.
 TEST_F(HostKeybinds, AFileNotReadWholeIsNeverRewritten) {
   input_use_sdl_key_names();
-  std::string utf16 = "\xFF\xFE";
-  for (char c : std::string("[player1]\r\na = K\r\n")) utf16 += std::string(1, c) + '\0';
+  std::string bare;
+  for (char c : std::string("[player1]\r\na = K\r\n")) bare += std::string(1, c) + '\0';
+  const std::string utf16 = "\xFF\xFE" + bare;
   std::string large = "[player1]\na = K\n";
   while (large.size() < 70304) large += "# a note the user keeps about these binds\n";
   const struct {
@@ -228,6 +229,7 @@ TEST_F(HostKeybinds, AFileNotReadWholeIsNeverRewritten) {
     std::string bytes;
     const char* reason;
   } cases[] = {{"utf16.ini", utf16, "UTF-16 (little-endian) text, which this program does not read"},
+               {"utf16-bare.ini", bare, "UTF-16 (little-endian) text, which this program does not read"},
                {"large.ini", large, "too large"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -114,6 +114,9 @@ TEST_F(IniEdit, AUtf16FileIsLeftAsItIsAndTheReasonTold) {
   } cases[] = {
       {"le.ini", std::string("\xFF\xFE[\0A\0]\0\r\0\n\0x\0=\0" "1\0", 18), "UTF-16 (little-endian) text"},
       {"be.ini", std::string("\xFE\xFF\0[\0A\0]\0\n\0x\0=\0" "1", 16), "UTF-16 (big-endian) text"},
+      // Without a byte-order mark: a NUL in every second byte says it.
+      {"le-bare.ini", std::string("[\0A\0]\0\r\0\n\0x\0=\0" "1\0", 16), "UTF-16 (little-endian) text"},
+      {"be-bare.ini", std::string("\0[\0A\0]\0\n\0x\0=\0" "1", 14), "UTF-16 (big-endian) text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

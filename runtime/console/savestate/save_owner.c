@@ -84,7 +84,12 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   char hex[65], own[SAVE_FOLDER_SIZE * 2];
   save_owner_own_folder(folder, digest, hex, own, sizeof own);
   if (owner == SAVE_OWNER_OTHER) {
-    if (go_to_own(own, battery))
+    if (!go_to_own(own, battery)) return;
+    if (save_owner_garbled(folder))
+      saves_say("[saves] %s/%s names no image, so the saves in %s are left as an unknown image's; this image's "
+                "(SHA-256 %.16s...) go to %s",
+                folder, SAVE_OWNER_FILE, folder, hex, own);
+    else
       saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,
                 hex, own);
     return;

@@ -23,7 +23,11 @@ typedef enum SaveOwner {
   SAVE_OWNER_OTHER = 2
 } SaveOwner;
 
+/* A record file that holds no image's digest (or cannot be read) is an
+ * unknown image's: SAVE_OWNER_OTHER for every image. */
 SaveOwner save_owner_of(const char* folder, const uint8_t digest[32]);
+/* Whether the folder's record file is there but names no image. */
+bool save_owner_garbled(const char* folder);
 /* Writes the record when the folder has none; true when it then names the
  * image. */
 bool save_owner_record(const char* folder, const uint8_t digest[32]);

@@ -721,6 +721,40 @@ TEST_F(BatteryTest, AFolderRecordedForAnotherImageIsLeftForOneOfItsOwn) {
   rmdir((dir + "/fresh").c_str());
 }
 
+// A record file that names no image (garbage, cut short, too large) is an
+// unknown image's: it is named in one line, kept as it is, and neither the
+// save beside it nor its backup is taken or replaced.
+TEST_F(BatteryTest, ARecordThatNamesNoImageIsAnUnknownImages) {
+  uint8_t* digest = g_snes->cart->imageSha256;
+  std::memset(digest, 0xD4, 32);
+  const std::string own = dir + "/d4d4d4d4d4d4d4d4";
+  const std::string record = dir + "/" SAVE_OWNER_FILE;
+  const std::string hex63(63, 'a');
+  for (const std::string& garbage : {std::string("not a digest\n"), hex63 + "\n", std::string(300, 'e'),
+                                     std::string()}) {
+    SCOPED_TRACE(garbage.size());
+    mkdir(dir.c_str(), 0755);
+    write_file(path, pattern(0x44));
+    write_file(record, Bytes(garbage.begin(), garbage.end()));
+    fill(0);
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[saves] " + record + " names no image, so the saves in " + dir +
+                  " are left as an unknown image's; this image's (SHA-256 d4d4d4d4d4d4d4d4...) go to " + own + "\n");
+    EXPECT_EQ(sram_bytes(), pattern(0)) << "the save there is not taken";
+    fill(0x55);
+    ASSERT_TRUE(battery_save());
+    EXPECT_EQ(read_file(own + "/save.srm"), pattern(0x55));
+    EXPECT_EQ(read_file(path), pattern(0x44));
+    EXPECT_EQ(read_file(record), Bytes(garbage.begin(), garbage.end()));
+    for (const std::string& f : {own + "/save.srm", own + "/save.srm.bak", own + "/" SAVE_OWNER_FILE})
+      std::remove(f.c_str());
+    rmdir(own.c_str());
+    save_folder_set_application(dir.c_str());
+  }
+}
+
 // The record comes before the save: when it cannot be written the save is
 // not written either (no save of an unrecorded image is left), the reason
 // is told and the earlier save stays; a folder recorded for another image
