@@ -48,6 +48,12 @@ void save_folder_set_alternate(const char* folder);
  * so the folder is made and held for this process. */
 void save_folder_claim(const uint8_t digest[32], bool battery);
 
+/* Whether another copy of the program holds the folder the last claim
+ * settled on (a second copy of this image): this copy's battery save is
+ * not written, so the first copy's is never overwritten; one line said
+ * so. */
+bool save_folder_unkept(void);
+
 /* The folder the last claim left for this image's own ("" when it stayed):
  * a save kept aside there for its size may be this image's. */
 const char* save_folder_left(void);

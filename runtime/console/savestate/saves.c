@@ -639,6 +639,8 @@ bool battery_save(void) {
     printf("[saves] Battery save write FAILED: %s belongs to another SRAM size\n", path);
     return false;
   }
+  // Another copy plays this image from the same folder; the start said so.
+  if (save_folder_unkept()) return true;
   // The record comes first: a save is never left in a folder that does not
   // name its image. A folder that could not be made fails the publication,
   // which names the cause.
