@@ -40,26 +40,6 @@ const int32_t kDefaults[KEYBINDS_FILE_KEYS] = {27, 29, 22, 4, 6, 25, 40, 229, 82
 
 int32_t default_of(int player, int key) { return player < 2 ? kDefaults[key] : 0; }
 
-// One line and the line end it came with ("" for a last line without one).
-struct Line {
-  std::string text, end;
-};
-
-std::vector<Line> split_lines(const char* text, size_t length) {
-  std::vector<Line> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < length; ++i) {
-    const bool lone_cr = lone_carriage_return(text, length, i);
-    if (text[i] != '\n' && !lone_cr) continue;
-    size_t end = i;
-    if (!lone_cr && end > start && text[end - 1] == '\r') --end;
-    lines.push_back({std::string(text + start, end - start), std::string(text + end, i + 1 - end)});
-    start = i + 1;
-  }
-  if (start < length) lines.push_back({std::string(text + start, length - start), ""});
-  return lines;
-}
-
 std::string trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r\n");
   if (a == std::string::npos) return "";
@@ -109,13 +89,8 @@ std::string bind_line(int key, int32_t code) {
 // lines take the file's own line end.
 std::string merged_text(const char* old, size_t size, const int32_t (*binds)[KEYBINDS_FILE_KEYS]) {
   const size_t bom = utf8_bom_length(old, size);
-  std::vector<Line> lines = split_lines(old + bom, size - bom);
-  std::string eol = "\n";
-  for (const Line& l : lines)
-    if (!l.end.empty()) {
-      eol = l.end;
-      break;
-    }
+  std::vector<TextLine> lines = split_text_lines(old + bom, size - bom);
+  const std::string eol = text_lines_end(lines);
   bool seen[KEYBINDS_FILE_PLAYERS][KEYBINDS_FILE_KEYS] = {};
   int last_of[KEYBINDS_FILE_PLAYERS];  // the line after the section's last binding or header
   for (int& l : last_of) l = -1;
@@ -136,10 +111,10 @@ std::string merged_text(const char* old, size_t size, const int32_t (*binds)[KEY
   }
   // Keys a section lacks go after its last line; sections the file lacks
   // go at its end. Inserted from the bottom so earlier places hold.
-  std::vector<std::vector<Line>> added(lines.size() + 1);
+  std::vector<std::vector<TextLine>> added(lines.size() + 1);
   std::string tail;
   for (int p = 0; p < KEYBINDS_FILE_PLAYERS; ++p) {
-    std::vector<Line> keys;
+    std::vector<TextLine> keys;
     for (int k = 0; k < KEYBINDS_FILE_KEYS; ++k)
       if (!seen[p][k] && binds[p][k] != default_of(p, k)) keys.push_back({bind_line(k, binds[p][k]), eol});
     if (keys.empty()) continue;
@@ -149,13 +124,13 @@ std::string merged_text(const char* old, size_t size, const int32_t (*binds)[KEY
       continue;
     }
     tail += eol + "[player" + std::to_string(p + 1) + "]" + eol;
-    for (const Line& l : keys) tail += l.text + l.end;
+    for (const TextLine& l : keys) tail += l.text + l.end;
   }
   std::string out(old, bom);
   for (size_t i = 0; i <= lines.size(); ++i) {
     // A line that had no end gets one only where a line follows it.
     if (!added[i].empty() && i > 0 && lines[i - 1].end.empty()) out += eol;
-    for (const Line& l : added[i]) out += l.text + l.end;
+    for (const TextLine& l : added[i]) out += l.text + l.end;
     if (i < lines.size()) out += lines[i].text + lines[i].end;
   }
   if (!tail.empty() && !lines.empty() && lines.back().end.empty() && added[lines.size()].empty()) out += eol;

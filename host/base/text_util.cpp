@@ -320,3 +320,24 @@ bool bps_apply(const uint8_t* source, size_t source_size, const uint8_t* patch, 
 }
 
 }  // extern "C"
+
+std::vector<TextLine> split_text_lines(const char* text, size_t length) {
+  std::vector<TextLine> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const bool lone_cr = lone_carriage_return(text, length, i);
+    if (text[i] != '\n' && !lone_cr) continue;
+    size_t end = i;
+    if (!lone_cr && end > start && text[end - 1] == '\r') --end;
+    lines.push_back({std::string(text + start, end - start), std::string(text + end, i + 1 - end)});
+    start = i + 1;
+  }
+  if (start < length) lines.push_back({std::string(text + start, length - start), ""});
+  return lines;
+}
+
+std::string text_lines_end(const std::vector<TextLine>& lines) {
+  for (const TextLine& l : lines)
+    if (!l.end.empty()) return l.end;
+  return "\n";
+}

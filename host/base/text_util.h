@@ -58,6 +58,19 @@ bool bps_apply(const uint8_t* source, size_t source_size, const uint8_t* patch, 
 
 #ifdef __cplusplus
 }
+
+#include <string>
+#include <vector>
+
+/* One line of a settings text and the line end it came with ("\n", "\r\n",
+ * "\r", or "" for a last line without one): a rewrite gives each line it
+ * does not touch back byte for byte. A lone CR ends a line too. */
+struct TextLine {
+  std::string text, end;
+};
+std::vector<TextLine> split_text_lines(const char* text, size_t length);
+/* The line end new lines take: the text's first one, else "\n". */
+std::string text_lines_end(const std::vector<TextLine>& lines);
 #endif
 
 #endif
