@@ -321,11 +321,11 @@ bool bps_apply(const uint8_t* source, size_t source_size, const uint8_t* patch, 
 
 }  // extern "C"
 
-std::vector<TextLine> split_text_lines(const char* text, size_t length) {
+std::vector<TextLine> split_text_lines(const char* text, size_t length, bool cr_ends) {
   std::vector<TextLine> lines;
   size_t start = 0;
   for (size_t i = 0; i < length; ++i) {
-    const bool lone_cr = lone_carriage_return(text, length, i);
+    const bool lone_cr = cr_ends && lone_carriage_return(text, length, i);
     if (text[i] != '\n' && !lone_cr) continue;
     size_t end = i;
     if (!lone_cr && end > start && text[end - 1] == '\r') --end;

@@ -64,11 +64,12 @@ bool bps_apply(const uint8_t* source, size_t source_size, const uint8_t* patch, 
 
 /* One line of a settings text and the line end it came with ("\n", "\r\n",
  * "\r", or "" for a last line without one): a rewrite gives each line it
- * does not touch back byte for byte. A lone CR ends a line too. */
+ * does not touch back byte for byte. A lone CR ends a line too unless
+ * lone_cr is false (for a reader that splits at line feeds only). */
 struct TextLine {
   std::string text, end;
 };
-std::vector<TextLine> split_text_lines(const char* text, size_t length);
+std::vector<TextLine> split_text_lines(const char* text, size_t length, bool lone_cr = true);
 /* The line end new lines take: the text's first one, else "\n". */
 std::string text_lines_end(const std::vector<TextLine>& lines);
 #endif

@@ -346,7 +346,9 @@ TEST_F(HostKeybinds, ARebindingKeepsEveryOtherLineOfTheFile) {
        "[player1]\r\na = K\r\nx       = Q\r\n\r\n[player2]\r\n"},
       {"a section the file lacks, after a last line without its end", "# only a note", 3, 0, SDL_SCANCODE_H,
        "# only a note\n\n[player3]\na       = H\n"},
-      {"CR-only lines", "[player1]\ra = K\r", 1, 0, SDL_SCANCODE_L, "[player1]\ra       = L\r"},
+      // Both readers end a line at a line feed only: the bind they did not
+      // read is written where they read it.
+      {"a lone CR ends no line", "[player1]\ra = K\r", 1, 0, SDL_SCANCODE_L, "[player1]\ra = K\r\na       = L\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
