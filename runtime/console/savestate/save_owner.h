@@ -49,9 +49,9 @@ void save_folder_set_alternate(const char* folder);
 void save_folder_claim(const uint8_t digest[32], bool battery);
 
 /* Whether another copy of the program holds the folder the last claim
- * settled on (a second copy of this image): this copy's battery save is
- * not written, so the first copy's is never overwritten; one line said
- * so. */
+ * settled on (a second copy of this image): this copy's battery save and
+ * save states are not written there, so the first copy's are never
+ * overwritten; one line said so. */
 bool save_folder_unkept(void);
 
 /* The folder the last claim left for this image's own ("" when it stayed):

@@ -253,6 +253,12 @@ void save_slot_action(int action, int slot) {
     saves_say("Unable to save state to %s: %s", path, g_folder_problem);
     return;
   }
+  // The folder another copy of this image holds keeps that copy's states.
+  const bool own_quick = slot == SAVE_SLOT_QUICK && g_quick[0];
+  if (save && save_folder_unkept() && !own_quick) {
+    saves_say("Unable to save state to %s: another copy of the program holds %s", path, g_active);
+    return;
+  }
   if (save) savestate_save_file(path);
   else savestate_load_file(path);
 }
