@@ -25,38 +25,6 @@ const char* skip_blanks(const char* s) {
   return s;
 }
 
-// One line and the line end it came with ("\n", "\r\n", "\r", or none for
-// a last line without one): a line the rewrite does not touch goes back
-// byte for byte.
-struct Line {
-  std::string text;
-  std::string end;
-};
-
-std::vector<Line> split_lines(const char* text, size_t length) {
-  std::vector<Line> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < length; ++i) {
-    // A carriage return alone ends a line too (a file saved with CR-only
-    // line ends), as config.ini's reader takes it.
-    const bool lone_cr = lone_carriage_return(text, length, i);
-    if (text[i] != '\n' && !lone_cr) continue;
-    size_t end = i;
-    if (!lone_cr && end > start && text[end - 1] == '\r') --end;
-    lines.push_back({std::string(text + start, end - start), std::string(text + end, i + 1 - end)});
-    start = i + 1;
-  }
-  if (start < length) lines.push_back({std::string(text + start, length - start), ""});
-  return lines;
-}
-
-// The file's own line end for lines it gains: the first one it has.
-std::string line_end_of(const std::vector<Line>& lines) {
-  for (const Line& l : lines)
-    if (!l.end.empty()) return l.end;
-  return "\n";
-}
-
 bool is_header(const std::string& line) { return *skip_blanks(line.c_str()) == '['; }
 
 bool header_is(const std::string& line, const char* section) {
@@ -149,9 +117,9 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   // A byte-order mark stays in front of the first line.
   const size_t bom = utf8_bom_length(text, length);
   const std::string mark(text ? text : "", bom);
-  std::vector<Line> lines = split_lines(text ? text + bom : "", text ? length - bom : 0);
+  std::vector<TextLine> lines = split_text_lines(text ? text + bom : "", text ? length - bom : 0);
   std::free(text);
-  const std::string eol = line_end_of(lines);
+  const std::string eol = text_lines_end(lines);
 
   char line[768];
   std::snprintf(line, sizeof line, "%s = %s", key, value ? value : "");
@@ -170,9 +138,9 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
   if (!found) {
     char header[96];
     std::snprintf(header, sizeof header, "[%s]", section);
-    if (!lines.empty() && !lines.back().text.empty()) lines.push_back({"", ""});
-    lines.push_back({header, ""});
-    lines.push_back({line, ""});
+    if (!lines.empty() && !lines.back().text.empty()) lines.push_back({"", eol});
+    lines.push_back({header, eol});
+    lines.push_back({line, eol});
   } else {
     size_t at = end;
     for (size_t i = first; i < end && at == end; ++i)
@@ -184,12 +152,15 @@ void ini_set_key(const char* path, const char* section, const char* key, const c
     } else {
       size_t pos = end;
       while (pos > first && blank_only(lines[pos - 1].text)) --pos;
-      lines.insert(lines.begin() + (std::ptrdiff_t)pos, Line{line, ""});
+      lines.insert(lines.begin() + (std::ptrdiff_t)pos, TextLine{line, eol});
     }
   }
 
   std::string out = mark;
-  for (const Line& l : lines) out.append(l.text).append(l.end.empty() ? eol : l.end);
+  // A last line the file left without a line end gets one only where a
+  // line now follows it.
+  for (size_t i = 0; i < lines.size(); ++i)
+    out.append(lines[i].text).append(lines[i].end.empty() && i + 1 < lines.size() ? eol : lines[i].end);
   const UserFileStatus status = user_file_write(path, out.data(), out.size());
   if (status == USER_FILE_OK) return;
   // One line per file and reason: a save rewrites the file once per key.

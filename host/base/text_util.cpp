@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +24,22 @@ size_t utf8_bom_length(const char* text, size_t size) {
 }
 
 const char* unread_encoding(const char* text, size_t size) {
+  static const char kLittle[] = "UTF-16 (little-endian) text, which this program does not read";
+  static const char kBig[] = "UTF-16 (big-endian) text, which this program does not read";
   if (!text || size < 2) return nullptr;
-  if (std::memcmp(text, "\xFF\xFE", 2) == 0) return "UTF-16 (little-endian) text, which this program does not read";
-  if (std::memcmp(text, "\xFE\xFF", 2) == 0) return "UTF-16 (big-endian) text, which this program does not read";
+  if (std::memcmp(text, "\xFF\xFE", 2) == 0) return kLittle;
+  if (std::memcmp(text, "\xFE\xFF", 2) == 0) return kBig;
+  // Without a byte-order mark, UTF-16 of settings text (mostly ASCII) has
+  // a NUL in every second byte; a stray NUL in UTF-8 text does not.
+  const size_t pairs = std::min<size_t>(size / 2, 256);
+  size_t little = 0, big = 0;
+  for (size_t i = 0; i < pairs; ++i) {
+    const char lo = text[2 * i], hi = text[2 * i + 1];
+    little += lo != 0 && hi == 0;
+    big += lo == 0 && hi != 0;
+  }
+  if (pairs >= 2 && little * 4 >= pairs * 3 && big == 0) return kLittle;
+  if (pairs >= 2 && big * 4 >= pairs * 3 && little == 0) return kBig;
   return nullptr;
 }
 
@@ -306,3 +320,24 @@ bool bps_apply(const uint8_t* source, size_t source_size, const uint8_t* patch, 
 }
 
 }  // extern "C"
+
+std::vector<TextLine> split_text_lines(const char* text, size_t length, bool cr_ends) {
+  std::vector<TextLine> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const bool lone_cr = cr_ends && lone_carriage_return(text, length, i);
+    if (text[i] != '\n' && !lone_cr) continue;
+    size_t end = i;
+    if (!lone_cr && end > start && text[end - 1] == '\r') --end;
+    lines.push_back({std::string(text + start, end - start), std::string(text + end, i + 1 - end)});
+    start = i + 1;
+  }
+  if (start < length) lines.push_back({std::string(text + start, length - start), ""});
+  return lines;
+}
+
+std::string text_lines_end(const std::vector<TextLine>& lines) {
+  for (const TextLine& l : lines)
+    if (!l.end.empty()) return l.end;
+  return "\n";
+}

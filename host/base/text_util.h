@@ -17,7 +17,8 @@ char* read_whole_file(const char* path, size_t* size_out);
  * one before the first line), else 0: readers skip it, writers keep it. */
 size_t utf8_bom_length(const char* text, size_t size);
 /* Why a settings text cannot be read ("UTF-16 (little-endian) text, which
- * this program does not read": its byte-order mark says so), or null. */
+ * this program does not read": its byte-order mark says so, or without
+ * one a NUL in nearly every second byte), or null. */
 const char* unread_encoding(const char* text, size_t size);
 /* Whether text[i] is a carriage return that ends a line on its own (a file
  * saved with CR-only line ends): not one before a line feed. The settings
@@ -57,6 +58,20 @@ bool bps_apply(const uint8_t* source, size_t source_size, const uint8_t* patch, 
 
 #ifdef __cplusplus
 }
+
+#include <string>
+#include <vector>
+
+/* One line of a settings text and the line end it came with ("\n", "\r\n",
+ * "\r", or "" for a last line without one): a rewrite gives each line it
+ * does not touch back byte for byte. A lone CR ends a line too unless
+ * lone_cr is false (for a reader that splits at line feeds only). */
+struct TextLine {
+  std::string text, end;
+};
+std::vector<TextLine> split_text_lines(const char* text, size_t length, bool lone_cr = true);
+/* The line end new lines take: the text's first one, else "\n". */
+std::string text_lines_end(const std::vector<TextLine>& lines);
 #endif
 
 #endif

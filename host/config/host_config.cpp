@@ -1355,6 +1355,10 @@ void append_missing(std::string& out, std::vector<ConfigRow>& rows, const char* 
     add += eol;
     r.emitted = true;
   }
+  // A last line the file left without a line end gets one only now that a
+  // line follows it.
+  if (!add.empty() && at == out.size() && !out.empty() && out.back() != '\n' && out.back() != '\r')
+    add.insert(0, eol);
   out.insert(at, add);
 }
 
@@ -1835,7 +1839,6 @@ void host_config_save(const char* path) {
   while (old && pos < size) {
     std::string end;
     const std::string line = take_line(old, size, &pos, &end);
-    if (end.empty()) end = eol;
     std::string header;
     if (header_name(line, &header)) {
       if (in_section) append_missing(out, rows, section.c_str(), eol);
@@ -1869,8 +1872,10 @@ void host_config_save(const char* path) {
     out += end;
   }
   if (in_section) append_missing(out, rows, section.c_str(), eol);
+  const size_t start = utf8_bom_length(old, size);
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].emitted) continue;
+    if (out.size() > start && out.back() != '\n' && out.back() != '\r') out += eol;
     if (!out.empty()) out += eol;
     out += '[';
     out += rows[i].section;

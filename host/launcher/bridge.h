@@ -45,6 +45,11 @@ uint64_t launcher_native_save_size_hook(void* user, const char* image_path);
  * goes to by the save folder's record; the descriptor's file when the image
  * cannot be read. user is not used. */
 const char* launcher_native_save_path_hook(void* user, const char* image_path);
+/* Before an import writes target, the battery save of the image at
+ * image_path: that folder's record names the image (made now when there is
+ * none). 0 with why when it does not, and the save must not be written. */
+int32_t launcher_native_save_import_hook(void* user, const char* image_path, const char* target, char* why,
+                                         size_t why_size);
 /* The game reader's size rule (host_image_size_fits); user is not used. */
 int32_t launcher_image_size_hook(void* user, uint64_t size, char* reason, size_t reason_size);
 

@@ -1,6 +1,9 @@
 // launcher_build_host_config: the launcher's settings record from the host's
 // settings, and its host configuration from the descriptor and the host's
 // state.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,15 +274,11 @@ extern "C" uint64_t launcher_native_save_size_hook(void*, const char* image_path
 // battery save: the folder its start goes to by the save folder's record.
 // The image is read once per path, the record at every call (a run of the
 // game may have written it since).
-extern "C" const char* launcher_native_save_path_hook(void*, const char* image_path) {
-  static std::string image, save;
+namespace {
+bool image_digest(const char* image_path, uint8_t out[32]) {
+  static std::string image;
   static uint8_t digest[32];
   static bool known = false;
-  const GameDescriptor* d = host_descriptor();
-  if (!d || !nonempty(d->battery_save_file)) return nullptr;
-  const char* file = d->battery_save_file;
-  const char* cut = std::strrchr(file, '/');
-  if (!cut || !nonempty(image_path)) return file;
   if (image != image_path) {
     image = image_path;
     uint8_t* bytes = nullptr;
@@ -292,11 +291,49 @@ extern "C" const char* launcher_native_save_path_hook(void*, const char* image_p
     }
     std::free(bytes);
   }
+  if (known) std::memcpy(out, digest, sizeof digest);
+  return known;
+}
+}  // namespace
+
+extern "C" const char* launcher_native_save_path_hook(void*, const char* image_path) {
+  static std::string save;
+  const GameDescriptor* d = host_descriptor();
+  if (!d || !nonempty(d->battery_save_file)) return nullptr;
+  const char* file = d->battery_save_file;
+  const char* cut = std::strrchr(file, '/');
+  if (!cut || !nonempty(image_path)) return file;
+  uint8_t digest[32];
   const std::string base = nonempty(d->save_folder) ? std::string(d->save_folder) : std::string(file, cut);
   char folder[1024];
-  if (!known || !save_folder_of_image(base.c_str(), digest, folder, sizeof folder)) return file;
+  if (!image_digest(image_path, digest) || !save_folder_of_image(base.c_str(), digest, folder, sizeof folder))
+    return file;
   save = std::string(folder) + cut;
   return save.c_str();
+}
+
+extern "C" int32_t launcher_native_save_import_hook(void*, const char* image_path, const char* target, char* why,
+                                                     size_t why_size) {
+  uint8_t digest[32];
+  const char* cut = target ? std::strrchr(target, '/') : nullptr;
+  if (!cut || !nonempty(image_path) || !image_digest(image_path, digest)) return 1;
+  const std::string folder(target, cut);
+  // The record goes before the save, as the game writes them: a save is
+  // never there without the record of its image.
+  std::string made;
+  for (size_t at = 0; at != std::string::npos;) {
+    at = folder.find('/', at + 1);
+    made = folder.substr(0, at);
+    if (!made.empty()) mkdir(made.c_str(), 0755);
+  }
+  if (save_owner_record(folder.c_str(), digest)) return 1;
+  const int err = errno;
+  if (save_owner_of(folder.c_str(), digest) == SAVE_OWNER_OTHER)
+    std::snprintf(why, why_size, "%s is recorded for another image", folder.c_str());
+  else
+    std::snprintf(why, why_size, "the image's record in %s/%s cannot be written (%s)", folder.c_str(), SAVE_OWNER_FILE,
+                  std::strerror(err));
+  return 0;
 }
 
 // The game reader's own rule, so the launcher never offers PLAY for an image
@@ -325,6 +362,8 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
   config->native_save_path = ingame ? nullptr : d->battery_save_file;
   config->native_save_path_hook = ingame ? nullptr : reinterpret_cast<LauncherHostHook>(launcher_native_save_path_hook);
   config->native_save_size_hook = ingame ? nullptr : launcher_native_save_size_hook;
+  config->native_save_import_hook =
+      ingame ? nullptr : reinterpret_cast<LauncherHostHook>(launcher_native_save_import_hook);
   config->player_limit = d->player_count < 1 ? 1 : d->player_count;
 
   // Step 7. The descriptor has no fixed-16:9 or MSU-1 word: both stay 0.

@@ -143,9 +143,12 @@ void launcher_import_native_save(LauncherModel* model, const char* source) {
     return;
   }
   char text[LAUNCHER_IMPORT_PATH * 2 + 128];
-  char why[LAUNCHER_IMPORT_PATH * 2];
-  // A file that grew since it was measured is refused, not imported whole.
-  if (launcher_import_file_safely(source, target, (uint64_t)bytes, why, sizeof why)) {
+  char why[LAUNCHER_IMPORT_PATH * 2] = "";
+  auto before = reinterpret_cast<LauncherNativeSaveImportFn>(model->native_save_import_hook);
+  // The host's record of the chosen image first; a file that grew since it
+  // was measured is refused, not imported whole.
+  if ((!before || before(model->native_save_path_data, model->game_image_path, target, why, sizeof why)) &&
+      launcher_import_file_safely(source, target, (uint64_t)bytes, why, sizeof why)) {
     std::snprintf(text, sizeof text, "Imported %ld native save bytes.", bytes);
     report(model, text);
     std::fprintf(stderr, "[launcher:save-import] imported source=\"%s\" target=\"%s\" bytes=%ld\n", source, target,

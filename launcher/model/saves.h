@@ -18,6 +18,11 @@ extern "C" {
 /* The form a host's native save path hook has behind the model's plain
  * hook slot: (user word, game image path) -> path or null. */
 typedef const char* (*LauncherNativeSavePathFn)(void* user, const char* image_path);
+/* The host's import hook behind its plain slot: called with the path
+ * user word, the game image and the save's path before an import writes
+ * it; 0 with why: the import is refused. */
+typedef int32_t (*LauncherNativeSaveImportFn)(void* user, const char* image_path, const char* target, char* why,
+                                              size_t why_size);
 
 /* The 22-byte password record at the host's offset in the record file. */
 #define LAUNCHER_PASSWORD_RECORD 22

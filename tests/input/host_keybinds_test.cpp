@@ -105,10 +105,16 @@ TEST_F(HostKeybinds, LongLineReadAsTwo) {
 TEST_F(HostKeybinds, EmptyExtraSectionKeptOnSave) {
   write(path("keybinds.ini"), "[player5]\n");
   load_quietly(path("keybinds.ini"));
+  EXPECT_EQ(host_keybinds_extra_mask(), 1u << 2);
   testing::internal::CaptureStdout();
   host_keybinds_save_if_enabled();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Wrote " + path("keybinds.ini") + "\n");
-  std::string text = read(path("keybinds.ini"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing changed, nothing written";
+  EXPECT_EQ(read(path("keybinds.ini")), "[player5]\n");
+  // A fresh file written from that table has the section too.
+  testing::internal::CaptureStdout();
+  host_keybinds_save(path("fresh.ini").c_str());
+  testing::internal::GetCapturedStdout();
+  std::string text = read(path("fresh.ini"));
   EXPECT_NE(text.find("[player5]\na       = None\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("[player3]"), std::string::npos);
 
@@ -120,8 +126,7 @@ TEST_F(HostKeybinds, EmptyExtraSectionKeptOnSave) {
   testing::internal::CaptureStdout();
   host_keybinds_save_if_enabled();
   testing::internal::GetCapturedStdout();
-  EXPECT_NE(read(path("other.ini")).find("[player6]\na       = None\nb       = None\nx       = Mouse3\n"),
-            std::string::npos);
+  EXPECT_EQ(read(path("other.ini")), "[player1]\n\n[player6]\nx       = Mouse3\n") << "the changed bind alone";
 }
 
 TEST_F(HostKeybinds, PathsAndTheEnabledFlag) {
@@ -219,8 +224,9 @@ TEST_F(HostKeybinds, AFileThatIsNotARegularFileKeepsTheDefaultsAndIsLeftAlone) {
 // the game, and says the change cannot be kept there.
 TEST_F(HostKeybinds, AFileNotReadWholeIsNeverRewritten) {
   input_use_sdl_key_names();
-  std::string utf16 = "\xFF\xFE";
-  for (char c : std::string("[player1]\r\na = K\r\n")) utf16 += std::string(1, c) + '\0';
+  std::string bare;
+  for (char c : std::string("[player1]\r\na = K\r\n")) bare += std::string(1, c) + '\0';
+  const std::string utf16 = "\xFF\xFE" + bare;
   std::string large = "[player1]\na = K\n";
   while (large.size() < 70304) large += "# a note the user keeps about these binds\n";
   const struct {
@@ -228,6 +234,7 @@ TEST_F(HostKeybinds, AFileNotReadWholeIsNeverRewritten) {
     std::string bytes;
     const char* reason;
   } cases[] = {{"utf16.ini", utf16, "UTF-16 (little-endian) text, which this program does not read"},
+               {"utf16-bare.ini", bare, "UTF-16 (little-endian) text, which this program does not read"},
                {"large.ini", large, "too large"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,12 +313,65 @@ TEST_F(HostKeybinds, OneFormatAndBothOlderFilesRead) {
 
     testing::internal::CaptureStdout();
     host_keybinds_save_if_enabled();
+    EXPECT_EQ(read(path("keybinds.ini")), *old) << "nothing changed, the file stays";
+    std::remove(path("launcher.ini").c_str());
+    std::remove(path("game.ini").c_str());
+    host_keybinds_save(path("launcher.ini").c_str());
     keybinds_write(path("game.ini").c_str());
     testing::internal::GetCapturedStdout();
-    const std::string launcher_wrote = read(path("keybinds.ini"));
+    const std::string launcher_wrote = read(path("launcher.ini"));
     EXPECT_EQ(launcher_wrote, read(path("game.ini")));
     EXPECT_EQ(launcher_wrote.rfind("# SNES Controller Keybinds\n", 0), 0u) << launcher_wrote;
     EXPECT_EQ(launcher_wrote.find("l2"), std::string::npos) << launcher_wrote;
+  }
+}
+
+// A rebinding writes only the changed bind into the user's file, by either
+// writer: every other line, its comments, a byte-order mark and the line
+// ends stay byte for byte; a key or section the file lacks is added in the
+// file's own line end, and no default section joins it.
+TEST_F(HostKeybinds, ARebindingKeepsEveryOtherLineOfTheFile) {
+  input_use_sdl_key_names();
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string file;
+    int player, key;
+    int32_t code;
+    std::string expected;
+  } cases[] = {
+      {"BOM and CRLF, a bind changed", bom + "# my binds\r\n[player1]\r\na = K ; mine\r\nb=Z\r\n\r\n# end\r\n", 1, 1,
+       SDL_SCANCODE_J, bom + "# my binds\r\n[player1]\r\na = K ; mine\r\nb       = J\r\n\r\n# end\r\n"},
+      {"a key the section lacks", "[player1]\r\na = K\r\n\r\n[player2]\r\n", 1, 2, SDL_SCANCODE_Q,
+       "[player1]\r\na = K\r\nx       = Q\r\n\r\n[player2]\r\n"},
+      {"a section the file lacks, after a last line without its end", "# only a note", 3, 0, SDL_SCANCODE_H,
+       "# only a note\n\n[player3]\na       = H\n"},
+      // Both readers end a line at a line feed only: the bind they did not
+      // read is written where they read it.
+      {"a lone CR ends no line", "[player1]\ra = K\r", 1, 0, SDL_SCANCODE_L, "[player1]\ra = K\r\na       = L\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The launcher's writer, then the game's over the same file.
+    for (int writer = 0; writer < 2; ++writer) {
+      SCOPED_TRACE(writer == 0 ? "launcher" : "game");
+      const std::string file = path("keybinds.ini");
+      std::remove(file.c_str());
+      write(file, c.file);
+      host_keybinds_reset_for_test();
+      testing::internal::CaptureStdout();
+      if (writer == 0) {
+        host_keybinds_set_path(file.c_str());
+        host_keybinds_set_slot(c.player, c.key, c.code);
+        host_keybinds_save_if_enabled();
+      } else {
+        keybinds_load_file(file.c_str());
+        keybinds_set(c.player, c.key, c.code);
+        keybinds_save();
+      }
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Loaded " + file + "\n[Keybinds] Wrote " + file + "\n");
+      EXPECT_EQ(read(file), c.expected);
+    }
   }
 }
 

@@ -44,6 +44,9 @@ TEST_F(IniEdit, SetKeyTable) {
        "\xEF\xBB\xBF[A]\r\nx = 1\r\n\r\n[KeyMap]\r\nPause = P\r\n"},
       {"mixed ends stay as they were", "[A]\nx = 1\r\ny = 2\rz = 0\n", "A", "y", "3", "[A]\nx = 1\r\ny = 3\rz = 0\n"},
       {"a last line without an end gets the file's", "[A]\r\nx = 1", "A", "y", "2", "[A]\r\nx = 1\r\ny = 2\r\n"},
+      {"an untouched last line keeps its missing end", "[A]\r\nx = 1\r\n[B]\r\nw = 0", "A", "y", "2",
+       "[A]\r\nx = 1\r\ny = 2\r\n[B]\r\nw = 0"},
+      {"a changed last line keeps its missing end", "[A]\r\nx = 1", "A", "x", "2", "[A]\r\nx = 2"},
       {"commented key replaced in place", "[Pad]\nA = 1\n# Deadzone = 5\nB = 2\n", "Pad", "Deadzone", "7",
        "[Pad]\nA = 1\nDeadzone = 7\nB = 2\n"},
       {"active key wins over the comment", "[Pad]\n# Deadzone = 5\ndeadzone=3\n", "Pad", "Deadzone", "7",
@@ -114,6 +117,9 @@ TEST_F(IniEdit, AUtf16FileIsLeftAsItIsAndTheReasonTold) {
   } cases[] = {
       {"le.ini", std::string("\xFF\xFE[\0A\0]\0\r\0\n\0x\0=\0" "1\0", 18), "UTF-16 (little-endian) text"},
       {"be.ini", std::string("\xFE\xFF\0[\0A\0]\0\n\0x\0=\0" "1", 16), "UTF-16 (big-endian) text"},
+      // Without a byte-order mark: a NUL in every second byte says it.
+      {"le-bare.ini", std::string("[\0A\0]\0\r\0\n\0x\0=\0" "1\0", 16), "UTF-16 (little-endian) text"},
+      {"be-bare.ini", std::string("\0[\0A\0]\0\n\0x\0=\0" "1", 14), "UTF-16 (big-endian) text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

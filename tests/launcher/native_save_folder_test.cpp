@@ -100,4 +100,39 @@ TEST_F(NativeSaveFolder, TheSaveRowActsOnTheChosenImagesOwnFolder) {
   EXPECT_EQ(launcher_file_size(launcher_native_save_path(m.get())), 2048);
 }
 
+// An import in a fresh folder (no record yet) writes the chosen image's
+// record before its save, so another image's next start never takes that
+// save as its own; a folder recorded for another image meanwhile refuses it.
+TEST_F(NativeSaveFolder, AnImportRecordsTheChosenImageBeforeItsSave) {
+  const std::string a(32768, 'A'), b(32768, 'B'), imported(2048, '\x77');
+  HostTempDir::write("a.sfc", a);
+  HostTempDir::write("b.sfc", b);
+  HostTempDir::write("import.srm", imported);
+  build();
+  ASSERT_NE(config_.native_save_import_hook, nullptr);
+  const std::unique_ptr<LauncherModel, void (*)(void*)> m((LauncherModel*)std::calloc(1, sizeof(LauncherModel)),
+                                                          std::free);
+  m->native_save_path = config_.native_save_path;
+  m->native_save_path_hook = config_.native_save_path_hook;
+  m->native_save_import_hook = config_.native_save_import_hook;
+  launcher_copy_text(m->game_image_path, sizeof m->game_image_path, "b.sfc");
+  ASSERT_EQ(std::string(launcher_native_save_path(m.get())), "saves/save.srm");
+  testing::internal::CaptureStderr();
+  launcher_import_native_save(m.get(), "import.srm");
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(m->save_message, "Imported 2048 native save bytes.");
+  EXPECT_EQ(HostTempDir::read("saves/save.srm"), imported);
+  EXPECT_EQ(HostTempDir::read("saves/image.sha256"), sha256_hex(b) + "\n");
+  // The other image's row is now its own folder, without a save.
+  launcher_copy_text(m->game_image_path, sizeof m->game_image_path, "a.sfc");
+  EXPECT_EQ(std::string(launcher_native_save_path(m.get())), "saves/" + sha256_hex(a).substr(0, 16) + "/save.srm");
+
+  // A folder recorded for another image between the row and the import.
+  const auto import = reinterpret_cast<LauncherNativeSaveImportFn>(config_.native_save_import_hook);
+  char why[512] = "";
+  EXPECT_EQ(import(nullptr, "a.sfc", "saves/save.srm", why, sizeof why), 0);
+  EXPECT_STREQ(why, "saves is recorded for another image");
+  EXPECT_EQ(HostTempDir::read("saves/image.sha256"), sha256_hex(b) + "\n");
+}
+
 }  // namespace

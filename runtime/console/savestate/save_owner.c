@@ -19,6 +19,15 @@
 
 static char g_alternate[SAVE_FOLDER_SIZE];
 static char g_left[SAVE_FOLDER_SIZE];
+// Another copy of the program holds the folder this one would write.
+static bool g_unkept;
+
+bool save_folder_unkept(void) { return g_unkept; }
+
+static void say_unkept(const char* folder) {
+  saves_say("[saves] The saves in %s are in use by another copy of the program; this copy's battery save is not kept",
+            folder);
+}
 
 const char* save_folder_left(void) { return g_left; }
 
@@ -60,7 +69,7 @@ static bool go_to_own(const char* own, bool battery) {
   if (strcmp(save_folder_active(), own) != 0) return false;
   if (battery) {
     save_folders_create();
-    save_folder_hold(own);
+    if (!save_folder_hold(own)) g_unkept = true;
   }
   return true;
 }
@@ -70,12 +79,13 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   memcpy(alternate, g_alternate, sizeof alternate);
   g_alternate[0] = 0;
   g_left[0] = 0;
+  g_unkept = false;
   if (!save_owner_digest_known(digest)) return;
   char folder[SAVE_FOLDER_SIZE];
   snprintf(folder, sizeof folder, "%s", save_folder_active());
   const SaveOwner owner = save_owner_of(folder, digest);
   // A second copy of the program writes into no folder the first one holds,
-  // unless both play the image the folder is recorded for.
+  // whichever image either plays.
   bool busy = false;
   if (battery && owner != SAVE_OWNER_OTHER) {
     save_folders_create();
@@ -84,13 +94,28 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   char hex[65], own[SAVE_FOLDER_SIZE * 2];
   save_owner_own_folder(folder, digest, hex, own, sizeof own);
   if (owner == SAVE_OWNER_OTHER) {
-    if (go_to_own(own, battery))
+    if (!go_to_own(own, battery)) return;
+    if (g_unkept) say_unkept(own);
+    else if (save_owner_garbled(folder))
+      saves_say("[saves] %s/%s names no image, so the saves in %s are left as an unknown image's; this image's "
+                "(SHA-256 %.16s...) go to %s",
+                folder, SAVE_OWNER_FILE, folder, hex, own);
+    else
       saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,
                 hex, own);
     return;
   }
+  // A second copy of this image: the first one's saves are never
+  // overwritten by this one.
+  if (owner == SAVE_OWNER_SAME && busy) {
+    g_unkept = true;
+    say_unkept(folder);
+    return;
+  }
   if (owner == SAVE_OWNER_NONE && busy) {
-    if (go_to_own(own, battery))
+    if (!go_to_own(own, battery)) return;
+    if (g_unkept) say_unkept(own);
+    else
       saves_say("[saves] The saves in %s are in use by another copy of the program; this image's (SHA-256 "
                 "%.16s...) go to %s",
                 folder, hex, own);
@@ -98,7 +123,9 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   }
   // Where an earlier start went while another copy held the folder.
   if (owner == SAVE_OWNER_NONE && save_owner_of(own, digest) == SAVE_OWNER_SAME) {
-    if (go_to_own(own, battery))
+    if (!go_to_own(own, battery)) return;
+    if (g_unkept) say_unkept(own);
+    else
       saves_say("[saves] The saves in %s are not recorded for this image; this image's (SHA-256 %.16s...) go on in %s",
                 folder, hex, own);
     return;
@@ -124,8 +151,8 @@ bool save_folder_record_active(const uint8_t digest[32]) {
   if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) {
     char hex[65], own[SAVE_FOLDER_SIZE * 2];
     save_owner_own_folder(folder, digest, hex, own, sizeof own);
-    if (!go_to_own(own, true)) {
-      errno = EEXIST;
+    if (!go_to_own(own, true) || g_unkept) {
+      errno = g_unkept ? EBUSY : EEXIST;
       return false;
     }
     saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,

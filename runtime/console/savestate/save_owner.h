@@ -23,7 +23,11 @@ typedef enum SaveOwner {
   SAVE_OWNER_OTHER = 2
 } SaveOwner;
 
+/* A record file that holds no image's digest (or cannot be read) is an
+ * unknown image's: SAVE_OWNER_OTHER for every image. */
 SaveOwner save_owner_of(const char* folder, const uint8_t digest[32]);
+/* Whether the folder's record file is there but names no image. */
+bool save_owner_garbled(const char* folder);
 /* Writes the record when the folder has none; true when it then names the
  * image. */
 bool save_owner_record(const char* folder, const uint8_t digest[32]);
@@ -43,6 +47,12 @@ void save_folder_set_alternate(const char* folder);
  * is recorded as this image's. battery: the cartridge keeps a battery save,
  * so the folder is made and held for this process. */
 void save_folder_claim(const uint8_t digest[32], bool battery);
+
+/* Whether another copy of the program holds the folder the last claim
+ * settled on (a second copy of this image): this copy's battery save and
+ * save states are not written there, so the first copy's are never
+ * overwritten; one line said so. */
+bool save_folder_unkept(void);
 
 /* The folder the last claim left for this image's own ("" when it stayed):
  * a save kept aside there for its size may be this image's. */

@@ -18,21 +18,42 @@ bool save_owner_in_folder(const char* folder, const char* name, char* out, size_
   return n >= 0 && (size_t)n < size;
 }
 
-SaveOwner save_owner_of(const char* folder, const uint8_t digest[32]) {
+/* The record's 64 hex digits into hex; false when the folder has no record
+ * file that can be read (a missing one, a folder in its place: its write
+ * then says why). *garbled: a file there holds no record. */
+static bool read_record(const char* folder, char hex[65], bool* garbled) {
+  *garbled = false;
   char path[SAVE_FOLDER_SIZE * 2];
-  if (!folder || !folder[0] || !save_owner_in_folder(folder, SAVE_OWNER_FILE, path, sizeof path)) return SAVE_OWNER_NONE;
+  if (!folder || !folder[0] || !save_owner_in_folder(folder, SAVE_OWNER_FILE, path, sizeof path)) return false;
   uint8_t* bytes = NULL;
   uint64_t n = 0;
-  if (regular_file_read(path, 256, &bytes, &n) != REGULAR_FILE_OK) return SAVE_OWNER_NONE;
-  char want[65];
-  launcher_sha256_hex(digest, want);
+  const RegularFileStatus status = regular_file_read(path, 256, &bytes, &n);
+  if (status != REGULAR_FILE_OK && status != REGULAR_FILE_TOO_LARGE) return false;
   // Anything but 64 hexadecimal digits is no record.
-  bool hex = n >= 64;
-  for (uint64_t i = 0; hex && i < 64; ++i) hex = strchr("0123456789abcdefABCDEF", bytes[i]) && bytes[i];
-  SaveOwner owner = SAVE_OWNER_NONE;
-  if (hex) owner = strncasecmp((const char*)bytes, want, 64) == 0 ? SAVE_OWNER_SAME : SAVE_OWNER_OTHER;
+  bool ok = status == REGULAR_FILE_OK && n >= 64;
+  for (uint64_t i = 0; ok && i < 64; ++i) ok = bytes[i] && strchr("0123456789abcdefABCDEF", bytes[i]);
+  if (ok) memcpy(hex, bytes, 64);
+  hex[ok ? 64 : 0] = 0;
   free(bytes);
-  return owner;
+  *garbled = !ok;
+  return true;
+}
+
+SaveOwner save_owner_of(const char* folder, const uint8_t digest[32]) {
+  char have[65], want[65];
+  bool garbled = false;
+  if (!read_record(folder, have, &garbled)) return SAVE_OWNER_NONE;
+  // A record no image wrote is kept as an unknown image's: the save beside
+  // it is taken by none.
+  if (garbled) return SAVE_OWNER_OTHER;
+  launcher_sha256_hex(digest, want);
+  return strncasecmp(have, want, 64) == 0 ? SAVE_OWNER_SAME : SAVE_OWNER_OTHER;
+}
+
+bool save_owner_garbled(const char* folder) {
+  char have[65];
+  bool garbled = false;
+  return read_record(folder, have, &garbled) && garbled;
 }
 
 bool save_owner_digest_known(const uint8_t digest[32]) {

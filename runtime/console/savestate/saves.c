@@ -258,6 +258,12 @@ void save_slot_action(int action, int slot) {
     saves_say("Unable to save state to %s: %s", path, g_folder_problem);
     return;
   }
+  // The folder another copy of this image holds keeps that copy's states.
+  const bool own_quick = slot == SAVE_SLOT_QUICK && g_quick[0];
+  if (save && save_folder_unkept() && !own_quick) {
+    saves_say("Unable to save state to %s: another copy of the program holds %s", path, g_active);
+    return;
+  }
   if (save) savestate_save_file(path);
   else savestate_load_file(path);
 }
@@ -644,6 +650,8 @@ bool battery_save(void) {
     printf("[saves] Battery save write FAILED: %s belongs to another SRAM size\n", path);
     return false;
   }
+  // Another copy plays this image from the same folder; the start said so.
+  if (save_folder_unkept()) return true;
   // The record comes first: a save is never left in a folder that does not
   // name its image. A folder that could not be made fails the publication,
   // which names the cause.

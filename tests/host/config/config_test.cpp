@@ -733,6 +733,10 @@ TEST_F(Config, ASaveWritesOnlyTheChangedKeys) {
        "\xEF\xBB\xBF# mine\r\n[Sound]\r\nEnableAudio = 1\r\nVolume = 50\r\n\r\n[Graphics]\r\nVSync = 0\r\nWindowScale = 4\r\n"},
       {"a new section takes CRLF", "[Sound]\r\nEnableAudio = 1", [] { g_host_settings.window_scale = 4; },
        "[Sound]\r\nEnableAudio = 1\r\n\r\n[Graphics]\r\nWindowScale = 4\r\n"},
+      {"an untouched last line keeps its missing line end", "[Sound]\r\nEnableAudio = 1\r\n[Graphics]\r\nVSync = 1",
+       [] { g_host_settings.volume = 50; }, "[Sound]\r\nEnableAudio = 1\r\nVolume = 50\r\n[Graphics]\r\nVSync = 1"},
+      {"a line after the last one ends it first", "[Sound]\nEnableAudio = 1", [] { g_host_settings.volume = 50; },
+       "[Sound]\nEnableAudio = 1\nVolume = 50\n"},
       {"CR-only lines stay", "[Sound]\rEnableAudio = 1\r", [] { g_host_settings.volume = 50; },
        "[Sound]\rEnableAudio = 1\rVolume = 50\r"},
       {"the run's own output method is not written", "[Graphics]\nWindowScale = 2\n",
@@ -926,24 +930,33 @@ TEST_F(Config, ANulByteIsNamedOnceThroughTheReloads) {
 // the reason, read as none of its settings, and never rewritten: a changed
 // setting says it cannot be kept there.
 TEST_F(Config, AUtf16FileIsNamedOnceAndNeverRewritten) {
-  std::string text = "\xFF\xFE";
-  for (char c : std::string("[Sound]\r\nVolume = 20\r\n")) text += std::string(1, c) + '\0';
-  write(path("config.ini"), text);
-  testing::internal::CaptureStderr();
-  config_load("config.ini");
-  reload_keymap_section("config.ini");
-  const std::string reason = "UTF-16 (little-endian) text, which this program does not read";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "config.ini: " + reason + "; its settings are not read, and it is left as it is\n");
-  g_host_settings.volume = 50;
-  write_failure_clear();
-  testing::internal::CaptureStderr();
-  host_config_save("config.ini");
-  const std::string line = "Settings cannot be saved: config.ini could not be read whole (" + reason +
-                           "), so it is left as it is";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
-  EXPECT_EQ(write_failure_last(), line);
-  EXPECT_EQ(read(path("config.ini")), text);
+  std::string bare;
+  for (char c : std::string("[Sound]\r\nVolume = 20\r\n")) bare += std::string(1, c) + '\0';
+  // With its byte-order mark and without one (a NUL in every second byte).
+  const struct {
+    const char* file;
+    std::string text;
+  } cases[] = {{"config.ini", "\xFF\xFE" + bare}, {"bare.ini", bare}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = c.file;
+    write(path(file), c.text);
+    testing::internal::CaptureStderr();
+    config_load(c.file);
+    reload_keymap_section(c.file);
+    const std::string reason = "UTF-16 (little-endian) text, which this program does not read";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              file + ": " + reason + "; its settings are not read, and it is left as it is\n");
+    g_host_settings.volume = 50;
+    write_failure_clear();
+    testing::internal::CaptureStderr();
+    host_config_save(c.file);
+    const std::string line =
+        "Settings cannot be saved: " + file + " could not be read whole (" + reason + "), so it is left as it is";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
+    EXPECT_EQ(write_failure_last(), line);
+    EXPECT_EQ(read(path(file)), c.text);
+  }
 }
 
 // A gesture the game cannot use is named with the file and line it came

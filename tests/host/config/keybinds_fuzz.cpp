@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as keybinds.ini beside the executable,
 // read by keybinds_load as the host reads it. Every binding it leaves is
-// written out by the host's writer and must read back the same.
+// written out by the host's writer and must read back the same, and so must
+// one rebinding written into that file.
 //
 // With QUILLON_FUZZ_SEED_DIR set, the first call writes seeds: the default
 // file the host writes when there is none, and one with players 3-8.
@@ -68,5 +69,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   keybinds_load(g_exe.c_str());
   const Binds again = snapshot();
   if (std::memcmp(&read, &again, sizeof read) != 0) std::abort();
+  // One rebinding written into the user's file (its other lines kept) reads
+  // back as the table that was written: for a file both readers split alike
+  // (no NUL byte, no line past the launcher reader's 255 bytes).
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  bool plain = text.find('\0') == std::string_view::npos;
+  for (size_t at = 0; plain && at < size;) {
+    const size_t nl = text.find('\n', at);
+    plain = (nl == std::string_view::npos ? size : nl) - at < 255;
+    at = nl == std::string_view::npos ? size : nl + 1;
+  }
+  if (size >= 2 && plain) {
+    keybinds_set(1 + data[0] % KEYBINDS_PLAYERS, data[1] % KEYBINDS_KEYS, keybinds_code_from_text("Mouse3"));
+    const Binds changed = snapshot();
+    keybinds_write(g_file.c_str());
+    keybinds_load(g_exe.c_str());
+    const Binds back = snapshot();
+    if (std::memcmp(changed.codes, back.codes, sizeof changed.codes) != 0) std::abort();
+  }
   return 0;
 }

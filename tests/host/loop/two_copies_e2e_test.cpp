@@ -151,4 +151,60 @@ TEST_F(TwoCopies, EachImageKeepsItsSaveInItsOwnFolderWhicheverEndsFirst) {
   }
 }
 
+// Copies of the same image at once: the second goes to a folder of its
+// own, a third (both folders held) is told its battery save is not kept and
+// writes neither; once the folder is recorded for the image, a second copy
+// is told the same and the first copy's save is never overwritten.
+TEST_F(TwoCopies, ASecondCopyOfTheSameImageNeverWritesTheFirstOnesFolder) {
+  const std::string a = read(BATTERY_COUNT_IMAGE);
+  const std::string hex_a = record_of(a).substr(0, 16);
+  const std::string work = path("same");
+  fs::create_directories(work);
+  write(work + "/t.ini", entry_test_config());
+  for (const char* name : {"one.sfc", "two.sfc", "three.sfc"}) write(work + "/" + name, a);
+  const std::string saves = work + "/saves", own = saves + "/" + hex_a;
+  const std::string unkept = "this copy's battery save is not kept\n";
+
+  const pid_t first = start(work, "one.sfc", 1800);
+  ASSERT_TRUE(wait_until([&] { return holds(first, saves) || !alive(first); }));
+  ASSERT_EQ(kill(first, SIGSTOP), 0);
+  const pid_t second = start(work, "two.sfc", 1800);
+  ASSERT_TRUE(wait_until([&] { return holds(second, own) || !alive(second); }));
+  ASSERT_EQ(kill(second, SIGSTOP), 0);
+  const pid_t third = start(work, "three.sfc", 3);
+  EXPECT_EQ(status_of(third), 0) << read(work + "/three.sfc.err");
+  EXPECT_NE(read(work + "/three.sfc.out")
+                .find("[saves] The saves in saves/" + hex_a + " are in use by another copy of the program; " + unkept),
+            std::string::npos)
+      << read(work + "/three.sfc.out");
+  EXPECT_FALSE(fs::exists(saves + "/save.srm"));
+  EXPECT_FALSE(fs::exists(own + "/save.srm"));
+  ASSERT_EQ(kill(first, SIGCONT), 0);
+  EXPECT_EQ(status_of(first), 0) << read(work + "/one.sfc.err");
+  ASSERT_EQ(kill(second, SIGCONT), 0);
+  EXPECT_EQ(status_of(second), 0) << read(work + "/two.sfc.err");
+  EXPECT_NE(read(work + "/two.sfc.out").find("[saves] The saves in saves are in use by another copy of the program; "
+                                              "this image's (SHA-256 " + hex_a + "...) go to saves/" + hex_a + "\n"),
+            std::string::npos)
+      << read(work + "/two.sfc.out");
+  EXPECT_EQ(read(saves + "/save.srm")[0], 1);
+  EXPECT_EQ(read(own + "/save.srm")[0], 1);
+
+  // The folder now recorded for this image, held by a copy of it.
+  const pid_t holder = start(work, "one.sfc", 1800);
+  ASSERT_TRUE(wait_until([&] { return holds(holder, saves) || !alive(holder); }));
+  ASSERT_EQ(kill(holder, SIGSTOP), 0);
+  const pid_t late = start(work, "two.sfc", 3);
+  EXPECT_EQ(status_of(late), 0) << read(work + "/two.sfc.err");
+  EXPECT_NE(read(work + "/two.sfc.out").find("[saves] The saves in saves are in use by another copy of the program; " +
+                                              unkept),
+            std::string::npos)
+      << read(work + "/two.sfc.out");
+  EXPECT_EQ(read(saves + "/save.srm")[0], 1) << "the second copy wrote the first one's save";
+  EXPECT_FALSE(fs::exists(saves + "/save.srm.bak"));
+  ASSERT_EQ(kill(holder, SIGCONT), 0);
+  EXPECT_EQ(status_of(holder), 0) << read(work + "/one.sfc.err");
+  EXPECT_EQ(read(saves + "/save.srm")[0], 2);
+}
+
 }  // namespace

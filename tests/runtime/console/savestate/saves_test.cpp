@@ -2,8 +2,10 @@
 // the battery save with its crash-safe publication.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 
 #include "runtime/file/atomic_file.h"
 #include "runtime/console/cart.h"
+#include "runtime/console/savestate/save_lock.h"
 #include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/console/savestate/savestate.h"
@@ -719,6 +722,95 @@ TEST_F(BatteryTest, AFolderRecordedForAnotherImageIsLeftForOneOfItsOwn) {
     std::remove(f.c_str());
   rmdir(own.c_str());
   rmdir((dir + "/fresh").c_str());
+}
+
+// A record file that names no image (garbage, cut short, too large) is an
+// unknown image's: it is named in one line, kept as it is, and neither the
+// save beside it nor its backup is taken or replaced.
+TEST_F(BatteryTest, ARecordThatNamesNoImageIsAnUnknownImages) {
+  uint8_t* digest = g_snes->cart->imageSha256;
+  std::memset(digest, 0xD4, 32);
+  const std::string own = dir + "/d4d4d4d4d4d4d4d4";
+  const std::string record = dir + "/" SAVE_OWNER_FILE;
+  const std::string hex63(63, 'a');
+  for (const std::string& garbage : {std::string("not a digest\n"), hex63 + "\n", std::string(300, 'e'),
+                                     std::string()}) {
+    SCOPED_TRACE(garbage.size());
+    mkdir(dir.c_str(), 0755);
+    write_file(path, pattern(0x44));
+    write_file(record, Bytes(garbage.begin(), garbage.end()));
+    fill(0);
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[saves] " + record + " names no image, so the saves in " + dir +
+                  " are left as an unknown image's; this image's (SHA-256 d4d4d4d4d4d4d4d4...) go to " + own + "\n");
+    EXPECT_EQ(sram_bytes(), pattern(0)) << "the save there is not taken";
+    fill(0x55);
+    ASSERT_TRUE(battery_save());
+    EXPECT_EQ(read_file(own + "/save.srm"), pattern(0x55));
+    EXPECT_EQ(read_file(path), pattern(0x44));
+    EXPECT_EQ(read_file(record), Bytes(garbage.begin(), garbage.end()));
+    for (const std::string& f : {own + "/save.srm", own + "/save.srm.bak", own + "/" SAVE_OWNER_FILE})
+      std::remove(f.c_str());
+    rmdir(own.c_str());
+    save_folder_set_application(dir.c_str());
+  }
+}
+
+// A folder recorded for this image and held by another copy of it (a
+// second copy started while the first runs): one line says this copy's
+// battery save is not kept, and neither its battery save nor a state
+// replaces the first copy's files.
+TEST_F(BatteryTest, ACopyOfTheSameImageBesideTheOneHoldingTheFolderWritesNothingThere) {
+  uint8_t* digest = g_snes->cart->imageSha256;
+  std::memset(digest, 0xF6, 32);
+  mkdir(dir.c_str(), 0755);
+  std::string record;
+  for (int i = 0; i < 32; ++i) record += "f6";
+  write_file(dir + "/" SAVE_OWNER_FILE, Bytes(record.begin(), record.end()));
+  write_file(path, pattern(0x66));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    // The other copy: holds the folder until it is ended.
+    if (!save_folder_hold(dir.c_str())) _exit(1);
+    (void)!write(ready[1], "h", 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  fill(0);
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "[saves] The saves in " + dir + " are in use by another copy of the program; this copy's battery save "
+                 "is not kept\n");
+  EXPECT_EQ(sram_bytes(), pattern(0x66)) << "it plays on from the first copy's save";
+  fill(0x77);
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(battery_save());
+  save_slot_action(1, 4);
+  const std::string later = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(later.find("Unable to save state to " + dir + "/save4.sav: another copy of the program holds " + dir),
+            std::string::npos)
+      << later;
+  EXPECT_EQ(read_file(path), pattern(0x66));
+  EXPECT_FALSE(exists(path + ".bak"));
+  EXPECT_FALSE(exists(dir + "/save4.sav"));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  // The folder free again, the next start keeps its save there.
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(battery_save());
+  EXPECT_EQ(read_file(path), pattern(0x66));
+  std::remove((dir + "/save4.sav").c_str());
 }
 
 // The record comes before the save: when it cannot be written the save is
