@@ -151,13 +151,18 @@ bool save_folder_record_active(const uint8_t digest[32]) {
   if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) {
     char hex[65], own[SAVE_FOLDER_SIZE * 2];
     save_owner_own_folder(folder, digest, hex, own, sizeof own);
+    // A folder name cut short would be another folder: refuse it instead.
+    if (strlen(own) >= sizeof folder) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
     if (!go_to_own(own, true) || g_unkept) {
       errno = g_unkept ? EBUSY : EEXIST;
       return false;
     }
     saves_say("[saves] The saves in %s belong to another image; this image's (SHA-256 %.16s...) go to %s", folder,
               hex, own);
-    snprintf(folder, sizeof folder, "%s", own);
+    memcpy(folder, own, strlen(own) + 1);
   }
   if (save_owner_record(folder, digest)) return true;
   if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) errno = EEXIST;
