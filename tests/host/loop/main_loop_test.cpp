@@ -369,11 +369,9 @@ TEST_F(MainLoop, FallingBehindIsToldOnceWithWhatCostsTheTime) {
     const char* line;  // null: nothing said
   } const cases[] = {
       {"a costly picture", 1000, 40000,
-       "Running slow: 24.4 of 60.10 fields/s; a picture takes 40.0 ms, a field 1.0 ms, of 16.6 ms. A smaller "
-       "window (Ctrl+Down) or fewer pictures per second would help"},
+       "Slow: 24.4 of 60.10 fields/s; picture 40.0 ms, field 1.0 ms, of 16.6 ms. Ctrl+Down (smaller window) helps"},
       {"a costly field", 40000, 1000,
-       "Running slow: 24.4 of 60.10 fields/s; a field takes 40.0 ms, a picture 1.0 ms, of 16.6 ms. Fewer "
-       "programs running beside the game would help"},
+       "Slow: 24.4 of 60.10 fields/s; field 40.0 ms, picture 1.0 ms, of 16.6 ms. Fewer programs beside it help"},
       {"on time", 4000, 10000, nullptr},
       {"behind by less than 5 %", 1000, 16200, nullptr},
   };
