@@ -358,6 +358,25 @@ TEST_F(MainLoop, APausedGameDrawsOnlyWhatChangedAndNothingUnseen) {
   SDL_Quit();
 }
 
+// A game that plays on in a window nobody sees draws nothing, and its
+// fields keep the console's rate by the clock alone.
+TEST_F(MainLoop, APlayingGameInAnUnseenWindowDrawsNothingAndKeepsTheRate) {
+  ASSERT_TRUE(SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy"));
+  ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
+  SDL_Window* window = SDL_CreateWindow("unseen", 64, 64, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  g_host.window = window;
+  run(120);
+  g_host.window = nullptr;
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  ASSERT_EQ(g_fields.size(), 120u);
+  EXPECT_EQ(g_presents.size(), 0u);
+  EXPECT_EQ(host_presentations(), 0u);
+  for (size_t i = 1; i < g_fields.size(); i++)
+    EXPECT_NEAR(g_fields[i].time - g_fields[0].time, i / kRate, 0.0002) << i;
+}
+
 // Fields that fall behind the console's rate for some seconds get one line,
 // in the log and the message box, naming what costs the time: a picture
 // costlier than its field asks for a smaller window or fewer pictures.
