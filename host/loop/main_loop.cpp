@@ -276,6 +276,7 @@ extern "C" void host_main_loop_stop(const char* reason) {
 extern "C" bool host_main_loop_running(void) { return g_running; }
 extern "C" void host_pause_set(bool paused) { g_paused = paused; }
 extern "C" bool host_paused(void) { return g_paused; }
+extern "C" bool host_window_unseen(void) { return window_unseen(); }
 extern "C" void host_turbo_set(bool on) { g_turbo = on; }
 extern "C" bool host_turbo(void) { return g_turbo; }
 extern "C" bool host_render_skip(void) { return g_render_skip; }

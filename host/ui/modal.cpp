@@ -88,11 +88,6 @@ bool route_events(void (*key)(const SDL_Event*)) {
   return any;
 }
 
-// Nothing of a minimised or hidden window is seen.
-bool window_unseen() {
-  return g_host.window && (SDL_GetWindowFlags(g_host.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-}
-
 }  // namespace
 
 extern "C" void save_menu_ops_set(const SaveMenuOps* ops) { g_menu = ops ? *ops : SaveMenuOps{}; }
@@ -217,7 +212,7 @@ extern "C" uint32_t game_menu_modal(void) {
     const uint64_t now = ticks();
     const bool changed = pumps == 1 || events || pad != 0 || pad != prev_pad || stick != 0 || now - last_drawn >= 500;
     prev_pad = pad;
-    if (changed && !window_unseen()) {
+    if (changed && !host_window_unseen()) {
       modal_overlay_present();
       last_drawn = now;
     }
