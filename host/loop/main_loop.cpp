@@ -76,8 +76,17 @@ bool audio_open() { return g_host.audio_stream != nullptr; }
 
 int fields_per_picture() { return g_turbo ? 1 : host_fields_per_picture(); }
 
+// Nothing of a minimised or hidden window is seen: nothing to draw.
+bool window_unseen() {
+  if (!g_host.window) return false;
+  return (SDL_GetWindowFlags(g_host.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
 // One presentation with the blend factor; the loop counts it and logs it.
-void present(double blend, bool between) {
+// A window nobody sees gets none: the fields go on, paced by the clock or
+// the sound as without a window.
+bool present(double blend, bool between) {
+  if (window_unseen()) return false;
   const double start = wall_seconds();
   // The presentation alpha is the blend factor itself; -1 tells the title's
   // compose hook that this is the worker's finished field.
@@ -92,11 +101,13 @@ void present(double blend, bool between) {
   g_telemetry_ctx.pictures = g_presentations;
   picture_log_row(g_frame);
   g_picture_seconds += wall_seconds() - start;
+  return true;
 }
 
 // The finished field of the worker is composed now and shown later as
 // in-between pictures.
 void compose_finished_field() {
+  if (window_unseen()) return;
   const double start = wall_seconds();
   g_blend_factor = -1;
   present_alpha_set(-1.0f);
@@ -104,12 +115,6 @@ void compose_finished_field() {
   present_picture();
   present_compose_only_set(false);
   g_picture_seconds += wall_seconds() - start;
-}
-
-// Nothing of a minimised or hidden window is seen: nothing to draw.
-bool window_unseen() {
-  if (!g_host.window) return false;
-  return (SDL_GetWindowFlags(g_host.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
 void idle_pass() {
@@ -271,6 +276,7 @@ extern "C" void host_main_loop_stop(const char* reason) {
 extern "C" bool host_main_loop_running(void) { return g_running; }
 extern "C" void host_pause_set(bool paused) { g_paused = paused; }
 extern "C" bool host_paused(void) { return g_paused; }
+extern "C" bool host_window_unseen(void) { return window_unseen(); }
 extern "C" void host_turbo_set(bool on) { g_turbo = on; }
 extern "C" bool host_turbo(void) { return g_turbo; }
 extern "C" bool host_render_skip(void) { return g_render_skip; }
@@ -447,7 +453,7 @@ PassStep pass_paused(LoopLocals* l, PassLocals* p) {
   // it may have changed, and never while the window is unseen.
   if (g_paused && !p->want_menu && !p->want_rewind && !p->want_game_menu && !save_menu_is_open()) {
     const bool overlays = g_ops.overlays_changed && g_ops.overlays_changed();
-    if ((g_pause_redraw || overlays) && !window_unseen()) present(1.0, false);
+    if (g_pause_redraw || overlays) present(1.0, false);
     g_pause_redraw = false;
     frame_pacer_reset(&g_pacer, wall_seconds(), l->grate, l->display_rate);
     pace_watch_restart(&l->watch, wall_seconds(), l->grate);
@@ -715,21 +721,21 @@ PassStep pass_present(LoopLocals* l, PassLocals* p) {
       p->now = wall_seconds();
       const bool tv_plain = tv_mode() && !p->decoupled;
       if (frame_pacer_display_due(&g_pacer, p->now) || tv_plain) {
-        present(tv_plain ? 1.0 : frame_pacer_blend(&g_pacer, p->now), true);
+        const bool shown = present(tv_plain ? 1.0 : frame_pacer_blend(&g_pacer, p->now), true);
         frame_pacer_advance_display(&g_pacer, p->now);
-        if (tv_plain) vsync_lock_pace(&g_pacer, true, false);
+        if (tv_plain) vsync_lock_pace(&g_pacer, shown, false);
       }
     }
   } else if (!g_render_skip) {
     p->now = wall_seconds();
     if (!p->decoupled) {
-      present(1.0, false);
+      const bool shown = present(1.0, false);
       frame_pacer_advance_display(&g_pacer, p->now);
-      vsync_lock_pace(&g_pacer, true, p->decoupled);
+      vsync_lock_pace(&g_pacer, shown, p->decoupled);
     } else if (frame_pacer_display_due(&g_pacer, p->now) || p->stop_reached) {
-      present(l->display_rate == l->grate ? 1.0 : frame_pacer_blend(&g_pacer, p->now), false);
+      const bool shown = present(l->display_rate == l->grate ? 1.0 : frame_pacer_blend(&g_pacer, p->now), false);
       frame_pacer_advance_display(&g_pacer, p->now);
-      vsync_lock_pace(&g_pacer, true, p->decoupled);
+      vsync_lock_pace(&g_pacer, shown, p->decoupled);
     }
   }
   return PASS_ON;

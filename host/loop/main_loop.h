@@ -32,6 +32,8 @@ bool host_main_loop_running(void);
 /* Pause and turbo (driven by the commands). */
 void host_pause_set(bool paused);
 bool host_paused(void);
+/* A minimised or hidden window: nothing drawn into it is seen. */
+bool host_window_unseen(void);
 void host_turbo_set(bool on);
 bool host_turbo(void);
 

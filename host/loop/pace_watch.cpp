@@ -22,20 +22,17 @@ void window_clear(PaceWatch* w, double now) {
 void compose_line(PaceWatch* w, double seen) {
   const double period = 1000.0 / w->rate;
   const double field = w->field_cost * 1000.0 / w->fields, picture = w->picture_cost * 1000.0 / w->fields;
+  // Short enough for four lines of the message box over the default window.
   if (w->vsync_hz > 0 && w->vsync_hz < PACE_WATCH_SHARE * w->rate)
-    snprintf(w->line, sizeof w->line,
-             "Running slow: %.1f of %.2f fields/s; VSync waits for the display's %.2f Hz. "
-             "VSync = 0 in config.ini or a 60 Hz display mode would help",
+    snprintf(w->line, sizeof w->line, "Slow: %.1f of %.2f fields/s; VSync waits for a %.2f Hz display. VSync = 0 or a 60 Hz mode helps",
              seen, w->rate, w->vsync_hz);
   else if (picture >= field)
     snprintf(w->line, sizeof w->line,
-             "Running slow: %.1f of %.2f fields/s; a picture takes %.1f ms, a field %.1f ms, of %.1f ms. "
-             "A smaller window (Ctrl+Down) or fewer pictures per second would help",
+             "Slow: %.1f of %.2f fields/s; picture %.1f ms, field %.1f ms, of %.1f ms. Ctrl+Down (smaller window) helps",
              seen, w->rate, picture, field, period);
   else
     snprintf(w->line, sizeof w->line,
-             "Running slow: %.1f of %.2f fields/s; a field takes %.1f ms, a picture %.1f ms, of %.1f ms. "
-             "Fewer programs running beside the game would help",
+             "Slow: %.1f of %.2f fields/s; field %.1f ms, picture %.1f ms, of %.1f ms. Fewer programs beside it help",
              seen, w->rate, field, picture, period);
 }
 

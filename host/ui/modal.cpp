@@ -68,9 +68,12 @@ void modal_close() {
 
 // Key downs to the screen, key ups to the key binding lookup; a quit event
 // stops the program. Other events are dropped while the screen is up.
-void route_events(void (*key)(const SDL_Event*)) {
+// Returns whether any event came.
+bool route_events(void (*key)(const SDL_Event*)) {
+  bool any = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    any = true;
     pad_event(&e);
     if (e.type == SDL_EVENT_QUIT) {
       stop_program();
@@ -82,6 +85,7 @@ void route_events(void (*key)(const SDL_Event*)) {
       if (g_host_ops.key_binding) g_host_ops.key_binding(&e);
     }
   }
+  return any;
 }
 
 }  // namespace
@@ -190,15 +194,28 @@ extern "C" uint32_t game_menu_modal(void) {
   modal_open();
   g_menu_for_keys = m;
   uint32_t pumps = 0;
+  // The menu over the frozen game changes only with an event or a held
+  // button (its repeat): other pumps draw nothing. A slow redraw still lets
+  // a message over it run out.
+  uint32_t prev_pad = 0;
+  uint64_t last_drawn = 0;
   while (m && m->is_open && m->is_open() && running()) {
     pumps++;
-    route_events(game_menu_key);
+    const bool events = route_events(game_menu_key);
     if (!running()) {
       if (m->close) m->close();
       break;
     }
-    if (m->pad) m->pad(pad_word(), ticks(), player_stick_bits(0));
-    modal_overlay_present();
+    const uint32_t pad = pad_word();
+    const uint8_t stick = player_stick_bits(0);
+    if (m->pad) m->pad(pad, ticks(), stick);
+    const uint64_t now = ticks();
+    const bool changed = pumps == 1 || events || pad != 0 || pad != prev_pad || stick != 0 || now - last_drawn >= 500;
+    prev_pad = pad;
+    if (changed && !host_window_unseen()) {
+      modal_overlay_present();
+      last_drawn = now;
+    }
     pump_sleep();
   }
   g_menu_for_keys = nullptr;

@@ -155,3 +155,12 @@ bool x_close_window(const std::string& display, unsigned long window) {
   XCloseDisplay(d);
   return ok;
 }
+
+bool x_iconify_window(const std::string& display, unsigned long window) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  const bool ok = XIconifyWindow(d, window, DefaultScreen(d)) != 0;
+  XSync(d, False);
+  XCloseDisplay(d);
+  return ok;
+}

@@ -36,3 +36,7 @@ bool x_press_ctrl_key(const std::string& display, unsigned long window, const ch
 // Asks the window to close, as a window manager's close button does
 // (WM_DELETE_WINDOW).
 bool x_close_window(const std::string& display, unsigned long window);
+
+// Minimises the window as a user's click on a window manager's minimise
+// button does (WM_CHANGE_STATE to IconicState).
+bool x_iconify_window(const std::string& display, unsigned long window);

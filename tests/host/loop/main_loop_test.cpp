@@ -358,6 +358,25 @@ TEST_F(MainLoop, APausedGameDrawsOnlyWhatChangedAndNothingUnseen) {
   SDL_Quit();
 }
 
+// A game that plays on in a window nobody sees draws nothing, and its
+// fields keep the console's rate by the clock alone.
+TEST_F(MainLoop, APlayingGameInAnUnseenWindowDrawsNothingAndKeepsTheRate) {
+  ASSERT_TRUE(SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy"));
+  ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
+  SDL_Window* window = SDL_CreateWindow("unseen", 64, 64, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  g_host.window = window;
+  run(120);
+  g_host.window = nullptr;
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  ASSERT_EQ(g_fields.size(), 120u);
+  EXPECT_EQ(g_presents.size(), 0u);
+  EXPECT_EQ(host_presentations(), 0u);
+  for (size_t i = 1; i < g_fields.size(); i++)
+    EXPECT_NEAR(g_fields[i].time - g_fields[0].time, i / kRate, 0.0002) << i;
+}
+
 // Fields that fall behind the console's rate for some seconds get one line,
 // in the log and the message box, naming what costs the time: a picture
 // costlier than its field asks for a smaller window or fewer pictures.
@@ -369,11 +388,9 @@ TEST_F(MainLoop, FallingBehindIsToldOnceWithWhatCostsTheTime) {
     const char* line;  // null: nothing said
   } const cases[] = {
       {"a costly picture", 1000, 40000,
-       "Running slow: 24.4 of 60.10 fields/s; a picture takes 40.0 ms, a field 1.0 ms, of 16.6 ms. A smaller "
-       "window (Ctrl+Down) or fewer pictures per second would help"},
+       "Slow: 24.4 of 60.10 fields/s; picture 40.0 ms, field 1.0 ms, of 16.6 ms. Ctrl+Down (smaller window) helps"},
       {"a costly field", 40000, 1000,
-       "Running slow: 24.4 of 60.10 fields/s; a field takes 40.0 ms, a picture 1.0 ms, of 16.6 ms. Fewer "
-       "programs running beside the game would help"},
+       "Slow: 24.4 of 60.10 fields/s; field 40.0 ms, picture 1.0 ms, of 16.6 ms. Fewer programs beside it help"},
       {"on time", 4000, 10000, nullptr},
       {"behind by less than 5 %", 1000, 16200, nullptr},
   };

@@ -29,17 +29,13 @@ TEST(PaceWatch, SaysOnceWhatCostsTheTime) {
     const char* line;  // null: nothing said
   } const cases[] = {
       {"a costly picture", 0.025, 0.002, 0.023, 0,
-       "Running slow: 40.0 of 60.10 fields/s; a picture takes 23.0 ms, a field 2.0 ms, of 16.6 ms. A smaller "
-       "window (Ctrl+Down) or fewer pictures per second would help"},
+       "Slow: 40.0 of 60.10 fields/s; picture 23.0 ms, field 2.0 ms, of 16.6 ms. Ctrl+Down (smaller window) helps"},
       {"a costly field", 0.025, 0.020, 0.005, 0,
-       "Running slow: 40.0 of 60.10 fields/s; a field takes 20.0 ms, a picture 5.0 ms, of 16.6 ms. Fewer programs "
-       "running beside the game would help"},
+       "Slow: 40.0 of 60.10 fields/s; field 20.0 ms, picture 5.0 ms, of 16.6 ms. Fewer programs beside it help"},
       {"VSync waits for a 50 Hz display", 0.020, 0.002, 0.018, 50.0,
-       "Running slow: 50.0 of 60.10 fields/s; VSync waits for the display's 50.00 Hz. VSync = 0 in config.ini or a "
-       "60 Hz display mode would help"},
+       "Slow: 50.0 of 60.10 fields/s; VSync waits for a 50.00 Hz display. VSync = 0 or a 60 Hz mode helps"},
       {"VSync on a 60 Hz display, the picture costly", 0.025, 0.002, 0.023, 60.0,
-       "Running slow: 40.0 of 60.10 fields/s; a picture takes 23.0 ms, a field 2.0 ms, of 16.6 ms. A smaller "
-       "window (Ctrl+Down) or fewer pictures per second would help"},
+       "Slow: 40.0 of 60.10 fields/s; picture 23.0 ms, field 2.0 ms, of 16.6 ms. Ctrl+Down (smaller window) helps"},
       {"the console's rate", 1.0 / kRate, 0.004, 0.006, 0, nullptr},
       {"4 % behind", 1.04 / kRate, 0.004, 0.013, 0, nullptr},
   };
@@ -55,6 +51,38 @@ TEST(PaceWatch, SaysOnceWhatCostsTheTime) {
     }
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], c.line);
+  }
+}
+
+// The message box over the default window holds four lines of 31
+// characters, broken at spaces: the whole line, with its remedy, fits even
+// with the widest figures.
+TEST(PaceWatch, TheLineFitsTheMessageBox) {
+  struct Case {
+    double interval, field, picture, vsync_hz;
+  } const cases[] = {{0.125, 0.002, 0.123, 0}, {0.125, 0.123, 0.002, 0}, {0.125, 0.002, 0.123, 50.0}};
+  for (const Case& c : cases) {
+    PaceWatch w;
+    double now = 100;
+    pace_watch_reset(&w, now, kRate);
+    const std::vector<std::string> said = feed(&w, &now, 12, c.interval, c.field, c.picture, c.vsync_hz);
+    ASSERT_EQ(said.size(), 1u);
+    const std::string& line = said[0];
+    SCOPED_TRACE(line);
+    EXPECT_NE(line.find("help"), std::string::npos);
+    constexpr size_t kColumns = 31;
+    int rows = 0;
+    for (size_t at = 0; at < line.size(); rows++) {
+      while (at < line.size() && line[at] == ' ') at++;
+      size_t n = line.size() - at;
+      if (n > kColumns) {
+        n = kColumns;
+        while (n > 0 && line[at + n] != ' ') n--;
+        ASSERT_GT(n, 0u);
+      }
+      at += n;
+    }
+    EXPECT_LE(rows, 4);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/game_descriptor.h"
 #include "host/loop/host_input.h"
 #include "host/loop/main_loop.h"
 #include "host/video/output_method.h"
@@ -175,6 +176,55 @@ TEST(ModalOverlay, MenuScaledOverTheDoubledLastPicture) {
   present_source_set(nullptr);
   present_shutdown();
   g_output_ops = OutputMethodOps{};
+}
+
+// The game menu over a frozen game draws when it may have changed (its
+// first pump, a held button, the release) and otherwise only now and then.
+uint32_t g_game_menu_pump = 0;
+int game_menu_open() { return g_game_menu_pump < 200; }
+void game_menu_pad(uint32_t, uint64_t, uint32_t) { g_game_menu_pump++; }
+uint32_t game_menu_pad_script() { return g_game_menu_pump >= 100 && g_game_menu_pump < 110 ? SNES_DOWN : 0; }
+
+TEST(GameMenu, DrawsOnlyWhenItMayHaveChanged) {
+  host_input_reset();
+  g_output_ops = OutputMethodOps{nullptr, nullptr, nullptr, acquire, present, nullptr};
+  g_picture_geometry = {256, 224, 1, 1};
+  PresentSource src = {};
+  src.picture = field;
+  present_source_set(&src);
+  present_picture();
+  const ModalOverlaySources sources = {menu_overlay, nullptr};
+  modal_overlay_sources_set(&sources);
+  GameMenuOps menu = {};
+  menu.is_open = game_menu_open;
+  menu.pad = game_menu_pad;
+  GameDescriptor desc = {};
+  desc.game_menu = &menu;
+  host_descriptor_install(&desc);
+  ModalHostOps host = {};
+  host.pad_word = game_menu_pad_script;
+  host.sleep_ms = sleep_ms;
+  host.ticks_ms = ticks;
+  modal_host_ops_set(&host);
+  g_game_menu_pump = 0;
+  g_presents = 0;
+  bool running = true;
+  modal_running_set(&running);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(game_menu_modal(), 200u);
+  testing::internal::GetCapturedStderr();
+  // 200 pumps of 8 ms: the first, ten held, the release, and one every
+  // half second of the 1.6 s (three).
+  EXPECT_GE(g_presents, 12);
+  EXPECT_LE(g_presents, 16);
+  modal_running_set(nullptr);
+  modal_host_ops_set(nullptr);
+  host_descriptor_install(nullptr);
+  modal_overlay_sources_set(nullptr);
+  present_source_set(nullptr);
+  present_shutdown();
+  g_output_ops = OutputMethodOps{};
+  host_input_reset();
 }
 
 // Thumbnails: the field's picture at single width.

@@ -168,6 +168,31 @@ TEST_F(GameWindowE2E, APausedGameDrawsOnlyWhenItsWindowChanges) {
   write(path("c.ini"), kConfig);
 }
 
+// A playing game minimised through the window manager draws nothing until
+// it is shown again.
+TEST_F(GameWindowE2E, AMinimisedPlayingGameDrawsNothing) {
+  write(path("c.ini"), std::string(kConfig) + "[Graphics]\nOutputMethod = SDL\n");
+  XvfbServer x;
+  std::unique_ptr<WindowManager> wm;
+  ASSERT_NO_FATAL_FAILURE(start_server(&x, true, &wm));
+  const std::string log = path("presents.csv");
+  Env e = env(x);
+  e.push_back({"QUILLON_PRESENT_LOG", log.c_str()});
+  Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, e);
+  XWindowSeen w;
+  ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_GT(presents_logged(log), 10u) << "not drawn while playing";
+  ASSERT_TRUE(x_iconify_window(x.display(), w.id));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const size_t hidden = presents_logged(log);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  EXPECT_LE(presents_logged(log) - hidden, 2u) << "drawn while minimised";
+  ASSERT_TRUE(x_close_window(x.display(), w.id));
+  EXPECT_EQ(game.wait(), 0) << game.output();
+  write(path("c.ini"), kConfig);
+}
+
 TEST_F(GameWindowE2E, NoXServerAndNoRuntimeFolderSayOneLineOnStderr) {
   // A display number no server of this machine's tests takes.
   const std::string dead = ":64999";
