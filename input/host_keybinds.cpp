@@ -134,6 +134,7 @@ void host_keybinds_load(void) {
     std::free(bytes);
     return;
   }
+  user_file_accept(g_path);
   int row = -1;
   std::string line;
   for (uint64_t i = utf8_bom_length((const char*)bytes, (size_t)length); i <= length; ++i) {

@@ -83,6 +83,7 @@ bool scan_file(const char* path, int depth, const ConfigScanner& s) {
     std::free(buf);
     return true;
   }
+  user_file_accept(path);
   g_reading.push_back({st.st_dev, st.st_ino});
   struct Free {
     char* p;

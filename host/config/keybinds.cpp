@@ -99,6 +99,7 @@ Read read_file(const char* path) {
   const size_t bom = status == REGULAR_FILE_OK ? utf8_bom_length((const char*)bytes, (size_t)length) : 0;
   FILE* f = status == REGULAR_FILE_OK && length > bom ? fmemopen(bytes + bom, (size_t)length - bom, "r") : nullptr;
   if (f) {
+    user_file_accept(path);
     parse(f, path);
     std::fclose(f);
     std::free(bytes);

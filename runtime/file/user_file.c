@@ -106,6 +106,23 @@ void user_file_refuse(const char* path, const char* why) {
   snprintf(g_refused[at].why, REFUSAL_SIZE, "%s", why && why[0] ? why : "it could not be read whole");
 }
 
+void user_file_accept(const char* path) {
+  struct stat st;
+  if (!path || g_refused_count == 0 || stat(path, &st) != 0) return;
+  char* place = realpath(path, NULL);
+  if (!place) return;
+  for (int i = 0; i < g_refused_count;) {
+    if (g_refused[i].dev == st.st_dev && g_refused[i].ino == st.st_ino && strcmp(g_refused[i].place, place) == 0) {
+      free(g_refused[i].place);
+      g_refused[i] = g_refused[--g_refused_count];
+      g_refused[g_refused_count].place = NULL;
+    } else {
+      ++i;
+    }
+  }
+  free(place);
+}
+
 const char* user_file_refusal(const char* path) {
   struct stat st;
   if (!path || g_refused_count == 0 || stat(path, &st) != 0) return NULL;

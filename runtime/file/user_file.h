@@ -33,6 +33,9 @@ typedef enum UserFileStatus {
  * why says what was wrong ("UTF-16 text, which is not read here"); it is
  * kept for the file (the one path names now) until the process ends. */
 void user_file_refuse(const char* path, const char* why);
+/* The file path names was read whole after all (mended in place since it
+ * was refused): its refusal is lifted. */
+void user_file_accept(const char* path);
 /* What user_file_refuse said of the file path names, or null. */
 const char* user_file_refusal(const char* path);
 

@@ -259,11 +259,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string section = take_line(p, end), key = take_line(p, end), value = take_line(p, end);
       if (section.find('\0') != std::string::npos || key.find('\0') != std::string::npos) return 0;
       write_file(file, p, (size_t)(end - p));
+      const std::string before(reinterpret_cast<const char*>(p), (size_t)(end - p));
       ini_set_key(file.c_str(), section.c_str(), key.c_str(), value.c_str());
       size_t length = 0;
       char* text = read_text_file(file.c_str(), &length);
-      if (!text || length == 0 || text[length - 1] != '\n') std::abort();
+      if (!text) std::abort();
+      const std::string after(text, length);
       std::free(text);
+      // A file left as it was (one the reader refused) is fine; a rewrite
+      // ends in a line end wherever the file did, in the file's own style,
+      // and a last line the file left open may stay open.
+      const auto line_end = [](const std::string& t) { return !t.empty() && (t.back() == '\n' || t.back() == '\r'); };
+      if (after != before && !line_end(after) && (before.empty() || line_end(before))) std::abort();
+      if (after.empty() && !before.empty()) std::abort();
       break;
     }
   }

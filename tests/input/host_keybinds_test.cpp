@@ -1,5 +1,6 @@
 #include <SDL3/SDL_keyboard.h>
 #include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 #include <string>
@@ -268,6 +269,40 @@ TEST_F(HostKeybinds, AFileNotReadWholeIsNeverRewritten) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), refused + "\n") << "named once, by the first reader";
     EXPECT_EQ(read(file), c.bytes);
   }
+}
+
+// A refused file mended in place (the same file, now UTF-8) is read whole
+// by the next load of either reader and written again: the refusal is of
+// the bytes that were there, not of the file for the rest of the run.
+TEST_F(HostKeybinds, AFileMendedInPlaceAfterARefusalIsWrittenAgain) {
+  input_use_sdl_key_names();
+  std::string bare;
+  for (char c : std::string("[player1]\na = K\n")) bare += std::string(1, c) + '\0';
+  const std::string file = path("mended.ini");
+  write(file, "\xFF\xFE" + bare);
+  host_keybinds_reset_for_test();
+  testing::internal::CaptureStderr();
+  load_quietly(file);
+  keybinds_load_file(file.c_str());
+  testing::internal::GetCapturedStderr();
+  // Rewritten in place, so the file keeps its inode.
+  {
+    FILE* f = std::fopen(file.c_str(), "r+");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), 0), 0);
+    std::fputs("[player1]\na = K\n", f);
+    std::fclose(f);
+  }
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  keybinds_load_file(file.c_str());
+  keybinds_set(1, 1, SDL_SCANCODE_J);
+  keybinds_save();
+  testing::internal::GetCapturedStdout();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("Settings cannot be saved"), std::string::npos) << said;
+  EXPECT_NE(read(file).find("= J\n"), std::string::npos) << read(file);
+  EXPECT_NE(read(file).find("a = K"), std::string::npos) << read(file);
 }
 
 // One format: what the launcher writes is byte for byte what the game

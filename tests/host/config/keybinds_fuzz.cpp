@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/config/keybinds.h"
+#include "runtime/file/user_file.h"
 #include "tests/fuzz_files.h"
 
 namespace {
@@ -79,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plain = (nl == std::string_view::npos ? size : nl) - at < 255;
     at = nl == std::string_view::npos ? size : nl + 1;
   }
-  if (size >= 2 && plain) {
+  // A file the readers refused (an encoding they do not take) is never
+  // written, so no rebinding comes back from it.
+  if (size >= 2 && plain && !user_file_refusal(g_file.c_str())) {
     keybinds_set(1 + data[0] % KEYBINDS_PLAYERS, data[1] % KEYBINDS_KEYS, keybinds_code_from_text("Mouse3"));
     const Binds changed = snapshot();
     keybinds_write(g_file.c_str());
