@@ -14,6 +14,7 @@
 #include "host/config/host_config.h"
 #include "host/loop/host_input.h"
 #include "host/loop/host_state.h"
+#include "host/loop/host_switches.h"
 #include "host/video/interlace_weave.h"
 #include "host/loop/mod_input.h"
 #include "host/loop/pace_watch.h"
@@ -76,9 +77,14 @@ bool audio_open() { return g_host.audio_stream != nullptr; }
 
 int fields_per_picture() { return g_turbo ? 1 : host_fields_per_picture(); }
 
+// Pictures something other than the eye reads (a headless capture, a
+// screenshot of a hidden test window, the frame BMP dumps) are made
+// whatever the window shows.
+bool g_pictures_read_back = false;
+
 // Nothing of a minimised or hidden window is seen: nothing to draw.
 bool window_unseen() {
-  if (!g_host.window) return false;
+  if (!g_host.window || g_pictures_read_back) return false;
   return (SDL_GetWindowFlags(g_host.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
@@ -342,6 +348,10 @@ void loop_begin(LoopLocals* l) {
   l->m = g_host.machine;
   l->grate = guest_rate();
   l->headless = g_host.capture_mode || capture_active();
+  // A window made hidden on purpose (a capture, the hidden-window switch)
+  // is one whose pictures are read back, not one nobody looks at.
+  g_pictures_read_back = l->headless || host_switches()->window_hidden || getenv("QUILLON_FRAME_BMP") ||
+                         getenv("QUILLON_FRAME_BMP_DIR");
   g_running = true;
   g_reason = "loop ended";
   g_paused = g_host.paused;
