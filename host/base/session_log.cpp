@@ -15,27 +15,12 @@
 
 #include "host/base/host_paths.h"
 #include "host/base/terminal.h"
+#include "runtime/file/folders.h"
 #include "runtime/file/regular_file.h"
 #include "runtime/file/user_folder.h"
 #include "runtime/text/env_value.h"
 
 namespace {
-
-// Every folder made is the user's alone: the logs hold the session's paths
-// and output.
-bool make_dirs(char* path) {
-  for (char* p = path + 1; *p; ++p) {
-    if (*p != '/') continue;
-    *p = 0;
-    int r = mkdir(path, 0700);
-    int err = errno;
-    *p = '/';
-    if (r != 0 && err != EEXIST) return false;
-  }
-  if (mkdir(path, 0700) != 0 && errno != EEXIST) return false;
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool all_digits(const char* s, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i)
@@ -168,7 +153,9 @@ int session_log_create_file(const char* dir, char* out, size_t size) {
   char d[1200];
   if (!dir || !out || std::strlen(dir) >= sizeof d) return -1;
   std::strcpy(d, dir);
-  if (!make_dirs(d)) return -1;
+  // Every folder made is the user's alone: the logs hold the session's paths
+  // and output.
+  if (!folders_make(d, 0700, nullptr, 0)) return -1;
   prune(d);
   char stamp[32] = "unknown-time";
   time_t now = time(nullptr);
