@@ -23,6 +23,8 @@ fi
 cd "$build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# One ctest run, so its closing line counts every test; "gl" tests need the display.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+# One ctest run, so its closing line counts every test; "gl" tests need the
+# display, which never resets between clients (a reset drops the connection
+# of a test that opens SDL twice in a row).
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --output-on-failure --no-tests=error -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"
