@@ -57,6 +57,17 @@ const char* window_system_driver_env(void) {
   return variable("SDL_VIDEODRIVER");
 }
 
+bool window_system_names_other_screen(const char* display) {
+  if (!display) return false;
+  const char* colon = strrchr(display, ':');
+  if (!colon) return false;
+  const char* dot = strchr(colon, '.');
+  if (!dot || !dot[1]) return false;
+  char* end = nullptr;
+  const long screen = strtol(dot + 1, &end, 10);
+  return *end == 0 && screen > 0;
+}
+
 const char* window_system_hidden_driver(const char* driver) {
   if (!named(driver)) return nullptr;
   size_t first = 0;

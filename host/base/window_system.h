@@ -38,6 +38,12 @@ const char* window_system_driver_env(void);
  * window: that name, else null. */
 const char* window_system_hidden_driver(const char* driver);
 
+/* Whether DISPLAY (":N.S" or "host:N.S") names an X screen other than the
+ * first. SDL's X11 video lists every screen's outputs at 0,0 and places a
+ * window by its position, so such a window would open on the first screen,
+ * sized against it; without XRandR SDL takes the named screen alone. */
+bool window_system_names_other_screen(const char* display);
+
 #ifdef __cplusplus
 }
 #endif

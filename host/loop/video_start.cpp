@@ -43,6 +43,9 @@ bool host_video_start() {
   // complaint about a missing display.
   if (window_system_missing(driver_asked(), line, sizeof line)) return refuse(line);
   if (const char* only = window_system_driver_choice(driver_asked())) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, only);
+  // The window opens on, and is sized against, the X screen DISPLAY names
+  // (a value the user set for the hint still wins).
+  if (window_system_names_other_screen(getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
   // The server may be in the reset that another program's exit (its last
   // client) began: it answers again within moments.

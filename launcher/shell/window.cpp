@@ -17,6 +17,7 @@
 #include <langinfo.h>
 
 #include "gpu/image/image_decode.h"
+#include "host/base/window_system.h"
 #include "launcher/shell/entry_state.h"
 
 namespace {
@@ -146,6 +147,8 @@ bool launcher_window_open(LauncherWindow* w, const char* title, int width, int h
   SDL_SetMainReady();
   SDL_SetHint("SDL_JOYSTICK_HIDAPI_PS5", "1");
   const bool video_was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  // On the X screen DISPLAY names, as the game's window.
+  if (window_system_names_other_screen(std::getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   if (!SDL_Init(SDL_INIT_VIDEO)) {
     std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
     return false;

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-bool XvfbServer::start(const std::string& screen, std::string* error, int niceness) {
+bool XvfbServer::start(const std::string& screen, std::string* error, int niceness, const std::string& second) {
   if (!display_.empty()) return true;
   int fds[2];
   if (pipe(fds) != 0) {
@@ -29,8 +29,12 @@ bool XvfbServer::start(const std::string& screen, std::string* error, int nicene
     const std::string fd = std::to_string(fds[1]);
     if (!freopen("/dev/null", "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
     if (niceness && nice(niceness) == -1) _exit(124);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-           (char*)nullptr);
+    if (second.empty())
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             (char*)nullptr);
+    else
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-screen", "1",
+             second.c_str(), "-nolisten", "tcp", (char*)nullptr);
     _exit(127);
   }
   close(fds[1]);

@@ -15,8 +15,9 @@ class XvfbServer {
   ~XvfbServer() { stop(); }
 
   // screen as Xvfb reads it ("640x480x24"), the server at that nice value
-  // (19: the last to get a busy machine's time); false with the reason.
-  bool start(const std::string& screen, std::string* error, int niceness = 0);
+  // (19: the last to get a busy machine's time), with a second X screen
+  // (":N.1") when second names one; false with the reason.
+  bool start(const std::string& screen, std::string* error, int niceness = 0, const std::string& second = "");
   void stop();
   // ":N" once started.
   const std::string& display() const { return display_; }

@@ -77,3 +77,17 @@ TEST(WindowSystem, TheDriverAskedForAndWhetherItIsHidden) {
   put("SDL_VIDEO_DRIVER", nullptr);
   put("SDL_VIDEODRIVER", nullptr);
 }
+
+// Only a screen other than the first asks for SDL's one-screen listing.
+TEST(WindowSystem, OnlyAnotherScreenThanTheFirstIsNamed) {
+  const struct {
+    const char* display;
+    bool other;
+  } cases[] = {{":1.1", true},   {"host:0.2", true}, {"[::1]:3.1", true}, {":1", false},
+               {":1.0", false},  {":1.", false},     {":1.1x", false},    {":1.-1", false},
+               {"", false},      {nullptr, false},   {"nocolon", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "(unset)");
+    EXPECT_EQ(window_system_names_other_screen(c.display), c.other);
+  }
+}

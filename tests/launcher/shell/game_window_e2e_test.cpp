@@ -1,7 +1,8 @@
 // host-test's game window on Xvfb servers of the test's own, with and
 // without a window manager: Ctrl+Up grows the window to the largest scale
 // that fits (exactly, where nothing frames it), Alt+Return covers the
-// screen and, pressed again, gives the window back its place and size; and
+// screen and, pressed again, gives the window back its place and size; the
+// window opens on the X screen DISPLAY names; and
 // a start with no X server and no runtime folder says its one line on
 // stderr, with no complaint of the Wayland library before it.
 #include <gtest/gtest.h>
@@ -51,6 +52,28 @@ class GameWindowE2E : public HostTempDir {
     return seen;
   }
 };
+
+// DISPLAY naming the second X screen (here smaller and of another depth)
+// puts the window there, sized against that screen, and the game plays.
+TEST_F(GameWindowE2E, TheWindowOpensOnTheScreenDisplayNames) {
+  XvfbServer x;
+  std::string error;
+  ASSERT_TRUE(x.start("1280x1024x24", &error, 0, "800x600x16")) << error;
+  const std::string second = x.display() + ".1";
+  Env e = env(x);
+  for (auto& v : e)
+    if (std::string(v.first) == "DISPLAY") v.second = second.c_str();
+  Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, e);
+  XWindowSeen w;
+  ASSERT_TRUE(wait_for_window(&game, second, "host-test", &w)) << game.output();
+  EXPECT_LE(w.width, 800);
+  EXPECT_LE(w.height, 600);
+  bool on_first = false;
+  for (const XWindowSeen& seen : x_named_windows(x.display() + ".0")) on_first |= seen.net_wm_name == "host-test";
+  EXPECT_FALSE(on_first) << "a window on the first screen";
+  ASSERT_TRUE(x_close_window(second, w.id));
+  EXPECT_EQ(game.wait(), 0) << game.output();
+}
 
 TEST_F(GameWindowE2E, WithoutAWindowManagerCtrlUpReachesTheScaleThatFitsExactly) {
   XvfbServer x;

@@ -2,7 +2,8 @@
 // Xvfb servers of the test's own (1280x1024, and 640x480 with a window
 // manager): the launcher's UTF-8 title, its minimum size, a size fitted to
 // a small screen that is not kept, Ctrl+Up that stops inside the screen,
-// a start without a display, and PLAY that starts the game every time.
+// a start without a display, the second X screen DISPLAY names, and PLAY
+// that starts the game every time.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -32,10 +33,11 @@ class WindowE2E : public HostTempDir {
     HostTempDir::SetUp();
     write(path("c.ini"), kConfig);
   }
-  Env env(const XvfbServer& x) {
+  Env env(const XvfbServer& x) { return env(x.display()); }
+  Env env(const std::string& display) {
     return {{"SDL_VIDEODRIVER", nullptr},
             {"SDL_VIDEO_DRIVER", "x11"},
-            {"DISPLAY", x.display().c_str()},
+            {"DISPLAY", display.c_str()},
             {"HOME", dir_.c_str()},
             {"QUILLON_NO_LAUNCHER", nullptr},
             {"KVT_SCRIPT", nullptr},
@@ -43,16 +45,17 @@ class WindowE2E : public HostTempDir {
   }
   // The launcher on that screen until the test closes its window as a
   // user does; what the server held of it then.
-  XWindowSeen launcher_on(const XvfbServer& x) {
-    Child child(HOST_TEST_EXE, {"--config", path("c.ini"), "--launcher", TINY_LOROM_PATH}, dir_, env(x));
+  XWindowSeen launcher_on(const XvfbServer& x) { return launcher_on(x.display()); }
+  XWindowSeen launcher_on(const std::string& display) {
+    Child child(HOST_TEST_EXE, {"--config", path("c.ini"), "--launcher", TINY_LOROM_PATH}, dir_, env(display));
     XWindowSeen w;
     // Without the window there is nothing to close: the child ends with the
     // test's Child.
-    if (!wait_for_window(&child, x.display(), kTitle, &w, 30)) {
+    if (!wait_for_window(&child, display, kTitle, &w, 30)) {
       ADD_FAILURE() << "no window named \"" << kTitle << "\" (UTF-8) appeared\n" << child.output();
       return w;
     }
-    EXPECT_TRUE(x_close_window(x.display(), w.id));
+    EXPECT_TRUE(x_close_window(display, w.id));
     EXPECT_EQ(child.wait(), 0) << child.output();
     return w;
   }
@@ -105,6 +108,18 @@ TEST_F(WindowE2E, ASizeFittedToASmallScreenIsNotKeptForALargeOne) {
   const XWindowSeen kept = launcher_on(large);
   EXPECT_EQ(kept.width, 900);
   EXPECT_EQ(kept.height, 700);
+}
+
+// DISPLAY naming a second, smaller X screen of another depth: the launcher
+// opens there and is fitted to that screen, not to the first.
+TEST_F(WindowE2E, TheLauncherOpensOnTheScreenDisplayNames) {
+  XvfbServer x;
+  std::string error;
+  ASSERT_TRUE(x.start("1280x1024x24", &error, 0, "640x480x16")) << error;
+  const XWindowSeen w = launcher_on(x.display() + ".1");
+  EXPECT_EQ(w.net_wm_name, kTitle);
+  EXPECT_LE(w.width, 640);
+  EXPECT_LE(w.height, 480);
 }
 
 TEST_F(WindowE2E, CtrlUpNeverMakesTheGameWindowLargerThanTheUsableArea) {
