@@ -8,6 +8,10 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+
+#include "host/base/x_screens.h"
+
 namespace {
 
 const char* variable(const char* name) {
@@ -28,6 +32,21 @@ bool x11_tried(const char* driver) { return x11_only(driver) || (!named(driver) 
 bool wayland_reachable() {
   const char* socket = variable("WAYLAND_DISPLAY");
   return variable("XDG_RUNTIME_DIR") || (socket && socket[0] == '/');
+}
+
+// The screen that ":N.S" or "host:N.S" names, with the server's own name
+// (":N") in server; -1 when it names none (no ".S", or not a number).
+long named_screen(const char* display, std::string* server) {
+  if (!display) return -1;
+  const char* colon = strrchr(display, ':');
+  if (!colon) return -1;
+  const char* dot = strchr(colon, '.');
+  if (!dot || dot[1] < '0' || dot[1] > '9') return -1;
+  char* end = nullptr;
+  const long screen = strtol(dot + 1, &end, 10);
+  if (*end != 0) return -1;
+  if (server) server->assign(display, dot);
+  return screen;
 }
 
 }  // namespace
@@ -57,15 +76,25 @@ const char* window_system_driver_env(void) {
   return variable("SDL_VIDEODRIVER");
 }
 
-bool window_system_names_other_screen(const char* display) {
-  if (!display) return false;
-  const char* colon = strrchr(display, ':');
-  if (!colon) return false;
-  const char* dot = strchr(colon, '.');
-  if (!dot || !dot[1]) return false;
-  char* end = nullptr;
-  const long screen = strtol(dot + 1, &end, 10);
-  return *end == 0 && screen > 0;
+bool window_system_names_other_screen(const char* display) { return named_screen(display, nullptr) > 0; }
+
+bool window_system_screen_absent(char* out, size_t size) {
+  const char* display = variable("DISPLAY");
+  std::string server;
+  const long screen = named_screen(display, &server);
+  if (screen <= 0) return false;
+  const int count = x_screen_count(server.c_str());
+  if (count < 0 || screen < count) return false;
+  if (out && size) {
+    char range[128];
+    if (count == 1)
+      snprintf(range, sizeof range, "1 screen (%s.0)", server.c_str());
+    else
+      snprintf(range, sizeof range, "%d screens (%s.0 to %s.%d)", count, server.c_str(), server.c_str(), count - 1);
+    snprintf(out, size, "cannot open a window: DISPLAY=%s names screen %ld, but the X server at %s has %s", display,
+             screen, server.c_str(), range);
+  }
+  return true;
 }
 
 const char* window_system_hidden_driver(const char* driver) {

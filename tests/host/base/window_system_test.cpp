@@ -85,7 +85,8 @@ TEST(WindowSystem, OnlyAnotherScreenThanTheFirstIsNamed) {
     bool other;
   } cases[] = {{":1.1", true},   {"host:0.2", true}, {"[::1]:3.1", true}, {":1", false},
                {":1.0", false},  {":1.", false},     {":1.1x", false},    {":1.-1", false},
-               {"", false},      {nullptr, false},   {"nocolon", false}};
+               {":1.+1", false},  {": 1. 1", false},  {"", false},
+               {nullptr, false}, {"nocolon", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.display ? c.display : "(unset)");
     EXPECT_EQ(window_system_names_other_screen(c.display), c.other);

@@ -177,15 +177,24 @@ std::string only_line(const std::string& out) {
 }
 
 TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
+  // Servers that answer, without the screen DISPLAY names.
+  XvfbServer one, two;
+  std::string error;
+  ASSERT_TRUE(one.start("640x480x24", &error)) << error;
+  ASSERT_TRUE(two.start("640x480x24", &error, 0, "320x240x16")) << error;
   std::string dead;
   {
     // A display number that an X server held and gave up.
     XvfbServer gone;
-    std::string error;
     ASSERT_TRUE(gone.start("640x480x24", &error)) << error;
     dead = gone.display();
   }
   const std::string no_server = "cannot open a window: no X server answers at " + dead;
+  const std::string one_second = one.display() + ".1", two_sixth = two.display() + ".5";
+  const std::string no_second = "cannot open a window: DISPLAY=" + one_second + " names screen 1, but the X server at " +
+                                one.display() + " has 1 screen (" + one.display() + ".0)";
+  const std::string no_sixth = "cannot open a window: DISPLAY=" + two_sixth + " names screen 5, but the X server at " +
+                               two.display() + " has 2 screens (" + two.display() + ".0 to " + two.display() + ".1)";
   struct Case {
     const char* driver;   // SDL_VIDEO_DRIVER, or null
     const char* display;  // DISPLAY, or null
@@ -194,6 +203,8 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
       {"x11", nullptr, "cannot open a window: DISPLAY is not set"},
       {nullptr, nullptr, "cannot open a window: DISPLAY is not set"},
       {"x11", dead.c_str(), no_server},
+      {"x11", one_second.c_str(), no_second},
+      {nullptr, two_sixth.c_str(), no_sixth},
   };
   // The remembered image would be the second start.
   write(path("rom.cfg"), std::string(TINY_LOROM_PATH) + "\n");
@@ -203,6 +214,7 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
       std::vector<std::string> args = {"--config", path("c.ini")};
       if (launcher[0]) args.push_back(launcher);
       args.push_back(TINY_LOROM_PATH);
+      const auto began = std::chrono::steady_clock::now();
       const PtyRun r = run_on_terminal(HOST_TEST_EXE, args, dir_, true,
                                        {{"SDL_VIDEODRIVER", nullptr},
                                         {"SDL_VIDEO_DRIVER", c.driver},
@@ -213,6 +225,11 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
                                         {"ASAN_OPTIONS", "detect_leaks=0"}});
       EXPECT_EQ(r.status, 1) << r.tty;
       EXPECT_EQ(only_line(r.tty), c.line) << launcher;
+      // A server that answers is not waited for as one in its reset.
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+      if (c.display && c.display != dead) {
+        EXPECT_LT(took.count(), 2.5) << launcher;
+      }
     }
   }
 }
