@@ -34,19 +34,22 @@ bool wayland_reachable() {
   return variable("XDG_RUNTIME_DIR") || (socket && socket[0] == '/');
 }
 
+constexpr long kNoScreen = -1, kNotAScreen = -2;
+
 // The screen that ":N.S" or "host:N.S" names, with the server's own name
-// (":N") in server; -1 when it names none (no ".S", or not a number).
+// (":N") in server; kNoScreen without ".S", kNotAScreen when S is not a
+// number (which the X library refuses as it refuses a server not there).
 long named_screen(const char* display, std::string* server) {
-  if (!display) return -1;
+  if (!display) return kNoScreen;
   const char* colon = strrchr(display, ':');
-  if (!colon) return -1;
+  if (!colon) return kNoScreen;
   const char* dot = strchr(colon, '.');
-  if (!dot || dot[1] < '0' || dot[1] > '9') return -1;
+  if (!dot) return kNoScreen;
+  if (server) server->assign(display, dot);
+  if (dot[1] < '0' || dot[1] > '9') return kNotAScreen;
   char* end = nullptr;
   const long screen = strtol(dot + 1, &end, 10);
-  if (*end != 0) return -1;
-  if (server) server->assign(display, dot);
-  return screen;
+  return *end == 0 ? screen : kNotAScreen;
 }
 
 }  // namespace
@@ -78,10 +81,16 @@ const char* window_system_driver_env(void) {
 
 bool window_system_names_other_screen(const char* display) { return named_screen(display, nullptr) > 0; }
 
-bool window_system_screen_absent(char* out, size_t size) {
+bool window_system_screen_unusable(char* out, size_t size) {
   const char* display = variable("DISPLAY");
   std::string server;
   const long screen = named_screen(display, &server);
+  if (screen == kNotAScreen) {
+    if (out && size)
+      snprintf(out, size, "cannot open a window: DISPLAY=%s names no screen (a screen is a number after the dot, as in %s.0)",
+               display, server.c_str());
+    return true;
+  }
   if (screen <= 0) return false;
   const int count = x_screen_count(server.c_str());
   if (count < 0 || screen < count) return false;

@@ -47,8 +47,9 @@ bool host_video_start() {
   // (a value the user set for the hint still wins).
   if (window_system_names_other_screen(getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
-  // A server that answers but lacks the screen named will not grow one.
-  if (window_system_screen_absent(line, sizeof line)) return refuse(line);
+  // A screen that is no number, or that the server answering lacks, will
+  // not come by waiting.
+  if (window_system_screen_unusable(line, sizeof line)) return refuse(line);
   // The server may be in the reset that another program's exit (its last
   // client) began: it answers again within moments.
   for (const Uint64 end = SDL_GetTicks() + kResetWaitMs; SDL_GetTicks() < end;) {

@@ -201,7 +201,8 @@ extern "C" int32_t window_scale_opening(int32_t scale, int32_t unit_w, int32_t u
   // thin borders.
   const int32_t fitted = window_scale_fit(scale, unit_w, unit_h, usable.w - 2, usable.h - 32);
   if (fitted < scale) {
-    host_log("window: scale %d (%dx%d) is larger than the display's usable area %dx%d; opening at scale %d (%dx%d)",
+    host_log("window: scale %d (%dx%d) and room for a window frame do not fit the display's usable area %dx%d; opening "
+             "at scale %d (%dx%d)",
              scale, scale * unit_w, scale * unit_h, usable.w, usable.h, fitted, fitted * unit_w, fitted * unit_h);
     g_scale = fitted;
   }
@@ -260,6 +261,10 @@ extern "C" void window_rescale(int32_t delta) {
     limit_said = false;
   }
   g_scale = res.scale;
+  // A press that changes nothing (the largest or smallest scale already)
+  // leaves the window where it is.
+  int now_w = 0, now_h = 0;
+  if (res.scale == in.current && SDL_GetWindowSize(win, &now_w, &now_h) && now_w == res.w && now_h == res.h) return;
   SDL_SetWindowSize(win, res.w, res.h);
   if (res.centred)
     SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);

@@ -140,6 +140,15 @@ bool x_press_ctrl_key(const std::string& display, unsigned long window, const ch
   return x_press_key_with(display, window, "Control_L", key);
 }
 
+bool x_move_pointer(const std::string& display, int x, int y) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return true;
+}
+
 bool x_close_window(const std::string& display, unsigned long window) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;

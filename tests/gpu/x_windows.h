@@ -33,6 +33,9 @@ bool x_work_area(const std::string& display, int area[4]);
 bool x_press_key_with(const std::string& display, unsigned long window, const char* modifier, const char* key);
 bool x_press_ctrl_key(const std::string& display, unsigned long window, const char* key);
 
+// Moves the pointer to x, y of the display's screen, as a user's mouse does.
+bool x_move_pointer(const std::string& display, int x, int y);
+
 // Asks the window to close, as a window manager's close button does
 // (WM_DELETE_WINDOW).
 bool x_close_window(const std::string& display, unsigned long window);

@@ -31,7 +31,8 @@ class WindowFitE2E : public HostTempDir {
 
 TEST_F(WindowFitE2E, TheWindowFitsTheDisplayAndAnUnsetScaleIsTheWrittenDefault) {
   const std::string fitted =
-      "window: scale 10 (3200x2400) is larger than the display's usable area 1920x1080; opening at scale 4 (1280x960)";
+      "window: scale 10 (3200x2400) and room for a window frame do not fit the display's usable area 1920x1080; opening "
+      "at scale 4 (1280x960)";
   struct Case {
     const char* graphics;
     const char* window;  // the "window created" size

@@ -99,6 +99,32 @@ TEST_F(GameWindowE2E, WithoutAWindowManagerCtrlUpReachesTheScaleThatFitsExactly)
   EXPECT_EQ(game.wait(), 0) << game.output();
 }
 
+// A window that opens at the largest scale the screen holds stays where it
+// opened when Ctrl+Up is refused, wherever the pointer is.
+TEST_F(GameWindowE2E, ARefusedCtrlUpLeavesTheWindowWhereItIs) {
+  XvfbServer x;
+  std::string error;
+  ASSERT_TRUE(x.start("1024x768x24", &error)) << error;
+  Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, env(x));
+  XWindowSeen w;
+  ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
+  const XWindowSeen opened = now(&game, x, w);
+  ASSERT_EQ(opened.width, 960);
+  ASSERT_TRUE(x_move_pointer(x.display(), 0, 0));
+  const char said[] = "scale 4 (1280x960) does not fit the display's usable area 1024x768; scale 3 is the largest";
+  for (int press = 0; press < 5 && game.output().find(said) == std::string::npos && game.running(); ++press) {
+    ASSERT_TRUE(x_press_ctrl_key(x.display(), w.id, "Up"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  ASSERT_NE(game.output().find(said), std::string::npos) << game.output();
+  const XWindowSeen after = now(&game, x, w);
+  EXPECT_EQ(after.width, opened.width);
+  EXPECT_EQ(after.outer_x, opened.outer_x);
+  EXPECT_EQ(after.outer_y, opened.outer_y);
+  ASSERT_TRUE(x_close_window(x.display(), w.id));
+  EXPECT_EQ(game.wait(), 0) << game.output();
+}
+
 TEST_F(GameWindowE2E, AltReturnCoversTheScreenAndBackGivesThePlaceAndSizeBack) {
   for (const bool manager : {false, true}) {
     SCOPED_TRACE(manager ? "with a window manager" : "without one");

@@ -195,6 +195,9 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
                                 one.display() + " has 1 screen (" + one.display() + ".0)";
   const std::string no_sixth = "cannot open a window: DISPLAY=" + two_sixth + " names screen 5, but the X server at " +
                                two.display() + " has 2 screens (" + two.display() + ".0 to " + two.display() + ".1)";
+  const std::string one_x = one.display() + ".x";
+  const std::string not_a_screen = "cannot open a window: DISPLAY=" + one_x +
+                                   " names no screen (a screen is a number after the dot, as in " + one.display() + ".0)";
   struct Case {
     const char* driver;   // SDL_VIDEO_DRIVER, or null
     const char* display;  // DISPLAY, or null
@@ -205,6 +208,7 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
       {"x11", dead.c_str(), no_server},
       {"x11", one_second.c_str(), no_second},
       {nullptr, two_sixth.c_str(), no_sixth},
+      {"x11", one_x.c_str(), not_a_screen},
   };
   // The remembered image would be the second start.
   write(path("rom.cfg"), std::string(TINY_LOROM_PATH) + "\n");
