@@ -37,8 +37,9 @@ bool wayland_reachable() {
 constexpr long kNoScreen = -1, kNotAScreen = -2;
 
 // The screen that ":N.S" or "host:N.S" names, with the server's own name
-// (":N") in server; kNoScreen without ".S", kNotAScreen when S is not a
-// number (which the X library refuses as it refuses a server not there).
+// (":N") in server; kNoScreen without ".S", kNotAScreen unless S is digits
+// alone (the X library refuses some other forms as a server not there and
+// takes others, "+1" or " 1", as a screen that SDL then fails to draw on).
 long named_screen(const char* display, std::string* server) {
   if (!display) return kNoScreen;
   const char* colon = strrchr(display, ':');
@@ -46,10 +47,8 @@ long named_screen(const char* display, std::string* server) {
   const char* dot = strchr(colon, '.');
   if (!dot) return kNoScreen;
   if (server) server->assign(display, dot);
-  if (dot[1] < '0' || dot[1] > '9') return kNotAScreen;
-  char* end = nullptr;
-  const long screen = strtol(dot + 1, &end, 10);
-  return *end == 0 ? screen : kNotAScreen;
+  if (!dot[1] || strspn(dot + 1, "0123456789") != strlen(dot + 1)) return kNotAScreen;
+  return strtol(dot + 1, nullptr, 10);
 }
 
 }  // namespace
@@ -81,16 +80,22 @@ const char* window_system_driver_env(void) {
 
 bool window_system_names_other_screen(const char* display) { return named_screen(display, nullptr) > 0; }
 
-bool window_system_screen_unusable(char* out, size_t size) {
+bool window_system_screen_malformed(const char* driver, char* out, size_t size) {
+  if (!x11_tried(driver)) return false;
+  const char* display = variable("DISPLAY");
+  std::string server;
+  if (named_screen(display, &server) != kNotAScreen) return false;
+  if (out && size)
+    snprintf(out, size,
+             "cannot open a window: DISPLAY=%s names no screen (a screen is a number after the dot, as in %s.0)",
+             display, server.c_str());
+  return true;
+}
+
+bool window_system_screen_absent(char* out, size_t size) {
   const char* display = variable("DISPLAY");
   std::string server;
   const long screen = named_screen(display, &server);
-  if (screen == kNotAScreen) {
-    if (out && size)
-      snprintf(out, size, "cannot open a window: DISPLAY=%s names no screen (a screen is a number after the dot, as in %s.0)",
-               display, server.c_str());
-    return true;
-  }
   if (screen <= 0) return false;
   const int count = x_screen_count(server.c_str());
   if (count < 0 || screen < count) return false;

@@ -38,12 +38,15 @@ const char* window_system_driver_env(void);
  * window: that name, else null. */
 const char* window_system_hidden_driver(const char* driver);
 
+/* True, with "cannot open a window: DISPLAY=:N.x names no screen (a screen
+ * is a number after the dot, as in :N.0)" in out, when X11 is the driver
+ * tried and what follows DISPLAY's dot is not digits alone. */
+bool window_system_screen_malformed(const char* driver, char* out, size_t size);
+
 /* True, with "cannot open a window: DISPLAY=:N.S names screen S, but the X
  * server at :N has C screens (:N.0 to :N.C-1)" in out, when DISPLAY names a
- * screen that the server answering at it does not have, or with "...
- * DISPLAY=:N.x names no screen (...)" when what follows the dot is not a
- * number. */
-bool window_system_screen_unusable(char* out, size_t size);
+ * screen that the server answering at it does not have. */
+bool window_system_screen_absent(char* out, size_t size);
 
 /* Whether DISPLAY (":N.S" or "host:N.S") names an X screen other than the
  * first. SDL's X11 video lists every screen's outputs at 0,0 and places a

@@ -41,18 +41,21 @@ bool host_video_start() {
   char line[512];
   // Checked before SDL tries its drivers, each of which has its own
   // complaint about a missing display.
-  if (window_system_missing(driver_asked(), line, sizeof line)) return refuse(line);
+  if (window_system_missing(driver_asked(), line, sizeof line) ||
+      window_system_screen_malformed(driver_asked(), line, sizeof line))
+    return refuse(line);
   if (const char* only = window_system_driver_choice(driver_asked())) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, only);
   // The window opens on, and is sized against, the X screen DISPLAY names
   // (a value the user set for the hint still wins).
   if (window_system_names_other_screen(getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
-  // A screen that is no number, or that the server answering lacks, will
-  // not come by waiting.
-  if (window_system_screen_unusable(line, sizeof line)) return refuse(line);
   // The server may be in the reset that another program's exit (its last
-  // client) began: it answers again within moments.
-  for (const Uint64 end = SDL_GetTicks() + kResetWaitMs; SDL_GetTicks() < end;) {
+  // client) began: it answers again within moments. The X library's own
+  // refusal of a screen the server lacks can begin such a reset, and a
+  // server that answers without that screen will not grow one.
+  for (const Uint64 end = SDL_GetTicks() + kResetWaitMs;;) {
+    if (window_system_screen_absent(line, sizeof line)) return refuse(line);
+    if (SDL_GetTicks() >= end) break;
     SDL_Delay(20);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
   }

@@ -253,9 +253,9 @@ extern "C" void window_rescale(int32_t delta) {
   static bool limit_said = false;
   if (delta > 0 && in.current + delta > res.largest && res.largest < 10) {
     if (!limit_said)
-      host_log("window: scale %d (%dx%d) does not fit the display's usable area %dx%d; scale %d is the largest",
-               res.largest + 1, (res.largest + 1) * in.unit_w, (res.largest + 1) * in.unit_h, in.usable_w,
-               in.usable_h, res.largest);
+      host_log("window: scale %d (%dx%d)%s does not fit the display's usable area %dx%d; scale %d is the largest",
+               res.largest + 1, (res.largest + 1) * in.unit_w, (res.largest + 1) * in.unit_h,
+               in.frameless ? "" : " with its window frame", in.usable_w, in.usable_h, res.largest);
     limit_said = true;
   } else if (res.scale < in.current) {
     limit_said = false;

@@ -92,3 +92,36 @@ TEST(WindowSystem, OnlyAnotherScreenThanTheFirstIsNamed) {
     EXPECT_EQ(window_system_names_other_screen(c.display), c.other);
   }
 }
+
+// A screen part that is not digits alone is refused before X11 is tried
+// (the X library takes "+1" and " 1" as screens SDL then cannot draw on);
+// a Wayland start does not look at DISPLAY.
+TEST(WindowSystem, AScreenThatIsNotDigitsAloneIsRefusedWhenX11IsTried) {
+  const struct {
+    const char* driver;
+    const char* display;
+    const char* wayland;
+    const char* server;  // the server named in the refusal; null: not refused
+  } cases[] = {
+      {"x11", ":81.x", nullptr, ":81"},         {nullptr, ":81.+1", nullptr, ":81"},
+      {"x11", "host:81. 1", nullptr, "host:81"}, {"x11", ":81.", nullptr, ":81"},
+      {"x11", ":81.-1", nullptr, ":81"},         {"x11", ":81.01", nullptr, nullptr},
+      {"x11", ":81.1", nullptr, nullptr},        {"x11", ":81", nullptr, nullptr},
+      {"x11", nullptr, nullptr, nullptr},        {nullptr, ":81.x", "wayland-0", nullptr},
+      {"wayland", ":81.x", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.driver ? c.driver : "(no driver)") + " " + (c.display ? c.display : "(unset)"));
+    put("DISPLAY", c.display);
+    put("WAYLAND_DISPLAY", c.wayland);
+    char line[256] = "";
+    EXPECT_EQ(window_system_screen_malformed(c.driver, line, sizeof line), c.server != nullptr);
+    if (c.server) {
+      EXPECT_EQ(std::string(line), std::string("cannot open a window: DISPLAY=") + c.display +
+                                       " names no screen (a screen is a number after the dot, as in " + c.server +
+                                       ".0)");
+    }
+  }
+  put("DISPLAY", nullptr);
+  put("WAYLAND_DISPLAY", nullptr);
+}

@@ -191,13 +191,16 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
   }
   const std::string no_server = "cannot open a window: no X server answers at " + dead;
   const std::string one_second = one.display() + ".1", two_sixth = two.display() + ".5";
-  const std::string no_second = "cannot open a window: DISPLAY=" + one_second + " names screen 1, but the X server at " +
-                                one.display() + " has 1 screen (" + one.display() + ".0)";
-  const std::string no_sixth = "cannot open a window: DISPLAY=" + two_sixth + " names screen 5, but the X server at " +
-                               two.display() + " has 2 screens (" + two.display() + ".0 to " + two.display() + ".1)";
-  const std::string one_x = one.display() + ".x";
-  const std::string not_a_screen = "cannot open a window: DISPLAY=" + one_x +
-                                   " names no screen (a screen is a number after the dot, as in " + one.display() + ".0)";
+  const std::string lead = "cannot open a window: DISPLAY=";
+  const std::string no_second = lead + one_second + " names screen 1, but the X server at " + one.display() +
+                                " has 1 screen (" + one.display() + ".0)";
+  const std::string no_sixth = lead + two_sixth + " names screen 5, but the X server at " + two.display() +
+                               " has 2 screens (" + two.display() + ".0 to " + two.display() + ".1)";
+  // The X library takes ":N.+1" as screen 1, on which SDL fails to draw.
+  const std::string one_x = one.display() + ".x", two_plus = two.display() + ".+1";
+  const std::string no_screen = " names no screen (a screen is a number after the dot, as in ";
+  const std::string not_a_screen = lead + one_x + no_screen + one.display() + ".0)";
+  const std::string plus_not_a_screen = lead + two_plus + no_screen + two.display() + ".0)";
   struct Case {
     const char* driver;   // SDL_VIDEO_DRIVER, or null
     const char* display;  // DISPLAY, or null
@@ -209,6 +212,7 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
       {"x11", one_second.c_str(), no_second},
       {nullptr, two_sixth.c_str(), no_sixth},
       {"x11", one_x.c_str(), not_a_screen},
+      {"x11", two_plus.c_str(), plus_not_a_screen},
   };
   // The remembered image would be the second start.
   write(path("rom.cfg"), std::string(TINY_LOROM_PATH) + "\n");
