@@ -34,12 +34,16 @@ bool wayland_reachable() {
   return variable("XDG_RUNTIME_DIR") || (socket && socket[0] == '/');
 }
 
-constexpr long kNoScreen = -1, kNotAScreen = -2;
+constexpr long kNoScreen = -1, kNotAScreen = -2, kPastTheLast = -3;
+// The X protocol counts a server's screens in one byte.
+constexpr long kMostScreens = 255;
 
 // The screen that ":N.S" or "host:N.S" names, with the server's own name
 // (":N") in server; kNoScreen without ".S", kNotAScreen unless S is digits
 // alone (the X library refuses some other forms as a server not there and
-// takes others, "+1" or " 1", as a screen that SDL then fails to draw on).
+// takes others, "+1" or " 1", as a screen that SDL then fails to draw on),
+// kPastTheLast for a number no server can have (which the X library cuts
+// to 32 bits, to a screen not named or one SDL crashes on).
 long named_screen(const char* display, std::string* server) {
   if (!display) return kNoScreen;
   const char* colon = strrchr(display, ':');
@@ -47,8 +51,30 @@ long named_screen(const char* display, std::string* server) {
   const char* dot = strchr(colon, '.');
   if (!dot) return kNoScreen;
   if (server) server->assign(display, dot);
-  if (!dot[1] || strspn(dot + 1, "0123456789") != strlen(dot + 1)) return kNotAScreen;
-  return strtol(dot + 1, nullptr, 10);
+  const char* digits = dot + 1;
+  if (!digits[0] || strspn(digits, "0123456789") != strlen(digits)) return kNotAScreen;
+  while (digits[0] == '0' && digits[1]) digits++;
+  if (strlen(digits) > 3) return kPastTheLast;
+  const long screen = strtol(digits, nullptr, 10);
+  return screen > kMostScreens ? kPastTheLast : screen;
+}
+
+// The line for a DISPLAY whose screen part the X library would misread;
+// false when it reads it as written.
+bool misread_screen_line(char* out, size_t size) {
+  const char* display = variable("DISPLAY");
+  std::string server;
+  const long screen = named_screen(display, &server);
+  if (screen != kNotAScreen && screen != kPastTheLast) return false;
+  if (!out || !size) return true;
+  if (screen == kNotAScreen)
+    snprintf(out, size,
+             "cannot open a window: DISPLAY=%s names no screen (a screen is a number after the dot, as in %s.0)",
+             display, server.c_str());
+  else
+    snprintf(out, size, "cannot open a window: DISPLAY=%s names a screen past the %ld an X server can have", display,
+             kMostScreens);
+  return true;
 }
 
 }  // namespace
@@ -62,10 +88,23 @@ bool window_system_missing(const char* driver, char* out, size_t size) {
 void window_system_failure(const char* driver, const char* sdl_error, char* out, size_t size) {
   if (!out || !size) return;
   if (window_system_missing(driver, out, size)) return;
-  if (x11_tried(driver))
-    snprintf(out, size, "cannot open a window: no X server answers at %s", variable("DISPLAY"));
-  else
-    snprintf(out, size, "cannot open a window: %s", sdl_error && sdl_error[0] ? sdl_error : "no video driver started");
+  const char* display = variable("DISPLAY");
+  if (x11_tried(driver)) {
+    snprintf(out, size, "cannot open a window: no X server answers at %s", display);
+    return;
+  }
+  if (!named(driver) && display) {
+    // SDL tried Wayland, then X11 at DISPLAY.
+    if (misread_screen_line(out, size)) return;
+    std::string server;
+    if (named_screen(display, &server) == kNoScreen) server = display;
+    if (x_screen_count(server.c_str()) < 0) {
+      snprintf(out, size, "cannot open a window: no Wayland compositor answers at %s, and no X server at %s",
+               variable("WAYLAND_DISPLAY"), display);
+      return;
+    }
+  }
+  snprintf(out, size, "cannot open a window: %s", sdl_error && sdl_error[0] ? sdl_error : "no video driver started");
 }
 
 const char* window_system_driver_choice(const char* driver) {
@@ -81,15 +120,7 @@ const char* window_system_driver_env(void) {
 bool window_system_names_other_screen(const char* display) { return named_screen(display, nullptr) > 0; }
 
 bool window_system_screen_malformed(const char* driver, char* out, size_t size) {
-  if (!x11_tried(driver)) return false;
-  const char* display = variable("DISPLAY");
-  std::string server;
-  if (named_screen(display, &server) != kNotAScreen) return false;
-  if (out && size)
-    snprintf(out, size,
-             "cannot open a window: DISPLAY=%s names no screen (a screen is a number after the dot, as in %s.0)",
-             display, server.c_str());
-  return true;
+  return x11_tried(driver) && misread_screen_line(out, size);
 }
 
 bool window_system_screen_absent(char* out, size_t size) {

@@ -18,7 +18,9 @@ bool window_system_missing(const char* driver, char* out, size_t size);
 
 /* The one line after SDL's video did not start with sdl_error: the missing
  * variable, "cannot open a window: no X server answers at <DISPLAY>" when
- * X11 was the driver tried, else SDL's own reason. */
+ * X11 was the driver tried; when SDL tried Wayland and then X11, the
+ * misread screen's line or "... no Wayland compositor answers at
+ * <WAYLAND_DISPLAY>, and no X server at <DISPLAY>"; else SDL's own reason. */
 void window_system_failure(const char* driver, const char* sdl_error, char* out, size_t size);
 
 /* The driver to name to SDL when its own choice would only add noise: with
@@ -38,9 +40,11 @@ const char* window_system_driver_env(void);
  * window: that name, else null. */
 const char* window_system_hidden_driver(const char* driver);
 
-/* True, with "cannot open a window: DISPLAY=:N.x names no screen (a screen
- * is a number after the dot, as in :N.0)" in out, when X11 is the driver
- * tried and what follows DISPLAY's dot is not digits alone. */
+/* True, when X11 is the driver tried, with "cannot open a window:
+ * DISPLAY=:N.x names no screen (a screen is a number after the dot, as in
+ * :N.0)" in out when what follows DISPLAY's dot is not digits alone, or
+ * "... names a screen past the 255 an X server can have" for a larger
+ * number (both of which the X library misreads). */
 bool window_system_screen_malformed(const char* driver, char* out, size_t size);
 
 /* True, with "cannot open a window: DISPLAY=:N.S names screen S, but the X

@@ -108,7 +108,8 @@ TEST(WindowSystem, AScreenThatIsNotDigitsAloneIsRefusedWhenX11IsTried) {
       {"x11", ":81.-1", nullptr, ":81"},         {"x11", ":81.01", nullptr, nullptr},
       {"x11", ":81.1", nullptr, nullptr},        {"x11", ":81", nullptr, nullptr},
       {"x11", nullptr, nullptr, nullptr},        {nullptr, ":81.x", "wayland-0", nullptr},
-      {"wayland", ":81.x", nullptr, nullptr},
+      {"wayland", ":81.x", nullptr, nullptr},    {"x11", ":81.255", nullptr, nullptr},
+      {"x11", ":81.000000000001", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.driver ? c.driver : "(no driver)") + " " + (c.display ? c.display : "(unset)"));
@@ -121,6 +122,48 @@ TEST(WindowSystem, AScreenThatIsNotDigitsAloneIsRefusedWhenX11IsTried) {
                                        " names no screen (a screen is a number after the dot, as in " + c.server +
                                        ".0)");
     }
+  }
+  put("DISPLAY", nullptr);
+  put("WAYLAND_DISPLAY", nullptr);
+}
+
+// Numbers that the X library cuts to 32 bits (to screen 0, 1, or one SDL
+// crashes on) are refused as no server's screen.
+TEST(WindowSystem, AScreenPastTheLastAServerCanHaveIsRefused) {
+  for (const char* display :
+       {":81.256", ":81.2147483648", ":81.4294967296", ":81.4294967297", ":81.18446744073709551617", ":81.0000256"}) {
+    SCOPED_TRACE(display);
+    put("DISPLAY", display);
+    char line[256] = "";
+    EXPECT_TRUE(window_system_screen_malformed("x11", line, sizeof line));
+    EXPECT_EQ(std::string(line), std::string("cannot open a window: DISPLAY=") + display +
+                                     " names a screen past the 255 an X server can have");
+    EXPECT_FALSE(window_system_names_other_screen(display));
+  }
+  put("DISPLAY", nullptr);
+}
+
+// When SDL chose and tried Wayland, then X11, the line names both places,
+// or the screen the X library would misread.
+TEST(WindowSystem, AFailedWaylandThenX11StartNamesBoth) {
+  put("SDL_VIDEO_DRIVER", nullptr);
+  put("SDL_VIDEODRIVER", nullptr);
+  put("WAYLAND_DISPLAY", "nosuch-0");
+  const struct {
+    const char* display;
+    const char* line;
+  } cases[] = {
+      {":997", "cannot open a window: no Wayland compositor answers at nosuch-0, and no X server at :997"},
+      {":997.x",
+       "cannot open a window: DISPLAY=:997.x names no screen (a screen is a number after the dot, as in :997.0)"},
+      {nullptr, "cannot open a window: No available video device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "(unset)");
+    put("DISPLAY", c.display);
+    char line[256] = "";
+    window_system_failure(nullptr, "No available video device", line, sizeof line);
+    EXPECT_STREQ(line, c.line);
   }
   put("DISPLAY", nullptr);
   put("WAYLAND_DISPLAY", nullptr);

@@ -201,6 +201,9 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
   const std::string no_screen = " names no screen (a screen is a number after the dot, as in ";
   const std::string not_a_screen = lead + one_x + no_screen + one.display() + ".0)";
   const std::string plus_not_a_screen = lead + two_plus + no_screen + two.display() + ".0)";
+  // A number that the X library cuts to 32 bits, here to screen 0.
+  const std::string two_wrapped = two.display() + ".4294967296";
+  const std::string wrapped_past = lead + two_wrapped + " names a screen past the 255 an X server can have";
   struct Case {
     const char* driver;   // SDL_VIDEO_DRIVER, or null
     const char* display;  // DISPLAY, or null
@@ -213,6 +216,7 @@ TEST_F(WindowE2E, AStartWithoutADisplayNamesTheCauseInOneLineAndStops) {
       {nullptr, two_sixth.c_str(), no_sixth},
       {"x11", one_x.c_str(), not_a_screen},
       {"x11", two_plus.c_str(), plus_not_a_screen},
+      {nullptr, two_wrapped.c_str(), wrapped_past},
   };
   // The remembered image would be the second start.
   write(path("rom.cfg"), std::string(TINY_LOROM_PATH) + "\n");
