@@ -93,8 +93,10 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
     snprintf(out, size, "cannot open a window: no X server answers at %s", display);
     return;
   }
-  if (!named(driver) && display) {
-    // SDL tried Wayland, then X11 at DISPLAY.
+  // Wayland, then X11 at DISPLAY, or Wayland alone where the host chose it
+  // over a screen the X library misreads.
+  const bool own_choice = !named(window_system_driver_env()) && (!named(driver) || strcasecmp(driver, "wayland") == 0);
+  if (own_choice && display) {
     if (misread_screen_line(out, size)) return;
     std::string server;
     if (named_screen(display, &server) == kNoScreen) server = display;
@@ -108,7 +110,10 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
 }
 
 const char* window_system_driver_choice(const char* driver) {
-  if (named(driver) || !variable("DISPLAY") || wayland_reachable()) return nullptr;
+  if (named(driver) || !variable("DISPLAY")) return nullptr;
+  // SDL's X11 after a failed Wayland would be handed a screen the X library
+  // misreads.
+  if (wayland_reachable()) return misread_screen_line(nullptr, 0) ? "wayland" : nullptr;
   return "x11";
 }
 

@@ -27,7 +27,8 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
  * no driver named, DISPLAY set and Wayland out of reach (XDG_RUNTIME_DIR
  * unset or empty and WAYLAND_DISPLAY not an absolute path), "x11", so that
  * the Wayland client library does not print its complaint at every try;
- * otherwise null (SDL chooses). */
+ * "wayland" when Wayland is in reach and DISPLAY's screen is one the X
+ * library misreads; otherwise null (SDL chooses). */
 const char* window_system_driver_choice(const char* driver);
 
 /* The video driver asked for in the environment, by either of SDL's

@@ -41,10 +41,10 @@ bool host_video_start() {
   char line[512];
   // Checked before SDL tries its drivers, each of which has its own
   // complaint about a missing display.
-  if (window_system_missing(driver_asked(), line, sizeof line) ||
-      window_system_screen_malformed(driver_asked(), line, sizeof line))
-    return refuse(line);
+  if (window_system_missing(driver_asked(), line, sizeof line)) return refuse(line);
   if (const char* only = window_system_driver_choice(driver_asked())) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, only);
+  // After the choice above, which may leave X11 the only driver tried.
+  if (window_system_screen_malformed(driver_asked(), line, sizeof line)) return refuse(line);
   // The window opens on, and is sized against, the X screen DISPLAY names
   // (a value the user set for the hint still wins).
   if (window_system_names_other_screen(getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");

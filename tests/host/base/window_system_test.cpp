@@ -33,6 +33,11 @@ TEST(WindowSystem, X11IsNamedOnlyWhenWaylandIsOutOfReach) {
       {"x11", ":0", nullptr, nullptr, nullptr},            // a driver the user named stays theirs
       {"wayland", ":0", nullptr, nullptr, nullptr},
       {nullptr, nullptr, nullptr, nullptr, nullptr},       // no display: the missing variable is said
+      // Wayland alone where SDL's X11 would be handed a misread screen.
+      {nullptr, ":0.x", nullptr, "/run/user/1", "wayland"},
+      {nullptr, ":0.4294967296", "/run/user/1/wayland-0", nullptr, "wayland"},
+      {nullptr, ":0.1", nullptr, "/run/user/1", nullptr},
+      {"x11", ":0.x", nullptr, "/run/user/1", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.driver ? c.driver : "-") + " " + (c.display ? c.display : "-") + " " +
@@ -165,6 +170,17 @@ TEST(WindowSystem, AFailedWaylandThenX11StartNamesBoth) {
     window_system_failure(nullptr, "No available video device", line, sizeof line);
     EXPECT_STREQ(line, c.line);
   }
+  // Wayland alone, as the host chose it over a misread screen, and as the
+  // user named it.
+  put("DISPLAY", ":997.x");
+  char line[256] = "";
+  window_system_failure("wayland", "wayland not available", line, sizeof line);
+  EXPECT_STREQ(line,
+               "cannot open a window: DISPLAY=:997.x names no screen (a screen is a number after the dot, as in :997.0)");
+  put("SDL_VIDEO_DRIVER", "wayland");
+  window_system_failure("wayland", "wayland not available", line, sizeof line);
+  EXPECT_STREQ(line, "cannot open a window: wayland not available");
+  put("SDL_VIDEO_DRIVER", nullptr);
   put("DISPLAY", nullptr);
   put("WAYLAND_DISPLAY", nullptr);
 }
