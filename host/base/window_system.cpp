@@ -77,6 +77,19 @@ bool misread_screen_line(char* out, size_t size) {
   return true;
 }
 
+// Whether SDL may try X11: it chooses (and may fall back to X11), or the
+// driver list names x11.
+bool x11_may_be_tried(const char* driver) {
+  if (!named(driver)) return true;
+  for (const char* at = driver; *at;) {
+    const size_t length = strcspn(at, ",");
+    if (length == 3 && strncasecmp(at, "x11", 3) == 0) return true;
+    at += length;
+    if (*at == ',') at++;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool window_system_missing(const char* driver, char* out, size_t size) {
@@ -96,7 +109,12 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
   // Wayland, then X11 at DISPLAY, or Wayland alone where the host chose it
   // over a screen the X library misreads.
   const bool own_choice = !named(window_system_driver_env()) && (!named(driver) || strcasecmp(driver, "wayland") == 0);
-  if (own_choice && display) {
+  if (own_choice && !display) {
+    snprintf(out, size, "cannot open a window: no Wayland compositor answers at %s, and DISPLAY is not set",
+             variable("WAYLAND_DISPLAY") ? variable("WAYLAND_DISPLAY") : "wayland-0");
+    return;
+  }
+  if (own_choice) {
     if (misread_screen_line(out, size)) return;
     std::string server;
     if (named_screen(display, &server) == kNoScreen) server = display;
@@ -128,7 +146,8 @@ bool window_system_screen_malformed(const char* driver, char* out, size_t size) 
   return x11_tried(driver) && misread_screen_line(out, size);
 }
 
-bool window_system_screen_absent(char* out, size_t size) {
+bool window_system_screen_absent(const char* driver, char* out, size_t size) {
+  if (!x11_may_be_tried(driver)) return false;
   const char* display = variable("DISPLAY");
   std::string server;
   const long screen = named_screen(display, &server);

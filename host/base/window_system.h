@@ -20,7 +20,8 @@ bool window_system_missing(const char* driver, char* out, size_t size);
  * variable, "cannot open a window: no X server answers at <DISPLAY>" when
  * X11 was the driver tried; when SDL tried Wayland and then X11, the
  * misread screen's line or "... no Wayland compositor answers at
- * <WAYLAND_DISPLAY>, and no X server at <DISPLAY>"; else SDL's own reason. */
+ * <WAYLAND_DISPLAY>, and no X server at <DISPLAY>" (or "..., and DISPLAY is
+ * not set"); else SDL's own reason. */
 void window_system_failure(const char* driver, const char* sdl_error, char* out, size_t size);
 
 /* The driver to name to SDL when its own choice would only add noise: with
@@ -49,9 +50,10 @@ const char* window_system_hidden_driver(const char* driver);
 bool window_system_screen_malformed(const char* driver, char* out, size_t size);
 
 /* True, with "cannot open a window: DISPLAY=:N.S names screen S, but the X
- * server at :N has C screens (:N.0 to :N.C-1)" in out, when DISPLAY names a
- * screen that the server answering at it does not have. */
-bool window_system_screen_absent(char* out, size_t size);
+ * server at :N has C screens (:N.0 to :N.C-1)" in out, when SDL may try X11
+ * (driver null or empty, or a list naming x11) and DISPLAY names a screen
+ * that the server answering at it does not have. */
+bool window_system_screen_absent(const char* driver, char* out, size_t size);
 
 /* Whether DISPLAY (":N.S" or "host:N.S") names an X screen other than the
  * first. SDL's X11 video lists every screen's outputs at 0,0 and places a

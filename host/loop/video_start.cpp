@@ -10,6 +10,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "host/base/host_log.h"
 #include "host/base/terminal.h"
@@ -42,20 +43,24 @@ bool host_video_start() {
   // Checked before SDL tries its drivers, each of which has its own
   // complaint about a missing display.
   if (window_system_missing(driver_asked(), line, sizeof line)) return refuse(line);
-  if (const char* only = window_system_driver_choice(driver_asked())) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, only);
+  const char* only = window_system_driver_choice(driver_asked());
+  if (only) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, only);
   // After the choice above, which may leave X11 the only driver tried.
   if (window_system_screen_malformed(driver_asked(), line, sizeof line)) return refuse(line);
   // The window opens on, and is sized against, the X screen DISPLAY names
   // (a value the user set for the hint still wins).
   if (window_system_names_other_screen(getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
+  // Wayland alone, chosen over a screen the X library misreads: no X server
+  // to wait for.
+  const bool x11_left_out = only && strcmp(only, "wayland") == 0;
   // The server may be in the reset that another program's exit (its last
   // client) began: it answers again within moments. The X library's own
   // refusal of a screen the server lacks can begin such a reset, and a
   // server that answers without that screen will not grow one.
   for (const Uint64 end = SDL_GetTicks() + kResetWaitMs;;) {
-    if (window_system_screen_absent(line, sizeof line)) return refuse(line);
-    if (SDL_GetTicks() >= end) break;
+    if (window_system_screen_absent(driver_asked(), line, sizeof line)) return refuse(line);
+    if (x11_left_out || SDL_GetTicks() >= end) break;
     SDL_Delay(20);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
   }

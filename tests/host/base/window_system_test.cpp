@@ -161,7 +161,7 @@ TEST(WindowSystem, AFailedWaylandThenX11StartNamesBoth) {
       {":997", "cannot open a window: no Wayland compositor answers at nosuch-0, and no X server at :997"},
       {":997.x",
        "cannot open a window: DISPLAY=:997.x names no screen (a screen is a number after the dot, as in :997.0)"},
-      {nullptr, "cannot open a window: No available video device"},
+      {nullptr, "cannot open a window: no Wayland compositor answers at nosuch-0, and DISPLAY is not set"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.display ? c.display : "(unset)");
@@ -183,4 +183,17 @@ TEST(WindowSystem, AFailedWaylandThenX11StartNamesBoth) {
   put("SDL_VIDEO_DRIVER", nullptr);
   put("DISPLAY", nullptr);
   put("WAYLAND_DISPLAY", nullptr);
+}
+
+// A screen the X server lacks is no concern of a start that names only
+// Wayland (or another driver that is not X11).
+TEST(WindowSystem, AMissingScreenIsLookedForOnlyWhereX11MayBeTried) {
+  put("DISPLAY", ":997.5");
+  char line[256] = "";
+  for (const char* driver : {"wayland", "offscreen", "kmsdrm,wayland"}) {
+    SCOPED_TRACE(driver);
+    EXPECT_FALSE(window_system_screen_absent(driver, line, sizeof line));
+    EXPECT_STREQ(line, "");
+  }
+  put("DISPLAY", nullptr);
 }
