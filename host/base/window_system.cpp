@@ -90,6 +90,21 @@ bool x11_may_be_tried(const char* driver) {
   return false;
 }
 
+// The driver list without its x11 entries ("wayland,x11" gives "wayland").
+std::string without_x11(const char* driver) {
+  std::string rest;
+  for (const char* at = driver; at && *at;) {
+    const size_t length = strcspn(at, ",");
+    if (!(length == 3 && strncasecmp(at, "x11", 3) == 0)) {
+      if (!rest.empty()) rest += ',';
+      rest.append(at, length);
+    }
+    at += length;
+    if (*at == ',') at++;
+  }
+  return rest;
+}
+
 }  // namespace
 
 bool window_system_missing(const char* driver, char* out, size_t size) {
@@ -106,6 +121,10 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
     snprintf(out, size, "cannot open a window: no X server answers at %s", display);
     return;
   }
+  // The user's list with x11 in it, which the host tried without x11 over
+  // a screen the X library misreads.
+  const char* asked = window_system_driver_env();
+  if (named(asked) && x11_may_be_tried(asked) && misread_screen_line(out, size)) return;
   // Wayland, then X11 at DISPLAY, or Wayland alone where the host chose it
   // over a screen the X library misreads.
   const bool own_choice = !named(window_system_driver_env()) && (!named(driver) || strcasecmp(driver, "wayland") == 0);
@@ -128,7 +147,15 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
 }
 
 const char* window_system_driver_choice(const char* driver) {
-  if (named(driver) || !variable("DISPLAY")) return nullptr;
+  // A list naming x11 leaves it out over a screen the X library misreads
+  // (a list of x11 alone is refused before it is tried).
+  static std::string rest;
+  if (named(driver)) {
+    if (!x11_may_be_tried(driver) || !misread_screen_line(nullptr, 0)) return nullptr;
+    rest = without_x11(driver);
+    return rest.empty() ? nullptr : rest.c_str();
+  }
+  if (!variable("DISPLAY")) return nullptr;
   // SDL's X11 after a failed Wayland would be handed a screen the X library
   // misreads.
   if (wayland_reachable()) return misread_screen_line(nullptr, 0) ? "wayland" : nullptr;
@@ -143,7 +170,8 @@ const char* window_system_driver_env(void) {
 bool window_system_names_other_screen(const char* display) { return named_screen(display, nullptr) > 0; }
 
 bool window_system_screen_malformed(const char* driver, char* out, size_t size) {
-  return x11_tried(driver) && misread_screen_line(out, size);
+  const bool x11_alone = x11_tried(driver) || (named(driver) && without_x11(driver).empty());
+  return x11_alone && misread_screen_line(out, size);
 }
 
 bool window_system_screen_absent(const char* driver, char* out, size_t size) {

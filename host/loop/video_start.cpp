@@ -44,7 +44,8 @@ bool host_video_start() {
   // complaint about a missing display.
   if (window_system_missing(driver_asked(), line, sizeof line)) return refuse(line);
   const char* only = window_system_driver_choice(driver_asked());
-  if (only) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, only);
+  // Over the environment's list too, which a list without its x11 replaces.
+  if (only) SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, only, SDL_HINT_OVERRIDE);
   // After the choice above, which may leave X11 the only driver tried.
   if (window_system_screen_malformed(driver_asked(), line, sizeof line)) return refuse(line);
   // The window opens on, and is sized against, the X screen DISPLAY names

@@ -38,6 +38,10 @@ TEST(WindowSystem, X11IsNamedOnlyWhenWaylandIsOutOfReach) {
       {nullptr, ":0.4294967296", "/run/user/1/wayland-0", nullptr, "wayland"},
       {nullptr, ":0.1", nullptr, "/run/user/1", nullptr},
       {"x11", ":0.x", nullptr, "/run/user/1", nullptr},
+      // A list naming x11 leaves it out over such a screen.
+      {"wayland,x11", ":0.x", nullptr, nullptr, "wayland"},
+      {"X11,kmsdrm,x11", ":0.4294967296", nullptr, nullptr, "kmsdrm"},
+      {"x11,wayland", ":0.1", nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.driver ? c.driver : "-") + " " + (c.display ? c.display : "-") + " " +
@@ -115,6 +119,7 @@ TEST(WindowSystem, AScreenThatIsNotDigitsAloneIsRefusedWhenX11IsTried) {
       {"x11", nullptr, nullptr, nullptr},        {nullptr, ":81.x", "wayland-0", nullptr},
       {"wayland", ":81.x", nullptr, nullptr},    {"x11", ":81.255", nullptr, nullptr},
       {"x11", ":81.000000000001", nullptr, nullptr},
+      {"x11,X11", ":81.x", nullptr, ":81"},      {"x11,wayland", ":81.x", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.driver ? c.driver : "(no driver)") + " " + (c.display ? c.display : "(unset)"));
@@ -173,13 +178,18 @@ TEST(WindowSystem, AFailedWaylandThenX11StartNamesBoth) {
   // Wayland alone, as the host chose it over a misread screen, and as the
   // user named it.
   put("DISPLAY", ":997.x");
+  const char misread[] =
+      "cannot open a window: DISPLAY=:997.x names no screen (a screen is a number after the dot, as in :997.0)";
   char line[256] = "";
   window_system_failure("wayland", "wayland not available", line, sizeof line);
-  EXPECT_STREQ(line,
-               "cannot open a window: DISPLAY=:997.x names no screen (a screen is a number after the dot, as in :997.0)");
+  EXPECT_STREQ(line, misread);
   put("SDL_VIDEO_DRIVER", "wayland");
   window_system_failure("wayland", "wayland not available", line, sizeof line);
   EXPECT_STREQ(line, "cannot open a window: wayland not available");
+  // The user's list without its x11, left out over the misread screen.
+  put("SDL_VIDEO_DRIVER", "x11,wayland");
+  window_system_failure("wayland", "wayland not available", line, sizeof line);
+  EXPECT_STREQ(line, misread);
   put("SDL_VIDEO_DRIVER", nullptr);
   put("DISPLAY", nullptr);
   put("WAYLAND_DISPLAY", nullptr);
