@@ -77,19 +77,6 @@ bool misread_screen_line(char* out, size_t size) {
   return true;
 }
 
-// Whether SDL may try X11: it chooses (and may fall back to X11), or the
-// driver list names x11.
-bool x11_may_be_tried(const char* driver) {
-  if (!named(driver)) return true;
-  for (const char* at = driver; *at;) {
-    const size_t length = strcspn(at, ",");
-    if (length == 3 && strncasecmp(at, "x11", 3) == 0) return true;
-    at += length;
-    if (*at == ',') at++;
-  }
-  return false;
-}
-
 // The driver list without its x11 entries ("wayland,x11" gives "wayland").
 std::string without_x11(const char* driver) {
   std::string rest;
@@ -104,6 +91,10 @@ std::string without_x11(const char* driver) {
   }
   return rest;
 }
+
+// Whether SDL may try X11: it chooses (and may fall back to X11), or the
+// driver list names x11.
+bool x11_may_be_tried(const char* driver) { return !named(driver) || without_x11(driver).size() != strlen(driver); }
 
 }  // namespace
 

@@ -44,6 +44,15 @@ class GameWindowE2E : public HostTempDir {
     EXPECT_EQ(w.width, 1280);
     EXPECT_EQ(w.height, 1024);
   }
+  // Ctrl+Up presses a moment apart, each seen by the game, until it says
+  // the line or the presses run out.
+  static void press_ctrl_up_until(Child* game, const XvfbServer& x, const XWindowSeen& w, const char* said,
+                                  int presses) {
+    for (int press = 0; press < presses && game->output().find(said) == std::string::npos && game->running(); ++press) {
+      ASSERT_TRUE(x_press_ctrl_key(x.display(), w.id, "Up"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+  }
   // The game window as the server holds it once it holds still.
   static XWindowSeen now(Child* game, const XvfbServer& x, const XWindowSeen& w) {
     XWindowSeen seen;
@@ -83,12 +92,8 @@ TEST_F(GameWindowE2E, WithoutAWindowManagerCtrlUpReachesTheScaleThatFitsExactly)
   Child game(HOST_TEST_EXE, {"--config", path("c.ini"), TINY_LOROM_PATH}, dir_, env(x));
   XWindowSeen w;
   ASSERT_TRUE(wait_for_window(&game, x.display(), "host-test", &w)) << game.output();
-  // Presses a moment apart, each seen by the game, until it refuses one.
   const char said[] = "scale 5 (1600x1200) does not fit the display's usable area 1280x1024; scale 4 is the largest";
-  for (int press = 0; press < 8 && game.output().find(said) == std::string::npos && game.running(); ++press) {
-    ASSERT_TRUE(x_press_ctrl_key(x.display(), w.id, "Up"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  }
+  ASSERT_NO_FATAL_FAILURE(press_ctrl_up_until(&game, x, w, said, 8));
   EXPECT_NE(game.output().find(said), std::string::npos) << game.output();
   const XWindowSeen grown = now(&game, x, w);
   EXPECT_EQ(grown.width, 1280);
@@ -112,10 +117,7 @@ TEST_F(GameWindowE2E, ARefusedCtrlUpLeavesTheWindowWhereItIs) {
   ASSERT_EQ(opened.width, 960);
   ASSERT_TRUE(x_move_pointer(x.display(), 0, 0));
   const char said[] = "scale 4 (1280x960) does not fit the display's usable area 1024x768; scale 3 is the largest";
-  for (int press = 0; press < 5 && game.output().find(said) == std::string::npos && game.running(); ++press) {
-    ASSERT_TRUE(x_press_ctrl_key(x.display(), w.id, "Up"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  }
+  ASSERT_NO_FATAL_FAILURE(press_ctrl_up_until(&game, x, w, said, 5));
   ASSERT_NE(game.output().find(said), std::string::npos) << game.output();
   const XWindowSeen after = now(&game, x, w);
   EXPECT_EQ(after.width, opened.width);
