@@ -94,6 +94,7 @@ const uint8_t* fake_wram() { return g_wram; }
 
 TEST_F(HostLog, RingAndReport) {
   // In a child: the ring and the fatal record are process-wide.
+  time_t started = time(nullptr);
   int status = run_child([] {
     host_report_identity("Vornhollow", "0.1.0");
     for (int i = 2; i <= 160; ++i) host_log("line %d", i);
@@ -104,10 +105,11 @@ TEST_F(HostLog, RingAndReport) {
   std::string report = read(path("last_run_report.json"));
   ASSERT_TRUE(JsonCheck::valid(report)) << report;
   EXPECT_NE(report.find("\"reason\": \"atexit\""), std::string::npos);
-  // The report's own UTC formatting agrees with the C library's.
+  // The report's own UTC formatting agrees with the C library's. time() is the
+  // coarse clock and may lag the report's by a tick, so a second either side of
+  // the child's run counts.
   bool stamp_ok = false;
-  for (time_t t = time(nullptr), back = 0; back <= 3 && !stamp_ok; ++back) {
-    time_t when = t - back;
+  for (time_t when = started - 1; when <= time(nullptr) + 1 && !stamp_ok; ++when) {
     struct tm tm;
     gmtime_r(&when, &tm);
     char want[64];
