@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/scratch_folders.h"
+
 namespace fuzz_files {
 
 inline constexpr std::string_view kFuzzPartSeparator = "\n--8<--\n";
@@ -25,13 +27,8 @@ inline const std::string& scratch_dir(const char* tag) {
   static std::string dir;
   if (dir.empty()) {
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string tmpl = std::string(base) + "/quillon_" + tag + "_XXXXXX";
-    if (!mkdtemp(tmpl.data())) std::abort();
-    dir = tmpl;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    });
+    dir = scratch_folders::make(std::string(base) + "/quillon_" + tag + "_XXXXXX");
+    if (dir.empty()) std::abort();
   }
   return dir;
 }

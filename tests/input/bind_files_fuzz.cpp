@@ -30,6 +30,7 @@
 #include "input/snes_pads.h"
 #include "input/vezirez.h"
 #include "launcher/record/launcher_model.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -91,11 +92,6 @@ bool terminated_labels(const char (&labels)[LAUNCHER_MAX_PLAYERS][LAUNCHER_MAX_B
 
 std::string g_dir;
 
-void remove_dir() {
-  std::remove((g_dir + "/bind.ini").c_str());
-  rmdir(g_dir.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -104,10 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!seeded) {
     seeded = true;
     write_seeds();
-    char tmpl[] = "/tmp/quillon_bind_fuzz_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    dir = tmpl;
-    std::atexit(remove_dir);
+    dir = scratch_folders::make("/tmp/quillon_bind_fuzz_XXXXXX");
+    if (dir.empty()) std::abort();
     std::FILE* out = std::freopen("/dev/null", "w", stdout);  // the "[Keybinds]" lines
     (void)out;
   }

@@ -11,6 +11,7 @@
 
 #include "mods/catalogue.h"
 #include "mods/mod_runtime.h"
+#include "tests/scratch_folders.h"
 
 namespace {
 
@@ -19,9 +20,8 @@ const std::string kSha(64, 'a');
 void start() {
   static std::string root;
   if (root.empty()) {
-    char tmpl[] = "/tmp/quillon_netplay_fuzz_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    root = tmpl;
+    root = scratch_folders::make("/tmp/quillon_netplay_fuzz_XXXXXX");
+    if (root.empty()) std::abort();
     const std::filesystem::path dir = std::filesystem::path(root) / "packages/pkg/1.0";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "manifest.toml")

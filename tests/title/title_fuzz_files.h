@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/scratch_folders.h"
+
 inline void title_fuzz_spit(const std::string& path, const uint8_t* data, size_t n) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) std::abort();
@@ -20,9 +22,9 @@ inline void title_fuzz_spit(const std::string& path, const uint8_t* data, size_t
 
 // A path named name in a fresh folder "/tmp/<prefix>_XXXXXX".
 inline std::string title_fuzz_path(const std::string& prefix, const char* name) {
-  std::string tmpl = "/tmp/" + prefix + "_XXXXXX";
-  if (!mkdtemp(tmpl.data())) std::abort();
-  return tmpl + "/" + name;
+  const std::string dir = scratch_folders::make("/tmp/" + prefix + "_XXXXXX");
+  if (dir.empty()) std::abort();
+  return dir + "/" + name;
 }
 
 // Seed i goes to "seed<i>"; its first byte counts even when it is zero.

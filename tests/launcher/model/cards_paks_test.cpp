@@ -12,6 +12,7 @@
 #include <string>
 
 #include "launcher/model/model_init.h"
+#include "tests/scratch_folders.h"
 #include "tests/launcher/fakes/fake_cards.h"
 #include "tests/launcher/fakes/fake_hosts.h"
 #include "tests/launcher/launcher_media_test_util.h"
@@ -37,9 +38,8 @@ const SystemDescriptor kPsx = descriptor("psx", 2);
 const SystemDescriptor kHostCards = descriptor("psx", 3);
 
 std::string temp_dir() {
-  char pattern[] = "/tmp/cards_paks_XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir ? dir : "/tmp";
+  const std::string dir = scratch_folders::make("/tmp/cards_paks_XXXXXX");
+  return dir.empty() ? "/tmp" : dir;
 }
 
 void write_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }

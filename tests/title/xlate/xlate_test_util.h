@@ -16,15 +16,16 @@
 #include "runtime/console/ppu/ppu.h"
 #include "runtime/console/snes.h"
 #include "title/xlate/xlate_state.h"
+#include "tests/scratch_folders.h"
 
 namespace xlate_test {
 
 // A folder of this process for table files.
 inline const std::string& folder() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/xlate_test_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    return std::string(tmpl);
+    const std::string made = scratch_folders::make("/tmp/xlate_test_XXXXXX");
+    if (made.empty()) std::abort();
+    return made;
   }();
   return dir;
 }

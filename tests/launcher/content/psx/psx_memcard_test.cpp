@@ -1,5 +1,6 @@
 #include "launcher/content/psx/psx_memcard.h"
 #include "runtime/file/atomic_file.h"
+#include "tests/scratch_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,8 @@
 namespace {
 
 std::string temp_dir() {
-  char pattern[] = "/tmp/psx_memcard_XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir ? dir : "/tmp";
+  const std::string dir = scratch_folders::make("/tmp/psx_memcard_XXXXXX");
+  return dir.empty() ? "/tmp" : dir;
 }
 
 std::vector<uint8_t> read_file(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "launcher/model/settings_ops.h"
+#include "tests/scratch_folders.h"
 #include "tests/launcher/content/psx/psx_fixtures.h"
 
 namespace {
@@ -19,9 +20,8 @@ namespace {
 using psx_fixture::Replay;
 
 std::string temp_dir() {
-  char pattern[] = "/tmp/psx_start_XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir ? dir : "/tmp";
+  const std::string dir = scratch_folders::make("/tmp/psx_start_XXXXXX");
+  return dir.empty() ? "/tmp" : dir;
 }
 
 void set_time(const std::string& path, int64_t seconds) {
