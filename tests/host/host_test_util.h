@@ -12,12 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/scratch_folders.h"
+
 class HostTempDir : public ::testing::Test {
  public:
   void SetUp() override {
-    char tmpl[] = "/tmp/quillon_host_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    // Also removed at exit: a threadsafe death test runs SetUp again in a
+    // child that never reaches TearDown.
+    dir_ = scratch_folders::make("/tmp/quillon_host_XXXXXX");
+    ASSERT_FALSE(dir_.empty());
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     old_cwd_ = cwd;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/scratch_folders.h"
+
 namespace mods_tree {
 
 namespace fs = std::filesystem;
@@ -17,9 +19,8 @@ inline const std::string kSha = std::string(64, 'a');
 struct Tree {
   fs::path root;
   Tree() {
-    char tmpl[] = "/tmp/quillon_mods_tree_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    root = tmpl;
+    root = scratch_folders::make("/tmp/quillon_mods_tree_XXXXXX");
+    if (root.empty()) std::abort();
   }
   ~Tree() {
     std::error_code ec;
