@@ -78,31 +78,44 @@ void walk(Display* d, Window w, std::vector<XWindowSeen>* out) {
 
 int ignore_errors(Display*, XErrorEvent*) { return 0; }  // a window may go while it is read
 
+// A connection of its own, on which X errors are ignored until it closes: the
+// window asked about may close or be mapped anew (fullscreen) meanwhile, and
+// Xlib's default handler would end the test.
+struct Connection {
+  Display* d;
+  XErrorHandler previous;
+  explicit Connection(const std::string& display)
+      : d(XOpenDisplay(display.c_str())), previous(XSetErrorHandler(ignore_errors)) {}
+  ~Connection() {
+    if (d) {
+      XSync(d, False);
+      XCloseDisplay(d);
+    }
+    XSetErrorHandler(previous);
+  }
+};
+
 }  // namespace
 
 std::vector<XWindowSeen> x_named_windows(const std::string& display) {
   std::vector<XWindowSeen> out;
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return out;
-  XErrorHandler previous = XSetErrorHandler(ignore_errors);
-  walk(d, DefaultRootWindow(d), &out);
-  XSync(d, False);
-  XSetErrorHandler(previous);
-  XCloseDisplay(d);
+  const Connection c(display);
+  if (c.d) walk(c.d, DefaultRootWindow(c.d), &out);
   return out;
 }
 
 bool x_window_manager_running(const std::string& display) {
-  Display* d = XOpenDisplay(display.c_str());
+  const Connection c(display);
+  Display* d = c.d;
   if (!d) return false;
   const bool running =
       !long_property(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW).empty();
-  XCloseDisplay(d);
   return running;
 }
 
 bool x_work_area(const std::string& display, int area[4]) {
-  Display* d = XOpenDisplay(display.c_str());
+  const Connection c(display);
+  Display* d = c.d;
   if (!d) return false;
   const std::vector<long> w = long_property(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False),
                                             XA_CARDINAL);
@@ -113,12 +126,12 @@ bool x_work_area(const std::string& display, int area[4]) {
     area[2] = DisplayWidth(d, DefaultScreen(d));
     area[3] = DisplayHeight(d, DefaultScreen(d));
   }
-  XCloseDisplay(d);
   return true;
 }
 
 bool x_press_key_with(const std::string& display, unsigned long window, const char* modifier, const char* key) {
-  Display* d = XOpenDisplay(display.c_str());
+  const Connection c(display);
+  Display* d = c.d;
   if (!d) return false;
   int event = 0, error = 0, major = 0, minor = 0;
   const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(key));
@@ -130,9 +143,7 @@ bool x_press_key_with(const std::string& display, unsigned long window, const ch
     XTestFakeKeyEvent(d, code, True, CurrentTime);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
     XTestFakeKeyEvent(d, held, False, CurrentTime);
-    XSync(d, False);
   }
-  XCloseDisplay(d);
   return ok;
 }
 
@@ -141,16 +152,16 @@ bool x_press_ctrl_key(const std::string& display, unsigned long window, const ch
 }
 
 bool x_move_pointer(const std::string& display, int x, int y) {
-  Display* d = XOpenDisplay(display.c_str());
+  const Connection c(display);
+  Display* d = c.d;
   if (!d) return false;
   XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
-  XSync(d, False);
-  XCloseDisplay(d);
   return true;
 }
 
 bool x_close_window(const std::string& display, unsigned long window) {
-  Display* d = XOpenDisplay(display.c_str());
+  const Connection c(display);
+  Display* d = c.d;
   if (!d) return false;
   XEvent e = {};
   e.xclient.type = ClientMessage;
@@ -160,16 +171,13 @@ bool x_close_window(const std::string& display, unsigned long window) {
   e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
   e.xclient.data.l[1] = CurrentTime;
   const bool ok = XSendEvent(d, window, False, NoEventMask, &e) != 0;
-  XSync(d, False);
-  XCloseDisplay(d);
   return ok;
 }
 
 bool x_iconify_window(const std::string& display, unsigned long window) {
-  Display* d = XOpenDisplay(display.c_str());
+  const Connection c(display);
+  Display* d = c.d;
   if (!d) return false;
   const bool ok = XIconifyWindow(d, window, DefaultScreen(d)) != 0;
-  XSync(d, False);
-  XCloseDisplay(d);
   return ok;
 }
