@@ -118,7 +118,7 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
   if (named(asked) && x11_may_be_tried(asked) && misread_screen_line(out, size)) return;
   // Wayland, then X11 at DISPLAY, or Wayland alone where the host chose it
   // over a screen the X library misreads.
-  const bool own_choice = !named(window_system_driver_env()) && (!named(driver) || strcasecmp(driver, "wayland") == 0);
+  const bool own_choice = !named(asked) && (!named(driver) || strcasecmp(driver, "wayland") == 0);
   if (own_choice && !display) {
     snprintf(out, size, "cannot open a window: no Wayland compositor answers at %s, and DISPLAY is not set",
              variable("WAYLAND_DISPLAY") ? variable("WAYLAND_DISPLAY") : "wayland-0");

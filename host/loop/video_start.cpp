@@ -10,7 +10,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
+#include <strings.h>
 
 #include "host/base/host_log.h"
 #include "host/base/terminal.h"
@@ -52,9 +52,9 @@ bool host_video_start() {
   // (a value the user set for the hint still wins).
   if (window_system_names_other_screen(getenv("DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
-  // Wayland alone, chosen over a screen the X library misreads: no X server
-  // to wait for.
-  const bool x11_left_out = only && strcmp(only, "wayland") == 0;
+  // Any choice but x11 leaves it out (over a screen the X library
+  // misreads): no X server to wait for.
+  const bool x11_left_out = only && strcasecmp(only, "x11") != 0;
   // The server may be in the reset that another program's exit (its last
   // client) began: it answers again within moments. The X library's own
   // refusal of a screen the server lacks can begin such a reset, and a

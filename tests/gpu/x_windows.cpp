@@ -76,37 +76,38 @@ void walk(Display* d, Window w, std::vector<XWindowSeen>* out) {
   }
 }
 
-int ignore_errors(Display*, XErrorEvent*) { return 0; }  // a window may go while it is read
-
-// A connection of its own, on which X errors are ignored until it closes: the
-// window asked about may close or be mapped anew (fullscreen) meanwhile, and
-// Xlib's default handler would end the test.
-struct Connection {
-  Display* d;
-  XErrorHandler previous;
-  explicit Connection(const std::string& display)
-      : d(XOpenDisplay(display.c_str())), previous(XSetErrorHandler(ignore_errors)) {}
-  ~Connection() {
-    if (d) {
-      XSync(d, False);
-      XCloseDisplay(d);
-    }
-    XSetErrorHandler(previous);
-  }
-};
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
+struct XQuietConnection::State {
+  Display* d;
+  XErrorHandler previous;
+};
+
+XQuietConnection::XQuietConnection(const char* display)
+    : state_(new State{XOpenDisplay(display), XSetErrorHandler(ignore_errors)}) {}
+
+XQuietConnection::~XQuietConnection() {
+  if (state_->d) {
+    XSync(state_->d, False);
+    XCloseDisplay(state_->d);
+  }
+  XSetErrorHandler(state_->previous);
+}
+
+_XDisplay* XQuietConnection::get() const { return state_->d; }
+
 std::vector<XWindowSeen> x_named_windows(const std::string& display) {
   std::vector<XWindowSeen> out;
-  const Connection c(display);
-  if (c.d) walk(c.d, DefaultRootWindow(c.d), &out);
+  const XQuietConnection c(display.c_str());
+  if (c.get()) walk(c.get(), DefaultRootWindow(c.get()), &out);
   return out;
 }
 
 bool x_window_manager_running(const std::string& display) {
-  const Connection c(display);
-  Display* d = c.d;
+  const XQuietConnection c(display.c_str());
+  Display* d = c.get();
   if (!d) return false;
   const bool running =
       !long_property(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW).empty();
@@ -114,8 +115,8 @@ bool x_window_manager_running(const std::string& display) {
 }
 
 bool x_work_area(const std::string& display, int area[4]) {
-  const Connection c(display);
-  Display* d = c.d;
+  const XQuietConnection c(display.c_str());
+  Display* d = c.get();
   if (!d) return false;
   const std::vector<long> w = long_property(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False),
                                             XA_CARDINAL);
@@ -130,8 +131,8 @@ bool x_work_area(const std::string& display, int area[4]) {
 }
 
 bool x_press_key_with(const std::string& display, unsigned long window, const char* modifier, const char* key) {
-  const Connection c(display);
-  Display* d = c.d;
+  const XQuietConnection c(display.c_str());
+  Display* d = c.get();
   if (!d) return false;
   int event = 0, error = 0, major = 0, minor = 0;
   const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(key));
@@ -152,16 +153,16 @@ bool x_press_ctrl_key(const std::string& display, unsigned long window, const ch
 }
 
 bool x_move_pointer(const std::string& display, int x, int y) {
-  const Connection c(display);
-  Display* d = c.d;
+  const XQuietConnection c(display.c_str());
+  Display* d = c.get();
   if (!d) return false;
   XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
   return true;
 }
 
 bool x_close_window(const std::string& display, unsigned long window) {
-  const Connection c(display);
-  Display* d = c.d;
+  const XQuietConnection c(display.c_str());
+  Display* d = c.get();
   if (!d) return false;
   XEvent e = {};
   e.xclient.type = ClientMessage;
@@ -175,8 +176,8 @@ bool x_close_window(const std::string& display, unsigned long window) {
 }
 
 bool x_iconify_window(const std::string& display, unsigned long window) {
-  const Connection c(display);
-  Display* d = c.d;
+  const XQuietConnection c(display.c_str());
+  Display* d = c.get();
   if (!d) return false;
   const bool ok = XIconifyWindow(d, window, DefaultScreen(d)) != 0;
   return ok;

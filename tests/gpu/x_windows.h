@@ -2,8 +2,27 @@
 // a task switcher reads them: names, size hints and the outer size.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+struct _XDisplay;  // Xlib's Display, whose header's macros clash with others
+
+// A connection of its own to the display (null: DISPLAY's), on which X errors
+// are ignored until it closes: the window asked about may close or be mapped
+// anew (fullscreen) meanwhile, and Xlib's default handler would end the test.
+class XQuietConnection {
+ public:
+  explicit XQuietConnection(const char* display);
+  ~XQuietConnection();
+  XQuietConnection(const XQuietConnection&) = delete;
+  XQuietConnection& operator=(const XQuietConnection&) = delete;
+  _XDisplay* get() const;  // null when the display cannot be opened
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 struct XWindowSeen {
   unsigned long id = 0;

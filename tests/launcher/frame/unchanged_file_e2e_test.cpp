@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/gpu/gl_fixture.h"
+#include "tests/gpu/x_windows.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/launcher/host_copy.h"
 
@@ -94,21 +95,6 @@ TEST_F(UnchangedFileE2E, QuitAndPlayWithNothingChangedKeepTheFilesBytes) {
     }
   }
 }
-
-// A window may go while it is read or focused (the previous run's, SDL's own
-// helpers, a window mapped anew for fullscreen); Xlib's default handler would
-// end the test for it.
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
-
-// The test's own connection, with such errors ignored while it is open.
-struct QuietDisplay {
-  Display* d = XOpenDisplay(nullptr);
-  XErrorHandler previous = XSetErrorHandler(ignore_x_errors);
-  ~QuietDisplay() {
-    if (d) XCloseDisplay(d);
-    XSetErrorHandler(previous);
-  }
-};
 
 // The game's window: the first mapped top-level window with a name.
 Window game_window(Display* d) {
@@ -192,8 +178,10 @@ void run_pressing(Display* d, const std::string& exe, const std::string& dir, in
 // (beside the AppImage path the test's children run as) changes no line;
 // once, it changes the Fullscreen line alone.
 TEST_F(UnchangedFileE2E, AltReturnTwiceChangesNoLine) {
-  const QuietDisplay x;
-  Display* d = x.d;
+  // A window may go while it is read or focused (the previous run's, SDL's
+  // own helpers, a window mapped anew for fullscreen).
+  const XQuietConnection x(nullptr);
+  Display* d = x.get();
   ASSERT_NE(d, nullptr);
   for (const std::string& exe : {host_test_, vornhollow_}) {
     SCOPED_TRACE(exe);
