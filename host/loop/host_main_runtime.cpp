@@ -162,6 +162,11 @@ void output_rate(double hz) { audio_set_output_rate(hz); }
 // The battery save's notices (a save of the wrong size kept aside) reach the
 // player's terminal too, also when the session log took stdout.
 void saves_notice(const char* line) { terminal_warn(stdout, "%s\n", line); }
+// What this copy does not write (another copy holds its saves) is said in
+// the window too; the open save-state menu says it on its status line.
+void saves_message(const char* line) {
+  if (!state_menu_is_open()) toast_show(line, 8000);
+}
 
 // The render-skip byte: hidden turbo fields draw no picture. Drawing is
 // switched per thread, so the thread that runs a field applies it.
@@ -410,6 +415,7 @@ extern "C" void host_runtime_use_machine(void) {
   rt.save_folder_set = save_folder_set_application;
   rt.battery_load = battery_load;
   saves_notice_set(saves_notice);
+  saves_message_set(saves_message);
   rt.battery_save = battery_save;
   rt.battery_on_disk = battery_save_on_disk;
   rt.slot_command = slot_command;

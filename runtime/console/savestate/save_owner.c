@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "runtime/checksum/checksum.h"
@@ -21,11 +22,44 @@ static char g_alternate[SAVE_FOLDER_SIZE];
 static char g_left[SAVE_FOLDER_SIZE];
 // Another copy of the program holds the folder this one would write.
 static bool g_unkept;
+static char g_unkept_folder[SAVE_FOLDER_SIZE * 2];
+
+// The own folder of the image the folder was claimed for in place, and
+// when: a save there written later is another copy's progress.
+static char g_claimed_own[SAVE_FOLDER_SIZE * 2];
+static uint8_t g_claimed_digest[32];
+static struct timespec g_claimed_at;
 
 bool save_folder_unkept(void) { return g_unkept; }
 
+static void set_unkept(const char* folder) {
+  g_unkept = true;
+  snprintf(g_unkept_folder, sizeof g_unkept_folder, "%s", folder);
+}
+
+/* Whether the folder part of path is folder (the same folder on disk, or
+ * the same name when either is not there). */
+static bool in_folder(const char* path, const char* folder) {
+  char dir[SAVE_FOLDER_SIZE * 4];
+  const int n = snprintf(dir, sizeof dir, "%s", path);
+  if (n < 0 || (size_t)n >= sizeof dir) return false;
+  char* slash = strrchr(dir, '/');
+  if (!slash) snprintf(dir, sizeof dir, ".");
+  else if (slash == dir) dir[1] = 0;
+  else *slash = 0;
+  struct stat a, b;
+  if (stat(dir, &a) == 0 && stat(folder, &b) == 0) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return strcmp(dir, folder) == 0;
+}
+
+bool save_folder_write_refused(const char* path) {
+  if (!g_unkept || !path || !in_folder(path, g_unkept_folder)) return false;
+  saves_tell("Unable to save state to %s: another copy of the program holds %s", path, g_unkept_folder);
+  return true;
+}
+
 static void say_unkept(const char* folder) {
-  saves_say("[saves] The saves in %s are in use by another copy of the program; this copy's battery save is not kept",
+  saves_tell("[saves] The saves in %s are in use by another copy of the program; this copy's battery save is not kept",
             folder);
 }
 
@@ -69,9 +103,70 @@ static bool go_to_own(const char* own, bool battery) {
   if (strcmp(save_folder_active(), own) != 0) return false;
   if (battery) {
     save_folders_create();
-    if (!save_folder_hold(own)) g_unkept = true;
+    if (!save_folder_hold(own)) set_unkept(own);
   }
   return true;
+}
+
+static bool save_time(const char* folder, struct timespec* at) {
+  char path[SAVE_FOLDER_SIZE * 2];
+  struct stat st;
+  if (!save_owner_in_folder(folder, "save.srm", path, sizeof path) || stat(path, &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size <= 0)
+    return false;
+  *at = st.st_mtim;
+  return true;
+}
+
+static bool later(const struct timespec* a, const struct timespec* b) {
+  return a->tv_sec != b->tv_sec ? a->tv_sec > b->tv_sec : a->tv_nsec > b->tv_nsec;
+}
+
+/* This image's progress went on in its own folder while another copy held
+ * folder (one stopped, or two started at once): the newer save is played
+ * on from folder, the older one kept as its backup; an own folder's save
+ * that is older (the copy holding folder wrote last) is named at every
+ * start, so that neither is hidden. */
+static void settle_split(const char* folder, const char* own, const uint8_t digest[32]) {
+  struct timespec mine, theirs;
+  if (save_owner_of(own, digest) != SAVE_OWNER_SAME || !save_time(own, &theirs)) return;
+  char main_save[SAVE_FOLDER_SIZE * 2], own_save[SAVE_FOLDER_SIZE * 3];
+  if (!save_owner_in_folder(folder, "save.srm", main_save, sizeof main_save) ||
+      !save_owner_in_folder(own, "save.srm", own_save, sizeof own_save))
+    return;
+  // A save cleared on purpose stays cleared.
+  if (!save_time(folder, &mine)) return;
+  if (!later(&theirs, &mine)) {
+    saves_tell("[saves] Another save of this image is in %s, written while another copy held %s; this start plays "
+               "from %s",
+               own_save, folder, main_save);
+    return;
+  }
+  uint8_t* bytes = NULL;
+  uint64_t n = 0;
+  if (regular_file_read(own_save, (uint64_t)16 << 20, &bytes, &n) != REGULAR_FILE_OK || n == 0) {
+    free(bytes);
+    return;
+  }
+  // Published with the older one as the backup, then gone from the own
+  // folder, so that the next start does not take it again.
+  const bool taken = save_owner_record(folder, digest) && file_publish_atomic(main_save, bytes, (size_t)n);
+  free(bytes);
+  if (!taken) return;
+  remove(own_save);
+  saves_tell("[saves] %s is newer than %s (written while another copy held %s): it goes on as %s, the older one "
+             "kept as %s.bak",
+             own_save, main_save, folder, main_save, main_save);
+}
+
+bool save_folder_went_on(char* own, size_t size) {
+  if (g_unkept || !g_claimed_own[0] || !own || size == 0) return false;
+  struct timespec theirs;
+  if (save_owner_of(g_claimed_own, g_claimed_digest) != SAVE_OWNER_SAME || !save_time(g_claimed_own, &theirs) ||
+      !later(&theirs, &g_claimed_at))
+    return false;
+  const int n = snprintf(own, size, "%s", g_claimed_own);
+  return n > 0 && (size_t)n < size;
 }
 
 void save_folder_claim(const uint8_t digest[32], bool battery) {
@@ -80,6 +175,8 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   g_alternate[0] = 0;
   g_left[0] = 0;
   g_unkept = false;
+  g_unkept_folder[0] = 0;
+  g_claimed_own[0] = 0;
   if (!save_owner_digest_known(digest)) return;
   char folder[SAVE_FOLDER_SIZE];
   snprintf(folder, sizeof folder, "%s", save_folder_active());
@@ -108,7 +205,7 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   // A second copy of this image: the first one's saves are never
   // overwritten by this one.
   if (owner == SAVE_OWNER_SAME && busy) {
-    g_unkept = true;
+    set_unkept(folder);
     say_unkept(folder);
     return;
   }
@@ -140,6 +237,12 @@ void save_folder_claim(const uint8_t digest[32], bool battery) {
   }
   // A save from before records is taken as this image's.
   if (has_battery_save(folder)) save_owner_record(folder, digest);
+  if (!battery) return;
+  settle_split(folder, own, digest);
+  // Other copies may go on in the own folder while this one holds folder.
+  snprintf(g_claimed_own, sizeof g_claimed_own, "%s", own);
+  memcpy(g_claimed_digest, digest, 32);
+  clock_gettime(CLOCK_REALTIME, &g_claimed_at);
 }
 
 bool save_folder_record_active(const uint8_t digest[32]) {
@@ -165,6 +268,8 @@ bool save_folder_record_active(const uint8_t digest[32]) {
     memcpy(folder, own, strlen(own) + 1);
   }
   if (save_owner_record(folder, digest)) return true;
-  if (save_owner_of(folder, digest) == SAVE_OWNER_OTHER) errno = EEXIST;
+  // The write's own reason (a full disk), not the reread's missing file.
+  const int err = errno;
+  errno = save_owner_of(folder, digest) == SAVE_OWNER_OTHER ? EEXIST : err;
   return false;
 }

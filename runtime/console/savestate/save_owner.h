@@ -54,6 +54,18 @@ void save_folder_claim(const uint8_t digest[32], bool battery);
  * overwritten; one line said so. */
 bool save_folder_unkept(void);
 
+/* Every state write asks first: true when path lies in the folder another
+ * copy holds (see save_folder_unkept), said in one line on the terminal and
+ * the message line; nothing may be written there. Loading stays allowed. */
+bool save_folder_write_refused(const char* path);
+
+/* A copy that holds its folder, before its battery save is written: true,
+ * with the folder into own, when since this copy's claim another copy
+ * wrote this image's save in the image's own folder beside it (this copy
+ * was stopped meanwhile). Both saves are kept; the next start names or
+ * takes the newer one. */
+bool save_folder_went_on(char* own, size_t size);
+
 /* The folder the last claim left for this image's own ("" when it stayed):
  * a save kept aside there for its size may be this image's. */
 const char* save_folder_left(void);

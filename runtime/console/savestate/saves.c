@@ -1,6 +1,7 @@
 /* Save folders, slot names, the slot command and the battery save. */
 #include "runtime/console/savestate/saves.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <stdarg.h>
 #include <fcntl.h>
@@ -34,19 +35,33 @@ const char* save_folder_quick(void) { return g_quick; }
 void file_publish_set_fault(PublishFaultFn fn) { g_fault = fn; }
 
 static SavesNoticeFn g_notice;
+static SavesNoticeFn g_message;
 
 void saves_notice_set(SavesNoticeFn fn) { g_notice = fn; }
+void saves_message_set(SavesNoticeFn fn) { g_message = fn; }
 
-/* One line on the terminal and the same in the host log. */
-void saves_say(const char* fmt, ...) {
+static void say_line(bool shown, const char* fmt, va_list args) {
   char line[SAVE_SLOT_PATH_SIZE * 6];
-  va_list args;
-  va_start(args, fmt);
   vsnprintf(line, sizeof line, fmt, args);
-  va_end(args);
   if (g_notice) g_notice(line);
   else printf("%s\n", line);
   host_log("%s", line);
+  if (shown && g_message) g_message(line);
+}
+
+/* One line on the terminal and the same in the host log. */
+void saves_say(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  say_line(false, fmt, args);
+  va_end(args);
+}
+
+void saves_tell(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  say_line(true, fmt, args);
+  va_end(args);
 }
 
 
@@ -256,12 +271,6 @@ void save_slot_action(int action, int slot) {
   host_log("savestate %s: %s", save ? "save" : "load", path);
   if (save && g_folder_problem[0]) {
     saves_say("Unable to save state to %s: %s", path, g_folder_problem);
-    return;
-  }
-  // The folder another copy of this image holds keeps that copy's states.
-  const bool own_quick = slot == SAVE_SLOT_QUICK && g_quick[0];
-  if (save && save_folder_unkept() && !own_quick) {
-    saves_say("Unable to save state to %s: another copy of the program holds %s", path, g_active);
     return;
   }
   if (save) savestate_save_file(path);
@@ -558,12 +567,36 @@ static void recover_from_partial(const char* path, Cart* c, const char* why, con
         length ? "only the bytes read were loaded" : "starting with fresh SRAM");
 }
 
+/* A state or picture write cut short (SIGKILL, a crash) leaves its
+ * temporary file "<slot>.sav[.thumb].tmp-<pid>-..."; the next start removes
+ * those whose writer is gone. */
+static void remove_stale_state_temps(const char* folder) {
+  DIR* d = opendir(folder);
+  if (!d) return;
+  struct dirent* e;
+  while ((e = readdir(d)) != NULL) {
+    const char* tmp = strstr(e->d_name, ".tmp-");
+    if (!tmp) continue;
+    const size_t n = (size_t)(tmp - e->d_name);
+    const bool state = n > 4 && strncmp(tmp - 4, ".sav", 4) == 0;
+    const bool thumb = n > 10 && strncmp(tmp - 10, ".sav.thumb", 10) == 0;
+    char target[SAVE_SLOT_PATH_SIZE * 2];
+    const int w = snprintf(target, sizeof target, "%s/%.*s", folder, (int)n, e->d_name);
+    if ((state || thumb) && w > 0 && (size_t)w < sizeof target) atomic_file_remove_stale(target);
+  }
+  closedir(d);
+}
+
 void battery_load(void) {
   g_battery_blocked = false;
   g_battery_no_rotate = false;
   Cart* c = machine_cart();
   // Another image's folder is never this one's: the folder is settled first.
   if (c) save_folder_claim(c->imageSha256, c->sramSize && c->sram);
+  if (c && !save_folder_unkept()) {
+    remove_stale_state_temps(g_active);
+    if (g_quick[0] && strcmp(g_quick, g_active) != 0) remove_stale_state_temps(g_quick);
+  }
   if (!c || !c->sramSize || !c->sram) return;
   char path[SAVE_SLOT_PATH_SIZE];
   battery_save_path(path, sizeof path);
@@ -660,6 +693,11 @@ bool battery_save(void) {
               strerror(errno));
   } else {
     battery_save_path(path, sizeof path);
+    char own[SAVE_FOLDER_SIZE * 2];
+    if (save_folder_went_on(own, sizeof own))
+      saves_say("[saves] This image's saves went on in %s while this copy ran; this copy's save is written to %s and "
+                "that one is kept",
+                own, path);
     if (publish(path, c->sram, c->sramSize, !g_battery_no_rotate)) return true;
   }
   /* Only a save that is there is kept; without one this session is lost.

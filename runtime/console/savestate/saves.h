@@ -45,6 +45,12 @@ void saves_notice_set(SavesNoticeFn fn);
 /* One line through that notice (or stdout) and the same in the host log:
  * how a write that loses the player's data is told. */
 void saves_say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+/* Where the lines the player must see in the window go (the message line);
+ * null: nowhere besides the notice. */
+void saves_message_set(SavesNoticeFn fn);
+/* saves_say, and the same on the message line: a write this copy refuses,
+ * or a battery save it does not keep. */
+void saves_tell(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 void battery_load(void);
 bool battery_save(void);

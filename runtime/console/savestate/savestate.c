@@ -16,6 +16,7 @@
 #include "runtime/console/input.h"
 #include "runtime/console/ppu/ppu.h"
 #include "runtime/console/savestate/saves.h"
+#include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/savestate/savestate_audio.h"
 #include "runtime/console/savestate/savestate_seams.h"
 #include "runtime/console/savestate/state_identity.h"
@@ -222,6 +223,8 @@ uint64_t savestate_serialize(uint8_t* buffer, uint64_t capacity) {
 
 bool savestate_save_file(const char* path) {
   if (!path || !*path || !gate_allows(path, 0)) return false;
+  // A second copy never writes the folder the first one holds.
+  if (save_folder_write_refused(path)) return false;
   /* A FIFO, device or folder in the slot's place is the user's, never
    * replaced by a state. */
   uint64_t old_size = 0;

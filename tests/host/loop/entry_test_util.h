@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +95,23 @@ inline ChildResult run_child(const std::string& exe, const std::vector<std::stri
   r.out = HostTempDir::read(out_path);
   r.err = HostTempDir::read(err_path);
   return r;
+}
+
+// Whether the process pid holds an advisory lock on folder (as
+// /proc/locks lists it); the test itself never locks it, so that it cannot
+// change what the copies find.
+inline bool holds(pid_t pid, const std::string& folder) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string((unsigned long long)st.st_ino);
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("FLOCK") == std::string::npos || line.find(" " + std::to_string(pid) + " ") == std::string::npos)
+      continue;
+    const size_t at = line.find(inode + " ");
+    if (at != std::string::npos) return true;
+  }
+  return false;
 }
 
 inline uint32_t entry_be32(const std::string& s, size_t at) {

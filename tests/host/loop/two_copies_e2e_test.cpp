@@ -53,23 +53,6 @@ int status_of(pid_t pid) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 }
 
-// Whether the process pid holds an advisory lock on folder (as
-// /proc/locks lists it); the test itself never locks it, so that it cannot
-// change what the copies find.
-bool holds(pid_t pid, const std::string& folder) {
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) return false;
-  std::ifstream locks("/proc/locks");
-  const std::string inode = ":" + std::to_string((unsigned long long)st.st_ino);
-  for (std::string line; std::getline(locks, line);) {
-    if (line.find("FLOCK") == std::string::npos || line.find(" " + std::to_string(pid) + " ") == std::string::npos)
-      continue;
-    const size_t at = line.find(inode + " ");
-    if (at != std::string::npos) return true;
-  }
-  return false;
-}
-
 bool wait_until(const std::function<bool()>& done) {
   for (int i = 0; i < 3000; ++i) {
     if (done()) return true;
@@ -190,10 +173,18 @@ TEST_F(TwoCopies, ASecondCopyOfTheSameImageNeverWritesTheFirstOnesFolder) {
   EXPECT_EQ(read(saves + "/save.srm")[0], 1);
   EXPECT_EQ(read(own + "/save.srm")[0], 1);
 
-  // The folder now recorded for this image, held by a copy of it.
+  // The folder now recorded for this image, held by a copy of it, which
+  // first takes the second copy's save (written last) and keeps its own
+  // older one as the backup.
   const pid_t holder = start(work, "one.sfc", 1800);
-  ASSERT_TRUE(wait_until([&] { return holds(holder, saves) || !alive(holder); }));
+  ASSERT_TRUE(wait_until([&] {
+    return (holds(holder, saves) && read(work + "/one.sfc.out").find("kept as saves/save.srm.bak\n") != std::string::npos) ||
+           !alive(holder);
+  }));
   ASSERT_EQ(kill(holder, SIGSTOP), 0);
+  EXPECT_FALSE(fs::exists(own + "/save.srm"));
+  const std::string backup = read(saves + "/save.srm.bak");
+  ASSERT_EQ(backup.size(), 2048u);
   const pid_t late = start(work, "two.sfc", 3);
   EXPECT_EQ(status_of(late), 0) << read(work + "/two.sfc.err");
   EXPECT_NE(read(work + "/two.sfc.out").find("[saves] The saves in saves are in use by another copy of the program; " +
@@ -201,7 +192,7 @@ TEST_F(TwoCopies, ASecondCopyOfTheSameImageNeverWritesTheFirstOnesFolder) {
             std::string::npos)
       << read(work + "/two.sfc.out");
   EXPECT_EQ(read(saves + "/save.srm")[0], 1) << "the second copy wrote the first one's save";
-  EXPECT_FALSE(fs::exists(saves + "/save.srm.bak"));
+  EXPECT_EQ(read(saves + "/save.srm.bak"), backup);
   ASSERT_EQ(kill(holder, SIGCONT), 0);
   EXPECT_EQ(status_of(holder), 0) << read(work + "/one.sfc.err");
   EXPECT_EQ(read(saves + "/save.srm")[0], 2);

@@ -800,6 +800,25 @@ TEST_F(BatteryTest, ACopyOfTheSameImageBesideTheOneHoldingTheFolderWritesNothing
   EXPECT_EQ(read_file(path), pattern(0x66));
   EXPECT_FALSE(exists(path + ".bak"));
   EXPECT_FALSE(exists(dir + "/save4.sav"));
+  // Every state write is asked, whoever calls it; a folder of its own
+  // (elsewhere) is written.
+  std::vector<std::string> shown;
+  static std::vector<std::string>* g_shown;
+  g_shown = &shown;
+  saves_message_set([](const char* line) { g_shown->push_back(line); });
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(savestate_save_file((dir + "/resume.sav").c_str()));
+  const std::string direct = ::testing::internal::GetCapturedStdout();
+  saves_message_set(nullptr);
+  const std::string refusal = "Unable to save state to " + dir + "/resume.sav: another copy of the program holds " + dir;
+  EXPECT_EQ(direct, refusal + "\n");
+  EXPECT_EQ(shown, std::vector<std::string>{refusal});
+  EXPECT_FALSE(exists(dir + "/resume.sav"));
+  const std::string elsewhere = unique_dir("battery_elsewhere");
+  mkdir(elsewhere.c_str(), 0755);
+  EXPECT_TRUE(savestate_save_file((elsewhere + "/save1.sav").c_str()));
+  std::remove((elsewhere + "/save1.sav").c_str());
+  rmdir(elsewhere.c_str());
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
   close(ready[0]);
@@ -847,6 +866,28 @@ TEST_F(BatteryTest, NoSaveIsWrittenWhereTheRecordDoesNotNameItsImage) {
   EXPECT_EQ(read_file(path), pattern(0x44));
   for (const std::string& f : {own + "/save.srm", own + "/" SAVE_OWNER_FILE}) std::remove(f.c_str());
   rmdir(own.c_str());
+}
+
+// A first save on a full disk: the record's write fails first and says its
+// own reason, not that of the reread which finds no record.
+TEST_F(BatteryTest, TheRecordsFailedWriteOnAFullDiskSaysTheDiskIsFull) {
+  uint8_t* digest = g_snes->cart->imageSha256;
+  std::memset(digest, 0xA7, 32);
+  mkdir(dir.c_str(), 0755);
+  AtomicFileCalls calls{};
+  calls.fwrite_call = full_disk_fwrite;
+  atomic_file_calls_set(&calls);
+  fill(0x31);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(battery_save());
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  atomic_file_calls_set(nullptr);
+  EXPECT_EQ(out.rfind("[saves] Unable to record the image of " + path + " in " + dir + "/" SAVE_OWNER_FILE +
+                          " (No space left on device)\n",
+                      0),
+            0u)
+      << out;
+  EXPECT_FALSE(exists(path));
 }
 
 // A start that went to its own folder while another copy held the shared

@@ -1,0 +1,277 @@
+// A save folder another copy of the program holds, with both programs: the
+// copy that does not hold it writes no state there (script, autosave) and
+// says so, in the window too; a first copy stopped while later starts went
+// on in the image's own folder leaves the newer progress played or named;
+// a state write cut by SIGKILL leaves no temporary file past the next start.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/checksum/checksum.h"
+#include "tests/host/loop/entry_test_util.h"
+#include "tests/host/ui/hud_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using HeldFolder = HostTempDir;
+
+const std::vector<std::pair<std::string, const char*>> kEnv = {{"VHLW_LAYERS", "0"},
+                                                               {"QUILLON_LOG_CONSOLE", nullptr}};
+
+struct Program {
+  const char* exe;
+  const char* folder;  // where its saves of a.sfc go
+};
+const Program kPrograms[] = {{HOST_TEST_EXE, "saves/a"}, {VORNHOLLOW_EXE, "saves"}};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> capture(int frames) {
+  return {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224", "--exit-at-frame",
+          std::to_string(frames), "a.sfc"};
+}
+
+bool wait_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool alive(pid_t pid) {
+  int st = 0;
+  return waitpid(pid, &st, WNOHANG) == 0;
+}
+
+// A long capture run of a.sfc in dir, its output in name.out / name.err.
+pid_t start(const std::string& dir, const std::string& exe, const std::string& name) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    child_prepare(dir, kEnv);
+    if (!freopen((dir + "/" + name + ".out").c_str(), "w", stdout) ||
+        !freopen((dir + "/" + name + ".err").c_str(), "w", stderr))
+      _exit(121);
+    child_exec(exe, capture(2000000));
+  }
+  return pid;
+}
+
+// Started, then held still once it holds folder.
+pid_t hold(const std::string& dir, const std::string& exe, const std::string& name, const std::string& folder) {
+  const pid_t pid = start(dir, exe, name);
+  EXPECT_TRUE(wait_until([&] { return holds(pid, folder) || !alive(pid); }));
+  EXPECT_EQ(kill(pid, SIGSTOP), 0);
+  return pid;
+}
+
+// Ended as a closed terminal ends a stopped program: SIGTERM, then SIGCONT.
+int end_stopped(pid_t pid) {
+  kill(pid, SIGTERM);
+  kill(pid, SIGCONT);
+  const int st = child_wait(pid, 120000);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string own_folder(const std::string& folder, const std::string& image) {
+  uint8_t digest[32];
+  sha256_buffer((const uint8_t*)image.data(), image.size(), digest);
+  char hex[65];
+  launcher_sha256_hex(digest, hex);
+  return folder + "/" + std::string(hex, 16);
+}
+
+// The script's savestate and the exit's autosave of a second copy write
+// nothing into the folder the first copy holds; each refusal is one line.
+TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.exe);
+    const std::string work = path(fs::path(p.exe).filename().string());
+    fs::create_directories(work);
+    write(work + "/t.ini", std::string(entry_test_config()) + "[General]\nAutosave = 1\n");
+    write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+    write(work + "/s.txt", "wait 10\nsavestate 1\nwait 5\nquit\n");
+    // The folder recorded for the image, then held by a copy of it.
+    const ChildResult first = run_child(p.exe, capture(3), work, kEnv);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    const std::string folder = work + "/" + p.folder;
+    for (const char* state : {"/save0.sav", "/save0.sav.thumb"}) fs::remove(folder + state);
+    const std::vector<std::string> before = names_in(folder);
+    const std::string save = read(folder + "/save.srm");
+    const pid_t holder = hold(work, p.exe, "holder", folder);
+
+    const ChildResult r = run_child(p.exe, {"--config", "t.ini", "--script", "s.txt", "a.sfc"}, work, kEnv);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string shown = std::string(p.folder);
+    EXPECT_TRUE(has(r.out, "Unable to save state to " + shown + "/save1.sav: another copy of the program holds " + shown +
+                               "\n"))
+        << r.out;
+    EXPECT_TRUE(has(r.out, "Unable to save state to " + shown + "/save0.sav: another copy of the program holds " + shown +
+                               "\n"))
+        << r.out;
+    EXPECT_EQ(names_in(folder), before) << "the second copy wrote a file into the held folder";
+    EXPECT_EQ(read(folder + "/save.srm"), save);
+    EXPECT_EQ(end_stopped(holder), 0) << read(work + "/holder.err");
+  }
+}
+
+// The message line's text in a screenshot at window scale 1 (the picture
+// fills the window), sampled back at the picture's pixels.
+std::string message_line_of(const std::string& bmp) {
+  if (bmp.size() <= 54u) return "no screenshot";
+  const int32_t w = (int32_t)entry_le32(bmp, 18), h = (int32_t)entry_le32(bmp, 22);
+  const uint32_t data = entry_le32(bmp, 10);
+  const int32_t rows = h < 0 ? -h : h;
+  if (w <= 0 || bmp.size() < data + (size_t)w * rows * 4) return "a screenshot too small";
+  const auto ink = [&](int x, int y) {
+    const int wx = (int)((x + 0.5) * w / 256), wy = (int)((y + 0.5) * rows / 224);
+    const int row = h < 0 ? wy : rows - 1 - wy;
+    const int g = (uint8_t)bmp[data + ((size_t)row * w + wx) * 4 + 1];
+    return g > 128 ? 1 : g > 10 ? 0 : -1;
+  };
+  std::string text = hud_joined(hud_read_box(256, 224, 4, 4, 1, 1, ink));
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+std::string blankless(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+// What the second copy says on the terminal it says in its window too: at
+// the start that its battery save is not kept, at a state save the refusal.
+TEST_F(HeldFolder, TheCopyThatDoesNotHoldTheFolderSaysSoInItsWindow) {
+  write(path("t.ini"), entry_test_config());
+  std::string ini = std::string(entry_test_config()) + "[Graphics]\nOutputMethod = OpenGL\n";
+  ini.replace(ini.find("WindowScale = 2\n"), 16, "WindowScale = 1\n");
+  write(path("w.ini"), ini);
+  write(path("a.sfc"), read(BATTERY_COUNT_IMAGE));
+  ASSERT_EQ(run_child(HOST_TEST_EXE, capture(3), dir_, kEnv).status, 0);
+  const pid_t holder = hold(dir_, HOST_TEST_EXE, "holder", path("saves/a"));
+  // One screenshot a run: two within half a second are one.
+  const auto shown_after = [&](const std::string& script) {
+    fs::remove_all(path("screenshots"));
+    write(path("s.txt"), script);
+    const ChildResult r = run_child(HOST_TEST_EXE, {"--config", "w.ini", "--script", "s.txt", "a.sfc"}, dir_,
+                                    {{"SDL_VIDEODRIVER", "offscreen"}, {"QUILLON_NO_LAUNCHER", "1"}, {"VHLW_LAYERS", "0"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::string bmp;
+    if (exists(path("screenshots")))
+      for (const auto& e : fs::directory_iterator(path("screenshots"))) bmp = read(e.path().string());
+    return message_line_of(bmp);
+  };
+  EXPECT_EQ(shown_after("wait 5\nscreenshot\nwait 2\nquit\n"),
+            blankless("[saves] The saves in saves/a are in use by another copy of the program; this copy's battery "
+                      "save is not kept"));
+  EXPECT_EQ(shown_after("wait 5\nsavestate 1\nwait 3\nscreenshot\nwait 2\nquit\n"),
+            blankless("Unable to save state to saves/a/save1.sav: another copy of the program holds saves/a"));
+  EXPECT_EQ(end_stopped(holder), 0) << read(path("holder.err"));
+}
+
+// A first copy stopped in a fresh folder while later starts play on in the
+// image's own folder: when it ends last, its older progress is written but
+// the later one is named at every next start; when a later copy ends last,
+// the next start plays on from that newer save, the older kept as the
+// backup.
+TEST_F(HeldFolder, ProgressMadeBesideAStoppedCopyIsNeverHidden) {
+  const std::string image = read(BATTERY_COUNT_IMAGE);
+  for (const Program& p : kPrograms) {
+    for (const bool stopped_ends_last : {true, false}) {
+      SCOPED_TRACE(std::string(p.exe) + (stopped_ends_last ? ": the stopped copy ends last" : ": a later copy ends last"));
+      const std::string work = path(fs::path(p.exe).filename().string() + (stopped_ends_last ? "-a" : "-b"));
+      fs::create_directories(work);
+      write(work + "/t.ini", entry_test_config());
+      write(work + "/a.sfc", image);
+      const std::string folder = work + "/" + p.folder, own = own_folder(folder, image);
+      const std::string shown = p.folder, shown_own = own_folder(shown, image);
+      const pid_t first = hold(work, p.exe, "first", folder);
+      if (stopped_ends_last) {
+        for (int run = 0; run < 2; ++run) ASSERT_EQ(run_child(p.exe, capture(3), work, kEnv).status, 0);
+        ASSERT_EQ(read(own + "/save.srm")[0], 2);
+        EXPECT_EQ(end_stopped(first), 0) << read(work + "/first.err");
+        EXPECT_TRUE(has(read(work + "/first.out"), "[saves] This image's saves went on in " + shown_own +
+                                                       " while this copy ran; this copy's save is written to " + shown +
+                                                       "/save.srm and that one is kept\n"))
+            << read(work + "/first.out");
+        for (int run = 0; run < 2; ++run) {
+          const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
+          ASSERT_EQ(r.status, 0) << r.out << r.err;
+          EXPECT_TRUE(has(r.out, "[saves] Another save of this image is in " + shown_own +
+                                     "/save.srm, written while another copy held " + shown + "; this start plays from " +
+                                     shown + "/save.srm\n"))
+              << r.out;
+        }
+        EXPECT_EQ(read(own + "/save.srm")[0], 2) << "the later progress is kept where it is";
+      } else {
+        const pid_t later = hold(work, p.exe, "later", own);
+        EXPECT_EQ(end_stopped(first), 0) << read(work + "/first.err");
+        EXPECT_EQ(end_stopped(later), 0) << read(work + "/later.err");
+        const std::string older = read(folder + "/save.srm");
+        ASSERT_EQ(older.size(), 2048u);
+        const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(has(r.out, "[saves] " + shown_own + "/save.srm is newer than " + shown +
+                                   "/save.srm (written while another copy held " + shown + "): it goes on as " + shown +
+                                   "/save.srm, the older one kept as " + shown + "/save.srm.bak\n"))
+            << r.out;
+        EXPECT_FALSE(fs::exists(own + "/save.srm"));
+        EXPECT_EQ(read(folder + "/save.srm.bak"), older);
+        EXPECT_EQ(read(folder + "/save.srm")[0], 2) << "the next start played on from the later copy's save";
+        const ChildResult again = run_child(p.exe, capture(3), work, kEnv);
+        EXPECT_FALSE(has(again.out, "[saves]")) << again.out;
+      }
+    }
+  }
+}
+
+// The temporary files a state and its picture leave when their writer is
+// killed before the rename are gone after the next start; those of a
+// writer still running stay.
+TEST_F(HeldFolder, ACutStateWritesTemporaryFilesGoAtTheNextStart) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), live = std::to_string(getpid());
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.exe);
+    const std::string work = path(fs::path(p.exe).filename().string());
+    fs::create_directories(work + "/" + p.folder);
+    write(work + "/t.ini", entry_test_config());
+    write(work + "/a.sfc", read(BATTERY_COUNT_IMAGE));
+    const std::string folder = work + "/" + p.folder + "/";
+    const std::vector<std::string> stale = {"save1.sav.tmp-" + dead + "-0x5594aa-0",
+                                            "save1.sav.thumb.tmp-" + dead + "-0x5594ab-0",
+                                            "save12.sav.tmp-" + dead + "-0x1-3"};
+    const std::vector<std::string> kept = {"save2.sav.tmp-" + live + "-0x5594aa-0", "notes.txt.tmp-" + dead + "-0x1-0"};
+    for (const auto& name : stale) write(folder + name, std::string(1000, 'x'));
+    for (const auto& name : kept) write(folder + name, "x");
+    const ChildResult r = run_child(p.exe, capture(3), work, kEnv);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(folder + name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(folder + name)) << name;
+  }
+}
+
+}  // namespace
