@@ -917,6 +917,7 @@ void host_exit_hook(void) { post_mortem("atexit", nullptr); }
 
 void crash_note_battery_written(void) { g_battery_written.store(true); }
 void crash_note_no_earlier_battery(void) { g_battery_none_before.store(true); }
+void crash_note_battery_on_disk(bool on_disk) { g_battery_none_before.store(!on_disk); }
 
 void host_install_crash_handlers(void) {
   post_mortem_gather_facts();

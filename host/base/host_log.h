@@ -90,6 +90,10 @@ void crash_note_battery_written(void);
 /* This run started without a battery save on disk: a crash before one is
  * written says that the run's progress is lost. */
 void crash_note_no_earlier_battery(void);
+/* Whether a battery save of the image at hand is on disk, set anew by each
+ * that knows (the launcher's Save row for its chosen image, the start once
+ * it read the save): a crash names only a save that is there. */
+void crash_note_battery_on_disk(bool on_disk);
 /* Gathers the facts, installs host_crash_signal for every crash signal
  * (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP), gives the
  * calling thread its handler stack and registers host_exit_hook. */

@@ -41,6 +41,8 @@ bool launcher_rom_summary_hook(void* user, const uint8_t* data, size_t size, cha
 /* The SRAM bytes the console core gives the image at image_path; 0 when it
  * cannot be read or its cartridge keeps none. user is not used. */
 uint64_t launcher_native_save_size_hook(void* user, const char* image_path);
+/* Non-zero while another process holds the folder of save_path. */
+int32_t launcher_native_save_busy_hook(void* user, const char* save_path);
 /* The battery save of the image at image_path: in the folder a start of it
  * goes to by the save folder's record; the descriptor's file when the image
  * cannot be read. user is not used. */

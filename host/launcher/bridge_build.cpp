@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/base/game_descriptor.h"
+#include "host/base/host_log.h"
 #include "host/base/image_id.h"
 #include "host/base/text_util.h"
 #include "host/config/host_config.h"
@@ -24,6 +25,7 @@
 #include "runtime/checksum/checksum.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/savestate/save_owner.h"
+#include "runtime/console/savestate/save_lock_probe.h"
 #include "runtime/exec/modhooks/modhooks.h"
 
 namespace {
@@ -296,7 +298,8 @@ bool image_digest(const char* image_path, uint8_t out[32]) {
 }
 }  // namespace
 
-extern "C" const char* launcher_native_save_path_hook(void*, const char* image_path) {
+namespace {
+const char* save_of_image(const char* image_path) {
   static std::string save;
   const GameDescriptor* d = host_descriptor();
   if (!d || !nonempty(d->battery_save_file)) return nullptr;
@@ -310,6 +313,20 @@ extern "C" const char* launcher_native_save_path_hook(void*, const char* image_p
     return file;
   save = std::string(folder) + cut;
   return save.c_str();
+}
+
+bool nonempty_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+}  // namespace
+
+extern "C" const char* launcher_native_save_path_hook(void*, const char* image_path) {
+  const char* save = save_of_image(image_path);
+  // The save the launcher shows is the one a crash while it is open names
+  // (a backup counts, as the game's start counts it).
+  if (save) crash_note_battery_on_disk(nonempty_file(save) || nonempty_file(std::string(save) + ".bak"));
+  return save;
 }
 
 extern "C" int32_t launcher_native_save_import_hook(void*, const char* image_path, const char* target, char* why,
@@ -334,6 +351,12 @@ extern "C" int32_t launcher_native_save_import_hook(void*, const char* image_pat
     std::snprintf(why, why_size, "the image's record in %s/%s cannot be written (%s)", folder.c_str(), SAVE_OWNER_FILE,
                   std::strerror(err));
   return 0;
+}
+
+extern "C" int32_t launcher_native_save_busy_hook(void*, const char* save_path) {
+  const char* cut = save_path ? std::strrchr(save_path, '/') : nullptr;
+  const std::string folder = cut ? std::string(save_path, cut) : std::string(".");
+  return save_folder_held_elsewhere(folder.c_str()) ? 1 : 0;
 }
 
 // The game reader's own rule, so the launcher never offers PLAY for an image
@@ -362,6 +385,7 @@ extern "C" void launcher_build_host_config(LauncherSettings* settings, LauncherH
   config->native_save_path = ingame ? nullptr : d->battery_save_file;
   config->native_save_path_hook = ingame ? nullptr : reinterpret_cast<LauncherHostHook>(launcher_native_save_path_hook);
   config->native_save_size_hook = ingame ? nullptr : launcher_native_save_size_hook;
+  config->native_save_busy_hook = ingame ? nullptr : launcher_native_save_busy_hook;
   config->native_save_import_hook =
       ingame ? nullptr : reinterpret_cast<LauncherHostHook>(launcher_native_save_import_hook);
   config->player_limit = d->player_count < 1 ? 1 : d->player_count;

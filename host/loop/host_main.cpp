@@ -247,6 +247,8 @@ int launcher_decision(const GameDescriptor* d, const char* cli_image, const char
   // A remembered image is shown to the player as a named one is, readable
   // or not: one that is gone then says so, with its path and the reason.
   if (!initial && rom_cfg_read(remembered, sizeof remembered) && remembered[0]) initial = remembered;
+  // A crash before the launcher's first frame names the save it would show.
+  (void)launcher_native_save_path_hook(nullptr, initial);
   char result[HOST_PATH_MAX] = "";
   char assets_base[HOST_PATH_MAX];
   launcher_assets_base(assets_base, sizeof assets_base);
@@ -1053,7 +1055,7 @@ int restore_saves(const GameDescriptor* d) {
   g_picture_geometry.vmul = 1;
   make_dir("saves");
   if (!(d->load_battery && d->load_battery() == 0) && g_runtime.battery_load) g_runtime.battery_load();
-  if (g_runtime.battery_on_disk && !g_runtime.battery_on_disk()) crash_note_no_earlier_battery();
+  if (g_runtime.battery_on_disk) crash_note_battery_on_disk(g_runtime.battery_on_disk());
   // The virtual-pad self-test attaches its pad at the main loop's first step
   // and reassigns the pads then.
   gamepads_open_all();

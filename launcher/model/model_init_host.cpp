@@ -338,6 +338,7 @@ void init_copy_host(LauncherModel* m, const LauncherHostConfig* h, const char* s
   m->native_save_size = h->native_save_size;
   m->native_save_size_hook = h->native_save_size_hook;
   m->native_save_size_data = h->native_save_size_data;
+  m->native_save_busy_hook = h->native_save_busy_hook;
   m->password_record_size = h->password_record_size;
   m->netplay_hooks = h->netplay_hooks;
   m->sharp_fractional_offered = flag(h->sharp_fractional_offered);

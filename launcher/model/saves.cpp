@@ -123,9 +123,22 @@ const char* launcher_native_save_path(const LauncherModel* model) {
   return model->native_save_path;
 }
 
+const char* launcher_native_save_busy(const LauncherModel* model) {
+  const char* save = launcher_native_save_path(model);
+  if (!given(save) || !model->native_save_busy_hook || !model->native_save_busy_hook(model->native_save_size_data, save))
+    return nullptr;
+  return "The save is in use by a running copy of the game, which writes it when it ends: Import and Clear wait "
+         "until that copy ends, and a copy started now does not keep its battery save here.";
+}
+
 void launcher_import_native_save(LauncherModel* model, const char* source) {
   const char* target = launcher_native_save_path(model);
   if (!given(target) || !given(source)) return;
+  if (const char* busy = launcher_native_save_busy(model)) {
+    report(model, busy);
+    std::fprintf(stderr, "[launcher:save-import] refused target=\"%s\": in use by a running copy\n", target);
+    return;
+  }
   if (std::strcmp(source, target) == 0) {
     report(model, "That file is already the current save.");
     return;
@@ -164,6 +177,10 @@ void launcher_import_native_save(LauncherModel* model, const char* source) {
 void launcher_clear_native_save(LauncherModel* model) {
   const char* save = launcher_native_save_path(model);
   if (!given(save)) return;
+  if (const char* busy = launcher_native_save_busy(model)) {
+    report(model, busy);
+    return;
+  }
   char bak[LAUNCHER_IMPORT_PATH];
   int n = std::snprintf(bak, sizeof bak, "%s.bak", save);
   if (n < 0 || (size_t)n >= sizeof bak) return;

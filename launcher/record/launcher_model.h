@@ -434,6 +434,7 @@ typedef struct LauncherModel {
   uint64_t native_save_size; /* 0 = any */
   uint64_t (*native_save_size_hook)(void* user, const char* image_path);
   void* native_save_size_data;
+  int32_t (*native_save_busy_hook)(void* user, const char* save_path);
   const char* rom_patch_cache_dir;
   const char* rom_patch_expected_sha1;
   const char* msu1_patch_path;

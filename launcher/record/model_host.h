@@ -296,6 +296,9 @@ typedef struct LauncherHostConfig {
    * image's cartridge keeps; 0 when unknown (then native_save_size holds). */
   uint64_t (*native_save_size_hook)(void* user, const char* image_path);
   void* native_save_size_data;
+  /* (native_save_size_data, the save's path) -> non-zero while a running
+   * copy of the game holds that save's folder and will write it. */
+  int32_t (*native_save_busy_hook)(void* user, const char* save_path);
 } LauncherHostConfig;
 
 #ifdef __cplusplus

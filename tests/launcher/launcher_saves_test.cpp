@@ -225,6 +225,39 @@ TEST_F(Saves, ClearMovesTheSaveAsideOnlyAfterTheCopy) {
   EXPECT_EQ(read_bytes("saves/save.srm.bak"), text_bytes("red"));
 }
 
+// While the host says a running copy holds the save, neither an import nor
+// a clear touches it, and the row's line says why; once free, both act.
+TEST_F(Saves, ASaveARunningCopyHoldsIsNeitherImportedNorCleared) {
+  fs::create_directory("saves");
+  write_bytes("saves/save.srm", text_bytes("kept"));
+  write_bytes("new.srm", text_bytes("newer"));
+  static int32_t g_busy;
+  m_->native_save_busy_hook = [](void*, const char* save) -> int32_t {
+    return g_busy && std::strcmp(save, "saves/save.srm") == 0;
+  };
+  for (const bool busy : {true, false}) {
+    SCOPED_TRACE(busy ? "held" : "free");
+    g_busy = busy;
+    m_->save_message[0] = 0;
+    testing::internal::CaptureStderr();
+    launcher_import_native_save(m_.get(), "new.srm");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes(busy ? "kept" : "newer"));
+    EXPECT_EQ(fs::exists("saves/save.srm.bak"), !busy);
+    if (busy) {
+      ASSERT_NE(launcher_native_save_busy(m_.get()), nullptr);
+      EXPECT_STREQ(m_->save_message, launcher_native_save_busy(m_.get()));
+      launcher_clear_native_save(m_.get());
+      EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("kept"));
+      EXPECT_FALSE(fs::exists("saves/save.srm.bak"));
+    } else {
+      EXPECT_EQ(launcher_native_save_busy(m_.get()), nullptr);
+      launcher_clear_native_save(m_.get());
+      EXPECT_FALSE(fs::exists("saves/save.srm"));
+    }
+  }
+}
+
 class Password : public Saves {
  protected:
   void SetUp() override {

@@ -104,6 +104,7 @@ void native_part(LauncherModel* m, const LauncherTheme* t) {
   ImGui::SetCursorPosX(row_x + 76);
   ImGui::AlignTextToFramePadding();
   const float buttons = 2 * kRowButton.x + t->gap_small;
+  const char* busy = launcher_native_save_busy(m);
   if (size < 0) {
     muted(t, "no save yet");
   } else {
@@ -113,7 +114,7 @@ void native_part(LauncherModel* m, const LauncherTheme* t) {
   }
   ImGui::SameLine();
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - buttons));
-  ImGui::BeginDisabled(!path[0]);
+  ImGui::BeginDisabled(!path[0] || busy);
   const bool import_button = ImGui::Button("Import", kRowButton);
   const ImGuiID import_id = ImGui::GetItemID();
   if (import_button)
@@ -123,21 +124,22 @@ void native_part(LauncherModel* m, const LauncherTheme* t) {
                              });
   ImGui::EndDisabled();
   ImGui::SameLine(0, t->gap_small);
-  ImGui::BeginDisabled(size < 0);
+  ImGui::BeginDisabled(size < 0 || busy);
   // A save that is gone has nothing to clear, whatever the keys say.
-  if (ImGui::Button("Clear", kRowButton) && size >= 0) ImGui::OpenPopup(kClearSaveTitle);
+  if (ImGui::Button("Clear", kRowButton) && size >= 0 && !busy) ImGui::OpenPopup(kClearSaveTitle);
   ImGui::EndDisabled();
   // Clear greyed out with the focus on it (the save just cleared): the
   // focus goes on to Import, or is let go when Import is off too, so Tab
   // and Enter act on a live control.
-  if (size < 0 && GImGui->NavId == ImGui::GetItemID() && GImGui->NavId != 0) {
-    if (path[0])
+  if ((size < 0 || busy) && GImGui->NavId == ImGui::GetItemID() && GImGui->NavId != 0) {
+    if (path[0] && !busy)
       ImGui::SetFocusID(import_id, ImGui::GetCurrentWindow());
     else
       GImGui->NavId = 0;
   }
   clear_confirmation(m, name);
-  if (m->save_message[0]) ImGui::TextWrapped("%s", m->save_message);
+  if (busy) ImGui::TextWrapped("%s", busy);
+  else if (m->save_message[0]) ImGui::TextWrapped("%s", m->save_message);
 }
 
 }  // namespace

@@ -6,7 +6,12 @@
 // it, and Cancel keeps it. The host reports where the row's buttons and the
 // modal's are; the clicks go there.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -96,22 +101,26 @@ class SavesE2E : public HostTempDir {
     s[1] = (char)high;
     return s;
   }
-  ChildResult run(const std::string& script) {
-    const std::string bin = path("bin");
-    r_ = run_child(SAVES_E2E_HOST, {"--config", "t.ini", "--launcher", path("game.sfc")}, dir_,
-                   {{"SDL_VIDEODRIVER", nullptr},
+  std::vector<std::pair<std::string, const char*>> env(const std::string& script) {
+    bin_ = path("bin");
+    script_ = script;
+    return {{"SDL_VIDEODRIVER", nullptr},
                     {"QUILLON_NO_LAUNCHER", nullptr},
                     {"SDL_VIDEO_DRIVER", "x11"},
                     {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
-                    {"PATH", bin.c_str()},
+                    {"PATH", bin_.c_str()},
                     {"ASAN_OPTIONS", "detect_leaks=0"},
                     {"SAVES_E2E_SHA256", sha256_.c_str()},
-                    {"KVT_SCRIPT", script.c_str()},
+                    {"KVT_SCRIPT", script_.c_str()},
                     {"KVT_SMOKE_FRAMES", "0"},
                     {"QUILLON_RUN_FRAMES", "12"},
                     {"QUILLON_SCREENSHOT", "shot.ppm"},
                     {"QUILLON_SCREENSHOT_FRAME", "10"},
-                    {"QUILLON_WINDOW_HIDDEN", "1"}});
+                    {"QUILLON_WINDOW_HIDDEN", "1"}};
+  }
+  std::vector<std::string> args() { return {"--config", "t.ini", "--launcher", path("game.sfc")}; }
+  ChildResult run(const std::string& script) {
+    r_ = run_child(SAVES_E2E_HOST, args(), dir_, env(script));
     EXPECT_EQ(r_.status, 0) << r_.out << r_.err;
     return r_;
   }
@@ -143,7 +152,7 @@ class SavesE2E : public HostTempDir {
     EXPECT_TRUE(r.found) << r_.err;
     return r;
   }
-  std::string sha256_;
+  std::string sha256_, bin_, script_;
   ChildResult r_;
 };
 
@@ -218,6 +227,79 @@ TEST_F(SavesE2E, CancelInTheConfirmationKeepsTheSave) {
   run("wait:2;play");
   const Rgb shot = booted();
   EXPECT_TRUE(is_red(shot)) << shot.r << "," << shot.g << "," << shot.b;
+}
+
+// While another process holds the save folder (a running copy of the game,
+// which writes its save when it ends), the row offers no Import or Clear
+// and the script's import changes nothing; once that copy ends, both are
+// offered again.
+TEST_F(SavesE2E, ASaveHeldByARunningCopyIsNeitherImportedNorCleared) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open(path("saves").c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(1);
+    (void)!::write(ready[1], "h", 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const Report held = shown("wait:2;quit");
+  ASSERT_EQ(held.import.size(), 1u) << r_.err;
+  ASSERT_EQ(held.clear.size(), 1u);
+  EXPECT_TRUE(held.import[0].disabled);
+  EXPECT_TRUE(held.clear[0].disabled);
+  write(path("green.srm"), sram(0xE0, 0x03));
+  run("wait:2;import-save:" + path("green.srm") + ";wait:1;quit");
+  EXPECT_NE(r_.err.find("[launcher:save-import] refused target=\"saves/save.srm\": in use by a running copy"),
+            std::string::npos)
+      << r_.err;
+  EXPECT_EQ(read(path(kSave)), sram(0x1F, 0x00));
+  EXPECT_FALSE(exists(path("saves/save.srm.bak")));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  const Report free = shown("wait:2;quit");
+  ASSERT_EQ(free.clear.size(), 1u);
+  EXPECT_FALSE(free.import[0].disabled);
+  EXPECT_FALSE(free.clear[0].disabled);
+}
+
+// A crash while the launcher is open names the battery save only when the
+// chosen image has one: on a first run, that there was none.
+TEST_F(SavesE2E, ACrashInTheLauncherNamesOnlyASaveThatIsThere) {
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "an earlier save" : "the first run");
+    if (!saved) std::remove(path(kSave).c_str());
+    const std::string err = path("crash.err");
+    // The shot is taken once the Save row has been drawn.
+    const std::string shot = path("open.png");
+    std::remove(shot.c_str());
+    auto e = env("wait:2;shot:" + shot + ";wait:100000;quit");
+    e.push_back({"ASAN_OPTIONS", "handle_segv=0:detect_leaks=0"});
+    const pid_t pid = fork();
+    if (pid == 0) {
+      child_prepare(dir_, e);
+      if (!freopen(path("crash.out").c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
+      child_exec(SAVES_E2E_HOST, args());
+    }
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 3000 && !exists(shot); ++i) usleep(10000);
+    ASSERT_TRUE(exists(shot)) << read(err);
+    kill(pid, SIGSEGV);
+    const int st = child_wait(pid, 60000);
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), 128 + 11) << read(err);
+    const std::string said = read(err);
+    EXPECT_NE(said.find(saved ? "The battery save is the one from before this run.\n"
+                              : "There was no earlier battery save, so this session's progress is lost.\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(exists(path(kSave)), saved);
+    write(path(kSave), sram(0x1F, 0x00));
+  }
 }
 
 }  // namespace
