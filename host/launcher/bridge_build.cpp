@@ -311,7 +311,9 @@ const char* save_of_image(const char* image_path) {
   char folder[1024];
   if (!image_digest(image_path, digest) || !save_folder_of_image(base.c_str(), digest, folder, sizeof folder))
     return file;
-  save = std::string(folder) + cut;
+  // The same text stays where it was: a caller may still hold it.
+  const std::string now = std::string(folder) + cut;
+  if (save != now) save = now;
   return save.c_str();
 }
 

@@ -123,9 +123,8 @@ const char* launcher_native_save_path(const LauncherModel* model) {
   return model->native_save_path;
 }
 
-const char* launcher_native_save_busy(const LauncherModel* model) {
-  const char* save = launcher_native_save_path(model);
-  if (!given(save) || !model->native_save_busy_hook || !model->native_save_busy_hook(model->native_save_size_data, save))
+const char* launcher_native_save_busy(const LauncherModel* model, const char* save) {
+  if (!model || !given(save) || !model->native_save_busy_hook || !model->native_save_busy_hook(model->native_save_size_data, save))
     return nullptr;
   return "The save is in use by a running copy of the game, which writes it when it ends: Import and Clear wait "
          "until that copy ends, and a copy started now does not keep its battery save here.";
@@ -134,7 +133,7 @@ const char* launcher_native_save_busy(const LauncherModel* model) {
 void launcher_import_native_save(LauncherModel* model, const char* source) {
   const char* target = launcher_native_save_path(model);
   if (!given(target) || !given(source)) return;
-  if (const char* busy = launcher_native_save_busy(model)) {
+  if (const char* busy = launcher_native_save_busy(model, target)) {
     report(model, busy);
     std::fprintf(stderr, "[launcher:save-import] refused target=\"%s\": in use by a running copy\n", target);
     return;
@@ -177,7 +176,7 @@ void launcher_import_native_save(LauncherModel* model, const char* source) {
 void launcher_clear_native_save(LauncherModel* model) {
   const char* save = launcher_native_save_path(model);
   if (!given(save)) return;
-  if (const char* busy = launcher_native_save_busy(model)) {
+  if (const char* busy = launcher_native_save_busy(model, save)) {
     report(model, busy);
     return;
   }

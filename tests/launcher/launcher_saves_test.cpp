@@ -245,13 +245,13 @@ TEST_F(Saves, ASaveARunningCopyHoldsIsNeitherImportedNorCleared) {
     EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes(busy ? "kept" : "newer"));
     EXPECT_EQ(fs::exists("saves/save.srm.bak"), !busy);
     if (busy) {
-      ASSERT_NE(launcher_native_save_busy(m_.get()), nullptr);
-      EXPECT_STREQ(m_->save_message, launcher_native_save_busy(m_.get()));
+      ASSERT_NE(launcher_native_save_busy(m_.get(), "saves/save.srm"), nullptr);
+      EXPECT_STREQ(m_->save_message, launcher_native_save_busy(m_.get(), "saves/save.srm"));
       launcher_clear_native_save(m_.get());
       EXPECT_EQ(read_bytes("saves/save.srm"), text_bytes("kept"));
       EXPECT_FALSE(fs::exists("saves/save.srm.bak"));
     } else {
-      EXPECT_EQ(launcher_native_save_busy(m_.get()), nullptr);
+      EXPECT_EQ(launcher_native_save_busy(m_.get(), "saves/save.srm"), nullptr);
       launcher_clear_native_save(m_.get());
       EXPECT_FALSE(fs::exists("saves/save.srm"));
     }

@@ -104,7 +104,7 @@ void native_part(LauncherModel* m, const LauncherTheme* t) {
   ImGui::SetCursorPosX(row_x + 76);
   ImGui::AlignTextToFramePadding();
   const float buttons = 2 * kRowButton.x + t->gap_small;
-  const char* busy = launcher_native_save_busy(m);
+  const char* busy = launcher_native_save_busy(m, path);
   if (size < 0) {
     muted(t, "no save yet");
   } else {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,21 @@ inline bool holds(pid_t pid, const std::string& folder) {
     if (at != std::string::npos) return true;
   }
   return false;
+}
+
+// Whether done() came true within 30 seconds, asked every 10 ms.
+inline bool wait_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// The child pid has not ended (nor been reaped).
+inline bool alive(pid_t pid) {
+  int st = 0;
+  return waitpid(pid, &st, WNOHANG) == 0;
 }
 
 inline uint32_t entry_be32(const std::string& s, size_t at) {

@@ -11,16 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "runtime/checksum/checksum.h"
 #include "tests/host/loop/entry_test_util.h"
-#include "tests/host/ui/hud_reader.h"
+#include "tests/host/ui/screenshot_message.h"
 
 namespace {
 
@@ -42,19 +40,6 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 std::vector<std::string> capture(int frames) {
   return {"--config", "t.ini", "--capture-wav", "a.wav", "--capture-size", "256x224", "--exit-at-frame",
           std::to_string(frames), "a.sfc"};
-}
-
-bool wait_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 3000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-bool alive(pid_t pid) {
-  int st = 0;
-  return waitpid(pid, &st, WNOHANG) == 0;
 }
 
 // A long capture run of a.sfc in dir, its output in name.out / name.err.
@@ -135,25 +120,7 @@ TEST_F(HeldFolder, ACopyThatDoesNotHoldTheFolderWritesNoStateThere) {
   }
 }
 
-// The message line's text in a screenshot at window scale 1 (the picture
-// fills the window), sampled back at the picture's pixels.
-std::string message_line_of(const std::string& bmp) {
-  if (bmp.size() <= 54u) return "no screenshot";
-  const int32_t w = (int32_t)entry_le32(bmp, 18), h = (int32_t)entry_le32(bmp, 22);
-  const uint32_t data = entry_le32(bmp, 10);
-  const int32_t rows = h < 0 ? -h : h;
-  if (w <= 0 || bmp.size() < data + (size_t)w * rows * 4) return "a screenshot too small";
-  const auto ink = [&](int x, int y) {
-    const int wx = (int)((x + 0.5) * w / 256), wy = (int)((y + 0.5) * rows / 224);
-    const int row = h < 0 ? wy : rows - 1 - wy;
-    const int g = (uint8_t)bmp[data + ((size_t)row * w + wx) * 4 + 1];
-    return g > 128 ? 1 : g > 10 ? 0 : -1;
-  };
-  std::string text = hud_joined(hud_read_box(256, 224, 4, 4, 1, 1, ink));
-  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-  return text;
-}
-
+// Without the blanks: a long line wraps at any of them.
 std::string blankless(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   return text;
@@ -179,7 +146,7 @@ TEST_F(HeldFolder, TheCopyThatDoesNotHoldTheFolderSaysSoInItsWindow) {
     std::string bmp;
     if (exists(path("screenshots")))
       for (const auto& e : fs::directory_iterator(path("screenshots"))) bmp = read(e.path().string());
-    return message_line_of(bmp);
+    return blankless(screenshot_message_line(bmp));
   };
   EXPECT_EQ(shown_after("wait 5\nscreenshot\nwait 2\nquit\n"),
             blankless("[saves] The saves in saves/a are in use by another copy of the program; this copy's battery "

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "runtime/file/atomic_file.h"
 #include "runtime/console/cart.h"
 #include "runtime/console/savestate/save_lock.h"
+#include "runtime/console/savestate/save_lock_probe.h"
 #include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/console/savestate/savestate.h"
@@ -866,6 +868,52 @@ TEST_F(BatteryTest, NoSaveIsWrittenWhereTheRecordDoesNotNameItsImage) {
   EXPECT_EQ(read_file(path), pattern(0x44));
   for (const std::string& f : {own + "/save.srm", own + "/" SAVE_OWNER_FILE}) std::remove(f.c_str());
   rmdir(own.c_str());
+}
+
+// The launcher's probe sees the lock another process holds on a folder,
+// not this process's own, and reads a waiting lock or a POSIX one as none.
+TEST(SaveLockProbe, SeesOnlyAnotherProcesssHold) {
+  const std::string folder = unique_dir("probe");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  EXPECT_FALSE(save_folder_held_elsewhere(folder.c_str()));
+  ASSERT_TRUE(save_folder_hold(folder.c_str()));
+  EXPECT_FALSE(save_folder_held_elsewhere(folder.c_str())) << "this process's own hold";
+  const std::string other = unique_dir("probe_other");
+  ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+  ASSERT_TRUE(save_folder_hold(other.c_str()));  // lets go of the first
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    if (!save_folder_hold(folder.c_str())) _exit(1);
+    (void)!write(ready[1], "h", 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_TRUE(save_folder_held_elsewhere(folder.c_str()));
+  EXPECT_FALSE(save_folder_held_elsewhere(other.c_str()));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_FALSE(save_folder_held_elsewhere(folder.c_str()));
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  char line[160];
+  const auto held = [&](const char* kind, unsigned long pid) {
+    std::snprintf(line, sizeof line, "1: %s  ADVISORY  WRITE %lu %02x:%02x:%lu 0 EOF\n", kind, pid, major(st.st_dev),
+                  minor(st.st_dev), (unsigned long)st.st_ino);
+    return save_lock_line_held(line, 7, st.st_dev, st.st_ino);
+  };
+  EXPECT_TRUE(held("FLOCK", 8));
+  EXPECT_FALSE(held("FLOCK", 7));
+  EXPECT_FALSE(held("POSIX", 8));
+  EXPECT_FALSE(held("-> FLOCK", 8));
+  EXPECT_FALSE(save_lock_line_held("garbage", 7, st.st_dev, st.st_ino));
+  rmdir(folder.c_str());
+  rmdir(other.c_str());
 }
 
 // A first save on a full disk: the record's write fails first and says its

@@ -28,3 +28,9 @@ if(TARGET quillon_savestate AND TARGET quillon_audio AND TARGET quillon_ppu)
     ${CMAKE_CURRENT_LIST_DIR}/savestate_machine.cpp ${CMAKE_CURRENT_LIST_DIR}/savestate_cart.cpp
     LIBS ${SAVESTATE_TEST_LIBS} SECONDS 30 MAX_LEN 2097152)
 endif()
+
+# The save folder's probe of who holds it reads the kernel's list of locks.
+if(TARGET quillon_save_record)
+  quillon_fuzz(save_lock_probe_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/save_lock_probe_fuzz.cpp
+    LIBS quillon_save_record SECONDS 20 MAX_LEN 512)
+endif()
