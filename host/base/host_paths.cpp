@@ -167,8 +167,9 @@ void launcher_assets_base(char* buf, size_t size) {
   if (!path_in_real_exe_dir("", buf, size)) std::snprintf(buf, size, "%s", ".");
 }
 
-bool folder_writable(const char* dir) {
-  if (!dir || !dir[0]) return false;
+// The probe's answer: 0 when a file could be made, else the error.
+static int probe_folder(const char* dir) {
+  if (!dir || !dir[0]) return ENOENT;
   const char* sep = is_sep(dir[std::strlen(dir) - 1]) ? "" : "/";
   // The probe is a file of our own: created exclusively under a name unique
   // to this process, never through a link, and never opened when something
@@ -186,13 +187,27 @@ bool folder_writable(const char* dir) {
     err = errno;
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    errno = err;
-    return false;
-  }
+  if (fd < 0) return err;
   close(fd);
   unlink(probe);
-  return true;
+  return 0;
+}
+
+// A disk without room for a new file (no free block or inode, a quota
+// reached) refuses the probe only after this user was let make one there.
+static bool no_room(int err) { return err == ENOSPC || err == EDQUOT; }
+
+bool folder_writable(const char* dir) {
+  const int err = probe_folder(dir);
+  if (err == 0 || no_room(err)) return true;
+  errno = err;
+  return false;
+}
+
+bool folder_full(const char* dir) {
+  const int err = probe_folder(dir);
+  errno = err;
+  return no_room(err);
 }
 
 const char* working_folder_unfit(const char* dir) {
@@ -313,6 +328,10 @@ static bool settle_or_keep_nothing(const char* second_choice) {
       std::printf("[Launcher] Config and saves stay in '%s', where config.ini was found.\n", cwd);
     else
       std::printf("[Launcher] Config and saves stay in the current directory '%s'.\n", cwd);
+    if (folder_full(cwd))
+      std::printf("[Launcher] '%s' is full (%s): its files are read, and a write that finds no room keeps the "
+                  "file it would replace.\n",
+                  cwd, std::strerror(errno));
     return true;
   }
   // Only a folder that cannot be written has a system reason to give.

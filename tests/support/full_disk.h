@@ -70,9 +70,10 @@ inline bool obey_modes() {
 }
 
 // body(folder) in a child, folder being a new tmpfs of size bytes mounted
-// over mount_point (made if missing).
+// over mount_point (made if missing); more: further mount options
+// ("nr_inodes=4,mode=0755").
 inline std::string run(const std::string& mount_point, size_t size,
-                       const std::function<std::string(const std::string&)>& body) {
+                       const std::function<std::string(const std::string&)>& body, const std::string& more = "") {
   int answer[2];
   if (pipe(answer) != 0) return "no pipe";
   const pid_t pid = fork();
@@ -81,7 +82,7 @@ inline std::string run(const std::string& mount_point, size_t size,
     alarm(60);
     std::string said;
     mkdir(mount_point.c_str(), 0755);
-    const std::string options = "size=" + std::to_string(size);
+    const std::string options = "size=" + std::to_string(size) + (more.empty() ? "" : "," + more);
     if (!private_mounts() || mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options.c_str()) != 0)
       said = std::string(kSkip) + "no tmpfs of the test's own (" + strerror(errno) + ")";
     else
