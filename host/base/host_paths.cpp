@@ -243,6 +243,14 @@ const char* working_folder_unfit(const char* dir) {
   return nullptr;
 }
 
+// A full folder stays the working folder; the line says what that means.
+static void say_if_full(const char* dir) {
+  if (folder_full(dir))
+    std::printf("[Launcher] '%s' is full (%s): its files are read, and a write that finds no room keeps the "
+                "file it would replace.\n",
+                dir, std::strerror(errno));
+}
+
 bool anchor_to_exe_dir(void) {
   char dir[HOST_PATH_MAX];
   exe_dir(dir, sizeof dir);
@@ -254,6 +262,7 @@ bool anchor_to_exe_dir(void) {
   }
   if (chdir(dir) == 0) {
     std::printf("[Launcher] Config/saves anchored to '%s'.\n", dir);
+    say_if_full(dir);
     return true;
   }
   std::printf("[Launcher] Could not change directory to '%s'.\n", dir);
@@ -328,10 +337,7 @@ static bool settle_or_keep_nothing(const char* second_choice) {
       std::printf("[Launcher] Config and saves stay in '%s', where config.ini was found.\n", cwd);
     else
       std::printf("[Launcher] Config and saves stay in the current directory '%s'.\n", cwd);
-    if (folder_full(cwd))
-      std::printf("[Launcher] '%s' is full (%s): its files are read, and a write that finds no room keeps the "
-                  "file it would replace.\n",
-                  cwd, std::strerror(errno));
+    say_if_full(cwd);
     return true;
   }
   // Only a folder that cannot be written has a system reason to give.
@@ -343,6 +349,7 @@ static bool settle_or_keep_nothing(const char* second_choice) {
   if (second_choice && second_choice[0] && !working_folder_unfit(second_choice) && chdir(second_choice) == 0) {
     std::printf("[Launcher] The current directory '%s' %s; config and saves go to '%s'.\n", cwd, unfit,
                 second_choice);
+    say_if_full(second_choice);
     return true;
   }
   char data[HOST_PATH_MAX];
@@ -384,6 +391,7 @@ static bool settle_or_keep_nothing(const char* second_choice) {
     return false;
   }
   std::printf("[Launcher] The current directory '%s' %s; config and saves go to '%s'.\n", cwd, unfit, data);
+  say_if_full(data);
   return true;
 }
 
