@@ -196,7 +196,7 @@ void draw_row(int k, int slot) {
     else
       text(142, y + 43, "NEW", 0xFF707887u);
   }
-  char when[32] = "NEW SLOT";  // the 31 characters the row has room for
+  char when[32] = "NEW SLOT", second[32] = "";  // the 31 characters a line of the row has room for
   char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
   struct stat st;
@@ -211,13 +211,8 @@ void draw_row(int k, int slot) {
       cut = sizeof when - 1;
       while (cut > 0 && reason[cut] != ' ') --cut;
       if (cut == 0) cut = sizeof when - 1;
-      char rest[sizeof when];
-      snprintf(rest, sizeof rest, "%s", reason + cut + (reason[cut] == ' '));
+      snprintf(second, sizeof second, "%s", reason + cut + (reason[cut] == ' '));
       reason[cut] = 0;
-      text(242, y + 33, reason, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
-      text(242, y + 45, rest, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
-      if (sel) text(420, y + 81, "SELECT", 0xFFFFD24Du);
-      return;
     }
     snprintf(when, sizeof when, "%s", reason);
   } else if (path[0] && stat(path, &st) == 0) {
@@ -225,7 +220,12 @@ void draw_row(int k, int slot) {
     const time_t t = st.st_mtime;
     if (localtime_r(&t, &tm)) strftime(when, sizeof when, "%Y-%m-%d %H:%M", &tm);
   }
-  text(242, y + 39, when, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
+  if (second[0]) {
+    text(242, y + 33, when, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
+    text(242, y + 45, second, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
+  } else {
+    text(242, y + 39, when, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
+  }
   if (sel) text(420, y + 81, "SELECT", 0xFFFFD24Du);
 }
 
