@@ -18,6 +18,7 @@
 
 #include "tests/replay/writer_test_files.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/fuse_fat.h"
 
 namespace {
 
@@ -219,4 +220,18 @@ TEST_F(UserFile, ADiskWithoutModesStillTakesTheWrite) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path), fs::directory_iterator()), 1);
   }
+}
+
+// The same on a FAT stick of the test's own, whose FUSE driver answers
+// fchmod with ENOSYS: a file there is rewritten.
+TEST_F(UserFile, AFileOnAFatStickIsRewritten) {
+  EXPECT_FULL_DISK_OK(fuse_fat::run(path("stick.img"), path("stick"), [&](const std::string& stick) -> std::string {
+    const std::string file = stick + "/config.ini";
+    if (write(file, "old\n") != USER_FILE_OK || get(file) != "old\n") return "the first write failed";
+    errno = 0;
+    const UserFileStatus status = write(file, "new\n");
+    if (status != USER_FILE_OK) return std::string("refused: ") + user_file_status_text(status, errno);
+    if (get(file) != "new\n") return "the file is not the new text";
+    return "";
+  }));
 }
