@@ -56,10 +56,14 @@ inline bool blank_image(const std::string& image) {
   return ok;
 }
 
-// body(folder) in a child, folder being a new FAT file system of 32 MiB
-// (its image in image) mounted over mount_point (made if missing).
+// What the body is given besides the folder: ends the FUSE driver, as a
+// stick pulled while it is in use (every call there then fails with ENOTCONN).
+using Pull = std::function<void()>;
+
+// body(folder, pull) in a child, folder being a new FAT file system of
+// 32 MiB (its image in image) mounted over mount_point (made if missing).
 inline std::string run(const std::string& image, const std::string& mount_point,
-                       const std::function<std::string(const std::string&)>& body) {
+                       const std::function<std::string(const std::string&, const Pull&)>& body) {
   const std::string mkfs = tool("mkfs.vfat"), fusefat = tool("fusefat");
   if (mkfs.empty() || fusefat.empty()) return std::string(full_disk::kSkip) + "no mkfs.vfat or fusefat";
   const int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
@@ -91,10 +95,19 @@ inline std::string run(const std::string& image, const std::string& mount_point,
         mounted = statfs(mount_point.c_str(), &fs) == 0 && fs.f_type == kFuseMagic;
         if (!mounted) usleep(10000);
       }
-      said = mounted ? body(mount_point) : std::string(full_disk::kSkip) + "fusefat did not mount the image";
+      bool pulled = false;
+      const Pull pull = [&] {
+        if (pulled) return;
+        pulled = true;
+        kill(daemon, SIGKILL);
+        waitpid(daemon, nullptr, 0);
+      };
+      said = mounted ? body(mount_point, pull) : std::string(full_disk::kSkip) + "fusefat did not mount the image";
       umount2(mount_point.c_str(), MNT_DETACH);
-      kill(daemon, SIGTERM);
-      waitpid(daemon, nullptr, 0);
+      if (!pulled) {
+        kill(daemon, SIGTERM);
+        waitpid(daemon, nullptr, 0);
+      }
     }
     const ssize_t n = ::write(answer[1], said.data(), said.size());
     _exit(n == (ssize_t)said.size() ? 0 : 1);
@@ -108,6 +121,12 @@ inline std::string run(const std::string& image, const std::string& mount_point,
   waitpid(pid, &st, 0);
   if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) said += " (the child ended with status " + std::to_string(st) + ")";
   return said;
+}
+
+// The same for a body that never pulls the stick.
+inline std::string run(const std::string& image, const std::string& mount_point,
+                       const std::function<std::string(const std::string&)>& body) {
+  return run(image, mount_point, [&](const std::string& folder, const Pull&) { return body(folder); });
 }
 
 }  // namespace fuse_fat

@@ -1,10 +1,13 @@
 // host-test with its working folder on a FAT stick (a FAT image of the
 // test's own through FUSE): an image whose name holds a character FAT
 // refuses, or ends in a space or a dot, keeps its battery save there, and
-// the next start plays on from it.
+// the next start plays on from it; a stick pulled while the game runs has
+// the session's battery save kept in the per-user data folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/support/fuse_fat.h"
@@ -41,6 +44,50 @@ TEST_F(FatStick, AnImageNamedWithACharacterFatRefusesKeepsItsSave) {
         if (save.empty() || save[0] != start) return why + "the save in " + folder + " counts " +
                                                      (save.empty() ? "nothing" : std::to_string(save[0]));
       }
+    return "";
+  }));
+}
+
+// The driver ends while the game runs: the exit keeps this session's save
+// in the data folder and says where, never that there was no earlier save.
+TEST_F(FatStick, APulledStickHasTheSessionsSaveKeptInTheDataFolder) {
+  write(path("game.sfc"), read(BATTERY_COUNT_IMAGE));
+  const std::string home = path("home"), out = path("pulled.out"), err = path("pulled.err");
+  const std::vector<std::pair<std::string, const char*>> env = {{"HOME", home.c_str()}, {"XDG_DATA_HOME", nullptr}};
+  const auto args = [&](const char* frames) {
+    return std::vector<std::string>{"--config", "t.ini",  "--capture-wav", path("game.wav"), "--capture-size",
+                                    "256x224",  "--exit-at-frame", frames, path("game.sfc")};
+  };
+  EXPECT_FULL_DISK_OK(fuse_fat::run(path("stick.img"), path("stick"),
+                                    [&](const std::string& stick, const fuse_fat::Pull& pull) -> std::string {
+    write(stick + "/t.ini", entry_test_config());
+    const ChildResult first = run_child(HOST_TEST_EXE, args("3"), stick, env);
+    if (first.status != 0 || read(stick + "/saves/game/save.srm").empty()) return "no first save\n" + first.err;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      child_prepare(stick, env);
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(121);
+      child_exec(HOST_TEST_EXE, args("3000"));
+    }
+    bool playing = false;
+    for (int i = 0; i < 3000 && !playing; ++i) {
+      playing = read(err).find("entering main loop") != std::string::npos;
+      if (!playing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pull();
+    const int st = child_wait(pid, 120000);
+    const std::string said = read(out);
+    if (!playing) return "the game never ran\n" + read(err);
+    if (!WIFEXITED(st) || WEXITSTATUS(st) == 0) return "status " + std::to_string(st) + "\n" + said;
+    if (said.find("there was no earlier save") != std::string::npos) return "claimed no earlier save\n" + said;
+    const std::string kept = "The battery save could not be written, and whether saves/game holds an earlier save "
+                             "could not be read (Transport endpoint is not connected); this session's is kept as ";
+    const size_t at = said.find(kept);
+    if (at == std::string::npos) return "the copy is not named\n" + said;
+    const std::string copy = said.substr(at + kept.size(), said.find('\n', at) - at - kept.size());
+    if (copy.rfind(home + "/.local/share/quillon/unwritten-saves/", 0) != 0) return "kept elsewhere: " + copy;
+    const std::string save = read(copy);
+    if (save.empty() || save[0] != 2) return "the copy " + copy + " does not hold the session's save";
     return "";
   }));
 }
