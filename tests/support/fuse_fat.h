@@ -31,8 +31,8 @@ inline std::string tool(const char* name) {
   return "";
 }
 
-// Runs argv quietly; its wait status.
-inline int quiet(const std::vector<std::string>& args) {
+// Starts args quietly (no output); its process id.
+inline pid_t start_quiet(const std::vector<std::string>& args) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -44,8 +44,13 @@ inline int quiet(const std::vector<std::string>& args) {
     execv(argv[0], argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// Runs args quietly; its wait status.
+inline int quiet(const std::vector<std::string>& args) {
   int st = 0;
-  waitpid(pid, &st, 0);
+  waitpid(start_quiet(args), &st, 0);
   return st;
 }
 
@@ -69,58 +74,33 @@ inline std::string run(const std::string& image, const std::string& mount_point,
   const int fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
   if (fuse < 0) return std::string(full_disk::kSkip) + "no /dev/fuse (" + strerror(errno) + ")";
   close(fuse);
-  int answer[2];
-  if (pipe(answer) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(answer[0]);
-    alarm(240);
-    std::string said;
+  return full_disk::in_child(240, [&]() -> std::string {
     mkdir(mount_point.c_str(), 0755);
-    pid_t daemon = -1;
+    if (!full_disk::private_mounts()) return std::string(full_disk::kSkip) + "no mount namespace of the test's own";
+    if (!blank_image(image) || quiet({mkfs, "-n", "STICK", image}) != 0) return "the FAT image was not made";
+    const pid_t daemon = start_quiet({fusefat, "-f", "-o", "rw+", image, mount_point});
     struct statfs fs {};
-    if (!full_disk::private_mounts()) {
-      said = std::string(full_disk::kSkip) + "no mount namespace of the test's own";
-    } else if (!blank_image(image) || quiet({mkfs, "-n", "STICK", image}) != 0) {
-      said = "the FAT image was not made";
-    } else if ((daemon = fork()) == 0) {
-      const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(fusefat.c_str(), fusefat.c_str(), "-f", "-o", "rw+", image.c_str(), mount_point.c_str(), (char*)nullptr);
-      _exit(127);
-    } else {
-      bool mounted = false;
-      for (int i = 0; i < 500 && !mounted; ++i) {
-        mounted = statfs(mount_point.c_str(), &fs) == 0 && fs.f_type == kFuseMagic;
-        if (!mounted) usleep(10000);
-      }
-      bool pulled = false;
-      const Pull pull = [&] {
-        if (pulled) return;
-        pulled = true;
-        kill(daemon, SIGKILL);
-        waitpid(daemon, nullptr, 0);
-      };
-      said = mounted ? body(mount_point, pull) : std::string(full_disk::kSkip) + "fusefat did not mount the image";
-      umount2(mount_point.c_str(), MNT_DETACH);
-      if (!pulled) {
-        kill(daemon, SIGTERM);
-        waitpid(daemon, nullptr, 0);
-      }
+    bool mounted = false;
+    for (int i = 0; i < 500 && !mounted; ++i) {
+      mounted = statfs(mount_point.c_str(), &fs) == 0 && fs.f_type == kFuseMagic;
+      if (!mounted) usleep(10000);
     }
-    const ssize_t n = ::write(answer[1], said.data(), said.size());
-    _exit(n == (ssize_t)said.size() ? 0 : 1);
-  }
-  close(answer[1]);
-  std::string said;
-  char buf[4096];
-  for (ssize_t n; (n = read(answer[0], buf, sizeof buf)) > 0;) said.append(buf, (size_t)n);
-  close(answer[0]);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) said += " (the child ended with status " + std::to_string(st) + ")";
-  return said;
+    bool pulled = false;
+    const Pull pull = [&] {
+      if (pulled) return;
+      pulled = true;
+      kill(daemon, SIGKILL);
+      waitpid(daemon, nullptr, 0);
+    };
+    const std::string said =
+        mounted ? body(mount_point, pull) : std::string(full_disk::kSkip) + "fusefat did not mount the image";
+    umount2(mount_point.c_str(), MNT_DETACH);
+    if (!pulled) {
+      kill(daemon, SIGTERM);
+      waitpid(daemon, nullptr, 0);
+    }
+    return said;
+  });
 }
 
 // The same for a body that never pulls the stick.
