@@ -28,6 +28,14 @@ bool fail(std::string* error, std::string text) {
   return false;
 }
 
+// A state file that could not be written: the file and the system's reason,
+// for the caller's view and on the terminal, whichever the user watches.
+bool refuse_write(std::string* error, const char* what, const fs::path& target, int err) {
+  const std::string text = std::string(what) + " " + target.string() + ": " + std::strerror(err ? err : EIO);
+  std::fprintf(stderr, "mods: %s\n", text.c_str());
+  return fail(error, text);
+}
+
 // Written through "state.toml.tmp", which stays behind when it cannot be
 // renamed.
 const AtomicFileOptions kStateWrite = {".tmp", 0644, ATOMIC_FILE_KEEP_UNPUBLISHED, nullptr};
@@ -330,10 +338,11 @@ bool write_mod_state(ModRuntimeState& s, std::string* error) {
   const std::optional<std::string> disk = text_on_disk(s, nullptr);
   const std::string text = text_to_write(s, disk ? disk : s.state_text);
   AtomicFile* f = atomic_file_open_options(target.c_str(), text.size(), &kStateWrite);
-  if (!f) return fail(error, "cannot write mod state");
+  if (!f) return refuse_write(error, "cannot write mod state", target, errno);
   if (!atomic_file_append(f, text.data(), text.size())) {
+    const int err = errno;
     atomic_file_discard(f);
-    return fail(error, "cannot finish writing mod state");
+    return refuse_write(error, "cannot finish writing mod state", target, err);
   }
   // Synced before it replaces the old file, so a power loss cannot publish
   // an empty state; the rename replaces the old file atomically, so a
@@ -341,7 +350,7 @@ bool write_mod_state(ModRuntimeState& s, std::string* error) {
   switch (atomic_file_commit_status(f)) {
     case ATOMIC_COMMIT_DONE: break;
     case ATOMIC_COMMIT_UNPUBLISHED: return fail(error, std::string("cannot publish mod state: ") + std::strerror(errno));
-    default: return fail(error, "cannot finish writing mod state");
+    default: return refuse_write(error, "cannot finish writing mod state", target, errno);
   }
   s.state_text = text;
   // What this process holds now counts as written: entries another window

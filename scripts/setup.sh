@@ -20,6 +20,8 @@ packages=(
   x11-xkb-utils
   # The window manager the window tests put on a small screen of their own.
   openbox
+  # A FAT stick of the tests' own: its image made and mounted through FUSE.
+  dosfstools fusefat
   libfreetype-dev libharfbuzz-dev libstb-dev
   # Right-to-left names in reading order, and the system faces for the
   # scripts the bundled faces lack, found at run time.

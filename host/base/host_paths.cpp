@@ -167,8 +167,9 @@ void launcher_assets_base(char* buf, size_t size) {
   if (!path_in_real_exe_dir("", buf, size)) std::snprintf(buf, size, "%s", ".");
 }
 
-bool folder_writable(const char* dir) {
-  if (!dir || !dir[0]) return false;
+// The probe's answer: 0 when a file could be made, else the error.
+static int probe_folder(const char* dir) {
+  if (!dir || !dir[0]) return ENOENT;
   const char* sep = is_sep(dir[std::strlen(dir) - 1]) ? "" : "/";
   // The probe is a file of our own: created exclusively under a name unique
   // to this process, never through a link, and never opened when something
@@ -186,13 +187,27 @@ bool folder_writable(const char* dir) {
     err = errno;
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    errno = err;
-    return false;
-  }
+  if (fd < 0) return err;
   close(fd);
   unlink(probe);
-  return true;
+  return 0;
+}
+
+// A disk without room for a new file (no free block or inode, a quota
+// reached) refuses the probe only after this user was let make one there.
+static bool no_room(int err) { return err == ENOSPC || err == EDQUOT; }
+
+bool folder_writable(const char* dir) {
+  const int err = probe_folder(dir);
+  if (err == 0 || no_room(err)) return true;
+  errno = err;
+  return false;
+}
+
+bool folder_full(const char* dir) {
+  const int err = probe_folder(dir);
+  errno = err;
+  return no_room(err);
 }
 
 const char* working_folder_unfit(const char* dir) {
@@ -228,6 +243,14 @@ const char* working_folder_unfit(const char* dir) {
   return nullptr;
 }
 
+// A full folder stays the working folder; the line says what that means.
+static void say_if_full(const char* dir) {
+  if (folder_full(dir))
+    std::printf("[Launcher] '%s' is full (%s): its files are read, and a write that finds no room keeps the "
+                "file it would replace.\n",
+                dir, std::strerror(errno));
+}
+
 bool anchor_to_exe_dir(void) {
   char dir[HOST_PATH_MAX];
   exe_dir(dir, sizeof dir);
@@ -239,6 +262,7 @@ bool anchor_to_exe_dir(void) {
   }
   if (chdir(dir) == 0) {
     std::printf("[Launcher] Config/saves anchored to '%s'.\n", dir);
+    say_if_full(dir);
     return true;
   }
   std::printf("[Launcher] Could not change directory to '%s'.\n", dir);
@@ -313,6 +337,7 @@ static bool settle_or_keep_nothing(const char* second_choice) {
       std::printf("[Launcher] Config and saves stay in '%s', where config.ini was found.\n", cwd);
     else
       std::printf("[Launcher] Config and saves stay in the current directory '%s'.\n", cwd);
+    say_if_full(cwd);
     return true;
   }
   // Only a folder that cannot be written has a system reason to give.
@@ -324,6 +349,7 @@ static bool settle_or_keep_nothing(const char* second_choice) {
   if (second_choice && second_choice[0] && !working_folder_unfit(second_choice) && chdir(second_choice) == 0) {
     std::printf("[Launcher] The current directory '%s' %s; config and saves go to '%s'.\n", cwd, unfit,
                 second_choice);
+    say_if_full(second_choice);
     return true;
   }
   char data[HOST_PATH_MAX];
@@ -365,6 +391,7 @@ static bool settle_or_keep_nothing(const char* second_choice) {
     return false;
   }
   std::printf("[Launcher] The current directory '%s' %s; config and saves go to '%s'.\n", cwd, unfit, data);
+  say_if_full(data);
   return true;
 }
 

@@ -32,8 +32,13 @@ void normal_path(const char* path, char* buf, size_t size);
 void launcher_assets_base(char* buf, size_t size);
 bool anchor_to_exe_dir(void);
 /* Whether this user can make files in dir: a probe file of our own is
- * created there exclusively and removed again. */
+ * created there exclusively and removed again. A folder on a full disk
+ * (the probe refused for room, after this user was let make it) counts as
+ * writable: its files are this user's to read, and each write that finds
+ * no room says so. */
 bool folder_writable(const char* dir);
+/* Whether the probe of dir found no room (ENOSPC or EDQUOT, errno set). */
+bool folder_full(const char* dir);
 /* Why dir cannot be this user's working folder ("is not writable", with
  * errno telling why; "belongs to another user"; "is writable by every
  * user"; "is writable by another user's group" (a group with a member

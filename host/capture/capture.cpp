@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "host/base/window_system.h"
@@ -42,6 +43,9 @@ struct CaptureState {
   size_t png_capacity = 0;
   WavWriter wav = {};
   bool wav_open = false;
+  std::string wav_path;
+  // A write was refused: no more samples go to the file.
+  bool wav_cut = false;
   uint64_t frames_written = 0;
   uint64_t samples_written = 0;
 };
@@ -275,7 +279,9 @@ extern "C" bool capture_start(const CaptureOptions* options) {
       return true;
     }
   }
+  g_cap.wav_cut = false;
   if (wav_path) {
+    g_cap.wav_path = wav_path;
     g_cap.wav_open = wav_open(&g_cap.wav, wav_path, CAPTURE_SAMPLE_RATE, 2);
     if (!g_cap.wav_open) {
       fprintf(stderr, "capture: cannot start WAV '%s': %s\n", wav_path, strerror(errno));
@@ -412,12 +418,15 @@ extern "C" uint32_t capture_samples_for_frame(uint32_t frame) {
 }
 
 extern "C" void capture_write_audio(const int16_t* stereo, size_t count, uint32_t frame) {
-  if (!g_cap.wav_open || !frame_in_range(frame)) return;
+  if (!g_cap.wav_open || g_cap.wav_cut || !frame_in_range(frame)) return;
   const uint64_t before = g_cap.wav.data_bytes;
   const bool ok = wav_write_frames(&g_cap.wav, stereo, count);
   g_cap.samples_written += (g_cap.wav.data_bytes - before) / 4;
   if (!ok) {
-    fprintf(stderr, "capture: WAV sample write failed\n");
+    const int err = errno ? errno : EIO;
+    fprintf(stderr, "capture: WAV '%s' cut short after %llu audio samples: %s\n", g_cap.wav_path.c_str(),
+            (unsigned long long)g_cap.samples_written, strerror(err));
+    g_cap.wav_cut = true;
     g_cap.failed = true;
   }
 }
@@ -431,8 +440,13 @@ extern "C" void capture_finish(void) {
   if (g_cap.wav_open) {
     // The header's length comes from the samples counted as written.
     g_cap.wav.data_bytes = g_cap.samples_written * 4;
-    if (!wav_finish(&g_cap.wav)) {
-      fprintf(stderr, "capture: WAV finalization failed\n");
+    const bool finished = wav_finish(&g_cap.wav);
+    const int err = errno;
+    // The header names what the file holds, which a cut write may have
+    // left short of the count.
+    g_cap.samples_written = g_cap.wav.data_bytes / 4;
+    if (!finished) {
+      fprintf(stderr, "capture: WAV '%s' could not be finished: %s\n", g_cap.wav_path.c_str(), strerror(err));
       g_cap.failed = true;
     }
     g_cap.wav_open = false;

@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +51,9 @@ extern "C" bool wav_open(WavWriter* w, const char* path, uint32_t rate, uint16_t
     errno = err;  // the caller names the first failure, not the close's
     return false;
   }
+  // Unbuffered (the writer has its own buffer): a refused write is met when
+  // it is made, so the length counted is what the file holds.
+  setvbuf(f, nullptr, _IONBF, 0);
   w->file = f;
   return true;
 }
@@ -74,17 +79,42 @@ extern "C" bool wav_write_frames(WavWriter* w, const int16_t* samples, size_t fr
 extern "C" bool wav_finish(WavWriter* w) {
   if (!w->file) return false;
   bool ok = true;
+  int err = 0;
+  if (fflush(w->file) != 0) {
+    ok = false;
+    err = errno;
+  }
+  const int fd = fileno(w->file);
+  const uint64_t frame = (uint64_t)w->channels * 2;
+  // A write cut short (a full disk, a file-size limit) may have left part
+  // of a frame, or less than was counted: the header names the whole
+  // frames the file holds, and a part frame goes.
+  struct stat st;
+  const uint64_t size = fstat(fd, &st) == 0 ? (uint64_t)st.st_size : WAV_HEADER_BYTES + w->data_bytes;
+  uint64_t held = w->data_bytes;
+  if (size < WAV_HEADER_BYTES + held) held = size > WAV_HEADER_BYTES ? size - WAV_HEADER_BYTES : 0;
+  held -= held % frame;
+  if (size > WAV_HEADER_BYTES + held && ftruncate(fd, (off_t)(WAV_HEADER_BYTES + held)) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  w->data_bytes = held;
   // The RIFF sizes are 32-bit; a longer recording keeps the largest length
   // that still fits instead of wrapping to a wrong small one.
-  uint64_t bytes = w->data_bytes;
+  uint64_t bytes = held;
   const uint64_t limit = 0xFFFFFFFFull - 36u;
-  if (bytes > limit) bytes = limit - (limit % (uint64_t)(w->channels * 2));
+  if (bytes > limit) bytes = limit - (limit % frame);
   uint8_t header[WAV_HEADER_BYTES];
   wav_header_fill(header, w->rate, w->channels, (uint32_t)bytes);
-  if (fflush(w->file) != 0) ok = false;
-  if (fseek(w->file, 0, SEEK_SET) != 0 || fwrite(header, 1, sizeof header, w->file) != sizeof header)
+  if (pwrite(fd, header, sizeof header, 0) != (ssize_t)sizeof header && ok) {
     ok = false;
-  if (fclose(w->file) != 0) ok = false;
+    err = errno ? errno : EIO;
+  }
+  if (fclose(w->file) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
   w->file = nullptr;
+  if (!ok) errno = err ? err : EIO;
   return ok;
 }

@@ -28,11 +28,13 @@ void wav_header_fill(uint8_t out[WAV_HEADER_BYTES], uint32_t rate, uint16_t chan
 /* Creates the file and writes the header with a data length of 0; false
  * with errno saying why when either fails. */
 bool wav_open(WavWriter* w, const char* path, uint32_t rate, uint16_t channels);
-/* Appends frames of interleaved 16-bit samples (channels per frame); false on
- * a short write. */
+/* Appends frames of interleaved 16-bit samples (channels per frame); false
+ * with errno saying why on a short write. */
 bool wav_write_frames(WavWriter* w, const int16_t* samples, size_t frames);
-/* Rewrites the header with the written length and closes; false when either
- * failed. The writer is closed afterwards in every case. */
+/* Rewrites the header with the length of the whole frames the file holds
+ * (at most data_bytes; a part frame a cut write left is removed), leaves
+ * that length in data_bytes, and closes; false with errno saying why when
+ * any of it failed. The writer is closed afterwards in every case. */
 bool wav_finish(WavWriter* w);
 
 #ifdef __cplusplus

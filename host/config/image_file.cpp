@@ -117,11 +117,24 @@ extern "C" bool host_image_save_folder(const char* base, const char* image_path,
   const char* dot = std::strrchr(name, '.');
   size_t length = dot && dot > name ? (size_t)(dot - name) : std::strlen(name);
   bool usable = length > 0 && length <= 64 && name[0] != '.';
+  bool others_refuse = false;
   for (size_t i = 0; usable && i < length; ++i) {
     const unsigned char c = (unsigned char)name[i];
     usable = c >= 0x20 && c != 0x7F && c != '\\';
+    if (std::strchr(":?*\"<>|", c)) others_refuse = true;
   }
+  // exFAT, FAT and NTFS refuse those characters, and NTFS (as Windows
+  // names go) a name ending in a space or a dot.
+  if (usable && (name[length - 1] == ' ' || name[length - 1] == '.')) others_refuse = true;
+  const char* base_folder = base && base[0] ? base : "saves";
   char stem[65];
+  if (usable && others_refuse) {
+    // A folder made under that name where the disk took it keeps its saves.
+    char kept[1024];
+    struct stat st;
+    const int n = std::snprintf(kept, sizeof kept, "%s/%.*s", base_folder, (int)length, name);
+    usable = n > 0 && (size_t)n < sizeof kept && stat(kept, &st) == 0 && S_ISDIR(st.st_mode);
+  }
   if (usable) {
     std::memcpy(stem, name, length);
     stem[length] = 0;
@@ -135,7 +148,7 @@ extern "C" bool host_image_save_folder(const char* base, const char* image_path,
     }
     stem[16] = 0;
   }
-  const int n = std::snprintf(out, out_size, "%s/%s", base && base[0] ? base : "saves", stem);
+  const int n = std::snprintf(out, out_size, "%s/%s", base_folder, stem);
   if (n < 0 || (size_t)n >= out_size) {
     out[0] = 0;
     return false;

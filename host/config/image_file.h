@@ -32,7 +32,10 @@ bool host_image_read(const char* path, uint8_t** bytes, uint64_t* size, char* re
  * name without its extension (so a headered .smc and a .sfc of one name
  * share it), or the first 16 hexadecimal digits of the image's SHA-256 when
  * the name is empty, longer than 64 bytes, begins with '.', or holds a
- * control character or a backslash. False when the result does not fit. */
+ * control character or a backslash; so too when it holds a character that
+ * exFAT, FAT or NTFS refuse (: ? * " < > |) or ends in a space or a dot,
+ * unless a folder of that name is already in base. False when the result
+ * does not fit. */
 bool host_image_save_folder(const char* base, const char* image_path, const uint8_t* bytes, uint64_t size,
                             char* out, size_t out_size);
 

@@ -9,6 +9,7 @@
 #include "gpu/presenter/presenter.h"
 #include "host/base/game_descriptor.h"
 #include "host/base/host_log.h"
+#include "host/base/host_paths.h"
 #include "host/base/terminal.h"
 #include "host/capture/capture.h"
 #include "host/loop/commands.h"
@@ -46,6 +47,7 @@
 #include "runtime/console/mmio.h"
 #include "runtime/console/ppu/ppu.h"
 #include "runtime/console/run_frame.h"
+#include "runtime/console/savestate/battery_rescue.h"
 #include "runtime/console/savestate/saves.h"
 #include "runtime/console/savestate/savestate.h"
 #include "runtime/console/services/services.h"
@@ -54,6 +56,7 @@
 #include "runtime/exec/coverage/coverage.h"
 #include "runtime/exec/contract/game_ops.h"
 #include "runtime/exec/init.h"
+#include "runtime/file/user_folder.h"
 
 namespace {
 
@@ -416,6 +419,11 @@ extern "C" void host_runtime_use_machine(void) {
   rt.battery_load = battery_load;
   saves_notice_set(saves_notice);
   saves_message_set(saves_message);
+  // A battery save its own folder cannot take (a pulled stick) is kept in
+  // the per-user data folder.
+  char data[HOST_PATH_MAX], rescue[HOST_PATH_MAX];
+  if (user_data_dir(data, sizeof data) && path_join(data, "unwritten-saves", rescue, sizeof rescue))
+    battery_rescue_set_folder(rescue);
   rt.battery_save = battery_save;
   rt.battery_on_disk = battery_save_on_disk;
   rt.slot_command = slot_command;

@@ -196,20 +196,36 @@ void draw_row(int k, int slot) {
     else
       text(142, y + 43, "NEW", 0xFF707887u);
   }
-  char when[32] = "NEW SLOT";
+  char when[32] = "NEW SLOT", second[32] = "";  // the 31 characters a line of the row has room for
   char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
   struct stat st;
-  // In place of a date, what stands where the state should be.
+  // In place of a date, what stands where the state should be; a longer
+  // system reason takes a second line, broken at a space.
   if (const char* unusable = slot_file_unusable(slot)) {
-    snprintf(when, sizeof when, "%s", unusable);
-    for (char* p = when; *p; ++p) *p = (char)toupper((unsigned char)*p);
+    char reason[64];
+    snprintf(reason, sizeof reason, "%s", unusable);
+    for (char* p = reason; *p; ++p) *p = (char)toupper((unsigned char)*p);
+    size_t cut = strlen(reason);
+    if (cut >= sizeof when) {
+      cut = sizeof when - 1;
+      while (cut > 0 && reason[cut] != ' ') --cut;
+      if (cut == 0) cut = sizeof when - 1;
+      snprintf(second, sizeof second, "%s", reason + cut + (reason[cut] == ' '));
+      reason[cut] = 0;
+    }
+    snprintf(when, sizeof when, "%s", reason);
   } else if (path[0] && stat(path, &st) == 0) {
     struct tm tm;
     const time_t t = st.st_mtime;
     if (localtime_r(&t, &tm)) strftime(when, sizeof when, "%Y-%m-%d %H:%M", &tm);
   }
-  text(242, y + 39, when, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
+  if (second[0]) {
+    text(242, y + 33, when, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
+    text(242, y + 45, second, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
+  } else {
+    text(242, y + 39, when, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u);
+  }
   if (sel) text(420, y + 81, "SELECT", 0xFFFFD24Du);
 }
 

@@ -66,10 +66,12 @@ void thumbnails_load_all(void);
 /* The slot's thumbnail when one was read. */
 const uint32_t* slot_thumbnail(int slot);
 /* The state file exists and is not empty, or something that is no regular
- * file (a FIFO, a folder) stands in its place. */
+ * file (a FIFO, a folder) stands in its place, or its place cannot be
+ * looked at for another reason than that nothing is there. */
 bool slot_file_present(int slot);
 /* Why what stands in the slot's place cannot be a state ("not a regular
- * file", "a directory"), else null (a regular file, or nothing there). */
+ * file", "a directory", the system's reason when its place cannot be
+ * looked at), else null (a regular file, or nothing there). */
 const char* slot_file_unusable(int slot);
 
 /* The save folders, the slot paths and the state files (the console's

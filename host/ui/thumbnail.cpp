@@ -161,17 +161,25 @@ extern "C" const uint32_t* slot_thumbnail(int slot) {
   return g_state_menu.thumbs[slot];
 }
 
+// Only a name that is not there is an empty slot: a folder that cannot be
+// read (a stick pulled, its driver gone) may hold the state.
+static bool missing(int err) { return err == ENOENT || err == ENOTDIR; }
+
 extern "C" bool slot_file_present(int slot) {
   char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
   struct stat st;
-  return path[0] && stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+  if (!path[0]) return false;
+  if (stat(path, &st) != 0) return !missing(errno);
+  return !S_ISREG(st.st_mode) || st.st_size > 0;
 }
 
 extern "C" const char* slot_file_unusable(int slot) {
   char path[STATE_MENU_PATH_SIZE];
   state_menu_slot_path(slot, path, sizeof path);
   struct stat st;
-  if (!path[0] || stat(path, &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+  if (!path[0]) return nullptr;
+  if (stat(path, &st) != 0) return missing(errno) ? nullptr : regular_file_status_text(REGULAR_FILE_SYSTEM_ERROR, errno);
+  if (S_ISREG(st.st_mode)) return nullptr;
   return regular_file_status_text(S_ISDIR(st.st_mode) ? REGULAR_FILE_DIRECTORY : REGULAR_FILE_NOT_REGULAR, 0);
 }

@@ -22,13 +22,16 @@ static int sys_rename(const char* a, const char* b) { return rename(a, b); }
 static int sys_link(const char* a, const char* b) { return link(a, b); }
 static int sys_unlink(const char* p) { return unlink(p); }
 static char* sys_getcwd(char* b, size_t n) { return getcwd(b, n); }
+static int sys_fchmod(int fd, mode_t m) { return fchmod(fd, m); }
 
 static const AtomicFileCalls k_system = {sys_fopen,  sys_open,   sys_fdopen, sys_fwrite,
                                          sys_write,  sys_fflush, sys_fsync,  sys_fclose,
-                                         sys_rename, sys_link,   sys_unlink, sys_getcwd};
+                                         sys_rename, sys_link,   sys_unlink, sys_getcwd,
+                                         sys_fchmod};
 static AtomicFileCalls g_calls = {sys_fopen,  sys_open,   sys_fdopen, sys_fwrite,
                                   sys_write,  sys_fflush, sys_fsync,  sys_fclose,
-                                  sys_rename, sys_link,   sys_unlink, sys_getcwd};
+                                  sys_rename, sys_link,   sys_unlink, sys_getcwd,
+                                  sys_fchmod};
 
 const AtomicFileCalls* atomic_file_system_calls(void) { return &k_system; }
 
@@ -49,7 +52,19 @@ void atomic_file_calls_set(const AtomicFileCalls* calls) {
   TAKE(link_call);
   TAKE(unlink_call);
   TAKE(getcwd_call);
+  TAKE(fchmod_call);
 #undef TAKE
+}
+
+int atomic_file_set_mode(AtomicFile* file, mode_t mode) {
+  if (!file || !file->stream) {
+    errno = EINVAL;
+    return 0;
+  }
+  if (g_calls.fchmod_call(fileno(file->stream), mode) == 0) return 1;
+  // FAT and its kin keep no modes: the file has the one the mount gives
+  // every file, and that is all such a disk can keep.
+  return errno == ENOSYS || errno == EPERM || errno == EOPNOTSUPP;
 }
 
 char* atomic_file_absolute(const char* path, const char* cwd) {

@@ -95,6 +95,11 @@ int atomic_file_write_options(const char* path, const void* data, uint64_t lengt
 int atomic_file_write_new_options(const char* path, const void* data, uint64_t length,
                                   const AtomicFileOptions* options);
 
+/* Gives the temporary file of an open write the mode mode. 1 on success,
+ * also where the file system keeps no modes (fchmod's ENOSYS, EPERM or
+ * EOPNOTSUPP); else 0 with errno telling why. */
+int atomic_file_set_mode(AtomicFile* file, mode_t mode);
+
 /* Copies the regular file from, whole, to a file published at to in mode
  * replace. 1 on success; else 0 with errno telling why (ENOENT: from does
  * not exist; EISDIR or EINVAL: from is a folder or not a regular file;
@@ -131,6 +136,7 @@ typedef struct AtomicFileCalls {
   int (*link_call)(const char* from, const char* to);
   int (*unlink_call)(const char* path);
   char* (*getcwd_call)(char* buffer, size_t size);
+  int (*fchmod_call)(int fd, mode_t mode);
 } AtomicFileCalls;
 void atomic_file_calls_set(const AtomicFileCalls* calls);
 /* The C library's calls, for a test table that passes most of them on. */

@@ -217,8 +217,8 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
   int ok = 0;
   AtomicFile* f = atomic_file_open_options(target, length, options);
   if (f) {
-    /* The rewritten file keeps who may read it. */
-    if (exists && f->stream && fchmod(fileno(f->stream), st.st_mode & 07777) != 0) {
+    /* The rewritten file keeps who may read it, where its disk keeps modes. */
+    if (exists && f->stream && !atomic_file_set_mode(f, st.st_mode & 07777)) {
       atomic_file_discard(f);
       f = NULL;
     } else if (atomic_file_append(f, data, length)) {

@@ -17,6 +17,7 @@
 #include "host/base/host_paths.h"
 #include "runtime/file/user_folder.h"
 #include "host_test_util.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -333,6 +334,42 @@ TEST_F(Paths, TheUserDataFolderFollowsXdgDataHomeElseHome) {
   EXPECT_EQ(std::string(buf), db);
   if (xdg) setenv("XDG_DATA_HOME", old_xdg.c_str(), 1);
   if (!old_home.empty()) setenv("HOME", old_home.c_str(), 1);
+}
+
+// A folder of the user's own on a disk with no room for a new file (no
+// free inode, as on a full NTFS stick) stays the working folder, and the
+// line says it is full; the probe tells that from a refusal.
+TEST_F(Paths, AFullFolderOfTheUsersOwnStaysTheWorkingFolder) {
+  EXPECT_FULL_DISK_OK(full_disk::run(
+      path("disk"), 64 * 1024,
+      [&](const std::string& disk) -> std::string {
+        for (int i = 0;; ++i) {
+          const int fd = open((disk + "/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+          if (fd < 0) {
+            if (errno != ENOSPC) return std::string("filling: ") + strerror(errno);
+            break;
+          }
+          close(fd);
+        }
+        if (const char* unfit = working_folder_unfit(disk.c_str())) return std::string("declined: ") + unfit;
+        if (!folder_writable(disk.c_str()) || !folder_full(disk.c_str())) return "not seen as full";
+        if (chdir(disk.c_str()) != 0) return "no chdir";
+        testing::internal::CaptureStdout();
+        const bool settled = settle_in_writable_folder(nullptr);
+        const std::string out = testing::internal::GetCapturedStdout();
+        char cwd[1024];
+        if (!settled || !getcwd(cwd, sizeof cwd) || disk != cwd) return "left the full folder: " + out;
+        const std::string want = "[Launcher] Config and saves stay in the current directory '" + disk +
+                                 "'.\n[Launcher] '" + disk +
+                                 "' is full (No space left on device): its files are read, and a write that finds "
+                                 "no room keeps the file it would replace.\n";
+        if (out != want) return "said: " + out;
+        // A folder of the disk that refuses this user is still declined.
+        if (chmod(disk.c_str(), 0555) != 0 || !full_disk::obey_modes()) return "could not close the disk";
+        if (folder_writable(disk.c_str()) || errno != EACCES) return "a refused folder taken for a full one";
+        return "";
+      },
+      "nr_inodes=8,mode=0755"));
 }
 
 TEST_F(Paths, UpwardSearchForConfig) {

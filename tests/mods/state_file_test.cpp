@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "mods/catalogue.h"
+#include "runtime/file/atomic_file.h"
 #include "tests/mods/mods_tree.h"
 
 namespace {
@@ -122,4 +125,41 @@ TEST_F(StateFile, TemporaryConfigurationsAndPublishFailures) {
   EXPECT_TRUE(fs::is_directory(tree_.root / "state.toml" / "inside"));
 }
 
+size_t no_room(const void*, size_t, size_t, FILE*) { return errno = ENOSPC, 0; }
+FILE* no_file(const char*, const char*) { return errno = EROFS, nullptr; }
+int no_open(const char*, int, mode_t) { return errno = EROFS, -1; }
+
+// A full or read-only disk: the refusal names the file and the reason, on
+// the terminal as well, and the old file stays.
+TEST_F(StateFile, ARefusedWriteNamesTheFileAndTheReason) {
+  s().preferences["p"].features["f"] = FeaturePreference{true, true, {}, {}};
+  put("old\n");
+  const std::string file = (tree_.root / "state.toml").string();
+  AtomicFileCalls full = {}, read_only = {};
+  full.fwrite_call = no_room;
+  read_only.fopen_call = no_file;
+  read_only.open_call = no_open;
+  struct Case {
+    const AtomicFileCalls* calls;
+    std::string said;
+  } cases[] = {
+      {&full, "cannot finish writing mod state " + file + ": No space left on device"},
+      {&read_only, "cannot write mod state " + file + ": Read-only file system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::string error;
+    testing::internal::CaptureStderr();
+    atomic_file_calls_set(c.calls);
+    EXPECT_FALSE(write_mod_state(s(), &error));
+    atomic_file_calls_set(nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error, c.said);
+    EXPECT_EQ(err, "mods: " + c.said + "\n");
+    std::ifstream in(tree_.root / "state.toml", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\n");
+  }
+}
+
 }  // namespace
+

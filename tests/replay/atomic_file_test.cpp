@@ -104,7 +104,7 @@ char* f_getcwd(char* b, size_t n) {
   return sys().getcwd_call(b, n);
 }
 const AtomicFileCalls kFaulty = {f_fopen,  f_open,   f_fdopen, f_fwrite, f_write,  f_fflush,
-                                 f_fsync,  f_fclose, f_rename, f_link,   nullptr,  f_getcwd};
+                                 f_fsync,  f_fclose, f_rename, f_link,   nullptr,  f_getcwd, nullptr};
 
 class AtomicFileTest : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 
 #include "tests/replay/writer_test_files.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/fuse_fat.h"
 
 namespace {
 
@@ -183,3 +184,54 @@ TEST_F(UserFile, InPlaceOnAFullDiskTheFileIsWholeOrWhollyNew) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_mode_errno;
+int refuse_mode(int, mode_t) { return errno = g_mode_errno, -1; }
+
+}  // namespace
+
+// A disk that keeps no file modes (FAT through FUSE) refuses fchmod; the
+// write goes on with the mode the disk gives. Any other refusal stops it.
+TEST_F(UserFile, ADiskWithoutModesStillTakesTheWrite) {
+  struct Case {
+    int err;
+    bool written;
+  } cases[] = {{ENOSYS, true}, {EPERM, true}, {EOPNOTSUPP, true}, {EIO, false}};
+  AtomicFileCalls calls = {};
+  calls.fchmod_call = refuse_mode;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strerror(c.err));
+    put(path("c.ini"), "old\n");
+    g_mode_errno = c.err;
+    atomic_file_calls_set(&calls);
+    errno = 0;
+    const UserFileStatus status = write(path("c.ini"), "new\n");
+    const int err = errno;
+    atomic_file_calls_set(nullptr);
+    if (c.written) {
+      EXPECT_EQ(status, USER_FILE_OK) << strerror(err);
+      EXPECT_EQ(get(path("c.ini")), "new\n");
+    } else {
+      EXPECT_EQ(status, USER_FILE_SYSTEM_ERROR);
+      EXPECT_EQ(err, c.err);
+      EXPECT_EQ(get(path("c.ini")), "old\n");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path), fs::directory_iterator()), 1);
+  }
+}
+
+// The same on a FAT stick of the test's own, whose FUSE driver answers
+// fchmod with ENOSYS: a file there is rewritten.
+TEST_F(UserFile, AFileOnAFatStickIsRewritten) {
+  EXPECT_FULL_DISK_OK(fuse_fat::run(path("stick.img"), path("stick"), [&](const std::string& stick) -> std::string {
+    const std::string file = stick + "/config.ini";
+    if (write(file, "old\n") != USER_FILE_OK || get(file) != "old\n") return "the first write failed";
+    errno = 0;
+    const UserFileStatus status = write(file, "new\n");
+    if (status != USER_FILE_OK) return std::string("refused: ") + user_file_status_text(status, errno);
+    if (get(file) != "new\n") return "the file is not the new text";
+    return "";
+  }));
+}

@@ -55,7 +55,8 @@ inline int fail_rename(const char* a, const char* b) {
 // The writer's calls fail at step from now on; kNone gives them back.
 inline void fail_at(Step step) {
   static const AtomicFileCalls kFailing = {fail_fopen,  fail_open,   nullptr,     fail_fwrite, nullptr, fail_fflush,
-                                           fail_fsync,  fail_fclose, fail_rename, nullptr,     nullptr, nullptr};
+                                           fail_fsync,  fail_fclose, fail_rename, nullptr,     nullptr, nullptr,
+                                           nullptr};
   g_step = step;
   atomic_file_calls_set(step == kNone ? nullptr : &kFailing);
 }

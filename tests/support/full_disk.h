@@ -69,23 +69,16 @@ inline bool obey_modes() {
   return syscall(SYS_capset, &header, data) == 0;
 }
 
-// body(folder) in a child, folder being a new tmpfs of size bytes mounted
-// over mount_point (made if missing).
-inline std::string run(const std::string& mount_point, size_t size,
-                       const std::function<std::string(const std::string&)>& body) {
+// body() in a child that has seconds to answer; its answer, with the
+// child's status when it did not end well.
+inline std::string in_child(unsigned seconds, const std::function<std::string()>& body) {
   int answer[2];
   if (pipe(answer) != 0) return "no pipe";
   const pid_t pid = fork();
   if (pid == 0) {
     close(answer[0]);
-    alarm(60);
-    std::string said;
-    mkdir(mount_point.c_str(), 0755);
-    const std::string options = "size=" + std::to_string(size);
-    if (!private_mounts() || mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options.c_str()) != 0)
-      said = std::string(kSkip) + "no tmpfs of the test's own (" + strerror(errno) + ")";
-    else
-      said = body(mount_point);
+    alarm(seconds);
+    const std::string said = body();
     const ssize_t n = ::write(answer[1], said.data(), said.size());
     _exit(n == (ssize_t)said.size() ? 0 : 1);
   }
@@ -98,6 +91,20 @@ inline std::string run(const std::string& mount_point, size_t size,
   waitpid(pid, &st, 0);
   if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) said += " (the child ended with status " + std::to_string(st) + ")";
   return said;
+}
+
+// body(folder) in a child, folder being a new tmpfs of size bytes mounted
+// over mount_point (made if missing); more: further mount options
+// ("nr_inodes=4,mode=0755").
+inline std::string run(const std::string& mount_point, size_t size,
+                       const std::function<std::string(const std::string&)>& body, const std::string& more = "") {
+  return in_child(60, [&]() -> std::string {
+    mkdir(mount_point.c_str(), 0755);
+    const std::string options = "size=" + std::to_string(size) + (more.empty() ? "" : "," + more);
+    if (!private_mounts() || mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options.c_str()) != 0)
+      return std::string(kSkip) + "no tmpfs of the test's own (" + strerror(errno) + ")";
+    return body(mount_point);
+  });
 }
 
 }  // namespace full_disk

@@ -13,6 +13,7 @@
 
 #include "runtime/console/cart.h"
 #include "runtime/console/savestate/battery_aside.h"
+#include "runtime/console/savestate/battery_rescue.h"
 #include "runtime/console/savestate/save_owner.h"
 #include "runtime/console/console_cpu.h"
 #include "runtime/console/savestate/savestate.h"
@@ -605,6 +606,7 @@ void battery_load(void) {
     printf("[saves] Battery save read FAILED\n");
     return;
   }
+  battery_rescue_settle(g_active, path);
   char bak[SAVE_SLOT_PATH_SIZE * 2];
   const char* from = recover_interrupted_publish(path, c->sramSize, bak);
   const long long size = file_size(from);
@@ -669,6 +671,25 @@ void battery_load(void) {
   free(bytes);
 }
 
+/* Why path could not be looked at, or 0 when it could (or is only missing):
+ * a folder whose disk went away may still hold the earlier save. */
+static int unseen_reason(const char* path) {
+  struct stat st;
+  if (stat(path, &st) == 0 || errno == ENOENT || errno == ENOTDIR) return 0;
+  return errno;
+}
+
+/* The folder could not be looked at: this session's save goes to the
+ * per-user data folder, and one line says where. */
+static void keep_elsewhere(const Cart* c, int unseen) {
+  char where[SAVE_SLOT_PATH_SIZE * 4];
+  const bool kept = battery_rescue_keep(c->sram, c->sramSize, where, sizeof where);
+  saves_say("The battery save could not be written, and whether %s holds an earlier save could not be read (%s); "
+            "%s %s",
+            g_active, strerror(unseen), kept ? "this session's is kept as" : "this session's could not be kept elsewhere:",
+            where);
+}
+
 bool battery_save(void) {
   Cart* c = machine_cart();
   if (!c || !c->sramSize || !c->sram) return true;
@@ -704,10 +725,14 @@ bool battery_save(void) {
    * An empty save beside a whole backup (the one this start read) keeps
    * the backup, which the next start reads again. */
   char bak[SAVE_SLOT_PATH_SIZE * 2];
+  const bool bak_formed = join(bak, sizeof bak, path, ".bak");
+  int unseen = 0;
   if (file_size(path) > 0)
     saves_say("The battery save could not be written; the previous one is kept.");
-  else if (join(bak, sizeof bak, path, ".bak") && file_size(bak) > 0)
+  else if (bak_formed && file_size(bak) > 0)
     saves_say("The battery save could not be written; the previous one is kept as %s.", bak);
+  else if ((unseen = unseen_reason(path)) != 0 || (bak_formed && (unseen = unseen_reason(bak)) != 0))
+    keep_elsewhere(c, unseen);
   else
     saves_say("The battery save could not be written; there was no earlier save, so this session's progress is lost.");
   return false;

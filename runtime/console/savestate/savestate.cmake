@@ -14,8 +14,9 @@ if(TARGET quillon_checksum)
     ${CMAKE_CURRENT_LIST_DIR}/saves.c
     ${CMAKE_CURRENT_LIST_DIR}/save_owner.c
     ${CMAKE_CURRENT_LIST_DIR}/save_lock.c
-    ${CMAKE_CURRENT_LIST_DIR}/battery_aside.c)
+    ${CMAKE_CURRENT_LIST_DIR}/battery_aside.c
+    ${CMAKE_CURRENT_LIST_DIR}/battery_rescue.c)
   target_include_directories(quillon_savestate PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(quillon_savestate PUBLIC quillon_save_record quillon_console quillon_checksum quillon_state
-    quillon_atomic_file quillon_regular_file)
+    quillon_atomic_file quillon_regular_file quillon_folders)
 endif()

@@ -2,7 +2,12 @@
 // PNG frames and the WAV file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -266,6 +271,39 @@ TEST_F(CaptureTest, WavHoldsTheSamplesOfTheRange) {
   EXPECT_EQ(f.compare(36, 4, "data"), 0);
   EXPECT_EQ(le32(f, 40), n * 4);
   EXPECT_EQ(memcmp(f.data() + 44, s.data(), 8), 0);  // little-endian samples
+}
+
+// A file-size limit met in the middle of a capture (FAT's 4 GiB, here a
+// small one): the line names the file and the reason, and the header names
+// the whole frames the file holds, a part frame gone.
+TEST_F(CaptureTest, AWavCutShortKeepsATrueHeader) {
+  const std::string wav = path("cut.wav"), err = path("err.txt");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(30);
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || dup2(fd, 2) != 2) _exit(2);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 44 + 10001;  // three frames of 3200 bytes, then one odd byte
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    CaptureOptions o = opts();
+    o.wav_path = wav.c_str();
+    if (!capture_start(&o)) _exit(4);
+    std::vector<int16_t> s(2 * 800, 7);
+    for (uint32_t f = 1; f <= 6; f++) capture_write_audio(s.data(), 800, f);
+    capture_finish();
+    _exit(capture_failed() ? 0 : 5);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(read(err), "capture: WAV '" + wav + "' cut short after 2500 audio samples: File too large\n");
+  const std::string f = read(wav);
+  ASSERT_EQ(f.size(), 44u + 10000u);
+  EXPECT_EQ(le32(f, 4), 36u + 10000u);
+  EXPECT_EQ(le32(f, 40), 10000u);
 }
 
 TEST(InputScript, LinesAndPlayback) {

@@ -126,6 +126,15 @@ TEST_F(ImageFile, SaveFolderPerImage) {
       {"/games/tab\tname.sfc", digest},
       {"/games/" + std::string(65, 'n') + ".sfc", digest},
       {"/games/" + std::string(64, 'n') + ".sfc", "saves/" + std::string(64, 'n')},
+      // Names exFAT, FAT or NTFS refuse.
+      {"/games/Vorn: Quest.sfc", digest},
+      {"/games/Vorn? Quest.sfc", digest},
+      {"/games/Vorn* Quest.sfc", digest},
+      {"/games/Vorn \"Quest\".sfc", digest},
+      {"/games/Vorn <Quest>.sfc", digest},
+      {"/games/Vorn | Quest.sfc", digest},
+      {"/games/Vorn Quest .sfc", digest},
+      {"/games/Vorn Quest..sfc", digest},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -136,6 +145,19 @@ TEST_F(ImageFile, SaveFolderPerImage) {
   char small[8];
   EXPECT_FALSE(host_image_save_folder("saves", "/games/long name.sfc", data, sizeof data, small, sizeof small));
   EXPECT_STREQ(small, "");
+}
+
+// A folder a disk took under such a name before is still the image's.
+TEST_F(ImageFile, SaveFolderMadeUnderARefusedNameIsStillFound) {
+  const uint8_t data[] = {1, 2, 3};
+  const std::string base = path("saves");
+  ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((base + "/Vorn: Quest").c_str(), 0755), 0);
+  char out[512];
+  ASSERT_TRUE(host_image_save_folder(base.c_str(), "/games/Vorn: Quest.sfc", data, sizeof data, out, sizeof out));
+  EXPECT_EQ(std::string(out), base + "/Vorn: Quest");
+  ASSERT_TRUE(host_image_save_folder(base.c_str(), "/games/Vorn? Quest.sfc", data, sizeof data, out, sizeof out));
+  EXPECT_EQ(std::string(out), base + "/039058c6f2c0cb49");
 }
 
 }  // namespace

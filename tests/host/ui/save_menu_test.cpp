@@ -567,16 +567,19 @@ TEST_F(SaveMenu, CanvasRows) {
   EXPECT_EQ(c[55 * 512 + 108], 0xFF3A4352u);  // thumbnail outline
 }
 
-// What is no regular file in a slot's place (a FIFO, a folder) is shown as
-// unusable with what it is, never as a saved slot with a date, and loading
-// it names the reason without handing it to the loader.
+// What is no regular file in a slot's place (a FIFO, a folder), or a place
+// that cannot be looked at (as a pulled stick's, here a link to itself), is
+// shown as unusable with what it is, never as a saved or a new slot, and
+// loading it names the reason without handing it to the loader.
 TEST_F(SaveMenu, ASlotThatIsNotARegularFileIsShownUnusableAndRefused) {
   struct Case {
     const char* what;
     std::function<int(const std::string&)> make;
     const char* shown;
   } cases[] = {{"not a regular file", [](const std::string& p) { return mkfifo(p.c_str(), 0600); }, "NOT A REGULAR FILE"},
-               {"a directory", [](const std::string& p) { return mkdir(p.c_str(), 0700); }, "A DIRECTORY"}};
+               {"a directory", [](const std::string& p) { return mkdir(p.c_str(), 0700); }, "A DIRECTORY"},
+               {"Too many levels of symbolic links", [](const std::string& p) { return symlink(p.c_str(), p.c_str()); },
+                "TOO MANY LEVELS OF SYMBOLIC\nLINKS"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(c.make(path(1)), 0);
@@ -586,7 +589,14 @@ TEST_F(SaveMenu, ASlotThatIsNotARegularFileIsShownUnusableAndRefused) {
     const uint32_t* canvas = state_menu_canvas(nullptr, nullptr);
     ASSERT_NE(canvas, nullptr);
     expect_text(canvas, 134, 210, "UNUSABLE", 0xFFFF6B6Bu, 0xFF242A35u, "placeholder");
-    expect_text(canvas, 242, 206, c.shown, 0xFFB2B8C2u, 0xFF191D27u, "in place of the date");
+    const std::string shown = c.shown, first = shown.substr(0, shown.find('\n'));
+    if (first == shown) {
+      expect_text(canvas, 242, 206, c.shown, 0xFFB2B8C2u, 0xFF191D27u, "in place of the date");
+    } else {
+      // A reason too long for the row takes two lines, broken at a space.
+      expect_text(canvas, 242, 200, first.c_str(), 0xFFB2B8C2u, 0xFF191D27u, "first line");
+      expect_text(canvas, 242, 212, shown.substr(first.size() + 1).c_str(), 0xFFB2B8C2u, 0xFF191D27u, "second line");
+    }
     // Loading it from the open menu: the status line gives the reason, and
     // no toast lies over the menu's title bar.
     hud_reset();
@@ -595,7 +605,8 @@ TEST_F(SaveMenu, ASlotThatIsNotARegularFileIsShownUnusableAndRefused) {
     state_menu_pump(A, 0);
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(state_menu_is_open());
-    const std::string status = "SLOT 2 NOT LOADED: " + std::string(c.shown);
+    std::string status = "SLOT 2 NOT LOADED: " + shown;
+    std::replace(status.begin(), status.end(), '\n', ' ');
     EXPECT_EQ(std::string(state_menu_status()), status);
     EXPECT_FALSE(toast_visible());
     canvas = state_menu_canvas(nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "runtime/file/atomic_file.h"
 #include "runtime/console/cart.h"
+#include "runtime/console/savestate/battery_rescue.h"
 #include "runtime/console/savestate/save_lock.h"
 #include "runtime/console/savestate/save_lock_probe.h"
 #include "runtime/console/savestate/save_owner.h"
@@ -445,6 +447,55 @@ TEST_F(BatteryTest, AFailedSaveNamesTheFolderItCouldNotMakeAndClaimsNoSaveThatIs
   EXPECT_STREQ(save_folders_problem(), "");
   rmdir((path + ".tmp").c_str());
   EXPECT_EQ(read_file(path), pattern(0x11));
+}
+
+// A stick pulled while the game runs (here its folder turned into a link to
+// itself, which no look can pass): the exit does not claim there was no
+// earlier save, keeps this session's save in the data folder and names it;
+// each start in that folder names the copy until it is taken.
+TEST_F(BatteryTest, AFolderThatCannotBeLookedAtKeepsTheSessionsSaveInTheDataFolder) {
+  const std::string data = dir + "_data", away = dir + "_away";
+  battery_rescue_set_folder(data.c_str());
+  fill(0x11);
+  ASSERT_TRUE(battery_save());
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  fill(0x22);
+  ASSERT_EQ(rename(dir.c_str(), away.c_str()), 0);
+  ASSERT_EQ(symlink(dir.c_str(), dir.c_str()), 0);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(battery_save());
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("there was no earlier save"), std::string::npos) << out;
+  const std::string said = "The battery save could not be written, and whether " + dir +
+                           " holds an earlier save could not be read (Too many levels of symbolic links); this "
+                           "session's is kept as ";
+  const size_t at = out.find(said);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string copy = out.substr(at + said.size(), out.find('\n', at) - at - said.size());
+  EXPECT_EQ(copy.rfind(data + "/", 0), 0u) << copy;
+  EXPECT_EQ(read_file(copy), pattern(0x22));
+  // The stick comes back whole: its save loads, and the copy is named.
+  ASSERT_EQ(std::remove(dir.c_str()), 0);
+  ASSERT_EQ(rename(away.c_str(), dir.c_str()), 0);
+  const std::string named = "[saves] The battery save of a session that " + dir + " could not take is kept as " +
+                            copy + "; move it to " + path + " to play on from it\n";
+  for (int start = 0; start < 2; ++start) {
+    ::testing::internal::CaptureStdout();
+    battery_load();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), named);
+    EXPECT_EQ(sram_bytes(), pattern(0x11));
+  }
+  // Taken: the folder's save holds the copy's bytes, and the copy goes.
+  write_file(path, read_file(copy));
+  ::testing::internal::CaptureStdout();
+  battery_load();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(exists(copy));
+  EXPECT_EQ(sram_bytes(), pattern(0x22));
+  battery_rescue_set_folder(nullptr);
+  std::filesystem::remove_all(data);
 }
 
 TEST_F(BatteryTest, ASaveMovedAsideOnPurposeStaysCleared) {
