@@ -264,4 +264,30 @@ TEST_F(PickerE2E, AWaitingDesktopChooserEndsWithTheLauncher) {
   }
 }
 
+// The box that refuses a chosen file of the wrong type is closed by a stop
+// signal too, and the launcher ends within a second.
+TEST_F(PickerE2E, AStopSignalClosesTheWrongTypeBoxAndEndsTheLauncher) {
+  const Box browse = browse_button();
+  ASSERT_GT(browse.w(), 0);
+  const std::string zenity = path("bin/zenity");
+  write(zenity, "#!/bin/sh\nprintf '%s\\n' '" + roms_ + "/readme.txt'\nexit 0\n");
+  chmod(zenity.c_str(), 0755);
+  const char* display = getenv("DISPLAY");
+  ASSERT_TRUE(display && display[0]);
+  Child launcher(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_,
+                 launcher_env("wait:3;" + click(browse) + ";wait:3000"));
+  bool box = false;
+  for (const auto end = Clock::now() + std::chrono::seconds(30); !box && Clock::now() < end && launcher.running();) {
+    for (const XWindowSeen& w : x_named_windows(display))
+      box = box || (!w.net_wm_name.empty() && w.net_wm_name.find("Launcher") == std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(box) << "no box window\n" << launcher.output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = Clock::now();
+  kill(launcher.pid(), SIGTERM);
+  EXPECT_EQ(launcher.wait(10), 0) << launcher.output();
+  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+}
+
 }  // namespace
