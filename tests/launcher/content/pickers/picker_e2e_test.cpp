@@ -21,6 +21,7 @@
 #include "launcher/record/theme_palette.h"
 #include "runtime/checksum/checksum.h"
 #include "tests/gpu/gl_fixture.h"
+#include "tests/gpu/x_cover.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/launcher/shell/window_child.h"
 
@@ -135,6 +136,11 @@ class PickerE2E : public HostTempDir {
             {"XDG_SESSION_DESKTOP", nullptr},    {"XDG_CURRENT_DESKTOP", nullptr},
             {"QUORVEX_BUILTIN_FILE_PICKER", nullptr}};
   }
+  // A zenity on the launcher's PATH; the body follows "#!/bin/sh".
+  void desktop_chooser(const std::string& body) {
+    write(path("bin/zenity"), "#!/bin/sh\n" + body);
+    chmod(path("bin/zenity").c_str(), 0755);
+  }
   std::string click(const Box& b) { return "click:" + std::to_string(b.cx()) + "," + std::to_string(b.cy()); }
   // The Browse For ROM button of a run without an image.
   Box browse_button() {
@@ -184,9 +190,7 @@ TEST_F(PickerE2E, TheBuiltinBrowserPicksTheImageAndThePanelVerifiesIt) {
 TEST_F(PickerE2E, ADesktopChooserOnPathAnswersWithoutTheBrowser) {
   const Box browse = browse_button();
   ASSERT_GT(browse.w(), 0);
-  const std::string zenity = path("bin/zenity");
-  write(zenity, "#!/bin/sh\nprintf '%s\\n' '" + roms_ + "/game.sfc'\nexit 0\n");
-  chmod(zenity.c_str(), 0755);
+  desktop_chooser("printf '%s\\n' '" + roms_ + "/game.sfc'\nexit 0\n");
   const std::string err =
       launcher("wait:3;" + click(browse) + ";wait:3;shot:" + path("desktop.png") + ";quit", false);
   EXPECT_EQ(err.find("[picker-e2e] browser lists:"), std::string::npos) << err;
@@ -224,9 +228,7 @@ bool gone_within(pid_t pid, int ms) {
 TEST_F(PickerE2E, AWaitingDesktopChooserEndsWithTheLauncher) {
   const Box browse = browse_button();
   ASSERT_GT(browse.w(), 0);
-  const std::string zenity = path("bin/zenity");
-  write(zenity, "#!/bin/sh\necho $$ > '" + path("zenity.pid") + "'\nexec /bin/sleep 60\n");
-  chmod(zenity.c_str(), 0755);
+  desktop_chooser("echo $$ > '" + path("zenity.pid") + "'\nexec /bin/sleep 60\n");
   const char* display = getenv("DISPLAY");
   ASSERT_TRUE(display && display[0]);
   struct Row {
@@ -242,16 +244,27 @@ TEST_F(PickerE2E, AWaitingDesktopChooserEndsWithTheLauncher) {
     ASSERT_GT(helper, 0) << launcher.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the launcher well inside its wait
     ASSERT_TRUE(launcher.running()) << launcher.output();
-    const auto asked = Clock::now();
-    if (r.signal_number) {
-      kill(launcher.pid(), r.signal_number);
-    } else {
-      unsigned long id = 0;
-      for (const XWindowSeen& w : x_named_windows(display))
-        if (w.net_wm_name.find("Launcher") != std::string::npos) id = w.id;
-      ASSERT_NE(id, 0u);
-      ASSERT_TRUE(x_close_window(display, id));
+    unsigned long id = 0;
+    for (const XWindowSeen& w : x_named_windows(display))
+      if (w.net_wm_name.find("Launcher") != std::string::npos) id = w.id;
+    ASSERT_NE(id, 0u);
+    if (r.signal_number == SIGTERM) {
+      // Covered and uncovered meanwhile, the window shows the launcher again.
+      const std::vector<uint32_t> before = x_window_pixels(display, id);
+      ASSERT_FALSE(before.empty());
+      ASSERT_TRUE(x_cover_for_a_moment(display, id));
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const std::vector<uint32_t> after = x_window_pixels(display, id);
+      ASSERT_EQ(after.size(), before.size());
+      size_t same = 0;
+      for (size_t i = 0; i < after.size(); ++i) same += after[i] == before[i];
+      EXPECT_GT(same, after.size() * 19 / 20) << "of " << after.size() << " pixels, the same again: " << same;
     }
+    const auto asked = Clock::now();
+    if (r.signal_number)
+      kill(launcher.pid(), r.signal_number);
+    else
+      ASSERT_TRUE(x_close_window(display, id));
     EXPECT_EQ(launcher.wait(10), r.status) << launcher.output();
     if (r.signal_number != SIGKILL) {
       EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
@@ -269,9 +282,7 @@ TEST_F(PickerE2E, AWaitingDesktopChooserEndsWithTheLauncher) {
 TEST_F(PickerE2E, AStopSignalClosesTheWrongTypeBoxAndEndsTheLauncher) {
   const Box browse = browse_button();
   ASSERT_GT(browse.w(), 0);
-  const std::string zenity = path("bin/zenity");
-  write(zenity, "#!/bin/sh\nprintf '%s\\n' '" + roms_ + "/readme.txt'\nexit 0\n");
-  chmod(zenity.c_str(), 0755);
+  desktop_chooser("printf '%s\\n' '" + roms_ + "/readme.txt'\nexit 0\n");
   const char* display = getenv("DISPLAY");
   ASSERT_TRUE(display && display[0]);
   Child launcher(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_,
