@@ -16,7 +16,10 @@ constexpr Uint64 kRedrawMs = 100;
 
 bool wait_step() {
   SDL_PumpEvents();
-  if (g_window && g_target && SDL_GetTicks() >= g_next_draw) {
+  // Only a kept frame: the window's own buffer holds nothing defined
+  // after its swap.
+  const bool kept = g_target && g_target->own && g_target->framebuffer;
+  if (g_window && kept && SDL_GetTicks() >= g_next_draw) {
     g_next_draw = SDL_GetTicks() + kRedrawMs;
     launcher_frame_target_end(g_target);
     launcher_window_swap(g_window);
