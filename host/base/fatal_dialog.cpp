@@ -54,6 +54,12 @@ void install_fork_rule() { pthread_atfork(nullptr, nullptr, box_copy_ends_with_i
 // while the box is up); process-wide, so it sees the signal on any thread.
 void on_signal(int signal_number) { wake((unsigned char)signal_number); }
 
+// Without a watcher thread (none can be made at a process limit, where
+// threads count as processes) the handler ends the program itself; a box
+// process forked meanwhile ends with it.
+volatile sig_atomic_t g_status_if_stuck = 1;
+void on_signal_unwatched(int) { _exit(g_status_if_stuck); }
+
 // This process's children, from /proc: the window system's dialog runs in
 // one (SDL forks it, or starts a helper program).
 std::vector<pid_t> children() {
@@ -122,7 +128,19 @@ void* watch(void* p) {
 extern "C" int fatal_dialog_show(FatalDialogFn show, const char* title, const char* message, int status_if_stuck) {
   if (!show) return 0;
   if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // No pipe to wake a watcher (at the descriptor limit): unwatched.
+    struct sigaction alone = {}, old_term = {}, old_int = {};
+    g_status_if_stuck = status_if_stuck;
+    alone.sa_handler = on_signal_unwatched;
+    sigemptyset(&alone.sa_mask);
+    sigaction(SIGTERM, &alone, &old_term);
+    sigaction(SIGINT, &alone, &old_int);
+    pthread_once(&g_fork_rule_once, install_fork_rule);
+    g_box_owner.store(getpid());
     show(title, message);
+    g_box_owner.store(0);
+    sigaction(SIGTERM, &old_term, nullptr);
+    sigaction(SIGINT, &old_int, nullptr);
     return 0;
   }
   struct sigaction action = {}, old_term = {}, old_int = {};
@@ -136,8 +154,10 @@ extern "C" int fatal_dialog_show(FatalDialogFn show, const char* title, const ch
   pthread_t watcher;
   const bool watching = pthread_create(&watcher, nullptr, watch, &w) == 0;
   if (!watching) {
-    sigaction(SIGTERM, &old_term, nullptr);
-    sigaction(SIGINT, &old_int, nullptr);
+    g_status_if_stuck = status_if_stuck;
+    action.sa_handler = on_signal_unwatched;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
   }
   pthread_once(&g_fork_rule_once, install_fork_rule);
   g_box_owner.store(getpid());
@@ -154,7 +174,7 @@ extern "C" int fatal_dialog_show(FatalDialogFn show, const char* title, const ch
     // The caller exits now; a second signal ends the process at once.
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
-  } else if (watching) {
+  } else {
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGINT, &old_int, nullptr);
   }

@@ -3,8 +3,9 @@
  * wants it) while a watcher thread waits for one of the two signals. A
  * signal closes the box by ending the processes started while it was shown
  * (the window system's dialog process); a box that does not return then
- * ends the program with the given status. A process forked while the box is
- * shown ends with the program, however the program ends, and on SIGTERM. */
+ * ends the program with the given status, as a signal does at once when no
+ * watcher thread can be made. A process forked while the box is shown ends
+ * with the program, however the program ends, and on SIGTERM. */
 #ifndef QUILLON_HOST_FATAL_DIALOG_H
 #define QUILLON_HOST_FATAL_DIALOG_H
 

@@ -169,43 +169,6 @@ bool rom_cfg_write(const char* rom) {
   return rom_cfg_path(path, sizeof path) && rom_cfg_write_path(path, resolved);
 }
 
-bool rom_file_chooser(char* buf, size_t size) {
-  static const char* const kCommands[] = {
-      "command -v zenity >/dev/null 2>&1 && zenity --file-selection --title='Select SNES ROM' "
-      "--file-filter='SNES ROMs (.sfc .smc) | *.sfc *.smc *.SFC *.SMC' --file-filter='All files | *' "
-      "2>/dev/null",
-      "command -v kdialog >/dev/null 2>&1 && kdialog --getopenfilename \"${HOME:-/}\" "
-      "'*.sfc *.smc *.SFC *.SMC|SNES ROMs' 2>/dev/null",
-      "command -v qarma >/dev/null 2>&1 && qarma --file-selection --title='Select SNES ROM' 2>/dev/null",
-      "command -v osascript >/dev/null 2>&1 && osascript -e 'POSIX path of (choose file with prompt "
-      "\"Select SNES ROM\")' 2>/dev/null",
-  };
-  if (!buf || size == 0) return false;
-  for (const char* cmd : kCommands) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    FILE* p = popen(cmd, "r");
-    if (!p) continue;
-    char line[HOST_PATH_MAX + 1] = "";
-    if (!std::fgets(line, sizeof line, p)) line[0] = 0;
-    // Drain the rest so the chooser never blocks on a full pipe.
-    char sink[256];
-    while (std::fgets(sink, sizeof sink, p)) {
-    }
-    int status = pclose(p);
-    size_t n = std::strlen(line);
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
-    if (n > 0 && status == 0 && n < size) {
-      std::memcpy(buf, line, n + 1);
-      return true;
-    }
-  }
-  std::fprintf(stderr,
-               "[Launcher] No ROM specified and no graphical file chooser found (install zenity or kdialog), "
-               "and no cached rom.cfg.\nPass the ROM path as the first argument.\n");
-  return false;
-}
-
 namespace {
 
 // The chosen image's line, its path without "." and ".." steps; the path

@@ -77,12 +77,14 @@ bool misread_screen_line(char* out, size_t size) {
   return true;
 }
 
-// The driver list without its x11 entries ("wayland,x11" gives "wayland").
-std::string without_x11(const char* driver) {
+// The driver list without its entries of that name ("wayland,x11" without
+// x11 gives "wayland").
+std::string without(const char* driver, const char* name) {
   std::string rest;
+  const size_t name_length = strlen(name);
   for (const char* at = driver; at && *at;) {
     const size_t length = strcspn(at, ",");
-    if (!(length == 3 && strncasecmp(at, "x11", 3) == 0)) {
+    if (!(length == name_length && strncasecmp(at, name, name_length) == 0)) {
       if (!rest.empty()) rest += ',';
       rest.append(at, length);
     }
@@ -91,6 +93,8 @@ std::string without_x11(const char* driver) {
   }
   return rest;
 }
+
+std::string without_x11(const char* driver) { return without(driver, "x11"); }
 
 // Whether SDL may try X11: it chooses (and may fall back to X11), or the
 // driver list names x11.
@@ -151,6 +155,25 @@ const char* window_system_driver_choice(const char* driver) {
   // misreads.
   if (wayland_reachable()) return misread_screen_line(nullptr, 0) ? "wayland" : nullptr;
   return "x11";
+}
+
+bool window_system_wayland_may_be_tried(const char* driver) {
+  return !named(driver) || without(driver, "wayland").size() != strlen(driver);
+}
+
+const char* window_system_without_wayland(const char* driver, char* out, size_t size) {
+  static std::string rest;
+  const char* display = variable("DISPLAY");
+  if (!named(driver) && display) return "x11";
+  rest = named(driver) ? without(driver, "wayland") : std::string();
+  const bool x11_next = !named(driver) || (!rest.empty() && x11_may_be_tried(rest.c_str()));
+  if (!rest.empty() && !(x11_next && !display && without_x11(rest.c_str()).empty())) return rest.c_str();
+  if (out && size) {
+    const char* socket = variable("WAYLAND_DISPLAY");
+    snprintf(out, size, "cannot open a window: no Wayland compositor answers at %s%s", socket ? socket : "wayland-0",
+             x11_next && !display ? ", and DISPLAY is not set" : "");
+  }
+  return nullptr;
 }
 
 const char* window_system_driver_env(void) {

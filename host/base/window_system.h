@@ -32,6 +32,18 @@ void window_system_failure(const char* driver, const char* sdl_error, char* out,
  * library misreads; otherwise null (SDL chooses). */
 const char* window_system_driver_choice(const char* driver);
 
+/* Whether SDL may try Wayland: it chooses, or the driver list names
+ * wayland. */
+bool window_system_wayland_may_be_tried(const char* driver);
+
+/* The driver to name instead when no Wayland compositor answers: "x11"
+ * when SDL would choose and DISPLAY is set, else the list without its
+ * wayland entries; null when nothing would be left to try, with "cannot
+ * open a window: no Wayland compositor answers at <WAYLAND_DISPLAY>" in
+ * out (", and DISPLAY is not set" after it when X11 was also to be tried,
+ * or SDL was to choose). */
+const char* window_system_without_wayland(const char* driver, char* out, size_t size);
+
 /* The video driver asked for in the environment, by either of SDL's
  * spellings: SDL_VIDEO_DRIVER (SDL 3), else SDL_VIDEODRIVER; null when
  * neither names one. */

@@ -14,11 +14,14 @@
 
 #include "host/base/host_log.h"
 #include "host/base/terminal.h"
+#include "host/base/wayland_probe.h"
 #include "host/base/window_system.h"
 
 namespace {
 
 constexpr Uint64 kResetWaitMs = 3000;
+// A compositor answers its registry request within moments.
+constexpr int kWaylandAnswerMs = 1000;
 
 // The driver SDL will try: its hint (capture sets one), else the older
 // environment name SDL still honours.
@@ -46,6 +49,18 @@ bool host_video_start() {
   const char* only = window_system_driver_choice(driver_asked());
   // Over the environment's list too, which a list without its x11 replaces.
   if (only) SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, only, SDL_HINT_OVERRIDE);
+  // The Wayland client library waits for ever on a compositor that never
+  // answers, and SDL crashes on one that closes at once: SDL tries Wayland
+  // only when it answered here.
+  if (window_system_wayland_may_be_tried(driver_asked()) && wayland_probe(kWaylandAnswerMs) != WAYLAND_ANSWERS) {
+    const char* rest = window_system_without_wayland(driver_asked(), line, sizeof line);
+    // Where the host chose the drivers over a screen the X library
+    // misreads, that screen is the reason.
+    if (!rest && only) window_system_failure(driver_asked(), nullptr, line, sizeof line);
+    if (!rest) return refuse(line);
+    only = rest;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, only, SDL_HINT_OVERRIDE);
+  }
   // After the choice above, which may leave X11 the only driver tried.
   if (window_system_screen_malformed(driver_asked(), line, sizeof line)) return refuse(line);
   // The window opens on, and is sized against, the X screen DISPLAY names
@@ -55,13 +70,16 @@ bool host_video_start() {
   // Any choice but x11 leaves it out (over a screen the X library
   // misreads): no X server to wait for.
   const bool x11_left_out = only && strcasecmp(only, "x11") != 0;
+  // Nor when no X server is named.
+  const char* display = getenv("DISPLAY");
+  const bool no_x_server = !display || !display[0];
   // The server may be in the reset that another program's exit (its last
   // client) began: it answers again within moments. The X library's own
   // refusal of a screen the server lacks can begin such a reset, and a
   // server that answers without that screen will not grow one.
   for (const Uint64 end = SDL_GetTicks() + kResetWaitMs;;) {
     if (window_system_screen_absent(driver_asked(), line, sizeof line)) return refuse(line);
-    if (x11_left_out || SDL_GetTicks() >= end) break;
+    if (x11_left_out || no_x_server || SDL_GetTicks() >= end) break;
     SDL_Delay(20);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO)) return true;
   }

@@ -1,17 +1,9 @@
 // The launcher frame's target (see frame_target.h).
 #include "launcher/shell/frame_target.h"
 
-#include <SDL3/SDL.h>
 #include <epoxy/gl.h>
 
-#include <cstring>
-
 namespace {
-
-bool surface_keeps_first_size() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && std::strcmp(driver, "offscreen") == 0;
-}
 
 // The colour texture and framebuffer at this size; false when the driver
 // cannot make them complete (the window's buffer is used then).
@@ -43,7 +35,7 @@ void launcher_frame_target_begin(LauncherFrameTarget* t, int32_t width, int32_t 
   if (!t) return;
   if (!t->decided) {
     t->decided = 1;
-    t->own = surface_keeps_first_size() ? 1 : 0;
+    t->own = 1;
   }
   if (!t->own || width <= 0 || height <= 0) return;
   if (size_own(t, width, height)) return;

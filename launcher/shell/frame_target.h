@@ -1,9 +1,10 @@
-/* Where a launcher frame is drawn. SDL's offscreen driver keeps a window's
- * GL surface at the size the window was created with, so a window resized
- * later (fitted to the display, or by a script) would be drawn only in part
- * and read back with bytes nobody drew. There the frame goes to a
- * framebuffer of the window's pixel size, which shots read, and is copied
- * to the surface before the swap; elsewhere the window's own buffer is used. */
+/* Where a launcher frame is drawn: a framebuffer of the window's pixel
+ * size, which shots read, copied to the window's buffer before the swap.
+ * SDL's offscreen driver keeps a window's GL surface at the size the window
+ * was created with, so a window resized later (fitted to the display, or by
+ * a script) would be drawn only in part there; and while a desktop chooser
+ * runs, the kept frame is shown again. The window's own buffer is used
+ * where the driver cannot make the framebuffer. */
 #ifndef QUILLON_LAUNCHER_SHELL_FRAME_TARGET_H
 #define QUILLON_LAUNCHER_SHELL_FRAME_TARGET_H
 

@@ -35,6 +35,7 @@
 #include "launcher/shell/capture_input.h"
 #include "launcher/shell/entry_state.h"
 #include "launcher/shell/frame_target.h"
+#include "launcher/shell/helper_wait.h"
 #include "launcher/shell/gui_backends.h"
 #include "launcher/shell/pads_refresh.h"
 #include "launcher/shell/pictures.h"
@@ -161,6 +162,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
   float font_scale = 0.0f;
   bool fonts_built = false, swapped = false;
   LauncherFrameTarget frame_target = {};
+  launcher_helper_wait_begin(window, &frame_target);
 
   while ((model->action == LAUNCHER_ACTION_NONE && !window->quit_requested) || jobs_running(&s) || model->job_running) {
     launcher_poll_job(model);
@@ -263,6 +265,7 @@ int backend_run(LauncherWindow* window, LauncherModel* model, const LauncherThem
     swapped = true;
   }
 
+  launcher_helper_wait_end();
   launcher_boot_mark("qvx:action_requested");
   card_manager_ui::reset();
   gamepads_close_all();

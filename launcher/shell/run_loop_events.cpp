@@ -2,6 +2,7 @@
 #include <SDL3/SDL.h>
 
 #include "imgui_impl_sdl3.h"
+#include "launcher/content/pickers/picker_helpers.h"
 #include "launcher/pages/controller/rebind.h"
 #include "launcher/shell/capture_input.h"
 #include "launcher/shell/run_loop.h"
@@ -33,6 +34,23 @@ void scale_coordinates(SDL_Event* e, float ratio) {
   }
 }
 
+// A file chooser that this press asks for must answer the same device.
+void note_press_device(const SDL_Event* e) {
+  switch (e->type) {
+    case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
+    case SDL_EVENT_JOYSTICK_BUTTON_DOWN:
+      picker_note_press(true);
+      break;
+    case SDL_EVENT_KEY_DOWN:
+    case SDL_EVENT_MOUSE_BUTTON_DOWN:
+    case SDL_EVENT_FINGER_DOWN:
+      picker_note_press(false);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void run_loop_event(RunLoopState* s, SDL_Event* e) {
@@ -41,6 +59,7 @@ void run_loop_event(RunLoopState* s, SDL_Event* e) {
     run_loop_close_request(s);
     return;
   }
+  note_press_device(e);
   if (s->commit_job.running || s->save_job.running) {
     ImGui_ImplSDL3_ProcessEvent(e);
     return;

@@ -28,7 +28,7 @@ void build_and_run(LauncherModel* model, uint32_t kind, const char* title, std::
 }  // namespace
 
 void request_file_picker(LauncherModel* model, FilePickerRequest& request) {
-  if (builtin_file_picker_forced() || !native_picker_available()) {
+  if (builtin_file_picker_forced() || !native_picker_available() || picker_press_from_pad()) {
     open_builtin_file_browser(model, request);
     return;
   }

@@ -2,6 +2,7 @@
  * FilePickerRequest, and the desktop's chooser (a program on PATH) or the
  * launcher's built-in browser answers through the request's continuation,
  * called at most once, with the path or with null when nothing was chosen.
+ * A request a pad's press made goes to the browser, which the pad drives.
  * A desktop dialog answers before request_file_picker returns; the
  * browser answers in a later frame. Launcher thread only. */
 #ifndef QUILLON_LAUNCHER_CONTENT_FILE_PICKER_H

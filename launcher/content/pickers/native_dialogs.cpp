@@ -1,10 +1,6 @@
 #include "launcher/content/pickers/native_dialogs.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/helper_program.h"
 #include "launcher/content/pickers/warning_box.h"
 
 extern char** environ;
@@ -36,14 +33,14 @@ const char* const kDroppedPrefixes[28] = {
     "APPIMAGE=",             "ARGV0=",                "OWD=",
     "RECOMP_HOST_LD_LIBRARY_PATH="};
 
-constexpr size_t kStdoutKeep = 4095;
-constexpr size_t kStderrKeep = 511;
+// What follows a chooser that cannot be used: the other desktop chooser
+// when the tool order asks it next, else the built-in browser.
+const char* g_next_step = "falling back to the built-in browser";
 
 void log_picker_fallback(const char* tool, const char* message, const char* detail) {
   const bool has_detail = detail && *detail;
-  std::fprintf(stderr, "[launcher] file picker: %s %s; falling back to the built-in browser%s%s\n", tool,
-               message && *message ? message : "is unusable", has_detail ? " \xE2\x80\x94 " : "",
-               has_detail ? detail : "");
+  std::fprintf(stderr, "[launcher] file picker: %s %s; %s%s%s\n", tool, message && *message ? message : "is unusable",
+               g_next_step, has_detail ? " \xE2\x80\x94 " : "", has_detail ? detail : "");
   std::fflush(stderr);
 }
 
@@ -73,40 +70,6 @@ struct ChildEnvironment {
   }
 };
 
-void close_all(std::initializer_list<int> fds) {
-  for (int fd : fds)
-    if (fd >= 0) close(fd);
-}
-
-// Reads both pipes to their end; what goes beyond a buffer's limit is read
-// and dropped (the flag says whether anything was).
-void drain(int out_fd, int err_fd, std::string* out, bool* out_dropped, std::string* err) {
-  struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  std::string* keep[2] = {out, err};
-  const size_t limit[2] = {kStdoutKeep, kStderrKeep};
-  bool over[2] = {false, false};
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
-      char chunk[1024];
-      const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
-      if (n > 0) {
-        const size_t room = limit[i] - keep[i]->size();
-        const size_t take = (size_t)n < room ? (size_t)n : room;
-        keep[i]->append(chunk, take);
-        if (take < (size_t)n) over[i] = true;
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        fds[i].fd = -1;
-      }
-    }
-  }
-  *out_dropped = over[0];
-}
-
 int run_tool(const std::vector<std::string>& args, char* out, size_t out_size) {
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
@@ -116,22 +79,30 @@ int run_tool(const std::vector<std::string>& args, char* out, size_t out_size) {
 
 // Tool order, the same for every dialog: kdialog first on a KDE-like
 // desktop, else zenity, and kdialog last when zenity did not answer.
+template <class Tool>
+int run_then(const char* next, Tool tool) {
+  g_next_step = next ? next : "falling back to the built-in browser";
+  const int r = tool();
+  g_next_step = "falling back to the built-in browser";
+  return r;
+}
+
 template <class Kdialog, class Zenity>
 int run_in_tool_order(Kdialog kdialog, Zenity zenity) {
   const bool kde = desktop_prefers_kdialog();
   const bool has_k = find_on_path("kdialog");
   const bool has_z = find_on_path("zenity");
   if (kde && has_k) {
-    const int r = kdialog();
+    const int r = run_then(has_z ? "trying zenity" : nullptr, kdialog);
     if (r == 0 || r == 1) return r;
     if (!has_z) return -1;
   }
   if (has_z) {
-    const int r = zenity();
+    const int r = run_then(!kde && has_k ? "trying kdialog" : nullptr, zenity);
     if (r == 0 || r == 1) return r;
   }
   if (kde || !has_k) return -1;
-  return kdialog();
+  return run_then(nullptr, kdialog);
 }
 
 const char* or_default(const char* title, const char* fallback) { return title && *title ? title : fallback; }
@@ -220,20 +191,7 @@ bool type_accepted(const char* path, const char* const* patterns, int count) {
 
 }  // namespace
 
-bool find_on_path(const char* name) {
-  const char* path = std::getenv("PATH");
-  if (!path || !name || !*name) return false;
-  char dirs[4096];
-  std::snprintf(dirs, sizeof dirs, "%s", path);
-  char* save = nullptr;
-  for (char* dir = strtok_r(dirs, ":", &save); dir; dir = strtok_r(nullptr, ":", &save)) {
-    char candidate[512];
-    const int n = std::snprintf(candidate, sizeof candidate, "%s/%s", dir, name);
-    if (n <= 0 || (size_t)n >= sizeof candidate) continue;
-    if (access(candidate, X_OK) == 0) return true;
-  }
-  return false;
-}
+bool find_on_path(const char* name) { return helper_on_path(name); }
 
 bool desktop_prefers_kdialog() {
   const char* desktop = std::getenv("XDG_SESSION_DESKTOP");
@@ -264,95 +222,54 @@ void join_filter_patterns(char* out, size_t out_size, const char* const* pattern
 int spawn_picker_tool(const char* const* argv, char* out, size_t out_size) {
   const char* tool = argv && argv[0] ? argv[0] : "(picker)";
   if (out && out_size) out[0] = 0;
-  if (!argv || !argv[0]) {
-    log_picker_fallback(tool, "could not be started", std::strerror(EINVAL));
-    return -1;
-  }
-  int o[2] = {-1, -1}, e[2] = {-1, -1};
-  if (pipe2(o, O_CLOEXEC) != 0 || pipe2(e, O_CLOEXEC) != 0) {
-    const int err = errno;
-    close_all({o[0], o[1], e[0], e[1]});
-    log_picker_fallback(tool, "could not be piped", std::strerror(err));
-    return -1;
-  }
-  // Only the two pipe ends reach the child as its stdout and stderr: every
-  // other descriptor of the launcher (the display connection, open files)
-  // above 2 is closed there.
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) {
-    close_all({o[0], o[1], e[0], e[1]});
-    log_picker_fallback(tool, "could not be prepared", nullptr);
-    return -1;
-  }
-  if (posix_spawn_file_actions_adddup2(&actions, o[1], 1) != 0 ||
-      posix_spawn_file_actions_adddup2(&actions, e[1], 2) != 0 ||
-      posix_spawn_file_actions_addclosefrom_np(&actions, 3) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    close_all({o[0], o[1], e[0], e[1]});
-    log_picker_fallback(tool, "could not be prepared", nullptr);
-    return -1;
-  }
   ChildEnvironment env;
   env.build();
-  pid_t pid = -1;
-  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), env.get());
-  posix_spawn_file_actions_destroy(&actions);
-  close_all({o[1], e[1]});
-  if (started != 0) {
-    close_all({o[0], e[0]});
-    log_picker_fallback(tool, "could not be started", std::strerror(started));
-    return -1;
-  }
-  std::string captured, errors;
-  bool out_dropped = false;
-  drain(o[0], e[0], &captured, &out_dropped, &errors);
-  close_all({o[0], e[0]});
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno == EINTR) continue;
-    log_picker_fallback(tool, "could not be waited on", std::strerror(errno));
-    return -1;
-  }
-  while (!errors.empty() && std::strchr(" \t\r\n", errors.back())) errors.pop_back();
-  const char* detail = errors.empty() ? nullptr : errors.c_str();
+  const HelperRun run = run_helper_program(argv, env.get());
+  const char* detail = run.err.empty() ? nullptr : run.err.c_str();
   char message[64];
-  if (WIFSIGNALED(status)) {
-    std::snprintf(message, sizeof message, "was killed by signal %d", WTERMSIG(status));
+  switch (run.end) {
+    case HELPER_NOT_STARTED:
+      std::snprintf(message, sizeof message, "could not be %s", run.step);
+      log_picker_fallback(tool, message, std::strerror(run.code));
+      return -1;
+    case HELPER_STOPPED:
+      // The program is ending: nothing was chosen, and nothing opens next.
+      std::fprintf(stderr, "[launcher] file picker: %s closed, as the launcher is ending\n", tool);
+      std::fflush(stderr);
+      return 0;
+    case HELPER_KILLED:
+      std::snprintf(message, sizeof message, "was killed by signal %d", run.code);
+      log_picker_fallback(tool, message, detail);
+      return -1;
+    case HELPER_EXITED:
+      break;
+  }
+  if (run.code == 1) return 0;
+  if (run.code != 0) {
+    std::snprintf(message, sizeof message, "exited %d", run.code);
     log_picker_fallback(tool, message, detail);
     return -1;
   }
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (code == 1) return 0;
-  if (code != 0) {
-    std::snprintf(message, sizeof message, "exited %d", code);
-    log_picker_fallback(tool, message, detail);
-    return -1;
-  }
-  const int answer = read_picker_output(captured.data(), captured.size(), out_dropped, out, out_size);
-  if (answer < 0) {
+  const int answer = helper_answer_path(run.out.data(), run.out.size(), run.out_dropped, out, out_size);
+  if (answer == -1) {
     log_picker_fallback(tool, "exited 0 without printing a path", detail);
+  } else if (answer == -2) {
+    // Either line alone names a file that was not chosen.
+    std::fprintf(stderr, "[launcher] file picker: %s answered more than one line (a name with a line break); nothing "
+                 "is opened\n", tool);
+    std::fflush(stderr);
+    return 0;
   } else if (answer == 0) {
     std::fprintf(stderr, "[launcher] file picker: %s printed a path longer than %zu bytes; ignored\n", tool,
-                 out && out_size ? out_size - 1 : kStdoutKeep);
+                 out && out_size ? out_size - 1 : (size_t)4095);
     std::fflush(stderr);
   }
   return answer;
 }
 
 int read_picker_output(const char* captured, size_t size, bool dropped, char* out, size_t out_size) {
-  if (out && out_size) out[0] = 0;
-  size_t end = 0;
-  while (end < size && captured[end] != '\r' && captured[end] != '\n') ++end;
-  const bool line_whole = end < size || !dropped;
-  // A NUL inside the line would end the path early: no usable path.
-  if ((end == 0 && line_whole) || std::memchr(captured, 0, end)) return -1;
-  // A cut path names another file: refuse it rather than hand it on.
-  if (!line_whole || (out && out_size && end >= out_size)) return 0;
-  if (out && out_size) {
-    std::memcpy(out, captured, end);
-    out[end] = 0;
-  }
-  return 1;
+  const int answer = helper_answer_path(captured, size, dropped, out, out_size);
+  return answer == -2 ? 0 : answer;
 }
 
 int pick_open_file(const char* title, const char* const* patterns, int count, const char* filter_name, char* out,

@@ -95,6 +95,13 @@ bool builtin_file_picker_forced() {
   return v && *v && std::strcmp(v, "0") != 0 && std::strcmp(v, "false") != 0 && std::strcmp(v, "FALSE") != 0;
 }
 
+namespace {
+bool g_press_from_pad = false;
+}
+
+void picker_note_press(bool from_pad) { g_press_from_pad = from_pad; }
+bool picker_press_from_pad() { return g_press_from_pad; }
+
 bool desktop_picker_failed() { return g_desktop_failed; }
 void desktop_picker_mark_failed() { g_desktop_failed = true; }
 

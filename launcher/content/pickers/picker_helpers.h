@@ -30,6 +30,11 @@ bool native_picker_available();
 bool desktop_picker_failed();
 void desktop_picker_mark_failed();
 
+/* Which device made the launcher's last press. A desktop chooser answers
+ * no pad, so a request a pad's press made opens the built-in browser. */
+void picker_note_press(bool from_pad);
+bool picker_press_from_pad();
+
 /* Pages show their own built-in browse button: not when the browser is
  * forced (it is then the only one), else when the desktop chooser failed
  * or none is installed. */

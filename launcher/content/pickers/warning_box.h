@@ -1,6 +1,7 @@
 /* The warning box of a chosen file of the wrong kind. A real box blocks
  * until the user closes it, so tests install a hook that records the call
- * instead. */
+ * instead. A stop signal closes the real box and asks the launcher to
+ * end. */
 #ifndef QUILLON_LAUNCHER_CONTENT_WARNING_BOX_H
 #define QUILLON_LAUNCHER_CONTENT_WARNING_BOX_H
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +140,41 @@ TEST(FatalDialog, BoxThatCannotBeClosedEndsTheProgram) {
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(status, 9);
   EXPECT_LT(ms, 2000.0);
+}
+
+}  // namespace
+
+namespace {
+
+// At a process limit no watcher thread can be made (threads count as
+// processes): a stop signal still ends the program, with the status given,
+// though the handler before the box only takes note.
+TEST(FatalDialog, WithoutAWatcherThreadASignalStillEndsTheProgram) {
+  fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(10);
+    signal(SIGTERM, other_handler);
+    // Root is not held to the limit: the child gives up root first.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const struct rlimit none = {0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(4);
+    pthread_t probe;
+    if (pthread_create(&probe, nullptr, idle_thread, nullptr) == 0) _exit(5);  // the limit does not hold here
+    fatal_dialog_show(waiting_box, "t", "m", 7);
+    _exit(1);  // never reached: the box never closes
+  }
+  usleep(200 * 1000);
+  const auto sent = std::chrono::steady_clock::now();
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == 5) GTEST_SKIP() << "threads are not held to the process limit here";
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_LT(ms, 1000.0);
 }
 
 }  // namespace

@@ -54,6 +54,41 @@ TEST(WindowSystem, X11IsNamedOnlyWhenWaylandIsOutOfReach) {
   }
 }
 
+// With no compositor answering, Wayland is left out: X11 where DISPLAY
+// names a server, else one line.
+TEST(WindowSystem, WithoutAnAnsweringCompositorWaylandIsLeftOut) {
+  struct Case {
+    const char* driver;
+    const char* display;
+    const char* wayland;
+    const char* named;  // null: refused with the line
+    const char* line;
+  } const cases[] = {
+      {nullptr, ":0", "wayland-1", "x11", ""},
+      {nullptr, nullptr, "wayland-1", nullptr,
+       "cannot open a window: no Wayland compositor answers at wayland-1, and DISPLAY is not set"},
+      {nullptr, nullptr, nullptr, nullptr,
+       "cannot open a window: no Wayland compositor answers at wayland-0, and DISPLAY is not set"},
+      {"wayland,x11", ":0", "wayland-1", "x11", ""},
+      {"wayland,x11", nullptr, "wayland-1", nullptr,
+       "cannot open a window: no Wayland compositor answers at wayland-1, and DISPLAY is not set"},
+      {"wayland", ":0", "wayland-1", nullptr, "cannot open a window: no Wayland compositor answers at wayland-1"},
+      {"Wayland,offscreen", nullptr, "wayland-1", "offscreen", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver ? c.driver : "-") + " " + (c.display ? c.display : "-"));
+    put("DISPLAY", c.display);
+    put("WAYLAND_DISPLAY", c.wayland);
+    EXPECT_TRUE(window_system_wayland_may_be_tried(c.driver));
+    char line[256] = "";
+    const char* named = window_system_without_wayland(c.driver, line, sizeof line);
+    EXPECT_EQ(std::string(named ? named : "(refused)"), std::string(c.named ? c.named : "(refused)"));
+    EXPECT_STREQ(line, c.line);
+  }
+  EXPECT_FALSE(window_system_wayland_may_be_tried("x11"));
+  EXPECT_FALSE(window_system_wayland_may_be_tried("x11,offscreen"));
+}
+
 }  // namespace
 
 // The driver asked for, by SDL 3's spelling first, then the older one; and

@@ -420,8 +420,7 @@ TEST_F(RomChoose, RefusedPicksOpenTheChooserAgain) {
   EXPECT_EQ(read(path("rom.cfg")), path("good.sfc") + "\n");
 }
 
-TEST_F(RomChoose, NoChooserAnswers) {
-  fake_chooser({});
+TEST_F(RomChoose, NoChooserInstalled) {
   std::string a0 = "quillon";
   char* argv[] = {a0.data(), nullptr};
   char buf[1024];
@@ -437,6 +436,63 @@ TEST_F(RomChoose, NoChooserAnswers) {
             std::string::npos)
       << err;
   EXPECT_FALSE(exists(path("rom.cfg")));
+}
+
+// What each answer of the start-up's chooser leads to: a cancel or an
+// answer of two lines ends the asking, saying so; a chooser that fails is
+// named with how, and the next installed one is asked.
+TEST_F(RomChoose, EachChooserAnswerSaysWhatHappensNext) {
+  struct Row {
+    const char* zenity;   // the fake's body; null: not installed
+    const char* kdialog;
+    bool chosen;
+    const char* ran;      // the fakes that ran, in order
+    std::string said;     // stderr, whole
+  };
+  const std::string good = path("good.sfc");
+  const std::string none = "[Launcher] No ROM selected - exiting.\n";
+  const std::string nothing_answered =
+      "[Launcher] No ROM specified, no graphical file chooser answered, and no cached rom.cfg.\n"
+      "Pass the ROM path as the first argument.\n" + none;
+  const std::string prints_good = "echo '" + good + "'";
+  const std::string two_lines = "printf '%s\\n%s\\n' '" + good + "' '" + path("bad.sfc") + "'";
+  const Row rows[] = {
+      {"exit 1", prints_good.c_str(), false, "z", "[Launcher] The file chooser zenity was cancelled; no ROM chosen.\n" + none},
+      {"exit 5", prints_good.c_str(), true, "zk", "[Launcher] The file chooser zenity exited 5; trying kdialog.\n"},
+      {"echo broke >&2; kill -SEGV $$", nullptr, false, "z",
+       "[Launcher] The file chooser zenity was killed by signal 11: broke; no other chooser is installed.\n" +
+           nothing_answered},
+      {two_lines.c_str(), prints_good.c_str(), false, "z",
+       "[Launcher] The file chooser zenity answered more than one line (a name with a line break); no ROM chosen.\n" +
+           none},
+      {"exit 0", "exit 1", false, "zk",
+       "[Launcher] The file chooser zenity exited 0 without printing a path; trying kdialog.\n"
+       "[Launcher] The file chooser kdialog was cancelled; no ROM chosen.\n" + none},
+  };
+  setenv("PATH", path("bin").c_str(), 1);  // nothing else that could answer
+  for (const Row& r : rows) {
+    std::filesystem::remove(path("ran"));
+    std::filesystem::remove(path("bin/zenity"));
+    std::filesystem::remove(path("bin/kdialog"));
+    for (const auto& [name, body] : {std::pair<const char*, const char*>{"zenity", r.zenity}, {"kdialog", r.kdialog}}) {
+      if (!body) continue;
+      write(path(std::string("bin/") + name), std::string("#!/bin/sh\nprintf '") + name[0] + "' >> '" + path("ran") +
+                                                  "'\n" + body + "\n");
+      chmod(path(std::string("bin/") + name).c_str(), 0755);
+    }
+    std::string a0 = "quillon";
+    char* argv[] = {a0.data(), nullptr};
+    char buf[1024];
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rom_choose_for_load(1, argv, buf, sizeof buf, &check_), r.chosen) << r.zenity;
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(err, r.said) << r.zenity;
+    EXPECT_EQ(exists(path("ran")) ? read(path("ran")) : "", r.ran) << r.zenity;
+    if (r.chosen) EXPECT_EQ(std::string(buf), good);
+    EXPECT_FALSE(exists(path("rom.cfg")));
+  }
 }
 
 TEST(KnownImages, TableAndDigests) {

@@ -58,6 +58,8 @@ class Child {
     return status_;
   }
   std::string output() const { return HostTempDir::read(dir_ + "/child.out") + HostTempDir::read(dir_ + "/child.err"); }
+  // 0 once it has ended.
+  pid_t pid() const { return pid_; }
 
  private:
   std::string dir_;

@@ -89,6 +89,25 @@ TEST_F(FilePicker, TheBuiltinSwitchAndMissingProgramsOpenTheBrowser) {
   EXPECT_EQ(runs_of(runs(), "zenity"), 6u) << runs();
 }
 
+// A desktop chooser answers no pad: a request a pad's press made opens the
+// built-in browser, one from the keyboard or the mouse the chooser.
+TEST_F(FilePicker, APadsPressOpensTheBuiltinBrowserOverADesktopChooser) {
+  fake("zenity", prints("/roms/game.sfc"));
+  for (const bool from_pad : {true, false, true}) {
+    SCOPED_TRACE(from_pad ? "pad" : "keyboard or mouse");
+    std::filesystem::remove(dir_ + "/runs.log");
+    builtin_browser_state() = BuiltinBrowserState{};
+    answers_.clear();
+    picker_note_press(from_pad);
+    FilePickerRequest r = request();
+    request_file_picker(nullptr, r);
+    EXPECT_EQ(builtin_browser_state().open, from_pad);
+    EXPECT_EQ(runs_of(runs(), "zenity"), from_pad ? 0u : 1u);
+    EXPECT_EQ(answers_, from_pad ? std::vector<std::string>{} : std::vector<std::string>{"/roms/game.sfc"});
+  }
+  picker_note_press(false);
+}
+
 TEST_F(FilePicker, ACancelAnswersNullOnceAndARequestWithoutContinuationIsSilent) {
   fake("zenity", "exit 1");
   FilePickerRequest r = request();

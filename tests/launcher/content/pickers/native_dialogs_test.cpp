@@ -3,12 +3,17 @@
 // gets, the environment it inherits, the wrong-type check and the
 // self-test.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/base/helper_program.h"
 #include "launcher/content/pickers/native_dialogs.h"
 #include "launcher/content/pickers/picker_selftest.h"
 #include "launcher/content/pickers/warning_box.h"
@@ -93,7 +98,12 @@ TEST_F(NativeDialogs, ExitStatusesAndWhatTheyReport) {
   const std::string long_body = prints(long_path);
   const Row rows[] = {
       {"exit 1", 0, "", ""},
-      {"printf '/a/first.sfc\\r\\n/a/second.sfc\\n'\nexit 0", 1, "/a/first.sfc", ""},
+      {"printf '/a/first.sfc\\r\\n'\nexit 0", 1, "/a/first.sfc", ""},
+      // Either line alone names a file that was not chosen.
+      {"printf '/a/first.sfc\\r\\n/a/second.sfc\\n'\nexit 0", 0, "",
+       "[launcher] file picker: zenity answered more than one line (a name with a line break); nothing is opened\n"},
+      {"printf '/a/fir\\nst.sfc'\nexit 0", 0, "",
+       "[launcher] file picker: zenity answered more than one line (a name with a line break); nothing is opened\n"},
       {"exit 0", -1, "",
        "[launcher] file picker: zenity exited 0 without printing a path; falling back to the built-in browser\n"},
       {"printf 'w\\n\\n' >&2\nexit 255", -1, "",
@@ -341,6 +351,114 @@ TEST_F(NativeDialogs, TheSelfTestRunsForAnyValueButFalseAndZero) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("result=-1 path=[]\n[picker-selftest] builtin_fallback=yes\n"),
             std::string::npos);
   unsetenv("QUORVEX_PICKER_SELFTEST");
+}
+
+// Each failure line names what happens next: the other chooser when the
+// tool order asks it, else the built-in browser.
+TEST_F(NativeDialogs, AFailedChooserNamesWhatComesNext) {
+  struct Row {
+    const char* desktop;
+    bool kdialog_ok, zenity_ok;
+    const char* report;
+  };
+  const Row rows[] = {
+      {"KDE", false, true, "[launcher] file picker: kdialog was killed by signal 9; trying zenity\n"},
+      {"GNOME", true, false, "[launcher] file picker: zenity exited 5; trying kdialog\n"},
+      {"KDE", false, false,
+       "[launcher] file picker: kdialog was killed by signal 9; trying zenity\n"
+       "[launcher] file picker: zenity exited 5; falling back to the built-in browser\n"},
+  };
+  for (const Row& r : rows) {
+    setenv("XDG_SESSION_DESKTOP", r.desktop, 1);
+    fake("kdialog", r.kdialog_ok ? prints("/k.sfc") : "kill -9 $$");
+    fake("zenity", r.zenity_ok ? prints("/z.sfc") : "exit 5");
+    char out[64];
+    testing::internal::CaptureStderr();
+    pick_open_file_matching(nullptr, nullptr, 0, nullptr, out, sizeof out);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), r.report) << r.desktop;
+  }
+}
+
+bool process_gone(pid_t pid) {
+  // Gone, or a zombie its new parent has not reaped yet.
+  if (kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+bool gone_within(pid_t pid, int ms) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (process_gone(pid)) return true;
+    usleep(10 * 1000);
+  }
+  return process_gone(pid);
+}
+
+pid_t read_pid(const std::string& file, int ms) {
+  for (int waited = 0;; waited += 10) {
+    std::ifstream in(file);
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) return pid;
+    if (waited >= ms) return 0;
+    usleep(10 * 1000);
+  }
+}
+
+int g_service_calls = 0;
+std::string g_started_mark;
+// Stops once the chooser has started what it waits on.
+std::chrono::steady_clock::time_point g_stopped_at;
+bool stop_once_started() {
+  if (++g_service_calls < 5 || access(g_started_mark.c_str(), F_OK) != 0) return false;
+  g_stopped_at = std::chrono::steady_clock::now();
+  return true;
+}
+
+// The wait asks its service in short steps; a stop request ends the chooser
+// (and what it started) within moments and counts as nothing chosen.
+TEST_F(NativeDialogs, AStopRequestEndsTheWaitingChooser) {
+  fake("zenity", "echo $$ > '" + dir_ + "/pid'\n/bin/sleep 60 &\necho $! > '" + dir_ + "/child.new'\n/bin/mv '" + dir_ + "/child.new' '" + dir_ + "/child'\nwait");
+  g_service_calls = 0;
+  g_started_mark = dir_ + "/child";
+  set_helper_wait_service(stop_once_started);
+  const char* argv[] = {"zenity", nullptr};
+  char out[64] = "stale";
+  testing::internal::CaptureStderr();
+  const int r = spawn_picker_tool(argv, out, sizeof out);
+  const std::string err = testing::internal::GetCapturedStderr();
+  set_helper_wait_service(nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - g_stopped_at, std::chrono::seconds(1));
+  EXPECT_EQ(r, 0);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(err, "[launcher] file picker: zenity closed, as the launcher is ending\n");
+  const pid_t helper = read_pid(dir_ + "/pid", 0), child = read_pid(dir_ + "/child", 0);
+  ASSERT_GT(helper, 0);
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(gone_within(helper, 1000));
+  EXPECT_TRUE(gone_within(child, 1000));
+}
+
+// A launcher killed outright (SIGKILL, a crash) takes its chooser with it.
+TEST_F(NativeDialogs, AChooserEndsWithTheLauncherKilledOutright) {
+  fake("zenity", "echo $$ > '" + dir_ + "/pid'\nexec /bin/sleep 60");
+  const pid_t launcher = fork();
+  ASSERT_GE(launcher, 0);
+  if (launcher == 0) {
+    const char* argv[] = {"zenity", nullptr};
+    char out[64];
+    spawn_picker_tool(argv, out, sizeof out);
+    _exit(0);
+  }
+  const pid_t helper = read_pid(dir_ + "/pid", 5000);
+  kill(launcher, SIGKILL);
+  int status = 0;
+  waitpid(launcher, &status, 0);
+  ASSERT_GT(helper, 0);
+  EXPECT_TRUE(gone_within(helper, 1000));
+  if (!process_gone(helper)) kill(helper, SIGKILL);
 }
 
 }  // namespace

@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,7 +21,9 @@
 #include "launcher/record/theme_palette.h"
 #include "runtime/checksum/checksum.h"
 #include "tests/gpu/gl_fixture.h"
+#include "tests/gpu/x_cover.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/launcher/shell/window_child.h"
 
 namespace {
 
@@ -112,19 +119,27 @@ class PickerE2E : public HostTempDir {
   }
   // One launcher run under the script; stderr is kept.
   std::string launcher(const std::string& script, bool forced_builtin) {
-    bin_ = path("bin");
-    std::vector<std::pair<std::string, const char*>> env = {
-        {"SDL_VIDEODRIVER", nullptr},        {"QUILLON_NO_LAUNCHER", nullptr},
-        {"SDL_VIDEO_DRIVER", "x11"},         {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
-        {"PATH", bin_.c_str()},              {"ASAN_OPTIONS", "detect_leaks=0"},
-        {"HOME", roms_.c_str()},             {"PICKER_E2E_SHA256", sha256_.c_str()},
-        {"KVT_SCRIPT", script.c_str()},      {"KVT_SMOKE_FRAMES", "0"},
-        {"RECOMP_DISC_HINT", nullptr},       {"RECOMP_APPIMAGE_PATH", nullptr},
-        {"XDG_SESSION_DESKTOP", nullptr},    {"XDG_CURRENT_DESKTOP", nullptr},
-        {"QUORVEX_BUILTIN_FILE_PICKER", forced_builtin ? "1" : nullptr}};
+    Env env = launcher_env(script);
+    env.back().second = forced_builtin ? "1" : nullptr;  // QUORVEX_BUILTIN_FILE_PICKER
     const ChildResult r = run_child(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_, env);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.err;
+  }
+  Env launcher_env(const std::string& script) {
+    bin_ = path("bin");
+    return {{"SDL_VIDEODRIVER", nullptr},        {"QUILLON_NO_LAUNCHER", nullptr},
+            {"SDL_VIDEO_DRIVER", "x11"},         {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+            {"PATH", bin_.c_str()},              {"ASAN_OPTIONS", "detect_leaks=0"},
+            {"HOME", roms_.c_str()},             {"PICKER_E2E_SHA256", sha256_.c_str()},
+            {"KVT_SCRIPT", script.c_str()},      {"KVT_SMOKE_FRAMES", "0"},
+            {"RECOMP_DISC_HINT", nullptr},       {"RECOMP_APPIMAGE_PATH", nullptr},
+            {"XDG_SESSION_DESKTOP", nullptr},    {"XDG_CURRENT_DESKTOP", nullptr},
+            {"QUORVEX_BUILTIN_FILE_PICKER", nullptr}};
+  }
+  // A zenity on the launcher's PATH; the body follows "#!/bin/sh".
+  void desktop_chooser(const std::string& body) {
+    write(path("bin/zenity"), "#!/bin/sh\n" + body);
+    chmod(path("bin/zenity").c_str(), 0755);
   }
   std::string click(const Box& b) { return "click:" + std::to_string(b.cx()) + "," + std::to_string(b.cy()); }
   // The Browse For ROM button of a run without an image.
@@ -175,13 +190,115 @@ TEST_F(PickerE2E, TheBuiltinBrowserPicksTheImageAndThePanelVerifiesIt) {
 TEST_F(PickerE2E, ADesktopChooserOnPathAnswersWithoutTheBrowser) {
   const Box browse = browse_button();
   ASSERT_GT(browse.w(), 0);
-  const std::string zenity = path("bin/zenity");
-  write(zenity, "#!/bin/sh\nprintf '%s\\n' '" + roms_ + "/game.sfc'\nexit 0\n");
-  chmod(zenity.c_str(), 0755);
+  desktop_chooser("printf '%s\\n' '" + roms_ + "/game.sfc'\nexit 0\n");
   const std::string err =
       launcher("wait:3;" + click(browse) + ";wait:3;shot:" + path("desktop.png") + ";quit", false);
   EXPECT_EQ(err.find("[picker-e2e] browser lists:"), std::string::npos) << err;
   expect_verified(err, path("desktop.png"));
+}
+
+pid_t read_pid(const std::string& file, int seconds) {
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    pid_t pid = 0;
+    std::ifstream in(file);
+    if (in >> pid && pid > 0) return pid;
+    if (Clock::now() >= end) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool gone_within(pid_t pid, int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    // Gone, or a zombie its new parent has not reaped yet.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && line.compare(close + 2, 1, "Z") == 0) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// While the desktop chooser waits, a stop signal or the window's close ends
+// the launcher within a second and the chooser with it; a launcher killed
+// outright leaves no chooser behind either.
+TEST_F(PickerE2E, AWaitingDesktopChooserEndsWithTheLauncher) {
+  const Box browse = browse_button();
+  ASSERT_GT(browse.w(), 0);
+  desktop_chooser("echo $$ > '" + path("zenity.pid") + "'\nexec /bin/sleep 60\n");
+  const char* display = getenv("DISPLAY");
+  ASSERT_TRUE(display && display[0]);
+  struct Row {
+    const char* how;
+    int signal_number;  // 0: the window's close
+    int status;
+  } const rows[] = {{"SIGTERM", SIGTERM, 0}, {"SIGQUIT", SIGQUIT, 0}, {"close", 0, 0}, {"SIGKILL", SIGKILL, 128 + 9}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.how);
+    std::remove(path("zenity.pid").c_str());
+    Child launcher(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_, launcher_env("wait:3;" + click(browse) + ";wait:3000"));
+    const pid_t helper = read_pid(path("zenity.pid"), 30);
+    ASSERT_GT(helper, 0) << launcher.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the launcher well inside its wait
+    ASSERT_TRUE(launcher.running()) << launcher.output();
+    unsigned long id = 0;
+    for (const XWindowSeen& w : x_named_windows(display))
+      if (w.net_wm_name.find("Launcher") != std::string::npos) id = w.id;
+    ASSERT_NE(id, 0u);
+    if (r.signal_number == SIGTERM) {
+      // Covered and uncovered meanwhile, the window shows the launcher again.
+      const std::vector<uint32_t> before = x_window_pixels(display, id);
+      ASSERT_FALSE(before.empty());
+      ASSERT_TRUE(x_cover_for_a_moment(display, id));
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const std::vector<uint32_t> after = x_window_pixels(display, id);
+      ASSERT_EQ(after.size(), before.size());
+      size_t same = 0;
+      for (size_t i = 0; i < after.size(); ++i) same += after[i] == before[i];
+      EXPECT_GT(same, after.size() * 19 / 20) << "of " << after.size() << " pixels, the same again: " << same;
+    }
+    const auto asked = Clock::now();
+    if (r.signal_number)
+      kill(launcher.pid(), r.signal_number);
+    else
+      ASSERT_TRUE(x_close_window(display, id));
+    EXPECT_EQ(launcher.wait(10), r.status) << launcher.output();
+    if (r.signal_number != SIGKILL) {
+      EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+      EXPECT_NE(launcher.output().find("[launcher] file picker: zenity closed, as the launcher is ending\n"),
+                std::string::npos)
+          << launcher.output();
+    }
+    EXPECT_TRUE(gone_within(helper, 1000));
+    if (!gone_within(helper, 0)) kill(helper, SIGKILL);
+  }
+}
+
+// The box that refuses a chosen file of the wrong type is closed by a stop
+// signal too, and the launcher ends within a second.
+TEST_F(PickerE2E, AStopSignalClosesTheWrongTypeBoxAndEndsTheLauncher) {
+  const Box browse = browse_button();
+  ASSERT_GT(browse.w(), 0);
+  desktop_chooser("printf '%s\\n' '" + roms_ + "/readme.txt'\nexit 0\n");
+  const char* display = getenv("DISPLAY");
+  ASSERT_TRUE(display && display[0]);
+  Child launcher(PICKER_E2E_HOST, {"--config", "t.ini", "--launcher"}, dir_,
+                 launcher_env("wait:3;" + click(browse) + ";wait:3000"));
+  bool box = false;
+  for (const auto end = Clock::now() + std::chrono::seconds(30); !box && Clock::now() < end && launcher.running();) {
+    for (const XWindowSeen& w : x_named_windows(display))
+      box = box || (!w.net_wm_name.empty() && w.net_wm_name.find("Launcher") == std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(box) << "no box window\n" << launcher.output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = Clock::now();
+  kill(launcher.pid(), SIGTERM);
+  EXPECT_EQ(launcher.wait(10), 0) << launcher.output();
+  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
 }
 
 }  // namespace

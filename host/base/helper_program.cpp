@@ -1,0 +1,225 @@
+#include "host/base/helper_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t kStdoutKeep = 4095;
+constexpr size_t kStderrKeep = 511;
+constexpr int kStepMs = 20;
+// A helper asked to end (SIGTERM to its group) is killed after this.
+constexpr int kEndGraceMs = 300;
+
+HelperWaitService g_service = nullptr;
+
+long long now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+void close_fd(int* fd) {
+  if (*fd >= 0) close(*fd);
+  *fd = -1;
+}
+
+// In the forked child, before exec: only async-signal-safe calls.
+[[noreturn]] void become_helper(const char* const* argv, char* const* envp, pid_t parent, int out_fd, int err_fd,
+                                int report_fd) {
+  // Its own process group, so that ending it ends what it started; killed
+  // when the thread that started it ends (the program's main thread).
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
+    const int err = errno;
+    (void)!write(report_fd, &err, sizeof err);
+    _exit(127);
+  }
+  // Every other descriptor closes at the exec, the report pipe with them
+  // (so the parent reads nothing when the exec succeeds).
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != report_fd) close(fd);
+  execvpe(argv[0], const_cast<char* const*>(argv), envp);
+  const int err = errno;
+  (void)!write(report_fd, &err, sizeof err);
+  _exit(127);
+}
+
+// Reads what is there on the open pipes; what goes beyond a limit is read
+// and dropped.
+void read_ready(pollfd* fds, std::string* keep[2], const size_t limit[2], bool over[2]) {
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
+    char chunk[1024];
+    const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+    if (n > 0) {
+      const size_t room = limit[i] - keep[i]->size();
+      const size_t take = (size_t)n < room ? (size_t)n : room;
+      keep[i]->append(chunk, take);
+      if (take < (size_t)n) over[i] = true;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      close_fd(&fds[i].fd);
+    }
+  }
+}
+
+// SIGTERM to the helper's group, SIGKILL when it has not ended soon after.
+void end_helper(pid_t pid, int* status) {
+  kill(-pid, SIGTERM);
+  kill(pid, SIGTERM);
+  for (const long long end = now_ms() + kEndGraceMs; now_ms() < end;) {
+    if (waitpid(pid, status, WNOHANG) == pid) {
+      kill(-pid, SIGKILL);  // what it started and left behind
+      return;
+    }
+    usleep(10 * 1000);
+  }
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void set_helper_wait_service(HelperWaitService service) { g_service = service; }
+
+bool helper_on_path(const char* name) {
+  const char* path = std::getenv("PATH");
+  if (!path || !name || !*name) return false;
+  char dirs[4096];
+  std::snprintf(dirs, sizeof dirs, "%s", path);
+  char* save = nullptr;
+  for (char* dir = strtok_r(dirs, ":", &save); dir; dir = strtok_r(nullptr, ":", &save)) {
+    char candidate[512];
+    const int n = std::snprintf(candidate, sizeof candidate, "%s/%s", dir, name);
+    if (n <= 0 || (size_t)n >= sizeof candidate) continue;
+    if (access(candidate, X_OK) == 0) return true;
+  }
+  return false;
+}
+
+HelperRun run_helper_program(const char* const* argv, char* const* envp) {
+  HelperRun run;
+  if (!argv || !argv[0]) {
+    run.code = EINVAL;
+    run.step = "started";
+    return run;
+  }
+  int o[2] = {-1, -1}, e[2] = {-1, -1}, r[2] = {-1, -1};
+  if (pipe2(o, O_CLOEXEC) != 0 || pipe2(e, O_CLOEXEC) != 0 || pipe2(r, O_CLOEXEC) != 0) {
+    run.code = errno;
+    run.step = "piped";
+    for (int* fd : {&o[0], &o[1], &e[0], &e[1], &r[0], &r[1]}) close_fd(fd);
+    return run;
+  }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) become_helper(argv, envp ? envp : environ, parent, o[1], e[1], r[1]);
+  const int fork_error = errno;
+  for (int* fd : {&o[1], &e[1], &r[1]}) close_fd(fd);
+  if (pid < 0) {
+    for (int* fd : {&o[0], &e[0], &r[0]}) close_fd(fd);
+    run.code = fork_error;
+    run.step = "started";
+    return run;
+  }
+  int exec_error = 0;
+  ssize_t got;
+  do got = read(r[0], &exec_error, sizeof exec_error);
+  while (got < 0 && errno == EINTR);
+  close_fd(&r[0]);
+  int status = 0;
+  if (got == (ssize_t)sizeof exec_error) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    for (int* fd : {&o[0], &e[0]}) close_fd(fd);
+    run.code = exec_error;
+    run.step = "started";
+    return run;
+  }
+  pollfd fds[2] = {{o[0], POLLIN, 0}, {e[0], POLLIN, 0}};
+  std::string* keep[2] = {&run.out, &run.err};
+  const size_t limit[2] = {kStdoutKeep, kStderrKeep};
+  bool over[2] = {false, false};
+  bool stopped = false;
+  for (long long next_service = now_ms();;) {
+    if (fds[0].fd >= 0 || fds[1].fd >= 0) {
+      const int ready = poll(fds, 2, kStepMs);
+      if (ready > 0) read_ready(fds, keep, limit, over);
+    } else {
+      const pid_t w = waitpid(pid, &status, WNOHANG);
+      if (w == pid) break;
+      if (w < 0 && errno != EINTR) {
+        run.code = errno;
+        run.step = "waited on";
+        end_helper(pid, &status);
+        return run;
+      }
+      usleep(kStepMs * 1000);
+    }
+    if (g_service && now_ms() >= next_service) {
+      next_service = now_ms() + kStepMs;
+      if (g_service()) {
+        stopped = true;
+        break;
+      }
+    }
+  }
+  for (int* fd : {&fds[0].fd, &fds[1].fd}) close_fd(fd);
+  if (stopped) {
+    end_helper(pid, &status);
+    run.end = HELPER_STOPPED;
+    return run;
+  }
+  run.out_dropped = over[0];
+  while (!run.err.empty() && std::strchr(" \t\r\n", run.err.back())) run.err.pop_back();
+  if (WIFSIGNALED(status)) {
+    run.end = HELPER_KILLED;
+    run.code = WTERMSIG(status);
+  } else {
+    run.end = HELPER_EXITED;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  return run;
+}
+
+int helper_answer_path(const char* captured, size_t size, bool dropped, char* out, size_t out_size) {
+  if (out && out_size) out[0] = 0;
+  if (!captured) size = 0;
+  size_t end = 0;
+  while (end < size && captured[end] != '\r' && captured[end] != '\n') ++end;
+  const bool line_whole = end < size || !dropped;
+  // A NUL inside the line would end the path early: no usable path.
+  if ((end == 0 && line_whole) || std::memchr(captured, 0, end)) return -1;
+  // A cut path names another file: refuse it rather than hand it on.
+  if (!line_whole) return 0;
+  const size_t tail = size - end;
+  const char* rest = captured + end;
+  const bool one_line = tail <= 1 || (tail == 2 && rest[0] == '\r' && rest[1] == '\n');
+  if (!one_line || dropped) return -2;
+  if (out && out_size && end >= out_size) return 0;
+  if (!out || !out_size) return 1;
+  std::memcpy(out, captured, end);
+  out[end] = 0;
+  return 1;
+}
