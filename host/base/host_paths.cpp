@@ -228,6 +228,14 @@ const char* working_folder_unfit(const char* dir) {
   return nullptr;
 }
 
+const char* working_folder_declined(const char* dir) {
+  struct stat st;
+  if (!dir || stat(dir, &st) != 0) return nullptr;
+  if (st.st_uid != geteuid()) return "belongs to another user";
+  const char* unfit = working_folder_unfit(dir);
+  return unfit && std::strcmp(unfit, kNotWritable) != 0 ? unfit : nullptr;
+}
+
 bool anchor_to_exe_dir(void) {
   char dir[HOST_PATH_MAX];
   exe_dir(dir, sizeof dir);

@@ -39,6 +39,12 @@ bool folder_writable(const char* dir);
  * user"; "is writable by another user's group" (a group with a member
  * other than this user); "holds NAME of another user"), else null. */
 const char* working_folder_unfit(const char* dir);
+/* The same for whose the folder is alone: "belongs to another user" (also
+ * when this user could not write it), "is writable by every user", "is
+ * writable by another user's group" or "holds NAME of another user"; null
+ * when dir is none of these (a folder of this user's that cannot be
+ * written included). */
+const char* working_folder_declined(const char* dir);
 /* The per-user data folder, $XDG_DATA_HOME/quillon, else
  * $HOME/.local/share/quillon, else (HOME naming another user's tree) the
  * running user's own home's; only absolute values count, and only a folder
