@@ -166,12 +166,18 @@ UserFileStatus user_file_check(const char* path) {
  * the old end before any old byte is touched, so a full disk leaves the
  * file as it was; the new text then goes over the old from the start, and
  * the file is cut to its length only once all of it is written. */
-static int write_in_place(const char* target, const void* data, uint64_t length) {
+static int write_in_place(const char* target, const struct stat* looked, const void* data, uint64_t length) {
   const int fd = open(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return 0;
   struct stat st;
   int ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   int err = ok ? 0 : errno;
+  /* The file opened is the one looked at: a folder of the path swapped
+   * for a link meanwhile (another user's, while root writes) is refused. */
+  if (ok && (st.st_dev != looked->st_dev || st.st_ino != looked->st_ino || st.st_uid != looked->st_uid)) {
+    ok = 0;
+    err = ESTALE;
+  }
   if (ok && length > (uint64_t)st.st_size) {
     const int rc = posix_fallocate(fd, st.st_size, (off_t)(length - (uint64_t)st.st_size));
     if (rc != 0) {
@@ -236,7 +242,7 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
   const int others = exists && st.st_uid != geteuid();
   AtomicFile* f = others ? NULL : atomic_file_open_options(target, length, options);
   if (others) {
-    ok = write_in_place(target, data, length);
+    ok = write_in_place(target, &st, data, length);
   } else if (f) {
     /* The rewritten file keeps who may read it. */
     if (exists && f->stream && fchmod(fileno(f->stream), st.st_mode & 07777) != 0) {
@@ -250,7 +256,7 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
   } else if (exists && (errno == EACCES || errno == EPERM)) {
     /* A folder that takes no new file: the file itself, which may be
      * written, takes the text. */
-    ok = write_in_place(target, data, length);
+    ok = write_in_place(target, &st, data, length);
   }
   const int err = errno;
   free(target);
