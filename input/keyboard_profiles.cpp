@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,8 @@
 #include "input/ini_edit.h"
 #include "input/model.h"
 #include "runtime/file/atomic_file.h"
+#include "runtime/file/folders.h"
+#include "runtime/file/user_folder.h"
 #include "runtime/checksum/checksum.h"
 
 namespace {
@@ -40,6 +43,25 @@ struct MatchEntry {
 MatchEntry g_cache[kCachePlayers];
 int32_t g_generation = 0;
 bool g_fail_writes = false;
+// Why the last directory lookup found no folder, and why the last save,
+// rename or delete failed: lines for the page.
+char g_dir_problem[3 * kMaxPath];
+char g_failure[3 * kMaxPath];
+
+void failed(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void failed(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(g_failure, sizeof g_failure, fmt, args);
+  va_end(args);
+}
+
+// An operation on no folder at all fails for the lookup's reason.
+int no_folder(const char* dir) {
+  if (dir && dir[0]) return 0;
+  failed("%s", g_dir_problem[0] ? g_dir_problem : "Profiles cannot be kept: there is no folder for them.");
+  return 1;
+}
 
 bool is_snes(const KeyboardProfileBackend* b) { return b && b->system && std::strcmp(b->system, "snes") == 0; }
 
@@ -84,15 +106,11 @@ bool keys_default(const KeyboardProfileBackend* b, const char* bind, int player)
 
 bool reserved(const char* name) { return equal_nocase(name, "Default"); }
 
-// Every leading part of the path that ends before a separator, then the
-// path itself.
 bool make_dirs(const std::string& dir) {
-  for (size_t i = 1; i < dir.size(); i++)
-    if (dir[i] == '/' || dir[i] == '\\') {
-      const std::string part = dir.substr(0, i);
-      if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-  return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+  char blocked[kMaxPath];
+  if (folders_make(dir.c_str(), 0755, blocked, sizeof blocked)) return true;
+  failed("Profile not saved: the folder '%s' could not be made (%s).", blocked, std::strerror(errno));
+  return false;
 }
 
 // The temporary file beside a profile being saved.
@@ -123,6 +141,7 @@ bool write_default(const KeyboardProfileBackend* b, const char* bind, int player
   AtomicFile* f = atomic_file_open_options(path, out.size(), &options);
   if (!f) return false;
   if (g_fail_writes || !atomic_file_append(f, out.data(), out.size())) {
+    if (g_fail_writes) errno = EIO;
     atomic_file_discard(f);
     return false;
   }
@@ -237,19 +256,33 @@ int keyboard_profile_dir_for(const KeyboardProfileBackend* b, char* out, size_t 
   } else {
     std::string rel = b->subdir && b->subdir[0] ? b->subdir : std::string("quorvex/keyboard-profiles/") + b->system;
     if (rel.size() > 299) rel.resize(299);
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg && xdg[0])
-      dir = std::string(xdg) + "/" + rel;
-    else if (home && home[0])
-      dir = std::string(home) + "/.config/" + rel;
-    else
+    // By the rules of every per-user folder: XDG_CONFIG_HOME and HOME only
+    // as absolute paths, and only in a tree of this user's own (root with a
+    // user's HOME keeps its profiles in its own home).
+    char found[kMaxPath];
+    UserFolderRefusal refused;
+    if (!user_folder_path("XDG_CONFIG_HOME", ".config", rel.c_str(), found, sizeof found, &refused)) {
+      if (!refused.folder[0])
+        std::snprintf(g_dir_problem, sizeof g_dir_problem,
+                      "Profiles cannot be kept: neither XDG_CONFIG_HOME nor HOME names a folder for them.");
+      else if (std::strcmp(refused.folder, refused.blocker) == 0)
+        std::snprintf(g_dir_problem, sizeof g_dir_problem, "Profiles cannot be kept: the profile folder '%.1400s' %s.",
+                      refused.folder, refused.err == ENOTDIR ? "is not a folder" : "belongs to another user");
+      else
+        std::snprintf(g_dir_problem, sizeof g_dir_problem,
+                      "Profiles cannot be kept: the profile folder '%.1400s' would be made in '%.1400s', %s.", refused.folder,
+                      refused.blocker, refused.err == ENOTDIR ? "which is not a folder" : "a folder of another user");
       return 0;
+    }
+    dir = found;
   }
   if (dir.size() >= size) return 0;
+  g_dir_problem[0] = 0;
   std::memcpy(out, dir.c_str(), dir.size() + 1);
   return 1;
 }
+
+const char* keyboard_profile_failure(void) { return g_failure; }
 
 int keyboard_profile_path(const char* dir, const char* name, char* out, size_t size) {
   if (!dir || !name || !out || size == 0) return 0;
@@ -296,9 +329,10 @@ int keyboard_profile_names(const char* dir, KeyboardProfileName* out, int capaci
 
 int keyboard_profile_save(const KeyboardProfileBackend* b, const char* dir, const char* name, const char* bind,
                           int player, int replace) {
+  g_failure[0] = 0;
   const int check = keyboard_profile_name_check(name);
   if (check) return check;
-  if (!keyboard_profile_backend_ready(b, player) || !dir || !dir[0]) return KEYBOARD_PROFILE_FAILED;
+  if (!keyboard_profile_backend_ready(b, player) || no_folder(dir)) return KEYBOARD_PROFILE_FAILED;
   char path[kMaxPath];
   if (find_keyboard_profile(dir, name, path, sizeof path)) {
     if (!replace) return KEYBOARD_PROFILE_EXISTS;
@@ -309,21 +343,28 @@ int keyboard_profile_save(const KeyboardProfileBackend* b, const char* dir, cons
   const std::string temp = std::string(path) + kTempSuffix;
   if (temp.size() > kMaxTempPath) return KEYBOARD_PROFILE_FAILED;
   bool saved;
+  errno = 0;
   if (!b->save_file) {
     saved = write_default(b, bind, player, path);
   } else if (b->save_file(b, bind, player, temp.c_str()) != 0) {
     saved = atomic_file_publish(temp.c_str(), path) != 0;
   } else {
+    const int err = errno;
     std::remove(temp.c_str());
+    errno = err;
     saved = false;
   }
-  if (!saved) return KEYBOARD_PROFILE_FAILED;
+  if (!saved) {
+    failed("Profile not saved: %s could not be written (%s).", path, std::strerror(errno ? errno : EIO));
+    return KEYBOARD_PROFILE_FAILED;
+  }
   g_generation++;
   return KEYBOARD_PROFILE_OK;
 }
 
 int keyboard_profile_load(const KeyboardProfileBackend* b, const char* dir, const char* name, const char* bind,
                           int player) {
+  g_failure[0] = 0;
   if (!keyboard_profile_backend_ready(b, player)) return KEYBOARD_PROFILE_FAILED;
   if (name && reserved(name)) {
     if (b->reset_keys) {
@@ -352,6 +393,7 @@ int keyboard_profile_load_path(const KeyboardProfileBackend* b, const char* bind
 }
 
 int keyboard_profile_rename(const char* dir, const char* old_name, const char* new_name) {
+  g_failure[0] = 0;
   if (old_name && reserved(old_name)) return KEYBOARD_PROFILE_RESERVED;
   const int check = keyboard_profile_name_check(new_name);
   if (check) return check;
@@ -363,16 +405,19 @@ int keyboard_profile_rename(const char* dir, const char* old_name, const char* n
   if (!keyboard_profile_path(dir, new_name, new_path, sizeof new_path)) return KEYBOARD_PROFILE_FAILED;
   if (std::strcmp(old_path, new_path) == 0) return KEYBOARD_PROFILE_OK;
   const bool moved = std::rename(old_path, new_path) == 0;
+  if (!moved) failed("Profile not renamed: %s could not be renamed (%s).", old_path, std::strerror(errno));
   g_generation++;
   return moved ? KEYBOARD_PROFILE_OK : KEYBOARD_PROFILE_FAILED;
 }
 
 int keyboard_profile_delete(const char* dir, const char* name) {
+  g_failure[0] = 0;
   if (name && reserved(name)) return KEYBOARD_PROFILE_RESERVED;
   if (keyboard_profile_name_check(name) != KEYBOARD_PROFILE_OK) return KEYBOARD_PROFILE_INVALID_NAME;
   char path[kMaxPath];
   if (!find_keyboard_profile(dir, name, path, sizeof path)) return KEYBOARD_PROFILE_MISSING;
   const bool removed = std::remove(path) == 0;
+  if (!removed) failed("Profile not deleted: %s could not be removed (%s).", path, std::strerror(errno));
   g_generation++;
   return removed ? KEYBOARD_PROFILE_OK : KEYBOARD_PROFILE_FAILED;
 }

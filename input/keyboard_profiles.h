@@ -57,7 +57,17 @@ int keyboard_profile_backend_ready(const KeyboardProfileBackend* b, int player);
  * leading or trailing space or dot, no name the system keeps for a
  * device); KEYBOARD_PROFILE_RESERVED for "Default"; else invalid. */
 int keyboard_profile_name_check(const char* name);
+/* The system's profile folder: the backend's variable, else
+ * QUORVEX_KEYBOARD_PROFILES_DIR/<system>, else <subdir> (or
+ * quorvex/keyboard-profiles/<system>) in the per-user config folder, found
+ * by the per-user folder rules (user_folder_path: XDG_CONFIG_HOME, else
+ * HOME/.config, absolute and in this user's own tree only). 0 when there
+ * is none; a save, rename or delete then fails for that reason. */
 int keyboard_profile_dir_for(const KeyboardProfileBackend* b, char* out, size_t size);
+/* Why the last save, rename or delete failed to write (its folder, the
+ * file and the system's reason), as a line for the page; "" when it did
+ * not fail, or failed for another reason (a name, a missing profile). */
+const char* keyboard_profile_failure(void);
 int keyboard_profile_path(const char* dir, const char* name, char* out, size_t size);
 int scan_keyboard_profiles(const char* dir, KeyboardProfileName* names);
 int find_keyboard_profile(const char* dir, const char* name, char* out, size_t size);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/base/declined_folder_note.h"
 #include "host/base/game_descriptor.h"
 #include "host/base/host_log.h"
 #include "runtime/file/user_folder.h"
@@ -251,6 +252,30 @@ static void say_if_full(const char* dir) {
                 dir, std::strerror(errno));
 }
 
+const char* working_folder_declined(const char* dir) {
+  struct stat st;
+  if (!dir || stat(dir, &st) != 0) return nullptr;
+  if (st.st_uid != geteuid()) return "belongs to another user";
+  const char* unfit = working_folder_unfit(dir);
+  return unfit && std::strcmp(unfit, kNotWritable) != 0 ? unfit : nullptr;
+}
+
+bool folder_own_user_files(const char* dir, char* names, size_t size) {
+  if (names && size) names[0] = 0;
+  bool any = false;
+  for (const char* name : kUserFiles) {
+    char path[HOST_PATH_MAX];
+    struct stat st;
+    if (!path_join(dir, name, path, sizeof path) || lstat(path, &st) != 0 || st.st_uid != geteuid()) continue;
+    if (names && size) {
+      const size_t used = std::strlen(names);
+      std::snprintf(names + used, size - used, "%s%s", any ? ", " : "", name);
+    }
+    any = true;
+  }
+  return any;
+}
+
 bool anchor_to_exe_dir(void) {
   char dir[HOST_PATH_MAX];
   exe_dir(dir, sizeof dir);
@@ -258,6 +283,12 @@ bool anchor_to_exe_dir(void) {
   // Where the files go instead is the next step's line.
   if (const char* unfit = working_folder_unfit(dir)) {
     std::printf("[Launcher] Executable directory '%s' %s.\n", dir, unfit);
+    // Without its separator, as the current folder is named.
+    char plain[HOST_PATH_MAX];
+    std::snprintf(plain, sizeof plain, "%s", dir);
+    const size_t n = std::strlen(plain);
+    if (n > 1 && is_sep(plain[n - 1])) plain[n - 1] = 0;
+    declined_folder_offer(plain, unfit);
     return false;
   }
   if (chdir(dir) == 0) {
@@ -319,7 +350,12 @@ static bool settle_or_keep_nothing(const char* second_choice);
 
 bool settle_in_writable_folder(const char* second_choice) {
   g_nothing_kept = false;
-  if (settle_or_keep_nothing(second_choice)) return true;
+  if (settle_or_keep_nothing(second_choice)) {
+    char cwd[HOST_PATH_MAX];
+    declined_folder_note_settle(getcwd(cwd, sizeof cwd) ? cwd : nullptr);
+    return true;
+  }
+  declined_folder_note_settle(nullptr);
   g_nothing_kept = true;
   if (!enter_removed_folder()) host_log("user files: the declined folder stays the working folder");
   return false;
@@ -346,6 +382,11 @@ static bool settle_or_keep_nothing(const char* second_choice) {
     std::snprintf(cwd_why, sizeof cwd_why, "%s (%s)", unfit, std::strerror(errno));
   else
     std::snprintf(cwd_why, sizeof cwd_why, "%s", unfit);
+  // unfit is a buffer the next look at a folder may reuse.
+  char why[96];
+  std::snprintf(why, sizeof why, "%s", unfit);
+  unfit = why;
+  declined_folder_offer(cwd, unfit);
   if (second_choice && second_choice[0] && !working_folder_unfit(second_choice) && chdir(second_choice) == 0) {
     std::printf("[Launcher] The current directory '%s' %s; config and saves go to '%s'.\n", cwd, unfit,
                 second_choice);

@@ -44,6 +44,16 @@ bool folder_full(const char* dir);
  * user"; "is writable by another user's group" (a group with a member
  * other than this user); "holds NAME of another user"), else null. */
 const char* working_folder_unfit(const char* dir);
+/* The same for whose the folder is alone: "belongs to another user" (also
+ * when this user could not write it), "is writable by every user", "is
+ * writable by another user's group" or "holds NAME of another user"; null
+ * when dir is none of these (a folder of this user's that cannot be
+ * written included). */
+const char* working_folder_declined(const char* dir);
+/* Whether dir holds files of this user's own among those a working folder
+ * keeps (config.ini, rom.cfg, saves, ...); their names, ", " between them,
+ * go into names. */
+bool folder_own_user_files(const char* dir, char* names, size_t size);
 /* The per-user data folder, $XDG_DATA_HOME/quillon, else
  * $HOME/.local/share/quillon, else (HOME naming another user's tree) the
  * running user's own home's; only absolute values count, and only a folder

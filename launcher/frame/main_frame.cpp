@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "host/base/declined_folder_note.h"
 #include "host/base/host_paths.h"
 #include "host/base/write_failure.h"
 #include "imgui.h"
@@ -127,12 +128,15 @@ void dialogs(LauncherModel* m, const LauncherTheme* t) {
 }
 
 // A file of the player's that could not be written (or a start that found
-// no folder for them at all) is said where they look, with its reason.
+// no folder for them at all) is said where they look, with its reason; so
+// are the player's own files in a folder the start declined.
 void write_problem_line(const LauncherTheme* t) {
   const char* problem = user_folder_problem()[0] ? user_folder_problem() : write_failure_last();
-  if (!problem[0]) return;
+  const char* note = declined_folder_note();
+  if (!problem[0] && !note[0]) return;
   ImGui::PushStyleColor(ImGuiCol_Text, qvx_color_vec4(t->warn));
-  ImGui::TextWrapped("%s", problem);
+  if (problem[0]) ImGui::TextWrapped("%s", problem);
+  if (note[0]) ImGui::TextWrapped("%s", note);
   ImGui::PopStyleColor();
 }
 

@@ -1,11 +1,16 @@
 // launcher-window.ini: the launcher window's size in logical units, beside
-// config.ini.
+// config.ini, or in the working folder when config.ini's folder is not this
+// user's to make files in.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "host/base/host_paths.h"
 #include "launcher/shell/config_schema.h"
 #include "runtime/file/atomic_file.h"
 #include "runtime/file/regular_file.h"
@@ -18,6 +23,14 @@ constexpr char kWidthKey[] = "logical_width=";
 constexpr char kHeightKey[] = "logical_height=";
 // A comment and two numbers; far below this.
 constexpr uint64_t kFileLimit = 64 * 1024;
+// The window file is not made where a working folder would be declined for
+// whose it is (root with --config naming a user's file). A folder of this
+// user's that is missing or closed keeps it: its write names why it failed.
+bool own_folder(const char* folder) {
+  struct stat st;
+  return stat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || !working_folder_declined(folder);
+}
+
 }  // namespace
 
 int parse_logical_dimension(const char* text) {
@@ -44,7 +57,16 @@ bool launcher_window_ini_path(const LauncherHostConfig* host, char* out, size_t 
   const char* slash = std::strrchr(config, '/');
   const char* back = std::strrchr(config, '\\');
   if (back && (!slash || back > slash)) slash = back;
-  const int folder = slash ? static_cast<int>(slash - config + 1) : 0;
+  int folder = slash ? static_cast<int>(slash - config + 1) : 0;
+  if (folder > 0 && !own_folder(std::string(config, static_cast<size_t>(folder)).c_str())) {
+    // The start settled in a folder of this user's; with none, no window
+    // size is kept at all.
+    if (!user_files_kept()) {
+      out[0] = 0;
+      return false;
+    }
+    folder = 0;
+  }
   const int n = std::snprintf(out, size, "%.*slauncher-window.ini", folder, config);
   if (n < 0 || static_cast<size_t>(n) >= size) {
     out[0] = 0;

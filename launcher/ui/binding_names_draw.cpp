@@ -25,6 +25,11 @@ void qvx_pad_shortcuts_hidden_note(const LauncherModel* model, const LauncherThe
 void qvx_draw_kb_profile_status(const LauncherTheme* theme) {
   if (!theme) return;
   bool warn = false;
-  if (const char* text = kb_profile_status_line(&warn)) line(warn ? theme->warn : theme->accent2, text);
+  // A failed write names its folder or file: wrapped, not cut at the edge.
+  if (const char* text = kb_profile_status_line(&warn)) {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour(warn ? theme->warn : theme->accent2));
+    ImGui::TextWrapped("%s", text);
+    ImGui::PopStyleColor();
+  }
   if (const char* text = kb_profile_load_line(&warn)) line(warn ? theme->warn : theme->accent2, text);
 }

@@ -48,10 +48,11 @@ KbProfileCache* kb_profile_cache(void) { return &g_cache; }
 
 void kb_profile_status_set(int kind, const char* action, const char* name) {
   g_status.error = kind != 0;
+  const char* failure = kind == KEYBOARD_PROFILE_FAILED ? keyboard_profile_failure() : "";
   if (kind == 0)
     std::snprintf(g_status.text, sizeof g_status.text, "%s: %s", action ? action : "", name ? name : "");
   else
-    set(g_status.text, status_text(kind));
+    set(g_status.text, failure[0] ? failure : status_text(kind));
   g_status.expiry = g_clock() + kShownSeconds;
   g_cache.stale = 1;
 }

@@ -17,7 +17,7 @@ extern "C" {
 #define KB_PROFILE_CACHE_NAMES 64
 
 typedef struct KbProfileStatus {
-  char text[200];
+  char text[1600]; /* a failed write names its folder or file */
   uint8_t error;
   double expiry; /* seconds of the clock */
   int32_t load_result; /* non-zero: "Load from file" loaded keys */
@@ -41,7 +41,8 @@ void kb_profile_clock_set(KbProfileClockFn clock);
 KbProfileStatus* kb_profile_status(void);
 KbProfileCache* kb_profile_cache(void);
 /* kind 0 success ("%s: %s" of action and name), 1..5 the named refusals,
- * anything else a read or write failure. */
+ * anything else a read or write failure: the reason the profile store gave
+ * for a failed write (keyboard_profile_failure), else a line of its own. */
 void kb_profile_status_set(int kind, const char* action, const char* name);
 /* The result of a "Load from file" completion. */
 void kb_profile_load_result_set(int loaded);

@@ -26,17 +26,26 @@ static char* write_target(const char* path, int* exists, struct stat* st, UserFi
     if (errno != ENOENT) return NULL;
     target = strdup(path);
     if (!target) return NULL;
-    /* A missing file is made, when its folder takes it. */
+    /* A missing file is made, when its folder takes it and is the running
+     * user's own: root's run never leaves a file of root's in a user's
+     * folder, nor one user's run a file in another's. */
     const char* slash = strrchr(target, '/');
     int ok;
+    struct stat folder;
     if (!slash) {
-      ok = access(".", W_OK | X_OK) == 0;
+      ok = access(".", W_OK | X_OK) == 0 && stat(".", &folder) == 0;
     } else if (slash == target) {
-      ok = access("/", W_OK | X_OK) == 0;
+      ok = access("/", W_OK | X_OK) == 0 && stat("/", &folder) == 0;
     } else {
       *(char*)slash = 0;
-      ok = access(target, W_OK | X_OK) == 0;
+      ok = access(target, W_OK | X_OK) == 0 && stat(target, &folder) == 0;
       *(char*)slash = '/';
+    }
+    if (ok && folder.st_uid != geteuid()) {
+      free(target);
+      *status = USER_FILE_OTHER_FOLDER;
+      errno = EACCES;
+      return NULL;
     }
     if (!ok) {
       const int err = errno;
@@ -66,7 +75,13 @@ static char* write_target(const char* path, int* exists, struct stat* st, UserFi
   UserFileStatus refused = USER_FILE_OK;
   if (S_ISDIR(st->st_mode)) refused = USER_FILE_DIRECTORY;
   else if (!S_ISREG(st->st_mode)) refused = USER_FILE_NOT_REGULAR;
-  else if (access(target, W_OK) != 0) refused = errno == EACCES ? USER_FILE_READ_ONLY : USER_FILE_SYSTEM_ERROR;
+  else if (access(target, W_OK) != 0) {
+    /* What keeps this user out: a mode that lets no one write the file, or
+     * one that lets its owner alone, who is another user. */
+    if (errno != EACCES) refused = USER_FILE_SYSTEM_ERROR;
+    else if (st->st_uid != geteuid() && (st->st_mode & S_IWUSR)) refused = USER_FILE_OTHER_OWNER;
+    else refused = USER_FILE_READ_ONLY;
+  }
   if (refused != USER_FILE_OK) {
     const int err = errno;
     free(target);
@@ -151,12 +166,18 @@ UserFileStatus user_file_check(const char* path) {
  * the old end before any old byte is touched, so a full disk leaves the
  * file as it was; the new text then goes over the old from the start, and
  * the file is cut to its length only once all of it is written. */
-static int write_in_place(const char* target, const void* data, uint64_t length) {
+static int write_in_place(const char* target, const struct stat* looked, const void* data, uint64_t length) {
   const int fd = open(target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return 0;
   struct stat st;
   int ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   int err = ok ? 0 : errno;
+  /* The file opened is the one looked at: a folder of the path swapped
+   * for a link meanwhile (another user's, while root writes) is refused. */
+  if (ok && (st.st_dev != looked->st_dev || st.st_ino != looked->st_ino || st.st_uid != looked->st_uid)) {
+    ok = 0;
+    err = ESTALE;
+  }
   if (ok && length > (uint64_t)st.st_size) {
     const int rc = posix_fallocate(fd, st.st_size, (off_t)(length - (uint64_t)st.st_size));
     if (rc != 0) {
@@ -215,8 +236,14 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
   char* target = write_target(path, &exists, &st, &status);
   if (!target) return status;
   int ok = 0;
-  AtomicFile* f = atomic_file_open_options(target, length, options);
-  if (f) {
+  /* Another user's file (root writing a user's, a file another user left
+   * open to writing) is rewritten in place: a new file would be this
+   * user's, and nothing of this user's is made in the other's folder. */
+  const int others = exists && st.st_uid != geteuid();
+  AtomicFile* f = others ? NULL : atomic_file_open_options(target, length, options);
+  if (others) {
+    ok = write_in_place(target, &st, data, length);
+  } else if (f) {
     /* The rewritten file keeps who may read it, where its disk keeps modes. */
     if (exists && f->stream && !atomic_file_set_mode(f, st.st_mode & 07777)) {
       atomic_file_discard(f);
@@ -229,7 +256,7 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
   } else if (exists && (errno == EACCES || errno == EPERM)) {
     /* A folder that takes no new file: the file itself, which may be
      * written, takes the text. */
-    ok = write_in_place(target, data, length);
+    ok = write_in_place(target, &st, data, length);
   }
   const int err = errno;
   free(target);
@@ -245,6 +272,8 @@ const char* user_file_status_text(UserFileStatus status, int err) {
     case USER_FILE_DANGLING_LINK: return "a link to a missing file";
     case USER_FILE_READ_ONLY: return "the file is read-only";
     case USER_FILE_UNREAD: return "it could not be read whole";
+    case USER_FILE_OTHER_OWNER: return "the file belongs to another user";
+    case USER_FILE_OTHER_FOLDER: return "its folder belongs to another user";
     default: return strerror(err);
   }
 }

@@ -3,9 +3,12 @@
  * file it names (a link to nothing is refused, never replaced); a device, a
  * FIFO or a folder is never written; a file this user may not write by its
  * mode is not replaced; a rewritten file keeps its mode; a missing file is
- * made. The bytes go through the atomic writer beside the file, or into the
- * file itself when its folder takes no temporary file. No dependencies
- * beyond the C library and the atomic writer. */
+ * made, only in a folder of the running user's own. The bytes go through
+ * the atomic writer beside the file, or into the file itself when its
+ * folder takes no temporary file or the file is another user's (root
+ * writing a user's file, a file another user left writable), so that the
+ * file keeps its owner. No dependencies beyond the C library and the atomic
+ * writer. */
 #ifndef QUILLON_RUNTIME_FILE_USER_FILE_H
 #define QUILLON_RUNTIME_FILE_USER_FILE_H
 
@@ -24,7 +27,9 @@ typedef enum UserFileStatus {
   USER_FILE_DIRECTORY = 3,
   USER_FILE_DANGLING_LINK = 4,
   USER_FILE_READ_ONLY = 5, /* its mode does not let this user write it */
-  USER_FILE_UNREAD = 6     /* its reader could not take it whole (user_file_refuse) */
+  USER_FILE_UNREAD = 6,    /* its reader could not take it whole (user_file_refuse) */
+  USER_FILE_OTHER_OWNER = 7, /* another user's, which its mode lets only its owner write */
+  USER_FILE_OTHER_FOLDER = 8 /* missing, and its folder is not the running user's */
 } UserFileStatus;
 
 /* A file its reader could not take whole (an encoding it does not read, a
@@ -52,7 +57,8 @@ UserFileStatus user_file_write_options(const char* path, const void* data, uint6
                                        const AtomicFileOptions* options);
 
 /* "not a regular file", "a directory", "a link to a missing file", "the
- * file is read-only", or the text of err for a system error. */
+ * file is read-only", "the file belongs to another user", "its folder
+ * belongs to another user", or the text of err for a system error. */
 const char* user_file_status_text(UserFileStatus status, int err);
 
 #ifdef __cplusplus

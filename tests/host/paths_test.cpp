@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/declined_folder_note.h"
 #include "host/base/game_descriptor.h"
 #include "host/base/host_paths.h"
 #include "runtime/file/user_folder.h"
@@ -267,6 +268,88 @@ TEST_F(Paths, TheWorkingFolderIsOnlyAFolderOfTheUsersOwn) {
   char buf[1024];
   ASSERT_TRUE(user_file_path("rom.cfg", buf, sizeof buf));
   EXPECT_EQ(std::string(buf), dir_ + "/rom.cfg");
+}
+
+// A folder the rule declines for whose it is, holding the user's own
+// settings or saves (an older release kept them there): the start names
+// them, why they are not used and how to take them, after the line of
+// where the files go; once the folder is the user's alone, nothing. A
+// declined folder without the user's files, or one not declined, gets no
+// line. The executable's folder alike.
+TEST_F(Paths, ADeclinedFolderHoldingTheUsersFilesIsNamedWithTheWayToTakeThem) {
+  SavedEnv env({"XDG_DATA_HOME", "APPIMAGE"});
+  const std::string data = path("xdg/quillon");
+  setenv("XDG_DATA_HOME", path("xdg").c_str(), 1);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool given_away;           // the folder is uid 65534's
+    const char* foreign_file;  // a file of uid 65534's in it
+    std::vector<std::string> own;
+    std::string why, remedy;  // why "": no line
+  } cases[] = {
+      {"open", 0777, false, nullptr, {"config.ini", "saves"}, "is writable by every user",
+       "make the folder yours alone (chmod go-w '" + path("open") + "') or move them to '" + data + "'"},
+      {"holds", 0755, false, "rom.cfg", {"config.ini"}, "holds rom.cfg of another user",
+       "move rom.cfg, which is another user's, out of the folder, or move them to '" + data + "'"},
+      {"given", 0777, true, nullptr, {"keybinds.ini"}, "belongs to another user", "move them to '" + data + "'"},
+      {"open_empty", 0777, false, nullptr, {}, "", ""},
+      {"others_only", 0777, false, "config.ini", {}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.given_away || c.foreign_file) && geteuid() != 0) continue;
+    const std::string d = path(c.name);
+    ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    for (const std::string& f : c.own) {
+      if (f == "saves")
+        ASSERT_EQ(mkdir((d + "/saves").c_str(), 0755), 0);
+      else
+        write(d + "/" + f, "x");
+    }
+    if (c.foreign_file) {
+      write(d + "/" + c.foreign_file, "x");
+      ASSERT_EQ(chown((d + "/" + c.foreign_file).c_str(), 65534, 65534), 0);
+    }
+    if (c.given_away) {
+      ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod(d.c_str(), c.mode), 0);
+    ASSERT_EQ(chdir(d.c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(settle_in_writable_folder(nullptr));
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::string files;
+    for (const std::string& f : c.own) files += (files.empty() ? "" : ", ") + f;
+    const std::string note = c.why.empty() ? "" : "Your files in '" + d + "' (" + files + ") are not used: the folder " +
+                                                      c.why + ". To use them, " + c.remedy + ".";
+    EXPECT_EQ(std::string(declined_folder_note()), note);
+    const std::string where = "[Launcher] The current directory '" + d + "' " + c.why;
+    if (!note.empty()) {
+      EXPECT_NE(out.find("[Launcher] " + note + "\n"), std::string::npos) << out;
+      EXPECT_LT(out.find(where), out.find(note)) << out;
+    }
+  }
+  // The user makes the folder theirs alone: the next start says nothing.
+  ASSERT_EQ(chmod(path("open").c_str(), 0755), 0);
+  ASSERT_EQ(chdir(path("open").c_str()), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(settle_in_writable_folder(nullptr));
+  testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(declined_folder_note(), "");
+  // The executable's folder declined with the user's files, the current
+  // folder fit: the files are to go there.
+  ASSERT_EQ(mkdir(path("exe").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(path("exe").c_str(), 0777), 0);
+  write(path("exe/rom.cfg"), "x");
+  setenv("APPIMAGE", path("exe/game.AppImage").c_str(), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(anchor_to_exe_dir());
+  EXPECT_TRUE(settle_in_writable_folder(nullptr));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(declined_folder_note()),
+            "Your files in '" + path("exe") + "' (rom.cfg) are not used: the folder is writable by every user. To use "
+            "them, make the folder yours alone (chmod go-w '" + path("exe") + "') or move them to '" + path("open") + "'.");
 }
 
 TEST_F(Paths, ResolvedPathsHoldNoDotStepsOrLinks) {

@@ -4,11 +4,16 @@
 #include "launcher/record/launcher_model.h"
 
 #include <SDL3/SDL_keyboard.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,35 +220,146 @@ TEST_F(KeyboardProfiles, Renaming) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/first.ini"));
 }
 
+// The folder by the per-user folder rules: XDG_CONFIG_HOME and HOME only
+// as absolute paths in this user's own tree; past them (a relative value,
+// another user's folder as runuser leaves root's XDG_CONFIG_HOME, root with
+// a user's HOME) the next one, down to the home the user database gives.
 TEST_F(KeyboardProfiles, TheDirectoryRules) {
+  const std::string home = path("h"), xdg = path("x"), tail = "/quorvex/keyboard-profiles/memsys";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(xdg);
+  // Another user's folder: one of uid 65534's for root, else root's.
+  std::string other = "/";
+  if (geteuid() == 0) {
+    other = path("other");
+    std::filesystem::create_directories(other);
+    ASSERT_EQ(chown(other.c_str(), 65534, 65534), 0);
+  }
+  const struct passwd* pw = getpwuid(geteuid());
+  ASSERT_NE(pw, nullptr);
+  const std::string db = std::string(pw->pw_dir) + "/.config" + tail;
   struct Case {
-    const char* home;
-    const char* xdg;
+    const char* what;
+    std::string home, xdg;
     const char* all;
-    const char* psx;
-    const KeyboardProfileBackend* backend;
     std::string want;
   } cases[] = {
-      {"/h", nullptr, nullptr, nullptr, &kMem, "/h/.config/quorvex/keyboard-profiles/memsys"},
-      {"/h", "/x", nullptr, nullptr, &kMem, "/x/quorvex/keyboard-profiles/memsys"},
-      {"/h", "/x", "/all", nullptr, &kMem, "/all/memsys"},
-      {"", "", "", nullptr, &kMem, ""},
+      {"HOME", home, "", nullptr, home + "/.config" + tail},
+      {"XDG_CONFIG_HOME", home, xdg, nullptr, xdg + tail},
+      {"the variable of all systems", home, xdg, "/all", "/all/memsys"},
+      {"a relative XDG_CONFIG_HOME", home, "cfg", nullptr, home + "/.config" + tail},
+      {"another user's XDG_CONFIG_HOME", home, other, nullptr, home + "/.config" + tail},
+      {"another user's HOME", other, "", nullptr, db},
+      {"a relative HOME", "rel", "", nullptr, db},
+      {"HOME empty", "", "", "", db},
   };
   for (const Case& c : cases) {
-    ProfileEnv env(c.home, c.xdg, c.all, c.psx);
+    SCOPED_TRACE(c.what);
+    ProfileEnv env(c.home.c_str(), c.xdg.c_str(), c.all, nullptr);
     char dir[1024] = "junk";
-    EXPECT_EQ(keyboard_profile_dir_for(c.backend, dir, sizeof dir), !c.want.empty());
+    EXPECT_EQ(keyboard_profile_dir_for(&kMem, dir, sizeof dir), 1);
     EXPECT_EQ(std::string(dir), c.want);
   }
-  ProfileEnv none(nullptr, nullptr, nullptr, nullptr);
-  char nowhere[1024];
-  EXPECT_EQ(keyboard_profile_dir_for(&kMem, nowhere, sizeof nowhere), 0);
-  Title snes("snes");
-  EXPECT_EQ(save_keyboard_profile(snes.get(), 1, "x", 0), 6) << "no directory";
+  EXPECT_FALSE(std::filesystem::exists(other + "/quorvex")) << "nothing is made by a lookup";
   char small[8];
-  ProfileEnv home("/home/someone", nullptr, nullptr, nullptr);
+  ProfileEnv long_home(home.c_str(), nullptr, nullptr, nullptr);
   EXPECT_EQ(keyboard_profile_dir_for(&kMem, small, sizeof small), 0);
   EXPECT_STREQ(small, "");
+}
+
+// Whether a child as an ordinary user has no real home to write in: this
+// user, or for root uid 65534, whose home the user database gives is not
+// its own.
+bool ordinary_user_has_no_home_of_its_own() {
+  if (geteuid() != 0) return true;
+  const struct passwd* pw = getpwuid(65534);
+  struct stat st;
+  return !pw || !pw->pw_dir || stat(pw->pw_dir, &st) != 0 || st.st_uid != 65534;
+}
+
+// fn's answer (true: as it should be) as an ordinary user: this one, or for
+// root uid 65534 in a child.
+bool as_ordinary_user(const std::function<bool()>& fn) {
+  if (geteuid() != 0) return fn();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(20);
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
+    _exit(fn() ? 0 : 1);
+  }
+  int st = 0;
+  return waitpid(pid, &st, 0) == pid && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+// A save that cannot be written says why, and nothing lands in another
+// user's folder: a profile folder root left in the user's home (root saved
+// with the user's HOME), one the user cannot write, and no home at all; a
+// save past another user's XDG_CONFIG_HOME goes to the user's own.
+TEST_F(KeyboardProfiles, AFailedSaveSaysWhyAndNothingLandsInAnotherUsersFolder) {
+  if (!ordinary_user_has_no_home_of_its_own()) GTEST_SKIP() << "uid 65534's home is its own: a save would go there";
+  const bool root = geteuid() == 0;
+  const std::string home = path("home"), profiles = home + "/.config/quorvex/keyboard-profiles/memsys";
+  std::filesystem::create_directories(profiles);
+  std::string other = "/";
+  if (root) {
+    // The tree is the user's (uid 65534), the profile folder root's; the
+    // other folder root's too, open to writing.
+    other = path("other");
+    std::filesystem::create_directories(other);
+    for (const std::string& p : {HostTempDir::dir_, home, home + "/.config"}) ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(other.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(profiles.c_str(), 0755), 0);
+  }
+  struct Case {
+    const char* what;
+    std::string home, xdg;
+    bool needs_root;
+    std::function<void()> before;
+    std::string failure;  // "": the save succeeds, in the home's profile folder
+  } cases[] = {
+      {"root's profile folder in the user's home", home, "", true, [] {},
+       "Profiles cannot be kept: the profile folder '" + profiles + "' belongs to another user."},
+      {"a profile folder the user cannot write", home, "", false,
+       [&] {
+         if (root) {
+           ASSERT_EQ(chown(profiles.c_str(), 65534, 65534), 0);
+         }
+         ASSERT_EQ(chmod(profiles.c_str(), 0500), 0);
+       },
+       "Profile not saved: " + profiles + "/mine.ini could not be written (Permission denied)."},
+      {"another user's XDG_CONFIG_HOME", home, other, false, [&] { ASSERT_EQ(chmod(profiles.c_str(), 0755), 0); },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && !root) continue;
+    c.before();
+    ProfileEnv env(c.home.c_str(), c.xdg.c_str(), nullptr, nullptr);
+    EXPECT_TRUE(as_ordinary_user([&] {
+      char dir[1024];
+      keyboard_profile_dir_for(&kMem, dir, sizeof dir);
+      const int saved = keyboard_profile_save(&kMem, dir, "mine", "bind", 0, 0);
+      if (c.failure.empty()) return saved == KEYBOARD_PROFILE_OK && std::string(dir) == profiles && !keyboard_profile_failure()[0];
+      return saved == KEYBOARD_PROFILE_FAILED && keyboard_profile_failure() == c.failure;
+    }));
+    EXPECT_EQ(std::filesystem::exists(profiles + "/mine.ini"), c.failure.empty());
+    EXPECT_FALSE(std::filesystem::exists(other + "/quorvex"));
+  }
+  // No home at all (HOME unset, a user whose home is not there): nothing
+  // can be kept, and the save says why.
+  if (!root) return;
+  const struct passwd* pw = getpwuid(65534);
+  ASSERT_NE(pw, nullptr);
+  ProfileEnv none(nullptr, nullptr, nullptr, nullptr);
+  Title snes("snes");
+  EXPECT_TRUE(as_ordinary_user([&] {
+    return save_keyboard_profile(snes.get(), 1, "x", 0) == KEYBOARD_PROFILE_FAILED &&
+           std::string(keyboard_profile_failure()).rfind("Profiles cannot be kept: the profile folder '" +
+                                                             std::string(pw->pw_dir) +
+                                                             "/.config/quorvex/keyboard-profiles/snes' would be made in '",
+                                                         0) == 0;
+  })) << "no directory";
 }
 
 // ---------------------------------------------------------------- backends on the model

@@ -1,6 +1,7 @@
 // Rewriting a file the user named: a link is written through (one to
 // nothing refused), a device, a FIFO or a folder never written and never
-// waited on, a read-only file left as it is, a mode kept, a missing file made.
+// waited on, a read-only file left as it is, a mode kept, a missing file made
+// (not in another user's folder), another user's file keeping its owner.
 #include "runtime/file/user_file.h"
 
 #include <errno.h>
@@ -127,6 +128,67 @@ TEST_F(UserFile, AReadOnlyFileIsNotReplaced) {
   }));
   EXPECT_STREQ(user_file_status_text(USER_FILE_READ_ONLY, 0), "the file is read-only");
   EXPECT_EQ(get(path("ro.ini")), "old\n");
+}
+
+// Another user's file or folder, as root meets a user's (sudo with --config
+// naming the user's file) and one user another's left open to writing: a
+// file is rewritten in place, keeping its owner and mode; a missing file is
+// not made in a folder of another user's; a file whose mode lets only its
+// owner write it is refused for that. The writer runs in a child as the
+// case's user; the file and its folder belong to the other one.
+TEST_F(UserFile, AnotherUsersFileKeepsItsOwnerAndNothingIsMadeInTheirFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of two users need root";
+  constexpr uid_t kNobody = 65534;
+  fs::permissions(dir_.path, fs::perms::all);
+  struct Case {
+    const char* what;
+    uid_t writer, owner;
+    mode_t folder_mode, file_mode;  // file_mode 0: the file is missing
+    UserFileStatus status;
+    const char* text;
+  } cases[] = {
+      {"root over a user's file", 0, kNobody, 0755, 0640, USER_FILE_OK, ""},
+      {"a user over another's open file", kNobody, 0, 0777, 0666, USER_FILE_OK, ""},
+      {"root making a file in a user's folder", 0, kNobody, 0755, 0, USER_FILE_OTHER_FOLDER,
+       "its folder belongs to another user"},
+      {"a user making a file in another's open folder", kNobody, 0, 0777, 0, USER_FILE_OTHER_FOLDER,
+       "its folder belongs to another user"},
+      {"a user over a file only its owner may write", kNobody, 0, 0777, 0644, USER_FILE_OTHER_OWNER,
+       "the file belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = path("f"), file = folder + "/c.ini";
+    fs::remove_all(folder);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    if (c.file_mode) {
+      put(file, "old\n");
+      ASSERT_EQ(chown(file.c_str(), c.owner, c.owner), 0);
+      ASSERT_EQ(chmod(file.c_str(), c.file_mode), 0);
+    }
+    ASSERT_EQ(chown(folder.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(10);
+      if (c.writer && (setresgid(c.writer, c.writer, c.writer) != 0 || setresuid(c.writer, c.writer, c.writer) != 0))
+        _exit(2);
+      _exit(user_file_check(file.c_str()) == c.status && write(file, "new\n") == c.status ? 0 : 1);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    EXPECT_STREQ(user_file_status_text(c.status, 0), c.text);
+    // Nothing else is in the folder: no temporary file, no file made.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.file_mode ? 1 : 0);
+    if (!c.file_mode) continue;
+    struct stat now;
+    ASSERT_EQ(stat(file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, c.owner);
+    EXPECT_EQ(now.st_gid, c.owner);
+    EXPECT_EQ(now.st_mode & 07777, c.file_mode);
+    EXPECT_EQ(get(file), c.status == USER_FILE_OK ? "new\n" : "old\n");
+  }
 }
 
 // A folder that takes no new file: the writable file itself takes the text.

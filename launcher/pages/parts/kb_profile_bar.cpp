@@ -19,6 +19,9 @@ namespace {
 
 char g_edit[KEYBOARD_PROFILE_NAME_SIZE];
 bool g_save_open = false, g_rename_open = false, g_delete_open = false;
+// Why the open dialog's last action failed: it stays open over the page's
+// status line, so it says so itself.
+char g_dialog_problem[sizeof(KbProfileStatus::text)];
 
 const char* const kSaveTitle = "Save keyboard profile";
 const char* const kRenameTitle = "Rename keyboard profile";
@@ -40,6 +43,7 @@ float button_width(const char* label) {
 // Opens the dialog on the frame its request is set, centred.
 bool begin_dialog(const char* title, bool* request) {
   if (*request && !ImGui::IsPopupOpen(title)) {
+    g_dialog_problem[0] = 0;
     ImGui::OpenPopup(title);
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   }
@@ -49,6 +53,24 @@ bool begin_dialog(const char* title, bool* request) {
 void close_dialog(bool* request) {
   *request = false;
   ImGui::CloseCurrentPopup();
+}
+
+// The action's result on the page's status line; a failure kept for the
+// dialog too.
+void tell(int result, const char* action, const char* name) {
+  kb_profile_status_set(result, action, name);
+  bool warn = false;
+  const char* line = result != KEYBOARD_PROFILE_OK ? kb_profile_status_line(&warn) : nullptr;
+  launcher_copy_text(g_dialog_problem, sizeof g_dialog_problem, line ? line : "");
+}
+
+void dialog_problem(const LauncherTheme* theme) {
+  if (!g_dialog_problem[0]) return;
+  ImGui::PushStyleColor(ImGuiCol_Text, page_colour(theme, &LauncherTheme::warn, ImGuiCol_Text));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 520);
+  ImGui::TextWrapped("%s", g_dialog_problem);
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
 }
 
 // "Cancel" and the action button; true when the action was pressed.
@@ -70,7 +92,7 @@ void save_dialog(LauncherModel* model, const LauncherTheme* theme, int player) {
   const char* listed = ok ? kb_profile_cache_find(name) : nullptr;
   if (dialog_buttons(&g_save_open, listed ? "Replace" : "Save", ok)) {
     const int r = save_keyboard_profile(model, player + 1, name, listed ? 1 : 0);
-    kb_profile_status_set(r, "Profile saved", name);
+    tell(r, "Profile saved", name);
     if (r == KEYBOARD_PROFILE_OK) {
       KbProfileCache* c = kb_profile_cache();
       char chosen[KEYBOARD_PROFILE_NAME_SIZE];
@@ -79,6 +101,7 @@ void save_dialog(LauncherModel* model, const LauncherTheme* theme, int player) {
       close_dialog(&g_save_open);
     }
   }
+  dialog_problem(theme);
   ImGui::EndPopup();
 }
 
@@ -91,12 +114,13 @@ void rename_dialog(LauncherModel* model, const LauncherTheme* theme) {
                                               "A profile of that name exists.", false);
   if (dialog_buttons(&g_rename_open, "Rename", ok)) {
     const int r = rename_keyboard_profile(model, c->chosen, name);
-    kb_profile_status_set(r, "Profile renamed", name);
+    tell(r, "Profile renamed", name);
     if (r == KEYBOARD_PROFILE_OK) {
       set_name(c->chosen, name);
       close_dialog(&g_rename_open);
     }
   }
+  dialog_problem(theme);
   ImGui::EndPopup();
 }
 
@@ -236,5 +260,6 @@ void draw_keyboard_profile_bar(LauncherModel* model, const LauncherTheme* theme,
 
 void kb_profile_bar_reset_for_test() {
   g_edit[0] = 0;
+  g_dialog_problem[0] = 0;
   g_save_open = g_rename_open = g_delete_open = false;
 }

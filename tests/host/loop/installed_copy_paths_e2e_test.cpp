@@ -474,6 +474,49 @@ TEST_F(InstalledCopy, RootWithAUsersHomeMakesNothingInIt) {
   EXPECT_EQ(read(path("home/saves/t/save.srm")).size(), 2048u);
 }
 
+// A folder of the user's whose group holds another user (775, 2775), which
+// an older release used: it is declined, the start names the user's files
+// there with the reason and the way to take them, and touches none of
+// them; once the folder is the user's alone, the next start keeps it and
+// the old save counts on.
+TEST_F(InstalledCopy, AnOlderReleasesFilesInASharedFolderAreNamedUntilTheFolderIsTheUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder shared with another user needs root";
+  const std::string image = path("home/imgs/t.sfc"), data = path("home/.local/share/quillon");
+  for (const mode_t mode : {0775, 02775}) {
+    SCOPED_TRACE(mode);
+    const std::string shared = path(mode == 0775 ? "team" : "team_setgid");
+    // The user's, with root's group, which holds root.
+    fs::create_directories(shared + "/saves/t");
+    write(shared + "/config.ini", entry_test_config());
+    write(shared + "/saves/t/save.srm", std::string(2048, '\x07'));
+    for (const auto& e : fs::recursive_directory_iterator(shared))
+      ASSERT_EQ(chown(e.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(shared.c_str(), kNobody, 0), 0);
+    ASSERT_EQ(chmod(shared.c_str(), mode), 0);
+    const std::string before = tree_of(shared);
+    const ChildResult r = run(shared, capture(image), path("home"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string note = "[Launcher] Your files in '" + shared +
+                             "' (config.ini, saves) are not used: the folder is writable by another user's group. To "
+                             "use them, make the folder yours alone (chmod go-w '" + shared + "') or move them to '" +
+                             data + "'.\n";
+    EXPECT_TRUE(has(r.out, "[Launcher] The current directory '" + shared +
+                               "' is writable by another user's group; config and saves go to '" + data + "'.\n" + note))
+        << r.out;
+    EXPECT_EQ(tree_of(shared), before);
+    // The user acts: the folder is theirs alone.
+    ASSERT_EQ(chmod(shared.c_str(), mode & ~020), 0);
+    const ChildResult next = run(shared, capture(image), path("home"));
+    ASSERT_EQ(next.status, 0) << next.out << next.err;
+    EXPECT_TRUE(has(next.out, "[Launcher] Config and saves stay in the current directory '" + shared + "'.")) << next.out;
+    EXPECT_FALSE(has(next.out, "are not used")) << next.out;
+    const std::string save = read(shared + "/saves/t/save.srm");
+    ASSERT_EQ(save.size(), 2048u);
+    EXPECT_EQ(save[0], 8) << "the old save counted on";
+    fs::remove_all(data + "/saves");
+  }
+}
+
 // rom.cfg keeps the image's resolved path: a start from a folder that is
 // later removed, naming the image with ".." steps through it, still starts
 // it the next time. (The executable's folder here is the test's, writable.)

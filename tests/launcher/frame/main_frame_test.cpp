@@ -3,8 +3,14 @@
 // the dialogs held back while the play-time commit runs.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/base/declined_folder_note.h"
 #include "host/base/write_failure.h"
 #include "launcher/frame/main_frame.h"
 #include "launcher/pages/play/mod_commit_job.h"
@@ -62,6 +68,34 @@ TEST_F(MainFrame, AFailedWriteOfTheUsersFilesIsShownWithItsReason) {
     EXPECT_TRUE(f_.drew("[Keybinds] Could not write /ro/keybinds.ini: Permission denied")) << view << f_.text();
   }
   write_failure_clear();
+}
+
+// The user's own files in a folder the start declined are named at the top
+// of the launcher too, beside a failed write.
+TEST_F(MainFrame, TheUsersFilesInADeclinedFolderAreNamedAtTheTop) {
+  char dir[] = "/tmp/main_frame_declined_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  ASSERT_EQ(chmod(dir, 0777), 0);
+  const std::string config = std::string(dir) + "/config.ini";
+  std::fclose(std::fopen(config.c_str(), "w"));
+  declined_folder_offer(dir, "is writable by every user");
+  testing::internal::CaptureStdout();
+  declined_folder_note_settle("/home/u/.local/share/quillon");
+  testing::internal::GetCapturedStdout();
+  const std::string note = declined_folder_note();
+  ASSERT_NE(note.find("(config.ini) are not used"), std::string::npos) << note;
+  testing::internal::CaptureStderr();
+  write_failure_tell("[Keybinds] Could not write %s: %s", "/ro/keybinds.ini", "Permission denied");
+  testing::internal::GetCapturedStderr();
+  f_.frame();
+  EXPECT_TRUE(f_.drew(note.c_str())) << f_.text();
+  EXPECT_TRUE(f_.drew("[Keybinds] Could not write /ro/keybinds.ini: Permission denied")) << f_.text();
+  write_failure_clear();
+  declined_folder_note_settle(nullptr);
+  std::remove(config.c_str());
+  rmdir(dir);
+  f_.frame();
+  EXPECT_FALSE(f_.drew("are not used")) << f_.text();
 }
 
 // The brand picture is centred on the header's text lines; an empty

@@ -180,6 +180,22 @@ TEST_F(BindingNames, ProfileStatusLines) {
     g_now = 13.0;
     EXPECT_EQ(kb_profile_status_line(&warn), nullptr);
   }
+  {
+    // A save that could not be written gives the store's reason; a later
+    // failure of another kind does not repeat it.
+    SCOPED_TRACE("a failed write");
+    static const char* const names[1] = {"up"};
+    const KeyboardProfileBackend one = {
+        "onesys", nullptr, nullptr, nullptr, 1, 1, 1, names, [](auto...) -> int32_t { return 4; },
+        [](auto...) -> int32_t { return 4; }, [](auto...) {}, nullptr, nullptr, nullptr, nullptr, nullptr};
+    g_now = 10.0;
+    kb_profile_status_set(keyboard_profile_save(&one, "", "Travel", "bind", 0, 0), "Profile saved", "Travel");
+    bool warn = false;
+    EXPECT_STREQ(kb_profile_status_line(&warn), "Profiles cannot be kept: there is no folder for them.");
+    EXPECT_TRUE(warn);
+    kb_profile_status_set(keyboard_profile_load(&one, "", "Travel", "bind", 5), "Profile loaded", "Travel");
+    EXPECT_STREQ(kb_profile_status_line(&warn), "The profile could not be read or written.");
+  }
   bool warn = false;
   g_now = 20.0;
   EXPECT_EQ(kb_profile_load_line(&warn), nullptr);

@@ -84,6 +84,27 @@ TEST_F(ProfileBar, SavedNameLosesItsBlanksAndTheListIsRefilledNextFrame) {
   EXPECT_FALSE(warn);
 }
 
+// A save that cannot be written says why in the dialog, which stays open,
+// and on the page's status line.
+TEST_F(ProfileBar, AFailedSaveSaysWhyInTheDialogAndOnThePage) {
+  std::ofstream(dir_ + "/profiles") << "a file where the folder would go\n";
+  page_.frame(body_);
+  page_.click("Save as...", body_);
+  type("##kb_profile_save", "Racing");
+  page_.click("Save", body_);
+  page_.frame(body_);
+  const std::string why = "Profile not saved: the folder '" + dir_ + "/profiles' could not be made (Not a directory).";
+  EXPECT_TRUE(dialog_open("Save keyboard profile"));
+  EXPECT_TRUE(page_.drew(why.c_str()));
+  bool warn = false;
+  EXPECT_EQ(std::string(kb_profile_status_line(&warn)), why);
+  EXPECT_TRUE(warn);
+  // Opened again, the dialog starts without it.
+  page_.click("Cancel", body_);
+  page_.click("Save as...", body_);
+  EXPECT_FALSE(page_.drew(why.c_str()));
+}
+
 TEST_F(ProfileBar, DefaultIsRefusedAndACaseTwinIsReplacedUnderItsListedName) {
   ASSERT_EQ(save_keyboard_profile(s_.m, 1, "Racing", 0), KEYBOARD_PROFILE_OK);
   page_.frame(body_);

@@ -1,0 +1,62 @@
+#include "host/base/declined_folder_note.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/base/host_paths.h"
+
+namespace {
+
+struct Offered {
+  std::string dir, why, files;
+};
+
+Offered g_offered[2];
+int g_count = 0;
+char g_note[3 * HOST_PATH_MAX];
+
+// How the files are taken back, for why the folder was declined.
+std::string remedy(const Offered& o, const char* dest) {
+  const std::string move = std::string("move them to '") + dest + "'";
+  if (o.why.rfind("is writable", 0) == 0) return "make the folder yours alone (chmod go-w '" + o.dir + "') or " + move;
+  if (o.why.rfind("holds ", 0) == 0) {
+    const std::string name = o.why.substr(6, o.why.size() - 6 - std::strlen(" of another user"));
+    return "move " + name + ", which is another user's, out of the folder, or " + move;
+  }
+  return move;
+}
+
+}  // namespace
+
+extern "C" {
+
+void declined_folder_note_reset(void) {
+  g_count = 0;
+  g_note[0] = 0;
+}
+
+void declined_folder_offer(const char* dir, const char* why) {
+  if (!dir || !why || g_count == 2 || !working_folder_declined(dir)) return;
+  for (int i = 0; i < g_count; ++i)
+    if (g_offered[i].dir == dir) return;
+  char files[512];
+  if (!folder_own_user_files(dir, files, sizeof files)) return;
+  g_offered[g_count++] = {dir, why, files};
+}
+
+void declined_folder_note_settle(const char* dest) {
+  g_note[0] = 0;
+  for (int i = 0; i < g_count && dest && !g_note[0]; ++i) {
+    const Offered& o = g_offered[i];
+    if (o.dir == dest) continue;
+    std::snprintf(g_note, sizeof g_note, "Your files in '%s' (%s) are not used: the folder %s. To use them, %s.",
+                  o.dir.c_str(), o.files.c_str(), o.why.c_str(), remedy(o, dest).c_str());
+  }
+  g_count = 0;
+  if (g_note[0]) std::printf("[Launcher] %s\n", g_note);
+}
+
+const char* declined_folder_note(void) { return g_note; }
+
+}  // extern "C"

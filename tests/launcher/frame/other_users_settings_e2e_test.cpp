@@ -1,0 +1,189 @@
+// A settings file of another user's through the launcher, in both programs:
+// root started as sudo starts it (root's HOME, SUDO_USER) with --config
+// naming a user's file from the user's folder, and one user naming another
+// user's file left open to writing. A hotkey changed and the window resized
+// rewrite the file in place, its owner and mode kept; nothing is made in
+// the owner's folder (the window size goes to the runner's working folder);
+// and the owner's next start keeps its folder and can save. A file another
+// user left only its owner may write is refused with that reason. On a
+// private Xvfb screen; becoming other users needs root.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/gpu/gl_fixture.h"
+#include "tests/host/loop/entry_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kUser = 65534;
+constexpr uid_t kSecond = 65533;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class OtherUsersSettingsE2E : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "becoming other users needs root";
+    std::string error;
+    ASSERT_TRUE(gl_test_display_start(&error)) << error;
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    // The executable's folder (APPIMAGE) is root's: the runs keep nothing
+    // beside the build's executables.
+    fs::create_directory(path("exe"));
+  }
+  // A folder of uid's with that mode.
+  void folder_of(const std::string& dir, uid_t uid, mode_t mode) {
+    fs::create_directories(dir);
+    ASSERT_EQ(chown(dir.c_str(), uid, uid), 0);
+    ASSERT_EQ(chmod(dir.c_str(), mode), 0);
+  }
+  // exe with args in cwd as uid (root as sudo leaves it: its own HOME and
+  // the user's name in SUDO_USER), HOME home; the output goes to files
+  // outside every user's folder.
+  ChildResult run(uid_t uid, const std::string& cwd, const std::string& home, const std::string& exe,
+                  const std::vector<std::string>& args, const std::string& script) {
+    const std::string out_path = path("run.out"), err_path = path("run.err"), app = path("exe/quillon.AppImage");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(120);
+      child_prepare(cwd, {{"SDL_VIDEODRIVER", nullptr},
+                          {"QUILLON_NO_LAUNCHER", nullptr},
+                          {"SDL_VIDEO_DRIVER", "x11"},
+                          {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+                          {"ASAN_OPTIONS", "detect_leaks=0"},
+                          {"KVT_SCRIPT", script.c_str()},
+                          {"KVT_SMOKE_FRAMES", "0"},
+                          {"QUILLON_RUN_FRAMES", "20"},
+                          {"QUILLON_WINDOW_HIDDEN", "1"},
+                          {"APPIMAGE", app.c_str()},
+                          {"HOME", home.c_str()},
+                          {"XDG_DATA_HOME", nullptr},
+                          {"XDG_CONFIG_HOME", nullptr},
+                          {"XDG_STATE_HOME", nullptr},
+                          {"SUDO_USER", uid == 0 ? "nobody" : nullptr},
+                          {"SUDO_UID", uid == 0 ? "65534" : nullptr}});
+      const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
+      if (uid != 0) {
+        const std::string id = std::to_string((unsigned long)uid);
+        std::vector<std::string> all = {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", exe};
+        all.insert(all.end(), args.begin(), args.end());
+        child_exec("/usr/bin/setpriv", all);
+      }
+      child_exec(exe, args);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ChildResult r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = read(out_path);
+    r.err = read(err_path);
+    return r;
+  }
+  // The entries under dir not owned by uid.
+  static std::vector<std::string> not_owned_by(const std::string& dir, uid_t uid) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      struct stat st;
+      if (lstat(e.path().c_str(), &st) == 0 && st.st_uid != uid) out.push_back(e.path().string());
+    }
+    return out;
+  }
+};
+
+const char kSettings[] = "[Sound]\nEnableAudio = 0\n";
+// The first hotkey takes F5, then the window is made larger.
+const char kChange[] = "wait:3;caphk:0;key:F5;wait:3;size:1200x900;wait:3;quit";
+
+struct Program {
+  const char* name;
+  const char* exe;
+  bool image;  // host-test's launcher is started with an image
+};
+const Program kPrograms[] = {{"vornhollow", VORNHOLLOW_EXE, false}, {"host-test", HOST_TEST_EXE, true}};
+
+std::vector<std::string> launcher_args(const Program& p, const std::string& config) {
+  std::vector<std::string> a = {"--config", config, "--launcher"};
+  if (p.image) a.push_back(ENTRY_CAPTURE_IMAGE);
+  return a;
+}
+
+TEST_F(OtherUsersSettingsE2E, AChangedSettingsFileKeepsItsOwnerAndNothingIsMadeBesideIt) {
+  struct Case {
+    const char* what;
+    uid_t runner;
+    mode_t folder_mode, file_mode;
+    const char* next_line;  // the user's next start
+  } cases[] = {{"root through sudo over the user's file", 0, 0755, 0640, "Config and saves stay in the current directory '"},
+               {"a second user over a file the user left open", kSecond, 0777, 0666,
+                // Open to every user, the folder is not the user's working folder either.
+                "The current directory '"}};
+  for (const Program& p : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + ", " + c.what);
+      fs::remove_all(path("u"));
+      fs::remove_all(path("runner"));
+      folder_of(path("u"), kUser, c.folder_mode);
+      write(path("u/my.ini"), kSettings);
+      ASSERT_EQ(chown(path("u/my.ini").c_str(), kUser, kUser), 0);
+      ASSERT_EQ(chmod(path("u/my.ini").c_str(), c.file_mode), 0);
+      folder_of(path("runner"), c.runner, 0700);
+      const ChildResult r = run(c.runner, path("u"), path("runner"), p.exe, launcher_args(p, path("u/my.ini")), kChange);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_FALSE(has(r.err, "Settings cannot be saved")) << r.err;
+      struct stat st;
+      ASSERT_EQ(stat(path("u/my.ini").c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, kUser);
+      EXPECT_EQ(st.st_mode & 07777, c.file_mode);
+      const std::string text = read(path("u/my.ini"));
+      EXPECT_TRUE(has(text, "[KeyMap]\n")) << text;
+      EXPECT_EQ(text.compare(0, sizeof kSettings - 1, kSettings), 0) << text;
+      EXPECT_EQ(not_owned_by(path("u"), kUser), std::vector<std::string>{});
+      EXPECT_FALSE(exists(path("u/launcher-window.ini")));
+      const std::string window = path("runner/.local/share/quillon/launcher-window.ini");
+      EXPECT_TRUE(has(read(window), "logical_width=1200\n")) << window;
+      // The user's next start: its folder is as it was, and a change it
+      // makes is saved.
+      const ChildResult next = run(kUser, path("u"), path("u"), p.exe, launcher_args(p, path("u/my.ini")),
+                                   "wait:3;caphk:0;key:F6;wait:3;quit");
+      ASSERT_EQ(next.status, 0) << next.out << next.err;
+      EXPECT_TRUE(has(next.out, std::string("[Launcher] ") + c.next_line + path("u") + "'")) << next.out;
+      EXPECT_FALSE(has(next.out, "of another user")) << next.out;
+      EXPECT_FALSE(has(next.err, "Settings cannot be saved")) << next.err;
+      EXPECT_TRUE(has(read(path("u/my.ini")), "= F6\n")) << read(path("u/my.ini"));
+      EXPECT_EQ(not_owned_by(path("u"), kUser), std::vector<std::string>{});
+    }
+  }
+}
+
+// A settings file of root's that its mode lets root alone write (as an
+// older release left a user's file): the launcher says it is another
+// user's, not that it is read-only, and leaves it as it is.
+TEST_F(OtherUsersSettingsE2E, AFileOnlyItsOwnerMayWriteIsRefusedForItsOwner) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    fs::remove_all(path("u"));
+    folder_of(path("u"), kUser, 0755);
+    write(path("u/my.ini"), kSettings);
+    ASSERT_EQ(chmod(path("u/my.ini").c_str(), 0644), 0);
+    const ChildResult r = run(kUser, path("u"), path("u"), p.exe, launcher_args(p, path("u/my.ini")), kChange);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, "Settings cannot be saved: " + path("u/my.ini") +
+                               " cannot be written (the file belongs to another user)\n"))
+        << r.err;
+    EXPECT_EQ(read(path("u/my.ini")), kSettings);
+  }
+}
+
+}  // namespace
