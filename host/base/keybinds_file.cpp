@@ -89,8 +89,8 @@ std::string bind_line(int key, int32_t code) {
 // lines take the file's own line end.
 std::string merged_text(const char* old, size_t size, const int32_t (*binds)[KEYBINDS_FILE_KEYS]) {
   const size_t bom = utf8_bom_length(old, size);
-  // Split as both readers split it: at line feeds only.
-  std::vector<TextLine> lines = split_text_lines(old + bom, size - bom, false);
+  // Split as both readers split it: at every line end config.ini takes.
+  std::vector<TextLine> lines = split_text_lines(old + bom, size - bom);
   const std::string eol = text_lines_end(lines);
   bool seen[KEYBINDS_FILE_PLAYERS][KEYBINDS_FILE_KEYS] = {};
   int last_of[KEYBINDS_FILE_PLAYERS];  // the line after the section's last binding or header
