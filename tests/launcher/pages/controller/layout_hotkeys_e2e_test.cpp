@@ -1,0 +1,87 @@
+// A hotkey of config.ini's [KeyMap] named as the launcher writes it under
+// the user's layout ("Ö" on German, "Ş" on Turkish, "`" for German's dead
+// "^" key) is that key on every start: host-test started straight into the
+// game and through the launcher's PLAY, on this process's own Xvfb, fires
+// ToggleWidescreen (whose line it prints) when the X server presses the
+// key, and says of no such name that it is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/gpu/gl_fixture.h"
+#include "tests/host/host_test_util.h"
+#include "tests/host/loop/entry_test_util.h"
+#include "tests/launcher/pages/controller/keyboard_layout.h"
+
+// After gtest: the X headers define None and Bool.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+constexpr char kFired[] = "Widescreen is a per-title presentation setting";
+
+class LayoutHotkeysE2E : public HostTempDir {
+ protected:
+  void SetUp() override {
+    HostTempDir::SetUp();
+    std::string error;
+    ASSERT_TRUE(gl_test_display_start(&error)) << error;
+  }
+  // One run with the key held from field 10; through the launcher's PLAY
+  // or straight into the game. The host leaves the key down: it is let go
+  // after the run, so the next one does not start with it held.
+  ChildResult run(const char* keysym, bool through_launcher) {
+    std::vector<std::string> args = {"--config", "config.ini"};
+    if (through_launcher) args.push_back("--launcher");
+    args.push_back(FD_JOYPAD_IMAGE);
+    const ChildResult r = run_child(REBIND_E2E_HOST, args, dir_,
+                     {{"SDL_VIDEODRIVER", nullptr},
+                      {"SDL_VIDEO_DRIVER", "x11"},
+                      {"QUILLON_NO_LAUNCHER", through_launcher ? nullptr : "1"},
+                      {"KVT_SCRIPT", through_launcher ? "wait:2;play" : nullptr},
+                      {"KVT_SMOKE_FRAMES", "0"},
+                      {"KVT_FORCE_USABLE_BOUNDS", "1280x1024"},
+                      {"ASAN_OPTIONS", "detect_leaks=0"},
+                      {"QUILLON_RUN_FRAMES", "40"},
+                      {"REBIND_PRESS_FIELD", "10"},
+                      {"REBIND_PRESS_KEY", keysym}});
+    if (Display* d = XOpenDisplay(nullptr)) {
+      XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), False, 0);
+      XSync(d, False);
+      XCloseDisplay(d);
+    }
+    return r;
+  }
+};
+
+TEST_F(LayoutHotkeysE2E, AHotkeyNamedByItsLayoutFiresOnEveryStart) {
+  const struct {
+    const char* layout;
+    const char* name;    // as config.ini holds it
+    const char* keysym;  // the key the X server presses
+  } cases[] = {
+      {"de", "\xC3\x96", "odiaeresis"},
+      {"de", "`", "dead_circumflex"},
+      {"tr", "\xC5\x9E", "scedilla"},
+      {"tr", "\xC4\xB0", "i"},
+  };
+  for (const auto& c : cases) {
+    const KeyboardLayout layout(c.layout);
+    ASSERT_TRUE(layout.ok()) << "setxkbmap " << c.layout;
+    write(path("config.ini"), std::string("[Sound]\nEnableAudio = 0\n[KeyMap]\nToggleWidescreen = ") + c.name + "\n");
+    for (const bool through_launcher : {false, true}) {
+      SCOPED_TRACE(std::string(c.layout) + " " + c.name + (through_launcher ? " after PLAY" : " on a direct start"));
+      const ChildResult r = run(c.keysym, through_launcher);
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_NE(r.out.find(kFired), std::string::npos) << r.out << r.err;
+      EXPECT_EQ(r.err.find("Can't parse"), std::string::npos) << r.err;
+      // Nothing else of this layout fires it.
+      const ChildResult other = run("a", through_launcher);
+      EXPECT_EQ(other.out.find(kFired), std::string::npos) << other.out;
+    }
+  }
+}
+
+}  // namespace
