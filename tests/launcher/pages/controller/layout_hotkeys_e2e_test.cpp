@@ -12,6 +12,7 @@
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/host_test_util.h"
 #include "tests/host/loop/entry_test_util.h"
+#include "tests/launcher/pages/controller/joypad_squares.h"
 #include "tests/launcher/pages/controller/keyboard_layout.h"
 
 // After gtest: the X headers define None and Bool.
@@ -47,12 +48,15 @@ class LayoutHotkeysE2E : public HostTempDir {
                       {"QUILLON_RUN_FRAMES", "40"},
                       {"REBIND_PRESS_FIELD", "10"},
                       {"REBIND_PRESS_KEY", keysym}});
+    release(keysym);
+    return r;
+  }
+  static void release(const char* keysym) {
     if (Display* d = XOpenDisplay(nullptr)) {
       XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), False, 0);
       XSync(d, False);
       XCloseDisplay(d);
     }
-    return r;
   }
 };
 
@@ -81,6 +85,33 @@ TEST_F(LayoutHotkeysE2E, AHotkeyNamedByItsLayoutFiresOnEveryStart) {
       const ChildResult other = run("a", through_launcher);
       EXPECT_EQ(other.out.find(kFired), std::string::npos) << other.out;
     }
+  }
+}
+
+// keybinds.ini's letters as its header and the README say: a letter SDL
+// names is the US place, whatever the layout prints there (AZERTY's "Q" is
+// the key labelled A, German "Y" the key labelled Z); a label the US names
+// lack is taken in either case (Turkish "ı" and "İ", German "ö"). The key
+// the X server presses lights A's square and nothing else.
+TEST_F(LayoutHotkeysE2E, KeybindsLettersNameUsPlacesAndTheLayoutsOwnLabels) {
+  const struct {
+    const char* layout;
+    const char* name;    // keybinds.ini's a =
+    const char* keysym;  // the key the X server presses
+  } cases[] = {
+      {"fr", "Q", "a"},         {"de", "Y", "z"}, {"tr", "\xC4\xB1", "idotless"},
+      {"tr", "\xC4\xB0", "i"}, {"de", "\xC3\xB6", "odiaeresis"},
+  };
+  write(path("config.ini"), "[Sound]\nEnableAudio = 0\n[Controller]\nSourceP1 = 1\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " a = " + c.name);
+    const KeyboardLayout layout(c.layout);
+    ASSERT_TRUE(layout.ok()) << "setxkbmap " << c.layout;
+    write(path("keybinds.ini"), std::string("[player1]\na = ") + c.name + "\n");
+    EXPECT_EQ(joypad_squares_lit(REBIND_E2E_HOST, FD_JOYPAD_IMAGE, dir_, {{"REBIND_PRESS_KEY", c.keysym}}),
+              only_square(kJoypadSquareA));
+    release(c.keysym);
+    EXPECT_EQ(read(path("child.err")).find("Can't parse"), std::string::npos) << read(path("child.err"));
   }
 }
 
