@@ -29,6 +29,14 @@ class LayoutHotkeysE2E : public HostTempDir {
     HostTempDir::SetUp();
     std::string error;
     ASSERT_TRUE(gl_test_display_start(&error)) << error;
+    // Held for the whole test: the server resets (and may refuse the next
+    // setxkbmap meanwhile) whenever its last client leaves.
+    held_ = XOpenDisplay(nullptr);
+    ASSERT_NE(held_, nullptr);
+  }
+  void TearDown() override {
+    if (held_) XCloseDisplay(held_);
+    HostTempDir::TearDown();
   }
   // One run with the key held from field 10; through the launcher's PLAY
   // or straight into the game. The host leaves the key down: it is let go
@@ -51,6 +59,7 @@ class LayoutHotkeysE2E : public HostTempDir {
     release(keysym);
     return r;
   }
+  Display* held_ = nullptr;
   static void release(const char* keysym) {
     if (Display* d = XOpenDisplay(nullptr)) {
       XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), False, 0);
