@@ -1,7 +1,6 @@
 #include "input/host_keybinds.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +9,8 @@
 
 #include "host/base/keybind_text.h"
 #include "host/base/keybinds_file.h"
+#include "host/base/settings_text.h"
 #include "host/base/text_util.h"
-#include "runtime/file/regular_file.h"
-#include "runtime/file/user_file.h"
 
 namespace {
 
@@ -113,39 +111,24 @@ void host_keybinds_locate(const char* reference) {
 void host_keybinds_load(void) {
   ensure_table();
   g_extra_mask = 0;
-  // Read whole and only as a regular file: a FIFO in its place would block
-  // the launcher's start, /dev/zero would never end.
-  uint8_t* bytes = nullptr;
-  uint64_t length = 0;
-  const RegularFileStatus status = regular_file_read(g_path, kFileLimit, &bytes, &length);
-  const int err = errno;
-  if ((status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT) || (status == REGULAR_FILE_OK && length == 0)) {
-    std::free(bytes);
+  // Read as config.ini is, and only as a regular file: a FIFO in its place
+  // would block the launcher's start, /dev/zero would never end.
+  const SettingsText text = settings_text_read(g_path, kFileLimit);
+  if (text.status == SettingsTextStatus::missing || (text.status == SettingsTextStatus::ok && text.size == 0)) {
     host_keybinds_save(g_path);
     return;
   }
-  const char* unread = status == REGULAR_FILE_OK ? unread_encoding((const char*)bytes, (size_t)length) : nullptr;
-  if (status != REGULAR_FILE_OK || unread) {
+  if (text.status == SettingsTextStatus::refused) {
     // Left as it is: the defaults hold rather than replacing the user's file.
-    const char* why = unread ? unread : regular_file_status_text(status, err);
     // Named once, whichever reader of the file comes first.
-    if (!user_file_refusal(g_path)) std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", g_path, why);
-    user_file_refuse(g_path, why);
-    std::free(bytes);
+    if (text.first_refusal)
+      std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", g_path, text.why.c_str());
     return;
   }
-  user_file_accept(g_path);
   int row = -1;
-  std::string line;
-  for (uint64_t i = utf8_bom_length((const char*)bytes, (size_t)length); i <= length; ++i) {
-    const bool end = i == length;
-    if (!end) line += (char)bytes[i];
-    if (end || bytes[i] == '\n' || line.size() == 255) {
-      if (!line.empty()) read_line(line, &row);
-      line.clear();
-    }
-  }
-  std::free(bytes);
+  // A line past 255 bytes is read in pieces of 255, as it always was.
+  for (const TextLine& line : text.lines)
+    for (size_t at = 0; at < line.text.size(); at += 255) read_line(line.text.substr(at, 255), &row);
   std::printf("[Keybinds] Loaded %s\n", g_path);
 }
 

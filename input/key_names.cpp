@@ -7,16 +7,31 @@
 
 namespace {
 
-uint32_t key_from_name(const char* name) { return (uint32_t)SDL_GetKeyFromName(name); }
+uint32_t key_from_name(const char* name) {
+  // A dead key (German or French "^") types no character of its own: SDL
+  // gives it its place's key code and names it by the place ("`", "[", no
+  // label of another key there). That name is this key, not the character
+  // the US layout has at the place, which no key of this layout types.
+  const SDL_Scancode place = SDL_GetScancodeFromName(name);
+  const SDL_Keycode here = place != SDL_SCANCODE_UNKNOWN ? SDL_GetKeyFromScancode(place, SDL_KMOD_NONE, false) : 0;
+  if (here & SDLK_SCANCODE_MASK) return (uint32_t)here;
+  return (uint32_t)SDL_GetKeyFromName(name);
+}
 int32_t scancode_from_name(const char* name) { return (int32_t)SDL_GetScancodeFromName(name); }
 const char* scancode_name(int32_t code) { return SDL_GetScancodeName((SDL_Scancode)code); }
 const char* key_name(uint32_t key) { return SDL_GetKeyName((SDL_Keycode)key); }
 
 int32_t scancode_from_label(const char* name) {
-  // SDL's comparison folds case beyond ASCII ("ö" is "Ö").
+  // SDL's comparison folds case beyond ASCII ("ö" is "Ö"); the character
+  // the key types unshifted counts too, for letters whose capital folds
+  // to another one (Turkish "ı", whose key SDL names "I").
   for (int sc = SDL_SCANCODE_A; sc < SDL_SCANCODE_COUNT; ++sc) {
     const char* label = input_key_label(sc);
     if (label[0] && SDL_strcasecmp(label, name) == 0) return sc;
+    const SDL_Keycode key = SDL_GetKeyFromScancode((SDL_Scancode)sc, SDL_KMOD_NONE, false);
+    char typed[8] = {};
+    if (key >= 0x80 && !(key & SDLK_SCANCODE_MASK) && SDL_UCS4ToUTF8(key, typed) && SDL_strcmp(typed, name) == 0)
+      return sc;
   }
   return 0;
 }

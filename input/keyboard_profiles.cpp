@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/settings_text.h"
 #include "host/base/utf8_text.h"
 #include "input/ini_edit.h"
 #include "input/model.h"
@@ -70,8 +71,6 @@ std::string lower(const char* s, size_t max) {
   for (size_t i = 0; s && s[i] && i < max; i++) out.push_back((char)std::tolower((unsigned char)s[i]));
   return out;
 }
-
-bool equal_nocase(const char* a, const char* b) { return text_equal_nocase(a, b) != 0; }
 
 int compare_nocase(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
@@ -191,6 +190,9 @@ std::vector<Listed> list_profiles(const char* dir) {
   });
   return out;
 }
+
+// Eight sections of a few dozen short lines; far below this.
+constexpr uint64_t kProfileLimit = 64 * 1024;
 
 char* trim(char* s) {
   while (*s && std::isspace((unsigned char)*s)) s++;
@@ -490,17 +492,20 @@ int32_t keyboard_profile_key_code(const KeyboardProfileBackend* b, const char* n
 
 int read_keyboard_profile_file(const KeyboardProfileBackend* b, int player, const char* file, int32_t* keys) {
   if (!keyboard_profile_backend_ready(b, player) || !file || !keys) return 0;
-  FILE* f = std::fopen(file, "r");
-  if (!f) return 0;
+  // Read as config.ini is: a mark, any line end; UTF-16 named once.
+  const SettingsText text = settings_text_read(file, kProfileLimit);
+  if (text.status == SettingsTextStatus::refused && text.first_refusal)
+    std::fprintf(stderr, "[launcher] %s: %s; the profile is not read\n", file, text.why.c_str());
+  if (text.status != SettingsTextStatus::ok) return 0;
   const int per = b->keys_per_button, count = key_count(b);
   int32_t sections[8][kMaxKeys];
   bool present[8] = {};
   int lines[8] = {};
   for (int s = 0; s < 8; s++) default_keys(b, s < b->players ? s : 0, sections[s]);
   int current = -1;
-  char line[256];
-  while (std::fgets(line, sizeof line, f)) {
-    char* t = trim(line);
+  for (const TextLine& text_line : text.lines) {
+    std::string line = text_line.text;
+    char* t = trim(line.data());
     if (!t[0] || t[0] == '#' || t[0] == ';') continue;
     if (t[0] == '[') {
       current = -1;
@@ -528,7 +533,6 @@ int read_keyboard_profile_file(const KeyboardProfileBackend* b, int player, cons
       break;
     }
   }
-  std::fclose(f);
   int used = player < 8 && present[player] ? player : present[0] ? 0 : -1;
   if (used < 0 || lines[used] == 0) return 0;
   std::memcpy(keys, sections[used], sizeof(int32_t) * (size_t)count);

@@ -28,6 +28,9 @@ const char kHeader[] =
     "# Use SDL key names. Common: A B C ... Z, 0-9, F1-F12, Up Down Left Right,\n"
     "# Return, Tab, Space, Left Shift, Right Shift, Left Ctrl, Right Ctrl,\n"
     "# Backspace, Escape, Backslash. Use \"None\" to leave a button unbound.\n"
+    "# A letter, digit or sign SDL names is the key at that place on a US\n"
+    "# keyboard, whatever your layout prints on it (on AZERTY, Q is the key\n"
+    "# labelled A). Keys the US layout lacks take your layout's label: Ö, ß, ı.\n"
     "#\n"
     "# Both players default to the same keys. Only a player whose Input\n"
     "# source is Keyboard reads them, so this is not a conflict unless you\n"
@@ -89,8 +92,8 @@ std::string bind_line(int key, int32_t code) {
 // lines take the file's own line end.
 std::string merged_text(const char* old, size_t size, const int32_t (*binds)[KEYBINDS_FILE_KEYS]) {
   const size_t bom = utf8_bom_length(old, size);
-  // Split as both readers split it: at line feeds only.
-  std::vector<TextLine> lines = split_text_lines(old + bom, size - bom, false);
+  // Split as both readers split it: at every line end config.ini takes.
+  std::vector<TextLine> lines = split_text_lines(old + bom, size - bom);
   const std::string eol = text_lines_end(lines);
   bool seen[KEYBINDS_FILE_PLAYERS][KEYBINDS_FILE_KEYS] = {};
   int last_of[KEYBINDS_FILE_PLAYERS];  // the line after the section's last binding or header

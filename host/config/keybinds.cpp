@@ -1,7 +1,6 @@
 #include "host/config/keybinds.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +9,8 @@
 #include <strings.h>
 
 #include "host/base/keybinds_file.h"
+#include "host/base/settings_text.h"
 #include "host/base/text_util.h"
-#include "runtime/file/regular_file.h"
-#include "runtime/file/user_file.h"
 
 namespace {
 
@@ -44,13 +42,12 @@ std::string trim(const std::string& s) {
 constexpr uint64_t kFileLimit = 64 * 1024;
 
 // path names the file in the line of a value that names no key.
-void parse(FILE* f, const char* path) {
+void parse(const std::vector<TextLine>& lines, const char* path) {
   int player = -1;
-  char buf[1024];
   int line_no = 0;
-  while (std::fgets(buf, sizeof buf, f)) {
+  for (const TextLine& text : lines) {
     ++line_no;
-    std::string line = trim(buf);
+    std::string line = trim(text.text);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.find(']');
@@ -82,39 +79,24 @@ void parse(FILE* f, const char* path) {
 
 enum class Read { loaded, missing, refused };
 
-// Only a regular file is read, so a FIFO or a device named keybinds.ini
-// cannot stall the start; what is there and cannot be read is left alone.
+// Read as config.ini is; what is there and cannot be read is left alone.
 Read read_file(const char* path) {
-  uint8_t* bytes = nullptr;
-  uint64_t length = 0;
-  const RegularFileStatus status = regular_file_read(path, kFileLimit, &bytes, &length);
-  int err = errno;
-  if (const char* why = status == REGULAR_FILE_OK ? unread_encoding((const char*)bytes, (size_t)length) : nullptr) {
-    std::free(bytes);
-    // Named once, whichever reader of the file comes first.
-    if (!user_file_refusal(path)) std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, why);
-    user_file_refuse(path, why);
-    return Read::refused;
+  const SettingsText text = settings_text_read(path, kFileLimit);
+  switch (text.status) {
+    case SettingsTextStatus::ok:
+      // An empty file means no keys at all; it is what an interrupted first
+      // write used to leave, so it is written again like a missing one.
+      if (text.size == 0) return Read::missing;
+      parse(text.lines, path);
+      return Read::loaded;
+    case SettingsTextStatus::missing: return Read::missing;
+    case SettingsTextStatus::refused:
+      // Named once, whichever reader of the file comes first; left as it
+      // is: a save of the defaults would replace the user's binds.
+      if (text.first_refusal)
+        std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, text.why.c_str());
+      return Read::refused;
   }
-  const size_t bom = status == REGULAR_FILE_OK ? utf8_bom_length((const char*)bytes, (size_t)length) : 0;
-  FILE* f = status == REGULAR_FILE_OK && length > bom ? fmemopen(bytes + bom, (size_t)length - bom, "r") : nullptr;
-  if (f) {
-    user_file_accept(path);
-    parse(f, path);
-    std::fclose(f);
-    std::free(bytes);
-    return Read::loaded;
-  }
-  if (status == REGULAR_FILE_OK && length > 0) err = errno;
-  std::free(bytes);
-  // An empty file means no keys at all; it is what an interrupted first
-  // write used to leave, so it is written again like a missing one.
-  if ((status == REGULAR_FILE_OK && length == 0) || (status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
-    return Read::missing;
-  const char* why = status == REGULAR_FILE_OK ? std::strerror(err) : regular_file_status_text(status, err);
-  if (!user_file_refusal(path)) std::fprintf(stderr, "[Keybinds] %s: %s; using the default keys\n", path, why);
-  // Left as it is: a save of the defaults would replace the user's binds.
-  user_file_refuse(path, why);
   return Read::refused;
 }
 

@@ -574,6 +574,10 @@ void load_settings(const GameDescriptor* d) {
 
   g_host.config_path = opt.config_path ? opt.config_path : "config.ini";
   config_ini_path_set(opt.config_path);
+  // [KeyMap] takes SDL's names with the video driver's keymap, as
+  // keybinds.ini does: a hotkey the launcher wrote by its label on the
+  // user's layout ("Ö") is the same key on every start.
+  input_use_sdl_key_names();
   // Reading the settings prints nothing but their problems.
   terminal_echo_begin();
   config_load(g_host.config_path);
@@ -834,6 +838,9 @@ void plan_window(void) {
   // by its label on the user's layout.
   input_use_sdl_key_names();
   keybinds_load_file("keybinds.ini");
+  // A capture starts its video after the settings: their hotkeys are
+  // named again with the keymap it has now.
+  if (g_host.capture_mode) reload_keymap_section(g_host.config_path);
 
   if (g_host_settings.window_width && g_host_settings.window_height) {
     g_host.window_width = g_host_settings.window_width;

@@ -9,6 +9,7 @@
 
 #include "host/base/host_paths.h"
 #include "host/base/overlay.h"
+#include "host/base/utf8_text.h"
 #include "host/config/host_config.h"
 #include "runtime/text/env_value.h"
 
@@ -70,6 +71,34 @@ struct Hud {
   uint32_t bar[kBarW * kBarH];
 };
 Hud g_hud;
+
+// The font has ASCII only: any other letter is shown by its code point, as
+// the launcher shows a letter its face lacks ("<U+041C>"), so two names
+// never look alike; a byte that starts no UTF-8 letter is "<U+FFFD>". Cut
+// at a whole letter to fit size - 1 bytes.
+void shown_toast(const char* text, char* out, size_t size) {
+  size_t used = 0;
+  const size_t length = strlen(text);
+  for (size_t i = 0; i < length;) {
+    const size_t n = utf8_character_length(text + i, length - i);
+    const unsigned char c = (unsigned char)text[i];
+    char mark[16];
+    if (n == 1 && c >= 0x20 && c < 0x7F) {
+      mark[0] = (char)c;
+      mark[1] = 0;
+    } else {
+      uint32_t cp = n == 0 ? 0xFFFD : n == 1 ? c : (uint32_t)(c & (0x7F >> n));
+      for (size_t k = 1; k < n; k++) cp = cp << 6 | ((unsigned char)text[i + k] & 0x3F);
+      snprintf(mark, sizeof mark, "<U+%04X>", (unsigned)cp);
+    }
+    const size_t m = strlen(mark);
+    if (used + m + 1 > size) break;
+    memcpy(out + used, mark, m);
+    used += m;
+    i += n ? n : 1;
+  }
+  out[used] = 0;
+}
 
 void show_slot_toast(const char* format, int slot) {
   char text[64];
@@ -238,7 +267,7 @@ extern "C" const char* hud_toast_text(void) { return g_hud.toast; }
 extern "C" void toast_show(const char* text, int32_t ms) {
   if (!text || !text[0]) return;
   Hud& h = g_hud;
-  snprintf(h.toast, sizeof h.toast, "%s", text);
+  shown_toast(text, h.toast, sizeof h.toast);
   h.toast_shown = true;
   h.toast_deadline = g_clock() + (uint64_t)(ms > 0 ? ms : 2000);
   h.redraw_request = false;

@@ -18,6 +18,7 @@
 #include "launcher/netplay/play_footer_state.h"
 #include "launcher/pages/page_draws.h"
 #include "launcher/text/emoji_text.h"
+#include "launcher/ui/escape_key.h"
 #include "launcher/ui/helpers.h"
 #include "launcher/ui/widgets.h"
 
@@ -178,7 +179,9 @@ bool focus_shortcut() {
   const ImGuiIO& io = ImGui::GetIO();
   // A text or number field with the focus keeps it: Backspace there mends
   // a typo, even before typing starts.
-  if (io.WantTextInput || focus_on_field() || ImGui::IsAnyItemActive() ||
+  // A dropdown or a dialog open before this frame took its B: the ring
+  // stays where that closing put it.
+  if (io.WantTextInput || focus_on_field() || ImGui::IsAnyItemActive() || escape_key_popup_before() ||
       ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
     return false;
   for (ImGuiKey k : {ImGuiKey_GamepadFaceRight, ImGuiKey_GamepadStart, ImGuiKey_Backspace})

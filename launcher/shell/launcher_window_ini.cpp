@@ -11,16 +11,16 @@
 #include <string>
 
 #include "host/base/host_paths.h"
+#include "host/base/settings_text.h"
 #include "launcher/shell/config_schema.h"
 #include "runtime/file/atomic_file.h"
-#include "runtime/file/regular_file.h"
 #include "runtime/file/user_file.h"
 
 namespace {
 constexpr int kMinDimension = 200;
 constexpr int kMaxDimension = 16384;
-constexpr char kWidthKey[] = "logical_width=";
-constexpr char kHeightKey[] = "logical_height=";
+constexpr char kWidthKey[] = "logical_width";
+constexpr char kHeightKey[] = "logical_height";
 // A comment and two numbers; far below this.
 constexpr uint64_t kFileLimit = 64 * 1024;
 // The window file is not made where a working folder would be declined for
@@ -77,26 +77,21 @@ bool launcher_window_ini_path(const LauncherHostConfig* host, char* out, size_t 
 
 bool launcher_window_ini_read(const char* path, int* width, int* height) {
   int w = 0, h = 0;
-  // Only a regular file is read: a FIFO or a device in its place would keep
-  // the window from opening.
-  uint8_t* bytes = nullptr;
-  uint64_t length = 0;
-  const RegularFileStatus status = path ? regular_file_read(path, kFileLimit, &bytes, &length)
-                                        : REGULAR_FILE_SYSTEM_ERROR;
-  const int err = path ? errno : ENOENT;
-  if (status != REGULAR_FILE_OK && !(status == REGULAR_FILE_SYSTEM_ERROR && err == ENOENT))
-    std::fprintf(stderr, "[launcher] %s: %s\n", path, regular_file_status_text(status, err));
-  if (std::FILE* f = status == REGULAR_FILE_OK && length ? fmemopen(bytes, (size_t)length, "rb") : nullptr) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-      if (!std::strncmp(line, kWidthKey, sizeof kWidthKey - 1))
-        w = parse_logical_dimension(line + sizeof kWidthKey - 1);
-      else if (!std::strncmp(line, kHeightKey, sizeof kHeightKey - 1))
-        h = parse_logical_dimension(line + sizeof kHeightKey - 1);
-    }
-    std::fclose(f);
+  // Read as config.ini is (a mark, any line end, blanks around '='), and
+  // only as a regular file: a FIFO or a device in its place would keep the
+  // window from opening. A file that cannot be read is named once.
+  const SettingsText text = settings_text_read(path, kFileLimit);
+  if (text.status == SettingsTextStatus::refused && text.first_refusal)
+    std::fprintf(stderr, "[launcher] %s: %s\n", path, text.why.c_str());
+  for (const TextLine& line : text.lines) {
+    const size_t eq = line.text.find('=');
+    if (eq == std::string::npos) continue;
+    // Blanks before '=' as config.ini has them; the key still starts the line.
+    std::string key = line.text.substr(0, eq);
+    key.erase(key.find_last_not_of(" \t") + 1);
+    if (key == kWidthKey) w = parse_logical_dimension(line.text.c_str() + eq + 1);
+    else if (key == kHeightKey) h = parse_logical_dimension(line.text.c_str() + eq + 1);
   }
-  std::free(bytes);
   const bool taken = w != 0 && h != 0;
   if (width) *width = !taken ? LAUNCHER_WINDOW_DEFAULT_WIDTH : std::max(w, LAUNCHER_WINDOW_MIN_WIDTH);
   if (height) *height = !taken ? LAUNCHER_WINDOW_DEFAULT_HEIGHT : std::max(h, LAUNCHER_WINDOW_MIN_HEIGHT);

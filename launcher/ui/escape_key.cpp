@@ -8,6 +8,7 @@ struct EscapeState {
   bool pressed = false;        // this frame's press, not yet answered
   ImGuiID top_before = 0;      // the topmost popup at the previous frame's end
   bool held_before = false;    // a widget was active at the previous frame's end
+  bool pad_pressed = false;    // this frame's press of the pad's B, for a dialog only
 };
 
 EscapeState g_escape;
@@ -26,6 +27,8 @@ ImGuiID top_popup_id() {
 
 void escape_key_frame_begin() {
   g_escape.pressed = ImGui::IsKeyPressed(ImGuiKey_Escape, false) && !g_escape.held_before;
+  // The pad's B is the Escape of a dialog (the page's back is not its job).
+  g_escape.pad_pressed = ImGui::IsKeyPressed(ImGuiKey_GamepadFaceRight, false) && !g_escape.held_before;
 }
 
 void escape_key_frame_end() {
@@ -34,11 +37,12 @@ void escape_key_frame_end() {
 }
 
 bool escape_key_for_dialog() {
-  if (!g_escape.pressed) return false;
+  if (!g_escape.pressed && !g_escape.pad_pressed) return false;
   ImGuiWindow* here = ImGui::GetCurrentWindow();
   ImGuiWindow* top = top_popup();
   if (!here || !top || here->RootWindow != top || top->ID != g_escape.top_before) return false;
   g_escape.pressed = false;
+  g_escape.pad_pressed = false;
   // The focus goes back to the control under the dialog, with its ring.
   ImGui::SetNavCursorVisible(true);
   return true;
@@ -49,3 +53,5 @@ bool escape_key_for_page() {
   g_escape.pressed = false;
   return true;
 }
+
+bool escape_key_popup_before() { return g_escape.top_before != 0; }

@@ -9,9 +9,13 @@ void escape_key_frame_begin();
 // Once a frame, after everything that can open a dialog was drawn.
 void escape_key_frame_end();
 
-// True, once, when this frame's Escape is for the dialog being drawn (the
-// current window is the topmost popup and was so the frame before).
+// True, once, when this frame's Escape or the pad's B is for the dialog
+// being drawn (the current window is the topmost popup and was so the frame
+// before).
 bool escape_key_for_dialog();
 // True, once, when this frame's Escape is for the page: no dialog open now
 // or the frame before, and no widget held the key.
 bool escape_key_for_page();
+// Whether a dialog or a dropdown was open at the previous frame's end: this
+// frame's cancel press (Escape, the pad's B) was spent on it.
+bool escape_key_popup_before();

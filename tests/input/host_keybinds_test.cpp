@@ -381,9 +381,13 @@ TEST_F(HostKeybinds, ARebindingKeepsEveryOtherLineOfTheFile) {
        "[player1]\r\na = K\r\nx       = Q\r\n\r\n[player2]\r\n"},
       {"a section the file lacks, after a last line without its end", "# only a note", 3, 0, SDL_SCANCODE_H,
        "# only a note\n\n[player3]\na       = H\n"},
-      // Both readers end a line at a line feed only: the bind they did not
-      // read is written where they read it.
-      {"a lone CR ends no line", "[player1]\ra = K\r", 1, 0, SDL_SCANCODE_L, "[player1]\ra = K\r\na       = L\n"},
+      // A lone CR ends a line, as in config.ini: the bind is changed where
+      // it stands and new lines take the CR.
+      {"CR-only, a bind changed", "[player1]\ra = K\r", 1, 0, SDL_SCANCODE_L, "[player1]\ra       = L\r"},
+      {"CR-only, a key the section lacks", "[player1]\ra = K\r# end\r", 1, 1, SDL_SCANCODE_J,
+       "[player1]\ra = K\rb       = J\r# end\r"},
+      {"CR-only, a section the file lacks", "[player1]\ra = K\r", 3, 0, SDL_SCANCODE_H,
+       "[player1]\ra = K\r\r[player3]\ra       = H\r"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

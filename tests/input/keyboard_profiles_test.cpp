@@ -186,6 +186,34 @@ TEST_F(KeyboardProfiles, LoadingAppliesTheRightSection) {
   EXPECT_EQ(keyboard_profile_load_path(&kMem, "bind", 1, ""), 0);
 }
 
+// A profile another editor saved is read as config.ini is: a mark right
+// before the first section, CRLF or CR-only line ends; UTF-16 is named
+// once, however often the profile is asked for.
+TEST_F(KeyboardProfiles, ProfilesInOtherEditorsEncodingsAreReadOrNamed) {
+  std::filesystem::create_directories(dir_);
+  // "fire" is not named: it keeps its default.
+  const int32_t want[6] = {SDL_SCANCODE_W, SDL_SCANCODE_E, kDefaults[2], kDefaults[3], SDL_SCANCODE_X, 0};
+  for (const char* text : {"\xEF\xBB\xBF[player2]\nUP = W, E\njump = X\n", "[player2]\r\nUP = W, E\r\njump = X\r\n",
+                           "[player2]\rUP = W, E\rjump = X\r", "\xEF\xBB\xBF[player2]\rUP = W, E\rjump = X"}) {
+    SCOPED_TRACE(text);
+    for (auto& p : g_mem.keys) std::memcpy(p, kDefaults, sizeof p);
+    write(dir_ + "/two.ini", text);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), "two", "bind", 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::vector<int32_t>(g_mem.keys[1], g_mem.keys[1] + 6), std::vector<int32_t>(want, want + 6));
+  }
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("[player2]\r\nUP = W\r\n")) utf16 += {c, '\0'};
+  write(dir_ + "/wide.ini", utf16);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), "wide", "bind", 1), KEYBOARD_PROFILE_NOT_APPLIED);
+  EXPECT_EQ(keyboard_profile_load(&kMem, dir_.c_str(), "wide", "bind", 1), KEYBOARD_PROFILE_NOT_APPLIED);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[launcher] " + dir_ + "/wide.ini: UTF-16 (little-endian) text, which this program does not read; the "
+            "profile is not read\n");
+}
+
 TEST_F(KeyboardProfiles, MatchingPrefersDefaultThenTheListOrder) {
   std::filesystem::create_directories(dir_);
   ASSERT_EQ(keyboard_profile_save(&kMem, dir_.c_str(), "same", "bind", 0, 0), 0);

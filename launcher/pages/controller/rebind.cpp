@@ -203,9 +203,15 @@ bool pad_button_target(const Capture& c, const SDL_Event& e) {
   if (!is_gamepad_event(e)) return true;
   const uint32_t pad = gamepad_of(e);
   const int32_t slot = launcher_player_gamepad_slot(c.m);
-  if (slot != 0 && (int64_t)pad + 1 != slot) return true;
-  if (slot == 0 && needs_chosen_pad(c.m)) return true;
   constexpr int kCancel = SDL_GAMEPAD_BUTTON_EAST;
+  if ((slot != 0 && (int64_t)pad + 1 != slot) || (slot == 0 && needs_chosen_pad(c.m))) {
+    // Another pad binds nothing, but the one that drives the launcher may
+    // have armed the capture: its B held cancels as the player's does.
+    const bool cancel = e.type != SDL_EVENT_GAMEPAD_AXIS_MOTION && e.gbutton.button == kCancel;
+    if (cancel && e.type == SDL_EVENT_GAMEPAD_BUTTON_DOWN) g_hold = HeldCancel{true, pad, e.gbutton.timestamp};
+    else if (cancel && g_hold.held && pad == g_hold.pad) g_hold = HeldCancel{};
+    return true;
+  }
   if (e.type == SDL_EVENT_GAMEPAD_BUTTON_UP && g_hold.held && e.gbutton.button == kCancel && pad == g_hold.pad) {
     g_hold = HeldCancel{};
     return bind_button(c, kCancel);  // let go before the hold counted

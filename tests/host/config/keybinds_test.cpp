@@ -96,6 +96,27 @@ TEST_F(Keybinds, ByteOrderMarkAndUnknownKeys) {
   EXPECT_EQ(err, path("keybinds.ini") + ":3: Can't parse 'down' = 'Wx' (no key named 'Wx'); using None\n");
 }
 
+// Each line end config.ini takes, a mark before the first line or not:
+// every bind is read, and a bad name is named at its own line.
+TEST_F(Keybinds, EveryLineEndIsALineEnd) {
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    for (const char* mark : {"", "\xEF\xBB\xBF"}) {
+      const std::string e = end;
+      SCOPED_TRACE(std::string(mark[0] ? "mark, " : "") + (e == "\r" ? "CR" : e == "\n" ? "LF" : "CRLF"));
+      write(path("keybinds.ini"), std::string(mark) + "# mine" + e + "[player1]" + e + "a = Q" + e + "x = W" + e +
+                                      "b = Wx" + e);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      keybinds_load(path("bin/game").c_str());
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Loaded " + path("keybinds.ini") + "\n");
+      EXPECT_EQ(keybinds_get(1, 0), 20);  // Q
+      EXPECT_EQ(keybinds_get(1, 2), 26);  // W
+      EXPECT_EQ(err, path("keybinds.ini") + ":5: Can't parse 'b' = 'Wx' (no key named 'Wx'); using None\n");
+    }
+  }
+}
+
 TEST_F(Keybinds, FirstRunFileThatCannotBeWrittenSaysWhy) {
   static AtomicFileCalls calls;
   struct Case {

@@ -148,6 +148,36 @@ TEST_F(Hud, BoxWithFpsAndToast) {
     EXPECT_EQ(box[22 * w + 4 + 2 * b], (one[0] >> b) & 1 ? 0xFFFFFFFFu : 0xFF202020u) << b;
 }
 
+// Letters the ASCII font lacks are drawn as their code points, so two
+// names of one length in one script never look alike; a byte that starts
+// no UTF-8 letter is one U+FFFD. Read back from the box's pixels.
+TEST_F(Hud, LettersOutsideTheFontAreShownByTheirCodePoints) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"Not loaded: \xD0\x9C\xD0\xB0\xD1\x88\xD0\xB0.sav", "Not loaded: <U+041C><U+0430><U+0448><U+0430>.sav"},
+      {"Not loaded: \xD0\x9F\xD0\xB0\xD1\x88\xD0\xB0.sav", "Not loaded: <U+041F><U+0430><U+0448><U+0430>.sav"},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", "<U+6771><U+4EAC>"},
+      {"\xE5\xA4\xA7\xE9\x98\xAA", "<U+5927><U+962A>"},
+      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "<U+05E9><U+05DC><U+05D5><U+05DD>"},
+      {"\xF0\x9F\x98\x80 caf\xE9", "<U+1F600> caf<U+FFFD>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    hud_reset();
+    toast_show(c.text, 1000);
+    int32_t w = 0, h = 0;
+    const uint32_t* box = hud_box_canvas(&w, &h);
+    ASSERT_NE(box, nullptr);
+    const auto ink = [&](int x, int y) {
+      if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+      return box[(size_t)y * w + x] == 0xFFFFFFFFu ? 1 : 0;
+    };
+    EXPECT_EQ(hud_joined(hud_read_box(w, h, 4, 4, 2, 2, ink)), c.shown);
+  }
+}
+
 TEST_F(Hud, VolumeBar) {
   struct Case {
     int in, volume, white_rows;

@@ -185,35 +185,75 @@ TEST_F(KeyboardNav, ADropdownOpenedFromTheKeyboardKeepsItsValueOnEnter) {
   EXPECT_EQ(m_->current_view, LAUNCHER_VIEW_DASHBOARD);
 }
 
-// Escape is each dialog's cancel choice; the focus goes back under it,
-// ring and all, and the page stays.
-TEST_F(KeyboardNav, EscapeAnswersADialogWithItsCancelChoiceAndGivesTheFocusBack) {
-  const ImGuiID skip = in("footer", "Skip launcher on boot");
-  ASSERT_TRUE(reach(skip, ImGuiKey_Tab));
-  key(ImGuiKey_Space);
-  ASSERT_EQ(m_->skip_launcher_confirm_pending, 1);
-  frames(2);
-  ASSERT_TRUE(popup_open("Skip the launcher on boot?"));
-  key(ImGuiKey_Escape);
-  EXPECT_FALSE(popup_open("Skip the launcher on boot?"));
-  EXPECT_EQ(m_->skip_launcher_confirm_pending, 0);
-  EXPECT_EQ(m_->settings.skip_launcher, 0) << "Cancel's answer";
-  EXPECT_EQ(GImGui->NavId, skip);
-  EXPECT_TRUE(GImGui->NavCursorVisible);
-
-  m_->has_default_settings = 1;
-  m_->default_settings.window_scale = 3;
-  m_->settings.window_scale = 5;
+// From the pad: A opens the dropdown on its value and B closes it with the
+// value kept; the press is spent there, so the ring stays on the dropdown
+// (not on PLAY, which the next A would start).
+TEST_F(KeyboardNav, ThePadsBClosesADropdownAndTheRingStaysOnIt) {
+  verified_image(m_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+  m_->settings.window_scale = 3;
   m_->current_view = LAUNCHER_VIEW_SETTINGS;
-  frames(2);
-  launcher_request_restore_defaults(m_);
-  frames(2);
-  ASSERT_TRUE(popup_open("Restore default settings?"));
-  key(ImGuiKey_Escape);
-  EXPECT_FALSE(popup_open("Restore default settings?"));
-  EXPECT_EQ(m_->restore_defaults_requested, 0);
-  EXPECT_EQ(m_->settings.window_scale, 5) << "Cancel keeps the settings";
-  EXPECT_EQ(m_->current_view, LAUNCHER_VIEW_SETTINGS) << "one Escape, one level";
+  frames(3);
+  ImGuiWindow* display = child_window("disp");
+  ASSERT_NE(display, nullptr);
+  const ImGuiID combo = display->GetID("##window_scale");
+  ASSERT_TRUE(reach(combo, ImGuiKey_GamepadDpadDown) || reach(combo, ImGuiKey_GamepadDpadUp));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "the first B" : "the second dropdown's B");
+    key(ImGuiKey_GamepadFaceDown);
+    ASSERT_TRUE(any_popup());
+    key(ImGuiKey_GamepadFaceRight);
+    EXPECT_FALSE(any_popup());
+    EXPECT_EQ(m_->settings.window_scale, 3);
+    EXPECT_EQ(GImGui->NavId, combo) << "the ring stays on the dropdown";
+    EXPECT_EQ(m_->current_view, LAUNCHER_VIEW_SETTINGS);
+  }
+  key(ImGuiKey_GamepadFaceDown);
+  EXPECT_FALSE(launcher_launch_requested(m_)) << "A opened the dropdown again, it started nothing";
+  EXPECT_TRUE(any_popup());
+}
+
+// Escape, and the pad's B alike, is each dialog's cancel choice; the focus
+// goes back under it, ring and all, and the page stays.
+TEST_F(KeyboardNav, EscapeAnswersADialogWithItsCancelChoiceAndGivesTheFocusBack) {
+  for (ImGuiKey cancel : {ImGuiKey_Escape, ImGuiKey_GamepadFaceRight}) {
+    SCOPED_TRACE(ImGui::GetKeyName(cancel));
+    if (cancel == ImGuiKey_GamepadFaceRight) {
+      ImGuiIO& io = ImGui::GetIO();
+      io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+      io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    }
+    m_->current_view = LAUNCHER_VIEW_DASHBOARD;
+    frames(2);
+    const ImGuiID skip = in("footer", "Skip launcher on boot");
+    ASSERT_TRUE(reach(skip, ImGuiKey_Tab));
+    key(ImGuiKey_Space);
+    ASSERT_EQ(m_->skip_launcher_confirm_pending, 1);
+    frames(2);
+    ASSERT_TRUE(popup_open("Skip the launcher on boot?"));
+    key(cancel);
+    EXPECT_FALSE(popup_open("Skip the launcher on boot?"));
+    EXPECT_EQ(m_->skip_launcher_confirm_pending, 0);
+    EXPECT_EQ(m_->settings.skip_launcher, 0) << "Cancel's answer";
+    EXPECT_EQ(GImGui->NavId, skip);
+    EXPECT_TRUE(GImGui->NavCursorVisible);
+
+    m_->has_default_settings = 1;
+    m_->default_settings.window_scale = 3;
+    m_->settings.window_scale = 5;
+    m_->current_view = LAUNCHER_VIEW_SETTINGS;
+    frames(2);
+    launcher_request_restore_defaults(m_);
+    frames(2);
+    ASSERT_TRUE(popup_open("Restore default settings?"));
+    key(cancel);
+    EXPECT_FALSE(popup_open("Restore default settings?"));
+    EXPECT_EQ(m_->restore_defaults_requested, 0);
+    EXPECT_EQ(m_->settings.window_scale, 5) << "Cancel keeps the settings";
+    EXPECT_EQ(m_->current_view, LAUNCHER_VIEW_SETTINGS) << "one Escape, one level";
+  }
 }
 
 // Tab onto the Mods page's search box only focuses it; the first Enter

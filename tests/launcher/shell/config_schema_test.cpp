@@ -384,6 +384,31 @@ TEST_F(ConfigSave, TheHostReadsWhatTheLauncherWrote) {
 
 class WindowIni : public HostTempDir {};
 
+// The window file as another editor saved it is read as config.ini is: a
+// mark, blanks around '=', CRLF or CR-only line ends; UTF-16 is named once.
+TEST_F(WindowIni, ReadsWhatOtherEditorsSaved) {
+  for (const char* text : {"\xEF\xBB\xBFlogical_width=900\nlogical_height=700\n",
+                           "logical_width = 900\nlogical_height\t= 700\n", "logical_width=900\rlogical_height=700\r",
+                           "\xEF\xBB\xBF# size\r\nlogical_width = 900\r\nlogical_height = 700"}) {
+    SCOPED_TRACE(text);
+    write_file(path("launcher-window.ini"), text);
+    int w = 0, h = 0;
+    EXPECT_TRUE(launcher_window_ini_read(path("launcher-window.ini").c_str(), &w, &h));
+    EXPECT_EQ(w, 900);
+    EXPECT_EQ(h, 700);
+  }
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("logical_width=900\r\nlogical_height=700\r\n")) utf16 += {c, '\0'};
+  write_file(path("launcher-window.ini"), utf16);
+  testing::internal::CaptureStderr();
+  int w = 0, h = 0;
+  EXPECT_FALSE(launcher_window_ini_read(path("launcher-window.ini").c_str(), &w, &h));
+  EXPECT_FALSE(launcher_window_ini_read(path("launcher-window.ini").c_str(), &w, &h));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[launcher] " + path("launcher-window.ini") +
+                                                        ": UTF-16 (little-endian) text, which this program does not read\n");
+  EXPECT_EQ(w, 1100);
+}
+
 TEST_F(WindowIni, ReadsValidSizesAndFallsBack) {
   struct Case {
     const char* text;

@@ -14,12 +14,11 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xlib.h>
-
 #include "gpu/image/image_decode.h"
 #include "tests/gpu/gl_fixture.h"
 #include "tests/host/loop/entry_test_util.h"
 #include "tests/launcher/host_copy.h"
+#include "tests/launcher/pages/controller/keyboard_layout.h"
 #if defined(REBIND_E2E_HOST)
 #include "tests/launcher/pages/controller/joypad_squares.h"
 #endif
@@ -230,24 +229,6 @@ TEST_F(ControllerE2E, AutoMapAllWithAKeyboardWalksTheTwelveCells) {
   const std::string keys = read(path("keybinds.ini"));
   for (int i = 0; i < 12; ++i) EXPECT_EQ(player1_key(keys, kSlots[i]), fresh[i]) << kSlots[i] << "\n" << keys;
 }
-
-// The display's keyboard layout for one test (this process's own Xvfb),
-// the US one again afterwards. A connection stays open meanwhile: the
-// server resets its keymap when its last client leaves.
-class KeyboardLayout {
- public:
-  explicit KeyboardLayout(const char* layout) : held_(XOpenDisplay(nullptr)) { ok_ = held_ && set(layout); }
-  ~KeyboardLayout() {
-    set("us");
-    if (held_) XCloseDisplay(held_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  static bool set(const char* layout) { return std::system((std::string("setxkbmap ") + layout).c_str()) == 0; }
-  Display* held_;
-  bool ok_ = false;
-};
 
 // On a German layout the keys are shown by their German labels: a file
 // naming keys by those labels binds them, the place the US layout calls "Z"

@@ -429,6 +429,43 @@ TEST_F(Rebind, HoldingBCancelsAPadCaptureAndALongWaitEndsAny) {
   EXPECT_TRUE(g_calls.empty()) << "nothing was bound";
 }
 
+// Another pad than the player's (the one driving the launcher, which
+// armed the capture): its B held cancels as the hint says; its short B, or
+// its release after the player's own pad pressed B, binds nothing.
+TEST_F(Rebind, AnotherPadsHeldBCancelsAndBindsNothing) {
+  constexpr uint64_t kT0 = 5000000000ull;
+  Model model("snes");
+  LauncherModel* m = model.m.get();
+  connect({5, 6});
+  launcher_set_player_source(m, 0, LAUNCHER_SOURCE_GAMEPAD, 5, "Pad", "guid5");
+  capturing_pad(m, 4);
+  SDL_Event down = pad_down(6, SDL_GAMEPAD_BUTTON_EAST);
+  down.gbutton.timestamp = kT0;
+  EXPECT_TRUE(launcher_handle_rebind_event(m, &down));
+  SDL_Event up = pad_up(6, SDL_GAMEPAD_BUTTON_EAST);
+  EXPECT_TRUE(launcher_handle_rebind_event(m, &up));
+  launcher_rebind_tick(m, kT0 + LAUNCHER_CAPTURE_HOLD_NS);
+  EXPECT_TRUE(m->capture_active) << "a short B of pad 2 neither binds nor cancels";
+
+  down.gbutton.timestamp = 2 * kT0;
+  EXPECT_TRUE(launcher_handle_rebind_event(m, &down));
+  launcher_rebind_tick(m, 2 * kT0 + LAUNCHER_CAPTURE_HOLD_NS - 1);
+  EXPECT_TRUE(m->capture_active) << "not held long enough yet";
+  launcher_rebind_tick(m, 2 * kT0 + LAUNCHER_CAPTURE_HOLD_NS);
+  EXPECT_FALSE(m->capture_active) << "pad 2's hold cancels";
+  EXPECT_FALSE(launcher_handle_rebind_event(m, &up));
+
+  // The player's pad holds B; pad 2 lets go of its own: the hold goes on.
+  capturing_pad(m, 4);
+  SDL_Event own = pad_down(5, SDL_GAMEPAD_BUTTON_EAST);
+  own.gbutton.timestamp = 3 * kT0;
+  EXPECT_TRUE(launcher_handle_rebind_event(m, &own));
+  EXPECT_TRUE(launcher_handle_rebind_event(m, &up));
+  launcher_rebind_tick(m, 3 * kT0 + LAUNCHER_CAPTURE_HOLD_NS);
+  EXPECT_FALSE(m->capture_active);
+  EXPECT_TRUE(g_calls.empty()) << "nothing was bound";
+}
+
 TEST_F(Rebind, WaitForReleaseEndsOnlyWhenIdle) {
   Model model("psx");
   LauncherModel* m = model.m.get();
