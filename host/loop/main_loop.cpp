@@ -23,6 +23,7 @@
 #include "host/video/output_sdl_renderer.h"
 #include "host/video/present.h"
 #include "host/video/present_state.h"
+#include "host/video/screen_cover.h"
 #include "host/loop/present_timing.h"
 #include "runtime/audio/out/audio_out.h"
 #include "runtime/audio/out/audio_out_host.h"
@@ -762,6 +763,8 @@ PassStep pass_watch(LoopLocals* l, PassLocals* p) {
     return PASS_ON;
   }
   const double vsync_hz = effective_vsync_mode() != 0 ? display_refresh_hz() : 0;
+  l->watch.fullscreen =
+      g_host.window && ((SDL_GetWindowFlags(g_host.window) & SDL_WINDOW_FULLSCREEN) != 0 || window_covering());
   if (const char* line = pace_watch_field(&l->watch, now, p->field_seconds, pictures, vsync_hz)) {
     host_log("pace: %s", line);
     if (g_ops.notice) g_ops.notice(line);
