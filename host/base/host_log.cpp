@@ -966,12 +966,16 @@ void host_install_crash_handlers(void) {
 namespace {
 
 // Recursion without bound, as a runaway one overruns the stack: each frame
-// keeps a buffer the result depends on, so none can be folded away.
+// keeps a buffer the result depends on, so none can be folded away. The
+// compiler's warning of it is the drill's whole point.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 __attribute__((noinline)) uint64_t drill_recurse(uint64_t depth) {
   volatile uint8_t frame[1024];
   frame[depth % sizeof frame] = (uint8_t)depth;
   return drill_recurse(depth + 1) + frame[(depth * 7) % sizeof frame];
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 
