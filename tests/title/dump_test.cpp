@@ -106,20 +106,28 @@ TEST_F(DumpTest, Cadence) {
 }
 
 TEST_F(DumpTest, Limits) {
-  for (const char* max : {"1", "0"}) {
-    SCOPED_TRACE(max);
+  struct Case {
+    const char* max;
+    const char* said;  // at the start
+    std::vector<std::string> files;
+  } const cases[] = {
+      {"1", "[vhlw_ppudump] 1 fields saved; stopping\n", {"f000001.ppu"}},
+      {"0", "[vhlw_ppudump] at most 0 fields: none saved\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max);
     fs::remove_all(dir);
     fs::create_directories(dir);
     field_capture_reset_for_test();
-    setenv("VHLW_PPUDUMP_MAX", max, 1);
+    setenv("VHLW_PPUDUMP_MAX", c.max, 1);
     SceneRunner s;
     s.mode1_scene();
     const std::string first = field(s, 1);
-    EXPECT_NE(first.find("[vhlw_ppudump] 1 fields saved; stopping\n"), std::string::npos);
+    EXPECT_NE(first.find(c.said), std::string::npos) << first;
     EXPECT_EQ(field(s, 60), "");
     s.w(0x05, 0x03);
     field(s, 61);
-    EXPECT_EQ(files(), std::vector<std::string>{"f000001.ppu"});
+    EXPECT_EQ(files(), c.files);
   }
 }
 
@@ -129,9 +137,9 @@ TEST_F(DumpTest, MissingFolderSwitchesDumpingOffOnce) {
   SceneRunner s;
   s.mode1_scene();
   const std::string err = field(s, 60, 1);
-  EXPECT_NE(err.find("[vhlw_ppudump] cannot write " + missing +
-                     "/f000060.ppu (does the folder exist?)\n"),
-            std::string::npos);
+  EXPECT_NE(err.find("[vhlw_ppudump] cannot write " + missing + "/f000060.ppu: No such file or directory; stopping\n"),
+            std::string::npos)
+      << err;
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->visible_lines, 224u);
   EXPECT_EQ(field(s, 120, 1), "");
