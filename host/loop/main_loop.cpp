@@ -8,6 +8,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/base/host_log.h"
 #include "host/base/host_paths.h"
+#include "host/loop/audio_loss.h"
 #include "host/capture/capture.h"
 #include "host/loop/frame_pacer.h"
 #include "host/loop/guest_worker.h"
@@ -173,6 +174,7 @@ void handle_events() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (!event_can_wait(e)) g_pause_redraw = true;
+    audio_loss_event(&e);
     if (pad_event(&e)) continue;
     if (g_ops.route_event && g_ops.route_event(&e)) continue;
     if (d && d->on_event && d->on_event(&e)) continue;
@@ -198,6 +200,11 @@ void handle_events() {
       default:
         break;
     }
+  }
+  // Also a loss a modal screen took the event of.
+  if (const char* line = audio_loss_take()) {
+    host_log("%s", line);
+    if (g_ops.notice) g_ops.notice(line);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "host/base/game_descriptor.h"
 #include "host/base/host_log.h"
 #include "host/base/host_paths.h"
+#include "host/loop/audio_loss.h"
 #include "host/loop/host_input.h"
 #include "host/loop/host_state.h"
 #include "host/loop/main_loop.h"
@@ -74,6 +75,8 @@ bool route_events(void (*key)(const SDL_Event*)) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     any = true;
+    // Said by the main loop once the screen closes.
+    audio_loss_event(&e);
     pad_event(&e);
     if (e.type == SDL_EVENT_QUIT) {
       stop_program();
