@@ -1,6 +1,10 @@
 // The "VHLWPPU1" field dumps parsed back: layout, cadence, limits and a
 // missing folder; and the render hook with drawing off.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +151,38 @@ TEST_F(DumpTest, MissingFolderSwitchesDumpingOffOnce) {
   EXPECT_EQ(field(s, 180, 0), "");
   EXPECT_EQ(last, nullptr);  // no dump due any more, none wanted
   EXPECT_TRUE(files().empty());
+}
+
+// A dump cut short by a file-size limit is removed and named with the
+// reason, and dumping stops; the field is still captured.
+TEST_F(DumpTest, ADumpCutByAFileSizeLimitIsRemovedAndNamed) {
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!freopen((dir / "stderr.txt").c_str(), "w", stderr)) _exit(9);
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {100 * 1024, 100 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(8);
+    SceneRunner s;
+    s.mode1_scene();
+    runtime_frame_number_set(60);
+    const FieldCapture* captured = field_capture_run(1);
+    runtime_frame_number_set(120);
+    field_capture_run(0);
+    fflush(stderr);
+    _exit(captured ? 0 : 7);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(dir / "stderr.txt");
+  const std::string err{std::istreambuf_iterator<char>(in), {}};
+  const std::string cut = (dir / "f000060.ppu").string();
+  EXPECT_NE(err.find("[vhlw_ppudump] cannot write " + cut + ": File too large; the cut file is removed; stopping\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(files(), std::vector<std::string>{"stderr.txt"});
 }
 
 TEST_F(DumpTest, RenderHookWithDrawingOffCapturesAndDumpsNothing) {
