@@ -181,6 +181,32 @@ TEST(ModalOverlay, MenuScaledOverTheDoubledLastPicture) {
   g_output_ops = OutputMethodOps{};
 }
 
+// The pictures a modal screen presents, counted in g_presents, over a last
+// picture of the game; everything set back at the end.
+struct CountedPictures {
+  PresentSource src = {};
+  const ModalOverlaySources sources = {menu_overlay, nullptr};
+  CountedPictures() {
+    host_input_reset();
+    g_output_ops = OutputMethodOps{nullptr, nullptr, nullptr, acquire, present, nullptr};
+    g_picture_geometry = {256, 224, 1, 1};
+    src.picture = field;
+    present_source_set(&src);
+    present_picture();
+    modal_overlay_sources_set(&sources);
+    g_presents = 0;
+  }
+  ~CountedPictures() {
+    modal_running_set(nullptr);
+    modal_host_ops_set(nullptr);
+    modal_overlay_sources_set(nullptr);
+    present_source_set(nullptr);
+    present_shutdown();
+    g_output_ops = OutputMethodOps{};
+    host_input_reset();
+  }
+};
+
 // The game menu over a frozen game draws when it may have changed (its
 // first pump, a held button, the release) and otherwise only now and then.
 uint32_t g_game_menu_pump = 0;
@@ -189,15 +215,7 @@ void game_menu_pad(uint32_t, uint64_t, uint32_t) { g_game_menu_pump++; }
 uint32_t game_menu_pad_script() { return g_game_menu_pump >= 100 && g_game_menu_pump < 110 ? SNES_DOWN : 0; }
 
 TEST(GameMenu, DrawsOnlyWhenItMayHaveChanged) {
-  host_input_reset();
-  g_output_ops = OutputMethodOps{nullptr, nullptr, nullptr, acquire, present, nullptr};
-  g_picture_geometry = {256, 224, 1, 1};
-  PresentSource src = {};
-  src.picture = field;
-  present_source_set(&src);
-  present_picture();
-  const ModalOverlaySources sources = {menu_overlay, nullptr};
-  modal_overlay_sources_set(&sources);
+  CountedPictures counted;
   GameMenuOps menu = {};
   menu.is_open = game_menu_open;
   menu.pad = game_menu_pad;
@@ -210,7 +228,6 @@ TEST(GameMenu, DrawsOnlyWhenItMayHaveChanged) {
   host.ticks_ms = ticks;
   modal_host_ops_set(&host);
   g_game_menu_pump = 0;
-  g_presents = 0;
   bool running = true;
   modal_running_set(&running);
   testing::internal::CaptureStderr();
@@ -220,14 +237,7 @@ TEST(GameMenu, DrawsOnlyWhenItMayHaveChanged) {
   // half second of the 1.6 s (three).
   EXPECT_GE(g_presents, 12);
   EXPECT_LE(g_presents, 16);
-  modal_running_set(nullptr);
-  modal_host_ops_set(nullptr);
   host_descriptor_install(nullptr);
-  modal_overlay_sources_set(nullptr);
-  present_source_set(nullptr);
-  present_shutdown();
-  g_output_ops = OutputMethodOps{};
-  host_input_reset();
 }
 
 // The save-state menu and the film strip over a frozen game draw as the
@@ -243,15 +253,7 @@ uint32_t frozen_pad_script() { return g_frozen_pump >= 100 && g_frozen_pump < 11
 TEST(FrozenScreens, DrawOnlyWhenTheyMayHaveChangedAndNothingUnseen) {
   ASSERT_TRUE(SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy"));
   ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
-  host_input_reset();
-  g_output_ops = OutputMethodOps{nullptr, nullptr, nullptr, acquire, present, nullptr};
-  g_picture_geometry = {256, 224, 1, 1};
-  PresentSource src = {};
-  src.picture = field;
-  present_source_set(&src);
-  present_picture();
-  const ModalOverlaySources sources = {menu_overlay, nullptr};
-  modal_overlay_sources_set(&sources);
+  CountedPictures counted;
   SaveMenuOps menu = {};
   menu.is_open = frozen_open;
   menu.pad = frozen_menu_pad;
@@ -298,15 +300,8 @@ TEST(FrozenScreens, DrawOnlyWhenTheyMayHaveChangedAndNothingUnseen) {
     EXPECT_GE(g_presents, c.min);
     EXPECT_LE(g_presents, c.max);
   }
-  modal_running_set(nullptr);
-  modal_host_ops_set(nullptr);
   rewind_ops_set(nullptr);
   save_menu_ops_set(nullptr);
-  modal_overlay_sources_set(nullptr);
-  present_source_set(nullptr);
-  present_shutdown();
-  g_output_ops = OutputMethodOps{};
-  host_input_reset();
   SDL_Quit();
 }
 
